@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds the project into build/ (or $KEZ_BUILD_DIR).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${KEZ_BUILD_DIR:-$top/build}
+jobs=${KEZ_JOBS:-$(nproc)}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KEZ_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+fi
+cmake --build "$build" -j "$jobs" "$@"
