@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs a command with a throwaway PostgreSQL cluster (schema and demo data loaded, a test login created)
+# and stops the cluster on every exit path. The command sees KEZ_TEST_PGHOST and friends.
+# Usage: scripts/with-test-db.sh COMMAND [ARGS...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+tmp=$(mktemp -d /tmp/kez-test.XXXXXX)
+chmod 755 "$tmp"
+data=$tmp/data; sock=$tmp/sock
+cleanup() {
+  bash "$top/scripts/pgcluster.sh" stop "$data" "$sock" || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT INT TERM
+
+bash "$top/scripts/pgcluster.sh" init "$data" "$sock"
+bash "$top/scripts/pgcluster.sh" start "$data" "$sock"
+export KEZ_TEST_PGHOST=$sock KEZ_TEST_PGDB=kez_test KEZ_TEST_PGUSER=kez_tester KEZ_TEST_PGPASSWORD=kez_tester_pw
+export KEZ_TEST_PGDATA=$data
+bash "$top/scripts/load-db.sh" "$sock" kez_test
+bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d postgres \
+  -c "DO \$\$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname='kez_tester') THEN CREATE ROLE kez_tester LOGIN PASSWORD 'kez_tester_pw'; END IF; END\$\$;" \
+  -c "GRANT ALL PRIVILEGES ON DATABASE kez_test TO kez_tester;"
+bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d kez_test -f "$top/scripts/grant-all.sql"
+export KEZ_REQUIRE_DB=1 QT_QPA_PLATFORM=offscreen
+"$@"
