@@ -36,6 +36,16 @@ using Extended = long double;
 using Boolean = bool;
 using Pointer = void*;
 
+// COM-style result codes (interface queries, automation).
+using HResult = std::int32_t;
+using HRESULT = HResult;
+inline constexpr HResult S_OK = 0;
+inline constexpr HResult S_FALSE = 1;
+inline constexpr HResult E_NOTIMPL = HResult(0x80004001u);
+inline constexpr HResult E_NOINTERFACE = HResult(0x80004002u);
+inline constexpr HResult E_FAIL = HResult(0x80004005u);
+inline constexpr HResult E_UNEXPECTED = HResult(0x8000FFFFu);
+
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
@@ -117,7 +127,23 @@ class TObject {
   // Message dispatch by message id; controls override it.
   virtual void Dispatch(void* Message);
   virtual void DefaultHandler(void* Message);
+  // Runs once the most derived constructor has finished (objects made through a metaclass get it
+  // automatically; see NewObject): forms and frames read their layouts here.
+  virtual void AfterConstruction() {}
 };
+
+// new T(args...) followed by AfterConstruction (the object is freed when that raises).
+template <class T, class... A>
+T* NewObject(A&&... Args) {
+  T* Obj = new T(static_cast<A&&>(Args)...);
+  try {
+    Obj->AfterConstruction();
+  } catch (...) {
+    delete Obj;
+    throw;
+  }
+  return Obj;
+}
 
 namespace rtl_detail {
 template <class C>
@@ -125,10 +151,10 @@ TObject* CreateOf(TComponent* AOwner) {
   if constexpr (std::is_abstract_v<C>) {
     return nullptr;
   } else if constexpr (std::is_constructible_v<C, TComponent*>) {
-    return new C(AOwner);
+    return NewObject<C>(AOwner);
   } else if constexpr (std::is_default_constructible_v<C>) {
     (void)AOwner;
-    return new C();
+    return NewObject<C>();
   } else {
     return nullptr;
   }
@@ -231,6 +257,8 @@ DECLARE_EXCEPTION(EIniFileException, Exception)
 DECLARE_EXCEPTION(ERegistryException, Exception)
 DECLARE_EXCEPTION(EThread, Exception)
 DECLARE_EXCEPTION(EEncodingError, Exception)
+DECLARE_EXCEPTION(EInOutError, Exception)
+DECLARE_EXCEPTION(EDirectoryNotFoundException, EInOutError)
 
 // Frees an object pointer and sets it to null.
 template <class T>
