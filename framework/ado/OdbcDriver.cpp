@@ -1,0 +1,786 @@
+// Environment, connection and statements over unixODBC's wide-character API.
+#include "OdbcDriver.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "OdbcDriverInternal.h"
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
+
+namespace {
+SQLWCHAR* W(const String& S) {
+  return reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(S.utf16())));
+}
+
+String FromW(const SQLWCHAR* P, qsizetype Len) { return QString::fromUtf16(reinterpret_cast<const char16_t*>(P), Len); }
+
+QList<TOdbcDiagRecord> DiagRecords(SQLSMALLINT Type, SQLHANDLE Handle) {
+  QList<TOdbcDiagRecord> records;
+  if (!Handle) return records;
+  for (SQLSMALLINT i = 1; i < 64; ++i) {
+    SQLWCHAR state[8] = {};
+    SQLINTEGER native = 0;
+    std::vector<SQLWCHAR> text(1024);
+    SQLSMALLINT len = 0;
+    SQLRETURN rc = SQLGetDiagRecW(Type, Handle, i, state, &native, text.data(), SQLSMALLINT(text.size()), &len);
+    if (rc == SQL_SUCCESS_WITH_INFO && len >= SQLSMALLINT(text.size())) {
+      text.resize(size_t(len) + 1);
+      rc = SQLGetDiagRecW(Type, Handle, i, state, &native, text.data(), SQLSMALLINT(text.size()), &len);
+    }
+    if (!SQL_SUCCEEDED(rc)) break;
+    len = std::min<SQLSMALLINT>(len, SQLSMALLINT(text.size() - 1));
+    records.append(TOdbcDiagRecord{FromW(state, 5), Integer(native), FromW(text.data(), len).trimmed()});
+  }
+  return records;
+}
+
+[[noreturn]] void Raise(SQLSMALLINT Type, SQLHANDLE Handle, SQLRETURN Rc, const char* What) {
+  QList<TOdbcDiagRecord> records = DiagRecords(Type, Handle);
+  QStringList lines;
+  for (const auto& r : records) lines << r.Message;
+  String msg = lines.join(u'\n');
+  if (msg.isEmpty()) msg = QStringLiteral("%1 failed (ODBC return code %2)").arg(QLatin1String(What)).arg(Rc);
+  throw EOdbcError(msg, std::move(records));
+}
+
+void Check(SQLRETURN Rc, SQLSMALLINT Type, SQLHANDLE Handle, const char* What) {
+  if (!SQL_SUCCEEDED(Rc)) Raise(Type, Handle, Rc, What);
+}
+
+String InfoString(SQLHDBC Dbc, SQLUSMALLINT Item) {
+  SQLWCHAR buf[256] = {};
+  SQLSMALLINT len = 0;
+  Check(SQLGetInfoW(Dbc, Item, buf, sizeof buf, &len), SQL_HANDLE_DBC, Dbc, "SQLGetInfo");
+  return FromW(buf, std::min<qsizetype>(len / qsizetype(sizeof(SQLWCHAR)), 255));
+}
+
+TOdbcKind KindOf(SQLSMALLINT SqlType, const String& TypeName) {
+  switch (SqlType) {
+    case SQL_BIT:
+      return TOdbcKind::Bool;
+    case SQL_TINYINT:
+    case SQL_SMALLINT:
+    case SQL_INTEGER:
+    case SQL_BIGINT:
+      return TOdbcKind::Int64;
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+      // The driver reports money as a float but sends it formatted ("$5.25"); keep the text.
+      return TypeName.compare(QLatin1String("money"), Qt::CaseInsensitive) == 0 ? TOdbcKind::String : TOdbcKind::Double;
+    case SQL_NUMERIC:
+    case SQL_DECIMAL:
+      return TOdbcKind::Bcd;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+      return TOdbcKind::Bytes;
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+      return TOdbcKind::Date;
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+      return TOdbcKind::Time;
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+      return TOdbcKind::TimeStamp;
+    default:
+      return TOdbcKind::String;
+  }
+}
+
+// "yyyy-mm-dd", optionally followed by " BC". The driver renders both infinite dates as 0000-00-00, which is
+// kept as it is: read as a date struct it would turn into today's date.
+Int64 PackDateText(QStringView Text) {
+  const QStringView t = Text.trimmed();
+  qsizetype i = 0;
+  Integer year = 0;
+  while (i < t.size() && t[i].isDigit() && i < 6) year = year * 10 + t[i++].digitValue();
+  bool ok = i >= 4 && i + 6 <= t.size() && t[i] == u'-' && t[i + 3] == u'-' && t[i + 1].isDigit() &&
+            t[i + 2].isDigit() && t[i + 4].isDigit() && t[i + 5].isDigit() && year <= 32767;
+  const QStringView rest = ok ? t.mid(i + 6).trimmed() : QStringView();
+  ok = ok && (rest.isEmpty() || rest == u"BC");
+  if (!ok) throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a date").arg(Text.toString()));
+  const Byte month = Byte(t[i + 1].digitValue() * 10 + t[i + 2].digitValue());
+  const Byte day = Byte(t[i + 4].digitValue() * 10 + t[i + 5].digitValue());
+  if (month > 12 || day > 31)
+    throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a date").arg(Text.toString()));
+  if (!rest.isEmpty()) year = -year;
+  return OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate{SmallInt(year), month, day}, TOdbcTime()});
+}
+
+Int64 PackTimeStamp(const SQL_TIMESTAMP_STRUCT& T) {
+  return OdbcPack::Pack(
+      TOdbcTimeStamp{TOdbcDate{SmallInt(T.year), Byte(T.month), Byte(T.day)},
+                     TOdbcTime{Byte(T.hour), Byte(T.minute), Byte(T.second), Integer(T.fraction / 1000)}});
+}
+
+Int64 PackTimeText(QStringView Text) {
+  TOdbcTime t;
+  if (!OdbcPack::ParseTime(Text.trimmed(), &t))
+    throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a time of day").arg(Text.toString()));
+  return OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate(), t});
+}
+
+// How a column of each kind is read: C type and bytes per value in a bound array.
+struct TFetchPlan {
+  SQLSMALLINT CType;
+  SQLLEN Width;
+  SQLLEN Terminator;  // bytes the driver reserves for a terminating zero
+};
+
+// Wider values are rare and read again in full; narrow slots keep the block buffers small.
+constexpr SQLLEN kMaxBoundChars = 1024;
+
+TFetchPlan PlanOf(const TOdbcColumn& C) {
+  switch (C.Kind) {
+    case TOdbcKind::Bool:
+      return {SQL_C_BIT, 1, 0};
+    case TOdbcKind::Int64:
+      return {SQL_C_SBIGINT, sizeof(SQLBIGINT), 0};
+    case TOdbcKind::Double:
+      return {SQL_C_DOUBLE, sizeof(double), 0};
+    case TOdbcKind::TimeStamp:
+      return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), 0};
+    // The time struct has no fraction, the date struct no infinity; the text keeps both.
+    case TOdbcKind::Date:
+    case TOdbcKind::Time:
+      return {SQL_C_WCHAR, 40 * sizeof(SQLWCHAR), sizeof(SQLWCHAR)};
+    case TOdbcKind::Bcd: {
+      const SQLLEN chars = std::clamp<SQLLEN>(C.Precision + 4, 40, kMaxBoundChars);
+      return {SQL_C_WCHAR, (chars + 1) * SQLLEN(sizeof(SQLWCHAR)), sizeof(SQLWCHAR)};
+    }
+    case TOdbcKind::Bytes: {
+      const SQLLEN bytes = C.Size > 0 ? std::min<SQLLEN>(C.Size, kMaxBoundChars) : 1024;
+      return {SQL_C_BINARY, bytes, 0};
+    }
+    default: {
+      // Sizes count characters; a longer value (a surrogate pair, a driver guess) is read again in full.
+      const SQLLEN chars = C.Size > 0 ? std::min<SQLLEN>(C.Size, kMaxBoundChars) : 256;
+      return {SQL_C_WCHAR, (chars + 1) * SQLLEN(sizeof(SQLWCHAR)), sizeof(SQLWCHAR)};
+    }
+  }
+}
+}  // namespace
+
+// ---- TOdbcEnvironment --------------------------------------------------------------------------------
+TOdbcEnvironment& TOdbcEnvironment::Instance() {
+  static TOdbcEnvironment env;
+  return env;
+}
+
+TOdbcEnvironment::TOdbcEnvironment() {
+  SQLHENV h = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
+    throw EOdbcError(QStringLiteral("The ODBC driver manager could not create its environment"));
+  const SQLRETURN rc = SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  if (!SQL_SUCCEEDED(rc)) {
+    SQLFreeHandle(SQL_HANDLE_ENV, h);
+    throw EOdbcError(QStringLiteral("The ODBC driver manager does not offer ODBC 3 behaviour"));
+  }
+  FHandle = h;
+}
+
+TOdbcEnvironment::~TOdbcEnvironment() {
+  if (FHandle) SQLFreeHandle(SQL_HANDLE_ENV, FHandle);
+}
+
+// ---- TOdbcConnection ---------------------------------------------------------------------------------
+TOdbcConnection::TOdbcConnection() = default;
+
+TOdbcConnection::~TOdbcConnection() {
+  Close();
+  for (TOdbcStatement* s : FStatements) s->FConnection = nullptr;
+}
+
+void TOdbcConnection::Open(const String& ConnectionString) {
+  Close();
+  String text = ConnectionString;
+  const TOdbcConnectionString parsed = TOdbcConnectionString::ParseAdo(ConnectionString);
+  if (TOdbcConnectionString::IsAdoForm(ConnectionString)) text = parsed.Text();
+  if (KeepLineBreaks && parsed.HasKey(QStringLiteral("LFConversion")) &&
+      parsed.Value(QStringLiteral("LFConversion")).trimmed() != u"0") {
+    TOdbcConnectionString fixed = parsed;
+    fixed.SetValue(QStringLiteral("LFConversion"), QStringLiteral("0"));
+    text = fixed.Text();
+  }
+  if (text.size() > 32767) throw EOdbcError(QStringLiteral("The connection string is too long"));
+  SQLHENV env = TOdbcEnvironment::Instance().Handle();
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle");
+  if (LoginTimeout > 0)
+    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(LoginTimeout)), 0);
+  const SQLRETURN rc =
+      SQLDriverConnectW(dbc, nullptr, W(text), SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  if (!SQL_SUCCEEDED(rc)) {
+    try {
+      Raise(SQL_HANDLE_DBC, dbc, rc, "SQLDriverConnect");
+    } catch (...) {
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+      throw;
+    }
+  }
+  FHandle = dbc;
+  SQLUINTEGER ext = 0;
+  if (SQL_SUCCEEDED(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &ext, sizeof ext, nullptr))) FGetDataExtensions = ext;
+}
+
+void TOdbcConnection::Close() {
+  if (!FHandle) return;
+  // Statements must go before the connection; their objects stay usable after a new Open.
+  for (TOdbcStatement* s : FStatements) s->Detach();
+  if (FInTransaction) {
+    SQLEndTran(SQL_HANDLE_DBC, FHandle, SQL_ROLLBACK);
+    SQLSetConnectAttrW(FHandle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    FInTransaction = false;
+  }
+  SQLDisconnect(FHandle);
+  SQLFreeHandle(SQL_HANDLE_DBC, FHandle);
+  FHandle = nullptr;
+  FGetDataExtensions = 0;
+}
+
+void TOdbcConnection::CheckOpen(const char* What) const {
+  if (!FHandle) throw EOdbcError(QStringLiteral("%1: the connection is closed").arg(QLatin1String(What)));
+}
+
+void TOdbcConnection::BeginTrans() {
+  CheckOpen("BeginTrans");
+  if (FInTransaction) throw EOdbcError(QStringLiteral("A transaction is already active; transactions do not nest"));
+  Check(SQLSetConnectAttrW(FHandle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        SQL_HANDLE_DBC, FHandle, "SQLSetConnectAttr");
+  FInTransaction = true;
+}
+
+void TOdbcConnection::CommitTrans() { EndTrans(true); }
+void TOdbcConnection::RollbackTrans() { EndTrans(false); }
+
+void TOdbcConnection::EndTrans(bool Commit) {
+  CheckOpen(Commit ? "CommitTrans" : "RollbackTrans");
+  if (!FInTransaction) throw EOdbcError(QStringLiteral("No transaction is active"));
+  const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, FHandle, Commit ? SQL_COMMIT : SQL_ROLLBACK);
+  // Whatever the outcome, the server has ended the transaction (a failed commit rolls back).
+  QList<TOdbcDiagRecord> records;
+  if (!SQL_SUCCEEDED(rc)) {
+    try {
+      Raise(SQL_HANDLE_DBC, FHandle, rc, "SQLEndTran");
+    } catch (const EOdbcError&) {
+      FInTransaction = false;
+      SQLSetConnectAttrW(FHandle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+      throw;
+    }
+  }
+  FInTransaction = false;
+  Check(SQLSetConnectAttrW(FHandle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+        SQL_HANDLE_DBC, FHandle, "SQLSetConnectAttr");
+}
+
+String TOdbcConnection::ServerVersion() const {
+  CheckOpen("ServerVersion");
+  return InfoString(FHandle, SQL_DBMS_VER);
+}
+
+String TOdbcConnection::DBMSName() const {
+  CheckOpen("DBMSName");
+  return InfoString(FHandle, SQL_DBMS_NAME);
+}
+
+TOdbcResultSet TOdbcConnection::Query(const String& SQL, const QList<TOdbcValue>& Params) {
+  TOdbcStatement st(*this);
+  st.ExecDirect(SQL, Params);
+  return st.FetchAll();
+}
+
+Int64 TOdbcConnection::Execute(const String& SQL, const QList<TOdbcValue>& Params) {
+  TOdbcStatement st(*this);
+  st.ExecDirect(SQL, Params);
+  return st.RowsAffected();
+}
+
+// ---- TOdbcStatement ----------------------------------------------------------------------------------
+struct TOdbcStatement::TParamBuffer {
+  SQLSMALLINT CType = SQL_C_WCHAR;
+  SQLSMALLINT SqlType = SQL_WVARCHAR;
+  SQLULEN ColumnSize = 1;
+  SQLSMALLINT Digits = 0;
+  String Text;
+  QByteArray Bytes;
+  union {
+    SQLBIGINT Big;
+    SQLINTEGER Int;
+    double Dbl;
+    unsigned char Bit;
+    SQL_DATE_STRUCT Date;
+    SQL_TIMESTAMP_STRUCT Ts;
+  } Fixed{};
+  SQLPOINTER Ptr = nullptr;
+  SQLLEN BufLen = 0;
+  SQLLEN Ind = 0;
+};
+
+TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
+  Connection.FStatements.push_back(this);
+}
+
+TOdbcStatement::~TOdbcStatement() {
+  Detach();
+  if (FConnection) std::erase(FConnection->FStatements, this);
+}
+
+void TOdbcStatement::Detach() {
+  if (FHandle) SQLFreeHandle(SQL_HANDLE_STMT, FHandle);
+  FHandle = nullptr;
+  FPrepared = false;
+  FCursorOpen = false;
+  FColumns.clear();
+  FParams.clear();
+}
+
+void TOdbcStatement::CheckHandle(const char* What) const {
+  if (!FConnection) throw EOdbcError(QStringLiteral("%1: the connection no longer exists").arg(QLatin1String(What)));
+  FConnection->CheckOpen(What);
+  if (!FHandle) {
+    SQLHSTMT h = SQL_NULL_HSTMT;
+    Check(SQLAllocHandle(SQL_HANDLE_STMT, FConnection->FHandle, &h), SQL_HANDLE_DBC, FConnection->FHandle,
+          "SQLAllocHandle");
+    const_cast<TOdbcStatement*>(this)->FHandle = h;
+  }
+  SQLSetStmtAttrW(FHandle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(std::max(0, QueryTimeout))), 0);
+}
+
+void TOdbcStatement::CloseCursor() {
+  if (FHandle) SQLFreeStmt(FHandle, SQL_CLOSE);
+  FCursorOpen = false;
+  FColumns.clear();
+  FRowsAffected = -1;
+}
+
+void TOdbcStatement::Prepare(const String& SQL) {
+  CheckHandle("Prepare");
+  CloseCursor();
+  FPrepared = false;
+  FParamNames.clear();
+  const String text = ParamCheck ? OdbcConvertParams(SQL, &FParamNames) : SQL;
+  Check(SQLPrepareW(FHandle, W(text), SQLINTEGER(text.size())), SQL_HANDLE_STMT, FHandle, "SQLPrepare");
+  FPrepared = true;
+}
+
+void TOdbcStatement::Execute(const QList<TOdbcValue>& Params) {
+  CheckHandle("Execute");
+  if (!FPrepared) throw EOdbcError(QStringLiteral("The statement has not been prepared"));
+  CloseCursor();
+  BindParams(Params);
+  AfterExecute(SQLExecute(FHandle), "SQLExecute");
+}
+
+void TOdbcStatement::ExecDirect(const String& SQL, const QList<TOdbcValue>& Params) {
+  CheckHandle("ExecDirect");
+  CloseCursor();
+  FPrepared = false;
+  FParamNames.clear();
+  const String text = ParamCheck ? OdbcConvertParams(SQL, &FParamNames) : SQL;
+  BindParams(Params);
+  AfterExecute(SQLExecDirectW(FHandle, W(text), SQLINTEGER(text.size())), "SQLExecDirect");
+}
+
+void TOdbcStatement::BindParams(const QList<TOdbcValue>& Params) {
+  if (ParamCheck && Params.size() != FParamNames.size())
+    throw EOdbcError(
+        QStringLiteral("The statement has %1 parameter(s), %2 given").arg(FParamNames.size()).arg(Params.size()));
+  SQLFreeStmt(FHandle, SQL_RESET_PARAMS);
+  FParams.clear();
+  for (qsizetype i = 0; i < Params.size(); ++i) {
+    const TOdbcValue& v = Params[i];
+    auto p = std::make_unique<TParamBuffer>();
+    auto useText = [&](const String& Text, SQLSMALLINT SqlType) {
+      p->Text = Text;
+      p->CType = SQL_C_WCHAR;
+      p->SqlType = SqlType;
+      p->Ptr = const_cast<ushort*>(p->Text.utf16());
+      p->BufLen = SQLLEN(p->Text.size() * sizeof(SQLWCHAR));
+      p->Ind = p->BufLen;
+      p->ColumnSize = SQLULEN(std::max<qsizetype>(1, p->Text.size()));
+    };
+    switch (v.Kind()) {
+      case TOdbcKind::Null:
+        // Typeless for the server: the column or the operator decides.
+        p->CType = SQL_C_WCHAR;
+        p->SqlType = SQL_WVARCHAR;
+        p->Ptr = &p->Fixed;
+        p->Ind = SQL_NULL_DATA;
+        break;
+      case TOdbcKind::Bool:
+        p->CType = SQL_C_BIT;
+        p->SqlType = SQL_BIT;
+        p->Fixed.Bit = v.AsBool() ? 1 : 0;
+        p->Ptr = &p->Fixed.Bit;
+        break;
+      case TOdbcKind::Int64: {
+        const Int64 x = v.AsInt64();
+        // A 32-bit integer where it fits, so that "date + ?" and similar find their operator.
+        if (x >= INT32_MIN && x <= INT32_MAX) {
+          p->CType = SQL_C_SLONG;
+          p->SqlType = SQL_INTEGER;
+          p->Fixed.Int = SQLINTEGER(x);
+          p->Ptr = &p->Fixed.Int;
+        } else {
+          p->CType = SQL_C_SBIGINT;
+          p->SqlType = SQL_BIGINT;
+          p->Fixed.Big = x;
+          p->Ptr = &p->Fixed.Big;
+        }
+        break;
+      }
+      case TOdbcKind::Double:
+        p->CType = SQL_C_DOUBLE;
+        p->SqlType = SQL_DOUBLE;
+        p->Fixed.Dbl = v.AsDouble();
+        p->Ptr = &p->Fixed.Dbl;
+        p->ColumnSize = 15;
+        break;
+      case TOdbcKind::Bcd:
+        useText(v.AsString(), SQL_NUMERIC);
+        p->ColumnSize = SQLULEN(std::max(1, v.Precision()));
+        p->Digits = SQLSMALLINT(std::clamp(v.Scale(), 0, 32767));
+        break;
+      case TOdbcKind::String:
+        useText(v.AsString(), SQL_WVARCHAR);
+        break;
+      case TOdbcKind::Bytes:
+        p->Bytes = v.AsBytes();
+        p->CType = SQL_C_BINARY;
+        p->SqlType = SQL_LONGVARBINARY;
+        p->Ptr = p->Bytes.data();
+        p->BufLen = p->Bytes.size();
+        p->Ind = p->BufLen;
+        p->ColumnSize = SQLULEN(std::max<qsizetype>(1, p->Bytes.size()));
+        break;
+      case TOdbcKind::Date: {
+        const TOdbcDate d = v.AsDate();
+        p->CType = SQL_C_TYPE_DATE;
+        p->SqlType = SQL_TYPE_DATE;
+        p->Fixed.Date = SQL_DATE_STRUCT{d.Year, d.Month, d.Day};
+        p->Ptr = &p->Fixed.Date;
+        p->ColumnSize = 10;
+        break;
+      }
+      case TOdbcKind::Time:
+        // The time struct has no fraction; the text form keeps it.
+        useText(v.AsString(), SQL_TYPE_TIME);
+        p->ColumnSize = 15;
+        p->Digits = 6;
+        break;
+      case TOdbcKind::TimeStamp: {
+        const TOdbcTimeStamp t = v.AsTimeStamp();
+        p->CType = SQL_C_TYPE_TIMESTAMP;
+        p->SqlType = SQL_TYPE_TIMESTAMP;
+        p->Fixed.Ts = SQL_TIMESTAMP_STRUCT{t.Date.Year,
+                                           t.Date.Month,
+                                           t.Date.Day,
+                                           t.Time.Hour,
+                                           t.Time.Minute,
+                                           t.Time.Second,
+                                           SQLUINTEGER(t.Time.Microsecond) * 1000};
+        p->Ptr = &p->Fixed.Ts;
+        p->ColumnSize = 26;
+        p->Digits = 6;
+        break;
+      }
+    }
+    Check(SQLBindParameter(FHandle, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, p->CType, p->SqlType, p->ColumnSize,
+                           p->Digits, p->Ptr, p->BufLen, &p->Ind),
+          SQL_HANDLE_STMT, FHandle, "SQLBindParameter");
+    FParams.push_back(std::move(p));
+  }
+}
+
+void TOdbcStatement::AfterExecute(short Rc, const char* What) {
+  FCursorOpen = false;
+  FColumns.clear();
+  FRowsAffected = -1;
+  if (Rc != SQL_NO_DATA) Check(Rc, SQL_HANDLE_STMT, FHandle, What);
+  Describe();
+}
+
+void TOdbcStatement::Describe() {
+  FColumns.clear();
+  FRowsAffected = -1;
+  SQLLEN rows = -1;
+  if (SQL_SUCCEEDED(SQLRowCount(FHandle, &rows))) FRowsAffected = rows;
+  SQLSMALLINT count = 0;
+  Check(SQLNumResultCols(FHandle, &count), SQL_HANDLE_STMT, FHandle, "SQLNumResultCols");
+  for (SQLUSMALLINT i = 1; i <= count; ++i) {
+    std::vector<SQLWCHAR> name(256);
+    SQLSMALLINT nameLen = 0, type = 0, digits = 0, nullable = SQL_NULLABLE_UNKNOWN;
+    SQLULEN size = 0;
+    Check(
+        SQLDescribeColW(FHandle, i, name.data(), SQLSMALLINT(name.size()), &nameLen, &type, &size, &digits, &nullable),
+        SQL_HANDLE_STMT, FHandle, "SQLDescribeCol");
+    if (nameLen >= SQLSMALLINT(name.size())) {
+      name.resize(size_t(nameLen) + 1);
+      Check(SQLDescribeColW(FHandle, i, name.data(), SQLSMALLINT(name.size()), &nameLen, &type, &size, &digits,
+                            &nullable),
+            SQL_HANDLE_STMT, FHandle, "SQLDescribeCol");
+    }
+    TOdbcColumn c;
+    c.Name = FromW(name.data(), std::min<qsizetype>(nameLen, qsizetype(name.size()) - 1));
+    SQLWCHAR typeName[128] = {};
+    SQLSMALLINT typeLen = 0;
+    if (SQL_SUCCEEDED(SQLColAttributeW(FHandle, i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, &typeLen, nullptr)))
+      c.TypeName = FromW(typeName, std::min<qsizetype>(typeLen / qsizetype(sizeof(SQLWCHAR)), 127));
+    c.SqlType = type;
+    c.Kind = KindOf(type, c.TypeName);
+    c.Nullable = nullable != SQL_NO_NULLS;
+    switch (c.Kind) {
+      case TOdbcKind::Bcd:
+        c.Precision = Integer(size);
+        c.Scale = digits;
+        break;
+      case TOdbcKind::Int64:
+      case TOdbcKind::Double:
+        c.Precision = Integer(size);
+        break;
+      case TOdbcKind::Time:
+      case TOdbcKind::TimeStamp:
+        c.Scale = digits;
+        break;
+      case TOdbcKind::String:
+      case TOdbcKind::Bytes:
+        c.Size = Int64(size);
+        break;
+      default:
+        break;
+    }
+    FColumns.append(c);
+  }
+  FCursorOpen = count > 0;
+}
+
+bool TOdbcStatement::NextResultSet() {
+  CheckHandle("NextResultSet");
+  const SQLRETURN rc = SQLMoreResults(FHandle);
+  if (rc == SQL_NO_DATA) {
+    FCursorOpen = false;
+    FColumns.clear();
+    FRowsAffected = -1;
+    return false;
+  }
+  Check(rc, SQL_HANDLE_STMT, FHandle, "SQLMoreResults");
+  Describe();
+  return true;
+}
+
+TOdbcResultSet TOdbcStatement::FetchAll(Int64 MaxRows) {
+  TOdbcResultSet rs(FColumns);
+  if (!FCursorOpen || !FHandle) return rs;
+  // Without a server-side cursor the driver knows the row count once the statement has run.
+  if (FRowsAffected > 0)
+    rs.Reserve(std::min<Int64>(MaxRows > 0 ? std::min(MaxRows, FRowsAffected) : FRowsAffected, 10'000'000));
+  constexpr Cardinal needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND;
+  if (BlockFetch && (FConnection->FGetDataExtensions & needed) == needed)
+    FetchBlock(rs, MaxRows);
+  else
+    FetchRowByRow(rs, MaxRows);
+  return rs;
+}
+
+void TOdbcStatement::FetchRowByRow(TOdbcResultSet& RS, Int64 MaxRows) {
+  while (MaxRows <= 0 || RS.FRowCount < MaxRows) {
+    const SQLRETURN rc = SQLFetch(FHandle);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, SQL_HANDLE_STMT, FHandle, "SQLFetch");
+    for (Integer c = 0; c < RS.ColumnCount(); ++c) ReadCell(RS, c);
+    ++RS.FRowCount;
+  }
+}
+
+// Reads one cell of the current row with SQLGetData (in pieces for long values) and appends it.
+void TOdbcStatement::ReadCell(TOdbcResultSet& RS, Integer Col) {
+  const TOdbcColumn& col = RS.FColumns.at(Col);
+  const SQLUSMALLINT n = SQLUSMALLINT(Col + 1);
+  SQLLEN ind = 0;
+  auto getFixed = [&](SQLSMALLINT CType, void* Buf, SQLLEN Len) {
+    Check(SQLGetData(FHandle, n, CType, Buf, Len, &ind), SQL_HANDLE_STMT, FHandle, "SQLGetData");
+    return ind != SQL_NULL_DATA;
+  };
+  switch (col.Kind) {
+    case TOdbcKind::Bool: {
+      unsigned char b = 0;
+      getFixed(SQL_C_BIT, &b, 1) ? RS.PushFixed(Col, b ? 1 : 0) : RS.PushNull(Col);
+      return;
+    }
+    case TOdbcKind::Int64: {
+      SQLBIGINT v = 0;
+      getFixed(SQL_C_SBIGINT, &v, sizeof v) ? RS.PushFixed(Col, v) : RS.PushNull(Col);
+      return;
+    }
+    case TOdbcKind::Double: {
+      double v = 0;
+      getFixed(SQL_C_DOUBLE, &v, sizeof v) ? RS.PushFixed(Col, std::bit_cast<Int64>(v)) : RS.PushNull(Col);
+      return;
+    }
+    case TOdbcKind::TimeStamp: {
+      SQL_TIMESTAMP_STRUCT t{};
+      getFixed(SQL_C_TYPE_TIMESTAMP, &t, sizeof t) ? RS.PushFixed(Col, PackTimeStamp(t)) : RS.PushNull(Col);
+      return;
+    }
+    default:
+      break;
+  }
+  // Text and binary data: read until the driver has no more; a piece that fills the buffer means more follows.
+  const bool binary = col.Kind == TOdbcKind::Bytes;
+  const SQLSMALLINT ctype = binary ? SQL_C_BINARY : SQL_C_WCHAR;
+  const SQLLEN term = binary ? 0 : SQLLEN(sizeof(SQLWCHAR));
+  std::vector<char>& buf = FScratch;
+  if (buf.size() < 4096) buf.resize(4096);
+  size_t have = 0;
+  bool isNull = false;
+  for (;;) {
+    const SQLLEN room = SQLLEN(buf.size() - have);
+    const SQLRETURN rc = SQLGetData(FHandle, n, ctype, buf.data() + have, room, &ind);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, SQL_HANDLE_STMT, FHandle, "SQLGetData");
+    if (ind == SQL_NULL_DATA) {
+      isNull = true;
+      break;
+    }
+    const SQLLEN usable = (room - term) & ~SQLLEN(term ? 1 : 0);
+    if (ind != SQL_NO_TOTAL && ind <= usable) {
+      have += size_t(ind);
+      break;
+    }
+    // Truncated: keep what came, grow to the announced remainder (or double) and ask again.
+    have += size_t(usable);
+    const size_t more = ind == SQL_NO_TOTAL ? buf.size() : size_t(ind - usable) + size_t(term) + 16;
+    buf.resize(have + std::max(more, buf.size() / 2));
+  }
+  if (isNull) {
+    RS.PushNull(Col);
+  } else if (binary) {
+    RS.PushData(Col, buf.data(), have, Integer(have));
+  } else {
+    const auto* p = reinterpret_cast<const char16_t*>(buf.data());
+    const Int64 chars = Int64(have / sizeof(char16_t));
+    if (col.Kind == TOdbcKind::Time)
+      RS.PushFixed(Col, PackTimeText(QStringView(p, chars)));
+    else if (col.Kind == TOdbcKind::Date)
+      RS.PushFixed(Col, PackDateText(QStringView(p, chars)));
+    else
+      RS.PushData(Col, p, size_t(chars) * sizeof(char16_t), Integer(chars));
+  }
+  // One huge value should not keep its buffer for the statement's lifetime.
+  if (buf.size() > (1u << 20)) std::vector<char>(4096).swap(buf);
+}
+
+void TOdbcStatement::FetchBlock(TOdbcResultSet& RS, Int64 MaxRows) {
+  const Integer cols = RS.ColumnCount();
+  std::vector<TFetchPlan> plans;
+  SQLLEN rowWidth = 0;
+  for (const auto& c : RS.FColumns) {
+    plans.push_back(PlanOf(c));
+    rowWidth += plans.back().Width + SQLLEN(sizeof(SQLLEN));
+  }
+  // About 1 MB of buffers per block, left uninitialised: the driver writes only what each value needs.
+  const SQLULEN rows = SQLULEN(std::clamp<SQLLEN>((1 << 20) / std::max<SQLLEN>(rowWidth, 1), 1, 1024));
+  std::vector<std::unique_ptr<char[]>> bufs(static_cast<size_t>(cols));
+  std::vector<std::vector<SQLLEN>> inds(static_cast<size_t>(cols));
+  std::vector<SQLUSMALLINT> status(rows);
+  SQLULEN fetched = 0;
+
+  // The driver writes into these buffers on every fetch: they must be unbound before they go away,
+  // also when a fetch fails.
+  struct TUnbind {
+    SQLHSTMT H;
+    ~TUnbind() {
+      SQLFreeStmt(H, SQL_UNBIND);
+      SQLSetStmtAttrW(H, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+      SQLSetStmtAttrW(H, SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+      SQLSetStmtAttrW(H, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+    }
+  } unbind{FHandle};
+
+  Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
+        SQL_HANDLE_STMT, FHandle, "SQLSetStmtAttr");
+  Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0), SQL_HANDLE_STMT,
+        FHandle, "SQLSetStmtAttr");
+  Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, FHandle, "SQLSetStmtAttr");
+  Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0), SQL_HANDLE_STMT, FHandle,
+        "SQLSetStmtAttr");
+  for (Integer c = 0; c < cols; ++c) {
+    bufs[size_t(c)].reset(new char[size_t(plans[size_t(c)].Width) * rows]);
+    inds[size_t(c)].resize(rows);
+    Check(SQLBindCol(FHandle, SQLUSMALLINT(c + 1), plans[size_t(c)].CType, bufs[size_t(c)].get(),
+                     plans[size_t(c)].Width, inds[size_t(c)].data()),
+          SQL_HANDLE_STMT, FHandle, "SQLBindCol");
+  }
+
+  for (;;) {
+    if (MaxRows > 0 && RS.FRowCount >= MaxRows) break;
+    const SQLRETURN rc = SQLFetch(FHandle);
+    if (rc == SQL_NO_DATA) break;
+    Check(rc, SQL_HANDLE_STMT, FHandle, "SQLFetch");
+    for (SQLULEN r = 0; r < fetched; ++r) {
+      if (MaxRows > 0 && RS.FRowCount >= MaxRows) break;
+      if (status[r] == SQL_ROW_ERROR) Raise(SQL_HANDLE_STMT, FHandle, SQL_ERROR, "SQLFetch");
+      for (Integer c = 0; c < cols; ++c) {
+        const TFetchPlan& plan = plans[size_t(c)];
+        const SQLLEN ind = inds[size_t(c)][r];
+        const char* cell = bufs[size_t(c)].get() + size_t(plan.Width) * r;
+        if (ind == SQL_NULL_DATA) {
+          RS.PushNull(c);
+          continue;
+        }
+        switch (RS.FColumns.at(c).Kind) {
+          case TOdbcKind::Bool:
+            RS.PushFixed(c, *reinterpret_cast<const unsigned char*>(cell) ? 1 : 0);
+            continue;
+          case TOdbcKind::Int64: {
+            SQLBIGINT v;
+            std::memcpy(&v, cell, sizeof v);
+            RS.PushFixed(c, v);
+            continue;
+          }
+          case TOdbcKind::Double: {
+            double v;
+            std::memcpy(&v, cell, sizeof v);
+            RS.PushFixed(c, std::bit_cast<Int64>(v));
+            continue;
+          }
+          case TOdbcKind::TimeStamp: {
+            SQL_TIMESTAMP_STRUCT t;
+            std::memcpy(&t, cell, sizeof t);
+            RS.PushFixed(c, PackTimeStamp(t));
+            continue;
+          }
+          default:
+            break;
+        }
+        if (ind == SQL_NO_TOTAL || ind > plan.Width - plan.Terminator) {
+          // Did not fit the bound buffer: position on the row and read the whole value again.
+          Check(SQLSetPos(FHandle, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FHandle,
+                "SQLSetPos");
+          ReadCell(RS, c);
+          continue;
+        }
+        if (plan.CType == SQL_C_BINARY) {
+          RS.PushData(c, cell, size_t(ind), Integer(ind));
+        } else {
+          const auto* p = reinterpret_cast<const char16_t*>(cell);
+          const Int64 chars = Int64(ind / SQLLEN(sizeof(char16_t)));
+          const TOdbcKind kind = RS.FColumns.at(c).Kind;
+          if (kind == TOdbcKind::Time)
+            RS.PushFixed(c, PackTimeText(QStringView(p, chars)));
+          else if (kind == TOdbcKind::Date)
+            RS.PushFixed(c, PackDateText(QStringView(p, chars)));
+          else
+            RS.PushData(c, p, size_t(chars) * sizeof(char16_t), Integer(chars));
+        }
+      }
+      ++RS.FRowCount;
+    }
+  }
+}

@@ -1,0 +1,29 @@
+// Packing of dates and times into one 64-bit slot, shared by values and result sets.
+#pragma once
+
+#include "OdbcDriver.h"
+
+namespace OdbcPack {
+// year 16 bits | month 4 | day 5 | hour 5 | minute 6 | second 6 | microsecond 20
+inline Int64 Pack(const TOdbcTimeStamp& T) {
+  const std::uint64_t u = (std::uint64_t(std::uint16_t(T.Date.Year)) << 46) |
+                          (std::uint64_t(T.Date.Month & 0xF) << 42) | (std::uint64_t(T.Date.Day & 0x1F) << 37) |
+                          (std::uint64_t(T.Time.Hour & 0x1F) << 32) | (std::uint64_t(T.Time.Minute & 0x3F) << 26) |
+                          (std::uint64_t(T.Time.Second & 0x3F) << 20) | std::uint64_t(T.Time.Microsecond & 0xFFFFF);
+  return Int64(u);
+}
+inline TOdbcTimeStamp Unpack(Int64 V) {
+  const std::uint64_t u = std::uint64_t(V);
+  TOdbcTimeStamp t;
+  t.Date.Year = SmallInt(std::uint16_t(u >> 46));
+  t.Date.Month = Byte((u >> 42) & 0xF);
+  t.Date.Day = Byte((u >> 37) & 0x1F);
+  t.Time.Hour = Byte((u >> 32) & 0x1F);
+  t.Time.Minute = Byte((u >> 26) & 0x3F);
+  t.Time.Second = Byte((u >> 20) & 0x3F);
+  t.Time.Microsecond = Integer(u & 0xFFFFF);
+  return t;
+}
+// "hh:mm:ss[.ffffff]" (hours up to 24); false when the text is not a time.
+bool ParseTime(QStringView S, TOdbcTime* T);
+}  // namespace OdbcPack

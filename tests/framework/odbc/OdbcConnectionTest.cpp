@@ -1,0 +1,168 @@
+// Connecting, failing to connect, transactions and the lifetime of statements, against the test cluster.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include "TestEnv.h"
+#include "framework/ado/OdbcDriver.h"
+
+namespace {
+QString AppConnectionString() { return TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()); }
+
+// The cluster lets the superuser in over its socket without a password; roles are made that way.
+class TSuperuser {
+ public:
+  TSuperuser() { Conn.Open(TestEnv::ConnectionString("postgres", "unused")); }
+  TOdbcConnection Conn;
+};
+}  // namespace
+
+TEST(OdbcConnection, TheApplicationsConnectionStringConnectsVerbatim) {
+  REQUIRE_TEST_DB();
+  TOdbcConnection conn;
+  conn.Open(AppConnectionString());
+  ASSERT_TRUE(conn.Connected());
+  EXPECT_EQ(conn.DBMSName(), "PostgreSQL");
+  EXPECT_TRUE(conn.ServerVersion().startsWith("15.")) << conn.ServerVersion().toStdString();
+  const auto rs = conn.Query("select current_user, current_database()");
+  EXPECT_EQ(rs.Value(0, 0).AsString(), TestEnv::PgUser());
+  EXPECT_EQ(rs.Value(0, 1).AsString(), TestEnv::PgDatabase());
+  conn.Close();
+  EXPECT_FALSE(conn.Connected());
+  conn.Close();  // twice is harmless
+
+  // The same string composed again from its pairs, and wrapped the way ADO stores it.
+  conn.Open(TOdbcConnectionString::Parse(AppConnectionString()).Text());
+  EXPECT_TRUE(conn.Connected());
+  conn.Open("Provider=MSDASQL.1;Persist Security Info=False;Extended Properties=\"" + AppConnectionString() + "\"");
+  EXPECT_EQ(conn.Query("select 40 + 2").Value(0, 0).AsInt64(), 42);
+}
+
+TEST(OdbcConnection, APasswordWithSemicolonsAndBracesConnectsWhenComposed) {
+  REQUIRE_TEST_DB();
+  TSuperuser su;
+  const QString role = QString("kez_odbc_semi_%1").arg(QCoreApplication::applicationPid());
+  const QString password = "pa;ss}{w=rd; PWD=wrong";
+  su.Conn.Execute("drop role if exists " + role);
+  su.Conn.Execute(QString("create role %1 login password '%2'").arg(role, password));
+  struct TDrop {
+    TOdbcConnection& C;
+    QString R;
+    ~TDrop() {
+      try {
+        C.Execute("drop role if exists " + R);
+      } catch (const EOdbcError& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  } drop{su.Conn, role};
+
+  auto cs = TOdbcConnectionString::Parse(AppConnectionString());
+  cs.SetValue("UID", role);
+  cs.SetValue("PWD", password);
+  TOdbcConnection conn;
+  conn.Open(cs.Text());
+  EXPECT_EQ(conn.Query("select current_user").Value(0, 0).AsString(), role);
+  conn.Close();
+
+  // Spliced in without quoting, the password breaks into further keywords and the login fails.
+  EXPECT_THROW(conn.Open(TestEnv::ConnectionString(role, password)), EOdbcError);
+}
+
+TEST(OdbcConnection, RefusalsCarryTheServersMessage) {
+  REQUIRE_TEST_DB();
+  QTemporaryDir noServer;
+  ASSERT_TRUE(noServer.isValid());
+  QString stopped = AppConnectionString();
+  stopped.replace("SERVER=" + TestEnv::PgHost() + ";", "SERVER=" + noServer.path() + ";");
+  struct Case {
+    const char* what;
+    QString cs;
+    const char* message;
+  } cases[] = {
+      {"wrong password", TestEnv::ConnectionString(TestEnv::PgUser(), "not-the-password"),
+       "password authentication failed for user"},
+      {"missing database", TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword(), "kez_no_such_db"),
+       "database \"kez_no_such_db\" does not exist"},
+      {"stopped server", stopped, "Is the server running"},
+      {"unknown driver", "DRIVER={No Such Driver};DATABASE=x", "No Such Driver"},
+  };
+  for (const auto& c : cases) {
+    TOdbcConnection conn;
+    try {
+      conn.Open(c.cs);
+      ADD_FAILURE() << c.what << ": connected";
+    } catch (const EOdbcError& e) {
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << c.what << ": " << e.what();
+      EXPECT_FALSE(e.Records().isEmpty()) << c.what;
+      EXPECT_FALSE(e.Message().endsWith('\n')) << c.what;
+    }
+    EXPECT_FALSE(conn.Connected()) << c.what;
+  }
+  TOdbcConnection conn;
+  try {
+    conn.Open(TestEnv::ConnectionString(TestEnv::PgUser(), "bad"));
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "08001");
+  }
+}
+
+TEST(OdbcConnection, TransactionsCommitAndRollBack) {
+  REQUIRE_TEST_DB();
+  TOdbcConnection conn;
+  conn.Open(AppConnectionString());
+  conn.Execute("create temp table tx_probe (n int)");
+  auto count = [&] { return conn.Query("select count(*) from tx_probe").Value(0, 0).AsInt64(); };
+
+  conn.BeginTrans();
+  EXPECT_TRUE(conn.InTransaction());
+  conn.Execute("insert into tx_probe values (1), (2)");
+  EXPECT_EQ(count(), 2);
+  EXPECT_THROW(conn.BeginTrans(), EOdbcError);  // no nesting
+  conn.RollbackTrans();
+  EXPECT_FALSE(conn.InTransaction());
+  EXPECT_EQ(count(), 0);
+
+  conn.BeginTrans();
+  conn.Execute("insert into tx_probe values (3)");
+  conn.CommitTrans();
+  conn.Execute("insert into tx_probe values (4)");  // autocommit again
+  EXPECT_THROW(conn.RollbackTrans(), EOdbcError);
+  EXPECT_EQ(count(), 2);
+
+  // The driver rolls back only the failed statement; the transaction goes on.
+  conn.BeginTrans();
+  EXPECT_THROW(conn.Execute("insert into tx_probe values ('x')"), EOdbcError);
+  conn.Execute("insert into tx_probe values (5)");
+  conn.CommitTrans();
+  EXPECT_EQ(count(), 3);
+
+  // Closing with an open transaction rolls it back and leaves the object reusable.
+  conn.BeginTrans();
+  conn.Close();
+  EXPECT_FALSE(conn.InTransaction());
+  conn.Open(AppConnectionString());
+  EXPECT_FALSE(conn.InTransaction());
+  EXPECT_THROW(conn.CommitTrans(), EOdbcError);
+}
+
+TEST(OdbcConnection, StatementsOutliveCloseAndTheConnectionItself) {
+  REQUIRE_TEST_DB();
+  auto conn = std::make_unique<TOdbcConnection>();
+  conn->Open(AppConnectionString());
+  TOdbcStatement st(*conn);
+  st.Prepare("select :a::int * 2");
+  st.Execute({TOdbcValue::FromInt64(21)});
+  conn->Close();
+  EXPECT_THROW(st.Execute({TOdbcValue::FromInt64(1)}), EOdbcError);
+  conn->Open(AppConnectionString());
+  EXPECT_THROW(st.Execute({TOdbcValue::FromInt64(1)}), EOdbcError);  // the preparation went with the handle
+  st.ExecDirect("select 7");
+  EXPECT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 7);
+  conn.reset();
+  EXPECT_THROW(st.ExecDirect("select 1"), EOdbcError);
+  TOdbcConnection closed;
+  EXPECT_THROW(closed.Query("select 1"), EOdbcError);
+  EXPECT_THROW(closed.BeginTrans(), EOdbcError);
+}
