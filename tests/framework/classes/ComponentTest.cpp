@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "Classes.h"
+
+namespace {
+
+template <class E>
+String ErrorText(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const E& e) {
+    return e.Message();
+  }
+  return QStringLiteral("<no error>");
+}
+
+// Records the notifications it gets; by default it does not pass them on to the base class, as careless
+// descendants do.
+class TWatcher : public TComponent {
+  DECLARE_CLASS(TWatcher, TComponent)
+ public:
+  explicit TWatcher(TComponent* AOwner) : TComponent(AOwner) {}
+  std::vector<std::pair<TComponent*, TOperation>> Seen;
+  bool CallInherited = false;
+  TComponent* Ref = nullptr;
+  bool OwnerWasDestroying = false;
+  ~TWatcher() override {
+    if (Owner()) OwnerWasDestroying = Owner()->ComponentState().Contains(csDestroying);
+  }
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    Seen.emplace_back(AComponent, Operation);
+    if (Operation == opRemove && AComponent == Ref) Ref = nullptr;
+    if (CallInherited) TComponent::Notification(AComponent, Operation);
+  }
+};
+IMPLEMENT_CLASS(TWatcher, TComponent)
+
+class TSource : public TPersistent {
+  DECLARE_CLASS(TSource, TPersistent)
+};
+IMPLEMENT_CLASS(TSource, TPersistent)
+
+class TTarget : public TPersistent {
+  DECLARE_CLASS(TTarget, TPersistent)
+};
+IMPLEMENT_CLASS(TTarget, TPersistent)
+
+}  // namespace
+
+TEST(TComponentTest, OwnerFreesChildrenAndChildrenLeaveTheirOwner) {
+  auto* Owner = new TComponent(nullptr);
+  auto* A = new TComponent(Owner);
+  auto* B = new TWatcher(Owner);
+  auto* C = new TComponent(Owner);
+  EXPECT_EQ(Owner->ComponentCount(), 3);
+  EXPECT_EQ(C->ComponentIndex(), 2);
+  delete A;
+  EXPECT_EQ(Owner->ComponentCount(), 2);
+  EXPECT_EQ(Owner->Components(0), B);
+  C->SetComponentIndex(0);
+  EXPECT_EQ(Owner->Components(0), C);
+  EXPECT_THROW(Owner->Components(2), EListError);
+
+  // Moving to another owner takes it out of the first one's list.
+  TComponent Other(nullptr);
+  Other.InsertComponent(C);
+  EXPECT_EQ(Owner->ComponentCount(), 1);
+  EXPECT_EQ(C->Owner(), &Other);
+  EXPECT_THROW(C->InsertComponent(&Other), EComponentError);  // would own its owner
+  delete Owner;                                               // frees B exactly once
+}
+
+TEST(TComponentTest, OwnedComponentsSeeTheOwnerDestroying) {
+  auto* Owner = new TComponent(nullptr);
+  auto* W = new TWatcher(Owner);
+  bool Seen = false;
+  struct TProbe : TComponent {
+    using TComponent::TComponent;
+    bool* Out = nullptr;
+    ~TProbe() override { *Out = ComponentState().Contains(csDestroying); }
+  };
+  auto* P = new TProbe(W);
+  P->Out = &Seen;
+  delete Owner;
+  EXPECT_TRUE(Seen);
+}
+
+TEST(TComponentTest, NamesAreValidatedAndUniqueWithinOwner) {
+  TComponent Owner(nullptr);
+  auto* A = new TComponent(&Owner);
+  auto* B = new TComponent(&Owner);
+  A->SetName(QStringLiteral("Button1"));
+  for (const char* Bad : {"1abc", "a b", "a.b", "Кнопка", "x-y"})
+    EXPECT_EQ(ErrorText<EComponentError>([&] { B->SetName(QString::fromUtf8(Bad)); }),
+              QStringLiteral("'%1' is not a valid component name").arg(QString::fromUtf8(Bad)));
+  EXPECT_EQ(ErrorText<EComponentError>([&] { B->SetName(QStringLiteral("BUTTON1")); }),
+            QStringLiteral("A component named BUTTON1 already exists"));
+  EXPECT_EQ(B->Name(), QString());
+  A->SetName(QStringLiteral("BUTTON1"));  // a change of case only is no clash
+  B->SetName(QStringLiteral("_Edit2"));
+  EXPECT_EQ(Owner.FindComponent(QStringLiteral("button1")), A);
+  EXPECT_EQ(Owner.FindComponent(QStringLiteral("edit2")), nullptr);
+  EXPECT_EQ(Owner.FindComponent(QString()), nullptr);
+  B->SetName(QString());
+  auto* C = new TComponent(&Owner);
+  C->SetName(QStringLiteral("Twin"));
+  TComponent Loose(nullptr);
+  Loose.SetName(QStringLiteral("Twin"));  // unowned components need not be unique
+  EXPECT_THROW(Owner.InsertComponent(&Loose), EComponentError);
+  EXPECT_EQ(Loose.Owner(), nullptr);
+  EXPECT_EQ(A->GetNamePath(), QStringLiteral("BUTTON1"));
+}
+
+TEST(TComponentTest, FreeNotificationReachesClientsThatIgnoreTheBase) {
+  TComponent FormA(nullptr), FormB(nullptr);
+  auto* Client = new TWatcher(&FormA);
+  auto* Server = new TComponent(&FormB);
+  Client->Ref = Server;
+  Client->FreeNotification(Server);
+  EXPECT_TRUE(Server->ComponentState().Contains(csFreeNotification));
+  delete Server;  // the client's override never reaches the base class: still no endless loop
+  EXPECT_EQ(Client->Ref, nullptr);
+  ASSERT_FALSE(Client->Seen.empty());
+
+  // Freeing the client first takes it off the server's list: the server's end tells nobody stale.
+  auto* Server2 = new TComponent(&FormB);
+  auto* Client2 = new TWatcher(&FormA);
+  Client2->FreeNotification(Server2);
+  delete Client2;
+  delete Server2;
+
+  // A removed registration is not called.
+  auto* Server3 = new TComponent(&FormB);
+  Client->Seen.clear();
+  Client->FreeNotification(Server3);
+  Client->RemoveFreeNotification(Server3);
+  delete Server3;
+  EXPECT_TRUE(Client->Seen.empty());
+}
+
+TEST(TComponentTest, OwnerBroadcastsInsertAndRemoveToItsComponents) {
+  TComponent Owner(nullptr);
+  auto* W = new TWatcher(&Owner);
+  auto* X = new TComponent(&Owner);
+  delete X;
+  using N = std::pair<TComponent*, TOperation>;
+  EXPECT_EQ(W->Seen, (std::vector<N>{{X, opInsert}, {X, opRemove}}));
+}
+
+TEST(TComponentTest, StateFlagsAndEventBindings) {
+  TComponent Root(nullptr);
+  Root.SetDesigning(true);
+  auto* Child = new TComponent(&Root);
+  EXPECT_TRUE(Child->ComponentState().Contains(csDesigning));  // inherited on insert
+  Root.Loading();
+  EXPECT_TRUE(Root.ComponentState().Contains(csLoading));
+  Root.Loaded();
+  EXPECT_FALSE(Root.ComponentState().Contains(csLoading));
+  Root.SetDesigning(false);
+  EXPECT_FALSE(Child->ComponentState().Contains(csDesigning));
+
+  Child->SetEventMethodName(QStringLiteral("OnClick"), QStringLiteral("Button1Click"));
+  Child->SetEventMethodName(QStringLiteral("onclick"), QStringLiteral("OtherClick"));
+  EXPECT_EQ(Child->EventMethodName(QStringLiteral("ONCLICK")), QStringLiteral("OtherClick"));
+  EXPECT_EQ(Child->EventMethodNames().size(), 1u);
+  Child->SetEventMethodName(QStringLiteral("OnClick"), QString());
+  EXPECT_EQ(Child->EventMethodName(QStringLiteral("OnClick")), QString());
+}
+
+TEST(TPersistentTest, AssignErrorsNameBothClasses) {
+  TSource S;
+  TTarget T;
+  EXPECT_EQ(ErrorText<EConvertError>([&] { T.Assign(&S); }), QStringLiteral("Cannot assign a TSource to a TTarget"));
+  EXPECT_EQ(ErrorText<EConvertError>([&] { T.Assign(nullptr); }), QStringLiteral("Cannot assign a nil to a TTarget"));
+  EXPECT_EQ(T.GetNamePath(), QStringLiteral("TTarget"));
+}

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "Classes.h"
+
+namespace {
+
+struct IShape : public virtual IInterface {
+  DECLARE_IID("{8FF448B0-1C2D-4E5F-8A9B-0C1D2E3F4A5B}")
+  virtual int Corners() = 0;
+};
+
+struct INamed : public virtual IInterface {
+  DECLARE_IID("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}")
+  virtual String Name() = 0;
+};
+
+struct IUnused : public virtual IInterface {
+  DECLARE_IID("{11111111-2222-3333-4444-555555555555}")
+};
+
+class TSquare : public TInterfacedObject, public IShape, public INamed {
+ public:
+  static inline int Alive = 0;
+  TSquare() { ++Alive; }
+  ~TSquare() override { --Alive; }
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<IShape, INamed>(this, IID, Obj) ? S_OK : TInterfacedObject::QueryInterface(IID, Obj);
+  }
+  int Corners() override { return 4; }
+  String Name() override { return QStringLiteral("square"); }
+};
+
+class TRegA : public TPersistent {
+  DECLARE_CLASS(TRegA, TPersistent)
+};
+IMPLEMENT_CLASS(TRegA, TPersistent)
+class TRegB : public TRegA {
+  DECLARE_CLASS(TRegB, TRegA)
+};
+IMPLEMENT_CLASS(TRegB, TRegA)
+// A different class that claims the same name as TRegA.
+class TRegImpostor : public TPersistent {
+  DECLARE_CLASS(TRegImpostor, TPersistent)
+};
+TClass TRegImpostor::StaticClass() {
+  static const TMetaClass meta("TRegA", TPersistent::StaticClass(), nullptr);
+  return &meta;
+}
+
+}  // namespace
+
+TEST(TGUIDTest, TextRoundTripAndBadText) {
+  const TGUID G = StringToGUID(QStringLiteral("{8ff448b0-1c2d-4e5f-8a9b-0c1d2e3f4a5b}"));
+  EXPECT_TRUE(IsEqualGUID(G, IShape::IID));
+  EXPECT_EQ(GUIDToString(G), QStringLiteral("{8FF448B0-1C2D-4E5F-8A9B-0C1D2E3F4A5B}"));
+  const TGUID N = TGUID::NewGuid();
+  EXPECT_EQ(StringToGUID(GUIDToString(N)), N);
+  EXPECT_FALSE(N == TGUID::Empty());
+  for (const char* Bad : {"", "8FF448B0-1C2D-4E5F-8A9B-0C1D2E3F4A5B", "{8FF448B0-1C2D-4E5F-8A9B-0C1D2E3F4A5G}",
+                          "{8FF448B0+1C2D-4E5F-8A9B-0C1D2E3F4A5B}", "{8FF448B0-1C2D-4E5F-8A9B-0C1D2E3F4A5B}x"}) {
+    try {
+      StringToGUID(QString::fromLatin1(Bad));
+      ADD_FAILURE() << Bad;
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("'%1' is not a valid GUID value").arg(QString::fromLatin1(Bad)));
+    }
+  }
+}
+
+TEST(TInterfacedObjectTest, ReferenceCountingFreesWithTheLastReference) {
+  TSquare::Alive = 0;
+  {
+    TInterfacePtr<IShape> Shape(new TSquare);
+    EXPECT_EQ(Shape->Corners(), 4);
+    TInterfacePtr<INamed> Named;
+    ASSERT_TRUE(Supports(Shape, Named));
+    EXPECT_EQ(Named->Name(), QStringLiteral("square"));
+    TInterfacePtr<IUnused> None;
+    EXPECT_FALSE(Supports(Shape, None));
+    EXPECT_FALSE(None);
+    TInterfacePtr<IShape> Copy = Shape;
+    Shape.reset();
+    EXPECT_EQ(TSquare::Alive, 1);
+    Named = nullptr;
+    EXPECT_EQ(TSquare::Alive, 1);
+    TInterfacePtr<IShape> Moved = std::move(Copy);
+    EXPECT_EQ(TSquare::Alive, 1);
+  }
+  EXPECT_EQ(TSquare::Alive, 0);
+}
+
+TEST(TInterfacedObjectTest, AskingAnUnreferencedObjectDoesNotFreeIt) {
+  TSquare::Alive = 0;
+  auto* Sq = new TSquare;
+  EXPECT_TRUE(Supports(static_cast<TObject*>(Sq), INamed::IID));
+  EXPECT_FALSE(Supports(static_cast<TObject*>(Sq), IUnused::IID));
+  EXPECT_EQ(Sq->RefCount(), 0);
+  EXPECT_EQ(TSquare::Alive, 1);
+  void* Raw = nullptr;
+  ASSERT_TRUE(Supports(static_cast<TObject*>(Sq), IShape::IID, &Raw));
+  TInterfacePtr<IShape> Owned;
+  Owned.Attach(static_cast<IShape*>(Raw));  // takes over the counted reference
+  EXPECT_EQ(Sq->RefCount(), 1);
+  Owned.reset();
+  EXPECT_EQ(TSquare::Alive, 0);
+  TStringList Plain;
+  EXPECT_FALSE(Supports(&Plain, IInterface::IID));
+  EXPECT_FALSE(Supports(static_cast<TObject*>(nullptr), IShape::IID));
+}
+
+TEST(TInterfaceListTest, HoldsReferences) {
+  TSquare::Alive = 0;
+  TInterfaceList L;
+  L.Add(TInterfacePtr<IInterface>(new TSquare));
+  TInterfacePtr<IInterface> Second(new TSquare);
+  L.Add(Second);
+  EXPECT_EQ(L.IndexOf(Second), 1);
+  L.Delete(0);
+  EXPECT_EQ(TSquare::Alive, 1);
+  EXPECT_EQ(L.Remove(Second), 0);
+  EXPECT_EQ(L.Count(), 0);
+  EXPECT_THROW(L.Items(0), EListError);
+}
+
+TEST(ClassRegistryTest, RegisterFindAliasAndUnregister) {
+  RegisterClass(TRegB::StaticClass());
+  EXPECT_EQ(GetClass(QStringLiteral("tregb")), TRegB::StaticClass());
+  EXPECT_EQ(GetClass(QStringLiteral("TRegA")), TRegA::StaticClass());  // ancestors come along
+  EXPECT_EQ(FindClass(QStringLiteral("TPersistent")), TPersistent::StaticClass());
+  RegisterClass(TRegB::StaticClass());  // again: no error
+  try {
+    RegisterClass(TRegImpostor::StaticClass());
+    ADD_FAILURE();
+  } catch (const EFilerError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("A class named TRegA already exists"));
+  }
+  EXPECT_EQ(GetClass(QStringLiteral("TRegA")), TRegA::StaticClass());
+
+  RegisterClassAlias(TRegB::StaticClass(), QStringLiteral("TOldRegB"));
+  EXPECT_EQ(GetClass(QStringLiteral("toldregb")), TRegB::StaticClass());
+  auto* Made = FindClass(QStringLiteral("TOldRegB"))->CreateInstance();
+  EXPECT_EQ(Made->ClassName(), QStringLiteral("TRegB"));
+  delete Made;
+
+  UnRegisterClass(TRegB::StaticClass());
+  EXPECT_EQ(GetClass(QStringLiteral("TRegB")), nullptr);
+  EXPECT_EQ(GetClass(QStringLiteral("TOldRegB")), nullptr);
+  try {
+    FindClass(QStringLiteral("TRegB"));
+    ADD_FAILURE();
+  } catch (const EClassNotFound& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Class TRegB not found"));
+  }
+}
