@@ -1379,36 +1379,24 @@ void FixupResourceHeader(TStream* Stream, Int64 FixupInfo) {
   Stream->SetPosition(end);
 }
 
+namespace {
+[[noreturn]] void InvalidImage() { throw EInvalidImage(QString::fromLatin1(SInvalidImage)); }
+}  // namespace
+
 void ReadResHeader(TStream* Stream) {
-  auto bad = [] { throw EInvalidImage(QString::fromLatin1(SInvalidImage)); };
   Byte h[3];
-  if (Stream->Read(h, 3) != 3 || h[0] != 0xFF || h[1] != 10 || h[2] != 0) bad();
+  if (Stream->Read(h, 3) != 3 || h[0] != 0xFF || h[1] != 10 || h[2] != 0) InvalidImage();
   for (int i = 0;; ++i) {
-    Byte c;
-    if (i > 256 || Stream->Read(&c, 1) != 1) bad();
+    Byte c = 0;
+    if (i > 256 || Stream->Read(&c, 1) != 1) InvalidImage();
     if (c == 0) break;
   }
   Byte rest[6];
-  if (Stream->Read(rest, 6) != 6) bad();
+  if (Stream->Read(rest, 6) != 6) InvalidImage();
 }
 
 // ---- layout resources ----------------------------------------------------------------------------------------
 namespace {
-// Reads a layout stream (text or binary, with or without a resource header) into Instance.
-void ReadLayoutStream(TStream* Stream, TComponent* Instance) {
-  const TStreamOriginalFormat fmt = TestStreamFormat(Stream);
-  if (fmt == sofUnknown) throw EInvalidImage(QString::fromLatin1(SInvalidImage));
-  if (fmt == sofBinary) {
-    Stream->ReadComponentRes(Instance);
-    return;
-  }
-  TMemoryStream bin;
-  ObjectTextToBinary(Stream, &bin);
-  bin.SetPosition(0);
-  TReader reader(&bin, 4096);
-  reader.ReadRootComponent(Instance);
-}
-
 std::mutex& LayoutLock() {
   static std::mutex m;
   return m;
@@ -1440,13 +1428,15 @@ bool FindLayout(const String& ResName, QByteArray& Data) {
   return true;
 }
 
-bool InternalReadComponentRes(const String& ResName, TComponent* Instance) {
+// Reads the layout (text or binary, with or without a resource header) into Instance, or into a new root
+// when Instance is null.
+bool InternalReadComponentRes(const String& ResName, TComponent*& Instance) {
   QByteArray data;
   if (!FindLayout(ResName, data)) return false;
   TMemoryStream ms;
   if (!data.isEmpty()) ms.WriteBuffer(data.constData(), data.size());
   ms.SetPosition(0);
-  ReadLayoutStream(&ms, Instance);
+  Instance = ms.ReadComponentRes(Instance);
   return true;
 }
 }  // namespace
@@ -1469,12 +1459,13 @@ bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor) {
     chain.push_back(c);
   bool result = false;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    if (InternalReadComponentRes((*it)->ClassName(), Instance)) result = true;
+    if (InternalReadComponentRes((*it)->ClassName(), Instance)) result = true;  // Instance stays the same
   scope.Notify();
   return result;
 }
 
 bool InitComponentRes(const String& ResName, TComponent* Instance) {
+  if (!Instance) return false;
   TGlobalLoadingScope scope;
   const bool result = InternalReadComponentRes(ResName, Instance);
   scope.Notify();

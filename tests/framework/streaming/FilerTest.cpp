@@ -89,7 +89,9 @@ String Edited(const char* What, const char* With) {
 
 class LayoutStreaming : public ::testing::Test {
  protected:
-  void SetUp() override { RegisterClasses({TTestForm::StaticClass(), TTestHiddenControl::StaticClass()}); }
+  void SetUp() override {
+    RegisterClasses({TTestForm::StaticClass(), TTestBaseForm::StaticClass(), TTestHiddenControl::StaticClass()});
+  }
 };
 
 TEST_F(LayoutStreaming, TextLoadsIntoObjectsAndWritesBackUnchanged) {
@@ -467,6 +469,22 @@ TEST_F(LayoutStreaming, OnFindMethodMayIgnoreOrSupplyHandlers) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST_F(LayoutStreaming, ReaderHooksRenameComponentsAndRedirectReferences) {
+  TBytesStream bin(ToBinary(Crlf(kLayout)));
+  TTestForm form;
+  TReader reader(&bin);
+  reader.OnSetName = [](TReader*, TComponent*, String& Name) {
+    if (Name == "Timer1") Name = "Clock";
+  };
+  reader.OnReferenceName = [](TReader*, String& Name) {
+    if (Name == "Timer1") Name = "Clock";
+  };
+  reader.ReadRootComponent(&form);
+  EXPECT_EQ(form.Timer1, nullptr);  // the field follows the name
+  ASSERT_NE(form.FindComponent("Clock"), nullptr);
+  EXPECT_EQ(form.Edit1->Link(), form.FindComponent("Clock"));
+}
+
 TEST_F(LayoutStreaming, TruncatedOrDamagedInputFailsCleanly) {
   const String text = Crlf(kLayout);
   for (qsizetype n = 0; n < text.size() - 2; ++n) {  // all but the final line break
@@ -627,6 +645,10 @@ TEST_F(LayoutStreaming, InheritedLayoutsReadAncestorsFirstAndWriteOnlyDifference
 
   TTestForm plain;
   EXPECT_FALSE(InitInheritedComponent(&plain, TTestForm::StaticClass()));
+  std::unique_ptr<TComponent> made(ReadComponentRes("TTestBaseForm", nullptr));
+  ASSERT_TRUE(dynamic_cast<TTestBaseForm*>(made.get()));
+  EXPECT_EQ(static_cast<TTestBaseForm*>(made.get())->Button1->LoadedCount, 1);
+  EXPECT_THROW(ReadComponentRes("TNoLayoutAnywhere", nullptr), EResNotFound);
   UnregisterLayoutResource("TTestBaseForm");
   UnregisterLayoutResource("TTestDerivedForm");
 }

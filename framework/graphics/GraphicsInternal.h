@@ -1,0 +1,139 @@
+// Internals shared by the graphics units: the device-context state of a canvas and the measured font.
+// Not for use outside framework/graphics.
+#pragma once
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
+#include <QPainter>
+#include <QRecursiveMutex>
+#include <QRegion>
+#include <QTransform>
+#include <cmath>
+#include <optional>
+
+#include "Graphics.h"
+
+namespace graphics_detail {
+
+// A font resolved to a Qt font with GDI-style integer metrics and cached character advances. Shared by
+// all TFont objects with the same description; safe to use from several threads.
+struct TFontEngine {
+  QFont Font;
+  QFontMetricsF Metrics;
+  TTextMetric Metric;
+  Integer PixelSize = 0;
+  double UnderlinePos = 0;  // below the baseline
+  double LineWidth = 1;
+
+  TFontEngine(const QFont& AFont, Integer APixelSize, const TFont* Source);
+  // Advance of one UTF-16 unit; a surrogate pair is measured on its high unit (the low unit gives 0).
+  double Advance(const QChar* Text, int Index, int Length) const;
+  double TextAdvance(const QChar* Text, int Length) const;
+  double TextAdvance(const QString& Text) const { return TextAdvance(Text.constData(), int(Text.size())); }
+
+ private:
+  float FLow[0x500];
+  mutable QMutex FLock;
+  mutable QHash<char32_t, float> FHigh;
+};
+
+std::shared_ptr<TFontEngine> AcquireFontEngine(const TFont* Font);
+
+// Widths are whole pixels rounded up so that the drawn text fits in what was measured.
+inline Integer CeilPixels(double Value) {
+  const double r = std::ceil(Value - 1e-3);
+  return Integer(r);
+}
+
+struct TSavedDC;
+
+}  // namespace graphics_detail
+
+// A region in device coordinates.
+struct TGdiRegion {
+  QRegion Region;
+};
+
+// The device-context state of a canvas: device, painter and everything SaveDC keeps.
+struct TCanvasDC {
+  explicit TCanvasDC(TCanvas* AOwner) : Owner(AOwner) {}
+
+  TCanvas* Owner;
+  QPaintDevice* Device = nullptr;
+  std::unique_ptr<QPainter> OwnPainter;
+  QPainter* External = nullptr;
+  bool Applied = false;  // transform, clip and hints are on the painter
+
+  // Colours may be system colours; they are resolved when used.
+  TColor TextColor = clBlack;
+  TColor BkColor = clWhite;
+  Integer BkMode = OPAQUE;
+  UINT TextAlign = TA_LEFT | TA_TOP;
+  Integer Rop2 = R2_COPYPEN;
+  Integer CharExtra = 0;
+  Integer StretchMode = BLACKONWHITE;
+  TPoint PenPos;
+
+  Integer MapMode = MM_TEXT;
+  TPoint WindowOrg;
+  TPoint ViewportOrg;
+  TSize WindowExt{1, 1};
+  TSize ViewportExt{1, 1};
+  Integer GraphicsMode = GM_COMPATIBLE;
+  QTransform World;
+  DWORD Layout = 0;
+  std::optional<QRegion> Clip;  // device coordinates
+
+  struct Saved;
+  std::vector<Saved> Stack;
+  QRecursiveMutex Mutex;
+
+  QPainter* ActivePainter() const { return External ? External : OwnPainter.get(); }
+  // Logical -> device.
+  QTransform Transform() const;
+  // The page scale (window to viewport) factors.
+  void PageScale(double& SX, double& SY) const;
+  // Width of the device for right-to-left mirroring.
+  Integer DeviceWidth() const;
+  QRect DeviceBounds() const;
+  void Reset();
+};
+
+struct TCanvasDC::Saved {
+  TColor TextColor, BkColor;
+  Integer BkMode;
+  UINT TextAlign;
+  Integer Rop2, CharExtra, StretchMode;
+  TPoint PenPos;
+  Integer MapMode;
+  TPoint WindowOrg, ViewportOrg;
+  TSize WindowExt, ViewportExt;
+  Integer GraphicsMode;
+  QTransform World;
+  DWORD Layout;
+  std::optional<QRegion> Clip;
+};
+
+namespace graphics_detail {
+// Qt forms of the canvas objects.
+QPen MakeQPen(const TPen* Pen);
+QBrush MakeQBrush(const TBrush* Brush);
+QPainter::CompositionMode Rop2ToComposition(Integer Rop2, bool& Skip);
+Integer PenModeToRop2(TPenMode Mode);
+// The DrawText engine. Modified receives the displayed text for DT_MODIFYSTRING (may be null).
+Integer DrawTextImpl(TCanvas* Canvas, const QChar* Text, Integer Length, TRect* Rect, UINT Format,
+                     DRAWTEXTPARAMS* Params, String* Modified);
+// ExtTextOut with the canvas's font and DC state.
+bool ExtTextOutImpl(TCanvas* Canvas, Integer X, Integer Y, UINT Options, const TRect* Rect, const QChar* Text,
+                    Integer Count, const Integer* Dx);
+// Extent of a text in the canvas's font (character extra spacing included).
+TSize TextExtentImpl(TCanvas* Canvas, const QChar* Text, Integer Count);
+// Draws Image (its SourceRect) into the logical DestRect of Canvas with a raster operation.
+void BltImage(TCanvas* Canvas, const QRect& DestRect, const QImage& Image, const QRect& SourceRect, DWORD Rop);
+// Pixels of a canvas's device region (logical rectangle) as an image; null when the device cannot be read.
+QImage GrabCanvas(TCanvas* Canvas, const TRect& Rect);
+// The QImage a canvas paints on, or null.
+QImage* CanvasImage(TCanvas* Canvas);
+}  // namespace graphics_detail

@@ -1,0 +1,99 @@
+// PNG through Qt's reader and writer; the signature is checked first so that no other format is taken
+// for a PNG image.
+#include "PngImage.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+IMPLEMENT_CLASS(TPngImage, TGraphic)
+
+namespace {
+const char* const SInvalidPng = "This is not a valid \"Portable Network Graphics\" image";
+}
+
+TPngImage::TPngImage(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight); }
+
+void TPngImage::Assign(TPersistent* Source) {
+  if (!Source) {
+    FImage = QImage();
+    Changed();
+    return;
+  }
+  if (auto* p = dynamic_cast<TPngImage*>(Source)) {
+    FImage = p->FImage;
+    FCompressionLevel = p->FCompressionLevel;
+    Changed();
+    return;
+  }
+  if (auto* g = dynamic_cast<TGraphic*>(Source)) {
+    FromImage(g->ToImage());
+    return;
+  }
+  inherited::Assign(Source);
+}
+
+void TPngImage::SetWidth(Integer Value) { SetSize(Value, Height()); }
+void TPngImage::SetHeight(Integer Value) { SetSize(Width(), Value); }
+
+void TPngImage::SetSize(Integer AWidth, Integer AHeight) {
+  AWidth = std::max(0, AWidth);
+  AHeight = std::max(0, AHeight);
+  if (AWidth == Width() && AHeight == Height()) return;
+  if (qint64(AWidth) * AHeight > (qint64(1) << 26))
+    throw EOutOfResources("Not enough storage is available to process this command");
+  if (AWidth == 0 || AHeight == 0) {
+    FImage = QImage();
+  } else {
+    QImage next(AWidth, AHeight, QImage::Format_ARGB32);
+    next.fill(Qt::transparent);
+    if (!FImage.isNull()) {
+      QPainter p(&next);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(0, 0, FImage);
+    }
+    FImage = next;
+  }
+  Changed();
+}
+
+bool TPngImage::Transparent() const { return !FImage.isNull() && FImage.hasAlphaChannel(); }
+
+void TPngImage::SetCompressionLevel(Integer Value) { FCompressionLevel = std::clamp(Value, 0, 9); }
+
+void TPngImage::LoadFromStream(TStream* Stream) {
+  if (!Stream) throw EInvalidGraphic(SInvalidPng);
+  const Int64 left = Stream->Size() - Stream->Position();
+  if (left < 8 || left > INT32_MAX) throw EInvalidGraphic(SInvalidPng);
+  QByteArray data(qsizetype(left), 0);
+  data.resize(std::max<Integer>(0, Stream->Read(data.data(), Integer(left))));
+  if (!data.startsWith("\x89PNG\r\n\x1a\n")) throw EInvalidGraphic(SInvalidPng);
+  QBuffer buf(&data);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf, "png");
+  reader.setAllocationLimit(256);
+  QImage img = reader.read();
+  if (img.isNull()) throw EInvalidGraphic(SInvalidPng);
+  FImage = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  Changed();
+}
+
+void TPngImage::SaveToStream(TStream* Stream) {
+  if (!Stream || FImage.isNull()) return;
+  QByteArray data;
+  QBuffer buf(&data);
+  buf.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buf, "png");
+  // Qt maps quality 0..100 to zlib levels 9..0.
+  writer.setQuality(100 - FCompressionLevel * 100 / 9);
+  if (!writer.write(FImage)) throw EInvalidGraphic(SInvalidPng);
+  Stream->WriteBuffer(data.constData(), data.size());
+}
+
+void TPngImage::FromImage(const QImage& Image) {
+  FImage = Image.isNull()
+               ? QImage()
+               : Image.convertToFormat(Image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  Changed();
+}

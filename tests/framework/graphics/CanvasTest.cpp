@@ -1,0 +1,364 @@
+// The canvas and the GDI functions over it: pixel rules of shapes, raster operations, clipping and the
+// state stack, mapping modes and transforms, text alignment and measurement, block transfers.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include "Graphics.h"
+#include "GraphicsTestUtil.h"
+
+using namespace graphics_test;
+
+namespace {
+constexpr QRgb White = qRgb(255, 255, 255);
+constexpr QRgb Black = qRgb(0, 0, 0);
+constexpr QRgb Red = qRgb(255, 0, 0);
+}  // namespace
+
+TEST(Canvas, ShapesCoverThePlatformsPixels) {
+  struct Case {
+    const char* Name;
+    std::function<void(TCanvas*)> Draw;
+    TRect Expected;
+  };
+  const Case cases[] = {
+      {"FillRect", [](TCanvas* c) { c->FillRect(TRect(5, 6, 15, 20)); }, TRect(5, 6, 15, 20)},
+      {"Rectangle", [](TCanvas* c) { c->Rectangle(5, 6, 15, 20); }, TRect(5, 6, 15, 20)},
+      {"one pixel high Rectangle", [](TCanvas* c) { c->Rectangle(2, 3, 12, 4); }, TRect(2, 3, 12, 4)},
+      {"Rectangle without pen",
+       [](TCanvas* c) {
+         c->Pen()->SetStyle(psClear);
+         c->Rectangle(5, 6, 15, 20);
+       },
+       TRect(5, 6, 14, 19)},
+      {"wide pen inside frame",
+       [](TCanvas* c) {
+         c->Pen()->SetWidth(3);
+         c->Pen()->SetStyle(psInsideFrame);
+         c->Rectangle(5, 6, 15, 20);
+       },
+       TRect(5, 6, 15, 20)},
+      {"LineTo leaves out its end",
+       [](TCanvas* c) {
+         c->MoveTo(3, 4);
+         c->LineTo(13, 4);
+       },
+       TRect(3, 4, 13, 5)},
+      {"FrameRect", [](TCanvas* c) { c->FrameRect(TRect(2, 2, 9, 9)); }, TRect(2, 2, 9, 9)},
+      {"Ellipse", [](TCanvas* c) { c->Ellipse(4, 4, 24, 14); }, TRect(4, 4, 24, 14)},
+      {"Polygon",
+       [](TCanvas* c) {
+         c->Polygon({TPoint(2, 2), TPoint(12, 2), TPoint(12, 12), TPoint(2, 12)});
+       },
+       TRect(2, 2, 13, 13)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    auto b = WhiteBitmap(40, 40);
+    TCanvas* c = b->Canvas();
+    c->Brush()->SetColor(clRed);
+    c->Pen()->SetColor(clBlack);
+    k.Draw(c);
+    EXPECT_EQ(InkBounds(b->Image()), k.Expected);
+  }
+  // The inside of a framed rectangle is the brush, the border the pen.
+  auto b = WhiteBitmap(20, 20);
+  b->Canvas()->Brush()->SetColor(clRed);
+  b->Canvas()->Rectangle(0, 0, 10, 10);
+  EXPECT_EQ(PixelAt(b.get(), 0, 0), Black);
+  EXPECT_EQ(PixelAt(b.get(), 9, 9), Black);
+  EXPECT_EQ(PixelAt(b.get(), 5, 5), Red);
+  EXPECT_EQ(PixelAt(b.get(), 10, 10), White);
+}
+
+TEST(Canvas, XorDrawingTwiceRestoresThePixels) {
+  auto b = WhiteBitmap(60, 40);
+  TCanvas* c = b->Canvas();
+  c->Brush()->SetColor(clSkyBlue);
+  c->FillRect(TRect(0, 0, 30, 40));
+  const QImage before = b->Image().copy();
+  // Sizing lines (pmNotXor), focus rectangles and inverted rectangles all undo themselves.
+  c->Pen()->SetMode(pmNotXor);
+  c->Pen()->SetColor(clBlack);
+  c->MoveTo(10, 0);
+  c->LineTo(10, 40);
+  EXPECT_NE(b->Image(), before);
+  c->MoveTo(10, 0);
+  c->LineTo(10, 40);
+  EXPECT_EQ(b->Image(), before);
+  c->DrawFocusRect(TRect(5, 5, 50, 30));
+  EXPECT_NE(b->Image(), before);
+  c->DrawFocusRect(TRect(5, 5, 50, 30));
+  EXPECT_EQ(b->Image(), before);
+  const TRect r(20, 10, 40, 20);
+  InvertRect(c->Handle(), &r);
+  EXPECT_EQ(PixelAt(b.get(), 35, 15), Black);
+  InvertRect(c->Handle(), &r);
+  EXPECT_EQ(b->Image(), before);
+  PatBlt(c->Handle(), 0, 0, 60, 40, DSTINVERT);
+  PatBlt(c->Handle(), 0, 0, 60, 40, DSTINVERT);
+  EXPECT_EQ(b->Image(), before);
+}
+
+TEST(Canvas, ClippingAndTheStateStack) {
+  auto b = WhiteBitmap(50, 50);
+  TCanvas* c = b->Canvas();
+  HDC dc = c->Handle();
+  c->Brush()->SetColor(clBlack);
+  const Integer saved = SaveDC(dc);
+  EXPECT_EQ(saved, 1);
+  IntersectClipRect(dc, 10, 10, 40, 40);
+  ExcludeClipRect(dc, 20, 20, 30, 30);
+  EXPECT_EQ(c->ClipRect(), TRect(10, 10, 40, 40));
+  TRect inHole(21, 21, 29, 29), outside(0, 0, 5, 5), across(35, 35, 45, 45);
+  EXPECT_FALSE(RectVisible(dc, &inHole));
+  EXPECT_FALSE(RectVisible(dc, &outside));
+  EXPECT_TRUE(RectVisible(dc, &across));
+  c->FillRect(TRect(0, 0, 50, 50));
+  EXPECT_EQ(InkBounds(b->Image()), TRect(10, 10, 40, 40));
+  EXPECT_EQ(PixelAt(b.get(), 25, 25), White);
+  HRGN rgn = CreateRectRgn(0, 0, 1, 1);
+  EXPECT_EQ(GetClipRgn(dc, rgn), 1);
+  // Restoring brings back the unclipped state.
+  EXPECT_TRUE(RestoreDC(dc, -1));
+  EXPECT_EQ(GetClipRgn(dc, rgn), 0);
+  EXPECT_FALSE(RestoreDC(dc, 1));  // nothing left to restore
+  DeleteObject(rgn);
+  c->FillRect(TRect(0, 0, 50, 50));
+  EXPECT_EQ(PixelAt(b.get(), 25, 25), Black);
+  EXPECT_EQ(c->ClipRect(), TRect(0, 0, 50, 50));
+}
+
+TEST(Canvas, MappingModesAndWorldTransforms) {
+  auto b = WhiteBitmap(200, 200);
+  HDC dc = b->Canvas()->Handle();
+  // Tenths of a millimetre with y up: 254 units are one inch, 96 pixels at the screen's resolution.
+  SetMapMode(dc, MM_LOMETRIC);
+  TPoint p[2] = {TPoint(254, -254), TPoint(0, 0)};
+  LPtoDP(dc, p, 2);
+  EXPECT_EQ(p[0], TPoint(96, 96));
+  DPtoLP(dc, p, 1);
+  EXPECT_EQ(p[0], TPoint(254, -254));
+  // Anisotropic: a 1000 x 1000 window onto a 200 x 100 viewport at (10, 20).
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 1000, 1000, nullptr);
+  SetViewportExtEx(dc, 200, 100, nullptr);
+  SetViewportOrgEx(dc, 10, 20, nullptr);
+  TPoint q(500, 500);
+  LPtoDP(dc, &q, 1);
+  EXPECT_EQ(q, TPoint(110, 70));
+  // Isotropic keeps equal scales: the viewport shrinks to the smaller one.
+  SetMapMode(dc, MM_ISOTROPIC);
+  SetWindowExtEx(dc, 1000, 1000, nullptr);
+  SetViewportExtEx(dc, 200, 100, nullptr);
+  TSize vp;
+  GetViewportExtEx(dc, &vp);
+  EXPECT_EQ(vp, TSize(100, 100));
+  SetMapMode(dc, MM_TEXT);
+  SetViewportOrgEx(dc, 0, 0, nullptr);
+
+  // A world transform needs the advanced graphics mode; with it, drawing moves.
+  XFORM shift{1, 0, 0, 1, 50, 60};
+  EXPECT_FALSE(SetWorldTransform(dc, &shift));
+  SetGraphicsMode(dc, GM_ADVANCED);
+  EXPECT_TRUE(SetWorldTransform(dc, &shift));
+  EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), 0);  // not while transformed
+  b->Canvas()->Brush()->SetColor(clBlack);
+  b->Canvas()->FillRect(TRect(0, 0, 10, 10));
+  EXPECT_EQ(InkBounds(b->Image()), TRect(50, 60, 60, 70));
+  ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+
+  // Text under a y-up mapping stays upright: a 10 mm font at (0, 0) fills the top 10 mm or so, downwards.
+  auto t = WhiteBitmap(300, 100);
+  HDC tdc = t->Canvas()->Handle();
+  SetMapMode(tdc, MM_LOMETRIC);
+  t->Canvas()->Font()->SetHeight(-100);
+  SetBkMode(tdc, OPAQUE);
+  SetBkColor(tdc, RGB(255, 0, 0));
+  TTextMetric tm;
+  GetTextMetrics(tdc, &tm);
+  ExtTextOut(tdc, 0, 0, 0, nullptr, QStringLiteral("Щука"), 4, nullptr);
+  const TRect cell = InkBounds(t->Image());
+  EXPECT_EQ(cell.Top, 0);
+  EXPECT_NEAR(cell.Height(), tm.tmHeight * 96.0 / 254.0, 1.5);
+  TRect box(0, 0, 1000, -300);
+  auto u = WhiteBitmap(300, 100);
+  SetMapMode(u->Canvas()->Handle(), MM_LOMETRIC);
+  u->Canvas()->Font()->SetHeight(-100);
+  SetBkMode(u->Canvas()->Handle(), TRANSPARENT);
+  DrawText(u->Canvas()->Handle(), QStringLiteral("Щука"), -1, &box, DT_SINGLELINE);
+  const TRect ink = InkBounds(u->Image());
+  EXPECT_GE(ink.Top, 0);
+  EXPECT_LT(ink.Bottom, 45);
+  EXPECT_GT(ink.Height(), 20);
+
+  // A right-to-left layout mirrors positions.
+  auto m = WhiteBitmap(100, 10);
+  SetLayout(m->Canvas()->Handle(), LAYOUT_RTL);
+  m->Canvas()->Brush()->SetColor(clBlack);
+  m->Canvas()->FillRect(TRect(0, 0, 10, 10));
+  EXPECT_EQ(InkBounds(m->Image()), TRect(90, 0, 100, 10));
+}
+
+TEST(Canvas, TextAlignmentAndExtents) {
+  auto b = WhiteBitmap(300, 100);
+  TCanvas* c = b->Canvas();
+  HDC dc = c->Handle();
+  TTextMetric tm;
+  ASSERT_TRUE(GetTextMetrics(dc, &tm));
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 13);
+  const String s = QStringLiteral("Склад");
+  const TSize ext = c->TextExtent(s);
+  EXPECT_EQ(ext.cy, tm.tmHeight);
+  // Cumulative extents end at the text width; Fit counts the characters inside the limit.
+  Integer dx[5] = {0};
+  Integer fit = -1;
+  TSize sz;
+  ASSERT_TRUE(GetTextExtentExPoint(dc, s, -1, dx[2], &fit, nullptr, &sz));
+  GetTextExtentExPoint(dc, s, -1, 10000, nullptr, dx, &sz);
+  EXPECT_EQ(dx[4], ext.cx);
+  EXPECT_TRUE(std::is_sorted(std::begin(dx), std::end(dx)));
+  GetTextExtentExPoint(dc, s, -1, dx[2], &fit, nullptr, nullptr);
+  EXPECT_EQ(fit, 3);
+
+  // The reference point: top-left by default, the baseline or the right edge on request.
+  struct Case {
+    UINT Align;
+    TRect Expected;
+  };
+  const Case cases[] = {
+      {TA_LEFT | TA_TOP, TRect(100, 50, 100 + ext.cx, 50 + tm.tmHeight)},
+      {TA_RIGHT | TA_TOP, TRect(100 - ext.cx, 50, 100, 50 + tm.tmHeight)},
+      {TA_LEFT | TA_BASELINE, TRect(100, 50 - tm.tmAscent, 100 + ext.cx, 50 + tm.tmDescent)},
+      {TA_CENTER | TA_BOTTOM, TRect(100 - ext.cx / 2, 50 - tm.tmHeight, 100 - ext.cx / 2 + ext.cx, 50)},
+  };
+  for (const Case& k : cases) {
+    auto t = WhiteBitmap(300, 100);
+    SetTextAlign(t->Canvas()->Handle(), k.Align);
+    t->Canvas()->Brush()->SetColor(clRed);  // opaque: the text cell is painted
+    t->Canvas()->TextOut(100, 50, s);
+    EXPECT_EQ(InkBounds(t->Image()), k.Expected) << "align " << k.Align;
+  }
+  // TA_UPDATECP draws at the current position and advances it.
+  SetTextAlign(dc, TA_UPDATECP);
+  MoveToEx(dc, 10, 10, nullptr);
+  TextOut(dc, 0, 0, s, -1);
+  TPoint cp;
+  GetCurrentPositionEx(dc, &cp);
+  EXPECT_EQ(cp, TPoint(10 + ext.cx, 10));
+}
+
+TEST(Canvas, ExtTextOutOptionsAndSpacing) {
+  auto b = WhiteBitmap(200, 40);
+  TCanvas* c = b->Canvas();
+  HDC dc = c->Handle();
+  SetBkMode(dc, TRANSPARENT);
+  SetBkColor(dc, RGB(255, 0, 0));
+  // ETO_OPAQUE fills the rectangle whatever the background mode; ETO_CLIPPED keeps the text inside it.
+  const TRect r(10, 5, 40, 30);
+  ExtTextOut(dc, 12, 8, ETO_OPAQUE | ETO_CLIPPED, &r, QStringLiteral("Длинный текст"), UINT(-1), nullptr);
+  EXPECT_EQ(InkBounds(b->Image()), r);
+  // A spacing array places each character.
+  auto s = WhiteBitmap(200, 40);
+  SetBkMode(s->Canvas()->Handle(), OPAQUE);
+  SetBkColor(s->Canvas()->Handle(), RGB(0, 0, 255));
+  const Integer dx[3] = {20, 20, 20};
+  ExtTextOut(s->Canvas()->Handle(), 5, 5, 0, nullptr, QStringLiteral("abc"), 3, dx);
+  EXPECT_EQ(InkBounds(s->Image()).Width(), 60);
+  // The TextRect member paints its rectangle with a solid brush and clips to it.
+  auto t = WhiteBitmap(200, 40);
+  t->Canvas()->Brush()->SetColor(clYellow);
+  t->Canvas()->TextRect(TRect(50, 10, 70, 30), 52, 12, QStringLiteral("ЖЖЖЖЖЖ"));
+  EXPECT_EQ(InkBounds(t->Image()), TRect(50, 10, 70, 30));
+}
+
+TEST(Canvas, BlockTransfersAndCopies) {
+  auto src = WhiteBitmap(20, 20);
+  src->Canvas()->Brush()->SetColor(clRed);
+  src->Canvas()->FillRect(TRect(0, 0, 10, 20));
+  auto dst = WhiteBitmap(40, 40);
+  HDC d = dst->Canvas()->Handle();
+  HDC s = src->Canvas()->Handle();
+  // SRCCOPY copies, stretching when the sizes differ.
+  EXPECT_TRUE(StretchBlt(d, 0, 0, 40, 40, s, 0, 0, 20, 20, SRCCOPY));
+  EXPECT_EQ(InkBounds(dst->Image()), TRect(0, 0, 20, 40));
+  // SRCINVERT twice restores; SRCAND keeps only what both have.
+  const QImage before = dst->Image().copy();
+  BitBlt(d, 0, 0, 20, 20, s, 0, 0, SRCINVERT);
+  EXPECT_NE(dst->Image(), before);
+  BitBlt(d, 0, 0, 20, 20, s, 0, 0, SRCINVERT);
+  EXPECT_EQ(dst->Image(), before);
+  auto a = WhiteBitmap(20, 20);
+  a->Canvas()->Brush()->SetColor(clBlue);
+  a->Canvas()->FillRect(TRect(0, 0, 20, 20));
+  BitBlt(a->Canvas()->Handle(), 0, 0, 20, 20, s, 0, 0, SRCAND);
+  EXPECT_EQ(PixelAt(a.get(), 5, 5), Black);             // red AND blue
+  EXPECT_EQ(PixelAt(a.get(), 15, 5), qRgb(0, 0, 255));  // white AND blue
+  // PATCOPY fills with the brush; CopyRect honours CopyMode and mirrors with reversed edges.
+  dst->Canvas()->Brush()->SetColor(clLime);
+  PatBlt(d, 30, 30, 5, 5, PATCOPY);
+  EXPECT_EQ(PixelAt(dst.get(), 32, 32), qRgb(0, 255, 0));
+  auto m = WhiteBitmap(20, 20);
+  m->Canvas()->CopyRect(TRect(20, 0, 0, 20), src->Canvas(), TRect(0, 0, 20, 20));
+  EXPECT_EQ(InkBounds(m->Image()), TRect(10, 0, 20, 20));
+  m->Canvas()->SetCopyMode(cmNotSrcCopy);
+  m->Canvas()->CopyRect(TRect(0, 0, 20, 20), src->Canvas(), TRect(0, 0, 20, 20));
+  EXPECT_EQ(PixelAt(m.get(), 15, 5), Black);  // NOT white
+  // AlphaBlend with a constant alpha mixes half of the source in.
+  auto w = WhiteBitmap(20, 20);
+  BLENDFUNCTION half;
+  half.SourceConstantAlpha = 128;
+  EXPECT_TRUE(AlphaBlend(w->Canvas()->Handle(), 0, 0, 10, 10, s, 0, 0, 10, 10, half));
+  const QRgb mixed = PixelAt(w.get(), 5, 5);
+  EXPECT_EQ(qRed(mixed), 255);
+  EXPECT_NEAR(qGreen(mixed), 127, 2);
+  // Draw and StretchDraw place graphics; Pixels reads and writes single pixels.
+  auto g = WhiteBitmap(60, 60);
+  g->Canvas()->StretchDraw(TRect(10, 10, 50, 30), src.get());
+  EXPECT_EQ(InkBounds(g->Image()), TRect(10, 10, 30, 30));
+  g->Canvas()->SetPixels(55, 55, clBlue);
+  EXPECT_EQ(g->Canvas()->Pixels(55, 55), clBlue);
+  EXPECT_EQ(g->Canvas()->Pixels(-1, 0), TColor(CLR_INVALID));
+}
+
+TEST(Canvas, DeviceCapabilitiesAndTheScreenCanvas) {
+  auto b = WhiteBitmap(123, 45);
+  HDC dc = b->Canvas()->Handle();
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 123);
+  EXPECT_EQ(GetDeviceCaps(dc, VERTRES), 45);
+  EXPECT_EQ(GetDeviceCaps(dc, TECHNOLOGY), DT_RASDISPLAY);
+  EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 0);
+  TCanvas* screen = GetScreenCanvas();
+  EXPECT_EQ(screen, GetScreenCanvas());
+  EXPECT_TRUE(screen->HandleAllocated());
+  EXPECT_EQ(screen->PixelsPerInch(), 96);
+  EXPECT_GT(GetDeviceCaps(screen->Handle(), HORZRES), 1);
+  // A page device answers its resolution, its paper and its margins; fonts take its resolution.
+  QBuffer out;
+  out.open(QIODevice::WriteOnly);
+  QPdfWriter pdf(&out);
+  pdf.setResolution(300);
+  pdf.setPageLayout(
+      QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 20, 10, 20), QPageLayout::Millimeter));
+  TCanvas page;
+  page.SetDevice(&pdf);
+  EXPECT_EQ(GetDeviceCaps(&page, LOGPIXELSY), 300);
+  EXPECT_EQ(GetDeviceCaps(&page, TECHNOLOGY), DT_RASPRINTER);
+  EXPECT_NEAR(GetDeviceCaps(&page, PHYSICALWIDTH), 2480, 1);
+  // (Qt keeps margins in points: a pixel or two of rounding.)
+  EXPECT_NEAR(GetDeviceCaps(&page, PHYSICALOFFSETX), 118, 3);
+  EXPECT_NEAR(GetDeviceCaps(&page, PHYSICALOFFSETY), 236, 3);
+  EXPECT_NEAR(GetDeviceCaps(&page, HORZRES), 2480 - 2 * 118, 4);
+  page.Font()->SetSize(10);
+  EXPECT_EQ(page.Font()->Height(), -42);
+  page.SetDevice(nullptr);
+  // Measuring on the screen canvas gives the same metrics as on a bitmap with the same font.
+  screen->Font()->Assign(b->Canvas()->Font());
+  EXPECT_EQ(screen->TextHeight(QStringLiteral("Щ")), b->Canvas()->TextHeight(QStringLiteral("Щ")));
+}

@@ -1,0 +1,353 @@
+// Bitmaps, JPEG and PNG images and pictures: round trips through files and streams in every pixel
+// format, what other readers make of the files we write, and bad data (an EInvalidGraphic, never a crash).
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "Graphics.h"
+#include "GraphicsTestUtil.h"
+#include "Jpeg.h"
+#include "PngImage.h"
+
+using namespace graphics_test;
+
+namespace {
+
+QByteArray Bytes(TStream& S) {
+  S.SetPosition(0);
+  QByteArray a(qsizetype(S.Size()), 0);
+  S.ReadBuffer(a.data(), a.size());
+  return a;
+}
+
+QByteArray SaveBytes(TGraphic* G) {
+  TMemoryStream m;
+  G->SaveToStream(&m);
+  return Bytes(m);
+}
+
+// A small picture: a colour per quarter, odd width so that rows need padding.
+std::unique_ptr<TBitmap> Quarters(TPixelFormat Format) {
+  auto b = std::make_unique<TBitmap>();
+  b->SetPixelFormat(Format);
+  b->SetSize(7, 5);
+  TCanvas* c = b->Canvas();
+  const TColor colors[4] = {clBlack, clWhite, clRed, clBlue};
+  const TRect parts[4] = {TRect(0, 0, 4, 3), TRect(4, 0, 7, 3), TRect(0, 3, 4, 5), TRect(4, 3, 7, 5)};
+  const int n = Format == pf1bit ? 2 : 4;
+  for (int i = 0; i < 4; ++i) {
+    c->Brush()->SetColor(colors[i % n]);
+    c->FillRect(parts[i]);
+  }
+  return b;
+}
+
+QImage Rgb(const QImage& I) { return I.convertToFormat(QImage::Format_RGB32); }
+
+// Largest difference of a colour channel between two images of the same size.
+int MaxChannelDiff(const QImage& A, const QImage& B) {
+  if (A.size() != B.size()) return 256;
+  int d = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      d = std::max({d, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    }
+  return d;
+}
+
+// Loads Data into a graphic of class G; returns "" on success, the exception class otherwise.
+template <class G>
+std::string LoadResult(const QByteArray& Data) {
+  G g;
+  TBytesStream s(Data);
+  try {
+    g.LoadFromStream(&s);
+    return "";
+  } catch (const EInvalidGraphic&) {
+    return "EInvalidGraphic";
+  } catch (const Exception& e) {
+    return e.ClassName();
+  }
+}
+
+QImage Gradient(int W, int H, bool Alpha) {
+  QImage img(W, H, Alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) img.setPixel(x, y, qRgba(x * 255 / W, y * 255 / H, 128, Alpha ? (x + y) % 256 : 255));
+  return img;
+}
+
+}  // namespace
+
+TEST(Bitmap, RoundTripsEveryPixelFormatThroughRealBmpFiles) {
+  struct Case {
+    TPixelFormat Format;
+    int Bpp;
+  };
+  const Case cases[] = {{pf1bit, 1},   {pf4bit, 4},   {pf8bit, 8},  {pf15bit, 16},
+                        {pf16bit, 16}, {pf24bit, 24}, {pf32bit, 32}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(k.Format));
+    auto b = Quarters(k.Format);
+    EXPECT_EQ(b->PixelFormat(), k.Format);
+    const QImage expected = Rgb(b->ToImage());
+    const QByteArray file = SaveBytes(b.get());
+    ASSERT_GE(file.size(), 54);
+    EXPECT_TRUE(file.startsWith("BM"));
+    EXPECT_EQ(int(uchar(file[28])) | (int(uchar(file[29])) << 8), k.Bpp);
+    EXPECT_EQ(quint32(uchar(file[2]) | (uchar(file[3]) << 8) | (uchar(file[4]) << 16)), quint32(file.size()));
+    // Our reader gives back the pixels and the format.
+    TBitmap back;
+    TBytesStream s(file);
+    back.LoadFromStream(&s);
+    EXPECT_EQ(back.PixelFormat(), k.Format);
+    EXPECT_EQ(Rgb(back.ToImage()), expected);
+    // An independent reader agrees (it widens 5-bit channels by shifting, hence the tolerance).
+    QImage other;
+    ASSERT_TRUE(other.loadFromData(file, "BMP"));
+    EXPECT_LE(MaxChannelDiff(Rgb(other), expected), k.Bpp == 16 ? 8 : 0);
+  }
+}
+
+TEST(Bitmap, ScanLinesSizeAndCanvasOnIndexedBitmaps) {
+  TBitmap b;
+  b.SetPixelFormat(pf24bit);
+  b.SetSize(4, 3);
+  auto* row = static_cast<uchar*>(b.ScanLine(1));
+  row[0] = 10;  // blue
+  row[1] = 20;  // green
+  row[2] = 30;  // red
+  EXPECT_EQ(b.Canvas()->Pixels(0, 1), TColor(RGB(30, 20, 10)));
+  EXPECT_THROW(b.ScanLine(3), EInvalidGraphicOperation);
+  EXPECT_THROW(b.ScanLine(-1), EInvalidGraphicOperation);
+
+  // Growing keeps the old pixels at the top left and paints the new area white.
+  b.SetSize(6, 5);
+  EXPECT_EQ(b.Canvas()->Pixels(0, 1), TColor(RGB(30, 20, 10)));
+  EXPECT_EQ(b.Canvas()->Pixels(5, 4), clWhite);
+
+  // A palette bitmap can be drawn on and stays a palette bitmap.
+  TBitmap p;
+  p.SetPixelFormat(pf8bit);
+  p.SetSize(8, 8);
+  p.Canvas()->Brush()->SetColor(clRed);
+  p.Canvas()->FillRect(TRect(0, 0, 4, 8));
+  EXPECT_EQ(p.PixelFormat(), pf8bit);
+  EXPECT_EQ(p.Image().format(), QImage::Format_Indexed8);
+  EXPECT_EQ(p.Canvas()->Pixels(1, 1), clRed);
+  EXPECT_EQ(p.Canvas()->Pixels(6, 1), clWhite);
+
+  // A copy does not share its pixels with the original once either is changed.
+  TBitmap c;
+  c.Assign(&b);
+  static_cast<uchar*>(c.ScanLine(1))[0] = 99;
+  EXPECT_EQ(static_cast<uchar*>(b.ScanLine(1))[0], 10);
+}
+
+TEST(Bitmap, TransparentDrawingLeavesOutTheTransparentColour) {
+  auto src = WhiteBitmap(10, 10);
+  src->Canvas()->Brush()->SetColor(clLime);
+  src->Canvas()->FillRect(TRect(0, 0, 10, 10));
+  src->Canvas()->Brush()->SetColor(clRed);
+  src->Canvas()->FillRect(TRect(2, 2, 6, 6));
+  EXPECT_EQ(src->TransparentColor(), clLime);  // bottom-left pixel
+  src->SetTransparent(true);
+  auto dst = WhiteBitmap(20, 20);
+  dst->Canvas()->Draw(5, 5, src.get());
+  EXPECT_EQ(InkBounds(dst->Image()), TRect(7, 7, 11, 11));
+  src->SetTransparentColor(clRed);
+  EXPECT_EQ(src->TransparentMode(), tmFixed);
+}
+
+TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
+  auto good = Quarters(pf24bit);
+  const QByteArray valid = SaveBytes(good.get());
+  auto withHeader = [&](int Offset, quint32 Value, int Size) {
+    QByteArray b = valid;
+    for (int i = 0; i < Size; ++i) b[Offset + i] = char((Value >> (8 * i)) & 0xFF);
+    return b;
+  };
+  struct Case {
+    const char* Name;
+    QByteArray Data;
+  };
+  const Case cases[] = {
+      {"empty", QByteArray()},
+      {"magic only", QByteArray("BM")},
+      {"not a bitmap", QByteArray("GIF89a and more bytes here.................................")},
+      {"truncated pixels", valid.left(valid.size() - 20)},
+      {"huge size", withHeader(22, 0x7FFFFFF, 4) + QByteArray()},
+      {"zero width", withHeader(18, 0, 4)},
+      {"odd bit count", withHeader(28, 7, 2)},
+      {"unknown compression", withHeader(30, 9, 4)},
+      {"bad header size", withHeader(14, 1000, 4)},
+  };
+  for (const Case& k : cases) EXPECT_EQ(LoadResult<TBitmap>(k.Data), "EInvalidGraphic") << k.Name;
+
+  // Random damage anywhere in the file: either a bitmap or EInvalidGraphic, never anything else.
+  QRandomGenerator rng(42);
+  for (int round = 0; round < 300; ++round) {
+    QByteArray b = valid;
+    const int hits = 1 + int(rng.bounded(4));
+    for (int h = 0; h < hits; ++h) b[int(rng.bounded(std::min<qsizetype>(b.size(), 70)))] = char(rng.bounded(256));
+    const std::string r = LoadResult<TBitmap>(b);
+    EXPECT_TRUE(r.empty() || r == "EInvalidGraphic") << r;
+  }
+}
+
+TEST(Jpeg, RoundTripQualityGrayscaleAndScale) {
+  TJPEGImage j;
+  j.FromImage(Gradient(64, 48, false));
+  j.SetCompressionQuality(95);
+  const QByteArray hi = SaveBytes(&j);
+  j.SetCompressionQuality(20);
+  j.Compress();
+  const QByteArray lo = SaveBytes(&j);
+  ASSERT_TRUE(hi.startsWith("\xFF\xD8"));
+  EXPECT_LT(lo.size(), hi.size());
+
+  TJPEGImage back;
+  TBytesStream s(hi);
+  back.LoadFromStream(&s);
+  ASSERT_EQ(back.Width(), 64);
+  ASSERT_EQ(back.Height(), 48);
+  const QImage a = Rgb(back.ToImage()), e = Gradient(64, 48, false);
+  double err = 0;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) err += std::abs(qRed(a.pixel(x, y)) - qRed(e.pixel(x, y)));
+  EXPECT_LT(err / (64 * 48), 6.0);
+  // Data loaded and saved unchanged is written back as it was.
+  EXPECT_EQ(SaveBytes(&back), hi);
+  // Grey and reduced decoding.
+  back.SetGrayscale(true);
+  const QImage g = back.ToImage();
+  EXPECT_EQ(qRed(g.pixel(40, 10)), qGreen(g.pixel(40, 10)));
+  EXPECT_EQ(qRed(g.pixel(40, 10)), qBlue(g.pixel(40, 10)));
+  back.SetScale(jsHalf);
+  EXPECT_EQ(back.Width(), 32);
+  EXPECT_EQ(back.Height(), 24);
+}
+
+TEST(Jpeg, BadDataRaisesInvalidGraphic) {
+  TJPEGImage j;
+  j.FromImage(Gradient(32, 32, false));
+  const QByteArray valid = SaveBytes(&j);
+  EXPECT_EQ(LoadResult<TJPEGImage>(QByteArray()), "EInvalidGraphic");
+  EXPECT_EQ(LoadResult<TJPEGImage>(QByteArray("\xFF\xD8 garbage garbage garbage")), "EInvalidGraphic");
+  EXPECT_EQ(LoadResult<TJPEGImage>(QByteArray("BM not a jpeg")), "EInvalidGraphic");
+  try {
+    TBytesStream s(QByteArray("\xFF\xD8\xFF\xE0 x"));
+    j.LoadFromStream(&s);
+    FAIL();
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("JPEG error #"))) << e.Message().toStdString();
+  }
+  QRandomGenerator rng(7);
+  for (int round = 0; round < 150; ++round) {
+    QByteArray b = valid;
+    for (int h = 0; h < 3; ++h) b[int(rng.bounded(b.size()))] = char(rng.bounded(256));
+    if (rng.bounded(3) == 0) b.truncate(int(rng.bounded(b.size())));
+    const std::string r = LoadResult<TJPEGImage>(b);
+    EXPECT_TRUE(r.empty() || r == "EInvalidGraphic") << r;
+  }
+}
+
+TEST(Png, RoundTripKeepsAlphaAndBadDataRaises) {
+  TPngImage p;
+  p.FromImage(Gradient(20, 10, true));
+  EXPECT_TRUE(p.Transparent());
+  const QByteArray data = SaveBytes(&p);
+  TPngImage back;
+  TBytesStream s(data);
+  back.LoadFromStream(&s);
+  EXPECT_EQ(back.ToImage().convertToFormat(QImage::Format_ARGB32), Gradient(20, 10, true));
+
+  QByteArray badCrc = data;
+  badCrc[30] = char(badCrc[30] ^ 0x55);  // inside the header chunk
+  EXPECT_EQ(LoadResult<TPngImage>(badCrc), "EInvalidGraphic");
+  EXPECT_EQ(LoadResult<TPngImage>(data.left(8)), "EInvalidGraphic");
+  EXPECT_EQ(LoadResult<TPngImage>(QByteArray("\xFF\xD8 a jpeg")), "EInvalidGraphic");
+  EXPECT_EQ(LoadResult<TIcon>(QByteArray("\0\0\1\0garbage", 11)), "EInvalidGraphic");
+}
+
+TEST(Picture, FormatsByExtensionAndSignature) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto b = Quarters(pf24bit);
+  TPicture pic;
+  pic.SetGraphic(b.get());
+  ASSERT_TRUE(pic.Graphic());
+  EXPECT_EQ(pic.Graphic()->ClassName(), QStringLiteral("TBitmap"));
+  // Saving by extension converts to that format.
+  struct Case {
+    const char* File;
+    QByteArray Signature;
+    const char* Class;
+  };
+  const Case cases[] = {
+      {"a.bmp", QByteArray("BM"), "TBitmap"},
+      {"a.png", QByteArray("\x89PNG"), "TPngImage"},
+      {"a.jpg", QByteArray("\xFF\xD8"), "TJPEGImage"},
+      {"a.ico", QByteArray("\0\0\1\0", 4), "TIcon"},
+  };
+  for (const Case& k : cases) {
+    const String path = dir.filePath(QString::fromLatin1(k.File));
+    pic.SaveToFile(path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << k.File;
+    EXPECT_TRUE(f.readAll().startsWith(k.Signature)) << k.File;
+    TPicture loaded;
+    loaded.LoadFromFile(path);
+    ASSERT_TRUE(loaded.Graphic());
+    EXPECT_EQ(loaded.Graphic()->ClassName(), QString::fromLatin1(k.Class));
+    EXPECT_EQ(loaded.Width(), 7);
+    EXPECT_EQ(loaded.Height(), 5);
+    // A stream is recognised by its first bytes.
+    TFileStream fs(path, fmOpenRead);
+    TPicture byStream;
+    byStream.LoadFromStream(&fs);
+    EXPECT_EQ(byStream.Graphic()->ClassName(), QString::fromLatin1(k.Class));
+  }
+  try {
+    pic.LoadFromFile(dir.filePath(QStringLiteral("a.xyz")));
+    FAIL();
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Unknown picture file extension (.xyz)"));
+  }
+  TBytesStream junk(QByteArray("nothing we know"));
+  EXPECT_THROW(pic.LoadFromStream(&junk), EInvalidGraphic);
+}
+
+TEST(Picture, LayoutDataRoundTripAndChangeNotification) {
+  for (TGraphic* g : std::initializer_list<TGraphic*>{new TBitmap, new TJPEGImage, new TPngImage}) {
+    std::unique_ptr<TGraphic> owned(g);
+    g->FromImage(Gradient(9, 6, false));
+    TPicture pic;
+    pic.SetGraphic(g);
+    TMemoryStream m;
+    pic.WriteData(&m);
+    const QByteArray data = Bytes(m);
+    // A length byte, the class name, then the graphic's own data.
+    EXPECT_EQ(int(uchar(data[0])), g->ClassName().size());
+    EXPECT_EQ(QString::fromLatin1(data.mid(1, uchar(data[0]))), g->ClassName());
+    TPicture back;
+    m.SetPosition(0);
+    back.ReadData(&m);
+    ASSERT_TRUE(back.Graphic());
+    EXPECT_EQ(back.Graphic()->ClassName(), g->ClassName());
+    EXPECT_EQ(back.Width(), 9);
+    EXPECT_EQ(m.Position(), m.Size());
+  }
+  TPicture pic;
+  int changes = 0;
+  pic.OnChange = [&](TObject*) { ++changes; };
+  pic.Bitmap()->SetSize(4, 4);
+  EXPECT_GT(changes, 0);
+  const int before = changes;
+  pic.Bitmap()->Canvas()->FillRect(TRect(0, 0, 2, 2));
+  EXPECT_GT(changes, before);
+}
