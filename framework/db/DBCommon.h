@@ -1,0 +1,244 @@
+// The filter-expression parser (TExprParser) and an evaluator for the compiled tree it produces.
+//
+// A filter or aggregate text ("[s_caption] like '*Иван*' and (id > 3 or upper(code) = 'A')",
+// "SUM(qty * price)") compiles into the canonical byte form of a filter-expression tree:
+//
+//   header (10 bytes, little-endian words): version, total size, node count, node start (10),
+//                                           literal start
+//   nodes:    32-bit node class, 32-bit operator, 16-bit operands; node references are offsets
+//             counted from the node start, the root is at 0
+//   literals: field and function names as NUL-terminated 8-bit (CP1251) texts, constant values as
+//             raw bytes; literal operands are offsets counted from the literal start
+//
+// The parser needs no data set: a resolver callback turns names into field numbers and types. The
+// evaluator reads field values through a callback, so any record source (a data set, a record store,
+// a view of rows for aggregates) can run a compiled tree.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "DB.h"
+
+// ---- node kinds and operators ------------------------------------------------------------------------------
+enum NODEClass : Integer {
+  nodeNULL = 0,
+  nodeUNARY = 1,
+  nodeBINARY = 2,
+  nodeCOMPARE = 3,
+  nodeFIELD = 4,
+  nodeCONST = 5,
+  nodeTUPLE = 6,
+  nodeCONTINUE = 7,
+  nodeUDF = 8,
+  nodeLIST = 9,
+  nodeFUNC = 10,
+  nodeLISTELEM = 11
+};
+
+enum TCANOperator : Integer {
+  coNOTDEFINED = 0,
+  coISBLANK = 1,
+  coNOTBLANK = 2,
+  coEQ = 3,
+  coNE = 4,
+  coGT = 5,
+  coLT = 6,
+  coGE = 7,
+  coLE = 8,
+  coNOT = 9,
+  coAND = 10,
+  coOR = 11,
+  coTUPLE2 = 12,
+  coFIELD2 = 13,
+  coCONST2 = 14,
+  coMINUS = 15,
+  coADD = 16,
+  coSUB = 17,
+  coMUL = 18,
+  coDIV = 19,
+  coMOD = 20,
+  coREM = 21,
+  coSUM = 22,
+  coCOUNT = 23,
+  coMIN = 24,
+  coMAX = 25,
+  coAVG = 26,
+  coCONT = 27,
+  coUDF2 = 28,
+  coCONTINUE2 = 29,
+  coLIKE = 30,
+  coIN = 31,
+  coLIST2 = 32,
+  coUPPER = 33,
+  coLOWER = 34,
+  coFUNC2 = 35,
+  coLISTELEM2 = 36,
+  coASSIGN = 37
+};
+
+constexpr Word CANEXPRVERSION = 2;
+constexpr Integer CANEXPRSIZE = 10;  // header bytes; the root node follows
+constexpr Integer CANHDRSIZE = 8;    // node class + operator
+// Logical type code of a wide-text constant: a 16-bit byte count and that many bytes of UTF-16.
+constexpr Integer fldWIDESTRING = 4103;
+
+// ---- parser options ------------------------------------------------------------------------------------------
+enum TParserOption { poExtSyntax, poAggregate, poDefaultExpr, poUseOrigNames, poFieldNameGiven, poFieldDepend };
+ENUM_TYPEINFO(TParserOption, poExtSyntax, poAggregate, poDefaultExpr, poUseOrigNames, poFieldNameGiven, poFieldDepend)
+using TParserOptions = TSet<TParserOption, 8>;
+
+// Logical type code written into the tree for each field type.
+using TFieldMap = std::array<Byte, FieldTypeCount>;
+extern const TFieldMap FldTypeMap;
+
+// The compiled tree.
+using TExprData = QByteArray;
+
+// ---- the parser's messages -------------------------------------------------------------------------------------
+inline const String SExprTermination = QStringLiteral("Filter expression incorrectly terminated");
+inline const String SExprNameError = QStringLiteral("Unterminated field name");
+inline const String SExprStringError = QStringLiteral("Missing right quote");
+inline const String SExprInvalidChar = QStringLiteral("Invalid filter expression character: '%s'");
+inline const String SExprNoLParen = QStringLiteral("'(' expected but %s found");
+inline const String SExprNoRParen = QStringLiteral("')' expected but %s found");
+inline const String SExprNoRParenOrComma = QStringLiteral("')' or ',' expected but %s found");
+inline const String SExprExpected = QStringLiteral("Expression expected but %s found");
+inline const String SExprNothing = QStringLiteral("nothing");
+inline const String SExprBadField = QStringLiteral("Field '%s' cannot be used in a filter expression");
+inline const String SExprBadNullTest = QStringLiteral("NULL only allowed with '=' and '<>'");
+inline const String SExprRangeError = QStringLiteral("Constant out of range");
+inline const String SExprNotBoolean = QStringLiteral("Field '%s' is not of type Boolean");
+inline const String SExprTypeMis = QStringLiteral("Type mismatch in expression");
+inline const String SExprNoArith = QStringLiteral("Arithmetic in filter expressions not supported");
+inline const String SExprBadScope = QStringLiteral("Operation cannot mix aggregate value with record-varying value");
+inline const String SExprNoAggFilter = QStringLiteral("Aggregate expressions not allowed in filters");
+inline const String SExprNotAgg = QStringLiteral("Expression is not an aggregate expression");
+inline const String SExprEmptyInList = QStringLiteral("IN predicate list may not be empty");
+inline const String SInvalidKeywordUse = QStringLiteral("Invalid use of keyword");
+inline const String SExprIncorrect = QStringLiteral("Incorrectly formed filter expression");
+inline const String SExprNotApplicable = QStringLiteral("Operation not applicable");
+inline const String SExprFuncNotSupported = QStringLiteral("Function not supported");
+inline const String SExprTooComplex = QStringLiteral("Filter expression is too complex");
+inline const String SExprBadDate = QStringLiteral("'%s' is not a valid date and time");
+// Raised while evaluating.
+inline const String SExprOperatorNotSupported = QStringLiteral("Operator <%d:%d> not supported.");
+inline const String SExprUnsupportedDataType = QStringLiteral("Unsupported data type: [%d].");
+inline const String SExprUnsupportedFunction = QStringLiteral("Unsupported function: %s");
+inline const String SExprArgumentCount = QStringLiteral("Incorrect number of arguments in function <%s>");
+
+// ---- TExprParser -------------------------------------------------------------------------------------------------
+// What a name in the text refers to. FieldNo is 1-based (0: the evaluator finds the field by name).
+struct TExprFieldInfo {
+  Integer FieldNo = 0;
+  TFieldType DataType = ftUnknown;
+  Integer Size = 0;
+  String FieldName;  // as the record source knows it (defaults to the name as written)
+};
+// Fills Info for a name; false when there is no such field ("Field '%s' not found"). May raise its own
+// error (for a field that cannot take part in an expression).
+using TExprFieldResolver = std::function<bool(const String& Name, TExprFieldInfo& Info)>;
+
+class TExprParser : public TObject {
+  DECLARE_CLASS(TExprParser, TObject)
+
+ public:
+  // Compiles Text; raises EDatabaseError for bad text. FieldName is the field a default expression is
+  // for; DepFields (poFieldDepend) gets the bit FieldNo - 1 of every field the text uses.
+  TExprParser(TExprFieldResolver Resolver, const String& Text, TFilterOptions Options, TParserOptions ParserOptions,
+              const String& FieldName, TBits* DepFields, const TFieldMap& FieldMap = FldTypeMap);
+  // Names resolve to the data set's fields (by Origin with poUseOrigNames); calculated and lookup fields
+  // are refused.
+  TExprParser(TDataSet* DataSet, const String& Text, TFilterOptions Options, TParserOptions ParserOptions,
+              const String& FieldName, TBits* DepFields, const TFieldMap& FieldMap = FldTypeMap);
+  ~TExprParser() override;
+
+  // Compiles another text with the same resolver and field map.
+  void SetExprParams(const String& Text, TFilterOptions Options, TParserOptions ParserOptions, const String& FieldName);
+
+  const TExprData& FilterData() const { return FFilterData; }
+  Integer DataSize() const { return Integer(FFilterData.size()); }
+  // The data type of the expression's value (ftBoolean for a filter; ftUnknown when it depends on
+  // values of unknown type).
+  TFieldType ResultType() const { return FResultType; }
+  // The fields the text refers to, in the order they appear (each once).
+  const std::vector<TExprFieldInfo>& Fields() const { return FFields; }
+
+ private:
+  struct TImpl;
+  void Parse(const String& Text);
+
+  TExprFieldResolver FResolver;
+  TFilterOptions FOptions;
+  TParserOptions FParserOptions;
+  String FFieldName;
+  TBits* FDependentFields;
+  TFieldMap FFieldMap;
+  TExprData FFilterData;
+  TFieldType FResultType = ftUnknown;
+  std::vector<TExprFieldInfo> FFields;
+};
+
+// ---- evaluation ---------------------------------------------------------------------------------------------------
+// The value of a field: FieldNo and FieldName as the tree holds them; Row is the row an aggregate
+// function is at (0 outside aggregate functions).
+using TExprFieldValueFunc = std::function<Variant(Integer FieldNo, const String& FieldName, Integer Row)>;
+
+struct TExprEvalContext {
+  TExprFieldValueFunc FieldValue;
+  // Rows that SUM, MIN, MAX, AVG and COUNT run over; a negative count means there are none to run over
+  // (the functions give Null, COUNT gives 0).
+  Integer RowCount = -1;
+  // Texts compare without case (the data set's foCaseInsensitive).
+  bool CaseInsensitive = false;
+  // "*" matches any run of characters in LIKE, as "%" does (the wildcard application filters write).
+  bool StarWildcard = true;
+  // "_" is an ordinary character in LIKE instead of matching any one character.
+  bool UnderscoreIsLiteral = false;
+};
+
+class TExprEvaluator {
+ public:
+  // Checks the header; raises EDatabaseError for data that is not a compiled tree.
+  explicit TExprEvaluator(const TExprData& Data);
+  bool HasData() const { return !FData.isEmpty(); }
+  const TExprData& Data() const { return FData; }
+  // The value of the root node.
+  Variant Evaluate(const TExprEvalContext& Context) const;
+  // The root's value as a filter answer: Null (unknown) refuses the record.
+  bool IsTrue(const TExprEvalContext& Context) const;
+
+ private:
+  TExprData FData;
+};
+
+// A filter answer from an expression value: Null and Unassigned refuse, anything else converts to Boolean.
+bool ExprValueToFilterResult(const Variant& Value);
+
+// LIKE: "%" (and "*" with StarWildcard) match any run of characters, "_" any one character.
+bool ExprLikeMatch(const String& Text, const String& Pattern, bool CaseInsensitive, bool StarWildcard = false,
+                   bool UnderscoreIsLiteral = false);
+
+// Compares over at most MaxLen characters (0: the whole texts) in the locale; -1, 0 or 1.
+Integer ExprCompareText(const String& S1, const String& S2, Integer MaxLen, bool IgnoreCase);
+
+// ---- data set convenience ----------------------------------------------------------------------------------------
+// A compiled Filter text evaluated against the data set's current field values (the record being
+// filtered while the data set is in dsFilter).
+class TDataSetExprFilter : public TDataSetFilterExpr {
+ public:
+  TDataSetExprFilter(TDataSet* DataSet, const String& Text, TFilterOptions Options);
+  bool Evaluate(TDataSet* DataSet) override;
+  const TExprData& Data() const { return FEvaluator->Data(); }
+
+ private:
+  std::unique_ptr<TExprEvaluator> FEvaluator;
+  std::vector<TExprFieldInfo> FFields;
+};
+
+// The filter the base data set uses for its Filter text: nullptr for an empty (blank) text; raises the
+// parser's errors for bad text.
+std::unique_ptr<TDataSetFilterExpr> CreateExprFilter(TDataSet* DataSet, const String& Text, TFilterOptions Options);

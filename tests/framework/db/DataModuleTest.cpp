@@ -1,0 +1,120 @@
+// Data modules read their layout: data sets with persistent fields, data sources, bound events, and
+// data sets streamed as active open once their fields are in place.
+#include <gtest/gtest.h>
+
+#include "DB.h"
+#include "Filer.h"
+#include "TestDataSet.h"
+
+namespace {
+
+class TTestModule : public TDataModule {
+  DECLARE_CLASS(TTestModule, TDataModule)
+ public:
+  using TDataModule::TDataModule;
+  TTestDataSet* workers = nullptr;
+  TIntegerField* workersid = nullptr;
+  TWideStringField* workerss_caption = nullptr;
+  TIntegerField* workerscalc = nullptr;
+  TDataSource* dsWorkers = nullptr;
+  int Created = 0;
+  int Calculated = 0;
+  void DataModuleCreate(TObject*) { ++Created; }
+  void workersCalcFields(TDataSet* DataSet) {
+    ++Calculated;
+    DataSet->FieldByName("calc")->SetAsInteger(DataSet->FieldByName("id")->AsInteger() * 10);
+  }
+};
+
+IMPLEMENT_CLASS(TTestModule, TDataModule)
+
+PUBLISHED_BEGIN(TTestModule)
+PUBLISH_COMPONENT(workers);
+PUBLISH_COMPONENT(workersid);
+PUBLISH_COMPONENT(workerss_caption);
+PUBLISH_COMPONENT(workerscalc);
+PUBLISH_COMPONENT(dsWorkers);
+PUBLISH_METHOD(DataModuleCreate);
+PUBLISH_METHOD(workersCalcFields);
+PUBLISHED_END
+
+const char* const Layout = R"(object TestModule: TTestModule
+  OldCreateOrder = False
+  OnCreate = DataModuleCreate
+  Height = 200
+  Width = 300
+  object workers: TTestDataSet
+    OnCalcFields = workersCalcFields
+    Active = True
+    object workersid: TIntegerField
+      FieldName = 'id'
+    end
+    object workerss_caption: TWideStringField
+      DisplayLabel = 'ФИО'
+      DisplayWidth = 30
+      FieldName = 's_caption'
+      Size = 254
+    end
+    object workerscalc: TIntegerField
+      FieldKind = fkCalculated
+      FieldName = 'calc'
+    end
+  end
+  object dsWorkers: TDataSource
+    DataSet = workers
+  end
+end
+)";
+
+}  // namespace
+
+TEST(DataModule, ReadsFieldsSourcesAndEventsThenOpens) {
+  RegisterLayoutResource("TTestModule", QByteArray(Layout));
+  TTestModule* M = NewObject<TTestModule>(nullptr);
+  UnregisterLayoutResource("TTestModule");
+  ASSERT_NE(M->workers, nullptr);
+  EXPECT_EQ(M->Created, 1);
+  EXPECT_EQ(M->Name(), "TestModule");
+  EXPECT_EQ(TDataModule::FindDataModule("testmodule"), M);
+
+  // Streamed Active opened the data set after its fields were read.
+  EXPECT_TRUE(M->workers->Active());
+  EXPECT_FALSE(M->workers->DefaultFields());
+  ASSERT_EQ(M->workers->FieldCount(), 3);
+  EXPECT_EQ(M->workers->Fields()->Fields(0), M->workersid);
+  EXPECT_EQ(M->workersid->DataSet(), M->workers);
+  EXPECT_EQ(M->workersid->Owner(), M);
+  EXPECT_EQ(M->workerss_caption->DisplayLabel(), "ФИО");
+  EXPECT_EQ(M->workerss_caption->DisplayWidth(), 30);
+  EXPECT_EQ(M->workerss_caption->Size(), 254);
+  EXPECT_EQ(M->workerscalc->FieldKind(), fkCalculated);
+  EXPECT_EQ(M->dsWorkers->DataSet(), M->workers);
+  EXPECT_EQ(M->dsWorkers->State(), dsBrowse);
+
+  // The bound calculation works once rows arrive.
+  M->workers->Close();
+  M->workers->AddRow({7, String("Иванов")});
+  M->workers->Open();
+  EXPECT_EQ(M->workerscalc->AsInteger(), 70);
+  EXPECT_GT(M->Calculated, 0);
+
+  // Writing the module gives the fields as children of their data set.
+  TMemoryStream Bin, Text;
+  Bin.WriteComponent(M);
+  Bin.SetPosition(0);
+  ObjectBinaryToText(&Bin, &Text);
+  const String Written = String::fromUtf8(QByteArray(static_cast<const char*>(Text.Memory()), Text.Size()));
+  EXPECT_TRUE(Written.contains("object workersid: TIntegerField")) << Written.toStdString();
+  EXPECT_TRUE(Written.contains("OnCalcFields = workersCalcFields")) << Written.toStdString();
+  EXPECT_LT(Written.indexOf("object workers: TTestDataSet"), Written.indexOf("object workersid"));
+
+  delete M;
+  EXPECT_EQ(TDataModule::FindDataModule("TestModule"), nullptr);
+}
+
+TEST(DataModule, MissingLayoutIsAnError) {
+  EXPECT_THROW(delete NewObject<TTestModule>(nullptr), EResNotFound);
+  TTestModule* Bare = NewObject<TTestModule>(nullptr, 0);  // without the layout
+  EXPECT_EQ(Bare->workers, nullptr);
+  delete Bare;
+}

@@ -1,0 +1,314 @@
+// Field conversions, texts in the Russian format, range and type checks with the platform's messages.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DB.h"
+#include "TestDataSet.h"
+
+namespace {
+
+String ErrorOf(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const Exception& E) {
+    return QString::fromLatin1(E.ClassName()) + ": " + E.Message();
+  }
+  return String();
+}
+
+class FieldsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DS = new TTestDataSet(nullptr);
+    TFieldDefs* D = DS->FieldDefs();
+    D->Add("i", ftInteger);
+    D->Add("s", ftSmallint);
+    D->Add("w", ftWord);
+    D->Add("l", ftLargeint);
+    D->Add("f", ftFloat);
+    D->Add("c", ftCurrency);
+    D->Add("b", ftBCD, 2);
+    D->Items(D->Count() - 1)->SetPrecision(10);
+    D->Add("fb", ftFMTBcd, 4);
+    D->Items(D->Count() - 1)->SetPrecision(12);
+    D->Add("bo", ftBoolean);
+    D->Add("d", ftDate);
+    D->Add("t", ftTime);
+    D->Add("dt", ftDateTime);
+    D->Add("str", ftString, 5);
+    D->Add("ws", ftWideString, 10);
+    D->Add("m", ftMemo);
+    D->Add("bl", ftBlob);
+    DS->AddRow({});
+    DS->Open();
+    DS->Edit();
+  }
+  void TearDown() override { delete DS; }
+  TField* F(const char* Name) { return DS->FieldByName(Name); }
+  TTestDataSet* DS = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FieldsTest, DefaultFieldsFollowTheDefinitions) {
+  EXPECT_TRUE(DS->DefaultFields());
+  EXPECT_EQ(F("i")->ClassName(), "TIntegerField");
+  EXPECT_EQ(F("s")->ClassName(), "TSmallintField");
+  EXPECT_EQ(F("b")->ClassName(), "TBCDField");
+  EXPECT_EQ(static_cast<TBCDField*>(F("b"))->Precision(), 10);
+  EXPECT_EQ(F("b")->Size(), 2);
+  EXPECT_EQ(F("fb")->ClassName(), "TFMTBCDField");
+  EXPECT_EQ(F("d")->ClassName(), "TDateField");
+  EXPECT_EQ(F("ws")->ClassName(), "TWideStringField");
+  EXPECT_EQ(F("ws")->Size(), 10);
+  EXPECT_EQ(F("m")->ClassName(), "TMemoField");
+  EXPECT_EQ(F("bl")->ClassName(), "TBlobField");
+  EXPECT_EQ(F("i")->FieldNo(), 1);
+  EXPECT_EQ(F("bl")->Index(), 15);
+  EXPECT_EQ(F("f")->Alignment(), taRightJustify);
+  EXPECT_EQ(F("str")->Alignment(), taLeftJustify);
+  EXPECT_EQ(FieldTypeNames[ftFMTBcd], "FMTBcd");
+  EXPECT_EQ(DefaultFieldClasses[ftCursor], nullptr);
+  EXPECT_EQ(DefaultFieldClasses[ftMemo], TMemoField::StaticClass());
+  EXPECT_EQ(FieldTypeVarMap[ftLargeint], varInt64);
+}
+
+TEST_F(FieldsTest, TextInputConvertsOrNamesTheProblem) {
+  struct Case {
+    const char* Field;
+    const char* Input;
+    const char* Result;  // AsString afterwards, or the error
+  };
+  const Case Cases[] = {
+      {"i", "42", "42"},
+      {"i", " -7", "-7"},
+      {"i", "", ""},
+      {"i", "abc", "EDatabaseError: 'abc' is not a valid integer value for field 'i'"},
+      {"i", "3000000000",
+       "EDatabaseError: 3000000000 is not a valid value for field 'i'. The allowed range is -2147483648 to 2147483647"},
+      {"s", "40000", "EDatabaseError: 40000 is not a valid value for field 's'. The allowed range is -32768 to 32767"},
+      {"w", "-1", "EDatabaseError: -1 is not a valid value for field 'w'. The allowed range is 0 to 65535"},
+      {"l", "9000000000", "9000000000"},
+      {"f", "12,5", "12,5"},
+      {"f", "12.5", "EDatabaseError: '12.5' is not a valid floating point value for field 'f'"},
+      {"b", "12,34", "12,34"},
+      {"fb", "123,45678", "123,4568"},
+      {"fb", "123456789,5", "EBcdOverflowException: BCD overflow"},
+      {"bo", "true", "True"},
+      {"bo", "f", "False"},
+      {"bo", "да", "EDatabaseError: 'да' is not a valid boolean value for field 'bo'"},
+      {"d", "05.03.2024", "05.03.2024"},
+      {"dt", "05.03.2024 14:30:00", "05.03.2024 14:30:00"},
+      {"dt", "05.03.2024", "05.03.2024"},
+      {"str", "abcdefgh", "abcde"},
+      {"ws", "Съешь же ещё", "Съешь же е"},
+      {"m", "Длинный\r\nтекст", "Длинный\r\nтекст"},
+  };
+  for (const Case& C : Cases) {
+    F(C.Field)->Clear();
+    String Got = ErrorOf([&] { F(C.Field)->SetAsString(String(C.Input)); });
+    if (Got.isEmpty()) Got = F(C.Field)->AsString();
+    EXPECT_EQ(Got, String(C.Result)) << C.Field << " <- " << C.Input;
+  }
+  EXPECT_TRUE(ErrorOf([&] { F("d")->SetAsString("31.02.2024"); }).startsWith("EConvertError"));
+}
+
+TEST_F(FieldsTest, TypedAccessConvertsAndChecksRanges) {
+  F("i")->SetAsFloat(2.5);
+  EXPECT_EQ(F("i")->AsInteger(), 2);  // halves go to the even neighbour
+  F("i")->SetAsFloat(3.5);
+  EXPECT_EQ(F("i")->AsInteger(), 4);
+  EXPECT_DOUBLE_EQ(F("i")->AsFloat(), 4.0);
+  EXPECT_TRUE(F("i")->AsBoolean());
+
+  auto* I = static_cast<TIntegerField*>(F("i"));
+  I->SetMinValue(1);
+  I->SetMaxValue(10);
+  EXPECT_EQ(ErrorOf([&] { I->SetAsInteger(11); }),
+            "EDatabaseError: 11 is not a valid value for field 'i'. The allowed range is 1 to 10");
+  auto* Fl = static_cast<TFloatField*>(F("f"));
+  Fl->SetMinValue(0.5);
+  Fl->SetMaxValue(2.5);
+  EXPECT_EQ(ErrorOf([&] { Fl->SetAsFloat(3); }),
+            "EDatabaseError: 3 is not a valid value for field 'f'. The allowed range is 0,5 to 2,5");
+
+  F("c")->SetAsCurrency(Currency::FromRaw(123456));  // 12.3456
+  EXPECT_DOUBLE_EQ(F("c")->AsFloat(), 12.3456);
+  F("b")->SetAsFloat(1.5);
+  EXPECT_EQ(F("b")->AsCurrency(), Currency::FromRaw(15000));
+  EXPECT_EQ(F("b")->Value().VarType(), varCurrency);
+  F("fb")->SetAsCurrency(Currency(7));
+  EXPECT_EQ(F("fb")->AsString(), "7");
+  EXPECT_EQ(F("fb")->AsInteger(), 7);
+
+  F("bo")->SetAsBoolean(true);
+  EXPECT_EQ(F("bo")->AsInteger(), 1);
+  EXPECT_EQ(ErrorOf([&] { (void)F("bo")->AsDateTime(); }), "EDatabaseError: Cannot access field 'bo' as type DateTime");
+
+  F("d")->SetAsDateTime(EncodeDate(2024, 3, 5) + 0.75);  // a date field keeps the date part only
+  EXPECT_DOUBLE_EQ(F("d")->AsDateTime().Val, EncodeDate(2024, 3, 5).Val);
+  F("t")->SetAsDateTime(EncodeDate(2024, 3, 5) + 0.5);
+  EXPECT_DOUBLE_EQ(F("t")->AsDateTime().Val, 0.5);
+  F("dt")->SetAsSQLTimeStamp(TSQLTimeStamp{2024, 3, 5, 14, 30, 15, 250});
+  EXPECT_EQ(F("dt")->AsSQLTimeStamp().Fractions, 250u);
+
+  F("str")->SetAsInteger(123456);
+  EXPECT_EQ(F("str")->AsString(), "12345");
+  EXPECT_EQ(F("str")->AsInteger(), 12345);
+
+  F("l")->SetAsVariant(Variant((long long)5000000000LL));
+  EXPECT_EQ(F("l")->AsLargeInt(), 5000000000LL);
+  F("l")->SetAsVariant(Null());
+  EXPECT_TRUE(F("l")->IsNull());
+}
+
+TEST_F(FieldsTest, DisplayAndEditTextsUseFormats) {
+  auto* Fl = static_cast<TFloatField*>(F("f"));
+  Fl->SetAsFloat(1234.5);
+  EXPECT_EQ(Fl->DisplayText(), "1234,5");
+  Fl->SetDisplayFormat("#,##0.00");
+  Fl->SetEditFormat("0.0");
+  EXPECT_EQ(Fl->DisplayText(), QString::fromUtf8("1\u00A0234,50"));
+  EXPECT_EQ(Fl->Text(), "1234,5");
+
+  auto* I = static_cast<TIntegerField*>(F("i"));
+  I->SetAsInteger(7);
+  I->SetDisplayFormat("000");
+  EXPECT_EQ(I->DisplayText(), "007");
+  EXPECT_EQ(I->Text(), "007");  // no edit format: the display format serves
+
+  F("c")->SetAsFloat(10);
+  EXPECT_EQ(F("c")->DisplayText(), FloatToStrF(10, ffCurrency, 15, FormatSettings.CurrencyDecimals));
+  EXPECT_EQ(F("c")->Text(), "10,00");
+
+  F("dt")->SetAsDateTime(EncodeDate(2024, 3, 5) + EncodeTime(14, 30, 0, 0));
+  EXPECT_EQ(F("dt")->DisplayText(), "05.03.2024 14:30:00");
+  static_cast<TDateTimeField*>(F("dt"))->SetDisplayFormat("yyyy-mm-dd");
+  EXPECT_EQ(F("dt")->DisplayText(), "2024-03-05");
+  EXPECT_EQ(F("dt")->Text(), "05.03.2024 14:30:00");
+
+  auto* Bo = static_cast<TBooleanField*>(F("bo"));
+  Bo->SetDisplayValues("Да;Нет");
+  Bo->SetAsString("н");
+  EXPECT_EQ(Bo->DisplayText(), "Нет");
+  EXPECT_FALSE(Bo->AsBoolean());
+
+  EXPECT_EQ(F("m")->DisplayText(), "(Memo)");
+  F("m")->SetAsString("Привет");
+  EXPECT_EQ(F("m")->DisplayText(), "(MEMO)");
+  EXPECT_EQ(F("m")->AsString(), "Привет");
+
+  F("ws")->OnGetText = [](TField* Sender, String& Text, bool DisplayText) {
+    Text = (DisplayText ? "[" : "<") + Sender->AsString() + (DisplayText ? "]" : ">");
+  };
+  F("ws")->OnSetText = [](TField* Sender, const String& Text) { Sender->SetAsString(Text.toUpper()); };
+  F("ws")->SetText("abc");
+  EXPECT_EQ(F("ws")->DisplayText(), "[ABC]");
+  EXPECT_EQ(F("ws")->Text(), "<ABC>");
+}
+
+TEST_F(FieldsTest, ValidationRequiredAndReadOnly) {
+  F("i")->SetAsInteger(5);
+  String Seen;
+  F("i")->OnValidate = [&Seen](TField* Sender) {
+    Seen = Sender->AsString();  // the new value while validating
+    if (Sender->AsInteger() < 0) throw EDatabaseError("negative");
+  };
+  F("i")->SetAsInteger(9);
+  EXPECT_EQ(Seen, "9");
+  EXPECT_EQ(ErrorOf([&] { F("i")->SetAsInteger(-1); }), "EDatabaseError: negative");
+  EXPECT_EQ(F("i")->AsInteger(), 9);
+
+  F("s")->SetRequired(true);
+  F("s")->Clear();
+  EXPECT_EQ(ErrorOf([&] { DS->Post(); }), "EDatabaseError: Field 's' must have a value");
+  EXPECT_EQ(DS->State(), dsEdit);
+  F("s")->SetAsInteger(1);
+  DS->Post();
+
+  DS->Edit();
+  F("w")->SetReadOnly(true);
+  EXPECT_EQ(ErrorOf([&] { F("w")->SetAsInteger(1); }), "EDatabaseError: Field 'w' cannot be modified");
+  EXPECT_FALSE(F("w")->CanModify());
+  EXPECT_TRUE(F("l")->CanModify());
+  DS->Cancel();
+  EXPECT_EQ(ErrorOf([&] { F("l")->SetAsInteger(1); }), "EDatabaseError: Dataset not in edit or insert mode");
+}
+
+TEST_F(FieldsTest, BlobStreamsReadAndStoreBytes) {
+  const TBytes Data("\x00\x01\x02\xff", 4);
+  F("bl")->SetAsBytes(Data);
+  EXPECT_EQ(F("bl")->AsBytes(), Data);
+  EXPECT_EQ(F("bl")->DisplayText(), "(BLOB)");
+  DS->Post();
+
+  std::unique_ptr<TStream> Read(DS->CreateBlobStream(F("bl"), bmRead));
+  EXPECT_EQ(Read->Size(), 4);
+  char Buf[4];
+  EXPECT_EQ(Read->Read(Buf, 4), 4);
+  EXPECT_EQ(TBytes(Buf, 4), Data);
+  EXPECT_THROW(Read->Write("x", 1), EStreamError);
+  Read.reset();
+
+  EXPECT_EQ(ErrorOf([&] { delete DS->CreateBlobStream(F("bl"), bmWrite); }),
+            "EDatabaseError: Dataset not in edit or insert mode");
+  DS->Edit();
+  {
+    std::unique_ptr<TStream> Write(DS->CreateBlobStream(F("m"), bmWrite));
+    const QByteArray Text = AnsiString(String("Ёж")).Bytes();
+    Write->WriteBuffer(Text.constData(), Text.size());
+  }
+  EXPECT_EQ(F("m")->AsString(), "Ёж");
+  DS->Post();
+  EXPECT_EQ(F("m")->AsString(), "Ёж");
+}
+
+TEST_F(FieldsTest, NativeBuffersKeepThePlatformLayouts) {
+  TValueBuffer B;
+  F("i")->SetAsInteger(0x01020304);
+  ASSERT_TRUE(F("i")->GetData(B));
+  ASSERT_EQ(B.size(), 4);
+  EXPECT_EQ(std::uint8_t(B[0]), 0x04);
+
+  F("str")->SetAsString("Ёж");
+  ASSERT_TRUE(F("str")->GetData(B));
+  ASSERT_EQ(B.size(), 6);               // Size + 1
+  EXPECT_EQ(std::uint8_t(B[0]), 0xA8);  // CP1251
+  EXPECT_EQ(std::uint8_t(B[2]), 0);
+
+  F("d")->SetAsDateTime(EncodeDate(1, 1, 1));
+  ASSERT_TRUE(F("d")->GetData(B, true));
+  std::int32_t Days = 0;
+  std::memcpy(&Days, B.constData(), 4);
+  EXPECT_EQ(Days, 1);
+  ASSERT_TRUE(F("d")->GetData(B, false));
+  EXPECT_EQ(B.size(), 8);
+
+  F("b")->SetAsCurrency(Currency::FromRaw(12345));
+  ASSERT_TRUE(F("b")->GetData(B, true));
+  ASSERT_EQ(B.size(), qsizetype(sizeof(TBcd)));
+  TBcd Bcd;
+  std::memcpy(&Bcd, B.constData(), sizeof(TBcd));
+  EXPECT_EQ(BcdToStr(Bcd), "1,2345");
+
+  // Round trips through the buffer, also for writing.
+  const std::pair<const char*, const char*> Values[] = {
+      {"i", "1"},      {"s", "-2"},    {"l", "3"},          {"f", "1,5"},      {"b", "1,25"},
+      {"fb", "1,125"}, {"bo", "True"}, {"d", "05.03.2024"}, {"t", "14:30:00"}, {"dt", "05.03.2024 14:30:00"},
+      {"str", "Ёж"},   {"ws", "Ёж"},   {"m", "Ёж"},         {"bl", "xy"}};
+  for (const auto& [Name, Text] : Values) {
+    TField* Fl = F(Name);
+    Fl->SetAsString(String(Text));
+    ASSERT_TRUE(Fl->GetData(B)) << Name;
+    Fl->Clear();
+    Fl->SetData(&B);
+    EXPECT_EQ(Fl->AsString(), String(Text)) << Name;
+  }
+  F("i")->SetData(nullptr);
+  EXPECT_TRUE(F("i")->IsNull());
+  EXPECT_FALSE(F("i")->GetData(B));
+
+  const TValueBuffer Short(2, '\0');
+  EXPECT_TRUE(ErrorOf([&] { F("l")->SetData(&Short); }).startsWith("EDatabaseError: Size mismatch for field 'l'"));
+}
