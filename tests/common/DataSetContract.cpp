@@ -111,6 +111,9 @@ std::vector<int> DataSetContract::Ids() {
 
 int DataSetContract::CurrentId() { return DS->FieldByName("id")->AsInteger(); }
 
+// Programs that link the shared helpers without running the suite over a data set of their own.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DataSetContract);
+
 TEST_P(DataSetContract, NavigationKeepsBofEofAndRecNo) {
   EXPECT_EQ(DS->RecordCount(), 6);
   DS->First();

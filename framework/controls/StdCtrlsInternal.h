@@ -1,0 +1,51 @@
+// Internals shared by the standard, extended and common controls: item-list notifications, the owner-draw
+// delegate of lists and combo boxes, native-message tests and small drawing helpers.
+#pragma once
+
+#include <QStyledItemDelegate>
+
+#include <functional>
+
+#include "Controls.h"
+#include "StdCtrls.h"
+
+class QWidget;
+
+namespace stdctrls_detail {
+
+// What a control does when its item list changes.
+class TItemsSink {
+ public:
+  std::function<void(Integer Index)> Inserted;
+  std::function<void(Integer Index)> Deleted;
+  std::function<void(Integer Index)> Changed;
+  std::function<void()> Reset;
+};
+
+// Draws the items of a native list through the control's owner drawing (TCanvas on the list's painter).
+class TOwnerDrawDelegate : public QStyledItemDelegate {
+ public:
+  explicit TOwnerDrawDelegate(QObject* Parent) : QStyledItemDelegate(Parent) {}
+  // Draws item Index into Rect; Canvas is ready.
+  std::function<void(Integer Index, const TRect& Rect, TOwnerDrawState State, QPainter* Painter)> Draw;
+  std::function<Integer(Integer Index)> Height;
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+};
+
+// Whether Message is the one the framework is turning a Qt event of Control's window into (its default
+// handling then reaches the native widget by itself).
+bool IsNativeMessage(TWinControl* Control, const TMessage& Message);
+// Hands a key press to a native widget past the framework (what the window's default handling of a key
+// sent by code does).
+void SendKeyToWidget(QWidget* Widget, Word VK, TShiftState Shift);
+// The character typed for a key that a native widget takes as text (0 when none).
+bool IsClipboardChar(Word Ch);
+// Text metrics of a control's font.
+Integer FontTextHeight(TFont* Font);
+// Converts the case of typed text.
+String ApplyCharCase(const String& S, TEditCharCase CharCase);
+// Paints the background of a windowless control's parent under it (transparent controls).
+void FillParentBackground(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+
+}  // namespace stdctrls_detail

@@ -1,0 +1,811 @@
+// RTF reading and writing for the rich-text document: font and colour tables, character formatting
+// (font, size, bold, italic, underline, strike, colours, super/subscript), paragraph formatting
+// (alignment, indents, spacing, line spacing, tab stops, bullets), Unicode and code-page escapes, groups,
+// ignorable and skipped destinations, fields (their result text) and simple tables (cells as tabs).
+#include "RichText.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+#include <cmath>
+#include <map>
+
+#include "SysUtils.h"
+
+namespace {
+
+constexpr double TwipsPerPixel = 15.0;  // the document keeps lengths in 96-dpi pixels
+constexpr int MaxDepth = 5000;
+
+// Code page of a font charset (\fcharsetN).
+int CodePageOfCharset(int Charset) {
+  switch (Charset) {
+    case 0: return 1252;
+    case 2: return 0;  // symbol: bytes as they are
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 255: return 437;
+    default: return -1;  // the document's code page
+  }
+}
+
+// Decodes single bytes of a code page (cached per code page).
+class TCodePages {
+ public:
+  QString Decode(int CodePage, const QByteArray& Bytes) {
+    if (CodePage == 0 || CodePage == 1252 || CodePage == 28591) {
+      if (CodePage == 1252) return Cp1252(Bytes);
+      return QString::fromLatin1(Bytes);
+    }
+    auto it = FEncodings.find(CodePage);
+    if (it == FEncodings.end()) {
+      std::unique_ptr<TEncoding> e;
+      try {
+        e.reset(TEncoding::GetEncoding(CodePage));
+      } catch (const Exception&) {
+      }
+      it = FEncodings.emplace(CodePage, std::move(e)).first;
+    }
+    if (!it->second) return Cp1252(Bytes);
+    return it->second->GetString(Bytes);
+  }
+
+ private:
+  static QString Cp1252(const QByteArray& Bytes) {
+    static const char16_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                      0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    QString s;
+    for (char c : Bytes) {
+      const auto b = static_cast<unsigned char>(c);
+      s += (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(b);
+    }
+    return s;
+  }
+  std::map<int, std::unique_ptr<TEncoding>> FEncodings;
+};
+
+struct TCharState {
+  int Font = -1;
+  int HalfPoints = 24;
+  bool Bold = false, Italic = false, Strike = false;
+  int Underline = 0;  // 0 none, 1 single, 2 double, 3 dotted, 4 word
+  int Color = 0;      // colour table index, 0 = auto
+  int Back = 0;
+  int Script = 0;  // 1 super, -1 sub
+  bool Hidden = false;
+};
+
+struct TParaState {
+  int Align = 0;  // 0 left, 1 centre, 2 right, 3 justify
+  int Left = 0, Right = 0, First = 0, Before = 0, After = 0;  // twips
+  int LineSpacing = 0;
+  bool LineMult = false;
+  std::vector<std::pair<int, int>> Tabs;  // position in twips, kind (0 left, 1 centre, 2 right, 3 decimal)
+  int PendingTabKind = 0;
+  bool Bullet = false;
+};
+
+enum class TDest { Text, FontTable, ColorTable, Skip, FieldResult };
+
+struct TGroupState {
+  TCharState Char;
+  TParaState Para;
+  TDest Dest = TDest::Text;
+  int UnicodeSkip = 1;
+  // Font table entry being read.
+  bool InFontEntry = false;
+};
+
+struct TFontEntry {
+  QString Name;
+  int CodePage = -1;
+};
+
+class TRtfReader {
+ public:
+  TRtfReader(QTextCursor& Cursor, const QString& Source, bool Bytes)
+      : FCursor(Cursor), FSrc(Source), FBytes(Bytes) {}
+
+  void Read() {
+    FStartBlockFormat = FCursor.blockFormat();
+    FCursor.beginEditBlock();
+    FStack.push_back(TGroupState());
+    const int n = int(FSrc.size());
+    int i = 0;
+    while (i < n) {
+      const QChar c = FSrc[i];
+      if (c == QLatin1Char('{')) {
+        FlushText();
+        if (int(FStack.size()) >= MaxDepth) {
+          FTooDeep = true;
+          break;
+        }
+        FStack.push_back(FStack.back());
+        FStack.back().InFontEntry = false;
+        ++i;
+        // "{\*\dest": an ignorable destination unless we know it.
+        if (i + 1 < n && FSrc[i] == QLatin1Char('\\') && FSrc[i + 1] == QLatin1Char('*')) {
+          FIgnorableNext = true;
+          i += 2;
+        }
+        continue;
+      }
+      if (c == QLatin1Char('}')) {
+        FlushText();
+        if (FStack.size() > 1) {
+          const TDest d = FStack.back().Dest;
+          if (d == TDest::FontTable && FStack.back().InFontEntry) EndFontEntry();
+          FStack.pop_back();
+        } else {
+          break;  // the document's closing brace
+        }
+        ++i;
+        continue;
+      }
+      if (c == QLatin1Char('\\')) {
+        i = ControlWord(i + 1);
+        continue;
+      }
+      if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+        ++i;
+        continue;
+      }
+      if (FSkipChars > 0) {
+        --FSkipChars;
+        ++i;
+        continue;
+      }
+      // Plain characters: code-page bytes when read from bytes.
+      if (FBytes && c.unicode() >= 0x80) {
+        QByteArray raw;
+        while (i < n && FSrc[i].unicode() >= 0x80 && FSrc[i].unicode() <= 0xFF) raw += char(FSrc[i++].unicode());
+        AddText(Decode(raw));
+        continue;
+      }
+      AddChar(c);
+      ++i;
+    }
+    FlushText();
+    ApplyParagraph();
+    FCursor.endEditBlock();
+  }
+
+ private:
+  TGroupState& S() { return FStack.back(); }
+
+  QString Decode(const QByteArray& Bytes) {
+    int cp = FCodePage;
+    const TCharState& ch = S().Char;
+    if (ch.Font >= 0) {
+      auto it = FFonts.find(ch.Font);
+      if (it != FFonts.end() && it->second.CodePage >= 0) cp = it->second.CodePage;
+    }
+    return FCodePages.Decode(cp, Bytes);
+  }
+
+  // ---- control words ----
+  // Reads the control word or symbol after a backslash at I; returns the position after it.
+  int ControlWord(int I) {
+    const int n = int(FSrc.size());
+    if (I >= n) return n;
+    const QChar c = FSrc[I];
+    if (!c.isLetter() || c.unicode() > 0x7F) {
+      // Control symbols.
+      if (c == QLatin1Char('\'')) {
+        bool ok = false;
+        const int v = I + 2 < n ? FSrc.mid(I + 1, 2).toInt(&ok, 16) : 0;
+        const int next = std::min(n, I + 3);
+        if (!ok) return next;
+        if (FSkipChars > 0) {
+          --FSkipChars;
+          return next;
+        }
+        // Runs of escapes decode together (double-byte code pages).
+        QByteArray raw(1, char(v));
+        int j = next;
+        while (j + 3 < n && FSrc[j] == QLatin1Char('\\') && FSrc[j + 1] == QLatin1Char('\'') && FSkipChars == 0) {
+          bool ok2 = false;
+          const int v2 = FSrc.mid(j + 2, 2).toInt(&ok2, 16);
+          if (!ok2) break;
+          raw += char(v2);
+          j += 4;
+        }
+        AddText(Decode(raw));
+        return j;
+      }
+      if (FSkipChars > 0) {
+        --FSkipChars;
+        return I + 1;
+      }
+      switch (c.unicode()) {
+        case '\\':
+        case '{':
+        case '}': AddChar(c); break;
+        case '~': AddChar(QChar(0x00A0)); break;
+        case '_': AddChar(QChar(0x2011)); break;
+        case '-': AddChar(QChar(0x00AD)); break;
+        case '*': FIgnorableNext = true; break;
+        case '\r':
+        case '\n': Paragraph(); break;
+        case '\t': AddChar(QLatin1Char('\t')); break;
+        default: break;
+      }
+      return I + 1;
+    }
+    int j = I;
+    while (j < n && j - I < 32 && FSrc[j].unicode() < 0x80 && FSrc[j].isLetter()) ++j;
+    const QString word = FSrc.mid(I, j - I);
+    bool hasParam = false;
+    int param = 0;
+    if (j < n && (FSrc[j] == QLatin1Char('-') || FSrc[j].isDigit())) {
+      const int start = j;
+      if (FSrc[j] == QLatin1Char('-')) ++j;
+      while (j < n && FSrc[j].isDigit() && j - start < 11) ++j;
+      while (j < n && FSrc[j].isDigit()) ++j;  // absurdly long numbers are cut
+      bool ok = false;
+      const qlonglong v = FSrc.mid(start, std::min(j - start, 11)).toLongLong(&ok);
+      if (ok) {
+        hasParam = true;
+        param = int(std::clamp<qlonglong>(v, -0x7FFFFFFF, 0x7FFFFFFF));
+      }
+    }
+    if (j < n && FSrc[j] == QLatin1Char(' ')) ++j;  // the delimiting space belongs to the word
+    const bool ignorable = FIgnorableNext;
+    FIgnorableNext = false;
+    if (FSkipChars > 0 && word != QLatin1String("bin")) {
+      --FSkipChars;
+      return j;
+    }
+    if (word == QLatin1String("bin") && hasParam && param > 0) {
+      // Binary data: skipped whole.
+      FlushText();
+      return int(std::min<qlonglong>(n, qlonglong(j) + param));
+    }
+    Word(word, hasParam, param, ignorable);
+    return j;
+  }
+
+  void Word(const QString& W, bool HasParam, int Param, bool Ignorable) {
+    TGroupState& s = S();
+    const int p = HasParam ? Param : 1;
+    const bool on = !HasParam || Param != 0;
+    // Destinations.
+    static const char* const skipped[] = {
+        "stylesheet", "info",       "pict",         "header",      "headerl",      "headerr",     "headerf",
+        "footer",     "footerl",    "footerr",      "footerf",     "footnote",     "listtable",   "listoverridetable",
+        "revtbl",     "rsidtbl",    "xmlnstbl",     "generator",   "themedata",    "colorschememapping",
+        "datastore",  "latentstyles", "pgdsctbl",   "listtext",    "pntext",       "pntxta",      "pntxtb",
+        "object",     "fldinst",    "filetbl",      "nonshppict",  "shp",          "shpinst",     "annotation",
+        "atnid",      "atnauthor",  "bkmkstart",    "bkmkend",     "xe",           "tc",          "txe",
+        "mmath",      "userprops",  "docvar",       "template",    "operator",     "author",      "title",
+        "company",    "comment",    "keywords",     "subject",     "passwordhash", "panose",      "falt",
+        "fontemb",    "fontfile",   "upr",          "ftnsep",      "ftnsepc",      "ftncn",       "aftnsep",
+        "aftnsepc",   "aftncn",     "private",      "sp",          "sn",           "sv",          "wgrffmtfilter",
+        "defchp",     "defpap",     "mhtmltag",     "htmltag",     "ud",           "blipuid"};
+    const QByteArray w = W.toLatin1();
+    for (const char* d : skipped)
+      if (w == d) {
+        FlushText();
+        s.Dest = TDest::Skip;
+        return;
+      }
+    if (w == "fonttbl") {
+      FlushText();
+      s.Dest = TDest::FontTable;
+      return;
+    }
+    if (w == "colortbl") {
+      FlushText();
+      s.Dest = TDest::ColorTable;
+      FColors.clear();
+      FColorComplete = false;
+      FRed = FGreen = FBlue = 0;
+      FColorHasValue = false;
+      return;
+    }
+    if (w == "pn") {
+      // Old-style paragraph numbering: its level word marks the paragraph the group belongs to.
+      FlushText();
+      s.Dest = TDest::Skip;
+      FPnDepth = int(FStack.size());
+      return;
+    }
+    if ((w == "pnlvlblt" || w == "pnlvlbody" || w == "pnlvlcont") && FPnDepth == int(FStack.size()) &&
+        FStack.size() >= 2) {
+      FStack[FStack.size() - 2].Para.Bullet = true;
+      return;
+    }
+    if (w == "fldrslt") {
+      FlushText();
+      s.Dest = TDest::Text;
+      return;
+    }
+    if (s.Dest == TDest::Skip) return;
+    if (s.Dest == TDest::FontTable) {
+      FontTableWord(w, HasParam, Param);
+      return;
+    }
+    if (s.Dest == TDest::ColorTable) {
+      if (w == "red") {
+        FRed = std::clamp(Param, 0, 255);
+        FColorHasValue = true;
+      } else if (w == "green") {
+        FGreen = std::clamp(Param, 0, 255);
+        FColorHasValue = true;
+      } else if (w == "blue") {
+        FBlue = std::clamp(Param, 0, 255);
+        FColorHasValue = true;
+      }
+      return;
+    }
+
+    // Document.
+    if (w == "ansicpg") {
+      if (HasParam && Param > 0) FCodePage = Param;
+    } else if (w == "deff") {
+      FDefaultFont = Param;
+      if (s.Char.Font < 0) s.Char.Font = Param;
+    } else if (w == "uc") {
+      s.UnicodeSkip = std::clamp(Param, 0, 10);
+    } else if (w == "u") {
+      if (!HasParam) return;
+      int v = Param;
+      if (v < 0) v += 65536;
+      AddChar(QChar(char16_t(v & 0xFFFF)));
+      FSkipChars = s.UnicodeSkip;
+    }
+    // Special characters.
+    else if (w == "par" || w == "sect" || w == "page") {
+      Paragraph();
+    } else if (w == "line") {
+      AddChar(QChar::LineSeparator);
+    } else if (w == "tab" || w == "cell") {
+      AddChar(QLatin1Char('\t'));
+    } else if (w == "row") {
+      Paragraph();
+    } else if (w == "emdash") {
+      AddChar(QChar(0x2014));
+    } else if (w == "endash") {
+      AddChar(QChar(0x2013));
+    } else if (w == "bullet") {
+      AddChar(QChar(0x2022));
+    } else if (w == "lquote") {
+      AddChar(QChar(0x2018));
+    } else if (w == "rquote") {
+      AddChar(QChar(0x2019));
+    } else if (w == "ldblquote") {
+      AddChar(QChar(0x201C));
+    } else if (w == "rdblquote") {
+      AddChar(QChar(0x201D));
+    }
+    // Character formatting.
+    else if (w == "plain") {
+      FlushText();
+      const int font = FDefaultFont;
+      s.Char = TCharState();
+      s.Char.Font = font;
+    } else if (w == "f") {
+      FlushText();
+      s.Char.Font = Param;
+    } else if (w == "fs") {
+      FlushText();
+      if (HasParam && Param > 0) s.Char.HalfPoints = std::clamp(Param, 2, 3276);
+    } else if (w == "b") {
+      FlushText();
+      s.Char.Bold = on;
+    } else if (w == "i") {
+      FlushText();
+      s.Char.Italic = on;
+    } else if (w == "strike" || w == "striked") {
+      FlushText();
+      s.Char.Strike = on;
+    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash") {
+      FlushText();
+      s.Char.Underline = on ? (w == "uldb" ? 2 : w == "uld" ? 3 : 1) : 0;
+    } else if (w == "ulnone") {
+      FlushText();
+      s.Char.Underline = 0;
+    } else if (w == "cf") {
+      FlushText();
+      s.Char.Color = std::max(0, Param);
+    } else if (w == "cb" || w == "highlight" || w == "chcbpat") {
+      FlushText();
+      s.Char.Back = std::max(0, Param);
+    } else if (w == "super") {
+      FlushText();
+      s.Char.Script = 1;
+    } else if (w == "sub") {
+      FlushText();
+      s.Char.Script = -1;
+    } else if (w == "nosupersub") {
+      FlushText();
+      s.Char.Script = 0;
+    } else if (w == "v") {
+      FlushText();
+      s.Char.Hidden = on;
+    }
+    // Paragraph formatting.
+    else if (w == "pard") {
+      s.Para = TParaState();
+    } else if (w == "ql") {
+      s.Para.Align = 0;
+    } else if (w == "qc") {
+      s.Para.Align = 1;
+    } else if (w == "qr") {
+      s.Para.Align = 2;
+    } else if (w == "qj" || w == "qd") {
+      s.Para.Align = 3;
+    } else if (w == "li" || w == "lin") {
+      s.Para.Left = Param;
+    } else if (w == "ri" || w == "rin") {
+      s.Para.Right = Param;
+    } else if (w == "fi") {
+      s.Para.First = Param;
+    } else if (w == "sb") {
+      s.Para.Before = std::max(0, Param);
+    } else if (w == "sa") {
+      s.Para.After = std::max(0, Param);
+    } else if (w == "sl") {
+      s.Para.LineSpacing = Param;
+    } else if (w == "slmult") {
+      s.Para.LineMult = Param != 0;
+    } else if (w == "tqr") {
+      s.Para.PendingTabKind = 2;
+    } else if (w == "tqc") {
+      s.Para.PendingTabKind = 1;
+    } else if (w == "tqdec") {
+      s.Para.PendingTabKind = 3;
+    } else if (w == "tx" || w == "tb") {
+      if (s.Para.Tabs.size() < 64) s.Para.Tabs.emplace_back(std::max(0, Param), s.Para.PendingTabKind);
+      s.Para.PendingTabKind = 0;
+    } else if (w == "pnlvlblt" || w == "ls") {
+      s.Para.Bullet = true;
+    } else if (Ignorable) {
+      // An unknown ignorable destination: everything in its group is skipped.
+      FlushText();
+      s.Dest = TDest::Skip;
+    }
+    (void)p;
+  }
+
+  void FontTableWord(const QByteArray& W, bool HasParam, int Param) {
+    TGroupState& s = S();
+    if (W == "f" && HasParam) {
+      if (s.InFontEntry) EndFontEntry();
+      s.InFontEntry = true;
+      FFontIndex = Param;
+      FFontName.clear();
+      FFontCodePage = -1;
+    } else if (W == "fcharset") {
+      FFontCodePage = CodePageOfCharset(Param);
+    } else if (W == "cpg" && HasParam) {
+      FFontCodePage = Param;
+    }
+  }
+
+  void EndFontEntry() {
+    S().InFontEntry = false;
+    QString name = FFontName.trimmed();
+    if (name.endsWith(QLatin1Char(';'))) name.chop(1);
+    FFonts[FFontIndex] = TFontEntry{name.trimmed(), FFontCodePage};
+    FFontName.clear();
+  }
+
+  // ---- text ----
+  void AddChar(QChar C) {
+    if (FSkipChars > 0) {
+      --FSkipChars;
+      return;
+    }
+    TGroupState& s = S();
+    switch (s.Dest) {
+      case TDest::Text:
+      case TDest::FieldResult:
+        if (!s.Char.Hidden) FText += C;
+        break;
+      case TDest::FontTable:
+        if (C == QLatin1Char(';')) {
+          FFontName += C;
+          if (s.InFontEntry) EndFontEntry();
+        } else {
+          FFontName += C;
+        }
+        break;
+      case TDest::ColorTable:
+        if (C == QLatin1Char(';')) {
+          FColors.push_back(FColorHasValue ? QColor(FRed, FGreen, FBlue) : QColor());
+          FRed = FGreen = FBlue = 0;
+          FColorHasValue = false;
+        }
+        break;
+      default: break;
+    }
+  }
+  void AddText(const QString& T) {
+    for (QChar c : T) AddChar(c);
+  }
+
+  QTextCharFormat CharFormat(const TCharState& C) const {
+    QTextCharFormat f;
+    int font = C.Font >= 0 ? C.Font : FDefaultFont;
+    const auto it = FFonts.find(font);
+    if (it != FFonts.end() && !it->second.Name.isEmpty()) {
+      const QString mapped = MapFontFamily(it->second.Name);
+      f.setFontFamilies(mapped == it->second.Name ? QStringList{mapped} : QStringList{it->second.Name, mapped});
+    }
+    f.setFontPointSize(C.HalfPoints / 2.0);
+    f.setFontWeight(C.Bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(C.Italic);
+    f.setFontStrikeOut(C.Strike);
+    f.setFontUnderline(C.Underline != 0);
+    if (C.Underline == 2) f.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    if (C.Color > 0 && C.Color < int(FColors.size()) && FColors[size_t(C.Color)].isValid())
+      f.setForeground(FColors[size_t(C.Color)]);
+    if (C.Back > 0 && C.Back < int(FColors.size()) && FColors[size_t(C.Back)].isValid())
+      f.setBackground(FColors[size_t(C.Back)]);
+    if (C.Script == 1) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (C.Script == -1) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    return f;
+  }
+
+  void FlushText() {
+    if (FText.isEmpty()) return;
+    if (FPendingBreak) StartParagraph();
+    FCursor.insertText(FText, CharFormat(S().Char));
+    FText.clear();
+    FAnyText = true;
+  }
+
+  QTextBlockFormat BlockFormat(const TParaState& P) const {
+    QTextBlockFormat b = FStartBlockFormat;
+    static const Qt::Alignment aligns[] = {Qt::AlignLeft | Qt::AlignAbsolute, Qt::AlignHCenter, Qt::AlignRight | Qt::AlignAbsolute,
+                                           Qt::AlignJustify};
+    b.setAlignment(aligns[std::clamp(P.Align, 0, 3)]);
+    b.setLeftMargin(P.Left / TwipsPerPixel);
+    b.setRightMargin(P.Right / TwipsPerPixel);
+    b.setTextIndent(P.First / TwipsPerPixel);
+    b.setTopMargin(P.Before / TwipsPerPixel);
+    b.setBottomMargin(P.After / TwipsPerPixel);
+    if (P.LineSpacing != 0) {
+      if (P.LineMult && P.LineSpacing > 0)
+        b.setLineHeight(P.LineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+      else if (P.LineSpacing < 0)
+        b.setLineHeight(-P.LineSpacing / TwipsPerPixel, QTextBlockFormat::FixedHeight);
+      else
+        b.setLineHeight(P.LineSpacing / TwipsPerPixel, QTextBlockFormat::MinimumHeight);
+    } else {
+      b.setLineHeight(100, QTextBlockFormat::SingleHeight);
+    }
+    QList<QTextOption::Tab> tabs;
+    for (const auto& t : P.Tabs) {
+      static const QTextOption::TabType kinds[] = {QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab,
+                                                    QTextOption::DelimiterTab};
+      QTextOption::Tab tab(t.first / TwipsPerPixel, kinds[std::clamp(t.second, 0, 3)]);
+      if (t.second == 3) tab.delimiter = QLatin1Char(',');
+      tabs << tab;
+    }
+    b.setTabPositions(tabs);
+    return b;
+  }
+
+  void ApplyParagraph() {
+    if (FPendingBreak) return;
+    const TParaState& p = S().Para;
+    FCursor.setBlockFormat(BlockFormat(p));
+    QTextList* list = FCursor.currentList();
+    if (p.Bullet && !list) {
+      QTextListFormat lf;
+      lf.setStyle(QTextListFormat::ListDisc);
+      FCursor.createList(lf);
+    } else if (!p.Bullet && list) {
+      list->remove(FCursor.block());
+      QTextBlockFormat b = FCursor.blockFormat();
+      b.setIndent(0);
+      FCursor.setBlockFormat(b);
+    }
+  }
+
+  // A paragraph mark: formats the paragraph it ends; the next one starts when content follows, so a
+  // final mark does not leave an empty paragraph behind.
+  void Paragraph() {
+    if (S().Dest != TDest::Text && S().Dest != TDest::FieldResult) return;
+    FlushText();
+    if (FPendingBreak) StartParagraph();
+    ApplyParagraph();
+    FPendingBreak = true;
+  }
+
+  void StartParagraph() {
+    FPendingBreak = false;
+    FCursor.insertBlock(BlockFormat(S().Para), CharFormat(S().Char));
+  }
+
+  QTextCursor& FCursor;
+  const QString& FSrc;
+  bool FBytes;
+  std::vector<TGroupState> FStack;
+  QString FText;
+  int FSkipChars = 0;
+  int FPnDepth = -1;
+  bool FIgnorableNext = false;
+  bool FPendingBreak = false;
+  bool FAnyText = false;
+  bool FTooDeep = false;
+  int FCodePage = 1252;
+  int FDefaultFont = 0;
+  std::map<int, TFontEntry> FFonts;
+  int FFontIndex = 0;
+  QString FFontName;
+  int FFontCodePage = -1;
+  std::vector<QColor> FColors;
+  int FRed = 0, FGreen = 0, FBlue = 0;
+  bool FColorHasValue = false;
+  bool FColorComplete = false;
+  QTextBlockFormat FStartBlockFormat;
+  TCodePages FCodePages;
+};
+
+// ---- writing ----
+QString RtfEscape(const QString& Text) {
+  static std::unique_ptr<TEncoding> cp1251(TEncoding::GetEncoding(1251));
+  QString out;
+  for (int i = 0; i < Text.size(); ++i) {
+    const QChar c = Text[i];
+    const ushort u = c.unicode();
+    if (u == '\\' || u == '{' || u == '}') {
+      out += QLatin1Char('\\');
+      out += c;
+    } else if (u == '\t') {
+      out += QLatin1String("\\tab ");
+    } else if (u == QChar::LineSeparator || u == '\n') {
+      out += QLatin1String("\\line ");
+    } else if (u == 0x00A0) {
+      out += QLatin1String("\\~");
+    } else if (u < 0x20) {
+      // Other control characters have no place in the text.
+    } else if (u < 0x80) {
+      out += c;
+    } else {
+      // \uN with the CP1251 byte (or '?') for readers that do not know Unicode.
+      const TBytes b = cp1251 ? cp1251->GetBytes(QString(c)) : TBytes("?");
+      const int fallback = b.isEmpty() ? '?' : static_cast<unsigned char>(b[0]);
+      out += QStringLiteral("\\u%1").arg(int(short(u)));
+      if (fallback < 0x80)
+        out += QChar(fallback == '\\' || fallback == '{' || fallback == '}' ? '?' : fallback);
+      else
+        out += QStringLiteral("\\'%1").arg(fallback, 2, 16, QLatin1Char('0'));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsRtfText(const String& Text) {
+  return Text.startsWith(QLatin1String("{\\rtf")) || Text.startsWith(QLatin1String("{urtf"));
+}
+bool IsRtfText(const QByteArray& Data) { return Data.startsWith("{\\rtf") || Data.startsWith("{urtf"); }
+
+void InsertRtf(QTextCursor& Cursor, const QByteArray& Data) {
+  const QString src = QString::fromLatin1(Data);
+  TRtfReader r(Cursor, src, true);
+  r.Read();
+}
+
+void InsertRtf(QTextCursor& Cursor, const String& Text) {
+  TRtfReader r(Cursor, Text, false);
+  r.Read();
+}
+
+QByteArray DocumentToRtf(const QTextDocument* Document, Integer From, Integer To) {
+  QString body;
+  std::vector<QString> fonts;
+  std::vector<QColor> colors;
+  auto fontIndex = [&fonts](const QString& Name) {
+    for (size_t i = 0; i < fonts.size(); ++i)
+      if (fonts[i] == Name) return int(i);
+    fonts.push_back(Name);
+    return int(fonts.size() - 1);
+  };
+  auto colorIndex = [&colors](const QColor& C) {
+    for (size_t i = 0; i < colors.size(); ++i)
+      if (colors[i] == C) return int(i + 1);
+    colors.push_back(C);
+    return int(colors.size());
+  };
+  const QString defaultFace = QStringLiteral("Arial");
+  fontIndex(defaultFace);
+  const int end = To < 0 ? Document->characterCount() - 1 : std::min<int>(To, Document->characterCount() - 1);
+  const int start = std::clamp<int>(From, 0, std::max(0, end));
+  bool firstPara = true;
+  for (QTextBlock b = Document->findBlock(start); b.isValid() && b.position() <= end; b = b.next()) {
+    if (b.position() + b.length() - 1 < start) continue;
+    if (!firstPara) body += QLatin1String("\\par\n");
+    firstPara = false;
+    const QTextBlockFormat bf = b.blockFormat();
+    body += QLatin1String("\\pard");
+    // Bullets the old way, which every reader knows; the group must precede the text.
+    if (b.textList()) body += QLatin1String("{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'b7}}");
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+      body += QLatin1String("\\qc");
+    else if (a & Qt::AlignRight)
+      body += QLatin1String("\\qr");
+    else if (a & Qt::AlignJustify)
+      body += QLatin1String("\\qj");
+    auto tw = [](double px) { return int(std::lround(px * TwipsPerPixel)); };
+    if (bf.leftMargin() != 0) body += QStringLiteral("\\li%1").arg(tw(bf.leftMargin()));
+    if (bf.rightMargin() != 0) body += QStringLiteral("\\ri%1").arg(tw(bf.rightMargin()));
+    if (bf.textIndent() != 0) body += QStringLiteral("\\fi%1").arg(tw(bf.textIndent()));
+    if (bf.topMargin() != 0) body += QStringLiteral("\\sb%1").arg(tw(bf.topMargin()));
+    if (bf.bottomMargin() != 0) body += QStringLiteral("\\sa%1").arg(tw(bf.bottomMargin()));
+    switch (bf.lineHeightType()) {
+      case QTextBlockFormat::ProportionalHeight:
+        if (bf.lineHeight() != 100)
+          body += QStringLiteral("\\sl%1\\slmult1").arg(int(std::lround(bf.lineHeight() * 240 / 100)));
+        break;
+      case QTextBlockFormat::FixedHeight: body += QStringLiteral("\\sl-%1\\slmult0").arg(tw(bf.lineHeight())); break;
+      case QTextBlockFormat::MinimumHeight: body += QStringLiteral("\\sl%1\\slmult0").arg(tw(bf.lineHeight())); break;
+      default: break;
+    }
+    for (const QTextOption::Tab& t : bf.tabPositions()) {
+      if (t.type == QTextOption::RightTab) body += QLatin1String("\\tqr");
+      if (t.type == QTextOption::CenterTab) body += QLatin1String("\\tqc");
+      if (t.type == QTextOption::DelimiterTab) body += QLatin1String("\\tqdec");
+      body += QStringLiteral("\\tx%1").arg(tw(t.position));
+    }
+    body += QLatin1Char(' ');
+    for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (!frag.isValid()) continue;
+      const int fs = std::max(frag.position(), start), fe = std::min(frag.position() + frag.length(), end);
+      if (fe <= fs) continue;
+      const QString text = frag.text().mid(fs - frag.position(), fe - fs);
+      const QTextCharFormat cf = frag.charFormat();
+      const QStringList fam = cf.fontFamilies().toStringList();
+      const QString face = fam.isEmpty() ? defaultFace : fam.first();
+      const double pt = cf.hasProperty(QTextFormat::FontPointSize) ? cf.fontPointSize() : 12.0;
+      QString fmt = QStringLiteral("\\plain\\f%1\\fs%2").arg(fontIndex(face)).arg(int(std::lround(pt * 2)));
+      if (cf.fontWeight() >= QFont::DemiBold) fmt += QLatin1String("\\b");
+      if (cf.fontItalic()) fmt += QLatin1String("\\i");
+      if (cf.fontUnderline()) fmt += QLatin1String("\\ul");
+      if (cf.fontStrikeOut()) fmt += QLatin1String("\\strike");
+      if (cf.hasProperty(QTextFormat::ForegroundBrush) && cf.foreground().style() != Qt::NoBrush)
+        fmt += QStringLiteral("\\cf%1").arg(colorIndex(cf.foreground().color()));
+      if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
+        fmt += QStringLiteral("\\highlight%1").arg(colorIndex(cf.background().color()));
+      if (cf.verticalAlignment() == QTextCharFormat::AlignSuperScript) fmt += QLatin1String("\\super");
+      if (cf.verticalAlignment() == QTextCharFormat::AlignSubScript) fmt += QLatin1String("\\sub");
+      body += fmt + QLatin1Char(' ') + RtfEscape(text);
+    }
+  }
+  QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl");
+  for (size_t i = 0; i < fonts.size(); ++i)
+    out += QStringLiteral("{\\f%1\\fnil\\fcharset204 %2;}").arg(int(i)).arg(RtfEscape(fonts[i]));
+  out += QLatin1Char('}');
+  if (!colors.empty()) {
+    out += QLatin1String("\n{\\colortbl ;");
+    for (const QColor& c : colors) out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
+    out += QLatin1Char('}');
+  }
+  out += QLatin1String("\n\\viewkind4\\uc1");
+  out += body;
+  out += QLatin1String("\\par\n}\n");
+  return out.toLatin1();
+}

@@ -1,0 +1,226 @@
+// The rich-text document: plain text in and out, character ranges, and the format-range layout. The
+// layout works on a copy of the document laid out at 1440 dots per inch (one unit a twip), so the same
+// line breaks come out on every device; drawing maps twips to the canvas's logical units.
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextList>
+
+#include <cmath>
+
+#include "RichText.h"
+
+namespace {
+
+// A paint device that only answers metrics: 1440 dots per inch.
+class TTwipsDevice : public QPaintDevice {
+ public:
+  QPaintEngine* paintEngine() const override { return nullptr; }
+
+ protected:
+  int metric(PaintDeviceMetric M) const override {
+    switch (M) {
+      case PdmWidth:
+      case PdmHeight: return 1440 * 100;
+      case PdmWidthMM:
+      case PdmHeightMM: return 2540;
+      case PdmDpiX:
+      case PdmDpiY:
+      case PdmPhysicalDpiX:
+      case PdmPhysicalDpiY: return 1440;
+      case PdmDepth: return 32;
+      case PdmNumColors: return INT_MAX;
+      case PdmDevicePixelRatio: return 1;
+      case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+      default: return 0;
+    }
+  }
+};
+
+struct TLine {
+  int Start = 0;   // document position
+  int Length = 0;  // characters, the paragraph break included on a paragraph's last line
+  double Top = 0, Bottom = 0;
+  QTextBlock Block;
+  int Index = 0;  // line in its block
+};
+
+}  // namespace
+
+struct TRichTextDocument::TLayoutCache {
+  std::unique_ptr<QTextDocument> Doc;
+  TTwipsDevice Device;
+  double Width = -1;
+  bool Dirty = true;
+  std::vector<TLine> Lines;
+};
+
+TRichTextDocument::TRichTextDocument() : FDocument(std::make_unique<QTextDocument>()), FCache(std::make_unique<TLayoutCache>()) {
+  FDocument->setDocumentMargin(0);
+  QObject::connect(FDocument.get(), &QTextDocument::contentsChanged, FDocument.get(), [this] { FCache->Dirty = true; });
+}
+
+TRichTextDocument::~TRichTextDocument() = default;
+
+void TRichTextDocument::LoadRtf(const QByteArray& Data) {
+  FDocument->clear();
+  QTextCursor c(FDocument.get());
+  InsertRtf(c, Data);
+}
+
+void TRichTextDocument::LoadRtf(const String& Text) {
+  FDocument->clear();
+  QTextCursor c(FDocument.get());
+  InsertRtf(c, Text);
+}
+
+QByteArray TRichTextDocument::SaveRtf() const { return DocumentToRtf(FDocument.get()); }
+
+String TRichTextDocument::PlainText() const {
+  QString s = FDocument->toRawText();
+  s.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+  s.replace(QChar::LineSeparator, QLatin1String("\v"));
+  return s;
+}
+
+void TRichTextDocument::SetPlainText(const String& Text) {
+  QString s = Text;
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  s.replace(QLatin1Char('\v'), QChar::LineSeparator);
+  FDocument->setPlainText(s);
+}
+
+void TRichTextDocument::LoadText(const String& Text) {
+  if (IsRtfText(Text))
+    LoadRtf(Text);
+  else
+    SetPlainText(Text);
+}
+
+Integer TRichTextDocument::TextLength() const { return std::max(0, FDocument->characterCount() - 1); }
+
+String TRichTextDocument::TextRange(Integer From, Integer To) const {
+  const int n = TextLength();
+  const int a = std::clamp<int>(From, 0, n);
+  const int b = To < 0 ? n : std::clamp<int>(To, a, n);
+  QTextCursor c(FDocument.get());
+  c.setPosition(a);
+  c.setPosition(b, QTextCursor::KeepAnchor);
+  QString s = c.selectedText();
+  s.replace(QChar::ParagraphSeparator, QLatin1Char('\r'));
+  s.replace(QChar::LineSeparator, QLatin1Char('\v'));
+  return s;
+}
+
+void TRichTextDocument::FreeFormatCache() {
+  FCache->Doc.reset();
+  FCache->Lines.clear();
+  FCache->Width = -1;
+  FCache->Dirty = true;
+}
+
+Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const TRect& Page, Integer CpMin,
+                                       Integer CpMax, bool Render, TRect* Used) {
+  if (Used) *Used = TRect(Rect.Left, Rect.Top, Rect.Right, Rect.Top);
+  const int n = TextLength();
+  const int limit = CpMax < 0 ? n : std::clamp<int>(CpMax, 0, n);
+  const int from = std::clamp<int>(CpMin, 0, n);
+  if (!Canvas || from >= limit) return from;
+  const double width = std::max(1, Rect.Right - Rect.Left);
+
+  // The layout copy, rebuilt when the text or the width changed.
+  TLayoutCache& lc = *FCache;
+  if (lc.Dirty || !lc.Doc || std::abs(lc.Width - width) > 0.5) {
+    lc.Doc.reset(FDocument->clone());
+    lc.Doc->setDocumentMargin(0);
+    // The layout scales the lengths kept in 96-dpi pixels (indents, spacing, tab stops) to the device.
+    lc.Doc->documentLayout()->setPaintDevice(&lc.Device);
+    lc.Doc->setTextWidth(width);
+    lc.Doc->documentLayout()->documentSize();  // lays everything out
+    lc.Width = width;
+    lc.Dirty = false;
+    lc.Lines.clear();
+    for (QTextBlock b = lc.Doc->begin(); b.isValid(); b = b.next()) {
+      QTextLayout* tl = b.layout();
+      if (!tl) continue;
+      const QPointF pos = tl->position();
+      for (int i = 0; i < tl->lineCount(); ++i) {
+        const QTextLine line = tl->lineAt(i);
+        TLine l;
+        l.Start = b.position() + line.textStart();
+        l.Length = line.textLength() + (i == tl->lineCount() - 1 ? 1 : 0);
+        l.Top = pos.y() + line.y();
+        l.Bottom = l.Top + line.height();
+        l.Block = b;
+        l.Index = i;
+        lc.Lines.push_back(l);
+      }
+    }
+  }
+  if (lc.Lines.empty()) return limit;
+
+  // The line holding the first character, then as many lines as the height takes.
+  size_t first = 0;
+  while (first + 1 < lc.Lines.size() && lc.Lines[first].Start + lc.Lines[first].Length <= from) ++first;
+  const double top = lc.Lines[first].Top;
+  const double avail = double(Rect.Bottom) - Rect.Top;
+  size_t last = first;  // one past the last placed line
+  while (last < lc.Lines.size() && lc.Lines[last].Start < limit && lc.Lines[last].Bottom - top <= avail + 0.5) ++last;
+  if (last == first && Rect.Top <= Page.Top && lc.Lines[first].Start < limit) last = first + 1;
+  if (last == first) return from;
+  const int next = last < lc.Lines.size() ? std::min(lc.Lines[last].Start, limit) : limit;
+  const double bottom = lc.Lines[last - 1].Bottom;
+  if (Used) Used->Bottom = Rect.Top + Integer(std::ceil(bottom - top));
+
+  if (Render) {
+    QPainter* p = Canvas->Painter();
+    if (p) {
+      const double dpiX = std::max(1, Canvas->GetDeviceCaps(LOGPIXELSX));
+      const double dpiY = std::max(1, Canvas->GetDeviceCaps(LOGPIXELSY));
+      const double sx = dpiX / 1440.0, sy = dpiY / 1440.0;
+      p->save();
+      const QTransform t = QTransform::fromTranslate(0, -top) * QTransform::fromScale(sx, sy) *
+                           QTransform::fromTranslate(Rect.Left * sx, Rect.Top * sy);
+      p->setWorldTransform(t * p->worldTransform());
+      p->setPen(QColor(Qt::black));
+      p->setBrush(Qt::NoBrush);
+      p->setBackgroundMode(Qt::TransparentMode);
+      p->setRenderHint(QPainter::TextAntialiasing, true);
+      // Characters of the first line before the range belong to the previous rectangle.
+      const TLine& fl = lc.Lines[first];
+      if (from > fl.Start) {
+        const QTextLine line = fl.Block.layout()->lineAt(fl.Index);
+        const double x = fl.Block.layout()->position().x() + line.cursorToX(from - fl.Block.position());
+        QRegion keep(QRect(-100000000, int(std::floor(fl.Bottom)), 200000000, 200000000));
+        keep += QRect(int(std::floor(x)), int(std::floor(fl.Top)) - 1, 200000000, int(std::ceil(fl.Bottom - fl.Top)) + 2);
+        p->setClipRegion(keep, Qt::IntersectClip);
+      }
+      // Exactly the placed lines, each from its own layout.
+      for (size_t i = first; i < last; ++i) {
+        const TLine& l = lc.Lines[i];
+        QTextLayout* tl = l.Block.layout();
+        tl->lineAt(l.Index).draw(p, tl->position());
+        // A bullet before the first line of a list paragraph.
+        if (l.Index == 0 && l.Block.textList()) {
+          const QTextLine line = tl->lineAt(0);
+          QFont f = l.Block.charFormat().font();
+          f.setPixelSize(std::max(1, int(std::lround((f.pointSizeF() > 0 ? f.pointSizeF() : 12) * 20))));
+          p->setFont(f);
+          const QFontMetricsF fm(f);
+          const QString bullet(QChar(0x2022));
+          p->drawText(QPointF(tl->position().x() + line.x() - fm.horizontalAdvance(bullet) * 2,
+                              tl->position().y() + line.y() + line.ascent()),
+                      bullet);
+        }
+      }
+      p->restore();
+    }
+  }
+  return next;
+}

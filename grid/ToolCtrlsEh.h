@@ -1,0 +1,592 @@
+// Shared services of the grid library's tool unit: text output and layout, search-hit highlighting,
+// images and tree glyphs, gradients and colour arithmetic; Variant, number and date helpers; data-set
+// helpers and value lists; the bookmark list of selected rows; the sort-order list parser.
+//
+// Text layouts are passed as numbers (0 top, 1 centre, 2 bottom), the values of the framework's
+// TTextLayout. Positions that callers see count from 1 where the routine says so.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "Classes.h"
+#include "DB.h"
+#include "Graphics.h"
+#include "GridLibVCL.h"
+#include "ImgList.h"
+#include "Variants.h"
+
+// ==== text, drawing and colour helpers ===================================================================
+
+// One line of a text laid out into a width: 0-based start, characters (trailing space or line break
+// included), pixel width and the line height.
+struct TTextLineEh {
+  Integer Start = 0;
+  Integer Length = 0;
+  Integer Width = 0;
+  Integer Height = 0;
+};
+using TTextLinesEh = std::vector<TTextLineEh>;
+
+enum TProgressBarTextTypeEh : Byte { pbttAsValue, pbttAsPercent };
+enum TProgressBarFrameFigureTypeEh : Byte { pbfftRectangle, pbfftRoundRect };
+enum TProgressBarFrameSizeTypeEh : Byte { pbfstFull, pbfstVal };
+
+struct TProgressBarParamsEh {
+  bool ShowText = true;
+  TProgressBarTextTypeEh TextType = pbttAsPercent;
+  Byte TextDecimalPlaces = 0;
+  TAlignment TextAlignment = taCenter;
+  TProgressBarFrameFigureTypeEh FrameFigureType = pbfftRectangle;
+  TProgressBarFrameSizeTypeEh FrameSizeType = pbfstVal;
+  Byte Indent = 1;
+  String FontName;
+  TColor FontColor = clWindowText;
+  Integer FontSize = 8;
+  TFontStyles FontStyle;
+};
+
+enum TTreeViewGlyphStyleEh { tvgsDefaultEh, tvgsClassicEh, tvgsThemedEh, tvgsExplorerThemedEh };
+
+// Search options of the grid's text search.
+enum TLocateTextOptionEh {
+  ltoCaseInsensitiveEh,
+  ltoAllFieldsEh,
+  ltoMatchFormatEh,
+  ltoIgnoteCurrentPosEh,
+  ltoStopOnEscapeEh,
+  ltoInsideSelectionEh,
+  ltoRestartAfterLastHitEh,
+  ltoWholeWordsEh,
+  ltoStopKeyMessageEh
+};
+using TLocateTextOptionsEh = TSet<TLocateTextOptionEh, 16>;
+enum TLocateTextDirectionEh { ltdUpEh, ltdDownEh, ltdAllEh };
+enum TLocateTextMatchingEh { ltmAnyPartEh, ltmWholeEh, ltmFromBegingEh };
+
+// The characters that delimit whole words in FindTextPosEh.
+const String& WholeWordDelimitersEh();
+
+// Text output. Layout: 0 top, 1 centre, 2 bottom.
+void WriteTextEh(TCanvas* ACanvas, const TRect& ARect, bool FillRect, Integer DX, Integer DY, const String& Text,
+                 TAlignment Alignment, Integer Layout, bool WordWrap, bool EndEllipsis, Integer LeftMarg,
+                 Integer RightMarg, bool RightToLeft, bool SingleLine);
+// The text turned 90 degrees counter-clockwise (reading bottom to top).
+void WriteRotatedTextEh(TCanvas* ACanvas, const TRect& ARect, bool FillRect, Integer DX, Integer DY, const String& Text,
+                        TAlignment Alignment, Integer Layout, bool WordWrap, bool EndEllipsis);
+void WriteTextSimpleEh(TCanvas* ACanvas, const TRect& ARect, Integer DX, TAlignment Alignment, const String& Text,
+                       Integer DY);
+// Text, or its beginning followed by "..." so that it fits MaxWidth.
+String TrimTextToWidthEh(const String& Text, TCanvas* Canvas, Integer MaxWidth);
+// Single-line width measured by DrawText (covers the overhang of bold and italic fonts).
+Integer DrawTextWidthEh(TCanvas* Canvas, const String& Text);
+// Line layout by measured character widths; Size is (widest line, lines * line height).
+TTextLinesEh CalcTextLinesEh(TCanvas* Canvas, Integer MaxWidth, const String& Text, TSize& Size, bool WordWrap);
+void CalcTextSizeEh(TCanvas* Canvas, Integer MaxWidth, const String& Text, TSize& Size, bool WordWrap);
+// End (0-based, exclusive) of the line starting at Start; LineWidth receives its width.
+Integer FindLineBreakEh(const String& Text, Integer Start, Integer MaxWidth, bool WordWrap,
+                        const std::vector<Integer>& Widths, Integer& LineWidth);
+
+// 1-based position of SubStr in S at or after StartPos (1-based), 0 when none.
+Integer FindTextPosEh(const String& SubStr, const String& S, bool CaseInsensitive, Integer StartPos, bool WholeWords);
+// The replaceable text search of the grid data tools (same inputs and result as FindTextPosEh);
+// FindTextPosEh until the tools install their own.
+using TFindTextPosProcEh = Integer (*)(const String& SubStr, const String& S, bool CaseInsensitive, Integer StartPos,
+                                       bool WholeWords);
+extern TFindTextPosProcEh FindTextPosHookEh;
+// Every hit of SearchText in Text as 0-based positions (overlapping hits included).
+bool FindAllTextPosEh(const String& Text, const String& SearchText, std::vector<Integer>& Positions, bool StartOnly,
+                      bool WholeWords, bool CaseInsensitive);
+bool IsRightToLeftTextEh(const String& Text, bool Default);
+// Paints every hit of SearchText inside Text, as Text is laid out in ARect, on HighlightColor.
+// HiddenCount receives the hits that lie outside the rectangle or on other lines.
+void DrawHighlightedTextMatchesEh(TCanvas* Canvas, const TRect& ARect, const String& Text, const String& SearchText,
+                                  bool StartOnly, bool WholeWords, bool CaseInsensitive, TColor HighlightColor,
+                                  TAlignment Alignment, bool WordWrap, bool VCenter, Integer LeftMargin,
+                                  Integer TopMargin, Integer& HiddenCount);
+bool IsWorldTransformedEh(TCanvas* Canvas);
+// Intersects the clip region with ARect; returns the previous region (nullptr when there was none).
+HRGN SelectClipRectEh(TCanvas* Canvas, const TRect& ARect);
+void RestoreClipRegionEh(TCanvas* Canvas, HRGN Region);
+// A text drawn into a rectangle and clipped to it.
+void DrawTextClippedEh(TCanvas* Canvas, const TRect& ARect, TAlignment Alignment, const String& Text, Integer DX = 2,
+                       Integer DY = 2);
+
+// Images and glyphs.
+void DrawImageEh(TCustomImageList* ImageList, TBitmap* Bitmap, TCanvas* Canvas, const TRect& ARect, Integer Index,
+                 Integer DX, Integer DY, TAlignment Alignment, const TRect& ClipRect, double Zoom, bool Enabled);
+void DrawImageListItemEh(TCanvas* Canvas, const TRect& ARect, TCustomImageList* ImageList, Integer Index,
+                         bool Selected);
+void DrawImageListItemToDCEh(HDC DC, const TRect& ARect, TCustomImageList* ImageList, Integer Index, bool Selected);
+// An image of the list centred in ARect, clipped to it when larger.
+void DrawClippedImageEh(TCanvas* Canvas, const TRect& ARect, TCustomImageList* ImageList, Integer Index,
+                        bool Enabled = true);
+// One tree-view cell element, code 0..14.
+void DrawTreeElementEh(TCanvas* Canvas, const TRect& ARect, Integer Element, TTreeViewGlyphStyleEh GlyphStyle,
+                       bool SetColors, bool ShiftButtonLeft, double ScaleX, double ScaleY, bool DotPhase);
+void DrawDottedLineEh(TCanvas* Canvas, TPoint Start, Integer Length, bool Phase, bool Horizontal);
+// Vertical gradient: FromColor on the top row, ToColor on the bottom row.
+void FillGradientEh(TCanvas* Canvas, const TRect& ARect, TColor FromColor, TColor ToColor);
+// Points holds (start, end) pairs relative to Origin; the lines are graded from FromColor to ToColor.
+void DrawGradientLinesEh(TCanvas* Canvas, const TPoint& Origin, const std::vector<TPoint>& Points, TColor FromColor,
+                         TColor ToColor);
+// Params may be nullptr (defaults). Colours clDefault and clNone as the cells use them.
+void DrawProgressBarEh(TCanvas* Canvas, const TRect& ARect, TColor BarColor, const TProgressBarParamsEh* Params,
+                       TColor BackColor, TColor FrameColor, double MaxValue, double MinValue, double Value);
+
+// Colours (system colours are resolved first).
+TColor MixColorsEh(TColor Color1, TColor Color2, double Amount);
+TColor MixColorsByPercentEh(TColor Color1, TColor Color2, double Percent);
+Integer ColorLuminanceEh(TColor Color);
+TColor ColorToGrayEh(TColor Color);
+TColor DarkerColorEh(TColor Color1, TColor Color2);
+TColor ChangeColorLightnessEh(TColor Color, Integer Lightness);
+COLORREF ImageListColorEh(TColor Color);
+// The mean of both colours moved 60% toward 225 per channel; with Ungray pushed 25% further away from 122.
+TColor BlendHighlightColorEh(TColor AColor, TColor GlassColor, bool Ungray);
+TPoint InterpolatePointEh(const TPoint& P1, const TPoint& P2, double Fraction);
+Integer IfThenIntEh(bool Condition, Integer A, Integer B);
+bool PtInRectEh(const TRect& Rect, const TPoint& P);
+void SwapIntegersEh(Integer& A, Integer& B);
+bool ThemesEnabledEh();
+bool ThemesEnabledVistaEh();
+bool CustomStyleActiveEh();
+
+// Font properties saved and put back (only those that differ are written back).
+struct TFontDataEh {
+  Integer Height = 0;
+  TFontPitch Pitch = fpDefault;
+  TFontStyles Style;
+  TFontCharset Charset = 0;
+  String Name;
+  TColor Color = clWindowText;
+};
+void SaveFontDataEh(TFont* Font, TFontDataEh& Data);
+void RestoreFontDataEh(const TFontDataEh& Data, TFont* Font);
+
+// Posts Msg to the application window unless a message with that number already waits in the queue.
+void PostApplicationMessageOnceEh(UINT Msg, WPARAM WParam, LPARAM LParam);
+
+// The library's string list (change notification through OnChange).
+class TStringListEh : public TStringList {
+  DECLARE_CLASS(TStringListEh, TStringList)
+ public:
+  TStringListEh() = default;
+  TStringListEh(TComponent*) = delete;
+};
+
+// ==== Variant, number and date helpers ==================================================================
+
+using TVariantArrayEh = std::vector<Variant>;
+
+enum TCalendarDateTimeUnitEh { cdtuYearEh, cdtuMonthEh, cdtuDayEh, cdtuHourEh, cdtuMinuteEh, cdtuSecondEh, cdtuAmPmEh };
+using TCalendarDateTimeUnitsEh = TSet<TCalendarDateTimeUnitEh, 8>;
+enum THoursTimeFormatEh { htfAmPm12hEh, htf24hEh };
+enum TAmPmPosEh { appAmPmSuffixEh, appAmPmPrefixEh };
+
+// Equality of values or of one-dimensional arrays of the same bounds; never raises.
+bool VarEqualsEh(const Variant& V1, const Variant& V2);
+// Ordering with Null first, element by element for arrays of the same bounds; vrNotEqual when the
+// shapes differ.
+TVariantRelationship VarCompareValueEh(const Variant& V1, const Variant& V2);
+TVariantRelationship VarCompareNullFirstEh(const Variant& V1, const Variant& V2);
+String VarArrayToStrEh(const Variant& V);
+String VarToDisplayTextEh(const Variant& V);
+// Texts in the culture-neutral format: decimal ".", dates year-month-day with "-", times with ":".
+String FloatToSysStrEh(Extended Value);
+void FloatToTextWithDotEh(String& Text, Extended Value);
+String VarToSysStrEh(const Variant& V);
+Variant SysStringToVariantEh(const String& Text, TVarType VarType);
+bool VarIsNumericEh(const Variant& V);
+String FormatFieldValueEh(const Variant& Value, TField* Field, const String& DisplayFormat);
+// The text a masked edit with EditMask shows for Value.
+String FormatMaskTextEh(const String& EditMask, const String& Value);
+// Opens a gap of Amount elements at StartIndex / removes Amount elements at StartIndex.
+void ArrayInsertRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amount);
+void ArrayDeleteRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amount);
+
+using TCompareIndexedProcEh = Integer (*)(void* Context, Integer I, Integer J);
+using TExchangeIndexedProcEh = void (*)(void* Context, Integer I, Integer J);
+// Quicksort over the index range L..R of any indexable data through the two callbacks.
+void QuickSortIndexedEh(void* Context, Integer L, Integer R, TCompareIndexedProcEh Compare,
+                        TExchangeIndexedProcEh Exchange);
+Integer CompareStringListItemsEh(TStringList* List, Integer Index1, Integer Index2);
+Integer StringsLocateEh(TStrings* Strings, const String& Text, TLocateOptions Options);
+TCalendarDateTimeUnitsEh GetDateTimeFormatElementsEh(const String& Format);
+void GetLocaleTimeFormatFlagsEh(THoursTimeFormatEh& HoursFormat, TAmPmPosEh& AmPmPos);
+TDateTime DateTimeClearMillisecondsEh(TDateTime Value);
+void ReplaceTimePartEh(TDateTime& DateTime, TDateTime NewTime);
+
+namespace toolctrls_detail {
+// The quicksort behind QuickSortIndexedEh and the bookmark list: middle pivot tracked by index; the
+// smaller part recursed, the larger looped, and a heap sort past a depth limit, so that no input makes
+// it quadratic or exhausts the stack.
+template <class Cmp, class Swp>
+void HeapSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange) {
+  const Integer N = R - L + 1;
+  auto Sift = [&](Integer Root, Integer End) {
+    for (;;) {
+      Integer Child = 2 * Root + 1;
+      if (Child >= End) return;
+      if (Child + 1 < End && Compare(L + Child, L + Child + 1) < 0) ++Child;
+      if (Compare(L + Root, L + Child) >= 0) return;
+      Exchange(L + Root, L + Child);
+      Root = Child;
+    }
+  };
+  for (Integer I = N / 2 - 1; I >= 0; --I) Sift(I, N);
+  for (Integer End = N - 1; End > 0; --End) {
+    Exchange(L, L + End);
+    Sift(0, End);
+  }
+}
+
+template <class Cmp, class Swp>
+void QuickSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange, Integer Depth) {
+  while (L < R) {
+    if (Depth-- <= 0) {
+      HeapSortIndexed(L, R, Compare, Exchange);
+      return;
+    }
+    Integer I = L, J = R, P = L + (R - L) / 2;
+    do {
+      while (I < R && Compare(I, P) < 0) ++I;
+      while (J > L && Compare(J, P) > 0) --J;
+      if (I <= J) {
+        if (I != J) Exchange(I, J);
+        if (P == I)
+          P = J;
+        else if (P == J)
+          P = I;
+        ++I;
+        --J;
+      }
+    } while (I <= J);
+    if (J - L < R - I) {
+      if (L < J) QuickSortIndexed(L, J, Compare, Exchange, Depth);
+      L = I;
+    } else {
+      if (I < R) QuickSortIndexed(I, R, Compare, Exchange, Depth);
+      R = J;
+    }
+  }
+}
+
+template <class Cmp, class Swp>
+void QuickSortIndexedRange(Integer L, Integer R, Cmp&& Compare, Swp&& Exchange) {
+  if (R <= L) return;
+  Integer Depth = 0;
+  for (Integer N = R - L + 1; N > 1; N >>= 1) Depth += 2;
+  QuickSortIndexed(L, R, Compare, Exchange, Depth + 8);
+}
+}  // namespace toolctrls_detail
+
+// ==== data-set helpers and value lists ==================================================================
+
+using TFieldsArrEh = std::vector<TField*>;
+
+// Resolves the ";"-separated names (trimmed); a missing one raises "Field '%s' not found" for Component.
+// The fields go into List when it is given.
+void DataSetGetFieldListEh(TList* List, TDataSet* DataSet, TComponent* Component, const String& FieldNames);
+TFieldsArrEh DataSetGetFieldsArrEh(TDataSet* DataSet, TComponent* Component, const String& FieldNames);
+// One field's Value, or a 0-based Variant array of the fields' values.
+Variant DataSetGetFieldValuesEh(const TFieldsArrEh& Fields);
+// Null clears every named field; anything else goes to the data set's FieldValues.
+void DataSetSetFieldValuesEh(TDataSet* DataSet, const String& FieldNames, const Variant& Value);
+bool FieldsCanModifyEh(TFieldListEh* List);
+bool AllFieldsSatisfyEh(const TFieldsArrEh& Fields);
+bool IsNumericFieldTypeEh(TFieldType DataType);
+bool IsTextFieldTypeEh(TFieldType DataType);
+
+// The optional special first row of lookup lists (an entry for "no value" and the like).
+class TSpecRowEh : public TPersistent {
+  DECLARE_CLASS(TSpecRowEh, TPersistent)
+ public:
+  explicit TSpecRowEh(TPersistent* Owner = nullptr);
+  ~TSpecRowEh() override;
+  void Assign(TPersistent* Source) override;
+  void BeginUpdate();
+  void EndUpdate();
+  TFont* DefaultFont() const;
+  TColor DefaultColor() const;
+  // The text of cell Index, empty outside the cells.
+  String GetCellText(Integer Index) const;
+  bool LocateKey(const Variant& KeyValue) const;
+
+  const String& CellsText() const { return FCellsText; }
+  void SetCellsText(const String& Value);
+  TStrings* CellsStrings() const { return FCellsStrings.get(); }
+  TColor Color() const;
+  void SetColor(TColor Value);
+  bool ColorAssigned() const { return FColorAssigned; }
+  // Follows the owner's font until a font is set.
+  TFont* Font();
+  void SetFont(TFont* Value);
+  bool FontAssigned() const { return FFontAssigned; }
+  TShortCut ShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut Value) { FShortCut = Value; }
+  bool ShowIfNotInKeyList() const { return FShowIfNotInKeyList; }
+  void SetShowIfNotInKeyList(bool Value);
+  const Variant& Value() const { return FValue; }
+  void SetValue(const Variant& Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  bool Selected() const { return FSelected; }
+  void SetSelected(bool Value) { FSelected = Value; }
+  Integer UpdateCount() const { return FUpdateCount; }
+
+  TNotifyEvent OnChanged;
+
+ protected:
+  TPersistent* GetOwner() const override { return FOwner; }
+  void Changed();
+
+ private:
+  void FontChanged(TObject* Sender);
+  void SplitCellsText();
+
+  std::unique_ptr<TStringList> FCellsStrings;
+  String FCellsText;
+  TColor FColor = clWindow;
+  std::unique_ptr<TFont> FFont;
+  TPersistent* FOwner;
+  bool FSelected = false;
+  TShortCut FShortCut = 0x802E;
+  bool FShowIfNotInKeyList = true;
+  Integer FUpdateCount = 0;
+  Variant FValue;
+  bool FVisible = false;
+  bool FColorAssigned = false;
+  bool FFontAssigned = false;
+};
+
+using TDataEventEh = std::function<void(TDataEvent Event, NativeInt Info)>;
+
+// A data link that reports the data events through OnDataEvent.
+class TDataLinkEh : public TDataLink {
+  DECLARE_CLASS(TDataLinkEh, TDataLink)
+ public:
+  void DataEvent(TDataEvent Event, NativeInt Info) override;
+  TDataEventEh OnDataEvent;
+};
+
+// The value list of one field, as the in-memory table's filter lists ask for it.
+struct IMemTableDataFieldValueListEh : public virtual IInterface {
+  DECLARE_IID("{28F8194C-5FF3-42C4-87A6-8B3E06210FA6}")
+  virtual TStrings* GetValues() = 0;
+  virtual void SetFilter(const String& Filter) = 0;
+};
+
+// The sorted distinct texts of one field of a data set, read again only when asked after a change.
+class TDatasetFieldValueListEh : public TInterfacedObject, public IMemTableDataFieldValueListEh {
+  DECLARE_CLASS(TDatasetFieldValueListEh, TInterfacedObject)
+ public:
+  TDatasetFieldValueListEh();
+  ~TDatasetFieldValueListEh() override;
+  HResult QueryInterface(const TGUID& IID, void** Obj) override;
+  Integer _AddRef() override { return TInterfacedObject::_AddRef(); }
+  Integer _Release() override { return TInterfacedObject::_Release(); }
+
+  TStrings* GetValues() override;
+  TStrings* Values() { return GetValues(); }
+  void SetFilter(const String& Filter) override;
+  bool CaseSensitive() const { return FValues->CaseSensitive(); }
+  void SetCaseSensitive(bool Value) { FValues->SetCaseSensitive(Value); }
+  const String& FieldName() const { return FFieldName; }
+  void SetFieldName(const String& Value);
+  TDataSource* DataSource() const { return FDataLink->DataSource(); }
+  void SetDataSource(TDataSource* Value);
+  TDataSet* DataSet() const { return FDataSource->DataSet(); }
+  void SetDataSet(TDataSet* Value);
+
+ protected:
+  virtual void DataSetEvent(TDataEvent Event, NativeInt Info);
+
+ private:
+  void RefreshValues();
+  std::unique_ptr<TDataLinkEh> FDataLink;
+  bool FDataObsoleted = true;
+  std::unique_ptr<TDataSource> FDataSource;
+  String FFieldName;
+  std::unique_ptr<TStringList> FValues;
+};
+
+enum TMRUListSourceKindEh { lskMRUListItemsEh, lskDataSetFieldValuesEh };
+ENUM_TYPEINFO(TMRUListSourceKindEh, lskMRUListItemsEh, lskDataSetFieldValuesEh)
+class TMRUListEh;
+using TMRUListFillAutogenItemsEventEh = std::function<void(TMRUListEh* Sender, TStrings* AutogenItems)>;
+using TFilterMRUItemEventEh = std::function<void(TObject* Sender, bool& Accept)>;
+using TSetCloseUpEventEh = std::function<void(TObject* Sender, bool Accept)>;
+using TSetDropDownEventEh = std::function<void(TObject* Sender)>;
+
+// The most-recently-used values of an edit or a grid column, with the filtering its drop-down uses.
+class TMRUListEh : public TPersistent {
+  DECLARE_CLASS(TMRUListEh, TPersistent)
+ public:
+  explicit TMRUListEh(TPersistent* AOwner = nullptr);
+  ~TMRUListEh() override;
+  void Assign(TPersistent* Source) override;
+  // Moves an equal entry to the end or appends S, then drops the oldest entries beyond Limit.
+  void Add(const String& S);
+  // False when a key press waits in the queue and the filtering stopped for it.
+  bool FilterItemsTo(TStrings* FilteredItems, const String& MaskText);
+  virtual void CloseUp(bool Accept);
+  virtual void DropDown();
+  virtual void PrepareActiveItems();
+
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  bool AutoAdd() const { return FAutoAdd; }
+  void SetAutoAdd(bool Value) { FAutoAdd = Value; }
+  bool CaseSensitive() const { return FCaseSensitive; }
+  void SetCaseSensitive(bool Value) { FCaseSensitive = Value; }
+  TStrings* Items() const { return FItems.get(); }
+  void SetItems(TStrings* Value) { FItems->Assign(Value); }
+  Integer Limit() const { return FLimit; }
+  void SetLimit(Integer Value);
+  TMRUListSourceKindEh ListSourceKind() const { return FListSourceKind; }
+  void SetListSourceKind(TMRUListSourceKindEh Value) { FListSourceKind = Value; }
+  Integer Rows() const { return FRows; }
+  void SetRows(Integer Value) { FRows = Value; }
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value) { FWidth = Value; }
+  bool DroppedDown() const { return FDroppedDown; }
+  void SetDroppedDown(bool Value) { FDroppedDown = Value; }
+  bool CancelIfKeyInQueue() const { return FCancelIfKeyInQueue; }
+  void SetCancelIfKeyInQueue(bool Value) { FCancelIfKeyInQueue = Value; }
+  TStrings* ActiveItems() const;
+
+  TNotifyEvent OnActiveChanged;
+  TMRUListFillAutogenItemsEventEh OnFillAutogenItems;
+  TFilterMRUItemEventEh OnFilterItem;
+  TSetCloseUpEventEh OnSetCloseUp;
+  TSetDropDownEventEh OnSetDropDown;
+
+ protected:
+  TPersistent* GetOwner() const override { return FOwner; }
+
+ private:
+  void TrimToLimit();
+  bool FActive = false;
+  bool FAutoAdd = true;
+  std::unique_ptr<TStringList> FAutogenItems;
+  bool FCancelIfKeyInQueue = true;
+  bool FCaseSensitive = false;
+  std::unique_ptr<TStringList> FItems;
+  Integer FLimit = 100;
+  TMRUListSourceKindEh FListSourceKind = lskMRUListItemsEh;
+  TPersistent* FOwner;
+  Integer FRows = 7;
+  Integer FWidth = 0;
+  bool FDroppedDown = false;
+};
+
+// ==== bookmark list of selected rows ====================================================================
+
+using TBMListCompareEh = std::function<Integer(TDataSet* DataSet, const TBookmark& Item1, const TBookmark& Item2)>;
+
+// The selected records of a data-aware grid as bookmarks, kept in the data set's record order.
+// The data set comes from the virtual GetDataSet. A descendant that overrides Clear or UpdateState
+// calls Clear() in its own destructor (the base destructor no longer reaches the overrides).
+class TBMListEh : public TObject {
+  DECLARE_CLASS(TBMListEh, TObject)
+ public:
+  TBMListEh() = default;
+  ~TBMListEh() override;
+
+  Integer Count() const { return Integer(FList.size()); }
+  const TBookmark& GetItem(Integer Index) const { return FList[size_t(Index)]; }
+  void SetItem(Integer Index, const TBookmark& Item) { FList[size_t(Index)] = Item; }
+  const TBookmark& Items(Integer Index) const { return GetItem(Index); }
+  void SetItems(Integer Index, const TBookmark& Item) { SetItem(Index, Item); }
+  TDataSet* DataSet() { return GetDataSet(); }
+  bool CurrentRowSelected();
+  bool LinkActive() const { return FLinkActive; }
+
+  // Deletes the listed records from the data set.
+  void Delete();
+  Integer IndexOf(const TBookmark& Item);
+  // Binary search in record order; Index receives the position or the insertion point.
+  bool Find(const TBookmark& Item, Integer& Index);
+  // Re-sorts after the data changed; with DropInvalid drops the bookmarks the data set no longer has.
+  bool Refresh(bool DropInvalid);
+  void SelectAll();
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  bool Updating() const { return FUpdateCount > 0; }
+  // The owner's data link opened or closed: the list empties.
+  void SetLinkActive(bool Value);
+
+  virtual TDataSet* GetDataSet() { return nullptr; }
+  virtual void Add(const TBookmark& Item);
+  virtual void CustomSort(TDataSet* ADataSet, const TBMListCompareEh& Compare);
+  // EListError "List index out of bounds (%d)" outside 0..Count.
+  virtual void Insert(Integer Index, const TBookmark& Item);
+  virtual void Invalidate() {}
+  virtual void ListChanged();
+  virtual void RaiseError(const String& Msg);
+  virtual void Sort();
+  virtual void SetCurrentRowSelected(bool Value);
+  virtual void UpdateState() {}
+  virtual bool DeleteBookmark(const TBookmark& Item);
+  virtual void AppendBookmark(const TBookmark& Item);
+  virtual void Clear();
+  virtual void DeleteItem(Integer Index);
+
+ protected:
+  Integer CompareBookmarks(const TBookmark& B1, const TBookmark& B2);
+  TBookmark GetCurrentBookmark();
+
+ private:
+  TBookmark FCache;
+  bool FCacheFind = false;
+  Integer FCacheIndex = -1;
+  bool FLinkActive = false;
+  Integer FUpdateCount = 0;
+  std::vector<TBookmark> FList;
+};
+
+// ==== sort-order list parser ============================================================================
+
+class TOrderByItemEh : public TObject {
+  DECLARE_CLASS(TOrderByItemEh, TObject)
+ public:
+  Integer FieldIndex = -1;
+  Integer MTFieldIndex = -1;
+  bool Desc = false;
+  bool CaseIns = false;
+  Integer ExtObjIndex = 0;
+  TFieldType DataType = ftUnknown;
+};
+
+// Sort items parsed from "Name [ASC|DESC], ..." (an SQL ORDER BY in style); the field look-up and the
+// filling of an item come from descendants.
+class TOrderByList : public TObjectListEh {
+  DECLARE_CLASS(TOrderByList, TObjectListEh)
+ public:
+  TOrderByList() = default;
+  explicit TOrderByList(bool AOwnsObjects) : TObjectListEh(AOwnsObjects) {}
+  TOrderByList(TComponent*) = delete;
+
+  TOrderByItemEh* Items(Integer Index) const { return static_cast<TOrderByItemEh*>(TObjectListEh::Items(Index)); }
+  void SetItems(Integer Index, TOrderByItemEh* Item) { TObjectListEh::SetItems(Index, Item); }
+  // All or nothing: the items are replaced only when the whole text is valid. Raises
+  // ' Field - "X" not found.' and ' Invalid token - "X"'.
+  void ParseOrderByStr(const String& OrderByStr);
+  // The next token from the 1-based FromIndex, which it advances.
+  String GetToken(const String& Exp, Integer& FromIndex);
+  // Frees every item whatever the ownership says, and empties the list.
+  void ClearFreeItems();
+
+ protected:
+  virtual void InitItem(TOrderByItemEh* Item, Integer FieldIndex) {
+    (void)Item;
+    (void)FieldIndex;
+  }
+  virtual Integer FieldIndexOf(const String& FieldName) {
+    (void)FieldName;
+    return -1;
+  }
+  // The parser's items; descendants may make their own item class.
+  virtual TOrderByItemEh* CreateItem() { return new TOrderByItemEh; }
+};

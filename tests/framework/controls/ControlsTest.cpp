@@ -1,0 +1,403 @@
+// Controls: alignment and anchors, graphic children, message dispatch, mouse capture, hints, drag and
+// drop, popup menus and short cuts, common boxes.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMessageBox>
+#include <QWidget>
+
+#include "Dialogs.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "TestControls.h"
+#include "TestDriver.h"
+
+namespace {
+class ControlsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Driver = std::make_unique<TTestDriver>(15);
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    Form = NewObject<TPlainForm>(Application);
+    Form->SetBounds(50, 50, 420, 320);
+  }
+  void TearDown() override {
+    Driver.reset();
+    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
+    Application->Reset();
+  }
+  template <class T>
+  T* Add(TWinControl* Parent, const TRect& Bounds, const String& Name = String()) {
+    auto* c = new T(Form);
+    if (!Name.isEmpty()) c->SetName(Name);
+    c->SetParent(Parent);
+    c->SetBoundsRect(Bounds);
+    return c;
+  }
+  std::unique_ptr<TTestDriver> Driver;
+  TPlainForm* Form = nullptr;
+};
+
+// A control that records its messages through a message map and keeps some from its ancestors.
+class TProbe : public TCustomControl {
+ public:
+  explicit TProbe(TComponent* AOwner) : TCustomControl(AOwner) {}
+  QStringList Log;
+  int Paints = 0;
+  void Paint() override { ++Paints; }
+  BEGIN_MESSAGE_MAP
+  MESSAGE_HANDLER(WM_SIZE, TWMSize, WMSize)
+  MESSAGE_HANDLER(WM_USER + 5, TMessage, WMUser5)
+  MESSAGE_HANDLER(WM_GETDLGCODE, TWMGetDlgCode, WMGetDlgCode)
+  END_MESSAGE_MAP(TCustomControl)
+
+ private:
+  void WMSize(TWMSize& M) {
+    Log << QStringLiteral("size %1x%2").arg(M.Width()).arg(M.Height());
+    inherited::Dispatch(&M);
+  }
+  void WMUser5(TMessage& M) { M.Result = LRESULT(M.WParam + M.LParam); }
+  void WMGetDlgCode(TWMGetDlgCode& M) { M.Result = DLGC_WANTARROWS | DLGC_WANTTAB; }
+};
+}  // namespace
+
+TEST_F(ControlsTest, AlignmentFollowsThePlatformOrderAndAnchorsFollowTheParent) {
+  TWinControl* p = Form;
+  // Inserted in an order different from the alignment order on purpose.
+  auto* client = Add<TTestPanel>(p, Bounds(0, 0, 10, 10));
+  auto* right = Add<TTestPanel>(p, Bounds(0, 0, 50, 10));
+  auto* top2 = Add<TTestPanel>(p, Bounds(0, 30, 10, 20));
+  auto* top1 = Add<TTestPanel>(p, Bounds(0, 0, 10, 30));
+  auto* bottom = Add<TTestPanel>(p, Bounds(0, 0, 10, 25));
+  auto* left = Add<TTestPanel>(p, Bounds(0, 0, 40, 10));
+  client->SetAlign(alClient);
+  right->SetAlign(alRight);
+  top2->SetAlign(alTop);
+  top1->SetAlign(alTop);
+  bottom->SetAlign(alBottom);
+  left->SetAlign(alLeft);
+  const Integer w = Form->ClientWidth(), h = Form->ClientHeight();
+  struct TCase {
+    TControl* Control;
+    TRect Expected;
+  } cases[] = {
+      {top1, TRect(0, 0, w, 30)},       {top2, TRect(0, 30, w, 50)},           {bottom, TRect(0, h - 25, w, h)},
+      {left, TRect(0, 50, 40, h - 25)}, {right, TRect(w - 50, 50, w, h - 25)}, {client, TRect(40, 50, w - 50, h - 25)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.Control->BoundsRect(), c.Expected) << c.Control->Width();
+
+  // Anchors on a parent resize: right keeps its distance, left+right stretches, no side keeps the centre.
+  auto* host = Add<TTestPanel>(client, Bounds(0, 0, 200, 100));
+  host->SetAlign(alNone);
+  auto* r = Add<TTestPanel>(host, Bounds(150, 10, 40, 20));
+  r->SetAnchors(TAnchors{akTop, akRight});
+  auto* lr = Add<TTestPanel>(host, Bounds(10, 40, 180, 20));
+  lr->SetAnchors(TAnchors{akLeft, akTop, akRight});
+  auto* centred = Add<TTestPanel>(host, Bounds(80, 70, 40, 20));
+  centred->SetAnchors(TAnchors());
+  auto* bottomRight = Add<TTestPanel>(host, Bounds(150, 70, 40, 20));
+  bottomRight->SetAnchors(TAnchors{akRight, akBottom});
+  host->SetBounds(0, 0, 300, 140);
+  EXPECT_EQ(r->BoundsRect(), Bounds(250, 10, 40, 20));
+  EXPECT_EQ(lr->BoundsRect(), Bounds(10, 40, 280, 20));
+  EXPECT_EQ(centred->BoundsRect(), Bounds(130, 102, 40, 20));  // centre 80 of 100 -> 112 of 140
+  EXPECT_EQ(bottomRight->BoundsRect(), Bounds(250, 110, 40, 20));
+
+  // Constraints clamp the size however it is asked for.
+  lr->Constraints()->SetMaxWidth(100);
+  EXPECT_EQ(lr->Width(), 100);
+  lr->SetWidth(20);
+  lr->Constraints()->SetMinWidth(50);
+  EXPECT_EQ(lr->Width(), 50);
+}
+
+TEST_F(ControlsTest, ClientAreaExcludesBordersBevelsAndMargins) {
+  auto* p = Add<TTestPanel>(Form, Bounds(10, 10, 200, 100));
+  p->SetBorderWidth(4);
+  p->SetBevelKind(bkTile);
+  p->SetBevelInner(bvLowered);
+  p->SetBevelOuter(bvRaised);
+  p->SetBevelEdges(TBevelEdges{beLeft, beTop});
+  EXPECT_EQ(p->ClientRect(), TRect(0, 0, 200 - 8 - 2, 100 - 8 - 2));
+  auto* child = Add<TTestPanel>(p, Bounds(0, 0, 30, 30));
+  child->SetAlignWithMargins(true);
+  child->Margins()->SetBounds(5, 6, 7, 8);
+  child->SetAlign(alClient);
+  EXPECT_EQ(child->BoundsRect(), TRect(5, 6, p->ClientWidth() - 7, p->ClientHeight() - 8));
+  Form->Show();
+  Driver->ProcessEvents();
+  // The child's window sits inside the parent's frame.
+  EXPECT_EQ(child->ClientToScreen(TPoint(0, 0)), p->ClientToScreen(TPoint(5, 6)));
+  EXPECT_EQ(p->ClientOrigin(), Form->ClientOrigin() + TPoint(10 + 4 + 2, 10 + 4 + 2));
+}
+
+TEST_F(ControlsTest, MessageMapsDispatchToHandlersAndWindowProcCanSubclass) {
+  auto* probe = Add<TProbe>(Form, Bounds(0, 0, 10, 10));
+  probe->SetBounds(0, 0, 60, 30);
+  EXPECT_TRUE(probe->Log.contains(QStringLiteral("size 60x30")));
+  EXPECT_EQ(probe->Perform(WM_USER + 5, 2, 3), 5);
+  EXPECT_EQ(probe->Perform(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTTAB);
+  // An unhandled message falls through to the default handling: the control's text.
+  String s = QStringLiteral("Текст");
+  probe->Perform(WM_SETTEXT, 0, &s);
+  EXPECT_EQ(probe->Caption(), QStringLiteral("Текст"));
+  EXPECT_EQ(probe->GetTextLen(), 5);
+  // Subclassing through WindowProc sees every message first.
+  auto old = probe->WindowProc;
+  int seen = 0;
+  probe->WindowProc = [&](TMessage& M) {
+    if (M.Msg == WM_USER + 5) ++seen;
+    old(M);
+  };
+  EXPECT_EQ(probe->Perform(WM_USER + 5, 1, 1), 2);
+  EXPECT_EQ(seen, 1);
+  probe->WindowProc = old;
+}
+
+TEST_F(ControlsTest, GraphicChildrenArePaintedByTheParentAndGetTheMouse) {
+  auto* panel = Add<TTestPanel>(Form, Bounds(10, 10, 200, 100));
+  auto* label = Add<TTestLabel>(panel, Bounds(20, 30, 80, 20));
+  label->SetCaption(QStringLiteral("Метка"));
+  QStringList log;
+  label->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+    log << QStringLiteral("label down %1,%2").arg(X).arg(Y);
+  };
+  label->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+    log << QStringLiteral("label up %1,%2").arg(X).arg(Y);
+  };
+  label->OnClick = [&](TObject*) { log << QStringLiteral("label click"); };
+  panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+    log << QStringLiteral("panel down %1,%2").arg(X).arg(Y);
+  };
+  Form->Show();
+  Driver->ProcessEvents();
+  Driver->ClickAt(label, TPoint(5, 6));
+  // Pressed on the label, released outside it: the label keeps the mouse (capture) and there is no click.
+  Driver->MouseDown(label, TPoint(5, 6));
+  EXPECT_EQ(GetCaptureControl(), label);
+  Driver->MouseUp(label, TPoint(150, 6));
+  EXPECT_EQ(GetCaptureControl(), nullptr);
+  Driver->ClickAt(panel, TPoint(150, 80));
+  EXPECT_EQ(log, (QStringList{"label down 5,6", "label click", "label up 5,6", "label down 5,6", "label up 150,6",
+                              "panel down 150,80"}));
+
+  // The label's text shows in the panel's picture.
+  const QImage img = panel->Widget()->grab().toImage();
+  bool dark = false;
+  for (int y = 30; y < 45 && !dark; ++y)
+    for (int x = 20; x < 80 && !dark; ++x) dark = qGray(img.pixel(x, y)) < 100;
+  EXPECT_TRUE(dark);
+}
+
+TEST_F(ControlsTest, MouseEnterAndLeaveFollowThePointerAcrossChildren) {
+  auto* a = Add<TTestPanel>(Form, Bounds(0, 0, 100, 100));
+  auto* lbl = Add<TTestLabel>(a, Bounds(10, 10, 30, 30));
+  QStringList log;
+  a->OnMouseEnter = [&](TObject*) { log << "enter a"; };
+  a->OnMouseLeave = [&](TObject*) { log << "leave a"; };
+  lbl->OnMouseEnter = [&](TObject*) { log << "enter lbl"; };
+  lbl->OnMouseLeave = [&](TObject*) { log << "leave lbl"; };
+  Form->Show();
+  Driver->ProcessEvents();
+  Driver->MouseMove(a, TPoint(80, 80));
+  Driver->MouseMove(a, TPoint(15, 15));
+  Driver->MouseMove(a, TPoint(90, 90));
+  EXPECT_EQ(log, (QStringList{"enter a", "leave a", "enter lbl", "leave lbl", "enter a"}));
+}
+
+TEST_F(ControlsTest, HintsAskTheControlAndShowWhatItLeaves) {
+  auto* p = Add<TTestPanel>(Form, Bounds(10, 10, 100, 50));
+  p->SetHint(QStringLiteral("Коротко|Длинная подсказка"));
+  p->SetShowHint(true);
+  String asked;
+  struct THinted : TTestPanel {
+    using TTestPanel::TTestPanel;
+    String* Asked = nullptr;
+    void WndProc(TMessage& M) override {
+      if (M.Msg == CM_HINTSHOW) {
+        THintInfo* hi = MessageAs<TCMHintShow>(M).HintInfo();
+        *Asked = hi->HintStr;
+        hi->HintStr = QStringLiteral("Изменено");
+        M.Result = 0;
+        return;
+      }
+      TTestPanel::WndProc(M);
+    }
+  };
+  auto* q = Add<THinted>(Form, Bounds(150, 10, 100, 50));
+  q->Asked = &asked;
+  q->SetHint(QStringLiteral("Исходная"));
+  q->SetShowHint(true);
+  Application->SetHintPause(10);
+  Form->Show();
+  Driver->ProcessEvents();
+  String longHint;
+  Application->OnHint = [&](TObject*) { longHint = Application->Hint(); };
+  Driver->MouseMove(p, TPoint(5, 5));
+  EXPECT_EQ(longHint, QStringLiteral("Длинная подсказка"));
+  ASSERT_TRUE(
+      Driver->WaitFor([] { return Application->HintWindow() && Application->HintWindow()->HandleAllocated(); }));
+  EXPECT_EQ(Application->HintWindow()->Caption(), QStringLiteral("Коротко"));
+  Driver->MouseMove(q, TPoint(5, 5));
+  ASSERT_TRUE(Driver->WaitFor(
+      [&] { return !asked.isEmpty() && Application->HintWindow() && Application->HintWindow()->HandleAllocated(); }));
+  EXPECT_EQ(asked, QStringLiteral("Исходная"));
+  EXPECT_EQ(Application->HintWindow()->Caption(), QStringLiteral("Изменено"));
+  EXPECT_EQ(Application->HintWindow()->Color(), Application->HintColor());
+  Driver->Click(q);  // input hides the hint
+  EXPECT_FALSE(Application->HintWindow()->HandleAllocated());
+}
+
+TEST_F(ControlsTest, DragAndDropAsksTheTargetAndTellsTheSourceWhereItEnded) {
+  auto* source = Add<TTestPanel>(Form, Bounds(10, 10, 80, 40), QStringLiteral("Source"));
+  auto* refusing = Add<TTestPanel>(Form, Bounds(120, 10, 80, 40), QStringLiteral("Refusing"));
+  auto* target = Add<TTestPanel>(Form, Bounds(230, 10, 80, 40), QStringLiteral("Target"));
+  source->SetDragMode(dmAutomatic);
+  QStringList log;
+  refusing->OnDragOver = [&](TObject*, TObject*, Integer, Integer, TDragState, bool& Accept) { Accept = false; };
+  target->OnDragOver = [&](TObject*, TObject* Src, Integer, Integer, TDragState State, bool& Accept) {
+    if (State == dsDragEnter) log << QStringLiteral("enter from %1").arg(static_cast<TComponent*>(Src)->Name());
+    Accept = true;
+  };
+  target->OnDragDrop = [&](TObject*, TObject* Src, Integer X, Integer Y) {
+    log << QStringLiteral("drop %1 at %2,%3").arg(static_cast<TComponent*>(Src)->Name()).arg(X).arg(Y);
+  };
+  source->OnEndDrag = [&](TObject*, TObject* Target, Integer, Integer) {
+    log << QStringLiteral("end on %1")
+               .arg(Target ? static_cast<TComponent*>(Target)->Name() : QStringLiteral("nothing"));
+  };
+  Form->Show();
+  Driver->ProcessEvents();
+  // A drop on a refusing control ends the drag with no target.
+  Driver->MouseDown(source, TPoint(5, 5));
+  Driver->MouseMove(source, TPoint(130, 10));
+  EXPECT_TRUE(source->Dragging());
+  Driver->MouseUp(refusing, TPoint(10, 10));
+  EXPECT_FALSE(source->Dragging());
+  // A small move is no drag; then a real drag to the target.
+  Driver->MouseDown(source, TPoint(5, 5));
+  Driver->MouseMove(source, TPoint(7, 6));
+  Driver->MouseMove(target, TPoint(20, 15));
+  Driver->MouseUp(target, TPoint(20, 15));
+  EXPECT_EQ(log, (QStringList{"end on nothing", "enter from Source", "drop Source at 20,15", "end on Target"}));
+  // Escape cancels a drag in progress.
+  log.clear();
+  Driver->MouseDown(source, TPoint(5, 5));
+  Driver->MouseMove(target, TPoint(20, 15));
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_FALSE(source->Dragging());
+  Driver->MouseUp(target, TPoint(20, 15));
+  EXPECT_EQ(log, (QStringList{"enter from Source", "end on nothing"}));
+}
+
+TEST_F(ControlsTest, RightClickPopsTheControlsMenuAndItemsRunAfterItCloses) {
+  auto* p = Add<TTestPanel>(Form, Bounds(10, 10, 100, 50));
+  auto* menu = new TPopupMenu(Form);
+  TMenuItem* copy = NewItem(QStringLiteral("&Копировать"), ShortCut('C', TShiftState{ssCtrl}), false, true, nullptr, 0,
+                            QStringLiteral("NCopy"));
+  TMenuItem* r1 = NewItem(QStringLiteral("Один"), 0, true, true, nullptr, 0, QStringLiteral("R1"));
+  TMenuItem* r2 = NewItem(QStringLiteral("Два"), 0, false, true, nullptr, 0, QStringLiteral("R2"));
+  r1->SetRadioItem(true);
+  r2->SetRadioItem(true);
+  menu->Items()->Add({copy, NewLine(), r1, r2});
+  p->SetPopupMenu(menu);
+  int copies = 0;
+  copy->OnClick = [&](TObject*) {
+    EXPECT_FALSE(menu->IsOpen());
+    ++copies;
+  };
+  bool popped = false;
+  menu->OnPopup = [&](TObject*) { popped = true; };
+  Form->Show();
+  Driver->ProcessEvents();
+  Driver->WhileModal([&] { Driver->ChoosePopupItem(QStringLiteral("Копировать")); });
+  Driver->Click(p, mbRight);
+  EXPECT_TRUE(popped);
+  EXPECT_EQ(copies, 1);
+  EXPECT_EQ(menu->PopupComponent(), p);
+  // Radio items of one group exclude each other.
+  r2->SetChecked(true);
+  EXPECT_FALSE(r1->Checked());
+  // The popup menu's short cut works from the control's key handling.
+  auto* edit = Add<TTestEdit>(p, Bounds(5, 5, 60, 21));
+  edit->SetFocus();
+  Driver->ProcessEvents();
+  Driver->KeyClick('C', TShiftState{ssCtrl});
+  EXPECT_EQ(copies, 2);
+}
+
+TEST(ShortCutText, RoundTripsThePlatformsNames) {
+  struct TCase {
+    TShortCut Key;
+    const char* Text;
+  } cases[] = {
+      {TShortCut('S' | scCtrl), "Ctrl+S"}, {TShortCut(VK_F5 | scShift | scCtrl), "Shift+Ctrl+F5"},
+      {TShortCut(VK_DELETE), "Del"},       {TShortCut(VK_INSERT | scAlt), "Alt+Ins"},
+      {TShortCut(VK_RETURN), "Enter"},     {TShortCut(VK_NUMPAD3), "Num 3"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShortCutToText(c.Key), QString::fromLatin1(c.Text));
+    EXPECT_EQ(TextToShortCut(QString::fromLatin1(c.Text)), c.Key) << c.Text;
+  }
+  EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+Nonsense")), 0);
+  EXPECT_EQ(StripHotkey(QStringLiteral("&Файл && правка")), QStringLiteral("Файл & правка"));
+  EXPECT_TRUE(IsAccel(Word('A'), QStringLiteral("&Файл")));  // Ф sits on the A key
+}
+
+TEST_F(ControlsTest, BoxesAnswerWithTheButtonChosen) {
+  Driver->ExpectMessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"), IDNO);
+  EXPECT_EQ(Application->MessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"), 36), IDNO);
+  // The buttons speak Russian.
+  QStringList buttons;
+  Driver->WhileModal([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+        for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(u'&');
+  });
+  Driver->ExpectMessageBox(QStringLiteral("Записать?"), QStringLiteral("Confirm"), mrYes);
+  EXPECT_EQ(MessageDlg(QStringLiteral("Записать?"), mtConfirmation, mbYesNoCancel, 0), mrYes);
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"Да", "Нет", "Отмена"}));
+  Driver->ExpectMessageBox(QStringLiteral("Готово"), String(), IDOK);
+  ShowMessage(QStringLiteral("Готово"));
+  Driver->ExpectInput(QStringLiteral("Поиск"), QStringLiteral("Иванов"));
+  String v = QStringLiteral("x");
+  EXPECT_TRUE(InputQuery(QStringLiteral("Поиск"), QStringLiteral("Фамилия:"), v));
+  EXPECT_EQ(v, QStringLiteral("Иванов"));
+  Driver->ExpectInput(QStringLiteral("Поиск"), String(), false);
+  EXPECT_EQ(InputBox(QStringLiteral("Поиск"), QStringLiteral("Фамилия:"), QStringLiteral("нет")),
+            QStringLiteral("нет"));
+
+  // A save dialog: the chosen filter's extension is added to a bare name.
+  TSaveDialog dlg(nullptr);
+  dlg.SetFilter(QStringLiteral("Текст (*.txt)|*.txt|Все файлы (*.*)|*.*"));
+  dlg.SetInitialDir(QDir::tempPath());
+  Driver->ExpectFileDialog(QDir::temp().filePath(QStringLiteral("kez_report")));
+  ASSERT_TRUE(dlg.Execute()) << Driver->SeenBoxes().join(QStringLiteral(" / ")).toStdString();
+  EXPECT_EQ(dlg.FileName(), QDir::temp().filePath(QStringLiteral("kez_report.txt")));
+  EXPECT_EQ(dlg.FilterIndex(), 1);
+  Driver->ExpectFileDialog(String());
+  EXPECT_FALSE(dlg.Execute());
+  EXPECT_EQ(TOpenDialog::FilterToNameFilters(QStringLiteral("Текст (*.txt)|*.txt|Картинки|*.png;*.bmp")),
+            (QStringList{"Текст (*.txt)", "Картинки (*.png *.bmp)"}));
+}
+
+TEST(Cursors, UnregisteredIndexesAnswerTheDefaultAndRegistrationsStay) {
+  const HCURSOR def = Screen->Cursors(crDefault);
+  ASSERT_NE(def, nullptr);
+  EXPECT_EQ(Screen->Cursors(1), def);
+  const HCURSOR hand = LoadCursor(0, IDC_HAND);
+  Screen->SetCursors(1, hand);
+  EXPECT_EQ(Screen->Cursors(1), hand);
+  EXPECT_EQ(Screen->Cursors(2), def);
+  Screen->SetCursors(1, nullptr);
+  EXPECT_EQ(Screen->Cursors(1), def);
+  EXPECT_NE(Screen->Cursors(crHSplit), def);
+  EXPECT_EQ(CursorToString(crHandPoint), QStringLiteral("crHandPoint"));
+  EXPECT_EQ(StringToCursor(QStringLiteral("crVSplit")), crVSplit);
+  EXPECT_EQ(StringToCursor(QStringLiteral("5")), 5);
+  EXPECT_THROW(StringToCursor(QStringLiteral("crNothing")), EConvertError);
+}

@@ -1,0 +1,440 @@
+// Forms and the application: layouts, modal chains, termination, exceptions, keys and focus.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include "Dialogs.h"
+#include "Filer.h"
+#include "Forms.h"
+#include "Menus.h"
+#include "TestControls.h"
+#include "TestDriver.h"
+#include "TestEnv.h"
+#include "Timers.h"
+
+namespace {
+class TDialogForm : public TForm {
+  DECLARE_CLASS(TDialogForm, TForm)
+ public:
+  explicit TDialogForm(TComponent* AOwner) : TForm(AOwner) {}
+  TTestPanel* PanelTop = nullptr;
+  TTestLabel* LabelName = nullptr;
+  TTestEdit* EditName = nullptr;
+  TTestPanel* PanelBottom = nullptr;
+  TTestButton* ButtonOK = nullptr;
+  TTestButton* ButtonCancel = nullptr;
+  TTestPanel* PanelClient = nullptr;
+  TTestEdit* EditDept = nullptr;
+  TMainMenu* MainMenu1 = nullptr;
+  TMenuItem* NSave = nullptr;
+  int Saves = 0;
+  int OkClicks = 0;
+  bool Created = false;
+  QStringList Keys;
+
+  void FormCreate(TObject*) { Created = EditName != nullptr && MainMenu1 != nullptr; }
+  void FormKeyDown(TObject*, Word& Key, TShiftState) {
+    Keys << QStringLiteral("form:%1").arg(Key);
+    if (Key == VK_F2) Key = 0;  // the form keeps F2 for itself
+  }
+  void EditNameKeyPress(TObject*, Char& Key) {
+    if (Key.isDigit())
+      Key = QChar();  // names have no digits
+    else if (Key == u'ё')
+      Key = u'е';
+  }
+  void ButtonOKClick(TObject*) { ++OkClicks; }
+  void NSaveClick(TObject*) { ++Saves; }
+  void NExitClick(TObject*) { Close(); }
+};
+IMPLEMENT_CLASS(TDialogForm, TForm)
+PUBLISHED_BEGIN(TDialogForm)
+  PUBLISH_COMPONENT(PanelTop);
+  PUBLISH_COMPONENT(LabelName);
+  PUBLISH_COMPONENT(EditName);
+  PUBLISH_COMPONENT(PanelBottom);
+  PUBLISH_COMPONENT(ButtonOK);
+  PUBLISH_COMPONENT(ButtonCancel);
+  PUBLISH_COMPONENT(PanelClient);
+  PUBLISH_COMPONENT(EditDept);
+  PUBLISH_COMPONENT(MainMenu1);
+  PUBLISH_COMPONENT(NSave);
+  PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormKeyDown);
+  PUBLISH_METHOD(EditNameKeyPress);
+  PUBLISH_METHOD(ButtonOKClick);
+  PUBLISH_METHOD(NSaveClick);
+  PUBLISH_METHOD(NExitClick);
+PUBLISHED_END
+
+// Global references as the application keeps them.
+TDialogForm* DialogForm = nullptr;
+TPlainForm* InnerForm = nullptr;
+bool OuterSawItself = false;
+
+// Creates another form from its OnCreate, as the main menu window creates the login dialog.
+struct TOuterForm;
+TOuterForm* OuterForm = nullptr;
+struct TOuterForm : TPlainForm {
+  explicit TOuterForm(TComponent* O) : TPlainForm(O) {
+    OnCreate = [this](TObject*) {
+      OuterSawItself = OuterForm == this;
+      Application->CreateForm(InnerForm);
+    };
+  }
+};
+
+class FormsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Driver = std::make_unique<TTestDriver>(60);
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    QFile f(TestEnv::DataDir() + QStringLiteral("/controls/TDialogForm.dfm"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    RegisterLayoutResource(QStringLiteral("TDialogForm"), f.readAll());
+  }
+  void TearDown() override {
+    Driver.reset();
+    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
+    Application->Reset();
+  }
+  TPlainForm* NewPlainForm(const String& Caption) {
+    TPlainForm* f = nullptr;
+    Application->CreateForm(f);
+    f->SetCaption(Caption);
+    f->SetBounds(100, 100, 300, 200);
+    return f;
+  }
+  std::unique_ptr<TTestDriver> Driver;
+};
+}  // namespace
+
+TEST_F(FormsTest, LayoutBuildsNestedControlsMenuAndBindsHandlersByName) {
+  Application->CreateForm(DialogForm);
+  TDialogForm* f = DialogForm;
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->Created) << "components exist when OnCreate runs";
+  EXPECT_EQ(f->Caption(), QStringLiteral("Сотрудник"));
+  EXPECT_EQ(f->EditName->Parent(), f->PanelTop);
+  EXPECT_EQ(f->ButtonOK->Parent(), f->PanelBottom);
+  EXPECT_EQ(f->Menu(), f->MainMenu1);
+  EXPECT_EQ(f->NSave->ShortCut(), ShortCut('S', TShiftState{ssCtrl}));
+  EXPECT_EQ(f->ClientWidth(), 380);
+  EXPECT_EQ(f->ClientHeight(), 200);
+  EXPECT_EQ(f->EditDept->Text(), QStringLiteral("Механический"));
+
+  f->Show();
+  Driver->ProcessEvents();
+  // Alignment: top, bottom and the rest, inside the client area below the menu bar.
+  EXPECT_EQ(f->PanelTop->BoundsRect(), TRect(0, 0, 380, 41));
+  EXPECT_EQ(f->PanelBottom->BoundsRect(), TRect(0, 159, 380, 200));
+  EXPECT_EQ(f->PanelClient->BoundsRect(), TRect(0, 41, 380, 159));
+  // Buttons anchored right follow a wider window.
+  const Integer okLeft = f->ButtonOK->Left();
+  f->SetClientWidth(420);
+  EXPECT_EQ(f->ButtonOK->Left(), okLeft + 40);
+  f->SetClientWidth(380);
+
+  // Typing goes through KeyPress (digits dropped, ё made е) into the native edit.
+  f->EditName->SetFocus();
+  Driver->ProcessEvents();
+  EXPECT_TRUE(f->EditName->Focused());
+  Driver->Type(QStringLiteral("Пётр7 Ив"));
+  EXPECT_EQ(f->EditName->Text(), QStringLiteral("Петр Ив"));
+
+  // The menu by caption path and by its short cut; the form previews keys and may keep them.
+  Driver->ChooseMenu(f, QStringLiteral("Файл|Сохранить"));
+  Driver->KeyClick('S', TShiftState{ssCtrl});
+  EXPECT_EQ(f->Saves, 2);
+  f->Keys.clear();
+  Driver->KeyClick(VK_F2);
+  EXPECT_EQ(f->Keys, QStringList{QStringLiteral("form:%1").arg(VK_F2)});
+
+  // Enter is the default button's; the handler bound by name runs.
+  Driver->KeyClick(VK_RETURN);
+  EXPECT_EQ(f->OkClicks, 1);
+
+  const String png = QDir::temp().filePath(QStringLiteral("kez_dialog_form.png"));
+  ASSERT_TRUE(Driver->SavePng(f, png));
+  const QImage img(png);
+  EXPECT_EQ(img.width(), 380);
+  EXPECT_GT(img.height(), 200);  // the menu bar is above the client area
+}
+
+TEST_F(FormsTest, ModalChainEndsCleanlyWhenATimerTerminatesUnderAnOpenBox) {
+  TPlainForm* a = NewPlainForm(QStringLiteral("A"));
+  TPlainForm* b = nullptr;
+  Application->CreateForm(b);
+  b->SetCaption(QStringLiteral("B"));
+  QStringList log;
+  Integer modalResult = -1, boxResult = -1;
+  auto* timer = new TTimer(b);
+  timer->SetEnabled(false);
+  timer->SetInterval(30);
+  timer->OnTimer = [&](TObject*) {
+    log << QStringLiteral("terminate");
+    timer->SetEnabled(false);
+    Application->Terminate();
+  };
+  b->OnShow = [&](TObject*) {
+    Driver->Later(0, [&] {
+      log << QStringLiteral("box");
+      timer->SetEnabled(true);
+      boxResult = Application->MessageBox(QStringLiteral("Версия программы не соответствует БД!"),
+                                          QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+      log << QStringLiteral("box returned");
+    });
+  };
+  Driver->ExpectMessageBox(QStringLiteral("Версия программы не соответствует БД!"), QStringLiteral("Ошибка"), 0);
+  Driver->Later(0, [&] {
+    log << QStringLiteral("A opens B");
+    modalResult = b->ShowModal();
+    log << QStringLiteral("B returned");
+  });
+  a->Show();
+  EXPECT_TRUE(Driver->RunApplication(20));
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(modalResult, mrCancel);
+  EXPECT_EQ(boxResult, 0);
+  EXPECT_EQ(log, (QStringList{"A opens B", "box", "terminate", "box returned", "B returned"}));
+  EXPECT_FALSE(b->Visible());
+}
+
+TEST_F(FormsTest, ClosingTheMainFormEndsTheProgramAndOtherFormsJustHide) {
+  TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
+  TPlainForm* other = NewPlainForm(QStringLiteral("Other"));
+  EXPECT_EQ(Application->MainForm(), main);
+  int closes = 0;
+  main->OnClose = [&](TObject*, TCloseAction&) { ++closes; };
+  bool askedOther = false;
+  other->OnCloseQuery = [&](TObject*, bool& CanClose) {
+    askedOther = true;
+    CanClose = true;
+  };
+  // A form closed with caFree goes once the messages being handled are done.
+  TPlainForm* freed = NewPlainForm(QStringLiteral("Freed"));
+  freed->OnClose = [](TObject*, TCloseAction& Action) { Action = caFree; };
+  bool freedGone = false;
+  freed->OnDestroy = [&](TObject*) { freedGone = true; };
+  Driver->Later(0, [&] {
+    other->Show();
+    other->Close();
+    EXPECT_FALSE(other->Visible());
+    freed->Show();
+    freed->Close();
+    EXPECT_FALSE(freedGone);
+    EXPECT_FALSE(Application->Terminated());
+    Driver->Later(10, [&] { main->Close(); });
+  });
+  EXPECT_TRUE(Driver->RunApplication(20));
+  EXPECT_TRUE(freedGone);
+  EXPECT_TRUE(askedOther);
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(FormsTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
+  TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
+  auto* failing = new TTestButton(main);
+  failing->SetParent(main);
+  failing->OnClick = [](TObject*) { throw EConvertError("'abc' is not a valid integer value"); };
+  auto* silent = new TTestButton(main);
+  silent->SetParent(main);
+  silent->SetLeft(100);
+  silent->OnClick = [](TObject*) { throw EAbort("aborted"); };
+  auto* next = new TTestButton(main);
+  next->SetParent(main);
+  next->SetLeft(200);
+  bool goesOn = false;
+  next->OnClick = [&](TObject*) {
+    goesOn = true;
+    Application->Terminate();
+  };
+  Application->SetTitle(QStringLiteral("KEZ.ERP"));
+  // The box shows the message (a full stop added) under the application's title; EAbort shows nothing.
+  Driver->ExpectMessageBox(QStringLiteral("'abc' is not a valid integer value."), QStringLiteral("KEZ.ERP"), IDOK);
+  Driver->Later(10, [&] {
+    Driver->Click(failing);
+    Driver->Click(silent);
+    Driver->Click(next);
+  });
+  EXPECT_TRUE(Driver->RunApplication(20));
+  EXPECT_TRUE(goesOn);
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_EQ(Driver->SeenBoxes().size(), 1);
+}
+
+TEST_F(FormsTest, CreateFormSetsTheReferenceFirstAndTheFirstFormCompletedIsMain) {
+  OuterForm = nullptr;
+  InnerForm = nullptr;
+  OuterSawItself = false;
+  Application->CreateForm(OuterForm);
+  EXPECT_TRUE(OuterSawItself);
+  ASSERT_NE(InnerForm, nullptr);
+  EXPECT_EQ(Application->MainForm(), InnerForm);
+}
+
+TEST_F(FormsTest, ModalDialogAnswersEnterAndEscapeThroughItsButtons) {
+  TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
+  main->Show();
+  DialogForm = nullptr;
+  Application->CreateForm(DialogForm);
+  TDialogForm* f = DialogForm;
+  Integer first = -1, second = -1;
+  Driver->WhileModal([&] {
+    Driver->Focus(f->EditName);
+    Driver->Type(QStringLiteral("Иванов"));
+    Driver->KeyClick(VK_RETURN);
+  });
+  first = f->ShowModal();
+  EXPECT_EQ(first, mrOk);
+  EXPECT_EQ(f->EditName->Text(), QStringLiteral("Иванов"));
+  Driver->WhileModal([&] { Driver->KeyClick(VK_ESCAPE); });
+  second = f->ShowModal();
+  EXPECT_EQ(second, mrCancel);
+  EXPECT_FALSE(f->Visible());
+  EXPECT_THROW(
+      {
+        f->Show();
+        f->ShowModal();
+      },
+      EInvalidOperation);
+  f->Hide();
+}
+
+TEST_F(FormsTest, TabFollowsTabOrderAndSkipsDisabledControls) {
+  TPlainForm* f = NewPlainForm(QStringLiteral("Tabs"));
+  TTestEdit* e[3];
+  for (int i = 0; i < 3; ++i) {
+    e[i] = new TTestEdit(f);
+    e[i]->SetName(QStringLiteral("E%1").arg(i));
+    e[i]->SetParent(f);
+    e[i]->SetTop(10 + 30 * i);
+  }
+  e[0]->SetTabOrder(2);  // order: E1, E2, E0
+  f->Show();
+  Driver->ProcessEvents();
+  e[1]->SetFocus();
+  Driver->ProcessEvents();
+  QStringList seen;
+  for (int i = 0; i < 3; ++i) {
+    Driver->KeyClick(VK_TAB);
+    seen << (f->ActiveControl() ? f->ActiveControl()->Name() : QStringLiteral("-"));
+  }
+  EXPECT_EQ(seen, (QStringList{"E2", "E0", "E1"}));
+  e[2]->SetEnabled(false);
+  Driver->KeyClick(VK_TAB, TShiftState{ssShift});
+  EXPECT_EQ(f->ActiveControl(), e[0]);
+  int enters = 0, exits = 0;
+  e[1]->OnEnter = [&](TObject*) { ++enters; };
+  e[0]->OnExit = [&](TObject*) { ++exits; };
+  Driver->KeyClick(VK_TAB);
+  EXPECT_EQ(f->ActiveControl(), e[1]);
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(exits, 1);
+}
+
+namespace {
+// A layout whose form is visible as soon as it is created, as the login dialog is.
+class TShownForm : public TForm {
+  DECLARE_CLASS(TShownForm, TForm)
+ public:
+  explicit TShownForm(TComponent* AOwner) : TForm(AOwner) {}
+  int Activations = 0;
+  void FormActivate(TObject*) { ++Activations; }
+};
+IMPLEMENT_CLASS(TShownForm, TForm)
+PUBLISHED_BEGIN(TShownForm)
+  PUBLISH_METHOD(FormActivate);
+PUBLISHED_END
+TShownForm* ShownForm = nullptr;
+
+// A drop-down that never takes the activation: its clicks answer MA_NOACTIVATE.
+class TDropDown : public TPlainForm {
+ public:
+  explicit TDropDown(TComponent* AOwner) : TPlainForm(AOwner) { SetBorderStyle(bsNone); }
+  void WndProc(TMessage& Message) override {
+    if (Message.Msg == WM_MOUSEACTIVATE) {
+      Message.Result = MA_NOACTIVATE;
+      return;
+    }
+    TPlainForm::WndProc(Message);
+  }
+};
+}  // namespace
+
+TEST_F(FormsTest, AVisibleLayoutShowsAndActivatesTheFormWhenCreated) {
+  RegisterLayoutResource(QStringLiteral("TShownForm"), QByteArray("object ShownForm: TShownForm\n"
+                                                                  "  Caption = 'Авторизация'\n"
+                                                                  "  ClientHeight = 120\n"
+                                                                  "  ClientWidth = 240\n"
+                                                                  "  Position = poScreenCenter\n"
+                                                                  "  Visible = True\n"
+                                                                  "  OnActivate = FormActivate\n"
+                                                                  "end\n"));
+  Application->CreateForm(ShownForm);
+  ASSERT_NE(ShownForm, nullptr);
+  EXPECT_TRUE(ShownForm->Visible());
+  ASSERT_TRUE(Driver->WaitFor([] { return ShownForm->Activations > 0; }));
+  EXPECT_EQ(Screen->ActiveForm(), ShownForm);
+  // Centred on the screen once, then its position is its own.
+  const TRect screen = Screen->Monitors(0)->BoundsRect();
+  EXPECT_EQ(ShownForm->Left(), screen.Left + (screen.Width() - ShownForm->Width()) / 2);
+  EXPECT_EQ(ShownForm->Position(), poDesigned);
+  UnregisterLayoutResource(QStringLiteral("TShownForm"));
+}
+
+TEST_F(FormsTest, ANoActivateDropDownLeavesTheFocusWhereItWas) {
+  TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
+  auto* edit = new TTestEdit(main);
+  edit->SetParent(main);
+  main->Show();
+  edit->SetFocus();
+  Driver->ProcessEvents();
+  ASSERT_TRUE(edit->Focused());
+  auto* drop = NewObject<TDropDown>(Application);
+  drop->SetBounds(main->Left() + 20, main->Top() + 60, 150, 80);
+  auto* button = new TTestButton(drop);
+  button->SetParent(drop);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  drop->Show();
+  Driver->ProcessEvents();
+  EXPECT_TRUE(drop->NoActivate());
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_EQ(Screen->ActiveForm(), main);
+  // Clicks into it work and still leave the focus in the edit.
+  Driver->Click(button);
+  Driver->ProcessEvents();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(edit->Focused());
+  EXPECT_TRUE(main->Active());
+}
+
+TEST_F(FormsTest, WaitingInputIsSeenBeforeItIsHandledAndKeepsItsOrder) {
+  TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
+  auto* edit = new TTestEdit(main);
+  edit->SetParent(main);
+  main->Show();
+  edit->SetFocus();
+  Driver->ProcessEvents();
+  QString typed;
+  edit->OnKeyPress = [&](TObject*, Char& Key) { typed += Key; };
+  EXPECT_FALSE(IsInputPending());
+  for (QChar c : QStringLiteral("аб")) {
+    QCoreApplication::postEvent(edit->Widget(), new QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, QString(c)));
+    QCoreApplication::postEvent(edit->Widget(), new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
+  }
+  EXPECT_TRUE(IsInputPending());
+  EXPECT_TRUE(typed.isEmpty()) << "asking handles nothing";
+  Application->ProcessMessages();
+  EXPECT_EQ(typed, QStringLiteral("аб"));
+  EXPECT_EQ(edit->Text(), QStringLiteral("аб"));
+  EXPECT_FALSE(IsInputPending());
+}

@@ -1,0 +1,132 @@
+// The posted-message queue: order, peeking, removal, posting from other threads, timers.
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Messages.h"
+#include "TestDriver.h"
+
+namespace {
+// A hidden window that records what it receives.
+struct TRecorder {
+  std::vector<std::pair<UINT, WPARAM>> Got;
+  HWND Wnd = nullptr;
+  TRecorder() {
+    Wnd = AllocateHWnd([this](TMessage& M) {
+      Got.emplace_back(M.Msg, M.WParam);
+      M.Result = LRESULT(M.WParam * 2);
+    });
+  }
+  ~TRecorder() { DeallocateHWnd(Wnd); }
+};
+
+class MessagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Driver = std::make_unique<TTestDriver>();
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    // Nothing left over from other tests.
+    TMsg m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  std::unique_ptr<TTestDriver> Driver;
+};
+}  // namespace
+
+TEST_F(MessagesTest, PostedMessagesArriveInOrderAndPeekFiltersByWindowAndRange) {
+  TRecorder a, b;
+  ASSERT_TRUE(PostMessage(a.Wnd, WM_USER + 1, 1, 0));
+  ASSERT_TRUE(PostMessage(b.Wnd, WM_USER + 2, 2, 0));
+  ASSERT_TRUE(PostMessage(a.Wnd, WM_USER + 3, 3, 0));
+  ASSERT_TRUE(PostMessage(a.Wnd, WM_USER + 10, 10, 0));
+
+  TMsg m;
+  // Without removal the message stays; the window and the range both filter.
+  ASSERT_TRUE(PeekMessage(&m, a.Wnd, WM_USER + 2, WM_USER + 3, PM_NOREMOVE));
+  EXPECT_EQ(m.message, WM_USER + 3);
+  EXPECT_EQ(m.hwnd, a.Wnd);
+  EXPECT_FALSE(PeekMessage(&m, b.Wnd, WM_USER + 3, WM_USER + 10, PM_NOREMOVE));
+  // Removing one pending message (as a control drops a queued click it already handled).
+  ASSERT_TRUE(PeekMessage(&m, a.Wnd, WM_USER + 10, WM_USER + 10, PM_REMOVE));
+  EXPECT_FALSE(PeekMessage(&m, a.Wnd, WM_USER + 10, WM_USER + 10, PM_NOREMOVE));
+
+  Driver->ProcessEvents();
+  EXPECT_EQ(a.Got, (std::vector<std::pair<UINT, WPARAM>>{{WM_USER + 1, 1}, {WM_USER + 3, 3}}));
+  EXPECT_EQ(b.Got, (std::vector<std::pair<UINT, WPARAM>>{{WM_USER + 2, 2}}));
+  EXPECT_EQ(GetQueueStatus(QS_POSTMESSAGE) & QS_POSTMESSAGE, 0u);
+}
+
+TEST_F(MessagesTest, MessagesOfAGoneWindowAreDroppedAndPostingToItFails) {
+  auto* r = new TRecorder;
+  const HWND wnd = r->Wnd;
+  ASSERT_TRUE(PostMessage(wnd, WM_USER, 1, 0));
+  delete r;
+  EXPECT_FALSE(PostMessage(wnd, WM_USER, 2, 0));
+  EXPECT_EQ(SendMessage(wnd, WM_USER, 3, 0), 0);
+  Driver->ProcessEvents();  // the queued message finds no window and is dropped without harm
+}
+
+TEST_F(MessagesTest, QuitIsReportedLastAndCanBePutBack) {
+  TRecorder a;
+  PostMessage(a.Wnd, WM_USER, 1, 0);
+  PostQuitMessage(7);
+  TMsg m;
+  // A pending quit comes after the queued messages, as the platform's queue reports it.
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_QUIT);
+  EXPECT_EQ(m.wParam, 7u);
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+  PostQuitMessage(Integer(m.wParam));
+  EXPECT_TRUE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+TEST_F(MessagesTest, WorkerThreadsPostInOrderAndSendWaitsForTheMainThread) {
+  TRecorder a;
+  constexpr int N = 500;
+  std::thread worker([&] {
+    for (int i = 0; i < N; ++i) PostMessage(a.Wnd, WM_APP, WPARAM(i), 0);
+  });
+  worker.join();
+  ASSERT_TRUE(Driver->WaitFor([&] { return int(a.Got.size()) == N; }));
+  for (int i = 0; i < N; ++i) ASSERT_EQ(a.Got[size_t(i)].second, WPARAM(i));
+
+  // SendMessage from a worker runs the window procedure on the main thread and returns its result.
+  std::atomic<LRESULT> result{0};
+  std::atomic<bool> done{false};
+  const Qt::HANDLE mainThread = QThread::currentThreadId();
+  Qt::HANDLE handledOn = nullptr;
+  const HWND wnd = AllocateHWnd([&](TMessage& M) {
+    handledOn = QThread::currentThreadId();
+    M.Result = 42;
+  });
+  std::thread sender([&] {
+    result = SendMessage(wnd, WM_APP + 1, 0, 0);
+    done = true;
+  });
+  ASSERT_TRUE(Driver->WaitFor([&] { return done.load(); }));
+  sender.join();
+  EXPECT_EQ(result.load(), 42);
+  EXPECT_EQ(handledOn, mainThread);
+  DeallocateHWnd(wnd);
+}
+
+TEST_F(MessagesTest, WindowTimersDeliverWmTimerUntilKilled) {
+  TRecorder a;
+  ASSERT_EQ(SetTimer(a.Wnd, 5, 10, nullptr), 5u);
+  ASSERT_TRUE(Driver->WaitFor([&] { return a.Got.size() >= 2; }));
+  for (const auto& g : a.Got) {
+    EXPECT_EQ(g.first, WM_TIMER);
+    EXPECT_EQ(g.second, 5u);
+  }
+  EXPECT_TRUE(KillTimer(a.Wnd, 5));
+  EXPECT_FALSE(KillTimer(a.Wnd, 5));
+  const size_t seen = a.Got.size();
+  Driver->ProcessEvents(50);
+  EXPECT_EQ(a.Got.size(), seen);
+}

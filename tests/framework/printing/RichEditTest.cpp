@@ -1,0 +1,181 @@
+// The rich edit: usable without a window (the print services' hidden editors), its selection and
+// attributes, the rich-edit messages, and the same document shown in its window.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTextEdit>
+
+#include "ComCtrlsRich.h"
+#include "Forms.h"
+#include "Metafile.h"
+#include "PrintingTestUtil.h"
+#include "TestEnv.h"
+
+using namespace printing_test;
+
+namespace {
+QString Fixture() {
+  QFile f(TestEnv::DataDir() + QStringLiteral("/printing/libreoffice-invoice.rtf"));
+  f.open(QIODevice::ReadOnly);
+  return QString::fromLatin1(f.readAll());
+}
+
+class TRichForm : public TForm {
+  DECLARE_CLASS(TRichForm, TForm)
+ public:
+  explicit TRichForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+};
+IMPLEMENT_CLASS(TRichForm, TForm)
+}  // namespace
+
+TEST(RichEdit, HiddenEditorSelectionAndAttributes) {
+  TRichEdit e(nullptr);
+  e.SetRtfText(Fixture());
+  ASSERT_EQ(e.Lines()->Count(), 4);
+  EXPECT_EQ(e.Lines()->Strings(0), QStringLiteral("Счёт на оплату № 17"));
+  EXPECT_TRUE(e.Text().startsWith(QStringLiteral("Счёт на оплату № 17\r\nПоставщик")));
+
+  // Find, select, read the attributes; the replacement keeps the formatting it replaces.
+  const Integer at = e.FindText(QStringLiteral("истекает"), 0, e.GetTextLen(), TSearchTypes());
+  ASSERT_GT(at, 0);
+  EXPECT_EQ(e.FindText(QStringLiteral("ИСТЕКАЕТ"), 0, e.GetTextLen(), TSearchTypes() << stMatchCase), -1);
+  EXPECT_EQ(e.FindText(QStringLiteral("истекает"), 0, at, TSearchTypes()), -1);  // outside the range
+  e.SetSelStart(at);
+  e.SetSelLength(8);
+  EXPECT_EQ(e.SelText(), QStringLiteral("истекает"));
+  EXPECT_EQ(e.SelAttributes()->Color(), clRed);
+  e.SetSelText(QStringLiteral("прошёл"));
+  EXPECT_TRUE(e.Lines()->Strings(2).startsWith(QStringLiteral("Срок оплаты прошёл через")));
+  e.SetSelStart(at);
+  e.SetSelLength(6);
+  EXPECT_EQ(e.SelAttributes()->Color(), clRed);
+  e.SelAttributes()->SetStyle(TFontStyles() << fsBold << fsUnderline);
+  e.SelAttributes()->SetSize(14);
+  EXPECT_TRUE(e.SelAttributes()->Style().Contains(fsUnderline));
+  EXPECT_EQ(e.SelAttributes()->Size(), 14);
+
+  // Paragraph attributes: alignment of every selected paragraph, indents in points.
+  e.SelectAll();
+  e.Paragraph()->SetAlignment(taRightJustify);
+  e.Paragraph()->SetFirstIndent(36);
+  e.Paragraph()->SetLeftIndent(-18);
+  e.Paragraph()->SetRightIndent(9);
+  e.SetSelStart(0);
+  EXPECT_EQ(e.Paragraph()->Alignment(), taRightJustify);
+  EXPECT_EQ(e.Paragraph()->FirstIndent(), 36);
+  EXPECT_EQ(e.Paragraph()->LeftIndent(), -18);
+  EXPECT_EQ(e.Paragraph()->RightIndent(), 9);
+  e.Paragraph()->SetNumbering(nsBullet);
+  EXPECT_EQ(e.Paragraph()->Numbering(), nsBullet);
+
+  // Everything survives the RTF: another editor reads the same text and formats.
+  TRichEdit copy(nullptr);
+  copy.SetRtfText(e.RtfText());
+  EXPECT_EQ(copy.Text(), e.Text());
+  copy.SetSelStart(at);
+  copy.SetSelLength(6);
+  EXPECT_EQ(copy.SelAttributes()->Color(), clRed);
+  EXPECT_EQ(copy.SelAttributes()->Size(), 14);
+  EXPECT_TRUE(copy.SelAttributes()->Style().Contains(fsBold));
+  copy.SetSelStart(0);
+  EXPECT_EQ(copy.Paragraph()->Alignment(), taRightJustify);
+  EXPECT_EQ(copy.Paragraph()->FirstIndent(), 36);
+
+  // Text without the signature is plain text.
+  copy.SetRtfText(QStringLiteral("просто {текст}"));
+  EXPECT_EQ(copy.Text(), QStringLiteral("просто {текст}"));
+}
+
+TEST(RichEdit, MessagesAndStreams) {
+  TRichEdit e(nullptr);
+  e.SetRtfText(Fixture());
+  const Integer n = e.GetTextLen();
+  TGetTextLengthEx g{GTL_NUMCHARS, 1200};
+  EXPECT_EQ(e.Perform(EM_GETTEXTLENGTHEX, WPARAM(&g), 0), n);
+  g.flags = GTL_USECRLF;
+  EXPECT_EQ(e.Perform(EM_GETTEXTLENGTHEX, WPARAM(&g), 0), n + 3);
+  e.Perform(EM_EXLIMITTEXT, 0, 0x7FFFFFF0);
+  EXPECT_EQ(e.MaxLength(), 0x7FFFFFF0);
+  EXPECT_EQ(e.Perform(EM_SETTARGETDEVICE, 0, 0), 1);
+
+  WideChar buf[16];
+  TTextRange tr{TCharRange{0, 4}, buf};
+  EXPECT_EQ(e.Perform(EM_GETTEXTRANGE, 0, LPARAM(&tr)), 4);
+  EXPECT_EQ(QString(buf), QStringLiteral("Счёт"));
+  TCharRange sel{5, 7};
+  e.Perform(EM_EXSETSEL, 0, LPARAM(&sel));
+  EXPECT_EQ(e.SelText(), QStringLiteral("на"));
+
+  // Format ranges on a canvas, measured and drawn, until the text is out.
+  TFakePrinterCanvas ref;
+  TMetafile page;
+  {
+    TMetafileCanvas c(&page, ref.Handle());
+    TFormatRange fr;
+    fr.hdc = fr.hdcTarget = c.Handle();
+    fr.rc = fr.rcPage = TRect(0, 0, 1440 * 4, 1440 * 3);
+    fr.chrg = TCharRange{0, -1};
+    EXPECT_EQ(e.Perform(EM_FORMATRANGE, 0, LPARAM(&fr)), n);
+    EXPECT_GT(fr.rc.Bottom, 0);
+    EXPECT_LT(fr.rc.Bottom, 1440 * 3);
+    fr.rc = TRect(0, 0, 1440 * 4, 1440 * 3);
+    EXPECT_EQ(e.Perform(EM_FORMATRANGE, 1, LPARAM(&fr)), n);
+    e.Perform(EM_FORMATRANGE, 0, 0);
+  }
+  ASSERT_FALSE(page.Texts().empty());
+  EXPECT_EQ(page.Texts()[0].Text, QStringLiteral("Счёт на оплату № 17"));
+
+  // Streams out as RTF and back in through the callbacks.
+  QByteArray out;
+  TEditStream es;
+  es.pfnCallback = [&out](NativeUInt, Byte* Buff, Integer Cb, Integer* Pcb) {
+    out.append(reinterpret_cast<const char*>(Buff), Cb);
+    *Pcb = Cb;
+    return DWORD(0);
+  };
+  e.Perform(EM_STREAMOUT, SF_RTF, LPARAM(&es));
+  EXPECT_TRUE(IsRtfText(out));
+  TRichEdit in(nullptr);
+  Integer at = 0;
+  TEditStream is;
+  is.pfnCallback = [&out, &at](NativeUInt, Byte* Buff, Integer Cb, Integer* Pcb) {
+    const Integer k = std::min<Integer>(Cb, Integer(out.size()) - at);
+    std::memcpy(Buff, out.constData() + at, size_t(k));
+    at += k;
+    *Pcb = k;
+    return DWORD(0);
+  };
+  in.Perform(EM_STREAMIN, SF_RTF, LPARAM(&is));
+  EXPECT_EQ(in.Text(), e.Text());
+
+  // Lines stream RTF unless PlainText.
+  TMemoryStream ms;
+  e.Lines()->SaveToStream(&ms);
+  ms.SetPosition(0);
+  TRichEdit fromLines(nullptr);
+  fromLines.Lines()->LoadFromStream(&ms);
+  EXPECT_EQ(fromLines.Text(), e.Text());
+  fromLines.SetPlainText(true);
+  TMemoryStream plain;
+  fromLines.Lines()->SaveToStream(&plain);
+  EXPECT_FALSE(IsRtfText(QByteArray(static_cast<const char*>(plain.Memory()), int(plain.Size()))));
+}
+
+TEST(RichEdit, WindowShowsTheSameDocument) {
+  auto* form = new TRichForm(nullptr);
+  auto* e = new TRichEdit(form);
+  e->SetParent(form);
+  e->SetBounds(10, 10, 300, 200);
+  e->SetRtfText(Fixture());
+  e->SetSelStart(4);
+  form->Show();
+  ASSERT_TRUE(e->HandleAllocated());
+  auto* widget = dynamic_cast<QTextEdit*>(reinterpret_cast<QWidget*>(e->Handle()));
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->toPlainText().startsWith(QStringLiteral("Счёт на оплату")));
+  EXPECT_EQ(e->SelStart(), 4);
+  widget->textCursor().insertText(QStringLiteral("!"));
+  EXPECT_TRUE(e->Text().startsWith(QStringLiteral("Счёт!")));
+  EXPECT_TRUE(e->Modified());
+  delete form;
+}
