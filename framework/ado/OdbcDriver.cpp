@@ -502,7 +502,13 @@ void TOdbcStatement::AfterExecute(short Rc, const char* What) {
   FCursorOpen = false;
   FColumns.clear();
   FRowsAffected = -1;
-  if (Rc != SQL_NO_DATA) Check(Rc, SQL_HANDLE_STMT, FHandle, What);
+  // An UPDATE or DELETE that matched no row answers SQL_NO_DATA and leaves no result to describe (asking
+  // would be a function sequence error).
+  if (Rc == SQL_NO_DATA) {
+    FRowsAffected = 0;
+    return;
+  }
+  Check(Rc, SQL_HANDLE_STMT, FHandle, What);
   Describe();
 }
 

@@ -1,0 +1,464 @@
+// ADO components against the test database: connecting and its errors, column types, parameters bound as
+// data, literals, transactions, commands, the table's write-back, sorting and re-querying.
+#include <memory>
+
+#include "ADOTestSupport.h"
+#include "Filer.h"
+
+using adotest::MessageOf;
+
+namespace {
+
+class ADO : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Owner = std::make_unique<TComponent>(nullptr);
+    Conn = adotest::Connect(Owner.get());
+  }
+  TADOQuery* Query(const String& SQL) { return adotest::OpenQuery(Owner.get(), Conn, SQL); }
+  std::unique_ptr<TComponent> Owner;
+  TADOConnection* Conn = nullptr;
+};
+
+TEST(ADOConnect, FailuresRaiseTheDriversMessageAndStayClosed) {
+  REQUIRE_TEST_DB();
+  struct Case {
+    const char* What;
+    String ConnectionString;
+    const char* MessagePart;
+  };
+  const Case Cases[] = {
+      {"wrong password", TestEnv::ConnectionString(TestEnv::PgUser(), QStringLiteral("wrong")),
+       "password authentication failed"},
+      {"missing database", TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword(), "no_such_db"),
+       "no_such_db"},
+      {"stopped server",
+       TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword())
+           .replace(TestEnv::PgHost(), QStringLiteral("/tmp/kez-no-server-here")),
+       "/tmp/kez-no-server-here"},
+  };
+  for (const Case& C : Cases) {
+    TADOConnection Conn(nullptr);
+    Conn.SetLoginPrompt(false);
+    Conn.SetConnectionTimeout(5);
+    Conn.SetConnectionString(C.ConnectionString);
+    String Message;
+    try {
+      Conn.Open();
+    } catch (const EOleException& E) {
+      Message = E.Message();
+    }
+    EXPECT_TRUE(Message.contains(QString::fromUtf8(C.MessagePart))) << C.What << ": " << Message.toStdString();
+    EXPECT_FALSE(Conn.Connected()) << C.What;
+  }
+  TADOConnection Empty(nullptr);
+  EXPECT_EQ(MessageOf<EADOError>([&] { Empty.Open(); }), String(": Missing ConnectionString"));
+}
+
+TEST(ADOConnect, OnLoginSuppliesTheAccountAndLayoutsConnectAfterLoading) {
+  REQUIRE_TEST_DB();
+  TADOConnection Conn(nullptr);
+  Conn.SetConnectionString(TestEnv::ConnectionString(QStringLiteral("nobody"), QStringLiteral("x")));
+  Conn.OnLogin = [](TObject*, String& User, String& Password) {
+    EXPECT_EQ(User, String("nobody"));
+    User = TestEnv::PgUser();
+    Password = TestEnv::PgPassword();
+  };
+  Conn.Open();
+  EXPECT_TRUE(Conn.Connected());
+  // Closing the connection closes its data sets.
+  TADOQuery Q(nullptr);
+  Q.SetConnection(&Conn);
+  Q.SQL()->SetText(QStringLiteral("select 1 as one"));
+  Q.Open();
+  Conn.Close();
+  EXPECT_FALSE(Q.Active());
+  EXPECT_EQ(MessageOf<EADOError>([&] { Q.Open(); }), String(": Connection is closed"));
+}
+
+TEST_F(ADO, ColumnsArriveAsTheDriverOptionsDeliverThem) {
+  TADOQuery* Q = Query(QStringLiteral(
+      "select true as b, false as b0, 'Ёж'::varchar(7) as v, 'long text'::text as t, 2::int2 as s, 3::int4 as i, "
+      "5000000000::int8 as l, 1.5::float8 as f, 12.34::numeric(15,2) as money, 1.123456::numeric(28,6) as qty, "
+      "123.45678912::numeric as plain, 'NaN'::numeric(10,2) as nan, date '2024-02-29' as d, "
+      "time '13:45:10' as tm, timestamp '2024-02-29 13:45:10.25' as ts, '\\x00ff'::bytea as bin, "
+      "null::int4 as n"));
+  struct Case {
+    const char* Name;
+    TClass Class;
+    TFieldType Type;
+    Integer Size;
+    const char* Text;  // AsString
+  };
+  const Case Cases[] = {
+      {"b", TStringField::StaticClass(), ftString, 5, "1"},
+      {"b0", TStringField::StaticClass(), ftString, 5, "0"},
+      {"v", TWideStringField::StaticClass(), ftWideString, 7, "Ёж"},
+      {"t", TWideMemoField::StaticClass(), ftWideMemo, 0, "long text"},
+      {"s", TSmallintField::StaticClass(), ftSmallint, 0, "2"},
+      {"i", TIntegerField::StaticClass(), ftInteger, 0, "3"},
+      {"l", TLargeintField::StaticClass(), ftLargeint, 0, "5000000000"},
+      {"f", TFloatField::StaticClass(), ftFloat, 0, "1,5"},
+      {"money", TBCDField::StaticClass(), ftBCD, 2, "12,34"},
+      {"qty", TFMTBCDField::StaticClass(), ftFMTBcd, 6, "1,123456"},
+      {"plain", TFMTBCDField::StaticClass(), ftFMTBcd, -1, "123,45678912"},
+      {"nan", TBCDField::StaticClass(), ftBCD, 2, ""},
+      {"d", TDateField::StaticClass(), ftDate, 0, "29.02.2024"},
+      {"tm", TTimeField::StaticClass(), ftTime, 0, "13:45:10"},
+      {"ts", TDateTimeField::StaticClass(), ftDateTime, 0, "29.02.2024 13:45:10"},
+      {"n", TIntegerField::StaticClass(), ftInteger, 0, ""},
+  };
+  for (const Case& C : Cases) {
+    TField* F = Q->FieldByName(QString::fromUtf8(C.Name));
+    EXPECT_EQ(F->ClassType(), C.Class) << C.Name << " is " << F->ClassName().toStdString();
+    EXPECT_EQ(F->DataType(), C.Type) << C.Name;
+    if (C.Size >= 0) {
+      EXPECT_EQ(F->Size(), C.Size) << C.Name;
+    }
+    EXPECT_EQ(F->AsString(), QString::fromUtf8(C.Text)) << C.Name;
+  }
+  EXPECT_EQ(Q->FieldByName("l")->AsLargeInt(), 5000000000LL);
+  EXPECT_EQ(Q->FieldByName("money")->AsCurrency().Val, 123400);
+  EXPECT_EQ(BcdToStr(Q->FieldByName("qty")->AsBCD(), TFormatSettings::Invariant()), String("1.123456"));
+  EXPECT_EQ(VarArrayToBytes(Q->FieldByName("bin")->Value()), QByteArray("\x00\xff", 2));
+  EXPECT_EQ(Q->FieldByName("ts")->AsDateTime().Val, (EncodeDate(2024, 2, 29) + EncodeTime(13, 45, 10, 250)).Val);
+  // Equal column names are told apart as the platform does.
+  TADOQuery* Dup = Query(QStringLiteral("select 1 as id, 2 as id"));
+  EXPECT_EQ(Dup->FieldByName("id_1")->AsInteger(), 2);
+}
+
+TEST_F(ADO, ServerErrorsCarryTheServersMessage) {
+  auto* Q = new TADOQuery(Owner.get());
+  Q->SetConnection(Conn);
+  Q->SQL()->SetText(QStringLiteral("select * from no_such_table"));
+  try {
+    Q->Open();
+    FAIL() << "opened";
+  } catch (const EOleException& E) {
+    EXPECT_TRUE(E.Message().contains("no_such_table")) << E.Message().toStdString();
+    EXPECT_EQ(E.SqlState, String("42P01"));
+  }
+  EXPECT_FALSE(Q->Active());
+  // A statement that raises in the server: the server's own (Russian) text.
+  const String Msg = MessageOf<EOleException>(
+      [&] { Conn->Execute(QStringLiteral("delete from cmn_department.department where id = 0")); });
+  EXPECT_TRUE(Msg.contains(QStringLiteral("Корневое подразделение"))) << Msg.toStdString();
+}
+
+TEST_F(ADO, ParametersComeFromTheTextAndBindAsData) {
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Conn);
+  Q.SQL()->SetText(
+      QStringLiteral("select :a::text as a, :b::int as b, ':not_a_param' as lit, 1::int as c, :a::text as again"));
+  ASSERT_EQ(Q.Parameters()->Count(), 2);
+  EXPECT_EQ(Q.Parameters()->Items(0)->Name(), String("a"));
+  EXPECT_EQ(Q.Parameters()->Items(1)->Name(), String("b"));
+  Q.Parameters()->ParamByName("a")->SetValue(String("x"));
+  Q.Parameters()->ParamByName("B")->SetValue(7);
+  Q.Open();
+  EXPECT_EQ(Q.FieldByName("a")->AsString(), String("x"));
+  EXPECT_EQ(Q.FieldByName("again")->AsString(), String("x"));
+  EXPECT_EQ(Q.FieldByName("b")->AsInteger(), 7);
+  EXPECT_EQ(Q.FieldByName("lit")->AsString(), String(":not_a_param"));
+  // A new text keeps the values of the names that stay and closes the query.
+  Q.SQL()->SetText(QStringLiteral("select :b::int + 1 as b1"));
+  EXPECT_FALSE(Q.Active());
+  ASSERT_EQ(Q.Parameters()->Count(), 1);
+  Q.Open();
+  EXPECT_EQ(Q.FieldByName("b1")->AsInteger(), 8);
+  EXPECT_EQ(MessageOf<EADOError>([&] { Q.Parameters()->ParamByName("zz"); }), String("Parameter 'zz' not found"));
+  // Typed parameters convert the value; one that does not convert is refused before the server sees it.
+  Q.Close();
+  Q.Parameters()->ParamByName("b")->SetDataType(ftInteger);
+  Q.Parameters()->ParamByName("b")->SetValue(String("abc"));
+  EXPECT_THROW(Q.Open(), EConvertError);
+}
+
+// Texts that break naive SQL assembly, saved and read back through parameters and through the literal helper,
+// with the server reading backslashes either way.
+TEST_F(ADO, HostileTextSurvivesParametersAndLiterals) {
+  adotest::Exec(Conn, {QStringLiteral("create temp table notes (id serial, body text)")});
+  const String Texts[] = {
+      QStringLiteral("it's"),     QStringLiteral("\\"),
+      QStringLiteral("\\'"),      QStringLiteral("'; drop table notes; --"),
+      QStringLiteral("$$ $x$ ?"), QStringLiteral(":name и Ёж\\n\t\r\nконец"),
+      QStringLiteral("E'\\\\x'"), String(),
+  };
+  TADOCommand Ins(nullptr);
+  Ins.SetConnection(Conn);
+  Ins.SetCommandText(QStringLiteral("insert into notes (body) values (:body)"));
+  TADOCommand Lit(nullptr);
+  Lit.SetConnection(Conn);
+  for (const char* Scs : {"on", "off"}) {
+    adotest::Exec(Conn, {QStringLiteral("set standard_conforming_strings = %1").arg(QLatin1String(Scs)),
+                         QStringLiteral("truncate notes")});
+    for (const String& T : Texts) {
+      Ins.Parameters()->ParamByName("body")->SetValue(T);
+      Integer Affected = 0;
+      Ins.Execute(Affected);
+      EXPECT_EQ(Affected, 1);
+      Conn->Execute(QStringLiteral("insert into notes (body) values (") + QuotedSqlStr(T) + QStringLiteral(")"));
+      Conn->Execute(QStringLiteral("insert into notes (body) values (") + SqlLiteral(Variant(T)) + QStringLiteral(")"));
+      // The shared change command reads ":name" marks, never inside a literal.
+      Lit.SetCommandText(QStringLiteral("insert into notes (body) values (") + QuotedSqlStr(T) + QStringLiteral(")"));
+      EXPECT_EQ(Lit.Parameters()->Count(), 0);
+      Lit.Execute();
+    }
+    TADOQuery* Q = Query(QStringLiteral("select body from notes order by id"));
+    ASSERT_EQ(Q->RecordCount(), 4 * Integer(std::size(Texts))) << Scs;
+    for (const String& T : Texts)
+      for (int K = 0; K < 4; ++K) {
+        EXPECT_EQ(Q->FieldByName("body")->AsString(), T) << Scs << " " << K << " " << T.toStdString();
+        Q->Next();
+      }
+  }
+  TADOQuery* Left = Query(QStringLiteral("select count(*) as n from notes"));
+  EXPECT_GT(Left->FieldByName("n")->AsInteger(), 0);
+  EXPECT_THROW(QuotedSqlStr(QString(QChar(0))), EConvertError);
+}
+
+TEST(ADOLiterals, WriteValuesTheServerReadsOneWay) {
+  struct Case {
+    Variant Value;
+    const char* Literal;
+  };
+  const Case Cases[] = {
+      {Variant(), "NULL"},
+      {Null(), "NULL"},
+      {Variant(true), "true"},
+      {Variant(-42), "-42"},
+      {Variant(Int64(5000000000LL)), "5000000000"},
+      {Variant(0.1), "0.10000000000000001"},
+      {Variant(Currency::FromRaw(-123450)), "-12.345"},
+      {Variant(EncodeDate(2026, 12, 11)), "TIMESTAMP '2026-12-11 00:00:00'"},
+      {Variant(String("a'b")), "'a''b'"},
+      {Variant(String("a\\b")), "E'a\\\\b'"},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(SqlLiteral(C.Value), QString::fromUtf8(C.Literal)) << C.Literal;
+  EXPECT_EQ(SqlDateLiteral(EncodeDate(2026, 1, 2)), String("DATE '2026-01-02'"));
+  EXPECT_EQ(SqlDateLiteral(String(" 1.2.2026 ")), String("to_date('01.02.2026', 'DD.MM.YYYY')"));
+  for (const char* Bad : {"31.02.2026", "2026-02-01", "1.2.26", "01.02.2026'); drop table x; --", ""})
+    EXPECT_THROW(SqlDateLiteral(QString::fromUtf8(Bad)), EConvertError) << Bad;
+  EXPECT_EQ(QuotedSqlIdent(QStringLiteral("cmn_msm.msm")), String("cmn_msm.msm"));
+  EXPECT_EQ(QuotedSqlIdent(QStringLiteral("my schema.a\"b")), String("\"my schema\".\"a\"\"b\""));
+}
+
+TEST_F(ADO, DateLiteralsAreReadDayFirstWhateverTheDateStyle) {
+  // The server keeps its default DateStyle (month first for ambiguous texts); the helpers must not care.
+  TADOQuery* Q = Query(QStringLiteral("select ") + SqlDateLiteral(String("02.03.2026")) + QStringLiteral(" as a, ") +
+                       SqlDateLiteral(EncodeDate(2026, 3, 2)) + QStringLiteral(" as b"));
+  EXPECT_EQ(Q->FieldByName("a")->AsString(), String("02.03.2026"));
+  EXPECT_EQ(Q->FieldByName("b")->AsDateTime().Val, EncodeDate(2026, 3, 2).Val);
+  EXPECT_EQ(Q->FieldByName("a")->AsDateTime().Val, EncodeDate(2026, 3, 2).Val);
+}
+
+TEST_F(ADO, TransactionsCommitAndRollBack) {
+  adotest::Exec(Conn, {QStringLiteral("create temp table t (v int)")});
+  EXPECT_FALSE(Conn->InTransaction());
+  Conn->BeginTrans();
+  EXPECT_TRUE(Conn->InTransaction());
+  Conn->Execute(QStringLiteral("insert into t values (1)"));
+  Conn->RollbackTrans();
+  EXPECT_FALSE(Conn->InTransaction());
+  Conn->BeginTrans();
+  Conn->Execute(QStringLiteral("insert into t values (2)"));
+  Conn->CommitTrans();
+  // A failing statement inside a transaction: rolling back leaves the committed row alone.
+  Conn->BeginTrans();
+  Conn->Execute(QStringLiteral("insert into t values (3)"));
+  EXPECT_THROW(Conn->Execute(QStringLiteral("insert into t values ('x')")), EOleException);
+  Conn->RollbackTrans();
+  TADOQuery* Q = Query(QStringLiteral("select string_agg(v::text, ',') as vs from t"));
+  EXPECT_EQ(Q->FieldByName("vs")->AsString(), String("2"));
+}
+
+TEST_F(ADO, CommandsExecuteAndReturnRowsWhenTheStatementHasThem) {
+  adotest::Exec(Conn, {QStringLiteral("create temp table t (id serial, v int)")});
+  TADOCommand Cmd(nullptr);
+  Cmd.SetConnection(Conn);
+  Cmd.SetPrepared(true);
+  Cmd.SetCommandText(QStringLiteral("insert into t (v) values (:v) returning id"));
+  for (int V : {10, 20, 30}) {
+    Integer Affected = 0;
+    _Recordset RS = Cmd.Execute(Affected, {Variant(V)});
+    ASSERT_TRUE(RS);
+    EXPECT_EQ(RS->Value(0, "id").AsInteger(), V / 10);
+  }
+  Cmd.SetCommandText(QStringLiteral("update t set v = v + 1 where v > :min"));
+  Cmd.Parameters()->ParamByName("min")->SetValue(15);
+  Integer Affected = 0;
+  EXPECT_FALSE(Cmd.Execute(Affected));
+  EXPECT_EQ(Affected, 2);
+  // Matching no row is no error.
+  Cmd.Parameters()->ParamByName("min")->SetValue(1000);
+  EXPECT_FALSE(Cmd.Execute(Affected));
+  EXPECT_EQ(Affected, 0);
+  // ExecSQL on a query reports the changed rows; a data set over a command's rows shows them.
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Conn);
+  Q.SQL()->SetText(QStringLiteral("delete from t where v = 31"));
+  EXPECT_EQ(Q.ExecSQL(), 1);
+  EXPECT_EQ(Q.RowsAffected(), 1);
+  TADODataSet DS(nullptr);
+  DS.SetRecordset(Conn->Execute(QStringLiteral("select v from t order by v")));
+  DS.Open();
+  EXPECT_EQ(DS.RecordCount(), 2);
+  EXPECT_EQ(DS.FieldByName("v")->AsInteger(), 10);
+  Cmd.SetCommandText(QString());
+  EXPECT_THROW(Cmd.Execute(), EADOError);
+}
+
+TEST_F(ADO, QueriesAreReadOnlyAndTablesWriteBackByTheRowAsRead) {
+  adotest::Exec(
+      Conn, {QStringLiteral("create temp table stamp (d int not null, t int, delim varchar(5) not null default '.')")});
+  TADOQuery* Q = Query(QStringLiteral("select 1 as a"));
+  EXPECT_FALSE(Q->CanModify());
+  EXPECT_THROW(Q->Edit(), EDatabaseError);
+
+  TADOTable T(nullptr);
+  T.SetConnection(Conn);
+  T.SetTableName(QStringLiteral("stamp"));
+  T.Open();
+  EXPECT_TRUE(T.IsEmpty());
+  // Insert: the server's default comes back into the record.
+  T.Append();
+  T.FieldByName("d")->SetAsInteger(20261211);
+  T.FieldByName("t")->SetAsInteger(100);
+  T.Post();
+  EXPECT_EQ(T.FieldByName("delim")->AsString(), String("."));
+  // Edit finds the row by its values.
+  T.Edit();
+  T.FieldByName("t")->SetAsInteger(200);
+  T.Post();
+  TADOQuery* Check = Query(QStringLiteral("select d, t, delim from stamp"));
+  EXPECT_EQ(Check->FieldByName("t")->AsInteger(), 200);
+  // Someone else changed the row: the edit is refused and the server keeps their value.
+  Conn->Execute(QStringLiteral("update stamp set t = 300"));
+  T.Edit();
+  T.FieldByName("t")->SetAsInteger(400);
+  EXPECT_THROW(T.Post(), EADOError);
+  T.Cancel();
+  Check->Requery();
+  EXPECT_EQ(Check->FieldByName("t")->AsInteger(), 300);
+  // A refused change (check or not-null constraint) leaves the record editable.
+  T.Requery();
+  T.Edit();
+  T.FieldByName("d")->Clear();
+  EXPECT_THROW(T.Post(), EOleException);
+  EXPECT_EQ(T.State(), dsEdit);
+  T.Cancel();
+  T.Delete();
+  Check->Requery();
+  EXPECT_TRUE(Check->IsEmpty());
+  T.SetReadOnly(true);
+  EXPECT_THROW(T.Append(), EDatabaseError);
+}
+
+TEST_F(ADO, SortFilterAndRequeryWorkOnTheFetchedRows) {
+  TADOQuery* Q = Query(QStringLiteral(
+      "select * from (values (1, 'Москва', 5), (2, 'тверь', 7), (3, 'Москва', 9), (4, 'Тверь', 1), (5, 'Псков', 3)) "
+      "v(id, city, n) order by id"));
+  auto Ids = [&] {
+    std::vector<int> R;
+    for (Q->First(); !Q->Eof(); Q->Next()) R.push_back(Q->FieldByName("id")->AsInteger());
+    return R;
+  };
+  struct Case {
+    const char* Sort;
+    std::vector<int> Ids;
+  };
+  const Case Cases[] = {
+      {"city ASC, n DESC", {3, 1, 5, 2, 4}},  // texts compare without case: "тверь" = "Тверь"
+      {"city DESC, n ASC", {4, 2, 5, 1, 3}},
+      {"n", {4, 5, 1, 2, 3}},
+      {"", {1, 2, 3, 4, 5}},
+  };
+  for (const Case& C : Cases) {
+    Q->SetSort(QString::fromUtf8(C.Sort));
+    EXPECT_EQ(Ids(), C.Ids) << C.Sort;
+  }
+  EXPECT_THROW(Q->SetSort(QStringLiteral("nosuch DESC")), EDatabaseError);
+  Q->SetSort(QStringLiteral("city ASC, n DESC"));
+  Q->SetFilter(QStringLiteral("city LIKE 'тве%'"));
+  Q->SetFilterOptions({foCaseInsensitive});
+  Q->SetFiltered(true);
+  EXPECT_EQ(Ids(), (std::vector<int>{2, 4}));
+  // Requery runs the statement again and keeps the sort, the filter and the position.
+  Q->Last();
+  Q->Requery();
+  EXPECT_EQ(Q->RecNo(), 2);
+  EXPECT_EQ(Ids(), (std::vector<int>{2, 4}));
+}
+
+TEST_F(ADO, PreparedQueriesRerunWithNewValues) {
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Conn);
+  Q.SQL()->SetText(QStringLiteral("select g from generate_series(1, :n) g"));
+  Q.SetPrepared(true);
+  for (int N : {3, 5, 1}) {
+    Q.Parameters()->ParamByName("n")->SetValue(N);
+    Q.Open();
+    EXPECT_EQ(Q.RecordCount(), N);
+    Q.Close();
+  }
+  // The prepared statement does not survive a reconnect, the query does.
+  Conn->Close();
+  Conn->Open();
+  Q.Open();
+  EXPECT_EQ(Q.RecordCount(), 1);
+}
+
+TEST_F(ADO, LayoutsStreamTheComponents) {
+  RegisterADOClasses();
+  const char* Layout = R"(object Holder: TDataModule
+  object Db: TADOConnection
+    LoginPrompt = False
+  end
+  object Q: TADOQuery
+    Connection = Db
+    CursorType = ctStatic
+    Parameters = <
+      item
+        Name = 'n'
+        DataType = ftInteger
+        Value = 2
+      end>
+    SQL.Strings = (
+      'select g from generate_series(1, :n) g'
+      'order by g desc')
+  end
+  object Cmd: TADOCommand
+    Connection = Db
+    CommandText = 'select 1'
+  end
+  object T: TADOTable
+    Connection = Db
+    TableName = 'cmn_msm.msm'
+    IndexFieldNames = 's_caption'
+  end
+end
+)";
+  TDataModule Holder(nullptr, 0);
+  adotest::LoadText(&Holder, QString::fromUtf8(Layout));
+  auto* Db = static_cast<TADOConnection*>(Holder.FindComponent("Db"));
+  auto* Q = static_cast<TADOQuery*>(Holder.FindComponent("Q"));
+  auto* T = static_cast<TADOTable*>(Holder.FindComponent("T"));
+  ASSERT_TRUE(Db && Q && T);
+  EXPECT_EQ(Q->Connection(), Db);
+  ASSERT_EQ(Q->Parameters()->Count(), 1);
+  EXPECT_EQ(Q->Parameters()->Items(0)->DataType(), ftInteger);
+  Db->SetConnectionString(Conn->ConnectionString());
+  Db->Open();
+  Q->Open();
+  EXPECT_EQ(Q->RecordCount(), 2);
+  EXPECT_EQ(Q->FieldByName("g")->AsInteger(), 2);
+  T->Open();
+  EXPECT_GT(T->RecordCount(), 0);
+  // Written back out, the layout reads the same.
+  const String Text = adotest::SaveText(&Holder);
+  EXPECT_TRUE(Text.contains("TableName = 'cmn_msm.msm'")) << Text.toStdString();
+  EXPECT_TRUE(Text.contains("'order by g desc')")) << Text.toStdString();
+}
+
+}  // namespace
