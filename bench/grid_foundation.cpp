@@ -1,6 +1,7 @@
 // The grid library's index quicksort against std::sort on 1,000,000 integers (random, sorted and
-// organ-pipe inputs), and the selected-rows bookmark list selecting all of 1,000,000 records against a
-// plain walk that only takes each record's bookmark. The time ratios are printed at the end.
+// organ-pipe inputs), the selected-rows bookmark list selecting all of 1,000,000 records against a
+// plain walk that only takes each record's bookmark, and the whole-word text search past a far
+// near-hit. The time ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -134,6 +135,16 @@ void BM_WalkTakingBookmarks(benchmark::State& State) {
 BENCHMARK(BM_BMListSelectAll)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkTakingBookmarks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Whole-word search over a text whose only near-hit lies far from the start, before the real hit at
+// the end: stepping the start over the gap again and again would make this quadratic in the gap.
+void BM_FindTextPosWholeWordsNearHit(benchmark::State& State) {
+  const String S = QStringLiteral("ya") + String(qsizetype(State.range(0)), u'b') + QStringLiteral(" a");
+  for (auto _ : State) benchmark::DoNotOptimize(FindTextPosEh(QStringLiteral("a"), S, false, 1, true));
+  State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+
+BENCHMARK(BM_FindTextPosWholeWordsNearHit)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
 // Keeps the real time of every run to print the ratios.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -152,9 +163,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
+  // A run's name may carry suffixes such as "/min_time:2.000".
   auto Time = [&Reporter](const std::string& Name) {
-    auto It = Reporter.Times.find(Name);
-    return It == Reporter.Times.end() ? 0.0 : It->second;
+    for (const auto& [RunName, Seconds] : Reporter.Times)
+      if (RunName == Name || RunName.rfind(Name + "/min_time", 0) == 0) return Seconds;
+    return 0.0;
   };
   for (int S = shRandom; S <= shOrganPipe; ++S) {
     const std::string Arg = "/" + std::to_string(S);

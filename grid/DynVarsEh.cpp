@@ -30,6 +30,18 @@ TCustomDynVarEh::TCustomDynVarEh(TCollection* Collection) : TCollectionItem(Coll
 
 TCustomDynVarEh::~TCustomDynVarEh() = default;
 
+TCustomDynVarEh* TCustomDynVarEh::CreateAsDummy(TCustomDynVarsEh* AOwnerWhenDummy) {
+  TObject* Obj = AOwnerWhenDummy->GetDynVarClass()->CreateInstance(nullptr);
+  auto* Dummy = dynamic_cast<TCustomDynVarEh*>(Obj);
+  if (!Dummy) {
+    delete Obj;
+    throw EListError("Invalid property value");
+  }
+  Dummy->FIsDummy = true;
+  Dummy->FOwnerWhenDummy = AOwnerWhenDummy;
+  return Dummy;
+}
+
 void TCustomDynVarEh::Clear() { FData = Variant(); }
 
 TCustomDynVarsEh* TCustomDynVarEh::VarCollection() const {
@@ -144,7 +156,7 @@ void TCustomDynVarEh::SetAsString(const String& Value) {
 
 TCustomDynVarsEh::TCustomDynVarsEh(TPersistent* AOwner, TClass ADynVarClass)
     : TCollection(ADynVarClass), FOwner(AOwner) {
-  FDummyVar = CreateDummy();
+  FDummyVar = TCustomDynVarEh::CreateAsDummy(this);
 }
 
 TCustomDynVarsEh::~TCustomDynVarsEh() {
@@ -153,22 +165,10 @@ TCustomDynVarsEh::~TCustomDynVarsEh() {
   delete FDummyVar;
 }
 
-TCustomDynVarEh* TCustomDynVarsEh::CreateDummy() {
-  TObject* Obj = GetDynVarClass()->CreateInstance(nullptr);
-  auto* Dummy = dynamic_cast<TCustomDynVarEh*>(Obj);
-  if (!Dummy) {
-    delete Obj;
-    throw EListError("Invalid property value");
-  }
-  Dummy->FIsDummy = true;
-  Dummy->FOwnerWhenDummy = this;
-  return Dummy;
-}
-
 void TCustomDynVarsEh::AdoptDummy(TCustomDynVarEh* Dummy) {
   if (Dummy != FDummyVar) throw Exception(SDummyVarMismatch);
   // A fresh dummy first, so that the collection always has one even when handlers run below.
-  TCustomDynVarEh* NewDummy = CreateDummy();
+  TCustomDynVarEh* NewDummy = TCustomDynVarEh::CreateAsDummy(this);
   try {
     AddDynVar(Dummy);
   } catch (...) {

@@ -16,6 +16,9 @@ class TCustomDynVarEh : public TCollectionItem {
   explicit TCustomDynVarEh(TCollection* Collection = nullptr);
   ~TCustomDynVarEh() override;
 
+  // A placeholder of AOwnerWhenDummy's item class, in no collection; it joins that collection at its first
+  // assignment.
+  static TCustomDynVarEh* CreateAsDummy(TCustomDynVarsEh* AOwnerWhenDummy);
   // Sets the value to Unassigned.
   void Clear();
   // The collection the variable belongs to (for a dummy: the one it stands in for).
@@ -131,7 +134,6 @@ class TCustomDynVarsEh : public TCollection {
 
  private:
   friend class TCustomDynVarEh;
-  TCustomDynVarEh* CreateDummy();
   void AdoptDummy(TCustomDynVarEh* Dummy);
 
   TCustomDynVarEh* FDummyVar = nullptr;

@@ -64,6 +64,18 @@ using TLocateTextOptionsEh = TSet<TLocateTextOptionEh, 16>;
 enum TLocateTextDirectionEh { ltdUpEh, ltdDownEh, ltdAllEh };
 enum TLocateTextMatchingEh { ltmAnyPartEh, ltmWholeEh, ltmFromBegingEh };
 
+// Small types the grid, its tools and the edit controls share.
+enum TSortMarkerEh { smNoneEh, smDownEh, smUpEh };
+ENUM_TYPEINFO(TSortMarkerEh, smNoneEh, smDownEh, smUpEh)
+enum TSortOrderEh { soAscEh, soDescEh };
+ENUM_TYPEINFO(TSortOrderEh, soAscEh, soDescEh)
+// When an edit button's face is drawn behind its glyph.
+enum TEditButtonDrawBackTimeEh { edbtAlwaysEh, edbtNeverEh, edbtWhenHotEh };
+ENUM_TYPEINFO(TEditButtonDrawBackTimeEh, edbtAlwaysEh, edbtNeverEh, edbtWhenHotEh)
+// How a drop-down list filters its rows by the typed text.
+enum TLSAutoFilterTypeEh { lsftBeginsWithEh, lsftContainsEh };
+ENUM_TYPEINFO(TLSAutoFilterTypeEh, lsftBeginsWithEh, lsftContainsEh)
+
 // The characters that delimit whole words in FindTextPosEh.
 const String& WholeWordDelimitersEh();
 
@@ -165,7 +177,7 @@ void SaveFontDataEh(TFont* Font, TFontDataEh& Data);
 void RestoreFontDataEh(const TFontDataEh& Data, TFont* Font);
 
 // Posts Msg to the application window unless a message with that number already waits in the queue.
-void PostApplicationMessageOnceEh(UINT Msg, WPARAM WParam, LPARAM LParam);
+void PostMessageOnceEh(UINT Msg, WPARAM WParam, LPARAM LParam);
 
 // The library's string list (change notification through OnChange).
 class TStringListEh : public TStringList {
@@ -218,7 +230,7 @@ TDateTime DateTimeClearMillisecondsEh(TDateTime Value);
 void ReplaceTimePartEh(TDateTime& DateTime, TDateTime NewTime);
 
 namespace toolctrls_detail {
-// The quicksort behind QuickSortIndexedEh and the bookmark list: middle pivot tracked by index; the
+// The quicksort behind QuickSortIndexedEh and the bookmark list: the pivot tracked by index; the
 // smaller part recursed, the larger looped, and a heap sort past a depth limit, so that no input makes
 // it quadratic or exhausts the stack.
 template <class Cmp, class Swp>
@@ -241,6 +253,30 @@ void HeapSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange) {
   }
 }
 
+template <class Cmp>
+Integer MedianOfThreeIndexed(Cmp& Compare, Integer A, Integer B, Integer C) {
+  if (Compare(A, B) < 0) {
+    if (Compare(B, C) < 0) return B;
+    return Compare(A, C) < 0 ? C : A;
+  }
+  if (Compare(A, C) < 0) return A;
+  return Compare(B, C) < 0 ? C : B;
+}
+
+// The pivot: the middle element of a short range; of a long one the median of three (or of nine)
+// samples, so that sorted, reversed and organ-pipe data split near the middle.
+template <class Cmp>
+Integer PivotIndexed(Integer L, Integer R, Cmp& Compare) {
+  const Integer M = L + (R - L) / 2;
+  const Integer N = R - L + 1;
+  if (N < 32) return M;
+  if (N < 1024) return MedianOfThreeIndexed(Compare, L, M, R);
+  const Integer S = N / 8;
+  return MedianOfThreeIndexed(Compare, MedianOfThreeIndexed(Compare, L, L + S, L + 2 * S),
+                              MedianOfThreeIndexed(Compare, M - S, M, M + S),
+                              MedianOfThreeIndexed(Compare, R - 2 * S, R - S, R));
+}
+
 template <class Cmp, class Swp>
 void QuickSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange, Integer Depth) {
   while (L < R) {
@@ -248,7 +284,7 @@ void QuickSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange, Integer
       HeapSortIndexed(L, R, Compare, Exchange);
       return;
     }
-    Integer I = L, J = R, P = L + (R - L) / 2;
+    Integer I = L, J = R, P = PivotIndexed(L, R, Compare);
     do {
       while (I < R && Compare(I, P) < 0) ++I;
       while (J > L && Compare(J, P) > 0) --J;

@@ -100,6 +100,32 @@ void DrawFormattedText(TCanvas* Canvas, const TRect& ARect, Integer DX, Integer 
   if (Clipped) RestoreClipRegionEh(Canvas, Saved);
 }
 
+// Draws through the shared off-screen bitmap, whose background is always filled with the target's brush
+// (made solid), and copies the result to ARect: a brush the device would dither comes out even.
+template <class DrawProc>
+void DrawOnTextBitmap(TCanvas* ACanvas, const TRect& ARect, const DrawProc& Draw) {
+  TBitmap* Bitmap = TextBitmap();
+  TCanvas* BC = Bitmap->Canvas();
+  BC->Lock();
+  try {
+    const Integer W = ARect.Width(), H = ARect.Height();
+    if (Bitmap->Width() < W) Bitmap->SetWidth(W);
+    if (Bitmap->Height() < H) Bitmap->SetHeight(H);
+    BC->SetFont(ACanvas->Font());
+    BC->Brush()->Assign(ACanvas->Brush());
+    BC->Brush()->SetStyle(bsSolid);
+    SetBkMode(BC->Handle(), TRANSPARENT);
+    const TRect Local(0, 0, W, H);
+    BC->FillRect(Local);
+    Draw(BC, Local);
+    ACanvas->CopyRect(ARect, BC, Local);
+  } catch (...) {
+    BC->Unlock();
+    throw;
+  }
+  BC->Unlock();
+}
+
 bool IsWholeWordDelimiter(QChar C) { return WholeWordDelimitersEh().contains(C); }
 }  // namespace
 
@@ -116,27 +142,10 @@ void WriteTextEh(TCanvas* ACanvas, const TRect& ARect, bool FillRect, Integer DX
                  TAlignment Alignment, Integer Layout, bool WordWrap, bool EndEllipsis, Integer LeftMarg,
                  Integer RightMarg, bool RightToLeft, bool SingleLine) {
   if (IsDitheredBrush(ACanvas)) {
-    TBitmap* Bitmap = TextBitmap();
-    TCanvas* BC = Bitmap->Canvas();
-    BC->Lock();
-    try {
-      const Integer W = ARect.Width(), H = ARect.Height();
-      if (Bitmap->Width() < W) Bitmap->SetWidth(W);
-      if (Bitmap->Height() < H) Bitmap->SetHeight(H);
-      BC->SetFont(ACanvas->Font());
-      BC->Brush()->Assign(ACanvas->Brush());
-      BC->Brush()->SetStyle(bsSolid);
-      SetBkMode(BC->Handle(), TRANSPARENT);
-      const TRect Local(0, 0, W, H);
-      BC->FillRect(Local);
+    DrawOnTextBitmap(ACanvas, ARect, [&](TCanvas* BC, const TRect& Local) {
       DrawFormattedText(BC, Local, DX, DY, Text, Alignment, Layout, WordWrap, EndEllipsis, LeftMarg, RightMarg,
                         RightToLeft, SingleLine);
-      ACanvas->CopyRect(ARect, BC, Local);
-    } catch (...) {
-      BC->Unlock();
-      throw;
-    }
-    BC->Unlock();
+    });
     return;
   }
   TBrushKeeper Keeper(ACanvas->Brush());
@@ -219,28 +228,11 @@ void WriteTextSimpleEh(TCanvas* ACanvas, const TRect& ARect, Integer DX, TAlignm
                nullptr);
     return;
   }
-  TBitmap* Bitmap = TextBitmap();
-  TCanvas* BC = Bitmap->Canvas();
-  BC->Lock();
-  try {
-    const Integer W = ARect.Width(), H = ARect.Height();
-    if (Bitmap->Width() < W) Bitmap->SetWidth(W);
-    if (Bitmap->Height() < H) Bitmap->SetHeight(H);
-    BC->SetFont(ACanvas->Font());
-    BC->Brush()->Assign(ACanvas->Brush());
-    BC->Brush()->SetStyle(bsSolid);
-    SetBkMode(BC->Handle(), TRANSPARENT);
-    const TRect Local(0, 0, W, H);
-    BC->FillRect(Local);
-    TRect R(DX, DY, W - 1, H - 1);
+  DrawOnTextBitmap(ACanvas, ARect, [&](TCanvas* BC, const TRect& Local) {
+    TRect R(DX, DY, Local.Right - 1, Local.Bottom - 1);
     DrawText(BC->Handle(), Text, Integer(Text.size()), &R,
              DT_NOPREFIX | DT_EXPANDTABS | DT_WORDBREAK | AlignmentFlag(Alignment));
-    ACanvas->CopyRect(ARect, BC, Local);
-  } catch (...) {
-    BC->Unlock();
-    throw;
-  }
-  BC->Unlock();
+  });
 }
 
 String TrimTextToWidthEh(const String& Text, TCanvas* Canvas, Integer MaxWidth) {
@@ -522,7 +514,7 @@ void RestoreFontDataEh(const TFontDataEh& Data, TFont* Font) {
   if (Font->Color() != Data.Color) Font->SetColor(Data.Color);
 }
 
-void PostApplicationMessageOnceEh(UINT Msg, WPARAM WParam, LPARAM LParam) {
+void PostMessageOnceEh(UINT Msg, WPARAM WParam, LPARAM LParam) {
   TMsg Waiting;
   if (PeekMessage(&Waiting, nullptr, Msg, Msg, PM_NOREMOVE)) return;
   if (Application) PostMessage(Application->Handle(), Msg, WParam, LParam);

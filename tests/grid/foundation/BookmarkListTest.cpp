@@ -5,7 +5,8 @@
 #include <random>
 #include <set>
 
-#include "TestDataSet.h"
+#include "ADODB.h"
+#include "TestEnv.h"
 #include "ToolCtrlsEh.h"
 
 namespace {
@@ -24,16 +25,36 @@ class TTestBMList : public TBMListEh {
   void Invalidate() override { ++Invalidates; }
 };
 
-// Rows (id, name) whose names put them in an order other than their ids.
-std::unique_ptr<TTestDataSet> NamedRows(int N, unsigned Seed) {
-  auto DS = std::make_unique<TTestDataSet>();
-  DS->FieldDefs()->Add("id", ftInteger);
-  DS->FieldDefs()->Add("name", ftWideString, 20);
-  std::mt19937 Rnd(Seed);
-  for (int I = 1; I <= N; ++I) DS->AddRow({Variant(I), Variant(QString::number(Rnd() % 100000, 36))});
-  DS->Open();
-  DS->SetIndexFieldNames("name");
-  return DS;
+// Rows (id, name) of a table on the test server whose names put them in an order other than their ids,
+// open through the ADO table component: deleting a record deletes the server's row. The table is a
+// temporary one of the fixture's own session, so parallel test programs never see it.
+class TServerRows {
+ public:
+  TServerRows(int N, unsigned Seed) : Conn(nullptr), Table(nullptr) {
+    Conn.SetLoginPrompt(false);
+    Conn.SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+    Conn.Open();
+    Conn.Execute(QStringLiteral("CREATE TEMP TABLE bm_rows AS SELECT g AS id, md5((g * %1)::text)::varchar(32) AS "
+                                "name FROM generate_series(1, %2) AS g")
+                     .arg(Seed)
+                     .arg(N));
+    Table.SetConnection(&Conn);
+    Table.SetTableName("bm_rows");
+    Table.SetIndexFieldNames("name");
+    Table.Open();
+  }
+  TADOTable* get() { return &Table; }
+
+ private:
+  TADOConnection Conn;
+  TADOTable Table;
+};
+
+std::unique_ptr<TServerRows> NamedRows(int N, unsigned Seed) { return std::make_unique<TServerRows>(N, Seed); }
+
+Integer ServerRowCount(TDataSet* DS) {
+  auto* Table = static_cast<TADOTable*>(DS);
+  return Table->Connection()->Execute("SELECT count(*) FROM bm_rows")->Value(0, 0).AsInteger();
 }
 
 int CurrentId(TDataSet* DS) { return DS->FieldByName("id")->AsInteger(); }
@@ -58,15 +79,17 @@ int CurrentId(TDataSet* DS) { return DS->FieldByName("id")->AsInteger(); }
 }
 
 TEST(BookmarkList, RandomSelectionsStaySortedLikeAReference) {
-  auto DS = NamedRows(300, 1);
+  REQUIRE_TEST_DB();
+  auto Rows = NamedRows(300, 1);
+  TADOTable* DS = Rows->get();
   TTestBMList L;
-  L.DS = DS.get();
+  L.DS = DS;
   L.SetLinkActive(true);
   std::set<int> Reference;
   std::mt19937 Rnd(42);
   for (int Step = 0; Step < 1500; ++Step) {
     DS->SetRecNo(1 + Integer(Rnd() % 300));
-    const int Id = CurrentId(DS.get());
+    const int Id = CurrentId(DS);
     const TBookmark B = DS->GetBookmark();
     switch (Rnd() % 4) {
       case 0:
@@ -92,9 +115,11 @@ TEST(BookmarkList, RandomSelectionsStaySortedLikeAReference) {
 }
 
 TEST(BookmarkList, FindGivesInsertionPoints) {
-  auto DS = NamedRows(10, 2);
+  REQUIRE_TEST_DB();
+  auto Rows = NamedRows(10, 2);
+  TADOTable* DS = Rows->get();
   TTestBMList L;
-  L.DS = DS.get();
+  L.DS = DS;
   L.SetLinkActive(true);
   std::vector<TBookmark> Marks;
   for (DS->First(); !DS->Eof(); DS->Next()) Marks.push_back(DS->GetBookmark());
@@ -137,9 +162,11 @@ TEST(BookmarkList, FindGivesInsertionPoints) {
 }
 
 TEST(BookmarkList, LinkStateAndNotifications) {
-  auto DS = NamedRows(20, 3);
+  REQUIRE_TEST_DB();
+  auto Rows = NamedRows(20, 3);
+  TADOTable* DS = Rows->get();
   TTestBMList L;
-  L.DS = DS.get();
+  L.DS = DS;
   EXPECT_FALSE(L.CurrentRowSelected());  // empty: no question to the data set
   L.SetLinkActive(true);
   L.SetCurrentRowSelected(true);
@@ -168,15 +195,17 @@ TEST(BookmarkList, LinkStateAndNotifications) {
 }
 
 TEST(BookmarkList, RefreshDropsRecordsDeletedElsewhereAndResorts) {
-  auto DS = NamedRows(50, 4);
+  REQUIRE_TEST_DB();
+  auto Rows = NamedRows(50, 4);
+  TADOTable* DS = Rows->get();
   TTestBMList L;
-  L.DS = DS.get();
+  L.DS = DS;
   L.SetLinkActive(true);
   std::set<int> Reference;
   for (Integer R = 2; R <= 50; R += 3) {
     DS->SetRecNo(R);
     L.SetCurrentRowSelected(true);
-    Reference.insert(CurrentId(DS.get()));
+    Reference.insert(CurrentId(DS));
   }
   // Delete three of the selected records behind the list's back.
   for (const int Gone : {*Reference.begin(), *std::next(Reference.begin(), 4), *Reference.rbegin()}) {
@@ -194,18 +223,35 @@ TEST(BookmarkList, RefreshDropsRecordsDeletedElsewhereAndResorts) {
   EXPECT_TRUE(ListMatches(L, Reference));
 }
 
-TEST(BookmarkList, DeleteRemovesTheListedRecords) {
-  auto DS = NamedRows(12, 5);
+TEST(BookmarkList, DeleteRemovesTheListedRecordsUpToARefusal) {
+  REQUIRE_TEST_DB();
+  auto Rows = NamedRows(12, 5);
+  TADOTable* DS = Rows->get();
   TTestBMList L;
-  L.DS = DS.get();
+  L.DS = DS;
   L.SetLinkActive(true);
-  for (const Integer R : {1, 4, 12}) {
-    DS->SetRecNo(R);
-    L.SetCurrentRowSelected(true);
-  }
+  auto Select = [&](std::initializer_list<Integer> RecNos) {
+    for (const Integer R : RecNos) {
+      DS->SetRecNo(R);
+      L.SetCurrentRowSelected(true);
+    }
+  };
+  Select({1, 4, 12});
   L.Delete();
   EXPECT_EQ(L.Count(), 0);
   EXPECT_EQ(DS->RecordCount(), 9);
+  EXPECT_EQ(ServerRowCount(DS), 9);
+
+  // The middle record's row goes from the server behind the data set's back: deleting it finds nothing.
+  Select({1, 4, 9});
+  DS->SetRecNo(4);
+  DS->Connection()->Execute(QStringLiteral("DELETE FROM bm_rows WHERE id = %1").arg(CurrentId(DS)));
+  EXPECT_THROW(L.Delete(), Exception);
+  // The last record went before the refusal; the refused one and the first stay listed.
+  EXPECT_EQ(L.Count(), 2);
+  EXPECT_EQ(DS->RecordCount(), 8);
+  EXPECT_EQ(ServerRowCount(DS), 7);
+  EXPECT_FALSE(DS->ControlsDisabled());
 }
 
 }  // namespace

@@ -337,8 +337,8 @@ TEST(ToolHelpers, FontDataComesBackChangingOnlyWhatDiffers) {
 
 TEST(ToolHelpers, ApplicationMessagePostedOnce) {
   const UINT Msg = WM_USER + 0x4E1;
-  PostApplicationMessageOnceEh(Msg, 1, 2);
-  PostApplicationMessageOnceEh(Msg, 3, 4);
+  PostMessageOnceEh(Msg, 1, 2);
+  PostMessageOnceEh(Msg, 3, 4);
   int Found = 0;
   TMsg M;
   while (PeekMessage(&M, nullptr, Msg, Msg, PM_REMOVE)) {
@@ -366,7 +366,7 @@ TEST(Drawing, RotatedTextRunsUpInsideItsRectangle) {
   EXPECT_GT(MaxY - MinY, 3 * (MaxX - MinX));  // the line runs vertically
   EXPECT_GE(MinX, R.Left);
   EXPECT_LT(MaxX, R.Right);
-  EXPECT_GT(MaxY, R.Bottom - 20);  // left-aligned text starts at the bottom
+  EXPECT_GT(MaxY, R.Bottom - 20);             // left-aligned text starts at the bottom
   EXPECT_FALSE(IsWorldTransformedEh(S.C()));  // the canvas is back as it was
 }
 
