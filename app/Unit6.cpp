@@ -1,18 +1,17 @@
 #include "Unit6.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "IniFiles.h"
+#include "KezErp.h"
 
 TDataModule6* DataModule6 = nullptr;
 
 const String DefaultServerName = QStringLiteral("localhost");
 const String DefaultDatabaseName = QStringLiteral("kez_erp_dev");
 const String SuperUserName = QStringLiteral("sys");
-const String SuperUserPassword = QStringLiteral("sys-demo");
 const String ConnectionOptionTail = QStringLiteral(
     ";SSLmode=allow;"
     "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;Fetch=100;"
@@ -37,8 +36,7 @@ String StartupConfigFileName() {
 
 TStartupSettings ReadStartupSettings(const String& ServerArg, const String& DatabaseArg) {
   TStartupSettings S;
-  S.User = SuperUserName;
-  S.Password = SuperUserPassword;
+  S.User = SuperUserName;  // no password is built in: without the file the server must accept the account
   S.Server = DefaultServerName;
   S.Database = DefaultDatabaseName;
   const String File = StartupConfigFileName();
@@ -71,8 +69,7 @@ TDataModule6::~TDataModule6() {
 }
 
 void TDataModule6::DataModuleCreate(TObject*) {
-  const QStringList Args = QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
-  OpenStartupConnection(Args.size() > 1 ? Args[1] : String(), Args.size() > 2 ? Args[2] : String());
+  OpenStartupConnection(ParamStr(1), ParamStr(2));
 }
 
 void TDataModule6::OpenStartupConnection(const String& ServerArg, const String& DatabaseArg) {

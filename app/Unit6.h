@@ -4,7 +4,7 @@
 // Start-up connection: the module opens ADO_DB while it is created, before anybody logs in, with
 //   - the account of the configuration file $XDG_CONFIG_HOME/kez-erp/kez-erp.ini (section [Startup], keys
 //     User and Password; optional Server and Database), see resources/db/README.md;
-//   - without that file, the login dialog's default account (the access code's account "sys");
+//   - without that file, the login dialog's default account (the access code's account "sys") with no password;
 //   - the server and database of the command line (both given), else those of the file, else
 //     DefaultServerName and DefaultDatabaseName.
 // The login then closes ADO_DB, sets ComposeConnectionString(...) for the user and opens it again.
@@ -16,9 +16,8 @@
 // The server and database used when the command line names none.
 extern const String DefaultServerName;    // "localhost"
 extern const String DefaultDatabaseName;  // "kez_erp_dev"
-// The account behind the login dialog's access code.
-extern const String SuperUserName;      // "sys"
-extern const String SuperUserPassword;  // the built-in password
+// The account behind the login dialog's access code (its password comes from the configuration file).
+extern const String SuperUserName;  // "sys"
 // The driver options every connection string of the application ends with (";SSLmode=allow;ReadOnly=0;...").
 extern const String ConnectionOptionTail;
 

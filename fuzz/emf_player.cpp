@@ -2,7 +2,6 @@
 // text records, and playback onto a small image at two scales. No input may crash or hang.
 #include <QGuiApplication>
 #include <QImage>
-
 #include <cstddef>
 #include <cstdint>
 

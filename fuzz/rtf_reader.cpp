@@ -2,7 +2,6 @@
 // worst), writes back as RTF that reads again, and lays out over a few rectangles without a crash.
 #include <QGuiApplication>
 #include <QImage>
-
 #include <cstddef>
 #include <cstdint>
 

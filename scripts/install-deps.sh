@@ -10,6 +10,7 @@ PKGS=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   locales qpdf poppler-utils python3 python3-openpyxl libxml2-utils
+  libreoffice-draw libreoffice-writer
 )
 
 missing=()

@@ -35,6 +35,11 @@ max_connections = 100
 CONF
     ;;
   start)
+    # A socket folder under /tmp may have been cleaned away since the cluster was made.
+    if [ ! -d "$sock" ]; then
+      mkdir -p "$sock"; chmod 755 "$sock"
+      [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$sock"
+    fi
     as_owner "$PGBIN/pg_ctl" -D "$data" -l "$data/server.log" -w -t 60 start >/dev/null
     ;;
   stop)

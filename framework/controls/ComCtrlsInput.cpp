@@ -3,9 +3,9 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
-
 #include <algorithm>
 #include <cmath>
 
@@ -145,8 +145,10 @@ void TCustomUpDown::SetAssociate(TWinControl* Value) {
 void TCustomUpDown::PlaceAtAssociate() {
   if (!FAssociate || FAssociate->Parent() != FParent) return;
   const TRect a = FAssociate->BoundsRect();
-  if (FAlignButton == udRight) SetBounds(a.Right, a.Top, Width(), a.Height());
-  else SetBounds(a.Left - Width(), a.Top, Width(), a.Height());
+  if (FAlignButton == udRight)
+    SetBounds(a.Right, a.Top, Width(), a.Height());
+  else
+    SetBounds(a.Left - Width(), a.Top, Width(), a.Height());
 }
 
 void TCustomUpDown::Loaded() {
@@ -337,6 +339,21 @@ class TPickerWidget : public QDateTimeEdit {
     QDateTimeEdit::resizeEvent(E);
     Place();
   }
+  // A digit typed into a part that is not selected replaces that part, as the platform's picker does
+  // (its parts are always highlighted as a whole), instead of being inserted before the old digits.
+  void keyPressEvent(QKeyEvent* E) override {
+    const bool digit = !E->text().isEmpty() && E->text().at(0).isDigit();
+    if (digit && currentSection() != FTypedSection && lineEdit() && !lineEdit()->hasSelectedText() &&
+        currentSection() != NoSection)
+      setSelectedSection(currentSection());
+    const Section typed = digit ? currentSection() : NoSection;
+    QDateTimeEdit::keyPressEvent(E);
+    FTypedSection = typed;
+  }
+  void focusInEvent(QFocusEvent* E) override {
+    FTypedSection = NoSection;
+    QDateTimeEdit::focusInEvent(E);
+  }
   bool eventFilter(QObject* O, QEvent* E) override {
     if (FOwner && (E->type() == QEvent::Show || E->type() == QEvent::Hide) && O->isWidgetType()) {
       const bool shown = E->type() == QEvent::Show;
@@ -355,6 +372,8 @@ class TPickerWidget : public QDateTimeEdit {
     FCheck->setGeometry(3, (height() - s.height()) / 2, s.width(), s.height());
   }
   bool FWatching = false;
+  // The part the last digit went into: the next digit continues it.
+  Section FTypedSection = NoSection;
 };
 }  // namespace comctrls_detail
 
@@ -399,9 +418,12 @@ void TDateTimePicker::DestroyWnd() {
 String TDateTimePicker::DisplayFormat() const {
   String f = FFormat;
   if (f.isEmpty()) {
-    if (FKind == dtkTime) f = QStringLiteral("H:mm:ss");
-    else if (FDateFormat == dfLong) f = FormatSettings.LongDateFormat;
-    else f = FormatSettings.ShortDateFormat;
+    if (FKind == dtkTime)
+      f = QStringLiteral("H:mm:ss");
+    else if (FDateFormat == dfLong)
+      f = FormatSettings.LongDateFormat;
+    else
+      f = FormatSettings.ShortDateFormat;
     if (FKind == dtkDateTime) f += QStringLiteral(" H:mm:ss");
   }
   // The platform's picture letters are Qt's, except the AM/PM mark.
@@ -522,8 +544,10 @@ bool TDateTimePicker::DroppedDown() const { return FPicker && FPicker->FDropped;
 
 void TDateTimePicker::UserChanged(TDateTime Value) {
   // The picker keeps the part it does not show (the time of a date picker and back).
-  if (FKind == dtkDate) Value = TDateTime(std::floor(double(Value)) + (double(FDateTime) - std::floor(double(FDateTime))));
-  else if (FKind == dtkTime) Value = TDateTime(std::floor(double(FDateTime)) + (double(Value) - std::floor(double(Value))));
+  if (FKind == dtkDate)
+    Value = TDateTime(std::floor(double(Value)) + (double(FDateTime) - std::floor(double(FDateTime))));
+  else if (FKind == dtkTime)
+    Value = TDateTime(std::floor(double(FDateTime)) + (double(Value) - std::floor(double(Value))));
   if (std::abs(double(Value) - double(FDateTime)) < 1e-9) return;
   FDateTime = Value;
   Change();

@@ -5,11 +5,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextList>
-
 #include <cmath>
 
+#include "Clipbrd.h"
 #include "Printers.h"
 #include "StdCtrlsInternal.h"
 #include "SysUtils.h"
@@ -23,7 +24,19 @@ namespace {
 constexpr double PointsPerPixel = 0.75;  // 72 / 96
 
 Integer PxToPt(double Px) { return Integer(std::lround(Px * PointsPerPixel)); }
-double PtToPx(Integer Pt) { return Pt / PointsPerPixel; }
+// Indents and tab stops stay within 22 inches, as the RTF reader keeps them.
+double PtToPx(Integer Pt) { return std::clamp(Pt, -1584, 1584) / PointsPerPixel; }
+
+// The editing widget; it lets the control set the formatting rectangle (EM_SETRECT).
+class TRichTextWidget : public QTextEdit {
+ public:
+  using QAbstractScrollArea::setViewportMargins;
+};
+
+Word RtfClipboardFormat() {
+  static const UINT id = RegisterClipboardFormat(QStringLiteral("Rich Text Format"));
+  return Word(id);
+}
 
 // A block's first character and the position after its last.
 std::pair<int, int> BlockSpan(const QTextCursor& C) {
@@ -152,8 +165,13 @@ QTextCharFormat TTextAttributes::Format() const {
 
 void TTextAttributes::Merge(const QTextCharFormat& F) {
   if (!FRichEdit) return;
-  if (FType == atDefaultText) {
-    QTextDocument* d = FRichEdit->FRich->Document();
+  TCharFormat2 cf{F};
+  FRichEdit->Perform(EM_SETCHARFORMAT, FType == atDefaultText ? SCF_DEFAULT : SCF_SELECTION, &cf);
+}
+
+void TCustomRichEdit::ApplyCharFormat(bool Selection, const QTextCharFormat& F) {
+  if (!Selection) {
+    QTextDocument* d = FRich->Document();
     QFont font = d->defaultFont();
     if (F.hasProperty(QTextFormat::FontFamilies)) font.setFamilies(F.fontFamilies().toStringList());
     if (F.hasProperty(QTextFormat::FontPointSize)) font.setPointSizeF(F.fontPointSize());
@@ -164,10 +182,10 @@ void TTextAttributes::Merge(const QTextCharFormat& F) {
     d->setDefaultFont(font);
     return;
   }
-  QTextCursor c = FRichEdit->Cursor();
+  QTextCursor c = Cursor();
   c.mergeCharFormat(F);
-  FRichEdit->SetCursor(c);
-  if (!c.hasSelection() && FRichEdit->TextEdit()) FRichEdit->TextEdit()->mergeCurrentCharFormat(F);
+  SetCursor(c);
+  if (!c.hasSelection() && FEdit) FEdit->mergeCurrentCharFormat(F);
 }
 
 void TTextAttributes::Assign(TPersistent* Source) {
@@ -279,19 +297,40 @@ QTextBlockFormat TParaAttributes::Format() const {
 
 void TParaAttributes::Apply(const std::function<void(QTextBlockFormat&)>& Change) {
   if (!FRichEdit) return;
-  QTextCursor sel = FRichEdit->Cursor();
-  const auto [from, to] = BlockSpan(sel);
-  QTextDocument* d = FRichEdit->FRich->Document();
-  QTextCursor c(d);
-  c.beginEditBlock();
-  for (QTextBlock b = d->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
-    c.setPosition(b.position());
-    QTextBlockFormat f = b.blockFormat();
-    Change(f);
-    c.setBlockFormat(f);
+  TParaFormat2 pf;
+  pf.Change = Change;
+  FRichEdit->Perform(EM_SETPARAFORMAT, 0, &pf);
+}
+
+void TCustomRichEdit::ApplyParaFormat(const TParaFormat2& Format) {
+  QTextCursor sel = Cursor();
+  QTextDocument* d = FRich->Document();
+  if (Format.Change) {
+    const auto [from, to] = BlockSpan(sel);
+    QTextCursor c(d);
+    c.beginEditBlock();
+    for (QTextBlock b = d->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+      c.setPosition(b.position());
+      QTextBlockFormat f = b.blockFormat();
+      Format.Change(f);
+      c.setBlockFormat(f);
+    }
+    c.endEditBlock();
   }
-  c.endEditBlock();
-  FRichEdit->DocumentChanged();
+  QTextList* list = sel.currentList();
+  if (Format.Numbering == nsBullet && !list) {
+    QTextListFormat lf;
+    lf.setStyle(QTextListFormat::ListDisc);
+    sel.createList(lf);
+  } else if (Format.Numbering == nsNone && list) {
+    const auto [from, to] = BlockSpan(sel);
+    for (QTextBlock b = d->findBlock(from); b.isValid() && b.position() <= to; b = b.next())
+      if (b.textList()) b.textList()->remove(b);
+    QTextBlockFormat f = sel.blockFormat();
+    f.setIndent(0);
+    sel.setBlockFormat(f);
+  }
+  DocumentChanged();
 }
 
 void TParaAttributes::Assign(TPersistent* Source) {
@@ -351,22 +390,9 @@ TNumberingStyle TParaAttributes::Numbering() const {
 }
 void TParaAttributes::SetNumbering(TNumberingStyle Value) {
   if (!FRichEdit) return;
-  QTextCursor c = FRichEdit->Cursor();
-  QTextList* list = c.currentList();
-  if (Value == nsBullet && !list) {
-    QTextListFormat lf;
-    lf.setStyle(QTextListFormat::ListDisc);
-    c.createList(lf);
-  } else if (Value == nsNone && list) {
-    const auto [from, to] = BlockSpan(c);
-    QTextDocument* d = FRichEdit->FRich->Document();
-    for (QTextBlock b = d->findBlock(from); b.isValid() && b.position() <= to; b = b.next())
-      if (b.textList()) b.textList()->remove(b);
-    QTextBlockFormat f = c.blockFormat();
-    f.setIndent(0);
-    c.setBlockFormat(f);
-  }
-  FRichEdit->DocumentChanged();
+  TParaFormat2 pf;
+  pf.Numbering = Value;
+  FRichEdit->Perform(EM_SETPARAFORMAT, 0, &pf);
 }
 
 Integer TParaAttributes::Tab(Byte Index) const {
@@ -410,7 +436,7 @@ TCustomRichEdit::TCustomRichEdit(TComponent* AOwner) : TWinControl(AOwner) {
   QObject::connect(FRich->Document(), &QTextDocument::contentsChanged, FRich->Document(), [this] {
     if (FSyncing) return;
     DocumentChanged();
-    Change();
+    NotifyChange();
   });
 }
 
@@ -447,7 +473,7 @@ void TCustomRichEdit::SetRtfText(const String& Value) {
   --FSyncing;
   FCursor->setPosition(0);
   DocumentChanged();
-  Change();
+  NotifyChange();
 }
 
 void TCustomRichEdit::SetTextValue(const String& Value) {
@@ -465,7 +491,7 @@ void TCustomRichEdit::SetCursor(const QTextCursor& C) {
     FEdit->setTextCursor(C);
   else
     *FCursor = C;
-  SelectionChange();
+  if (FEventMask & ENM_SELCHANGE) SelectionChange();
 }
 
 Integer TCustomRichEdit::SelStart() const { return Cursor().selectionStart(); }
@@ -532,6 +558,20 @@ void TCustomRichEdit::Clear() {
   DocumentChanged();
 }
 
+TPoint TCustomRichEdit::CaretPos() const {
+  const QTextCursor c = Cursor();
+  const QTextBlock b = FRich->Document()->findBlock(c.selectionStart());
+  return TPoint(c.selectionStart() - b.position(), b.blockNumber());
+}
+
+void TCustomRichEdit::SetCaretPos(const TPoint& Value) {
+  const QTextBlock b = FRich->Document()->findBlockByNumber(std::max(0, Value.Y));
+  if (!b.isValid()) return;
+  QTextCursor c = Cursor();
+  c.setPosition(b.position() + std::clamp(Value.X, 0, b.length() - 1));
+  SetCursor(c);
+}
+
 Integer TCustomRichEdit::FindText(const String& SearchStr, Integer StartPos, Integer Length,
                                   const TSearchTypes& Options) {
   if (SearchStr.isEmpty()) return -1;
@@ -548,13 +588,38 @@ Integer TCustomRichEdit::FindText(const String& SearchStr, Integer StartPos, Int
 }
 
 void TCustomRichEdit::CopyToClipboard() {
-  if (FEdit) FEdit->copy();
+  const QTextCursor c = Cursor();
+  if (!c.hasSelection()) return;
+  String text = SelText();
+  text.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
+  TClipboard* cb = Clipboard();
+  cb->Open();
+  try {
+    cb->Clear();
+    cb->SetAsText(text);
+    cb->SetBuffer(RtfClipboardFormat(), DocumentToRtf(FRich->Document(), c.selectionStart(), c.selectionEnd()));
+  } catch (...) {
+    cb->Close();
+    throw;
+  }
+  cb->Close();
 }
 void TCustomRichEdit::CutToClipboard() {
-  if (FEdit && !FReadOnly) FEdit->cut();
+  if (FReadOnly || !Cursor().hasSelection()) return;
+  CopyToClipboard();
+  ClearSelection();
 }
 void TCustomRichEdit::PasteFromClipboard() {
-  if (FEdit && !FReadOnly) FEdit->paste();
+  if (FReadOnly) return;
+  TClipboard* cb = Clipboard();
+  QTextCursor c = Cursor();
+  const QByteArray rtf = cb->HasFormat(RtfClipboardFormat()) ? cb->GetBuffer(RtfClipboardFormat()) : QByteArray();
+  if (IsRtfText(rtf)) {
+    InsertRtf(c, rtf);
+    SetCursor(c);
+  } else if (cb->HasFormat(CF_TEXT) || cb->HasFormat(CF_UNICODETEXT)) {
+    SetSelText(cb->AsText());
+  }
 }
 void TCustomRichEdit::Undo() {
   if (!FReadOnly) FRich->Document()->undo();
@@ -606,11 +671,13 @@ void TCustomRichEdit::CreateParams(TCreateParams& Params) {
 }
 
 QWidget* TCustomRichEdit::CreateWidget(const TCreateParams&) {
-  auto* e = new QTextEdit;
+  auto* e = new TRichTextWidget;
   e->setDocument(FRich->Document());
   e->setTextCursor(*FCursor);
   FEdit = e;
-  QObject::connect(e, &QTextEdit::selectionChanged, e, [this] { SelectionChange(); });
+  QObject::connect(e, &QTextEdit::selectionChanged, e, [this] {
+    if (FEventMask & ENM_SELCHANGE) SelectionChange();
+  });
   return e;
 }
 
@@ -641,12 +708,30 @@ void TCustomRichEdit::ApplyState() {
   FEdit->setVerticalScrollBarPolicy(policy(vs));
   FEdit->setLineWrapMode(FWordWrap && !hs ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
   FEdit->setTabChangesFocus(!FWantTabs);
+  ApplyFormatRect();
+}
+
+void TCustomRichEdit::ApplyFormatRect() {
+  auto* w = static_cast<TRichTextWidget*>(FEdit);
+  if (!w) return;
+  if (FFormatRect.IsEmpty()) {
+    w->setViewportMargins(0, 0, 0, 0);
+    return;
+  }
+  // The rectangle is in client coordinates; the viewport sits inside the frame.
+  const QRect vp = w->contentsRect();
+  w->setViewportMargins(std::max(0, FFormatRect.Left - vp.left()), std::max(0, FFormatRect.Top - vp.top()),
+                        std::max(0, vp.right() + 1 - FFormatRect.Right), 0);
 }
 
 void TCustomRichEdit::WMGetDlgCode(TWMGetDlgCode& Message) {
   Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
   if (FWantTabs) Message.Result |= DLGC_WANTTAB;
   if (FWantReturns) Message.Result |= DLGC_WANTALLKEYS;
+}
+
+void TCustomRichEdit::NotifyChange() {
+  if (FEventMask & ENM_CHANGE) Change();
 }
 
 void TCustomRichEdit::Change() {
@@ -766,8 +851,9 @@ bool TCustomRichEdit::EditMessage(TMessage& M) {
         if ((fmt & SF_RTF) && IsRtfText(data)) {
           InsertRtf(c, data);
         } else {
-          String t = (fmt & SF_UNICODE) ? QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2)
-                                        : String(AnsiString::FromBytes(data));
+          String t = (fmt & SF_UNICODE)
+                         ? QString::fromUtf16(reinterpret_cast<const char16_t*>(data.constData()), data.size() / 2)
+                         : String(AnsiString::FromBytes(data));
           t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
           t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
           c.insertText(t);
@@ -784,7 +870,8 @@ bool TCustomRichEdit::EditMessage(TMessage& M) {
         const bool selection = fmt & SFF_SELECTION;
         QByteArray data;
         if (fmt & SF_RTF) {
-          data = selection ? DocumentToRtf(FRich->Document(), sel.selectionStart(), sel.selectionEnd()) : FRich->SaveRtf();
+          data =
+              selection ? DocumentToRtf(FRich->Document(), sel.selectionStart(), sel.selectionEnd()) : FRich->SaveRtf();
         } else {
           String t = selection ? SelText() : FRich->PlainText();
           if (selection) t.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
@@ -802,26 +889,105 @@ bool TCustomRichEdit::EditMessage(TMessage& M) {
         M.Result = LRESULT(at);
       }
       return true;
-    default: return false;
+    case EM_SETCHARFORMAT:
+      if (auto* cf = reinterpret_cast<const TCharFormat2*>(M.LParam)) {
+        ApplyCharFormat(M.WParam & SCF_SELECTION, cf->Format);
+        M.Result = 1;
+      }
+      return true;
+    case EM_SETPARAFORMAT:
+      if (auto* pf = reinterpret_cast<const TParaFormat2*>(M.LParam)) {
+        ApplyParaFormat(*pf);
+        M.Result = 1;
+      }
+      return true;
+    case EM_GETEVENTMASK:
+      M.Result = LRESULT(FEventMask);
+      return true;
+    case EM_SETEVENTMASK:
+      M.Result = LRESULT(FEventMask);
+      FEventMask = DWORD(M.LParam);
+      return true;
+    case EM_SETRECT:
+      FFormatRect = M.LParam ? *reinterpret_cast<const TRect*>(M.LParam) : TRect();
+      ApplyFormatRect();
+      return true;
+    case EM_GETRECT:
+      if (auto* r = reinterpret_cast<TRect*>(M.LParam)) *r = FFormatRect.IsEmpty() ? ClientRect() : FFormatRect;
+      return true;
+    default:
+      return LineMessage(M);
+  }
+}
+
+// Lines are paragraphs: the line of a character, the first character of a line, a line's length.
+bool TCustomRichEdit::LineMessage(TMessage& M) {
+  QTextDocument* d = FRich->Document();
+  const Integer n = FRich->TextLength();
+  const auto blockAt = [&](Integer Pos) { return d->findBlock(std::clamp(Pos, 0, n)); };
+  switch (M.Msg) {
+    case EM_EXLINEFROMCHAR:
+      M.Result = blockAt(Integer(M.LParam)).blockNumber();
+      return true;
+    case EM_LINEFROMCHAR: {
+      const Integer at = Integer(M.WParam);
+      M.Result = blockAt(at < 0 ? SelStart() : at).blockNumber();
+      return true;
+    }
+    case EM_LINEINDEX: {
+      const Integer line = Integer(M.WParam);
+      const QTextBlock b = line < 0 ? blockAt(SelStart()) : d->findBlockByNumber(line);
+      M.Result = b.isValid() ? b.position() : -1;
+      return true;
+    }
+    case EM_LINELENGTH: {
+      const Integer at = Integer(M.WParam);
+      M.Result = blockAt(at < 0 ? SelStart() : at).length() - 1;
+      return true;
+    }
+    default:
+      return false;
   }
 }
 
 void TCustomRichEdit::DefaultHandler(void* MessagePtr) {
   TMessage& m = *static_cast<TMessage*>(MessagePtr);
-  if (!stdctrls_detail::IsNativeMessage(this, m)) {
+  // Messages sent while the base constructor runs find no document yet.
+  if (FRich && !stdctrls_detail::IsNativeMessage(this, m)) {
     if (EditMessage(m)) return;
     switch (m.Msg) {
-      case WM_CUT: CutToClipboard(); return;
-      case WM_COPY: CopyToClipboard(); return;
-      case WM_PASTE: PasteFromClipboard(); return;
-      case WM_CLEAR: ClearSelection(); return;
+      case WM_CUT:
+        CutToClipboard();
+        return;
+      case WM_COPY:
+        CopyToClipboard();
+        return;
+      case WM_PASTE:
+        PasteFromClipboard();
+        return;
+      case WM_CLEAR:
+        ClearSelection();
+        return;
       case WM_UNDO:
-      case EM_UNDO: Undo(); return;
-      case EM_GETMODIFY: m.Result = Modified() ? 1 : 0; return;
-      case EM_SETMODIFY: SetModified(m.WParam != 0); return;
-      case EM_GETLINECOUNT: m.Result = std::max<Integer>(1, FRich->Document()->blockCount()); return;
-      case EM_SETREADONLY: SetReadOnly(m.WParam != 0); m.Result = 1; return;
-      case EM_LIMITTEXT: SetMaxLength(Integer(m.WParam)); return;
+      case EM_UNDO:
+        Undo();
+        return;
+      case EM_GETMODIFY:
+        m.Result = Modified() ? 1 : 0;
+        return;
+      case EM_SETMODIFY:
+        SetModified(m.WParam != 0);
+        return;
+      case EM_GETLINECOUNT:
+        m.Result = std::max<Integer>(1, FRich->Document()->blockCount());
+        return;
+      case EM_SETREADONLY:
+        SetReadOnly(m.WParam != 0);
+        m.Result = 1;
+        return;
+      case EM_LIMITTEXT:
+        SetMaxLength(Integer(m.WParam));
+        return;
       case EM_GETSEL:
         if (auto* s = reinterpret_cast<DWORD*>(m.WParam)) *s = DWORD(SelStart());
         if (auto* e = reinterpret_cast<DWORD*>(m.LParam)) *e = DWORD(SelStart() + SelLength());
@@ -839,28 +1005,29 @@ void TCustomRichEdit::DefaultHandler(void* MessagePtr) {
       case EM_REPLACESEL:
         if (auto* s = reinterpret_cast<const String*>(m.LParam)) SetSelText(*s);
         return;
-      default: break;
+      default:
+        break;
     }
   }
   TWinControl::DefaultHandler(MessagePtr);
 }
 
 PUBLISHED_BEGIN(TCustomRichEdit)
-PUBLISH_PROPERTY(Alignment, &TCustomRichEdit::Alignment, &TCustomRichEdit::SetAlignment).Default(taLeftJustify);
-PUBLISH_PROPERTY(BorderStyle, &TCustomRichEdit::BorderStyle, &TCustomRichEdit::SetBorderStyle).Default(bsSingle);
-PUBLISH_PROPERTY(HideScrollBars, &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars).Default(true);
-PUBLISH_PROPERTY(HideSelection, &TCustomRichEdit::HideSelection, &TCustomRichEdit::SetHideSelection).Default(true);
-PUBLISH_PROPERTY(Lines, &TCustomRichEdit::Lines, &TCustomRichEdit::SetLines);
-PUBLISH_PROPERTY(MaxLength, &TCustomRichEdit::MaxLength, &TCustomRichEdit::SetMaxLength).Default(0);
-PUBLISH_PROPERTY(PlainText, &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText).Default(false);
-PUBLISH_PROPERTY(ReadOnly, &TCustomRichEdit::ReadOnly, &TCustomRichEdit::SetReadOnly).Default(false);
-PUBLISH_PROPERTY(ScrollBars, &TCustomRichEdit::ScrollBars, &TCustomRichEdit::SetScrollBars).Default(ssNone);
-PUBLISH_PROPERTY(TabStop, &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
-PUBLISH_PROPERTY(WantReturns, &TCustomRichEdit::WantReturns, &TCustomRichEdit::SetWantReturns).Default(true);
-PUBLISH_PROPERTY(WantTabs, &TCustomRichEdit::WantTabs, &TCustomRichEdit::SetWantTabs).Default(false);
-PUBLISH_PROPERTY(WordWrap, &TCustomRichEdit::WordWrap, &TCustomRichEdit::SetWordWrap).Default(true);
-PUBLISH_EVENT(OnChange);
-PUBLISH_EVENT(OnSelectionChange);
+  PUBLISH_PROPERTY(Alignment, &TCustomRichEdit::Alignment, &TCustomRichEdit::SetAlignment).Default(taLeftJustify);
+  PUBLISH_PROPERTY(BorderStyle, &TCustomRichEdit::BorderStyle, &TCustomRichEdit::SetBorderStyle).Default(bsSingle);
+  PUBLISH_PROPERTY(HideScrollBars, &TCustomRichEdit::HideScrollBars, &TCustomRichEdit::SetHideScrollBars).Default(true);
+  PUBLISH_PROPERTY(HideSelection, &TCustomRichEdit::HideSelection, &TCustomRichEdit::SetHideSelection).Default(true);
+  PUBLISH_PROPERTY(Lines, &TCustomRichEdit::Lines, &TCustomRichEdit::SetLines);
+  PUBLISH_PROPERTY(MaxLength, &TCustomRichEdit::MaxLength, &TCustomRichEdit::SetMaxLength).Default(0);
+  PUBLISH_PROPERTY(PlainText, &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText).Default(false);
+  PUBLISH_PROPERTY(ReadOnly, &TCustomRichEdit::ReadOnly, &TCustomRichEdit::SetReadOnly).Default(false);
+  PUBLISH_PROPERTY(ScrollBars, &TCustomRichEdit::ScrollBars, &TCustomRichEdit::SetScrollBars).Default(ssNone);
+  PUBLISH_PROPERTY(TabStop, &TWinControl::TabStop, &TWinControl::SetTabStop).Default(true);
+  PUBLISH_PROPERTY(WantReturns, &TCustomRichEdit::WantReturns, &TCustomRichEdit::SetWantReturns).Default(true);
+  PUBLISH_PROPERTY(WantTabs, &TCustomRichEdit::WantTabs, &TCustomRichEdit::SetWantTabs).Default(false);
+  PUBLISH_PROPERTY(WordWrap, &TCustomRichEdit::WordWrap, &TCustomRichEdit::SetWordWrap).Default(true);
+  PUBLISH_EVENT(OnChange);
+  PUBLISH_EVENT(OnSelectionChange);
 PUBLISHED_END
 
 namespace {

@@ -3,11 +3,15 @@
 // services). Lines load and save RTF unless PlainText is set; the selection, its character attributes and
 // the paragraph attributes work on the document; the rich-edit messages the libraries send are answered
 // (EM_FORMATRANGE, EM_GETTEXTLENGTHEX, EM_EXLIMITTEXT, EM_SETTARGETDEVICE, EM_GETTEXTRANGE, EM_EXGETSEL,
-// EM_EXSETSEL, EM_STREAMIN, EM_STREAMOUT). Character positions count a paragraph break as one.
+// EM_EXSETSEL, EM_STREAMIN, EM_STREAMOUT, EM_SETCHARFORMAT, EM_SETPARAFORMAT, EM_SETEVENTMASK, the line
+// messages, EM_SETRECT). Character positions count a paragraph break as one; a line is a paragraph.
+// The attribute objects change formats only through EM_SETCHARFORMAT and EM_SETPARAFORMAT, so a
+// descendant that handles those messages decides whether a change happens (data-aware editors first put
+// their data set into edit state).
 #pragma once
 
 #include <QTextFormat>
-
+#include <functional>
 #include <memory>
 
 #include "Controls.h"
@@ -25,10 +29,13 @@ constexpr Cardinal EM_EXLIMITTEXT = WM_USER + 53;
 constexpr Cardinal EM_EXLINEFROMCHAR = WM_USER + 54;
 constexpr Cardinal EM_EXSETSEL = WM_USER + 55;
 constexpr Cardinal EM_FORMATRANGE = WM_USER + 57;
+constexpr Cardinal EM_GETEVENTMASK = WM_USER + 59;
 constexpr Cardinal EM_GETSELTEXT = WM_USER + 62;
 constexpr Cardinal EM_HIDESELECTION = WM_USER + 63;
 constexpr Cardinal EM_SETBKGNDCOLOR = WM_USER + 67;
+constexpr Cardinal EM_SETCHARFORMAT = WM_USER + 68;
 constexpr Cardinal EM_SETEVENTMASK = WM_USER + 69;
+constexpr Cardinal EM_SETPARAFORMAT = WM_USER + 71;
 constexpr Cardinal EM_SETTARGETDEVICE = WM_USER + 72;
 constexpr Cardinal EM_STREAMIN = WM_USER + 73;
 constexpr Cardinal EM_STREAMOUT = WM_USER + 74;
@@ -84,6 +91,29 @@ struct TEditStream {
   TEditStreamCallBack pfnCallback;
 };
 using EDITSTREAM = TEditStream;
+
+// EM_SETEVENTMASK / EM_GETEVENTMASK: the notifications the control sends (OnChange with ENM_CHANGE,
+// OnSelectionChange with ENM_SELCHANGE). EM_SETEVENTMASK answers the previous mask.
+constexpr DWORD ENM_NONE = 0;
+constexpr DWORD ENM_CHANGE = 0x00000001;
+constexpr DWORD ENM_PROTECTED = 0x00200000;
+constexpr DWORD ENM_REQUESTRESIZE = 0x00040000;
+constexpr DWORD ENM_SELCHANGE = 0x00080000;
+
+// EM_SETCHARFORMAT (WParam SCF_SELECTION or SCF_DEFAULT) merges Format into the selection or into the
+// format of new text; EM_SETPARAFORMAT applies Change (and Numbering) to every paragraph the selection
+// touches. Both answer 1.
+constexpr WPARAM SCF_DEFAULT = 0x0000;
+constexpr WPARAM SCF_SELECTION = 0x0001;
+struct TCharFormat2 {
+  QTextCharFormat Format;
+};
+using CHARFORMAT2 = TCharFormat2;
+struct TParaFormat2 {
+  std::function<void(QTextBlockFormat&)> Change;  // may be empty
+  Integer Numbering = -1;                         // a TNumberingStyle, -1: unchanged
+};
+using PARAFORMAT2 = TParaFormat2;
 
 // ---- attributes -------------------------------------------------------------------------------------------
 enum TAttributeType { atSelected, atDefaultText };
@@ -193,9 +223,14 @@ class TCustomRichEdit : public TWinControl {
   void SelectAll();
   void ClearSelection();
   void Clear();
+  // The caret as (column, line), lines being paragraphs (EM_EXLINEFROMCHAR, EM_LINEINDEX).
+  TPoint CaretPos() const;
+  void SetCaretPos(const TPoint& Value);
   // Position of SearchStr in StartPos..StartPos+Length, or -1.
   Integer FindText(const String& SearchStr, Integer StartPos, Integer Length, const TSearchTypes& Options);
   Integer GetTextLen() const { return FRich->TextLength(); }
+  // The selection goes to the clipboard as RTF and as text; pasting takes RTF when it is there. Works with
+  // or without a window.
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
@@ -264,6 +299,11 @@ class TCustomRichEdit : public TWinControl {
   void ApplyDefaultFont();
   void DocumentChanged();
   bool EditMessage(TMessage& M);
+  bool LineMessage(TMessage& M);
+  void ApplyCharFormat(bool Selection, const QTextCharFormat& F);
+  void ApplyParaFormat(const TParaFormat2& Format);
+  void NotifyChange();
+  void ApplyFormatRect();
   std::unique_ptr<TRichTextDocument> FRich;
   std::unique_ptr<QTextCursor> FCursor;  // the selection while there is no window
   std::unique_ptr<TStrings> FLines;
@@ -282,6 +322,8 @@ class TCustomRichEdit : public TWinControl {
   bool FWantReturns = true;
   TAlignment FAlignment = taLeftJustify;
   TBorderStyle FBorderStyle = bsSingle;
+  DWORD FEventMask = ENM_CHANGE | ENM_SELCHANGE | ENM_REQUESTRESIZE | ENM_PROTECTED;
+  TRect FFormatRect;  // EM_SETRECT in client coordinates; empty: the whole client area
   Integer FSyncing = 0;
 };
 

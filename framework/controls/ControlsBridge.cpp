@@ -382,29 +382,10 @@ bool TBridge::HandleMouse(QWidget* Receiver, QMouseEvent* E) {
   const LRESULT hit = SafePerform(c, WM_NCHITTEST, 0, screenPos);
   if (guard.isNull() || FindControl(guard) != c) return true;
 
-  Cardinal msg = 0;
-  const Qt::MouseButton b = E->button();
-  const int base = b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0;
-  static const Cardinal Down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-  static const Cardinal Up[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-  static const Cardinal Dbl[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
-  switch (E->type()) {
-    case QEvent::MouseMove:
-      msg = WM_MOUSEMOVE;
-      break;
-    case QEvent::MouseButtonPress:
-      msg = Down[base];
-      break;
-    case QEvent::MouseButtonRelease:
-      msg = Up[base];
-      break;
-    case QEvent::MouseButtonDblClick:
-      msg = (c->FClassStyle & CS_DBLCLKS) ? Dbl[base] : Down[base];
-      break;
-    default:
-      return false;
-  }
-  if (b == Qt::XButton1 || b == Qt::XButton2) return false;
+  const Cardinal msg = E->type() == QEvent::MouseMove
+                           ? Cardinal(WM_MOUSEMOVE)
+                           : ButtonMessage(E->type(), E->button(), (c->FClassStyle & CS_DBLCLKS) != 0);
+  if (msg == 0) return false;
 
   SetCursorWidget(h);
   SafePerform(c, WM_SETCURSOR, WPARAM(h), LPARAM(MAKELPARAM(Word(hit), Word(msg))));

@@ -4,6 +4,7 @@
 
 #include <QCursor>
 #include <QEvent>
+#include <QFont>
 #include <QHash>
 #include <QPointer>
 #include <QRegion>
@@ -174,5 +175,13 @@ void ClearQuit();
 
 // Frame metrics of top-level windows by border style: left, top (caption), right, bottom.
 TRect FrameMetrics(TFormBorderStyle Style, bool HasCaption);
+
+// The message of a mouse-button event (WM_LBUTTONDOWN ...; a double click without DoubleClicks is a
+// press); 0 for other events and for the extra buttons.
+Cardinal ButtonMessage(QEvent::Type Type, Qt::MouseButton Button, bool DoubleClicks = true);
+
+// The font with the untranslated name of its face style ("Bold Italic") when the family has one: Qt's font
+// dialog matches a style by name, and the translated name it derives by itself matches none.
+QFont WithFaceStyleName(QFont Font);
 
 }  // namespace controls_detail

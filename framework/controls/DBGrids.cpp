@@ -2,7 +2,6 @@
 #include "DBGrids.h"
 
 #include <QScrollBar>
-
 #include <algorithm>
 
 #include "Dialogs.h"
@@ -66,47 +65,50 @@ void SetExpandedDummy(TColumn*, bool) {}
 }  // namespace
 
 PUBLISHED_BEGIN(TColumnTitle)
-PUBLISH_PROPERTY(Alignment, &TColumnTitle::Alignment, &TColumnTitle::SetAlignment).Stored(&TColumnTitle::IsAlignmentStored);
-PUBLISH_PROPERTY(Caption, &TColumnTitle::Caption, &TColumnTitle::SetCaption).Stored(&TColumnTitle::IsCaptionStored);
-PUBLISH_PROPERTY(Color, &TColumnTitle::Color, &TColumnTitle::SetColor)
-    .Type(TColorTypeInfo())
-    .Stored(&TColumnTitle::IsColorStored);
-PUBLISH_PROPERTY(Font, &TColumnTitle::Font, &TColumnTitle::SetFont).Stored(&TColumnTitle::IsFontStored);
+  PUBLISH_PROPERTY(Alignment, &TColumnTitle::Alignment, &TColumnTitle::SetAlignment)
+      .Stored(&TColumnTitle::IsAlignmentStored);
+  PUBLISH_PROPERTY(Caption, &TColumnTitle::Caption, &TColumnTitle::SetCaption).Stored(&TColumnTitle::IsCaptionStored);
+  PUBLISH_PROPERTY(Color, &TColumnTitle::Color, &TColumnTitle::SetColor)
+      .Type(TColorTypeInfo())
+      .Stored(&TColumnTitle::IsColorStored);
+  PUBLISH_PROPERTY(Font, &TColumnTitle::Font, &TColumnTitle::SetFont).Stored(&TColumnTitle::IsFontStored);
 PUBLISHED_END
 
 PUBLISHED_BEGIN(TColumn)
-PUBLISH_PROPERTY(Alignment, &TColumn::Alignment, &TColumn::SetAlignment).Stored(&TColumn::IsAlignmentStored);
-PUBLISH_PROPERTY(ButtonStyle, &TColumn::ButtonStyle, &TColumn::SetButtonStyle).Default(cbsAuto);
-PUBLISH_PROPERTY(Color, &TColumn::Color, &TColumn::SetColor).Type(TColorTypeInfo()).Stored(&TColumn::IsColorStored);
-PUBLISH_PROPERTY(DropDownRows, &TColumn::DropDownRows, &TColumn::SetDropDownRows).Default(7);
-PUBLISH_PROPERTY(Expanded, &ExpandedDummy, &SetExpandedDummy).Default(true);
-PUBLISH_PROPERTY(FieldName, &TColumn::FieldName, &TColumn::SetFieldName);
-PUBLISH_PROPERTY(Font, &TColumn::Font, &TColumn::SetFont).Stored(&TColumn::IsFontStored);
-PUBLISH_PROPERTY(PickList, &TColumn::PickList, &TColumn::SetPickList);
-PUBLISH_PROPERTY(ReadOnly, &TColumn::ReadOnly, &TColumn::SetReadOnly).Stored(&TColumn::IsReadOnlyStored);
-PUBLISH_PROPERTY(Title, &TColumn::Title, &TColumn::SetTitle);
-PUBLISH_PROPERTY(Width, &TColumn::Width, &TColumn::SetWidth).Stored(&TColumn::IsWidthStored);
-PUBLISH_PROPERTY(Visible, &TColumn::Visible, &TColumn::SetVisible).Default(true);
+  PUBLISH_PROPERTY(Alignment, &TColumn::Alignment, &TColumn::SetAlignment).Stored(&TColumn::IsAlignmentStored);
+  PUBLISH_PROPERTY(ButtonStyle, &TColumn::ButtonStyle, &TColumn::SetButtonStyle).Default(cbsAuto);
+  PUBLISH_PROPERTY(Color, &TColumn::Color, &TColumn::SetColor).Type(TColorTypeInfo()).Stored(&TColumn::IsColorStored);
+  PUBLISH_PROPERTY(DropDownRows, &TColumn::DropDownRows, &TColumn::SetDropDownRows).Default(7);
+  PUBLISH_PROPERTY(Expanded, &ExpandedDummy, &SetExpandedDummy).Default(true);
+  PUBLISH_PROPERTY(FieldName, &TColumn::FieldName, &TColumn::SetFieldName);
+  PUBLISH_PROPERTY(Font, &TColumn::Font, &TColumn::SetFont).Stored(&TColumn::IsFontStored);
+  PUBLISH_PROPERTY(PickList, &TColumn::PickList, &TColumn::SetPickList);
+  PUBLISH_PROPERTY(ReadOnly, &TColumn::ReadOnly, &TColumn::SetReadOnly).Stored(&TColumn::IsReadOnlyStored);
+  PUBLISH_PROPERTY(Title, &TColumn::Title, &TColumn::SetTitle);
+  PUBLISH_PROPERTY(Width, &TColumn::Width, &TColumn::SetWidth).Stored(&TColumn::IsWidthStored);
+  PUBLISH_PROPERTY(Visible, &TColumn::Visible, &TColumn::SetVisible).Default(true);
 PUBLISHED_END
 
 PUBLISHED_BEGIN(TCustomDBGrid)
-PUBLISH_PROPERTY(Color, &TControl::Color, &TControl::SetColor).Type(TColorTypeInfo()).Stored(&IsColorStored)
-    .Default(clWindow);
-PUBLISH_PROPERTY(Columns, &TCustomDBGrid::Columns, &TCustomDBGrid::SetColumns).Stored(&IsColumnsStored);
-PUBLISH_PROPERTY(DataSource, &TCustomDBGrid::DataSource, &TCustomDBGrid::SetDataSource);
-PUBLISH_PROPERTY(Options, &TCustomDBGrid::Options, &TCustomDBGrid::SetOptions)
-    .Default(TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
-                            dgConfirmDelete, dgCancelOnExit, dgTitleClick, dgTitleHotTrack});
-PUBLISH_PROPERTY(ReadOnly, &TCustomDBGrid::ReadOnly, &TCustomDBGrid::SetReadOnly).Default(false);
-PUBLISH_PROPERTY(TitleFont, &TCustomDBGrid::TitleFont, &TCustomDBGrid::SetTitleFont).Stored(&IsTitleFontStored);
-PUBLISH_EVENT(OnCellClick);
-PUBLISH_EVENT(OnColEnter);
-PUBLISH_EVENT(OnColExit);
-PUBLISH_EVENT(OnColumnMoved);
-PUBLISH_EVENT(OnDrawColumnCell);
-PUBLISH_EVENT(OnDrawDataCell);
-PUBLISH_EVENT(OnEditButtonClick);
-PUBLISH_EVENT(OnTitleClick);
+  PUBLISH_PROPERTY(Color, &TControl::Color, &TControl::SetColor)
+      .Type(TColorTypeInfo())
+      .Stored(&IsColorStored)
+      .Default(clWindow);
+  PUBLISH_PROPERTY(Columns, &TCustomDBGrid::Columns, &TCustomDBGrid::SetColumns).Stored(&IsColumnsStored);
+  PUBLISH_PROPERTY(DataSource, &TCustomDBGrid::DataSource, &TCustomDBGrid::SetDataSource);
+  PUBLISH_PROPERTY(Options, &TCustomDBGrid::Options, &TCustomDBGrid::SetOptions)
+      .Default(TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                              dgConfirmDelete, dgCancelOnExit, dgTitleClick, dgTitleHotTrack});
+  PUBLISH_PROPERTY(ReadOnly, &TCustomDBGrid::ReadOnly, &TCustomDBGrid::SetReadOnly).Default(false);
+  PUBLISH_PROPERTY(TitleFont, &TCustomDBGrid::TitleFont, &TCustomDBGrid::SetTitleFont).Stored(&IsTitleFontStored);
+  PUBLISH_EVENT(OnCellClick);
+  PUBLISH_EVENT(OnColEnter);
+  PUBLISH_EVENT(OnColExit);
+  PUBLISH_EVENT(OnColumnMoved);
+  PUBLISH_EVENT(OnDrawColumnCell);
+  PUBLISH_EVENT(OnDrawDataCell);
+  PUBLISH_EVENT(OnEditButtonClick);
+  PUBLISH_EVENT(OnTitleClick);
 PUBLISHED_END
 
 // ---- TColumnTitle ---------------------------------------------------------------------------------------------
@@ -196,9 +198,7 @@ void TColumnTitle::SetFont(TFont* Value) {
 }
 
 bool TColumnTitle::IsCaptionStored() const { return FColumn && FColumn->FAssignedValues.Contains(cvTitleCaption); }
-bool TColumnTitle::IsAlignmentStored() const {
-  return FColumn && FColumn->FAssignedValues.Contains(cvTitleAlignment);
-}
+bool TColumnTitle::IsAlignmentStored() const { return FColumn && FColumn->FAssignedValues.Contains(cvTitleAlignment); }
 bool TColumnTitle::IsColorStored() const { return FColumn && FColumn->FAssignedValues.Contains(cvTitleColor); }
 bool TColumnTitle::IsFontStored() const { return FColumn && FColumn->FAssignedValues.Contains(cvTitleFont); }
 
@@ -435,13 +435,17 @@ bool TBookmarkList::Find(const TBookmark& Item, Integer& Index) const {
   while (lo <= hi) {
     const Integer mid = (lo + hi) / 2;
     const Integer c = ds ? ds->CompareBookmarks(FList[size_t(mid)], Item)
-                         : (FList[size_t(mid)] < Item ? -1 : FList[size_t(mid)] == Item ? 0 : 1);
+                         : (FList[size_t(mid)] < Item    ? -1
+                            : FList[size_t(mid)] == Item ? 0
+                                                         : 1);
     if (c == 0) {
       Index = mid;
       return true;
     }
-    if (c < 0) lo = mid + 1;
-    else hi = mid - 1;
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid - 1;
   }
   Index = lo;
   return false;
@@ -468,8 +472,10 @@ void TBookmarkList::SetCurrentRowSelected(bool Value) {
   Integer i = 0;
   const bool found = Find(b, i);
   if (found == Value) return;
-  if (Value) FList.insert(FList.begin() + i, b);
-  else FList.erase(FList.begin() + i);
+  if (Value)
+    FList.insert(FList.begin() + i, b);
+  else
+    FList.erase(FList.begin() + i);
   FGrid->InvalidateRow(FGrid->Row());
 }
 
@@ -522,8 +528,8 @@ TCustomDBGrid::TCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
   FTitleFont->Assign(Font());
   FTitleFont->OnChange = [this](TObject*) { LayoutChanged(); };
   FBookmarks = std::make_unique<TBookmarkList>(this);
-  FDBOptions = TDBGridOptions{dgEditing,  dgTitles,  dgIndicator,     dgColumnResize, dgColLines,   dgRowLines,
-                              dgTabs,     dgConfirmDelete, dgCancelOnExit, dgTitleClick, dgTitleHotTrack};
+  FDBOptions = TDBGridOptions{dgEditing, dgTitles,        dgIndicator,    dgColumnResize, dgColLines,     dgRowLines,
+                              dgTabs,    dgConfirmDelete, dgCancelOnExit, dgTitleClick,   dgTitleHotTrack};
   SetBounds(0, 0, 320, 120);
   InternalLayout();
 }
@@ -648,7 +654,8 @@ void TCustomDBGrid::UpdateRowCount() {
 
 void TCustomDBGrid::UpdateActive() {
   if (FDataLink->Active()) {
-    const Integer r = std::clamp(FTitleOffset + FDataLink->ActiveRecord(), FTitleOffset, std::max(FTitleOffset, RowCount() - 1));
+    const Integer r =
+        std::clamp(FTitleOffset + FDataLink->ActiveRecord(), FTitleOffset, std::max(FTitleOffset, RowCount() - 1));
     if (r != FCurrent.Y) {
       if (FInplaceEdit && FInplaceEdit->IsVisible()) {
         UpdateText();
@@ -817,9 +824,10 @@ void TCustomDBGrid::PrepareCanvas(Integer ACol, Integer ARow, const TRect& ARect
     FDataLink->SetActiveRecord(old);
   }
   if (!highlight)
-    highlight = AState.Contains(gdSelected) && (FDBOptions.Contains(dgAlwaysShowSelection) || Focused() ||
-                                               (FInplaceEdit && FInplaceEdit->Focused()));
-  if (highlight && !(AState.Contains(gdFocused) && !FDBOptions.Contains(dgRowSelect) && FDBOptions.Contains(dgEditing))) {
+    highlight = AState.Contains(gdSelected) &&
+                (FDBOptions.Contains(dgAlwaysShowSelection) || Focused() || (FInplaceEdit && FInplaceEdit->Focused()));
+  if (highlight &&
+      !(AState.Contains(gdFocused) && !FDBOptions.Contains(dgRowSelect) && FDBOptions.Contains(dgEditing))) {
     c->Brush()->SetColor(clHighlight);
     c->Font()->SetColor(clHighlightText);
   }
@@ -877,8 +885,10 @@ void TCustomDBGrid::DrawIndicator(const TRect& Rect, Integer ARow) {
     const TPoint tri[] = {TPoint(cx - 2, cy - 4), TPoint(cx + 2, cy), TPoint(cx - 2, cy + 4)};
     c->Polygon(tri, 3);
   }
-  if (selected && !current) c->Ellipse(cx - 2, cy - 2, cx + 3, cy + 3);
-  else if (selected) c->Ellipse(Rect.Left + 1, cy - 1, Rect.Left + 4, cy + 2);
+  if (selected && !current)
+    c->Ellipse(cx - 2, cy - 2, cx + 3, cy + 3);
+  else if (selected)
+    c->Ellipse(Rect.Left + 1, cy - 1, Rect.Left + 4, cy + 2);
 }
 
 void TCustomDBGrid::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState AState) {
@@ -894,7 +904,8 @@ void TCustomDBGrid::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGr
     static const UINT align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
     TRect t(ARect.Left + 2, ARect.Top + 2, ARect.Right - 2, ARect.Bottom);
     c->Brush()->SetStyle(bsClear);
-    DrawText(c, col->Title()->Caption(), -1, &t, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | align[col->Title()->Alignment()]);
+    DrawText(c, col->Title()->Caption(), -1, &t,
+             DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | align[col->Title()->Alignment()]);
     return;
   }
   if (!FDataLink->Active() || ARow - FTitleOffset >= FDataLink->RecordCount()) return;
@@ -985,24 +996,21 @@ void TCustomDBGrid::SelectRange(Integer, bool Extend) {
     return;
   }
   if (FSelectionAnchor.isEmpty() || !ds->BookmarkValid(FSelectionAnchor)) FSelectionAnchor = ds->GetBookmark();
-  // The records between the anchor and the current one are the selection.
+  // The records between the anchor and the current one are the selection. The walk goes from the current
+  // record to the anchor and back by as many steps, so the rows shown stay where they are.
   const TBookmark cur = ds->GetBookmark();
   FBookmarks->FList.clear();
-  const bool forward = ds->CompareBookmarks(FSelectionAnchor, cur) <= 0;
+  const bool backward = ds->CompareBookmarks(FSelectionAnchor, cur) <= 0;
   ds->DisableControls();
   try {
-    ds->GotoBookmark(FSelectionAnchor);
+    Integer steps = 0;
     for (;;) {
       FBookmarks->SetCurrentRowSelected(true);
-      if (ds->CompareBookmarks(ds->GetBookmark(), cur) == 0) break;
-      if (forward) ds->Next();
-      else ds->Prior();
-      if (ds->Eof() || ds->Bof()) {
-        FBookmarks->SetCurrentRowSelected(true);
-        break;
-      }
+      if (ds->CompareBookmarks(ds->GetBookmark(), FSelectionAnchor) == 0) break;
+      if (ds->MoveBy(backward ? -1 : 1) == 0) break;
+      ++steps;
     }
-    ds->GotoBookmark(cur);
+    ds->MoveBy(backward ? steps : -steps);
   } catch (...) {
     ds->EnableControls();
     throw;
@@ -1023,8 +1031,10 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
     if (multi && !shift) FBookmarks->Clear();
     if (multi && shift && FSelectionAnchor.isEmpty()) FSelectionAnchor = ds->GetBookmark();
     Fn();
-    if (multi && shift) SelectRange(0, true);
-    else if (multi) FSelectionAnchor = ds->GetBookmark();
+    if (multi && shift)
+      SelectRange(0, true);
+    else if (multi)
+      FSelectionAnchor = ds->GetBookmark();
   };
   const Integer page = std::max(1, VisibleRowCount());
   switch (Key) {
@@ -1047,15 +1057,20 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
       move([&] { FDataLink->MoveBy(page); });
       break;
     case VK_HOME:
-      if (ctrl || FDBOptions.Contains(dgRowSelect)) move([&] { ds->First(); });
-      else MoveColumnTo(0);
+      if (ctrl || FDBOptions.Contains(dgRowSelect))
+        move([&] { ds->First(); });
+      else
+        MoveColumnTo(0);
       break;
     case VK_END:
-      if (ctrl || FDBOptions.Contains(dgRowSelect)) move([&] { ds->Last(); });
-      else MoveColumnTo(FColumns->Count() - 1);
+      if (ctrl || FDBOptions.Contains(dgRowSelect))
+        move([&] { ds->Last(); });
+      else
+        MoveColumnTo(FColumns->Count() - 1);
       break;
     case VK_LEFT:
-      if (FDBOptions.Contains(dgRowSelect)) SetLeftCol(LeftCol() - 1);
+      if (FDBOptions.Contains(dgRowSelect))
+        SetLeftCol(LeftCol() - 1);
       else
         for (Integer i = FSelectedCol - 1; i >= 0; --i)
           if (FColumns->Items(i)->Visible()) {
@@ -1064,7 +1079,8 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
           }
       break;
     case VK_RIGHT:
-      if (FDBOptions.Contains(dgRowSelect)) SetLeftCol(LeftCol() + 1);
+      if (FDBOptions.Contains(dgRowSelect))
+        SetLeftCol(LeftCol() + 1);
       else
         for (Integer i = FSelectedCol + 1; i < FColumns->Count(); ++i)
           if (FColumns->Items(i)->Visible()) {
@@ -1107,20 +1123,26 @@ void TCustomDBGrid::KeyDown(Word& Key, TShiftState Shift) {
         const String q = several ? SDeleteMultipleRecordsQuestion : SDeleteRecordQuestion;
         if (!FDBOptions.Contains(dgConfirmDelete) ||
             MessageDlg(q, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrCancel) {
-          if (several) FBookmarks->Delete();
-          else ds->Delete();
+          if (several)
+            FBookmarks->Delete();
+          else
+            ds->Delete();
         }
       } else {
         return;
       }
       break;
     case VK_SPACE:
-      if (multi && ctrl && ds) FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
-      else return;
+      if (multi && ctrl && ds)
+        FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+      else
+        return;
       break;
     case VK_F2:
-      if (FDBOptions.Contains(dgEditing)) ShowEditor();
-      else return;
+      if (FDBOptions.Contains(dgEditing))
+        ShowEditor();
+      else
+        return;
       break;
     default:
       return;
@@ -1142,6 +1164,11 @@ void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
     return;
   }
   if (CanFocus() && !Focused() && !(FInplaceEdit && FInplaceEdit->Focused())) SetFocus();
+  // The second press of a double click is the grid's OnDblClick (the first one has moved to the row).
+  if (Shift.Contains(ssDouble)) {
+    DblClick();
+    return;
+  }
   const TGridCoord cell = MouseCoord(X, Y);
   if (cell.X < 0 || cell.Y < 0) {
     TCustomControl::MouseDown(Button, Shift, X, Y);
@@ -1170,8 +1197,10 @@ void TCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, Integer X,
       if (multi) FSelectionAnchor = ds->GetBookmark();
     }
     if (cell.X >= FIndicatorOffset) {
-      if (!FDBOptions.Contains(dgRowSelect)) MoveColumnTo(RawToDataColumn(cell.X));
-      else FSelectedCol = RawToDataColumn(cell.X);
+      if (!FDBOptions.Contains(dgRowSelect))
+        MoveColumnTo(RawToDataColumn(cell.X));
+      else
+        FSelectedCol = RawToDataColumn(cell.X);
       FCellDownCol = cell.X;
       if (wasCurrent && FDBOptions.Contains(dgEditing) && !Shift.Contains(ssDouble)) ShowEditor();
     }

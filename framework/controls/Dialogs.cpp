@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -306,6 +307,22 @@ String InputBox(const String& ACaption, const String& APrompt, const String& ADe
   return InputQuery(ACaption, APrompt, v) ? v : ADefault;
 }
 
+QFont controls_detail::WithFaceStyleName(QFont Font) {
+  const bool bold = Font.weight() >= QFont::DemiBold, italic = Font.italic();
+  const QStringList wanted =
+      bold && italic ? QStringList{QStringLiteral("Bold Italic"), QStringLiteral("Bold Oblique")}
+      : bold         ? QStringList{QStringLiteral("Bold")}
+      : italic       ? QStringList{QStringLiteral("Italic"), QStringLiteral("Oblique")}
+                     : QStringList{QStringLiteral("Regular"), QStringLiteral("Book"), QStringLiteral("Normal")};
+  const QStringList styles = QFontDatabase::styles(Font.family());
+  for (const QString& w : wanted)
+    if (styles.contains(w)) {
+      Font.setStyleName(w);
+      break;
+    }
+  return Font;
+}
+
 // ---- common dialogs
 // --------------------------------------------------------------------------------------------------
 bool TCommonDialog::RunDialog(QDialog* Dialog) {
@@ -402,7 +419,7 @@ TFontDialog::~TFontDialog() = default;
 
 bool TFontDialog::Execute() {
   if (!qApp) return false;
-  QFontDialog dlg(FFont->QtFont(), nullptr);
+  QFontDialog dlg(WithFaceStyleName(FFont->QtFont()), nullptr);
   dlg.setObjectName(QStringLiteral("FontDialog"));
   dlg.setOption(QFontDialog::DontUseNativeDialog, true);
   if (!RunDialog(&dlg)) return false;
@@ -428,13 +445,22 @@ bool TColorDialog::Execute() {
   QColorDialog dlg(ColorToQColor(FColor), nullptr);
   dlg.setObjectName(QStringLiteral("ColorDialog"));
   dlg.setOption(QColorDialog::DontUseNativeDialog, true);
-  for (Integer i = 0; i < FCustomColors->Count() && i < 16; ++i) {
-    const String v = FCustomColors->ValueFromIndex(i);
+  // "ColorA" .. "ColorP" name the sixteen custom colours; a value is the colour in hexadecimal.
+  for (Integer i = 0; i < FCustomColors->Count(); ++i) {
+    const String name = FCustomColors->Names(i).trimmed().toUpper();
+    if (name.size() != 6 || !name.startsWith(QStringLiteral("COLOR"))) continue;
+    const int slot = name.at(5).unicode() - u'A';
     bool ok = false;
-    const uint bgr = v.toUInt(&ok, 16);
-    if (ok) QColorDialog::setCustomColor(i, ColorToQColor(TColor(bgr)));
+    const uint bgr = FCustomColors->ValueFromIndex(i).trimmed().toUInt(&ok, 16);
+    if (ok && slot >= 0 && slot < 16 && bgr <= 0xFFFFFF) QColorDialog::setCustomColor(slot, ColorToQColor(TColor(bgr)));
   }
   if (!RunDialog(&dlg)) return false;
   FColor = QColorToColor(dlg.selectedColor());
+  // The custom colours come back as the user left them.
+  for (int slot = 0; slot < 16; ++slot)
+    FCustomColors->SetValues(QStringLiteral("Color") + QChar(char16_t(u'A' + slot)),
+                             QStringLiteral("%1")
+                                 .arg(uint(QColorToColor(QColorDialog::customColor(slot))), 6, 16, QLatin1Char('0'))
+                                 .toUpper());
   return true;
 }

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
-
 #include <algorithm>
 
 #include "ControlsInternal.h"
@@ -374,7 +373,9 @@ TRect TCustomGrid::CellRect(Integer ACol, Integer ARow) {
   auto c = std::find_if(cols.begin(), cols.end(), [ACol](const TAxisItem& I) { return I.Index == ACol; });
   auto r = std::find_if(rows.begin(), rows.end(), [ARow](const TAxisItem& I) { return I.Index == ARow; });
   if (c == cols.end() || r == rows.end()) return TRect();
-  return TRect(c->Start, r->Start, c->Start + c->Extent, r->Start + r->Extent);
+  // A cell cut off by the edge of the window reaches only to that edge.
+  return TRect(c->Start, r->Start, std::min(c->Start + c->Extent, ClientWidth()),
+               std::min(r->Start + r->Extent, ClientHeight()));
 }
 
 TGridCoord TCustomGrid::MouseCoord(Integer X, Integer Y) {
@@ -692,8 +693,10 @@ void TCustomGrid::UpdateText() {
 }
 
 void TCustomGrid::SetEditorMode(bool Value) {
-  if (Value) ShowEditor();
-  else HideEditor();
+  if (Value)
+    ShowEditor();
+  else
+    HideEditor();
 }
 
 // ---- painting --------------------------------------------------------------------------------------------------
@@ -703,9 +706,9 @@ void TCustomGrid::PrepareCanvas(Integer ACol, Integer ARow, const TRect& ARect, 
   TCanvas* c = Canvas();
   c->Font()->Assign(Font());
   c->Brush()->SetStyle(bsSolid);
-  const bool highlight = AState.Contains(gdSelected) &&
-                         (!AState.Contains(gdFocused) || FOptions.Contains(goDrawFocusSelected) ||
-                          FOptions.Contains(goRowSelect));
+  const bool highlight =
+      AState.Contains(gdSelected) &&
+      (!AState.Contains(gdFocused) || FOptions.Contains(goDrawFocusSelected) || FOptions.Contains(goRowSelect));
   if (AState.Contains(gdFixed)) {
     c->Brush()->SetColor(FFixedColor);
   } else if (highlight) {
@@ -753,16 +756,20 @@ void TCustomGrid::Paint() {
       const bool horz = fixed ? FOptions.Contains(goFixedHorzLine) : FOptions.Contains(goHorzLine);
       if (FGridLineWidth <= 0) continue;
       c->Brush()->SetColor(fixed ? fixedLine : dataLine);
-      if (vert) c->FillRect(TRect(col.Start + col.Extent, r.Start, col.Start + col.Extent + FGridLineWidth,
-                                  r.Start + r.Extent + FGridLineWidth));
-      if (horz) c->FillRect(TRect(col.Start, r.Start + r.Extent, col.Start + col.Extent + FGridLineWidth,
-                                  r.Start + r.Extent + FGridLineWidth));
+      if (vert)
+        c->FillRect(TRect(col.Start + col.Extent, r.Start, col.Start + col.Extent + FGridLineWidth,
+                          r.Start + r.Extent + FGridLineWidth));
+      if (horz)
+        c->FillRect(TRect(col.Start, r.Start + r.Extent, col.Start + col.Extent + FGridLineWidth,
+                          r.Start + r.Extent + FGridLineWidth));
       if (!vert || !horz) {
         c->Brush()->SetColor(fixed ? FFixedColor : Color());
         if (!vert)
-          c->FillRect(TRect(col.Start + col.Extent, r.Start, col.Start + col.Extent + FGridLineWidth, r.Start + r.Extent));
+          c->FillRect(
+              TRect(col.Start + col.Extent, r.Start, col.Start + col.Extent + FGridLineWidth, r.Start + r.Extent));
         if (!horz)
-          c->FillRect(TRect(col.Start, r.Start + r.Extent, col.Start + col.Extent, r.Start + r.Extent + FGridLineWidth));
+          c->FillRect(
+              TRect(col.Start, r.Start + r.Extent, col.Start + col.Extent, r.Start + r.Extent + FGridLineWidth));
       }
     }
   }
@@ -850,7 +857,8 @@ void TCustomGrid::DestroyWnd() {
 }
 
 bool TCustomGrid::NeedScrollBar(bool Horizontal) {
-  if (Horizontal) return (FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == ssBoth) && MaxLeftCol() > FFixedCols;
+  if (Horizontal)
+    return (FScrollBars == TScrollStyle::ssHorizontal || FScrollBars == ssBoth) && MaxLeftCol() > FFixedCols;
   return (FScrollBars == ssVertical || FScrollBars == ssBoth) && MaxTopRow() > FFixedRows;
 }
 
@@ -870,8 +878,10 @@ void TCustomGrid::ScrollBarParams(bool Horizontal, Integer& Min, Integer& Max, I
 
 void TCustomGrid::ScrollBarChanged(bool Horizontal, Integer Value) {
   if (FSyncing) return;
-  if (Horizontal) SetLeftCol(Value);
-  else SetTopRow(Value);
+  if (Horizontal)
+    SetLeftCol(Value);
+  else
+    SetTopRow(Value);
 }
 
 void TCustomGrid::UpdateScrollBars() {
@@ -893,6 +903,7 @@ void TCustomGrid::UpdateScrollBars() {
   };
   make(FHBar, Qt::Horizontal);
   make(FVBar, Qt::Vertical);
+  const bool hadH = !FHBar->isHidden(), hadV = !FVBar->isHidden();
   // Two passes: one bar's appearance narrows the room of the other.
   for (int pass = 0; pass < 2; ++pass) {
     FHBar->setVisible(NeedScrollBar(true));
@@ -903,8 +914,10 @@ void TCustomGrid::UpdateScrollBars() {
   const Integer sv = GetSystemMetrics(SM_CXVSCROLL), sh = GetSystemMetrics(SM_CYHSCROLL);
   const QRect w = FHandle->rect();
   const bool v = !FVBar->isHidden(), h = !FHBar->isHidden();
-  FVBar->setGeometry(w.width() - base.Right - sv, base.Top, sv, std::max(0, w.height() - base.Top - base.Bottom - (h ? sh : 0)));
-  FHBar->setGeometry(base.Left, w.height() - base.Bottom - sh, std::max(0, w.width() - base.Left - base.Right - (v ? sv : 0)), sh);
+  FVBar->setGeometry(w.width() - base.Right - sv, base.Top, sv,
+                     std::max(0, w.height() - base.Top - base.Bottom - (h ? sh : 0)));
+  FHBar->setGeometry(base.Left, w.height() - base.Bottom - sh,
+                     std::max(0, w.width() - base.Left - base.Right - (v ? sv : 0)), sh);
   for (bool horizontal : {false, true}) {
     QScrollBar* b = horizontal ? FHBar : FVBar;
     Integer lo = 0, hi = 0, page = 1, pos = 0;
@@ -914,6 +927,9 @@ void TCustomGrid::UpdateScrollBars() {
     b->setValue(pos);
   }
   --FSyncing;
+  // A bar that comes or goes changes the client area: the window hears of it as of any resize.
+  if ((hadH != h || hadV != v) && FSyncing == 0)
+    Perform(WM_SIZE, SIZE_RESTORED, LPARAM(MAKELPARAM(Word(ClientWidth()), Word(ClientHeight()))));
 }
 
 void TCustomGrid::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
@@ -1011,8 +1027,10 @@ void TCustomGrid::KeyDown(Word& Key, TShiftState Shift) {
 void TCustomGrid::KeyPress(Char& Key) {
   TCustomControl::KeyPress(Key);
   if (Key == QChar(VK_RETURN) && FOptions.Contains(goEditing) && !FOptions.Contains(goAlwaysShowEditor)) {
-    if (FInplaceEdit && FInplaceEdit->IsVisible()) HideEditor();
-    else ShowEditor();
+    if (FInplaceEdit && FInplaceEdit->IsVisible())
+      HideEditor();
+    else
+      ShowEditor();
     Key = QChar();
   }
 }

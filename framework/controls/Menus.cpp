@@ -228,7 +228,8 @@ void TMenuItem::RebuildSubMenu() {
 void TMenuItem::UpdateAction() {
   if (!FAction) return;
   FAction->setSeparator(IsLine());
-  String text = FCaption;
+  // A line is drawn as a line only: some styles would print a separator's text as a section title.
+  String text = IsLine() ? String() : FCaption;
   if (FShortCut) text += u'\t' + ShortCutToText(FShortCut);
   FAction->setText(text);
   FAction->setCheckable(FChecked || FRadioItem || FAutoCheck);

@@ -510,6 +510,73 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   return result;
 }
 
+Cardinal controls_detail::ButtonMessage(QEvent::Type Type, Qt::MouseButton Button, bool DoubleClicks) {
+  const int base = Button == Qt::LeftButton ? 0 : Button == Qt::RightButton ? 1 : Button == Qt::MiddleButton ? 2 : -1;
+  if (base < 0) return 0;
+  static const Cardinal Down[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
+  static const Cardinal Up[] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
+  static const Cardinal Dbl[] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+  switch (Type) {
+    case QEvent::MouseButtonPress:
+      return Down[base];
+    case QEvent::MouseButtonRelease:
+      return Up[base];
+    case QEvent::MouseButtonDblClick:
+      return DoubleClicks ? Dbl[base] : Down[base];
+    default:
+      return 0;
+  }
+}
+
+namespace {
+// The first mouse-button input waiting for Wnd (any window for nullptr) in the filter range, looked at
+// through the input filter; removed from what waits with PM_REMOVE. Input is held back meanwhile, so
+// nothing of it is handled here.
+bool PeekButtonInput(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) {
+  // Only a look for button messages by number: the message loops' unfiltered looks leave input to Qt.
+  if ((FilterMin == 0 && FilterMax == 0) || FilterMax < WM_LBUTTONDOWN || FilterMin > WM_MBUTTONDBLCLK) return false;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread() || GHolding) return false;
+  HoldInput(true);
+  QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers, 0);
+  GHolding = false;
+  bool found = false;
+  for (auto it = GHeld.begin(); it != GHeld.end(); ++it) {
+    const auto* e = dynamic_cast<const QMouseEvent*>(it->second);
+    const UINT msg = e ? ButtonMessage(e->type(), e->button()) : 0;
+    if (!msg || msg < FilterMin || msg > FilterMax) continue;
+    auto* w = qobject_cast<QWidget*>(it->first.data());
+    HWND h = w ? HandleWidgetOf(w) : nullptr;
+    if (!h || (Wnd && h != Wnd)) continue;
+    const QPoint global = w->mapToGlobal(e->position().toPoint());
+    TPoint client(global.x(), global.y());
+    if (TWinControl* c = FindControl(h)) {
+      client = c->ScreenToClient(client);
+    } else {
+      const QPoint local = static_cast<QWidget*>(h)->mapFromGlobal(global);
+      client = TPoint(local.x(), local.y());
+    }
+    if (Msg) {
+      *Msg = TMsg();
+      Msg->hwnd = h;
+      Msg->message = msg;
+      Msg->wParam = MouseKeysOf(e->buttons(), e->modifiers());
+      Msg->lParam = LPARAM(MAKELPARAM(Word(client.X), Word(client.Y)));
+      Msg->time = GetTickCount();
+      Msg->pt = TPoint(global.x(), global.y());
+    }
+    if (RemoveMsg & PM_REMOVE) {
+      delete it->second;
+      GHeld.erase(it);
+    }
+    found = true;
+    break;
+  }
+  HoldInput(false);
+  return found;
+}
+}  // namespace
+
 BOOL PeekMessage(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) {
   {
     std::lock_guard<std::mutex> g(QueueLock());
@@ -521,6 +588,7 @@ BOOL PeekMessage(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT Remov
       return 1;
     }
   }
+  if (PeekButtonInput(Msg, Wnd, FilterMin, FilterMax, RemoveMsg)) return 1;
   const bool quitWanted = (FilterMin == 0 && FilterMax == 0) || (WM_QUIT >= FilterMin && WM_QUIT <= FilterMax);
   if (GQuit && quitWanted && !Wnd) {
     if (Msg) {

@@ -609,6 +609,8 @@ BOOL PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam);
 LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // The first waiting message for Wnd (0: any window, also thread messages) whose number lies in
 // FilterMin..FilterMax (both 0: any); removed with PM_REMOVE. WM_QUIT is reported when a quit is pending.
+// A look for mouse-button messages by number (a range within WM_LBUTTONDOWN..WM_MBUTTONDBLCLK) also sees the
+// clicks the window system has delivered and nobody has handled yet; PM_REMOVE takes such a click away.
 BOOL PeekMessage(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg);
 // Waits (running Qt's event loop) for a matching message and removes it; FALSE when it is WM_QUIT.
 BOOL GetMessage(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax);

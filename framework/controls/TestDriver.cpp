@@ -5,9 +5,11 @@
 #include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -179,6 +181,17 @@ void TTestDriver::SendMouse(int Type, TControl* Control, const TPoint& ClientPos
   const auto type = QEvent::Type(Type);
   const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : QtButton(Button);
   Qt::MouseButtons buttons = CurrentButtons();
+  // As the window system does: a grabbing widget, or the widget pressed while a button is held, gets the
+  // moves and the release wherever the pointer is.
+  if (type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
+    QWidget* keeper = QWidget::mouseGrabber();
+    if (!keeper && buttons != Qt::NoButton) keeper = FPressed;
+    if (keeper && keeper != target) {
+      target = keeper;
+      local = ToTPoint(keeper->mapFromGlobal(global));
+    }
+  }
+  if (type == QEvent::MouseButtonPress) FPressed = target;
   if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) buttons |= b;
   if (type == QEvent::MouseButtonRelease) buttons &= ~Qt::MouseButtons(b);
   QMouseEvent ev(type, QPointF(ToQPoint(local)), QPointF(global), b, buttons, QtMods(Shift));
@@ -466,10 +479,30 @@ void TTestDriver::ExpectFileDialog(const String& FileName) {
   FExpectations.push_back(e);
 }
 
+void TTestDriver::ExpectFontDialog(const String& Name, Integer Size, TFontStyles Style, bool Accept) {
+  TExpectation e;
+  e.What = TExpectation::Font;
+  e.Value = Name;
+  e.Answer = Size;
+  e.Style = Style;
+  e.Accept = Accept;
+  FExpectations.push_back(e);
+}
+
+void TTestDriver::ExpectColorDialog(TColor Color, bool Accept) {
+  TExpectation e;
+  e.What = TExpectation::Color;
+  e.ColorValue = Color;
+  e.Accept = Accept;
+  FExpectations.push_back(e);
+}
+
 void TTestDriver::Poll() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (!w->isVisible()) continue;
-    if (!qobject_cast<QMessageBox*>(w) && !qobject_cast<QInputDialog*>(w) && !qobject_cast<QFileDialog*>(w)) continue;
+    if (!qobject_cast<QMessageBox*>(w) && !qobject_cast<QInputDialog*>(w) && !qobject_cast<QFileDialog*>(w) &&
+        !qobject_cast<QFontDialog*>(w) && !qobject_cast<QColorDialog*>(w))
+      continue;
     bool seen = false;
     for (const auto& p : FHandled) seen = seen || p == w;
     if (seen) continue;
@@ -483,10 +516,16 @@ void TTestDriver::HandleBox(QWidget* Box) {
   auto* mb = qobject_cast<QMessageBox*>(Box);
   auto* input = qobject_cast<QInputDialog*>(Box);
   auto* file = qobject_cast<QFileDialog*>(Box);
+  auto* font = qobject_cast<QFontDialog*>(Box);
+  auto* color = qobject_cast<QColorDialog*>(Box);
   const String caption = Box->windowTitle();
   const String text = mb ? mb->text() : input ? input->labelText() : String();
   FSeen << caption + QStringLiteral(": ") + text;
-  TExpectation::Kind kind = mb ? TExpectation::Box : input ? TExpectation::Input : TExpectation::File;
+  const TExpectation::Kind kind = mb      ? TExpectation::Box
+                                  : input ? TExpectation::Input
+                                  : file  ? TExpectation::File
+                                  : font  ? TExpectation::Font
+                                          : TExpectation::Color;
   if (FExpectations.empty() || FExpectations.front().What != kind ||
       (kind == TExpectation::Box &&
        !(Matches(FExpectations.front().Text, text) && Matches(FExpectations.front().Caption, caption))) ||
@@ -530,6 +569,27 @@ void TTestDriver::HandleBox(QWidget* Box) {
       QMetaObject::invokeMethod(file, "accept");
     } else {
       file->reject();
+    }
+  } else if (font) {
+    if (e.Accept && e.Value.isEmpty()) {
+      font->accept();
+    } else if (e.Accept) {
+      QFont f(e.Value, int(e.Answer));
+      f.setBold(e.Style.Contains(fsBold));
+      f.setItalic(e.Style.Contains(fsItalic));
+      f.setUnderline(e.Style.Contains(fsUnderline));
+      f.setStrikeOut(e.Style.Contains(fsStrikeOut));
+      font->setCurrentFont(WithFaceStyleName(f));
+      font->accept();
+    } else {
+      font->reject();
+    }
+  } else if (color) {
+    if (e.Accept) {
+      color->setCurrentColor(ColorToQColor(e.ColorValue));
+      color->accept();
+    } else {
+      color->reject();
     }
   }
 }

@@ -93,6 +93,11 @@ class TTestDriver {
   void ExpectInput(const String& Caption, const String& Value, bool Accept = true);
   // An open or save dialog: chooses FileName, or cancels for "".
   void ExpectFileDialog(const String& FileName);
+  // A font dialog: chooses the font Name of Size points (and the styles), or cancels; Name "" accepts the font
+  // the dialog opened with.
+  void ExpectFontDialog(const String& Name, Integer Size, TFontStyles Style = TFontStyles(), bool Accept = true);
+  // A colour dialog: chooses Color, or cancels.
+  void ExpectColorDialog(TColor Color, bool Accept = true);
   bool AllExpectationsMet() const { return FExpectations.empty(); }
   // The boxes seen so far: "caption: text".
   const QStringList& SeenBoxes() const { return FSeen; }
@@ -117,10 +122,12 @@ class TTestDriver {
 
  private:
   struct TExpectation {
-    enum Kind { Box, Input, File } What = Box;
+    enum Kind { Box, Input, File, Font, Color } What = Box;
     String Text;
     String Caption;
     Integer Answer = 0;
+    TFontStyles Style;
+    TColor ColorValue = clBlack;
     String Value;
     bool Accept = true;
   };
@@ -137,6 +144,7 @@ class TTestDriver {
   QStringList FSeen;
   std::deque<TExpectation> FExpectations;
   std::vector<QPointer<QWidget>> FHandled;
+  QPointer<QWidget> FPressed;
   std::unique_ptr<QTimer> FPoller;
   std::unique_ptr<QTimer> FWatchdog;
   std::vector<int> FModalListeners;

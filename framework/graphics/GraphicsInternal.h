@@ -58,7 +58,8 @@ struct TGdiRegion {
 
 // The device-context state of a canvas: device, painter and everything SaveDC keeps.
 struct TCanvasDC {
-  explicit TCanvasDC(TCanvas* AOwner) : Owner(AOwner) {}
+  // Defined below, once Saved is complete (clang needs the element type for the vector's destructor).
+  explicit TCanvasDC(TCanvas* AOwner);
 
   TCanvas* Owner;
   QPaintDevice* Device = nullptr;
@@ -115,6 +116,8 @@ struct TCanvasDC::Saved {
   DWORD Layout;
   std::optional<QRegion> Clip;
 };
+
+inline TCanvasDC::TCanvasDC(TCanvas* AOwner) : Owner(AOwner) {}
 
 namespace graphics_detail {
 // Qt forms of the canvas objects.

@@ -1,7 +1,6 @@
 // TMetafile: the EMF bytes with their header, validation, record enumeration, the text records, DIB
 // conversions shared by the recorder and the player, and the clipboard.
 #include <QPainter>
-
 #include <cmath>
 
 #include "Clipbrd.h"
@@ -120,6 +119,35 @@ bool MetafileRecordText(const TEnhMetaRecord& Record, TMetafileText& Text) {
 // ---- DIBs ------------------------------------------------------------------------------------------------
 namespace graphics_detail {
 
+int DeviceMetric(QPaintDevice::PaintDeviceMetric M, int W, int H, int DpiX, int DpiY) {
+  switch (M) {
+    case QPaintDevice::PdmWidth:
+      return W;
+    case QPaintDevice::PdmHeight:
+      return H;
+    case QPaintDevice::PdmWidthMM:
+      return int(std::lround(W * 25.4 / DpiX));
+    case QPaintDevice::PdmHeightMM:
+      return int(std::lround(H * 25.4 / DpiY));
+    case QPaintDevice::PdmNumColors:
+      return INT_MAX;
+    case QPaintDevice::PdmDepth:
+      return 32;
+    case QPaintDevice::PdmDpiX:
+    case QPaintDevice::PdmPhysicalDpiX:
+      return DpiX;
+    case QPaintDevice::PdmDpiY:
+    case QPaintDevice::PdmPhysicalDpiY:
+      return DpiY;
+    case QPaintDevice::PdmDevicePixelRatio:
+      return 1;
+    case QPaintDevice::PdmDevicePixelRatioScaled:
+      return int(QPaintDevice::devicePixelRatioFScale());
+    default:
+      return 0;
+  }
+}
+
 QImage DibToImage(const Byte* Info, DWORD InfoSize, const Byte* Bits, DWORD BitsSize, bool Alpha, bool* TopDown) {
   if (!Info || InfoSize < 40) return QImage();
   TEmfReader h(Info, InfoSize);
@@ -181,15 +209,23 @@ QImage DibToImage(const Byte* Info, DWORD InfoSize, const Byte* Bits, DWORD Bits
     auto* out = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (Integer x = 0; x < width; ++x) {
       switch (bitCount) {
-        case 1: out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1]; break;
-        case 4: out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]; break;
-        case 8: out[x] = palette[row[x]]; break;
+        case 1:
+          out[x] = palette[(row[x >> 3] >> (7 - (x & 7))) & 1];
+          break;
+        case 4:
+          out[x] = palette[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
+          break;
+        case 8:
+          out[x] = palette[row[x]];
+          break;
         case 16: {
           const DWORD v = DWORD(row[2 * x]) | (DWORD(row[2 * x + 1]) << 8);
           out[x] = qRgb(channel(v, masks[0]), channel(v, masks[1]), channel(v, masks[2]));
           break;
         }
-        case 24: out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+        case 24:
+          out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+          break;
         default: {
           const Byte* q = row + 4 * x;
           const DWORD v = DWORD(q[0]) | (DWORD(q[1]) << 8) | (DWORD(q[2]) << 16) | (DWORD(q[3]) << 24);
@@ -350,8 +386,12 @@ void TMetafile::Adopt(const QByteArray& Bytes, const TEnhMetaHeader& Header) {
   FPxY = PixelsPerHundredthMM(Header.Device.cy, Header.Micrometers.cy, Header.Millimeters.cy);
   FDpiX = std::max(1, Integer(std::lround(FPxX * 2540)));
   FDpiY = std::max(1, Integer(std::lround(FPxY * 2540)));
-  FMMWidth = Header.Frame.Right - Header.Frame.Left;
-  FMMHeight = Header.Frame.Bottom - Header.Frame.Top;
+  // A damaged frame must not overflow: the size is kept within what an Integer holds.
+  const auto span = [](Integer A, Integer B) {
+    return Integer(std::clamp<Int64>(Int64(B) - A, -INT32_MAX, INT32_MAX));
+  };
+  FMMWidth = span(Header.Frame.Left, Header.Frame.Right);
+  FMMHeight = span(Header.Frame.Top, Header.Frame.Bottom);
   FTempWidth = FTempHeight = 0;
   Changed();
 }

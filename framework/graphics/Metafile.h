@@ -8,7 +8,6 @@
 #pragma once
 
 #include <QByteArray>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -116,16 +115,16 @@ constexpr DWORD DEFAULT_GUI_FONT = 17;
 
 // Header fields of an enhanced metafile.
 struct TEnhMetaHeader {
-  TRect Bounds;             // inclusive, device units; (0, 0, -1, -1) when nothing was drawn
-  TRect Frame;              // picture frame in 0.01 mm
-  DWORD Bytes = 0;          // size of the whole metafile
+  TRect Bounds;     // inclusive, device units; (0, 0, -1, -1) when nothing was drawn
+  TRect Frame;      // picture frame in 0.01 mm
+  DWORD Bytes = 0;  // size of the whole metafile
   DWORD Records = 0;
-  Word Handles = 0;         // object table size (slot 0 included)
-  TSize Device;             // reference device in pixels
-  TSize Millimeters;        // reference device in millimetres
-  TSize Micrometers;        // the same in micrometres (zero when the header does not carry it)
-  String CreatedBy;         // first part of the description
-  String Description;       // second part
+  Word Handles = 0;    // object table size (slot 0 included)
+  TSize Device;        // reference device in pixels
+  TSize Millimeters;   // reference device in millimetres
+  TSize Micrometers;   // the same in micrometres (zero when the header does not carry it)
+  String CreatedBy;    // first part of the description
+  String Description;  // second part
 };
 
 // Reads the header; false when Data does not start with an enhanced-metafile header.
@@ -229,7 +228,7 @@ class TMetafile : public TGraphic {
   Integer FDpiY = 96;
   double FPxX = 96.0 / 2540.0;  // reference pixels per 0.01 mm
   double FPxY = 96.0 / 2540.0;
-  Integer FTempWidth = 0;   // size asked for before anything was recorded, in pixels
+  Integer FTempWidth = 0;  // size asked for before anything was recorded, in pixels
   Integer FTempHeight = 0;
   bool FEnhanced = true;
   Word FInch = 0;

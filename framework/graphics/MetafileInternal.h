@@ -1,10 +1,11 @@
-// Internals of the metafile units: little-endian record building and bounds-checked record reading.
+// Internals of the metafile and rich-text units: little-endian record building and bounds-checked record reading.
 // Not for use outside framework/graphics.
 #pragma once
 
 #include <QByteArray>
 #include <QImage>
-
+#include <QPaintDevice>
+#include <algorithm>
 #include <cstring>
 
 #include "Metafile.h"
@@ -67,6 +68,9 @@ class TEmfRecordBuilder {
 class TEmfReader {
  public:
   TEmfReader(const Byte* Data, DWORD Size) : FData(Data), FSize(Size) {}
+  // With a limit, signed values are kept within -Limit..Limit: the player reads coordinates that way, so
+  // that a damaged record cannot overflow the canvas's arithmetic.
+  TEmfReader(const Byte* Data, DWORD Size, Integer Limit) : FData(Data), FSize(Size), FLimit(Limit) {}
   DWORD Size() const { return FSize; }
   bool Has(DWORD Offset, DWORD Count) const { return Offset <= FSize && Count <= FSize - Offset; }
   DWORD U32(DWORD Offset) const {
@@ -77,7 +81,10 @@ class TEmfReader {
     const Byte* p = FData + Offset;
     return DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24);
   }
-  Integer I32(DWORD Offset) const { return Integer(U32(Offset)); }
+  Integer I32(DWORD Offset) const {
+    const Integer v = Integer(U32(Offset));
+    return FLimit > 0 ? std::clamp(v, -FLimit, FLimit) : v;
+  }
   Word U16(DWORD Offset) const {
     if (!Has(Offset, 2)) {
       FShort = true;
@@ -106,12 +113,19 @@ class TEmfReader {
  private:
   const Byte* FData;
   DWORD FSize;
+  Integer FLimit = 0;
   mutable bool FShort = false;
 };
 
 // Size of the fixed header part we write (base, pixel-format and micrometre extensions).
 constexpr DWORD EmfHeaderSize = 108;
 constexpr DWORD EmfSignature = 0x464D4520;  // " EMF"
+// The largest coordinate the player passes on (far beyond any page at any resolution).
+constexpr Integer EmfCoordinateLimit = 1 << 26;
+
+// What a paint device W x H pixels at DpiX x DpiY answers for QPaintDevice::metric (devices that record
+// or only measure).
+int DeviceMetric(QPaintDevice::PaintDeviceMetric M, int W, int H, int DpiX, int DpiY);
 
 // A device-independent bitmap (BITMAPINFO and bits) as a top-down image; null for data it cannot read.
 // Alpha takes the fourth byte of 32-bit pixels as premultiplied alpha. TopDown tells the DIB's row order.

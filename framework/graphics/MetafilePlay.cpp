@@ -5,7 +5,6 @@
 // are limited by the record size, and a malformed record ends the playback.
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 
 #include "GraphicsInternal.h"
@@ -17,7 +16,7 @@ using namespace graphics_detail;
 namespace {
 
 constexpr DWORD PS_STYLE_MASK = 0xF;
-constexpr DWORD BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2;
+constexpr DWORD BS_NULL = 1, BS_HATCHED = 2;
 constexpr DWORD MWT_SET = 4;
 constexpr DWORD ETO_PDY_FLAG = 0x2000;
 constexpr DWORD MaxObjects = 0x10000;
@@ -69,17 +68,17 @@ class TEmfPlayer {
   bool Play(const TRect& Dest) {
     TEnhMetaHeader h;
     if (!ReadEnhMetaHeader(FData, h)) return false;
-    FPxX = h.Device.cx > 0 && h.Micrometers.cx > 0 ? h.Device.cx * 10.0 / h.Micrometers.cx
+    FPxX = h.Device.cx > 0 && h.Micrometers.cx > 0   ? h.Device.cx * 10.0 / h.Micrometers.cx
            : h.Device.cx > 0 && h.Millimeters.cx > 0 ? h.Device.cx / (h.Millimeters.cx * 100.0)
-                                                      : 96.0 / 2540;
-    FPxY = h.Device.cy > 0 && h.Micrometers.cy > 0 ? h.Device.cy * 10.0 / h.Micrometers.cy
+                                                     : 96.0 / 2540;
+    FPxY = h.Device.cy > 0 && h.Micrometers.cy > 0   ? h.Device.cy * 10.0 / h.Micrometers.cy
            : h.Device.cy > 0 && h.Millimeters.cy > 0 ? h.Device.cy / (h.Millimeters.cy * 100.0)
-                                                      : 96.0 / 2540;
+                                                     : 96.0 / 2540;
     // The frame in device units (whole units, as the picture was recorded); the bounds when the frame
     // is missing.
     double fx = std::round(h.Frame.Left * FPxX), fy = std::round(h.Frame.Top * FPxY);
-    double fw = std::round(double(h.Frame.Right - h.Frame.Left) * FPxX);
-    double fh = std::round(double(h.Frame.Bottom - h.Frame.Top) * FPxY);
+    double fw = std::round((double(h.Frame.Right) - h.Frame.Left) * FPxX);
+    double fh = std::round((double(h.Frame.Bottom) - h.Frame.Top) * FPxY);
     if (fw <= 0 || fh <= 0) {
       fx = h.Bounds.Left;
       fy = h.Bounds.Top;
@@ -135,11 +134,26 @@ class TEmfPlayer {
   QTransform EmfPage() const {
     double sx = 1, sy = 1;
     switch (FState.MapMode) {
-      case MM_LOMETRIC: sx = FPxX * 10; sy = -FPxY * 10; break;
-      case MM_HIMETRIC: sx = FPxX; sy = -FPxY; break;
-      case MM_LOENGLISH: sx = FPxX * 25.4; sy = -FPxY * 25.4; break;
-      case MM_HIENGLISH: sx = FPxX * 2.54; sy = -FPxY * 2.54; break;
-      case MM_TWIPS: sx = FPxX * 2540.0 / 1440; sy = -FPxY * 2540.0 / 1440; break;
+      case MM_LOMETRIC:
+        sx = FPxX * 10;
+        sy = -FPxY * 10;
+        break;
+      case MM_HIMETRIC:
+        sx = FPxX;
+        sy = -FPxY;
+        break;
+      case MM_LOENGLISH:
+        sx = FPxX * 25.4;
+        sy = -FPxY * 25.4;
+        break;
+      case MM_HIENGLISH:
+        sx = FPxX * 2.54;
+        sy = -FPxY * 2.54;
+        break;
+      case MM_TWIPS:
+        sx = FPxX * 2540.0 / 1440;
+        sy = -FPxY * 2540.0 / 1440;
+        break;
       case MM_ISOTROPIC:
       case MM_ANISOTROPIC: {
         const double wx = FState.WinExt.width() ? FState.WinExt.width() : 1;
@@ -155,7 +169,8 @@ class TEmfPlayer {
         if (sy == 0) sy = 1;
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return QTransform(sx, 0, 0, sy, FState.VpOrg.x() - FState.WinOrg.x() * sx,
                       FState.VpOrg.y() - FState.WinOrg.y() * sy);
@@ -187,9 +202,12 @@ class TEmfPlayer {
   TPenObj PenOf(DWORD H) {
     if (H & ENHMETA_STOCK_OBJECT) {
       switch (H & 0xFF) {
-        case WHITE_PEN: return TPenObj{psSolid, 0, clWhite};
-        case NULL_PEN: return TPenObj{psClear, 0, clBlack};
-        default: return TPenObj{psSolid, 0, clBlack};
+        case WHITE_PEN:
+          return TPenObj{psSolid, 0, clWhite};
+        case NULL_PEN:
+          return TPenObj{psClear, 0, clBlack};
+        default:
+          return TPenObj{psSolid, 0, clBlack};
       }
     }
     if (TObject_* o = Obj(H); o && o->Kind == TObject_::Pen) return o->P;
@@ -198,12 +216,18 @@ class TEmfPlayer {
   TBrushObj BrushOf(DWORD H) {
     if (H & ENHMETA_STOCK_OBJECT) {
       switch (H & 0xFF) {
-        case LTGRAY_BRUSH: return TBrushObj{bsSolid, 0xC0C0C0};
-        case GRAY_BRUSH: return TBrushObj{bsSolid, 0x808080};
-        case DKGRAY_BRUSH: return TBrushObj{bsSolid, 0x404040};
-        case BLACK_BRUSH: return TBrushObj{bsSolid, clBlack};
-        case NULL_BRUSH: return TBrushObj{bsClear, clWhite};
-        default: return TBrushObj{bsSolid, clWhite};
+        case LTGRAY_BRUSH:
+          return TBrushObj{bsSolid, 0xC0C0C0};
+        case GRAY_BRUSH:
+          return TBrushObj{bsSolid, 0x808080};
+        case DKGRAY_BRUSH:
+          return TBrushObj{bsSolid, 0x404040};
+        case BLACK_BRUSH:
+          return TBrushObj{bsSolid, clBlack};
+        case NULL_BRUSH:
+          return TBrushObj{bsClear, clWhite};
+        default:
+          return TBrushObj{bsSolid, clWhite};
       }
     }
     if (TObject_* o = Obj(H); o && o->Kind == TObject_::Brush) return o->B;
@@ -284,11 +308,21 @@ class TEmfPlayer {
   }
   void CombineClip(const QRegion& R, DWORD Mode) {
     switch (Mode) {
-      case RGN_AND: SetClip(CurrentClip().intersected(R)); break;
-      case RGN_OR: SetClip(CurrentClip().united(R)); break;
-      case RGN_XOR: SetClip(CurrentClip().xored(R)); break;
-      case RGN_DIFF: SetClip(CurrentClip().subtracted(R)); break;
-      default: SetClip(R); break;
+      case RGN_AND:
+        SetClip(CurrentClip().intersected(R));
+        break;
+      case RGN_OR:
+        SetClip(CurrentClip().united(R));
+        break;
+      case RGN_XOR:
+        SetClip(CurrentClip().xored(R));
+        break;
+      case RGN_DIFF:
+        SetClip(CurrentClip().subtracted(R));
+        break;
+      default:
+        SetClip(R);
+        break;
     }
   }
   QRegion MapRegion(const QRegion& R, const QTransform& T) const {
@@ -361,9 +395,10 @@ class TEmfPlayer {
   }
 
   void Text(const TEnhMetaRecord& R) {
-    TEmfReader r(R.Data, R.Size);
+    TEmfReader r(R.Data, R.Size, EmfCoordinateLimit);
     TMetafileText t;
     if (!MetafileRecordText(R, t)) return;
+    t.Position = TPoint(r.I32(36), r.I32(40));  // the reference point, kept within the coordinate limit
     const DWORD n = DWORD(t.Text.size());
     const DWORD options = r.U32(52);
     const TRect rc = r.Rect(56);
@@ -374,11 +409,16 @@ class TEmfPlayer {
       dx.resize(n);
       for (DWORD i = 0; i < n; ++i) dx[i] = r.I32(offDx + i * step);
     }
+    // Advances that add up to more than any page holds come from a damaged record: the font's own
+    // advances are used instead.
+    Int64 span = 0;
+    for (const Integer d : dx) span += std::abs(Int64(d));
+    if (span > EmfCoordinateLimit) dx.clear();
     // Advances equal to the font's own (within a unit, cumulatively) are drawn as one run.
     if (!dx.empty()) {
       std::vector<Integer> natural(n, 0);
       if (GetTextExtentExPoint(FCanvas, t.Text, Integer(n), 0, nullptr, natural.data(), nullptr)) {
-        Integer acc = 0;
+        Int64 acc = 0;
         bool same = true;
         for (DWORD i = 0; i < n && same; ++i) {
           acc += dx[i];
@@ -460,8 +500,12 @@ class TEmfPlayer {
         }
         break;
       case EMR_POLYBEZIERTO:
-      case EMR_POLYBEZIERTO16: PolyTo(pts, true); break;
-      default: PolyTo(pts, false); break;  // POLYLINETO
+      case EMR_POLYBEZIERTO16:
+        PolyTo(pts, true);
+        break;
+      default:
+        PolyTo(pts, false);
+        break;  // POLYLINETO
     }
   }
 
@@ -503,23 +547,37 @@ class TEmfPlayer {
 
   // ---- one record ----
   bool Record(const TEnhMetaRecord& R) {
-    TEmfReader r(R.Data, R.Size);
+    TEmfReader r(R.Data, R.Size, EmfCoordinateLimit);
     TCanvasDC& dc = FCanvas->DC();
     switch (R.Type) {
-      case EMR_HEADER: break;
-      case EMR_EOF: return false;
+      case EMR_HEADER:
+        break;
+      case EMR_EOF:
+        return false;
 
       // state
-      case EMR_SETBKMODE: SetBkMode(FCanvas, r.I32(8)); break;
-      case EMR_SETBKCOLOR: SetBkColor(FCanvas, r.U32(8) & 0xFFFFFF); break;
+      case EMR_SETBKMODE:
+        SetBkMode(FCanvas, r.I32(8));
+        break;
+      case EMR_SETBKCOLOR:
+        SetBkColor(FCanvas, r.U32(8) & 0xFFFFFF);
+        break;
       case EMR_SETTEXTCOLOR:
         FCanvas->Font()->SetColor(ColorOf(r.U32(8)));
         SetTextColor(FCanvas, r.U32(8) & 0xFFFFFF);
         break;
-      case EMR_SETTEXTALIGN: SetTextAlign(FCanvas, r.U32(8)); break;
-      case EMR_SETROP2: SetROP2(FCanvas, r.I32(8)); break;
-      case EMR_SETSTRETCHBLTMODE: SetStretchBltMode(FCanvas, r.I32(8)); break;
-      case EMR_SETPOLYFILLMODE: FState.FillMode = r.U32(8) == WINDING ? WINDING : ALTERNATE; break;
+      case EMR_SETTEXTALIGN:
+        SetTextAlign(FCanvas, r.U32(8));
+        break;
+      case EMR_SETROP2:
+        SetROP2(FCanvas, r.I32(8));
+        break;
+      case EMR_SETSTRETCHBLTMODE:
+        SetStretchBltMode(FCanvas, r.I32(8));
+        break;
+      case EMR_SETPOLYFILLMODE:
+        FState.FillMode = r.U32(8) == WINDING ? WINDING : ALTERNATE;
+        break;
 
       // mapping
       case EMR_SETMAPMODE: {
@@ -705,7 +763,9 @@ class TEmfPlayer {
         ExcludeClipRect(FCanvas, c.Left, c.Top, c.Right, c.Bottom);
         break;
       }
-      case EMR_OFFSETCLIPRGN: OffsetClipRgn(FCanvas, r.I32(8), r.I32(12)); break;
+      case EMR_OFFSETCLIPRGN:
+        OffsetClipRgn(FCanvas, r.I32(8), r.I32(12));
+        break;
       case EMR_SELECTCLIPPATH:
         if (FHavePath) {
           const QTransform t = FCanvas->DeviceTransform();
@@ -767,7 +827,9 @@ class TEmfPlayer {
           FCanvas->Arc(b.Left, b.Top, b.Right, b.Bottom, x3, y3, x4, y4);
         break;
       }
-      case EMR_SETPIXELV: SetPixel(FCanvas, r.I32(8), r.I32(12), r.U32(16) & 0xFFFFFF); break;
+      case EMR_SETPIXELV:
+        SetPixel(FCanvas, r.I32(8), r.I32(12), r.U32(16) & 0xFFFFFF);
+        break;
       case EMR_POLYGON:
       case EMR_POLYLINE:
       case EMR_POLYBEZIER:
@@ -777,11 +839,15 @@ class TEmfPlayer {
       case EMR_POLYGON16:
       case EMR_POLYLINE16:
       case EMR_POLYBEZIERTO16:
-      case EMR_POLYLINETO16: Poly(R.Type, r); break;
+      case EMR_POLYLINETO16:
+        Poly(R.Type, r);
+        break;
       case EMR_POLYPOLYLINE:
       case EMR_POLYPOLYGON:
       case EMR_POLYPOLYLINE16:
-      case EMR_POLYPOLYGON16: PolyPoly(R.Type, r); break;
+      case EMR_POLYPOLYGON16:
+        PolyPoly(R.Type, r);
+        break;
       case EMR_FILLRGN: {
         const QRegion rgn = ReadRegion(r, 32, r.U32(24));
         const TBrushObj b = BrushOf(r.U32(28));
@@ -791,7 +857,8 @@ class TEmfPlayer {
         keep.Assign(FCanvas->Brush());
         FCanvas->Brush()->SetStyle(b.Style);
         FCanvas->Brush()->SetColor(b.Color);
-        for (const QRect& q : rgn) FCanvas->FillRect(TRect(q.left(), q.top(), q.left() + q.width(), q.top() + q.height()));
+        for (const QRect& q : rgn)
+          FCanvas->FillRect(TRect(q.left(), q.top(), q.left() + q.width(), q.top() + q.height()));
         FCanvas->Brush()->Assign(&keep);
         break;
       }
@@ -873,7 +940,8 @@ class TEmfPlayer {
         DrawImage(img, QRect(x, y, w, h), src, SRCCOPY, constant, true);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return true;
   }
@@ -883,14 +951,30 @@ class TEmfPlayer {
     p.Color = ColorOf(Color);
     p.Width = std::clamp(Width, 0, MaxPenWidth);
     switch (Style & PS_STYLE_MASK) {
-      case 1: p.Style = psDash; break;
-      case 2: p.Style = psDot; break;
-      case 3: p.Style = psDashDot; break;
-      case 4: p.Style = psDashDotDot; break;
-      case 5: p.Style = psClear; break;
-      case 6: p.Style = psInsideFrame; break;
-      case 8: p.Style = psAlternate; break;
-      default: p.Style = psSolid; break;
+      case 1:
+        p.Style = psDash;
+        break;
+      case 2:
+        p.Style = psDot;
+        break;
+      case 3:
+        p.Style = psDashDot;
+        break;
+      case 4:
+        p.Style = psDashDotDot;
+        break;
+      case 5:
+        p.Style = psClear;
+        break;
+      case 6:
+        p.Style = psInsideFrame;
+        break;
+      case 8:
+        p.Style = psAlternate;
+        break;
+      default:
+        p.Style = psSolid;
+        break;
     }
     return p;
   }

@@ -11,7 +11,6 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextItem>
-
 #include <cmath>
 #include <map>
 #include <optional>
@@ -25,10 +24,9 @@ IMPLEMENT_CLASS(TMetafileCanvas, TCanvas)
 
 namespace {
 
-constexpr DWORD PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5;
+constexpr DWORD PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4;
 constexpr DWORD BS_SOLID = 0, BS_NULL = 1, BS_HATCHED = 2;
-constexpr DWORD HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4,
-                HS_DIAGCROSS = 5;
+constexpr DWORD HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4, HS_DIAGCROSS = 5;
 
 DWORD ColorRef(const QColor& C) { return DWORD(C.red()) | (DWORD(C.green()) << 8) | (DWORD(C.blue()) << 16); }
 
@@ -509,7 +507,9 @@ class TEmfEngine : public QPaintEngine {
   }
 
   // Poly records without bounds (inside a path) and with bounds.
-  void EmitPoly(DWORD Type16, DWORD Type32, const std::vector<TPoint>& Points) { EmitPolyBounds(Type16, Type32, Points); }
+  void EmitPoly(DWORD Type16, DWORD Type32, const std::vector<TPoint>& Points) {
+    EmitPolyBounds(Type16, Type32, Points);
+  }
   void EmitPolyBounds(DWORD Type16, DWORD Type32, const std::vector<TPoint>& Points) {
     TRect b(Points[0].X, Points[0].Y, Points[0].X, Points[0].Y);
     for (const TPoint& p : Points) {
@@ -595,10 +595,18 @@ class TEmfEngine : public QPaintEngine {
     const double w = FPen.widthF() * scale;
     k.Width = w < 1.5 ? 1 : Integer(std::lround(w));
     switch (FPen.style()) {
-      case Qt::DashLine: k.Style = PS_DASH; break;
-      case Qt::DotLine: k.Style = PS_DOT; break;
-      case Qt::DashDotLine: k.Style = PS_DASHDOT; break;
-      case Qt::DashDotDotLine: k.Style = PS_DASHDOTDOT; break;
+      case Qt::DashLine:
+        k.Style = PS_DASH;
+        break;
+      case Qt::DotLine:
+        k.Style = PS_DOT;
+        break;
+      case Qt::DashDotLine:
+        k.Style = PS_DASHDOT;
+        break;
+      case Qt::DashDotDotLine:
+        k.Style = PS_DASHDOTDOT;
+        break;
       case Qt::CustomDashLine: {
         const QList<qreal> d = FPen.dashPattern();
         if (d.size() == 2 && d[0] <= 3)
@@ -611,7 +619,9 @@ class TEmfEngine : public QPaintEngine {
           k.Style = PS_DASH;
         break;
       }
-      default: k.Style = PS_SOLID; break;
+      default:
+        k.Style = PS_SOLID;
+        break;
     }
     if (FPenKey && *FPenKey == k) return;
     const DWORD h = AllocHandle();
@@ -632,12 +642,24 @@ class TEmfEngine : public QPaintEngine {
     TBrushKey k;
     QColor c = FBrush.color();
     switch (FBrush.style()) {
-      case Qt::HorPattern: k = {BS_HATCHED, 0, HS_HORIZONTAL}; break;
-      case Qt::VerPattern: k = {BS_HATCHED, 0, HS_VERTICAL}; break;
-      case Qt::BDiagPattern: k = {BS_HATCHED, 0, HS_FDIAGONAL}; break;
-      case Qt::FDiagPattern: k = {BS_HATCHED, 0, HS_BDIAGONAL}; break;
-      case Qt::CrossPattern: k = {BS_HATCHED, 0, HS_CROSS}; break;
-      case Qt::DiagCrossPattern: k = {BS_HATCHED, 0, HS_DIAGCROSS}; break;
+      case Qt::HorPattern:
+        k = {BS_HATCHED, 0, HS_HORIZONTAL};
+        break;
+      case Qt::VerPattern:
+        k = {BS_HATCHED, 0, HS_VERTICAL};
+        break;
+      case Qt::BDiagPattern:
+        k = {BS_HATCHED, 0, HS_FDIAGONAL};
+        break;
+      case Qt::FDiagPattern:
+        k = {BS_HATCHED, 0, HS_BDIAGONAL};
+        break;
+      case Qt::CrossPattern:
+        k = {BS_HATCHED, 0, HS_CROSS};
+        break;
+      case Qt::DiagCrossPattern:
+        k = {BS_HATCHED, 0, HS_DIAGCROSS};
+        break;
       case Qt::TexturePattern: {
         // A pattern bitmap becomes its average colour.
         const QImage t = FBrush.textureImage().scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -645,7 +667,9 @@ class TEmfEngine : public QPaintEngine {
         k.Style = BS_SOLID;
         break;
       }
-      default: k.Style = BS_SOLID; break;
+      default:
+        k.Style = BS_SOLID;
+        break;
     }
     k.Color = ColorRef(c);
     if (FBrushValid && FBrushKey == k) return;
@@ -782,34 +806,18 @@ class TEmfDevice : public QPaintDevice {
   TEmfEngine& Engine() const { return FEngine; }
 
  protected:
-  int metric(PaintDeviceMetric M) const override {
-    switch (M) {
-      case PdmWidth: return FW;
-      case PdmHeight: return FH;
-      case PdmWidthMM: return int(std::lround(FW * 25.4 / FDpiX));
-      case PdmHeightMM: return int(std::lround(FH * 25.4 / FDpiY));
-      case PdmNumColors: return INT_MAX;
-      case PdmDepth: return 32;
-      case PdmDpiX:
-      case PdmPhysicalDpiX: return FDpiX;
-      case PdmDpiY:
-      case PdmPhysicalDpiY: return FDpiY;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-      default: return 0;
-    }
-  }
+  int metric(PaintDeviceMetric M) const override { return DeviceMetric(M, FW, FH, FDpiX, FDpiY); }
 
  private:
   int FW, FH, FDpiX, FDpiY;
   mutable TEmfEngine FEngine;
 };
 
-const Integer CapIndexes[] = {DRIVERVERSION, TECHNOLOGY,     HORZSIZE,        VERTSIZE,        HORZRES,
-                              VERTRES,       BITSPIXEL,      PLANES,          NUMBRUSHES,      NUMPENS,
-                              NUMFONTS,      NUMCOLORS,      RASTERCAPS,      ASPECTX,         ASPECTY,
-                              ASPECTXY,      LOGPIXELSX,     LOGPIXELSY,      SIZEPALETTE,     NUMRESERVED,
-                              COLORRES,      PHYSICALWIDTH,  PHYSICALHEIGHT,  PHYSICALOFFSETX, PHYSICALOFFSETY,
+const Integer CapIndexes[] = {DRIVERVERSION,  TECHNOLOGY,     HORZSIZE,       VERTSIZE,        HORZRES,
+                              VERTRES,        BITSPIXEL,      PLANES,         NUMBRUSHES,      NUMPENS,
+                              NUMFONTS,       NUMCOLORS,      RASTERCAPS,     ASPECTX,         ASPECTY,
+                              ASPECTXY,       LOGPIXELSX,     LOGPIXELSY,     SIZEPALETTE,     NUMRESERVED,
+                              COLORRES,       PHYSICALWIDTH,  PHYSICALHEIGHT, PHYSICALOFFSETX, PHYSICALOFFSETY,
                               SCALINGFACTORX, SCALINGFACTORY, VREFRESH,       SHADEBLENDCAPS};
 
 }  // namespace

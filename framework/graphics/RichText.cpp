@@ -8,7 +8,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
-
 #include <cmath>
 #include <map>
 
@@ -18,28 +17,50 @@ namespace {
 
 constexpr double TwipsPerPixel = 15.0;  // the document keeps lengths in 96-dpi pixels
 constexpr int MaxDepth = 5000;
+// Indents, spacing, line heights and tab stops are kept within 22 inches (the largest page RTF readers
+// take): larger values come only from damaged files and make the layout crawl.
+constexpr int MaxParaTwips = 31680;
+int ParaTwips(int Value) { return std::clamp(Value, -MaxParaTwips, MaxParaTwips); }
 
 // Code page of a font charset (\fcharsetN).
 int CodePageOfCharset(int Charset) {
   switch (Charset) {
-    case 0: return 1252;
-    case 2: return 0;  // symbol: bytes as they are
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 437;
-    default: return -1;  // the document's code page
+    case 0:
+      return 1252;
+    case 2:
+      return 0;  // symbol: bytes as they are
+    case 77:
+      return 10000;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    case 255:
+      return 437;
+    default:
+      return -1;  // the document's code page
   }
 }
 
@@ -92,7 +113,7 @@ struct TCharState {
 };
 
 struct TParaState {
-  int Align = 0;  // 0 left, 1 centre, 2 right, 3 justify
+  int Align = 0;                                              // 0 left, 1 centre, 2 right, 3 justify
   int Left = 0, Right = 0, First = 0, Before = 0, After = 0;  // twips
   int LineSpacing = 0;
   bool LineMult = false;
@@ -119,8 +140,7 @@ struct TFontEntry {
 
 class TRtfReader {
  public:
-  TRtfReader(QTextCursor& Cursor, const QString& Source, bool Bytes)
-      : FCursor(Cursor), FSrc(Source), FBytes(Bytes) {}
+  TRtfReader(QTextCursor& Cursor, const QString& Source, bool Bytes) : FCursor(Cursor), FSrc(Source), FBytes(Bytes) {}
 
   void Read() {
     FStartBlockFormat = FCursor.blockFormat();
@@ -236,15 +256,30 @@ class TRtfReader {
       switch (c.unicode()) {
         case '\\':
         case '{':
-        case '}': AddChar(c); break;
-        case '~': AddChar(QChar(0x00A0)); break;
-        case '_': AddChar(QChar(0x2011)); break;
-        case '-': AddChar(QChar(0x00AD)); break;
-        case '*': FIgnorableNext = true; break;
+        case '}':
+          AddChar(c);
+          break;
+        case '~':
+          AddChar(QChar(0x00A0));
+          break;
+        case '_':
+          AddChar(QChar(0x2011));
+          break;
+        case '-':
+          AddChar(QChar(0x00AD));
+          break;
+        case '*':
+          FIgnorableNext = true;
+          break;
         case '\r':
-        case '\n': Paragraph(); break;
-        case '\t': AddChar(QLatin1Char('\t')); break;
-        default: break;
+        case '\n':
+          Paragraph();
+          break;
+        case '\t':
+          AddChar(QLatin1Char('\t'));
+          break;
+        default:
+          break;
       }
       return I + 1;
     }
@@ -286,18 +321,81 @@ class TRtfReader {
     const int p = HasParam ? Param : 1;
     const bool on = !HasParam || Param != 0;
     // Destinations.
-    static const char* const skipped[] = {
-        "stylesheet", "info",       "pict",         "header",      "headerl",      "headerr",     "headerf",
-        "footer",     "footerl",    "footerr",      "footerf",     "footnote",     "listtable",   "listoverridetable",
-        "revtbl",     "rsidtbl",    "xmlnstbl",     "generator",   "themedata",    "colorschememapping",
-        "datastore",  "latentstyles", "pgdsctbl",   "listtext",    "pntext",       "pntxta",      "pntxtb",
-        "object",     "fldinst",    "filetbl",      "nonshppict",  "shp",          "shpinst",     "annotation",
-        "atnid",      "atnauthor",  "bkmkstart",    "bkmkend",     "xe",           "tc",          "txe",
-        "mmath",      "userprops",  "docvar",       "template",    "operator",     "author",      "title",
-        "company",    "comment",    "keywords",     "subject",     "passwordhash", "panose",      "falt",
-        "fontemb",    "fontfile",   "upr",          "ftnsep",      "ftnsepc",      "ftncn",       "aftnsep",
-        "aftnsepc",   "aftncn",     "private",      "sp",          "sn",           "sv",          "wgrffmtfilter",
-        "defchp",     "defpap",     "mhtmltag",     "htmltag",     "ud",           "blipuid"};
+    static const char* const skipped[] = {"stylesheet",
+                                          "info",
+                                          "pict",
+                                          "header",
+                                          "headerl",
+                                          "headerr",
+                                          "headerf",
+                                          "footer",
+                                          "footerl",
+                                          "footerr",
+                                          "footerf",
+                                          "footnote",
+                                          "listtable",
+                                          "listoverridetable",
+                                          "revtbl",
+                                          "rsidtbl",
+                                          "xmlnstbl",
+                                          "generator",
+                                          "themedata",
+                                          "colorschememapping",
+                                          "datastore",
+                                          "latentstyles",
+                                          "pgdsctbl",
+                                          "listtext",
+                                          "pntext",
+                                          "pntxta",
+                                          "pntxtb",
+                                          "object",
+                                          "fldinst",
+                                          "filetbl",
+                                          "nonshppict",
+                                          "shp",
+                                          "shpinst",
+                                          "annotation",
+                                          "atnid",
+                                          "atnauthor",
+                                          "bkmkstart",
+                                          "bkmkend",
+                                          "xe",
+                                          "tc",
+                                          "txe",
+                                          "mmath",
+                                          "userprops",
+                                          "docvar",
+                                          "template",
+                                          "operator",
+                                          "author",
+                                          "title",
+                                          "company",
+                                          "comment",
+                                          "keywords",
+                                          "subject",
+                                          "passwordhash",
+                                          "panose",
+                                          "falt",
+                                          "fontemb",
+                                          "fontfile",
+                                          "upr",
+                                          "ftnsep",
+                                          "ftnsepc",
+                                          "ftncn",
+                                          "aftnsep",
+                                          "aftnsepc",
+                                          "aftncn",
+                                          "private",
+                                          "sp",
+                                          "sn",
+                                          "sv",
+                                          "wgrffmtfilter",
+                                          "defchp",
+                                          "defpap",
+                                          "mhtmltag",
+                                          "htmltag",
+                                          "ud",
+                                          "blipuid"};
     const QByteArray w = W.toLatin1();
     for (const char* d : skipped)
       if (w == d) {
@@ -452,17 +550,17 @@ class TRtfReader {
     } else if (w == "qj" || w == "qd") {
       s.Para.Align = 3;
     } else if (w == "li" || w == "lin") {
-      s.Para.Left = Param;
+      s.Para.Left = ParaTwips(Param);
     } else if (w == "ri" || w == "rin") {
-      s.Para.Right = Param;
+      s.Para.Right = ParaTwips(Param);
     } else if (w == "fi") {
-      s.Para.First = Param;
+      s.Para.First = ParaTwips(Param);
     } else if (w == "sb") {
-      s.Para.Before = std::max(0, Param);
+      s.Para.Before = ParaTwips(std::max(0, Param));
     } else if (w == "sa") {
-      s.Para.After = std::max(0, Param);
+      s.Para.After = ParaTwips(std::max(0, Param));
     } else if (w == "sl") {
-      s.Para.LineSpacing = Param;
+      s.Para.LineSpacing = ParaTwips(Param);
     } else if (w == "slmult") {
       s.Para.LineMult = Param != 0;
     } else if (w == "tqr") {
@@ -472,7 +570,7 @@ class TRtfReader {
     } else if (w == "tqdec") {
       s.Para.PendingTabKind = 3;
     } else if (w == "tx" || w == "tb") {
-      if (s.Para.Tabs.size() < 64) s.Para.Tabs.emplace_back(std::max(0, Param), s.Para.PendingTabKind);
+      if (s.Para.Tabs.size() < 64) s.Para.Tabs.emplace_back(ParaTwips(std::max(0, Param)), s.Para.PendingTabKind);
       s.Para.PendingTabKind = 0;
     } else if (w == "pnlvlblt" || w == "ls") {
       s.Para.Bullet = true;
@@ -534,7 +632,8 @@ class TRtfReader {
           FColorHasValue = false;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   void AddText(const QString& T) {
@@ -574,8 +673,8 @@ class TRtfReader {
 
   QTextBlockFormat BlockFormat(const TParaState& P) const {
     QTextBlockFormat b = FStartBlockFormat;
-    static const Qt::Alignment aligns[] = {Qt::AlignLeft | Qt::AlignAbsolute, Qt::AlignHCenter, Qt::AlignRight | Qt::AlignAbsolute,
-                                           Qt::AlignJustify};
+    static const Qt::Alignment aligns[] = {Qt::AlignLeft | Qt::AlignAbsolute, Qt::AlignHCenter,
+                                           Qt::AlignRight | Qt::AlignAbsolute, Qt::AlignJustify};
     b.setAlignment(aligns[std::clamp(P.Align, 0, 3)]);
     b.setLeftMargin(P.Left / TwipsPerPixel);
     b.setRightMargin(P.Right / TwipsPerPixel);
@@ -595,7 +694,7 @@ class TRtfReader {
     QList<QTextOption::Tab> tabs;
     for (const auto& t : P.Tabs) {
       static const QTextOption::TabType kinds[] = {QTextOption::LeftTab, QTextOption::CenterTab, QTextOption::RightTab,
-                                                    QTextOption::DelimiterTab};
+                                                   QTextOption::DelimiterTab};
       QTextOption::Tab tab(t.first / TwipsPerPixel, kinds[std::clamp(t.second, 0, 3)]);
       if (t.second == 3) tab.delimiter = QLatin1Char(',');
       tabs << tab;
@@ -760,9 +859,14 @@ QByteArray DocumentToRtf(const QTextDocument* Document, Integer From, Integer To
         if (bf.lineHeight() != 100)
           body += QStringLiteral("\\sl%1\\slmult1").arg(int(std::lround(bf.lineHeight() * 240 / 100)));
         break;
-      case QTextBlockFormat::FixedHeight: body += QStringLiteral("\\sl-%1\\slmult0").arg(tw(bf.lineHeight())); break;
-      case QTextBlockFormat::MinimumHeight: body += QStringLiteral("\\sl%1\\slmult0").arg(tw(bf.lineHeight())); break;
-      default: break;
+      case QTextBlockFormat::FixedHeight:
+        body += QStringLiteral("\\sl-%1\\slmult0").arg(tw(bf.lineHeight()));
+        break;
+      case QTextBlockFormat::MinimumHeight:
+        body += QStringLiteral("\\sl%1\\slmult0").arg(tw(bf.lineHeight()));
+        break;
+      default:
+        break;
     }
     for (const QTextOption::Tab& t : bf.tabPositions()) {
       if (t.type == QTextOption::RightTab) body += QLatin1String("\\tqr");
@@ -801,7 +905,8 @@ QByteArray DocumentToRtf(const QTextDocument* Document, Integer From, Integer To
   out += QLatin1Char('}');
   if (!colors.empty()) {
     out += QLatin1String("\n{\\colortbl ;");
-    for (const QColor& c : colors) out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
+    for (const QColor& c : colors)
+      out += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(c.red()).arg(c.green()).arg(c.blue());
     out += QLatin1Char('}');
   }
   out += QLatin1String("\n\\viewkind4\\uc1");

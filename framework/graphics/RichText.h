@@ -9,7 +9,6 @@
 #pragma once
 
 #include <QByteArray>
-
 #include <memory>
 
 #include "Graphics.h"
@@ -57,8 +56,8 @@ class TRichTextDocument {
   // logical units x 1440 / the canvas's LOGPIXELSX/Y) and, when Render, draws them on Canvas. Returns
   // the first character that did not fit (TextLength when all did); at least one line is placed when
   // Rect starts at the top of Page. Used receives Rect with its bottom where the placed lines end.
-  Integer FormatRange(TCanvas* Canvas, const TRect& Rect, const TRect& Page, Integer CpMin, Integer CpMax,
-                      bool Render, TRect* Used = nullptr);
+  Integer FormatRange(TCanvas* Canvas, const TRect& Rect, const TRect& Page, Integer CpMin, Integer CpMax, bool Render,
+                      TRect* Used = nullptr);
   // Drops the layout kept between FormatRange calls.
   void FreeFormatCache();
 

@@ -10,9 +10,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextList>
-
 #include <cmath>
 
+#include "MetafileInternal.h"
 #include "RichText.h"
 
 namespace {
@@ -24,21 +24,7 @@ class TTwipsDevice : public QPaintDevice {
 
  protected:
   int metric(PaintDeviceMetric M) const override {
-    switch (M) {
-      case PdmWidth:
-      case PdmHeight: return 1440 * 100;
-      case PdmWidthMM:
-      case PdmHeightMM: return 2540;
-      case PdmDpiX:
-      case PdmDpiY:
-      case PdmPhysicalDpiX:
-      case PdmPhysicalDpiY: return 1440;
-      case PdmDepth: return 32;
-      case PdmNumColors: return INT_MAX;
-      case PdmDevicePixelRatio: return 1;
-      case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-      default: return 0;
-    }
+    return graphics_detail::DeviceMetric(M, 1440 * 100, 1440 * 100, 1440, 1440);
   }
 };
 
@@ -60,7 +46,8 @@ struct TRichTextDocument::TLayoutCache {
   std::vector<TLine> Lines;
 };
 
-TRichTextDocument::TRichTextDocument() : FDocument(std::make_unique<QTextDocument>()), FCache(std::make_unique<TLayoutCache>()) {
+TRichTextDocument::TRichTextDocument()
+    : FDocument(std::make_unique<QTextDocument>()), FCache(std::make_unique<TLayoutCache>()) {
   FDocument->setDocumentMargin(0);
   QObject::connect(FDocument.get(), &QTextDocument::contentsChanged, FDocument.get(), [this] { FCache->Dirty = true; });
 }
@@ -198,7 +185,8 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
         const QTextLine line = fl.Block.layout()->lineAt(fl.Index);
         const double x = fl.Block.layout()->position().x() + line.cursorToX(from - fl.Block.position());
         QRegion keep(QRect(-100000000, int(std::floor(fl.Bottom)), 200000000, 200000000));
-        keep += QRect(int(std::floor(x)), int(std::floor(fl.Top)) - 1, 200000000, int(std::ceil(fl.Bottom - fl.Top)) + 2);
+        keep +=
+            QRect(int(std::floor(x)), int(std::floor(fl.Top)) - 1, 200000000, int(std::ceil(fl.Bottom - fl.Top)) + 2);
         p->setClipRegion(keep, Qt::IntersectClip);
       }
       // Exactly the placed lines, each from its own layout.

@@ -42,8 +42,12 @@ bool TPrintDialog::Execute() {
       FFromPage = dlg.fromPage();
       FToPage = dlg.toPage();
       break;
-    case QAbstractPrintDialog::Selection: FPrintRange = prSelection; break;
-    default: FPrintRange = prAllPages; break;
+    case QAbstractPrintDialog::Selection:
+      FPrintRange = prSelection;
+      break;
+    default:
+      FPrintRange = prAllPages;
+      break;
   }
   FPrintToFile = q->outputFormat() == QPrinter::PdfFormat && !q->outputFileName().isEmpty();
   return true;

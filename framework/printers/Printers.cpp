@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-
 #include <cmath>
 
 #include "GraphicsInternal.h"
@@ -97,37 +96,63 @@ const std::vector<TPaperSizeInfo>& PaperTable() {
 // Bins: the platform's codes against Qt's paper sources.
 QPrinter::PaperSource SourceOfBin(SmallInt Bin) {
   switch (Bin) {
-    case DMBIN_LOWER: return QPrinter::Lower;
-    case DMBIN_MIDDLE: return QPrinter::Middle;
-    case DMBIN_MANUAL: return QPrinter::Manual;
-    case DMBIN_ENVELOPE: return QPrinter::Envelope;
-    case DMBIN_ENVMANUAL: return QPrinter::EnvelopeManual;
-    case DMBIN_AUTO: return QPrinter::Auto;
-    case DMBIN_TRACTOR: return QPrinter::Tractor;
-    case DMBIN_SMALLFMT: return QPrinter::SmallFormat;
-    case DMBIN_LARGEFMT: return QPrinter::LargeFormat;
-    case DMBIN_LARGECAPACITY: return QPrinter::LargeCapacity;
-    case DMBIN_CASSETTE: return QPrinter::Cassette;
-    case DMBIN_FORMSOURCE: return QPrinter::FormSource;
-    default: return QPrinter::OnlyOne;
+    case DMBIN_LOWER:
+      return QPrinter::Lower;
+    case DMBIN_MIDDLE:
+      return QPrinter::Middle;
+    case DMBIN_MANUAL:
+      return QPrinter::Manual;
+    case DMBIN_ENVELOPE:
+      return QPrinter::Envelope;
+    case DMBIN_ENVMANUAL:
+      return QPrinter::EnvelopeManual;
+    case DMBIN_AUTO:
+      return QPrinter::Auto;
+    case DMBIN_TRACTOR:
+      return QPrinter::Tractor;
+    case DMBIN_SMALLFMT:
+      return QPrinter::SmallFormat;
+    case DMBIN_LARGEFMT:
+      return QPrinter::LargeFormat;
+    case DMBIN_LARGECAPACITY:
+      return QPrinter::LargeCapacity;
+    case DMBIN_CASSETTE:
+      return QPrinter::Cassette;
+    case DMBIN_FORMSOURCE:
+      return QPrinter::FormSource;
+    default:
+      return QPrinter::OnlyOne;
   }
 }
 
 SmallInt BinOfSource(QPrinter::PaperSource S) {
   switch (S) {
-    case QPrinter::Lower: return DMBIN_LOWER;
-    case QPrinter::Middle: return DMBIN_MIDDLE;
-    case QPrinter::Manual: return DMBIN_MANUAL;
-    case QPrinter::Envelope: return DMBIN_ENVELOPE;
-    case QPrinter::EnvelopeManual: return DMBIN_ENVMANUAL;
-    case QPrinter::Auto: return DMBIN_AUTO;
-    case QPrinter::Tractor: return DMBIN_TRACTOR;
-    case QPrinter::SmallFormat: return DMBIN_SMALLFMT;
-    case QPrinter::LargeFormat: return DMBIN_LARGEFMT;
-    case QPrinter::LargeCapacity: return DMBIN_LARGECAPACITY;
-    case QPrinter::Cassette: return DMBIN_CASSETTE;
-    case QPrinter::FormSource: return DMBIN_FORMSOURCE;
-    default: return DMBIN_ONLYONE;
+    case QPrinter::Lower:
+      return DMBIN_LOWER;
+    case QPrinter::Middle:
+      return DMBIN_MIDDLE;
+    case QPrinter::Manual:
+      return DMBIN_MANUAL;
+    case QPrinter::Envelope:
+      return DMBIN_ENVELOPE;
+    case QPrinter::EnvelopeManual:
+      return DMBIN_ENVMANUAL;
+    case QPrinter::Auto:
+      return DMBIN_AUTO;
+    case QPrinter::Tractor:
+      return DMBIN_TRACTOR;
+    case QPrinter::SmallFormat:
+      return DMBIN_SMALLFMT;
+    case QPrinter::LargeFormat:
+      return DMBIN_LARGEFMT;
+    case QPrinter::LargeCapacity:
+      return DMBIN_LARGECAPACITY;
+    case QPrinter::Cassette:
+      return DMBIN_CASSETTE;
+    case QPrinter::FormSource:
+      return DMBIN_FORMSOURCE;
+    default:
+      return DMBIN_ONLYONE;
   }
 }
 
@@ -201,13 +226,20 @@ Integer DeviceCapabilities(const String& Device, const String& Port, Word Capabi
     case DC_BINS:
       if (Output) static_cast<Word*>(Output)[0] = Word(DMBIN_AUTO);
       return 1;
-    case DC_DUPLEX: return info.supportedDuplexModes().size() > 1 ? 1 : 0;
-    case DC_COLLATE: return 1;
-    case DC_COPIES: return 999;
-    case DC_ORIENTATION: return 90;
-    case DC_COLORDEVICE: return 1;
-    case DC_FIELDS: return Integer(TDeviceMode().dmFields);
-    default: return -1;
+    case DC_DUPLEX:
+      return info.supportedDuplexModes().size() > 1 ? 1 : 0;
+    case DC_COLLATE:
+      return 1;
+    case DC_COPIES:
+      return 999;
+    case DC_ORIENTATION:
+      return 90;
+    case DC_COLORDEVICE:
+      return 1;
+    case DC_FIELDS:
+      return Integer(TDeviceMode().dmFields);
+    default:
+      return -1;
   }
 }
 
@@ -374,31 +406,51 @@ Integer TPrinter::DeviceCaps(Integer Index) {
   const QRect full = layout.fullRectPixels(dpi);
   const QRect paint = layout.paintRectPixels(dpi);
   switch (Index) {
-    case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return DT_RASPRINTER;
-    case HORZSIZE: return Integer(std::lround(paint.width() * 25.4 / dpi));
-    case VERTSIZE: return Integer(std::lround(paint.height() * 25.4 / dpi));
-    case HORZRES: return paint.width();
-    case VERTRES: return paint.height();
-    case BITSPIXEL: return p->colorMode() == QPrinter::GrayScale ? 8 : 24;
-    case PLANES: return 1;
+    case DRIVERVERSION:
+      return 0x4000;
+    case TECHNOLOGY:
+      return DT_RASPRINTER;
+    case HORZSIZE:
+      return Integer(std::lround(paint.width() * 25.4 / dpi));
+    case VERTSIZE:
+      return Integer(std::lround(paint.height() * 25.4 / dpi));
+    case HORZRES:
+      return paint.width();
+    case VERTRES:
+      return paint.height();
+    case BITSPIXEL:
+      return p->colorMode() == QPrinter::GrayScale ? 8 : 24;
+    case PLANES:
+      return 1;
     case NUMBRUSHES:
     case NUMPENS:
-    case NUMCOLORS: return -1;
-    case RASTERCAPS: return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
+    case NUMCOLORS:
+      return -1;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
     case ASPECTX:
-    case ASPECTY: return dpi;
-    case ASPECTXY: return Integer(std::lround(dpi * M_SQRT2));
+    case ASPECTY:
+      return dpi;
+    case ASPECTXY:
+      return Integer(std::lround(dpi * M_SQRT2));
     case LOGPIXELSX:
-    case LOGPIXELSY: return dpi;
-    case COLORRES: return 24;
-    case PHYSICALWIDTH: return full.width();
-    case PHYSICALHEIGHT: return full.height();
-    case PHYSICALOFFSETX: return paint.left() - full.left();
-    case PHYSICALOFFSETY: return paint.top() - full.top();
+    case LOGPIXELSY:
+      return dpi;
+    case COLORRES:
+      return 24;
+    case PHYSICALWIDTH:
+      return full.width();
+    case PHYSICALHEIGHT:
+      return full.height();
+    case PHYSICALOFFSETX:
+      return paint.left() - full.left();
+    case PHYSICALOFFSETY:
+      return paint.top() - full.top();
     case SCALINGFACTORX:
-    case SCALINGFACTORY: return 0;
-    default: return 0;
+    case SCALINGFACTORY:
+      return 0;
+    default:
+      return 0;
   }
 }
 

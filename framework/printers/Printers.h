@@ -176,7 +176,7 @@ Integer DeviceCapabilities(const String& Device, const String& Port, Word Capabi
 struct TPaperSizeInfo {
   SmallInt Code = 0;
   String Name;
-  Integer Width = 0;   // 0.1 mm, portrait
+  Integer Width = 0;  // 0.1 mm, portrait
   Integer Length = 0;
 };
 // The size of a paper code; false for codes without a size (DMPAPER_USER, unknown codes).

@@ -352,7 +352,8 @@ END$$;
 
 -- ---------------------------------------------------------------------------------------------------------------
 -- Logins (cluster-wide, so only created when missing). Every client user is a member of kez_users; kez_start is
--- the client's start-up account, which may only read and stamp the database version.
+-- the client's start-up account, which may only read and stamp the database version and read the units of
+-- measure (the item dialog opens its unit list while the windows are created, before anybody logs in).
 
 DO $$
 DECLARE
@@ -374,5 +375,7 @@ BEGIN
 END$$;
 
 GRANT SELECT, INSERT, UPDATE ON public.version_stamp TO kez_start;
+GRANT USAGE ON SCHEMA cmn_msm TO kez_start;
+GRANT SELECT ON cmn_msm.msm TO kez_start;
 
 ANALYZE;

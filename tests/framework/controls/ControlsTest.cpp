@@ -401,3 +401,53 @@ TEST(Cursors, UnregisteredIndexesAnswerTheDefaultAndRegistrationsStay) {
   EXPECT_EQ(StringToCursor(QStringLiteral("5")), 5);
   EXPECT_THROW(StringToCursor(QStringLiteral("crNothing")), EConvertError);
 }
+
+TEST_F(ControlsTest, FontAndColourDialogsGiveBackWhatWasChosen) {
+  TFontDialog fd(nullptr);
+  fd.Font()->SetName(QStringLiteral("Tahoma"));
+  fd.Font()->SetSize(8);
+  Driver->ExpectFontDialog(QStringLiteral("Liberation Serif"), 12, TFontStyles{fsBold});
+  ASSERT_TRUE(fd.Execute());
+  EXPECT_EQ(fd.Font()->Name(), QStringLiteral("Liberation Serif"));
+  EXPECT_EQ(fd.Font()->Size(), 12);
+  EXPECT_EQ(fd.Font()->Style(), TFontStyles{fsBold});
+  Driver->ExpectFontDialog(QStringLiteral("Liberation Mono"), 20, TFontStyles(), false);
+  EXPECT_FALSE(fd.Execute());
+  EXPECT_EQ(fd.Font()->Size(), 12);  // a cancelled dialog changes nothing
+  // Accepted as it opened, the font stays what it was (the style names are translated in the dialog).
+  Driver->ExpectFontDialog(String(), 0);
+  ASSERT_TRUE(fd.Execute());
+  EXPECT_EQ(fd.Font()->Name(), QStringLiteral("Liberation Serif"));
+  EXPECT_EQ(fd.Font()->Style(), TFontStyles{fsBold});
+
+  TColorDialog cd(nullptr);
+  cd.SetColor(clRed);
+  cd.CustomColors()->Add(QStringLiteral("ColorB=00FF00"));
+  Driver->ExpectColorDialog(TColor(0x336699));
+  ASSERT_TRUE(cd.Execute());
+  EXPECT_EQ(cd.Color(), TColor(0x336699));
+  // The custom colours keep their slots by letter and all sixteen come back.
+  EXPECT_EQ(cd.CustomColors()->Values(QStringLiteral("ColorB")), QStringLiteral("00FF00"));
+  EXPECT_EQ(cd.CustomColors()->Count(), 16);
+  Driver->ExpectColorDialog(clBlue, false);
+  EXPECT_FALSE(cd.Execute());
+  EXPECT_EQ(cd.Color(), TColor(0x336699));
+}
+
+TEST_F(ControlsTest, ABoxNobodyExpectedFailsTheTestAndIsCancelled) {
+  QStringList failures;
+  Driver->OnFailure = [&](const String& M) { failures << M; };
+  // Wrong text: the box is not the one expected, so it is cancelled and reported.
+  Driver->ExpectMessageBox(QStringLiteral("Сохранить?"), QStringLiteral("Запись"), IDYES);
+  EXPECT_EQ(Application->MessageBox(QStringLiteral("Удалить?"), QStringLiteral("Запись"), MB_YESNOCANCEL), IDCANCEL);
+  ASSERT_EQ(failures.size(), 1);
+  EXPECT_TRUE(failures[0].contains(QStringLiteral("Удалить?")));
+  // A dialog nobody expected is cancelled too.
+  TColorDialog cd(nullptr);
+  EXPECT_FALSE(cd.Execute());
+  EXPECT_EQ(failures.size(), 2);
+  // The expectation left over is reported when the driver goes.
+  EXPECT_FALSE(Driver->AllExpectationsMet());
+  Driver.reset();
+  EXPECT_EQ(failures.size(), 3);
+}

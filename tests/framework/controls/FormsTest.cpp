@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -437,4 +438,47 @@ TEST_F(FormsTest, WaitingInputIsSeenBeforeItIsHandledAndKeepsItsOrder) {
   EXPECT_EQ(typed, QStringLiteral("аб"));
   EXPECT_EQ(edit->Text(), QStringLiteral("аб"));
   EXPECT_FALSE(IsInputPending());
+}
+
+TEST_F(FormsTest, AWaitingClickCanBeLookedAtAndTakenAwayBeforeItActs) {
+  TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
+  auto* button = new TTestButton(main);
+  button->SetParent(main);
+  button->SetBounds(20, 30, 80, 25);
+  auto* other = new TTestButton(main);
+  other->SetParent(main);
+  other->SetBounds(120, 30, 80, 25);
+  int clicks = 0, downs = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { ++downs; };
+  main->Show();
+  Driver->ProcessEvents();
+  const TPoint screen = button->ClientToScreen(TPoint(7, 9));
+  auto postClick = [&] {
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+      QCoreApplication::postEvent(
+          button->Widget(),
+          new QMouseEvent(type, QPointF(7, 9), QPointF(screen.X, screen.Y), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ShiftModifier));
+  };
+  postClick();
+  TMsg m;
+  // Looked at without removing: the press as the window's message, in its client coordinates.
+  ASSERT_TRUE(PeekMessage(&m, button->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_NOREMOVE));
+  EXPECT_EQ(m.message, UINT(WM_LBUTTONDOWN));
+  EXPECT_EQ(m.hwnd, button->Handle());
+  EXPECT_EQ(TPoint(GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)), TPoint(7, 9));
+  EXPECT_TRUE(m.wParam & MK_SHIFT);
+  EXPECT_FALSE(PeekMessage(&m, other->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_NOREMOVE));
+  EXPECT_FALSE(PeekMessage(&m, button->Handle(), WM_RBUTTONDOWN, WM_RBUTTONDBLCLK, PM_NOREMOVE));
+  EXPECT_EQ(downs, 0) << "looking handles nothing";
+  Application->ProcessMessages();
+  EXPECT_EQ(clicks, 1);
+  // Taken away, the press never reaches the control.
+  postClick();
+  ASSERT_TRUE(PeekMessage(&m, button->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_REMOVE));
+  Application->ProcessMessages();
+  EXPECT_EQ(downs, 1);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(PeekMessage(&m, button->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_NOREMOVE));
 }

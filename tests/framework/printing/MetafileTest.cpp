@@ -5,7 +5,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
-
 #include <map>
 #include <numeric>
 #include <set>
@@ -328,22 +327,15 @@ TEST(Metafile, ImagesAndClipboard) {
   EXPECT_TRUE(cb.HasFormat(CF_BITMAP));
 }
 
-TEST(Metafile, LibreOfficeOpensARecordedPage) {
+TEST(Metafile, LibreOfficeReadsOurPagesAndWeReadItsOwn) {
   if (!Have(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice is not installed";
   auto m = RecordScene();
   QTemporaryDir dir;
   const QString emf = dir.filePath(QStringLiteral("page.emf"));
   m->SaveToFile(emf);
-  int code = -1;
-  RunTool(QStringLiteral("soffice"),
-      {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"),
-       dir.path(), emf},
-      &code);
-  const QImage png(dir.filePath(QStringLiteral("page.png")));
+  const QImage png(SofficeConvert(emf, QStringLiteral("png"), dir.path()));
   ASSERT_FALSE(png.isNull()) << "LibreOffice did not convert the page";
-  QFile::remove(QDir::temp().filePath(QStringLiteral("kez-metafile-soffice.png")));
-  QFile::copy(dir.filePath(QStringLiteral("page.png")), QDir::temp().filePath(QStringLiteral("kez-metafile-soffice.png")));
+  png.save(QDir::temp().filePath(QStringLiteral("kez-metafile-soffice.png")));
   // The shapes are there, and the green bar is cut to its clip rectangle (unclipped it would cover
   // twice the ellipse's area, clipped less than half of it).
   const int red = CountColor(png, qRgb(255, 0, 0), 20), green = CountColor(png, qRgb(0, 128, 0), 20);
@@ -351,4 +343,24 @@ TEST(Metafile, LibreOfficeOpensARecordedPage) {
   EXPECT_GT(CountColor(png, qRgb(0, 0, 255), 20), 50);
   EXPECT_GT(green, 0);
   EXPECT_LT(green, red);
+
+  // LibreOffice's own metafile of the page (mapping modes, saved states, paths, comments) loads, keeps
+  // the text record and plays with the same shapes in the same proportions.
+  QDir(dir.path()).mkdir(QStringLiteral("lo"));
+  const QString back = SofficeConvert(emf, QStringLiteral("emf"), dir.filePath(QStringLiteral("lo")));
+  ASSERT_FALSE(back.isEmpty()) << "LibreOffice did not write the page";
+  TMetafile theirs;
+  theirs.LoadFromFile(back);
+  bool total = false;
+  for (const TMetafileText& t : theirs.Texts()) total = total || t.Text.contains(QStringLiteral("Итого"));
+  EXPECT_TRUE(total);
+  const int w = 400, h = w * theirs.Height() / std::max(1, theirs.Width());
+  const QImage played = Played(&theirs, w, h, TRect(0, 0, w, h));
+  played.save(QDir::temp().filePath(QStringLiteral("kez-metafile-from-soffice.png")));
+  const int r2 = CountColor(played, qRgb(255, 0, 0), 20), b2 = CountColor(played, qRgb(0, 0, 255), 20);
+  EXPECT_GT(r2, 50);
+  EXPECT_GT(b2, 20);
+  // The ellipse and the triangle keep their areas' ratio as LibreOffice drew them.
+  const double ratioLo = double(red) / std::max(1, CountColor(png, qRgb(0, 0, 255), 20));
+  EXPECT_NEAR(double(r2) / std::max(1, b2), ratioLo, ratioLo * 0.25);
 }

@@ -110,21 +110,25 @@ TEST(Printer, ThreePageDocumentThroughMetafilesToBitmapAndPdf) {
   printer.SetTitle(QStringLiteral("Три страницы"));
   const Integer pw = printer.PageWidth(), ph = printer.PageHeight();
 
-  // Record three pages referenced to the printer and store them one after another.
-  TMemoryStream store;
-  for (int page = 1; page <= 3; ++page) {
-    TMetafile m;
-    {
-      TMetafileCanvas c(&m, printer.Handle());
-      DrawPage(&c, page, pw, ph);
+  // Record three pages referenced to the printer and save them one after another into a file.
+  const QString storeFile = dir.filePath(QStringLiteral("pages.bin"));
+  {
+    TMemoryStream store;
+    for (int page = 1; page <= 3; ++page) {
+      TMetafile m;
+      {
+        TMetafileCanvas c(&m, printer.Handle());
+        DrawPage(&c, page, pw, ph);
+      }
+      EXPECT_EQ(m.Width(), pw);
+      m.SaveToStream(&store);
     }
-    EXPECT_EQ(m.Width(), pw);
-    m.SaveToStream(&store);
+    store.SaveToFile(storeFile);
   }
   const QString emfFile = dir.filePath(QStringLiteral("page2.emf"));
 
   // Load them back in order; preview page 1 on a bitmap.
-  store.SetPosition(0);
+  TFileStream store(storeFile, fmOpenRead);
   std::vector<std::unique_ptr<TMetafile>> pages;
   for (int page = 1; page <= 3; ++page) {
     pages.push_back(std::make_unique<TMetafile>());
@@ -168,15 +172,17 @@ TEST(Printer, ThreePageDocumentThroughMetafilesToBitmapAndPdf) {
       EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of 3: Болт М8 — 120 шт.").arg(page))) << text.toStdString();
     }
   }
+  // LibreOffice reads the page's bytes with its text records: as a picture and again as a PDF.
   if (Have(QStringLiteral("soffice"))) {
-    RunTool(QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
-         QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"),
-         dir.path(), emfFile});
-    const QImage png(dir.filePath(QStringLiteral("page2.png")));
+    const QImage png(SofficeConvert(emfFile, QStringLiteral("png"), dir.path()));
     ASSERT_FALSE(png.isNull()) << "LibreOffice did not open the page";
     png.save(QDir::temp().filePath(QStringLiteral("kez-page2-soffice.png")));
     EXPECT_GT(CountColor(png, qRgb(255, 0, 0), 30), 50);
+    const QString pdf = SofficeConvert(emfFile, QStringLiteral("pdf:draw_pdf_Export"), dir.path());
+    ASSERT_FALSE(pdf.isEmpty()) << "LibreOffice did not convert the page";
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Накладная 2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Болт М8"))) << text.toStdString();
   }
 }
 

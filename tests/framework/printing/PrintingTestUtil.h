@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,7 +49,8 @@ inline int CountColor(const QImage& Image, QRgb Color, int Tolerance = 40) {
 }
 
 // Runs a program; its standard output, or a null string when it is missing or fails.
-inline QString RunTool(const QString& Program, const QStringList& Args, int* ExitCode = nullptr, int TimeoutMs = 180000) {
+inline QString RunTool(const QString& Program, const QStringList& Args, int* ExitCode = nullptr,
+                       int TimeoutMs = 180000) {
   if (QStandardPaths::findExecutable(Program).isEmpty()) return QString();
   QProcess p;
   p.start(Program, Args);
@@ -63,23 +65,57 @@ inline QString RunTool(const QString& Program, const QStringList& Args, int* Exi
 
 inline bool Have(const QString& Program) { return !QStandardPaths::findExecutable(Program).isEmpty(); }
 
+// Converts File with LibreOffice into Format ("png", "rtf", or "ext:Filter") in OutDir and answers the
+// converted file's path (empty when the conversion failed). A private profile and HOME keep a running
+// office and the user's settings out; a conversion that hangs is killed after two minutes.
+inline QString SofficeConvert(const QString& File, const QString& Format, const QString& OutDir,
+                              const QStringList& Extra = {}) {
+  QTemporaryDir profile;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), profile.path());
+  p.setProcessEnvironment(env);
+  QStringList args{QStringLiteral("-env:UserInstallation=file://") + profile.filePath(QStringLiteral("user")),
+                   QStringLiteral("--headless"), QStringLiteral("--norestore")};
+  args << Extra << QStringLiteral("--convert-to") << Format << QStringLiteral("--outdir") << OutDir << File;
+  p.start(QStringLiteral("soffice"), args);
+  if (!p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+    return QString();
+  }
+  const QString out = QDir(OutDir).filePath(QFileInfo(File).completeBaseName() + QLatin1Char('.') +
+                                            Format.section(QLatin1Char(':'), 0, 0));
+  return QFileInfo::exists(out) ? out : QString();
+}
+
 // Answers like an A4 printer at 600 dpi with a 4 mm unprintable margin (no drawing).
 class TFakePrinterCanvas : public TCanvas {
  public:
   Integer GetDeviceCaps(Integer Index) override {
     switch (Index) {
       case LOGPIXELSX:
-      case LOGPIXELSY: return 600;
-      case HORZRES: return 4866;
-      case VERTRES: return 6922;
-      case PHYSICALWIDTH: return 4960;
-      case PHYSICALHEIGHT: return 7016;
+      case LOGPIXELSY:
+        return 600;
+      case HORZRES:
+        return 4866;
+      case VERTRES:
+        return 6922;
+      case PHYSICALWIDTH:
+        return 4960;
+      case PHYSICALHEIGHT:
+        return 7016;
       case PHYSICALOFFSETX:
-      case PHYSICALOFFSETY: return 47;
-      case TECHNOLOGY: return DT_RASPRINTER;
-      case HORZSIZE: return 206;
-      case VERTSIZE: return 293;
-      default: return TCanvas::GetDeviceCaps(Index);
+      case PHYSICALOFFSETY:
+        return 47;
+      case TECHNOLOGY:
+        return DT_RASPRINTER;
+      case HORZSIZE:
+        return 206;
+      case VERTSIZE:
+        return 293;
+      default:
+        return TCanvas::GetDeviceCaps(Index);
     }
   }
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTextEdit>
 
+#include "Clipbrd.h"
 #include "ComCtrlsRich.h"
 #include "Forms.h"
 #include "Metafile.h"
@@ -178,4 +179,115 @@ TEST(RichEdit, WindowShowsTheSameDocument) {
   EXPECT_TRUE(e->Text().startsWith(QStringLiteral("Счёт!")));
   EXPECT_TRUE(e->Modified());
   delete form;
+}
+
+namespace {
+// A descendant that decides about format changes, as the data-aware editors do.
+class TGuardedRichEdit : public TRichEdit {
+ public:
+  explicit TGuardedRichEdit(TComponent* AOwner) : TRichEdit(AOwner) {}
+  bool Allow = false;
+  int Asked = 0;
+  BEGIN_MESSAGE_MAP
+  MESSAGE_HANDLER(EM_SETCHARFORMAT, TMessage, EMSetFormat)
+  MESSAGE_HANDLER(EM_SETPARAFORMAT, TMessage, EMSetFormat)
+  END_MESSAGE_MAP(TRichEdit)
+  void EMSetFormat(TMessage& M) {
+    ++Asked;
+    if (Allow) TRichEdit::Dispatch(&M);
+  }
+};
+}  // namespace
+
+TEST(RichEdit, FormatChangesPassThroughMessagesAndNotificationsFollowTheEventMask) {
+  TGuardedRichEdit e(nullptr);
+  e.SetRtfText(Fixture());
+  int changes = 0;
+  e.OnChange = [&changes](TObject*) { ++changes; };
+  e.SelectAll();
+  // Refused: neither characters nor paragraphs change.
+  e.SelAttributes()->SetStyle(TFontStyles() << fsStrikeOut);
+  e.Paragraph()->SetAlignment(taCenter);
+  e.Paragraph()->SetNumbering(nsBullet);
+  EXPECT_EQ(e.Asked, 3);
+  e.SetSelStart(30);
+  EXPECT_FALSE(e.SelAttributes()->Style().Contains(fsStrikeOut));
+  EXPECT_EQ(e.Paragraph()->Alignment(), taLeftJustify);
+  EXPECT_EQ(e.Paragraph()->Numbering(), nsNone);
+  EXPECT_EQ(changes, 0);
+  // Allowed: the same calls change the text and notify.
+  e.Allow = true;
+  e.SelectAll();
+  e.SelAttributes()->SetStyle(TFontStyles() << fsStrikeOut);
+  e.Paragraph()->SetAlignment(taCenter);
+  e.SetSelStart(30);
+  EXPECT_TRUE(e.SelAttributes()->Style().Contains(fsStrikeOut));
+  EXPECT_EQ(e.Paragraph()->Alignment(), taCenter);
+  EXPECT_GT(changes, 0);
+
+  // With ENM_CHANGE off, edits do not notify; the previous mask is answered.
+  const LRESULT old = e.Perform(EM_SETEVENTMASK, 0, LPARAM(ENM_SELCHANGE));
+  EXPECT_TRUE(old & ENM_CHANGE);
+  EXPECT_EQ(e.Perform(EM_GETEVENTMASK, 0, 0), LRESULT(ENM_SELCHANGE));
+  changes = 0;
+  e.SetSelText(QStringLiteral("x"));
+  EXPECT_EQ(changes, 0);
+  e.Perform(EM_SETEVENTMASK, 0, LPARAM(old));
+  e.SetSelText(QStringLiteral("y"));
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(RichEdit, LinesCaretFormattingRectAndClipboard) {
+  TRichEdit e(nullptr);
+  e.SetRtfText(Fixture());
+  const Integer line2 = e.Lines()->Strings(0).size() + 1;  // first character of the second paragraph
+  struct TCase {
+    Cardinal Msg;
+    WPARAM W;
+    LPARAM L;
+    LRESULT Result;
+  } cases[] = {
+      {EM_EXLINEFROMCHAR, 0, 0, 0},
+      {EM_EXLINEFROMCHAR, 0, LPARAM(line2), 1},
+      {EM_EXLINEFROMCHAR, 0, LPARAM(line2 - 1), 0},  // the paragraph break belongs to its line
+      {EM_LINEFROMCHAR, WPARAM(line2 + 3), 0, 1},
+      {EM_LINEINDEX, 1, 0, LRESULT(line2)},
+      {EM_LINEINDEX, 9, 0, -1},
+      {EM_LINELENGTH, WPARAM(line2), 0, LRESULT(e.Lines()->Strings(1).size())},
+      {EM_GETLINECOUNT, 0, 0, 4},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(e.Perform(c.Msg, c.W, c.L), c.Result) << c.Msg << " " << c.W << " " << c.L;
+  e.SetSelStart(line2 + 5);
+  EXPECT_EQ(e.CaretPos(), TPoint(5, 1));
+  EXPECT_EQ(e.Perform(EM_LINEFROMCHAR, WPARAM(-1), 0), 1);
+  e.SetCaretPos(TPoint(2, 3));
+  EXPECT_EQ(e.SelStart(), e.Perform(EM_LINEINDEX, 3, 0) + 2);
+
+  // The formatting rectangle is kept and answered; without one it is the client area.
+  TRect r;
+  e.Perform(EM_GETRECT, 0, &r);
+  EXPECT_EQ(r, e.ClientRect());
+  const TRect inner(6, 0, e.ClientWidth() - 6, e.ClientHeight());
+  e.Perform(EM_SETRECT, 0, &inner);
+  e.Perform(EM_GETRECT, 0, &r);
+  EXPECT_EQ(r, inner);
+
+  // Copy and paste between two hidden editors keeps the formatting; cut removes the text.
+  const Integer at = e.FindText(QStringLiteral("истекает"), 0, -1, TSearchTypes());
+  e.SetSelStart(at);
+  e.SetSelLength(8);
+  e.CopyToClipboard();
+  EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("истекает"));
+  TRichEdit other(nullptr);
+  other.SetRtfText(QStringLiteral("[]"));
+  other.SetSelStart(1);
+  other.PasteFromClipboard();
+  EXPECT_EQ(other.Text(), QStringLiteral("[истекает]"));
+  other.SetSelStart(3);
+  EXPECT_EQ(other.SelAttributes()->Color(), clRed);
+  e.CutToClipboard();
+  EXPECT_FALSE(e.Text().contains(QStringLiteral("истекает")));
+  e.SetReadOnly(true);
+  e.PasteFromClipboard();
+  EXPECT_FALSE(e.Text().contains(QStringLiteral("истекает")));
 }

@@ -4,10 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QRegularExpression>
 #include <QTextList>
 
 #include "Metafile.h"
@@ -44,7 +45,9 @@ const TRun* Find(const std::vector<std::pair<QTextBlockFormat, std::vector<TRun>
   return nullptr;
 }
 
-QColor Fore(const QTextCharFormat& F) { return F.hasProperty(QTextFormat::ForegroundBrush) ? F.foreground().color() : QColor(); }
+QColor Fore(const QTextCharFormat& F) {
+  return F.hasProperty(QTextFormat::ForegroundBrush) ? F.foreground().color() : QColor();
+}
 
 }  // namespace
 
@@ -67,7 +70,8 @@ TEST(RichText, WhatWeWriteReadsBackTheSame) {
   centred.setTopMargin(8);
   centred.setBottomMargin(4);
   c.setBlockFormat(centred);
-  c.insertText(QStringLiteral("Заголовок {1} \\ "), fmt(QStringLiteral("Times New Roman"), 16, true, false, false, false, QColor()));
+  c.insertText(QStringLiteral("Заголовок {1} \\ "),
+               fmt(QStringLiteral("Times New Roman"), 16, true, false, false, false, QColor()));
   c.insertText(QStringLiteral("red"), fmt(QStringLiteral("Arial"), 10, false, true, false, false, Qt::red));
   QTextBlockFormat indented;
   indented.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
@@ -122,21 +126,30 @@ TEST(RichText, WhatWeWriteReadsBackTheSame) {
   }
 }
 
-TEST(RichText, ReadsLibreOfficeRtfWithItsFormatting) {
-  QFile f(TestEnv::DataDir() + QStringLiteral("/printing/libreoffice-invoice.rtf"));
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+namespace {
+
+// A small Russian invoice as LibreOffice writes it: a centred bold title, an italic name, a red and a
+// blue bold word, a right-aligned signature line.
+void ExpectInvoice(const QByteArray& Rtf) {
   TRichTextDocument d;
-  d.LoadRtf(f.readAll());
+  d.LoadRtf(Rtf);
   const QStringList paras = d.PlainText().split(QStringLiteral("\r\n"));
   ASSERT_EQ(paras.size(), 4) << d.PlainText().toStdString();
   EXPECT_EQ(paras[0], QStringLiteral("Счёт на оплату № 17"));
   EXPECT_EQ(paras[1], QStringLiteral("Поставщик: ООО «Кезский завод», ИНН 1812001234."));
+  EXPECT_EQ(paras[2], QStringLiteral("Срок оплаты истекает через 5 дней."));
   EXPECT_EQ(paras[3], QStringLiteral("Директор ____________ Иванов И. И."));
   const auto runs = Runs(d.Document());
   EXPECT_TRUE(runs[0].first.alignment() & Qt::AlignHCenter);
   EXPECT_TRUE(runs[3].first.alignment() & Qt::AlignRight);
   EXPECT_FALSE(runs[1].first.alignment() & (Qt::AlignHCenter | Qt::AlignRight));
-  EXPECT_NEAR(runs[1].first.bottomMargin(), 283 / 15.0, 0.01);
+  // Paragraph spacing (the second paragraph's, after the first paragraph break) arrives in the
+  // document's 96-dpi pixels (twips / 15).
+  const QString text = QString::fromLatin1(Rtf);
+  const qsizetype secondPara = text.indexOf(QRegularExpression(QStringLiteral("\\\\par[^a-z]")));
+  const QRegularExpressionMatch sa = QRegularExpression(QStringLiteral("\\\\sa(\\d+)")).match(text, secondPara);
+  ASSERT_TRUE(sa.hasMatch());
+  EXPECT_NEAR(runs[1].first.bottomMargin(), sa.captured(1).toInt() / 15.0, 0.01);
   const TRun* title = Find(runs, QStringLiteral("Счёт"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->Format.fontWeight(), QFont::Bold);
@@ -144,6 +157,7 @@ TEST(RichText, ReadsLibreOfficeRtfWithItsFormatting) {
   ASSERT_NE(italic, nullptr);
   EXPECT_TRUE(italic->Format.fontItalic());
   EXPECT_NE(Find(runs, QStringLiteral("Поставщик"))->Format.fontItalic(), true);
+  EXPECT_NE(Find(runs, QStringLiteral("Поставщик"))->Format.fontWeight(), QFont::Bold);
   const TRun* red = Find(runs, QStringLiteral("истекает"));
   ASSERT_NE(red, nullptr);
   EXPECT_EQ(Fore(red->Format), QColor(255, 0, 0));
@@ -151,6 +165,64 @@ TEST(RichText, ReadsLibreOfficeRtfWithItsFormatting) {
   ASSERT_NE(blue, nullptr);
   EXPECT_EQ(Fore(blue->Format), QColor(0, 0, 255));
   EXPECT_EQ(blue->Format.fontWeight(), QFont::Bold);
+}
+
+}  // namespace
+
+TEST(RichText, ReadsLibreOfficeRtfWithItsFormatting) {
+  // The kept file, made once by LibreOffice from invoice.html ...
+  QFile f(TestEnv::DataDir() + QStringLiteral("/printing/libreoffice-invoice.rtf"));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray kept = f.readAll();
+  {
+    SCOPED_TRACE("kept file");
+    ExpectInvoice(kept);
+  }
+  // Drawn, the colours show and each paragraph sits where its alignment puts it.
+  TRichTextDocument d;
+  d.LoadRtf(kept);
+  const QStringList paras = d.PlainText().split(QStringLiteral("\r\n"));
+  auto drawn = [&](Integer From, Integer To, int Height = 60) {
+    QImage img = WhiteImage(500, Height);
+    const TRect twips(0, 0, 500 * 15, Height * 15);  // pixels at 96 dpi
+    TCanvas c;
+    c.SetDevice(&img);
+    d.FormatRange(&c, twips, twips, From, To, true);
+    c.SetDevice(nullptr);
+    return img;
+  };
+  auto inkSpan = [](const QImage& Img) {
+    int l = Img.width(), r = -1;
+    for (int y = 0; y < Img.height(); ++y)
+      for (int x = 0; x < Img.width(); ++x)
+        if (qGray(Img.pixel(x, y)) < 128) {
+          l = std::min(l, x);
+          r = std::max(r, x);
+        }
+    return std::make_pair(l, r);
+  };
+  const Integer p3 = Integer(paras[0].size() + paras[1].size() + 2), p4 = Integer(p3 + paras[2].size() + 1);
+  const QImage all = drawn(0, -1, 200);
+  all.save(QDir::temp().filePath(QStringLiteral("kez-richtext-invoice.png")));
+  const QImage third = drawn(p3, p4);
+  EXPECT_GT(CountColor(third, qRgb(255, 0, 0), 60), 20);
+  EXPECT_GT(CountColor(third, qRgb(0, 0, 255), 60), 20);
+  const auto [titleL, titleR] = inkSpan(drawn(0, Integer(paras[0].size())));
+  EXPECT_NEAR((titleL + titleR) / 2.0, 250, 6);
+  const auto [signL, signR] = inkSpan(drawn(p4, -1));
+  EXPECT_GT(signL, 150);
+  EXPECT_GE(signR, 490);
+  // ... and what the installed LibreOffice makes of the same document now.
+  if (!Have(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice is not installed";
+  QTemporaryDir dir;
+  const QString rtf =
+      SofficeConvert(TestEnv::DataDir() + QStringLiteral("/printing/invoice.html"), QStringLiteral("rtf"), dir.path(),
+                     {QStringLiteral("--infilter=HTML (StarWriter)")});
+  ASSERT_FALSE(rtf.isEmpty()) << "LibreOffice did not convert the document";
+  QFile live(rtf);
+  ASSERT_TRUE(live.open(QIODevice::ReadOnly));
+  SCOPED_TRACE("converted now");
+  ExpectInvoice(live.readAll());
 }
 
 TEST(RichText, CodePagesUnicodeAndDestinations) {
@@ -163,7 +235,8 @@ TEST(RichText, CodePagesUnicodeAndDestinations) {
        "\\f0\\fs20 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2 \\f1\\'e9\\par}",
        QStringLiteral("Привет é")},
       // \uN skips its fallback characters (\ucN of them); negative values are above 32767.
-      {"{\\rtf1\\uc2 a\\u1046\\'3f\\'3fb\\uc0\\u-10179\\u-8704 c}", QStringLiteral("aЖb") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("c")},
+      {"{\\rtf1\\uc2 a\\u1046\\'3f\\'3fb\\uc0\\u-10179\\u-8704 c}",
+       QStringLiteral("aЖb") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("c")},
       // Ignorable and skipped destinations vanish; a field leaves its result.
       {"{\\rtf1{\\*\\unknown junk}{\\info{\\title T}}x{\\field{\\*\\fldinst HYPERLINK \"u\"}{\\fldrslt link}}y}",
        QStringLiteral("xlinky")},
@@ -201,11 +274,25 @@ TEST(RichText, MalformedRtfGivesPartialContent) {
       {"{\\rtf1{\\colortbl;\\red300\\green-1;}\\cf99\\highlight7 text}", QStringLiteral("text")},
       {QByteArray(200000, '{') + "x", QString()},
       {QByteArray("{\\rtf1 ") + QByteArray(100000, '\\'), QString()},
+      // Paragraph lengths far beyond any page (they used to make the layout crawl for minutes).
+      {"{\\rtf1 25de Mld\\sl3601086 x\\par\\sa-99999999\\sb99999999\\li-2147483647\\fi2147483647 y}",
+       QStringLiteral("25de Mldx\r\ny")},
   };
+  TFakePrinterCanvas printer;
+  const TRect page(0, 0, 4 * 1440, 6 * 1440);
   for (const TCase& c : cases) {
     TRichTextDocument d;
     d.LoadRtf(c.Rtf);
-    EXPECT_TRUE(d.PlainText().startsWith(c.Starts)) << c.Rtf.left(60).toStdString() << " -> " << d.PlainText().toStdString();
+    EXPECT_TRUE(d.PlainText().startsWith(c.Starts))
+        << c.Rtf.left(60).toStdString() << " -> " << d.PlainText().toStdString();
+    // Whatever was read lays out page by page to its end.
+    Integer cp = 0;
+    for (int pages = 0; cp < d.TextLength() && pages < 50; ++pages) {
+      const Integer next = d.FormatRange(&printer, page, page, cp, -1, false);
+      ASSERT_GT(next, cp) << c.Rtf.left(60).toStdString();
+      cp = next;
+    }
+    EXPECT_EQ(cp, d.TextLength()) << c.Rtf.left(60).toStdString();
   }
 }
 

@@ -1,0 +1,291 @@
+#include "RefDataForms.h"
+
+#include "Graphics.h"
+#include "KezErp.h"
+#include "TypInfo.h"
+#include "Unit6.h"
+#include "WinGdi.h"
+
+namespace RefData {
+
+void ShowError(const String& Text) { Application->MessageBox(Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR); }
+
+bool Ask(const String& Text, const String& Caption) {
+  return Application->MessageBox(Text, Caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+bool HasRows(TDataSet* DataSet) { return DataSet && DataSet->Active() && !DataSet->IsEmpty(); }
+
+void RestoreRecNo(TDataSet* DataSet, Integer RecNo) {
+  if (HasRows(DataSet) && RecNo > 0) DataSet->SetRecNo(std::min(RecNo, DataSet->RecordCount()));
+}
+
+void Reopen(TDataSet* DataSet) {
+  DataSet->Close();
+  DataSet->Open();
+}
+
+Integer IntField(TDataSet* DataSet, const String& FieldName) {
+  if (!HasRows(DataSet)) return 0;
+  TField* f = DataSet->FieldByName(FieldName);
+  return f->IsNull() ? 0 : f->AsInteger();
+}
+
+String TrimmedField(TDataSet* DataSet, const String& FieldName) {
+  if (!HasRows(DataSet)) return String();
+  return Trim(DataSet->FieldByName(FieldName)->AsString());
+}
+
+void ApplyTypedFilter(TDataSet* DataSet, const String& FieldName, const String& Typed, bool Contains) {
+  if (Typed.isEmpty()) {
+    DataSet->SetFiltered(false);
+    return;
+  }
+  // The typed text is a literal of the filter: its quotes are doubled, so a quote filters for itself.
+  String Literal = Typed;
+  Literal.replace(u'\'', QStringLiteral("''"));
+  DataSet->SetFilter(FieldName + QStringLiteral(" like '") + (Contains ? QStringLiteral("%") : String()) + Literal +
+                     QStringLiteral("%'"));
+  DataSet->SetFiltered(true);
+}
+
+void FilterEditKeyDown(TDataSet* DataSet, Word& Key, bool ConsumeAll) {
+  if (DataSet && DataSet->Active()) {
+    if (Key == VK_UP)
+      DataSet->Prior();
+    else if (Key == VK_DOWN)
+      DataSet->Next();
+  }
+  if (ConsumeAll) Key = 0;
+}
+
+bool DeleteCurrentRow(TDataSet* List, const String& DeleteText, const String& Question, TADOCommand* Command) {
+  if (!HasRows(List)) return false;
+  const Integer RecNo = List->RecNo();
+  bool Deleted = false;
+  if (Ask(Question, QStringLiteral("Удаление"))) {
+    ExecuteChange(DeleteText + IntToStr(IntField(List, QStringLiteral("id"))), Command);
+    Reopen(List);
+    Deleted = true;
+  }
+  RestoreRecNo(List, RecNo);
+  return Deleted;
+}
+
+bool RequireFilled(std::initializer_list<String> Texts) {
+  for (const String& t : Texts)
+    if (Trim(t).isEmpty()) {
+      ShowError(QStringLiteral("Все поля должны быть заполнены!"));
+      return false;
+    }
+  return true;
+}
+
+Integer LookupKey(TDBLookupComboBox* Lookup) {
+  // A key that names no record of the list (Null, or a value set for "nothing chosen") counts as none.
+  if (Lookup->ItemIndex() < 0) return 0;
+  const Variant Key = Lookup->KeyValue();
+  return Key.IsNull() || Key.IsEmpty() ? 0 : Key.AsInteger();
+}
+
+void SetLookupKey(TDBLookupComboBox* Lookup, Integer Key) { Lookup->SetKeyValue(Variant(Key)); }
+
+void WheelStepsFocused(const std::vector<TDBLookupComboBox*>& Lookups, bool Down) {
+  for (TDBLookupComboBox* l : Lookups)
+    if (l && l->Focused()) {
+      l->Perform(WM_KEYDOWN, Down ? VK_DOWN : VK_UP, 0);
+      return;
+    }
+}
+
+void NumberKeyPress(Char& Key) {
+  const bool digit = Key >= u'0' && Key <= u'9';
+  if (!digit && Key != u',' && Key != u'.' && Key != QChar(VK_BACK)) Key = QChar();
+}
+
+bool NumberForSql(const String& Typed, String& Sql) {
+  try {
+    Sql = DataModule6->NormalizeDecimalSeparator(Typed);
+    return true;
+  } catch (const EConvertError& E) {
+    ShowError(E.Message());
+    return false;
+  }
+}
+
+_Recordset ExecuteChange(const String& Statement, TADOCommand* Command) {
+  TADOCommand* Cmd = Command ? Command : DataModule6->cmd_all;
+  Cmd->SetCommandText(Statement);
+  return Cmd->Execute();
+}
+
+void SaveDialogRow(TCustomForm* Dialog, TDataSet* List, const String& Insert, const String& Update) {
+  if (Dialog->Tag() == 1) {
+    ExecuteChange(Insert);
+  } else {
+    if (!HasRows(List)) return;
+    ExecuteChange(Update + IntToStr(IntField(List, QStringLiteral("id"))));
+  }
+  Reopen(List);
+  Dialog->Close();
+}
+
+namespace {
+TComponent* OpenerForm(const String& FormName) { return Application ? Application->FindComponent(FormName) : nullptr; }
+}  // namespace
+
+void SetOpenerText(const String& FormName, const String& ControlName, const String& Text) {
+  if (TComponent* f = OpenerForm(FormName))
+    if (auto* c = dynamic_cast<TControl*>(f->FindComponent(ControlName))) c->SetText(Text);
+}
+
+void SetOpenerInt(const String& FormName, const String& MemberName, Integer Value) {
+  if (TComponent* f = OpenerForm(FormName))
+    if (IsPublishedProp(f, MemberName)) SetOrdProp(f, MemberName, Value);
+}
+
+// ---- cell buttons and row colours on the plain grid ---------------------------------------------------------
+TGridCellExtras::TGridCellExtras(TDBGrid* Grid, TGetCellParams GetCellParams)
+    : FGrid(Grid), FGetCellParams(std::move(GetCellParams)) {
+  FGrid->OnDrawColumnCell = [this](TObject*, const TRect& Rect, Integer, TColumn* Column, TGridDrawState State) {
+    DrawColumnCell(Rect, Column, State);
+  };
+  FGrid->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, Integer X, Integer Y) {
+    MouseUp(Button, X, Y);
+  };
+}
+
+void TGridCellExtras::SetCellButton(Integer Column, bool AtLeft, TCellButtonClick OnClick) {
+  FButtonColumn = Column;
+  FAtLeft = AtLeft;
+  FButtonClick = std::move(OnClick);
+}
+
+TRect TGridCellExtras::ButtonRect(const TRect& Cell) const {
+  const Integer w = std::min<Integer>(16, Cell.Width());
+  return FAtLeft ? TRect(Cell.Left, Cell.Top, Cell.Left + w, Cell.Bottom)
+                 : TRect(Cell.Right - w, Cell.Top, Cell.Right, Cell.Bottom);
+}
+
+void TGridCellExtras::DrawColumnCell(const TRect& Rect, TColumn* Column, TGridDrawState State) {
+  TCanvas* c = FGrid->Canvas();
+  const bool Selected = State.Contains(gdSelected) || State.Contains(gdRowSelected);
+  TColor Background = c->Brush()->Color();
+  const TColor Before = Background;
+  if (FGetCellParams) FGetCellParams(FGrid, Column, c->Font(), Background, State);
+  const bool Coloured = Background != Before && !Selected;
+  const bool Button = Column && Column->Index() == FButtonColumn && ButtonVisible;
+  TField* f = Column ? Column->Field() : nullptr;
+  // A text computed by the statement arrives as a memo: the cell shows its text, as for a string.
+  const bool Memo = f && f->IsBlob();
+  if (!Coloured && !Button && !Memo) return;
+  if (Coloured) c->Brush()->SetColor(Background);
+  c->FillRect(Rect);
+  TRect Text = Rect;
+  if (Button) (FAtLeft ? Text.Left : Text.Right) = FAtLeft ? ButtonRect(Rect).Right : ButtonRect(Rect).Left;
+  if (Memo) {
+    static const UINT Align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+    TRect t(Text.Left + 2, Text.Top + 2, Text.Right - 2, Text.Bottom);
+    const TBrushStyle Keep = c->Brush()->Style();
+    c->Brush()->SetStyle(bsClear);
+    DrawText(c->Handle(), f->AsString(), -1, &t, DT_SINGLELINE | DT_NOPREFIX | Align[Column->Alignment()]);
+    c->Brush()->SetStyle(Keep);
+  } else {
+    FGrid->DefaultDrawColumnCell(Text, Column ? Column->Index() : 0, Column, State);
+  }
+  if (Button) {
+    TRect b = ButtonRect(Rect);
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(b);
+    DrawEdge(c->Handle(), &b, EDGE_RAISED, BF_RECT);
+    // Three dots in the middle, as the ellipsis buttons show.
+    c->Brush()->SetColor(clBtnText);
+    const Integer cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
+    for (Integer dx : {-4, 0, 4}) c->FillRect(TRect(cx + dx - 1, cy, cx + dx + 1, cy + 2));
+  }
+}
+
+void TGridCellExtras::MouseUp(TMouseButton Button, Integer X, Integer Y) {
+  if (Button != mbLeft || FButtonColumn < 0 || !FButtonClick) return;
+  const TGridCoord Cell = FGrid->MouseCoord(X, Y);
+  if (Cell.X < 0 || Cell.Y < 1) return;
+  TDataSet* ds = FGrid->DataSource() ? FGrid->DataSource()->DataSet() : nullptr;
+  if (!HasRows(ds)) return;
+  // The grid has no indicator column: grid columns are the columns of the collection.
+  if (Cell.X != FButtonColumn) return;
+  const TRect r = ButtonRect(FGrid->CellRect(Cell.X, Cell.Y));
+  if (X < r.Left || X >= r.Right || Y < r.Top || Y >= r.Bottom) return;
+  // The mouse-down moved the data set to the clicked row. The button shows only where the row's
+  // parameters say so: ask them again for this row.
+  TColor Background = FGrid->Color();
+  ButtonVisible = true;
+  if (FGetCellParams)
+    FGetCellParams(FGrid, FGrid->Columns()->Items(Cell.X), FGrid->Canvas()->Font(), Background, TGridDrawState());
+  if (!ButtonVisible) return;
+  bool Handled = false;
+  FButtonClick(FGrid, Handled);
+}
+
+}  // namespace RefData
+
+// ---- the list form ------------------------------------------------------------------------------------------------
+IMPLEMENT_CLASS(TRefListForm, TForm)
+PUBLISHED_BEGIN(TRefListForm)
+  PUBLISH_COMPONENT(Panel1);
+  PUBLISH_COMPONENT(Button1);
+  PUBLISH_COMPONENT(Button2);
+  PUBLISH_COMPONENT(Button3);
+  PUBLISH_COMPONENT(Edit1);
+  PUBLISH_COMPONENT(Button4);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormActivate);
+  PUBLISH_METHOD(Button1Click);
+  PUBLISH_METHOD(Button2Click);
+  PUBLISH_METHOD(Button3Click);
+  PUBLISH_METHOD(Edit1Change);
+  PUBLISH_METHOD(Edit1KeyDown);
+PUBLISHED_END
+
+TDataSet* TRefListForm::List() const { return DataSource1 ? DataSource1->DataSet() : nullptr; }
+
+void TRefListForm::FormCreate(TObject*) { PrepareAppWindow(this); }
+
+void TRefListForm::FormActivate(TObject*) {
+  if (Edit1 && Edit1->Visible()) Edit1->SetFocus();
+}
+
+void TRefListForm::Button1Click(TObject*) {}
+
+void TRefListForm::Button2Click(TObject*) {}
+
+void TRefListForm::Button3Click(TObject*) {
+  if (!DeleteText.isEmpty()) RefData::DeleteCurrentRow(List(), DeleteText);
+}
+
+void TRefListForm::Edit1Change(TObject*) {
+  RefData::ApplyTypedFilter(List(), FilterField, Edit1->Text(), FilterContains);
+}
+
+void TRefListForm::Edit1KeyDown(TObject*, Word& Key, TShiftState) {
+  RefData::FilterEditKeyDown(List(), Key, ConsumeFilterKeys);
+}
+
+// ---- the dialog form -------------------------------------------------------------------------------------------
+IMPLEMENT_CLASS(TRefDialogForm, TForm)
+PUBLISHED_BEGIN(TRefDialogForm)
+  PUBLISH_COMPONENT(GroupBox1);
+  PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormMouseWheelDown);
+  PUBLISH_METHOD(FormMouseWheelUp);
+PUBLISHED_END
+
+void TRefDialogForm::FormCreate(TObject*) { PrepareAppWindow(this); }
+
+void TRefDialogForm::FormMouseWheelDown(TObject*, TShiftState, const TPoint&, bool&) {
+  RefData::WheelStepsFocused(WheelLookups(), true);
+}
+
+void TRefDialogForm::FormMouseWheelUp(TObject*, TShiftState, const TPoint&, bool&) {
+  RefData::WheelStepsFocused(WheelLookups(), false);
+}

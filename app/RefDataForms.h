@@ -1,0 +1,167 @@
+// What the reference-data lists and their editor dialogs do alike: messages, the filter as you type and the
+// keys of the filter edit, the delete with its question, the required-field check, lookup keys, the mouse
+// wheel over lookups, numbers typed by users, running an assembled change through the data module's shared
+// command, and handing a picked row to the window that opened the picker.
+//
+// Every text a user typed reaches the server as a literal made by QuotedSqlStr, every number only after the
+// data module's strict normalisation; keys are written from the integers the data sets hold.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "ADODB.h"
+#include "DB.h"
+#include "DBCtrls.h"
+#include "DBGrids.h"
+#include "ExtCtrls.h"
+#include "Forms.h"
+#include "StdCtrls.h"
+
+namespace RefData {
+
+// "Ошибка" box with the error icon.
+void ShowError(const String& Text);
+// Yes/No question with the question icon; true for Yes.
+bool Ask(const String& Text, const String& Caption);
+
+// The data set is open and holds records.
+bool HasRows(TDataSet* DataSet);
+// Moves back to a remembered record number when the data set still has records.
+void RestoreRecNo(TDataSet* DataSet, Integer RecNo);
+// Close and open again.
+void Reopen(TDataSet* DataSet);
+// The current record's field as an integer (0 for Null or an empty data set).
+Integer IntField(TDataSet* DataSet, const String& FieldName);
+// The current record's field as text with blanks around it removed.
+String TrimmedField(TDataSet* DataSet, const String& FieldName);
+
+// Filter as you type: an empty text switches the filter off; otherwise the data set shows the records whose
+// field begins with the text (Contains: holds it anywhere). The text is matched as typed, quotes included.
+void ApplyTypedFilter(TDataSet* DataSet, const String& FieldName, const String& Typed, bool Contains = false);
+// Up and Down in a filter edit move the list; with ConsumeAll every key is then taken from the edit.
+void FilterEditKeyDown(TDataSet* DataSet, Word& Key, bool ConsumeAll = true);
+
+// The common delete: asks Question under "Удалить", runs DeleteText + the current id through cmd_all, reopens the
+// list and goes back to the record number (Command runs it in place of cmd_all). Nothing happens on an empty list.
+// True when a row was deleted.
+bool DeleteCurrentRow(TDataSet* List, const String& DeleteText,
+                      const String& Question = QStringLiteral("Удалить строку?"), TADOCommand* Command = nullptr);
+
+// Required fields: every text, trimmed, must be non-empty; otherwise "Все поля должны быть заполнены!" and false.
+bool RequireFilled(std::initializer_list<String> Texts);
+
+// The lookup's key as an integer; 0 when nothing is chosen.
+Integer LookupKey(TDBLookupComboBox* Lookup);
+// Shows the record with this key (nothing for a key that is not in the list).
+void SetLookupKey(TDBLookupComboBox* Lookup, Integer Key);
+// Mouse wheel in a dialog with lookups: the focused lookup steps to the next (Down) or previous record.
+void WheelStepsFocused(const std::vector<TDBLookupComboBox*>& Lookups, bool Down);
+
+// Key filter of number boxes: digits, "," and "." and Backspace pass, every other character is dropped.
+void NumberKeyPress(Char& Key);
+// A number typed by a user as SQL text ("0" for an empty text). A text that is not a number is refused with an
+// "Ошибка" box naming it; the result is then false and Sql is untouched.
+bool NumberForSql(const String& Typed, String& Sql);
+
+// A dialog's save: Tag 1 runs Insert; any other Tag runs Update (ending in "where id=") followed by the list's
+// current id, and does nothing when the list is empty. Then the list is opened again and the dialog closes.
+void SaveDialogRow(TCustomForm* Dialog, TDataSet* List, const String& Insert, const String& Update);
+
+// Runs one assembled statement through the data module's cmd_all (or another command); the rows it returned
+// (RETURNING), if any.
+_Recordset ExecuteChange(const String& Statement, TADOCommand* Command = nullptr);
+
+// A picker hands its choice to the window that opened it (an application form by its global name, such as
+// "Form40"): the text of one of its edit boxes or labels, and one of its published integer members. Missing
+// windows, controls or members are skipped, so a picker can run without its opener.
+void SetOpenerText(const String& FormName, const String& ControlName, const String& Text);
+void SetOpenerInt(const String& FormName, const String& MemberName, Integer Value);
+
+// Cell buttons and row colours of a data grid shown by the framework's plain grid: the grid's cell drawing
+// asks GetCellParams for each cell (the data set on the cell's row) and draws an ellipsis button into the
+// cells of ButtonColumn while ButtonVisible says so; a click on such a button runs ButtonClick with the data
+// set on the clicked row.
+class TGridCellExtras : public TObject {
+ public:
+  using TGetCellParams =
+      std::function<void(TObject* Sender, TColumn* Column, TFont* AFont, TColor& Background, TGridDrawState State)>;
+  using TCellButtonClick = std::function<void(TObject* Sender, bool& Handled)>;
+
+  TGridCellExtras(TDBGrid* Grid, TGetCellParams GetCellParams);
+  // The column (0-based) whose cells carry the button, at the cell's left edge or its right edge.
+  void SetCellButton(Integer Column, bool AtLeft, TCellButtonClick OnClick);
+  // Read while each cell of the button column is drawn (the data set on that cell's row).
+  bool ButtonVisible = true;
+  // The rectangle of the button inside a cell rectangle.
+  TRect ButtonRect(const TRect& Cell) const;
+
+ private:
+  void DrawColumnCell(const TRect& Rect, TColumn* Column, TGridDrawState State);
+  void MouseUp(TMouseButton Button, Integer X, Integer Y);
+  TDBGrid* FGrid;
+  TGetCellParams FGetCellParams;
+  TCellButtonClick FButtonClick;
+  Integer FButtonColumn = -1;
+  bool FAtLeft = false;
+};
+
+}  // namespace RefData
+
+// A reference-data list: the grid over one of the data module's queries (through DataSource1) above the panel
+// with "Добавить", "Изменить", "Удалить", the filter edit and "Выход". The handlers here are the common ones;
+// the lists override what their data needs.
+class TRefListForm : public TForm {
+  DECLARE_CLASS(TRefListForm, TForm)
+ public:
+  explicit TRefListForm(TComponent* AOwner) : TForm(AOwner) {}
+
+  TPanel* Panel1 = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+  TButton* Button3 = nullptr;
+  TEdit* Edit1 = nullptr;
+  TButton* Button4 = nullptr;
+  TDataSource* DataSource1 = nullptr;
+
+  // Window set-up.
+  virtual void FormCreate(TObject* Sender);
+  // The filter edit gets the focus when it is visible.
+  virtual void FormActivate(TObject* Sender);
+  virtual void Button1Click(TObject* Sender);
+  virtual void Button2Click(TObject* Sender);
+  // The common delete with DeleteText.
+  virtual void Button3Click(TObject* Sender);
+  // Filter as you type on FilterField.
+  virtual void Edit1Change(TObject* Sender);
+  // Up and Down move the list; every key is then taken from the edit unless ConsumeFilterKeys is false.
+  virtual void Edit1KeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+
+  // The list's data set (the data set of DataSource1).
+  TDataSet* List() const;
+
+ protected:
+  String DeleteText;
+  String FilterField = QStringLiteral("s_caption");
+  bool FilterContains = false;
+  bool ConsumeFilterKeys = true;
+};
+
+// An editor dialog: the group box with the edits and lookups above "Записать" and "Отмена". The mouse wheel
+// steps whichever of WheelLookups has the focus.
+class TRefDialogForm : public TForm {
+  DECLARE_CLASS(TRefDialogForm, TForm)
+ public:
+  explicit TRefDialogForm(TComponent* AOwner) : TForm(AOwner) {}
+
+  TGroupBox* GroupBox1 = nullptr;
+
+  // Window set-up.
+  virtual void FormCreate(TObject* Sender);
+  void FormMouseWheelDown(TObject* Sender, TShiftState Shift, const TPoint& MousePos, bool& Handled);
+  void FormMouseWheelUp(TObject* Sender, TShiftState Shift, const TPoint& MousePos, bool& Handled);
+
+ protected:
+  // The lookups the wheel steps, tested in this order.
+  virtual std::vector<TDBLookupComboBox*> WheelLookups() const { return {}; }
+};

@@ -1,0 +1,269 @@
+#include "Unit1.h"
+
+#include <QAction>
+
+#include "KezErp.h"
+#include "Unit23.h"
+#include "Unit26.h"
+#include "Unit28.h"
+#include "Unit3.h"
+#include "Unit30.h"
+#include "Unit32.h"
+#include "Unit34.h"
+#include "Unit35.h"
+#include "Unit4.h"
+#include "Unit45.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit8.h"
+
+TForm1* Form1 = nullptr;
+
+IMPLEMENT_CLASS(TForm1, TForm)
+PUBLISHED_BEGIN(TForm1)
+  PUBLISH_COMPONENT(Image1);
+  PUBLISH_COMPONENT(Button1);
+  PUBLISH_COMPONENT(Timer1);
+  PUBLISH_COMPONENT(MainMenu1);
+  PUBLISH_COMPONENT(N2);
+  PUBLISH_COMPONENT(N19);
+  PUBLISH_COMPONENT(N1);
+  PUBLISH_COMPONENT(N8);
+  PUBLISH_COMPONENT(N21);
+  PUBLISH_COMPONENT(N24);
+  PUBLISH_COMPONENT(N22);
+  PUBLISH_COMPONENT(N9);
+  PUBLISH_COMPONENT(N3);
+  PUBLISH_COMPONENT(N6);
+  PUBLISH_COMPONENT(N4);
+  PUBLISH_COMPONENT(N23);
+  PUBLISH_COMPONENT(N20);
+  PUBLISH_COMPONENT(N13);
+  PUBLISH_COMPONENT(N15);
+  PUBLISH_COMPONENT(N14);
+  PUBLISH_COMPONENT(N18);
+  PUBLISH_COMPONENT(N25);
+  PUBLISH_COMPONENT(N26);
+  PUBLISH_COMPONENT(N27);
+  PUBLISH_COMPONENT(N16);
+  PUBLISH_COMPONENT(N17);
+  PUBLISH_COMPONENT(N11);
+  PUBLISH_COMPONENT(N7);
+  PUBLISH_COMPONENT(N10);
+  PUBLISH_COMPONENT(N12);
+  PUBLISH_COMPONENT(N5);
+  PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormActivate);
+  PUBLISH_METHOD(Button1Click);
+  PUBLISH_METHOD(Timer1Timer);
+  PUBLISH_METHOD(N19Click);
+  PUBLISH_METHOD(N1Click);
+  PUBLISH_METHOD(N8Click);
+  PUBLISH_METHOD(N21Click);
+  PUBLISH_METHOD(N24Click);
+  PUBLISH_METHOD(N9Click);
+  PUBLISH_METHOD(N3Click);
+  PUBLISH_METHOD(N6Click);
+  PUBLISH_METHOD(N4Click);
+  PUBLISH_METHOD(N20Click);
+  PUBLISH_METHOD(N15Click);
+  PUBLISH_METHOD(N25Click);
+  PUBLISH_METHOD(N18Click);
+  PUBLISH_METHOD(N17Click);
+  PUBLISH_METHOD(N11Click);
+  PUBLISH_METHOD(N10Click);
+  PUBLISH_METHOD(N5Click);
+PUBLISHED_END
+
+namespace {
+String& BuildDateText() {
+  static String s;
+  return s;
+}
+String& BuildTimeText() {
+  static String s;
+  return s;
+}
+}  // namespace
+
+void TForm1::SetBuildStampTexts(const String& DateText, const String& TimeText) {
+  BuildDateText() = DateText;
+  BuildTimeText() = TimeText;
+}
+
+int TForm1::DateTextToNumber(const String& DateText) {
+  static const char* const Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const QStringList parts = DateText.simplified().split(u' ');
+  if (parts.size() != 3) return 0;
+  int month = 0;
+  for (int i = 0; i < 12; ++i)
+    if (parts[0] == QLatin1String(Months[i])) month = i + 1;
+  bool dayOk = false, yearOk = false;
+  const int day = parts[1].toInt(&dayOk);
+  const int year = parts[2].toInt(&yearOk);
+  if (!month || !dayOk || !yearOk || day < 1 || day > 31 || year < 1) return 0;
+  return year * 10000 + month * 100 + day;
+}
+
+int TForm1::TimeTextToSeconds(const String& TimeText) {
+  const QStringList parts = TimeText.trimmed().split(u':');
+  if (parts.size() != 3) return 0;
+  bool ok[3];
+  const int h = parts[0].toInt(&ok[0]), m = parts[1].toInt(&ok[1]), s = parts[2].toInt(&ok[2]);
+  if (!ok[0] || !ok[1] || !ok[2] || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return 0;
+  return h * 3600 + m * 60 + s;
+}
+
+void TForm1::FormCreate(TObject*) {
+  // The data module first (its connection opens while it is created), then the login dialog, which so
+  // becomes the application's main form. Without a data module there is nothing to log in to.
+  try {
+    Application->CreateForm(DataModule6);
+  } catch (const Exception& E) {
+    Application->ShowException(E);
+    Application->Terminate();
+    return;
+  }
+  Application->CreateForm(Form23);
+  PrepareAppWindow(this);
+}
+
+void TForm1::FormActivate(TObject*) {}
+
+void TForm1::Button1Click(TObject*) { Close(); }
+
+void TForm1::Timer1Timer(TObject*) { CheckProgramVersion(); }
+
+void TForm1::CheckProgramVersion() {
+  // One check at a time: ticks and activations while a check or its message is open start no other, so
+  // messages never pile up. A database error is shown here, inside that guard, as every error is shown.
+  if (FChecking) return;
+  FChecking = true;
+  try {
+    CompareVersionStamp();
+  } catch (...) {
+    Application->HandleException(this);
+  }
+  FChecking = false;
+}
+
+void TForm1::CompareVersionStamp() {
+  BuildDate = DateTextToNumber(BuildDateText().isEmpty() ? String::fromLatin1(__DATE__) : BuildDateText());
+  BuildTime = TimeTextToSeconds(BuildTimeText().isEmpty() ? String::fromLatin1(__TIME__) : BuildTimeText());
+
+  TADOTable* stamp = DataModule6->VersionStamp;
+  stamp->Open();
+  try {
+    stamp->First();
+    if (stamp->IsEmpty()) {
+      // A fresh database: this build stamps it, with the point as the separator for SQL.
+      stamp->Append();
+      stamp->FieldByName("d")->SetAsInteger(BuildDate);
+      stamp->FieldByName("t")->SetAsInteger(BuildTime);
+      stamp->FieldByName("delim")->SetAsString(QStringLiteral("."));
+      stamp->Post();
+    }
+    DataModule6->Delim = stamp->FieldByName("delim")->AsString();
+    int d = stamp->FieldByName("d")->AsInteger();
+    int t = stamp->FieldByName("t")->AsInteger();
+    if (d < BuildDate || (d == BuildDate && t < BuildTime)) {
+      stamp->Edit();
+      stamp->FieldByName("d")->SetAsInteger(BuildDate);
+      stamp->FieldByName("t")->SetAsInteger(BuildTime);
+      stamp->Post();
+    }
+    d = stamp->FieldByName("d")->AsInteger();
+    t = stamp->FieldByName("t")->AsInteger();
+    if (BuildDate < d || (d == BuildDate && BuildTime < t)) {
+      // The login dialog's timer ends the program 5.5 s later even while the message is open.
+      if (Form23 && Form23->Timer1) Form23->Timer1->SetEnabled(true);
+      Application->MessageBox(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
+                              QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+      Application->Terminate();
+    }
+  } catch (...) {
+    stamp->Close();
+    throw;
+  }
+  stamp->Close();
+}
+
+// ---- the menu ----------------------------------------------------------------------------------------------
+// Each item opens its window modally over the data set it browses; items whose windows the program does not
+// have yet do nothing.
+
+void TForm1::N19Click(TObject*) {
+  DataModule6->department->Open();
+  Form30->ShowModal();
+  DataModule6->department->Close();
+}
+void TForm1::N1Click(TObject*) {
+  Form5->SetTag(0);
+  DataModule6->workers->Open();
+  Form5->ShowModal();
+  DataModule6->workers->Close();
+}
+void TForm1::N8Click(TObject*) {
+  DataModule6->staffpos->Open();
+  Form26->ShowModal();
+  DataModule6->staffpos->Close();
+}
+void TForm1::N21Click(TObject*) {
+  DataModule6->role->Open();
+  Form32->ShowModal();
+  DataModule6->role->Close();
+}
+void TForm1::N24Click(TObject*) {
+  Form34->SetTag(0);
+  DataModule6->jur_person->Open();
+  Form34->Button1->SetVisible(true);
+  Form34->Button3->SetVisible(true);
+  Form34->ShowModal();
+  DataModule6->jur_person->Close();
+}
+void TForm1::N9Click(TObject*) {
+  DataModule6->nomenclature->Open();
+  Form28->ShowModal();
+  DataModule6->nomenclature->Close();
+}
+void TForm1::N3Click(TObject*) {
+  Form3->SetTag(0);
+  Form3->Button1->SetVisible(true);
+  Form3->Button3->SetVisible(true);
+  Form3->ShowModal();
+  DataModule6->inventory_items->Close();
+}
+void TForm1::N6Click(TObject*) {
+  Form8->SetTag(0);
+  DataModule6->operation_type->Open();
+  Form8->Button1->SetVisible(true);
+  Form8->Button3->SetVisible(true);
+  Form8->ShowModal();
+  DataModule6->operation_type->Close();
+}
+void TForm1::N4Click(TObject*) {
+  Form4->SetTag(0);
+  DataModule6->proc_tech->Open();
+  Form4->Button1->SetVisible(true);
+  Form4->Button3->SetVisible(true);
+  Form4->ShowModal();
+  DataModule6->proc_tech->Close();
+}
+void TForm1::N20Click(TObject*) {
+  Form35->SetTag(0);
+  DataModule6->role->Open();
+  Form35->Button1->SetVisible(true);
+  Form35->Button3->SetVisible(true);
+  Form35->ShowModal();
+  DataModule6->role->Close();
+}
+void TForm1::N15Click(TObject*) {}
+void TForm1::N25Click(TObject*) {}
+void TForm1::N17Click(TObject*) {}
+void TForm1::N11Click(TObject*) {}
+void TForm1::N10Click(TObject*) {}
+
+void TForm1::N18Click(TObject*) { Form45->ShowModal(); }
+
+void TForm1::N5Click(TObject*) { Close(); }

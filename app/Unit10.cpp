@@ -1,0 +1,105 @@
+#include "Unit10.h"
+
+#include "Unit3.h"
+#include "Unit33.h"
+#include "Unit6.h"
+#include "Unit8.h"
+
+TForm10* Form10 = nullptr;
+
+IMPLEMENT_CLASS(TForm10, TRefDialogForm)
+PUBLISHED_BEGIN(TForm10)
+  PUBLISH_COMPONENT(Edit1);
+  PUBLISH_COMPONENT(Edit2);
+  PUBLISH_COMPONENT(Button4);
+  PUBLISH_COMPONENT(cb_operation_state);
+  PUBLISH_COMPONENT(Edit3);
+  PUBLISH_COMPONENT(Button3);
+  PUBLISH_COMPONENT(Button2);
+  PUBLISH_COMPONENT(operation_state);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_COMPONENT(max_num);
+  PUBLISH_COMPONENT(norm_ins);
+  PUBLISH_FIELD(TypeId, &TForm10::TypeId);
+  PUBLISH_METHOD(FormActivate);
+  PUBLISH_METHOD(Button4Click);
+  PUBLISH_METHOD(Button1Click);
+  PUBLISH_METHOD(Button3Click);
+  PUBLISH_METHOD(Edit1KeyPress);
+  PUBLISH_METHOD(Edit3KeyPress);
+PUBLISHED_END
+
+void TForm10::FormActivate(TObject*) { Button3->SetFocus(); }
+
+namespace {
+// A list shown as a picker: no adding or deleting, the choice as the default button, the filter edit ready.
+void PreparePicker(TRefListForm* Picker) {
+  Picker->Button1->SetVisible(false);
+  Picker->Button3->SetVisible(false);
+  Picker->Button2->SetDefault(true);
+  Picker->Edit1->SetVisible(true);
+  Picker->Edit1->SetText(String());
+}
+
+void UndoPicker(TRefListForm* Picker) {
+  Picker->Button2->SetDefault(false);
+  Picker->Edit1->SetVisible(false);
+}
+}  // namespace
+
+void TForm10::Button4Click(TObject*) {
+  Form8->SetTag(1);
+  DataModule6->operation_type->Open();
+  PreparePicker(Form8);
+  Form8->ShowModal();
+  UndoPicker(Form8);
+  DataModule6->operation_type->Close();
+}
+
+void TForm10::Button3Click(TObject*) {
+  Form3->SetTag(1);
+  Form3->Button2->SetCaption(QStringLiteral("Выбрать"));
+  PreparePicker(Form3);
+  Form3->ShowModal();
+  UndoPicker(Form3);
+}
+
+void TForm10::Edit1KeyPress(TObject*, Char& Key) {
+  if (!(Key >= u'0' && Key <= u'9') && Key != QChar(VK_BACK)) Key = QChar();
+}
+
+void TForm10::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
+
+void TForm10::Button1Click(TObject*) {
+  // The position, the type and the state are all needed for an operation.
+  if (!RefData::RequireFilled(
+          {Edit1->Text(), TypeId != 0 ? Edit2->Text() : String(), cb_operation_state->DisplayText()}))
+    return;
+  bool isNumber = false;
+  const int order = Trim(Edit1->Text()).toInt(&isNumber);
+  if (!isNumber || order <= 0) {
+    RefData::ShowError(QStringLiteral("Неверный номер по порядку: ") + Edit1->Text());
+    return;
+  }
+  String price;
+  if (!RefData::NumberForSql(Edit3->Text(), price)) return;
+  const String state = IntToStr(RefData::LookupKey(cb_operation_state));
+  TADOQuery* operations = DataModule6->operation;
+  if (Tag() == 1) {
+    RefData::ExecuteChange(
+        QStringLiteral("INSERT INTO mnf_operation.operation(id_type, id_state, price, id_inventory_items, "
+                       "id_proc_tech, orderby)VALUES(") +
+        IntToStr(TypeId) + QStringLiteral(",") + state + QStringLiteral(" ,") + price + QStringLiteral(", ") +
+        IntToStr(Form33->ProductId) + QStringLiteral(", ") + IntToStr(Form33->RoutingId) + QStringLiteral(", ") +
+        IntToStr(order) + QStringLiteral(")"));
+  } else {
+    if (!RefData::HasRows(operations)) return;
+    RefData::ExecuteChange(QStringLiteral("UPDATE mnf_operation.operation SET id_type=") + IntToStr(TypeId) +
+                           QStringLiteral(", id_state=") + state + QStringLiteral(", price=") + price +
+                           QStringLiteral(", id_inventory_items=") + IntToStr(Form33->ProductId) +
+                           QStringLiteral(", orderby=") + IntToStr(order) + QStringLiteral(" WHERE id=") +
+                           IntToStr(RefData::IntField(operations, QStringLiteral("id"))));
+  }
+  RefData::Reopen(operations);
+  Close();
+}

@@ -1,0 +1,63 @@
+#include "Unit2.h"
+
+#include "RefDataForms.h"
+
+TForm2* Form2 = nullptr;
+
+IMPLEMENT_CLASS(TForm2, TRefDialogForm)
+PUBLISHED_BEGIN(TForm2)
+  PUBLISH_COMPONENT(Edit1);
+  PUBLISH_COMPONENT(Edit2);
+  PUBLISH_COMPONENT(Edit3);
+  PUBLISH_COMPONENT(LCB_department);
+  PUBLISH_COMPONENT(LCB_staffpos);
+  PUBLISH_COMPONENT(LCB_roles);
+  PUBLISH_COMPONENT(Button1);
+  PUBLISH_COMPONENT(Button2);
+  PUBLISH_COMPONENT(staffpos);
+  PUBLISH_COMPONENT(roles);
+  PUBLISH_COMPONENT(department);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_COMPONENT(DataSource2);
+  PUBLISH_COMPONENT(DataSource3);
+  PUBLISH_COMPONENT(cmd_person);
+  PUBLISH_FIELD(PersonId, &TForm2::PersonId);
+  PUBLISH_METHOD(FormActivate);
+  PUBLISH_METHOD(FormClose);
+  PUBLISH_METHOD(Button1Click);
+PUBLISHED_END
+
+void TForm2::FormActivate(TObject*) { Edit1->SetFocus(); }
+
+void TForm2::FormClose(TObject*, TCloseAction&) {
+  staffpos->Close();
+  roles->Close();
+  department->Close();
+}
+
+void TForm2::Button1Click(TObject*) {
+  if (!RefData::RequireFilled({Edit1->Text(), Edit2->Text(), Edit3->Text(), LCB_roles->DisplayText(),
+                               LCB_department->DisplayText(), LCB_staffpos->DisplayText()}))
+    return;
+  const String second = Trim(Edit1->Text()), first = Trim(Edit2->Text()), third = Trim(Edit3->Text());
+  const String fullName = QuotedSqlStr(second + u' ' + first + u' ' + third);
+  const String position = IntToStr(RefData::LookupKey(LCB_staffpos));
+  const String dep = IntToStr(RefData::LookupKey(LCB_department));
+  const String role = IntToStr(RefData::LookupKey(LCB_roles));
+  String sql;
+  if (Tag() == 1)
+    sql = QStringLiteral(
+              "INSERT INTO cmn_contractor.person (s_caption, s_second_name, s_first_name, s_third_name, "
+              "id_staffpos, id_department, id_role)VALUES(") +
+          fullName + QStringLiteral(", ") + QuotedSqlStr(second) + QStringLiteral(", ") + QuotedSqlStr(first) +
+          QStringLiteral(", ") + QuotedSqlStr(third) + QStringLiteral(", ") + position + QStringLiteral(", ") + dep +
+          QStringLiteral(", ") + role + QStringLiteral(")");
+  else
+    sql = QStringLiteral("UPDATE cmn_contractor.person SET s_caption=") + fullName +
+          QStringLiteral(", s_second_name=") + QuotedSqlStr(second) + QStringLiteral(", s_first_name=") +
+          QuotedSqlStr(first) + QStringLiteral(", s_third_name=") + QuotedSqlStr(third) +
+          QStringLiteral(", id_staffpos=") + position + QStringLiteral(", id_department=") + dep +
+          QStringLiteral(", id_role=") + role + QStringLiteral(" where cmn_contractor.person.id=") + IntToStr(PersonId);
+  RefData::ExecuteChange(sql, cmd_person);
+  Close();
+}

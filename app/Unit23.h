@@ -1,0 +1,54 @@
+// The login dialog "Авторизация": the program's first window and its main form. It shows the server, the
+// database and the build stamp, lets the user choose the visual style, logs the user in, applies the rights
+// of the login name and shows the main menu window.
+#pragma once
+
+#include "Forms.h"
+#include "StdCtrls.h"
+#include "Timers.h"
+
+class TForm23 : public TForm {
+  DECLARE_CLASS(TForm23, TForm)
+ public:
+  explicit TForm23(TComponent* AOwner) : TForm(AOwner) {}
+
+  TLabel* Label3 = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TLabel* Label4 = nullptr;
+  TEdit* Edit1 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TComboBox* ComboBox1 = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+  TTimer* Timer1 = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void FormActivate(TObject* Sender);
+  void ComboBox1Change(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+  void Timer1Timer(TObject* Sender);
+
+  // What a login name may do.
+  struct TRights {
+    bool ChangeRecords;  // add, change and delete shift records
+    bool AcceptRecords;  // accept shift records (one or all)
+    bool Menus;          // reference data, time sheet by hours, reports
+  };
+  static TRights RightsOf(const String& LoginName);
+
+  // The access code and the account behind it, from the [Login] section of the configuration file (keys
+  // AccessCode and SuperUserPassword). Without the file, or without a code there, there is no access code.
+  struct TAccessCode {
+    String Code;
+    String UserName;
+    String Password;
+  };
+  static TAccessCode ReadAccessCode();
+
+ private:
+  void ApplyRights(const String& LoginName);
+};
+
+extern TForm23* Form23;

@@ -1,0 +1,40 @@
+#include "Unit26.h"
+
+#include "Unit27.h"
+#include "Unit6.h"
+
+TForm26* Form26 = nullptr;
+
+IMPLEMENT_CLASS(TForm26, TRefListForm)
+PUBLISHED_BEGIN(TForm26)
+  PUBLISH_COMPONENT(DBGrid1);
+PUBLISHED_END
+
+TForm26::TForm26(TComponent* AOwner) : TRefListForm(AOwner) {
+  DeleteText = QStringLiteral("delete from hrms_staffpos.staffpos where id=");
+}
+
+void TForm26::Button1Click(TObject*) {
+  TForm27* d = Form27;
+  d->SetTag(1);
+  d->cb_department->Open();
+  d->Edit1->SetText(String());
+  d->Edit2->SetText(String());
+  d->cb_department->First();
+  d->ShowModal();
+}
+
+void TForm26::Button2Click(TObject*) {
+  TDataSet* list = List();
+  if (!RefData::HasRows(list)) return;
+  const Integer recNo = list->RecNo();
+  TForm27* d = Form27;
+  d->SetTag(0);
+  d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
+  d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_description")));
+  d->cb_department->Open();
+  RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_department")));
+  d->ShowModal();
+  RefData::RestoreRecNo(list, recNo);
+  d->cb_department->Close();
+}

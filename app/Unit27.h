@@ -1,0 +1,25 @@
+// The staff position dialog: a new position or a change of the list's current one.
+#pragma once
+
+#include "RefDataForms.h"
+
+class TForm27 : public TRefDialogForm {
+  DECLARE_CLASS(TForm27, TRefDialogForm)
+ public:
+  explicit TForm27(TComponent* AOwner) : TRefDialogForm(AOwner) {}
+
+  TEdit* Edit1 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TDBLookupComboBox* p_department = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+  TADOTable* cb_department = nullptr;
+  TDataSource* DataSource1 = nullptr;
+
+  void Button1Click(TObject* Sender);
+
+ protected:
+  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+};
+
+extern TForm27* Form27;

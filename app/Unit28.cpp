@@ -1,0 +1,62 @@
+#include "Unit28.h"
+
+#include "Unit29.h"
+#include "Unit3.h"
+#include "Unit6.h"
+
+TForm28* Form28 = nullptr;
+
+IMPLEMENT_CLASS(TForm28, TRefListForm)
+PUBLISHED_BEGIN(TForm28)
+  PUBLISH_COMPONENT(DBGridEh1);
+  PUBLISH_METHOD(DBGridEh1Columns2CellButtons0Click);
+PUBLISHED_END
+
+TForm28::TForm28(TComponent* AOwner) : TRefListForm(AOwner) {
+  DeleteText = QStringLiteral("delete from cmn_inventory_items.nomenclature where id=");
+}
+
+void TForm28::FormCreate(TObject* Sender) {
+  TRefListForm::FormCreate(Sender);
+  FGridExtras = std::make_unique<RefData::TGridCellExtras>(DBGridEh1, nullptr);
+  FGridExtras->SetCellButton(2, true,
+                             [this](TObject* S, bool& Handled) { DBGridEh1Columns2CellButtons0Click(S, Handled); });
+}
+
+void TForm28::Button1Click(TObject*) {
+  TForm29* d = Form29;
+  d->SetTag(1);
+  d->Edit1->SetText(String());
+  d->cb_department->Open();
+  d->ShowModal();
+}
+
+void TForm28::Button2Click(TObject*) {
+  TDataSet* list = List();
+  if (!RefData::HasRows(list)) return;
+  const Integer recNo = list->RecNo();
+  TForm29* d = Form29;
+  d->SetTag(0);
+  d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
+  d->cb_department->Open();
+  RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_department")));
+  d->ShowModal();
+  RefData::RestoreRecNo(list, recNo);
+}
+
+void TForm28::DBGridEh1Columns2CellButtons0Click(TObject*, bool&) {
+  TDataSet* list = List();
+  if (!RefData::HasRows(list)) return;
+  const Integer group = RefData::IntField(list, QStringLiteral("id"));
+  TDataSet* items = DataModule6->inventory_items;
+  items->Open();
+  items->SetFilter(QStringLiteral("id_nom=") + IntToStr(group));
+  items->SetFiltered(true);
+  Form3->NomenclatureId = group;
+  // The items of a group are kept, not picked: whatever a picker left, the list runs in maintenance mode.
+  Form3->SetTag(0);
+  Form3->ShowModal();
+  items->Close();
+  items->SetFiltered(false);
+  items->SetFilter(String());
+}

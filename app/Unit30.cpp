@@ -1,0 +1,41 @@
+#include "Unit30.h"
+
+#include "Unit31.h"
+#include "Unit6.h"
+
+TForm30* Form30 = nullptr;
+
+IMPLEMENT_CLASS(TForm30, TRefListForm)
+PUBLISHED_BEGIN(TForm30)
+  PUBLISH_COMPONENT(DBGrid1);
+PUBLISHED_END
+
+TForm30::TForm30(TComponent* AOwner) : TRefListForm(AOwner) {
+  DeleteText = QStringLiteral("delete from cmn_department.department where id=");
+}
+
+void TForm30::Button1Click(TObject*) {
+  TForm31* d = Form31;
+  d->SetTag(1);
+  d->cb_department->Open();
+  d->Edit1->SetText(String());
+  d->Edit2->SetText(String());
+  d->cb_department->First();
+  d->ShowWarehouseKind(-1);
+  d->ShowModal();
+}
+
+void TForm30::Button2Click(TObject*) {
+  TDataSet* list = List();
+  if (!RefData::HasRows(list)) return;
+  const Integer recNo = list->RecNo();
+  TForm31* d = Form31;
+  d->SetTag(0);
+  d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
+  d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_description")));
+  d->cb_department->Open();
+  d->ShowWarehouseKind(RefData::IntField(list, QStringLiteral("type")));
+  RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_parent")));
+  d->ShowModal();
+  RefData::RestoreRecNo(list, recNo);
+}

@@ -1,0 +1,34 @@
+// The department dialog: a new department or a change of the list's current one, with its parent and, for
+// a warehouse, its kind.
+#pragma once
+
+#include "RefDataForms.h"
+
+class TForm31 : public TRefDialogForm {
+  DECLARE_CLASS(TForm31, TRefDialogForm)
+ public:
+  explicit TForm31(TComponent* AOwner) : TRefDialogForm(AOwner) {}
+
+  TEdit* Edit1 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TDBLookupComboBox* p_department = nullptr;
+  TCheckBox* CheckBox1 = nullptr;
+  TLabel* Label3 = nullptr;
+  TComboBox* type_combo = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+  TADOTable* cb_department = nullptr;
+  TDataSource* DataSource1 = nullptr;
+
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void CheckBox1Click(TObject* Sender);
+  void Button1Click(TObject* Sender);
+
+  // Shows the warehouse kind (-1: not a warehouse) in the tick box and the kind list.
+  void ShowWarehouseKind(Integer Kind);
+
+ protected:
+  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+};
+
+extern TForm31* Form31;

@@ -1,0 +1,94 @@
+#include "Unit4.h"
+
+#include "Unit22.h"
+#include "Unit33.h"
+#include "Unit6.h"
+
+TForm4* Form4 = nullptr;
+
+IMPLEMENT_CLASS(TForm4, TRefListForm)
+PUBLISHED_BEGIN(TForm4)
+  PUBLISH_COMPONENT(DBGrid1);
+  PUBLISH_COMPONENT(CheckBox1);
+  PUBLISH_METHOD(DBGrid1TitleClick);
+  PUBLISH_METHOD(DBGrid1DblClick);
+PUBLISHED_END
+
+TForm4::TForm4(TComponent* AOwner) : TRefListForm(AOwner) { FilterField = QStringLiteral("s_ii"); }
+
+void TForm4::FormActivate(TObject* Sender) {
+  TRefListForm::FormActivate(Sender);
+  if (!Trim(Edit1->Text()).isEmpty()) Edit1Change(Edit1);
+}
+
+void TForm4::Button1Click(TObject*) {
+  TForm33* e = Form33;
+  e->SetTag(1);
+  e->full_price->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(0);
+  e->full_price->Open();
+  e->ProductId = e->MaterialId = e->RoutingId = 0;
+  e->LoadHeader(String(), String(), String());
+  e->ShowModal();
+  e->full_price->Close();
+  // The operations added meanwhile changed the new routing's price: the list shows it.
+  RefData::Reopen(List());
+}
+
+void TForm4::Button2Click(TObject*) {
+  TDataSet* list = List();
+  if (!RefData::HasRows(list)) return;
+  const Integer recNo = list->RecNo();
+  TForm33* e = Form33;
+  e->RoutingId = RefData::IntField(list, QStringLiteral("id"));
+  e->ProductId = RefData::IntField(list, QStringLiteral("id_inventory_items"));
+  e->MaterialId = RefData::IntField(list, QStringLiteral("id_gds"));
+  e->full_price->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(e->RoutingId);
+  e->full_price->Open();
+  e->SetTag(0);
+  TADOQuery* operations = DataModule6->operation;
+  operations->Parameters()->ParamByName(QStringLiteral("id_proc_tech"))->SetValue(e->RoutingId);
+  operations->Open();
+  e->LoadHeader(RefData::TrimmedField(list, QStringLiteral("s_ii")),
+                RefData::TrimmedField(list, QStringLiteral("s_caption")),
+                RefData::TrimmedField(list, QStringLiteral("s_gds")));
+  e->ShowModal();
+  operations->Close();
+  e->full_price->Close();
+  RefData::Reopen(list);
+  RefData::RestoreRecNo(list, recNo);
+}
+
+void TForm4::Button3Click(TObject*) {
+  // The routing's operations go with it, in the same statement (the database deletes them with the row).
+  RefData::DeleteCurrentRow(List(), QStringLiteral("delete from mnf_proc_tech.proc_tech where id="),
+                            QStringLiteral("Удалить строку (будет удалена вся спецификация ТП)?"));
+}
+
+void TForm4::DBGrid1TitleClick(TColumn* Column) {
+  // Per column: the ascending text (used when the current order is descending), then the descending one.
+  static const char16_t* const Orders[][2] = {
+      {u"id ASC", u"id DESC, s_ii ASC"},
+      {u"s_ii ASC", u"s_ii DESC, id ASC"},
+      {nullptr, nullptr},
+      {u"s_caption  ASC", u"s_caption DESC, s_ii, id ASC"},
+      {u"full_price, s_ii, id ASC", u"full_price DESC, s_ii, id ASC"},
+  };
+  const Integer i = Column->Index();
+  if (i < 0 || i >= Integer(std::size(Orders)) || !Orders[i][0]) return;
+  TADOQuery* routings = DataModule6->proc_tech;
+  const bool desc = routings->Sort().contains(QStringLiteral("DESC"));
+  routings->SetSort(QString::fromUtf16(Orders[i][desc ? 0 : 1]));
+}
+
+void TForm4::DBGrid1DblClick(TObject* Sender) {
+  if (!CheckBox1->Checked() || Tag() != 0) {
+    Button2Click(Sender);
+    return;
+  }
+  TADOTable* norm = Form22->norm;
+  norm->Close();
+  norm->SetFilter(QStringLiteral("o_id=") + IntToStr(RefData::IntField(DataModule6->operation, QStringLiteral("id"))));
+  norm->SetFiltered(true);
+  norm->Open();
+  Form22->ShowModal();
+}

@@ -1,0 +1,44 @@
+// The inventory item dialog: a new item or a change of the items list's current one, with its group, type,
+// unit, dimensions, mass and paint consumption.
+#pragma once
+
+#include "RefDataForms.h"
+
+class TForm7 : public TRefDialogForm {
+  DECLARE_CLASS(TForm7, TRefDialogForm)
+ public:
+  explicit TForm7(TComponent* AOwner) : TRefDialogForm(AOwner) {}
+
+  TEdit* Edit1 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TEdit* Edit3 = nullptr;
+  TEdit* Edit4 = nullptr;
+  TEdit* Edit5 = nullptr;
+  TDBLookupComboBox* cb_msm = nullptr;
+  TDBLookupComboBox* combo_nomenclature = nullptr;
+  TDBLookupComboBox* cb_operation_state = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+  TADOTable* msm = nullptr;
+  TADOTable* nomenclature = nullptr;
+  TADOTable* operation_state = nullptr;
+  TDataSource* DataSource1 = nullptr;
+  TDataSource* DataSource2 = nullptr;
+  TDataSource* DataSource3 = nullptr;
+
+  void FormCreate(TObject* Sender) override;
+  void FormActivate(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  // The number boxes take digits, "," and "." and Backspace only.
+  void Edit2KeyPress(TObject* Sender, Char& Key);
+  void Button1Click(TObject* Sender);
+
+  // The lookup tables around a showing.
+  void OpenTables();
+  void CloseTables();
+
+ protected:
+  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {combo_nomenclature}; }
+};
+
+extern TForm7* Form7;

@@ -1,0 +1,21 @@
+// The operation type dialog: a new type or a change of the list's current one.
+#pragma once
+
+#include "RefDataForms.h"
+
+class TForm9 : public TRefDialogForm {
+  DECLARE_CLASS(TForm9, TRefDialogForm)
+ public:
+  explicit TForm9(TComponent* AOwner) : TRefDialogForm(AOwner) {}
+
+  TEdit* Edit1 = nullptr;
+  TEdit* Edit2 = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+
+  void FormCreate(TObject* Sender) override;
+  void FormActivate(TObject* Sender);
+  void Button1Click(TObject* Sender);
+};
+
+extern TForm9* Form9;

@@ -1,0 +1,10 @@
+// KEZ.ERP: kez-erp [SERVER DATABASE]
+#include <QApplication>
+
+#include "KezErp.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("kez-erp"));
+  return WinMain(QApplication::arguments().mid(1));
+}

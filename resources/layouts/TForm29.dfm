@@ -1,0 +1,90 @@
+object Form29: TForm29
+  Left = 0
+  Top = 0
+  BorderStyle = bsSingle
+  Caption = 'Номенклатура'
+  ClientHeight = 145
+  ClientWidth = 460
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  OldCreateOrder = False
+  Position = poMainFormCenter
+  OnClose = FormClose
+  OnCreate = FormCreate
+  OnMouseWheelDown = FormMouseWheelDown
+  OnMouseWheelUp = FormMouseWheelUp
+  PixelsPerInch = 96
+  TextHeight = 13
+  object GroupBox1: TGroupBox
+    Left = 8
+    Top = 8
+    Width = 444
+    Height = 88
+    Caption = 'Данные о позиции'
+    TabOrder = 0
+    object Label1: TLabel
+      Left = 12
+      Top = 27
+      Caption = 'Наименование'
+    end
+    object Edit1: TEdit
+      Left = 122
+      Top = 24
+      Width = 300
+      Height = 21
+      TabOrder = 0
+    end
+    object Label2: TLabel
+      Left = 12
+      Top = 55
+      Caption = 'Склад'
+    end
+    object p_department: TDBLookupComboBox
+      Left = 122
+      Top = 52
+      Width = 300
+      Height = 21
+      TabOrder = 1
+      KeyField = 'id'
+      ListField = 's_caption'
+      ListSource = DataSource1
+    end
+  end
+  object Button1: TButton
+    Left = 290
+    Top = 108
+    Width = 75
+    Height = 25
+    Default = True
+    TabOrder = 1
+    Caption = 'Записать'
+    OnClick = Button1Click
+  end
+  object Button2: TButton
+    Left = 373
+    Top = 108
+    Width = 75
+    Height = 25
+    Cancel = True
+    ModalResult = 2
+    TabOrder = 2
+    Caption = 'Отмена'
+  end
+  object cb_department: TADOTable
+    Connection = DataModule6.ADO_DB
+    CursorType = ctStatic
+    IndexFieldNames = 's_caption'
+    TableName = 'cmn_department.department'
+    Left = 360
+    Top = 8
+  end
+  object DataSource1: TDataSource
+    DataSet = cb_department
+    Left = 400
+    Top = 8
+  end
+end

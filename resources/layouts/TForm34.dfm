@@ -1,0 +1,139 @@
+object Form34: TForm34
+  Left = 0
+  Top = 0
+  Caption = 'Контрагенты'
+  ClientHeight = 440
+  ClientWidth = 760
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  OldCreateOrder = False
+  Position = poMainFormCenter
+  OnActivate = FormActivate
+  OnCreate = FormCreate
+  PixelsPerInch = 96
+  TextHeight = 13
+  object DBGrid1: TDBGrid
+    Left = 0
+    Top = 0
+    Width = 760
+    Height = 399
+    Align = alClient
+    DataSource = DataSource1
+    Options = [dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit]
+    ReadOnly = True
+    TabOrder = 0
+    TitleFont.Charset = DEFAULT_CHARSET
+    TitleFont.Color = clWindowText
+    TitleFont.Height = -11
+    TitleFont.Name = 'Tahoma'
+    TitleFont.Style = [fsBold]
+    OnDblClick = Button2Click
+    Columns = <
+      item
+        Expanded = False
+        FieldName = 's_full_caption'
+        Title.Alignment = taCenter
+        Title.Caption = 'Наименование'
+        Title.Font.Charset = DEFAULT_CHARSET
+        Title.Font.Color = clWindowText
+        Title.Font.Height = -11
+        Title.Font.Name = 'Tahoma'
+        Title.Font.Style = [fsBold]
+        Width = 400
+        Visible = True
+      end
+      item
+        Expanded = False
+        FieldName = 's_ogrn'
+        Title.Alignment = taCenter
+        Title.Caption = 'ОГРН'
+        Title.Font.Charset = DEFAULT_CHARSET
+        Title.Font.Color = clWindowText
+        Title.Font.Height = -11
+        Title.Font.Name = 'Tahoma'
+        Title.Font.Style = [fsBold]
+        Width = 140
+        Visible = True
+      end
+      item
+        Expanded = False
+        FieldName = 's_inn'
+        Title.Alignment = taCenter
+        Title.Caption = 'ИНН'
+        Title.Font.Charset = DEFAULT_CHARSET
+        Title.Font.Color = clWindowText
+        Title.Font.Height = -11
+        Title.Font.Name = 'Tahoma'
+        Title.Font.Style = [fsBold]
+        Width = 120
+        Visible = True
+      end>
+  end
+  object Panel1: TPanel
+    Left = 0
+    Top = 399
+    Width = 760
+    Height = 41
+    Align = alBottom
+    BevelOuter = bvNone
+    TabOrder = 1
+    object Button1: TButton
+      Left = 8
+      Top = 8
+      Width = 75
+      Height = 25
+      Default = True
+      TabOrder = 0
+      Caption = 'Добавить'
+      OnClick = Button1Click
+    end
+    object Button2: TButton
+      Left = 89
+      Top = 8
+      Width = 75
+      Height = 25
+      TabOrder = 1
+      Caption = 'Изменить'
+      OnClick = Button2Click
+    end
+    object Button3: TButton
+      Left = 170
+      Top = 8
+      Width = 75
+      Height = 25
+      TabOrder = 2
+      Caption = 'Удалить'
+      OnClick = Button3Click
+    end
+    object Edit1: TEdit
+      Left = 256
+      Top = 10
+      Width = 407
+      Height = 21
+      Anchors = [akLeft, akTop, akRight]
+      TabOrder = 3
+      OnChange = Edit1Change
+      OnKeyDown = Edit1KeyDown
+    end
+    object Button4: TButton
+      Left = 677
+      Top = 8
+      Width = 75
+      Height = 25
+      Anchors = [akTop, akRight]
+      Cancel = True
+      ModalResult = 2
+      TabOrder = 4
+      Caption = 'Выход'
+    end
+  end
+  object DataSource1: TDataSource
+    DataSet = DataModule6.jur_person
+    Left = 24
+    Top = 64
+  end
+end

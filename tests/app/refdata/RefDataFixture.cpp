@@ -1,0 +1,168 @@
+#include "RefDataFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "StdCtrls.h"
+#include "TestEnv.h"
+#include "Unit10.h"
+#include "Unit14.h"
+#include "Unit2.h"
+#include "Unit22.h"
+#include "Unit26.h"
+#include "Unit27.h"
+#include "Unit28.h"
+#include "Unit29.h"
+#include "Unit3.h"
+#include "Unit30.h"
+#include "Unit31.h"
+#include "Unit32.h"
+#include "Unit33.h"
+#include "Unit34.h"
+#include "Unit35.h"
+#include "Unit4.h"
+#include "Unit5.h"
+#include "Unit6.h"
+#include "Unit7.h"
+#include "Unit8.h"
+#include "Unit9.h"
+
+const QString ApostropheName = QStringLiteral("Д'Артаньян и К°");
+const QString HostileName = QStringLiteral("x'); delete from cmn_department.department; --");
+
+namespace {
+QString& Database() {
+  static QString name;
+  return name;
+}
+
+class THostForm : public TForm {
+  DECLARE_CLASS(THostForm, TForm)
+ public:
+  explicit THostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+};
+IMPLEMENT_CLASS(THostForm, TForm)
+THostForm* HostForm = nullptr;
+
+// One database for the program, the start-up configuration pointing at it, and the windows.
+class TRefDataEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!TestEnv::HaveDatabase()) return;
+    Database() = QStringLiteral("kez_refdata_%1").arg(QCoreApplication::applicationPid());
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), Database()});
+    p.waitForFinished(300000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(FConfig.isValid());
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+    QDir().mkpath(FConfig.path() + QStringLiteral("/kez-erp"));
+    QFile f(StartupConfigFileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("[Startup]\nUser=sys\nPassword=sys-demo\nServer=%1\nDatabase=%2\n")
+                .arg(TestEnv::PgHost(), Database())
+                .toUtf8());
+    f.close();
+
+    // A window of the tests' own comes first, so that closing a dialog never ends the application.
+    Application->CreateForm(HostForm);
+    Application->CreateForm(DataModule6);
+    ASSERT_TRUE(DataModule6->ADO_DB->Connected());
+    Application->CreateForm(Form2);
+    Application->CreateForm(Form3);
+    Application->CreateForm(Form4);
+    Application->CreateForm(Form5);
+    Application->CreateForm(Form7);
+    Application->CreateForm(Form8);
+    Application->CreateForm(Form9);
+    Application->CreateForm(Form10);
+    Application->CreateForm(Form22);
+    Application->CreateForm(Form14);
+    Application->CreateForm(Form26);
+    Application->CreateForm(Form27);
+    Application->CreateForm(Form28);
+    Application->CreateForm(Form29);
+    Application->CreateForm(Form30);
+    Application->CreateForm(Form31);
+    Application->CreateForm(Form32);
+    Application->CreateForm(Form33);
+    Application->CreateForm(Form34);
+    Application->CreateForm(Form35);
+  }
+  void TearDown() override {
+    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
+    Application->Reset();
+    if (!Database().isEmpty()) {
+      QProcess p;
+      p.start(QStringLiteral("psql"),
+              {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt", "-c",
+               QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database())});
+      p.waitForFinished(60000);
+    }
+  }
+
+ private:
+  QTemporaryDir FConfig;
+};
+const auto* const RefDataEnvironment = ::testing::AddGlobalTestEnvironment(new TRefDataEnvironment);
+}  // namespace
+
+QString Sql(const QString& Statement) {
+  QProcess p;
+  p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", Database(), "-v",
+                                   "ON_ERROR_STOP=1", "-qAt", "-c", Statement});
+  p.waitForFinished(60000);
+  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString Lit(const QString& Text) {
+  return QLatin1Char('\'') + QString(Text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+void RefDataTest::SetUp() {
+  REQUIRE_TEST_DB();
+  ASSERT_NE(DataModule6, nullptr);
+  Driver = std::make_unique<TTestDriver>(60);
+  Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+}
+
+void RefDataTest::TearDown() {
+  if (Driver) {
+    EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
+  }
+  Driver.reset();
+}
+
+void RefDataTest::ShowList(TCustomForm* Form, TDataSet* DataSet, std::function<void()> InForm) {
+  if (DataSet) DataSet->Open();
+  Driver->WhileModal(std::move(InForm));
+  Form->ShowModal();
+  if (DataSet) DataSet->Close();
+}
+
+void RefDataTest::ClickIntoDialog(TControl* Button, std::function<void()> InDialog) {
+  Driver->WhileModal(std::move(InDialog));
+  Driver->Click(Button);
+}
+
+void RefDataTest::TypeInto(TWinControl* Edit, const QString& Text) {
+  Driver->Focus(Edit);
+  if (auto* e = dynamic_cast<TCustomEdit*>(Edit)) e->SetText(String());
+  Driver->Type(Text);
+}
+
+QString RefDataTest::Field(TDataSet* DataSet, const QString& Name) { return DataSet->FieldByName(Name)->AsString(); }
+
+void RefDataTest::ResetList(TRefListForm* List) {
+  List->SetTag(0);
+  List->Button1->SetVisible(true);
+  List->Button3->SetVisible(true);
+  List->Button2->SetDefault(false);
+  List->Edit1->SetVisible(true);
+  List->Edit1->SetText(String());
+}

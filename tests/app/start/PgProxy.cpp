@@ -1,0 +1,101 @@
+#include "PgProxy.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+sockaddr_un SocketAddress(const QString& Folder) {
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  const QByteArray path = (Folder + QStringLiteral("/.s.PGSQL.5432")).toLocal8Bit();
+  std::strncpy(a.sun_path, path.constData(), sizeof(a.sun_path) - 1);
+  return a;
+}
+}  // namespace
+
+TPgProxy::TPgProxy(const QString& Folder, const QString& Target) : FTarget(Target) {
+  const sockaddr_un a = SocketAddress(Folder);
+  ::unlink(a.sun_path);
+  FListen = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (FListen < 0 || ::bind(FListen, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
+      ::listen(FListen, 16) != 0 || ::pipe(FWake) != 0) {
+    if (FListen >= 0) ::close(FListen);
+    FListen = -1;
+    return;
+  }
+  FThread = std::thread([this] { Loop(); });
+}
+
+TPgProxy::~TPgProxy() { Stop(); }
+
+void TPgProxy::Stop() {
+  if (FStopping.exchange(true)) return;
+  if (FWake[1] >= 0) {
+    const char c = 0;
+    [[maybe_unused]] const auto n = ::write(FWake[1], &c, 1);
+  }
+  if (FThread.joinable()) FThread.join();
+  for (int fd : {FListen, FWake[0], FWake[1]})
+    if (fd >= 0) ::close(fd);
+  FListen = FWake[0] = FWake[1] = -1;
+}
+
+void TPgProxy::Loop() {
+  struct TPair {
+    int Client, Server;
+  };
+  std::vector<TPair> pairs;
+  char buf[16384];
+  while (true) {
+    std::vector<pollfd> fds{{FWake[0], POLLIN, 0}, {FListen, POLLIN, 0}};
+    for (const TPair& p : pairs) {
+      fds.push_back({p.Client, POLLIN, 0});
+      fds.push_back({p.Server, POLLIN, 0});
+    }
+    if (::poll(fds.data(), fds.size(), -1) < 0) continue;
+    if (fds[0].revents) break;
+    const size_t polled = pairs.size();
+    if (fds[1].revents & POLLIN) {
+      const int client = ::accept(FListen, nullptr, nullptr);
+      const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      const sockaddr_un a = SocketAddress(FTarget);
+      if (client >= 0 && server >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
+        pairs.push_back({client, server});
+      } else {
+        if (client >= 0) ::close(client);
+        if (server >= 0) ::close(server);
+      }
+    }
+    std::vector<TPair> alive;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      if (i >= polled) {
+        alive.push_back(pairs[i]);
+        continue;
+      }
+      bool open = true;
+      for (int side = 0; side < 2 && open; ++side) {
+        const pollfd& f = fds[2 + 2 * i + side];
+        if (!f.revents) continue;
+        const int to = side == 0 ? pairs[i].Server : pairs[i].Client;
+        const ssize_t n = ::read(f.fd, buf, sizeof buf);
+        open = n > 0 && ::send(to, buf, size_t(n), MSG_NOSIGNAL) == n;
+      }
+      if (open) {
+        alive.push_back(pairs[i]);
+      } else {
+        ::close(pairs[i].Client);
+        ::close(pairs[i].Server);
+      }
+    }
+    pairs = alive;
+  }
+  for (const TPair& p : pairs) {
+    ::close(p.Client);
+    ::close(p.Server);
+  }
+}

@@ -1,0 +1,582 @@
+// The client's start: style file, login with its connection and rights, the main window and the
+// database-version check, run as the program runs (WinMain with its message loop) against a database of
+// its own in the test cluster.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <cstdio>
+#include <optional>
+
+#include "DBGrids.h"
+#include "KezErp.h"
+#include "PgProxy.h"
+#include "TestDriver.h"
+#include "TestEnv.h"
+#include "Themes.h"
+#include "Unit1.h"
+#include "Unit23.h"
+#include "Unit30.h"
+#include "Unit45.h"
+#include "Unit6.h"
+
+// Readable texts in failure messages.
+void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }
+
+namespace {
+const QString BoxCaption = QStringLiteral("Ошибка");
+const QString VersionMessage = QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин.");
+
+// The database the tests start the client on: the schema and demo data, loaded once for this program.
+QString& Database() {
+  static QString name;
+  return name;
+}
+
+// psql as the cluster's superuser; the output without the trailing line break.
+QString Sql(const QString& Statement, const QString& Db = Database()) {
+  QProcess p;
+  p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", Db, "-v",
+                                   "ON_ERROR_STOP=1", "-qAt", "-c", Statement});
+  p.waitForFinished(60000);
+  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+class TStartDatabase : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!TestEnv::HaveDatabase()) return;
+    Database() = QStringLiteral("kez_start_%1").arg(QCoreApplication::applicationPid());
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), Database()});
+    p.waitForFinished(300000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  }
+  void TearDown() override {
+    if (!Database().isEmpty())
+      Sql(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database()), "postgres");
+  }
+};
+const auto* const StartDatabase = ::testing::AddGlobalTestEnvironment(new TStartDatabase);
+
+// The stamp of the build that the tests pretend to be: 12 Dec 2026, 10:00:00.
+constexpr int StampDate = 20261212, StampTime = 36000;
+
+void SetStamp(std::optional<std::pair<int, int>> Stamp, const QString& Delim = QStringLiteral(".")) {
+  Sql(QStringLiteral("DELETE FROM public.version_stamp"));
+  if (Stamp)
+    Sql(QStringLiteral("INSERT INTO public.version_stamp (d, t, delim) VALUES (%1, %2, '%3')")
+            .arg(Stamp->first)
+            .arg(Stamp->second)
+            .arg(Delim));
+}
+// The user the client's session runs under, asked from the server.
+String CurrentUser() {
+  TADOQuery q(nullptr);
+  q.SetConnection(DataModule6->ADO_DB);
+  q.SQL()->SetText(QStringLiteral("select current_user as u"));
+  q.Open();
+  return q.FieldByName(QStringLiteral("u"))->AsString();
+}
+
+QString Stamp() { return Sql(QStringLiteral("SELECT d || ' ' || t || ' ' || delim FROM public.version_stamp")); }
+
+QStringList FileLines(const QString& Name) {
+  QFile f(Name);
+  if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<missing>")};
+  QString text = QString::fromUtf8(f.readAll()).remove(u'\r');
+  if (text.endsWith(u'\n')) text.chop(1);
+  return text.split(u'\n');
+}
+
+// Every window on the screen, stacked as shown, in one picture (a popup menu over its window).
+bool GrabScreen(const QString& FileName) {
+  QRect all;
+  QList<QWidget*> shown;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) {
+      shown << w;
+      all |= w->frameGeometry();
+    }
+  if (shown.isEmpty()) return false;
+  QImage img(all.size(), QImage::Format_RGB32);
+  img.fill(QColor(0x5a, 0x6e, 0x82));
+  QPainter p(&img);
+  // Popups last, so that an open menu lies over its window.
+  std::stable_sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) {
+    return (a->windowType() == Qt::Popup) < (b->windowType() == Qt::Popup);
+  });
+  for (QWidget* w : shown) p.drawPixmap(w->geometry().topLeft() - all.topLeft(), w->grab());
+  p.end();
+  return img.save(FileName, "PNG");
+}
+
+class StartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    ASSERT_TRUE(Config.isValid());
+    OldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", Config.path().toUtf8());
+    WriteConfig(true);
+    TForm1::SetBuildStampTexts(QStringLiteral("Dec 12 2026"), QStringLiteral("10:00:00"));
+    SetStamp(std::pair{StampDate, StampTime});
+    Driver = std::make_unique<TTestDriver>(60);
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  }
+  void TearDown() override {
+    Driver.reset();
+    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
+    Application->Reset();
+    Form1 = nullptr;
+    Form23 = nullptr;
+    Form45 = nullptr;
+    DataModule6 = nullptr;
+    TStyleManager::TrySetStyle(QString::fromLatin1(TStyleManager::SystemStyleName), false);
+    TForm1::SetBuildStampTexts(String(), String());
+    qputenv("XDG_CONFIG_HOME", OldConfigHome);
+  }
+
+  // The client's configuration: the start-up account (and the server and database, for a start without
+  // both arguments) and, when asked, the access code.
+  void WriteConfig(bool WithAccessCode, const QString& Server = TestEnv::PgHost()) {
+    QDir().mkpath(Config.path() + QStringLiteral("/kez-erp"));
+    QFile f(StartupConfigFileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QString text = QStringLiteral("[Startup]\nUser=kez_start\nPassword=kez-start-demo\nServer=%1\nDatabase=%2\n")
+                       .arg(Server, Database());
+    if (WithAccessCode) text += QStringLiteral("\n[Login]\nAccessCode=6271\nSuperUserPassword=sys-demo\n");
+    f.write(text.toUtf8());
+  }
+
+  // Runs the program on these arguments; AtLogin runs once the login dialog is up and active (and no box
+  // is open over it).
+  void RunProgram(std::function<void()> AtLogin, QStringList Args = {}) {
+    if (Args.isEmpty()) Args = {TestEnv::PgHost(), Database()};
+    if (AtLogin) WhenLoginIsUp(std::make_shared<std::function<void()>>(AtLogin), 0);
+    EXPECT_EQ(WinMain(Args), 0);
+    EXPECT_TRUE(Application->Terminated());
+  }
+  void WhenLoginIsUp(std::shared_ptr<std::function<void()>> Action, int Waited) {
+    Driver->Later(20, [this, Action, Waited] {
+      if (Application->Terminated()) return;
+      if (Form23 && Form23->Active() && !QApplication::activeModalWidget()) {
+        (*Action)();
+      } else if (Waited > 5000) {
+        ADD_FAILURE() << "the login dialog did not come up";
+        Application->Terminate();
+      } else {
+        WhenLoginIsUp(Action, Waited + 20);
+      }
+    });
+  }
+
+  // Types the login name and the password and presses "Вход"; InMainWindow runs while the main menu
+  // window is shown and must close it.
+  void Login(const QString& Name, const QString& Password, std::function<void()> InMainWindow = nullptr) {
+    Driver->Focus(Form23->Edit1);
+    Driver->Type(Name);
+    Driver->Focus(Form23->Edit2);
+    Driver->Type(Password);
+    if (InMainWindow) Driver->WhileModal(InMainWindow);
+    Driver->Click(Form23->Button1);
+  }
+
+  QString ServerDatabaseText(const QString& Server, const QString& Db) {
+    return QStringLiteral("(сервер: %1, БД: %2)").arg(Server, Db);
+  }
+
+  QTemporaryDir Config;
+  QByteArray OldConfigHome;
+  std::unique_ptr<TTestDriver> Driver;
+};
+}  // namespace
+
+// ---- style file ------------------------------------------------------------------------------------------
+
+TEST_F(StartTest, StyleFileNamesTheStyleAndIsRepairedWhenItNamesNone) {
+  struct TCase {
+    const char* Name;
+    std::optional<QByteArray> Content;  // nullopt: no file
+    QString Style;                      // the style in use at the login dialog
+    QStringList LinesAfter;
+    bool ErrorBox;
+  };
+  const TCase cases[] = {
+      {"missing", std::nullopt, "Windows", {"Windows"}, false},
+      {"empty", QByteArray(), "Windows", {"Windows"}, false},
+      {"empty first line", QByteArray("\nOnyx Blue\n"), "Windows", {"", "Onyx Blue", "Windows"}, false},
+      {"known name", QByteArray("Onyx Blue\n"), "Onyx Blue", {"Onyx Blue"}, false},
+      {"unknown name", QByteArray("Blue Moon\n"), "Windows", {"Blue Moon"}, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QFile::remove(StyleFileName());
+    if (c.Content) {
+      QDir().mkpath(QFileInfo(StyleFileName()).absolutePath());
+      QFile f(StyleFileName());
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write(*c.Content);
+    }
+    if (c.ErrorBox) Driver->ExpectMessageBox(QStringLiteral("Style 'Blue Moon' not found"), BoxCaption, IDOK);
+    String styleAtLogin, chosenInBox;
+    RunProgram([&] {
+      styleAtLogin = TStyleManager::ActiveStyleName();
+      chosenInBox = Form23->ComboBox1->Text();
+      Driver->Click(Form23->Button2);  // "Отмена"
+    });
+    EXPECT_EQ(styleAtLogin, c.Style);
+    EXPECT_EQ(chosenInBox, c.Style);
+    EXPECT_EQ(FileLines(StyleFileName()), c.LinesAfter);
+    EXPECT_TRUE(Driver->AllExpectationsMet());
+    ASSERT_NE(Form1, nullptr);
+    EXPECT_FALSE(Form1->Visible()) << "cancelling the login never shows the main window";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartTest, StyleBoxListsEveryStyleAppliesTheChoiceAndRewritesTheFile) {
+  QStringList listed;
+  String styleAfter;
+  RunProgram([&] {
+    for (Integer i = 0; i < Form23->ComboBox1->Items()->Count(); ++i) listed << Form23->ComboBox1->Items()->Strings(i);
+    Driver->ChooseItem(Form23->ComboBox1, QStringLiteral("Carbon"));
+    styleAfter = TStyleManager::ActiveStyleName();
+    Driver->Click(Form23->Button2);
+  });
+  EXPECT_EQ(listed.size(), 39);
+  QStringList sorted = listed;
+  sorted.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(listed, sorted);
+  EXPECT_EQ(styleAfter, QStringLiteral("Carbon"));
+  EXPECT_EQ(FileLines(StyleFileName()), QStringList{"Carbon"});
+}
+
+// ---- login and rights ------------------------------------------------------------------------------------
+
+TEST_F(StartTest, LoginAppliesTheRightsOfTheLoginName) {
+  struct TCase {
+    QString Typed, Password;
+    QString User;  // the session's user
+    bool Change, Accept, Menus;
+  };
+  const TCase cases[] = {
+      {"sys", "sys-demo", "sys", true, true, true},
+      {"orsina", "orsina-demo", "orsina", true, true, true},
+      {"morvel", "morvel-demo", "morvel", false, true, false},
+      {"zinkova", "zinkova-demo", "zinkova", false, true, false},
+      {"delbrun", "delbrun-demo", "delbrun", false, true, false},
+      {"ivanov", "ivanov-demo", "ivanov", true, false, true},
+      // The access code (blanks around it do not matter) logs in as "sys", whatever the name box holds.
+      {"ivanov", "  6271 ", "sys", true, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Typed.toStdString() + " / " + c.Password.toStdString());
+    bool shown = false;
+    RunProgram([&] {
+      Login(c.Typed, c.Password, [&] {
+        shown = Form1->Visible();
+        EXPECT_FALSE(Form23->Visible());
+        EXPECT_EQ(Form45->ShiftNo, 1);
+        EXPECT_EQ(String(Form45->UserName), c.User);
+        EXPECT_EQ(Form45->Caption(), QStringLiteral("KEZ.ERP (Сервер: %1, БД: %2, пользователь: %3)")
+                                         .arg(TestEnv::PgHost(), Database(), c.User));
+        for (TButton* b : {Form45->Button1, Form45->Button2, Form45->Button3}) EXPECT_EQ(b->Enabled(), c.Change);
+        EXPECT_EQ(Form45->Button5->Enabled(), c.Accept);
+        EXPECT_EQ(Form45->Button6->Enabled(), c.Accept) << "\"Принять ВСЕ\" goes with \"Принять\"";
+        EXPECT_TRUE(Form45->Button8->Enabled());
+        EXPECT_TRUE(Form45->DBGrid2->Enabled());
+        for (TMenuItem* m : {Form1->N2, Form1->N11, Form1->N7}) EXPECT_EQ(m->Enabled(), c.Menus);
+        EXPECT_EQ(DataModule6->Smena1->Parameters()->ParamByName("OK")->Value().AsString(), QStringLiteral("ta"));
+        EXPECT_EQ(DataModule6->Smena4->Parameters()->ParamByName("ok")->Value().AsString(), QStringLiteral("ta"));
+        EXPECT_EQ(CurrentUser(), c.User);
+        Driver->KeyClick(VK_ESCAPE);  // Esc closes the main window, and so the program
+      });
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(Form23->Visible());
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartTest, EconomOnlyLooksAndKeepsTheProductionCaption) {
+  const String caption = QStringLiteral("Производство (45)");
+  RunProgram([&] {
+    Login("econom", "econom-demo", [&] {
+      for (TControl* c : std::initializer_list<TControl*>{
+               Form45->Button1, Form45->Button2, Form45->Button3, Form45->Button5, Form45->Button6, Form45->Button8,
+               Form45->RadioButton1, Form45->RadioButton2, Form45->RadioButton3, Form45->RadioButton4, Form45->CBox1,
+               Form45->DBGrid2, Form45->DateT})
+        EXPECT_FALSE(c->Enabled()) << c->Name().toStdString();
+      EXPECT_TRUE(Form45->Button4->Enabled()) << "the way out stays";
+      EXPECT_FALSE(Form1->N2->Enabled());
+      EXPECT_FALSE(Form1->N11->Enabled());
+      EXPECT_TRUE(Form1->N7->Enabled());
+      EXPECT_EQ(Form45->Caption(), caption);
+      EXPECT_EQ(DataModule6->Smena2->Parameters()->ParamByName("ok")->Value().AsString(), QStringLiteral("ta"));
+      Driver->ChooseMenu(Form1, QStringLiteral("Выход"));
+    });
+  });
+  EXPECT_FALSE(Form1->Visible());
+}
+
+TEST_F(StartTest, FailedConnectionAtLoginIsReportedAndEndsTheProgram) {
+  struct TCase {
+    const char* Name;
+    bool StopServer;
+    bool OneArgument;
+    QString Password;
+  };
+  const TCase cases[] = {
+      {"wrong password", false, false, "wrong"},
+      {"stopped server", true, false, "sys-demo"},
+      // One argument: the built-in server and database, where there is no such database.
+      {"one argument", false, true, "sys-demo"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QTemporaryDir proxyDir(QDir::tempPath() + QStringLiteral("/kzp-XXXXXX"));
+    TPgProxy proxy(proxyDir.path(), TestEnv::PgHost());
+    ASSERT_TRUE(proxy.Listening());
+    const QStringList args = c.OneArgument ? QStringList{proxyDir.path()} : QStringList{proxyDir.path(), Database()};
+    Driver->ExpectMessageBox(QStringLiteral("Подключение к БД отсутсвует ") +
+                                 ServerDatabaseText(proxyDir.path(), c.OneArgument ? QString() : Database()),
+                             BoxCaption, IDOK);
+    String label;
+    bool mainShown = false;
+    RunProgram(
+        [&] {
+          label = Form23->Label3->Caption();
+          Form1->OnShow = [&](TObject*) {
+            mainShown = true;
+            Form1->Close();
+          };
+          if (c.StopServer) proxy.Stop();
+          Login("sys", c.Password);
+        },
+        args);
+    EXPECT_FALSE(mainShown);
+    EXPECT_TRUE(Driver->AllExpectationsMet());
+    EXPECT_EQ(label, QStringLiteral("Сервер: %1, БД: %2").arg(proxyDir.path(), c.OneArgument ? QString() : Database()));
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartTest, WithoutTheConfigurationTheAccessCodeIsAnOrdinaryPassword) {
+  EXPECT_EQ(TForm23::ReadAccessCode().Code, QStringLiteral("6271"));
+  QFile::remove(StartupConfigFileName());
+  EXPECT_TRUE(TForm23::ReadAccessCode().Code.isEmpty());
+}
+
+TEST_F(StartTest, PasswordWithASemicolonStaysOneValue) {
+  // A role whose password holds ";" and braces logs in like any other.
+  Sql("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname='kez_semi') THEN "
+      "CREATE ROLE kez_semi LOGIN IN ROLE kez_users; END IF; END$$");
+  Sql("ALTER ROLE kez_semi PASSWORD 'a;b}{c;UID=sys'");
+  String user;
+  RunProgram([&] {
+    Login("kez_semi", "a;b}{c;UID=sys", [&] {
+      user = CurrentUser();
+      Form1->Close();
+    });
+  });
+  EXPECT_EQ(user, QStringLiteral("kez_semi"));
+}
+
+TEST_F(StartTest, StartupConnectionThatFailsEndsTheProgramBeforeTheLogin) {
+  QTemporaryDir nowhere(QDir::tempPath() + QStringLiteral("/kzn-XXXXXX"));
+  WriteConfig(true, nowhere.path());
+  Driver->ExpectMessageBox(String(), String(), IDOK);  // the driver's error
+  RunProgram(nullptr, {nowhere.path(), Database()});
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_EQ(Form23, nullptr) << "no login dialog without a database";
+  ASSERT_NE(Form1, nullptr);
+  EXPECT_FALSE(Form1->Visible()) << "the main window never shows without a login";
+}
+
+// ---- main window ------------------------------------------------------------------------------------------
+
+TEST_F(StartTest, MainWindowHasTheWholeMenu) {
+  QStringList top, reference;
+  RunProgram([&] {
+    Login("sys", "sys-demo", [&] {
+      EXPECT_EQ(Form1->Caption(), QStringLiteral("KEZ.ERP"));
+      EXPECT_TRUE(Form1->Timer1->Enabled());
+      EXPECT_EQ(Form1->Timer1->Interval(), 30000u);
+      TMenuItem* items = Form1->MainMenu1->Items();
+      for (Integer i = 0; i < items->Count(); ++i)
+        if (items->Items(i)->Visible()) top << items->Items(i)->Caption();
+      for (Integer i = 0; i < Form1->N2->Count(); ++i) reference << Form1->N2->Items(i)->Caption();
+      EXPECT_TRUE(Form1->N10->Visible());
+      EXPECT_TRUE(bool(Form1->N10->OnClick));
+      EXPECT_TRUE(bool(Form1->N27->OnClick)) << "Производство > Табель opens the production form";
+      // A reference list opens modally over the main window.
+      bool shown = false;
+      Driver->WhileModal([&] {
+        shown = Form30->Visible();
+        Form30->Close();
+      });
+      Driver->ChooseMenu(Form1, QStringLiteral("Справочники|Подразделения"));
+      EXPECT_TRUE(shown);
+      Driver->ChooseMenu(Form1, QStringLiteral("Выход"));
+    });
+  });
+  EXPECT_EQ(top, (QStringList{"Справочники", "Склады", "Производство", "Маркетинг", "Отчеты", "Выход"}));
+  EXPECT_EQ(reference, (QStringList{"Подразделения", "Персонал", "Должности", "Роли", "Контрагенты", "-",
+                                    "Номенклатура", "ТМЦ", "Операции", "Техпроцессы", "-", "Администрарование"}));
+}
+
+TEST_F(StartTest, PicturesOfTheLoginDialogAndTheMainMenu) {
+  const QString dir = qEnvironmentVariable("KEZ_PNG_DIR", QDir::tempPath());
+  const QString login = dir + QStringLiteral("/kez_login.png"), menu = dir + QStringLiteral("/kez_main_menu.png");
+  RunProgram([&] {
+    Driver->Focus(Form23->Edit1);
+    Driver->Type(QStringLiteral("sys"));
+    Driver->Focus(Form23->Edit2);
+    Driver->Type(QStringLiteral("sys-demo"));
+    EXPECT_TRUE(GrabScreen(login));
+    Driver->WhileModal([&] {
+      auto* bar = Form1->Widget()->findChild<QMenuBar*>();
+      ASSERT_NE(bar, nullptr);
+      bar->setActiveAction(Form1->N2->Action());
+      Driver->WaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+      Driver->ProcessEvents(50);
+      EXPECT_TRUE(GrabScreen(menu));
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      Form1->Close();
+    });
+    Driver->Click(Form23->Button1);
+  });
+  EXPECT_EQ(QImage(login).isNull(), false);
+  EXPECT_EQ(QImage(menu).isNull(), false);
+  std::printf("pictures: %s %s\n", qPrintable(login), qPrintable(menu));
+}
+
+// ---- version check ----------------------------------------------------------------------------------------
+
+TEST_F(StartTest, VersionCheckRaisesAnOlderStampAndEndsAnOlderProgram) {
+  struct TCase {
+    const char* Name;
+    std::optional<std::pair<int, int>> Before;
+    QString After;  // the row after the login dialog came up
+    bool Mismatch;
+  };
+  const QString own = QStringLiteral("%1 %2 .").arg(StampDate).arg(StampTime);
+  const TCase cases[] = {
+      {"older date", std::pair{StampDate - 1, 86399}, own, false},
+      {"a second earlier", std::pair{StampDate, StampTime - 1}, own, false},
+      {"no row", std::nullopt, own, false},
+      {"equal", std::pair{StampDate, StampTime}, own, false},
+      {"a second later", std::pair{StampDate, StampTime + 1},
+       QStringLiteral("%1 %2 .").arg(StampDate).arg(StampTime + 1), true},
+      {"a later date", std::pair{StampDate + 1, 0}, QStringLiteral("%1 0 .").arg(StampDate + 1), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetStamp(c.Before);
+    const QString rowVersion = Sql("SELECT xmin FROM public.version_stamp");
+    if (c.Mismatch) Driver->ExpectMessageBox(VersionMessage, BoxCaption, 0);  // left open
+    QString after, caption;
+    QElapsedTimer clock;
+    clock.start();
+    RunProgram(c.Mismatch ? std::function<void()>() : [&] {
+      after = Stamp();
+      caption = Form23->Caption();
+      Driver->Click(Form23->Button2);
+    });
+    if (c.Mismatch) {
+      // Nobody answered the message: the login dialog's timer ended the program.
+      after = Stamp();
+      EXPECT_TRUE(Form23->Timer1->Enabled());
+      EXPECT_EQ(Form23->Timer1->Interval(), 5500u);
+      EXPECT_FALSE(Form1->Visible());
+      std::printf("%s: the program ended %lld ms after its start\n", c.Name, (long long)clock.elapsed());
+    } else {
+      EXPECT_EQ(caption, QStringLiteral("Авторизация (build: %1.%2)").arg(StampDate).arg(StampTime));
+    }
+    EXPECT_EQ(after, c.After);
+    if (std::string(c.Name) == "equal") {
+      EXPECT_EQ(Sql("SELECT xmin FROM public.version_stamp"), rowVersion) << "equal stamps write nothing";
+    }
+    EXPECT_EQ(Driver->SeenBoxes().size(), c.Mismatch ? 1 : 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartTest, VersionCheckLoadsTheSeparatorForSql) {
+  SetStamp(std::pair{StampDate, StampTime}, QStringLiteral(","));
+  String delim;
+  RunProgram([&] {
+    delim = DataModule6->Delim;
+    Driver->Click(Form23->Button2);
+  });
+  EXPECT_EQ(delim, QStringLiteral(","));
+}
+
+TEST_F(StartTest, TimerCheckDuringTheSessionEndsAnOlderProgramWithOneMessage) {
+  Driver->ExpectMessageBox(VersionMessage, BoxCaption, 0);
+  RunProgram([&] {
+    Login("sys", "sys-demo", [&] {
+      // A newer build stamps the database while this one runs.
+      SetStamp(std::pair{StampDate, StampTime + 60});
+      Driver->WhileModal([&] {
+        // The next ticks come while the message is open: no second message.
+        Form1->Timer1Timer(Form1->Timer1);
+        Form23->FormActivate(Form23);
+      });
+      Form1->Timer1Timer(Form1->Timer1);
+    });
+  });
+  EXPECT_EQ(Driver->SeenBoxes().size(), 1);
+  EXPECT_EQ(Stamp(), QStringLiteral("%1 %2 .").arg(StampDate).arg(StampTime + 60));
+}
+
+TEST_F(StartTest, DatabaseErrorOfTheCheckIsShownOnceWhileItsBoxIsOpen) {
+  Driver->ExpectMessageBox(String(), String(), 0);
+  RunProgram([&] {
+    Login("sys", "sys-demo", [&] {
+      Sql("ALTER TABLE public.version_stamp RENAME TO version_stamp_away");
+      Driver->WhileModal([&] {
+        Driver->WaitFor([&] { return !Driver->SeenBoxes().isEmpty(); });
+        Form1->Timer1Timer(Form1->Timer1);
+        Driver->ProcessEvents(50);
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+      });
+      Form1->Timer1Timer(Form1->Timer1);
+      Sql("ALTER TABLE public.version_stamp_away RENAME TO version_stamp");
+      Form1->Close();
+    });
+  });
+  ASSERT_EQ(Driver->SeenBoxes().size(), 1);
+  EXPECT_NE(Driver->SeenBoxes().first().indexOf(QStringLiteral("version_stamp")), -1)
+      << Driver->SeenBoxes().first().toStdString();
+}
+
+TEST(BuildStamp, CompilerTextsBecomeNumbers) {
+  struct TCase {
+    const char* StampDate;
+    int Number;
+  };
+  for (const TCase& c : {TCase{"Dec 12 2026", 20261212}, TCase{"Jan  2 2027", 20270102}, TCase{"Sep 30 1999", 19990930},
+                         TCase{"Foo 12 2026", 0}, TCase{"Dec 2026", 0}, TCase{"", 0}})
+    EXPECT_EQ(TForm1::DateTextToNumber(QString::fromLatin1(c.StampDate)), c.Number) << c.StampDate;
+  EXPECT_EQ(TForm1::TimeTextToSeconds(QStringLiteral("07:18:33")), 7 * 3600 + 18 * 60 + 33);
+  EXPECT_EQ(TForm1::TimeTextToSeconds(QStringLiteral("23:59:59")), 86399);
+  EXPECT_EQ(TForm1::TimeTextToSeconds(QStringLiteral("24:00:00")), 0);
+  // The program's own stamp is a real date.
+  EXPECT_GT(TForm1::DateTextToNumber(QString::fromLatin1(__DATE__)), 20240000);
+}

@@ -1,0 +1,325 @@
+// Buttons, check and radio groups, combo and list boxes (selection and owner drawing), actions.
+#include <QImage>
+#include <QWidget>
+
+#include "ActnList.h"
+#include "Buttons.h"
+#include "ExtCtrls.h"
+#include "Menus.h"
+#include "StdCtrls.h"
+#include "StdFixture.h"
+
+namespace {
+class ButtonsListsTest : public StdCtrlsFixture {};
+
+// Whether a picture of the control has a pixel of this colour.
+bool HasColour(TWinControl* C, QRgb Colour) {
+  const QImage img = C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if ((img.pixel(x, y) & 0xFFFFFF) == (Colour & 0xFFFFFF)) return true;
+  return false;
+}
+
+TEST_F(ButtonsListsTest, DefaultCancelAndModalResultCloseTheModalForm) {
+  auto* edit = Add<TEdit>(Form, Bounds(10, 10, 120, 21));
+  auto* ok = Add<TButton>(Form, Bounds(10, 50, 75, 25));
+  auto* cancel = Add<TButton>(Form, Bounds(100, 50, 75, 25));
+  auto* other = Add<TButton>(Form, Bounds(190, 50, 75, 25));
+  ok->SetCaption(QStringLiteral("&Записать"));
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  cancel->SetCaption(QStringLiteral("Отмена"));
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrCancel);
+  other->SetCaption(QStringLiteral("Другая"));
+  QStringList log;
+  ok->OnClick = [&](TObject*) { log << "ok"; };
+  other->OnClick = [&](TObject*) { log << "other"; };
+
+  struct TCase {
+    const char* Name;
+    std::function<void()> Act;
+    TModalResult Expected;
+    const char* Log;
+  } cases[] = {
+      {"Enter in an edit presses the default button",
+       [&] {
+         Driver->Focus(edit);
+         Driver->KeyClick(VK_RETURN);
+       },
+       mrOk, "ok"},
+      {"Escape presses the cancel button",
+       [&] {
+         Driver->Focus(edit);
+         Driver->KeyClick(VK_ESCAPE);
+       },
+       mrCancel, ""},
+      {"a click", [&] { Driver->Click(cancel); }, mrCancel, ""},
+      {"the accelerator", [&] { Form->Perform(CM_DIALOGCHAR, Word(u'З'), 0); }, mrOk, "ok"},
+      // A focused button is the one Enter presses; it has no modal result, so the form stays.
+      {"Enter on another focused button",
+       [&] {
+         Driver->Focus(other);
+         Driver->KeyClick(VK_RETURN);
+         Driver->KeyClick(VK_ESCAPE);
+       },
+       mrCancel, "other"},
+  };
+  for (const auto& c : cases) {
+    log.clear();
+    Driver->WhileModal(c.Act);
+    EXPECT_EQ(Form->ShowModal(), c.Expected) << c.Name;
+    EXPECT_EQ(log.join(','), QString::fromUtf8(c.Log)) << c.Name;
+  }
+}
+
+TEST_F(ButtonsListsTest, CheckBoxesAndRadioButtonsClickAndGroupByParent) {
+  auto* cb = Add<TCheckBox>(Form, Bounds(10, 10, 150, 17));
+  cb->SetCaption(QStringLiteral("Флажок"));
+  int clicks = 0;
+  cb->OnClick = [&](TObject*) { ++clicks; };
+  // Setting Checked by code clicks too, as on the platform.
+  cb->SetChecked(true);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(cb->State(), cbChecked);
+  cb->SetAllowGrayed(true);
+  ShowForm();
+  for (TCheckBoxState expected : {cbGrayed, cbUnchecked, cbChecked}) {
+    Driver->Click(cb);
+    EXPECT_EQ(cb->State(), expected);
+  }
+  Driver->Focus(cb);
+  Driver->KeyClick(VK_SPACE);
+  EXPECT_EQ(cb->State(), cbGrayed);
+  EXPECT_EQ(clicks, 5);
+
+  // Radio buttons: one checked per parent.
+  auto* g1 = Add<TGroupBox>(Form, Bounds(10, 40, 150, 80));
+  auto* g2 = Add<TGroupBox>(Form, Bounds(170, 40, 150, 80));
+  auto* a = Add<TRadioButton>(g1, Bounds(8, 16, 100, 17));
+  auto* b = Add<TRadioButton>(g1, Bounds(8, 36, 100, 17));
+  auto* c = Add<TRadioButton>(g2, Bounds(8, 16, 100, 17));
+  a->SetChecked(true);
+  c->SetChecked(true);
+  Driver->Click(b);
+  EXPECT_FALSE(a->Checked());
+  EXPECT_TRUE(b->Checked());
+  EXPECT_TRUE(c->Checked());
+  // Arrow keys move to the next radio button of the group and check it.
+  Driver->Focus(b);
+  Driver->KeyClick(VK_UP);
+  EXPECT_TRUE(a->Checked());
+  EXPECT_TRUE(a->Focused());
+
+  // A radio group: ItemIndex checks its button and fires OnClick; a click on a button sets ItemIndex.
+  auto* rg = Add<TRadioGroup>(Form, Bounds(10, 130, 200, 100));
+  rg->SetCaption(QStringLiteral("Смена"));
+  rg->Items()->SetCommaText(QStringLiteral("1,2,3,4"));
+  rg->SetColumns(2);
+  int rgClicks = 0;
+  rg->OnClick = [&](TObject*) { ++rgClicks; };
+  rg->SetItemIndex(2);
+  EXPECT_TRUE(rg->Buttons(2)->Checked());
+  EXPECT_EQ(rgClicks, 1);
+  Driver->Click(rg->Buttons(1));
+  EXPECT_EQ(rg->ItemIndex(), 1);
+  EXPECT_FALSE(rg->Buttons(2)->Checked());
+  EXPECT_EQ(rgClicks, 2);
+  // Two columns: the third button starts the second column.
+  EXPECT_GT(rg->Buttons(2)->Left(), rg->Buttons(0)->Left());
+  EXPECT_EQ(rg->Buttons(2)->Top(), rg->Buttons(0)->Top());
+  rg->Items()->Delete(3);
+  EXPECT_EQ(rg->ButtonCount(), 3);
+}
+
+TEST_F(ButtonsListsTest, ComboBoxSelectionFiresTheEventsOfTheWay) {
+  auto* cb = Add<TComboBox>(Form, Bounds(10, 10, 150, 25));
+  cb->SetStyle(csDropDownList);
+  cb->Items()->SetCommaText(QStringLiteral("Альфа,Бета,Гамма"));
+  QStringList log;
+  cb->OnChange = [&](TObject*) { log << "change " + cb->Text(); };
+  cb->OnSelect = [&](TObject*) { log << "select " + cb->Text(); };
+  cb->OnClick = [&](TObject*) { log << QStringLiteral("click %1").arg(cb->ItemIndex()); };
+  // Setting ItemIndex by code is silent.
+  cb->SetItemIndex(1);
+  EXPECT_EQ(cb->Text(), QStringLiteral("Бета"));
+  EXPECT_TRUE(log.isEmpty());
+  ShowForm();
+  Driver->ChooseItem(cb, QStringLiteral("Гамма"));
+  EXPECT_EQ(log, (QStringList{"click 2", "select Гамма"}));
+  // Without OnSelect the choice is an OnChange; keys sent by code move the list too.
+  cb->OnSelect = nullptr;
+  log.clear();
+  cb->Perform(WM_KEYDOWN, VK_UP, 0);
+  EXPECT_EQ(cb->ItemIndex(), 1);
+  EXPECT_EQ(log, (QStringList{"click 1", "change Бета"}));
+  // Items inserted before the selection keep it on the same item; clearing empties the text.
+  cb->Items()->Insert(0, QStringLiteral("Ноль"));
+  EXPECT_EQ(cb->ItemIndex(), 2);
+  EXPECT_EQ(cb->Text(), QStringLiteral("Бета"));
+  cb->Items()->Clear();
+  EXPECT_EQ(cb->ItemIndex(), -1);
+  EXPECT_EQ(cb->Text(), String());
+
+  // An editable combo box: typing changes the text, an item typed in full is the item index.
+  auto* ed = Add<TComboBox>(Form, Bounds(10, 50, 150, 25));
+  ed->Items()->SetCommaText(QStringLiteral("да,нет"));
+  int changes = 0;
+  ed->OnChange = [&](TObject*) { ++changes; };
+  Driver->Focus(ed);
+  Driver->Type(QStringLiteral("нет"));
+  EXPECT_EQ(ed->Text(), QStringLiteral("нет"));
+  EXPECT_EQ(ed->ItemIndex(), 1);
+  EXPECT_EQ(changes, 3);
+
+  // A sorted list keeps its items in the Russian order, also those added later, and the list shown agrees.
+  auto* sorted = Add<TComboBox>(Form, Bounds(10, 90, 150, 25));
+  sorted->SetStyle(csDropDownList);
+  sorted->SetSorted(true);
+  sorted->Items()->SetCommaText(QStringLiteral("Гамма,альфа,Бета"));
+  sorted->Items()->Add(QStringLiteral("Вега"));
+  EXPECT_EQ(sorted->Items()->CommaText(), QStringLiteral("альфа,Бета,Вега,Гамма"));
+  Driver->ChooseItem(sorted, QStringLiteral("Вега"));
+  EXPECT_EQ(sorted->ItemIndex(), 2);
+  EXPECT_EQ(sorted->Text(), QStringLiteral("Вега"));
+}
+
+TEST_F(ButtonsListsTest, OwnerDrawnListsPaintThroughTheCanvas) {
+  auto* lb = Add<TListBox>(Form, Bounds(10, 10, 150, 120));
+  lb->SetStyle(lbOwnerDrawFixed);
+  lb->SetItemHeight(20);
+  lb->Items()->SetCommaText(QStringLiteral("красный,зелёный,синий"));
+  QStringList drawn;
+  lb->OnDrawItem = [&](TWinControl* C, Integer Index, const TRect& Rect, TOwnerDrawState) {
+    TCanvas* cv = static_cast<TListBox*>(C)->Canvas();
+    cv->Brush()->SetColor(Index == 0 ? clRed : Index == 1 ? clLime : clBlue);
+    cv->FillRect(Rect);
+    drawn << QStringLiteral("%1:%2").arg(Index).arg(Rect.Height());
+  };
+  auto* combo = Add<TComboBox>(Form, Bounds(200, 10, 150, 25));
+  combo->SetStyle(csOwnerDrawFixed);
+  combo->Items()->SetCommaText(QStringLiteral("a,b"));
+  combo->SetItemIndex(1);
+  combo->OnDrawItem = [&](TWinControl* C, Integer Index, const TRect& Rect, TOwnerDrawState State) {
+    TCanvas* cv = static_cast<TComboBox*>(C)->Canvas();
+    cv->Brush()->SetColor(State.Contains(odComboBoxEdit) ? clFuchsia : clYellow);
+    cv->FillRect(Rect);
+    drawn << QStringLiteral("combo %1").arg(Index);
+  };
+  ShowForm();
+  EXPECT_TRUE(HasColour(lb, qRgb(255, 0, 0)));
+  EXPECT_TRUE(HasColour(lb, qRgb(0, 0, 255)));
+  EXPECT_TRUE(drawn.contains("0:20")) << drawn.join(' ').toStdString();
+  // The closed owner-drawn combo box draws its chosen item in the edit area.
+  EXPECT_TRUE(HasColour(combo, qRgb(255, 0, 255)));
+  EXPECT_TRUE(drawn.contains("combo 1"));
+
+  // Geometry: the item under a point and the item's rectangle agree.
+  const TRect r = lb->ItemRect(1);
+  EXPECT_EQ(r.Height(), 20);
+  EXPECT_EQ(lb->ItemAtPos(TPoint(r.Left + 5, r.Top + 5), true), 1);
+  EXPECT_EQ(lb->ItemAtPos(TPoint(5, 110), true), -1);
+  EXPECT_EQ(lb->ItemAtPos(TPoint(5, 110), false), 3);
+}
+
+TEST_F(ButtonsListsTest, ListBoxSelectionSingleAndMultiple) {
+  auto* lb = Add<TListBox>(Form, Bounds(10, 10, 150, 120));
+  lb->Items()->SetCommaText(QStringLiteral("a,b,c,d"));
+  int clicks = 0;
+  lb->OnClick = [&](TObject*) { ++clicks; };
+  lb->SetItemIndex(2);
+  EXPECT_TRUE(lb->Selected(2));
+  EXPECT_EQ(lb->SelCount(), -1);  // -1 for a single-selection list, as on the platform
+  ShowForm();
+  Driver->ChooseItem(lb, QStringLiteral("b"));
+  EXPECT_EQ(lb->ItemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+  Driver->Focus(lb);
+  Driver->KeyClick(VK_DOWN);
+  EXPECT_EQ(lb->ItemIndex(), 2);
+  EXPECT_EQ(clicks, 2);
+
+  lb->SetMultiSelect(true);
+  lb->ClearSelection();
+  lb->SetSelected(0, true);
+  lb->SetSelected(3, true);
+  EXPECT_EQ(lb->SelCount(), 2);
+  lb->DeleteSelected();
+  EXPECT_EQ(lb->Items()->CommaText(), QStringLiteral("b,c"));
+  EXPECT_THROW(lb->Selected(5), EListError);
+}
+
+TEST_F(ButtonsListsTest, SpeedButtonsOfAGroupAreDownOneAtATime) {
+  auto* a = Add<TSpeedButton>(Form, Bounds(10, 10, 23, 22));
+  auto* b = Add<TSpeedButton>(Form, Bounds(40, 10, 23, 22));
+  for (auto* s : {a, b}) s->SetGroupIndex(1);
+  a->SetDown(true);
+  ShowForm();
+  Driver->Click(b);
+  EXPECT_TRUE(b->Down());
+  EXPECT_FALSE(a->Down());
+  // The last one down stays down unless all may be up.
+  Driver->Click(b);
+  EXPECT_TRUE(b->Down());
+  b->SetAllowAllUp(true);
+  Driver->Click(b);
+  EXPECT_FALSE(b->Down());
+  EXPECT_TRUE(a->AllowAllUp());  // the group shares the setting
+
+  auto* bb = Add<TBitBtn>(Form, Bounds(10, 60, 75, 25));
+  bb->SetKind(bkCancel);
+  EXPECT_EQ(bb->Caption(), QStringLiteral("Cancel"));
+  EXPECT_EQ(bb->ModalResult(), mrCancel);
+  EXPECT_TRUE(bb->Cancel());
+  EXPECT_FALSE(bb->Glyph()->Empty());
+  // Changing what the kind decides makes the button a custom one.
+  bb->SetModalResult(mrNone);
+  EXPECT_EQ(bb->Kind(), bkCustom);
+}
+
+TEST_F(ButtonsListsTest, ActionsDriveTheirControlsAndRunByShortCut) {
+  auto* list = new TActionList(Form);
+  auto* act = new TAction(Form);
+  act->SetActionList(list);
+  act->SetCaption(QStringLiteral("Удалить"));
+  act->SetShortCut(ShortCut(VK_DELETE, TShiftState{ssCtrl}));
+  int runs = 0;
+  bool allowed = true;
+  act->OnExecute = [&](TObject*) { ++runs; };
+  act->OnUpdate = [&](TObject*) { act->SetEnabled(allowed); };
+  auto* btn = Add<TButton>(Form, Bounds(10, 10, 75, 25));
+  auto* chk = Add<TCheckBox>(Form, Bounds(10, 50, 120, 17));
+  auto* edit = Add<TEdit>(Form, Bounds(10, 80, 120, 21));
+  btn->SetAction(act);
+  EXPECT_EQ(btn->Caption(), QStringLiteral("Удалить"));
+  act->SetCaption(QStringLiteral("Удалить строку"));
+  EXPECT_EQ(btn->Caption(), QStringLiteral("Удалить строку"));
+  ShowForm();
+  Driver->Click(btn);
+  EXPECT_EQ(runs, 1);
+  // The idle update disables the action and its button; the short cut then does nothing.
+  allowed = false;
+  Driver->ProcessEvents(20);
+  EXPECT_FALSE(btn->Enabled());
+  Driver->Focus(edit);
+  Driver->KeyClick(VK_DELETE, TShiftState{ssCtrl});
+  EXPECT_EQ(runs, 1);
+  allowed = true;
+  Driver->ProcessEvents(20);
+  EXPECT_TRUE(btn->Enabled());
+  Driver->KeyClick(VK_DELETE, TShiftState{ssCtrl});
+  EXPECT_EQ(runs, 2);
+  // A checkable action and a check box follow each other.
+  act->SetAutoCheck(true);
+  chk->SetAction(act);
+  Driver->Click(btn);
+  EXPECT_TRUE(act->Checked());
+  EXPECT_TRUE(chk->Checked());
+  // The action goes: its clients forget it.
+  delete act;
+  EXPECT_EQ(btn->Action(), nullptr);
+  Driver->Click(btn);
+  EXPECT_EQ(runs, 3);
+}
+}  // namespace

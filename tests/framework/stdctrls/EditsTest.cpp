@@ -1,0 +1,277 @@
+// Edits, memos and masked edits: typing through the key pipeline, the mask grammar and validation.
+#include <QApplication>
+#include <QClipboard>
+
+#include "Mask.h"
+#include "StdCtrls.h"
+#include "StdFixture.h"
+
+namespace {
+class EditsTest : public StdCtrlsFixture {};
+
+TEST_F(EditsTest, TypingPassesThroughKeyEventsThatMayChangeOrSwallowKeys) {
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  QStringList changes;
+  e->OnChange = [&](TObject*) { changes << e->Text(); };
+  e->OnKeyPress = [](TObject*, Char& Key) {
+    if (Key == QLatin1Char('b')) Key = QLatin1Char('B');
+    if (Key == QLatin1Char('x')) Key = QChar();
+  };
+  ShowForm();
+  Driver->Focus(e);
+  Driver->Type(QStringLiteral("abxc"));
+  EXPECT_EQ(e->Text(), QStringLiteral("aBc"));
+  EXPECT_EQ(changes, (QStringList{"a", "aB", "aBc"}));
+  EXPECT_TRUE(e->Modified());
+
+  // A key-down handler that zeroes every key: caret keys and Delete do nothing, while characters and
+  // Backspace (which come as characters) still edit.
+  e->OnKeyDown = [](TObject*, Word& Key, TShiftState) { Key = 0; };
+  Driver->KeyClick(VK_HOME);
+  Driver->KeyClick(VK_DELETE);
+  EXPECT_EQ(e->Text(), QStringLiteral("aBc"));
+  Driver->KeyClick(VK_BACK);
+  EXPECT_EQ(e->Text(), QStringLiteral("aB"));
+  Driver->Type(QStringLiteral("d"));
+  EXPECT_EQ(e->Text(), QStringLiteral("aBd"));
+
+  // Text set by code fires OnChange and is not a modification by the user.
+  changes.clear();
+  e->SetText(QStringLiteral("новый"));
+  EXPECT_EQ(changes, QStringList{"новый"});
+  EXPECT_FALSE(e->Modified());
+}
+
+TEST_F(EditsTest, EditPropertiesShapeWhatTypingDoes) {
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  ShowForm();
+  Driver->Focus(e);
+  struct TCase {
+    const char* Name;
+    std::function<void()> Setup;
+    const char* Typed;
+    const char* Expected;
+  } cases[] = {
+      {"max length", [&] { e->SetMaxLength(3); }, "abcdef", "abc"},
+      {"upper case", [&] { e->SetCharCase(ecUpperCase); }, "abc", "ABC"},
+      {"numbers only", [&] { e->SetNumbersOnly(true); }, "1a2b3", "123"},
+      {"read only", [&] { e->SetReadOnly(true); }, "abc", ""},
+  };
+  for (const auto& c : cases) {
+    e->SetMaxLength(0);
+    e->SetCharCase(ecNormal);
+    e->SetNumbersOnly(false);
+    e->SetReadOnly(false);
+    e->SetText(String());
+    c.Setup();
+    Driver->Type(QString::fromUtf8(c.Typed));
+    EXPECT_EQ(e->Text(), QString::fromUtf8(c.Expected)) << c.Name;
+  }
+  // A text set by code is not cut to MaxLength (only typing is limited).
+  e->SetReadOnly(false);
+  e->SetMaxLength(2);
+  e->SetText(QStringLiteral("длинный"));
+  EXPECT_EQ(e->Text(), QStringLiteral("длинный"));
+}
+
+TEST_F(EditsTest, SelectionAndClipboardGoThroughTheEditMessages) {
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  e->SetText(QStringLiteral("Привет, мир"));
+  // Before the window exists the selection is kept by the control.
+  e->SetSelStart(8);
+  e->SetSelLength(3);
+  EXPECT_EQ(e->SelText(), QStringLiteral("мир"));
+  // Showing the form focuses the edit, and AutoSelect selects the whole text.
+  ShowForm();
+  EXPECT_TRUE(e->Focused());
+  EXPECT_EQ(e->SelText(), e->Text());
+  e->SetSelStart(8);
+  e->SetSelLength(3);
+  e->SetSelText(QStringLiteral("всем"));
+  EXPECT_EQ(e->Text(), QStringLiteral("Привет, всем"));
+  e->Perform(EM_SETSEL, 0, 6);
+  EXPECT_EQ(e->SelText(), QStringLiteral("Привет"));
+  e->CopyToClipboard();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Привет"));
+
+  // Ctrl+V becomes WM_PASTE, which a subclass can take over; without it the clipboard's first line goes in.
+  int pastes = 0;
+  auto old = e->WindowProc;
+  e->WindowProc = [&](TMessage& M) {
+    if (M.Msg == WM_PASTE && pastes++ == 0) return;  // the first paste is swallowed
+    old(M);
+  };
+  QApplication::clipboard()->setText(QStringLiteral("Здравствуй\nещё строка"));
+  e->Perform(EM_SETSEL, 0, 6);
+  Driver->KeyClick(Word('V'), TShiftState{ssCtrl});
+  EXPECT_EQ(e->Text(), QStringLiteral("Привет, всем"));
+  Driver->KeyClick(Word('V'), TShiftState{ssCtrl});
+  EXPECT_EQ(pastes, 2);
+  EXPECT_EQ(e->Text(), QStringLiteral("Здравствуй, всем"));
+  e->WindowProc = old;
+}
+
+TEST_F(EditsTest, MemoLinesFollowTheTextAndReturnsObeyWantReturns) {
+  auto* m = Add<TMemo>(Form, Bounds(10, 10, 200, 100));
+  m->Lines()->Add(QStringLiteral("первая"));
+  m->Lines()->Add(QStringLiteral("вторая"));
+  EXPECT_EQ(m->Text(), QStringLiteral("первая\r\nвторая"));
+  EXPECT_EQ(m->Lines()->Count(), 2);
+  m->Lines()->SetStrings(1, QStringLiteral("2"));
+  m->Lines()->Insert(0, QStringLiteral("0"));
+  EXPECT_EQ(m->Lines()->Text(), QStringLiteral("0\r\nпервая\r\n2\r\n"));
+  m->SetText(QStringLiteral("a\r\n"));
+  EXPECT_EQ(m->Lines()->Count(), 1);  // a final line break starts no line
+
+  auto* ok = Add<TButton>(Form, Bounds(10, 150, 75, 25));
+  ok->SetDefault(true);
+  int clicks = 0;
+  ok->OnClick = [&](TObject*) { ++clicks; };
+  ShowForm();
+  Driver->Focus(m);
+  m->SetText(String());
+  Driver->Type(QStringLiteral("x"));
+  Driver->KeyClick(VK_RETURN);
+  Driver->Type(QStringLiteral("y"));
+  EXPECT_EQ(m->Lines()->Count(), 2);
+  EXPECT_EQ(clicks, 0);
+  m->SetWantReturns(false);
+  Driver->KeyClick(VK_RETURN);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(m->Lines()->Count(), 2);
+}
+
+// ---- masks --------------------------------------------------------------------------------------------------
+TEST(MaskRoutines, FieldsFormattingAndPadding) {
+  EXPECT_TRUE(MaskGetMaskSave(QStringLiteral("!90/90/0000;1;_")));
+  EXPECT_FALSE(MaskGetMaskSave(QStringLiteral("000-00;0;_")));
+  EXPECT_TRUE(MaskGetMaskSave(QStringLiteral("000")));
+  EXPECT_EQ(MaskGetMaskBlank(QStringLiteral("00;1;*")), QChar(u'*'));
+  EXPECT_EQ(MaskGetMaskBlank(QStringLiteral("00;1")), QChar(u'_'));
+  EXPECT_EQ(MaskGetFldSeparator(QStringLiteral("!90/90/0000;1;_")), 12);
+  EXPECT_EQ(MaskGetFldSeparator(QStringLiteral("00\\;00;0")), 7);  // an escaped ";" is a literal
+  EXPECT_EQ(MaskGetFldSeparator(QStringLiteral("000")), -1);
+  EXPECT_EQ(MaskGetCharType(QStringLiteral("!90/L\\0"), 2), mcMaskOpt);
+  EXPECT_EQ(MaskGetCharType(QStringLiteral("!90/L\\0"), 4), mcIntlLiteral);
+  EXPECT_EQ(MaskGetCharType(QStringLiteral("!90/L\\0"), 5), mcMask);
+  EXPECT_EQ(MaskGetCharType(QStringLiteral("!90/L\\0"), 7), mcLiteral);
+
+  struct TCase {
+    const char* Mask;
+    const char* Value;
+    const char* Formatted;
+  } cases[] = {
+      {"!90/90/0000;1;_", "1.5.2024", " 1. 5.2024"},
+      {"90/90/0000;1;_", "1.5.2024", "1 .5 .2024"},
+      {"!90/90/0000;1;_", "31122024", "31.12.2024"},  // no literals in the value: runs take their length
+      {"000-00;0;_", "12345", "123-45"},
+      {"000-00;0;_", "12", "12 -  "},
+      {"!999;0;_", "7", "  7"},
+      {"(999) 000-0000;1;_", "(495) 123-4567", "(495) 123-4567"},
+      {"", "as is", "as is"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FormatMaskText(QString::fromUtf8(c.Mask), QString::fromUtf8(c.Value)), QString::fromUtf8(c.Formatted))
+        << c.Mask << " / " << c.Value;
+  EXPECT_EQ(PadInputLiterals(QStringLiteral("!90/90/0000;1;_"), QStringLiteral("1.5.2024"), QChar(u'_')),
+            QStringLiteral("_1._5.2024"));
+  EXPECT_EQ(MaskDoFormatText(QStringLiteral("000-00;0;_"), QStringLiteral("12"), QChar(u'_')),
+            QStringLiteral("12_-__"));
+}
+
+TEST_F(EditsTest, MaskedTypingFollowsTheMaskGrammar) {
+  auto* e = Add<TMaskEdit>(Form, Bounds(10, 10, 150, 21));
+  ShowForm();
+  struct TCase {
+    const char* Mask;
+    const char* Typed;
+    const char* EditText;
+    const char* Text;
+  } cases[] = {
+      {"!90/90/0000;1;_", "01052024", "01.05.2024", "01.05.2024"},
+      {"!90/90/0000;1;_", "1", "1_.__.____", " 1.  .    "},
+      {"90/90/0000;1;_", "1", "1_.__.____", "1 .  .    "},
+      {"000-00;0;_", "12345", "123-45", "12345"},
+      {">LL-00;1;_", "ab12", "AB-12", "AB-12"},
+      {"<LL>L;1;_", "ABc", "abC", "abC"},
+      {"00:00;1; ", "9x3", "93:  ", "93:  "},
+      {"\\A00;1;_", "12", "A12", "A12"},
+      {"#99;0;_", "-1", "-1_", "-1 "},
+      {"LLL;1;_", "a1b", "ab_", "ab "},  // a digit is refused where a letter goes
+      {"CCC;1;_", "a 1", "a 1", "a 1"},
+  };
+  for (const auto& c : cases) {
+    e->SetEditMask(QString::fromUtf8(c.Mask));
+    e->SetText(String());
+    Driver->Focus(e);
+    e->SetSelStart(0);
+    Driver->Type(QString::fromUtf8(c.Typed));
+    EXPECT_EQ(e->EditText(), QString::fromUtf8(c.EditText)) << c.Mask << " / " << c.Typed;
+    EXPECT_EQ(e->Text(), QString::fromUtf8(c.Text)) << c.Mask << " / " << c.Typed;
+  }
+
+  // Backspace and Delete blank input positions and skip the literals.
+  e->SetEditMask(QStringLiteral("!90/90/0000;1;_"));
+  e->SetText(QStringLiteral("12.05.2024"));
+  e->SetSelStart(3);
+  Driver->KeyClick(VK_BACK);
+  EXPECT_EQ(e->EditText(), QStringLiteral("1_.05.2024"));
+  Driver->KeyClick(VK_RIGHT);
+  Driver->KeyClick(VK_DELETE);
+  EXPECT_EQ(e->EditText(), QStringLiteral("1_._5.2024"));
+  Driver->KeyClick(VK_END);
+  Driver->KeyClick(VK_LEFT);
+  EXPECT_EQ(e->SelStart(), 9);
+  // A pasted text goes through the mask character by character.
+  QApplication::clipboard()->setText(QStringLiteral("31"));
+  e->Perform(EM_SETSEL, 0, 2);
+  e->PasteFromClipboard();
+  EXPECT_EQ(e->EditText(), QStringLiteral("31._5.2024"));
+}
+
+TEST_F(EditsTest, MaskValidationReportsTheFirstMissingPositionAndEscapeAbandons) {
+  auto* e = Add<TMaskEdit>(Form, Bounds(10, 10, 150, 21));
+  auto* other = Add<TEdit>(Form, Bounds(10, 40, 150, 21));
+  auto* cancel = Add<TButton>(Form, Bounds(10, 80, 75, 25));
+  cancel->SetCancel(true);
+  int cancels = 0;
+  cancel->OnClick = [&](TObject*) { ++cancels; };
+  e->SetEditMask(QStringLiteral("!90/90/0000;1;_"));
+  e->SetText(QStringLiteral("01.01.2000"));
+  ShowForm();
+  Driver->Focus(e);
+  e->SetSelStart(3);
+  Driver->KeyClick(VK_DELETE);
+  Driver->KeyClick(VK_RIGHT);
+  Driver->KeyClick(VK_DELETE);
+  EXPECT_EQ(e->EditText(), QStringLiteral("01.__.2000"));
+  try {
+    e->ValidateEdit();
+    ADD_FAILURE() << "no error";
+  } catch (const EDBEditError& Ex) {
+    EXPECT_EQ(Ex.Message(), QStringLiteral("Invalid input value. Use escape key to abandon changes"));
+  }
+  EXPECT_EQ(e->SelStart(), 4);  // the day's first digit is optional, the second is not
+
+  // Leaving the edit validates: the error is shown and the focus stays.
+  Driver->ExpectMessageBox(QStringLiteral("Invalid input value. Use escape key to abandon changes."), String(), IDOK);
+  Driver->Focus(other);
+  Driver->ProcessEvents();
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_TRUE(e->Focused());
+
+  // Escape abandons the changes instead of pressing the cancel button; a second Escape then cancels.
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_EQ(e->EditText(), QStringLiteral("01.01.2000"));
+  EXPECT_EQ(cancels, 0);
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_EQ(cancels, 1);
+
+  // Changing the mask keeps the typed characters.
+  e->SetEditMask(QStringLiteral("00-00-0000;0;_"));
+  EXPECT_EQ(e->EditText(), QStringLiteral("01-01-2000"));
+  EXPECT_EQ(e->Text(), QStringLiteral("01012000"));
+  e->SetEditMask(String());
+  EXPECT_EQ(e->Text(), QStringLiteral("01012000"));
+}
+}  // namespace
