@@ -1,4 +1,6 @@
-// Fetching 100,000 rows of a few typed columns through the ODBC layer, against psql reading the same rows.
+// Fetching 100,000 rows of a few typed columns through the ODBC layer, and opening and walking them through
+// TADOQuery (fetch, conversion into the client cursor, navigation with a field read per row), against psql
+// reading the same rows.
 // Run under scripts/with-test-db.sh (reads KEZ_TEST_PGHOST and the test login from the environment).
 #include <benchmark/benchmark.h>
 
@@ -6,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/ado/ADODB.h"
 #include "framework/ado/OdbcDriver.h"
 
 namespace {
@@ -65,6 +68,44 @@ void Fetch(benchmark::State& State, bool Block) {
 void BM_OdbcFetchBlock(benchmark::State& State) { Fetch(State, true); }
 void BM_OdbcFetchRowByRow(benchmark::State& State) { Fetch(State, false); }
 
+TADOConnection* AdoConnection(benchmark::State& State) {
+  static std::unique_ptr<TADOConnection> conn;
+  if (Env("KEZ_TEST_PGHOST").isEmpty()) {
+    State.SkipWithError("KEZ_TEST_PGHOST is not set; run under scripts/with-test-db.sh");
+    return nullptr;
+  }
+  if (!conn) {
+    conn = std::make_unique<TADOConnection>(nullptr);
+    conn->SetLoginPrompt(false);
+    conn->SetConnectionString(ConnectionString());
+    conn->Open();
+  }
+  return conn.get();
+}
+
+void BM_ADOQueryOpenAndWalk(benchmark::State& State) {
+  TADOConnection* conn = AdoConnection(State);
+  if (!conn) return;
+  TADOQuery q(nullptr);
+  q.SetConnection(conn);
+  q.SQL()->SetText(QString::fromUtf8(kQuery));
+  Int64 rows = 0;
+  for (auto _ : State) {
+    q.Open();
+    TField* t = q.FieldByName("t");
+    rows = 0;
+    Int64 len = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+      len += t->AsString().size();
+      ++rows;
+    }
+    benchmark::DoNotOptimize(len);
+    q.Close();
+  }
+  State.counters["rows"] = double(rows);
+  State.counters["rows/s"] = benchmark::Counter(double(rows) * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+
 // The same rows read and formatted by psql, as a yardstick (process start included).
 void BM_PsqlSameQuery(benchmark::State& State) {
   if (Env("KEZ_TEST_PGHOST").isEmpty()) {
@@ -87,5 +128,6 @@ void BM_PsqlSameQuery(benchmark::State& State) {
 
 BENCHMARK(BM_OdbcFetchBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OdbcFetchRowByRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ADOQueryOpenAndWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PsqlSameQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_MAIN();
