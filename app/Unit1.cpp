@@ -193,40 +193,32 @@ void TForm1::CompareVersionStamp() {
 // Each item opens its window modally over the data set it browses; items whose windows the program does not
 // have yet do nothing.
 
-void TForm1::N19Click(TObject*) {
-  DataModule6->department->Open();
-  Form30->ShowModal();
-  DataModule6->department->Close();
+namespace {
+// Shows a reference list from the menu: the list in maintenance mode (Tag 0, when asked, with "Добавить" and
+// "Удалить" shown again after a picker hid them) over its data set, which is open only while the list shows.
+void ShowReferenceList(TRefListForm* List, TDataSet* Data, bool Maintenance) {
+  if (Maintenance) {
+    List->SetTag(0);
+    List->Button1->SetVisible(true);
+    List->Button3->SetVisible(true);
+  }
+  if (Data) Data->Open();
+  List->ShowModal();
+  if (Data) Data->Close();
 }
+}  // namespace
+
+void TForm1::N19Click(TObject*) { ShowReferenceList(Form30, DataModule6->department, false); }
 void TForm1::N1Click(TObject*) {
   Form5->SetTag(0);
   DataModule6->workers->Open();
   Form5->ShowModal();
   DataModule6->workers->Close();
 }
-void TForm1::N8Click(TObject*) {
-  DataModule6->staffpos->Open();
-  Form26->ShowModal();
-  DataModule6->staffpos->Close();
-}
-void TForm1::N21Click(TObject*) {
-  DataModule6->role->Open();
-  Form32->ShowModal();
-  DataModule6->role->Close();
-}
-void TForm1::N24Click(TObject*) {
-  Form34->SetTag(0);
-  DataModule6->jur_person->Open();
-  Form34->Button1->SetVisible(true);
-  Form34->Button3->SetVisible(true);
-  Form34->ShowModal();
-  DataModule6->jur_person->Close();
-}
-void TForm1::N9Click(TObject*) {
-  DataModule6->nomenclature->Open();
-  Form28->ShowModal();
-  DataModule6->nomenclature->Close();
-}
+void TForm1::N8Click(TObject*) { ShowReferenceList(Form26, DataModule6->staffpos, false); }
+void TForm1::N21Click(TObject*) { ShowReferenceList(Form32, DataModule6->role, false); }
+void TForm1::N24Click(TObject*) { ShowReferenceList(Form34, DataModule6->jur_person, true); }
+void TForm1::N9Click(TObject*) { ShowReferenceList(Form28, DataModule6->nomenclature, false); }
 void TForm1::N3Click(TObject*) {
   Form3->SetTag(0);
   Form3->Button1->SetVisible(true);
@@ -234,30 +226,9 @@ void TForm1::N3Click(TObject*) {
   Form3->ShowModal();
   DataModule6->inventory_items->Close();
 }
-void TForm1::N6Click(TObject*) {
-  Form8->SetTag(0);
-  DataModule6->operation_type->Open();
-  Form8->Button1->SetVisible(true);
-  Form8->Button3->SetVisible(true);
-  Form8->ShowModal();
-  DataModule6->operation_type->Close();
-}
-void TForm1::N4Click(TObject*) {
-  Form4->SetTag(0);
-  DataModule6->proc_tech->Open();
-  Form4->Button1->SetVisible(true);
-  Form4->Button3->SetVisible(true);
-  Form4->ShowModal();
-  DataModule6->proc_tech->Close();
-}
-void TForm1::N20Click(TObject*) {
-  Form35->SetTag(0);
-  DataModule6->role->Open();
-  Form35->Button1->SetVisible(true);
-  Form35->Button3->SetVisible(true);
-  Form35->ShowModal();
-  DataModule6->role->Close();
-}
+void TForm1::N6Click(TObject*) { ShowReferenceList(Form8, DataModule6->operation_type, true); }
+void TForm1::N4Click(TObject*) { ShowReferenceList(Form4, DataModule6->proc_tech, true); }
+void TForm1::N20Click(TObject*) { ShowReferenceList(Form35, DataModule6->role, true); }
 void TForm1::N15Click(TObject*) {}
 void TForm1::N25Click(TObject*) {}
 void TForm1::N17Click(TObject*) {}

@@ -33,6 +33,12 @@ class TOwnerDrawDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
 };
 
+// Runs an owner-drawn item's drawing on Painter through Canvas, prepared as the platform prepares it: the
+// control's font, a solid brush of the control's colour or the highlight for a selected item; then the focus
+// rectangle when asked and the state has odFocused. The canvas lets go of the painter whatever happens.
+void DrawOwnerDrawItem(TCanvas* Canvas, QPainter* Painter, TFont* Font, TColor Color, const TRect& Rect,
+                       TOwnerDrawState State, bool FocusRect, const std::function<void()>& Draw);
+
 // Whether Message is the one the framework is turning a Qt event of Control's window into (its default
 // handling then reaches the native widget by itself).
 bool IsNativeMessage(TWinControl* Control, const TMessage& Message);

@@ -124,21 +124,28 @@ class TComboWidget : public QComboBox {
     TOwnerDrawState st{odComboBoxEdit};
     if (hasFocus()) st << odSelected << odFocused;
     if (!isEnabled()) st << odDisabled;
-    TCanvas* c = FOwner->Canvas();
-    c->AttachPainter(&p);
-    try {
-      c->Font()->Assign(FOwner->Font());
-      c->Brush()->SetStyle(bsSolid);
-      c->Brush()->SetColor(st.Contains(odSelected) ? clHighlight : FOwner->Color());
-      if (st.Contains(odSelected)) c->Font()->SetColor(clHighlightText);
-      FOwner->DrawItem(FOwner->ItemIndex(), TRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height()), st);
-    } catch (...) {
-      c->DetachPainter();
-      throw;
-    }
-    c->DetachPainter();
+    const TRect rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    DrawOwnerDrawItem(FOwner->Canvas(), &p, FOwner->Font(), FOwner->Color(), rect, st, false,
+                      [&] { FOwner->DrawItem(FOwner->ItemIndex(), rect, st); });
   }
 };
+
+void DrawOwnerDrawItem(TCanvas* Canvas, QPainter* Painter, TFont* Font, TColor Color, const TRect& Rect,
+                       TOwnerDrawState State, bool FocusRect, const std::function<void()>& Draw) {
+  Canvas->AttachPainter(Painter);
+  try {
+    Canvas->Font()->Assign(Font);
+    Canvas->Brush()->SetStyle(bsSolid);
+    Canvas->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color);
+    if (State.Contains(odSelected)) Canvas->Font()->SetColor(clHighlightText);
+    Draw();
+    if (FocusRect && State.Contains(odFocused)) Canvas->DrawFocusRect(Rect);
+  } catch (...) {
+    Canvas->DetachPainter();
+    throw;
+  }
+  Canvas->DetachPainter();
+}
 }  // namespace stdctrls_detail
 
 // ---- TCustomComboBox ------------------------------------------------------------------------------------------
@@ -259,19 +266,7 @@ void TCustomComboBox::ApplyComboState() {
     if (!d) {
       d = new TOwnerDrawDelegate(c);
       d->Draw = [this](Integer Index, const TRect& R, TOwnerDrawState State, QPainter* P) {
-        FCanvas->AttachPainter(P);
-        try {
-          FCanvas->Font()->Assign(Font());
-          FCanvas->Brush()->SetStyle(bsSolid);
-          FCanvas->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color());
-          if (State.Contains(odSelected)) FCanvas->Font()->SetColor(clHighlightText);
-          DrawItem(Index, R, State);
-          if (State.Contains(odFocused)) FCanvas->DrawFocusRect(R);
-        } catch (...) {
-          FCanvas->DetachPainter();
-          throw;
-        }
-        FCanvas->DetachPainter();
+        DrawOwnerDrawItem(FCanvas.get(), P, Font(), Color(), R, State, true, [&] { DrawItem(Index, R, State); });
       };
       d->Height = [this](Integer Index) {
         Integer h = FItemHeight;
@@ -699,19 +694,7 @@ void TCustomListBox::ApplyListState() {
   };
   if (IsOwnerDraw()) {
     d->Draw = [this](Integer Index, const TRect& R, TOwnerDrawState State, QPainter* P) {
-      FCanvas->AttachPainter(P);
-      try {
-        FCanvas->Font()->Assign(Font());
-        FCanvas->Brush()->SetStyle(bsSolid);
-        FCanvas->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color());
-        if (State.Contains(odSelected)) FCanvas->Font()->SetColor(clHighlightText);
-        DrawItem(Index, R, State);
-        if (State.Contains(odFocused)) FCanvas->DrawFocusRect(R);
-      } catch (...) {
-        FCanvas->DetachPainter();
-        throw;
-      }
-      FCanvas->DetachPainter();
+      DrawOwnerDrawItem(FCanvas.get(), P, Font(), Color(), R, State, true, [&] { DrawItem(Index, R, State); });
     };
   } else {
     d->Draw = nullptr;

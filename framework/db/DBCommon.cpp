@@ -211,66 +211,6 @@ struct TNode {
   std::vector<TNode*> Args;
 };
 
-enum class TFunc {
-  None,
-  Upper,
-  Lower,
-  Substring,
-  Trim,
-  TrimLeft,
-  TrimRight,
-  Year,
-  Month,
-  Day,
-  Hour,
-  Minute,
-  Second,
-  GetDate,
-  Date,
-  Time,
-  Sum,
-  Min,
-  Max,
-  Avg,
-  Count
-};
-
-struct TFuncInfo {
-  const char* Name;
-  TFunc Func;
-  int MinArgs, MaxArgs;
-  bool Aggregate;
-};
-
-const TFuncInfo Functions[] = {
-    {"UPPER", TFunc::Upper, 1, 1, false},
-    {"LOWER", TFunc::Lower, 1, 1, false},
-    {"SUBSTRING", TFunc::Substring, 2, 3, false},
-    {"TRIM", TFunc::Trim, 1, 2, false},
-    {"TRIMLEFT", TFunc::TrimLeft, 1, 2, false},
-    {"TRIMRIGHT", TFunc::TrimRight, 1, 2, false},
-    {"YEAR", TFunc::Year, 1, 1, false},
-    {"MONTH", TFunc::Month, 1, 1, false},
-    {"DAY", TFunc::Day, 1, 1, false},
-    {"HOUR", TFunc::Hour, 1, 1, false},
-    {"MINUTE", TFunc::Minute, 1, 1, false},
-    {"SECOND", TFunc::Second, 1, 1, false},
-    {"GETDATE", TFunc::GetDate, 0, 0, false},
-    {"DATE", TFunc::Date, 1, 1, false},
-    {"TIME", TFunc::Time, 1, 1, false},
-    {"SUM", TFunc::Sum, 1, 1, true},
-    {"MIN", TFunc::Min, 1, 1, true},
-    {"MAX", TFunc::Max, 1, 1, true},
-    {"AVG", TFunc::Avg, 1, 1, true},
-    {"COUNT", TFunc::Count, 0, 1, true},
-};
-
-const TFuncInfo* FindFunction(const String& Name) {
-  for (const TFuncInfo& F : Functions)
-    if (Name.compare(QLatin1String(F.Name), Qt::CaseInsensitive) == 0) return &F;
-  return nullptr;
-}
-
 // ---- literal parsing -----------------------------------------------------------------------------------------
 bool TextToDateTime(const String& Text, TDateTime& Value) {
   const String S = Text.trimmed();
@@ -971,13 +911,13 @@ struct TExprParser::TImpl {
 
   TNode* ParseFunction() {
     const String Name = TokenText;
-    const TFuncInfo* Info = FindFunction(Name);
+    const TExprFuncInfo* Info = FindExprFunction(Name);
     if (!Info || !Has(poExtSyntax)) Error(SExprFuncNotSupported);
     if (Info->Aggregate && !Has(poAggregate)) Error(SExprNoAggFilter);
     NextToken();  // the name
     NextToken();  // (
     std::vector<TNode*> Args;
-    if (Info->Func == TFunc::Count && Token == etMUL && PeekChar() == u')') {
+    if (Info->Func == TExprFunc::Count && Token == etMUL && PeekChar() == u')') {
       NextToken();
     } else if (Token != etRParen) {
       for (;;) {
@@ -1014,62 +954,60 @@ struct TExprParser::TImpl {
     }
   }
 
-  TNode* MakeFunction(const TFuncInfo& Info, const String& Name, std::vector<TNode*> Args) {
+  TNode* MakeFunction(const TExprFuncInfo& Info, const String& Name, std::vector<TNode*> Args) {
     TFieldType Result = ftUnknown;
     switch (Info.Func) {
-      case TFunc::Upper:
-      case TFunc::Lower: {
+      case TExprFunc::Upper:
+      case TExprFunc::Lower: {
         AsText(Args[0]);
-        TNode* N = NewNode(TNodeKind::Unary, Info.Func == TFunc::Upper ? coUPPER : coLOWER, std::move(Args));
+        TNode* N = NewNode(TNodeKind::Unary, Info.Func == TExprFunc::Upper ? coUPPER : coLOWER, std::move(Args));
         N->DataType = ftString;
         return N;
       }
-      case TFunc::Substring:
+      case TExprFunc::Substring:
         AsText(Args[0]);
         for (size_t i = 1; i < Args.size(); ++i) RequireNumber(Args[i]);
         Result = ftString;
         break;
-      case TFunc::Trim:
-      case TFunc::TrimLeft:
-      case TFunc::TrimRight:
+      case TExprFunc::Trim:
+      case TExprFunc::TrimLeft:
+      case TExprFunc::TrimRight:
         for (TNode* A : Args) AsText(A);
         Result = ftString;
         break;
-      case TFunc::Year:
-      case TFunc::Month:
-      case TFunc::Day:
-      case TFunc::Hour:
-      case TFunc::Minute:
-      case TFunc::Second:
+      case TExprFunc::Year:
+      case TExprFunc::Month:
+      case TExprFunc::Day:
+      case TExprFunc::Hour:
+      case TExprFunc::Minute:
+      case TExprFunc::Second:
         RequireDate(Args[0]);
         Result = ftWord;
         break;
-      case TFunc::GetDate:
+      case TExprFunc::GetDate:
         Result = ftDateTime;
         break;
-      case TFunc::Date:
+      case TExprFunc::Date:
         RequireDate(Args[0]);
         Result = ftDate;
         break;
-      case TFunc::Time:
+      case TExprFunc::Time:
         RequireDate(Args[0]);
         Result = ftTime;
         break;
-      case TFunc::Sum:
-      case TFunc::Avg:
+      case TExprFunc::Sum:
+      case TExprFunc::Avg:
         if (IsTextType(Args[0]->DataType) || Args[0]->TextLiteral) Error(SExprTypeMis);
         Result = ftFloat;
         break;
-      case TFunc::Min:
-      case TFunc::Max:
+      case TExprFunc::Min:
+      case TExprFunc::Max:
         AsText(Args[0]);
         Result = Args[0]->DataType;
         break;
-      case TFunc::Count:
+      case TExprFunc::Count:
         if (!Args.empty()) AsText(Args[0]);
         Result = ftInteger;
-        break;
-      case TFunc::None:
         break;
     }
     if (Info.Aggregate)
@@ -1342,4 +1280,36 @@ bool TDataSetExprFilter::Evaluate(TDataSet* DataSet) {
 std::unique_ptr<TDataSetFilterExpr> CreateExprFilter(TDataSet* DataSet, const String& Text, TFilterOptions Options) {
   if (Trim(Text).isEmpty()) return nullptr;
   return std::make_unique<TDataSetExprFilter>(DataSet, Text, Options);
+}
+
+// ---- the language's functions --------------------------------------------------------------------------------
+namespace {
+const TExprFuncInfo Functions[] = {
+    {"UPPER", TExprFunc::Upper, 1, 1, false},
+    {"LOWER", TExprFunc::Lower, 1, 1, false},
+    {"SUBSTRING", TExprFunc::Substring, 2, 3, false},
+    {"TRIM", TExprFunc::Trim, 1, 2, false},
+    {"TRIMLEFT", TExprFunc::TrimLeft, 1, 2, false},
+    {"TRIMRIGHT", TExprFunc::TrimRight, 1, 2, false},
+    {"YEAR", TExprFunc::Year, 1, 1, false},
+    {"MONTH", TExprFunc::Month, 1, 1, false},
+    {"DAY", TExprFunc::Day, 1, 1, false},
+    {"HOUR", TExprFunc::Hour, 1, 1, false},
+    {"MINUTE", TExprFunc::Minute, 1, 1, false},
+    {"SECOND", TExprFunc::Second, 1, 1, false},
+    {"GETDATE", TExprFunc::GetDate, 0, 0, false},
+    {"DATE", TExprFunc::Date, 1, 1, false},
+    {"TIME", TExprFunc::Time, 1, 1, false},
+    {"SUM", TExprFunc::Sum, 1, 1, true},
+    {"MIN", TExprFunc::Min, 1, 1, true},
+    {"MAX", TExprFunc::Max, 1, 1, true},
+    {"AVG", TExprFunc::Avg, 1, 1, true},
+    {"COUNT", TExprFunc::Count, 0, 1, true},
+};
+}  // namespace
+
+const TExprFuncInfo* FindExprFunction(const String& Name) {
+  for (const TExprFuncInfo& F : Functions)
+    if (Name.compare(QLatin1String(F.Name), Qt::CaseInsensitive) == 0) return &F;
+  return nullptr;
 }

@@ -130,6 +130,41 @@ inline const String SExprUnsupportedDataType = QStringLiteral("Unsupported data 
 inline const String SExprUnsupportedFunction = QStringLiteral("Unsupported function: %s");
 inline const String SExprArgumentCount = QStringLiteral("Incorrect number of arguments in function <%s>");
 
+// ---- the language's functions ---------------------------------------------------------------------------------
+// One table for the parser (arity, aggregates) and the evaluator (what a compiled name runs).
+enum class TExprFunc {
+  Upper,
+  Lower,
+  Substring,
+  Trim,
+  TrimLeft,
+  TrimRight,
+  Year,
+  Month,
+  Day,
+  Hour,
+  Minute,
+  Second,
+  GetDate,
+  Date,
+  Time,
+  Sum,
+  Min,
+  Max,
+  Avg,
+  Count
+};
+
+struct TExprFuncInfo {
+  const char* Name;
+  TExprFunc Func;
+  int MinArgs, MaxArgs;
+  bool Aggregate;
+};
+
+// The function of that name (any letter case), or nullptr.
+const TExprFuncInfo* FindExprFunction(const String& Name);
+
 // ---- TExprParser -------------------------------------------------------------------------------------------------
 // What a name in the text refers to. FieldNo is 1-based (0: the evaluator finds the field by name).
 struct TExprFieldInfo {

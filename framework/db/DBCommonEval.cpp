@@ -25,57 +25,6 @@ TDateTime ClearMilliseconds(TDateTime DT) {
 
 [[noreturn]] void Malformed() { DatabaseError(SExprIncorrect); }
 
-enum class TFunc {
-  Substring,
-  Upper,
-  Lower,
-  Trim,
-  TrimLeft,
-  TrimRight,
-  Year,
-  Month,
-  Day,
-  Hour,
-  Minute,
-  Second,
-  GetDate,
-  Date,
-  Time,
-  Sum,
-  Min,
-  Max,
-  Avg,
-  Count
-};
-
-struct TFuncEntry {
-  const char* Name;
-  TFunc Func;
-};
-
-const TFuncEntry FuncTable[] = {
-    {"SUBSTRING", TFunc::Substring},
-    {"UPPER", TFunc::Upper},
-    {"LOWER", TFunc::Lower},
-    {"TRIM", TFunc::Trim},
-    {"TRIMLEFT", TFunc::TrimLeft},
-    {"TRIMRIGHT", TFunc::TrimRight},
-    {"YEAR", TFunc::Year},
-    {"MONTH", TFunc::Month},
-    {"DAY", TFunc::Day},
-    {"HOUR", TFunc::Hour},
-    {"MINUTE", TFunc::Minute},
-    {"SECOND", TFunc::Second},
-    {"GETDATE", TFunc::GetDate},
-    {"DATE", TFunc::Date},
-    {"TIME", TFunc::Time},
-    {"SUM", TFunc::Sum},
-    {"MIN", TFunc::Min},
-    {"MAX", TFunc::Max},
-    {"AVG", TFunc::Avg},
-    {"COUNT", TFunc::Count},
-};
-
 // Logical type code of a constant to its data type.
 const TFieldType ConstTypes[] = {ftUnknown,   ftString,   ftDate,       ftBlob,     ftBoolean,   ftSmallint,
                                  ftInteger,   ftFloat,    ftBCD,        ftBytes,    ftTime,      ftDateTime,
@@ -433,9 +382,7 @@ class TEval {
 
   // ---- functions -------------------------------------------------------------------------------------------
   Variant Function(const String& Name, qsizetype ArgList) {
-    const TFuncEntry* Entry = nullptr;
-    for (const TFuncEntry& E : FuncTable)
-      if (Name.compare(QLatin1String(E.Name), Qt::CaseInsensitive) == 0) Entry = &E;
+    const TExprFuncInfo* Entry = FindExprFunction(Name);
     if (!Entry) throw Exception(Format(SExprUnsupportedFunction, {Name}));
     const std::vector<qsizetype> ArgNodes = ArgList ? ListNodes(ArgList) : std::vector<qsizetype>();
     const int Count = int(ArgNodes.size());
@@ -444,24 +391,24 @@ class TEval {
     };
 
     switch (Entry->Func) {
-      case TFunc::Sum:
-      case TFunc::Min:
-      case TFunc::Max:
-      case TFunc::Avg:
+      case TExprFunc::Sum:
+      case TExprFunc::Min:
+      case TExprFunc::Max:
+      case TExprFunc::Avg:
         CheckCount(1, 1);
         return Aggregate(Entry->Func, ArgNodes[0]);
-      case TFunc::Count:
+      case TExprFunc::Count:
         CheckCount(0, 1);
         return Aggregate(Entry->Func, Count ? ArgNodes[0] : -1);
-      case TFunc::GetDate:
+      case TExprFunc::GetDate:
         CheckCount(0, 0);
         return Variant(Now());
-      case TFunc::Substring:
+      case TExprFunc::Substring:
         CheckCount(2, 3);
         break;
-      case TFunc::Trim:
-      case TFunc::TrimLeft:
-      case TFunc::TrimRight:
+      case TExprFunc::Trim:
+      case TExprFunc::TrimLeft:
+      case TExprFunc::TrimRight:
         CheckCount(1, 2);
         break;
       default:
@@ -475,11 +422,11 @@ class TEval {
     if (IsUnknown(A)) return Null();
 
     switch (Entry->Func) {
-      case TFunc::Upper:
+      case TExprFunc::Upper:
         return AnsiUpperCase(VarToStr(A));
-      case TFunc::Lower:
+      case TExprFunc::Lower:
         return AnsiLowerCase(VarToStr(A));
-      case TFunc::Substring: {
+      case TExprFunc::Substring: {
         for (size_t i = 1; i < Args.size(); ++i)
           if (IsUnknown(Args[i])) return Null();
         const String S = VarToStr(A);
@@ -489,9 +436,9 @@ class TEval {
         if (Length <= 0 || From > S.size()) return String();
         return S.mid(qsizetype(From - 1), qsizetype(std::min<Int64>(Length, S.size())));
       }
-      case TFunc::Trim:
-      case TFunc::TrimLeft:
-      case TFunc::TrimRight: {
+      case TExprFunc::Trim:
+      case TExprFunc::TrimLeft:
+      case TExprFunc::TrimRight: {
         const String S = VarToStr(A);
         QChar TrimChar = u' ';
         if (Args.size() > 1) {
@@ -501,29 +448,29 @@ class TEval {
           TrimChar = T[0];
         }
         qsizetype First = 0, Last = S.size();
-        if (Entry->Func != TFunc::TrimRight)
+        if (Entry->Func != TExprFunc::TrimRight)
           while (First < Last && S[First] == TrimChar) ++First;
-        if (Entry->Func != TFunc::TrimLeft)
+        if (Entry->Func != TExprFunc::TrimLeft)
           while (Last > First && S[Last - 1] == TrimChar) --Last;
         return S.mid(First, Last - First);
       }
-      case TFunc::Year:
-      case TFunc::Month:
-      case TFunc::Day: {
+      case TExprFunc::Year:
+      case TExprFunc::Month:
+      case TExprFunc::Day: {
         Word Y, M, Dd;
         DecodeDate(VarToDateTime(A), Y, M, Dd);
-        return Variant(Entry->Func == TFunc::Year ? Y : (Entry->Func == TFunc::Month ? M : Dd));
+        return Variant(Entry->Func == TExprFunc::Year ? Y : (Entry->Func == TExprFunc::Month ? M : Dd));
       }
-      case TFunc::Hour:
-      case TFunc::Minute:
-      case TFunc::Second: {
+      case TExprFunc::Hour:
+      case TExprFunc::Minute:
+      case TExprFunc::Second: {
         Word H, M, S, MS;
         DecodeTime(VarToDateTime(A), H, M, S, MS);
-        return Variant(Entry->Func == TFunc::Hour ? H : (Entry->Func == TFunc::Minute ? M : S));
+        return Variant(Entry->Func == TExprFunc::Hour ? H : (Entry->Func == TExprFunc::Minute ? M : S));
       }
-      case TFunc::Date:
+      case TExprFunc::Date:
         return Variant(TDateTime(std::trunc(VarToDateTime(A).Val)));
-      case TFunc::Time: {
+      case TExprFunc::Time: {
         const double V = VarToDateTime(A).Val;
         return Variant(TDateTime(std::fabs(V - std::trunc(V))));
       }
@@ -540,10 +487,10 @@ class TEval {
   }
 
   // SUM, MIN, MAX, AVG and COUNT over the rows; Arg is -1 for COUNT(*).
-  Variant Aggregate(TFunc Func, qsizetype Arg) {
+  Variant Aggregate(TExprFunc Func, qsizetype Arg) {
     const Integer Rows = Ctx.RowCount;
     if (Arg < 0) return Integer(std::max<Integer>(Rows, 0));
-    if (Rows <= 0) return Func == TFunc::Count ? Variant(Integer(0)) : Null();
+    if (Rows <= 0) return Func == TExprFunc::Count ? Variant(Integer(0)) : Null();
 
     struct TRowScope {
       Integer& Row;
@@ -559,25 +506,25 @@ class TEval {
       CurrentRow = Row;
       const Variant V = Node(Arg);
       switch (Func) {
-        case TFunc::Sum:
-        case TFunc::Avg:
+        case TExprFunc::Sum:
+        case TExprFunc::Avg:
           if (First)
             Acc = Summable(V) ? V : Variant(Integer(0));
           else if (Summable(V))
             Acc = Acc + V;
           break;
-        case TFunc::Count:
+        case TExprFunc::Count:
           if (!IsUnknown(V)) ++Counted;
           break;
-        case TFunc::Min:
-        case TFunc::Max:
+        case TExprFunc::Min:
+        case TExprFunc::Max:
           // Nulls take no part: the smallest and largest of the known values.
           if (IsUnknown(V)) break;
           if (IsUnknown(Acc)) {
             Acc = V;
           } else {
             const int C = CompareForMinMax(V, Acc);
-            if (Func == TFunc::Min ? C < 0 : C > 0) Acc = V;
+            if (Func == TExprFunc::Min ? C < 0 : C > 0) Acc = V;
           }
           break;
         default:
@@ -586,13 +533,13 @@ class TEval {
       First = false;
     }
     switch (Func) {
-      case TFunc::Count:
+      case TExprFunc::Count:
         return Counted;
-      case TFunc::Avg:
+      case TExprFunc::Avg:
         // Rows whose value is Null count in the divisor.
         return Acc / Variant(Rows);
-      case TFunc::Min:
-      case TFunc::Max:
+      case TExprFunc::Min:
+      case TExprFunc::Max:
         return IsUnknown(Acc) ? Null() : Acc;
       default:
         return Acc;

@@ -709,55 +709,25 @@ void TField::AccessError(const String& TypeName) const {
 }
 
 Variant TField::GetAsVariant() const { AccessError(QStringLiteral("Variant")); }
-void TField::SetVarValue(const Variant& Value) {
-  (void)Value;
-  AccessError(QStringLiteral("Variant"));
-}
+void TField::SetVarValue(const Variant&) { AccessError(QStringLiteral("Variant")); }
 String TField::GetAsString() const { return GetClassDesc(); }
-void TField::SetAsString(const String& Value) {
-  (void)Value;
-  AccessError(QStringLiteral("String"));
-}
+void TField::SetAsString(const String&) { AccessError(QStringLiteral("String")); }
 Integer TField::GetAsInteger() const { AccessError(QStringLiteral("Integer")); }
-void TField::SetAsInteger(Integer Value) {
-  (void)Value;
-  AccessError(QStringLiteral("Integer"));
-}
+void TField::SetAsInteger(Integer) { AccessError(QStringLiteral("Integer")); }
 Int64 TField::GetAsLargeInt() const { AccessError(QStringLiteral("LargeInt")); }
-void TField::SetAsLargeInt(Int64 Value) {
-  (void)Value;
-  AccessError(QStringLiteral("LargeInt"));
-}
+void TField::SetAsLargeInt(Int64) { AccessError(QStringLiteral("LargeInt")); }
 double TField::GetAsFloat() const { AccessError(QStringLiteral("Float")); }
-void TField::SetAsFloat(double Value) {
-  (void)Value;
-  AccessError(QStringLiteral("Float"));
-}
+void TField::SetAsFloat(double) { AccessError(QStringLiteral("Float")); }
 Currency TField::GetAsCurrency() const { AccessError(QStringLiteral("Currency")); }
-void TField::SetAsCurrency(Currency Value) {
-  (void)Value;
-  AccessError(QStringLiteral("Currency"));
-}
+void TField::SetAsCurrency(Currency) { AccessError(QStringLiteral("Currency")); }
 bool TField::GetAsBoolean() const { AccessError(QStringLiteral("Boolean")); }
-void TField::SetAsBoolean(bool Value) {
-  (void)Value;
-  AccessError(QStringLiteral("Boolean"));
-}
+void TField::SetAsBoolean(bool) { AccessError(QStringLiteral("Boolean")); }
 TDateTime TField::GetAsDateTime() const { AccessError(QStringLiteral("DateTime")); }
-void TField::SetAsDateTime(TDateTime Value) {
-  (void)Value;
-  AccessError(QStringLiteral("DateTime"));
-}
+void TField::SetAsDateTime(TDateTime) { AccessError(QStringLiteral("DateTime")); }
 TBcd TField::GetAsBCD() const { AccessError(QStringLiteral("BCD")); }
-void TField::SetAsBCD(const TBcd& Value) {
-  (void)Value;
-  AccessError(QStringLiteral("BCD"));
-}
+void TField::SetAsBCD(const TBcd&) { AccessError(QStringLiteral("BCD")); }
 TSQLTimeStamp TField::GetAsSQLTimeStamp() const { AccessError(QStringLiteral("SQLTimeStamp")); }
-void TField::SetAsSQLTimeStamp(const TSQLTimeStamp& Value) {
-  (void)Value;
-  AccessError(QStringLiteral("SQLTimeStamp"));
-}
+void TField::SetAsSQLTimeStamp(const TSQLTimeStamp&) { AccessError(QStringLiteral("SQLTimeStamp")); }
 TBytes TField::GetAsBytes() const {
   Variant V;
   if (!GetFieldValue(V)) return TBytes();
