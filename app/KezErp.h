@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "Forms.h"
+#include "framework/controls/Forms.h"
 
 // Starts the program: the application object, the visual style of the style file, the long-lived windows
 // in their order, then the message loop until the session ends. Arguments are the command line without the

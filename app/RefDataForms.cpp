@@ -1,10 +1,10 @@
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
-#include "Graphics.h"
-#include "KezErp.h"
-#include "TypInfo.h"
-#include "Unit6.h"
-#include "WinGdi.h"
+#include "app/KezErp.h"
+#include "app/Unit6.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/WinGdi.h"
+#include "framework/rtl/TypInfo.h"
 
 namespace RefData {
 

@@ -10,13 +10,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "ADODB.h"
-#include "DB.h"
-#include "DBCtrls.h"
-#include "DBGrids.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "framework/ado/ADODB.h"
+#include "framework/controls/DBCtrls.h"
+#include "framework/controls/DBGrids.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/db/DB.h"
 
 namespace RefData {
 

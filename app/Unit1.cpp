@@ -1,21 +1,21 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QAction>
 
-#include "KezErp.h"
-#include "Unit23.h"
-#include "Unit26.h"
-#include "Unit28.h"
-#include "Unit3.h"
-#include "Unit30.h"
-#include "Unit32.h"
-#include "Unit34.h"
-#include "Unit35.h"
-#include "Unit4.h"
-#include "Unit45.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit8.h"
+#include "app/KezErp.h"
+#include "app/Unit23.h"
+#include "app/Unit26.h"
+#include "app/Unit28.h"
+#include "app/Unit3.h"
+#include "app/Unit30.h"
+#include "app/Unit32.h"
+#include "app/Unit34.h"
+#include "app/Unit35.h"
+#include "app/Unit4.h"
+#include "app/Unit45.h"
+#include "app/Unit5.h"
+#include "app/Unit6.h"
+#include "app/Unit8.h"
 
 TForm1* Form1 = nullptr;
 

@@ -2,11 +2,11 @@
 // database-version check that keeps an outdated client off a newer database.
 #pragma once
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "StdCtrls.h"
-#include "Timers.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/Timers.h"
 
 class TForm1 : public TForm {
   DECLARE_CLASS(TForm1, TForm)

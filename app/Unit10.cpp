@@ -1,9 +1,9 @@
-#include "Unit10.h"
+#include "app/Unit10.h"
 
-#include "Unit3.h"
-#include "Unit33.h"
-#include "Unit6.h"
-#include "Unit8.h"
+#include "app/Unit3.h"
+#include "app/Unit33.h"
+#include "app/Unit6.h"
+#include "app/Unit8.h"
 
 TForm10* Form10 = nullptr;
 

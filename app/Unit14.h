@@ -1,7 +1,7 @@
 // The counterparty dialog: a new legal entity or a change of the list's current one.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm14 : public TRefDialogForm {
   DECLARE_CLASS(TForm14, TRefDialogForm)

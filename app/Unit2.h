@@ -2,7 +2,7 @@
 // position and role. It writes through its own command cmd_person.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm2 : public TRefDialogForm {
   DECLARE_CLASS(TForm2, TRefDialogForm)

@@ -1,14 +1,14 @@
-#include "Unit23.h"
+#include "app/Unit23.h"
 
 #include <QFileInfo>
 
-#include "IniFiles.h"
-#include "KezErp.h"
-#include "SysUtils.h"
-#include "Themes.h"
-#include "Unit1.h"
-#include "Unit45.h"
-#include "Unit6.h"
+#include "app/KezErp.h"
+#include "app/Unit1.h"
+#include "app/Unit45.h"
+#include "app/Unit6.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/IniFiles.h"
+#include "framework/rtl/SysUtils.h"
 
 TForm23* Form23 = nullptr;
 

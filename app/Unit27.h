@@ -1,7 +1,7 @@
 // The staff position dialog: a new position or a change of the list's current one.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm27 : public TRefDialogForm {
   DECLARE_CLASS(TForm27, TRefDialogForm)

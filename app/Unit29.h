@@ -1,7 +1,7 @@
 // The nomenclature dialog: a new group of items or a change of the list's current one.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm29 : public TRefDialogForm {
   DECLARE_CLASS(TForm29, TRefDialogForm)

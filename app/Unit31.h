@@ -2,7 +2,7 @@
 // a warehouse, its kind.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm31 : public TRefDialogForm {
   DECLARE_CLASS(TForm31, TRefDialogForm)

@@ -1,9 +1,9 @@
-#include "Unit33.h"
+#include "app/Unit33.h"
 
-#include "KezErp.h"
-#include "Unit10.h"
-#include "Unit3.h"
-#include "Unit6.h"
+#include "app/KezErp.h"
+#include "app/Unit10.h"
+#include "app/Unit3.h"
+#include "app/Unit6.h"
 
 TForm33* Form33 = nullptr;
 

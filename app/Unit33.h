@@ -3,8 +3,8 @@
 // leaving with a yes to "Сохранить изменения?".
 #pragma once
 
-#include "ADODB.h"
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
+#include "framework/ado/ADODB.h"
 
 class TForm33 : public TForm {
   DECLARE_CLASS(TForm33, TForm)

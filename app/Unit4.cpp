@@ -1,8 +1,8 @@
-#include "Unit4.h"
+#include "app/Unit4.h"
 
-#include "Unit22.h"
-#include "Unit33.h"
-#include "Unit6.h"
+#include "app/Unit22.h"
+#include "app/Unit33.h"
+#include "app/Unit6.h"
 
 TForm4* Form4 = nullptr;
 

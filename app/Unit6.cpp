@@ -1,11 +1,11 @@
-#include "Unit6.h"
+#include "app/Unit6.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "IniFiles.h"
-#include "KezErp.h"
+#include "app/KezErp.h"
+#include "framework/rtl/IniFiles.h"
 
 TDataModule6* DataModule6 = nullptr;
 

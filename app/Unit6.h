@@ -10,8 +10,8 @@
 // The login then closes ADO_DB, sets ComposeConnectionString(...) for the user and opens it again.
 #pragma once
 
-#include "ADODB.h"
-#include "DB.h"
+#include "framework/ado/ADODB.h"
+#include "framework/db/DB.h"
 
 // The server and database used when the command line names none.
 extern const String DefaultServerName;    // "localhost"

@@ -2,7 +2,7 @@
 // unit, dimensions, mass and paint consumption.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm7 : public TRefDialogForm {
   DECLARE_CLASS(TForm7, TRefDialogForm)

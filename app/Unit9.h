@@ -1,7 +1,7 @@
 // The operation type dialog: a new type or a change of the list's current one.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm9 : public TRefDialogForm {
   DECLARE_CLASS(TForm9, TRefDialogForm)

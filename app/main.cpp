@@ -1,7 +1,7 @@
 // KEZ.ERP: kez-erp [SERVER DATABASE]
 #include <QApplication>
 
-#include "KezErp.h"
+#include "app/KezErp.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "DBRecordStore.h"
-#include "ToolCtrlsEh.h"
+#include "framework/db/DBRecordStore.h"
+#include "grid/ToolCtrlsEh.h"
 
 namespace {
 

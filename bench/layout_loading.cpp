@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "Classes.h"
-#include "Filer.h"
-#include "TypInfo.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/TypInfo.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QImage>
 
-#include "Metafile.h"
-#include "RichText.h"
+#include "framework/graphics/Metafile.h"
+#include "framework/graphics/RichText.h"
 
 namespace {
 

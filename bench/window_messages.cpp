@@ -4,10 +4,10 @@
 
 #include <QApplication>
 
-#include "DBGrids.h"
-#include "DBRecordStore.h"
-#include "Forms.h"
-#include "Messages.h"
+#include "framework/controls/DBGrids.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Messages.h"
+#include "framework/db/DBRecordStore.h"
 
 namespace {
 class TBenchForm : public TForm {

@@ -1,7 +1,7 @@
-#include "DynVarsEh.h"
+#include "grid/DynVarsEh.h"
 
-#include "GridLibLangConsts.h"
-#include "TypInfo.h"
+#include "framework/rtl/TypInfo.h"
+#include "grid/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TCustomDynVarEh, TCollectionItem)
 IMPLEMENT_CLASS(TDynVarEh, TCustomDynVarEh)

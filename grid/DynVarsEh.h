@@ -4,8 +4,8 @@
 // moment something is assigned to it.
 #pragma once
 
-#include "Classes.h"
-#include "Variants.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Variants.h"
 
 class TCustomDynVarsEh;
 class TDynVarsEh;

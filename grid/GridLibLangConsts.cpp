@@ -1,8 +1,8 @@
-#include "GridLibLangConsts.h"
+#include "grid/GridLibLangConsts.h"
 
-#include "Filer.h"
-#include "LanguageResManEh.h"
-#include "TypInfo.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/TypInfo.h"
+#include "grid/LanguageResManEh.h"
 
 IMPLEMENT_CLASS(TGridLibLanguageConsts, TComponent)
 

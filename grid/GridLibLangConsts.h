@@ -3,7 +3,7 @@
 // manager, from other languages' files or resources.
 #pragma once
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 // Every text of the library, in declaration (and streaming) order.
 #define GRIDLIB_LANGUAGE_CONSTS(X)                       \

@@ -1,4 +1,4 @@
-#include "GridLibVCL.h"
+#include "grid/GridLibVCL.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <memory>
 
-#include "Forms.h"
-#include "Messages.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Messages.h"
 
 IMPLEMENT_CLASS(TCustomControlEh, TCustomControl)
 IMPLEMENT_CLASS(TFieldListEh, TList)

@@ -3,13 +3,13 @@
 // cursors, tick counts) and the small base classes the library derives from.
 #pragma once
 
-#include "Classes.h"
-#include "Controls.h"
-#include "DB.h"
-#include "Graphics.h"
-#include "TypInfo.h"
-#include "Variants.h"
-#include "WinApi.h"
+#include "framework/controls/Controls.h"
+#include "framework/db/DB.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/TypInfo.h"
+#include "framework/rtl/Variants.h"
+#include "framework/rtl/WinApi.h"
 
 class TCustomForm;
 

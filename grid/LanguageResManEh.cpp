@@ -1,4 +1,4 @@
-#include "LanguageResManEh.h"
+#include "grid/LanguageResManEh.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -6,8 +6,8 @@
 #include <QLocale>
 #include <QStandardPaths>
 
-#include "Filer.h"
-#include "Forms.h"
+#include "framework/controls/Forms.h"
+#include "framework/rtl/Filer.h"
 
 IMPLEMENT_CLASS(TResObjectEh, TObject)
 IMPLEMENT_CLASS(TLanguageResourceManagerEh, TPersistent)

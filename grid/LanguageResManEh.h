@@ -3,8 +3,8 @@
 // resources, and tells interested windows that the language changed.
 #pragma once
 
-#include "Classes.h"
-#include "GridLibVCL.h"
+#include "framework/rtl/Classes.h"
+#include "grid/GridLibVCL.h"
 
 enum TLanguageResourcePlacementEh { lrpExternalEh, lrpEmbeddedEh };
 using TAutoselectResourceLanguageEh = std::function<void(TObject* Sender, String& LanguageAbbr)>;

@@ -1,10 +1,10 @@
-#include "PropFilerEh.h"
+#include "grid/PropFilerEh.h"
 
 #include <QWidget>
 #include <memory>
 
-#include "TypInfo.h"
-#include "WinApi.h"
+#include "framework/rtl/TypInfo.h"
+#include "framework/rtl/WinApi.h"
 
 IMPLEMENT_CLASS(TStoragePropertyInterceptor, TPersistent)
 IMPLEMENT_CLASS(TFormStoragePropertyInterceptor, TStoragePropertyInterceptor)

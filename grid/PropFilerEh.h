@@ -2,9 +2,9 @@
 // properties are stored and read back, and adjust the values once they have been read.
 #pragma once
 
-#include "Classes.h"
-#include "Forms.h"
-#include "Types.h"
+#include "framework/controls/Forms.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Types.h"
 
 class TStoragePropertyInterceptor : public TPersistent {
   DECLARE_CLASS(TStoragePropertyInterceptor, TPersistent)

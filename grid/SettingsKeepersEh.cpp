@@ -1,4 +1,4 @@
-#include "SettingsKeepersEh.h"
+#include "grid/SettingsKeepersEh.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 class TStringObject : public TObject {
   DECLARE_CLASS(TStringObject, TObject)

@@ -9,12 +9,12 @@
 #include <functional>
 #include <vector>
 
-#include "Classes.h"
-#include "DB.h"
-#include "Graphics.h"
-#include "GridLibVCL.h"
-#include "ImgList.h"
-#include "Variants.h"
+#include "framework/db/DB.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImgList.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Variants.h"
+#include "grid/GridLibVCL.h"
 
 // ==== text, drawing and colour helpers ===================================================================
 

@@ -1,6 +1,6 @@
 // The bookmark list of selected rows.
-#include "DBConsts.h"
-#include "ToolCtrlsEh.h"
+#include "framework/db/DBConsts.h"
+#include "grid/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TBMListEh, TObject)
 

@@ -1,8 +1,8 @@
 // Data-set helpers, the special row of lookup lists, the value list of a field and the MRU list.
-#include "Controls.h"
-#include "DBConsts.h"
-#include "Messages.h"
-#include "ToolCtrlsEh.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/Messages.h"
+#include "framework/db/DBConsts.h"
+#include "grid/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TSpecRowEh, TPersistent)
 IMPLEMENT_CLASS(TDataLinkEh, TDataLink)

@@ -1,10 +1,10 @@
 // Images, tree glyphs, dotted lines, gradients, the progress-bar cell and colour arithmetic.
 #include <memory>
 
-#include "GraphUtil.h"
-#include "Math.h"
-#include "Themes.h"
-#include "ToolCtrlsEh.h"
+#include "framework/graphics/GraphUtil.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/Math.h"
+#include "grid/ToolCtrlsEh.h"
 
 namespace {
 Integer ClampByte(Int64 V) { return V < 0 ? 0 : (V > 255 ? 255 : Integer(V)); }

@@ -1,5 +1,5 @@
 // The sort-order list parser.
-#include "ToolCtrlsEh.h"
+#include "grid/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TOrderByItemEh, TObject)
 IMPLEMENT_CLASS(TOrderByList, TObjectListEh)

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <memory>
 
-#include "Forms.h"
-#include "Messages.h"
-#include "SysUtils.h"
-#include "ToolCtrlsEh.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Messages.h"
+#include "framework/rtl/SysUtils.h"
+#include "grid/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TStringListEh, TStringList)
 

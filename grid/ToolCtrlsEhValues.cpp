@@ -2,11 +2,11 @@
 // look-up and date-time helpers.
 #include <QLocale>
 
-#include "FMTBcd.h"
-#include "Mask.h"
-#include "Math.h"
-#include "SysUtils.h"
-#include "ToolCtrlsEh.h"
+#include "framework/controls/Mask.h"
+#include "framework/rtl/FMTBcd.h"
+#include "framework/rtl/Math.h"
+#include "framework/rtl/SysUtils.h"
+#include "grid/ToolCtrlsEh.h"
 
 namespace {
 bool SameArrayShape(const Variant& V1, const Variant& V2) {

@@ -1,10 +1,10 @@
 // ADO components: parameters, recordsets, the connection, the command and the literal helpers.
-#include "ADODB.h"
+#include "framework/ado/ADODB.h"
 
 #include <QRegularExpression>
 
-#include "ADODBInternal.h"
-#include "Filer.h"
+#include "framework/ado/ADODBInternal.h"
+#include "framework/rtl/Filer.h"
 
 // ---- errors ----------------------------------------------------------------------------------------------
 namespace ado_detail {

@@ -44,9 +44,9 @@
 #include <memory>
 #include <vector>
 
-#include "DB.h"
-#include "DBRecordStore.h"
-#include "OdbcDriver.h"
+#include "framework/ado/OdbcDriver.h"
+#include "framework/db/DB.h"
+#include "framework/db/DBRecordStore.h"
 
 class TADOConnection;
 class TADOCommand;

@@ -2,8 +2,8 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "ADODB.h"
-#include "ADODBInternal.h"
+#include "framework/ado/ADODB.h"
+#include "framework/ado/ADODBInternal.h"
 
 using namespace ado_detail;
 

@@ -1,7 +1,7 @@
 // Shared between the ADO component sources.
 #pragma once
 
-#include "ADODB.h"
+#include "framework/ado/ADODB.h"
 
 namespace ado_detail {
 // Raises EOleException with the driver's message and SQLSTATE.

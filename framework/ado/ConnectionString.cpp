@@ -1,8 +1,8 @@
-#include "ConnectionString.h"
+#include "framework/ado/ConnectionString.h"
 
 #include <QRegularExpression>
 
-#include "OdbcDriver.h"
+#include "framework/ado/OdbcDriver.h"
 
 namespace {
 bool SameKey(const String& A, const String& B) { return A.compare(B, Qt::CaseInsensitive) == 0; }

@@ -5,7 +5,7 @@
 
 #include <QList>
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 class TOdbcConnectionString {
  public:

@@ -1,5 +1,5 @@
 // Environment, connection and statements over unixODBC's wide-character API.
-#include "OdbcDriver.h"
+#include "framework/ado/OdbcDriver.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "OdbcDriverInternal.h"
+#include "framework/ado/OdbcDriverInternal.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
 

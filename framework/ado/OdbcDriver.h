@@ -42,8 +42,8 @@
 #include <memory>
 #include <vector>
 
-#include "ConnectionString.h"
-#include "System.h"
+#include "framework/ado/ConnectionString.h"
+#include "framework/rtl/System.h"
 
 // ---- errors ----------------------------------------------------------------------------------------
 struct TOdbcDiagRecord {

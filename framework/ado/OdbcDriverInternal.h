@@ -1,7 +1,7 @@
 // Packing of dates and times into one 64-bit slot, shared by values and result sets.
 #pragma once
 
-#include "OdbcDriver.h"
+#include "framework/ado/OdbcDriver.h"
 
 namespace OdbcPack {
 // year 16 bits | month 4 | day 5 | hour 5 | minute 6 | second 6 | microsecond 20

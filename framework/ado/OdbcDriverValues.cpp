@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "OdbcDriver.h"
-#include "OdbcDriverInternal.h"
+#include "framework/ado/OdbcDriver.h"
+#include "framework/ado/OdbcDriverInternal.h"
 
 namespace {
 const QDate& DateZero() {

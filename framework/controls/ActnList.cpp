@@ -1,5 +1,5 @@
 // Actions, action lists and the links that tie controls to them.
-#include "ActnList.h"
+#include "framework/controls/ActnList.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -10,10 +10,10 @@
 
 #include <algorithm>
 
-#include "ControlsInternal.h"
-#include "Forms.h"
-#include "ImgList.h"
-#include "Menus.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/graphics/ImgList.h"
 
 IMPLEMENT_CLASS(TBasicActionLink, TObject)
 IMPLEMENT_CLASS(TActionLink, TBasicActionLink)

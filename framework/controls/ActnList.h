@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
-#include "Controls.h"
+#include "framework/controls/Controls.h"
+#include "framework/rtl/Classes.h"
 
 class TBasicAction;
 class TCustomActionList;

@@ -1,14 +1,14 @@
 // Speed buttons, bitmap buttons and the glyph drawing they share.
-#include "Buttons.h"
+#include "framework/controls/Buttons.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 
-#include "ExtCtrls.h"
-#include "StdCtrlsInternal.h"
-#include "Themes.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/StdCtrlsInternal.h"
+#include "framework/graphics/Themes.h"
 
 IMPLEMENT_CLASS(TSpeedButton, TGraphicControl)
 IMPLEMENT_CLASS(TBitBtn, TButton)

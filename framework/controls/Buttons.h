@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "ActnList.h"
-#include "StdCtrls.h"
+#include "framework/controls/ActnList.h"
+#include "framework/controls/StdCtrls.h"
 
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 ENUM_TYPEINFO(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)

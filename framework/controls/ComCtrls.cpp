@@ -1,5 +1,5 @@
 // Tab controls, page controls and tab sheets, status bars and tool bars.
-#include "ComCtrls.h"
+#include "framework/controls/ComCtrls.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -9,10 +9,10 @@
 
 #include <algorithm>
 
-#include "ExtCtrls.h"
-#include "Menus.h"
-#include "StdCtrlsInternal.h"
-#include "Themes.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrlsInternal.h"
+#include "framework/graphics/Themes.h"
 
 IMPLEMENT_CLASS(TCustomTabControl, TCustomControl)
 IMPLEMENT_CLASS(TTabControl, TCustomTabControl)

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "ActnList.h"
-#include "ImgList.h"
-#include "StdCtrls.h"
+#include "framework/controls/ActnList.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/graphics/ImgList.h"
 
 class QProgressBar;
 class QDateTimeEdit;

@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ComCtrls.h"
-#include "StdCtrlsInternal.h"
-#include "SysUtils.h"
-#include "Themes.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/StdCtrlsInternal.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/SysUtils.h"
 
 IMPLEMENT_CLASS(TProgressBar, TWinControl)
 IMPLEMENT_CLASS(TCustomUpDown, TCustomControl)

@@ -1,6 +1,6 @@
 // Published properties of the common controls (what layouts stream), with the platform's defaults.
-#include "ComCtrls.h"
-#include "Menus.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/Menus.h"
 
 namespace {
 bool IsColorStored(TControl* C) { return !C->ParentColor(); }

@@ -1,6 +1,6 @@
 // The rich edit over the shared rich-text document: lines, selection, attributes, the rich-edit
 // messages and printing.
-#include "ComCtrlsRich.h"
+#include "framework/controls/ComCtrlsRich.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -10,10 +10,10 @@
 #include <QTextList>
 #include <cmath>
 
-#include "Clipbrd.h"
-#include "Printers.h"
-#include "StdCtrlsInternal.h"
-#include "SysUtils.h"
+#include "framework/controls/StdCtrlsInternal.h"
+#include "framework/graphics/Clipbrd.h"
+#include "framework/printers/Printers.h"
+#include "framework/rtl/SysUtils.h"
 
 IMPLEMENT_CLASS(TTextAttributes, TPersistent)
 IMPLEMENT_CLASS(TParaAttributes, TPersistent)

@@ -14,9 +14,9 @@
 #include <functional>
 #include <memory>
 
-#include "Controls.h"
-#include "RichText.h"
-#include "StdCtrls.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/graphics/RichText.h"
 
 class QTextEdit;
 class QTextCursor;

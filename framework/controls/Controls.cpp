@@ -1,12 +1,12 @@
 // TControl: placement, appearance, text, mouse messages and the small classes of the unit.
-#include "Controls.h"
+#include "framework/controls/Controls.h"
 
 #include <QApplication>
 #include <QWidget>
 
-#include "ControlsInternal.h"
-#include "Forms.h"
-#include "Menus.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
 
 using namespace controls_detail;
 

@@ -72,14 +72,14 @@
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
-#include "Graphics.h"
-#include "Messages.h"
-#include "Sets.h"
-#include "System.h"
-#include "TypInfo.h"
-#include "Types.h"
-#include "WinApi.h"
+#include "framework/controls/Messages.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Sets.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/TypInfo.h"
+#include "framework/rtl/Types.h"
+#include "framework/rtl/WinApi.h"
 
 class QWidget;
 class TControl;

@@ -12,9 +12,9 @@
 #include <QWidget>
 #include <memory>
 
-#include "Controls.h"
-#include "ControlsInternal.h"
-#include "Forms.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
 
 namespace controls_detail {
 

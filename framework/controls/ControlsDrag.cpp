@@ -2,9 +2,9 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "Controls.h"
-#include "ControlsInternal.h"
-#include "Forms.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
 
 using namespace controls_detail;
 

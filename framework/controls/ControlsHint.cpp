@@ -1,9 +1,9 @@
 // THintWindow: the hint's tool window.
 #include <QWidget>
 
-#include "Controls.h"
-#include "ControlsInternal.h"
-#include "Forms.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
 
 using namespace controls_detail;
 

@@ -13,8 +13,8 @@
 #include <map>
 #include <memory>
 
-#include "Controls.h"
-#include "Messages.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/Messages.h"
 
 class QTimer;
 

@@ -1,10 +1,10 @@
 // Published properties of the windowing classes (what layouts stream) and their extra layout data.
-#include "Controls.h"
-#include "Dialogs.h"
-#include "Filer.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "Timers.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/Timers.h"
+#include "framework/rtl/Filer.h"
 
 PUBLISHED_BEGIN(TSizeConstraints)
   PUBLISH_PROPERTY(MaxHeight, &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(0);

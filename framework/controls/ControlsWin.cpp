@@ -10,11 +10,11 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "Controls.h"
-#include "ControlsInternal.h"
-#include "Filer.h"
-#include "Forms.h"
-#include "Menus.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/rtl/Filer.h"
 
 using namespace controls_detail;
 

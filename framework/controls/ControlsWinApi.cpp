@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <map>
 
-#include "Controls.h"
-#include "ControlsInternal.h"
-#include "Forms.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
 
 using namespace controls_detail;
 

@@ -1,12 +1,12 @@
 // Data-aware label, edit and lookup combo box.
-#include "DBCtrls.h"
+#include "framework/controls/DBCtrls.h"
 
 #include <QComboBox>
 
 #include <algorithm>
 
-#include "Menus.h"
-#include "StdCtrlsInternal.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrlsInternal.h"
 
 IMPLEMENT_CLASS(TDBText, TCustomLabel)
 IMPLEMENT_CLASS(TDBEdit, TCustomMaskEdit)

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "DB.h"
-#include "Mask.h"
-#include "StdCtrls.h"
-#include "Variants.h"
+#include "framework/controls/Mask.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/db/DB.h"
+#include "framework/rtl/Variants.h"
 
 namespace dbctrls_detail {
 class TListLink;

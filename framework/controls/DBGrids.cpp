@@ -1,12 +1,12 @@
 // The data grid: its data link, columns, drawing, navigation over the data set and row selection.
-#include "DBGrids.h"
+#include "framework/controls/DBGrids.h"
 
 #include <QScrollBar>
 #include <algorithm>
 
-#include "Dialogs.h"
-#include "StdCtrlsInternal.h"
-#include "Themes.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/StdCtrlsInternal.h"
+#include "framework/graphics/Themes.h"
 
 IMPLEMENT_CLASS(TColumnTitle, TPersistent)
 IMPLEMENT_CLASS(TColumn, TCollectionItem)

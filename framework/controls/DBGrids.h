@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "DB.h"
-#include "DBConsts.h"
-#include "Grids.h"
+#include "framework/controls/Grids.h"
+#include "framework/db/DB.h"
+#include "framework/db/DBConsts.h"
 
 class TCustomDBGrid;
 class TColumn;

@@ -1,5 +1,5 @@
 // Message boxes, input boxes and the common dialogs on Qt's dialogs, each in the framework's modal loop.
-#include "Dialogs.h"
+#include "framework/controls/Dialogs.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -13,8 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "ControlsInternal.h"
-#include "Forms.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
 
 using namespace controls_detail;
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "Controls.h"
+#include "framework/controls/Controls.h"
 
 class QWidget;
 class QDialog;

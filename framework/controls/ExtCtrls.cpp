@@ -1,11 +1,11 @@
 // Panels, bevels, images, shapes, paint boxes, splitters, radio groups and scroll boxes.
-#include "ExtCtrls.h"
+#include "framework/controls/ExtCtrls.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "StdCtrlsInternal.h"
-#include "Themes.h"
+#include "framework/controls/StdCtrlsInternal.h"
+#include "framework/graphics/Themes.h"
 
 IMPLEMENT_CLASS(TCustomPanel, TCustomControl)
 IMPLEMENT_CLASS(TPanel, TCustomPanel)

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "StdCtrls.h"
+#include "framework/controls/StdCtrls.h"
 
 // ---- types ---------------------------------------------------------------------------------------------
 using TPanelBevel = TBevelCut;

@@ -1,14 +1,14 @@
 // Forms: scrolling windows, TCustomForm (showing, closing, modal loops, focus and activation), frames.
-#include "Forms.h"
+#include "framework/controls/Forms.h"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QWidget>
 
-#include "ControlsInternal.h"
-#include "Filer.h"
-#include "Menus.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Menus.h"
+#include "framework/rtl/Filer.h"
 
 using namespace controls_detail;
 

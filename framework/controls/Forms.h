@@ -29,7 +29,7 @@
 #include <memory>
 #include <vector>
 
-#include "Controls.h"
+#include "framework/controls/Controls.h"
 
 class TMainMenu;
 class TMenuItem;

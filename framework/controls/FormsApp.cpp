@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "ControlsInternal.h"
-#include "Dialogs.h"
-#include "Forms.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/Forms.h"
 
 using namespace controls_detail;
 

@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <map>
 
-#include "ControlsInternal.h"
-#include "Forms.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
 
 using namespace controls_detail;
 

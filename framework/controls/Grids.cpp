@@ -1,16 +1,16 @@
 // The cell grid: geometry, painting, navigation, sizing, scroll bars and the in-place editor.
-#include "Grids.h"
+#include "framework/controls/Grids.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <algorithm>
 
-#include "ControlsInternal.h"
-#include "ExtCtrls.h"
-#include "Filer.h"
-#include "StdCtrlsInternal.h"
-#include "Themes.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/StdCtrlsInternal.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/Filer.h"
 
 IMPLEMENT_CLASS(TGridInplaceEdit, TCustomMaskEdit)
 IMPLEMENT_CLASS(TCustomGrid, TCustomControl)

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Mask.h"
+#include "framework/controls/Mask.h"
 
 class QScrollBar;
 

@@ -1,5 +1,5 @@
 // The owner-drawn grid, the grid of strings and the grids' published properties.
-#include "Grids.h"
+#include "framework/controls/Grids.h"
 
 #include <algorithm>
 

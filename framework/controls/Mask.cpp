@@ -1,5 +1,5 @@
 // The edit-mask engine and the masked edit.
-#include "Mask.h"
+#include "framework/controls/Mask.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "StdCtrlsInternal.h"
-#include "SysUtils.h"
+#include "framework/controls/StdCtrlsInternal.h"
+#include "framework/rtl/SysUtils.h"
 
 IMPLEMENT_CLASS(TCustomMaskEdit, TCustomEdit)
 IMPLEMENT_CLASS(TMaskEdit, TCustomMaskEdit)

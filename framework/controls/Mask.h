@@ -15,7 +15,7 @@
 // typed characters with spaces for the untyped ones, the literals only when the mask keeps them.
 #pragma once
 
-#include "StdCtrls.h"
+#include "framework/controls/StdCtrls.h"
 
 DECLARE_EXCEPTION(EDBEditError, Exception)
 

@@ -1,5 +1,5 @@
 // Menus on Qt's menus and actions: items, main menus on the form's menu bar, popup menus, short cuts.
-#include "Menus.h"
+#include "framework/controls/Menus.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -8,8 +8,8 @@
 #include <QFont>
 #include <QMenu>
 
-#include "ControlsInternal.h"
-#include "Forms.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
 
 using namespace controls_detail;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "Controls.h"
+#include "framework/controls/Controls.h"
 
 class QAction;
 class QMenu;

@@ -1,5 +1,5 @@
 // The window registry, the posted-message queue, timers and the keyboard and mouse state.
-#include "Messages.h"
+#include "framework/controls/Messages.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -23,8 +23,8 @@
 #include <deque>
 #include <mutex>
 
-#include "ControlsInternal.h"
-#include "Forms.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Forms.h"
 
 using namespace controls_detail;
 

@@ -15,11 +15,11 @@
 
 #include <functional>
 
-#include "Classes.h"
-#include "System.h"
-#include "Types.h"
-#include "WinApi.h"
-#include "WinGdi.h"
+#include "framework/graphics/WinGdi.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/Types.h"
+#include "framework/rtl/WinApi.h"
 
 class QWidget;
 class TControl;

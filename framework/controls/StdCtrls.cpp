@@ -1,5 +1,5 @@
 // Labels, edits, memos and scroll bars, and the helpers the standard controls share.
-#include "StdCtrls.h"
+#include "framework/controls/StdCtrls.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,8 +15,8 @@
 
 #include <algorithm>
 
-#include "ControlsInternal.h"
-#include "StdCtrlsInternal.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/StdCtrlsInternal.h"
 
 IMPLEMENT_CLASS(TCustomLabel, TGraphicControl)
 IMPLEMENT_CLASS(TLabel, TCustomLabel)

@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "ActnList.h"
-#include "Controls.h"
-#include "Forms.h"
+#include "framework/controls/ActnList.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/Forms.h"
 
 class QLineEdit;
 class QPlainTextEdit;

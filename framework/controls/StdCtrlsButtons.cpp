@@ -1,9 +1,9 @@
 // Push buttons, check boxes, radio buttons and group boxes, drawn through the active visual style.
 #include <algorithm>
 
-#include "StdCtrls.h"
-#include "StdCtrlsInternal.h"
-#include "Themes.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/StdCtrlsInternal.h"
+#include "framework/graphics/Themes.h"
 
 IMPLEMENT_CLASS(TButtonControl, TCustomControl)
 IMPLEMENT_CLASS(TButton, TButtonControl)

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "Controls.h"
-#include "StdCtrls.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/StdCtrls.h"
 
 class QWidget;
 

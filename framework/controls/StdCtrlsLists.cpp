@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-#include "ControlsInternal.h"
-#include "StdCtrls.h"
-#include "StdCtrlsInternal.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/StdCtrlsInternal.h"
 
 IMPLEMENT_CLASS(TControlItems, TStringList)
 IMPLEMENT_CLASS(TCustomComboBox, TWinControl)

@@ -1,5 +1,5 @@
 // Published properties of the standard controls (what layouts stream), with the platform's defaults.
-#include "StdCtrls.h"
+#include "framework/controls/StdCtrls.h"
 
 namespace {
 bool IsColorStored(TControl* C) { return !C->ParentColor(); }

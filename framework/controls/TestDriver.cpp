@@ -1,5 +1,5 @@
 // The GUI test driver.
-#include "TestDriver.h"
+#include "framework/controls/TestDriver.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -21,9 +21,9 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include "ControlsInternal.h"
-#include "Dialogs.h"
-#include "Menus.h"
+#include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/Menus.h"
 
 using namespace controls_detail;
 

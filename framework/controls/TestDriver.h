@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "Controls.h"
-#include "Forms.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/Forms.h"
 
 class QTimer;
 class QWidget;

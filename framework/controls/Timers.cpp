@@ -1,9 +1,9 @@
 // TTimer on a Qt timer of the main thread.
-#include "Timers.h"
+#include "framework/controls/Timers.h"
 
 #include <QTimer>
 
-#include "Forms.h"
+#include "framework/controls/Forms.h"
 
 IMPLEMENT_CLASS(TTimer, TComponent)
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "Classes.h"
-#include "TypInfo.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/TypInfo.h"
 
 class QTimer;
 

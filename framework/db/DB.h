@@ -26,15 +26,15 @@
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
-#include "DBConsts.h"
-#include "FMTBcd.h"
-#include "Sets.h"
-#include "SqlTimSt.h"
-#include "SysUtils.h"
-#include "System.h"
-#include "TypInfo.h"
-#include "Variants.h"
+#include "framework/db/DBConsts.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/FMTBcd.h"
+#include "framework/rtl/Sets.h"
+#include "framework/rtl/SqlTimSt.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/TypInfo.h"
+#include "framework/rtl/Variants.h"
 
 class TDataSet;
 class TField;

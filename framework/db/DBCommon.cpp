@@ -1,5 +1,5 @@
 // TExprParser: filter and aggregate texts into the compiled expression tree.
-#include "DBCommon.h"
+#include "framework/db/DBCommon.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <deque>
 #include <limits>
 
-#include "DBConsts.h"
-#include "SysUtils.h"
+#include "framework/db/DBConsts.h"
+#include "framework/rtl/SysUtils.h"
 
 const TFieldMap FldTypeMap = {
     0,   // ftUnknown

@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
-#include "DB.h"
+#include "framework/db/DB.h"
+#include "framework/rtl/Classes.h"
 
 // ---- node kinds and operators ------------------------------------------------------------------------------
 enum NODEClass : Integer {

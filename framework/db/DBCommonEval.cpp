@@ -4,11 +4,11 @@
 #include <cstring>
 #include <limits>
 
-#include "DBCommon.h"
-#include "DBConsts.h"
-#include "FMTBcd.h"
-#include "SqlTimSt.h"
-#include "SysUtils.h"
+#include "framework/db/DBCommon.h"
+#include "framework/db/DBConsts.h"
+#include "framework/rtl/FMTBcd.h"
+#include "framework/rtl/SqlTimSt.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The database layer's messages, in the platform's words. Formats take their arguments through Format.
 #pragma once
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 inline const String SInvalidFieldSize = QStringLiteral("Invalid field size");
 inline const String SInvalidFieldKind = QStringLiteral("Invalid FieldKind");

@@ -1,7 +1,7 @@
 // Data sources and data links: how data-aware objects follow a data set's state, records and buffer ring.
 #include <algorithm>
 
-#include "DB.h"
+#include "framework/db/DB.h"
 
 // ---- TDataSource ----------------------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TDataSource, TComponent)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DB.h"
-#include "DBFilterExpr.h"
+#include "framework/db/DB.h"
+#include "framework/db/DBFilterExpr.h"
 
 namespace {
 bool IsNullVar(const Variant& V) { return V.IsNull() || V.IsEmpty(); }

@@ -1,5 +1,5 @@
 // Field and index definitions: the structure a data set reports before (or without) creating fields.
-#include "DB.h"
+#include "framework/db/DB.h"
 
 // ---- TNamedItem / TDefCollection ----------------------------------------------------------------------------
 IMPLEMENT_CLASS(TNamedItem, TCollectionItem)

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <limits>
 
-#include "DB.h"
-#include "Filer.h"
+#include "framework/db/DB.h"
+#include "framework/rtl/Filer.h"
 
 // ---- errors ---------------------------------------------------------------------------------------------
 void DatabaseError(const String& Message, TComponent* Component) {

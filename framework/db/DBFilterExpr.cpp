@@ -1,7 +1,7 @@
 // Bridge from TDataSet's Filter text to the framework's filter-expression parser and evaluator.
-#include "DBFilterExpr.h"
+#include "framework/db/DBFilterExpr.h"
 
-#include "DBCommon.h"
+#include "framework/db/DBCommon.h"
 
 std::unique_ptr<TDataSetFilterExpr> CreateDataSetFilterExpr(TDataSet* DataSet, const String& Text,
                                                             TFilterOptions Options) {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "DB.h"
+#include "framework/db/DB.h"
 
 // The compiled filter (nullptr for an empty text); raises the parser's errors for bad text.
 std::unique_ptr<TDataSetFilterExpr> CreateDataSetFilterExpr(TDataSet* DataSet, const String& Text,

@@ -1,8 +1,8 @@
 // TDataModule: a root component that holds data sets and reads its layout like a form.
 #include <algorithm>
 
-#include "DB.h"
-#include "Filer.h"
+#include "framework/db/DB.h"
+#include "framework/rtl/Filer.h"
 
 void RegisterDBClasses();
 

@@ -1,5 +1,5 @@
 // Query parameters: typed values with names, and the parser that finds ":name" markers in SQL text.
-#include "DB.h"
+#include "framework/db/DB.h"
 
 // ---- TParam -----------------------------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TParam, TCollectionItem)

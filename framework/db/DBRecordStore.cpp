@@ -1,6 +1,6 @@
 // The in-memory record store behind client cursors: rows of Variants, a view (filter, detail restriction
 // and sort order applied), record buffers that read through to their row until the first write.
-#include "DBRecordStore.h"
+#include "framework/db/DBRecordStore.h"
 
 #include <algorithm>
 #include <cstring>

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DB.h"
+#include "framework/db/DB.h"
 
 // One stored row: its values by field-definition position (FieldNo - 1).
 struct TStoreRow {

@@ -1,5 +1,5 @@
 // TClipboard over QClipboard.
-#include "Clipbrd.h"
+#include "framework/graphics/Clipbrd.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -9,7 +9,7 @@
 #include <QUrl>
 #include <cstring>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 IMPLEMENT_CLASS(TClipboard, TPersistent)
 

@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 class QMimeData;
 

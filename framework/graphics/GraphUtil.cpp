@@ -1,5 +1,5 @@
 // Colour arithmetic and gradient fills.
-#include "GraphUtil.h"
+#include "framework/graphics/GraphUtil.h"
 
 #include <QPainter>
 #include <cmath>

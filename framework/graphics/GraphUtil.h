@@ -1,7 +1,7 @@
 // Colour arithmetic (HSL in 0..1, HLS in the platform's 0..240 scale, luma adjustment) and gradient fills.
 #pragma once
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 // Hue, saturation and lightness in 0..1 of a colour (system colours resolved), and back.
 void RGBToHSL(TColor Color, Single& H, Single& S, Single& L);

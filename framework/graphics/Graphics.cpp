@@ -1,14 +1,14 @@
 // Colours, fonts (with the Windows face-name mapping and GDI-style metrics), pens and brushes.
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 #include <QColor>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <cmath>
 
-#include "GraphicsInternal.h"
-#include "SysUtils.h"
-#include "Themes.h"
+#include "framework/graphics/GraphicsInternal.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/SysUtils.h"
 
 // ---- colours ---------------------------------------------------------------------------------------
 namespace {

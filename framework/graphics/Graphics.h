@@ -13,13 +13,13 @@
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
-#include "Sets.h"
-#include "System.h"
-#include "TypInfo.h"
-#include "Types.h"
-#include "WinApi.h"
-#include "WinGdi.h"
+#include "framework/graphics/WinGdi.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Sets.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/TypInfo.h"
+#include "framework/rtl/Types.h"
+#include "framework/rtl/WinApi.h"
 
 class QPainter;
 class QPaintDevice;

@@ -10,8 +10,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "Graphics.h"
-#include "GraphicsInternal.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/GraphicsInternal.h"
 
 using namespace graphics_detail;
 

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <optional>
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 namespace graphics_detail {
 

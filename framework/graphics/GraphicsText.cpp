@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "Graphics.h"
-#include "GraphicsInternal.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/GraphicsInternal.h"
 
 using namespace graphics_detail;
 

@@ -1,10 +1,10 @@
 // Image lists over 32-bit images with alpha; the layout stream is the platform's image-list format.
-#include "ImgList.h"
+#include "framework/graphics/ImgList.h"
 
 #include <QPainter>
 
-#include "Filer.h"
-#include "GraphicsInternal.h"
+#include "framework/graphics/GraphicsInternal.h"
+#include "framework/rtl/Filer.h"
 
 IMPLEMENT_CLASS(TCustomImageList, TComponent)
 IMPLEMENT_CLASS(TImageList, TCustomImageList)

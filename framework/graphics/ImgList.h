@@ -4,7 +4,7 @@
 #include <QImage>
 #include <vector>
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 enum TDrawingStyle { dsFocus, dsSelected, dsNormal, dsTransparent };
 ENUM_TYPEINFO(TDrawingStyle, dsFocus, dsSelected, dsNormal, dsTransparent)

@@ -1,6 +1,6 @@
 // JPEG through libjpeg. libjpeg reports fatal errors by calling error_exit, which must not return: it
 // jumps back to the caller (no C++ object with a destructor lives between the jump and its target).
-#include "Jpeg.h"
+#include "framework/graphics/Jpeg.h"
 
 #include <QImage>
 #include <QPainter>

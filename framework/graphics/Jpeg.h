@@ -2,7 +2,7 @@
 // chosen scale, in grey when asked); saving writes the kept data or compresses the pixels anew.
 #pragma once
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 enum TJPEGPerformance { jpBestQuality, jpBestSpeed };
 enum TJPEGScale { jsFullSize, jsHalf, jsQuarter, jsEighth };

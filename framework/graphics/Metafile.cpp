@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <cmath>
 
-#include "Clipbrd.h"
-#include "GraphicsInternal.h"
-#include "MetafileInternal.h"
-#include "SysUtils.h"
+#include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/GraphicsInternal.h"
+#include "framework/graphics/MetafileInternal.h"
+#include "framework/rtl/SysUtils.h"
 
 using namespace graphics_detail;
 

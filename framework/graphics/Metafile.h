@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 class TClipboard;
 

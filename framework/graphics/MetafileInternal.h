@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Metafile.h"
+#include "framework/graphics/Metafile.h"
 
 namespace graphics_detail {
 

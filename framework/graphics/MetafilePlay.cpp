@@ -7,9 +7,9 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "GraphicsInternal.h"
-#include "MetafileInternal.h"
-#include "SysUtils.h"
+#include "framework/graphics/GraphicsInternal.h"
+#include "framework/graphics/MetafileInternal.h"
+#include "framework/rtl/SysUtils.h"
 
 using namespace graphics_detail;
 

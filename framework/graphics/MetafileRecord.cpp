@@ -15,8 +15,8 @@
 #include <map>
 #include <optional>
 
-#include "GraphicsInternal.h"
-#include "MetafileInternal.h"
+#include "framework/graphics/GraphicsInternal.h"
+#include "framework/graphics/MetafileInternal.h"
 
 using namespace graphics_detail;
 

@@ -1,6 +1,6 @@
 // PNG through Qt's reader and writer; the signature is checked first so that no other format is taken
 // for a PNG image.
-#include "PngImage.h"
+#include "framework/graphics/PngImage.h"
 
 #include <QBuffer>
 #include <QImageReader>

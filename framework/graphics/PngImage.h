@@ -1,7 +1,7 @@
 // PNG images (with alpha), read and written through Qt's PNG support.
 #pragma once
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 class TPngImage : public TGraphic {
   DECLARE_CLASS(TPngImage, TGraphic)

@@ -2,7 +2,7 @@
 // (font, size, bold, italic, underline, strike, colours, super/subscript), paragraph formatting
 // (alignment, indents, spacing, line spacing, tab stops, bullets), Unicode and code-page escapes, groups,
 // ignorable and skipped destinations, fields (their result text) and simple tables (cells as tabs).
-#include "RichText.h"
+#include "framework/graphics/RichText.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <map>
 
-#include "SysUtils.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace {
 

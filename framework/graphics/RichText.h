@@ -11,7 +11,7 @@
 #include <QByteArray>
 #include <memory>
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 class QTextDocument;
 class QTextCursor;

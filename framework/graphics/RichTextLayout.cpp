@@ -12,8 +12,8 @@
 #include <QTextList>
 #include <cmath>
 
-#include "MetafileInternal.h"
-#include "RichText.h"
+#include "framework/graphics/MetafileInternal.h"
+#include "framework/graphics/RichText.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The style manager, the 39 style palettes and the style services that draw themed elements.
-#include "Themes.h"
+#include "framework/graphics/Themes.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -11,7 +11,7 @@
 #include <atomic>
 #include <map>
 
-#include "GraphicsInternal.h"
+#include "framework/graphics/GraphicsInternal.h"
 
 using namespace graphics_detail;
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 DECLARE_EXCEPTION(ECustomStyleException, Exception)
 

@@ -1,12 +1,12 @@
 // The GDI functions over a canvas: context state, text, shapes, regions and clipping, the state stack,
 // mapping modes and transforms.
-#include "WinGdi.h"
+#include "framework/graphics/WinGdi.h"
 
 #include <QPainter>
 #include <cmath>
 
-#include "Graphics.h"
-#include "GraphicsInternal.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/GraphicsInternal.h"
 
 using namespace graphics_detail;
 

@@ -4,9 +4,9 @@
 // bitmaps are the canvas's own objects, so their "handles" are pointers to them.
 #pragma once
 
-#include "System.h"
-#include "Types.h"
-#include "WinApi.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/Types.h"
+#include "framework/rtl/WinApi.h"
 
 class TCanvas;
 class TFont;

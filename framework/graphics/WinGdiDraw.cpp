@@ -2,9 +2,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "Graphics.h"
-#include "GraphicsInternal.h"
-#include "WinGdi.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/GraphicsInternal.h"
+#include "framework/graphics/WinGdi.h"
 
 using namespace graphics_detail;
 

@@ -2,8 +2,8 @@
 // machine without a display (the offscreen and minimal platforms) Execute answers false at once.
 #pragma once
 
-#include "Dialogs.h"
-#include "Printers.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/printers/Printers.h"
 
 enum TPrintRange { prAllPages, prSelection, prPageNums };
 enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };

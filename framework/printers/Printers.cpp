@@ -1,7 +1,7 @@
 // TPrinter over QPrinter: the printer list and selection, the device-mode record applied to the Qt
 // printer, the device capabilities computed from its page layout, and jobs whose canvas draws through a
 // painter on the Qt printer. A job with a FileName writes a PDF file at 600 dpi.
-#include "Printers.h"
+#include "framework/printers/Printers.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -12,7 +12,7 @@
 #include <QPrinterInfo>
 #include <cmath>
 
-#include "GraphicsInternal.h"
+#include "framework/graphics/GraphicsInternal.h"
 
 IMPLEMENT_CLASS(TPrinter, TObject)
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
-#include "Graphics.h"
-#include "Sets.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Sets.h"
 
 class QPrinter;
 

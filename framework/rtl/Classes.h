@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "Sets.h"
-#include "SysUtils.h"
-#include "System.h"
+#include "framework/rtl/Sets.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/System.h"
 
 class TFiler;
 class TReader;

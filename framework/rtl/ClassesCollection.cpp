@@ -1,8 +1,8 @@
 // TCollection and TCollectionItem.
 #include <algorithm>
 
-#include "Classes.h"
-#include "TypInfo.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/TypInfo.h"
 
 IMPLEMENT_CLASS(TCollectionItem, TPersistent)
 IMPLEMENT_CLASS(TCollection, TPersistent)

@@ -1,7 +1,7 @@
 // TPersistent, TInterfacedPersistent, TComponent and the class registry.
 #include <algorithm>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 IMPLEMENT_CLASS(TPersistent, TObject)
 IMPLEMENT_CLASS(TInterfacedPersistent, TPersistent)

@@ -1,7 +1,7 @@
 // GUIDs, reference-counted interfaces and the interface list.
 #include <QUuid>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 IMPLEMENT_CLASS(TInterfacedObject, TObject)
 IMPLEMENT_CLASS(TInterfaceList, TInterfacedObject)

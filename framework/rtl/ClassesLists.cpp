@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 IMPLEMENT_CLASS(TList, TObject)
 IMPLEMENT_CLASS(TThreadList, TObject)

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 IMPLEMENT_CLASS(TStream, TObject)
 IMPLEMENT_CLASS(THandleStream, TStream)

@@ -1,4 +1,4 @@
-#include "Contnrs.h"
+#include "framework/rtl/Contnrs.h"
 
 IMPLEMENT_CLASS(TOrderedList, TObject)
 IMPLEMENT_CLASS(TStack, TOrderedList)

@@ -1,7 +1,7 @@
 // Ordered containers: stacks and queues of pointers and of objects.
 #pragma once
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 // Base of stacks and queues; Pop and Peek on an empty container raise EListError.
 class TOrderedList : public TObject {

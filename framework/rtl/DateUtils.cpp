@@ -1,9 +1,9 @@
-#include "DateUtils.h"
+#include "framework/rtl/DateUtils.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "SysUtils.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Date and time helpers of the runtime's DateUtils unit. Weeks follow ISO 8601 (Monday first).
 #pragma once
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 constexpr Word DayMonday = 1;
 constexpr Word DayTuesday = 2;

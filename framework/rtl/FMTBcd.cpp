@@ -1,13 +1,13 @@
 // TBcd arithmetic and conversions, and the FMTBcd custom Variant type.
-#include "FMTBcd.h"
+#include "framework/rtl/FMTBcd.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "SysUtils.h"
-#include "VariantsImpl.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/VariantsImpl.h"
 
 const TBcd NullBcd = [] {
   TBcd b;

@@ -5,8 +5,8 @@
 // from zero, as decimal arithmetic in the database does.
 #pragma once
 
-#include "System.h"
-#include "Variants.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/Variants.h"
 
 struct TFormatSettings;
 

@@ -1,5 +1,5 @@
 // The component reader, reference fixups, layout resources and the streaming members of Classes.
-#include "Filer.h"
+#include "framework/rtl/Filer.h"
 
 #include <QFile>
 #include <QSet>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "FilerImpl.h"
-#include "SysUtils.h"
-#include "Variants.h"
+#include "framework/rtl/FilerImpl.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Variants.h"
 
 using namespace filer_detail;
 

@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "Classes.h"
-#include "Sets.h"
-#include "TypInfo.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Sets.h"
+#include "framework/rtl/TypInfo.h"
 
 class Variant;
 

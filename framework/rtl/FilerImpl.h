@@ -1,7 +1,7 @@
 // Internals shared by the reader, the writer and the text converter.
 #pragma once
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 namespace filer_detail {
 inline const char* const SInvalidImage = "Invalid stream format";

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cstring>
 
-#include "Filer.h"
-#include "FilerImpl.h"
-#include "SysUtils.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/FilerImpl.h"
+#include "framework/rtl/SysUtils.h"
 
 using namespace filer_detail;
 

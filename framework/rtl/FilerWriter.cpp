@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstring>
 
-#include "Filer.h"
-#include "FilerImpl.h"
-#include "Variants.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/FilerImpl.h"
+#include "framework/rtl/Variants.h"
 
 using namespace filer_detail;
 

@@ -1,4 +1,4 @@
-#include "IOUtils.h"
+#include "framework/rtl/IOUtils.h"
 
 #include <QDir>
 #include <QDirIterator>

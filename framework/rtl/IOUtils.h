@@ -2,8 +2,8 @@
 // Paths use '/' as the only separator.
 #pragma once
 
-#include "SysUtils.h"
-#include "System.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/System.h"
 
 enum TSearchOption { soTopDirectoryOnly, soAllDirectories };
 

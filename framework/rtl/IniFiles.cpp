@@ -1,4 +1,4 @@
-#include "IniFiles.h"
+#include "framework/rtl/IniFiles.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "Classes.h"
-#include "IOUtils.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/IOUtils.h"
 
 IMPLEMENT_CLASS(TCustomIniFile, TObject)
 IMPLEMENT_CLASS(TMemIniFile, TCustomIniFile)

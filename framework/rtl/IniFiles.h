@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "SysUtils.h"
-#include "System.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/System.h"
 
 class TStrings;
 class TStream;

@@ -1,4 +1,4 @@
-#include "Math.h"
+#include "framework/rtl/Math.h"
 
 #include <algorithm>
 #include <cstdio>

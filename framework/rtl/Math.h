@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double Infinity = std::numeric_limits<double>::infinity();

@@ -1,4 +1,4 @@
-#include "Registry.h"
+#include "framework/rtl/Registry.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -6,7 +6,7 @@
 #include <map>
 #include <mutex>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 IMPLEMENT_CLASS(TRegistry, TObject)
 IMPLEMENT_CLASS(TRegIniFile, TRegistry)

@@ -10,8 +10,8 @@
 #include <functional>
 #include <memory>
 
-#include "IniFiles.h"
-#include "System.h"
+#include "framework/rtl/IniFiles.h"
+#include "framework/rtl/System.h"
 
 class TStrings;
 

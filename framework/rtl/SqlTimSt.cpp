@@ -1,11 +1,11 @@
 // SQL timestamps and their custom Variant types.
-#include "SqlTimSt.h"
+#include "framework/rtl/SqlTimSt.h"
 
 #include <QRegularExpression>
 #include <cmath>
 
-#include "SysUtils.h"
-#include "VariantsImpl.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/VariantsImpl.h"
 
 using namespace variants_detail;
 

@@ -2,8 +2,8 @@
 // form) as database drivers deliver them, and their custom Variant types.
 #pragma once
 
-#include "System.h"
-#include "Variants.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/Variants.h"
 
 struct TFormatSettings;
 

@@ -1,6 +1,6 @@
-#include "StrUtils.h"
+#include "framework/rtl/StrUtils.h"
 
-#include "SysUtils.h"
+#include "framework/rtl/SysUtils.h"
 
 String LeftStr(const String& AText, Integer ACount) { return ACount > 0 ? AText.left(ACount) : String(); }
 

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 String LeftStr(const String& AText, Integer ACount);
 String RightStr(const String& AText, Integer ACount);

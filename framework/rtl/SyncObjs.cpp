@@ -1,4 +1,4 @@
-#include "SyncObjs.h"
+#include "framework/rtl/SyncObjs.h"
 
 #include <chrono>
 

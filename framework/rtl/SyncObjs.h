@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-#include "System.h"
-#include "WinApi.h"
+#include "framework/rtl/System.h"
+#include "framework/rtl/WinApi.h"
 
 enum TWaitResult { wrSignaled, wrTimeout, wrAbandoned, wrError, wrIOCompletion };
 

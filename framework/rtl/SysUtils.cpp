@@ -1,5 +1,5 @@
 // Format settings, string helpers, file names and files, OS errors.
-#include "SysUtils.h"
+#include "framework/rtl/SysUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

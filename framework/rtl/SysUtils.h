@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 // ---- constants -----------------------------------------------------------------------------------
 constexpr Integer HoursPerDay = 24;

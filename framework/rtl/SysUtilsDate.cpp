@@ -1,7 +1,7 @@
 // TDateTime: encoding, decoding, FormatDateTime and parsing.
 #include <cmath>
 
-#include "SysUtils.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace {
 

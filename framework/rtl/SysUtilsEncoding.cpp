@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "SysUtils.h"
+#include "framework/rtl/SysUtils.h"
 
 IMPLEMENT_CLASS(TEncoding, TObject)
 IMPLEMENT_CLASS(TMBCSEncoding, TEncoding)

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "SysUtils.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "System.h"
+#include "framework/rtl/System.h"
 
 #include <cmath>
 

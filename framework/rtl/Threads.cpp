@@ -1,4 +1,4 @@
-#include "Threads.h"
+#include "framework/rtl/Threads.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <deque>
 #include <system_error>
 
-#include "WinApi.h"
+#include "framework/rtl/WinApi.h"
 
 IMPLEMENT_CLASS(TThread, TObject)
 

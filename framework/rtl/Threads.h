@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 using TThreadID = Cardinal;
 using TThreadMethod = std::function<void()>;

@@ -1,4 +1,4 @@
-#include "TypInfo.h"
+#include "framework/rtl/TypInfo.h"
 
 #include <QHash>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "Classes.h"
-#include "SysUtils.h"
-#include "Variants.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Variants.h"
 
 // ---- messages ----------------------------------------------------------------------------------------
 namespace {

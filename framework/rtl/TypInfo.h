@@ -59,9 +59,9 @@
 #include <utility>
 #include <vector>
 
-#include "Classes.h"  // for the type information of its enumerations; Classes.h must not include this header
-#include "Sets.h"
-#include "System.h"
+#include "framework/rtl/Classes.h"  // for the type information of its enumerations; Classes.h must not include this header
+#include "framework/rtl/Sets.h"
+#include "framework/rtl/System.h"
 
 class Variant;
 class TPersistent;

@@ -1,4 +1,4 @@
-#include "Types.h"
+#include "framework/rtl/Types.h"
 
 #include <QPoint>
 #include <QPointF>

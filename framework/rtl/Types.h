@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 class QPoint;
 class QPointF;

@@ -1,5 +1,5 @@
 // Variant storage, conversions, type names, custom type registry and Qt interop.
-#include "Variants.h"
+#include "framework/rtl/Variants.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -9,11 +9,11 @@
 #include <limits>
 #include <map>
 
-#include "FMTBcd.h"
-#include "Math.h"
-#include "SqlTimSt.h"
-#include "SysUtils.h"
-#include "VariantsImpl.h"
+#include "framework/rtl/FMTBcd.h"
+#include "framework/rtl/Math.h"
+#include "framework/rtl/SqlTimSt.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/VariantsImpl.h"
 
 using namespace variants_detail;
 

@@ -18,7 +18,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 using TVarType = Word;
 

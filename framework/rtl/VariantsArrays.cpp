@@ -1,7 +1,7 @@
 // Variant arrays: creation with bounds, element access, redim, locking and byte arrays.
 #include <limits>
 
-#include "VariantsImpl.h"
+#include "framework/rtl/VariantsImpl.h"
 
 using namespace variants_detail;
 

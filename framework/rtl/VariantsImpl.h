@@ -1,7 +1,7 @@
 // Internals shared by the Variant units: array and interface payloads and the conversion core.
 #pragma once
 
-#include "Variants.h"
+#include "framework/rtl/Variants.h"
 
 struct TVarArrayBound {
   Integer LowBound = 0;

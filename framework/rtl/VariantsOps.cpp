@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "SysUtils.h"
-#include "VariantsImpl.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/VariantsImpl.h"
 
 using namespace variants_detail;
 

@@ -1,4 +1,4 @@
-#include "WinApi.h"
+#include "framework/rtl/WinApi.h"
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 // scroll and dialog-code constants with their platform values (they travel in messages and layouts).
 #pragma once
 
-#include "System.h"
+#include "framework/rtl/System.h"
 
 using DWORD = Cardinal;
 using UINT = Cardinal;

@@ -1,7 +1,7 @@
 // The data-set contract: the behaviour every TDataSet descendant of the system owes its users.
-#include "DataSetContract.h"
+#include "tests/common/DataSetContract.h"
 
-#include "TestEnv.h"
+#include "tests/common/TestEnv.h"
 
 namespace {
 

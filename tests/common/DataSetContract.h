@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "DB.h"
+#include "framework/db/DB.h"
 
 // The fixture: columns id (integer), name (text, up to 40), city (text, up to 40), qty (number with two
 // decimal places), born (date).

@@ -1,6 +1,6 @@
-#include "TestDataSet.h"
+#include "tests/common/TestDataSet.h"
 
-#include "DataSetContract.h"
+#include "tests/common/DataSetContract.h"
 
 IMPLEMENT_CLASS(TTestDataSet, TCustomClientDataSetStore)
 

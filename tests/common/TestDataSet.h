@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "DBRecordStore.h"
+#include "framework/db/DBRecordStore.h"
 
 class TTestDataSet : public TCustomClientDataSetStore {
   DECLARE_CLASS(TTestDataSet, TCustomClientDataSetStore)

@@ -7,8 +7,8 @@
 #include <memory>
 #include <set>
 
-#include "TestEnv.h"
-#include "Unit6.h"
+#include "app/Unit6.h"
+#include "tests/common/TestEnv.h"
 
 namespace {
 

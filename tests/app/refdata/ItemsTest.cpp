@@ -3,16 +3,16 @@
 #include <QDir>
 #include <QImage>
 
-#include "RefDataFixture.h"
-#include "TypInfo.h"
-#include "Unit10.h"
-#include "Unit28.h"
-#include "Unit3.h"
-#include "Unit33.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
-#include "Unit8.h"
+#include "app/Unit10.h"
+#include "app/Unit28.h"
+#include "app/Unit3.h"
+#include "app/Unit33.h"
+#include "app/Unit5.h"
+#include "app/Unit6.h"
+#include "app/Unit7.h"
+#include "app/Unit8.h"
+#include "framework/rtl/TypInfo.h"
+#include "tests/app/refdata/RefDataFixture.h"
 
 namespace {
 // Stand-ins for the dialogs of the operations that open the pickers: a name box, a label and the published

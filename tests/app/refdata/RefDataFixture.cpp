@@ -1,4 +1,4 @@
-#include "RefDataFixture.h"
+#include "tests/app/refdata/RefDataFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,29 +6,29 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "StdCtrls.h"
-#include "TestEnv.h"
-#include "Unit10.h"
-#include "Unit14.h"
-#include "Unit2.h"
-#include "Unit22.h"
-#include "Unit26.h"
-#include "Unit27.h"
-#include "Unit28.h"
-#include "Unit29.h"
-#include "Unit3.h"
-#include "Unit30.h"
-#include "Unit31.h"
-#include "Unit32.h"
-#include "Unit33.h"
-#include "Unit34.h"
-#include "Unit35.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
-#include "Unit8.h"
-#include "Unit9.h"
+#include "app/Unit10.h"
+#include "app/Unit14.h"
+#include "app/Unit2.h"
+#include "app/Unit22.h"
+#include "app/Unit26.h"
+#include "app/Unit27.h"
+#include "app/Unit28.h"
+#include "app/Unit29.h"
+#include "app/Unit3.h"
+#include "app/Unit30.h"
+#include "app/Unit31.h"
+#include "app/Unit32.h"
+#include "app/Unit33.h"
+#include "app/Unit34.h"
+#include "app/Unit35.h"
+#include "app/Unit4.h"
+#include "app/Unit5.h"
+#include "app/Unit6.h"
+#include "app/Unit7.h"
+#include "app/Unit8.h"
+#include "app/Unit9.h"
+#include "framework/controls/StdCtrls.h"
+#include "tests/common/TestEnv.h"
 
 const QString ApostropheName = QStringLiteral("Д'Артаньян и К°");
 const QString HostileName = QStringLiteral("x'); delete from cmn_department.department; --");

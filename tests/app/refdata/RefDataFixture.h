@@ -9,10 +9,10 @@
 #include <memory>
 #include <ostream>
 
-#include "DB.h"
-#include "Forms.h"
-#include "RefDataForms.h"
-#include "TestDriver.h"
+#include "app/RefDataForms.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/TestDriver.h"
+#include "framework/db/DB.h"
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }

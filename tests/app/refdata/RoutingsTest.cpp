@@ -2,14 +2,14 @@
 // operation-type picker, and deleting a routing with its operations.
 #include <QDir>
 
-#include "DBCtrls.h"
-#include "RefDataFixture.h"
-#include "Unit10.h"
-#include "Unit3.h"
-#include "Unit33.h"
-#include "Unit4.h"
-#include "Unit6.h"
-#include "Unit8.h"
+#include "app/Unit10.h"
+#include "app/Unit3.h"
+#include "app/Unit33.h"
+#include "app/Unit4.h"
+#include "app/Unit6.h"
+#include "app/Unit8.h"
+#include "framework/controls/DBCtrls.h"
+#include "tests/app/refdata/RefDataFixture.h"
 
 namespace {
 const QString Error = QStringLiteral("Ошибка");

@@ -1,4 +1,4 @@
-#include "PgProxy.h"
+#include "tests/app/start/PgProxy.h"
 
 #include <poll.h>
 #include <sys/socket.h>

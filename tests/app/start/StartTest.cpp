@@ -16,17 +16,17 @@
 #include <cstdio>
 #include <optional>
 
-#include "DBGrids.h"
-#include "KezErp.h"
-#include "PgProxy.h"
-#include "TestDriver.h"
-#include "TestEnv.h"
-#include "Themes.h"
-#include "Unit1.h"
-#include "Unit23.h"
-#include "Unit30.h"
-#include "Unit45.h"
-#include "Unit6.h"
+#include "app/KezErp.h"
+#include "app/Unit1.h"
+#include "app/Unit23.h"
+#include "app/Unit30.h"
+#include "app/Unit45.h"
+#include "app/Unit6.h"
+#include "framework/controls/DBGrids.h"
+#include "framework/controls/TestDriver.h"
+#include "framework/graphics/Themes.h"
+#include "tests/app/start/PgProxy.h"
+#include "tests/common/TestEnv.h"
 
 // Readable texts in failure messages.
 void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }

@@ -1,7 +1,7 @@
 // The data-set contract over the ADO data sets on the test database: a read-only query and a table that
 // writes its edits back (the fixture lives in a temporary table of the connection's session).
-#include "ADOTestSupport.h"
-#include "DataSetContract.h"
+#include "tests/common/DataSetContract.h"
+#include "tests/framework/ado/ADOTestSupport.h"
 
 namespace {
 

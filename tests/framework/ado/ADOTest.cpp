@@ -2,8 +2,8 @@
 // data, literals, transactions, commands, the table's write-back, sorting and re-querying.
 #include <memory>
 
-#include "ADOTestSupport.h"
-#include "Filer.h"
+#include "framework/rtl/Filer.h"
+#include "tests/framework/ado/ADOTestSupport.h"
 
 using adotest::MessageOf;
 

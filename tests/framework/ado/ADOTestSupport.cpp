@@ -1,6 +1,6 @@
-#include "ADOTestSupport.h"
+#include "tests/framework/ado/ADOTestSupport.h"
 
-#include "Filer.h"
+#include "framework/rtl/Filer.h"
 
 namespace adotest {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ADODB.h"
-#include "TestEnv.h"
+#include "framework/ado/ADODB.h"
+#include "tests/common/TestEnv.h"
 
 namespace adotest {
 // An open connection as the test login, owned by Owner.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Classes.h"
-#include "TypInfo.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/TypInfo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 namespace {
 

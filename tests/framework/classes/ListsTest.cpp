@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "Classes.h"
-#include "Contnrs.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Contnrs.h"
 
 namespace {
 

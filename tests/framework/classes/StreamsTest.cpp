@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 namespace {
 

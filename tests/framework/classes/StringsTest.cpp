@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <random>
 
-#include "Classes.h"
+#include "framework/rtl/Classes.h"
 
 namespace {
 

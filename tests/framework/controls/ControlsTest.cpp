@@ -9,11 +9,11 @@
 #include <QMessageBox>
 #include <QWidget>
 
-#include "Dialogs.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "TestControls.h"
-#include "TestDriver.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/TestDriver.h"
+#include "tests/framework/controls/TestControls.h"
 
 namespace {
 class ControlsTest : public ::testing::Test {

@@ -5,16 +5,16 @@
 #include <QFile>
 #include <QImage>
 
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "Filer.h"
-#include "Forms.h"
-#include "Mask.h"
-#include "Menus.h"
-#include "StdCtrls.h"
-#include "TestControls.h"
-#include "TestDriver.h"
-#include "TestEnv.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Mask.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/TestDriver.h"
+#include "framework/rtl/Filer.h"
+#include "tests/common/TestEnv.h"
+#include "tests/framework/controls/TestControls.h"
 
 namespace {
 class TEmployeeDialog : public TForm {

@@ -10,14 +10,14 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-#include "Dialogs.h"
-#include "Filer.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "TestControls.h"
-#include "TestDriver.h"
-#include "TestEnv.h"
-#include "Timers.h"
+#include "framework/controls/Dialogs.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/TestDriver.h"
+#include "framework/controls/Timers.h"
+#include "framework/rtl/Filer.h"
+#include "tests/common/TestEnv.h"
+#include "tests/framework/controls/TestControls.h"
 
 namespace {
 class TDialogForm : public TForm {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "Messages.h"
-#include "TestDriver.h"
+#include "framework/controls/Messages.h"
+#include "framework/controls/TestDriver.h"
 
 namespace {
 // A hidden window that records what it receives.

@@ -1,4 +1,4 @@
-#include "TestControls.h"
+#include "tests/framework/controls/TestControls.h"
 
 #include <QLineEdit>
 

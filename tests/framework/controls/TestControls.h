@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "Controls.h"
-#include "Forms.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/Forms.h"
 
 // Readable values in test failures.
 inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }

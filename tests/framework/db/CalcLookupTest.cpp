@@ -2,8 +2,8 @@
 // checks made when the data set opens.
 #include <gtest/gtest.h>
 
-#include "DB.h"
-#include "TestDataSet.h"
+#include "framework/db/DB.h"
+#include "tests/common/TestDataSet.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The data-set contract over the in-memory record store.
-#include "DataSetContract.h"
-#include "TestDataSet.h"
+#include "tests/common/DataSetContract.h"
+#include "tests/common/TestDataSet.h"
 
 namespace {
 TDataSetContractParams StoreParams() {

@@ -2,8 +2,8 @@
 // several links, field links and data-source events.
 #include <gtest/gtest.h>
 
-#include "DB.h"
-#include "TestDataSet.h"
+#include "framework/db/DB.h"
+#include "tests/common/TestDataSet.h"
 
 namespace {
 

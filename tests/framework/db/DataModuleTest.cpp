@@ -2,9 +2,9 @@
 // data sets streamed as active open once their fields are in place.
 #include <gtest/gtest.h>
 
-#include "DB.h"
-#include "Filer.h"
-#include "TestDataSet.h"
+#include "framework/db/DB.h"
+#include "framework/rtl/Filer.h"
+#include "tests/common/TestDataSet.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "DB.h"
-#include "TestDataSet.h"
+#include "framework/db/DB.h"
+#include "tests/common/TestDataSet.h"
 
 namespace {
 

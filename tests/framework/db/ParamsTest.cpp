@@ -1,7 +1,7 @@
 // Parameters: finding ":name" markers in SQL text, typed values and look-up by name.
 #include <gtest/gtest.h>
 
-#include "DB.h"
+#include "framework/db/DB.h"
 
 TEST(Params, ParseSQLReplacesMarkersOutsideStringsCommentsAndCasts) {
   struct Case {

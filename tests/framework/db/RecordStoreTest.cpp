@@ -2,8 +2,8 @@
 // fields against the definitions, and row identity behind bookmarks.
 #include <gtest/gtest.h>
 
-#include "DB.h"
-#include "TestDataSet.h"
+#include "framework/db/DB.h"
+#include "tests/common/TestDataSet.h"
 
 namespace {
 

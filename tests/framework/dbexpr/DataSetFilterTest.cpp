@@ -1,9 +1,9 @@
 // Filter texts on a data set: names resolve to its fields and values come from the record being filtered.
 #include <gtest/gtest.h>
 
-#include "DBCommon.h"
-#include "DBRecordStore.h"
-#include "SysUtils.h"
+#include "framework/db/DBCommon.h"
+#include "framework/db/DBRecordStore.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Aggregate expressions run over the rows of a view.
-#include "ExprFixture.h"
+#include "tests/framework/dbexpr/ExprFixture.h"
 
 using namespace exprtest;
 

@@ -1,5 +1,5 @@
 // The compiled tree's byte layout, and trees that did not come from the parser.
-#include "ExprFixture.h"
+#include "tests/framework/dbexpr/ExprFixture.h"
 
 using namespace exprtest;
 

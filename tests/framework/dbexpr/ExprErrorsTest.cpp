@@ -1,7 +1,7 @@
 // The parser's errors, and junk text that must end in one of them rather than a crash.
 #include <random>
 
-#include "ExprFixture.h"
+#include "tests/framework/dbexpr/ExprFixture.h"
 
 using namespace exprtest;
 

@@ -1,5 +1,5 @@
 // Filter texts evaluated against the fixture's records.
-#include "ExprFixture.h"
+#include "tests/framework/dbexpr/ExprFixture.h"
 
 using namespace exprtest;
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "DBCommon.h"
-#include "SysUtils.h"
-#include "Variants.h"
+#include "framework/db/DBCommon.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Variants.h"
 
 namespace exprtest {
 

@@ -7,8 +7,8 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
-#include "Graphics.h"
-#include "GraphicsTestUtil.h"
+#include "framework/graphics/Graphics.h"
+#include "tests/framework/graphics/GraphicsTestUtil.h"
 
 using namespace graphics_test;
 

@@ -3,10 +3,10 @@
 
 #include <QFontInfo>
 
-#include "Graphics.h"
-#include "GraphicsInternal.h"
-#include "Themes.h"
-#include "TypInfo.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/GraphicsInternal.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/TypInfo.h"
 
 TEST(Colors, NamesValuesAndConversions) {
   struct Case {

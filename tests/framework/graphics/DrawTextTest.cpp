@@ -3,8 +3,8 @@
 // platform does.
 #include <gtest/gtest.h>
 
-#include "Graphics.h"
-#include "GraphicsTestUtil.h"
+#include "framework/graphics/Graphics.h"
+#include "tests/framework/graphics/GraphicsTestUtil.h"
 
 using namespace graphics_test;
 

@@ -2,10 +2,10 @@
 // framework's component streaming, in the text form a layout file uses.
 #include <gtest/gtest.h>
 
-#include "Filer.h"
-#include "Graphics.h"
-#include "ImgList.h"
-#include "TypInfo.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImgList.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/TypInfo.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // pictures, registered formats, Open/Close batching).
 #include <gtest/gtest.h>
 
-#include "Clipbrd.h"
-#include "Graphics.h"
-#include "GraphicsTestUtil.h"
-#include "ImgList.h"
+#include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImgList.h"
+#include "tests/framework/graphics/GraphicsTestUtil.h"
 
 using namespace graphics_test;
 

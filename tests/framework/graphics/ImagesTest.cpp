@@ -7,10 +7,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include "Graphics.h"
-#include "GraphicsTestUtil.h"
-#include "Jpeg.h"
-#include "PngImage.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Jpeg.h"
+#include "framework/graphics/PngImage.h"
+#include "tests/framework/graphics/GraphicsTestUtil.h"
 
 using namespace graphics_test;
 

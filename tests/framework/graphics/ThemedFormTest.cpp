@@ -5,11 +5,11 @@
 
 #include <QDir>
 
-#include "GraphUtil.h"
-#include "Graphics.h"
-#include "GraphicsTestUtil.h"
-#include "ImgList.h"
-#include "Themes.h"
+#include "framework/graphics/GraphUtil.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImgList.h"
+#include "framework/graphics/Themes.h"
+#include "tests/framework/graphics/GraphicsTestUtil.h"
 
 using namespace graphics_test;
 

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-#include "Themes.h"
+#include "framework/graphics/Themes.h"
 
 namespace {
 // Leaves the system style active after each test.

@@ -4,8 +4,8 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "TestEnv.h"
 #include "framework/ado/OdbcDriver.h"
+#include "tests/common/TestEnv.h"
 
 namespace {
 QString AppConnectionString() { return TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()); }

@@ -1,8 +1,8 @@
 // Statements against the test cluster: how each type arrives, parameters, long values, several results.
 #include <gtest/gtest.h>
 
-#include "TestEnv.h"
 #include "framework/ado/OdbcDriver.h"
+#include "tests/common/TestEnv.h"
 
 namespace {
 class OdbcStatementTest : public ::testing::TestWithParam<bool> {

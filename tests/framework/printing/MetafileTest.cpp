@@ -9,12 +9,12 @@
 #include <numeric>
 #include <set>
 
-#include "Classes.h"
-#include "Clipbrd.h"
-#include "Metafile.h"
-#include "MetafileInternal.h"
-#include "PrintingTestUtil.h"
-#include "TestEnv.h"
+#include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/Metafile.h"
+#include "framework/graphics/MetafileInternal.h"
+#include "framework/rtl/Classes.h"
+#include "tests/common/TestEnv.h"
+#include "tests/framework/printing/PrintingTestUtil.h"
 
 using namespace printing_test;
 

@@ -5,11 +5,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "Classes.h"
-#include "Metafile.h"
-#include "PrintDialogs.h"
-#include "Printers.h"
-#include "PrintingTestUtil.h"
+#include "framework/graphics/Metafile.h"
+#include "framework/printers/PrintDialogs.h"
+#include "framework/printers/Printers.h"
+#include "framework/rtl/Classes.h"
+#include "tests/framework/printing/PrintingTestUtil.h"
 
 using namespace printing_test;
 

@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QTextEdit>
 
-#include "Clipbrd.h"
-#include "ComCtrlsRich.h"
-#include "Forms.h"
-#include "Metafile.h"
-#include "PrintingTestUtil.h"
-#include "TestEnv.h"
+#include "framework/controls/ComCtrlsRich.h"
+#include "framework/controls/Forms.h"
+#include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/Metafile.h"
+#include "tests/common/TestEnv.h"
+#include "tests/framework/printing/PrintingTestUtil.h"
 
 using namespace printing_test;
 

@@ -11,10 +11,10 @@
 #include <QTextDocument>
 #include <QTextList>
 
-#include "Metafile.h"
-#include "PrintingTestUtil.h"
-#include "RichText.h"
-#include "TestEnv.h"
+#include "framework/graphics/Metafile.h"
+#include "framework/graphics/RichText.h"
+#include "tests/common/TestEnv.h"
+#include "tests/framework/printing/PrintingTestUtil.h"
 
 using namespace printing_test;
 

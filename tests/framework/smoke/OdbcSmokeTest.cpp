@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestEnv.h"
+#include "tests/common/TestEnv.h"
 
 namespace {
 QString OdbcDiag(SQLSMALLINT type, SQLHANDLE h) {

@@ -2,12 +2,12 @@
 #include <QImage>
 #include <QWidget>
 
-#include "ActnList.h"
-#include "Buttons.h"
-#include "ExtCtrls.h"
-#include "Menus.h"
-#include "StdCtrls.h"
-#include "StdFixture.h"
+#include "framework/controls/ActnList.h"
+#include "framework/controls/Buttons.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
+#include "tests/framework/stdctrls/StdFixture.h"
 
 namespace {
 class ButtonsListsTest : public StdCtrlsFixture {};

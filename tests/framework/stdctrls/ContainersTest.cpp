@@ -1,8 +1,8 @@
 // Page controls, status and tool bars, panels with splitters, up-down buttons and date pickers.
-#include "ComCtrls.h"
-#include "ExtCtrls.h"
-#include "StdFixture.h"
-#include "SysUtils.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/rtl/SysUtils.h"
+#include "tests/framework/stdctrls/StdFixture.h"
 
 namespace {
 class ContainersTest : public StdCtrlsFixture {};

@@ -3,10 +3,10 @@
 #include <QImage>
 #include <QWidget>
 
-#include "DBCtrls.h"
-#include "DBGrids.h"
-#include "StdFixture.h"
-#include "TestDataSet.h"
+#include "framework/controls/DBCtrls.h"
+#include "framework/controls/DBGrids.h"
+#include "tests/common/TestDataSet.h"
+#include "tests/framework/stdctrls/StdFixture.h"
 
 namespace {
 const char* const Names[] = {"Первый",       "Второй",      "Третий",        "Четвёртый",     "Пятый",

@@ -2,9 +2,9 @@
 #include <QApplication>
 #include <QClipboard>
 
-#include "Mask.h"
-#include "StdCtrls.h"
-#include "StdFixture.h"
+#include "framework/controls/Mask.h"
+#include "framework/controls/StdCtrls.h"
+#include "tests/framework/stdctrls/StdFixture.h"
 
 namespace {
 class EditsTest : public StdCtrlsFixture {};

@@ -2,8 +2,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "Grids.h"
-#include "StdFixture.h"
+#include "framework/controls/Grids.h"
+#include "tests/framework/stdctrls/StdFixture.h"
 
 namespace {
 // A string grid whose columns the test moves as a drag would.

@@ -1,4 +1,4 @@
-#include "StdFixture.h"
+#include "tests/framework/stdctrls/StdFixture.h"
 
 IMPLEMENT_CLASS(TStdTestForm, TForm)
 

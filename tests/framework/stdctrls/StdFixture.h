@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "Forms.h"
-#include "TestDriver.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/TestDriver.h"
 
 class TStdTestForm : public TForm {
   DECLARE_CLASS(TStdTestForm, TForm)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "TestComponents.h"
+#include "tests/framework/streaming/TestComponents.h"
 
 using namespace streaming_test;
 

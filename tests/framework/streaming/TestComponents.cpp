@@ -1,4 +1,4 @@
-#include "TestComponents.h"
+#include "tests/framework/streaming/TestComponents.h"
 
 #include <algorithm>
 

@@ -5,10 +5,10 @@
 #include <ostream>
 #include <vector>
 
-#include "Classes.h"
-#include "Filer.h"
-#include "TypInfo.h"
-#include "Variants.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/TypInfo.h"
+#include "framework/rtl/Variants.h"
 
 inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
 

@@ -1,7 +1,7 @@
 // The published-property registry: look-up, typed access, conversions and event binding.
 #include <gtest/gtest.h>
 
-#include "TestComponents.h"
+#include "tests/framework/streaming/TestComponents.h"
 
 using namespace streaming_test;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "QStringPrint.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
+#include "tests/framework/sysutils/QStringPrint.h"
 
 namespace {
 TDateTime DT(Word y, Word m, Word d, Word h = 0, Word n = 0, Word s = 0, Word ms = 0) {

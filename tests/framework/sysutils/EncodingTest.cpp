@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "QStringPrint.h"
 #include "framework/rtl/SysUtils.h"
+#include "tests/framework/sysutils/QStringPrint.h"
 
 namespace {
 const QString kText = QString::fromUtf8("Привет, мир! Ёё №5 €");

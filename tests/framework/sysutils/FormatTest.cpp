@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "QStringPrint.h"
 #include "framework/rtl/SysUtils.h"
+#include "tests/framework/sysutils/QStringPrint.h"
 
 namespace {
 const QString NB = QString(QChar(0x00A0));  // the Russian thousands separator

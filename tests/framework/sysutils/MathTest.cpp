@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "QStringPrint.h"
 #include "framework/rtl/Math.h"
+#include "tests/framework/sysutils/QStringPrint.h"
 
 TEST(Math, RoundHalvesToEven) {
   struct Case {

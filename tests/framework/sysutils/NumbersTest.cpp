@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "QStringPrint.h"
 #include "framework/rtl/SysUtils.h"
+#include "tests/framework/sysutils/QStringPrint.h"
 
 namespace {
 const QString NB = QString(QChar(0x00A0));

@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "QStringPrint.h"
 #include "framework/rtl/StrUtils.h"
 #include "framework/rtl/SysUtils.h"
+#include "tests/framework/sysutils/QStringPrint.h"
 
 TEST(Strings, TrimAndCaseFollowThePlatformsCharacterClasses) {
   EXPECT_EQ(Trim(QString("\t\r\n x y \x01")), "x y");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Printers.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/SysUtils.h"
+#include "tests/framework/variants/Printers.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Printers.h"
 #include "framework/rtl/SqlTimSt.h"
 #include "framework/rtl/SysUtils.h"
+#include "tests/framework/variants/Printers.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <climits>
 #include <functional>
 
-#include "Printers.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Variants.h"
+#include "tests/framework/variants/Printers.h"
 
 namespace {
 

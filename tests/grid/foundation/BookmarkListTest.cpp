@@ -5,9 +5,9 @@
 #include <random>
 #include <set>
 
-#include "ADODB.h"
-#include "TestEnv.h"
-#include "ToolCtrlsEh.h"
+#include "framework/ado/ADODB.h"
+#include "grid/ToolCtrlsEh.h"
+#include "tests/common/TestEnv.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "DataSetContract.h"
-#include "StdCtrls.h"
-#include "TestDataSet.h"
-#include "ToolCtrlsEh.h"
+#include "framework/controls/StdCtrls.h"
+#include "grid/ToolCtrlsEh.h"
+#include "tests/common/DataSetContract.h"
+#include "tests/common/TestDataSet.h"
 
 // The shared contract comes with the test data set; this program instantiates none of it.
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DataSetContract);

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "DynVarsEh.h"
+#include "grid/DynVarsEh.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "DynVarsEh.h"
-#include "GridLibVCL.h"
+#include "grid/DynVarsEh.h"
+#include "grid/GridLibVCL.h"
 
 namespace {
 

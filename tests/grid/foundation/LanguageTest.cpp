@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "Forms.h"
-#include "GridLibLangConsts.h"
-#include "LanguageResManEh.h"
-#include "TypInfo.h"
+#include "framework/controls/Forms.h"
+#include "framework/rtl/TypInfo.h"
+#include "grid/GridLibLangConsts.h"
+#include "grid/LanguageResManEh.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ToolCtrlsEh.h"
+#include "grid/ToolCtrlsEh.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "Forms.h"
-#include "PropFilerEh.h"
-#include "SettingsKeepersEh.h"
+#include "framework/controls/Forms.h"
+#include "grid/PropFilerEh.h"
+#include "grid/SettingsKeepersEh.h"
 
 namespace {
 

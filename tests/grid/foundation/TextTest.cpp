@@ -3,8 +3,8 @@
 #include <memory>
 #include <random>
 
-#include "Messages.h"
-#include "ToolCtrlsEh.h"
+#include "framework/controls/Messages.h"
+#include "grid/ToolCtrlsEh.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <random>
 
-#include "Math.h"
-#include "ToolCtrlsEh.h"
+#include "framework/rtl/Math.h"
+#include "grid/ToolCtrlsEh.h"
 
 namespace {
 
