@@ -1,0 +1,83 @@
+#include "tests/app/security/ServerDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "tests/common/TestEnv.h"
+
+namespace ServerDb {
+QString Name() {
+  static const QString name = QStringLiteral("kez_server_%1").arg(QCoreApplication::applicationPid());
+  return name;
+}
+
+TRun Psql(const QString& Login, const QString& Password, const QStringList& Statements, const QStringList& Wrapper) {
+  QStringList args = {"-h",
+                      TestEnv::PgHost(),
+                      "-p",
+                      "5432",
+                      "-U",
+                      Login.isEmpty() ? QStringLiteral("postgres") : Login,
+                      "-d",
+                      Name(),
+                      "-w",
+                      "-X",
+                      "-qAt",
+                      "-v",
+                      "ON_ERROR_STOP=1",
+                      "-v",
+                      "VERBOSITY=verbose"};
+  for (const QString& s : Statements) args << "-c" << s;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("PGPASSWORD"));
+  if (!Password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), Password);
+  p.setProcessEnvironment(env);
+  if (Wrapper.isEmpty()) {
+    p.start(QStringLiteral("psql"), args);
+  } else {
+    p.start(Wrapper.first(), Wrapper.mid(1) + QStringList{QStringLiteral("psql")} + args);
+  }
+  p.waitForFinished(120000);
+  TRun r;
+  r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.Out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  r.Err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  return r;
+}
+
+QString Sql(const QString& Statement) {
+  const TRun r = Psql(QString(), QString(), {Statement});
+  if (r.Exit != 0) ADD_FAILURE() << "psql: " << r.Err.toStdString();
+  return r.Out;
+}
+
+namespace {
+class TServerDatabase : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!TestEnv::HaveDatabase()) return;
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), Name()});
+    p.waitForFinished(300000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    Loaded = true;
+  }
+  void TearDown() override {
+    if (!Loaded) return;
+    QProcess p;
+    p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt",
+                                     "-c", QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Name())});
+    p.waitForFinished(60000);
+  }
+
+ private:
+  bool Loaded = false;
+};
+const auto* const ServerDatabase = ::testing::AddGlobalTestEnvironment(new TServerDatabase);
+}  // namespace
+}  // namespace ServerDb
