@@ -35,7 +35,9 @@ TEST_F(ClusterAccessTest, TheSocketFolderIsTheRunningUsersAndClosedToOthers) {
   EXPECT_EQ(st.st_uid, getuid());
   EXPECT_EQ(st.st_mode & 07, 0u) << std::oct << st.st_mode;
   // Only root needs the group: its server runs as postgres.
-  if (getuid() != 0) EXPECT_EQ(st.st_mode & 0777, 0700u) << std::oct << st.st_mode;
+  if (getuid() != 0) {
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << std::oct << st.st_mode;
+  }
 }
 
 TEST_F(ClusterAccessTest, TheSuperuserIsTheServersAccountAloneOthersNeedTheirPassword) {

@@ -97,15 +97,26 @@ TEST_F(RightsTest, EveryDemoLoginMayChangeExactlyWhatItsRightsAllow) {
       {"zinkova", false, true, false}, {"delbrun", false, true, false},    {"ivanov", true, false, true},
       {"econom", false, false, false}, {"kez_start", false, false, false},
   };
+  // One psql session per login; every attempt in a transaction of its own that is rolled back, its SQLSTATE
+  // echoed after it.
+  QString script;
+  for (const TAttempt& a : attempts)
+    script += QStringLiteral("BEGIN;\n%1 \\g /dev/null\n\\echo :SQLSTATE\nROLLBACK;\n").arg(a.Sql);
   for (const TLogin& l : logins) {
     const QString password =
         l.Name == QStringLiteral("kez_start") ? QStringLiteral("kez-start-demo") : l.Name + QStringLiteral("-demo");
-    for (const TAttempt& a : attempts) {
-      SCOPED_TRACE(l.Name.toStdString() + ": " + a.What);
-      QString why;
+    const ServerDb::TRun r = ServerDb::PsqlScript(l.Name, password, script);
+    const QStringList states = r.Out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(states.size(), qsizetype(std::size(attempts))) << l.Name.toStdString() << ": " << r.Err.toStdString();
+    for (size_t i = 0; i < std::size(attempts); ++i) {
+      const TAttempt& a = attempts[i];
       const TOutcome expected = a.Allowed(l) ? TOutcome::Allowed : TOutcome::Refused;
-      const TOutcome got = Attempt(l.Name, password, a.Sql, &why);
-      EXPECT_EQ(got, expected) << "expected " << Text(expected) << ", " << Text(got) << ": " << why.toStdString();
+      const TOutcome got = states[i] == QStringLiteral("00000")   ? TOutcome::Allowed
+                           : states[i] == QStringLiteral("42501") ? TOutcome::Refused
+                                                                  : TOutcome::Failed;
+      EXPECT_EQ(got, expected) << l.Name.toStdString() << ": " << a.What << ": expected " << Text(expected) << ", "
+                               << Text(got) << " (SQLSTATE " << states[i].toStdString() << ")\n"
+                               << r.Err.toStdString();
     }
   }
   // Every attempt was rolled back.
@@ -118,7 +129,7 @@ TEST_F(RightsTest, EveryUserReadsAndStampsTheVersionTheStartUpAccountNothingElse
       "INSERT INTO public.version_stamp (d, t) VALUES (20261212, 36000) "
       "ON CONFLICT ((true)) DO UPDATE SET d = EXCLUDED.d, t = EXCLUDED.t";
   QString why;
-  for (const QString& login : {"econom", "morvel", "ivanov"}) {
+  for (const QString login : {"econom", "morvel", "ivanov"}) {
     SCOPED_TRACE(login.toStdString());
     EXPECT_EQ(Attempt(login, login + "-demo", readAll, &why), TOutcome::Allowed) << why.toStdString();
     EXPECT_EQ(Attempt(login, login + "-demo", stamp, &why), TOutcome::Allowed) << why.toStdString();

@@ -14,7 +14,9 @@ QString Name() {
   return name;
 }
 
-TRun Psql(const QString& Login, const QString& Password, const QStringList& Statements, const QStringList& Wrapper) {
+namespace {
+TRun Run(const QString& Login, const QString& Password, const QStringList& Options, const QStringList& Wrapper,
+         const QString& Input) {
   QStringList args = {"-h",
                       TestEnv::PgHost(),
                       "-p",
@@ -27,10 +29,8 @@ TRun Psql(const QString& Login, const QString& Password, const QStringList& Stat
                       "-X",
                       "-qAt",
                       "-v",
-                      "ON_ERROR_STOP=1",
-                      "-v",
                       "VERBOSITY=verbose"};
-  for (const QString& s : Statements) args << "-c" << s;
+  args += Options;
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("PGPASSWORD"));
@@ -41,12 +41,25 @@ TRun Psql(const QString& Login, const QString& Password, const QStringList& Stat
   } else {
     p.start(Wrapper.first(), Wrapper.mid(1) + QStringList{QStringLiteral("psql")} + args);
   }
+  p.write(Input.toUtf8());
+  p.closeWriteChannel();
   p.waitForFinished(120000);
   TRun r;
   r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   r.Out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
   r.Err = QString::fromUtf8(p.readAllStandardError()).trimmed();
   return r;
+}
+}  // namespace
+
+TRun Psql(const QString& Login, const QString& Password, const QStringList& Statements, const QStringList& Wrapper) {
+  QStringList options = {"-v", "ON_ERROR_STOP=1"};
+  for (const QString& s : Statements) options << "-c" << s;
+  return Run(Login, Password, options, Wrapper, QString());
+}
+
+TRun PsqlScript(const QString& Login, const QString& Password, const QString& Script) {
+  return Run(Login, Password, {"-f", "-"}, {}, Script);
 }
 
 QString Sql(const QString& Statement) {

@@ -15,6 +15,8 @@ struct TRun {
 // Wrapper, when given, is the command that runs psql (e.g. as another operating-system account).
 TRun Psql(const QString& Login, const QString& Password, const QStringList& Statements,
           const QStringList& Wrapper = {});
+// A psql script (backslash commands allowed) read from standard input, errors not stopping it.
+TRun PsqlScript(const QString& Login, const QString& Password, const QString& Script);
 // One value as the superuser; the test fails when the statement does.
 QString Sql(const QString& Statement);
 }  // namespace ServerDb
