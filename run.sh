@@ -22,11 +22,16 @@ if [ $(( ${#sock} + 16 )) -gt 100 ]; then
 fi
 db=${KEZ_DEMO_DB:-kez_erp_demo}
 
-mkdir -p "$var"
-chmod 755 "$var"
-if [ "$(id -u)" -eq 0 ] && ! runuser -u postgres -- test -x "$var"; then
-  echo "run.sh: the server runs as the user postgres, who cannot reach $var; allow it into the folders above" >&2
-  exit 1
+# var/ is closed to other users; run as root, the server's account postgres may enter it (and nobody else).
+mkdir -p "$var/pg"
+if [ "$(id -u)" -eq 0 ]; then
+  chgrp postgres "$var" "$var/pg" && chmod 750 "$var" "$var/pg"
+  if ! runuser -u postgres -- test -x "$var/pg"; then
+    echo "run.sh: the server runs as the user postgres, who cannot reach $var; allow it into the folders above" >&2
+    exit 1
+  fi
+else
+  chmod 700 "$var" "$var/pg"
 fi
 
 psql_su() { psql -h "$sock" -p 5432 -U postgres -v ON_ERROR_STOP=1 -q "$@"; }
@@ -34,7 +39,6 @@ psql_su() { psql -h "$sock" -p 5432 -U postgres -v ON_ERROR_STOP=1 -q "$@"; }
 if [ ! -f "$data/PG_VERSION" ]; then
   echo "Creating the local database cluster in $data"
   rm -rf "$data"
-  mkdir -p "$(dirname "$data")"
   bash scripts/pgcluster.sh init "$data" "$sock"
 fi
 if ! bash scripts/pgcluster.sh status "$data" "$sock"; then
@@ -49,7 +53,15 @@ if [ "$(psql_su -d postgres -Atc "SELECT count(*) FROM pg_database WHERE datname
   fi
 fi
 
-# The client's configuration for the demo database: the start-up account and the access code.
+# A demo database made before the database enforced the rights, or sorting by the C collation.
+if [ "$(psql_su -d "$db" -Atc "SELECT count(*) FROM pg_roles WHERE rolname = 'kez_maintain'")" = "0" ] ||
+   [ "$(psql_su -d postgres -Atc "SELECT datlocprovider FROM pg_database WHERE datname = '$db'")" != "i" ]; then
+  echo "run.sh: the demo database in $var predates the rights and the Russian sorting of this version;" \
+       "stop the cluster and remove $var/pg to have it made anew" >&2
+fi
+
+# The client's configuration for the demo database: the start-up account only. An access code is a shortcut to
+# the superuser's login; a demo install that anybody can look up must not have one (README says how to set it).
 config_dir=${XDG_CONFIG_HOME:-$HOME/.config}/kez-erp
 config=$config_dir/kez-erp.ini
 if [ ! -f "$config" ]; then
@@ -58,12 +70,11 @@ if [ ! -f "$config" ]; then
 [Startup]
 User=kez_start
 Password=kez-start-demo
-
-[Login]
-AccessCode=6271
-SuperUserPassword=sys-demo
 INI
   echo "Wrote the client's configuration $config"
+elif grep -qx 'AccessCode=6271' "$config"; then
+  echo "run.sh: $config holds the access code that earlier versions of run.sh wrote, which anybody may know;" \
+       "remove its [Login] section" >&2
 fi
 
 cat <<TXT
@@ -73,7 +84,6 @@ Demo logins (password: the login followed by "-demo", e.g. sys / sys-demo):
   morvel, zinkova, delbrun   accept shift records only, no reference data
   ivanov                     enters shift records, cannot accept them
   econom                     view only
-The access code 6271 in the password box logs in as sys.
 The cluster keeps running after the client ends: bash scripts/pgcluster.sh stop "$data" "$sock"
 TXT
 exec "$client" "$sock" "$db"

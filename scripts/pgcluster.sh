@@ -1,32 +1,75 @@
 #!/usr/bin/env bash
 # A private PostgreSQL cluster: its own data directory and socket directory, no TCP listener.
 # Usage: pgcluster.sh init|start|stop|status|psql DATADIR SOCKDIR [psql args...]
-# When run as root the server runs as the `postgres` system user.
+#
+# Who gets in: the superuser `postgres` only by peer authentication, for the operating-system account that runs
+# the server (and root, who starts it); every other role by its password (scram-sha-256). The socket folder belongs
+# to the user who runs this script and is closed to everybody else. Run as root, the server runs as the system user
+# `postgres`: the socket folder is then root's, group postgres, mode 0770.
+# Sorting follows Russian rules (ICU collation ru-RU), as the client's own sorting does.
 set -euo pipefail
 
 cmd=$1; data=$2; sock=$3; shift 3
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -x "$PGBIN/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; exit 1; }
 
+me=$(id -u)
 as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$me" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+die() { echo "pgcluster.sh: $*" >&2; exit 1; }
+
+# The socket folder: made fresh when missing (mkdir, not mkdir -p, so that a folder somebody else slipped in
+# between is never adopted), refused when it is a link or belongs to another user, and closed to others.
+prepare_sock() {
+  local dir=$1
+  mkdir -p "$(dirname "$dir")"
+  if [ ! -e "$dir" ] && [ ! -L "$dir" ]; then
+    (umask 077 && mkdir "$dir") || die "cannot create the socket folder $dir"
+  fi
+  [ -L "$dir" ] && die "the socket folder $dir is a symbolic link; refusing to use it"
+  [ -d "$dir" ] || die "$dir is not a folder"
+  [ "$(stat -c %u "$dir")" = "$me" ] || die "the socket folder $dir belongs to another user; refusing to use it"
+  if [ "$me" -eq 0 ]; then
+    chgrp postgres "$dir" && chmod 770 "$dir"
+  else
+    chmod 700 "$dir"
+  fi
+}
+
+# pg_hba.conf and pg_ident.conf, written on every start so that a cluster made by an older script is closed too.
+write_access() {
+  local map
+  if [ "$me" -eq 0 ]; then
+    map=$'kez_su postgres postgres\nkez_su root postgres'
+  else
+    map="kez_su $(id -un) postgres"
+  fi
+  as_owner bash -c "cat > '$data/pg_ident.conf'" <<IDENT
+# MAPNAME SYSTEM-USERNAME PG-USERNAME
+$map
+IDENT
+  as_owner bash -c "cat > '$data/pg_hba.conf'" <<HBA
+# The superuser only for the account that runs the server; everybody else with a password. No TCP.
+local all postgres peer map=kez_su
+local all all scram-sha-256
+HBA
 }
 
 case "$cmd" in
   init)
-    mkdir -p "$data" "$sock"
-    [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$data" "$sock"
-    chmod 700 "$data"; chmod 755 "$sock"
-    as_owner "$PGBIN/initdb" -D "$data" -U postgres -E UTF8 --locale=C.UTF-8 >/dev/null
-    # The superuser connects through the private socket without a password; every other role
-    # with its password, as the client does.
-    as_owner bash -c "cat > '$data/pg_hba.conf'" <<HBA
-local all postgres trust
-local all all scram-sha-256
-HBA
+    mkdir -p "$data"
+    if [ "$me" -eq 0 ]; then chown postgres:postgres "$data"; fi
+    chmod 700 "$data"
+    prepare_sock "$sock"
+    as_owner "$PGBIN/initdb" -D "$data" -U postgres -E UTF8 --locale=C.UTF-8 --locale-provider=icu \
+      --icu-locale=ru-RU --auth-local=peer --auth-host=reject >/dev/null
+    write_access
     as_owner bash -c "cat >> '$data/postgresql.conf'" <<CONF
 listen_addresses = ''
 unix_socket_directories = '$sock'
+unix_socket_permissions = 0770
+password_encryption = 'scram-sha-256'
 port = 5432
 fsync = off
 synchronous_commit = off
@@ -36,10 +79,8 @@ CONF
     ;;
   start)
     # A socket folder under /tmp may have been cleaned away since the cluster was made.
-    if [ ! -d "$sock" ]; then
-      mkdir -p "$sock"; chmod 755 "$sock"
-      [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$sock"
-    fi
+    prepare_sock "$sock"
+    write_access
     as_owner "$PGBIN/pg_ctl" -D "$data" -l "$data/server.log" -w -t 60 start >/dev/null
     ;;
   stop)

@@ -5,8 +5,9 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
+# A fresh private folder (mktemp makes it 0700); run as root, the server's account postgres may enter it too.
 tmp=$(mktemp -d /tmp/kez-test.XXXXXX)
-chmod 755 "$tmp"
+if [ "$(id -u)" -eq 0 ]; then chgrp postgres "$tmp" && chmod 750 "$tmp"; fi
 data=$tmp/data; sock=$tmp/sock
 cleanup() {
   bash "$top/scripts/pgcluster.sh" stop "$data" "$sock" || true

@@ -498,7 +498,8 @@ String SqlLiteral(const Variant& Value) {
     case TOdbcKind::TimeStamp:
       return QStringLiteral("TIMESTAMP '") + V.AsString() + QLatin1Char('\'');
     case TOdbcKind::Bytes:
-      return QStringLiteral("'\\x") + V.AsString() + QStringLiteral("'::bytea");
+      // Hex digits only: no backslash for standard_conforming_strings to read two ways.
+      return QStringLiteral("decode('") + V.AsString() + QStringLiteral("', 'hex')");
     case TOdbcKind::String:
       break;
   }

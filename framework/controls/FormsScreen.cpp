@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <map>
 
+#include "framework/controls/AppExit.h"
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
 
@@ -13,19 +14,21 @@ IMPLEMENT_CLASS(TScreen, TComponent)
 IMPLEMENT_CLASS(TMonitor, TObject)
 
 namespace {
+// The screen's cursors by index. The handles belong to the windowing layer, which frees them with the application
+// object; the table forgets them then.
 std::map<Integer, HCURSOR>& CursorTable() {
   static std::map<Integer, HCURSOR> t;
   return t;
 }
+void ForgetCursors() { CursorTable().clear(); }
 
 HCURSOR StandardCursorFor(Integer Index) {
-  auto make = [](Qt::CursorShape S) { return new TCursorHandle{QCursor(S)}; };
   switch (Index) {
     case crDefault:
     case crArrow:
       return LoadCursor(0, IDC_ARROW);
     case crNone:
-      return make(Qt::BlankCursor);
+      return ShapeCursor(Qt::BlankCursor);
     case crCross:
       return LoadCursor(0, IDC_CROSS);
     case crIBeam:
@@ -43,16 +46,16 @@ HCURSOR StandardCursorFor(Integer Index) {
     case crHourGlass:
       return LoadCursor(0, IDC_WAIT);
     case crDrag:
-      return make(Qt::DragMoveCursor);
+      return ShapeCursor(Qt::DragMoveCursor);
     case crNoDrop:
     case crNo:
       return LoadCursor(0, IDC_NO);
     case crHSplit:
-      return make(Qt::SplitHCursor);
+      return ShapeCursor(Qt::SplitHCursor);
     case crVSplit:
-      return make(Qt::SplitVCursor);
+      return ShapeCursor(Qt::SplitVCursor);
     case crMultiDrag:
-      return make(Qt::DragCopyCursor);
+      return ShapeCursor(Qt::DragCopyCursor);
     case crSQLWait:
     case crAppStart:
       return LoadCursor(0, IDC_APPSTARTING);
@@ -276,6 +279,7 @@ HCURSOR TScreen::Cursors(Integer Index) const {
   auto it = t.find(Index);
   if (it != t.end()) return it->second;
   if (HCURSOR h = StandardCursorFor(Index)) {
+    AtApplicationExit(ForgetCursors);
     t[Index] = h;
     return h;
   }
@@ -290,6 +294,7 @@ void TScreen::SetCursors(Integer Index, HCURSOR Handle) {
     t.erase(Index);
     return;
   }
+  AtApplicationExit(ForgetCursors);
   t[Index] = Handle;
 }
 

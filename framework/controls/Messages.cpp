@@ -18,11 +18,14 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <vector>
 
+#include "framework/controls/AppExit.h"
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
 
@@ -87,14 +90,44 @@ bool IsValidWindow(HWND Wnd) {
   return ValidSet().contains(Wnd);
 }
 
-QWidget* ApplicationWidget() {
+namespace {
+std::vector<void (*)()>& ExitRoutines() {
+  static std::vector<void (*)()> v;
+  return v;
+}
+void RunExitRoutines() {
+  std::vector<void (*)()> v;
+  v.swap(ExitRoutines());
+  for (auto* f : v) f();
+}
+QPointer<QWidget>& TheApplicationWidget() {
   static QPointer<QWidget> w;
+  return w;
+}
+void FreeApplicationWidget() {
+  if (QWidget* w = TheApplicationWidget()) {
+    UnregisterWindow(w);
+    delete w;
+  }
+}
+}  // namespace
+
+void AtApplicationExit(void (*Free)()) {
+  auto& v = ExitRoutines();
+  if (std::find(v.begin(), v.end(), Free) != v.end()) return;
+  if (v.empty()) qAddPostRoutine(RunExitRoutines);
+  v.push_back(Free);
+}
+
+QWidget* ApplicationWidget() {
+  QPointer<QWidget>& w = TheApplicationWidget();
   if (!w) {
     w = new QWidget(nullptr, Qt::Tool);
     w->setObjectName(QStringLiteral("kezApplicationWindow"));
     w->setAttribute(Qt::WA_DontShowOnScreen);
     TWindowData& d = RegisterWindow(w, nullptr);
     d.Hidden = true;
+    AtApplicationExit(FreeApplicationWidget);
   }
   return w;
 }
@@ -1128,63 +1161,67 @@ BOOL HideCaret(HWND Wnd) {
 
 // ---- cursors -------------------------------------------------------------------------------------------------------
 namespace {
+HCURSOR GCurrentCursor = nullptr;
+// Every cursor handle made here, kept until the application object goes (a QCursor must not outlive it).
+struct TCursorStore {
+  std::map<int, HCURSOR> Shapes;
+  std::vector<std::unique_ptr<TCursorHandle>> All;
+};
+TCursorStore& CursorStore() {
+  static TCursorStore s;
+  return s;
+}
+void FreeCursors() {
+  CursorStore() = TCursorStore();
+  GCurrentCursor = nullptr;
+}
+HCURSOR KeepCursor(TCursorHandle* Handle) {
+  AtApplicationExit(FreeCursors);
+  CursorStore().All.emplace_back(Handle);
+  return Handle;
+}
+
 HCURSOR StandardCursor(Integer Id) {
-  static std::map<Integer, TCursorHandle*> cache;
-  auto it = cache.find(Id);
-  if (it != cache.end()) return it->second;
-  Qt::CursorShape shape;
   switch (Id) {
     case IDC_ARROW:
-      shape = Qt::ArrowCursor;
-      break;
+      return ShapeCursor(Qt::ArrowCursor);
     case IDC_IBEAM:
-      shape = Qt::IBeamCursor;
-      break;
+      return ShapeCursor(Qt::IBeamCursor);
     case IDC_WAIT:
-      shape = Qt::WaitCursor;
-      break;
+      return ShapeCursor(Qt::WaitCursor);
     case IDC_CROSS:
-      shape = Qt::CrossCursor;
-      break;
+      return ShapeCursor(Qt::CrossCursor);
     case IDC_UPARROW:
-      shape = Qt::UpArrowCursor;
-      break;
+      return ShapeCursor(Qt::UpArrowCursor);
     case IDC_SIZENWSE:
-      shape = Qt::SizeFDiagCursor;
-      break;
+      return ShapeCursor(Qt::SizeFDiagCursor);
     case IDC_SIZENESW:
-      shape = Qt::SizeBDiagCursor;
-      break;
+      return ShapeCursor(Qt::SizeBDiagCursor);
     case IDC_SIZEWE:
-      shape = Qt::SizeHorCursor;
-      break;
+      return ShapeCursor(Qt::SizeHorCursor);
     case IDC_SIZENS:
-      shape = Qt::SizeVerCursor;
-      break;
+      return ShapeCursor(Qt::SizeVerCursor);
     case IDC_SIZEALL:
-      shape = Qt::SizeAllCursor;
-      break;
+      return ShapeCursor(Qt::SizeAllCursor);
     case IDC_NO:
-      shape = Qt::ForbiddenCursor;
-      break;
+      return ShapeCursor(Qt::ForbiddenCursor);
     case IDC_HAND:
-      shape = Qt::PointingHandCursor;
-      break;
+      return ShapeCursor(Qt::PointingHandCursor);
     case IDC_APPSTARTING:
-      shape = Qt::BusyCursor;
-      break;
+      return ShapeCursor(Qt::BusyCursor);
     case IDC_HELP:
-      shape = Qt::WhatsThisCursor;
-      break;
+      return ShapeCursor(Qt::WhatsThisCursor);
     default:
       return nullptr;
   }
-  auto* h = new TCursorHandle{QCursor(shape)};
-  cache[Id] = h;
+}
+}  // namespace
+
+HCURSOR controls_detail::ShapeCursor(Qt::CursorShape Shape) {
+  HCURSOR& h = CursorStore().Shapes[int(Shape)];
+  if (!h) h = KeepCursor(new TCursorHandle{QCursor(Shape)});
   return h;
 }
-HCURSOR GCurrentCursor = nullptr;
-}  // namespace
 
 HCURSOR LoadCursor(THandle Instance, Integer CursorId) {
   (void)Instance;
@@ -1208,7 +1245,7 @@ HCURSOR LoadCursor(THandle, const String& Name) {
   }
   if (img.isNull()) img.loadFromData(data);
   if (img.isNull()) return nullptr;
-  return new TCursorHandle{QCursor(QPixmap::fromImage(img), hx, hy)};
+  return KeepCursor(new TCursorHandle{QCursor(QPixmap::fromImage(img), hx, hy)});
 }
 
 HCURSOR SetCursor(HCURSOR Cursor) {
@@ -1227,6 +1264,6 @@ HCURSOR GetCursor() { return GCurrentCursor; }
 
 BOOL DestroyCursor(HCURSOR Cursor) {
   (void)Cursor;
-  // Cursor handles live as long as the program (the screen's table keeps them).
+  // Cursor handles live as long as the application object (the screen's table keeps them).
   return 1;
 }

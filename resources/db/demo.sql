@@ -351,22 +351,32 @@ BEGIN
 END$$;
 
 -- ---------------------------------------------------------------------------------------------------------------
--- Logins (cluster-wide, so only created when missing). Every client user is a member of kez_users; kez_start is
--- the client's start-up account, which may only read and stamp the database version and read the units of
--- measure (the item dialog opens its unit list while the windows are created, before anybody logs in).
+-- Logins (cluster-wide, so only created when missing), members of the group roles of schema.sql as the client's
+-- rights by login name say: "sys" and orsina everything; morvel, zinkova and delbrun accept shift records and
+-- change nothing else; econom views only; any other name (ivanov) enters records and reference data but does not
+-- accept. kez_start is the client's start-up account, which may only read and stamp the database version and read
+-- the units of measure (the item dialog opens its unit list while the windows are created, before anybody logs in).
 
 DO $$
 DECLARE
   v record;
+  g text;
 BEGIN
   FOR v IN SELECT * FROM (VALUES
-    ('sys', 'sys-demo'), ('morvel', 'morvel-demo'), ('zinkova', 'zinkova-demo'), ('delbrun', 'delbrun-demo'),
-    ('orsina', 'orsina-demo'), ('econom', 'econom-demo'), ('ivanov', 'ivanov-demo')) AS t (login, pw) LOOP
+    ('sys', 'sys-demo', ARRAY['kez_enter', 'kez_accept', 'kez_maintain']),
+    ('orsina', 'orsina-demo', ARRAY['kez_enter', 'kez_accept', 'kez_maintain']),
+    ('morvel', 'morvel-demo', ARRAY['kez_accept']),
+    ('zinkova', 'zinkova-demo', ARRAY['kez_accept']),
+    ('delbrun', 'delbrun-demo', ARRAY['kez_accept']),
+    ('econom', 'econom-demo', ARRAY[]::text[]),
+    ('ivanov', 'ivanov-demo', ARRAY['kez_enter', 'kez_maintain'])) AS t (login, pw, groups) LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = v.login) THEN
-      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L IN ROLE kez_users', v.login, v.pw);
-    ELSE
-      EXECUTE format('GRANT kez_users TO %I', v.login);
+      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', v.login, v.pw);
     END IF;
+    EXECUTE format('GRANT kez_users TO %I', v.login);
+    FOREACH g IN ARRAY v.groups LOOP
+      EXECUTE format('GRANT %I TO %I', g, v.login);
+    END LOOP;
   END LOOP;
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kez_start') THEN
     CREATE ROLE kez_start LOGIN PASSWORD 'kez-start-demo';
@@ -374,8 +384,8 @@ BEGIN
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO kez_start', current_database());
 END$$;
 
+GRANT USAGE ON SCHEMA public, cmn_msm TO kez_start;
 GRANT SELECT, INSERT, UPDATE ON public.version_stamp TO kez_start;
-GRANT USAGE ON SCHEMA cmn_msm TO kez_start;
 GRANT SELECT ON cmn_msm.msm TO kez_start;
 
 ANALYZE;

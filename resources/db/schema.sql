@@ -488,6 +488,13 @@ END$$;
 CREATE TRIGGER app_spec_guard BEFORE INSERT OR UPDATE OR DELETE ON mnf_app.app_spec
   FOR EACH ROW EXECUTE FUNCTION mnf_app.app_spec_guard();
 
+-- True while a statement runs with the rights of the table's owner: inside the server functions that accept and
+-- book (SECURITY DEFINER, owned by the schema's owner), or as the owner itself. Marks that only those functions may
+-- set are checked with it; a login cannot take the owner's role.
+CREATE FUNCTION public.kez_as_owner(p_table oid) RETURNS boolean LANGUAGE sql STABLE AS $$
+  SELECT current_user = pg_get_userbyid(c.relowner) FROM pg_class c WHERE c.oid = p_table
+$$;
+
 -- An accepted receipt line has been booked into stock: it can neither be deleted nor changed, nor un-accepted.
 CREATE FUNCTION stk_stocks.spec_in_guard() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN
@@ -500,6 +507,10 @@ BEGIN
   IF OLD.accept AND (NOT NEW.accept OR (NEW.id_stock_in, NEW.id_gds, NEW.id_msm, NEW.cnt_gds, NEW.price)
                      IS DISTINCT FROM (OLD.id_stock_in, OLD.id_gds, OLD.id_msm, OLD.cnt_gds, OLD.price)) THEN
     RAISE EXCEPTION 'Строка спецификации № % принята на склад, изменение невозможно', OLD.id;
+  END IF;
+  IF NEW.accept AND NOT OLD.accept AND NOT public.kez_as_owner(TG_RELID) THEN
+    RAISE EXCEPTION 'Строка спецификации принимается на склад только проводкой прихода'
+      USING ERRCODE = 'insufficient_privilege';
   END IF;
   RETURN NEW;
 END$$;
@@ -517,6 +528,9 @@ BEGIN
   END IF;
   IF TG_OP = 'UPDATE' AND OLD.ok = 'ok' THEN
     RAISE EXCEPTION 'Запись № % принята, изменение невозможно', OLD.id;
+  END IF;
+  IF NEW.ok = 'ok' AND NOT public.kez_as_owner(TG_RELID) THEN
+    RAISE EXCEPTION 'Запись принимается только приёмкой (право "Принять")' USING ERRCODE = 'insufficient_privilege';
   END IF;
   IF NEW.id_doc <= 0 THEN NEW.id_doc := NULL; END IF;
   IF NEW.id_doc_item <= 0 THEN NEW.id_doc_item := NULL; END IF;
@@ -870,28 +884,84 @@ INSERT INTO adm_role.roles (s_name, s_caption, d_begin) VALUES
   ('technologist', 'Технолог', DATE '2020-01-01');
 
 -- ---------------------------------------------------------------------------------------------------------------
--- Rights: every user of the client is a member of kez_users, which may read and write everything. The group is
--- cluster-wide and so is created only when missing.
+-- Rights, as the client hands them out by login name. Group roles are cluster-wide and so are created only when
+-- missing; the grants are per database.
+--   kez_view      reads everything; every user of the client has it through kez_users
+--   kez_users     every user of the client: reads (kez_view) and stamps the version row
+--   kez_enter     enters records: shift records, material use, brigades, the time sheet, requests, receipts; books
+--                 receipts and reserves and issues through the server functions
+--   kez_accept    accepts shift records, only through accounts_dep.smena__accept_row_hwo
+--   kez_maintain  writes the reference data (the "Справочники" menu)
+-- Nobody writes stock, reserve rows or issued operations directly: the functions that do run with their owner's
+-- rights (SECURITY DEFINER, a fixed search_path) and are executable only by the group named above.
 
 DO $$
+DECLARE
+  r text;
 BEGIN
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kez_users') THEN
-    CREATE ROLE kez_users NOLOGIN;
-  END IF;
+  FOREACH r IN ARRAY ARRAY['kez_view', 'kez_users', 'kez_enter', 'kez_accept', 'kez_maintain'] LOOP
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
+      EXECUTE format('CREATE ROLE %I NOLOGIN', r);
+    END IF;
+  END LOOP;
 END$$;
+GRANT kez_view TO kez_users;
 
 DO $$
 DECLARE
   s text;
+  app_schemas text[] := ARRAY['public', 'adm_role', 'cmn_contractor', 'cmn_department', 'hrms_staffpos',
+                              'cmn_inventory_items', 'cmn_msm', 'cmn_gds_and_srv', 'mnf_operation', 'mnf_proc_tech',
+                              'mnf_app', 'mnf_doc', 'stk_stocks', 'accounts_dep'];
 BEGIN
-  EXECUTE format('GRANT CONNECT ON DATABASE %I TO kez_users', current_database());
-  FOR s IN SELECT nspname FROM pg_namespace
-           WHERE nspname IN ('public', 'adm_role', 'cmn_contractor', 'cmn_department', 'hrms_staffpos',
-                             'cmn_inventory_items', 'cmn_msm', 'cmn_gds_and_srv', 'mnf_operation', 'mnf_proc_tech',
-                             'mnf_app', 'mnf_doc', 'stk_stocks', 'accounts_dep') LOOP
-    EXECUTE format('GRANT USAGE ON SCHEMA %I TO kez_users', s);
-    EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO kez_users', s);
-    EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %I TO kez_users', s);
-    EXECUTE format('GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA %I TO kez_users', s);
+  -- Nothing for PUBLIC: not the database, not the schemas, not the functions (PostgreSQL grants EXECUTE to PUBLIC
+  -- by default).
+  EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
+  EXECUTE format('GRANT CONNECT ON DATABASE %I TO kez_view', current_database());
+  FOREACH s IN ARRAY app_schemas LOOP
+    EXECUTE format('REVOKE ALL ON SCHEMA %I FROM PUBLIC', s);
+    EXECUTE format('REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA %I FROM PUBLIC', s);
+    EXECUTE format('GRANT USAGE ON SCHEMA %I TO kez_view', s);
+    EXECUTE format('GRANT SELECT ON ALL TABLES IN SCHEMA %I TO kez_view', s);
+    EXECUTE format('GRANT SELECT ON ALL SEQUENCES IN SCHEMA %I TO kez_view', s);
   END LOOP;
 END$$;
+
+GRANT SELECT, INSERT, UPDATE ON public.version_stamp TO kez_users;
+
+-- Functions that only read.
+GRANT EXECUTE ON FUNCTION stk_stocks.get_reserved_qty(integer, integer), stk_stocks.get_free_qty(integer),
+  accounts_dep.get_gds_from_by_smena(numeric), accounts_dep.get_reminder_qty_by_smena(numeric, numeric, text),
+  accounts_dep.show_consignment(numeric), accounts_dep.get_doc_item_caption_by_smena(numeric),
+  public.kez_as_owner(oid)
+  TO kez_view;
+
+-- Reference data.
+GRANT INSERT, UPDATE, DELETE ON adm_role.roles, cmn_department.department, hrms_staffpos.staffpos,
+  cmn_contractor.person, cmn_contractor.jur_person, cmn_msm.msm, cmn_inventory_items.nomenclature,
+  cmn_inventory_items.inventory_items, mnf_operation.operation_type, mnf_proc_tech.proc_tech,
+  mnf_operation.operation, accounts_dep.norm
+  TO kez_maintain;
+GRANT USAGE ON ALL SEQUENCES IN SCHEMA adm_role, cmn_department, hrms_staffpos, cmn_contractor, cmn_msm,
+  cmn_inventory_items, mnf_operation, mnf_proc_tech TO kez_maintain;
+GRANT USAGE ON SEQUENCE accounts_dep.norm_id_seq TO kez_maintain;
+
+-- Records. A shift record is accepted only by the accept function (its guard trigger refuses ok = 'ok' from
+-- anybody else); a receipt line is put into stock only by the booking function, so its mark is not insertable.
+GRANT INSERT, UPDATE, DELETE ON accounts_dep.smena, accounts_dep.smena_gds_use, accounts_dep.person_temp,
+  accounts_dep.h_tabel, mnf_app.app_doc, mnf_app.app_spec, stk_stocks.stock_in
+  TO kez_enter;
+GRANT INSERT (id_stock_in, id_gds, id_msm, cnt_gds, price), UPDATE, DELETE ON stk_stocks.spec_in TO kez_enter;
+GRANT USAGE ON ALL SEQUENCES IN SCHEMA accounts_dep, mnf_app, stk_stocks TO kez_enter;
+GRANT EXECUTE ON FUNCTION accounts_dep.divide_between_person(numeric),
+  accounts_dep.h_tabel_set_day(numeric, numeric, date), stk_stocks.accept_spec_in(numeric),
+  stk_stocks.reserve_app_spec(numeric), stk_stocks.issue_spec_out(numeric)
+  TO kez_enter;
+
+GRANT EXECUTE ON FUNCTION accounts_dep.smena__accept_row_hwo(numeric) TO kez_accept;
+
+-- The functions that write what their callers may not write themselves.
+ALTER FUNCTION accounts_dep.smena__accept_row_hwo(numeric) SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
+ALTER FUNCTION stk_stocks.accept_spec_in(numeric) SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
+ALTER FUNCTION stk_stocks.reserve_app_spec(numeric) SECURITY DEFINER SET search_path = pg_catalog, pg_temp;
+ALTER FUNCTION stk_stocks.issue_spec_out(numeric) SECURITY DEFINER SET search_path = pg_catalog, pg_temp;

@@ -244,6 +244,29 @@ TEST(ADOLiterals, WriteValuesTheServerReadsOneWay) {
   EXPECT_EQ(QuotedSqlIdent(QStringLiteral("my schema.a\"b")), String("\"my schema\".\"a\"\"b\""));
 }
 
+// Byte arrays written as literals read back as the same bytes, whatever the server does with backslashes; bytes
+// that look like quotes, backslashes or a hex escape of their own included.
+TEST_F(ADO, ByteLiteralsReadBackTheSameBytesWhateverTheServerDoesWithBackslashes) {
+  const QByteArray Blobs[] = {
+      QByteArray(),
+      QByteArray("\\x41", 4),
+      QByteArray("\0\'\\\"", 4),
+      QByteArray("\x00\xff\x5c\x78\x27", 5),
+      QByteArray("'); drop table x; --"),
+      QByteArray(300, '\\'),
+  };
+  for (const char* Scs : {"on", "off"}) {
+    adotest::Exec(Conn, {QStringLiteral("set standard_conforming_strings = %1").arg(QLatin1String(Scs))});
+    for (const QByteArray& B : Blobs) {
+      TADOQuery* Q =
+          Query(QStringLiteral("select encode(") + SqlLiteral(VarArrayFromBytes(B)) +
+                QStringLiteral(", 'hex') as h, length(") + SqlLiteral(VarArrayFromBytes(B)) + QStringLiteral(") as n"));
+      EXPECT_EQ(Q->FieldByName("h")->AsString(), QString::fromLatin1(B.toHex())) << Scs << " " << B.toHex().data();
+      EXPECT_EQ(Q->FieldByName("n")->AsInteger(), B.size()) << Scs;
+    }
+  }
+}
+
 TEST_F(ADO, DateLiteralsAreReadDayFirstWhateverTheDateStyle) {
   // The server keeps its default DateStyle (month first for ambiguous texts); the helpers must not care.
   TADOQuery* Q = Query(QStringLiteral("select ") + SqlDateLiteral(String("02.03.2026")) + QStringLiteral(" as a, ") +

@@ -1,0 +1,96 @@
+#include "tests/app/security/ServerDb.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include "tests/common/TestEnv.h"
+
+namespace ServerDb {
+QString Name() {
+  static const QString name = QStringLiteral("kez_server_%1").arg(QCoreApplication::applicationPid());
+  return name;
+}
+
+namespace {
+TRun Run(const QString& Login, const QString& Password, const QStringList& Options, const QStringList& Wrapper,
+         const QString& Input) {
+  QStringList args = {"-h",
+                      TestEnv::PgHost(),
+                      "-p",
+                      "5432",
+                      "-U",
+                      Login.isEmpty() ? QStringLiteral("postgres") : Login,
+                      "-d",
+                      Name(),
+                      "-w",
+                      "-X",
+                      "-qAt",
+                      "-v",
+                      "VERBOSITY=verbose"};
+  args += Options;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("PGPASSWORD"));
+  if (!Password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), Password);
+  p.setProcessEnvironment(env);
+  if (Wrapper.isEmpty()) {
+    p.start(QStringLiteral("psql"), args);
+  } else {
+    p.start(Wrapper.first(), Wrapper.mid(1) + QStringList{QStringLiteral("psql")} + args);
+  }
+  p.write(Input.toUtf8());
+  p.closeWriteChannel();
+  p.waitForFinished(120000);
+  TRun r;
+  r.Exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.Out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  r.Err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+  return r;
+}
+}  // namespace
+
+TRun Psql(const QString& Login, const QString& Password, const QStringList& Statements, const QStringList& Wrapper) {
+  QStringList options = {"-v", "ON_ERROR_STOP=1"};
+  for (const QString& s : Statements) options << "-c" << s;
+  return Run(Login, Password, options, Wrapper, QString());
+}
+
+TRun PsqlScript(const QString& Login, const QString& Password, const QString& Script) {
+  return Run(Login, Password, {"-f", "-"}, {}, Script);
+}
+
+QString Sql(const QString& Statement) {
+  const TRun r = Psql(QString(), QString(), {Statement});
+  if (r.Exit != 0) ADD_FAILURE() << "psql: " << r.Err.toStdString();
+  return r.Out;
+}
+
+namespace {
+class TServerDatabase : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!TestEnv::HaveDatabase()) return;
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), Name()});
+    p.waitForFinished(300000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    Loaded = true;
+  }
+  void TearDown() override {
+    if (!Loaded) return;
+    QProcess p;
+    p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt",
+                                     "-c", QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Name())});
+    p.waitForFinished(60000);
+  }
+
+ private:
+  bool Loaded = false;
+};
+const auto* const ServerDatabase = ::testing::AddGlobalTestEnvironment(new TServerDatabase);
+}  // namespace
+}  // namespace ServerDb
