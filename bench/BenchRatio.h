@@ -18,21 +18,24 @@ class TRatioReporter : public benchmark::ConsoleReporter {
       if (R.run_type == Run::RT_Aggregate) {
         if (R.aggregate_name != "median") continue;
         Medians.insert(Name);
-        Times[Name] = R.GetAdjustedRealTime();
-        Counters[Name] = R.counters;
+        Keep(Name, R);
       } else if (!Medians.count(Name)) {
-        Times[Name] = R.GetAdjustedRealTime();
-        Counters[Name] = R.counters;
+        Keep(Name, R);
       }
     }
     ConsoleReporter::ReportRuns(Reports);
   }
 
-  // The time of the benchmark called Name, or of the first whose name continues Name with "/" (arguments,
-  // "/min_time:..."); 0 when there is none.
+  // The real time of the benchmark called Name, or of the first whose name continues Name with "/"
+  // (arguments, "/min_time:..."); 0 when there is none.
   double Time(const std::string& Name) const {
     const std::string* Key = Find(Name);
     return Key ? Times.at(*Key) : 0.0;
+  }
+  // Its CPU time: the steadier figure on a machine that other work keeps busy.
+  double CpuTime(const std::string& Name) const {
+    const std::string* Key = Find(Name);
+    return Key ? CpuTimes.at(*Key) : 0.0;
   }
   // A counter of that benchmark (its median when repeated); 0 when there is none.
   double Counter(const std::string& Name, const std::string& CounterName) const {
@@ -44,12 +47,17 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
+  void Keep(const std::string& Name, const Run& R) {
+    Times[Name] = R.GetAdjustedRealTime();
+    CpuTimes[Name] = R.GetAdjustedCPUTime();
+    Counters[Name] = R.counters;
+  }
   const std::string* Find(const std::string& Name) const {
     for (const auto& [RunName, Seconds] : Times)
       if (RunName == Name || RunName.rfind(Name + "/", 0) == 0) return &RunName;
     return nullptr;
   }
-  std::map<std::string, double> Times;
+  std::map<std::string, double> Times, CpuTimes;
   std::map<std::string, benchmark::UserCounters> Counters;
   std::set<std::string> Medians;
 };

@@ -174,7 +174,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   auto Ratio = [&](const char* Label, const char* Ours, const char* Base) {
     const double O = Reporter.Time(Ours), B = Reporter.Time(Base);
-    if (O > 0 && B > 0) std::printf("%s over %d rows: %.2f\n", Label, Rows, O / B);
+    const double OC = Reporter.CpuTime(Ours), BC = Reporter.CpuTime(Base);
+    if (O > 0 && B > 0) std::printf("%s over %d rows: %.2f (CPU time %.2f)\n", Label, Rows, O / B, OC / BC);
   };
   Ratio("Filter prefix (like 'пет%') / QString::startsWith", "BM_StoreFilterPrefix", "BM_BareStartsWith");
   Ratio("Filter contains (like '%ван%') / QString::contains", "BM_StoreFilterContains", "BM_BareContains");

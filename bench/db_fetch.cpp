@@ -120,8 +120,9 @@ void BM_ADOQueryOpenAndWalk(benchmark::State& State) {
       benchmark::Counter(double(State.range(0)) * double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Runs a program with its output to /dev/null; its wall time in seconds and its peak resident set in MiB.
-bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& PeakMiB) {
+// Runs a program with its output to /dev/null; its wall time and CPU time (user and system) in seconds and its
+// peak resident set in MiB.
+bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& Cpu, double& PeakMiB) {
   std::vector<char*> Argv;
   for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
   Argv.push_back(nullptr);
@@ -138,6 +139,8 @@ bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& P
   if (wait4(Pid, &Status, 0, &Usage) != Pid) return false;
   Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   PeakMiB = double(Usage.ru_maxrss) / 1024.0;
+  Cpu = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+        double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
   return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
@@ -159,13 +162,13 @@ void BM_WholeProcess(benchmark::State& State) {
                                          "-c",
                                          Query(Rows)};
   const std::vector<std::string> Ours = {SelfPath, "--walk=" + std::to_string(Rows)};
-  double OursTime = 0, PsqlTime = 0, OursPeak = 0, PsqlPeak = 0;
+  double OursTime = 0, PsqlTime = 0, OursCpu = 0, PsqlCpu = 0, OursPeak = 0, PsqlPeak = 0;
   bool First = true;
   for (auto _ : State) {
-    double T1 = 0, M1 = 0, T2 = 0, M2 = 0;
+    double T1 = 0, C1 = 0, M1 = 0, T2 = 0, C2 = 0, M2 = 0;
     // Alternate which side goes first, so that neither always finds the server's caches warm.
-    const bool Ok = First ? RunProcess(Ours, T1, M1) && RunProcess(Psql, T2, M2)
-                          : RunProcess(Psql, T2, M2) && RunProcess(Ours, T1, M1);
+    const bool Ok = First ? RunProcess(Ours, T1, C1, M1) && RunProcess(Psql, T2, C2, M2)
+                          : RunProcess(Psql, T2, C2, M2) && RunProcess(Ours, T1, C1, M1);
     First = !First;
     if (!Ok) {
       State.SkipWithError("a process failed");
@@ -174,6 +177,8 @@ void BM_WholeProcess(benchmark::State& State) {
     State.SetIterationTime(T1);
     OursTime += T1;
     PsqlTime += T2;
+    OursCpu += C1;
+    PsqlCpu += C2;
     OursPeak = std::max(OursPeak, M1);
     PsqlPeak = std::max(PsqlPeak, M2);
   }
@@ -181,6 +186,7 @@ void BM_WholeProcess(benchmark::State& State) {
   State.counters["ours_ms"] = OursTime / N * 1000;
   State.counters["psql_ms"] = PsqlTime / N * 1000;
   State.counters["time_ratio"] = OursTime / PsqlTime;
+  State.counters["cpu_ratio"] = OursCpu / PsqlCpu;
   State.counters["ours_MiB"] = OursPeak;
   State.counters["psql_MiB"] = PsqlPeak;
   State.counters["memory_ratio"] = OursPeak / PsqlPeak;

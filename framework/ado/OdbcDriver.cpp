@@ -202,12 +202,19 @@ void TOdbcConnection::Open(const String& ConnectionString) {
   String text = ConnectionString;
   const TOdbcConnectionString parsed = TOdbcConnectionString::ParseAdo(ConnectionString);
   if (TOdbcConnectionString::IsAdoForm(ConnectionString)) text = parsed.Text();
+  TOdbcConnectionString fixed = parsed;
+  bool changed = false;
   if (KeepLineBreaks && parsed.HasKey(QStringLiteral("LFConversion")) &&
       parsed.Value(QStringLiteral("LFConversion")).trimmed() != u"0") {
-    TOdbcConnectionString fixed = parsed;
     fixed.SetValue(QStringLiteral("LFConversion"), QStringLiteral("0"));
-    text = fixed.Text();
+    changed = true;
   }
+  if (StreamResults) {
+    fixed.SetValue(QStringLiteral("UseDeclareFetch"), QStringLiteral("1"));
+    fixed.SetValue(QStringLiteral("Fetch"), QString::number(StreamBlockRows));
+    changed = true;
+  }
+  if (changed) text = fixed.Text();
   if (text.size() > 32767) throw EOdbcError(QStringLiteral("The connection string is too long"));
   SQLHENV env = TOdbcEnvironment::Instance().Handle();
   SQLHDBC dbc = SQL_NULL_HDBC;

@@ -282,6 +282,11 @@ class TOdbcConnection {
   // connection string) would turn every LF into CR LF on reading only, so each save of an edited text
   // would add CRs; Open switches it off unless this is cleared.
   bool KeepLineBreaks = true;
+  // Rows of a query come from the server in blocks of StreamBlockRows as they are fetched (the driver's
+  // UseDeclareFetch), instead of the driver holding the whole result until it is closed: a fetch then keeps one
+  // copy of the rows, the caller's. Open sets the driver's options unless this is cleared.
+  bool StreamResults = true;
+  Integer StreamBlockRows = 4096;
 
   // A transaction runs with autocommit off; Commit and Rollback turn it back on. Transactions do not nest.
   void BeginTrans();
