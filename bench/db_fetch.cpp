@@ -1,20 +1,40 @@
-// Fetching 100,000 rows of a few typed columns through the ODBC layer, and opening and walking them through
-// TADOQuery (fetch, conversion into the client cursor, navigation with a field read per row), against psql
-// reading the same rows.
+// Fetching rows of a few typed columns (integer, text, numeric(12,2), date) through the ODBC layer and through
+// TADOQuery, against psql reading the same rows.
+//
+//   bench_db_fetch [ROWS...] [benchmark flags]      (default: 100000 1000000)
+//
+// BM_WholeProcess/ROWS compares whole processes, start included on both sides, run alternately in each
+// iteration: this program started again with --walk=ROWS (connects, opens a TADOQuery over the rows and reads
+// every field of every record) against `psql -X -At -c ... > /dev/null`. Its counters give both times, both
+// peak memories (maximum resident set) and the two ratios; the program prints them at the end.
 // Run under scripts/with-test-db.sh (reads KEZ_TEST_PGHOST and the test login from the environment).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "bench/BenchRatio.h"
 #include "framework/ado/ADODB.h"
 #include "framework/ado/OdbcDriver.h"
 
+extern char** environ;
+
 namespace {
-const char* const kQuery =
-    "select i, 'row text ' || i as t, (i * 1.25)::numeric(12,2) as n, date '2020-01-01' + i % 1000 as d "
-    "from generate_series(1, 100000) i";
+std::string Query(long long Rows) {
+  return "select i, 'row text ' || i as t, (i * 1.25)::numeric(12,2) as n, date '2020-01-01' + i % 1000 as d "
+         "from generate_series(1, " +
+         std::to_string(Rows) + ") i";
+}
 
 QString Env(const char* Name, const char* Default = "") {
   const QString v = qEnvironmentVariable(Name);
@@ -36,12 +56,14 @@ QString ConnectionString() {
   return cs.Text();
 }
 
-TOdbcConnection* Connection(benchmark::State& State) {
+bool HaveServer(benchmark::State& State) {
+  if (!Env("KEZ_TEST_PGHOST").isEmpty()) return true;
+  State.SkipWithError("KEZ_TEST_PGHOST is not set; run under scripts/with-test-db.sh");
+  return false;
+}
+
+TOdbcConnection* Connection() {
   static std::unique_ptr<TOdbcConnection> conn;
-  if (Env("KEZ_TEST_PGHOST").isEmpty()) {
-    State.SkipWithError("KEZ_TEST_PGHOST is not set; run under scripts/with-test-db.sh");
-    return nullptr;
-  }
   if (!conn) {
     conn = std::make_unique<TOdbcConnection>();
     conn->Open(ConnectionString());
@@ -49,31 +71,8 @@ TOdbcConnection* Connection(benchmark::State& State) {
   return conn.get();
 }
 
-void Fetch(benchmark::State& State, bool Block) {
-  TOdbcConnection* conn = Connection(State);
-  if (!conn) return;
-  Int64 rows = 0;
-  for (auto _ : State) {
-    TOdbcStatement st(*conn);
-    st.BlockFetch = Block;
-    st.ExecDirect(kQuery);
-    TOdbcResultSet rs = st.FetchAll();
-    rows = rs.RowCount();
-    benchmark::DoNotOptimize(rs.TextAt(rows - 1, 1).size());
-  }
-  State.counters["rows"] = double(rows);
-  State.counters["rows/s"] = benchmark::Counter(double(rows) * double(State.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_OdbcFetchBlock(benchmark::State& State) { Fetch(State, true); }
-void BM_OdbcFetchRowByRow(benchmark::State& State) { Fetch(State, false); }
-
-TADOConnection* AdoConnection(benchmark::State& State) {
+TADOConnection* AdoConnection() {
   static std::unique_ptr<TADOConnection> conn;
-  if (Env("KEZ_TEST_PGHOST").isEmpty()) {
-    State.SkipWithError("KEZ_TEST_PGHOST is not set; run under scripts/with-test-db.sh");
-    return nullptr;
-  }
   if (!conn) {
     conn = std::make_unique<TADOConnection>(nullptr);
     conn->SetLoginPrompt(false);
@@ -83,51 +82,171 @@ TADOConnection* AdoConnection(benchmark::State& State) {
   return conn.get();
 }
 
-void BM_ADOQueryOpenAndWalk(benchmark::State& State) {
-  TADOConnection* conn = AdoConnection(State);
-  if (!conn) return;
-  TADOQuery q(nullptr);
-  q.SetConnection(conn);
-  q.SQL()->SetText(QString::fromUtf8(kQuery));
+// Opens the query and reads every field of every record; the number of non-null values read.
+long long OpenAndWalk(TADOQuery& Q) {
+  Q.Open();
+  const std::vector<TField*> Fields = Q.Fields()->List();
+  long long Values = 0;
+  for (Q.First(); !Q.Eof(); Q.Next())
+    for (TField* F : Fields) {
+      const Variant V = F->Value();
+      if (!V.IsNull()) ++Values;
+    }
+  Q.Close();
+  return Values;
+}
+
+void BM_OdbcFetchBlock(benchmark::State& State) {
+  if (!HaveServer(State)) return;
+  const std::string Sql = Query(State.range(0));
   Int64 rows = 0;
   for (auto _ : State) {
-    q.Open();
-    TField* t = q.FieldByName("t");
-    rows = 0;
-    Int64 len = 0;
-    for (q.First(); !q.Eof(); q.Next()) {
-      len += t->AsString().size();
-      ++rows;
-    }
-    benchmark::DoNotOptimize(len);
-    q.Close();
+    TOdbcStatement st(*Connection());
+    st.ExecDirect(QString::fromStdString(Sql));
+    TOdbcResultSet rs = st.FetchAll();
+    rows = rs.RowCount();
+    benchmark::DoNotOptimize(rs.TextAt(rows - 1, 1).size());
   }
-  State.counters["rows"] = double(rows);
   State.counters["rows/s"] = benchmark::Counter(double(rows) * double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
-// The same rows read and formatted by psql, as a yardstick (process start included).
-void BM_PsqlSameQuery(benchmark::State& State) {
-  if (Env("KEZ_TEST_PGHOST").isEmpty()) {
-    State.SkipWithError("KEZ_TEST_PGHOST is not set; run under scripts/with-test-db.sh");
-    return;
-  }
+void BM_ADOQueryOpenAndWalk(benchmark::State& State) {
+  if (!HaveServer(State)) return;
+  TADOQuery q(nullptr);
+  q.SetConnection(AdoConnection());
+  q.SQL()->SetText(QString::fromStdString(Query(State.range(0))));
+  for (auto _ : State) benchmark::DoNotOptimize(OpenAndWalk(q));
+  State.counters["rows/s"] =
+      benchmark::Counter(double(State.range(0)) * double(State.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Runs a program with its output to /dev/null; its wall time and CPU time (user and system) in seconds and its
+// peak resident set in MiB.
+bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& Cpu, double& PeakMiB) {
+  std::vector<char*> Argv;
+  for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
+  Argv.push_back(nullptr);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto Start = std::chrono::steady_clock::now();
+  pid_t Pid = 0;
+  const int Rc = posix_spawnp(&Pid, Argv[0], &Actions, nullptr, Argv.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  if (Rc != 0) return false;
+  int Status = 0;
+  rusage Usage{};
+  if (wait4(Pid, &Status, 0, &Usage) != Pid) return false;
+  Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+  PeakMiB = double(Usage.ru_maxrss) / 1024.0;
+  Cpu = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+        double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+  return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
+}
+
+std::string SelfPath;
+
+void BM_WholeProcess(benchmark::State& State) {
+  if (!HaveServer(State)) return;
   qputenv("PGPASSWORD", Env("KEZ_TEST_PGPASSWORD").toUtf8());
-  const std::string cmd = QStringLiteral("psql -X -q -h '%1' -p 5432 -U '%2' -d '%3' -c \"%4\" -o /dev/null")
-                              .arg(Env("KEZ_TEST_PGHOST"), Env("KEZ_TEST_PGUSER", "kez_tester"),
-                                   Env("KEZ_TEST_PGDB", "kez_test"), QString::fromUtf8(kQuery))
-                              .toStdString();
+  const long long Rows = State.range(0);
+  const std::vector<std::string> Psql = {"psql",
+                                         "-X",
+                                         "-At",
+                                         "-h",
+                                         Env("KEZ_TEST_PGHOST").toStdString(),
+                                         "-U",
+                                         Env("KEZ_TEST_PGUSER", "kez_tester").toStdString(),
+                                         "-d",
+                                         Env("KEZ_TEST_PGDB", "kez_test").toStdString(),
+                                         "-c",
+                                         Query(Rows)};
+  const std::vector<std::string> Ours = {SelfPath, "--walk=" + std::to_string(Rows)};
+  double OursTime = 0, PsqlTime = 0, OursCpu = 0, PsqlCpu = 0, OursPeak = 0, PsqlPeak = 0;
+  bool First = true;
   for (auto _ : State) {
-    if (std::system(cmd.c_str()) != 0) {
-      State.SkipWithError("psql failed");
-      break;
+    double T1 = 0, C1 = 0, M1 = 0, T2 = 0, C2 = 0, M2 = 0;
+    // Alternate which side goes first, so that neither always finds the server's caches warm.
+    const bool Ok = First ? RunProcess(Ours, T1, C1, M1) && RunProcess(Psql, T2, C2, M2)
+                          : RunProcess(Psql, T2, C2, M2) && RunProcess(Ours, T1, C1, M1);
+    First = !First;
+    if (!Ok) {
+      State.SkipWithError("a process failed");
+      return;
     }
+    State.SetIterationTime(T1);
+    OursTime += T1;
+    PsqlTime += T2;
+    OursCpu += C1;
+    PsqlCpu += C2;
+    OursPeak = std::max(OursPeak, M1);
+    PsqlPeak = std::max(PsqlPeak, M2);
+  }
+  const double N = double(State.iterations());
+  State.counters["ours_ms"] = OursTime / N * 1000;
+  State.counters["psql_ms"] = PsqlTime / N * 1000;
+  State.counters["time_ratio"] = OursTime / PsqlTime;
+  State.counters["cpu_ratio"] = OursCpu / PsqlCpu;
+  State.counters["ours_MiB"] = OursPeak;
+  State.counters["psql_MiB"] = PsqlPeak;
+  State.counters["memory_ratio"] = OursPeak / PsqlPeak;
+}
+
+// The child of BM_WholeProcess.
+int Walk(long long Rows) {
+  try {
+    TADOQuery q(nullptr);
+    q.SetConnection(AdoConnection());
+    q.SQL()->SetText(QString::fromStdString(Query(Rows)));
+    return OpenAndWalk(q) == Rows * 4 ? 0 : 1;
+  } catch (const Exception& E) {
+    std::fprintf(stderr, "%s\n", E.Message().toUtf8().constData());
+    return 2;
   }
 }
 }  // namespace
 
-BENCHMARK(BM_OdbcFetchBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_OdbcFetchRowByRow)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ADOQueryOpenAndWalk)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PsqlSameQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  for (int I = 1; I < argc; ++I)
+    if (std::strncmp(argv[I], "--walk=", 7) == 0) return Walk(std::atoll(argv[I] + 7));
+  SelfPath = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
+  // Row counts are the leading plain numbers; the rest goes to the benchmark library.
+  std::vector<long long> Counts;
+  std::vector<char*> Rest = {argv[0]};
+  for (int I = 1; I < argc; ++I) {
+    char* End = nullptr;
+    const long long N = std::strtoll(argv[I], &End, 10);
+    if (End && *End == 0 && N > 0)
+      Counts.push_back(N);
+    else
+      Rest.push_back(argv[I]);
+  }
+  if (Counts.empty()) Counts = {100000, 1000000};
+  for (long long N : Counts) {
+    benchmark::RegisterBenchmark("BM_OdbcFetchBlock", BM_OdbcFetchBlock)->Arg(N)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ADOQueryOpenAndWalk", BM_ADOQueryOpenAndWalk)
+        ->Arg(N)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WholeProcess", BM_WholeProcess)
+        ->Arg(N)
+        ->Iterations(6)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  int Argc = int(Rest.size());
+  benchmark::Initialize(&Argc, Rest.data());
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  for (long long N : Counts) {
+    const std::string Name = "BM_WholeProcess/" + std::to_string(N);
+    if (Reporter.Counter(Name, "psql_ms") > 0)
+      std::printf(
+          "Whole process over %lld rows, ours / psql -At: time %.2f (%.0f / %.0f ms), peak memory %.2f "
+          "(%.0f / %.0f MiB)\n",
+          N, Reporter.Counter(Name, "time_ratio"), Reporter.Counter(Name, "ours_ms"), Reporter.Counter(Name, "psql_ms"),
+          Reporter.Counter(Name, "memory_ratio"), Reporter.Counter(Name, "ours_MiB"),
+          Reporter.Counter(Name, "psql_MiB"));
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "bench/BenchRatio.h"
 #include "framework/graphics/Graphics.h"
 
 namespace {
@@ -64,15 +65,6 @@ void BM_QPainterDrawTextWordWrap(benchmark::State& State) {
 BENCHMARK(BM_DrawTextWordBreakEllipsis)->Iterations(Calls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QPainterDrawTextWordWrap)->Iterations(Calls)->Unit(benchmark::kMillisecond);
 
-// Keeps the real time of every run to print the ratio.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Reports) override {
-    for (const Run& r : Reports) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Reports);
-  }
-  std::map<std::string, double> Times;
-};
 
 }  // namespace
 
@@ -82,11 +74,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ours = 0, qt = 0;
-  for (const auto& [name, t] : reporter.Times) {
-    if (name.find("BM_DrawTextWordBreakEllipsis") == 0) ours = t;
-    if (name.find("BM_QPainterDrawTextWordWrap") == 0) qt = t;
-  }
+  const double ours = reporter.Time("BM_DrawTextWordBreakEllipsis");
+  const double qt = reporter.Time("BM_QPainterDrawTextWordWrap");
   if (ours > 0 && qt > 0)
     std::printf("DrawText / QPainter::drawText time ratio over %d calls: %.2f\n", Calls, ours / qt);
   benchmark::Shutdown();

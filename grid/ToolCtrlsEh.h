@@ -277,9 +277,37 @@ Integer PivotIndexed(Integer L, Integer R, Cmp& Compare) {
                               MedianOfThreeIndexed(Compare, R - 2 * S, R - S, R));
 }
 
+// Short ranges: insertion by adjacent exchanges (fewer comparisons and no pivot work).
+constexpr Integer InsertionSortLimitIndexed = 16;
+
+template <class Cmp, class Swp>
+void InsertionSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange) {
+  for (Integer I = L + 1; I <= R; ++I)
+    for (Integer J = I; J > L && Compare(J - 1, J) > 0; --J) Exchange(J - 1, J);
+}
+
+// A range already in order (or in strictly falling order, which is reversed) needs no partitioning; on
+// unordered data the scan stops at the first step out of order.
+template <class Cmp, class Swp>
+bool SortedRunIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange) {
+  Integer I = L;
+  while (I < R && Compare(I, I + 1) <= 0) ++I;
+  if (I == R) return true;
+  if (I != L) return false;
+  while (I < R && Compare(I, I + 1) > 0) ++I;
+  if (I != R) return false;
+  for (Integer A = L, B = R; A < B; ++A, --B) Exchange(A, B);
+  return true;
+}
+
 template <class Cmp, class Swp>
 void QuickSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange, Integer Depth) {
   while (L < R) {
+    if (R - L < InsertionSortLimitIndexed) {
+      InsertionSortIndexed(L, R, Compare, Exchange);
+      return;
+    }
+    if (SortedRunIndexed(L, R, Compare, Exchange)) return;
     if (Depth-- <= 0) {
       HeapSortIndexed(L, R, Compare, Exchange);
       return;

@@ -19,10 +19,8 @@ Integer EffectiveTimeout(Integer Own, TADOConnection* Connection) {
   return Connection ? Connection->CommandTimeout() : 30;
 }
 
-// Runs SQL (":name" marks already turned into "?") with the values and, for a statement that returns rows,
-// fetches them. Statement is reused when it holds the prepared text.
-_Recordset RunOnStatement(TOdbcStatement& Statement, const String& ConvertedSQL, const QList<TOdbcValue>& Values,
-                          bool Prepare, String& PreparedText, Int64 MaxRows) {
+void ExecuteOnStatement(TOdbcStatement& Statement, const String& ConvertedSQL, const QList<TOdbcValue>& Values,
+                        bool Prepare, String& PreparedText) {
   try {
     Statement.ParamCheck = false;
     if (Prepare) {
@@ -35,6 +33,21 @@ _Recordset RunOnStatement(TOdbcStatement& Statement, const String& ConvertedSQL,
       PreparedText.clear();
       Statement.ExecDirect(ConvertedSQL, Values);
     }
+  } catch (const EOdbcError& E) {
+    try {
+      Statement.CloseCursor();
+    } catch (...) {
+    }
+    RaiseOle(E);
+  }
+}
+
+// Runs SQL (":name" marks already turned into "?") with the values and, for a statement that returns rows,
+// fetches them. Statement is reused when it holds the prepared text.
+_Recordset RunOnStatement(TOdbcStatement& Statement, const String& ConvertedSQL, const QList<TOdbcValue>& Values,
+                          bool Prepare, String& PreparedText, Int64 MaxRows) {
+  ExecuteOnStatement(Statement, ConvertedSQL, Values, Prepare, PreparedText);
+  try {
     const Int64 Affected = Statement.RowsAffected();
     if (!Statement.HasResultSet()) {
       Statement.CloseCursor();

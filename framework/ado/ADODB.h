@@ -355,8 +355,12 @@ class TCustomADODataSet : public TCustomClientDataSetStore {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Loaded() override;
 
-  // Fetches the rows of the statement into FResult (the connection must be open).
+  // Runs the statement; its rows are fetched straight into the data set's rows when it opens (the connection
+  // must be open).
   virtual void ExecuteStatement();
+  // The ADO client cursor's Filter: texts compare without regard to case, "*" and "%" are wildcards only at
+  // the end of a LIKE pattern or at both of its ends, "_" is a plain character.
+  std::unique_ptr<TRecordFilter> CreateFilterExpr(const String& Text, TFilterOptions Options) override;
   // Whether edits are written back to the server (TADOTable); others are read-only.
   virtual bool WritesBack() const { return false; }
   // Re-reads the parameter list from the text (ParamCheck, not while loading).
@@ -365,8 +369,11 @@ class TCustomADODataSet : public TCustomClientDataSetStore {
   void RunStatement(const String& SQL, bool Fetch, Int64* RowsAffected);
   void ConnectionClosed();
 
-  _Recordset FResult;  // rows fetched for the current opening
+  _Recordset FResult;  // rows given from outside (SetRecordset)
   bool FOwnResult = true;
+  // A statement has run and its rows wait on FStatement for the opening to fetch them.
+  bool FPendingFetch = false;
+  Int64 FPendingRows = -1;  // the driver's row count of that result (-1: unknown)
 
  private:
   friend class TADOConnection;
@@ -379,8 +386,10 @@ class TCustomADODataSet : public TCustomClientDataSetStore {
   TCursorLocation FCursorLocation = clUseClient;
   TCursorType FCursorType = ctStatic;
   TADOLockType FLockType = ltOptimistic;
-  std::unique_ptr<TOdbcStatement> FStatement;
+  std::unique_ptr<TOdbcStatement> FStatement;  // kept while Prepared, and while rows wait to be fetched
   String FPreparedText;
+  void FetchPendingRows();
+  void DropPendingRows();
 };
 
 class TADOQuery : public TCustomADODataSet {
@@ -403,6 +412,7 @@ class TADOQuery : public TCustomADODataSet {
 
  protected:
   void ExecuteStatement() override;
+  void InternalLoadRecords() override;
 
  private:
   void SQLChanged(TObject* Sender);

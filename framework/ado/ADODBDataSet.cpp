@@ -1,9 +1,11 @@
 // ADO data sets: static client cursors over a fully fetched result, and the value conversions both ways.
 #include <QRegularExpression>
+#include <bit>
 #include <cmath>
 
 #include "framework/ado/ADODB.h"
 #include "framework/ado/ADODBInternal.h"
+#include "framework/db/DBFilterExpr.h"
 
 using namespace ado_detail;
 
@@ -304,7 +306,10 @@ void TCustomADODataSet::Notification(TComponent* AComponent, TOperation Operatio
   }
 }
 
-void TCustomADODataSet::ConnectionClosed() { FStatement.reset(); }
+void TCustomADODataSet::ConnectionClosed() {
+  FPendingFetch = false;
+  FStatement.reset();
+}
 
 void TCustomADODataSet::SetPrepared(bool Value) {
   FPrepared = Value;
@@ -330,25 +335,45 @@ void TCustomADODataSet::CheckConnection() {
 void TCustomADODataSet::RunStatement(const String& SQL, bool Fetch, Int64* RowsAffected) {
   CheckConnection();
   if (SQL.trimmed().isEmpty()) throw EADOError(Format(QStringLiteral("%s: CommandText is empty"), {Name()}));
+  DropPendingRows();
   QStringList Marks;
   const String Converted = FParamCheck ? OdbcConvertParams(SQL, &Marks) : SQL;
   const QList<TOdbcValue> Values = FParamCheck ? FParameters->BindValues(Marks) : QList<TOdbcValue>();
   if (!FStatement) FStatement = std::make_unique<TOdbcStatement>(FConnection->Odbc());
   FStatement->QueryTimeout = EffectiveTimeout(FCommandTimeout, FConnection);
-  _Recordset RS;
-  try {
-    RS = RunOnStatement(*FStatement, Converted, Values, FPrepared, FPreparedText, FMaxRecords);
-  } catch (...) {
-    if (!FPrepared) FStatement.reset();
-    throw;
+  // The statement goes unless it holds the prepared text or rows wait on it to be fetched.
+  struct TRelease {
+    TCustomADODataSet* Self;
+    ~TRelease() {
+      if (!Self->FPrepared && !Self->FPendingFetch) Self->FStatement.reset();
+    }
+  } Release{this};
+  if (!Fetch) {
+    _Recordset RS = RunOnStatement(*FStatement, Converted, Values, FPrepared, FPreparedText, FMaxRecords);
+    if (RowsAffected) *RowsAffected = RS->RecordsAffected();
+    return;
   }
-  if (!FPrepared) FStatement.reset();
-  if (RowsAffected) *RowsAffected = RS->RecordsAffected();
-  if (Fetch) {
-    if (RS->FieldCount() == 0)
-      throw EADOError(Format(QStringLiteral("%s: The statement returned no rows to show"), {Name()}));
-    FResult = std::move(RS);
-    FOwnResult = true;
+  ExecuteOnStatement(*FStatement, Converted, Values, FPrepared, FPreparedText);
+  if (RowsAffected) *RowsAffected = FStatement->RowsAffected();
+  if (!FStatement->HasResultSet()) {
+    FStatement->CloseCursor();
+    throw EADOError(Format(QStringLiteral("%s: The statement returned no rows to show"), {Name()}));
+  }
+  FResult.reset();
+  FOwnResult = true;
+  FPendingRows = FStatement->RowsAffected();
+  FPendingFetch = true;
+}
+
+void TCustomADODataSet::DropPendingRows() {
+  if (!FPendingFetch) return;
+  FPendingFetch = false;
+  if (FStatement) {
+    try {
+      FStatement->CloseCursor();
+    } catch (...) {
+    }
+    if (!FPrepared) FStatement.reset();
   }
 }
 
@@ -362,7 +387,8 @@ void TCustomADODataSet::OpenCursor(bool InfoQuery) {
 }
 
 void TCustomADODataSet::InternalInitFieldDefs() {
-  if (!FResult) {
+  if (!FStatement) FPendingFetch = false;
+  if (!FResult && !FPendingFetch) {
     TCustomClientDataSetStore::InternalInitFieldDefs();
     return;
   }
@@ -370,10 +396,10 @@ void TCustomADODataSet::InternalInitFieldDefs() {
   Defs->BeginUpdate();
   try {
     Defs->Clear();
-    const TOdbcResultSet& Rows = FResult->Rows();
+    const QList<TOdbcColumn>& Columns = FPendingFetch ? FStatement->Columns() : FResult->Rows().Columns();
     QStringList Used;
-    for (Integer I = 0; I < Rows.ColumnCount(); ++I) {
-      const TOdbcColumn& C = Rows.Column(I);
+    for (Integer I = 0; I < Integer(Columns.size()); ++I) {
+      const TOdbcColumn& C = Columns.at(I);
       Integer Size = 0;
       const TFieldType T = ADOFieldType(C, &Size);
       // Equal column names (o.id and id) get a number, as the platform names them: id, id_1.
@@ -395,24 +421,152 @@ void TCustomADODataSet::InternalInitFieldDefs() {
 }
 
 void TCustomADODataSet::InternalLoadRecords() {
+  if (FPendingFetch && FStatement) {
+    FetchPendingRows();
+    return;
+  }
   if (!FResult) return;
   const TOdbcResultSet& Rows = FResult->Rows();
   const Integer Cols = Rows.ColumnCount();
   std::vector<TFieldType> Types(static_cast<size_t>(Cols));
   for (Integer C = 0; C < Cols; ++C) Types[size_t(C)] = FieldDefs()->Items(C)->DataType();
+  StoreReserve(Integer(std::min<Int64>(Rows.RowCount(), INT32_MAX)));
   for (Int64 R = 0; R < Rows.RowCount(); ++R) {
     std::vector<Variant> Values;
     Values.reserve(size_t(Cols));
     for (Integer C = 0; C < Cols; ++C) Values.push_back(ADOCellValue(Rows, R, C, Types[size_t(C)]));
-    StoreAppendRow(std::move(Values));
+    StoreAppendRow(Values);
   }
   // The rows now live in the store; a recordset given from outside stays for the next opening.
   if (FOwnResult) FResult.reset();
 }
 
+// The rows of the statement that ran, written into the store's columns block by block as the driver hands
+// them over: the values become what ADOCellValue makes of them, without a copy of the whole result.
+void TCustomADODataSet::FetchPendingRows() {
+  struct TSink : TOdbcRowSink {
+    TCustomADODataSet* DS;
+    std::vector<TOdbcKind> Kinds;
+    std::vector<TFieldType> Types;
+    Integer Slot = -1;
+
+    Integer Row() {
+      if (Slot < 0) Slot = DS->StoreNewRow();
+      return Slot;
+    }
+    void PushNull(Integer) override { Row(); }
+    void PushFixed(Integer Col, Int64 V) override {
+      const Integer R = Row();
+      TStoreColumn& C = DS->StoreColumn(Col);
+      switch (Kinds[size_t(Col)]) {
+        case TOdbcKind::Bool:
+          if (C.Kind() == TStoreColumn::ckBool)
+            C.SetInt(R, V != 0 ? 1 : 0);
+          else
+            C.Set(R, Variant(V != 0));
+          return;
+        case TOdbcKind::Int64:
+          if (C.Kind() == TStoreColumn::ckInt64 && Types[size_t(Col)] == ftLargeint)
+            C.SetInt(R, V);
+          else if (C.Kind() == TStoreColumn::ckInt32 && V >= INT32_MIN && V <= INT32_MAX)
+            C.SetInt(R, V);
+          else
+            C.Set(R, Types[size_t(Col)] == ftLargeint || V < INT32_MIN || V > INT32_MAX ? Variant(V)
+                                                                                        : Variant(Integer(V)));
+          return;
+        case TOdbcKind::Double:
+          if (C.Kind() == TStoreColumn::ckDouble)
+            C.SetDouble(R, std::bit_cast<double>(V));
+          else
+            C.Set(R, Variant(std::bit_cast<double>(V)));
+          return;
+        case TOdbcKind::Date:
+        case TOdbcKind::Time:
+        case TOdbcKind::TimeStamp:
+          try {
+            const TDateTime D = TOdbcValue::FromFetched(Kinds[size_t(Col)], V).AsDateTime();
+            if (C.Kind() == TStoreColumn::ckDate)
+              C.SetDouble(R, D.Val);
+            else
+              C.Set(R, Variant(D));
+          } catch (const EConvertError&) {
+            // infinity and dates out of TDateTime's range stay null
+          }
+          return;
+        default:
+          return;
+      }
+    }
+    void PushData(Integer Col, const void* P, size_t Bytes, Integer Length) override {
+      const Integer R = Row();
+      TStoreColumn& C = DS->StoreColumn(Col);
+      switch (Kinds[size_t(Col)]) {
+        case TOdbcKind::String: {
+          const QStringView T(static_cast<const char16_t*>(P), Length);
+          if (C.Kind() == TStoreColumn::ckText)
+            C.SetText(R, T);
+          else
+            C.Set(R, Variant(T.toString()));
+          return;
+        }
+        case TOdbcKind::Bcd: {
+          const QStringView T(static_cast<const char16_t*>(P), Length);
+          if (Types[size_t(Col)] == ftBCD) {
+            Currency Cur;
+            if (!DecimalTextToCurrency(T, Cur)) return;  // "NaN"
+            if (C.Kind() == TStoreColumn::ckCurrency)
+              C.SetInt(R, Cur.Val);
+            else
+              C.Set(R, Variant(Cur));
+            return;
+          }
+          TBcd B;
+          if (TryStrToBcd(T.toString(), B, TFormatSettings::Invariant())) C.Set(R, VarFMTBcdCreate(B));
+          return;
+        }
+        case TOdbcKind::Bytes:
+          C.Set(R, VarArrayFromBytes(QByteArray(static_cast<const char*>(P), qsizetype(Bytes))));
+          return;
+        default:
+          return;
+      }
+    }
+    void EndRow() override { Slot = -1; }
+  } Sink;
+  Sink.DS = this;
+  const QList<TOdbcColumn>& Columns = FStatement->Columns();
+  for (Integer C = 0; C < Integer(Columns.size()); ++C) {
+    Sink.Kinds.push_back(Columns.at(C).Kind);
+    Sink.Types.push_back(FieldDefs()->Items(C)->DataType());
+  }
+  // The driver reports the rows of the result; they are reserved once (within reason).
+  if (FPendingRows > 0)
+    StoreReserve(Integer(
+        std::min<Int64>(FMaxRecords > 0 ? std::min<Int64>(FMaxRecords, FPendingRows) : FPendingRows, 10'000'000)));
+  struct TDone {
+    TCustomADODataSet* Self;
+    ~TDone() { Self->DropPendingRows(); }
+  } Done{this};
+  try {
+    FStatement->FetchInto(Sink, FMaxRecords);
+  } catch (const EOdbcError& E) {
+    RaiseOle(E);
+  }
+}
+
 void TCustomADODataSet::InternalClose() {
   TCustomClientDataSetStore::InternalClose();
+  DropPendingRows();
   if (FOwnResult) FResult.reset();
+}
+
+std::unique_ptr<TRecordFilter> TCustomADODataSet::CreateFilterExpr(const String& Text, TFilterOptions Options) {
+  TFilterTextRules Rules;
+  Rules.StarWildcard = true;
+  Rules.UnderscoreIsLiteral = true;
+  Rules.EdgeWildcardsOnly = true;
+  Rules.AlwaysCaseInsensitive = true;
+  return CreateExprFilter(this, Text, Options, Rules);
 }
 
 bool TCustomADODataSet::GetCanModify() const { return WritesBack() && TCustomClientDataSetStore::GetCanModify(); }
@@ -477,7 +631,12 @@ void TADOQuery::SQLChanged(TObject*) {
 void TADOQuery::ExecuteStatement() {
   Int64 Rows = -1;
   RunStatement(GetCommandText(), true, &Rows);
-  FRowsAffected = Integer(FResult ? FResult->RecordCount() : Rows);
+  FRowsAffected = Integer(Rows);
+}
+
+void TADOQuery::InternalLoadRecords() {
+  TCustomADODataSet::InternalLoadRecords();
+  FRowsAffected = StoreRowCount();
 }
 
 Integer TADOQuery::ExecSQL() {

@@ -8,6 +8,10 @@ namespace ado_detail {
 [[noreturn]] void RaiseOle(const EOdbcError& E);
 // Own >= 0, else the connection's CommandTimeout.
 Integer EffectiveTimeout(Integer Own, TADOConnection* Connection);
+// Executes a text whose parameter marks are "?" with these values (preparing it once when Prepare is set) and
+// leaves a result with rows open on the statement for fetching.
+void ExecuteOnStatement(TOdbcStatement& Statement, const String& ConvertedSQL, const QList<TOdbcValue>& Values,
+                        bool Prepare, String& PreparedText);
 // Runs a text whose parameter marks are "?" with these values (preparing it once when Prepare is set) and
 // fetches the rows of a statement that returns some (at most MaxRows when > 0).
 _Recordset RunOnStatement(TOdbcStatement& Statement, const String& ConvertedSQL, const QList<TOdbcValue>& Values,

@@ -202,12 +202,19 @@ void TOdbcConnection::Open(const String& ConnectionString) {
   String text = ConnectionString;
   const TOdbcConnectionString parsed = TOdbcConnectionString::ParseAdo(ConnectionString);
   if (TOdbcConnectionString::IsAdoForm(ConnectionString)) text = parsed.Text();
+  TOdbcConnectionString fixed = parsed;
+  bool changed = false;
   if (KeepLineBreaks && parsed.HasKey(QStringLiteral("LFConversion")) &&
       parsed.Value(QStringLiteral("LFConversion")).trimmed() != u"0") {
-    TOdbcConnectionString fixed = parsed;
     fixed.SetValue(QStringLiteral("LFConversion"), QStringLiteral("0"));
-    text = fixed.Text();
+    changed = true;
   }
+  if (StreamResults) {
+    fixed.SetValue(QStringLiteral("UseDeclareFetch"), QStringLiteral("1"));
+    fixed.SetValue(QStringLiteral("Fetch"), QString::number(StreamBlockRows));
+    changed = true;
+  }
+  if (changed) text = fixed.Text();
   if (text.size() > 32767) throw EOdbcError(QStringLiteral("The connection string is too long"));
   SQLHENV env = TOdbcEnvironment::Instance().Handle();
   SQLHDBC dbc = SQL_NULL_HDBC;
@@ -586,27 +593,33 @@ TOdbcResultSet TOdbcStatement::FetchAll(Int64 MaxRows) {
   // Without a server-side cursor the driver knows the row count once the statement has run.
   if (FRowsAffected > 0)
     rs.Reserve(std::min<Int64>(MaxRows > 0 ? std::min(MaxRows, FRowsAffected) : FRowsAffected, 10'000'000));
-  constexpr Cardinal needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND;
-  if (BlockFetch && (FConnection->FGetDataExtensions & needed) == needed)
-    FetchBlock(rs, MaxRows);
-  else
-    FetchRowByRow(rs, MaxRows);
+  FetchInto(rs, MaxRows);
   return rs;
 }
 
-void TOdbcStatement::FetchRowByRow(TOdbcResultSet& RS, Int64 MaxRows) {
-  while (MaxRows <= 0 || RS.FRowCount < MaxRows) {
+Int64 TOdbcStatement::FetchInto(TOdbcRowSink& Sink, Int64 MaxRows) {
+  if (!FCursorOpen || !FHandle) return 0;
+  constexpr Cardinal needed = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND;
+  if (BlockFetch && (FConnection->FGetDataExtensions & needed) == needed) return FetchBlock(Sink, MaxRows);
+  return FetchRowByRow(Sink, MaxRows);
+}
+
+Int64 TOdbcStatement::FetchRowByRow(TOdbcRowSink& Sink, Int64 MaxRows) {
+  Int64 count = 0;
+  while (MaxRows <= 0 || count < MaxRows) {
     const SQLRETURN rc = SQLFetch(FHandle);
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, FHandle, "SQLFetch");
-    for (Integer c = 0; c < RS.ColumnCount(); ++c) ReadCell(RS, c);
-    ++RS.FRowCount;
+    for (Integer c = 0; c < Integer(FColumns.size()); ++c) ReadCell(Sink, c);
+    Sink.EndRow();
+    ++count;
   }
+  return count;
 }
 
 // Reads one cell of the current row with SQLGetData (in pieces for long values) and appends it.
-void TOdbcStatement::ReadCell(TOdbcResultSet& RS, Integer Col) {
-  const TOdbcColumn& col = RS.FColumns.at(Col);
+void TOdbcStatement::ReadCell(TOdbcRowSink& RS, Integer Col) {
+  const TOdbcColumn& col = FColumns.at(Col);
   const SQLUSMALLINT n = SQLUSMALLINT(Col + 1);
   SQLLEN ind = 0;
   auto getFixed = [&](SQLSMALLINT CType, void* Buf, SQLLEN Len) {
@@ -682,11 +695,12 @@ void TOdbcStatement::ReadCell(TOdbcResultSet& RS, Integer Col) {
   if (buf.size() > (1u << 20)) std::vector<char>(4096).swap(buf);
 }
 
-void TOdbcStatement::FetchBlock(TOdbcResultSet& RS, Int64 MaxRows) {
-  const Integer cols = RS.ColumnCount();
+Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
+  const Integer cols = Integer(FColumns.size());
+  Int64 count = 0;
   std::vector<TFetchPlan> plans;
   SQLLEN rowWidth = 0;
-  for (const auto& c : RS.FColumns) {
+  for (const auto& c : FColumns) {
     plans.push_back(PlanOf(c));
     rowWidth += plans.back().Width + SQLLEN(sizeof(SQLLEN));
   }
@@ -725,12 +739,12 @@ void TOdbcStatement::FetchBlock(TOdbcResultSet& RS, Int64 MaxRows) {
   }
 
   for (;;) {
-    if (MaxRows > 0 && RS.FRowCount >= MaxRows) break;
+    if (MaxRows > 0 && count >= MaxRows) break;
     const SQLRETURN rc = SQLFetch(FHandle);
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, FHandle, "SQLFetch");
     for (SQLULEN r = 0; r < fetched; ++r) {
-      if (MaxRows > 0 && RS.FRowCount >= MaxRows) break;
+      if (MaxRows > 0 && count >= MaxRows) break;
       if (status[r] == SQL_ROW_ERROR) Raise(SQL_HANDLE_STMT, FHandle, SQL_ERROR, "SQLFetch");
       for (Integer c = 0; c < cols; ++c) {
         const TFetchPlan& plan = plans[size_t(c)];
@@ -740,7 +754,7 @@ void TOdbcStatement::FetchBlock(TOdbcResultSet& RS, Int64 MaxRows) {
           RS.PushNull(c);
           continue;
         }
-        switch (RS.FColumns.at(c).Kind) {
+        switch (FColumns.at(c).Kind) {
           case TOdbcKind::Bool:
             RS.PushFixed(c, *reinterpret_cast<const unsigned char*>(cell) ? 1 : 0);
             continue;
@@ -777,7 +791,7 @@ void TOdbcStatement::FetchBlock(TOdbcResultSet& RS, Int64 MaxRows) {
         } else {
           const auto* p = reinterpret_cast<const char16_t*>(cell);
           const Int64 chars = Int64(ind / SQLLEN(sizeof(char16_t)));
-          const TOdbcKind kind = RS.FColumns.at(c).Kind;
+          const TOdbcKind kind = FColumns.at(c).Kind;
           if (kind == TOdbcKind::Time)
             RS.PushFixed(c, PackTimeText(QStringView(p, chars)));
           else if (kind == TOdbcKind::Date)
@@ -786,7 +800,9 @@ void TOdbcStatement::FetchBlock(TOdbcResultSet& RS, Int64 MaxRows) {
             RS.PushData(c, p, size_t(chars) * sizeof(char16_t), Integer(chars));
         }
       }
-      ++RS.FRowCount;
+      RS.EndRow();
+      ++count;
     }
   }
+  return count;
 }

@@ -113,6 +113,8 @@ class TOdbcValue {
   static TOdbcValue FromTimeStamp(const TOdbcTimeStamp& V);
   // A TDateTime as a timestamp, rounded to the millisecond as the platform's date routines do.
   static TOdbcValue FromDateTime(TDateTime V);
+  // A fixed-size value of Kind as a fetch hands it to a TOdbcRowSink (dates and times packed), unchecked.
+  static TOdbcValue FromFetched(TOdbcKind Kind, Int64 Fixed);
 
   TOdbcKind Kind() const { return FKind; }
   bool IsNull() const { return FKind == TOdbcKind::Null; }
@@ -163,11 +165,25 @@ struct TOdbcColumn {
   }
 };
 
+// Takes the rows of a fetch as they arrive, cell by cell, column after column of each row: a result set
+// keeps them (TOdbcResultSet), a data set writes them straight into its own rows.
+class TOdbcRowSink {
+ public:
+  virtual ~TOdbcRowSink() = default;
+  virtual void PushNull(Integer Col) = 0;
+  // Bool and Int64 values, Double bits, and Date, Time and TimeStamp packed (TOdbcValue::FromFetched reads them).
+  virtual void PushFixed(Integer Col, Int64 V) = 0;
+  // String and Bcd columns: UTF-16 text of Length units; Bytes columns: Length bytes.
+  virtual void PushData(Integer Col, const void* P, size_t Bytes, Integer Length) = 0;
+  // After the last cell of a row.
+  virtual void EndRow() = 0;
+};
+
 // Rows of one result, stored per column: fixed-size values in one array per column, text and bytes in
 // chunks of 64 KB to 1 MB per column that never move once written, so 100,000 rows cost a handful of
 // allocations rather than one per cell. Rows can be appended, changed and deleted, so the data
 // sets can keep their edits here. Move-only: a copy would have to duplicate every chunk.
-class TOdbcResultSet {
+class TOdbcResultSet : public TOdbcRowSink {
  public:
   TOdbcResultSet() = default;
   explicit TOdbcResultSet(QList<TOdbcColumn> Columns);
@@ -217,9 +233,10 @@ class TOdbcResultSet {
   static char* Allocate(TStore& S, size_t Bytes, Int64* Location);
   static const char* Address(const TStore& S, Int64 Location);
   // Appending during a fetch: one cell at a time, column after column of the last row.
-  void PushNull(Integer Col);
-  void PushFixed(Integer Col, Int64 V);
-  void PushData(Integer Col, const void* P, size_t Bytes, Integer Length);
+  void PushNull(Integer Col) override;
+  void PushFixed(Integer Col, Int64 V) override;
+  void PushData(Integer Col, const void* P, size_t Bytes, Integer Length) override;
+  void EndRow() override { ++FRowCount; }
   void StoreData(Int64 Row, Integer Col, const void* P, size_t Bytes, Integer Length);
 
   QList<TOdbcColumn> FColumns;
@@ -265,6 +282,11 @@ class TOdbcConnection {
   // connection string) would turn every LF into CR LF on reading only, so each save of an edited text
   // would add CRs; Open switches it off unless this is cleared.
   bool KeepLineBreaks = true;
+  // Rows of a query come from the server in blocks of StreamBlockRows as they are fetched (the driver's
+  // UseDeclareFetch), instead of the driver holding the whole result until it is closed: a fetch then keeps one
+  // copy of the rows, the caller's. Open sets the driver's options unless this is cleared.
+  bool StreamResults = true;
+  Integer StreamBlockRows = 4096;
 
   // A transaction runs with autocommit off; Commit and Rollback turn it back on. Transactions do not nest.
   void BeginTrans();
@@ -328,6 +350,9 @@ class TOdbcStatement {
   const QList<TOdbcColumn>& Columns() const { return FColumns; }
   // Reads the rest of the current result (at most MaxRows rows when MaxRows > 0) into a new result set.
   TOdbcResultSet FetchAll(Int64 MaxRows = 0);
+  // Hands the rest of the current result (at most MaxRows rows when MaxRows > 0) to Sink as it is fetched, so
+  // that no copy of the whole result is kept here; the number of rows.
+  Int64 FetchInto(TOdbcRowSink& Sink, Int64 MaxRows = 0);
   // Rows affected by the current result's statement; for a query the driver reports the rows of the result
   // (-1 when it does not know).
   Int64 RowsAffected() const { return FRowsAffected; }
@@ -346,9 +371,9 @@ class TOdbcStatement {
   void BindParams(const QList<TOdbcValue>& Params);
   void AfterExecute(short Rc, const char* What);
   void Describe();
-  void FetchBlock(TOdbcResultSet& RS, Int64 MaxRows);
-  void FetchRowByRow(TOdbcResultSet& RS, Int64 MaxRows);
-  void ReadCell(TOdbcResultSet& RS, Integer Col);
+  Int64 FetchBlock(TOdbcRowSink& Sink, Int64 MaxRows);
+  Int64 FetchRowByRow(TOdbcRowSink& Sink, Int64 MaxRows);
+  void ReadCell(TOdbcRowSink& Sink, Integer Col);
 
   TOdbcConnection* FConnection;
   void* FHandle = nullptr;

@@ -387,6 +387,16 @@ bool TOdbcResultSet::IsNull(Int64 Row, Integer Col) const {
   return FStores[size_t(Col)].Null[size_t(Row)] != 0;
 }
 
+TOdbcValue TOdbcValue::FromFetched(TOdbcKind Kind, Int64 Fixed) {
+  TOdbcValue v;
+  v.FKind = Kind;
+  if (Kind == TOdbcKind::Double)
+    v.FDouble = std::bit_cast<double>(Fixed);
+  else
+    v.FInt = Fixed;
+  return v;
+}
+
 TOdbcValue TOdbcResultSet::Value(Int64 Row, Integer Col) const {
   CheckCell(Row, Col);
   const TStore& s = FStores[size_t(Col)];

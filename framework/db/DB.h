@@ -1405,11 +1405,32 @@ class TFieldList : public TObject {
 };
 
 // ---- filter expressions --------------------------------------------------------------------------------------
-// A compiled Filter text: accepts or refuses the record the data set reads while filtering (state dsFilter).
-class TDataSetFilterExpr {
+// One test of a stored value that a filter reduces to, so that a data set holding its rows in typed columns
+// can run the filter on them without reading records. Null reads as an empty text and sorts before every
+// value (as in the filter evaluator).
+struct TStoredFilterTerm {
+  enum TOp : Byte {
+    // texts (Text is the pattern's literal part, case-folded when CaseInsensitive)
+    opTextEqual, opTextPrefix, opTextSuffix, opTextContains, opTextAny,
+    // numbers and dates against Number
+    opEQ, opNE, opLT, opLE, opGT, opGE
+  };
+  Integer FieldNo = 0;
+  TOp Op = opTextAny;
+  bool CaseInsensitive = false;
+  String Text;
+  double Number = 0;
+  bool DateValue = false;  // the constant is a date: only date fields compare with it
+};
+
+// A data set's record filter: accepts or refuses the record the data set reads while filtering (state
+// dsFilter). Made from the Filter text once per text (TCompiledFilterText).
+class TRecordFilter {
  public:
-  virtual ~TDataSetFilterExpr() = default;
+  virtual ~TRecordFilter() = default;
   virtual bool Evaluate(TDataSet* DataSet) = 0;
+  // The filter as tests of stored values that must all hold (nullptr when it cannot be put that way).
+  virtual const std::vector<TStoredFilterTerm>* StoredTerms() const { return nullptr; }
 };
 
 // ---- TDataSet ----------------------------------------------------------------------------------------------
@@ -1683,9 +1704,9 @@ class TDataSet : public TComponent {
   // An exception of a handler other than EAbort goes to InternalHandleException and refuses the record.
   virtual bool FilterRecord(TRecBuf Buffer);
   // The compiled Filter text (nullptr when empty or not filtered).
-  TDataSetFilterExpr* FilterExpr() const { return FFilterExpr.get(); }
+  TRecordFilter* FilterExpr() const { return FFilterExpr.get(); }
   // Compiles Filter text for the base filter; descendants that filter themselves may return nullptr.
-  virtual std::unique_ptr<TDataSetFilterExpr> CreateFilterExpr(const String& Text, TFilterOptions Options);
+  virtual std::unique_ptr<TRecordFilter> CreateFilterExpr(const String& Text, TFilterOptions Options);
   void RebuildFilterExpr();
   // Called when the filter conditions changed on an open data set: the base re-reads from the first record.
   virtual void FilterChanged();
@@ -1770,7 +1791,7 @@ class TDataSet : public TComponent {
   TDataLink* FFirstDataLink = nullptr;
   String FFilterText;
   TFilterOptions FFilterOptions;
-  std::unique_ptr<TDataSetFilterExpr> FFilterExpr;
+  std::unique_ptr<TRecordFilter> FFilterExpr;
 };
 
 // Publishes the data set's common properties and events for a descendant's PUBLISHED_BEGIN block:

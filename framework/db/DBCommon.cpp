@@ -1249,39 +1249,6 @@ void TExprParser::Parse(const String& Text) {
   FFilterData = Impl.Run(FResultType);
 }
 
-// ---- data set filters ----------------------------------------------------------------------------------------------
-TDataSetExprFilter::TDataSetExprFilter(TDataSet* DataSet, const String& Text, TFilterOptions Options) {
-  TExprParser Parser(DataSet, Text, Options, TParserOptions{poExtSyntax}, String(), nullptr);
-  FEvaluator = std::make_unique<TExprEvaluator>(Parser.FilterData());
-  FFields = Parser.Fields();
-}
-
-bool TDataSetExprFilter::Evaluate(TDataSet* DataSet) {
-  TExprEvalContext Context;
-  // The data set's options as they are now; a compare node carries the option it was compiled with.
-  Context.CaseInsensitive = DataSet->FilterOptions().Contains(foCaseInsensitive);
-  Context.StarWildcard = true;
-  Context.FieldValue = [this, DataSet](Integer FieldNo, const String& FieldName, Integer) -> Variant {
-    // Names as the parser resolved them: the tree's 8-bit copy may have lost characters.
-    String Name = FieldName;
-    for (const TExprFieldInfo& F : FFields)
-      if (F.FieldNo == FieldNo && (FieldNo > 0 || AnsiString(F.FieldName) == AnsiString(FieldName))) {
-        Name = F.FieldName;
-        break;
-      }
-    TField* Field = DataSet->FindField(Name);
-    if (!Field && FieldNo > 0) Field = DataSet->FieldByNumber(FieldNo);
-    if (!Field) DatabaseErrorFmt(SFieldNotFound, {Name}, DataSet);
-    return Field->Value();
-  };
-  return FEvaluator->IsTrue(Context);
-}
-
-std::unique_ptr<TDataSetFilterExpr> CreateExprFilter(TDataSet* DataSet, const String& Text, TFilterOptions Options) {
-  if (Trim(Text).isEmpty()) return nullptr;
-  return std::make_unique<TDataSetExprFilter>(DataSet, Text, Options);
-}
-
 // ---- the language's functions --------------------------------------------------------------------------------
 namespace {
 const TExprFuncInfo Functions[] = {

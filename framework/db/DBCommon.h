@@ -233,6 +233,9 @@ struct TExprEvalContext {
   bool StarWildcard = true;
   // "_" is an ordinary character in LIKE instead of matching any one character.
   bool UnderscoreIsLiteral = false;
+  // "%" and "*" are wildcards only at the end of a LIKE pattern or at both of its ends, plain characters
+  // elsewhere, and "_" is always a plain character (the ADO client cursor's rule).
+  bool EdgeWildcardsOnly = false;
 };
 
 class TExprEvaluator {
@@ -253,27 +256,63 @@ class TExprEvaluator {
 // A filter answer from an expression value: Null and Unassigned refuse, anything else converts to Boolean.
 bool ExprValueToFilterResult(const Variant& Value);
 
-// LIKE: "%" (and "*" with StarWildcard) match any run of characters, "_" any one character.
+// LIKE: "%" (and "*" with StarWildcard) match any run of characters, "_" any one character. Without regard
+// to case, both sides compare case-folded.
 bool ExprLikeMatch(const String& Text, const String& Pattern, bool CaseInsensitive, bool StarWildcard = false,
-                   bool UnderscoreIsLiteral = false);
+                   bool UnderscoreIsLiteral = false, bool EdgeWildcardsOnly = false);
+
+// A LIKE pattern read once: a literal text with wildcards only around it (Mode other than General), or a
+// pattern that needs the general matcher.
+struct TLikePattern {
+  enum TMode : Byte { Equal, Prefix, Suffix, Contains, Any, General };
+  TMode Mode = General;
+  String Literal;  // the pattern's literal part (Equal to Contains)
+};
+TLikePattern AnalyseLikePattern(const String& Pattern, bool StarWildcard, bool UnderscoreIsLiteral,
+                                bool EdgeWildcardsOnly);
+// A text against an analysed pattern (not General); Literal case-folded when CaseInsensitive.
+bool LikeLiteralMatch(QStringView Text, TLikePattern::TMode Mode, QStringView Literal, bool CaseInsensitive);
 
 // Compares over at most MaxLen characters (0: the whole texts) in the locale; -1, 0 or 1.
 Integer ExprCompareText(const String& S1, const String& S2, Integer MaxLen, bool IgnoreCase);
 
-// ---- data set convenience ----------------------------------------------------------------------------------------
-// A compiled Filter text evaluated against the data set's current field values (the record being
-// filtered while the data set is in dsFilter).
-class TDataSetExprFilter : public TDataSetFilterExpr {
+// ---- data set filters ---------------------------------------------------------------------------------------------
+// The rules a data set's Filter text is read with, besides its TFilterOptions.
+struct TFilterTextRules {
+  bool StarWildcard = true;
+  bool UnderscoreIsLiteral = false;
+  bool EdgeWildcardsOnly = false;
+  // Texts compare without case whatever FilterOptions say (the ADO client cursor).
+  bool AlwaysCaseInsensitive = false;
+};
+
+// A Filter text compiled once: the tree from the parser with its fields resolved to the data set's fields, and,
+// where the text allows, the tests of stored values a column store runs directly (StoredTerms).
+class TCompiledFilterText : public TRecordFilter {
  public:
-  TDataSetExprFilter(TDataSet* DataSet, const String& Text, TFilterOptions Options);
+  TCompiledFilterText(TDataSet* DataSet, const String& Text, TFilterOptions Options,
+                      const TFilterTextRules& Rules = TFilterTextRules());
   bool Evaluate(TDataSet* DataSet) override;
+  const std::vector<TStoredFilterTerm>* StoredTerms() const override { return FHasTerms ? &FTerms : nullptr; }
   const TExprData& Data() const { return FEvaluator->Data(); }
 
  private:
   std::unique_ptr<TExprEvaluator> FEvaluator;
   std::vector<TExprFieldInfo> FFields;
+  std::vector<TField*> FFieldByIndex;  // resolved once, by position in FFields
+  TExprEvalContext FContext;
+  std::vector<TStoredFilterTerm> FTerms;
+  bool FHasTerms = false;
 };
 
-// The filter the base data set uses for its Filter text: nullptr for an empty (blank) text; raises the
-// parser's errors for bad text.
-std::unique_ptr<TDataSetFilterExpr> CreateExprFilter(TDataSet* DataSet, const String& Text, TFilterOptions Options);
+// True for a Filter text with nothing but blanks: such a text filters nothing. The one test for it.
+bool FilterTextIsBlank(const String& Text);
+
+// The filter a data set uses for its Filter text: nullptr for a blank text; raises the parser's errors for bad
+// text.
+std::unique_ptr<TRecordFilter> CreateExprFilter(TDataSet* DataSet, const String& Text, TFilterOptions Options,
+                                                const TFilterTextRules& Rules = TFilterTextRules());
+
+// The terms of a compiled tree when it is an AND of simple tests of stored fields against constants; false
+// otherwise.
+bool ExprStoredTerms(const TExprData& Data, const TExprEvalContext& Context, std::vector<TStoredFilterTerm>& Terms);

@@ -62,7 +62,8 @@ class TEval {
           const Variant L = Node(Operand(2));
           const Variant R = Node(Operand(3));
           const String LS = VarToStr(L), RS = VarToStr(R);
-          if (Op == coLIKE) return ExprLikeMatch(LS, RS, CaseIns, Ctx.StarWildcard, Ctx.UnderscoreIsLiteral);
+          if (Op == coLIKE)
+            return ExprLikeMatch(LS, RS, CaseIns, Ctx.StarWildcard, Ctx.UnderscoreIsLiteral, Ctx.EdgeWildcardsOnly);
           const bool Equal = TextEqual(LS, RS, Partial, CaseIns);
           return Op == coEQ ? Equal : !Equal;
         }
@@ -90,9 +91,92 @@ class TEval {
     Unsupported(Class, Op);
   }
 
+  // The node as stored-value tests that must all hold; false when it is anything else.
+  bool Terms(qsizetype Offset, std::vector<TStoredFilterTerm>& Out) {
+    const qsizetype At = CANEXPRSIZE + Offset;
+    const Integer Class = ReadInt32(At);
+    const Integer Op = ReadInt32(At + 4);
+    auto Operand = [&](int I) -> qsizetype { return ReadWord(At + CANHDRSIZE + 2 * I); };
+    if (Class == nodeBINARY && Op == coAND) return Terms(Operand(0), Out) && Terms(Operand(1), Out);
+    if (Op == coLIKE && (Class == nodeCOMPARE || Class == nodeBINARY)) {
+      const bool Compare = Class == nodeCOMPARE;
+      const bool CaseIns = Compare ? (Operand(0) == 1 || Ctx.CaseInsensitive) : Ctx.CaseInsensitive;
+      const Integer FieldNo = FieldOf(Compare ? Operand(2) : Operand(0));
+      Variant Pattern;
+      if (FieldNo <= 0 || !ConstOf(Compare ? Operand(3) : Operand(1), Pattern) || !VarIsStr(Pattern)) return false;
+      const TLikePattern Like =
+          AnalyseLikePattern(Pattern.AsString(), Ctx.StarWildcard, Ctx.UnderscoreIsLiteral, Ctx.EdgeWildcardsOnly);
+      static const TStoredFilterTerm::TOp Ops[] = {TStoredFilterTerm::opTextEqual, TStoredFilterTerm::opTextPrefix,
+                                                   TStoredFilterTerm::opTextSuffix, TStoredFilterTerm::opTextContains,
+                                                   TStoredFilterTerm::opTextAny};
+      if (Like.Mode == TLikePattern::General) return false;
+      TStoredFilterTerm T;
+      T.FieldNo = FieldNo;
+      T.Op = Ops[Like.Mode];
+      T.CaseInsensitive = CaseIns;
+      T.Text = CaseIns ? Like.Literal.toCaseFolded() : Like.Literal;
+      Out.push_back(std::move(T));
+      return true;
+    }
+    if (Class == nodeBINARY && (Op == coEQ || Op == coNE || Op == coLT || Op == coLE || Op == coGT || Op == coGE)) {
+      Integer FieldNo = FieldOf(Operand(0));
+      Variant C;
+      bool Swapped = false;
+      if (FieldNo <= 0 || !ConstOf(Operand(1), C)) {
+        FieldNo = FieldOf(Operand(1));
+        if (FieldNo <= 0 || !ConstOf(Operand(0), C)) return false;
+        Swapped = true;
+      }
+      const bool IsDate = C.VarType() == varDate;
+      if (!IsDate && (!VarIsNumeric(C) || C.VarType() == varBoolean)) return false;
+      // Equality of date-times leaves out the milliseconds: the tree decides those.
+      if (IsDate && (Op == coEQ || Op == coNE)) return false;
+      TStoredFilterTerm T;
+      T.FieldNo = FieldNo;
+      T.Number = C.AsDouble();
+      T.DateValue = IsDate;
+      switch (Op) {
+        case coEQ:
+          T.Op = TStoredFilterTerm::opEQ;
+          break;
+        case coNE:
+          T.Op = TStoredFilterTerm::opNE;
+          break;
+        case coLT:
+          T.Op = Swapped ? TStoredFilterTerm::opGT : TStoredFilterTerm::opLT;
+          break;
+        case coLE:
+          T.Op = Swapped ? TStoredFilterTerm::opGE : TStoredFilterTerm::opLE;
+          break;
+        case coGT:
+          T.Op = Swapped ? TStoredFilterTerm::opLT : TStoredFilterTerm::opGT;
+          break;
+        default:
+          T.Op = Swapped ? TStoredFilterTerm::opLE : TStoredFilterTerm::opGE;
+          break;
+      }
+      Out.push_back(std::move(T));
+      return true;
+    }
+    return false;
+  }
+
  private:
   const TExprData& D;
   const TExprEvalContext& Ctx;
+
+  Integer FieldOf(qsizetype Offset) const {
+    const qsizetype At = CANEXPRSIZE + Offset;
+    if (ReadInt32(At) != nodeFIELD || ReadInt32(At + 4) != coFIELD2) return 0;
+    return Integer(ReadWord(At + CANHDRSIZE));
+  }
+  bool ConstOf(qsizetype Offset, Variant& Value) const {
+    const qsizetype At = CANEXPRSIZE + Offset;
+    if (ReadInt32(At) != nodeCONST || ReadInt32(At + 4) != coCONST2) return false;
+    Value = Constant(Integer(ReadWord(At + CANHDRSIZE)), Integer(ReadWord(At + CANHDRSIZE + 2)),
+                     ReadWord(At + CANHDRSIZE + 4));
+    return !IsUnknown(Value);
+  }
   qsizetype LiteralStart = 0;
   Integer CurrentRow = 0;
   int Depth = 0;
@@ -341,7 +425,8 @@ class TEval {
       case coLIKE: {
         const Variant L = Node(Left);
         const Variant R = Node(Right);
-        return ExprLikeMatch(VarToStr(L), VarToStr(R), Ctx.CaseInsensitive, Ctx.StarWildcard, Ctx.UnderscoreIsLiteral);
+        return ExprLikeMatch(VarToStr(L), VarToStr(R), Ctx.CaseInsensitive, Ctx.StarWildcard, Ctx.UnderscoreIsLiteral,
+                             Ctx.EdgeWildcardsOnly);
       }
       case coIN: {
         const Variant L = Node(Left);
@@ -550,11 +635,65 @@ class TEval {
 }  // namespace
 
 // ---- public routines ---------------------------------------------------------------------------------------------
+TLikePattern AnalyseLikePattern(const String& Pattern, bool StarWildcard, bool UnderscoreIsLiteral,
+                                bool EdgeWildcardsOnly) {
+  auto Many = [&](QChar C) { return C == u'%' || (StarWildcard && C == u'*'); };
+  TLikePattern R;
+  qsizetype First = 0, Last = Pattern.size();
+  while (Last > First && Many(Pattern[Last - 1])) --Last;
+  const bool Trailing = Last < Pattern.size();
+  while (First < Last && Many(Pattern[First])) ++First;
+  bool Leading = First > 0;
+  if (EdgeWildcardsOnly && Leading && !Trailing && Last > 0) {
+    // A wildcard only at the start is not one: the text is literal from its first character.
+    First = 0;
+    Leading = false;
+  }
+  R.Literal = Pattern.mid(First, Last - First);
+  if (R.Literal.isEmpty()) {
+    R.Mode = Pattern.isEmpty() ? TLikePattern::Equal : TLikePattern::Any;
+    return R;
+  }
+  if (!EdgeWildcardsOnly) {
+    for (QChar C : R.Literal)
+      if (Many(C) || (C == u'_' && !UnderscoreIsLiteral)) {
+        R.Mode = TLikePattern::General;
+        R.Literal = Pattern;
+        return R;
+      }
+  }
+  R.Mode = Leading ? (Trailing ? TLikePattern::Contains : TLikePattern::Suffix)
+                   : (Trailing ? TLikePattern::Prefix : TLikePattern::Equal);
+  return R;
+}
+
+bool LikeLiteralMatch(QStringView Text, TLikePattern::TMode Mode, QStringView Literal, bool CaseInsensitive) {
+  // Qt's case-insensitive views fold both sides per character, as toCaseFolded does.
+  const Qt::CaseSensitivity CS = CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  switch (Mode) {
+    case TLikePattern::Equal:
+      return Text.size() == Literal.size() && Text.compare(Literal, CS) == 0;
+    case TLikePattern::Prefix:
+      return Text.startsWith(Literal, CS);
+    case TLikePattern::Suffix:
+      return Text.endsWith(Literal, CS);
+    case TLikePattern::Contains:
+      return Text.contains(Literal, CS);
+    case TLikePattern::Any:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool ExprLikeMatch(const String& Text, const String& Pattern, bool CaseInsensitive, bool StarWildcard,
-                   bool UnderscoreIsLiteral) {
+                   bool UnderscoreIsLiteral, bool EdgeWildcardsOnly) {
   if (Text == Pattern) return true;
-  const String T = CaseInsensitive ? AnsiUpperCase(Text) : Text;
-  const String P = CaseInsensitive ? AnsiUpperCase(Pattern) : Pattern;
+  const TLikePattern Like = AnalyseLikePattern(Pattern, StarWildcard, UnderscoreIsLiteral, EdgeWildcardsOnly);
+  if (Like.Mode != TLikePattern::General) return LikeLiteralMatch(Text, Like.Mode, Like.Literal, CaseInsensitive);
+  // With wildcards inside the pattern (possible only where they count everywhere): case-folded copies.
+  const String T = CaseInsensitive ? Text.toCaseFolded() : Text;
+  const String P = CaseInsensitive ? Like.Literal.toCaseFolded() : Like.Literal;
   if (CaseInsensitive && T == P) return true;
   auto Many = [&](QChar C) { return C == u'%' || (StarWildcard && C == u'*'); };
   auto One = [&](QChar C) { return C == u'_' && !UnderscoreIsLiteral; };
@@ -607,4 +746,13 @@ Variant TExprEvaluator::Evaluate(const TExprEvalContext& Context) const {
 bool TExprEvaluator::IsTrue(const TExprEvalContext& Context) const {
   if (FData.isEmpty()) return false;
   return ExprValueToFilterResult(Evaluate(Context));
+}
+
+bool ExprStoredTerms(const TExprData& Data, const TExprEvalContext& Context, std::vector<TStoredFilterTerm>& Terms) {
+  Terms.clear();
+  if (Data.isEmpty()) return false;
+  TEval Eval(Data, Context);
+  if (Eval.Terms(0, Terms)) return true;
+  Terms.clear();
+  return false;
 }

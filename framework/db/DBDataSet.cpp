@@ -1359,14 +1359,14 @@ Variant TDataSet::Lookup(const String& KeyFields, const Variant& KeyValues, cons
 }
 
 // ---- filtering ------------------------------------------------------------------------------------------------------
-bool TDataSet::FilterActive() const { return FFiltered && (!FFilterText.isEmpty() || bool(OnFilterRecord)); }
+bool TDataSet::FilterActive() const { return FFiltered && (!FilterTextIsBlank(FFilterText) || bool(OnFilterRecord)); }
 
-std::unique_ptr<TDataSetFilterExpr> TDataSet::CreateFilterExpr(const String& Text, TFilterOptions Options) {
-  return CreateDataSetFilterExpr(this, Text, Options);
+std::unique_ptr<TRecordFilter> TDataSet::CreateFilterExpr(const String& Text, TFilterOptions Options) {
+  return CreateExprFilter(this, Text, Options);
 }
 
 void TDataSet::RebuildFilterExpr() {
-  if (FFiltered && !FFilterText.isEmpty())
+  if (FFiltered)
     FFilterExpr = CreateFilterExpr(FFilterText, FFilterOptions);
   else
     FFilterExpr.reset();
@@ -1402,7 +1402,7 @@ void TDataSet::SetFilter(const String& Value) {
     return;
   }
   CheckBrowseMode();
-  std::unique_ptr<TDataSetFilterExpr> Expr = Value.isEmpty() ? nullptr : CreateFilterExpr(Value, FFilterOptions);
+  std::unique_ptr<TRecordFilter> Expr = CreateFilterExpr(Value, FFilterOptions);
   const String Old = FFilterText;
   ChangeFilter(
       [&] {
@@ -1479,7 +1479,7 @@ void TDataSet::SetOnFilterRecord(const TFilterRecordEvent& Value) {
 
 bool TDataSet::FilterRecord(TRecBuf Buffer) {
   if (!FilterActive()) return true;
-  if (!FFilterText.isEmpty() && !FFilterExpr) RebuildFilterExpr();
+  if (!FFilterExpr && !FilterTextIsBlank(FFilterText)) RebuildFilterExpr();
   const TDataSetState SaveState = SetTempState(dsFilter);
   const TRecBuf SaveFilter = FFilterBuffer;
   FFilterBuffer = Buffer;

@@ -1,11 +1,5 @@
-// Compiles a data set's Filter text for the filtering the base class does (through the framework's
-// filter-expression parser and evaluator).
+// The data set's Filter text: the blank-text test, compilation once per text (TCompiledFilterText) and the
+// stored-value terms a column store runs directly. Declared with the expression parser in DBCommon.h.
 #pragma once
 
-#include <memory>
-
-#include "framework/db/DB.h"
-
-// The compiled filter (nullptr for an empty text); raises the parser's errors for bad text.
-std::unique_ptr<TDataSetFilterExpr> CreateDataSetFilterExpr(TDataSet* DataSet, const String& Text,
-                                                            TFilterOptions Options);
+#include "framework/db/DBCommon.h"

@@ -1,17 +1,221 @@
-// The in-memory record store behind client cursors: rows of Variants, a view (filter, detail restriction
-// and sort order applied), record buffers that read through to their row until the first write.
+// The in-memory record store behind client cursors: rows in typed columns found by slot, a view (filter,
+// detail restriction and sort order applied), record buffers that read through to their row until the first
+// write.
 #include "framework/db/DBRecordStore.h"
 
+#include <QCollator>
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#include "framework/db/DBCommon.h"
 
 namespace {
 bool IsNullVar(const Variant& V) { return V.IsNull() || V.IsEmpty(); }
+
+constexpr size_t MinTextChunk = 32 * 1024;  // UTF-16 units
+constexpr size_t MaxTextChunk = 512 * 1024;
+
+// The Variant type a typed column reads back as.
+TVarType VarTypeOfKind(TStoreColumn::TKind Kind) {
+  switch (Kind) {
+    case TStoreColumn::ckInt32:
+      return varInteger;
+    case TStoreColumn::ckInt64:
+      return varInt64;
+    case TStoreColumn::ckDouble:
+      return varDouble;
+    case TStoreColumn::ckCurrency:
+      return varCurrency;
+    case TStoreColumn::ckDate:
+      return varDate;
+    case TStoreColumn::ckBool:
+      return varBoolean;
+    case TStoreColumn::ckText:
+      return varUString;
+    default:
+      return varEmpty;
+  }
+}
 }  // namespace
 
+// ---- columns -----------------------------------------------------------------------------------------------------
+TStoreColumn::TKind TStoreColumn::KindOf(TFieldType Type) {
+  switch (Type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftShortint:
+    case ftByte:
+      return ckInt32;
+    case ftLargeint:
+      return ckInt64;
+    case ftFloat:
+      return ckDouble;
+    case ftCurrency:
+    case ftBCD:
+      return ckCurrency;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return ckDate;
+    case ftBoolean:
+      return ckBool;
+    case ftString:
+    case ftWideString:
+    case ftFixedChar:
+    case ftFixedWideChar:
+    case ftMemo:
+    case ftWideMemo:
+    case ftFmtMemo:
+    case ftGuid:
+      return ckText;
+    default:
+      return ckVariant;
+  }
+}
+
+double TStoreColumn::DoubleAt(Integer Slot) const { return std::bit_cast<double>(FFixed[size_t(Slot)]); }
+
+QStringView TStoreColumn::TextAt(Integer Slot) const {
+  const Int64 At = FFixed[size_t(Slot)];
+  const Integer Len = FLen[size_t(Slot)];
+  if (Len == 0) return QStringView(u"", 0);
+  return QStringView(FChunks[size_t(At >> 32)].get() + (At & 0xFFFFFFFF), Len);
+}
+
+Variant TStoreColumn::Value(Integer Slot) const {
+  if (FKind == ckVariant) return FVars[size_t(Slot)];
+  if (FNull[size_t(Slot)]) return Null();
+  const Int64 V = FFixed[size_t(Slot)];
+  switch (FKind) {
+    case ckInt32:
+      return Variant(Integer(V));
+    case ckInt64:
+      return Variant(V);
+    case ckDouble:
+      return Variant(std::bit_cast<double>(V));
+    case ckCurrency:
+      return Variant(Currency::FromRaw(V));
+    case ckDate:
+      return Variant(TDateTime(std::bit_cast<double>(V)));
+    case ckBool:
+      return Variant(V != 0);
+    case ckText:
+      return Variant(TextAt(Slot).toString());
+    default:
+      return Null();
+  }
+}
+
+void TStoreColumn::AppendNull() {
+  if (FKind == ckVariant) {
+    FVars.emplace_back(Null());
+    return;
+  }
+  FNull.push_back(1);
+  FFixed.push_back(0);
+  if (FKind == ckText) FLen.push_back(0);
+}
+
+void TStoreColumn::Reserve(Integer Slots) {
+  if (FKind == ckVariant) {
+    FVars.reserve(size_t(Slots));
+    return;
+  }
+  FNull.reserve(size_t(Slots));
+  FFixed.reserve(size_t(Slots));
+  if (FKind == ckText) FLen.reserve(size_t(Slots));
+}
+
+void TStoreColumn::Clear() {
+  FNull.clear();
+  FFixed.clear();
+  FLen.clear();
+  FVars.clear();
+  FChunks.clear();
+  FUsed = FCapacity = 0;
+}
+
+bool TStoreColumn::Fits(const Variant& V) const { return VarNull(V) || V.VarType() == VarTypeOfKind(FKind); }
+
+void TStoreColumn::ToVariants() {
+  std::vector<Variant> Vars;
+  Vars.reserve(FNull.capacity());
+  for (Integer I = 0; I < Integer(FNull.size()); ++I) Vars.push_back(Value(I));
+  FNull = {};
+  FFixed = {};
+  FLen = {};
+  FChunks.clear();
+  FUsed = FCapacity = 0;
+  FVars = std::move(Vars);
+  FKind = ckVariant;
+}
+
+void TStoreColumn::Set(Integer Slot, const Variant& V) {
+  if (FKind != ckVariant && !Fits(V)) ToVariants();
+  if (FKind == ckVariant) {
+    FVars[size_t(Slot)] = VarNull(V) ? Null() : V;
+    return;
+  }
+  if (VarNull(V)) {
+    FNull[size_t(Slot)] = 1;
+    if (FKind == ckText) FLen[size_t(Slot)] = 0;
+    return;
+  }
+  switch (FKind) {
+    case ckDouble:
+    case ckDate:
+      SetDouble(Slot, V.RawDouble());
+      break;
+    case ckText:
+      SetText(Slot, V.RawString());
+      break;
+    case ckBool:
+      SetInt(Slot, V.AsBoolean() ? 1 : 0);
+      break;
+    default:
+      SetInt(Slot, V.RawInt64());
+      break;
+  }
+}
+
+void TStoreColumn::SetInt(Integer Slot, Int64 V) {
+  FNull[size_t(Slot)] = 0;
+  FFixed[size_t(Slot)] = V;
+}
+
+void TStoreColumn::SetDouble(Integer Slot, double V) {
+  FNull[size_t(Slot)] = 0;
+  FFixed[size_t(Slot)] = std::bit_cast<Int64>(V);
+}
+
+void TStoreColumn::SetText(Integer Slot, QStringView V) {
+  const size_t N = size_t(V.size());
+  FNull[size_t(Slot)] = 0;
+  FLen[size_t(Slot)] = Integer(N);
+  if (N == 0) {
+    FFixed[size_t(Slot)] = 0;
+    return;
+  }
+  if (FChunks.empty() || FUsed + N > FCapacity) {
+    // Chunks grow with the column, so that a big result takes few of them; a long text gets its own.
+    size_t Size = FChunks.empty() ? MinTextChunk : std::min(FCapacity * 2, MaxTextChunk);
+    Size = std::max(Size, N);
+    FChunks.emplace_back(new char16_t[Size]);
+    FUsed = 0;
+    FCapacity = Size;
+  }
+  char16_t* P = FChunks.back().get() + FUsed;
+  std::memcpy(P, V.utf16(), N * sizeof(char16_t));
+  FFixed[size_t(Slot)] = (Int64(FChunks.size() - 1) << 32) | Int64(FUsed);
+  FUsed += N;
+}
+
 struct TCustomClientDataSetStore::TRecBufData {
-  TStoreRowPtr Row;  // the row shown; empty for a new record
-  Int64 RowId = 0;   // the row's identity; for a new record the row it goes before
+  Integer Slot = -1;  // the row shown; -1 for a new record
+  Int64 RowId = 0;    // the row's identity; for a new record the row it goes before
   TBookmarkFlag Flag = bfInserted;
   bool Modified = false;  // Values hold the record's data values (a write happened, or a new record)
   std::vector<Variant> Values;
@@ -34,24 +238,62 @@ TCustomClientDataSetStore::~TCustomClientDataSetStore() {
 }
 
 // ---- rows --------------------------------------------------------------------------------------------------
-void TCustomClientDataSetStore::StoreAppendRow(std::vector<Variant> Values) {
-  auto Row = std::make_shared<TStoreRow>();
-  Row->Id = FNextRowId++;
-  Values.resize(size_t(FDataCount));
-  Row->Values = std::move(Values);
-  Row->StoreIndex = Integer(FRows.size());
-  FRowById.emplace(Row->Id, Row);
-  FRows.push_back(std::move(Row));
+// A row's identity is its slot after every slot of earlier fillings, so a bookmark never finds a row of
+// another filling.
+Integer TCustomClientDataSetStore::SlotOfId(Int64 Id) const {
+  const Int64 Slot = Id - FIdBase - 1;
+  return Slot >= 0 && Slot < Int64(FStorePos.size()) ? Integer(Slot) : -1;
 }
 
+Integer TCustomClientDataSetStore::AddSlot() {
+  const Integer Slot = Integer(FStorePos.size());
+  for (TStoreColumn& C : FColumns) C.AppendNull();
+  FStorePos.push_back(-1);
+  FViewPos.push_back(-1);
+  return Slot;
+}
+
+Integer TCustomClientDataSetStore::StoreNewRow() {
+  const Integer Slot = AddSlot();
+  FStorePos[size_t(Slot)] = Integer(FRows.size());
+  FRows.push_back(Slot);
+  return Slot;
+}
+
+void TCustomClientDataSetStore::StoreReserve(Integer Rows) {
+  const Integer Total = Integer(FStorePos.size()) + Rows;
+  for (TStoreColumn& C : FColumns) C.Reserve(Total);
+  FStorePos.reserve(size_t(Total));
+  FViewPos.reserve(size_t(Total));
+  FRows.reserve(size_t(Total));
+}
+
+void TCustomClientDataSetStore::StoreAppendRow(const std::vector<Variant>& Values) {
+  WriteValues(StoreNewRow(), Values);
+}
+
+void TCustomClientDataSetStore::WriteValues(Integer Slot, const std::vector<Variant>& Values) {
+  const size_t N = std::min(Values.size(), FColumns.size());
+  for (size_t I = 0; I < N; ++I) FColumns[I].Set(Slot, Values[I]);
+  for (size_t I = N; I < FColumns.size(); ++I) FColumns[I].Set(Slot, Null());
+}
+
+std::vector<Variant> TCustomClientDataSetStore::ValuesOf(Integer Slot) const {
+  std::vector<Variant> Values;
+  Values.reserve(FColumns.size());
+  for (const TStoreColumn& C : FColumns) Values.push_back(C.Value(Slot));
+  return Values;
+}
+
+TStoreRow TCustomClientDataSetStore::RowOf(Integer Slot) const { return TStoreRow{FIdBase + Slot + 1, ValuesOf(Slot)}; }
+
 void TCustomClientDataSetStore::StoreClear() {
-  for (const TStoreRowPtr& R : FRows) {
-    R->StoreIndex = -1;
-    R->ViewIndex = -1;
-  }
+  FIdBase += Int64(FStorePos.size());
+  for (TStoreColumn& C : FColumns) C.Clear();
+  FStorePos.clear();
+  FViewPos.clear();
   FRows.clear();
   FView.clear();
-  FRowById.clear();
   FCursor = -1;
 }
 
@@ -62,49 +304,87 @@ void TCustomClientDataSetStore::ApplyRowUpdate(TUpdateKind Kind, const TStoreRow
   (void)NewValues;
 }
 
-TStoreRowPtr TCustomClientDataSetStore::RowById(Int64 Id) const {
-  const auto It = FRowById.find(Id);
-  return It == FRowById.end() ? nullptr : It->second;
-}
-
-Integer TCustomClientDataSetStore::ViewIndexOf(const TStoreRow* Row) const {
-  if (!Row) return -1;
-  const Integer I = Row->ViewIndex;
-  return I >= 0 && I < Integer(FView.size()) && FView[size_t(I)].get() == Row ? I : -1;
+Integer TCustomClientDataSetStore::ViewIndexOf(Integer Slot) const {
+  if (Slot < 0 || Slot >= Integer(FViewPos.size())) return -1;
+  const Integer I = FViewPos[size_t(Slot)];
+  return I >= 0 && I < Integer(FView.size()) && FView[size_t(I)] == Slot ? I : -1;
 }
 
 void TCustomClientDataSetStore::RenumberView(Integer From) {
-  for (size_t I = size_t(qMax(From, 0)); I < FView.size(); ++I) FView[I]->ViewIndex = Integer(I);
+  for (size_t I = size_t(qMax(From, 0)); I < FView.size(); ++I) FViewPos[size_t(FView[I])] = Integer(I);
 }
 
 void TCustomClientDataSetStore::RenumberStore(Integer From) {
-  for (size_t I = size_t(qMax(From, 0)); I < FRows.size(); ++I) FRows[I]->StoreIndex = Integer(I);
-}
-
-const TStoreRow* TCustomClientDataSetStore::CurrentStoreRow() {
-  TRecBufData* B = Buf(GetActiveRecBuf());
-  return B ? B->Row.get() : nullptr;
+  for (size_t I = size_t(qMax(From, 0)); I < FRows.size(); ++I) FStorePos[size_t(FRows[I])] = Integer(I);
 }
 
 // ---- view ------------------------------------------------------------------------------------------------------
-bool TCustomClientDataSetStore::RowMatchesMaster(const TStoreRow* Row) {
+bool TCustomClientDataSetStore::SlotMatchesMaster(Integer Slot) const {
   if (!FMasterRestrict) return true;
   if (FMasterValues.empty() || FDetailNos.size() != FMasterValues.size()) return false;
   for (size_t I = 0; I < FDetailNos.size(); ++I) {
     const Integer No = FDetailNos[I];
-    if (No <= 0 || No > Integer(Row->Values.size())) return false;
-    const Variant& V = Row->Values[size_t(No - 1)];
+    if (No <= 0 || No > Integer(FColumns.size())) return false;
+    const Variant V = FColumns[size_t(No - 1)].Value(Slot);
     if (IsNullVar(V) || IsNullVar(FMasterValues[I]) || !VarKeysEqual(V, FMasterValues[I])) return false;
   }
   return true;
 }
 
-bool TCustomClientDataSetStore::RowVisible(const TStoreRowPtr& Row) {
-  if (!RowMatchesMaster(Row.get())) return false;
+bool TCustomClientDataSetStore::SlotVisible(Integer Slot) {
+  if (!SlotMatchesMaster(Slot)) return false;
   if (!FilterActive()) return true;
-  FillBuffer(FScratch, Row);
+  FillBuffer(FScratch, Slot);
   return FilterRecord(FScratch);
 }
+
+namespace {
+// A stored-value test on one column; Null reads as an empty text and as less than every number.
+bool TermHolds(const TStoredFilterTerm& T, const TStoreColumn& C, Integer Slot) {
+  if (T.Op <= TStoredFilterTerm::opTextAny) {
+    static const TLikePattern::TMode Modes[] = {TLikePattern::Equal, TLikePattern::Prefix, TLikePattern::Suffix,
+                                                TLikePattern::Contains, TLikePattern::Any};
+    const QStringView V = C.IsNull(Slot) ? QStringView() : C.TextAt(Slot);
+    return LikeLiteralMatch(V, Modes[T.Op], T.Text, T.CaseInsensitive);
+  }
+  if (C.IsNull(Slot))
+    return T.Op == TStoredFilterTerm::opNE || T.Op == TStoredFilterTerm::opLT || T.Op == TStoredFilterTerm::opLE;
+  double V;
+  switch (C.Kind()) {
+    case TStoreColumn::ckDouble:
+    case TStoreColumn::ckDate:
+      V = C.DoubleAt(Slot);
+      break;
+    case TStoreColumn::ckCurrency:
+      V = double(C.IntAt(Slot)) / 10000.0;
+      break;
+    default:
+      V = double(C.IntAt(Slot));
+      break;
+  }
+  switch (T.Op) {
+    case TStoredFilterTerm::opEQ:
+      return V == T.Number;
+    case TStoredFilterTerm::opNE:
+      return V != T.Number;
+    case TStoredFilterTerm::opLT:
+      return V < T.Number;
+    case TStoredFilterTerm::opLE:
+      return V <= T.Number;
+    case TStoredFilterTerm::opGT:
+      return V > T.Number;
+    default:
+      return V >= T.Number;
+  }
+}
+
+bool TermFitsColumn(const TStoredFilterTerm& T, const TStoreColumn& C) {
+  const TStoreColumn::TKind K = C.Kind();
+  if (T.Op <= TStoredFilterTerm::opTextAny) return K == TStoreColumn::ckText;
+  return K == TStoreColumn::ckInt32 || K == TStoreColumn::ckInt64 || K == TStoreColumn::ckDouble ||
+         K == TStoreColumn::ckCurrency || K == TStoreColumn::ckDate;
+}
+}  // namespace
 
 void TCustomClientDataSetStore::BuildView() {
   FMasterRestrict = false;
@@ -120,25 +400,53 @@ void TCustomClientDataSetStore::BuildView() {
         FMasterValues.push_back(static_cast<TField*>(FMasterLink->Fields()->Items(I))->Value());
   }
   FSortKeys = ParseSortOrder(FSortOrder);
-  for (const TStoreRowPtr& R : FRows) R->ViewIndex = -1;
+  std::fill(FViewPos.begin(), FViewPos.end(), -1);
   FView.clear();
   FView.reserve(FRows.size());
-  for (const TStoreRowPtr& R : FRows)
-    if (RowVisible(R)) FView.push_back(R);
-  if (!FSortKeys.empty())
-    std::stable_sort(FView.begin(), FView.end(), [this](const TStoreRowPtr& A, const TStoreRowPtr& B) {
-      return CompareRows(A.get(), B.get()) < 0;
-    });
+  // A filter that reduces to tests of stored data fields runs on the columns, without reading records.
+  const std::vector<TStoredFilterTerm>* Terms =
+      FilterActive() && !OnFilterRecord && FilterExpr() ? FilterExpr()->StoredTerms() : nullptr;
+  if (Terms)
+    for (const TStoredFilterTerm& T : *Terms) {
+      TField* F = T.FieldNo <= FDataCount ? FieldByNumber(T.FieldNo) : nullptr;
+      if (!F || F->FieldKind() != fkData || !TermFitsColumn(T, FColumns[size_t(T.FieldNo - 1)])) {
+        Terms = nullptr;
+        break;
+      }
+    }
+  if (Terms && Terms->size() == 1 && !FMasterRestrict) {
+    const TStoredFilterTerm& T = Terms->front();
+    const TStoreColumn& C = FColumns[size_t(T.FieldNo - 1)];
+    for (const Integer Slot : FRows)
+      if (TermHolds(T, C, Slot)) FView.push_back(Slot);
+  } else if (Terms) {
+    for (const Integer Slot : FRows) {
+      if (!SlotMatchesMaster(Slot)) continue;
+      bool Accept = true;
+      for (const TStoredFilterTerm& T : *Terms)
+        if (!TermHolds(T, FColumns[size_t(T.FieldNo - 1)], Slot)) {
+          Accept = false;
+          break;
+        }
+      if (Accept) FView.push_back(Slot);
+    }
+  } else if (!FMasterRestrict && !FilterActive()) {
+    FView = FRows;
+  } else {
+    for (const Integer Slot : FRows)
+      if (SlotVisible(Slot)) FView.push_back(Slot);
+  }
+  if (!FSortKeys.empty()) SortView();
   RenumberView();
 }
 
 void TCustomClientDataSetStore::RefreshView() {
   if (!Active()) return;
   CheckBrowseMode();
-  const TStoreRow* Current = CurrentStoreRow();
-  const TStoreRowPtr Keep = Current ? RowById(Current->Id) : nullptr;
+  TRecBufData* B = Buf(GetActiveRecBuf());
+  const Integer Keep = B && B->Slot >= 0 && SlotLive(B->Slot) ? B->Slot : -1;
   BuildView();
-  const Integer I = ViewIndexOf(Keep.get());
+  const Integer I = ViewIndexOf(Keep);
   if (I >= 0) {
     FCursor = I;
     Resync({rmExact, rmCenter});
@@ -154,6 +462,165 @@ void TCustomClientDataSetStore::FilterChanged() {
 }
 
 // ---- sorting -----------------------------------------------------------------------------------------------------
+namespace {
+// Order-keeping unsigned forms: integers with the sign bit flipped, doubles by their IEEE bits.
+inline quint64 OrderedInt(Int64 V) { return quint64(V) ^ (quint64(1) << 63); }
+inline quint64 OrderedDouble(Int64 Bits) {
+  if (Bits == std::bit_cast<Int64>(-0.0)) Bits = 0;  // equal to 0.0
+  return Bits < 0 ? ~quint64(Bits) : quint64(Bits) | (quint64(1) << 63);
+}
+inline Integer Sign3(int R) { return R < 0 ? -1 : R > 0 ? 1 : 0; }
+
+// Text order as AnsiCompareText (CaseInsensitive) and AnsiCompareStr do after their collation: upper-cased
+// ordinal, or ordinal.
+int TextTieBreak(QStringView A, QStringView B, bool CaseInsensitive) {
+  if (A == B) return 0;
+  if (!CaseInsensitive) return A.compare(B) < 0 ? -1 : 1;
+  const String UA = A.toString().toUpper(), UB = B.toString().toUpper();
+  const int R = UA.compare(UB);
+  return R < 0 ? -1 : R > 0 ? 1 : 0;
+}
+}  // namespace
+
+Integer TCustomClientDataSetStore::CompareSlots(Integer A, Integer B) const {
+  for (const TSortKey& K : FSortKeys)
+    if (const Integer C = CompareOneKey(K, A, B)) return K.Descending ? -C : C;
+  return 0;
+}
+
+// -1, 0, 1 for one key, ascending: nulls first, texts in the collation, the rest by value.
+Integer TCustomClientDataSetStore::CompareOneKey(const TSortKey& K, Integer A, Integer B) const {
+  {
+    const TStoreColumn& Col = FColumns[size_t(K.Field->FieldNo() - 1)];
+    Integer C = 0;
+    const bool NA = Col.IsNull(A), NB = Col.IsNull(B);
+    if (NA || NB) {
+      C = NA == NB ? 0 : NA ? -1 : 1;
+    } else {
+      switch (Col.Kind()) {
+        case TStoreColumn::ckText: {
+          const QStringView TA = Col.TextAt(A), TB = Col.TextAt(B);
+          C = TA == TB ? 0 : Sign3(RuCollator(!K.CaseInsensitive).compare(TA, TB));
+          if (C == 0) C = TextTieBreak(TA, TB, K.CaseInsensitive);
+          break;
+        }
+        case TStoreColumn::ckDouble:
+        case TStoreColumn::ckDate: {
+          const double X = Col.DoubleAt(A), Y = Col.DoubleAt(B);
+          C = X < Y ? -1 : X > Y ? 1 : 0;
+          break;
+        }
+        case TStoreColumn::ckVariant: {
+          const Variant& VA = Col.VariantAt(A);
+          const Variant& VB = Col.VariantAt(B);
+          if (VarIsStr(VA) && VarIsStr(VB)) {
+            C = K.CaseInsensitive ? AnsiCompareText(VA.RawString(), VB.RawString())
+                                  : AnsiCompareStr(VA.RawString(), VB.RawString());
+          } else {
+            try {
+              const TVariantRelationship R = VarCompareValue(VA, VB);
+              C = R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
+            } catch (const Exception&) {
+              C = 0;
+            }
+          }
+          break;
+        }
+        default: {
+          const Int64 X = Col.IntAt(A), Y = Col.IntAt(B);
+          C = X < Y ? -1 : X > Y ? 1 : 0;
+          break;
+        }
+      }
+    }
+    return C;
+  }
+}
+
+// Sorts FView by FSortKeys, rows that compare equal in their stored order (FView is in stored order here).
+// One key of a typed column sorts packed numbers; texts get one collation key per row for the whole sort.
+void TCustomClientDataSetStore::SortView() {
+  const size_t N = FView.size();
+  if (N < 2) return;
+  if (FSortKeys.size() == 1 && N < (size_t(1) << 31)) {
+    const TSortKey& K = FSortKeys.front();
+    const TStoreColumn& Col = FColumns[size_t(K.Field->FieldNo() - 1)];
+    const TStoreColumn::TKind Kind = Col.Kind();
+    if (Kind != TStoreColumn::ckText && Kind != TStoreColumn::ckVariant) {
+      // Nulls come first (last when descending) in stored order; the rest sort by (key, position), which
+      // keeps equal keys in their stored order.
+      std::vector<Integer> Nulls, Slots;
+      Slots.reserve(N);
+      for (const Integer Slot : FView) (Col.IsNull(Slot) ? Nulls : Slots).push_back(Slot);
+      const size_t M = Slots.size();
+      std::vector<Integer> Sorted;
+      Sorted.reserve(N);
+      if (!K.Descending) Sorted = Nulls;
+      if (Kind == TStoreColumn::ckInt32 || Kind == TStoreColumn::ckBool) {
+        // A 32-bit key and the position share one 64-bit word: a plain integer sort.
+        std::vector<quint64> Packed(M);
+        for (size_t I = 0; I < M; ++I) {
+          quint32 Key = quint32(Integer(Col.IntAt(Slots[I]))) ^ 0x80000000u;
+          if (K.Descending) Key = ~Key;
+          Packed[I] = (quint64(Key) << 31) | quint64(I);
+        }
+        std::sort(Packed.begin(), Packed.end());
+        for (quint64 P : Packed) Sorted.push_back(Slots[size_t(P & 0x7FFFFFFF)]);
+      } else {
+        const bool Floating = Kind == TStoreColumn::ckDouble || Kind == TStoreColumn::ckDate;
+        std::vector<std::pair<quint64, Integer>> Keys(M);
+        for (size_t I = 0; I < M; ++I) {
+          const Int64 Raw = Col.IntAt(Slots[I]);
+          quint64 Key = Floating ? OrderedDouble(Raw) : OrderedInt(Raw);
+          Keys[I] = {K.Descending ? ~Key : Key, Integer(I)};
+        }
+        std::sort(Keys.begin(), Keys.end());
+        for (const auto& P : Keys) Sorted.push_back(Slots[size_t(P.second)]);
+      }
+      if (K.Descending) Sorted.insert(Sorted.end(), Nulls.begin(), Nulls.end());
+      FView.swap(Sorted);
+      return;
+    }
+  }
+  // General order: collation keys for text columns, made once per row for this sort.
+  std::vector<std::vector<QCollatorSortKey>> TextKeys(FSortKeys.size());
+  for (size_t KI = 0; KI < FSortKeys.size(); ++KI) {
+    const TSortKey& K = FSortKeys[KI];
+    const TStoreColumn& Col = FColumns[size_t(K.Field->FieldNo() - 1)];
+    if (Col.Kind() != TStoreColumn::ckText) continue;
+    QCollator& Coll = RuCollator(!K.CaseInsensitive);
+    std::vector<QCollatorSortKey>& Keys = TextKeys[KI];
+    Keys.reserve(N);
+    for (size_t I = 0; I < N; ++I)
+      Keys.push_back(Coll.sortKey(Col.IsNull(FView[I]) ? String() : Col.TextAt(FView[I]).toString()));
+  }
+  std::vector<Integer> Order(N);
+  for (size_t I = 0; I < N; ++I) Order[I] = Integer(I);
+  const std::vector<Integer> Slots = FView;
+  std::stable_sort(Order.begin(), Order.end(), [&](Integer PA, Integer PB) {
+    const Integer A = Slots[size_t(PA)], B = Slots[size_t(PB)];
+    for (size_t KI = 0; KI < FSortKeys.size(); ++KI) {
+      const TSortKey& K = FSortKeys[KI];
+      const TStoreColumn& Col = FColumns[size_t(K.Field->FieldNo() - 1)];
+      Integer C;
+      if (Col.Kind() == TStoreColumn::ckText) {
+        const bool NA = Col.IsNull(A), NB = Col.IsNull(B);
+        if (NA || NB) {
+          C = NA == NB ? 0 : NA ? -1 : 1;
+        } else {
+          C = Sign3(TextKeys[KI][size_t(PA)].compare(TextKeys[KI][size_t(PB)]));
+          if (C == 0) C = TextTieBreak(Col.TextAt(A), Col.TextAt(B), K.CaseInsensitive);
+        }
+        if (C != 0) return (K.Descending ? -C : C) < 0;
+        continue;
+      }
+      C = CompareOneKey(K, A, B);
+      if (C != 0) return (K.Descending ? -C : C) < 0;
+    }
+    return false;
+  });
+  for (size_t I = 0; I < N; ++I) FView[I] = Slots[size_t(Order[I])];
+}
 std::vector<TCustomClientDataSetStore::TSortKey> TCustomClientDataSetStore::ParseSortOrder(const String& Order) const {
   std::vector<TSortKey> Keys;
   const qsizetype N = Order.size();
@@ -200,35 +667,9 @@ std::vector<TCustomClientDataSetStore::TSortKey> TCustomClientDataSetStore::Pars
   return Keys;
 }
 
-Integer TCustomClientDataSetStore::CompareRows(const TStoreRow* A, const TStoreRow* B) const {
-  for (const TSortKey& K : FSortKeys) {
-    const size_t I = size_t(K.Field->FieldNo() - 1);
-    const Variant& VA = I < A->Values.size() ? A->Values[I] : Variant();
-    const Variant& VB = I < B->Values.size() ? B->Values[I] : Variant();
-    Integer C = 0;
-    const bool NA = IsNullVar(VA), NB = IsNullVar(VB);
-    if (NA || NB) {
-      C = NA == NB ? 0 : NA ? -1 : 1;
-    } else if (VarIsStr(VA) && VarIsStr(VB)) {
-      C = K.CaseInsensitive ? AnsiCompareText(VA.RawString(), VB.RawString())
-                            : AnsiCompareStr(VA.RawString(), VB.RawString());
-    } else {
-      try {
-        const TVariantRelationship R = VarCompareValue(VA, VB);
-        C = R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
-      } catch (const Exception&) {
-        C = 0;
-      }
-    }
-    if (C != 0) return K.Descending ? -C : C;
-  }
-  return 0;
-}
-
-Integer TCustomClientDataSetStore::SortedPosition(const TStoreRowPtr& Row) const {
-  const auto It = std::upper_bound(
-      FView.begin(), FView.end(), Row,
-      [this](const TStoreRowPtr& A, const TStoreRowPtr& B) { return CompareRows(A.get(), B.get()) < 0; });
+Integer TCustomClientDataSetStore::SortedPosition(Integer Slot) const {
+  const auto It = std::upper_bound(FView.begin(), FView.end(), Slot,
+                                   [this](Integer A, Integer B) { return CompareSlots(A, B) < 0; });
   return Integer(It - FView.begin());
 }
 
@@ -311,6 +752,9 @@ void TCustomClientDataSetStore::InternalOpen() {
   SetBookmarkSize(Integer(sizeof(Int64)));
   FScratch = AllocRecordBuffer();
   StoreClear();
+  FColumns.clear();
+  for (Integer I = 0; I < FDataCount; ++I)
+    FColumns.emplace_back(TStoreColumn::KindOf(FieldDefs()->Items(I)->DataType()));
   InternalLoadRecords();
   if (Filtered()) RebuildFilterExpr();
   BuildView();
@@ -320,6 +764,7 @@ void TCustomClientDataSetStore::InternalOpen() {
 void TCustomClientDataSetStore::InternalClose() {
   if (FScratch) FreeRecordBuffer(FScratch);
   StoreClear();
+  FColumns.clear();
   FSortKeys.clear();
   FMasterValues.clear();
   FMasterRestrict = false;
@@ -340,7 +785,10 @@ void TCustomClientDataSetStore::CreateDataSet() {
 void TCustomClientDataSetStore::EmptyDataSet() {
   CheckActive();
   CheckBrowseMode();
-  for (const TStoreRowPtr& R : std::vector<TStoreRowPtr>(FView)) ApplyRowUpdate(ukDelete, R.get(), nullptr);
+  for (const Integer Slot : std::vector<Integer>(FView)) {
+    const TStoreRow Row = RowOf(Slot);
+    ApplyRowUpdate(ukDelete, &Row, nullptr);
+  }
   StoreClear();
   First();
 }
@@ -357,10 +805,10 @@ void TCustomClientDataSetStore::FreeRecordBuffer(TRecBuf& Buffer) {
   Buffer = 0;
 }
 
-void TCustomClientDataSetStore::FillBuffer(TRecBuf Buffer, const TStoreRowPtr& Row) {
+void TCustomClientDataSetStore::FillBuffer(TRecBuf Buffer, Integer Slot) {
   TRecBufData* B = Buf(Buffer);
-  B->Row = Row;
-  B->RowId = Row->Id;
+  B->Slot = Slot;
+  B->RowId = FIdBase + Slot + 1;
   B->Flag = bfCurrent;
   B->Modified = false;
   B->Values.clear();
@@ -398,7 +846,7 @@ TGetResult TCustomClientDataSetStore::GetRecord(TRecBuf Buffer, TGetMode GetMode
 
 void TCustomClientDataSetStore::InternalInitRecord(TRecBuf Buffer) {
   TRecBufData* B = Buf(Buffer);
-  B->Row.reset();
+  B->Slot = -1;
   B->RowId = 0;
   B->Modified = true;
   B->Values.assign(size_t(FDataCount), Null());
@@ -426,12 +874,15 @@ bool TCustomClientDataSetStore::GetFieldData(TField* Field, Variant& Value) {
       const Integer No = Field->FieldNo();
       if (No <= 0 || No > FDataCount) return false;
       const size_t I = size_t(No - 1);
+      // A row's slot stays readable after the row is deleted, until the store is cleared.
+      const bool RowThere =
+          B->Slot >= 0 && B->Slot < Integer(FStorePos.size()) && I < FColumns.size() && SlotOfId(B->RowId) == B->Slot;
       if (State() == dsOldValue) {
-        if (B->Row && I < B->Row->Values.size()) Value = B->Row->Values[I];
+        if (RowThere) Value = FColumns[I].Value(B->Slot);
       } else if (B->Modified) {
         if (I < B->Values.size()) Value = B->Values[I];
-      } else if (B->Row && I < B->Row->Values.size()) {
-        Value = B->Row->Values[I];
+      } else if (RowThere) {
+        Value = FColumns[I].Value(B->Slot);
       }
       break;
     }
@@ -470,7 +921,8 @@ void TCustomClientDataSetStore::SetFieldData(TField* Field, const Variant& Value
     if (No <= 0 || No > FDataCount) DatabaseErrorFmt(SFieldNotFound, {Field->DisplayName()}, this);
     Field->Validate(Value);
     if (!B->Modified) {
-      B->Values = B->Row ? B->Row->Values : std::vector<Variant>(size_t(FDataCount), Null());
+      const bool RowThere = B->Slot >= 0 && SlotOfId(B->RowId) == B->Slot;
+      B->Values = RowThere ? ValuesOf(B->Slot) : std::vector<Variant>(size_t(FDataCount), Null());
       B->Values.resize(size_t(FDataCount));
       B->Modified = true;
     }
@@ -483,15 +935,21 @@ void TCustomClientDataSetStore::SetFieldData(TField* Field, const Variant& Value
 }
 
 // ---- bookmarks and positions ------------------------------------------------------------------------------------
+namespace {
+Int64 BookmarkId(const TBookmark& Bookmark) {
+  Int64 Id = 0;
+  if (Bookmark.size() >= qsizetype(sizeof(Int64))) std::memcpy(&Id, Bookmark.constData(), sizeof(Int64));
+  return Id;
+}
+}  // namespace
+
 void TCustomClientDataSetStore::GetBookmarkData(TRecBuf Buffer, TBookmark& Data) {
   Data.resize(qsizetype(sizeof(Int64)));
   std::memcpy(Data.data(), &Buf(Buffer)->RowId, sizeof(Int64));
 }
 
 void TCustomClientDataSetStore::SetBookmarkData(TRecBuf Buffer, const TBookmark& Data) {
-  Int64 Id = 0;
-  if (Data.size() >= qsizetype(sizeof(Int64))) std::memcpy(&Id, Data.constData(), sizeof(Int64));
-  Buf(Buffer)->RowId = Id;
+  Buf(Buffer)->RowId = BookmarkId(Data);
 }
 
 TBookmarkFlag TCustomClientDataSetStore::GetBookmarkFlag(TRecBuf Buffer) { return Buf(Buffer)->Flag; }
@@ -499,33 +957,27 @@ TBookmarkFlag TCustomClientDataSetStore::GetBookmarkFlag(TRecBuf Buffer) { retur
 void TCustomClientDataSetStore::SetBookmarkFlag(TRecBuf Buffer, TBookmarkFlag Value) { Buf(Buffer)->Flag = Value; }
 
 void TCustomClientDataSetStore::InternalGotoBookmark(const TBookmark& Bookmark) {
-  Int64 Id = 0;
-  if (Bookmark.size() >= qsizetype(sizeof(Int64))) std::memcpy(&Id, Bookmark.constData(), sizeof(Int64));
-  const Integer I = ViewIndexOf(RowById(Id).get());
+  const Integer I = ViewIndexOf(SlotOfId(BookmarkId(Bookmark)));
   if (I < 0) DatabaseError(SRecordNotFound, this);
   FCursor = I;
 }
 
 void TCustomClientDataSetStore::InternalSetToRecord(TRecBuf Buffer) {
   TRecBufData* B = Buf(Buffer);
-  const TStoreRowPtr Row = B->Row ? B->Row : RowById(B->RowId);
-  const Integer I = ViewIndexOf(Row.get());
+  const Integer Slot = B->Slot >= 0 ? B->Slot : SlotOfId(B->RowId);
+  const Integer I = ViewIndexOf(Slot);
   if (I >= 0) FCursor = I;
 }
 
 bool TCustomClientDataSetStore::BookmarkValid(const TBookmark& Bookmark) {
   if (!FCursorOpen || Bookmark.size() < qsizetype(sizeof(Int64))) return false;
-  Int64 Id = 0;
-  std::memcpy(&Id, Bookmark.constData(), sizeof(Int64));
-  return ViewIndexOf(RowById(Id).get()) >= 0;
+  return ViewIndexOf(SlotOfId(BookmarkId(Bookmark))) >= 0;
 }
 
 Integer TCustomClientDataSetStore::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) {
   if (Bookmark1.isEmpty() || Bookmark2.isEmpty()) return TDataSet::CompareBookmarks(Bookmark1, Bookmark2);
-  Int64 Id1 = 0, Id2 = 0;
-  if (Bookmark1.size() >= qsizetype(sizeof(Int64))) std::memcpy(&Id1, Bookmark1.constData(), sizeof(Int64));
-  if (Bookmark2.size() >= qsizetype(sizeof(Int64))) std::memcpy(&Id2, Bookmark2.constData(), sizeof(Int64));
-  const Integer I1 = ViewIndexOf(RowById(Id1).get()), I2 = ViewIndexOf(RowById(Id2).get());
+  const Int64 Id1 = BookmarkId(Bookmark1), Id2 = BookmarkId(Bookmark2);
+  const Integer I1 = ViewIndexOf(SlotOfId(Id1)), I2 = ViewIndexOf(SlotOfId(Id2));
   if (I1 >= 0 && I2 >= 0) return I1 < I2 ? -1 : I1 > I2 ? 1 : 0;
   return Id1 < Id2 ? -1 : Id1 > Id2 ? 1 : 0;
 }
@@ -538,8 +990,8 @@ Integer TCustomClientDataSetStore::GetRecordCount() const {
 Integer TCustomClientDataSetStore::GetRecNo() const {
   auto* Self = const_cast<TCustomClientDataSetStore*>(this);
   TRecBufData* B = Buf(Self->GetActiveRecBuf());
-  if (!B || !B->Row) return -1;
-  const Integer I = ViewIndexOf(B->Row.get());
+  if (!B || B->Slot < 0) return -1;
+  const Integer I = ViewIndexOf(B->Slot);
   return I < 0 ? -1 : I + 1;
 }
 
@@ -557,8 +1009,7 @@ bool TCustomClientDataSetStore::FindRecord(bool Restart, bool GoForward) {
   DoBeforeScroll();
   SetFound(false);
   UpdateCursorPos();
-  std::unique_ptr<TDataSetFilterExpr> Expr;
-  if (!Trim(Filter()).isEmpty()) Expr = CreateFilterExpr(Filter(), FilterOptions());
+  const std::unique_ptr<TRecordFilter> Expr = CreateFilterExpr(Filter(), FilterOptions());
   if (!Expr && !OnFilterRecord) return false;
   const Integer N = Integer(FView.size());
   Integer I = Restart ? (GoForward ? 0 : N - 1) : FCursor + (GoForward ? 1 : -1);
@@ -568,17 +1019,19 @@ bool TCustomClientDataSetStore::FindRecord(bool Restart, bool GoForward) {
     const TDataSetState Save = SetTempState(dsFilter);
     const TRecBuf SaveFilter = FFilterBuffer;
     FFilterBuffer = FScratch;
+    // Restores the state and the filter buffer on every way out.
+    struct TRestore {
+      TCustomClientDataSetStore* Self;
+      TDataSetState State;
+      TRecBuf Filter;
+      ~TRestore() {
+        Self->FFilterBuffer = Filter;
+        Self->RestoreState(State);
+      }
+    } Restore{this, Save, SaveFilter};
     bool Accept = true;
-    try {
-      if (Expr) Accept = Expr->Evaluate(this);
-      if (Accept && OnFilterRecord) OnFilterRecord(this, Accept);
-    } catch (...) {
-      FFilterBuffer = SaveFilter;
-      RestoreState(Save);
-      throw;
-    }
-    FFilterBuffer = SaveFilter;
-    RestoreState(Save);
+    if (Expr) Accept = Expr->Evaluate(this);
+    if (Accept && OnFilterRecord) OnFilterRecord(this, Accept);
     if (Accept) {
       Found = true;
       FCursor = I;
@@ -595,10 +1048,10 @@ bool TCustomClientDataSetStore::FindRecord(bool Restart, bool GoForward) {
 }
 
 // ---- editing -----------------------------------------------------------------------------------------------------
-void TCustomClientDataSetStore::PlaceInView(const TStoreRowPtr& Row, Integer Preferred) {
-  if (!RowVisible(Row)) return;
-  const Integer Pos = FSortKeys.empty() ? qBound(0, Preferred, Integer(FView.size())) : SortedPosition(Row);
-  FView.insert(FView.begin() + Pos, Row);
+void TCustomClientDataSetStore::PlaceInView(Integer Slot, Integer Preferred) {
+  if (!SlotVisible(Slot)) return;
+  const Integer Pos = FSortKeys.empty() ? qBound(0, Preferred, Integer(FView.size())) : SortedPosition(Slot);
+  FView.insert(FView.begin() + Pos, Slot);
   RenumberView(Pos);
 }
 
@@ -607,28 +1060,26 @@ void TCustomClientDataSetStore::InsertRow(TRecBuf Buffer, bool Append) {
   std::vector<Variant> Values = B->Modified ? B->Values : std::vector<Variant>(size_t(FDataCount), Null());
   Values.resize(size_t(FDataCount));
   ApplyRowUpdate(ukInsert, nullptr, &Values);
-  auto Row = std::make_shared<TStoreRow>();
-  Row->Id = FNextRowId++;
-  Row->Values = std::move(Values);
   // The record goes before the one it was inserted at, or at the end when appended.
-  const TStoreRowPtr Anchor = Append ? nullptr : RowById(B->RowId);
+  const Integer Anchor = Append ? -1 : SlotOfId(B->RowId);
   Integer StorePos = Integer(FRows.size());
   Integer ViewPos = Integer(FView.size());
   if (!Append) {
-    if (Anchor) {
-      StorePos = Anchor->StoreIndex >= 0 ? Anchor->StoreIndex : StorePos;
-      const Integer AI = ViewIndexOf(Anchor.get());
+    if (Anchor >= 0 && SlotLive(Anchor)) {
+      StorePos = FStorePos[size_t(Anchor)];
+      const Integer AI = ViewIndexOf(Anchor);
       ViewPos = AI >= 0 ? AI : qBound(0, FCursor, Integer(FView.size()));
     } else {
       ViewPos = qBound(0, FCursor, Integer(FView.size()));
-      if (ViewPos < Integer(FView.size())) StorePos = FView[size_t(ViewPos)]->StoreIndex;
+      if (ViewPos < Integer(FView.size())) StorePos = FStorePos[size_t(FView[size_t(ViewPos)])];
     }
   }
-  FRows.insert(FRows.begin() + StorePos, Row);
+  const Integer Slot = AddSlot();
+  WriteValues(Slot, Values);
+  FRows.insert(FRows.begin() + StorePos, Slot);
   RenumberStore(StorePos);
-  FRowById.emplace(Row->Id, Row);
-  PlaceInView(Row, ViewPos);
-  const Integer I = ViewIndexOf(Row.get());
+  PlaceInView(Slot, ViewPos);
+  const Integer I = ViewIndexOf(Slot);
   FCursor = I >= 0 ? I : qBound(-1, ViewPos, Integer(FView.size()));
 }
 
@@ -642,46 +1093,47 @@ void TCustomClientDataSetStore::InternalPost() {
     InsertRow(Active, B->Flag == bfEOF);
     return;
   }
-  const TStoreRowPtr Row = B->Row;
-  if (!Row || !FRowById.count(Row->Id)) DatabaseError(SRecordNotFound, this);
+  const Integer Slot = B->Slot;
+  if (Slot < 0 || SlotOfId(B->RowId) != Slot || !SlotLive(Slot)) DatabaseError(SRecordNotFound, this);
   if (!B->Modified) return;
-  ApplyRowUpdate(ukModify, Row.get(), &B->Values);
-  Row->Values = B->Values;
-  Row->Values.resize(size_t(FDataCount));
+  B->Values.resize(size_t(FDataCount));
+  const TStoreRow Old = RowOf(Slot);
+  ApplyRowUpdate(ukModify, &Old, &B->Values);
+  WriteValues(Slot, B->Values);
   if (FSortKeys.empty() && !FilterActive() && !FMasterRestrict) return;
   // The changed row may now sort elsewhere or leave the filter.
-  const Integer Old = ViewIndexOf(Row.get());
-  if (Old >= 0) {
-    FView.erase(FView.begin() + Old);
-    Row->ViewIndex = -1;
-    RenumberView(Old);
+  const Integer OldPos = ViewIndexOf(Slot);
+  if (OldPos >= 0) {
+    FView.erase(FView.begin() + OldPos);
+    FViewPos[size_t(Slot)] = -1;
+    RenumberView(OldPos);
   }
-  PlaceInView(Row, Old);
-  const Integer I = ViewIndexOf(Row.get());
-  FCursor = I >= 0 ? I : qBound(-1, Old, Integer(FView.size()));
+  PlaceInView(Slot, OldPos);
+  const Integer I = ViewIndexOf(Slot);
+  FCursor = I >= 0 ? I : qBound(-1, OldPos, Integer(FView.size()));
 }
 
 void TCustomClientDataSetStore::InternalDelete() {
   if (FCursor < 0 || FCursor >= Integer(FView.size())) DatabaseError(SRecordNotFound, this);
-  const TStoreRowPtr Row = FView[size_t(FCursor)];
-  ApplyRowUpdate(ukDelete, Row.get(), nullptr);
+  const Integer Slot = FView[size_t(FCursor)];
+  const TStoreRow Old = RowOf(Slot);
+  ApplyRowUpdate(ukDelete, &Old, nullptr);
   FView.erase(FView.begin() + FCursor);
   RenumberView(FCursor);
-  const Integer SI = Row->StoreIndex;
-  if (SI >= 0 && SI < Integer(FRows.size()) && FRows[size_t(SI)] == Row) {
+  const Integer SI = FStorePos[size_t(Slot)];
+  if (SI >= 0 && SI < Integer(FRows.size()) && FRows[size_t(SI)] == Slot) {
     FRows.erase(FRows.begin() + SI);
     RenumberStore(SI);
   }
-  FRowById.erase(Row->Id);
-  Row->ViewIndex = -1;
-  Row->StoreIndex = -1;
+  FViewPos[size_t(Slot)] = -1;
+  FStorePos[size_t(Slot)] = -1;
   if (FCursor >= Integer(FView.size())) FCursor = Integer(FView.size()) - 1;
 }
 
 void TCustomClientDataSetStore::InternalRefresh() {
-  const TStoreRowPtr Keep = FCursor >= 0 && FCursor < Integer(FView.size()) ? FView[size_t(FCursor)] : nullptr;
+  const Integer Keep = FCursor >= 0 && FCursor < Integer(FView.size()) ? FView[size_t(FCursor)] : -1;
   BuildView();
-  const Integer I = ViewIndexOf(Keep.get());
+  const Integer I = ViewIndexOf(Keep);
   FCursor = I >= 0 ? I : qMin(FCursor, Integer(FView.size()) - 1);
 }
 

@@ -1,29 +1,75 @@
-// TCustomClientDataSetStore: a data set over rows of Variants held in memory: the static client cursor that
-// data sets over a fully fetched result (the ADO queries) and in-memory test data sets build on.
+// TCustomClientDataSetStore: a data set over rows held in memory: the static client cursor that data sets
+// over a fully fetched result (the ADO queries) and in-memory test data sets build on.
 //
 // A descendant describes its columns in InternalInitFieldDefs (FieldDefs) and hands over its rows in
-// InternalLoadRecords (StoreAppendRow, values by definition position). Everything else (navigation,
+// InternalLoadRecords (StoreAppendRow with values by definition position, or StoreNewRow and the typed
+// StoreSet* calls, which a fetch uses to write straight into the columns). Everything else (navigation,
 // bookmarks, editing in memory, calculated and lookup fields, Filter/OnFilterRecord, sorting, master/detail,
 // Locate/Lookup) is here. Bookmarks are 8-byte row identities that stay valid while the row exists.
+//
+// Rows live in typed columns (one contiguous array per column, texts in a shared character arena), found by
+// their slot number: a row costs about its data's size, and filters and sorts read the columns directly.
+// A column keeps its typed form as long as every value stored in it has the type the field reads back;
+// the first value of another type turns that column into a column of Variants, so every value reads back
+// exactly as it was stored.
 //
 // Editing changes the rows in memory; a descendant that has to refuse or carry changes elsewhere overrides
 // ApplyRowUpdate (raise to refuse) or answers false from GetCanModify (ReadOnly).
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "framework/db/DB.h"
 
-// One stored row: its values by field-definition position (FieldNo - 1).
+// A stored row as ApplyRowUpdate sees it: its identity and its values by field-definition position.
 struct TStoreRow {
   Int64 Id = 0;
-  Integer StoreIndex = -1;  // position in the stored order
-  Integer ViewIndex = -1;   // position among the visible rows, -1 when filtered out
   std::vector<Variant> Values;
 };
-using TStoreRowPtr = std::shared_ptr<TStoreRow>;
+
+// One column of the store. Slots are row numbers in the order rows were stored; deleted rows keep their slot.
+class TStoreColumn {
+ public:
+  enum TKind : Byte { ckVariant, ckInt32, ckInt64, ckDouble, ckCurrency, ckDate, ckBool, ckText };
+  // The typed form a field type starts with.
+  static TKind KindOf(TFieldType Type);
+  explicit TStoreColumn(TKind Kind = ckVariant) : FKind(Kind) {}
+
+  TKind Kind() const { return FKind; }
+  Integer Count() const { return Integer(FNull.size()); }
+  bool IsNull(Integer Slot) const { return FKind == ckVariant ? VarNull(FVars[size_t(Slot)]) : FNull[size_t(Slot)]; }
+  // Typed reads (no check of the kind): integers, booleans and Currency's raw value; doubles and dates; texts.
+  Int64 IntAt(Integer Slot) const { return FFixed[size_t(Slot)]; }
+  double DoubleAt(Integer Slot) const;
+  QStringView TextAt(Integer Slot) const;
+  const Variant& VariantAt(Integer Slot) const { return FVars[size_t(Slot)]; }
+  // The value as stored (Null for a null).
+  Variant Value(Integer Slot) const;
+
+  // Adds a null slot.
+  void AppendNull();
+  void Set(Integer Slot, const Variant& V);
+  void SetInt(Integer Slot, Int64 V);  // ckInt32, ckInt64, ckBool, ckCurrency (raw)
+  void SetDouble(Integer Slot, double V);
+  void SetText(Integer Slot, QStringView V);
+  void Clear();
+  void Reserve(Integer Slots);
+
+ private:
+  static bool VarNull(const Variant& V) { return V.IsNull() || V.IsEmpty(); }
+  bool Fits(const Variant& V) const;
+  void ToVariants();
+
+  TKind FKind;
+  std::vector<Byte> FNull;     // typed kinds
+  std::vector<Int64> FFixed;   // typed kinds: value bits; texts: arena position
+  std::vector<Integer> FLen;   // texts: UTF-16 units
+  std::vector<Variant> FVars;  // ckVariant
+  // Texts: chunks that never move once written (edits append; the old text stays until the store clears).
+  std::vector<std::unique_ptr<char16_t[]>> FChunks;
+  size_t FUsed = 0, FCapacity = 0;
+};
 
 class TCustomClientDataSetStore : public TDataSet {
   DECLARE_CLASS(TCustomClientDataSetStore, TDataSet)
@@ -43,7 +89,8 @@ class TCustomClientDataSetStore : public TDataSet {
 
   // Sort order: "a;b" or "a ASC, b DESC"; a name may be followed by ASC, DESC and NOCASE/CASE (texts compare
   // through the locale, without case by default). Empty restores the stored order. The current record stays
-  // current. "Invalid sort order '%s'" for a malformed text; only data fields sort.
+  // current. "Invalid sort order '%s'" for a malformed text; only data fields sort. Rows that compare equal
+  // keep their stored order.
   const String& SortOrder() const { return FSortOrder; }
   void SetSortOrder(const String& Value);
   String IndexFieldNames() const { return FSortOrder; }
@@ -80,15 +127,18 @@ class TCustomClientDataSetStore : public TDataSet {
   // Fills the rows while the data set opens (fields are bound; StoreAppendRow takes them).
   virtual void InternalLoadRecords() {}
   // Adds a row in the stored order (no events; RefreshView shows rows added while open).
-  void StoreAppendRow(std::vector<Variant> Values);
+  void StoreAppendRow(const std::vector<Variant>& Values);
+  // Adds a row of nulls in the stored order and returns its slot, for the StoreSet* calls.
+  Integer StoreNewRow();
+  void StoreReserve(Integer Rows);
+  // Values of a new row by field-definition position (Col from 0); a value of another type than the column's
+  // typed form goes through StoreSetValue.
+  void StoreSetValue(Integer Slot, Integer Col, const Variant& Value) { FColumns[size_t(Col)].Set(Slot, Value); }
+  TStoreColumn& StoreColumn(Integer Col) { return FColumns[size_t(Col)]; }
   void StoreClear();
   // Called before a change reaches the rows: Row is the old row (nullptr when inserting), NewValues the new
   // values (nullptr when deleting). Raise to refuse.
   virtual void ApplyRowUpdate(TUpdateKind Kind, const TStoreRow* Row, const std::vector<Variant>* NewValues);
-  // The row the current record shows (nullptr on a new record or an empty set).
-  const TStoreRow* CurrentStoreRow();
-  const std::vector<TStoreRowPtr>& StoreRows() const { return FRows; }
-  const std::vector<TStoreRowPtr>& ViewRows() const { return FView; }
   Integer DataValueCount() const { return FDataCount; }
 
   // ---- TDataSet hooks ----------------------------------------------------------------------------------------
@@ -128,26 +178,38 @@ class TCustomClientDataSetStore : public TDataSet {
     bool CaseInsensitive;
   };
   TRecBufData* Buf(TRecBuf Buffer) const { return reinterpret_cast<TRecBufData*>(Buffer); }
-  void FillBuffer(TRecBuf Buffer, const TStoreRowPtr& Row);
-  TStoreRowPtr RowById(Int64 Id) const;
-  Integer ViewIndexOf(const TStoreRow* Row) const;
+  void FillBuffer(TRecBuf Buffer, Integer Slot);
+  // The slot of a bookmark's row identity, -1 when that row is gone.
+  Integer SlotOfId(Int64 Id) const;
+  bool SlotLive(Integer Slot) const {
+    return Slot >= 0 && Slot < Integer(FStorePos.size()) && FStorePos[size_t(Slot)] >= 0;
+  }
+  Integer ViewIndexOf(Integer Slot) const;
+  TStoreRow RowOf(Integer Slot) const;
+  std::vector<Variant> ValuesOf(Integer Slot) const;
+  void WriteValues(Integer Slot, const std::vector<Variant>& Values);
   void BuildView();
   void RenumberView(Integer From = 0);
   void RenumberStore(Integer From = 0);
-  bool RowVisible(const TStoreRowPtr& Row);
-  bool RowMatchesMaster(const TStoreRow* Row);
+  bool SlotVisible(Integer Slot);
+  bool SlotMatchesMaster(Integer Slot) const;
   std::vector<TSortKey> ParseSortOrder(const String& Order) const;
-  Integer CompareRows(const TStoreRow* A, const TStoreRow* B) const;
-  Integer SortedPosition(const TStoreRowPtr& Row) const;
-  void PlaceInView(const TStoreRowPtr& Row, Integer Preferred);
+  Integer CompareSlots(Integer A, Integer B) const;
+  Integer CompareOneKey(const TSortKey& Key, Integer A, Integer B) const;
+  void SortView();
+  Integer SortedPosition(Integer Slot) const;
+  void PlaceInView(Integer Slot, Integer Preferred);
   void MasterChanged(TObject* Sender);
   void MasterDisabled(TObject* Sender);
   void InsertRow(TRecBuf Buffer, bool Append);
+  Integer AddSlot();
 
-  std::vector<TStoreRowPtr> FRows;
-  std::vector<TStoreRowPtr> FView;
-  std::unordered_map<Int64, TStoreRowPtr> FRowById;
-  Int64 FNextRowId = 1;
+  std::vector<TStoreColumn> FColumns;
+  std::vector<Integer> FStorePos;  // by slot: position in FRows, -1 once deleted
+  std::vector<Integer> FViewPos;   // by slot: position in FView, -1 when not shown
+  std::vector<Integer> FRows;      // slots in the stored order
+  std::vector<Integer> FView;      // slots shown, in the view's order
+  Int64 FIdBase = 0;               // row identities of earlier fillings end here
   Integer FCursor = -1;
   Integer FDataCount = 0;
   bool FCursorOpen = false;

@@ -155,7 +155,6 @@ Integer CompareText(const String& S1, const String& S2) {
 bool SameStr(const String& S1, const String& S2) { return S1 == S2; }
 bool SameText(const String& S1, const String& S2) { return S1.size() == S2.size() && CompareText(S1, S2) == 0; }
 
-namespace {
 // One collator per thread: QCollator is not safe to share between threads.
 QCollator& RuCollator(bool caseSensitive) {
   thread_local QCollator sensitive = [] {
@@ -170,7 +169,6 @@ QCollator& RuCollator(bool caseSensitive) {
   }();
   return caseSensitive ? sensitive : insensitive;
 }
-}  // namespace
 
 Integer AnsiCompareStr(const String& S1, const String& S2) {
   int r = RuCollator(true).compare(S1, S2);

@@ -12,6 +12,8 @@
 
 #include "framework/rtl/System.h"
 
+class QCollator;
+
 // ---- constants -----------------------------------------------------------------------------------
 constexpr Integer HoursPerDay = 24;
 constexpr Integer MinsPerHour = 60;
@@ -310,6 +312,9 @@ bool SameText(const String& S1, const String& S2);
 // Locale comparison (Russian collation).
 Integer AnsiCompareStr(const String& S1, const String& S2);
 Integer AnsiCompareText(const String& S1, const String& S2);
+// The pinned Russian collator (this thread's) that AnsiCompareStr (CaseSensitive) and AnsiCompareText use, for
+// callers that make sort keys once per text: the keys order as the two routines do before their tie-breaks.
+QCollator& RuCollator(bool CaseSensitive);
 bool AnsiSameStr(const String& S1, const String& S2);
 bool AnsiSameText(const String& S1, const String& S2);
 

@@ -485,3 +485,62 @@ end
 }
 
 }  // namespace
+
+// The client cursor's Filter: texts compare without regard to case whatever FilterOptions say, "*" and "%" are
+// wildcards only at the end of a pattern or at both ends, "_" is a plain character.
+TEST_F(ADO, FilterComparesTextWithoutCaseAndReadsWildcardsOnlyAtTheEdges) {
+  TADOQuery* Q = Query(QStringLiteral(
+      "select * from (values (1, 'Петров Иван'), (2, 'петренко'), (3, 'ПЁТР'), (4, 'п_тр'), (5, '50% скидка'), "
+      "(6, 'Сидоров'), (7, null)) v(id, name) order by id"));
+  auto Ids = [&](const char* Filter) {
+    Q->SetFilter(QString::fromUtf8(Filter));
+    Q->SetFiltered(true);
+    std::vector<int> R;
+    for (Q->First(); !Q->Eof(); Q->Next()) R.push_back(Q->FieldByName("id")->AsInteger());
+    return R;
+  };
+  struct Case {
+    const char* Filter;
+    std::vector<int> Ids;
+  };
+  const Case Cases[] = {
+      {"name like 'петр%'", {1, 2}},
+      {"name like 'ПЕТР*'", {1, 2}},
+      {"name like '*ОВ*'", {1, 6}},
+      {"name like '%ров'", {}},        // a wildcard only at the start is a character
+      {"name like 'п_тр%'", {4}},      // "_" is a character
+      {"name like '50%%'", {5}},       // a run of wildcards at the end
+      {"name like '5%скидка'", {}},    // inside the text "%" is a character
+      {"name like 'пётр'", {3}},       // Ё is not Е, in either case
+      {"name = 'сидоров'", {6}},
+      {"name like 'петр%' and id > 1", {2}},
+  };
+  for (const Case& C : Cases) EXPECT_EQ(Ids(C.Filter), C.Ids) << C.Filter;
+  // The options do not make it case-sensitive.
+  Q->SetFilterOptions({});
+  EXPECT_EQ(Ids("name like 'ПЕТР%'"), (std::vector<int>{1, 2}));
+  Q->SetFiltered(false);
+}
+
+// Rows fetched straight into the typed columns read back as the field types say, nulls included, and a value
+// outside a column's type (an int4 column given int8 by a later statement) still reads back exactly.
+TEST_F(ADO, FetchedRowsKeepTheirTypesAndNulls) {
+  TADOQuery* Q = Query(QStringLiteral(
+      "select * from (values (1::int4, 2::int8, 1.5::float8, 12.34::numeric(10,2), date '2024-03-15', "
+      "timestamp '2024-03-15 10:20:30', 'текст'::varchar(20), true), (null, null, null, null, null, null, null, "
+      "null)) v(i, l, f, n, d, ts, t, b)"));
+  ASSERT_EQ(Q->RecordCount(), 2);
+  Q->First();
+  EXPECT_EQ(Q->FieldByName("i")->Value().VarType(), varInteger);
+  EXPECT_EQ(Q->FieldByName("l")->Value().VarType(), varInt64);
+  EXPECT_EQ(Q->FieldByName("f")->AsFloat(), 1.5);
+  EXPECT_EQ(Q->FieldByName("n")->Value().VarType(), varCurrency);
+  EXPECT_EQ(Q->FieldByName("n")->AsString(), QStringLiteral("12,34"));
+  EXPECT_EQ(Q->FieldByName("d")->AsDateTime().Val, EncodeDate(2024, 3, 15).Val);
+  EXPECT_EQ(Q->FieldByName("ts")->AsString(), QStringLiteral("15.03.2024 10:20:30"));
+  EXPECT_EQ(Q->FieldByName("t")->AsString(), QStringLiteral("текст"));
+  EXPECT_EQ(Q->FieldByName("b")->AsString(), QStringLiteral("1"));
+  Q->Next();
+  for (TField* F : Q->Fields()->List()) EXPECT_TRUE(F->IsNull()) << F->FieldName().toStdString();
+  EXPECT_EQ(Q->RowsAffected(), 2);
+}

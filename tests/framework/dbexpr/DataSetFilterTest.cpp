@@ -10,7 +10,7 @@ namespace {
 class TFilterTestSet : public TCustomClientDataSetStore {
  public:
   using TCustomClientDataSetStore::TCustomClientDataSetStore;
-  std::unique_ptr<TDataSetFilterExpr> CreateFilterExpr(const String& Text, TFilterOptions Options) override {
+  std::unique_ptr<TRecordFilter> CreateFilterExpr(const String& Text, TFilterOptions Options) override {
     return CreateExprFilter(this, Text, Options);
   }
 };
