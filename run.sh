@@ -82,7 +82,7 @@ KEZ.ERP: server $sock, database $db
 Demo logins (password: the login followed by "-demo", e.g. sys / sys-demo):
   sys, orsina                everything, accept shift records
   morvel, zinkova, delbrun   accept shift records only, no reference data
-  ivanov                     enters shift records, cannot accept them
+  ivanov                     enters shift records and reference data, cannot accept
   econom                     view only
 The cluster keeps running after the client ends: bash scripts/pgcluster.sh stop "$data" "$sock"
 TXT

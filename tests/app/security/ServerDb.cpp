@@ -82,10 +82,9 @@ class TServerDatabase : public ::testing::Environment {
   }
   void TearDown() override {
     if (!Loaded) return;
-    QProcess p;
-    p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt",
-                                     "-c", QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Name())});
-    p.waitForFinished(60000);
+    // The last -d wins: the database is dropped from the maintenance database.
+    Run(QString(), QString(),
+        {"-d", "postgres", "-c", QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Name())}, {}, QString());
   }
 
  private:
