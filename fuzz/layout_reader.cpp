@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Classes.h"
-#include "Filer.h"
-#include "TypInfo.h"
-#include "Variants.h"
+#include "framework/rtl/Classes.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/TypInfo.h"
+#include "framework/rtl/Variants.h"
 
 namespace fuzz_layout {
 

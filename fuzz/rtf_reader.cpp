@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "RichText.h"
+#include "framework/graphics/RichText.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

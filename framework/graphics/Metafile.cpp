@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <cmath>
 
-#include "Clipbrd.h"
-#include "GraphicsInternal.h"
-#include "MetafileInternal.h"
-#include "SysUtils.h"
+#include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/GraphicsInternal.h"
+#include "framework/graphics/MetafileInternal.h"
+#include "framework/rtl/SysUtils.h"
 
 using namespace graphics_detail;
 
@@ -460,8 +460,9 @@ void TMetafile::FromImage(const QImage& Image) {
   FTempHeight = Image.height();
   {
     TMetafileCanvas c(this, nullptr);
-    QPainter* p = c.Painter();
-    if (p) p->drawImage(QRect(0, 0, Image.width(), Image.height()), Image);
+    TBltMode over;
+    over.Blend = true;
+    BltImage(&c, TRect(0, 0, Image.width(), Image.height()), Image, TRect(0, 0, Image.width(), Image.height()), over);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "Graphics.h"
-#include "Metafile.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Metafile.h"
 
 namespace printing_test {
 
