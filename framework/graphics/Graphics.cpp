@@ -385,21 +385,23 @@ std::shared_ptr<TFontEngine> AcquireFontEngine(const TFont* F) {
   static QMutex lock;
   static QHash<TEngineKey, std::shared_ptr<TFontEngine>> cache;
   const String family = MapFontFamily(F->Name());
-  Integer px;
+  // The character height in pixels, within what a glyph cache can hold; the painter bounds it once more
+  // against the device's transform.
+  double pixels;
   const Integer h = F->Height();
   if (h < 0) {
-    px = -h;
+    pixels = -double(h);
   } else if (h > 0) {
     // A cell height: the character height is what remains after the internal leading.
     QFont probe(family);
     probe.setPixelSize(100);
     QFontMetricsF m(probe);
     const double cell = m.ascent() + m.descent();
-    px = cell > 0 ? Integer(std::lround(h * 100.0 / cell)) : h;
+    pixels = cell > 0 ? std::round(h * 100.0 / cell) : h;
   } else {
-    px = MulDiv(8, F->PixelsPerInch(), 72);
+    pixels = MulDiv(8, F->PixelsPerInch(), 72);
   }
-  px = std::clamp(px, 1, 16384);
+  const Integer px = Integer(std::clamp(pixels, 1.0, 16384.0));
   const TFontStyles st = F->Style();
   int flags = 0;
   if (st.Contains(fsBold)) flags |= 1;

@@ -105,6 +105,15 @@ void TCanvasDC::Reset() {
   Applied = false;
 }
 
+namespace {
+const QRectF LimitBox(-graphics_detail::DeviceLimit, -graphics_detail::DeviceLimit, 2 * graphics_detail::DeviceLimit,
+                      2 * graphics_detail::DeviceLimit);
+
+bool Finite(const QRectF& R) {
+  return std::isfinite(R.x()) && std::isfinite(R.y()) && std::isfinite(R.width()) && std::isfinite(R.height());
+}
+}  // namespace
+
 // ---- Qt forms of the objects ---------------------------------------------------------------------------
 namespace graphics_detail {
 
@@ -223,7 +232,10 @@ QImage GrabCanvas(TCanvas* Canvas, const TRect& Rect) {
   if (!d) return QImage();
   TRect r = Rect;
   r.NormalizeRect();
-  const QRect dev = Canvas->DeviceTransform().mapRect(QRect(r.Left, r.Top, r.Width(), r.Height()));
+  const QRectF devF = Canvas->DeviceTransform().mapRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
+  // Pixels beyond the device read as black; a box beyond the limits is not a picture anyone can hold.
+  if (!Finite(devF) || !LimitBox.contains(devF) || devF.width() * devF.height() > double(1 << 28)) return QImage();
+  const QRect dev = devF.toRect();
   switch (d->devType()) {
     case QInternal::Image:
       return static_cast<QImage*>(d)->copy(dev);
@@ -236,14 +248,179 @@ QImage GrabCanvas(TCanvas* Canvas, const TRect& Rect) {
   }
 }
 
-void BltImage(TCanvas* Canvas, const QRect& DestRect, const QImage& Image, const QRect& SourceRect, DWORD Rop) {
-  if (Image.isNull() || DestRect.isEmpty() || SourceRect.isEmpty()) return;
+double DeviceGlyphPixels(const QTransform& Transform, double PixelSize) {
+  const double sx = std::hypot(Transform.m11(), Transform.m12());
+  const double sy = std::hypot(Transform.m21(), Transform.m22());
+  const double px = std::abs(PixelSize) * std::max(sx, sy);
+  return std::isfinite(px) ? px : HUGE_VAL;
+}
+
+bool SetPainterFont(QPainter* P, const QFont& Font) {
+  if (!P) return false;
+  double px = Font.pixelSize();
+  if (px <= 0) {
+    const QPaintDevice* d = P->device();
+    px = Font.pointSizeF() * (d ? d->logicalDpiY() : 96) / 72.0;
+  }
+  if (!(DeviceGlyphPixels(P->combinedTransform(), px) <= MaxGlyphPixels)) return false;
+  P->setFont(Font);
+  return true;
+}
+
+namespace {
+
+// The device box of a logical rectangle.
+QRectF DeviceBox(const QTransform& T, const QRectF& R) { return T.mapRect(R.normalized()); }
+
+// The part of the device a blit can reach: the device's own rectangle (when it has one) within the limits.
+QRectF ReachableDevice(const QPainter* P) {
+  const QPaintDevice* d = P->device();
+  if (d && d->width() > 0 && d->height() > 0) return QRectF(0, 0, d->width(), d->height()).intersected(LimitBox);
+  return LimitBox;
+}
+}  // namespace
+
+bool WithinDeviceLimit(const QTransform& Transform, const QRectF& Rect) {
+  const QRectF b = DeviceBox(Transform, Rect);
+  return Finite(b) && LimitBox.contains(b);
+}
+
+void FillBounded(QPainter* P, const QRectF& Rect, const QBrush& Brush) {
+  if (!P || Rect.isEmpty()) return;
+  if (WithinDeviceLimit(P->worldTransform(), Rect)) {
+    P->fillRect(Rect, Brush);
+    return;
+  }
+  // Only the part within the limits, filled in device space.
+  const QTransform t = P->worldTransform();
+  if (t.type() > QTransform::TxScale) return;  // a rotated box that large covers no page sensibly
+  const QRectF dev = DeviceBox(t, Rect).intersected(ReachableDevice(P));
+  if (!Finite(dev) || dev.isEmpty()) return;
+  P->save();
+  P->setWorldTransform(QTransform());
+  P->fillRect(dev, Brush);
+  P->restore();
+}
+
+void ClipBounded(QPainter* P, const QRectF& Rect) {
+  if (!P) return;
+  const QTransform t = P->worldTransform();
+  if (WithinDeviceLimit(t, Rect)) {
+    P->setClipRect(Rect, Qt::IntersectClip);
+    return;
+  }
+  bool invertible = false;
+  const QTransform back = t.inverted(&invertible);
+  QRectF r = Rect.normalized();
+  if (invertible) r = r.intersected(back.mapRect(ReachableDevice(P)));
+  if (!Finite(r)) r = QRectF();
+  P->setClipRect(r, Qt::IntersectClip);
+}
+
+void DrawImageBounded(QPainter* P, const QRectF& Dest, const QImage& Image, const QRectF& Source,
+                      QPainter::CompositionMode Mode, double Opacity, bool Smooth) {
+  if (!P || Image.isNull() || !Finite(Dest) || !Finite(Source)) return;
+  if (Dest.width() == 0 || Dest.height() == 0 || Source.width() == 0 || Source.height() == 0) return;
+  // Opposite directions of the two rectangles mirror the picture.
+  bool mirrorX = (Dest.width() < 0) != (Source.width() < 0);
+  bool mirrorY = (Dest.height() < 0) != (Source.height() < 0);
+  QRectF d = Dest.normalized(), s = Source.normalized();
+  // Only pixels of the image are read; the destination shrinks with the source.
+  const QRectF si = s.intersected(QRectF(Image.rect()));
+  if (si.isEmpty()) return;
+  {
+    const double fx0 = (si.left() - s.left()) / s.width(), fx1 = (si.right() - s.left()) / s.width();
+    const double fy0 = (si.top() - s.top()) / s.height(), fy1 = (si.bottom() - s.top()) / s.height();
+    const double x0 = mirrorX ? d.right() - fx1 * d.width() : d.left() + fx0 * d.width();
+    const double y0 = mirrorY ? d.bottom() - fy1 * d.height() : d.top() + fy0 * d.height();
+    d = QRectF(x0, y0, (fx1 - fx0) * d.width(), (fy1 - fy0) * d.height());
+    s = si;
+  }
+  const QTransform t = P->worldTransform();
+  if (t.type() > QTransform::TxScale) {
+    // Rotated or sheared (advanced-mode metafiles): Qt transforms the picture; one beyond the limits is not
+    // drawn.
+    if (!WithinDeviceLimit(t, d)) return;
+    QImage img = Image;
+    if (mirrorX || mirrorY) {
+      const QRect crop = s.toAlignedRect();
+      img = Image.copy(crop).mirrored(mirrorX, mirrorY);
+      s.translate(-crop.left(), -crop.top());
+      if (mirrorX) s.moveLeft(crop.width() - s.right());
+      if (mirrorY) s.moveTop(crop.height() - s.bottom());
+    }
+    P->save();
+    P->setCompositionMode(Mode);
+    P->setOpacity(Opacity);
+    P->setRenderHint(QPainter::SmoothPixmapTransform, Smooth);
+    P->drawImage(d, img, s);
+    P->restore();
+    return;
+  }
+  // Axis-aligned: the destination in device pixels; a mapping that runs right to left or bottom to top
+  // mirrors the picture once more.
+  const QRectF dev = DeviceBox(t, d);
+  if (t.m11() < 0) mirrorX = !mirrorX;
+  if (t.m22() < 0) mirrorY = !mirrorY;
+  const QRectF vis = dev.intersected(ReachableDevice(P));
+  if (!Finite(dev) || vis.isEmpty()) return;
+  // The source part that lands in the visible part.
+  const double kx = s.width() / dev.width(), ky = s.height() / dev.height();
+  double sx0 = s.left() + (vis.left() - dev.left()) * kx, sx1 = s.left() + (vis.right() - dev.left()) * kx;
+  double sy0 = s.top() + (vis.top() - dev.top()) * ky, sy1 = s.top() + (vis.bottom() - dev.top()) * ky;
+  if (mirrorX) {
+    sx0 = s.right() - (vis.right() - dev.left()) * kx;
+    sx1 = s.right() - (vis.left() - dev.left()) * kx;
+  }
+  if (mirrorY) {
+    sy0 = s.bottom() - (vis.bottom() - dev.top()) * ky;
+    sy1 = s.bottom() - (vis.top() - dev.top()) * ky;
+  }
+  const QRect crop = QRectF(QPointF(sx0, sy0), QPointF(sx1, sy1)).toAlignedRect().intersected(Image.rect());
+  if (crop.isEmpty()) return;
+  QImage part = Image.copy(crop);
+  if (mirrorX || mirrorY) part = part.mirrored(mirrorX, mirrorY);
+  // The visible source rectangle within the (mirrored) part.
+  double px0 = sx0 - crop.left(), py0 = sy0 - crop.top();
+  const double pw = sx1 - sx0, ph = sy1 - sy0;
+  if (mirrorX) px0 = crop.width() - (sx1 - crop.left());
+  if (mirrorY) py0 = crop.height() - (sy1 - crop.top());
+  P->save();
+  P->setWorldTransform(QTransform());
+  P->setCompositionMode(Mode);
+  P->setOpacity(Opacity);
+  if (1 / kx <= MaxBltScale && 1 / ky <= MaxBltScale) {
+    P->setRenderHint(QPainter::SmoothPixmapTransform, Smooth);
+    P->drawImage(vis, part, QRectF(px0, py0, pw, ph));
+  } else {
+    // A pixel stretched over more than the scaler takes (a few pixels cover the device): each one is a filled
+    // rectangle.
+    const double ex = 1 / kx, ey = 1 / ky;
+    for (int y = 0; y < part.height(); ++y)
+      for (int x = 0; x < part.width(); ++x) {
+        const QRectF cell =
+            QRectF(vis.left() + (x - px0) * ex, vis.top() + (y - py0) * ey, ex, ey).intersected(vis);
+        if (!cell.isEmpty()) P->fillRect(cell, QColor::fromRgba(part.pixel(x, y)));
+      }
+  }
+  P->restore();
+}
+
+void BltImage(TCanvas* Canvas, const TRect& Dest, const QImage& Image, const TRect& Source, const TBltMode& Mode) {
+  if (Image.isNull()) return;
   QPainter* p = Canvas->Painter();
   if (!p) return;
+  const QRectF dest(Dest.Left, Dest.Top, double(Dest.Right) - Dest.Left, double(Dest.Bottom) - Dest.Top);
+  const QRectF source(Source.Left, Source.Top, double(Source.Right) - Source.Left,
+                      double(Source.Bottom) - Source.Top);
+  if (Mode.Blend) {
+    DrawImageBounded(p, dest, Image, source, QPainter::CompositionMode_SourceOver, Mode.Opacity, Mode.Smooth);
+    return;
+  }
   QImage src = Image;
   QPainter::CompositionMode mode = QPainter::CompositionMode_Source;
   bool raster = true;
-  switch (Rop) {
+  switch (Mode.Rop) {
     case SRCPAINT:
       mode = QPainter::RasterOp_SourceOrDestination;
       break;
@@ -266,16 +443,19 @@ void BltImage(TCanvas* Canvas, const QRect& DestRect, const QImage& Image, const
       mode = QPainter::RasterOp_NotSourceOrDestination;
       break;
     case MERGECOPY: {
-      // Source AND pattern: combine on a copy, then copy it.
-      src = Image.copy(SourceRect).convertToFormat(QImage::Format_RGB32);
+      // Source AND pattern: combined on a copy of the source part, which is then copied.
+      const QRect part = QRect(QPoint(std::min(Source.Left, Source.Right), std::min(Source.Top, Source.Bottom)),
+                               QPoint(std::max(Source.Left, Source.Right) - 1,
+                                      std::max(Source.Top, Source.Bottom) - 1))
+                             .intersected(Image.rect());
+      if (part.isEmpty()) return;
+      src = Image.copy(part).convertToFormat(QImage::Format_RGB32);
       QPainter q(&src);
       q.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
       q.fillRect(src.rect(), MakeQBrush(Canvas->Brush()));
       q.end();
-      p->save();
-      p->setCompositionMode(QPainter::CompositionMode_Source);
-      p->drawImage(QRectF(DestRect), src, QRectF(src.rect()));
-      p->restore();
+      QRectF s(source.translated(-part.left(), -part.top()));
+      DrawImageBounded(p, dest, src, s, QPainter::CompositionMode_Source, 1.0, Mode.Smooth);
       return;
     }
     default:
@@ -283,12 +463,14 @@ void BltImage(TCanvas* Canvas, const QRect& DestRect, const QImage& Image, const
       break;  // SRCCOPY and anything unknown copy the source
   }
   if (raster && src.format() != QImage::Format_RGB32) src = src.convertToFormat(QImage::Format_RGB32);
-  p->save();
-  p->setCompositionMode(mode);
-  const bool smooth = Canvas->DC().StretchMode == HALFTONE;
-  p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-  p->drawImage(QRectF(DestRect), src, QRectF(SourceRect));
-  p->restore();
+  DrawImageBounded(p, dest, src, source, mode, 1.0, Mode.Smooth);
+}
+
+void BltImage(TCanvas* Canvas, const TRect& Dest, const QImage& Image, const TRect& Source, DWORD Rop) {
+  TBltMode m;
+  m.Rop = Rop;
+  m.Smooth = Canvas->DC().StretchMode == HALFTONE;
+  BltImage(Canvas, Dest, Image, Source, m);
 }
 
 }  // namespace graphics_detail
@@ -829,7 +1011,7 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas* Canvas, const TRect& Source) 
     if (flipX || flipY) img = img.mirrored(flipX, flipY);
     TRect d = Dest;
     d.NormalizeRect();
-    BltImage(this, QRect(d.Left, d.Top, d.Width(), d.Height()), img, img.rect(), DWORD(FCopyMode));
+    BltImage(this, d, img, TRect(0, 0, img.width(), img.height()), DWORD(FCopyMode));
   }
   Changed();
 }

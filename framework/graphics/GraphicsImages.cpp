@@ -502,17 +502,12 @@ void TGraphic::Draw(TCanvas* ACanvas, const TRect& Rect) { DrawTransparent(ACanv
 
 void TGraphic::DrawTransparent(TCanvas* ACanvas, const TRect& Rect, Byte Opacity) {
   if (!ACanvas || Empty()) return;
-  QPainter* p = ACanvas->Painter();
-  if (!p) return;
-  QImage img = ToImage();
-  const bool flipX = Rect.Right < Rect.Left, flipY = Rect.Bottom < Rect.Top;
-  if (flipX || flipY) img = img.mirrored(flipX, flipY);
-  TRect r = Rect;
-  r.NormalizeRect();
-  p->setOpacity(Opacity / 255.0);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, ACanvas->DC().StretchMode == HALFTONE);
-  p->drawImage(QRectF(r.Left, r.Top, r.Width(), r.Height()), img, QRectF(img.rect()));
-  p->setOpacity(1.0);
+  const QImage img = ToImage();
+  TBltMode m;
+  m.Blend = true;
+  m.Opacity = Opacity / 255.0;
+  m.Smooth = ACanvas->DC().StretchMode == HALFTONE;
+  BltImage(ACanvas, Rect, img, TRect(0, 0, img.width(), img.height()), m);
 }
 
 void TGraphic::AssignTo(TPersistent* Dest) {
@@ -803,25 +798,17 @@ void TBitmap::Draw(TCanvas* ACanvas, const TRect& Rect) {
       for (int x = 0; x < img.width(); ++x)
         if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
     }
-    if (QPainter* p = ACanvas->Painter()) {
-      const bool flipX = Rect.Right < Rect.Left, flipY = Rect.Bottom < Rect.Top;
-      if (flipX || flipY) img = img.mirrored(flipX, flipY);
-      TRect r = Rect;
-      r.NormalizeRect();
-      p->drawImage(QRectF(r.Left, r.Top, r.Width(), r.Height()), img, QRectF(img.rect()));
-    }
+    TBltMode m;
+    m.Blend = true;
+    BltImage(ACanvas, Rect, img, TRect(0, 0, img.width(), img.height()), m);
     return;
   }
   if (SupportsPartialTransparency()) {
     TGraphic::Draw(ACanvas, Rect);
     return;
   }
-  QImage img = ToImage();
-  const bool flipX = Rect.Right < Rect.Left, flipY = Rect.Bottom < Rect.Top;
-  if (flipX || flipY) img = img.mirrored(flipX, flipY);
-  TRect r = Rect;
-  r.NormalizeRect();
-  BltImage(ACanvas, QRect(r.Left, r.Top, r.Width(), r.Height()), img, img.rect(), DWORD(ACanvas->CopyMode()));
+  const QImage img = ToImage();
+  BltImage(ACanvas, Rect, img, TRect(0, 0, img.width(), img.height()), DWORD(ACanvas->CopyMode()));
 }
 
 void TBitmap::LoadFromStream(TStream* Stream) {

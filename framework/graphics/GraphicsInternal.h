@@ -133,8 +133,43 @@ bool ExtTextOutImpl(TCanvas* Canvas, Integer X, Integer Y, UINT Options, const T
                     Integer Count, const Integer* Dx);
 // Extent of a text in the canvas's font (character extra spacing included).
 TSize TextExtentImpl(TCanvas* Canvas, const QChar* Text, Integer Count);
-// Draws Image (its SourceRect) into the logical DestRect of Canvas with a raster operation.
-void BltImage(TCanvas* Canvas, const QRect& DestRect, const QImage& Image, const QRect& SourceRect, DWORD Rop);
+// ---- what reaches the rasteriser --------------------------------------------------------------------------
+// Damaged metafiles, layouts and rich text can ask for sizes no page has. Everything the painter is given is
+// kept within these bounds (in device pixels), far above any real page: an A0 sheet at 1200 dpi is 56,000
+// pixels high. What lies beyond them is clipped or not drawn at all; the user sees no error.
+constexpr double DeviceLimit = 1 << 18;     // coordinates: -DeviceLimit..DeviceLimit
+constexpr double MaxGlyphPixels = 1 << 15;  // the em height of a glyph
+constexpr double MaxBltScale = 1 << 16;     // device pixels per source pixel that the scaler is given
+
+// The largest em height (device pixels) a painter's transform gives a font of PixelSize logical pixels.
+double DeviceGlyphPixels(const QTransform& Transform, double PixelSize);
+// The one place where a font becomes the painter's font. False (and the painter's font unchanged) when its
+// glyphs would be larger than MaxGlyphPixels on the device: the caller then draws no glyphs.
+bool SetPainterFont(QPainter* P, const QFont& Font);
+// True when the device box of a logical rectangle under Transform lies within the device limit.
+bool WithinDeviceLimit(const QTransform& Transform, const QRectF& Rect);
+// Fills a logical rectangle, clipped to the device limit first.
+void FillBounded(QPainter* P, const QRectF& Rect, const QBrush& Brush);
+// Intersects the painter's clip with a logical rectangle, clipped to the device limit first.
+void ClipBounded(QPainter* P, const QRectF& Rect);
+
+// How an image is combined with the destination: a raster operation (SRCCOPY, SRCAND, ...), or blended over
+// it with an opacity (the image's alpha is premultiplied).
+struct TBltMode {
+  DWORD Rop = SRCCOPY;
+  bool Blend = false;
+  double Opacity = 1.0;
+  bool Smooth = false;  // filtered scaling (HALFTONE)
+};
+// The one place where an image is blitted. Source (in image pixels) is drawn into the logical Dest of
+// Canvas; either may be flipped (right < left, bottom < top), and opposite directions mirror the picture, as
+// the platform's stretch routines do. The rectangles are normalised against the canvas's mapping and the
+// picture drawn in device space, clipped to the device and the limits above.
+void BltImage(TCanvas* Canvas, const TRect& Dest, const QImage& Image, const TRect& Source, const TBltMode& Mode);
+void BltImage(TCanvas* Canvas, const TRect& Dest, const QImage& Image, const TRect& Source, DWORD Rop);
+// The same for a bare painter (devices without a canvas); Dest and Source as QRectF may have negative sizes.
+void DrawImageBounded(QPainter* P, const QRectF& Dest, const QImage& Image, const QRectF& Source,
+                      QPainter::CompositionMode Mode, double Opacity = 1.0, bool Smooth = false);
 // Pixels of a canvas's device region (logical rectangle) as an image; null when the device cannot be read.
 QImage GrabCanvas(TCanvas* Canvas, const TRect& Rect);
 // The QImage a canvas paints on, or null.

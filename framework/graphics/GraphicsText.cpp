@@ -30,6 +30,7 @@ struct TTextContext {
   double ScaleX = 1, ScaleY = 1;
   double YDir = 1;  // +1: lines go down in logical y; -1 for y-up mappings
   Integer CharExtra = 0;
+  bool Glyphs = true;  // false when the font is too large for the device: backgrounds only
 
   TTextContext(TCanvas* C, const TFontEngine* E) : Canvas(C), Engine(E) {
     Transform = C->DeviceTransform();
@@ -52,18 +53,32 @@ struct TTextContext {
 void FillBox(TTextContext& C, double X, double Top, double W, double H, const QColor& Color) {
   if (W <= 0 || H <= 0) return;
   const QRectF box(X, C.YDir > 0 ? Top : Top - H, W, H);
-  C.Painter->fillRect(box, Color);
+  FillBounded(C.Painter, box, Color);
 }
 
 // Draws one run of glyphs whose line box starts at (X, Top).
 void DrawRun(TTextContext& C, double X, double Top, double Width, const QString& Run) {
-  if (Run.isEmpty()) return;
+  if (Run.isEmpty() || !C.Glyphs) return;
   const double ascent = C.Engine->Metric.tmAscent;
+  const double h = C.Engine->Metric.tmHeight;
+  if (!WithinDeviceLimit(C.Transform, QRectF(X, C.YDir > 0 ? Top : Top - h, std::max(Width, 0.0), h))) {
+    // A run that reaches beyond the device limit: only its characters within the limit are drawn.
+    const int n = int(Run.size());
+    if (n == 1 || (n == 2 && Run[0].isHighSurrogate())) return;
+    double x = X;
+    for (int i = 0; i < n; ++i) {
+      const int len = (Run[i].isHighSurrogate() && i + 1 < n) ? 2 : 1;
+      const double a = C.Advance(Run.constData(), n, i);
+      DrawRun(C, x, Top, a, Run.mid(i, len));
+      x += a;
+      i += len - 1;
+    }
+    return;
+  }
   if (C.Mode != TRunMode::Boxed) {
     C.Painter->drawText(QPointF(X, Top + ascent), Run);
     return;
   }
-  const double h = C.Engine->Metric.tmHeight;
   const QRectF dev = C.Transform.mapRect(QRectF(X, C.YDir > 0 ? Top : Top - h, std::max(Width, 0.0), h));
   C.Painter->save();
   C.Painter->setWorldTransform(QTransform(C.ScaleX, 0, 0, C.ScaleY, dev.left(), dev.top()));
@@ -427,9 +442,9 @@ Integer DrawTextImpl(TCanvas* Canvas, const QChar* Text, Integer Length, TRect* 
   const bool clip = !(Format & DT_NOCLIP) && !inside;
   if (clip) {
     p->save();
-    p->setClipRect(QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()), Qt::IntersectClip);
+    ClipBounded(p, QRectF(bounds.Left, bounds.Top, bounds.Width(), bounds.Height()));
   }
-  p->setFont(engine->Font);
+  ctx.Glyphs = SetPainterFont(p, engine->Font);
   const QColor textColor = ColorToQColor(Canvas->DC().TextColor);
   p->setPen(textColor);
   p->setLayoutDirection((Format & DT_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
@@ -457,7 +472,7 @@ Integer DrawTextImpl(TCanvas* Canvas, const QChar* Text, Integer Length, TRect* 
       const double uw = layout.CharWidth(idx, ux);
       const double uy = lineTop + dir * (tm.tmAscent + std::max(1.0, engine->UnderlinePos));
       const double th = std::max(1.0, std::round(engine->LineWidth));
-      p->fillRect(QRectF(x + ux, dir > 0 ? uy : uy - th, uw, th), textColor);
+      if (ctx.Glyphs) FillBounded(p, QRectF(x + ux, dir > 0 ? uy : uy - th, uw, th), textColor);
     }
   }
   if (clip) p->restore();
@@ -494,7 +509,8 @@ bool ExtTextOutImpl(TCanvas* Canvas, Integer X, Integer Y, UINT Options, const T
       a = engine->Advance(Text, i, Count) + dc.CharExtra;
     xs[size_t(i) + 1] = xs[size_t(i)] + a;
   }
-  const double total = xs[size_t(Count)];
+  // Advances from a caller's array may add up to anything; the width is kept within what an integer holds.
+  const double total = std::clamp(xs[size_t(Count)], -double(1 << 30), double(1 << 30));
   const Integer w = Dx ? Integer(std::lround(total)) : CeilPixels(total);
   double x0 = X;
   const UINT hAlign = dc.TextAlign & TA_CENTER;
@@ -514,14 +530,14 @@ bool ExtTextOutImpl(TCanvas* Canvas, Integer X, Integer Y, UINT Options, const T
   if ((Options & ETO_OPAQUE) && Rect) {
     TRect r = *Rect;
     r.NormalizeRect();
-    p->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(dc.BkColor));
+    FillBounded(p, QRectF(r.Left, r.Top, r.Width(), r.Height()), ColorToQColor(dc.BkColor));
   }
   if ((Options & ETO_CLIPPED) && Rect) {
     TRect r = *Rect;
     r.NormalizeRect();
-    p->setClipRect(QRect(r.Left, r.Top, r.Width(), r.Height()), Qt::IntersectClip);
+    ClipBounded(p, QRectF(r.Left, r.Top, r.Width(), r.Height()));
   }
-  const Integer orientation = font->Orientation();
+  const Integer orientation = font->Orientation() % 3600;
   if (orientation % 3600 != 0) {
     // Rotated about the reference point, counter-clockwise.
     QTransform rot;
@@ -532,7 +548,7 @@ bool ExtTextOutImpl(TCanvas* Canvas, Integer X, Integer Y, UINT Options, const T
     ctx.Mode = TRunMode::Transformed;
     ctx.Transform = rot * ctx.Transform;
   }
-  p->setFont(engine->Font);
+  ctx.Glyphs = SetPainterFont(p, engine->Font);
   if (dc.BkMode == OPAQUE && Count > 0) FillBox(ctx, x0, top, w, tm.tmHeight, ColorToQColor(dc.BkColor));
   p->setPen(ColorToQColor(dc.TextColor));
   p->setLayoutDirection(((Options & ETO_RTLREADING) || (dc.TextAlign & TA_RTLREADING)) ? Qt::RightToLeft

@@ -252,7 +252,8 @@ void TCustomImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index
       auto* d = reinterpret_cast<QRgb*>(m.scanLine(y));
       for (int x = 0; x < img.width(); ++x) d[x] = qAlpha(s[x]) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
     }
-    p->drawImage(QPoint(X, Y), m);
+    graphics_detail::BltImage(Canvas, TRect(X, Y, X + m.width(), Y + m.height()), m, TRect(0, 0, m.width(), m.height()),
+                              graphics_detail::TBltMode{});
     return;
   }
   if (!Enabled) img = Disabled(img);
@@ -260,8 +261,10 @@ void TCustomImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index
   if (ADrawingStyle == dsFocus) img = Blended(img, ColorToQColor(blend), 0.25);
   if (ADrawingStyle == dsSelected) img = Blended(img, ColorToQColor(blend), 0.5);
   if (ADrawingStyle == dsNormal && FBkColor != clNone && FBkColor != clDefault)
-    p->fillRect(QRect(X, Y, FWidth, FHeight), ColorToQColor(FBkColor));
-  p->drawImage(QPoint(X, Y), img);
+    graphics_detail::FillBounded(p, QRectF(X, Y, FWidth, FHeight), ColorToQColor(FBkColor));
+  graphics_detail::TBltMode over;
+  over.Blend = true;
+  graphics_detail::BltImage(Canvas, TRect(X, Y, X + img.width(), Y + img.height()), img, TRect(0, 0, img.width(), img.height()), over);
 }
 
 bool TCustomImageList::GetBitmap(Integer Index, TBitmap* Image) {

@@ -460,8 +460,9 @@ void TMetafile::FromImage(const QImage& Image) {
   FTempHeight = Image.height();
   {
     TMetafileCanvas c(this, nullptr);
-    QPainter* p = c.Painter();
-    if (p) p->drawImage(QRect(0, 0, Image.width(), Image.height()), Image);
+    TBltMode over;
+    over.Blend = true;
+    BltImage(&c, TRect(0, 0, Image.width(), Image.height()), Image, TRect(0, 0, Image.width(), Image.height()), over);
   }
 }
 

@@ -177,8 +177,13 @@ class TEmfPlayer {
   }
 
   void ApplyTransform() {
+    // A mapping that scales a unit beyond the device limit, or squeezes the page into nothing, comes from a
+    // damaged record: the previous one stays.
     const QTransform t = FState.World * EmfPage() * FBase;
-    if (!t.isInvertible() || !std::isfinite(t.m11()) || !std::isfinite(t.dx()) || !std::isfinite(t.dy())) return;
+    const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    const double det = std::abs(t.determinant());
+    if (!(scale <= DeviceLimit) || !(det >= 1e-18) || !(std::abs(t.dx()) <= 1e12) || !(std::abs(t.dy()) <= 1e12))
+      return;
     FCanvas->DC().World = t;
     FCanvas->StateChanged();
   }
@@ -286,7 +291,7 @@ class TEmfPlayer {
     if (f.Underline) st << fsUnderline;
     if (f.StrikeOut) st << fsStrikeOut;
     font->SetStyle(st);
-    font->SetOrientation(f.Escapement);
+    font->SetOrientation(f.Escapement % 3600);
     font->SetCharset(f.Charset);
     font->SetPitch((f.Pitch & 3) == FIXED_PITCH ? fpFixed : (f.Pitch & 3) == VARIABLE_PITCH ? fpVariable : fpDefault);
     font->SetColor(TColor(GetTextColor(FCanvas)));
@@ -364,27 +369,15 @@ class TEmfPlayer {
     p->restore();
   }
 
-  void DrawImage(const QImage& Image, const QRect& Dest, const QRect& Source, DWORD Rop, double Opacity = 1.0,
+  // Draws the Source part of a record's bitmap into the logical Dest; opposite directions mirror it.
+  void DrawImage(const QImage& Image, const TRect& Dest, const TRect& Source, DWORD Rop, double Opacity = 1.0,
                  bool Blend = false) {
-    if (Image.isNull() || Dest.width() == 0 || Dest.height() == 0) return;
-    QImage img = Image;
-    QRect d = Dest;
-    if (d.width() < 0 || d.height() < 0) {
-      img = img.mirrored(d.width() < 0, d.height() < 0);
-      d = d.normalized();
-    }
-    QRect s = Source.intersected(img.rect());
-    if (s.isEmpty()) return;
-    if (!Blend) {
-      BltImage(FCanvas, d, img, s, Rop);
-      return;
-    }
-    QPainter* p = FCanvas->Painter();
-    if (!p) return;
-    p->save();
-    p->setOpacity(Opacity);
-    p->drawImage(QRectF(d), img, QRectF(s));
-    p->restore();
+    TBltMode m;
+    m.Rop = Rop;
+    m.Blend = Blend;
+    m.Opacity = Opacity;
+    m.Smooth = FCanvas->DC().StretchMode == HALFTONE;
+    BltImage(FCanvas, Dest, Image, Source, m);
   }
 
   // The source image of a blit record; null when the record has none or it is unreadable.
@@ -911,7 +904,8 @@ class TEmfPlayer {
         const QImage img = BlitSource(r, offBmi, cbBmi, offBits, cbBits, false, nullptr);
         const Integer sw = R.Type == EMR_STRETCHBLT ? r.I32(100) : w;
         const Integer sh = R.Type == EMR_STRETCHBLT ? r.I32(104) : h;
-        DrawImage(img, QRect(x, y, w, h), QRect(r.I32(44), r.I32(48), sw, sh), rop);
+        const Integer xs = r.I32(44), ys = r.I32(48);
+        DrawImage(img, TRect(x, y, x + w, y + h), TRect(xs, ys, xs + sw, ys + sh), rop);
         break;
       }
       case EMR_STRETCHDIBITS:
@@ -922,9 +916,9 @@ class TEmfPlayer {
         const QImage img = BlitSource(r, r.U32(48), r.U32(52), r.U32(56), r.U32(60), false, &topDown);
         if (img.isNull()) break;
         // Source rows count from the bottom of a bottom-up bitmap.
-        const QRect src(xs, topDown ? ys : img.height() - ys - hs, ws, hs);
+        const Integer top = topDown ? ys : img.height() - ys - hs;
         const Integer wd = stretch ? r.I32(72) : ws, hd = stretch ? r.I32(76) : hs;
-        DrawImage(img, QRect(x, y, wd, hd), src, stretch ? r.U32(68) : SRCCOPY);
+        DrawImage(img, TRect(x, y, x + wd, y + hd), TRect(xs, top, xs + ws, top + hs), stretch ? r.U32(68) : SRCCOPY);
         break;
       }
       case EMR_ALPHABLEND: {
@@ -936,8 +930,8 @@ class TEmfPlayer {
         const QImage img = BlitSource(r, r.U32(84), r.U32(88), r.U32(92), r.U32(96), perPixel, &topDown);
         if (img.isNull()) break;
         const Integer ws = r.I32(100), hs = r.I32(104);
-        const QRect src(r.I32(44), topDown ? r.I32(48) : img.height() - r.I32(48) - hs, ws, hs);
-        DrawImage(img, QRect(x, y, w, h), src, SRCCOPY, constant, true);
+        const Integer xs = r.I32(44), ys = topDown ? r.I32(48) : img.height() - r.I32(48) - hs;
+        DrawImage(img, TRect(x, y, x + w, y + h), TRect(xs, ys, xs + ws, ys + hs), SRCCOPY, constant, true);
         break;
       }
       default:

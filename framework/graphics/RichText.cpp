@@ -21,6 +21,9 @@ constexpr int MaxDepth = 5000;
 // take): larger values come only from damaged files and make the layout crawl.
 constexpr int MaxParaTwips = 31680;
 int ParaTwips(int Value) { return std::clamp(Value, -MaxParaTwips, MaxParaTwips); }
+// Multiple line spacing (\slN\slmult1, N/240 lines) is kept within ten lines: a line of the largest font
+// with more than that is taller than a page.
+constexpr int MaxLineMultiple = 2400;
 
 // Code page of a font charset (\fcharsetN).
 int CodePageOfCharset(int Charset) {
@@ -503,7 +506,8 @@ class TRtfReader {
       s.Char.Font = Param;
     } else if (w == "fs") {
       FlushText();
-      if (HasParam && Param > 0) s.Char.HalfPoints = std::clamp(Param, 2, 3276);
+      // Sizes up to 1638 points; a larger one is damage and leaves the size as it was, as other readers do.
+      if (HasParam && Param > 0 && Param <= 3276) s.Char.HalfPoints = std::max(Param, 2);
     } else if (w == "b") {
       FlushText();
       s.Char.Bold = on;
@@ -683,7 +687,8 @@ class TRtfReader {
     b.setBottomMargin(P.After / TwipsPerPixel);
     if (P.LineSpacing != 0) {
       if (P.LineMult && P.LineSpacing > 0)
-        b.setLineHeight(P.LineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+        b.setLineHeight(std::min(P.LineSpacing, MaxLineMultiple) * 100.0 / 240.0,
+                        QTextBlockFormat::ProportionalHeight);
       else if (P.LineSpacing < 0)
         b.setLineHeight(-P.LineSpacing / TwipsPerPixel, QTextBlockFormat::FixedHeight);
       else

@@ -12,21 +12,86 @@
 #include <QTextList>
 #include <cmath>
 
+#include "framework/graphics/GraphicsInternal.h"
 #include "framework/graphics/MetafileInternal.h"
 #include "framework/graphics/RichText.h"
 
 namespace {
 
-// A paint device that only answers metrics: 1440 dots per inch.
+// A paint device that only answers metrics: 1440 dots per inch (one unit a twip), or a whole fraction of
+// that for documents too tall for the text layout's fixed-point coordinates.
 class TTwipsDevice : public QPaintDevice {
  public:
+  int Dpi = 1440;
   QPaintEngine* paintEngine() const override { return nullptr; }
 
  protected:
   int metric(PaintDeviceMetric M) const override {
-    return graphics_detail::DeviceMetric(M, 1440 * 100, 1440 * 100, 1440, 1440);
+    return graphics_detail::DeviceMetric(M, Dpi * 100, Dpi * 100, Dpi, Dpi);
   }
 };
+
+// The text layout keeps positions in 26.6 fixed point: a document taller than 2^25 device units wraps
+// around and its layout never ends. Laid-out documents are kept below half of that.
+constexpr double LayoutBudget = 1 << 24;
+constexpr int MaxTwipsPerUnit = 16;  // coarsest layout resolution: 90 dots per inch
+
+// An upper bound of a document's laid-out height in twips: every character on a line of its own.
+double HeightBound(const QTextDocument* Doc) {
+  double h = 0;
+  for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next()) {
+    const QTextBlockFormat f = b.blockFormat();
+    double points = 12;
+    for (auto it = b.begin(); !it.atEnd(); ++it) points = std::max(points, it.fragment().charFormat().fontPointSize());
+    double line = points * 20 * 1.5;  // a font's line spacing is well within one and a half times its size
+    const double given = f.lineHeight() * 15;
+    switch (f.lineHeightType()) {
+      case QTextBlockFormat::ProportionalHeight:
+        line *= std::max(1.0, f.lineHeight() / 100);
+        break;
+      case QTextBlockFormat::FixedHeight:
+      case QTextBlockFormat::MinimumHeight:
+        line = std::max(line, given);
+        break;
+      case QTextBlockFormat::LineDistanceHeight:
+        line += std::max(0.0, given);
+        break;
+      default:
+        break;
+    }
+    h += double(b.length()) * line + std::max(0.0, (f.topMargin() + f.bottomMargin()) * 15);
+  }
+  return h;
+}
+
+// Brings a layout copy within the budget by its extremes: line spacing and paragraph spacing first, then the
+// font sizes.
+void FlattenForLayout(QTextDocument* Doc, double Budget) {
+  QTextCursor c(Doc);
+  for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next()) {
+    QTextBlockFormat f = b.blockFormat();
+    f.setLineHeight(100, QTextBlockFormat::SingleHeight);
+    f.setTopMargin(0);
+    f.setBottomMargin(0);
+    c.setPosition(b.position());
+    c.setBlockFormat(f);
+  }
+  const double bound = HeightBound(Doc);
+  if (bound <= Budget) return;
+  const double cap = std::max(1.0, 12 * Budget / bound);
+  std::vector<std::pair<int, int>> large;  // fragments, changed once the walk is over
+  for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next())
+    for (auto it = b.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().fontPointSize() > cap)
+        large.emplace_back(it.fragment().position(), it.fragment().length());
+  QTextCharFormat cf;
+  cf.setFontPointSize(cap);
+  for (const auto& [at, length] : large) {
+    c.setPosition(at);
+    c.setPosition(at + length, QTextCursor::KeepAnchor);
+    c.mergeCharFormat(cf);
+  }
+}
 
 struct TLine {
   int Start = 0;   // document position
@@ -42,6 +107,7 @@ struct TRichTextDocument::TLayoutCache {
   std::unique_ptr<QTextDocument> Doc;
   TTwipsDevice Device;
   double Width = -1;
+  double Units = 1;  // twips per layout unit
   bool Dirty = true;
   std::vector<TLine> Lines;
 };
@@ -126,9 +192,20 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
   if (lc.Dirty || !lc.Doc || std::abs(lc.Width - width) > 0.5) {
     lc.Doc.reset(FDocument->clone());
     lc.Doc->setDocumentMargin(0);
+    // A document too tall for the layout in twips is laid out at a coarser resolution; one too tall even
+    // then loses its extreme spacing and sizes in the copy. Either way the layout takes time in proportion
+    // to the text.
+    double bound = HeightBound(lc.Doc.get());
+    if (bound > LayoutBudget * MaxTwipsPerUnit) {
+      FlattenForLayout(lc.Doc.get(), LayoutBudget * MaxTwipsPerUnit);
+      bound = HeightBound(lc.Doc.get());
+    }
+    const int units = std::clamp(int(std::ceil(bound / LayoutBudget)), 1, MaxTwipsPerUnit);
+    lc.Device.Dpi = 1440 / units;
+    lc.Units = 1440.0 / lc.Device.Dpi;
     // The layout scales the lengths kept in 96-dpi pixels (indents, spacing, tab stops) to the device.
     lc.Doc->documentLayout()->setPaintDevice(&lc.Device);
-    lc.Doc->setTextWidth(width);
+    lc.Doc->setTextWidth(width / lc.Units);
     lc.Doc->documentLayout()->documentSize();  // lays everything out
     lc.Width = width;
     lc.Dirty = false;
@@ -142,8 +219,8 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
         TLine l;
         l.Start = b.position() + line.textStart();
         l.Length = line.textLength() + (i == tl->lineCount() - 1 ? 1 : 0);
-        l.Top = pos.y() + line.y();
-        l.Bottom = l.Top + line.height();
+        l.Top = (pos.y() + line.y()) * lc.Units;
+        l.Bottom = l.Top + line.height() * lc.Units;
         l.Block = b;
         l.Index = i;
         lc.Lines.push_back(l);
@@ -183,23 +260,32 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
       const TLine& fl = lc.Lines[first];
       if (from > fl.Start) {
         const QTextLine line = fl.Block.layout()->lineAt(fl.Index);
-        const double x = fl.Block.layout()->position().x() + line.cursorToX(from - fl.Block.position());
+        const double x =
+            (fl.Block.layout()->position().x() + line.cursorToX(from - fl.Block.position())) * lc.Units;
         QRegion keep(QRect(-100000000, int(std::floor(fl.Bottom)), 200000000, 200000000));
         keep +=
             QRect(int(std::floor(x)), int(std::floor(fl.Top)) - 1, 200000000, int(std::ceil(fl.Bottom - fl.Top)) + 2);
         p->setClipRegion(keep, Qt::IntersectClip);
       }
-      // Exactly the placed lines, each from its own layout.
+      // Exactly the placed lines, each from its own layout (in layout units).
+      p->setWorldTransform(QTransform::fromScale(lc.Units, lc.Units) * p->worldTransform());
       for (size_t i = first; i < last; ++i) {
         const TLine& l = lc.Lines[i];
         QTextLayout* tl = l.Block.layout();
-        tl->lineAt(l.Index).draw(p, tl->position());
+        // A line whose glyphs the device cannot hold (its height is its largest font's) is left out.
+        const QTextLine tline = tl->lineAt(l.Index);
+        if (graphics_detail::DeviceGlyphPixels(p->combinedTransform(), tline.ascent() + tline.descent()) >
+                graphics_detail::MaxGlyphPixels ||
+            !graphics_detail::WithinDeviceLimit(p->worldTransform(), QRectF(tl->position() + tline.position(),
+                                                                              tline.naturalTextRect().size())))
+          continue;
+        tline.draw(p, tl->position());
         // A bullet before the first line of a list paragraph.
         if (l.Index == 0 && l.Block.textList()) {
           const QTextLine line = tl->lineAt(0);
           QFont f = l.Block.charFormat().font();
-          f.setPixelSize(std::max(1, int(std::lround((f.pointSizeF() > 0 ? f.pointSizeF() : 12) * 20))));
-          p->setFont(f);
+          f.setPixelSize(std::max(1, int(std::lround((f.pointSizeF() > 0 ? f.pointSizeF() : 12) * 20 / lc.Units))));
+          if (!graphics_detail::SetPainterFont(p, f)) continue;
           const QFontMetricsF fm(f);
           const QString bullet(QChar(0x2022));
           p->drawText(QPointF(tl->position().x() + line.x() - fm.horizontalAdvance(bullet) * 2,

@@ -344,12 +344,13 @@ bool IsPatternRop(DWORD Rop) {
          Rop == WHITENESS;
 }
 
-// The source pixels of a transfer; mirrored when the widths or heights have opposite signs.
-QImage SourcePixels(HDC Src, Integer XSrc, Integer YSrc, Integer WSrc, Integer HSrc, Integer W, Integer H) {
-  QImage img = GrabCanvas(Src, TRect(XSrc, YSrc, XSrc + WSrc, YSrc + HSrc));
-  const bool flipX = (W < 0) != (WSrc < 0);
-  const bool flipY = (H < 0) != (HSrc < 0);
-  if (!img.isNull() && (flipX || flipY)) img = img.mirrored(flipX, flipY);
+// The source pixels of a transfer, and the rectangle of the image to draw: flipped when the source's width or
+// height is negative, so that the blit mirrors the picture where the directions differ.
+QImage SourcePixels(HDC Src, Integer XSrc, Integer YSrc, Integer WSrc, Integer HSrc, TRect& Part) {
+  const QImage img = GrabCanvas(Src, TRect(XSrc, YSrc, XSrc + WSrc, YSrc + HSrc));
+  Part = TRect(0, 0, img.width(), img.height());
+  if (WSrc < 0) std::swap(Part.Left, Part.Right);
+  if (HSrc < 0) std::swap(Part.Top, Part.Bottom);
   return img;
 }
 }  // namespace
@@ -363,16 +364,18 @@ BOOL StretchBlt(HDC Dest, Integer X, Integer Y, Integer W, Integer H, HDC Src, I
   if (!Dest) return 0;
   if (IsPatternRop(Rop)) return PatBlt(Dest, X, Y, W, H, Rop);
   if (!Src) return 0;
-  const QImage img = SourcePixels(Src, XSrc, YSrc, WSrc, HSrc, W, H);
+  TRect part;
+  const QImage img = SourcePixels(Src, XSrc, YSrc, WSrc, HSrc, part);
   if (img.isNull()) return 0;
-  BltImage(Dest, ToQ(TRect(X, Y, X + W, Y + H)), img, img.rect(), Rop);
+  BltImage(Dest, TRect(X, Y, X + W, Y + H), img, part, Rop);
   return 1;
 }
 
 BOOL AlphaBlend(HDC Dest, Integer X, Integer Y, Integer W, Integer H, HDC Src, Integer XSrc, Integer YSrc, Integer WSrc,
                 Integer HSrc, BLENDFUNCTION Blend) {
   if (!Dest || !Src || W <= 0 || H <= 0 || WSrc <= 0 || HSrc <= 0) return 0;
-  QImage img = SourcePixels(Src, XSrc, YSrc, WSrc, HSrc, W, H);
+  TRect part;
+  QImage img = SourcePixels(Src, XSrc, YSrc, WSrc, HSrc, part);
   if (img.isNull()) return 0;
   if (Blend.AlphaFormat & AC_SRC_ALPHA) {
     // The source holds premultiplied pixels, as the platform expects.
@@ -383,19 +386,19 @@ BOOL AlphaBlend(HDC Dest, Integer X, Integer Y, Integer W, Integer H, HDC Src, I
   } else {
     img = img.convertToFormat(QImage::Format_RGB32);
   }
-  QPainter* p = Dest->Painter();
-  if (!p) return 0;
-  p->setOpacity(Blend.SourceConstantAlpha / 255.0);
-  p->setRenderHint(QPainter::SmoothPixmapTransform, Dest->DC().StretchMode == HALFTONE);
-  p->drawImage(QRectF(X, Y, W, H), img, QRectF(img.rect()));
-  p->setOpacity(1.0);
+  TBltMode m;
+  m.Blend = true;
+  m.Opacity = Blend.SourceConstantAlpha / 255.0;
+  m.Smooth = Dest->DC().StretchMode == HALFTONE;
+  BltImage(Dest, TRect(X, Y, X + W, Y + H), img, part, m);
   return 1;
 }
 
 BOOL TransparentBlt(HDC Dest, Integer X, Integer Y, Integer W, Integer H, HDC Src, Integer XSrc, Integer YSrc,
                     Integer WSrc, Integer HSrc, UINT TransparentColor) {
   if (!Dest || !Src || W == 0 || H == 0) return 0;
-  QImage img = SourcePixels(Src, XSrc, YSrc, WSrc, HSrc, W, H);
+  TRect part;
+  QImage img = SourcePixels(Src, XSrc, YSrc, WSrc, HSrc, part);
   if (img.isNull()) return 0;
   img = img.convertToFormat(QImage::Format_ARGB32);
   const QRgb key = ColorToQColor(RefToColor(TransparentColor)).rgb() & 0xFFFFFF;
@@ -404,9 +407,9 @@ BOOL TransparentBlt(HDC Dest, Integer X, Integer Y, Integer W, Integer H, HDC Sr
     for (int x = 0; x < img.width(); ++x)
       if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
   }
-  QPainter* p = Dest->Painter();
-  if (!p) return 0;
-  p->drawImage(QRectF(ToQ(TRect(X, Y, X + W, Y + H))), img, QRectF(img.rect()));
+  TBltMode m;
+  m.Blend = true;
+  BltImage(Dest, TRect(X, Y, X + W, Y + H), img, part, m);
   return 1;
 }
 

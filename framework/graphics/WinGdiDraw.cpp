@@ -235,8 +235,7 @@ BOOL DrawFrameControl(HDC DC, TRect* Rect, UINT Type, UINT State) {
           QFont f = DC->Font()->QtFont();
           f.setPixelSize(std::max(6, g.height()));
           f.setBold(true);
-          p->setFont(f);
-          p->drawText(g, Qt::AlignCenter, QStringLiteral("?"));
+          if (SetPainterFont(p, f)) p->drawText(g, Qt::AlignCenter, QStringLiteral("?"));
           break;
         }
       }

@@ -1,0 +1,226 @@
+// Damaged and unusual metafiles and rich text: the inputs the fuzz targets found play and lay out to the
+// end; what they ask beyond any page is clipped or left out, and what remains is drawn where another reader
+// (LibreOffice) draws it. The pictures go to <temp>/kez-damaged/ for a look.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <array>
+
+#include "framework/graphics/Metafile.h"
+#include "framework/graphics/RichText.h"
+#include "tests/common/TestEnv.h"
+#include "tests/framework/printing/PrintingTestUtil.h"
+
+using namespace printing_test;
+
+namespace {
+
+QByteArray Fixture(const QString& Name) {
+  QFile f(TestEnv::DataDir() + QStringLiteral("/printing/") + Name);
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << Name.toStdString();
+  return f.readAll();
+}
+
+QString PictureDir() {
+  const QString dir = QDir::temp().filePath(QStringLiteral("kez-damaged"));
+  QDir().mkpath(dir);
+  return dir;
+}
+
+// What the metafile fuzz target does with its input: loads it, reads the text records and plays it onto a
+// 48 x 32 image at two scales. Answers the image of the first playback.
+QImage PlayLikeTheFuzzer(const QByteArray& Bytes) {
+  TMemoryStream s;
+  s.WriteBuffer(Bytes.constData(), Bytes.size());
+  s.SetPosition(0);
+  TMetafile m;
+  try {
+    m.LoadFromStream(&s);
+    (void)m.Texts();
+  } catch (const EInvalidGraphic&) {
+  }
+  EnumEnhMetaFile(Bytes, [](const TEnhMetaRecord& R) {
+    TMetafileText t;
+    MetafileRecordText(R, t);
+    return true;
+  });
+  QImage img = WhiteImage(48, 32);
+  TCanvas c;
+  c.SetDevice(&img);
+  PlayEnhMetaFile(&c, Bytes, TRect(0, 0, 48, 32));
+  const QImage first = img.copy();
+  PlayEnhMetaFile(&c, Bytes, TRect(40, 30, 8, 2));
+  c.SetDevice(nullptr);
+  return first;
+}
+
+QImage PlayOnto(const QByteArray& Bytes, int W, int H) {
+  QImage img = WhiteImage(W, H);
+  TCanvas c;
+  c.SetDevice(&img);
+  PlayEnhMetaFile(&c, Bytes, TRect(0, 0, W, H));
+  c.SetDevice(nullptr);
+  return img;
+}
+
+// Lays a document out over rectangles of Width x Height twips from its start until every character is
+// placed (drawing the first onto Canvas); answers the number of rectangles, or -1 when a rectangle made no
+// progress.
+int LayOutToTheEnd(TRichTextDocument& D, TCanvas* Canvas, int Width, int Height) {
+  int pages = 0;
+  for (Integer cp = 0; cp < D.TextLength(); ++pages) {
+    const TRect r(0, 0, Width, Height);
+    const Integer next = D.FormatRange(Canvas, r, r, cp, -1, pages == 0);
+    if (next <= cp) return -1;
+    cp = next;
+  }
+  return pages;
+}
+
+// The four colours of the blitted bitmap and white, the nearest of which names each pixel.
+const std::array<QRgb, 4> Quadrants{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+
+int Nearest(QRgb P) {
+  int best = -1;
+  int bestD = std::abs(qRed(P) - 255) + std::abs(qGreen(P) - 255) + std::abs(qBlue(P) - 255);  // white
+  for (int i = 0; i < 4; ++i) {
+    const QRgb q = Quadrants[size_t(i)];
+    const int d = std::abs(qRed(P) - qRed(q)) + std::abs(qGreen(P) - qGreen(q)) + std::abs(qBlue(P) - qBlue(q));
+    if (d < bestD) {
+      bestD = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// Centres of the four colours in the left and the right half of the drawing, as fractions of the bounds
+// of all that was drawn (so that pictures at different resolutions and placements compare).
+struct TBlitCentres {
+  QRectF Ink;
+  QPointF Centre[2][4];
+  int Count[2][4] = {};
+};
+
+TBlitCentres Centres(const QImage& Image) {
+  const QImage img = Image.convertToFormat(QImage::Format_RGB32);
+  int l = img.width(), t = img.height(), r = -1, b = -1;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (Nearest(img.pixel(x, y)) >= 0) {
+        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+      }
+  TBlitCentres c;
+  if (r < 0) return c;
+  c.Ink = QRectF(l, t, r - l + 1, b - t + 1);
+  double sx[2][4] = {}, sy[2][4] = {};
+  for (int y = t; y <= b; ++y)
+    for (int x = l; x <= r; ++x) {
+      const int k = Nearest(img.pixel(x, y));
+      if (k < 0) continue;
+      const int half = (x - l) * 2 < (r - l + 1) ? 0 : 1;
+      sx[half][k] += (x + 0.5 - l) / c.Ink.width();
+      sy[half][k] += (y + 0.5 - t) / c.Ink.height();
+      ++c.Count[half][k];
+    }
+  for (int h = 0; h < 2; ++h)
+    for (int k = 0; k < 4; ++k)
+      if (c.Count[h][k]) c.Centre[h][k] = QPointF(sx[h][k] / c.Count[h][k], sy[h][k] / c.Count[h][k]);
+  return c;
+}
+
+}  // namespace
+
+TEST(DamagedMetafile, FuzzFindsPlayToTheEndWithTheirSoundRecords) {
+  // A font asking for 16,777,204 units: its text is not drawn, the ellipse and the bitmap after it are.
+  const QImage font = PlayLikeTheFuzzer(Fixture(QStringLiteral("damaged/emf-huge-font-height.emf")));
+  font.save(PictureDir() + QStringLiteral("/emf-huge-font-height.png"));
+  EXPECT_EQ(font.size(), QSize(48, 32));
+  EXPECT_GT(48 * 32 - CountColor(font, qRgb(255, 255, 255), 8), 0);
+
+  // A stretch blit with a negative height under a y-up mapping, a few pixels big at this scale.
+  const QByteArray flipped = Fixture(QStringLiteral("damaged/emf-stretchblt-flipped-mapping.emf"));
+  const QImage small = PlayLikeTheFuzzer(flipped);
+  EXPECT_EQ(small.size(), QSize(48, 32));
+  // At the reference device's own size (1280 x 1024 pixels over a 607 x 433 viewport of them) the blit lands
+  // at (153, 162)-(161, 169), where LibreOffice also draws it.
+  const QImage full = PlayOnto(flipped, 607, 433);
+  full.save(PictureDir() + QStringLiteral("/emf-stretchblt-flipped-mapping.png"));
+  const TRect ink = [&] {
+    int l = full.width(), t = full.height(), r = -1, b = -1;
+    for (int y = 0; y < full.height(); ++y)
+      for (int x = 0; x < full.width(); ++x)
+        if ((full.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    return r < 0 ? TRect() : TRect(l, t, r + 1, b + 1);
+  }();
+  EXPECT_NEAR(ink.Left, 153, 2);
+  EXPECT_NEAR(ink.Top, 162, 2);
+  EXPECT_NEAR(ink.Right, 161, 2);
+  EXPECT_NEAR(ink.Bottom, 169, 2);
+}
+
+TEST(DamagedMetafile, FlippedMappingStretchBltDrawsWhereLibreOfficeDoes) {
+  // Under a y-up mapping a blit with a negative height is upright (red, green over blue, yellow), one with
+  // a positive height upside down; the destination rectangles are known in device pixels.
+  const QByteArray emf = Fixture(QStringLiteral("flipped-stretchblt.emf"));
+  const QImage ours = PlayOnto(emf, 400, 300);
+  ours.save(PictureDir() + QStringLiteral("/flipped-stretchblt-ours.png"));
+  struct TCell {
+    int X, Y;
+    QRgb Color;
+  };
+  const TCell cells[] = {
+      {80, 80, qRgb(255, 0, 0)},     {160, 80, qRgb(0, 255, 0)},   {80, 140, qRgb(0, 0, 255)},
+      {160, 140, qRgb(255, 255, 0)}, {270, 95, qRgb(0, 0, 255)},   {330, 95, qRgb(255, 255, 0)},
+      {270, 145, qRgb(255, 0, 0)},   {330, 145, qRgb(0, 255, 0)},  {20, 20, qRgb(255, 255, 255)},
+      {220, 120, qRgb(255, 255, 255)}, {300, 60, qRgb(255, 255, 255)}, {300, 180, qRgb(255, 255, 255)}};
+  for (const TCell& c : cells)
+    EXPECT_EQ(ours.pixel(c.X, c.Y) & 0xFFFFFF, c.Color & 0xFFFFFF) << c.X << "," << c.Y;
+  // Exactly the destination rectangles are covered: (40, 50)-(200, 170) and (240, 70)-(360, 170).
+  EXPECT_EQ(CountColor(ours, qRgb(255, 255, 255), 0), 400 * 300 - 160 * 120 - 120 * 100);
+
+  if (!Have(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice is not installed";
+  QTemporaryDir dir;
+  QFile::copy(TestEnv::DataDir() + QStringLiteral("/printing/flipped-stretchblt.emf"),
+              dir.filePath(QStringLiteral("flipped-stretchblt.emf")));
+  const QImage theirs(
+      SofficeConvert(dir.filePath(QStringLiteral("flipped-stretchblt.emf")), QStringLiteral("png"), dir.path()));
+  ASSERT_FALSE(theirs.isNull()) << "LibreOffice did not convert the metafile";
+  theirs.save(PictureDir() + QStringLiteral("/flipped-stretchblt-libreoffice.png"));
+  // LibreOffice smooths the stretched pixels and places the picture on a page; within what was drawn, each
+  // colour of each blit sits where ours does.
+  const TBlitCentres a = Centres(ours), b = Centres(theirs);
+  ASSERT_FALSE(b.Ink.isEmpty());
+  EXPECT_NEAR(a.Ink.width() / a.Ink.height(), b.Ink.width() / b.Ink.height(), 0.1);
+  for (int h = 0; h < 2; ++h)
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_GT(b.Count[h][k], 0) << "blit " << h << " colour " << k;
+      EXPECT_NEAR(a.Centre[h][k].x(), b.Centre[h][k].x(), 0.04) << "blit " << h << " colour " << k;
+      EXPECT_NEAR(a.Centre[h][k].y(), b.Centre[h][k].y(), 0.06) << "blit " << h << " colour " << k;
+    }
+}
+
+TEST(DamagedRichText, FuzzFindsLayOutToTheEnd) {
+  for (const char* name : {"rtf-layout-hang-1.rtf", "rtf-layout-hang-2.rtf", "rtf-layout-hang-3.rtf"}) {
+    SCOPED_TRACE(name);
+    TRichTextDocument d;
+    d.LoadRtf(Fixture(QStringLiteral("damaged/") + QLatin1String(name)));
+    ASSERT_GT(d.TextLength(), 100);
+    QImage img = WhiteImage(40, 40);
+    TCanvas c;
+    c.SetDevice(&img);
+    // The fuzz target's narrow rectangles (600 twips, a few characters a line), then A4 pages at 96 dpi.
+    EXPECT_GT(LayOutToTheEnd(d, &c, 600, 600), 0);
+    c.SetDevice(nullptr);
+    QImage page = WhiteImage(794, 1123);
+    c.SetDevice(&page);
+    const int pages = LayOutToTheEnd(d, &c, 11906 - 2 * 1134, 16838 - 2 * 1134);
+    EXPECT_GT(pages, 0);
+    // Each page of ten-line spacing holds text: no more pages than characters.
+    EXPECT_LE(pages, d.TextLength());
+    c.SetDevice(nullptr);
+    page.save(PictureDir() + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".png"));
+  }
+}
