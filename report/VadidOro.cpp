@@ -1,0 +1,403 @@
+// The report component: creation, properties and the entry points (prepare, preview, print, export).
+#include "report/VadidOro.h"
+
+#include "framework/controls/Forms.h"
+#include "framework/controls/Messages.h"
+#include "framework/graphics/WinGdi.h"
+#include "report/QRSearch.h"
+
+IMPLEMENT_CLASS(TVadidOroPrinterSettings, TQRPrinterSettings)
+IMPLEMENT_CLASS(TQRPreviewController, TComponent)
+IMPLEMENT_CLASS(TCustomVadidOro, TQRBasePanel)
+IMPLEMENT_CLASS(TVadidOro, TCustomVadidOro)
+
+namespace {
+// Layout streaming finds the report classes by name from the first layout read on.
+const bool ClassesRegistered = [] {
+  RegisterReportClasses();
+  return true;
+}();
+
+TVadidOroortOptions OptionsOf(std::initializer_list<TVadidOroortOption> L) {
+  TVadidOroortOptions O;
+  for (auto X : L) O.Include(X);
+  return O;
+}
+}  // namespace
+
+PUBLISHED_BEGIN(TCustomVadidOro)
+  P.Property("BackImageControl", &TCustomVadidOro::BackImageControl, &TCustomVadidOro::SetBackImageControl);
+  P.ReadOnly("Bands", &TCustomVadidOro::Bands);
+  P.ReadOnly("Description", &TCustomVadidOro::Description);
+  P.Property("Functions", &TCustomVadidOro::Functions, &TCustomVadidOro::SetFunctions);
+  P.Property("Options", &TCustomVadidOro::Options, &TCustomVadidOro::SetOptions)
+      .Default(OptionsOf({FirstPageHeader, LastPageFooter}));
+  P.Property("Page", &TCustomVadidOro::Page, &TCustomVadidOro::SetPage);
+  P.Property("PrintIfEmpty", &TCustomVadidOro::PrintIfEmpty, &TCustomVadidOro::SetPrintIfEmpty).Default(true);
+  P.Property("ReportTitle", &TCustomVadidOro::ReportTitle, &TCustomVadidOro::SetReportTitle);
+  P.Property("ShowProgress", &TCustomVadidOro::ShowProgress, &TCustomVadidOro::SetShowProgress).Default(true);
+  P.Property("Units", &TCustomVadidOro::Units, &TCustomVadidOro::SetUnits).Default(MM);
+  P.Property("BackgroundColor", &TCustomVadidOro::BackgroundColor, &TCustomVadidOro::SetBackgroundColor)
+      .Default(clWhite)
+      .Type(TColorTypeInfo());
+  P.Property("PagesInPreview", &TCustomVadidOro::PagesInPreview, &TCustomVadidOro::SetPagesInPreview).Default(0);
+  P.Property("PreviewWidth", &TCustomVadidOro::PreviewWidth, &TCustomVadidOro::SetPreviewWidth).Default(500);
+  P.Property("PreviewHeight", &TCustomVadidOro::PreviewHeight, &TCustomVadidOro::SetPreviewHeight).Default(500);
+  P.Property("CreateInBGThread", &TCustomVadidOro::CreateInBGThread, &TCustomVadidOro::SetCreateInBGThread)
+      .Default(false);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TVadidOro)
+  P.Property("DataSet", &TVadidOro::DataSet, &TVadidOro::SetDataSet);
+PUBLISHED_END
+
+void TVadidOroPrinterSettings::Assign(TPersistent* Source) {
+  TQRPrinterSettings::Assign(Source);
+  if (auto* S = dynamic_cast<TVadidOroPrinterSettings*>(Source)) PrintMetaFile = S->PrintMetaFile;
+}
+
+// ---- creation
+// --------------------------------------------------------------------------------------------------------
+
+TCustomVadidOro::TCustomVadidOro(TComponent* AOwner)
+    : TQRBasePanel(AOwner),
+      UserPrinterSettings(new TVadidOroPrinterSettings()),
+      BandRegList(new TList()),
+      FBandList(new TList()),
+      FBands(new TVadidOroBands(this)),
+      FDescription(new TStringList()),
+      FEnvironment(new TQREvEnvironment()),
+      FPrinterSettings(new TVadidOroPrinterSettings()) {
+  FController.reset(new TQRCustomController(this));
+  FController->SetParentReport(this);
+  FController->SetSelfCheck(this);
+  FEnvironment->AddFunction(QStringLiteral("PAGENUMBER"), QStringLiteral("0"));
+  FEnvironment->AddFunction(QStringLiteral("COLUMNNUMBER"), QStringLiteral("0"));
+  FEnvironment->AddFunction(QStringLiteral("REPORTTITLE"), QStringLiteral("''"));
+  SetColor(clWhite);
+  FOptions = OptionsOf({FirstPageHeader, LastPageFooter});
+  Font()->SetName(QStringLiteral("Arial"));
+  Font()->SetSize(10);
+  FPage.reset(new TQRPage(this));
+  FPage->SetParentSizes();
+  QRReportLoaded = false;
+}
+
+TCustomVadidOro::~TCustomVadidOro() {
+  Destroying();
+  ReleasePrinter();
+  // Bands are children and components of the owner: they must not reach a half-destroyed report.
+  for (Integer I = 0; I < FBandList->Count(); ++I)
+    static_cast<TQRCustomBand*>(FBandList->Items(I))->FParentReport = nullptr;
+  FBandList->Clear();
+}
+
+bool TCustomVadidOro::PrintIfEmpty() const { return FController->PrintIfEmpty(); }
+void TCustomVadidOro::SetPrintIfEmpty(bool Value) { FController->SetPrintIfEmpty(Value); }
+
+void TCustomVadidOro::SetExportFilter(TQRExportFilter* Value) {
+  FExportFilter = Value;
+  FExporting = Value != nullptr;
+}
+
+void TCustomVadidOro::SetHideBands(bool Value) {
+  FHideBands = Value;
+  SetBandValues();
+}
+
+void TCustomVadidOro::SetRotateBands(Integer Value) {
+  FRotateBands = Value;
+  SortBandList();
+  SetBandValues();
+}
+
+void TCustomVadidOro::SetUnits(TQRUnit Value) {
+  FPage->SetUnits(Value);
+  for (Integer I = 0; I < ControlCount(); ++I) {
+    if (auto* B = dynamic_cast<TQRCustomBand*>(Controls(I))) {
+      B->Size()->SetUnits(Value);
+      for (Integer J = 0; J < B->ControlCount(); ++J)
+        if (auto* P = dynamic_cast<TQRPrintable*>(B->Controls(J))) P->Size()->SetUnits(Value);
+    } else if (auto* P = dynamic_cast<TQRPrintable*>(Controls(I))) {
+      P->Size()->SetUnits(Value);
+    }
+  }
+}
+
+void TCustomVadidOro::SetZoom(Integer Value) {
+  if (Value < 1 || Value > 300) return;
+  TQRBasePanel::SetZoom(Value);
+  FPage->SetZoom(Value);
+  FPage->SetParentSizes();
+  SetBandValues();
+}
+
+void TCustomVadidOro::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
+  TQRBasePanel::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (!FPage) return;
+  if (FPage->PaperSize() == Custom && !FPage->ParentUpdating()) {
+    FPage->SetPixels();
+    FPage->SetWidth(AWidth);
+    FPage->SetLength(AHeight);
+    FPage->RestoreUnits();
+  }
+  SetBandValues();
+}
+
+void TCustomVadidOro::Loaded() {
+  TQRBasePanel::Loaded();
+  SortBandList();
+  SetBandValues();
+}
+
+void TCustomVadidOro::Notification(TComponent* AComponent, TOperation Operation) {
+  TQRBasePanel::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == PreviewSetup) PreviewSetup = nullptr;
+}
+
+void TCustomVadidOro::AddNotifyClient(TQRPrintable* Value) { FController->AddNotifyClient(Value); }
+
+Integer TCustomVadidOro::TextWidth(TFont* AFont, const String& AText) {
+  TCanvas* C = GetScreenCanvas();
+  TFont Old;
+  Old.Assign(C->Font());
+  C->Font()->Assign(AFont);
+  const TSize S = C->TextExtent(AText);
+  C->Font()->Assign(&Old);
+  return S.cx + 1;
+}
+
+Integer TCustomVadidOro::TextHeight(TFont* AFont, const String& AText) {
+  TCanvas* C = GetScreenCanvas();
+  TFont Old;
+  Old.Assign(C->Font());
+  C->Font()->Assign(AFont);
+  const TSize S = C->TextExtent(AText);
+  C->Font()->Assign(&Old);
+  return S.cy;
+}
+
+// ---- entry points
+// ------------------------------------------------------------------------------------------------------
+
+bool TCustomVadidOro::PrepareNewPrinter() {
+  if (!FAvailable) return false;
+  TWinControl* Client = FQRPrinter ? FQRPrinter->Client() : nullptr;
+  ReleasePrinter();
+  FOwnedPrinter.reset(new TQRPrinter(this));
+  FQRPrinter = FOwnedPrinter.get();
+  FQRPrinter->SetClient(Client);
+  FQRPrinter->AfterPreview = [this](TObject*) {
+    if (AfterPreview) AfterPreview(this);
+  };
+  FQRPrinter->AfterPrint = [this](TObject*) {
+    if (AfterPrint) AfterPrint(this);
+  };
+  return true;
+}
+
+void TCustomVadidOro::WirePrinter() {
+  FQRPrinter->SetMaster(this);
+  FQRPrinter->OnPrintSetup = nullptr;
+  FQRPrinter->OnExportToFilter = [this](TQRExportFilter* F) { ExportToFilter(F); };
+  FQRPrinter->SetTitle(FReportTitle);
+  if (OnPreview) FQRPrinter->OnPreview = OnPreview;
+}
+
+void TCustomVadidOro::ReleasePrinter() {
+  FQRPrinter = nullptr;
+  FOwnedPrinter.reset();
+}
+
+// A failed run: the user sees the error through the application's exception display, the printer of the run is
+// released and the report stays usable.
+void TCustomVadidOro::HandleGenerationError() {
+  ReleasePrinter();
+  if (Application) Application->HandleException(this);
+}
+
+void TCustomVadidOro::Prepare() {
+  if (!PrepareNewPrinter() || FQRPrinter->ShowingPreview()) return;
+  FQRPrinter->SetDestination(qrdMetafile);
+  WirePrinter();
+  CreateReport(false);
+  FQRPrinter->SetReportLoaded(true);
+}
+
+void TCustomVadidOro::Preview() {
+  if (FQRPrinter && FQRPrinter->ShowingPreview()) return;
+  if (BeforePreview) BeforePreview(this);
+  if (Application) Application->ProcessMessages();
+  if (!PrepareNewPrinter()) return;
+  FQRPrinter->SetDestination(qrdMetafile);
+  WirePrinter();
+  TransferPrinterSettings();
+  try {
+    FQRPrinter->Preview();
+    CreateReport(false);
+    FQRPrinter->SetReportLoaded(true);
+  } catch (...) {
+    HandleGenerationError();
+    return;
+  }
+  if (OnPreviewShowing) OnPreviewShowing(this);
+  if (FCancelled) {
+    ReleasePrinter();
+    return;
+  }
+  while (FQRPrinter && FQRPrinter->ShowingPreview() && Application && !Application->Terminated())
+    Application->HandleMessage();
+}
+
+void TCustomVadidOro::PreviewModal() {
+  if (BeforePreview) BeforePreview(this);
+  if (!PrepareNewPrinter()) return;
+  FQRPrinter->SetDestination(qrdMetafile);
+  WirePrinter();
+  TransferPrinterSettings();
+  try {
+    CreateReport(false);
+    FQRPrinter->SetReportLoaded(true);
+  } catch (...) {
+    HandleGenerationError();
+    return;
+  }
+  if (OnPreviewShowing) OnPreviewShowing(this);
+  if (FCancelled) {
+    ReleasePrinter();
+    return;
+  }
+  FQRPrinter->PreviewModal();
+}
+
+// Background generation runs the same code on the main thread: no widget or data set is touched off it.
+void TCustomVadidOro::PreviewModeless() { Preview(); }
+
+void TCustomVadidOro::Print() {
+  if (!FAvailable) return;
+  std::unique_ptr<TQRPrinter> Remembered = std::move(FOwnedPrinter);
+  TQRPrinter* RememberedPtr = FQRPrinter;
+  FQRPrinter = nullptr;
+  struct Restore {
+    TCustomVadidOro* R;
+    std::unique_ptr<TQRPrinter>& Old;
+    TQRPrinter* OldPtr;
+    ~Restore() {
+      R->ReleasePrinter();
+      R->FOwnedPrinter = std::move(Old);
+      R->FQRPrinter = OldPtr;
+      R->FPrinterSettings->FirstPage = 0;
+      R->FPrinterSettings->LastPage = 0;
+    }
+  } Guard{this, Remembered, RememberedPtr};
+  if (!PrepareNewPrinter()) return;
+  FQRPrinter->SetDestination(qrdPrinter);
+  WirePrinter();
+  try {
+    CreateReport(false);
+  } catch (...) {
+    if (Application) Application->HandleException(this);
+  }
+}
+
+void TCustomVadidOro::PrintBackground() { Print(); }
+
+void TCustomVadidOro::ExportToFilter(TQRExportFilter* AFilter) {
+  if (!FAvailable || !AFilter) return;
+  SetZoom(100);
+  bool Handled = false;
+  if (OnExport) OnExport(this, Handled);
+  if (Handled) return;
+  SetExportFilter(AFilter);
+  AFilter->SetOwner(this);
+  AFilter->SetOriginalQRPrinter(FQRPrinter);
+  FFinalPass = false;
+  std::unique_ptr<TQRPrinter> Remembered = std::move(FOwnedPrinter);
+  TQRPrinter* RememberedPtr = FQRPrinter;
+  FQRPrinter = nullptr;
+  struct Restore {
+    TCustomVadidOro* R;
+    std::unique_ptr<TQRPrinter>& Old;
+    TQRPrinter* OldPtr;
+    ~Restore() {
+      R->ReleasePrinter();
+      R->FOwnedPrinter = std::move(Old);
+      R->FQRPrinter = OldPtr;
+      R->SetExportFilter(nullptr);
+      R->FFinalPass = true;
+    }
+  } Guard{this, Remembered, RememberedPtr};
+  FOwnedPrinter.reset(new TQRPrinter(this));
+  FQRPrinter = FOwnedPrinter.get();
+  FQRPrinter->SetExportRun(true);
+  WirePrinter();
+  try {
+    CreateReport(false);
+  } catch (...) {
+    if (Application) Application->HandleException(this);
+  }
+}
+
+void TCustomVadidOro::Cancel() {
+  if (FAvailable) return;
+  FCancelled = true;
+  if (FQRPrinter) FQRPrinter->Cancel();
+}
+
+// ---- TVadidOro
+// ------------------------------------------------------------------------------------------------------------
+
+TVadidOro::TVadidOro(TComponent* AOwner) : TCustomVadidOro(AOwner) {
+  auto* C = new TQRController(this);
+  C->SetParentReport(this);
+  C->SetSelfCheck(this);
+  FController.reset(C);
+}
+
+TVadidOro::~TVadidOro() = default;
+
+void TVadidOro::SetDataSet(TDataSet* Value) {
+  FDataSet = Value;
+  if (Value) Value->FreeNotification(this);
+  ReportController()->SetDataSet(Value);
+}
+
+void TVadidOro::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomVadidOro::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDataSet) {
+    FDataSet = nullptr;
+    ReportController()->SetDataSet(nullptr);
+  }
+}
+
+void TVadidOro::SetControllerBands() {
+  TQRController* C = ReportController();
+  C->SetHeader(Bands()->TitleBand());
+  C->SetDetail(Bands()->DetailBand());
+  C->SetFooter(Bands()->SummaryBand());
+  C->SetDataSet(FDataSet);
+}
+
+void TVadidOro::RunController() {
+  SetControllerBands();
+  TQRController* C = ReportController();
+  C->OnNeedData = OnNeedData;
+  C->SetDataSet(FDataSet);
+  C->Execute();
+}
+
+Integer TVadidOro::RecordCount() {
+  if (!FDataSet || !FDataSet->Active()) return 1;
+  if (replaceRecordcount > 0) return replaceRecordcount;
+  try {
+    if (usePassiveRecordCount) return FDataSet->RecordCount();
+    FDataSet->Last();
+    const Integer N = FDataSet->RecordCount();
+    FDataSet->First();
+    return N;
+  } catch (...) {
+    return 1;
+  }
+}
+
+Integer TVadidOro::RecordNumber() const { return ReportController()->DetailNumber(); }
