@@ -47,8 +47,9 @@ TEST(FieldTypeFamily, TheTypeSetsAndPredicatesAgreeWithTheFamilies) {
     EXPECT_EQ(IsBlobFieldType(T), Family == F::Memo || Family == F::Blob) << Name;
     // The texts that locating and sorting compare: all text families but the interval type.
     EXPECT_EQ(ftTextTypes.Contains(T), IsTextFieldType(T) && T != ftOraInterval) << Name;
-    if (ftFixedSizeTypes.Contains(T))
+    if (ftFixedSizeTypes.Contains(T)) {
       EXPECT_TRUE(IsNumericFieldType(T) || IsDateTimeFieldType(T) || Family == F::Boolean) << Name;
+    }
     EXPECT_EQ(IsNumericFieldType(T), IsIntegerFieldType(T) || IsFloatFieldType(T)) << Name;
     EXPECT_FALSE(IsBinaryFieldType(T) && (IsTextFieldType(T) || IsNumericFieldType(T))) << Name;
   }
