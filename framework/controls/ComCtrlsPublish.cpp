@@ -4,7 +4,6 @@
 #include "framework/controls/Menus.h"
 
 namespace {
-bool IsColorStored(TControl* C) { return !C->ParentColor(); }
 bool IsTabsStored(TCustomTabControl* C) { return !dynamic_cast<TPageControl*>(C); }
 }  // namespace
 
