@@ -1,5 +1,6 @@
 #include "grid/DynVarsEh.h"
 
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/TypInfo.h"
 #include "grid/GridLibLangConsts.h"
 
@@ -310,25 +311,20 @@ String TStringVarsEh::GetAsTextString() const {
 
 void TStringVarsEh::SetFromTextString(const String& TextString) {
   BeginUpdate();
-  try {
-    Clear();
-    const qsizetype N = TextString.size();
-    qsizetype Start = 0;
-    while (Start < N) {
-      qsizetype End = Start;
-      while (End < N && TextString[End] != u'\r' && TextString[End] != u'\n') ++End;
-      const String Line = TextString.mid(Start, End - Start);
-      const qsizetype Eq = Line.indexOf(u'=');
-      if (Eq < 0)
-        CreateDynVar(Line, String());
-      else
-        CreateDynVar(Line.left(Eq), Line.mid(Eq + 1));
-      if (End < N && TextString[End] == u'\r' && End + 1 < N && TextString[End + 1] == u'\n') ++End;
-      Start = End + 1;
-    }
-  } catch (...) {
-    EndUpdate();
-    throw;
+  auto Cleanup = ScopeGuard([&] { EndUpdate(); });
+  Clear();
+  const qsizetype N = TextString.size();
+  qsizetype Start = 0;
+  while (Start < N) {
+    qsizetype End = Start;
+    while (End < N && TextString[End] != u'\r' && TextString[End] != u'\n') ++End;
+    const String Line = TextString.mid(Start, End - Start);
+    const qsizetype Eq = Line.indexOf(u'=');
+    if (Eq < 0)
+      CreateDynVar(Line, String());
+    else
+      CreateDynVar(Line.left(Eq), Line.mid(Eq + 1));
+    if (End < N && TextString[End] == u'\r' && End + 1 < N && TextString[End + 1] == u'\n') ++End;
+    Start = End + 1;
   }
-  EndUpdate();
 }

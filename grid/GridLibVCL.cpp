@@ -1,9 +1,5 @@
 #include "grid/GridLibVCL.h"
 
-#include <QCoreApplication>
-#include <QDebug>
-#include <QImage>
-#include <QLocale>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,22 +18,10 @@ const char* const SCannotLoadCursor = "Cannot load cursor resource";
 const char* const SOutOfMemoryStream = "Out of memory while expanding memory stream";
 const char* const SInterfaceNotSupported = "Interface not supported";
 
-// The screen canvas of the library: a measuring canvas of its own, so that assigning fonts to it
-// never disturbs the framework's shared screen canvas.
-class TScreenCanvasEh : public TCanvas {
- public:
-  TScreenCanvasEh() : FImage(1, 1, QImage::Format_RGB32) {
-    FImage.fill(Qt::white);
-    SetDevice(&FImage);
-  }
-  ~TScreenCanvasEh() override { SetDevice(nullptr); }
-
- private:
-  QImage FImage;
-};
-
-std::unique_ptr<TScreenCanvasEh>& ScreenCanvasSlot() {
-  static std::unique_ptr<TScreenCanvasEh> Slot;
+// The screen canvas of the library: a measuring canvas of its own (on a one-pixel bitmap), so that
+// assigning fonts to it never disturbs the framework's shared screen canvas.
+std::unique_ptr<TBitmap>& ScreenCanvasSlot() {
+  static std::unique_ptr<TBitmap> Slot;
   return Slot;
 }
 
@@ -82,7 +66,7 @@ void FreeObjectEh(TObject* Obj) { delete Obj; }
 
 DWORD SetLayoutEh(HDC DC, DWORD Layout) { return SetLayout(DC, Layout); }
 
-void OutputDebugStringEh(const String& Text) { qDebug().noquote() << Text; }
+void OutputDebugStringEh(const String& Text) { OutputDebugString(Text); }
 
 LRESULT SendMessageEh(HWND Wnd, UINT Msg, WPARAM WParam, void* LParam) {
   return SendMessage(Wnd, Msg, WParam, reinterpret_cast<LPARAM>(LParam));
@@ -144,7 +128,7 @@ Int64 GetTickCountEh() { return Int64(DWORD(GetTickCount())); }
 
 Integer GetLocaleFirstDayOfWeekEh() {
   // The user locale is the pinned Russian one.
-  return Integer(QLocale(QLocale::Russian, QLocale::Russia).firstDayOfWeek()) - 1;
+  return LocaleFirstDayOfWeek();
 }
 
 HCURSOR LoadCursorEh(THandle Instance, const String& Name) {
@@ -249,11 +233,12 @@ TRect GetControlClientRectEh(TWinControl* Control) {
 TCanvas* GetScreenCanvasEh() {
   auto& Slot = ScreenCanvasSlot();
   if (!Slot) {
-    Slot = std::make_unique<TScreenCanvasEh>();
+    Slot = std::make_unique<TBitmap>();
+    Slot->SetSize(1, 1);
     // Painters and fonts must go while the application object still exists.
-    qAddPostRoutine(&FreeScreenCanvasEh);
+    AddExitProc(&FreeScreenCanvasEh);
   }
-  return Slot.get();
+  return Slot->Canvas();
 }
 
 void FreeScreenCanvasEh() { ScreenCanvasSlot().reset(); }

@@ -1,13 +1,8 @@
 #include "grid/LanguageResManEh.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
-#include <QLocale>
-#include <QStandardPaths>
-
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Filer.h"
+#include "framework/rtl/IOUtils.h"
 
 IMPLEMENT_CLASS(TResObjectEh, TObject)
 IMPLEMENT_CLASS(TLanguageResourceManagerEh, TPersistent)
@@ -64,13 +59,12 @@ void SendSettingChange(TComponent* Component) {
 // An existing file of that name; on a case-sensitive file system a file whose name differs only in
 // letter case is taken too, as the language suffix may be given in either case.
 String ExistingFileIgnoringCase(const String& Path) {
-  if (QFileInfo::exists(Path)) return Path;
-  const QFileInfo Info(Path);
-  const QDir Dir = Info.dir();
-  if (!Dir.exists()) return String();
-  const QStringList Names = Dir.entryList(QDir::Files | QDir::Hidden);
-  for (const String& N : Names)
-    if (N.compare(Info.fileName(), Qt::CaseInsensitive) == 0) return Dir.filePath(N);
+  if (TFile::Exists(Path)) return Path;
+  const String Dir = TPath::GetDirectoryName(Path);
+  if (!TDirectory::Exists(Dir)) return String();
+  const String Name = TPath::GetFileName(Path);
+  for (const String& File : TDirectory::GetFiles(Dir))
+    if (TPath::GetFileName(File).compare(Name, Qt::CaseInsensitive) == 0) return File;
   return String();
 }
 
@@ -87,7 +81,7 @@ const std::vector<TInstalledLocaleEh>& InstalledLocalesEh() {
       TInstalledLocaleEh E;
       E.Abbr = QString::fromLatin1(R.Abbr);
       E.LCID = R.LCID;
-      E.NativeName = QLocale(QString::fromLatin1(R.QtName)).nativeLanguageName();
+      E.NativeName = LocaleNativeLanguageName(QString::fromLatin1(R.QtName));
       L.push_back(E);
     }
     return L;
@@ -103,9 +97,7 @@ String LocaleAbbrEh(Integer LCID) {
   return String();
 }
 
-String DefaultLanguageResourceFolderEh() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("Res"));
-}
+String DefaultLanguageResourceFolderEh() { return TPath::Combine(TPath::GetAppDataPath(), QStringLiteral("Res")); }
 
 // ---- TLanguageResourceManagerEh ----------------------------------------------------------------------------
 
@@ -195,7 +187,7 @@ void TLanguageResourceManagerEh::ReadComponentExternalResource(TComponent* Compo
   // No folder set: the user's language folder, never the root of the file system.
   const String Folder = FResourceFolderPath.isEmpty() ? DefaultLanguageResourceFolderEh() : FResourceFolderPath;
   const String FileName = ExistingFileIgnoringCase(
-      QDir(Folder).filePath(ResourceName + u'.' + FActiveLanguageAbbr + QStringLiteral(".dfm")));
+      TPath::Combine(Folder, ResourceName + u'.' + FActiveLanguageAbbr + QStringLiteral(".dfm")));
   if (FileName.isEmpty()) return;
   TFileStream Stream(FileName, fmOpenRead | fmShareDenyWrite);
   ReadComponentFromStream(Component, &Stream);
@@ -228,9 +220,10 @@ void TLanguageResourceManagerEh::LoadListOfAvailableLanguages(const String& Base
   FLanguageList->Clear();
   if (FResourcePlacement == lrpEmbeddedEh) {
     const String Prefix = BaseFileName.toUpper() + u'_';
-    QStringList Names;
-    QDirIterator It(QStringLiteral(":/"), QDir::Files, QDirIterator::Subdirectories);
-    while (It.hasNext()) Names << QFileInfo(It.next()).completeBaseName().toUpper();
+    // The embedded resources are the files below ":/".
+    TStringDynArray Names;
+    for (const String& Path : TDirectory::GetFiles(QStringLiteral(":/"), soAllDirectories))
+      Names << TPath::GetFileNameWithoutExtension(Path).toUpper();
     Names.sort();
     for (const String& Name : Names)
       if (Name.contains(Prefix) && Name.size() == Prefix.size() + 3 && FLanguageList->IndexOf(Name.right(3)) < 0)
@@ -238,10 +231,9 @@ void TLanguageResourceManagerEh::LoadListOfAvailableLanguages(const String& Base
     return;
   }
   if (FResourceFolderPath.isEmpty()) FResourceFolderPath = DefaultLanguageResourceFolderEh();
-  const QDir Dir(FResourceFolderPath);
-  const QStringList Files =
-      Dir.entryList({BaseFileName + QStringLiteral(".???.dfm")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-  for (const String& File : Files) {
+  if (!TDirectory::Exists(FResourceFolderPath)) return;
+  for (const String& Path : TDirectory::GetFiles(FResourceFolderPath, BaseFileName + QStringLiteral(".???.dfm"))) {
+    const String File = TPath::GetFileName(Path);
     const String Stem = File.left(File.size() - 4);  // without ".dfm"
     const String Abbr = Stem.mid(BaseFileName.size() + 1).toUpper();
     if (Abbr.size() == 3 && IsInstalledAbbr(Abbr)) FLanguageList->Add(Abbr);

@@ -1,6 +1,5 @@
 #include "grid/PropFilerEh.h"
 
-#include <QWidget>
 #include <memory>
 
 #include "framework/rtl/TypInfo.h"
@@ -104,12 +103,7 @@ void TFormStoragePropertyInterceptor::SetTarget(TObject* ATarget) {
 
 TRect TFormStoragePropertyInterceptor::NormalPlacement() const {
   auto* Form = dynamic_cast<TCustomForm*>(Target());
-  if (!Form) return TRect();
-  if (Form->WindowState() != wsNormal && Form->HandleAllocated() && Form->Widget()) {
-    const QRect G = Form->Widget()->normalGeometry();
-    if (G.isValid()) return TRect(G.x(), G.y(), G.x() + G.width(), G.y() + G.height());
-  }
-  return TRect(Form->Left(), Form->Top(), Form->Left() + Form->Width(), Form->Top() + Form->Height());
+  return Form ? Form->NormalBounds() : TRect();
 }
 
 void TFormStoragePropertyInterceptor::TakePlacement() {

@@ -21,31 +21,36 @@ std::unique_ptr<TSettingsKeeperEhCollectionByIndexComparer>& OrdinalSlot() {
 TSettingsKeeperDicEh::~TSettingsKeeperDicEh() { Clear(); }
 
 void TSettingsKeeperDicEh::Add(const String& Key, TObject* Value) {
-  if (FItems.contains(Key)) throw EListError(SDuplicatesNotAllowed);
-  FItems.insert(Key, Value);
+  if (!FItems.emplace(Key, Value).second) throw EListError(SDuplicatesNotAllowed);
 }
 
-void TSettingsKeeperDicEh::Remove(const String& Key) { delete FItems.take(Key); }
+void TSettingsKeeperDicEh::Remove(const String& Key) { delete ExtractPair(Key); }
 
-TObject* TSettingsKeeperDicEh::ExtractPair(const String& Key) { return FItems.take(Key); }
+TObject* TSettingsKeeperDicEh::ExtractPair(const String& Key) {
+  const auto It = FItems.find(Key);
+  if (It == FItems.end()) return nullptr;
+  TObject* Value = It->second;
+  FItems.erase(It);
+  return Value;
+}
 
 void TSettingsKeeperDicEh::Clear() {
-  QHash<String, TObject*> Items;
+  std::unordered_map<String, TObject*> Items;
   Items.swap(FItems);
-  for (TObject* Value : std::as_const(Items)) delete Value;
+  for (const auto& [Key, Value] : Items) delete Value;
 }
 
 bool TSettingsKeeperDicEh::TryGetValue(const String& Key, TObject*& Value) const {
-  auto It = FItems.constFind(Key);
-  if (It == FItems.constEnd()) return false;
-  Value = It.value();
+  const auto It = FItems.find(Key);
+  if (It == FItems.end()) return false;
+  Value = It->second;
   return true;
 }
 
 std::vector<TSettingsKeeperPairEh> TSettingsKeeperDicEh::ToArray() const {
   std::vector<TSettingsKeeperPairEh> Result;
   Result.reserve(size_t(FItems.size()));
-  for (auto It = FItems.constBegin(); It != FItems.constEnd(); ++It) Result.emplace_back(It.key(), It.value());
+  for (const auto& [Key, Value] : FItems) Result.emplace_back(Key, Value);
   return Result;
 }
 

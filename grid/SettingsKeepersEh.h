@@ -2,7 +2,7 @@
 // node, and owns what it holds. The data grid writes its layout into such a tree and reads it back.
 #pragma once
 
-#include <QHash>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,7 +46,7 @@ class TSettingsKeeperDicEh {
   std::vector<TSettingsKeeperPairEh> ToArray() const;
 
  private:
-  QHash<String, TObject*> FItems;
+  std::unordered_map<String, TObject*> FItems;
 };
 
 class TSettingsKeeperEh : public TObject {

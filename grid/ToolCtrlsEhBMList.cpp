@@ -1,5 +1,6 @@
 // The bookmark list of selected rows.
 #include "framework/db/DBConsts.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TBMListEh, TObject)
@@ -103,13 +104,10 @@ void TBMListEh::DeleteItem(Integer Index) {
 void TBMListEh::Clear() {
   if (FList.empty()) return;
   BeginUpdate();
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { EndUpdate(); });
     for (Integer I = Count() - 1; I >= 0; --I) DeleteItem(I);
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   ListChanged();
   Invalidate();
 }
@@ -163,7 +161,8 @@ bool TBMListEh::Refresh(bool DropInvalid) {
     if (HadItems && Dropped) ListChanged();
     if (Dropped) Invalidate();
   };
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { Finish(); });
     DS->CheckBrowseMode();
     HadItems = Count() > 0;
     if (DropInvalid)
@@ -173,11 +172,7 @@ bool TBMListEh::Refresh(bool DropInvalid) {
           Dropped = true;
         }
     Sort();
-  } catch (...) {
-    Finish();
-    throw;
   }
-  Finish();
   return Dropped;
 }
 
@@ -187,38 +182,31 @@ void TBMListEh::SelectAll() {
   if (!DS) return;
   DS->DisableControls();
   BeginUpdate();
-  try {
-    const TBookmark Saved = DS->GetBookmark();
-    DS->First();
-    while (!DS->Eof()) {
-      SetCurrentRowSelected(true);
-      DS->Next();
-    }
-    if (!Saved.isEmpty()) DS->GotoBookmark(Saved);
-  } catch (...) {
+  auto Cleanup = ScopeGuard([&] {
     DS->EnableControls();
     EndUpdate();
-    throw;
+  });
+  const TBookmark Saved = DS->GetBookmark();
+  DS->First();
+  while (!DS->Eof()) {
+    SetCurrentRowSelected(true);
+    DS->Next();
   }
-  DS->EnableControls();
-  EndUpdate();
+  if (!Saved.isEmpty()) DS->GotoBookmark(Saved);
 }
 
 void TBMListEh::Delete() {
   TDataSet* DS = GetDataSet();
   if (!DS) return;
   DS->DisableControls();
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { DS->EnableControls(); });
     for (Integer I = Count() - 1; I >= 0; --I) {
       DS->GotoBookmark(FList[size_t(I)]);
       DS->Delete();
       DeleteItem(I);
     }
-  } catch (...) {
-    DS->EnableControls();
-    throw;
   }
-  DS->EnableControls();
   UpdateState();
 }
 

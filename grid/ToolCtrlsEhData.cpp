@@ -2,6 +2,7 @@
 #include "framework/controls/Controls.h"
 #include "framework/controls/Messages.h"
 #include "framework/db/DBConsts.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TSpecRowEh, TPersistent)
@@ -129,7 +130,8 @@ TColor TSpecRowEh::DefaultColor() const {
 void TSpecRowEh::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TSpecRowEh*>(Source)) {
     BeginUpdate();
-    try {
+    {
+      auto Cleanup = ScopeGuard([&] { EndUpdate(); });
       SetCellsText(S->CellsText());
       SetColor(S->Color());
       if (S->FontAssigned()) SetFont(S->Font());
@@ -137,11 +139,7 @@ void TSpecRowEh::Assign(TPersistent* Source) {
       SetShowIfNotInKeyList(S->ShowIfNotInKeyList());
       SetValue(S->Value());
       SetVisible(S->Visible());
-    } catch (...) {
-      EndUpdate();
-      throw;
     }
-    EndUpdate();
     return;
   }
   TPersistent::Assign(Source);
@@ -320,19 +318,17 @@ void TDatasetFieldValueListEh::RefreshValues() {
   if (!Field) return;
   DS->DisableControls();
   const TBookmark Saved = DS->GetBookmark();
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] {
+      if (!Saved.isEmpty() && DS->BookmarkValid(Saved)) DS->GotoBookmark(Saved);
+      DS->EnableControls();
+    });
     DS->First();
     while (!DS->Eof()) {
       FValues->Add(Field->AsString());
       DS->Next();
     }
-  } catch (...) {
-    if (!Saved.isEmpty() && DS->BookmarkValid(Saved)) DS->GotoBookmark(Saved);
-    DS->EnableControls();
-    throw;
   }
-  if (!Saved.isEmpty() && DS->BookmarkValid(Saved)) DS->GotoBookmark(Saved);
-  DS->EnableControls();
   FDataObsoleted = false;
 }
 
@@ -401,7 +397,8 @@ void TMRUListEh::PrepareActiveItems() {
 bool TMRUListEh::FilterItemsTo(TStrings* FilteredItems, const String& MaskText) {
   bool Result = true;
   FilteredItems->BeginUpdate();
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { FilteredItems->EndUpdate(); });
     FilteredItems->Clear();
     TStrings* Source = ActiveItems();
     const Integer Len = Integer(MaskText.size());
@@ -417,11 +414,7 @@ bool TMRUListEh::FilterItemsTo(TStrings* FilteredItems, const String& MaskText) 
         break;
       }
     }
-  } catch (...) {
-    FilteredItems->EndUpdate();
-    throw;
   }
-  FilteredItems->EndUpdate();
   return Result;
 }
 

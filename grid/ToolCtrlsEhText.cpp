@@ -1,10 +1,9 @@
 // Text output, line layout, search hits and their highlighting.
-#include <QChar>
-#include <QCoreApplication>
 #include <memory>
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/ToolCtrlsEh.h"
 
@@ -24,7 +23,7 @@ TBitmap* TextBitmap() {
   if (!Bitmap) {
     Bitmap = std::make_unique<TBitmap>();
     // Freed with the application object, while its painters can still end.
-    qAddPostRoutine(&FreeSharedTextBitmap);
+    AddExitProc(&FreeSharedTextBitmap);
   }
   return Bitmap.get();
 }
@@ -107,23 +106,18 @@ void DrawOnTextBitmap(TCanvas* ACanvas, const TRect& ARect, const DrawProc& Draw
   TBitmap* Bitmap = TextBitmap();
   TCanvas* BC = Bitmap->Canvas();
   BC->Lock();
-  try {
-    const Integer W = ARect.Width(), H = ARect.Height();
-    if (Bitmap->Width() < W) Bitmap->SetWidth(W);
-    if (Bitmap->Height() < H) Bitmap->SetHeight(H);
-    BC->SetFont(ACanvas->Font());
-    BC->Brush()->Assign(ACanvas->Brush());
-    BC->Brush()->SetStyle(bsSolid);
-    SetBkMode(BC->Handle(), TRANSPARENT);
-    const TRect Local(0, 0, W, H);
-    BC->FillRect(Local);
-    Draw(BC, Local);
-    ACanvas->CopyRect(ARect, BC, Local);
-  } catch (...) {
-    BC->Unlock();
-    throw;
-  }
-  BC->Unlock();
+  auto Cleanup = ScopeGuard([&] { BC->Unlock(); });
+  const Integer W = ARect.Width(), H = ARect.Height();
+  if (Bitmap->Width() < W) Bitmap->SetWidth(W);
+  if (Bitmap->Height() < H) Bitmap->SetHeight(H);
+  BC->SetFont(ACanvas->Font());
+  BC->Brush()->Assign(ACanvas->Brush());
+  BC->Brush()->SetStyle(bsSolid);
+  SetBkMode(BC->Handle(), TRANSPARENT);
+  const TRect Local(0, 0, W, H);
+  BC->FillRect(Local);
+  Draw(BC, Local);
+  ACanvas->CopyRect(ARect, BC, Local);
 }
 
 bool IsWholeWordDelimiter(QChar C) { return WholeWordDelimitersEh().contains(C); }
@@ -191,26 +185,21 @@ void WriteRotatedTextEh(TCanvas* ACanvas, const TRect& ARect, bool FillRect, Int
                         TAlignment Alignment, Integer Layout, bool WordWrap, bool EndEllipsis) {
   HDC DC = ACanvas->Handle();
   const Integer Saved = SaveDC(DC);
-  try {
-    XFORM Rotation;
-    Rotation.eM11 = 0;   // cos(-90)
-    Rotation.eM12 = -1;  // sin(-90)
-    Rotation.eM21 = 1;   // -sin(-90)
-    Rotation.eM22 = 0;
-    if (!IsWorldTransformedEh(ACanvas)) {
-      SetGraphicsMode(DC, GM_ADVANCED);
-      SetWorldTransform(DC, &Rotation);
-    } else {
-      ModifyWorldTransform(DC, &Rotation, MWT_LEFTMULTIPLY);
-    }
-    const Integer W = ARect.Width(), H = ARect.Height();
-    const TRect R(-ARect.Top - H, ARect.Left, -ARect.Top, ARect.Left + W);
-    WriteTextEh(ACanvas, R, FillRect, DX, DY, Text, Alignment, Layout, WordWrap, EndEllipsis, 0, 0, false, false);
-  } catch (...) {
-    RestoreDC(DC, Saved);
-    throw;
+  auto Cleanup = ScopeGuard([&] { RestoreDC(DC, Saved); });
+  XFORM Rotation;
+  Rotation.eM11 = 0;   // cos(-90)
+  Rotation.eM12 = -1;  // sin(-90)
+  Rotation.eM21 = 1;   // -sin(-90)
+  Rotation.eM22 = 0;
+  if (!IsWorldTransformedEh(ACanvas)) {
+    SetGraphicsMode(DC, GM_ADVANCED);
+    SetWorldTransform(DC, &Rotation);
+  } else {
+    ModifyWorldTransform(DC, &Rotation, MWT_LEFTMULTIPLY);
   }
-  RestoreDC(DC, Saved);
+  const Integer W = ARect.Width(), H = ARect.Height();
+  const TRect R(-ARect.Top - H, ARect.Left, -ARect.Top, ARect.Left + W);
+  WriteTextEh(ACanvas, R, FillRect, DX, DY, Text, Alignment, Layout, WordWrap, EndEllipsis, 0, 0, false, false);
 }
 
 void WriteTextSimpleEh(TCanvas* ACanvas, const TRect& ARect, Integer DX, TAlignment Alignment, const String& Text,

@@ -1,6 +1,5 @@
 // Variant comparison and texts, culture-neutral conversions, array ranges, the index quicksort, string
 // look-up and date-time helpers.
-#include <QLocale>
 
 #include "framework/controls/Mask.h"
 #include "framework/rtl/FMTBcd.h"
@@ -300,8 +299,10 @@ TCalendarDateTimeUnitsEh GetDateTimeFormatElementsEh(const String& Format) {
 
 void GetLocaleTimeFormatFlagsEh(THoursTimeFormatEh& HoursFormat, TAmPmPosEh& AmPmPos) {
   // The user locale is the pinned Russian one.
-  const String TimeFormat = QLocale(QLocale::Russian, QLocale::Russia).timeFormat(QLocale::LongFormat);
-  const qsizetype Marker = TimeFormat.indexOf(QLatin1String("ap"), 0, Qt::CaseInsensitive);
+  const String TimeFormat = TFormatSettings::Create(String()).LongTimeFormat;
+  qsizetype Marker = -1;
+  for (const char* AmPm : {"am/pm", "a/p", "ampm"})
+    if (Marker < 0) Marker = TimeFormat.indexOf(QLatin1String(AmPm), 0, Qt::CaseInsensitive);
   HoursFormat = Marker < 0 ? htf24hEh : htfAmPm12hEh;
   AmPmPos = Marker == 0 ? appAmPmPrefixEh : appAmPmSuffixEh;
 }

@@ -14,6 +14,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/graphics/ImgList.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TBasicActionLink, TObject)
 IMPLEMENT_CLASS(TActionLink, TBasicActionLink)
@@ -126,14 +127,10 @@ void TBasicActionLink::SetAction(TBasicAction* Value) {
 bool TBasicActionLink::Execute(TComponent* AComponent) {
   if (!FAction) return false;
   FAction->SetActionComponent(AComponent);
-  try {
-    const bool r = FAction->Execute();
+  auto Cleanup = ScopeGuard([this] {
     if (FAction) FAction->SetActionComponent(nullptr);
-    return r;
-  } catch (...) {
-    if (FAction) FAction->SetActionComponent(nullptr);
-    throw;
-  }
+  });
+  return FAction->Execute();
 }
 
 bool TBasicActionLink::Update() { return FAction && FAction->Update(); }
@@ -317,7 +314,8 @@ void TCustomAction::SetCaption(const String& Value) {
 void TCustomAction::SetChecked(bool Value) {
   if (FChecking || FChecked == Value) return;
   FChecking = true;
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { FChecking = false; });
     ForLinks(FClients, [&](TActionLink* l) { l->SetChecked(Value); });
     FChecked = Value;
     // One checked action per group of the list.
@@ -327,11 +325,7 @@ void TCustomAction::SetChecked(bool Value) {
         if (a && a != this && a->FGroupIndex == FGroupIndex) a->SetChecked(false);
       }
     }
-  } catch (...) {
-    FChecking = false;
-    throw;
   }
-  FChecking = false;
   Change();
 }
 

@@ -13,6 +13,7 @@
 #include "framework/controls/StdCtrlsInternal.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/printers/Printers.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 
 IMPLEMENT_CLASS(TTextAttributes, TPersistent)
@@ -594,15 +595,10 @@ void TCustomRichEdit::CopyToClipboard() {
   text.replace(QLatin1Char('\r'), QStringLiteral("\r\n"));
   TClipboard* cb = Clipboard();
   cb->Open();
-  try {
-    cb->Clear();
-    cb->SetAsText(text);
-    cb->SetBuffer(RtfClipboardFormat(), DocumentToRtf(FRich->Document(), c.selectionStart(), c.selectionEnd()));
-  } catch (...) {
-    cb->Close();
-    throw;
-  }
-  cb->Close();
+  auto Cleanup = ScopeGuard([&] { cb->Close(); });
+  cb->Clear();
+  cb->SetAsText(text);
+  cb->SetBuffer(RtfClipboardFormat(), DocumentToRtf(FRich->Document(), c.selectionStart(), c.selectionEnd()));
 }
 void TCustomRichEdit::CutToClipboard() {
   if (FReadOnly || !Cursor().hasSelection()) return;

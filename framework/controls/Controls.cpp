@@ -7,6 +7,7 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
+#include "framework/rtl/ScopeGuard.h"
 
 using namespace controls_detail;
 
@@ -363,13 +364,8 @@ void TControl::UpdateBoundsFromAnchors(const TSize&, const TSize& NewParentSize)
     t = MulDiv(FAnchorOrigin.Y + FAnchorSize.cy / 2, NewParentSize.cy, FOriginalParentSize.cy) - h / 2;
   }
   ++FUpdatingBounds;
-  try {
-    SetBounds(l, t, std::max(w, 0), std::max(h, 0));
-  } catch (...) {
-    --FUpdatingBounds;
-    throw;
-  }
-  --FUpdatingBounds;
+  auto Cleanup = ScopeGuard([&] { --FUpdatingBounds; });
+  SetBounds(l, t, std::max(w, 0), std::max(h, 0));
 }
 
 void TControl::SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
@@ -1136,17 +1132,13 @@ void TCustomControl::Paint() {
 
 void TCustomControl::PaintWindow(HDC DC) {
   FCanvas->Lock();
-  try {
-    BindCanvas(FCanvas.get(), DC);
-    FCanvas->UpdateTextFlags();
-    Paint();
-  } catch (...) {
+  auto Cleanup = ScopeGuard([&] {
     UnbindCanvas(FCanvas.get(), DC);
     FCanvas->Unlock();
-    throw;
-  }
-  UnbindCanvas(FCanvas.get(), DC);
-  FCanvas->Unlock();
+  });
+  BindCanvas(FCanvas.get(), DC);
+  FCanvas->UpdateTextFlags();
+  Paint();
 }
 
 void TCustomControl::FontChanged() {
@@ -1185,17 +1177,13 @@ void TGraphicControl::WMPaint(TWMPaint& Message) {
 
 void TGraphicControl::PaintTo(HDC DC) {
   FCanvas->Lock();
-  try {
-    BindCanvas(FCanvas.get(), DC);
-    FCanvas->UpdateTextFlags();
-    Paint();
-  } catch (...) {
+  auto Cleanup = ScopeGuard([&] {
     UnbindCanvas(FCanvas.get(), DC);
     FCanvas->Unlock();
-    throw;
-  }
-  UnbindCanvas(FCanvas.get(), DC);
-  FCanvas->Unlock();
+  });
+  BindCanvas(FCanvas.get(), DC);
+  FCanvas->UpdateTextFlags();
+  Paint();
 }
 
 // ---- TMouse -------------------------------------------------------------------------------------------------

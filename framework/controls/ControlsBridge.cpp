@@ -15,6 +15,7 @@
 #include "framework/controls/Controls.h"
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
+#include "framework/rtl/ScopeGuard.h"
 
 namespace controls_detail {
 
@@ -65,15 +66,11 @@ void DeliverNativeEvent(QObject* Receiver, QEvent* Event) {
   const QEvent::Type savedType = GBypassType;
   GBypass = Event;
   GBypassType = Event->type();
-  try {
-    QCoreApplication::instance()->notify(Receiver, Event);
-  } catch (...) {
+  auto Cleanup = ScopeGuard([&] {
     GBypass = saved;
     GBypassType = savedType;
-    throw;
-  }
-  GBypass = saved;
-  GBypassType = savedType;
+  });
+  QCoreApplication::instance()->notify(Receiver, Event);
 }
 
 void DeliverNative(TNativeEvent& Ctx) {

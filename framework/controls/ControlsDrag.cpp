@@ -5,6 +5,7 @@
 #include "framework/controls/Controls.h"
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
+#include "framework/rtl/ScopeGuard.h"
 
 using namespace controls_detail;
 
@@ -80,13 +81,10 @@ void DragDone(bool Drop) {
   const TPoint local = accepted && state->Target ? state->Target->ScreenToClient(pos) : TPoint();
   TDragObject* obj = state->Object;
   const bool freeIt = state->OwnsObject || obj->AutoFree();
-  try {
-    obj->Finished(accepted ? state->Target : nullptr, local.X, local.Y, accepted);
-  } catch (...) {
+  auto Cleanup = ScopeGuard([&] {
     if (freeIt) delete obj;
-    throw;
-  }
-  if (freeIt) delete obj;
+  });
+  obj->Finished(accepted ? state->Target : nullptr, local.X, local.Y, accepted);
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/rtl/Filer.h"
+#include "framework/rtl/ScopeGuard.h"
 
 using namespace controls_detail;
 
@@ -244,14 +245,11 @@ void TWinControl::RecreateWnd() {
 void TWinControl::CMRecreateWnd(TMessage&) {
   const bool wasFocused = Focused();
   FControlState << csRecreating;
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { FControlState >> csRecreating; });
     DestroyHandle();
     UpdateControlState();
-  } catch (...) {
-    FControlState >> csRecreating;
-    throw;
   }
-  FControlState >> csRecreating;
   if (wasFocused && FHandle) ::SetFocus(FHandle);
 }
 
@@ -578,16 +576,12 @@ void TWinControl::AlignControl(TControl* AControl) {
     return;
   }
   DisableAlign();
-  try {
-    TRect r = GetClientRect();
-    AlignControls(AControl, r);
-  } catch (...) {
+  auto Cleanup = ScopeGuard([&] {
     FControlState >> csAlignmentNeeded;
     EnableAlign();
-    throw;
-  }
-  FControlState >> csAlignmentNeeded;
-  EnableAlign();
+  });
+  TRect r = GetClientRect();
+  AlignControls(AControl, r);
 }
 
 void TWinControl::AdjustClientRect(TRect& Rect) {
@@ -664,13 +658,10 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect) {
         break;
     }
     ++c->FUpdatingBounds;
-    try {
+    {
+      auto Cleanup = ScopeGuard([&] { --c->FUpdatingBounds; });
       c->SetBounds(l, t, w, h);
-    } catch (...) {
-      --c->FUpdatingBounds;
-      throw;
     }
-    --c->FUpdatingBounds;
     // A control that kept another size gives the rest of the area back.
     if (c->Width() != w || c->Height() != h) {
       switch (AAlign) {
@@ -1087,13 +1078,8 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     GetViewportOrgEx(DC, &org);
     SetViewportOrgEx(DC, org.X + c->Left(), org.Y + c->Top(), nullptr);
     IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
-    try {
-      c->Perform(WM_PAINT, WPARAM(DC), 0);
-    } catch (...) {
-      RestoreDC(DC, -1);
-      throw;
-    }
-    RestoreDC(DC, -1);
+    auto Cleanup = ScopeGuard([&] { RestoreDC(DC, -1); });
+    c->Perform(WM_PAINT, WPARAM(DC), 0);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrlsInternal.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TDBText, TCustomLabel)
 IMPLEMENT_CLASS(TDBEdit, TCustomMaskEdit)
@@ -149,10 +150,11 @@ bool TDBEdit::EditCanModify() { return FDataLink->Edit(); }
 void TDBEdit::DataChange(TObject*) {
   TField* f = FDataLink->Field();
   FSetting = true;
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { FSetting = false; });
     if (f) {
       if (EditMask() != f->EditMask()) SetEditMask(f->EditMask());
-      if (f->DataType() == ftString || f->DataType() == ftWideString) SetMaxLength(f->Size());
+      if (IsStringFieldType(f->DataType())) SetMaxLength(f->Size());
       else SetMaxLength(0);
       // While the edit has the focus it edits the field's text; otherwise it shows the display text.
       SetText(FFocused && FDataLink->CanModify() ? f->Text() : f->DisplayText());
@@ -160,11 +162,7 @@ void TDBEdit::DataChange(TObject*) {
       SetEditMask(String());
       SetText(ComponentState().Contains(csDesigning) ? Name() : String());
     }
-  } catch (...) {
-    FSetting = false;
-    throw;
   }
-  FSetting = false;
   SetModified(false);
 }
 
@@ -333,20 +331,16 @@ void TDBLookupComboBox::ListChanged() {
   if (ds && key && shown) {
     FListing = true;
     ds->DisableControls();
-    try {
-      const TBookmark bm = ds->IsEmpty() ? TBookmark() : ds->GetBookmark();
-      for (ds->First(); !ds->Eof(); ds->Next()) {
-        FKeys.push_back(key->Value());
-        texts << shown->DisplayText();
-      }
-      if (!bm.isEmpty() && ds->BookmarkValid(bm)) ds->GotoBookmark(bm);
-    } catch (...) {
+    auto Cleanup = ScopeGuard([&] {
       ds->EnableControls();
       FListing = false;
-      throw;
+    });
+    const TBookmark bm = ds->IsEmpty() ? TBookmark() : ds->GetBookmark();
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+      FKeys.push_back(key->Value());
+      texts << shown->DisplayText();
     }
-    ds->EnableControls();
-    FListing = false;
+    if (!bm.isEmpty() && ds->BookmarkValid(bm)) ds->GotoBookmark(bm);
   }
   FItems->BeginUpdate();
   FItems->Clear();

@@ -7,6 +7,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/StdCtrlsInternal.h"
 #include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TColumnTitle, TPersistent)
 IMPLEMENT_CLASS(TColumn, TCollectionItem)
@@ -385,25 +386,21 @@ void TDBGridColumns::RebuildColumns() {
   if (!FGrid) return;
   ++FGrid->FLayoutLock;
   BeginUpdate();
-  try {
-    Clear();
-    TDataSet* ds = FGrid->DataLink()->DataSet();
-    if (ds && FGrid->DataLink()->Active()) {
-      for (Integer i = 0; i < ds->FieldCount(); ++i) {
-        TField* f = ds->Fields()->Fields(i);
-        if (!f->Visible()) continue;
-        TColumn* c = Add();
-        c->FFieldName = f->FieldName();
-        c->FStored = false;
-      }
-    }
-  } catch (...) {
+  auto Cleanup = ScopeGuard([&] {
     EndUpdate();
     --FGrid->FLayoutLock;
-    throw;
+  });
+  Clear();
+  TDataSet* ds = FGrid->DataLink()->DataSet();
+  if (ds && FGrid->DataLink()->Active()) {
+    for (Integer i = 0; i < ds->FieldCount(); ++i) {
+      TField* f = ds->Fields()->Fields(i);
+      if (!f->Visible()) continue;
+      TColumn* c = Add();
+      c->FFieldName = f->FieldName();
+      c->FStored = false;
+    }
   }
-  EndUpdate();
-  --FGrid->FLayoutLock;
 }
 
 void TDBGridColumns::RestoreDefaults() {
@@ -489,18 +486,13 @@ void TBookmarkList::Delete() {
   TDataSet* ds = DataSet();
   if (!ds) return;
   ds->DisableControls();
-  try {
-    for (Integer i = Count() - 1; i >= 0; --i) {
-      if (!ds->BookmarkValid(FList[size_t(i)])) continue;
-      ds->GotoBookmark(FList[size_t(i)]);
-      ds->Delete();
-    }
-    FList.clear();
-  } catch (...) {
-    ds->EnableControls();
-    throw;
+  auto Cleanup = ScopeGuard([&] { ds->EnableControls(); });
+  for (Integer i = Count() - 1; i >= 0; --i) {
+    if (!ds->BookmarkValid(FList[size_t(i)])) continue;
+    ds->GotoBookmark(FList[size_t(i)]);
+    ds->Delete();
   }
-  ds->EnableControls();
+  FList.clear();
 }
 
 bool TBookmarkList::Refresh() {
@@ -594,7 +586,11 @@ void TCustomDBGrid::InternalLayout() {
   if (FLayoutLock > 0) return;
   ++FLayoutLock;
   FUpdating = true;
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] {
+      FUpdating = false;
+      --FLayoutLock;
+    });
     if (FColumns->State() == csDefault) FColumns->RebuildColumns();
     FTitleOffset = FDBOptions.Contains(dgTitles) ? 1 : 0;
     FIndicatorOffset = FDBOptions.Contains(dgIndicator) ? 1 : 0;
@@ -626,13 +622,7 @@ void TCustomDBGrid::InternalLayout() {
     FSelectedCol = std::clamp(FSelectedCol, 0, std::max(0, FColumns->Count() - 1));
     FCurrent.X = DataToRawColumn(FSelectedCol);
     FAnchor.X = FDBOptions.Contains(dgRowSelect) ? ColCount() - 1 : FCurrent.X;
-  } catch (...) {
-    FUpdating = false;
-    --FLayoutLock;
-    throw;
   }
-  FUpdating = false;
-  --FLayoutLock;
   UpdateRowCount();
   UpdateActive();
   Invalidate();
@@ -746,13 +736,8 @@ void TCustomDBGrid::MoveColumnTo(Integer DataCol) {
   if (DataCol != FSelectedCol) {
     if (!FInColExit) {
       FInColExit = true;
-      try {
-        ColExit();
-      } catch (...) {
-        FInColExit = false;
-        throw;
-      }
-      FInColExit = false;
+      auto Cleanup = ScopeGuard([&] { FInColExit = false; });
+      ColExit();
     }
   }
   const bool changed = DataCol != FSelectedCol;
@@ -911,15 +896,10 @@ void TCustomDBGrid::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGr
   if (!FDataLink->Active() || ARow - FTitleOffset >= FDataLink->RecordCount()) return;
   const Integer old = FDataLink->ActiveRecord();
   FDataLink->SetActiveRecord(ARow - FTitleOffset);
-  try {
-    if (DefaultDrawing()) DefaultDrawColumnCell(ARect, dataCol, col, AState);
-    if (FColumns->State() == csDefault && OnDrawDataCell) OnDrawDataCell(this, ARect, col->Field(), AState);
-    DrawColumnCell(ARect, dataCol, col, AState);
-  } catch (...) {
-    FDataLink->SetActiveRecord(old);
-    throw;
-  }
-  FDataLink->SetActiveRecord(old);
+  auto Cleanup = ScopeGuard([&] { FDataLink->SetActiveRecord(old); });
+  if (DefaultDrawing()) DefaultDrawColumnCell(ARect, dataCol, col, AState);
+  if (FColumns->State() == csDefault && OnDrawDataCell) OnDrawDataCell(this, ARect, col->Field(), AState);
+  DrawColumnCell(ARect, dataCol, col, AState);
 }
 
 void TCustomDBGrid::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) {
@@ -964,7 +944,7 @@ String TCustomDBGrid::GetEditMask(Integer ACol, Integer) {
 
 Integer TCustomDBGrid::GetEditLimit() {
   TField* f = SelectedField();
-  if (f && (f->DataType() == ftString || f->DataType() == ftWideString)) return f->Size();
+  if (f && IsStringFieldType(f->DataType())) return f->Size();
   return 0;
 }
 
@@ -1002,7 +982,8 @@ void TCustomDBGrid::SelectRange(Integer, bool Extend) {
   FBookmarks->FList.clear();
   const bool backward = ds->CompareBookmarks(FSelectionAnchor, cur) <= 0;
   ds->DisableControls();
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { ds->EnableControls(); });
     Integer steps = 0;
     for (;;) {
       FBookmarks->SetCurrentRowSelected(true);
@@ -1011,11 +992,7 @@ void TCustomDBGrid::SelectRange(Integer, bool Extend) {
       ++steps;
     }
     ds->MoveBy(backward ? steps : -steps);
-  } catch (...) {
-    ds->EnableControls();
-    throw;
   }
-  ds->EnableControls();
   Invalidate();
 }
 

@@ -2,7 +2,7 @@
 //
 // Every box and dialog runs its own modal loop: a timer keeps firing while it is open and
 // Application->Terminate closes it (the call returns IDCANCEL / false). The buttons speak Russian through
-// Qt's translations, which Application->Initialize loads. The GUI test driver (TestDriver.h) finds the
+// Qt's translations, which Application->Initialize loads. The GUI test driver (tests/support/TestDriver.h) finds the
 // open box by its text and caption and answers it.
 #pragma once
 

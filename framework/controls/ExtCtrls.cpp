@@ -6,6 +6,7 @@
 
 #include "framework/controls/StdCtrlsInternal.h"
 #include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TCustomPanel, TCustomControl)
 IMPLEMENT_CLASS(TPanel, TCustomPanel)
@@ -642,7 +643,8 @@ void TCustomRadioGroup::Loaded() {
 
 void TCustomRadioGroup::UpdateButtons() {
   FUpdating = true;
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { FUpdating = false; });
     while (Integer(FButtons.size()) < FItems->Count()) {
       auto* b = new TRadioButton(this);
       b->SetParent(this);
@@ -662,11 +664,7 @@ void TCustomRadioGroup::UpdateButtons() {
       b->SetChecked(i == FItemIndex);
       b->SetTabStop(i == FItemIndex || (FItemIndex < 0 && i == 0));
     }
-  } catch (...) {
-    FUpdating = false;
-    throw;
   }
-  FUpdating = false;
   ArrangeButtons();
 }
 

@@ -9,6 +9,7 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Menus.h"
 #include "framework/rtl/Filer.h"
+#include "framework/rtl/ScopeGuard.h"
 
 using namespace controls_detail;
 
@@ -375,28 +376,18 @@ void TCustomForm::AfterConstruction() {
   ClaimCreateFormReference(this);
   if (FWithLayout && ClassType() != TForm::StaticClass() && ClassType() != TCustomForm::StaticClass()) {
     FFormState << fsCreating;
-    try {
-      const TClass root = InheritsFrom(TForm::StaticClass()) ? TForm::StaticClass() : TCustomForm::StaticClass();
-      if (!InitInheritedComponent(this, root))
-        throw EResNotFound(QStringLiteral("Resource %1 not found").arg(ClassName()));
-    } catch (...) {
-      FFormState >> fsCreating;
-      throw;
-    }
-    FFormState >> fsCreating;
+    auto Cleanup = ScopeGuard([&] { FFormState >> fsCreating; });
+    const TClass root = InheritsFrom(TForm::StaticClass()) ? TForm::StaticClass() : TCustomForm::StaticClass();
+    if (!InitInheritedComponent(this, root))
+      throw EResNotFound(QStringLiteral("Resource %1 not found").arg(ClassName()));
   }
   DoCreate();
 }
 
 void TCustomForm::ReadState(TReader* Reader) {
   DisableAlign();
-  try {
-    TWinControl::ReadState(Reader);
-  } catch (...) {
-    EnableAlign();
-    throw;
-  }
-  EnableAlign();
+  auto Cleanup = ScopeGuard([&] { EnableAlign(); });
+  TWinControl::ReadState(Reader);
 }
 
 void TCustomForm::Loaded() {
@@ -486,16 +477,12 @@ void TCustomForm::Paint() {
 
 void TCustomForm::PaintWindow(HDC DC) {
   FCanvas->Lock();
-  try {
-    BindCanvas(FCanvas.get(), DC);
-    Paint();
-  } catch (...) {
+  auto Cleanup = ScopeGuard([&] {
     UnbindCanvas(FCanvas.get(), DC);
     FCanvas->Unlock();
-    throw;
-  }
-  UnbindCanvas(FCanvas.get(), DC);
-  FCanvas->Unlock();
+  });
+  BindCanvas(FCanvas.get(), DC);
+  Paint();
 }
 
 void TCustomForm::FontChanged() {
@@ -708,6 +695,14 @@ void TCustomForm::SetFormStyle(TFormStyle Value) {
   if (!ComponentState().Contains(csLoading)) RecreateWnd();
 }
 
+TRect TCustomForm::NormalBounds() const {
+  if (FWindowState != wsNormal && HandleAllocated() && Widget()) {
+    const QRect G = Widget()->normalGeometry();
+    if (G.isValid()) return TRect(G.x(), G.y(), G.x() + G.width(), G.y() + G.height());
+  }
+  return TRect(Left(), Top(), Left() + Width(), Top() + Height());
+}
+
 void TCustomForm::SetWindowState(TWindowState Value) {
   if (FWindowState == Value) return;
   FWindowState = Value;
@@ -880,34 +875,26 @@ Integer TCustomForm::ShowModal() {
     if (previous && previous->isVisible()) SetActiveWindow(previous);
     Application->ModalFinished();
   };
-  try {
+  {
+    auto Finished = ScopeGuard([&] { finish(); });
     HandleNeeded();
     window = FHandle;
     FHandle->setWindowModality(Qt::ApplicationModal);
     PushModalWindow(FHandle);
     Show();
-    try {
-      Perform(CM_ACTIVATE, 0, 0);
-      FModalResult = mrNone;
-      Application->NotifyModal(FHandle);
-      do {
-        Application->HandleMessage();
-        if (Application->Terminated())
-          FModalResult = mrCancel;
-        else if (FModalResult != mrNone)
-          CloseModal();
-      } while (FModalResult == mrNone);
-      Perform(CM_DEACTIVATE, 0, 0);
-    } catch (...) {
-      Hide();
-      throw;
-    }
-    Hide();
-  } catch (...) {
-    finish();
-    throw;
+    auto Hidden = ScopeGuard([&] { Hide(); });
+    Perform(CM_ACTIVATE, 0, 0);
+    FModalResult = mrNone;
+    Application->NotifyModal(FHandle);
+    do {
+      Application->HandleMessage();
+      if (Application->Terminated())
+        FModalResult = mrCancel;
+      else if (FModalResult != mrNone)
+        CloseModal();
+    } while (FModalResult == mrNone);
+    Perform(CM_DEACTIVATE, 0, 0);
   }
-  finish();
   return FModalResult;
 }
 
@@ -979,7 +966,8 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
     return GetFocus() == before;
   };
   bool ok = true;
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { Control->SetControlState(Control->ControlState() - csFocusing); });
     if (Screen && Screen->FFocusedForm != this) {
       if (TCustomForm* old = Screen->FFocusedForm) {
         Screen->FFocusedForm = nullptr;
@@ -1011,11 +999,7 @@ bool TCustomForm::SetFocusedControl(TWinControl* Control) {
         }
       }
     }
-  } catch (...) {
-    Control->SetControlState(Control->ControlState() - csFocusing);
-    throw;
   }
-  Control->SetControlState(Control->ControlState() - csFocusing);
   if (Screen) Screen->UpdateActiveControl(Control);
   if (ok) FLastActiveControl = Control;
   return ok;
@@ -1322,13 +1306,8 @@ void TCustomFrame::AfterConstruction() {
 
 void TCustomFrame::ReadState(TReader* Reader) {
   DisableAlign();
-  try {
-    TScrollingWinControl::ReadState(Reader);
-  } catch (...) {
-    EnableAlign();
-    throw;
-  }
-  EnableAlign();
+  auto Cleanup = ScopeGuard([&] { EnableAlign(); });
+  TScrollingWinControl::ReadState(Reader);
 }
 
 void TCustomFrame::GetChildren(const TGetChildProc& Proc, TComponent* Root) {

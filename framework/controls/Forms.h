@@ -222,6 +222,9 @@ class TCustomForm : public TScrollingWinControl {
   void SetFormStyle(TFormStyle Value);
   TWindowState WindowState() const { return FWindowState; }
   void SetWindowState(TWindowState Value);
+  // The bounds the form has in the normal state, also while it is maximised or minimised (what a
+  // window placement keeps).
+  TRect NormalBounds() const;
   bool KeyPreview() const { return FKeyPreview; }
   void SetKeyPreview(bool Value) { FKeyPreview = Value; }
   TDefaultMonitor DefaultMonitor() const { return FDefaultMonitor; }

@@ -11,6 +11,7 @@
 #include "framework/controls/StdCtrlsInternal.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/Filer.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TGridInplaceEdit, TCustomMaskEdit)
 IMPLEMENT_CLASS(TCustomGrid, TCustomControl)
@@ -792,14 +793,11 @@ void TCustomGrid::Paint() {
       }
       SaveDC(c);
       IntersectClipRect(c, rect.Left, rect.Top, rect.Right, rect.Bottom);
-      try {
+      {
+        auto Cleanup = ScopeGuard([&] { RestoreDC(c, -1); });
         PrepareCanvas(col.Index, r.Index, rect, st);
         DrawCell(col.Index, r.Index, rect, st);
-      } catch (...) {
-        RestoreDC(c, -1);
-        throw;
       }
-      RestoreDC(c, -1);
       if (FDefaultDrawing && fixed && FDrawingStyle != gdsThemed) {
         TRect e = rect;
         DrawEdge(c, &e, BDR_RAISEDINNER, BF_RECT);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "framework/controls/StdCtrlsInternal.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 
 IMPLEMENT_CLASS(TCustomMaskEdit, TCustomEdit)
@@ -331,13 +332,8 @@ String TCustomMaskEdit::GetText() const {
 void TCustomMaskEdit::SetEditText(const String& Value) {
   if (FText == Value) return;
   FRawText = true;
-  try {
-    SetTextBuf(Value);
-  } catch (...) {
-    FRawText = false;
-    throw;
-  }
-  FRawText = false;
+  auto Cleanup = ScopeGuard([&] { FRawText = false; });
+  SetTextBuf(Value);
 }
 
 void TCustomMaskEdit::SetTextValue(const String& Value) {

@@ -4,6 +4,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/StdCtrlsInternal.h"
 #include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TButtonControl, TCustomControl)
 IMPLEMENT_CLASS(TButton, TButtonControl)
@@ -25,13 +26,8 @@ TButtonControl::TButtonControl(TComponent* AOwner) : TCustomControl(AOwner) {
     L->GetChecked = [this] { return GetChecked(); };
     L->PutChecked = [this](bool V) {
       FClicksDisabled = true;
-      try {
-        SetChecked(V);
-      } catch (...) {
-        FClicksDisabled = false;
-        throw;
-      }
-      FClicksDisabled = false;
+      auto Cleanup = ScopeGuard([&] { FClicksDisabled = false; });
+      SetChecked(V);
     };
   };
 }

@@ -14,6 +14,7 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/StdCtrlsInternal.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TControlItems, TStringList)
 IMPLEMENT_CLASS(TCustomComboBox, TWinControl)
@@ -133,18 +134,13 @@ class TComboWidget : public QComboBox {
 void DrawOwnerDrawItem(TCanvas* Canvas, QPainter* Painter, TFont* Font, TColor Color, const TRect& Rect,
                        TOwnerDrawState State, bool FocusRect, const std::function<void()>& Draw) {
   Canvas->AttachPainter(Painter);
-  try {
-    Canvas->Font()->Assign(Font);
-    Canvas->Brush()->SetStyle(bsSolid);
-    Canvas->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color);
-    if (State.Contains(odSelected)) Canvas->Font()->SetColor(clHighlightText);
-    Draw();
-    if (FocusRect && State.Contains(odFocused)) Canvas->DrawFocusRect(Rect);
-  } catch (...) {
-    Canvas->DetachPainter();
-    throw;
-  }
-  Canvas->DetachPainter();
+  auto Cleanup = ScopeGuard([&] { Canvas->DetachPainter(); });
+  Canvas->Font()->Assign(Font);
+  Canvas->Brush()->SetStyle(bsSolid);
+  Canvas->Brush()->SetColor(State.Contains(odSelected) ? clHighlight : Color);
+  if (State.Contains(odSelected)) Canvas->Font()->SetColor(clHighlightText);
+  Draw();
+  if (FocusRect && State.Contains(odFocused)) Canvas->DrawFocusRect(Rect);
 }
 }  // namespace stdctrls_detail
 

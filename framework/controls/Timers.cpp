@@ -7,6 +7,14 @@
 
 IMPLEMENT_CLASS(TTimer, TComponent)
 
+namespace {
+Cardinal TestLimit = 0;  // main thread only, like the timers
+}
+
+void TTimer::SetTestIntervalLimit(Cardinal Milliseconds) { TestLimit = Milliseconds; }
+
+Cardinal TTimer::TestIntervalLimit() { return TestLimit; }
+
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FTimer(std::make_unique<QTimer>()) {
   QObject::connect(FTimer.get(), &QTimer::timeout, [this] {
     try {
@@ -44,7 +52,7 @@ void TTimer::UpdateTimer() {
   FTimer->stop();
   // A timer read from a layout starts once the whole layout is read.
   if (FEnabled && FInterval != 0 && !ComponentState().Contains(csLoading) && !ComponentState().Contains(csDesigning))
-    FTimer->start(int(std::min<Cardinal>(FInterval, 0x7FFFFFFF)));
+    FTimer->start(int(std::min<Cardinal>(TestLimit != 0 ? std::min(FInterval, TestLimit) : FInterval, 0x7FFFFFFF)));
 }
 
 void TTimer::Timer() {

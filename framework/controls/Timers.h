@@ -24,6 +24,12 @@ class TTimer : public TComponent {
   TNotifyEvent OnTimer;
   void Loaded() override;
 
+  // Tests only: while non-zero, timers started from now on wait at most this many milliseconds
+  // whatever their Interval, so that a test need not sit through a five-second timer; Interval()
+  // still reports the interval set. 0 (the default) waits the real intervals.
+  static void SetTestIntervalLimit(Cardinal Milliseconds);
+  static Cardinal TestIntervalLimit();
+
  protected:
   virtual void Timer();
   void UpdateTimer();

@@ -157,6 +157,49 @@ inline const TFieldTypes ObjectFieldTypes{ftADT, ftArray, ftReference, ftDataSet
 inline const TFieldTypes ftTextTypes{ftString,        ftMemo,     ftFmtMemo, ftFixedChar, ftWideString,
                                      ftFixedWideChar, ftWideMemo, ftOraClob, ftGuid};
 
+// The families of field types: the one place that says which types hold texts, numbers, dates and
+// times, memos and blobs. Code that treats a family alike asks here instead of listing the types.
+enum class TFieldTypeFamily {
+  Open,      // ftUnknown, ftVariant: values of any kind
+  Text,      // strings kept in the record with a size (ftString, ftFixedChar, the wide ones, ftGuid, ...)
+  Memo,      // text blobs (ftMemo, ftFmtMemo, ftWideMemo, ftOraClob)
+  Integer,   // ftSmallint .. ftLargeint, ftAutoInc, ftWord, ftLongWord, ftShortint, ftByte
+  Float,     // ftFloat, ftCurrency, ftExtended, ftSingle
+  Decimal,   // ftBCD, ftFMTBcd
+  Boolean,   // ftBoolean
+  DateTime,  // ftDate, ftTime, ftDateTime and the time stamps
+  Bytes,     // ftBytes, ftVarBytes
+  Blob,      // binary blobs (ftBlob, ftGraphic, ftTypedBinary, ftOraBlob, ftStream, ...)
+  Object,    // ftADT, ftArray, ftReference, ftDataSet, ftCursor, interfaces, ftParams, ftObject
+};
+TFieldTypeFamily FieldTypeFamily(TFieldType FieldType);
+// Strings with a size (the Text family).
+inline bool IsStringFieldType(TFieldType T) { return FieldTypeFamily(T) == TFieldTypeFamily::Text; }
+// Text values: strings and memos.
+inline bool IsTextFieldType(TFieldType T) {
+  const TFieldTypeFamily F = FieldTypeFamily(T);
+  return F == TFieldTypeFamily::Text || F == TFieldTypeFamily::Memo;
+}
+inline bool IsMemoFieldType(TFieldType T) { return FieldTypeFamily(T) == TFieldTypeFamily::Memo; }
+// Blobs: memos and binary blobs (the types of ftBlobTypes).
+inline bool IsBlobFieldType(TFieldType T) {
+  const TFieldTypeFamily F = FieldTypeFamily(T);
+  return F == TFieldTypeFamily::Memo || F == TFieldTypeFamily::Blob;
+}
+inline bool IsIntegerFieldType(TFieldType T) { return FieldTypeFamily(T) == TFieldTypeFamily::Integer; }
+// Numbers with a fraction: binary floating point and decimals.
+inline bool IsFloatFieldType(TFieldType T) {
+  const TFieldTypeFamily F = FieldTypeFamily(T);
+  return F == TFieldTypeFamily::Float || F == TFieldTypeFamily::Decimal;
+}
+inline bool IsNumericFieldType(TFieldType T) { return IsIntegerFieldType(T) || IsFloatFieldType(T); }
+inline bool IsDateTimeFieldType(TFieldType T) { return FieldTypeFamily(T) == TFieldTypeFamily::DateTime; }
+// Values that cannot take part in comparisons or arithmetic: bytes, binary blobs and objects.
+inline bool IsBinaryFieldType(TFieldType T) {
+  const TFieldTypeFamily F = FieldTypeFamily(T);
+  return F == TFieldTypeFamily::Bytes || F == TFieldTypeFamily::Blob || F == TFieldTypeFamily::Object;
+}
+
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 ENUM_TYPEINFO(TFieldKind, fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate)
 using TFieldKinds = TSet<TFieldKind, 8>;

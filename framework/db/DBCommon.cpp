@@ -72,100 +72,8 @@ namespace {
 // Deeper trees than this are refused: parsing, writing and evaluating recurse along the tree.
 constexpr int MaxTreeDepth = 512;
 
-bool IsTextType(TFieldType T) {
-  switch (T) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftFixedWideChar:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo:
-    case ftOraClob:
-    case ftGuid:
-    case ftOraInterval:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsFloatType(TFieldType T) {
-  switch (T) {
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftExtended:
-    case ftSingle:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsIntegerType(TFieldType T) {
-  switch (T) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftByte:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsNumericType(TFieldType T) { return IsIntegerType(T) || IsFloatType(T); }
-
-bool IsTemporalType(TFieldType T) {
-  switch (T) {
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-    case ftOraTimeStamp:
-    case ftTimeStampOffset:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Types whose values may be of any kind: no check can be made before evaluation.
-bool IsOpenType(TFieldType T) { return T == ftUnknown || T == ftVariant; }
-
-// Values that cannot take part in comparisons or arithmetic.
-bool IsBinaryType(TFieldType T) {
-  switch (T) {
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftCursor:
-    case ftADT:
-    case ftArray:
-    case ftReference:
-    case ftDataSet:
-    case ftOraBlob:
-    case ftInterface:
-    case ftIDispatch:
-    case ftConnection:
-    case ftParams:
-    case ftStream:
-    case ftObject:
-      return true;
-    default:
-      return false;
-  }
-}
+bool IsOpenType(TFieldType T) { return FieldTypeFamily(T) == TFieldTypeFamily::Open; }
 
 enum TExprToken {
   etEnd,
@@ -523,18 +431,18 @@ struct TExprParser::TImpl {
   }
 
   static void RequireComparable(const TNode* N) {
-    if (IsBinaryType(N->DataType)) Error(SExprTypeMis);
+    if (IsBinaryFieldType(N->DataType)) Error(SExprTypeMis);
   }
 
   // A quoted text meeting a typed operand takes that operand's type: dates, numbers, Booleans.
   void CoerceText(TNode* Lit, TFieldType Target) {
-    if (!Lit->TextLiteral || IsOpenType(Target) || IsTextType(Target)) return;
+    if (!Lit->TextLiteral || IsOpenType(Target) || IsTextFieldType(Target)) return;
     const String S = Lit->Value.AsString();
-    if (IsTemporalType(Target)) {
+    if (IsDateTimeFieldType(Target)) {
       TDateTime DT;
       if (!TextToDateTime(S, DT)) ErrorFmt(SExprBadDate, {S});
       SetDateConst(Lit, DT, Target);
-    } else if (IsNumericType(Target)) {
+    } else if (IsNumericFieldType(Target)) {
       Variant V;
       TFieldType T;
       if (!TextToNumber(S, V, T)) Error(SExprTypeMis);
@@ -688,7 +596,7 @@ struct TExprParser::TImpl {
     if ((Op == coEQ || Op == coNE) && !Owner.FOptions.Contains(foNoPartialCompare)) {
       TNode* Lit = R->TextLiteral ? R : (L->TextLiteral ? L : nullptr);
       TNode* Other = Lit == R ? L : R;
-      if (Lit && (IsTextType(Other->DataType) || Other->TextLiteral)) {
+      if (Lit && (IsTextFieldType(Other->DataType) || Other->TextLiteral)) {
         const String S = Lit->Value.AsString();
         if (S.endsWith(u'*')) return PartialCompare(Op, L, R, Lit, S.left(S.size() - 1));
       }
@@ -770,7 +678,7 @@ struct TExprParser::TImpl {
 
   static TFieldType NumericResult(TFieldType A, TFieldType B) {
     if (IsOpenType(A) || IsOpenType(B)) return ftUnknown;
-    if (IsFloatType(A) || IsFloatType(B)) return ftFloat;
+    if (IsFloatFieldType(A) || IsFloatFieldType(B)) return ftFloat;
     if (A == ftLargeint || B == ftLargeint || A == ftLongWord || B == ftLongWord) return ftLargeint;
     return ftInteger;
   }
@@ -778,9 +686,9 @@ struct TExprParser::TImpl {
   TNode* Arithmetic(TCANOperator Op, TNode* L, TNode* R) {
     if (!Has(poExtSyntax)) Error(SExprNoArith);
     for (TNode* N : {L, R})
-      if (IsBinaryType(N->DataType) || N->DataType == ftBoolean) Error(SExprTypeMis);
+      if (IsBinaryFieldType(N->DataType) || N->DataType == ftBoolean) Error(SExprTypeMis);
     TFieldType Result = ftUnknown;
-    const bool Text = IsTextType(L->DataType) || IsTextType(R->DataType) || L->TextLiteral || R->TextLiteral;
+    const bool Text = IsTextFieldType(L->DataType) || IsTextFieldType(R->DataType) || L->TextLiteral || R->TextLiteral;
     if (Op == coADD && Text) {
       // + joins texts; Null counts as an empty text.
       for (TNode* N : {L, R})
@@ -791,9 +699,9 @@ struct TExprParser::TImpl {
       Result = ftString;
     } else {
       CoercePair(L, R);
-      if (L->TextLiteral || R->TextLiteral || IsTextType(L->DataType) || IsTextType(R->DataType)) Error(SExprTypeMis);
+      if (L->TextLiteral || R->TextLiteral || IsTextFieldType(L->DataType) || IsTextFieldType(R->DataType)) Error(SExprTypeMis);
       const TFieldType A = L->DataType, B = R->DataType;
-      const bool TA = IsTemporalType(A), TB = IsTemporalType(B);
+      const bool TA = IsDateTimeFieldType(A), TB = IsDateTimeFieldType(B);
       if (TA || TB) {
         if (Op == coADD && TA && TB) Error(SExprTypeMis);
         if (Op == coSUB && TB && !TA && !IsOpenType(A) && !L->NullConst) Error(SExprTypeMis);
@@ -817,11 +725,11 @@ struct TExprParser::TImpl {
       NextToken();
       TNode* Operand = ParseUnary();
       if (!Minus) {
-        if (!IsNumericType(Operand->DataType) && !IsOpenType(Operand->DataType)) Error(SExprTypeMis);
+        if (!IsNumericFieldType(Operand->DataType) && !IsOpenType(Operand->DataType)) Error(SExprTypeMis);
         return Operand;
       }
       if (Operand->Kind == TNodeKind::Const && !Operand->NullConst && !Operand->TextLiteral &&
-          IsNumericType(Operand->DataType))
+          IsNumericFieldType(Operand->DataType))
         return Negate(Operand);
       // Negation is written as 0 - operand: the tree has no node for it.
       return Arithmetic(coSUB, NewConst(Integer(0), ftInteger), Operand);
@@ -939,12 +847,12 @@ struct TExprParser::TImpl {
 
   void RequireNumber(TNode* N) {
     CoerceText(N, ftInteger);
-    if (N->TextLiteral || !(IsNumericType(N->DataType) || IsOpenType(N->DataType))) Error(SExprTypeMis);
+    if (N->TextLiteral || !(IsNumericFieldType(N->DataType) || IsOpenType(N->DataType))) Error(SExprTypeMis);
   }
 
   void RequireDate(TNode* N) {
     CoerceText(N, ftDateTime);
-    if (!(IsTemporalType(N->DataType) || IsOpenType(N->DataType) || IsTextType(N->DataType))) Error(SExprTypeMis);
+    if (!(IsDateTimeFieldType(N->DataType) || IsOpenType(N->DataType) || IsTextFieldType(N->DataType))) Error(SExprTypeMis);
   }
 
   void AsText(TNode* N) {
@@ -997,7 +905,7 @@ struct TExprParser::TImpl {
         break;
       case TExprFunc::Sum:
       case TExprFunc::Avg:
-        if (IsTextType(Args[0]->DataType) || Args[0]->TextLiteral) Error(SExprTypeMis);
+        if (IsTextFieldType(Args[0]->DataType) || Args[0]->TextLiteral) Error(SExprTypeMis);
         Result = ftFloat;
         break;
       case TExprFunc::Min:

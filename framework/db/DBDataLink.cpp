@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "framework/db/DB.h"
+#include "framework/rtl/ScopeGuard.h"
 
 // ---- TDataSource ----------------------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TDataSource, TComponent)
@@ -227,13 +228,8 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
   FUpdating = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    FUpdating = false;
-    throw;
-  }
-  FUpdating = false;
+  auto Cleanup = ScopeGuard([&] { FUpdating = false; });
+  UpdateData();
 }
 
 Integer TDataLink::MoveBy(Integer Distance) {

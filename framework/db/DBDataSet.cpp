@@ -5,6 +5,7 @@
 
 #include "framework/db/DB.h"
 #include "framework/db/DBFilterExpr.h"
+#include "framework/rtl/ScopeGuard.h"
 
 namespace {
 bool IsNullVar(const Variant& V) { return V.IsNull() || V.IsEmpty(); }
@@ -80,18 +81,10 @@ void TDataSet::SetActive(bool Value) {
   if (Active() == Value) return;
   if (Value) {
     DoBeforeOpen();
-    try {
-      OpenCursor(false);
-    } catch (...) {
-      if (FState != dsOpening) {
-        try {
-          OpenCursorComplete();
-        } catch (...) {
-        }
-      }
-      throw;
-    }
-    if (FState != dsOpening) OpenCursorComplete();
+    auto Complete = ScopeGuard([this] {
+      if (FState != dsOpening) OpenCursorComplete();
+    });
+    OpenCursor(false);
   } else {
     const bool Destroying = ComponentState().Contains(csDestroying);
     if (!Destroying) DoBeforeClose();
@@ -112,16 +105,8 @@ void TDataSet::OpenCursorComplete() {
       CloseCursor();
     }
   };
-  try {
-    if (FState == dsOpening) DoInternalOpen();
-  } catch (...) {
-    try {
-      Finish();
-    } catch (...) {
-    }
-    throw;
-  }
-  Finish();
+  auto Finished = ScopeGuard(Finish);
+  if (FState == dsOpening) DoInternalOpen();
 }
 
 void TDataSet::OpenCursor(bool InfoQuery) {
@@ -157,41 +142,28 @@ void TDataSet::InitFieldDefs() {
     InternalInitFieldDefs();
     return;
   }
-  try {
-    OpenCursor(true);
-  } catch (...) {
-    try {
-      CloseCursor();
-    } catch (...) {
-    }
-    throw;
-  }
-  CloseCursor();
+  auto Close = ScopeGuard([this] { CloseCursor(); });
+  OpenCursor(true);
 }
 
 void TDataSet::InitFieldDefsFromFields() {
   if (FFieldDefs->Count() != 0) return;
   FFieldDefs->BeginUpdate();
-  try {
-    for (TField* F : FFields->List()) {
-      if (F->FieldKind() != fkData && F->FieldKind() != fkInternalCalc) continue;
-      TFieldDef* D = FFieldDefs->AddFieldDef();
-      D->SetName(F->FieldName());
-      D->SetDataType(F->DataType());
-      D->SetSize(F->Size());
-      if (F->Required()) D->SetRequired(true);
-      if (F->ReadOnly()) D->SetAttributes(D->Attributes() + faReadonly);
-      D->SetInternalCalcField(F->FieldKind() == fkInternalCalc);
-      if (auto* B = dynamic_cast<TBCDField*>(F))
-        D->SetPrecision(B->Precision());
-      else if (auto* FB = dynamic_cast<TFMTBCDField*>(F))
-        D->SetPrecision(FB->Precision());
-    }
-  } catch (...) {
-    FFieldDefs->EndUpdate();
-    throw;
+  auto EndUpdate = ScopeGuard([this] { FFieldDefs->EndUpdate(); });
+  for (TField* F : FFields->List()) {
+    if (F->FieldKind() != fkData && F->FieldKind() != fkInternalCalc) continue;
+    TFieldDef* D = FFieldDefs->AddFieldDef();
+    D->SetName(F->FieldName());
+    D->SetDataType(F->DataType());
+    D->SetSize(F->Size());
+    if (F->Required()) D->SetRequired(true);
+    if (F->ReadOnly()) D->SetAttributes(D->Attributes() + faReadonly);
+    D->SetInternalCalcField(F->FieldKind() == fkInternalCalc);
+    if (auto* B = dynamic_cast<TBCDField*>(F))
+      D->SetPrecision(B->Precision());
+    else if (auto* FB = dynamic_cast<TFMTBCDField*>(F))
+      D->SetPrecision(FB->Precision());
   }
-  FFieldDefs->EndUpdate();
 }
 
 void TDataSet::Loaded() {
@@ -332,53 +304,22 @@ void TDataSet::CreateFields() {
 void TDataSet::DestroyFields() { FFields->Clear(); }
 
 void TDataSet::CheckFieldCompatibility(TField* Field, TFieldDef* FieldDef) {
-  // Fields and definitions of one family (integers, floats and exact numbers, texts, memos, dates) fit
-  // each other: values travel as Variants and the field converts them.
+  // Fields and definitions of one family (numbers of any kind, texts, memos, dates and times, binary
+  // data) fit each other: values travel as Variants and the field converts them.
   auto Family = [](TFieldType T) -> int {
-    switch (T) {
-      case ftSmallint:
-      case ftInteger:
-      case ftWord:
-      case ftAutoInc:
-      case ftLargeint:
-      case ftLongWord:
-      case ftShortint:
-      case ftByte:
-      case ftFloat:
-      case ftCurrency:
-      case ftBCD:
-      case ftFMTBcd:
-      case ftExtended:
-      case ftSingle:
+    switch (FieldTypeFamily(T)) {
+      case TFieldTypeFamily::Integer:
+      case TFieldTypeFamily::Float:
+      case TFieldTypeFamily::Decimal:
         return 1;
-      case ftString:
-      case ftFixedChar:
-      case ftWideString:
-      case ftFixedWideChar:
-      case ftGuid:
-      case ftOraInterval:
+      case TFieldTypeFamily::Text:
         return 2;
-      case ftMemo:
-      case ftFmtMemo:
-      case ftWideMemo:
-      case ftOraClob:
+      case TFieldTypeFamily::Memo:
         return 3;
-      case ftDate:
-      case ftTime:
-      case ftDateTime:
-      case ftTimeStamp:
-      case ftOraTimeStamp:
-      case ftTimeStampOffset:
+      case TFieldTypeFamily::DateTime:
         return 4;
-      case ftBytes:
-      case ftVarBytes:
-      case ftBlob:
-      case ftGraphic:
-      case ftParadoxOle:
-      case ftDBaseOle:
-      case ftTypedBinary:
-      case ftOraBlob:
-      case ftStream:
+      case TFieldTypeFamily::Bytes:
+      case TFieldTypeFamily::Blob:
         return 5;
       default:
         return 100 + int(T);
@@ -609,15 +550,10 @@ void TDataSet::Resync(TResyncMode Mode) {
   Integer Count = Mode.Contains(rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord;
   MoveBuffer(FRecordCount, 0);
   ActivateBuffers();
-  try {
-    while (Count > 0 && GetPriorRecord()) --Count;
-    GetNextRecords();
-    GetPriorRecords();
-  } catch (...) {
-    DataEvent(deDataSetChange, 0);
-    throw;
-  }
-  DataEvent(deDataSetChange, 0);
+  auto Changed = ScopeGuard([this] { DataEvent(deDataSetChange, 0); });
+  while (Count > 0 && GetPriorRecord()) --Count;
+  GetNextRecords();
+  GetPriorRecords();
 }
 
 TRecBuf TDataSet::GetActiveRecBuf() {
@@ -646,17 +582,15 @@ void TDataSet::First() {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
+  {
+    auto Changed = ScopeGuard([this] {
+      FBOF = true;
+      DataEvent(deDataSetChange, 0);
+    });
     InternalFirst();
     GetNextRecord();
     GetNextRecords();
-  } catch (...) {
-    FBOF = true;
-    DataEvent(deDataSetChange, 0);
-    throw;
   }
-  FBOF = true;
-  DataEvent(deDataSetChange, 0);
   DoAfterScroll();
 }
 
@@ -665,17 +599,15 @@ void TDataSet::Last() {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
+  {
+    auto Changed = ScopeGuard([this] {
+      FEOF = true;
+      DataEvent(deDataSetChange, 0);
+    });
     InternalLast();
     GetPriorRecord();
     GetPriorRecords();
-  } catch (...) {
-    FEOF = true;
-    DataEvent(deDataSetChange, 0);
-    throw;
   }
-  FEOF = true;
-  DataEvent(deDataSetChange, 0);
   DoAfterScroll();
 }
 
@@ -687,8 +619,8 @@ Integer TDataSet::MoveBy(Integer Distance) {
     FBOF = false;
     FEOF = false;
     Integer ScrollSize = 0;
-    auto Finish = [&] { DataEvent(deDataSetScroll, ScrollSize); };
-    try {
+    {
+      auto Finished = ScopeGuard([&] { DataEvent(deDataSetScroll, ScrollSize); });
       while (Distance > 0) {
         if (FActiveRecord < FRecordCount - 1) {
           ++FActiveRecord;
@@ -719,11 +651,7 @@ Integer TDataSet::MoveBy(Integer Distance) {
         ++Distance;
         --Result;
       }
-    } catch (...) {
-      Finish();
-      throw;
     }
-    Finish();
     DoAfterScroll();
   }
   return Result;
@@ -756,13 +684,10 @@ void TDataSet::Refresh() {
   DoBeforeRefresh();
   CheckBrowseMode();
   UpdateCursorPos();
-  try {
+  {
+    auto Resynced = ScopeGuard([this] { Resync({}); });
     InternalRefresh();
-  } catch (...) {
-    Resync({});
-    throw;
   }
-  Resync({});
   DoAfterRefresh();
 }
 
@@ -925,21 +850,16 @@ void TDataSet::UpdateRecord() {
 void TDataSet::SetFields(const std::vector<Variant>& Values) {
   if (!dsWriteModes.Contains(FState)) DatabaseError(SNotEditing, this);
   DisableControls();
-  try {
-    const size_t N = std::min(Values.size(), size_t(FFields->Count()));
-    for (size_t I = 0; I < N; ++I) {
-      if (Values[I].IsEmpty()) continue;
-      TField* F = FFields->Fields(Integer(I));
-      if (Values[I].IsNull())
-        F->Clear();
-      else
-        F->SetAsVariant(Values[I]);
-    }
-  } catch (...) {
-    EnableControls();
-    throw;
+  auto Enable = ScopeGuard([this] { EnableControls(); });
+  const size_t N = std::min(Values.size(), size_t(FFields->Count()));
+  for (size_t I = 0; I < N; ++I) {
+    if (Values[I].IsEmpty()) continue;
+    TField* F = FFields->Fields(Integer(I));
+    if (Values[I].IsNull())
+      F->Clear();
+    else
+      F->SetAsVariant(Values[I]);
   }
-  EnableControls();
 }
 
 void TDataSet::SetFields(std::initializer_list<Variant> Values) { SetFields(std::vector<Variant>(Values)); }
@@ -1014,15 +934,11 @@ void TDataSet::GetCalcFields(TRecBuf Buffer) {
   const TDataSetState SaveState = FState;
   const TRecBuf SaveBuffer = FCalcBuffer;
   FState = dsCalcFields;
-  try {
-    CalculateFields(Buffer);
-  } catch (...) {
+  auto Restore = ScopeGuard([&] {
     FState = SaveState;
     FCalcBuffer = SaveBuffer;
-    throw;
-  }
-  FState = SaveState;
-  FCalcBuffer = SaveBuffer;
+  });
+  CalculateFields(Buffer);
 }
 
 void TDataSet::UpdateCalcFields() {
@@ -1075,26 +991,14 @@ void TDataSet::DataConvert(TField* Field, const TValueBuffer& Source, TValueBuff
 
 Variant TDataSet::GetStateFieldValue(TDataSetState State, TField* Field) {
   const TDataSetState Save = SetTempState(State);
-  Variant Result;
-  try {
-    Result = Field->Value();
-  } catch (...) {
-    RestoreState(Save);
-    throw;
-  }
-  RestoreState(Save);
-  return Result;
+  auto Restore = ScopeGuard([&] { RestoreState(Save); });
+  return Field->Value();
 }
 
 void TDataSet::SetStateFieldValue(TDataSetState State, TField* Field, const Variant& Value) {
   const TDataSetState Save = SetTempState(State);
-  try {
-    Field->SetAsVariant(Value);
-  } catch (...) {
-    RestoreState(Save);
-    throw;
-  }
-  RestoreState(Save);
+  auto Restore = ScopeGuard([&] { RestoreState(Save); });
+  Field->SetAsVariant(Value);
 }
 
 Variant TDataSet::GetAggregateValue(TField* Field) {
@@ -1309,7 +1213,15 @@ bool TDataSet::LocateRecord(const String& KeyFields, const Variant& KeyValues, T
   const TRecBuf SaveFilter = FFilterBuffer;
   FFilterBuffer = Buffer;
   bool Found = false;
-  try {
+  {
+    // After an error the cursor position is unknown, after a miss (or without syncing) it moved.
+    auto Reposition = ScopeGuard([&] {
+      if (!Found || !SyncCursor) CursorPosChanged();
+    });
+    auto Restore = ScopeGuard([&] {
+      FFilterBuffer = SaveFilter;
+      RestoreState(SaveState);
+    });
     InternalFirst();
     while (GetRecord(Buffer, gmNext, true) == grOK) {
       if (RecordMatchesKey(Fields, KeyValues, Options)) {
@@ -1317,15 +1229,7 @@ bool TDataSet::LocateRecord(const String& KeyFields, const Variant& KeyValues, T
         break;
       }
     }
-  } catch (...) {
-    FFilterBuffer = SaveFilter;
-    RestoreState(SaveState);
-    CursorPosChanged();
-    throw;
   }
-  FFilterBuffer = SaveFilter;
-  RestoreState(SaveState);
-  if (!Found || !SyncCursor) CursorPosChanged();
   return Found;
 }
 
@@ -1345,17 +1249,11 @@ Variant TDataSet::Lookup(const String& KeyFields, const Variant& KeyValues, cons
   const TDataSetState SaveState = SetTempState(dsFilter);
   const TRecBuf SaveFilter = FFilterBuffer;
   FFilterBuffer = TempBuffer();
-  Variant Result;
-  try {
-    Result = FieldValues(ResultFields);
-  } catch (...) {
+  auto Restore = ScopeGuard([&] {
     FFilterBuffer = SaveFilter;
     RestoreState(SaveState);
-    throw;
-  }
-  FFilterBuffer = SaveFilter;
-  RestoreState(SaveState);
-  return Result;
+  });
+  return FieldValues(ResultFields);
 }
 
 // ---- filtering ------------------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Field and index definitions: the structure a data set reports before (or without) creating fields.
 #include "framework/db/DB.h"
+#include "framework/rtl/ScopeGuard.h"
 
 // ---- TNamedItem / TDefCollection ----------------------------------------------------------------------------
 IMPLEMENT_CLASS(TNamedItem, TCollectionItem)
@@ -76,7 +77,10 @@ void TFieldDef::Assign(TPersistent* Source) {
     return;
   }
   if (Collection()) Collection()->BeginUpdate();
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] {
+      if (Collection()) Collection()->EndUpdate();
+    });
     SetName(S->Name());
     FDataType = S->FDataType;
     FSize = S->FSize;
@@ -84,11 +88,7 @@ void TFieldDef::Assign(TPersistent* Source) {
     FAttributes = S->FAttributes;
     FInternalCalcField = S->FInternalCalcField;
     if (S->HasChildDefs()) ChildDefs()->Assign(S->FChildDefs);
-  } catch (...) {
-    if (Collection()) Collection()->EndUpdate();
-    throw;
   }
-  if (Collection()) Collection()->EndUpdate();
   Changed(false);
 }
 
@@ -219,18 +219,15 @@ TFieldDef* TFieldDefs::AddFieldDef() { return static_cast<TFieldDef*>(Add()); }
 void TFieldDefs::Add(const String& Name, TFieldType DataType, Integer Size, bool Required) {
   if (Name.isEmpty()) DatabaseError(SFieldNameMissing, DataSet());
   BeginUpdate();
-  try {
-    TFieldDef* Def = AddFieldDef();
-    Def->SetName(Name);
-    Def->SetDataType(DataType);
-    if (Size != 0 || !ftFixedSizeTypes.Contains(DataType)) Def->SetSize(Size);
-    Def->SetRequired(Required);
-  } catch (...) {
-    Delete(Count() - 1);
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  auto Cleanup = ScopeGuard([this] { EndUpdate(); });
+  TFieldDef* Def = AddFieldDef();
+  // A definition that cannot be set up goes again (and only once it exists).
+  auto Rollback = ScopeGuard([this, Def] { Delete(Def->Index()); });
+  Def->SetName(Name);
+  Def->SetDataType(DataType);
+  if (Size != 0 || !ftFixedSizeTypes.Contains(DataType)) Def->SetSize(Size);
+  Def->SetRequired(Required);
+  Rollback.Dismiss();
 }
 
 TFieldDef* TFieldDefs::Find(const String& Name) const {

@@ -7,6 +7,7 @@
 
 #include "framework/db/DB.h"
 #include "framework/rtl/Filer.h"
+#include "framework/rtl/ScopeGuard.h"
 
 // ---- errors ---------------------------------------------------------------------------------------------
 void DatabaseError(const String& Message, TComponent* Component) {
@@ -33,6 +34,75 @@ const String FieldTypeNames[FieldTypeCount] = {
     "TimeStamp",  "FMTBcd",          "FixedWideChar", "WideMemo",    "OraTimeStamp", "OraInterval",
     "LongWord",   "Shortint",        "Byte",          "Extended",    "Connection",   "Params",
     "Stream",     "TimeStampOffset", "Object",        "Single"};
+
+TFieldTypeFamily FieldTypeFamily(TFieldType FieldType) {
+  switch (FieldType) {
+    case ftUnknown:
+    case ftVariant:
+      return TFieldTypeFamily::Open;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftGuid:
+    case ftOraInterval:
+      return TFieldTypeFamily::Text;
+    case ftMemo:
+    case ftFmtMemo:
+    case ftWideMemo:
+    case ftOraClob:
+      return TFieldTypeFamily::Memo;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+      return TFieldTypeFamily::Integer;
+    case ftFloat:
+    case ftCurrency:
+    case ftExtended:
+    case ftSingle:
+      return TFieldTypeFamily::Float;
+    case ftBCD:
+    case ftFMTBcd:
+      return TFieldTypeFamily::Decimal;
+    case ftBoolean:
+      return TFieldTypeFamily::Boolean;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+    case ftTimeStampOffset:
+      return TFieldTypeFamily::DateTime;
+    case ftBytes:
+    case ftVarBytes:
+      return TFieldTypeFamily::Bytes;
+    case ftBlob:
+    case ftGraphic:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftStream:
+      return TFieldTypeFamily::Blob;
+    case ftCursor:
+    case ftADT:
+    case ftArray:
+    case ftReference:
+    case ftDataSet:
+    case ftInterface:
+    case ftIDispatch:
+    case ftConnection:
+    case ftParams:
+    case ftObject:
+      return TFieldTypeFamily::Object;
+  }
+  return TFieldTypeFamily::Open;
+}
 
 TVarType FieldTypeToVarType(TFieldType FieldType) {
   switch (FieldType) {
@@ -309,15 +379,13 @@ T GetPod(const TValueBuffer& Buffer, TField* Field) {
   return Value;
 }
 
-bool IsMemoType(TFieldType T) { return T == ftMemo || T == ftFmtMemo || T == ftOraClob; }
-
 QByteArray VarToBlobBytes(const Variant& V, TFieldType T) {
   if (V.IsArray()) return VarArrayToBytes(V);
   if (T == ftWideMemo) {
     const String S = V.AsString();
     return QByteArray(reinterpret_cast<const char*>(S.utf16()), S.size() * 2);
   }
-  if (IsMemoType(T)) return AnsiString(V.AsString()).Bytes();
+  if (IsMemoFieldType(T)) return AnsiString(V.AsString()).Bytes();  // 8-bit memos
   return V.AsString().toLatin1();
 }
 
@@ -613,13 +681,8 @@ void TField::Validate(const Variant& Value) {
   if (!OnValidate) return;
   const Variant* Saved = FValidating;
   FValidating = &Value;
-  try {
-    OnValidate(this);
-  } catch (...) {
-    FValidating = Saved;
-    throw;
-  }
-  FValidating = Saved;
+  auto Cleanup = ScopeGuard([&] { FValidating = Saved; });
+  OnValidate(this);
 }
 
 bool TField::GetFieldValue(Variant& Value) const {
@@ -947,18 +1010,15 @@ void TField::RefreshLookupList() {
   LookupList()->Clear();
   const TBookmark Saved = L->GetBookmark();
   L->DisableControls();
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { L->EnableControls(); });
     L->First();
     while (!L->Eof()) {
       FLookupList->Add(L->FieldValues(FLookupKeyFields), L->FieldValues(FLookupResultField));
       L->Next();
     }
     if (!Saved.isEmpty() && L->BookmarkValid(Saved)) L->GotoBookmark(Saved);
-  } catch (...) {
-    L->EnableControls();
-    throw;
   }
-  L->EnableControls();
   if (!WasActive) L->Close();
 }
 
@@ -2023,7 +2083,7 @@ void TBlobField::SetBlobType(TBlobType Value) {
   if (ftBlobTypes.Contains(Value)) FDataType = Value;
 }
 
-bool TBlobField::IsMemo() const { return IsMemoType(FDataType) || FDataType == ftWideMemo; }
+bool TBlobField::IsMemo() const { return IsMemoFieldType(FDataType); }
 
 void TBlobField::Clear() { SetFieldValue(Null()); }
 
@@ -2038,7 +2098,7 @@ TBytes TBlobField::GetAsBytes() const {
 void TBlobField::SetAsBytes(const TBytes& Value) {
   if (FDataType == ftWideMemo)
     SetFieldValue(Variant(String(reinterpret_cast<const QChar*>(Value.constData()), Value.size() / 2)));
-  else if (IsMemoType(FDataType))
+  else if (IsMemoFieldType(FDataType))
     SetFieldValue(Variant(String(AnsiString::FromBytes(Value))));
   else
     SetFieldValue(VarArrayFromBytes(Value));
@@ -2289,14 +2349,9 @@ TField* TFields::FieldByNumber(Integer FieldNo) const {
 
 void TFields::GetFieldNames(TStrings* List) const {
   List->BeginUpdate();
-  try {
-    List->Clear();
-    for (TField* F : FList) List->Add(F->FieldName());
-  } catch (...) {
-    List->EndUpdate();
-    throw;
-  }
-  List->EndUpdate();
+  auto Cleanup = ScopeGuard([&] { List->EndUpdate(); });
+  List->Clear();
+  for (TField* F : FList) List->Add(F->FieldName());
 }
 
 Integer TFields::IndexOf(const TField* Field) const {

@@ -1,5 +1,6 @@
 // Query parameters: typed values with names, and the parser that finds ":name" markers in SQL text.
 #include "framework/db/DB.h"
+#include "framework/rtl/ScopeGuard.h"
 
 // ---- TParam -----------------------------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TParam, TCollectionItem)
@@ -193,7 +194,7 @@ void TParam::LoadFromStream(TStream* Stream, TFieldType BlobType) {
   }
   if (BlobType == ftWideMemo)
     SetTyped(BlobType, Variant(String(reinterpret_cast<const QChar*>(Data.constData()), Data.size() / 2)));
-  else if (BlobType == ftMemo || BlobType == ftFmtMemo || BlobType == ftOraClob)
+  else if (IsMemoFieldType(BlobType))
     SetTyped(BlobType, Variant(String(AnsiString::FromBytes(Data))));
   else
     SetTyped(BlobType, VarArrayFromBytes(Data));
@@ -218,14 +219,11 @@ TParams::TParams(TPersistent* Owner) : TCollection(TParam::StaticClass()), FOwne
 void TParams::Assign(TPersistent* Source) {
   if (auto* P = dynamic_cast<TParams*>(Source)) {
     BeginUpdate();
-    try {
+    {
+      auto Cleanup = ScopeGuard([&] { EndUpdate(); });
       Clear();
       for (Integer I = 0; I < P->Count(); ++I) AddParameter()->Assign(P->Items(I));
-    } catch (...) {
-      EndUpdate();
-      throw;
     }
-    EndUpdate();
     return;
   }
   TCollection::Assign(Source);
@@ -420,15 +418,10 @@ String TParams::ParseSQL(const String& SQL, bool DoCreate) {
   ScanSQL(SQL, &Result, Names);
   if (DoCreate) {
     BeginUpdate();
-    try {
-      Clear();
-      for (const String& Name : Names)
-        if (!FindParam(Name)) CreateParam(ftUnknown, Name, ptInput);
-    } catch (...) {
-      EndUpdate();
-      throw;
-    }
-    EndUpdate();
+    auto Cleanup = ScopeGuard([&] { EndUpdate(); });
+    Clear();
+    for (const String& Name : Names)
+      if (!FindParam(Name)) CreateParam(ftUnknown, Name, ptInput);
   }
   return Result;
 }

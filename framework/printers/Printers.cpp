@@ -12,7 +12,7 @@
 #include <QPrinterInfo>
 #include <cmath>
 
-#include "framework/graphics/GraphicsInternal.h"
+#include "framework/graphics/Graphics.h"
 
 IMPLEMENT_CLASS(TPrinter, TObject)
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/TypInfo.h"
 
 IMPLEMENT_CLASS(TCollectionItem, TPersistent)
@@ -88,13 +89,10 @@ TCollectionItem* TCollection::Add() {
   if (!FItemClass || !FItemClass->InheritsFrom(TCollectionItem::StaticClass())) throw EListError(SInvalidProperty);
   TCollection* Saved = std::exchange(GCreatingFor, this);
   TObject* Obj = nullptr;
-  try {
+  {
+    auto Cleanup = ScopeGuard([&] { GCreatingFor = Saved; });
     Obj = FItemClass->CreateInstance(nullptr);
-  } catch (...) {
-    GCreatingFor = Saved;
-    throw;
   }
-  GCreatingFor = Saved;
   auto* Item = dynamic_cast<TCollectionItem*>(Obj);
   if (!Item || !Item->InheritsFrom(FItemClass)) {
     delete Obj;

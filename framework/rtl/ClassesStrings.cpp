@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TStrings, TPersistent)
 IMPLEMENT_CLASS(TStringList, TStrings)
@@ -534,30 +535,20 @@ void TStringList::Move(Integer CurIndex, Integer NewIndex) {
 void TStringList::Sort() {
   if (FSorted || Count() < 2) return;
   Changing();
-  try {
-    SortItems();
-  } catch (...) {
-    Changed();
-    throw;
-  }
-  Changed();
+  auto Cleanup = ScopeGuard([&] { Changed(); });
+  SortItems();
 }
 
 void TStringList::CustomSort(const TStringListSortCompare& Compare) {
   if (FSorted || Count() < 2 || !Compare) return;
   Changing();
-  try {
-    classes_detail::IndexSort(
-        0, Count() - 1, [&](Integer i, Integer j) { return Compare(this, i, j); },
-        [&](Integer i, Integer j) {
-          // The comparison may have changed the list; never swap outside it.
-          if (i < Count() && j < Count()) std::swap(FList[i], FList[j]);
-        });
-  } catch (...) {
-    Changed();
-    throw;
-  }
-  Changed();
+  auto Cleanup = ScopeGuard([&] { Changed(); });
+  classes_detail::IndexSort(
+      0, Count() - 1, [&](Integer i, Integer j) { return Compare(this, i, j); },
+      [&](Integer i, Integer j) {
+        // The comparison may have changed the list; never swap outside it.
+        if (i < Count() && j < Count()) std::swap(FList[i], FList[j]);
+      });
 }
 
 void TStringList::SortItems() {

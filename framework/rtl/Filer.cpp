@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "framework/rtl/FilerImpl.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Variants.h"
 
@@ -1001,22 +1002,17 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo PropInfo) {
 void TReader::ReadCollection(TCollection* Collection) {
   TNestingGuard ng(FDepth);
   Collection->BeginUpdate();
-  try {
-    if (!EndOfList()) Collection->Clear();
-    while (!EndOfList()) {
-      const TValueType v = NextValue();
-      if (v == vaInt8 || v == vaInt16 || v == vaInt32) ReadInteger();  // item order, not used
-      TCollectionItem* item = Collection->Add();
-      ReadListBegin();
-      while (!EndOfList()) ReadProperty(item);
-      ReadListEnd();
-    }
+  auto Cleanup = ScopeGuard([&] { Collection->EndUpdate(); });
+  if (!EndOfList()) Collection->Clear();
+  while (!EndOfList()) {
+    const TValueType v = NextValue();
+    if (v == vaInt8 || v == vaInt16 || v == vaInt32) ReadInteger();  // item order, not used
+    TCollectionItem* item = Collection->Add();
+    ReadListBegin();
+    while (!EndOfList()) ReadProperty(item);
     ReadListEnd();
-  } catch (...) {
-    Collection->EndUpdate();
-    throw;
   }
-  Collection->EndUpdate();
+  ReadListEnd();
 }
 
 void TReader::ReadData(TComponent* Instance) {
@@ -1296,14 +1292,11 @@ void TStrings::DefineProperties(TFiler* Filer) {
       [this](TReader* R) {
         R->ReadListBegin();
         BeginUpdate();
-        try {
+        {
+          auto Cleanup = ScopeGuard([&] { EndUpdate(); });
           Clear();
           while (!R->EndOfList()) Add(R->ReadString());
-        } catch (...) {
-          EndUpdate();
-          throw;
         }
-        EndUpdate();
         R->ReadListEnd();
       },
       [this](TWriter* W) {

@@ -6,6 +6,7 @@
 
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/FilerImpl.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/Variants.h"
 
 using namespace filer_detail;
@@ -592,15 +593,11 @@ void TWriter::WriteComponent(TComponent* Component) {
     if (c->ComponentStyle().Contains(csSubComponent)) subs.push_back(c);
   Component->SetWriting(true);
   for (TComponent* c : subs) c->SetWriting(true);
-  try {
-    Component->WriteState(this);
-  } catch (...) {
+  auto Cleanup = ScopeGuard([&] {
     Component->SetWriting(false);
     for (TComponent* c : subs) c->SetWriting(false);
-    throw;
-  }
-  Component->SetWriting(false);
-  for (TComponent* c : subs) c->SetWriting(false);
+  });
+  Component->WriteState(this);
 }
 
 void TWriter::WriteDescendent(TComponent* Root, TComponent* AAncestor) {

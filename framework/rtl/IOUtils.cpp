@@ -129,6 +129,8 @@ String TPath::GetDocumentsPath() {
   return Dir.isEmpty() ? QDir::homePath() : Dir;
 }
 
+String TPath::GetAppDataPath() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+
 bool TPath::IsPathRooted(const String& Path) { return Path.startsWith(u'/'); }
 
 String TPath::Combine(const String& Path1, const String& Path2) {

@@ -9,6 +9,7 @@
 
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/IOUtils.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TCustomIniFile, TObject)
 IMPLEMENT_CLASS(TMemIniFile, TCustomIniFile)
@@ -22,14 +23,9 @@ bool HasLineBreak(const String& S) { return S.contains(u'\r') || S.contains(u'\n
 void FillStrings(TStrings* Strings, const QStringList& Items) {
   if (!Strings) return;
   Strings->BeginUpdate();
-  try {
-    Strings->Clear();
-    for (const auto& S : Items) Strings->Add(S);
-  } catch (...) {
-    Strings->EndUpdate();
-    throw;
-  }
-  Strings->EndUpdate();
+  auto Cleanup = ScopeGuard([&] { Strings->EndUpdate(); });
+  Strings->Clear();
+  for (const auto& S : Items) Strings->Add(S);
 }
 
 }  // namespace

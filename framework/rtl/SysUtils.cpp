@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -487,3 +490,13 @@ void RaiseLastOSError(Cardinal LastError) {
 void Abort() { throw EAbort("Operation aborted"); }
 
 void Sleep(Cardinal Milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds)); }
+
+// ---- locale facts, debug output, exit procedures ----------------------------------------------------------
+
+Integer LocaleFirstDayOfWeek() { return Integer(QLocale(QLocale::Russian, QLocale::Russia).firstDayOfWeek()) - 1; }
+
+String LocaleNativeLanguageName(const String& LocaleName) { return QLocale(LocaleName).nativeLanguageName(); }
+
+void OutputDebugString(const String& Text) { qDebug().noquote() << Text; }
+
+void AddExitProc(void (*Proc)()) { qAddPostRoutine(Proc); }

@@ -318,6 +318,18 @@ QCollator& RuCollator(bool CaseSensitive);
 bool AnsiSameStr(const String& S1, const String& S2);
 bool AnsiSameText(const String& S1, const String& S2);
 
+// The pinned locale's facts that the platform's locale information gives: the first day of the week
+// (0 = Monday .. 6 = Sunday) and a language's own name for itself ("ru_RU" -> "русский").
+Integer LocaleFirstDayOfWeek();
+String LocaleNativeLanguageName(const String& LocaleName);
+
+// Debug output (stderr), one line per call.
+void OutputDebugString(const String& Text);
+
+// Runs Proc when the application object goes, before static destructors (latest registration first):
+// for objects that hold fonts or painters, which must not outlive it.
+void AddExitProc(void (*Proc)());
+
 // Positions count from 1; 0 means not found.
 Integer Pos(const String& SubStr, const String& S, Integer Offset = 1);
 Integer AnsiPos(const String& SubStr, const String& S);

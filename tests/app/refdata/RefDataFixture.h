@@ -11,8 +11,8 @@
 
 #include "app/RefDataForms.h"
 #include "framework/controls/Forms.h"
-#include "framework/controls/TestDriver.h"
 #include "framework/db/DB.h"
+#include "tests/support/TestDriver.h"
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }

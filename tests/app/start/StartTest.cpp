@@ -23,10 +23,12 @@
 #include "app/Unit45.h"
 #include "app/Unit6.h"
 #include "framework/controls/DBGrids.h"
-#include "framework/controls/TestDriver.h"
+#include "framework/controls/Timers.h"
 #include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "tests/app/start/PgProxy.h"
 #include "tests/common/TestEnv.h"
+#include "tests/support/TestDriver.h"
 
 // Readable texts in failure messages.
 void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }
@@ -489,6 +491,9 @@ TEST_F(StartTest, VersionCheckRaisesAnOlderStampAndEndsAnOlderProgram) {
     SetStamp(c.Before);
     const QString rowVersion = Sql("SELECT xmin FROM public.version_stamp");
     if (c.Mismatch) Driver->ExpectMessageBox(VersionMessage, BoxCaption, 0);  // left open
+    // The login dialog's 5.5-second timer fires at once; its Interval stays what the program set.
+    TTimer::SetTestIntervalLimit(c.Mismatch ? 50 : 0);
+    auto RealTimers = ScopeGuard([] { TTimer::SetTestIntervalLimit(0); });
     QString after, caption;
     QElapsedTimer clock;
     clock.start();

@@ -12,8 +12,8 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
-#include "framework/controls/TestDriver.h"
 #include "tests/framework/controls/TestControls.h"
+#include "tests/support/TestDriver.h"
 
 namespace {
 class ControlsTest : public ::testing::Test {

@@ -11,10 +11,10 @@
 #include "framework/controls/Mask.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
-#include "framework/controls/TestDriver.h"
 #include "framework/rtl/Filer.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/controls/TestControls.h"
+#include "tests/support/TestDriver.h"
 
 namespace {
 class TEmployeeDialog : public TForm {

@@ -13,11 +13,11 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
-#include "framework/controls/TestDriver.h"
 #include "framework/controls/Timers.h"
 #include "framework/rtl/Filer.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/controls/TestControls.h"
+#include "tests/support/TestDriver.h"
 
 namespace {
 class TDialogForm : public TForm {

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "framework/controls/Messages.h"
-#include "framework/controls/TestDriver.h"
+#include "framework/controls/Timers.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "tests/support/TestDriver.h"
 
 namespace {
 // A hidden window that records what it receives.
@@ -129,4 +131,18 @@ TEST_F(MessagesTest, WindowTimersDeliverWmTimerUntilKilled) {
   const size_t seen = a.Got.size();
   Driver->ProcessEvents(50);
   EXPECT_EQ(a.Got.size(), seen);
+}
+
+TEST_F(MessagesTest, TheTestIntervalLimitFiresALongTimerAtOnceAndKeepsItsInterval) {
+  TTimer::SetTestIntervalLimit(20);
+  auto RealTimers = ScopeGuard([] { TTimer::SetTestIntervalLimit(0); });
+  TTimer Long(nullptr);
+  Long.SetEnabled(false);
+  Long.SetInterval(6000);
+  int fired = 0;
+  Long.OnTimer = [&](TObject*) { ++fired; };
+  Long.SetEnabled(true);
+  // WaitFor gives up after 5 s, before a real 6-second timer could fire.
+  ASSERT_TRUE(Driver->WaitFor([&] { return fired >= 1; }));
+  EXPECT_EQ(Long.Interval(), 6000u);
 }

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "framework/controls/PrintDialogs.h"
 #include "framework/graphics/Metafile.h"
-#include "framework/printers/PrintDialogs.h"
 #include "framework/printers/Printers.h"
 #include "framework/rtl/Classes.h"
 #include "tests/framework/printing/PrintingTestUtil.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "framework/controls/TestDriver.h"
+#include "tests/support/TestDriver.h"
 
 class TStdTestForm : public TForm {
   DECLARE_CLASS(TStdTestForm, TForm)

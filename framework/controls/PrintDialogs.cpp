@@ -1,5 +1,5 @@
 // The print dialogs: Qt's dialogs on the global printer's Qt printer, the choice read back into it.
-#include "framework/printers/PrintDialogs.h"
+#include "framework/controls/PrintDialogs.h"
 
 #include <QGuiApplication>
 #include <QPageSetupDialog>

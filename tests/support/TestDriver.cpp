@@ -1,5 +1,5 @@
 // The GUI test driver.
-#include "framework/controls/TestDriver.h"
+#include "tests/support/TestDriver.h"
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>

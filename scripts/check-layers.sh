@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Checks every #include of the project's sources against the layer order; the default build runs it
+# (target check_layers), so an include that goes upward fails the build. Prints each offending line.
+#
+#   framework/rtl < graphics < db < ado < printers < controls < office   (each may include its own layer
+#                                                                          and the ones before it)
+#   grid < report < app                                                  (above the whole framework)
+#   tests/ may include anything; bench/ and fuzz/ anything but tests/ (bench/ may use tests/common/).
+#
+# Also:
+#   - quoted includes name a file by its path from the repository root ("framework/db/DB.h");
+#   - a layer's private headers (*Internal.h, *Impl.h) are included only from their own folder and tests/;
+#   - Qt headers only inside framework/ (and in tests/, bench/, fuzz/, which drive the framework);
+#   - every .cpp under framework/, grid/, report/ and app/ is listed in its folder's CMakeLists.txt.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+# app/ units that still include Qt directly; they move to the framework's classes. Do not add to this list.
+QT_PENDING="app/KezErp.cpp app/KezErp.h app/Unit1.cpp app/Unit23.cpp app/Unit6.cpp app/main.cpp"
+
+dirs=()
+for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$d"); done
+
+# Input to one awk run (a process per file is slow on a busy machine): the project's files, then the
+# source lists, then every include line (file:line:text).
+{
+  find "${dirs[@]}" -type f -printf 'F %p\n'
+  for l in framework/CMakeLists.txt grid/CMakeLists.txt report/CMakeLists.txt app/CMakeLists.txt; do
+    [ -f "$l" ] && sed "s|^|L $l |" "$l"
+  done
+  grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' --include='*.c' \
+    '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${dirs[@]}" | sed 's/^/I /'
+} | awk -v qt_pending=" $QT_PENDING " '
+  function rank(path,   p) {
+    # Rank of a project path; -1 for paths outside the layers (tests, bench, fuzz).
+    split(path, p, "/")
+    if (p[1] == "framework") {
+      if (p[2] == "rtl") return 10
+      if (p[2] == "graphics") return 11
+      if (p[2] == "db") return 12
+      if (p[2] == "ado") return 13
+      if (p[2] == "printers") return 14
+      if (p[2] == "controls") return 15
+      if (p[2] == "office") return 16
+      return 19
+    }
+    if (p[1] == "grid") return 20
+    if (p[1] == "report") return 30
+    if (p[1] == "app") return 40
+    return -1
+  }
+  function folder(path,   p) {
+    split(path, p, "/")
+    return (p[1] == "framework") ? p[1] "/" p[2] : p[1]
+  }
+  function fail(msg) { print file ":" line ": " msg; bad = 1 }
+  $1 == "F" { exists[substr($0, 3)] = 1; next }
+  $1 == "L" {
+    # Words of the source lists, by list file.
+    for (i = 3; i <= NF; i++) { w = $i; gsub(/[()"]/, "", w); listed[$2 " " w] = 1 }
+    next
+  }
+  {
+    rest = substr($0, 3)
+    file = rest; sub(/:.*/, "", file)
+    rest = substr(rest, length(file) + 2)
+    line = rest; sub(/:.*/, "", line)
+    text = substr(rest, length(line) + 2)
+    top = file; sub(/\/.*/, "", top)
+    if (match(text, /<[^>]+>/)) {
+      hdr = substr(text, RSTART + 1, RLENGTH - 2)
+      if (hdr ~ /^Q/ && (top == "grid" || top == "report" || top == "app") && index(qt_pending, " " file " ") == 0)
+        fail("Qt header <" hdr "> outside framework/: reach the platform through the framework")
+      next
+    }
+    if (!match(text, /"[^"]+"/)) next
+    inc = substr(text, RSTART + 1, RLENGTH - 2)
+    if (!(inc in exists)) {
+      fail("\"" inc "\" is not a path from the repository root")
+      next
+    }
+    if ((inc ~ /(Internal|Impl)\.h$/) && top != "tests" && folder(inc) != folder(file)) {
+      fail("\"" inc "\" is private to " folder(inc) "/")
+      next
+    }
+    if (inc ~ /^tests\//) {
+      if (top == "tests") next
+      if (top == "bench" && inc ~ /^tests\/common\//) next
+      fail("\"" inc "\" is test code; only tests/ may include it")
+      next
+    }
+    rf = rank(file); ri = rank(inc)
+    if (rf < 0 || ri < 0) next
+    if (ri > rf) fail("\"" inc "\" is above " folder(file) "/ in the layer order")
+  }
+  END {
+    # Explicit source lists: a unit nobody lists would silently drop out of the build.
+    for (f in exists) {
+      if (f !~ /^(framework|grid|report|app)\/.*\.cpp$/) continue
+      split(f, p, "/")
+      lists = p[1] "/CMakeLists.txt"
+      n = split(f, q, "/")
+      if (!((lists " " q[n]) in listed)) { print f ": not listed in " lists; bad = 1 }
+    }
+    exit bad
+  }' >&2 || {
+  echo "check-layers: the includes or source lists above break the layer rules (scripts/check-layers.sh)" >&2
+  exit 1
+}
