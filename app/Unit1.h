@@ -2,11 +2,11 @@
 // database-version check that keeps an outdated client off a newer database.
 #pragma once
 
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "Menus.h"
-#include "StdCtrls.h"
-#include "Timers.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/Timers.h"
 
 class TForm1 : public TForm {
   DECLARE_CLASS(TForm1, TForm)
@@ -87,6 +87,8 @@ class TForm1 : public TForm {
   void CompareVersionStamp();
   // A check (or its message) is under way: timer ticks and activations meanwhile start no other.
   bool FChecking = false;
+  // The check already told the user that the server cannot be reached.
+  bool FLostReported = false;
 };
 
 extern TForm1* Form1;

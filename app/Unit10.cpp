@@ -1,9 +1,9 @@
-#include "Unit10.h"
+#include "app/Unit10.h"
 
-#include "Unit3.h"
-#include "Unit33.h"
-#include "Unit6.h"
-#include "Unit8.h"
+#include "app/Unit3.h"
+#include "app/Unit33.h"
+#include "app/Unit6.h"
+#include "app/Unit8.h"
 
 TForm10* Form10 = nullptr;
 
@@ -98,7 +98,8 @@ void TForm10::Button1Click(TObject*) {
                            QStringLiteral(", id_state=") + state + QStringLiteral(", price=") + price +
                            QStringLiteral(", id_inventory_items=") + IntToStr(Form33->ProductId) +
                            QStringLiteral(", orderby=") + IntToStr(order) + QStringLiteral(" WHERE id=") +
-                           IntToStr(RefData::IntField(operations, QStringLiteral("id"))));
+                           IntToStr(RefData::IntField(operations, QStringLiteral("id"))) +
+                           QStringLiteral(" and id_proc_tech=") + IntToStr(Form33->RoutingId));
   }
   RefData::Reopen(operations);
   Close();

@@ -2,8 +2,8 @@
 // piece price of one operation of the routing.
 #pragma once
 
-#include "ADODB.h"
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
+#include "framework/ado/ADODB.h"
 
 class TForm10 : public TRefDialogForm {
   DECLARE_CLASS(TForm10, TRefDialogForm)

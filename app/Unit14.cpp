@@ -1,7 +1,7 @@
-#include "Unit14.h"
+#include "app/Unit14.h"
 
-#include "RefDataForms.h"
-#include "Unit6.h"
+#include "app/RefDataForms.h"
+#include "app/Unit6.h"
 
 TForm14* Form14 = nullptr;
 

@@ -1,6 +1,6 @@
-#include "Unit2.h"
+#include "app/Unit2.h"
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 TForm2* Form2 = nullptr;
 

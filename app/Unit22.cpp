@@ -1,7 +1,7 @@
-#include "Unit22.h"
+#include "app/Unit22.h"
 
-#include "KezErp.h"
-#include "Unit6.h"
+#include "app/KezErp.h"
+#include "app/Unit6.h"
 
 TForm22* Form22 = nullptr;
 

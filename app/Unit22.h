@@ -1,8 +1,8 @@
 // The norms grid of an operation: norm, price and bonus rows of accounts_dep.norm, edited in place.
 #pragma once
 
-#include "ADODB.h"
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
+#include "framework/ado/ADODB.h"
 
 class TForm22 : public TForm {
   DECLARE_CLASS(TForm22, TForm)

@@ -3,9 +3,9 @@
 // of the login name and shows the main menu window.
 #pragma once
 
-#include "Forms.h"
-#include "StdCtrls.h"
-#include "Timers.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/Timers.h"
 
 class TForm23 : public TForm {
   DECLARE_CLASS(TForm23, TForm)

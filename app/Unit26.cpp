@@ -1,7 +1,7 @@
-#include "Unit26.h"
+#include "app/Unit26.h"
 
-#include "Unit27.h"
-#include "Unit6.h"
+#include "app/Unit27.h"
+#include "app/Unit6.h"
 
 TForm26* Form26 = nullptr;
 

@@ -1,7 +1,7 @@
 // The staff positions list, kept through the dialog TForm27.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm26 : public TRefListForm {
   DECLARE_CLASS(TForm26, TRefListForm)

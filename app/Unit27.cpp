@@ -1,7 +1,7 @@
-#include "Unit27.h"
+#include "app/Unit27.h"
 
-#include "RefDataForms.h"
-#include "Unit6.h"
+#include "app/RefDataForms.h"
+#include "app/Unit6.h"
 
 TForm27* Form27 = nullptr;
 

@@ -1,7 +1,7 @@
 // The staff position dialog: a new position or a change of the list's current one.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm27 : public TRefDialogForm {
   DECLARE_CLASS(TForm27, TRefDialogForm)
@@ -20,6 +20,11 @@ class TForm27 : public TRefDialogForm {
 
  protected:
   std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+
+ protected:
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"hrms_staffpos.staffpos", u"s_caption"}, {Edit2, u"hrms_staffpos.staffpos", u"s_description"}};
+  }
 };
 
 extern TForm27* Form27;

@@ -1,8 +1,8 @@
-#include "Unit28.h"
+#include "app/Unit28.h"
 
-#include "Unit29.h"
-#include "Unit3.h"
-#include "Unit6.h"
+#include "app/Unit29.h"
+#include "app/Unit3.h"
+#include "app/Unit6.h"
 
 TForm28* Form28 = nullptr;
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm28 : public TRefListForm {
   DECLARE_CLASS(TForm28, TRefListForm)

@@ -1,7 +1,7 @@
-#include "Unit29.h"
+#include "app/Unit29.h"
 
-#include "RefDataForms.h"
-#include "Unit6.h"
+#include "app/RefDataForms.h"
+#include "app/Unit6.h"
 
 TForm29* Form29 = nullptr;
 

@@ -1,7 +1,7 @@
 // The nomenclature dialog: a new group of items or a change of the list's current one.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm29 : public TRefDialogForm {
   DECLARE_CLASS(TForm29, TRefDialogForm)
@@ -20,6 +20,11 @@ class TForm29 : public TRefDialogForm {
 
  protected:
   std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+
+ protected:
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"cmn_inventory_items.nomenclature", u"s_caption"}};
+  }
 };
 
 extern TForm29* Form29;

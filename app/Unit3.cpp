@@ -1,8 +1,8 @@
-#include "Unit3.h"
+#include "app/Unit3.h"
 
-#include "Unit33.h"
-#include "Unit6.h"
-#include "Unit7.h"
+#include "app/Unit33.h"
+#include "app/Unit6.h"
+#include "app/Unit7.h"
 
 TForm3* Form3 = nullptr;
 

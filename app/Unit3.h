@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "ADODB.h"
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
+#include "framework/ado/ADODB.h"
 
 class TForm3 : public TRefListForm {
   DECLARE_CLASS(TForm3, TRefListForm)

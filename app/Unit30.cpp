@@ -1,7 +1,7 @@
-#include "Unit30.h"
+#include "app/Unit30.h"
 
-#include "Unit31.h"
-#include "Unit6.h"
+#include "app/Unit31.h"
+#include "app/Unit6.h"
 
 TForm30* Form30 = nullptr;
 

@@ -1,7 +1,7 @@
 // The departments list: the tree of departments and warehouses, kept through the dialog TForm31.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm30 : public TRefListForm {
   DECLARE_CLASS(TForm30, TRefListForm)

@@ -1,7 +1,7 @@
-#include "Unit31.h"
+#include "app/Unit31.h"
 
-#include "RefDataForms.h"
-#include "Unit6.h"
+#include "app/RefDataForms.h"
+#include "app/Unit6.h"
 
 TForm31* Form31 = nullptr;
 

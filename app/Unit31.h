@@ -2,7 +2,7 @@
 // a warehouse, its kind.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm31 : public TRefDialogForm {
   DECLARE_CLASS(TForm31, TRefDialogForm)
@@ -29,6 +29,10 @@ class TForm31 : public TRefDialogForm {
 
  protected:
   std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"cmn_department.department", u"s_caption"},
+            {Edit2, u"cmn_department.department", u"s_description"}};
+  }
 };
 
 extern TForm31* Form31;

@@ -1,4 +1,4 @@
-#include "Unit32.h"
+#include "app/Unit32.h"
 
 TForm32* Form32 = nullptr;
 

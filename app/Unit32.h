@@ -1,7 +1,7 @@
 // The roles list opened by the menu item "Роли": read-only, with the filter as you type.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm32 : public TRefListForm {
   DECLARE_CLASS(TForm32, TRefListForm)

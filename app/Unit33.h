@@ -3,8 +3,8 @@
 // leaving with a yes to "Сохранить изменения?".
 #pragma once
 
-#include "ADODB.h"
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
+#include "framework/ado/ADODB.h"
 
 class TForm33 : public TForm {
   DECLARE_CLASS(TForm33, TForm)
@@ -49,7 +49,15 @@ class TForm33 : public TForm {
   // Shows a routing's header (empty texts for a new one) and keeps the texts to detect changes.
   void LoadHeader(const String& Product, const String& Name, const String& Material);
 
+ protected:
+  void DoShow() override;
+
  private:
+  // Shows the operations of RoutingId (none while it is 0).
+  void ShowOperations();
+  // The operations list stands on an operation of this routing.
+  bool OnOwnOperation() const;
+  friend class TForm4;
   void PickItem(Integer Mode, const String& Where);
   void ReopenFullPrice();
   String FSavedProduct, FSavedName, FSavedMaterial;

@@ -1,6 +1,6 @@
-#include "Unit34.h"
+#include "app/Unit34.h"
 
-#include "Unit14.h"
+#include "app/Unit14.h"
 
 TForm34* Form34 = nullptr;
 

@@ -1,7 +1,7 @@
 // The counterparties list: the legal entities of requests and receipt orders, kept through the dialog TForm14.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm34 : public TRefListForm {
   DECLARE_CLASS(TForm34, TRefListForm)

@@ -1,4 +1,4 @@
-#include "Unit35.h"
+#include "app/Unit35.h"
 
 TForm35* Form35 = nullptr;
 

@@ -1,7 +1,7 @@
 // The roles list opened by the menu item "Администрарование": read-only, without a filter.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm35 : public TRefListForm {
   DECLARE_CLASS(TForm35, TRefListForm)

@@ -2,7 +2,7 @@
 // is kept in the editor TForm33.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm4 : public TRefListForm {
   DECLARE_CLASS(TForm4, TRefListForm)

@@ -1,6 +1,6 @@
-#include "Unit45.h"
+#include "app/Unit45.h"
 
-#include "KezErp.h"
+#include "app/KezErp.h"
 
 TForm45* Form45 = nullptr;
 

@@ -2,11 +2,11 @@
 // (user name, password, current shift) for the whole run.
 #pragma once
 
-#include "ComCtrls.h"
-#include "DBGrids.h"
-#include "ExtCtrls.h"
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/DBGrids.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
 
 class TForm45 : public TForm {
   DECLARE_CLASS(TForm45, TForm)

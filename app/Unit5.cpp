@@ -1,7 +1,7 @@
-#include "Unit5.h"
+#include "app/Unit5.h"
 
-#include "Unit2.h"
-#include "Unit6.h"
+#include "app/Unit2.h"
+#include "app/Unit6.h"
 
 TForm5* Form5 = nullptr;
 

@@ -2,7 +2,7 @@
 // With a non-zero Tag it is the worker picker of the shift-record entry.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm5 : public TRefListForm {
   DECLARE_CLASS(TForm5, TRefListForm)

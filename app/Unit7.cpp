@@ -1,6 +1,6 @@
-#include "Unit7.h"
+#include "app/Unit7.h"
 
-#include "Unit6.h"
+#include "app/Unit6.h"
 
 TForm7* Form7 = nullptr;
 

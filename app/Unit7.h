@@ -2,7 +2,7 @@
 // unit, dimensions, mass and paint consumption.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm7 : public TRefDialogForm {
   DECLARE_CLASS(TForm7, TRefDialogForm)
@@ -39,6 +39,9 @@ class TForm7 : public TRefDialogForm {
 
  protected:
   std::vector<TDBLookupComboBox*> WheelLookups() const override { return {combo_nomenclature}; }
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"cmn_inventory_items.inventory_items", u"marka"}};
+  }
 };
 
 extern TForm7* Form7;

@@ -1,8 +1,8 @@
-#include "Unit8.h"
+#include "app/Unit8.h"
 
-#include "KezErp.h"
-#include "Unit10.h"
-#include "Unit9.h"
+#include "app/KezErp.h"
+#include "app/Unit10.h"
+#include "app/Unit9.h"
 
 TForm8* Form8 = nullptr;
 

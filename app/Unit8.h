@@ -2,7 +2,7 @@
 // picker of the operation dialog TForm10.
 #pragma once
 
-#include "RefDataForms.h"
+#include "app/RefDataForms.h"
 
 class TForm8 : public TRefListForm {
   DECLARE_CLASS(TForm8, TRefListForm)

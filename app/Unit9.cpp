@@ -1,8 +1,8 @@
-#include "Unit9.h"
+#include "app/Unit9.h"
 
-#include "KezErp.h"
-#include "RefDataForms.h"
-#include "Unit6.h"
+#include "app/KezErp.h"
+#include "app/RefDataForms.h"
+#include "app/Unit6.h"
 
 TForm9* Form9 = nullptr;
 

@@ -1,4 +1,4 @@
-#include "RefDataFixture.h"
+#include "tests/app/refdata/RefDataFixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,29 +6,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "StdCtrls.h"
-#include "TestEnv.h"
-#include "Unit10.h"
-#include "Unit14.h"
-#include "Unit2.h"
-#include "Unit22.h"
-#include "Unit26.h"
-#include "Unit27.h"
-#include "Unit28.h"
-#include "Unit29.h"
-#include "Unit3.h"
-#include "Unit30.h"
-#include "Unit31.h"
-#include "Unit32.h"
-#include "Unit33.h"
-#include "Unit34.h"
-#include "Unit35.h"
-#include "Unit4.h"
-#include "Unit5.h"
-#include "Unit6.h"
-#include "Unit7.h"
-#include "Unit8.h"
-#include "Unit9.h"
+#include "app/KezErp.h"
+#include "app/Unit6.h"
+#include "framework/controls/StdCtrls.h"
+#include "tests/common/TestEnv.h"
 
 const QString ApostropheName = QStringLiteral("Д'Артаньян и К°");
 const QString HostileName = QStringLiteral("x'); delete from cmn_department.department; --");
@@ -72,26 +53,9 @@ class TRefDataEnvironment : public ::testing::Environment {
     Application->CreateForm(HostForm);
     Application->CreateForm(DataModule6);
     ASSERT_TRUE(DataModule6->ADO_DB->Connected());
-    Application->CreateForm(Form2);
-    Application->CreateForm(Form3);
-    Application->CreateForm(Form4);
-    Application->CreateForm(Form5);
-    Application->CreateForm(Form7);
-    Application->CreateForm(Form8);
-    Application->CreateForm(Form9);
-    Application->CreateForm(Form10);
-    Application->CreateForm(Form22);
-    Application->CreateForm(Form14);
-    Application->CreateForm(Form26);
-    Application->CreateForm(Form27);
-    Application->CreateForm(Form28);
-    Application->CreateForm(Form29);
-    Application->CreateForm(Form30);
-    Application->CreateForm(Form31);
-    Application->CreateForm(Form32);
-    Application->CreateForm(Form33);
-    Application->CreateForm(Form34);
-    Application->CreateForm(Form35);
+    // The program's windows from its own list; the main window (which would create a second data module and
+    // the login dialog) and the production form are not needed here.
+    CreateAppForms([](const String& Name) { return Name != u"Form1" && Name != u"Form45"; });
   }
   void TearDown() override {
     for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
@@ -129,6 +93,8 @@ void RefDataTest::SetUp() {
   ASSERT_NE(DataModule6, nullptr);
   Driver = std::make_unique<TTestDriver>(60);
   Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  // The program's error display (the driver starts from a reset application).
+  InstallAppExceptionDisplay();
 }
 
 void RefDataTest::TearDown() {
