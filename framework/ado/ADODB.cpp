@@ -296,6 +296,7 @@ bool TADOConnection::SessionAnswers() {
 
 void TADOConnection::Reopen() {
   // The statements belonged to the old session; the fetched data sets stay open on their rows.
+  const bool WasInTransaction = FOdbc.InTransaction();
   for (TCustomADODataSet* D : FDataSets) D->ConnectionClosed();
   for (TADOCommand* C : FCommands) C->ConnectionClosed();
   if (FOdbc.Connected()) {
@@ -313,6 +314,11 @@ void TADOConnection::Reopen() {
     RaiseOle(E);
   }
   FLost = false;
+  // The server rolled back what the lost session had begun: the statement meant for that transaction must
+  // not run alone in the new session.
+  if (WasInTransaction)
+    throw EOleException(QStringLiteral("The connection was lost during a transaction; the server rolled it back"),
+                        QStringLiteral("PostgreSQL ODBC driver"), QStringLiteral("08007"), 0);
 }
 
 void TADOConnection::Close() {
