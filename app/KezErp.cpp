@@ -1,10 +1,5 @@
 #include "app/KezErp.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include "app/Unit1.h"
 #include "app/Unit10.h"
 #include "app/Unit14.h"
@@ -24,11 +19,15 @@
 #include "app/Unit4.h"
 #include "app/Unit45.h"
 #include "app/Unit5.h"
+#include "app/Unit6.h"
 #include "app/Unit7.h"
 #include "app/Unit8.h"
 #include "app/Unit9.h"
+#include "framework/ado/ADODB.h"
+#include "framework/controls/Dialogs.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Themes.h"
+#include "framework/rtl/IOUtils.h"
 
 namespace {
 QStringList& Arguments() {
@@ -41,35 +40,13 @@ const String DefaultStyle = QString::fromLatin1(TStyleManager::SystemStyleName);
 
 void WriteStyleLines(TStringList& Lines) {
   const String name = StyleFileName();
-  QDir().mkpath(QFileInfo(name).absolutePath());
+  ForceDirectories(ExtractFilePath(name));
   Lines.SaveToFile(name);
 }
 
-// The long-lived windows, created once in this order; the main window creates the data module and the
-// login dialog while it is being created.
-void CreateAppForms() {
-  Application->CreateForm(Form1);
-  Application->CreateForm(Form2);
-  Application->CreateForm(Form3);
-  Application->CreateForm(Form4);
-  Application->CreateForm(Form5);
-  Application->CreateForm(Form7);
-  Application->CreateForm(Form8);
-  Application->CreateForm(Form9);
-  Application->CreateForm(Form10);
-  Application->CreateForm(Form22);
-  Application->CreateForm(Form14);
-  Application->CreateForm(Form26);
-  Application->CreateForm(Form27);
-  Application->CreateForm(Form28);
-  Application->CreateForm(Form29);
-  Application->CreateForm(Form30);
-  Application->CreateForm(Form31);
-  Application->CreateForm(Form32);
-  Application->CreateForm(Form33);
-  Application->CreateForm(Form34);
-  Application->CreateForm(Form35);
-  Application->CreateForm(Form45);
+template <class T>
+TAppForm FormEntry(const char* Name, T*& Global) {
+  return {QString::fromLatin1(Name), [&Global] { Application->CreateForm(Global); }};
 }
 }  // namespace
 
@@ -82,15 +59,37 @@ String ParamStr(Integer Index) {
 
 Integer ParamCount() { return Integer(Arguments().size()); }
 
-String StyleFileName() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/kez-erp/") +
-         StyleFileBaseName;
+String StyleFileName() { return TPath::GetConfigPath() + QStringLiteral("/kez-erp/") + StyleFileBaseName; }
+
+const std::vector<TAppForm>& AppForms() {
+  static const std::vector<TAppForm> forms = {
+      FormEntry("Form1", Form1),   FormEntry("Form2", Form2),   FormEntry("Form3", Form3),
+      FormEntry("Form4", Form4),   FormEntry("Form5", Form5),   FormEntry("Form7", Form7),
+      FormEntry("Form8", Form8),   FormEntry("Form9", Form9),   FormEntry("Form10", Form10),
+      FormEntry("Form22", Form22), FormEntry("Form14", Form14), FormEntry("Form26", Form26),
+      FormEntry("Form27", Form27), FormEntry("Form28", Form28), FormEntry("Form29", Form29),
+      FormEntry("Form30", Form30), FormEntry("Form31", Form31), FormEntry("Form32", Form32),
+      FormEntry("Form33", Form33), FormEntry("Form34", Form34), FormEntry("Form35", Form35),
+      FormEntry("Form45", Form45),
+  };
+  return forms;
+}
+
+void CreateAppForms(const std::function<bool(const String& Name)>& Include) {
+  for (const TAppForm& f : AppForms())
+    if (!Include || Include(f.Name)) f.Create();
 }
 
 String ReadStyleFile() {
   const String name = StyleFileName();
   TStringList lines;
-  if (QFile probe(name); !probe.open(QIODevice::ReadOnly)) {
+  bool readable = true;
+  try {
+    TFileStream probe(name, fmOpenRead);
+  } catch (const EStreamError&) {
+    readable = false;
+  }
+  if (!readable) {
     lines.Add(DefaultStyle);
     WriteStyleLines(lines);
     return DefaultStyle;
@@ -119,8 +118,66 @@ void PrepareAppWindow(TCustomForm* Form) {
   Form->SetBorderIcons(icons);
 }
 
+const String ProgramName = QStringLiteral("KEZ.ERP");
+
+bool IsLostConnection(const Exception& E) {
+  const auto* O = dynamic_cast<const EOleException*>(&E);
+  if (!O) return false;
+  // Class 08 is the connection's; 57P01..57P03 are the server shutting down or starting.
+  if (O->SqlState.startsWith(QStringLiteral("08")) || O->SqlState.startsWith(QStringLiteral("57P"))) return true;
+  return DataModule6 && DataModule6->ADO_DB && DataModule6->ADO_DB->SessionLost();
+}
+
+String ServerErrorText(const Exception& E) {
+  const auto* O = dynamic_cast<const EOleException*>(&E);
+  if (!O) return String();
+  const String& S = O->SqlState;
+  const String& M = O->Message();
+  if (IsLostConnection(E))
+    return QStringLiteral(
+        "Нет связи с сервером базы данных. Когда сервер снова станет доступен, программа "
+        "подключится к нему при следующем действии.");
+  if (S == u"23503") {
+    // The server's text tells a row that others still refer to from a reference to a missing row.
+    if (M.contains(QStringLiteral("still referenced")) || M.contains(QStringLiteral("update or delete")) ||
+        M.contains(QStringLiteral("есть ссылки")))
+      return QStringLiteral("Запись используется в других данных и поэтому не может быть удалена или изменена.");
+    return QStringLiteral("Выбранная связанная запись не найдена в базе данных (возможно, её удалили).");
+  }
+  if (S == u"23505") return QStringLiteral("Такая запись уже есть в базе данных.");
+  if (S == u"23502") return QStringLiteral("Не заполнено обязательное поле.");
+  if (S == u"23514") return QStringLiteral("Значение не проходит проверку базы данных.");
+  if (S == u"22001") return QStringLiteral("Текст длиннее, чем допускает поле базы данных.");
+  if (S.startsWith(QStringLiteral("22"))) return QStringLiteral("Значение не подходит для поля базы данных.");
+  if (S == u"42501")
+    return QStringLiteral(
+        "Недостаточно прав: вашей учётной записи это действие не разрешено. Обратитесь к "
+        "администратору.");
+  if (S == u"28P01" || S == u"28000") return QStringLiteral("Неверное имя пользователя или пароль.");
+  if (S == u"40001" || S == u"40P01")
+    return QStringLiteral("Действие не выполнено из-за одновременной работы других пользователей. Повторите его.");
+  if (S == u"57014") return QStringLiteral("Сервер прервал слишком долгое действие.");
+  return QStringLiteral("Сервер базы данных отклонил действие.");
+}
+
+void ShowAppException(TObject*, Exception* E) {
+  if (!E) return;
+  const String Text = ServerErrorText(*E);
+  if (Text.isEmpty()) {
+    Application->ShowException(*E);
+    return;
+  }
+  Application->MessageBox(Text, ProgramName, MB_OK | MB_ICONERROR, E->Message());
+}
+
+void InstallAppExceptionDisplay() {
+  Application->SetTitle(ProgramName);
+  Application->OnException = ShowAppException;
+}
+
 int WinMain(const QStringList& Args) {
   SetProgramArguments(Args);
+  InstallAppExceptionDisplay();
   if (!TStyleManager::OnErrorDisplay)
     TStyleManager::OnErrorDisplay = [](const String& Message) {
       Application->MessageBox(Message, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);

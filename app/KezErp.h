@@ -2,7 +2,8 @@
 // application window does when it is created.
 #pragma once
 
-#include <QStringList>
+#include <functional>
+#include <vector>
 
 #include "framework/controls/Forms.h"
 
@@ -26,3 +27,27 @@ void SaveStyleFile(const String& Style);
 
 // Icon "Icon_1", a single border, no minimise and maximise buttons.
 void PrepareAppWindow(TCustomForm* Form);
+
+// The application's long-lived windows, in the order the program creates them: the one list that the
+// program and the tests' fixtures both create from. The main window ("Form1") creates the data module and
+// the login dialog while it is being created, so they are not in the list.
+struct TAppForm {
+  String Name;                   // the global's name ("Form30")
+  std::function<void()> Create;  // Application->CreateForm into that global
+};
+const std::vector<TAppForm>& AppForms();
+// Creates the windows of AppForms() in order; with Include, only those it accepts.
+void CreateAppForms(const std::function<bool(const String& Name)>& Include = {});
+
+// The program's name, the caption of its error messages.
+extern const String ProgramName;  // "KEZ.ERP"
+
+// How the program shows an error: refusals of the database server in Russian under the program's name, with
+// the server's own text in the details; every other error as the framework shows it. WinMain installs it as
+// the application's exception display.
+void ShowAppException(TObject* Sender, Exception* E);
+void InstallAppExceptionDisplay();
+// The Russian text for a failure of the database server (by its SQLSTATE); empty for anything else.
+String ServerErrorText(const Exception& E);
+// The error says that the server cannot be reached or dropped the session.
+bool IsLostConnection(const Exception& E);

@@ -1,5 +1,7 @@
 #include "app/RefDataForms.h"
 
+#include <map>
+
 #include "app/KezErp.h"
 #include "app/Unit6.h"
 #include "framework/graphics/Graphics.h"
@@ -226,6 +228,38 @@ void TGridCellExtras::MouseUp(TMouseButton Button, Integer X, Integer Y) {
   FButtonClick(FGrid, Handled);
 }
 
+Integer ColumnLength(const String& Table, const String& Column) {
+  static std::map<String, std::map<String, Integer>> Known;
+  auto It = Known.find(Table);
+  if (It == Known.end()) {
+    const qsizetype Dot = Table.indexOf(u'.');
+    std::map<String, Integer> Lengths;
+    try {
+      TADOQuery Q(nullptr);
+      Q.SetConnection(DataModule6->ADO_DB);
+      Q.SQL()->SetText(QStringLiteral(
+          "select column_name::text as c, coalesce(character_maximum_length, 0) as n from information_schema.columns "
+          "where table_schema = :s and table_name = :t"));
+      Q.Parameters()->ParamByName(QStringLiteral("s"))->SetValue(Dot < 0 ? QStringLiteral("public") : Table.left(Dot));
+      Q.Parameters()->ParamByName(QStringLiteral("t"))->SetValue(Dot < 0 ? Table : Table.mid(Dot + 1));
+      Q.Open();
+      for (; !Q.Eof(); Q.Next())
+        Lengths[Q.FieldByName(QStringLiteral("c"))->AsString()] = Q.FieldByName(QStringLiteral("n"))->AsInteger();
+    } catch (const Exception&) {
+      return 0;  // asked again next time
+    }
+    if (Lengths.empty()) return 0;
+    It = Known.emplace(Table, std::move(Lengths)).first;
+  }
+  const auto C = It->second.find(Column);
+  return C == It->second.end() ? 0 : C->second;
+}
+
+void LimitToColumns(const std::vector<TColumnEdit>& Edits) {
+  for (const TColumnEdit& E : Edits)
+    if (E.Edit) E.Edit->SetMaxLength(ColumnLength(QString::fromUtf16(E.Table), QString::fromUtf16(E.Column)));
+}
+
 }  // namespace RefData
 
 // ---- the list form ------------------------------------------------------------------------------------------------
@@ -281,6 +315,11 @@ PUBLISHED_BEGIN(TRefDialogForm)
 PUBLISHED_END
 
 void TRefDialogForm::FormCreate(TObject*) { PrepareAppWindow(this); }
+
+void TRefDialogForm::DoShow() {
+  RefData::LimitToColumns(ColumnEdits());
+  TForm::DoShow();
+}
 
 void TRefDialogForm::FormMouseWheelDown(TObject*, TShiftState, const TPoint&, bool&) {
   RefData::WheelStepsFocused(WheelLookups(), true);

@@ -78,6 +78,17 @@ _Recordset ExecuteChange(const String& Statement, TADOCommand* Command = nullptr
 void SetOpenerText(const String& FormName, const String& ControlName, const String& Text);
 void SetOpenerInt(const String& FormName, const String& MemberName, Integer Value);
 
+// Text boxes take no more characters than their columns hold.
+struct TColumnEdit {
+  TCustomEdit* Edit;
+  const char16_t* Table;  // "schema.table"
+  const char16_t* Column;
+};
+// The most characters the column holds, as the server declares it; 0 when it has no limit or cannot be asked
+// (no connection, or no right to see the table). Asked once per table and run.
+Integer ColumnLength(const String& Table, const String& Column);
+void LimitToColumns(const std::vector<TColumnEdit>& Edits);
+
 // Cell buttons and row colours of a data grid shown by the framework's plain grid: the grid's cell drawing
 // asks GetCellParams for each cell (the data set on the cell's row) and draws an ellipsis button into the
 // cells of ButtonColumn while ButtonVisible says so; a click on such a button runs ButtonClick with the data
@@ -162,6 +173,10 @@ class TRefDialogForm : public TForm {
   void FormMouseWheelUp(TObject* Sender, TShiftState Shift, const TPoint& MousePos, bool& Handled);
 
  protected:
+  // Limits the text boxes to their columns before every showing.
+  void DoShow() override;
+  // The text boxes and the columns they are written to.
+  virtual std::vector<RefData::TColumnEdit> ColumnEdits() const { return {}; }
   // The lookups the wheel steps, tested in this order.
   virtual std::vector<TDBLookupComboBox*> WheelLookups() const { return {}; }
 };

@@ -1,7 +1,5 @@
 #include "app/Unit1.h"
 
-#include <QAction>
-
 #include "app/KezErp.h"
 #include "app/Unit23.h"
 #include "app/Unit26.h"
@@ -16,6 +14,7 @@
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
+#include "framework/controls/Dialogs.h"
 
 TForm1* Form1 = nullptr;
 
@@ -120,8 +119,8 @@ void TForm1::FormCreate(TObject*) {
   // becomes the application's main form. Without a data module there is nothing to log in to.
   try {
     Application->CreateForm(DataModule6);
-  } catch (const Exception& E) {
-    Application->ShowException(E);
+  } catch (...) {
+    Application->HandleException(this);
     Application->Terminate();
     return;
   }
@@ -136,12 +135,20 @@ void TForm1::Button1Click(TObject*) { Close(); }
 void TForm1::Timer1Timer(TObject*) { CheckProgramVersion(); }
 
 void TForm1::CheckProgramVersion() {
-  // One check at a time: ticks and activations while a check or its message is open start no other, so
-  // messages never pile up. A database error is shown here, inside that guard, as every error is shown.
-  if (FChecking) return;
+  // One check at a time, and none while any box is open (this check's or another's): messages never pile
+  // up. A database error is shown here, inside that guard, as every error is shown; a lost server only once,
+  // until a check gets through again.
+  if (FChecking || OpenBoxCount() > 0) return;
   FChecking = true;
   try {
     CompareVersionStamp();
+    FLostReported = false;
+  } catch (const Exception& E) {
+    const bool lost = IsLostConnection(E);
+    if (!(lost && FLostReported)) {
+      FLostReported = lost;
+      Application->HandleException(this);
+    }
   } catch (...) {
     Application->HandleException(this);
   }

@@ -87,6 +87,8 @@ class TForm1 : public TForm {
   void CompareVersionStamp();
   // A check (or its message) is under way: timer ticks and activations meanwhile start no other.
   bool FChecking = false;
+  // The check already told the user that the server cannot be reached.
+  bool FLostReported = false;
 };
 
 extern TForm1* Form1;

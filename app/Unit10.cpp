@@ -98,7 +98,8 @@ void TForm10::Button1Click(TObject*) {
                            QStringLiteral(", id_state=") + state + QStringLiteral(", price=") + price +
                            QStringLiteral(", id_inventory_items=") + IntToStr(Form33->ProductId) +
                            QStringLiteral(", orderby=") + IntToStr(order) + QStringLiteral(" WHERE id=") +
-                           IntToStr(RefData::IntField(operations, QStringLiteral("id"))));
+                           IntToStr(RefData::IntField(operations, QStringLiteral("id"))) +
+                           QStringLiteral(" and id_proc_tech=") + IntToStr(Form33->RoutingId));
   }
   RefData::Reopen(operations);
   Close();

@@ -16,6 +16,14 @@ class TForm14 : public TRefDialogForm {
   TButton* Button6 = nullptr;
 
   void Button5Click(TObject* Sender);
+
+ protected:
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"cmn_contractor.jur_person", u"s_full_caption"},
+            {Edit2, u"cmn_contractor.jur_person", u"s_caption"},
+            {Edit3, u"cmn_contractor.jur_person", u"s_inn"},
+            {Edit4, u"cmn_contractor.jur_person", u"s_ogrn"}};
+  }
 };
 
 extern TForm14* Form14;

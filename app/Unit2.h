@@ -34,6 +34,11 @@ class TForm2 : public TRefDialogForm {
 
  protected:
   std::vector<TDBLookupComboBox*> WheelLookups() const override { return {LCB_roles, LCB_staffpos, LCB_department}; }
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"cmn_contractor.person", u"s_second_name"},
+            {Edit2, u"cmn_contractor.person", u"s_first_name"},
+            {Edit3, u"cmn_contractor.person", u"s_third_name"}};
+  }
 };
 
 extern TForm2* Form2;

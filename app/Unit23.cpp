@@ -1,7 +1,5 @@
 #include "app/Unit23.h"
 
-#include <QFileInfo>
-
 #include "app/KezErp.h"
 #include "app/Unit1.h"
 #include "app/Unit45.h"
@@ -41,7 +39,7 @@ TForm23::TRights TForm23::RightsOf(const String& LoginName) {
 TForm23::TAccessCode TForm23::ReadAccessCode() {
   TAccessCode a;
   const String file = StartupConfigFileName();
-  if (!QFileInfo::exists(file)) return a;
+  if (!FileExists(file)) return a;
   TMemIniFile ini(file);
   a.Code = Trim(ini.ReadString(QStringLiteral("Login"), QStringLiteral("AccessCode"), String()));
   a.UserName = SuperUserName;
@@ -83,11 +81,12 @@ void TForm23::Button1Click(TObject*) {
   }
   const String server = ParamStr(1);
   const String database = ParamStr(2);
-  const bool both = !server.isEmpty() && !database.isEmpty();
   try {
+    // The same server and database as the start-up connection, by the same rule.
+    const TStartupSettings where = ReadStartupSettings(server, database);
     DataModule6->ADO_DB->Close();
-    DataModule6->ADO_DB->SetConnectionString(ComposeConnectionString(
-        both ? server : DefaultServerName, both ? database : DefaultDatabaseName, Form45->UserName, Form45->Password));
+    DataModule6->ADO_DB->SetConnectionString(
+        ComposeConnectionString(where.Server, where.Database, Form45->UserName, Form45->Password));
     DataModule6->ADO_DB->Open();
   } catch (...) {
     Application->MessageBox(

@@ -20,6 +20,11 @@ class TForm27 : public TRefDialogForm {
 
  protected:
   std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+
+ protected:
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"hrms_staffpos.staffpos", u"s_caption"}, {Edit2, u"hrms_staffpos.staffpos", u"s_description"}};
+  }
 };
 
 extern TForm27* Form27;

@@ -20,6 +20,11 @@ class TForm29 : public TRefDialogForm {
 
  protected:
   std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+
+ protected:
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"cmn_inventory_items.nomenclature", u"s_caption"}};
+  }
 };
 
 extern TForm29* Form29;

@@ -29,6 +29,10 @@ class TForm31 : public TRefDialogForm {
 
  protected:
   std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"cmn_department.department", u"s_caption"},
+            {Edit2, u"cmn_department.department", u"s_description"}};
+  }
 };
 
 extern TForm31* Form31;

@@ -53,6 +53,24 @@ const String PickerStatement = QStringLiteral(
 
 void TForm33::FormCreate(TObject*) { PrepareAppWindow(this); }
 
+void TForm33::DoShow() {
+  RefData::LimitToColumns({{Edit3, u"mnf_proc_tech.proc_tech", u"s_caption"}});
+  TForm::DoShow();
+}
+
+void TForm33::ShowOperations() {
+  TADOQuery* operations = DataModule6->operation;
+  operations->Close();
+  operations->Parameters()->ParamByName(QStringLiteral("id_proc_tech"))->SetValue(RoutingId);
+  operations->Open();
+}
+
+bool TForm33::OnOwnOperation() const {
+  TDataSet* operations = DataModule6->operation;
+  return RoutingId != 0 && RefData::HasRows(operations) &&
+         RefData::IntField(operations, QStringLiteral("id_proc_tech")) == RoutingId;
+}
+
 void TForm33::LoadHeader(const String& Product, const String& Name, const String& Material) {
   FSavedProduct = Product;
   FSavedName = Name;
@@ -70,6 +88,10 @@ void TForm33::PickItem(Integer Mode, const String& Where) {
   picker->Button1->SetVisible(false);
   picker->Button3->SetVisible(false);
   picker->Button2->SetCaption(QStringLiteral("Выбрать"));
+  // A picker opens on every item: no filter text left over from another list or another showing.
+  picker->Edit1->SetText(String());
+  items->SetFiltered(false);
+  items->SetFilter(String());
   const String kept = items->SQL()->Text();
   items->SQL()->SetText(PickerStatement + Where);
   items->Open();
@@ -113,7 +135,7 @@ void TForm33::Button4Click(TObject*) {
             QStringLiteral(") returning id"));
         RoutingId = rows ? rows->Value(0, QStringLiteral("id")).AsInteger() : 0;
         GroupBox1->SetCaption(RoutingCaption + IntToStr(RoutingId));
-        DataModule6->operation->Parameters()->ParamByName(QStringLiteral("id_proc_tech"))->SetValue(RoutingId);
+        ShowOperations();
         RefData::Reopen(routings);
         SetTag(0);
       } else {
@@ -161,7 +183,7 @@ void TForm33::Button1Click(TObject*) {
 
 void TForm33::Button2Click(TObject*) {
   TDataSet* operations = DataModule6->operation;
-  if (!RefData::HasRows(operations)) return;
+  if (!OnOwnOperation()) return;
   const Integer recNo = operations->RecNo();
   TForm10* d = Form10;
   d->SetTag(0);
@@ -178,7 +200,11 @@ void TForm33::Button2Click(TObject*) {
 }
 
 void TForm33::Button3Click(TObject*) {
-  RefData::DeleteCurrentRow(DataModule6->operation, QStringLiteral("delete from mnf_operation.operation where id="),
+  // Only an operation of this routing, and the statement says so too.
+  if (!OnOwnOperation()) return;
+  RefData::DeleteCurrentRow(DataModule6->operation,
+                            QStringLiteral("delete from mnf_operation.operation where id_proc_tech=") +
+                                IntToStr(RoutingId) + QStringLiteral(" and id="),
                             QStringLiteral("Удалить строку (будет удалена вся спецификация ТП)?"));
   ReopenFullPrice();
 }

@@ -49,7 +49,15 @@ class TForm33 : public TForm {
   // Shows a routing's header (empty texts for a new one) and keeps the texts to detect changes.
   void LoadHeader(const String& Product, const String& Name, const String& Material);
 
+ protected:
+  void DoShow() override;
+
  private:
+  // Shows the operations of RoutingId (none while it is 0).
+  void ShowOperations();
+  // The operations list stands on an operation of this routing.
+  bool OnOwnOperation() const;
+  friend class TForm4;
   void PickItem(Integer Mode, const String& Where);
   void ReopenFullPrice();
   String FSavedProduct, FSavedName, FSavedMaterial;

@@ -28,7 +28,10 @@ void TForm4::Button1Click(TObject*) {
   e->full_price->Open();
   e->ProductId = e->MaterialId = e->RoutingId = 0;
   e->LoadHeader(String(), String(), String());
+  // A new routing has no operations yet: the list is opened empty, never left on another routing's.
+  e->ShowOperations();
   e->ShowModal();
+  DataModule6->operation->Close();
   e->full_price->Close();
   // The operations added meanwhile changed the new routing's price: the list shows it.
   RefData::Reopen(List());
@@ -46,8 +49,7 @@ void TForm4::Button2Click(TObject*) {
   e->full_price->Open();
   e->SetTag(0);
   TADOQuery* operations = DataModule6->operation;
-  operations->Parameters()->ParamByName(QStringLiteral("id_proc_tech"))->SetValue(e->RoutingId);
-  operations->Open();
+  e->ShowOperations();
   e->LoadHeader(RefData::TrimmedField(list, QStringLiteral("s_ii")),
                 RefData::TrimmedField(list, QStringLiteral("s_caption")),
                 RefData::TrimmedField(list, QStringLiteral("s_gds")));

@@ -1,10 +1,7 @@
 #include "app/Unit6.h"
 
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <QStandardPaths>
-
 #include "app/KezErp.h"
+#include "framework/rtl/IOUtils.h"
 #include "framework/rtl/IniFiles.h"
 
 TDataModule6* DataModule6 = nullptr;
@@ -29,31 +26,49 @@ String ComposeConnectionString(const String& Server, const String& Database, con
          ConnectionOptionTail;
 }
 
-String StartupConfigFileName() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QStringLiteral("/kez-erp/kez-erp.ini");
+String StartupConfigFileName() { return TPath::GetConfigPath() + QStringLiteral("/kez-erp/kez-erp.ini"); }
+
+TServerAndDatabase PickServerAndDatabase(const String& ServerArg, const String& DatabaseArg, const String& ConfigServer,
+                                         const String& ConfigDatabase) {
+  if (!ServerArg.isEmpty() && !DatabaseArg.isEmpty()) return {ServerArg, DatabaseArg};
+  return {ConfigServer.isEmpty() ? DefaultServerName : ConfigServer,
+          ConfigDatabase.isEmpty() ? DefaultDatabaseName : ConfigDatabase};
 }
 
 TStartupSettings ReadStartupSettings(const String& ServerArg, const String& DatabaseArg) {
   TStartupSettings S;
   S.User = SuperUserName;  // no password is built in: without the file the server must accept the account
-  S.Server = DefaultServerName;
-  S.Database = DefaultDatabaseName;
+  String ConfigServer, ConfigDatabase;
   const String File = StartupConfigFileName();
-  if (QFileInfo::exists(File)) {
+  // A file that is there but unusable is the administrator's mistake: say so, naming the file, rather than
+  // go on with the built-in account and fail later with the server's "password authentication failed".
+  if (DirectoryExists(File))
+    throw EStartupConfigError(
+        Format(QStringLiteral("Файл настроек %s не удаётся прочитать: это папка, а не файл."), {File}));
+  if (FileExists(File)) {
     S.FromFile = true;
-    TMemIniFile Ini(File);
+    TStringList Lines;
+    try {
+      Lines.LoadFromFile(File);
+    } catch (const Exception& E) {
+      throw EStartupConfigError(
+          Format(QStringLiteral("Файл настроек %s не удаётся прочитать (%s)."), {File, E.Message()}));
+    }
+    TMemIniFile Ini(String{});
+    Ini.SetStrings(&Lines);
     const String Section = QStringLiteral("Startup");
+    if (!Ini.SectionExists(Section))
+      throw EStartupConfigError(
+          Format(QStringLiteral("В файле настроек %s нет раздела [Startup] с учётной записью для запуска программы."),
+                 {File}));
     S.User = Ini.ReadString(Section, QStringLiteral("User"), S.User);
     S.Password = Ini.ReadString(Section, QStringLiteral("Password"), S.Password);
-    S.Server = Ini.ReadString(Section, QStringLiteral("Server"), S.Server);
-    S.Database = Ini.ReadString(Section, QStringLiteral("Database"), S.Database);
+    ConfigServer = Ini.ReadString(Section, QStringLiteral("Server"), String());
+    ConfigDatabase = Ini.ReadString(Section, QStringLiteral("Database"), String());
   }
-  // The command line wins when it names both, as the login reads it.
-  if (!ServerArg.isEmpty() && !DatabaseArg.isEmpty()) {
-    S.Server = ServerArg;
-    S.Database = DatabaseArg;
-  }
+  const TServerAndDatabase Where = PickServerAndDatabase(ServerArg, DatabaseArg, ConfigServer, ConfigDatabase);
+  S.Server = Where.Server;
+  S.Database = Where.Database;
   return S;
 }
 
@@ -69,7 +84,18 @@ TDataModule6::~TDataModule6() {
 }
 
 void TDataModule6::DataModuleCreate(TObject*) {
+  ShowMemoTexts();
   OpenStartupConnection(ParamStr(1), ParamStr(2));
+}
+
+void TDataModule6::ShowMemoTexts() {
+  // Descriptions (varchar(4000)) arrive as memo fields, whose display text would be "(WIDEMEMO)": lists show
+  // the text itself, as the data grid shows memo columns.
+  for (Integer i = 0; i < ComponentCount(); ++i) {
+    TComponent* c = Components(i);
+    if (auto* f = dynamic_cast<TField*>(c); f && (dynamic_cast<TMemoField*>(c) || dynamic_cast<TWideMemoField*>(c)))
+      f->OnGetText = [](TField* Sender, String& Text, bool) { Text = Sender->AsString(); };
+  }
 }
 
 void TDataModule6::OpenStartupConnection(const String& ServerArg, const String& DatabaseArg) {
@@ -79,19 +105,34 @@ void TDataModule6::OpenStartupConnection(const String& ServerArg, const String& 
   ADO_DB->Open();
 }
 
+namespace {
+bool AllDigits(const String& Text) {
+  if (Text.isEmpty()) return false;
+  for (QChar c : Text)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+}  // namespace
+
 String TDataModule6::NormalizeDecimalSeparator(const String& Text) {
-  static const QRegularExpression Number(QStringLiteral("^([+-]?)([0-9]+)(?:[.,]([0-9]+))?$"));
   const String T = Text.trimmed();
   if (T.isEmpty()) return QStringLiteral("0");
-  const auto M = Number.match(T);
-  if (!M.hasMatch())
+  // [+-]digits[(,|.)digits]
+  String Body = T;
+  String Sign;
+  if (Body.front() == u'+' || Body.front() == u'-') {
+    if (Body.front() == u'-') Sign = QStringLiteral("-");
+    Body.remove(0, 1);
+  }
+  qsizetype Sep = Body.indexOf(u',');
+  if (Sep < 0) Sep = Body.indexOf(u'.');
+  const String Whole = Sep < 0 ? Body : Body.left(Sep);
+  const String Fraction = Sep < 0 ? String() : Body.mid(Sep + 1);
+  if (!AllDigits(Whole) || (Sep >= 0 && !AllDigits(Fraction)))
     throw EConvertError(Format(QStringLiteral("«%s» не является числом. Введите число с запятой или точкой, "
                                               "например 12,5"),
                                {Text}));
-  String Out = M.captured(1) == u"-" ? QStringLiteral("-") : String();
-  Out += M.captured(2);
-  if (M.capturedLength(3) > 0) Out += QLatin1Char('.') + M.captured(3);
-  return Out;
+  return Sign + Whole + (Sep < 0 ? String() : QStringLiteral(".") + Fraction);
 }
 
 PUBLISHED_BEGIN(TDataModule6)

@@ -5,13 +5,16 @@
 //   - the account of the configuration file $XDG_CONFIG_HOME/kez-erp/kez-erp.ini (section [Startup], keys
 //     User and Password; optional Server and Database), see resources/db/README.md;
 //   - without that file, the login dialog's default account (the access code's account "sys") with no password;
-//   - the server and database of the command line (both given), else those of the file, else
-//     DefaultServerName and DefaultDatabaseName.
+//   - the server and database of PickServerAndDatabase, the one rule that the login follows too;
+//   - a configuration file that exists but cannot be read, or has no [Startup] section, stops the start with
+//     EStartupConfigError naming the file.
 // The login then closes ADO_DB, sets ComposeConnectionString(...) for the user and opens it again.
 #pragma once
 
 #include "framework/ado/ADODB.h"
 #include "framework/db/DB.h"
+
+DECLARE_EXCEPTION(EStartupConfigError, Exception)
 
 // The server and database used when the command line names none.
 extern const String DefaultServerName;    // "localhost"
@@ -25,6 +28,15 @@ extern const String ConnectionOptionTail;
 // Values holding ";", "{", "}" or outer blanks are brace-quoted, so a password with ";" stays one value.
 String ComposeConnectionString(const String& Server, const String& Database, const String& User,
                                const String& Password);
+
+struct TServerAndDatabase {
+  String Server, Database;
+};
+// Where the program connects, at start-up and at the login alike: the command line when it names both;
+// otherwise the configuration file's Server and Database, each falling back to DefaultServerName and
+// DefaultDatabaseName when the file has none.
+TServerAndDatabase PickServerAndDatabase(const String& ServerArg, const String& DatabaseArg, const String& ConfigServer,
+                                         const String& ConfigDatabase);
 
 struct TStartupSettings {
   String Server, Database, User, Password;
@@ -59,6 +71,8 @@ class TDataModule6 : public TDataModule {
   // Opens ADO_DB with the start-up settings (called while the module is created; ServerArg and DatabaseArg
   // come from the command line).
   void OpenStartupConnection(const String& ServerArg, const String& DatabaseArg);
+  // Memo fields show their text in lists rather than the field type's marker.
+  void ShowMemoTexts();
 
   // ---- components, in declaration order ----------------------------------------------------------------
   TADOConnection* ADO_DB = nullptr;

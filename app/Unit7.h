@@ -39,6 +39,9 @@ class TForm7 : public TRefDialogForm {
 
  protected:
   std::vector<TDBLookupComboBox*> WheelLookups() const override { return {combo_nomenclature}; }
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"cmn_inventory_items.inventory_items", u"marka"}};
+  }
 };
 
 extern TForm7* Form7;

@@ -16,6 +16,12 @@ class TForm9 : public TRefDialogForm {
   void FormCreate(TObject* Sender) override;
   void FormActivate(TObject* Sender);
   void Button1Click(TObject* Sender);
+
+ protected:
+  std::vector<RefData::TColumnEdit> ColumnEdits() const override {
+    return {{Edit1, u"mnf_operation.operation_type", u"s_caption"},
+            {Edit2, u"mnf_operation.operation_type", u"s_description"}};
+  }
 };
 
 extern TForm9* Form9;

@@ -1,10 +1,4 @@
 // KEZ.ERP: kez-erp [SERVER DATABASE]
-#include <QApplication>
-
 #include "app/KezErp.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("kez-erp"));
-  return WinMain(QApplication::arguments().mid(1));
-}
+int main(int argc, char** argv) { return WinMain(StartPlatformApplication(argc, argv, QStringLiteral("kez-erp"))); }

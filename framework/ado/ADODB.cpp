@@ -1,7 +1,11 @@
 // ADO components: parameters, recordsets, the connection, the command and the literal helpers.
 #include "framework/ado/ADODB.h"
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <QRegularExpression>
+#include <atomic>
 
 #include "framework/ado/ADODBInternal.h"
 #include "framework/rtl/Filer.h"
@@ -9,7 +13,15 @@
 // ---- errors ----------------------------------------------------------------------------------------------
 namespace ado_detail {
 
+namespace {
+// Failures of the connection class (SQLSTATE 08..., or the server shutting down, 57P0x) seen so far; a
+// connection that sees the count change makes sure its session still answers before the next statement.
+std::atomic<Integer> GConnectionFailures{0};
+}  // namespace
+
 [[noreturn]] void RaiseOle(const EOdbcError& E) {
+  const String State = E.SqlState();
+  if (State.startsWith(QStringLiteral("08")) || State.startsWith(QStringLiteral("57P0"))) ++GConnectionFailures;
   String Source = QStringLiteral("PostgreSQL ODBC driver");
   throw EOleException(E.Message(), Source, E.SqlState(), E.Records().isEmpty() ? 0 : E.Records().first().NativeError);
 }
@@ -269,7 +281,57 @@ void TADOConnection::DoConnect(const String* UserID, const String* Password) {
   } catch (const EOdbcError& E) {
     RaiseOle(E);
   }
+  FOpenedText = Text;
+  FLost = false;
+  FFailuresSeen = GConnectionFailures.load();
   if (AfterConnect) AfterConnect(this);
+}
+
+bool TADOConnection::SessionLost() const {
+  if (FLost) return true;
+  if (!FOdbc.Connected()) return false;
+  SQLUINTEGER Dead = SQL_CD_FALSE;
+  const SQLRETURN R = SQLGetConnectAttr(SQLHDBC(FOdbc.Handle()), SQL_ATTR_CONNECTION_DEAD, &Dead, 0, nullptr);
+  return SQL_SUCCEEDED(R) && Dead == SQL_CD_TRUE;
+}
+
+bool TADOConnection::SessionAnswers() {
+  try {
+    TOdbcStatement Probe(FOdbc);
+    Probe.QueryTimeout = FCommandTimeout;
+    Probe.ExecDirect(QStringLiteral("select 1"));
+    Probe.CloseCursor();
+    return true;
+  } catch (const EOdbcError&) {
+    return false;
+  }
+}
+
+void TADOConnection::Reopen() {
+  // The statements belonged to the old session; the fetched data sets stay open on their rows.
+  const bool WasInTransaction = FOdbc.InTransaction();
+  for (TCustomADODataSet* D : FDataSets) D->ConnectionClosed();
+  for (TADOCommand* C : FCommands) C->ConnectionClosed();
+  if (FOdbc.Connected()) {
+    try {
+      FOdbc.Close();
+    } catch (const EOdbcError&) {
+      // the old session is gone anyway
+    }
+  }
+  FLost = true;
+  try {
+    FOdbc.LoginTimeout = FConnectionTimeout;
+    FOdbc.Open(FOpenedText);
+  } catch (const EOdbcError& E) {
+    RaiseOle(E);
+  }
+  FLost = false;
+  // The server rolled back what the lost session had begun: the statement meant for that transaction must
+  // not run alone in the new session.
+  if (WasInTransaction)
+    throw EOleException(QStringLiteral("The connection was lost during a transaction; the server rolled it back"),
+                        QStringLiteral("PostgreSQL ODBC driver"), QStringLiteral("08007"), 0);
 }
 
 void TADOConnection::Close() {
@@ -280,11 +342,26 @@ void TADOConnection::Close() {
     D->ConnectionClosed();
   }
   for (TADOCommand* C : FCommands) C->ConnectionClosed();
-  FOdbc.Close();
+  FLost = false;
+  if (FOdbc.Connected()) {
+    try {
+      FOdbc.Close();
+    } catch (const EOdbcError&) {
+      // closing a session the server already dropped
+    }
+  }
   if (AfterDisconnect) AfterDisconnect(this);
 }
 
 void TADOConnection::CheckConnected(TComponent* Component) {
+  if (Connected()) {
+    // After a connection failure anywhere, this session is asked once whether it still answers.
+    const Integer Failures = GConnectionFailures.load();
+    bool Lost = SessionLost();
+    if (!Lost && Failures != FFailuresSeen) Lost = !SessionAnswers();
+    FFailuresSeen = Failures;
+    if (Lost) Reopen();
+  }
   if (!Connected())
     throw EADOError(Format(QStringLiteral("%s: Connection is closed"), {Component ? Component->Name() : Name()}));
 }

@@ -202,7 +202,10 @@ class TADOConnection : public TComponent {
   Integer CommandTimeout() const { return FCommandTimeout; }
   void SetCommandTimeout(Integer Value) { FCommandTimeout = Value; }
 
-  bool Connected() const { return FOdbc.Connected(); }
+  // An open connection whose session the server lost (restart, network, terminated backend) stays open: the
+  // next statement opens a new session with the same settings first, and raises the server's error while it
+  // cannot be reached.
+  bool Connected() const { return FOdbc.Connected() || FLost; }
   void SetConnected(bool Value);
   // Raises EOleException with the driver's message when the server cannot be reached or refuses the login;
   // EADOError when there is no connection string. The connection stays closed then.
@@ -229,8 +232,11 @@ class TADOConnection : public TComponent {
 
   // The ODBC connection underneath (open while Connected).
   TOdbcConnection& Odbc() { return FOdbc; }
-  // Raises EADOError "Connection is closed" unless connected (used by data sets and commands).
+  // Raises EADOError "Connection is closed" unless connected (used by data sets and commands before every
+  // statement); a lost session is replaced by a new one here.
   void CheckConnected(TComponent* Component);
+  // The session underneath is gone (the driver says so after a failed statement, or it could not be reopened).
+  bool SessionLost() const;
 
   TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
   TLoginEvent OnLogin;
@@ -239,6 +245,9 @@ class TADOConnection : public TComponent {
   friend class TCustomADODataSet;
   friend class TADOCommand;
   void DoConnect(const String* UserID, const String* Password);
+  void Reopen();
+  // A trivial statement on the session succeeds.
+  bool SessionAnswers();
   void RegisterDataSet(TCustomADODataSet* DataSet, bool Add);
   void RegisterCommand(TADOCommand* Command, bool Add);
 
@@ -247,6 +256,9 @@ class TADOConnection : public TComponent {
   String FProvider;
   bool FLoginPrompt = true;
   bool FStreamedConnected = false;
+  bool FLost = false;         // open, but without a session until the server is back
+  String FOpenedText;         // the ODBC text the session was opened with
+  Integer FFailuresSeen = 0;  // the count of connection failures when this session was last checked
   Integer FConnectionTimeout = 15;
   Integer FCommandTimeout = 30;
   std::vector<TCustomADODataSet*> FDataSets;

@@ -15,6 +15,7 @@
 #include "framework/controls/Controls.h"
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
+#include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 
 namespace controls_detail {
@@ -149,8 +150,21 @@ TBridge::TBridge() = default;
 
 TBridge* TBridge::Instance() { return GBridge; }
 
+namespace {
+// A new visual style: every window resolves its colours (clWindow, clBtnFace ...) again and repaints, so no
+// control keeps the old style's colours.
+void RestyleAllWindows() {
+  if (!qApp) return;
+  for (QWidget* w : QApplication::allWidgets())
+    if (TWinControl* c = FindControl(w); c && c->HandleAllocated() && c->Handle() == w)
+      c->Perform(CM_COLORCHANGED, 0, 0);
+}
+}  // namespace
+
 void TBridge::Ensure() {
   if (GBridge || !qApp) return;
+  static const Integer StyleHandler = TStyleManager::AddStyleChangedHandler(RestyleAllWindows);
+  (void)StyleHandler;
   GBridge = new TBridge;
   GBridge->setParent(qApp);
   qApp->installEventFilter(GBridge);

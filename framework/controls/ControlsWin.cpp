@@ -185,7 +185,9 @@ void TWinControl::ApplyWidgetState() {
   FHandle->setEnabled(ComponentState().Contains(csDesigning) || Enabled());
   if (!FCustomWidget) {
     FHandle->setFont(FFont->QtFont());
-    QPalette pal = FHandle->palette();
+    // Only the roles this control sets; the others follow the application's palette, which the visual style
+    // replaces.
+    QPalette pal;
     const QColor bk = ColorToQColor(FColor);
     pal.setColor(QPalette::Base, bk);
     pal.setColor(QPalette::Text, ColorToQColor(FFont->Color()));
@@ -551,7 +553,11 @@ TWinControl* TWinControl::FindNextControl(TWinControl* CurControl, bool GoForwar
       --i;
     }
     TWinControl* c = list[size_t(i)];
-    if (c->CanFocus() && (!CheckTabStop || c->TabStop()) && (!CheckParent || c->Parent() == this)) return c;
+    // A control without area (a hidden Esc button of zero size) is never a stop: the user could not see that
+    // it holds the focus, and Enter would press it.
+    if (c->CanFocus() && c->Width() > 0 && c->Height() > 0 && (!CheckTabStop || c->TabStop()) &&
+        (!CheckParent || c->Parent() == this))
+      return c;
   } while (i != start);
   return nullptr;
 }

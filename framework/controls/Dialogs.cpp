@@ -47,8 +47,18 @@ QAbstractButton* AddButton(QMessageBox& Box, QMessageBox::StandardButton Button,
 }
 }  // namespace
 
+namespace {
+Integer GOpenBoxes = 0;
+}  // namespace
+
+Integer OpenBoxCount() { return GOpenBoxes; }
+
 bool RunModalLoop(QWidget* Window, const std::function<bool()>& Done) {
   if (Application) Application->Initialize();
+  ++GOpenBoxes;
+  struct TCountGuard {
+    ~TCountGuard() { --GOpenBoxes; }
+  } countGuard;
   QPointer<QWidget> guard(Window);
   QPointer<QWidget> previous = QApplication::activeWindow();
   Window->setWindowModality(Qt::ApplicationModal);
@@ -78,12 +88,17 @@ bool RunModalLoop(QWidget* Window, const std::function<bool()>& Done) {
 }
 
 Integer MessageBox(HWND Wnd, const String& Text, const String& Caption, UINT Type) {
+  return MessageBoxWithDetails(Wnd, Text, Caption, Type, String());
+}
+
+Integer MessageBoxWithDetails(HWND Wnd, const String& Text, const String& Caption, UINT Type, const String& Details) {
   if (!qApp) return 0;
   QMessageBox box(OwnerWidget(Wnd));
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setWindowTitle(Caption.isNull() ? QStringLiteral("Error") : Caption);
   box.setText(PlainText(Text));
   box.setTextFormat(Qt::PlainText);
+  if (!Details.isEmpty()) box.setDetailedText(Details);
   switch (Type & MB_ICONMASK) {
     case MB_ICONHAND:
       box.setIcon(QMessageBox::Critical);

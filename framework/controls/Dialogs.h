@@ -236,6 +236,9 @@ class TColorDialog : public TCommonDialog {
 // Shows Window application-modal and runs the message loop until Done() says so, the window closes or the
 // application terminates (the window is then closed). Returns false when the loop ended by termination.
 bool RunModalLoop(QWidget* Window, const std::function<bool()>& Done);
+// How many boxes and dialogs run through RunModalLoop are open now (modal forms do not count). Periodic work
+// that could show a box of its own waits while one is open, so that boxes never pile up.
+Integer OpenBoxCount();
 // Marks a Qt widget as a message box with its text, caption and buttons (button id property
 // "kezResult"), so that the test driver can read and answer it.
 constexpr const char* MessageBoxResultProperty = "kezResult";

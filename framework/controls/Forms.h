@@ -535,6 +535,8 @@ class TApplication : public TComponent {
   void ShowException(const Exception& E);
   // Message box with the application's title as default caption.
   Integer MessageBox(const String& Text, const String& Caption = String(), Integer Flags = MB_OK);
+  // With Details that the user can unfold under the text.
+  Integer MessageBox(const String& Text, const String& Caption, Integer Flags, const String& Details);
   void BringToFront();
   void Minimize();
   void Restore();
@@ -671,6 +673,11 @@ extern TScreen* Screen;
 // matches), before the instance reads its layout: forms call it in AfterConstruction, and so may other
 // classes that CreateForm creates and that read a layout there (data modules).
 void ClaimCreateFormReference(TComponent* Instance);
+
+// Starts the platform's GUI application of a program, once, before any window exists (main() calls it with
+// its own arguments); it lives until the program ends. Returns the command-line arguments without the
+// program's name.
+QStringList StartPlatformApplication(int& Argc, char** Argv, const String& ProgramName);
 
 // Whether a form (or nothing) may be shown modally now; forms under a modal one are disabled.
 bool IsModalWindowOpen();

@@ -225,10 +225,14 @@ void TApplication::ShowException(const Exception& E) {
 }
 
 Integer TApplication::MessageBox(const String& Text, const String& Caption, Integer Flags) {
+  return MessageBox(Text, Caption, Flags, String());
+}
+
+Integer TApplication::MessageBox(const String& Text, const String& Caption, Integer Flags, const String& Details) {
   HWND owner = nullptr;
   if (Screen && Screen->ActiveCustomForm() && Screen->ActiveCustomForm()->HandleAllocated())
     owner = Screen->ActiveCustomForm()->Widget();
-  return ::MessageBox(owner, Text, Caption.isNull() ? Title() : Caption, UINT(Flags));
+  return ::MessageBoxWithDetails(owner, Text, Caption.isNull() ? Title() : Caption, UINT(Flags), Details);
 }
 
 void TApplication::BringToFront() {
@@ -461,4 +465,11 @@ void TApplication::ForgetControl(TControl* Control) {
   if (FMouseControl == Control) FMouseControl = nullptr;
   if (FHintControl == Control) CancelHint();
   if (FHintWindow == Control) FHintWindow = nullptr;
+}
+
+QStringList StartPlatformApplication(int& Argc, char** Argv, const String& ProgramName) {
+  static std::unique_ptr<QApplication> App;
+  if (!qApp) App = std::make_unique<QApplication>(Argc, Argv);
+  QApplication::setApplicationName(ProgramName);
+  return QApplication::arguments().mid(1);
 }

@@ -724,6 +724,8 @@ BOOL MessageBeep(UINT Type);
 BOOL Beep(DWORD Freq, DWORD Duration);
 // A message box; answers IDOK, IDYES ... (see Dialogs.h; the test driver can answer it).
 Integer MessageBox(HWND Wnd, const String& Text, const String& Caption, UINT Type);
+// The same with a longer text that the user can unfold under the message (for example the server's own words).
+Integer MessageBoxWithDetails(HWND Wnd, const String& Text, const String& Caption, UINT Type, const String& Details);
 
 // Monitors: screens of the platform; the work area excludes task bars.
 HMONITOR MonitorFromPoint(const TPoint& Point, DWORD Flags);

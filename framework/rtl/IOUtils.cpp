@@ -124,6 +124,11 @@ String TPath::GetRandomFileName() {
 
 String TPath::GetHomePath() { return QDir::homePath(); }
 
+String TPath::GetConfigPath() {
+  const String Dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  return Dir.isEmpty() ? QDir::homePath() + QStringLiteral("/.config") : Dir;
+}
+
 String TPath::GetDocumentsPath() {
   const String Dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   return Dir.isEmpty() ? QDir::homePath() : Dir;

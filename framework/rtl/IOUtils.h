@@ -23,6 +23,8 @@ class TPath {
   static String GetDocumentsPath();
   // The program's own per-user data folder (under the XDG data home); it may not exist yet.
   static String GetAppDataPath();
+  // The user's folder for per-user configuration files ($XDG_CONFIG_HOME, else ~/.config).
+  static String GetConfigPath();
   // Path2 when it is absolute or Path1 is empty; otherwise Path1 + separator + Path2.
   static String Combine(const String& Path1, const String& Path2);
   static String Combine(const String& Path1, const String& Path2, const String& Path3);

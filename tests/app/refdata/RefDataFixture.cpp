@@ -6,27 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "app/Unit10.h"
-#include "app/Unit14.h"
-#include "app/Unit2.h"
-#include "app/Unit22.h"
-#include "app/Unit26.h"
-#include "app/Unit27.h"
-#include "app/Unit28.h"
-#include "app/Unit29.h"
-#include "app/Unit3.h"
-#include "app/Unit30.h"
-#include "app/Unit31.h"
-#include "app/Unit32.h"
-#include "app/Unit33.h"
-#include "app/Unit34.h"
-#include "app/Unit35.h"
-#include "app/Unit4.h"
-#include "app/Unit5.h"
+#include "app/KezErp.h"
 #include "app/Unit6.h"
-#include "app/Unit7.h"
-#include "app/Unit8.h"
-#include "app/Unit9.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/common/TestEnv.h"
 
@@ -72,26 +53,9 @@ class TRefDataEnvironment : public ::testing::Environment {
     Application->CreateForm(HostForm);
     Application->CreateForm(DataModule6);
     ASSERT_TRUE(DataModule6->ADO_DB->Connected());
-    Application->CreateForm(Form2);
-    Application->CreateForm(Form3);
-    Application->CreateForm(Form4);
-    Application->CreateForm(Form5);
-    Application->CreateForm(Form7);
-    Application->CreateForm(Form8);
-    Application->CreateForm(Form9);
-    Application->CreateForm(Form10);
-    Application->CreateForm(Form22);
-    Application->CreateForm(Form14);
-    Application->CreateForm(Form26);
-    Application->CreateForm(Form27);
-    Application->CreateForm(Form28);
-    Application->CreateForm(Form29);
-    Application->CreateForm(Form30);
-    Application->CreateForm(Form31);
-    Application->CreateForm(Form32);
-    Application->CreateForm(Form33);
-    Application->CreateForm(Form34);
-    Application->CreateForm(Form35);
+    // The program's windows from its own list; the main window (which would create a second data module and
+    // the login dialog) and the production form are not needed here.
+    CreateAppForms([](const String& Name) { return Name != u"Form1" && Name != u"Form45"; });
   }
   void TearDown() override {
     for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
@@ -129,6 +93,8 @@ void RefDataTest::SetUp() {
   ASSERT_NE(DataModule6, nullptr);
   Driver = std::make_unique<TTestDriver>(60);
   Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  // The program's error display (the driver starts from a reset application).
+  InstallAppExceptionDisplay();
 }
 
 void RefDataTest::TearDown() {

@@ -172,3 +172,63 @@ TEST_F(RoutingsTest, ExistingRoutingAsksBeforeSavingAChangedHeaderAndSortsByTitl
   });
   EXPECT_EQ(Sql("select s_caption from mnf_proc_tech.proc_tech where id = 1"), before);
 }
+
+TEST_F(RoutingsTest, NewRoutingStartsWithoutOperationsAndNeverTouchesAnotherRouting) {
+  // A first new routing with one operation leaves the editor; a second new routing must show no operations,
+  // and its "Изменить" and "Удалить" must have nothing to act on.
+  QString first;
+  ShowList(Form4, DataModule6->proc_tech, [&] {
+    ClickIntoDialog(Form4->Button1, [&] {
+      PickItem(Form33->Button5, QStringLiteral("Опора монтажная ОМ-12"));
+      PickItem(Form33->Button7, QStringLiteral("Лист х/к 2,0 мм 08пс"));
+      TypeInto(Form33->Edit3, QStringLiteral("Первый новый ТП"));
+      Driver->ExpectMessageBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Сохраннение"), IDYES);
+      Driver->Click(Form33->Button6);
+      first = QString::number(Form33->RoutingId);
+      AddOperation("1", QStringLiteral("Гибка"), QStringLiteral("Заготовки"), QStringLiteral("3"));
+      EXPECT_EQ(DataModule6->operation->RecordCount(), 1);
+      Driver->Click(Form33->Button4);
+    });
+    ClickIntoDialog(Form4->Button1, [&] {
+      TDataSet* operations = DataModule6->operation;
+      EXPECT_TRUE(!operations->Active() || operations->IsEmpty()) << "a new routing has no operations yet";
+      Driver->Click(Form33->Button3);  // "Удалить": no question, nothing deleted
+      Driver->Click(Form33->Button2);  // "Изменить": no dialog
+      Driver->Click(Form33->Button4);
+    });
+    // "Изменить" on an existing routing shows that routing's operations, not the last new one's.
+    ASSERT_TRUE(DataModule6->proc_tech->Locate("id", 1, TLocateOptions()));
+    ClickIntoDialog(Form4->Button2, [&] {
+      EXPECT_EQ(DataModule6->operation->RecordCount(),
+                Sql("select count(*) from mnf_operation.operation where id_proc_tech = 1").toInt());
+      EXPECT_EQ(Field(DataModule6->operation, "id_proc_tech"), "1");
+      Driver->Click(Form33->Button4);
+    });
+    Driver->Click(Form4->Button4);
+  });
+  EXPECT_EQ(Sql(QStringLiteral("select count(*) from mnf_operation.operation where id_proc_tech = %1").arg(first)),
+            "1");
+  Sql(QStringLiteral("delete from mnf_proc_tech.proc_tech where id = %1").arg(first));
+}
+
+TEST_F(RoutingsTest, ItemPickerOpensOnEveryItemWhateverTheItemsListWasFilteredBy) {
+  // The items list left with a filter that matches nothing.
+  ShowList(Form3, nullptr, [&] {
+    TypeInto(Form3->Edit1, QStringLiteral("нет такого ТМЦ"));
+    EXPECT_EQ(DataModule6->inventory_items->RecordCount(), 0);
+    Driver->Click(Form3->Button4);
+  });
+  const int products = Sql("select count(*) from cmn_inventory_items.inventory_items where id_type <> 0").toInt();
+  ASSERT_GT(products, 0);
+  ShowList(Form4, DataModule6->proc_tech, [&] {
+    ClickIntoDialog(Form4->Button1, [&] {
+      ClickIntoDialog(Form33->Button5, [&] {
+        EXPECT_EQ(Form3->Edit1->Text(), QString());
+        EXPECT_EQ(DataModule6->inventory_items->RecordCount(), products);
+        Driver->Click(Form3->Button4);
+      });
+      Driver->Click(Form33->Button4);
+    });
+    Driver->Click(Form4->Button4);
+  });
+}

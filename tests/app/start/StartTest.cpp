@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,7 +25,9 @@
 #include "app/Unit45.h"
 #include "app/Unit6.h"
 #include "framework/controls/DBGrids.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "tests/app/start/PgProxy.h"
@@ -153,6 +157,8 @@ class StartTest : public ::testing::Test {
   // both arguments) and, when asked, the access code.
   void WriteConfig(bool WithAccessCode, const QString& Server = TestEnv::PgHost()) {
     QDir().mkpath(Config.path() + QStringLiteral("/kez-erp"));
+    QFile::remove(StartupConfigFileName());
+    QDir(StartupConfigFileName()).removeRecursively();
     QFile f(StartupConfigFileName());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QString text = QStringLiteral("[Startup]\nUser=kez_start\nPassword=kez-start-demo\nServer=%1\nDatabase=%2\n")
@@ -344,8 +350,6 @@ TEST_F(StartTest, FailedConnectionAtLoginIsReportedAndEndsTheProgram) {
   const TCase cases[] = {
       {"wrong password", false, false, "wrong"},
       {"stopped server", true, false, "sys-demo"},
-      // One argument: the built-in server and database, where there is no such database.
-      {"one argument", false, true, "sys-demo"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -551,6 +555,7 @@ TEST_F(StartTest, TimerCheckDuringTheSessionEndsAnOlderProgramWithOneMessage) {
 }
 
 TEST_F(StartTest, DatabaseErrorOfTheCheckIsShownOnceWhileItsBoxIsOpen) {
+  QString details;
   Driver->ExpectMessageBox(String(), String(), 0);
   RunProgram([&] {
     Login("sys", "sys-demo", [&] {
@@ -559,7 +564,10 @@ TEST_F(StartTest, DatabaseErrorOfTheCheckIsShownOnceWhileItsBoxIsOpen) {
         Driver->WaitFor([&] { return !Driver->SeenBoxes().isEmpty(); });
         Form1->Timer1Timer(Form1->Timer1);
         Driver->ProcessEvents(50);
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+        if (QWidget* box = QApplication::activeModalWidget()) {
+          if (auto* mb = qobject_cast<QMessageBox*>(box)) details = mb->detailedText();
+          box->close();
+        }
       });
       Form1->Timer1Timer(Form1->Timer1);
       Sql("ALTER TABLE public.version_stamp_away RENAME TO version_stamp");
@@ -567,8 +575,153 @@ TEST_F(StartTest, DatabaseErrorOfTheCheckIsShownOnceWhileItsBoxIsOpen) {
     });
   });
   ASSERT_EQ(Driver->SeenBoxes().size(), 1);
-  EXPECT_NE(Driver->SeenBoxes().first().indexOf(QStringLiteral("version_stamp")), -1)
-      << Driver->SeenBoxes().first().toStdString();
+  // In Russian under the program's name; the server's own words, naming the table, in the details.
+  EXPECT_EQ(Driver->SeenBoxes().first(), QStringLiteral("KEZ.ERP: Сервер базы данных отклонил действие."));
+  EXPECT_NE(details.indexOf(QStringLiteral("version_stamp")), -1) << details.toStdString();
+}
+
+// ---- one rule for server and database, the configuration file ------------------------------------------
+
+TEST_F(StartTest, WithOnlyTheServerArgumentTheLoginGoesWhereTheStartUpConnectionWent) {
+  // The configuration names the server and the database; the command line gives one argument only, so
+  // both connections take the configuration's.
+  String user, database;
+  bool shown = false;
+  RunProgram(
+      [&] {
+        Login("sys", "sys-demo", [&] {
+          shown = true;
+          user = CurrentUser();
+          TADOQuery q(nullptr);
+          q.SetConnection(DataModule6->ADO_DB);
+          q.SQL()->SetText(QStringLiteral("select current_database() as d"));
+          q.Open();
+          database = q.FieldByName(QStringLiteral("d"))->AsString();
+          Form1->Close();
+        });
+      },
+      {QStringLiteral("elsewhere")});
+  EXPECT_TRUE(shown) << Driver->SeenBoxes().join(u'\n').toStdString();
+  EXPECT_EQ(user, QStringLiteral("sys"));
+  EXPECT_EQ(database, Database());
+}
+
+TEST_F(StartTest, ConfigurationThatCannotBeUsedIsNamedInTheMessage) {
+  struct TCase {
+    const char* Name;
+    std::function<void(const QString& File)> Make;
+    QString Message;  // %1: the file
+  };
+  const TCase cases[] = {
+      {"a folder in its place",
+       [](const QString& File) {
+         QFile::remove(File);
+         QDir().mkpath(File);
+       },
+       QStringLiteral("Файл настроек %1 не удаётся прочитать: это папка, а не файл.")},
+      {"no start-up section",
+       [](const QString& File) {
+         QFile f(File);
+         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         f.write("[Login]\nAccessCode=6271\n");
+       },
+       QStringLiteral("В файле настроек %1 нет раздела [Startup] с учётной записью для запуска программы.")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Make(StartupConfigFileName());
+    Driver->ExpectMessageBox(c.Message.arg(StartupConfigFileName()), ProgramName, IDOK);
+    RunProgram(nullptr);
+    EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
+    EXPECT_EQ(Form23, nullptr) << "no login dialog without the start-up account";
+    TearDown();
+    SetUp();
+  }
+}
+
+// ---- the main window's keys, the style, a lost server --------------------------------------------------
+
+TEST_F(StartTest, EnterInTheMainWindowDoesNothingAndEscClosesIt) {
+  bool afterEnter = false;
+  RunProgram([&] {
+    Login("sys", "sys-demo", [&] {
+      Driver->KeyClick(VK_RETURN);
+      Driver->ProcessEvents(50);
+      afterEnter = Form1->Visible() && !Application->Terminated();
+      Driver->KeyClick(VK_ESCAPE);
+    });
+  });
+  EXPECT_TRUE(afterEnter) << "Enter must not close the main window";
+  EXPECT_FALSE(Form1->Visible());
+}
+
+TEST_F(StartTest, SwitchingTheStyleRepaintsEveryControlInTheNewColours) {
+  QStringList stale;
+  QString png;
+  RunProgram([&] {
+    Driver->ChooseItem(Form23->ComboBox1, QStringLiteral("Carbon"));
+    Driver->ProcessEvents(50);
+    ASSERT_EQ(TStyleManager::ActiveStyleName(), QStringLiteral("Carbon"));
+    // Every visible edit box shows its colour as the new style resolves it.
+    for (Integer i = 0; i < Form23->ComponentCount(); ++i) {
+      auto* c = dynamic_cast<TCustomEdit*>(Form23->Components(i));
+      if (!c || !c->Visible() || !c->HandleAllocated()) continue;
+      if (c->Widget()->palette().color(QPalette::Base) != ColorToQColor(c->Color())) stale << c->Name();
+    }
+    // And the picture agrees: the inside of the name box has the style's window colour.
+    png = qEnvironmentVariable("KEZ_PNG_DIR", QDir::tempPath()) + QStringLiteral("/kez_login_carbon.png");
+    EXPECT_TRUE(Driver->SavePng(Form23->Edit1, png));
+    const QImage img(png);
+    EXPECT_EQ(img.pixelColor(img.width() - 4, img.height() / 2), ColorToQColor(clWindow));
+    Driver->Click(Form23->Button2);
+  });
+  EXPECT_TRUE(stale.isEmpty()) << stale.join(u',').toStdString();
+  std::printf("login dialog in Carbon: %s\n", qPrintable(png));
+}
+
+TEST_F(StartTest, LostServerGivesOneMessageAndTheNextActionAfterItsReturnWorks) {
+  const QString lost = QStringLiteral(
+      "Нет связи с сервером базы данных. Когда сервер снова станет доступен, программа подключится к нему при "
+      "следующем действии.");
+  QTemporaryDir proxyDir(QDir::tempPath() + QStringLiteral("/kzl-XXXXXX"));
+  auto proxy = std::make_unique<TPgProxy>(proxyDir.path(), TestEnv::PgHost());
+  ASSERT_TRUE(proxy->Listening());
+  Integer rows = 0;
+  QString details;
+  RunProgram(
+      [&] {
+        Login("sys", "sys-demo", [&] {
+          proxy->Stop();
+          Driver->ExpectMessageBox(lost, ProgramName, 0);
+          Driver->WhileModal([&] {
+            Driver->WaitFor([&] { return !Driver->SeenBoxes().isEmpty(); });
+            // Two more checks come due while the box is open: they wait.
+            Form1->Timer1Timer(Form1->Timer1);
+            Form1->Timer1Timer(Form1->Timer1);
+            Driver->ProcessEvents(50);
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+              details = box->detailedText();
+              box->button(QMessageBox::Ok)->click();
+            }
+          });
+          Form1->Timer1Timer(Form1->Timer1);
+          // Still no server: the check has said it once and says nothing more.
+          Form1->Timer1Timer(Form1->Timer1);
+          // The server is back: the next action opens a new session.
+          proxy = std::make_unique<TPgProxy>(proxyDir.path(), TestEnv::PgHost());
+          Driver->WhileModal([&] {
+            rows = DataModule6->department->RecordCount();
+            Form30->Close();
+          });
+          Driver->ChooseMenu(Form1, QStringLiteral("Справочники|Подразделения"));
+          Form1->Timer1Timer(Form1->Timer1);
+          Form1->Close();
+        });
+      },
+      {proxyDir.path(), Database()});
+  EXPECT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
+  EXPECT_FALSE(details.isEmpty());
+  EXPECT_GT(rows, 0);
 }
 
 TEST(BuildStamp, CompilerTextsBecomeNumbers) {

@@ -7,12 +7,12 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "framework/controls/TestDriver.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Metafile.h"
 #include "framework/graphics/RichText.h"
 #include "framework/rtl/Filer.h"
 #include "tests/framework/graphics/GraphicsTestUtil.h"
+#include "tests/support/TestDriver.h"
 
 using namespace graphics_test;
 
