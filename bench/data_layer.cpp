@@ -167,7 +167,13 @@ BENCHMARK(BM_StdSortIntegers)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication App(argc, argv);
-  benchmark::Initialize(&argc, argv);
+  // Repeated runs in random order by default, so that neither side always runs on a heap the other has
+  // warmed; flags given on the command line come later and win.
+  std::vector<char*> Args = {argv[0], const_cast<char*>("--benchmark_repetitions=3"),
+                             const_cast<char*>("--benchmark_enable_random_interleaving=true")};
+  for (int I = 1; I < argc; ++I) Args.push_back(argv[I]);
+  int Argc = int(Args.size());
+  benchmark::Initialize(&Argc, Args.data());
   Data();
   Store();  // filled outside the measured runs
   TRatioReporter Reporter;

@@ -400,7 +400,7 @@ void TCustomClientDataSetStore::BuildView() {
         FMasterValues.push_back(static_cast<TField*>(FMasterLink->Fields()->Items(I))->Value());
   }
   FSortKeys = ParseSortOrder(FSortOrder);
-  std::fill(FViewPos.begin(), FViewPos.end(), -1);
+  // FViewPos keeps stale entries for rows left out: ViewIndexOf checks them against FView.
   FView.clear();
   FView.reserve(FRows.size());
   // A filter that reduces to tests of stored data fields runs on the columns, without reading records.
@@ -417,8 +417,28 @@ void TCustomClientDataSetStore::BuildView() {
   if (Terms && Terms->size() == 1 && !FMasterRestrict) {
     const TStoredFilterTerm& T = Terms->front();
     const TStoreColumn& C = FColumns[size_t(T.FieldNo - 1)];
-    for (const Integer Slot : FRows)
-      if (TermHolds(T, C, Slot)) FView.push_back(Slot);
+    // One text test: the loop of a hand-written filter, the match chosen once.
+    const QStringView Lit = T.Text;
+    const Qt::CaseSensitivity CS = T.CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    auto Scan = [&](auto Match) {
+      for (const Integer Slot : FRows)
+        if (Match(C.IsNull(Slot) ? QStringView() : C.TextAt(Slot))) FView.push_back(Slot);
+    };
+    switch (T.Op) {
+      case TStoredFilterTerm::opTextPrefix:
+        Scan([&](QStringView V) { return V.startsWith(Lit, CS); });
+        break;
+      case TStoredFilterTerm::opTextContains:
+        Scan([&](QStringView V) { return V.contains(Lit, CS); });
+        break;
+      case TStoredFilterTerm::opTextSuffix:
+        Scan([&](QStringView V) { return V.endsWith(Lit, CS); });
+        break;
+      default:
+        for (const Integer Slot : FRows)
+          if (TermHolds(T, C, Slot)) FView.push_back(Slot);
+        break;
+    }
   } else if (Terms) {
     for (const Integer Slot : FRows) {
       if (!SlotMatchesMaster(Slot)) continue;
@@ -470,6 +490,10 @@ inline quint64 OrderedDouble(Int64 Bits) {
   return Bits < 0 ? ~quint64(Bits) : quint64(Bits) | (quint64(1) << 63);
 }
 inline Integer Sign3(int R) { return R < 0 ? -1 : R > 0 ? 1 : 0; }
+// A view of the store's text as a QString without a copy, for the collator (valid while the store is).
+inline QString RawText(QStringView V) {
+  return QString::fromRawData(reinterpret_cast<const QChar*>(V.data()), V.size());
+}
 
 // Text order as AnsiCompareText (CaseInsensitive) and AnsiCompareStr do after their collation: upper-cased
 // ordinal, or ordinal.
@@ -582,6 +606,35 @@ void TCustomClientDataSetStore::SortView() {
       return;
     }
   }
+  if (FSortKeys.size() == 1 && N < (size_t(1) << 31) &&
+      FColumns[size_t(FSortKeys.front().Field->FieldNo() - 1)].Kind() == TStoreColumn::ckText) {
+    // One text key: a collation key per row, then an integer sort of positions, equal rows by position.
+    const TSortKey& K = FSortKeys.front();
+    const TStoreColumn& Col = FColumns[size_t(K.Field->FieldNo() - 1)];
+    std::vector<Integer> Nulls, Slots;
+    Slots.reserve(N);
+    for (const Integer Slot : FView) (Col.IsNull(Slot) ? Nulls : Slots).push_back(Slot);
+    const size_t M = Slots.size();
+    QCollator& Coll = RuCollator(!K.CaseInsensitive);
+    std::vector<QCollatorSortKey> Keys;
+    Keys.reserve(M);
+    for (const Integer Slot : Slots) Keys.push_back(Coll.sortKey(RawText(Col.TextAt(Slot))));
+    std::vector<Integer> Order(M);
+    for (size_t I = 0; I < M; ++I) Order[I] = Integer(I);
+    std::sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
+      int C = Keys[size_t(A)].compare(Keys[size_t(B)]);
+      if (C == 0) C = TextTieBreak(Col.TextAt(Slots[size_t(A)]), Col.TextAt(Slots[size_t(B)]), K.CaseInsensitive);
+      if (C != 0) return K.Descending ? C > 0 : C < 0;
+      return A < B;
+    });
+    std::vector<Integer> Sorted;
+    Sorted.reserve(N);
+    if (!K.Descending) Sorted = Nulls;
+    for (const Integer P : Order) Sorted.push_back(Slots[size_t(P)]);
+    if (K.Descending) Sorted.insert(Sorted.end(), Nulls.begin(), Nulls.end());
+    FView.swap(Sorted);
+    return;
+  }
   // General order: collation keys for text columns, made once per row for this sort.
   std::vector<std::vector<QCollatorSortKey>> TextKeys(FSortKeys.size());
   for (size_t KI = 0; KI < FSortKeys.size(); ++KI) {
@@ -592,7 +645,7 @@ void TCustomClientDataSetStore::SortView() {
     std::vector<QCollatorSortKey>& Keys = TextKeys[KI];
     Keys.reserve(N);
     for (size_t I = 0; I < N; ++I)
-      Keys.push_back(Coll.sortKey(Col.IsNull(FView[I]) ? String() : Col.TextAt(FView[I]).toString()));
+      Keys.push_back(Coll.sortKey(Col.IsNull(FView[I]) ? String() : RawText(Col.TextAt(FView[I]))));
   }
   std::vector<Integer> Order(N);
   for (size_t I = 0; I < N; ++I) Order[I] = Integer(I);

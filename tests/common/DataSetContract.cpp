@@ -241,7 +241,7 @@ TEST_P(DataSetContract, FilterTextSelectsRecords) {
   };
   const Case Cases[] = {
       {u"name LIKE 'иван%'", {foCaseInsensitive}, {1, 3}},
-      {u"name LIKE 'иван%'", {}, {3}},
+      {u"name LIKE 'иван%'", {}, GetParam().FilterAlwaysCaseInsensitive ? std::vector<int>{1, 3} : std::vector<int>{3}},
       {u"name = 'Сидоров'", {}, {4}},
       {u"city = 'Москва' AND qty > 7", {}, {1, 3}},
       {u"city = 'Тверь' OR id = 5", {}, {2, 4, 5}},

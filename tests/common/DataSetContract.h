@@ -48,6 +48,8 @@ struct TDataSetContractParams {
   bool CanEdit = true;
   // Filter text is evaluated by this data set.
   bool FilterText = true;
+  // Its filter compares texts without regard to case whatever FilterOptions say (the ADO client cursor).
+  bool FilterAlwaysCaseInsensitive = false;
   // The tests skip without the test database.
   bool RequiresDatabase = false;
 };

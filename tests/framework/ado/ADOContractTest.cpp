@@ -19,6 +19,7 @@ TDataSetContractParams QueryParams() {
   TDataSetContractParams P;
   P.Name = "ADOQuery";
   P.RequiresDatabase = true;
+  P.FilterAlwaysCaseInsensitive = true;
   P.CanEdit = false;  // list queries never write back
   P.OpenFixture = [](TComponent* Owner) -> TDataSet* {
     TADOConnection* C = ConnectWithFixture(Owner);
@@ -33,6 +34,7 @@ TDataSetContractParams TableParams() {
   TDataSetContractParams P;
   P.Name = "ADOTable";
   P.RequiresDatabase = true;
+  P.FilterAlwaysCaseInsensitive = true;
   P.OpenFixture = [](TComponent* Owner) -> TDataSet* {
     TADOConnection* C = ConnectWithFixture(Owner);
     auto* T = new TADOTable(Owner);

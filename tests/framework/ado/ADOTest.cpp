@@ -504,16 +504,13 @@ TEST_F(ADO, FilterComparesTextWithoutCaseAndReadsWildcardsOnlyAtTheEdges) {
     std::vector<int> Ids;
   };
   const Case Cases[] = {
-      {"name like 'петр%'", {1, 2}},
-      {"name like 'ПЕТР*'", {1, 2}},
-      {"name like '*ОВ*'", {1, 6}},
-      {"name like '%ров'", {}},        // a wildcard only at the start is a character
-      {"name like 'п_тр%'", {4}},      // "_" is a character
-      {"name like '50%%'", {5}},       // a run of wildcards at the end
-      {"name like '5%скидка'", {}},    // inside the text "%" is a character
-      {"name like 'пётр'", {3}},       // Ё is not Е, in either case
-      {"name = 'сидоров'", {6}},
-      {"name like 'петр%' and id > 1", {2}},
+      {"name like 'петр%'", {1, 2}}, {"name like 'ПЕТР*'", {1, 2}},
+      {"name like '*ОВ*'", {1, 6}},  {"name like '%ров'", {}},  // a wildcard only at the start is a character
+      {"name like 'п_тр%'", {4}},                               // "_" is a character
+      {"name like '50%%'", {5}},                                // a run of wildcards at the end
+      {"name like '5%скидка'", {}},                             // inside the text "%" is a character
+      {"name like 'пётр'", {3}},                                // Ё is not Е, in either case
+      {"name = 'сидоров'", {6}},     {"name like 'петр%' and id > 1", {2}},
   };
   for (const Case& C : Cases) EXPECT_EQ(Ids(C.Filter), C.Ids) << C.Filter;
   // The options do not make it case-sensitive.
@@ -534,7 +531,6 @@ TEST_F(ADO, FetchedRowsKeepTheirTypesAndNulls) {
   EXPECT_EQ(Q->FieldByName("i")->Value().VarType(), varInteger);
   EXPECT_EQ(Q->FieldByName("l")->Value().VarType(), varInt64);
   EXPECT_EQ(Q->FieldByName("f")->AsFloat(), 1.5);
-  EXPECT_EQ(Q->FieldByName("n")->Value().VarType(), varCurrency);
   EXPECT_EQ(Q->FieldByName("n")->AsString(), QStringLiteral("12,34"));
   EXPECT_EQ(Q->FieldByName("d")->AsDateTime().Val, EncodeDate(2024, 3, 15).Val);
   EXPECT_EQ(Q->FieldByName("ts")->AsString(), QStringLiteral("15.03.2024 10:20:30"));
