@@ -248,11 +248,13 @@ QImage GrabCanvas(TCanvas* Canvas, const TRect& Rect) {
   }
 }
 
-double DeviceGlyphPixels(const QTransform& Transform, double PixelSize) {
+bool GlyphsFit(const QTransform& Transform, double PixelSize) {
   const double sx = std::hypot(Transform.m11(), Transform.m12());
   const double sy = std::hypot(Transform.m21(), Transform.m22());
-  const double px = std::abs(PixelSize) * std::max(sx, sy);
-  return std::isfinite(px) ? px : HUGE_VAL;
+  const double large = std::abs(PixelSize) * std::max(sx, sy), small = std::abs(PixelSize) * std::min(sx, sy);
+  // Glyphs under half a pixel across are not legible; squeezed to that in one direction only they make the
+  // glyph cache render an empty bitmap it then copies from.
+  return std::isfinite(large) && large <= MaxGlyphPixels && small >= 0.5;
 }
 
 bool SetPainterFont(QPainter* P, const QFont& Font) {
@@ -262,7 +264,7 @@ bool SetPainterFont(QPainter* P, const QFont& Font) {
     const QPaintDevice* d = P->device();
     px = Font.pointSizeF() * (d ? d->logicalDpiY() : 96) / 72.0;
   }
-  if (!(DeviceGlyphPixels(P->combinedTransform(), px) <= MaxGlyphPixels)) return false;
+  if (!GlyphsFit(P->combinedTransform(), px)) return false;
   P->setFont(Font);
   return true;
 }
@@ -272,11 +274,20 @@ namespace {
 // The device box of a logical rectangle.
 QRectF DeviceBox(const QTransform& T, const QRectF& R) { return T.mapRect(R.normalized()); }
 
-// The part of the device a blit can reach: the device's own rectangle (when it has one) within the limits.
+// The part of the device a blit can reach: the pixels of a raster or printer device within the limits; all
+// of the limits on devices that record (a metafile keeps what lies beyond its nominal size).
 QRectF ReachableDevice(const QPainter* P) {
   const QPaintDevice* d = P->device();
-  if (d && d->width() > 0 && d->height() > 0) return QRectF(0, 0, d->width(), d->height()).intersected(LimitBox);
-  return LimitBox;
+  if (!d || d->width() <= 0 || d->height() <= 0) return LimitBox;
+  switch (d->devType()) {
+    case QInternal::Image:
+    case QInternal::Pixmap:
+    case QInternal::Widget:
+    case QInternal::Printer:
+      return QRectF(0, 0, d->width(), d->height()).intersected(LimitBox);
+    default:
+      return LimitBox;
+  }
 }
 }  // namespace
 

@@ -141,10 +141,11 @@ constexpr double DeviceLimit = 1 << 18;     // coordinates: -DeviceLimit..Device
 constexpr double MaxGlyphPixels = 1 << 15;  // the em height of a glyph
 constexpr double MaxBltScale = 1 << 16;     // device pixels per source pixel that the scaler is given
 
-// The largest em height (device pixels) a painter's transform gives a font of PixelSize logical pixels.
-double DeviceGlyphPixels(const QTransform& Transform, double PixelSize);
+// True when glyphs of a font of PixelSize logical pixels, under a painter's Transform, are within what the
+// rasteriser handles: no larger than MaxGlyphPixels across on the device, and at least half a pixel.
+bool GlyphsFit(const QTransform& Transform, double PixelSize);
 // The one place where a font becomes the painter's font. False (and the painter's font unchanged) when its
-// glyphs would be larger than MaxGlyphPixels on the device: the caller then draws no glyphs.
+// glyphs do not fit (GlyphsFit): the caller then draws no glyphs.
 bool SetPainterFont(QPainter* P, const QFont& Font);
 // True when the device box of a logical rectangle under Transform lies within the device limit.
 bool WithinDeviceLimit(const QTransform& Transform, const QRectF& Rect);

@@ -274,8 +274,7 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
         QTextLayout* tl = l.Block.layout();
         // A line whose glyphs the device cannot hold (its height is its largest font's) is left out.
         const QTextLine tline = tl->lineAt(l.Index);
-        if (graphics_detail::DeviceGlyphPixels(p->combinedTransform(), tline.ascent() + tline.descent()) >
-                graphics_detail::MaxGlyphPixels ||
+        if (!graphics_detail::GlyphsFit(p->combinedTransform(), tline.ascent() + tline.descent()) ||
             !graphics_detail::WithinDeviceLimit(p->worldTransform(), QRectF(tl->position() + tline.position(),
                                                                               tline.naturalTextRect().size())))
           continue;

@@ -67,7 +67,8 @@ inline bool Have(const QString& Program) { return !QStandardPaths::findExecutabl
 
 // Converts File with LibreOffice into Format ("png", "rtf", or "ext:Filter") in OutDir and answers the
 // converted file's path (empty when the conversion failed). A private profile and HOME keep a running
-// office and the user's settings out; a conversion that hangs is killed after two minutes.
+// office and the user's settings out; a conversion that hangs is killed after five minutes (a first start
+// on a busy machine takes two).
 inline QString SofficeConvert(const QString& File, const QString& Format, const QString& OutDir,
                               const QStringList& Extra = {}) {
   QTemporaryDir profile;
@@ -79,7 +80,7 @@ inline QString SofficeConvert(const QString& File, const QString& Format, const 
                    QStringLiteral("--headless"), QStringLiteral("--norestore")};
   args << Extra << QStringLiteral("--convert-to") << Format << QStringLiteral("--outdir") << OutDir << File;
   p.start(QStringLiteral("soffice"), args);
-  if (!p.waitForFinished(120000)) {
+  if (!p.waitForFinished(300000)) {
     p.kill();
     p.waitForFinished();
     return QString();
