@@ -220,7 +220,12 @@ void TCustomVadidOro::Prepare() {
   if (!PrepareNewPrinter() || FQRPrinter->ShowingPreview()) return;
   FQRPrinter->SetDestination(qrdMetafile);
   WirePrinter();
-  CreateReport(false);
+  try {
+    CreateReport(false);
+  } catch (...) {
+    HandleGenerationError();
+    return;
+  }
   FQRPrinter->SetReportLoaded(true);
 }
 
@@ -335,6 +340,28 @@ void TCustomVadidOro::ExportToFilter(TQRExportFilter* AFilter) {
     CreateReport(false);
   } catch (...) {
     if (Application) Application->HandleException(this);
+  }
+}
+
+// Messages of the report printer: the first page is ready, print again, the preview closed.
+void TCustomVadidOro::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_USER + 1:
+      if (LoWord(Message.WParam) == 1 && FQRPrinter) {
+        FPreviewPage.reset(FQRPrinter->GetPage(1));
+        Invalidate();
+      }
+      return;
+    case WM_USER + 2: Print(); return;
+    case WM_USER + 4:
+      if (FAvailable) {
+        if (FQRPrinter && FQRPrinter->ShowingPreview()) FQRPrinter->SetShowingPreview(false);
+        ReleasePrinter();
+      } else {
+        Cancel();
+      }
+      return;
+    default: TQRBasePanel::WndProc(Message);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "framework/ado/ADODB.h"
+#include "framework/controls/Forms.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Metafile.h"
 #include "framework/rtl/SysUtils.h"
@@ -324,20 +325,26 @@ TEST(ReportRun, EmptyDataSetPrintsOnceOrNothing) {
   }
 }
 
-// A failing run shows its error through the application's exception display and leaves the report usable.
-TEST(ReportRun, ErrorInRunLeavesReportAvailable) {
+// A failing run shows its error through the application's exception display, returns normally, releases its
+// printer and leaves the report usable.
+TEST(ReportRun, ErrorInRunIsShownAndLeavesReportAvailable) {
   REQUIRE_TEST_DB();
   TReportFixture F;
   F.Build();
+  QStringList Shown;
+  Application->OnException = [&](TObject*, Exception* E) { Shown << E->Message(); };
   F.R->Bands()->DetailBand()->BeforePrint = [](TQRCustomBand*, bool&) {
     throw Exception(QStringLiteral("отказ при печати"));
   };
-  EXPECT_THROW(F.R->Prepare(), Exception);
+  EXPECT_NO_THROW(F.R->Prepare());
+  EXPECT_EQ(Shown, QStringList({QStringLiteral("отказ при печати")}));
   EXPECT_TRUE(F.R->Available());
+  EXPECT_EQ(F.R->QRPrinter(), nullptr);
   EXPECT_EQ(F.R->Units(), MM);
   F.R->Bands()->DetailBand()->BeforePrint = nullptr;
-  F.Q->First();
   F.R->Prepare();
+  Application->OnException = nullptr;
+  ASSERT_NE(F.R->QRPrinter(), nullptr);
   EXPECT_GT(F.R->QRPrinter()->PageCount(), 5);
 }
 
