@@ -803,6 +803,7 @@ class TCustomVadidOro : public TQRBasePanel {
   void PrintReportControls();
   void PrepareControls(TWinControl* Parent, bool DoPrepare);
   void HandleGenerationError();
+  void RunOnTemporaryPrinter(const std::function<void()>& Run, const std::function<void()>& After);
 
   String FBackgroundImage;
   TQRPrintable* FBackgroundcontrol = nullptr;

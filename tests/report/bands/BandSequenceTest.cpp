@@ -18,7 +18,7 @@ struct TSmallReport {
 
   explicit TSmallReport(std::initializer_list<std::pair<const char*, const char*>> Rows) {
     DS = new TTestDataSet(Owner.get());
-    DS->SetName(QStringLiteral("D"));
+    DS->SetName(QStringLiteral("Data"));
     DS->FieldDefs()->Add(QStringLiteral("g1"), ftWideString, 20);
     DS->FieldDefs()->Add(QStringLiteral("g2"), ftWideString, 20);
     for (const auto& [A, B] : Rows) DS->AddRow({Variant(QString::fromUtf8(A)), Variant(QString::fromUtf8(B))});
@@ -58,7 +58,9 @@ TEST(ReportBands, GroupsChangeAndFootersSeeTheLastRecordOfTheirGroup) {
   S.Band(rbDetail, "D");
   TQRGroup* G = S.Group("H", "g1", "F");
   QStringList FooterValues;
-  G->FooterBand()->BeforePrint = [&](TQRCustomBand*, bool&) { FooterValues << S.DS->FieldByName(QStringLiteral("g1"))->AsString(); };
+  G->FooterBand()->BeforePrint = [&](TQRCustomBand*, bool&) {
+    FooterValues << S.DS->FieldByName(QStringLiteral("g1"))->AsString();
+  };
   EXPECT_EQ(S.Run(), QStringLiteral("H D D F H D F"));
   EXPECT_EQ(FooterValues, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
 }
@@ -172,8 +174,7 @@ TEST(ReportBands, ExportFilterCallOrder) {
   T->SetDataField(QStringLiteral("g1"));
   TRecordingFilter F;
   S.R->ExportToFilter(&F);
-  EXPECT_EQ(F.Calls.join(u' '),
-            QStringLiteral("Start EndPage NewPage Text:один Text:два EndPage Finish"));
+  EXPECT_EQ(F.Calls.join(u' '), QStringLiteral("Start EndPage NewPage Text:один Text:два EndPage Finish"));
   EXPECT_FALSE(F.Active());
   EXPECT_TRUE(S.R->FinalPass());
   EXPECT_FALSE(S.R->Exporting());
@@ -227,7 +228,10 @@ TEST(ReportSearch, TextRecordsOfAPage) {
   TMetafile Empty;
   Empty.SetWidth(10);
   Empty.SetHeight(10);
-  { TMetafileCanvas C(&Empty, nullptr); C.Rectangle(0, 0, 5, 5); }
+  {
+    TMetafileCanvas C(&Empty, nullptr);
+    C.Rectangle(0, 0, 5, 5);
+  }
   EXPECT_FALSE(FindTextInMetafile(QStringLiteral("x"), &Empty, false));
 }
 
