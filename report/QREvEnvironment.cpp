@@ -3,6 +3,7 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/QREvaluator.h"
+#include "report/QRScope.h"
 
 IMPLEMENT_CLASS(TQRLibraryEntry, TObject)
 IMPLEMENT_CLASS(TQRLibrary, TObject)
@@ -80,11 +81,7 @@ TQREvEmbeddedFunction::~TQREvEmbeddedFunction() = default;
 
 TQREvResult TQREvEmbeddedFunction::Value(TQRFiFo*) {
   if (FInEvaluate) return TQREvResult::Error(QStringLiteral("Recursive calls not allowed"));
-  FInEvaluate = true;
-  struct Clear {
-    bool& F;
-    ~Clear() { F = false; }
-  } Guard{FInEvaluate};
+  TQRFlagGuard Guard(FInEvaluate);
   return FEvaluator->Value();
 }
 

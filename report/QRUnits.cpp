@@ -5,6 +5,7 @@
 
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Math.h"
+#include "report/QRScope.h"
 #include "report/VadidOro.h"
 
 IMPLEMENT_CLASS(TQRUnitBase, TPersistent)
@@ -22,14 +23,6 @@ Extended ReportFontSize(const TCustomVadidOro* R) {
   const Integer S = R && R->Font() ? std::abs(R->Font()->Size()) : 10;
   return S > 0 ? S : 10;
 }
-
-// Sets a flag for the duration of a scope.
-struct TFlagGuard {
-  bool& Flag;
-  bool Old;
-  explicit TFlagGuard(bool& F) : Flag(F), Old(F) { Flag = true; }
-  ~TFlagGuard() { Flag = Old; }
-};
 }  // namespace
 
 TQRUnitBase::TQRUnitBase()
@@ -204,7 +197,7 @@ void TQRPage::SetUnits(TQRUnit Value) {
 
 void TQRPage::SetParentSizes() {
   if (!Parent) return;
-  TFlagGuard G(FParentUpdating);
+  TQRFlagGuard G(FParentUpdating);
   Parent->SetBounds(Parent->Left(), Parent->Top(), Integer(Round(LoadUnit(Pixels, true, FWidth))),
                     Integer(Round(LoadUnit(Pixels, false, FLength))));
 }
@@ -245,7 +238,7 @@ void TQRBandSize::SetValue(Integer Index, Extended Value) {
 
 void TQRBandSize::SetParentSizes() {
   if (!Parent) return;
-  TFlagGuard G(FParentUpdating);
+  TQRFlagGuard G(FParentUpdating);
   Parent->SetBounds(Parent->Left(), Parent->Top(), Integer(Round(LoadUnit(Pixels, true, FWidth))),
                     Integer(Round(LoadUnit(Pixels, false, FLength))));
 }
@@ -281,7 +274,7 @@ void TQRPrintableSize::SetValue(Integer Index, Extended Value) {
 
 void TQRPrintableSize::SetParentSizes() {
   if (!Parent) return;
-  TFlagGuard G(FParentUpdating);
+  TQRFlagGuard G(FParentUpdating);
   Parent->SetBounds(Integer(Round(LoadUnit(Pixels, true, FLeft))), Integer(Round(LoadUnit(Pixels, false, FTop))),
                     Integer(Round(LoadUnit(Pixels, true, FWidth))), Integer(Round(LoadUnit(Pixels, false, FHeight))));
 }

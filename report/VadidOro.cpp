@@ -4,6 +4,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
+#include "report/QRScope.h"
 #include "report/QRSearch.h"
 
 IMPLEMENT_CLASS(TVadidOroPrinterSettings, TQRPrinterSettings)
@@ -220,7 +221,12 @@ void TCustomVadidOro::Prepare() {
   if (!PrepareNewPrinter() || FQRPrinter->ShowingPreview()) return;
   FQRPrinter->SetDestination(qrdMetafile);
   WirePrinter();
-  CreateReport(false);
+  try {
+    CreateReport(false);
+  } catch (...) {
+    HandleGenerationError();
+    return;
+  }
   FQRPrinter->SetReportLoaded(true);
 }
 
@@ -273,31 +279,37 @@ void TCustomVadidOro::PreviewModal() {
 // Background generation runs the same code on the main thread: no widget or data set is touched off it.
 void TCustomVadidOro::PreviewModeless() { Preview(); }
 
-void TCustomVadidOro::Print() {
-  if (!FAvailable) return;
-  std::unique_ptr<TQRPrinter> Remembered = std::move(FOwnedPrinter);
-  TQRPrinter* RememberedPtr = FQRPrinter;
+// Runs a generation on a printer of its own; the report's printer comes back afterwards on every path.
+void TCustomVadidOro::RunOnTemporaryPrinter(const std::function<void()>& Run, const std::function<void()>& After) {
+  std::unique_ptr<TQRPrinter> Old = std::move(FOwnedPrinter);
+  TQRPrinter* OldPtr = FQRPrinter;
   FQRPrinter = nullptr;
-  struct Restore {
-    TCustomVadidOro* R;
-    std::unique_ptr<TQRPrinter>& Old;
-    TQRPrinter* OldPtr;
-    ~Restore() {
-      R->ReleasePrinter();
-      R->FOwnedPrinter = std::move(Old);
-      R->FQRPrinter = OldPtr;
-      R->FPrinterSettings->FirstPage = 0;
-      R->FPrinterSettings->LastPage = 0;
-    }
-  } Guard{this, Remembered, RememberedPtr};
-  if (!PrepareNewPrinter()) return;
-  FQRPrinter->SetDestination(qrdPrinter);
-  WirePrinter();
+  TQRAtExit Restore{[&] {
+    ReleasePrinter();
+    FOwnedPrinter = std::move(Old);
+    FQRPrinter = OldPtr;
+    After();
+  }};
   try {
-    CreateReport(false);
+    Run();
   } catch (...) {
     if (Application) Application->HandleException(this);
   }
+}
+
+void TCustomVadidOro::Print() {
+  if (!FAvailable) return;
+  RunOnTemporaryPrinter(
+      [this] {
+        if (!PrepareNewPrinter()) return;
+        FQRPrinter->SetDestination(qrdPrinter);
+        WirePrinter();
+        CreateReport(false);
+      },
+      [this] {
+        FPrinterSettings->FirstPage = 0;
+        FPrinterSettings->LastPage = 0;
+      });
 }
 
 void TCustomVadidOro::PrintBackground() { Print(); }
@@ -312,29 +324,42 @@ void TCustomVadidOro::ExportToFilter(TQRExportFilter* AFilter) {
   AFilter->SetOwner(this);
   AFilter->SetOriginalQRPrinter(FQRPrinter);
   FFinalPass = false;
-  std::unique_ptr<TQRPrinter> Remembered = std::move(FOwnedPrinter);
-  TQRPrinter* RememberedPtr = FQRPrinter;
-  FQRPrinter = nullptr;
-  struct Restore {
-    TCustomVadidOro* R;
-    std::unique_ptr<TQRPrinter>& Old;
-    TQRPrinter* OldPtr;
-    ~Restore() {
-      R->ReleasePrinter();
-      R->FOwnedPrinter = std::move(Old);
-      R->FQRPrinter = OldPtr;
-      R->SetExportFilter(nullptr);
-      R->FFinalPass = true;
-    }
-  } Guard{this, Remembered, RememberedPtr};
-  FOwnedPrinter.reset(new TQRPrinter(this));
-  FQRPrinter = FOwnedPrinter.get();
-  FQRPrinter->SetExportRun(true);
-  WirePrinter();
-  try {
-    CreateReport(false);
-  } catch (...) {
-    if (Application) Application->HandleException(this);
+  RunOnTemporaryPrinter(
+      [this] {
+        FOwnedPrinter.reset(new TQRPrinter(this));
+        FQRPrinter = FOwnedPrinter.get();
+        FQRPrinter->SetExportRun(true);
+        WirePrinter();
+        CreateReport(false);
+      },
+      [this] {
+        SetExportFilter(nullptr);
+        FFinalPass = true;
+      });
+}
+
+// Messages of the report printer: the first page is ready, print again, the preview closed.
+void TCustomVadidOro::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_USER + 1:
+      if (LoWord(Message.WParam) == 1 && FQRPrinter) {
+        FPreviewPage.reset(FQRPrinter->GetPage(1));
+        Invalidate();
+      }
+      return;
+    case WM_USER + 2:
+      Print();
+      return;
+    case WM_USER + 4:
+      if (FAvailable) {
+        if (FQRPrinter && FQRPrinter->ShowingPreview()) FQRPrinter->SetShowingPreview(false);
+        ReleasePrinter();
+      } else {
+        Cancel();
+      }
+      return;
+    default:
+      TQRBasePanel::WndProc(Message);
   }
 }
 

@@ -57,6 +57,7 @@ class TQRFrame : public TPersistent {
   void SetPen(TPen* Pen) const;
   // Draws the set sides inside ARect; XFact and YFact are device units per 0.1 mm.
   void PaintFrame(TCanvas* ACanvas, const TRect& ARect, Extended XFact, Extended YFact);
+  void ExportFrame(const TRect& ARect, Integer H, Integer V);
 
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
@@ -711,6 +712,7 @@ class TCustomVadidOro : public TQRBasePanel {
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void SetZoom(Integer Value) override;
+  void WndProc(TMessage& Message) override;
 
   // ---- properties ----
   bool Available() const { return FAvailable; }
@@ -801,6 +803,7 @@ class TCustomVadidOro : public TQRBasePanel {
   void PrintReportControls();
   void PrepareControls(TWinControl* Parent, bool DoPrepare);
   void HandleGenerationError();
+  void RunOnTemporaryPrinter(const std::function<void()>& Run, const std::function<void()>& After);
 
   String FBackgroundImage;
   TQRPrintable* FBackgroundcontrol = nullptr;

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "framework/rtl/Math.h"
+#include "report/QRScope.h"
 #include "report/VadidOro.h"
 
 IMPLEMENT_CLASS(TQRCustomBand, TQRBasePanel)
@@ -40,13 +41,6 @@ PUBLISHED_END
 
 namespace {
 constexpr Extended PixelsPer01mm = 0.37795;
-
-struct TFlagGuard {
-  bool& Flag;
-  bool Old;
-  explicit TFlagGuard(bool& F, bool Value = true) : Flag(F), Old(F) { Flag = Value; }
-  ~TFlagGuard() { Flag = Old; }
-};
 
 const char* const BandTypeNames[] = {"Title",         "Page Header",  "Detail",       "Page Footer",
                                      "Summary",       "Group Header", "Group Footer", "Sub Detail",
@@ -369,14 +363,14 @@ void TQRCustomBand::Print() {
     } else if (FForceNewPage && !DetailOverflowBreak && LaterType && DetailNumber > 1) {
       auto* G = dynamic_cast<TQRGroup*>(this);
       if (!(G && G->InGroup)) {
-        TFlagGuard S(suppressBeforePrint);
+        TQRFlagGuard S(suppressBeforePrint);
         R->NewPage(true);
         DetailOverflowBreak = false;
       }
       if (IsHeaderBand()) return;
     } else if (FForceNewColumn && LaterType && R->PageNumber() > 0) {
       {
-        TFlagGuard S(suppressBeforePrint);
+        TQRFlagGuard S(suppressBeforePrint);
         R->NewColumn();
       }
       if (IsHeaderBand()) return;
@@ -579,7 +573,7 @@ void TCustomVadidOro::SetBandValues() {
   for (Integer I = 0; I < FBandList->Count(); ++I) {
     auto* B = static_cast<TQRCustomBand*>(FBandList->Items(I));
     if (!B || IsDestroying(B)) continue;
-    TFlagGuard G(B->FParentUpdating);
+    TQRFlagGuard G(B->FParentUpdating);
     TQRBandType T = B->BandType();
     for (TQRCustomBand* Up = B; T == rbChild;) {
       auto* C = dynamic_cast<TQRChildBand*>(Up);

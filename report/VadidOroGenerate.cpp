@@ -3,14 +3,10 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Math.h"
+#include "report/QRScope.h"
 #include "report/VadidOro.h"
 
 namespace {
-struct TAtExit {
-  std::function<void()> F;
-  ~TAtExit() { F(); }
-};
-
 void CollectFormDataSets(TComponent* Holder, TList* List) {
   for (TComponent* C : Holder->ComponentList()) {
     if (auto* D = dynamic_cast<TDataSet*>(C)) List->Add(D);
@@ -75,7 +71,7 @@ void TCustomVadidOro::CreateReport(bool Continued) {
   const TQRUnit OldUnits = FPage->Units();
   bool UnitsSwitched = false, Prepared = false;
   // Availability, units, panels and the data-set list come back on every path, also after an error.
-  TAtExit Restore{[&] {
+  TQRAtExit Restore{[&] {
     if (Prepared) {
       PrepareControls(this, false);
       FController->Unprepare();
@@ -97,7 +93,7 @@ void TCustomVadidOro::CreateReport(bool Continued) {
   if (BeforePrint && !ComponentState().Contains(csDesigning)) BeforePrint(this, PrintReport);
   if (!PrintReport) return;
   {
-    TAtExit EndDocument{[&] {
+    TQRAtExit EndDocument{[&] {
       if (!FQRPrinter) return;
       if (FCancelled)
         FQRPrinter->AbortDoc();

@@ -156,6 +156,53 @@ void TQRFrame::PaintFrame(TCanvas* ACanvas, const TRect& ARect, Extended XFact, 
     if (FRight) ACanvas->FillRect(TRect(ARect.Right - H, ARect.Top, ARect.Right, ARect.Bottom));
   }
   ACanvas->Brush()->SetStyle(bsClear);
+  ExportFrame(ARect, H, V);
+}
+
+// While the report exports, the frame goes to the filter as shapes (device units).
+void TQRFrame::ExportFrame(const TRect& ARect, Integer H, Integer V) {
+  TCustomVadidOro* Report = nullptr;
+  auto* Printable = dynamic_cast<TQRPrintable*>(FParent);
+  auto* Band = dynamic_cast<TQRCustomBand*>(FParent);
+  if (Printable)
+    Report = Printable->ParentReport();
+  else if (Band)
+    Report = Band->ParentReport();
+  else
+    Report = dynamic_cast<TCustomVadidOro*>(FParent);
+  if (!Report || !Report->Exporting() || !Report->ExportFilter()) return;
+  TQRExportFilter* Filter = Report->ExportFilter();
+  TQRShape Shape(nullptr);
+  auto Hand = [&](TQRShapeType Type, Integer L, Integer T, Integer W, Integer Ht, TBrushStyle Brush) {
+    Shape.SetShape(Type);
+    Shape.Brush()->SetStyle(Brush);
+    Shape.SetBounds(L, T, W, Ht);
+    Filter->AcceptGraphic(L, T, &Shape);
+  };
+  if (Printable && !Printable->Transparent()) {
+    Shape.Brush()->SetColor(Printable->Color());
+    Shape.Pen()->SetStyle(psClear);
+    Hand(qrsRectangle, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), bsSolid);
+  }
+  Shape.Pen()->SetStyle(psSolid);
+  Shape.Pen()->SetColor(FColor);
+  Shape.Pen()->SetWidth(H);
+  if (FTop && FBottom && FLeft && FRight) {
+    Hand(qrsRectangle, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), bsClear);
+  } else {
+    if (FTop) Hand(qrsHorLine, ARect.Left, ARect.Top, ARect.Width(), V, bsClear);
+    if (FBottom) Hand(qrsHorLine, ARect.Left, ARect.Bottom - V, ARect.Width(), V, bsClear);
+    if (FLeft) Hand(qrsVertLine, ARect.Left, ARect.Top, H, ARect.Height(), bsClear);
+    if (FRight) Hand(qrsVertLine, ARect.Right - H, ARect.Top, H, ARect.Height(), bsClear);
+  }
+  if (!Band) return;
+  const Integer BW = std::max(1, Band->Width());
+  for (Integer I = 0; I < Band->ControlCount(); ++I) {
+    auto* F = dynamic_cast<TQRFrameline*>(Band->Controls(I));
+    if (!F || !F->Enabled()) continue;
+    const Integer X = ARect.Left + Integer(Round(Extended(ARect.Width()) * (F->Left() + F->Width() / 2) / BW));
+    Hand(qrsVertLine, X, ARect.Top, H, ARect.Height(), bsClear);
+  }
 }
 
 // ---- base panel

@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <map>
 
 #include "framework/ado/ADODB.h"
+#include "framework/controls/Forms.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Metafile.h"
+#include "framework/printers/Printers.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/QRLabels.h"
 #include "report/QRSearch.h"
@@ -324,21 +327,58 @@ TEST(ReportRun, EmptyDataSetPrintsOnceOrNothing) {
   }
 }
 
-// A failing run shows its error through the application's exception display and leaves the report usable.
-TEST(ReportRun, ErrorInRunLeavesReportAvailable) {
+// A failing run shows its error through the application's exception display, returns normally, releases its
+// printer and leaves the report usable.
+TEST(ReportRun, ErrorInRunIsShownAndLeavesReportAvailable) {
   REQUIRE_TEST_DB();
   TReportFixture F;
   F.Build();
+  QStringList Shown;
+  Application->OnException = [&](TObject*, Exception* E) { Shown << E->Message(); };
   F.R->Bands()->DetailBand()->BeforePrint = [](TQRCustomBand*, bool&) {
     throw Exception(QStringLiteral("отказ при печати"));
   };
-  EXPECT_THROW(F.R->Prepare(), Exception);
+  EXPECT_NO_THROW(F.R->Prepare());
+  EXPECT_EQ(Shown, QStringList({QStringLiteral("отказ при печати")}));
   EXPECT_TRUE(F.R->Available());
+  EXPECT_EQ(F.R->QRPrinter(), nullptr);
   EXPECT_EQ(F.R->Units(), MM);
   F.R->Bands()->DetailBand()->BeforePrint = nullptr;
-  F.Q->First();
   F.R->Prepare();
+  Application->OnException = nullptr;
+  ASSERT_NE(F.R->QRPrinter(), nullptr);
   EXPECT_GT(F.R->QRPrinter()->PageCount(), 5);
+}
+
+QString RunTool(const QString& Program, const QStringList& Args) {
+  QProcess P;
+  P.start(Program, Args);
+  if (!P.waitForFinished(60000) || P.exitCode() != 0) return QString();
+  return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+// Printing pages 2 to 3 straight to the platform printer (a PDF file here): the file is sound and holds exactly
+// those pages.
+TEST(ReportRun, PrintsAPageRangeToPdf) {
+  REQUIRE_TEST_DB();
+  TReportFixture F;
+  F.Build();
+  const QString Pdf = QDir::tempPath() + QStringLiteral("/kez-report-pages-2-3.pdf");
+  QFile::remove(Pdf);
+  Printer()->SetFileName(Pdf);
+  F.R->PrinterSettings()->FirstPage = 2;
+  F.R->PrinterSettings()->LastPage = 3;
+  F.R->Print();
+  Printer()->SetFileName(QString());
+  EXPECT_EQ(F.R->PrinterSettings()->FirstPage, 0);
+  ASSERT_TRUE(QFile::exists(Pdf));
+  EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf}).isEmpty());
+  const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+  EXPECT_TRUE(Text.contains(QStringLiteral("Страница 2")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Страница 3")));
+  EXPECT_FALSE(Text.contains(QStringLiteral("Страница 1")));
+  EXPECT_FALSE(Text.contains(QStringLiteral("Страница 4")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Город 2")));
 }
 
 }  // namespace
