@@ -17,9 +17,11 @@
 #include "Variants.h"
 #include "framework/controls/ActnList.h"
 #include "framework/controls/Buttons.h"
+#include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
+#include "grid/DynVarsEh.h"
 
 // ==== text, drawing and colour helpers ===================================================================
 
@@ -1068,3 +1070,383 @@ class TCustomSpeedButtonEh : public TSpeedButton {
   bool FAutoRepeat = false;
   TTimer* FRepeatTimer = nullptr;
 };
+
+// ==== pictures, graphic providers, library manager and unit start-up ====================================
+
+enum TImagePlacementEh {
+  ipTopLeftEh,
+  ipTopCenterEh,
+  ipTopRightEh,
+  ipCenterLeftEh,
+  ipCenterCenterEh,
+  ipCenterRightEh,
+  ipBottomLeftEh,
+  ipBottomCenterEh,
+  ipBottomRightEh,
+  ipFillEh,
+  ipReduceFitEh,
+  ipFitEh,
+  ipStretchEh,
+  ipTileEh
+};
+ENUM_TYPEINFO(TImagePlacementEh, ipTopLeftEh, ipTopCenterEh, ipTopRightEh, ipCenterLeftEh, ipCenterCenterEh,
+              ipCenterRightEh, ipBottomLeftEh, ipBottomCenterEh, ipBottomRightEh, ipFillEh, ipReduceFitEh, ipFitEh,
+              ipStretchEh, ipTileEh)
+
+// A picture that places itself in a rectangle.
+class TPictureEh : public TPicture {
+  DECLARE_CLASS(TPictureEh, TPicture)
+ public:
+  TPictureEh() = default;
+  virtual TRect GetDestRect(const TRect& SrcRect, TImagePlacementEh Placement) const;
+  virtual void PaintTo(TCanvas* Canvas, const TRect& DestRect, TImagePlacementEh Placement);
+};
+
+// Decides which graphic class can read the bytes at Start (nullptr: not this provider's format).
+class TGraphicProviderEh : public TPersistent {
+  DECLARE_CLASS(TGraphicProviderEh, TPersistent)
+ public:
+  TGraphicProviderEh() = default;
+  virtual TGraphicClass GetImageClassForStream(const void* Start, Integer Size) const;
+};
+using TGraphicProviderClassEh = TClass;
+
+// Bitmaps ("BM").
+class TBMPGraphicProviderEh : public TGraphicProviderEh {
+  DECLARE_CLASS(TBMPGraphicProviderEh, TGraphicProviderEh)
+ public:
+  TBMPGraphicProviderEh() = default;
+  TGraphicClass GetImageClassForStream(const void* Start, Integer Size) const override;
+};
+
+void RegisterGraphicProviderEh(TGraphicProviderClassEh ProviderClass);
+TGraphicClass GetGraphicClassForStreamEh(const void* Start, Integer Size);
+Integer GraphicProvidersCountEh();
+// The graphic held by a blob field (nullptr for other fields); data no class reads gives an empty graphic.
+TGraphic* GetGraphicFromFieldEh(TField* Field);
+void AssignPictureFromFieldEh(TField* Field, TPicture* Picture);
+TPicture* CreatePictureFromFieldEh(TField* Field);
+
+// The shared 32-bit bitmap for translucent lines; one user at a time (Capture/Release).
+class TCacheAlphaBitmapEh : public TBitmap {
+  DECLARE_CLASS(TCacheAlphaBitmapEh, TBitmap)
+ public:
+  TCacheAlphaBitmapEh() = default;
+  // Raises "CacheAlphaBitmap have captured" when already captured.
+  void Capture();
+  void Release() { FCapture = false; }
+  bool Captured() const { return FCapture; }
+  // Pixels Start.X .. Start.X + Length of row Start.Y (clipped) become Color with full alpha.
+  void DrawHorzLine(const TPoint& Start, Integer Length, TColor Color);
+
+ private:
+  bool FCapture = false;
+};
+TCacheAlphaBitmapEh* GetCacheAlphaBitmapEh(Integer Width, Integer Height);
+bool IsCacheAlphaBitmapCapturedEh();
+
+// The shared bitmap of the text writers, alive while referenced.
+TBitmap* AcquireSharedTextBitmapEh();
+void ReleaseSharedTextBitmapEh();
+
+enum TWeekDayEh { wwdMondayEh, wwdTuesdayEh, wwdWednesdayEh, wwdThursdayEh, wwdFridayEh, wwdSaturdayEh, wwdSundayEh };
+using TWeekDaysEh = TSet<TWeekDayEh, 8>;
+
+// Library-wide settings.
+class TGridLibManager : public TPersistent {
+  DECLARE_CLASS(TGridLibManager, TPersistent)
+ public:
+  TGridLibManager();
+  Char AltDecimalSeparator = QChar('.');
+  // The drop-down calendar and calculator form classes (nullptr until those forms are registered).
+  TClass PopupDateTimePickerClass = nullptr;
+  TClass PopupCalculatorClass = nullptr;
+  bool DateTimeCalendarPickerShowTimeSelectionPage = true;
+  bool UseAlphaFormatInAlphaBlend = false;
+  bool DateTimeCalendarPickerHighlightHolidays() const { return FDateTimeCalendarPickerHighlightHolidays; }
+  // Changes post WM_THEMECHANGED to the application once, so that open calendars repaint.
+  void SetDateTimeCalendarPickerHighlightHolidays(bool Value);
+  TWeekDaysEh WeekWorkingDays() const { return FWeekWorkingDays; }
+  void SetWeekWorkingDays(TWeekDaysEh Value);
+
+ private:
+  bool FDateTimeCalendarPickerHighlightHolidays = true;
+  TWeekDaysEh FWeekWorkingDays;
+};
+
+struct TTimeRangeEh {
+  TDateTime StartTime;
+  TDateTime FinishTime;
+};
+using TTimeRangesEh = std::vector<TTimeRangeEh>;
+
+class TWorkingTimeCalendarEh : public TComponent {
+  DECLARE_CLASS(TWorkingTimeCalendarEh, TComponent)
+ public:
+  explicit TWorkingTimeCalendarEh(TComponent* AOwner) : TComponent(AOwner) {}
+  virtual bool IsWorkday(TDateTime ADate);
+  virtual void GetWorkingTime(TDateTime ADate, TTimeRangesEh& ATimeRanges);
+};
+
+TGridLibManager* GridLibManager();
+TGridLibManager* SetGridLibManagerEh(TGridLibManager* Manager);
+TWorkingTimeCalendarEh* WorkingTimeCalendarEh();
+TWorkingTimeCalendarEh* SetWorkingTimeCalendarEh(TWorkingTimeCalendarEh* Calendar);
+
+Integer DefaultEditButtonWidthEh();
+Integer DefaultEditButtonHeightEh(Integer ButtonWidth, bool Flat);
+
+// Start-up and shutdown of the tool unit's shared objects. Start-up runs on first use of the library
+// (and may be called again after a shutdown); shutdown frees everything in the reverse roles' order and
+// runs at program exit when nobody called it before.
+void ToolCtrlsEhInitialization();
+void ToolCtrlsEhFinalization();
+bool ToolCtrlsEhInitialized();
+
+// ==== popup windows, menus and input helpers ============================================================
+
+// The control's client origin on the screen with its width and height.
+void ControlScreenRectEh(TControl* Control, TRect& Rect);
+// Places DropDownControl under (or above) the control within the monitor's work area; Align 0 left,
+// 1 right, 2 centre. The drop-down receives WM_USER + 100 with 2 (above) or 3 (below), then with 0
+// (hangs from the right edge) or 1 (from the left).
+void GetDropDownControlPosEh(TControl* Control, TWinControl* DropDownControl, Integer Align, TPoint& Pos);
+void AdjustRectToMonitorWorkAreaEh(const TRect& HostRect, TWinControl* DropDownControl, Integer Align, TPoint& Pos);
+constexpr UINT CM_DROPDOWNSIDEEH = 0x0464;  // WM_USER + 100
+// Remove a queued left click that a drop-down has already handled; true when one was removed.
+bool RemovePendingMouseDownEh(TControl* Control);
+bool RemovePendingClickInClientEh(TControl* Control);
+bool IsDoubleClickEh(const TPoint& PrevPoint, const TPoint& Point, Cardinal Elapsed);
+bool IsMouseButtonDownEh(TMouseButton Button);
+TShiftState GetShiftStateEh();
+// Perform(Msg) on every owned component of ControlClass, depth first in ownership order.
+void BroadcastToComponentsEh(TComponent* Component, TClass ControlClass, UINT Msg, WPARAM WParam, LPARAM LParam);
+inline void PostApplicationMessageOnceEh(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  PostMessageOnceEh(Msg, WParam, LParam);
+}
+
+// A borderless stay-on-top form that never takes the activation from the control being typed in.
+class TPopupInactiveFormEh : public TForm {
+  DECLARE_CLASS(TPopupInactiveFormEh, TForm)
+ public:
+  explicit TPopupInactiveFormEh(TComponent* AOwner);
+  // Shows the form without taking the activation.
+  void Show();
+  bool Visible() const { return TForm::Visible(); }
+  void SetVisible(bool Value) override;
+  Integer BorderWidth() const { return BorderStyle() != bsNone ? 2 : 0; }
+  bool DropShadow() const { return FDropShadow; }
+  void SetDropShadow(bool Value) { FDropShadow = Value; }
+  TWinControl* MasterFocusControl() const { return FMasterFocusControl; }
+  void SetMasterFocusControl(TWinControl* Value) { FMasterFocusControl = Value; }
+  TWinControl* MasterActionsControl() const { return FMasterActionsControl; }
+  void SetMasterActionsControl(TWinControl* Value) { FMasterActionsControl = Value; }
+  void WndProc(TMessage& Message) override;
+  void AdjustClientRect(TRect& Rect) override;
+  void Paint() override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  bool FDropShadow = true;
+  bool FChangingVisible = false;
+  TWinControl* FMasterActionsControl = nullptr;
+  TWinControl* FMasterFocusControl = nullptr;
+};
+
+// The library's hint window: Data of ActivateHintData / CalcHintRect is the TFont to show the hint in.
+class THintWindowEh : public THintWindow {
+  DECLARE_CLASS(THintWindowEh, THintWindow)
+ public:
+  explicit THintWindowEh(TComponent* AOwner) : THintWindow(AOwner) {}
+  void Paint() override;
+  void ActivateHintData(const TRect& Rect, const String& AHint, void* AData) override;
+  TRect CalcHintRect(Integer MaxWidth, const String& AHint, void* AData) override;
+};
+
+// ==== drop-down form call parameters ====================================================================
+
+// The system parameters of one drop-down call.
+class TDropDownFormSysParams : public TPersistent {
+  DECLARE_CLASS(TDropDownFormSysParams, TPersistent)
+ public:
+  TDropDownFormSysParams() = default;
+  bool FreeFormOnClose = false;
+};
+
+class TEditControlDropDownFormSysParams : public TDropDownFormSysParams {
+  DECLARE_CLASS(TEditControlDropDownFormSysParams, TDropDownFormSysParams)
+ public:
+  TEditControlDropDownFormSysParams() = default;
+  TControl* EditControl = nullptr;
+  TEditButtonEh* EditButton = nullptr;
+  TObject* EditButtonObj = nullptr;
+};
+
+// What a drop-down form calls when it closes (Accept: it closed with mrOk).
+using TDropDownFormCallbackProcEh = std::function<void(TCustomForm* DropDownForm, bool Accept, TDynVarsEh* DynParams,
+                                                       TDropDownFormSysParams* SysParams)>;
+using TCheckDataIsReadOnlyEventEh = std::function<void(bool& ReadOnly)>;
+using TEditControlCloseDropDownFormEventEh = std::function<void(
+    TControl* EditControl, TEditButtonEh* Button, bool Accept, TCustomForm* DropDownForm, TDynVarsEh* DynParams)>;
+using TGetDropDownFormEventEh = std::function<void(TCustomForm*& DropDownForm, bool& FreeFormOnClose)>;
+using TGetVarValueProcEh = std::function<void(Variant& VarValue)>;
+using TEditControlShowDropDownFormEventEh = std::function<void(TControl* EditControl, TEditButtonEh* Button,
+                                                               TCustomForm*& DropDownForm, TDynVarsEh* DynParams)>;
+using TSetVarValueProcEh = std::function<void(const Variant& VarValue)>;
+
+// Which form an edit button opens, what it passes in and how the returned values come back.
+class TDropDownFormCallParamsEh : public TPersistent {
+  DECLARE_CLASS(TDropDownFormCallParamsEh, TPersistent)
+ public:
+  TDropDownFormCallParamsEh() = default;
+  ~TDropDownFormCallParamsEh() override;
+  void Assign(TPersistent* Source) override;
+
+  virtual TWinControl* GetEditControl() { return FEditControl; }
+  virtual TEditButtonEh* GetEditButton() { return FEditButton; }
+  virtual TEditButtonControlEh* GetEditButtonControl() { return FEditButtonControl; }
+  // Raises "Class '<name>' is not registered" for an unknown DropDownFormClassName.
+  virtual TCustomForm* GetActualDropDownForm(bool& FreeFormOnClose);
+  virtual TDataLink* GetDataLink() { return FDataLink; }
+  virtual TField* GetField() { return FField; }
+  virtual void GetVarValue(Variant& Value);
+  virtual bool CheckDataIsReadOnly();
+  virtual void GetEditControlScreenRect(TRect& Rect);
+  virtual TDropDownFormSysParams* CreateSysParams() { return new TEditControlDropDownFormSysParams; }
+  virtual void DropDownFormClosed(bool Accept, TCustomForm* Form, TDynVarsEh* DynParams,
+                                  TDropDownFormSysParams* SysParams);
+  virtual void BeforeShowDropDownForm(TCustomForm* Form, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams);
+  virtual void Changed();
+  // The closing protocol: values back, size kept, the owner told, the button released (WM_USER).
+  virtual void DropDownFormCallbackProc(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams,
+                                        TDropDownFormSysParams* SysParams);
+  virtual void FillPassParams(TDynVarsEh* DynParams);
+  virtual void AssignBackParams(TDynVarsEh* DynParams);
+  virtual void DoOpenDropDownForm(TCustomForm*& Form, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams);
+  virtual void FillSysParams(TDropDownFormSysParams* SysParams);
+  virtual void SetVarValue(const Variant& Value);
+  // The opening protocol; Handled becomes true when a form was opened.
+  virtual void CheckShowDropDownForm(bool& Handled);
+
+  TDropDownAlign Align() const { return FAlign; }
+  void SetAlign(TDropDownAlign Value) { FAlign = Value; }
+  const String& AssignBackFieldNames() const { return FAssignBackFieldNames; }
+  void SetAssignBackFieldNames(const String& Value) { FAssignBackFieldNames = Value; }
+  TCustomForm* DropDownForm() const { return FDropDownForm; }
+  void SetDropDownForm(TCustomForm* Value);
+  const String& DropDownFormClassName() const { return FDropDownFormClassName; }
+  void SetDropDownFormClassName(const String& Value);
+  Integer FormHeight() const { return FFormHeight; }
+  void SetFormHeight(Integer Value) { FFormHeight = Value; }
+  Integer FormWidth() const { return FFormWidth; }
+  void SetFormWidth(Integer Value) { FFormWidth = Value; }
+  const String& PassFieldNames() const { return FPassFieldNames; }
+  void SetPassFieldNames(const String& Value) { FPassFieldNames = Value; }
+  TDropDownPassParamsEh PassParams() const { return FPassParams; }
+  void SetPassParams(TDropDownPassParamsEh Value) { FPassParams = Value; }
+  bool SaveFormSize() const { return FSaveFormSize; }
+  void SetSaveFormSize(bool Value) { FSaveFormSize = Value; }
+  Integer OldFormWidth = 0;
+  Integer OldFormHeight = 0;
+  TNotifyEvent OnChanged;
+  TCheckDataIsReadOnlyEventEh OnCheckDataIsReadOnly;
+
+  // The context, filled by the owner before each call.
+  TDataLink* FDataLink = nullptr;
+  TEditButtonEh* FEditButton = nullptr;
+  TEditButtonControlEh* FEditButtonControl = nullptr;
+  TWinControl* FEditControl = nullptr;
+  TRect FEditControlScreenRect;
+  TField* FField = nullptr;
+  TEditControlCloseDropDownFormEventEh FOnCloseDropDownFormProc;
+  TGetDropDownFormEventEh FOnGetActualDropDownFormProc;
+  TGetVarValueProcEh FOnGetVarValueProc;
+  TEditControlShowDropDownFormEventEh FOnOpenDropDownFormProc;
+  TSetVarValueProcEh FOnSetVarValueProc;
+
+ private:
+  TDropDownAlign FAlign = daCenter;
+  String FAssignBackFieldNames;
+  TCustomForm* FDropDownForm = nullptr;
+  String FDropDownFormClassName;
+  Integer FFormHeight = -1;
+  Integer FFormWidth = -1;
+  String FPassFieldNames;
+  TDropDownPassParamsEh FPassParams = pspFieldValueEh;
+  bool FSaveFormSize = true;
+};
+
+// ==== popup menus whose items may run without closing the menu ==========================================
+
+// An item that, with CloseMenuOnClick false, runs its click and leaves its menu open.
+class TMenuItemEh : public TMenuItem {
+  DECLARE_CLASS(TMenuItemEh, TMenuItem)
+ public:
+  explicit TMenuItemEh(TComponent* AOwner) : TMenuItem(AOwner) {}
+  bool CloseMenuOnClick() const { return FCloseMenuOnClick; }
+  void SetCloseMenuOnClick(bool Value) { FCloseMenuOnClick = Value; }
+
+ private:
+  bool FCloseMenuOnClick = true;
+};
+
+// A popup menu of the library's popup list, so that its stay-open items work.
+class TPopupMenuEh : public TPopupMenu {
+  DECLARE_CLASS(TPopupMenuEh, TPopupMenu)
+ public:
+  explicit TPopupMenuEh(TComponent* AOwner);
+  ~TPopupMenuEh() override;
+  void Popup(Integer X, Integer Y) override;
+};
+
+class TPopupListEh;
+
+// One open menu window, subclassed while it lives.
+class TPopupMenuWinEh : public TObject {
+  DECLARE_CLASS(TPopupMenuWinEh, TObject)
+ public:
+  TPopupMenuWinEh(TPopupListEh* AList, HMENU AMenuHandle) : FList(AList), FMenuHandle(AMenuHandle) {}
+  HMENU MenuHandle() const { return FMenuHandle; }
+  HWND PopupWindowHandle() const { return FPopupWindowHandle; }
+  Cardinal SelectedItemID() const { return FSelectedItemID; }
+  void SetSelectedItemID(Cardinal Value) { FSelectedItemID = Value; }
+  // Saves the window's procedure and puts this entry's in front of it.
+  void Subclass(HWND Wnd);
+  LRESULT WindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+ private:
+  TPopupListEh* FList;
+  HMENU FMenuHandle;
+  HWND FPopupWindowHandle = nullptr;
+  std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> FOrgPopupWindowProc;
+  Cardinal FSelectedItemID = 0;
+};
+
+// The library's popup list: its window hears the menus' messages and subclasses their windows.
+class TPopupListEh : public TPopupList {
+  DECLARE_CLASS(TPopupListEh, TPopupList)
+ public:
+  TPopupListEh();
+  ~TPopupListEh() override;
+  void WndProc(TMessage& Message) override;
+  HWND ListWindow() const { return FWindow; }
+  Integer MenuWinCount() const { return FPopupMenuWins.Count(); }
+  TPopupMenuWinEh* MenuWin(Integer Index) const { return static_cast<TPopupMenuWinEh*>(FPopupMenuWins.Items(Index)); }
+  TPopupMenuWinEh* FindMenuWin(HMENU Menu) const;
+  // Clicks the item with the command when it may stay open; false leaves it to the menu.
+  bool ClickStayOpenItem(Integer Command);
+  void RemoveMenuWin(TPopupMenuWinEh* Win);
+  void* CbtHook() const { return FHook; }
+
+ private:
+  bool FGetPopupWindowHandle = false;
+  TObjectListEh FPopupMenuWins{true};
+  HMENU FAddingMenuHandle = nullptr;
+  HWND FWindow = nullptr;
+  void* FHook = nullptr;
+};
+
+// The library popup list (nullptr after the unit's shutdown).
+TPopupListEh* PopupListEh();

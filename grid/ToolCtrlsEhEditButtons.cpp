@@ -44,6 +44,7 @@ PUBLISHED_BEGIN(TEditButtonEh)
   P.Property("DefaultAction", &TEditButtonEh::DefaultAction, &TEditButtonEh::SetDefaultAction)
       .Stored(&TEditButtonEh::DefaultActionStored);
   P.Property("DropdownMenu", &TEditButtonEh::DropdownMenu, &TEditButtonEh::SetDropdownMenu);
+  P.Property("DropDownFormParams", &TEditButtonEh::DropDownFormParams, &TEditButtonEh::SetDropDownFormParams);
   P.Property("Enabled", &TEditButtonEh::Enabled, &TEditButtonEh::SetEnabled).Default(true).Stored(&NotActionLinked);
   P.Property("Glyph", &TEditButtonEh::Glyph, &TEditButtonEh::SetGlyph).Stored(&GlyphStored);
   P.Property("Hint", &TEditButtonEh::Hint, &TEditButtonEh::SetHint).Stored(&NotActionLinked);
@@ -218,10 +219,10 @@ void TEditButtonEh::Init() {
 TEditButtonEh::~TEditButtonEh() {
   FGlyph->OnChange = nullptr;
   FActionLink.reset();
+  delete FDropDownFormParams;
 }
 
-// The drop-down form parameters come with the drop-down forms.
-TDropDownFormCallParamsEh* TEditButtonEh::CreateDropDownFormParams() { return nullptr; }
+TDropDownFormCallParamsEh* TEditButtonEh::CreateDropDownFormParams() { return new TDropDownFormCallParamsEh; }
 
 TSpeedButton* TEditButtonEh::CreateEditButtonControl() {
   auto* C = new TEditButtonControlEh(FEditControl);
@@ -232,7 +233,9 @@ TSpeedButton* TEditButtonEh::CreateEditButtonControl() {
   return C;
 }
 
-void TEditButtonEh::SetDropDownFormParams(TDropDownFormCallParamsEh* Value) { (void)Value; }
+void TEditButtonEh::SetDropDownFormParams(TDropDownFormCallParamsEh* Value) {
+  if (FDropDownFormParams && Value) FDropDownFormParams->Assign(Value);
+}
 
 void TEditButtonEh::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TEditButtonEh*>(Source);
