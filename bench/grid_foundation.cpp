@@ -15,6 +15,7 @@
 
 #include "DBRecordStore.h"
 #include "ToolCtrlsEh.h"
+#include "bench/RatioReporter.h"
 
 namespace {
 
@@ -145,16 +146,6 @@ void BM_FindTextPosWholeWordsNearHit(benchmark::State& State) {
 
 BENCHMARK(BM_FindTextPosWholeWordsNearHit)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// Keeps the real time of every run to print the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Reports) override {
-    for (const Run& R : Reports) Times[R.benchmark_name()] = R.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Reports);
-  }
-  std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,12 +154,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  // A run's name may carry suffixes such as "/min_time:2.000".
-  auto Time = [&Reporter](const std::string& Name) {
-    for (const auto& [RunName, Seconds] : Reporter.Times)
-      if (RunName == Name || RunName.rfind(Name + "/min_time", 0) == 0) return Seconds;
-    return 0.0;
-  };
+  auto Time = [&Reporter](const std::string& Name) { return Reporter.Time(Name); };
   for (int S = shRandom; S <= shOrganPipe; ++S) {
     const std::string Arg = "/" + std::to_string(S);
     const double Ours = Time("BM_QuickSortIndexedEh" + Arg), Std = Time("BM_StdSort" + Arg);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RatioReporter.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/MemTreeEh.h"
 #include "grid/ToolCtrlsEh.h"
@@ -139,20 +140,6 @@ BENCHMARK(BM_TreeAttachSortWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorAttachSortWalk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MRUFilterPerKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPrefixLoop)->Unit(benchmark::kMillisecond);
-
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Reports) override {
-    for (const Run& R : Reports) Times[R.benchmark_name()] = R.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Reports);
-  }
-  double Time(const std::string& Name) const {
-    for (const auto& [RunName, Seconds] : Times)
-      if (RunName == Name || RunName.rfind(Name + "/", 0) == 0) return Seconds;
-    return 0.0;
-  }
-  std::map<std::string, double> Times;
-};
 
 }  // namespace
 

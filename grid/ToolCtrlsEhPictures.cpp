@@ -314,12 +314,18 @@ TGridLibManager* GridLibManager() {
   return Unit.Manager.get();
 }
 
-TGridLibManager* SetGridLibManagerEh(TGridLibManager* Manager) {
+namespace {
+// Puts Value in the unit's slot and hands the previous object to the caller.
+template <class T>
+T* ReplaceUnitObject(std::unique_ptr<T>& Slot, T* Value) {
   EnsureStarted();
-  TGridLibManager* Old = Unit.Manager.release();
-  Unit.Manager.reset(Manager);
+  T* Old = Slot.release();
+  Slot.reset(Value);
   return Old;
 }
+}  // namespace
+
+TGridLibManager* SetGridLibManagerEh(TGridLibManager* Manager) { return ReplaceUnitObject(Unit.Manager, Manager); }
 
 TWorkingTimeCalendarEh* WorkingTimeCalendarEh() {
   EnsureStarted();
@@ -327,10 +333,7 @@ TWorkingTimeCalendarEh* WorkingTimeCalendarEh() {
 }
 
 TWorkingTimeCalendarEh* SetWorkingTimeCalendarEh(TWorkingTimeCalendarEh* Calendar) {
-  EnsureStarted();
-  TWorkingTimeCalendarEh* Old = Unit.Calendar.release();
-  Unit.Calendar.reset(Calendar);
-  return Old;
+  return ReplaceUnitObject(Unit.Calendar, Calendar);
 }
 
 // ---- edit-button size -------------------------------------------------------------------------------------
