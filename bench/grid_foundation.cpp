@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/RatioReporter.h"
 #include "framework/db/DBRecordStore.h"
 #include "grid/ToolCtrlsEh.h"
 

@@ -9,11 +9,18 @@
 #include <functional>
 #include <vector>
 
+#include "framework/controls/ActnList.h"
+#include "framework/controls/Buttons.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/Timers.h"
 #include "framework/db/DB.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImgList.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
+#include "grid/DynVarsEh.h"
 #include "grid/GridLibVCL.h"
 
 // ==== text, drawing and colour helpers ===================================================================
@@ -654,3 +661,820 @@ class TOrderByList : public TObjectListEh {
   // The parser's items; descendants may make their own item class.
   virtual TOrderByItemEh* CreateItem() { return new TOrderByItemEh; }
 };
+
+// ==== button glyph drawing and the button-bitmap cache ==================================================
+
+enum TDrawButtonControlStyleEh {
+  bcsDropDownEh,
+  bcsEllipsisEh,
+  bcsUpDownEh,
+  bcsCheckboxEh,
+  bcsPlusEh,
+  bcsMinusEh,
+  bcsAltDropDownEh,
+  bcsAltUpDownEh
+};
+ENUM_TYPEINFO(TDrawButtonControlStyleEh, bcsDropDownEh, bcsEllipsisEh, bcsUpDownEh, bcsCheckboxEh, bcsPlusEh,
+              bcsMinusEh, bcsAltDropDownEh, bcsAltUpDownEh)
+
+// The key of a cached button bitmap.
+struct TButtonBitmapInfoEh {
+  TPoint Size;
+  TDrawButtonControlStyleEh BitmapType = bcsDropDownEh;
+  bool Flat = false;
+  bool Pressed = false;
+  bool Active = false;
+  bool Enabled = true;
+  bool DownDirect = false;
+  TCheckBoxState CheckState = cbUnchecked;
+  bool DrawBack = true;
+  friend bool operator==(const TButtonBitmapInfoEh&, const TButtonBitmapInfoEh&) = default;
+};
+
+class TButtonBitmapInfoBitmapEh : public TObject {
+  DECLARE_CLASS(TButtonBitmapInfoBitmapEh, TObject)
+ public:
+  TButtonBitmapInfoEh BitmapInfo;
+  std::unique_ptr<TBitmap> Bitmap;
+};
+
+// Rendered button bitmaps by size and state; entries live until Clear (system colours or style changed).
+class TButtonsBitmapCache : public TObjectList {
+  DECLARE_CLASS(TButtonsBitmapCache, TObjectList)
+ public:
+  TButtonsBitmapCache() : TObjectList(false) {}
+  TButtonsBitmapCache(TComponent*) = delete;
+  ~TButtonsBitmapCache() override;
+  TButtonBitmapInfoBitmapEh* Get(Integer Index) const { return static_cast<TButtonBitmapInfoBitmapEh*>(Items(Index)); }
+  void Clear() override;
+  // The cached bitmap for Info, drawn on the first request; owned by the cache.
+  TBitmap* GetButtonBitmap(const TButtonBitmapInfoEh& Info);
+};
+
+// Whether the button routines draw through the cache (off unless a program turns it on).
+extern bool UseButtonsBitmapCacheEh;
+// The global cache (created at the unit's start-up).
+TButtonsBitmapCache* ButtonsBitmapCache();
+void ClearButtonsBitmapCache();
+
+// Check-box glyph metrics, loaded from the system check-box bitmap at start-up.
+extern Integer DefaultCheckBoxWidth, DefaultCheckBoxHeight;
+extern Integer DefaultCheckBoxWidthM1, DefaultCheckBoxHeightM1;
+void InitCheckBoxMetricsEh();
+inline void InitCheckBoxSizeEh() { InitCheckBoxMetricsEh(); }
+
+TPoint RectSize(const TRect& Rect);
+
+// PressedPart: 0 none, 1 the whole button or the upper half of an up/down button, 2 the lower half.
+// BackColor: the surroundings (clWindow for edit buttons) or clNone. Scale is not used.
+void DrawButtonControlEh(TCanvas* Canvas, const TRect& ARect, TColor BackColor, TDrawButtonControlStyleEh Style,
+                         Integer PressedPart, bool Flat, bool Active, bool Enabled, TCheckBoxState CheckState,
+                         double Scale = 1.0, bool DrawBack = true);
+void DrawButtonFaceEh(TCanvas* Canvas, const TRect& ARect, TColor BackColor, bool Enabled, bool Active, bool Flat,
+                      bool Pressed);
+void DrawImageButtonFaceEh(TCanvas* Canvas, const TRect& ARect, TColor BackColor, bool Pressed, bool Flat, bool Active,
+                           bool Enabled);
+// One button (or one half of an up/down button; DownDirect picks the lower half) with its face.
+void DrawButtonGlyphEh(TCanvas* Canvas, TDrawButtonControlStyleEh Style, const TRect& ARect, bool Enabled, bool Flat,
+                       bool Active, bool Pressed, bool DownDirect, bool DrawBack = true);
+void DrawCheckBoxEh(HDC DC, const TRect& ARect, TCheckBoxState CheckState, bool Enabled, bool Flat, bool Pressed,
+                    bool Active);
+// Alignment 0 left, 1 right, 2 centre; Layout 0 top, 1 centre, 2 bottom.
+void GetCheckBoxRectEh(const TRect& ARect, Integer Alignment, Integer Layout, TRect& CheckRect);
+
+namespace toolctrls_detail {
+// The same routines with the themed/classic choice made by the caller (the public ones ask the style).
+void DrawButtonControl(TCanvas* Canvas, const TRect& ARect, TColor BackColor, TDrawButtonControlStyleEh Style,
+                       Integer PressedPart, bool Flat, bool Active, bool Enabled, TCheckBoxState CheckState,
+                       bool DrawBack, bool Themed);
+void DrawButtonGlyph(TCanvas* Canvas, TDrawButtonControlStyleEh Style, const TRect& ARect, bool Enabled, bool Flat,
+                     bool Active, bool Pressed, bool DownDirect, bool DrawBack, bool Themed);
+void DrawCheckBox(HDC DC, const TRect& ARect, TCheckBoxState CheckState, bool Enabled, bool Flat, bool Pressed,
+                  bool Active, bool Themed);
+}  // namespace toolctrls_detail
+
+// ==== edit buttons ======================================================================================
+
+enum TEditButtonStyleEh {
+  ebsDropDownEh,
+  ebsEllipsisEh,
+  ebsGlyphEh,
+  ebsUpDownEh,
+  ebsPlusEh,
+  ebsMinusEh,
+  ebsAltDropDownEh,
+  ebsAltUpDownEh
+};
+ENUM_TYPEINFO(TEditButtonStyleEh, ebsDropDownEh, ebsEllipsisEh, ebsGlyphEh, ebsUpDownEh, ebsPlusEh, ebsMinusEh,
+              ebsAltDropDownEh, ebsAltUpDownEh)
+enum TEditButtonStateEh { ebstNormalEh, ebstControlHotEh, ebstHotEh, ebstPressedEh, ebstDisabledEh };
+enum TDropDownPassParamsEh { pspByFieldNamesEh, pspFieldValueEh, pspRecordValuesEh, pspCustomValuesEh };
+ENUM_TYPEINFO(TDropDownPassParamsEh, pspByFieldNamesEh, pspFieldValueEh, pspRecordValuesEh, pspCustomValuesEh)
+enum TDropDownAlign { daLeft, daRight, daCenter };
+ENUM_TYPEINFO(TDropDownAlign, daLeft, daRight, daCenter)
+
+// The drawing style of a button style (ebsGlyphEh has none: it is drawn from its glyph or images).
+TDrawButtonControlStyleEh EditButtonDrawStyleEh(TEditButtonStyleEh Style);
+
+class TEditButtonEh;
+class TDropDownFormCallParamsEh;
+using TButtonClickEventEh = std::function<void(TObject* Sender, bool& Handled)>;
+using TButtonDownEventEh = std::function<void(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled)>;
+using TRefComponentNotifyEventEh = std::function<void(TObject* Sender, TComponent* RefComponent)>;
+
+// Image lists and indexes of a button per state.
+class TButtonImagesEh : public TPersistent {
+  DECLARE_CLASS(TButtonImagesEh, TPersistent)
+ public:
+  TButtonImagesEh() = default;
+  void Assign(TPersistent* Source) override;
+  // The list of State; NormalImages when that list is not set (and for ebstControlHotEh).
+  TCustomImageList* GetStateImages(TEditButtonStateEh State) const;
+  // The index of State; -1 for ebstControlHotEh.
+  TImageIndex GetStateIndex(TEditButtonStateEh State) const;
+
+  TCustomImageList* NormalImages() const { return FNormalImages; }
+  void SetNormalImages(TCustomImageList* Value) { SetImages(FNormalImages, Value); }
+  TCustomImageList* HotImages() const { return FHotImages; }
+  void SetHotImages(TCustomImageList* Value) { SetImages(FHotImages, Value); }
+  TCustomImageList* PressedImages() const { return FPressedImages; }
+  void SetPressedImages(TCustomImageList* Value) { SetImages(FPressedImages, Value); }
+  TCustomImageList* DisabledImages() const { return FDisabledImages; }
+  void SetDisabledImages(TCustomImageList* Value) { SetImages(FDisabledImages, Value); }
+  TImageIndex NormalIndex() const { return FNormalIndex; }
+  void SetNormalIndex(TImageIndex Value) { SetIndex(FNormalIndex, Value); }
+  TImageIndex HotIndex() const { return FHotIndex; }
+  void SetHotIndex(TImageIndex Value) { SetIndex(FHotIndex, Value); }
+  TImageIndex PressedIndex() const { return FPressedIndex; }
+  void SetPressedIndex(TImageIndex Value) { SetIndex(FPressedIndex, Value); }
+  TImageIndex DisabledIndex() const { return FDisabledIndex; }
+  void SetDisabledIndex(TImageIndex Value) { SetIndex(FDisabledIndex, Value); }
+
+ protected:
+  virtual void ImagesStateChanged() {}
+  virtual void RefComponentChanged(TComponent* RefComponent) { (void)RefComponent; }
+
+ private:
+  void SetImages(TCustomImageList*& Field, TCustomImageList* Value);
+  void SetIndex(TImageIndex& Field, TImageIndex Value);
+  TImageIndex FNormalIndex = 0;
+  TCustomImageList* FHotImages = nullptr;
+  TImageIndex FDisabledIndex = 0;
+  TCustomImageList* FPressedImages = nullptr;
+  TImageIndex FHotIndex = 0;
+  TCustomImageList* FNormalImages = nullptr;
+  TImageIndex FPressedIndex = 0;
+  TCustomImageList* FDisabledImages = nullptr;
+};
+
+class TEditButtonImagesEh : public TButtonImagesEh {
+  DECLARE_CLASS(TEditButtonImagesEh, TButtonImagesEh)
+ public:
+  explicit TEditButtonImagesEh(TEditButtonEh* AOwner = nullptr) : FOwner(AOwner) {}
+
+ protected:
+  TPersistent* GetOwner() const override;
+  void ImagesStateChanged() override;
+  void RefComponentChanged(TComponent* RefComponent) override;
+
+ private:
+  TEditButtonEh* FOwner;
+};
+
+class TEditButtonActionLinkEh : public TActionLink {
+  DECLARE_CLASS(TEditButtonActionLinkEh, TActionLink)
+ public:
+  explicit TEditButtonActionLinkEh(TObject* AClient) : TActionLink(AClient) { AssignClient(AClient); }
+  bool IsEnabledLinked() override;
+  bool IsHintLinked() override;
+  bool IsShortCutLinked() override;
+  bool IsVisibleLinked() override;
+  void SetEnabled(bool Value) override;
+  void SetHint(const String& Value) override;
+  void SetShortCut(TShortCut Value) override;
+  void SetVisible(bool Value) override;
+
+ protected:
+  void AssignClient(TObject* AClient) override;
+  TEditButtonEh* FClient = nullptr;
+};
+
+// What an edit control's button collection asks of its owner.
+struct IEditButtonsOwnerEh {
+  virtual ~IEditButtonsOwnerEh() = default;
+  virtual TEditButtonDrawBackTimeEh DefaultEditButtonDrawBackTime() = 0;
+};
+
+// The persistent description of one edit button.
+class TEditButtonEh : public TCollectionItem {
+  DECLARE_CLASS(TEditButtonEh, TCollectionItem)
+ public:
+  explicit TEditButtonEh(TCollection* Collection = nullptr);
+  // A button that is not a collection item, owned by an edit control.
+  explicit TEditButtonEh(TWinControl* AEditControl);
+  ~TEditButtonEh() override;
+  void Assign(TPersistent* Source) override;
+
+  virtual TDropDownFormCallParamsEh* CreateDropDownFormParams();
+  // A button control owned and parented by EditControl.
+  virtual TSpeedButton* CreateEditButtonControl();
+  virtual TEditButtonDrawBackTimeEh DefaultDrawBackTime();
+  virtual bool GetVisible() const { return FVisible; }
+  virtual bool IsDrawBackTimeStored() const { return FDrawBackTimeStored; }
+  virtual void SetVisible(bool Value);
+  virtual TClass GetActionLinkClass() const { return TEditButtonActionLinkEh::StaticClass(); }
+  // OnClick when assigned; otherwise the action, executed for the edit control.
+  virtual void Click(TObject* Sender, bool& Handled);
+  virtual void InitiateAction();
+
+  TBasicAction* Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+  void SetAction(TBasicAction* Value);
+  bool DefaultAction() const { return FDefaultActionStored ? FDefaultAction : FParentDefinedDefaultAction; }
+  void SetDefaultAction(bool Value);
+  bool DefaultActionStored() const { return FDefaultActionStored; }
+  TEditButtonDrawBackTimeEh DrawBackTime();
+  void SetDrawBackTime(TEditButtonDrawBackTimeEh Value);
+  bool DrawBackTimeStored() const { return FDrawBackTimeStored; }
+  void SetDrawBackTimeStored(bool Value);
+  TDropDownFormCallParamsEh* DropDownFormParams() const { return FDropDownFormParams; }
+  void SetDropDownFormParams(TDropDownFormCallParamsEh* Value);
+  TPopupMenu* DropdownMenu() const { return FDropdownMenu; }
+  void SetDropdownMenu(TPopupMenu* Value);
+  TWinControl* EditControl() const { return FEditControl; }
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  TBitmap* Glyph() const { return FGlyph.get(); }
+  void SetGlyph(TBitmap* Value);
+  const String& Hint() const { return FHint; }
+  void SetHint(const String& Value);
+  TEditButtonImagesEh* Images() const { return FImages.get(); }
+  void SetImages(TEditButtonImagesEh* Value) { FImages->Assign(Value); }
+  Integer NumGlyphs() const { return FNumGlyphs; }
+  void SetNumGlyphs(Integer Value);
+  TShortCut ShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut Value) { FShortCut = Value; }
+  TEditButtonStyleEh Style() const { return FStyle; }
+  void SetStyle(TEditButtonStyleEh Value);
+  bool Visible() const { return GetVisible(); }
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value);
+  const TButtonClickEventEh& OnClick() const { return FOnButtonClick; }
+  void SetOnClick(const TButtonClickEventEh& Value);
+  const TButtonDownEventEh& OnDown() const { return FOnButtonDown; }
+  void SetOnDown(const TButtonDownEventEh& Value);
+  // Linked to an action (then Enabled, Hint, ShortCut and Visible come from it and are not stored).
+  bool IsActionLinked() const { return FActionLink != nullptr && FActionLink->Action() != nullptr; }
+  bool ParentDefinedDefaultAction() const { return FParentDefinedDefaultAction; }
+  void SetParentDefinedDefaultAction(bool Value) { FParentDefinedDefaultAction = Value; }
+
+  TNotifyEvent OnChanged;
+  TRefComponentNotifyEventEh OnRefComponentChanged;
+
+ protected:
+  friend class TEditButtonImagesEh;
+  friend class TEditButtonActionLinkEh;
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+  void DoActionChange(TObject* Sender);
+  void DoChanged();
+  void DoRefComponentChanged(TComponent* RefComponent);
+  bool FParentDefinedDefaultAction = false;
+
+ private:
+  void Init();
+  std::unique_ptr<TEditButtonActionLinkEh> FActionLink;
+  bool FDefaultAction = false;
+  bool FDefaultActionStored = false;
+  TEditButtonDrawBackTimeEh FDrawBackTime = edbtAlwaysEh;
+  bool FDrawBackTimeStored = false;
+  TDropDownFormCallParamsEh* FDropDownFormParams = nullptr;
+  TPopupMenu* FDropdownMenu = nullptr;
+  TWinControl* FEditControl = nullptr;
+  bool FEnabled = true;
+  std::unique_ptr<TBitmap> FGlyph;
+  String FHint;
+  std::unique_ptr<TEditButtonImagesEh> FImages;
+  Integer FNumGlyphs = 1;
+  TButtonClickEventEh FOnButtonClick;
+  TButtonDownEventEh FOnButtonDown;
+  TShortCut FShortCut = 0;
+  TEditButtonStyleEh FStyle = ebsDropDownEh;
+  bool FVisible = false;
+  Integer FWidth = 0;
+};
+
+// Alt+Down presses these.
+class TDropDownEditButtonEh : public TEditButtonEh {
+  DECLARE_CLASS(TDropDownEditButtonEh, TEditButtonEh)
+ public:
+  explicit TDropDownEditButtonEh(TCollection* Collection = nullptr);
+  explicit TDropDownEditButtonEh(TWinControl* AEditControl);
+};
+
+class TVisibleEditButtonEh : public TEditButtonEh {
+  DECLARE_CLASS(TVisibleEditButtonEh, TEditButtonEh)
+ public:
+  explicit TVisibleEditButtonEh(TCollection* Collection = nullptr);
+  explicit TVisibleEditButtonEh(TWinControl* AEditControl);
+};
+
+class TEditButtonsEh : public TCollection {
+  DECLARE_CLASS(TEditButtonsEh, TCollection)
+ public:
+  TEditButtonsEh(TPersistent* AOwner, TClass EditButtonClass);
+  TEditButtonEh* Add() { return static_cast<TEditButtonEh*>(TCollection::Add()); }
+  TEditButtonEh* Items(Integer Index) const { return static_cast<TEditButtonEh*>(GetItem(Index)); }
+  void SetItems(Integer Index, TEditButtonEh* Value) { SetItem(Index, Value); }
+  // The owner's default when it answers IEditButtonsOwnerEh, else edbtAlwaysEh.
+  virtual TEditButtonDrawBackTimeEh DefaultDrawBackTime();
+
+  std::function<void(TObject* Sender, TCollectionItem* Item)> OnChanged;
+  TRefComponentNotifyEventEh OnRefComponentChanged;
+
+ protected:
+  TPersistent* GetOwner() const override { return FOwner; }
+  void Update(TCollectionItem* Item) override;
+  TPersistent* FOwner;
+};
+
+// The speed button that shows one edit button: the glyph of its style, the halves of an up/down button
+// with auto-repeat, and the pressed look while its drop-down is open (AlwaysDown).
+class TEditButtonControlEh : public TSpeedButton {
+  DECLARE_CLASS(TEditButtonControlEh, TSpeedButton)
+ public:
+  explicit TEditButtonControlEh(TComponent* AOwner);
+  ~TEditButtonControlEh() override;
+  void Click() override;
+  void Paint() override;
+  // Repaints only when one of the three changes.
+  void SetState(TButtonState NewState, bool IsActive, Integer ButtonNum);
+  void SetWidthNoNotify(Integer Value) { SetBounds(Left(), Top(), Value, Height()); }
+
+  virtual TButtonImagesEh* GetButtonImages() const;
+  virtual bool IsActive() const;
+  virtual TEditButtonStateEh GetState() const;
+  virtual void DrawImages(const TRect& ARect);
+  virtual void EditButtonDown(Integer ButtonNum, bool& AutoRepeat);
+
+  bool MouseInControl() const { return FMouseInControl; }
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  bool AdvancedPaint() const { return FAdvancedPaint; }
+  void SetAdvancedPaint(bool Value) { FAdvancedPaint = Value; }
+  bool AlwaysDown() const { return FAlwaysDown; }
+  void SetAlwaysDown(bool Value);
+  TEditButtonStyleEh Style() const { return FStyle; }
+  void SetStyle(TEditButtonStyleEh Value);
+  TButtonImagesEh* ButtonImages() const { return GetButtonImages(); }
+  TEditButtonDrawBackTimeEh DrawBackTime() const { return FDrawBackTime; }
+  void SetDrawBackTime(TEditButtonDrawBackTimeEh Value);
+  Integer ButtonNum() const { return FButtonNum; }
+  // The repeat timer (for tests that fire it).
+  TTimer* RepeatTimer() const { return FTimer; }
+
+  TButtonDownEventEh OnDown;
+  TNotifyEvent OnPaint;
+  TButtonImagesEh* FExternalEditButtonImages = nullptr;
+
+ protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void Dispatch(void* Message) override;
+  virtual void DefaultPaint();
+  void UpdateButtonNum(Integer X, Integer Y);
+  bool UpDownStyle() const { return FStyle == ebsUpDownEh || FStyle == ebsAltUpDownEh; }
+
+ private:
+  void TimerEvent(TObject* Sender);
+  void StopTimer();
+  void DrawCaption();
+  bool FActive = false;
+  bool FAlwaysDown = false;
+  Integer FButtonNum = 0;
+  bool FNoDoClick = false;
+  TEditButtonStyleEh FStyle = ebsDropDownEh;
+  TTimer* FTimer = nullptr;
+  std::unique_ptr<TButtonImagesEh> FInternalEditButtonImages;
+  TEditButtonDrawBackTimeEh FDrawBackTime = edbtAlwaysEh;
+  bool FMouseInControl = false;
+  bool FAdvancedPaint = true;
+};
+
+// The library's speed button (the drop-down form's close button is one).
+class TSpeedButtonEh : public TEditButtonControlEh {
+  DECLARE_CLASS(TSpeedButtonEh, TEditButtonControlEh)
+ public:
+  explicit TSpeedButtonEh(TComponent* AOwner) : TEditButtonControlEh(AOwner) {}
+};
+
+// A speed button drawn from per-state image lists, with optional auto-repeat.
+class TCustomSpeedButtonEh : public TSpeedButton {
+  DECLARE_CLASS(TCustomSpeedButtonEh, TSpeedButton)
+ public:
+  explicit TCustomSpeedButtonEh(TComponent* AOwner);
+  ~TCustomSpeedButtonEh() override;
+  void Paint() override;
+  virtual TButtonImagesEh* GetButtonImages() const;
+  virtual TEditButtonStateEh GetState() const;
+  virtual Integer GetButtonTheme() const { return 0; }
+  virtual void DefaultPaint();
+  virtual void PaintBackground(TRect& PaintRect, TPoint& PressOffset);
+  virtual void PaintForeground(const TRect& PaintRect, const TPoint& PressOffset);
+
+  bool AutoRepeat() const { return FAutoRepeat; }
+  void SetAutoRepeat(bool Value) { FAutoRepeat = Value; }
+  TButtonImagesEh* ButtonImages() const { return GetButtonImages(); }
+  TTimer* RepeatTimer() const { return FRepeatTimer; }
+  TNotifyEvent OnPaint;
+  TButtonImagesEh* FExternalEditButtonImages = nullptr;
+
+ protected:
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+
+ private:
+  void RepeatTimerEvent(TObject* Sender);
+  std::unique_ptr<TButtonImagesEh> FInternalEditButtonImages;
+  bool FAutoRepeat = false;
+  TTimer* FRepeatTimer = nullptr;
+};
+
+// ==== pictures, graphic providers, library manager and unit start-up ====================================
+
+enum TImagePlacementEh {
+  ipTopLeftEh,
+  ipTopCenterEh,
+  ipTopRightEh,
+  ipCenterLeftEh,
+  ipCenterCenterEh,
+  ipCenterRightEh,
+  ipBottomLeftEh,
+  ipBottomCenterEh,
+  ipBottomRightEh,
+  ipFillEh,
+  ipReduceFitEh,
+  ipFitEh,
+  ipStretchEh,
+  ipTileEh
+};
+ENUM_TYPEINFO(TImagePlacementEh, ipTopLeftEh, ipTopCenterEh, ipTopRightEh, ipCenterLeftEh, ipCenterCenterEh,
+              ipCenterRightEh, ipBottomLeftEh, ipBottomCenterEh, ipBottomRightEh, ipFillEh, ipReduceFitEh, ipFitEh,
+              ipStretchEh, ipTileEh)
+
+// A picture that places itself in a rectangle.
+class TPictureEh : public TPicture {
+  DECLARE_CLASS(TPictureEh, TPicture)
+ public:
+  TPictureEh() = default;
+  virtual TRect GetDestRect(const TRect& SrcRect, TImagePlacementEh Placement) const;
+  virtual void PaintTo(TCanvas* Canvas, const TRect& DestRect, TImagePlacementEh Placement);
+};
+
+// Decides which graphic class can read the bytes at Start (nullptr: not this provider's format).
+class TGraphicProviderEh : public TPersistent {
+  DECLARE_CLASS(TGraphicProviderEh, TPersistent)
+ public:
+  TGraphicProviderEh() = default;
+  virtual TGraphicClass GetImageClassForStream(const void* Start, Integer Size) const;
+};
+using TGraphicProviderClassEh = TClass;
+
+// Bitmaps ("BM").
+class TBMPGraphicProviderEh : public TGraphicProviderEh {
+  DECLARE_CLASS(TBMPGraphicProviderEh, TGraphicProviderEh)
+ public:
+  TBMPGraphicProviderEh() = default;
+  TGraphicClass GetImageClassForStream(const void* Start, Integer Size) const override;
+};
+
+void RegisterGraphicProviderEh(TGraphicProviderClassEh ProviderClass);
+TGraphicClass GetGraphicClassForStreamEh(const void* Start, Integer Size);
+Integer GraphicProvidersCountEh();
+// The graphic held by a blob field (nullptr for other fields); data no class reads gives an empty graphic.
+TGraphic* GetGraphicFromFieldEh(TField* Field);
+void AssignPictureFromFieldEh(TField* Field, TPicture* Picture);
+TPicture* CreatePictureFromFieldEh(TField* Field);
+
+// The shared 32-bit bitmap for translucent lines; one user at a time (Capture/Release).
+class TCacheAlphaBitmapEh : public TBitmap {
+  DECLARE_CLASS(TCacheAlphaBitmapEh, TBitmap)
+ public:
+  TCacheAlphaBitmapEh() = default;
+  // Raises "CacheAlphaBitmap have captured" when already captured.
+  void Capture();
+  void Release() { FCapture = false; }
+  bool Captured() const { return FCapture; }
+  // Pixels Start.X .. Start.X + Length of row Start.Y (clipped) become Color with full alpha.
+  void DrawHorzLine(const TPoint& Start, Integer Length, TColor Color);
+
+ private:
+  bool FCapture = false;
+};
+TCacheAlphaBitmapEh* GetCacheAlphaBitmapEh(Integer Width, Integer Height);
+bool IsCacheAlphaBitmapCapturedEh();
+
+// The shared bitmap of the text writers, alive while referenced.
+TBitmap* AcquireSharedTextBitmapEh();
+void ReleaseSharedTextBitmapEh();
+
+enum TWeekDayEh { wwdMondayEh, wwdTuesdayEh, wwdWednesdayEh, wwdThursdayEh, wwdFridayEh, wwdSaturdayEh, wwdSundayEh };
+using TWeekDaysEh = TSet<TWeekDayEh, 8>;
+
+// Library-wide settings.
+class TGridLibManager : public TPersistent {
+  DECLARE_CLASS(TGridLibManager, TPersistent)
+ public:
+  TGridLibManager();
+  Char AltDecimalSeparator = QChar('.');
+  // The drop-down calendar and calculator form classes (nullptr until those forms are registered).
+  TClass PopupDateTimePickerClass = nullptr;
+  TClass PopupCalculatorClass = nullptr;
+  bool DateTimeCalendarPickerShowTimeSelectionPage = true;
+  bool UseAlphaFormatInAlphaBlend = false;
+  bool DateTimeCalendarPickerHighlightHolidays() const { return FDateTimeCalendarPickerHighlightHolidays; }
+  // Changes post WM_THEMECHANGED to the application once, so that open calendars repaint.
+  void SetDateTimeCalendarPickerHighlightHolidays(bool Value);
+  TWeekDaysEh WeekWorkingDays() const { return FWeekWorkingDays; }
+  void SetWeekWorkingDays(TWeekDaysEh Value);
+
+ private:
+  bool FDateTimeCalendarPickerHighlightHolidays = true;
+  TWeekDaysEh FWeekWorkingDays;
+};
+
+struct TTimeRangeEh {
+  TDateTime StartTime;
+  TDateTime FinishTime;
+};
+using TTimeRangesEh = std::vector<TTimeRangeEh>;
+
+class TWorkingTimeCalendarEh : public TComponent {
+  DECLARE_CLASS(TWorkingTimeCalendarEh, TComponent)
+ public:
+  explicit TWorkingTimeCalendarEh(TComponent* AOwner) : TComponent(AOwner) {}
+  virtual bool IsWorkday(TDateTime ADate);
+  virtual void GetWorkingTime(TDateTime ADate, TTimeRangesEh& ATimeRanges);
+};
+
+TGridLibManager* GridLibManager();
+TGridLibManager* SetGridLibManagerEh(TGridLibManager* Manager);
+TWorkingTimeCalendarEh* WorkingTimeCalendarEh();
+TWorkingTimeCalendarEh* SetWorkingTimeCalendarEh(TWorkingTimeCalendarEh* Calendar);
+
+Integer DefaultEditButtonWidthEh();
+Integer DefaultEditButtonHeightEh(Integer ButtonWidth, bool Flat);
+
+// Start-up and shutdown of the tool unit's shared objects. Start-up runs on first use of the library
+// (and may be called again after a shutdown); shutdown frees everything in the reverse roles' order and
+// runs at program exit when nobody called it before.
+void ToolCtrlsEhInitialization();
+void ToolCtrlsEhFinalization();
+bool ToolCtrlsEhInitialized();
+
+// ==== popup windows, menus and input helpers ============================================================
+
+// The control's client origin on the screen with its width and height.
+void ControlScreenRectEh(TControl* Control, TRect& Rect);
+// Places DropDownControl under (or above) the control within the monitor's work area; Align 0 left,
+// 1 right, 2 centre. The drop-down receives WM_USER + 100 with 2 (above) or 3 (below), then with 0
+// (hangs from the right edge) or 1 (from the left).
+void GetDropDownControlPosEh(TControl* Control, TWinControl* DropDownControl, Integer Align, TPoint& Pos);
+void AdjustRectToMonitorWorkAreaEh(const TRect& HostRect, TWinControl* DropDownControl, Integer Align, TPoint& Pos);
+constexpr UINT CM_DROPDOWNSIDEEH = 0x0464;  // WM_USER + 100
+// Remove a queued left click that a drop-down has already handled; true when one was removed.
+bool RemovePendingMouseDownEh(TControl* Control);
+bool RemovePendingClickInClientEh(TControl* Control);
+bool IsDoubleClickEh(const TPoint& PrevPoint, const TPoint& Point, Cardinal Elapsed);
+bool IsMouseButtonDownEh(TMouseButton Button);
+TShiftState GetShiftStateEh();
+// Perform(Msg) on every owned component of ControlClass, depth first in ownership order.
+void BroadcastToComponentsEh(TComponent* Component, TClass ControlClass, UINT Msg, WPARAM WParam, LPARAM LParam);
+inline void PostApplicationMessageOnceEh(UINT Msg, WPARAM WParam, LPARAM LParam) {
+  PostMessageOnceEh(Msg, WParam, LParam);
+}
+
+// A borderless stay-on-top form that never takes the activation from the control being typed in.
+class TPopupInactiveFormEh : public TForm {
+  DECLARE_CLASS(TPopupInactiveFormEh, TForm)
+ public:
+  explicit TPopupInactiveFormEh(TComponent* AOwner);
+  // Shows the form without taking the activation.
+  void Show();
+  bool Visible() const { return TForm::Visible(); }
+  void SetVisible(bool Value) override;
+  Integer BorderWidth() const { return BorderStyle() != bsNone ? 2 : 0; }
+  bool DropShadow() const { return FDropShadow; }
+  void SetDropShadow(bool Value) { FDropShadow = Value; }
+  TWinControl* MasterFocusControl() const { return FMasterFocusControl; }
+  void SetMasterFocusControl(TWinControl* Value) { FMasterFocusControl = Value; }
+  TWinControl* MasterActionsControl() const { return FMasterActionsControl; }
+  void SetMasterActionsControl(TWinControl* Value) { FMasterActionsControl = Value; }
+  void WndProc(TMessage& Message) override;
+  void AdjustClientRect(TRect& Rect) override;
+  void Paint() override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  bool FDropShadow = true;
+  bool FChangingVisible = false;
+  TWinControl* FMasterActionsControl = nullptr;
+  TWinControl* FMasterFocusControl = nullptr;
+};
+
+// The library's hint window: Data of ActivateHintData / CalcHintRect is the TFont to show the hint in.
+class THintWindowEh : public THintWindow {
+  DECLARE_CLASS(THintWindowEh, THintWindow)
+ public:
+  explicit THintWindowEh(TComponent* AOwner) : THintWindow(AOwner) {}
+  void Paint() override;
+  void ActivateHintData(const TRect& Rect, const String& AHint, void* AData) override;
+  TRect CalcHintRect(Integer MaxWidth, const String& AHint, void* AData) override;
+};
+
+// ==== drop-down form call parameters ====================================================================
+
+// The system parameters of one drop-down call.
+class TDropDownFormSysParams : public TPersistent {
+  DECLARE_CLASS(TDropDownFormSysParams, TPersistent)
+ public:
+  TDropDownFormSysParams() = default;
+  bool FreeFormOnClose = false;
+};
+
+class TEditControlDropDownFormSysParams : public TDropDownFormSysParams {
+  DECLARE_CLASS(TEditControlDropDownFormSysParams, TDropDownFormSysParams)
+ public:
+  TEditControlDropDownFormSysParams() = default;
+  TControl* EditControl = nullptr;
+  TEditButtonEh* EditButton = nullptr;
+  TObject* EditButtonObj = nullptr;
+};
+
+// What a drop-down form calls when it closes (Accept: it closed with mrOk).
+using TDropDownFormCallbackProcEh = std::function<void(TCustomForm* DropDownForm, bool Accept, TDynVarsEh* DynParams,
+                                                       TDropDownFormSysParams* SysParams)>;
+using TCheckDataIsReadOnlyEventEh = std::function<void(bool& ReadOnly)>;
+using TEditControlCloseDropDownFormEventEh = std::function<void(
+    TControl* EditControl, TEditButtonEh* Button, bool Accept, TCustomForm* DropDownForm, TDynVarsEh* DynParams)>;
+using TGetDropDownFormEventEh = std::function<void(TCustomForm*& DropDownForm, bool& FreeFormOnClose)>;
+using TGetVarValueProcEh = std::function<void(Variant& VarValue)>;
+using TEditControlShowDropDownFormEventEh = std::function<void(TControl* EditControl, TEditButtonEh* Button,
+                                                               TCustomForm*& DropDownForm, TDynVarsEh* DynParams)>;
+using TSetVarValueProcEh = std::function<void(const Variant& VarValue)>;
+
+// Which form an edit button opens, what it passes in and how the returned values come back.
+class TDropDownFormCallParamsEh : public TPersistent {
+  DECLARE_CLASS(TDropDownFormCallParamsEh, TPersistent)
+ public:
+  TDropDownFormCallParamsEh() = default;
+  ~TDropDownFormCallParamsEh() override;
+  void Assign(TPersistent* Source) override;
+
+  virtual TWinControl* GetEditControl() { return FEditControl; }
+  virtual TEditButtonEh* GetEditButton() { return FEditButton; }
+  virtual TEditButtonControlEh* GetEditButtonControl() { return FEditButtonControl; }
+  // Raises "Class '<name>' is not registered" for an unknown DropDownFormClassName.
+  virtual TCustomForm* GetActualDropDownForm(bool& FreeFormOnClose);
+  virtual TDataLink* GetDataLink() { return FDataLink; }
+  virtual TField* GetField() { return FField; }
+  virtual void GetVarValue(Variant& Value);
+  virtual bool CheckDataIsReadOnly();
+  virtual void GetEditControlScreenRect(TRect& Rect);
+  virtual TDropDownFormSysParams* CreateSysParams() { return new TEditControlDropDownFormSysParams; }
+  virtual void DropDownFormClosed(bool Accept, TCustomForm* Form, TDynVarsEh* DynParams,
+                                  TDropDownFormSysParams* SysParams);
+  virtual void BeforeShowDropDownForm(TCustomForm* Form, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams);
+  virtual void Changed();
+  // The closing protocol: values back, size kept, the owner told, the button released (WM_USER).
+  virtual void DropDownFormCallbackProc(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams,
+                                        TDropDownFormSysParams* SysParams);
+  virtual void FillPassParams(TDynVarsEh* DynParams);
+  virtual void AssignBackParams(TDynVarsEh* DynParams);
+  virtual void DoOpenDropDownForm(TCustomForm*& Form, TDynVarsEh* DynParams, TDropDownFormSysParams* SysParams);
+  virtual void FillSysParams(TDropDownFormSysParams* SysParams);
+  virtual void SetVarValue(const Variant& Value);
+  // The opening protocol; Handled becomes true when a form was opened.
+  virtual void CheckShowDropDownForm(bool& Handled);
+
+  TDropDownAlign Align() const { return FAlign; }
+  void SetAlign(TDropDownAlign Value) { FAlign = Value; }
+  const String& AssignBackFieldNames() const { return FAssignBackFieldNames; }
+  void SetAssignBackFieldNames(const String& Value) { FAssignBackFieldNames = Value; }
+  TCustomForm* DropDownForm() const { return FDropDownForm; }
+  void SetDropDownForm(TCustomForm* Value);
+  const String& DropDownFormClassName() const { return FDropDownFormClassName; }
+  void SetDropDownFormClassName(const String& Value);
+  Integer FormHeight() const { return FFormHeight; }
+  void SetFormHeight(Integer Value) { FFormHeight = Value; }
+  Integer FormWidth() const { return FFormWidth; }
+  void SetFormWidth(Integer Value) { FFormWidth = Value; }
+  const String& PassFieldNames() const { return FPassFieldNames; }
+  void SetPassFieldNames(const String& Value) { FPassFieldNames = Value; }
+  TDropDownPassParamsEh PassParams() const { return FPassParams; }
+  void SetPassParams(TDropDownPassParamsEh Value) { FPassParams = Value; }
+  bool SaveFormSize() const { return FSaveFormSize; }
+  void SetSaveFormSize(bool Value) { FSaveFormSize = Value; }
+  Integer OldFormWidth = 0;
+  Integer OldFormHeight = 0;
+  TNotifyEvent OnChanged;
+  TCheckDataIsReadOnlyEventEh OnCheckDataIsReadOnly;
+
+  // The context, filled by the owner before each call.
+  TDataLink* FDataLink = nullptr;
+  TEditButtonEh* FEditButton = nullptr;
+  TEditButtonControlEh* FEditButtonControl = nullptr;
+  TWinControl* FEditControl = nullptr;
+  TRect FEditControlScreenRect;
+  TField* FField = nullptr;
+  TEditControlCloseDropDownFormEventEh FOnCloseDropDownFormProc;
+  TGetDropDownFormEventEh FOnGetActualDropDownFormProc;
+  TGetVarValueProcEh FOnGetVarValueProc;
+  TEditControlShowDropDownFormEventEh FOnOpenDropDownFormProc;
+  TSetVarValueProcEh FOnSetVarValueProc;
+
+ private:
+  TDropDownAlign FAlign = daCenter;
+  String FAssignBackFieldNames;
+  TCustomForm* FDropDownForm = nullptr;
+  String FDropDownFormClassName;
+  Integer FFormHeight = -1;
+  Integer FFormWidth = -1;
+  String FPassFieldNames;
+  TDropDownPassParamsEh FPassParams = pspFieldValueEh;
+  bool FSaveFormSize = true;
+};
+
+// ==== popup menus whose items may run without closing the menu ==========================================
+
+// An item that, with CloseMenuOnClick false, runs its click and leaves its menu open.
+class TMenuItemEh : public TMenuItem {
+  DECLARE_CLASS(TMenuItemEh, TMenuItem)
+ public:
+  explicit TMenuItemEh(TComponent* AOwner) : TMenuItem(AOwner) {}
+  bool CloseMenuOnClick() const { return FCloseMenuOnClick; }
+  void SetCloseMenuOnClick(bool Value) { FCloseMenuOnClick = Value; }
+
+ private:
+  bool FCloseMenuOnClick = true;
+};
+
+// A popup menu of the library's popup list, so that its stay-open items work.
+class TPopupMenuEh : public TPopupMenu {
+  DECLARE_CLASS(TPopupMenuEh, TPopupMenu)
+ public:
+  explicit TPopupMenuEh(TComponent* AOwner);
+  ~TPopupMenuEh() override;
+  void Popup(Integer X, Integer Y) override;
+};
+
+class TPopupListEh;
+
+// One open menu window, subclassed while it lives.
+class TPopupMenuWinEh : public TObject {
+  DECLARE_CLASS(TPopupMenuWinEh, TObject)
+ public:
+  TPopupMenuWinEh(TPopupListEh* AList, HMENU AMenuHandle) : FList(AList), FMenuHandle(AMenuHandle) {}
+  HMENU MenuHandle() const { return FMenuHandle; }
+  HWND PopupWindowHandle() const { return FPopupWindowHandle; }
+  Cardinal SelectedItemID() const { return FSelectedItemID; }
+  void SetSelectedItemID(Cardinal Value) { FSelectedItemID = Value; }
+  // Saves the window's procedure and puts this entry's in front of it.
+  void Subclass(HWND Wnd);
+  LRESULT WindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
+
+ private:
+  TPopupListEh* FList;
+  HMENU FMenuHandle;
+  HWND FPopupWindowHandle = nullptr;
+  std::function<LRESULT(HWND, UINT, WPARAM, LPARAM)> FOrgPopupWindowProc;
+  Cardinal FSelectedItemID = 0;
+};
+
+// The library's popup list: its window hears the menus' messages and subclasses their windows.
+class TPopupListEh : public TPopupList {
+  DECLARE_CLASS(TPopupListEh, TPopupList)
+ public:
+  TPopupListEh();
+  ~TPopupListEh() override;
+  void WndProc(TMessage& Message) override;
+  HWND ListWindow() const { return FWindow; }
+  Integer MenuWinCount() const { return FPopupMenuWins.Count(); }
+  TPopupMenuWinEh* MenuWin(Integer Index) const { return static_cast<TPopupMenuWinEh*>(FPopupMenuWins.Items(Index)); }
+  TPopupMenuWinEh* FindMenuWin(HMENU Menu) const;
+  // Clicks the item with the command when it may stay open; false leaves it to the menu.
+  bool ClickStayOpenItem(Integer Command);
+  void RemoveMenuWin(TPopupMenuWinEh* Win);
+  void* CbtHook() const { return FHook; }
+
+ private:
+  bool FGetPopupWindowHandle = false;
+  TObjectListEh FPopupMenuWins{true};
+  HMENU FAddingMenuHandle = nullptr;
+  HWND FWindow = nullptr;
+  void* FHook = nullptr;
+};
+
+// The library popup list (nullptr after the unit's shutdown).
+TPopupListEh* PopupListEh();

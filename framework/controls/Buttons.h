@@ -82,6 +82,8 @@ class TSpeedButton : public TGraphicControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // For descendants that decide the pressed look themselves (halves of an up/down button).
+  void SetButtonState(TButtonState Value) { FState = Value; }
 
   BEGIN_MESSAGE_MAP
   MESSAGE_HANDLER(CM_BUTTONPRESSED, TMessage, CMButtonPressed)

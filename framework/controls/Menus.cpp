@@ -10,6 +10,7 @@
 
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/MenuHooks.h"
 
 using namespace controls_detail;
 
@@ -401,6 +402,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
   QPointer<QMenu> guard(menu);
   menu->popup(at);
   PushModalWindow(menu);
+  menus_detail::MenuOpened(menu);
   if (Application) Application->NotifyModal(menu);
   while (guard && guard->isVisible()) {
     if (Application && (Application->Terminated() || QuitPending())) {
@@ -409,6 +411,7 @@ void TPopupMenu::Popup(Integer X, Integer Y) {
     }
     if (auto* d = QAbstractEventDispatcher::instance()) d->processEvents(QEventLoop::WaitForMoreEvents);
   }
+  menus_detail::MenuClosed(menu);
   PopModalWindow(menu);
   FOpen = false;
   FOpenMenu = nullptr;
