@@ -205,8 +205,10 @@ QWidget* TCustomComboBox::CreateWidget(const TCreateParams&) {
   FCombo = c;
   c->setInsertPolicy(QComboBox::NoInsert);
   c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this](int I) {
-    if (FSyncing) return;
+  // A window being destroyed (its owner let go of it) hands focus on while it hides, and QComboBox may then report
+  // an activation: that is no choice of the user's, and the control's handlers may be gone.
+  QObject::connect(c, qOverload<int>(&QComboBox::activated), c, [this, c](int I) {
+    if (!c->FOwner || FSyncing) return;
     UserSelected(I);
   });
   return c;
