@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "framework/rtl/Classes.h"
 #include "framework/graphics/Metafile.h"
+#include "framework/rtl/Classes.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

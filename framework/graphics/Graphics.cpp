@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "framework/graphics/GraphicsInternal.h"
-#include "framework/rtl/SysUtils.h"
 #include "framework/graphics/Themes.h"
+#include "framework/rtl/SysUtils.h"
 
 // ---- colours ---------------------------------------------------------------------------------------
 namespace {

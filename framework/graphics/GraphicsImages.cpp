@@ -7,11 +7,11 @@
 #include <cstring>
 #include <map>
 
-#include "framework/rtl/Filer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/GraphicsInternal.h"
 #include "framework/graphics/Jpeg.h"
 #include "framework/graphics/PngImage.h"
+#include "framework/rtl/Filer.h"
 
 using namespace graphics_detail;
 

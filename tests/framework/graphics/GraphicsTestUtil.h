@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "Graphics.h"
+#include "framework/graphics/Graphics.h"
 
 namespace graphics_test {
 
