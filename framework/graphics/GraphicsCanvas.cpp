@@ -248,25 +248,52 @@ QImage GrabCanvas(TCanvas* Canvas, const TRect& Rect) {
   }
 }
 
+namespace {
+// Font size in pixels of the painter's device.
+double FontPixels(const QPainter* P, const QFont& Font) {
+  if (Font.pixelSize() > 0) return Font.pixelSize();
+  const QPaintDevice* d = P->device();
+  return Font.pointSizeF() * (d ? d->logicalDpiY() : 96) / 72.0;
+}
+
+}  // namespace
+
+double TransformStretch(const QTransform& T) {
+  const double a = T.m11(), b = T.m12(), c = T.m21(), d = T.m22();
+  const double sum = a * a + b * b + c * c + d * d, det = std::abs(a * d - b * c);
+  return std::sqrt((sum + std::sqrt(std::max(0.0, sum * sum - 4 * det * det))) / 2);
+}
+
 bool GlyphsFit(const QTransform& Transform, double PixelSize) {
-  const double sx = std::hypot(Transform.m11(), Transform.m12());
-  const double sy = std::hypot(Transform.m21(), Transform.m22());
-  const double large = std::abs(PixelSize) * std::max(sx, sy), small = std::abs(PixelSize) * std::min(sx, sy);
+  // The most and the least the transform stretches a length (its singular values).
+  const double most = TransformStretch(Transform);
+  const double least = most > 0 ? std::abs(Transform.determinant()) / most : 0;
+  const double large = std::abs(PixelSize) * most, small = std::abs(PixelSize) * least;
   // Glyphs under half a pixel across are not legible; squeezed to that in one direction only they make the
-  // glyph cache render an empty bitmap it then copies from.
-  return std::isfinite(large) && large <= MaxGlyphPixels && small >= 0.5;
+  // glyph cache render an empty bitmap it then copies from. Glyphs stretched far more one way than the other
+  // are not text either, and the glyph cache, which takes them by their area, fills rotated ones pixel by
+  // pixel over their whole bounding box.
+  return std::isfinite(large) && large <= MaxGlyphPixels && small >= 0.5 && large <= MaxGlyphAspect * small;
 }
 
 bool SetPainterFont(QPainter* P, const QFont& Font) {
-  if (!P) return false;
-  double px = Font.pixelSize();
-  if (px <= 0) {
-    const QPaintDevice* d = P->device();
-    px = Font.pointSizeF() * (d ? d->logicalDpiY() : 96) / 72.0;
-  }
-  if (!GlyphsFit(P->combinedTransform(), px)) return false;
+  if (!P || !GlyphsFit(P->combinedTransform(), FontPixels(P, Font))) return false;
   P->setFont(Font);
   return true;
+}
+
+double PainterGlyphPixels(const QPainter* P, const QFont& Font) {
+  return FontPixels(P, Font) * TransformStretch(P->combinedTransform());
+}
+
+void DrawGlyphs(QPainter* P, const QPointF& At, const QString& Text) {
+  if (PainterGlyphPixels(P, P->font()) <= MaxCachedGlyphPixels) {
+    P->drawText(At, Text);
+    return;
+  }
+  QPainterPath path;
+  path.addText(At, P->font(), Text);
+  P->fillPath(path, P->pen().color());
 }
 
 namespace {
@@ -409,8 +436,7 @@ void DrawImageBounded(QPainter* P, const QRectF& Dest, const QImage& Image, cons
     const double ex = 1 / kx, ey = 1 / ky;
     for (int y = 0; y < part.height(); ++y)
       for (int x = 0; x < part.width(); ++x) {
-        const QRectF cell =
-            QRectF(vis.left() + (x - px0) * ex, vis.top() + (y - py0) * ey, ex, ey).intersected(vis);
+        const QRectF cell = QRectF(vis.left() + (x - px0) * ex, vis.top() + (y - py0) * ey, ex, ey).intersected(vis);
         if (!cell.isEmpty()) P->fillRect(cell, QColor::fromRgba(part.pixel(x, y)));
       }
   }
@@ -422,8 +448,7 @@ void BltImage(TCanvas* Canvas, const TRect& Dest, const QImage& Image, const TRe
   QPainter* p = Canvas->Painter();
   if (!p) return;
   const QRectF dest(Dest.Left, Dest.Top, double(Dest.Right) - Dest.Left, double(Dest.Bottom) - Dest.Top);
-  const QRectF source(Source.Left, Source.Top, double(Source.Right) - Source.Left,
-                      double(Source.Bottom) - Source.Top);
+  const QRectF source(Source.Left, Source.Top, double(Source.Right) - Source.Left, double(Source.Bottom) - Source.Top);
   if (Mode.Blend) {
     DrawImageBounded(p, dest, Image, source, QPainter::CompositionMode_SourceOver, Mode.Opacity, Mode.Smooth);
     return;
@@ -456,8 +481,7 @@ void BltImage(TCanvas* Canvas, const TRect& Dest, const QImage& Image, const TRe
     case MERGECOPY: {
       // Source AND pattern: combined on a copy of the source part, which is then copied.
       const QRect part = QRect(QPoint(std::min(Source.Left, Source.Right), std::min(Source.Top, Source.Bottom)),
-                               QPoint(std::max(Source.Left, Source.Right) - 1,
-                                      std::max(Source.Top, Source.Bottom) - 1))
+                               QPoint(std::max(Source.Left, Source.Right) - 1, std::max(Source.Top, Source.Bottom) - 1))
                              .intersected(Image.rect());
       if (part.isEmpty()) return;
       src = Image.copy(part).convertToFormat(QImage::Format_RGB32);

@@ -139,16 +139,30 @@ TSize TextExtentImpl(TCanvas* Canvas, const QChar* Text, Integer Count);
 // pixels high. What lies beyond them is clipped or not drawn at all; the user sees no error.
 constexpr double DeviceLimit = 1 << 18;     // coordinates: -DeviceLimit..DeviceLimit
 constexpr double MaxGlyphPixels = 1 << 15;  // the em height of a glyph
+constexpr double MaxGlyphAspect = 16;       // how much more a mapping may stretch glyphs one way than the other
 constexpr double MaxBltScale = 1 << 16;     // device pixels per source pixel that the scaler is given
 
 // True when glyphs of a font of PixelSize logical pixels, under a painter's Transform, are within what the
-// rasteriser handles: no larger than MaxGlyphPixels across on the device, and at least half a pixel.
+// rasteriser handles: no larger than MaxGlyphPixels across on the device, at least half a pixel, and
+// stretched no more than MaxGlyphAspect times one way than the other.
 bool GlyphsFit(const QTransform& Transform, double PixelSize);
 // The one place where a font becomes the painter's font. False (and the painter's font unchanged) when its
 // glyphs do not fit (GlyphsFit): the caller then draws no glyphs.
 bool SetPainterFont(QPainter* P, const QFont& Font);
 // True when the device box of a logical rectangle under Transform lies within the device limit.
 bool WithinDeviceLimit(const QTransform& Transform, const QRectF& Rect);
+// Glyphs larger than this on the device are filled as outlines rather than drawn through the glyph cache,
+// which renders a character no font has (a box) as a bitmap of its full size: seconds a glyph at thousands
+// of pixels.
+constexpr double MaxCachedGlyphPixels = 256;
+// The most a transform stretches a length (its larger singular value).
+double TransformStretch(const QTransform& T);
+// The em height on the device of the painter's font under its transform.
+double PainterGlyphPixels(const QPainter* P, const QFont& Font);
+// Draws Text with the painter's font and pen at a baseline point (QPainter::drawText, or filled outlines
+// for large glyphs).
+void DrawGlyphs(QPainter* P, const QPointF& At, const QString& Text);
+
 // Fills a logical rectangle, clipped to the device limit first.
 void FillBounded(QPainter* P, const QRectF& Rect, const QBrush& Brush);
 // Intersects the painter's clip with a logical rectangle, clipped to the device limit first.

@@ -76,13 +76,13 @@ void DrawRun(TTextContext& C, double X, double Top, double Width, const QString&
     return;
   }
   if (C.Mode != TRunMode::Boxed) {
-    C.Painter->drawText(QPointF(X, Top + ascent), Run);
+    DrawGlyphs(C.Painter, QPointF(X, Top + ascent), Run);
     return;
   }
   const QRectF dev = C.Transform.mapRect(QRectF(X, C.YDir > 0 ? Top : Top - h, std::max(Width, 0.0), h));
   C.Painter->save();
   C.Painter->setWorldTransform(QTransform(C.ScaleX, 0, 0, C.ScaleY, dev.left(), dev.top()));
-  C.Painter->drawText(QPointF(0, ascent), Run);
+  DrawGlyphs(C.Painter, QPointF(0, ascent), Run);
   C.Painter->restore();
 }
 

@@ -264,7 +264,8 @@ void TCustomImageList::Draw(TCanvas* Canvas, Integer X, Integer Y, Integer Index
     graphics_detail::FillBounded(p, QRectF(X, Y, FWidth, FHeight), ColorToQColor(FBkColor));
   graphics_detail::TBltMode over;
   over.Blend = true;
-  graphics_detail::BltImage(Canvas, TRect(X, Y, X + img.width(), Y + img.height()), img, TRect(0, 0, img.width(), img.height()), over);
+  graphics_detail::BltImage(Canvas, TRect(X, Y, X + img.width(), Y + img.height()), img,
+                            TRect(0, 0, img.width(), img.height()), over);
 }
 
 bool TCustomImageList::GetBitmap(Integer Index, TBitmap* Image) {

@@ -687,8 +687,7 @@ class TRtfReader {
     b.setBottomMargin(P.After / TwipsPerPixel);
     if (P.LineSpacing != 0) {
       if (P.LineMult && P.LineSpacing > 0)
-        b.setLineHeight(std::min(P.LineSpacing, MaxLineMultiple) * 100.0 / 240.0,
-                        QTextBlockFormat::ProportionalHeight);
+        b.setLineHeight(std::min(P.LineSpacing, MaxLineMultiple) * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
       else if (P.LineSpacing < 0)
         b.setLineHeight(-P.LineSpacing / TwipsPerPixel, QTextBlockFormat::FixedHeight);
       else

@@ -3,8 +3,11 @@
 // line breaks come out on every device; drawing maps twips to the canvas's logical units.
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -100,6 +103,29 @@ struct TLine {
   QTextBlock Block;
   int Index = 0;  // line in its block
 };
+
+// Draws a line of large glyphs as filled outlines, fragment by fragment in its colour (the glyph cache
+// would render each glyph, and a box for each character no font has, as a bitmap of its full size).
+void DrawLineOutlines(QPainter* P, const QTextBlock& Block, const QTextLine& Line, const QPointF& Position) {
+  const int from = Line.textStart(), to = from + Line.textLength();
+  for (auto it = Block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fr = it.fragment();
+    const int a = std::max(from, fr.position() - Block.position());
+    const int b = std::min(to, fr.position() - Block.position() + fr.length());
+    if (a >= b) continue;
+    const QBrush fg = fr.charFormat().foreground();
+    const QColor color = fg.style() == Qt::NoBrush ? QColor(Qt::black) : fg.color();
+    for (const QGlyphRun& run : Line.glyphRuns(a, b - a)) {
+      const QRawFont raw = run.rawFont();
+      const QList<quint32> glyphs = run.glyphIndexes();
+      const QList<QPointF> at = run.positions();
+      QPainterPath path;
+      for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
+        path.addPath(raw.pathForGlyph(glyphs[i]).translated(at[i] + Position));
+      P->fillPath(path, color);
+    }
+  }
+}
 
 }  // namespace
 
@@ -260,8 +286,7 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
       const TLine& fl = lc.Lines[first];
       if (from > fl.Start) {
         const QTextLine line = fl.Block.layout()->lineAt(fl.Index);
-        const double x =
-            (fl.Block.layout()->position().x() + line.cursorToX(from - fl.Block.position())) * lc.Units;
+        const double x = (fl.Block.layout()->position().x() + line.cursorToX(from - fl.Block.position())) * lc.Units;
         QRegion keep(QRect(-100000000, int(std::floor(fl.Bottom)), 200000000, 200000000));
         keep +=
             QRect(int(std::floor(x)), int(std::floor(fl.Top)) - 1, 200000000, int(std::ceil(fl.Bottom - fl.Top)) + 2);
@@ -275,10 +300,14 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
         // A line whose glyphs the device cannot hold (its height is its largest font's) is left out.
         const QTextLine tline = tl->lineAt(l.Index);
         if (!graphics_detail::GlyphsFit(p->combinedTransform(), tline.ascent() + tline.descent()) ||
-            !graphics_detail::WithinDeviceLimit(p->worldTransform(), QRectF(tl->position() + tline.position(),
-                                                                              tline.naturalTextRect().size())))
+            !graphics_detail::WithinDeviceLimit(
+                p->worldTransform(), QRectF(tl->position() + tline.position(), tline.naturalTextRect().size())))
           continue;
-        tline.draw(p, tl->position());
+        if ((tline.ascent() + tline.descent()) * graphics_detail::TransformStretch(p->combinedTransform()) <=
+            graphics_detail::MaxCachedGlyphPixels)
+          tline.draw(p, tl->position());
+        else
+          DrawLineOutlines(p, l.Block, tline, tl->position());
         // A bullet before the first line of a list paragraph.
         if (l.Index == 0 && l.Block.textList()) {
           const QTextLine line = tl->lineAt(0);
@@ -287,9 +316,10 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
           if (!graphics_detail::SetPainterFont(p, f)) continue;
           const QFontMetricsF fm(f);
           const QString bullet(QChar(0x2022));
-          p->drawText(QPointF(tl->position().x() + line.x() - fm.horizontalAdvance(bullet) * 2,
-                              tl->position().y() + line.y() + line.ascent()),
-                      bullet);
+          graphics_detail::DrawGlyphs(p,
+                                      QPointF(tl->position().x() + line.x() - fm.horizontalAdvance(bullet) * 2,
+                                              tl->position().y() + line.y() + line.ascent()),
+                                      bullet);
         }
       }
       p->restore();

@@ -74,6 +74,13 @@ TEST(HugeSizes, CanvasTextAtSizesNoPageHasDrawsWithinTheDevice) {
                       QStringLiteral(".png"));
   }
 
+  // Characters no installed font has, 400 pixels high: their boxes are filled as outlines (through the glyph
+  // cache each would be a bitmap of its full size).
+  auto boxes = WhiteBitmap(400, 300, -400);
+  boxes->Canvas()->TextOut(0, -100, QString::fromUtf16(u"\u0707\u0707\u0707"));
+  boxes->Image().save(PictureDir() + QStringLiteral("/huge-font-missing-glyphs.png"));
+  EXPECT_FALSE(InkBounds(boxes->Image()).IsEmpty());
+
   TMetafile m;
   m.SetWidth(200);
   m.SetHeight(100);
@@ -94,25 +101,24 @@ TEST(HugeSizes, CanvasTextAtSizesNoPageHasDrawsWithinTheDevice) {
 
 TEST(HugeSizes, ALayoutWithAHugeFontSizeShowsOnAForm) {
   TTestDriver driver(60);
-  RegisterLayoutResource(QStringLiteral("THugeFontForm"),
-                         QByteArray("object HugeFontForm: THugeFontForm\n"
-                                    "  Left = 40\n"
-                                    "  Top = 40\n"
-                                    "  Caption = 'Итоги'\n"
-                                    "  ClientHeight = 160\n"
-                                    "  ClientWidth = 360\n"
-                                    "  object Label1: TLabel\n"
-                                    "    Left = 8\n"
-                                    "    Top = 8\n"
-                                    "    Caption = 'Итого'\n"
-                                    "    Font.Size = 16777204\n"
-                                    "  end\n"
-                                    "  object Label2: TLabel\n"
-                                    "    Left = 8\n"
-                                    "    Top = 130\n"
-                                    "    Caption = 'Подпись'\n"
-                                    "  end\n"
-                                    "end\n"));
+  RegisterLayoutResource(QStringLiteral("THugeFontForm"), QByteArray("object HugeFontForm: THugeFontForm\n"
+                                                                     "  Left = 40\n"
+                                                                     "  Top = 40\n"
+                                                                     "  Caption = 'Итоги'\n"
+                                                                     "  ClientHeight = 160\n"
+                                                                     "  ClientWidth = 360\n"
+                                                                     "  object Label1: TLabel\n"
+                                                                     "    Left = 8\n"
+                                                                     "    Top = 8\n"
+                                                                     "    Caption = 'Итого'\n"
+                                                                     "    Font.Size = 16777204\n"
+                                                                     "  end\n"
+                                                                     "  object Label2: TLabel\n"
+                                                                     "    Left = 8\n"
+                                                                     "    Top = 130\n"
+                                                                     "    Caption = 'Подпись'\n"
+                                                                     "  end\n"
+                                                                     "end\n"));
   Application->CreateForm(HugeFontForm);
   ASSERT_NE(HugeFontForm, nullptr);
   auto* big = dynamic_cast<TLabel*>(HugeFontForm->FindComponent(QStringLiteral("Label1")));
@@ -134,12 +140,12 @@ TEST(HugeSizes, RichTextWithAnImpossibleFontSizeKeepsThePreviousSize) {
   // \fs33554432 is damage: LibreOffice keeps the size it had, and so do we; the line lays out and draws as
   // a line of 12-point text.
   TRichTextDocument d;
-  d.LoadRtf(QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 Before \\fs33554432 Huge\\fs24 "
-                       " after.\\par Second line.\\par}"));
+  d.LoadRtf(
+      QByteArray("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs24 Before \\fs33554432 Huge\\fs24 "
+                 " after.\\par Second line.\\par}"));
   EXPECT_EQ(d.PlainText(), QStringLiteral("Before Huge after.\r\nSecond line."));
   auto page = WhiteBitmap(400, 200);
-  const Integer next =
-      d.FormatRange(page->Canvas(), TRect(0, 0, 5000, 2000), TRect(0, 0, 5000, 2000), 0, -1, true);
+  const Integer next = d.FormatRange(page->Canvas(), TRect(0, 0, 5000, 2000), TRect(0, 0, 5000, 2000), 0, -1, true);
   EXPECT_EQ(next, d.TextLength());
   page->Image().save(PictureDir() + QStringLiteral("/huge-fs-rich-text.png"));
   // Two lines of 12-point text at 96 dpi: LibreOffice's page shows them 30 pixels high from the first

@@ -11,6 +11,7 @@
 #include "framework/graphics/Metafile.h"
 #include "framework/graphics/RichText.h"
 #include "tests/common/TestEnv.h"
+#include "tests/framework/graphics/GraphicsTestUtil.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
 
 using namespace printing_test;
@@ -134,11 +135,16 @@ TBlitCentres Centres(const QImage& Image) {
 }  // namespace
 
 TEST(DamagedMetafile, FuzzFindsPlayToTheEndWithTheirSoundRecords) {
-  // A font asking for 16,777,204 units: its text is not drawn, the ellipse and the bitmap after it are.
-  const QImage font = PlayLikeTheFuzzer(Fixture(QStringLiteral("damaged/emf-huge-font-height.emf")));
-  font.save(PictureDir() + QStringLiteral("/emf-huge-font-height.png"));
-  EXPECT_EQ(font.size(), QSize(48, 32));
-  EXPECT_GT(48 * 32 - CountColor(font, qRgb(255, 255, 255), 8), 0);
+  // Fonts of 16,777,204 units and more: magnified, squeezed to nothing one way by the mapping, or with
+  // characters no font has (boxes thousands of pixels big). What is too large or too thin is not drawn, the
+  // rest is filled as outlines; the ellipse and the bitmap after the text are drawn.
+  for (const char* name : {"emf-huge-font-height.emf", "emf-squeezed-glyph.emf", "emf-huge-missing-glyphs.emf"}) {
+    SCOPED_TRACE(name);
+    const QImage img = PlayLikeTheFuzzer(Fixture(QStringLiteral("damaged/") + QLatin1String(name)));
+    img.save(PictureDir() + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".png"));
+    EXPECT_EQ(img.size(), QSize(48, 32));
+    EXPECT_GT(48 * 32 - CountColor(img, qRgb(255, 255, 255), 8), 0);
+  }
 
   // A stretch blit with a negative height under a y-up mapping, a few pixels big at this scale.
   const QByteArray flipped = Fixture(QStringLiteral("damaged/emf-stretchblt-flipped-mapping.emf"));
@@ -148,13 +154,7 @@ TEST(DamagedMetafile, FuzzFindsPlayToTheEndWithTheirSoundRecords) {
   // at (153, 162)-(161, 169), where LibreOffice also draws it.
   const QImage full = PlayOnto(flipped, 607, 433);
   full.save(PictureDir() + QStringLiteral("/emf-stretchblt-flipped-mapping.png"));
-  const TRect ink = [&] {
-    int l = full.width(), t = full.height(), r = -1, b = -1;
-    for (int y = 0; y < full.height(); ++y)
-      for (int x = 0; x < full.width(); ++x)
-        if ((full.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
-    return r < 0 ? TRect() : TRect(l, t, r + 1, b + 1);
-  }();
+  const TRect ink = graphics_test::InkBounds(full);
   EXPECT_NEAR(ink.Left, 153, 2);
   EXPECT_NEAR(ink.Top, 162, 2);
   EXPECT_NEAR(ink.Right, 161, 2);
@@ -172,12 +172,11 @@ TEST(DamagedMetafile, FlippedMappingStretchBltDrawsWhereLibreOfficeDoes) {
     QRgb Color;
   };
   const TCell cells[] = {
-      {80, 80, qRgb(255, 0, 0)},     {160, 80, qRgb(0, 255, 0)},   {80, 140, qRgb(0, 0, 255)},
-      {160, 140, qRgb(255, 255, 0)}, {270, 95, qRgb(0, 0, 255)},   {330, 95, qRgb(255, 255, 0)},
-      {270, 145, qRgb(255, 0, 0)},   {330, 145, qRgb(0, 255, 0)},  {20, 20, qRgb(255, 255, 255)},
+      {80, 80, qRgb(255, 0, 0)},       {160, 80, qRgb(0, 255, 0)},     {80, 140, qRgb(0, 0, 255)},
+      {160, 140, qRgb(255, 255, 0)},   {270, 95, qRgb(0, 0, 255)},     {330, 95, qRgb(255, 255, 0)},
+      {270, 145, qRgb(255, 0, 0)},     {330, 145, qRgb(0, 255, 0)},    {20, 20, qRgb(255, 255, 255)},
       {220, 120, qRgb(255, 255, 255)}, {300, 60, qRgb(255, 255, 255)}, {300, 180, qRgb(255, 255, 255)}};
-  for (const TCell& c : cells)
-    EXPECT_EQ(ours.pixel(c.X, c.Y) & 0xFFFFFF, c.Color & 0xFFFFFF) << c.X << "," << c.Y;
+  for (const TCell& c : cells) EXPECT_EQ(ours.pixel(c.X, c.Y) & 0xFFFFFF, c.Color & 0xFFFFFF) << c.X << "," << c.Y;
   // Exactly the destination rectangles are covered: (40, 50)-(200, 170) and (240, 70)-(360, 170).
   EXPECT_EQ(CountColor(ours, qRgb(255, 255, 255), 0), 400 * 300 - 160 * 120 - 120 * 100);
 
