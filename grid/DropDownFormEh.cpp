@@ -303,6 +303,7 @@ bool TCustomDropDownFormEh::Execute(TControl* RelativePosControl, TControl* Down
   InitForm(nullptr, DynParams);
   SetModalResult(mrNone);
   FModalDeactivated = false;
+  FModalActivated = false;
   TForm::Show();
   // Losing the activation ends the loop as a cancel.
   while (ModalResult() == mrNone && !FModalDeactivated && Visible() && Application && !Application->Terminated())
@@ -442,7 +443,9 @@ void TCustomDropDownFormEh::WndProc(TMessage& Message) {
   TForm::WndProc(Message);
   switch (Message.Msg) {
     case WM_ACTIVATE:
-      if (LoWord(Message.WParam) == WA_INACTIVE && FModalMode) FModalDeactivated = true;
+      // Only a deactivation after this run's own activation ends it; an earlier one may still be queued.
+      if (FModalMode && LoWord(Message.WParam) != WA_INACTIVE) FModalActivated = true;
+      if (FModalMode && LoWord(Message.WParam) == WA_INACTIVE && FModalActivated) FModalDeactivated = true;
       if (LoWord(Message.WParam) == WA_INACTIVE && FDropDownMode && !FModalMode && !FKeepFormVisible &&
           !FActivateClosing && !FActivateShowing && Visible()) {
         FActivateClosing = true;

@@ -152,6 +152,7 @@ class TCustomDropDownFormEh : public TForm, public IDropDownFormEh {
   TCustomForm* FMasterForm = nullptr;
   bool FModalMode = false;
   bool FModalDeactivated = false;
+  bool FModalActivated = false;
   TDDFSizingBarEh* FSizingBar = nullptr;
   TDropDownFormSysParams* FSysParams = nullptr;
   bool FClosing = false;

@@ -261,8 +261,12 @@ TEST_F(DropDownFormTest, ModalExecuteEndsWithOkOrWithDeactivation) {
   EXPECT_EQ(Vars.Items(0)->AsString(), "7");
   EXPECT_FALSE(Drop->Visible());
 
-  Driver->Later(50, [this] { Drop->Perform(WM_ACTIVATE, WA_INACTIVE, LPARAM(Host->Handle())); });
+  Driver->Later(50, [this] {
+    Drop->Perform(WM_ACTIVATE, WA_ACTIVE, 0);
+    Drop->Perform(WM_ACTIVATE, WA_INACTIVE, LPARAM(Host->Handle()));
+  });
   const bool Result = Drop->Execute(Edit, nullptr, daLeft, &Vars);
+  Driver->ProcessEvents(80);  // nothing scheduled outlives the test
   EXPECT_FALSE(Result);
   EXPECT_EQ(Vars.Items(0)->AsString(), "7");
 }
