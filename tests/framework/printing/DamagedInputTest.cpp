@@ -193,8 +193,9 @@ TEST(DamagedMetafile, FlippedMappingStretchBltDrawsWhereLibreOfficeDoes) {
   const TBlitCentres a = Centres(ours), b = Centres(theirs);
   ASSERT_FALSE(b.Ink.isEmpty());
   EXPECT_NEAR(a.Ink.width() / a.Ink.height(), b.Ink.width() / b.Ink.height(), 0.1);
+  // Yellow is left out of the comparison: LibreOffice's blend of red and green between them is yellow too.
   for (int h = 0; h < 2; ++h)
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 3; ++k) {
       ASSERT_GT(b.Count[h][k], 0) << "blit " << h << " colour " << k;
       EXPECT_NEAR(a.Centre[h][k].x(), b.Centre[h][k].x(), 0.04) << "blit " << h << " colour " << k;
       EXPECT_NEAR(a.Centre[h][k].y(), b.Centre[h][k].y(), 0.06) << "blit " << h << " colour " << k;
