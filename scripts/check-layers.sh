@@ -16,8 +16,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
-# app/ units that still include Qt directly; they move to the framework's classes. Do not add to this list.
-QT_PENDING="app/KezErp.cpp app/KezErp.h app/Unit1.cpp app/Unit23.cpp app/Unit6.cpp app/main.cpp"
 
 dirs=()
 for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$d"); done
@@ -31,7 +29,7 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
   done
   grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' --include='*.c' \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${dirs[@]}" | sed 's/^/I /'
-} | awk -v qt_pending=" $QT_PENDING " '
+} | awk '
   function rank(path,   p) {
     # Rank of a project path; -1 for paths outside the layers (tests, bench, fuzz).
     split(path, p, "/")
@@ -70,7 +68,7 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
     top = file; sub(/\/.*/, "", top)
     if (match(text, /<[^>]+>/)) {
       hdr = substr(text, RSTART + 1, RLENGTH - 2)
-      if (hdr ~ /^Q/ && (top == "grid" || top == "report" || top == "app") && index(qt_pending, " " file " ") == 0)
+      if (hdr ~ /^Q/ && (top == "grid" || top == "report" || top == "app"))
         fail("Qt header <" hdr "> outside framework/: reach the platform through the framework")
       next
     }
