@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
-#include "bench/RatioReporter.h"
 #include "framework/db/DBRecordStore.h"
 #include "grid/ToolCtrlsEh.h"
 

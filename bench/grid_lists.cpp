@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/RatioReporter.h"
+#include "bench/BenchRatio.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/MemTreeEh.h"
 #include "grid/ToolCtrlsEh.h"
