@@ -192,7 +192,7 @@ bool TBaseTreeNodeEh::IsSelfOrDescendantOf(TBaseTreeNodeEh* Node) const {
 void TBaseTreeNodeEh::QuickSort(Integer L, Integer R, const TCompareNodesEh& Compare, TObject* ParamSort) {
   toolctrls_detail::QuickSortIndexedRange(
       L, R, [&](Integer I, Integer J) { return Compare(Items(I), Items(J), ParamSort); },
-      [&](Integer I, Integer J) { Exchange(I, J); });
+      [&](Integer I, Integer J) { Exchange(I, J); }, /*Classic=*/true);
 }
 
 void TBaseTreeNodeEh::SortData(const TCompareNodesEh& CompareProg, TObject* ParamSort, bool ARecurse) {

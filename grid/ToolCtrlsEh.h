@@ -307,14 +307,15 @@ bool SortedRunIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange) {
   return true;
 }
 
+// Classic keeps the plain partition down to two elements, so that elements comparing equal end where the
+// middle-pivot exchanges put them (the tree's sort promises that three equal children come out reversed).
 template <class Cmp, class Swp>
-void QuickSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange, Integer Depth) {
+void QuickSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange, Integer Depth, bool Classic) {
   while (L < R) {
-    if (R - L < InsertionSortLimitIndexed) {
+    if (!Classic && R - L < InsertionSortLimitIndexed) {
       InsertionSortIndexed(L, R, Compare, Exchange);
       return;
     }
-    if (SortedRunIndexed(L, R, Compare, Exchange)) return;
     if (Depth-- <= 0) {
       HeapSortIndexed(L, R, Compare, Exchange);
       return;
@@ -334,21 +335,24 @@ void QuickSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange, Integer
       }
     } while (I <= J);
     if (J - L < R - I) {
-      if (L < J) QuickSortIndexed(L, J, Compare, Exchange, Depth);
+      if (L < J) QuickSortIndexed(L, J, Compare, Exchange, Depth, Classic);
       L = I;
     } else {
-      if (I < R) QuickSortIndexed(I, R, Compare, Exchange, Depth);
+      if (I < R) QuickSortIndexed(I, R, Compare, Exchange, Depth, Classic);
       R = J;
     }
   }
 }
 
+// The sorted-run check runs once over the whole range: inside the partitions it would rescan organ-pipe
+// data at every level.
 template <class Cmp, class Swp>
-void QuickSortIndexedRange(Integer L, Integer R, Cmp&& Compare, Swp&& Exchange) {
+void QuickSortIndexedRange(Integer L, Integer R, Cmp&& Compare, Swp&& Exchange, bool Classic = false) {
   if (R <= L) return;
+  if (!Classic && SortedRunIndexed(L, R, Compare, Exchange)) return;
   Integer Depth = 0;
   for (Integer N = R - L + 1; N > 1; N >>= 1) Depth += 2;
-  QuickSortIndexed(L, R, Compare, Exchange, Depth + 8);
+  QuickSortIndexed(L, R, Compare, Exchange, Depth + 8, Classic);
 }
 }  // namespace toolctrls_detail
 
