@@ -1,8 +1,5 @@
-// Scope helpers of the report engine: a flag set for the duration of a scope, and a clean-up that runs on
-// every way out of a scope (also when an exception passes).
+// A flag of the report engine set for the duration of a scope (clean-ups use the framework's ScopeGuard).
 #pragma once
-
-#include <functional>
 
 struct TQRFlagGuard {
   bool& Flag;
@@ -11,11 +8,4 @@ struct TQRFlagGuard {
   ~TQRFlagGuard() { Flag = Old; }
   TQRFlagGuard(const TQRFlagGuard&) = delete;
   TQRFlagGuard& operator=(const TQRFlagGuard&) = delete;
-};
-
-struct TQRAtExit {
-  std::function<void()> F;
-  ~TQRAtExit() {
-    if (F) F();
-  }
 };

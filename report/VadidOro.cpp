@@ -4,6 +4,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "report/QRScope.h"
 #include "report/QRSearch.h"
 
@@ -284,12 +285,12 @@ void TCustomVadidOro::RunOnTemporaryPrinter(const std::function<void()>& Run, co
   std::unique_ptr<TQRPrinter> Old = std::move(FOwnedPrinter);
   TQRPrinter* OldPtr = FQRPrinter;
   FQRPrinter = nullptr;
-  TQRAtExit Restore{[&] {
+  auto Restore = ScopeGuard([&] {
     ReleasePrinter();
     FOwnedPrinter = std::move(Old);
     FQRPrinter = OldPtr;
     After();
-  }};
+  });
   try {
     Run();
   } catch (...) {

@@ -3,6 +3,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Math.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "report/QRScope.h"
 #include "report/VadidOro.h"
 
@@ -71,7 +72,7 @@ void TCustomVadidOro::CreateReport(bool Continued) {
   const TQRUnit OldUnits = FPage->Units();
   bool UnitsSwitched = false, Prepared = false;
   // Availability, units, panels and the data-set list come back on every path, also after an error.
-  TQRAtExit Restore{[&] {
+  auto Restore = ScopeGuard([&] {
     if (Prepared) {
       PrepareControls(this, false);
       FController->Unprepare();
@@ -85,7 +86,7 @@ void TCustomVadidOro::CreateReport(bool Continued) {
     SetVisible(WasVisible);
     FAvailable = true;
     FState = qrAvailable;
-  }};
+  });
   FAllDataSets.reset(new TList());
   if (TCustomForm* Form = GetParentForm(this)) CollectFormDataSets(Form, FAllDataSets.get());
   FBackgroundcontrol = nullptr;
@@ -93,7 +94,7 @@ void TCustomVadidOro::CreateReport(bool Continued) {
   if (BeforePrint && !ComponentState().Contains(csDesigning)) BeforePrint(this, PrintReport);
   if (!PrintReport) return;
   {
-    TQRAtExit EndDocument{[&] {
+    auto EndDocument = ScopeGuard([&] {
       if (!FQRPrinter) return;
       if (FCancelled)
         FQRPrinter->AbortDoc();
@@ -103,7 +104,7 @@ void TCustomVadidOro::CreateReport(bool Continued) {
         else
           FQRPrinter->AbortDoc();
       }
-    }};
+    });
     SetUnits(Native);
     UnitsSwitched = true;
     if (Continued) {
