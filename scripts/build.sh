@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (or $KEZ_BUILD_DIR); arguments name targets to build.
+# With ccache installed the compiler runs through it, keyed on paths relative to the checkout, so other checkouts
+# and clean clones on the same machine reuse what was compiled once; precompiled headers are then left off, since a
+# precompiled header differs between checkouts and would make every lookup miss.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KEZ_BUILD_DIR:-$top/build}
 jobs=${KEZ_JOBS:-$(nproc)}
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KEZ_BUILD_TYPE:-RelWithDebInfo} >/dev/null
+  extra=()
+  if command -v ccache >/dev/null && [ "${KEZ_CCACHE:-1}" = 1 ]; then
+    extra=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
+  fi
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KEZ_BUILD_TYPE:-RelWithDebInfo} "${extra[@]}" >/dev/null
 fi
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 if [ $# -gt 0 ]; then
   cmake --build "$build" -j "$jobs" --target "$@"
 else

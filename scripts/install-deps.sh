@@ -9,7 +9,7 @@ PKGS=(
   zlib1g-dev libjpeg62-turbo-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  locales qpdf poppler-utils python3 python3-openpyxl libxml2-utils
+  ccache locales qpdf poppler-utils python3 python3-openpyxl libxml2-utils
   libreoffice-draw libreoffice-writer
 )
 
