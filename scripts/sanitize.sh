@@ -13,11 +13,19 @@ jobs=${KEZ_JOBS:-$(nproc)}
 bash "$top/scripts/install-deps.sh"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEZ_BENCH=OFF \
+  # Through ccache as scripts/build.sh does, so that a second checkout reuses the instrumented objects.
+  extra=()
+  if command -v ccache >/dev/null && [ "${KEZ_CCACHE:-1}" = 1 ]; then
+    extra=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
+  fi
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEZ_BENCH=OFF "${extra[@]}" \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 fi
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 cmake --build "$build" -j "$jobs"
 
 logs=$build/sanitizer-logs

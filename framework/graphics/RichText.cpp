@@ -476,7 +476,7 @@ class TRtfReader {
       Paragraph();
     } else if (w == "line") {
       AddChar(QChar::LineSeparator);
-    } else if (w == "tab" || w == "cell") {
+    } else if (w == "tab" || w == "cell" || w == "nestcell") {
       AddChar(QLatin1Char('\t'));
     } else if (w == "row") {
       Paragraph();

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <array>
 
 #include "framework/graphics/Metafile.h"
@@ -223,4 +225,60 @@ TEST(DamagedRichText, FuzzFindsLayOutToTheEnd) {
     c.SetDevice(nullptr);
     page.save(PictureDir() + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".png"));
   }
+}
+
+// Table rows are read as paragraphs of tab-separated cells: no cell boundary, gap, row indent, row height,
+// padding or nesting depth may become a length of the document, however far beyond a page it reaches, and a
+// row of thousands of cells lays out in a few pages.
+TEST(DamagedRichText, TableWordsLeaveNoLengthBeyondAPage) {
+  QByteArray manyCells = "{\\rtf1\\trowd\\trgaph108\\trleft-108";
+  for (int i = 1; i <= 3000; ++i) manyCells += "\\cellx" + QByteArray::number(qint64(i) * 2147483);
+  manyCells += "\\pard\\intbl";
+  for (int i = 0; i < 3000; ++i) manyCells += "c\\cell ";
+  manyCells += "\\row}";
+  QByteArray nested = "{\\rtf1\\trowd\\cellx2000\\pard\\intbl";
+  for (int i = 2; i <= 400; ++i) nested += "\\itap" + QByteArray::number(i) + "\\trowd\\trleft-2147483647\\cellx2147483647 ";
+  nested += "deep\\nestcell{\\*\\nesttableprops\\trowd\\cellx99999999\\nestrow}{\\nonesttables\\par}outer\\cell\\row}";
+  struct TCase {
+    QByteArray Rtf;
+    QString Text;
+  } cases[] = {
+      {"{\\rtf1\\trowd\\trgaph2147483647\\trleft-2147483647\\trrh-2147483647\\trpaddl99999999\\trpaddfl3"
+       "\\clpadl2147483647\\clwWidth2147483647\\clftsWidth3\\cellx2147483647\\cellx-2147483647"
+       "\\pard\\intbl a\\cell b\\cell\\row\\pard after\\par}",
+       QStringLiteral("a\tb\t\r\nafter")},
+      // A nested cell is a cell too; the row text for readers without nested tables ends the nested row.
+      {"{\\rtf1\\trowd\\cellx4000\\pard\\intbl\\itap2 x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd"
+       "\\trgaph-99999999\\cellx-99999999\\cellx99999999\\nestrow}{\\nonesttables\\par}\\itap1 z\\cell\\row}",
+       QStringLiteral("x\ty\t\r\nz\t")},
+      {manyCells, QString()},
+      {nested, QString()},
+  };
+  QImage img = WhiteImage(40, 40);
+  TCanvas c;
+  c.SetDevice(&img);
+  const double pagePx = 22 * 96;  // the widest page RTF readers take, in the document's pixels
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Rtf.left(80).toStdString());
+    TRichTextDocument d;
+    d.LoadRtf(t.Rtf);
+    if (!t.Text.isNull()) {
+      EXPECT_EQ(d.PlainText(), t.Text);
+    }
+    ASSERT_GT(d.TextLength(), 0);
+    for (QTextBlock b = d.Document()->begin(); b.isValid(); b = b.next()) {
+      const QTextBlockFormat f = b.blockFormat();
+      for (double v : {f.leftMargin(), f.rightMargin(), f.textIndent(), f.topMargin(), f.bottomMargin()})
+        EXPECT_LE(std::abs(v), pagePx);
+      if (f.lineHeightType() != QTextBlockFormat::ProportionalHeight) {
+        EXPECT_LE(f.lineHeight(), pagePx);
+      }
+      for (const QTextOption::Tab& tab : f.tabPositions()) EXPECT_LE(std::abs(tab.position), pagePx);
+    }
+    // A4 pages with 2 cm margins: 3000 cells of one letter fill a few of them.
+    const int pages = LayOutToTheEnd(d, &c, 11906 - 2 * 1134, 16838 - 2 * 1134);
+    EXPECT_GT(pages, 0);
+    EXPECT_LE(pages, 20);
+  }
+  c.SetDevice(nullptr);
 }
