@@ -166,7 +166,7 @@ void TForm11::ShowRecordRequest() {
   v_mnf_requisition->Close();
   v_mnf_requisition->SQL()->Clear();
   v_mnf_requisition->SQL()->SetText(
-      QStringLiteral("select format('Заявка № %s от %s', doc.s_number, to_char(doc.d_date, 'dd.mm.yyyy')) as "
+      QStringLiteral("select format('Заявка № %s от %s', doc.s_number, to_char(doc.d_date, 'dd.mm.yyyy'))::varchar(254) as "
                      "s_caption, doc.id as id from accounts_dep.smena smena inner join mnf_doc.doc doc on doc.id = "
                      "smena.id_doc where smena.id = ") +
       IntToStr(RecordId));

@@ -409,7 +409,7 @@ object Form11: TForm11
     CursorType = ctStatic
     SQL.Strings = (
       'SELECT sum(as1.cnt-as1.done) as cnt_done, sum(as1.cnt) as sum_all, sum(as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption,'
-      'format(''%s - %s %s''::text, ii.marka, sum(as1.cnt-as1.done), m.s_identification) AS s_full_caption'
+      'format(''%s - %s %s''::text, ii.marka, sum(as1.cnt-as1.done), m.s_identification)::varchar(254) AS s_full_caption'
       'FROM mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=1'
       'group by id_ii, ii.marka, m.s_identification ')
   end
@@ -424,7 +424,7 @@ object Form11: TForm11
       end>
     SQL.Strings = (
       'SELECT id_app_doc, as1.id as id_app_spec, (as1.cnt-as1.done) as cnt_done, (as1.cnt) as sum_all, (as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption,'
-      'format(''%s - %s %s, '#1047#1042#1055' '#8470'%s '#1086#1090' %s''::text, ii.marka, (as1.cnt-as1.done), m.s_identification, ad.id, to_char(ad.d_date, ''dd.mm.yyyy'')) AS s_full_caption'
+      'format(''%s - %s %s, '#1047#1042#1055' '#8470'%s '#1086#1090' %s''::text, ii.marka, (as1.cnt-as1.done), m.s_identification, ad.id, to_char(ad.d_date, ''dd.mm.yyyy''))::varchar(254) AS s_full_caption'
       'from mnf_app.app_doc ad, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=1 and  ad.id=as1.id_app_doc  and ii.id=:id_ii')
   end
   object tp_operation: TADOQuery
