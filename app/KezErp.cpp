@@ -2,9 +2,11 @@
 
 #include "app/Unit1.h"
 #include "app/Unit10.h"
+#include "app/Unit11.h"
 #include "app/Unit14.h"
 #include "app/Unit2.h"
 #include "app/Unit22.h"
+#include "app/Unit24.h"
 #include "app/Unit26.h"
 #include "app/Unit27.h"
 #include "app/Unit28.h"
@@ -66,7 +68,9 @@ const std::vector<TAppForm>& AppForms() {
       FormEntry("Form1", Form1),   FormEntry("Form2", Form2),   FormEntry("Form3", Form3),
       FormEntry("Form4", Form4),   FormEntry("Form5", Form5),   FormEntry("Form7", Form7),
       FormEntry("Form8", Form8),   FormEntry("Form9", Form9),   FormEntry("Form10", Form10),
-      FormEntry("Form22", Form22), FormEntry("Form14", Form14), FormEntry("Form26", Form26),
+      FormEntry("Form11", Form11),
+      FormEntry("Form22", Form22), FormEntry("Form14", Form14), FormEntry("Form24", Form24),
+      FormEntry("Form26", Form26),
       FormEntry("Form27", Form27), FormEntry("Form28", Form28), FormEntry("Form29", Form29),
       FormEntry("Form30", Form30), FormEntry("Form31", Form31), FormEntry("Form32", Form32),
       FormEntry("Form33", Form33), FormEntry("Form34", Form34), FormEntry("Form35", Form35),

@@ -1,6 +1,12 @@
 #include "app/Unit45.h"
 
 #include "app/KezErp.h"
+#include "app/RefDataForms.h"
+#include "app/ShiftRecords.h"
+#include "app/Unit11.h"
+#include "app/Unit6.h"
+#include "framework/rtl/Math.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm45* Form45 = nullptr;
 
@@ -22,7 +28,339 @@ PUBLISHED_BEGIN(TForm45)
   PUBLISH_COMPONENT(Button6);
   PUBLISH_COMPONENT(Button8);
   PUBLISH_COMPONENT(Button4);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_COMPONENT(DataSource2);
+  PUBLISH_COMPONENT(DataSource3);
+  PUBLISH_COMPONENT(DataSource4);
+  PUBLISH_COMPONENT(smena_gds_use_cnt);
+  PUBLISH_COMPONENT(smena_accept_row);
   PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormActivate);
+  PUBLISH_METHOD(DateTChange);
+  PUBLISH_METHOD(DateTKeyPress);
+  PUBLISH_METHOD(RadioButton1Click);
+  PUBLISH_METHOD(RadioButton2Click);
+  PUBLISH_METHOD(RadioButton3Click);
+  PUBLISH_METHOD(RadioButton4Click);
+  PUBLISH_METHOD(CBox1Click);
+  PUBLISH_METHOD(DBGrid2DrawColumnCell);
+  PUBLISH_METHOD(DBGrid2TitleClick);
+  PUBLISH_METHOD(DBGrid2DblClick);
+  PUBLISH_METHOD(PageControl1Change);
+  PUBLISH_METHOD(Button1Click);
+  PUBLISH_METHOD(Button2Click);
+  PUBLISH_METHOD(Button3Click);
+  PUBLISH_METHOD(Button5Click);
+  PUBLISH_METHOD(Button6Click);
+  PUBLISH_METHOD(Button8Click);
 PUBLISHED_END
 
+namespace {
+const String Accepted = QStringLiteral("ok");
+
+String OkMark(TDataSet* List) { return RefData::TrimmedField(List, QStringLiteral("ok")); }
+
+// The SQL wait cursor while the lists are read, the default one afterwards whatever happens.
+auto WaitCursor() {
+  Screen->SetCursor(crSQLWait);
+  return ScopeGuard([] { Screen->SetCursor(crDefault); });
+}
+
+TFontStyles Bold() {
+  TFontStyles s;
+  s << fsBold;
+  return s;
+}
+}  // namespace
+
+TADOQuery* TForm45::ShiftQuery(int Shift) {
+  switch (Shift) {
+    case 2:
+      return DataModule6->Smena2;
+    case 3:
+      return DataModule6->Smena3;
+    case 4:
+      return DataModule6->Smena4;
+    default:
+      return DataModule6->Smena1;
+  }
+}
+
+TDataSource* TForm45::ShiftSource(int Shift) const {
+  switch (Shift) {
+    case 2:
+      return DataSource2;
+    case 3:
+      return DataSource3;
+    case 4:
+      return DataSource4;
+    default:
+      return DataSource1;
+  }
+}
+
+void TForm45::ReopenKeepingSort(TADOQuery* Query) {
+  const String sort = Query->Sort();
+  Query->Close();
+  Query->Open();
+  Query->SetSort(sort);
+}
+
 void TForm45::FormCreate(TObject*) { PrepareAppWindow(this); }
+
+void TForm45::DoShow() {
+  FFreshShow = true;
+  TForm::DoShow();
+}
+
+void TForm45::MarkDayOff() {
+  const Integer day = DayOfWeek(DateT->Date());
+  CBox1->SetChecked(day == 1 || day == 7);
+}
+
+void TForm45::OpenShiftsOnDate() {
+  for (int shift = 1; shift <= 4; ++shift) {
+    TADOQuery* q = ShiftQuery(shift);
+    q->Close();
+    q->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(TDateTime(DateT->Date()));
+    q->Open();
+  }
+}
+
+void TForm45::FormActivate(TObject*) {
+  // The form is activated again whenever a dialog over it closes: only the first activation of a showing starts
+  // on today, so that a day chosen by the user stays chosen.
+  if (!FFreshShow) return;
+  FFreshShow = false;
+  DateT->SetDate(Date());
+  const Integer day = DayOfWeek(DateT->Date());
+  if (day == 1 || day == 7) CBox1->SetChecked(true);
+  // Every shift list, not only the first: the grid may show any shift from the previous showing.
+  OpenShiftsOnDate();
+}
+
+void TForm45::DateTChange(TObject*) {
+  {
+    auto cursor = WaitCursor();
+    OpenShiftsOnDate();
+    MarkDayOff();
+  }
+  if (DBGrid2->CanFocus()) DBGrid2->SetFocus();
+}
+
+void TForm45::DateTKeyPress(TObject*, Char& Key) {
+  if (Key == u'\r') DateTChange(DateT);
+}
+
+void TForm45::ShiftClicked(TRadioButton* Button, int Shift) {
+  if (!Button->Checked()) return;
+  DBGrid2->SetDataSource(ShiftSource(Shift));
+  for (TRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+    const bool chosen = b == Button;
+    b->Font()->SetColor(chosen ? clGreen : clBtnFace);
+    b->Font()->SetStyle(chosen ? Bold() : TFontStyles());
+  }
+  ShiftNo = Shift;
+}
+
+void TForm45::RadioButton1Click(TObject*) { ShiftClicked(RadioButton1, 1); }
+void TForm45::RadioButton2Click(TObject*) { ShiftClicked(RadioButton2, 2); }
+void TForm45::RadioButton3Click(TObject*) { ShiftClicked(RadioButton3, 3); }
+void TForm45::RadioButton4Click(TObject*) { ShiftClicked(RadioButton4, 4); }
+
+void TForm45::PageControl1Change(TObject*) {
+  DBGrid2->SetDataSource(ShiftNo == 2 ? DataSource2 : ShiftNo == 3 ? DataSource3 : DataSource1);
+}
+
+void TForm45::CBox1Click(TObject*) {
+  if (CBox1->Checked()) {
+    CBox1->Font()->SetStyle(Bold());
+    CBox1->SetColor(clRed);
+  } else {
+    CBox1->SetColor(clBtnFace);
+    CBox1->Font()->SetStyle(TFontStyles());
+  }
+}
+
+void TForm45::DBGrid2DrawColumnCell(TObject*, const TRect& Rect, Integer DataCol, TColumn* Column,
+                                    TGridDrawState State) {
+  if (Column && Column->FieldName() == u"ok" && Column->Field()) {
+    const String mark = Trim(Column->Field()->AsString());
+    TCanvas* canvas = DBGrid2->Canvas();
+    canvas->Font()->SetStyle(Bold());
+    canvas->Font()->SetColor(mark == Accepted || mark == u"да" ? clGreen : clRed);
+    canvas->FillRect(Rect);
+  }
+  DBGrid2->DefaultDrawColumnCell(Rect, DataCol, Column, State);
+}
+
+void TForm45::DBGrid2TitleClick(TColumn* Column) {
+  // Per column: the ascending order (used when the current one is descending), then the descending one.
+  static const char16_t* const Orders[][2] = {
+      {u"fio, id ASC", u"fio DESC, id ASC"},
+      {u"marka, fio, id ASC", u"marka DESC, fio, id ASC"},
+      {u"vid, marka, fio, id  ASC", u"vid DESC, marka, fio, id ASC"},
+      {u"naimen, marka, fio, id ASC", u"naimen DESC, marka, fio, id ASC"},
+      {nullptr, nullptr},
+      {nullptr, nullptr},
+      {u"kol_vo, marka, fio, id ASC", u"kol_vo DESC, marka, fio, id ASC"},
+      {nullptr, nullptr},
+      {u"summa, marka, fio, id ASC", u"summa DESC, marka, fio, id ASC"},
+      {nullptr, nullptr},
+      {u"ok, marka, fio, id ASC", u"ok DESC, marka, fio, id ASC"},
+      {u"vvod, marka, fio, id ASC", u"vvod DESC, marka, fio, id ASC"},
+      {u"id_doc, marka, fio, id ASC", u"id_doc DESC, marka, fio, id ASC"},
+  };
+  SelectCurrentQuery();
+  const Integer i = Column ? Column->Index() : -1;
+  if (i < 0 || i >= Integer(std::size(Orders)) || !Orders[i][0]) return;
+  const bool descending = CurrentQuery->Sort().contains(QStringLiteral("DESC"));
+  CurrentQuery->SetSort(QString::fromUtf16(Orders[i][descending ? 0 : 1]));
+}
+
+// ---- the entry dialog -----------------------------------------------------------------------------------------
+
+void TForm45::Button1Click(TObject*) {
+  SelectCurrentQuery();
+  TForm11* d = Form11;
+  d->DTimeP->SetDate(DateT->Date());
+  for (TEdit* e : {d->Edit1, d->Edit3, d->Edit5, d->Edit7, d->Edit8}) e->SetText(String());
+  d->Edit4->SetText(QStringLiteral("0"));
+  d->Edit6->SetText(QStringLiteral("0"));
+  d->SetCaption(QStringLiteral("Заведение новой позиции (11)"));
+  d->SetTag(1);
+  d->StartNewRecord();
+  d->ShowModal();
+  ReopenKeepingSort(CurrentQuery);
+}
+
+void TForm45::Button2Click(TObject*) {
+  SelectCurrentQuery();
+  TADOQuery* list = CurrentQuery;
+  if (RefData::HasRows(list) && OkMark(list) != Accepted) {
+    TForm11* d = Form11;
+    d->SetCaption(QStringLiteral("Изменение данных о позиции (11)"));
+    d->SetTag(2);
+    d->RG1->SetVisible(false);
+    d->LoadRecord(list, true);
+    const Integer recNo = list->RecNo();
+    d->ShowModal();
+    d->RG1->SetVisible(true);
+    d->Button3->SetEnabled(true);
+    d->Edit1->SetEnabled(true);
+    ReopenKeepingSort(list);
+    RefData::RestoreRecNo(list, recNo);
+    return;
+  }
+  ReopenKeepingSort(list);
+}
+
+void TForm45::DBGrid2DblClick(TObject*) {
+  if (UserName == "morvel" || UserName == "zinkova" || UserName == "delbrun") {
+    Button5Click(Button5);
+    return;
+  }
+  SelectCurrentQuery();
+  TADOQuery* list = CurrentQuery;
+  TForm11* d = Form11;
+  const std::vector<TControl*> locked = {d->GroupBox1, d->Button1, d->DBGrid1, d->Button5, d->Button6};
+  for (TControl* c : locked) c->SetEnabled(false);
+  auto unlock = ScopeGuard([&] {
+    for (TControl* c : locked) c->SetEnabled(true);
+  });
+  const Integer recNo = list->Active() ? list->RecNo() : 0;
+  if (RefData::HasRows(list)) {
+    d->SetCaption(QStringLiteral("Просмотр данных о позиции"));
+    d->SetTag(3);
+    d->LoadRecord(list, false);
+    d->ShowModal();
+    d->RestRequestQueries();
+    RefData::RestoreRecNo(list, recNo);
+  }
+}
+
+// ---- delete and accept ----------------------------------------------------------------------------------------
+
+void TForm45::Button3Click(TObject*) {
+  SelectCurrentQuery();
+  TADOQuery* list = CurrentQuery;
+  if (!RefData::HasRows(list) || OkMark(list) == Accepted) return;
+  const Integer id = RefData::IntField(list, QStringLiteral("id"));
+  if (!RefData::Ask(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"))) {
+    ReopenKeepingSort(list);
+    return;
+  }
+  // The record and its time-sheet cell change together or not at all; the cell is the deleted record's own.
+  ShiftRecords::InTransaction([&] {
+    TADOCommand* del = DataModule6->DelSmena;
+    del->SetCommandText(QStringLiteral("delete from accounts_dep.smena where id=") + IntToStr(id) +
+                        QStringLiteral(" and ok <> 'ok' returning w_id, smena, data"));
+    const _Recordset gone = del->Execute();
+    if (gone && gone->RecordCount() > 0)
+      ShiftRecords::UpdateTimeSheetDays({{gone->Value(0, QStringLiteral("w_id")).AsInteger(),
+                                          gone->Value(0, QStringLiteral("smena")).AsInteger(),
+                                          gone->Value(0, QStringLiteral("data")).AsDateTime()}});
+  });
+  ReopenKeepingSort(list);
+}
+
+void TForm45::AcceptRow(Integer Id) {
+  smena_gds_use_cnt->Close();
+  smena_gds_use_cnt->Parameters()->ParamByName(QStringLiteral("id_smena"))->SetValue(Id);
+  smena_gds_use_cnt->Open();
+  const Integer materials = smena_gds_use_cnt->FieldByName(QStringLiteral("id_cnt"))->AsInteger();
+  smena_gds_use_cnt->Close();
+  if (materials > 0) {
+    smena_accept_row->Parameters()->ParamByName(QStringLiteral("id"))->SetValue(Id);
+    smena_accept_row->Execute();
+  } else {
+    RefData::ShowError(QStringLiteral("Не заведен расход ТМЦ!"));
+  }
+}
+
+void TForm45::Button5Click(TObject*) {
+  SelectCurrentQuery();
+  TADOQuery* list = CurrentQuery;
+  if (!RefData::HasRows(list)) return;
+  const Integer recNo = list->RecNo();
+  // The rows to accept are read first: the bookmarks belong to the list as it is now.
+  std::vector<Integer> ids;
+  TBookmarkList* selected = DBGrid2->DataSource() && DBGrid2->DataSource()->DataSet() == list
+                                ? DBGrid2->SelectedRows()
+                                : nullptr;
+  if (selected && selected->Count() > 0) {
+    for (Integer i = 0; i < selected->Count(); ++i) {
+      list->GotoBookmark(selected->Items(i));
+      if (OkMark(list) != Accepted) ids.push_back(RefData::IntField(list, QStringLiteral("id")));
+    }
+  } else if (OkMark(list) != Accepted) {
+    ids.push_back(RefData::IntField(list, QStringLiteral("id")));
+  }
+  for (Integer id : ids) AcceptRow(id);
+  ReopenKeepingSort(list);
+  RefData::RestoreRecNo(list, recNo);
+}
+
+void TForm45::Button6Click(TObject*) {
+  SelectCurrentQuery();
+  TADOQuery* list = CurrentQuery;
+  if (!list->Active()) return;
+  const Integer recNo = list->RecNo();
+  TDBGridOptions options = DBGrid2->Options();
+  DBGrid2->SetOptions(options >> dgAlwaysShowSelection);
+  auto restore = ScopeGuard([&] { DBGrid2->SetOptions(DBGrid2->Options() << dgAlwaysShowSelection); });
+  const Integer rows = list->RecordCount();
+  list->First();
+  for (Integer i = 0; i < rows && !list->Eof(); ++i) {
+    if (OkMark(list) != Accepted) AcceptRow(RefData::IntField(list, QStringLiteral("id")));
+    list->Next();
+  }
+  ReopenKeepingSort(list);
+  RefData::RestoreRecNo(list, recNo);
+}
+
+void TForm45::Button8Click(TObject*) {
+  auto cursor = WaitCursor();
+  for (int shift = 1; shift <= 4; ++shift) ShiftQuery(shift)->Close();
+  for (int shift = 1; shift <= 4; ++shift) ShiftQuery(shift)->Open();
+}

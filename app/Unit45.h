@@ -1,7 +1,13 @@
 // The production form: the shift log of the shop. It also holds the session state that the login writes
 // (user name, password, current shift) for the whole run.
+//
+// The grid shows the records of the date in DateT and the shift of the radio buttons. "Добавить" and "Изменить"
+// open the shift-record entry TForm11; "Удалить" and the entry's "Запись" change a record together with its
+// time-sheet cells in one transaction; "Принять" and "Принять ВСЕ" hand each record with material use to the
+// server's accept function.
 #pragma once
 
+#include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/DBGrids.h"
 #include "framework/controls/ExtCtrls.h"
@@ -29,13 +35,60 @@ class TForm45 : public TForm {
   TButton* Button6 = nullptr;
   TButton* Button8 = nullptr;
   TButton* Button4 = nullptr;
+  TDataSource* DataSource1 = nullptr;
+  TDataSource* DataSource2 = nullptr;
+  TDataSource* DataSource3 = nullptr;
+  TDataSource* DataSource4 = nullptr;
+  TADOQuery* smena_gds_use_cnt = nullptr;
+  TADOCommand* smena_accept_row = nullptr;
 
   void FormCreate(TObject* Sender);
+  void FormActivate(TObject* Sender);
+  void DateTChange(TObject* Sender);
+  void DateTKeyPress(TObject* Sender, Char& Key);
+  void RadioButton1Click(TObject* Sender);
+  void RadioButton2Click(TObject* Sender);
+  void RadioButton3Click(TObject* Sender);
+  void RadioButton4Click(TObject* Sender);
+  void CBox1Click(TObject* Sender);
+  void DBGrid2DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+                             TGridDrawState State);
+  void DBGrid2TitleClick(TColumn* Column);
+  void DBGrid2DblClick(TObject* Sender);
+  void PageControl1Change(TObject* Sender);
+  // "Добавить", "Изменить", "Удалить", "Принять", "Принять ВСЕ", "Обновить".
+  void Button1Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+  void Button3Click(TObject* Sender);
+  void Button5Click(TObject* Sender);
+  void Button6Click(TObject* Sender);
+  void Button8Click(TObject* Sender);
 
   // Session state: 0 before the login, then 1 to 4 (4 = overtime).
   int ShiftNo = 0;
   AnsiString UserName;
   AnsiString Password;
+  // The shift query the grid shows, chosen from ShiftNo first thing by every list operation (never owned).
+  TADOQuery* CurrentQuery = nullptr;
+
+  // The data module's shift query and this form's data source of a shift (any value but 2, 3, 4 is shift 1).
+  static TADOQuery* ShiftQuery(int Shift);
+  TDataSource* ShiftSource(int Shift) const;
+  // Closes and opens a shift list, keeping its sort.
+  static void ReopenKeepingSort(TADOQuery* Query);
+
+ protected:
+  void DoShow() override;
+
+ private:
+  void SelectCurrentQuery() { CurrentQuery = ShiftQuery(ShiftNo); }
+  void ShiftClicked(TRadioButton* Button, int Shift);
+  // Opens the four shift lists on the date of DateT.
+  void OpenShiftsOnDate();
+  // Accepts one record when it has material use; otherwise says so.
+  void AcceptRow(Integer Id);
+  void MarkDayOff();
+  bool FFreshShow = false;
 };
 
 extern TForm45* Form45;

@@ -103,7 +103,14 @@ class TComboWidget : public QComboBox {
   void hidePopup() override {
     const bool shown = view() && view()->isVisible();
     QComboBox::hidePopup();
-    if (FOwner && shown) FOwner->CloseUp();
+    // The list closes before it reports the entry chosen in it; the close-up is reported once the choice has
+    // been taken, so that its handler sees the new entry (as a lookup box's key).
+    if (FOwner && shown)
+      QMetaObject::invokeMethod(
+          this, [this] {
+            if (FOwner) FOwner->CloseUp();
+          },
+          Qt::QueuedConnection);
   }
   TCustomComboBox* FOwner;
 

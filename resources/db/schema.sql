@@ -670,6 +670,10 @@ BEGIN
   IF p_w_id IS NULL OR p_smena IS NULL OR p_data IS NULL THEN
     RAISE EXCEPTION 'Табель: не заданы работник, смена или дата';
   END IF;
+  -- One writer per worker, shift and month until its transaction ends: a second session saving the same day waits
+  -- here and then sums the first one's committed records too, instead of overwriting the cell with its own sum.
+  PERFORM pg_advisory_xact_lock(hashtext('accounts_dep.h_tabel'),
+                                hashtext(format('%s/%s/%s/%s', p_w_id::integer, p_smena::integer, v_year, v_month)));
   SELECT coalesce(sum(s.time), 0) INTO v_hours
   FROM accounts_dep.smena s WHERE s.w_id = p_w_id AND s.smena = p_smena AND s.data = p_data;
   IF v_hours > 0 THEN

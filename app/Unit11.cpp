@@ -1,0 +1,523 @@
+#include "app/Unit11.h"
+
+#include "app/KezErp.h"
+#include "app/RefDataForms.h"
+#include "app/ShiftRecords.h"
+#include "app/Unit24.h"
+#include "app/Unit45.h"
+#include "app/Unit5.h"
+#include "app/Unit6.h"
+#include "framework/rtl/Math.h"
+
+TForm11* Form11 = nullptr;
+
+IMPLEMENT_CLASS(TForm11, TForm)
+PUBLISHED_BEGIN(TForm11)
+  PUBLISH_COMPONENT(GroupBox1);
+  PUBLISH_COMPONENT(Label13);
+  PUBLISH_COMPONENT(LCB_id_doc);
+  PUBLISH_COMPONENT(LCB_id_doc_item);
+  PUBLISH_COMPONENT(Edit1);
+  PUBLISH_COMPONENT(Button3);
+  PUBLISH_COMPONENT(DBText1);
+  PUBLISH_COMPONENT(Edit3);
+  PUBLISH_COMPONENT(Edit6);
+  PUBLISH_COMPONENT(DTimeP);
+  PUBLISH_COMPONENT(Edit4);
+  PUBLISH_COMPONENT(Edit7);
+  PUBLISH_COMPONENT(Edit8);
+  PUBLISH_COMPONENT(Edit5);
+  PUBLISH_COMPONENT(Label10);
+  PUBLISH_COMPONENT(Panel1);
+  PUBLISH_COMPONENT(Button1);
+  PUBLISH_COMPONENT(Button5);
+  PUBLISH_COMPONENT(RG1);
+  PUBLISH_COMPONENT(GroupBox2);
+  PUBLISH_COMPONENT(DBGrid1);
+  PUBLISH_COMPONENT(Button10);
+  PUBLISH_COMPONENT(Button6);
+  PUBLISH_COMPONENT(GroupBox3);
+  PUBLISH_COMPONENT(DBGrid2);
+  PUBLISH_COMPONENT(Button7);
+  PUBLISH_COMPONENT(Button8);
+  PUBLISH_COMPONENT(Button9);
+  PUBLISH_COMPONENT(Button2);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_COMPONENT(DataSource2);
+  PUBLISH_COMPONENT(DataSource3);
+  PUBLISH_COMPONENT(DataSource4);
+  PUBLISH_COMPONENT(DataSource5);
+  PUBLISH_COMPONENT(app_spec);
+  PUBLISH_COMPONENT(app_doc_by_gds);
+  PUBLISH_COMPONENT(tp_operation);
+  PUBLISH_COMPONENT(smena_gds_use);
+  PUBLISH_COMPONENT(fio_smena_gds);
+  PUBLISH_COMPONENT(smena_max_id);
+  PUBLISH_COMPONENT(ins_person);
+  PUBLISH_COMPONENT(save_all);
+  PUBLISH_COMPONENT(SmenaIU);
+  PUBLISH_COMPONENT(v_mnf_requisition);
+  PUBLISH_COMPONENT(v_mnf_requisition_item);
+  // The worker picker hands its choice over through these.
+  PUBLISH_FIELD(WorkerId, &TForm11::WorkerId);
+  PUBLISH_FIELD(PersonId, &TForm11::PersonId);
+  PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormActivate);
+  PUBLISH_METHOD(FormClose);
+  PUBLISH_METHOD(FormMouseWheelDown);
+  PUBLISH_METHOD(FormMouseWheelUp);
+  PUBLISH_METHOD(Edit3KeyPress);
+  PUBLISH_METHOD(Edit3Exit);
+  PUBLISH_METHOD(Edit4Exit);
+  PUBLISH_METHOD(Edit6Exit);
+  PUBLISH_METHOD(Edit7Exit);
+  PUBLISH_METHOD(LCB_id_docCloseUp);
+  PUBLISH_METHOD(LCB_id_doc_itemCloseUp);
+  PUBLISH_METHOD(RG1Click);
+  PUBLISH_METHOD(Button1Click);
+  PUBLISH_METHOD(Button2Click);
+  PUBLISH_METHOD(Button3Click);
+  PUBLISH_METHOD(Button5Click);
+  PUBLISH_METHOD(Button6Click);
+  PUBLISH_METHOD(Button7Click);
+  PUBLISH_METHOD(Button8Click);
+  PUBLISH_METHOD(Button9Click);
+PUBLISHED_END
+
+namespace {
+const String Error = QStringLiteral("Ошибка");
+const String RequisitionRest = QStringLiteral("select id, s_caption from accounts_dep.v_mnf_requisition order by s_caption");
+const String RequisitionItemRest = QStringLiteral(
+    "select id, id_doc, s_caption, id_gds, f_qty, s_gds_mc from accounts_dep.v_mnf_requisition_item where f_qty>0");
+
+// A quantity box as a number: "," or "." as the separator, blank as 0; anything else is refused with the data
+// module's message.
+double QuantityOf(const String& Text) { return DataModule6->NormalizeDecimalSeparator(Text).toDouble(); }
+
+// A number for SQL text with "." whatever the locale.
+String SqlNumber(double Value, int Decimals) {
+  String s = QString::number(Value, 'f', Decimals);
+  if (s.contains(u'.')) {
+    while (s.endsWith(u'0')) s.chop(1);
+    if (s.endsWith(u'.')) s.chop(1);
+  }
+  return s;
+}
+
+void Reopen(TDataSet* DataSet) {
+  DataSet->Close();
+  DataSet->Open();
+}
+}  // namespace
+
+void TForm11::FormCreate(TObject*) {
+  PrepareAppWindow(this);
+  SetPosition(poDesktopCenter);
+}
+
+void TForm11::FormActivate(TObject*) {}
+
+void TForm11::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
+
+void TForm11::Edit4Exit(TObject*) {
+  if (Edit4->Text().isEmpty()) Edit4->SetText(QStringLiteral("0"));
+}
+
+void TForm11::Edit6Exit(TObject*) {
+  if (Edit6->Text().isEmpty()) Edit6->SetText(QStringLiteral("0"));
+  StrToInt(Trim(Edit6->Text()));
+}
+
+void TForm11::Edit7Exit(TObject*) {}
+
+void TForm11::ShowAmount() {
+  Edit5->SetText(FloatToStr(RoundTo(QuantityOf(Edit3->Text()) * Price, -4)));
+}
+
+void TForm11::Edit3Exit(TObject*) {
+  Edit6Exit(Edit6);
+  if (Edit3->Text().isEmpty()) Edit3->SetText(QStringLiteral("0"));
+  Edit8->SetText(FloatToStr(Price));
+  Edit7->SetText(FloatToStr(BasePrice));
+  ShowAmount();
+}
+
+void TForm11::FormMouseWheelDown(TObject*, TShiftState, const TPoint&, bool&) {
+  RefData::WheelStepsFocused({LCB_id_doc, LCB_id_doc_item}, true);
+}
+
+void TForm11::FormMouseWheelUp(TObject*, TShiftState, const TPoint&, bool&) {
+  RefData::WheelStepsFocused({LCB_id_doc, LCB_id_doc_item}, false);
+}
+
+// ---- request boxes ----------------------------------------------------------------------------------------------
+
+void TForm11::ShowRequestLists() {
+  DataSource3->SetDataSet(app_spec);
+  DataSource4->SetDataSet(app_doc_by_gds);
+  LCB_id_doc->SetKeyField(QStringLiteral("id_ii"));
+  LCB_id_doc->SetListField(QStringLiteral("s_full_caption"));
+  LCB_id_doc_item->SetKeyField(QStringLiteral("id_app_spec"));
+  LCB_id_doc_item->SetListField(QStringLiteral("s_full_caption"));
+}
+
+void TForm11::ShowRecordRequest() {
+  // The stored record's request and line, each as the one row of its box.
+  v_mnf_requisition->Close();
+  v_mnf_requisition->SQL()->Clear();
+  v_mnf_requisition->SQL()->SetText(
+      QStringLiteral("select format('Заявка № %s от %s', doc.s_number, to_char(doc.d_date, 'dd.mm.yyyy'))::varchar(254) as "
+                     "s_caption, doc.id as id from accounts_dep.smena smena inner join mnf_doc.doc doc on doc.id = "
+                     "smena.id_doc where smena.id = ") +
+      IntToStr(RecordId));
+  v_mnf_requisition->Open();
+  v_mnf_requisition_item->Close();
+  v_mnf_requisition_item->SQL()->SetText(
+      QStringLiteral("select id::t_id, s_caption, 0::t_id as id_doc, 0::t_id as id_gds, 0::t_float as f_qty, "
+                     "0::t_code as s_gds_mc from accounts_dep.get_doc_item_caption_by_smena(") +
+      IntToStr(RecordId) + u')');
+  v_mnf_requisition_item->Open();
+  DataSource3->SetDataSet(v_mnf_requisition);
+  DataSource4->SetDataSet(v_mnf_requisition_item);
+  for (TDBLookupComboBox* box : {LCB_id_doc, LCB_id_doc_item}) {
+    box->SetKeyField(QStringLiteral("id"));
+    box->SetListField(QStringLiteral("s_caption"));
+    box->RefreshList();
+  }
+  LCB_id_doc->SetKeyValue(v_mnf_requisition->IsEmpty() ? Variant(Null())
+                                                       : v_mnf_requisition->FieldByName("id")->Value());
+  LCB_id_doc_item->SetKeyValue(v_mnf_requisition_item->IsEmpty()
+                                   ? Variant(Null())
+                                   : v_mnf_requisition_item->FieldByName("id")->Value());
+}
+
+void TForm11::RestRequestQueries() {
+  for (auto [query, text] : {std::pair{v_mnf_requisition, RequisitionRest}, std::pair{v_mnf_requisition_item, RequisitionItemRest}}) {
+    query->Close();
+    query->SQL()->SetText(text);
+  }
+}
+
+void TForm11::RG1Click(TObject*) {
+  if (RG1->ItemIndex() == 0) {
+    Label13->SetCaption(QStringLiteral("Заявка"));
+    return;
+  }
+  Reopen(app_spec);
+  Reopen(app_doc_by_gds);
+  Label13->SetCaption(QStringLiteral("Продукция"));
+  ShowRequestLists();
+}
+
+void TForm11::LCB_id_docCloseUp(TObject*) {
+  if (RG1->ItemIndex() != 1) return;
+  const Integer product = RefData::LookupKey(LCB_id_doc);
+  app_doc_by_gds->Close();
+  app_doc_by_gds->Parameters()->ParamByName(QStringLiteral("id_ii"))->SetValue(product);
+  ProductId = product;
+  tp_operation->Close();
+  app_doc_by_gds->Open();
+  LCB_id_doc_item->SetKeyValue(Null());
+}
+
+void TForm11::LCB_id_doc_itemCloseUp(TObject*) {
+  if (!LCB_id_doc_item->DisplayText().isEmpty()) {
+    Edit1->SetEnabled(true);
+    Button3->SetEnabled(true);
+    // The list stands on the picked line: its rest, request, product and routing operations.
+    if (RG1->ItemIndex() != 0 &&
+        app_doc_by_gds->Locate(QStringLiteral("id_app_spec"), LCB_id_doc_item->KeyValue(), TLocateOptions())) {
+      const double rest = app_doc_by_gds->FieldByName(QStringLiteral("cnt_done"))->AsFloat();
+      Edit3->SetText(FloatToStr(rest));
+      RequiredQty = rest;
+      RequestId = RefData::IntField(app_doc_by_gds, QStringLiteral("id_app_doc"));
+      RequestLineId = RefData::IntField(app_doc_by_gds, QStringLiteral("id_app_spec"));
+      ItemId = RefData::IntField(app_doc_by_gds, QStringLiteral("id_ii"));
+      tp_operation->Close();
+      tp_operation->Parameters()->ParamByName(QStringLiteral("app_spec_id"))->SetValue(RequestLineId);
+      tp_operation->Open();
+    }
+  }
+  Edit1->SetText(String());
+  OperationId = 0;
+  PersonId = 0;
+  WorkerId = 0;
+}
+
+// ---- opened by the production form ------------------------------------------------------------------------------
+
+void TForm11::StartNewRecord() {
+  // Item, operation, price and the line come from the line picked now, never from a record shown before.
+  WorkerId = OperationId = ItemId = PersonId = ProductId = RequestId = RequestLineId = 0;
+  Price = RequiredQty = 0;
+  tp_operation->Close();
+  smena_gds_use->Close();
+  fio_smena_gds->Close();
+  Reopen(app_spec);
+  app_doc_by_gds->Close();
+  app_doc_by_gds->Parameters()->ParamByName(QStringLiteral("id_ii"))->SetValue(0);
+  app_doc_by_gds->Open();
+  LCB_id_doc->SetKeyValue(0);
+  LCB_id_doc_item->SetKeyValue(0);
+  DBGrid1->SetEnabled(false);
+  DBGrid2->SetEnabled(false);
+  Label10->SetCaption(String());
+  for (TButton* b : {Button5, Button6, Button7, Button8, Button9}) b->SetEnabled(false);
+  LCB_id_doc->SetEnabled(true);
+  LCB_id_doc_item->SetEnabled(true);
+  RecordId = 0;
+  RG1Click(RG1);
+}
+
+void TForm11::LoadRecord(TDataSet* List, bool Edit) {
+  Price = List->FieldByName(QStringLiteral("cena"))->AsFloat();
+  RecordId = RefData::IntField(List, QStringLiteral("id"));
+  Edit8->SetText(FloatToStr(RoundTo(Price, -4)));
+  DTimeP->SetDate(List->FieldByName(QStringLiteral("data"))->AsDateTime());
+  Edit1->SetText(RefData::TrimmedField(List, QStringLiteral("fio")));
+  Edit3->SetText(RefData::TrimmedField(List, QStringLiteral("kol_vo")));
+  Edit4->SetText(RefData::TrimmedField(List, QStringLiteral("brak")));
+  WorkerId = RefData::IntField(List, QStringLiteral("w_id"));
+  ItemId = RefData::IntField(List, QStringLiteral("i_id"));
+  OperationId = RefData::IntField(List, QStringLiteral("o_id"));
+  Edit6->SetText(IntToStr(RefData::IntField(List, QStringLiteral("time"))));
+  // The record keeps its line and product; its quantity may grow by what the line still needs.
+  RequestId = RefData::IntField(List, QStringLiteral("id_doc"));
+  RequestLineId = RefData::IntField(List, QStringLiteral("id_doc_item"));
+  ProductId = RefData::IntField(List, QStringLiteral("id_gds_use"));
+  TADOQuery* control = DataModule6->Control;
+  control->Close();
+  control->SQL()->SetText(
+      QStringLiteral("select coalesce((select a.cnt - a.done from mnf_app.app_spec a where a.id = s.id_doc_item), 0) "
+                     "+ s.kol_vo as qty_limit from accounts_dep.smena s where s.id = ") +
+      IntToStr(RecordId));
+  control->Open();
+  RequiredQty = control->IsEmpty() ? 0 : control->FieldByName(QStringLiteral("qty_limit"))->AsFloat();
+  control->Close();
+
+  ShowRecordRequest();
+  smena_gds_use->Close();
+  smena_gds_use->Parameters()->ParamByName(QStringLiteral("id_smena"))->SetValue(RecordId);
+  smena_gds_use->Open();
+  ShowAmount();
+  Label10->SetCaption(IntToStr(RecordId));
+  fio_smena_gds->Close();
+  if (Edit) {
+    for (TControl* c : std::initializer_list<TControl*>{Button1, Button5, Button6, GroupBox1, Edit3, Edit4, Edit6, DBGrid1})
+      c->SetEnabled(true);
+    for (TControl* c : std::initializer_list<TControl*>{Button3, Edit1, Button7, Button8, Button9, LCB_id_doc,
+                                                        LCB_id_doc_item})
+      c->SetEnabled(false);
+  } else {
+    Button9->SetEnabled(false);
+  }
+}
+
+// ---- worker picker -----------------------------------------------------------------------------------------------
+
+void TForm11::PrepareWorkerPicker(bool HideAdd) {
+  TForm5* picker = Form5;
+  picker->SetTag(1);
+  DataModule6->workers->Open();
+  picker->Button2->SetCaption(QStringLiteral("Выбрать"));
+  picker->Button2->SetDefault(true);
+  picker->Button2->SetVisible(true);
+  if (HideAdd) picker->Button1->SetVisible(false);
+  picker->Button3->SetVisible(false);
+  picker->Edit1->SetVisible(true);
+  picker->Edit1->SetText(String());
+}
+
+void TForm11::RestoreWorkerPicker() {
+  TForm5* picker = Form5;
+  picker->SetTag(0);
+  picker->Button2->SetCaption(QStringLiteral("Изменить"));
+  picker->Button2->SetDefault(false);
+  picker->Button1->SetVisible(true);
+  picker->Button3->SetVisible(true);
+}
+
+void TForm11::Button3Click(TObject*) {
+  PrepareWorkerPicker(true);
+  Form5->ShowModal();
+  RestoreWorkerPicker();
+  if (Form5->Picked) {
+    OperationId = 0;
+    DataModule6->workers->Close();
+  }
+}
+
+// ---- store ------------------------------------------------------------------------------------------------------
+
+void TForm11::Button1Click(TObject*) {
+  const bool adding = Tag() == 1 && RecordId == 0;
+  if (!RefData::RequireFilled({Edit1->Text(), Edit3->Text(), Edit4->Text(), Edit6->Text(),
+                               LCB_id_doc->DisplayText(), LCB_id_doc_item->DisplayText()}))
+    return;
+  String quantity;
+  if (!RefData::NumberForSql(Edit3->Text(), quantity)) return;
+  if (quantity.toDouble() > RequiredQty) {
+    RefData::ShowError(QStringLiteral("Количество изделий не может быть больше требуемого!"));
+    return;
+  }
+  if (adding) {
+    // The operation shown under "Операция" is the one the record is for, at its price.
+    if (!RefData::HasRows(tp_operation)) {
+      RefData::ShowError(QStringLiteral("Все поля должны быть заполнены!"));
+      return;
+    }
+    OperationId = RefData::IntField(tp_operation, QStringLiteral("id_operation"));
+    Price = tp_operation->FieldByName(QStringLiteral("price"))->AsFloat();
+  }
+  const Integer defects = StrToInt(Trim(Edit4->Text()));
+  const Integer hours = StrToInt(Trim(Edit6->Text()));
+  const int shift = Form45->ShiftNo >= 1 && Form45->ShiftNo <= 4 ? Form45->ShiftNo : 1;
+  TADOQuery* list = TForm45::ShiftQuery(shift);
+  const TDateTime date(std::floor(double(DTimeP->Date())));
+  const String price = SqlNumber(RoundTo(Price, -4), 4);
+  const String fields = QStringLiteral("w_id=%1, i_id=%2, o_id=%3, cena=%4, kol_vo=%5, brak=%6, data=%7, smena=%8, "
+                                       "color=%9, time=%10, prize=0, f_gds_qty_use=0, id_cons_use=0")
+                            .arg(IntToStr(WorkerId), IntToStr(ItemId), IntToStr(OperationId), price, quantity,
+                                 IntToStr(defects), SqlDateLiteral(date), IntToStr(shift), IntToStr(ColorId))
+                            .arg(IntToStr(hours));
+
+  if (!adding) {
+    bool found = false;
+    // The record in the dialog, whatever row the list stands on; its entry time and product stay. A record
+    // moved to another day, worker or shift has its old cell written again too.
+    ShiftRecords::InTransaction([&] {
+      SmenaIU->SetCommandText(
+          QStringLiteral("with old as (select id, w_id, smena, data from accounts_dep.smena where id=%1 for update) "
+                         "update accounts_dep.smena s set %2 from old where s.id = old.id "
+                         "returning old.w_id as old_w_id, old.smena as old_smena, old.data as old_data")
+              .arg(IntToStr(RecordId), fields));
+      const _Recordset moved = SmenaIU->Execute();
+      found = moved && moved->RecordCount() > 0;
+      if (!found) return;
+      ShiftRecords::UpdateTimeSheetDays({{moved->Value(0, QStringLiteral("old_w_id")).AsInteger(),
+                                          moved->Value(0, QStringLiteral("old_smena")).AsInteger(),
+                                          moved->Value(0, QStringLiteral("old_data")).AsDateTime()},
+                                         {WorkerId, shift, date}});
+    });
+    if (!found) {
+      RefData::ShowError(QStringLiteral("Запись № ") + IntToStr(RecordId) +
+                         QStringLiteral(" не найдена: её удалили после того, как открылся список."));
+      return;
+    }
+    const Integer recNo = list->Active() ? list->RecNo() : 0;
+    TForm45::ReopenKeepingSort(list);
+    if (RefData::HasRows(list) && recNo >= 1) RefData::RestoreRecNo(list, recNo);
+  } else {
+    ShiftRecords::InTransaction([&] {
+      SmenaIU->SetCommandText(
+          QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                         "time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
+                         "values(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, 'no', 0, %12, %13, 0, %14, 0) "
+                         "returning id")
+              .arg(IntToStr(WorkerId), IntToStr(ItemId), IntToStr(OperationId), price, quantity, IntToStr(defects),
+                   SqlDateLiteral(date), IntToStr(shift), IntToStr(ColorId))
+              .arg(IntToStr(hours), SqlDateLiteral(Date()), IntToStr(RequestId), IntToStr(RequestLineId),
+                   IntToStr(ProductId)));
+      const _Recordset added = SmenaIU->Execute();
+      RecordId = added->Value(0, QStringLiteral("id")).AsInteger();
+      ShiftRecords::UpdateTimeSheetDays({{WorkerId, shift, date}});
+    });
+    TForm45::ReopenKeepingSort(list);
+    list->Locate(QStringLiteral("id"), RecordId, TLocateOptions() << loCaseInsensitive);
+    Label10->SetCaption(IntToStr(RecordId));
+    smena_gds_use->Close();
+    smena_gds_use->Parameters()->ParamByName(QStringLiteral("id_smena"))->SetValue(RecordId);
+    smena_gds_use->Open();
+  }
+  Button5->SetEnabled(true);
+  for (TADOQuery* q : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3}) q->Close();
+  if (Tag() == 1) {
+    fio_smena_gds->Close();
+    fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
+    fio_smena_gds->Open();
+    Button9->SetEnabled(true);
+    GroupBox1->SetEnabled(false);
+    Button1->SetEnabled(false);
+    for (TControl* c : std::initializer_list<TControl*>{DBGrid1, DBGrid2, Button7, Button8}) c->SetEnabled(true);
+  }
+}
+
+// ---- material use -------------------------------------------------------------------------------------------------
+
+void TForm11::Button5Click(TObject*) {
+  TForm24* m = Form24;
+  m->v_cmn_gds_in->Close();
+  m->v_cmn_gds_in->Parameters()->ParamByName(QStringLiteral("id_smena"))->SetValue(RecordId);
+  m->v_cmn_gds_in->Open();
+  for (TADOQuery* q : {m->v_id_cons_use, m->v_id_cons_use1}) {
+    q->Close();
+    q->Parameters()->ParamByName(QStringLiteral("id_smena"))->SetValue(RecordId);
+    q->Parameters()->ParamByName(QStringLiteral("id_gds"))->SetValue(RefData::LookupKey(m->LCB_id_gds_use));
+    q->Open();
+  }
+  m->ShowModal();
+  m->LCB_id_gds_use->SetKeyValue(0);
+  m->Edit7->SetText(QStringLiteral("0"));
+  Reopen(smena_gds_use);
+  if (Edit3->Text().isEmpty()) Edit3->SetText(QStringLiteral("0"));
+}
+
+void TForm11::Button6Click(TObject*) {
+  if (!RefData::HasRows(smena_gds_use)) return;
+  if (!RefData::Ask(QStringLiteral("Удалить расход ТМЦ?"), QStringLiteral("Удаление"))) return;
+  RefData::ExecuteChange(QStringLiteral("delete from accounts_dep.smena_gds_use where id=") +
+                             IntToStr(RefData::IntField(smena_gds_use, QStringLiteral("id"))),
+                         SmenaIU);
+  const Integer recNo = smena_gds_use->RecNo();
+  Reopen(smena_gds_use);
+  if (RefData::HasRows(smena_gds_use) && recNo > 0) RefData::RestoreRecNo(smena_gds_use, recNo);
+}
+
+// ---- brigade ------------------------------------------------------------------------------------------------------
+
+void TForm11::Button7Click(TObject*) {
+  PrepareWorkerPicker(false);
+  Form5->ShowModal();
+  RestoreWorkerPicker();
+  Edit1->SetText(String());
+  DataModule6->workers->Close();
+  if (!Form5->Picked) return;
+  fio_smena_gds->Close();
+  try {
+    ins_person->Parameters()->ParamByName(QStringLiteral("p_id"))->SetValue(PersonId);
+    ins_person->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
+    ins_person->Execute();
+  } catch (const Exception&) {
+    RefData::ShowError(QStringLiteral("Невозможно сохранить данные в БД!"));
+  }
+  fio_smena_gds->Open();
+}
+
+void TForm11::Button8Click(TObject*) {
+  if (!RefData::HasRows(fio_smena_gds)) return;
+  if (!RefData::Ask(QStringLiteral("Удалить работника из бригады?"), QStringLiteral("Удаление"))) return;
+  RefData::ExecuteChange(QStringLiteral("delete from accounts_dep.person_temp where id=") +
+                             IntToStr(RefData::IntField(fio_smena_gds, QStringLiteral("id"))),
+                         SmenaIU);
+  Reopen(fio_smena_gds);
+}
+
+void TForm11::Button9Click(TObject*) {
+  try {
+    save_all->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
+    save_all->Execute();
+  } catch (const Exception&) {
+    RefData::ShowError(QStringLiteral("Невозможно сохранить данные в БД!"));
+  }
+  Close();
+}
+
+void TForm11::Button2Click(TObject*) { smena_gds_use->Close(); }
+
+void TForm11::FormClose(TObject*, TCloseAction&) {
+  GroupBox1->SetEnabled(true);
+  Button1->SetEnabled(true);
+  fio_smena_gds->Close();
+  tp_operation->Close();
+  fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(-1);
+}

@@ -1,0 +1,278 @@
+#include "tests/app/production/ProductionFixture.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/KezErp.h"
+#include "app/Unit11.h"
+#include "app/Unit23.h"
+#include "app/Unit45.h"
+#include "app/Unit5.h"
+#include "app/Unit6.h"
+#include "framework/controls/StdCtrls.h"
+#include "tests/common/TestEnv.h"
+
+const QString Ivanov = QStringLiteral("Иванов Сергей Александрович");
+const QString Kuznetsov = QStringLiteral("Кузнецов Дмитрий Олегович");
+const QString Smirnov = QStringLiteral("Смирнов Алексей Викторович");
+
+namespace {
+QString& Database() {
+  static QString name;
+  return name;
+}
+
+Production::TSeed& SeedData() {
+  static Production::TSeed s;
+  return s;
+}
+
+class THostForm : public TForm {
+  DECLARE_CLASS(THostForm, TForm)
+ public:
+  explicit THostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+};
+IMPLEMENT_CLASS(THostForm, TForm)
+THostForm* HostForm = nullptr;
+
+// A product of the tests' own: 2 kg of its material per piece, two operations (3.5 and 4 per piece), a request
+// line of 100 pieces in work, a second line of 50 with 1.5 kg of the material reserved, and 100.5 kg in stock.
+void SeedProduct() {
+  using Production::Sql;
+  Production::TSeed& s = SeedData();
+  s.ProductMarka = QStringLiteral("Кронштейн пробный КП-1");
+  s.Material = Sql("insert into cmn_inventory_items.inventory_items (marka, id_type, id_msm) values "
+                   "('Лист пробный 2 мм', 0, (select id from cmn_msm.msm where s_code = '166')) returning id");
+  s.Product = Sql(QStringLiteral("insert into cmn_inventory_items.inventory_items (marka, id_type, id_msm, massa) "
+                                 "values ('%1', 1, (select id from cmn_msm.msm where s_code = '796'), 2) returning id")
+                      .arg(s.ProductMarka));
+  const QString routing = Sql(QStringLiteral("insert into mnf_proc_tech.proc_tech (s_caption, id_inventory_items, "
+                                             "id_gds) values ('ТП пробный', %1, %2) returning id")
+                                  .arg(s.Product, s.Material));
+  s.Op1 = Sql(QStringLiteral("insert into mnf_operation.operation (id_proc_tech, orderby, id_type, id_state, price, "
+                             "id_inventory_items) values (%1, 1, 1, 1, 3.5, %2) returning id")
+                  .arg(routing, s.Product));
+  s.Op2 = Sql(QStringLiteral("insert into mnf_operation.operation (id_proc_tech, orderby, id_type, id_state, price, "
+                             "id_inventory_items) values (%1, 2, 2, 0, 4, %2) returning id")
+                  .arg(routing, s.Product));
+  s.Doc = Sql("insert into mnf_app.app_doc (d_date, id_jur_person, id_person) values "
+              "(timestamp '2027-01-05 10:00', 1, 18) returning id");
+  s.Line = Sql(QStringLiteral("insert into mnf_app.app_spec (id_app_doc, id_ii, cnt, accept, state) values "
+                              "(%1, %2, 100, true, 1) returning id")
+                   .arg(s.Doc, s.Product));
+  const QString doc2 = Sql("insert into mnf_app.app_doc (d_date, id_jur_person, id_person) values "
+                           "(timestamp '2027-01-06 10:00', 2, 18) returning id");
+  s.Line2 = Sql(QStringLiteral("insert into mnf_app.app_spec (id_app_doc, id_ii, cnt, accept, state) values "
+                               "(%1, %2, 50, true, 1) returning id")
+                    .arg(doc2, s.Product));
+  for (const QString& line : {s.Line, s.Line2})
+    Sql(QStringLiteral("insert into mnf_proc_tech.tp_operation (app_spec_id, tp_id, operation_id, cnt) "
+                       "select %1, o.id_proc_tech, o.id, a.cnt from mnf_operation.operation o, mnf_app.app_spec a "
+                       "where o.id_proc_tech = %2 and a.id = %1")
+            .arg(line, routing));
+  Sql(QStringLiteral("insert into stk_stocks.spec_out (id_gds, cnt_gds, id_app_doc, id_app_spec) values (%1, 1.5, %2, %3)")
+          .arg(s.Material, doc2, s.Line2));
+  Sql(QStringLiteral("insert into stk_stocks.stock (id_stock, id_ii, count) values (8, %1, 100.5)").arg(s.Material));
+}
+
+class TProductionEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!TestEnv::HaveDatabase()) return;
+    Database() = QStringLiteral("kez_production_%1").arg(QCoreApplication::applicationPid());
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), Database()});
+    p.waitForFinished(300000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    SeedProduct();
+    ASSERT_TRUE(FConfig.isValid());
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+    QDir().mkpath(FConfig.path() + QStringLiteral("/kez-erp"));
+    QFile f(StartupConfigFileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("[Startup]\nUser=sys\nPassword=sys-demo\nServer=%1\nDatabase=%2\n")
+                .arg(TestEnv::PgHost(), Database())
+                .toUtf8());
+    f.close();
+    // A window of the tests' own comes first, so that closing a dialog never ends the application.
+    Application->CreateForm(HostForm);
+    Application->CreateForm(DataModule6);
+    ASSERT_TRUE(DataModule6->ADO_DB->Connected());
+    // The program's windows from its own list; the main window would create a second data module and the login.
+    CreateAppForms([](const String& Name) { return Name != u"Form1"; });
+  }
+  void TearDown() override {
+    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
+    Application->Reset();
+    if (!Database().isEmpty()) {
+      QProcess p;
+      p.start(QStringLiteral("psql"),
+              {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt", "-c",
+               QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database())});
+      p.waitForFinished(60000);
+    }
+  }
+
+ private:
+  QTemporaryDir FConfig;
+};
+const auto* const ProductionEnvironment = ::testing::AddGlobalTestEnvironment(new TProductionEnvironment);
+
+const QMap<QString, QString> Passwords = {
+    {"sys", "sys-demo"},         {"orsina", "orsina-demo"}, {"morvel", "morvel-demo"}, {"zinkova", "zinkova-demo"},
+    {"delbrun", "delbrun-demo"}, {"econom", "econom-demo"}, {"ivanov", "ivanov-demo"}};
+}  // namespace
+
+namespace Production {
+QString DatabaseName() { return Database(); }
+
+QString Sql(const QString& Statement) {
+  QProcess p;
+  p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", Database(), "-v",
+                                   "ON_ERROR_STOP=1", "-qAt", "-c", Statement});
+  p.waitForFinished(120000);
+  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+const TSeed& Seed() { return SeedData(); }
+
+QString TimeSheetMismatches() {
+  return Sql(
+      "with rec as (select w_id, smena, data, sum(time) as h from accounts_dep.smena group by w_id, smena, data), "
+      "sheet as (select t.w_id, t.smena, make_date(t.year, t.month, d.d) as data, "
+      "                 (to_jsonb(t) ->> ('d' || d.d))::int as h "
+      "          from accounts_dep.h_tabel t cross join generate_series(1, 31) d(d) "
+      "          where d.d <= extract(day from (make_date(t.year, t.month, 1) + interval '1 month - 1 day'))) "
+      "select coalesce(string_agg(format('%s/%s/%s: sheet %s, records %s', w_id, smena, data, sh, rh), E'\\n' "
+      "                           order by w_id, smena, data), '') "
+      "from (select coalesce(s.w_id, r.w_id) as w_id, coalesce(s.smena, r.smena) as smena, "
+      "             coalesce(s.data, r.data) as data, s.h as sh, coalesce(r.h, 0) as rh "
+      "      from sheet s full join rec r using (w_id, smena, data) "
+      "      where coalesce(s.h, -1) <> coalesce(r.h, 0) and not (s.h is null and coalesce(r.h, 0) = 0)) x");
+}
+}  // namespace Production
+
+void ProductionTest::SetUp() {
+  REQUIRE_TEST_DB();
+  ASSERT_NE(DataModule6, nullptr);
+  Driver = std::make_unique<TTestDriver>(300);
+  Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  InstallAppExceptionDisplay();
+  LoginAs("sys");
+}
+
+void ProductionTest::TearDown() {
+  if (Driver) {
+    EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
+  }
+  Driver.reset();
+}
+
+void ProductionTest::LoginAs(const QString& Name) {
+  Form45->ShiftNo = 1;
+  Form45->UserName = AnsiString(Name);
+  Form45->Password = AnsiString(Passwords.value(Name));
+  DataModule6->ADO_DB->Close();
+  DataModule6->ADO_DB->SetConnectionString(
+      ComposeConnectionString(TestEnv::PgHost(), Database(), Name, Passwords.value(Name)));
+  DataModule6->ADO_DB->Open();
+  // What the login applies to the production form (the main window's menus are not part of these tests).
+  const TForm23::TRights r = TForm23::RightsOf(Name);
+  for (TButton* b : {Form45->Button1, Form45->Button2, Form45->Button3}) b->SetEnabled(r.ChangeRecords);
+  Form45->Button5->SetEnabled(r.AcceptRecords);
+  Form45->Button6->SetEnabled(r.AcceptRecords);
+  const bool viewer = Name == u"econom";
+  for (TWinControl* c : std::initializer_list<TWinControl*>{Form45->RadioButton1, Form45->RadioButton2,
+                                                            Form45->RadioButton3, Form45->RadioButton4, Form45->CBox1,
+                                                            Form45->Button8, Form45->DBGrid2, Form45->DateT})
+    c->SetEnabled(!viewer);
+  if (viewer)
+    for (TButton* b : {Form45->Button1, Form45->Button2, Form45->Button3}) b->SetEnabled(false);
+  DataModule6->Smena1->Parameters()->ParamByName(QStringLiteral("OK"))->SetValue(QStringLiteral("ta"));
+  for (TADOQuery* q : {DataModule6->Smena2, DataModule6->Smena3, DataModule6->Smena4})
+    q->Parameters()->ParamByName(QStringLiteral("ok"))->SetValue(QStringLiteral("ta"));
+}
+
+void ProductionTest::ShowProduction(const std::function<void()>& InForm) {
+  Driver->WhileModal(InForm);
+  Form45->ShowModal();
+}
+
+void ProductionTest::ChooseShiftAndDay(int Shift, const QDate& Day) {
+  TRadioButton* radio[] = {Form45->RadioButton1, Form45->RadioButton2, Form45->RadioButton3, Form45->RadioButton4};
+  Driver->Click(radio[Shift - 1]);
+  Form45->DateT->SetDate(EncodeDate(Word(Day.year()), Word(Day.month()), Word(Day.day())));
+  Driver->KeyClick(Form45->DateT, VK_RETURN);
+}
+
+void ProductionTest::ClickIntoDialog(TControl* Button, std::function<void()> InDialog) {
+  Driver->WhileModal(std::move(InDialog));
+  Driver->Click(Button);
+}
+
+void ProductionTest::TypeInto(TWinControl* Edit, const QString& Text) {
+  Driver->Focus(Edit);
+  if (auto* e = dynamic_cast<TCustomEdit*>(Edit)) e->SetText(String());
+  Driver->Type(Text);
+}
+
+void ProductionTest::PickFromLookup(TDBLookupComboBox* Box, const QString& Text) {
+  Box->HandleNeeded();
+  auto* combo = qobject_cast<QComboBox*>(Box->Widget());
+  ASSERT_NE(combo, nullptr);
+  const int i = combo->findText(Text);
+  ASSERT_GE(i, 0) << "'" << Text.toStdString() << "' is not in " << Box->Name().toStdString();
+  combo->showPopup();
+  QAbstractItemView* view = combo->view();
+  ASSERT_TRUE(view->isVisible());
+  // The entry is chosen in the open list and taken with Enter (a click right after the list opened would be taken
+  // as the end of the opening click).
+  view->setCurrentIndex(view->model()->index(i, combo->modelColumn(), view->rootIndex()));
+  for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(view, &e);
+  }
+  Driver->ProcessEvents();
+  EXPECT_FALSE(view->isVisible()) << "the drop-down closes on the click";
+}
+
+int ProductionTest::EnterRecord(const QString& Line, const QString& WorkerName, const QString& Quantity,
+                                const QString& Hours) {
+  TForm11* d = Form11;
+  EXPECT_TRUE(d->app_spec->Locate("id_ii", Production::Seed().Product.toInt(), TLocateOptions()));
+  PickFromLookup(d->LCB_id_doc, d->app_spec->FieldByName("s_full_caption")->AsString());
+  EXPECT_TRUE(d->app_doc_by_gds->Locate("id_app_spec", Line.toInt(), TLocateOptions()));
+  PickFromLookup(d->LCB_id_doc_item, d->app_doc_by_gds->FieldByName("s_full_caption")->AsString());
+  ClickIntoDialog(d->Button3, [&] {
+    TypeInto(Form5->Edit1, WorkerName);
+    Driver->Click(Form5->Button2);
+  });
+  EXPECT_EQ(d->Edit1->Text(), WorkerName);
+  TypeInto(d->Edit3, Quantity);
+  TypeInto(d->Edit6, Hours);
+  Driver->Click(d->Button1);
+  return d->RecordId;
+}
+
+int ProductionTest::AddRecord(const QString& WorkerName, const QString& Quantity, const QString& Hours,
+                              const QString& Line) {
+  int id = 0;
+  ClickIntoDialog(Form45->Button1, [&] {
+    id = EnterRecord(Line.isEmpty() ? Production::Seed().Line : Line, WorkerName, Quantity, Hours);
+    Driver->Click(Form11->Button2);
+  });
+  return id;
+}
+
+void ProductionTest::GoToRecord(int Id) {
+  ASSERT_TRUE(TForm45::ShiftQuery(Form45->ShiftNo)->Locate("id", Id, TLocateOptions())) << Id;
+}

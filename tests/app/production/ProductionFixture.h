@@ -1,0 +1,69 @@
+// The production windows against a database of their own in the test cluster: the data module and the program's
+// windows are created once, as the program creates them, and live for the whole test program. A product of its own
+// (routing with two operations, a material in stock and a request line in work) is seeded once with SQL; the tests
+// drive the windows through the GUI test driver, log in as the demo logins, and check the database with psql.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "framework/controls/DBCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/db/DB.h"
+#include "tests/support/TestDriver.h"
+
+inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
+
+namespace Production {
+// psql as the cluster's superuser on the program's database; rows by line, columns by "|".
+QString Sql(const QString& Statement);
+QString DatabaseName();
+
+// The seeded product: its item, material, routing operations (first and second), request line and document.
+struct TSeed {
+  QString Product, Material, Op1, Op2, Line, Doc, Line2;
+  QString ProductMarka;
+};
+const TSeed& Seed();
+
+// Every time-sheet cell that differs from the hours summed from the shift records (and every worker-day with hours
+// but without a time-sheet row), one per line as "w_id/smena/yyyy-mm-dd: sheet N, records M"; empty when they agree.
+QString TimeSheetMismatches();
+}  // namespace Production
+
+class ProductionTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Connects as a demo login and applies what the login applies: session state, rights, the hidden mark.
+  void LoginAs(const QString& Name);
+  // Shows the production form as its menu item does; InForm runs while it is up and must close it (or leave it to
+  // CloseProduction).
+  void ShowProduction(const std::function<void()>& InForm);
+  // Inside the production form: chooses the shift and the day as a user does (radio button; date and Enter).
+  void ChooseShiftAndDay(int Shift, const QDate& Day);
+  // Clicks Button, which opens a modal dialog; InDialog runs while the dialog is up.
+  void ClickIntoDialog(TControl* Button, std::function<void()> InDialog);
+  void TypeInto(TWinControl* Edit, const QString& Text);
+  // Opens a lookup's drop-down and clicks the entry with this text, as the mouse does.
+  void PickFromLookup(TDBLookupComboBox* Box, const QString& Text);
+  // In the entry dialog of "Добавить": the seeded product, the request line, the worker and the numbers; then
+  // "Запись". Returns the new record's id (0 when nothing was stored).
+  int EnterRecord(const QString& Line, const QString& WorkerName, const QString& Quantity, const QString& Hours);
+  // "Добавить" with EnterRecord, then "Выход".
+  int AddRecord(const QString& WorkerName, const QString& Quantity, const QString& Hours,
+                const QString& Line = QString());
+  // The grid's list positioned on a record.
+  void GoToRecord(int Id);
+
+  std::unique_ptr<TTestDriver> Driver;
+};
+
+// Persons of the demo floor used by the tests.
+extern const QString Ivanov;   // id 5
+extern const QString Kuznetsov;  // id 6
+extern const QString Smirnov;  // id 7

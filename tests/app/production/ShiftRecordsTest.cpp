@@ -1,0 +1,134 @@
+// The production form and the shift-record entry in each shift: adding, changing (also moving a record to another
+// day), viewing and deleting records, each followed by a recomputation of the time sheet from the records.
+#include <QDate>
+#include <QDir>
+
+#include "app/Unit11.h"
+#include "app/Unit45.h"
+#include "app/Unit6.h"
+#include "tests/app/production/ProductionFixture.h"
+
+using Production::Seed;
+using Production::Sql;
+using Production::TimeSheetMismatches;
+
+namespace {
+const QString Error = QStringLiteral("Ошибка");
+const QString DeleteQuestion = QStringLiteral("Удалить позицию из списка?");
+
+QString Row(int Id) {
+  return Sql(QStringLiteral("select concat_ws('|', w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, ok, "
+                            "id_doc, id_doc_item, id_gds_use, vvod::date = current_date) from accounts_dep.smena "
+                            "where id = %1")
+                 .arg(Id));
+}
+
+QString Cell(const QString& Worker, int Shift, const QDate& Day) {
+  return Sql(QStringLiteral("select d%1 from accounts_dep.h_tabel where w_id = %2 and smena = %3 and year = %4 and "
+                            "month = %5")
+                 .arg(Day.day())
+                 .arg(Worker)
+                 .arg(Shift)
+                 .arg(Day.year())
+                 .arg(Day.month()));
+}
+
+class ShiftRecordsTest : public ProductionTest {};
+}  // namespace
+
+TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInStep) {
+  struct TCase {
+    int Shift;
+    QDate Day, MovedTo;
+    QString Worker, WorkerId;
+  };
+  // Late days of a month, and a move across the month's end.
+  const TCase cases[] = {
+      {1, QDate(2027, 1, 13), QDate(2027, 1, 14), Ivanov, "5"},
+      {2, QDate(2027, 1, 20), QDate(2027, 1, 29), Kuznetsov, "6"},
+      {3, QDate(2027, 1, 27), QDate(2027, 1, 30), Smirnov, "7"},
+      {4, QDate(2027, 1, 31), QDate(2027, 2, 1), Ivanov, "5"},
+  };
+  const TForm45* f = Form45;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shift);
+    const QString day = c.Day.toString(Qt::ISODate);
+    ShowProduction([&] {
+      ChooseShiftAndDay(c.Shift, c.Day);
+      EXPECT_EQ(f->ShiftNo, c.Shift);
+      EXPECT_EQ(f->DBGrid2->DataSource(), f->ShiftSource(c.Shift));
+      TADOQuery* list = TForm45::ShiftQuery(c.Shift);
+
+      const int a = AddRecord(c.Worker, "5", "8");
+      ASSERT_GT(a, 0);
+      EXPECT_EQ(Row(a), QStringLiteral("%1|%2|%3|3.5|5|0|%4|%5|8|no|%6|%7|%2|t")
+                            .arg(c.WorkerId, Seed().Product, Seed().Op1, day)
+                            .arg(c.Shift)
+                            .arg(Seed().Doc, Seed().Line));
+      EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.Day), "8");
+      // A second record of the same day: the cell holds the sum, not the last record's hours.
+      const int b = AddRecord(c.Worker, "1,5", "3");
+      EXPECT_EQ(Sql(QStringLiteral("select kol_vo from accounts_dep.smena where id = %1").arg(b)), "1.5");
+      EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.Day), "11");
+      EXPECT_EQ(list->RecordCount(), 2);
+      EXPECT_EQ(TimeSheetMismatches(), "");
+
+      // Change b: fewer hours on another day, then a second store after the list lost it. The entry time stays.
+      Sql(QStringLiteral("update accounts_dep.smena set vvod = timestamp '2020-01-02 08:00' where id = %1").arg(b));
+      GoToRecord(b);
+      ClickIntoDialog(f->Button2, [&] {
+        EXPECT_EQ(Form11->Caption(), QStringLiteral("Изменение данных о позиции (11)"));
+        EXPECT_EQ(Form11->Edit3->Text(), "1,5");
+        EXPECT_EQ(Form11->Edit6->Text(), "3");
+        EXPECT_EQ(Form11->Label10->Caption(), QString::number(b));
+        EXPECT_FALSE(Form11->RG1->Visible());
+        EXPECT_EQ(Form11->LCB_id_doc->DisplayText(),
+                  Sql(QStringLiteral("select format('Заявка № %1 от 05.01.2027')").arg(Seed().Doc)));
+        TypeInto(Form11->Edit6, "6");
+        Form11->DTimeP->SetDate(EncodeDate(Word(c.MovedTo.year()), Word(c.MovedTo.month()), Word(c.MovedTo.day())));
+        Driver->Click(Form11->Button1);
+        EXPECT_EQ(list->RecordCount(), 1) << "the record left the day's list";
+        TypeInto(Form11->Edit3, "2");
+        Driver->Click(Form11->Button1);
+        Driver->Click(Form11->Button2);
+      });
+      EXPECT_TRUE(Form11->RG1->Visible());
+      EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', data, time, kol_vo, vvod) from accounts_dep.smena "
+                                   "where id = %1")
+                        .arg(b)),
+                c.MovedTo.toString(Qt::ISODate) + QStringLiteral("|6|2|2020-01-02 08:00:00"));
+      EXPECT_EQ(Row(a).section(u'|', 4, 8), QStringLiteral("5|0|%1|%2|8").arg(day).arg(c.Shift))
+          << "the store never reaches the row the list stands on";
+      EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.Day), "8") << "the old cell is written again";
+      EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.MovedTo), "6");
+      EXPECT_EQ(TimeSheetMismatches(), "");
+
+      // Viewing changes nothing and leaves the dialog as it was.
+      GoToRecord(a);
+      Driver->WhileModal([&] {
+        EXPECT_EQ(Form11->Caption(), QStringLiteral("Просмотр данных о позиции"));
+        EXPECT_FALSE(Driver->IsEnabled(Form11->Button1));
+        EXPECT_EQ(Form11->Edit1->Text(), c.Worker);
+        EXPECT_EQ(Form11->Edit6->Text(), "8");
+        Driver->Click(Form11->Button2);
+      });
+      Driver->DblClick(f->DBGrid2);
+      EXPECT_TRUE(Form11->Button1->Enabled());
+
+      // Delete: "No" keeps everything; "Yes" deletes the record and empties its cell.
+      GoToRecord(a);
+      Driver->ExpectMessageBox(DeleteQuestion, QStringLiteral("Удаление"), IDNO);
+      Driver->Click(f->Button3);
+      EXPECT_EQ(Sql(QStringLiteral("select count(*) from accounts_dep.smena where id = %1").arg(a)), "1");
+      GoToRecord(a);
+      Driver->ExpectMessageBox(DeleteQuestion, QStringLiteral("Удаление"), IDYES);
+      Driver->Click(f->Button3);
+      EXPECT_EQ(Sql(QStringLiteral("select count(*) from accounts_dep.smena where id = %1").arg(a)), "0");
+      EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.Day), "0");
+      EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.MovedTo), "6") << "the worker's other days keep their hours";
+      EXPECT_EQ(list->RecordCount(), 0);
+      EXPECT_EQ(TimeSheetMismatches(), "");
+      Driver->Click(f->Button4);
+    });
+  }
+}
