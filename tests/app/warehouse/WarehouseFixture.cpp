@@ -82,18 +82,18 @@ QString Sql(const QString& Statement) {
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-QString StateAs(const QString& Login, const QString& Statement) {
+QStringList StatesAs(const QString& Login, const QStringList& Statements) {
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("PGPASSWORD"), Login + QStringLiteral("-demo"));
   p.setProcessEnvironment(env);
   p.start(QStringLiteral("psql"),
           {"-h", TestEnv::PgHost(), "-p", "5432", "-U", Login, "-d", DatabaseName(), "-X", "-qAt", "-f", "-"});
-  p.write(QStringLiteral("BEGIN;\n%1 \\g /dev/null\n\\echo :SQLSTATE\nROLLBACK;\n").arg(Statement).toUtf8());
+  for (const QString& s : Statements)
+    p.write(QStringLiteral("BEGIN;\n%1 \\g /dev/null\n\\echo :SQLSTATE\nROLLBACK;\n").arg(s).toUtf8());
   p.closeWriteChannel();
   p.waitForFinished(60000);
-  const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-  return lines.isEmpty() ? QString::fromUtf8(p.readAllStandardError()) : lines.first().trimmed();
+  return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 }  // namespace Wh
 

@@ -21,9 +21,9 @@ namespace Wh {
 QString Database();
 // psql as the cluster's superuser on the tests' database; rows by line, columns by "|".
 QString Sql(const QString& Statement);
-// psql as Login (password Login + "-demo") in one transaction that is rolled back; the SQLSTATE of the
-// statement ("00000" when it ran).
-QString StateAs(const QString& Login, const QString& Statement);
+// psql as Login (password Login + "-demo"), each statement in a transaction of its own that is rolled back; the
+// SQLSTATE of each ("00000" when it ran).
+QStringList StatesAs(const QString& Login, const QStringList& Statements);
 }  // namespace Wh
 
 class WarehouseTest : public ::testing::Test {
