@@ -48,13 +48,6 @@ double FloatField(TDataSet* DataSet, const String& FieldName) {
   return f->IsNull() ? 0 : f->AsFloat();
 }
 
-String NumberField(TDataSet* DataSet, const String& FieldName) {
-  if (!RefData::HasRows(DataSet)) return QStringLiteral("0");
-  TField* f = DataSet->FieldByName(FieldName);
-  if (f->IsNull()) return QStringLiteral("0");
-  return DataModule6->NormalizeDecimalSeparator(f->AsString());
-}
-
 Integer RecNoOf(TDataSet* DataSet) { return RefData::HasRows(DataSet) ? DataSet->RecNo() : 0; }
 
 void PickItem(const String& SqlText, Integer Mode) {

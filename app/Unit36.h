@@ -15,8 +15,6 @@ bool MayChangeRecords();
 bool FlagSet(TField* Field);
 // A number field as a floating-point value (0 for Null or an empty data set).
 double FloatField(TDataSet* DataSet, const String& FieldName);
-// A number field's text for SQL (through the data module's normalisation; "0" for Null).
-String NumberField(TDataSet* DataSet, const String& FieldName);
 // The current record number, 0 for an empty or closed data set.
 Integer RecNoOf(TDataSet* DataSet);
 // The items list as a picker in Mode (4 receipt line, 5 request line) over SqlText: its "Добавить" and "Удалить"

@@ -110,16 +110,18 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
   ShowWindow(Form37, DataModule6->stock_in, [&] {
     TADOQuery* orders = DataModule6->stock_in;
     // A second click on "№ ордера" reverses the order; "Склад" always sorts ascending, newest first inside.
-    Form37->DBGridEh1TitleClick(Form37->DBGridEh1->Columns()->Items(1));
-    EXPECT_EQ(orders->Sort(), QStringLiteral("id DESC"));
-    Form37->DBGridEh1TitleClick(Form37->DBGridEh1->Columns()->Items(1));
-    EXPECT_EQ(orders->Sort(), QStringLiteral("id ASC"));
-    Form37->DBGridEh1TitleClick(Form37->DBGridEh1->Columns()->Items(4));
-    EXPECT_EQ(orders->Sort(), QStringLiteral("dep_caption, date_in DESC"));
-    Form37->DBGridEh1TitleClick(Form37->DBGridEh1->Columns()->Items(4));
-    EXPECT_EQ(orders->Sort(), QStringLiteral("dep_caption ASC, date_in DESC"));
-    Form37->DBGridEh1TitleClick(Form37->DBGridEh1->Columns()->Items(5));
-    EXPECT_EQ(orders->Sort(), QStringLiteral("dep_caption ASC, date_in DESC"));
+    orders->SetSort(QStringLiteral("id ASC"));
+    const std::pair<int, const char*> clicks[] = {{1, "id DESC"},
+                                                  {1, "id ASC"},
+                                                  {4, "dep_caption, date_in DESC"},
+                                                  {4, "dep_caption ASC, date_in DESC"},
+                                                  {5, "dep_caption ASC, date_in DESC"},
+                                                  {0, "date_in, id ASC"},
+                                                  {2, "id_accomp_doc, date_in DESC"}};
+    for (const auto& [column, sort] : clicks) {
+      Form37->DBGridEh1TitleClick(Form37->DBGridEh1->Columns()->Items(column));
+      EXPECT_EQ(orders->Sort(), QString::fromLatin1(sort)) << column;
+    }
 
     // Text put into the document box past its key filter is stored as it stands.
     ClickInto(Form37->Button1, [&] {
