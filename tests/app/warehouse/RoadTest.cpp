@@ -121,6 +121,7 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
       // Back in the list, read again: one line of the order still waits.
       EXPECT_EQ(DataModule6->stock_in->FieldByName("id")->AsString(), order);
       EXPECT_EQ(DataModule6->stock_in->FieldByName("cnt_accept")->AsInteger(), 1);
+      EXPECT_TRUE(Driver->SavePng(Form37, Png("kez_receipt_orders.png")));
       // An order with an accepted line is not deleted.
       Driver->ExpectMessageBox(QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."),
                                Error, IDOK);
@@ -208,6 +209,7 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
   QString materialRow;
   ShowWindow(Form46, Form46->app_spec, [&] {
     Go(Form46->app_spec, "id_ii", 21);
+    EXPECT_TRUE(Driver->SavePng(Form46, Png("kez_production_summary.png")));
     EXPECT_EQ(Form46->app_spec->FieldByName("sum_all")->AsString(),
               Sql("select trim_scale(sum(cnt)) from mnf_app.app_spec where id_ii = 21"));
     EXPECT_EQ(Form46->app_spec->FieldByName("stk_gds")->AsFloat(),
@@ -255,6 +257,7 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
     ClickInto(Form36->Button3, [&] {
       EXPECT_EQ(DataModule6->spec_out->Sort(), QStringLiteral("d_datetime DESC"));
       Go(DataModule6->spec_out, "id", materialRow.toInt());
+      EXPECT_TRUE(Driver->SavePng(Form47, Png("kez_issue_list.png")));
       Driver->Click(Form47->Button1);
       EXPECT_EQ(Sql("select accept from stk_stocks.spec_out where id = " + materialRow), "t");
       EXPECT_EQ(Sql("select state from mnf_app.app_spec where id = " + painted), "1");

@@ -146,6 +146,22 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
     EXPECT_EQ(Sql("select id_accomp_doc || '|' || date_in from stk_stocks.stock_in where id = " + order),
               QStringLiteral("0|2027-02-25"));
 
+    // The "..." cell of a row opens that order's lines, as a double click does.
+    Go(orders, "id", r.Order.toInt());
+    {
+      TDBGrid* grid = Form37->DBGridEh1;
+      const TRect button = Form37->GridExtras()->ButtonRect(grid->CellRect(5, grid->Row()));
+      bool opened = false;
+      Driver->WhileModal([&] {
+        opened = Form38->Visible();
+        EXPECT_EQ(Form38->StockInId, r.Order.toInt());
+        EXPECT_EQ(Form38->spec_in->RecordCount(), 1);
+        Driver->Click(Form38->Button4);
+      });
+      Driver->ClickAt(grid, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+      EXPECT_TRUE(opened);
+      EXPECT_FALSE(Form38->spec_in->Active());
+    }
     // An order with lines, none accepted: "No" keeps it on the same row, "Yes" deletes it with its lines.
     Go(orders, "id", r.Order.toInt());
     const Integer recNo = orders->RecNo();
@@ -205,6 +221,11 @@ TEST_F(WarehouseTest, AReserveNeedsMoreInStockThanTheLineNeeds) {
                 material + " 50");
       Driver->Click(Form48->Button2);
     });
+    // The same count in a second warehouse counts twice: the summary's stock is a plain sum.
+    Sql("insert into stk_stocks.stock (id_stock, id_ii, count, price) values (13, " + material + ", 50.5, 1)");
+    RefData::Reopen(Form46->app_spec);
+    Go(Form46->app_spec, "id_ii", product.toInt());
+    EXPECT_EQ(Form46->app_spec->FieldByName("stk_gds")->AsFloat(), 101.0);
     Driver->Click(Form46->Button4);
   });
 }
