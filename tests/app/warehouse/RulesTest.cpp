@@ -5,6 +5,7 @@
 #include "app/Unit37.h"
 #include "app/Unit38.h"
 #include "app/Unit39.h"
+#include "app/Unit40.h"
 #include "app/Unit41.h"
 #include "app/Unit45.h"
 #include "app/Unit46.h"
@@ -156,6 +157,19 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
         opened = Form38->Visible();
         EXPECT_EQ(Form38->StockInId, r.Order.toInt());
         EXPECT_EQ(Form38->spec_in->RecordCount(), 1);
+        // A quantity put past the box's key filter is refused by name, and nothing is written.
+        ClickInto(Form38->Button1, [&] {
+          PickItem(Form40->Button5, QStringLiteral("Гайка М6 оцинкованная"));
+          Form40->Edit3->SetText(QStringLiteral("1, 1, 1, 1), (8"));
+          Form40->Edit4->SetText(QStringLiteral("1"));
+          Driver->ChooseItem(Form40->cb_msm, QStringLiteral("шт"));
+          Driver->ExpectMessageBox(QStringLiteral("«1, 1, 1, 1), (8» не является числом. Введите число с запятой или "
+                                                  "точкой, например 12,5"),
+                                   Error, IDOK);
+          Driver->Click(Form40->Button1);
+          Driver->Click(Form40->Button2);
+        });
+        EXPECT_EQ(Sql("select count(*) from stk_stocks.spec_in where id_stock_in = " + r.Order), "1");
         Driver->Click(Form38->Button4);
       });
       Driver->ClickAt(grid, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
