@@ -72,7 +72,12 @@ void TForm38::DBGridEh1DblClick(TObject*) {
   const Integer recNo = spec_in->RecNo();
   const Integer line = RefData::IntField(spec_in, QStringLiteral("id"));
   RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.accept_spec_in(") + IntToStr(line) + u')');
-  RefData::Reopen(DataModule6->stock);
+  // The stock window behind shows the new balance.
+  if (DataModule6->stock->Active()) {
+    const String sort = DataModule6->stock->Sort();
+    RefData::Reopen(DataModule6->stock);
+    DataModule6->stock->SetSort(sort);
+  }
   RefData::Reopen(spec_in);
   RefData::RestoreRecNo(spec_in, recNo);
 }

@@ -43,8 +43,11 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
   QString order, lineA, lineB;
 
   // ---- receipt order and its lines, accepted into stock ----
-  ShowWindow(Form36, DataModule6->stock, [&] {
-    EXPECT_GT(DataModule6->stock->RecordCount(), 0);
+  TADOQuery* stock = DataModule6->stock;
+  stock->Open();
+  stock->SetSort(QStringLiteral("ii_caption ASC"));
+  ShowWindow(Form36, nullptr, [&] {
+    EXPECT_GT(stock->RecordCount(), 0);
     ClickInto(Form36->Button1, [&] {
       EXPECT_EQ(DataModule6->stock_in->Sort(), QStringLiteral("date_in DESC"));
       ClickInto(Form37->Button1, [&] {
@@ -129,8 +132,13 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
       EXPECT_EQ(Sql("select count(*) from stk_stocks.stock_in where id = " + order), "1");
       Driver->Click(Form37->Button4);
     });
+    // The stock window shows the new balance, in its order.
+    EXPECT_EQ(stock->Sort(), QStringLiteral("ii_caption ASC"));
+    ASSERT_TRUE(stock->Locate("id_stock;id_ii", VarArrayOf({Variant(8), Variant(1)}), TLocateOptions()));
+    EXPECT_EQ(stock->FieldByName("count")->AsFloat(), Sql("select " + stockSheet + " + 2.5").toDouble());
     Driver->Click(Form36->Button4);
   });
+  stock->Close();
   EXPECT_EQ(Sql("select count(*) from stk_stocks.stock"), stockRows);
   EXPECT_EQ(Sql("select accept from stk_stocks.spec_in where id = " + lineB), "f");
 
