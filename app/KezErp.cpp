@@ -18,8 +18,20 @@
 #include "app/Unit33.h"
 #include "app/Unit34.h"
 #include "app/Unit35.h"
+#include "app/Unit36.h"
+#include "app/Unit37.h"
+#include "app/Unit38.h"
+#include "app/Unit39.h"
+#include "app/Unit40.h"
+#include "app/Unit41.h"
+#include "app/Unit42.h"
+#include "app/Unit43.h"
+#include "app/Unit44.h"
 #include "app/Unit4.h"
 #include "app/Unit45.h"
+#include "app/Unit46.h"
+#include "app/Unit47.h"
+#include "app/Unit48.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "app/Unit7.h"
@@ -74,7 +86,11 @@ const std::vector<TAppForm>& AppForms() {
       FormEntry("Form27", Form27), FormEntry("Form28", Form28), FormEntry("Form29", Form29),
       FormEntry("Form30", Form30), FormEntry("Form31", Form31), FormEntry("Form32", Form32),
       FormEntry("Form33", Form33), FormEntry("Form34", Form34), FormEntry("Form35", Form35),
-      FormEntry("Form45", Form45),
+      FormEntry("Form36", Form36), FormEntry("Form37", Form37), FormEntry("Form38", Form38),
+      FormEntry("Form39", Form39), FormEntry("Form40", Form40), FormEntry("Form41", Form41),
+      FormEntry("Form42", Form42), FormEntry("Form43", Form43), FormEntry("Form44", Form44),
+      FormEntry("Form45", Form45), FormEntry("Form46", Form46), FormEntry("Form47", Form47),
+      FormEntry("Form48", Form48),
   };
   return forms;
 }

@@ -9,8 +9,11 @@
 #include "app/Unit32.h"
 #include "app/Unit34.h"
 #include "app/Unit35.h"
+#include "app/Unit36.h"
+#include "app/Unit41.h"
 #include "app/Unit4.h"
 #include "app/Unit45.h"
+#include "app/Unit46.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
@@ -236,9 +239,29 @@ void TForm1::N3Click(TObject*) {
 void TForm1::N6Click(TObject*) { ShowReferenceList(Form8, DataModule6->operation_type, true); }
 void TForm1::N4Click(TObject*) { ShowReferenceList(Form4, DataModule6->proc_tech, true); }
 void TForm1::N20Click(TObject*) { ShowReferenceList(Form35, DataModule6->role, true); }
-void TForm1::N15Click(TObject*) {}
-void TForm1::N25Click(TObject*) {}
-void TForm1::N17Click(TObject*) {}
+void TForm1::N15Click(TObject*) {
+  Form36->SetTag(0);
+  DataModule6->stock->Open();
+  DataModule6->stock->SetSort(QStringLiteral("ii_caption ASC"));
+  Form36->Button1->SetVisible(true);
+  Form36->Button3->SetVisible(true);
+  Form36->ShowModal();
+  DataModule6->stock->Close();
+}
+void TForm1::N25Click(TObject*) {
+  Form46->app_spec->Open();
+  Form46->ShowModal();
+  Form46->app_spec->Close();
+}
+void TForm1::N17Click(TObject*) {
+  Form41->SetTag(0);
+  DataModule6->app_doc->Open();
+  DataModule6->app_doc->SetSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
+  Form41->Button1->SetVisible(true);
+  Form41->Button3->SetVisible(true);
+  Form41->ShowModal();
+  DataModule6->app_doc->Close();
+}
 void TForm1::N11Click(TObject*) {}
 void TForm1::N10Click(TObject*) {}
 

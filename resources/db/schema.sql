@@ -765,26 +765,27 @@ BEGIN
   RETURN true;
 END$$;
 
--- Books an accepted receipt line into its order's warehouse, at most once, in one transaction. Returns false when
--- the line was accepted already.
+-- Books a receipt line into its order's warehouse, at most once, in one transaction: the line is first marked
+-- accepted only if it was not (so a second caller, waiting on the row, finds nothing to mark), then its quantity is
+-- added to the one stock row of that warehouse and item. Returns false when the line was accepted already.
 CREATE FUNCTION stk_stocks.accept_spec_in(p_id numeric) RETURNS boolean
 LANGUAGE plpgsql AS $$
 DECLARE
   r record;
 BEGIN
-  SELECT si.id, si.accept, si.id_gds, si.cnt_gds, si.price, sti.id_department INTO r
-  FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in sti ON sti.id = si.id_stock_in
-  WHERE si.id = p_id::integer AND p_id = trunc(p_id) FOR UPDATE OF si;
+  UPDATE stk_stocks.spec_in si SET accept = true
+  FROM stk_stocks.stock_in sti
+  WHERE si.id = p_id::integer AND p_id = trunc(p_id) AND si.accept = false AND sti.id = si.id_stock_in
+  RETURNING si.id, si.id_gds, si.cnt_gds, si.price, sti.id_department INTO r;
   IF NOT FOUND THEN
-    RAISE EXCEPTION 'Строка спецификации № % не найдена', p_id;
-  END IF;
-  IF r.accept THEN
+    IF NOT EXISTS (SELECT 1 FROM stk_stocks.spec_in si WHERE si.id = p_id::integer AND p_id = trunc(p_id)) THEN
+      RAISE EXCEPTION 'Строка спецификации № % не найдена', p_id;
+    END IF;
     RETURN false;
   END IF;
   INSERT INTO stk_stocks.stock AS s (id_stock, id_ii, count, price)
   VALUES (r.id_department, r.id_gds, r.cnt_gds, r.price)
   ON CONFLICT (id_stock, id_ii) DO UPDATE SET count = s.count + EXCLUDED.count;
-  UPDATE stk_stocks.spec_in SET accept = true WHERE id = r.id;
   RETURN true;
 END$$;
 

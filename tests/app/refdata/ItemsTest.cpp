@@ -37,6 +37,11 @@ PUBLISHED_END
 class PickerTest : public RefDataTest {
  protected:
   TOpenerStub* Opener(const QString& Name) {
+    // The program's own window of that name, when this build has it, steps aside while the stub stands in.
+    if (TComponent* real = Application->FindComponent(Name)) {
+      real->SetName(Name + QStringLiteral("_aside"));
+      FAside.push_back({real, Name});
+    }
     auto* f = NewObject<TOpenerStub>(Application);
     f->SetName(Name);
     f->Edit1 = new TEdit(f);
@@ -50,6 +55,7 @@ class PickerTest : public RefDataTest {
   }
   void TearDown() override {
     for (TOpenerStub* f : FStubs) delete f;
+    for (auto& [real, name] : FAside) real->SetName(name);
     RefDataTest::TearDown();
   }
   // Shows the items list as the pickers of the request and receipt dialogs do (the routing editor's picker
@@ -73,6 +79,7 @@ class PickerTest : public RefDataTest {
 
  private:
   std::vector<TOpenerStub*> FStubs;
+  std::vector<std::pair<TComponent*, QString>> FAside;
 };
 
 QString ItemIdOf(const QString& Marka) {

@@ -1,0 +1,144 @@
+#include "app/Unit37.h"
+
+#include "app/KezErp.h"
+#include "app/Unit36.h"
+#include "app/Unit38.h"
+#include "app/Unit39.h"
+#include "app/Unit6.h"
+
+TForm37* Form37 = nullptr;
+
+IMPLEMENT_CLASS(TForm37, TForm)
+PUBLISHED_BEGIN(TForm37)
+  PUBLISH_COMPONENT(DBGridEh1);
+  PUBLISH_COMPONENT(Panel1);
+  PUBLISH_COMPONENT(Button1);
+  PUBLISH_COMPONENT(Button2);
+  PUBLISH_COMPONENT(Button3);
+  PUBLISH_COMPONENT(Button4);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_COMPONENT(cnt_order_in);
+  PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormShow);
+  PUBLISH_METHOD(DBGridEh1GetCellParams);
+  PUBLISH_METHOD(DBGridEh1TitleClick);
+  PUBLISH_METHOD(DBGridEh1DblClick);
+  PUBLISH_METHOD(DBGridEh1Columns4CellButtons0Click);
+  PUBLISH_METHOD(Button1Click);
+  PUBLISH_METHOD(Button2Click);
+  PUBLISH_METHOD(Button3Click);
+PUBLISHED_END
+
+namespace {
+constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
+constexpr Integer ButtonColumn = 5;
+}  // namespace
+
+void TForm37::FormCreate(TObject*) {
+  PrepareAppWindow(this);
+  FGridExtras = std::make_unique<RefData::TGridCellExtras>(
+      DBGridEh1, [this](TObject* S, TColumn* C, TFont* F, TColor& B, TGridDrawState St) {
+        DBGridEh1GetCellParams(S, C, F, B, St);
+      });
+  FGridExtras->SetCellButton(ButtonColumn, false,
+                             [this](TObject* S, bool& Handled) { DBGridEh1Columns4CellButtons0Click(S, Handled); });
+}
+
+void TForm37::FormShow(TObject*) {
+  const bool may = Warehouse::MayChangeRecords();
+  for (TButton* b : {Button1, Button2, Button3}) b->SetEnabled(may);
+}
+
+void TForm37::DBGridEh1GetCellParams(TObject*, TColumn*, TFont*, TColor& Background, TGridDrawState) {
+  if (RefData::IntField(DataModule6->stock_in, QStringLiteral("cnt_accept")) > 0) Background = UnfinishedRowColor;
+}
+
+void TForm37::DBGridEh1TitleClick(TColumn* Column) {
+  TADOQuery* orders = DataModule6->stock_in;
+  const bool desc = orders->Sort().contains(QStringLiteral("DESC"));
+  switch (Column->Index()) {
+    case 0:
+      orders->SetSort(desc ? QStringLiteral("date_in, id ASC") : QStringLiteral("date_in DESC, id ASC"));
+      break;
+    case 1:
+      orders->SetSort(desc ? QStringLiteral("id ASC") : QStringLiteral("id DESC"));
+      break;
+    case 2:
+      orders->SetSort(desc ? QStringLiteral("id_accomp_doc  ASC, date_in DESC")
+                           : QStringLiteral("id_accomp_doc, date_in DESC"));
+      break;
+    case 3:
+      orders->SetSort(desc ? QStringLiteral("jp_caption ASC, date_in DESC") : QStringLiteral("jp_caption, date_in DESC"));
+      break;
+    case 4:
+      orders->SetSort(desc ? QStringLiteral("dep_caption ASC, date_in DESC")
+                           : QStringLiteral("dep_caption, date_in DESC"));
+      break;
+    default:
+      break;
+  }
+}
+
+void TForm37::OpenLines() {
+  TDataSet* orders = DataModule6->stock_in;
+  if (!RefData::HasRows(orders)) return;
+  Form38->StockInId = RefData::IntField(orders, QStringLiteral("id"));
+  Form38->spec_in->Parameters()->ParamByName(QStringLiteral("id_stock_in"))->SetValue(Form38->StockInId);
+  Form38->spec_in->Open();
+  Form38->ShowModal();
+  Form38->spec_in->Close();
+}
+
+void TForm37::DBGridEh1DblClick(TObject*) { OpenLines(); }
+
+void TForm37::DBGridEh1Columns4CellButtons0Click(TObject*, bool&) { OpenLines(); }
+
+void TForm37::Button1Click(TObject*) {
+  TForm39* d = Form39;
+  d->SetTag(1);
+  d->Edit1->SetText(String());
+  d->Edit2->SetText(String());
+  d->DateTimePicker1->SetDate(TDate(Date()));
+  d->jur_person->Open();
+  d->department->Open();
+  RefData::SetLookupKey(d->cb_jur_person, -1);
+  RefData::SetLookupKey(d->cb_department, -1);
+  d->ShowModal();
+  d->jur_person->Close();
+  d->department->Close();
+}
+
+void TForm37::Button2Click(TObject*) {
+  TDataSet* orders = DataModule6->stock_in;
+  if (!RefData::HasRows(orders)) return;
+  TForm39* d = Form39;
+  d->SetTag(0);
+  d->jur_person->Open();
+  d->department->Open();
+  d->Edit1->SetText(RefData::TrimmedField(orders, QStringLiteral("id")));
+  d->Edit2->SetText(RefData::TrimmedField(orders, QStringLiteral("id_accomp_doc")));
+  d->DateTimePicker1->SetDate(TDate(orders->FieldByName(QStringLiteral("date_in"))->AsDateTime()));
+  RefData::SetLookupKey(d->cb_jur_person, RefData::IntField(orders, QStringLiteral("id_jur_pers")));
+  RefData::SetLookupKey(d->cb_department, RefData::IntField(orders, QStringLiteral("id_department")));
+  d->ShowModal();
+  d->jur_person->Close();
+  d->department->Close();
+}
+
+void TForm37::Button3Click(TObject*) {
+  TDataSet* orders = DataModule6->stock_in;
+  if (!RefData::HasRows(orders)) return;
+  const Integer id = RefData::IntField(orders, QStringLiteral("id"));
+  // Counted afresh for this order: an order with accepted lines stays.
+  cnt_order_in->Parameters()->ParamByName(QStringLiteral("id_stock_in"))->SetValue(id);
+  cnt_order_in->Open();
+  const Integer accepted = cnt_order_in->FieldByName(QStringLiteral("cnt"))->AsInteger();
+  cnt_order_in->Close();
+  if (accepted > 0) {
+    RefData::ShowError(QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."));
+    return;
+  }
+  // The order's lines go with it (the schema cascades), in the one statement.
+  RefData::DeleteCurrentRow(orders, QStringLiteral("delete from stk_stocks.stock_in where id="),
+                            QStringLiteral("Удалить ордер (будут удалены все строки спецификации)?"));
+}

@@ -1,0 +1,134 @@
+#include "app/Unit38.h"
+
+#include "app/KezErp.h"
+#include "app/Unit36.h"
+#include "app/Unit40.h"
+#include "app/Unit6.h"
+
+TForm38* Form38 = nullptr;
+
+IMPLEMENT_CLASS(TForm38, TForm)
+PUBLISHED_BEGIN(TForm38)
+  PUBLISH_COMPONENT(GroupBox1);
+  PUBLISH_COMPONENT(Label1);
+  PUBLISH_COMPONENT(Label2);
+  PUBLISH_COMPONENT(Label3);
+  PUBLISH_COMPONENT(Label4);
+  PUBLISH_COMPONENT(Label5);
+  PUBLISH_COMPONENT(DBEditEh1);
+  PUBLISH_COMPONENT(DBEditEh2);
+  PUBLISH_COMPONENT(DBEditEh3);
+  PUBLISH_COMPONENT(DBEditEh4);
+  PUBLISH_COMPONENT(DBEditEh5);
+  PUBLISH_COMPONENT(Button5);
+  PUBLISH_COMPONENT(DBGridEh1);
+  PUBLISH_COMPONENT(Panel1);
+  PUBLISH_COMPONENT(Button1);
+  PUBLISH_COMPONENT(Button2);
+  PUBLISH_COMPONENT(Button3);
+  PUBLISH_COMPONENT(Button4);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_COMPONENT(DataSource2);
+  PUBLISH_COMPONENT(spec_in);
+  PUBLISH_COMPONENT(cnt_stock);
+  PUBLISH_FIELD(StockInId, &TForm38::StockInId);
+  PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormShow);
+  PUBLISH_METHOD(DBGridEh1GetCellParams);
+  PUBLISH_METHOD(DBGridEh1DblClick);
+  PUBLISH_METHOD(Button1Click);
+  PUBLISH_METHOD(Button2Click);
+  PUBLISH_METHOD(Button3Click);
+  PUBLISH_METHOD(Button4Click);
+PUBLISHED_END
+
+namespace {
+constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
+}
+
+void TForm38::FormCreate(TObject*) {
+  PrepareAppWindow(this);
+  FGridExtras = std::make_unique<RefData::TGridCellExtras>(
+      DBGridEh1, [this](TObject* S, TColumn* C, TFont* F, TColor& B, TGridDrawState St) {
+        DBGridEh1GetCellParams(S, C, F, B, St);
+      });
+}
+
+void TForm38::FormShow(TObject*) {
+  const bool may = Warehouse::MayChangeRecords();
+  for (TButton* b : {Button1, Button2, Button3}) b->SetEnabled(may);
+}
+
+void TForm38::DBGridEh1GetCellParams(TObject*, TColumn*, TFont*, TColor& Background, TGridDrawState) {
+  if (RefData::HasRows(spec_in) && !Warehouse::FlagSet(spec_in->FieldByName(QStringLiteral("accept"))))
+    Background = UnfinishedRowColor;
+}
+
+void TForm38::DBGridEh1DblClick(TObject*) {
+  if (!RefData::HasRows(spec_in) || !Warehouse::MayChangeRecords()) return;
+  if (Warehouse::FlagSet(spec_in->FieldByName(QStringLiteral("accept")))) return;
+  // One transaction on the server: the line is marked accepted only if it was not, and its quantity is added to
+  // the one stock row of the order's warehouse and the item. A double click, or a second client, books it once.
+  const Integer recNo = spec_in->RecNo();
+  const Integer line = RefData::IntField(spec_in, QStringLiteral("id"));
+  RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.accept_spec_in(") + IntToStr(line) + u')');
+  // The stock window behind shows the new balance.
+  if (DataModule6->stock->Active()) {
+    const String sort = DataModule6->stock->Sort();
+    RefData::Reopen(DataModule6->stock);
+    DataModule6->stock->SetSort(sort);
+  }
+  RefData::Reopen(spec_in);
+  RefData::RestoreRecNo(spec_in, recNo);
+}
+
+void TForm38::Button1Click(TObject*) {
+  TForm40* d = Form40;
+  for (TEdit* e : {d->Edit2, d->Edit3, d->Edit4}) e->SetText(String());
+  d->ItemId = 0;
+  DataModule6->msm->Open();
+  RefData::SetLookupKey(d->cb_msm, -1);
+  d->GroupBox1->SetCaption(QStringLiteral("Приходный ордер № ") +
+                           RefData::TrimmedField(DataModule6->stock_in, QStringLiteral("id")));
+  d->SetTag(1);
+  d->ShowModal();
+  DataModule6->msm->Close();
+}
+
+void TForm38::Button2Click(TObject*) {
+  if (!RefData::HasRows(spec_in)) return;
+  const Integer recNo = spec_in->RecNo();
+  TForm40* d = Form40;
+  d->Edit2->SetText(RefData::TrimmedField(spec_in, QStringLiteral("marka")));
+  d->ItemId = RefData::IntField(spec_in, QStringLiteral("id_gds"));
+  d->LineId = RefData::IntField(spec_in, QStringLiteral("id"));
+  d->Edit3->SetText(RefData::TrimmedField(spec_in, QStringLiteral("cnt_gds")));
+  d->Edit4->SetText(RefData::TrimmedField(spec_in, QStringLiteral("price")));
+  DataModule6->msm->Open();
+  RefData::SetLookupKey(d->cb_msm, RefData::IntField(spec_in, QStringLiteral("id_msm")));
+  d->SetTag(0);
+  d->ShowModal();
+  DataModule6->msm->Close();
+  RefData::RestoreRecNo(spec_in, recNo);
+}
+
+void TForm38::Button3Click(TObject*) {
+  if (!RefData::HasRows(spec_in)) return;
+  if (Warehouse::FlagSet(spec_in->FieldByName(QStringLiteral("accept")))) {
+    RefData::ShowError(QStringLiteral("Невозможно удалить принятую строку спецификации!"));
+    return;
+  }
+  RefData::DeleteCurrentRow(spec_in, QStringLiteral("delete from stk_stocks.spec_in where id="));
+}
+
+void TForm38::Button4Click(TObject*) {
+  TADOQuery* orders = DataModule6->stock_in;
+  if (orders->Active()) {
+    const Integer recNo = Warehouse::RecNoOf(orders);
+    const String sort = orders->Sort();
+    RefData::Reopen(orders);
+    orders->SetSort(sort);
+    RefData::RestoreRecNo(orders, recNo);
+  }
+  Close();
+}

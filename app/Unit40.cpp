@@ -1,0 +1,71 @@
+#include "app/Unit40.h"
+
+#include "app/Unit36.h"
+#include "app/Unit38.h"
+#include "app/Unit6.h"
+
+TForm40* Form40 = nullptr;
+
+IMPLEMENT_CLASS(TForm40, TRefDialogForm)
+PUBLISHED_BEGIN(TForm40)
+  PUBLISH_COMPONENT(Label1);
+  PUBLISH_COMPONENT(Label2);
+  PUBLISH_COMPONENT(Label3);
+  PUBLISH_COMPONENT(Label4);
+  PUBLISH_COMPONENT(Label5);
+  PUBLISH_COMPONENT(Edit2);
+  PUBLISH_COMPONENT(Button5);
+  PUBLISH_COMPONENT(Edit3);
+  PUBLISH_COMPONENT(Edit4);
+  PUBLISH_COMPONENT(cb_msm);
+  PUBLISH_COMPONENT(DBText1);
+  PUBLISH_COMPONENT(Button6);
+  PUBLISH_COMPONENT(Button1);
+  PUBLISH_COMPONENT(Button2);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_FIELD(ItemId, &TForm40::ItemId);
+  PUBLISH_FIELD(LineId, &TForm40::LineId);
+  PUBLISH_METHOD(Button5Click);
+  PUBLISH_METHOD(Edit3KeyPress);
+  PUBLISH_METHOD(Button1Click);
+PUBLISHED_END
+
+
+void TForm40::Button5Click(TObject*) {
+  Warehouse::PickItem(QStringLiteral(
+               "SELECT os.s_caption as s_type, ii.marka, massa, width, ral, ral_cons, thick, ii.id, id_nom,  "
+               "n.s_caption s_nom, ii.id_type, ii.id_msm, (CASE ral WHEN true THEN '+' END) as s_ral, "
+               "m.s_identification, n.s_caption, (select count(pt.id) from mnf_proc_tech.proc_tech pt where "
+               "pt.id_inventory_items = ii.id) as tp_cnt FROM cmn_inventory_items.inventory_items ii left join "
+               "cmn_inventory_items.nomenclature n on  ii.id_nom = n.id left join cmn_msm.msm m on ii.id_msm = m.id "
+               "left join mnf_operation.operation_state os on os.id = ii.id_type where ii.id_type != 1  order by "
+               "ii.marka"),
+           4);
+}
+
+void TForm40::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
+
+void TForm40::Button1Click(TObject*) {
+  if (!RefData::RequireFilled({Edit2->Text(), Edit3->Text(), Edit4->Text()})) return;
+  const Integer unit = RefData::LookupKey(cb_msm);
+  if (unit <= 0) {
+    RefData::ShowError(QStringLiteral("Все поля должны быть заполнены!"));
+    return;
+  }
+  String quantity, price;
+  if (!RefData::NumberForSql(Trim(Edit3->Text()), quantity) || !RefData::NumberForSql(Trim(Edit4->Text()), price))
+    return;
+  const String item = IntToStr(ItemId), order = IntToStr(Form38->StockInId);
+  if (Tag() == 1)
+    RefData::ExecuteChange(
+        QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) VALUES(") + item +
+        QStringLiteral(", ") + order + QStringLiteral(", ") + IntToStr(unit) + QStringLiteral(", ") + quantity +
+        QStringLiteral(", ") + price + u')');
+  else
+    RefData::ExecuteChange(QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=") + item +
+                           QStringLiteral(", id_stock_in=") + order + QStringLiteral(", id_msm=") + IntToStr(unit) +
+                           QStringLiteral(", cnt_gds=") + quantity + QStringLiteral(", price=") + price +
+                           QStringLiteral(" where id=") + IntToStr(LineId));
+  RefData::Reopen(Form38->spec_in);
+  Close();
+}

@@ -1,0 +1,90 @@
+#include "app/Unit42.h"
+
+#include "app/KezErp.h"
+#include "app/Unit36.h"
+#include "app/Unit44.h"
+#include "app/Unit6.h"
+
+TForm42* Form42 = nullptr;
+
+IMPLEMENT_CLASS(TForm42, TForm)
+PUBLISHED_BEGIN(TForm42)
+  PUBLISH_COMPONENT(GroupBox1);
+  PUBLISH_COMPONENT(Label1);
+  PUBLISH_COMPONENT(Label2);
+  PUBLISH_COMPONENT(Label3);
+  PUBLISH_COMPONENT(Label4);
+  PUBLISH_COMPONENT(Label5);
+  PUBLISH_COMPONENT(Label6);
+  PUBLISH_COMPONENT(DBEditEh1);
+  PUBLISH_COMPONENT(DBEditEh2);
+  PUBLISH_COMPONENT(DBEditEh3);
+  PUBLISH_COMPONENT(DBEditEh4);
+  PUBLISH_COMPONENT(DBEditEh5);
+  PUBLISH_COMPONENT(DBGridEh1);
+  PUBLISH_COMPONENT(Panel1);
+  PUBLISH_COMPONENT(Button1);
+  PUBLISH_COMPONENT(Button2);
+  PUBLISH_COMPONENT(Button3);
+  PUBLISH_COMPONENT(Button4);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_COMPONENT(DataSource2);
+  PUBLISH_COMPONENT(app_spec);
+  PUBLISH_FIELD(AppDocId, &TForm42::AppDocId);
+  PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormShow);
+  PUBLISH_METHOD(DBGridEh1GetCellParams);
+  PUBLISH_METHOD(Button1Click);
+  PUBLISH_METHOD(Button3Click);
+  PUBLISH_METHOD(Button4Click);
+PUBLISHED_END
+
+namespace {
+constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
+}
+
+void TForm42::FormCreate(TObject*) {
+  PrepareAppWindow(this);
+  FGridExtras = std::make_unique<RefData::TGridCellExtras>(
+      DBGridEh1, [this](TObject* S, TColumn* C, TFont* F, TColor& B, TGridDrawState St) {
+        DBGridEh1GetCellParams(S, C, F, B, St);
+      });
+}
+
+void TForm42::FormShow(TObject*) {
+  const bool may = Warehouse::MayChangeRecords();
+  for (TButton* b : {Button1, Button3}) b->SetEnabled(may);
+}
+
+void TForm42::DBGridEh1GetCellParams(TObject*, TColumn*, TFont*, TColor& Background, TGridDrawState) {
+  if (RefData::HasRows(app_spec) && RefData::IntField(app_spec, QStringLiteral("state")) == 0)
+    Background = UnfinishedRowColor;
+}
+
+void TForm42::Button1Click(TObject*) {
+  TForm44* d = Form44;
+  d->Edit2->SetText(String());
+  d->Edit3->SetText(String());
+  d->ItemId = 0;
+  d->HasPaint = 0;
+  d->ral->Open();
+  RefData::SetLookupKey(d->LCB_ral, 0);
+  d->GroupBox1->SetCaption(QStringLiteral("Заявка в производство № ") + IntToStr(AppDocId));
+  d->Label2->SetCaption(String());
+  d->SetTag(1);
+  DataModule6->msm->Open();
+  d->ShowModal();
+  DataModule6->msm->Close();
+  d->ral->Close();
+}
+
+void TForm42::Button3Click(TObject*) {
+  if (!RefData::HasRows(app_spec)) return;
+  if (RefData::IntField(app_spec, QStringLiteral("state")) != 0) {
+    RefData::ShowError(QStringLiteral("Невозможно удалить принятую в работу строку спецификации!"));
+    return;
+  }
+  RefData::DeleteCurrentRow(app_spec, QStringLiteral("delete from  mnf_app.app_spec where id="));
+}
+
+void TForm42::Button4Click(TObject*) { Close(); }

@@ -1,0 +1,47 @@
+#include "app/Unit43.h"
+
+#include "app/Unit6.h"
+
+TForm43* Form43 = nullptr;
+
+IMPLEMENT_CLASS(TForm43, TRefDialogForm)
+PUBLISHED_BEGIN(TForm43)
+  PUBLISH_COMPONENT(Label1);
+  PUBLISH_COMPONENT(Label2);
+  PUBLISH_COMPONENT(Label3);
+  PUBLISH_COMPONENT(Label4);
+  PUBLISH_COMPONENT(cb_jur_person);
+  PUBLISH_COMPONENT(DateTimePicker1);
+  PUBLISH_COMPONENT(cb_person);
+  PUBLISH_COMPONENT(DateTimePicker2);
+  PUBLISH_COMPONENT(Button1);
+  PUBLISH_COMPONENT(Button2);
+  PUBLISH_COMPONENT(jur_person);
+  PUBLISH_COMPONENT(person);
+  PUBLISH_COMPONENT(DataSource1);
+  PUBLISH_COMPONENT(DataSource2);
+  PUBLISH_METHOD(Button1Click);
+PUBLISHED_END
+
+void TForm43::Button1Click(TObject*) {
+  const Integer counterparty = RefData::LookupKey(cb_jur_person);
+  const Integer responsible = RefData::LookupKey(cb_person);
+  if (counterparty <= 0 || responsible <= 0) {
+    RefData::ShowError(QStringLiteral("Все поля должны быть заполнены!"));
+    return;
+  }
+  // ISO date literals: the server reads them the same whatever its date style.
+  const String production = SqlDateLiteral(TDateTime(DateTimePicker1->Date()));
+  const String shipping = SqlDateLiteral(TDateTime(DateTimePicker2->Date()));
+  TADOQuery* requests = DataModule6->app_doc;
+  const String sort = requests->Sort();
+  RefData::SaveDialogRow(
+      this, requests,
+      QStringLiteral("INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(") +
+          IntToStr(counterparty) + QStringLiteral(", ") + IntToStr(responsible) + QStringLiteral(", ") + production +
+          QStringLiteral(", ") + shipping + u')',
+      QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=") + IntToStr(counterparty) +
+          QStringLiteral(", id_person=") + IntToStr(responsible) + QStringLiteral(", d_mnf=") + production +
+          QStringLiteral(", d_out=") + shipping + QStringLiteral(" where id="));
+  if (requests->Active()) requests->SetSort(sort);
+}

@@ -1,0 +1,48 @@
+// The warehouse and request windows against a database of their own in the test cluster: the data module and
+// the program's windows are created once, as the program creates them, and live for the whole test program;
+// every test drives them through the GUI test driver and checks the database with psql.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+
+#include "framework/controls/DBGrids.h"
+#include "framework/controls/Forms.h"
+#include "framework/db/DB.h"
+#include "tests/support/TestDriver.h"
+
+inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
+
+namespace Wh {
+// The tests' database.
+QString Database();
+// psql as the cluster's superuser on the tests' database; rows by line, columns by "|".
+QString Sql(const QString& Statement);
+// psql as Login (password Login + "-demo"), each statement in a transaction of its own that is rolled back; the
+// SQLSTATE of each ("00000" when it ran).
+QStringList StatesAs(const QString& Login, const QStringList& Statements);
+}  // namespace Wh
+
+class WarehouseTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Shows Form modally over DataSet (opened before, closed after, unless null); InForm runs while it is up and
+  // must close it.
+  void ShowWindow(TCustomForm* Form, TDataSet* DataSet, std::function<void()> InForm);
+  // Clicks Control, which opens a modal window; InWindow runs while it is up.
+  void ClickInto(TControl* Control, std::function<void()> InWindow);
+  // Double-clicks the grid's current row; InWindow, when given, runs in the modal window that opens.
+  void DblClickRow(TDBGrid* Grid, std::function<void()> InWindow = nullptr);
+  // Makes the record with Field = Value current (a failure when there is none).
+  void Go(TDataSet* DataSet, const QString& Field, const Variant& Value);
+  void TypeInto(TWinControl* Edit, const QString& Text);
+  // Picks an item by its name in the items list that a "..." button opened.
+  void PickItem(TControl* Button, const QString& Marka, const QString& Refusal = QString());
+
+  std::unique_ptr<TTestDriver> Driver;
+};
