@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "app/Unit10.h"
 #include "app/Unit14.h"
+#include "app/Unit19.h"
 #include "app/Unit2.h"
 #include "app/Unit22.h"
 #include "app/Unit26.h"
@@ -71,6 +72,7 @@ const std::vector<TAppForm>& AppForms() {
       FormEntry("Form30", Form30), FormEntry("Form31", Form31), FormEntry("Form32", Form32),
       FormEntry("Form33", Form33), FormEntry("Form34", Form34), FormEntry("Form35", Form35),
       FormEntry("Form45", Form45),
+      FormEntry("Form19", Form19),
   };
   return forms;
 }
