@@ -43,7 +43,7 @@ class TBufferedWriter {
   TBufferedWriter& operator<<(const QByteArray& S) { return Append(S); }
   void Flush() {
     if (!FBuffer.isEmpty()) FOut->WriteBuffer(FBuffer.constData(), FBuffer.size());
-    FBuffer.clear();
+    FBuffer.resize(0);
   }
 
  private:

@@ -1,7 +1,6 @@
 #include "framework/office/Xlsx.h"
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <cmath>
@@ -56,11 +55,18 @@ bool LooksLikeFormula(const String& Text) {
   return c == u'=' || c == u'+' || c == u'-' || c == u'@';
 }
 
-// Width in characters that a value takes in the default font.
+// Width in characters that a value takes in the default font: its widest line.
 double TextWidth(const String& Text, bool Bold) {
-  // The widest line counts; a line break starts a new line in the cell.
-  qsizetype widest = 0;
-  for (const auto& line : Text.split(u'\n')) widest = std::max(widest, line.size());
+  qsizetype widest = 0, line = 0;
+  for (const QChar c : Text) {
+    if (c == u'\n') {
+      widest = std::max(widest, line);
+      line = 0;
+    } else {
+      ++line;
+    }
+  }
+  widest = std::max(widest, line);
   return double(widest) * (Bold ? 1.1 : 1.0) + 1.3;
 }
 
@@ -244,7 +250,7 @@ void TXlsxSheet::WriteSpoolRow(Integer Row, const TRow& Cells) {
   if (FSpoolBuffer.size() >= SpoolChunk) {
     if (FSpool->write(FSpoolBuffer) != FSpoolBuffer.size())
       throw EXlsxError(QStringLiteral("Ошибка записи временного файла: ") + FSpool->errorString());
-    FSpoolBuffer.clear();
+    FSpoolBuffer.resize(0);
   }
 }
 
@@ -343,7 +349,7 @@ void TXlsxSheet::WriteXml(TStream* Out) {
     if (!FSpoolBuffer.isEmpty()) {
       if (FSpool->write(FSpoolBuffer) != FSpoolBuffer.size())
         throw EXlsxError(QStringLiteral("Ошибка записи временного файла: ") + FSpool->errorString());
-      FSpoolBuffer.clear();
+      FSpoolBuffer.resize(0);
     }
     FSpool->flush();
     FSpool->seek(0);
@@ -528,30 +534,70 @@ void TXlsxWorkbook::SaveToFile(const String& FileName) {
 }
 
 bool TXlsxWorkbook::ParseNumber(const String& Text, QByteArray& XmlNumber) {
-  static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)([eE][+-]?\\d+)?$"));
-  const String t = Text.trimmed();
-  if (t.size() > 64 || !re.match(t).hasMatch()) return false;
+  // [+-] digits [.,] digits [e [+-] digits], blanks around; at least one digit before the exponent.
+  qsizetype i = 0, n = Text.size();
+  while (i < n && Text.at(i) == u' ') ++i;
+  while (n > i && Text.at(n - 1) == u' ') --n;
+  if (n - i == 0 || n - i > 64) return false;
+  char buf[72];
+  int len = 0, digits = 0;
+  auto at = [&](qsizetype k) { return k < n ? Text.at(k).unicode() : char16_t(0); };
+  if (at(i) == u'+' || at(i) == u'-') buf[len++] = char(Text.at(i++).unicode());
+  while (at(i) >= u'0' && at(i) <= u'9') buf[len++] = char(Text.at(i++).unicode()), ++digits;
+  if (at(i) == u'.' || at(i) == u',') {
+    buf[len++] = '.';
+    ++i;
+    while (at(i) >= u'0' && at(i) <= u'9') buf[len++] = char(Text.at(i++).unicode()), ++digits;
+  }
+  if (digits == 0) return false;
+  if (at(i) == u'e' || at(i) == u'E') {
+    buf[len++] = 'e';
+    ++i;
+    if (at(i) == u'+' || at(i) == u'-') buf[len++] = char(Text.at(i++).unicode());
+    int expDigits = 0;
+    while (at(i) >= u'0' && at(i) <= u'9') buf[len++] = char(Text.at(i++).unicode()), ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  if (i != n) return false;
   bool ok = false;
-  const double d = QString(t).replace(u',', u'.').toDouble(&ok);
+  const double d = QByteArray::fromRawData(buf, len).toDouble(&ok);
   if (!ok || !std::isfinite(d)) return false;
   XmlNumber = QByteArray::number(d == 0 ? 0.0 : d, 'g', QLocale::FloatingPointShortest);
   return true;
 }
 
 bool TXlsxWorkbook::ParseDate(const String& Text, double& Serial) {
-  static const QRegularExpression re(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
-  const auto m = re.match(Text.trimmed());
-  if (!m.hasMatch()) return false;
-  const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-  if (!d.isValid() || d.year() < 1900 || d.year() > 9999) return false;
+  // d.m.yyyy with one- or two-digit day and month.
+  const String t = Text.trimmed();
+  if (t.size() < 8 || t.size() > 10) return false;
+  int part[3] = {0, 0, 0}, len[3] = {0, 0, 0}, k = 0;
+  for (const QChar c : t) {
+    if (c == u'.') {
+      if (++k > 2) return false;
+    } else if (c >= u'0' && c <= u'9') {
+      part[k] = part[k] * 10 + (c.unicode() - u'0');
+      ++len[k];
+    } else {
+      return false;
+    }
+  }
+  if (k != 2 || len[0] < 1 || len[0] > 2 || len[1] < 1 || len[1] > 2 || len[2] != 4) return false;
+  const QDate d(part[2], part[1], part[0]);
+  if (!d.isValid() || d.year() < 1900) return false;
   Serial = double(QDate(1899, 12, 30).daysTo(d));
   return true;
 }
 
 String TXlsxWorkbook::XmlSafe(const String& Text) {
-  String out;
-  out.reserve(Text.size());
-  for (qsizetype i = 0; i < Text.size(); ++i) {
+  auto unsafe = [](char16_t c) {
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF ||
+           QChar::isSurrogate(c);
+  };
+  qsizetype first = 0;
+  while (first < Text.size() && !unsafe(Text.at(first).unicode())) ++first;
+  if (first == Text.size()) return Text;
+  String out = Text.left(first);
+  for (qsizetype i = first; i < Text.size(); ++i) {
     const char16_t c = Text.at(i).unicode();
     if (QChar::isHighSurrogate(c)) {
       if (i + 1 < Text.size() && QChar::isLowSurrogate(Text.at(i + 1).unicode())) {
@@ -560,8 +606,7 @@ String TXlsxWorkbook::XmlSafe(const String& Text) {
       }
       continue;
     }
-    if (QChar::isLowSurrogate(c)) continue;
-    if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF) continue;
+    if (unsafe(c)) continue;
     out += QChar(c);
   }
   return out;
