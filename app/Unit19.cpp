@@ -66,7 +66,11 @@ void TForm19::FormCreate(TObject*) {
 
 void TForm19::FormActivate(TObject*) { Button2->SetCaption(QStringLiteral("Excel")); }
 
-void TForm19::FormClose(TObject*, TCloseAction&) { Close(); }
+void TForm19::FormClose(TObject*, TCloseAction&) {
+  // Shown modally, closing again only sets the modal result; shown any other way it would call itself back
+  // without end.
+  if (FormState().Contains(fsModal)) Close();
+}
 
 int TForm19::Month() const { return ComboBox1->ItemIndex() + 1; }
 
