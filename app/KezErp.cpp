@@ -4,6 +4,7 @@
 #include "app/Unit10.h"
 #include "app/Unit11.h"
 #include "app/Unit14.h"
+#include "app/Unit19.h"
 #include "app/Unit2.h"
 #include "app/Unit22.h"
 #include "app/Unit24.h"
@@ -91,6 +92,7 @@ const std::vector<TAppForm>& AppForms() {
       FormEntry("Form42", Form42), FormEntry("Form43", Form43), FormEntry("Form44", Form44),
       FormEntry("Form45", Form45), FormEntry("Form46", Form46), FormEntry("Form47", Form47),
       FormEntry("Form48", Form48),
+      FormEntry("Form19", Form19),
   };
   return forms;
 }

@@ -1,8 +1,10 @@
 #include "app/Unit4.h"
 
+#include "app/ExcelUtils.h"
 #include "app/Unit22.h"
 #include "app/Unit33.h"
 #include "app/Unit6.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm4* Form4 = nullptr;
 
@@ -10,8 +12,11 @@ IMPLEMENT_CLASS(TForm4, TRefListForm)
 PUBLISHED_BEGIN(TForm4)
   PUBLISH_COMPONENT(DBGrid1);
   PUBLISH_COMPONENT(CheckBox1);
+  PUBLISH_COMPONENT(Button5);
+  PUBLISH_COMPONENT(XLS_Rep);
   PUBLISH_METHOD(DBGrid1TitleClick);
   PUBLISH_METHOD(DBGrid1DblClick);
+  PUBLISH_METHOD(Button5Click);
 PUBLISHED_END
 
 TForm4::TForm4(TComponent* AOwner) : TRefListForm(AOwner) { FilterField = QStringLiteral("s_ii"); }
@@ -93,4 +98,27 @@ void TForm4::DBGrid1DblClick(TObject* Sender) {
   norm->SetFiltered(true);
   norm->Open();
   Form22->ShowModal();
+}
+
+void TForm4::Button5Click(TObject*) {
+  XLS_Rep->Open();
+  auto closeQuery = ScopeGuard([this] { XLS_Rep->Close(); });
+  if (ExcelOpen(String()) == -1) {
+    Screen->SetCursor(crDefault);
+    return;
+  }
+  ExcelWriteCell(1, 1, 1, QStringLiteral("Марка"));
+  ExcelWriteCell(1, 2, 1, QStringLiteral("Операция"));
+  ExcelWriteCell(1, 3, 1, QStringLiteral("Цена"));
+  ExcelWriteCell(1, 4, 1, QStringLiteral("Вид"));
+  int row = 2;
+  for (XLS_Rep->First(); !XLS_Rep->Eof(); XLS_Rep->Next(), ++row) {
+    ExcelWriteCell(1, 1, row, XLS_Rep->FieldByName(QStringLiteral("marka"))->AsString());
+    ExcelWriteCell(1, 2, row, XLS_Rep->FieldByName(QStringLiteral("vid"))->AsString());
+    ExcelWriteCell(1, 3, row, XLS_Rep->FieldByName(QStringLiteral("cena"))->AsString());
+    ExcelWriteCell(1, 4, row,
+                   XLS_Rep->FieldByName(QStringLiteral("naimen"))->AsInteger() == 0 ? QStringLiteral("Готовая продукция")
+                                                                                   : QStringLiteral("Заготовки"));
+  }
+  ExcelSetVisible(true);
 }

@@ -11,12 +11,17 @@ class TForm4 : public TRefListForm {
 
   TDBGrid* DBGrid1 = nullptr;
   TCheckBox* CheckBox1 = nullptr;
+  TButton* Button5 = nullptr;
+  // The operations of every routing, for the export.
+  TADOQuery* XLS_Rep = nullptr;
 
   void FormActivate(TObject* Sender) override;
   void Button1Click(TObject* Sender) override;
   void Button2Click(TObject* Sender) override;
   void Button3Click(TObject* Sender) override;
   void DBGrid1TitleClick(TColumn* Column);
+  // "Excel": the operations of all routings into a new workbook.
+  void Button5Click(TObject* Sender);
   // With "Цены" ticked in maintenance mode: the norms of the data module's current operation.
   void DBGrid1DblClick(TObject* Sender);
 };

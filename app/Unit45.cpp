@@ -7,6 +7,9 @@
 #include "app/Unit6.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "app/Unit19.h"
+#include "app/Unit6.h"
+#include "framework/rtl/DateUtils.h"
 
 TForm45* Form45 = nullptr;
 
@@ -53,6 +56,7 @@ PUBLISHED_BEGIN(TForm45)
   PUBLISH_METHOD(Button5Click);
   PUBLISH_METHOD(Button6Click);
   PUBLISH_METHOD(Button8Click);
+  PUBLISH_METHOD(Button7Click);
 PUBLISHED_END
 
 namespace {
@@ -363,4 +367,12 @@ void TForm45::Button8Click(TObject*) {
   auto cursor = WaitCursor();
   for (int shift = 1; shift <= 4; ++shift) ShiftQuery(shift)->Close();
   for (int shift = 1; shift <= 4; ++shift) ShiftQuery(shift)->Open();
+void TForm45::Button7Click(TObject*) {
+  const TDateTime day = DateT->Date();
+  Form19->SelectMonth(MonthOf(day), YearOf(day));
+  Form19->ComboBox1Change(Form19->ComboBox1);
+  Form19->ShowModal();
+  DataModule6->H_Tabel_1->Close();
+  DataModule6->H_Tabel_2->Close();
+  DataModule6->H_Tabel_3->Close();
 }

@@ -63,6 +63,8 @@ class TForm45 : public TForm {
   void Button5Click(TObject* Sender);
   void Button6Click(TObject* Sender);
   void Button8Click(TObject* Sender);
+  // The monthly time sheet of the month of DateT.
+  void Button7Click(TObject* Sender);
 
   // Session state: 0 before the login, then 1 to 4 (4 = overtime).
   int ShiftNo = 0;

@@ -688,6 +688,61 @@ BEGIN
   RETURN v_hours;
 END$$;
 
+-- Rebuilds the time sheet of a month from the shift records: one row per worker and shift (overtime included)
+-- that has records in the month, each day the hours summed. The month is replaced in the caller's transaction,
+-- so a failure leaves it as it was; rebuilds of the same month wait for each other. Returns the rows written.
+CREATE FUNCTION accounts_dep.h_tabel_rebuild(p_month integer, p_year integer) RETURNS integer
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_first date;
+  v_rows integer;
+BEGIN
+  IF p_month IS NULL OR p_year IS NULL OR p_month NOT BETWEEN 1 AND 12 OR p_year NOT BETWEEN 2000 AND 2100 THEN
+    RAISE EXCEPTION 'Табель: неверный месяц или год (%, %)', p_month, p_year;
+  END IF;
+  PERFORM pg_advisory_xact_lock(hashtext('accounts_dep.h_tabel'), p_year * 100 + p_month);
+  v_first := make_date(p_year, p_month, 1);
+  DELETE FROM accounts_dep.h_tabel h WHERE h.month = p_month AND h.year = p_year;
+  INSERT INTO accounts_dep.h_tabel (smena, w_id, month, year, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16, d17, d18, d19, d20, d21, d22, d23, d24, d25, d26, d27, d28, d29, d30, d31)
+  SELECT s.smena, s.w_id, p_month, p_year,
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 1), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 2), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 3), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 4), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 5), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 6), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 7), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 8), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 9), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 10), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 11), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 12), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 13), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 14), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 15), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 16), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 17), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 18), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 19), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 20), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 21), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 22), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 23), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 24), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 25), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 26), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 27), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 28), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 29), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 30), 0),
+    coalesce(sum(s.time) FILTER (WHERE extract(day FROM s.data) = 31), 0)
+  FROM accounts_dep.smena s
+  WHERE s.data >= v_first AND s.data < (v_first + interval '1 month')::date
+  GROUP BY s.smena, s.w_id;
+  GET DIAGNOSTICS v_rows = ROW_COUNT;
+  RETURN v_rows;
+END$$;
+
 -- Divides a shift record among its worker and brigade (person_temp): the quantity and the defects are shared
 -- equally (the rounding rest stays with the record's worker), every member keeps the record's hours, and each
 -- member's time-sheet cell is rewritten. The brigade rows are used up. Returns the number of people sharing.
@@ -962,6 +1017,8 @@ GRANT EXECUTE ON FUNCTION accounts_dep.divide_between_person(numeric),
   accounts_dep.h_tabel_set_day(numeric, numeric, date), stk_stocks.accept_spec_in(numeric),
   stk_stocks.reserve_app_spec(numeric), stk_stocks.issue_spec_out(numeric)
   TO kez_enter;
+
+GRANT EXECUTE ON FUNCTION accounts_dep.h_tabel_rebuild(integer, integer) TO kez_enter;
 
 GRANT EXECUTE ON FUNCTION accounts_dep.smena__accept_row_hwo(numeric) TO kez_accept;
 

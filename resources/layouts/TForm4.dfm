@@ -158,6 +158,16 @@ object Form4: TForm4
       TabOrder = 4
       Caption = 'Выход'
     end
+    object Button5: TButton
+      Left = 480
+      Top = 8
+      Width = 70
+      Height = 25
+      Caption = 'Excel'
+      TabOrder = 6
+      Visible = False
+      OnClick = Button5Click
+    end
     object CheckBox1: TCheckBox
       Left = 560
       Top = 12
@@ -167,6 +177,21 @@ object Form4: TForm4
       TabOrder = 5
       Visible = False
     end
+  end
+  object XLS_Rep: TADOQuery
+    Connection = DataModule6.ADO_DB
+    CursorType = ctStatic
+    SQL.Strings = (
+      'select ii.marka, ot.s_caption as vid, o.price as cena, o.id_state as naimen,'
+      ' (case when o.id_state = 0 then ''Готовая продукция'' else ''Заготовки'' end) as nmn, o.id,'
+      ' o.id_inventory_items as i_id, o.id_type as oper_vid'
+      ' from mnf_operation.operation o'
+      ' join mnf_proc_tech.proc_tech pt on pt.id = o.id_proc_tech'
+      ' join cmn_inventory_items.inventory_items ii on ii.id = pt.id_inventory_items'
+      ' join mnf_operation.operation_type ot on ot.id = o.id_type'
+      ' order by ii.marka, ot.s_caption, o.id_state, o.id')
+    Left = 64
+    Top = 64
   end
   object DataSource1: TDataSource
     DataSet = DataModule6.proc_tech

@@ -1,0 +1,61 @@
+// The monthly time sheet ("Табель по времени"): the hours of each worker per day of a month, one page per shift,
+// weekends in red. It rebuilds the month from the shift records and exports it to a spreadsheet workbook.
+#pragma once
+
+#include "framework/ado/ADODB.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/DBGrids.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+
+class TForm19 : public TForm {
+  DECLARE_CLASS(TForm19, TForm)
+ public:
+  explicit TForm19(TComponent* AOwner) : TForm(AOwner) {}
+
+  TPageControl* PageControl1 = nullptr;
+  TTabSheet* TabSheet1 = nullptr;
+  TTabSheet* TabSheet2 = nullptr;
+  TTabSheet* TabSheet3 = nullptr;
+  TPanel* Panel1 = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+  TProgressBar* PB = nullptr;
+  TDBGrid* DBGrid1 = nullptr;
+  TDBGrid* DBGrid2 = nullptr;
+  TDBGrid* DBGrid3 = nullptr;
+  TPanel* Panel2 = nullptr;
+  TButton* Button6 = nullptr;
+  TComboBox* ComboBox1 = nullptr;
+  TComboBox* ComboBox2 = nullptr;
+  TButton* Button5 = nullptr;
+  TButton* Button4 = nullptr;
+  TDataSource* DataSource1 = nullptr;
+  TDataSource* DataSource2 = nullptr;
+  TDataSource* DataSource3 = nullptr;
+  TADOQuery* dt = nullptr;
+  // Each worker's hours per day of the month, summed over the shifts: what the export writes.
+  TADOQuery* H_Tabel = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void FormActivate(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+                             TGridDrawState State);
+  void ComboBox1Change(TObject* Sender);
+  void Button5Click(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void Button6Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+
+  // The month (1..12) and year chosen.
+  int Month() const;
+  int Year() const;
+  // Chooses a month and a year (a year the box does not list yet is added to it in order); does not load.
+  void SelectMonth(int Month, int Year);
+  // Rebuilds the month from the shift records in one transaction, so a failure leaves it as it was.
+  void RebuildMonth();
+};
+
+extern TForm19* Form19;

@@ -1,0 +1,407 @@
+// The monthly time sheet and the workbooks the application exports, against a database of their own: the
+// windows are created as the program creates them, driven through the GUI test driver, and checked with SQL,
+// openpyxl and LibreOffice.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "app/ExcelUtils.h"
+#include "app/KezErp.h"
+#include "app/Unit19.h"
+#include "app/Unit4.h"
+#include "app/Unit45.h"
+#include "app/Unit6.h"
+#include "framework/office/Excel.h"
+#include "framework/rtl/DateUtils.h"
+#include "tests/common/TestEnv.h"
+#include "tests/framework/office/XlsxCheck.h"
+#include "tests/framework/printing/PrintingTestUtil.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+QString& Database() {
+  static QString name;
+  return name;
+}
+
+class THostForm : public TForm {
+  DECLARE_CLASS(THostForm, TForm)
+ public:
+  explicit THostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+};
+IMPLEMENT_CLASS(THostForm, TForm)
+THostForm* HostForm = nullptr;
+
+QStringList PsqlArgs() {
+  return {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", Database(), "-v", "ON_ERROR_STOP=1", "-qAt"};
+}
+
+QString Sql(const QString& Statement) {
+  QProcess p;
+  p.start(QStringLiteral("psql"), PsqlArgs() << "-c" << Statement);
+  p.waitForFinished(120000);
+  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+class TTimeSheetEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (!TestEnv::HaveDatabase()) return;
+    Database() = QStringLiteral("kez_timesheet_%1").arg(QCoreApplication::applicationPid());
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), Database()});
+    p.waitForFinished(300000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(FConfig.isValid());
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+    QDir().mkpath(FConfig.path() + QStringLiteral("/kez-erp"));
+    QFile f(StartupConfigFileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("[Startup]\nUser=sys\nPassword=sys-demo\nServer=%1\nDatabase=%2\n")
+                .arg(TestEnv::PgHost(), Database())
+                .toUtf8());
+    f.close();
+    Application->CreateForm(HostForm);
+    Application->CreateForm(DataModule6);
+    ASSERT_TRUE(DataModule6->ADO_DB->Connected());
+    CreateAppForms([](const String& Name) { return Name != u"Form1"; });
+  }
+  void TearDown() override {
+    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
+    Application->Reset();
+    if (!Database().isEmpty()) {
+      QProcess p;
+      p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt",
+                                       "-c", QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database())});
+      p.waitForFinished(60000);
+    }
+  }
+
+ private:
+  QTemporaryDir FConfig;
+};
+const auto* const Env = ::testing::AddGlobalTestEnvironment(new TTimeSheetEnvironment);
+
+// Shift records for a worker: (day, shift, hours) in the month.
+struct TRec {
+  int Worker, Day, Shift, Hours;
+};
+
+void SeedMonth(int Month, int Year, const std::vector<TRec>& Recs) {
+  QStringList values;
+  for (const TRec& r : Recs)
+    values << QStringLiteral("(make_date(%1, %2, %3), %4, %5, %6)")
+                  .arg(Year)
+                  .arg(Month)
+                  .arg(r.Day)
+                  .arg(r.Shift)
+                  .arg(r.Worker)
+                  .arg(r.Hours);
+  Sql(QStringLiteral("DELETE FROM accounts_dep.smena_gds_use WHERE id_smena IN (SELECT id FROM accounts_dep.smena "
+                     "WHERE extract(month FROM data) = %1 AND extract(year FROM data) = %2);"
+                     "DELETE FROM accounts_dep.smena WHERE extract(month FROM data) = %1 AND extract(year FROM data) = %2;")
+          .arg(Month)
+          .arg(Year));
+  if (values.isEmpty()) return;
+  Sql(QStringLiteral("INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, time) "
+                     "SELECT v.d, v.s, v.w, (SELECT min(id) FROM cmn_inventory_items.inventory_items), "
+                     "(SELECT min(id) FROM mnf_operation.operation), v.t FROM (VALUES %1) AS v(d, s, w, t)")
+          .arg(values.join(u',')));
+}
+
+// The month's time sheet against the shift records, computed another way: every (shift, worker, day) with
+// hours, and the set of (shift, worker) rows. Empty when they agree.
+QString Differences(int Month, int Year) {
+  return Sql(QStringLiteral(
+                 "WITH sheet AS (SELECT h.smena, h.w_id, x.day::int, x.hours FROM accounts_dep.h_tabel h, "
+                 "  unnest(array[d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,d21,d22,d23,"
+                 "  d24,d25,d26,d27,d28,d29,d30,d31]) WITH ORDINALITY AS x(hours, day) "
+                 "  WHERE h.month = %1 AND h.year = %2 AND x.hours <> 0), "
+                 "recs AS (SELECT smena, w_id, extract(day FROM data)::int AS day, sum(time)::int AS hours "
+                 "  FROM accounts_dep.smena WHERE date_trunc('month', data) = make_date(%2, %1, 1) "
+                 "  GROUP BY 1, 2, 3 HAVING sum(time) <> 0), "
+                 "rows_sheet AS (SELECT smena, w_id FROM accounts_dep.h_tabel WHERE month = %1 AND year = %2), "
+                 "rows_recs AS (SELECT DISTINCT smena, w_id FROM accounts_dep.smena "
+                 "  WHERE date_trunc('month', data) = make_date(%2, %1, 1)) "
+                 "SELECT 'cell', * FROM ((TABLE sheet EXCEPT ALL TABLE recs) UNION ALL (TABLE recs EXCEPT ALL TABLE sheet)) c "
+                 "UNION ALL SELECT 'row', smena, w_id, 0, 0 FROM ((TABLE rows_sheet EXCEPT ALL TABLE rows_recs) "
+                 "  UNION ALL (TABLE rows_recs EXCEPT ALL TABLE rows_sheet)) r")
+                 .arg(Month)
+                 .arg(Year));
+}
+
+class TimeSheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    ASSERT_NE(Form19, nullptr);
+    Driver = std::make_unique<TTestDriver>(120);
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    InstallAppExceptionDisplay();
+    Excel::SetDesktopOpener([this](const String& F) {
+      Handed << F;
+      return true;
+    });
+    Out = std::make_unique<QTemporaryDir>();
+    // The running spreadsheet object that the helper attaches to, writing into this test's folder.
+    static OleVariant app = CreateOleObject(QStringLiteral("Excel.Application"));
+    app.OlePropertySet(QStringLiteral("DefaultFilePath"), {Out->path()});
+  }
+  void TearDown() override {
+    Excel::SetDesktopOpener({});
+    if (Driver) {
+      EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
+    }
+    Driver.reset();
+  }
+  void ExpectSavedBox() {
+    Driver->ExpectMessageBox(QString(), QStringLiteral("Microsoft Excel"), IDOK);
+  }
+  // Shows the time sheet as the production form does, for the month of Day; InForm runs while it is up.
+  void ShowTimeSheet(TDateTime Day, std::function<void()> InForm) {
+    Form45->DateT->SetDate(TDate(Day.Val));
+    Driver->WhileModal([this, InForm = std::move(InForm)] {
+      InForm();
+      Driver->Click(Form19->Button4);
+    });
+    Form45->Button7Click(Form45);
+  }
+
+  std::unique_ptr<TTestDriver> Driver;
+  std::unique_ptr<QTemporaryDir> Out;
+  QStringList Handed;
+};
+
+// February 2021 starts on a Monday: its weekends are red on all three pages, days 29 to 31 are shut; the
+// rebuild takes every shift of the records (overtime too) and agrees with SQL; the grid shows the hours.
+TEST_F(TimeSheetTest, MonthWithThreeShifts) {
+  SeedMonth(2, 2021, {{5, 1, 1, 8},  {5, 1, 1, 1},  {5, 2, 1, 8},  {5, 6, 1, 5},  {6, 1, 2, 8},  {6, 3, 2, 12},
+                      {7, 1, 3, 0},  {7, 28, 3, 8}, {8, 10, 4, 4}, {5, 10, 4, 3}, {9, 15, 2, 7}, {9, 16, 2, 7}});
+  // A stale row of the month and a row of another month: the first goes, the second stays.
+  Sql("INSERT INTO accounts_dep.h_tabel (smena, w_id, month, year, d3) VALUES (1, 11, 2, 2021, 5), (1, 11, 3, 2021, 6)");
+  ShowTimeSheet(EncodeDate(2021, 2, 10), [&] {
+    EXPECT_EQ(Form19->ComboBox1->Text(), QStringLiteral("Февраль"));
+    EXPECT_EQ(Form19->ComboBox2->Text(), QStringLiteral("2021"));
+    for (TDBGrid* g : {Form19->DBGrid1, Form19->DBGrid2, Form19->DBGrid3}) {
+      for (int d = 1; d <= 31; ++d) {
+        TColumn* c = g->Columns()->Items(d);
+        const bool weekend = d <= 28 && (d % 7 == 6 || d % 7 == 0);
+        if (d <= 28) {
+          EXPECT_EQ(c->Font()->Color(), weekend ? clRed : clWindowText) << d;
+          EXPECT_EQ(c->Title()->Font()->Color(), weekend ? clRed : clWindowText) << d;
+          EXPECT_FALSE(c->ReadOnly()) << d;
+        } else {
+          EXPECT_TRUE(c->ReadOnly()) << d;
+          EXPECT_EQ(c->Font()->Color(), clWindow) << d;
+          EXPECT_EQ(c->Title()->Font()->Color(), clSilver) << d;
+        }
+      }
+    }
+    Driver->Click(Form19->Button1);  // "Перестроить"
+    EXPECT_FALSE(Form19->PB->Visible());
+    EXPECT_EQ(Differences(2, 2021), QString());
+    EXPECT_EQ(Sql("SELECT d1, d2, d6 FROM accounts_dep.h_tabel WHERE month = 2 AND year = 2021 AND w_id = 5 AND smena = 1"),
+              QStringLiteral("9|8|5"));
+    EXPECT_EQ(Sql("SELECT count(*) FROM accounts_dep.h_tabel WHERE month = 2 AND year = 2021 AND smena = 4"),
+              QStringLiteral("2"));
+    EXPECT_EQ(Sql("SELECT count(*) FROM accounts_dep.h_tabel WHERE w_id = 11 AND year = 2021"), QStringLiteral("1"));
+    EXPECT_EQ(DataModule6->H_Tabel_1->RecordCount(), 1);
+    EXPECT_EQ(DataModule6->H_Tabel_2->RecordCount(), 2);
+    EXPECT_EQ(DataModule6->H_Tabel_3->RecordCount(), 1);
+    const QString png = QDir::temp().filePath(QStringLiteral("kez_time_sheet.png"));
+    ASSERT_TRUE(Driver->SavePng(Form19, png));
+    // Day 1 of shift 1 holds 9 hours: bold on money green (0xC0DCC0 is blue C0, green DC, red C0).
+    EXPECT_GT(printing_test::CountColor(QImage(png), qRgb(0xC0, 0xDC, 0xC0), 4), 30);
+    Form19->PageControl1->SetActivePage(Form19->TabSheet2);
+    Driver->ProcessEvents(50);
+    const QString png2 = QDir::temp().filePath(QStringLiteral("kez_time_sheet_2.png"));
+    ASSERT_TRUE(Driver->SavePng(Form19, png2));
+    EXPECT_GT(printing_test::CountColor(QImage(png2), qRgb(0xC0, 0xDC, 0xC0), 4), 30);  // 12 hours on day 3
+    Form19->PageControl1->SetActivePage(Form19->TabSheet1);
+  });
+  EXPECT_FALSE(DataModule6->H_Tabel_1->Active());
+}
+
+// The demo's own months, rebuilt, agree with SQL; a month without shift records ends up empty.
+TEST_F(TimeSheetTest, RebuildEqualsSqlRecomputation) {
+  const QStringList months = Sql("SELECT DISTINCT extract(month FROM data)::int || ' ' || extract(year FROM data)::int "
+                                 "FROM accounts_dep.smena ORDER BY 1 LIMIT 3")
+                                 .split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_FALSE(months.isEmpty());
+  for (const QString& my : months) {
+    const int m = my.section(u' ', 0, 0).toInt(), y = my.section(u' ', 1, 1).toInt();
+    Form19->SelectMonth(m, y);
+    Form19->RebuildMonth();
+    EXPECT_EQ(Differences(m, y), QString()) << my.toStdString();
+    EXPECT_NE(Sql(QStringLiteral("SELECT count(*) FROM accounts_dep.h_tabel WHERE month = %1 AND year = %2").arg(m).arg(y)),
+              QStringLiteral("0"));
+  }
+  SeedMonth(7, 2019, {});
+  Sql("INSERT INTO accounts_dep.h_tabel (smena, w_id, month, year, d1) VALUES (2, 6, 7, 2019, 8)");
+  Form19->SelectMonth(7, 2019);
+  Form19->RebuildMonth();
+  EXPECT_EQ(Sql("SELECT count(*) FROM accounts_dep.h_tabel WHERE month = 7 AND year = 2019"), QStringLiteral("0"));
+  // A year outside the listed ones is added to the box in order and works the same.
+  Form19->SelectMonth(1, 2003);
+  EXPECT_EQ(Form19->ComboBox2->Items()->Strings(0), QStringLiteral("2003"));
+  EXPECT_EQ(Form19->Year(), 2003);
+  Form19->RebuildMonth();
+}
+
+// The server session of a rebuild ends while the rebuild waits for the shift records: the month is as it was.
+TEST_F(TimeSheetTest, KilledRebuildLeavesTheMonthUnchanged) {
+  SeedMonth(3, 2021, {{5, 1, 1, 8}, {6, 2, 2, 8}, {7, 3, 3, 8}});
+  Form19->SelectMonth(3, 2021);
+  Form19->RebuildMonth();
+  SeedMonth(3, 2021, {{8, 4, 1, 6}});  // records changed: a rebuild would write other rows
+  const QString monthSql = QStringLiteral(
+      "SELECT string_agg(h::text, ';' ORDER BY h.id) FROM accounts_dep.h_tabel h WHERE month = 3 AND year = 2021");
+  const QString before = Sql(monthSql);
+  ASSERT_FALSE(before.isEmpty());
+
+  // Another session holds the shift records and ends the backend that waits for them.
+  QProcess killer;
+  killer.start(QStringLiteral("psql"),
+               PsqlArgs() << "-c"
+                          << QStringLiteral(
+                                 "DO $$ DECLARE v int; BEGIN "
+                                 "LOCK TABLE accounts_dep.smena IN ACCESS EXCLUSIVE MODE; "
+                                 "LOOP "
+                                 "  SELECT l.pid INTO v FROM pg_locks l WHERE NOT l.granted "
+                                 "    AND l.relation = 'accounts_dep.smena'::regclass LIMIT 1; "
+                                 "  EXIT WHEN v IS NOT NULL; PERFORM pg_sleep(0.02); "
+                                 "END LOOP; "
+                                 "PERFORM pg_terminate_backend(v); END $$"));
+  ASSERT_TRUE(killer.waitForStarted());
+  // The lock is taken before the rebuild starts.
+  for (int i = 0; i < 3000; ++i) {
+    if (Sql("SELECT count(*) FROM pg_locks WHERE granted AND mode = 'AccessExclusiveLock' "
+            "AND relation = 'accounts_dep.smena'::regclass") == u"1")
+      break;
+    QThread::msleep(20);
+  }
+  EXPECT_THROW(Form19->RebuildMonth(), Exception);
+  ASSERT_TRUE(killer.waitForFinished(120000));
+  EXPECT_EQ(killer.exitCode(), 0) << killer.readAllStandardError().toStdString();
+  EXPECT_EQ(Sql(monthSql), before);
+  // The next rebuild, on a new session, goes through.
+  Form19->RebuildMonth();
+  EXPECT_EQ(Differences(3, 2021), QString());
+}
+
+// "Excel": the month's hours per worker, summed over the shifts, with the header rows bold, the numbers as
+// numbers and the totals; LibreOffice converts the workbook.
+TEST_F(TimeSheetTest, ExportWritesTheMonthAsAWorkbook) {
+  if (!xlsx_check::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  SeedMonth(4, 2021, {{5, 1, 1, 8}, {5, 1, 4, 2}, {5, 30, 2, 7}, {6, 2, 1, 8}, {7, 3, 3, 11}});
+  Sql("UPDATE cmn_contractor.person SET s_caption = '=1+1' WHERE id = 7");
+  ShowTimeSheet(EncodeDate(2021, 4, 1), [&] {
+    Driver->Click(Form19->Button1);
+    ExpectSavedBox();
+    Driver->Click(Form19->Button2);
+    EXPECT_EQ(Form19->Button2->Caption(), QStringLiteral("Excel (3 из 3)"));
+  });
+  ASSERT_EQ(Handed.size(), 1);
+  const xlsx_check::TBook b = xlsx_check::Read(Handed[0]);
+  ASSERT_TRUE(b.Ok) << b.Error.toStdString();
+  auto at = [&](const QString& Ref) { return b.At(QStringLiteral("Лист1!") + Ref); };
+  EXPECT_EQ(at("A1").Value, QStringLiteral("Апрель 2021"));
+  EXPECT_EQ(at("A1").Type, QStringLiteral("s"));
+  EXPECT_EQ(at("A2").Value, QStringLiteral("Фамилия И.О."));
+  EXPECT_EQ(at("B2").Value, QStringLiteral("1"));
+  EXPECT_EQ(at("B2").Type, QStringLiteral("n"));
+  EXPECT_EQ(at("AF2").Value, QStringLiteral("31"));
+  EXPECT_EQ(at("AG2").Value, QStringLiteral("Итого"));
+  for (const char* ref : {"A1", "A2", "B2", "AF2", "AG2"}) EXPECT_TRUE(at(ref).Bold) << ref;
+  // The rows are ordered by name; find them by name.
+  QMap<QString, int> rowOf;
+  for (int r = 3; r <= 5; ++r) rowOf[at(QStringLiteral("A%1").arg(r)).Value] = r;
+  ASSERT_EQ(rowOf.size(), 3);
+  ASSERT_TRUE(rowOf.contains(QStringLiteral("=1+1")));
+  const int r7 = rowOf[QStringLiteral("=1+1")];
+  EXPECT_EQ(at(QStringLiteral("A%1").arg(r7)).Type, QStringLiteral("s"));
+  EXPECT_EQ(at(QStringLiteral("D%1").arg(r7)).Value, QStringLiteral("11"));
+  EXPECT_EQ(at(QStringLiteral("AG%1").arg(r7)).Value, QStringLiteral("11"));
+  const QString fio5 = Sql("SELECT s_caption FROM cmn_contractor.person WHERE id = 5");
+  ASSERT_TRUE(rowOf.contains(fio5));
+  const int r5 = rowOf[fio5];
+  EXPECT_EQ(at(QStringLiteral("B%1").arg(r5)).Value, QStringLiteral("10"));  // shifts 1 and 4 of day 1
+  EXPECT_EQ(at(QStringLiteral("AE%1").arg(r5)).Value, QStringLiteral("7"));
+  EXPECT_EQ(at(QStringLiteral("AF%1").arg(r5)).Value, QStringLiteral("0"));
+  EXPECT_EQ(at(QStringLiteral("AG%1").arg(r5)).Value, QStringLiteral("17"));
+  EXPECT_EQ(at(QStringLiteral("AG%1").arg(r5)).Type, QStringLiteral("n"));
+  EXPECT_FALSE(at(QStringLiteral("B%1").arg(r5)).Bold);
+  EXPECT_FALSE(at(QStringLiteral("A%1").arg(r5)).Bold);
+  EXPECT_EQ(at(QStringLiteral("A%1").arg(r5)).Format, QStringLiteral("@"));
+  EXPECT_TRUE(at("A6").Value.isEmpty());
+  Sql("UPDATE cmn_contractor.person SET s_caption = 'Смирнов Алексей Викторович' WHERE id = 7");
+
+  if (printing_test::Have(QStringLiteral("soffice"))) {
+    QTemporaryDir pdfDir;
+    const QString pdf = printing_test::SofficeConvert(Handed[0], QStringLiteral("pdf"), pdfDir.path());
+    EXPECT_FALSE(pdf.isEmpty()) << "LibreOffice did not convert the time sheet";
+  }
+}
+
+// The routings list's "Excel": one row per operation of every routing, prices as numbers.
+TEST_F(TimeSheetTest, RoutingsExport) {
+  if (!xlsx_check::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  ExpectSavedBox();
+  Form4->Button5Click(Form4->Button5);
+  ASSERT_EQ(Handed.size(), 1);
+  const xlsx_check::TBook b = xlsx_check::Read(Handed[0]);
+  ASSERT_TRUE(b.Ok) << b.Error.toStdString();
+  auto at = [&](const QString& Ref) { return b.At(QStringLiteral("Лист1!") + Ref); };
+  EXPECT_EQ(at("A1").Value, QStringLiteral("Марка"));
+  EXPECT_EQ(at("B1").Value, QStringLiteral("Операция"));
+  EXPECT_EQ(at("C1").Value, QStringLiteral("Цена"));
+  EXPECT_EQ(at("D1").Value, QStringLiteral("Вид"));
+  const QStringList rows = Sql(
+      "SELECT ii.marka || '|' || ot.s_caption || '|' || trim_scale(o.price) || '|' || "
+      "(CASE WHEN o.id_state = 0 THEN 'Готовая продукция' ELSE 'Заготовки' END) "
+      "FROM mnf_operation.operation o JOIN mnf_proc_tech.proc_tech pt ON pt.id = o.id_proc_tech "
+      "JOIN cmn_inventory_items.inventory_items ii ON ii.id = pt.id_inventory_items "
+      "JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
+      "ORDER BY ii.marka, ot.s_caption, o.id_state, o.id").split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GT(rows.size(), 3);
+  for (int i = 0; i < rows.size(); ++i) {
+    const int r = i + 2;
+    const QStringList f = rows[i].split(u'|');
+    EXPECT_EQ(at(QStringLiteral("A%1").arg(r)).Value, f[0].trimmed()) << r;
+    EXPECT_EQ(at(QStringLiteral("B%1").arg(r)).Value, f[1]) << r;
+    EXPECT_EQ(at(QStringLiteral("C%1").arg(r)).Value, f[2]) << r;
+    EXPECT_EQ(at(QStringLiteral("C%1").arg(r)).Type, QStringLiteral("n")) << r;
+    EXPECT_EQ(at(QStringLiteral("D%1").arg(r)).Value, f[3]) << r;
+  }
+  EXPECT_TRUE(at(QStringLiteral("A%1").arg(rows.size() + 2)).Value.isEmpty());
+}
+
+// The helper's failures reach the user as one message each and return -1; an empty value writes nothing.
+TEST_F(TimeSheetTest, HelperReportsBadCells) {
+  ASSERT_EQ(ExcelOpen(String()), 1);
+  Driver->ExpectMessageBox(QStringLiteral("Ошибка при записи: лист 2, столбец 1, строка 1"),
+                           QStringLiteral("Ошибочный номер листа Microsoft Excel"), IDOK);
+  EXPECT_EQ(ExcelWriteCell(2, 1, 1, QStringLiteral("x")), -1);
+  Driver->ExpectMessageBox(QStringLiteral("Ошибка при записи: лист 1, столбец 16385, строка 1"),
+                           QStringLiteral("Ошибка Microsoft Excel"), IDOK);
+  EXPECT_EQ(ExcelWriteCellFormatted(1, 16385, 1, QStringLiteral("x"), true, true, true), -1);
+  EXPECT_EQ(ExcelWriteCell(2, 1, 1, String()), 1);  // nothing to write: no message
+  EXPECT_EQ(ExcelWriteCell(1, 3, 7, QStringLiteral("C7")), 1);
+  ExpectSavedBox();
+  EXPECT_EQ(ExcelSetVisible(true), 1);
+  ASSERT_EQ(Handed.size(), 1);
+  if (xlsx_check::HaveOpenpyxl()) {
+    EXPECT_EQ(xlsx_check::Read(Handed[0]).At(QStringLiteral("Лист1!C7")).Value, QStringLiteral("C7"));
+  }
+}
+
+}  // namespace
