@@ -337,6 +337,10 @@ class TQRCompress : public TObject {
 
  private:
   void Splay(Integer Plain);
+  void Flush();
+  // Coded bytes pass through a small buffer: the stream takes them in blocks, not one at a time.
+  Byte FBuffer[4096];
+  Integer FBufLen = 0, FBufPos = 0;
   Byte BitPos = 0;
   bool CompressFlag = false;
   Word InByte = 0;

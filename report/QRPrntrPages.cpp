@@ -50,13 +50,17 @@ TQRCompress::TQRCompress(TStream* aStream, bool CompressData) : CompressFlag(Com
 }
 
 TQRCompress::~TQRCompress() {
-  if (CompressFlag && BitPos != 0) {
-    const Byte B = Byte(OutByte);
-    try {
-      Stream->WriteBuffer(&B, 1);
-    } catch (...) {
-    }
+  if (!CompressFlag) return;
+  if (BitPos != 0) FBuffer[FBufLen++] = Byte(OutByte);
+  try {
+    Flush();
+  } catch (...) {
   }
+}
+
+void TQRCompress::Flush() {
+  if (FBufLen > 0) Stream->WriteBuffer(FBuffer, FBufLen);
+  FBufLen = 0;
 }
 
 void TQRCompress::Splay(Integer Plain) {
@@ -97,8 +101,8 @@ void TQRCompress::Compress(Byte Plain) {
   while (N > 0) {
     if (Bits[--N]) OutByte |= Word(1u << BitPos);
     if (BitPos == 7) {
-      const Byte B = Byte(OutByte);
-      Stream->WriteBuffer(&B, 1);
+      FBuffer[FBufLen++] = Byte(OutByte);
+      if (FBufLen == Integer(sizeof FBuffer)) Flush();
       BitPos = 0;
       OutByte = 0;
     } else {
@@ -112,9 +116,13 @@ void TQRCompress::Expand(Byte& Expanded) {
   Integer Node = 0;
   while (Node < 256) {
     if (BitPos == 7) {
-      Byte B;
-      if (Stream->Read(&B, 1) != 1) Damaged();
-      InByte = B;
+      // Reads ahead; the caller positions the stream after the page itself.
+      if (FBufPos == FBufLen) {
+        FBufLen = std::max<Integer>(0, Stream->Read(FBuffer, Integer(sizeof FBuffer)));
+        FBufPos = 0;
+        if (FBufLen == 0) Damaged();
+      }
+      InByte = FBuffer[FBufPos++];
       BitPos = 0;
     } else {
       ++BitPos;
@@ -248,7 +256,8 @@ void TQRPageList::AddPageEx(TMetafile* aMetafile, const std::vector<THyperlink*>
 
 void TQRPageList::WritePage(TMetafile* aMetafile, const std::vector<THyperlink*>* AHyperlinks, bool Ex) {
   std::lock_guard<std::recursive_mutex> G(FLock);
-  if (!FStream) throw EQRError(QStringLiteral("No page stream"));
+  // A list used on its own keeps its pages in a stream of its own.
+  if (!FStream) FStream.reset(new TQRStream(1000000));
   TQRStream* S = FStream.get();
   ++FPageCount;
   if (FPageCount == 1) WriteFileHeader();

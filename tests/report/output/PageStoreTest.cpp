@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include "report/QRPrntr.h"
+#include "tests/common/TestEnv.h"
 #include "tests/report/output/OutputFixture.h"
 
 using namespace OutputTest;
@@ -316,4 +317,21 @@ TEST(ReportPrinter, LoadGuessesThePaper) {
   QFile::remove(Name);
 }
 
+}  // namespace
+
+namespace {
+// Saved reports written by an independent coder (the fuzz seeds): the plain and the compressed file of the
+// same three pages read back the same metafiles.
+TEST(ReportPageStore, ReadsFilesWrittenElsewhere) {
+  const QString Dir = TestEnv::SourceDir() + QStringLiteral("/fuzz/corpus/qrp/");
+  TQRPrinter Plain(nullptr), Coded(nullptr);
+  Plain.Load(Dir + QStringLiteral("three-pages.QRP"));
+  Coded.Load(Dir + QStringLiteral("three-pages-compressed.QRP"));
+  EXPECT_FALSE(Plain.Compression());
+  EXPECT_TRUE(Coded.Compression());
+  ASSERT_EQ(Plain.PageCount(), 3);
+  const std::vector<QByteArray> Pages = PageBytes(Plain);
+  EXPECT_EQ(PageBytes(Coded), Pages);
+  for (const QByteArray& B : Pages) EXPECT_GT(B.size(), 88);
+}
 }  // namespace
