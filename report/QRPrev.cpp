@@ -202,7 +202,6 @@ TQRStandardPreview::~TQRStandardPreview() {
 }
 
 void TQRStandardPreview::BuildLayout() {
-  SetName(QStringLiteral("QRStandardPreview"));
   SetFormStyle(fsStayOnTop);
   SetKeyPreview(true);
   SetCaption(S("Report Preview : "));
@@ -479,7 +478,7 @@ bool TQRStandardPreview::GetTextSearch(bool& MatchCase, String& AText) {
   D->ShowModal();
   if (D->cancel) return false;
   MatchCase = D->GetCase();
-  AText = D->GetText();
+  AText = D->GetSearchText();
   return true;
 }
 

@@ -136,7 +136,8 @@ class TSearchDlg : public TForm {
   DECLARE_CLASS(TSearchDlg, TForm)
  public:
   explicit TSearchDlg(TComponent* AOwner);
-  String GetText() const { return Edit1->Text(); }
+  // (GetText is the control's caption text, so the searched text has its own name.)
+  String GetSearchText() const { return Edit1->Text(); }
   bool GetCase() const { return CheckBox1->Checked(); }
   TEdit* Edit1 = nullptr;
   TLabel* Label1 = nullptr;
