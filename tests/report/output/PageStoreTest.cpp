@@ -335,3 +335,44 @@ TEST(ReportPageStore, ReadsFilesWrittenElsewhere) {
   for (const QByteArray& B : Pages) EXPECT_GT(B.size(), 88);
 }
 }  // namespace
+
+namespace {
+// Resident memory of this process in kB.
+long ResidentKb() {
+  QFile F(QStringLiteral("/proc/self/status"));
+  if (!F.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& Line : F.readAll().split('\n'))
+    if (Line.startsWith("VmRSS:")) return Line.mid(6).trimmed().split(' ').value(0).toLong();
+  return -1;
+}
+
+// A 5,000-page document: once its page stream passes the memory limit it goes to a temporary file, and the
+// process's memory stays where it was while thousands of further pages are stored.
+TEST(ReportPageStore, MemoryStaysFlatOnceTheStreamIsOnDisk) {
+  TQRPrinter P(nullptr);
+  P.BeginDoc();
+  long AtThousand = 0;
+  Int64 BytesAtThousand = 0;
+  for (Integer N = 1; N <= 5000; ++N) {
+    P.NewPage();
+    DrawPage(P, N, 30);
+    if (N == 1000) {
+      EXPECT_FALSE(P.PageList()->Stream()->InMemory());
+      AtThousand = ResidentKb();
+      BytesAtThousand = P.PageList()->Stream()->Size();
+    }
+  }
+  P.EndDoc();
+  const long AtEnd = ResidentKb();
+  const Int64 Added = P.PageList()->Stream()->Size() - BytesAtThousand;
+  ASSERT_GT(AtThousand, 0);
+  RecordProperty("rss_kb_at_1000", int(AtThousand));
+  RecordProperty("rss_kb_at_5000", int(AtEnd));
+  RecordProperty("stream_bytes_added", int(Added));
+  EXPECT_GT(Added, Int64(40) << 20);  // the 4,000 later pages hold more than 40 MB
+  // Memory grows by less than a tenth of what was stored.
+  EXPECT_LT((AtEnd - AtThousand) * 1024, Added / 10) << AtThousand << " kB -> " << AtEnd << " kB";
+  std::unique_ptr<TMetafile> Last(P.GetPage(5000)), Middle(P.GetPage(2500));
+  EXPECT_TRUE(Last && Middle);
+}
+}  // namespace
