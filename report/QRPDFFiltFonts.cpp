@@ -56,6 +56,37 @@ FT_Library FreeType() {
   return Lib;
 }
 
+// Widths of the characters of bytes First..255 in a 1000-unit em, from the installed font of a face; empty
+// when the font cannot be read.
+std::vector<Integer> InstalledWidths(const String& Face, bool Bold, bool Italic, const std::vector<char16_t>& Chars,
+                                     int First) {
+  const QByteArray File = FontFileData(Face, Bold, Italic);
+  FT_Face F = nullptr;
+  if (File.isEmpty() || !FreeType() ||
+      FT_New_Memory_Face(FreeType(), reinterpret_cast<const FT_Byte*>(File.constData()), FT_Long(File.size()), 0, &F))
+    return {};
+  const double Em = F->units_per_EM > 0 ? F->units_per_EM : 1000;
+  std::vector<Integer> W;
+  for (int b = First; b < 256; ++b) {
+    FT_Fixed Adv = 0;
+    const FT_UInt G = Chars[b] ? FT_Get_Char_Index(F, Chars[b]) : 0;
+    if (G == 0 || FT_Get_Advance(F, G, FT_LOAD_NO_SCALE, &Adv)) Adv = 0;
+    W.push_back(Integer(Round(double(Adv) * 1000.0 / Em)));
+  }
+  FT_Done_Face(F);
+  return W;
+}
+
+std::vector<char16_t> CodePageChars(Integer CP) {
+  TMBCSEncoding Enc(CP, false);
+  std::vector<char16_t> Chars(256, 0);
+  for (int b = 1; b < 256; ++b) {
+    const String U = Enc.GetString(TBytes(1, char(b)));
+    if (U.size() == 1 && U[0].unicode() != 0xFFFD) Chars[b] = U[0].unicode();
+  }
+  return Chars;
+}
+
 bool IsTrueTypeFile(const QByteArray& D) {
   return D.size() > 12 && (D.startsWith(QByteArray("\x00\x01\x00\x00", 4)) || D.startsWith("true"));
 }
@@ -133,14 +164,25 @@ void TQRPDFDocumentFilter::WriteStandardFont(TDocBuilder& D, Integer n, const QS
   if (CP == 1252 || Base.startsWith(QLatin1String("Symbol")) || Base.startsWith(QLatin1String("ZapfDingbats"))) {
     D.Line("/Encoding /WinAnsiEncoding");
   } else {
-    TMBCSEncoding Enc(CP, false);
+    const std::vector<char16_t> Chars = CodePageChars(CP);
     QByteArray Diff = "/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [ 128";
     for (int b = 128; b < 256; ++b) {
-      const String U = Enc.GetString(TBytes(1, char(b)));
-      const String Name = U.size() == 1 ? PDFGlyphName(U[0].unicode()) : String();
+      const String Name = Chars[b] ? PDFGlyphName(Chars[b]) : String();
       Diff += " /" + (Name.isEmpty() ? QByteArray("space") : Name.toLatin1());
     }
     D.Line(Diff + " ] >>");
+    // The standard fonts' own metrics have no widths for these letters: give those of the metric-compatible
+    // installed face, or readers set the letters on top of each other.
+    static const char* const Faces[] = {"Courier New", "Arial", "Times New Roman"};
+    const int Kind = Base.startsWith(QLatin1String("Helvetica")) ? 1 : Base.startsWith(QLatin1String("Times")) ? 2 : 0;
+    const std::vector<Integer> W = InstalledWidths(QLatin1String(Faces[Kind]), B, I, Chars, 32);
+    if (!W.empty()) {
+      D.Line("/FirstChar 32");
+      D.Line("/LastChar 255");
+      QByteArray L = "/Widths [ ";
+      for (Integer V : W) L += Num(V) + ' ';
+      D.Line(L + "]");
+    }
   }
   D.Line(">>");
   D.Line("endobj");
@@ -180,12 +222,7 @@ void TQRPDFDocumentFilter::WriteTrueTypeFont(TDocBuilder& D, Integer n, const QS
     }
   }
   const Integer CP = CodePageOfCharset(Charset);
-  TMBCSEncoding Enc(CP, false);
-  std::vector<char16_t> Chars(256, 0);
-  for (int b = 1; b < 256; ++b) {
-    const String U = Enc.GetString(TBytes(1, char(b)));
-    if (U.size() == 1 && U[0].unicode() != 0xFFFD) Chars[b] = U[0].unicode();
-  }
+  const std::vector<char16_t> Chars = CodePageChars(CP);
   M.FirstChar = 0;
   M.LastChar = 255;
   M.NumMetrics = 256;
