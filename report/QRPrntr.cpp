@@ -9,6 +9,9 @@
 
 IMPLEMENT_CLASS(TQRPrinterSettings, TPersistent)
 IMPLEMENT_CLASS(TQRExportFilter, TObject)
+IMPLEMENT_CLASS(TQRExportFilterLibraryEntry, TObject)
+IMPLEMENT_CLASS(TQRExportFilterLibrary, TObject)
+IMPLEMENT_CLASS(TQRTextEncoding, TEncoding)
 IMPLEMENT_CLASS(TQRPageList, TObject)
 IMPLEMENT_CLASS(TQRPrinter, TPersistent)
 
@@ -61,17 +64,87 @@ void TQRPrinterSettings::Assign(TPersistent* Source) {
 
 // ---- export filter base -------------------------------------------------------------------------------------
 
-TQRExportFilter::TQRExportFilter(const String& Filename) : FFilename(Filename) {}
+namespace {
+const char* const SqrAbstractFilterDescription = "Abstract non-working export filter";
+const char* const SqrAbstractFilterName = "Abstract filter";
+const char* const SqrFilterVendor = "KEZ.ERP report library";
+const char* const SqrSavedReportFile = "VadidOroort file";
+}  // namespace
+
+TQRExportFilter::TQRExportFilter(const String& Filename) : FFilename(Filename), FFinalDoc(new TStringList) {}
 TQRExportFilter::~TQRExportFilter() = default;
+String TQRExportFilter::Description() const { return QString::fromUtf8(SqrAbstractFilterDescription); }
+String TQRExportFilter::Name() const { return QString::fromUtf8(SqrAbstractFilterName); }
+String TQRExportFilter::Vendor() const { return QString::fromUtf8(SqrFilterVendor); }
 void TQRExportFilter::Start(Integer, Integer, TFont*) { FActive = true; }
+void TQRExportFilter::EndPage() {}
 void TQRExportFilter::Finish() { FActive = false; }
 void TQRExportFilter::NewPage() {}
-void TQRExportFilter::EndPage() {}
-void TQRExportFilter::TextOut(Extended, Extended, TFont*, TColor, TAlignment, const String&) {}
-void TQRExportFilter::TextOutRec(const TExportInfoRec& E) {
-  TextOut(E.Xpos, E.Ypos, E.Font, E.BGColor, E.Alignment, E.Text);
-}
 void TQRExportFilter::AcceptGraphic(Extended, Extended, TControl*) {}
+void TQRExportFilter::AcceptTextControl(Extended, Extended, TControl*) {}
+void TQRExportFilter::AcceptBand(TControl*, Extended, Extended, Extended) {}
+void TQRExportFilter::TextOut(Extended, Extended, TFont*, TColor, TAlignment, const String&) {}
+void TQRExportFilter::TextOutRec(const TExportInfoRec&) {}
+
+// ---- filter library ------------------------------------------------------------------------------------------
+
+TQRExportFilterLibrary::~TQRExportFilterLibrary() = default;
+
+void TQRExportFilterLibrary::AddFilter(TQRExportFilterClass AFilter) {
+  if (!AFilter) return;
+  std::unique_ptr<TQRExportFilter> Instance(AFilter->Create(String()));
+  auto Entry = std::make_unique<TQRExportFilterLibraryEntry>();
+  Entry->FExportFilterClass = AFilter;
+  Entry->FName = Instance->Name();
+  Entry->FExtension = Instance->FileExtension();
+  for (const auto& E : FFilterList)
+    if (E->FExportFilterClass->ClassName() == AFilter->ClassName()) return;
+  FFilterList.push_back(std::move(Entry));
+}
+
+void TQRExportFilterLibrary::RemoveFilter(TQRExportFilterClass AFilter) {
+  if (!AFilter) return;
+  try {
+    std::unique_ptr<TQRExportFilter> Instance(AFilter->Create(String()));
+    const String N = Instance->Name();
+    for (auto It = FFilterList.begin(); It != FFilterList.end(); ++It)
+      if ((*It)->FName == N) {
+        FFilterList.erase(It);
+        return;
+      }
+  } catch (...) {
+  }
+}
+
+TQRExportFilterLibraryEntry* TQRExportFilterLibrary::GetFilterByExtension(const String& fext) const {
+  for (const auto& E : FFilterList)
+    if (E->FExtension.compare(fext, Qt::CaseInsensitive) == 0) return E.get();
+  return nullptr;
+}
+
+String TQRExportFilterLibrary::SaveDialogFilterString() const {
+  String S = QString::fromUtf8(SqrSavedReportFile) + QStringLiteral("(*.QRP)|*.QRP");
+  for (const auto& E : FFilterList)
+    S += QStringLiteral("|") + E->FName + QStringLiteral(" (*.") + E->FExtension + QStringLiteral(")|*.") +
+         E->FExtension;
+  return S;
+}
+
+TQRExportFilterLibrary* QRExportFilterLibrary() {
+  static TQRExportFilterLibrary Library;
+  return &Library;
+}
+
+// ---- stub text encoding ----------------------------------------------------------------------------------------
+
+namespace {
+[[noreturn]] void AbstractCall() { throw EInvalidOperation(QStringLiteral("Abstract Error")); }
+}  // namespace
+
+TBytes TQRTextEncoding::GetBytes(const String&) const { AbstractCall(); }
+String TQRTextEncoding::GetString(const TBytes&) const { AbstractCall(); }
+TEncoding* TQRTextEncoding::Clone() const { return new TQRTextEncoding; }
+Integer TQRTextEncoding::CodePage() const { return 0; }
 
 // ---- page list ---------------------------------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "framework/graphics/Metafile.h"
 #include "framework/printers/Printers.h"
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/SysUtils.h"
 
 class TWinControl;
 class TControl;
@@ -205,29 +206,33 @@ struct TExportInfoRec {
   Integer VAlignment = 0;
 };
 
-// Base of every export filter: a report run calls Start once, NewPage at every page start, TextOut (or
-// TextOutRec) for every piece of text and AcceptGraphic for every graphic control, EndPage at every page
-// end and Finish once.
+// Base of every export filter. A report run creates the filter with its file name, sets Owner, calls Start
+// once (skipped while the filter is already Active), then for every page NewPage, the texts, graphics and
+// bands in printing order and EndPage, and Finish once; the caller frees the filter. Filters are created
+// through their class reference (TQRExportFilterClass), which stands for a virtual constructor.
 class TQRExportFilter : public TObject {
   DECLARE_CLASS(TQRExportFilter, TObject)
  public:
   explicit TQRExportFilter(const String& Filename = String());
   ~TQRExportFilter() override;
+  virtual String Description() const;
+  virtual String FileExtension() const { return String(); }
+  virtual String Name() const;
+  virtual String Vendor() const;
+  // Streaming filters never make a report overflow a page.
+  virtual bool Streaming() const { return false; }
+  // PaperWidth and PaperHeight in tenths of a millimetre.
   virtual void Start(Integer PaperWidth, Integer PaperHeight, TFont* Font);
+  virtual void EndPage();
   virtual void Finish();
   virtual void NewPage();
-  virtual void EndPage();
+  // X and Y in device units of the report printer.
+  virtual void AcceptGraphic(Extended Xoff, Extended Yoff, TControl* GControl);
+  virtual void AcceptTextControl(Extended Xoff, Extended Yoff, TControl* GControl);
+  virtual void AcceptBand(TControl* aBand, Extended Xoff, Extended Yoff, Extended Expanded);
   // X and Y in tenths of a millimetre.
   virtual void TextOut(Extended X, Extended Y, TFont* Font, TColor BGColor, TAlignment Alignment, const String& Text);
   virtual void TextOutRec(const TExportInfoRec& ExportInfo);
-  // X and Y in device units of the report printer.
-  virtual void AcceptGraphic(Extended Xoff, Extended Yoff, TControl* GControl);
-  virtual String Description() const { return String(); }
-  virtual String FileExtension() const { return String(); }
-  virtual String Name() const { return String(); }
-  virtual String Vendor() const { return String(); }
-  // Streaming filters never make a report overflow a page.
-  virtual bool Streaming() const { return false; }
 
   bool Active() const { return FActive; }
   const String& Filename() const { return FFilename; }
@@ -235,12 +240,85 @@ class TQRExportFilter : public TObject {
   void SetOwner(TComponent* Value) { FOwner = Value; }
   TQRPrinter* OriginalQRPrinter() const { return FOriginalQRPrinter; }
   void SetOriginalQRPrinter(TQRPrinter* Value) { FOriginalQRPrinter = Value; }
+  // Output lines of text-based filters, saved in their Finish.
+  TStringList* finalDoc() const { return FFinalDoc.get(); }
 
  protected:
   TQRPrinter* FOriginalQRPrinter = nullptr;
   bool FActive = false;
   String FFilename;
   TComponent* FOwner = nullptr;
+  std::unique_ptr<TStringList> FFinalDoc;
+};
+
+// The class reference of a filter: its class and its virtual constructor taking the file name.
+struct TQRExportFilterMeta {
+  using Factory = TQRExportFilter* (*)(const String& Filename);
+  TClass ClassRef;
+  Factory Create;
+  String ClassName() const { return ClassRef->ClassName(); }
+};
+using TQRExportFilterClass = const TQRExportFilterMeta*;
+
+// The class reference of filter class T (T needs a constructor taking the file name).
+template <class T>
+TQRExportFilterClass QRExportFilterClassOf() {
+  static const TQRExportFilterMeta Meta{T::StaticClass(),
+                                        [](const String& Filename) -> TQRExportFilter* { return new T(Filename); }};
+  return &Meta;
+}
+
+class TQRExportFilterLibraryEntry : public TObject {
+  DECLARE_CLASS(TQRExportFilterLibraryEntry, TObject)
+ public:
+  TQRExportFilterClass ExportFilterClass() const { return FExportFilterClass; }
+  const String& FilterName() const { return FName; }
+  const String& Extension() const { return FExtension; }
+  Integer XLSXMargin() const { return FXLSXMargin; }
+  void SetXLSXMargin(Integer Value) { FXLSXMargin = Value; }
+
+ private:
+  friend class TQRExportFilterLibrary;
+  TQRExportFilterClass FExportFilterClass = nullptr;
+  String FName;
+  String FExtension;
+  Integer FXLSXMargin = 0;
+};
+
+// The process-wide registry of filter classes, looked up by file extension when a preview saves.
+class TQRExportFilterLibrary : public TObject {
+  DECLARE_CLASS(TQRExportFilterLibrary, TObject)
+ public:
+  TQRExportFilterLibrary() = default;
+  ~TQRExportFilterLibrary() override;
+  // A class already registered under the same class name is not added twice.
+  void AddFilter(TQRExportFilterClass AFilter);
+  void RemoveFilter(TQRExportFilterClass AFilter);
+  // fext without a dot, compared ignoring case; nullptr when no filter handles it.
+  TQRExportFilterLibraryEntry* GetFilterByExtension(const String& fext) const;
+  // The file dialog's filter text: the saved-report file first, then every filter in registration order.
+  String SaveDialogFilterString() const;
+  Integer Count() const { return Integer(FFilterList.size()); }
+  TQRExportFilterLibraryEntry* Entries(Integer Index) const { return FFilterList.at(size_t(Index)).get(); }
+
+ private:
+  std::vector<std::unique_ptr<TQRExportFilterLibraryEntry>> FFilterList;
+};
+
+// The library of this process (created at start-up, freed at shut-down).
+TQRExportFilterLibrary* QRExportFilterLibrary();
+
+// A text encoding some filters create while they save their text; it converts nothing.
+class TQRTextEncoding : public TEncoding {
+  DECLARE_CLASS(TQRTextEncoding, TEncoding)
+ public:
+  TBytes GetBytes(const String& S) const override;
+  String GetString(const TBytes& Bytes) const override;
+  Integer GetMaxByteCount(Integer) const override { return 0; }
+  Integer GetMaxCharCount(Integer ByteCount) const { return ByteCount; }
+  TBytes GetPreamble() const override { return {}; }
+  TEncoding* Clone() const override;
+  Integer CodePage() const override;
 };
 
 // ---- the page store ------------------------------------------------------------------------------------------
