@@ -353,6 +353,10 @@ void TQRPDFDocumentFilter::TextOut(Extended X, Extended Y, TFont* Font, TColor, 
   WriteItem(Item);
 }
 
+void TQRPDFDocumentFilter::TextOutRec(const TExportInfoRec& E) {
+  TextOut(E.Xpos, E.Ypos, E.Font, E.BGColor, E.Alignment, E.Text);
+}
+
 void TQRPDFDocumentFilter::RenderText(const TPDFItemRec& Item) {
   const Integer n = FontIndex(Item.FontName, Item.fbold, Item.fItalic, Item.FontCharset);
   const QByteArray Bytes = EncodingFor(CodePageOfCharset(Item.FontCharset))->GetBytes(Item.FText);

@@ -75,6 +75,8 @@ class TQRPDFDocumentFilter : public TQRPAbstractExportFilter {
   void EndPage() override {}
   void Finish() override;
   void TextOut(Extended X, Extended Y, TFont* Font, TColor BGColor, TAlignment Alignment, const String& Text) override;
+  // The report engine hands every label's text over as a record; the filter writes it as TextOut does.
+  void TextOutRec(const TExportInfoRec& ExportInfo) override;
   void AcceptGraphic(Extended Xoff, Extended Yoff, TControl* GControl) override;
   void CreateStream(const String& Filename) override;
   void CloseStream() override {}
