@@ -369,9 +369,8 @@ void TQRPDFDocumentFilter::RenderText(const TPDFItemRec& Item) {
 
 // ---- the document ----------------------------------------------------------------------------------------
 
-QByteArray TQRPDFDocumentFilter::BuildDocument() {
+void TQRPDFDocumentFilter::WriteDocument(const std::function<TStream*()>& Open) {
   TDocBuilder D;
-  D.Out.reserve(qsizetype(FPages.size()) * 4096 + 4096);
   D.Line("%PDF-1.3");
   D.Line(QByteArray("%\xC5\xADo\x81"));
   D.Object();
@@ -389,6 +388,10 @@ QByteArray TQRPDFDocumentFilter::BuildDocument() {
     Obj += FontObjectCount(n);
   }
   const Integer ProcSetObj = Obj + 1;
+  TDocBuilder Fonts;
+  Fonts.FirstNumber = 4 + 2 * Pages;
+  for (Integer n = 0; n < FReportFonts->Count(); ++n) WriteFont(Fonts, n);
+  D.Sink = Open();
   D.Object();
   D.Line("<<");
   D.Line("/Type /Pages");
@@ -415,21 +418,32 @@ QByteArray TQRPDFDocumentFilter::BuildDocument() {
     D.Line("/MediaBox [0 0 " + Num(Trunc(P.PageWidth)) + ' ' + Num(Trunc(P.PageHeight)) + "]");
     D.Line(">>");
     D.Line("endobj");
-    // Graphics below the text unless the text goes first; each block's lines joined with line ends.
-    QList<QByteArray> Text{"BT"}, Graphics;
-    for (const QByteArray& L : P.TextLines) Text << L;
-    Text << "ET";
-    for (const QByteArray& L : P.GraphicsLines) Graphics << L;
-    const QList<QByteArray> Blocks = FPDFTextOnTop ? Graphics + Text : Text + Graphics;
-    const QByteArray Content = QByteArray().append(Blocks.join("\r\n"));
+    // Graphics below the text unless the text goes first.
+    const QByteArray& G = P.GraphicsLines.Data;
+    const QByteArray& T = P.TextLines.Data;
     D.Object();
-    D.Line("<< /Length " + Num(Content.size()) + " >>");
+    D.Line("<< /Length " + Num(G.size() + T.size() + 6) + " >>");
     D.Line("stream");
-    D.Line(Content);
+    if (FPDFTextOnTop) {
+      D.Raw(G);
+      D.Raw("BT\r\n");
+      D.Raw(T);
+      D.Raw("ET\r\n");
+    } else {
+      D.Raw("BT\r\n");
+      D.Raw(T);
+      D.Raw("ET");
+      if (!G.isEmpty()) {
+        D.Raw("\r\n");
+        D.Raw(G.chopped(2));
+      }
+      D.Raw("\r\n");
+    }
     D.Line("endstream");
     D.Line("endobj");
   }
-  for (Integer n = 0; n < FReportFonts->Count(); ++n) WriteFont(D, n);
+  D.Append(Fonts);
+
   D.Object();
   D.Line("<<");
   if (!GSuppressDateTime) {
@@ -456,7 +470,7 @@ QByteArray TQRPDFDocumentFilter::BuildDocument() {
   D.Object();
   D.Line("[/PDF /Text]");
   D.Line("endobj");
-  const qint64 XRef = D.Out.size();
+  const qint64 XRef = D.Pos();
   const Integer Count = Integer(D.Offsets.size());
   D.Line("xref");
   D.Line("0 " + Num(Count + 1));
@@ -471,7 +485,7 @@ QByteArray TQRPDFDocumentFilter::BuildDocument() {
   D.Line("startxref");
   D.Line(Num(XRef));
   D.Line("%%EOF");
-  return D.Out;
+  D.Flush();
 }
 
 void TQRPDFDocumentFilter::Finish() {
@@ -480,12 +494,14 @@ void TQRPDFDocumentFilter::Finish() {
   EnsureFirstPage();
   if (FPages.empty()) BeginPDFPage();
   // A font error leaves everything as it was, so the caller may change the font handling and finish again.
-  const QByteArray Doc = BuildDocument();
   if (!FFilename.isEmpty()) {
-    TFileStream F(FFilename, fmCreate);
-    F.WriteBuffer(Doc.constData(), Doc.size());
+    std::unique_ptr<TFileStream> F;
+    WriteDocument([&] {
+      F.reset(new TFileStream(FFilename, fmCreate));
+      return F.get();
+    });
   } else if (FStream) {
-    FStream->WriteBuffer(Doc.constData(), Doc.size());
+    WriteDocument([&] { return FStream; });
   }
   CloseStream();
   TQRPAbstractExportFilter::Finish();

@@ -3,6 +3,7 @@
 // assembled at Finish, with byte offsets counted as the lines are added.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -127,9 +128,17 @@ class TQRPDFDocumentFilter : public TQRPAbstractExportFilter {
   static QByteArray ASCII85Encode(const QByteArray& Data);
 
  private:
+  // The lines of a page's block, each ended by CR LF, in one buffer.
+  struct TLines {
+    QByteArray Data;
+    void push_back(const QByteArray& L) {
+      Data += L;
+      Data += "\r\n";
+    }
+  };
   struct TPage {
     Extended PageWidth = 0, PageHeight = 0;
-    std::vector<QByteArray> TextLines, GraphicsLines;
+    TLines TextLines, GraphicsLines;
   };
   void WriteItem(TPDFItemRec& Item);
   void RenderText(const TPDFItemRec& Item);
@@ -141,7 +150,8 @@ class TQRPDFDocumentFilter : public TQRPAbstractExportFilter {
   void ComputeFactors();
   Integer FontIndex(const String& FaceName, bool B, bool I, Integer Charset);
   Integer CodePageOfCharset(Integer Charset) const;
-  QByteArray BuildDocument();
+  // Writes the file; the fonts are made first, so that a font error writes nothing.
+  void WriteDocument(const std::function<TStream*()>& Open);
   // Font objects of font n: appends its lines to the document builder; returns the number of objects.
   void WriteFont(pdf_detail::TDocBuilder& D, Integer n);
   void WriteStandardFont(pdf_detail::TDocBuilder& D, Integer n, const QStringList& Key);

@@ -106,7 +106,7 @@ void TQRPDFDocumentFilter::ShapeItems(Extended Xoff, Extended Yoff, TControl*, T
 }
 
 void TQRPDFDocumentFilter::RenderGraphic(const TPDFItemRec& I) {
-  std::vector<QByteArray>& L = FPages.back().GraphicsLines;
+  TLines& L = FPages.back().GraphicsLines;
   const double X = I.XPos, Y = I.YPos, W = I.Width, H = I.Height;
   const QByteArray Stroke = RGBText(I.RGBStrokeColor.Red, I.RGBStrokeColor.Green, I.RGBStrokeColor.Blue) + " RG";
   const QByteArray Fill = RGBText(I.RGBFColor.Red, I.RGBFColor.Green, I.RGBFColor.Blue) + " rg";
@@ -246,7 +246,7 @@ void TQRPDFDocumentFilter::ImageItem(Extended Xoff, Extended Yoff, TControl* GCo
 }
 
 void TQRPDFDocumentFilter::RenderImage(const TPDFItemRec& I) {
-  std::vector<QByteArray>& L = FPages.back().GraphicsLines;
+  TLines& L = FPages.back().GraphicsLines;
   L.push_back("q " + Num(Trunc(I.Width * I.xscale)) + " 0 0 " + Num(Trunc(I.Height * I.yscale)) + ' ' +
               Num(Trunc(I.XPos)) + ' ' + Num(Trunc(I.YPos)) + " cm");
   L.push_back("BI");

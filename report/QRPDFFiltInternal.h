@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/SysUtils.h"
 
 namespace pdf_detail {
 // Fixed-point text with "." whatever the process's locale or format settings say.
@@ -37,20 +38,40 @@ QByteArray NameText(const String& S);
 QByteArray EscapeLiteral(const QByteArray& Bytes);
 
 // The file as it is assembled: every line ends with CR LF; the offset of every object is taken just before
-// its first line, in bytes.
+// its first line, in bytes. With a sink the bytes go out in blocks as they come.
 struct TDocBuilder {
   QByteArray Out;
   std::vector<qint64> Offsets;
+  TStream* Sink = nullptr;
+  qint64 Flushed = 0;
+  Integer FirstNumber = 1;
+  qint64 Pos() const { return Flushed + Out.size(); }
+  void Flush() {
+    if (Sink && !Out.isEmpty()) {
+      Sink->WriteBuffer(Out.constData(), Out.size());
+      Flushed += Out.size();
+      Out.truncate(0);
+    }
+  }
+  void Raw(const QByteArray& B) {
+    Out += B;
+    if (Sink && Out.size() >= (1 << 20)) Flush();
+  }
   void Line(const QByteArray& L) {
     if (L.isEmpty()) return;
-    Out += L;
-    Out += "\r\n";
+    Raw(L);
+    Raw("\r\n");
   }
   Integer Object() {
-    Offsets.push_back(Out.size());
-    const Integer N = Integer(Offsets.size());
+    Offsets.push_back(Pos());
+    const Integer N = FirstNumber + Integer(Offsets.size()) - 1;
     Line(Num(N) + " 0 obj");
     return N;
+  }
+  // Another builder's objects, numbered on from this one's.
+  void Append(const TDocBuilder& Other) {
+    for (qint64 O : Other.Offsets) Offsets.push_back(Pos() + O);
+    Raw(Other.Out);
   }
 };
 }  // namespace pdf_detail
