@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <set>
+#include <unordered_set>
 
 #include "framework/rtl/Math.h"
 #include "framework/rtl/SysUtils.h"
@@ -24,6 +24,16 @@ const char* const MainNS = "http://schemas.openxmlformats.org/spreadsheetml/2006
 
 // Characters XML 1.0 cannot carry are dropped; then the five markup characters are escaped.
 String Escape(const String& S) {
+  bool Plain = true;
+  for (QChar Ch : S) {
+    const char16_t C = Ch.unicode();
+    if (C < 0x20 || C == u'&' || C == u'<' || C == u'>' || C == u'\'' || C == u'"' || QChar::isSurrogate(C) ||
+        C >= 0xFFFE) {
+      Plain = false;
+      break;
+    }
+  }
+  if (Plain) return S;
   String Clean;
   Clean.reserve(S.size());
   for (qsizetype i = 0; i < S.size(); ++i) {
@@ -141,8 +151,9 @@ std::optional<String> NumericValue(const String& Text, TXLNumFormat Format) {
     Percent = true;
     T.chop(1);
   }
-  for (const char* Mark : {"руб.", "р.", "₽", "$", "€"}) {
-    const String MarkS = QString::fromUtf8(Mark);
+  static const QStringList Marks = {QStringLiteral("руб."), QStringLiteral("р."), QStringLiteral("₽"),
+                                    QStringLiteral("$"), QStringLiteral("€")};
+  for (const String& MarkS : Marks) {
     if (T.endsWith(MarkS))
       T.chop(MarkS.size());
     else if (T.startsWith(MarkS))
@@ -271,27 +282,42 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& E) {
   if (E.Column <= 0 && !GQR506Compat) return;
   const Extended Y = E.Ypos + FPageYOffset;
   FMaxYValue = std::max(FMaxYValue, Y);
-  String FontLine = QStringLiteral("<font>");
   TFont* F = E.Font;
-  if (F && F->Style().Contains(fsBold)) FontLine += QStringLiteral("<b/>");
-  if (F && F->Style().Contains(fsItalic)) FontLine += QStringLiteral("<i/>");
-  FontLine += QStringLiteral("<sz val=\"%1\"/><name val=\"%2\"/><color rgb=\"%3\"/></font>")
-                  .arg(F ? F->Size() : 10)
-                  .arg(Escape(F ? F->Name() : QStringLiteral("Arial")))
-                  .arg(ARGB(F ? F->Color() : clBlack));
-  const Integer FontId = FindOrAdd(FFonts, FontLine);
-  Integer FillId = 0;
-  if (E.BGColor != TColor(0xFFFFFF))
-    FillId = FindOrAdd(FFills, QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"%1\"/></patternFill></fill>")
-                                   .arg(ARGB(E.BGColor)));
-  const char* Align = E.Alignment == taLeftJustify ? "left" : E.Alignment == taRightJustify ? "right" : "center";
-  const String Xf = QStringLiteral(
-                        "<xf numFmtId=\"%1\" fontId=\"%2\" fillId=\"%3\" borderId=\"0\" xfId=\"0\"><alignment "
-                        "vertical=\"center\" horizontal=\"%4\"/></xf>")
-                        .arg(NumFmtId(E.XLNumFormat))
-                        .arg(FontId)
-                        .arg(FillId)
-                        .arg(QLatin1String(Align));
+  // Texts mostly come in runs of one look: the style of the last look is reused without building its lines.
+  TStyleKey Key;
+  Key.Name = F ? F->Name() : QStringLiteral("Arial");
+  Key.Size = F ? F->Size() : 10;
+  Key.Bold = F && F->Style().Contains(fsBold);
+  Key.Italic = F && F->Style().Contains(fsItalic);
+  Key.Color = ColorToRGB(F ? F->Color() : clBlack);
+  Key.BGColor = E.BGColor;
+  Key.Alignment = E.Alignment;
+  Key.Format = E.XLNumFormat;
+  if (!(FLastKeyValid && Key == FLastKey)) {
+    String FontLine = QStringLiteral("<font>");
+    if (Key.Bold) FontLine += QStringLiteral("<b/>");
+    if (Key.Italic) FontLine += QStringLiteral("<i/>");
+    FontLine += QStringLiteral("<sz val=\"%1\"/><name val=\"%2\"/><color rgb=\"%3\"/></font>")
+                    .arg(Key.Size)
+                    .arg(Escape(Key.Name))
+                    .arg(ARGB(Key.Color));
+    const Integer FontId = FindOrAdd(FFonts, FontLine);
+    Integer FillId = 0;
+    if (E.BGColor != TColor(0xFFFFFF))
+      FillId = FindOrAdd(FFills, QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"%1\"/></patternFill></fill>")
+                                     .arg(ARGB(E.BGColor)));
+    const char* Align = E.Alignment == taLeftJustify ? "left" : E.Alignment == taRightJustify ? "right" : "center";
+    const String Xf = QStringLiteral(
+                          "<xf numFmtId=\"%1\" fontId=\"%2\" fillId=\"%3\" borderId=\"0\" xfId=\"0\"><alignment "
+                          "vertical=\"center\" horizontal=\"%4\"/></xf>")
+                          .arg(NumFmtId(E.XLNumFormat))
+                          .arg(FontId)
+                          .arg(FillId)
+                          .arg(QLatin1String(Align));
+    FLastStyle = FindOrAdd(FXfs, Xf);
+    FLastKey = Key;
+    FLastKeyValid = true;
+  }
   TItem Item;
   Item.Column = E.Column;
   Item.Xpos = E.Xpos;
@@ -299,17 +325,25 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& E) {
   Item.Text = E.Text;
   Item.ExportAs = E.ExportAs;
   Item.NumFormat = E.XLNumFormat;
-  Item.ControlName = E.ControlName.trimmed().isEmpty() ? QStringLiteral("noname") : E.ControlName;
-  Item.Style = FindOrAdd(FXfs, Xf);
+  if (!E.ControlName.trimmed().isEmpty()) Item.ControlName = E.ControlName;
+  Item.Style = FLastStyle;
   FItems.push_back(std::move(Item));
 }
 
-QStringList TQRXLSXDocumentFilter::SheetLines(bool& Written) {
-  QStringList L;
-  L << QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>")
-    << QStringLiteral("<x:worksheet xmlns:x=\"%1\">").arg(QLatin1String(MainNS));
-  if (!FColWidths.isEmpty()) L << QStringLiteral("<x:cols>") << FColWidths << QStringLiteral("</x:cols>");
-  L << QStringLiteral("    <x:sheetData>");
+QByteArray TQRXLSXDocumentFilter::SheetPart(bool& Written) {
+  QByteArray L("\xEF\xBB\xBF");
+  auto Line = [&L](const String& S) {
+    L += S.toUtf8();
+    L += "\r\n";
+  };
+  Line(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+  Line(QStringLiteral("<x:worksheet xmlns:x=\"%1\">").arg(QLatin1String(MainNS)));
+  if (!FColWidths.isEmpty()) {
+    Line(QStringLiteral("<x:cols>"));
+    for (const String& C : FColWidths) Line(C);
+    Line(QStringLiteral("</x:cols>"));
+  }
+  Line(QStringLiteral("    <x:sheetData>"));
   Written = !FItems.empty();
   if (!Written) return L;
   // By vertical position, then column, then arrival.
@@ -320,47 +354,48 @@ QStringList TQRXLSXDocumentFilter::SheetLines(bool& Written) {
     if (RowOf(a) != RowOf(b)) return RowOf(a) < RowOf(b);
     return FItems[a].Column < FItems[b].Column;
   });
-  std::set<String> Used;
+  L.reserve(qsizetype(FItems.size()) * 80);
+  std::unordered_set<long long> Used;
   Integer Row = 1, Col = 0;
-  L << QStringLiteral("   <x:row>");
+  Line(QStringLiteral("   <x:row>"));
   for (size_t k = 0; k < Order.size(); ++k) {
     const TItem& I = FItems[Order[k]];
-    const Integer c = (I.Column > 0 && !GQR506Compat) ? I.Column + GSheetLeftMargin - 1 : I.Column;
-    const String Ref = ColumnLetters(c) + QString::number(Row);
-    if (Used.count(Ref))
+    const Integer c = std::max<Integer>(0, (I.Column > 0 && !GQR506Compat) ? I.Column + GSheetLeftMargin - 1 : I.Column);
+    if (!Used.insert((static_cast<long long>(Row) << 24) | c).second)
       throw EQRError(QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of ") +
-                     I.ControlName);
-    Used.insert(Ref);
+                     (I.ControlName.isEmpty() ? QStringLiteral("noname") : I.ControlName));
+    const QByteArray Ref = (ColumnLetters(c) + QString::number(Row)).toLatin1();
+    const QByteArray Style = QByteArray::number(I.Style);
     std::optional<String> Number;
     if (I.ExportAs == exptNumeric) Number = NumericValue(I.Text, I.NumFormat);
     if (I.ExportAs == exptFormula) {
       String F = I.Text.trimmed();
       if (F.startsWith(u'=')) F.remove(0, 1);
-      L << QStringLiteral("    <x:c r=\"%1\" s=\"%2\"><x:f>%3</x:f></x:c>").arg(Ref).arg(I.Style).arg(Escape(F));
+      L += "    <x:c r=\"" + Ref + "\" s=\"" + Style + "\"><x:f>" + Escape(F).toUtf8() + "</x:f></x:c>\r\n";
     } else if (Number) {
-      L << QStringLiteral("    <x:c r=\"%1\" s=\"%2\"><x:v>%3</x:v></x:c>").arg(Ref).arg(I.Style).arg(*Number);
+      L += "    <x:c r=\"" + Ref + "\" s=\"" + Style + "\"><x:v>" + Number->toLatin1() + "</x:v></x:c>\r\n";
     } else {
       // Texts, and numbers that are not numbers, as strings; blanks at the ends are kept.
       const String T = Escape(I.Text);
       const bool Keep = !T.isEmpty() && (T.front().isSpace() || T.back().isSpace());
-      L << QStringLiteral("    <x:c r=\"%1\" t=\"inlineStr\" s=\"%2\"><x:is><x:t%4>%3</x:t> </x:is></x:c>")
-               .arg(Ref)
-               .arg(I.Style)
-               .arg(T, Keep ? QStringLiteral(" xml:space=\"preserve\"") : String());
+      L += "    <x:c r=\"" + Ref + "\" t=\"inlineStr\" s=\"" + Style + "\"><x:is><x:t" +
+           (Keep ? " xml:space=\"preserve\"" : "") + ">" + T.toUtf8() + "</x:t> </x:is></x:c>\r\n";
     }
     ++Col;
     if (k + 1 < Order.size() && RowOf(Order[k + 1]) != RowOf(Order[k])) {
-      L << QStringLiteral("   </x:row>") << QStringLiteral("   <x:row>");
+      L += "   </x:row>\r\n   <x:row>\r\n";
       ++Row;
       Col = 0;
     }
   }
-  L << QStringLiteral("   </x:row>") << QStringLiteral(" </x:sheetData>") << QStringLiteral(" </x:worksheet>");
+  Line(QStringLiteral("   </x:row>"));
+  Line(QStringLiteral(" </x:sheetData>"));
+  Line(QStringLiteral(" </x:worksheet>"));
   GLastCell = ColumnLetters(Col - 1) + QString::number(Row);
   return L;
 }
 
-void TQRXLSXDocumentFilter::WritePackage(const QStringList& Sheet) {
+void TQRXLSXDocumentFilter::WritePackage(const QByteArray& Sheet) {
   const String Ct = QStringLiteral("application/vnd.openxmlformats-");
   const QStringList ContentTypes = {
       QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
@@ -415,7 +450,7 @@ void TQRXLSXDocumentFilter::WritePackage(const QStringList& Sheet) {
   Z.Add(Part(WorkbookRels), QStringLiteral("xl/_rels/workbook.xml.rels"), zcDeflate);
   Z.Add(Part(Workbook), QStringLiteral("xl/workbook.xml"), zcDeflate);
   Z.Add(Part(Styles), QStringLiteral("xl/styles.xml"), zcDeflate);
-  Z.Add(Part(Sheet), QStringLiteral("xl/worksheets/sheet.xml"), zcDeflate);
+  Z.Add(Sheet, QStringLiteral("xl/worksheets/sheet.xml"), zcDeflate);
   Z.Close();
 }
 
@@ -423,7 +458,7 @@ void TQRXLSXDocumentFilter::Finish() {
   if (!FConcatenating) {
     if (FFilename.isEmpty() && !FStream) CreateStream(FFilename);
     bool Written = false;
-    const QStringList Sheet = SheetLines(Written);
+    const QByteArray Sheet = SheetPart(Written);
     if (Written) WritePackage(Sheet);
   }
   TQXLSXAbstractExportFilter::Finish();

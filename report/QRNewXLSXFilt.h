@@ -81,12 +81,25 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
     String Text;  // as printed
     TExportType ExportAs = exptText;
     TXLNumFormat NumFormat = nfGeneral;
-    String ControlName;
+    String ControlName;  // empty for "noname"
     Integer Style = 0;
   };
   Integer FindOrAdd(QStringList& List, const String& Line);
-  QStringList SheetLines(bool& Written);
-  void WritePackage(const QStringList& Sheet);
+  // The worksheet part (UTF-8 with its byte-order mark); Written is false when no text has a column.
+  QByteArray SheetPart(bool& Written);
+  void WritePackage(const QByteArray& Sheet);
+  struct TStyleKey {
+    String Name;
+    Integer Size = 0;
+    bool Bold = false, Italic = false;
+    TColor Color = clBlack, BGColor = clWhite;
+    TAlignment Alignment = taLeftJustify;
+    TXLNumFormat Format = nfGeneral;
+    bool operator==(const TStyleKey&) const = default;
+  };
+  TStyleKey FLastKey;
+  bool FLastKeyValid = false;
+  Integer FLastStyle = 0;
 
   bool FFreeStream = false;
   Integer FLastRecordNum = 0;
