@@ -3,14 +3,14 @@
 // process of its own, so that the peak memory (maximum resident set) of each is measured alone; the counters
 // "ratio" (time) and "memory_ratio" compare the filter with the printer.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <chrono>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include "framework/printers/Printers.h"
 #include "report/QRLabels.h"
@@ -122,7 +122,8 @@ void BM_ThousandPagesToPdf(benchmark::State& State) {
   State.counters["ratio"] = Export.Seconds / Print.Seconds;
   State.counters["memory_ratio"] = Export.PeakMiB / Print.PeakMiB;
   State.counters["filter_MB"] = double(QFile(QDir::tempPath() + QStringLiteral("/kez-bench-filter.pdf")).size()) / 1e6;
-  State.counters["printer_MB"] = double(QFile(QDir::tempPath() + QStringLiteral("/kez-bench-printer.pdf")).size()) / 1e6;
+  State.counters["printer_MB"] =
+      double(QFile(QDir::tempPath() + QStringLiteral("/kez-bench-printer.pdf")).size()) / 1e6;
 }
 
 }  // namespace
@@ -132,7 +133,8 @@ BENCHMARK(BM_ThousandPagesToPdf)->Unit(benchmark::kSecond)->Iterations(1);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication App(argc, argv);
-  if (argc == 4 && std::string(argv[1]) == "--child") return Child(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
+  if (argc == 4 && std::string(argv[1]) == "--child")
+    return Child(QString::fromUtf8(argv[2]), QString::fromUtf8(argv[3]));
   Self = QCoreApplication::applicationFilePath().toStdString();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

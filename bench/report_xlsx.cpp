@@ -3,14 +3,14 @@
 // own (process start included on both sides), so that the peak memory of each is measured alone; the
 // counters "ratio" (time) and "memory_ratio" compare the filter with openpyxl.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <chrono>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include "report/QRNewXLSXFilt.h"
 

@@ -115,9 +115,12 @@ bool IsPlainNumber(const String& S) {
   qsizetype Digits = 0;
   bool Point = false;
   for (; i < n; ++i) {
-    if (S[i] >= u'0' && S[i] <= u'9') ++Digits;
-    else if (S[i] == u'.' && !Point) Point = true;
-    else break;
+    if (S[i] >= u'0' && S[i] <= u'9')
+      ++Digits;
+    else if (S[i] == u'.' && !Point)
+      Point = true;
+    else
+      break;
   }
   if (Digits == 0) return false;
   if (i < n && (S[i] == u'e' || S[i] == u'E')) {
@@ -304,8 +307,9 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& E) {
     const Integer FontId = FindOrAdd(FFonts, FontLine);
     Integer FillId = 0;
     if (E.BGColor != TColor(0xFFFFFF))
-      FillId = FindOrAdd(FFills, QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"%1\"/></patternFill></fill>")
-                                     .arg(ARGB(E.BGColor)));
+      FillId = FindOrAdd(
+          FFills, QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"%1\"/></patternFill></fill>")
+                      .arg(ARGB(E.BGColor)));
     const char* Align = E.Alignment == taLeftJustify ? "left" : E.Alignment == taRightJustify ? "right" : "center";
     const String Xf = QStringLiteral(
                           "<xf numFmtId=\"%1\" fontId=\"%2\" fillId=\"%3\" borderId=\"0\" xfId=\"0\"><alignment "
@@ -360,7 +364,8 @@ QByteArray TQRXLSXDocumentFilter::SheetPart(bool& Written) {
   Line(QStringLiteral("   <x:row>"));
   for (size_t k = 0; k < Order.size(); ++k) {
     const TItem& I = FItems[Order[k]];
-    const Integer c = std::max<Integer>(0, (I.Column > 0 && !GQR506Compat) ? I.Column + GSheetLeftMargin - 1 : I.Column);
+    const Integer c =
+        std::max<Integer>(0, (I.Column > 0 && !GQR506Compat) ? I.Column + GSheetLeftMargin - 1 : I.Column);
     if (!Used.insert((static_cast<long long>(Row) << 24) | c).second)
       throw EQRError(QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of ") +
                      (I.ControlName.isEmpty() ? QStringLiteral("noname") : I.ControlName));
@@ -400,22 +405,30 @@ void TQRXLSXDocumentFilter::WritePackage(const QByteArray& Sheet) {
   const QStringList ContentTypes = {
       QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
       QStringLiteral("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"),
-      QStringLiteral("    <Default Extension=\"xml\" ContentType=\"%1officedocument.spreadsheetml.sheet.main+xml\"/>").arg(Ct),
+      QStringLiteral("    <Default Extension=\"xml\" ContentType=\"%1officedocument.spreadsheetml.sheet.main+xml\"/>")
+          .arg(Ct),
       QStringLiteral("    <Default Extension=\"rels\" ContentType=\"%1package.relationships+xml\"/>").arg(Ct),
-      QStringLiteral("    <Override PartName=\"/xl/worksheets/sheet.xml\" ContentType=\"%1officedocument.spreadsheetml.worksheet+xml\"/>").arg(Ct),
-      QStringLiteral("    <Override PartName=\"/xl/styles.xml\" ContentType=\"%1officedocument.spreadsheetml.styles+xml\"/>").arg(Ct),
+      QStringLiteral("    <Override PartName=\"/xl/worksheets/sheet.xml\" "
+                     "ContentType=\"%1officedocument.spreadsheetml.worksheet+xml\"/>")
+          .arg(Ct),
+      QStringLiteral(
+          "    <Override PartName=\"/xl/styles.xml\" ContentType=\"%1officedocument.spreadsheetml.styles+xml\"/>")
+          .arg(Ct),
       QStringLiteral("</Types>")};
   const String RelNS = QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
   const String DocRel = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
   const QStringList Rels = {
       QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
       QStringLiteral("<Relationships xmlns=\"%1\">").arg(RelNS),
-      QStringLiteral("    <Relationship Type=\"%1/officeDocument\" Target=\"/xl/workbook.xml\" Id=\"C0t6yzm9133p6663p\"/>").arg(DocRel),
+      QStringLiteral(
+          "    <Relationship Type=\"%1/officeDocument\" Target=\"/xl/workbook.xml\" Id=\"C0t6yzm9133p6663p\"/>")
+          .arg(DocRel),
       QStringLiteral("</Relationships>")};
   const QStringList WorkbookRels = {
       QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
       QStringLiteral("<Relationships xmlns=\"%1\">").arg(RelNS),
-      QStringLiteral("    <Relationship Type=\"%1/worksheet\" Target=\"/xl/worksheets/sheet.xml\" Id=\"rId1\"/>").arg(DocRel),
+      QStringLiteral("    <Relationship Type=\"%1/worksheet\" Target=\"/xl/worksheets/sheet.xml\" Id=\"rId1\"/>")
+          .arg(DocRel),
       QStringLiteral("    <Relationship Target=\"/xl/styles.xml\" Type=\"%1/styles\" Id=\"rId2\"/>").arg(DocRel),
       QStringLiteral("</Relationships>")};
   const QStringList Workbook = {
@@ -427,16 +440,20 @@ void TQRXLSXDocumentFilter::WritePackage(const QByteArray& Sheet) {
       QStringLiteral("</x:workbook>")};
   QStringList Styles = {
       QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"),
-      QStringLiteral("<styleSheet xmlns=\"%1\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
-                     "mc:Ignorable=\"x14ac\" xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">")
+      QStringLiteral(
+          "<styleSheet xmlns=\"%1\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+          "mc:Ignorable=\"x14ac\" xmlns:x14ac=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac\">")
           .arg(QLatin1String(MainNS))};
   Styles << QStringLiteral("<fonts count=\"%1\" >").arg(FFonts.size()) << FFonts << QStringLiteral("</fonts>");
   Styles << QStringLiteral("<fills count=\"%1\" >").arg(FFills.size()) << FFills << QStringLiteral("</fills>");
-  Styles << QStringLiteral("<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>")
-         << QStringLiteral("<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>");
+  Styles
+      << QStringLiteral("<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>")
+      << QStringLiteral(
+             "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>");
   // Readers take the default look of cells from the "Normal" cell style.
   Styles << QStringLiteral("<cellXfs count=\"%1\" >").arg(FXfs.size()) << FXfs << QStringLiteral("</cellXfs>")
-         << QStringLiteral("<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>")
+         << QStringLiteral(
+                "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>")
          << QStringLiteral("</styleSheet>");
   TZipFile Z;
   if (!FFilename.isEmpty())

@@ -68,12 +68,23 @@ QByteArray EscapeLiteral(const QByteArray& Bytes) {
   Out.reserve(Bytes.size() + 8);
   for (char C : Bytes) {
     switch (C) {
-      case '\\': Out += "\\\\"; break;
-      case '(': Out += "\\("; break;
-      case ')': Out += "\\)"; break;
-      case '\r': Out += "\\r"; break;
-      case '\n': Out += "\\n"; break;
-      default: Out += C;
+      case '\\':
+        Out += "\\\\";
+        break;
+      case '(':
+        Out += "\\(";
+        break;
+      case ')':
+        Out += "\\)";
+        break;
+      case '\r':
+        Out += "\\r";
+        break;
+      case '\n':
+        Out += "\\n";
+        break;
+      default:
+        Out += C;
     }
   }
   return Out;
@@ -266,26 +277,40 @@ void TQRPDFDocumentFilter::WriteItem(TPDFItemRec& Item) {
 
 Integer TQRPDFDocumentFilter::CodePageOfCharset(Integer Charset) const {
   switch (Charset) {
-    case 128: return 932;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 866;
+    case 128:
+      return 932;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    case 255:
+      return 866;
     case DEFAULT_CHARSET: {
       // Text of the default character set is in the system's code page, as the fonts' encodings are.
       bool Ok = false;
       const Integer CP = GCodepage.trimmed().toInt(&Ok);
       return Ok && CP > 0 ? CP : 1252;
     }
-    default: return 1252;
+    default:
+      return 1252;
   }
 }
 
@@ -296,7 +321,8 @@ Integer TQRPDFDocumentFilter::FontIndex(const String& FaceName, bool B, bool I, 
   if (I) Letters += u'I';
   String Style = Face;
   Style.remove(u' ');
-  if (B || I) Style += QStringLiteral(",") + (B ? QStringLiteral("Bold") : String()) + (I ? QStringLiteral("Italic") : String());
+  if (B || I)
+    Style += QStringLiteral(",") + (B ? QStringLiteral("Bold") : String()) + (I ? QStringLiteral("Italic") : String());
   const String Key = Face + u'\t' + Letters + u'\t' + QString::number(Charset) + u'\t' + Style;
   Integer n = FReportFonts->IndexOf(Key);
   if (n < 0) n = FReportFonts->Add(Key);

@@ -148,9 +148,10 @@ void TQRPDFDocumentFilter::WriteStandardFont(TDocBuilder& D, Integer n, const QS
   if (B || I) {
     Base += u'-';
     if (B) Base += QStringLiteral("Bold");
-    if (I) Base += (Base.startsWith(QLatin1String("Helvetica")) || Base.startsWith(QLatin1String("Courier")))
-                       ? QStringLiteral("Oblique")
-                       : QStringLiteral("Italic");
+    if (I)
+      Base += (Base.startsWith(QLatin1String("Helvetica")) || Base.startsWith(QLatin1String("Courier")))
+                  ? QStringLiteral("Oblique")
+                  : QStringLiteral("Italic");
   }
   if (Base == QLatin1String("Times")) Base = QStringLiteral("Times-Roman");
   D.Object();
@@ -214,11 +215,20 @@ void TQRPDFDocumentFilter::WriteTrueTypeFont(TDocBuilder& D, Integer n, const QS
   // Symbolic only for the symbol class; an unclassified face still has a standard character set.
   if (auto* OS2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(F, FT_SFNT_OS2))) {
     switch (OS2->sFamilyClass >> 8) {
-      case 0: M.Flags = 32; break;
-      case 8: M.Flags = 32; break;
-      case 10: M.Flags = 40; break;
-      case 12: M.Flags = 4; break;
-      default: M.Flags = 34;
+      case 0:
+        M.Flags = 32;
+        break;
+      case 8:
+        M.Flags = 32;
+        break;
+      case 10:
+        M.Flags = 40;
+        break;
+      case 12:
+        M.Flags = 4;
+        break;
+      default:
+        M.Flags = 34;
     }
   }
   const Integer CP = CodePageOfCharset(Charset);

@@ -19,14 +19,22 @@ TRGBColor RGBOf(TColor C) {
 TPDFShapeType ShapeOf(TQRShapeType T) {
   switch (T) {
     case qrsRectangle:
-    case qrsRoundRect: return S_BOX;
-    case qrsCircle: return S_CIRCLE;
-    case qrsVertLine: return S_VLINE;
-    case qrsHorLine: return S_HLINE;
-    case qrsTopAndBottom: return S_TOPBOTTOM;
-    case qrsRightAndLeft: return S_LEFTRIGHT;
-    case qrsLeftDiagonal: return S_LEFTDIAG;
-    case qrsRightDiagonal: return S_RIGHTDIAG;
+    case qrsRoundRect:
+      return S_BOX;
+    case qrsCircle:
+      return S_CIRCLE;
+    case qrsVertLine:
+      return S_VLINE;
+    case qrsHorLine:
+      return S_HLINE;
+    case qrsTopAndBottom:
+      return S_TOPBOTTOM;
+    case qrsRightAndLeft:
+      return S_LEFTRIGHT;
+    case qrsLeftDiagonal:
+      return S_LEFTDIAG;
+    case qrsRightDiagonal:
+      return S_RIGHTDIAG;
   }
   return S_OBLIQUE;
 }

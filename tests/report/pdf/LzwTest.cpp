@@ -78,8 +78,9 @@ TEST(LZW, KnownCodes) {
 }
 
 TEST(LZW, RoundTripsAcrossWidthsAndTableResets) {
-  const std::vector<QByteArray> Inputs = {QByteArray("a"),       QByteArray(100000, 'a'), Random(300000, 1),
-                                          Random(200000, 2, 3), Text(400000),           Random(5000, 3, 16)};
+  const std::vector<QByteArray> Inputs = {QByteArray("a"),   QByteArray(100000, 'a'),
+                                          Random(300000, 1), Random(200000, 2, 3),
+                                          Text(400000),      Random(5000, 3, 16)};
   for (const QByteArray& In : Inputs) {
     const QByteArray C = Encode(In);
     EXPECT_EQ(Decode(C), In) << "input of " << In.size() << " bytes";
@@ -181,7 +182,8 @@ TEST(LZW, IndependentDecoderReadsOurCodes) {
     F.write(PdfWithStream(Encode(In)));
     F.close();
     QProcess Q;
-    Q.start(QStringLiteral("qpdf"), {QStringLiteral("--show-object=4"), QStringLiteral("--filtered-stream-data"), Path});
+    Q.start(QStringLiteral("qpdf"),
+            {QStringLiteral("--show-object=4"), QStringLiteral("--filtered-stream-data"), Path});
     ASSERT_TRUE(Q.waitForFinished(60000));
     EXPECT_EQ(Q.exitCode(), 0) << Q.readAllStandardError().constData();
     const QByteArray Out = Q.readAllStandardOutput();

@@ -114,9 +114,11 @@ TEST(PdfWriter, SkeletonOffsetsEscapesAndInformation) {
     EXPECT_TRUE(Doc.mid(Off).startsWith(QByteArray::number(i) + " 0 obj\r\n")) << "object " << i;
   }
   int Exit = -1;
-  const QString Check = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), TempPath(QStringLiteral("skeleton.pdf"))}, &Exit);
+  const QString Check =
+      RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), TempPath(QStringLiteral("skeleton.pdf"))}, &Exit);
   EXPECT_EQ(Exit, 0) << Check.toStdString();
-  const QString Text = RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("skeleton.pdf")), QStringLiteral("-")});
+  const QString Text =
+      RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("skeleton.pdf")), QStringLiteral("-")});
   EXPECT_TRUE(Text.contains(QStringLiteral("(a\\b)"))) << Text.toStdString();
   EXPECT_TRUE(Text.contains(QStringLiteral("Цена 5 €"))) << Text.toStdString();
   EXPECT_TRUE(Text.contains(QStringLiteral("Ёлкин и Щукин"))) << Text.toStdString();
@@ -128,7 +130,9 @@ TEST(PdfWriter, SkeletonOffsetsEscapesAndInformation) {
   TDirectPdf E;
   E.F->SetTextOnTop(false);
   const QByteArray Empty = E.Finish();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("/CreationDate \\(D:20\\d{12}\\)")).match(QString::fromLatin1(Empty)).hasMatch());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("/CreationDate \\(D:20\\d{12}\\)"))
+                  .match(QString::fromLatin1(Empty))
+                  .hasMatch());
   EXPECT_TRUE(Empty.contains("/Count 1\r\n"));
   EXPECT_TRUE(Empty.contains("<< /Length 6 >>\r\nstream\r\nBT\r\nET\r\nendstream"));
 }
@@ -160,7 +164,8 @@ TEST(PdfFonts, StandardFontsUnderSubstitution) {
   for (int n = 0; n < 8; ++n) EXPECT_EQ(BaseFontOf(Doc, n), QByteArray(Cases[n].Base)) << n;
   // Cyrillic text keeps its letters: the upper half of the encoding follows code page 1251.
   EXPECT_TRUE(Doc.contains("/BaseEncoding /WinAnsiEncoding /Differences [ 128 /afii10051"));
-  const QString Text = RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("standard.pdf")), QStringLiteral("-")});
+  const QString Text =
+      RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("standard.pdf")), QStringLiteral("-")});
   EXPECT_EQ(Text.count(QStringLiteral("Проба")), 9) << Text.toStdString();
 }
 
@@ -175,7 +180,8 @@ TEST(PdfFonts, TrueTypeWidthsEncodingsAndRecoveryFromAFontError) {
     D.F->Finish();
     ADD_FAILURE() << "too few custom widths were accepted";
   } catch (const ERangeError& E) {
-    EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Not enough Custom widths (255 < 256) for font \"Arial\tB\t1\tArial,Bold\"")))
+    EXPECT_TRUE(E.Message().startsWith(
+        QStringLiteral("Not enough Custom widths (255 < 256) for font \"Arial\tB\t1\tArial,Bold\"")))
         << E.Message().toStdString();
   }
   // The error left the filter as it was: under another font handling it finishes.
@@ -201,11 +207,12 @@ TEST(PdfFonts, TrueTypeWidthsEncodingsAndRecoveryFromAFontError) {
   const QList<QByteArray> Names = Doc.mid(p + 17, Doc.indexOf("]", p) - p - 17).split('/');
   EXPECT_EQ(Names.value(192 - 2 + 1), QByteArray("afii10017"));
   EXPECT_EQ(Names.value(184 - 2 + 1), QByteArray("afii10071"));  // ё
-  EXPECT_EQ(Doc.count("/FontFile2 "), 1);  // only the listed face is embedded
+  EXPECT_EQ(Doc.count("/FontFile2 "), 1);                        // only the listed face is embedded
   int Exit = -1;
   RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), TempPath(QStringLiteral("truetype.pdf"))}, &Exit);
   EXPECT_EQ(Exit, 0);
-  const QString Text = RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("truetype.pdf")), QStringLiteral("-")});
+  const QString Text =
+      RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("truetype.pdf")), QStringLiteral("-")});
   EXPECT_TRUE(Text.contains(QStringLiteral("Абв")) && Text.contains(QStringLiteral("ёжик"))) << Text.toStdString();
 }
 
@@ -233,7 +240,8 @@ TEST(PdfGraphics, ShapesAndImages) {
     D.F->AcceptGraphic(96, 296, Shape(qrsHorLine, bsClear, psSolid).get());
     const QByteArray Doc = D.Finish();
     // Page height 841.89 pt; the box at (72, 72) pt, 75 x 30 pt: filled, then stroked on the same path.
-    EXPECT_TRUE(Doc.contains("1.00 0.00 0.00 rg\r\n72 739 75 30 re f\r\n0.750000 w\r\n0.00 0.00 1.00 RG\r\n72 739 75 30 re s"))
+    EXPECT_TRUE(
+        Doc.contains("1.00 0.00 0.00 rg\r\n72 739 75 30 re f\r\n0.750000 w\r\n0.00 0.00 1.00 RG\r\n72 739 75 30 re s"))
         << Doc.toStdString();
     EXPECT_TRUE(Doc.contains("109.5 694.9 m\r\n"));
     EXPECT_EQ(Doc.count(" c\r\n") + Doc.count(" c s\r\n"), 4);
@@ -383,10 +391,12 @@ TEST(PdfReport, ThreePagesAsThePreviewShowsThem) {
     EXPECT_EQ(Text.count(u'\f'), 3);
     const QString Fonts = RunTool(QStringLiteral("pdffonts"), {Pdf});
     if (Run.Handling == fhAutoEmbed)
-      EXPECT_TRUE(QRegularExpression(QStringLiteral("Arial\\S*\\s+TrueType\\s+.*\\s+yes\\s+no\\s+no")).match(Fonts).hasMatch())
+      EXPECT_TRUE(
+          QRegularExpression(QStringLiteral("Arial\\S*\\s+TrueType\\s+.*\\s+yes\\s+no\\s+no")).match(Fonts).hasMatch())
           << Fonts.toStdString();
     else
-      EXPECT_TRUE(QRegularExpression(QStringLiteral("Helvetica\\S*\\s+Type 1\\s+.*\\s+no\\s+no\\s+no")).match(Fonts).hasMatch())
+      EXPECT_TRUE(
+          QRegularExpression(QStringLiteral("Helvetica\\S*\\s+Type 1\\s+.*\\s+no\\s+no\\s+no")).match(Fonts).hasMatch())
           << Fonts.toStdString();
     // Shapes and the picture where the preview draws them.
     RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"), Pdf,

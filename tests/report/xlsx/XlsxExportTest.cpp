@@ -75,12 +75,12 @@ struct TDirect {
 };
 
 TEST(XlsxFilter, ReferencesAndNumberFormats) {
-  const std::pair<Integer, const char*> Letters[] = {{0, "A"},   {1, "B"},    {25, "Z"},  {26, "AA"},
-                                                     {51, "AZ"}, {52, "BA"},  {701, "ZZ"}, {702, "AAA"}};
+  const std::pair<Integer, const char*> Letters[] = {{0, "A"},   {1, "B"},   {25, "Z"},   {26, "AA"},
+                                                     {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
   for (const auto& [c, L] : Letters) EXPECT_EQ(TQRXLSXDocumentFilter::ColumnLetters(c), QString::fromLatin1(L)) << c;
-  const std::pair<TXLNumFormat, Integer> Ids[] = {{nfGeneral, 0},      {nfDec2, 2},     {nfPercentDec2, 10},
-                                                  {nfFraction, 12},    {nfDate1, 14},   {nfDate4, 17},
-                                                  {nfTime3, 20},       {nfTime4, 21},   {nfDateTime, 22}};
+  const std::pair<TXLNumFormat, Integer> Ids[] = {{nfGeneral, 0},   {nfDec2, 2},   {nfPercentDec2, 10},
+                                                  {nfFraction, 12}, {nfDate1, 14}, {nfDate4, 17},
+                                                  {nfTime3, 20},    {nfTime4, 21}, {nfDateTime, 22}};
   for (const auto& [F, Id] : Ids) EXPECT_EQ(TQRXLSXDocumentFilter::NumFmtId(F), Id) << int(F);
 }
 
@@ -151,7 +151,9 @@ TEST(XlsxFilter, StylesMarginsAndRefusals) {
     EXPECT_EQ(B.Cells.value(QStringLiteral("B21")).Bold, QStringLiteral("bold"));
     QProcess Unzip;
     Unzip.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QStringLiteral("import zipfile,sys; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/styles.xml'))"),
+                {QStringLiteral("-c"),
+                 QStringLiteral(
+                     "import zipfile,sys; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read('xl/styles.xml'))"),
                  D.Path});
     Unzip.waitForFinished();
     const QString Styles = QString::fromUtf8(Unzip.readAllStandardOutput());
@@ -209,8 +211,10 @@ TEST(XlsxReport, TwoPagesReadByOpenpyxlAndLibreOffice) {
   DS->FieldDefs()->Add(QStringLiteral("qty"), ftInteger);
   DS->FieldDefs()->Add(QStringLiteral("price"), ftFloat);
   DS->FieldDefs()->Add(QStringLiteral("made"), ftDate);
-  DS->AddRow({Variant(QStringLiteral("Вал ступенчатый")), Variant(12), Variant(1234.56), Variant(TDateTime(EncodeDate(2026, 12, 1)))});
-  DS->AddRow({Variant(QStringLiteral("Шестерня")), Variant(7), Variant(98765.4), Variant(TDateTime(EncodeDate(2026, 11, 30)))});
+  DS->AddRow({Variant(QStringLiteral("Вал ступенчатый")), Variant(12), Variant(1234.56),
+              Variant(TDateTime(EncodeDate(2026, 12, 1)))});
+  DS->AddRow({Variant(QStringLiteral("Шестерня")), Variant(7), Variant(98765.4),
+              Variant(TDateTime(EncodeDate(2026, 11, 30)))});
   DS->AddRow({Variant(QStringLiteral("Ось")), Variant(30), Variant(0.5), Variant(TDateTime(EncodeDate(2025, 1, 9)))});
   DS->Open();
   auto* R = new TVadidOro(O);
@@ -254,12 +258,18 @@ TEST(XlsxReport, TwoPagesReadByOpenpyxlAndLibreOffice) {
     const char* Type;
     const char* Value;
     const char* Format;
-  } Want[] = {{"B1", "str", "Деталь", "General"},        {"E1", "str", "Дата", "General"},
-              {"B2", "str", "Вал ступенчатый", "General"}, {"C2", "int", "12", "0"},
-              {"D2", "float", "1234.56", "0.00"},          {"E2", "datetime", "2026-12-01 00:00:00", "mm-dd-yy"},
-              {"D3", "float", "98765.4", "0.00"},          {"E3", "datetime", "2026-11-30 00:00:00", "mm-dd-yy"},
-              {"B4", "str", "Деталь", "General"},          {"B5", "str", "Ось", "General"},
-              {"C5", "int", "30", "0"},                    {"D5", "float", "0.5", "0.00"},
+  } Want[] = {{"B1", "str", "Деталь", "General"},
+              {"E1", "str", "Дата", "General"},
+              {"B2", "str", "Вал ступенчатый", "General"},
+              {"C2", "int", "12", "0"},
+              {"D2", "float", "1234.56", "0.00"},
+              {"E2", "datetime", "2026-12-01 00:00:00", "mm-dd-yy"},
+              {"D3", "float", "98765.4", "0.00"},
+              {"E3", "datetime", "2026-11-30 00:00:00", "mm-dd-yy"},
+              {"B4", "str", "Деталь", "General"},
+              {"B5", "str", "Ось", "General"},
+              {"C5", "int", "30", "0"},
+              {"D5", "float", "0.5", "0.00"},
               {"E5", "datetime", "2025-01-09 00:00:00", "mm-dd-yy"}};
   for (const TWant& W : Want) {
     const TCell C = B.Cells.value(QString::fromLatin1(W.Ref));
