@@ -126,6 +126,32 @@ TEST(PdfWriter, SkeletonOffsetsEscapesAndInformation) {
   EXPECT_TRUE(Info.contains(QStringLiteral("Ведомость (итог)"))) << Info.toStdString();
   EXPECT_TRUE(Info.contains(QStringLiteral("Петров")));
 
+  // A right-aligned text ends at its X and a centred one is centred on it (word boxes as poppler lays them).
+  {
+    TDirectPdf A;
+    A.F->TextOut(1000, 500, A.Font.get(), clWhite, taRightJustify, QStringLiteral("Итого"));
+    A.F->TextOut(1000, 1000, A.Font.get(), clWhite, taCenter, QStringLiteral("Середина"));
+    Save(A.Finish(), QStringLiteral("aligned.pdf"));
+    const QString Html =
+        RunTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-bbox"), TempPath(QStringLiteral("aligned.pdf")), QStringLiteral("-")});
+    const double X = 1000 / 254.0 * 72;  // 100 mm in points
+    QRegularExpression Word(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>([^<]+)<"));
+    int Seen = 0;
+    for (auto M = Word.globalMatch(Html); M.hasNext();) {
+      const auto W = M.next();
+      const double L = W.captured(1).toDouble(), R = W.captured(2).toDouble();
+      if (W.captured(3) == QStringLiteral("Итого")) {
+        EXPECT_NEAR(R, X, 2.0);
+        ++Seen;
+      } else if (W.captured(3) == QStringLiteral("Середина")) {
+        EXPECT_NEAR((L + R) / 2, X, 2.0);
+        ++Seen;
+      }
+    }
+    EXPECT_EQ(Seen, 2) << Html.toStdString();
+  }
+
   // With the date: the PDF date form; an empty run still gives one page; the text block may go first.
   TDirectPdf E;
   E.F->SetTextOnTop(false);
@@ -260,6 +286,19 @@ TEST(PdfGraphics, ShapesAndImages) {
     const QByteArray Doc = D.Finish();
     EXPECT_TRUE(Doc.contains("/Filter [/ASCII85Decode]\r\nID\r\ns8W*~>\r\nEI\r\nQ")) << Doc.toStdString();
     EXPECT_EQ(Doc.count("BI\r\n"), 1);
+  }
+  {
+    // Own resolution (Tag 999): the picture's 4 x 2 pixels, placed over the control's 40 x 20 pixels (30 x 15 pt).
+    TDirectPdf D;
+    TQRImage Img(nullptr);
+    Img.SetBounds(0, 0, 40, 20);
+    Img.SetTag(999);
+    TBitmap Pic(4, 2);
+    Img.Picture()->SetGraphic(&Pic);
+    D.F->AcceptGraphic(96, 96, &Img);
+    const QByteArray Doc = D.Finish();
+    EXPECT_TRUE(Doc.contains("q 30 0 0 15 72 754 cm\r\nBI\r\n/Width 4\r\n/Height 2\r\n")) << Doc.toStdString();
+    EXPECT_TRUE(Doc.contains("/Filter [/ASCII85Decode /LZWDecode]"));
   }
 }
 
@@ -413,6 +452,22 @@ TEST(PdfReport, ThreePagesAsThePreviewShowsThem) {
       EXPECT_LE(std::abs(A.bottom() - B.bottom()), 3) << std::hex << C;
     }
   }
+}
+
+// Pages outside the printer settings' range give no PDF pages.
+TEST(PdfReport, PageRange) {
+  TThreePageReport T;
+  T.R->PrinterSettings()->FirstPage = 2;
+  T.R->PrinterSettings()->LastPage = 3;
+  const QString Pdf = TempPath(QStringLiteral("range.pdf"));
+  QFile::remove(Pdf);
+  TQRPDFDocumentFilter F(Pdf);
+  T.R->ExportToFilter(&F);
+  const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+  EXPECT_EQ(Text.count(u'\f'), 2) << Text.toStdString();
+  EXPECT_FALSE(Text.contains(QStringLiteral("Иванов Пётр")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Сидорова Анна")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Ёлкин Семён")));
 }
 
 }  // namespace
