@@ -10,7 +10,7 @@ PKGS=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   ccache locales qpdf poppler-utils python3 python3-openpyxl libxml2-utils
-  libreoffice-draw libreoffice-writer
+  libreoffice-draw libreoffice-writer libreoffice-calc libfreetype-dev libfontconfig-dev
 )
 
 missing=()
