@@ -367,6 +367,8 @@ void TForm45::Button8Click(TObject*) {
   auto cursor = WaitCursor();
   for (int shift = 1; shift <= 4; ++shift) ShiftQuery(shift)->Close();
   for (int shift = 1; shift <= 4; ++shift) ShiftQuery(shift)->Open();
+}
+
 void TForm45::Button7Click(TObject*) {
   const TDateTime day = DateT->Date();
   Form19->SelectMonth(MonthOf(day), YearOf(day));
