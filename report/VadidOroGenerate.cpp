@@ -5,6 +5,7 @@
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "report/QRScope.h"
+#include "report/QRImage.h"
 #include "report/VadidOro.h"
 
 namespace {
@@ -89,7 +90,12 @@ void TCustomVadidOro::CreateReport(bool Continued) {
   });
   FAllDataSets.reset(new TList());
   if (TCustomForm* Form = GetParentForm(this)) CollectFormDataSets(Form, FAllDataSets.get());
+  // The background: the last picture placed on the report itself under the name BackImageControl gives.
   FBackgroundcontrol = nullptr;
+  if (!FBackgroundImage.isEmpty())
+    for (Integer I = 0; I < ControlCount(); ++I)
+      if (auto* Img = dynamic_cast<TQRImage*>(Controls(I)); Img && Img->Name() == FBackgroundImage)
+        FBackgroundcontrol = Img;
   bool PrintReport = true;
   if (BeforePrint && !ComponentState().Contains(csDesigning)) BeforePrint(this, PrintReport);
   if (!PrintReport) return;
@@ -227,6 +233,15 @@ void TCustomVadidOro::NewPage(bool PrintHeaders) {
     Shape->SetBounds(0, 0, W, H);
     if (FExporting && FExportFilter) FExportFilter->AcceptGraphic(0, 0, Shape.get());
     FPageShapes.push_back(std::move(Shape));
+  }
+  if (auto* Back = dynamic_cast<TQRImage*>(FBackgroundcontrol)) {
+    const Integer X = FQRPrinter->XPos(Back->Size()->Left()), Y = FQRPrinter->YPos(Back->Size()->Top());
+    TGraphic* G = Back->Picture()->Graphic();
+    if (C && G && !G->Empty())
+      C->StretchDraw(TRect(X, Y, X + Integer(Round(Back->Size()->Width() * FQRPrinter->XFactor())),
+                           Y + Integer(Round(Back->Size()->Height() * FQRPrinter->YFactor()))),
+                     G);
+    if (FExporting && FExportFilter) FExportFilter->AcceptGraphic(X, Y, Back);
   }
   if (FPagecount > 1 || FOptions.Contains(FirstPageHeader)) PrintBand(FBands->PageHeaderBand());
   FColumnTopPosition = FCurrentY;

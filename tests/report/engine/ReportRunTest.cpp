@@ -15,6 +15,7 @@
 #include "framework/graphics/Metafile.h"
 #include "framework/printers/Printers.h"
 #include "framework/rtl/SysUtils.h"
+#include "report/QRImage.h"
 #include "report/QRLabels.h"
 #include "report/QRSearch.h"
 #include "report/VadidOro.h"
@@ -451,4 +452,40 @@ TEST(ReportRun, PageItemListsHitTestAndInitialise) {
   EXPECT_EQ(List.getPageRec(0), nullptr);
   Only->pagenumber = 3;
   delete Only;
+}
+
+// A picture placed on the report under the name BackImageControl gives is drawn behind every page, stretched
+// over its own rectangle, and is not printed again as a control of its own.
+TEST(ReportRun, BackgroundPictureOnEveryPage) {
+  REQUIRE_TEST_DB();
+  TReportFixture F;
+  F.Build();
+  auto* Back = new TQRImage(F.Owner.get());
+  Back->SetName(QStringLiteral("Back"));
+  Back->SetParent(F.R);
+  Back->Size()->SetUnits(Native);
+  Back->Size()->SetLeft(0);  // in the left margin, where no band paints over it
+  Back->Size()->SetTop(400);
+  Back->Size()->SetWidth(80);
+  Back->Size()->SetHeight(200);
+  TBitmap Red;
+  Red.SetSize(4, 4);
+  Red.Canvas()->Brush()->SetColor(clRed);
+  Red.Canvas()->FillRect(TRect(0, 0, 4, 4));
+  Back->Picture()->SetGraphic(&Red);
+  F.R->SetBackImageControl(QStringLiteral("Back"));
+  F.R->Prepare();
+  TQRPrinter* P = F.R->QRPrinter();
+  ASSERT_GT(P->PageCount(), 2);
+  for (Integer N : {Integer(1), P->PageCount()}) {
+    std::unique_ptr<TMetafile> M(P->GetPage(N));
+    TBitmap Bmp;
+    Bmp.SetSize(M->Width(), M->Height());
+    Bmp.Canvas()->Brush()->SetColor(clWhite);
+    Bmp.Canvas()->FillRect(TRect(0, 0, M->Width(), M->Height()));
+    ASSERT_TRUE(PlayEnhMetaFile(Bmp.Canvas(), M.get(), TRect(0, 0, M->Width(), M->Height())));
+    // The middle of the picture's rectangle (4 mm, 50 mm from the page's corner) is red.
+    const Integer X = Integer(M->Width() * 40.0 / 2100), Y = Integer(M->Height() * 500.0 / 2970);
+    EXPECT_EQ(Bmp.Canvas()->Pixels(X, Y), clRed) << "page " << N;
+  }
 }
