@@ -275,8 +275,9 @@ class TEmfPlayer {
     const TBrushObj b = BrushOf(FState.Brush);
     TBrush* brush = FCanvas->Brush();
     brush->SetBitmap(nullptr);
-    brush->SetStyle(b.Style);
+    // Colour first: giving a clear brush a colour makes it solid again, which would fill a hollow shape.
     brush->SetColor(b.Color);
+    brush->SetStyle(b.Style);
   }
   void ApplyFont() {
     TKeepDC keep(FCanvas->DC());

@@ -364,3 +364,25 @@ TEST(Metafile, LibreOfficeReadsOurPagesAndWeReadItsOwn) {
   const double ratioLo = double(red) / std::max(1, CountColor(png, qRgb(0, 0, 255), 20));
   EXPECT_NEAR(double(r2) / std::max(1, b2), ratioLo, ratioLo * 0.25);
 }
+
+// Shapes outlined with a wide pen keep their fill when recorded and played back, as drawn directly.
+TEST(Metafile, WidePenShapesKeepTheirFill) {
+  for (int width : {1, 2, 5}) {
+    auto m = std::make_unique<TMetafile>();
+    m->SetWidth(100);
+    m->SetHeight(100);
+    {
+      TMetafileCanvas c(m.get(), nullptr);
+      c.Brush()->SetColor(clRed);
+      c.Brush()->SetStyle(bsSolid);
+      c.Pen()->SetColor(clBlue);
+      c.Pen()->SetWidth(width);
+      c.Rectangle(10, 10, 90, 90);
+      c.Ellipse(TRect(40, 40, 60, 60));
+    }
+    QImage img = Played(m.get(), 100, 100, TRect(0, 0, 100, 100));
+    EXPECT_EQ(img.pixelColor(25, 25), QColor(Qt::red)) << "pen width " << width;
+    EXPECT_EQ(img.pixelColor(50, 50), QColor(Qt::red)) << "pen width " << width;
+    EXPECT_EQ(img.pixelColor(10, 50), QColor(Qt::blue)) << "pen width " << width;
+  }
+}
