@@ -408,6 +408,7 @@ void TForm11::Button1Click(TObject*) {
     TForm45::ReopenKeepingSort(list);
     if (RefData::HasRows(list) && recNo >= 1) RefData::RestoreRecNo(list, recNo);
   } else {
+    Integer addedId = 0;
     ShiftRecords::InTransaction([&] {
       SmenaIU->SetCommandText(
           QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
@@ -419,9 +420,11 @@ void TForm11::Button1Click(TObject*) {
               .arg(IntToStr(hours), SqlDateLiteral(Date()), IntToStr(RequestId), IntToStr(RequestLineId),
                    IntToStr(ProductId)));
       const _Recordset added = SmenaIU->Execute();
-      RecordId = added->Value(0, QStringLiteral("id")).AsInteger();
+      addedId = added->Value(0, QStringLiteral("id")).AsInteger();
       ShiftRecords::UpdateTimeSheetDays({{WorkerId, shift, date}});
     });
+    // Only a committed record is the dialog's: after a failure the next "Запись" inserts again.
+    RecordId = addedId;
     TForm45::ReopenKeepingSort(list);
     list->Locate(QStringLiteral("id"), RecordId, TLocateOptions() << loCaseInsensitive);
     Label10->SetCaption(IntToStr(RecordId));
