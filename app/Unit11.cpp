@@ -236,6 +236,9 @@ void TForm11::LCB_id_doc_itemCloseUp(TObject*) {
       tp_operation->Close();
       tp_operation->Parameters()->ParamByName(QStringLiteral("app_spec_id"))->SetValue(RequestLineId);
       tp_operation->Open();
+      // The price of the operation the record will be for, so that the amount shows while the record is entered.
+      Price = RefData::HasRows(tp_operation) ? tp_operation->FieldByName(QStringLiteral("price"))->AsFloat() : 0.0;
+      Edit3Exit(Edit3);
     }
   }
   Edit1->SetText(String());

@@ -59,7 +59,16 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       EXPECT_EQ(f->DBGrid2->DataSource(), f->ShiftSource(c.Shift));
       TADOQuery* list = TForm45::ShiftQuery(c.Shift);
 
-      const int a = AddRecord(c.Worker, "5", "8");
+      int a = 0;
+      ClickIntoDialog(f->Button1, [&] {
+        EXPECT_EQ(Form11->Caption(), QStringLiteral("Заведение новой позиции (11)"));
+        a = EnterRecord(Seed().Line, c.Worker, "5", "8");
+        // Item, operation and price come from the picked line and its first open operation.
+        EXPECT_EQ(Driver->CaptionOf(Form11->Label10), QString::number(a));
+        EXPECT_EQ(Form11->Edit8->Text(), "3,5");
+        EXPECT_EQ(Form11->Edit5->Text(), "17,5");
+        Driver->Click(Form11->Button2);
+      });
       ASSERT_GT(a, 0);
       EXPECT_EQ(Row(a), QStringLiteral("%1|%2|%3|3.5|5|0|%4|%5|8|no|%6|%7|%2|t")
                             .arg(c.WorkerId, Seed().Product, Seed().Op1, day)
