@@ -1,6 +1,7 @@
 // Accepting shift records in each shift: one row, the selected rows and all rows, each needing material use, and
 // only for the logins with that right; the viewer's login changes nothing.
 #include <QDate>
+#include <QDir>
 
 #include "app/Unit45.h"
 #include "app/Unit6.h"
@@ -101,6 +102,25 @@ TEST_F(AcceptTest, EachShiftAcceptsOnlyRecordsWithMaterialAndOnlyWithTheRight) {
       EXPECT_EQ(Marks(a, b, c), "ok ok ok");
       // Accepting everything again finds nothing left to do.
       Driver->Click(Form45->Button6);
+      if (shift == 1) {
+        // The "OK" column in view: accepted marks in green.
+        Form45->DBGrid2->SetLeftCol(7);
+        EXPECT_TRUE(Driver->SavePng(Form45, QDir::temp().filePath("kez_production_accepted.png")));
+        Form45->DBGrid2->SetLeftCol(1);
+        // Title clicks sort descending first, then ascending; "Часы" does not sort.
+        TADOQuery* list = TForm45::ShiftQuery(shift);
+        list->SetSort(String());
+        TDBGridColumns* columns = Form45->DBGrid2->Columns();
+        Form45->DBGrid2TitleClick(columns->Items(0));
+        EXPECT_EQ(list->Sort(), "fio DESC, id ASC");
+        Form45->DBGrid2TitleClick(columns->Items(0));
+        EXPECT_EQ(list->Sort(), "fio, id ASC");
+        Form45->DBGrid2TitleClick(columns->Items(5));
+        EXPECT_EQ(list->Sort(), "fio, id ASC");
+        Form45->DBGrid2TitleClick(columns->Items(12));
+        EXPECT_EQ(list->Sort(), "id_doc DESC, marka, fio, id ASC");
+        list->SetSort(String());
+      }
       Driver->Click(Form45->Button4);
     });
     EXPECT_EQ(Done().toInt() - doneBefore, 6) << "each accepted record counts once on its line";
