@@ -131,7 +131,12 @@ void TForm11::Edit6Exit(TObject*) {
 void TForm11::Edit7Exit(TObject*) {}
 
 void TForm11::ShowAmount() {
-  Edit5->SetText(FloatToStr(RoundTo(QuantityOf(Edit3->Text()) * Price, -4)));
+  // A quantity that is no number shows no amount; "Запись" says what is wrong with it.
+  try {
+    Edit5->SetText(FloatToStr(RoundTo(QuantityOf(Edit3->Text()) * Price, -4)));
+  } catch (const EConvertError&) {
+    Edit5->SetText(String());
+  }
 }
 
 void TForm11::Edit3Exit(TObject*) {

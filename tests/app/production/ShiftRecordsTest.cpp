@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 
+#include "app/KezErp.h"
 #include "app/Unit11.h"
 #include "app/Unit45.h"
 #include "app/Unit6.h"
@@ -142,4 +143,34 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       Driver->Click(f->Button4);
     });
   }
+}
+
+TEST_F(ShiftRecordsTest, IncompleteOrExcessiveEntriesStoreNothing) {
+  const QString before = Sql("select count(*) from accounts_dep.smena");
+  ShowProduction([&] {
+    ChooseShiftAndDay(2, QDate(2027, 1, 18));
+    ClickIntoDialog(Form45->Button1, [&] {
+      Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);
+      Driver->Click(Form11->Button1);
+      // More than the line still needs.
+      Driver->ExpectMessageBox(QStringLiteral("Количество изделий не может быть больше требуемого!"), Error, IDOK);
+      EXPECT_EQ(EnterRecord(Seed().Line, Smirnov, "101", "8"), 0);
+      // Not a number.
+      TypeInto(Form11->Edit3, "1,2,3");
+      Driver->ExpectMessageBox(QStringLiteral("«1,2,3» не является числом. Введите число с запятой или точкой, "
+                                              "например 12,5"),
+                               Error, IDOK);
+      Driver->Click(Form11->Button1);
+      // Hours the server does not take: the record is refused with its time-sheet cell.
+      TypeInto(Form11->Edit3, "2");
+      TypeInto(Form11->Edit6, "25");
+      Driver->ExpectMessageBox(QString(), ProgramName, IDOK);
+      Driver->Click(Form11->Button1);
+      EXPECT_EQ(Form11->RecordId, 0);
+      Driver->Click(Form11->Button2);
+    });
+    Driver->Click(Form45->Button4);
+  });
+  EXPECT_EQ(Sql("select count(*) from accounts_dep.smena"), before);
+  EXPECT_EQ(TimeSheetMismatches(), "");
 }
