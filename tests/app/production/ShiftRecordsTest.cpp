@@ -85,7 +85,10 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       if (c.Shift == 1) EXPECT_TRUE(Driver->SavePng(Form45, QDir::temp().filePath("kez_production_form.png")));
 
       // Change b: fewer hours on another day, then a second store after the list lost it. The entry time stays.
-      Sql(QStringLiteral("update accounts_dep.smena set vvod = timestamp '2020-01-02 08:00' where id = %1").arg(b));
+      Sql(QStringLiteral("update accounts_dep.smena set vvod = timestamp '2020-01-02 08:00', id_gds_use = %2 "
+                         "where id = %1")
+              .arg(b)
+              .arg(Seed().Material));
       GoToRecord(b);
       ClickIntoDialog(f->Button2, [&] {
         EXPECT_EQ(Form11->Caption(), QStringLiteral("Изменение данных о позиции (11)"));
@@ -93,6 +96,7 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
         EXPECT_EQ(Form11->Edit6->Text(), "3");
         EXPECT_EQ(Form11->Label10->Caption(), QString::number(b));
         EXPECT_FALSE(Form11->RG1->Visible());
+        EXPECT_EQ(Form11->RequiredQty, 101.5) << "what the line still needs plus the record's own quantity";
         EXPECT_EQ(Form11->LCB_id_doc->DisplayText(),
                   Sql(QStringLiteral("select format('Заявка № %1 от 05.01.2027')").arg(Seed().Doc)));
         TypeInto(Form11->Edit6, "6");
@@ -105,10 +109,10 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
         Driver->Click(Form11->Button2);
       });
       EXPECT_TRUE(Form11->RG1->Visible());
-      EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', data, time, kol_vo, vvod) from accounts_dep.smena "
-                                   "where id = %1")
+      EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', data, time, kol_vo, vvod, id_gds_use) from "
+                                   "accounts_dep.smena where id = %1")
                         .arg(b)),
-                c.MovedTo.toString(Qt::ISODate) + QStringLiteral("|6|2|2020-01-02 08:00:00"));
+                c.MovedTo.toString(Qt::ISODate) + QStringLiteral("|6|2|2020-01-02 08:00:00|") + Seed().Material);
       EXPECT_EQ(Row(a).section(u'|', 4, 8), QStringLiteral("5|0|%1|%2|8").arg(day).arg(c.Shift))
           << "the store never reaches the row the list stands on";
       EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.Day), "8") << "the old cell is written again";
