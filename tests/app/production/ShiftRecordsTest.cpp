@@ -58,6 +58,7 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       ChooseShiftAndDay(c.Shift, c.Day);
       EXPECT_EQ(f->ShiftNo, c.Shift);
       EXPECT_EQ(f->DBGrid2->DataSource(), f->ShiftSource(c.Shift));
+      EXPECT_EQ(f->CBox1->Checked(), c.Day.dayOfWeek() >= 6) << "Saturdays and Sundays are marked days off";
       TADOQuery* list = TForm45::ShiftQuery(c.Shift);
 
       int a = 0;
