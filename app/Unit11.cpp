@@ -131,7 +131,12 @@ void TForm11::Edit6Exit(TObject*) {
 void TForm11::Edit7Exit(TObject*) {}
 
 void TForm11::ShowAmount() {
-  Edit5->SetText(FloatToStr(RoundTo(QuantityOf(Edit3->Text()) * Price, -4)));
+  // A quantity that is no number shows no amount; "Запись" says what is wrong with it.
+  try {
+    Edit5->SetText(FloatToStr(RoundTo(QuantityOf(Edit3->Text()) * Price, -4)));
+  } catch (const EConvertError&) {
+    Edit5->SetText(String());
+  }
 }
 
 void TForm11::Edit3Exit(TObject*) {
@@ -236,6 +241,9 @@ void TForm11::LCB_id_doc_itemCloseUp(TObject*) {
       tp_operation->Close();
       tp_operation->Parameters()->ParamByName(QStringLiteral("app_spec_id"))->SetValue(RequestLineId);
       tp_operation->Open();
+      // The price of the operation the record will be for, so that the amount shows while the record is entered.
+      Price = RefData::HasRows(tp_operation) ? tp_operation->FieldByName(QStringLiteral("price"))->AsFloat() : 0.0;
+      Edit3Exit(Edit3);
     }
   }
   Edit1->SetText(String());
@@ -408,6 +416,7 @@ void TForm11::Button1Click(TObject*) {
     TForm45::ReopenKeepingSort(list);
     if (RefData::HasRows(list) && recNo >= 1) RefData::RestoreRecNo(list, recNo);
   } else {
+    Integer addedId = 0;
     ShiftRecords::InTransaction([&] {
       SmenaIU->SetCommandText(
           QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
@@ -419,9 +428,11 @@ void TForm11::Button1Click(TObject*) {
               .arg(IntToStr(hours), SqlDateLiteral(Date()), IntToStr(RequestId), IntToStr(RequestLineId),
                    IntToStr(ProductId)));
       const _Recordset added = SmenaIU->Execute();
-      RecordId = added->Value(0, QStringLiteral("id")).AsInteger();
+      addedId = added->Value(0, QStringLiteral("id")).AsInteger();
       ShiftRecords::UpdateTimeSheetDays({{WorkerId, shift, date}});
     });
+    // Only a committed record is the dialog's: after a failure the next "Запись" inserts again.
+    RecordId = addedId;
     TForm45::ReopenKeepingSort(list);
     list->Locate(QStringLiteral("id"), RecordId, TLocateOptions() << loCaseInsensitive);
     Label10->SetCaption(IntToStr(RecordId));

@@ -161,7 +161,10 @@ void TForm45::ShiftClicked(TRadioButton* Button, int Shift) {
   DBGrid2->SetDataSource(ShiftSource(Shift));
   for (TRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
     const bool chosen = b == Button;
-    b->Font()->SetColor(chosen ? clGreen : clBtnFace);
+    // The others are painted on the panel's face in the plain text colour (a caption in the face colour would
+    // vanish).
+    b->SetColor(clBtnFace);
+    b->Font()->SetColor(chosen ? clGreen : clWindowText);
     b->Font()->SetStyle(chosen ? Bold() : TFontStyles());
   }
   ShiftNo = Shift;

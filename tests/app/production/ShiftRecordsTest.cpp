@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 
+#include "app/KezErp.h"
 #include "app/Unit11.h"
 #include "app/Unit45.h"
 #include "app/Unit6.h"
@@ -57,9 +58,19 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       ChooseShiftAndDay(c.Shift, c.Day);
       EXPECT_EQ(f->ShiftNo, c.Shift);
       EXPECT_EQ(f->DBGrid2->DataSource(), f->ShiftSource(c.Shift));
+      EXPECT_EQ(f->CBox1->Checked(), c.Day.dayOfWeek() >= 6) << "Saturdays and Sundays are marked days off";
       TADOQuery* list = TForm45::ShiftQuery(c.Shift);
 
-      const int a = AddRecord(c.Worker, "5", "8");
+      int a = 0;
+      ClickIntoDialog(f->Button1, [&] {
+        EXPECT_EQ(Form11->Caption(), QStringLiteral("Заведение новой позиции (11)"));
+        a = EnterRecord(Seed().Line, c.Worker, "5", "8");
+        // Item, operation and price come from the picked line and its first open operation.
+        EXPECT_EQ(Driver->CaptionOf(Form11->Label10), QString::number(a));
+        EXPECT_EQ(Form11->Edit8->Text(), "3,5");
+        EXPECT_EQ(Form11->Edit5->Text(), "17,5");
+        Driver->Click(Form11->Button2);
+      });
       ASSERT_GT(a, 0);
       EXPECT_EQ(Row(a), QStringLiteral("%1|%2|%3|3.5|5|0|%4|%5|8|no|%6|%7|%2|t")
                             .arg(c.WorkerId, Seed().Product, Seed().Op1, day)
@@ -72,9 +83,13 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.Day), "11");
       EXPECT_EQ(list->RecordCount(), 2);
       EXPECT_EQ(TimeSheetMismatches(), "");
+      if (c.Shift == 1) EXPECT_TRUE(Driver->SavePng(Form45, QDir::temp().filePath("kez_production_form.png")));
 
       // Change b: fewer hours on another day, then a second store after the list lost it. The entry time stays.
-      Sql(QStringLiteral("update accounts_dep.smena set vvod = timestamp '2020-01-02 08:00' where id = %1").arg(b));
+      Sql(QStringLiteral("update accounts_dep.smena set vvod = timestamp '2020-01-02 08:00', id_gds_use = %2 "
+                         "where id = %1")
+              .arg(b)
+              .arg(Seed().Material));
       GoToRecord(b);
       ClickIntoDialog(f->Button2, [&] {
         EXPECT_EQ(Form11->Caption(), QStringLiteral("Изменение данных о позиции (11)"));
@@ -82,9 +97,11 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
         EXPECT_EQ(Form11->Edit6->Text(), "3");
         EXPECT_EQ(Form11->Label10->Caption(), QString::number(b));
         EXPECT_FALSE(Form11->RG1->Visible());
+        EXPECT_EQ(Form11->RequiredQty, 101.5) << "what the line still needs plus the record's own quantity";
         EXPECT_EQ(Form11->LCB_id_doc->DisplayText(),
                   Sql(QStringLiteral("select format('Заявка № %1 от 05.01.2027')").arg(Seed().Doc)));
         TypeInto(Form11->Edit6, "6");
+        if (c.Shift == 1) EXPECT_TRUE(Driver->SavePng(Form11, QDir::temp().filePath("kez_shift_entry.png")));
         Form11->DTimeP->SetDate(EncodeDate(Word(c.MovedTo.year()), Word(c.MovedTo.month()), Word(c.MovedTo.day())));
         Driver->Click(Form11->Button1);
         EXPECT_EQ(list->RecordCount(), 1) << "the record left the day's list";
@@ -93,10 +110,10 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
         Driver->Click(Form11->Button2);
       });
       EXPECT_TRUE(Form11->RG1->Visible());
-      EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', data, time, kol_vo, vvod) from accounts_dep.smena "
-                                   "where id = %1")
+      EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', data, time, kol_vo, vvod, id_gds_use) from "
+                                   "accounts_dep.smena where id = %1")
                         .arg(b)),
-                c.MovedTo.toString(Qt::ISODate) + QStringLiteral("|6|2|2020-01-02 08:00:00"));
+                c.MovedTo.toString(Qt::ISODate) + QStringLiteral("|6|2|2020-01-02 08:00:00|") + Seed().Material);
       EXPECT_EQ(Row(a).section(u'|', 4, 8), QStringLiteral("5|0|%1|%2|8").arg(day).arg(c.Shift))
           << "the store never reaches the row the list stands on";
       EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.Day), "8") << "the old cell is written again";
@@ -131,4 +148,34 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       Driver->Click(f->Button4);
     });
   }
+}
+
+TEST_F(ShiftRecordsTest, IncompleteOrExcessiveEntriesStoreNothing) {
+  const QString before = Sql("select count(*) from accounts_dep.smena");
+  ShowProduction([&] {
+    ChooseShiftAndDay(2, QDate(2027, 1, 18));
+    ClickIntoDialog(Form45->Button1, [&] {
+      Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);
+      Driver->Click(Form11->Button1);
+      // More than the line still needs.
+      Driver->ExpectMessageBox(QStringLiteral("Количество изделий не может быть больше требуемого!"), Error, IDOK);
+      EXPECT_EQ(EnterRecord(Seed().Line, Smirnov, "101", "8"), 0);
+      // Not a number.
+      TypeInto(Form11->Edit3, "1,2,3");
+      Driver->ExpectMessageBox(QStringLiteral("«1,2,3» не является числом. Введите число с запятой или точкой, "
+                                              "например 12,5"),
+                               Error, IDOK);
+      Driver->Click(Form11->Button1);
+      // Hours the server does not take: the record is refused with its time-sheet cell.
+      TypeInto(Form11->Edit3, "2");
+      TypeInto(Form11->Edit6, "25");
+      Driver->ExpectMessageBox(QString(), ProgramName, IDOK);
+      Driver->Click(Form11->Button1);
+      EXPECT_EQ(Form11->RecordId, 0);
+      Driver->Click(Form11->Button2);
+    });
+    Driver->Click(Form45->Button4);
+  });
+  EXPECT_EQ(Sql("select count(*) from accounts_dep.smena"), before);
+  EXPECT_EQ(TimeSheetMismatches(), "");
 }

@@ -54,8 +54,9 @@ class TRefDataEnvironment : public ::testing::Environment {
     Application->CreateForm(DataModule6);
     ASSERT_TRUE(DataModule6->ADO_DB->Connected());
     // The program's windows from its own list; the main window (which would create a second data module and
-    // the login dialog) and the production form are not needed here.
-    CreateAppForms([](const String& Name) { return Name != u"Form1" && Name != u"Form45"; });
+    // the login dialog), the production form and the shift-record entry (which the picker tests stand in for) are
+    // not needed here.
+    CreateAppForms([](const String& Name) { return Name != u"Form1" && Name != u"Form45" && Name != u"Form11"; });
   }
   void TearDown() override {
     for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;

@@ -1,0 +1,167 @@
+// Material use of a new record against the routing's norm and against the free and reserved rest, its deletion,
+// and the brigade: members added and removed, then the record divided among them.
+#include <QDate>
+#include <QDir>
+
+#include "app/Unit11.h"
+#include "app/Unit24.h"
+#include "app/Unit45.h"
+#include "app/Unit5.h"
+#include "app/Unit6.h"
+#include "tests/app/production/ProductionFixture.h"
+
+using Production::Seed;
+using Production::Sql;
+using Production::TimeSheetMismatches;
+
+namespace {
+const QString Error = QStringLiteral("Ошибка");
+const QString Request = QStringLiteral("Запрос");
+const QString MaterialName = QStringLiteral("Лист пробный 2 мм");
+const QString OverNorm =
+    QStringLiteral("Расход ТМЦ не может быть больше остатка по партии! Расходовать весь остаток по партии?");
+const QString OverRest = QStringLiteral("Расход ТМЦ не может быть больше партии! Расходовать весь остаток по партии?");
+
+QString Uses(int Record) {
+  return Sql(QStringLiteral("select coalesce(string_agg(f_qty_use::text, ' ' order by id), '') from "
+                            "accounts_dep.smena_gds_use where id_smena = %1")
+                 .arg(Record));
+}
+
+// The text a data-bound label shows.
+QString Shown(TDBText* Label) { return Label->Field() ? Label->Field()->DisplayText() : QString(); }
+
+// The stock of the material such that Free kg are neither used nor reserved.
+void SetFreeRest(const QString& Free) {
+  Sql(QStringLiteral("update stk_stocks.stock set count = %2 + 1.5 + (select coalesce(sum(f_qty_use), 0) from "
+                     "accounts_dep.smena_gds_use where id_gds_use = %1) where id_ii = %1")
+          .arg(Seed().Material, Free));
+}
+
+class MaterialTest : public ProductionTest {
+ protected:
+  // "Button5" of the entry dialog, with InDialog while the material dialog is up.
+  void InMaterialDialog(std::function<void()> InDialog) { ClickIntoDialog(Form11->Button5, std::move(InDialog)); }
+};
+}  // namespace
+
+TEST_F(MaterialTest, UseIsHeldToTheNormAndToTheRest) {
+  const QDate day(2027, 3, 2);
+  int first = 0, second = 0;
+  // Free 99 kg besides what other records used and the 1.5 kg reserved for the second line.
+  SetFreeRest("99");
+  ShowProduction([&] {
+    ChooseShiftAndDay(1, day);
+    // 5 pieces at 2 kg each: a norm of 10 kg.
+    ClickIntoDialog(Form45->Button1, [&] {
+      first = EnterRecord(Seed().Line, Ivanov, "5", "8");
+      ASSERT_GT(first, 0);
+      EXPECT_TRUE(Driver->IsEnabled(Form11->Button5));
+      InMaterialDialog([&] {
+        Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);
+        Driver->Click(Form24->Button1);
+        PickFromLookup(Form24->LCB_id_gds_use, MaterialName);
+        EXPECT_EQ(Form24->Edit7->Text(), "10");
+        EXPECT_EQ(Shown(Form24->DBText1), QStringLiteral("Свободный остаток: 99 кг"));
+        TypeInto(Form24->Edit7, "4");
+        Driver->Click(Form24->Button1);
+      });
+      EXPECT_EQ(Uses(first), "4");
+      // 7 more would pass the norm: "No" stores nothing and keeps the dialog, "Yes" stores what the norm leaves.
+      InMaterialDialog([&] {
+        PickFromLookup(Form24->LCB_id_gds_use, MaterialName);
+        EXPECT_EQ(Form24->Edit7->Text(), "6");
+        TypeInto(Form24->Edit7, "7");
+        Driver->ExpectMessageBox(OverNorm, Request, IDNO);
+        Driver->Click(Form24->Button1);
+        EXPECT_EQ(Uses(first), "4");
+        EXPECT_TRUE(Form24->Visible());
+        Driver->ExpectMessageBox(OverNorm, Request, IDYES);
+        Driver->Click(Form24->Button1);
+      });
+      EXPECT_EQ(Uses(first), "4 6");
+      // Nothing is left of the norm.
+      InMaterialDialog([&] {
+        PickFromLookup(Form24->LCB_id_gds_use, MaterialName);
+        EXPECT_EQ(Form24->Edit7->Text(), "0");
+        Driver->ExpectMessageBox(QStringLiteral("Расход ТМЦ не может быть 0!"), Error, IDOK);
+        Driver->Click(Form24->Button1);
+        Driver->Click(Form24->Button2);
+      });
+      EXPECT_EQ(Uses(first), "4 6");
+      Driver->Click(Form11->Button2);
+    });
+
+    // Free 2 kg and 1.5 kg reserved for the second line: 5 kg is more than the rest, "Yes" takes the 3.5 kg.
+    SetFreeRest("2");
+    ClickIntoDialog(Form45->Button1, [&] {
+      second = EnterRecord(Seed().Line2, Kuznetsov, "5", "8");
+      InMaterialDialog([&] {
+        PickFromLookup(Form24->LCB_id_gds_use, MaterialName);
+        EXPECT_EQ(Shown(Form24->DBText1), QStringLiteral("Свободный остаток: 2 кг"));
+        EXPECT_EQ(Shown(Form24->DBText2), QStringLiteral("Резерв: 1,5 кг"));
+        TypeInto(Form24->Edit7, "5");
+        Driver->ExpectMessageBox(OverRest, Request, IDYES);
+        Driver->Click(Form24->Button1);
+      });
+      Driver->Click(Form11->Button2);
+    });
+    EXPECT_EQ(Uses(second), "3.5");
+
+    // Deleting a material row of a stored record asks first.
+    GoToRecord(first);
+    ClickIntoDialog(Form45->Button2, [&] {
+      EXPECT_EQ(Form11->smena_gds_use->RecordCount(), 2);
+      Driver->ExpectMessageBox(QStringLiteral("Удалить расход ТМЦ?"), QStringLiteral("Удаление"), IDNO);
+      Driver->Click(Form11->Button6);
+      EXPECT_EQ(Uses(first), "4 6");
+      Driver->ExpectMessageBox(QStringLiteral("Удалить расход ТМЦ?"), QStringLiteral("Удаление"), IDYES);
+      Driver->Click(Form11->Button6);
+      EXPECT_EQ(Form11->smena_gds_use->RecordCount(), 1);
+      Driver->Click(Form11->Button2);
+    });
+    Driver->Click(Form45->Button4);
+  });
+  EXPECT_EQ(Uses(first).split(u' ').size(), 1);
+}
+
+TEST_F(MaterialTest, BrigadeMembersAreAddedRemovedAndShareTheRecord) {
+  const QDate day(2027, 3, 9);
+  int record = 0;
+  ShowProduction([&] {
+    ChooseShiftAndDay(2, day);
+    ClickIntoDialog(Form45->Button1, [&] {
+      record = EnterRecord(Seed().Line, Ivanov, "10", "8");
+      ASSERT_GT(record, 0);
+      EXPECT_FALSE(Driver->IsEnabled(Form11->Button1)) << "a stored new record is not stored twice";
+      EXPECT_TRUE(Driver->IsEnabled(Form11->Button9));
+      Sql(QStringLiteral("insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) values (%1, %2, 20)")
+              .arg(record)
+              .arg(Seed().Material));
+      for (const QString& member : {Kuznetsov, Smirnov})
+        ClickIntoDialog(Form11->Button7, [&] {
+          TypeInto(Form5->Edit1, member);
+          Driver->Click(Form5->Button2);
+        });
+      EXPECT_EQ(Form11->fio_smena_gds->RecordCount(), 2);
+      const QString png = QDir::temp().filePath(QStringLiteral("kez_shift_entry_brigade.png"));
+      EXPECT_TRUE(Driver->SavePng(Form11, png));
+      // "Удалить" of the brigade removes the chosen member after a question, never a material row.
+      ASSERT_TRUE(Form11->fio_smena_gds->Locate("s_caption", Smirnov, TLocateOptions()));
+      Driver->ExpectMessageBox(QStringLiteral("Удалить работника из бригады?"), QStringLiteral("Удаление"), IDYES);
+      Driver->Click(Form11->Button8);
+      EXPECT_EQ(Form11->fio_smena_gds->RecordCount(), 1);
+      EXPECT_EQ(Uses(record), "20");
+      // "Сохранить" divides the record among the worker and the brigade and closes the dialog.
+      Driver->Click(Form11->Button9);
+    });
+    Driver->Click(Form45->Button4);
+  });
+  EXPECT_EQ(Sql(QStringLiteral("select string_agg(concat_ws(' ', w_id, kol_vo, time), ', ' order by w_id) from "
+                               "accounts_dep.smena where data = '2027-03-09' and smena = 2 and id_doc_item = %1")
+                    .arg(Seed().Line)),
+            "5 5 8, 6 5 8");
+  EXPECT_EQ(Sql(QStringLiteral("select count(*) from accounts_dep.person_temp where id_smena = %1").arg(record)), "0");
+  EXPECT_EQ(Sql("select d9 from accounts_dep.h_tabel where w_id = 6 and smena = 2 and year = 2027 and month = 3"), "8");
+  EXPECT_EQ(TimeSheetMismatches(), "");
+}
