@@ -7,6 +7,7 @@
 #include "app/Unit45.h"
 #include "app/Unit47.h"
 #include "app/Unit6.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm36* Form36 = nullptr;
 
@@ -53,30 +54,23 @@ Integer RecNoOf(TDataSet* DataSet) { return RefData::HasRows(DataSet) ? DataSet-
 void PickItem(const String& SqlText, Integer Mode) {
   TForm3* picker = Form3;
   TADOQuery* items = DataModule6->inventory_items;
+  const String saved = items->SQL()->Text();
+  auto restore = ScopeGuard([&] {
+    picker->Button1->SetVisible(true);
+    picker->Button3->SetVisible(true);
+    picker->Button2->SetCaption(QStringLiteral("Изменить"));
+    items->Close();
+    items->SQL()->SetText(saved);
+  });
   picker->Button1->SetVisible(false);
   picker->Button3->SetVisible(false);
   picker->Button2->SetCaption(QStringLiteral("Выбрать"));
   picker->Edit1->SetText(String());
-  const String saved = items->SQL()->Text();
   items->Close();
   items->SQL()->SetText(SqlText);
-  try {
-    items->Open();
-    picker->SetTag(Mode);
-    picker->ShowModal();
-  } catch (...) {
-    items->Close();
-    items->SQL()->SetText(saved);
-    picker->Button1->SetVisible(true);
-    picker->Button3->SetVisible(true);
-    picker->Button2->SetCaption(QStringLiteral("Изменить"));
-    throw;
-  }
-  picker->Button1->SetVisible(true);
-  picker->Button3->SetVisible(true);
-  picker->Button2->SetCaption(QStringLiteral("Изменить"));
-  items->Close();
-  items->SQL()->SetText(saved);
+  items->Open();
+  picker->SetTag(Mode);
+  picker->ShowModal();
 }
 
 }  // namespace Warehouse

@@ -517,6 +517,19 @@ END$$;
 CREATE TRIGGER spec_in_guard BEFORE UPDATE OR DELETE ON stk_stocks.spec_in
   FOR EACH ROW EXECUTE FUNCTION stk_stocks.spec_in_guard();
 
+-- The stock an order's accepted lines were booked into is its warehouse's: the warehouse stays while any line is
+-- accepted (counterparty, date and document may still be corrected).
+CREATE FUNCTION stk_stocks.stock_in_guard() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM stk_stocks.spec_in si WHERE si.id_stock_in = OLD.id AND si.accept) THEN
+    RAISE EXCEPTION 'У ордера № % есть принятые строки: склад изменить нельзя', OLD.id;
+  END IF;
+  RETURN NEW;
+END$$;
+CREATE TRIGGER stock_in_guard BEFORE UPDATE OF id_department ON stk_stocks.stock_in
+  FOR EACH ROW WHEN (NEW.id_department IS DISTINCT FROM OLD.id_department)
+  EXECUTE FUNCTION stk_stocks.stock_in_guard();
+
 -- An accepted shift record is counted in the progress of its request line: it stays as accepted.
 CREATE FUNCTION accounts_dep.smena_guard() RETURNS trigger LANGUAGE plpgsql AS $$
 BEGIN

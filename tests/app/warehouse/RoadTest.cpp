@@ -4,6 +4,7 @@
 // with SQL after every step.
 #include <QDir>
 
+#include "app/Unit1.h"
 #include "app/Unit3.h"
 #include "app/Unit36.h"
 #include "app/Unit37.h"
@@ -303,4 +304,37 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
   });
   DataModule6->app_doc->Close();
   EXPECT_EQ(Sql("select count(*) from mnf_app.app_spec where id_app_doc = " + request), "2");
+}
+
+TEST_F(WarehouseTest, TheMainMenuOpensTheWarehouseAndRequestWindowsOverTheirData) {
+  struct TCase {
+    const char* Path;
+    TCustomForm* Window;
+    TDataSet* Data;
+    QString Sort;
+  };
+  const TCase cases[] = {
+      {"Склады|Склад ТМЦ", Form36, DataModule6->stock, "ii_caption ASC"},
+      {"Производство|Номенклатура", Form46, Form46->app_spec, ""},
+      {"Маркетинг|Заявки", Form41, DataModule6->app_doc, "d_date DESC, s_person_caption ASC"},
+  };
+  Form36->Button1->SetVisible(false);
+  Form41->Button3->SetVisible(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Path);
+    bool shown = false;
+    Driver->WhileModal([&] {
+      shown = c.Window->Visible();
+      EXPECT_TRUE(c.Data->Active());
+      EXPECT_GT(c.Data->RecordCount(), 0);
+      if (auto* q = dynamic_cast<TADOQuery*>(c.Data); q && !c.Sort.isEmpty()) EXPECT_EQ(q->Sort(), c.Sort);
+      c.Window->Close();
+    });
+    Driver->ChooseMenu(Form1, QString::fromUtf8(c.Path));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(c.Data->Active());
+  }
+  // The menu shows again what a picker or an earlier showing hid.
+  EXPECT_TRUE(Form36->Button1->Visible());
+  EXPECT_TRUE(Form41->Button3->Visible());
 }

@@ -205,6 +205,26 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
   EXPECT_EQ(Sql("select count(*) from stk_stocks.spec_out where id_app_doc = " + r.Request), "0");
 }
 
+TEST_F(WarehouseTest, AnOrderWithAcceptedLinesKeepsItsWarehouse) {
+  const TFixtureRows r = MakeRows();
+  Sql("select stk_stocks.accept_spec_in(" + r.Line + ")");
+  ShowWindow(Form37, DataModule6->stock_in, [&] {
+    Go(DataModule6->stock_in, "id", r.Order.toInt());
+    ClickInto(Form37->Button2, [&] {
+      Driver->ChooseItem(Form39->cb_department, QStringLiteral("Склад ЛКМ"));
+      // Refused by the server; the dialog stays open for a correction.
+      Driver->ExpectMessageBox(QString(), QStringLiteral("KEZ.ERP"), IDOK);
+      Driver->Click(Form39->Button1);
+      EXPECT_TRUE(Form39->Visible());
+      Driver->ChooseItem(Form39->cb_department, QStringLiteral("Склад металла"));
+      Driver->ChooseItem(Form39->cb_jur_person, QStringLiteral("ООО \"ПолиКолор\""));
+      Driver->Click(Form39->Button1);
+    });
+    Driver->Click(Form37->Button4);
+  });
+  EXPECT_EQ(Sql("select id_department || ' ' || id_jur_pers from stk_stocks.stock_in where id = " + r.Order), "8 3");
+}
+
 TEST_F(WarehouseTest, AReserveNeedsMoreInStockThanTheLineNeeds) {
   // A material of its own with exactly 50 in stock, and a product of mass 5 made from it: 10 need exactly 50.
   const QString material = Sql("insert into cmn_inventory_items.inventory_items (marka, id_type, id_msm) "

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #include "app/KezErp.h"
+#include "app/Unit1.h"
+#include "app/Unit23.h"
 #include "app/Unit3.h"
 #include "app/Unit6.h"
 #include "framework/controls/StdCtrls.h"
@@ -45,12 +47,16 @@ class TWarehouseEnvironment : public ::testing::Environment {
                 .arg(TestEnv::PgHost(), DatabaseName())
                 .toUtf8());
     f.close();
-    // A window of the tests' own comes first, so that closing a window never ends the application.
+    // A window of the tests' own comes first, so that closing a window never ends the application. Then every
+    // window of the program, as it creates them: the main window creates the data module and the login dialog,
+    // which the tests put aside (they act as the logged-in "sys" of the start-up account). The main window's
+    // version check is not needed here.
     Application->CreateForm(HostForm);
-    Application->CreateForm(DataModule6);
+    CreateAppForms();
+    ASSERT_NE(DataModule6, nullptr);
     ASSERT_TRUE(DataModule6->ADO_DB->Connected());
-    // Every window of the program but the main window (which would create a second data module and the login).
-    CreateAppForms([](const String& Name) { return Name != u"Form1"; });
+    Form1->Timer1->SetEnabled(false);
+    if (Form23) Form23->Hide();
   }
   void TearDown() override {
     for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
