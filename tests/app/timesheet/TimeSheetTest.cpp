@@ -349,6 +349,11 @@ TEST_F(TimeSheetTest, ExportWritesTheMonthAsAWorkbook) {
     QTemporaryDir pdfDir;
     const QString pdf = printing_test::SofficeConvert(Handed[0], QStringLiteral("pdf"), pdfDir.path());
     EXPECT_FALSE(pdf.isEmpty()) << "LibreOffice did not convert the time sheet";
+    // A picture of the sheet as LibreOffice lays it out, to look at.
+    const QString png = printing_test::SofficeConvert(Handed[0], QStringLiteral("png"), pdfDir.path());
+    EXPECT_FALSE(png.isEmpty());
+    QFile::remove(QDir::temp().filePath(QStringLiteral("kez_time_sheet_export.png")));
+    QFile::copy(png, QDir::temp().filePath(QStringLiteral("kez_time_sheet_export.png")));
   }
 }
 

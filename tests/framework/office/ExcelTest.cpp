@@ -52,6 +52,8 @@ TEST(Excel, ValuesAreReadAsTypedInputAndNeverAsFormulas) {
       {u"-x", "-x", "s"},
       {u"@SUM(A1)", "@SUM(A1)", "s"},
       {u"a\u0001b\u0008c\td", "abc\td", "s"},
+      {u"x\xD800y\xDC00z\uFFFE", "xyz", "s"},
+      {u"\U0001F600 ок", "\U0001F600 ок", "s"},
       {u"<b>&amp;\"'</b>", "<b>&amp;\"'</b>", "s"},
       {u"01.02.2021", "2021-02-01", "d"},
       {u"31.02.2021", "31.02.2021", "s"},
