@@ -46,7 +46,12 @@ class TRolCelPositionsEh {
   // Sum of the lengths of cells 0 .. Count-1 (the start of cell Count).
   Int64 Prefix(Integer Count) const;
   // The largest k in 0..n with Prefix(k) <= Pos (Pos >= 0).
-  Integer LastAtOrBefore(Int64 Pos) const;
+  Integer LastAtOrBefore(Int64 Pos) const {
+    Int64 Rest = 0;
+    return LastAtOrBefore(Pos, Rest);
+  }
+  // The same, with Rest = Pos - Prefix(k).
+  Integer LastAtOrBefore(Int64 Pos, Int64& Rest) const;
   Integer Count() const { return FCount; }
 
  private:

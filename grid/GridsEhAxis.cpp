@@ -124,9 +124,10 @@ Int64 TRolCelPositionsEh::Prefix(Integer Count) const {
   return s;
 }
 
-Integer TRolCelPositionsEh::LastAtOrBefore(Int64 Pos) const {
+Integer TRolCelPositionsEh::LastAtOrBefore(Int64 Pos, Int64& Rest) const {
   Integer k = 0;
-  Int64 rest = Pos;
+  Int64& rest = Rest;
+  rest = Pos;
   for (Integer step = FHighBit; step > 0; step /= 2) {
     const Integer next = k + step;
     if (next <= FCount && FTree[size_t(next)] <= rest) {
@@ -303,8 +304,13 @@ void TGridAxisDataEh::FindRolPos(Integer& Index, Integer& Offset, Int64 Pos) con
     Offset = ClampToInteger(Pos);
     return;
   }
-  Integer k = std::min(FPositions.LastAtOrBefore(Pos), last);
-  const Int64 start = FPositions.Prefix(k);
+  Int64 rest = 0;
+  Integer k = FPositions.LastAtOrBefore(Pos, rest);
+  Int64 start = Pos - rest;
+  if (k > last) {
+    k = last;
+    start = FPositions.Prefix(k);
+  }
   // An exact hit on a start shared by zero-length cells: the binary search decides which of them.
   if (start == Pos && k > 0 && k < last && FRolCelLens[size_t(k - 1)] == 0) {
     SearchPosIndex([&](Integer i) { return FPositions.Prefix(i); }, last, Index, Offset, Pos);
@@ -661,7 +667,10 @@ Integer AxisCellAt(TGridAxisDataEh* A, Integer P, bool ContraIsRolling) {
     Integer cel = 0, ofs = 0;
     A->RolCellAtPos(cel, ofs, virt);
     // The first cell whose right edge lies beyond P (zero-length cells end where they start).
-    while (cel < A->RolCelCount() && A->RolLocCelPosArr(cel) + A->RolCelLens(cel) <= virt) ++cel;
+    while (cel < A->RolCelCount() && ofs >= A->RolCelLens(cel)) {
+      ofs -= A->RolCelLens(cel);
+      ++cel;
+    }
     if (cel >= A->RolCelCount()) return A->FullCelCount();
     return A->FixedCelCount() + cel;
   }
