@@ -98,15 +98,20 @@ BENCHMARK(BM_QTableViewFullPaint)->Unit(benchmark::kMillisecond);
 
 void BM_GridEhCellAtPoint(benchmark::State& State) {
   TGridFixture& F = Fixture();
+  F.Grid->SetRowCount(2);
   F.Grid->SetRowCount(Rows + 1);
+  // Argument 1: every seventh row is taller, so positions come from the tree.
+  if (State.range(0) == 1)
+    for (Integer R = 1; R <= Rows; R += 7) F.Grid->SetRowHeights(R, 31);
   F.Grid->SetTopRow(Rows / 2);
   Integer Y = 25;
   for (auto _ : State) {
     benchmark::DoNotOptimize(F.Grid->MouseCoord(75, Y));
     Y = Y >= ViewH - 5 ? 25 : Y + 7;
   }
+  F.Grid->SetRowCount(2);
 }
-BENCHMARK(BM_GridEhCellAtPoint);
+BENCHMARK(BM_GridEhCellAtPoint)->Arg(0)->Arg(1);
 
 void BM_QHeaderViewVisualIndexAt(benchmark::State& State) {
   TCellModel Model;
@@ -164,8 +169,10 @@ int main(int argc, char** argv) {
   Ratio("full paint 1920x1080, 1,000,000 rows / 100 rows", "BM_GridEhFullPaint/1000000", "BM_GridEhFullPaint/100");
   Ratio("full paint 1920x1080 at 1,000,000 rows / QTableView", "BM_GridEhFullPaint/1000000",
         "BM_QTableViewFullPaint");
-  Ratio("cell under a point at 1,000,000 rows / QHeaderView::visualIndexAt", "BM_GridEhCellAtPoint",
+  Ratio("cell under a point at 1,000,000 rows of one height / QHeaderView::visualIndexAt", "BM_GridEhCellAtPoint/0",
         "BM_QHeaderViewVisualIndexAt");
+  Ratio("cell under a point at 1,000,000 rows of mixed heights / QHeaderView::visualIndexAt",
+        "BM_GridEhCellAtPoint/1", "BM_QHeaderViewVisualIndexAt");
   Ratio("1,000 row-height changes and a position query / QHeaderView", "BM_GridEhHeightChanges",
         "BM_QHeaderViewHeightChanges");
   delete Fixture().Form;

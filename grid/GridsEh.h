@@ -42,7 +42,8 @@ void FindPosIndexEh(const std::vector<Int64>& A, Integer& Index, Integer& Offset
 class TRolCelPositionsEh {
  public:
   void Build(const std::vector<Integer>& Lens);
-  void Add(Integer Index, Int64 Delta);
+  // One cell's length went from OldLen to NewLen.
+  void Change(Integer Index, Integer OldLen, Integer NewLen);
   // Sum of the lengths of cells 0 .. Count-1 (the start of cell Count).
   Int64 Prefix(Integer Count) const;
   // The largest k in 0..n with Prefix(k) <= Pos (Pos >= 0).
@@ -55,9 +56,14 @@ class TRolCelPositionsEh {
   Integer Count() const { return FCount; }
 
  private:
+  void Add(Integer Index, Int64 Delta);
   std::vector<Int64> FTree;  // 1-based
   Integer FCount = 0;
   Integer FHighBit = 0;
+  Int64 FTotal = 0;
+  // While every cell has the length of the first one, positions are products and need no tree walk.
+  Integer FUniformLen = 0;
+  Integer FNonUniform = 0;
 };
 
 // ---- TGridAxisDataEh ------------------------------------------------------------------------------------------

@@ -112,19 +112,39 @@ void TRolCelPositionsEh::Build(const std::vector<Integer>& Lens) {
   }
   FHighBit = 1;
   while (FHighBit * 2 <= FCount) FHighBit *= 2;
+  FTotal = 0;
+  FUniformLen = Lens.empty() ? 0 : Lens[0];
+  FNonUniform = 0;
+  for (Integer l : Lens) {
+    FTotal += l;
+    if (l != FUniformLen) ++FNonUniform;
+  }
 }
 
 void TRolCelPositionsEh::Add(Integer Index, Int64 Delta) {
   for (Integer i = Index + 1; i <= FCount; i += i & -i) FTree[size_t(i)] += Delta;
+  FTotal += Delta;
+}
+
+void TRolCelPositionsEh::Change(Integer Index, Integer OldLen, Integer NewLen) {
+  Add(Index, Int64(NewLen) - OldLen);
+  FNonUniform += (NewLen != FUniformLen ? 1 : 0) - (OldLen != FUniformLen ? 1 : 0);
 }
 
 Int64 TRolCelPositionsEh::Prefix(Integer Count) const {
+  if (Count >= FCount) return FTotal;
+  if (FNonUniform == 0) return Int64(Count) * FUniformLen;
   Int64 s = 0;
   for (Integer i = std::min(Count, FCount); i > 0; i -= i & -i) s += FTree[size_t(i)];
   return s;
 }
 
 Integer TRolCelPositionsEh::LastAtOrBefore(Int64 Pos, Int64& Rest) const {
+  if (FNonUniform == 0 && FUniformLen > 0) {
+    const Int64 k = std::min<Int64>(Pos / FUniformLen, FCount);
+    Rest = Pos - k * FUniformLen;
+    return Integer(k);
+  }
   Integer k = 0;
   Int64& rest = Rest;
   rest = Pos;
@@ -209,7 +229,7 @@ void TGridAxisDataEh::SetRolCelLens(Integer Index, Integer Value) {
   const Integer old = FRolCelLens[size_t(Index)];
   if (old == Value) return;
   FRolCelLens[size_t(Index)] = Value;
-  FPositions.Add(Index, Int64(Value) - old);
+  FPositions.Change(Index, old, Value);
   FRolLocCelPosArrObsolete = true;
   if (FGrid) {
     FGrid->AxisCelLenChanged(this, Index + FFixedCelCount, old);
