@@ -635,7 +635,8 @@ void TSizeGripPanelEh::Paint() {
 void TSizeGripPanelEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   TCustomPanel::MouseDown(Button, Shift, X, Y);
   TCustomForm* form = GetSizingForm();
-  if (MouseCapture() && IsGripActive() && form) {
+  // The framework captures the mouse for the left button after this handler.
+  if ((MouseCapture() || Button == mbLeft) && IsGripActive() && form) {
     FInitFormSize = TPoint(form->Width(), form->Height());
     FInitFormPos = TPoint(form->Left(), form->Top());
     FMouseMousePos = ClientToScreen(TPoint(X, Y));
