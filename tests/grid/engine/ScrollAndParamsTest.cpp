@@ -77,6 +77,18 @@ TEST_F(ScrollTest, CellScrolling) {
   EXPECT_EQ(Grid->LeftPos(), 50);
 }
 
+TEST(RightToLeft, ColumnsMirrorAndPointsAreLookedUpMirrored) {
+  TCustomGridEh G(nullptr);
+  G.HorzScrollBar()->SetVisibleMode(sbNeverShowEh);
+  G.VertScrollBar()->SetVisibleMode(sbNeverShowEh);
+  G.SetBounds(0, 0, 400, 120);
+  const TGridCoord Ltr = G.MouseCoord(390, 30);
+  G.SetBiDiMode(bdRightToLeft);
+  ASSERT_TRUE(G.UseRightToLeftAlignment());
+  EXPECT_EQ(G.MouseCoord(10, 30), Ltr);
+  EXPECT_EQ(G.CalcCellRect(0, 1), TRect(350, 20, 400, 40));  // column 0 at the right edge
+}
+
 TEST(ScrollBarSettings, ShowingSizeAndVisibleMode) {
   TCustomGridEh G(nullptr);
   TGridScrollBarEh* B = G.VertScrollBar();
