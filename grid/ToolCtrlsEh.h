@@ -1482,3 +1482,45 @@ class TPopupListEh : public TPopupList {
 
 // The library popup list (nullptr after the unit's shutdown).
 TPopupListEh* PopupListEh();
+
+// ---- the size grip ---------------------------------------------------------------------------------------------
+enum TSizeGripPosition { sgpTopLeft, sgpTopRight, sgpBottomRight, sgpBottomLeft };
+enum TSizeGripChangePosition { sgcpToLeft, sgcpToRight, sgcpToTop, sgcpToBottom };
+// The right-to-left counterpart of a corner.
+TSizeGripPosition MirrorSizeGripPositionEh(TSizeGripPosition Position);
+
+// The corner control that resizes its host (a drop-down window) while dragged, inside the work area.
+class TSizeGripEh : public TCustomControlEh {
+  DECLARE_CLASS(TSizeGripEh, TCustomControlEh)
+ public:
+  explicit TSizeGripEh(TComponent* AOwner);
+  TWinControl* HostControl() const;
+  void SetHostControl(TWinControl* Value) { FHostControl = Value; }
+  TSizeGripPosition Position() const { return FPosition; }
+  void SetPosition(TSizeGripPosition Value);
+  bool TriangleWindow() const { return FTriangleWindow; }
+  void SetTriangleWindow(bool Value);
+  bool Visible() const;
+  void SetVisible(bool Value) override;
+  void ChangePosition(TSizeGripChangePosition NewPosition);
+  void UpdatePosition();
+  void UpdateWindowRegion();
+  void Paint() override;
+  TNotifyEvent OnParentResized;
+
+ protected:
+  void CreateHandle() override;
+  void CreateWnd() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  virtual void ParentResized();
+
+ private:
+  TPoint FInitScreenMousePos;
+  bool FInternalMove = false;
+  TPoint FOldMouseMovePos;
+  TRect FParentRect;
+  TSizeGripPosition FPosition = sgpBottomRight;
+  bool FTriangleWindow = true;
+  TWinControl* FHostControl = nullptr;
+};

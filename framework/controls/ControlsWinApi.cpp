@@ -1,6 +1,7 @@
 // Window functions over window handles: geometry, visibility, focus, capture, invalidation and scrolling.
 #include <QApplication>
 #include <QPointer>
+#include <QRegion>
 #include <QScreen>
 #include <QWidget>
 #include <map>
@@ -415,6 +416,36 @@ BOOL InvalidateRgn(HWND Wnd, HRGN Rgn, BOOL Erase) {
   TRect box;
   GetRgnBox(Rgn, &box);
   return InvalidateRect(Wnd, &box, Erase);
+}
+
+Integer SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw) {
+  TWindowData* d = FindWindowData(Wnd);
+  if (!d) {
+    DeleteObject(Rgn);
+    return 0;
+  }
+  if (Rgn)
+    d->Widget->setMask(*RegionShape(Rgn));
+  else
+    d->Widget->clearMask();
+  DeleteObject(Rgn);
+  if (Redraw) d->Widget->update();
+  return 1;
+}
+
+Integer GetWindowRgn(HWND Wnd, HRGN Rgn) {
+  TWindowData* d = FindWindowData(Wnd);
+  if (!d || !Rgn || d->Widget->mask().isEmpty()) return RGN_ERROR;
+  const QRegion mask = d->Widget->mask();
+  HRGN copy = CreateRectRgn(0, 0, 0, 0);
+  for (const QRect& r : mask) {
+    HRGN part = CreateRectRgn(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    CombineRgn(copy, copy, part, RGN_OR);
+    DeleteObject(part);
+  }
+  CombineRgn(Rgn, copy, nullptr, RGN_COPY);
+  DeleteObject(copy);
+  return mask.rectCount() > 1 ? COMPLEXREGION : SIMPLEREGION;
 }
 
 BOOL UpdateWindow(HWND Wnd) {

@@ -697,6 +697,10 @@ BOOL UpdateWindow(HWND Wnd);
 BOOL RedrawWindow(HWND Wnd, const TRect* Update, HRGN UpdateRgn, UINT Flags);
 BOOL GetUpdateRect(HWND Wnd, TRect* Rect, BOOL Erase);
 BOOL LockWindowUpdate(HWND Wnd);
+// The window's visible shape (nullptr: the whole window); the window takes the region over.
+Integer SetWindowRgn(HWND Wnd, HRGN Rgn, BOOL Redraw);
+// Copies the window's shape into Rgn: SIMPLEREGION/COMPLEXREGION, or ERROR when the window has none.
+Integer GetWindowRgn(HWND Wnd, HRGN Rgn);
 // Moves the window's pixels by (DX, DY) inside Scroll (clipped to Clip) and invalidates the uncovered part;
 // with SW_SCROLLCHILDREN child windows move along.
 BOOL ScrollWindow(HWND Wnd, Integer DX, Integer DY, const TRect* Scroll, const TRect* Clip);

@@ -564,6 +564,16 @@ void TCustomEdit::DefaultHandler(void* MessagePtr) {
   TMessage& m = *static_cast<TMessage*>(MessagePtr);
   if (!IsNativeMessage(this, m)) {
     switch (m.Msg) {
+      case WM_CHAR: {
+        // A character sent to the edit (not typed) is inserted as the platform's edit control does.
+        const Word ch = Word(m.WParam);
+        if (FReadOnly) return;
+        if (ch == 8 && FEdit)
+          FEdit->backspace();
+        else if (ch >= 32)
+          SetSelText(QString(QChar(char16_t(ch))));
+        return;
+      }
       case WM_CUT:
       case WM_COPY:
       case WM_CLEAR: {

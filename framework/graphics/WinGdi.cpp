@@ -421,6 +421,8 @@ HRGN CreateRectRgnIndirect(const TRect& Rect) { return CreateRectRgn(Rect.Left, 
 HRGN CreateEllipticRgn(Integer Left, Integer Top, Integer Right, Integer Bottom) {
   return new TGdiRegion{QRegion(ToQ(TRect(Left, Top, Right, Bottom)), QRegion::Ellipse)};
 }
+const QRegion* RegionShape(HRGN Rgn) { return Rgn ? &Rgn->Region : nullptr; }
+
 HRGN CreatePolygonRgn(const TPoint* Points, Integer Count, Integer FillMode) {
   QPolygon poly;
   for (Integer i = 0; Points && i < Count; ++i) poly << QPoint(Points[i].X, Points[i].Y);

@@ -14,6 +14,7 @@ class TPen;
 class TBrush;
 class TBitmap;
 struct TGdiRegion;
+class QRegion;
 
 using HDC = TCanvas*;
 using HFONT = TFont*;
@@ -485,6 +486,8 @@ Integer GetRgnBox(HRGN Rgn, TRect* Rect);
 BOOL PtInRegion(HRGN Rgn, Integer X, Integer Y);
 BOOL RectInRegion(HRGN Rgn, const TRect* Rect);
 BOOL EqualRgn(HRGN A, HRGN B);
+// The region's shape for the window layer (nullptr for no region).
+const QRegion* RegionShape(HRGN Rgn);
 BOOL DeleteObject(HRGN Rgn);
 BOOL DeleteObject(HBRUSH Brush);
 BOOL DeleteObject(HPEN Pen);
