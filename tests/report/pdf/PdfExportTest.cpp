@@ -300,6 +300,19 @@ TEST(PdfGraphics, ShapesAndImages) {
     EXPECT_TRUE(Doc.contains("q 30 0 0 15 72 754 cm\r\nBI\r\n/Width 4\r\n/Height 2\r\n")) << Doc.toStdString();
     EXPECT_TRUE(Doc.contains("/Filter [/ASCII85Decode /LZWDecode]"));
   }
+  {
+    // A picture control of absurd size is sampled coarser and still fills its box.
+    TDirectPdf D;
+    TQRImage Img(nullptr);
+    Img.SetBounds(0, 0, 20000, 20000);
+    Img.SetStretch(true);
+    TBitmap Pic(2, 2);
+    Img.Picture()->SetGraphic(&Pic);
+    D.F->AcceptGraphic(0, 0, &Img);
+    const QByteArray Doc = D.Finish();
+    EXPECT_TRUE(Doc.contains("q 15000 0 0 15000 0 -14158 cm\r\nBI\r\n/Width 4000\r\n/Height 4000\r\n"))
+        << Doc.left(3000).toStdString();
+  }
 }
 
 // ---- a report run -----------------------------------------------------------------------------------------
