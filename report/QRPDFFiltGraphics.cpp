@@ -215,7 +215,7 @@ void TQRPDFDocumentFilter::ImageItem(Extended Xoff, Extended Yoff, TControl* GCo
     }
   }
   // The sampled bitmap is bounded: a control of absurd size is sampled coarser, placed in the same box.
-  constexpr double MaxPixels = 16e6;
+  constexpr double MaxPixels = 4e6;
   const double Shrink = double(m) * h > MaxPixels ? std::sqrt(MaxPixels / (double(m) * h)) : 1.0;
   const Integer BMW = std::max<Integer>(1, Integer(m * Shrink)), BMH = std::max<Integer>(1, Integer(h * Shrink));
   TBitmap Bmp;

@@ -310,7 +310,7 @@ TEST(PdfGraphics, ShapesAndImages) {
     Img.Picture()->SetGraphic(&Pic);
     D.F->AcceptGraphic(0, 0, &Img);
     const QByteArray Doc = D.Finish();
-    EXPECT_TRUE(Doc.contains("q 15000 0 0 15000 0 -14158 cm\r\nBI\r\n/Width 4000\r\n/Height 4000\r\n"))
+    EXPECT_TRUE(Doc.contains("q 15000 0 0 15000 0 -14158 cm\r\nBI\r\n/Width 2000\r\n/Height 2000\r\n"))
         << Doc.left(3000).toStdString();
   }
 }
