@@ -6,13 +6,17 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/Math.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/SysUtils.h"
+#include "report/QRPrev.h"
+#include "report/VadidOro.h"
 
 IMPLEMENT_CLASS(TQRPrinterSettings, TPersistent)
 IMPLEMENT_CLASS(TQRExportFilter, TObject)
 IMPLEMENT_CLASS(TQRExportFilterLibraryEntry, TObject)
 IMPLEMENT_CLASS(TQRExportFilterLibrary, TObject)
 IMPLEMENT_CLASS(TQRTextEncoding, TEncoding)
-IMPLEMENT_CLASS(TQRPageList, TObject)
+IMPLEMENT_CLASS(TPrinterSettings, TObject)
 IMPLEMENT_CLASS(TQRPrinter, TPersistent)
 
 TQRPreviewProc QRPreviewHook;
@@ -23,7 +27,7 @@ constexpr Integer ScreenPixelsPerInch = 96;
 }  // namespace
 
 const TQRPaperMetric QRPaperSizeMetrics[68] = {
-    {215.9, 279.4}, {215.9, 279.4}, {279.4, 431.8}, {431.8, 279.4}, {215.9, 355.6},  {139.7, 215.9}, {190.5, 254},
+    {215.9, 279.4}, {215.9, 279.4}, {279.4, 431.8}, {431.8, 279.4}, {215.9, 355.6},  {139.7, 215.9}, {184.2, 266.7},
     {297, 420},     {210, 297},     {210, 297},     {148, 210},     {250, 354},      {182, 257},     {215.9, 330.2},
     {215, 275},     {254, 355.6},   {279.4, 431.8}, {215.9, 279.4}, {98.43, 225.4},  {104.8, 241.3}, {114.3, 263.5},
     {120.7, 279.4}, {127, 292.1},   {431.8, 558.8}, {558.8, 863.6}, {863.6, 1117.6}, {110, 220},     {162, 229},
@@ -146,45 +150,30 @@ String TQRTextEncoding::GetString(const TBytes&) const { AbstractCall(); }
 TEncoding* TQRTextEncoding::Clone() const { return new TQRTextEncoding; }
 Integer TQRTextEncoding::CodePage() const { return 0; }
 
-// ---- page list ---------------------------------------------------------------------------------------------------
-
-void TQRPageList::AddPage(TMetafile* APage) {
-  std::lock_guard<std::mutex> G(FLock);
-  FPages.push_back(APage ? APage->Data() : QByteArray());
-}
-
-TMetafile* TQRPageList::GetPage(Integer Index) const {
-  QByteArray Bytes;
-  {
-    std::lock_guard<std::mutex> G(FLock);
-    if (Index < 1 || Index > Integer(FPages.size())) return nullptr;
-    Bytes = FPages[size_t(Index - 1)];
-  }
-  auto* M = new TMetafile();
-  if (!Bytes.isEmpty()) M->SetData(Bytes);
-  return M;
-}
-
-Integer TQRPageList::PageCount() const {
-  std::lock_guard<std::mutex> G(FLock);
-  return Integer(FPages.size());
-}
-
-void TQRPageList::Clear() {
-  std::lock_guard<std::mutex> G(FLock);
-  FPages.clear();
-}
-
 // ---- printer
 // ---------------------------------------------------------------------------------------------------------
 
-TQRPrinter::TQRPrinter(TObject* ParentReport) : FParentReport(ParentReport), FPageList(new TQRPageList) {
+// The platform printer is the framework's global one: a job printed into a file (the PDF printer) is set up
+// there, and a printer object of our own would not see it.
+TQRPrinter::TQRPrinter(TObject* ParentReport)
+    : FParentReport(ParentReport), FPageList(new TQRPageList), FSettings(new TPrinterSettings) {
   FPrinter = Printer();
   FPrinterOK = FPrinter->Printers()->Count() > 0;
+  if (auto* R = dynamic_cast<TCustomVadidOro*>(ParentReport)) {
+    FSettings->UseStandardprinter = R->PrinterSettings()->UseStandardprinter;
+    FSettings->MemoryLimit = R->PrinterSettings()->MemoryLimit;
+    FSettings->PrintMetafile = R->PrinterSettings()->PrintMetaFile;
+  } else {
+    FParentReport = nullptr;
+  }
+  if (FPrinterOK) FSettings->SetPrinter(FPrinter);
+  FTopWaste = FSettings->TopOffset();
+  FLeftWaste = FSettings->LeftOffset();
 }
 
 TQRPrinter::~TQRPrinter() {
   if (FStatus != mpReady) Cleanup();
+  if (auto* P = dynamic_cast<TQRPreview*>(FClient)) P->DetachPrinter(this);
 }
 
 void TQRPrinter::Cleanup() {
@@ -193,8 +182,18 @@ void TQRPrinter::Cleanup() {
   FMetafile.reset();
   FCanvas = nullptr;
   if (FDestination == qrdPrinter && FPrinter->Printing()) FPrinter->Abort();
+  FPageList->SetStream(nullptr);
   FPageList->Clear();
   FStatus = mpReady;
+}
+
+Extended TQRPrinter::CurrentScreenDPI() const { return ScreenPixelsPerInch / 96.0; }
+
+void TQRPrinter::SetPrinterIndex(Integer Value) {
+  FPrinter->Refresh();
+  if (!FPrinterOK || FSettings->UseStandardprinter) return;
+  FPrinter->SetPrinterIndex(Value);
+  FSettings->SetPrinter(FPrinter);
 }
 
 Integer TQRPrinter::XPos(Extended Value) const { return Integer(Round((Value - FLeftWaste) * FXFactor)); }
@@ -247,6 +246,7 @@ void TQRPrinter::BeginDoc() {
   FStatus = mpBusy;
   if (FDestination == qrdMetafile) {
     FPageList->Clear();
+    FPageList->SetStream(new TQRStream(FSettings->MemoryLimit));
     FXFactor = FYFactor = ScreenPixelsPerInch / 254.0;
   } else {
     FXFactor = FPrinter->DeviceCaps(LOGPIXELSX) / 254.0;
@@ -300,6 +300,8 @@ void TQRPrinter::NewPage() {
   ++FPageCount;
   ++FPageNumber;
   OpenPage();
+  // The run goes on on this thread: let a preview show the pages that are ready.
+  if (FShowingPreview && FClient && Application) Application->ProcessMessages();
 }
 
 void TQRPrinter::EndDoc() {
@@ -314,6 +316,7 @@ void TQRPrinter::EndDoc() {
   FCanvas = nullptr;
   FStatus = mpFinished;
   SetAvailablePages(FAvailablePages + 1);
+  if (Application) Application->ProcessMessages();
   if (FDestination == qrdMetafile) {
     FPageList->Finish();
   } else if (AfterPrint) {
@@ -338,6 +341,132 @@ TMetafile* TQRPrinter::GetPage(Integer Value) const {
   return FPageList->GetPage(Value);
 }
 
+// ---- replaying, loading and saving ------------------------------------------------------------------------------
+
+void TQRPrinter::Print() {
+  if (FMaster && !FReportLoaded && !FSettings->PrintMetafile && FStatus == mpFinished) {
+    if (FMaster->HandleAllocated()) PostMessage(FMaster->Handle(), WM_USER + 2, 0, 0);
+    return;
+  }
+  // A job printed into a file needs no installed printer.
+  if (FStatus != mpFinished || !(FPrinterOK || FPrinter->PrintToFile())) return;
+  auto* Report = dynamic_cast<TCustomVadidOro*>(FParentReport);
+  const bool ShowProgress = Report && Report->ShowProgress();
+  std::unique_ptr<TQRProgressForm> Progress;
+  TWinControl* OldClient = FClient;
+  auto Finally = ScopeGuard([&] {
+    if (FPrinter->Printing()) FPrinter->EndDoc();
+    // The client goes back to what it was before the progress window, which goes now.
+    FClient = OldClient;
+    Progress.reset();
+  });
+  FPrinter->SetTitle(FTitle);
+  if (FPrinter->Printing()) FPrinter->Abort();
+  FSettings->ApplySettings();
+  FPrinter->SetCopies(FCopies);
+  FPrinter->SetOrientation(FOrientation);
+  FPrinter->BeginDoc();
+  if (!FPrinter->Printing()) return;
+  Integer First = 1, Last = FPageCount;
+  if (Report) {
+    FFirstPage = Report->PrinterSettings()->FirstPage;
+    FLastPage = Report->PrinterSettings()->LastPage;
+  }
+  if (FFirstPage != 0) First = std::max<Integer>(1, FFirstPage);
+  if (FLastPage != 0) Last = std::min(FLastPage, FPageCount);
+  if (ShowProgress) {
+    Progress.reset(new TQRProgressForm(nullptr));
+    Progress->SetQRPrinter(this);
+    Progress->Show();
+    FClient = Progress.get();
+  }
+  const Extended Ppx = FPrinter->DeviceCaps(LOGPIXELSX) / 254.0, Ppy = FPrinter->DeviceCaps(LOGPIXELSY) / 254.0;
+  for (Integer P = First; P <= Last; ++P) {
+    if (Application) Application->ProcessMessages();
+    if (ShowProgress) SetProgress(Integer(Round(Extended(P - First + 1) / (Last - First + 1) * 100)));
+    FPageNumber = P;
+    std::unique_ptr<TMetafile> M(GetPage(P));
+    if (M) {
+      TRect R;
+      if (Report) {
+        const Extended W = PaperWidthValue(), L = PaperLengthValue();
+        R = TRect(-Integer(Round(FSettings->LeftOffset() * Ppx)), -Integer(Round(FSettings->TopOffset() * Ppy)),
+                  Integer(Round((W - FSettings->LeftOffset()) * Ppx)),
+                  Integer(Round((L - FSettings->TopOffset()) * Ppy)));
+      } else {
+        R = TRect(0, 0, FPrinter->PageWidth(), FPrinter->PageHeight());
+      }
+      FPrinter->Canvas()->StretchDraw(R, M.get());
+    }
+    if (FCancelled) {
+      FPrinter->Abort();
+      break;
+    }
+    if (P < Last) FPrinter->NewPage();
+  }
+  FFirstPage = 0;
+  FLastPage = 0;
+  if (Progress) Progress->Hide();
+  if (Report) {
+    if (Report->AfterPrint) Report->AfterPrint(Report);
+    Report->PrinterSettings()->FirstPage = 0;
+    Report->PrinterSettings()->LastPage = 0;
+  }
+}
+
+void TQRPrinter::AfterLoad() {
+  FPageCount = FPageList->PageCount();
+  FXFactor = FYFactor = ScreenPixelsPerInch / 254.0;
+  if (FPageCount > 0) {
+    std::unique_ptr<TMetafile> M(FPageList->GetPage(1));
+    const Integer W = Integer(Round(Int(M->Width() / FXFactor / 40)));
+    const Integer H = Integer(Round(Int(M->Height() / FYFactor / 40)));
+    // The first paper that matches wins: a Letter page stays Letter, an A4 page A4.
+    bool Found = false;
+    for (Integer I = Letter; I <= ESheet && !Found; ++I) {
+      const TQRPaperMetric& Pm = QRPaperSizeMetrics[I - 1];
+      const Integer Pw = Integer(Round(Int(Pm.Width / 4))), Pl = Integer(Round(Int(Pm.Length / 4)));
+      if (W == Pw && H == Pl) {
+        FPaperSize = TQRPaperSize(I);
+        FOrientation = poPortrait;
+        Found = true;
+      } else if (H == Pw && W == Pl) {
+        FPaperSize = TQRPaperSize(I);
+        FOrientation = poLandscape;
+        Found = true;
+      }
+    }
+    if (!Found) FOrientation = H < W ? poLandscape : poPortrait;
+  }
+  FStatus = mpFinished;
+  FAvailablePages = FPageCount;
+  OnPrintSetup = nullptr;
+  OnExportToFilter = nullptr;
+  FReportLoaded = true;
+  QRReportLoaded = true;
+}
+
+void TQRPrinter::Load(const String& Filename) {
+  // Read into a list of its own first: a file that is not a saved report leaves this printer as it was.
+  std::unique_ptr<TQRPageList> L(new TQRPageList);
+  L->LoadFromFile(Filename);
+  if (FStatus != mpReady) Cleanup();
+  FPageList = std::move(L);
+  AfterLoad();
+}
+
+void TQRPrinter::LoadFromStream(TMemoryStream* inStream) {
+  std::unique_ptr<TQRPageList> L(new TQRPageList);
+  L->LoadFromStream(inStream);
+  if (FStatus != mpReady) Cleanup();
+  FPageList = std::move(L);
+  AfterLoad();
+}
+
+void TQRPrinter::Save(const String& Filename) {
+  if (FStatus == mpFinished) FPageList->SaveToFile(Filename);
+}
+
 void TQRPrinter::SetShowingPreview(bool Value) {
   const bool Closing = FShowingPreview && !Value;
   FShowingPreview = Value;
@@ -347,12 +476,23 @@ void TQRPrinter::SetShowingPreview(bool Value) {
   }
 }
 
+namespace {
+TQRPreviewInterface* NewPreviewInterface() {
+  return QRPreviewInterfaceClass ? QRPreviewInterfaceClass() : new TQRStandardPreviewInterface(nullptr);
+}
+}  // namespace
+
 void TQRPrinter::Preview() {
   if (OnPreview) {
     OnPreview(this);
     return;
   }
-  if (QRPreviewHook) QRPreviewHook(this, false);
+  if (QRPreviewHook) {
+    QRPreviewHook(this, false);
+    return;
+  }
+  std::unique_ptr<TQRPreviewInterface> I(NewPreviewInterface());
+  FPreviewControl = I->Show(this);
 }
 
 void TQRPrinter::PreviewModal() {
@@ -360,11 +500,172 @@ void TQRPrinter::PreviewModal() {
     OnPreview(this);
     return;
   }
-  if (QRPreviewHook) QRPreviewHook(this, true);
+  if (QRPreviewHook) {
+    QRPreviewHook(this, true);
+    return;
+  }
+  std::unique_ptr<TQRPreviewInterface> I(NewPreviewInterface());
+  I->ShowModal(this);
 }
 
 void TQRPrinter::ClosePreview(TWinControl*) {
   SetShowingPreview(false);
   if (FMaster && FMaster->HandleAllocated())
     SendMessage(FMaster->Handle(), WM_USER + 4, 0, LPARAM(reinterpret_cast<NativeInt>(this)));
+}
+
+// ---- device-mode wrapper ---------------------------------------------------------------------------------------
+
+namespace {
+constexpr SmallInt BinCodes[] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 14};
+}  // namespace
+
+SmallInt QRPaperCode(TQRPaperSize Value) { return Value == Custom ? DMPAPER_USER : SmallInt(Value); }
+SmallInt QRBinCode(TQRBin Value) { return BinCodes[Value]; }
+
+TQRPaperSize QRPaperSizeOfCode(Integer Code) {
+  for (Integer I = Default; I <= Custom; ++I)
+    if (QRPaperCode(TQRPaperSize(I)) == Code) return TQRPaperSize(I);
+  return Default;
+}
+
+TQRBin QRBinOfCode(Integer Code) {
+  for (Integer I = First; I <= Last; ++I)
+    if (BinCodes[I] == Code) return TQRBin(I);
+  return First;
+}
+
+TQRPaperSize GetDefaultPrinterPaperSize() {
+  try {
+    TPrinter* P = Printer();
+    if (!P || P->Printers()->Count() == 0) return Default;
+    const TDeviceMode& D = P->DeviceMode();
+    if (!(D.dmFields & DM_PAPERSIZE)) return Default;
+    for (Integer I = Default + 1; I <= Custom; ++I)
+      if (QRPaperCode(TQRPaperSize(I)) == D.dmPaperSize) return TQRPaperSize(I);
+  } catch (...) {
+  }
+  return Default;
+}
+
+void TPrinterSettings::SetPrinter(TPrinter* Value) {
+  FPrinter = Value;
+  if (FPrinter && FPrinter->Printers()->Count() > 0) ReadDevice();
+}
+
+void TPrinterSettings::FetchDevice() {
+  FDevMode = nullptr;
+  try {
+    THandle H = 0;
+    FPrinter->GetPrinter(FDevice, FDriver, FPort, H);
+    if (!H) FPrinter->GetPrinter(FDevice, FDriver, FPort, H);
+    FDevMode = DeviceModeOf(H);
+  } catch (...) {
+    FDevMode = nullptr;
+  }
+}
+
+void TPrinterSettings::ReadDevice() {
+  if (!FPrinter) return;
+  if (Application) Application->ProcessMessages();
+  FetchDevice();
+  if (!FDevMode) return;
+  try {
+    bool Cancel = false;
+    if (OnGetPrinterSettings) OnGetPrinterSettings(this, Cancel, FDevMode);
+    if (Cancel) return;
+    TDeviceMode& D = *FDevMode;
+    FPixelsPerX = FPrinter->DeviceCaps(LOGPIXELSX);
+    FPixelsPerY = FPrinter->DeviceCaps(LOGPIXELSY);
+    FCopies = (D.dmFields & DM_COPIES) ? D.dmCopies : 1;
+    FOutputBin = (D.dmFields & DM_DEFAULTSOURCE) ? QRBinOfCode(D.dmDefaultSource) : First;
+    if (D.dmFields & DM_DUPLEX) {
+      FDuplex = D.dmDuplex != 1;
+      ExtendedDuplex = D.dmDuplex;
+    }
+    if (FPixelsPerX > 0 && FPixelsPerY > 0) {
+      FLeftOffset = Integer(Round(Extended(FPrinter->DeviceCaps(PHYSICALOFFSETX)) / FPixelsPerX * 254));
+      FTopOffset = Integer(Round(Extended(FPrinter->DeviceCaps(PHYSICALOFFSETY)) / FPixelsPerY * 254));
+      FPaperWidth = Integer(Round(Extended(FPrinter->DeviceCaps(PHYSICALWIDTH)) / FPixelsPerX * 254));
+      FPaperLength = Integer(Round(Extended(FPrinter->DeviceCaps(PHYSICALHEIGHT)) / FPixelsPerY * 254));
+    }
+    FPaperSize = (D.dmFields & DM_PAPERSIZE) ? QRPaperSizeOfCode(D.dmPaperSize) : Default;
+    const Integer N = DeviceCapabilities(FDevice, FPort, DC_PAPERS, nullptr, FDevMode);
+    if (N != -1) {
+      std::fill(std::begin(FPaperSizes), std::end(FPaperSizes), false);
+      std::vector<Word> Codes(size_t(std::max<Integer>(N, 0)));
+      if (N > 0) DeviceCapabilities(FDevice, FPort, DC_PAPERS, Codes.data(), FDevMode);
+      for (const Word C : Codes)
+        for (Integer I = 1; I <= 69; ++I)
+          if (QRPaperCode(TQRPaperSize(I)) == C) {
+            FPaperSizes[I - 1] = true;
+            break;
+          }
+    }
+    FPaperSizes[Custom - 1] = true;
+    PrintQuality = D.dmPrintQuality;
+    Collate = D.dmCollate;
+    ColorOption = D.dmColor;
+    FIndex = FPrinter->PrinterIndex();
+  } catch (...) {
+    FPrinter = nullptr;
+    FDevMode = nullptr;
+  }
+}
+
+void TPrinterSettings::SetCopies(Integer Value) {
+  if (FDevMode && (FDevMode->dmFields & DM_COPIES)) FCopies = Value;
+}
+void TPrinterSettings::SetDuplex(bool Value) {
+  if (FDevMode && (FDevMode->dmFields & DM_DUPLEX)) FDuplex = Value;
+}
+void TPrinterSettings::SetOrientation(TPrinterOrientation Value) {
+  if (FDevMode && (FDevMode->dmFields & DM_ORIENTATION)) FOrientation = Value;
+}
+void TPrinterSettings::SetOutputBin(TQRBin Value) {
+  if (FDevMode && (FDevMode->dmFields & DM_DEFAULTSOURCE)) FOutputBin = Value;
+}
+void TPrinterSettings::SetPaperSize(TQRPaperSize Value) {
+  if (Value == Default || PaperSizeSupported(Value)) FPaperSize = Value;
+}
+bool TPrinterSettings::PaperSizeSupported(TQRPaperSize Value) const {
+  return Value >= 1 && Value <= 69 && FPaperSizes[Value - 1];
+}
+
+Integer TPrinterSettings::PaperWidth() const {
+  if (FPaperSize != Default && FPaperSize != Custom)
+    return Integer(Round(QRPaperSizeMetrics[FPaperSize - 1].Width * 10));
+  return FPaperWidth;
+}
+
+Integer TPrinterSettings::PaperLength() const {
+  if (FPaperSize != Default && FPaperSize != Custom)
+    return Integer(Round(QRPaperSizeMetrics[FPaperSize - 1].Length * 10));
+  return FPaperLength;
+}
+
+void TPrinterSettings::ApplySettings() {
+  if (!FPrinter) return;
+  if (!FDevMode) FetchDevice();
+  if (!FDevMode) return;
+  TDeviceMode& D = *FDevMode;
+  D.dmFields |= DM_PAPERLENGTH;
+  D.dmPaperLength = SmallInt(PaperLength());
+  D.dmFields |= DM_PAPERWIDTH;
+  D.dmPaperWidth = SmallInt(PaperWidth());
+  if ((D.dmFields & DM_PAPERSIZE) && FPaperSize != Default)
+    D.dmPaperSize = SmallInt(UseCustomPaperCode ? CustomPaperCode : QRPaperCode(FPaperSize));
+  D.dmFields |= DM_COPIES;
+  D.dmCopies = SmallInt(FCopies);
+  if (D.dmFields & DM_DUPLEX) D.dmDuplex = SmallInt(ExtendedDuplex != 0 ? ExtendedDuplex : FDuplex ? 3 : 1);
+  D.dmFields |= DM_DEFAULTSOURCE;
+  D.dmDefaultSource = SmallInt(UseCustomBinCode ? CustomBinCode : QRBinCode(FOutputBin));
+  D.dmFields |= DM_ORIENTATION;
+  D.dmOrientation = FOrientation == poLandscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  if (D.dmFields & DM_COLLATE) D.dmCollate = SmallInt(Collate);
+  if (D.dmFields & DM_PRINTQUALITY) D.dmPrintQuality = SmallInt(PrintQuality);
+  if (D.dmFields & DM_COLOR) D.dmColor = SmallInt(ColorOption);
+  bool Cancel = false;
+  if (OnApplyPrinterSettings) OnApplyPrinterSettings(this, Cancel, FDevMode);
+  if (!Cancel) FPrinter->SetPrinter(FDevice, FDriver, FPort, THandle(FDevMode));
 }

@@ -322,26 +322,224 @@ class TQRTextEncoding : public TEncoding {
 };
 
 // ---- the page store ------------------------------------------------------------------------------------------
-// The finished pages of one document. AddPage keeps a copy of the page's bytes; GetPage hands out a new
-// metafile that the caller owns. Adding and reading are guarded, so a preview may read pages while a
-// background run adds them.
+// Codes page bytes with an adaptive prefix code on a splay tree: each byte goes out as its path from the root,
+// then its leaf moves towards the root. Coder and decoder start from the same tree and change it alike, so
+// only the bits are stored; every byte is filled from its lowest bit upwards. One coder per page.
+class TQRCompress : public TObject {
+  DECLARE_CLASS(TQRCompress, TObject)
+ public:
+  TQRCompress(TStream* aStream, bool CompressData);
+  // A coder writes its last, partly filled byte here.
+  ~TQRCompress() override;
+  void Compress(Byte Plain);
+  // Raises EQRError when the stream ends before the byte is complete.
+  void Expand(Byte& Expanded);
+
+ private:
+  void Splay(Integer Plain);
+  void Flush();
+  // Coded bytes pass through a small buffer: the stream takes them in blocks, not one at a time.
+  Byte FBuffer[4096];
+  Integer FBufLen = 0, FBufPos = 0;
+  Byte BitPos = 0;
+  bool CompressFlag = false;
+  Word InByte = 0;
+  Word Left[256];
+  Word Right[256];
+  Word OutByte = 0;
+  TStream* Stream = nullptr;
+  Byte Up[513];
+};
+
+// The bytes of a document's pages: in memory up to MemoryLimit bytes, then in a temporary file (prefix
+// "QRP" in the temporary folder) that goes with the stream. Each read, write and seek is atomic, so a
+// preview may read while a background run writes.
+class TQRStream : public TStream {
+  DECLARE_CLASS(TQRStream, TStream)
+ public:
+  explicit TQRStream(Int64 pMemoryLimit);
+  // The whole file, read into memory.
+  static TQRStream* CreateFromFile(const String& Filename);
+  ~TQRStream() override;
+  using TStream::Read;
+  using TStream::Write;
+  Integer Read(void* Buffer, Integer Count) override;
+  Integer Write(const void* Buffer, Integer Count) override;
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override;
+  void LockStream() { FLock.lock(); }
+  void UnlockStream() { FLock.unlock(); }
+  void SaveToStream(TStream* AStream);
+  bool InMemory() const { return FInMemory; }
+  // The temporary file's name once the content has moved there.
+  const String& Filename() const { return FFilename; }
+  Int64 MemoryLimit() const { return FMemoryLimit; }
+
+ protected:
+  Int64 GetSize() override;
+
+ private:
+  void MoveToDisk();
+  std::recursive_mutex FLock;
+  std::unique_ptr<TMemoryStream> MemoryStream;
+  String FFilename;
+  std::unique_ptr<TFileStream> FileStream;
+  bool FInMemory = true;
+  Int64 FMemoryLimit = 0;
+};
+
+class THyperlink : public TObject {
+  DECLARE_CLASS(THyperlink, TObject)
+ public:
+  THyperlink(const TRect& AArea, const String& ALink) : Area(AArea), Link(ALink) {}
+  TRect Area;
+  String Link;
+};
+
+// The finished pages of one document as records in a page stream; the stream's bytes are the saved-report
+// file. Adding, reading and finishing a page are each atomic (page-list lock, then stream lock), so a
+// preview may read pages while a background run adds them.
 class TQRPageList : public TObject {
   DECLARE_CLASS(TQRPageList, TObject)
  public:
+  static constexpr Integer HeaderSize = 128;
   TQRPageList() = default;
-  void AddPage(TMetafile* APage);
-  // Page Index from 1; nullptr when there is no such page.
-  TMetafile* GetPage(Integer Index) const;
-  Integer PageCount() const;
+  ~TQRPageList() override;
+  void LockList() { FLock.lock(); }
+  void UnlockList() { FLock.unlock(); }
+  void AddPage(TMetafile* aMetafile);
+  void AddPageEx(TMetafile* aMetafile, const std::vector<THyperlink*>* AHyperlinks);
+  // A new metafile of page PageNumber (from 1), owned by the caller; nullptr when there is no such page.
+  // A page that cannot be read (a damaged file) raises EQRError.
+  TMetafile* GetPage(Integer PageNumber);
+  // Pages written by AddPageEx; AHyperlinks gets new links (owned by the caller), empty when there are none.
+  void GetPageEx(Integer PageNumber, TMetafile*& AMetafile, std::vector<std::unique_ptr<THyperlink>>& AHyperlinks);
+  void AddOutline(Integer, const String&, const String&, Integer) {}
+  // Forgets the pages; the stream is left alone.
   void Clear();
-  void Finish() {}
+  // Rewrites the header with the final page count.
+  void Finish();
+  // A damaged, truncated or foreign file raises EQRError and leaves this list as it was.
+  void LoadFromFile(const String& Filename);
+  void LoadFromStream(TMemoryStream* inStream);
+  void SaveToStream(TMemoryStream* inStream);
+  void SaveToFile(const String& Filename);
+
+  Integer PageCount() const { return FPageCount; }
   bool Compression() const { return FCompression; }
   void SetCompression(bool Value) { FCompression = Value; }
+  TQRStream* Stream() const { return FStream.get(); }
+  // Attaches a stream (the list owns it from then on); the previous one is freed.
+  void SetStream(TQRStream* Value);
+  // Detaches the stream without freeing it.
+  TQRStream* ReleaseStream() { return FStream.release(); }
 
  private:
-  mutable std::mutex FLock;
-  std::vector<QByteArray> FPages;
+  void WriteFileHeader();
+  void ReadFileHeader();
+  Integer DetectHeaderSize();
+  void SeekToPage(Integer PageNumber);
+  void AdoptLoaded(std::unique_ptr<TQRStream> S);
+  void WritePage(TMetafile* aMetafile, const std::vector<THyperlink*>* AHyperlinks, bool Ex);
+  TMetafile* ReadPage(Integer PageNumber, std::vector<std::unique_ptr<THyperlink>>* AHyperlinks);
+
+  std::recursive_mutex FLock;
   bool FCompression = false;
+  Integer FPageCount = 0;
+  Integer FHeaderSize = HeaderSize;
+  std::unique_ptr<TQRStream> FStream;
+};
+
+// ---- device-mode wrapper ---------------------------------------------------------------------------------------
+// The report printer's view of the platform printer's device mode: reads the device's capabilities and
+// defaults, keeps the values the report wants and writes them back before printing.
+using TQRPrinterSettingsEvent = std::function<void(TObject* Sender, bool& Cancel, TDeviceMode* DevMode)>;
+
+// Device-mode codes of a paper size (256 for Custom) and of a bin.
+SmallInt QRPaperCode(TQRPaperSize Value);
+SmallInt QRBinCode(TQRBin Value);
+// The first paper size, or bin, with that code (Default, or First, when none has it).
+TQRPaperSize QRPaperSizeOfCode(Integer Code);
+TQRBin QRBinOfCode(Integer Code);
+// The paper of the global printer's device mode; Default when there is none or it has no known code.
+TQRPaperSize GetDefaultPrinterPaperSize();
+
+class TPrinterSettings : public TObject {
+  DECLARE_CLASS(TPrinterSettings, TObject)
+ public:
+  TPrinterSettings() = default;
+  // Attaching a printer that knows printers reads its device.
+  TPrinter* Printer() const { return FPrinter; }
+  void SetPrinter(TPrinter* Value);
+  // Writes the settings into the device mode and hands it to the platform printer.
+  void ApplySettings();
+  // The device mode read from the printer; nullptr without a device.
+  TDeviceMode* DevMode() const { return FDevMode; }
+
+  Integer Copies() const { return FCopies; }
+  void SetCopies(Integer Value);
+  bool Duplex() const { return FDuplex; }
+  void SetDuplex(bool Value);
+  TPrinterOrientation Orientation() const { return FOrientation; }
+  void SetOrientation(TPrinterOrientation Value);
+  TQRBin OutputBin() const { return FOutputBin; }
+  void SetOutputBin(TQRBin Value);
+  TQRPaperSize PaperSize() const { return FPaperSize; }
+  void SetPaperSize(TQRPaperSize Value);
+  // Tenths of a millimetre, portrait: the table's size for a standard paper, else what was set or read.
+  Integer PaperWidth() const;
+  void SetPaperWidth(Integer Value) { FPaperWidth = Value; }
+  Integer PaperLength() const;
+  void SetPaperLength(Integer Value) { FPaperLength = Value; }
+  bool PaperSizeSupported(TQRPaperSize Value) const;
+  const String& Title() const { return FTitle; }
+  void SetTitle(const String& Value) { FTitle = Value; }
+  const String& Device() const { return FDevice; }
+  const String& Driver() const { return FDriver; }
+  const String& Port() const { return FPort; }
+  Integer LeftOffset() const { return FLeftOffset; }
+  Integer TopOffset() const { return FTopOffset; }
+  Integer PixelsPerX() const { return FPixelsPerX; }
+  Integer PixelsPerY() const { return FPixelsPerY; }
+  Integer MaxExtentX() const { return 0; }
+  Integer MaxExtentY() const { return 0; }
+  Integer MinExtentX() const { return 0; }
+  Integer MinExtentY() const { return 0; }
+
+  bool PrintMetafile = false;
+  bool UseStandardprinter = false;
+  bool UseExtendedDuplex = false;
+  Integer ExtendedDuplex = 0;
+  bool UseCustomBinCode = false;
+  Integer CustomBinCode = 0;
+  bool UseCustomPaperCode = false;
+  Integer CustomPaperCode = 0;
+  Integer MemoryLimit = 250000;
+  Integer PrintQuality = 0;
+  Integer Collate = 0;
+  Integer ColorOption = 0;
+  TQRPrinterSettingsEvent OnGetPrinterSettings;
+  TQRPrinterSettingsEvent OnApplyPrinterSettings;
+
+ private:
+  void ReadDevice();
+  void FetchDevice();
+  Integer FIndex = -1;
+  String FDevice, FDriver, FPort;
+  TDeviceMode* FDevMode = nullptr;
+  Integer FCopies = 0;
+  bool FDuplex = false;
+  TPrinterOrientation FOrientation = poPortrait;
+  TQRBin FOutputBin = First;
+  TQRPaperSize FPaperSize = A4;
+  bool FPaperSizes[69] = {};
+  Integer FPaperWidth = 0;
+  Integer FPaperLength = 0;
+  Integer FPixelsPerX = 0;
+  Integer FPixelsPerY = 0;
+  Integer FTopOffset = 0;
+  Integer FLeftOffset = 0;
+  TPrinter* FPrinter = nullptr;
+  String FTitle;
 };
 
 enum TQRPrinterDestination { qrdMetafile, qrdPrinter };
@@ -376,6 +574,28 @@ class TQRPrinter : public TPersistent {
   void Preview();
   void PreviewModal();
   void ClosePreview(TWinControl* Control);
+  // Replays the stored pages (FirstPage .. LastPage) to the platform printer, or, for a report shown live
+  // from its data, asks the report to generate again straight to the printer.
+  void Print();
+  void PrintSetup() {
+    if (OnPrintSetup) OnPrintSetup();
+  }
+  void ExportToFilter(TQRExportFilter* aFilter) {
+    if (OnExportToFilter) OnExportToFilter(aFilter);
+  }
+  // Saved-report files. A file that cannot be read as one raises and leaves the printer as it was.
+  void Load(const String& Filename);
+  void LoadFromStream(TMemoryStream* inStream);
+  void Save(const String& Filename);
+  TPrinterSettings* Settings() const { return FSettings.get(); }
+  TWinControl* PreviewControl() const { return FPreviewControl; }
+  void SetPreviewControl(TWinControl* Value) { FPreviewControl = Value; }
+  Integer PrinterIndex() const { return FPrinter->PrinterIndex(); }
+  void SetPrinterIndex(Integer Value);
+  // Screen pixels per inch / 96.
+  Extended CurrentScreenDPI() const;
+  bool PrintMetafile() const { return FSettings->PrintMetafile; }
+  void SetPrintMetafile(bool Value) { FSettings->PrintMetafile = Value; }
 
   TCanvas* Canvas() const { return FCanvas; }
   bool Cancelled() const { return FCancelled; }
@@ -439,6 +659,7 @@ class TQRPrinter : public TPersistent {
  private:
   void OpenPage();
   void ClosePage(bool Keep);
+  void AfterLoad();
   bool PageInRange(Integer Page) const;
   void SetAvailablePages(Integer Value);
 
@@ -446,6 +667,8 @@ class TQRPrinter : public TPersistent {
   TPrinter* FPrinter = nullptr;
   std::unique_ptr<TPrinter> FOwnPrinter;
   std::unique_ptr<TQRPageList> FPageList;
+  std::unique_ptr<TPrinterSettings> FSettings;
+  TWinControl* FPreviewControl = nullptr;
   std::unique_ptr<TMetafile> FMetafile;
   std::unique_ptr<TMetafileCanvas> FMetafileCanvas;
   TCanvas* FCanvas = nullptr;

@@ -1,0 +1,320 @@
+// The standard preview over a report printer, driven as a user drives it: pages appear while later pages are
+// still drawn, paging, zoom, find, copy, save and load, printing a page range through the print dialog into a
+// PDF file checked by qpdf and pdftotext.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include "framework/controls/Dialogs.h"
+#include "framework/graphics/Clipbrd.h"
+#include "report/QRPrev.h"
+#include "report/QRPrnSu.h"
+#include "tests/report/output/OutputFixture.h"
+#include "tests/support/TestDriver.h"
+
+using namespace OutputTest;
+
+namespace {
+
+QString RunTool(const QString& Program, const QStringList& Args) {
+  QProcess P;
+  P.start(Program, Args);
+  if (!P.waitForFinished(60000) || P.exitCode() != 0) return QString();
+  return QString::fromUtf8(P.readAllStandardOutput());
+}
+
+bool HasText(TMetafile* M, const QString& Text) {
+  if (!M) return false;
+  for (const TMetafileText& T : M->Texts())
+    if (T.Text.contains(Text)) return true;
+  return false;
+}
+
+QString Png(const char* Name) { return QDir::temp().filePath(QString::fromLatin1(Name)); }
+
+struct TPreviewFixture {
+  TTestDriver D;
+  TQRPrinter P{nullptr};
+  TQRStandardPreview* F = nullptr;
+  TPreviewFixture() {
+    D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    F = new TQRStandardPreview(Application, &P);
+    F->Show();
+    D.ProcessEvents();
+  }
+  ~TPreviewFixture() {
+    if (F && P.Status() != mpBusy) {
+      F->Close();
+      D.ProcessEvents();
+    }
+  }
+  Integer Shown() const { return F->QRPreview->PageNumber(); }
+  TMetafile* ShownPage() const { return F->QRPreview->PreviewImage()->Metafile(); }
+  void Search(const QString& Text) {
+    D.WhileModal([&] {
+      auto* Dlg = D.FindForm<TSearchDlg>();
+      ASSERT_NE(Dlg, nullptr);
+      D.Type(Dlg->Edit1, Text);
+      D.Click(Dlg->SpeedButton2);
+    });
+    D.Click(F->FindButton);
+  }
+};
+
+TEST(ReportPreview, ShowsPagesWhileTheRunGoesOnThenPagesZoomsFindsAndCopies) {
+  TPreviewFixture X;
+  TQRPrinter& P = X.P;
+  P.BeginDoc();
+  bool SawFirstWhileBusy = false;
+  for (Integer N = 1; N <= 300; ++N) {
+    P.NewPage();  // stores the previous page; the preview hears of it on this thread's message loop
+    DrawPage(P, N);
+    if (N == 6) {
+      EXPECT_EQ(P.Status(), mpBusy);
+      EXPECT_EQ(X.Shown(), 1);
+      SawFirstWhileBusy = HasText(X.ShownPage(), QStringLiteral("Страница 1"));
+      EXPECT_TRUE(X.F->nextPage->Enabled());
+      EXPECT_FALSE(X.F->Print->Enabled());  // only once the document is finished
+      EXPECT_TRUE(X.D.SavePng(X.F, Png("kez_report_preview_running.png")));
+      // Ctrl+PgDn during the run goes to the page before the one being drawn.
+      X.D.KeyClick(X.F->QRPreview, VK_NEXT, TShiftState{ssCtrl});
+      EXPECT_EQ(X.Shown(), 5);
+      X.D.Click(X.F->FirstPage);
+    }
+  }
+  P.EndDoc();
+  X.D.ProcessEvents();
+  EXPECT_TRUE(SawFirstWhileBusy);
+  EXPECT_EQ(P.PageCount(), 300);
+  EXPECT_TRUE(X.F->Print->Enabled());
+  EXPECT_FALSE(X.F->CancelButton->Enabled());
+  EXPECT_EQ(X.F->StatusBar->Panels()->Items(1)->Text(), QStringLiteral("Page 1 of 300"));
+
+  // Paging.
+  X.D.Click(X.F->nextPage);
+  X.D.Click(X.F->nextPage);
+  EXPECT_EQ(X.Shown(), 3);
+  EXPECT_TRUE(HasText(X.ShownPage(), QStringLiteral("Страница 3")));
+  X.D.Click(X.F->LastPage);
+  EXPECT_EQ(X.Shown(), 300);
+  X.D.KeyClick(X.F->QRPreview, VK_HOME);
+  EXPECT_EQ(X.Shown(), 1);
+  X.D.ExpectInput(QString(), QStringLiteral("abc"));
+  X.D.Click(X.F->GotoPageButton);
+  EXPECT_EQ(X.Shown(), 1);
+  X.D.ExpectInput(QString(), QStringLiteral("150"));
+  X.D.Click(X.F->GotoPageButton);
+  EXPECT_EQ(X.Shown(), 150);
+
+  // Zoom: 100 %, the menu's 150 %, fit.
+  X.D.Click(X.F->Zoom100);
+  EXPECT_EQ(X.F->QRPreview->Zoom(), 100);
+  EXPECT_EQ(X.F->QRPreview->PreviewImage()->Width(), P.XSize(P.PaperWidthValue()) + 4);
+  X.F->ZoomMenuClick(X.D.Find<TComponent>(X.F, QStringLiteral("N150")));
+  EXPECT_EQ(X.F->QRPreview->Zoom(), 150);
+  EXPECT_EQ(X.F->StatusBar->Panels()->Items(2)->Text(), QStringLiteral("Zoom 150%"));
+  X.F->QRPreview->SetZoom(1);
+  X.F->QRPreview->SetZoom(2001);
+  EXPECT_EQ(X.F->QRPreview->Zoom(), 150);
+  X.D.Click(X.F->ZoomFit);
+  EXPECT_EQ(X.F->QRPreview->ZoomState(), qrZoomToFit);
+  EXPECT_LE(X.F->QRPreview->PreviewImage()->Height(), X.F->QRPreview->ClientHeight());
+
+  // Find a word that only some later pages hold; the result list leads there.
+  X.Search(QStringLiteral("фрезеровка"));
+  TStrings* Hits = X.F->SearchResultBox->Items();
+  ASSERT_EQ(Hits->Count(), 3);
+  EXPECT_EQ(Hits->Strings(0), QStringLiteral("Page 97"));
+  EXPECT_EQ(Hits->Strings(2), QStringLiteral("Page 291"));
+  EXPECT_EQ(X.F->Tabs->ActivePage(), X.F->TabSearchResult);
+  X.D.ChooseItem(X.F->SearchResultBox, QStringLiteral("Page 194"));
+  EXPECT_EQ(X.Shown(), 194);
+  EXPECT_TRUE(HasText(X.ShownPage(), QStringLiteral("фрезеровка")));
+  EXPECT_TRUE(X.D.SavePng(X.F, Png("kez_report_preview_found.png")));
+  X.Search(QStringLiteral("нет такого слова"));
+  ASSERT_EQ(Hits->Count(), 1);
+  EXPECT_EQ(Hits->Strings(0), QStringLiteral("No matching text"));
+  EXPECT_FALSE(X.F->SearchResultBox->Enabled());
+
+  // Copying puts the shown page on the clipboard (as the platform's clipboard holds pictures: an image).
+  X.D.Click(X.F->copybutton);
+  TBitmap Copied;
+  Copied.Assign(Clipboard());
+  EXPECT_EQ(Copied.ToImage().convertToFormat(QImage::Format_ARGB32),
+            X.ShownPage()->ToImage().convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(Copied.Width(), X.ShownPage()->Width());
+}
+
+TEST(ReportPreview, SavesAndLoadsAndRefusesDamagedFiles) {
+  TPreviewFixture X;
+  MakeDocument(X.P, 20, true);
+  X.D.ProcessEvents();
+  const std::vector<QByteArray> Pages = PageBytes(X.P);
+  const QString Name = QDir::tempPath() + QStringLiteral("/kez-preview-saved.QRP");
+  QFile::remove(Name);
+  X.F->SaveAs(QDir::tempPath() + QStringLiteral("/kez-preview-saved"), 1);  // the extension comes from the filter
+  ASSERT_TRUE(QFile::exists(Name));
+
+  // An extension nothing handles: the user is told and offered the saved-report file.
+  const QString Odd = QDir::tempPath() + QStringLiteral("/kez-preview-odd.xyz");
+  const QString OddQrp = QDir::tempPath() + QStringLiteral("/kez-preview-odd.QRP");
+  QFile::remove(OddQrp);
+  X.D.ExpectMessageBox(QString(), QString(), IDYES);
+  X.F->SaveAs(Odd, 1);
+  EXPECT_TRUE(X.D.AllExpectationsMet());
+  EXPECT_FALSE(QFile::exists(Odd));
+  EXPECT_EQ(FileBytes(OddQrp), FileBytes(Name));
+
+  TQRPrinter Other(nullptr);
+  TQRStandardPreview* G = new TQRStandardPreview(Application, &Other);
+  G->Show();
+  G->LoadFrom(Name);
+  X.D.ProcessEvents();
+  EXPECT_EQ(Other.PageCount(), 20);
+  EXPECT_EQ(PageBytes(Other), Pages);
+  EXPECT_EQ(G->StatusBar->Panels()->Items(1)->Text(), QStringLiteral("Page 1 of 20"));
+  EXPECT_TRUE(G->Print->Enabled());
+
+  // A damaged file changes nothing in the open preview.
+  const QString Bad = QDir::tempPath() + QStringLiteral("/kez-preview-bad.QRP");
+  WriteFile(Bad, FileBytes(Name).left(3000));
+  EXPECT_THROW(G->LoadFrom(Bad), EQRError);
+  EXPECT_EQ(Other.PageCount(), 20);
+  EXPECT_EQ(PageBytes(Other), Pages);
+  X.D.ExpectMessageBox(QStringLiteral("File does not exist"), QString(), IDOK);
+  G->LoadFrom(QDir::tempPath() + QStringLiteral("/kez-no-such.QRP"));
+  G->Close();
+  X.D.ProcessEvents();
+  for (const QString& F : {Name, OddQrp, Bad}) QFile::remove(F);
+  QRReportLoaded = false;
+}
+
+TEST(ReportPreview, PrintsAPageRangeChosenInThePrintDialogToPdf) {
+  TPreviewFixture X;
+  MakeDocument(X.P, 5);
+  X.D.ProcessEvents();
+  const QString Pdf = QDir::tempPath() + QStringLiteral("/kez-preview-pages-2-3.pdf");
+  QFile::remove(Pdf);
+  X.D.WhileModal([&] {
+    TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("3"));
+    auto* ToFile = X.D.Find<TCheckBox>(Dlg, QStringLiteral("PrintToFileBox"));
+    if (!ToFile->Checked()) X.D.Click(ToFile);
+    X.D.Find<TEdit>(Dlg, QStringLiteral("FileEdit"))->SetText(Pdf);
+    EXPECT_TRUE(X.D.SavePng(Dlg, Png("kez_report_print_dialog.png")));
+    X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+  });
+  X.D.Click(X.F->PrintSetup);
+  EXPECT_EQ(X.P.FirstPage(), 2);
+  EXPECT_EQ(X.P.LastPage(), 3);
+  X.D.Click(X.F->Print);
+  Printer()->SetFileName(QString());
+  ASSERT_TRUE(QFile::exists(Pdf));
+  EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf}).isEmpty());
+  const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+  EXPECT_TRUE(Text.contains(QStringLiteral("Страница 2")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Страница 3")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Строка 8 страницы 3")));
+  EXPECT_FALSE(Text.contains(QStringLiteral("Страница 1")));
+  EXPECT_FALSE(Text.contains(QStringLiteral("Страница 4")));
+  EXPECT_EQ(X.P.FirstPage(), 0);
+  QFile::remove(Pdf);
+}
+
+TEST(ReportPrintDialog, FlagsFollowTheOptions) {
+  TQRPrintDialog D(nullptr);
+  D.SetOptions(TPrintDialogOptions{poPageNums, poWarning});
+  EXPECT_EQ(D.DialogFlags(), 0x103004u);
+  D.SetPrintRange(prPageNums);
+  D.SetCollate(1);
+  EXPECT_EQ(D.DialogFlags(), 0x103016u);
+  TDeviceMode M;
+  M.dmDuplex = 1;
+  D.ReadDeviceMode(M);
+  EXPECT_FALSE(D.Duplex());
+  M.dmDuplex = 2;
+  D.ReadDeviceMode(M);
+  EXPECT_TRUE(D.Duplex());
+  EXPECT_EQ(D.DuplexCode(), 2);
+}
+
+}  // namespace
+
+#include "report/QRLabels.h"
+#include "report/VadidOro.h"
+
+namespace {
+// A report of numbered records, about 40 to a page.
+struct TNumberReport {
+  std::unique_ptr<TComponent> Owner{new TComponent(nullptr)};
+  TVadidOro* R = nullptr;
+  Int64 Rec = 0, Records = 0;
+  explicit TNumberReport(Int64 ARecords) : Records(ARecords) {
+    R = new TVadidOro(Owner.get());
+    R->SetShowProgress(false);
+    R->SetReportTitle(QStringLiteral("Ведомость"));
+    R->Functions()->AddFunction(QStringLiteral("REC"), QStringLiteral("0"));
+    TQRBand* Detail = R->CreateBand(rbDetail);
+    Detail->Size()->SetUnits(Native);
+    Detail->Size()->SetHeight(60);
+    auto* E = new TQRExpr(Owner.get());
+    E->SetParent(Detail);
+    E->Size()->SetUnits(Native);
+    E->Size()->SetWidth(900);
+    E->SetExpression(QStringLiteral("'Запись ' + STR(REC)"));
+    R->OnNeedData = [this](TObject*, bool& More) {
+      More = Rec < Records;
+      if (More) ++Rec;
+      TQREvEnvironment::SetIntegerConstant(R->Functions()->GetConstant(QStringLiteral("REC")), Rec);
+    };
+  }
+};
+
+// The report's own preview: the standard form opens before the run, shows page 1 while later pages are
+// generated, and closing it ends the report's preview loop and frees the form.
+TEST(ReportPreview, ReportPreviewShowsTheFirstPageDuringTheRun) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  TNumberReport N(2000);
+  bool Checked = false;
+  N.R->OnEndPage = [&](TCustomVadidOro* R) {
+    if (R->PageNumber() != 4) return;
+    auto* F = D.FindForm<TQRStandardPreview>();
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(R->QRPrinter()->Status(), mpBusy);
+    EXPECT_EQ(F->QRPreview->PageNumber(), 1);
+    EXPECT_TRUE(HasText(F->QRPreview->PreviewImage()->Metafile(), QStringLiteral("Запись 1")));
+    EXPECT_EQ(F->Caption(), QStringLiteral("Report Preview : Ведомость"));
+    Checked = true;
+  };
+  // Once the run has finished (checked from the message loop, without holding up the run), page to the end
+  // and close the preview.
+  bool Done = false;
+  std::function<void()> WhenDone = [&] {
+    auto* F = D.FindForm<TQRStandardPreview>();
+    if (!F || !F->Print->Enabled()) {
+      D.Later(20, WhenDone);
+      return;
+    }
+    EXPECT_GT(N.R->QRPrinter()->PageCount(), 30);
+    D.Click(F->LastPage);
+    EXPECT_TRUE(HasText(F->QRPreview->PreviewImage()->Metafile(), QStringLiteral("Запись 2000")));
+    D.Click(F->ExitButton);
+    Done = true;
+  };
+  D.Later(20, WhenDone);
+  N.R->Preview();  // returns once the preview is closed
+  EXPECT_TRUE(Checked);
+  EXPECT_TRUE(Done);
+  D.ProcessEvents();
+  EXPECT_EQ(D.FindForm<TQRStandardPreview>(), nullptr);
+  EXPECT_TRUE(N.R->Available());
+  if (N.R->QRPrinter()) EXPECT_FALSE(N.R->QRPrinter()->ShowingPreview());
+}
+}  // namespace
