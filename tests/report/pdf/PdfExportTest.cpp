@@ -163,6 +163,24 @@ TEST(PdfWriter, SkeletonOffsetsEscapesAndInformation) {
   EXPECT_TRUE(Empty.contains("<< /Length 6 >>\r\nstream\r\nBT\r\nET\r\nendstream"));
 }
 
+// Concatenating: a finished report keeps the filter open for the next one; EndConcat writes the whole.
+TEST(PdfWriter, ConcatenatedReports) {
+  TDirectPdf D;
+  D.F->SetConcatenating(true);
+  D.F->NewPage();
+  D.F->TextOut(100, 100, D.Font.get(), clWhite, taLeftJustify, QStringLiteral("первый отчёт"));
+  D.F->Finish();
+  EXPECT_TRUE(D.F->Active());
+  EXPECT_EQ(D.F->Stream()->Size(), 0);
+  D.F->NewPage();
+  D.F->TextOut(100, 100, D.Font.get(), clWhite, taLeftJustify, QStringLiteral("второй отчёт"));
+  D.F->EndConcat();
+  EXPECT_FALSE(D.F->Active());
+  auto* M = static_cast<TMemoryStream*>(D.F->Stream());
+  const QByteArray Doc(static_cast<const char*>(M->Memory()), qsizetype(M->Size()));
+  EXPECT_TRUE(Doc.contains("/Count 2\r\n/Kids [4 0 R 6 0 R]"));
+}
+
 TEST(PdfFonts, StandardFontsUnderSubstitution) {
   TDirectPdf D;
   D.F->SetFontHandling(fhSubstitute);
