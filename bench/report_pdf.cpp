@@ -1,7 +1,7 @@
 // A 1,000-page report exported to PDF by the PDF filter, against the same report printed to the framework's
 // PDF printer (the report generated again straight to the printer, as printing does). Each side runs in a
 // process of its own, so that the peak memory (maximum resident set) of each is measured alone; the counters
-// "ratio" (time) and "memory_ratio" compare the filter with the printer.
+// "ratio" (wall time), "cpu_ratio" (user and system time) and "memory_ratio" compare the filter with the printer.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -84,6 +84,7 @@ int Child(const QString& Mode, const QString& File) {
 
 struct TChildRun {
   double Seconds = 0;
+  double CpuSeconds = 0;  // user and system time: the steadier figure on a busy machine
   double PeakMiB = 0;
   bool Ok = false;
 };
@@ -101,6 +102,8 @@ TChildRun Spawn(const std::vector<std::string>& Args) {
   wait4(Pid, &Status, 0, &Usage);
   Run.Seconds = std::chrono::duration<double>(Clock::now() - T0).count();
   Run.PeakMiB = Usage.ru_maxrss / 1024.0;
+  Run.CpuSeconds =
+      Usage.ru_utime.tv_sec + Usage.ru_utime.tv_usec / 1e6 + Usage.ru_stime.tv_sec + Usage.ru_stime.tv_usec / 1e6;
   Run.Ok = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
   return Run;
 }
@@ -120,6 +123,7 @@ void BM_ThousandPagesToPdf(benchmark::State& State) {
   State.counters["filter_peak_MiB"] = Export.PeakMiB;
   State.counters["printer_peak_MiB"] = Print.PeakMiB;
   State.counters["ratio"] = Export.Seconds / Print.Seconds;
+  State.counters["cpu_ratio"] = Export.CpuSeconds / Print.CpuSeconds;
   State.counters["memory_ratio"] = Export.PeakMiB / Print.PeakMiB;
   State.counters["filter_MB"] = double(QFile(QDir::tempPath() + QStringLiteral("/kez-bench-filter.pdf")).size()) / 1e6;
   State.counters["printer_MB"] =

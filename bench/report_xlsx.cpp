@@ -1,7 +1,8 @@
 // 100,000 cells (10,000 rows of one text and nine numbers) written to an XLSX workbook by the XLSX filter,
 // against python3-openpyxl in write-only mode writing the same values. Each side runs in a process of its
 // own (process start included on both sides), so that the peak memory of each is measured alone; the
-// counters "ratio" (time) and "memory_ratio" compare the filter with openpyxl.
+// counters "ratio" (wall time), "cpu_ratio" (user and system time) and "memory_ratio" compare the filter with
+// openpyxl.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -64,6 +65,7 @@ int Child(const QString& File) {
 
 struct TChildRun {
   double Seconds = 0;
+  double CpuSeconds = 0;  // user and system time: the steadier figure on a busy machine
   double PeakMiB = 0;
   bool Ok = false;
 };
@@ -81,6 +83,8 @@ TChildRun Spawn(const std::vector<std::string>& Args) {
   wait4(Pid, &Status, 0, &Usage);
   Run.Seconds = std::chrono::duration<double>(Clock::now() - T0).count();
   Run.PeakMiB = Usage.ru_maxrss / 1024.0;
+  Run.CpuSeconds =
+      Usage.ru_utime.tv_sec + Usage.ru_utime.tv_usec / 1e6 + Usage.ru_stime.tv_sec + Usage.ru_stime.tv_usec / 1e6;
   Run.Ok = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
   return Run;
 }
@@ -100,6 +104,7 @@ void BM_HundredThousandCellsToXlsx(benchmark::State& State) {
   State.counters["filter_peak_MiB"] = Ours.PeakMiB;
   State.counters["openpyxl_peak_MiB"] = Theirs.PeakMiB;
   State.counters["ratio"] = Ours.Seconds / Theirs.Seconds;
+  State.counters["cpu_ratio"] = Ours.CpuSeconds / Theirs.CpuSeconds;
   State.counters["memory_ratio"] = Ours.PeakMiB / Theirs.PeakMiB;
 }
 

@@ -2,6 +2,8 @@
 // always in ASCII85, in the page's graphics lines.
 #include <cmath>
 
+#include "framework/printers/Printers.h"
+#include "framework/rtl/Math.h"
 #include "report/LZW.h"
 #include "report/QRImage.h"
 #include "report/QRPDFFilt.h"
@@ -196,13 +198,32 @@ void TQRPDFDocumentFilter::ImageItem(Extended Xoff, Extended Yoff, TControl* GCo
   if (m < 1 || h < 1) return;
   double xscale = 1, yscale = 1;
   bool OwnScale = false;
+  const bool HasPicture = G && !G->Empty();
+  // Printer resolution (Tag 12345): the picture at its own size in printer pixels, so the box shrinks by the
+  // ratio of screen to printer resolution.
+  if (HasPicture && !Img->Stretch() && Img->Tag() == 12345) {
+    Integer Res = 0;
+    try {
+      Res = Printer()->DeviceCaps(LOGPIXELSX);
+    } catch (const Exception&) {
+      Res = 0;  // no printer: the picture keeps the screen's scale
+    }
+    if (Res > 0) {
+      xscale = yscale = 96.0 / Res;
+      h = Integer(Round(Img->Height() * 96.0 / Res));
+      OwnScale = true;
+    }
+  }
+  // The sampled bitmap is bounded: a control of absurd size is sampled coarser, placed in the same box.
+  constexpr double MaxPixels = 4e6;
+  const double Shrink = double(m) * h > MaxPixels ? std::sqrt(MaxPixels / (double(m) * h)) : 1.0;
+  const Integer BMW = std::max<Integer>(1, Integer(m * Shrink)), BMH = std::max<Integer>(1, Integer(h * Shrink));
   TBitmap Bmp;
   Bmp.SetPixelFormat(pf24bit);
-  Bmp.SetSize(m, h);
+  Bmp.SetSize(BMW, BMH);
   Bmp.Canvas()->Brush()->SetColor(clWhite);
-  Bmp.Canvas()->FillRect(TRect(0, 0, m, h));
-  const bool HasPicture = G && !G->Empty();
-  if (HasPicture && Img->Tag() == 999) {
+  Bmp.Canvas()->FillRect(TRect(0, 0, BMW, BMH));
+  if (HasPicture && Img->Tag() == 999 && double(G->Width()) * G->Height() <= MaxPixels) {
     // Own resolution: the picture's pixels, scaled into the control's box by the placement.
     Bmp.SetSize(G->Width(), G->Height());
     Bmp.Canvas()->FillRect(TRect(0, 0, G->Width(), G->Height()));
@@ -211,19 +232,23 @@ void TQRPDFDocumentFilter::ImageItem(Extended Xoff, Extended Yoff, TControl* GCo
     yscale = double(h) / Bmp.Height();
     OwnScale = true;
   } else if (HasPicture && Img->Stretch()) {
-    Bmp.Canvas()->StretchDraw(TRect(0, 0, m, h), G);
+    Bmp.Canvas()->StretchDraw(TRect(0, 0, BMW, BMH), G);
+  } else if (HasPicture && Shrink < 1.0) {
+    Bmp.Canvas()->StretchDraw(TRect(0, 0, Integer(G->Width() * Shrink), Integer(G->Height() * Shrink)), G);
   } else if (HasPicture) {
     Bmp.Canvas()->Draw(0, 0, G);
   }
   const Integer BW = Bmp.Width(), BH = Bmp.Height();
   if (BW < 1 || BH < 1) return;
-  QByteArray Samples;
-  Samples.reserve(qsizetype(BW) * BH * 3);
+  QByteArray Samples(qsizetype(BW) * BH * 3, Qt::Uninitialized);
+  char* Out = Samples.data();
   for (Integer y = 0; y < BH; ++y) {
     const auto* Row = static_cast<const uint8_t*>(Bmp.ScanLine(y));
-    for (Integer x = 0; x < BW; ++x) {
+    for (Integer x = 0; x < BW; ++x, Out += 3) {
       const uint8_t* Px = Row + x * 3;
-      Samples.append(char(Px[2])).append(char(Px[1])).append(char(Px[0]));
+      Out[0] = char(Px[2]);
+      Out[1] = char(Px[1]);
+      Out[2] = char(Px[0]);
     }
   }
   TPDFItemRec Item;

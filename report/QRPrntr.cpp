@@ -476,12 +476,23 @@ void TQRPrinter::SetShowingPreview(bool Value) {
   }
 }
 
+namespace {
+TQRPreviewInterface* NewPreviewInterface() {
+  return QRPreviewInterfaceClass ? QRPreviewInterfaceClass() : new TQRStandardPreviewInterface(nullptr);
+}
+}  // namespace
+
 void TQRPrinter::Preview() {
   if (OnPreview) {
     OnPreview(this);
     return;
   }
-  if (QRPreviewHook) QRPreviewHook(this, false);
+  if (QRPreviewHook) {
+    QRPreviewHook(this, false);
+    return;
+  }
+  std::unique_ptr<TQRPreviewInterface> I(NewPreviewInterface());
+  FPreviewControl = I->Show(this);
 }
 
 void TQRPrinter::PreviewModal() {
@@ -489,7 +500,12 @@ void TQRPrinter::PreviewModal() {
     OnPreview(this);
     return;
   }
-  if (QRPreviewHook) QRPreviewHook(this, true);
+  if (QRPreviewHook) {
+    QRPreviewHook(this, true);
+    return;
+  }
+  std::unique_ptr<TQRPreviewInterface> I(NewPreviewInterface());
+  I->ShowModal(this);
 }
 
 void TQRPrinter::ClosePreview(TWinControl*) {

@@ -245,3 +245,76 @@ TEST(ReportPrintDialog, FlagsFollowTheOptions) {
 }
 
 }  // namespace
+
+#include "report/QRLabels.h"
+#include "report/VadidOro.h"
+
+namespace {
+// A report of numbered records, about 40 to a page.
+struct TNumberReport {
+  std::unique_ptr<TComponent> Owner{new TComponent(nullptr)};
+  TVadidOro* R = nullptr;
+  Int64 Rec = 0, Records = 0;
+  explicit TNumberReport(Int64 ARecords) : Records(ARecords) {
+    R = new TVadidOro(Owner.get());
+    R->SetShowProgress(false);
+    R->SetReportTitle(QStringLiteral("Ведомость"));
+    R->Functions()->AddFunction(QStringLiteral("REC"), QStringLiteral("0"));
+    TQRBand* Detail = R->CreateBand(rbDetail);
+    Detail->Size()->SetUnits(Native);
+    Detail->Size()->SetHeight(60);
+    auto* E = new TQRExpr(Owner.get());
+    E->SetParent(Detail);
+    E->Size()->SetUnits(Native);
+    E->Size()->SetWidth(900);
+    E->SetExpression(QStringLiteral("'Запись ' + STR(REC)"));
+    R->OnNeedData = [this](TObject*, bool& More) {
+      More = Rec < Records;
+      if (More) ++Rec;
+      TQREvEnvironment::SetIntegerConstant(R->Functions()->GetConstant(QStringLiteral("REC")), Rec);
+    };
+  }
+};
+
+// The report's own preview: the standard form opens before the run, shows page 1 while later pages are
+// generated, and closing it ends the report's preview loop and frees the form.
+TEST(ReportPreview, ReportPreviewShowsTheFirstPageDuringTheRun) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  TNumberReport N(2000);
+  bool Checked = false;
+  N.R->OnEndPage = [&](TCustomVadidOro* R) {
+    if (R->PageNumber() != 4) return;
+    auto* F = D.FindForm<TQRStandardPreview>();
+    ASSERT_NE(F, nullptr);
+    EXPECT_EQ(R->QRPrinter()->Status(), mpBusy);
+    EXPECT_EQ(F->QRPreview->PageNumber(), 1);
+    EXPECT_TRUE(HasText(F->QRPreview->PreviewImage()->Metafile(), QStringLiteral("Запись 1")));
+    EXPECT_EQ(F->Caption(), QStringLiteral("Report Preview : Ведомость"));
+    Checked = true;
+  };
+  // Once the run has finished (checked from the message loop, without holding up the run), page to the end
+  // and close the preview.
+  bool Done = false;
+  std::function<void()> WhenDone = [&] {
+    auto* F = D.FindForm<TQRStandardPreview>();
+    if (!F || !F->Print->Enabled()) {
+      D.Later(20, WhenDone);
+      return;
+    }
+    EXPECT_GT(N.R->QRPrinter()->PageCount(), 30);
+    D.Click(F->LastPage);
+    EXPECT_TRUE(HasText(F->QRPreview->PreviewImage()->Metafile(), QStringLiteral("Запись 2000")));
+    D.Click(F->ExitButton);
+    Done = true;
+  };
+  D.Later(20, WhenDone);
+  N.R->Preview();  // returns once the preview is closed
+  EXPECT_TRUE(Checked);
+  EXPECT_TRUE(Done);
+  D.ProcessEvents();
+  EXPECT_EQ(D.FindForm<TQRStandardPreview>(), nullptr);
+  EXPECT_TRUE(N.R->Available());
+  if (N.R->QRPrinter()) EXPECT_FALSE(N.R->QRPrinter()->ShowingPreview());
+}
+}  // namespace

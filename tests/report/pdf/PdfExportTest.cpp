@@ -163,6 +163,24 @@ TEST(PdfWriter, SkeletonOffsetsEscapesAndInformation) {
   EXPECT_TRUE(Empty.contains("<< /Length 6 >>\r\nstream\r\nBT\r\nET\r\nendstream"));
 }
 
+// Concatenating: a finished report keeps the filter open for the next one; EndConcat writes the whole.
+TEST(PdfWriter, ConcatenatedReports) {
+  TDirectPdf D;
+  D.F->SetConcatenating(true);
+  D.F->NewPage();
+  D.F->TextOut(100, 100, D.Font.get(), clWhite, taLeftJustify, QStringLiteral("первый отчёт"));
+  D.F->Finish();
+  EXPECT_TRUE(D.F->Active());
+  EXPECT_EQ(D.F->Stream()->Size(), 0);
+  D.F->NewPage();
+  D.F->TextOut(100, 100, D.Font.get(), clWhite, taLeftJustify, QStringLiteral("второй отчёт"));
+  D.F->EndConcat();
+  EXPECT_FALSE(D.F->Active());
+  auto* M = static_cast<TMemoryStream*>(D.F->Stream());
+  const QByteArray Doc(static_cast<const char*>(M->Memory()), qsizetype(M->Size()));
+  EXPECT_TRUE(Doc.contains("/Count 2\r\n/Kids [4 0 R 6 0 R]"));
+}
+
 TEST(PdfFonts, StandardFontsUnderSubstitution) {
   TDirectPdf D;
   D.F->SetFontHandling(fhSubstitute);
@@ -299,6 +317,19 @@ TEST(PdfGraphics, ShapesAndImages) {
     const QByteArray Doc = D.Finish();
     EXPECT_TRUE(Doc.contains("q 30 0 0 15 72 754 cm\r\nBI\r\n/Width 4\r\n/Height 2\r\n")) << Doc.toStdString();
     EXPECT_TRUE(Doc.contains("/Filter [/ASCII85Decode /LZWDecode]"));
+  }
+  {
+    // A picture control of absurd size is sampled coarser and still fills its box.
+    TDirectPdf D;
+    TQRImage Img(nullptr);
+    Img.SetBounds(0, 0, 20000, 20000);
+    Img.SetStretch(true);
+    TBitmap Pic(2, 2);
+    Img.Picture()->SetGraphic(&Pic);
+    D.F->AcceptGraphic(0, 0, &Img);
+    const QByteArray Doc = D.Finish();
+    EXPECT_TRUE(Doc.contains("q 15000 0 0 15000 0 -14158 cm\r\nBI\r\n/Width 2000\r\n/Height 2000\r\n"))
+        << Doc.left(3000).toStdString();
   }
 }
 
