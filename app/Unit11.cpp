@@ -4,6 +4,7 @@
 #include "app/RefDataForms.h"
 #include "app/ShiftRecords.h"
 #include "app/Unit24.h"
+#include "app/Unit4.h"
 #include "app/Unit45.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
@@ -71,6 +72,7 @@ PUBLISHED_BEGIN(TForm11)
   PUBLISH_METHOD(Edit4Exit);
   PUBLISH_METHOD(Edit6Exit);
   PUBLISH_METHOD(Edit7Exit);
+  PUBLISH_METHOD(Button4Click);
   PUBLISH_METHOD(LCB_id_docCloseUp);
   PUBLISH_METHOD(LCB_id_doc_itemCloseUp);
   PUBLISH_METHOD(RG1Click);
@@ -129,6 +131,33 @@ void TForm11::Edit6Exit(TObject*) {
 }
 
 void TForm11::Edit7Exit(TObject*) {}
+
+void TForm11::Button4Click(TObject*) {
+  TADOQuery* operations = DataModule6->operation;
+  if (!operations->Active()) operations->Open();
+  operations->First();
+  TADOQuery* records = Form45 ? Form45->CurrentQuery : nullptr;
+  if (Tag() != 1 && records && records->Active() && !records->IsEmpty())
+    operations->Locate(QStringLiteral("id"), records->FieldByName(QStringLiteral("o_id"))->AsVariant(), TLocateOptions());
+  TForm4* list = Form4;
+  list->SetTag(1);
+  list->Button2->SetCaption(QStringLiteral("Выбрать"));
+  list->Button2->SetDefault(true);
+  list->Button1->SetVisible(false);
+  list->Button3->SetVisible(false);
+  list->Edit1->SetText(String());
+  // The routings list is also a window of its own: it gets its buttons back whatever happens.
+  auto restore = ScopeGuard([list] {
+    list->SetTag(0);
+    list->Button2->SetCaption(QStringLiteral("Изменить"));
+    list->Button2->SetDefault(false);
+    list->Button1->SetVisible(true);
+    list->Button3->SetVisible(true);
+  });
+  list->ShowModal();
+  operations->SetFiltered(false);
+  Edit3Exit(Edit3);
+}
 
 void TForm11::ShowAmount() {
   // A quantity that is no number shows no amount; "Запись" says what is wrong with it.

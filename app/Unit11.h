@@ -87,6 +87,8 @@ class TForm11 : public TForm {
   void Edit4Exit(TObject* Sender);
   void Edit6Exit(TObject* Sender);
   void Edit7Exit(TObject* Sender);
+  // The operation picker: the routings list with the operation of the record (or the first) chosen.
+  void Button4Click(TObject* Sender);
   void LCB_id_docCloseUp(TObject* Sender);
   void LCB_id_doc_itemCloseUp(TObject* Sender);
   void RG1Click(TObject* Sender);
