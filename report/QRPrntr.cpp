@@ -238,8 +238,14 @@ void TQRPrinter::SetAvailablePages(Integer Value) {
 void TQRPrinter::BeginDoc() {
   FAvailablePages = 0;
   FCancelled = false;
-  FLeftWaste = 0;
-  FTopWaste = 0;
+  if (FDestination == qrdPrinter) {
+    FSettings->ApplySettings();
+    FLeftWaste = FSettings->LeftOffset();
+    FTopWaste = FSettings->TopOffset();
+  } else {
+    FLeftWaste = 0;
+    FTopWaste = 0;
+  }
   if (FStatus != mpReady) throw EQRError(QStringLiteral("QRPrinter not ready"));
   FPageNumber = 0;
   FPageCount = 0;
@@ -668,4 +674,18 @@ void TPrinterSettings::ApplySettings() {
   bool Cancel = false;
   if (OnApplyPrinterSettings) OnApplyPrinterSettings(this, Cancel, FDevMode);
   if (!Cancel) FPrinter->SetPrinter(FDevice, FDriver, FPort, THandle(FDevMode));
+}
+
+void TQRPrinterSettings::ApplySettings(TQRPrinter* APrinter) {
+  if (!APrinter) return;
+  if (APrinter->PrinterIndex() != PrinterIndex && PrinterIndex >= 0) APrinter->SetPrinterIndex(PrinterIndex);
+  APrinter->SetPaperSize(PaperSize);
+  APrinter->Settings()->SetPaperSize(PaperSize);
+  APrinter->SetCopies(Copies);
+  APrinter->Settings()->SetCopies(Copies);
+  APrinter->Settings()->SetDuplex(Duplex);
+  APrinter->SetOrientation(Orientation);
+  APrinter->Settings()->SetOrientation(Orientation);
+  APrinter->Settings()->SetOutputBin(OutputBin);
+  APrinter->SetTitle(Title);
 }

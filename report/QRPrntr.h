@@ -156,6 +156,8 @@ class TQRPrinterSettings : public TPersistent {
   Integer PrinterIndex = -1;
   String Title;
   void Assign(TPersistent* Source) override;
+  // Sets the printer index (when it differs), paper, copies, duplex, orientation, bin and title of APrinter.
+  void ApplySettings(TQRPrinter* APrinter);
 };
 
 // ---- export filters ------------------------------------------------------------------------------------------
