@@ -318,3 +318,46 @@ TEST(ReportPreview, ReportPreviewShowsTheFirstPageDuringTheRun) {
   if (N.R->QRPrinter()) EXPECT_FALSE(N.R->QRPrinter()->ShowingPreview());
 }
 }  // namespace
+
+namespace {
+// Replaying a prepared report's pages 3 to 5 with the progress window: the PDF holds those pages, and the
+// printer's client is the preview again afterwards (the progress window is gone).
+TEST(ReportPrinter, ReplaysARangeWithProgressAndGivesTheClientBack) {
+  TNumberReport N(400);
+  N.R->SetShowProgress(true);
+  N.R->Prepare();
+  TQRPrinter* P = N.R->QRPrinter();
+  ASSERT_NE(P, nullptr);
+  ASSERT_GE(P->PageCount(), 6);
+  std::unique_ptr<TMetafile> Third(P->GetPage(3)), Sixth(P->GetPage(6));
+  auto FirstRecord = [](TMetafile* M) {
+    for (const TMetafileText& T : M->Texts())
+      if (T.Text.startsWith(QStringLiteral("Запись "))) return T.Text;
+    return QString();
+  };
+  const QString OnThird = FirstRecord(Third.get()), OnSixth = FirstRecord(Sixth.get());
+  TForm F(nullptr, 0);
+  auto* V = new TQRPreview(&F);
+  V->SetParent(&F);
+  F.Show();
+  V->SetQRPrinter(P);
+  const QString Pdf = QDir::tempPath() + QStringLiteral("/kez-replay-3-5.pdf");
+  QFile::remove(Pdf);
+  Printer()->SetFileName(Pdf);
+  N.R->PrinterSettings()->FirstPage = 3;
+  N.R->PrinterSettings()->LastPage = 5;
+  P->Print();
+  Printer()->SetFileName(QString());
+  EXPECT_EQ(P->Client(), V);
+  EXPECT_EQ(N.R->PrinterSettings()->FirstPage, 0);
+  EXPECT_EQ(P->Progress(), 100);
+  ASSERT_TRUE(QFile::exists(Pdf));
+  EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf}).isEmpty());
+  EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Pdf}).trimmed(), QStringLiteral("3"));
+  const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+  EXPECT_TRUE(Text.contains(OnThird + QStringLiteral("\n"))) << OnThird.toStdString();
+  EXPECT_FALSE(Text.contains(OnSixth + QStringLiteral("\n"))) << OnSixth.toStdString();
+  V->SetQRPrinter(nullptr);
+  QFile::remove(Pdf);
+}
+}  // namespace
