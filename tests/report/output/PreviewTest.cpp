@@ -158,6 +158,16 @@ TEST(ReportPreview, SavesAndLoadsAndRefusesDamagedFiles) {
   X.F->SaveAs(QDir::tempPath() + QStringLiteral("/kez-preview-saved"), 1);  // the extension comes from the filter
   ASSERT_TRUE(QFile::exists(Name));
 
+  // A file held open elsewhere is left alone.
+  {
+    const QByteArray Saved = FileBytes(Name);
+    TFileStream Holder(Name, fmOpenRead | fmShareExclusive);
+    X.D.ExpectMessageBox(QStringLiteral("The file is read-only or in use - save abandoned."), QString(), IDOK);
+    X.F->SaveAs(Name, 1);
+    EXPECT_TRUE(X.D.AllExpectationsMet());
+    EXPECT_EQ(FileBytes(Name), Saved);
+  }
+
   // An extension nothing handles: the user is told and offered the saved-report file.
   const QString Odd = QDir::tempPath() + QStringLiteral("/kez-preview-odd.xyz");
   const QString OddQrp = QDir::tempPath() + QStringLiteral("/kez-preview-odd.QRP");
@@ -359,5 +369,30 @@ TEST(ReportPrinter, ReplaysARangeWithProgressAndGivesTheClientBack) {
   EXPECT_FALSE(Text.contains(OnSixth + QStringLiteral("\n"))) << OnSixth.toStdString();
   V->SetQRPrinter(nullptr);
   QFile::remove(Pdf);
+}
+}  // namespace
+
+namespace {
+// A report that shows only its first pages in the preview stops generating once they have arrived.
+TEST(ReportPreview, StopsTheRunAtPagesInPreview) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  TNumberReport N(2000);
+  N.R->SetPagesInPreview(3);
+  Integer Pages = 0;
+  std::function<void()> WhenDone = [&] {
+    auto* F = D.FindForm<TQRStandardPreview>();
+    if (!F || !N.R->QRPrinter() || N.R->QRPrinter()->Status() == mpBusy) {
+      D.Later(20, WhenDone);
+      return;
+    }
+    Pages = N.R->QRPrinter()->PageCount();
+    D.Click(F->ExitButton);
+  };
+  D.Later(20, WhenDone);
+  N.R->Preview();
+  D.ProcessEvents();
+  EXPECT_GE(Pages, 3);
+  EXPECT_LE(Pages, 4);  // the page under way when the third arrived
 }
 }  // namespace
