@@ -449,6 +449,9 @@ class TQRPageList : public TObject {
   Integer FPageCount = 0;
   Integer FHeaderSize = HeaderSize;
   std::unique_ptr<TQRStream> FStream;
+  // Record starts of pages 1..n met so far, so that a page far from the stream position is found at once;
+  // a start that no longer holds its page number is forgotten and the chain walked instead.
+  std::vector<Int64> FOffsets;
 };
 
 // ---- device-mode wrapper ---------------------------------------------------------------------------------------
