@@ -360,6 +360,26 @@ void TQRCustomLabel::PrintLines(TCanvas* C, bool Stretch, Extended LineHeight, E
       } else if (Visible()) {
         ExtTextOut(C->Handle(), Pr->XPos(Anchor), Pr->YPos(Y), 0, nullptr, Line, UINT(Line.size()), nullptr);
       }
+      if (R->UsePreviewLinks && ActiveInPreview() && R->currLinkPage && (FFullJustify || Visible())) {
+        // The preview compares in screen pixels at 96 per inch; the report counts tenths of a millimetre.
+        auto ToPixels = [](Extended V) { return Double(V * 96 / 254); };
+        auto* Item = new TPageItemRec();
+        Item->controlname = Name();
+        Item->controlclass = ClassName();
+        auto* Full = dynamic_cast<TVadidOro*>(R);
+        Item->recordnumber = Full ? Full->RecordNumber() : CurrentDetailNumber;
+        Item->textcontent = Line;
+        Extended ItemLeft = Anchor;
+        if (Align == taRightJustify)
+          ItemLeft -= AWidth;
+        else if (Align == taCenter)
+          ItemLeft -= AWidth / 2;
+        Item->left = ToPixels(ItemLeft);
+        Item->top = ToPixels(Y);
+        Item->width = ToPixels(AWidth);
+        Item->height = ToPixels(AHeight);
+        R->currLinkPage->addItemRec(Item);
+      }
     }
     if (R->Exporting() && R->ExportFilter() && !Line.isEmpty()) {
       CurrentControlName = Name();

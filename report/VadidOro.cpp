@@ -82,6 +82,8 @@ TCustomVadidOro::TCustomVadidOro(TComponent* AOwner)
   Font()->SetSize(10);
   FPage.reset(new TQRPage(this));
   FPage->SetParentSizes();
+  FPageLinkInfoList.reset(new TQRPageInfoList());
+  currLinkPage = new TQRLinkPage();
   QRReportLoaded = false;
 }
 
@@ -92,6 +94,7 @@ TCustomVadidOro::~TCustomVadidOro() {
   for (Integer I = 0; I < FBandList->Count(); ++I)
     static_cast<TQRCustomBand*>(FBandList->Items(I))->FParentReport = nullptr;
   FBandList->Clear();
+  FreeLinkPages();
 }
 
 bool TCustomVadidOro::PrintIfEmpty() const { return FController->PrintIfEmpty(); }

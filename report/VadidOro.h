@@ -31,6 +31,56 @@ class TQRGroup;
 class TQRShape;
 class TQRPageInfoList;
 
+// ---- preview page items ------------------------------------------------------------------------------------
+// With UsePreviewLinks the report records, per generated page, where each control marked ActiveInPreview printed
+// what, so that the preview can tell which item lies under the mouse.
+class TPageItemRec : public TObject {
+  DECLARE_CLASS(TPageItemRec, TObject)
+ public:
+  String controlname;
+  String controlclass;
+  Integer recordnumber = 0;
+  Double left = 0, top = 0, width = 0, height = 0;
+  String textcontent;
+};
+
+class TQRLinkPage : public TObject {
+  DECLARE_CLASS(TQRLinkPage, TObject)
+ public:
+  TQRLinkPage();
+  ~TQRLinkPage() override;
+  TPageItemRec* getItemRec(Integer n) const;
+  // Appends an item; the page owns it from now on.
+  void addItemRec(TPageItemRec* nirec);
+  // The first item, in the order added, that holds the point strictly inside; nil when none does.
+  TPageItemRec* HitTest(Integer px, Integer py) const;
+  TPageItemRec* FindItemByControlandRecord(const String& contname, Integer recnum) const;
+  TList* linkitems() const { return Flinkitems.get(); }
+  Integer pagenumber = 0;
+
+ private:
+  std::unique_ptr<TList> Flinkitems;
+};
+
+class TQRPageInfoList : public TObject {
+  DECLARE_CLASS(TQRPageInfoList, TObject)
+ public:
+  TQRPageInfoList();
+  ~TQRPageInfoList() override;
+  // Entry n (from 0); nil past the end.
+  TQRLinkPage* getPageRec(Integer n) const;
+  // Appends a page; the list owns it from now on.
+  void addPageRec(TQRLinkPage* nirec);
+  // Frees every page but the last, which the report still holds as its current page, and empties the list.
+  void Initialise();
+  // Frees every page but Keep and empties the list.
+  void Release(TQRLinkPage* Keep);
+  TList* pilist() const { return Fpilist.get(); }
+
+ private:
+  std::unique_ptr<TList> Fpilist;
+};
+
 // ---- unit-level state ----------------------------------------------------------------------------------------
 extern String CurrentBandName;
 extern String CurrentControlName;
@@ -691,6 +741,11 @@ class TCustomVadidOro : public TQRBasePanel {
   void NewPage(bool PrintHeaders = true);
   void NewColumn();
   void EndPage();
+  // Preview page items: the list emptied for a run, the current page appended at its end, a fresh one started.
+  void ResetPageLinks();
+  void AppendCurrentLinkPage();
+  void StartLinkPage();
+  void FreeLinkPages();
   Integer AvailableSpace() const;
   void PrintBand(TQRCustomBand* ABand);
   void ResetPageFooterSize();
@@ -764,7 +819,7 @@ class TCustomVadidOro : public TQRBasePanel {
   void SetBackImageControl(const String& Value) { FBackgroundImage = Value; }
   bool CreateInBGThread() const { return FCreateInBGThread; }
   void SetCreateInBGThread(bool Value) { FCreateInBGThread = Value; }
-  TQRPageInfoList* PageLinkInfoList() const { return nullptr; }
+  TQRPageInfoList* PageLinkInfoList() const { return FPageLinkInfoList.get(); }
   TMetafile* PreviewPage() const { return FPreviewPage.get(); }
   // Tests and the composite report read the reserved footer height.
   Extended PageFooterSize() const { return FPageFooterSize; }
@@ -791,6 +846,8 @@ class TCustomVadidOro : public TQRBasePanel {
   std::unique_ptr<TVadidOroPrinterSettings> UserPrinterSettings;
   TObject* ParentComposite = nullptr;
   bool UsePreviewLinks = false;
+  // Items of the page being printed; appended to the page-info list when the page ends.
+  TQRLinkPage* currLinkPage = nullptr;
   bool AdjustScreenRes = true;
   bool PreparingDesignTime = false;
   TQRPreviewController* PreviewSetup = nullptr;
@@ -830,6 +887,7 @@ class TCustomVadidOro : public TQRBasePanel {
   TVadidOroortOptions FOptions;
   std::unique_ptr<TQRPage> FPage;
   std::unique_ptr<TMetafile> FPreviewPage;
+  std::unique_ptr<TQRPageInfoList> FPageLinkInfoList;
   Extended FPageFooterSize = 0;
   std::unique_ptr<TVadidOroPrinterSettings> FPrinterSettings;
   String FReportTitle;

@@ -269,6 +269,8 @@ void TQRController::PrintEmpty() {
 
 void TQRController::Execute() {
   TCustomVadidOro* R = FParentReport;
+  // Only the report's own loop starts the list afresh: a sub-detail runs inside a page already recorded.
+  if (R && R->UsePreviewLinks && FSelfCheck == R) R->ResetPageLinks();
   // The header bands reprinted at every page and column top.
   ColHeaders->Clear();
   if (R) {

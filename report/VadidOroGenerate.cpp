@@ -194,6 +194,7 @@ void TCustomVadidOro::PrintBand(TQRCustomBand* ABand) {
 
 void TCustomVadidOro::NewPage(bool PrintHeaders) {
   EndPage();
+  if (UsePreviewLinks) StartLinkPage();
   ++FPagecount;
   if (FExporting && FExportFilter) FExportFilter->NewPage();
   ++PageSeqCount;
@@ -243,6 +244,8 @@ void TCustomVadidOro::EndPage() {
     PrintReportControls();
     if (OnEndPage && !ComponentState().Contains(csDesigning)) OnEndPage(this);
   }
+  // Entry n of the page-info list belongs to page n, so the page end before page 1 appends one too.
+  if (UsePreviewLinks) AppendCurrentLinkPage();
   if (FExporting && FExportFilter) FExportFilter->EndPage();
   // Helper shapes of a page live only as long as the page.
   FPageShapes.clear();

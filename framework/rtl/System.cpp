@@ -22,6 +22,10 @@ TClass TObject::StaticClass() {
 void TObject::Dispatch(void* Message) { DefaultHandler(Message); }
 void TObject::DefaultHandler(void*) {}
 
+void AbstractErrorFor(const char* ClassName, const char* Operation) {
+  throw EAbstractError(QStringLiteral("Abstract Error: %1.%2").arg(QLatin1String(ClassName), QLatin1String(Operation)));
+}
+
 const char* Exception::what() const noexcept {
   if (FWhat.empty()) FWhat = FMessage.toStdString();
   return FWhat.c_str();

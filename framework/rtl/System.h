@@ -212,6 +212,9 @@ class Exception : public std::exception {
 
 DECLARE_EXCEPTION(EAbort, Exception)
 DECLARE_EXCEPTION(EConvertError, Exception)
+DECLARE_EXCEPTION(EAbstractError, Exception)
+// Raised by a base-class operation that a descendant must supply: "Abstract Error: <class>.<operation>".
+[[noreturn]] void AbstractErrorFor(const char* ClassName, const char* Operation);
 DECLARE_EXCEPTION(EListError, Exception)
 DECLARE_EXCEPTION(EStringListError, Exception)
 DECLARE_EXCEPTION(EInvalidOperation, Exception)

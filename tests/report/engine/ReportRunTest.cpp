@@ -48,6 +48,7 @@ struct TReportFixture {
   TQRBand *F1 = nullptr, *F2 = nullptr;
   TQRExpr *SumQty = nullptr, *SumPrice = nullptr, *Total = nullptr;
   TQRMemo* Memo = nullptr;
+  TQRDBText* IdText = nullptr;
   std::vector<std::pair<Integer, String>> Log;  // page, band
   Integer SubRows = 0;
 
@@ -88,6 +89,7 @@ struct TReportFixture {
     auto* Id = Put<TQRDBText>(O, Detail, 0, 0, 150);
     Id->SetDataSet(Q);
     Id->SetDataField(QStringLiteral("id"));
+    IdText = Id;
     auto* City = Put<TQRDBText>(O, Detail, 200, 0, 300);
     City->SetDataSet(Q);
     City->SetDataField(QStringLiteral("city"));
@@ -382,3 +384,71 @@ TEST(ReportRun, PrintsAPageRangeToPdf) {
 }
 
 }  // namespace
+
+// With preview links on, every page of the run has its list of printed items, entry n for page n, and a second
+// run starts the lists afresh.
+TEST(ReportRun, PreviewLinksRecordEachPagesItems) {
+  REQUIRE_TEST_DB();
+  TReportFixture F;
+  F.Build();
+  F.R->UsePreviewLinks = true;
+  F.IdText->SetName(QStringLiteral("IdText"));
+  F.IdText->SetActiveInPreview(true);
+  for (int Run = 0; Run < 2; ++Run) {
+    F.Log.clear();
+    F.R->Prepare();
+    const Integer Pages = F.R->QRPrinter()->PageCount();
+    TQRPageInfoList* L = F.R->PageLinkInfoList();
+    ASSERT_EQ(L->pilist()->Count(), Pages + 1);
+    EXPECT_EQ(L->getPageRec(0)->linkitems()->Count(), 0);
+    EXPECT_EQ(L->getPageRec(Pages + 1), nullptr);
+    Integer Items = 0, LastRecord = 0;
+    for (Integer P = 1; P <= Pages; ++P) {
+      TQRLinkPage* Page = L->getPageRec(P);
+      for (Integer I = 0; I < Page->linkitems()->Count(); ++I) {
+        TPageItemRec* It = Page->getItemRec(I);
+        EXPECT_EQ(It->controlname, QStringLiteral("IdText"));
+        EXPECT_EQ(It->controlclass, QStringLiteral("TQRDBText"));
+        EXPECT_GT(It->recordnumber, LastRecord);
+        LastRecord = It->recordnumber;
+        EXPECT_EQ(It->textcontent, QString::number(It->recordnumber));
+        ++Items;
+      }
+    }
+    EXPECT_EQ(Items, 500);
+    // Hit tests on page 2: inside an item finds it, its very edge does not.
+    TQRLinkPage* Page2 = L->getPageRec(2);
+    ASSERT_GT(Page2->linkitems()->Count(), 1);
+    TPageItemRec* Second = Page2->getItemRec(1);
+    const Integer Cx = Integer(Second->left + Second->width / 2), Cy = Integer(Second->top + Second->height / 2);
+    EXPECT_EQ(Page2->HitTest(Cx, Cy), Second);
+    EXPECT_EQ(Page2->FindItemByControlandRecord(QStringLiteral("IdText"), Second->recordnumber), Second);
+    EXPECT_EQ(Page2->FindItemByControlandRecord(QStringLiteral("idtext"), Second->recordnumber), nullptr);
+  }
+}
+
+TEST(ReportRun, PageItemListsHitTestAndInitialise) {
+  TQRLinkPage Page;
+  auto Add = [&](Double L, Double T, Double W, Double H, const char* Name) {
+    auto* R = new TPageItemRec();
+    R->left = L, R->top = T, R->width = W, R->height = H, R->controlname = QString::fromLatin1(Name);
+    Page.addItemRec(R);
+    return R;
+  };
+  TPageItemRec* A = Add(10, 10, 20, 20, "A");
+  TPageItemRec* B = Add(15, 15, 20, 20, "B");
+  EXPECT_EQ(Page.HitTest(10, 15), nullptr);  // on the left edge
+  EXPECT_EQ(Page.HitTest(11, 11), A);
+  EXPECT_EQ(Page.HitTest(20, 20), A);  // both hold it: the first added wins
+  EXPECT_EQ(Page.HitTest(32, 32), B);
+  EXPECT_EQ(Page.HitTest(35, 20), nullptr);
+
+  TQRPageInfoList List;
+  auto* Only = new TQRLinkPage();
+  List.addPageRec(Only);
+  List.Initialise();  // the last page stays alive: its holder frees it
+  EXPECT_EQ(List.pilist()->Count(), 0);
+  EXPECT_EQ(List.getPageRec(0), nullptr);
+  Only->pagenumber = 3;
+  delete Only;
+}
