@@ -141,12 +141,8 @@ TQRExportFilterLibrary* QRExportFilterLibrary() {
 
 // ---- stub text encoding ----------------------------------------------------------------------------------------
 
-namespace {
-[[noreturn]] void AbstractCall() { throw EInvalidOperation(QStringLiteral("Abstract Error")); }
-}  // namespace
-
-TBytes TQRTextEncoding::GetBytes(const String&) const { AbstractCall(); }
-String TQRTextEncoding::GetString(const TBytes&) const { AbstractCall(); }
+TBytes TQRTextEncoding::GetBytes(const String&) const { AbstractErrorFor("TQRTextEncoding", "GetBytes"); }
+String TQRTextEncoding::GetString(const TBytes&) const { AbstractErrorFor("TQRTextEncoding", "GetString"); }
 TEncoding* TQRTextEncoding::Clone() const { return new TQRTextEncoding; }
 Integer TQRTextEncoding::CodePage() const { return 0; }
 
