@@ -396,3 +396,27 @@ TEST(ReportPreview, StopsTheRunAtPagesInPreview) {
   EXPECT_LE(Pages, 4);  // the page under way when the third arrived
 }
 }  // namespace
+
+namespace {
+// Arrow keys scroll the page and move to the neighbouring page at its ends.
+TEST(ReportPreview, ArrowKeysScrollAcrossPages) {
+  TPreviewFixture X;
+  MakeDocument(X.P, 3);
+  X.D.ProcessEvents();
+  X.D.Click(X.F->Zoom100);
+  X.D.Click(X.F->nextPage);
+  ASSERT_EQ(X.Shown(), 2);
+  TControlScrollBar* V = X.F->QRPreview->VertScrollBar();
+  ASSERT_GT(V->Range(), X.F->QRPreview->ClientHeight());  // the page is taller than the window
+  X.D.KeyClick(X.F->QRPreview, VK_DOWN);
+  EXPECT_EQ(V->Position(), V->Increment());
+  X.D.KeyClick(X.F->QRPreview, VK_UP);
+  X.D.KeyClick(X.F->QRPreview, VK_UP);  // at the top: the bottom of page 1
+  EXPECT_EQ(X.Shown(), 1);
+  EXPECT_GT(V->Position(), 0);
+  X.D.KeyClick(X.F->QRPreview, VK_END);
+  EXPECT_EQ(X.Shown(), 3);
+  X.D.KeyClick(X.F->QRPreview, VK_PRIOR);
+  EXPECT_EQ(X.Shown(), 2);
+}
+}  // namespace
