@@ -569,9 +569,6 @@ void TQRStandardPreview::PrintClick(TObject*) {
     R->Print();
     if (!QRPreview->QRPrinter() && R->QRPrinter()) QRPreview->SetQRPrinter(R->QRPrinter());
   } else {
-    if (!Report()) {
-      FQRPrinter->SetFirstPage(FQRPrinter->FirstPage());
-    }
     FQRPrinter->Print();
   }
 }

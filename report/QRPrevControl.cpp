@@ -211,6 +211,11 @@ void TQRPreview::WndProc(TMessage& Message) {
     if (OnProgressUpdate) OnProgressUpdate(this, LoWord(Message.WParam));
     return;
   }
+  // The arrow keys page and scroll the preview rather than move the focus.
+  if (Message.Msg == WM_GETDLGCODE) {
+    Message.Result = DLGC_WANTARROWS;
+    return;
+  }
   TScrollBox::WndProc(Message);
 }
 

@@ -141,12 +141,8 @@ TQRExportFilterLibrary* QRExportFilterLibrary() {
 
 // ---- stub text encoding ----------------------------------------------------------------------------------------
 
-namespace {
-[[noreturn]] void AbstractCall() { throw EInvalidOperation(QStringLiteral("Abstract Error")); }
-}  // namespace
-
-TBytes TQRTextEncoding::GetBytes(const String&) const { AbstractCall(); }
-String TQRTextEncoding::GetString(const TBytes&) const { AbstractCall(); }
+TBytes TQRTextEncoding::GetBytes(const String&) const { AbstractErrorFor("TQRTextEncoding", "GetBytes"); }
+String TQRTextEncoding::GetString(const TBytes&) const { AbstractErrorFor("TQRTextEncoding", "GetString"); }
 TEncoding* TQRTextEncoding::Clone() const { return new TQRTextEncoding; }
 Integer TQRTextEncoding::CodePage() const { return 0; }
 
@@ -238,8 +234,14 @@ void TQRPrinter::SetAvailablePages(Integer Value) {
 void TQRPrinter::BeginDoc() {
   FAvailablePages = 0;
   FCancelled = false;
-  FLeftWaste = 0;
-  FTopWaste = 0;
+  if (FDestination == qrdPrinter) {
+    FSettings->ApplySettings();
+    FLeftWaste = FSettings->LeftOffset();
+    FTopWaste = FSettings->TopOffset();
+  } else {
+    FLeftWaste = 0;
+    FTopWaste = 0;
+  }
   if (FStatus != mpReady) throw EQRError(QStringLiteral("QRPrinter not ready"));
   FPageNumber = 0;
   FPageCount = 0;
@@ -668,4 +670,18 @@ void TPrinterSettings::ApplySettings() {
   bool Cancel = false;
   if (OnApplyPrinterSettings) OnApplyPrinterSettings(this, Cancel, FDevMode);
   if (!Cancel) FPrinter->SetPrinter(FDevice, FDriver, FPort, THandle(FDevMode));
+}
+
+void TQRPrinterSettings::ApplySettings(TQRPrinter* APrinter) {
+  if (!APrinter) return;
+  if (APrinter->PrinterIndex() != PrinterIndex && PrinterIndex >= 0) APrinter->SetPrinterIndex(PrinterIndex);
+  APrinter->SetPaperSize(PaperSize);
+  APrinter->Settings()->SetPaperSize(PaperSize);
+  APrinter->SetCopies(Copies);
+  APrinter->Settings()->SetCopies(Copies);
+  APrinter->Settings()->SetDuplex(Duplex);
+  APrinter->SetOrientation(Orientation);
+  APrinter->Settings()->SetOrientation(Orientation);
+  APrinter->Settings()->SetOutputBin(OutputBin);
+  APrinter->SetTitle(Title);
 }

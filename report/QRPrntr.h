@@ -156,6 +156,8 @@ class TQRPrinterSettings : public TPersistent {
   Integer PrinterIndex = -1;
   String Title;
   void Assign(TPersistent* Source) override;
+  // Sets the printer index (when it differs), paper, copies, duplex, orientation, bin and title of APrinter.
+  void ApplySettings(TQRPrinter* APrinter);
 };
 
 // ---- export filters ------------------------------------------------------------------------------------------
@@ -447,6 +449,9 @@ class TQRPageList : public TObject {
   Integer FPageCount = 0;
   Integer FHeaderSize = HeaderSize;
   std::unique_ptr<TQRStream> FStream;
+  // Record starts of pages 1..n met so far, so that a page far from the stream position is found at once;
+  // a start that no longer holds its page number is forgotten and the chain walked instead.
+  std::vector<Int64> FOffsets;
 };
 
 // ---- device-mode wrapper ---------------------------------------------------------------------------------------
@@ -596,6 +601,44 @@ class TQRPrinter : public TPersistent {
   Extended CurrentScreenDPI() const;
   bool PrintMetafile() const { return FSettings->PrintMetafile; }
   void SetPrintMetafile(bool Value) { FSettings->PrintMetafile = Value; }
+  // Settings kept in the device-mode wrapper.
+  TQRBin OutputBin() const { return FSettings->OutputBin(); }
+  void SetOutputBin(TQRBin Value) { FSettings->SetOutputBin(Value); }
+  bool Duplex() const { return FSettings->Duplex(); }
+  void SetDuplex(bool Value) { FSettings->SetDuplex(Value); }
+  bool UseStandardPrinter() const { return FSettings->UseStandardprinter; }
+  void SetUseStandardPrinter(bool Value) { FSettings->UseStandardprinter = Value; }
+  bool UseExtendedDuplex() const { return FSettings->UseExtendedDuplex; }
+  void SetUseExtendedDuplex(bool Value) { FSettings->UseExtendedDuplex = Value; }
+  Integer ExtendedDuplex() const { return FSettings->ExtendedDuplex; }
+  void SetExtendedDuplex(Integer Value) { FSettings->ExtendedDuplex = Value; }
+  bool UseCustomBinCode() const { return FSettings->UseCustomBinCode; }
+  void SetUseCustomBinCode(bool Value) { FSettings->UseCustomBinCode = Value; }
+  Integer CustomBinCode() const { return FSettings->CustomBinCode; }
+  void SetCustomBinCode(Integer Value) { FSettings->CustomBinCode = Value; }
+  bool UseCustomPaperCode() const { return FSettings->UseCustomPaperCode; }
+  void SetUseCustomPaperCode(bool Value) { FSettings->UseCustomPaperCode = Value; }
+  Integer CustomPaperCode() const { return FSettings->CustomPaperCode; }
+  void SetCustomPaperCode(Integer Value) { FSettings->CustomPaperCode = Value; }
+  Integer PrintQuality() const { return FSettings->PrintQuality; }
+  void SetPrintQuality(Integer Value) { FSettings->PrintQuality = Value; }
+  Integer Collate() const { return FSettings->Collate; }
+  void SetCollate(Integer Value) { FSettings->Collate = Value; }
+  Integer ColorOption() const { return FSettings->ColorOption; }
+  void SetColorOption(Integer Value) { FSettings->ColorOption = Value; }
+  void SetOnGetPrinterSettings(TQRPrinterSettingsEvent Value) { FSettings->OnGetPrinterSettings = std::move(Value); }
+  void SetOnApplyPrinterSettings(TQRPrinterSettingsEvent Value) {
+    FSettings->OnApplyPrinterSettings = std::move(Value);
+  }
+  // Present for callers of the full interface; pages carry no outline or links here.
+  void AddOutline(Integer, const String&, const String&) {}
+  void AddHyperlink(const TRect&, const String&) {}
+  void FreeHyperlinks() {}
+  void GetPageEx(Integer Value, TMetafile*& AMetafile, std::vector<std::unique_ptr<THyperlink>>& AHyperlinks) const {
+    FPageList->GetPageEx(Value, AMetafile, AHyperlinks);
+  }
+  Integer MasterProgressStart() const { return 0; }
+  Integer MasterProgressEnd() const { return 0; }
 
   TCanvas* Canvas() const { return FCanvas; }
   bool Cancelled() const { return FCancelled; }

@@ -218,11 +218,13 @@ TQRPageList::~TQRPageList() = default;
 void TQRPageList::SetStream(TQRStream* Value) {
   std::lock_guard<std::recursive_mutex> G(FLock);
   if (FStream.get() != Value) FStream.reset(Value);
+  FOffsets.clear();
 }
 
 void TQRPageList::Clear() {
   std::lock_guard<std::recursive_mutex> G(FLock);
   FPageCount = 0;
+  FOffsets.clear();
 }
 
 void TQRPageList::WriteFileHeader() {
@@ -262,6 +264,7 @@ void TQRPageList::WritePage(TMetafile* aMetafile, const std::vector<THyperlink*>
   ++FPageCount;
   if (FPageCount == 1) WriteFileHeader();
   const Int64 Start = S->Seek(0, soEnd);
+  if (Integer(FOffsets.size()) == FPageCount - 1) FOffsets.push_back(Start);
   WriteI32(S, FPageCount);
   const Int64 NextField = S->Position();
   WriteI32(S, Integer(NextField));
@@ -370,6 +373,14 @@ void TQRPageList::SeekToPage(Integer PageNumber) {
     S->SetPosition(FHeaderSize);
     return;
   }
+  if (PageNumber <= Integer(FOffsets.size())) {
+    const Int64 Known = FOffsets[size_t(PageNumber - 1)];
+    if (Valid(Known) && ReadI32At(S, Known) == PageNumber) {
+      S->SetPosition(Known);
+      return;
+    }
+    FOffsets.clear();
+  }
   if (Size < FHeaderSize + 12) Damaged();
   Int64 Pos = S->Position();
   if (Pos >= Size) Pos = ReadI32At(S, Size - 4);
@@ -378,6 +389,7 @@ void TQRPageList::SeekToPage(Integer PageNumber) {
   Int64 Steps = Int64(FPageCount) + 2;
   for (;;) {
     const Integer N = ReadI32At(S, Pos);
+    if (N == Integer(FOffsets.size()) + 1 && (N == 1 ? Pos == FHeaderSize : Pos > FOffsets.back())) FOffsets.push_back(Pos);
     if (N == PageNumber) break;
     if (--Steps < 0) Damaged();
     Int64 To;
@@ -478,6 +490,8 @@ void TQRPageList::GetPageEx(Integer PageNumber, TMetafile*& AMetafile,
 void TQRPageList::AdoptLoaded(std::unique_ptr<TQRStream> S) {
   std::lock_guard<std::recursive_mutex> G(FLock);
   std::unique_ptr<TQRStream> Old(FStream.release());
+  std::vector<Int64> OldOffsets;
+  OldOffsets.swap(FOffsets);
   const Integer OldCount = FPageCount, OldHeader = FHeaderSize;
   const bool OldCompression = FCompression;
   FStream = std::move(S);
@@ -492,6 +506,7 @@ void TQRPageList::AdoptLoaded(std::unique_ptr<TQRStream> S) {
     }
   } catch (...) {
     FStream = std::move(Old);
+    FOffsets.swap(OldOffsets);
     FPageCount = OldCount;
     FHeaderSize = OldHeader;
     FCompression = OldCompression;

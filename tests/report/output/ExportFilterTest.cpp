@@ -73,7 +73,7 @@ TEST(ReportExportFilter, BaseIsActiveOnlyBetweenStartAndFinish) {
   EXPECT_EQ(Enc.GetMaxByteCount(10), 0);
   EXPECT_EQ(Enc.GetMaxCharCount(7), 7);
   EXPECT_TRUE(Enc.GetPreamble().isEmpty());
-  EXPECT_THROW(Enc.GetBytes(QStringLiteral("a")), Exception);
+  EXPECT_THROW(Enc.GetBytes(QStringLiteral("a")), EAbstractError);
 }
 
 }  // namespace

@@ -376,3 +376,44 @@ TEST(ReportPageStore, MemoryStaysFlatOnceTheStreamIsOnDisk) {
   EXPECT_TRUE(Last && Middle);
 }
 }  // namespace
+
+#include <atomic>
+#include <thread>
+
+namespace {
+// Pages added on another thread while this one reads them: every page read is whole and the right one, also
+// after the stream has moved to its temporary file.
+TEST(ReportPageStore, ReadsWhileAnotherThreadAdds) {
+  TQRPrinter Source(nullptr);
+  MakeDocument(Source, 10, false, 20);
+  const std::vector<QByteArray> Pages = PageBytes(Source);
+  TQRPageList L;
+  L.SetStream(new TQRStream(64 * 1024));
+  std::atomic<Integer> Added{0};
+  std::thread Writer([&] {
+    for (Integer N = 0; N < 400; ++N) {
+      TMetafile M;
+      M.SetData(Pages[size_t(N % 10)]);
+      L.AddPage(&M);
+      Added = N + 1;
+    }
+  });
+  Integer Reads = 0, Wrong = 0;
+  while (Added < 400) {
+    const Integer Have = Added;
+    if (Have == 0) continue;
+    const Integer N = 1 + (Reads * 37) % Have;
+    std::unique_ptr<TMetafile> M(L.GetPage(N));
+    if (!M || M->Data() != Pages[size_t((N - 1) % 10)]) ++Wrong;
+    ++Reads;
+  }
+  Writer.join();
+  EXPECT_EQ(Wrong, 0);
+  EXPECT_GT(Reads, 0);
+  EXPECT_FALSE(L.Stream()->InMemory());
+  for (Integer N : {400, 1, 200}) {
+    std::unique_ptr<TMetafile> M(L.GetPage(N));
+    EXPECT_EQ(M->Data(), Pages[size_t((N - 1) % 10)]);
+  }
+}
+}  // namespace

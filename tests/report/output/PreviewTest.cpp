@@ -158,6 +158,16 @@ TEST(ReportPreview, SavesAndLoadsAndRefusesDamagedFiles) {
   X.F->SaveAs(QDir::tempPath() + QStringLiteral("/kez-preview-saved"), 1);  // the extension comes from the filter
   ASSERT_TRUE(QFile::exists(Name));
 
+  // A file held open elsewhere is left alone.
+  {
+    const QByteArray Saved = FileBytes(Name);
+    TFileStream Holder(Name, fmOpenRead | fmShareExclusive);
+    X.D.ExpectMessageBox(QStringLiteral("The file is read-only or in use - save abandoned."), QString(), IDOK);
+    X.F->SaveAs(Name, 1);
+    EXPECT_TRUE(X.D.AllExpectationsMet());
+    EXPECT_EQ(FileBytes(Name), Saved);
+  }
+
   // An extension nothing handles: the user is told and offered the saved-report file.
   const QString Odd = QDir::tempPath() + QStringLiteral("/kez-preview-odd.xyz");
   const QString OddQrp = QDir::tempPath() + QStringLiteral("/kez-preview-odd.QRP");
@@ -316,5 +326,97 @@ TEST(ReportPreview, ReportPreviewShowsTheFirstPageDuringTheRun) {
   EXPECT_EQ(D.FindForm<TQRStandardPreview>(), nullptr);
   EXPECT_TRUE(N.R->Available());
   if (N.R->QRPrinter()) EXPECT_FALSE(N.R->QRPrinter()->ShowingPreview());
+}
+}  // namespace
+
+namespace {
+// Replaying a prepared report's pages 3 to 5 with the progress window: the PDF holds those pages, and the
+// printer's client is the preview again afterwards (the progress window is gone).
+TEST(ReportPrinter, ReplaysARangeWithProgressAndGivesTheClientBack) {
+  TNumberReport N(400);
+  N.R->SetShowProgress(true);
+  N.R->Prepare();
+  TQRPrinter* P = N.R->QRPrinter();
+  ASSERT_NE(P, nullptr);
+  ASSERT_GE(P->PageCount(), 6);
+  std::unique_ptr<TMetafile> Third(P->GetPage(3)), Sixth(P->GetPage(6));
+  auto FirstRecord = [](TMetafile* M) {
+    for (const TMetafileText& T : M->Texts())
+      if (T.Text.startsWith(QStringLiteral("Запись "))) return T.Text;
+    return QString();
+  };
+  const QString OnThird = FirstRecord(Third.get()), OnSixth = FirstRecord(Sixth.get());
+  TForm F(nullptr, 0);
+  auto* V = new TQRPreview(&F);
+  V->SetParent(&F);
+  F.Show();
+  V->SetQRPrinter(P);
+  const QString Pdf = QDir::tempPath() + QStringLiteral("/kez-replay-3-5.pdf");
+  QFile::remove(Pdf);
+  Printer()->SetFileName(Pdf);
+  N.R->PrinterSettings()->FirstPage = 3;
+  N.R->PrinterSettings()->LastPage = 5;
+  P->Print();
+  Printer()->SetFileName(QString());
+  EXPECT_EQ(P->Client(), V);
+  EXPECT_EQ(N.R->PrinterSettings()->FirstPage, 0);
+  EXPECT_EQ(P->Progress(), 100);
+  ASSERT_TRUE(QFile::exists(Pdf));
+  EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Pdf}).isEmpty());
+  EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Pdf}).trimmed(), QStringLiteral("3"));
+  const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+  EXPECT_TRUE(Text.contains(OnThird + QStringLiteral("\n"))) << OnThird.toStdString();
+  EXPECT_FALSE(Text.contains(OnSixth + QStringLiteral("\n"))) << OnSixth.toStdString();
+  V->SetQRPrinter(nullptr);
+  QFile::remove(Pdf);
+}
+}  // namespace
+
+namespace {
+// A report that shows only its first pages in the preview stops generating once they have arrived.
+TEST(ReportPreview, StopsTheRunAtPagesInPreview) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  TNumberReport N(2000);
+  N.R->SetPagesInPreview(3);
+  Integer Pages = 0;
+  std::function<void()> WhenDone = [&] {
+    auto* F = D.FindForm<TQRStandardPreview>();
+    if (!F || !N.R->QRPrinter() || N.R->QRPrinter()->Status() == mpBusy) {
+      D.Later(20, WhenDone);
+      return;
+    }
+    Pages = N.R->QRPrinter()->PageCount();
+    D.Click(F->ExitButton);
+  };
+  D.Later(20, WhenDone);
+  N.R->Preview();
+  D.ProcessEvents();
+  EXPECT_GE(Pages, 3);
+  EXPECT_LE(Pages, 4);  // the page under way when the third arrived
+}
+}  // namespace
+
+namespace {
+// Arrow keys scroll the page and move to the neighbouring page at its ends.
+TEST(ReportPreview, ArrowKeysScrollAcrossPages) {
+  TPreviewFixture X;
+  MakeDocument(X.P, 3);
+  X.D.ProcessEvents();
+  X.D.Click(X.F->Zoom100);
+  X.D.Click(X.F->nextPage);
+  ASSERT_EQ(X.Shown(), 2);
+  TControlScrollBar* V = X.F->QRPreview->VertScrollBar();
+  ASSERT_GT(V->Range(), X.F->QRPreview->ClientHeight());  // the page is taller than the window
+  X.D.KeyClick(X.F->QRPreview, VK_DOWN);
+  EXPECT_EQ(V->Position(), V->Increment());
+  X.D.KeyClick(X.F->QRPreview, VK_UP);
+  X.D.KeyClick(X.F->QRPreview, VK_UP);  // at the top: the bottom of page 1
+  EXPECT_EQ(X.Shown(), 1);
+  EXPECT_GT(V->Position(), 0);
+  X.D.KeyClick(X.F->QRPreview, VK_END);
+  EXPECT_EQ(X.Shown(), 3);
+  X.D.KeyClick(X.F->QRPreview, VK_PRIOR);
+  EXPECT_EQ(X.Shown(), 2);
 }
 }  // namespace
