@@ -9,12 +9,14 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/db/DB.h"
 #include "framework/db/DBCommon.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
+#include "grid/MemTreeEh.h"
 #include "grid/ToolCtrlsEh.h"
 
 class TMemTableDataEh;
@@ -571,12 +573,65 @@ class TDataSetExprParserEh {
 
 // ==== records view ===========================================================================================
 
-class TMemRecViewEh {
+// A row of a view: a node of the flat lists and, in tree mode, of the records tree.
+class TMemRecViewEh : public TBaseTreeNodeEh {
+  DECLARE_CLASS(TMemRecViewEh, TBaseTreeNodeEh)
  public:
+  TMemRecViewEh() = default;
   explicit TMemRecViewEh(TMemoryRecordEh* ARec) : Rec(ARec) {}
-  TMemoryRecordEh* Rec;
+  TMemoryRecordEh* Rec = nullptr;
   Integer InSortedListIndex = -1;
   TRecDataValues LookupBuffer;
+  TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
+  TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
+};
+
+// The records of a view arranged as a tree by key and parent-reference fields; siblings in storage order.
+class TMemoryTreeListEh : public TTreeListEh {
+  DECLARE_CLASS(TMemoryTreeListEh, TTreeListEh)
+ public:
+  explicit TMemoryTreeListEh(TRecordsViewEh* AView);
+  ~TMemoryTreeListEh() override;
+
+  TMemRecViewEh* MemRoot() const { return static_cast<TMemRecViewEh*>(Root()); }
+  TMemRecViewEh* AddChildAtKey(TMemoryRecordEh* MemRecord);
+  TMemRecViewEh* GetNode(TMemoryRecordEh* MemRecord) const;
+  // The parent node for a reference value (the root when no record carries it); Self is never its own parent.
+  TMemRecViewEh* ParentNodeForRef(const Variant& Ref, TMemRecViewEh* Self) const;
+  void UpdateParent(TMemRecViewEh* Node);
+  bool CheckReferenceLoop(TMemoryRecordEh* MemRecord) const;
+  void DeleteRecordNode(TMemoryRecordEh* MemRecord);
+  void RecordMoved(TMemoryRecordEh* Item);
+  void UpdateNodeState(TMemRecViewEh* Node, bool IsUpdateParent);
+  void UpdateNodesState(TMemRecViewEh* Parent);
+  void ClearTree();
+  void Rebuild();
+  void BuildVisibleItems();
+  void VisibleItemsBecomeObsolete() { FVisibleItemsObsolete = true; }
+
+  Integer VisibleExpandedCount();
+  TMemRecViewEh* VisibleExpandedItem(Integer Index);
+  Integer AccountableCount();
+  TMemRecViewEh* AccountableItem(Integer Index);
+  Integer FlatListCount();
+  TMemRecViewEh* FlatListItem(Integer Index);
+
+  bool DefaultNodeExpanded = true;
+  bool FullBuildCheck = false;
+  // Parent links follow the keys, siblings storage order, visibility the filter, and the flat lists walks.
+  void CheckConsistency();
+
+ private:
+  Variant KeyOf(TMemoryRecordEh* R) const;
+  Variant RefOf(TMemoryRecordEh* R) const;
+  TMemRecViewEh* PlaceNode(TMemRecViewEh* Parent, TMemoryRecordEh* R);
+  void PlaceAmongSiblings(TMemRecViewEh* Node, TMemRecViewEh* Parent);
+  void CollectSubtree(TMemRecViewEh* Node, std::vector<TMemoryRecordEh*>& Recs);
+  TRecordsViewEh* FView;
+  std::unordered_map<TMemoryRecordEh*, TMemRecViewEh*> FNodeOfRec;
+  std::vector<TMemRecViewEh*> FInsertedNodeStack;
+  std::vector<TMemRecViewEh*> FVisibleExpandedItems, FVisibleItems, FFlatListItems;
+  bool FVisibleItemsObsolete = true;
 };
 
 class TRecordsViewEh;
@@ -626,11 +681,22 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
 
   TMemTableDataEh* ViewMemTableData() const { return MemTableData(); }
   void SetMemTableData(TMemTableDataEh* Value) { SetDataObject(Value); }
-  Integer Count() const { return Integer(FMemoryViewList.size()); }
-  Integer AccountableItemsCount() const { return Count(); }
-  TMemoryRecordEh* Rec(Integer Index) const { return FMemoryViewList.at(size_t(Index))->Rec; }
-  TMemoryRecordEh* AccountableRecord(Integer Index) const { return Rec(Index); }
-  TMemRecViewEh* RecordView(Integer Index) const { return FMemoryViewList.at(size_t(Index)); }
+  Integer Count() const;
+  Integer AccountableItemsCount() const;
+  TMemoryRecordEh* Rec(Integer Index) const;
+  TMemoryRecordEh* AccountableRecord(Integer Index) const;
+  TMemRecViewEh* RecordView(Integer Index) const;
+  bool ViewAsTreeList() const { return FViewAsTreeList; }
+  void SetViewAsTreeList(bool Value);
+  const String& TreeViewKeyFieldName() const { return FTreeViewKeyFieldName; }
+  void SetTreeViewKeyFieldName(const String& Value);
+  const String& TreeViewRefParentFieldName() const { return FTreeViewRefParentFieldName; }
+  void SetTreeViewRefParentFieldName(const String& Value);
+  const TIntArray& TreeViewKeyFields() const { return FTreeViewKeyFields; }
+  const TIntArray& TreeViewRefParentFields() const { return FTreeViewRefParentFields; }
+  TMemoryTreeListEh* MemoryTreeList() const { return FMemoryTreeList.get(); }
+  void UpdateFields();
+  void DataStructChanged(TMemTableDataEh* AMemTableData) override;
   Integer IndexOfRec(TMemoryRecordEh* Rec) const;
   Integer SortedListItemCount() const { return Integer(FSortedViewList.size()); }
   Variant Value(Integer RecNo, Integer ValNo) const { return Rec(RecNo)->Data().at(size_t(ValNo)); }
@@ -685,6 +751,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
  private:
   Integer CompareRecs(TMemoryRecordEh* R1, TMemoryRecordEh* R2) const;
   Integer InsertPosition(TMemoryRecordEh* Rec, Integer Hint) const;
+  Integer FlatIndexOfRec(TMemoryRecordEh* Rec) const;
   void ClearSortedList();
   bool FCachedUpdates = true;
   Integer FCachedUpdatesLockCount = 0;
@@ -697,4 +764,8 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   std::unique_ptr<TDataSetExprParserEh> FFilterExpr;
   Integer FDisableFilterCount = 0;
   TMTAggregatesEh FAggregates{this};
+  bool FViewAsTreeList = false;
+  String FTreeViewKeyFieldName, FTreeViewRefParentFieldName;
+  TIntArray FTreeViewKeyFields, FTreeViewRefParentFields;
+  std::unique_ptr<TMemoryTreeListEh> FMemoryTreeList;
 };

@@ -108,6 +108,7 @@ void TMTAggregatesEh::Recalc() {
 
 // ---- view ---------------------------------------------------------------------------------------------------------
 TRecordsViewEh::TRecordsViewEh(TComponent* AOwner) : TRecordsListNotificatorEh(AOwner) {
+  FMemoryTreeList = std::make_unique<TMemoryTreeListEh>(this);
   FStatusFilter = TUpdateStatusSet{usUnmodified, usModified, usInserted};
 }
 
@@ -119,6 +120,7 @@ TRecordsViewEh::~TRecordsViewEh() {
   OnCompareRecords = nullptr;
   FDisableFilterCount = 1;
   SetDataObject(nullptr);
+  FMemoryTreeList.reset();
   FMemoryViewList.clear();
   ClearSortedList();
 }
@@ -128,8 +130,77 @@ void TRecordsViewEh::ClearSortedList() {
   FSortedViewList.clear();
 }
 
+Integer TRecordsViewEh::Count() const {
+  return FViewAsTreeList ? FMemoryTreeList->VisibleExpandedCount() : Integer(FMemoryViewList.size());
+}
+
+Integer TRecordsViewEh::AccountableItemsCount() const {
+  return FViewAsTreeList ? FMemoryTreeList->AccountableCount() : Count();
+}
+
+TMemRecViewEh* TRecordsViewEh::RecordView(Integer Index) const {
+  if (FViewAsTreeList) {
+    TMemRecViewEh* N = FMemoryTreeList->VisibleExpandedItem(Index);
+    if (!N) throw EListError(Format("List index out of bounds (%d)", {Index}));
+    return N;
+  }
+  return FMemoryViewList.at(size_t(Index));
+}
+
+TMemoryRecordEh* TRecordsViewEh::Rec(Integer Index) const { return RecordView(Index)->Rec; }
+
+TMemoryRecordEh* TRecordsViewEh::AccountableRecord(Integer Index) const {
+  if (!FViewAsTreeList) return Rec(Index);
+  TMemRecViewEh* N = FMemoryTreeList->AccountableItem(Index);
+  if (!N) throw EListError(Format("List index out of bounds (%d)", {Index}));
+  return N->Rec;
+}
+
+void TRecordsViewEh::SetViewAsTreeList(bool Value) {
+  if (FViewAsTreeList == Value) return;
+  FViewAsTreeList = Value;
+  if (Value)
+    FMemoryTreeList->Rebuild();
+  else
+    FMemoryTreeList->ClearTree();
+  RefreshFilteredRecsList(true);
+}
+
+void TRecordsViewEh::SetTreeViewKeyFieldName(const String& Value) {
+  if (FTreeViewKeyFieldName == Value) return;
+  FTreeViewKeyFieldName = Value;
+  UpdateFields();
+}
+
+void TRecordsViewEh::SetTreeViewRefParentFieldName(const String& Value) {
+  if (FTreeViewRefParentFieldName == Value) return;
+  FTreeViewRefParentFieldName = Value;
+  UpdateFields();
+}
+
+void TRecordsViewEh::UpdateFields() {
+  TMemTableDataEh* M = MemTableData();
+  FTreeViewKeyFields = M && !FTreeViewKeyFieldName.isEmpty() ? M->DataStruct()->FieldsIndex(FTreeViewKeyFieldName) : TIntArray();
+  FTreeViewRefParentFields =
+      M && !FTreeViewRefParentFieldName.isEmpty() ? M->DataStruct()->FieldsIndex(FTreeViewRefParentFieldName) : TIntArray();
+}
+
+void TRecordsViewEh::DataStructChanged(TMemTableDataEh* AMemTableData) {
+  TRecordsListNotificatorEh::DataStructChanged(AMemTableData);
+  UpdateFields();
+}
+
 Integer TRecordsViewEh::IndexOfRec(TMemoryRecordEh* Rec) const {
-  if (!FMemoryViewList.empty() && FMemoryViewList.back()->Rec == Rec) return Count() - 1;
+  if (FViewAsTreeList) {
+    for (Integer I = 0; I < Count(); ++I)
+      if (this->Rec(I) == Rec) return I;
+    return -1;
+  }
+  return FlatIndexOfRec(Rec);
+}
+
+Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
+  if (!FMemoryViewList.empty() && FMemoryViewList.back()->Rec == Rec) return Integer(FMemoryViewList.size()) - 1;
   for (size_t I = 0; I < FMemoryViewList.size(); ++I)
     if (FMemoryViewList[I]->Rec == Rec) return Integer(I);
   return -1;
@@ -207,7 +278,7 @@ Integer TRecordsViewEh::CompareRecs(TMemoryRecordEh* A, TMemoryRecordEh* B) cons
 }
 
 Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
-  const Integer N = Count();
+  const Integer N = Integer(FMemoryViewList.size());
   if (N == 0 || CompareRecs(FMemoryViewList[0]->Rec, R) > 0) return 0;
   if (CompareRecs(FMemoryViewList[size_t(N - 1)]->Rec, R) < 0) return N;
   if (Hint >= 0 && Hint <= N && (Hint == 0 || CompareRecs(FMemoryViewList[size_t(Hint - 1)]->Rec, R) <= 0) &&
@@ -239,6 +310,7 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
     }
     FSortedListIndexesObsolete = false;
     FilterAborted = false;
+    if (FViewAsTreeList) FMemoryTreeList->UpdateNodesState(nullptr);
     std::vector<TMemRecViewEh*> Passing;
     for (TMemRecViewEh* N : FSortedViewList) {
       if (IsRecordInFilter(N->Rec)) Passing.push_back(N);
@@ -302,6 +374,10 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
     PIndex = I;
     PAction = A;
   };
+  if (Action == rlnRecAddingEh || Action == rlnRecChangingEh) {
+    if (FViewAsTreeList && MemRec && FMemoryTreeList->CheckReferenceLoop(MemRec)) throw Exception("Reference-loop found");
+    return;
+  }
   switch (Action) {
     case rlnRecAddedEh: {
       auto* N = new TMemRecViewEh(MemRec);
@@ -317,7 +393,7 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
     }
     case rlnRecChangedEh:
     case rlnRecMarkedForDelEh: {
-      const Integer Old = IndexOfRec(MemRec);
+      const Integer Old = FlatIndexOfRec(MemRec);
       TMemRecViewEh* N = nullptr;
       if (Old >= 0) {
         N = FMemoryViewList[size_t(Old)];
@@ -345,7 +421,7 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       break;
     }
     case rlnRecDeletedEh: {
-      const Integer Old = IndexOfRec(MemRec);
+      const Integer Old = FlatIndexOfRec(MemRec);
       if (Old >= 0) {
         FMemoryViewList.erase(FMemoryViewList.begin() + Old);
         Post(MemRec, Old, rlnRecDeletedEh);
@@ -364,11 +440,38 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       break;
     }
     case rlnListChangedEh:
+      if (FViewAsTreeList) FMemoryTreeList->Rebuild();
       RefreshFilteredRecsList(false);
       Post(MemRec, Index, rlnListChangedEh);
       break;
     default:
       return;
+  }
+  if (FViewAsTreeList) {
+    TMemoryTreeListEh* T = FMemoryTreeList.get();
+    switch (Action) {
+      case rlnRecAddedEh:
+        T->UpdateNodeState(T->AddChildAtKey(MemRec), true);
+        break;
+      case rlnRecChangedEh: {
+        TMemRecViewEh* N = T->GetNode(MemRec);
+        if (N)
+          T->UpdateParent(N);
+        else
+          N = T->AddChildAtKey(MemRec);  // back from a mark for deletion
+        T->UpdateNodeState(N, true);
+        break;
+      }
+      case rlnRecDeletedEh:
+      case rlnRecMarkedForDelEh:
+        T->DeleteRecordNode(MemRec);
+        break;
+      default:
+        break;
+    }
+    FAggregates.Recalc();
+    ViewDataEvent(nullptr, -1, rlnListChangedEh);
+    return;
   }
   FAggregates.Recalc();
   if (Pending) ViewDataEvent(PRec, PIndex, PAction);
@@ -382,9 +485,10 @@ void TRecordsViewEh::RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Intege
     FSortedViewList.insert(FSortedViewList.begin() + std::clamp<Integer>(NewIndex, 0, Integer(FSortedViewList.size())), N);
     FSortedListIndexesObsolete = true;
   }
+  if (FViewAsTreeList) FMemoryTreeList->RecordMoved(Item);
   // Rows follow storage order only where no sort order decides; the row is placed by the same rule as
   // any change.
-  const Integer Old = IndexOfRec(Item);
+  const Integer Old = FlatIndexOfRec(Item);
   if (Old < 0) return;
   TMemRecViewEh* N = FMemoryViewList[size_t(Old)];
   FMemoryViewList.erase(FMemoryViewList.begin() + Old);
@@ -446,15 +550,17 @@ void TRecordsViewEh::CheckConsistency() {
   for (Integer I = 0; I < RL->Count(); ++I)
     if (FSortedViewList[size_t(I)]->Rec != RL->Rec(I)) Fail("sorted list order");
   std::vector<char> Seen(size_t(RL->Count()), 0);
-  for (Integer I = 0; I < Count(); ++I) {
-    TMemoryRecordEh* R = Rec(I);
+  const Integer N = Integer(FMemoryViewList.size());
+  for (Integer I = 0; I < N; ++I) {
+    TMemoryRecordEh* R = FMemoryViewList[size_t(I)]->Rec;
     if (R->Index() < 0 || R->Index() >= RL->Count() || RL->Rec(R->Index()) != R) Fail("row of a record not stored");
     if (Seen[size_t(R->Index())]++) Fail("record shown twice");
     if (FSortedViewList[size_t(R->Index())] != FMemoryViewList[size_t(I)]) Fail("row node");
-    if (I > 0 && CompareRecs(Rec(I - 1), R) > 0) Fail("row order");
+    if (I > 0 && CompareRecs(FMemoryViewList[size_t(I - 1)]->Rec, R) > 0) Fail("row order");
   }
   for (Integer I = 0; I < RL->Count(); ++I)
     if (!Seen[size_t(I)] && IsRecordInFilter(RL->Rec(I))) Fail("record passing the filter missing");
-  for (Integer I = 0; I < Count(); ++I)
-    if (!IsRecordInFilter(Rec(I))) Fail("row failing the filter");
+  for (Integer I = 0; I < N; ++I)
+    if (!IsRecordInFilter(FMemoryViewList[size_t(I)]->Rec)) Fail("row failing the filter");
+  if (FViewAsTreeList) FMemoryTreeList->CheckConsistency();
 }
