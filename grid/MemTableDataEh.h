@@ -356,7 +356,7 @@ class TMTIndexEh {
   bool Unical() const { return FUnical; }
   void SetUnical(bool Value);
   Integer Count() const { return Integer(FRecList.size()); }
-  const TIndexItemEh& Items(Integer Index) const { return FRecList.at(size_t(Index)); }
+  const TIndexItemEh& Items(Integer Index) const { return *FRecList.at(size_t(Index)); }
   const Variant& KeyValue(Integer Index) const { return Items(Index).Value; }
   TRecordsListEh* RecordsList() const { return FRecordsList; }
 
@@ -382,7 +382,8 @@ class TMTIndexEh {
   String FFields;
   Variant FOldValue;
   bool FPrimary = false;
-  std::vector<TIndexItemEh> FRecList;
+  // Entries by pointer: inserting in the middle moves pointers, not keys.
+  std::vector<std::unique_ptr<TIndexItemEh>> FRecList;
   TRecordsListEh* FRecordsList;
   bool FUnical = false;
 };

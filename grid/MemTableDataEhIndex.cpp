@@ -44,7 +44,7 @@ bool TMTIndexEh::FindKeyValueIndex(const Variant& Value, Integer& Index) const {
   bool Found = false;
   while (L <= H) {
     const Integer M = (L + H) / 2;
-    const Integer C = CompareKeys(FRecList[size_t(M)].Value, Value);
+    const Integer C = CompareKeys(FRecList[size_t(M)]->Value, Value);
     if (C < 0) {
       L = M + 1;
     } else {
@@ -63,31 +63,31 @@ bool TMTIndexEh::FindKeyValueIndex(const Variant& Value, Integer& Index) const {
 bool TMTIndexEh::FindRecordIndexByKey(const Variant& Value, Integer& Index) const {
   Integer I = 0;
   if (!FindKeyValueIndex(Value, I)) return false;
-  Index = FRecList[size_t(I)].RecIndex;
+  Index = FRecList[size_t(I)]->RecIndex;
   return true;
 }
 
 void TMTIndexEh::FillMatchedKeyList(const Variant& Value, std::vector<Integer>& List) const {
   Integer I = 0;
   if (!FindKeyValueIndex(Value, I)) return;
-  for (Integer J = I - 1; J >= 0 && CompareKeys(FRecList[size_t(J)].Value, Value) == 0; --J) List.push_back(J);
-  for (Integer J = I; J < Count() && CompareKeys(FRecList[size_t(J)].Value, Value) == 0; ++J) List.push_back(J);
+  for (Integer J = I - 1; J >= 0 && CompareKeys(FRecList[size_t(J)]->Value, Value) == 0; --J) List.push_back(J);
+  for (Integer J = I; J < Count() && CompareKeys(FRecList[size_t(J)]->Value, Value) == 0; ++J) List.push_back(J);
 }
 
 void TMTIndexEh::FillMatchedRecsList(const Variant& Value, std::vector<TMemoryRecordEh*>& List) const {
   std::vector<Integer> Keys;
   FillMatchedKeyList(Value, Keys);
-  for (Integer K : Keys) List.push_back(FRecordsList->Rec(FRecList[size_t(K)].RecIndex));
+  for (Integer K : Keys) List.push_back(FRecordsList->Rec(FRecList[size_t(K)]->RecIndex));
 }
 
 // Among equal keys the entry that belongs to the record itself is the one an event concerns.
 Integer TMTIndexEh::EntryOfRecord(const Variant& Key, Integer RecIndex) const {
   Integer I = 0;
   if (!FindKeyValueIndex(Key, I)) return -1;
-  for (Integer J = I; J >= 0 && CompareKeys(FRecList[size_t(J)].Value, Key) == 0; --J)
-    if (FRecList[size_t(J)].RecIndex == RecIndex) return J;
-  for (Integer J = I + 1; J < Count() && CompareKeys(FRecList[size_t(J)].Value, Key) == 0; ++J)
-    if (FRecList[size_t(J)].RecIndex == RecIndex) return J;
+  for (Integer J = I; J >= 0 && CompareKeys(FRecList[size_t(J)]->Value, Key) == 0; --J)
+    if (FRecList[size_t(J)]->RecIndex == RecIndex) return J;
+  for (Integer J = I + 1; J < Count() && CompareKeys(FRecList[size_t(J)]->Value, Key) == 0; ++J)
+    if (FRecList[size_t(J)]->RecIndex == RecIndex) return J;
   return -1;
 }
 
@@ -99,18 +99,18 @@ void TMTIndexEh::RaiseViolation(const Variant& Key) const {
 void TMTIndexEh::RebuildIndex() {
   ClearIndex();
   if (!Working()) return;
-  for (Integer I = 0; I < FRecordsList->Count(); ++I) FRecList.push_back({KeyOf(FRecordsList->Rec(I)), I});
-  std::vector<TIndexItemEh>& L = FRecList;
-  std::stable_sort(L.begin(), L.end(), [](const TIndexItemEh& A, const TIndexItemEh& B) {
-    return CompareKeys(A.Value, B.Value) < 0;
+  for (Integer I = 0; I < FRecordsList->Count(); ++I)
+    FRecList.push_back(std::make_unique<TIndexItemEh>(TIndexItemEh{KeyOf(FRecordsList->Rec(I)), I}));
+  std::stable_sort(FRecList.begin(), FRecList.end(), [](const auto& A, const auto& B) {
+    return CompareKeys(A->Value, B->Value) < 0;
   });
   if (FUnical || FPrimary) CheckUnical();
 }
 
 void TMTIndexEh::CheckUnical() const {
   for (Integer I = 0; I + 1 < Count(); ++I) {
-    const Variant& K = FRecList[size_t(I)].Value;
-    if (!VarIsNull(K) && CompareKeys(K, FRecList[size_t(I + 1)].Value) == 0) RaiseViolation(K);
+    const Variant& K = FRecList[size_t(I)]->Value;
+    if (!VarIsNull(K) && CompareKeys(K, FRecList[size_t(I + 1)]->Value) == 0) RaiseViolation(K);
   }
 }
 
@@ -128,11 +128,11 @@ void TMTIndexEh::RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsL
     case rlnRecAddedEh: {
       const Variant K = KeyOf(Rec);
       if (Index < FRecordsList->Count() - 1)
-        for (TIndexItemEh& E : FRecList)
-          if (E.RecIndex >= Index) ++E.RecIndex;
+        for (auto& E : FRecList)
+          if (E->RecIndex >= Index) ++E->RecIndex;
       Integer I = 0;
       FindKeyValueIndex(K, I);
-      FRecList.insert(FRecList.begin() + I, {K, Index});
+      FRecList.insert(FRecList.begin() + I, std::make_unique<TIndexItemEh>(TIndexItemEh{K, Index}));
       break;
     }
     case rlnRecChangingEh: {
@@ -149,17 +149,19 @@ void TMTIndexEh::RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsL
       Integer I = EntryOfRecord(FOldValue, Index);
       if (I < 0)
         for (Integer J = 0; J < Count(); ++J)
-          if (FRecList[size_t(J)].RecIndex == Index) I = J;
+          if (FRecList[size_t(J)]->RecIndex == Index) I = J;
       // A record taken back from a mark for deletion returns to the index.
-      TIndexItemEh E{Variant(), Index};
+      std::unique_ptr<TIndexItemEh> E;
       if (I >= 0) {
-        E = FRecList[size_t(I)];
+        E = std::move(FRecList[size_t(I)]);
         FRecList.erase(FRecList.begin() + I);
+      } else {
+        E = std::make_unique<TIndexItemEh>(TIndexItemEh{Variant(), Index});
       }
-      E.Value = KeyOf(Rec);
+      E->Value = KeyOf(Rec);
       Integer J = 0;
-      FindKeyValueIndex(E.Value, J);
-      FRecList.insert(FRecList.begin() + J, E);
+      FindKeyValueIndex(E->Value, J);
+      FRecList.insert(FRecList.begin() + J, std::move(E));
       break;
     }
     case rlnRecDeletedEh:
@@ -167,8 +169,8 @@ void TMTIndexEh::RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsL
       Integer I = EntryOfRecord(KeyOf(Rec), Index);
       if (I >= 0) FRecList.erase(FRecList.begin() + I);
       if (Action == rlnRecDeletedEh)
-        for (TIndexItemEh& E : FRecList)
-          if (E.RecIndex >= Index) --E.RecIndex;
+        for (auto& E : FRecList)
+          if (E->RecIndex >= Index) --E->RecIndex;
       break;
     }
     case rlnListChangedEh:
@@ -181,7 +183,8 @@ void TMTIndexEh::RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsL
 
 void TMTIndexEh::IndexRecordMoved(TMemoryRecordEh*, Integer OldIndex, Integer NewIndex) {
   if (!Working()) return;
-  for (TIndexItemEh& E : FRecList) {
+  for (auto& P : FRecList) {
+    TIndexItemEh& E = *P;
     if (E.RecIndex == OldIndex)
       E.RecIndex = NewIndex;
     else if (NewIndex < OldIndex && E.RecIndex >= NewIndex && E.RecIndex < OldIndex)
@@ -206,12 +209,12 @@ void TMTIndexEh::CheckConsistency() const {
   if (Count() < Live || Count() > FRecordsList->Count()) Fail("entry count");
   std::vector<bool> Seen(size_t(FRecordsList->Count()), false);
   for (Integer I = 0; I < Count(); ++I) {
-    const TIndexItemEh& E = FRecList[size_t(I)];
+    const TIndexItemEh& E = *FRecList[size_t(I)];
     if (E.RecIndex < 0 || E.RecIndex >= FRecordsList->Count() || Seen[size_t(E.RecIndex)]) Fail("record position");
     Seen[size_t(E.RecIndex)] = true;
     if (!VarEqualsEh(E.Value, KeyOf(FRecordsList->Rec(E.RecIndex)))) Fail("stale key");
     if (I > 0) {
-      const Integer C = CompareKeys(FRecList[size_t(I - 1)].Value, E.Value);
+      const Integer C = CompareKeys(FRecList[size_t(I - 1)]->Value, E.Value);
       if (C > 0) Fail("order");
       if (C == 0 && (FUnical || FPrimary) && !VarIsNull(E.Value)) Fail("duplicate key");
     }
