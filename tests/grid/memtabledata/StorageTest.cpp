@@ -314,3 +314,66 @@ TEST(MemTableIndex, MatchedRecordsAndRecordOwnEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MemTableRecords, ChangesAppliedAtOnceCalculatedFieldsAndRangeDeletes) {
+  Table T;
+  // Outside cached mode a handler applies each change through a one-record shadow log; what it writes
+  // into the shadow record (a key from the server) reaches the stored record.
+  std::vector<String> Applied;
+  TRecordsListNotificatorEh Driver(nullptr);
+  Driver.SetDataObject(&T.Data);
+  Integer ServerKey = 100;
+  Driver.OnApplyUpdates = [&](TMemTableDataEh* Shadow) {
+    TRecordsListEh* SL = Shadow->RecordsList();
+    ASSERT_EQ(SL->DeltaList().size(), 1u);
+    TMemoryRecordEh* R = SL->DeltaList()[0];
+    static const char* Kinds[] = {"unmodified", "modified", "inserted", "deleted"};
+    Applied.push_back(String(Kinds[R->UpdateStatus()]) + ":" + VarToStr(R->GetDataValue(1, dvvOldestValue)) + ">" +
+                      VarToStr(R->GetDataValue(1, dvvValueEh)));
+    if (R->UpdateStatus() == usInserted) R->SetDataValue(0, dvvValueEh, ServerKey++);
+  };
+  TMemoryRecordEh* A = T.Add(Null(), "a");
+  EXPECT_EQ(A->GetDataValue(0, dvvValueEh).AsInteger(), 100);
+  A->Edit();
+  A->SetDataValue(1, dvvValueEh, "A");
+  A->Post();
+  T.RL()->DeleteRecord(0);
+  EXPECT_EQ(Applied, (std::vector<String>{"inserted:a>a", "modified:a>A", "deleted:A>A"}));
+  // A handler that refuses leaves the list as it was.
+  T.Add(1, "keep");
+  Driver.OnApplyUpdates = [](TMemTableDataEh*) { throw Exception("refused"); };
+  EXPECT_EQ(ExceptionText([&] { T.RL()->DeleteRecord(0); }), "refused");
+  EXPECT_EQ(T.RL()->Count(), 1);
+  Driver.OnApplyUpdates = nullptr;
+  T.RL()->CheckConsistency();
+
+  // Calculated fields: filled on every add and change, and for all records when the handler changes.
+  T.Data.DataStruct()->DataFields(2)->SetCalculated(true);
+  T.Data.SetOnFieldCalculation([](TMemoryRecordEh* R, TVariantArrayEh& V) {
+    V[2] = double(VarToStr(R->Data()[1]).length());
+    V[1] = "ignored: not calculated";
+  });
+  EXPECT_EQ(T.RL()->Value(0, 2).AsInteger(), 4);
+  T.Add(2, "abcdef");
+  EXPECT_EQ(T.RL()->Value(1, 2).AsInteger(), 6);
+  EXPECT_EQ(VarToStr(T.RL()->Value(1, 1)), "abcdef");
+  T.Data.SetOnFieldCalculation([](TMemoryRecordEh*, TVariantArrayEh&) {});
+  EXPECT_TRUE(VarIsNull(T.RL()->Value(0, 2)));
+
+  // A range delete packs the list once and reports one list change.
+  for (int I = 3; I <= 8; ++I) T.Add(I, "r");
+  TMTIndexEh* Ix = T.RL()->Indexes()->Add();
+  Ix->SetFields("ID");
+  Ix->SetActive(true);
+  Listener L(&T.Data);
+  T.RL()->DeleteRecords({{1, 2}, {5, 6}});
+  EXPECT_EQ(L.Log, (std::vector<String>{"lchanged:-1"}));
+  QStringList Ids;
+  for (Integer I = 0; I < T.RL()->Count(); ++I) Ids << VarToStr(T.RL()->Value(I, 0));
+  EXPECT_EQ(Ids.join(QChar(44)).toStdString(), "101,4,5,8");  // "keep" took the server key 101
+  T.RL()->CheckConsistency();
+}
+
+}  // namespace
