@@ -236,6 +236,9 @@ struct TExprEvalContext {
   // "%" and "*" are wildcards only at the end of a LIKE pattern or at both of its ends, plain characters
   // elsewhere, and "_" is always a plain character (the ADO client cursor's rule).
   bool EdgeWildcardsOnly = false;
+  // SUM, AVG, MIN and MAX pass over Nulls: AVG divides by the values counted, and with no value the result is
+  // Null (the in-memory storage's aggregates). Off: AVG divides by all rows and SUM starts at 0.
+  bool AggregatesSkipNulls = false;
 };
 
 class TExprEvaluator {

@@ -593,7 +593,12 @@ class TEval {
       switch (Func) {
         case TExprFunc::Sum:
         case TExprFunc::Avg:
-          if (First)
+          if (Ctx.AggregatesSkipNulls) {
+            if (Summable(V)) {
+              Acc = IsUnknown(Acc) ? V : Variant(Acc + V);
+              ++Counted;
+            }
+          } else if (First)
             Acc = Summable(V) ? V : Variant(Integer(0));
           else if (Summable(V))
             Acc = Acc + V;
@@ -621,8 +626,11 @@ class TEval {
       case TExprFunc::Count:
         return Counted;
       case TExprFunc::Avg:
+        if (Ctx.AggregatesSkipNulls) return Counted ? Variant(Acc / Variant(Counted)) : Null();
         // Rows whose value is Null count in the divisor.
         return Acc / Variant(Rows);
+      case TExprFunc::Sum:
+        return Ctx.AggregatesSkipNulls && IsUnknown(Acc) ? Null() : Acc;
       case TExprFunc::Min:
       case TExprFunc::Max:
         return IsUnknown(Acc) ? Null() : Acc;
