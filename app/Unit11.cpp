@@ -9,6 +9,7 @@
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "framework/rtl/Math.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm11* Form11 = nullptr;
 
