@@ -24,6 +24,7 @@
 #include "app/Unit8.h"
 #include "app/Unit9.h"
 #include "framework/ado/ADODB.h"
+#include "framework/ado/OdbcDriver.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Themes.h"
@@ -79,6 +80,19 @@ void CreateAppForms(const std::function<bool(const String& Name)>& Include) {
   for (const TAppForm& f : AppForms())
     if (!Include || Include(f.Name)) f.Create();
 }
+
+namespace {
+// The data module opens the start-up connection while the first window is made; the server is asked for it at
+// once, on another thread, so that the connection is made while the program builds its windows. A setting
+// that cannot be used is left for the data module to report.
+void ConnectAhead() {
+  try {
+    const TStartupSettings where = ReadStartupSettings(ParamStr(1), ParamStr(2));
+    TOdbcConnection::OpenAhead(ComposeConnectionString(where.Server, where.Database, where.User, where.Password));
+  } catch (const Exception&) {
+  }
+}
+}  // namespace
 
 String ReadStyleFile() {
   const String name = StyleFileName();
@@ -177,6 +191,7 @@ void InstallAppExceptionDisplay() {
 
 int WinMain(const QStringList& Args) {
   SetProgramArguments(Args);
+  ConnectAhead();
   InstallAppExceptionDisplay();
   if (!TStyleManager::OnErrorDisplay)
     TStyleManager::OnErrorDisplay = [](const String& Message) {

@@ -64,7 +64,11 @@ bool StartXServer() {
     return false;
   }
   DisplayName = ":" + std::to_string(std::atoi(Buf));
-  XDisplay = XOpenDisplay(DisplayName.c_str());
+  // The server may report its display a moment before it takes connections.
+  for (int Try = 0; Try < 50 && !XDisplay; ++Try) {
+    XDisplay = XOpenDisplay(DisplayName.c_str());
+    if (!XDisplay) usleep(100000);
+  }
   if (!XDisplay) {
     std::fprintf(stderr, "cannot connect to Xvfb on %s\n", DisplayName.c_str());
     return false;
