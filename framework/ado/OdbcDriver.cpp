@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "framework/ado/OdbcDriverInternal.h"
@@ -245,30 +246,25 @@ class TAheadConnection {
     FText = Text;
     FLoginTimeout = LoginTimeout;
     FHandle = SQL_NULL_HDBC;
+    FResult = SQL_ERROR;
     FThread = std::thread([this, Text, LoginTimeout] {
-      SQLHDBC dbc = SQL_NULL_HDBC;
       try {
-        const auto [h, rc] = DriverConnect(Text, LoginTimeout);
-        dbc = h;
-        if (!SQL_SUCCEEDED(rc)) {
-          SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-          dbc = SQL_NULL_HDBC;
-        }
+        std::tie(FHandle, FResult) = DriverConnect(Text, LoginTimeout);
       } catch (...) {
-        dbc = SQL_NULL_HDBC;
+        FHandle = SQL_NULL_HDBC;
       }
-      FHandle = dbc;
     });
   }
-  // The connection made ahead with this text and timeout, once it is made; null when there is none or it failed.
-  SQLHDBC Take(const String& Text, Integer LoginTimeout) {
+  // The connection made ahead with this text and timeout, once the attempt is over, with the driver's return code
+  // (a failed attempt keeps its handle for the diagnostics); a null handle when there is none.
+  std::pair<SQLHDBC, SQLRETURN> Take(const String& Text, Integer LoginTimeout) {
     std::lock_guard<std::mutex> lock(FMutex);
-    if (!FThread.joinable() || FText != Text || FLoginTimeout != LoginTimeout) return SQL_NULL_HDBC;
+    if (!FThread.joinable() || FText != Text || FLoginTimeout != LoginTimeout) return {SQL_NULL_HDBC, SQL_ERROR};
     FThread.join();
     const SQLHDBC dbc = FHandle;
     FHandle = SQL_NULL_HDBC;
     FText.clear();
-    return dbc;
+    return {dbc, FResult};
   }
 
  private:
@@ -279,7 +275,7 @@ class TAheadConnection {
   void DropLocked() {
     if (FThread.joinable()) FThread.join();
     if (FHandle) {
-      SQLDisconnect(FHandle);
+      if (SQL_SUCCEEDED(FResult)) SQLDisconnect(FHandle);
       SQLFreeHandle(SQL_HANDLE_DBC, FHandle);
       FHandle = SQL_NULL_HDBC;
     }
@@ -289,6 +285,7 @@ class TAheadConnection {
   String FText;
   Integer FLoginTimeout = 0;
   SQLHDBC FHandle = SQL_NULL_HDBC;
+  SQLRETURN FResult = SQL_ERROR;
 };
 
 TAheadConnection& Ahead() {
@@ -309,17 +306,15 @@ void TOdbcConnection::Open(const String& ConnectionString) {
   Close();
   const String text = DriverText(ConnectionString);
   if (text.size() > 32767) throw EOdbcError(QStringLiteral("The connection string is too long"));
-  SQLHDBC dbc = Ahead().Take(text, LoginTimeout);
-  if (!dbc) {
-    const auto [h, rc] = DriverConnect(text, LoginTimeout);
-    dbc = h;
-    if (!SQL_SUCCEEDED(rc)) {
-      try {
-        Raise(SQL_HANDLE_DBC, dbc, rc, "SQLDriverConnect");
-      } catch (...) {
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        throw;
-      }
+  // A connection made ahead for this string is taken as it turned out, its refusal included.
+  auto [dbc, rc] = Ahead().Take(text, LoginTimeout);
+  if (!dbc) std::tie(dbc, rc) = DriverConnect(text, LoginTimeout);
+  if (!SQL_SUCCEEDED(rc)) {
+    try {
+      Raise(SQL_HANDLE_DBC, dbc, rc, "SQLDriverConnect");
+    } catch (...) {
+      SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+      throw;
     }
   }
   FHandle = dbc;

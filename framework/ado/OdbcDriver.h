@@ -275,8 +275,8 @@ class TOdbcConnection {
   // Starts connecting with this string on another thread, for a later Open with the same string, the same
   // LoginTimeout and the default options to take the connection over instead of waiting for the server (a
   // program that knows its first connection can so connect while it builds its windows). Such an Open waits
-  // for that connection if it is still being made; if it failed, Open connects again itself and reports that
-  // attempt's error. One connection is kept ahead at a time; one not taken is closed when the program ends.
+  // for that connection if it is still being made, and raises its refusal as its own if it failed. One
+  // connection is kept ahead at a time; one not taken is closed when the program ends.
   static void OpenAhead(const String& ConnectionString, Integer LoginTimeout = 15);
   // Rolls back an open transaction, frees the statements still open on this connection and disconnects.
   void Close();
