@@ -42,7 +42,7 @@ QString Env(const char* Name, const char* Default = "") {
 }
 
 // Starts Xvfb on a free display and connects to it, watching the root window for maps.
-bool StartXServer() {
+bool StartXServerOnce() {
   int Fds[2];
   if (pipe(Fds) != 0) return false;
   XServer = fork();
@@ -65,7 +65,7 @@ bool StartXServer() {
   }
   DisplayName = ":" + std::to_string(std::atoi(Buf));
   // The server may report its display a moment before it takes connections.
-  for (int Try = 0; Try < 50 && !XDisplay; ++Try) {
+  for (int Try = 0; Try < 20 && !XDisplay; ++Try) {
     XDisplay = XOpenDisplay(DisplayName.c_str());
     if (!XDisplay) usleep(100000);
   }
@@ -76,6 +76,19 @@ bool StartXServer() {
   XSelectInput(XDisplay, DefaultRootWindow(XDisplay), SubstructureNotifyMask);
   XSync(XDisplay, True);
   return true;
+}
+
+void StopXServer();
+
+// Another server starting at the same moment may take the display Xvfb chose: then it is started again.
+bool StartXServer() {
+  for (int Try = 0; Try < 5; ++Try) {
+    if (StartXServerOnce()) return true;
+    StopXServer();
+    XDisplay = nullptr;
+    XServer = -1;
+  }
+  return false;
 }
 
 void StopXServer() {
