@@ -81,18 +81,16 @@ void CreateAppForms(const std::function<bool(const String& Name)>& Include) {
     if (!Include || Include(f.Name)) f.Create();
 }
 
-namespace {
-// The data module opens the start-up connection while the first window is made; the server is asked for it at
-// once, on another thread, so that the connection is made while the program builds its windows. A setting
-// that cannot be used is left for the data module to report.
-void ConnectAhead() {
+// The data module opens the start-up connection while the first window is made; a setting that cannot be
+// used is left for it to report.
+void ConnectAhead(const QStringList& Args) {
   try {
-    const TStartupSettings where = ReadStartupSettings(ParamStr(1), ParamStr(2));
+    const auto arg = [&Args](int I) { return I < Args.size() ? Args.at(I) : String(); };
+    const TStartupSettings where = ReadStartupSettings(arg(0), arg(1));
     TOdbcConnection::OpenAhead(ComposeConnectionString(where.Server, where.Database, where.User, where.Password));
-  } catch (const Exception&) {
+  } catch (...) {
   }
 }
-}  // namespace
 
 String ReadStyleFile() {
   const String name = StyleFileName();
@@ -191,7 +189,7 @@ void InstallAppExceptionDisplay() {
 
 int WinMain(const QStringList& Args) {
   SetProgramArguments(Args);
-  ConnectAhead();
+  ConnectAhead(Args);
   InstallAppExceptionDisplay();
   if (!TStyleManager::OnErrorDisplay)
     TStyleManager::OnErrorDisplay = [](const String& Message) {

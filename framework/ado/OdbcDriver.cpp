@@ -242,6 +242,7 @@ class TAheadConnection {
   ~TAheadConnection() { Drop(); }
   void Start(const String& Text, Integer LoginTimeout) {
     std::lock_guard<std::mutex> lock(FMutex);
+    if (FThread.joinable() && FText == Text && FLoginTimeout == LoginTimeout) return;  // already under way
     DropLocked();
     FText = Text;
     FLoginTimeout = LoginTimeout;
