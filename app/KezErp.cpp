@@ -39,6 +39,7 @@
 #include "app/Unit8.h"
 #include "app/Unit9.h"
 #include "framework/ado/ADODB.h"
+#include "framework/ado/OdbcDriver.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Themes.h"
@@ -100,6 +101,17 @@ const std::vector<TAppForm>& AppForms() {
 void CreateAppForms(const std::function<bool(const String& Name)>& Include) {
   for (const TAppForm& f : AppForms())
     if (!Include || Include(f.Name)) f.Create();
+}
+
+// The data module opens the start-up connection while the first window is made; a setting that cannot be
+// used is left for it to report.
+void ConnectAhead(const QStringList& Args) {
+  try {
+    const auto arg = [&Args](int I) { return I < Args.size() ? Args.at(I) : String(); };
+    const TStartupSettings where = ReadStartupSettings(arg(0), arg(1));
+    TOdbcConnection::OpenAhead(ComposeConnectionString(where.Server, where.Database, where.User, where.Password));
+  } catch (...) {
+  }
 }
 
 String ReadStyleFile() {
@@ -199,6 +211,7 @@ void InstallAppExceptionDisplay() {
 
 int WinMain(const QStringList& Args) {
   SetProgramArguments(Args);
+  ConnectAhead(Args);
   InstallAppExceptionDisplay();
   if (!TStyleManager::OnErrorDisplay)
     TStyleManager::OnErrorDisplay = [](const String& Message) {

@@ -12,6 +12,11 @@
 // program's name (server, database). Always returns 0.
 int WinMain(const QStringList& Arguments);
 
+// Asks the server for the start-up connection at once, on another thread, so that it is made while the program
+// builds its windows; the data module takes it over. Arguments as for WinMain; main calls this first, before
+// the application object exists, and WinMain again (a connection already under way is kept).
+void ConnectAhead(const QStringList& Arguments);
+
 // The command line as WinMain got it: ParamStr(1) is the first argument; "" past the end.
 String ParamStr(Integer Index);
 Integer ParamCount();

@@ -1,4 +1,9 @@
 // KEZ.ERP: kez-erp [SERVER DATABASE]
 #include "app/KezErp.h"
 
-int main(int argc, char** argv) { return WinMain(StartPlatformApplication(argc, argv, QStringLiteral("kez-erp"))); }
+int main(int argc, char** argv) {
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args.append(String::fromLocal8Bit(argv[i]));
+  ConnectAhead(args);
+  return WinMain(StartPlatformApplication(argc, argv, QStringLiteral("kez-erp")));
+}

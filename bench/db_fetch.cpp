@@ -4,9 +4,11 @@
 //   bench_db_fetch [ROWS...] [benchmark flags]      (default: 100000 1000000)
 //
 // BM_WholeProcess/ROWS compares whole processes, start included on both sides, run alternately in each
-// iteration: this program started again with --walk=ROWS (connects, opens a TADOQuery over the rows and reads
-// every field of every record) against `psql -X -At -c ... > /dev/null`. Its counters give both times, both
-// peak memories (maximum resident set) and the two ratios; the program prints them at the end.
+// iteration: bench_db_walk ROWS, a program of the data layers alone (connects, opens a TADOQuery over the rows
+// and reads every field of every record), against `psql -X -At -c ... > /dev/null`.
+// BM_WholeProcessAllLibraries/ROWS runs the same walk in this program, which links every library of the client.
+// Their counters give both times, both peak memories (maximum resident set) and the ratios; the program prints
+// them at the end.
 // Run under scripts/with-test-db.sh (reads KEZ_TEST_PGHOST and the test login from the environment).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,35 +25,15 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/DbWalk.h"
 #include "framework/ado/ADODB.h"
 #include "framework/ado/OdbcDriver.h"
 
 namespace {
-std::string Query(long long Rows) {
-  return "select i, 'row text ' || i as t, (i * 1.25)::numeric(12,2) as n, date '2020-01-01' + i % 1000 as d "
-         "from generate_series(1, " +
-         std::to_string(Rows) + ") i";
-}
-
-QString Env(const char* Name, const char* Default = "") {
-  const QString v = qEnvironmentVariable(Name);
-  return v.isEmpty() ? QString::fromUtf8(Default) : v;
-}
-
-// The application's connection string (driver options included) for the test login.
-QString ConnectionString() {
-  TOdbcConnectionString cs = TOdbcConnectionString::Parse(
-      "DRIVER={PostgreSQL UNICODE};PORT=5432;SSLmode=allow;ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;"
-      "RowVersioning=0;ShowSystemTables=0;Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;"
-      "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;"
-      "ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;"
-      "UseServerSidePrepare=1;LowerCaseIdentifier=0;D6=-101;OptionalErrors=0;XaOpt=1");
-  cs.SetValue("SERVER", Env("KEZ_TEST_PGHOST"));
-  cs.SetValue("DATABASE", Env("KEZ_TEST_PGDB", "kez_test"));
-  cs.SetValue("UID", Env("KEZ_TEST_PGUSER", "kez_tester"));
-  cs.SetValue("PWD", Env("KEZ_TEST_PGPASSWORD"));
-  return cs.Text();
-}
+using dbwalk::ConnectionString;
+using dbwalk::Env;
+using dbwalk::OpenAndWalk;
+using dbwalk::Query;
 
 bool HaveServer(benchmark::State& State) {
   if (!Env("KEZ_TEST_PGHOST").isEmpty()) return true;
@@ -77,20 +59,6 @@ TADOConnection* AdoConnection() {
     conn->Open();
   }
   return conn.get();
-}
-
-// Opens the query and reads every field of every record; the number of non-null values read.
-long long OpenAndWalk(TADOQuery& Q) {
-  Q.Open();
-  const std::vector<TField*> Fields = Q.Fields()->List();
-  long long Values = 0;
-  for (Q.First(); !Q.Eof(); Q.Next())
-    for (TField* F : Fields) {
-      const Variant V = F->Value();
-      if (!V.IsNull()) ++Values;
-    }
-  Q.Close();
-  return Values;
 }
 
 void BM_OdbcFetchBlock(benchmark::State& State) {
@@ -197,9 +165,9 @@ bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& C
   return Ok && R.Ok;
 }
 
-std::string SelfPath;
+std::string SelfPath, WalkPath;
 
-void BM_WholeProcess(benchmark::State& State) {
+void WholeProcess(benchmark::State& State, const std::vector<std::string>& Ours) {
   if (!HaveServer(State)) return;
   const long long Rows = State.range(0);
   const std::vector<std::string> Psql = {"psql",
@@ -213,7 +181,6 @@ void BM_WholeProcess(benchmark::State& State) {
                                          Env("KEZ_TEST_PGDB", "kez_test").toStdString(),
                                          "-c",
                                          Query(Rows)};
-  const std::vector<std::string> Ours = {SelfPath, "--walk=" + std::to_string(Rows)};
   double OursTime = 0, PsqlTime = 0, OursCpu = 0, PsqlCpu = 0, OursPeak = 0, PsqlPeak = 0;
   bool First = true;
   for (auto _ : State) {
@@ -244,26 +211,22 @@ void BM_WholeProcess(benchmark::State& State) {
   State.counters["memory_ratio"] = OursPeak / PsqlPeak;
 }
 
-// The child of BM_WholeProcess.
-int Walk(long long Rows) {
-  try {
-    TADOQuery q(nullptr);
-    q.SetConnection(AdoConnection());
-    q.SQL()->SetText(QString::fromStdString(Query(Rows)));
-    return OpenAndWalk(q) == Rows * 4 ? 0 : 1;
-  } catch (const Exception& E) {
-    std::fprintf(stderr, "%s\n", E.Message().toUtf8().constData());
-    return 2;
-  }
+// The data-only program bench_db_walk against psql: what the data layer costs a tool that reads data.
+void BM_WholeProcess(benchmark::State& State) { WholeProcess(State, {WalkPath, std::to_string(State.range(0))}); }
+
+// The same walk in this program, which links every library of the client (widgets, grid, reports).
+void BM_WholeProcessAllLibraries(benchmark::State& State) {
+  WholeProcess(State, {SelfPath, "--walk=" + std::to_string(State.range(0))});
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   for (int I = 1; I < argc; ++I)
-    if (std::strncmp(argv[I], "--walk=", 7) == 0) return Walk(std::atoll(argv[I] + 7));
+    if (std::strncmp(argv[I], "--walk=", 7) == 0) return dbwalk::Walk(std::atoll(argv[I] + 7));
   qputenv("PGPASSWORD", Env("KEZ_TEST_PGPASSWORD").toUtf8());  // for psql, started by the launcher
   StartLauncher();
   SelfPath = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
+  WalkPath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_walk";
   // Row counts are the leading plain numbers; the rest goes to the benchmark library.
   std::vector<long long> Counts;
   std::vector<char*> Rest = {argv[0]};
@@ -286,21 +249,30 @@ int main(int argc, char** argv) {
         ->Iterations(6)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WholeProcessAllLibraries", BM_WholeProcessAllLibraries)
+        ->Arg(N)
+        ->Iterations(6)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
   }
   int Argc = int(Rest.size());
   benchmark::Initialize(&Argc, Rest.data());
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  for (long long N : Counts) {
-    const std::string Name = "BM_WholeProcess/" + std::to_string(N);
-    if (Reporter.Counter(Name, "psql_ms") > 0)
-      std::printf(
-          "Whole process over %lld rows, ours / psql -At: time %.2f (%.0f / %.0f ms), peak memory %.2f "
-          "(%.0f / %.0f MiB)\n",
-          N, Reporter.Counter(Name, "time_ratio"), Reporter.Counter(Name, "ours_ms"), Reporter.Counter(Name, "psql_ms"),
-          Reporter.Counter(Name, "memory_ratio"), Reporter.Counter(Name, "ours_MiB"),
-          Reporter.Counter(Name, "psql_MiB"));
-  }
+  for (long long N : Counts)
+    for (const auto& [Which, Title] : {std::pair{"BM_WholeProcess/", "Whole process, data layers only"},
+                                        std::pair{"BM_WholeProcessAllLibraries/", "Whole process, every library"}}) {
+      const std::string Name = Which + std::to_string(N);
+      if (Reporter.Counter(Name, "psql_ms") > 0)
+        std::printf(
+            "%s over %lld rows, ours / psql -At: time %.2f (%.0f / %.0f ms), CPU %.2f, peak memory %.2f "
+            "(%.0f / %.0f MiB)\n",
+            Title, N,
+            Reporter.Counter(Name, "time_ratio"), Reporter.Counter(Name, "ours_ms"),
+            Reporter.Counter(Name, "psql_ms"), Reporter.Counter(Name, "cpu_ratio"),
+            Reporter.Counter(Name, "memory_ratio"), Reporter.Counter(Name, "ours_MiB"),
+            Reporter.Counter(Name, "psql_MiB"));
+    }
   benchmark::Shutdown();
   return 0;
 }

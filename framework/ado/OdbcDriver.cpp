@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <tuple>
+#include <utility>
 
 #include "framework/ado/OdbcDriverInternal.h"
 
@@ -197,8 +201,7 @@ TOdbcConnection::~TOdbcConnection() {
   for (TOdbcStatement* s : FStatements) s->FConnection = nullptr;
 }
 
-void TOdbcConnection::Open(const String& ConnectionString) {
-  Close();
+String TOdbcConnection::DriverText(const String& ConnectionString) const {
   String text = ConnectionString;
   const TOdbcConnectionString parsed = TOdbcConnectionString::ParseAdo(ConnectionString);
   if (TOdbcConnectionString::IsAdoForm(ConnectionString)) text = parsed.Text();
@@ -215,14 +218,98 @@ void TOdbcConnection::Open(const String& ConnectionString) {
     changed = true;
   }
   if (changed) text = fixed.Text();
-  if (text.size() > 32767) throw EOdbcError(QStringLiteral("The connection string is too long"));
+  return text;
+}
+
+namespace {
+// Allocates a connection handle and connects; the handle and the driver's return code (the handle is kept on
+// failure, for its diagnostics).
+std::pair<SQLHDBC, SQLRETURN> DriverConnect(const String& Text, Integer LoginTimeout) {
   SQLHENV env = TOdbcEnvironment::Instance().Handle();
   SQLHDBC dbc = SQL_NULL_HDBC;
   Check(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc), SQL_HANDLE_ENV, env, "SQLAllocHandle");
   if (LoginTimeout > 0)
     SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(LoginTimeout)), 0);
   const SQLRETURN rc =
-      SQLDriverConnectW(dbc, nullptr, W(text), SQLSMALLINT(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+      SQLDriverConnectW(dbc, nullptr, W(Text), SQLSMALLINT(Text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  return {dbc, rc};
+}
+
+// The connection being made ahead (TOdbcConnection::OpenAhead). Made after the ODBC environment, so that it
+// goes before it when the program ends.
+class TAheadConnection {
+ public:
+  ~TAheadConnection() { Drop(); }
+  void Start(const String& Text, Integer LoginTimeout) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FThread.joinable() && FText == Text && FLoginTimeout == LoginTimeout) return;  // already under way
+    DropLocked();
+    FText = Text;
+    FLoginTimeout = LoginTimeout;
+    FHandle = SQL_NULL_HDBC;
+    FResult = SQL_ERROR;
+    FThread = std::thread([this, Text, LoginTimeout] {
+      try {
+        std::tie(FHandle, FResult) = DriverConnect(Text, LoginTimeout);
+      } catch (...) {
+        FHandle = SQL_NULL_HDBC;
+      }
+    });
+  }
+  // The connection made ahead with this text and timeout, once the attempt is over, with the driver's return code
+  // (a failed attempt keeps its handle for the diagnostics); a null handle when there is none.
+  std::pair<SQLHDBC, SQLRETURN> Take(const String& Text, Integer LoginTimeout) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (!FThread.joinable() || FText != Text || FLoginTimeout != LoginTimeout) return {SQL_NULL_HDBC, SQL_ERROR};
+    FThread.join();
+    const SQLHDBC dbc = FHandle;
+    FHandle = SQL_NULL_HDBC;
+    FText.clear();
+    return {dbc, FResult};
+  }
+
+ private:
+  void Drop() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    DropLocked();
+  }
+  void DropLocked() {
+    if (FThread.joinable()) FThread.join();
+    if (FHandle) {
+      if (SQL_SUCCEEDED(FResult)) SQLDisconnect(FHandle);
+      SQLFreeHandle(SQL_HANDLE_DBC, FHandle);
+      FHandle = SQL_NULL_HDBC;
+    }
+  }
+  std::mutex FMutex;
+  std::thread FThread;
+  String FText;
+  Integer FLoginTimeout = 0;
+  SQLHDBC FHandle = SQL_NULL_HDBC;
+  SQLRETURN FResult = SQL_ERROR;
+};
+
+TAheadConnection& Ahead() {
+  TOdbcEnvironment::Instance();
+  static TAheadConnection ahead;
+  return ahead;
+}
+}  // namespace
+
+void TOdbcConnection::OpenAhead(const String& ConnectionString, Integer LoginTimeout) {
+  const TOdbcConnection defaults;
+  const String text = defaults.DriverText(ConnectionString);
+  if (text.size() > 32767) return;
+  Ahead().Start(text, LoginTimeout);
+}
+
+void TOdbcConnection::Open(const String& ConnectionString) {
+  Close();
+  const String text = DriverText(ConnectionString);
+  if (text.size() > 32767) throw EOdbcError(QStringLiteral("The connection string is too long"));
+  // A connection made ahead for this string is taken as it turned out, its refusal included.
+  auto [dbc, rc] = Ahead().Take(text, LoginTimeout);
+  if (!dbc) std::tie(dbc, rc) = DriverConnect(text, LoginTimeout);
   if (!SQL_SUCCEEDED(rc)) {
     try {
       Raise(SQL_HANDLE_DBC, dbc, rc, "SQLDriverConnect");

@@ -272,6 +272,12 @@ class TOdbcConnection {
   // see KeepLineBreaks) or the ADO form with the ODBC provider. Raises EOdbcError with the driver's messages; the
   // connection stays closed then.
   void Open(const String& ConnectionString);
+  // Starts connecting with this string on another thread, for a later Open with the same string, the same
+  // LoginTimeout and the default options to take the connection over instead of waiting for the server (a
+  // program that knows its first connection can so connect while it builds its windows). Such an Open waits
+  // for that connection if it is still being made, and raises its refusal as its own if it failed. One
+  // connection is kept ahead at a time; one not taken is closed when the program ends.
+  static void OpenAhead(const String& ConnectionString, Integer LoginTimeout = 15);
   // Rolls back an open transaction, frees the statements still open on this connection and disconnects.
   void Close();
   bool Connected() const { return FHandle != nullptr; }
@@ -306,6 +312,8 @@ class TOdbcConnection {
   Cardinal GetDataExtensions() const { return FGetDataExtensions; }
 
  private:
+  // The text handed to the driver: the ADO form unwrapped, the options of KeepLineBreaks and StreamResults set.
+  String DriverText(const String& ConnectionString) const;
   friend class TOdbcStatement;
   void CheckOpen(const char* What) const;
   void EndTrans(bool Commit);

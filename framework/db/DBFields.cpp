@@ -1076,7 +1076,9 @@ String TStringField::GetAsString() const {
 Variant TStringField::GetAsVariant() const {
   Variant V;
   if (!GetFieldValue(V)) return Null();
-  return Variant(GetAsString());
+  if (FFixedChar) return Variant(TrimRight(V.AsString()));
+  if (V.VarType() == varUString) return V;
+  return Variant(V.AsString());
 }
 
 void TStringField::SetAsString(const String& Value) {
@@ -1551,7 +1553,12 @@ Currency TBCDField::GetAsCurrency() const {
 Variant TBCDField::GetAsVariant() const {
   Variant V;
   if (!GetFieldValue(V)) return Null();
-  return Variant(GetAsCurrency());
+  if (V.VarType() == varCurrency) return V;
+  try {
+    return Variant(V.AsCurrency());
+  } catch (const EVariantError&) {
+    DatabaseErrorFmt(SFieldOutOfRange, {DisplayName()});
+  }
 }
 
 void TBCDField::SetAsCurrency(Currency Value) {
@@ -1686,7 +1693,11 @@ void TFMTBCDField::SetAsBCD(const TBcd& Value) { StoreBcd(Value); }
 Variant TFMTBCDField::GetAsVariant() const {
   Variant V;
   if (!GetFieldValue(V)) return Null();
-  return VarFMTBcdCreate(GetAsBCD());
+  try {
+    return VarFMTBcdCreate(VarToBcd(V));
+  } catch (const EVariantError&) {
+    DatabaseErrorFmt(SFieldValueError, {DisplayName()});
+  }
 }
 
 void TFMTBCDField::SetVarValue(const Variant& Value) {
@@ -1785,7 +1796,12 @@ bool TBooleanField::GetAsBoolean() const {
 Variant TBooleanField::GetAsVariant() const {
   Variant V;
   if (!GetFieldValue(V)) return Null();
-  return Variant(GetAsBoolean());
+  if (V.VarType() == varBoolean) return V;
+  try {
+    return Variant(V.AsBoolean());
+  } catch (const EVariantError&) {
+    DatabaseErrorFmt(SFieldValueError, {DisplayName()});
+  }
 }
 
 void TBooleanField::SetAsBoolean(bool Value) { SetFieldValue(Variant(Value)); }
@@ -1861,7 +1877,12 @@ TDateTime TDateTimeField::GetAsDateTime() const {
 Variant TDateTimeField::GetAsVariant() const {
   Variant V;
   if (!GetFieldValue(V)) return Null();
-  return Variant(GetAsDateTime());
+  if (V.VarType() == varDate) return V;
+  try {
+    return Variant(VarToDateTime(V));
+  } catch (const EVariantError&) {
+    DatabaseErrorFmt(SFieldValueError, {DisplayName()});
+  }
 }
 
 void TDateTimeField::SetAsDateTime(TDateTime Value) { SetFieldValue(Variant(Normalize(Value))); }

@@ -111,7 +111,7 @@ Variant TStoreColumn::Value(Integer Slot) const {
 
 void TStoreColumn::AppendNull() {
   if (FKind == ckVariant) {
-    FVars.emplace_back(Null());
+    FVars.push_back(Null());
     return;
   }
   FNull.push_back(1);
@@ -119,15 +119,6 @@ void TStoreColumn::AppendNull() {
   if (FKind == ckText) FLen.push_back(0);
 }
 
-void TStoreColumn::Reserve(Integer Slots) {
-  if (FKind == ckVariant) {
-    FVars.reserve(size_t(Slots));
-    return;
-  }
-  FNull.reserve(size_t(Slots));
-  FFixed.reserve(size_t(Slots));
-  if (FKind == ckText) FLen.reserve(size_t(Slots));
-}
 
 void TStoreColumn::Clear() {
   FNull.clear();
@@ -141,12 +132,11 @@ void TStoreColumn::Clear() {
 bool TStoreColumn::Fits(const Variant& V) const { return VarNull(V) || V.VarType() == VarTypeOfKind(FKind); }
 
 void TStoreColumn::ToVariants() {
-  std::vector<Variant> Vars;
-  Vars.reserve(FNull.capacity());
+  TStoreArray<Variant> Vars;
   for (Integer I = 0; I < Integer(FNull.size()); ++I) Vars.push_back(Value(I));
-  FNull = {};
-  FFixed = {};
-  FLen = {};
+  FNull.clear();
+  FFixed.clear();
+  FLen.clear();
   FChunks.clear();
   FUsed = FCapacity = 0;
   FVars = std::move(Vars);
@@ -261,11 +251,8 @@ Integer TCustomClientDataSetStore::StoreNewRow() {
 }
 
 void TCustomClientDataSetStore::StoreReserve(Integer Rows) {
-  const Integer Total = Integer(FStorePos.size()) + Rows;
-  for (TStoreColumn& C : FColumns) C.Reserve(Total);
-  FStorePos.reserve(size_t(Total));
-  FViewPos.reserve(size_t(Total));
-  FRows.reserve(size_t(Total));
+  // The columns grow in segments; only the stored order is one array.
+  FRows.reserve(FRows.size() + size_t(Rows));
 }
 
 void TCustomClientDataSetStore::StoreAppendRow(const std::vector<Variant>& Values) {

@@ -17,6 +17,7 @@
 // ApplyRowUpdate (raise to refuse) or answers false from GetCanModify (ReadOnly).
 #pragma once
 
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,48 @@
 struct TStoreRow {
   Int64 Id = 0;
   std::vector<Variant> Values;
+};
+
+// An array indexed by slot that grows in segments of doubling size (64, 64, 128, 256, ...): appending never
+// moves what is stored, so a big result costs no copies on growth and no transient second array, and a small
+// one takes little room.
+template <class T>
+class TStoreArray {
+ public:
+  TStoreArray() = default;
+  TStoreArray(TStoreArray&&) noexcept = default;
+  TStoreArray& operator=(TStoreArray&&) noexcept = default;
+
+  size_t size() const { return FSize; }
+  T& operator[](size_t I) { return At(I); }
+  const T& operator[](size_t I) const { return const_cast<TStoreArray*>(this)->At(I); }
+  void push_back(T V) {
+    const size_t Seg = SegmentOf(FSize);
+    if (Seg == FCount) {
+      FSegments[Seg].reset(new T[BaseSize << Seg]);
+      ++FCount;
+    }
+    At(FSize) = std::move(V);
+    ++FSize;
+  }
+  void clear() {
+    for (size_t S = 0; S < FCount; ++S) FSegments[S].reset();
+    FCount = FSize = 0;
+  }
+
+ private:
+  static constexpr unsigned BaseBits = 6;
+  static constexpr size_t BaseSize = size_t(1) << BaseBits;
+  // Segment S holds the slots from BaseSize * (2^S - 1) on.
+  static size_t SegmentOf(size_t I) { return size_t(std::bit_width((I + BaseSize) >> BaseBits)) - 1; }
+  T& At(size_t I) {
+    const size_t J = I + BaseSize;
+    const size_t Seg = size_t(std::bit_width(J >> BaseBits)) - 1;
+    return FSegments[Seg][J - (BaseSize << Seg)];
+  }
+
+  std::unique_ptr<T[]> FSegments[40];
+  size_t FCount = 0, FSize = 0;
 };
 
 // One column of the store. Slots are row numbers in the order rows were stored; deleted rows keep their slot.
@@ -54,7 +97,6 @@ class TStoreColumn {
   void SetDouble(Integer Slot, double V);
   void SetText(Integer Slot, QStringView V);
   void Clear();
-  void Reserve(Integer Slots);
 
  private:
   static bool VarNull(const Variant& V) { return V.IsNull() || V.IsEmpty(); }
@@ -62,10 +104,10 @@ class TStoreColumn {
   void ToVariants();
 
   TKind FKind;
-  std::vector<Byte> FNull;     // typed kinds
-  std::vector<Int64> FFixed;   // typed kinds: value bits; texts: arena position
-  std::vector<Integer> FLen;   // texts: UTF-16 units
-  std::vector<Variant> FVars;  // ckVariant
+  TStoreArray<Byte> FNull;     // typed kinds
+  TStoreArray<Int64> FFixed;   // typed kinds: value bits; texts: arena position
+  TStoreArray<Integer> FLen;   // texts: UTF-16 units
+  TStoreArray<Variant> FVars;  // ckVariant
   // Texts: chunks that never move once written (edits append; the old text stays until the store clears).
   std::vector<std::unique_ptr<char16_t[]>> FChunks;
   size_t FUsed = 0, FCapacity = 0;
@@ -205,8 +247,8 @@ class TCustomClientDataSetStore : public TDataSet {
   Integer AddSlot();
 
   std::vector<TStoreColumn> FColumns;
-  std::vector<Integer> FStorePos;  // by slot: position in FRows, -1 once deleted
-  std::vector<Integer> FViewPos;   // by slot: position in FView, -1 when not shown
+  TStoreArray<Integer> FStorePos;  // by slot: position in FRows, -1 once deleted
+  TStoreArray<Integer> FViewPos;   // by slot: position in FView, -1 when not shown
   std::vector<Integer> FRows;      // slots in the stored order
   std::vector<Integer> FView;      // slots shown, in the view's order
   Int64 FIdBase = 0;               // row identities of earlier fillings end here

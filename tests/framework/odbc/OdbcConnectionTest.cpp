@@ -88,9 +88,12 @@ TEST(OdbcConnection, RefusalsCarryTheServersMessage) {
       {"stopped server", stopped, "Is the server running"},
       {"unknown driver", "DRIVER={No Such Driver};DATABASE=x", "No Such Driver"},
   };
+  // Also through a connection opened ahead: the error is the one of a connection made directly.
+  for (const bool ahead : {false, true})
   for (const auto& c : cases) {
     TOdbcConnection conn;
     try {
+      if (ahead) TOdbcConnection::OpenAhead(c.cs);
       conn.Open(c.cs);
       ADD_FAILURE() << c.what << ": connected";
     } catch (const EOdbcError& e) {
@@ -106,6 +109,32 @@ TEST(OdbcConnection, RefusalsCarryTheServersMessage) {
   } catch (const EOdbcError& e) {
     EXPECT_EQ(e.SqlState(), "08001");
   }
+}
+
+TEST(OdbcConnection, AConnectionOpenedAheadIsTakenOverByTheOpenOfTheSameString) {
+  REQUIRE_TEST_DB();
+  const QString name = QString("kez_ahead_%1").arg(QCoreApplication::applicationPid());
+  const QString cs = AppConnectionString() + ";pqopt={application_name=" + name + "}";
+  TOdbcConnection watcher;
+  watcher.Open(AppConnectionString());
+  auto sessions = [&] {
+    return watcher.Query("select count(*) from pg_stat_activity where application_name = '" + name + "'")
+        .Value(0, 0)
+        .AsInt64();
+  };
+  TOdbcConnection::OpenAhead(cs);
+  TOdbcConnection conn;
+  conn.Open(cs);
+  EXPECT_EQ(conn.Query("select current_setting('application_name')").Value(0, 0).AsString(), name);
+  EXPECT_EQ(sessions(), 1) << "the connection made ahead is the one opened";
+
+  // An Open of another string is not given the connection made ahead; the next Open of its string is.
+  TOdbcConnection::OpenAhead(cs);
+  TOdbcConnection other;
+  other.Open(AppConnectionString() + ";pqopt={application_name=" + name + "_other}");
+  TOdbcConnection third;
+  third.Open(cs);
+  EXPECT_EQ(sessions(), 2) << "conn and the connection made ahead";
 }
 
 TEST(OdbcConnection, TransactionsCommitAndRollBack) {

@@ -1,0 +1,227 @@
+// Start-up to the first window, whole processes under Xvfb: the client kez-erp up to its login dialog against
+// bench_startup_dialog, a bare Qt program showing a dialog like it. Each iteration starts both, alternating
+// which goes first; a program's time runs from its start to the moment the X server maps its first top-level
+// window. The program is then ended; its peak memory up to then is counted too.
+//
+//   bench_startup [benchmark flags]
+//
+// Run under scripts/with-test-db.sh: the client opens its start-up connection (to the test database, through
+// a configuration file of its own in a temporary folder) before its login dialog exists. Needs Xvfb.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/BenchRatio.h"
+
+// Xlib last: its macros (Bool, Status, None) break Qt's headers.
+#include <X11/Xlib.h>
+
+namespace {
+std::string Dir, DisplayName, ConfigHome;
+Display* XDisplay = nullptr;
+pid_t XServer = -1;
+
+QString Env(const char* Name, const char* Default = "") {
+  const QString v = qEnvironmentVariable(Name);
+  return v.isEmpty() ? QString::fromUtf8(Default) : v;
+}
+
+// Starts Xvfb on a free display and connects to it, watching the root window for maps.
+bool StartXServerOnce() {
+  int Fds[2];
+  if (pipe(Fds) != 0) return false;
+  XServer = fork();
+  if (XServer == 0) {
+    close(Fds[0]);
+    const int Null = open("/dev/null", O_WRONLY);
+    dup2(Null, STDOUT_FILENO);
+    dup2(Null, STDERR_FILENO);
+    const std::string Fd = std::to_string(Fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", Fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1280x1024x24", nullptr);
+    _exit(127);
+  }
+  close(Fds[1]);
+  char Buf[32] = {};
+  const ssize_t N = read(Fds[0], Buf, sizeof Buf - 1);
+  close(Fds[0]);
+  if (N <= 0) {
+    std::fprintf(stderr, "Xvfb did not report its display\n");
+    return false;
+  }
+  DisplayName = ":" + std::to_string(std::atoi(Buf));
+  // The server may report its display a moment before it takes connections.
+  for (int Try = 0; Try < 20 && !XDisplay; ++Try) {
+    XDisplay = XOpenDisplay(DisplayName.c_str());
+    if (!XDisplay) usleep(100000);
+  }
+  if (!XDisplay) {
+    std::fprintf(stderr, "cannot connect to Xvfb on %s\n", DisplayName.c_str());
+    return false;
+  }
+  XSelectInput(XDisplay, DefaultRootWindow(XDisplay), SubstructureNotifyMask);
+  XSync(XDisplay, True);
+  return true;
+}
+
+void StopXServer();
+
+// Another server starting at the same moment may take the display Xvfb chose: then it is started again.
+bool StartXServer() {
+  for (int Try = 0; Try < 5; ++Try) {
+    if (StartXServerOnce()) return true;
+    StopXServer();
+    XDisplay = nullptr;
+    XServer = -1;
+  }
+  return false;
+}
+
+void StopXServer() {
+  if (XDisplay) XCloseDisplay(XDisplay);
+  if (XServer > 0) {
+    kill(XServer, SIGTERM);
+    waitpid(XServer, nullptr, 0);
+  }
+}
+
+// The client's configuration: the start-up account is the test login on the test database.
+bool WriteClientConfig(const QString& Home) {
+  if (!QDir().mkpath(Home + QStringLiteral("/kez-erp"))) return false;
+  QFile F(Home + QStringLiteral("/kez-erp/kez-erp.ini"));
+  if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  F.write(QStringLiteral("[Startup]\nUser=%1\nPassword=%2\nServer=%3\nDatabase=%4\n")
+              .arg(Env("KEZ_TEST_PGUSER", "kez_tester"), Env("KEZ_TEST_PGPASSWORD"), Env("KEZ_TEST_PGHOST"),
+                   Env("KEZ_TEST_PGDB", "kez_test"))
+              .toUtf8());
+  return true;
+}
+
+struct TRun {
+  double Seconds = 0, PeakMiB = 0;
+  bool Ok = false;
+};
+
+// Starts the program and waits (up to 30 s) for its first top-level window to be mapped; then ends it.
+TRun RunToFirstWindow(const std::vector<std::string>& Args) {
+  TRun R;
+  XSync(XDisplay, True);  // drop what earlier programs left
+  std::vector<char*> Argv;
+  for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
+  Argv.push_back(nullptr);
+  const auto Start = std::chrono::steady_clock::now();
+  const pid_t Pid = fork();
+  if (Pid == 0) {
+    const int Null = open("/dev/null", O_WRONLY);
+    dup2(Null, STDOUT_FILENO);
+    dup2(Null, STDERR_FILENO);
+    setenv("DISPLAY", DisplayName.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("XDG_CONFIG_HOME", ConfigHome.c_str(), 1);
+    execv(Argv[0], Argv.data());
+    _exit(127);
+  }
+  if (Pid < 0) return R;
+  const auto Deadline = Start + std::chrono::seconds(30);
+  while (!R.Ok && std::chrono::steady_clock::now() < Deadline) {
+    while (XPending(XDisplay)) {
+      XEvent E;
+      XNextEvent(XDisplay, &E);
+      if (E.type == MapNotify && !E.xmap.override_redirect && !R.Ok) {
+        R.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+        R.Ok = true;
+      }
+    }
+    if (R.Ok) break;
+    pollfd P{ConnectionNumber(XDisplay), POLLIN, 0};
+    poll(&P, 1, 5);
+    int ExitStatus = 0;
+    if (waitpid(Pid, &ExitStatus, WNOHANG) == Pid) return R;  // ended without a window
+  }
+  kill(Pid, SIGKILL);
+  int ExitStatus = 0;
+  rusage Usage{};
+  wait4(Pid, &ExitStatus, 0, &Usage);
+  R.PeakMiB = double(Usage.ru_maxrss) / 1024.0;
+  return R;
+}
+
+void BM_StartToLoginDialog(benchmark::State& State) {
+  if (!XDisplay) {
+    State.SkipWithError("Xvfb could not be started");
+    return;
+  }
+  if (Env("KEZ_TEST_PGHOST").isEmpty()) {
+    State.SkipWithError("KEZ_TEST_PGHOST is not set; run under scripts/with-test-db.sh");
+    return;
+  }
+  const std::vector<std::string> Client = {Dir + "/../app/kez-erp"};
+  const std::vector<std::string> Bare = {Dir + "/bench_startup_dialog"};
+  double Ours = 0, Theirs = 0, OursPeak = 0, TheirsPeak = 0;
+  bool First = true;
+  for (auto _ : State) {
+    TRun A, B;
+    if (First) {
+      A = RunToFirstWindow(Client);
+      B = RunToFirstWindow(Bare);
+    } else {
+      B = RunToFirstWindow(Bare);
+      A = RunToFirstWindow(Client);
+    }
+    First = !First;
+    if (!A.Ok || !B.Ok) {
+      State.SkipWithError(A.Ok ? "the bare dialog did not appear" : "the login dialog did not appear");
+      return;
+    }
+    State.SetIterationTime(A.Seconds);
+    Ours += A.Seconds;
+    Theirs += B.Seconds;
+    OursPeak = std::max(OursPeak, A.PeakMiB);
+    TheirsPeak = std::max(TheirsPeak, B.PeakMiB);
+  }
+  const double N = double(State.iterations());
+  State.counters["client_ms"] = Ours / N * 1000;
+  State.counters["bare_ms"] = Theirs / N * 1000;
+  State.counters["time_ratio"] = Ours / Theirs;
+  State.counters["client_MiB"] = OursPeak;
+  State.counters["bare_MiB"] = TheirsPeak;
+  State.counters["memory_ratio"] = OursPeak / TheirsPeak;
+}
+BENCHMARK(BM_StartToLoginDialog)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string Self = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
+  Dir = Self.substr(0, Self.rfind('/'));
+  QTemporaryDir Config;
+  ConfigHome = Config.path().toStdString();
+  if (!WriteClientConfig(Config.path())) std::fprintf(stderr, "cannot write the client's configuration\n");
+  if (!StartXServer()) std::fprintf(stderr, "cannot start Xvfb\n");
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  const std::string Name = "BM_StartToLoginDialog";
+  if (Reporter.Counter(Name, "bare_ms") > 0)
+    std::printf("Start to the login dialog, client / bare Qt dialog: time %.2f (%.0f / %.0f ms), peak memory %.2f "
+                "(%.0f / %.0f MiB)\n",
+                Reporter.Counter(Name, "time_ratio"), Reporter.Counter(Name, "client_ms"),
+                Reporter.Counter(Name, "bare_ms"), Reporter.Counter(Name, "memory_ratio"),
+                Reporter.Counter(Name, "client_MiB"), Reporter.Counter(Name, "bare_MiB"));
+  benchmark::Shutdown();
+  StopXServer();
+  return 0;
+}
