@@ -1,6 +1,7 @@
 // Popup menus whose items may run without closing the menu: the library's popup list hears the open
 // menus' messages, subclasses each menu's window while it lives and clicks the stay-open items itself.
 #include "framework/controls/MenuHooks.h"
+#include "framework/rtl/SysUtils.h"
 #include "grid/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TMenuItemEh, TMenuItem)
@@ -18,7 +19,11 @@ void FreePopupListEh() {
 }  // namespace toolctrls_detail
 
 TPopupListEh* PopupListEh() {
-  if (!toolctrls_detail::GPopupListEh) toolctrls_detail::GPopupListEh = new TPopupListEh;
+  if (!toolctrls_detail::GPopupListEh) {
+    toolctrls_detail::GPopupListEh = new TPopupListEh;
+    // Its window is the application's: it goes with the application object when the unit was never shut down.
+    AddExitProc(&toolctrls_detail::FreePopupListEh);
+  }
   return toolctrls_detail::GPopupListEh;
 }
 

@@ -507,9 +507,10 @@ void TCustomVadidOro::AddBand(TQRCustomBand* ABand) {
 }
 
 void TCustomVadidOro::RemoveBand(TQRCustomBand* ABand) {
-  if (IsDestroying(this) || !FBandList) return;
-  if (FBandList->IndexOf(ABand) < 0) return;
+  if (!FBandList || FBandList->IndexOf(ABand) < 0) return;
+  // Also while the report's owner destroys its components: a band freed before the report must leave its list.
   FBandList->Remove(ABand);
+  if (IsDestroying(this)) return;
   SortBandList();
   SetBandValues();
 }

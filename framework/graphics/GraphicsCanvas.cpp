@@ -287,7 +287,7 @@ double PainterGlyphPixels(const QPainter* P, const QFont& Font) {
 }
 
 void DrawGlyphs(QPainter* P, const QPointF& At, const QString& Text) {
-  if (PainterGlyphPixels(P, P->font()) <= MaxCachedGlyphPixels) {
+  if (PainterGlyphPixels(P, P->font()) <= MaxCachedGlyphPixels && FontPixels(P, P->font()) <= MaxCachedFontPixels) {
     P->drawText(At, Text);
     return;
   }

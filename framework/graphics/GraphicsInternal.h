@@ -155,6 +155,9 @@ bool WithinDeviceLimit(const QTransform& Transform, const QRectF& Rect);
 // which renders a character no font has (a box) as a bitmap of its full size: seconds a glyph at thousands
 // of pixels.
 constexpr double MaxCachedGlyphPixels = 256;
+// The same for the font's own size when the transform shrinks it: the cache renders a missing character's box
+// at the font's size before it scales it down, some 50 ms a box at 8,192 pixels.
+constexpr double MaxCachedFontPixels = 1024;
 // The most a transform stretches a length (its larger singular value).
 double TransformStretch(const QTransform& T);
 // The em height on the device of the painter's font under its transform.

@@ -116,12 +116,37 @@ void DrawLineOutlines(QPainter* P, const QTextBlock& Block, const QTextLine& Lin
     const QBrush fg = fr.charFormat().foreground();
     const QColor color = fg.style() == Qt::NoBrush ? QColor(Qt::black) : fg.color();
     for (const QGlyphRun& run : Line.glyphRuns(a, b - a)) {
+      // A glyph beyond MaxCachedFontPixels is taken at that size and scaled: a character no font has comes as a
+      // box bitmap of the font's size, which is traced pixel by pixel. The box font keeps its size whatever it
+      // is asked; its boxes are drawn as frames of their bounds.
       const QRawFont raw = run.rawFont();
+      const double limit = graphics_detail::MaxCachedFontPixels;
+      QRawFont small;
+      QTransform scale;
+      if (raw.pixelSize() > limit) {
+        small = raw;
+        small.setPixelSize(limit);
+        scale.scale(raw.pixelSize() / limit, raw.pixelSize() / limit);
+      }
       const QList<quint32> glyphs = run.glyphIndexes();
       const QList<QPointF> at = run.positions();
       QPainterPath path;
-      for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
-        path.addPath(raw.pathForGlyph(glyphs[i]).translated(at[i] + Position));
+      for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i) {
+        const QRectF r = raw.boundingRect(glyphs[i]);
+        if (std::max(r.width(), r.height()) <= limit) {
+          path.addPath(raw.pathForGlyph(glyphs[i]).translated(at[i] + Position));
+          continue;
+        }
+        const QRectF sr = small.isValid() ? small.boundingRect(glyphs[i]) : r;
+        if (std::max(sr.width(), sr.height()) <= limit) {
+          path.addPath(scale.map(small.pathForGlyph(glyphs[i])).translated(at[i] + Position));
+        } else {
+          const QRectF box = r.translated(at[i] + Position);
+          const double w = std::max(1.0, std::min(box.width(), box.height()) / 16);
+          path.addRect(box);
+          path.addRect(box.adjusted(w, w, -w, -w));
+        }
+      }
       P->fillPath(path, color);
     }
   }
@@ -303,8 +328,10 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
             !graphics_detail::WithinDeviceLimit(
                 p->worldTransform(), QRectF(tl->position() + tline.position(), tline.naturalTextRect().size())))
           continue;
-        if ((tline.ascent() + tline.descent()) * graphics_detail::TransformStretch(p->combinedTransform()) <=
-            graphics_detail::MaxCachedGlyphPixels)
+        const double lineHeight = tline.ascent() + tline.descent();
+        if (lineHeight * graphics_detail::TransformStretch(p->combinedTransform()) <=
+                graphics_detail::MaxCachedGlyphPixels &&
+            lineHeight <= graphics_detail::MaxCachedFontPixels)
           tline.draw(p, tl->position());
         else
           DrawLineOutlines(p, l.Block, tline, tl->position());

@@ -80,6 +80,17 @@ TEST(HugeSizes, CanvasTextAtSizesNoPageHasDrawsWithinTheDevice) {
   boxes->Canvas()->TextOut(0, -100, QString::fromUtf16(u"\u0707\u0707\u0707"));
   boxes->Image().save(PictureDir() + QStringLiteral("/huge-font-missing-glyphs.png"));
   EXPECT_FALSE(InkBounds(boxes->Image()).IsEmpty());
+  // The same boxes at 8,192 pixels under a mapping that shrinks them to 41: the glyph cache would render each
+  // at the font's size before scaling it down.
+  auto shrunk = WhiteBitmap(200, 100, -8192);
+  SetMapMode(shrunk->Canvas()->Handle(), MM_ANISOTROPIC);
+  SetWindowExtEx(shrunk->Canvas()->Handle(), 200, 200, nullptr);
+  SetViewportExtEx(shrunk->Canvas()->Handle(), 1, 1, nullptr);
+  shrunk->Canvas()->TextOut(0, 0, QString::fromUtf16(u"\u0707\u0708\u0709A"));
+  shrunk->Image().save(PictureDir() + QStringLiteral("/shrunk-font-missing-glyphs.png"));
+  const TRect shrunkInk = InkBounds(shrunk->Image());
+  EXPECT_FALSE(shrunkInk.IsEmpty());
+  EXPECT_LE(shrunkInk.Height(), 45);
 
   TMetafile m;
   m.SetWidth(200);
@@ -153,4 +164,19 @@ TEST(HugeSizes, RichTextWithAnImpossibleFontSizeKeepsThePreviousSize) {
   const TRect ink = DarkBounds(page->Image());
   EXPECT_NEAR(ink.Height(), 30, 6);
   EXPECT_NEAR(ink.Width(), 126, 20);
+}
+
+TEST(HugeSizes, LargestRichTextOfCharactersNoFontHasDrawsOnAShrunkPage) {
+  // 1638-point characters no font has, on a page preview that a mapping shrinks twentyfold: drawn as outlines.
+  TRichTextDocument d;
+  d.LoadRtf(QByteArray("{\\rtf1\\fs3276 \\u1799?\\u1800?\\u1801?W\\par}"));
+  ASSERT_EQ(d.TextLength(), 4);
+  auto page = WhiteBitmap(300, 200);
+  SetMapMode(page->Canvas()->Handle(), MM_ANISOTROPIC);
+  SetWindowExtEx(page->Canvas()->Handle(), 20, 20, nullptr);
+  SetViewportExtEx(page->Canvas()->Handle(), 1, 1, nullptr);
+  const TRect r(0, 0, 20 * 1440 * 4, 20 * 1440 * 3);
+  EXPECT_EQ(d.FormatRange(page->Canvas(), r, r, 0, -1, true), d.TextLength());
+  page->Image().save(PictureDir() + QStringLiteral("/shrunk-rich-text-missing-glyphs.png"));
+  EXPECT_FALSE(InkBounds(page->Image()).IsEmpty());
 }

@@ -139,8 +139,10 @@ TBlitCentres Centres(const QImage& Image) {
 TEST(DamagedMetafile, FuzzFindsPlayToTheEndWithTheirSoundRecords) {
   // Fonts of 16,777,204 units and more: magnified, squeezed to nothing one way by the mapping, or with
   // characters no font has (boxes thousands of pixels big). What is too large or too thin is not drawn, the
-  // rest is filled as outlines; the ellipse and the bitmap after the text are drawn.
-  for (const char* name : {"emf-huge-font-height.emf", "emf-squeezed-glyph.emf", "emf-huge-missing-glyphs.emf"}) {
+  // rest is filled as outlines; the ellipse and the bitmap after the text are drawn. Characters no font has
+  // at 16,384 pixels that the mapping shrinks to a few dozen are filled as outlines too.
+  for (const char* name : {"emf-huge-font-height.emf", "emf-squeezed-glyph.emf", "emf-huge-missing-glyphs.emf",
+                           "emf-shrunk-missing-glyphs-1.emf", "emf-shrunk-missing-glyphs-2.emf"}) {
     SCOPED_TRACE(name);
     const QImage img = PlayLikeTheFuzzer(Fixture(QStringLiteral("damaged/") + QLatin1String(name)));
     img.save(PictureDir() + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".png"));
