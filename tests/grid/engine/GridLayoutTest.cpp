@@ -41,8 +41,7 @@ class TGridLayoutForm : public TForm {
   TGridDrawStyleEh* DrawStyle1 = nullptr;
   TLayoutGridEh* Grid1 = nullptr;
   std::vector<TGridCoord> Clicked;
-  void Grid1CellMouseClick(TCustomGridEh*, const TGridCoord& Cell, TMouseButton, TShiftState, Integer, Integer,
-                           bool&) {
+  void Grid1CellMouseClick(TCustomGridEh*, const TGridCoord& Cell, TMouseButton, TShiftState, Integer, Integer, bool&) {
     Clicked.push_back(Cell);
   }
 };
