@@ -710,3 +710,52 @@ IMPLEMENT_CLASS(TGridDragFormEh, TPopupInactiveFormEh)
 IMPLEMENT_CLASS(TGridMoveLineEh, TGridDragFormEh)
 IMPLEMENT_CLASS(TInplaceEdit, TCustomControl)
 IMPLEMENT_CLASS(TInplaceEditCoreControl, TCustomMaskEdit)
+
+// What layouts stream of the parameter objects. The engine publishes nothing of its own: each concrete grid
+// publishes the engine properties it shows, with these objects as nested values.
+namespace {
+const bool DrawStyleRegistered = [] {
+  RegisterClasses({TGridDrawStyleEh::StaticClass()});
+  return true;
+}();
+
+bool IsFocusFrameStored(TGridSelectionDrawParamsEh* P) { return P->DrawFocusFrameStored(); }
+}  // namespace
+
+PUBLISHED_BEGIN(TGridBackgroundDataEh)
+  PUBLISH_PROPERTY(Visible, &TGridBackgroundDataEh::Visible, &TGridBackgroundDataEh::SetVisible).Default(false);
+  PUBLISH_PROPERTY(Picture, &TGridBackgroundDataEh::Picture, &TGridBackgroundDataEh::SetPicture);
+  PUBLISH_PROPERTY(Placement, &TGridBackgroundDataEh::Placement, &TGridBackgroundDataEh::SetPlacement)
+      .Default(ipCenterCenterEh);
+  PUBLISH_PROPERTY(HorzMargin, &TGridBackgroundDataEh::HorzMargin, &TGridBackgroundDataEh::SetHorzMargin).Default(0);
+  PUBLISH_PROPERTY(VertMargin, &TGridBackgroundDataEh::VertMargin, &TGridBackgroundDataEh::SetVertMargin).Default(0);
+PUBLISHED_END
+
+// DrawFocusFrame has no default and is always written: its value depends on the style in force.
+PUBLISHED_BEGIN(TGridDrawStyleEh)
+  PUBLISH_PROPERTY(DrawFocusFrame, &TGridDrawStyleEh::DrawFocusFrame, &TGridDrawStyleEh::SetDrawFocusFrame)
+      .NoDefault();
+  PUBLISH_PROPERTY(DrawFocusFrameStored, &TGridDrawStyleEh::DrawFocusFrameStored,
+                   &TGridDrawStyleEh::SetDrawFocusFrameStored)
+      .Default(false);
+  PUBLISH_PROPERTY(SelectionStyle, &TGridDrawStyleEh::SelectionStyle, &TGridDrawStyleEh::SetSelectionStyle)
+      .Default(gsdsDefaultEh);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TGridSelectionDrawParamsEh)
+  PUBLISH_PROPERTY(SelectionStyle, &TGridSelectionDrawParamsEh::SelectionStyle,
+                   &TGridSelectionDrawParamsEh::SetSelectionStyle)
+      .Default(gsdsDefaultEh);
+  PUBLISH_PROPERTY(DrawFocusFrame, &TGridSelectionDrawParamsEh::DrawFocusFrame,
+                   &TGridSelectionDrawParamsEh::SetDrawFocusFrame)
+      .NoDefault()
+      .Stored(&IsFocusFrameStored);
+  PUBLISH_PROPERTY(DrawFocusFrameStored, &TGridSelectionDrawParamsEh::DrawFocusFrameStored,
+                   &TGridSelectionDrawParamsEh::SetDrawFocusFrameStored)
+      .Default(false);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TGridScrollBarEh)
+  PUBLISH_PROPERTY(Tracking, &TGridScrollBarEh::Tracking, &TGridScrollBarEh::SetTracking).Default(true);
+  PUBLISH_PROPERTY(Visible, &TGridScrollBarEh::Visible, &TGridScrollBarEh::SetVisible).Default(true);
+PUBLISHED_END
