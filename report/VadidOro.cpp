@@ -5,6 +5,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "report/QRPrnSu.h"
 #include "report/QRScope.h"
 #include "report/QRSearch.h"
 
@@ -430,3 +431,57 @@ Integer TVadidOro::RecordCount() {
 }
 
 Integer TVadidOro::RecordNumber() const { return ReportController()->DetailNumber(); }
+
+// ---- printer setup
+// --------------------------------------------------------------------------------------------------------
+
+void TCustomVadidOro::PrinterSetup() {
+  Printer()->Refresh();
+  TQRPrintDialog D(nullptr);
+  if (FQRPrinter && FQRPrinter->Status() == mpFinished) {
+    const Integer Pages = FQRPrinter->PageCount();
+    D.SetMinPage(1);
+    D.SetMaxPage(Pages);
+    D.SetFromPage(1);
+    D.SetToPage(Pages);
+  } else {
+    D.SetMinPage(0);
+    D.SetMaxPage(9999);
+  }
+  D.SetOptions(TPrintDialogOptions{poPageNums, poWarning});
+  Printer()->SetOrientation(FPage->Orientation());
+  D.SetCopies(FPrinterSettings->Copies);
+  if (!D.Execute()) {
+    SetTag(1);
+    return;
+  }
+  const TPrinterOrientation Orientation = D.Orientation() == DMORIENT_LANDSCAPE ? poLandscape : poPortrait;
+  FPrinterSettings->Copies = D.Copies();
+  FPrinterSettings->PrinterIndex = Printer()->PrinterIndex();
+  FPage->SetOrientation(Orientation);
+  TVadidOroPrinterSettings* U = UserPrinterSettings.get();
+  U->CustomBinCode = D.OutputBin();
+  U->ExtendedDuplex = D.DuplexCode();
+  U->PrintQuality = D.PrintQuality();
+  U->Collate = D.Collate();
+  U->ColorOption = D.ColorOption();
+  U->Copies = D.Copies();
+  U->Orientation = Orientation;
+  const bool Range = D.PrintRange() == prPageNums;
+  U->FirstPage = Range ? D.FromPage() : 0;
+  U->LastPage = Range ? D.ToPage() : 0;
+  // The bin: the report's own unless the table has the dialog's code (codes from 256 on are driver bins).
+  U->OutputBin = FPrinterSettings->OutputBin;
+  const Integer Code = D.OutputBin() >= 256 ? D.OutputBin() - 256 : D.OutputBin();
+  for (Integer B = First; B <= Last; ++B)
+    if (QRBinCode(TQRBin(B)) == Code) {
+      U->OutputBin = TQRBin(B);
+      break;
+    }
+  U->CustomPaperCode = D.PaperSize();
+  U->PrinterIndex = FPrinterSettings->PrinterIndex;
+  U->Duplex = D.Duplex();
+  FPrinterSettings->FirstPage = U->FirstPage;
+  FPrinterSettings->LastPage = U->LastPage;
+  SetTag(0);
+}

@@ -726,6 +726,9 @@ class TCustomVadidOro : public TQRBasePanel {
   void Prepare();
   void Preview();
   void PreviewModal();
+  // The print dialog; its choices go into PrinterSettings, Page and UserPrinterSettings. Tag tells the
+  // caller the outcome: 1 when the dialog was cancelled (nothing changed), 0 when it was accepted.
+  void PrinterSetup();
   void PreviewModeless();
   void Print();
   void PrintBackground();

@@ -420,3 +420,44 @@ TEST(ReportPreview, ArrowKeysScrollAcrossPages) {
   EXPECT_EQ(X.Shown(), 2);
 }
 }  // namespace
+
+namespace {
+// The report's printer setup: an accepted dialog's page range and copies go into the report's settings and Tag
+// says 0; a cancelled one changes nothing and says 1.
+TEST(ReportPrinterSetup, AcceptedChoicesAreKeptCancelLeavesAll) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  TNumberReport N(100);
+  N.R->PrinterSettings()->Copies = 2;
+  D.WhileModal([&] {
+    TCustomForm* Dlg = D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    EXPECT_EQ(D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->Text(), QStringLiteral("2"));
+    D.Click(D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
+    D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
+    D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("5"));
+    D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("3"));
+    D.Click(D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+  });
+  N.R->PrinterSetup();
+  EXPECT_EQ(N.R->Tag(), 0);
+  EXPECT_EQ(N.R->PrinterSettings()->FirstPage, 2);
+  EXPECT_EQ(N.R->PrinterSettings()->LastPage, 5);
+  EXPECT_EQ(N.R->PrinterSettings()->Copies, 3);
+  EXPECT_EQ(N.R->UserPrinterSettings->FirstPage, 2);
+  EXPECT_EQ(N.R->UserPrinterSettings->LastPage, 5);
+  EXPECT_EQ(N.R->UserPrinterSettings->Copies, 3);
+
+  D.WhileModal([&] {
+    TCustomForm* Dlg = D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    D.Click(D.Find<TRadioButton>(Dlg, QStringLiteral("AllPages")));
+    D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("7"));
+    D.Click(D.Find<TButton>(Dlg, QStringLiteral("CancelButton")));
+  });
+  N.R->PrinterSetup();
+  EXPECT_EQ(N.R->Tag(), 1);
+  EXPECT_EQ(N.R->PrinterSettings()->FirstPage, 2);
+  EXPECT_EQ(N.R->PrinterSettings()->Copies, 3);
+}
+}  // namespace
