@@ -26,6 +26,7 @@
 
 #include "bench/BenchRatio.h"
 #include "bench/DbWalk.h"
+#include "bench/ProcessLauncher.h"
 #include "framework/ado/ADODB.h"
 #include "framework/ado/OdbcDriver.h"
 
@@ -85,84 +86,15 @@ void BM_ADOQueryOpenAndWalk(benchmark::State& State) {
       benchmark::Counter(double(State.range(0)) * double(State.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Programs are started by a small launcher process forked at the very start, before this program has grown:
-// a child's peak resident set counts the memory of the process it was forked from, so starting them from here
-// would give both sides this program's size as their floor.
-struct TLaunchResult {
-  double Seconds = 0, Cpu = 0, PeakMiB = 0;
-  int Ok = 0;
-};
-int LaunchRequests = -1, LaunchResults = -1;
-
-TLaunchResult RunOne(const std::vector<std::string>& Args) {
-  TLaunchResult R;
-  std::vector<char*> Argv;
-  for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
-  Argv.push_back(nullptr);
-  const auto Start = std::chrono::steady_clock::now();
-  const pid_t Pid = fork();
-  if (Pid == 0) {
-    const int Null = open("/dev/null", O_WRONLY);
-    dup2(Null, STDOUT_FILENO);
-    execvp(Argv[0], Argv.data());
-    _exit(127);
-  }
-  int Status = 0;
-  rusage Usage{};
-  if (Pid < 0 || wait4(Pid, &Status, 0, &Usage) != Pid) return R;
-  R.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-  R.Cpu = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
-          double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
-  R.PeakMiB = double(Usage.ru_maxrss) / 1024.0;
-  R.Ok = WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
-  return R;
-}
-
-// Requests: the argument count, then each argument as its length and its bytes; the answer a TLaunchResult.
-void StartLauncher() {
-  int Req[2], Res[2];
-  if (pipe(Req) != 0 || pipe(Res) != 0) return;
-  if (fork() == 0) {
-    close(Req[1]);
-    close(Res[0]);
-    for (;;) {
-      int Count = 0;
-      if (read(Req[0], &Count, sizeof Count) != sizeof Count) _exit(0);
-      std::vector<std::string> Args;
-      for (int I = 0; I < Count; ++I) {
-        size_t Len = 0;
-        if (read(Req[0], &Len, sizeof Len) != sizeof Len) _exit(0);
-        std::string A(Len, '\0');
-        if (Len && read(Req[0], A.data(), Len) != ssize_t(Len)) _exit(0);
-        Args.push_back(A);
-      }
-      const TLaunchResult R = RunOne(Args);
-      if (write(Res[1], &R, sizeof R) != sizeof R) _exit(0);
-    }
-  }
-  close(Req[0]);
-  close(Res[1]);
-  LaunchRequests = Req[1];
-  LaunchResults = Res[0];
-}
-
-// Runs a program with its output to /dev/null; its wall time and CPU time (user and system) in seconds and its
-// peak resident set in MiB.
+// Runs a program with its output to /dev/null through the launcher forked at start; its wall time and CPU time
+// (user and system) in seconds and its peak resident set in MiB.
 bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& Cpu, double& PeakMiB) {
-  if (LaunchRequests < 0) return false;
-  const int Count = int(Args.size());
-  bool Ok = write(LaunchRequests, &Count, sizeof Count) == sizeof Count;
-  for (const std::string& A : Args) {
-    const size_t Len = A.size();
-    Ok = Ok && write(LaunchRequests, &Len, sizeof Len) == sizeof Len &&
-         write(LaunchRequests, A.data(), Len) == ssize_t(Len);
-  }
-  TLaunchResult R;
-  Ok = Ok && read(LaunchResults, &R, sizeof R) == sizeof R;
+  process_launcher::TResult R;
+  const bool Ok = process_launcher::Run(Args, R);
   Seconds = R.Seconds;
   Cpu = R.Cpu;
   PeakMiB = R.PeakMiB;
-  return Ok && R.Ok;
+  return Ok;
 }
 
 std::string SelfPath, WalkPath;
@@ -224,7 +156,7 @@ int main(int argc, char** argv) {
   for (int I = 1; I < argc; ++I)
     if (std::strncmp(argv[I], "--walk=", 7) == 0) return dbwalk::Walk(std::atoll(argv[I] + 7));
   qputenv("PGPASSWORD", Env("KEZ_TEST_PGPASSWORD").toUtf8());  // for psql, started by the launcher
-  StartLauncher();
+  process_launcher::Start();
   SelfPath = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
   WalkPath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_walk";
   // Row counts are the leading plain numbers; the rest goes to the benchmark library.
