@@ -6,6 +6,7 @@
 #include "app/Unit6.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/WinGdi.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/TypInfo.h"
 
 namespace RefData {
@@ -25,6 +26,25 @@ void RestoreRecNo(TDataSet* DataSet, Integer RecNo) {
 void Reopen(TDataSet* DataSet) {
   DataSet->Close();
   DataSet->Open();
+}
+
+void ShowModalWith(TCustomForm* Form, std::initializer_list<TDataSet*> DataSets) {
+  std::vector<TDataSet*> opened;
+  auto closeAll = ScopeGuard([&opened] {
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)->Close();
+  });
+  for (TDataSet* d : DataSets) {
+    d->Open();
+    opened.push_back(d);
+  }
+  Form->ShowModal();
+}
+
+Integer CountOf(TADOQuery* Query, std::initializer_list<std::pair<String, Variant>> Params, const String& Field) {
+  for (const auto& [name, value] : Params) Query->Parameters()->ParamByName(name)->SetValue(value);
+  Query->Open();
+  auto close = ScopeGuard([Query] { Query->Close(); });
+  return Query->FieldByName(Field)->AsInteger();
 }
 
 Integer IntField(TDataSet* DataSet, const String& FieldName) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/ado/ADODB.h"
@@ -31,6 +33,12 @@ bool HasRows(TDataSet* DataSet);
 void RestoreRecNo(TDataSet* DataSet, Integer RecNo);
 // Close and open again.
 void Reopen(TDataSet* DataSet);
+// Opens the data sets, shows the window modally and closes them again, also when the window raises.
+void ShowModalWith(TCustomForm* Form, std::initializer_list<TDataSet*> DataSets);
+// A counting query run for one set of parameters: its integer column Field of the first row; the query is closed
+// again afterwards.
+Integer CountOf(TADOQuery* Query, std::initializer_list<std::pair<String, Variant>> Params,
+                const String& Field = QStringLiteral("cnt"));
 // The current record's field as an integer (0 for Null or an empty data set).
 Integer IntField(TDataSet* DataSet, const String& FieldName);
 // The current record's field as text with blanks around it removed.
@@ -100,6 +108,14 @@ class TGridCellExtras : public TObject {
   using TCellButtonClick = std::function<void(TObject* Sender, bool& Handled)>;
 
   TGridCellExtras(TDBGrid* Grid, TGetCellParams GetCellParams);
+  // The usual pairing: a window's grid DBGridEh1 coloured by the window's DBGridEh1GetCellParams.
+  template <class TListForm>
+  static std::unique_ptr<TGridCellExtras> ForForm(TListForm* Form) {
+    return std::make_unique<TGridCellExtras>(Form->DBGridEh1,
+                                             [Form](TObject* S, TColumn* C, TFont* F, TColor& B, TGridDrawState St) {
+                                               Form->DBGridEh1GetCellParams(S, C, F, B, St);
+                                             });
+  }
   // The column (0-based) whose cells carry the button, at the cell's left edge or its right edge.
   void SetCellButton(Integer Column, bool AtLeft, TCellButtonClick OnClick);
   // Read while each cell of the button column is drawn (the data set on that cell's row).

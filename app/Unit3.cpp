@@ -41,10 +41,7 @@ TForm3::TForm3(TComponent* AOwner) : TRefListForm(AOwner) {
 
 void TForm3::FormCreate(TObject* Sender) {
   TRefListForm::FormCreate(Sender);
-  FGridExtras = std::make_unique<RefData::TGridCellExtras>(
-      DBGridEh1, [this](TObject* S, TColumn* C, TFont* F, TColor& B, TGridDrawState St) {
-        DBGridEh1GetCellParams(S, C, F, B, St);
-      });
+  FGridExtras = RefData::TGridCellExtras::ForForm(this);
   FGridExtras->SetCellButton(RoutingColumn, false,
                              [this](TObject* S, bool& Handled) { DBGridEh1Columns9CellButtons0Click(S, Handled); });
 }

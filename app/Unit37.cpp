@@ -36,10 +36,7 @@ constexpr Integer ButtonColumn = 5;
 
 void TForm37::FormCreate(TObject*) {
   PrepareAppWindow(this);
-  FGridExtras = std::make_unique<RefData::TGridCellExtras>(
-      DBGridEh1, [this](TObject* S, TColumn* C, TFont* F, TColor& B, TGridDrawState St) {
-        DBGridEh1GetCellParams(S, C, F, B, St);
-      });
+  FGridExtras = RefData::TGridCellExtras::ForForm(this);
   FGridExtras->SetCellButton(ButtonColumn, false,
                              [this](TObject* S, bool& Handled) { DBGridEh1Columns4CellButtons0Click(S, Handled); });
 }
@@ -68,7 +65,8 @@ void TForm37::DBGridEh1TitleClick(TColumn* Column) {
                            : QStringLiteral("id_accomp_doc, date_in DESC"));
       break;
     case 3:
-      orders->SetSort(desc ? QStringLiteral("jp_caption ASC, date_in DESC") : QStringLiteral("jp_caption, date_in DESC"));
+      orders->SetSort(desc ? QStringLiteral("jp_caption ASC, date_in DESC")
+                           : QStringLiteral("jp_caption, date_in DESC"));
       break;
     case 4:
       orders->SetSort(desc ? QStringLiteral("dep_caption ASC, date_in DESC")
@@ -84,9 +82,7 @@ void TForm37::OpenLines() {
   if (!RefData::HasRows(orders)) return;
   Form38->StockInId = RefData::IntField(orders, QStringLiteral("id"));
   Form38->spec_in->Parameters()->ParamByName(QStringLiteral("id_stock_in"))->SetValue(Form38->StockInId);
-  Form38->spec_in->Open();
-  Form38->ShowModal();
-  Form38->spec_in->Close();
+  RefData::ShowModalWith(Form38, {Form38->spec_in});
 }
 
 void TForm37::DBGridEh1DblClick(TObject*) { OpenLines(); }
@@ -103,9 +99,7 @@ void TForm37::Button1Click(TObject*) {
   d->department->Open();
   RefData::SetLookupKey(d->cb_jur_person, -1);
   RefData::SetLookupKey(d->cb_department, -1);
-  d->ShowModal();
-  d->jur_person->Close();
-  d->department->Close();
+  RefData::ShowModalWith(d, {d->jur_person, d->department});
 }
 
 void TForm37::Button2Click(TObject*) {
@@ -120,9 +114,7 @@ void TForm37::Button2Click(TObject*) {
   d->DateTimePicker1->SetDate(TDate(orders->FieldByName(QStringLiteral("date_in"))->AsDateTime()));
   RefData::SetLookupKey(d->cb_jur_person, RefData::IntField(orders, QStringLiteral("id_jur_pers")));
   RefData::SetLookupKey(d->cb_department, RefData::IntField(orders, QStringLiteral("id_department")));
-  d->ShowModal();
-  d->jur_person->Close();
-  d->department->Close();
+  RefData::ShowModalWith(d, {d->jur_person, d->department});
 }
 
 void TForm37::Button3Click(TObject*) {
@@ -130,11 +122,7 @@ void TForm37::Button3Click(TObject*) {
   if (!RefData::HasRows(orders)) return;
   const Integer id = RefData::IntField(orders, QStringLiteral("id"));
   // Counted afresh for this order: an order with accepted lines stays.
-  cnt_order_in->Parameters()->ParamByName(QStringLiteral("id_stock_in"))->SetValue(id);
-  cnt_order_in->Open();
-  const Integer accepted = cnt_order_in->FieldByName(QStringLiteral("cnt"))->AsInteger();
-  cnt_order_in->Close();
-  if (accepted > 0) {
+  if (RefData::CountOf(cnt_order_in, {{QStringLiteral("id_stock_in"), id}}) > 0) {
     RefData::ShowError(QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."));
     return;
   }

@@ -48,10 +48,7 @@ constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
 
 void TForm38::FormCreate(TObject*) {
   PrepareAppWindow(this);
-  FGridExtras = std::make_unique<RefData::TGridCellExtras>(
-      DBGridEh1, [this](TObject* S, TColumn* C, TFont* F, TColor& B, TGridDrawState St) {
-        DBGridEh1GetCellParams(S, C, F, B, St);
-      });
+  FGridExtras = RefData::TGridCellExtras::ForForm(this);
 }
 
 void TForm38::FormShow(TObject*) {
@@ -91,8 +88,7 @@ void TForm38::Button1Click(TObject*) {
   d->GroupBox1->SetCaption(QStringLiteral("Приходный ордер № ") +
                            RefData::TrimmedField(DataModule6->stock_in, QStringLiteral("id")));
   d->SetTag(1);
-  d->ShowModal();
-  DataModule6->msm->Close();
+  RefData::ShowModalWith(d, {DataModule6->msm});
 }
 
 void TForm38::Button2Click(TObject*) {
@@ -107,8 +103,7 @@ void TForm38::Button2Click(TObject*) {
   DataModule6->msm->Open();
   RefData::SetLookupKey(d->cb_msm, RefData::IntField(spec_in, QStringLiteral("id_msm")));
   d->SetTag(0);
-  d->ShowModal();
-  DataModule6->msm->Close();
+  RefData::ShowModalWith(d, {DataModule6->msm});
   RefData::RestoreRecNo(spec_in, recNo);
 }
 

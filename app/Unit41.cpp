@@ -49,9 +49,7 @@ void TForm41::OpenLines() {
   if (!RefData::HasRows(requests)) return;
   Form42->AppDocId = RefData::IntField(requests, QStringLiteral("id"));
   Form42->app_spec->Parameters()->ParamByName(QStringLiteral("id_app_doc"))->SetValue(Form42->AppDocId);
-  Form42->app_spec->Open();
-  Form42->ShowModal();
-  Form42->app_spec->Close();
+  RefData::ShowModalWith(Form42, {Form42->app_spec});
 }
 
 void TForm41::DBGridEh1DblClick(TObject*) { OpenLines(); }
@@ -67,9 +65,7 @@ void TForm41::Button1Click(TObject*) {
   d->person->Open();
   RefData::SetLookupKey(d->cb_jur_person, -1);
   RefData::SetLookupKey(d->cb_person, -1);
-  d->ShowModal();
-  d->jur_person->Close();
-  d->person->Close();
+  RefData::ShowModalWith(d, {d->jur_person, d->person});
 }
 
 void TForm41::Button2Click(TObject*) {
@@ -85,22 +81,15 @@ void TForm41::Button2Click(TObject*) {
   }
   RefData::SetLookupKey(d->cb_jur_person, RefData::IntField(requests, QStringLiteral("id_jp")));
   RefData::SetLookupKey(d->cb_person, RefData::IntField(requests, QStringLiteral("id_person")));
-  d->ShowModal();
-  d->jur_person->Close();
-  d->person->Close();
+  RefData::ShowModalWith(d, {d->jur_person, d->person});
 }
 
 void TForm41::Button3Click(TObject*) {
   TDataSet* requests = DataModule6->app_doc;
   if (!RefData::HasRows(requests)) return;
   // Counted afresh for this request: a request with a line in work stays.
-  cnt_order_in->Parameters()
-      ->ParamByName(QStringLiteral("id_app_doc"))
-      ->SetValue(RefData::IntField(requests, QStringLiteral("id")));
-  cnt_order_in->Open();
-  const Integer inWork = cnt_order_in->FieldByName(QStringLiteral("cnt"))->AsInteger();
-  cnt_order_in->Close();
-  if (inWork > 0) {
+  if (RefData::CountOf(cnt_order_in,
+                       {{QStringLiteral("id_app_doc"), RefData::IntField(requests, QStringLiteral("id"))}}) > 0) {
     RefData::ShowError(QStringLiteral("У ордера есть принятые строки спецификации!\nУдаление невозможно."));
     return;
   }

@@ -45,10 +45,7 @@ constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
 
 void TForm42::FormCreate(TObject*) {
   PrepareAppWindow(this);
-  FGridExtras = std::make_unique<RefData::TGridCellExtras>(
-      DBGridEh1, [this](TObject* S, TColumn* C, TFont* F, TColor& B, TGridDrawState St) {
-        DBGridEh1GetCellParams(S, C, F, B, St);
-      });
+  FGridExtras = RefData::TGridCellExtras::ForForm(this);
 }
 
 void TForm42::FormShow(TObject*) {
@@ -72,10 +69,7 @@ void TForm42::Button1Click(TObject*) {
   d->GroupBox1->SetCaption(QStringLiteral("Заявка в производство № ") + IntToStr(AppDocId));
   d->Label2->SetCaption(String());
   d->SetTag(1);
-  DataModule6->msm->Open();
-  d->ShowModal();
-  DataModule6->msm->Close();
-  d->ral->Close();
+  RefData::ShowModalWith(d, {d->ral, DataModule6->msm});
 }
 
 void TForm42::Button3Click(TObject*) {

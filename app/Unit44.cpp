@@ -43,12 +43,8 @@ void TForm44::Button5Click(TObject*) {
 
 void TForm44::Button1Click(TObject*) {
   if (!RefData::RequireFilled({Edit2->Text(), Edit3->Text()})) return;
-  cnt_ii->Parameters()->ParamByName(QStringLiteral("id_app_doc"))->SetValue(Form42->AppDocId);
-  cnt_ii->Parameters()->ParamByName(QStringLiteral("id_ii"))->SetValue(ItemId);
-  cnt_ii->Open();
-  const Integer present = cnt_ii->FieldByName(QStringLiteral("cnt"))->AsInteger();
-  cnt_ii->Close();
-  if (present >= 1) {
+  if (RefData::CountOf(cnt_ii, {{QStringLiteral("id_app_doc"), Form42->AppDocId}, {QStringLiteral("id_ii"), ItemId}}) >=
+      1) {
     RefData::ShowError(QStringLiteral("Такая позиция есть в спецификации!"));
     return;
   }
