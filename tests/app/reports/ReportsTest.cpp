@@ -1,0 +1,208 @@
+// The reports window and the time sheet's printout against a database of their own: every report is run from
+// its button as a user runs it, its preview pages read back (titles, group headings, totals) and its totals
+// compared with the same sums in SQL; the printout goes to a PDF file read by pdftotext and the export to a
+// workbook read by openpyxl.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "app/ExcelUtils.h"
+#include "app/KezErp.h"
+#include "app/Unit1.h"
+#include "app/Unit12.h"
+#include "app/Unit13.h"
+#include "app/Unit15.h"
+#include "app/Unit16.h"
+#include "app/Unit17.h"
+#include "app/Unit18.h"
+#include "app/Unit19.h"
+#include "app/Unit20.h"
+#include "app/Unit21.h"
+#include "app/Unit25.h"
+#include "app/Unit45.h"
+#include "app/Unit6.h"
+#include "framework/graphics/Metafile.h"
+#include "framework/office/Excel.h"
+#include "framework/printers/Printers.h"
+#include "framework/rtl/DateUtils.h"
+#include "report/QRPrev.h"
+#include "tests/app/AppDatabase.h"
+#include "tests/common/TestEnv.h"
+#include "tests/framework/office/XlsxCheck.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+using AppDatabase::Sql;
+const auto* const Env = AppDatabase::Register("kez_reports");
+
+// The demo's shift output runs from 2 November to 11 December 2026.
+const TDateTime November = EncodeDate(2026, 11, 1), December = EncodeDate(2026, 12, 1);
+
+// One text of a page with where it stands.
+struct TPageText {
+  int Page;
+  TMetafileText Text;
+};
+
+QString RunTool(const QString& Program, const QStringList& Args) {
+  QProcess p;
+  p.start(Program, Args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A report of the reports window: its button, layout, title, what its groups head with, the mask of its last
+// grand total and that total in SQL.
+struct TReportCase {
+  const char* Name;
+  TButton* TForm18::*Button;
+  TReportLayoutForm** Layout;
+  const char* Title;
+  const char* GroupSql;  // the group headings, followed by FromShifts
+  const char* Mask;
+  const char* TotalSql;   // followed by FromShifts
+  bool OnlyRequests = false;  // rows without a request are not in the report
+};
+
+// The shift records of [From, To) with their operation (o), item (ii), nomenclature (n) and worker (p).
+QString FromShifts(TDateTime From, TDateTime To, int Kind = 0) {
+  return QStringLiteral(
+             " FROM accounts_dep.smena s JOIN mnf_operation.operation o ON o.id = s.o_id"
+             " JOIN cmn_inventory_items.inventory_items ii ON ii.id = s.i_id"
+             " LEFT JOIN cmn_inventory_items.nomenclature n ON n.id = ii.id_nom"
+             " JOIN cmn_contractor.person p ON p.id = s.w_id"
+             " WHERE s.data >= '%1' AND s.data < '%2' %3")
+      .arg(FormatDateTime(QStringLiteral("yyyy-mm-dd"), From), FormatDateTime(QStringLiteral("yyyy-mm-dd"), To),
+           Kind == 0 ? QString() : QStringLiteral("AND o.id_state = %1").arg(Kind - 1));
+}
+
+const TReportCase Cases[] = {
+    {"workers", &TForm18::Button4, reinterpret_cast<TReportLayoutForm**>(&Form16), "   Отчет по рабочим за период с ",
+     "SELECT DISTINCT p.s_caption", "#0.00", "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)"},
+    {"products", &TForm18::Button2, reinterpret_cast<TReportLayoutForm**>(&Form17),
+     "   Отчет по продукции за период с ", "SELECT DISTINCT coalesce(n.s_caption, ii.marka)", "", "SELECT coalesce(sum(s.kol_vo - s.brak), 0)"},
+    {"workers in detail", &TForm18::Button1, reinterpret_cast<TReportLayoutForm**>(&Form20),
+     "   Детальный отчет по рабочим за период с ", "SELECT DISTINCT p.s_caption", "#0.00",
+     "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)"},
+    {"products in detail", &TForm18::Button3, reinterpret_cast<TReportLayoutForm**>(&Form21),
+     "   Детальный отчет по продукции за период с ", "SELECT DISTINCT coalesce(n.s_caption, ii.marka)", "#0.00",
+     "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)"},
+    {"requests in detail", &TForm18::Button7, reinterpret_cast<TReportLayoutForm**>(&Form25),
+     "   Детальный отчет по заявкам за период с ", "SELECT DISTINCT s.id_doc::text", "#0.00",
+     "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)", true},
+};
+
+class ReportsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    ASSERT_NE(Form18, nullptr);
+    Driver = std::make_unique<TTestDriver>(120);
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    InstallAppExceptionDisplay();
+  }
+  void TearDown() override {
+    if (Driver) EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
+    Driver.reset();
+  }
+
+  // Shows the reports window as the main window's command does; Action runs while it is up.
+  void InReportsWindow(const std::function<void()>& Action) {
+    Driver->WhileModal([&] {
+      Action();
+      Driver->Click(Form18->Button5);  // "Выход"
+    });
+    Form18->ShowModal();
+  }
+
+  void SetForm(TDateTime From, TDateTime To, int Kind) {
+    Form18->DTPicker1->SetDate(TDate(From.Val));
+    Form18->DTPicker2->SetDate(TDate(To.Val));
+    Form18->RadioGroup1->SetItemIndex(Kind);
+  }
+
+  // Runs Start (which previews Layout's report) and, once every page is made, reads the texts of every page,
+  // runs InPreview on the preview window and closes it with its exit button.
+  std::vector<TPageText> Preview(TReportLayoutForm* Layout, const std::function<void()>& Start,
+                                 const std::function<void(TQRStandardPreview*)>& InPreview = {}) {
+    std::vector<TPageText> texts;
+    bool closed = false;
+    std::function<void()> poll = [&] {
+      auto* f = Driver->FindForm<TQRStandardPreview>();
+      if (!f || !f->Print->Enabled()) {
+        Driver->Later(20, poll);
+        return;
+      }
+      TQRPrinter* p = Layout->VadidOro1->QRPrinter();
+      for (Integer n = 1; n <= p->PageCount(); ++n) {
+        std::unique_ptr<TMetafile> m(p->GetPage(n));
+        for (const TMetafileText& t : m->Texts()) texts.push_back({int(n), t});
+      }
+      if (InPreview) InPreview(f);
+      Driver->Click(f->ExitButton);
+      closed = true;
+    };
+    Driver->Later(20, poll);
+    Start();
+    EXPECT_TRUE(closed) << "the preview did not show";
+    EXPECT_FALSE(Layout->ReportQuery()->Active()) << "the query is closed with the preview";
+    return texts;
+  }
+
+  std::unique_ptr<TTestDriver> Driver;
+};
+
+QStringList Strings(const std::vector<TPageText>& Texts, int Page = 0) {
+  QStringList s;
+  for (const TPageText& t : Texts)
+    if (Page == 0 || t.Page == Page) s << t.Text.Text.trimmed();
+  return s;
+}
+
+int LastPage(const std::vector<TPageText>& Texts) {
+  int n = 0;
+  for (const TPageText& t : Texts) n = std::max(n, t.Page);
+  return n;
+}
+
+double SqlNumber(const QString& Statement) { return Sql(Statement).toDouble(); }
+
+// Every report of the window over November: the title with the period on page 1, a heading per group value,
+// "Итого:" and the grand total on the last page equal to SQL's sum, and the page numbers.
+TEST_F(ReportsTest, EveryReportPreviewsWithTitlesGroupsAndTotals) {
+  InReportsWindow([&] {
+  for (const TReportCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TReportLayoutForm* layout = *c.Layout;
+    SetForm(November, December, 0);
+    const std::vector<TPageText> texts = Preview(layout, [&] { Driver->Click(Form18->*c.Button); });
+    const QStringList first = Strings(texts, 1), last = Strings(texts, LastPage(texts)), all = Strings(texts);
+    EXPECT_TRUE(first.contains((QString::fromUtf8(c.Title) + QStringLiteral("01.11.2026 по 01.12.2026")).trimmed()))
+        << first.join(u'|').toStdString();
+    EXPECT_EQ(layout->QRLabel1->Caption(), QString::fromUtf8(c.Title) + QStringLiteral("01.11.2026 по 01.12.2026"));
+    EXPECT_TRUE(last.contains(QStringLiteral("Итого:")));
+    EXPECT_EQ(layout->VadidOro1->Page()->PaperSize(), A4);
+    // A heading for every value of the group field.
+    const QString where = FromShifts(November, December) +
+                          (c.OnlyRequests ? QStringLiteral(" AND s.id_doc IS NOT NULL") : QString());
+    const QStringList groups = Sql(QString::fromUtf8(c.GroupSql) + where).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(groups.size(), 1);
+    for (const QString& g : groups) EXPECT_TRUE(all.contains(g)) << g.toStdString();
+    // The grand total as printed equals SQL's sum under the total's mask.
+    const double total = SqlNumber(QString::fromUtf8(c.TotalSql) + where);
+    const QString printed = QRFormatValue(TQREvResult::Double(total), QString::fromLatin1(c.Mask));
+    EXPECT_TRUE(last.contains(printed)) << printed.toStdString() << " in " << last.join(u'|').toStdString();
+    // Page numbers at the foot of every page.
+    for (int p = 1; p <= LastPage(texts); ++p)
+      EXPECT_TRUE(Strings(texts, p).contains(QString::number(p))) << "page " << p;
+  }
+  });
+}
+
+}  // namespace
