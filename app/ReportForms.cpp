@@ -42,6 +42,9 @@ void PreviewLayout(TReportLayoutForm* Layout, const String& Title) {
   q->Open();
   auto closeQuery = ScopeGuard([q] { q->Close(); });
   Layout->QRLabel1->SetCaption(Title);
+  // An empty selection prints the frame (title, totals, page number) but no detail line of blank fields.
+  if (TQRCustomBand* detail = Layout->VadidOro1->Bands()->DetailBand())
+    detail->BeforePrint = [q](TQRCustomBand*, bool& Print) { Print = Print && !q->IsEmpty(); };
   Layout->VadidOro1->Prepare();
   Layout->VadidOro1->Preview();
 }

@@ -205,4 +205,44 @@ TEST_F(ReportsTest, EveryReportPreviewsWithTitlesGroupsAndTotals) {
   });
 }
 
+// A period whose first day is also its end selects nothing: every report still prints its title, "Итого:" with
+// zero totals and the page number, on one page.
+TEST_F(ReportsTest, EmptyPeriodPrintsTheFrame) {
+  InReportsWindow([&] {
+    for (const TReportCase& c : Cases) {
+      SCOPED_TRACE(c.Name);
+      SetForm(November, November, 0);
+      const std::vector<TPageText> texts = Preview(*c.Layout, [&] { Driver->Click(Form18->*c.Button); });
+      ASSERT_EQ(LastPage(texts), 1);
+      const QStringList page = Strings(texts);
+      EXPECT_TRUE(page.contains((QString::fromUtf8(c.Title) + QStringLiteral("01.11.2026 по 01.11.2026")).trimmed()));
+      EXPECT_TRUE(page.contains(QStringLiteral("Итого:")));
+      EXPECT_TRUE(page.contains(QRFormatValue(TQREvResult::Double(0), QString::fromLatin1(c.Mask))))
+          << page.join(u'|').toStdString();
+      EXPECT_TRUE(page.contains(QStringLiteral("1")));
+    }
+  });
+}
+
+// "Заготовки" limits the printed rows and totals to semi-finished products, "Готовая продукция" to finished
+// ones, and "Все" shows every row again: the filter works on the query that the layout prints.
+TEST_F(ReportsTest, ProductKindFilterAppliesToThePrintedRows) {
+  const TReportCase& products = Cases[1];
+  InReportsWindow([&] {
+    for (int kind : {2, 1, 0}) {
+      SCOPED_TRACE(kind);
+      SetForm(November, December, kind);
+      const QStringList all =
+          Strings(Preview(Form17, [&] { Driver->Click(Form18->Button2); }));
+      const int semi = all.count(QStringLiteral("Заготовки")), finished = all.count(QStringLiteral("Готовая продукция"));
+      EXPECT_EQ(semi > 0, kind != 1);
+      EXPECT_EQ(finished > 0, kind != 2);
+      const double total = SqlNumber(QString::fromUtf8(products.TotalSql) + FromShifts(November, December, kind));
+      EXPECT_TRUE(all.contains(QRFormatValue(TQREvResult::Double(total), QString())))
+          << total << " in " << all.join(u'|').toStdString();
+    }
+  });
+  EXPECT_FALSE(Form17->t_Report->Filtered());
+}
+
 }  // namespace
