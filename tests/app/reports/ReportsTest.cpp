@@ -245,4 +245,178 @@ TEST_F(ReportsTest, ProductKindFilterAppliesToThePrintedRows) {
   EXPECT_FALSE(Form17->t_Report->Filtered());
 }
 
+// The printout goes through the preview's print dialog into a PDF file that pdftotext reads with the title,
+// the group headings and the grand total.
+TEST_F(ReportsTest, PrintsToPdf) {
+  const QString pdf = QDir::temp().filePath(QStringLiteral("kez_report_workers.pdf"));
+  QFile::remove(pdf);
+  const TReportCase& workers = Cases[2];
+  InReportsWindow([&] {
+    SetForm(November, December, 0);
+    Preview(Form20, [&] { Driver->Click(Form18->Button1); }, [&](TQRStandardPreview* f) {
+      EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_report_preview.png"))));
+      Driver->WhileModal([&] {
+        TCustomForm* dlg = Driver->FindForm(QStringLiteral("QRPrintDialog"));
+        ASSERT_NE(dlg, nullptr);
+        auto* toFile = Driver->Find<TCheckBox>(dlg, QStringLiteral("PrintToFileBox"));
+        if (!toFile->Checked()) Driver->Click(toFile);
+        Driver->Find<TEdit>(dlg, QStringLiteral("FileEdit"))->SetText(pdf);
+        Driver->Click(Driver->Find<TButton>(dlg, QStringLiteral("OKButton")));
+      });
+      Driver->Click(f->PrintSetup);
+      Driver->Click(f->Print);
+      Printer()->SetFileName(QString());
+    });
+  });
+  ASSERT_TRUE(QFile::exists(pdf));
+  EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).isEmpty());
+  const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QStringLiteral("Детальный отчет по рабочим за период с 01.11.2026 по 01.12.2026")))
+      << text.left(400).toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("Итого:")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Итог:")));
+  const QString where = FromShifts(November, December);
+  for (const QString& fio : Sql(QStringLiteral("SELECT DISTINCT p.s_caption") + where).split(u'\n', Qt::SkipEmptyParts))
+    EXPECT_TRUE(text.contains(fio)) << fio.toStdString();
+  const double total = SqlNumber(QString::fromUtf8(workers.TotalSql) + where);
+  EXPECT_TRUE(text.contains(QRFormatValue(TQREvResult::Double(total), QStringLiteral("#0.00"))));
+}
+
+// The summary export of October, seeded with one product made unpainted, primed and in colour 7: three rows
+// under the header, the operation kind with its colour, the mass and the good quantity; the button counts the
+// sheet's rows. The same rows preview with " (грунт)" and " (RAL: 7)". An empty period exports the header alone.
+TEST_F(ReportsTest, ExcelExportAndColours) {
+  if (!xlsx_check::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  Sql("INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time, color) "
+      "SELECT make_date(2026, 10, c.day), 1, 5, o.id_inventory_items, o.id, 2.5, 10, 1, 8, c.color "
+      "FROM (SELECT min(id) AS id FROM mnf_operation.operation WHERE id_state = 1) m "
+      "JOIN mnf_operation.operation o ON o.id = m.id, (VALUES (5, 0), (6, 1), (7, 7)) AS c(day, color)");
+  const TDateTime october = EncodeDate(2026, 10, 1);
+  const QStringList expected = Sql(QStringLiteral(
+      "SELECT coalesce(n.s_caption, ii.marka) || '|' || ot.s_caption || '|' || trim_scale(ii.massa * 9) "
+      "FROM mnf_operation.operation o JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
+      "JOIN cmn_inventory_items.inventory_items ii ON ii.id = o.id_inventory_items "
+      "LEFT JOIN cmn_inventory_items.nomenclature n ON n.id = ii.id_nom "
+      "WHERE o.id = (SELECT min(id) FROM mnf_operation.operation WHERE id_state = 1)")).split(u'|');
+  ASSERT_EQ(expected.size(), 3);
+  QTemporaryDir out;
+  static OleVariant excel = CreateOleObject(QStringLiteral("Excel.Application"));
+  excel.OlePropertySet(QStringLiteral("DefaultFilePath"), {out.path()});
+  QStringList handed;
+  Excel::SetDesktopOpener([&handed](const String& F) {
+    handed << F;
+    return true;
+  });
+  InReportsWindow([&] {
+    SetForm(october, EncodeDate(2026, 10, 31), 2);
+    Driver->ExpectMessageBox(QString(), QStringLiteral("Microsoft Excel"), IDOK);
+    Driver->Click(Form18->Button6);
+    EXPECT_EQ(Form18->Button6->Caption(), QStringLiteral("Excel (4 из 3)"));
+    EXPECT_FALSE(Form18->XLS_Rep->Active());
+    const QStringList texts = Strings(Preview(Form17, [&] { Driver->Click(Form18->Button2); }));
+    EXPECT_TRUE(texts.contains(QStringLiteral("(грунт)"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("(RAL: 7)")));
+    // Finished products only: nothing of the seeded rows.
+    SetForm(october, EncodeDate(2026, 10, 31), 1);
+    Driver->ExpectMessageBox(QString(), QStringLiteral("Microsoft Excel"), IDOK);
+    Driver->Click(Form18->Button6);
+    EXPECT_EQ(Form18->Button6->Caption(), QStringLiteral("Excel (0 из 0)"));
+  });
+  Excel::SetDesktopOpener({});
+  ASSERT_EQ(handed.size(), 2);
+  const xlsx_check::TBook b = xlsx_check::Read(handed[0]);
+  ASSERT_TRUE(b.Ok) << b.Error.toStdString();
+  auto at = [&](const QString& Ref) { return b.At(QStringLiteral("Лист1!") + Ref).Value; };
+  EXPECT_EQ(QStringList({at("A1"), at("B1"), at("C1"), at("D1"), at("E1")}),
+            QStringList({"Наименование", "Операция", "Вид продукции", "Коробки", "Кол-во"}));
+  QStringList operations;
+  for (int r = 2; r <= 4; ++r) {
+    EXPECT_EQ(at(QStringLiteral("A%1").arg(r)), expected[0]);
+    operations << at(QStringLiteral("B%1").arg(r));
+    EXPECT_EQ(at(QStringLiteral("C%1").arg(r)), QStringLiteral("Заготовки"));
+    EXPECT_EQ(at(QStringLiteral("D%1").arg(r)).toDouble(), expected[2].toDouble());
+    EXPECT_EQ(at(QStringLiteral("E%1").arg(r)), QStringLiteral("9"));
+  }
+  operations.sort();
+  EXPECT_EQ(operations, QStringList({expected[1], expected[1] + QStringLiteral(" (грунт)"),
+                                     expected[1] + QStringLiteral(" (цвет: 7)")}));
+  EXPECT_TRUE(at("A5").isEmpty());
+  const xlsx_check::TBook empty = xlsx_check::Read(handed[1]);
+  ASSERT_TRUE(empty.Ok) << empty.Error.toStdString();
+  EXPECT_EQ(empty.At(QStringLiteral("Лист1!A1")).Value, QStringLiteral("Наименование"));
+  EXPECT_TRUE(empty.At(QStringLiteral("Лист1!A2")).Value.isEmpty());
+  Sql("DELETE FROM accounts_dep.smena WHERE data < DATE '2026-11-01'");
+}
+
+// The time sheet's "Печать": the month's hours per worker over all shifts on a landscape page, the month in the
+// header, each worker's total equal to SQL's sum of the month.
+TEST_F(ReportsTest, TimeSheetPrintout) {
+  Form19->SelectMonth(11, 2026);
+  Driver->WhileModal([&] {
+    const std::vector<TPageText> texts = Preview(Form15, [&] { Driver->Click(Form19->Button6); },
+                                                 [&](TQRStandardPreview* f) {
+      EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_time_sheet_print.png"))));
+    });
+    const QStringList all = Strings(texts);
+    EXPECT_TRUE(all.contains(QStringLiteral("Ноябрь 2026 г."))) << all.join(u'|').toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Данные за:")));
+    EXPECT_TRUE(all.contains(QStringLiteral("31")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Итого")));
+    const QStringList rows = Sql(
+        "SELECT p.s_caption || '|' || sum(d1+d2+d3+d4+d5+d6+d7+d8+d9+d10+d11+d12+d13+d14+d15+d16+d17+d18+d19+d20+d21"
+        "+d22+d23+d24+d25+d26+d27+d28+d29+d30+d31) FROM accounts_dep.h_tabel h JOIN cmn_contractor.person p "
+        "ON p.id = h.w_id WHERE month = 11 AND year = 2026 GROUP BY p.id, p.s_caption ORDER BY 1")
+                                 .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(rows.size(), 3);
+    // Each worker's line: the name at the left, the month's total the rightmost text.
+    for (const QString& r : rows) {
+      const QString fio = r.section(u'|', 0, 0), total = r.section(u'|', 1);
+      const auto name = std::find_if(texts.begin(), texts.end(), [&](const TPageText& t) { return t.Text.Text == fio; });
+      ASSERT_NE(name, texts.end()) << fio.toStdString();
+      const TPageText* rightmost = &*name;
+      for (const TPageText& t : texts)
+        if (t.Page == name->Page && std::abs(t.Text.Position.Y - name->Text.Position.Y) < 5 &&
+            t.Text.Position.X > rightmost->Text.Position.X)
+          rightmost = &t;
+      EXPECT_EQ(rightmost->Text.Text, total) << fio.toStdString();
+    }
+    EXPECT_EQ(Form15->VadidOro1->Page()->Orientation(), poLandscape);
+    EXPECT_FALSE(Form15->H_Tabel->Active());
+    Driver->Click(Form19->Button4);
+  });
+  Form19->ShowModal();
+}
+
+// The older summaries select into the data module's queries by the period and the product kind.
+TEST_F(ReportsTest, OlderSummaryWindowsSelect) {
+  for (int kind : {0, 2}) {
+    for (TForm* f : {static_cast<TForm*>(Form12), static_cast<TForm*>(Form13)}) {
+      auto* w = dynamic_cast<TForm12*>(f);
+      auto* i = dynamic_cast<TForm13*>(f);
+      (w ? w->DTPicker1 : i->DTPicker1)->SetDate(TDate(November.Val));
+      (w ? w->DTPicker2 : i->DTPicker2)->SetDate(TDate(December.Val));
+      (w ? w->RadioGroup1 : i->RadioGroup1)->SetItemIndex(kind);
+      w ? w->Button1Click(w->Button1) : i->Button1Click(i->Button1);
+      TADOQuery* q = w ? DataModule6->w_Report : DataModule6->i_Report;
+      ASSERT_TRUE(q->Active());
+      double kolvo = 0;
+      for (q->First(); !q->Eof(); q->Next()) {
+        if (kind == 2) EXPECT_EQ(q->FieldByName(QStringLiteral("naimen"))->AsInteger(), 1);
+        kolvo += q->FieldByName(QStringLiteral("kolvo"))->AsFloat();
+      }
+      EXPECT_NEAR(kolvo, SqlNumber(QStringLiteral("SELECT sum(s.kol_vo)") + FromShifts(November, December, kind)), 1e-6);
+      q->Close();
+      q->SetFiltered(false);
+    }
+  }
+}
+
+// A picture of the reports window, to look at.
+TEST_F(ReportsTest, PictureOfTheReportsWindow) {
+  InReportsWindow([&] {
+    SetForm(November, December, 0);
+    EXPECT_TRUE(Driver->SavePng(Form18, QDir::temp().filePath(QStringLiteral("kez_reports_window.png"))));
+  });
+}
+
 }  // namespace
