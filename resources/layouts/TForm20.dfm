@@ -174,7 +174,7 @@ object Form20: TForm20
             40.0
             0.0
             2.0
-            380.0)
+            440.0)
         Alignment = taLeftJustify
         AutoSize = False
         DataSet = w_Report
@@ -190,9 +190,9 @@ object Form20: TForm20
       object QRDBText3: TQRDBText
         Size.Values = (
             40.0
-            390.0
+            450.0
             2.0
-            330.0)
+            290.0)
         Alignment = taLeftJustify
         AutoSize = False
         DataSet = w_Report
@@ -208,9 +208,9 @@ object Form20: TForm20
       object QRDBText4: TQRDBText
         Size.Values = (
             40.0
-            730.0
+            745.0
             2.0
-            80.0)
+            65.0)
         Alignment = taCenter
         AutoSize = False
         DataSet = w_Report
@@ -226,9 +226,9 @@ object Form20: TForm20
       object QRExpr1: TQRExpr
         Size.Values = (
             40.0
-            820.0
+            815.0
             2.0
-            320.0)
+            325.0)
         Alignment = taLeftJustify
         AutoSize = False
         Expression = 'IF(naimen=0,''Готовая продукция'',''Заготовки'')'
