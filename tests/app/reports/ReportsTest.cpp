@@ -181,7 +181,11 @@ TEST_F(ReportsTest, EveryReportPreviewsWithTitlesGroupsAndTotals) {
     SCOPED_TRACE(c.Name);
     TReportLayoutForm* layout = *c.Layout;
     SetForm(November, December, 0);
-    const std::vector<TPageText> texts = Preview(layout, [&] { Driver->Click(Form18->*c.Button); });
+    const std::vector<TPageText> texts = Preview(layout, [&] { Driver->Click(Form18->*c.Button); },
+                                                 [&](TQRStandardPreview* f) {
+      // A picture of page 1, to look at.
+      EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_report_%1.png").arg(layout->Name()))));
+    });
     const QStringList first = Strings(texts, 1), last = Strings(texts, LastPage(texts)), all = Strings(texts);
     EXPECT_TRUE(first.contains((QString::fromUtf8(c.Title) + QStringLiteral("01.11.2026 по 01.12.2026")).trimmed()))
         << first.join(u'|').toStdString();
