@@ -3,11 +3,20 @@
 #include "app/Unit1.h"
 #include "app/Unit10.h"
 #include "app/Unit11.h"
+#include "app/Unit12.h"
+#include "app/Unit13.h"
 #include "app/Unit14.h"
+#include "app/Unit15.h"
+#include "app/Unit16.h"
+#include "app/Unit17.h"
+#include "app/Unit18.h"
 #include "app/Unit19.h"
 #include "app/Unit2.h"
+#include "app/Unit20.h"
+#include "app/Unit21.h"
 #include "app/Unit22.h"
 #include "app/Unit24.h"
+#include "app/Unit25.h"
 #include "app/Unit26.h"
 #include "app/Unit27.h"
 #include "app/Unit28.h"
@@ -83,6 +92,10 @@ const std::vector<TAppForm>& AppForms() {
       FormEntry("Form4", Form4),   FormEntry("Form5", Form5),   FormEntry("Form7", Form7),
       FormEntry("Form8", Form8),   FormEntry("Form9", Form9),   FormEntry("Form10", Form10),
       FormEntry("Form11", Form11),
+      // The report layouts, before the windows that run them.
+      FormEntry("Form15", Form15), FormEntry("Form16", Form16), FormEntry("Form17", Form17),
+      FormEntry("Form20", Form20), FormEntry("Form21", Form21), FormEntry("Form25", Form25),
+      FormEntry("Form12", Form12), FormEntry("Form13", Form13), FormEntry("Form18", Form18),
       FormEntry("Form22", Form22), FormEntry("Form14", Form14), FormEntry("Form24", Form24),
       FormEntry("Form26", Form26),
       FormEntry("Form27", Form27), FormEntry("Form28", Form28), FormEntry("Form29", Form29),

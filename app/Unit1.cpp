@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/KezErp.h"
+#include "app/Unit18.h"
 #include "app/Unit23.h"
 #include "app/Unit26.h"
 #include "app/Unit28.h"
@@ -18,6 +19,7 @@
 #include "app/Unit6.h"
 #include "app/Unit8.h"
 #include "framework/controls/Dialogs.h"
+#include "framework/rtl/DateUtils.h"
 
 TForm1* Form1 = nullptr;
 
@@ -263,7 +265,15 @@ void TForm1::N17Click(TObject*) {
   DataModule6->app_doc->Close();
 }
 void TForm1::N11Click(TObject*) {}
-void TForm1::N10Click(TObject*) {}
+void TForm1::N10Click(TObject*) {
+  // The previous calendar month: from its first day to the first day of this month.
+  Word y, m, d;
+  DecodeDate(Date(), y, m, d);
+  const TDateTime thisMonth = EncodeDate(y, m, 1);
+  Form18->DTPicker1->SetDate(TDate(IncMonth(thisMonth, -1).Val));
+  Form18->DTPicker2->SetDate(TDate(thisMonth.Val));
+  Form18->ShowModal();
+}
 
 void TForm1::N18Click(TObject*) { Form45->ShowModal(); }
 

@@ -2,6 +2,7 @@
 
 #include "app/ExcelUtils.h"
 #include "app/KezErp.h"
+#include "app/Unit15.h"
 #include "app/Unit6.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -31,7 +32,6 @@ PUBLISHED_BEGIN(TForm19)
   PUBLISH_COMPONENT(DataSource2);
   PUBLISH_COMPONENT(DataSource3);
   PUBLISH_COMPONENT(dt);
-  PUBLISH_COMPONENT(H_Tabel);
   PUBLISH_METHOD(FormCreate);
   PUBLISH_METHOD(FormActivate);
   PUBLISH_METHOD(FormClose);
@@ -172,15 +172,22 @@ void TForm19::RebuildMonth() {
 
 void TForm19::Button1Click(TObject*) { RebuildMonth(); }
 
+TADOQuery* TForm19::MonthQuery() {
+  TADOQuery* q = Form15->H_Tabel;
+  q->Close();
+  q->Parameters()->ParamByName(QStringLiteral("mnth"))->SetValue(Month());
+  q->Parameters()->ParamByName(QStringLiteral("yea"))->SetValue(Year());
+  return q;
+}
+
 void TForm19::Button6Click(TObject*) {
-  // The time-sheet printout is a report layout of its own; this build has none to preview.
+  MonthQuery();
+  Reports::PreviewLayout(Form15, ComboBox1->Text() + u' ' + ComboBox2->Text() + QStringLiteral(" г."));
 }
 
 void TForm19::Button2Click(TObject*) {
-  const int m = Month(), y = Year();
-  H_Tabel->Close();
-  H_Tabel->Parameters()->ParamByName(QStringLiteral("mnth"))->SetValue(m);
-  H_Tabel->Parameters()->ParamByName(QStringLiteral("yea"))->SetValue(y);
+  const int y = Year();
+  TADOQuery* H_Tabel = MonthQuery();
   H_Tabel->Open();
   auto closeQuery = ScopeGuard([&] { H_Tabel->Close(); });
   if (ExcelOpen(String()) == -1) {

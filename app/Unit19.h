@@ -1,5 +1,6 @@
 // The monthly time sheet ("Табель по времени"): the hours of each worker per day of a month, one page per shift,
-// weekends in red. It rebuilds the month from the shift records and exports it to a spreadsheet workbook.
+// weekends in red. It rebuilds the month from the shift records, prints the month through the time-sheet
+// printout (TForm15) and exports the same rows to a spreadsheet workbook.
 #pragma once
 
 #include "framework/ado/ADODB.h"
@@ -35,8 +36,6 @@ class TForm19 : public TForm {
   TDataSource* DataSource2 = nullptr;
   TDataSource* DataSource3 = nullptr;
   TADOQuery* dt = nullptr;
-  // Each worker's hours per day of the month, summed over the shifts: what the export writes.
-  TADOQuery* H_Tabel = nullptr;
 
   void FormCreate(TObject* Sender);
   void FormActivate(TObject* Sender);
@@ -54,6 +53,8 @@ class TForm19 : public TForm {
   int Year() const;
   // Chooses a month and a year (a year the box does not list yet is added to it in order); does not load.
   void SelectMonth(int Month, int Year);
+  // The printout's query with the chosen month and year set (not opened).
+  TADOQuery* MonthQuery();
   // Rebuilds the month from the shift records in one transaction, so a failure leaves it as it was.
   void RebuildMonth();
 };

@@ -13,6 +13,15 @@ IMPLEMENT_CLASS(TQRPage, TQRUnitBase)
 IMPLEMENT_CLASS(TQRBandSize, TQRUnitBase)
 IMPLEMENT_CLASS(TQRPrintableSize, TQRUnitBase)
 
+// The page's paper, orientation and columns stream with the layout; its lengths stream as "Values".
+PUBLISHED_BEGIN(TQRPage)
+  P.Property("Columns", &TQRPage::Columns, &TQRPage::SetColumns).Default(1);
+  P.Property("Orientation", &TQRPage::Orientation, &TQRPage::SetOrientation).Default(poPortrait);
+  P.Property("PaperSize", &TQRPage::PaperSize, &TQRPage::SetPaperSize).NoDefault();
+  P.Property("Ruler", &TQRPage::Ruler, &TQRPage::SetRuler).Default(true);
+  P.Property("Continuous", &TQRPage::Continuous, &TQRPage::SetContinuous).Default(false);
+PUBLISHED_END
+
 // The pinned locale measures in millimetres.
 const bool LocaleMeasuresInInches = false;
 

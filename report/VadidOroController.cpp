@@ -1,5 +1,6 @@
 // The data controller (the report's data loop), groups and sub-details.
 #include <cmath>
+#include <vector>
 
 #include "framework/controls/Forms.h"
 #include "report/VadidOro.h"
@@ -260,10 +261,20 @@ void TQRController::AddBandsToList(TList* List) {
 
 void TQRController::PrintEmpty() {
   if (!FParentReport) return;
+  // A group without an expression frames the whole run (its header once at the start, its footer once at the
+  // end), so it frames an empty run too.
+  std::vector<TQRGroup*> Frames;
+  for (Integer I = 0; I < FGroupList->Count(); ++I) {
+    auto* G = static_cast<TQRGroup*>(FGroupList->Items(I));
+    if (G->Expression().trimmed().isEmpty()) Frames.push_back(G);
+  }
   FParentReport->PrintBand(FHeader);
+  for (TQRGroup* G : Frames) FParentReport->PrintBand(G);
   PrintBeforeControllers();
   FParentReport->PrintBand(FDetail);
   PrintAfterControllers();
+  for (auto G = Frames.rbegin(); G != Frames.rend(); ++G)
+    if ((*G)->FooterBand()) FParentReport->PrintBand((*G)->FooterBand());
   FParentReport->PrintBand(FFooter);
 }
 

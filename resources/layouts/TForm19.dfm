@@ -1629,27 +1629,4 @@ object Form19: TForm19
     Left = 740
     Top = 180
   end
-  object H_Tabel: TADOQuery
-    Connection = DataModule6.ADO_DB
-    CursorType = ctStatic
-    Parameters = <
-      item
-        Name = 'mnth'
-        DataType = ftInteger
-        Value = Null
-      end
-      item
-        Name = 'yea'
-        DataType = ftInteger
-        Value = Null
-      end>
-    SQL.Strings = (
-      'select person.s_caption fio,'
-      'sum(h_tabel.d1) as sd1,sum(h_tabel.d2) as sd2,sum(h_tabel.d3) as sd3,sum(h_tabel.d4) as sd4,sum(h_tabel.d5) as sd5,sum(h_tabel.d6) as sd6,sum(h_tabel.d7) as sd7,sum(h_tabel.d8) as sd8,sum(h_tabel.d9) as sd9,sum(h_tabel.d10) as sd10,sum(h_tabel.d11) as sd11,sum(h_tabel.d12) as sd12,sum(h_tabel.d13) as sd13,sum(h_tabel.d14) as sd14,sum(h_tabel.d15) as sd15,sum(h_tabel.d16) as sd16,sum(h_tabel.d17) as sd17,sum(h_tabel.d18) as sd18,sum(h_tabel.d19) as sd19,sum(h_tabel.d20) as sd20,sum(h_tabel.d21) as sd21,sum(h_tabel.d22) as sd22,sum(h_tabel.d23) as sd23,sum(h_tabel.d24) as sd24,sum(h_tabel.d25) as sd25,sum(h_tabel.d26) as sd26,sum(h_tabel.d27) as sd27,sum(h_tabel.d28) as sd28,sum(h_tabel.d29) as sd29,sum(h_tabel.d30) as sd30,sum(h_tabel.d31) as sd31'
-      ' from accounts_dep.h_tabel, cmn_contractor.person person where'
-      ' h_tabel.w_id = person.id and month = :mnth and year = :yea'
-      ' group by person.id, person.s_caption order by fio, person.id')
-    Left = 780
-    Top = 180
-  end
 end

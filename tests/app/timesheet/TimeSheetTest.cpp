@@ -19,6 +19,7 @@
 #include "app/Unit6.h"
 #include "framework/office/Excel.h"
 #include "framework/rtl/DateUtils.h"
+#include "tests/app/AppDatabase.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/office/XlsxCheck.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
@@ -26,70 +27,9 @@
 
 namespace {
 
-QString& Database() {
-  static QString name;
-  return name;
-}
-
-class THostForm : public TForm {
-  DECLARE_CLASS(THostForm, TForm)
- public:
-  explicit THostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
-};
-IMPLEMENT_CLASS(THostForm, TForm)
-THostForm* HostForm = nullptr;
-
-QStringList PsqlArgs() {
-  return {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", Database(), "-v", "ON_ERROR_STOP=1", "-qAt"};
-}
-
-QString Sql(const QString& Statement) {
-  QProcess p;
-  p.start(QStringLiteral("psql"), PsqlArgs() << "-c" << Statement);
-  p.waitForFinished(120000);
-  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-class TTimeSheetEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!TestEnv::HaveDatabase()) return;
-    Database() = QStringLiteral("kez_timesheet_%1").arg(QCoreApplication::applicationPid());
-    QProcess p;
-    p.start(QStringLiteral("bash"),
-            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), Database()});
-    p.waitForFinished(300000);
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    ASSERT_TRUE(FConfig.isValid());
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
-    QDir().mkpath(FConfig.path() + QStringLiteral("/kez-erp"));
-    QFile f(StartupConfigFileName());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QStringLiteral("[Startup]\nUser=sys\nPassword=sys-demo\nServer=%1\nDatabase=%2\n")
-                .arg(TestEnv::PgHost(), Database())
-                .toUtf8());
-    f.close();
-    Application->CreateForm(HostForm);
-    Application->CreateForm(DataModule6);
-    ASSERT_TRUE(DataModule6->ADO_DB->Connected());
-    CreateAppForms([](const String& Name) { return Name != u"Form1"; });
-  }
-  void TearDown() override {
-    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
-    Application->Reset();
-    if (!Database().isEmpty()) {
-      QProcess p;
-      p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt",
-                                       "-c", QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database())});
-      p.waitForFinished(60000);
-    }
-  }
-
- private:
-  QTemporaryDir FConfig;
-};
-const auto* const Env = ::testing::AddGlobalTestEnvironment(new TTimeSheetEnvironment);
+using AppDatabase::PsqlArgs;
+using AppDatabase::Sql;
+const auto* const Env = AppDatabase::Register("kez_timesheet");
 
 // Shift records for a worker: (day, shift, hours) in the month.
 struct TRec {

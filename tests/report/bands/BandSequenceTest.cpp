@@ -103,6 +103,18 @@ TEST(ReportBands, PrintIfEmptyAndUserCancel) {
   EXPECT_EQ(S.Run(), QStringLiteral("T H D F H D F Sum"));
 }
 
+// An empty data set with PrintIfEmpty: a group without an expression frames the run as it frames a full one
+// (its header before the detail band, its footer after), a group with an expression prints nothing.
+TEST(ReportBands, EmptyRunIsFramedByGroupsWithoutExpression) {
+  TSmallReport S(std::initializer_list<std::pair<const char*, const char*>>{});
+  S.Band(rbTitle, "T");
+  S.Band(rbDetail, "D");
+  S.Group("All", "", "AllF");
+  S.Group("H", "g1", "F");
+  S.Band(rbSummary, "Sum");
+  EXPECT_EQ(S.Run(), QStringLiteral("T All D AllF Sum"));
+}
+
 TEST(ReportBands, BeforePrintSuppressesTheBandButNotItsChild) {
   TSmallReport S({{"a", ""}});
   TQRCustomBand* D = S.Band(rbDetail, "D");

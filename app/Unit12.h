@@ -1,0 +1,39 @@
+// The older list of period totals per worker, item and operation kind (the data module's w_Report). Its grid
+// shows no data set, so it stays empty; "Отбор" opens the summary for the period and the product kind.
+#pragma once
+
+#include "framework/ado/ADODB.h"
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/DBGrids.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+
+class TForm12 : public TForm {
+  DECLARE_CLASS(TForm12, TForm)
+ public:
+  explicit TForm12(TComponent* AOwner) : TForm(AOwner) {}
+
+  TRadioGroup* RadioGroup1 = nullptr;
+  TGroupBox* GroupBox1 = nullptr;
+  TLabel* Label1 = nullptr;
+  TLabel* Label2 = nullptr;
+  TDateTimePicker* DTPicker1 = nullptr;
+  TDateTimePicker* DTPicker2 = nullptr;
+  TButton* Button1 = nullptr;
+  TButton* Button2 = nullptr;
+  TButton* Button3 = nullptr;
+  TButton* Button4 = nullptr;
+  TDBGrid* DBGrid1 = nullptr;
+  TDataSource* DataSource1 = nullptr;
+
+  void FormCreate(TObject* Sender);
+  void Button1Click(TObject* Sender);
+  void Button2Click(TObject* Sender);
+  void Button3Click(TObject* Sender);
+  void Button4Click(TObject* Sender);
+  void DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+                             TGridDrawState State);
+};
+
+extern TForm12* Form12;

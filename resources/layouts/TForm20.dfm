@@ -1,0 +1,562 @@
+object Form20: TForm20
+  Left = 0
+  Top = 0
+  Caption = 'Детальный отчет по рабочим'
+  ClientHeight = 600
+  ClientWidth = 820
+  Color = clBtnFace
+  OldCreateOrder = False
+  PixelsPerInch = 96
+  TextHeight = 13
+  object VadidOro1: TVadidOro
+    Left = 0
+    Top = 0
+    DataSet = w_Report
+    Font.Charset = DEFAULT_CHARSET
+    Font.Color = clWindowText
+    Font.Height = -11
+    Font.Name = 'Arial'
+    Font.Style = []
+    Options = [FirstPageHeader, LastPageFooter]
+    Page.Columns = 1
+    Page.Orientation = poPortrait
+    Page.PaperSize = A4
+    Page.Values = (
+        100.0
+        2970.0
+        100.0
+        2100.0
+        100.0
+        100.0
+        0.0)
+    PrintIfEmpty = True
+    ReportTitle = 'Детальный отчет по рабочим'
+    Units = MM
+    object TitleBand1: TQRBand
+      Size.Values = (
+          0.0
+          1900.0)
+      BandType = rbTitle
+    end
+    object QRGroup1: TQRGroup
+      Size.Values = (
+          105.0
+          1900.0)
+      Expression = ''
+      FooterBand = QRBand2
+      Master = VadidOro1
+      object QRLabel1: TQRLabel
+        Size.Values = (
+            50.0
+            0.0
+            10.0
+            1900.0)
+        Alignment = taLeftJustify
+        AutoSize = False
+        Caption = 'QRLabel1'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -13
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+      object QRLabel3: TQRLabel
+        Size.Values = (
+            40.0
+            1150.0
+            60.0
+            130.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Caption = 'Брак'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+      object QRLabel4: TQRLabel
+        Size.Values = (
+            40.0
+            1290.0
+            60.0
+            190.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Caption = 'Количество'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+      object QRLabel5: TQRLabel
+        Size.Values = (
+            40.0
+            1490.0
+            60.0
+            190.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Caption = 'Сумма'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+      object QRLabel6: TQRLabel
+        Size.Values = (
+            40.0
+            1690.0
+            60.0
+            210.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Caption = 'Премия'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+    end
+    object QRChildBand1: TQRChildBand
+      Size.Values = (
+          20.0
+          1900.0)
+      ParentBand = QRGroup1
+    end
+    object QRGroup3: TQRGroup
+      Size.Values = (
+          50.0
+          1900.0)
+      Expression = 'fio'
+      FooterBand = QRBand4
+      LinkBand = QRBand4
+      Master = VadidOro1
+      object QRDBText1: TQRDBText
+        Size.Values = (
+            40.0
+            0.0
+            5.0
+            1100.0)
+        Alignment = taLeftJustify
+        AutoSize = False
+        DataSet = w_Report
+        DataField = 'fio'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -12
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+    end
+    object DetailBand1: TQRBand
+      Size.Values = (
+          45.0
+          1900.0)
+      BandType = rbDetail
+      object QRDBText2: TQRDBText
+        Size.Values = (
+            40.0
+            0.0
+            2.0
+            440.0)
+        Alignment = taLeftJustify
+        AutoSize = False
+        DataSet = w_Report
+        DataField = 'marka'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRDBText3: TQRDBText
+        Size.Values = (
+            40.0
+            450.0
+            2.0
+            290.0)
+        Alignment = taLeftJustify
+        AutoSize = False
+        DataSet = w_Report
+        DataField = 'vid'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRDBText4: TQRDBText
+        Size.Values = (
+            40.0
+            745.0
+            2.0
+            65.0)
+        Alignment = taCenter
+        AutoSize = False
+        DataSet = w_Report
+        DataField = 'color'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRExpr1: TQRExpr
+        Size.Values = (
+            40.0
+            815.0
+            2.0
+            325.0)
+        Alignment = taLeftJustify
+        AutoSize = False
+        Expression = 'IF(naimen=0,''Готовая продукция'',''Заготовки'')'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRDBText5: TQRDBText
+        Size.Values = (
+            40.0
+            1150.0
+            2.0
+            130.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        DataSet = w_Report
+        DataField = 'brk'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRDBText6: TQRDBText
+        Size.Values = (
+            40.0
+            1290.0
+            2.0
+            190.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        DataSet = w_Report
+        DataField = 'kolvo'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRDBText7: TQRDBText
+        Size.Values = (
+            40.0
+            1490.0
+            2.0
+            190.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        DataSet = w_Report
+        DataField = 'summa'
+        Mask = '#0.00'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRDBText8: TQRDBText
+        Size.Values = (
+            40.0
+            1690.0
+            2.0
+            210.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        DataSet = w_Report
+        DataField = 's_prize'
+        Mask = '#0.00'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+    end
+    object QRBand4: TQRBand
+      Size.Values = (
+          95.0
+          1900.0)
+      BandType = rbGroupFooter
+      object QRExpr2: TQRExpr
+        Size.Values = (
+            40.0
+            1150.0
+            5.0
+            130.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Expression = 'sum(brk)'
+        ResetAfterPrint = True
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRExpr3: TQRExpr
+        Size.Values = (
+            40.0
+            1290.0
+            5.0
+            190.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Expression = 'sum(kolvo)'
+        ResetAfterPrint = True
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRExpr4: TQRExpr
+        Size.Values = (
+            40.0
+            1490.0
+            5.0
+            190.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Expression = 'sum(summa)'
+        Mask = '#0.00'
+        ResetAfterPrint = True
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRExpr5: TQRExpr
+        Size.Values = (
+            40.0
+            1690.0
+            5.0
+            210.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Expression = 'sum(s_prize)'
+        Mask = '#0.00'
+        ResetAfterPrint = True
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+      object QRLabel7: TQRLabel
+        Size.Values = (
+            40.0
+            1290.0
+            50.0
+            190.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Caption = 'Итог:'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+      object QRExpr8: TQRExpr
+        Size.Values = (
+            40.0
+            1490.0
+            50.0
+            410.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Expression = 'sum(summa)+sum(s_prize)'
+        Mask = '#0.00'
+        ResetAfterPrint = True
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+    end
+    object QRBand2: TQRBand
+      Size.Values = (
+          60.0
+          1900.0)
+      BandType = rbGroupFooter
+      object QRLabel2: TQRLabel
+        Size.Values = (
+            40.0
+            0.0
+            10.0
+            300.0)
+        Alignment = taLeftJustify
+        AutoSize = False
+        Caption = 'Итого:'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+      object QRExpr10: TQRExpr
+        Size.Values = (
+            40.0
+            1150.0
+            10.0
+            130.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Expression = 'sum(brk)'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+      object QRExpr11: TQRExpr
+        Size.Values = (
+            40.0
+            1290.0
+            10.0
+            190.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Expression = 'sum(kolvo)'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+      object QRExpr12: TQRExpr
+        Size.Values = (
+            40.0
+            1490.0
+            10.0
+            190.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Expression = 'sum(summa)'
+        Mask = '#0.00'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = [fsBold]
+        ParentFont = False
+      end
+    end
+    object QRBand6: TQRBand
+      Size.Values = (
+          50.0
+          1900.0)
+      BandType = rbPageFooter
+      object QRSysData1: TQRSysData
+        Size.Values = (
+            40.0
+            1500.0
+            10.0
+            400.0)
+        Alignment = taRightJustify
+        AutoSize = False
+        Data = qrsPageNumber
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
+    end
+  end
+  object w_Report: TADOQuery
+    Connection = DataModule6.ADO_DB
+    CursorType = ctStatic
+    Parameters = <
+      item
+        Name = 'data2'
+        DataType = ftDateTime
+        Value = Null
+      end
+      item
+        Name = 'data1'
+        DataType = ftDateTime
+        Value = Null
+      end>
+    SQL.Strings = (
+        'select person.s_caption fio, ii.marka, ot.s_caption vid, o.id_state naimen, sum(smena.kol_vo) as kolvo,'
+        '       sum(smena.brak) as brk, sum((smena.kol_vo - smena.brak) * smena.cena) as summa, smena.color,'
+        '       sum(smena.prize * (smena.kol_vo - smena.brak) * smena.cena / 100) as s_prize'
+        'from accounts_dep.smena smena'
+        'join cmn_contractor.person person on person.id = smena.w_id'
+        'join cmn_inventory_items.inventory_items ii on ii.id = smena.i_id'
+        'join mnf_operation.operation o on o.id = smena.o_id'
+        'join mnf_operation.operation_type ot on ot.id = o.id_type'
+        'where smena.data < :data2 and smena.data >= :data1'
+        'group by person.id, person.s_caption, ii.marka, ot.s_caption, o.id_state, smena.color'
+        'order by fio, person.id, ii.marka, vid, naimen')
+    Left = 40
+    Top = 40
+  end
+end

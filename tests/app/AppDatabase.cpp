@@ -1,0 +1,93 @@
+#include "tests/app/AppDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/KezErp.h"
+#include "app/Unit6.h"
+#include "tests/common/TestEnv.h"
+
+namespace {
+
+QString& DatabaseName() {
+  static QString name;
+  return name;
+}
+
+// The application object's first form, so that the windows created next are not the main form.
+class THostForm : public TForm {
+  DECLARE_CLASS(THostForm, TForm)
+ public:
+  explicit THostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
+};
+IMPLEMENT_CLASS(THostForm, TForm)
+THostForm* HostForm = nullptr;
+
+class TAppEnvironment : public ::testing::Environment {
+ public:
+  explicit TAppEnvironment(QString Prefix) : FPrefix(std::move(Prefix)) {}
+  void SetUp() override {
+    if (!TestEnv::HaveDatabase()) return;
+    DatabaseName() = QStringLiteral("%1_%2").arg(FPrefix).arg(QCoreApplication::applicationPid());
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), DatabaseName()});
+    p.waitForFinished(300000);
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_TRUE(FConfig.isValid());
+    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
+    QDir().mkpath(FConfig.path() + QStringLiteral("/kez-erp"));
+    QFile f(StartupConfigFileName());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("[Startup]\nUser=sys\nPassword=sys-demo\nServer=%1\nDatabase=%2\n")
+                .arg(TestEnv::PgHost(), DatabaseName())
+                .toUtf8());
+    f.close();
+    Application->CreateForm(HostForm);
+    Application->CreateForm(DataModule6);
+    ASSERT_TRUE(DataModule6->ADO_DB->Connected());
+    CreateAppForms([](const String& Name) { return Name != u"Form1"; });
+  }
+  void TearDown() override {
+    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
+    Application->Reset();
+    if (DatabaseName().isEmpty()) return;
+    QProcess p;
+    p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt",
+                                     "-c", QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(DatabaseName())});
+    p.waitForFinished(60000);
+  }
+
+ private:
+  QString FPrefix;
+  QTemporaryDir FConfig;
+};
+
+}  // namespace
+
+namespace AppDatabase {
+
+const void* Register(const char* Prefix) {
+  return ::testing::AddGlobalTestEnvironment(new TAppEnvironment(QString::fromLatin1(Prefix)));
+}
+
+const QString& Name() { return DatabaseName(); }
+
+QStringList PsqlArgs() {
+  return {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", DatabaseName(), "-v", "ON_ERROR_STOP=1", "-qAt"};
+}
+
+QString Sql(const QString& Statement) {
+  QProcess p;
+  p.start(QStringLiteral("psql"), PsqlArgs() << "-c" << Statement);
+  p.waitForFinished(120000);
+  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace AppDatabase

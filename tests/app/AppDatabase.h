@@ -1,0 +1,23 @@
+// What the application's GUI test programs share: a database of their own (schema and demo data loaded by
+// scripts/load-db.sh), the program's start-up configuration pointing at it, and the program's windows created
+// on it as the program creates them (all but the main window), torn down and dropped at the end.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "framework/controls/Forms.h"
+
+namespace AppDatabase {
+
+// Registers the program's environment: a database named Prefix + "_" + the process id. Call once, at static
+// initialisation (const auto* E = AppDatabase::Register("kez_reports");).
+const void* Register(const char* Prefix);
+// The database's name; empty without a test cluster.
+const QString& Name();
+// psql's arguments for the database as the superuser (quiet, unaligned, stop on error).
+QStringList PsqlArgs();
+// Runs a statement through psql; its output trimmed. A failure is reported to the running test.
+QString Sql(const QString& Statement);
+
+}  // namespace AppDatabase
