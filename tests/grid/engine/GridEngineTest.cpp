@@ -26,8 +26,10 @@ class TDemoGridEh : public TCustomGridEh {
     ++Drawn;
     TCustomGridEh::DrawCell(ACol, ARow, ARect, State);
   }
+  bool CanHotTrackCell(Integer, Integer) override { return HotTrack; }
   std::map<std::pair<Integer, Integer>, String> Texts;
   int Drawn = 0;
+  bool HotTrack = false;
 };
 
 class GridEngineTest : public ::testing::Test {
@@ -105,6 +107,22 @@ TEST_F(GridEngineTest, GeometryAtAMillionRows) {
   Grid->BoxRect(5, 2, 3, 2, true, R);
   EXPECT_EQ(R, TRect(0, 0, 0, 0));
   Png("middle");
+}
+
+TEST_F(GridEngineTest, HotTrackingEndsOverTheBorderAndTheDesignerAsksAtSizingLines) {
+  Grid->HotTrack = true;
+  Driver->MouseMove(Grid, CellCentre(2, 3));
+  EXPECT_EQ(Grid->HotTrackCell(), (TGridCoord{2, 3}));
+  // The pointer goes out over the non-client border: no cell stays hot.
+  const TPoint Out = Grid->ClientToScreen(TPoint(-1, CellCentre(2, 3).Y));
+  Grid->Perform(WM_NCMOUSEMOVE, HTBORDER, LPARAM(MAKELPARAM(Word(Out.X), Word(Out.Y))));
+  EXPECT_EQ(Grid->HotTrackCell(), (TGridCoord{-1, -1}));
+  const TPoint In = Grid->ClientToScreen(CellCentre(4, 1));
+  Grid->Perform(WM_NCMOUSEMOVE, HTBORDER, LPARAM(MAKELPARAM(Word(In.X), Word(In.Y))));
+  EXPECT_EQ(Grid->HotTrackCell(), (TGridCoord{4, 1}));
+  // A sizing line in the title row is the grid's in the designer; a data cell is not.
+  EXPECT_EQ(Grid->Perform(CM_DESIGNHITTEST, 0, LPARAM(MAKELPARAM(147, 10))), 1);
+  EXPECT_EQ(Grid->Perform(CM_DESIGNHITTEST, 0, LPARAM(MAKELPARAM(147, 50))), 0);
 }
 
 TEST_F(GridEngineTest, KeyboardMovesReachTheEdges) {
