@@ -7,6 +7,7 @@
 // frame follows the visible cells, never the row count.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "framework/controls/ExtCtrls.h"
@@ -118,6 +119,9 @@ class TGridAxisDataEh : public TPersistent {
   void SetCelLens(Integer Index, Integer Value);
   // Start of rolling cell Index in the virtual rolling space (Index = RolCelCount gives RolLen).
   Int64 RolLocCelPosArr(Integer Index);
+  // Overrides one start without any check, until the positions are next recomputed (after a change of a
+  // length, of the count or of the order).
+  void SetRolLocCelPosArr(Integer Index, Int64 Value);
 
   void InsertRolCels(Integer StartIndex, Integer Amount);
   void DeleteRolCels(Integer StartIndex, Integer Amount);
@@ -158,6 +162,7 @@ class TGridAxisDataEh : public TPersistent {
   Integer FRolLastFullVisCel = -1;
   Integer FRolLastVisCel = -1;
   TRolCelPositionsEh FPositions;
+  std::unordered_map<Integer, Int64> FWrittenPositions;
   bool FRolLocCelPosArrObsolete = false;
   Integer FRolStartVisCel = 0;
   Integer FRolStartVisCelOfst = 0;
