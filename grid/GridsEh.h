@@ -537,8 +537,11 @@ class TGridMoveLineEh : public TGridDragFormEh {
   using TGridDragFormEh::MoveToFor;
   void MoveToFor(const TPoint& NewPos) override;
   void Paint() override;
+  std::vector<TRect> MarkerStrokes() const;
+  void Resize() override;
 
  private:
+  void UpdateMarkerRegion();
   TColor FLineColor = clRed;
   bool FIsVert = true;
   TColor FTransparentColorValue = clWhite;

@@ -9,6 +9,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
+#include "framework/graphics/WinGdi.h"
 #include "grid/GridsEh.h"
 #include "tests/support/TestDriver.h"
 
@@ -190,6 +191,21 @@ TEST_F(GridEngineTest, MouseSelectsSizesAndMovesColumns) {
   Grid->GridTimerTimer(nullptr);
   EXPECT_TRUE(GetGridMoveLineEh()->Visible());
   EXPECT_EQ(Grid->MoveToIndex(), 7);
+  {
+    // Only the marker's strokes are window: the background between them shows the grid.
+    TGridMoveLineEh* M = GetGridMoveLineEh();
+    HRGN R = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(M->Handle(), R), RGN_ERROR);
+    const Integer H = M->ClientHeight();
+    EXPECT_TRUE(M->IsVert());
+    EXPECT_TRUE(PtInRegion(R, 3, H / 2));
+    EXPECT_FALSE(PtInRegion(R, 0, H / 2));
+    EXPECT_FALSE(PtInRegion(R, 6, H / 2));
+    EXPECT_TRUE(PtInRegion(R, 0, 0));
+    EXPECT_TRUE(PtInRegion(R, 6, H - 1));
+    EXPECT_FALSE(PtInRegion(R, 0, H - 4));
+    DeleteObject(R);
+  }
   Png("moving");
   Driver->MouseUp(Grid, TPoint(C6.Right - 5, 10));
   EXPECT_FALSE(GetGridMoveLineEh()->Visible());
