@@ -12,6 +12,7 @@
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/Gestures.h"
 #include "framework/controls/Grids.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
@@ -911,6 +912,9 @@ class TCustomGridEh : public TCustomControlEh {
   virtual void AfterRolStartVisPosChanged() {}
   bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+  // The pan gesture scrolls by whole rows (or columns) as the finger passes them.
+  virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  TPoint PanPoint() const { return FPanPoint; }
   virtual void UpdateScrollBars();
   virtual void CalcHorzScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize);
   virtual void CalcVertScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize);

@@ -334,6 +334,12 @@ void TCustomGridEh::WndProc(TMessage& Message) {
     TCustomControlEh::WndProc(Message);
     return;
   }
+  if (Message.Msg == CM_GESTURE) {
+    bool handled = false;
+    if (Message.LParam) DoGesture(*reinterpret_cast<const TGestureEventInfo*>(Message.LParam), handled);
+    Message.Result = handled ? 1 : 0;
+    return;
+  }
   if (Message.Msg == CM_DESIGNHITTEST) {
     // The designer leaves the mouse to the grid over its sizing lines.
     Message.Result = DesignHitTest(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)) ? 1 : 0;
