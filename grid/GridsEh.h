@@ -7,10 +7,12 @@
 // frame follows the visible cells, never the row count.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/Gestures.h"
 #include "framework/controls/Grids.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
@@ -118,6 +120,9 @@ class TGridAxisDataEh : public TPersistent {
   void SetCelLens(Integer Index, Integer Value);
   // Start of rolling cell Index in the virtual rolling space (Index = RolCelCount gives RolLen).
   Int64 RolLocCelPosArr(Integer Index);
+  // Overrides one start without any check, until the positions are next recomputed (after a change of a
+  // length, of the count or of the order).
+  void SetRolLocCelPosArr(Integer Index, Int64 Value);
 
   void InsertRolCels(Integer StartIndex, Integer Amount);
   void DeleteRolCels(Integer StartIndex, Integer Amount);
@@ -158,6 +163,7 @@ class TGridAxisDataEh : public TPersistent {
   Integer FRolLastFullVisCel = -1;
   Integer FRolLastVisCel = -1;
   TRolCelPositionsEh FPositions;
+  std::unordered_map<Integer, Int64> FWrittenPositions;
   bool FRolLocCelPosArrObsolete = false;
   Integer FRolStartVisCel = 0;
   Integer FRolStartVisCelOfst = 0;
@@ -532,8 +538,11 @@ class TGridMoveLineEh : public TGridDragFormEh {
   using TGridDragFormEh::MoveToFor;
   void MoveToFor(const TPoint& NewPos) override;
   void Paint() override;
+  std::vector<TRect> MarkerStrokes() const;
+  void Resize() override;
 
  private:
+  void UpdateMarkerRegion();
   TColor FLineColor = clRed;
   bool FIsVert = true;
   TColor FTransparentColorValue = clWhite;
@@ -903,6 +912,9 @@ class TCustomGridEh : public TCustomControlEh {
   virtual void AfterRolStartVisPosChanged() {}
   bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+  // The pan gesture scrolls by whole rows (or columns) as the finger passes them.
+  virtual void DoGesture(const TGestureEventInfo& EventInfo, bool& Handled);
+  TPoint PanPoint() const { return FPanPoint; }
   virtual void UpdateScrollBars();
   virtual void CalcHorzScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize);
   virtual void CalcVertScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize);

@@ -261,8 +261,12 @@ void TGridAxisDataEh::SetCelLens(Integer Index, Integer Value) {
 
 Int64 TGridAxisDataEh::RolLocCelPosArr(Integer Index) {
   CheckUpdateRolCelPosArr();
+  if (!FWrittenPositions.empty())
+    if (auto It = FWrittenPositions.find(Index); It != FWrittenPositions.end()) return It->second;
   return FPositions.Prefix(Index);
 }
+
+void TGridAxisDataEh::SetRolLocCelPosArr(Integer Index, Int64 Value) { FWrittenPositions[Index] = Value; }
 
 Integer TGridAxisDataEh::GridClientStart() {
   if (FGrid) FGrid->CheckAxesRolPositions();
@@ -307,7 +311,9 @@ void TGridAxisDataEh::CheckUpdateAxises() {
 }
 
 void TGridAxisDataEh::RecalcRolLocCelPosArr() {
-  // The tree is kept current by every length change; what is left is the visible range.
+  // The tree is kept current by every length change; what is left is the visible range. Written starts
+  // give way to the computed ones.
+  FWrittenPositions.clear();
   FRolLocCelPosArrObsolete = false;
   UpdateVisCells();
 }

@@ -1,5 +1,6 @@
 // Drag images and the move marker shared by all grids.
 #include "framework/controls/Forms.h"
+#include "framework/graphics/WinGdi.h"
 #include "grid/GridsEh.h"
 
 // ---- TGridDragWinEh --------------------------------------------------------------------------------------------
@@ -93,6 +94,7 @@ void TGridMoveLineEh::StartShow(const TPoint& Pos, bool AIsVert, Integer Size, T
     TGridDragFormEh::StartShow(p, 7, Size + 8);
   else
     TGridDragFormEh::StartShow(p, Size + 8, 7);
+  UpdateMarkerRegion();
   Invalidate();
 }
 
@@ -100,25 +102,46 @@ void TGridMoveLineEh::MoveToFor(const TPoint& NewPos) {
   TGridDragFormEh::MoveToFor(TPoint(NewPos.X - 3, NewPos.Y - 4));
 }
 
+// The one-pixel strokes of the marker: an arrowhead at each end of the line.
+std::vector<TRect> TGridMoveLineEh::MarkerStrokes() const {
+  std::vector<TRect> r;
+  const Integer w = ClientWidth(), h = ClientHeight();
+  if (FIsVert) {
+    for (Integer i = 0; i < 4; ++i) r.emplace_back(i, i, 7 - i, i + 1);
+    r.emplace_back(3, 4, 4, h - 4);
+    for (Integer i = 0; i < 4; ++i) r.emplace_back(3 - i, h - 4 + i, 4 + i, h - 3 + i);
+  } else {
+    for (Integer i = 0; i < 4; ++i) r.emplace_back(i, i, i + 1, 7 - i);
+    r.emplace_back(4, 3, w - 4, 4);
+    for (Integer i = 0; i < 4; ++i) r.emplace_back(w - 4 + i, 3 - i, w - 3 + i, 4 + i);
+  }
+  return r;
+}
+
+// Only the strokes belong to the window, so the background around them shows through (the transparent
+// colour is keyed out).
+void TGridMoveLineEh::UpdateMarkerRegion() {
+  if (!HandleAllocated()) return;
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  for (const TRect& s : MarkerStrokes()) {
+    HRGN part = CreateRectRgnIndirect(s);
+    CombineRgn(rgn, rgn, part, RGN_OR);
+    DeleteObject(part);
+  }
+  SetWindowRgn(Handle(), rgn, true);
+}
+
+void TGridMoveLineEh::Resize() {
+  TGridDragFormEh::Resize();
+  UpdateMarkerRegion();
+}
+
 void TGridMoveLineEh::Paint() {
   TCanvas* c = Canvas();
   c->Brush()->SetColor(FTransparentColorValue);
   c->FillRect(ClientRect());
-  c->Pen()->SetColor(FLineColor);
-  const Integer w = ClientWidth(), h = ClientHeight();
-  auto line = [&](Integer X1, Integer Y1, Integer X2, Integer Y2) {
-    c->MoveTo(X1, Y1);
-    c->LineTo(X2, Y2);
-  };
-  if (FIsVert) {
-    for (Integer i = 0; i < 4; ++i) line(i, i, 7 - i, i);
-    line(3, 4, 3, h - 4);
-    for (Integer i = 0; i < 4; ++i) line(3 - i, h - 4 + i, 4 + i, h - 4 + i);
-  } else {
-    for (Integer i = 0; i < 4; ++i) line(i, i, i, 7 - i);
-    line(4, 3, w - 4, 3);
-    for (Integer i = 0; i < 4; ++i) line(w - 4 + i, 3 - i, w - 4 + i, 4 + i);
-  }
+  c->Brush()->SetColor(FLineColor);
+  for (const TRect& s : MarkerStrokes()) c->FillRect(s);
 }
 
 // ---- shared instances ----------------------------------------------------------------------------------------------

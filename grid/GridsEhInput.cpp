@@ -334,7 +334,26 @@ void TCustomGridEh::WndProc(TMessage& Message) {
     TCustomControlEh::WndProc(Message);
     return;
   }
+  if (Message.Msg == CM_GESTURE) {
+    bool handled = false;
+    if (Message.LParam) DoGesture(*reinterpret_cast<const TGestureEventInfo*>(Message.LParam), handled);
+    Message.Result = handled ? 1 : 0;
+    return;
+  }
+  if (Message.Msg == CM_DESIGNHITTEST) {
+    // The designer leaves the mouse to the grid over its sizing lines.
+    Message.Result = DesignHitTest(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)) ? 1 : 0;
+    return;
+  }
   TCustomControlEh::WndProc(Message);
+  if (Message.Msg == WM_NCMOUSEMOVE && !ControlStyle().Contains(csNoStdEvents)) {
+    // Over the border the pointer has left the cells: hot tracking follows it there too. The message's
+    // 16-bit coordinates do not reach past 32768 pixels; the cursor position does.
+    TPoint P(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    if (Width() > 32768 || Height() > 32768) GetCursorPos(&P);
+    P = ScreenToClient(P);
+    UpdateHotTrack(P.X, P.Y);
+  }
 }
 
 // ---- mouse operations ----------------------------------------------------------------------------------------------

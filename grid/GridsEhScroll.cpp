@@ -249,6 +249,34 @@ bool TCustomGridEh::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
   return true;
 }
 
+void TCustomGridEh::DoGesture(const TGestureEventInfo& EventInfo, bool& Handled) {
+  if (EventInfo.GestureID != igiPan) return;
+  Handled = true;
+  const TPoint at = EventInfo.Location;
+  if (EventInfo.Flags.Contains(gfBegin)) {
+    FPanPoint = at;
+    return;
+  }
+  if (EventInfo.Flags.Contains(gfEnd)) return;
+  // The content follows the finger; what is left of a row or a column carries over to the next move.
+  const Integer dy = at.Y - FPanPoint.Y;
+  if (std::abs(dy) > 1) {
+    const Integer rh = RowHeights(std::clamp(TopRow(), 0, std::max(RowCount() - 1, 0)));
+    const Integer n = rh > 0 ? std::abs(dy) / rh : 0;
+    if (n == 0) return;
+    for (Integer i = 0; i < n; ++i) ScrollBarMessage(1, dy > 0 ? SB_LINEUP : SB_LINEDOWN, 0, false);
+    FPanPoint = TPoint(at.X, at.Y - dy % rh);
+    return;
+  }
+  const Integer dx = at.X - FPanPoint.X;
+  if (std::abs(dx) < 2) return;
+  const Integer cw = ColWidths(std::clamp(LeftCol(), 0, std::max(ColCount() - 1, 0)));
+  const Integer n = cw > 0 ? std::abs(dx) / cw : 0;
+  if (n == 0) return;
+  for (Integer i = 0; i < n; ++i) ScrollBarMessage(0, dx > 0 ? SB_LINEUP : SB_LINEDOWN, 0, false);
+  FPanPoint = TPoint(at.X - dx % cw, at.Y);
+}
+
 // ---- scroll bars ----------------------------------------------------------------------------------------------------
 void TCustomGridEh::CalcHorzScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize) {
   const Integer sh = BarShift(FHorzAxis);

@@ -1410,6 +1410,16 @@ class TDropDownFormCallParamsEh : public TPersistent {
   bool FSaveFormSize = true;
 };
 
+// The drop-down launcher of an edit's button: opens the button's drop-down form (its DropDownFormParams) next to
+// EditControl with Value passed in. Nothing opens while ButtonControl is held down (its form is open) or when the
+// marker the closing posts is still pending for this button: that click has just closed the form (Handled
+// true). On closing, the button control is released, SetValue takes the value back on Accept, then OnClose.
+void ShowEditButtonDropDownFormEh(TWinControl* EditControl, TDataLink* DataLink, TField* Field, const Variant& Value,
+                                  TEditButtonEh* Button, TEditButtonControlEh* ButtonControl,
+                                  const TEditControlShowDropDownFormEventEh& OnOpen,
+                                  const TSetVarValueProcEh& SetValue,
+                                  const TEditControlCloseDropDownFormEventEh& OnClose, bool& Handled);
+
 // ==== popup menus whose items may run without closing the menu ==========================================
 
 // An item that, with CloseMenuOnClick false, runs its click and leaves its menu open.

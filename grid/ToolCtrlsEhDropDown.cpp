@@ -245,3 +245,37 @@ void TDropDownFormCallParamsEh::DropDownFormCallbackProc(TCustomForm* Form, bool
     if (DropDown) DropDown->SetKeepFormVisible(false);
   }
 }
+
+// ---- the edit-button launcher --------------------------------------------------------------------------------
+void ShowEditButtonDropDownFormEh(TWinControl* EditControl, TDataLink* DataLink, TField* Field, const Variant& Value,
+                                  TEditButtonEh* Button, TEditButtonControlEh* ButtonControl,
+                                  const TEditControlShowDropDownFormEventEh& OnOpen,
+                                  const TSetVarValueProcEh& SetValue,
+                                  const TEditControlCloseDropDownFormEventEh& OnClose, bool& Handled) {
+  if (!EditControl || !Button) return;
+  if (ButtonControl && ButtonControl->AlwaysDown()) return;
+  if (EditControl->HandleAllocated()) {
+    const LPARAM Marker = LPARAM(Button);
+    TMsg Msg;
+    if (PeekMessage(&Msg, EditControl->Handle(), WM_USER, WM_USER, PM_NOREMOVE) &&
+        Msg.wParam == WPARAM(EditControl->Handle()) && Msg.lParam == Marker) {
+      Handled = true;
+      return;
+    }
+  }
+  TDropDownFormCallParamsEh* P = Button->DropDownFormParams();
+  P->FEditControl = EditControl;
+  P->FDataLink = DataLink;
+  P->FField = Field;
+  P->FEditButton = Button;
+  P->FEditButtonControl = ButtonControl;
+  P->FOnGetVarValueProc = [Value](Variant& V) { V = Value; };
+  P->FOnSetVarValueProc = SetValue;
+  P->FOnOpenDropDownFormProc = OnOpen;
+  P->FOnCloseDropDownFormProc = [ButtonControl, OnClose](TControl* Edit, TEditButtonEh* B, bool Accept,
+                                                          TCustomForm* Form, TDynVarsEh* DynParams) {
+    if (ButtonControl) ButtonControl->SetAlwaysDown(false);
+    if (OnClose) OnClose(Edit, B, Accept, Form, DynParams);
+  };
+  P->CheckShowDropDownForm(Handled);
+}

@@ -8,12 +8,15 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleHints>
+#include <QTouchEvent>
 #include <QWheelEvent>
 #include <QWidget>
 #include <memory>
 
 #include "framework/controls/Controls.h"
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/Gestures.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -218,6 +221,11 @@ bool TBridge::eventFilter(QObject* Object, QEvent* Event) {
       return HandleMouse(w, static_cast<QMouseEvent*>(Event));
     case QEvent::Wheel:
       return HandleWheel(w, static_cast<QWheelEvent*>(Event));
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+      return HandleTouch(w, static_cast<QTouchEvent*>(Event));
     case QEvent::ContextMenu:
       return HandleContextMenu(w, static_cast<QContextMenuEvent*>(Event));
     case QEvent::Paint: {
@@ -437,6 +445,73 @@ bool TBridge::HandleWheel(QWidget* Receiver, QWheelEvent* E) {
   TMessage m(WM_MOUSEWHEEL, MAKEWPARAM(MouseKeysOf(E->buttons(), E->modifiers()), Word(SmallInt(delta))),
              LPARAM(MAKELPARAM(Word(global.X), Word(global.Y))));
   MainWndProc(c, m);
+  E->accept();
+  return true;
+}
+
+namespace {
+// The one-finger touch in progress: where it went down and whether it has become a pan.
+struct TTouchState {
+  QPointer<QWidget> Widget;
+  TPoint Start;
+  bool Panning = false;
+};
+TTouchState GTouch;
+
+LRESULT SendGesture(TWinControl* Control, const TPoint& Global, TInteractiveGestureFlags Flags) {
+  TGestureEventInfo info;
+  info.GestureID = igiPan;
+  info.Location = Control->ScreenToClient(Global);
+  info.Flags = Flags;
+  info.Distance = Integer(std::lround(std::hypot(double(Global.X - GTouch.Start.X), double(Global.Y - GTouch.Start.Y))));
+  TMessage m(CM_GESTURE, 0, LPARAM(&info));
+  TBridge::MainWndProc(Control, m);
+  return m.Result;
+}
+}  // namespace
+
+// A one-finger drag on a control that takes gestures becomes the pan gesture once the finger has moved;
+// a touch that did not move is a left click there.
+bool TBridge::HandleTouch(QWidget* Receiver, QTouchEvent* E) {
+  QWidget* h = HandleWidgetOf(Receiver);
+  TWinControl* c = h ? FindControl(h) : nullptr;
+  if (!c || !c->ControlStyle().Contains(csGestures) || E->points().size() != 1) return false;
+  const TPoint global = GlobalPos(E->points().first().globalPosition());
+  SetLastCursorPos(global);
+  SetMessageTime(GetTickCount(), global);
+  switch (E->type()) {
+    case QEvent::TouchBegin:
+      GTouch = TTouchState{h, global, false};
+      break;
+    case QEvent::TouchUpdate: {
+      if (GTouch.Widget != h) return false;
+      const Integer slop = QGuiApplication::styleHints()->startDragDistance();
+      if (!GTouch.Panning && (std::abs(global.X - GTouch.Start.X) >= slop || std::abs(global.Y - GTouch.Start.Y) >= slop)) {
+        GTouch.Panning = true;
+        SendGesture(c, GTouch.Start, TInteractiveGestureFlags{gfBegin});
+      }
+      if (GTouch.Panning && FindControl(h) == c) SendGesture(c, global, TInteractiveGestureFlags());
+      break;
+    }
+    default: {  // the end of the touch
+      if (GTouch.Widget != h) return false;
+      const bool panned = GTouch.Panning;
+      GTouch = TTouchState();
+      if (panned) {
+        SendGesture(c, global, TInteractiveGestureFlags{gfEnd});
+      } else if (E->type() == QEvent::TouchEnd) {
+        QPointer<QWidget> guard(h);
+        const TPoint p = c->ScreenToClient(global);
+        const LPARAM at = LPARAM(MAKELPARAM(Word(p.X), Word(p.Y)));
+        TMessage down(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        MainWndProc(c, down);
+        if (guard.isNull() || FindControl(guard) != c) break;
+        TMessage up(WM_LBUTTONUP, 0, at);
+        MainWndProc(c, up);
+      }
+      break;
+    }
+  }
   E->accept();
   return true;
 }

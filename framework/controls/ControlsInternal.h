@@ -17,6 +17,7 @@
 #include "framework/controls/Messages.h"
 
 class QTimer;
+class QTouchEvent;
 
 struct TCursorHandle {
   QCursor Cursor;
@@ -69,6 +70,7 @@ class TBridge : public QObject {
   bool HandleKey(QWidget* Receiver, QKeyEvent* Event);
   bool HandleMouse(QWidget* Receiver, QMouseEvent* Event);
   bool HandleWheel(QWidget* Receiver, QWheelEvent* Event);
+  bool HandleTouch(QWidget* Receiver, QTouchEvent* Event);
   bool HandleContextMenu(QWidget* Receiver, QContextMenuEvent* Event);
   bool HandlePaint(QWidget* Widget, TWinControl* Control, QPaintEvent* Event);
   bool HandleGeometry(QWidget* Widget, TWinControl* Control, QEvent* Event);

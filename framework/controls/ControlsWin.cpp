@@ -172,6 +172,7 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
     if (caption) w->setWindowTitle(Params.Caption);
   }
   w->setMouseTracking(true);
+  if (FControlStyle.Contains(csGestures)) w->setAttribute(Qt::WA_AcceptTouchEvents);
   // An ignored mouse event stops at the window: the parent control has its own messages.
   w->setAttribute(Qt::WA_NoMousePropagation);
   FHandle = w;

@@ -271,6 +271,57 @@ TEST_F(DropDownFormTest, ModalExecuteEndsWithOkOrWithDeactivation) {
   EXPECT_EQ(Vars.Items(0)->AsString(), "7");
 }
 
+// The launcher an edit's mouse-down runs for its button: one form at a time, and the click that closes the form
+// (its marker still queued) does not open it again.
+TEST_F(DropDownFormTest, TheLauncherOpensOnceAndTheClosingClickDoesNotReopen) {
+  TEditButtonEh EB(static_cast<TWinControl*>(Edit));
+  EB.DropDownFormParams()->SetDropDownForm(Drop);
+  int Opens = 0;
+  auto Launch = [&] {
+    bool Handled = false;
+    ShowEditButtonDropDownFormEh(
+        Edit, nullptr, nullptr, Variant(Edit->Text()), &EB, Button,
+        [&](TControl*, TEditButtonEh* B, TCustomForm*&, TDynVarsEh*) {
+          ++Opens;
+          EXPECT_EQ(B, &EB);
+        },
+        [&](const Variant& V) { Edit->SetText(V.AsString()); },
+        [&](TControl*, TEditButtonEh*, bool Accept, TCustomForm*, TDynVarsEh*) {
+          ++Closes;
+          LastAccept = Accept;
+          EXPECT_FALSE(Button->AlwaysDown()) << "the button is released before the edit hears of the close";
+        },
+        Handled);
+    return Handled;
+  };
+  EXPECT_TRUE(Launch());
+  Driver->ProcessEvents(20);
+  EXPECT_TRUE(Drop->Visible());
+  EXPECT_TRUE(Button->AlwaysDown());
+  EXPECT_EQ(Drop->Edit->Text(), "Болт М8");
+  EXPECT_FALSE(Launch());  // held down: its form is open
+  EXPECT_EQ(Opens, 1);
+
+  Drop->Edit->SetText("Болт М12");
+  Drop->SetModalResult(mrOk);
+  Drop->Close();
+  EXPECT_EQ(Closes, 1);
+  EXPECT_TRUE(LastAccept);
+  EXPECT_EQ(Edit->Text(), "Болт М12");
+  EXPECT_TRUE(Launch()) << "the closing click is taken";
+  EXPECT_EQ(Opens, 1);
+  EXPECT_FALSE(Drop->Visible());
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(Edit->Markers, std::vector<LPARAM>{LPARAM(&EB)});
+  EXPECT_TRUE(Launch());
+  EXPECT_EQ(Opens, 2);
+  EXPECT_TRUE(Drop->Visible());
+  Drop->Close();
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(Closes, 2);
+  EXPECT_FALSE(LastAccept);
+}
+
 TEST_F(DropDownFormTest, ParametersByClassNameAndByField) {
   TDropDownFormCallParamsEh P;
   P.SetDropDownFormClassName("TNoSuchDropDownForm");

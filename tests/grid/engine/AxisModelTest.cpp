@@ -127,6 +127,20 @@ TEST(AxisModel, PositionsAreSixtyFourBit) {
   EXPECT_EQ(Ofs, 1999999999);
 }
 
+TEST(AxisModel, AWrittenStartHoldsUntilThePositionsAreRecomputed) {
+  TBareGrid G(nullptr);
+  G.SetRowCount(101);
+  TGridAxisDataEh* V = G.VertAxis();
+  const Int64 Was = V->RolLocCelPosArr(40);
+  V->SetRolLocCelPosArr(40, 12345);
+  EXPECT_EQ(V->RolLocCelPosArr(40), 12345);
+  EXPECT_EQ(V->RolLocCelPosArr(41), Was + V->RolCelLens(40));  // no other start moves
+  V->SetRolStartVisPos(60);
+  EXPECT_EQ(V->RolLocCelPosArr(40), 12345);
+  V->SetRolCelLens(3, V->RolCelLens(3) + 5);
+  EXPECT_EQ(V->RolLocCelPosArr(40), Was + 5);
+}
+
 // The plain model: lengths per area, starts recomputed from scratch, the array search of the Part.
 struct TRefAxis {
   std::vector<Integer> Fixed, Rol, Contra;

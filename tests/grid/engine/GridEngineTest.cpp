@@ -3,12 +3,17 @@
 // the invalidated cells, and the timer's end with the grid.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QPointingDevice>
+#include <QTouchEvent>
+#include <QWidget>
 #include <map>
 #include <memory>
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
+#include "framework/graphics/WinGdi.h"
 #include "grid/GridsEh.h"
 #include "tests/support/TestDriver.h"
 
@@ -26,8 +31,10 @@ class TDemoGridEh : public TCustomGridEh {
     ++Drawn;
     TCustomGridEh::DrawCell(ACol, ARow, ARect, State);
   }
+  bool CanHotTrackCell(Integer, Integer) override { return HotTrack; }
   std::map<std::pair<Integer, Integer>, String> Texts;
   int Drawn = 0;
+  bool HotTrack = false;
 };
 
 class GridEngineTest : public ::testing::Test {
@@ -107,6 +114,77 @@ TEST_F(GridEngineTest, GeometryAtAMillionRows) {
   Png("middle");
 }
 
+TEST_F(GridEngineTest, HotTrackingEndsOverTheBorderAndTheDesignerAsksAtSizingLines) {
+  Grid->HotTrack = true;
+  Driver->MouseMove(Grid, CellCentre(2, 3));
+  EXPECT_EQ(Grid->HotTrackCell(), (TGridCoord{2, 3}));
+  // The pointer goes out over the non-client border: no cell stays hot.
+  const TPoint Out = Grid->ClientToScreen(TPoint(-1, CellCentre(2, 3).Y));
+  Grid->Perform(WM_NCMOUSEMOVE, HTBORDER, LPARAM(MAKELPARAM(Word(Out.X), Word(Out.Y))));
+  EXPECT_EQ(Grid->HotTrackCell(), (TGridCoord{-1, -1}));
+  const TPoint In = Grid->ClientToScreen(CellCentre(4, 1));
+  Grid->Perform(WM_NCMOUSEMOVE, HTBORDER, LPARAM(MAKELPARAM(Word(In.X), Word(In.Y))));
+  EXPECT_EQ(Grid->HotTrackCell(), (TGridCoord{4, 1}));
+  // A sizing line in the title row is the grid's in the designer; a data cell is not.
+  EXPECT_EQ(Grid->Perform(CM_DESIGNHITTEST, 0, LPARAM(MAKELPARAM(147, 10))), 1);
+  EXPECT_EQ(Grid->Perform(CM_DESIGNHITTEST, 0, LPARAM(MAKELPARAM(147, 50))), 0);
+}
+
+// The pan gesture scrolls whole rows as the finger passes them, keeping what is left of a row for the next
+// move, and whole columns for a sideways drag.
+TEST_F(GridEngineTest, PanGestureScrollsByRowsAndColumns) {
+  auto Pan = [&](Integer X, Integer Y, TInteractiveGestureFlags Flags = TInteractiveGestureFlags()) {
+    TGestureEventInfo I;
+    I.GestureID = igiPan;
+    I.Location = TPoint(X, Y);
+    I.Flags = Flags;
+    return Grid->Perform(CM_GESTURE, 0, LPARAM(&I));
+  };
+  EXPECT_EQ(Grid->TopRow(), 1);
+  EXPECT_EQ(Pan(300, 300, TInteractiveGestureFlags{gfBegin}), 1);
+  Pan(300, 255);  // 45 px up: two rows
+  EXPECT_EQ(Grid->TopRow(), 3);
+  Pan(300, 250);
+  EXPECT_EQ(Grid->TopRow(), 3);
+  Pan(300, 240);  // 60 px in all: three rows
+  EXPECT_EQ(Grid->TopRow(), 4);
+  Pan(300, 300);  // back down to where it began
+  EXPECT_EQ(Grid->TopRow(), 1);
+  EXPECT_EQ(Pan(300, 300, TInteractiveGestureFlags{gfEnd}), 1);
+  Pan(300, 300, TInteractiveGestureFlags{gfBegin});
+  Pan(190, 301);  // 110 px left: two columns of 50
+  EXPECT_EQ(Grid->LeftCol(), 3);
+  EXPECT_EQ(Grid->TopRow(), 1);
+  TGestureEventInfo Other;
+  Other.GestureID = igiPan + 1;
+  EXPECT_EQ(Grid->Perform(CM_GESTURE, 0, LPARAM(&Other)), 0);
+}
+
+// Touches on the grid's window: a drag pans, a touch that does not move selects the cell.
+TEST_F(GridEngineTest, TouchDragPansAndTouchTapSelects) {
+  static QPointingDevice Touch("kez test touch", 4711, QInputDevice::DeviceType::TouchScreen,
+                               QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+  QWidget* W = Grid->Widget();
+  ASSERT_TRUE(W->testAttribute(Qt::WA_AcceptTouchEvents));
+  auto Send = [&](QEvent::Type Type, QEventPoint::State State, TPoint Client) {
+    const TPoint G = Grid->ClientToScreen(Client);
+    QEventPoint P(1, State, QPointF(Client.X, Client.Y), QPointF(G.X, G.Y));
+    QTouchEvent E(Type, &Touch, Qt::NoModifier, QList<QEventPoint>{P});
+    QCoreApplication::sendEvent(W, &E);
+  };
+  Send(QEvent::TouchBegin, QEventPoint::State::Pressed, TPoint(300, 300));
+  Send(QEvent::TouchUpdate, QEventPoint::State::Updated, TPoint(300, 270));
+  Send(QEvent::TouchUpdate, QEventPoint::State::Updated, TPoint(300, 240));
+  Send(QEvent::TouchEnd, QEventPoint::State::Released, TPoint(300, 240));
+  EXPECT_EQ(Grid->TopRow(), 4);
+  EXPECT_EQ(Grid->Row(), 1) << "a pan does not select";
+  const TPoint C = CellCentre(3, 6);
+  Send(QEvent::TouchBegin, QEventPoint::State::Pressed, C);
+  Send(QEvent::TouchEnd, QEventPoint::State::Released, C);
+  EXPECT_EQ(Grid->Col(), 3);
+  EXPECT_EQ(Grid->Row(), 6);
+}
+
 TEST_F(GridEngineTest, KeyboardMovesReachTheEdges) {
   Driver->KeyClick(VK_DOWN);
   EXPECT_EQ(Grid->Row(), 2);
@@ -172,6 +250,21 @@ TEST_F(GridEngineTest, MouseSelectsSizesAndMovesColumns) {
   Grid->GridTimerTimer(nullptr);
   EXPECT_TRUE(GetGridMoveLineEh()->Visible());
   EXPECT_EQ(Grid->MoveToIndex(), 7);
+  {
+    // Only the marker's strokes are window: the background between them shows the grid.
+    TGridMoveLineEh* M = GetGridMoveLineEh();
+    HRGN R = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(M->Handle(), R), RGN_ERROR);
+    const Integer H = M->ClientHeight();
+    EXPECT_TRUE(M->IsVert());
+    EXPECT_TRUE(PtInRegion(R, 3, H / 2));
+    EXPECT_FALSE(PtInRegion(R, 0, H / 2));
+    EXPECT_FALSE(PtInRegion(R, 6, H / 2));
+    EXPECT_TRUE(PtInRegion(R, 0, 0));
+    EXPECT_TRUE(PtInRegion(R, 6, H - 1));
+    EXPECT_FALSE(PtInRegion(R, 0, H - 4));
+    DeleteObject(R);
+  }
   Png("moving");
   Driver->MouseUp(Grid, TPoint(C6.Right - 5, 10));
   EXPECT_FALSE(GetGridMoveLineEh()->Visible());
