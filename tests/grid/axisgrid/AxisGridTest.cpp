@@ -328,6 +328,19 @@ TEST_F(AxisGridStoreTest, BarsStreamKeepsAssignedValuesAndWritesNoDefaults) {
   EXPECT_EQ(L->CellButtons()->Items(0)->HorzPlacement(), ebhpLeftEh);
   EXPECT_FALSE(Fresh.AxisBars()->Items(2)->AssignedValues().Contains(cvColor));
   EXPECT_TRUE(Fresh.AxisBars()->Items(0)->AssignedValues().Empty());
+  // Through a file, the same bytes.
+  const String File = QDir::temp().filePath("kez_axis_bars.bin");
+  Bars->SaveToFile(File);
+  TTestAxisGrid FromFile(nullptr);
+  FromFile.AxisBars()->LoadFromFile(File);
+  EXPECT_EQ(FromFile.AxisBars()->Items(1)->Title()->Caption(), "Имя");
+  // A damaged stream raises the framework's error and leaves the bars as they were.
+  QByteArray Bad = Raw.left(Raw.size() / 2);
+  TMemoryStream Cut;
+  Cut.WriteBuffer(Bad.constData(), Bad.size());
+  Cut.SetPosition(0);
+  EXPECT_THROW(FromFile.AxisBars()->LoadFromStream(&Cut), Exception);
+  EXPECT_EQ(FromFile.AxisBars()->Count(), 6);
 }
 
 TEST_F(AxisGridStoreTest, LayoutChangesRunOnceUnderLocks) {
