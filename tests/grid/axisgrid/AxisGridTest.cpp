@@ -176,7 +176,6 @@ TEST_F(AxisGridStoreTest, DisplayAndEditTextsUnderFormatsAndMasks) {
   TAxisBarEh* Name = Bar("NAME");
   Price->SetDisplayFormat("#,##0.00");
   Made->SetDisplayFormat("dd.mm.yyyy");
-  DS->FieldByName("NAME")->SetEditMask(">L<ccccccc;0;_");
   struct Case {
     Integer Rec;
     TAxisBarEh* B;
@@ -194,6 +193,14 @@ TEST_F(AxisGridStoreTest, DisplayAndEditTextsUnderFormatsAndMasks) {
     EXPECT_EQ(C.B->DisplayText().replace(QChar(0xA0), ' '), String(C.Display));
     if (C.Edit) EXPECT_EQ(C.B->EditText(), String(C.Edit));
   }
+  // The edit text follows the field's edit mask.
+  DS->SetRecNo(1);
+  DS->Edit();
+  DS->FieldByName("NAME")->SetEditMask("000-000;0;_");
+  DS->FieldByName("NAME")->SetAsString("123456");
+  EXPECT_EQ(Name->EditText(), "123-456");
+  EXPECT_EQ(Name->DisplayText(), "123456");
+  DS->Cancel();
   // A key list shows the pick item at the key's position, or the NotInKeyListIndex item.
   TAxisBarEh* Code = Bar("CODE");
   Code->KeyList()->SetText("Y\n0");
@@ -363,6 +370,23 @@ TEST_F(AxisGridStoreTest, LayoutChangesRunOnceUnderLocks) {
   ASSERT_EQ(Grid->AxisBars()->Count(), 1);
   EXPECT_EQ(Grid->AxisBars()->State(), csCustomized);
   EXPECT_EQ(Grid->AxisBars()->Items(0)->Field(), DS->FieldByName("ID"));
+}
+
+TEST_F(AxisGridStoreTest, SystemMenuOffersOnlyWhatTheBarCanDo) {
+  auto Captions = [](TPopupMenu* M) {
+    QStringList L;
+    for (Integer I = 0; I < M->Items()->Count(); ++I) L << M->Items()->Items(I)->Caption();
+    return L.join(',');
+  };
+  TAxisBarEh* Name = Bar("NAME");
+  EXPECT_EQ(Captions(Name->GetPopupMenu()), "Cut,Copy,Delete,-");
+  DS->FieldByName("NAME")->SetReadOnly(true);
+  EXPECT_EQ(Captions(Name->GetPopupMenu()), "Copy,-");
+  // Delete empties the cell's value.
+  DS->SetRecNo(1);
+  Bar("QTY")->ClearValue();
+  EXPECT_TRUE(DS->FieldByName("QTY")->IsNull());
+  DS->Cancel();
 }
 
 TEST(AxisGridPieces, PlaceBoxLayoutAndReuse) {
