@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/controls/ComCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/Timers.h"
 #include "framework/db/DB.h"
@@ -100,8 +101,6 @@ enum TAxisBarCaptionDefValuesEhValue { cvdpTitleColorEh, cvdpTitleAlignmentEh };
 using TAxisBarCaptionDefValuesEhValues = TSet<TAxisBarCaptionDefValuesEhValue, 8>;
 enum TDBGridLinesColorSchemeEh { glcsDefaultEh, glcsClassicEh, glcsFlatEh, glcsThemedEh };
 enum TDrawEmptySpaceStyle { dessNonEh, dessSolidEh, dessGradiendEh };
-enum TEdgeBorder { ebLeft, ebTop, ebRight, ebBottom };
-using TEdgeBorders = TSet<TEdgeBorder, 8>;
 
 // The input method settings a bar keeps for its editor (the platform's IME choices).
 enum TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
@@ -996,6 +995,8 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
 
   // ---- drop-down ----
   TDataSet* GetDropDownListDataSet();
+  // Moves the drop-down list data set to the record whose key is the current record's key.
+  bool LocateCurrentKeyInList();
   virtual String GetDropDownBoxListField();
   virtual void DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, Integer Operation,
                                           const String& FilterText);

@@ -469,6 +469,8 @@ void TCustomDBAxisGridEh::DefineProperties(TFiler* Filer) {
   GetAxisBarsPropertyName(Name);
   Filer->DefineProperty(
       Name, [this](TReader* R) { ReadAxisBars(R); }, [this](TWriter* W) { WriteAxisBars(W); }, AxisBarsStored(Filer));
+  // Design-time information: layouts may carry it; a running program has none to keep.
+  Filer->DefineProperty("DesignInfoCollection", [](TReader* R) { R->SkipValue(); }, [](TWriter*) {}, false);
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------------------------

@@ -166,7 +166,8 @@ String TAxisBarEh::GetInplaceEditorText() {
       TDataSet* DS = FGrid->DataLink()->DataSet();
       const Variant Keys = DataSetGetFieldValuesEh(DataSetGetFieldsArrEh(DS, FGrid, LP->KeyFieldNames()));
       TSpecRowEh* Spec = DropDownSpecRow();
-      if (Spec->Visible() && VarEqualsEh(Keys, Spec->Value()))
+      if (Spec->Visible() &&
+          (VarEqualsEh(Keys, Spec->Value()) || (Spec->ShowIfNotInKeyList() && !LocateCurrentKeyInList())))
         FGrid->SetEditKeyValue(Spec->Value());
       else
         FGrid->SetEditKeyValue(Keys);
@@ -540,6 +541,15 @@ TDataSet* TAxisBarEh::GetDropDownListDataSet() {
   if (FDropDownBox->ListSource() && FDropDownBox->ListSource()->DataSet()) return FDropDownBox->ListSource()->DataSet();
   if (LookupParams()->LookupIsSetUp()) return LookupParams()->LookupDataSet();
   return nullptr;
+}
+
+bool TAxisBarEh::LocateCurrentKeyInList() {
+  TDataSet* List = GetDropDownListDataSet();
+  if (!Field() || !List || !List->Active() || !FGrid) return false;
+  TDBLookupDataEh* LP = LookupParams();
+  const Variant Keys =
+      DataSetGetFieldValuesEh(DataSetGetFieldsArrEh(FGrid->DataLink()->DataSet(), FGrid, LP->KeyFieldNames()));
+  return List->Locate(LP->LookupKeyFieldNames(), Keys, TLocateOptions{loCaseInsensitive});
 }
 
 String TAxisBarEh::GetDropDownBoxListField() {

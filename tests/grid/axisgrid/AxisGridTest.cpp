@@ -30,6 +30,9 @@ class TTestAxisGrid : public TCustomDBAxisGridEh {
     SetOptions(Options() + TGridOptionsEh{goVertLineEh, goHorzLineEh});
   }
   TFont* GetTitleFont() override { return Font(); }
+  void UpdateCellTextBoundsAtPos(Integer ACol, Integer ARow) override {
+    if (ACol < AxisBars()->Count()) OnRow(ARow, [&] { UpdateCellTextBoundsForCell(ACol, ARow, AxisBars()->Items(ACol)); });
+  }
   void SetSelectedIndex(Integer Value) override { SetCol(Value); }
   Integer GetSelectedIndex() override { return Col(); }
   void GetAxisBarCellCoord(TAxisBarEh*, Integer& ACol, Integer& ARow) override {
@@ -191,7 +194,9 @@ TEST_F(AxisGridStoreTest, DisplayAndEditTextsUnderFormatsAndMasks) {
     DS->SetRecNo(C.Rec);
     SCOPED_TRACE(C.B->FieldName().toStdString() + " #" + std::to_string(C.Rec));
     EXPECT_EQ(C.B->DisplayText().replace(QChar(0xA0), ' '), String(C.Display));
-    if (C.Edit) EXPECT_EQ(C.B->EditText(), String(C.Edit));
+    if (C.Edit) {
+      EXPECT_EQ(C.B->EditText(), String(C.Edit));
+    }
   }
   // The edit text follows the field's edit mask.
   DS->SetRecNo(1);
@@ -389,6 +394,40 @@ TEST_F(AxisGridStoreTest, SystemMenuOffersOnlyWhatTheBarCanDo) {
   DS->Cancel();
 }
 
+TEST_F(AxisGridStoreTest, UpDownCellButtonStepsAndRepeats) {
+  TAxisBarEh* Qty = Bar("QTY");
+  TCellButtonEh* B = Qty->CellButtons()->Add();
+  B->SetStyle(ebsUpDownEh);
+  B->SetDefaultAction(true);
+  Qty->SetIncrement(2);
+  DS->SetRecNo(1);  // QTY 10
+  TInCellPlaceBoxEh Box;
+  Grid->FillCellPlaceBox(Qty->Index(), 1, &Box, Qty, TRect(0, 0, 90, 24));
+  TInCellPlaceBoxEh* Child = Box.FindChildBoxByControl(B);
+  ASSERT_TRUE(Child);
+  // The upper half steps up at once and starts the repeat at 400 ms.
+  B->InCellMouseDown(Qty->Index(), 1, 1, 2, TShiftState(), mbLeft, Child);
+  EXPECT_EQ(DS->FieldByName("QTY")->AsInteger(), 12);
+  ASSERT_TRUE(B->Timer());
+  EXPECT_TRUE(B->Timer()->Enabled());
+  EXPECT_EQ(B->Timer()->Interval(), 400u);
+  B->AutoRepeatTimer(nullptr);
+  EXPECT_EQ(B->Timer()->Interval(), 100u);
+  EXPECT_EQ(DS->FieldByName("QTY")->AsInteger(), 14);
+  B->InCellMouseUp(Qty->Index(), 1, 1, 2, TShiftState(), mbLeft, Child);
+  EXPECT_FALSE(B->Timer()->Enabled());
+  // The lower half steps down.
+  const Integer H = Child->CtrlClientRect().Height();
+  B->InCellMouseDown(Qty->Index(), 1, H - 1, 2, TShiftState(), mbLeft, Child);
+  EXPECT_EQ(DS->FieldByName("QTY")->AsInteger(), 12);
+  B->InCellMouseUp(Qty->Index(), 1, H - 1, 2, TShiftState(), mbLeft, Child);
+  DS->Cancel();
+  // A disabled button takes no press.
+  B->OnGetEnabledState = [](TCustomDBAxisGridEh*, TAxisBarEh*, TCellButtonEh*, bool& Enabled) { Enabled = false; };
+  B->InCellMouseDown(Qty->Index(), 1, 1, 2, TShiftState(), mbLeft, Child);
+  EXPECT_EQ(DS->FieldByName("QTY")->AsInteger(), 10);
+}
+
 TEST(AxisGridPieces, PlaceBoxLayoutAndReuse) {
   TComponent Owner(nullptr);
   TTestAxisGrid Grid(&Owner);
@@ -451,6 +490,24 @@ TEST(AxisGridPieces, BarDefaultsAndAssignedValues) {
   EXPECT_EQ(B->KeyList()->Count(), 0);
   EXPECT_EQ(B->Name(), "Column_0_");
   EXPECT_EQ(FieldValueToIntegerDefEh(nullptr, 7), 7);
+}
+
+TEST(AxisGridPieces, BorderExtendedDrawFollowsItsSettings) {
+  TComponent Owner(nullptr);
+  TTestAxisGrid Grid(&Owner);
+  Grid.SetFlat(true);
+  Grid.SetCtl3D(false);
+  TControlBorderEh* B = Grid.Border();
+  EXPECT_FALSE(B->DefaultExtendedDraw());
+  EXPECT_FALSE(B->ExtendedDraw());
+  B->SetColor(clRed);
+  EXPECT_TRUE(B->ExtendedDraw());
+  EXPECT_EQ(B->RecreateCount(), 1);
+  B->SetEdgeBorders(TEdgeBorders{ebLeft, ebTop});
+  EXPECT_EQ(B->RecreateCount(), 1);  // still extended: the window stays
+  B->SetExtendedDraw(false);
+  EXPECT_TRUE(B->ExtendedDrawStored());
+  EXPECT_FALSE(B->ExtendedDraw());
 }
 
 TEST(AxisGridPieces, LookupCacheNullFirstAndIncomparableKeysNotFound) {
