@@ -54,11 +54,6 @@ PUBLISHED_END
 TAxisBarEh::TAxisBarEh(TCollection* Collection) : TCollectionItem(Collection) {
   (void)Collection;
   if (auto* Bars = dynamic_cast<TGridAxisBarsEh*>(this->Collection())) FGrid = Bars->Grid();
-  const bool Layout = FGrid && this->Collection()->UpdateCount() == 0;
-  if (Layout) FGrid->BeginLayout();
-  auto End = ScopeGuard([&] {
-    if (Layout) FGrid->EndLayout();
-  });
   FDynProps = std::make_unique<TDynVarsEh>(this);
   FFont = std::make_unique<TFont>();
   FFont->Assign(DefaultFont());
@@ -522,8 +517,9 @@ void TAxisBarEh::RestoreDefaults() {
 }
 
 void TAxisBarEh::Changed(bool AllItems) {
+  // The layout follows through the collection's Update (the data grid's); here the look may have changed.
   TCollectionItem::Changed(AllItems);
-  if (FGrid && Collection() && Collection()->UpdateCount() == 0) FGrid->AxisBarLayoutChanged();
+  if (FGrid) FGrid->Invalidate();
 }
 
 void TAxisBarEh::LookupStateChanged() {
@@ -1071,10 +1067,13 @@ void TGridAxisBarsEh::LoadFromFile(const String& Filename) {
 
 void TGridAxisBarsEh::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   if (FGrid && Action == cnExtracting) FGrid->AxisBarsNotify(Item);
-  if (Action == cnAdded)
+  if (Action == cnAdded) {
     ItemListChanged(Item, 0);
-  else if (Action == cnExtracting)
+    // A new bar joins the list only once it is made: the layout is brought up to date from here.
+    if (FGrid && UpdateCount() == 0) FGrid->AxisBarLayoutChanged();
+  } else if (Action == cnExtracting) {
     ItemListChanged(Item, 1);
+  }
 }
 
 TPersistent* TGridAxisBarsEh::GetOwner() const {
