@@ -609,6 +609,25 @@ TEST_F(AxisGridDbTest, BarsTextsAndCheckBoxesOverQuery) {
   }
 }
 
+TEST_F(AxisGridDbTest, BarsFollowTheTableAndBindByName) {
+  QStringList Names;
+  for (Integer I = 0; I < Grid->AxisBars()->Count(); ++I) Names << Grid->AxisBars()->Items(I)->FieldName();
+  EXPECT_EQ(Names.join(','), "id,name,flag,qty,price,done,made,unit_id");
+  Items->FieldByName("price")->SetVisible(false);
+  EXPECT_EQ(Grid->AxisBars()->Count(), 7);
+  EXPECT_EQ(Grid->AxisBars()->Items(4)->FieldName(), "done");
+  Grid->BeginLayout();
+  Grid->AxisBars()->Clear();
+  Grid->AxisBars()->Add()->SetFieldName("NAME");
+  Grid->AxisBars()->Add()->SetFieldName("PRICE");
+  Grid->EndLayout();
+  EXPECT_EQ(Grid->AxisBars()->State(), csCustomized);
+  EXPECT_EQ(Grid->AxisBars()->Items(0)->FieldName(), "name");
+  EXPECT_EQ(Grid->AxisBars()->Items(1)->Field(), Items->FieldByName("price"));  // a hidden field binds by name
+  Items->First();
+  EXPECT_EQ(Grid->AxisBars()->Items(0)->DisplayText(), "Болт");
+}
+
 TEST_F(AxisGridDbTest, SetValueAsTextPostsToTheServer) {
   TAxisBarEh* Name = Grid->FindFieldColumn("name");
   TAxisBarEh* Flag = Grid->FindFieldColumn("flag");
