@@ -572,7 +572,35 @@ void TCustomDBAxisGridEh::PaintEditButton(TAxisBarEh*, TCanvas* ACanvas, bool Dr
                                           TColor BackColor, bool Enabled, bool AFlat, bool HotTrack,
                                           Integer DownButton, const TRect& MasterRect, const TRect& ButtonRect,
                                           TEditButtonStyleEh Style) {
-  (void)Transparency;
+  if (Transparency > 0 && !IsCacheAlphaBitmapCapturedEh()) {
+    // Painted over the cell's background on the side bitmap, then blended back at (100 - Transparency) %. The
+    // cell was just filled with the brush colour, so that colour is what lies under the button.
+    TRect Blend = ButtonRect;
+    Blend.Intersect(MasterRect);
+    if (Blend.Left < 0) Blend.Left = 0;
+    if (Blend.Top < 0) Blend.Top = 0;
+    if (Blend.IsEmpty()) return;
+    TCacheAlphaBitmapEh* Bmp = GetCacheAlphaBitmapEh(ClientWidth(), ClientHeight());
+    Bmp->Capture();
+    auto Release = ScopeGuard([&] { Bmp->Release(); });
+    const TColor Under = ACanvas->Brush()->Color();
+    Bmp->Canvas()->Brush()->SetColor(Under);
+    Bmp->Canvas()->FillRect(Blend);
+    if (BackColor != clNone) {
+      ACanvas->Brush()->SetColor(BackColor);
+      ACanvas->FillRect(Blend);
+      ACanvas->Brush()->SetColor(Under);
+    }
+    PaintEditButton(nullptr, Bmp->Canvas(), DrawButtonBack, ImageIndex, ImageList, 0, Glyph, BackColor, Enabled,
+                    AFlat, HotTrack, DownButton, MasterRect, ButtonRect, Style);
+    BLENDFUNCTION F;
+    F.BlendOp = AC_SRC_OVER;
+    F.SourceConstantAlpha = Byte(Integer((100 - std::min(Transparency, 100)) * 2.55));
+    F.AlphaFormat = GridLibManager() && GridLibManager()->UseAlphaFormatInAlphaBlend ? AC_SRC_ALPHA : 0;
+    AlphaBlend(ACanvas->Handle(), Blend.Left, Blend.Top, Blend.Width(), Blend.Height(), Bmp->Canvas()->Handle(),
+               Blend.Left, Blend.Top, Blend.Width(), Blend.Height(), F);
+    return;
+  }
   TRect R = ButtonRect;
   HRGN Saved = nullptr;
   const bool Clip = !(R.Left >= MasterRect.Left && R.Top >= MasterRect.Top && R.Right <= MasterRect.Right &&

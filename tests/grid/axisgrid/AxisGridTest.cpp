@@ -91,7 +91,11 @@ class TTestAxisGrid : public TCustomDBAxisGridEh {
       Canvas()->FillRect(R);
     }
   }
+  Integer GetInCellButtonTransparency(const TGridCoord&, TCellButtonEh*, TAxisColCellParamsEh*, TAxisBarEh*) override {
+    return ButtonTransparency;
+  }
   int Drawn = 0;
+  Integer ButtonTransparency = 0;
 
  private:
   TGridCoord FCell{0, 0};
@@ -809,6 +813,19 @@ TEST_F(AxisGridScreenTest, AlternatingCellButtonsPaintOnceAndHiddenOnesTakeNoCli
     TInCellPlaceBoxEh* Hit = Grid->GetInCellPlaceBoxAtPos(0, Row, 5, 5, Btn);
     EXPECT_EQ(Hit && Hit->Control() == B, Row % 2 == 1) << Row;
   }
+  // A fully transparent button leaves the cell's background; an opaque one has its face there.
+  auto SpotIn = [&](Integer Row) {
+    const TRect BR = Grid->CellRect(0, Row, false);
+    const TPoint G = Grid->ClientToScreen(TPoint(BR.Left + 2, BR.Top + 3)), F = Form->ClientToScreen(TPoint(0, 0));
+    return QPoint(G.X - F.X, G.Y - F.Y);
+  };
+  const QColor Face = QColor(Png("buttons_opaque").pixel(SpotIn(3)));
+  Grid->ButtonTransparency = 100;
+  Grid->Invalidate();
+  const QImage Clear = Png("buttons_transparent");
+  EXPECT_EQ(QColor(Clear.pixel(SpotIn(3))), QColor(Clear.pixel(SpotIn(4))));  // row 4 has no button
+  EXPECT_NE(Face, QColor(Clear.pixel(SpotIn(3))));
+  Grid->ButtonTransparency = 0;
   // A press on the current row's hidden button does nothing; on a shown one it clicks once.
   DS->SetRecNo(2);
   Grid->SetRow(2);
