@@ -107,6 +107,8 @@ TDBLookupDataEh::TDBLookupDataEh(TCollectionItem* AColumn) : FAxisBar(AColumn) {
 }
 
 TDBLookupDataEh::~TDBLookupDataEh() {
+  // Letting go of the sources sends link events; the bar and grid around are being taken down.
+  FDestroying = true;
   FLookupLink->SetDataSource(nullptr);
   FDataLink->SetDataSource(nullptr);
 }
@@ -210,7 +212,7 @@ void TDBLookupDataEh::SetLookupInDataField(bool Value) {
 }
 
 void TDBLookupDataEh::UpdateDataFields() {
-  if (FDataFieldsUpdating) return;
+  if (FDataFieldsUpdating || FDestroying) return;
   FDataFieldsUpdating = true;
   {
     auto Done = ScopeGuard([&] { FDataFieldsUpdating = false; });
@@ -236,6 +238,7 @@ void TDBLookupDataEh::UpdateDataFields() {
 }
 
 void TDBLookupDataEh::UpdateListFields() {
+  if (FDestroying) return;
   FLookupDisplayField = nullptr;
   FLookupKeyFields.clear();
   FLookupLink->SetDataSource(FInternalLookupSource.get());

@@ -140,6 +140,7 @@ class TDBLookupDataEh : public TPersistent {
   std::unique_ptr<TLookupListEh> FLookupList;
   bool FDataFieldsUpdating = false;
   bool FRefreshingCache = false;
+  bool FDestroying = false;
   bool FLookupListActive = false;
   bool FLookupActive = false;
   bool FLookupIsSetUp = false;

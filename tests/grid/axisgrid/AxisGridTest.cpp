@@ -781,6 +781,52 @@ TEST_F(AxisGridScreenTest, TextPictureAndCheckBoxCells) {
   EXPECT_EQ(QColor(Img.pixel(Centre)), QColor(Qt::red));
 }
 
+TEST_F(AxisGridScreenTest, PlaceBoxBufferFollowsScrollingAndHintsOnlyForCutText) {
+  // One fixed column; scrolling by a column keeps it at buffer column 0 and shifts the rest.
+  Grid->SetFixedColCount(1);
+  Grid->SetColWidths(1, 300);
+  Driver->ProcessEvents(20);
+  TCellPlaceBoxVisibleListEh* List = Grid->CellPlaceBoxVisibleList();
+  List->ValidateBuffer();
+  EXPECT_EQ(List->GridToPlaceBoxArrayCoord(TGridCoord{0, 1}), TPoint(0, 1));
+  EXPECT_EQ(List->GridToPlaceBoxArrayCoord(TGridCoord{2, 1}), TPoint(2, 1));
+  Grid->SetLeftCol(2);
+  Driver->ProcessEvents(20);
+  EXPECT_FALSE(List->BufferValid() && List->GridToPlaceBoxArrayCoord(TGridCoord{2, 1}) == TPoint(2, 1));
+  List->ValidateBuffer();
+  EXPECT_EQ(List->GridToPlaceBoxArrayCoord(TGridCoord{0, 1}), TPoint(0, 1));
+  EXPECT_EQ(List->GridToPlaceBoxArrayCoord(TGridCoord{2, 1}), TPoint(1, 1));
+  EXPECT_TRUE(Grid->GetCellPlaceBox(2, 1));
+  Grid->SetLeftCol(1);
+  Grid->SetFixedColCount(0);
+  // Data hints: a name that fits gets none, a cut one gets its whole text; a right-aligned short text gets one.
+  TAxisBarEh* Name = Grid->FindFieldColumn("NAME");
+  TDBAxisGridDataHintParamsEh Hint;
+  DS->SetRecNo(1);
+  Grid->SetColWidths(Name->Index(), 200);
+  Grid->DefaultFillDataHintShowInfo(TPoint(0, 0), TGridCoord{Name->Index(), 1}, &Hint, Name);
+  EXPECT_EQ(Hint.HintStr, "");
+  Grid->SetColWidths(Name->Index(), 30);
+  Grid->DefaultFillDataHintShowInfo(TPoint(0, 0), TGridCoord{Name->Index(), 1}, &Hint, Name);
+  EXPECT_EQ(Hint.HintStr, "Болт М8");
+  TAxisBarEh* Price = Grid->FindFieldColumn("PRICE");
+  Grid->DefaultFillDataHintShowInfo(TPoint(0, 0), TGridCoord{Price->Index(), 1}, &Hint, Price);
+  EXPECT_EQ(Hint.HintStr, "10,5");
+}
+
+TEST_F(AxisGridScreenTest, TitleCaptionFollowsTheFieldUntilAssigned) {
+  Grid->AxisBars()->SetState(csCustomized);
+  TAxisBarEh* Name = Grid->FindFieldColumn("NAME");
+  EXPECT_EQ(Name->Title()->Caption(), "NAME");
+  DS->FieldByName("NAME")->SetDisplayLabel("Изделие");
+  EXPECT_EQ(Name->Title()->Caption(), "Изделие");
+  Name->Title()->SetCaption("Деталь");
+  EXPECT_EQ(Name->Title()->Caption(), "Деталь");
+  EXPECT_EQ(DS->FieldByName("NAME")->DisplayLabel(), "Изделие");
+  Name->RestoreDefaults();
+  EXPECT_EQ(Name->Title()->Caption(), "Изделие");
+}
+
 TEST_F(AxisGridScreenTest, AlternatingCellButtonsPaintOnceAndHiddenOnesTakeNoClick) {
   TGridAxisBarsEh* Bars = Grid->AxisBars();
   Bars->SetState(csCustomized);
