@@ -987,7 +987,7 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
   virtual void PasteValueFromClipboard();
   virtual void ClearValue();
   virtual void LoadFromFileDialog();
-  virtual void SaveToFileDialog() {}
+  virtual void SaveToFileDialog();
   TPicture* GetPictureFromBlobField();
   virtual TPopupMenu* GetPopupMenu();
   virtual TPopupMenu* GetSystemPopupMenu();

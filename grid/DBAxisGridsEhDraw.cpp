@@ -1359,8 +1359,9 @@ void TDBAxisGridEhCenter::FormSystemPopupMenuForColumn(TCustomDBAxisGridEh* Grid
   if (CanEdit && Clipboard()->HasFormat(CF_BITMAP)) Add("Paste", &TDBAxisGridEhCenter::MenuItemPaste);
   if (CanEdit) Add("Delete", &TDBAxisGridEhCenter::MenuItemDelete);
   Add("-", nullptr);
-  // The bar class offers no file commands of its own: load and save need the file dialogs a data grid's
-  // column brings, so the items appear only where a descendant makes them do something.
+  if (CanEdit) Add("Load...", &TDBAxisGridEhCenter::MenuItemLoad);
+  // Only a picture is saved to a file; for other values the command would do nothing, so it is not offered.
+  if (F && !F->IsNull() && AxisBar->GetBarType() == ctGraphicData) Add("Save...", &TDBAxisGridEhCenter::MenuItemSave);
 }
 
 namespace {

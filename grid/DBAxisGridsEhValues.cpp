@@ -2,6 +2,7 @@
 // stepping, check boxes, cell parameters, clipboard, menus and the drop-down list's text filter.
 #include <cmath>
 
+#include "framework/controls/Dialogs.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBAxisGridsEh.h"
@@ -29,6 +30,16 @@ bool KeyItemMatches(const String& Item, const String& Text) {
 }
 
 TAxisColCellParamsEh* SharedLinkParams = nullptr;
+
+// A picture into a blob field, in the graphic's own file format.
+void AssignGraphicToField(TField* Field, TGraphic* Graphic) {
+  auto* Blob = dynamic_cast<TBlobField*>(Field);
+  if (!Blob || !Graphic) return;
+  TMemoryStream S;
+  Graphic->SaveToStream(&S);
+  S.SetPosition(0);
+  Blob->LoadFromStream(&S);
+}
 // The client runs under Russian locales only; right-to-left reading never applies.
 constexpr bool MiddleEastLocale = false;
 }  // namespace
@@ -505,7 +516,7 @@ void TAxisBarEh::PasteValueFromClipboard() {
     F->DataSet()->Edit();
     TBitmap Bmp;
     Bmp.Assign(Clipboard());
-    F->Assign(&Bmp);
+    AssignGraphicToField(F, &Bmp);
     return;
   }
   F->DataSet()->Edit();
@@ -520,7 +531,29 @@ void TAxisBarEh::ClearValue() {
 }
 
 void TAxisBarEh::LoadFromFileDialog() {
-  // Loading a picture needs a file dialog; the library has none of its own, so the bar offers no file load.
+  TField* F = Field();
+  if (GetBarType() != ctGraphicData || !F || !FGrid) return;
+  TOpenDialog Dialog(nullptr);
+  Dialog.SetTitle("Load Picture");
+  Dialog.SetFilter(TPicture::GraphicFilter());
+  if (!Dialog.Execute() || !FGrid->DataLink()->Edit()) return;
+  TPicture Pic;
+  Pic.LoadFromFile(Dialog.FileName());
+  AssignGraphicToField(F, Pic.Graphic());
+}
+
+void TAxisBarEh::SaveToFileDialog() {
+  // The picture of the cell goes to a file of the format the name asks for.
+  TField* F = Field();
+  if (GetBarType() != ctGraphicData || !F || F->IsNull()) return;
+  std::unique_ptr<TPicture> Pic(GetPictureFromBlobField());
+  if (!Pic || !Pic->Graphic() || Pic->Graphic()->Empty()) return;
+  TSaveDialog Dialog(nullptr);
+  Dialog.SetTitle("Save Picture");
+  Dialog.SetFilter(TPicture::GraphicFilter());
+  Dialog.SetDefaultExt("png");
+  if (!Dialog.Execute()) return;
+  Pic->SaveToFile(Dialog.FileName());
 }
 
 TPopupMenu* TAxisBarEh::GetPopupMenu() { return FPopupMenu ? FPopupMenu : GetSystemPopupMenu(); }

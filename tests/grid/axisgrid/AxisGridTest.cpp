@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QBuffer>
 #include <QImage>
 #include <memory>
@@ -388,9 +390,9 @@ TEST_F(AxisGridStoreTest, SystemMenuOffersOnlyWhatTheBarCanDo) {
     return L.join(',');
   };
   TAxisBarEh* Name = Bar("NAME");
-  EXPECT_EQ(Captions(Name->GetPopupMenu()), "Cut,Copy,Delete,-");
+  EXPECT_EQ(Captions(Name->GetPopupMenu()), "Cut,Copy,Delete,-,Load...");
   DS->FieldByName("NAME")->SetReadOnly(true);
-  EXPECT_EQ(Captions(Name->GetPopupMenu()), "Copy,-");
+  EXPECT_EQ(Captions(Name->GetPopupMenu()), "Copy,-");  // no "Save...": a text is not saved to a file
   // Delete empties the cell's value.
   DS->SetRecNo(1);
   Bar("QTY")->ClearValue();
@@ -825,6 +827,37 @@ TEST_F(AxisGridScreenTest, TitleCaptionFollowsTheFieldUntilAssigned) {
   EXPECT_EQ(DS->FieldByName("NAME")->DisplayLabel(), "Изделие");
   Name->RestoreDefaults();
   EXPECT_EQ(Name->Title()->Caption(), "Изделие");
+}
+
+TEST_F(AxisGridScreenTest, PictureMenuSavesAndLoadsThePicture) {
+  TAxisBarEh* Pic = Grid->FindFieldColumn("PIC");
+  DS->SetRecNo(1);
+  TPopupMenu* Menu = Pic->GetPopupMenu();
+  QStringList Captions;
+  for (Integer I = 0; I < Menu->Items()->Count(); ++I) Captions << Menu->Items()->Items(I)->Caption();
+  EXPECT_EQ(Captions.join(','), "Cut,Copy,Delete,-,Load...,Save...");
+  const String File = QDir::temp().filePath("kez_axis_grid_saved.bmp");
+  QFile::remove(File);
+  Driver->ExpectFileDialog(File);
+  Menu->Items()->Items(5)->Click();
+  ASSERT_TRUE(QFile::exists(File));
+  QProcess P;
+  P.start("file", {"-b", File});
+  ASSERT_TRUE(P.waitForFinished());
+  EXPECT_TRUE(QString::fromUtf8(P.readAllStandardOutput()).contains("bitmap")) << "not a bitmap";
+  // Loading it into the third record, which has no picture.
+  DS->SetRecNo(3);
+  Driver->ExpectFileDialog(File);
+  Pic->LoadFromFileDialog();
+  EXPECT_FALSE(DS->FieldByName("PIC")->IsNull());
+  std::unique_ptr<TPicture> Loaded(Pic->GetPictureFromBlobField());
+  EXPECT_EQ(Loaded->Width(), 40);
+  EXPECT_EQ(Loaded->Height(), 20);
+  DS->Cancel();
+  // A record without a picture offers no "Save...".
+  Menu = Pic->GetPopupMenu();
+  EXPECT_EQ(Menu->Items()->Items(Menu->Items()->Count() - 1)->Caption(), "Load...");
+  EXPECT_TRUE(Driver->AllExpectationsMet());
 }
 
 TEST_F(AxisGridScreenTest, AlternatingCellButtonsPaintOnceAndHiddenOnesTakeNoClick) {
