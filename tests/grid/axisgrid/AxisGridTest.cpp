@@ -860,6 +860,37 @@ TEST_F(AxisGridScreenTest, PictureMenuSavesAndLoadsThePicture) {
   EXPECT_TRUE(Driver->AllExpectationsMet());
 }
 
+TEST_F(AxisGridScreenTest, HeaderedPictureIsScaledIntoTheCell) {
+  // A picture stored behind the 8-byte graphic header (count 1, type $0100, size of the rest).
+  const QByteArray Bmp = Picture(Qt::magenta, 200, 100);
+  QByteArray Blob("\x01\x00\x00\x01", 4);
+  const quint32 Size = quint32(Bmp.size());
+  Blob.append(reinterpret_cast<const char*>(&Size), 4);
+  Blob.append(Bmp);
+  DS->SetRecNo(3);
+  DS->Edit();
+  DS->FieldByName("PIC")->SetAsVariant(VarArrayFromBytes(Blob));
+  TAxisBarEh* Pic = Grid->FindFieldColumn("PIC");
+  std::unique_ptr<TPicture> P(Pic->GetPictureFromBlobField());
+  EXPECT_EQ(P->Width(), 200);
+  EXPECT_EQ(P->Height(), 100);
+  DS->Post();
+  // 200 x 100 in a 50 x 50 cell: 50 x 25, centred vertically.
+  Grid->SetColWidths(Pic->Index(), 51);
+  Grid->SetRowHeights(3, 51);
+  const QImage Img = Png("headered");
+  const TRect R = Grid->CellRect(Pic->Index(), 3, false);
+  auto At = [&](Integer X, Integer Y) {
+    const TPoint G = Grid->ClientToScreen(TPoint(R.Left + X, R.Top + Y)), F = Form->ClientToScreen(TPoint(0, 0));
+    return QColor(Img.pixel(G.X - F.X, G.Y - F.Y));
+  };
+  EXPECT_EQ(R.Width(), 50);
+  EXPECT_EQ(At(25, 25), QColor(Qt::magenta));
+  EXPECT_EQ(At(1, 14), QColor(Qt::magenta));
+  EXPECT_NE(At(25, 10), QColor(Qt::magenta));  // above the picture
+  EXPECT_NE(At(25, 40), QColor(Qt::magenta));  // below it
+}
+
 TEST_F(AxisGridScreenTest, AlternatingCellButtonsPaintOnceAndHiddenOnesTakeNoClick) {
   TGridAxisBarsEh* Bars = Grid->AxisBars();
   Bars->SetState(csCustomized);
