@@ -434,6 +434,33 @@ TEST_F(AxisGridStoreTest, UpDownCellButtonStepsAndRepeats) {
   EXPECT_EQ(DS->FieldByName("QTY")->AsInteger(), 10);
 }
 
+TEST_F(AxisGridStoreTest, FieldMapGrowsAndIntegerValuesFit) {
+  TAxisGridDataLinkEh* L = Grid->DataLink();
+  L->ClearMapping();
+  L->SetSparseMap(true);
+  for (Integer I = 0; I < 8; ++I) L->AddMapping("ID");
+  EXPECT_EQ(L->FieldMapSize(), 8);
+  L->AddMapping("NAME");
+  EXPECT_EQ(L->FieldMapSize(), 16);
+  for (Integer I = 0; I < 8; ++I) L->AddMapping("NOPE");
+  EXPECT_EQ(L->FieldMapSize(), 32);
+  EXPECT_EQ(L->FieldCount(), 17);
+  EXPECT_EQ(L->GetFields(8), DS->FieldByName("NAME"));
+  EXPECT_EQ(L->GetFields(9), nullptr);
+  EXPECT_EQ(L->GetFields(17), nullptr);
+  L->SetSparseMap(false);
+  EXPECT_THROW(L->AddMapping("NOPE"), EDatabaseError);  // a plain map takes only existing fields
+
+  TTestDataSet Big(nullptr);
+  Big.FieldDefs()->Add("N", ftLargeint);
+  Big.AddRow({Variant(Int64(2147483648LL))});
+  Big.AddRow({Variant(Int64(-2147483648LL))});
+  Big.Open();
+  EXPECT_EQ(FieldValueToIntegerDefEh(Big.Fields()->Fields(0), -7), -7);
+  Big.Next();
+  EXPECT_EQ(FieldValueToIntegerDefEh(Big.Fields()->Fields(0), -7), -2147483647 - 1);
+}
+
 TEST(AxisGridPieces, PlaceBoxLayoutAndReuse) {
   TComponent Owner(nullptr);
   TTestAxisGrid Grid(&Owner);
