@@ -1,0 +1,793 @@
+// The axis grid itself: sub-objects, the layout lock and rebuild, data-source binding, streaming of the bars,
+// and the data link with its field map.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "grid/DBAxisGridsEh.h"
+#include "grid/GridLibLangConsts.h"
+
+IMPLEMENT_CLASS(TCustomDBAxisGridEh, TCustomGridEh)
+IMPLEMENT_CLASS(TAxisGridDataLinkEh, TDataLink)
+IMPLEMENT_CLASS(TAxisColCellParamsEh, TObject)
+IMPLEMENT_CLASS(TDBAxisGridDataHintParamsEh, TObject)
+IMPLEMENT_CLASS(TAxisBarsEhList, TObjectList)
+
+// ---- unit-level helpers ---------------------------------------------------------------------------------------
+void RaiseGridOperationErrorEh(const String& Msg) { throw EInvalidGridOperationEh(Msg); }
+
+TGridRect GridRectEh(Integer Left, Integer Top, Integer Right, Integer Bottom) {
+  TGridRect R;
+  R.Left = Left;
+  R.Top = Top;
+  R.Right = Right;
+  R.Bottom = Bottom;
+  return R;
+}
+
+Integer MinIntEh(Integer A, Integer B) { return A < B ? A : B; }
+
+bool FieldCanModifyEh(TField* Field) {
+  if (Field->FieldKind() == fkLookup) {
+    if (Field->KeyFields().isEmpty() || !Field->DataSet()) return false;
+    TFieldListEh List;
+    DataSetGetFieldListEh(&List, Field->DataSet(), nullptr, Field->KeyFields());
+    return FieldsCanModifyEh(&List);
+  }
+  return Field->CanModify();
+}
+
+bool FieldIsReadOnlyEh(TField* Field) {
+  if (Field->ReadOnly()) return true;
+  if (Field->FieldKind() == fkLookup && !Field->KeyFields().isEmpty()) {
+    if (!Field->DataSet()) return true;
+    TFieldListEh List;
+    DataSetGetFieldListEh(&List, Field->DataSet(), nullptr, Field->KeyFields());
+    for (Integer I = 0; I < List.Count(); ++I)
+      if (!List.Fields(I)->ReadOnly()) return false;
+    return true;
+  }
+  return false;
+}
+
+Integer FieldValueToIntegerDefEh(TField* Field, Integer Default) {
+  if (!Field || Field->IsNull()) return Default;
+  constexpr double Lo = -2147483648.0, Hi = 2147483647.0;
+  switch (Field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftShortint:
+    case ftByte:
+      return Field->AsInteger();
+    case ftLargeint: {
+      const Int64 V = Field->AsLargeInt();
+      return V >= Int64(Lo) && V <= Int64(Hi) ? Integer(V) : Default;
+    }
+    case ftFloat:
+    case ftSingle:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: {
+      const double V = Field->AsFloat();
+      return V >= Lo && V <= Hi ? Integer(V) : Default;
+    }
+    default:
+      return Default;
+  }
+}
+
+bool GridHasMemTableEh(TCustomDBAxisGridEh* Grid) { return Grid && Grid->UseMemTableViewScroll(); }
+void SetGridOptionsEh(TCustomGridEh* Grid, const TGridOptionsEh& Options) { Grid->SetOptions(Options); }
+TGridOptionsEh GetGridOptionsEh(TCustomGridEh* Grid) { return Grid->Options(); }
+
+void CenterRectEh(const TRect& Outer, const TRect& Inner, bool Horz, TRect& Result, bool Vert) {
+  Result = Inner;
+  if (Horz) {
+    const Integer W = Inner.Width();
+    Result.Left = Outer.Left + (Outer.Width() - W) / 2;
+    Result.Right = Result.Left + W;
+  }
+  if (Vert) {
+    const Integer H = Inner.Height();
+    Result.Top = Outer.Top + (Outer.Height() - H) / 2;
+    Result.Bottom = Result.Top + H;
+  }
+}
+
+// ---- the grid -------------------------------------------------------------------------------------------------
+TCustomDBAxisGridEh::TCustomDBAxisGridEh(TComponent* AOwner) : TCustomGridEh(AOwner) {
+  FAcquireFocus = true;
+  FVisibleAxisBars = std::make_unique<TAxisBarsEhList>();
+  SetRowCount(2);
+  SetColCount(2);
+  SetColor(clWindow);
+  SetParentColor(false);
+  FUserChange = true;
+  FDefaultDrawing = true;
+  FInterlinear = 4;
+  FDummiFont = std::make_unique<TFont>();
+  FDynProps = std::make_unique<TDynVarsEh>(this);
+  FBorder = std::make_unique<TControlBorderEh>(this);
+  FCellPlaceBoxVisibleList = std::make_unique<TCellPlaceBoxVisibleListEh>(this);
+}
+
+TCustomDBAxisGridEh::~TCustomDBAxisGridEh() {
+  FDestroying = true;
+  if (FDataLink) FDataLink->SetDataSource(nullptr);
+  FMouseDownInCellPlaceBox = nullptr;
+  FHotTrackInCellControl = nullptr;
+  FColCellParamsEh.reset();
+  FAxisBars.reset();
+  FColumnDefValues.reset();
+  FVisibleAxisBars.reset();
+  FDataLink.reset();
+  FDynProps.reset();
+  FBorder.reset();
+  FCellPlaceBoxVisibleList.reset();
+}
+
+TGridAxisBarsEh* TCustomDBAxisGridEh::AxisBars() const {
+  if (!FAxisBars) {
+    auto* Self = const_cast<TCustomDBAxisGridEh*>(this);
+    AxisBarDefValues();
+    FAxisBars.reset(Self->CreateAxisBars());
+  }
+  return FAxisBars.get();
+}
+
+TAxisBarDefValuesEh* TCustomDBAxisGridEh::AxisBarDefValues() const {
+  if (!FColumnDefValues) FColumnDefValues.reset(const_cast<TCustomDBAxisGridEh*>(this)->CreateAxisBarDefValues());
+  return FColumnDefValues.get();
+}
+
+TAxisGridDataLinkEh* TCustomDBAxisGridEh::DataLink() const {
+  if (!FDataLink) FDataLink.reset(const_cast<TCustomDBAxisGridEh*>(this)->CreateDataLink());
+  return FDataLink.get();
+}
+
+TAxisColCellParamsEh* TCustomDBAxisGridEh::GetColCellParamsObject() {
+  if (!FColCellParamsEh) FColCellParamsEh.reset(CreateColCellParams());
+  return FColCellParamsEh.get();
+}
+
+void TCustomDBAxisGridEh::SetAllowedOperations(const TDBGridEhAllowedOperations& Value) {
+  if (FAllowedOperations == Value) return;
+  FAllowedOperations = Value;
+  if (!FDestroying) {
+    SetLayoutFromDataset(true);
+    auto Restore = ScopeGuard([&] { SetLayoutFromDataset(false); });
+    AxisBarLayoutChanged();
+  }
+}
+
+TDataSource* TCustomDBAxisGridEh::DataSource() const { return FDataLink ? FDataLink->DataSource() : nullptr; }
+
+void TCustomDBAxisGridEh::SetDrawGraphicData(bool Value) {
+  if (FDrawGraphicData == Value) return;
+  FDrawGraphicData = Value;
+  AxisBarLayoutChanged();
+}
+
+void TCustomDBAxisGridEh::SetDrawMemoText(bool Value) {
+  if (FDrawMemoText == Value) return;
+  FDrawMemoText = Value;
+  AxisBarLayoutChanged();
+}
+
+Integer TCustomDBAxisGridEh::FieldCount() const { return FDataLink ? FDataLink->FieldCount() : 0; }
+
+TField* TCustomDBAxisGridEh::SelectedField() {
+  const Integer I = GetSelectedIndex();
+  if (I < 0 || I >= AxisBars()->Count()) return nullptr;
+  return AxisBars()->Items(I)->Field();
+}
+
+void TCustomDBAxisGridEh::SetSelectedField(TField* Value) {
+  if (!Value) return;
+  for (Integer I = 0; I < AxisBars()->Count(); ++I)
+    if (AxisBars()->Items(I)->Field() == Value) {
+      SetSelectedIndex(I);
+      return;
+    }
+}
+
+void TCustomDBAxisGridEh::SetReadOnly(bool Value) {
+  if (FReadOnly == Value) return;
+  FReadOnly = Value;
+  Invalidate();
+  if (!ComponentState().Contains(csReading)) {
+    UpdateColumnCellWidths();
+    DataSetDataChanged();
+  }
+}
+
+// ---- layout lock ----------------------------------------------------------------------------------------------
+void TCustomDBAxisGridEh::BeginUpdateLock() {
+  if (FUpdateLock == 0) FLayoutChangedInUpdateLock = false;
+  ++FUpdateLock;
+}
+
+void TCustomDBAxisGridEh::EndUpdateLock() {
+  if (FUpdateLock > 0) --FUpdateLock;
+  if (FUpdateLock == 0 && FLayoutChangedInUpdateLock && !FDestroying) {
+    FLayoutChangedInUpdateLock = false;
+    AxisBarLayoutChanged();
+  }
+}
+
+void TCustomDBAxisGridEh::BeginLayout() {
+  BeginUpdateLock();
+  if (FLayoutLock == 0) AxisBars()->BeginUpdate();
+  ++FLayoutLock;
+}
+
+bool TCustomDBAxisGridEh::TryBeginLayout() {
+  if (FUpdateLock != 0 || FLayoutLock != 0) return false;
+  BeginLayout();
+  return true;
+}
+
+void TCustomDBAxisGridEh::EndLayout() {
+  if (FLayoutLock == 0) return;
+  auto Close = ScopeGuard([&] {
+    if (FLayoutLock == 1) {
+      AxisBars()->EndUpdate();
+      FLayoutChangedInUpdateLock = false;
+    }
+    if (FLayoutLock > 0) --FLayoutLock;
+    EndUpdateLock();
+    if (!FDestroying) UpdateBoundaries();
+  });
+  if (FLayoutLock == 1) RebuildAxisBarLayout();
+}
+
+void TCustomDBAxisGridEh::EndLayoutWithoutRebuild() {
+  if (FLayoutLock == 0) return;
+  if (FLayoutLock == 1) AxisBars()->EndUpdate();
+  --FLayoutLock;
+  EndUpdateLock();
+}
+
+void TCustomDBAxisGridEh::AxisBarLayoutChanged() {
+  if (TryBeginLayout())
+    EndLayout();
+  else if (FUpdateLock > 0)
+    FLayoutChangedInUpdateLock = true;
+}
+
+void TCustomDBAxisGridEh::DeferLayoutChange() {
+  if (HandleAllocated()) {
+    TMsg Msg;
+    if (!PeekMessage(&Msg, Handle(), CM_DEFERLAYOUTEH, CM_DEFERLAYOUTEH, PM_NOREMOVE))
+      PostMessage(Handle(), CM_DEFERLAYOUTEH, WPARAM(GetLayoutMessageParam()), 0);
+  }
+  EndLayoutWithoutRebuild();
+  if (FUpdateLock > 0) EndUpdateLock();
+}
+
+void TCustomDBAxisGridEh::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_DEFERLAYOUTEH) {
+    if (TryBeginLayout())
+      EndLayout();
+    else
+      DeferLayoutChange();
+    return;
+  }
+  if (Message.Msg == CM_FONTCHANGED) {
+    TCustomGridEh::WndProc(Message);
+    CMFontChangedAxis();
+    return;
+  }
+  if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_MBUTTONDOWN) {
+    FDownMousePos = TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+    FDownMouseMessageTime = Integer(GetMessageTimeEh());
+  } else if (Message.Msg == WM_MOUSEMOVE) {
+    FMoveMousePos = TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+  }
+  TCustomGridEh::WndProc(Message);
+}
+
+void TCustomDBAxisGridEh::CMFontChangedAxis() {
+  if (!FAxisBars) return;
+  BeginLayout();
+  auto End = ScopeGuard([&] { EndLayout(); });
+  for (Integer I = 0; I < AxisBars()->Count(); ++I) {
+    AxisBars()->Items(I)->RefreshDefaultFont();
+    AxisBars()->Items(I)->Title()->RefreshDefaultFont();
+  }
+}
+
+void TCustomDBAxisGridEh::RebuildAxisBarLayout() {
+  if (ComponentState().Contains(csLoading) || FDestroying) return;
+  if (HandleAllocated()) RemovePendingMessageEh(Handle(), CM_DEFERLAYOUTEH);
+  LockPaint();
+  auto Unlock = ScopeGuard([&] { UnlockPaint(); });
+  ++FRebuildCount;
+  TGridAxisBarsEh* Bars = AxisBars();
+  TAxisGridDataLinkEh* Link = DataLink();
+  // Automatic bars ahead of stored ones are stale leftovers of an earlier default layout.
+  bool SeenNonStored = false, StoredAfter = false;
+  for (Integer I = 0; I < Bars->Count(); ++I) {
+    if (Bars->Items(I)->IsNotStored())
+      SeenNonStored = true;
+    else if (SeenNonStored)
+      StoredAfter = true;
+  }
+  if (StoredAfter)
+    for (Integer I = Bars->Count() - 1; I >= 0; --I)
+      if (Bars->Items(I)->IsNotStored()) delete Bars->Items(I);
+  Link->ClearMapping();
+  if (Link->Active()) BuildFieldMap();
+  if (Bars->State() == csCustomized) {
+    BindCustomizedBars();
+  } else {
+    if (Link->Active() || !Link->DefaultFields()) {
+      for (Integer I = Bars->Count() - 1; I >= 0; --I) {
+        TField* F = Bars->Items(I)->Field();
+        bool Mapped = false;
+        for (Integer J = 0; F && J < Link->FieldCount() && !Mapped; ++J) Mapped = Link->GetFields(J) == F;
+        if (!F || !Mapped) delete Bars->Items(I);
+      }
+    } else {
+      Bars->Clear();
+    }
+    if (Bars->MatchDefaultBarsToFields()) {
+      const Integer Passes = std::max<Integer>(Link->FieldCount(), Bars->Count() == 0 ? 1 : 0);
+      for (Integer I = 0; I < Passes; ++I) {
+        TField* F = Link->GetFields(I);
+        TAxisBarEh* Bar = nullptr;
+        if (F) {
+          for (Integer J = I; J < Bars->Count() && !Bar; ++J)
+            if (Bars->Items(J)->Field() == F) Bar = Bars->Items(J);
+          if (!Bar) {
+            Bar = Bars->AddAutomaticBar();
+            Bar->SetField(F);
+          }
+        } else {
+          Bar = Bars->AddAutomaticBar();
+        }
+        if (Bar->Index() != I && I < Bars->Count()) Bar->TCollectionItem::SetIndex(I);
+      }
+    } else if (!Bars->UseSingleDefaultBar()) {
+      Bars->Clear();
+      for (Integer I = 0; I < Link->FieldCount(); ++I) Bars->AddAutomaticBar()->SetField(Link->GetFields(I));
+    } else if (Bars->Count() == 0) {
+      Bars->AddAutomaticBar();
+    }
+  }
+  FVisibleAxisBars->Clear();
+}
+
+void TCustomDBAxisGridEh::BindCustomizedBars() {
+  TAxisGridDataLinkEh* Link = DataLink();
+  for (Integer I = 0; I < AxisBars()->Count(); ++I) {
+    TAxisBarEh* Bar = AxisBars()->Items(I);
+    if (Link->Active() || !Link->DefaultFields())
+      Bar->BindField();
+    else
+      Bar->SetField(nullptr);
+  }
+}
+
+void TCustomDBAxisGridEh::BuildFieldMap() {
+  TAxisGridDataLinkEh* Link = DataLink();
+  TDataSet* DS = Link->DataSet();
+  if (!DS) return;
+  if (AxisBars()->State() == csCustomized) {
+    Link->SetSparseMap(true);
+    for (Integer I = 0; I < AxisBars()->Count(); ++I) Link->AddMapping(AxisBars()->Items(I)->FieldName());
+  } else {
+    Link->SetSparseMap(false);
+    for (Integer I = 0; I < DS->Fields()->Count(); ++I) {
+      TField* F = DS->Fields()->Fields(I);
+      if (F->Visible()) Link->AddMapping(F->FieldName());
+    }
+  }
+}
+
+void TCustomDBAxisGridEh::DataLinkActiveChanged(bool Active) {
+  (void)Active;
+  AxisBars()->ActiveChanged();
+  AxisBarLayoutChanged();
+}
+
+// ---- data source ----------------------------------------------------------------------------------------------
+void TCustomDBAxisGridEh::SetDataSource(TDataSource* Value) {
+  if (Value == DataLink()->DataSource()) return;
+  DataLink()->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+void TCustomDBAxisGridEh::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomGridEh::Notification(AComponent, Operation);
+  if (Operation != opRemove || FDestroying || !FAxisBars) return;
+  TGridAxisBarsEh* Bars = FAxisBars.get();
+  if (auto* Menu = dynamic_cast<TPopupMenu*>(AComponent)) {
+    for (Integer I = 0; I < Bars->Count(); ++I) {
+      TAxisBarEh* B = Bars->Items(I);
+      if (B->PopupMenuProp() == Menu) B->SetPopupMenu(nullptr);
+      if (B->Title()->PopupMenu() == Menu) B->Title()->SetPopupMenu(nullptr);
+    }
+  } else if (auto* Images = dynamic_cast<TCustomImageList*>(AComponent)) {
+    for (Integer I = 0; I < Bars->Count(); ++I)
+      if (Bars->Items(I)->ImageList() == Images) Bars->Items(I)->SetImageList(nullptr);
+  } else if (auto* Source = dynamic_cast<TDataSource*>(AComponent)) {
+    for (Integer I = 0; I < Bars->Count(); ++I)
+      if (Bars->Items(I)->DropDownBox()->ListSource() == Source) Bars->Items(I)->DropDownBox()->SetListSource(nullptr);
+    if (FDataLink && Source == FDataLink->DataSource()) SetDataSource(nullptr);
+  } else if (auto* Field = dynamic_cast<TField*>(AComponent)) {
+    if (!FDataLink) return;
+    TDataSet* DS = FDataLink->DataSet();
+    const bool JustClear = !DS || DS->ControlsDisabled();
+    bool Rebind = false;
+    for (Integer I = 0; I < Bars->Count(); ++I) {
+      TAxisBarEh* B = Bars->Items(I);
+      if (B->FField != Field) continue;
+      if (JustClear)
+        B->FField = nullptr;
+      else
+        Rebind = true;
+    }
+    if (Rebind) {
+      BeginLayout();
+      for (Integer I = 0; I < Bars->Count(); ++I)
+        if (Bars->Items(I)->FField == Field) Bars->Items(I)->SetField(nullptr);
+      if (!DS || DS->ControlsDisabled())
+        DeferLayoutChange();
+      else
+        EndLayout();
+    }
+  }
+}
+
+// ---- streaming ------------------------------------------------------------------------------------------------
+bool TCustomDBAxisGridEh::AxisBarsStored(TFiler* Filer) {
+  auto* Ancestor = dynamic_cast<TCustomDBAxisGridEh*>(Filer->Ancestor());
+  if (!Ancestor) return AxisBars()->State() == csCustomized;
+  if (Ancestor->AxisBars()->State() != AxisBars()->State()) return true;
+  // Equal collections write the same stream.
+  TMemoryStream Mine, Theirs;
+  AxisBars()->SaveToStream(&Mine);
+  Ancestor->AxisBars()->SaveToStream(&Theirs);
+  return Mine.Size() != Theirs.Size() || std::memcmp(Mine.Memory(), Theirs.Memory(), size_t(Mine.Size())) != 0;
+}
+
+void TCustomDBAxisGridEh::ReadAxisBars(TReader* Reader) {
+  AxisBars()->Clear();
+  Reader->ReadValue();
+  Reader->ReadCollection(AxisBars());
+}
+
+void TCustomDBAxisGridEh::WriteAxisBars(TWriter* Writer) { Writer->WriteCollection(AxisBars()); }
+
+void TCustomDBAxisGridEh::DefineProperties(TFiler* Filer) {
+  TCustomGridEh::DefineProperties(Filer);
+  String Name;
+  GetAxisBarsPropertyName(Name);
+  Filer->DefineProperty(
+      Name, [this](TReader* R) { ReadAxisBars(R); }, [this](TWriter* W) { WriteAxisBars(W); }, AxisBarsStored(Filer));
+  // Design-time information: layouts may carry it; a running program has none to keep.
+  Filer->DefineProperty("DesignInfoCollection", [](TReader* R) { R->SkipValue(); }, [](TWriter*) {}, false);
+}
+
+// ---- lifecycle ------------------------------------------------------------------------------------------------
+void TCustomDBAxisGridEh::Loaded() {
+  TCustomGridEh::Loaded();
+  AxisBarLayoutChanged();
+  DeferLayoutChange();
+}
+
+void TCustomDBAxisGridEh::CreateWnd() {
+  BeginUpdateLock();
+  auto End = ScopeGuard([&] { EndUpdateLock(); });
+  TCustomGridEh::CreateWnd();
+  FInplaceEditorButtonWidth = Flat() ? DefaultEditButtonWidthEh() : GetSystemMetrics(SM_CXVSCROLL);
+}
+
+void TCustomDBAxisGridEh::Invalidate() {
+  if (FDestroying) return;
+  TCustomGridEh::Invalidate();
+  if (FCellPlaceBoxVisibleList) FCellPlaceBoxVisibleList->Invalidate();
+}
+
+void TCustomDBAxisGridEh::InvalidateRect(const TGridRect& ARect) {
+  TCustomGridEh::InvalidateRect(ARect);
+  if (FCellPlaceBoxVisibleList) FCellPlaceBoxVisibleList->Invalidate();
+}
+
+void TCustomDBAxisGridEh::RolStartVisPosChanged(Int64 OldHorzPos, Int64 OldVertPos) {
+  if (FCellPlaceBoxVisibleList) FCellPlaceBoxVisibleList->Invalidate();
+  TCustomGridEh::RolStartVisPosChanged(OldHorzPos, OldVertPos);
+}
+
+void TCustomDBAxisGridEh::Paint() {
+  if (FCellPlaceBoxVisibleList && !FCellPlaceBoxVisibleList->BufferValid()) FCellPlaceBoxVisibleList->UpdateData();
+  TCustomGridEh::Paint();
+}
+
+// ---- public operations ----------------------------------------------------------------------------------------
+TRect TCustomDBAxisGridEh::CellRect(Integer ACol, Integer ARow, bool IncludeCellLines) {
+  TRect R = CalcCellRect(ACol, ARow);
+  if (!IncludeCellLines) ExcludeCellLines(ACol, ARow, R);
+  return R;
+}
+
+TRect TCustomDBAxisGridEh::CellRectAbs(Integer ACol, Integer ARow, bool IncludeCellLines) {
+  TRect R = CalcCellRectAbs(ACol, ARow);
+  if (!IncludeCellLines) ExcludeCellLines(ACol, ARow, R);
+  return R;
+}
+
+void TCustomDBAxisGridEh::ExcludeCellLines(Integer ACol, Integer ARow, TRect& Rect) {
+  if (IsCellLineVisible(ACol, ARow, cbtRightEh) && ACol < ColCount() && Rect.Width() >= ColWidths(ACol)) {
+    if (UseRightToLeftAlignment())
+      Rect.Left += GridLineWidth();
+    else
+      Rect.Right -= GridLineWidth();
+  }
+  if (IsCellLineVisible(ACol, ARow, cbtBottomEh)) Rect.Bottom -= GridLineWidth();
+}
+
+bool TCustomDBAxisGridEh::DataSetActive() const {
+  return FDataLink && FDataLink->Active() && FDataLink->DataSet() && FDataLink->DataSet()->Active();
+}
+
+TAxisBarEh* TCustomDBAxisGridEh::FindFieldColumn(const String& FieldName) const {
+  for (Integer I = 0; I < AxisBars()->Count(); ++I)
+    if (AnsiCompareText(AxisBars()->Items(I)->FieldName(), FieldName) == 0) return AxisBars()->Items(I);
+  return nullptr;
+}
+
+TAxisBarEh* TCustomDBAxisGridEh::GetFieldAxisBars(const String& FieldName) const {
+  TAxisBarEh* Bar = FindFieldColumn(FieldName);
+  if (!Bar) RaiseGridOperationErrorEh(Format(GridLibLanguageConsts()->FieldNameNotFound(), {FieldName}));
+  return Bar;
+}
+
+TField* TCustomDBAxisGridEh::GetFields(Integer FieldIndex) const { return DataLink()->GetFields(FieldIndex); }
+
+bool TCustomDBAxisGridEh::ValidFieldIndex(Integer FieldIndex) const {
+  return DataLink()->GetMappedFieldIndex(FieldIndex) != -1;
+}
+
+bool TCustomDBAxisGridEh::IsMouseInRect(const TRect& ARect) {
+  return FMouseInControl && PtInRectEh(ARect, FMoveMousePos);
+}
+
+void TCustomDBAxisGridEh::InvalidateGridRect(const TGridRect& GridRect) {
+  if (!HandleAllocated()) return;
+  TRect R;
+  BoxRect(GridRect.Left, GridRect.Top, GridRect.Right, GridRect.Bottom, true, R);
+  ::InvalidateRect(Handle(), &R, false);
+}
+
+bool TCustomDBAxisGridEh::EditorVisible() { return InplaceEditor() && InplaceEditor()->Visible(); }
+
+void TCustomDBAxisGridEh::GetLastMouseDown(TPoint& Pos, Integer& MessageTime) {
+  Pos = ClientToScreen(FDownMousePos);
+  MessageTime = FDownMouseMessageTime;
+  FDownMouseMessageTime = 0;
+}
+
+bool TCustomDBAxisGridEh::CanModifyData() {
+  return !FReadOnly && FAllowedOperations.Contains(alopUpdateEh) && DataLink()->Active() &&
+         !DataLink()->ReadOnly();
+}
+
+bool TCustomDBAxisGridEh::IsFocusedWithin() { return Focused() || ContainsFocus(); }
+
+void TCustomDBAxisGridEh::GetCellEditorRect(Integer ACol, Integer ARow, TRect& Rect, TAxisBarEh* AxisBar) {
+  (void)AxisBar;
+  Rect = CellRectAbs(ACol, ARow, false);
+}
+
+bool TCustomDBAxisGridEh::IsCell3D(Integer ACol, Integer ARow, const TGridDrawState& State) {
+  (void)ACol;
+  (void)ARow;
+  return State.Contains(gdFixed);
+}
+
+TGridCellFillStyleEh TCustomDBAxisGridEh::GetFixedCellFillStyle() {
+  if (Flat()) return cfstSolidEh;
+  return ThemesEnabledEh() ? cfstThemedEh : cfstSolidEh;
+}
+
+TFont* TCustomDBAxisGridEh::GetTitleFont() {
+  throw Exception("Write TCustomDBAxisGridEh.GetTitleFont in the inherited class");
+}
+
+void TCustomDBAxisGridEh::SetTitleFont(TFont*) {
+  throw Exception("Write TCustomDBAxisGridEh.SetTitleFont in the inherited class");
+}
+
+void TCustomDBAxisGridEh::SetSelectedIndex(Integer) {
+  throw Exception(" TCustomDBAxisGridEh.SetSelectedIndex must be realized in the inherited class.");
+}
+
+void TCustomDBAxisGridEh::UpdateCellTextBoundsAtPos(Integer, Integer) {
+  throw Exception(" UpdateCellTextBoundsAtPos must be realized in the inherited class.");
+}
+
+void TCustomDBAxisGridEh::UpdatePlaceBoxListForCell(Integer, Integer, TInCellPlaceBoxEh*) {
+  throw Exception("Realize TCustomDBAxisGridEh.UpdatePlaceBoxListForCell in an inherited class");
+}
+
+bool TCustomDBAxisGridEh::HasPendingUserMessage(LPARAM LParam) {
+  if (!HandleAllocated()) return false;
+  TMsg Msg;
+  if (!PeekMessage(&Msg, Handle(), WM_USER, WM_USER, PM_NOREMOVE)) return false;
+  return Msg.wParam == WPARAM(Handle()) && Msg.lParam == LParam;
+}
+
+void TCustomDBAxisGridEh::DoEditButtonClick(TObject* Sender, bool& Handled) {
+  (void)Sender;
+  (void)Handled;
+  if (OnEditButtonClick) OnEditButtonClick(this);
+}
+
+void TCustomDBAxisGridEh::EditButtonDefaultAction(TAxisBarEh* AxisBar, TControl* EditControl,
+                                                  TInCellPlaceBoxEh* PlaceBox, TEditButtonEh* EditButton,
+                                                  TEditButtonControlEh* EditButtonControl,
+                                                  const TRect& EditControlScreenRect, bool IsMouseDown,
+                                                  bool& Handled) {
+  GetAxisGridCenter()->EditButtonDefaultAction(this, AxisBar, EditControl, PlaceBox, EditButton, EditButtonControl,
+                                               EditControlScreenRect, IsMouseDown, Handled);
+}
+
+void TCustomDBAxisGridEh::FormSystemPopupMenuForColumn(TAxisBarEh* AxisBar, TPopupMenu* APopupMenu) {
+  GetAxisGridCenter()->FormSystemPopupMenuForColumn(this, AxisBar, APopupMenu);
+}
+
+void TCustomDBAxisGridEh::GetAxisBarCellCoord(TAxisBarEh* AxisBar, Integer& ACol, Integer& ARow) {
+  (void)AxisBar;
+  ACol = Col();
+  ARow = Row();
+}
+
+void TCustomDBAxisGridEh::FillFieldListForBars(TObjectList* List) {
+  TDataSet* DS = DataSource() ? DataSource()->DataSet() : nullptr;
+  if (!DS) return;
+  for (Integer I = 0; I < DS->Fields()->Count(); ++I) List->Add(DS->Fields()->Fields(I));
+}
+
+void TCustomDBAxisGridEh::AdjustFixedCellTextMargins(TRect& Margins, bool AddRight, bool AddBottom) {
+  if (AddRight) Margins.Right += 2;
+  if (AddBottom) Margins.Bottom += 2;
+}
+
+TFont* TCustomDBAxisGridEh::HintFont() {
+  if (!FHintFont) FHintFont = std::make_unique<TFont>();
+  return FHintFont.get();
+}
+
+TPicture* TCustomDBAxisGridEh::GetPictureFromBlobField(TField* Field) {
+  if (!dynamic_cast<TBlobField*>(Field)) return new TPicture;
+  return CreatePictureFromFieldEh(Field);
+}
+
+// ---- data link ------------------------------------------------------------------------------------------------
+namespace {
+constexpr Integer MaxMapSize = 268435455;
+}
+
+TAxisGridDataLinkEh::TAxisGridDataLinkEh(TCustomDBAxisGridEh* AGrid) : FGrid(AGrid) {}
+
+TAxisGridDataLinkEh::~TAxisGridDataLinkEh() { ClearMapping(); }
+
+bool TAxisGridDataLinkEh::AddMapping(const String& FieldName) {
+  if (FFieldCount >= MaxMapSize) RaiseGridOperationErrorEh("Grid requested to display more than 256 columns");
+  TDataSet* DS = DataSet();
+  TField* Field = nullptr;
+  if (DS) Field = FSparseMap ? DS->FindField(FieldName) : DS->FieldByName(FieldName);
+  if (FFieldMapSize == FFieldCount) {
+    Integer NewSize = FFieldMapSize == 0 ? 8 : FFieldMapSize * 2;
+    if (NewSize < FFieldCount) NewSize = FFieldCount + 1;
+    NewSize = std::min(NewSize, MaxMapSize);
+    FFieldMap.resize(size_t(NewSize), -1);
+    FFieldMapSize = NewSize;
+  }
+  if (Field) {
+    FFieldMap[size_t(FFieldCount)] = Field->Index();
+    Field->FreeNotification(FGrid);
+  } else {
+    FFieldMap[size_t(FFieldCount)] = -1;
+  }
+  ++FFieldCount;
+  return true;
+}
+
+void TAxisGridDataLinkEh::ClearMapping() {
+  FFieldMap.clear();
+  FFieldMap.shrink_to_fit();
+  FFieldMapSize = 0;
+  FFieldCount = 0;
+}
+
+TField* TAxisGridDataLinkEh::GetFields(Integer I) const {
+  if (I < 0 || I >= FFieldCount || FFieldMap[size_t(I)] == -1 || !DataSet()) return nullptr;
+  const Integer Index = FFieldMap[size_t(I)];
+  return Index < DataSet()->Fields()->Count() ? DataSet()->Fields()->Fields(Index) : nullptr;
+}
+
+Integer TAxisGridDataLinkEh::GetMappedFieldIndex(Integer I) const {
+  if (I < 0 || I >= FFieldCount) return -1;
+  return FFieldMap[size_t(I)];
+}
+
+void TAxisGridDataLinkEh::Reset() {
+  if (FModified)
+    RecordChanged(nullptr);
+  else
+    FGrid->CancelEditing();
+}
+
+bool TAxisGridDataLinkEh::DefaultFields() const {
+  if (!DataSet()) return true;
+  bool Result = DataSet()->DefaultFields();
+  if (Result && FSparseMap)
+    for (Integer I = 0; I < FFieldCount; ++I)
+      if (FFieldMap[size_t(I)] == -1) return false;
+  return Result;
+}
+
+void TAxisGridDataLinkEh::ActiveChanged() {
+  FGrid->DataLinkActiveChanged(Active());
+  FModified = false;
+  if (Active()) FLastBookmark = DataSet()->GetBookmark();
+}
+
+void TAxisGridDataLinkEh::CheckBrowseMode() {
+  if (DataSet()) FLastDataSetState = DataSet()->State();
+  TDataLink::CheckBrowseMode();
+}
+
+void TAxisGridDataLinkEh::DataSetChanged() {
+  FGrid->DataSetDataChanged();
+  FModified = false;
+  if (Active()) FLastBookmark = DataSet()->GetBookmark();
+}
+
+void TAxisGridDataLinkEh::DataSetScrolled(Integer Distance) {
+  FGrid->DataSetScrolledBy(Distance);
+  if (Active()) FLastBookmark = DataSet()->GetBookmark();
+}
+
+void TAxisGridDataLinkEh::EditingChanged() {
+  if (DataSet() && DataSet()->State() == dsBrowse) FModified = false;
+  FGrid->DataSetEditingChanged();
+}
+
+void TAxisGridDataLinkEh::FocusControl(TField*& Field) {
+  if (!Field) return;
+  FGrid->SetSelectedField(Field);
+  if (FGrid->SelectedField() == Field && FGrid->AcquireFocus()) {
+    Field = nullptr;
+    FGrid->ShowEditor();
+  }
+}
+
+void TAxisGridDataLinkEh::LayoutChanged() {
+  const bool Old = FGrid->LayoutFromDataset();
+  FGrid->SetLayoutFromDataset(true);
+  {
+    auto Restore = ScopeGuard([&] { FGrid->SetLayoutFromDataset(Old); });
+    FGrid->AxisBarLayoutChanged();
+  }
+  TDataLink::LayoutChanged();
+}
+
+void TAxisGridDataLinkEh::RecordChanged(TField* Field) {
+  FGrid->DataRecordChanged(Field);
+  FModified = false;
+}
+
+void TAxisGridDataLinkEh::UpdateData() {
+  if (FInUpdateData || !Active()) return;
+  FInUpdateData = true;
+  auto Clear = ScopeGuard([&] { FInUpdateData = false; });
+  if (FModified) FGrid->UpdateData();
+  FModified = false;
+}
