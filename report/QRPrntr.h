@@ -672,6 +672,7 @@ class TQRPrinter : public TPersistent {
   bool ReportLoaded() const { return FReportLoaded; }
   void SetReportLoaded(bool Value) { FReportLoaded = Value; }
   TObject* ParentReport() const { return FParentReport; }
+  void SetParentReport(TObject* Value) { FParentReport = Value; }
   TQRPageList* PageList() const { return FPageList.get(); }
   TWinControl* Client() const { return FClient; }
   void SetClient(TWinControl* Value) { FClient = Value; }
