@@ -81,6 +81,15 @@ class TQRPageInfoList : public TObject {
   std::unique_ptr<TList> Fpilist;
 };
 
+enum TStandPrevMouseEventType { meMouseClick, meMouseOver, meMouseOut };
+using TQRStandPrevMouseEvent =
+    std::function<void(TObject* Sender, TStandPrevMouseEventType eventType, TPageItemRec* itemInfo)>;
+
+// The standard preview's mouse over page Page of Report at (X, Y), pixels of the shown image at Zoom per cent:
+// with preview links the item under it raises the report's onStandPrevMouseEvent (a click, or over and out).
+void QRPreviewLinkMouse(TCustomVadidOro* Report, Integer Page, Integer Zoom, Extended udpifact, Integer X, Integer Y,
+                        bool Click);
+
 // ---- unit-level state ----------------------------------------------------------------------------------------
 extern String CurrentBandName;
 extern String CurrentControlName;
@@ -847,6 +856,7 @@ class TCustomVadidOro : public TQRBasePanel {
   TQRExportEvent OnExport;
   TQRPrinterEvent OnGetPrinterSettings;
   TQRPrinterEvent OnApplyPrinterSettings;
+  TQRStandPrevMouseEvent onStandPrevMouseEvent;
 
   // ---- public fields ----
   bool usePassiveRecordCount = false;
