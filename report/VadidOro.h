@@ -104,6 +104,26 @@ void SplitStringToList(const String& Text, QChar Separator, TStrings* List);
 // True when the component's class has a published ordinal property Name whose value is 1.
 bool GetBoolPropByName(TComponent* Component, const String& Name);
 
+// ---- design surface colours --------------------------------------------------------------------------------------
+// Chosen once by the screen's colour depth: rulers, margins and band outlines in soft colours on a true-colour
+// screen, in greys with dotted and dashed lines on a 256-colour one.
+struct TQRColorScheme {
+  TPenStyle RulerMinorStyle, RulerMajorStyle;
+  TColor RulerMinorColor, RulerMajorColor;
+  String RulerFontName;
+  TColor RulerFontColor;
+  Integer RulerFontSize;
+  TPenStyle MarginStyle;
+  TColor MarginColor;
+  TPenStyle BandOutlineStyle;
+  TColor BandOutlineColor;
+};
+// The scheme for a screen of NumColors colours (a negative count: more than 8 bits per pixel).
+TQRColorScheme QRColorSchemeFor(Integer NumColors);
+// The scheme in use, chosen from the screen at first use; ChooseQRColorScheme sets it again.
+const TQRColorScheme& QRColorScheme();
+void ChooseQRColorScheme(Integer NumColors);
+
 // ---- frames and panels -----------------------------------------------------------------------------------------
 class TQRFrame : public TPersistent {
   DECLARE_CLASS(TQRFrame, TPersistent)
@@ -165,6 +185,8 @@ class TQRBasePanel : public TCustomPanel {
   void Paint() override;
 
  protected:
+  // Ruler ticks over the whole panel in Units; labels only when Labels (the report, not its bands).
+  void PaintRuler(TQRUnit Units, bool Labels);
   Integer FFontSize = 12;
   Integer FZoom = 100;
   std::unique_ptr<TQRFrame> FFrame;
@@ -378,6 +400,7 @@ class TQRCustomBand : public TQRBasePanel {
   void SetZoom(Integer Value) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Paint() override;
 
   TQRBandType BandType() const { return FQRBandType; }
   void SetBandType(TQRBandType Value);
@@ -772,7 +795,10 @@ class TCustomVadidOro : public TQRBasePanel {
   TQRBand* CreateBand(TQRBandType BandType);
   void SortBandList();
   void SetBandValues();
-  void Modify() { FModified = true; }
+  // Marks the layout changed: the picture of the first generated page no longer shows it.
+  void Modify();
+  bool Modified() const { return FModified; }
+  void Paint() override;
 
   Integer TextWidth(TFont* AFont, const String& AText);
   Integer TextHeight(TFont* AFont, const String& AText);
@@ -883,6 +909,9 @@ class TCustomVadidOro : public TQRBasePanel {
   void PrepareControls(TWinControl* Parent, bool DoPrepare);
   void HandleGenerationError();
   void RunOnTemporaryPrinter(const std::function<void()>& Run, const std::function<void()>& After);
+  void PaintMargins();
+  void PaintPageFrame();
+  void PaintColumns();
 
   String FBackgroundImage;
   TQRPrintable* FBackgroundcontrol = nullptr;
