@@ -20,8 +20,9 @@ using Clock = std::chrono::steady_clock;
 String LongRtf(int Paragraphs) {
   String S = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ");
   for (int I = 1; I <= Paragraphs; ++I)
-    S += QStringLiteral("\\b Операция %1.\\b0  Фрезеровка корпуса \\i редуктора\\i0 , смена %2, станок ФС-%3; "
-                        "контроль размеров и шероховатости поверхности.\\par ")
+    S += QStringLiteral(
+             "\\b Операция %1.\\b0  Фрезеровка корпуса \\i редуктора\\i0 , смена %2, станок ФС-%3; "
+             "контроль размеров и шероховатости поверхности.\\par ")
              .arg(I)
              .arg(I % 3 + 1)
              .arg(I % 7 + 1);

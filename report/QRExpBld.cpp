@@ -315,8 +315,7 @@ void TQRExpressionBuilder::ValidateBtnClick(TObject*) {
     Global->Unprepare();
   });
   TList Sets;
-  for (Integer I = 0; I < AvailableDatasets->Items()->Count(); ++I)
-    Sets.Add(AvailableDatasets->Items()->Objects(I));
+  for (Integer I = 0; I < AvailableDatasets->Items()->Count(); ++I) Sets.Add(AvailableDatasets->Items()->Objects(I));
   TQREvaluator E;
   E.SetDataSets(&Sets);
   E.SetEnvironment(FLocalEnvironment);
@@ -325,9 +324,9 @@ void TQRExpressionBuilder::ValidateBtnClick(TObject*) {
   if (V.Kind == resError)
     ValidateText = QStringLiteral("ERROR: ") + V.StringVal;
   else
-    ValidateText = QStringLiteral("There are no errors. The result is : ") +
-                   (V.Kind == resBool ? (V.booResult ? QStringLiteral("True") : QStringLiteral("False"))
-                                      : QRResultToText(V));
+    ValidateText =
+        QStringLiteral("There are no errors. The result is : ") +
+        (V.Kind == resBool ? (V.booResult ? QStringLiteral("True") : QStringLiteral("False")) : QRResultToText(V));
   ShowMessage(ValidateText);
 }
 

@@ -291,9 +291,7 @@ void TQRDBImage::Paint() {
   C->Brush()->SetColor(Color());
   C->Brush()->SetStyle(bsSolid);
   C->FillRect(ClientRect());
-  const String Label =
-      QLatin1Char('(') + (FField ? FField->DisplayLabel() : Name()) +
-      QLatin1Char(')');
+  const String Label = QLatin1Char('(') + (FField ? FField->DisplayLabel() : Name()) + QLatin1Char(')');
   const TSize S = C->TextExtent(Label);
   C->Brush()->SetStyle(bsClear);
   C->TextOut((Width() - S.cx) / 2, (Height() - S.cy) / 2, Label);

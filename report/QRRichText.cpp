@@ -256,9 +256,9 @@ void TQRCustomRichText::GetExpandedHeight(Extended& NewHeight) {
   FR.hdcTarget = C;
   FR.rc = TRect(0, 0, ToTwips(Integer(Round(Size()->Width() * XF)), ResX),
                 ToTwips(Integer(Round(Size()->Height() * YF)), ResY));
-  FR.rcPage = P ? TRect(0, 0, ToTwips(P->XSize(P->PaperWidthValue()), ResX),
-                        ToTwips(P->YSize(P->PaperLengthValue()), ResY))
-                : FR.rc;
+  FR.rcPage =
+      P ? TRect(0, 0, ToTwips(P->XSize(P->PaperWidthValue()), ResX), ToTwips(P->YSize(P->PaperLengthValue()), ResY))
+        : FR.rc;
   FR.chrg.cpMin = 0;
   FR.chrg.cpMax = -1;
   TGetTextLengthEx TL;

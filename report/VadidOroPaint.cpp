@@ -28,7 +28,7 @@ struct TPagePixels {
 
 TPagePixels PagePixels(TQRPage* Page) {
   Page->SetPixels();
-  TPagePixels P{Page->Width(),      Page->Length(),      Page->LeftMargin(), Page->TopMargin(),
+  TPagePixels P{Page->Width(),       Page->Length(),       Page->LeftMargin(), Page->TopMargin(),
                 Page->RightMargin(), Page->BottomMargin(), Page->ColumnSpace()};
   Page->RestoreUnits();
   return P;
@@ -38,10 +38,20 @@ TPagePixels PagePixels(TQRPage* Page) {
 
 TQRColorScheme QRColorSchemeFor(Integer NumColors) {
   if (NumColors > 256 || NumColors < 0)
-    return {psSolid, psSolid, TColor(0xF9F9F9), TColor(0xF0F0F0), QStringLiteral("Small Fonts"), TColor(0x707070), 6,
-            psDot,   TColor(0xFF8080), psDot, TColor(0x606060)};
-  return {psDot, psSolid, TColor(0xC0C0C0), TColor(0xC0C0C0), QStringLiteral("Small Fonts"), TColor(0xC0C0C0), 6,
-          psDash, TColor(0x808080), psSolid, TColor(0x808080)};
+    return {psSolid,
+            psSolid,
+            TColor(0xF9F9F9),
+            TColor(0xF0F0F0),
+            QStringLiteral("Small Fonts"),
+            TColor(0x707070),
+            6,
+            psDot,
+            TColor(0xFF8080),
+            psDot,
+            TColor(0x606060)};
+  return {
+      psDot,  psSolid,          TColor(0xC0C0C0), TColor(0xC0C0C0), QStringLiteral("Small Fonts"), TColor(0xC0C0C0), 6,
+      psDash, TColor(0x808080), psSolid,          TColor(0x808080)};
 }
 
 void ChooseQRColorScheme(Integer NumColors) {

@@ -147,8 +147,8 @@ TEST(ReportExtendedFunctions, IniFileAsConfigparserReadsIt) {
               Name, QString::fromUtf8(C.Section), QString::fromUtf8(C.Key)});
     ASSERT_TRUE(Py.waitForFinished(60000));
     const String Expected = QString::fromUtf8(Py.readAllStandardOutput());
-    const TQREvResult V = Eval(QStringLiteral("READINI('%1', '%2', '%3')")
-                                   .arg(Name, QString::fromUtf8(C.Section), QString::fromUtf8(C.Key)));
+    const TQREvResult V = Eval(
+        QStringLiteral("READINI('%1', '%2', '%3')").arg(Name, QString::fromUtf8(C.Section), QString::fromUtf8(C.Key)));
     EXPECT_EQ(V.Kind, resString);
     EXPECT_EQ(V.StringVal, Expected);
   }

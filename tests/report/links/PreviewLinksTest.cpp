@@ -85,8 +85,7 @@ TEST(ReportPreviewLinks, ClickOnAnItemRaisesTheItemEvent) {
   T.R->Preview();
   ASSERT_TRUE(Done);
   std::vector<TSeen> Clicks, Overs, Outs;
-  for (const TSeen& S : T.Seen)
-    (S.Type == meMouseClick ? Clicks : S.Type == meMouseOver ? Overs : Outs).push_back(S);
+  for (const TSeen& S : T.Seen) (S.Type == meMouseClick ? Clicks : S.Type == meMouseOver ? Overs : Outs).push_back(S);
   ASSERT_EQ(Clicks.size(), 1u);
   EXPECT_EQ(Clicks[0].Control, QStringLiteral("FioText"));
   EXPECT_EQ(Clicks[0].Record, 3);

@@ -16,8 +16,9 @@ namespace {
 String LongRtf(int Paragraphs) {
   String S = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ");
   for (int I = 1; I <= Paragraphs; ++I)
-    S += QStringLiteral("\\b Операция %1.\\b0  Фрезеровка корпуса \\i редуктора\\i0 , смена %2, станок ФС-%3; "
-                        "контроль размеров и шероховатости поверхности.\\par ")
+    S += QStringLiteral(
+             "\\b Операция %1.\\b0  Фрезеровка корпуса \\i редуктора\\i0 , смена %2, станок ФС-%3; "
+             "контроль размеров и шероховатости поверхности.\\par ")
              .arg(I)
              .arg(I % 3 + 1)
              .arg(I % 7 + 1);
@@ -150,8 +151,7 @@ TEST(ReportRichText, ExportHandsRangesAsMetafilePictures) {
       auto* I = dynamic_cast<TQRImage*>(C);
       if (!I) return;
       auto* M = dynamic_cast<TMetafile*>(I->Picture()->Graphic());
-      Seen.push_back({I->Name(), I->Tag(), M ? M->Width() : 0, M ? M->Height() : 0, M ? M->PixelsPerInchX() : 0, X,
-                      Y});
+      Seen.push_back({I->Name(), I->Tag(), M ? M->Width() : 0, M ? M->Height() : 0, M ? M->PixelsPerInchX() : 0, X, Y});
     }
   };
   for (bool Hires : {false, true}) {

@@ -135,7 +135,7 @@ struct TShapesReport {
       S->Pen()->SetWidth(2);
       S->Brush()->SetColor(ToTColor(C.Colour));
       S->Brush()->SetStyle(C.Shape == qrsRectangle || C.Shape == qrsCircle || C.Shape == qrsRoundRect ? bsSolid
-                                                                                                       : bsClear);
+                                                                                                      : bsClear);
     }
     TBitmap Bmp;
     Stretched = Put<TQRImage>(Band, 100, 1000, 400, 200);
