@@ -118,10 +118,11 @@ TEST(ReportDesignSurface, MarginsColumnsAndFrameByScheme) {
     const int EndOf = int(std::lround(L + std::round((W - 2 * L - Sp) / 2)));
     int Marked = 0;
     for (int Y = 0; Y < TDesign::Px(300, 100) - 2; ++Y) Marked += I.pixel(EndOf, Y) == Rgb(TColor(0xFF8080));
-    if (Columns == 1)
+    if (Columns == 1) {
       EXPECT_EQ(Marked, 0);
-    else
+    } else {
       EXPECT_GT(Marked, 5);
+    }
   }
 }
 

@@ -143,7 +143,8 @@ TEST(ReportRichText, ExportHandsRangesAsMetafilePictures) {
   struct TRecording : TQRExportFilter {
     struct TSeen {
       String Name;
-      Integer Tag, Width, Height, DpiX;
+      NativeInt Tag;
+      Integer Width, Height, DpiX;
       Extended X, Y;
     };
     std::vector<TSeen> Seen;
@@ -166,7 +167,9 @@ TEST(ReportRichText, ExportHandsRangesAsMetafilePictures) {
       EXPECT_EQ(F.Seen[I].Name, QStringLiteral("Notes_%1").arg(First + Integer(I)));
       EXPECT_EQ(F.Seen[I].Tag, Hires ? 12345 : 0);
       EXPECT_GT(F.Seen[I].Height, 0);
-      if (Hires) EXPECT_GE(F.Seen[I].DpiX, 300);
+      if (Hires) {
+        EXPECT_GE(F.Seen[I].DpiX, 300);
+      }
     }
   }
 }
