@@ -4,7 +4,7 @@ object QREnvironmentEditor: TQREnvironmentEditor
   BorderStyle = bsDialog
   Caption = 'User Defined Functions Edtor'
   ClientHeight = 330
-  ClientWidth = 470
+  ClientWidth = 480
   Color = clBtnFace
   Font.Charset = DEFAULT_CHARSET
   Font.Color = clWindowText

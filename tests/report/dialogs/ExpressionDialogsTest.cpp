@@ -221,3 +221,30 @@ TEST(ReportEnvironmentEditor, AddedExpressionIsUsedByTheReport) {
   EXPECT_EQ(R->Functions()->Entry(Row - 1)->Expression(), QStringLiteral("7*7"));
   delete Ed;
 }
+
+// "&Edit" in the environment editor runs the builder inside the editor with the entry's name as heading; its OK
+// replaces the entry's expression.
+TEST(ReportEnvironmentEditor, EditRunsTheBuilderEmbedded) {
+  TDialogs T;
+  TQREvEnvironment Env;
+  Env.AddFunction(QStringLiteral("RATE"), QStringLiteral("2"));
+  T.D.WhileModal([&] {
+    auto* Ed = T.D.FindForm<TQREnvironmentEditor>();
+    ASSERT_NE(Ed, nullptr);
+    T.D.Later(0, [&] {
+      auto* B = T.D.FindForm<TQRExpressionBuilder>();
+      ASSERT_NE(B, nullptr);
+      EXPECT_EQ(B->Parent(), Ed);
+      EXPECT_EQ(B->Heading->Caption(), QStringLiteral("RATE"));
+      EXPECT_EQ(B->Expr->Text(), QStringLiteral("2"));
+      B->Expr->SetText(QStringLiteral("3 + 4"));
+      T.D.SavePng(Ed, Png("kez-environment-embedded-builder.png"));
+      T.D.Click(B->OK);
+    });
+    T.D.Click(Ed->EditBtn);
+    EXPECT_EQ(Ed->UDFGrid->Cells(1, 1), QStringLiteral("3 + 4"));
+    T.D.Click(Ed->VariableOKBtn);
+  });
+  EditEnvironment(&Env, false, nullptr);
+  EXPECT_EQ(Env.Entry(0)->Expression(), QStringLiteral("3 + 4"));
+}
