@@ -3,6 +3,7 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/QREvaluator.h"
+#include "report/QRExtFuncs.h"
 #include "report/QRScope.h"
 
 IMPLEMENT_CLASS(TQRLibraryEntry, TObject)
@@ -57,6 +58,7 @@ TQRFunctionLibrary* GlobalFunctionLibrary() {
   if (!Registered) {
     Registered = true;
     RegisterBuiltInExprFunctions();
+    RegisterExtendedExprFunctions();
   }
   return Library;
 }

@@ -290,6 +290,9 @@ template <class F>
 int FindTopLevel(const String& S, F Test, int* OpLen, bool SkipFirst = true) {
   bool InQuote = false, InBrackets = false;
   int Depth = 0;
+  // A sign as the first character, also after blanks (", -12" in an argument list), is no operator.
+  int First = 0;
+  while (First < S.size() && S[First] == u' ') ++First;
   for (int I = 0; I + 1 < S.size(); ++I) {
     const QChar C = S[I];
     if (C == u'\'' && !InBrackets) {
@@ -314,7 +317,7 @@ int FindTopLevel(const String& S, F Test, int* OpLen, bool SkipFirst = true) {
       --Depth;
       continue;
     }
-    if (Depth != 0 || (SkipFirst && I == 0)) continue;
+    if (Depth != 0 || (SkipFirst && I <= First)) continue;
     if (int L = Test(I)) {
       *OpLen = L;
       return I;

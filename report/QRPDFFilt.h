@@ -160,6 +160,11 @@ class TQRPDFDocumentFilter : public TQRPAbstractExportFilter {
   void ShapeItems(Extended Xoff, Extended Yoff, TControl* GControl, TPDFShapeType Shape, TPen* Pen, TBrush* Brush,
                   Extended W, Extended H);
   void ImageItem(Extended Xoff, Extended Yoff, TControl* GControl);
+  // A data-bound picture: the record's image fitted into the control unless stretched.
+  void DBImageItem(Extended Xoff, Extended Yoff, TControl* GControl);
+  // Samples Bmp and writes the image item; m and h are the box in screen pixels.
+  void WriteImageItem(Extended Xoff, Extended Yoff, TBitmap& Bmp, Integer m, Integer h, double xscale, double yscale,
+                      bool OwnScale);
 
   bool FFreeStream = false;
   TColor FBodyColor = clWhite;

@@ -8,6 +8,7 @@
 #include "report/QRImage.h"
 #include "report/QRPDFFilt.h"
 #include "report/QRPDFFiltInternal.h"
+#include "report/grimgctrl.h"
 #include "report/VadidOro.h"
 
 using namespace pdf_detail;
@@ -86,8 +87,26 @@ void TQRPDFDocumentFilter::AcceptGraphic(Extended Xoff, Extended Yoff, TControl*
   if (auto* S = dynamic_cast<TQRShape*>(GControl)) {
     ShapeItems(Xoff, Yoff, S, ShapeOf(S->Shape()), S->Pen(), S->Brush(), S->Width() * FXpt * BGHFactor * FR,
                S->Height() * FXpt * FR);
+  } else if (auto* PS = dynamic_cast<TQRPDFShape*>(GControl)) {
+    ShapeItems(Xoff, Yoff, PS, ShapeOf(PS->ShapeType()), PS->Pen(), PS->Brush(), PS->Width() * FXpt * BGHFactor * FR,
+               PS->Height() * FXpt * FR);
+  } else if (auto* Rule = dynamic_cast<TQRHRule*>(GControl)) {
+    // A rule is one stroked line across the middle of its box.
+    TPDFItemRec Item;
+    Item.ItemType = IT_GRAPHIC;
+    Item.Shape = S_HLINE;
+    Item.XPos = Xoff * FXpt;
+    Item.YPos = Yoff * FYpt;
+    Item.thickness = Rule->Pen()->Width() * FXpt;
+    Item.RGBStrokeColor = RGBOf(Rule->Pen()->Color());
+    Item.Width = Rule->Width() * FXpt;
+    Item.Height = Rule->Height() * FXpt;
+    Item.Filled = false;
+    WriteItem(Item);
   } else if (dynamic_cast<TQRImage*>(GControl)) {
     ImageItem(Xoff, Yoff, GControl);
+  } else if (dynamic_cast<TQRDBImage*>(GControl)) {
+    DBImageItem(Xoff, Yoff, GControl);
   }
 }
 
@@ -236,8 +255,46 @@ void TQRPDFDocumentFilter::ImageItem(Extended Xoff, Extended Yoff, TControl* GCo
   } else if (HasPicture && Shrink < 1.0) {
     Bmp.Canvas()->StretchDraw(TRect(0, 0, Integer(G->Width() * Shrink), Integer(G->Height() * Shrink)), G);
   } else if (HasPicture) {
-    Bmp.Canvas()->Draw(0, 0, G);
+    // A centred picture sits in the middle of its box, as on paper.
+    const bool Centre = Img->Center() && Img->Tag() != 12345;
+    Bmp.Canvas()->Draw(Centre ? (BMW - G->Width()) / 2 : 0, Centre ? (BMH - G->Height()) / 2 : 0, G);
   }
+  WriteImageItem(Xoff, Yoff, Bmp, m, h, xscale, yscale, OwnScale);
+}
+
+void TQRPDFDocumentFilter::DBImageItem(Extended Xoff, Extended Yoff, TControl* GControl) {
+  auto* Img = static_cast<TQRDBImage*>(GControl);
+  if (!Img->Field()) return;
+  TPicture Pic;
+  if (!LoadPictureFromField(&Pic, Img->Field())) return;
+  const Integer pw = Pic.Width(), ph = Pic.Height();
+  Integer m = Img->Width(), h = Img->Height();
+  if (pw < 1 || ph < 1 || m < 1 || h < 1) return;
+  if (!Img->Stretch()) {
+    if (double(pw) / m >= double(ph) / h) {
+      const Integer Fit = Integer(Round(ph / (double(pw) / m)));
+      Yoff += ((h - Fit) / 2) * FR;
+      h = Fit;
+    } else {
+      const Integer Fit = Integer(Round(pw / (double(ph) / h)));
+      Xoff += ((m - Fit) / 2) * FR;
+      m = Fit;
+    }
+  }
+  // The picture's own pixels, bounded as for other pictures, scaled into the box by the placement.
+  constexpr double MaxPixels = 4e6;
+  const double Shrink = double(pw) * ph > MaxPixels ? std::sqrt(MaxPixels / (double(pw) * ph)) : 1.0;
+  TBitmap Bmp;
+  Bmp.SetPixelFormat(pf24bit);
+  Bmp.SetSize(std::max<Integer>(1, Integer(pw * Shrink)), std::max<Integer>(1, Integer(ph * Shrink)));
+  Bmp.Canvas()->Brush()->SetColor(clWhite);
+  Bmp.Canvas()->FillRect(TRect(0, 0, Bmp.Width(), Bmp.Height()));
+  Bmp.Canvas()->StretchDraw(TRect(0, 0, Bmp.Width(), Bmp.Height()), Pic.Graphic());
+  WriteImageItem(Xoff, Yoff, Bmp, m, h, 1, 1, false);
+}
+
+void TQRPDFDocumentFilter::WriteImageItem(Extended Xoff, Extended Yoff, TBitmap& Bmp, Integer m, Integer h,
+                                          double xscale, double yscale, bool OwnScale) {
   const Integer BW = Bmp.Width(), BH = Bmp.Height();
   if (BW < 1 || BH < 1) return;
   QByteArray Samples(qsizetype(BW) * BH * 3, Qt::Uninitialized);

@@ -304,6 +304,13 @@ void TQRStandardPreview::BuildLayout() {
   QRPreview->SetAlign(alClient);
   QRPreview->OnPageAvailable = [this](TObject* Sn, Integer P) { PageAvailable(Sn, P); };
   QRPreview->OnProgressUpdate = [this](TObject* Sn, Integer P) { ProgressUpdate(Sn, P); };
+  // Preview links: the report hears of clicks on, and moves over, the items it recorded.
+  QRPreview->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+    QRPreviewLinkMouse(Report(), QRPreview->PageNumber(), QRPreview->Zoom(), udpifact, X, Y, true);
+  };
+  QRPreview->OnMouseMove = [this](TObject*, TShiftState, Integer X, Integer Y) {
+    QRPreviewLinkMouse(Report(), QRPreview->PageNumber(), QRPreview->Zoom(), udpifact, X, Y, false);
+  };
 
   Zoommenu = new TPopupMenu(this);
   Zoommenu->SetName(QStringLiteral("Zoommenu"));

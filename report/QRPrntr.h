@@ -230,6 +230,8 @@ class TQRExportFilter : public TObject {
   virtual void NewPage();
   // X and Y in device units of the report printer.
   virtual void AcceptGraphic(Extended Xoff, Extended Yoff, TControl* GControl);
+  // An image reference of an HTML image printable (offsets in 0.1 mm); only the HTML filter writes one.
+  virtual void acceptImageURL(TControl* Image, Integer OfsX, Integer OfsY) { (void)Image, (void)OfsX, (void)OfsY; }
   virtual void AcceptTextControl(Extended Xoff, Extended Yoff, TControl* GControl);
   virtual void AcceptBand(TControl* aBand, Extended Xoff, Extended Yoff, Extended Expanded);
   // X and Y in tenths of a millimetre.
@@ -670,6 +672,7 @@ class TQRPrinter : public TPersistent {
   bool ReportLoaded() const { return FReportLoaded; }
   void SetReportLoaded(bool Value) { FReportLoaded = Value; }
   TObject* ParentReport() const { return FParentReport; }
+  void SetParentReport(TObject* Value) { FParentReport = Value; }
   TQRPageList* PageList() const { return FPageList.get(); }
   TWinControl* Client() const { return FClient; }
   void SetClient(TWinControl* Value) { FClient = Value; }

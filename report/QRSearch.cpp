@@ -5,8 +5,11 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
+#include "report/QRImage.h"
 #include "report/QRLabels.h"
+#include "report/QRRichText.h"
 #include "report/VadidOro.h"
+#include "report/grimgctrl.h"
 
 namespace {
 std::atomic<bool> SearchBusy{false};
@@ -62,5 +65,8 @@ void RegisterReportClasses() {
   RegisterClasses({TVadidOro::StaticClass(), TQRBand::StaticClass(), TQRGroup::StaticClass(),
                    TQRSubDetail::StaticClass(), TQRExpr::StaticClass(), TQRShape::StaticClass(),
                    TQRChildBand::StaticClass(), TQRLabel::StaticClass(), TQRMemo::StaticClass(),
-                   TQRDBText::StaticClass(), TQRSysData::StaticClass(), TQRFrameline::StaticClass()});
+                   TQRDBText::StaticClass(), TQRSysData::StaticClass(), TQRFrameline::StaticClass(),
+                   TQRImage::StaticClass(), TQRDBImage::StaticClass(), TQRHTMLImage::StaticClass(),
+                   TQRRichText::StaticClass(), TQRHRule::StaticClass(), TQRPDFShape::StaticClass(),
+                   TQRCompositeReport::StaticClass()});
 }

@@ -304,6 +304,11 @@ void TCustomVadidOro::RunOnTemporaryPrinter(const std::function<void()>& Run, co
 
 void TCustomVadidOro::Print() {
   if (!FAvailable) return;
+  // A report of a composite prints the whole composite document.
+  if (auto* C = dynamic_cast<TQRCompositeReport*>(ParentComposite)) {
+    C->Print();
+    return;
+  }
   RunOnTemporaryPrinter(
       [this] {
         if (!PrepareNewPrinter()) return;

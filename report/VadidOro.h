@@ -81,6 +81,15 @@ class TQRPageInfoList : public TObject {
   std::unique_ptr<TList> Fpilist;
 };
 
+enum TStandPrevMouseEventType { meMouseClick, meMouseOver, meMouseOut };
+using TQRStandPrevMouseEvent =
+    std::function<void(TObject* Sender, TStandPrevMouseEventType eventType, TPageItemRec* itemInfo)>;
+
+// The standard preview's mouse over page Page of Report at (X, Y), pixels of the shown image at Zoom per cent:
+// with preview links the item under it raises the report's onStandPrevMouseEvent (a click, or over and out).
+void QRPreviewLinkMouse(TCustomVadidOro* Report, Integer Page, Integer Zoom, Extended udpifact, Integer X, Integer Y,
+                        bool Click);
+
 // ---- unit-level state ----------------------------------------------------------------------------------------
 extern String CurrentBandName;
 extern String CurrentControlName;
@@ -94,6 +103,26 @@ extern bool QRReportLoaded;
 void SplitStringToList(const String& Text, QChar Separator, TStrings* List);
 // True when the component's class has a published ordinal property Name whose value is 1.
 bool GetBoolPropByName(TComponent* Component, const String& Name);
+
+// ---- design surface colours --------------------------------------------------------------------------------------
+// Chosen once by the screen's colour depth: rulers, margins and band outlines in soft colours on a true-colour
+// screen, in greys with dotted and dashed lines on a 256-colour one.
+struct TQRColorScheme {
+  TPenStyle RulerMinorStyle, RulerMajorStyle;
+  TColor RulerMinorColor, RulerMajorColor;
+  String RulerFontName;
+  TColor RulerFontColor;
+  Integer RulerFontSize;
+  TPenStyle MarginStyle;
+  TColor MarginColor;
+  TPenStyle BandOutlineStyle;
+  TColor BandOutlineColor;
+};
+// The scheme for a screen of NumColors colours (a negative count: more than 8 bits per pixel).
+TQRColorScheme QRColorSchemeFor(Integer NumColors);
+// The scheme in use, chosen from the screen at first use; ChooseQRColorScheme sets it again.
+const TQRColorScheme& QRColorScheme();
+void ChooseQRColorScheme(Integer NumColors);
 
 // ---- frames and panels -----------------------------------------------------------------------------------------
 class TQRFrame : public TPersistent {
@@ -156,6 +185,8 @@ class TQRBasePanel : public TCustomPanel {
   void Paint() override;
 
  protected:
+  // Ruler ticks over the whole panel in Units; labels only when Labels (the report, not its bands).
+  void PaintRuler(TQRUnit Units, bool Labels);
   Integer FFontSize = 12;
   Integer FZoom = 100;
   std::unique_ptr<TQRFrame> FFrame;
@@ -369,6 +400,7 @@ class TQRCustomBand : public TQRBasePanel {
   void SetZoom(Integer Value) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Paint() override;
 
   TQRBandType BandType() const { return FQRBandType; }
   void SetBandType(TQRBandType Value);
@@ -733,6 +765,8 @@ class TCustomVadidOro : public TQRBasePanel {
   void Print();
   void PrintBackground();
   void ExportToFilter(TQRExportFilter* AFilter);
+  // One report's part of a composite export: generation continues on expQRPrinter into AFilter.
+  void ExportComposite(TQRExportFilter* AFilter, TQRPrinter* expQRPrinter);
   void Cancel();
 
   // ---- generation ----
@@ -761,7 +795,10 @@ class TCustomVadidOro : public TQRBasePanel {
   TQRBand* CreateBand(TQRBandType BandType);
   void SortBandList();
   void SetBandValues();
-  void Modify() { FModified = true; }
+  // Marks the layout changed: the picture of the first generated page no longer shows it.
+  void Modify();
+  bool Modified() const { return FModified; }
+  void Paint() override;
 
   Integer TextWidth(TFont* AFont, const String& AText);
   Integer TextHeight(TFont* AFont, const String& AText);
@@ -783,6 +820,7 @@ class TCustomVadidOro : public TQRBasePanel {
   TQRCustomController* Controller() const { return FController.get(); }
   Integer ColumnTopPosition() const { return FColumnTopPosition; }
   Integer CurrentColumn() const { return FCurrentColumn; }
+  void SetCurrentColumn(Integer Value) { FCurrentColumn = Value; }
   Integer CurrentX() const { return FCurrentX; }
   void SetCurrentX(Integer Value) { FCurrentX = Value; }
   Integer CurrentY() const { return FCurrentY; }
@@ -810,6 +848,10 @@ class TCustomVadidOro : public TQRBasePanel {
   TQRState State() const { return FState; }
   TQRPrinter* QRPrinter() const { return FQRPrinter; }
   Integer PageNumber() const { return FPagecount; }
+  // The pages counted so far; a composite report carries the count from one report to the next.
+  void SetPageCount(Integer Value) { FPagecount = Value; }
+  // A composite report lends its printer for a run; nil returns to the report's own printer.
+  void SetQRPrinter(TQRPrinter* Value) { FQRPrinter = Value ? Value : FOwnedPrinter.get(); }
   Integer PagesInPreview() const { return FPagesInPreview; }
   void SetPagesInPreview(Integer Value) { FPagesInPreview = Value; }
   TQRUnit Units() const { return FPage->Units(); }
@@ -840,6 +882,7 @@ class TCustomVadidOro : public TQRBasePanel {
   TQRExportEvent OnExport;
   TQRPrinterEvent OnGetPrinterSettings;
   TQRPrinterEvent OnApplyPrinterSettings;
+  TQRStandPrevMouseEvent onStandPrevMouseEvent;
 
   // ---- public fields ----
   bool usePassiveRecordCount = false;
@@ -849,6 +892,8 @@ class TCustomVadidOro : public TQRBasePanel {
   std::unique_ptr<TVadidOroPrinterSettings> UserPrinterSettings;
   TObject* ParentComposite = nullptr;
   bool UsePreviewLinks = false;
+  // In a composite report: start on a new page instead of where the previous report stopped.
+  bool StartNewPageInComposite = false;
   // Items of the page being printed; appended to the page-info list when the page ends.
   TQRLinkPage* currLinkPage = nullptr;
   bool AdjustScreenRes = true;
@@ -864,6 +909,9 @@ class TCustomVadidOro : public TQRBasePanel {
   void PrepareControls(TWinControl* Parent, bool DoPrepare);
   void HandleGenerationError();
   void RunOnTemporaryPrinter(const std::function<void()>& Run, const std::function<void()>& After);
+  void PaintMargins();
+  void PaintPageFrame();
+  void PaintColumns();
 
   String FBackgroundImage;
   TQRPrintable* FBackgroundcontrol = nullptr;
@@ -935,4 +983,85 @@ class TVadidOro : public TCustomVadidOro {
 
  private:
   TDataSet* FDataSet = nullptr;
+};
+
+// ---- composite report ---------------------------------------------------------------------------------------------
+// Several reports printed, previewed, prepared or exported as one document with one page numbering: each report
+// continues on the page where the previous one stopped unless it asks for a new page. The application adds the
+// reports in OnAddReports at every run.
+class TQRCompositeReport;
+using TCompositeEvent = std::function<void(TObject* Sender, TObject* Report, Integer reportNumber)>;
+
+class TQRCompositePrinterSettings : public TVadidOroPrinterSettings {
+  DECLARE_CLASS(TQRCompositePrinterSettings, TVadidOroPrinterSettings)
+};
+
+// The hidden window that receives the composite printer's requests: WM_USER + 4 (preview closed: cancel the
+// report being generated, or release the printer) and WM_USER + 2 (print again).
+class TQRCompositeWinControl : public TWinControl {
+  DECLARE_CLASS(TQRCompositeWinControl, TWinControl)
+ public:
+  explicit TQRCompositeWinControl(TQRCompositeReport* AParent);
+  ~TQRCompositeWinControl() override;
+  void WndProc(TMessage& Message) override;
+  TQRCompositeReport* ParentReport = nullptr;
+};
+
+class TQRCompositeReport : public TComponent {
+  DECLARE_CLASS(TQRCompositeReport, TComponent)
+  PUBLISHED_ACCESS(TQRCompositeReport);
+
+ public:
+  explicit TQRCompositeReport(TComponent* AOwner);
+  ~TQRCompositeReport() override;
+
+  void Prepare();
+  void Print();
+  void Preview();
+  void ExportToFilter(TQRExportFilter* AFilter);
+  // The print dialog; Tag tells the outcome (1 cancelled, 0 accepted).
+  void PrinterSetup();
+
+  TList* Reports() const { return FReports.get(); }
+  TQRPrinter* QRPrinter() const { return FQRPrinter; }
+  TVadidOroortOptions Options() const { return FOptions; }
+  void SetOptions(const TVadidOroortOptions& Value) { FOptions = Value; }
+  TQRCompositePrinterSettings* PrinterSettings() const { return FPrinterSettings.get(); }
+  const String& ReportTitle() const { return FReportTitle; }
+  void SetReportTitle(const String& Value) { FReportTitle = Value; }
+  Integer PageCount() const { return FPagecount; }
+  TQRExportFilter* ExportFilter() const { return FExportFilter; }
+  bool Exporting() const { return FExporting; }
+  bool Generating() const { return FGenerating; }
+  Integer CurrentReport() const { return FCurrReport; }
+  Integer Index = 0;
+
+  TNotifyEvent OnAddReports;
+  TNotifyEvent OnFinished;
+  TCompositeEvent OnStartReport;
+  TCompositeEvent OnCompositePreview;
+
+ protected:
+  void Generate();
+  void TransferPrinterSettings();
+  // A fresh printer for a run; the previous one (if ours) is released.
+  void NewPrinter(TObject* Parent);
+  void ReleasePrinter();
+  TCustomVadidOro* ReportAt(Integer I) const { return static_cast<TCustomVadidOro*>(FReports->Items(I)); }
+
+ private:
+  friend class TQRCompositeWinControl;
+  TVadidOroortOptions FOptions;
+  std::unique_ptr<TQRCompositePrinterSettings> FPrinterSettings;
+  TQRPrinter* FQRPrinter = nullptr;
+  std::unique_ptr<TQRPrinter> FOwnedPrinter;
+  std::unique_ptr<TList> FReports;
+  Integer FCurrReport = 0;
+  String FReportTitle;
+  bool FGenerating = false;
+  Integer FPagecount = 0;
+  TQRExportFilter* FExportFilter = nullptr;
+  bool FExporting = false;
+  TCustomVadidOro* aReport = nullptr;
+  TQRCompositeWinControl* aWinControl = nullptr;
 };

@@ -124,7 +124,8 @@ void TCustomVadidOro::CreateReport(bool Continued) {
       FCurrentY = -1;
       FPagecount = 0;
     }
-    FCurrentColumn = FPage->Columns();
+    // A continued run keeps the column the composite report hands over.
+    if (!Continued) FCurrentColumn = FPage->Columns();
     if (FExporting && FExportFilter && !FExportFilter->Active())
       FExportFilter->Start(Integer(Round(FPage->Width())), Integer(Round(FPage->Length())), Font());
     ResetPageFooterSize();
@@ -142,7 +143,8 @@ void TCustomVadidOro::CreateReport(bool Continued) {
     EvColumnNumber = FEnvironment->GetConstant(QStringLiteral("COLUMNNUMBER"));
     EvReportTitle = FEnvironment->GetConstant(QStringLiteral("REPORTTITLE"));
     TQREvEnvironment::SetStringConstant(EvReportTitle, FReportTitle);
-    TQREvEnvironment::SetIntegerConstant(EvPageNumber, 0);
+    // A continued run goes on counting from the pages of the reports before it.
+    TQREvEnvironment::SetIntegerConstant(EvPageNumber, FPagecount);
     FController->Prepare();
     PrepareControls(this, true);
     ComposingContinued = Continued;

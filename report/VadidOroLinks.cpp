@@ -1,4 +1,5 @@
 // Preview page items: what each control marked ActiveInPreview printed where, page by page.
+#include "framework/rtl/Math.h"
 #include "report/VadidOro.h"
 
 IMPLEMENT_CLASS(TPageItemRec, TObject)
@@ -78,4 +79,18 @@ void TCustomVadidOro::FreeLinkPages() {
   if (currLinkPage && FPageLinkInfoList->pilist()->IndexOf(currLinkPage) < 0) delete currLinkPage;
   currLinkPage = nullptr;
   FPageLinkInfoList.reset();
+}
+
+void QRPreviewLinkMouse(TCustomVadidOro* Report, Integer Page, Integer Zoom, Extended udpifact, Integer X, Integer Y,
+                        bool Click) {
+  if (!Report || !Report->UsePreviewLinks || !Report->onStandPrevMouseEvent || Zoom <= 0 || udpifact <= 0) return;
+  TQRLinkPage* Links = Report->PageLinkInfoList()->getPageRec(Page);
+  if (!Links) return;
+  const Integer PX = Integer(Round(X * 100 / (Zoom * udpifact))), PY = Integer(Round(Y * 100 / (Zoom * udpifact)));
+  TPageItemRec* Item = Links->HitTest(PX, PY);
+  if (Click) {
+    if (Item) Report->onStandPrevMouseEvent(Report, meMouseClick, Item);
+  } else {
+    Report->onStandPrevMouseEvent(Report, Item ? meMouseOver : meMouseOut, Item);
+  }
 }
