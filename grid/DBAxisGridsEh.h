@@ -321,7 +321,7 @@ class TAxisBarTitleEh : public TPersistent {
   bool EndEllipsis() const;
   void SetEndEllipsis(bool Value);
   TFont* Font();
-  void SetFont(TFont* Value) { FFont->Assign(Value); }
+  void SetFont(TFont* Value) { Font()->Assign(Value); }
   const String& Hint() const { return FHint; }
   void SetHint(const String& Value) { FHint = Value; }
   TImageIndex ImageIndex() const { return FImageIndex; }
@@ -713,7 +713,7 @@ class TColumnDropDownBoxEh : public TPersistent {
   bool Sizable() const { return FSizable; }
   void SetSizable(bool Value) { FSizable = Value; }
   TSpecRowEh* SpecRow() const { return FSpecRow.get(); }
-  void SetSpecRow(TSpecRowEh* Value) { FSpecRow->Assign(Value); }
+  void SetSpecRow(TSpecRowEh* Value) { SpecRow()->Assign(Value); }
   bool UseMultiTitle() const { return FUseMultiTitle; }
   void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
   Integer Width() const { return FWidth; }
@@ -891,23 +891,23 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
 
   // ---- sub-objects ----
   TAxisBarTitleEh* Title() const;
-  void SetTitle(TAxisBarTitleEh* Value) { FTitle->Assign(Value); }
+  void SetTitle(TAxisBarTitleEh* Value) { Title()->Assign(Value); }
   TAxisBarMainEditButtonEh* EditButton() const;
-  void SetEditButton(TAxisBarMainEditButtonEh* Value) { FEditButton->Assign(Value); }
+  void SetEditButton(TAxisBarMainEditButtonEh* Value) { EditButton()->Assign(Value); }
   TAxisBarEditButtonsEh* EditButtons() const;
-  void SetEditButtons(TAxisBarEditButtonsEh* Value) { FEditButtons->Assign(Value); }
+  void SetEditButtons(TAxisBarEditButtonsEh* Value) { EditButtons()->Assign(Value); }
   TCellButtonsEh* CellButtons() const;
-  void SetCellButtons(TCellButtonsEh* Value) { FCellButtons->Assign(Value); }
+  void SetCellButtons(TCellButtonsEh* Value) { CellButtons()->Assign(Value); }
   TColumnDropDownBoxEh* DropDownBox() const { return FDropDownBox.get(); }
-  void SetDropDownBox(TColumnDropDownBoxEh* Value) { FDropDownBox->Assign(Value); }
+  void SetDropDownBox(TColumnDropDownBoxEh* Value) { DropDownBox()->Assign(Value); }
   TSpecRowEh* DropDownSpecRow() const { return FDropDownSpecRow.get(); }
-  void SetDropDownSpecRow(TSpecRowEh* Value) { FDropDownSpecRow->Assign(Value); }
+  void SetDropDownSpecRow(TSpecRowEh* Value) { DropDownSpecRow()->Assign(Value); }
   TMRUListEh* MRUList() const { return FMRUList.get(); }
-  void SetMRUList(TMRUListEh* Value) { FMRUList->Assign(Value); }
+  void SetMRUList(TMRUListEh* Value) { MRUList()->Assign(Value); }
   TDynVarsEh* DynProps() const { return FDynProps.get(); }
-  void SetDynProps(TDynVarsEh* Value) { FDynProps->Assign(Value); }
+  void SetDynProps(TDynVarsEh* Value) { DynProps()->Assign(Value); }
   TDBLookupDataEh* LookupParams() const;
-  void SetLookupParams(TDBLookupDataEh* Value) { FLookupParams->Assign(Value); }
+  void SetLookupParams(TDBLookupDataEh* Value) { LookupParams()->Assign(Value); }
   TDropDownFormCallParamsEh* DropDownFormParams() const { return EditButton()->DropDownFormParams(); }
   void SetDropDownFormParams(TDropDownFormCallParamsEh* Value) { EditButton()->SetDropDownFormParams(Value); }
   // The data list box is the data grid's pop-up grid; this layer has none to make.
@@ -1347,11 +1347,11 @@ class TCustomDBAxisGridEh : public TCustomGridEh {
   TDBGridEhAllowedOperations AllowedOperations() const { return FAllowedOperations; }
   void SetAllowedOperations(const TDBGridEhAllowedOperations& Value);
   TAxisBarDefValuesEh* AxisBarDefValues() const;
-  void SetAxisBarDefValues(TAxisBarDefValuesEh* Value) { FColumnDefValues->Assign(Value); }
+  void SetAxisBarDefValues(TAxisBarDefValuesEh* Value) { AxisBarDefValues()->Assign(Value); }
   TGridAxisBarsEh* AxisBars() const;
-  void SetAxisBars(TGridAxisBarsEh* Value) { FAxisBars->Assign(Value); }
+  void SetAxisBars(TGridAxisBarsEh* Value) { AxisBars()->Assign(Value); }
   TControlBorderEh* Border() const { return FBorder.get(); }
-  void SetBorder(TControlBorderEh* Value) { FBorder->Assign(Value); }
+  void SetBorder(TControlBorderEh* Value) { Border()->Assign(Value); }
   TDataSource* DataSource() const;
   virtual void SetDataSource(TDataSource* Value);
   bool DrawGraphicData() const { return FDrawGraphicData; }
@@ -1359,7 +1359,7 @@ class TCustomDBAxisGridEh : public TCustomGridEh {
   bool DrawMemoText() const { return FDrawMemoText; }
   void SetDrawMemoText(bool Value);
   TDynVarsEh* DynProps() const { return FDynProps.get(); }
-  void SetDynProps(TDynVarsEh* Value) { FDynProps->Assign(Value); }
+  void SetDynProps(TDynVarsEh* Value) { DynProps()->Assign(Value); }
   Integer FieldCount() const;
   TIncludeImageModulesEh IncludeImageModules() const { return FIncludeImageModules; }
   void SetIncludeImageModules(const TIncludeImageModulesEh& Value) { FIncludeImageModules = Value; }

@@ -359,6 +359,15 @@ TEST_F(AxisGridStoreTest, BarsStreamKeepsAssignedValuesAndWritesNoDefaults) {
   Cut.SetPosition(0);
   EXPECT_THROW(FromFile.AxisBars()->LoadFromStream(&Cut), Exception);
   EXPECT_EQ(FromFile.AxisBars()->Count(), 6);
+
+  // A bar whose button list is given as a nil reference (its sub-objects are made on first use): an error, no crash.
+  const QByteArray NilButtons = QByteArray::fromBase64(
+      "VFBGMA9UQ29sdW1uc1dyYXBwZXIACEF4aXNCYXJzDgELQ2VsbEJ1dHRvbnMOAAlGaWVsZE5hbWUGAklEAAEJQWxpZ25tZW50Bw50YVJpZ2h0"
+      "SnVzdGlmeQtDZWxsQnV0dG9ucw38CFNob3J0LjAJRgAA");
+  TMemoryStream Nil;
+  Nil.WriteBuffer(NilButtons.constData(), NilButtons.size());
+  Nil.SetPosition(0);
+  EXPECT_THROW(FromFile.AxisBars()->LoadFromStream(&Nil), Exception);
 }
 
 TEST_F(AxisGridStoreTest, LayoutChangesRunOnceUnderLocks) {
