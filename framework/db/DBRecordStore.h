@@ -18,6 +18,8 @@
 #pragma once
 
 #include <bit>
+#include <cstdlib>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,13 @@
 struct TStoreRow {
   Int64 Id = 0;
   std::vector<Variant> Values;
+};
+
+// Memory for the store's big arrays: a block of 2 MB or more is aligned to 2 MB and asks for huge pages, which
+// spares the system most page faults while a large result fills it (the store's largest single cost otherwise).
+void* StoreAllocate(size_t Bytes);
+struct TStoreFree {
+  void operator()(void* P) const noexcept { std::free(P); }
 };
 
 // An array indexed by slot that grows in segments of doubling size (64, 64, 128, 256, ...): appending never
@@ -45,7 +54,10 @@ class TStoreArray {
   void push_back(T V) {
     const size_t Seg = SegmentOf(FSize);
     if (Seg == FCount) {
-      FSegments[Seg].reset(new T[BaseSize << Seg]);
+      if constexpr (Plain)
+        FSegments[Seg].reset(static_cast<T*>(StoreAllocate(sizeof(T) * (BaseSize << Seg))));
+      else
+        FSegments[Seg].reset(new T[BaseSize << Seg]);
       ++FCount;
     }
     At(FSize) = std::move(V);
@@ -67,7 +79,9 @@ class TStoreArray {
     return FSegments[Seg][J - (BaseSize << Seg)];
   }
 
-  std::unique_ptr<T[]> FSegments[40];
+  // Plain values live in StoreAllocate's memory, uninitialised until written.
+  static constexpr bool Plain = std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
+  std::conditional_t<Plain, std::unique_ptr<T[], TStoreFree>, std::unique_ptr<T[]>> FSegments[40];
   size_t FCount = 0, FSize = 0;
 };
 
@@ -109,7 +123,7 @@ class TStoreColumn {
   TStoreArray<Integer> FLen;   // texts: UTF-16 units
   TStoreArray<Variant> FVars;  // ckVariant
   // Texts: chunks that never move once written (edits append; the old text stays until the store clears).
-  std::vector<std::unique_ptr<char16_t[]>> FChunks;
+  std::vector<std::unique_ptr<char16_t[], TStoreFree>> FChunks;
   size_t FUsed = 0, FCapacity = 0;
 };
 

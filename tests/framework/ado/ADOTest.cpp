@@ -540,3 +540,31 @@ TEST_F(ADO, FetchedRowsKeepTheirTypesAndNulls) {
   for (TField* F : Q->Fields()->List()) EXPECT_TRUE(F->IsNull()) << F->FieldName().toStdString();
   EXPECT_EQ(Q->RowsAffected(), 2);
 }
+
+// A result big enough for the store's largest blocks: every value arrives whole, money to the cent.
+TEST_F(ADO, LargeResultsArriveWholeAndMoneyStaysExact) {
+  constexpr int Rows = 300000;
+  TADOQuery* Q = Query(QStringLiteral(
+      "select i, 'строка ' || i || repeat('ж', i % 17) as t, (i * 1000003.17)::numeric(15,2) as m, "
+      "case when i % 1000 = 0 then 'infinity'::date else date '2020-01-01' + i % 1000 end as d "
+      "from generate_series(1, %1) i").arg(Rows));
+  ASSERT_EQ(Q->RecordCount(), Rows);
+  TField* I = Q->FieldByName("i");
+  TField* T = Q->FieldByName("t");
+  TField* M = Q->FieldByName("m");
+  TField* D = Q->FieldByName("d");
+  EXPECT_EQ(M->DataType(), ftBCD);
+  const double Start = EncodeDate(2020, 1, 1).Val;
+  Int64 Seen = 0;
+  for (Q->First(); !Q->Eof(); Q->Next()) {
+    const Int64 N = ++Seen;
+    ASSERT_EQ(I->AsInteger(), N);
+    ASSERT_EQ(T->AsString(), QStringLiteral("строка %1").arg(N) + QString(int(N % 17), QChar(u'ж'))) << N;
+    ASSERT_EQ(M->AsCurrency().Val, N * 10000031700LL) << N;
+    if (N % 1000 == 0)
+      ASSERT_TRUE(D->IsNull()) << N;
+    else
+      ASSERT_EQ(D->AsDateTime().Val, Start + double(N % 1000)) << N;
+  }
+  EXPECT_EQ(Seen, Rows);
+}
