@@ -198,6 +198,18 @@ void TStoreColumn::SetDouble(Integer Slot, double V) {
   FFixed[size_t(Slot)] = std::bit_cast<Int64>(V);
 }
 
+void TStoreColumn::AppendText(QStringView V) {
+  FNull.push_back(0);
+  FFixed.push_back(0);
+  FLen.push_back(0);
+  SetText(Count() - 1, V);
+}
+
+void TStoreColumn::AppendValue(const Variant& V) {
+  AppendNull();
+  Set(Count() - 1, V);
+}
+
 void TStoreColumn::SetText(Integer Slot, QStringView V) {
   const size_t N = size_t(V.size());
   FNull[size_t(Slot)] = 0;
@@ -257,6 +269,16 @@ Integer TCustomClientDataSetStore::AddSlot() {
   for (TStoreColumn& C : FColumns) C.AppendNull();
   FStorePos.push_back(-1);
   FViewPos.push_back(-1);
+  return Slot;
+}
+
+Integer TCustomClientDataSetStore::StoreCommitRow() {
+  const Integer Slot = Integer(FStorePos.size());
+  for (TStoreColumn& C : FColumns)
+    while (C.Count() <= Slot) C.AppendNull();
+  FStorePos.push_back(Integer(FRows.size()));
+  FViewPos.push_back(-1);
+  FRows.push_back(Slot);
   return Slot;
 }
 

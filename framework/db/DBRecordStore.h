@@ -94,7 +94,7 @@ class TStoreColumn {
   explicit TStoreColumn(TKind Kind = ckVariant) : FKind(Kind) {}
 
   TKind Kind() const { return FKind; }
-  Integer Count() const { return Integer(FNull.size()); }
+  Integer Count() const { return Integer(FKind == ckVariant ? FVars.size() : FNull.size()); }
   bool IsNull(Integer Slot) const { return FKind == ckVariant ? VarNull(FVars[size_t(Slot)]) : FNull[size_t(Slot)]; }
   // Typed reads (no check of the kind): integers, booleans and Currency's raw value; doubles and dates; texts.
   Int64 IntAt(Integer Slot) const { return FFixed[size_t(Slot)]; }
@@ -106,6 +106,16 @@ class TStoreColumn {
 
   // Adds a null slot.
   void AppendNull();
+  // Add a slot with this value (for a row being filled column by column, see StoreCommitRow): integers,
+  // booleans and Currency's raw value; doubles and dates; texts; any value (a column of another typed form
+  // turns into Variants, as with Set).
+  void AppendInt(Int64 V) {
+    FNull.push_back(0);
+    FFixed.push_back(V);
+  }
+  void AppendDouble(double V) { AppendInt(std::bit_cast<Int64>(V)); }
+  void AppendText(QStringView V);
+  void AppendValue(const Variant& V);
   void Set(Integer Slot, const Variant& V);
   void SetInt(Integer Slot, Int64 V);  // ckInt32, ckInt64, ckBool, ckCurrency (raw)
   void SetDouble(Integer Slot, double V);
@@ -186,6 +196,10 @@ class TCustomClientDataSetStore : public TDataSet {
   void StoreAppendRow(const std::vector<Variant>& Values);
   // Adds a row of nulls in the stored order and returns its slot, for the StoreSet* calls.
   Integer StoreNewRow();
+  // A fetch's way: the values of a new row are appended to the columns (TStoreColumn::Append*), left to
+  // right, columns without a value left out; StoreCommitRow then adds the row in the stored order with nulls
+  // in the columns left out, and returns its slot.
+  Integer StoreCommitRow();
   void StoreReserve(Integer Rows);
   // Values of a new row by field-definition position (Col from 0); a value of another type than the column's
   // typed form goes through StoreSetValue.
