@@ -140,6 +140,22 @@ TEST_F(ADO, ServerErrorsCarryTheServersMessage) {
     EXPECT_EQ(E.SqlState, String("42P01"));
   }
   EXPECT_FALSE(Q->Active());
+  // An error after thousands of rows have arrived: no partial result passes for the whole one, and the query
+  // opens again.
+  Q->SQL()->SetText(QStringLiteral("select i, 'т' || i as t, 1 / (i - 9000) as bad from generate_series(1, 10000) i"));
+  try {
+    Q->Open();
+    FAIL() << "opened";
+  } catch (const EOleException& E) {
+    EXPECT_EQ(E.SqlState, String("22012")) << E.Message().toStdString();
+  }
+  EXPECT_FALSE(Q->Active());
+  Q->SQL()->SetText(QStringLiteral("select i, 'т' || i as t from generate_series(1, 5000) i"));
+  Q->Open();
+  EXPECT_EQ(Q->RecordCount(), 5000);
+  Q->Last();
+  EXPECT_EQ(Q->FieldByName("t")->AsString(), QStringLiteral("т5000"));
+  Q->Close();
   // A statement that raises in the server: the server's own (Russian) text.
   const String Msg = MessageOf<EOleException>(
       [&] { Conn->Execute(QStringLiteral("delete from cmn_department.department where id = 0")); });
