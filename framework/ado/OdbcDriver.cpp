@@ -162,9 +162,10 @@ TFetchPlan PlanOf(const TOdbcColumn& C) {
       return {SQL_C_BINARY, bytes, 0};
     }
     default: {
-      // Sizes count characters, of up to 4 bytes in UTF-8; a longer value (a driver guess) is read again in full.
+      // Sizes count characters, of up to 4 bytes in UTF-8; long columns get the room of 1024 two-byte characters
+      // (Cyrillic), so that a block keeps as many rows as before. A longer value is read again in full.
       const SQLLEN chars = C.Size > 0 ? std::min<SQLLEN>(C.Size, kMaxBoundChars) : 256;
-      return {SQL_C_CHAR, std::min<SQLLEN>(chars * 4, 3 * kMaxBoundChars) + 1, 1};
+      return {SQL_C_CHAR, std::min<SQLLEN>(chars * 4, 2 * kMaxBoundChars) + 1, 1};
     }
   }
 }
