@@ -3,7 +3,10 @@
 // which goes first; a program's time runs from its start to the moment the X server maps its first top-level
 // window. The program is then ended; its peak memory up to then is counted too.
 //
-//   bench_startup [benchmark flags]
+//   bench_startup [--client=PROGRAM] [--runs=N] [benchmark flags]
+//
+// --client times another build of the client (default: ../app/kez-erp beside this program), so that builds with
+// different options compare in one run; --runs sets the iterations (default 10).
 //
 // Run under scripts/with-test-db.sh: the client opens its start-up connection (to the test database, through
 // a configuration file of its own in a temporary folder) before its login dialog exists. Needs Xvfb.
@@ -32,7 +35,7 @@
 #include <X11/Xlib.h>
 
 namespace {
-std::string Dir, DisplayName, ConfigHome;
+std::string Dir, DisplayName, ConfigHome, ClientPath;
 Display* XDisplay = nullptr;
 pid_t XServer = -1;
 
@@ -169,7 +172,7 @@ void BM_StartToLoginDialog(benchmark::State& State) {
     State.SkipWithError("KEZ_TEST_PGHOST is not set; run under scripts/with-test-db.sh");
     return;
   }
-  const std::vector<std::string> Client = {Dir + "/../app/kez-erp"};
+  const std::vector<std::string> Client = {ClientPath};
   const std::vector<std::string> Bare = {Dir + "/bench_startup_dialog"};
   double Ours = 0, Theirs = 0, OursPeak = 0, TheirsPeak = 0;
   bool First = true;
@@ -201,17 +204,31 @@ void BM_StartToLoginDialog(benchmark::State& State) {
   State.counters["bare_MiB"] = TheirsPeak;
   State.counters["memory_ratio"] = OursPeak / TheirsPeak;
 }
-BENCHMARK(BM_StartToLoginDialog)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string Self = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
   Dir = Self.substr(0, Self.rfind('/'));
+  ClientPath = Dir + "/../app/kez-erp";
+  int Runs = 10;
+  std::vector<char*> Rest = {argv[0]};
+  for (int I = 1; I < argc; ++I)
+    if (std::strncmp(argv[I], "--client=", 9) == 0)
+      ClientPath = argv[I] + 9;
+    else if (std::strncmp(argv[I], "--runs=", 7) == 0)
+      Runs = std::max(1, std::atoi(argv[I] + 7));
+    else
+      Rest.push_back(argv[I]);
+  argc = int(Rest.size());
+  benchmark::RegisterBenchmark("BM_StartToLoginDialog", BM_StartToLoginDialog)
+      ->Iterations(Runs)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   QTemporaryDir Config;
   ConfigHome = Config.path().toStdString();
   if (!WriteClientConfig(Config.path())) std::fprintf(stderr, "cannot write the client's configuration\n");
   if (!StartXServer()) std::fprintf(stderr, "cannot start Xvfb\n");
-  benchmark::Initialize(&argc, argv);
+  benchmark::Initialize(&argc, Rest.data());
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   const std::string Name = "BM_StartToLoginDialog";

@@ -448,37 +448,36 @@ void TCustomADODataSet::FetchPendingRows() {
     TCustomADODataSet* DS;
     std::vector<TOdbcKind> Kinds;
     std::vector<TFieldType> Types;
-    Integer Slot = -1;
+    bool Pending = false;  // values of a row not yet committed
 
-    Integer Row() {
-      if (Slot < 0) Slot = DS->StoreNewRow();
-      return Slot;
+    void PushNull(Integer Col) override {
+      DS->StoreColumn(Col).AppendNull();
+      Pending = true;
     }
-    void PushNull(Integer) override { Row(); }
     void PushFixed(Integer Col, Int64 V) override {
-      const Integer R = Row();
       TStoreColumn& C = DS->StoreColumn(Col);
+      Pending = true;
       switch (Kinds[size_t(Col)]) {
         case TOdbcKind::Bool:
           if (C.Kind() == TStoreColumn::ckBool)
-            C.SetInt(R, V != 0 ? 1 : 0);
+            C.AppendInt(V != 0 ? 1 : 0);
           else
-            C.Set(R, Variant(V != 0));
+            C.AppendValue(Variant(V != 0));
           return;
         case TOdbcKind::Int64:
           if (C.Kind() == TStoreColumn::ckInt64 && Types[size_t(Col)] == ftLargeint)
-            C.SetInt(R, V);
+            C.AppendInt(V);
           else if (C.Kind() == TStoreColumn::ckInt32 && V >= INT32_MIN && V <= INT32_MAX)
-            C.SetInt(R, V);
+            C.AppendInt(V);
           else
-            C.Set(R, Types[size_t(Col)] == ftLargeint || V < INT32_MIN || V > INT32_MAX ? Variant(V)
-                                                                                        : Variant(Integer(V)));
+            C.AppendValue(Types[size_t(Col)] == ftLargeint || V < INT32_MIN || V > INT32_MAX ? Variant(V)
+                                                                                             : Variant(Integer(V)));
           return;
         case TOdbcKind::Double:
           if (C.Kind() == TStoreColumn::ckDouble)
-            C.SetDouble(R, std::bit_cast<double>(V));
+            C.AppendDouble(std::bit_cast<double>(V));
           else
-            C.Set(R, Variant(std::bit_cast<double>(V)));
+            C.AppendValue(Variant(std::bit_cast<double>(V)));
           return;
         case TOdbcKind::Date:
         case TOdbcKind::Time:
@@ -486,52 +485,61 @@ void TCustomADODataSet::FetchPendingRows() {
           try {
             const TDateTime D = TOdbcValue::FromFetched(Kinds[size_t(Col)], V).AsDateTime();
             if (C.Kind() == TStoreColumn::ckDate)
-              C.SetDouble(R, D.Val);
+              C.AppendDouble(D.Val);
             else
-              C.Set(R, Variant(D));
+              C.AppendValue(Variant(D));
           } catch (const EConvertError&) {
-            // infinity and dates out of TDateTime's range stay null
+            C.AppendNull();  // infinity and dates out of TDateTime's range stay null
           }
           return;
         default:
+          C.AppendNull();
           return;
       }
     }
     void PushData(Integer Col, const void* P, size_t Bytes, Integer Length) override {
-      const Integer R = Row();
       TStoreColumn& C = DS->StoreColumn(Col);
+      Pending = true;
       switch (Kinds[size_t(Col)]) {
         case TOdbcKind::String: {
           const QStringView T(static_cast<const char16_t*>(P), Length);
           if (C.Kind() == TStoreColumn::ckText)
-            C.SetText(R, T);
+            C.AppendText(T);
           else
-            C.Set(R, Variant(T.toString()));
+            C.AppendValue(Variant(T.toString()));
           return;
         }
         case TOdbcKind::Bcd: {
           const QStringView T(static_cast<const char16_t*>(P), Length);
           if (Types[size_t(Col)] == ftBCD) {
             Currency Cur;
-            if (!DecimalTextToCurrency(T, Cur)) return;  // "NaN"
-            if (C.Kind() == TStoreColumn::ckCurrency)
-              C.SetInt(R, Cur.Val);
+            if (!DecimalTextToCurrency(T, Cur))
+              C.AppendNull();  // "NaN"
+            else if (C.Kind() == TStoreColumn::ckCurrency)
+              C.AppendInt(Cur.Val);
             else
-              C.Set(R, Variant(Cur));
+              C.AppendValue(Variant(Cur));
             return;
           }
           TBcd B;
-          if (TryStrToBcd(T.toString(), B, TFormatSettings::Invariant())) C.Set(R, VarFMTBcdCreate(B));
+          if (TryStrToBcd(T.toString(), B, TFormatSettings::Invariant()))
+            C.AppendValue(VarFMTBcdCreate(B));
+          else
+            C.AppendNull();
           return;
         }
         case TOdbcKind::Bytes:
-          C.Set(R, VarArrayFromBytes(QByteArray(static_cast<const char*>(P), qsizetype(Bytes))));
+          C.AppendValue(VarArrayFromBytes(QByteArray(static_cast<const char*>(P), qsizetype(Bytes))));
           return;
         default:
+          C.AppendNull();
           return;
       }
     }
-    void EndRow() override { Slot = -1; }
+    void EndRow() override {
+      DS->StoreCommitRow();
+      Pending = false;
+    }
   } Sink;
   Sink.DS = this;
   const QList<TOdbcColumn>& Columns = FStatement->Columns();
@@ -545,8 +553,14 @@ void TCustomADODataSet::FetchPendingRows() {
         std::min<Int64>(FMaxRecords > 0 ? std::min<Int64>(FMaxRecords, FPendingRows) : FPendingRows, 10'000'000)));
   struct TDone {
     TCustomADODataSet* Self;
-    ~TDone() { Self->DropPendingRows(); }
-  } Done{this};
+    TSink* Sink;
+    ~TDone() {
+      // A fetch that failed inside a row leaves that row whole (its missing values null), so that the
+      // columns keep one value per row.
+      if (Sink->Pending) Self->StoreCommitRow();
+      Self->DropPendingRows();
+    }
+  } Done{this, &Sink};
   try {
     FStatement->FetchInto(Sink, FMaxRecords);
   } catch (const EOdbcError& E) {

@@ -4,6 +4,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -153,19 +154,18 @@ TFetchPlan PlanOf(const TOdbcColumn& C) {
     // The time struct has no fraction, the date struct no infinity; the text keeps both.
     case TOdbcKind::Date:
     case TOdbcKind::Time:
-      return {SQL_C_WCHAR, 40 * sizeof(SQLWCHAR), sizeof(SQLWCHAR)};
-    case TOdbcKind::Bcd: {
-      const SQLLEN chars = std::clamp<SQLLEN>(C.Precision + 4, 40, kMaxBoundChars);
-      return {SQL_C_WCHAR, (chars + 1) * SQLLEN(sizeof(SQLWCHAR)), sizeof(SQLWCHAR)};
-    }
+      return {SQL_C_CHAR, 40, 1};
+    case TOdbcKind::Bcd:
+      return {SQL_C_CHAR, std::clamp<SQLLEN>(C.Precision + 4, 40, kMaxBoundChars) + 1, 1};
     case TOdbcKind::Bytes: {
       const SQLLEN bytes = C.Size > 0 ? std::min<SQLLEN>(C.Size, kMaxBoundChars) : 1024;
       return {SQL_C_BINARY, bytes, 0};
     }
     default: {
-      // Sizes count characters; a longer value (a surrogate pair, a driver guess) is read again in full.
+      // Sizes count characters, of up to 4 bytes in UTF-8; long columns get the room of 1024 two-byte characters
+      // (Cyrillic), so that a block keeps as many rows as before. A longer value is read again in full.
       const SQLLEN chars = C.Size > 0 ? std::min<SQLLEN>(C.Size, kMaxBoundChars) : 256;
-      return {SQL_C_WCHAR, (chars + 1) * SQLLEN(sizeof(SQLWCHAR)), sizeof(SQLWCHAR)};
+      return {SQL_C_CHAR, std::min<SQLLEN>(chars * 4, 2 * kMaxBoundChars) + 1, 1};
     }
   }
 }
@@ -737,21 +737,34 @@ void TOdbcStatement::ReadCell(TOdbcRowSink& RS, Integer Col) {
     default:
       break;
   }
-  // Text and binary data: read until the driver has no more; a piece that fills the buffer means more follows.
-  const bool binary = col.Kind == TOdbcKind::Bytes;
+  bool isNull = false;
+  const size_t have = ReadWhole(Col, FScratch, &isNull);
+  if (isNull)
+    RS.PushNull(Col);
+  else
+    PushText(RS, Col, col.Kind, FScratch.data(), have);
+  // One huge value should not keep its buffer for the statement's lifetime.
+  if (FScratch.size() > (1u << 20)) std::vector<char>(4096).swap(FScratch);
+}
+
+// Text (as UTF-16) or binary data of the current row's column, read until the driver has no more: a piece that
+// fills the buffer means more follows. The bytes read into Buf; *IsNull for a null.
+size_t TOdbcStatement::ReadWhole(Integer Col, std::vector<char>& Buf, bool* IsNull) {
+  const SQLUSMALLINT n = SQLUSMALLINT(Col + 1);
+  const bool binary = FColumns.at(Col).Kind == TOdbcKind::Bytes;
   const SQLSMALLINT ctype = binary ? SQL_C_BINARY : SQL_C_WCHAR;
   const SQLLEN term = binary ? 0 : SQLLEN(sizeof(SQLWCHAR));
-  std::vector<char>& buf = FScratch;
-  if (buf.size() < 4096) buf.resize(4096);
+  if (Buf.size() < 4096) Buf.resize(4096);
   size_t have = 0;
-  bool isNull = false;
+  *IsNull = false;
   for (;;) {
-    const SQLLEN room = SQLLEN(buf.size() - have);
-    const SQLRETURN rc = SQLGetData(FHandle, n, ctype, buf.data() + have, room, &ind);
+    SQLLEN ind = 0;
+    const SQLLEN room = SQLLEN(Buf.size() - have);
+    const SQLRETURN rc = SQLGetData(FHandle, n, ctype, Buf.data() + have, room, &ind);
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, FHandle, "SQLGetData");
     if (ind == SQL_NULL_DATA) {
-      isNull = true;
+      *IsNull = true;
       break;
     }
     const SQLLEN usable = (room - term) & ~SQLLEN(term ? 1 : 0);
@@ -761,41 +774,63 @@ void TOdbcStatement::ReadCell(TOdbcRowSink& RS, Integer Col) {
     }
     // Truncated: keep what came, grow to the announced remainder (or double) and ask again.
     have += size_t(usable);
-    const size_t more = ind == SQL_NO_TOTAL ? buf.size() : size_t(ind - usable) + size_t(term) + 16;
-    buf.resize(have + std::max(more, buf.size() / 2));
+    const size_t more = ind == SQL_NO_TOTAL ? Buf.size() : size_t(ind - usable) + size_t(term) + 16;
+    Buf.resize(have + std::max(more, Buf.size() / 2));
   }
-  if (isNull) {
-    RS.PushNull(Col);
-  } else if (binary) {
-    RS.PushData(Col, buf.data(), have, Integer(have));
-  } else {
-    const auto* p = reinterpret_cast<const char16_t*>(buf.data());
-    const Int64 chars = Int64(have / sizeof(char16_t));
-    if (col.Kind == TOdbcKind::Time)
-      RS.PushFixed(Col, PackTimeText(QStringView(p, chars)));
-    else if (col.Kind == TOdbcKind::Date)
-      RS.PushFixed(Col, PackDateText(QStringView(p, chars)));
-    else
-      RS.PushData(Col, p, size_t(chars) * sizeof(char16_t), Integer(chars));
-  }
-  // One huge value should not keep its buffer for the statement's lifetime.
-  if (buf.size() > (1u << 20)) std::vector<char>(4096).swap(buf);
+  return have;
 }
 
+// Hands over a whole text (UTF-16) or binary value of a column of this kind.
+void TOdbcStatement::PushText(TOdbcRowSink& RS, Integer Col, TOdbcKind Kind, const void* P, size_t Bytes) {
+  if (Kind == TOdbcKind::Bytes) {
+    RS.PushData(Col, P, Bytes, Integer(Bytes));
+    return;
+  }
+  const auto* p = static_cast<const char16_t*>(P);
+  const Int64 chars = Int64(Bytes / sizeof(char16_t));
+  if (Kind == TOdbcKind::Time)
+    RS.PushFixed(Col, PackTimeText(QStringView(p, chars)));
+  else if (Kind == TOdbcKind::Date)
+    RS.PushFixed(Col, PackDateText(QStringView(p, chars)));
+  else
+    RS.PushData(Col, p, size_t(chars) * sizeof(char16_t), Integer(chars));
+}
+
+namespace {
+// UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII, the common case, is widened
+// directly.
+qsizetype Utf8ToUtf16(const char* P, qsizetype Len, char16_t* Out) {
+  unsigned char any = 0;
+  for (qsizetype i = 0; i < Len; ++i) any |= static_cast<unsigned char>(P[i]);
+  if (any < 0x80) {
+    for (qsizetype i = 0; i < Len; ++i) Out[i] = char16_t(static_cast<unsigned char>(P[i]));
+    return Len;
+  }
+  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(Out), QByteArrayView(P, Len));
+  return end - reinterpret_cast<QChar*>(Out);
+}
+
+}  // namespace
+
+// Text comes as UTF-8 (the driver's own form: half the bytes of UTF-16 and no conversion in the driver) and is
+// widened here.
 Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
   const Integer cols = Integer(FColumns.size());
   Int64 count = 0;
   std::vector<TFetchPlan> plans;
-  SQLLEN rowWidth = 0;
+  SQLLEN rowWidth = 0, widest = 0;
   for (const auto& c : FColumns) {
     plans.push_back(PlanOf(c));
     rowWidth += plans.back().Width + SQLLEN(sizeof(SQLLEN));
+    widest = std::max(widest, plans.back().Width);
   }
   // About 1 MB of buffers per block, left uninitialised: the driver writes only what each value needs.
   const SQLULEN rows = SQLULEN(std::clamp<SQLLEN>((1 << 20) / std::max<SQLLEN>(rowWidth, 1), 1, 1024));
   std::vector<std::unique_ptr<char[]>> bufs(static_cast<size_t>(cols));
   std::vector<std::vector<SQLLEN>> inds(static_cast<size_t>(cols));
   std::vector<SQLUSMALLINT> status(rows);
+  std::vector<char16_t> wide(size_t(widest) + 1);
   SQLULEN fetched = 0;
 
   // The driver writes into these buffers on every fetch: they must be unbound before they go away,
@@ -841,7 +876,8 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
           RS.PushNull(c);
           continue;
         }
-        switch (FColumns.at(c).Kind) {
+        const TOdbcKind kind = FColumns.at(c).Kind;
+        switch (kind) {
           case TOdbcKind::Bool:
             RS.PushFixed(c, *reinterpret_cast<const unsigned char*>(cell) ? 1 : 0);
             continue;
@@ -871,20 +907,11 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
           Check(SQLSetPos(FHandle, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FHandle,
                 "SQLSetPos");
           ReadCell(RS, c);
-          continue;
-        }
-        if (plan.CType == SQL_C_BINARY) {
+        } else if (kind == TOdbcKind::Bytes) {
           RS.PushData(c, cell, size_t(ind), Integer(ind));
         } else {
-          const auto* p = reinterpret_cast<const char16_t*>(cell);
-          const Int64 chars = Int64(ind / SQLLEN(sizeof(char16_t)));
-          const TOdbcKind kind = FColumns.at(c).Kind;
-          if (kind == TOdbcKind::Time)
-            RS.PushFixed(c, PackTimeText(QStringView(p, chars)));
-          else if (kind == TOdbcKind::Date)
-            RS.PushFixed(c, PackDateText(QStringView(p, chars)));
-          else
-            RS.PushData(c, p, size_t(chars) * sizeof(char16_t), Integer(chars));
+          const qsizetype n = Utf8ToUtf16(cell, qsizetype(ind), wide.data());
+          PushText(RS, c, kind, wide.data(), size_t(n) * sizeof(char16_t));
         }
       }
       RS.EndRow();

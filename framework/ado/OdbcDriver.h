@@ -382,6 +382,8 @@ class TOdbcStatement {
   Int64 FetchBlock(TOdbcRowSink& Sink, Int64 MaxRows);
   Int64 FetchRowByRow(TOdbcRowSink& Sink, Int64 MaxRows);
   void ReadCell(TOdbcRowSink& Sink, Integer Col);
+  size_t ReadWhole(Integer Col, std::vector<char>& Buf, bool* IsNull);
+  static void PushText(TOdbcRowSink& Sink, Integer Col, TOdbcKind Kind, const void* P, size_t Bytes);
 
   TOdbcConnection* FConnection;
   void* FHandle = nullptr;

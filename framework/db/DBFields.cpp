@@ -2126,16 +2126,23 @@ void TBlobField::SetAsBytes(const TBytes& Value) {
   FBlobModified = true;
 }
 
+namespace {
+// The text of a blob's read value: a memo's characters, other blobs' bytes as Latin-1.
+String BlobText(const Variant& V, TFieldType T) {
+  if (IsMemoFieldType(T)) {
+    if (!V.IsArray()) return V.AsString();
+    const QByteArray B = VarArrayToBytes(V);
+    return T == ftWideMemo ? String(reinterpret_cast<const QChar*>(B.constData()), B.size() / 2)
+                           : String(AnsiString::FromBytes(B));
+  }
+  return QString::fromLatin1(VarToBlobBytes(V, T));
+}
+}  // namespace
+
 String TBlobField::GetAsString() const {
   Variant V;
   if (!GetFieldValue(V)) return String();
-  if (IsMemo()) {
-    if (!V.IsArray()) return V.AsString();
-    const QByteArray B = VarArrayToBytes(V);
-    return FDataType == ftWideMemo ? String(reinterpret_cast<const QChar*>(B.constData()), B.size() / 2)
-                                   : String(AnsiString::FromBytes(B));
-  }
-  return QString::fromLatin1(VarToBlobBytes(V, FDataType));
+  return BlobText(V, FDataType);
 }
 
 void TBlobField::SetAsString(const String& Value) {
@@ -2148,9 +2155,10 @@ void TBlobField::SetAsString(const String& Value) {
 
 Variant TBlobField::GetAsVariant() const {
   Variant V;
+  // The value is read once, for the null test and the result alike.
   if (!GetFieldValue(V)) return Null();
-  if (IsMemo()) return Variant(GetAsString());
-  return VarArrayFromBytes(GetAsBytes());
+  if (IsMemo()) return Variant(BlobText(V, FDataType));
+  return VarArrayFromBytes(VarToBlobBytes(V, FDataType));
 }
 
 void TBlobField::SetVarValue(const Variant& Value) {

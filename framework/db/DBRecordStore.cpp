@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "framework/db/DBCommon.h"
 
@@ -14,7 +17,7 @@ namespace {
 bool IsNullVar(const Variant& V) { return V.IsNull() || V.IsEmpty(); }
 
 constexpr size_t MinTextChunk = 32 * 1024;  // UTF-16 units
-constexpr size_t MaxTextChunk = 512 * 1024;
+constexpr size_t MaxTextChunk = 1024 * 1024;  // 2 MB: one huge page
 
 // The Variant type a typed column reads back as.
 TVarType VarTypeOfKind(TStoreColumn::TKind Kind) {
@@ -40,6 +43,20 @@ TVarType VarTypeOfKind(TStoreColumn::TKind Kind) {
 }  // namespace
 
 // ---- columns -----------------------------------------------------------------------------------------------------
+void* StoreAllocate(size_t Bytes) {
+  constexpr size_t Huge = size_t(2) << 20;
+  void* P = nullptr;
+  if (Bytes >= Huge) {
+    const size_t Rounded = (Bytes + Huge - 1) & ~(Huge - 1);
+    P = std::aligned_alloc(Huge, Rounded);
+    if (P) madvise(P, Rounded, MADV_HUGEPAGE);  // only a request: without huge pages the memory is as usual
+  } else {
+    P = std::malloc(std::max<size_t>(Bytes, 1));
+  }
+  if (!P) throw std::bad_alloc();
+  return P;
+}
+
 TStoreColumn::TKind TStoreColumn::KindOf(TFieldType Type) {
   switch (Type) {
     case ftSmallint:
@@ -181,6 +198,18 @@ void TStoreColumn::SetDouble(Integer Slot, double V) {
   FFixed[size_t(Slot)] = std::bit_cast<Int64>(V);
 }
 
+void TStoreColumn::AppendText(QStringView V) {
+  FNull.push_back(0);
+  FFixed.push_back(0);
+  FLen.push_back(0);
+  SetText(Count() - 1, V);
+}
+
+void TStoreColumn::AppendValue(const Variant& V) {
+  AppendNull();
+  Set(Count() - 1, V);
+}
+
 void TStoreColumn::SetText(Integer Slot, QStringView V) {
   const size_t N = size_t(V.size());
   FNull[size_t(Slot)] = 0;
@@ -193,7 +222,7 @@ void TStoreColumn::SetText(Integer Slot, QStringView V) {
     // Chunks grow with the column, so that a big result takes few of them; a long text gets its own.
     size_t Size = FChunks.empty() ? MinTextChunk : std::min(FCapacity * 2, MaxTextChunk);
     Size = std::max(Size, N);
-    FChunks.emplace_back(new char16_t[Size]);
+    FChunks.emplace_back(static_cast<char16_t*>(StoreAllocate(Size * sizeof(char16_t))));
     FUsed = 0;
     FCapacity = Size;
   }
@@ -240,6 +269,16 @@ Integer TCustomClientDataSetStore::AddSlot() {
   for (TStoreColumn& C : FColumns) C.AppendNull();
   FStorePos.push_back(-1);
   FViewPos.push_back(-1);
+  return Slot;
+}
+
+Integer TCustomClientDataSetStore::StoreCommitRow() {
+  const Integer Slot = Integer(FStorePos.size());
+  for (TStoreColumn& C : FColumns)
+    while (C.Count() <= Slot) C.AppendNull();
+  FStorePos.push_back(Integer(FRows.size()));
+  FViewPos.push_back(-1);
+  FRows.push_back(Slot);
   return Slot;
 }
 

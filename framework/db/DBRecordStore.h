@@ -18,6 +18,8 @@
 #pragma once
 
 #include <bit>
+#include <cstdlib>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
@@ -27,6 +29,13 @@
 struct TStoreRow {
   Int64 Id = 0;
   std::vector<Variant> Values;
+};
+
+// Memory for the store's big arrays: a block of 2 MB or more is aligned to 2 MB and asks for huge pages, which
+// spares the system most page faults while a large result fills it (the store's largest single cost otherwise).
+void* StoreAllocate(size_t Bytes);
+struct TStoreFree {
+  void operator()(void* P) const noexcept { std::free(P); }
 };
 
 // An array indexed by slot that grows in segments of doubling size (64, 64, 128, 256, ...): appending never
@@ -45,7 +54,10 @@ class TStoreArray {
   void push_back(T V) {
     const size_t Seg = SegmentOf(FSize);
     if (Seg == FCount) {
-      FSegments[Seg].reset(new T[BaseSize << Seg]);
+      if constexpr (Plain)
+        FSegments[Seg].reset(static_cast<T*>(StoreAllocate(sizeof(T) * (BaseSize << Seg))));
+      else
+        FSegments[Seg].reset(new T[BaseSize << Seg]);
       ++FCount;
     }
     At(FSize) = std::move(V);
@@ -67,7 +79,9 @@ class TStoreArray {
     return FSegments[Seg][J - (BaseSize << Seg)];
   }
 
-  std::unique_ptr<T[]> FSegments[40];
+  // Plain values live in StoreAllocate's memory, uninitialised until written.
+  static constexpr bool Plain = std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
+  std::conditional_t<Plain, std::unique_ptr<T[], TStoreFree>, std::unique_ptr<T[]>> FSegments[40];
   size_t FCount = 0, FSize = 0;
 };
 
@@ -80,7 +94,7 @@ class TStoreColumn {
   explicit TStoreColumn(TKind Kind = ckVariant) : FKind(Kind) {}
 
   TKind Kind() const { return FKind; }
-  Integer Count() const { return Integer(FNull.size()); }
+  Integer Count() const { return Integer(FKind == ckVariant ? FVars.size() : FNull.size()); }
   bool IsNull(Integer Slot) const { return FKind == ckVariant ? VarNull(FVars[size_t(Slot)]) : FNull[size_t(Slot)]; }
   // Typed reads (no check of the kind): integers, booleans and Currency's raw value; doubles and dates; texts.
   Int64 IntAt(Integer Slot) const { return FFixed[size_t(Slot)]; }
@@ -92,6 +106,16 @@ class TStoreColumn {
 
   // Adds a null slot.
   void AppendNull();
+  // Add a slot with this value (for a row being filled column by column, see StoreCommitRow): integers,
+  // booleans and Currency's raw value; doubles and dates; texts; any value (a column of another typed form
+  // turns into Variants, as with Set).
+  void AppendInt(Int64 V) {
+    FNull.push_back(0);
+    FFixed.push_back(V);
+  }
+  void AppendDouble(double V) { AppendInt(std::bit_cast<Int64>(V)); }
+  void AppendText(QStringView V);
+  void AppendValue(const Variant& V);
   void Set(Integer Slot, const Variant& V);
   void SetInt(Integer Slot, Int64 V);  // ckInt32, ckInt64, ckBool, ckCurrency (raw)
   void SetDouble(Integer Slot, double V);
@@ -109,7 +133,7 @@ class TStoreColumn {
   TStoreArray<Integer> FLen;   // texts: UTF-16 units
   TStoreArray<Variant> FVars;  // ckVariant
   // Texts: chunks that never move once written (edits append; the old text stays until the store clears).
-  std::vector<std::unique_ptr<char16_t[]>> FChunks;
+  std::vector<std::unique_ptr<char16_t[], TStoreFree>> FChunks;
   size_t FUsed = 0, FCapacity = 0;
 };
 
@@ -172,6 +196,10 @@ class TCustomClientDataSetStore : public TDataSet {
   void StoreAppendRow(const std::vector<Variant>& Values);
   // Adds a row of nulls in the stored order and returns its slot, for the StoreSet* calls.
   Integer StoreNewRow();
+  // A fetch's way: the values of a new row are appended to the columns (TStoreColumn::Append*), left to
+  // right, columns without a value left out; StoreCommitRow then adds the row in the stored order with nulls
+  // in the columns left out, and returns its slot.
+  Integer StoreCommitRow();
   void StoreReserve(Integer Rows);
   // Values of a new row by field-definition position (Col from 0); a value of another type than the column's
   // typed form goes through StoreSetValue.

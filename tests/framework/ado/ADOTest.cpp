@@ -140,6 +140,22 @@ TEST_F(ADO, ServerErrorsCarryTheServersMessage) {
     EXPECT_EQ(E.SqlState, String("42P01"));
   }
   EXPECT_FALSE(Q->Active());
+  // An error after thousands of rows have arrived: no partial result passes for the whole one, and the query
+  // opens again.
+  Q->SQL()->SetText(QStringLiteral("select i, 'т' || i as t, 1 / (i - 9000) as bad from generate_series(1, 10000) i"));
+  try {
+    Q->Open();
+    FAIL() << "opened";
+  } catch (const EOleException& E) {
+    EXPECT_EQ(E.SqlState, String("22012")) << E.Message().toStdString();
+  }
+  EXPECT_FALSE(Q->Active());
+  Q->SQL()->SetText(QStringLiteral("select i, 'т' || i as t from generate_series(1, 5000) i"));
+  Q->Open();
+  EXPECT_EQ(Q->RecordCount(), 5000);
+  Q->Last();
+  EXPECT_EQ(Q->FieldByName("t")->AsString(), QStringLiteral("т5000"));
+  Q->Close();
   // A statement that raises in the server: the server's own (Russian) text.
   const String Msg = MessageOf<EOleException>(
       [&] { Conn->Execute(QStringLiteral("delete from cmn_department.department where id = 0")); });
@@ -539,4 +555,32 @@ TEST_F(ADO, FetchedRowsKeepTheirTypesAndNulls) {
   Q->Next();
   for (TField* F : Q->Fields()->List()) EXPECT_TRUE(F->IsNull()) << F->FieldName().toStdString();
   EXPECT_EQ(Q->RowsAffected(), 2);
+}
+
+// A result big enough for the store's largest blocks: every value arrives whole, money to the cent.
+TEST_F(ADO, LargeResultsArriveWholeAndMoneyStaysExact) {
+  constexpr int Rows = 300000;
+  TADOQuery* Q = Query(QStringLiteral(
+      "select i, 'строка ' || i || repeat('ж', i % 17) as t, (i * 1000003.17)::numeric(15,2) as m, "
+      "case when i % 1000 = 0 then 'infinity'::date else date '2020-01-01' + i % 1000 end as d "
+      "from generate_series(1, %1) i").arg(Rows));
+  ASSERT_EQ(Q->RecordCount(), Rows);
+  TField* I = Q->FieldByName("i");
+  TField* T = Q->FieldByName("t");
+  TField* M = Q->FieldByName("m");
+  TField* D = Q->FieldByName("d");
+  EXPECT_EQ(M->DataType(), ftBCD);
+  const double Start = EncodeDate(2020, 1, 1).Val;
+  Int64 Seen = 0;
+  for (Q->First(); !Q->Eof(); Q->Next()) {
+    const Int64 N = ++Seen;
+    ASSERT_EQ(I->AsInteger(), N);
+    ASSERT_EQ(T->AsString(), QStringLiteral("строка %1").arg(N) + QString(int(N % 17), QChar(u'ж'))) << N;
+    ASSERT_EQ(M->AsCurrency().Val, N * 10000031700LL) << N;
+    if (N % 1000 == 0)
+      ASSERT_TRUE(D->IsNull()) << N;
+    else
+      ASSERT_EQ(D->AsDateTime().Val, Start + double(N % 1000)) << N;
+  }
+  EXPECT_EQ(Seen, Rows);
 }

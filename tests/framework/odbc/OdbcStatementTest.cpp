@@ -245,6 +245,8 @@ TEST_P(OdbcStatementTest, ServerErrorsCarrySqlStateAndLeaveTheConnectionUsable) 
       {"select * from no_such_table", "42P01", "relation \"no_such_table\" does not exist"},
       {"select 1/0", "22012", "division by zero"},
       {"selec 1", "42601", "syntax error"},
+      // Past the first blocks of a streamed result: no partial result may pass for the whole one.
+      {"select 1 / (i - 9000) from generate_series(1, 10000) i", "22012", "division by zero"},
   };
   for (const auto& c : cases) {
     try {
