@@ -16,6 +16,7 @@
 #include "framework/db/DBCommon.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
+#include "grid/MemTableDataEhSeq.h"
 #include "grid/MemTreeEh.h"
 #include "grid/ToolCtrlsEh.h"
 
@@ -356,7 +357,7 @@ class TMTIndexEh {
   bool Unical() const { return FUnical; }
   void SetUnical(bool Value);
   Integer Count() const { return Integer(FRecList.size()); }
-  const TIndexItemEh& Items(Integer Index) const { return *FRecList.at(size_t(Index)); }
+  const TIndexItemEh& Items(Integer Index) const { return FRecList.at(size_t(Index)); }
   const Variant& KeyValue(Integer Index) const { return Items(Index).Value; }
   TRecordsListEh* RecordsList() const { return FRecordsList; }
 
@@ -364,7 +365,10 @@ class TMTIndexEh {
   bool FindRecordIndexByKey(const Variant& Value, Integer& Index) const;
   void FillMatchedKeyList(const Variant& Value, std::vector<Integer>& List) const;
   void FillMatchedRecsList(const Variant& Value, std::vector<TMemoryRecordEh*>& List) const;
-  void ClearIndex() { FRecList.clear(); }
+  void ClearIndex() {
+    FRecList.clear();
+    FEntryOfRec.clear();
+  }
   void RebuildIndex();
   void CheckUnical() const;
   void RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action);
@@ -377,13 +381,18 @@ class TMTIndexEh {
   Variant KeyOf(TMemoryRecordEh* Rec, TDataValueVersionEh V = dvvValueEh) const;
   // The entry of the record among the entries with its key; -1 when none.
   Integer EntryOfRecord(const Variant& Key, Integer RecIndex) const;
+  bool InStepForMove(Integer OldIndex, Integer NewIndex) const;
   [[noreturn]] void RaiseViolation(const Variant& Key) const;
   bool FActive = false;
   String FFields;
   Variant FOldValue;
   bool FPrimary = false;
-  // Entries by pointer: inserting in the middle moves pointers, not keys.
-  std::vector<std::unique_ptr<TIndexItemEh>> FRecList;
+  using TEntries = TCountedListEh<TIndexItemEh>;
+  TEntries::Handle InsertEntry(const Variant& Key, Integer RecIndex);
+  // Entries in key order, equal keys in storage order; FEntryOfRec finds a record's entry by its position
+  // (nullptr while it is marked for deletion).
+  TEntries FRecList;
+  std::vector<TEntries::Handle> FEntryOfRec;
   TRecordsListEh* FRecordsList;
   bool FUnical = false;
 };
@@ -583,6 +592,8 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
   TMemoryRecordEh* Rec = nullptr;
   Integer InSortedListIndex = -1;
   TRecDataValues LookupBuffer;
+  // The node's place in its view's row list; nullptr while the record is not shown.
+  TCountedListEh<TMemRecViewEh*>::Handle ViewListNode = nullptr;
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
   TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
 };
@@ -756,7 +767,11 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void ClearSortedList();
   bool FCachedUpdates = true;
   Integer FCachedUpdatesLockCount = 0;
-  std::vector<TMemRecViewEh*> FMemoryViewList;
+  TMemRecViewEh* NodeOfRec(TMemoryRecordEh* Rec, Integer IndexHint) const;
+  void ShowNode(Integer Pos, TMemRecViewEh* N);
+  void HideNode(TMemRecViewEh* N);
+  void SetRows(std::vector<TMemRecViewEh*>&& Rows);
+  TCountedListEh<TMemRecViewEh*> FMemoryViewList;
   std::vector<TMemRecViewEh*> FSortedViewList;  // owns the nodes
   bool FSortedListIndexesObsolete = false;
   String FSortOrder;
