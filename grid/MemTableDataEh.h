@@ -60,6 +60,28 @@ using TRecordsViewFilterEventEh = std::function<bool(TMemoryRecordEh* Rec)>;
 
 // ==== storage fields ==================================================================================
 
+// The data-type kinds the typed fields publish (each maps to a TFieldType).
+enum TStringDataFieldTypesEh { fdtStringEh, fdtFixedCharEh, fdtWideStringEh, fdtGuidEh, fdtFixedWideCharEh, fdtOraIntervalEh };
+ENUM_TYPEINFO(TStringDataFieldTypesEh, fdtStringEh, fdtFixedCharEh, fdtWideStringEh, fdtGuidEh, fdtFixedWideCharEh,
+              fdtOraIntervalEh)
+enum TNumericDataFieldTypesEh {
+  fdtSmallintEh, fdtIntegerEh, fdtWordEh, fdtFloatEh, fdtCurrencyEh, fdtBCDEh, fdtAutoIncEh,
+  fdtLargeintEh, fdtFMTBcdEh, fdtLongWordEh, fdtShortintEh, fdtByteEh, fdtExtendedEh, fdtSingleEh
+};
+ENUM_TYPEINFO(TNumericDataFieldTypesEh, fdtSmallintEh, fdtIntegerEh, fdtWordEh, fdtFloatEh, fdtCurrencyEh, fdtBCDEh,
+              fdtAutoIncEh, fdtLargeintEh, fdtFMTBcdEh, fdtLongWordEh, fdtShortintEh, fdtByteEh, fdtExtendedEh, fdtSingleEh)
+enum TDateTimeDataFieldTypesEh { fdtDateEh, fdtTimeEh, fdtDateTimeEh };
+ENUM_TYPEINFO(TDateTimeDataFieldTypesEh, fdtDateEh, fdtTimeEh, fdtDateTimeEh)
+enum TInterfaceDataFieldTypesEh { fdtInterfaceEh, fdtIDispatchEh };
+ENUM_TYPEINFO(TInterfaceDataFieldTypesEh, fdtInterfaceEh, fdtIDispatchEh)
+enum TVariantDataFieldTypesEh { fdtVariant, fdtBytes, fdtVarBytes };
+ENUM_TYPEINFO(TVariantDataFieldTypesEh, fdtVariant, fdtBytes, fdtVarBytes)
+enum TSQLTimeStampDataFieldTypesEh { fdtTimeStampEh, fdtOraTimeStampEh, fdtTimeStampOffsetEh };
+ENUM_TYPEINFO(TSQLTimeStampDataFieldTypesEh, fdtTimeStampEh, fdtOraTimeStampEh, fdtTimeStampOffsetEh)
+
+// Whether a storage file is written in the binary or the text form of component streams.
+enum TDfmStreamFormatEh { dfmBinaryEh, dfmTextEh };
+
 class TMTDataFieldEh : public TComponent {
   DECLARE_CLASS(TMTDataFieldEh, TComponent)
  public:
@@ -97,6 +119,38 @@ class TMTDataFieldEh : public TComponent {
   const String& GUID() const { return FGUID; }
   void SetGUID(const String& Value) { FGUID = Value; }
   Int64 FieldId() const { return FFieldId; }
+  // Display and edit properties the storage keeps for the data set's fields; each change is a structure change.
+#define MT_FIELD_PROP(Name, Type)                        \
+  const Type& Name() const { return F##Name; }           \
+  void Set##Name(const Type& Value) {                    \
+    if (F##Name == Value) return;                        \
+    F##Name = Value;                                     \
+    Changed();                                           \
+  }
+  MT_FIELD_PROP(DefaultExpression, String)
+  MT_FIELD_PROP(DisplayLabel, String)
+  MT_FIELD_PROP(EditMask, String)
+  MT_FIELD_PROP(Visible, bool)
+  MT_FIELD_PROP(ReadOnly, bool)
+  MT_FIELD_PROP(FixedChar, bool)
+  MT_FIELD_PROP(Transliterate, bool)
+  MT_FIELD_PROP(DisplayFormat, String)
+  MT_FIELD_PROP(EditFormat, String)
+  MT_FIELD_PROP(Currency, bool)
+  MT_FIELD_PROP(MaxValue, Double)
+  MT_FIELD_PROP(MinValue, Double)
+  MT_FIELD_PROP(Precision, Integer)
+  MT_FIELD_PROP(GraphicHeader, bool)
+  MT_FIELD_PROP(DisplayValues, String)
+#undef MT_FIELD_PROP
+  // The stored width (0: the default width applies).
+  Integer StoredDisplayWidth() const { return FDisplayWidth; }
+  // One value in the stream: binary kinds as length-prefixed bytes, timestamps and FMTBcd as invariant texts,
+  // everything else through the filer's Variant codec.
+  void WriteDataToWriter(const Variant& Value, TWriter* Writer) const;
+  void ReadDataFromReader(Variant& Value, TReader* Reader) const;
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
   Integer Index() const;
   void SetIndex(Integer Value);
   // Internal: the field's component name from its field name, unique within the structure.
@@ -119,6 +173,13 @@ class TMTDataFieldEh : public TComponent {
   Integer FSize = 0;
   bool FCalculated = false;
   TVarType FVarDataType = varError;
+
+ protected:
+  String FDefaultExpression, FDisplayLabel, FEditMask, FDisplayFormat, FEditFormat, FDisplayValues;
+  bool FVisible = true, FReadOnly = false, FFixedChar = false, FTransliterate = false, FCurrency = false;
+  bool FGraphicHeader = true;
+  Double FMaxValue = 0, FMinValue = 0;
+  Integer FPrecision = 0;
 };
 
 // Typed descendants: each keeps its own data type among the values it accepts.
@@ -197,6 +258,7 @@ class TMTDataStructEh : public TComponent {
   void Assign(TPersistent* Source) override;
   TMTDataStructEh* GetCopy() const;
 
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate(bool AStructChanged);
   void StructChanged();
@@ -456,6 +518,10 @@ class TRecordsListEh : public TComponent {
   TMTIndexesEh* Indexes() { return &FIndexes; }
   TMemTableDataEh* MemTableData() const { return FMemTableData; }
   TMTDataStructEh* DataStruct() const;
+  // The records as the stream's "Data" property: a list of records, each a list of one value per field.
+  void DefineProperties(TFiler* Filer) override;
+  void WriteData(TWriter* Writer);
+  void ReadData(TReader* Reader);
   // Positions, delta-list links and update statuses agree; every index passes its own check.
   void CheckConsistency() const;
 
@@ -533,6 +599,16 @@ class TMemTableDataEh : public TComponent {
   // Replacing the handler recalculates the calculated fields of every stored record.
   void SetOnFieldCalculation(const TMemoryRecordEventEh& Value);
   void CalcRecordFields(TMemoryRecordEh* Rec);
+
+  // The storage in the component stream: its structure when StoreStructInStream, its records when
+  // StoreRecordsInStream. Files set both. A load reads into a fresh storage and takes its content only when the
+  // whole stream was read; on an error this storage keeps what it held.
+  void SaveToStream(TStream* Stream, TDfmStreamFormatEh Format = dfmBinaryEh);
+  void LoadFromStream(TStream* Stream);
+  void SaveToFile(const String& FileName, TDfmStreamFormatEh Format = dfmBinaryEh);
+  void LoadFromFile(const String& FileName);
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void DefineProperties(TFiler* Filer) override;
 
  protected:
   std::unique_ptr<TAutoIncrementEh> FAutoIncrement;
