@@ -124,7 +124,7 @@ TreeInput MakeTree(Integer N) {
   return T;
 }
 
-void TreeBuild(benchmark::State& State, bool Indexes) {
+void TreeBuild(benchmark::State& State, bool Indexes, bool WholeList = false) {
   const TreeInput In = MakeTree(Integer(State.range(0)));
   for (auto _ : State) {
     TMemTableDataEh M(nullptr);
@@ -143,18 +143,23 @@ void TreeBuild(benchmark::State& State, bool Indexes) {
     View.SetTreeViewKeyFieldName("ID");
     View.SetTreeViewRefParentFieldName("PARENT");
     View.SetViewAsTreeList(true);
+    // A load into the table: one change of the list, the tree built from all records at once.
+    if (WholeList) M.RecordsList()->BeginUpdate();
     for (size_t I = 0; I < In.Id.size(); ++I) {
       TMemoryRecordEh* R = M.RecordsList()->NewRecord();
       R->SetDataValue(0, dvvValueEh, In.Id[I]);
       R->SetDataValue(1, dvvValueEh, In.Parent[I] ? Variant(In.Parent[I]) : Null());
       R->Post();
     }
+    if (WholeList) M.RecordsList()->EndUpdate();
     benchmark::DoNotOptimize(View.Count());
   }
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 
 void BM_TreeBuild_KeyAndParentIndexes(benchmark::State& S) { TreeBuild(S, true); }
+void BM_TreeLoad_WholeList_KeyAndParentIndexes(benchmark::State& S) { TreeBuild(S, true, true); }
+void BM_TreeLoad_WholeList_NoIndex(benchmark::State& S) { TreeBuild(S, false, true); }
 void BM_TreeBuild_NoIndex(benchmark::State& S) { TreeBuild(S, false); }
 
 // The plain way: every node linked to its parent through a hash map, children adopted when the parent
@@ -192,7 +197,9 @@ void BM_UnorderedMapParentLookup(benchmark::State& State) {
 }
 
 BENCHMARK(BM_TreeBuild_KeyAndParentIndexes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_TreeBuild_NoIndex)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TreeLoad_WholeList_KeyAndParentIndexes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TreeLoad_WholeList_NoIndex)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TreeBuild_NoIndex)->Arg(2000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_UnorderedMapParentLookup)->Arg(2000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

@@ -713,6 +713,16 @@ class TMemoryTreeListEh : public TTreeListEh {
   Variant KeyOf(TMemoryRecordEh* R) const;
   Variant RefOf(TMemoryRecordEh* R) const;
   TMemRecViewEh* PlaceNode(TMemRecViewEh* Parent, TMemoryRecordEh* R);
+  // Nodes by the text of their key and of their parent reference: a parent or the orphans of a new node are
+  // found without walking the tree. Used while key and reference fields hold values of the same types (then
+  // equal values have equal texts); candidates are still compared as values.
+  bool UseTextMaps() const;
+  static String KeyText(const Variant& V);
+  void MapNode(TMemRecViewEh* Node);
+  void UnmapNode(TMemRecViewEh* Node);
+  std::unordered_multimap<String, TMemRecViewEh*> FNodesOfKey, FNodesOfRef;
+  std::unordered_map<TMemRecViewEh*, std::pair<String, String>> FTextsOfNode;
+  TIntArray FMappedKeyFields, FMappedRefFields;  // the fields the maps were filled for (since the last clear)
   void PlaceAmongSiblings(TMemRecViewEh* Node, TMemRecViewEh* Parent);
   void CollectSubtree(TMemRecViewEh* Node, std::vector<TMemoryRecordEh*>& Recs);
   TRecordsViewEh* FView;

@@ -95,7 +95,39 @@ TEST(MemTableTree, LoadingOrders) {
     for (auto [Id, P] : C.Records) T.Add(Id, P ? Variant(P) : Null());
     EXPECT_EQ(T.Shape(), C.Shape);
     T.View.CheckConsistency();
+    // Loaded as one change of the list (the tree is built from the whole list at once): the same tree.
+    Tree B(C.KeyIndex, C.FullBuildCheck);
+    B.Data.RecordsList()->BeginUpdate();
+    for (auto [Id, P] : C.Records) B.Add(Id, P ? Variant(P) : Null());
+    B.Data.RecordsList()->EndUpdate();
+    EXPECT_EQ(B.Shape(), C.Shape);
+    B.View.CheckConsistency();
   }
+}
+
+TEST(MemTableTree, WholeListLoadEqualsRecordByRecord) {
+  // 1,500 records in random order, each referring to a random other record (or none, or a missing one).
+  std::mt19937 Rng(5);
+  std::vector<std::pair<Integer, Variant>> Recs;
+  for (Integer Id = 1; Id <= 1500; ++Id) {
+    const unsigned R = Rng() % 10;
+    Recs.emplace_back(Id, R == 0 ? Null() : R == 1 ? Variant(Integer(5000 + Id)) : Variant(Integer(1 + Rng() % unsigned(Id))));
+  }
+  std::shuffle(Recs.begin(), Recs.end(), Rng);
+  for (bool KeyIndex : {true, false})
+    for (bool Full : {true, false}) {
+      SCOPED_TRACE(std::string(KeyIndex ? "index" : "no index") + (Full ? ", full check" : ""));
+      Tree One(KeyIndex, Full), All(KeyIndex, Full);
+      All.Data.RecordsList()->BeginUpdate();
+      for (auto& [Id, P] : Recs) {
+        // Parents refer to smaller ids, so no loops; the order of arrival is random.
+        One.Add(Id, P);
+        All.Add(Id, P);
+      }
+      All.Data.RecordsList()->EndUpdate();
+      EXPECT_EQ(All.Shape(), One.Shape());
+      All.View.CheckConsistency();
+    }
 }
 
 TEST(MemTableTree, LoopsVisibilityAndDeletes) {
