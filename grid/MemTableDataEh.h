@@ -57,6 +57,10 @@ using TRecordsListRecordMovedEventEh =
     std::function<void(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex)>;
 using TCompareRecords = std::function<Integer(TMemoryRecordEh* Rec1, TMemoryRecordEh* Rec2, TObject* ParamSort)>;
 using TRecordsViewFilterEventEh = std::function<bool(TMemoryRecordEh* Rec)>;
+class TMemRecViewEh;
+// The candidates a view filters instead of all stored records: nodes of the view's sorted list
+// (SortedListItem); an empty list means all.
+using TGetPrefilteredListEventEh = std::function<std::vector<TMemRecViewEh*>()>;
 
 // ==== storage fields ==================================================================================
 
@@ -824,6 +828,11 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // Sorts by "Field [DESC], ..." over the storage's fields; the comparison is the view's own unless
   // OnCompareRecords is set.
   void SetSortOrder(const String& Value);
+  // Texts in the sort order compare without regard to case.
+  bool SortOrderCaseInsensitive() const { return FSortOrderCaseInsensitive; }
+  void SetSortOrderCaseInsensitive(bool Value);
+  // The node of the stored record at a storage position.
+  TMemRecViewEh* SortedListItem(Integer Index) const { return FSortedViewList.at(size_t(Index)); }
   TUpdateStatusSet StatusFilter() const { return FStatusFilter; }
   void SetStatusFilter(TUpdateStatusSet Value);
   // A filter text over the storage's fields (the framework's filter syntax).
@@ -839,6 +848,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
 
   TCompareRecords OnCompareRecords;
   TRecordsViewFilterEventEh OnFilterRecord;
+  TGetPrefilteredListEventEh OnGetPrefilteredList;
   TRecordsListNotificatorDataEventEh OnViewDataEvent;
   TRecordsListRecordMovedEventEh OnViewRecordMovedEvent;
 
@@ -861,6 +871,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   std::vector<TMemRecViewEh*> FSortedViewList;  // owns the nodes
   bool FSortedListIndexesObsolete = false;
   String FSortOrder;
+  bool FSortOrderCaseInsensitive = false;
   std::vector<std::pair<Integer, bool>> FOrderFields;  // field position, descending
   TUpdateStatusSet FStatusFilter;
   std::unique_ptr<TDataSetExprParserEh> FFilterExpr;

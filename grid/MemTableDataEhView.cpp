@@ -287,7 +287,7 @@ Integer TRecordsViewEh::CompareRecs(TMemoryRecordEh* A, TMemoryRecordEh* B) cons
     const Variant& VB = B->Data().at(size_t(Field));
     Integer C = 0;
     if (VarIsStr(VA) && VarIsStr(VB))
-      C = AnsiCompareStr(VarToStr(VA), VarToStr(VB));
+      C = FSortOrderCaseInsensitive ? AnsiCompareText(VarToStr(VA), VarToStr(VB)) : AnsiCompareStr(VarToStr(VA), VarToStr(VB));
     else
       switch (VarCompareNullFirstEh(VA, VB)) {
         case vrLessThan: C = -1; break;
@@ -326,7 +326,20 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
     FilterAborted = false;
     if (FViewAsTreeList) FMemoryTreeList->UpdateNodesState(nullptr);
     std::vector<TMemRecViewEh*> Passing;
-    for (TMemRecViewEh* N : FSortedViewList) {
+    std::vector<TMemRecViewEh*> Candidates;
+    if (OnGetPrefilteredList && !FViewAsTreeList) {
+      // Only nodes of this view's sorted list, each once.
+      std::vector<char> Taken(FSortedViewList.size(), 0);
+      for (TMemRecViewEh* N : OnGetPrefilteredList()) {
+        const Integer I = N && N->Rec ? N->Rec->Index() : -1;
+        if (I >= 0 && size_t(I) < FSortedViewList.size() && FSortedViewList[size_t(I)] == N && !Taken[size_t(I)]++)
+          Candidates.push_back(N);
+      }
+      // Rows keep storage order where no sort order decides.
+      std::sort(Candidates.begin(), Candidates.end(),
+                [](TMemRecViewEh* A, TMemRecViewEh* B) { return A->Rec->Index() < B->Rec->Index(); });
+    }
+    for (TMemRecViewEh* N : Candidates.empty() ? FSortedViewList : Candidates) {
       if (IsRecordInFilter(N->Rec)) Passing.push_back(N);
       if (FilterAborted) break;
     }
@@ -368,6 +381,12 @@ void TRecordsViewEh::SetSortOrder(const String& Value) {
   FOrderFields = std::move(Fields);
   FSortOrder = Value;
   if (MemTableData()) SortData();
+}
+
+void TRecordsViewEh::SetSortOrderCaseInsensitive(bool Value) {
+  if (FSortOrderCaseInsensitive == Value) return;
+  FSortOrderCaseInsensitive = Value;
+  if (MemTableData() && !FSortOrder.isEmpty()) SortData();
 }
 
 void TRecordsViewEh::SetStatusFilter(TUpdateStatusSet Value) {
@@ -577,7 +596,8 @@ void TRecordsViewEh::CheckConsistency() {
     if (I > 0 && CompareRecs(Rows[size_t(I - 1)]->Rec, R) > 0) Fail("row order");
   }
   for (Integer I = 0; I < RL->Count(); ++I) {
-    if (!Seen[size_t(I)] && IsRecordInFilter(RL->Rec(I))) Fail("record passing the filter missing");
+    // A prefiltered view shows only the candidates it was given.
+    if (!Seen[size_t(I)] && !OnGetPrefilteredList && IsRecordInFilter(RL->Rec(I))) Fail("record passing the filter missing");
     if (!Seen[size_t(I)] && FSortedViewList[size_t(I)]->ViewListNode) Fail("hidden row with a handle");
   }
   for (Integer I = 0; I < N; ++I)
