@@ -153,6 +153,9 @@ class TMTDataFieldEh : public TComponent {
   // everything else through the filer's Variant codec.
   void WriteDataToWriter(const Variant& Value, TWriter* Writer) const;
   void ReadDataFromReader(Variant& Value, TReader* Reader) const;
+  // Properties from a framework field and back.
+  virtual void AssignProps(TField* Field);
+  virtual void AssignPropsTo(TField* Field) const;
   bool HasParent() const override { return true; }
   TComponent* GetParentComponent() const override;
   Integer Index() const;
@@ -258,6 +261,14 @@ class TMTDataStructEh : public TComponent {
   void CheckFieldName(const String& FieldName) const;
   TMTDataFieldEh* ChangeFieldType(const String& FieldName, TClass FieldClass);
   TMTDataFieldEh* BuildDataFieldForDef(const String& Name, TFieldType DataType, Integer Size, Integer Precision);
+  // Builders from the framework's field definitions and fields. The two whole-structure builders destroy the
+  // storage's table first (records and fields) and take data and internal-calc fields only.
+  TMTDataFieldEh* BuildDataFieldForFieldDef(TFieldDef* AFieldDef);
+  TMTDataFieldEh* BuildDataFieldForField(TField* AField);
+  TMTDataFieldEh* BuildAndCopyDataFieldForField(TField* AField);
+  void BuildStructFromFieldDefs(TFieldDefs* FieldDefs);
+  void BuildStructFromFields(TFields* Fields);
+  void BuildFieldDefsFromStruct(TFieldDefs* FieldDefs) const;
   // Copies the fields of another structure; with records stored, carries their values by GUID.
   void Assign(TPersistent* Source) override;
   TMTDataStructEh* GetCopy() const;

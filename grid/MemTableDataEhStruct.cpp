@@ -387,7 +387,6 @@ TMTDataFieldEh* TMTDataStructEh::BuildDataFieldForDef(const String& Name, TField
                                                       Integer Precision) {
   TClass C = MTDataFieldClassForType(DataType);
   if (!C) DatabaseErrorFmt("Field type %s is not supported in the memory storage", {Integer(DataType)}, this);
-  (void)Precision;
   BeginUpdate();
   TMTDataFieldEh* F = nullptr;
   try {
@@ -395,6 +394,7 @@ TMTDataFieldEh* TMTDataStructEh::BuildDataFieldForDef(const String& Name, TField
     if (auto* T = dynamic_cast<TMTTypedDataFieldEh*>(F)) T->AssignDataType(DataType);
     if (DataType == ftAutoInc) F->SetAutoIncrement(true);
     if (F->CanDinaSize() && Size > 0) F->SetSize(Size);
+    if (Precision != 0 && dynamic_cast<TMTNumericDataFieldEh*>(F)) F->SetPrecision(Precision);
     F->SetFieldName(Name);
   } catch (...) {
     delete F;
