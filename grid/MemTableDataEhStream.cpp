@@ -157,10 +157,11 @@ for (const char* N : {"Alignment", "DefaultExpression", "DisplayLabel", "Display
 PUBLISHED_END
 
 // ---- values ---------------------------------------------------------------------------------------------------
+// Oracle blobs hold byte arrays too and travel the same way; through the Variant writer they could not be saved.
 static bool IsBinaryKind(TFieldType T) {
   switch (T) {
     case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle:
-    case ftTypedBinary: case ftCursor: case ftADT: case ftArray: case ftReference: case ftDataSet:
+    case ftTypedBinary: case ftOraBlob: case ftCursor: case ftADT: case ftArray: case ftReference: case ftDataSet:
       return true;
     default:
       return false;

@@ -39,7 +39,7 @@ const Kind Kinds[] = {{"ID", ftInteger, 0},        {"NAME", ftString, 10},    {"
                       {"AMOUNT", ftFloat, 0},      {"PRICE", ftCurrency, 0},  {"BCDV", ftFMTBcd, 4},
                       {"FLAG", ftBoolean, 0},      {"DT", ftDateTime, 0},     {"TS", ftTimeStamp, 0},
                       {"TSO", ftTimeStampOffset, 0}, {"BLOB", ftBlob, 0},     {"BIG", ftLargeint, 0},
-                      {"VAR", ftVariant, 0}};
+                      {"VAR", ftVariant, 0},       {"ORA", ftOraBlob, 0}};
 constexpr Integer KindCount = Integer(std::size(Kinds));
 
 Variant Bytes(std::initializer_list<int> B) {
@@ -58,12 +58,12 @@ void Fill(TMemTableDataEh& M) {
   TSQLTimeStampOffset Off{2024, 3, 5, 10, 20, 30, 0, -5, -30};
   Add({1, "abc", String::fromUtf8("Привет"), 1.5, Variant(Currency(12.34)), VarFMTBcdCreate(123.45, 10, 4),
        true, EncodeDate(2024, 3, 5) + EncodeTime(10, 20, 30, 0), VarSQLTimeStampCreate(TSQLTimeStamp{2024, 3, 5, 10, 20, 30, 5}),
-       VarSQLTimeStampOffsetCreate(Off), Bytes({1, 2, 255}), Variant(Int64(1234567890123)), "x"});
+       VarSQLTimeStampOffsetCreate(Off), Bytes({1, 2, 255}), Variant(Int64(1234567890123)), "x", Bytes({7})});
   // An empty blob and Nulls everywhere else.
-  Add({2, Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Bytes({}), Null(), Null()});
+  Add({2, Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Null(), Bytes({}), Null(), Null(), Null()});
   // A Null blob, a timestamp without milliseconds, a zero offset.
   Add({3, "", "", 0.0, Variant(Currency(0)), Null(), false, Null(), VarSQLTimeStampCreate(TSQLTimeStamp{1999, 12, 31, 23, 59, 59, 0}),
-       VarSQLTimeStampOffsetCreate(TSQLTimeStampOffset{2000, 1, 1, 0, 0, 0, 0, 0, 0}), Null(), Null(), 42});
+       VarSQLTimeStampOffsetCreate(TSQLTimeStampOffset{2000, 1, 1, 0, 0, 0, 0, 0, 0}), Null(), Null(), 42, Bytes({})});
 }
 
 // Everything a load must carry over (or leave alone), one line each.
@@ -208,6 +208,7 @@ TEST(StorageStream, PythonReaderSeesTheWrittenValues) {
       {0, "BLOB", "Binary", QJsonArray{1, 2, 255}},
       {0, "BIG", "Int64", 1234567890123.0},
       {0, "VAR", "String", "x"},
+      {0, "ORA", "Binary", QJsonArray{7}},
       {1, "NAME", "Nil", QJsonValue()},
       {1, "BLOB", "Binary", QJsonArray{}},
       {2, "TS", "String", "1999-12-31T23:59:59"},
