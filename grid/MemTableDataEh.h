@@ -720,6 +720,9 @@ class TMemoryTreeListEh : public TTreeListEh {
   TMemRecViewEh* FlatListItem(Integer Index);
 
   bool DefaultNodeExpanded = true;
+  // Given to every new node as its has-children flag (a tree that loads children on demand shows them as
+  // expandable); linking children sets it as usual.
+  bool DefaultNodeHasChildren = false;
   bool FullBuildCheck = false;
   // Parent links follow the keys, siblings storage order, visibility the filter, and the flat lists walks.
   void CheckConsistency();

@@ -125,6 +125,7 @@ TMemRecViewEh* TMemoryTreeListEh::PlaceNode(TMemRecViewEh* Parent, TMemoryRecord
   FNodeOfRec[R] = N;
   MapNode(N);
   N->SetExpanded(DefaultNodeExpanded);
+  N->SetHasChildren(DefaultNodeHasChildren);
   // Appending is right when the record is the last of its parent's children in storage.
   if (Parent->Count() > 1 && Parent->Child(Parent->Count() - 2)->Rec->Index() > R->Index()) PlaceAmongSiblings(N, Parent);
   FVisibleItemsObsolete = true;
@@ -338,6 +339,7 @@ void TMemoryTreeListEh::Rebuild() {
       auto* Node = static_cast<TMemRecViewEh*>(AddChild(String(), P, R));
       Node->Rec = R;
       Node->SetExpanded(DefaultNodeExpanded);
+      Node->SetHasChildren(DefaultNodeHasChildren);
       FNodeOfRec[R] = Node;
       MapNode(Node);
       for (Integer C : Children[size_t(I)])

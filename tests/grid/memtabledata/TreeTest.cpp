@@ -105,6 +105,25 @@ TEST(MemTableTree, LoadingOrders) {
   }
 }
 
+TEST(MemTableTree, DefaultNodeHasChildren) {
+  for (bool WholeList : {false, true}) {
+    Tree T(true);
+    T.View.MemoryTreeList()->DefaultNodeHasChildren = true;
+    if (WholeList) T.Data.RecordsList()->BeginUpdate();
+    T.Add(1, Null());
+    T.Add(2, 1);
+    if (WholeList) T.Data.RecordsList()->EndUpdate();
+    TMemoryTreeListEh* Tr = T.View.MemoryTreeList();
+    // The leaf is marked as having children; the parent has them.
+    EXPECT_TRUE(Tr->GetNode(T.Data.RecordsList()->Rec(1))->HasChildren());
+    EXPECT_TRUE(Tr->GetNode(T.Data.RecordsList()->Rec(0))->HasChildren());
+    T.View.CheckConsistency();
+  }
+  Tree Plain(true);
+  Plain.Add(1, Null());
+  EXPECT_FALSE(Plain.View.MemoryTreeList()->GetNode(Plain.Data.RecordsList()->Rec(0))->HasChildren());
+}
+
 TEST(MemTableTree, WholeListLoadEqualsRecordByRecord) {
   // 1,500 records in random order, each referring to a random other record (or none, or a missing one).
   std::mt19937 Rng(5);
