@@ -59,10 +59,54 @@ void BM_Multimap_RandomKeys(benchmark::State& S) { MultimapInserts(S, true); }
 void BM_SortedViewAppend_AscendingKeys(benchmark::State& S) { AppendsIntoSortedView(S, false); }
 void BM_Multimap_AscendingKeys(benchmark::State& S) { MultimapInserts(S, false); }
 
-BENCHMARK(BM_SortedViewAppend_RandomKeys)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_SortedViewAppend_RandomKeys)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_Multimap_RandomKeys)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_SortedViewAppend_AscendingKeys)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_Multimap_AscendingKeys)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// Sorting a loaded view anew (a change of its sort order) against sorting the same rows with std::stable_sort.
+void BM_SortedViewRebuild(benchmark::State& State) {
+  const std::vector<Integer> K = Keys(Integer(State.range(0)), true);
+  TMemTableDataEh M(nullptr);
+  M.DataStruct()->BuildDataFieldForDef("ID", ftInteger, 0, 0);
+  M.DataStruct()->BuildDataFieldForDef("V", ftInteger, 0, 0);
+  for (Integer Key : K) {
+    TMemoryRecordEh* R = M.RecordsList()->NewRecord();
+    R->SetDataValue(0, dvvValueEh, Key);
+    R->SetDataValue(1, dvvValueEh, Integer(K.size()) - Key);
+    R->Post();
+  }
+  TRecordsViewEh View(nullptr);
+  View.SetMemTableData(&M);
+  bool Flip = false;
+  for (auto _ : State) {
+    View.SetSortOrder(Flip ? "ID" : "V");
+    Flip = !Flip;
+    benchmark::DoNotOptimize(View.Rec(0));
+  }
+  State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+
+// The same rows as records of two Variants, sorted by one of them through the same comparison of values.
+void BM_StableSortOfSameRows(benchmark::State& State) {
+  const std::vector<Integer> K = Keys(Integer(State.range(0)), true);
+  std::vector<TRecDataValues> Rows;
+  for (Integer Key : K) Rows.push_back({Variant(Key), Variant(Integer(K.size()) - Key)});
+  std::vector<const TRecDataValues*> Order;
+  for (const auto& R : Rows) Order.push_back(&R);
+  size_t Field = 0;
+  for (auto _ : State) {
+    Field = 1 - Field;
+    std::stable_sort(Order.begin(), Order.end(), [Field](const TRecDataValues* A, const TRecDataValues* B) {
+      return VarCompareNullFirstEh((*A)[Field], (*B)[Field]) == vrLessThan;
+    });
+    benchmark::DoNotOptimize(Order.front());
+  }
+  State.SetItemsProcessed(State.iterations() * State.range(0));
+}
+
+BENCHMARK(BM_SortedViewRebuild)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_StableSortOfSameRows)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // Records in random order, each referring to a parent: node i's parent is a random earlier node in a
 // hidden order, so parents and children arrive mixed.
@@ -80,7 +124,7 @@ TreeInput MakeTree(Integer N) {
   return T;
 }
 
-void TreeBuild(benchmark::State& State, bool Indexes) {
+void TreeBuild(benchmark::State& State, bool Indexes, bool WholeList = false) {
   const TreeInput In = MakeTree(Integer(State.range(0)));
   for (auto _ : State) {
     TMemTableDataEh M(nullptr);
@@ -99,18 +143,23 @@ void TreeBuild(benchmark::State& State, bool Indexes) {
     View.SetTreeViewKeyFieldName("ID");
     View.SetTreeViewRefParentFieldName("PARENT");
     View.SetViewAsTreeList(true);
+    // A load into the table: one change of the list, the tree built from all records at once.
+    if (WholeList) M.RecordsList()->BeginUpdate();
     for (size_t I = 0; I < In.Id.size(); ++I) {
       TMemoryRecordEh* R = M.RecordsList()->NewRecord();
       R->SetDataValue(0, dvvValueEh, In.Id[I]);
       R->SetDataValue(1, dvvValueEh, In.Parent[I] ? Variant(In.Parent[I]) : Null());
       R->Post();
     }
+    if (WholeList) M.RecordsList()->EndUpdate();
     benchmark::DoNotOptimize(View.Count());
   }
   State.SetItemsProcessed(State.iterations() * State.range(0));
 }
 
 void BM_TreeBuild_KeyAndParentIndexes(benchmark::State& S) { TreeBuild(S, true); }
+void BM_TreeLoad_WholeList_KeyAndParentIndexes(benchmark::State& S) { TreeBuild(S, true, true); }
+void BM_TreeLoad_WholeList_NoIndex(benchmark::State& S) { TreeBuild(S, false, true); }
 void BM_TreeBuild_NoIndex(benchmark::State& S) { TreeBuild(S, false); }
 
 // The plain way: every node linked to its parent through a hash map, children adopted when the parent
@@ -148,7 +197,9 @@ void BM_UnorderedMapParentLookup(benchmark::State& State) {
 }
 
 BENCHMARK(BM_TreeBuild_KeyAndParentIndexes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_TreeBuild_NoIndex)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TreeLoad_WholeList_KeyAndParentIndexes)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TreeLoad_WholeList_NoIndex)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_TreeBuild_NoIndex)->Arg(2000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(BM_UnorderedMapParentLookup)->Arg(2000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace

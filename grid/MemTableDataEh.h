@@ -16,6 +16,7 @@
 #include "framework/db/DBCommon.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
+#include "grid/MemTableDataEhSeq.h"
 #include "grid/MemTreeEh.h"
 #include "grid/ToolCtrlsEh.h"
 
@@ -56,8 +57,34 @@ using TRecordsListRecordMovedEventEh =
     std::function<void(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex)>;
 using TCompareRecords = std::function<Integer(TMemoryRecordEh* Rec1, TMemoryRecordEh* Rec2, TObject* ParamSort)>;
 using TRecordsViewFilterEventEh = std::function<bool(TMemoryRecordEh* Rec)>;
+class TMemRecViewEh;
+// The candidates a view filters instead of all stored records: nodes of the view's sorted list
+// (SortedListItem); an empty list means all.
+using TGetPrefilteredListEventEh = std::function<std::vector<TMemRecViewEh*>()>;
 
 // ==== storage fields ==================================================================================
+
+// The data-type kinds the typed fields publish (each maps to a TFieldType).
+enum TStringDataFieldTypesEh { fdtStringEh, fdtFixedCharEh, fdtWideStringEh, fdtGuidEh, fdtFixedWideCharEh, fdtOraIntervalEh };
+ENUM_TYPEINFO(TStringDataFieldTypesEh, fdtStringEh, fdtFixedCharEh, fdtWideStringEh, fdtGuidEh, fdtFixedWideCharEh,
+              fdtOraIntervalEh)
+enum TNumericDataFieldTypesEh {
+  fdtSmallintEh, fdtIntegerEh, fdtWordEh, fdtFloatEh, fdtCurrencyEh, fdtBCDEh, fdtAutoIncEh,
+  fdtLargeintEh, fdtFMTBcdEh, fdtLongWordEh, fdtShortintEh, fdtByteEh, fdtExtendedEh, fdtSingleEh
+};
+ENUM_TYPEINFO(TNumericDataFieldTypesEh, fdtSmallintEh, fdtIntegerEh, fdtWordEh, fdtFloatEh, fdtCurrencyEh, fdtBCDEh,
+              fdtAutoIncEh, fdtLargeintEh, fdtFMTBcdEh, fdtLongWordEh, fdtShortintEh, fdtByteEh, fdtExtendedEh, fdtSingleEh)
+enum TDateTimeDataFieldTypesEh { fdtDateEh, fdtTimeEh, fdtDateTimeEh };
+ENUM_TYPEINFO(TDateTimeDataFieldTypesEh, fdtDateEh, fdtTimeEh, fdtDateTimeEh)
+enum TInterfaceDataFieldTypesEh { fdtInterfaceEh, fdtIDispatchEh };
+ENUM_TYPEINFO(TInterfaceDataFieldTypesEh, fdtInterfaceEh, fdtIDispatchEh)
+enum TVariantDataFieldTypesEh { fdtVariant, fdtBytes, fdtVarBytes };
+ENUM_TYPEINFO(TVariantDataFieldTypesEh, fdtVariant, fdtBytes, fdtVarBytes)
+enum TSQLTimeStampDataFieldTypesEh { fdtTimeStampEh, fdtOraTimeStampEh, fdtTimeStampOffsetEh };
+ENUM_TYPEINFO(TSQLTimeStampDataFieldTypesEh, fdtTimeStampEh, fdtOraTimeStampEh, fdtTimeStampOffsetEh)
+
+// Whether a storage file is written in the binary or the text form of component streams.
+enum TDfmStreamFormatEh { dfmBinaryEh, dfmTextEh };
 
 class TMTDataFieldEh : public TComponent {
   DECLARE_CLASS(TMTDataFieldEh, TComponent)
@@ -96,6 +123,41 @@ class TMTDataFieldEh : public TComponent {
   const String& GUID() const { return FGUID; }
   void SetGUID(const String& Value) { FGUID = Value; }
   Int64 FieldId() const { return FFieldId; }
+  // Display and edit properties the storage keeps for the data set's fields; each change is a structure change.
+#define MT_FIELD_PROP(Name, Type)                        \
+  const Type& Name() const { return F##Name; }           \
+  void Set##Name(const Type& Value) {                    \
+    if (F##Name == Value) return;                        \
+    F##Name = Value;                                     \
+    Changed();                                           \
+  }
+  MT_FIELD_PROP(DefaultExpression, String)
+  MT_FIELD_PROP(DisplayLabel, String)
+  MT_FIELD_PROP(EditMask, String)
+  MT_FIELD_PROP(Visible, bool)
+  MT_FIELD_PROP(ReadOnly, bool)
+  MT_FIELD_PROP(FixedChar, bool)
+  MT_FIELD_PROP(Transliterate, bool)
+  MT_FIELD_PROP(DisplayFormat, String)
+  MT_FIELD_PROP(EditFormat, String)
+  MT_FIELD_PROP(Currency, bool)
+  MT_FIELD_PROP(MaxValue, Double)
+  MT_FIELD_PROP(MinValue, Double)
+  MT_FIELD_PROP(Precision, Integer)
+  MT_FIELD_PROP(GraphicHeader, bool)
+  MT_FIELD_PROP(DisplayValues, String)
+#undef MT_FIELD_PROP
+  // The stored width (0: the default width applies).
+  Integer StoredDisplayWidth() const { return FDisplayWidth; }
+  // One value in the stream: binary kinds as length-prefixed bytes, timestamps and FMTBcd as invariant texts,
+  // everything else through the filer's Variant codec.
+  void WriteDataToWriter(const Variant& Value, TWriter* Writer) const;
+  void ReadDataFromReader(Variant& Value, TReader* Reader) const;
+  // Properties from a framework field and back.
+  virtual void AssignProps(TField* Field);
+  virtual void AssignPropsTo(TField* Field) const;
+  bool HasParent() const override { return true; }
+  TComponent* GetParentComponent() const override;
   Integer Index() const;
   void SetIndex(Integer Value);
   // Internal: the field's component name from its field name, unique within the structure.
@@ -118,6 +180,13 @@ class TMTDataFieldEh : public TComponent {
   Integer FSize = 0;
   bool FCalculated = false;
   TVarType FVarDataType = varError;
+
+ protected:
+  String FDefaultExpression, FDisplayLabel, FEditMask, FDisplayFormat, FEditFormat, FDisplayValues;
+  bool FVisible = true, FReadOnly = false, FFixedChar = false, FTransliterate = false, FCurrency = false;
+  bool FGraphicHeader = true;
+  Double FMaxValue = 0, FMinValue = 0;
+  Integer FPrecision = 0;
 };
 
 // Typed descendants: each keeps its own data type among the values it accepts.
@@ -192,10 +261,19 @@ class TMTDataStructEh : public TComponent {
   void CheckFieldName(const String& FieldName) const;
   TMTDataFieldEh* ChangeFieldType(const String& FieldName, TClass FieldClass);
   TMTDataFieldEh* BuildDataFieldForDef(const String& Name, TFieldType DataType, Integer Size, Integer Precision);
+  // Builders from the framework's field definitions and fields. The two whole-structure builders destroy the
+  // storage's table first (records and fields) and take data and internal-calc fields only.
+  TMTDataFieldEh* BuildDataFieldForFieldDef(TFieldDef* AFieldDef);
+  TMTDataFieldEh* BuildDataFieldForField(TField* AField);
+  TMTDataFieldEh* BuildAndCopyDataFieldForField(TField* AField);
+  void BuildStructFromFieldDefs(TFieldDefs* FieldDefs);
+  void BuildStructFromFields(TFields* Fields);
+  void BuildFieldDefsFromStruct(TFieldDefs* FieldDefs) const;
   // Copies the fields of another structure; with records stored, carries their values by GUID.
   void Assign(TPersistent* Source) override;
   TMTDataStructEh* GetCopy() const;
 
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate(bool AStructChanged);
   void StructChanged();
@@ -356,7 +434,7 @@ class TMTIndexEh {
   bool Unical() const { return FUnical; }
   void SetUnical(bool Value);
   Integer Count() const { return Integer(FRecList.size()); }
-  const TIndexItemEh& Items(Integer Index) const { return *FRecList.at(size_t(Index)); }
+  const TIndexItemEh& Items(Integer Index) const { return FRecList.at(size_t(Index)); }
   const Variant& KeyValue(Integer Index) const { return Items(Index).Value; }
   TRecordsListEh* RecordsList() const { return FRecordsList; }
 
@@ -364,7 +442,10 @@ class TMTIndexEh {
   bool FindRecordIndexByKey(const Variant& Value, Integer& Index) const;
   void FillMatchedKeyList(const Variant& Value, std::vector<Integer>& List) const;
   void FillMatchedRecsList(const Variant& Value, std::vector<TMemoryRecordEh*>& List) const;
-  void ClearIndex() { FRecList.clear(); }
+  void ClearIndex() {
+    FRecList.clear();
+    FEntryOfRec.clear();
+  }
   void RebuildIndex();
   void CheckUnical() const;
   void RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action);
@@ -377,13 +458,18 @@ class TMTIndexEh {
   Variant KeyOf(TMemoryRecordEh* Rec, TDataValueVersionEh V = dvvValueEh) const;
   // The entry of the record among the entries with its key; -1 when none.
   Integer EntryOfRecord(const Variant& Key, Integer RecIndex) const;
+  bool InStepForMove(Integer OldIndex, Integer NewIndex) const;
   [[noreturn]] void RaiseViolation(const Variant& Key) const;
   bool FActive = false;
   String FFields;
   Variant FOldValue;
   bool FPrimary = false;
-  // Entries by pointer: inserting in the middle moves pointers, not keys.
-  std::vector<std::unique_ptr<TIndexItemEh>> FRecList;
+  using TEntries = TCountedListEh<TIndexItemEh>;
+  TEntries::Handle InsertEntry(const Variant& Key, Integer RecIndex);
+  // Entries in key order, equal keys in storage order; FEntryOfRec finds a record's entry by its position
+  // (nullptr while it is marked for deletion).
+  TEntries FRecList;
+  std::vector<TEntries::Handle> FEntryOfRec;
   TRecordsListEh* FRecordsList;
   bool FUnical = false;
 };
@@ -447,6 +533,10 @@ class TRecordsListEh : public TComponent {
   TMTIndexesEh* Indexes() { return &FIndexes; }
   TMemTableDataEh* MemTableData() const { return FMemTableData; }
   TMTDataStructEh* DataStruct() const;
+  // The records as the stream's "Data" property: a list of records, each a list of one value per field.
+  void DefineProperties(TFiler* Filer) override;
+  void WriteData(TWriter* Writer);
+  void ReadData(TReader* Reader);
   // Positions, delta-list links and update statuses agree; every index passes its own check.
   void CheckConsistency() const;
 
@@ -525,6 +615,16 @@ class TMemTableDataEh : public TComponent {
   void SetOnFieldCalculation(const TMemoryRecordEventEh& Value);
   void CalcRecordFields(TMemoryRecordEh* Rec);
 
+  // The storage in the component stream: its structure when StoreStructInStream, its records when
+  // StoreRecordsInStream. Files set both. A load reads into a fresh storage and takes its content only when the
+  // whole stream was read; on an error this storage keeps what it held.
+  void SaveToStream(TStream* Stream, TDfmStreamFormatEh Format = dfmBinaryEh);
+  void LoadFromStream(TStream* Stream);
+  void SaveToFile(const String& FileName, TDfmStreamFormatEh Format = dfmBinaryEh);
+  void LoadFromFile(const String& FileName);
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void DefineProperties(TFiler* Filer) override;
+
  protected:
   std::unique_ptr<TAutoIncrementEh> FAutoIncrement;
   TMTDataStructEh* FDataStruct = nullptr;
@@ -583,6 +683,8 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
   TMemoryRecordEh* Rec = nullptr;
   Integer InSortedListIndex = -1;
   TRecDataValues LookupBuffer;
+  // The node's place in its view's row list; nullptr while the record is not shown.
+  TCountedListEh<TMemRecViewEh*>::Handle ViewListNode = nullptr;
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
   TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
 };
@@ -618,6 +720,9 @@ class TMemoryTreeListEh : public TTreeListEh {
   TMemRecViewEh* FlatListItem(Integer Index);
 
   bool DefaultNodeExpanded = true;
+  // Given to every new node as its has-children flag (a tree that loads children on demand shows them as
+  // expandable); linking children sets it as usual.
+  bool DefaultNodeHasChildren = false;
   bool FullBuildCheck = false;
   // Parent links follow the keys, siblings storage order, visibility the filter, and the flat lists walks.
   void CheckConsistency();
@@ -626,6 +731,16 @@ class TMemoryTreeListEh : public TTreeListEh {
   Variant KeyOf(TMemoryRecordEh* R) const;
   Variant RefOf(TMemoryRecordEh* R) const;
   TMemRecViewEh* PlaceNode(TMemRecViewEh* Parent, TMemoryRecordEh* R);
+  // Nodes by the text of their key and of their parent reference: a parent or the orphans of a new node are
+  // found without walking the tree. Used while key and reference fields hold values of the same types (then
+  // equal values have equal texts); candidates are still compared as values.
+  bool UseTextMaps() const;
+  static String KeyText(const Variant& V);
+  void MapNode(TMemRecViewEh* Node);
+  void UnmapNode(TMemRecViewEh* Node);
+  std::unordered_multimap<String, TMemRecViewEh*> FNodesOfKey, FNodesOfRef;
+  std::unordered_map<TMemRecViewEh*, std::pair<String, String>> FTextsOfNode;
+  TIntArray FMappedKeyFields, FMappedRefFields;  // the fields the maps were filled for (since the last clear)
   void PlaceAmongSiblings(TMemRecViewEh* Node, TMemRecViewEh* Parent);
   void CollectSubtree(TMemRecViewEh* Node, std::vector<TMemoryRecordEh*>& Recs);
   TRecordsViewEh* FView;
@@ -727,6 +842,11 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // Sorts by "Field [DESC], ..." over the storage's fields; the comparison is the view's own unless
   // OnCompareRecords is set.
   void SetSortOrder(const String& Value);
+  // Texts in the sort order compare without regard to case.
+  bool SortOrderCaseInsensitive() const { return FSortOrderCaseInsensitive; }
+  void SetSortOrderCaseInsensitive(bool Value);
+  // The node of the stored record at a storage position.
+  TMemRecViewEh* SortedListItem(Integer Index) const { return FSortedViewList.at(size_t(Index)); }
   TUpdateStatusSet StatusFilter() const { return FStatusFilter; }
   void SetStatusFilter(TUpdateStatusSet Value);
   // A filter text over the storage's fields (the framework's filter syntax).
@@ -742,6 +862,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
 
   TCompareRecords OnCompareRecords;
   TRecordsViewFilterEventEh OnFilterRecord;
+  TGetPrefilteredListEventEh OnGetPrefilteredList;
   TRecordsListNotificatorDataEventEh OnViewDataEvent;
   TRecordsListRecordMovedEventEh OnViewRecordMovedEvent;
 
@@ -756,10 +877,15 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void ClearSortedList();
   bool FCachedUpdates = true;
   Integer FCachedUpdatesLockCount = 0;
-  std::vector<TMemRecViewEh*> FMemoryViewList;
+  TMemRecViewEh* NodeOfRec(TMemoryRecordEh* Rec, Integer IndexHint) const;
+  void ShowNode(Integer Pos, TMemRecViewEh* N);
+  void HideNode(TMemRecViewEh* N);
+  void SetRows(std::vector<TMemRecViewEh*>&& Rows);
+  TCountedListEh<TMemRecViewEh*> FMemoryViewList;
   std::vector<TMemRecViewEh*> FSortedViewList;  // owns the nodes
   bool FSortedListIndexesObsolete = false;
   String FSortOrder;
+  bool FSortOrderCaseInsensitive = false;
   std::vector<std::pair<Integer, bool>> FOrderFields;  // field position, descending
   TUpdateStatusSet FStatusFilter;
   std::unique_ptr<TDataSetExprParserEh> FFilterExpr;

@@ -40,55 +40,42 @@ void TMTIndexEh::SetUnical(bool Value) {
 }
 
 bool TMTIndexEh::FindKeyValueIndex(const Variant& Value, Integer& Index) const {
-  Integer L = 0, H = Count() - 1;
-  bool Found = false;
-  while (L <= H) {
-    const Integer M = (L + H) / 2;
-    const Integer C = CompareKeys(FRecList[size_t(M)]->Value, Value);
-    if (C < 0) {
-      L = M + 1;
-    } else {
-      H = M - 1;
-      if (C == 0) {
-        Found = true;
-        L = M;
-        break;
-      }
-    }
-  }
-  Index = L;
-  return Found;
+  const size_t Pos = FRecList.lower_bound([&](const TIndexItemEh& E) { return CompareKeys(E.Value, Value) < 0; });
+  Index = Integer(Pos);
+  return Pos < FRecList.size() && CompareKeys(FRecList.at(Pos).Value, Value) == 0;
 }
 
 bool TMTIndexEh::FindRecordIndexByKey(const Variant& Value, Integer& Index) const {
   Integer I = 0;
   if (!FindKeyValueIndex(Value, I)) return false;
-  Index = FRecList[size_t(I)]->RecIndex;
+  Index = FRecList.at(size_t(I)).RecIndex;
   return true;
 }
 
 void TMTIndexEh::FillMatchedKeyList(const Variant& Value, std::vector<Integer>& List) const {
   Integer I = 0;
   if (!FindKeyValueIndex(Value, I)) return;
-  for (Integer J = I - 1; J >= 0 && CompareKeys(FRecList[size_t(J)]->Value, Value) == 0; --J) List.push_back(J);
-  for (Integer J = I; J < Count() && CompareKeys(FRecList[size_t(J)]->Value, Value) == 0; ++J) List.push_back(J);
+  for (Integer J = I; J < Count() && CompareKeys(FRecList.at(size_t(J)).Value, Value) == 0; ++J) List.push_back(J);
 }
 
 void TMTIndexEh::FillMatchedRecsList(const Variant& Value, std::vector<TMemoryRecordEh*>& List) const {
   std::vector<Integer> Keys;
   FillMatchedKeyList(Value, Keys);
-  for (Integer K : Keys) List.push_back(FRecordsList->Rec(FRecList[size_t(K)]->RecIndex));
+  for (Integer K : Keys) List.push_back(FRecordsList->Rec(FRecList.at(size_t(K)).RecIndex));
 }
 
-// Among equal keys the entry that belongs to the record itself is the one an event concerns.
-Integer TMTIndexEh::EntryOfRecord(const Variant& Key, Integer RecIndex) const {
-  Integer I = 0;
-  if (!FindKeyValueIndex(Key, I)) return -1;
-  for (Integer J = I; J >= 0 && CompareKeys(FRecList[size_t(J)]->Value, Key) == 0; --J)
-    if (FRecList[size_t(J)]->RecIndex == RecIndex) return J;
-  for (Integer J = I + 1; J < Count() && CompareKeys(FRecList[size_t(J)]->Value, Key) == 0; ++J)
-    if (FRecList[size_t(J)]->RecIndex == RecIndex) return J;
-  return -1;
+Integer TMTIndexEh::EntryOfRecord(const Variant&, Integer RecIndex) const {
+  if (RecIndex < 0 || size_t(RecIndex) >= FEntryOfRec.size() || !FEntryOfRec[size_t(RecIndex)]) return -1;
+  return Integer(FRecList.position(FEntryOfRec[size_t(RecIndex)]));
+}
+
+// Equal keys stay in storage order, so the entry of a record is found by key and position together.
+TMTIndexEh::TEntries::Handle TMTIndexEh::InsertEntry(const Variant& Key, Integer RecIndex) {
+  const size_t Pos = FRecList.lower_bound([&](const TIndexItemEh& E) {
+    const Integer C = CompareKeys(E.Value, Key);
+    return C < 0 || (C == 0 && E.RecIndex < RecIndex);
+  });
+  return FRecList.insert(Pos, TIndexItemEh{Key, RecIndex});
 }
 
 void TMTIndexEh::RaiseViolation(const Variant& Key) const {
@@ -99,24 +86,38 @@ void TMTIndexEh::RaiseViolation(const Variant& Key) const {
 void TMTIndexEh::RebuildIndex() {
   ClearIndex();
   if (!Working()) return;
-  for (Integer I = 0; I < FRecordsList->Count(); ++I)
-    FRecList.push_back(std::make_unique<TIndexItemEh>(TIndexItemEh{KeyOf(FRecordsList->Rec(I)), I}));
-  std::stable_sort(FRecList.begin(), FRecList.end(), [](const auto& A, const auto& B) {
-    return CompareKeys(A->Value, B->Value) < 0;
-  });
+  const Integer N = FRecordsList->Count();
+  std::vector<TIndexItemEh> Items;
+  Items.reserve(size_t(N));
+  for (Integer I = 0; I < N; ++I) Items.push_back(TIndexItemEh{KeyOf(FRecordsList->Rec(I)), I});
+  std::stable_sort(Items.begin(), Items.end(),
+                   [](const TIndexItemEh& A, const TIndexItemEh& B) { return CompareKeys(A.Value, B.Value) < 0; });
+  FEntryOfRec.assign(size_t(N), nullptr);
+  FRecList.assign(std::move(Items), [this](const TIndexItemEh& E, TEntries::Handle H) { FEntryOfRec[size_t(E.RecIndex)] = H; });
   if (FUnical || FPrimary) CheckUnical();
 }
 
 void TMTIndexEh::CheckUnical() const {
-  for (Integer I = 0; I + 1 < Count(); ++I) {
-    const Variant& K = FRecList[size_t(I)]->Value;
-    if (!VarIsNull(K) && CompareKeys(K, FRecList[size_t(I + 1)]->Value) == 0) RaiseViolation(K);
+  const TIndexItemEh* Prev = nullptr;
+  for (auto* N = FRecList.first(); N; N = TEntries::next(N)) {
+    if (Prev && !VarIsNull(Prev->Value) && CompareKeys(Prev->Value, N->Value.Value) == 0) RaiseViolation(Prev->Value);
+    Prev = &N->Value;
   }
+}
+
+// Storage positions from From on move by Delta (records inserted or removed before them).
+static void ShiftPositions(TCountedListEh<TIndexItemEh>& List, Integer From, Integer Delta) {
+  for (auto* N = List.first(); N; N = TCountedListEh<TIndexItemEh>::next(N))
+    if (N->Value.RecIndex >= From) N->Value.RecIndex += Delta;
 }
 
 void TMTIndexEh::RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action) {
   if (!Working()) return;
   const bool Unique = FUnical || FPrimary;
+  // Events missed while the list was updating leave the entries behind: the list-changed event that ends the
+  // update rebuilds them, any other event finds them out of step and rebuilds at once.
+  const Integer Stored = FRecordsList->Count();
+  auto InStep = [&](Integer Expected) { return Integer(FEntryOfRec.size()) == Expected; };
   switch (Action) {
     case rlnRecAddingEh:
       if (Unique) {
@@ -126,13 +127,12 @@ void TMTIndexEh::RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsL
       }
       break;
     case rlnRecAddedEh: {
-      const Variant K = KeyOf(Rec);
-      if (Index < FRecordsList->Count() - 1)
-        for (auto& E : FRecList)
-          if (E->RecIndex >= Index) ++E->RecIndex;
-      Integer I = 0;
-      FindKeyValueIndex(K, I);
-      FRecList.insert(FRecList.begin() + I, std::make_unique<TIndexItemEh>(TIndexItemEh{K, Index}));
+      if (!InStep(Stored - 1) || Index < 0 || Index >= Stored) {
+        RebuildIndex();
+        break;
+      }
+      if (Index < Stored - 1) ShiftPositions(FRecList, Index, 1);
+      FEntryOfRec.insert(FEntryOfRec.begin() + Index, InsertEntry(KeyOf(Rec), Index));
       break;
     }
     case rlnRecChangingEh: {
@@ -140,37 +140,37 @@ void TMTIndexEh::RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsL
       if (Unique) {
         const Variant K = KeyOf(Rec);
         Integer I = 0;
-        if (!VarIsNull(K) && !VarEqualsEh(K, FOldValue) && FindKeyValueIndex(K, I)) RaiseViolation(K);
+        if (!VarIsNull(K) && FindKeyValueIndex(K, I)) {
+          const TEntries::Handle Own =
+              Index >= 0 && size_t(Index) < FEntryOfRec.size() ? FEntryOfRec[size_t(Index)] : nullptr;
+          if (FRecList.node_at(size_t(I)) != Own) RaiseViolation(K);
+        }
       }
       break;
     }
     case rlnRecChangedEh: {
-      // The old key as it was before this change; a raw SetValue gives no pre-edit copy.
-      Integer I = EntryOfRecord(FOldValue, Index);
-      if (I < 0)
-        for (Integer J = 0; J < Count(); ++J)
-          if (FRecList[size_t(J)]->RecIndex == Index) I = J;
-      // A record taken back from a mark for deletion returns to the index.
-      std::unique_ptr<TIndexItemEh> E;
-      if (I >= 0) {
-        E = std::move(FRecList[size_t(I)]);
-        FRecList.erase(FRecList.begin() + I);
-      } else {
-        E = std::make_unique<TIndexItemEh>(TIndexItemEh{Variant(), Index});
+      if (!InStep(Stored) || Index < 0 || Index >= Stored) {
+        RebuildIndex();
+        break;
       }
-      E->Value = KeyOf(Rec);
-      Integer J = 0;
-      FindKeyValueIndex(E->Value, J);
-      FRecList.insert(FRecList.begin() + J, std::move(E));
+      // A record taken back from a mark for deletion returns to the index.
+      if (TEntries::Handle H = FEntryOfRec[size_t(Index)]) FRecList.erase(H);
+      FEntryOfRec[size_t(Index)] = InsertEntry(KeyOf(Rec), Index);
       break;
     }
     case rlnRecDeletedEh:
     case rlnRecMarkedForDelEh: {
-      Integer I = EntryOfRecord(KeyOf(Rec), Index);
-      if (I >= 0) FRecList.erase(FRecList.begin() + I);
-      if (Action == rlnRecDeletedEh)
-        for (auto& E : FRecList)
-          if (E->RecIndex >= Index) --E->RecIndex;
+      const Integer Before = Action == rlnRecDeletedEh ? Stored + 1 : Stored;
+      if (!InStep(Before) || Index < 0 || Index >= Before) {
+        RebuildIndex();
+        break;
+      }
+      if (TEntries::Handle H = FEntryOfRec[size_t(Index)]) FRecList.erase(H);
+      FEntryOfRec[size_t(Index)] = nullptr;
+      if (Action == rlnRecDeletedEh) {
+        FEntryOfRec.erase(FEntryOfRec.begin() + Index);
+        if (Index < Stored) ShiftPositions(FRecList, Index + 1, -1);
+      }
       break;
     }
     case rlnListChangedEh:
@@ -181,10 +181,14 @@ void TMTIndexEh::RecordsListEvent(TMemoryRecordEh* Rec, Integer Index, TRecordsL
   }
 }
 
-void TMTIndexEh::IndexRecordMoved(TMemoryRecordEh*, Integer OldIndex, Integer NewIndex) {
+void TMTIndexEh::IndexRecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex) {
   if (!Working()) return;
-  for (auto& P : FRecList) {
-    TIndexItemEh& E = *P;
+  if (!InStepForMove(OldIndex, NewIndex)) {
+    RebuildIndex();
+    return;
+  }
+  for (auto* N = FRecList.first(); N; N = TEntries::next(N)) {
+    TIndexItemEh& E = N->Value;
     if (E.RecIndex == OldIndex)
       E.RecIndex = NewIndex;
     else if (NewIndex < OldIndex && E.RecIndex >= NewIndex && E.RecIndex < OldIndex)
@@ -192,6 +196,19 @@ void TMTIndexEh::IndexRecordMoved(TMemoryRecordEh*, Integer OldIndex, Integer Ne
     else if (NewIndex > OldIndex && E.RecIndex > OldIndex && E.RecIndex <= NewIndex)
       --E.RecIndex;
   }
+  TEntries::Handle H = FEntryOfRec[size_t(OldIndex)];
+  FEntryOfRec.erase(FEntryOfRec.begin() + OldIndex);
+  FEntryOfRec.insert(FEntryOfRec.begin() + NewIndex, nullptr);
+  // The others keep their order among equal keys; the moved one takes its new place among them.
+  if (H) {
+    FRecList.erase(H);
+    FEntryOfRec[size_t(NewIndex)] = InsertEntry(KeyOf(Item), NewIndex);
+  }
+}
+
+bool TMTIndexEh::InStepForMove(Integer OldIndex, Integer NewIndex) const {
+  const Integer N = Integer(FEntryOfRec.size());
+  return N == FRecordsList->Count() && OldIndex >= 0 && OldIndex < N && NewIndex >= 0 && NewIndex < N;
 }
 
 void TMTIndexEh::CheckConsistency() const {
@@ -202,23 +219,31 @@ void TMTIndexEh::CheckConsistency() const {
     if (Count() != 0) Fail("entries while inactive");
     return;
   }
+  const std::string Tree = FRecList.check();
+  if (!Tree.empty()) Fail(Tree.c_str());
   // A record marked for deletion leaves the index but stays in storage.
   Integer Live = 0;
   for (Integer I = 0; I < FRecordsList->Count(); ++I)
     if (FRecordsList->Rec(I)->UpdateStatus() != usDeleted) ++Live;
   if (Count() < Live || Count() > FRecordsList->Count()) Fail("entry count");
+  if (Integer(FEntryOfRec.size()) != FRecordsList->Count()) Fail("entry map size");
   std::vector<bool> Seen(size_t(FRecordsList->Count()), false);
-  for (Integer I = 0; I < Count(); ++I) {
-    const TIndexItemEh& E = *FRecList[size_t(I)];
+  const TIndexItemEh* Prev = nullptr;
+  for (auto* N = FRecList.first(); N; N = TEntries::next(N)) {
+    const TIndexItemEh& E = N->Value;
     if (E.RecIndex < 0 || E.RecIndex >= FRecordsList->Count() || Seen[size_t(E.RecIndex)]) Fail("record position");
     Seen[size_t(E.RecIndex)] = true;
+    if (FEntryOfRec[size_t(E.RecIndex)] != N) Fail("entry map");
     if (!VarEqualsEh(E.Value, KeyOf(FRecordsList->Rec(E.RecIndex)))) Fail("stale key");
-    if (I > 0) {
-      const Integer C = CompareKeys(FRecList[size_t(I - 1)]->Value, E.Value);
-      if (C > 0) Fail("order");
+    if (Prev) {
+      const Integer C = CompareKeys(Prev->Value, E.Value);
+      if (C > 0 || (C == 0 && Prev->RecIndex > E.RecIndex)) Fail("order");
       if (C == 0 && (FUnical || FPrimary) && !VarIsNull(E.Value)) Fail("duplicate key");
     }
+    Prev = &E;
   }
+  for (size_t I = 0; I < FEntryOfRec.size(); ++I)
+    if (FEntryOfRec[I] && !Seen[I]) Fail("entry map");
 }
 
 // ---- collection -------------------------------------------------------------------------------------------------

@@ -423,6 +423,8 @@ void TRecordsListEh::PackRecList() {
 }
 
 Integer TRecordsListEh::IndexOf(TMemoryRecordEh* Item) const {
+  if (Item && Item->FIndex >= 0 && size_t(Item->FIndex) < FRecList.size() && FRecList[size_t(Item->FIndex)] == Item)
+    return Item->FIndex;
   auto It = std::find(FRecList.begin(), FRecList.end(), Item);
   return It == FRecList.end() ? -1 : Integer(It - FRecList.begin());
 }

@@ -181,6 +181,23 @@ void TMTDataFieldEh::Assign(TPersistent* Source) {
   FRequired = S->FRequired;
   FAutoIncrement = S->FAutoIncrement;
   FCalculated = S->FCalculated;
+  FDefaultExpression = S->FDefaultExpression;
+  FDisplayLabel = S->FDisplayLabel;
+  FEditMask = S->FEditMask;
+  FVisible = S->FVisible;
+  FReadOnly = S->FReadOnly;
+  if (S->ClassType() == ClassType()) {
+    FFixedChar = S->FFixedChar;
+    FTransliterate = S->FTransliterate;
+    FDisplayFormat = S->FDisplayFormat;
+    FEditFormat = S->FEditFormat;
+    FCurrency = S->FCurrency;
+    FMaxValue = S->FMaxValue;
+    FMinValue = S->FMinValue;
+    FPrecision = S->FPrecision;
+    FGraphicHeader = S->FGraphicHeader;
+    FDisplayValues = S->FDisplayValues;
+  }
   Changed();
 }
 
@@ -206,6 +223,7 @@ void TMTTypedDataFieldEh::Assign(TPersistent* Source) {
   Cls::Cls(TComponent* AOwner) : TMTTypedDataFieldEh(AOwner) {     \
     SetTypeInit(Init);                                             \
     SetAlignment(GetDefaultAlignment());                           \
+    if (Init == ftInteger) FPrecision = 15;                        \
     if (CanDinaSize()) SetSize(GetDefaultSize());                  \
   }                                                                \
   bool Cls::Accepts(TFieldType T) const { return AcceptExpr; }     \
@@ -369,7 +387,6 @@ TMTDataFieldEh* TMTDataStructEh::BuildDataFieldForDef(const String& Name, TField
                                                       Integer Precision) {
   TClass C = MTDataFieldClassForType(DataType);
   if (!C) DatabaseErrorFmt("Field type %s is not supported in the memory storage", {Integer(DataType)}, this);
-  (void)Precision;
   BeginUpdate();
   TMTDataFieldEh* F = nullptr;
   try {
@@ -377,6 +394,7 @@ TMTDataFieldEh* TMTDataStructEh::BuildDataFieldForDef(const String& Name, TField
     if (auto* T = dynamic_cast<TMTTypedDataFieldEh*>(F)) T->AssignDataType(DataType);
     if (DataType == ftAutoInc) F->SetAutoIncrement(true);
     if (F->CanDinaSize() && Size > 0) F->SetSize(Size);
+    if (Precision != 0 && dynamic_cast<TMTNumericDataFieldEh*>(F)) F->SetPrecision(Precision);
     F->SetFieldName(Name);
   } catch (...) {
     delete F;

@@ -31,6 +31,43 @@ static bool RefIsNull(const Variant& V) {
   return true;
 }
 
+String TMemoryTreeListEh::KeyText(const Variant& V) { return VarArrayToStrEh(V); }
+
+bool TMemoryTreeListEh::UseTextMaps() const {
+  const TIntArray& K = FView->TreeViewKeyFields();
+  const TIntArray& R = FView->TreeViewRefParentFields();
+  if (K.empty() || K.size() != R.size() || K != FMappedKeyFields || R != FMappedRefFields) return false;
+  TMTDataStructEh* S = FView->MemTableData()->DataStruct();
+  for (size_t I = 0; I < K.size(); ++I) {
+    const TVarType A = S->DataFields(K[I])->VarDataType(), B = S->DataFields(R[I])->VarDataType();
+    if (A != B || A == varVariant || A == varDouble || A == varSingle) return false;
+  }
+  return true;
+}
+
+void TMemoryTreeListEh::MapNode(TMemRecViewEh* Node) {
+  if (!UseTextMaps()) return;
+  UnmapNode(Node);
+  const String K = KeyText(KeyOf(Node->Rec)), R = KeyText(RefOf(Node->Rec));
+  FNodesOfKey.emplace(K, Node);
+  FNodesOfRef.emplace(R, Node);
+  FTextsOfNode[Node] = {K, R};
+}
+
+void TMemoryTreeListEh::UnmapNode(TMemRecViewEh* Node) {
+  auto It = FTextsOfNode.find(Node);
+  if (It == FTextsOfNode.end()) return;
+  for (auto [Map, Text] : {std::pair{&FNodesOfKey, It->second.first}, std::pair{&FNodesOfRef, It->second.second}}) {
+    auto [B, E] = Map->equal_range(Text);
+    for (auto J = B; J != E; ++J)
+      if (J->second == Node) {
+        Map->erase(J);
+        break;
+      }
+  }
+  FTextsOfNode.erase(It);
+}
+
 TMemRecViewEh* TMemoryTreeListEh::ParentNodeForRef(const Variant& Ref, TMemRecViewEh* Self) const {
   // A Null reference has no parent.
   if (RefIsNull(Ref)) return MemRoot();
@@ -43,6 +80,12 @@ TMemRecViewEh* TMemoryTreeListEh::ParentNodeForRef(const Variant& Ref, TMemRecVi
     for (TMemoryRecordEh* R : Recs) {
       TMemRecViewEh* N = GetNode(R);
       if (N && N != Self && (!Found || R->Index() < Found->Rec->Index())) Found = N;
+    }
+  } else if (UseTextMaps()) {
+    auto [B, E] = FNodesOfKey.equal_range(KeyText(Ref));
+    for (auto J = B; J != E; ++J) {
+      TMemRecViewEh* N = J->second;
+      if (N != Self && VarEqualsEh(KeyOf(N->Rec), Ref) && (!Found || N->Rec->Index() < Found->Rec->Index())) Found = N;
     }
   } else {
     // Depth first, as the tree stands.
@@ -80,7 +123,9 @@ TMemRecViewEh* TMemoryTreeListEh::PlaceNode(TMemRecViewEh* Parent, TMemoryRecord
   auto* N = static_cast<TMemRecViewEh*>(AddChild(String(), Parent, R));
   N->Rec = R;
   FNodeOfRec[R] = N;
+  MapNode(N);
   N->SetExpanded(DefaultNodeExpanded);
+  N->SetHasChildren(DefaultNodeHasChildren);
   // Appending is right when the record is the last of its parent's children in storage.
   if (Parent->Count() > 1 && Parent->Child(Parent->Count() - 2)->Rec->Index() > R->Index()) PlaceAmongSiblings(N, Parent);
   FVisibleItemsObsolete = true;
@@ -121,6 +166,10 @@ TMemRecViewEh* TMemoryTreeListEh::AddChildAtKey(TMemoryRecordEh* MemRecord) {
         Ix->FillMatchedRecsList(Key, Recs);
         for (TMemoryRecordEh* R : Recs)
           if (TMemRecViewEh* O = GetNode(R); O && O != N) Orphans.push_back(O);
+      } else if (UseTextMaps()) {
+        auto [B, E] = FNodesOfRef.equal_range(KeyText(Key));
+        for (auto J = B; J != E; ++J)
+          if (J->second != N && VarEqualsEh(RefOf(J->second->Rec), Key)) Orphans.push_back(J->second);
       } else {
         for (auto& [R, O] : FNodeOfRec)
           if (O != N && VarEqualsEh(RefOf(R), Key)) Orphans.push_back(O);
@@ -144,6 +193,7 @@ TMemRecViewEh* TMemoryTreeListEh::AddChildAtKey(TMemoryRecordEh* MemRecord) {
 }
 
 void TMemoryTreeListEh::UpdateParent(TMemRecViewEh* Node) {
+  MapNode(Node);  // its key or reference may have changed
   TMemRecViewEh* Parent = ParentNodeForRef(RefOf(Node->Rec), Node);
   TMemRecViewEh* OldParent = Node->NodeParent();
   if (Parent != OldParent) {
@@ -183,8 +233,12 @@ void TMemoryTreeListEh::DeleteRecordNode(TMemoryRecordEh* MemRecord) {
   std::vector<TMemoryRecordEh*> Descendants;
   CollectSubtree(N, Descendants);
   TMemRecViewEh* OldParent = N->NodeParent();
+  UnmapNode(N);
   FNodeOfRec.erase(MemRecord);
-  for (TMemoryRecordEh* R : Descendants) FNodeOfRec.erase(R);
+  for (TMemoryRecordEh* R : Descendants) {
+    UnmapNode(GetNode(R));
+    FNodeOfRec.erase(R);
+  }
   FInsertedNodeStack.clear();
   DeleteNode(N, true);
   FVisibleItemsObsolete = true;
@@ -224,6 +278,11 @@ void TMemoryTreeListEh::UpdateNodesState(TMemRecViewEh* Parent) {
 void TMemoryTreeListEh::ClearTree() {
   FInsertedNodeStack.clear();
   FNodeOfRec.clear();
+  FNodesOfKey.clear();
+  FNodesOfRef.clear();
+  FTextsOfNode.clear();
+  FMappedKeyFields = FView->TreeViewKeyFields();
+  FMappedRefFields = FView->TreeViewRefParentFields();
   Clear();
   FVisibleItemsObsolete = true;
 }
@@ -233,7 +292,66 @@ void TMemoryTreeListEh::Rebuild() {
   TMemTableDataEh* M = FView->MemTableData();
   if (!M || !FView->ViewAsTreeList()) return;
   TRecordsListEh* RL = M->RecordsList();
-  for (Integer I = 0; I < RL->Count(); ++I) AddChildAtKey(RL->Rec(I));
+  TMTIndexEh* Ix = RL->Indexes()->GetIndexForFields(FView->TreeViewKeyFieldName());
+  const bool ByIndex = Ix && Ix->Active() && !Ix->Fields().isEmpty();
+  if (!ByIndex && !UseTextMaps()) {
+    for (Integer I = 0; I < RL->Count(); ++I) AddChildAtKey(RL->Rec(I));
+    UpdateNodesState(nullptr);
+    return;
+  }
+  // The whole list at once: each record's parent is the first stored record that carries its reference as key
+  // (without the full build check only one stored before it, as adding the records one by one would find), then
+  // the nodes are linked from the roots down, children in storage order.
+  const Integer N = RL->Count();
+  std::unordered_multimap<String, Integer> ByKey;
+  if (!ByIndex)
+    for (Integer I = 0; I < N; ++I) ByKey.emplace(KeyText(KeyOf(RL->Rec(I))), I);
+  std::vector<Integer> Parent(size_t(N), -1);
+  std::vector<std::vector<Integer>> Children(static_cast<size_t>(N));
+  std::vector<Integer> Roots;
+  for (Integer I = 0; I < N; ++I) {
+    const Variant Ref = RefOf(RL->Rec(I));
+    Integer Best = -1;
+    auto Consider = [&](Integer J) {
+      if (J != I && (FullBuildCheck || J < I) && (Best < 0 || J < Best) && VarEqualsEh(KeyOf(RL->Rec(J)), Ref)) Best = J;
+    };
+    if (!RefIsNull(Ref)) {
+      if (ByIndex) {
+        std::vector<TMemoryRecordEh*> Recs;
+        Ix->FillMatchedRecsList(Ref, Recs);
+        for (TMemoryRecordEh* R : Recs) Consider(R->Index());
+      } else {
+        auto [B, E] = ByKey.equal_range(KeyText(Ref));
+        for (auto J = B; J != E; ++J) Consider(J->second);
+      }
+    }
+    Parent[size_t(I)] = Best;
+    (Best < 0 ? Roots : Children[size_t(Best)]).push_back(I);
+  }
+  std::vector<char> Placed(size_t(N), 0);
+  auto PlaceFrom = [&](Integer Top) {
+    std::vector<Integer> Queue{Top};
+    for (size_t Q = 0; Q < Queue.size(); ++Q) {
+      const Integer I = Queue[Q];
+      Placed[size_t(I)] = 1;
+      TMemRecViewEh* P = Parent[size_t(I)] >= 0 && Q > 0 ? GetNode(RL->Rec(Parent[size_t(I)])) : MemRoot();
+      TMemoryRecordEh* R = RL->Rec(I);
+      auto* Node = static_cast<TMemRecViewEh*>(AddChild(String(), P, R));
+      Node->Rec = R;
+      Node->SetExpanded(DefaultNodeExpanded);
+      Node->SetHasChildren(DefaultNodeHasChildren);
+      FNodeOfRec[R] = Node;
+      MapNode(Node);
+      for (Integer C : Children[size_t(I)])
+        if (!Placed[size_t(C)]) Queue.push_back(C);
+    }
+  };
+  for (Integer I : Roots) PlaceFrom(I);
+  // Records whose references go round in a loop reach no root: the first of each loop hangs under the root.
+  for (Integer I = 0; I < N; ++I)
+    if (!Placed[size_t(I)]) PlaceFrom(I);
+  FInsertedNodeStack.clear();
+  FVisibleItemsObsolete = true;
   UpdateNodesState(nullptr);
 }
 

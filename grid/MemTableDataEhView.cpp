@@ -121,11 +121,11 @@ TRecordsViewEh::~TRecordsViewEh() {
   FDisableFilterCount = 1;
   SetDataObject(nullptr);
   FMemoryTreeList.reset();
-  FMemoryViewList.clear();
   ClearSortedList();
 }
 
 void TRecordsViewEh::ClearSortedList() {
+  FMemoryViewList.clear();
   for (TMemRecViewEh* N : FSortedViewList) delete N;
   FSortedViewList.clear();
 }
@@ -144,6 +144,7 @@ TMemRecViewEh* TRecordsViewEh::RecordView(Integer Index) const {
     if (!N) throw EListError(Format("List index out of bounds (%d)", {Index}));
     return N;
   }
+  if (Index < 0 || Index >= Integer(FMemoryViewList.size())) throw EListError(Format("List index out of bounds (%d)", {Index}));
   return FMemoryViewList.at(size_t(Index));
 }
 
@@ -199,11 +200,33 @@ Integer TRecordsViewEh::IndexOfRec(TMemoryRecordEh* Rec) const {
   return FlatIndexOfRec(Rec);
 }
 
+// The node of a stored record: at its storage position, unless the storage moved on before telling.
+TMemRecViewEh* TRecordsViewEh::NodeOfRec(TMemoryRecordEh* Rec, Integer IndexHint) const {
+  for (Integer I : {IndexHint, Rec ? Rec->Index() : -1})
+    if (I >= 0 && I < Integer(FSortedViewList.size()) && FSortedViewList[size_t(I)]->Rec == Rec)
+      return FSortedViewList[size_t(I)];
+  for (TMemRecViewEh* X : FSortedViewList)
+    if (X->Rec == Rec) return X;
+  return nullptr;
+}
+
 Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
-  if (!FMemoryViewList.empty() && FMemoryViewList.back()->Rec == Rec) return Integer(FMemoryViewList.size()) - 1;
-  for (size_t I = 0; I < FMemoryViewList.size(); ++I)
-    if (FMemoryViewList[I]->Rec == Rec) return Integer(I);
-  return -1;
+  TMemRecViewEh* N = NodeOfRec(Rec, -1);
+  return N && N->ViewListNode ? Integer(FMemoryViewList.position(N->ViewListNode)) : -1;
+}
+
+void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) { N->ViewListNode = FMemoryViewList.insert(size_t(Pos), N); }
+
+void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
+  FMemoryViewList.erase(N->ViewListNode);
+  N->ViewListNode = nullptr;
+}
+
+void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
+  for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode = nullptr;
+  FMemoryViewList.assign(std::move(Rows), [](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    N->ViewListNode = H;
+  });
 }
 
 void TRecordsViewEh::SetValue(Integer RecNo, Integer ValNo, const Variant& Value) {
@@ -264,7 +287,7 @@ Integer TRecordsViewEh::CompareRecs(TMemoryRecordEh* A, TMemoryRecordEh* B) cons
     const Variant& VB = B->Data().at(size_t(Field));
     Integer C = 0;
     if (VarIsStr(VA) && VarIsStr(VB))
-      C = AnsiCompareStr(VarToStr(VA), VarToStr(VB));
+      C = FSortOrderCaseInsensitive ? AnsiCompareText(VarToStr(VA), VarToStr(VB)) : AnsiCompareStr(VarToStr(VA), VarToStr(VB));
     else
       switch (VarCompareNullFirstEh(VA, VB)) {
         case vrLessThan: C = -1; break;
@@ -279,27 +302,18 @@ Integer TRecordsViewEh::CompareRecs(TMemoryRecordEh* A, TMemoryRecordEh* B) cons
 
 Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
   const Integer N = Integer(FMemoryViewList.size());
-  if (N == 0 || CompareRecs(FMemoryViewList[0]->Rec, R) > 0) return 0;
-  if (CompareRecs(FMemoryViewList[size_t(N - 1)]->Rec, R) < 0) return N;
-  if (Hint >= 0 && Hint <= N && (Hint == 0 || CompareRecs(FMemoryViewList[size_t(Hint - 1)]->Rec, R) <= 0) &&
-      (Hint == N || CompareRecs(FMemoryViewList[size_t(Hint)]->Rec, R) >= 0))
+  auto RecAt = [this](Integer I) { return FMemoryViewList.at(size_t(I))->Rec; };
+  if (N == 0) return 0;
+  // Appends in order and a row that keeps its place cost no search.
+  if (CompareRecs(RecAt(N - 1), R) < 0) return N;
+  if (Hint >= 0 && Hint <= N && (Hint == 0 || CompareRecs(RecAt(Hint - 1), R) <= 0) &&
+      (Hint == N || CompareRecs(RecAt(Hint), R) >= 0))
     return Hint;
-  Integer L = 0, H = N - 1;
-  while (L <= H) {
-    const Integer M = (L + H) / 2;
-    const Integer C = CompareRecs(FMemoryViewList[size_t(M)]->Rec, R);
-    if (C == 0) return M;
-    if (C < 0)
-      L = M + 1;
-    else
-      H = M - 1;
-  }
-  return L;
+  return Integer(FMemoryViewList.lower_bound([&](TMemRecViewEh* X) { return CompareRecs(X->Rec, R) < 0; }));
 }
 
 void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   ClearSortedList();
-  FMemoryViewList.clear();
   TMemTableDataEh* M = MemTableData();
   if (M) {
     TRecordsListEh* RL = M->RecordsList();
@@ -312,11 +326,24 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
     FilterAborted = false;
     if (FViewAsTreeList) FMemoryTreeList->UpdateNodesState(nullptr);
     std::vector<TMemRecViewEh*> Passing;
-    for (TMemRecViewEh* N : FSortedViewList) {
+    std::vector<TMemRecViewEh*> Candidates;
+    if (OnGetPrefilteredList && !FViewAsTreeList) {
+      // Only nodes of this view's sorted list, each once.
+      std::vector<char> Taken(FSortedViewList.size(), 0);
+      for (TMemRecViewEh* N : OnGetPrefilteredList()) {
+        const Integer I = N && N->Rec ? N->Rec->Index() : -1;
+        if (I >= 0 && size_t(I) < FSortedViewList.size() && FSortedViewList[size_t(I)] == N && !Taken[size_t(I)]++)
+          Candidates.push_back(N);
+      }
+      // Rows keep storage order where no sort order decides.
+      std::sort(Candidates.begin(), Candidates.end(),
+                [](TMemRecViewEh* A, TMemRecViewEh* B) { return A->Rec->Index() < B->Rec->Index(); });
+    }
+    for (TMemRecViewEh* N : Candidates.empty() ? FSortedViewList : Candidates) {
       if (IsRecordInFilter(N->Rec)) Passing.push_back(N);
       if (FilterAborted) break;
     }
-    if (!FilterAborted) FMemoryViewList = std::move(Passing);
+    if (!FilterAborted) SetRows(std::move(Passing));
   }
   if (!FSortOrder.isEmpty() && M)
     SortData();
@@ -325,8 +352,10 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
 }
 
 void TRecordsViewEh::SortData() {
-  std::stable_sort(FMemoryViewList.begin(), FMemoryViewList.end(),
+  std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
+  std::stable_sort(Rows.begin(), Rows.end(),
                    [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
+  SetRows(std::move(Rows));
   ViewDataEvent(nullptr, -1, rlnListChangedEh);
 }
 
@@ -352,6 +381,12 @@ void TRecordsViewEh::SetSortOrder(const String& Value) {
   FOrderFields = std::move(Fields);
   FSortOrder = Value;
   if (MemTableData()) SortData();
+}
+
+void TRecordsViewEh::SetSortOrderCaseInsensitive(bool Value) {
+  if (FSortOrderCaseInsensitive == Value) return;
+  FSortOrderCaseInsensitive = Value;
+  if (MemTableData() && !FSortOrder.isEmpty()) SortData();
 }
 
 void TRecordsViewEh::SetStatusFilter(TUpdateStatusSet Value) {
@@ -386,29 +421,24 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       FSortedViewList.insert(FSortedViewList.begin() + std::clamp<Integer>(Index, 0, Integer(FSortedViewList.size())), N);
       if (IsRecordInFilter(MemRec)) {
         const Integer P = InsertPosition(MemRec, -1);
-        FMemoryViewList.insert(FMemoryViewList.begin() + P, N);
+        ShowNode(P, N);
         Post(MemRec, P, rlnRecAddedEh);
       }
       break;
     }
     case rlnRecChangedEh:
     case rlnRecMarkedForDelEh: {
-      const Integer Old = FlatIndexOfRec(MemRec);
-      TMemRecViewEh* N = nullptr;
-      if (Old >= 0) {
-        N = FMemoryViewList[size_t(Old)];
-        FMemoryViewList.erase(FMemoryViewList.begin() + Old);
-      } else if (Index >= 0 && Index < Integer(FSortedViewList.size()) && FSortedViewList[size_t(Index)]->Rec == MemRec) {
-        N = FSortedViewList[size_t(Index)];
-      } else {
-        for (TMemRecViewEh* X : FSortedViewList)
-          if (X->Rec == MemRec) N = X;
-      }
+      TMemRecViewEh* N = NodeOfRec(MemRec, Index);
       if (!N) break;
+      Integer Old = -1;
+      if (N->ViewListNode) {
+        Old = Integer(FMemoryViewList.position(N->ViewListNode));
+        HideNode(N);
+      }
       Integer New = -1;
       if (IsRecordInFilter(MemRec)) {
         New = InsertPosition(MemRec, Old);
-        FMemoryViewList.insert(FMemoryViewList.begin() + New, N);
+        ShowNode(New, N);
       }
       if (Old >= 0 && New >= 0) {
         if (Old != New) ViewRecordMoved(MemRec, Old, New);
@@ -421,17 +451,19 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       break;
     }
     case rlnRecDeletedEh: {
-      const Integer Old = FlatIndexOfRec(MemRec);
-      if (Old >= 0) {
-        FMemoryViewList.erase(FMemoryViewList.begin() + Old);
+      TMemRecViewEh* N = NodeOfRec(MemRec, Index);
+      if (N && N->ViewListNode) {
+        const Integer Old = Integer(FMemoryViewList.position(N->ViewListNode));
+        HideNode(N);
         Post(MemRec, Old, rlnRecDeletedEh);
       }
       Integer At = -1;
-      if (Index >= 0 && Index < Integer(FSortedViewList.size()) && FSortedViewList[size_t(Index)]->Rec == MemRec)
-        At = Index;
-      else
-        for (size_t I = 0; I < FSortedViewList.size(); ++I)
-          if (FSortedViewList[I]->Rec == MemRec) At = Integer(I);
+      if (N) {
+        if (Index >= 0 && Index < Integer(FSortedViewList.size()) && FSortedViewList[size_t(Index)] == N)
+          At = Index;
+        else
+          At = Integer(std::find(FSortedViewList.begin(), FSortedViewList.end(), N) - FSortedViewList.begin());
+      }
       if (At >= 0) {
         if (At != Integer(FSortedViewList.size()) - 1) FSortedListIndexesObsolete = true;
         delete FSortedViewList[size_t(At)];
@@ -488,12 +520,12 @@ void TRecordsViewEh::RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Intege
   if (FViewAsTreeList) FMemoryTreeList->RecordMoved(Item);
   // Rows follow storage order only where no sort order decides; the row is placed by the same rule as
   // any change.
-  const Integer Old = FlatIndexOfRec(Item);
-  if (Old < 0) return;
-  TMemRecViewEh* N = FMemoryViewList[size_t(Old)];
-  FMemoryViewList.erase(FMemoryViewList.begin() + Old);
+  TMemRecViewEh* N = NodeOfRec(Item, NewIndex);
+  if (!N || !N->ViewListNode) return;
+  const Integer Old = Integer(FMemoryViewList.position(N->ViewListNode));
+  HideNode(N);
   const Integer New = InsertPosition(Item, -1);
-  FMemoryViewList.insert(FMemoryViewList.begin() + New, N);
+  ShowNode(New, N);
   if (Old != New) ViewRecordMoved(Item, Old, New);
 }
 
@@ -549,18 +581,26 @@ void TRecordsViewEh::CheckConsistency() {
   UpdateSortedListIndexes();
   for (Integer I = 0; I < RL->Count(); ++I)
     if (FSortedViewList[size_t(I)]->Rec != RL->Rec(I)) Fail("sorted list order");
+  const std::string Tree = FMemoryViewList.check();
+  if (!Tree.empty()) Fail(Tree.c_str());
   std::vector<char> Seen(size_t(RL->Count()), 0);
-  const Integer N = Integer(FMemoryViewList.size());
+  const std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
+  const Integer N = Integer(Rows.size());
   for (Integer I = 0; I < N; ++I) {
-    TMemoryRecordEh* R = FMemoryViewList[size_t(I)]->Rec;
+    TMemoryRecordEh* R = Rows[size_t(I)]->Rec;
     if (R->Index() < 0 || R->Index() >= RL->Count() || RL->Rec(R->Index()) != R) Fail("row of a record not stored");
     if (Seen[size_t(R->Index())]++) Fail("record shown twice");
-    if (FSortedViewList[size_t(R->Index())] != FMemoryViewList[size_t(I)]) Fail("row node");
-    if (I > 0 && CompareRecs(FMemoryViewList[size_t(I - 1)]->Rec, R) > 0) Fail("row order");
+    if (FSortedViewList[size_t(R->Index())] != Rows[size_t(I)]) Fail("row node");
+    if (!Rows[size_t(I)]->ViewListNode || FMemoryViewList.position(Rows[size_t(I)]->ViewListNode) != size_t(I))
+      Fail("row handle");
+    if (I > 0 && CompareRecs(Rows[size_t(I - 1)]->Rec, R) > 0) Fail("row order");
   }
-  for (Integer I = 0; I < RL->Count(); ++I)
-    if (!Seen[size_t(I)] && IsRecordInFilter(RL->Rec(I))) Fail("record passing the filter missing");
+  for (Integer I = 0; I < RL->Count(); ++I) {
+    // A prefiltered view shows only the candidates it was given.
+    if (!Seen[size_t(I)] && !OnGetPrefilteredList && IsRecordInFilter(RL->Rec(I))) Fail("record passing the filter missing");
+    if (!Seen[size_t(I)] && FSortedViewList[size_t(I)]->ViewListNode) Fail("hidden row with a handle");
+  }
   for (Integer I = 0; I < N; ++I)
-    if (!IsRecordInFilter(FMemoryViewList[size_t(I)]->Rec)) Fail("row failing the filter");
+    if (!IsRecordInFilter(Rows[size_t(I)]->Rec)) Fail("row failing the filter");
   if (FViewAsTreeList) FMemoryTreeList->CheckConsistency();
 }

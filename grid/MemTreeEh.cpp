@@ -345,7 +345,8 @@ void TTreeListEh::MoveTo(TBaseTreeNodeEh* Node, TBaseTreeNodeEh* Destination, TN
   if (OldParent && At >= 0) {
     OldParent->Delete(At);
     OldParent->FHasChildren = OldParent->Count() > 0;
-    if (ReIndex) ReIndexChildren(OldParent);
+    // The siblings before the gap keep their indexes.
+    if (ReIndex) ReIndexChildren(OldParent, false, At, -1);
   }
   AttachChecked(Node, Destination, Mode, ReIndex);
 }

@@ -96,6 +96,10 @@ TEST_F(MemTableAgainstDatabase, FiltersGiveTheSameRows) {
       {"NAME LIKE '%b%'", false, "name like '%b%'"},
       {"NAME LIKE 'a_c'", false, "name like 'a_c'"},
       {"NAME LIKE '%ab'", false, "name like '%ab'"},
+      // "_" next to "%" still stands for one character, as the server reads it.
+      {"NAME LIKE 'ab_%'", false, "name like 'ab_%'"},
+      {"NAME LIKE '%_ab'", false, "name like '%_ab'"},
+      {"NAME LIKE 'ab%%'", false, "name like 'ab%%'"},
       {"NAME = 'ab'", false, "name = 'ab'"},
       {"ID > 4", false, "id > 4"},
       {"ID <= 4", false, "id <= 4"},

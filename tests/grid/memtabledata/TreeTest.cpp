@@ -95,7 +95,58 @@ TEST(MemTableTree, LoadingOrders) {
     for (auto [Id, P] : C.Records) T.Add(Id, P ? Variant(P) : Null());
     EXPECT_EQ(T.Shape(), C.Shape);
     T.View.CheckConsistency();
+    // Loaded as one change of the list (the tree is built from the whole list at once): the same tree.
+    Tree B(C.KeyIndex, C.FullBuildCheck);
+    B.Data.RecordsList()->BeginUpdate();
+    for (auto [Id, P] : C.Records) B.Add(Id, P ? Variant(P) : Null());
+    B.Data.RecordsList()->EndUpdate();
+    EXPECT_EQ(B.Shape(), C.Shape);
+    B.View.CheckConsistency();
   }
+}
+
+TEST(MemTableTree, DefaultNodeHasChildren) {
+  for (bool WholeList : {false, true}) {
+    Tree T(true);
+    T.View.MemoryTreeList()->DefaultNodeHasChildren = true;
+    if (WholeList) T.Data.RecordsList()->BeginUpdate();
+    T.Add(1, Null());
+    T.Add(2, 1);
+    if (WholeList) T.Data.RecordsList()->EndUpdate();
+    TMemoryTreeListEh* Tr = T.View.MemoryTreeList();
+    // The leaf is marked as having children; the parent has them.
+    EXPECT_TRUE(Tr->GetNode(T.Data.RecordsList()->Rec(1))->HasChildren());
+    EXPECT_TRUE(Tr->GetNode(T.Data.RecordsList()->Rec(0))->HasChildren());
+    T.View.CheckConsistency();
+  }
+  Tree Plain(true);
+  Plain.Add(1, Null());
+  EXPECT_FALSE(Plain.View.MemoryTreeList()->GetNode(Plain.Data.RecordsList()->Rec(0))->HasChildren());
+}
+
+TEST(MemTableTree, WholeListLoadEqualsRecordByRecord) {
+  // 1,500 records in random order, each referring to a random other record (or none, or a missing one).
+  std::mt19937 Rng(5);
+  std::vector<std::pair<Integer, Variant>> Recs;
+  for (Integer Id = 1; Id <= 1500; ++Id) {
+    const unsigned R = Rng() % 10;
+    Recs.emplace_back(Id, R == 0 ? Null() : R == 1 ? Variant(Integer(5000 + Id)) : Variant(Integer(1 + Rng() % unsigned(Id))));
+  }
+  std::shuffle(Recs.begin(), Recs.end(), Rng);
+  for (bool KeyIndex : {true, false})
+    for (bool Full : {true, false}) {
+      SCOPED_TRACE(std::string(KeyIndex ? "index" : "no index") + (Full ? ", full check" : ""));
+      Tree One(KeyIndex, Full), All(KeyIndex, Full);
+      All.Data.RecordsList()->BeginUpdate();
+      for (auto& [Id, P] : Recs) {
+        // Parents refer to smaller ids, so no loops; the order of arrival is random.
+        One.Add(Id, P);
+        All.Add(Id, P);
+      }
+      All.Data.RecordsList()->EndUpdate();
+      EXPECT_EQ(All.Shape(), One.Shape());
+      All.View.CheckConsistency();
+    }
 }
 
 TEST(MemTableTree, LoopsVisibilityAndDeletes) {

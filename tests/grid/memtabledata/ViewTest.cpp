@@ -107,6 +107,40 @@ TEST(MemTableView, FilterTexts) {
   EXPECT_EQ(ExceptionText([&] { T.View.SetFilterText("FOO(NAME) = 1"); }).isEmpty(), false);
 }
 
+TEST(MemTableView, CaseInsensitiveSortAndPrefilteredCandidates) {
+  Table T;
+  T.Add(1, "AB", 1.0);
+  T.Add(2, "ab", 1.0);
+  T.Add(3, "Ab", 1.0);
+  T.Add(4, "b", 1.0);
+  T.View.SetSortOrder("NAME");
+  const std::string Sensitive = T.Ids();
+  EXPECT_NE(Sensitive.substr(0, 5), "1,2,3");
+  // Texts equal but for case tie, and ties keep storage order.
+  T.View.SetSortOrderCaseInsensitive(true);
+  EXPECT_EQ(T.Ids(), "1,2,3,4");
+  T.View.CheckConsistency();
+  T.View.SetSortOrderCaseInsensitive(false);
+  EXPECT_EQ(T.Ids(), Sensitive);
+
+  // The candidates come from the handler: duplicates and nodes of no record of this view are passed over,
+  // the filter still applies, rows keep storage order.
+  Table P;
+  Fill(P);
+  TMemRecViewEh Foreign;
+  P.View.OnGetPrefilteredList = [&P, &Foreign] {
+    return std::vector<TMemRecViewEh*>{P.View.SortedListItem(5), P.View.SortedListItem(2), P.View.SortedListItem(2),
+                                       &Foreign, P.View.SortedListItem(3)};
+  };
+  P.View.SetFilterText("AMOUNT > 6");
+  EXPECT_EQ(P.Ids(), "3,6");
+  P.View.CheckConsistency();
+  // A handler with nothing to offer leaves all records as candidates.
+  P.View.OnGetPrefilteredList = [] { return std::vector<TMemRecViewEh*>(); };
+  P.View.RefreshFilteredRecsList(true);
+  EXPECT_EQ(P.Ids(), "1,3,6");
+}
+
 TEST(MemTableView, AggregatesPassOverNulls) {
   Table T;
   Fill(T);

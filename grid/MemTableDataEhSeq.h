@@ -1,0 +1,320 @@
+// A positional list with O(log n) insert, erase, access by position and position of an element: a treap
+// whose nodes count their subtrees and know their parents. The storage's views and indexes keep their
+// rows in it, so that a change in the middle of a large view does not move the rows after it.
+// Handles (node pointers) stay valid until their element is erased.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+template <class T>
+class TCountedListEh {
+ public:
+  struct Node {
+    T Value;
+    Node* L = nullptr;
+    Node* R = nullptr;
+    Node* P = nullptr;
+    uint32_t Prio = 0;
+    size_t Size = 1;
+  };
+  using Handle = Node*;
+
+  TCountedListEh() = default;
+  TCountedListEh(const TCountedListEh&) = delete;
+  TCountedListEh& operator=(const TCountedListEh&) = delete;
+  ~TCountedListEh() { clear(); }
+
+  size_t size() const { return FRoot ? FRoot->Size : 0; }
+  bool empty() const { return !FRoot; }
+
+  Handle node_at(size_t Pos) const {
+    if (Pos >= size()) throw std::out_of_range("TCountedListEh: position " + std::to_string(Pos));
+    // Walking the rows one after another is the common case: step from the last row asked for.
+    if (FCache && FCachePos + 1 == Pos) {
+      FCache = Next(FCache);
+      FCachePos = Pos;
+      return FCache;
+    }
+    if (FCache && FCachePos == Pos) return FCache;
+    Node* N = FRoot;
+    size_t K = Pos;
+    for (;;) {
+      const size_t LS = SizeOf(N->L);
+      if (K < LS) {
+        N = N->L;
+      } else if (K == LS) {
+        break;
+      } else {
+        K -= LS + 1;
+        N = N->R;
+      }
+    }
+    FCache = N;
+    FCachePos = Pos;
+    return N;
+  }
+  T& at(size_t Pos) { return node_at(Pos)->Value; }
+  const T& at(size_t Pos) const { return node_at(Pos)->Value; }
+  T& front() { return at(0); }
+  T& back() { return at(size() - 1); }
+
+  size_t position(Handle H) const {
+    size_t Pos = SizeOf(H->L);
+    for (Node* N = H; N->P; N = N->P)
+      if (N->P->R == N) Pos += SizeOf(N->P->L) + 1;
+    return Pos;
+  }
+
+  // The first position whose element is not Before the sought one (Before(x) true for all x left of it).
+  template <class F>
+  size_t lower_bound(F&& Before) const {
+    size_t Pos = 0;
+    for (Node* N = FRoot; N;) {
+      if (Before(N->Value)) {
+        Pos += SizeOf(N->L) + 1;
+        N = N->R;
+      } else {
+        N = N->L;
+      }
+    }
+    return Pos;
+  }
+
+  Handle insert(size_t Pos, T Value) {
+    if (Pos > size()) throw std::out_of_range("TCountedListEh: insert at " + std::to_string(Pos));
+    FCache = nullptr;
+    Node* X = NewNode(std::move(Value));
+    if (!FRoot) {
+      FRoot = X;
+      return X;
+    }
+    // Down to the leaf slot at Pos, then up by priority.
+    Node* N = FRoot;
+    size_t K = Pos;
+    for (;;) {
+      ++N->Size;
+      const size_t LS = SizeOf(N->L);
+      if (K <= LS) {
+        if (!N->L) {
+          N->L = X;
+          break;
+        }
+        N = N->L;
+      } else {
+        K -= LS + 1;
+        if (!N->R) {
+          N->R = X;
+          break;
+        }
+        N = N->R;
+      }
+    }
+    X->P = N;
+    while (X->P && X->P->Prio < X->Prio) Rotate(X);
+    return X;
+  }
+  Handle push_back(T Value) { return insert(size(), std::move(Value)); }
+
+  void erase(Handle X) {
+    FCache = nullptr;
+    // Down by rotations until X is a leaf or has one child, then unlink it.
+    while (X->L && X->R) Rotate(X->L->Prio > X->R->Prio ? X->L : X->R);
+    Node* C = X->L ? X->L : X->R;
+    if (C) C->P = X->P;
+    Replace(X, C);
+    for (Node* N = X->P; N; N = N->P) --N->Size;
+    FreeNode(X);
+  }
+  void erase_at(size_t Pos) { erase(node_at(Pos)); }
+
+  void clear() {
+    FCache = nullptr;
+    if constexpr (!std::is_trivially_destructible_v<T>) {
+      std::vector<Node*> Stack;
+      if (FRoot) Stack.push_back(FRoot);
+      while (!Stack.empty()) {
+        Node* N = Stack.back();
+        Stack.pop_back();
+        if (N->L) Stack.push_back(N->L);
+        if (N->R) Stack.push_back(N->R);
+        N->~Node();
+      }
+    }
+    FRoot = nullptr;
+    FBlocks.clear();
+    FFree = nullptr;
+    FBlockUsed = FBlockSize = 0;
+  }
+
+  // Replaces the content in O(n); Placed(value, handle) is told where each element went.
+  template <class F>
+  void assign(std::vector<T>&& Values, F&& Placed) {
+    clear();
+    // A Cartesian tree over the sequence with random priorities: the shape a run of inserts would give.
+    std::vector<Node*> Spine;
+    for (T& V : Values) {
+      Node* X = NewNode(std::move(V));
+      Node* Last = nullptr;
+      while (!Spine.empty() && Spine.back()->Prio < X->Prio) {
+        Last = Spine.back();
+        Spine.pop_back();
+      }
+      X->L = Last;
+      if (Last) Last->P = X;
+      if (!Spine.empty()) {
+        Spine.back()->R = X;
+        X->P = Spine.back();
+      }
+      Spine.push_back(X);
+      Placed(X->Value, X);
+    }
+    FRoot = Spine.empty() ? nullptr : Spine.front();
+    FixSizes(FRoot);
+  }
+  void assign(std::vector<T>&& Values) {
+    assign(std::move(Values), [](const T&, Handle) {});
+  }
+
+  std::vector<T> to_vector() const {
+    std::vector<T> Out;
+    Out.reserve(size());
+    for (Node* N = First(); N; N = Next(N)) Out.push_back(N->Value);
+    return Out;
+  }
+
+  Handle first() const { return First(); }
+  static Handle next(Handle N) { return Next(N); }
+
+  // Sizes, parent links and priorities; empty when they hold, else the first fault.
+  std::string check() const {
+    if (FRoot && FRoot->P) return "root has a parent";
+    std::vector<Node*> Order;
+    std::vector<Node*> Stack;
+    if (FRoot) Stack.push_back(FRoot);
+    while (!Stack.empty()) {
+      Node* N = Stack.back();
+      Stack.pop_back();
+      if (N->Size != SizeOf(N->L) + SizeOf(N->R) + 1) return "subtree size";
+      for (Node* C : {N->L, N->R}) {
+        if (!C) continue;
+        if (C->P != N) return "parent link";
+        if (C->Prio > N->Prio) return "priority order";
+        Stack.push_back(C);
+      }
+      Order.push_back(N);
+    }
+    size_t I = 0;
+    for (Node* N = First(); N; N = Next(N), ++I)
+      if (position(N) != I) return "position";
+    if (I != size()) return "walk length";
+    return std::string();
+  }
+
+ private:
+  static size_t SizeOf(const Node* N) { return N ? N->Size : 0; }
+  static Node* First(Node* N) {
+    while (N && N->L) N = N->L;
+    return N;
+  }
+  Node* First() const { return First(FRoot); }
+  static Node* Next(Node* N) {
+    if (N->R) return First(N->R);
+    while (N->P && N->P->R == N) N = N->P;
+    return N->P;
+  }
+  static void FixSizes(Node* Root) {
+    // Post-order without recursion: deep spines must not exhaust the stack.
+    std::vector<std::pair<Node*, bool>> Stack;
+    if (Root) Stack.emplace_back(Root, false);
+    while (!Stack.empty()) {
+      auto [N, Done] = Stack.back();
+      Stack.pop_back();
+      if (Done) {
+        N->Size = SizeOf(N->L) + SizeOf(N->R) + 1;
+        continue;
+      }
+      Stack.emplace_back(N, true);
+      if (N->L) Stack.emplace_back(N->L, false);
+      if (N->R) Stack.emplace_back(N->R, false);
+    }
+  }
+  void Replace(Node* Old, Node* New) {
+    if (!Old->P)
+      FRoot = New;
+    else if (Old->P->L == Old)
+      Old->P->L = New;
+    else
+      Old->P->R = New;
+  }
+  // Lifts X above its parent.
+  void Rotate(Node* X) {
+    Node* P = X->P;
+    Node* G = P->P;
+    if (P->L == X) {
+      P->L = X->R;
+      if (X->R) X->R->P = P;
+      X->R = P;
+    } else {
+      P->R = X->L;
+      if (X->L) X->L->P = P;
+      X->L = P;
+    }
+    X->P = G;
+    Replace(P, X);
+    P->P = X;
+    P->Size = SizeOf(P->L) + SizeOf(P->R) + 1;
+    X->Size = SizeOf(X->L) + SizeOf(X->R) + 1;
+  }
+  uint32_t NextPrio() {
+    // xorshift: fixed seed, so that a run is repeatable.
+    FSeed ^= FSeed << 13;
+    FSeed ^= FSeed >> 17;
+    FSeed ^= FSeed << 5;
+    return FSeed;
+  }
+
+  // Nodes come from blocks of growing size, freed ones are reused: one allocation per many rows.
+  Node* NewNode(T&& Value) {
+    void* Mem;
+    if (FFree) {
+      Mem = FFree;
+      FFree = FFree->Next;
+    } else {
+      if (FBlockUsed == FBlockSize) {
+        FBlockSize = FBlocks.empty() ? 16 : std::min<size_t>(FBlockSize * 2, 4096);
+        FBlocks.emplace_back(new TSlot[FBlockSize]);
+        FBlockUsed = 0;
+      }
+      Mem = &FBlocks.back()[FBlockUsed++];
+    }
+    Node* X = new (Mem) Node{std::move(Value)};
+    X->Prio = NextPrio();
+    return X;
+  }
+  void FreeNode(Node* X) {
+    void* Mem = X;
+    X->~Node();
+    FFree = new (Mem) TFreeSlot{FFree};
+  }
+  struct TSlot {
+    alignas(Node) unsigned char Bytes[sizeof(Node)];
+  };
+  std::vector<std::unique_ptr<TSlot[]>> FBlocks;
+  size_t FBlockUsed = 0, FBlockSize = 0;
+  struct TFreeSlot {
+    TFreeSlot* Next;
+  };
+  TFreeSlot* FFree = nullptr;
+
+  Node* FRoot = nullptr;
+  uint32_t FSeed = 2463534242u;
+  mutable Node* FCache = nullptr;
+  mutable size_t FCachePos = 0;
+};
