@@ -649,7 +649,14 @@ const TUpdateErrorEh* TCustomMemTableEh::UpdateError() {
 
 // ---- editing ---------------------------------------------------------------------------------------------------
 void TCustomMemTableEh::InternalInsert() {
-  if (RecBuf(ActiveBuffer())->BookmarkFlag == bfEOF) {
+  TMTRecBuf* A = RecBuf(ActiveBuffer());
+  if (A->BookmarkFlag != bfEOF) {
+    // An inserted row takes the place of the row that was current (its bookmark is in the buffer).
+    TBookmarkDataEh D = A->BookmarkData;
+    if (D.MemRec && RefreshBookmarkHints(D) && D.RecViewIndex >= 0) FRecordPos = D.RecViewIndex;
+    FInstantReadCurRowNum = std::max(FRecordPos, 0);
+  }
+  if (A->BookmarkFlag == bfEOF) {
     if (FDataDriver && !FDataDriver->ProviderEOF()) {
       Resync(TResyncMode());
       throw Exception("Attempt to append a record before all records have been read from DataDriver.");

@@ -115,7 +115,7 @@ class TMemTableFiltersEh;
 class TMemTableFilterItemEh : public TCollectionItem {
   DECLARE_CLASS(TMemTableFilterItemEh, TCollectionItem)
  public:
-  explicit TMemTableFilterItemEh(TCollection* Collection);
+  explicit TMemTableFilterItemEh(TCollection* Collection = nullptr);
   ~TMemTableFilterItemEh() override;
   void Assign(TPersistent* Source) override;
 

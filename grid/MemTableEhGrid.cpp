@@ -174,9 +174,9 @@ void TCustomMemTableEh::DataEvent(TDataEvent Event, NativeInt Info) {
   switch (Event) {
     case deUpdateState:
       if (State() == dsInsert && !FStateInsert) {
-        FStateInsert = true;
         FStateInsertRowNum = FInstantReadCurRowNum < 0 ? 0 : FInstantReadCurRowNum;
         NotifyEventReceivers(FStateInsertRowNum, mtRowInsertedEh, -1);
+        FStateInsert = true;
       } else if (State() != dsInsert && FStateInsert) {
         const Integer Row = FStateInsertRowNum;
         FStateInsert = false;
@@ -227,8 +227,8 @@ void TCustomMemTableEh::RefreshView() {
       FDetailRecList.clear();
       EndRecordsViewUpdate(false);
     });
-    if (FRecordsView->ViewAsTreeList()) FRecordsView->MemoryTreeList()->Rebuild();
     FRecordsView->RefreshFilteredRecsList(false);
+    if (FRecordsView->ViewAsTreeList()) FRecordsView->MemoryTreeList()->VisibleItemsBecomeObsolete();
   }
   FRecordsViewUpdated = false;
   if (!Active()) return;

@@ -109,8 +109,8 @@ void TCustomMemTableEh::InternalGotoBookmark(const TBookmark& Bookmark) {
 
 void TCustomMemTableEh::InternalSetToRecord(TRecBuf Buffer) {
   TMTRecBuf* B = RecBuf(Buffer);
-  if (!B->MemRec) return;
   TBookmarkDataEh D = B->BookmarkData;
+  if (!D.MemRec) return;
   if (!RefreshBookmarkHints(D) || D.RecViewIndex < 0) DatabaseError(SRecordNotFound, this);
   FRecordPos = D.RecViewIndex;
   FInstantReadCurRowNum = FRecordPos;
@@ -326,10 +326,9 @@ bool TCustomMemTableEh::UpdateExtraFilter(TMemTableFilterItemEh* Item, const Str
                                           const TFilterRecordEvent& Handler) {
   if (FExtraFilters->IndexOfFilter(Item) < 0) return false;
   if (Item->Filter() != Filter) {
-    FExtraFilters->BeginUpdate();
-    auto End = ScopeGuard([this] { FExtraFilters->EndUpdate(); });
-    Item->SetFilter(Filter);
+    // Each setter of an active item refilters; the text goes last so that the handler is in place.
     Item->SetOnFilterRecord(Handler);
+    Item->SetFilter(Filter);
   } else if (!Handler && !Item->OnFilterRecord()) {
     Item->FilterProcChanged();
   } else {
