@@ -484,7 +484,10 @@ class TADOConnectionProviderEh : public TComponent, public IConnectionProviderEh
   Integer ExecuteCommand(TCustomSQLDataDriverEh* Driver, TCustomSQLCommandEh* Command, bool& Processed,
                          bool& FreeOnEof, TDataSet*& Cursor) override;
   Integer UpdateRecord(TCustomSQLDataDriverEh*, TMemTableDataEh*, bool&, TMemoryRecordEh*) override { return 0; }
-  void GetBackUpdatedValues(TCustomSQLDataDriverEh*, TMemoryRecordEh*, bool&, TDataSet*, TCustomSQLCommandEh*) override {}
+  // Rows a statement returned ("returning ...") go into the record's fields of the same names; after an
+  // insert without them, the field named by AUTO_INCREMENT_FIELD takes the session's last sequence value.
+  void GetBackUpdatedValues(TCustomSQLDataDriverEh* Driver, TMemoryRecordEh* MemRec, bool& Processed,
+                            TDataSet* ResDataSet, TCustomSQLCommandEh* Command) override;
   void AddPostponedActivationDataSet(TDataSet* DataSet) override;
   bool ConnectionIsPostponed() override { return false; }
   TComponent* GetDesignDataBase() override { return nullptr; }

@@ -886,6 +886,17 @@ Integer TADOConnectionProviderEh::ExecuteCommand(TCustomSQLDataDriverEh*, TCusto
       FreeOnEof = true;
       return -1;
     }
+    if (Text.contains(QStringLiteral("returning"), Qt::CaseInsensitive)) {
+      auto Q = std::make_unique<TADOQuery>(nullptr);
+      Q->SetConnection(FConnection);
+      Q->SQL()->SetText(Text);
+      Bind(Q->Parameters());
+      Q->Open();
+      const Integer Rows = Q->RecordCount();
+      Cursor = Q.release();
+      FreeOnEof = true;
+      return Rows;
+    }
     TADOCommand C(nullptr);
     C.SetConnection(FConnection);
     C.SetCommandText(Text);
@@ -897,6 +908,31 @@ Integer TADOConnectionProviderEh::ExecuteCommand(TCustomSQLDataDriverEh*, TCusto
     // A refusal of the server is a database error of the record being applied.
     throw EDatabaseError(E.Message());
   }
+}
+
+void TADOConnectionProviderEh::GetBackUpdatedValues(TCustomSQLDataDriverEh* Driver, TMemoryRecordEh* MemRec,
+                                                    bool& Processed, TDataSet* ResDataSet, TCustomSQLCommandEh*) {
+  TMTDataStructEh* S = MemRec->DataStruct();
+  if (ResDataSet && ResDataSet->Active() && !ResDataSet->IsEmpty()) {
+    for (TField* F : ResDataSet->Fields()->List())
+      if (TMTDataFieldEh* D = S->FindField(F->FieldName()))
+        MemRec->SetDataValue(D->Index(), dvvValueEh, MTConvertValueForField(D, F->Value()));
+    Processed = true;
+    return;
+  }
+  const String Auto = Driver->SpecParams()->Values(QStringLiteral("AUTO_INCREMENT_FIELD"));
+  TMTDataFieldEh* D = Auto.isEmpty() ? nullptr : S->FindField(Auto);
+  if (MemRec->UpdateStatus() != usInserted || !D || !FConnection) return;
+  TADOQuery Q(nullptr);
+  Q.SetConnection(FConnection);
+  Q.SQL()->SetText(QStringLiteral("select lastval()"));
+  try {
+    Q.Open();
+  } catch (EOleException& E) {
+    throw EDatabaseError(E.Message());
+  }
+  MemRec->SetDataValue(D->Index(), dvvValueEh, MTConvertValueForField(D, Q.Fields()->Fields(0)->Value()));
+  Processed = true;
 }
 
 void TADOConnectionProviderEh::GetTableFieldNames(const String& TableName, TStrings* FieldNames) {
