@@ -604,7 +604,10 @@ void TServerSpecOperationsEh::GetChangedFields(TMemoryRecordEh* MemRec, TStrings
     const Integer F = S->FieldIndex(N);
     if (F < 0)
       throw Exception("Invalid field name \"" + N + "\" in field list \"" + FieldList->CommaText() + "\"");
-    if (!VarEqualsEh(MemRec->GetDataValue(F, dvvValueEh), MemRec->GetDataValue(F, dvvOldValueEh))) Changed->Add(N);
+    // A record marked modified from outside keeps no old values: every field counts as changed.
+    if (MemRec->OldData().empty() ||
+        !VarEqualsEh(MemRec->GetDataValue(F, dvvValueEh), MemRec->GetDataValue(F, dvvOldValueEh)))
+      Changed->Add(N);
   }
 }
 

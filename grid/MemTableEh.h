@@ -429,6 +429,8 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   std::unique_ptr<TRecordFilter> CreateFilterExpr(const String& Text, TFilterOptions Options) override;
   void FilterChanged() override;
   void DoOnNewRecord() override;
+  void DoAfterPost() override;
+  void DoAfterDelete() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   // ---- own virtual operations --------------------------------------------------------------------------------
@@ -526,6 +528,9 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   Integer FInactiveEventOldRowNum = -1;
   TDataSetState FLastState = dsInactive;
   bool FDestroying = false;
+  // A failed flush of pending changes, raised once the post or delete itself has completed.
+  std::exception_ptr FPendingFlushError;
+  void RaisePendingFlushError();
 };
 
 // A storage structure from field definitions or from a data set's data fields.

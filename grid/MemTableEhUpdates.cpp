@@ -1,4 +1,6 @@
 // The memory table: cached updates, fetching from the data driver, attaching a driver or shared storage.
+#include <utility>
+
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DataDriverEh.h"
@@ -53,6 +55,7 @@ void TCustomMemTableEh::FlushPendingChanges(bool CancelOnError) {
   try {
     InternalApplyUpdates(MemTableData(), -1);
   } catch (...) {
+    FPendingFlushError = std::current_exception();
     if (CancelOnError && Failed && Failed->Attached() && Failed->UpdateStatus() != usUnmodified) {
       // Reverting an insert removes the record; in cached mode that removal reaches no driver.
       TRecordsListEh* RL = MemTableData()->RecordsList();
@@ -60,8 +63,25 @@ void TCustomMemTableEh::FlushPendingChanges(bool CancelOnError) {
       auto Back = ScopeGuard([RL] { RL->SetCachedUpdates(false); });
       RL->RevertRecord(Failed->Index());
     }
-    throw;
   }
+}
+
+// The changed record itself is stored (and applied) by now: the table leaves edit or insert mode first,
+// so that posting again cannot store it twice, and then the flush's error goes to the caller.
+void TCustomMemTableEh::RaisePendingFlushError() {
+  if (!FPendingFlushError) return;
+  std::exception_ptr E = std::exchange(FPendingFlushError, nullptr);
+  std::rethrow_exception(E);
+}
+
+void TCustomMemTableEh::DoAfterPost() {
+  RaisePendingFlushError();
+  TDataSet::DoAfterPost();
+}
+
+void TCustomMemTableEh::DoAfterDelete() {
+  RaisePendingFlushError();
+  TDataSet::DoAfterDelete();
 }
 
 void TCustomMemTableEh::MergeChangeLog() { FRecordsView->MergeChangeLog(); }
