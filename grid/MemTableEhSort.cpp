@@ -87,9 +87,11 @@ void TCustomMemTableEh::ApplySortOrderToView() {
     FRecordsView->OnCompareRecords = [this, L](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject*) {
       return CompareRecordsByOrder(A, B, L);
     };
-    // The view sorts again when its text changes; the text itself is only a marker of the order in force.
-    FRecordsView->SetSortOrder(String());
-    FRecordsView->SetSortOrder(FSortOrder);
+    // The view's text only marks that an order is in force; the same text with other options sorts again.
+    if (FRecordsView->SortOrder() == FSortOrder)
+      FRecordsView->SortData();
+    else
+      FRecordsView->SetSortOrder(FSortOrder);
   }
   if (Active()) {
     CursorPosChanged();
