@@ -935,6 +935,24 @@ void TRefObjectField::SetValue(TObject* AValue) {
   T->SetFieldDataAsObject(this, AValue);
 }
 
+PUBLISHED_BEGIN(TMemTableEh)
+  PublishDataSetProperties(P);
+  P.Property("AggregatesActive", &TMemTableEh::AggregatesActive, &TMemTableEh::SetAggregatesActive).Default(false);
+  P.Property("CachedUpdates", &TMemTableEh::CachedUpdates, &TMemTableEh::SetCachedUpdates).Default(false);
+  P.Property("DataDriver", &TMemTableEh::DataDriver, &TMemTableEh::SetDataDriver);
+  P.Property("DetailFields", &TMemTableEh::DetailFields, &TMemTableEh::SetDetailFields);
+  P.Property("ExternalMemData", &TMemTableEh::ExternalMemData, &TMemTableEh::SetExternalMemData);
+  P.Property("FetchAllOnOpen", &TMemTableEh::FetchAllOnOpen, &TMemTableEh::SetFetchAllOnOpen).Default(false);
+  P.Property("MasterDetailSide", &TMemTableEh::MasterDetailSide, &TMemTableEh::SetMasterDetailSide).Default(mdsOnSelfEh);
+  P.Property("MasterFields", &TMemTableEh::MasterFields, &TMemTableEh::SetMasterFields);
+  P.Property("MasterSource", &TMemTableEh::MasterSource, &TMemTableEh::SetMasterSource);
+  P.Property("Options", &TMemTableEh::Options, &TMemTableEh::SetOptions).Default(TMemTableOptionsEh());
+  P.Property("ReadOnly", &TMemTableEh::ReadOnly, &TMemTableEh::SetReadOnly).Default(false);
+  P.Property("SortOrder", &TMemTableEh::SortOrder, &TMemTableEh::SetSortOrder);
+  P.Property("StoreDefs", &TMemTableEh::StoreDefs, &TMemTableEh::SetStoreDefs).Default(false);
+  PublishDataSetActive(P);
+PUBLISHED_END
+
 // ---- structure helpers -------------------------------------------------------------------------------------------
 void BuildStructFromFieldDefs(TMTDataStructEh* S, TFieldDefs* Defs) {
   for (Integer I = 0; I < Defs->Count(); ++I) {

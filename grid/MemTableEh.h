@@ -23,7 +23,9 @@ class TDataDriverEh;
 
 enum TMemTableOptionEh { mtoPersistentStructEh, mtoTextFieldsCaseInsensitive };
 using TMemTableOptionsEh = TSet<TMemTableOptionEh, 8>;
+ENUM_TYPEINFO(TMemTableOptionEh, mtoPersistentStructEh, mtoTextFieldsCaseInsensitive)
 enum TMasterDetailSideEh { mdsOnSelfEh, mdsOnProviderEh, mdsOnSelfAfterProviderEh };
+ENUM_TYPEINFO(TMasterDetailSideEh, mdsOnSelfEh, mdsOnProviderEh, mdsOnSelfAfterProviderEh)
 enum TLoadMode { lmCopy, lmAppend, lmCopyStructureOnly };
 enum TMemTableLoadOptionEh { tloUseCachedUpdatesEh, tloDisregardFilterEh, tloOpenOnLoad };
 using TMemTableLoadOptionsEh = TSet<TMemTableLoadOptionEh, 8>;

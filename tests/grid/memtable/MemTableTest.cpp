@@ -2,6 +2,9 @@
 // texts, the tree view, instant reading, view events, calculated fields, value checks and copying.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "framework/rtl/Filer.h"
 #include "grid/MemTableEh.h"
 
 namespace {
@@ -477,4 +480,59 @@ TEST(MemTable, LoadFromMemTableCopiesFromTheCurrentRow) {
   EXPECT_EQ(Seen.size(), 10u);
 }
 
+}  // namespace
+
+namespace {
+String SaveText(TComponent* Root) {
+  TMemoryStream Bin;
+  Bin.WriteComponent(Root);
+  Bin.SetPosition(0);
+  TMemoryStream Out;
+  ObjectBinaryToText(&Bin, &Out);
+  return QString::fromUtf8(static_cast<const char*>(Out.Memory()), qsizetype(Out.Size()));
+}
+
+TEST(MemTable, PublishedSettingsStreamAndReadBack) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->SetName("mt");
+  T->SetSortOrder("name DESC");
+  T->SetMasterDetailSide(mdsOnSelfAfterProviderEh);
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  T->SetFetchAllOnOpen(true);
+  const String Text = SaveText(T);
+  EXPECT_TRUE(Text.contains("SortOrder = 'name DESC'")) << Text.toStdString();
+  EXPECT_TRUE(Text.contains("MasterDetailSide = mdsOnSelfAfterProviderEh")) << Text.toStdString();
+  TComponent Other(nullptr);
+  auto* U = new TMemTableEh(&Other);
+  TStringStream In(Text, TEncoding::UTF8());
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  Bin.ReadComponent(U);
+  EXPECT_EQ(U->SortOrder(), "name DESC");
+  EXPECT_EQ(U->MasterDetailSide(), mdsOnSelfAfterProviderEh);
+  EXPECT_TRUE(U->Options().Contains(mtoTextFieldsCaseInsensitive));
+  EXPECT_TRUE(U->FetchAllOnOpen());
+}
+
+TEST(MemTable, BlobStreamsNeedEditModeAndStoreOnRelease) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("memo", ftMemo);
+  T->CreateDataSet();
+  T->AppendRecord({String("first")});
+  EXPECT_EQ(ErrorOf([&] { delete T->CreateBlobStream(T->FieldByName("memo"), bmWrite); }),
+            "Dataset not in edit or insert mode");
+  T->Edit();
+  {
+    std::unique_ptr<TStream> S(T->CreateBlobStream(T->FieldByName("memo"), bmWrite));
+    const QByteArray B("second");
+    S->Write(B.constData(), Integer(B.size()));
+  }
+  T->Post();
+  EXPECT_EQ(T->FieldByName("memo")->AsString(), "second");
+  std::unique_ptr<TStream> R(T->CreateBlobStream(T->FieldByName("memo"), bmRead));
+  EXPECT_EQ(R->Size(), 6);
+}
 }  // namespace
