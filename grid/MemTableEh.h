@@ -493,6 +493,10 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   TSortedVarlistEh FMasterValList;
   TMemTableFiltersEh* FExtraFilters = nullptr;
   std::unique_ptr<TMTOrderByList> FViewOrderList;
+  // Collation keys of the text items while a whole view or storage is sorted (nullptr otherwise).
+  struct TSortKeysEh;
+  std::shared_ptr<TSortKeysEh> FSortKeys;
+  void BuildSortKeys(TMTOrderByList* List);
 
   Integer FRecordPos = -1;
   Integer FInstantReadCurRowNum = -1;

@@ -1,5 +1,6 @@
 // The memory table: order texts and sorting, master/detail, the tree view and moving rows.
 #include "framework/db/DBConsts.h"
+#include "framework/rtl/AnsiSortKeys.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DataDriverEh.h"
 #include "grid/MemTableEh.h"
@@ -24,6 +25,42 @@ Integer CompareOrderValues(const Variant& A, const Variant& B, bool CaseIns, TFi
   }
 }
 }  // namespace
+
+// Sorting many rows compares each text many times: its collation key is made once per record instead.
+// Equal keys fall back to the comparison routine itself, whose tie-break decides as before.
+struct TCustomMemTableEh::TSortKeysEh {
+  TMTOrderByList* List = nullptr;
+  std::vector<Integer> Pos;                                         // value position per item
+  std::vector<std::unique_ptr<TAnsiSortKeys>> Keys;  // per item (nullptr: no keys), by storage position
+};
+
+void TCustomMemTableEh::BuildSortKeys(TMTOrderByList* List) {
+  FSortKeys.reset();
+  if (!List || List->Count() == 0 || FGetOrderVarValueProc) return;
+  auto K = std::make_shared<TSortKeysEh>();
+  K->List = List;
+  TRecordsListEh* RL = MemTableData()->RecordsList();
+  bool Any = false;
+  for (Integer I = 0; I < List->Count(); ++I) {
+    TOrderByItemEh* It = List->Items(I);
+    if (It->FieldIndex >= 0 && (It->FieldIndex >= Fields()->Count() || !IsDataField(Fields()->Fields(It->FieldIndex))))
+      return;
+    const Integer Pos = It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1 : It->MTFieldIndex;
+    K->Pos.push_back(Pos);
+    K->Keys.emplace_back();
+    const bool Text = IsCaseInsTextType(It->DataType) || It->DataType == ftWideString || It->DataType == ftString;
+    if (!Text) continue;
+    auto Col = std::make_unique<TAnsiSortKeys>(!(It->CaseIns && IsCaseInsTextType(It->DataType)));
+    Col->Resize(RL->Count());
+    for (Integer R = 0; R < RL->Count(); ++R) {
+      const Variant& V = RL->Rec(R)->Data()[size_t(Pos)];
+      if (VarIsStr(V)) Col->Set(R, V.AsString());
+    }
+    K->Keys.back() = std::move(Col);
+    Any = true;
+  }
+  if (Any) FSortKeys = std::move(K);
+}
 
 // ---- order texts ------------------------------------------------------------------------------------------------
 Integer TMTOrderByList::FieldIndexOf(const String& FieldName) {
@@ -88,6 +125,8 @@ void TCustomMemTableEh::ApplySortOrderToView() {
       return CompareRecordsByOrder(A, B, L);
     };
     // The view's text only marks that an order is in force; the same text with other options sorts again.
+    BuildSortKeys(L);
+    auto Drop = ScopeGuard([this] { FSortKeys.reset(); });
     if (FRecordsView->SortOrder() == FSortOrder)
       FRecordsView->SortData();
     else
@@ -128,10 +167,25 @@ Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRec
     }
     return R1->Index() - R2->Index();
   }
+  const TSortKeysEh* K = FSortKeys && FSortKeys->List == List ? FSortKeys.get() : nullptr;
   for (Integer I = 0; I < List->Count(); ++I) {
     TOrderByItemEh* It = List->Items(I);
-    const Integer Pos = It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1 : It->MTFieldIndex;
-    Integer C = CompareOrderValues(R1->Data()[size_t(Pos)], R2->Data()[size_t(Pos)], It->CaseIns, It->DataType);
+    const Integer Pos = K ? K->Pos[size_t(I)]
+                          : It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1
+                                                           : It->MTFieldIndex;
+    Integer C = 0;
+    if (K && K->Keys[size_t(I)]) {
+      const TAnsiSortKeys& Col = *K->Keys[size_t(I)];
+      if (Col.Has(R1->Index()) && Col.Has(R2->Index())) {
+        C = Col.Compare(R1->Index(), R2->Index());
+        if (C == 0)
+          C = CompareOrderValues(R1->Data()[size_t(Pos)], R2->Data()[size_t(Pos)], It->CaseIns, It->DataType);
+      } else {
+        C = CompareOrderValues(R1->Data()[size_t(Pos)], R2->Data()[size_t(Pos)], It->CaseIns, It->DataType);
+      }
+    } else {
+      C = CompareOrderValues(R1->Data()[size_t(Pos)], R2->Data()[size_t(Pos)], It->CaseIns, It->DataType);
+    }
     if (C != 0) return It->Desc ? -C : C;
   }
   // Equal keys keep their storage order.
@@ -146,6 +200,9 @@ void TCustomMemTableEh::InternalSortByFields(TMTOrderByList* List) {
         },
         nullptr, true);
   } else {
+    // Keys by storage position stay valid: the sort renumbers the records only when it is done.
+    BuildSortKeys(List);
+    auto Drop = ScopeGuard([this] { FSortKeys.reset(); });
     MemTableData()->RecordsList()->SortData(
         [this, List](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject*) { return CompareRecordsByOrder(A, B, List); },
         nullptr);

@@ -313,7 +313,9 @@ TEST(SQLDataDriver, DialectsReadGeneratedKeys) {
     F.Rec->SetUpdateStatus(usInserted);
     F.D->DefaultUpdateRecord(&F.Data, F.Rec);
     EXPECT_EQ(Ran, C.Queries);
-    if (String(C.Server) != "DB2") EXPECT_EQ(F.Rec->Data()[0].AsInteger(), 77);
+    if (String(C.Server) != "DB2") {
+      EXPECT_EQ(F.Rec->Data()[0].AsInteger(), 77);
+    }
   }
   EXPECT_EQ(ErrorOf([] { RegisterServerSpecOperations("MSSQL", [] { return new TServerSpecOperationsEh; }); }),
             "Server type w ith name: \"MSSQL\" is already registered");

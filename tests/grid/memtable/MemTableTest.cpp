@@ -70,7 +70,9 @@ TEST(MemTable, LocateWithPartialAndCaseInsensitiveKeys) {
     F.T->First();
     const bool Found = F.T->Locate(C.Fields, C.Key, C.Options);
     EXPECT_EQ(Found, C.Expected != 0) << C.Fields << " " << VarToStr(C.Key).toStdString();
-    if (Found) EXPECT_EQ(F.Id(), C.Expected) << C.Fields << " " << VarToStr(C.Key).toStdString();
+    if (Found) {
+      EXPECT_EQ(F.Id(), C.Expected) << C.Fields << " " << VarToStr(C.Key).toStdString();
+    }
   }
   EXPECT_EQ(VarToStr(F.T->Lookup("id", 4, "name")), "Сидоров");
   const Variant All = F.T->LookupAll("parent", 1, "id", TLocateOptions());
@@ -534,5 +536,44 @@ TEST(MemTable, BlobStreamsNeedEditModeAndStoreOnRelease) {
   EXPECT_EQ(T->FieldByName("memo")->AsString(), "second");
   std::unique_ptr<TStream> R(T->CreateBlobStream(T->FieldByName("memo"), bmRead));
   EXPECT_EQ(R->Size(), 6);
+}
+}  // namespace
+
+namespace {
+// Sorting many rows goes through collation keys; the order must be the comparison routine's own.
+TEST(MemTable, SortingManyRowsFollowsTheComparisonRoutine) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("qty", ftInteger);
+  T->CreateDataSet();
+  const char16_t* Parts[] = {u"ив", u"Ив", u"ИВ", u"ёл", u"Ел", u"ан", u"Smith", u"smith", u"", u"е"};
+  for (int I = 0; I < 3000; ++I) {
+    String S = QString::fromUtf16(Parts[(I * 7) % 10]) + QString::fromUtf16(Parts[(I * 13 + 3) % 10]);
+    T->AppendRecord({I % 11 == 0 ? Variant(Null()) : Variant(S), (I * 31) % 17});
+  }
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  T->SetSortOrder("name, qty DESC");
+  Variant PrevName;
+  Integer PrevQty = 0;
+  bool First = true;
+  for (T->First(); !T->Eof(); T->Next()) {
+    const Variant Name = T->FieldByName("name")->Value();
+    const Integer Qty = T->FieldByName("qty")->AsInteger();
+    if (!First) {
+      Integer C = 0;
+      if (PrevName.IsNull() || Name.IsNull())
+        C = PrevName.IsNull() && Name.IsNull() ? 0 : PrevName.IsNull() ? -1 : 1;
+      else
+        C = AnsiCompareText(PrevName.AsString(), Name.AsString());
+      ASSERT_LE(C, 0) << T->RecNo();
+      if (C == 0) {
+        ASSERT_GE(PrevQty, Qty) << T->RecNo();
+      }
+    }
+    First = false;
+    PrevName = Name;
+    PrevQty = Qty;
+  }
 }
 }  // namespace
