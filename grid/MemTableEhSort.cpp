@@ -151,8 +151,10 @@ Variant TCustomMemTableEh::SortValuesOf(TMemoryRecordEh* R, TMTOrderByList* List
 Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRecordEh* R2, TMTOrderByList* List) {
   if (!List || List->Count() == 0 || (Fields()->Count() == 0 && MemTableData()->DataStruct()->Count() == 0))
     return R1->Index() - R2->Index();
+  // Keys exist only for lists of data fields: the per-item checks below were made when they were built.
+  const TSortKeysEh* K = FSortKeys && FSortKeys->List == List ? FSortKeys.get() : nullptr;
   bool ByValues = bool(FGetOrderVarValueProc);
-  for (Integer I = 0; I < List->Count() && !ByValues; ++I) {
+  for (Integer I = 0; I < List->Count() && !ByValues && !K; ++I) {
     const Integer FI = List->Items(I)->FieldIndex;
     if (FI >= 0 && (FI >= Fields()->Count() || !IsDataField(Fields()->Fields(FI)))) ByValues = true;
   }
@@ -167,7 +169,6 @@ Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRec
     }
     return R1->Index() - R2->Index();
   }
-  const TSortKeysEh* K = FSortKeys && FSortKeys->List == List ? FSortKeys.get() : nullptr;
   for (Integer I = 0; I < List->Count(); ++I) {
     TOrderByItemEh* It = List->Items(I);
     const Integer Pos = K ? K->Pos[size_t(I)]
