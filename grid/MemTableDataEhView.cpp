@@ -367,7 +367,8 @@ void TRecordsViewEh::UpdateSortedListIndexes() {
 void TRecordsViewEh::SetSortOrder(const String& Value) {
   if (FSortOrder == Value) return;
   std::vector<std::pair<Integer, bool>> Fields;
-  if (!Value.trimmed().isEmpty()) {
+  // With its own comparer the owner has parsed the text already.
+  if (!Value.trimmed().isEmpty() && !OnCompareRecords) {
     TMTDataStructEh* S = MemTableData()->DataStruct();
     for (const String& Part : Value.split(u',')) {
       QStringList Words = Part.trimmed().split(u' ', Qt::SkipEmptyParts);

@@ -6,6 +6,8 @@
 // TTextLayout. Positions that callers see count from 1 where the routine says so.
 #pragma once
 
+#include <array>
+
 #include <functional>
 #include <vector>
 
@@ -450,6 +452,63 @@ struct IMemTableDataFieldValueListEh : public virtual IInterface {
   DECLARE_IID("{28F8194C-5FF3-42C4-87A6-8B3E06210FA6}")
   virtual TStrings* GetValues() = 0;
   virtual void SetFilter(const String& Filter) = 0;
+};
+
+// ---- the in-memory table as the grids see it --------------------------------------------------------------
+class TMemTableFilterItemEh;
+class TBMListEh;
+
+enum TMTViewEventTypeEh { mtRowInsertedEh, mtRowChangedEh, mtRowDeletedEh, mtRowMovedEh, mtViewDataChangedEh };
+enum TAggrFunctionEh { agfSumEh, agfCountEh, agfAvg, agfMin, agfMax };
+using TAggrFunctionsEh = TSet<TAggrFunctionEh, 8>;
+using TAggrResultArr = std::array<Variant, 5>;
+
+// Receives the row events of an in-memory table's view (rows 0-based, -1 when not applicable).
+struct IMTEventReceiverEh : public virtual IInterface {
+  DECLARE_IID("{60C6C1A2-A817-4043-885A-BDDC750587BD}")
+  virtual void ReceiveViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) = 0;
+};
+
+// An in-memory table's operations for data grids: reading any row without moving the cursor, tree nodes,
+// extra filters, value lists, range aggregates, moving rows and view-event receivers.
+struct IMemTableEh : public virtual IInterface {
+  DECLARE_IID("{A8C3C87A-E556-4BDB-B8A7-5B33497D1624}")
+  virtual Integer FetchRecords(Integer Count) = 0;
+  virtual Integer GetInstantReadCurRow() = 0;
+  virtual bool ReservedQuery() = 0;
+  virtual bool ReadTreeNodeExpanded() = 0;
+  virtual bool ReadTreeNodeHasVisibleChildren() = 0;
+  virtual Integer ReadTreeNodeLevel() = 0;
+  virtual Integer ReadPriorRowTreeLevel() = 0;
+  virtual Integer ReadNextRowTreeLevel() = 0;
+  virtual TObject* ReadCurrentRec() = 0;
+  virtual Integer InstantReadIndexOfBookmark(const TBookmark& Bookmark) = 0;
+  virtual Integer InstantReadRowCount() = 0;
+  virtual Integer InstantReadViewRow() = 0;
+  virtual bool LocalFilterCapability() = 0;
+  virtual bool ViewIsTreeList() = 0;
+  virtual TMemTableFilterItemEh* AddExtraFilter(const String& Filter, const TFilterRecordEvent& OnFilterRecord) = 0;
+  virtual bool UpdateExtraFilter(TMemTableFilterItemEh* Item, const String& Filter,
+                                 const TFilterRecordEvent& OnFilterRecord) = 0;
+  virtual bool DeleteExtraFilter(TMemTableFilterItemEh* Item) = 0;
+  virtual bool AncestorHasNextVisibleSibling(Integer Level) = 0;
+  virtual bool AncestorHasPriorVisibleSibling(Integer Level) = 0;
+  virtual bool GotoRec(TObject* Rec) = 0;
+  virtual Integer SetRowTreeNodeExpanded(Integer RowNum, bool Expanded) = 0;
+  virtual void CreateFieldValueList(const String& FieldName, TInterfacePtr<IMemTableDataFieldValueListEh>& List) = 0;
+  virtual bool MoveRecords(TBMListEh* BookmarkList, Integer ToRecNo, Integer TreeLevel, bool CheckOnly) = 0;
+  virtual String SingleCharWildcard() = 0;
+  virtual String MultiCharWildcard() = 0;
+  virtual bool BookmarkInVisibleView(const TBookmark& Bookmark) = 0;
+  virtual void GetAggregatedValuesForRange(const TBookmark& FromBM, const TBookmark& ToBM, const String& FieldName,
+                                           TAggrResultArr& ResultArr, TAggrFunctionsEh AggrFuncs) = 0;
+  virtual void MTDisableControls() = 0;
+  virtual void MTEnableControls(bool ForceUpdateState) = 0;
+  virtual void InstantReadEnter(Integer RowNum) = 0;
+  virtual void InstantReadLeave() = 0;
+  virtual void AddEventReceiver(TComponent* Receiver) = 0;
+  virtual void RemoveEventReceiver(TComponent* Receiver) = 0;
+  virtual void AbortFilter() = 0;
 };
 
 // The sorted distinct texts of one field of a data set, read again only when asked after a change.

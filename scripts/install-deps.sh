@@ -8,7 +8,7 @@ PKGS=(
   unixodbc unixodbc-dev odbc-postgresql postgresql postgresql-client
   zlib1g-dev libjpeg62-turbo-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   ccache locales qpdf poppler-utils python3 python3-openpyxl libxml2-utils
   libreoffice-draw libreoffice-writer libreoffice-calc libfreetype-dev libfontconfig-dev
 )

@@ -1,0 +1,579 @@
+// The memory table on its own: locating, bookmarks across sort and filter changes, extra filters, order
+// texts, the tree view, instant reading, view events, calculated fields, value checks and copying.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "framework/rtl/Filer.h"
+#include "grid/MemTableEh.h"
+
+namespace {
+
+// id, name, parent, qty: a small tree (1 > 2, 3; 3 > 4) and flat rows 5, 6.
+struct Fixture {
+  TComponent Owner{nullptr};
+  TMemTableEh* T = new TMemTableEh(&Owner);
+  Fixture() {
+    T->FieldDefs()->Add("id", ftInteger);
+    T->FieldDefs()->Add("name", ftWideString, 40);
+    T->FieldDefs()->Add("parent", ftInteger);
+    T->FieldDefs()->Add("qty", ftFloat);
+    T->CreateDataSet();
+    const std::vector<std::vector<Variant>> Rows = {
+        {1, "Иванов", Null(), 10.5}, {2, "Петров", 1, 123},     {3, "иванова", 1, 7.25},
+        {4, "Сидоров", 3, 100},      {5, "Smith", Null(), 0.5}, {6, "Ёлкин", Null(), -3.75}};
+    for (const auto& R : Rows) {
+      T->Append();
+      for (size_t I = 0; I < R.size(); ++I) T->Fields()->Fields(Integer(I))->SetAsVariant(R[I]);
+      T->Post();
+    }
+    T->First();
+  }
+  Integer Id() { return T->FieldByName("id")->AsInteger(); }
+  std::vector<int> Ids() {
+    std::vector<int> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(Id());
+    return R;
+  }
+  void Check() { T->RecordsView()->CheckConsistency(); }
+};
+
+String ErrorOf(const std::function<void()>& F) {
+  try {
+    F();
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return QStringLiteral("no error");
+}
+
+TEST(MemTable, LocateWithPartialAndCaseInsensitiveKeys) {
+  Fixture F;
+  struct Case {
+    const char* Fields;
+    Variant Key;
+    TLocateOptions Options;
+    int Expected;  // 0: not found
+  } Cases[] = {
+      {"name", "ИВАН", {loCaseInsensitive, loPartialKey}, 1},
+      {"name", "иван", {loPartialKey}, 3},
+      {"name", "иванова", {}, 3},
+      {"name", "ИВАНОВА", {}, 0},
+      {"name", "ИВАНОВА", {loCaseInsensitive}, 3},
+      {"name", "ёлк", {loCaseInsensitive, loPartialKey}, 6},
+      {"qty", "12", {loPartialKey}, 2},  // a number matches by its text's prefix
+      {"qty", 7.25, {}, 3},
+      {"parent;qty", VarArrayOf({3, 100}), {}, 4},
+      {"id", 99, {}, 0},
+  };
+  for (const Case& C : Cases) {
+    F.T->First();
+    const bool Found = F.T->Locate(C.Fields, C.Key, C.Options);
+    EXPECT_EQ(Found, C.Expected != 0) << C.Fields << " " << VarToStr(C.Key).toStdString();
+    if (Found) {
+      EXPECT_EQ(F.Id(), C.Expected) << C.Fields << " " << VarToStr(C.Key).toStdString();
+    }
+  }
+  EXPECT_EQ(VarToStr(F.T->Lookup("id", 4, "name")), "Сидоров");
+  const Variant All = F.T->LookupAll("parent", 1, "id", TLocateOptions());
+  ASSERT_TRUE(All.IsArray());
+  EXPECT_EQ(VarArrayHighBound(All, 1), 1);
+  EXPECT_EQ(All.GetElement(0).AsInteger(), 2);
+  EXPECT_EQ(All.GetElement(1).AsInteger(), 3);
+  EXPECT_EQ(F.T->LookupAll("id", 5, "name", TLocateOptions()).AsString(), "Smith");
+}
+
+TEST(MemTable, BookmarksSurviveSortAndFilterChanges) {
+  Fixture F;
+  ASSERT_TRUE(F.T->Locate("id", 4, {}));
+  const TBookmark B4 = F.T->GetBookmark();
+  F.T->Locate("id", 2, {});
+  const TBookmark B2 = F.T->GetBookmark();
+  EXPECT_EQ(F.T->CompareBookmarks(B2, B4), -1);
+  F.T->SetSortOrder("qty DESC");
+  F.Check();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{2, 4, 1, 3, 5, 6}));
+  // The hints were made before the sort; the comparison refreshes them.
+  EXPECT_EQ(F.T->CompareBookmarks(B2, B4), -1);
+  EXPECT_EQ(F.T->CompareBookmarks(B4, B2), 1);
+  F.T->GotoBookmark(B4);
+  EXPECT_EQ(F.Id(), 4);
+  EXPECT_EQ(F.T->RecNo(), 2);
+  F.T->SetFilter("qty < 50");
+  F.T->SetFiltered(true);
+  F.Check();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 3, 5, 6}));
+  // A record hidden by the filter keeps a valid bookmark that is not in the visible view.
+  EXPECT_TRUE(F.T->BookmarkValid(B4));
+  EXPECT_FALSE(F.T->BookmarkInVisibleView(B4));
+  EXPECT_EQ(F.T->InstantReadIndexOfBookmark(B4), -1);
+  EXPECT_EQ(ErrorOf([&] { F.T->GotoBookmark(B4); }), "Record not found");
+  F.T->SetFiltered(false);
+  F.T->GotoBookmark(B4);
+  EXPECT_EQ(F.Id(), 4);
+  // A deleted record's bookmark is no longer valid.
+  F.T->Delete();
+  EXPECT_FALSE(F.T->BookmarkValid(B4));
+}
+
+TEST(MemTable, ExtraFiltersAddUpdateAndDelete) {
+  Fixture F;
+  TMemTableFilterItemEh* A = F.T->AddExtraFilter("qty > 10", nullptr);
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 4}));
+  bool OnlyOdd = true;
+  TMemTableFilterItemEh* B = F.T->AddExtraFilter("", [&](TDataSet* DS, bool& Accept) {
+    Accept = !OnlyOdd || DS->FieldByName("id")->AsInteger() % 2 == 1;
+  });
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1}));
+  OnlyOdd = false;
+  EXPECT_TRUE(F.T->UpdateExtraFilter(B, "", nullptr));
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 4}));
+  EXPECT_TRUE(F.T->UpdateExtraFilter(A, "qty < 10", nullptr));
+  EXPECT_EQ(F.Ids(), (std::vector<int>{3, 5, 6}));
+  // Together with the data set's own filter.
+  F.T->SetFilter("name LIKE '%ов%'");
+  F.T->SetFiltered(true);
+  EXPECT_EQ(F.Ids(), (std::vector<int>{3}));
+  F.T->SetFiltered(false);
+  EXPECT_TRUE(F.T->DeleteExtraFilter(A));
+  EXPECT_FALSE(F.T->DeleteExtraFilter(A));
+  // An active item with neither text nor handler does not filter.
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  F.Check();
+}
+
+TEST(MemTable, OrderTexts) {
+  Fixture F;
+  // The Russian collation puts Cyrillic before Latin and Ё with Е.
+  F.T->SetSortOrder("name ASC DESC");
+  EXPECT_EQ(F.Ids(), (std::vector<int>{5, 4, 2, 3, 1, 6}));
+  F.T->SetSortOrder("parent;qty");
+  const std::vector<int> BySemicolon = F.Ids();
+  F.T->SetSortOrder("parent, qty");
+  EXPECT_EQ(F.Ids(), BySemicolon);
+  EXPECT_EQ(BySemicolon, (std::vector<int>{6, 5, 1, 3, 2, 4}));
+  EXPECT_EQ(ErrorOf([&] { F.T->SetSortOrder("name qty"); }), " Invalid token - \"qty\"");
+  EXPECT_EQ(ErrorOf([&] { F.T->SetSortOrder("nope"); }), " Field - \"nope\" not found.");
+  // A failed text leaves the order in force.
+  EXPECT_EQ(F.Ids(), BySemicolon);
+  // Case-insensitive text order through the table's option; equal keys keep storage order.
+  F.T->SetOptions({mtoTextFieldsCaseInsensitive});
+  F.T->SetSortOrder("name");
+  EXPECT_EQ(F.Ids(), (std::vector<int>{6, 1, 3, 2, 4, 5}));
+  F.T->SetSortOrder("parent");
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 5, 6, 2, 3, 4}));
+  // A one-off reorder of the storage.
+  F.T->SetSortOrder("");
+  F.T->SortByFields("qty DESC");
+  EXPECT_EQ(F.Ids(), (std::vector<int>{2, 4, 1, 3, 5, 6}));
+  F.Check();
+}
+
+TEST(MemTable, TreeViewExpandCollapseAndMoveRecord) {
+  Fixture F;
+  EXPECT_EQ(F.T->TreeNodeLevel(), -1);
+  F.T->TreeList()->SetKeyFieldName("id");
+  F.T->TreeList()->SetRefParentFieldName("parent");
+  F.T->TreeList()->SetDefaultNodeExpanded(false);
+  F.T->TreeList()->SetActive(true);
+  F.Check();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 5, 6}));
+  F.T->First();
+  EXPECT_EQ(F.T->TreeNodeLevel(), 1);
+  EXPECT_TRUE(F.T->TreeNodeHasChildren());
+  F.T->SetTreeNodeExpanded(true);
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 3, 5, 6}));
+  ASSERT_TRUE(F.T->Locate("id", 3, {}));
+  EXPECT_EQ(F.T->TreeNodeLevel(), 2);
+  F.T->SetTreeNodeExpanded(true);
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(F.T->InstantReadRowCount(), 6);
+  // Row 5 (id 6, level 1) moved up to row 3 at level 3: the row there (id 4) is at level 3, so 6 becomes
+  // its sibling before it, under 3.
+  ASSERT_TRUE(F.T->MoveRecord(5, 3, 3, false));
+  F.Check();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 3, 6, 4, 5}));
+  EXPECT_TRUE(F.T->Locate("id", 6, {}));
+  EXPECT_EQ(F.T->FieldByName("parent")->AsInteger(), 3);
+  EXPECT_EQ(F.T->TreeNodeLevel(), 3);
+  // Row 5 (id 5) moved to row 2 at level 3: neither neighbour is at level 3 and the row above (id 2) is
+  // at a smaller level, so 5 becomes a child of 2.
+  ASSERT_TRUE(F.T->MoveRecord(5, 2, 3, false));
+  F.Check();
+  // 2 was a leaf and stays collapsed: the tree's own Locate expands the way to 5.
+  EXPECT_FALSE(F.T->Locate("id", 5, {}));
+  EXPECT_TRUE(F.T->TreeList()->Locate("id", 5, {}));
+  EXPECT_EQ(F.T->FieldByName("parent")->AsInteger(), 2);
+  EXPECT_EQ(F.T->TreeNodeLevel(), 3);
+  // Collapsing hides the subtree; a node whose new parent would be its own descendant is refused.
+  F.T->TreeList()->FullCollapse();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1}));
+  F.T->TreeList()->FullExpand();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 5, 3, 6, 4}));
+  // Row 0 (id 1) under row 3 (id 4, level 3) as its child: 1 would descend from itself.
+  EXPECT_FALSE(F.T->MoveRecord(0, 4, 4, true));
+  F.Check();
+}
+
+TEST(MemTable, InstantReadingDuringAnInsert) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("n", ftInteger);
+  T->CreateDataSet();
+  for (int I = 0; I < 10; ++I) T->AppendRecord({I});
+  T->SetRecNo(4);  // row 3
+  T->Insert();
+  T->FieldByName("n")->SetAsInteger(100);
+  EXPECT_EQ(T->InstantReadRowCount(), 11);
+  T->InstantReadEnter(3);
+  EXPECT_EQ(T->FieldByName("n")->AsInteger(), 100);
+  EXPECT_EQ(T->InstantReadViewRow(), 3);
+  T->InstantReadLeave();
+  T->InstantReadEnter(4);
+  EXPECT_EQ(T->FieldByName("n")->AsInteger(), 3);
+  T->InstantReadEnter(0);  // nested
+  EXPECT_EQ(T->FieldByName("n")->AsInteger(), 0);
+  T->InstantReadLeave();
+  EXPECT_EQ(T->FieldByName("n")->AsInteger(), 3);
+  T->InstantReadLeave();
+  EXPECT_EQ(T->FieldByName("n")->AsInteger(), 100);
+  T->Post();
+  EXPECT_EQ(T->RecordCount(), 11);
+  EXPECT_EQ(T->RecNo(), 4);
+  EXPECT_EQ(ErrorOf([&] { T->InstantReadLeave(); }), "TCustomMemTableEh not in instant read mode.");
+}
+
+class TReceiver : public TComponent, public IMTEventReceiverEh {
+ public:
+  explicit TReceiver(TComponent* AOwner) : TComponent(AOwner) {}
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<IMTEventReceiverEh>(this, IID, Obj) ? S_OK : TComponent::QueryInterface(IID, Obj);
+  }
+  Integer _AddRef() override { return -1; }
+  Integer _Release() override { return -1; }
+  void ReceiveViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) override {
+    Log.push_back({RowNum, Integer(Event), OldRowNum});
+  }
+  std::vector<std::array<Integer, 3>> Log;
+};
+
+TEST(MemTable, ViewEventsReachReceiversAndCollapseWhileDisabled) {
+  Fixture F;
+  auto* R = new TReceiver(&F.Owner);
+  TInterfacePtr<IMemTableEh> I;
+  ASSERT_TRUE(Supports(F.T, I));
+  I->AddEventReceiver(R);
+  F.T->SetRecNo(2);
+  F.T->Edit();
+  F.T->FieldByName("qty")->SetAsFloat(1);
+  F.T->Post();
+  ASSERT_FALSE(R->Log.empty());
+  EXPECT_EQ(R->Log.back(), (std::array<Integer, 3>{1, mtRowChangedEh, -1}));
+  // One change while disabled arrives as itself, two as one "view changed".
+  R->Log.clear();
+  I->MTDisableControls();
+  F.T->Edit();
+  F.T->FieldByName("qty")->SetAsFloat(2);
+  F.T->Post();
+  I->MTEnableControls(false);
+  F.T->Resync(TResyncMode());
+  ASSERT_FALSE(R->Log.empty());
+  EXPECT_EQ(R->Log.front()[1], mtViewDataChangedEh);
+  R->Log.clear();
+  F.T->DisableControls();
+  F.T->Edit();
+  F.T->FieldByName("qty")->SetAsFloat(3);
+  F.T->Post();
+  F.T->EnableControls();
+  ASSERT_FALSE(R->Log.empty());
+  EXPECT_EQ(R->Log.front(), (std::array<Integer, 3>{1, mtRowChangedEh, -1}));
+  R->Log.clear();
+  F.T->DisableControls();
+  F.T->Edit();
+  F.T->FieldByName("qty")->SetAsFloat(4);
+  F.T->Post();
+  F.T->Delete();
+  F.T->EnableControls();
+  ASSERT_FALSE(R->Log.empty());
+  EXPECT_EQ(R->Log.front(), (std::array<Integer, 3>{-1, mtViewDataChangedEh, -1}));
+  I->RemoveEventReceiver(R);
+}
+
+TEST(MemTable, CalculatedFieldsAreComputedOncePerRowUntilEdited) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  auto* Id = new TIntegerField(T);
+  Id->SetFieldName("id");
+  Id->SetDataSet(T);
+  auto* Twice = new TIntegerField(T);
+  Twice->SetFieldName("twice");
+  Twice->SetFieldKind(fkCalculated);
+  Twice->SetDataSet(T);
+  int Calls = 0;
+  T->OnCalcFields = [&](TDataSet* DS) {
+    ++Calls;
+    DS->FieldByName("twice")->SetAsInteger(DS->FieldByName("id")->AsInteger() * 2);
+  };
+  T->CreateDataSet();
+  for (int I = 1; I <= 3; ++I) T->AppendRecord({I});
+  T->First();
+  for (int Pass = 0; Pass < 3; ++Pass)
+    for (T->First(); !T->Eof(); T->Next()) EXPECT_EQ(T->FieldByName("twice")->AsInteger(), 2 * T->FieldByName("id")->AsInteger());
+  const int AfterBrowsing = Calls;
+  for (T->First(); !T->Eof(); T->Next()) T->FieldByName("twice")->AsInteger();
+  EXPECT_EQ(Calls, AfterBrowsing);
+  T->First();
+  T->Edit();
+  T->FieldByName("id")->SetAsInteger(10);
+  T->Post();
+  EXPECT_EQ(T->FieldByName("twice")->AsInteger(), 20);
+  EXPECT_GT(Calls, AfterBrowsing);
+}
+
+TEST(MemTable, ValueChecksAndCopyOnWrite) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("price", ftBCD, 2);
+  T->FieldDefs()->Items(0)->SetPrecision(5);
+  T->FieldDefs()->Add("tenth", ftBCD, 1);
+  T->FieldDefs()->Add("code", ftString, 3);
+  T->CreateDataSet();
+  auto* Price = static_cast<TBCDField*>(T->FieldByName("price"));
+  Price->SetPrecision(5);
+  T->Append();
+  // Precision 5 with 2 decimals holds values below 1000.
+  EXPECT_EQ(ErrorOf([&] { Price->SetAsFloat(1000); }), "BCD overflow");
+  EXPECT_EQ(ErrorOf([&] { Price->SetAsFloat(1000.01); }), "BCD overflow");
+  Price->SetAsFloat(999.99);
+  T->FieldByName("tenth")->SetAsFloat(0.25);
+  EXPECT_EQ(T->FieldByName("tenth")->AsFloat(), 0.2);
+  T->FieldByName("tenth")->SetAsFloat(0.75);
+  EXPECT_EQ(T->FieldByName("tenth")->AsFloat(), 0.8);
+  T->FieldByName("code")->SetAsString("abc");
+  T->Post();
+  // The record changes only on post: an edit works on a copy of the values.
+  TMemoryRecordEh* R = T->Rec();
+  T->Edit();
+  T->FieldByName("code")->SetAsString("xyz");
+  EXPECT_EQ(R->Data()[2].AsString(), "abc");
+  T->Cancel();
+  EXPECT_EQ(T->FieldByName("code")->AsString(), "abc");
+  // A stored text longer than the field reads cut at its size.
+  R->Data()[2] = Variant(String("abcdef"));
+  T->Resync(TResyncMode());
+  EXPECT_EQ(T->FieldByName("code")->AsString(), "abc");
+  // Writing needs edit mode; a blob stream for writing too.
+  EXPECT_EQ(ErrorOf([&] { T->FieldByName("code")->SetAsString("q"); }), "Dataset not in edit or insert mode");
+}
+
+TEST(MemTable, StructureErrorsAndEmptyTable) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("d", ftDataSet);
+  EXPECT_EQ(ErrorOf([&] { T->CreateDataSet(); }), "Field 'd' is of an unknown type");
+  auto* E = new TMemTableEh(&Owner);
+  EXPECT_EQ(ErrorOf([&] { E->Open(); }), "MemTable doesn't have data.");
+  E->FieldDefs()->Add("n", ftInteger);
+  E->CreateDataSet();
+  EXPECT_EQ(E->RecNo(), -1);
+  EXPECT_FALSE(E->Locate("n", 1, {}));
+  TAggrResultArr Res;
+  E->GetAggregatedValuesForRange(TBookmark(), TBookmark(), "n", Res, {agfSumEh, agfCountEh, agfMin});
+  EXPECT_EQ(Res[agfCountEh].AsInteger(), 0);
+  EXPECT_TRUE(Res[agfSumEh].IsNull());
+}
+
+TEST(MemTable, RangeAggregatesBetweenBookmarks) {
+  Fixture F;
+  F.T->SetRecNo(2);
+  const TBookmark From = F.T->GetBookmark();
+  F.T->SetRecNo(4);
+  const TBookmark To = F.T->GetBookmark();
+  TAggrResultArr Res;
+  TInterfacePtr<IMemTableEh> I;
+  ASSERT_TRUE(Supports(F.T, I));
+  I->GetAggregatedValuesForRange(From, To, "qty", Res, {agfSumEh, agfCountEh, agfAvg, agfMin, agfMax});
+  EXPECT_DOUBLE_EQ(Res[agfSumEh].AsDouble(), 123 + 7.25 + 100);
+  EXPECT_EQ(Res[agfCountEh].AsInteger(), 3);
+  EXPECT_DOUBLE_EQ(Res[agfMin].AsDouble(), 7.25);
+  EXPECT_DOUBLE_EQ(Res[agfMax].AsDouble(), 123);
+  // From after To counts nothing.
+  I->GetAggregatedValuesForRange(To, From, "qty", Res, {agfSumEh, agfCountEh});
+  EXPECT_EQ(Res[agfCountEh].AsInteger(), 0);
+  EXPECT_TRUE(Res[agfSumEh].IsNull());
+  I->GetAggregatedValuesForRange(TBookmark(), TBookmark(), "", Res, {agfCountEh});
+  EXPECT_EQ(Res[agfCountEh].AsInteger(), 6);
+}
+
+TEST(MemTable, FieldValueListsFollowTheirFilter) {
+  Fixture F;
+  TInterfacePtr<IMemTableEh> I;
+  ASSERT_TRUE(Supports(F.T, I));
+  TInterfacePtr<IMemTableDataFieldValueListEh> L;
+  I->CreateFieldValueList("name", L);
+  ASSERT_TRUE(L);
+  EXPECT_EQ(L->GetValues()->Count(), 6);
+  L->SetFilter("qty > 10");
+  EXPECT_EQ(L->GetValues()->CommaText(), "Иванов,Петров,Сидоров");
+  TInterfacePtr<IMemTableDataFieldValueListEh> P;
+  I->CreateFieldValueList("parent", P);
+  EXPECT_EQ(P->GetValues()->CommaText(), ",1,3");
+  // A change of the data makes the list read again.
+  F.T->Append();
+  F.T->FieldByName("parent")->SetAsInteger(7);
+  F.T->Post();
+  EXPECT_EQ(P->GetValues()->CommaText(), ",1,3,7");
+}
+
+TEST(MemTable, CachedUpdatesWithoutDriverMergeOnApply) {
+  Fixture F;
+  F.T->SetCachedUpdates(true);
+  F.T->Edit();
+  F.T->FieldByName("qty")->SetAsFloat(1);
+  F.T->Post();
+  F.T->Append();
+  F.T->FieldByName("id")->SetAsInteger(7);
+  F.T->Post();
+  EXPECT_TRUE(F.T->HasCachedChanges());
+  EXPECT_EQ(F.T->UpdateStatus(), usInserted);
+  F.T->CancelUpdates();
+  EXPECT_EQ(F.T->RecordCount(), 6);
+  F.T->First();
+  EXPECT_EQ(F.T->FieldByName("qty")->AsFloat(), 10.5);
+  F.T->Delete();
+  EXPECT_EQ(F.T->ApplyUpdates(-1), 0);
+  EXPECT_FALSE(F.T->HasCachedChanges());
+  EXPECT_EQ(F.T->RecordCount(), 5);
+  F.Check();
+}
+
+TEST(MemTable, LoadFromMemTableCopiesFromTheCurrentRow) {
+  TComponent Owner(nullptr);
+  auto* S = new TMemTableEh(&Owner);
+  S->FieldDefs()->Add("n", ftInteger);
+  S->FieldDefs()->Add("s", ftWideString, 10);
+  S->CreateDataSet();
+  for (int I = 1; I <= 10; ++I) S->AppendRecord({I, IntToStr(I)});
+  S->SetRecNo(8);
+  auto* T = new TMemTableEh(&Owner);
+  EXPECT_EQ(T->LoadFromMemTableEh(S, 5, lmCopy, {tloOpenOnLoad}), 3);
+  EXPECT_EQ(T->RecordCount(), 3);
+  T->First();
+  EXPECT_EQ(T->FieldByName("n")->AsInteger(), 8);
+  // Appending by name into a table of another layout.
+  auto* U = new TMemTableEh(&Owner);
+  U->FieldDefs()->Add("s", ftWideString, 10);
+  U->FieldDefs()->Add("extra", ftInteger);
+  U->CreateDataSet();
+  EXPECT_EQ(U->LoadFromMemTableEh(S, 0, lmAppend, {}), 10);
+  U->Last();
+  EXPECT_EQ(U->FieldByName("s")->AsString(), "10");
+  EXPECT_TRUE(U->FieldByName("extra")->IsNull());
+  // LoadFromDataSet in append mode numbers auto-increment fields from the table's own counter.
+  auto* A = new TMemTableEh(&Owner);
+  A->FieldDefs()->Add("n", ftAutoInc);
+  A->FieldDefs()->Add("s", ftWideString, 10);
+  A->CreateDataSet();
+  EXPECT_EQ(A->LoadFromDataSet(S, 0, lmAppend, false), 10);
+  A->First();
+  EXPECT_NE(A->FieldByName("n")->AsInteger(), 0);
+  std::set<int> Seen;
+  for (A->First(); !A->Eof(); A->Next()) Seen.insert(A->FieldByName("n")->AsInteger());
+  EXPECT_EQ(Seen.size(), 10u);
+}
+
+}  // namespace
+
+namespace {
+String SaveText(TComponent* Root) {
+  TMemoryStream Bin;
+  Bin.WriteComponent(Root);
+  Bin.SetPosition(0);
+  TMemoryStream Out;
+  ObjectBinaryToText(&Bin, &Out);
+  return QString::fromUtf8(static_cast<const char*>(Out.Memory()), qsizetype(Out.Size()));
+}
+
+TEST(MemTable, PublishedSettingsStreamAndReadBack) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->SetName("mt");
+  T->SetSortOrder("name DESC");
+  T->SetMasterDetailSide(mdsOnSelfAfterProviderEh);
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  T->SetFetchAllOnOpen(true);
+  const String Text = SaveText(T);
+  EXPECT_TRUE(Text.contains("SortOrder = 'name DESC'")) << Text.toStdString();
+  EXPECT_TRUE(Text.contains("MasterDetailSide = mdsOnSelfAfterProviderEh")) << Text.toStdString();
+  TComponent Other(nullptr);
+  auto* U = new TMemTableEh(&Other);
+  TStringStream In(Text, TEncoding::UTF8());
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  Bin.ReadComponent(U);
+  EXPECT_EQ(U->SortOrder(), "name DESC");
+  EXPECT_EQ(U->MasterDetailSide(), mdsOnSelfAfterProviderEh);
+  EXPECT_TRUE(U->Options().Contains(mtoTextFieldsCaseInsensitive));
+  EXPECT_TRUE(U->FetchAllOnOpen());
+}
+
+TEST(MemTable, BlobStreamsNeedEditModeAndStoreOnRelease) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("memo", ftMemo);
+  T->CreateDataSet();
+  T->AppendRecord({String("first")});
+  EXPECT_EQ(ErrorOf([&] { delete T->CreateBlobStream(T->FieldByName("memo"), bmWrite); }),
+            "Dataset not in edit or insert mode");
+  T->Edit();
+  {
+    std::unique_ptr<TStream> S(T->CreateBlobStream(T->FieldByName("memo"), bmWrite));
+    const QByteArray B("second");
+    S->Write(B.constData(), Integer(B.size()));
+  }
+  T->Post();
+  EXPECT_EQ(T->FieldByName("memo")->AsString(), "second");
+  std::unique_ptr<TStream> R(T->CreateBlobStream(T->FieldByName("memo"), bmRead));
+  EXPECT_EQ(R->Size(), 6);
+}
+}  // namespace
+
+namespace {
+// Sorting many rows goes through collation keys; the order must be the comparison routine's own.
+TEST(MemTable, SortingManyRowsFollowsTheComparisonRoutine) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("qty", ftInteger);
+  T->CreateDataSet();
+  const char16_t* Parts[] = {u"ив", u"Ив", u"ИВ", u"ёл", u"Ел", u"ан", u"Smith", u"smith", u"", u"е"};
+  for (int I = 0; I < 3000; ++I) {
+    String S = QString::fromUtf16(Parts[(I * 7) % 10]) + QString::fromUtf16(Parts[(I * 13 + 3) % 10]);
+    T->AppendRecord({I % 11 == 0 ? Variant(Null()) : Variant(S), (I * 31) % 17});
+  }
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  T->SetSortOrder("name, qty DESC");
+  Variant PrevName;
+  Integer PrevQty = 0;
+  bool First = true;
+  for (T->First(); !T->Eof(); T->Next()) {
+    const Variant Name = T->FieldByName("name")->Value();
+    const Integer Qty = T->FieldByName("qty")->AsInteger();
+    if (!First) {
+      Integer C = 0;
+      if (PrevName.IsNull() || Name.IsNull())
+        C = PrevName.IsNull() && Name.IsNull() ? 0 : PrevName.IsNull() ? -1 : 1;
+      else
+        C = AnsiCompareText(PrevName.AsString(), Name.AsString());
+      ASSERT_LE(C, 0) << T->RecNo();
+      if (C == 0) {
+        ASSERT_GE(PrevQty, Qty) << T->RecNo();
+      }
+    }
+    First = false;
+    PrevName = Name;
+    PrevQty = Qty;
+  }
+}
+}  // namespace
