@@ -48,6 +48,20 @@ PUBLISHED_BEGIN(TCustomVadidOro)
   P.Property("PreviewHeight", &TCustomVadidOro::PreviewHeight, &TCustomVadidOro::SetPreviewHeight).Default(500);
   P.Property("CreateInBGThread", &TCustomVadidOro::CreateInBGThread, &TCustomVadidOro::SetCreateInBGThread)
       .Default(false);
+  P.Property("PrevFormStyle", &TCustomVadidOro::PrevFormStyle, &TCustomVadidOro::SetPrevFormStyle).Default(fsNormal);
+  P.Property("PreviewInitialState", &TCustomVadidOro::PreviewInitialState, &TCustomVadidOro::SetPreviewInitialState)
+      .Default(wsNormal);
+  P.Property("PreviewLeft", &TCustomVadidOro::PreviewLeft, &TCustomVadidOro::SetPreviewLeft).Default(0);
+  P.Property("PreviewTop", &TCustomVadidOro::PreviewTop, &TCustomVadidOro::SetPreviewTop).Default(0);
+  P.Property("PrevShowThumbs", &TCustomVadidOro::PrevShowThumbs, &TCustomVadidOro::SetPrevShowThumbs).Default(true);
+  P.Property("PrevShowSearch", &TCustomVadidOro::PrevShowSearch, &TCustomVadidOro::SetPrevShowSearch).Default(true);
+  P.Property("PrevInitialZoom", &TCustomVadidOro::PrevInitialZoom, &TCustomVadidOro::SetPrevInitialZoom)
+      .Default(qrZoomToFit);
+  P.Property("PreviewDefaultSaveType", &TCustomVadidOro::PreviewDefaultSaveType,
+             &TCustomVadidOro::SetPreviewDefaultSaveType)
+      .Default(stPDF);
+  P.Event("OnStandPrevEvent", &TCustomVadidOro::OnStandPrevEvent);
+  P.Event("onStandPrevMouseEvent", &TCustomVadidOro::onStandPrevMouseEvent);
 PUBLISHED_END
 
 PUBLISHED_BEGIN(TVadidOro)

@@ -41,7 +41,7 @@ struct TPreviewFixture {
   TQRStandardPreview* F = nullptr;
   TPreviewFixture() {
     D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    F = new TQRStandardPreview(Application, &P);
+    F = TQRStandardPreview::CreatePreview(Application, &P);
     F->Show();
     D.ProcessEvents();
   }
@@ -179,7 +179,7 @@ TEST(ReportPreview, SavesAndLoadsAndRefusesDamagedFiles) {
   EXPECT_EQ(FileBytes(OddQrp), FileBytes(Name));
 
   TQRPrinter Other(nullptr);
-  TQRStandardPreview* G = new TQRStandardPreview(Application, &Other);
+  TQRStandardPreview* G = TQRStandardPreview::CreatePreview(Application, &Other);
   G->Show();
   G->LoadFrom(Name);
   X.D.ProcessEvents();
