@@ -268,6 +268,10 @@ void TQRStandardPreview::FormCreate(TObject*) {
     H.first->SetHint(S(H.second));
     H.first->SetShowHint(true);
   }
+  // The page image's hyperlink event is not one of the layout's.
+  QRPreview->SetOnHyperlink([this](TObject* Sender, TQRHyperlinkEventType T, const String& Link, bool& Handled) {
+    QRPreviewHyperlink(Sender, T, Link, Handled);
+  });
   // A narrow window wraps the buttons onto more rows.
   ToolBar1->SetAutoSize(true);
   SetCaption(S("Report Preview : "));

@@ -76,6 +76,9 @@ class TQRPreview : public TScrollBox {
   void ZoomToWidth();
   TQRPageAvailableEvent OnPageAvailable;
   TQRProgressUpdateEvent OnProgressUpdate;
+  // The page image's event.
+  TQRPreviewHyperlinkEvent OnHyperlink() const { return FPreviewImage->OnHyperlink; }
+  void SetOnHyperlink(const TQRPreviewHyperlinkEvent& Value) { FPreviewImage->OnHyperlink = Value; }
 
  protected:
   void WndProc(TMessage& Message) override;

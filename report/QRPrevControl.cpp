@@ -139,6 +139,8 @@ void TQRPreview::SetPageNumber(Integer Value) {
 
 void TQRPreview::UpdateImage() {
   if (FPreviewImage->ImageOK() || !FQRPrinter || FQRPrinter->AvailablePages() < FPreviewImage->PageNumber()) return;
+  if (auto* R = dynamic_cast<TCustomVadidOro*>(FQRPrinter->ParentReport()))
+    if (R->PrevInitialZoom() == qrZoomToWidth) ZoomToWidth();
   FPreviewImage->SetPageNumber(FPreviewImage->PageNumber());
 }
 
