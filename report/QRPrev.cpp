@@ -141,7 +141,8 @@ void ApplyUserSettings(TQRPrinter* P, const TVadidOroPrinterSettings& U) {
 }
 }  // namespace
 
-TCustomVadidOro* QRLastPreviewReport = nullptr;
+// The report of the most recently created preview (nil when its printer has no report).
+static TCustomVadidOro* QRLastPreviewReport = nullptr;
 
 namespace {
 // Several previews may be open at once: the layout reader names each after the first one it finds by name.
@@ -713,7 +714,10 @@ void TQRStandardPreview::SaveClick(TObject*) {
   TSaveDialog D(this);
   D.SetTitle(S("Save report"));
   D.SetFilter(QRExportFilterLibrary()->SaveDialogFilterString());
-  D.SetFileName(QStringLiteral("*.QRP"));
+  static const char* const Extensions[] = {".QRP", ".PDF", ".XLS", ".HTML", ".RTF", ".CSV", ".TXT", ".XML", ".XLSX"};
+  const TCustomVadidOro* R = Report();
+  const TPrevSaveType Type = R ? R->PreviewDefaultSaveType() : stQRP;
+  D.SetFileName(QStringLiteral("*") + QString::fromLatin1(Extensions[Type]));
   if (!D.Execute()) return;
   SaveAs(D.FileName(), D.FilterIndex());
 }
