@@ -13,6 +13,7 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/Math.h"
+#include "report/QRPDFFilt.h"
 #include "report/QRPrev.h"
 #include "report/QRPrnSu.h"
 #include "tests/report/output/OutputFixture.h"
@@ -738,6 +739,40 @@ TEST(ReportPrinter, PagesFollowTheScreensScale) {
     const Extended Scale = Adjust ? Extended(Logical) / Device : 1;
     EXPECT_EQ(Page->Width(), Integer(Round(P->XSize(P->PaperWidthValue()) * Scale))) << Adjust;
     EXPECT_EQ(Page->Height(), Integer(Round(P->YSize(P->PaperLengthValue()) * Scale))) << Adjust;
+  }
+}
+}  // namespace
+
+namespace {
+// With ShowProgress, an export run shows its progress window under its own caption and a run to the printer
+// the printing one; both are gone when the run ends.
+TEST(ReportPrinter, RunsShowTheirProgressWindows) {
+  TTestDriver D;
+  for (bool Export : {true, false}) {
+    TNumberReport N(200);
+    N.R->SetShowProgress(true);
+    QString Caption;
+    N.R->OnEndPage = [&](TCustomVadidOro* R) {
+      if (R->PageNumber() != 2) return;
+      if (auto* F = D.FindForm<TQRProgressForm>()) {
+        Caption = F->Caption();
+        EXPECT_EQ(R->QRPrinter()->Client(), F);
+      }
+    };
+    const QString Pdf = QDir::tempPath() + QStringLiteral("/kez-run-progress.pdf");
+    if (Export) {
+      TQRPDFDocumentFilter Filter(Pdf);
+      N.R->ExportToFilter(&Filter);
+    } else {
+      Printer()->SetFileName(Pdf);
+      N.R->Print();
+      Printer()->SetFileName(QString());
+    }
+    EXPECT_EQ(Caption, Export ? QStringLiteral("Export Progress") : QStringLiteral("Printing progress"));
+    D.ProcessEvents();
+    EXPECT_EQ(D.FindForm<TQRProgressForm>(), nullptr);
+    EXPECT_TRUE(QFile::exists(Pdf));
+    QFile::remove(Pdf);
   }
 }
 }  // namespace
