@@ -17,7 +17,22 @@ using namespace pdf_detail;
 namespace {
 // Settings held once per process.
 bool GSuppressDateTime = false;
-String GCodepage = QStringLiteral("1251");
+// The system's ANSI code page (the Russian one here).
+constexpr Integer SystemAnsiCodePage = 1251;
+String GCodepage = QString::number(SystemAnsiCodePage);
+TTextEncoding GTextEncoding = AnsiEncoding;
+
+// Code pages that write a character in more than one byte: a PDF's skeleton and its simple fonts cannot be
+// written in them.
+bool MultiByteCodePage(Integer CP) {
+  switch (CP) {
+    case 932: case 936: case 949: case 950: case 1200: case 1201: case 12000: case 12001: case 54936:
+    case 65000: case 65001:
+      return true;
+    default:
+      return false;
+  }
+}
 TStringList* GMetaData() {
   static TStringList List;
   return &List;
@@ -106,6 +121,17 @@ bool TQRPAbstractExportFilter::SuppressDateTime() { return GSuppressDateTime; }
 void TQRPAbstractExportFilter::SetSuppressDateTime(bool Value) { GSuppressDateTime = Value; }
 String TQRPAbstractExportFilter::Codepage() { return GCodepage; }
 void TQRPAbstractExportFilter::SetCodepage(const String& Value) { GCodepage = Value; }
+TTextEncoding TQRPAbstractExportFilter::TextEncoding() { return GTextEncoding; }
+void TQRPAbstractExportFilter::SetTextEncoding(TTextEncoding Value) { GTextEncoding = Value; }
+
+Integer TQRPAbstractExportFilter::FileCodePage() {
+  bool Ok = false;
+  const Integer CP = GCodepage.trimmed().toInt(&Ok);
+  if (!Ok || CP <= 0) return 1252;
+  // The whole file is written in one single-byte code page; a Unicode or other multi-byte one would break the
+  // byte offsets and the fonts' encodings, so the system's ANSI code page stands in for it.
+  return MultiByteCodePage(CP) ? SystemAnsiCodePage : CP;
+}
 
 // ---- the PDF filter ------------------------------------------------------------------------------------
 
@@ -303,12 +329,9 @@ Integer TQRPDFDocumentFilter::CodePageOfCharset(Integer Charset) const {
       return 1250;
     case 255:
       return 866;
-    case DEFAULT_CHARSET: {
-      // Text of the default character set is in the system's code page, as the fonts' encodings are.
-      bool Ok = false;
-      const Integer CP = GCodepage.trimmed().toInt(&Ok);
-      return Ok && CP > 0 ? CP : 1252;
-    }
+    case DEFAULT_CHARSET:
+      // Text of the default character set is in the file's code page, as the fonts' encodings are.
+      return FileCodePage();
     default:
       return 1252;
   }

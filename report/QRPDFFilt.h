@@ -41,6 +41,10 @@ class TQRPAbstractExportFilter : public TQRExportFilter {
   // The code page of text in fonts of the default character set; the system's ANSI code page at start.
   static String Codepage();
   static void SetCodepage(const String& Value);
+  // The code page the file is written in: Codepage as a number (1252 when it is none).
+  static Integer FileCodePage();
+  static TTextEncoding TextEncoding();
+  static void SetTextEncoding(TTextEncoding Value);
 
  protected:
   TStream* FStream = nullptr;

@@ -4,7 +4,9 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Clipbrd.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Math.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/QRPrev.h"
 #include "report/QRPrnSu.h"
@@ -13,14 +15,71 @@
 IMPLEMENT_CLASS(TQRProgressForm, TForm)
 IMPLEMENT_CLASS(TSearchDlg, TForm)
 IMPLEMENT_CLASS(TQRStandardPreview, TForm)
+PUBLISHED_BEGIN(TQRStandardPreview)
+  PUBLISH_COMPONENT(ToolBar1);
+  PUBLISH_COMPONENT(ZoomFit);
+  PUBLISH_COMPONENT(ZoomToWidth);
+  PUBLISH_COMPONENT(Zoom100);
+  PUBLISH_COMPONENT(ZoomPickButton);
+  PUBLISH_COMPONENT(FirstPage);
+  PUBLISH_COMPONENT(PreviousPage);
+  PUBLISH_COMPONENT(nextPage);
+  PUBLISH_COMPONENT(LastPage);
+  PUBLISH_COMPONENT(GotoPageButton);
+  PUBLISH_COMPONENT(FindButton);
+  PUBLISH_COMPONENT(copybutton);
+  PUBLISH_COMPONENT(PrintSetup);
+  PUBLISH_COMPONENT(Print);
+  PUBLISH_COMPONENT(LoadReport);
+  PUBLISH_COMPONENT(SaveReport);
+  PUBLISH_COMPONENT(CancelButton);
+  PUBLISH_COMPONENT(ExitButton);
+  PUBLISH_COMPONENT(Tabs);
+  PUBLISH_COMPONENT(TabThumbs);
+  PUBLISH_COMPONENT(TabSearchResult);
+  PUBLISH_COMPONENT(ThumbGrid);
+  PUBLISH_COMPONENT(GroupBox1);
+  PUBLISH_COMPONENT(SearchTextLabel);
+  PUBLISH_COMPONENT(SearchResultBox);
+  PUBLISH_COMPONENT(QRPreview);
+  PUBLISH_COMPONENT(StatusBar);
+  PUBLISH_COMPONENT(Zoommenu);
+  PUBLISH_METHOD(FormCreate);
+  PUBLISH_METHOD(FormClose);
+  PUBLISH_METHOD(FormCloseQuery);
+  PUBLISH_METHOD(FormKeyDown);
+  PUBLISH_METHOD(FormResize);
+  PUBLISH_METHOD(ZoomToFitClick);
+  PUBLISH_METHOD(ZoomToWidthClick);
+  PUBLISH_METHOD(ZoomTo100Click);
+  PUBLISH_METHOD(ZoomPickButtonClick);
+  PUBLISH_METHOD(N50Click);
+  PUBLISH_METHOD(FirstPageClick);
+  PUBLISH_METHOD(PrevPageClick);
+  PUBLISH_METHOD(NextPageClick);
+  PUBLISH_METHOD(LastPageClick);
+  PUBLISH_METHOD(GotoPageButtonClick);
+  PUBLISH_METHOD(FindButtonClick);
+  PUBLISH_METHOD(SearchResultBoxClick);
+  PUBLISH_METHOD(copybuttonClick);
+  PUBLISH_METHOD(PrintSetupClick);
+  PUBLISH_METHOD(PrintClick);
+  PUBLISH_METHOD(LoadClick);
+  PUBLISH_METHOD(SaveClick);
+  PUBLISH_METHOD(CancelButtonClick);
+  PUBLISH_METHOD(ExitClick);
+  PUBLISH_METHOD(ThumbGridDrawCell);
+  PUBLISH_METHOD(ThumbGridSelectCell);
+  PUBLISH_METHOD(ThumbGridResize);
+  PUBLISH_METHOD(QRPreviewPageAvailable);
+  PUBLISH_METHOD(QRPreviewProgressUpdate);
+  PUBLISH_METHOD(QRPreviewMouseDown);
+  PUBLISH_METHOD(QRPreviewMouseMove);
+  PUBLISH_METHOD(QRPreviewHyperlink);
+PUBLISHED_END
 
 namespace {
 String S(const char* Utf8) { return QString::fromUtf8(Utf8); }
-
-std::map<TCustomVadidOro*, TStandPrevEvent>& StandPrevEvents() {
-  static std::map<TCustomVadidOro*, TStandPrevEvent> Events;
-  return Events;
-}
 
 TSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, const char* Name, const char* Caption,
                         const char* Hint, Integer& X, Integer Width = 44) {
@@ -35,14 +94,63 @@ TSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, const char* Name
   X += Width + 1;
   return B;
 }
+// The print dialog for a printer of no report; its choices in U as the report's printer setup keeps them.
+bool RunPrintDialog(TQRPrinter* P, TVadidOroPrinterSettings& U) {
+  TQRPrintDialog D(nullptr);
+  D.SetOptions(TPrintDialogOptions{poPageNums, poWarning});
+  D.SetMinPage(1);
+  D.SetMaxPage(std::max<Integer>(1, P->PageCount()));
+  D.SetFromPage(1);
+  D.SetToPage(std::max<Integer>(1, P->PageCount()));
+  D.SetCopies(P->Copies());
+  if (!D.Execute()) return false;
+  U.CustomBinCode = D.OutputBin();
+  U.Collate = D.Collate();
+  U.ColorOption = D.ColorOption();
+  U.PrintQuality = D.PrintQuality();
+  U.Copies = D.Copies();
+  U.Duplex = D.Duplex();
+  U.ExtendedDuplex = D.DuplexCode();
+  const bool Range = D.PrintRange() == prPageNums;
+  U.FirstPage = Range ? D.FromPage() : 0;
+  U.LastPage = Range ? D.ToPage() : 0;
+  return true;
+}
+
+// What the print dialog left goes into the printer's device-mode wrapper and page range. Codes below 13 are
+// bins of the table, higher ones the driver's own.
+void ApplyUserSettings(TQRPrinter* P, const TVadidOroPrinterSettings& U) {
+  TPrinterSettings* W = P->Settings();
+  if (U.CustomBinCode >= 0 && U.CustomBinCode < 13) {
+    W->UseCustomBinCode = false;
+    W->SetOutputBin(TQRBin(U.CustomBinCode));
+  } else {
+    W->UseCustomBinCode = true;
+    W->CustomBinCode = U.CustomBinCode;
+  }
+  W->Collate = U.Collate;
+  W->ColorOption = U.ColorOption;
+  W->PrintQuality = U.PrintQuality;
+  W->SetCopies(U.Copies);
+  P->SetCopies(U.Copies);
+  W->SetDuplex(U.Duplex);
+  W->ExtendedDuplex = U.ExtendedDuplex;
+  W->UseExtendedDuplex = U.ExtendedDuplex > 1;
+  P->SetFirstPage(U.FirstPage);
+  P->SetLastPage(U.LastPage);
+}
 }  // namespace
 
-void SetStandPrevEvent(TCustomVadidOro* Report, TStandPrevEvent Handler) {
-  if (Handler)
-    StandPrevEvents()[Report] = std::move(Handler);
-  else
-    StandPrevEvents().erase(Report);
-}
+// The report of the most recently created preview (nil when its printer has no report).
+static TCustomVadidOro* QRLastPreviewReport = nullptr;
+
+namespace {
+// Several previews may be open at once: the layout reader names each after the first one it finds by name.
+const int PreviewFinder = RegisterFindGlobalComponentProc([](const String& Name) -> TComponent* {
+  TComponent* C = Application ? Application->FindComponent(Name) : nullptr;
+  return dynamic_cast<TQRStandardPreview*>(C);
+});
+}  // namespace
 
 // ---- progress window ---------------------------------------------------------------------------------------------
 
@@ -130,43 +238,76 @@ TSearchDlg::TSearchDlg(TComponent* AOwner) : TForm(AOwner, 0) {
 // ---- standard preview ----------------------------------------------------------------------------------------
 
 TQRStandardPreview::TQRStandardPreview(TComponent* AOwner, TQRPrinter* aQRPrinter)
-    : TForm(AOwner, 0), InitZoom(qrZoom100) {
-  BuildLayout();
-  FQRPrinter = aQRPrinter;
-  QRPreview->SetQRPrinter(aQRPrinter);
-  udpifact = aQRPrinter ? aQRPrinter->CurrentScreenDPI() : 1;
+    : TForm(AOwner), FQRPrinter(aQRPrinter), InitZoom(qrZoom100) {}
+
+TQRStandardPreview* TQRStandardPreview::CreatePreview(TComponent* AOwner, TQRPrinter* aQRPrinter) {
+  return NewObject<TQRStandardPreview>(AOwner, aQRPrinter);
+}
+
+void TQRStandardPreview::AfterConstruction() {
+  // The layout first (and FormCreate with it), then the printer.
+  TForm::AfterConstruction();
+  Setup();
+}
+
+void TQRStandardPreview::FormCreate(TObject*) {
+  // The layout's texts give way to the engine's own.
+  TabThumbs->SetCaption(S("ThumbNails"));
+  TabSearchResult->SetCaption(S("Search Results"));
+  GroupBox1->SetCaption(S("Search Text"));
+  const std::pair<TControl*, const char*> Hints[] = {
+      {ZoomFit, "Zoom to fit"},        {ZoomToWidth, "Zoom to width"},
+      {Zoom100, "100% Size"},          {FirstPage, "First page"},
+      {nextPage, "Next page"},         {PreviousPage, "Previous page"},
+      {LastPage, "Last page"},         {GotoPageButton, "Select a Page"},
+      {FindButton, "Search for Text"}, {PrintSetup, "Printer setup"},
+      {Print, "Print"},                {SaveReport, "Save report"},
+      {LoadReport, "Load report"},     {ExitButton, "Close Preview"},
+      {CancelButton, "Cancel the report"}, {copybutton, "Copy page to clipboard"},
+      {ZoomPickButton, "Set Display Zoom"}};
+  for (const auto& H : Hints) {
+    H.first->SetHint(S(H.second));
+    H.first->SetShowHint(true);
+  }
+  // The page image's hyperlink event is not one of the layout's.
+  QRPreview->SetOnHyperlink([this](TObject* Sender, TQRHyperlinkEventType T, const String& Link, bool& Handled) {
+    QRPreviewHyperlink(Sender, T, Link, Handled);
+  });
+  // A narrow window wraps the buttons onto more rows.
+  ToolBar1->SetAutoSize(true);
+  SetCaption(S("Report Preview : "));
+  ExitButton->SetCaption(S("&Close"));
+  CancelButton->SetEnabled(false);
+  ZoomPickButton->SetEnabled(true);
+}
+
+void TQRStandardPreview::Setup() {
+  pageSelected = false;
+  QRPreview->SetQRPrinter(FQRPrinter);
+  udpifact = FQRPrinter ? FQRPrinter->CurrentScreenDPI() : 1;
   Integer ZoomValue = 100;
   if (TCustomVadidOro* R = Report()) {
-    FReportTitle = R->ReportTitle();
-    FQRPrinter->SetTitle(FReportTitle);
-    FReportOrientation = R->Page()->Orientation();
-    ZoomValue = R->Zoom();
-    InitZoom = qrZoomToFit;
+    QRLastPreviewReport = R;
     if (TQRPreviewController* C = R->PreviewSetup) {
-      ShowThumbs = C->ShowThumbs;
-      ShowSearch = C->ShowFindButton;
-      LoadReport->SetVisible(C->ShowLoadReportButton);
-      SaveReport->SetVisible(C->ShowSaveReportButton);
-      CancelButton->SetVisible(C->ShowCancelButton);
-      Print->SetVisible(C->ShowPrintButton);
-      PrintSetup->SetVisible(C->ShowPrintSetupButton);
-      GotoPageButton->SetVisible(C->ShowGotoButton);
-      ZoomPickButton->SetVisible(C->ShowZoomPickButton);
-      Zoom100->SetVisible(C->ShowZoom100Button);
-      ZoomFit->SetVisible(C->ShowZoomFitButton);
-      ZoomToWidth->SetVisible(C->ShowZoomToWidthButton);
-      FirstPage->SetVisible(C->ShowFirstButton);
-      PreviousPage->SetVisible(C->ShowPrevButton);
-      nextPage->SetVisible(C->ShowNextButton);
-      LastPage->SetVisible(C->ShowLastButton);
-      copybutton->SetVisible(C->ShowCopyButton);
-      SetBounds(C->PrevInitLeft, C->PrevInitTop, C->prevInitWidth, C->prevInitHeight);
+      SetupFromController(C);
     } else {
-      SetBounds(0, 0, std::max<Integer>(R->PreviewWidth(), 800), std::max<Integer>(R->PreviewHeight(), 600));
+      SetFormStyle(R->PrevFormStyle());
+      ShowThumbs = R->PrevShowThumbs();
+      ShowSearch = R->PrevShowSearch();
+      InitZoom = R->PrevInitialZoom();
+      FReportTitle = R->ReportTitle();
+      FQRPrinter->SetTitle(FReportTitle);
+      FReportOrientation = R->Page()->Orientation();
+      SetWindowState(R->PreviewInitialState());
+      if (R->PreviewInitialState() != wsMaximized)
+        SetBounds(R->PreviewLeft(), R->PreviewTop(), R->PreviewWidth(), R->PreviewHeight());
     }
+    ZoomValue = R->Zoom();
     Fire(spOpen, String());
   } else {
-    SetBounds(0, 0, 1000, 760);
+    QRLastPreviewReport = nullptr;
+    SetWindowState(wsMaximized);
+    ShowThumbs = ShowSearch = true;
   }
   if (FQRPrinter) FQRPrinter->SetOrientation(FReportOrientation);
   if (FQRPrinter && !FQRPrinter->Title().isEmpty()) SetCaption(S("Report Preview : ") + FQRPrinter->Title());
@@ -177,7 +318,7 @@ TQRStandardPreview::TQRStandardPreview(TComponent* AOwner, TQRPrinter* aQRPrinte
     if (Tabs->Visible() && FQRPrinter && FQRPrinter->PageCount() > 0) ThumbGrid->SetRowCount(FQRPrinter->PageCount());
     TabThumbs->SetTabVisible(ShowThumbs);
     FindButton->SetVisible(ShowSearch);
-    TabSearchResult->SetTabVisible(ShowSearch);
+    if (!ShowSearch) TabSearchResult->SetTabVisible(false);
   } catch (...) {
   }
   ResizeThumb();
@@ -191,7 +332,36 @@ TQRStandardPreview::TQRStandardPreview(TComponent* AOwner, TQRPrinter* aQRPrinte
     QRPreview->SetZoom(ZoomValue);
     Zoom100->SetDown(true);
   }
-  if (FQRPrinter && FQRPrinter->Status() == mpFinished) PageAvailable(this, FQRPrinter->PageCount());
+  if (FQRPrinter && FQRPrinter->Status() == mpFinished) QRPreviewPageAvailable(this, FQRPrinter->PageCount());
+}
+
+void TQRStandardPreview::SetupFromController(TQRPreviewController* C) {
+  SetFormStyle(C->PrevWinStyle);
+  ShowThumbs = C->ShowThumbs;
+  ShowSearch = C->ShowFindButton;
+  InitZoom = TQRZoomState(C->PrevInitZoom);
+  SetWindowState(C->PrevInitState);
+  if (C->PrevInitState != wsMaximized) SetBounds(C->PrevInitLeft, C->PrevInitTop, C->prevInitWidth, C->prevInitHeight);
+  if (TCustomVadidOro* R = Report()) {
+    FReportTitle = R->ReportTitle();
+    FQRPrinter->SetTitle(FReportTitle);
+    FReportOrientation = R->Page()->Orientation();
+  }
+  const std::pair<TControl*, bool> Shown[] = {
+      {LoadReport, C->ShowLoadReportButton},  {SaveReport, C->ShowSaveReportButton},
+      {CancelButton, C->ShowCancelButton},    {Print, C->ShowPrintButton},
+      {PrintSetup, C->ShowPrintSetupButton},  {FindButton, C->ShowFindButton},
+      {GotoPageButton, C->ShowGotoButton},    {ZoomPickButton, C->ShowZoomPickButton},
+      {Zoom100, C->ShowZoom100Button},        {ZoomFit, C->ShowZoomFitButton},
+      {ZoomToWidth, C->ShowZoomToWidthButton}, {FirstPage, C->ShowFirstButton},
+      {PreviousPage, C->ShowPrevButton},      {nextPage, C->ShowNextButton},
+      {LastPage, C->ShowLastButton},          {copybutton, C->ShowCopyButton}};
+  for (const auto& B : Shown) B.first->SetVisible(B.second);
+  TBorderIcons Icons = BorderIcons();
+  if (!C->ShowMinimise) Icons.Exclude(biMinimize);
+  if (!C->ShowMaximise) Icons.Exclude(biMaximize);
+  if (!C->ShowSysMenu) Icons.Exclude(biSystemMenu);
+  SetBorderIcons(Icons);
 }
 
 TQRStandardPreview::~TQRStandardPreview() {
@@ -201,168 +371,41 @@ TQRStandardPreview::~TQRStandardPreview() {
   }
 }
 
-void TQRStandardPreview::BuildLayout() {
-  SetFormStyle(fsStayOnTop);
-  SetKeyPreview(true);
-  SetCaption(S("Report Preview : "));
-  ToolBar1 = new TPanel(this);
-  ToolBar1->SetName(QStringLiteral("ToolBar1"));
-  ToolBar1->SetCaption(String());
-  ToolBar1->SetParent(this);
-  ToolBar1->SetHeight(32);
-  ToolBar1->SetAlign(alTop);
-  ToolBar1->SetBevelOuter(bvNone);
-  Integer X = 2;
-  ZoomFit = NewButton(this, ToolBar1, "ZoomFit", "[ ]", "Zoom to fit", X, 34);
-  ZoomToWidth = NewButton(this, ToolBar1, "ZoomToWidth", "<->", "Zoom to width", X, 34);
-  Zoom100 = NewButton(this, ToolBar1, "Zoom100", "1:1", "100% Size", X, 34);
-  for (TSpeedButton* B : {ZoomFit, ZoomToWidth, Zoom100}) {
-    B->SetGroupIndex(1);
-    B->SetAllowAllUp(true);
-  }
-  ZoomPickButton = NewButton(this, ToolBar1, "ZoomPickButton", "%", "Set Display Zoom", X, 30);
-  X += 8;
-  FirstPage = NewButton(this, ToolBar1, "FirstPage", "|<", "First page", X, 30);
-  PreviousPage = NewButton(this, ToolBar1, "PreviousPage", "<", "Previous page", X, 30);
-  nextPage = NewButton(this, ToolBar1, "nextPage", ">", "Next page", X, 30);
-  LastPage = NewButton(this, ToolBar1, "LastPage", ">|", "Last page", X, 30);
-  X += 8;
-  GotoPageButton = NewButton(this, ToolBar1, "GotoPageButton", "Go to", "Select a Page", X);
-  FindButton = NewButton(this, ToolBar1, "FindButton", "Find", "Search for Text", X);
-  X += 8;
-  copybutton = NewButton(this, ToolBar1, "copybutton", "Copy", "Copy page to clipboard", X);
-  PrintSetup = NewButton(this, ToolBar1, "PrintSetup", "Setup", "Printer setup", X);
-  Print = NewButton(this, ToolBar1, "Print", "Print", "Print", X);
-  LoadReport = NewButton(this, ToolBar1, "LoadReport", "Load", "Load report", X);
-  SaveReport = NewButton(this, ToolBar1, "SaveReport", "Save", "Save report", X);
-  X += 8;
-  CancelButton = NewButton(this, ToolBar1, "CancelButton", "Cancel", "Cancel the report", X, 52);
-  ExitButton = NewButton(this, ToolBar1, "ExitButton", "&Close", "Close Preview", X, 52);
-  for (TSpeedButton* B : {FirstPage, PreviousPage, nextPage, LastPage, GotoPageButton, FindButton, copybutton,
-                          PrintSetup, Print, LoadReport, SaveReport, CancelButton})
-    B->SetEnabled(false);
-  ZoomPickButton->SetEnabled(true);
-
-  StatusBar = new TStatusBar(this);
-  StatusBar->SetName(QStringLiteral("StatusBar"));
-  StatusBar->SetParent(this);
-  StatusBar->SetAlign(alBottom);
-  for (Integer W : {60, 120, 90, 400}) StatusBar->Panels()->Add()->SetWidth(W);
-  StatusBar->Panels()->Items(0)->SetAlignment(taRightJustify);
-
-  Tabs = new TPageControl(this);
-  Tabs->SetName(QStringLiteral("Tabs"));
-  Tabs->SetParent(this);
-  Tabs->SetWidth(193);
-  Tabs->SetAlign(alLeft);
-  TabThumbs = new TTabSheet(this);
-  TabThumbs->SetName(QStringLiteral("TabThumbs"));
-  TabThumbs->SetPageControl(Tabs);
-  TabThumbs->SetCaption(S("ThumbNails"));
-  TabSearchResult = new TTabSheet(this);
-  TabSearchResult->SetName(QStringLiteral("TabSearchResult"));
-  TabSearchResult->SetPageControl(Tabs);
-  TabSearchResult->SetCaption(S("Search Results"));
-  ThumbGrid = new TDrawGrid(this);
-  ThumbGrid->SetName(QStringLiteral("ThumbGrid"));
-  ThumbGrid->SetParent(TabThumbs);
-  ThumbGrid->SetAlign(alClient);
-  ThumbGrid->SetColCount(1);
-  ThumbGrid->SetFixedCols(0);
-  ThumbGrid->SetFixedRows(0);
-  ThumbGrid->SetRowCount(1);
-  ThumbGrid->SetOptions(ThumbGrid->Options() + goRowSelect);
-  ThumbGrid->OnDrawCell = [this](TObject* Sn, Integer C, Integer Rw, const TRect& R, TGridDrawState St) {
-    ThumbGridDrawCell(Sn, C, Rw, R, St);
-  };
-  ThumbGrid->OnSelectCell = [this](TObject* Sn, Integer C, Integer Rw, bool& Can) {
-    ThumbGridSelectCell(Sn, C, Rw, Can);
-  };
-  ThumbGrid->OnResize = [this](TObject*) { ResizeThumb(); };
-  GroupBox1 = new TGroupBox(this);
-  GroupBox1->SetName(QStringLiteral("GroupBox1"));
-  GroupBox1->SetParent(TabSearchResult);
-  GroupBox1->SetAlign(alTop);
-  GroupBox1->SetHeight(44);
-  GroupBox1->SetCaption(S("Search Text"));
-  SearchTextLabel = new TLabel(this);
-  SearchTextLabel->SetName(QStringLiteral("SearchTextLabel"));
-  SearchTextLabel->SetParent(GroupBox1);
-  SearchTextLabel->SetBounds(8, 20, 170, 16);
-  SearchTextLabel->SetCaption(String());
-  SearchResultBox = new TListBox(this);
-  SearchResultBox->SetName(QStringLiteral("SearchResultBox"));
-  SearchResultBox->SetParent(TabSearchResult);
-  SearchResultBox->SetAlign(alClient);
-  SearchResultBox->SetEnabled(false);
-  SearchResultBox->OnClick = [this](TObject* Sn) { SearchResultBoxClick(Sn); };
-  Tabs->SetActivePage(TabThumbs);
-
-  QRPreview = new TQRPreview(this);
-  QRPreview->SetName(QStringLiteral("QRPreview"));
-  QRPreview->SetParent(this);
-  QRPreview->SetAlign(alClient);
-  QRPreview->OnPageAvailable = [this](TObject* Sn, Integer P) { PageAvailable(Sn, P); };
-  QRPreview->OnProgressUpdate = [this](TObject* Sn, Integer P) { ProgressUpdate(Sn, P); };
-  // Preview links: the report hears of clicks on, and moves over, the items it recorded.
-  QRPreview->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
-    QRPreviewLinkMouse(Report(), QRPreview->PageNumber(), QRPreview->Zoom(), udpifact, X, Y, true);
-  };
-  QRPreview->OnMouseMove = [this](TObject*, TShiftState, Integer X, Integer Y) {
-    QRPreviewLinkMouse(Report(), QRPreview->PageNumber(), QRPreview->Zoom(), udpifact, X, Y, false);
-  };
-
-  Zoommenu = new TPopupMenu(this);
-  Zoommenu->SetName(QStringLiteral("Zoommenu"));
-  for (Integer Z = 50; Z <= 200; Z += 10) {
-    auto* I = new TMenuItem(this);
-    I->SetName(QStringLiteral("N%1").arg(Z));
-    I->SetCaption(QStringLiteral("%1%").arg(Z));
-    I->OnClick = [this](TObject* Sn) { ZoomMenuClick(Sn); };
-    Zoommenu->Items()->Add(I);
-  }
-
-  ZoomFit->OnClick = [this](TObject* Sn) { ZoomToFitClick(Sn); };
-  ZoomToWidth->OnClick = [this](TObject* Sn) { ZoomToWidthClick(Sn); };
-  Zoom100->OnClick = [this](TObject* Sn) { ZoomTo100Click(Sn); };
-  ZoomPickButton->OnClick = [this](TObject*) {
-    const TPoint P = ZoomPickButton->ClientToScreen(TPoint(ZoomPickButton->Width() / 2, ZoomPickButton->Height() / 2));
-    Zoommenu->Popup(P.X, P.Y);
-  };
-  FirstPage->OnClick = [this](TObject* Sn) { FirstPageClick(Sn); };
-  PreviousPage->OnClick = [this](TObject* Sn) { PrevPageClick(Sn); };
-  nextPage->OnClick = [this](TObject* Sn) { NextPageClick(Sn); };
-  LastPage->OnClick = [this](TObject* Sn) { LastPageClick(Sn); };
-  GotoPageButton->OnClick = [this](TObject* Sn) { GotoPageButtonClick(Sn); };
-  FindButton->OnClick = [this](TObject* Sn) { FindButtonClick(Sn); };
-  copybutton->OnClick = [this](TObject* Sn) { copybuttonClick(Sn); };
-  PrintSetup->OnClick = [this](TObject* Sn) { PrintSetupClick(Sn); };
-  Print->OnClick = [this](TObject* Sn) { PrintClick(Sn); };
-  LoadReport->OnClick = [this](TObject* Sn) { LoadClick(Sn); };
-  SaveReport->OnClick = [this](TObject* Sn) { SaveClick(Sn); };
-  CancelButton->OnClick = [this](TObject* Sn) { CancelButtonClick(Sn); };
-  ExitButton->OnClick = [this](TObject* Sn) { ExitClick(Sn); };
-  OnKeyDown = [this](TObject* Sn, Word& Key, TShiftState Shift) { FormKeyDown(Sn, Key, Shift); };
-  OnCloseQuery = [this](TObject* Sn, bool& Can) { FormCloseQuery(Sn, Can); };
-  OnClose = [this](TObject* Sn, TCloseAction& A) { FormClose(Sn, A); };
-  OnResize = [this](TObject*) {
-    if (!QRPreview) return;
-    QRPreview->UpdateZoom();
-    ShowZoomInfo();
-  };
+void TQRStandardPreview::FormResize(TObject*) {
+  if (!QRPreview) return;
+  QRPreview->UpdateZoom();
+  ShowZoomInfo();
 }
 
+void TQRStandardPreview::ZoomPickButtonClick(TObject*) {
+  const TPoint P = ZoomPickButton->ClientToScreen(TPoint(ZoomPickButton->Width() / 2, ZoomPickButton->Height() / 2));
+  Zoommenu->Popup(P.X, P.Y);
+}
+
+void TQRStandardPreview::ThumbGridResize(TObject*) { ResizeThumb(); }
+
+void TQRStandardPreview::QRPreviewHyperlink(TObject*, TQRHyperlinkEventType, const String& Link, bool&) {
+  StatusBar->Panels()->Items(2)->SetText(Link);
+}
+
+void TQRStandardPreview::LinkEvent(bool Click, Integer X, Integer Y) {
+  QRPreviewLinkMouse(Report(), QRPreview->PageNumber(), QRPreview->Zoom(), udpifact, X, Y, Click);
+}
+
+void TQRStandardPreview::QRPreviewMouseDown(TObject*, TMouseButton, TShiftState, Integer X, Integer Y) {
+  LinkEvent(true, X, Y);
+}
+
+void TQRStandardPreview::QRPreviewMouseMove(TObject*, TShiftState, Integer X, Integer Y) { LinkEvent(false, X, Y); }
 TCustomVadidOro* TQRStandardPreview::Report() const {
   return FQRPrinter ? dynamic_cast<TCustomVadidOro*>(FQRPrinter->ParentReport()) : nullptr;
 }
 
 bool TQRStandardPreview::Fire(TStandPrevEventType Type, const String& Command) {
   TCustomVadidOro* R = Report();
-  if (!R) return false;
-  auto It = StandPrevEvents().find(R);
-  if (It == StandPrevEvents().end()) return false;
+  if (!R || !R->OnStandPrevEvent) return false;
   bool Handled = false;
-  TStandPrevEvent Handler = It->second;
+  TQRStandPrevEvent Handler = R->OnStandPrevEvent;
   Handler(this, Type, Command, Handled);
   return Handled;
 }
@@ -385,7 +428,7 @@ void TQRStandardPreview::UpdateInfo() {
   ShowZoomInfo();
 }
 
-void TQRStandardPreview::PageAvailable(TObject*, Integer) {
+void TQRStandardPreview::QRPreviewPageAvailable(TObject*, Integer) {
   if (!FQRPrinter) return;
   CancelButton->SetEnabled(true);
   UpdateInfo();
@@ -396,10 +439,10 @@ void TQRStandardPreview::PageAvailable(TObject*, Integer) {
     pageSelected = true;
   }
   if (FQRPrinter->PageCount() > 0 && !FirstPage->Enabled())
-    for (TSpeedButton* B : {FirstPage, nextPage, PreviousPage, LastPage, copybutton, ZoomPickButton})
+    for (TToolButton* B : {FirstPage, nextPage, PreviousPage, LastPage, copybutton, ZoomPickButton})
       B->SetEnabled(true);
   if (FQRPrinter->Status() == mpFinished) {
-    for (TSpeedButton* B : {PrintSetup, Print, SaveReport, LoadReport, FindButton, GotoPageButton}) B->SetEnabled(true);
+    for (TToolButton* B : {PrintSetup, Print, SaveReport, LoadReport, FindButton, GotoPageButton}) B->SetEnabled(true);
     CancelButton->SetEnabled(false);
   }
   if (TCustomVadidOro* R = Report())
@@ -409,7 +452,7 @@ void TQRStandardPreview::PageAvailable(TObject*, Integer) {
     }
 }
 
-void TQRStandardPreview::ProgressUpdate(TObject*, Integer Progress) {
+void TQRStandardPreview::QRPreviewProgressUpdate(TObject*, Integer Progress) {
   if (Progress < LastProgress + 5) return;
   StatusBar->Panels()->Items(0)->SetText(IntToStr(Progress) + QStringLiteral("%"));
   LastProgress = Progress;
@@ -433,7 +476,7 @@ void TQRStandardPreview::ZoomTo100Click(TObject*) {
   ShowZoomInfo();
 }
 
-void TQRStandardPreview::ZoomMenuClick(TObject* Sender) {
+void TQRStandardPreview::N50Click(TObject* Sender) {
   auto* Item = dynamic_cast<TComponent*>(Sender);
   if (!Item) return;
   bool Ok = false;
@@ -526,48 +569,42 @@ void TQRStandardPreview::copybuttonClick(TObject*) {
 void TQRStandardPreview::PrintSetupClick(TObject*) {
   if (Fire(spPrintSetup, S("PrintSetup")) || !FQRPrinter) return;
   FQRPrinter->PlatformPrinter()->Refresh();
-  TQRPrintDialog D(this);
-  D.SetOptions(TPrintDialogOptions{poPageNums, poWarning});
-  D.SetMinPage(1);
-  D.SetMaxPage(std::max<Integer>(1, FQRPrinter->PageCount()));
-  D.SetFromPage(1);
-  D.SetToPage(std::max<Integer>(1, FQRPrinter->PageCount()));
-  D.SetCopies(FQRPrinter->Copies());
-  if (!D.Execute()) return;
-  TPrinterSettings* W = FQRPrinter->Settings();
-  if (D.OutputBin() < 13) {
-    W->UseCustomBinCode = false;
-    W->SetOutputBin(QRBinOfCode(D.OutputBin()));
-  } else {
-    W->UseCustomBinCode = true;
-    W->CustomBinCode = D.OutputBin();
+  TCustomVadidOro* R = Report();
+  if (!R) {
+    // A printer of no report (a saved report shown on its own): the dialog straight onto the printer.
+    TVadidOroPrinterSettings U;
+    if (!RunPrintDialog(FQRPrinter, U)) return;
+    ApplyUserSettings(FQRPrinter, U);
+    return;
   }
-  W->Collate = D.Collate();
-  W->ColorOption = D.ColorOption();
-  W->PrintQuality = D.PrintQuality();
-  W->SetCopies(D.Copies());
-  FQRPrinter->SetCopies(D.Copies());
-  W->SetDuplex(D.Duplex());
-  W->ExtendedDuplex = D.DuplexCode();
-  W->UseExtendedDuplex = D.DuplexCode() > 1;
-  const bool Range = D.PrintRange() == prPageNums;
-  FQRPrinter->SetFirstPage(Range ? D.FromPage() : 0);
-  FQRPrinter->SetLastPage(Range ? D.ToPage() : 0);
-  if (TCustomVadidOro* R = Report()) {
-    if (!QRReportLoaded) {
-      R->PrinterSettings()->Copies = D.Copies();
-      R->PrinterSettings()->FirstPage = Range ? D.FromPage() : 0;
-      R->PrinterSettings()->LastPage = Range ? D.ToPage() : 0;
-      R->PrinterSettings()->Collate = D.Collate();
-    }
-    if (R->PrintAfterSetup) PrintClick(this);
+  R->PrinterSetup();
+  if (R->Tag() != 0) return;
+  FQRPrinter->SetPrinterIndex(R->PrinterSettings()->PrinterIndex);
+  TVadidOroPrinterSettings* U = R->UserPrinterSettings.get();
+  ApplyUserSettings(FQRPrinter, *U);
+  if (!QRReportLoaded) {
+    TVadidOroPrinterSettings* Own = R->PrinterSettings();
+    Own->UseCustomBinCode = FQRPrinter->UseCustomBinCode();
+    if (Own->UseCustomBinCode)
+      Own->CustomBinCode = U->CustomBinCode;
+    else
+      Own->OutputBin = FQRPrinter->OutputBin();
+    Own->Collate = U->Collate;
+    Own->ColorOption = U->ColorOption;
+    Own->PrintQuality = U->PrintQuality;
+    Own->Copies = U->Copies;
+    Own->Duplex = U->Duplex;
+    Own->ExtendedDuplex = U->ExtendedDuplex;
+    Own->FirstPage = U->FirstPage;
+    Own->LastPage = U->LastPage;
   }
+  if (R->PrintAfterSetup) PrintClick(this);
 }
 
 void TQRStandardPreview::PrintClick(TObject*) {
   ExitButton->SetEnabled(false);
   struct TReenable {
-    TSpeedButton* B;
+    TToolButton* B;
     ~TReenable() { B->SetEnabled(true); }
   } Reenable{ExitButton};
   if (Fire(spPrint, S("Print")) || !FQRPrinter) return;
@@ -599,7 +636,7 @@ void TQRStandardPreview::LoadFrom(const String& FileName) {
   QRPreview->UpdateZoom();
   ResizeThumb();
   pageSelected = false;
-  PageAvailable(this, 1);
+  QRPreviewPageAvailable(this, 1);
   ThumbGrid->SetRow(0);
   QRReportLoaded = true;
   Print->SetEnabled(true);
@@ -665,7 +702,10 @@ void TQRStandardPreview::SaveClick(TObject*) {
   TSaveDialog D(this);
   D.SetTitle(S("Save report"));
   D.SetFilter(QRExportFilterLibrary()->SaveDialogFilterString());
-  D.SetFileName(QStringLiteral("*.QRP"));
+  static const char* const Extensions[] = {".QRP", ".PDF", ".XLS", ".HTML", ".RTF", ".CSV", ".TXT", ".XML", ".XLSX"};
+  const TCustomVadidOro* R = Report();
+  const TPrevSaveType Type = R ? R->PreviewDefaultSaveType() : stQRP;
+  D.SetFileName(QStringLiteral("*") + QString::fromLatin1(Extensions[Type]));
   if (!D.Execute()) return;
   SaveAs(D.FileName(), D.FilterIndex());
 }
@@ -755,7 +795,10 @@ void TQRStandardPreview::WndProc(TMessage& Message) {
 }
 
 void TQRStandardPreview::ResizeThumb() {
-  if (!ThumbGrid || !FQRPrinter) return;
+  // Setting the column width may show or hide the grid's scroll bar, which resizes the grid again.
+  if (!ThumbGrid || !FQRPrinter || FResizingThumbs) return;
+  FResizingThumbs = true;
+  auto Done = ScopeGuard([this] { FResizingThumbs = false; });
   ThumbFontHeight = ThumbGrid->Canvas()->TextHeight(QStringLiteral("P"));
   const Integer ColW = std::max<Integer>(40, ThumbGrid->ClientWidth() - 4);
   ThumbGrid->SetColWidths(0, ColW);

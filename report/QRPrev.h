@@ -76,6 +76,9 @@ class TQRPreview : public TScrollBox {
   void ZoomToWidth();
   TQRPageAvailableEvent OnPageAvailable;
   TQRProgressUpdateEvent OnProgressUpdate;
+  // The page image's event.
+  TQRPreviewHyperlinkEvent OnHyperlink() const { return FPreviewImage->OnHyperlink; }
+  void SetOnHyperlink(const TQRPreviewHyperlinkEvent& Value) { FPreviewImage->OnHyperlink = Value; }
 
  protected:
   void WndProc(TMessage& Message) override;
@@ -147,30 +150,37 @@ class TSearchDlg : public TForm {
   bool cancel = true;
 };
 
-enum TStandPrevEventType { spOpen, spClose, spCopy, spPrint, spPrintSetup, spLoad, spSave, spCancel };
-using TStandPrevEvent =
-    std::function<void(TObject* Sender, TStandPrevEventType EventType, const String& Command, bool& Handled)>;
-// The report's handler of the standard preview's commands (keyed by report); a handler that sets Handled
-// replaces the command.
-void SetStandPrevEvent(TCustomVadidOro* Report, TStandPrevEvent Handler);
-
 class TQRStandardPreview : public TForm {
   DECLARE_CLASS(TQRStandardPreview, TForm)
+  PUBLISHED_ACCESS(TQRStandardPreview);
+
  public:
+  // The form is read from its layout; use CreatePreview, which also attaches the printer.
   TQRStandardPreview(TComponent* AOwner, TQRPrinter* aQRPrinter);
   ~TQRStandardPreview() override;
+  static TQRStandardPreview* CreatePreview(TComponent* AOwner, TQRPrinter* aQRPrinter);
+  void AfterConstruction() override;
   void Show();
+  void SetupFromController(TQRPreviewController* prevcon);
   void UpdateInfo();
   void SelectPage(Integer aPageNumber);
   void ResizeThumb();
   bool GetTextSearch(bool& MatchCase, String& AText);
   TQRPrinter* QRPrinterOf() const { return FQRPrinter; }
 
-  // Commands, as the buttons run them.
+  // Handlers the layout binds by name.
+  void FormCreate(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormCloseQuery(TObject* Sender, bool& CanClose);
+  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
+  void FormResize(TObject* Sender);
   void ZoomToFitClick(TObject* Sender);
   void ZoomToWidthClick(TObject* Sender);
   void ZoomTo100Click(TObject* Sender);
-  void ZoomMenuClick(TObject* Sender);
+  void ZoomPickButtonClick(TObject* Sender);
+  // Every zoom-menu item: the digits of its name after the first character give the zoom.
+  void N50Click(TObject* Sender);
+  void ZoomMenuClick(TObject* Sender) { N50Click(Sender); }
   void FirstPageClick(TObject* Sender);
   void PrevPageClick(TObject* Sender);
   void NextPageClick(TObject* Sender);
@@ -185,16 +195,25 @@ class TQRStandardPreview : public TForm {
   void SaveClick(TObject* Sender);
   void CancelButtonClick(TObject* Sender);
   void ExitClick(TObject* Sender);
+  void ThumbGridDrawCell(TObject* Sender, Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState State);
+  void ThumbGridSelectCell(TObject* Sender, Integer ACol, Integer ARow, bool& CanSelect);
+  void ThumbGridResize(TObject* Sender);
+  void QRPreviewPageAvailable(TObject* Sender, Integer PageNum);
+  void QRPreviewProgressUpdate(TObject* Sender, Integer Progress);
+  void QRPreviewMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void QRPreviewMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  void QRPreviewHyperlink(TObject* Sender, TQRHyperlinkEventType EventType, const String& Link, bool& Handled);
+
   // Saves under FileName as the save dialog would with filter FilterIndex (1: the saved-report file).
   void SaveAs(const String& FileName, Integer FilterIndex);
   void LoadFrom(const String& FileName);
 
-  TPanel* ToolBar1 = nullptr;
-  TSpeedButton *ZoomFit = nullptr, *ZoomToWidth = nullptr, *Zoom100 = nullptr, *ZoomPickButton = nullptr;
-  TSpeedButton *FirstPage = nullptr, *PreviousPage = nullptr, *nextPage = nullptr, *LastPage = nullptr;
-  TSpeedButton *GotoPageButton = nullptr, *FindButton = nullptr, *copybutton = nullptr, *PrintSetup = nullptr;
-  TSpeedButton *Print = nullptr, *LoadReport = nullptr, *SaveReport = nullptr, *CancelButton = nullptr;
-  TSpeedButton* ExitButton = nullptr;
+  TToolBar* ToolBar1 = nullptr;
+  TToolButton *ZoomFit = nullptr, *ZoomToWidth = nullptr, *Zoom100 = nullptr, *ZoomPickButton = nullptr;
+  TToolButton *FirstPage = nullptr, *PreviousPage = nullptr, *nextPage = nullptr, *LastPage = nullptr;
+  TToolButton *GotoPageButton = nullptr, *FindButton = nullptr, *copybutton = nullptr, *PrintSetup = nullptr;
+  TToolButton *Print = nullptr, *LoadReport = nullptr, *SaveReport = nullptr, *CancelButton = nullptr;
+  TToolButton* ExitButton = nullptr;
   TPageControl* Tabs = nullptr;
   TTabSheet *TabThumbs = nullptr, *TabSearchResult = nullptr;
   TDrawGrid* ThumbGrid = nullptr;
@@ -209,17 +228,11 @@ class TQRStandardPreview : public TForm {
   void WndProc(TMessage& Message) override;
 
  private:
-  void BuildLayout();
+  void Setup();
   bool Fire(TStandPrevEventType Type, const String& Command);
-  void PageAvailable(TObject* Sender, Integer PageNum);
-  void ProgressUpdate(TObject* Sender, Integer Progress);
-  void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
-  void FormCloseQuery(TObject* Sender, bool& CanClose);
-  void FormClose(TObject* Sender, TCloseAction& Action);
-  void ThumbGridDrawCell(TObject* Sender, Integer ACol, Integer ARow, const TRect& Rect, TGridDrawState State);
-  void ThumbGridSelectCell(TObject* Sender, Integer ACol, Integer ARow, bool& CanSelect);
   void ShowZoomInfo();
   TCustomVadidOro* Report() const;
+  void LinkEvent(bool Click, Integer X, Integer Y);
 
   TQRPrinter* FQRPrinter = nullptr;
   TPrinterOrientation FReportOrientation = poPortrait;
@@ -229,5 +242,5 @@ class TQRStandardPreview : public TForm {
   TQRZoomState InitZoom;
   Extended udpifact = 1;
   String FReportTitle;
-  bool FSelecting = false;
+  bool FSelecting = false, FResizingThumbs = false;
 };

@@ -8,6 +8,18 @@ IMPLEMENT_CLASS(TQRPreviewImage, TGraphicControl)
 IMPLEMENT_CLASS(TQRPreview, TScrollBox)
 IMPLEMENT_CLASS(TQRPreviewInterface, TComponent)
 IMPLEMENT_CLASS(TQRStandardPreviewInterface, TQRPreviewInterface)
+PUBLISHED_BEGIN(TQRPreview)
+  P.Event("OnPageAvailable", &TQRPreview::OnPageAvailable);
+  P.Event("OnProgressUpdate", &TQRPreview::OnProgressUpdate);
+PUBLISHED_END
+
+namespace {
+// The standard preview's layout names these by class (its menu items are not fields of the form).
+const bool Registered = [] {
+  RegisterClasses({TQRPreview::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
+  return true;
+}();
+}  // namespace
 
 bool QRThumbnailClip = false;
 TQRPreviewInterfaceFactory QRPreviewInterfaceClass;
@@ -127,6 +139,8 @@ void TQRPreview::SetPageNumber(Integer Value) {
 
 void TQRPreview::UpdateImage() {
   if (FPreviewImage->ImageOK() || !FQRPrinter || FQRPrinter->AvailablePages() < FPreviewImage->PageNumber()) return;
+  if (auto* R = dynamic_cast<TCustomVadidOro*>(FQRPrinter->ParentReport()))
+    if (R->PrevInitialZoom() == qrZoomToWidth) ZoomToWidth();
   FPreviewImage->SetPageNumber(FPreviewImage->PageNumber());
 }
 
@@ -222,13 +236,13 @@ void TQRPreview::WndProc(TMessage& Message) {
 // ---- preview interfaces ----------------------------------------------------------------------------------------
 
 TWinControl* TQRStandardPreviewInterface::Show(TQRPrinter* AQRPrinter) {
-  auto* F = new TQRStandardPreview(Application, AQRPrinter);
+  auto* F = TQRStandardPreview::CreatePreview(Application, AQRPrinter);
   F->Show();
   return F;
 }
 
 TWinControl* TQRStandardPreviewInterface::ShowModal(TQRPrinter* AQRPrinter) {
-  auto* F = new TQRStandardPreview(Application, AQRPrinter);
+  auto* F = TQRStandardPreview::CreatePreview(Application, AQRPrinter);
   F->ShowModal();
   return F;
 }

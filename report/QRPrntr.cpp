@@ -8,6 +8,8 @@
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
+#include "report/QRImage.h"
+#include "report/QRPDFFilt.h"
 #include "report/QRPrev.h"
 #include "report/VadidOro.h"
 
@@ -263,8 +265,19 @@ void TQRPrinter::OpenPage() {
   if (Metafile) {
     FXFactor = FYFactor = ScreenPixelsPerInch / 254.0;
     FMetafile.reset(new TMetafile());
-    FMetafile->SetWidth(XSize(PaperWidthValue()));
-    FMetafile->SetHeight(YSize(PaperLengthValue()));
+    Integer W = XSize(PaperWidthValue()), H = YSize(PaperLengthValue());
+    auto* Report = dynamic_cast<TCustomVadidOro*>(FParentReport);
+    if (Report && Report->AdjustScreenRes) {
+      // A scaled desktop: the page in the screen's logical pixels rather than its device pixels.
+      HDC Screen = GetDC(0);
+      const Integer Logical = GetDeviceCaps(Screen, VERTRES), Device = GetDeviceCaps(Screen, DESKTOPVERTRES);
+      if (Logical > 0 && Device > 0) {
+        W = Integer(Round(Extended(W) * Logical / Device));
+        H = Integer(Round(Extended(H) * Logical / Device));
+      }
+    }
+    FMetafile->SetWidth(W);
+    FMetafile->SetHeight(H);
     FMetafileCanvas.reset(new TMetafileCanvas(FMetafile.get(), nullptr));
     FCanvas = FMetafileCanvas.get();
     return;
@@ -414,6 +427,61 @@ void TQRPrinter::Print() {
     Report->PrinterSettings()->FirstPage = 0;
     Report->PrinterSettings()->LastPage = 0;
   }
+}
+
+void TQRPrinter::PrintMetafileDirect(const String& filename, Integer frompage, Integer topage) {
+  if (FStatus != mpFinished) return;
+  const Integer First = std::max<Integer>(1, frompage), Last = std::min(topage, FPageCount);
+  if (First > Last) return;
+  TPrinter* P = Printer();
+  // A file name sends the job into that file rather than to the printer.
+  const String OldFile = P->FileName();
+  if (!filename.isEmpty()) P->SetFileName(filename);
+  auto Restore = ScopeGuard([&] {
+    if (P->Printing()) P->EndDoc();
+    P->SetFileName(OldFile);
+  });
+  P->SetTitle(FTitle);
+  P->BeginDoc();
+  if (!P->Printing()) return;
+  const Extended Ppx = P->DeviceCaps(LOGPIXELSX) / 254.0, Ppy = P->DeviceCaps(LOGPIXELSY) / 254.0;
+  for (Integer Page = First; Page <= Last; ++Page) {
+    std::unique_ptr<TMetafile> M(GetPage(Page));
+    if (M) {
+      Integer W = P->PageWidth(), H = P->PageHeight();
+      if (FPaperSize == Custom) {
+        W = Integer(Round(PaperWidthValue() * Ppx));
+        H = Integer(Round(PaperLengthValue() * Ppy));
+      }
+      const Integer L = Integer(Round(DPLeftMargin)), T = Integer(Round(DPTopmargin));
+      P->Canvas()->StretchDraw(TRect(L, T, L + W, T + H), M.get());
+    }
+    if (Page < Last) P->NewPage();
+  }
+}
+
+void TQRPrinter::ExportMetafile(const String& filename, Integer frompage, Integer topage) {
+  if (FStatus != mpFinished) return;
+  const Integer First = std::max<Integer>(1, frompage), Last = std::min(topage, FPageCount);
+  if (First > Last) return;
+  TQRPDFDocumentFilter Filter(filename);
+  Filter.SetOriginalQRPrinter(this);
+  TFont Font;
+  Filter.Start(PaperWidthValue(), PaperLengthValue(), &Font);
+  for (Integer Page = First; Page <= Last; ++Page) {
+    std::unique_ptr<TMetafile> M(GetPage(Page));
+    Filter.NewPage();
+    if (M) {
+      // The page as one picture over the whole sheet.
+      TQRImage Image(nullptr);
+      Image.Picture()->SetGraphic(M.get());
+      Image.SetStretch(true);
+      Image.SetBounds(0, 0, XSize(PaperWidthValue()), YSize(PaperLengthValue()));
+      Filter.AcceptGraphic(DPLeftMargin, DPTopmargin, &Image);
+    }
+    Filter.EndPage();
+  }
+  Filter.Finish();
 }
 
 void TQRPrinter::AfterLoad() {

@@ -161,6 +161,19 @@ class TQRPrinterSettings : public TPersistent {
 };
 
 // ---- export filters ------------------------------------------------------------------------------------------
+// The text encoding of the filters that write text documents; one value per process.
+enum TTextEncoding {
+  AnsiEncoding,
+  ASCIIEncoding,
+  BigEndianUnicodeEncoding,
+  DefaultEncoding,
+  UnicodeEncoding,
+  UTF7Encoding,
+  UTF8Encoding
+};
+ENUM_TYPEINFO(TTextEncoding, AnsiEncoding, ASCIIEncoding, BigEndianUnicodeEncoding, DefaultEncoding, UnicodeEncoding,
+              UTF7Encoding, UTF8Encoding)
+
 enum TExportType : Byte { exptText, exptNumeric, exptFormula };
 ENUM_TYPEINFO(TExportType, exptText, exptNumeric, exptFormula)
 enum TXLNumFormat : Byte {
@@ -632,6 +645,13 @@ class TQRPrinter : public TPersistent {
   void SetOnApplyPrinterSettings(TQRPrinterSettingsEvent Value) {
     FSettings->OnApplyPrinterSettings = std::move(Value);
   }
+  // Pages frompage..topage of a finished document on the platform's printer (into filename when one is
+  // given), each over the paper (a custom paper at its own size) at the DP margins.
+  void PrintMetafileDirect(const String& filename, Integer frompage, Integer topage);
+  // The same pages into a PDF file, each page one picture at the DP margins.
+  void ExportMetafile(const String& filename, Integer frompage, Integer topage);
+  // Margins of the two routines above, in device units.
+  Extended DPLeftMargin = 0, DPTopmargin = 0;
   // Present for callers of the full interface; pages carry no outline or links here.
   void AddOutline(Integer, const String&, const String&) {}
   void AddHyperlink(const TRect&, const String&) {}

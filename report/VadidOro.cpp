@@ -5,6 +5,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "report/QRPrev.h"
 #include "report/QRPrnSu.h"
 #include "report/QRScope.h"
 #include "report/QRSearch.h"
@@ -20,6 +21,16 @@ const bool ClassesRegistered = [] {
   RegisterReportClasses();
   return true;
 }();
+
+// The progress window of a run on printer P: shown, made the printer's client; gone with the pointer.
+std::unique_ptr<TQRProgressForm> ShowRunProgress(TQRPrinter* P, const String& Caption) {
+  std::unique_ptr<TQRProgressForm> F(new TQRProgressForm(nullptr));
+  if (!Caption.isEmpty()) F->SetCaption(Caption);
+  F->SetQRPrinter(P);
+  F->Show();
+  P->SetClient(F.get());
+  return F;
+}
 
 TVadidOroortOptions OptionsOf(std::initializer_list<TVadidOroortOption> L) {
   TVadidOroortOptions O;
@@ -48,6 +59,20 @@ PUBLISHED_BEGIN(TCustomVadidOro)
   P.Property("PreviewHeight", &TCustomVadidOro::PreviewHeight, &TCustomVadidOro::SetPreviewHeight).Default(500);
   P.Property("CreateInBGThread", &TCustomVadidOro::CreateInBGThread, &TCustomVadidOro::SetCreateInBGThread)
       .Default(false);
+  P.Property("PrevFormStyle", &TCustomVadidOro::PrevFormStyle, &TCustomVadidOro::SetPrevFormStyle).Default(fsNormal);
+  P.Property("PreviewInitialState", &TCustomVadidOro::PreviewInitialState, &TCustomVadidOro::SetPreviewInitialState)
+      .Default(wsNormal);
+  P.Property("PreviewLeft", &TCustomVadidOro::PreviewLeft, &TCustomVadidOro::SetPreviewLeft).Default(0);
+  P.Property("PreviewTop", &TCustomVadidOro::PreviewTop, &TCustomVadidOro::SetPreviewTop).Default(0);
+  P.Property("PrevShowThumbs", &TCustomVadidOro::PrevShowThumbs, &TCustomVadidOro::SetPrevShowThumbs).Default(true);
+  P.Property("PrevShowSearch", &TCustomVadidOro::PrevShowSearch, &TCustomVadidOro::SetPrevShowSearch).Default(true);
+  P.Property("PrevInitialZoom", &TCustomVadidOro::PrevInitialZoom, &TCustomVadidOro::SetPrevInitialZoom)
+      .Default(qrZoomToFit);
+  P.Property("PreviewDefaultSaveType", &TCustomVadidOro::PreviewDefaultSaveType,
+             &TCustomVadidOro::SetPreviewDefaultSaveType)
+      .Default(stPDF);
+  P.Event("OnStandPrevEvent", &TCustomVadidOro::OnStandPrevEvent);
+  P.Event("onStandPrevMouseEvent", &TCustomVadidOro::onStandPrevMouseEvent);
 PUBLISHED_END
 
 PUBLISHED_BEGIN(TVadidOro)
@@ -309,14 +334,17 @@ void TCustomVadidOro::Print() {
     C->Print();
     return;
   }
+  std::unique_ptr<TQRProgressForm> Progress;
   RunOnTemporaryPrinter(
-      [this] {
+      [this, &Progress] {
         if (!PrepareNewPrinter()) return;
         FQRPrinter->SetDestination(qrdPrinter);
         WirePrinter();
+        if (FShowProgress) Progress = ShowRunProgress(FQRPrinter, String());
         CreateReport(false);
       },
-      [this] {
+      [this, &Progress] {
+        Progress.reset();
         FPrinterSettings->FirstPage = 0;
         FPrinterSettings->LastPage = 0;
       });
@@ -334,15 +362,18 @@ void TCustomVadidOro::ExportToFilter(TQRExportFilter* AFilter) {
   AFilter->SetOwner(this);
   AFilter->SetOriginalQRPrinter(FQRPrinter);
   FFinalPass = false;
+  std::unique_ptr<TQRProgressForm> Progress;
   RunOnTemporaryPrinter(
-      [this] {
+      [this, &Progress] {
         FOwnedPrinter.reset(new TQRPrinter(this));
         FQRPrinter = FOwnedPrinter.get();
         FQRPrinter->SetExportRun(true);
         WirePrinter();
+        if (FShowProgress) Progress = ShowRunProgress(FQRPrinter, QStringLiteral("Export Progress"));
         CreateReport(false);
       },
-      [this] {
+      [this, &Progress] {
+        Progress.reset();
         SetExportFilter(nullptr);
         FFinalPass = true;
       });

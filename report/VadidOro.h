@@ -16,6 +16,7 @@
 
 #include "framework/controls/Controls.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
 #include "framework/graphics/Graphics.h"
 #include "report/QREvaluator.h"
@@ -732,6 +733,9 @@ class TQRPreviewController : public TComponent {
        ShowNextButton = true, ShowPrevButton = true, ShowLastButton = true, ShowThumbs = true;
   Integer PagesInPreview = 0;
   Integer prevInitWidth = 800, prevInitHeight = 640, PrevInitLeft = 0, PrevInitTop = 0;
+  TFormStyle PrevWinStyle = fsNormal;
+  Integer PrevInitZoom = 0;  // a TQRZoomState: qrZoomToFit
+  TWindowState PrevInitState = wsNormal;
 };
 
 enum TVadidOroortOption { FirstPageHeader, LastPageFooter, Compression };
@@ -739,7 +743,14 @@ ENUM_TYPEINFO(TVadidOroortOption, FirstPageHeader, LastPageFooter, Compression)
 using TVadidOroortOptions = TSet<TVadidOroortOption, 8>;
 enum TQRState { qrAvailable, qrPrepare, qrPreview, qrPrint, qrEdit };
 enum TQRZoomState { qrZoomToFit, qrZoomToWidth, qrZoomOther, qrZoom100 };
+ENUM_TYPEINFO(TQRZoomState, qrZoomToFit, qrZoomToWidth, qrZoomOther, qrZoom100)
 enum TPrevSaveType { stQRP, stPDF, stXL, stHTML, stRTF, stCSV, stASCII, stXML, stXLSX };
+ENUM_TYPEINFO(TPrevSaveType, stQRP, stPDF, stXL, stHTML, stRTF, stCSV, stASCII, stXML, stXLSX)
+
+// The standard preview offers each command to the report first; a handler that sets Handled replaces it.
+enum TStandPrevEventType { spOpen, spClose, spCopy, spPrint, spPrintSetup, spLoad, spSave, spCancel };
+using TQRStandPrevEvent =
+    std::function<void(TObject* Sender, TStandPrevEventType eventType, const String& contName, bool& Handled)>;
 
 using TQRReportBeforePrintEvent = std::function<void(TCustomVadidOro* Sender, bool& PrintReport)>;
 using TQRNotifyEvent = std::function<void(TCustomVadidOro* Sender)>;
@@ -882,7 +893,26 @@ class TCustomVadidOro : public TQRBasePanel {
   TQRExportEvent OnExport;
   TQRPrinterEvent OnGetPrinterSettings;
   TQRPrinterEvent OnApplyPrinterSettings;
+  TQRStandPrevEvent OnStandPrevEvent;
   TQRStandPrevMouseEvent onStandPrevMouseEvent;
+
+  // ---- the standard preview's window ----
+  TFormStyle PrevFormStyle() const { return FPrevFormStyle; }
+  void SetPrevFormStyle(TFormStyle Value) { FPrevFormStyle = Value; }
+  TWindowState PreviewInitialState() const { return FPreviewInitialState; }
+  void SetPreviewInitialState(TWindowState Value) { FPreviewInitialState = Value; }
+  Integer PreviewLeft() const { return FPreviewLeft; }
+  void SetPreviewLeft(Integer Value) { FPreviewLeft = Value; }
+  Integer PreviewTop() const { return FPreviewTop; }
+  void SetPreviewTop(Integer Value) { FPreviewTop = Value; }
+  bool PrevShowThumbs() const { return FPrevShowThumbs; }
+  void SetPrevShowThumbs(bool Value) { FPrevShowThumbs = Value; }
+  bool PrevShowSearch() const { return FPrevShowSearch; }
+  void SetPrevShowSearch(bool Value) { FPrevShowSearch = Value; }
+  TQRZoomState PrevInitialZoom() const { return FPrevInitialZoom; }
+  void SetPrevInitialZoom(TQRZoomState Value) { FPrevInitialZoom = Value; }
+  TPrevSaveType PreviewDefaultSaveType() const { return FPreviewDefaultSaveType; }
+  void SetPreviewDefaultSaveType(TPrevSaveType Value) { FPreviewDefaultSaveType = Value; }
 
   // ---- public fields ----
   bool usePassiveRecordCount = false;
@@ -952,6 +982,12 @@ class TCustomVadidOro : public TQRBasePanel {
   TQREvElement* EvColumnNumber = nullptr;
   TQREvElement* EvReportTitle = nullptr;
   Integer FPreviewWidth = 500, FPreviewHeight = 500;
+  TFormStyle FPrevFormStyle = fsNormal;
+  TWindowState FPreviewInitialState = wsNormal;
+  Integer FPreviewLeft = 0, FPreviewTop = 0;
+  bool FPrevShowThumbs = true, FPrevShowSearch = true;
+  TQRZoomState FPrevInitialZoom = qrZoomToFit;
+  TPrevSaveType FPreviewDefaultSaveType = stPDF;
   Integer FPagecount = 0;
   Integer FPagesInPreview = 0;
   bool FCreateInBGThread = false;

@@ -84,6 +84,7 @@ void TCustomVadidOro::FreeLinkPages() {
 void QRPreviewLinkMouse(TCustomVadidOro* Report, Integer Page, Integer Zoom, Extended udpifact, Integer X, Integer Y,
                         bool Click) {
   if (!Report || !Report->UsePreviewLinks || !Report->onStandPrevMouseEvent || Zoom <= 0 || udpifact <= 0) return;
+  if (!Report->PageLinkInfoList()) return;
   TQRLinkPage* Links = Report->PageLinkInfoList()->getPageRec(Page);
   if (!Links) return;
   const Integer PX = Integer(Round(X * 100 / (Zoom * udpifact))), PY = Integer(Round(Y * 100 / (Zoom * udpifact)));

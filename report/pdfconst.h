@@ -59,3 +59,5 @@ class TDictionary : public TObject {
 // The glyph name of a character under the Adobe naming convention ("afii10017" for U+0410); characters
 // without a name of their own get the "uniXXXX" form; control characters get an empty name.
 String PDFGlyphName(char16_t Ch);
+// Entries of the glyph list.
+Integer PDFGlyphCount();

@@ -1216,6 +1216,17 @@ class TScreenCanvas : public TCanvas {
           return MulDiv(s.height(), 254, 960);
       }
     }
+    // The desktop in device pixels: the logical size times the screen's scale.
+    if (Index == DESKTOPHORZRES || Index == DESKTOPVERTRES) {
+      QSize s(1920, 1080);
+      qreal ratio = 1;
+      if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (QScreen* scr = app->primaryScreen()) {
+          s = scr->size();
+          ratio = scr->devicePixelRatio();
+        }
+      return qRound((Index == DESKTOPHORZRES ? s.width() : s.height()) * ratio);
+    }
     return TCanvas::GetDeviceCaps(Index);
   }
 

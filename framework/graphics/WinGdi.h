@@ -213,6 +213,8 @@ constexpr Integer PHYSICALOFFSETY = 113;
 constexpr Integer SCALINGFACTORX = 114;
 constexpr Integer SCALINGFACTORY = 115;
 constexpr Integer VREFRESH = 116;
+constexpr Integer DESKTOPVERTRES = 117;
+constexpr Integer DESKTOPHORZRES = 118;
 constexpr Integer SHADEBLENDCAPS = 120;
 // TECHNOLOGY answers.
 constexpr Integer DT_PLOTTER = 0;

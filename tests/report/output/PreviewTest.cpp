@@ -9,7 +9,11 @@
 #include <QProcess>
 
 #include "framework/controls/Dialogs.h"
+#include "framework/controls/Messages.h"
 #include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/WinGdi.h"
+#include "framework/rtl/Math.h"
+#include "report/QRPDFFilt.h"
 #include "report/QRPrev.h"
 #include "report/QRPrnSu.h"
 #include "tests/report/output/OutputFixture.h"
@@ -41,7 +45,7 @@ struct TPreviewFixture {
   TQRStandardPreview* F = nullptr;
   TPreviewFixture() {
     D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    F = new TQRStandardPreview(Application, &P);
+    F = TQRStandardPreview::CreatePreview(Application, &P);
     F->Show();
     D.ProcessEvents();
   }
@@ -179,7 +183,7 @@ TEST(ReportPreview, SavesAndLoadsAndRefusesDamagedFiles) {
   EXPECT_EQ(FileBytes(OddQrp), FileBytes(Name));
 
   TQRPrinter Other(nullptr);
-  TQRStandardPreview* G = new TQRStandardPreview(Application, &Other);
+  TQRStandardPreview* G = TQRStandardPreview::CreatePreview(Application, &Other);
   G->Show();
   G->LoadFrom(Name);
   X.D.ProcessEvents();
@@ -459,5 +463,316 @@ TEST(ReportPrinterSetup, AcceptedChoicesAreKeptCancelLeavesAll) {
   EXPECT_EQ(N.R->Tag(), 1);
   EXPECT_EQ(N.R->PrinterSettings()->FirstPage, 2);
   EXPECT_EQ(N.R->PrinterSettings()->Copies, 3);
+}
+}  // namespace
+
+namespace {
+struct TReportPreviewFixture {
+  TTestDriver D;
+  TNumberReport N{300};
+  TQRStandardPreview* F = nullptr;
+  TReportPreviewFixture() { D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); }; }
+  void Open() {
+    N.R->Prepare();
+    ASSERT_NE(N.R->QRPrinter(), nullptr);
+    F = TQRStandardPreview::CreatePreview(Application, N.R->QRPrinter());
+    F->Show();
+    D.ProcessEvents();
+  }
+  ~TReportPreviewFixture() {
+    if (F) {
+      F->Close();
+      D.ProcessEvents();
+    }
+  }
+};
+
+// The window takes its style, panes, zoom and place from the report, or from the report's preview controller
+// when it has one (which also hides buttons and border icons).
+TEST(ReportPreview, TakesItsWindowFromTheReportOrItsController) {
+  {
+    TReportPreviewFixture X;
+    X.N.R->SetPrevShowThumbs(false);
+    X.N.R->SetPrevShowSearch(false);
+    X.N.R->SetPrevInitialZoom(qrZoomToWidth);
+    X.N.R->SetPreviewInitialState(wsNormal);
+    X.N.R->SetPreviewLeft(30);
+    X.N.R->SetPreviewTop(40);
+    X.N.R->SetPreviewWidth(900);
+    X.N.R->SetPreviewHeight(650);
+    X.Open();
+    EXPECT_FALSE(X.F->Tabs->Visible());
+    EXPECT_FALSE(X.F->FindButton->Visible());
+    EXPECT_EQ(X.F->QRPreview->ZoomState(), qrZoomToWidth);
+    EXPECT_TRUE(X.F->ZoomToWidth->Down());
+    EXPECT_EQ(X.F->FormStyle(), fsNormal);
+    EXPECT_EQ(X.F->WindowState(), wsNormal);
+    EXPECT_EQ(X.F->Width(), 900);
+    EXPECT_EQ(X.F->Height(), 650);
+    EXPECT_EQ(X.F->Caption(), QStringLiteral("Report Preview : Ведомость"));
+    EXPECT_TRUE(X.D.SavePng(X.F, Png("kez_report_preview_narrow.png")));
+  }
+  {
+    TReportPreviewFixture X;
+    auto* C = new TQRPreviewController(X.N.Owner.get());
+    C->ShowPrintButton = false;
+    C->ShowFindButton = false;
+    C->ShowMaximise = false;
+    C->PrevInitZoom = qrZoom100;
+    C->PrevInitState = wsNormal;
+    C->PrevWinStyle = fsStayOnTop;
+    C->prevInitWidth = 820;
+    C->prevInitHeight = 600;
+    X.N.R->PreviewSetup = C;
+    X.N.R->SetPrevShowThumbs(false);  // the controller's flags win
+    X.Open();
+    EXPECT_TRUE(X.F->Tabs->Visible());
+    EXPECT_TRUE(X.F->TabThumbs->TabVisible());
+    EXPECT_FALSE(X.F->TabSearchResult->TabVisible());
+    EXPECT_FALSE(X.F->Print->Visible());
+    EXPECT_TRUE(X.F->PrintSetup->Visible());
+    EXPECT_TRUE(X.F->Zoom100->Down());
+    EXPECT_EQ(X.F->QRPreview->Zoom(), 100);
+    EXPECT_EQ(X.F->FormStyle(), fsStayOnTop);
+    EXPECT_FALSE(X.F->BorderIcons().Contains(biMaximize));
+    EXPECT_TRUE(X.F->BorderIcons().Contains(biMinimize));
+    EXPECT_EQ(X.F->Width(), 820);
+  }
+}
+
+// Each command is offered to the report first: a handler that takes it replaces the command, one that leaves it
+// lets it run. Opening and closing are announced with empty texts.
+TEST(ReportPreview, CommandsAreOfferedToTheReportFirst) {
+  std::vector<std::pair<TStandPrevEventType, QString>> Log;
+  TObject* SenderSeen = nullptr;
+  {
+    TReportPreviewFixture X;
+    X.N.R->OnStandPrevEvent = [&](TObject* Sender, TStandPrevEventType T, const String& Text, bool& Handled) {
+      SenderSeen = Sender;
+      Log.emplace_back(T, Text);
+      Handled = T == spCopy || T == spPrintSetup || T == spSave;
+    };
+    X.Open();
+    Clipboard()->SetAsText(QStringLiteral("before"));
+    X.D.Click(X.F->copybutton);  // taken: the clipboard keeps its text
+    EXPECT_EQ(Clipboard()->AsText(), QStringLiteral("before"));
+    X.D.Click(X.F->PrintSetup);  // taken: no print dialog (a modal dialog would fail the test driver)
+    X.D.Click(X.F->SaveReport);  // taken: no save dialog
+    X.N.R->UserCancel = false;
+    X.F->CancelButtonClick(X.F);  // left to the preview: the report is asked to stop
+    EXPECT_TRUE(X.N.R->UserCancel);
+    EXPECT_EQ(SenderSeen, X.F);
+  }
+  const std::vector<std::pair<TStandPrevEventType, QString>> Expected = {
+      {spOpen, QString()},           {spCopy, QStringLiteral("Copy")}, {spPrintSetup, QStringLiteral("PrintSetup")},
+      {spSave, QStringLiteral("Save")}, {spCancel, QStringLiteral("Cancel")}, {spClose, QString()}};
+  EXPECT_EQ(Log, Expected);
+}
+
+// With preview links, the mouse over a printed item of the shown page is reported with that item, leaving it
+// with none, and a click on it as a click; without links nothing is reported.
+TEST(ReportPreview, MouseOverPrintedItemsIsReportedToTheReport) {
+  TReportPreviewFixture X;
+  X.N.R->UsePreviewLinks = true;
+  X.N.R->SetPrevInitialZoom(qrZoomOther);
+  auto* E = dynamic_cast<TQRExpr*>(X.N.Owner->Components(X.N.Owner->ComponentCount() - 1));
+  ASSERT_NE(E, nullptr);
+  E->SetName(QStringLiteral("RecordText"));
+  E->SetActiveInPreview(true);
+  std::vector<std::pair<TStandPrevMouseEventType, QString>> Log;
+  X.N.R->onStandPrevMouseEvent = [&](TObject*, TStandPrevMouseEventType T, TPageItemRec* Item) {
+    Log.emplace_back(T, Item ? Item->textcontent : QString());
+  };
+  X.Open();
+  ASSERT_EQ(X.F->QRPreview->Zoom(), 100);
+  X.D.Click(X.F->nextPage);
+  ASSERT_EQ(X.F->QRPreview->PageNumber(), 2);
+  TQRLinkPage* Page = X.N.R->PageLinkInfoList()->getPageRec(2);
+  ASSERT_NE(Page, nullptr);
+  ASSERT_GT(Page->linkitems()->Count(), 3);
+  TPageItemRec* Item = Page->getItemRec(3);
+  const TPoint Inside(Integer(Item->left + Item->width / 2), Integer(Item->top + Item->height / 2));
+  TQRPreviewImage* Image = X.F->QRPreview->PreviewImage();
+  X.D.MouseMove(Image, Inside);
+  X.D.MouseMove(Image, TPoint(5, 5));
+  X.D.MouseDown(Image, Inside);
+  X.D.MouseUp(Image, Inside);
+  const std::vector<std::pair<TStandPrevMouseEventType, QString>> Expected = {
+      {meMouseOver, Item->textcontent}, {meMouseOut, QString()}, {meMouseClick, Item->textcontent}};
+  ASSERT_GE(Log.size(), 3u);
+  // Moves the driver adds on its way in are mouse-overs of the same item.
+  std::vector<std::pair<TStandPrevMouseEventType, QString>> Distinct;
+  for (const auto& L : Log)
+    if (Distinct.empty() || Distinct.back() != L) Distinct.push_back(L);
+  EXPECT_EQ(Distinct, Expected);
+
+  Log.clear();
+  X.N.R->UsePreviewLinks = false;
+  X.D.MouseMove(Image, Inside);
+  EXPECT_TRUE(Log.empty());
+}
+
+// The print-setup button runs the report's own printer setup: accepted, the choices reach the report printer
+// (range, copies) and the report's settings; cancelled, nothing changes.
+TEST(ReportPreview, PrintSetupRunsTheReportsRoutine) {
+  TReportPreviewFixture X;
+  X.Open();
+  TQRPrinter* P = X.N.R->QRPrinter();
+  X.D.WhileModal([&] {
+    TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("4"));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("2"));
+    X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+  });
+  X.D.Click(X.F->PrintSetup);
+  EXPECT_EQ(X.N.R->Tag(), 0);
+  EXPECT_EQ(P->FirstPage(), 2);
+  EXPECT_EQ(P->LastPage(), 4);
+  EXPECT_EQ(P->Copies(), 2);
+  EXPECT_EQ(X.N.R->PrinterSettings()->FirstPage, 2);
+  EXPECT_EQ(X.N.R->PrinterSettings()->LastPage, 4);
+  EXPECT_EQ(X.N.R->PrinterSettings()->Copies, 2);
+
+  X.D.WhileModal([&] {
+    TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("5"));
+    X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("CancelButton")));
+  });
+  X.D.Click(X.F->PrintSetup);
+  EXPECT_EQ(X.N.R->Tag(), 1);
+  EXPECT_EQ(P->Copies(), 2);
+  EXPECT_EQ(P->LastPage(), 4);
+  X.N.R->PrinterSettings()->FirstPage = 0;
+  X.N.R->PrinterSettings()->LastPage = 0;
+}
+}  // namespace
+
+namespace {
+// Stored pages straight to the platform printer (here into a PDF file) and into the PDF filter as pictures:
+// only the pages asked for, each whole; an unfinished document or an empty range writes nothing.
+TEST(ReportPrinter, PrintsAndExportsStoredPagesDirect) {
+  TQRPrinter P(nullptr);
+  const QString Printed = QDir::tempPath() + QStringLiteral("/kez-direct-2-3.pdf");
+  const QString Exported = QDir::tempPath() + QStringLiteral("/kez-export-4-5.pdf");
+  QFile::remove(Printed);
+  QFile::remove(Exported);
+  P.BeginDoc();
+  P.NewPage();
+  DrawPage(P, 1);
+  P.PrintMetafileDirect(Printed, 1, 1);
+  P.ExportMetafile(Exported, 1, 1);
+  EXPECT_FALSE(QFile::exists(Printed));
+  EXPECT_FALSE(QFile::exists(Exported));
+  for (Integer N = 2; N <= 5; ++N) {
+    P.NewPage();
+    DrawPage(P, N);
+  }
+  P.EndDoc();
+  P.PrintMetafileDirect(Printed, 6, 9);
+  P.ExportMetafile(Exported, 3, 2);
+  EXPECT_FALSE(QFile::exists(Printed));
+  EXPECT_FALSE(QFile::exists(Exported));
+
+  P.PrintMetafileDirect(Printed, 2, 3);
+  ASSERT_TRUE(QFile::exists(Printed));
+  EXPECT_TRUE(Printer()->FileName().isEmpty());  // the job's file is not kept for later jobs
+  EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Printed}).isEmpty());
+  EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Printed}).trimmed(), QStringLiteral("2"));
+  const QString Text = RunTool(QStringLiteral("pdftotext"), {Printed, QStringLiteral("-")});
+  EXPECT_TRUE(Text.contains(QStringLiteral("Страница 2")));
+  EXPECT_TRUE(Text.contains(QStringLiteral("Строка 8 страницы 3")));
+  EXPECT_FALSE(Text.contains(QStringLiteral("Страница 1")));
+  EXPECT_FALSE(Text.contains(QStringLiteral("Страница 4")));
+
+  P.ExportMetafile(Exported, 4, 7);
+  ASSERT_TRUE(QFile::exists(Exported));
+  EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), Exported}).isEmpty());
+  EXPECT_EQ(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), Exported}).trimmed(),
+            QStringLiteral("2"));
+  // One picture per page, covering the sheet; its text is drawn, not extractable.
+  const QStringList Images =
+      RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Exported}).split(u'\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(Images.size(), 2 + 2);  // two header lines
+  const QString Png4 = QDir::tempPath() + QStringLiteral("/kez-export-page");
+  RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("48"),
+                                       QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                       QStringLiteral("1"), Exported, Png4});
+  QImage Page4(Png4 + QStringLiteral("-1.png"));
+  ASSERT_FALSE(Page4.isNull());
+  // The heading of page 4 sits near the top left: dark pixels there, none in the empty middle.
+  auto DarkIn = [&](const QRect& R) {
+    Integer Dark = 0;
+    for (int y = R.top(); y <= R.bottom(); ++y)
+      for (int x = R.left(); x <= R.right(); ++x)
+        if (qGray(Page4.pixel(x, y)) < 128) ++Dark;
+    return Dark;
+  };
+  const int W = Page4.width(), H = Page4.height();
+  EXPECT_GT(DarkIn(QRect(W * 5 / 100, H * 5 / 100, W * 40 / 100, H * 10 / 100)), 10);
+  EXPECT_EQ(DarkIn(QRect(W * 30 / 100, H * 45 / 100, W * 40 / 100, H * 10 / 100)), 0);
+  QFile::remove(Png4 + QStringLiteral("-1.png"));
+  QFile::remove(Printed);
+  QFile::remove(Exported);
+}
+}  // namespace
+
+namespace {
+// On a scaled desktop (the test runs once more with the screen scaled by 2) the report's pages are made in the
+// screen's logical pixels when AdjustScreenRes is set, in its device pixels otherwise.
+TEST(ReportPrinter, PagesFollowTheScreensScale) {
+  HDC Screen = GetDC(0);
+  const Integer Logical = GetDeviceCaps(Screen, VERTRES), Device = GetDeviceCaps(Screen, DESKTOPVERTRES);
+  ASSERT_GT(Logical, 0);
+  if (qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2")) EXPECT_EQ(Device, 2 * Logical);
+  for (bool Adjust : {true, false}) {
+    TNumberReport N(10);
+    N.R->AdjustScreenRes = Adjust;
+    N.R->Prepare();
+    TQRPrinter* P = N.R->QRPrinter();
+    ASSERT_NE(P, nullptr);
+    std::unique_ptr<TMetafile> Page(P->GetPage(1));
+    ASSERT_NE(Page, nullptr);
+    const Extended Scale = Adjust ? Extended(Logical) / Device : 1;
+    EXPECT_EQ(Page->Width(), Integer(Round(P->XSize(P->PaperWidthValue()) * Scale))) << Adjust;
+    EXPECT_EQ(Page->Height(), Integer(Round(P->YSize(P->PaperLengthValue()) * Scale))) << Adjust;
+  }
+}
+}  // namespace
+
+namespace {
+// With ShowProgress, an export run shows its progress window under its own caption and a run to the printer
+// the printing one; both are gone when the run ends.
+TEST(ReportPrinter, RunsShowTheirProgressWindows) {
+  TTestDriver D;
+  for (bool Export : {true, false}) {
+    TNumberReport N(200);
+    N.R->SetShowProgress(true);
+    QString Caption;
+    N.R->OnEndPage = [&](TCustomVadidOro* R) {
+      if (R->PageNumber() != 2) return;
+      if (auto* F = D.FindForm<TQRProgressForm>()) {
+        Caption = F->Caption();
+        EXPECT_EQ(R->QRPrinter()->Client(), F);
+      }
+    };
+    const QString Pdf = QDir::tempPath() + QStringLiteral("/kez-run-progress.pdf");
+    if (Export) {
+      TQRPDFDocumentFilter Filter(Pdf);
+      N.R->ExportToFilter(&Filter);
+    } else {
+      Printer()->SetFileName(Pdf);
+      N.R->Print();
+      Printer()->SetFileName(QString());
+    }
+    EXPECT_EQ(Caption, Export ? QStringLiteral("Export Progress") : QStringLiteral("Printing progress"));
+    D.ProcessEvents();
+    EXPECT_EQ(D.FindForm<TQRProgressForm>(), nullptr);
+    EXPECT_TRUE(QFile::exists(Pdf));
+    QFile::remove(Pdf);
+  }
 }
 }  // namespace

@@ -121,7 +121,7 @@ TEST(ReportPreviewControl, ZoomToWidthAndPageMessages) {
 
 TEST(ReportPreviewForm, ProgressShowsEveryFivePerCent) {
   TQRPrinter P(nullptr);
-  auto* F = new TQRStandardPreview(Application, &P);
+  auto* F = TQRStandardPreview::CreatePreview(Application, &P);
   QStringList Shown;
   for (Integer V : {1, 3, 5, 7, 10}) {
     F->QRPreview->Perform(WM_USER, WPARAM(V), 0);

@@ -14,6 +14,7 @@
 #include "report/QRImage.h"
 #include "report/QRLabels.h"
 #include "report/QRPDFFilt.h"
+#include "report/pdfconst.h"
 #include "report/VadidOro.h"
 #include "tests/common/TestDataSet.h"
 
@@ -211,6 +212,48 @@ TEST(PdfFonts, StandardFontsUnderSubstitution) {
   const QString Text =
       RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("standard.pdf")), QStringLiteral("-")});
   EXPECT_EQ(Text.count(QStringLiteral("Проба")), 9) << Text.toStdString();
+}
+
+// The whole file is written in the code page the filter is given; one that would take more than a byte per
+// character (or none at all) falls back to a single-byte one, so the file stays a PDF and the text reads back.
+TEST(PdfWriter, FileCodePage) {
+  struct TCase {
+    const char* Codepage;
+    Integer Written;
+    const char* Text;
+  } Cases[] = {{"1251", 1251, "Цех №3"},  {" 1251 ", 1251, "Смена"}, {"65001", 1251, "Участок"},
+               {"1200", 1251, "Склад"},   {"abc", 1252, "Café"},    {"1250", 1250, "Łódź"}};
+  const String Saved = TQRPDFDocumentFilter::Codepage();
+  for (const TCase& C : Cases) {
+    TQRPDFDocumentFilter::SetCodepage(QString::fromLatin1(C.Codepage));
+    EXPECT_EQ(TQRPDFDocumentFilter::FileCodePage(), C.Written) << C.Codepage;
+    TDirectPdf D;
+    D.F->SetFontHandling(fhSubstitute);
+    D.F->TextOut(100, 100, D.With("Arial"), clWhite, taLeftJustify, QString::fromUtf8(C.Text));
+    const QByteArray Doc = Save(D.Finish(), QStringLiteral("codepage.pdf"));
+    EXPECT_TRUE(Doc.startsWith("%PDF-1.3\r\n")) << C.Codepage;  // no byte-order mark
+    int Exit = -1;
+    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), TempPath(QStringLiteral("codepage.pdf"))}, &Exit);
+    EXPECT_EQ(Exit, 0) << C.Codepage;
+    const QString Text =
+        RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("codepage.pdf")), QStringLiteral("-")});
+    EXPECT_TRUE(Text.contains(QString::fromUtf8(C.Text))) << C.Codepage << ": " << Text.toStdString();
+  }
+  TQRPDFDocumentFilter::SetCodepage(Saved);
+  TQRPDFDocumentFilter::SetTextEncoding(UTF8Encoding);
+  EXPECT_EQ(TQRPDFDocumentFilter::TextEncoding(), UTF8Encoding);
+  TQRPDFDocumentFilter::SetTextEncoding(AnsiEncoding);
+}
+
+// The glyph list names every character a font encoding may need; what it does not name keeps its code.
+TEST(PdfFonts, GlyphNames) {
+  EXPECT_EQ(PDFGlyphCount(), 1051);
+  const std::pair<char16_t, const char*> Cases[] = {
+      {0x0041, "A"},         {0x0020, "space"},     {0x00A0, "space"},   {0x0027, "quotesingle"},
+      {0x0060, "grave"},     {0x20AC, "Euro"},      {0x0410, "afii10017"}, {0x0451, "afii10071"},
+      {0x2116, "afii61352"}, {0xF6BE, "dotlessj"},  {0x03B6, "zeta"},    {0x2014, "emdash"},
+      {0x00AB, "guillemotleft"}, {0x4E00, "uni4E00"}, {0x0001, ""},     {0x0085, ""}};
+  for (const auto& C : Cases) EXPECT_EQ(PDFGlyphName(C.first), QString::fromLatin1(C.second)) << int(C.first);
 }
 
 TEST(PdfFonts, TrueTypeWidthsEncodingsAndRecoveryFromAFontError) {
