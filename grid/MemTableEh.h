@@ -29,7 +29,6 @@ ENUM_TYPEINFO(TMasterDetailSideEh, mdsOnSelfEh, mdsOnProviderEh, mdsOnSelfAfterP
 enum TLoadMode { lmCopy, lmAppend, lmCopyStructureOnly };
 enum TMemTableLoadOptionEh { tloUseCachedUpdatesEh, tloDisregardFilterEh, tloOpenOnLoad };
 using TMemTableLoadOptionsEh = TSet<TMemTableLoadOptionEh, 8>;
-enum TDfmStreamFormatEh { dfmBinaryEh, dfmTextEh };
 
 using TMemTableChangeFieldValueEventEh = std::function<void(TCustomMemTableEh* MemTable, TField* Field, Variant& Value)>;
 using TMTTreeNodeExpandingEventEh = std::function<void(TObject* Sender, Integer RecNo, bool& AllowExpansion)>;
