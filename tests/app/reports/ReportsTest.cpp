@@ -134,7 +134,10 @@ class ReportsTest : public ::testing::Test {
     std::vector<TPageText> texts;
     bool closed = false;
     std::function<void()> poll = [&] {
-      auto* f = Driver->FindForm<TQRStandardPreview>();
+      // The preview of this run: an earlier test's preview may still wait, hidden, for its release.
+      TQRStandardPreview* f = nullptr;
+      for (Integer i = 0; Screen && i < Screen->CustomFormCount(); ++i)
+        if (auto* c = dynamic_cast<TQRStandardPreview*>(Screen->CustomForms(i)); c && c->Visible()) f = c;
       if (!f || !f->Print->Enabled()) {
         Driver->Later(20, poll);
         return;
