@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include "app/KezErp.h"
+#include "app/Unit1.h"
+#include "app/Unit23.h"
 #include "app/Unit6.h"
 #include "tests/common/TestEnv.h"
 
@@ -30,7 +32,8 @@ THostForm* HostForm = nullptr;
 
 class TAppEnvironment : public ::testing::Environment {
  public:
-  explicit TAppEnvironment(QString Prefix) : FPrefix(std::move(Prefix)) {}
+  TAppEnvironment(QString Prefix, AppDatabase::TOptions Options)
+      : FPrefix(std::move(Prefix)), FOptions(std::move(Options)) {}
   void SetUp() override {
     if (!TestEnv::HaveDatabase()) return;
     DatabaseName() = QStringLiteral("%1_%2").arg(FPrefix).arg(QCoreApplication::applicationPid());
@@ -39,6 +42,7 @@ class TAppEnvironment : public ::testing::Environment {
             {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), DatabaseName()});
     p.waitForFinished(300000);
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    if (FOptions.AfterLoad) FOptions.AfterLoad();
     ASSERT_TRUE(FConfig.isValid());
     qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
     QDir().mkpath(FConfig.path() + QStringLiteral("/kez-erp"));
@@ -48,23 +52,36 @@ class TAppEnvironment : public ::testing::Environment {
                 .arg(TestEnv::PgHost(), DatabaseName())
                 .toUtf8());
     f.close();
+    // A window of the tests' own comes first, so that closing a window never ends the application.
     Application->CreateForm(HostForm);
+    if (FOptions.MainWindow) {
+      CreateAppForms();
+      ASSERT_NE(DataModule6, nullptr);
+      ASSERT_TRUE(DataModule6->ADO_DB->Connected());
+      Form1->Timer1->SetEnabled(false);
+      if (Form23) Form23->Hide();
+      return;
+    }
     Application->CreateForm(DataModule6);
     ASSERT_TRUE(DataModule6->ADO_DB->Connected());
-    CreateAppForms([](const String& Name) { return Name != u"Form1"; });
+    // Without the main window, which would make a second data module and the login dialog.
+    const auto include = FOptions.Include;
+    CreateAppForms([include](const String& Name) { return Name != u"Form1" && (!include || include(Name)); });
   }
   void TearDown() override {
     for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
     Application->Reset();
     if (DatabaseName().isEmpty()) return;
     QProcess p;
-    p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt",
-                                     "-c", QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(DatabaseName())});
+    p.start(QStringLiteral("psql"),
+            {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt", "-c",
+             QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(DatabaseName())});
     p.waitForFinished(60000);
   }
 
  private:
   QString FPrefix;
+  AppDatabase::TOptions FOptions;
   QTemporaryDir FConfig;
 };
 
@@ -72,14 +89,15 @@ class TAppEnvironment : public ::testing::Environment {
 
 namespace AppDatabase {
 
-const void* Register(const char* Prefix) {
-  return ::testing::AddGlobalTestEnvironment(new TAppEnvironment(QString::fromLatin1(Prefix)));
+const void* Register(const char* Prefix, TOptions Options) {
+  return ::testing::AddGlobalTestEnvironment(new TAppEnvironment(QString::fromLatin1(Prefix), std::move(Options)));
 }
 
 const QString& Name() { return DatabaseName(); }
 
 QStringList PsqlArgs() {
-  return {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", DatabaseName(), "-v", "ON_ERROR_STOP=1", "-qAt"};
+  return {"-h", TestEnv::PgHost(), "-p",  "5432", "-U", "postgres", "-d", DatabaseName(),
+          "-v", "ON_ERROR_STOP=1", "-qAt"};
 }
 
 QString Sql(const QString& Statement) {

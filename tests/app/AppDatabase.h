@@ -5,14 +5,25 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "framework/controls/Forms.h"
 
 namespace AppDatabase {
 
+struct TOptions {
+  // Runs once the demo data is loaded, before any window connects (seeding through Sql).
+  std::function<void()> AfterLoad;
+  // Which of the program's windows are made, by name (all but the main window when empty).
+  std::function<bool(const String& FormName)> Include;
+  // Every window as the program makes them, the main window first (it makes the data module and the login
+  // dialog); its version timer is stopped and the login dialog put aside, the tests acting as the logged-in "sys".
+  bool MainWindow = false;
+};
+
 // Registers the program's environment: a database named Prefix + "_" + the process id. Call once, at static
 // initialisation (const auto* E = AppDatabase::Register("kez_reports");).
-const void* Register(const char* Prefix);
+const void* Register(const char* Prefix, TOptions Options = {});
 // The database's name; empty without a test cluster.
 const QString& Name();
 // psql's arguments for the database as the superuser (quiet, unaligned, stop on error).

@@ -17,6 +17,7 @@
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "framework/controls/StdCtrls.h"
+#include "tests/app/AppDatabase.h"
 #include "tests/common/TestEnv.h"
 
 const QString Ivanov = QStringLiteral("Иванов Сергей Александрович");
@@ -24,23 +25,12 @@ const QString Kuznetsov = QStringLiteral("Кузнецов Дмитрий Оле
 const QString Smirnov = QStringLiteral("Смирнов Алексей Викторович");
 
 namespace {
-QString& Database() {
-  static QString name;
-  return name;
-}
+QString Database() { return AppDatabase::Name(); }
 
 Production::TSeed& SeedData() {
   static Production::TSeed s;
   return s;
 }
-
-class THostForm : public TForm {
-  DECLARE_CLASS(THostForm, TForm)
- public:
-  explicit THostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
-};
-IMPLEMENT_CLASS(THostForm, TForm)
-THostForm* HostForm = nullptr;
 
 // A product of the tests' own: 2 kg of its material per piece, two operations (3.5 and 4 per piece), a request
 // line of 100 pieces in work, a second line of 50 with 1.5 kg of the material reserved, and 100.5 kg in stock.
@@ -48,8 +38,9 @@ void SeedProduct() {
   using Production::Sql;
   Production::TSeed& s = SeedData();
   s.ProductMarka = QStringLiteral("Кронштейн пробный КП-1");
-  s.Material = Sql("insert into cmn_inventory_items.inventory_items (marka, id_type, id_msm) values "
-                   "('Лист пробный 2 мм', 0, (select id from cmn_msm.msm where s_code = '166')) returning id");
+  s.Material =
+      Sql("insert into cmn_inventory_items.inventory_items (marka, id_type, id_msm) values "
+          "('Лист пробный 2 мм', 0, (select id from cmn_msm.msm where s_code = '166')) returning id");
   s.Product = Sql(QStringLiteral("insert into cmn_inventory_items.inventory_items (marka, id_type, id_msm, massa) "
                                  "values ('%1', 1, (select id from cmn_msm.msm where s_code = '796'), 2) returning id")
                       .arg(s.ProductMarka));
@@ -62,13 +53,15 @@ void SeedProduct() {
   s.Op2 = Sql(QStringLiteral("insert into mnf_operation.operation (id_proc_tech, orderby, id_type, id_state, price, "
                              "id_inventory_items) values (%1, 2, 2, 0, 4, %2) returning id")
                   .arg(routing, s.Product));
-  s.Doc = Sql("insert into mnf_app.app_doc (d_date, id_jur_person, id_person) values "
-              "(timestamp '2027-01-05 10:00', 1, 18) returning id");
+  s.Doc =
+      Sql("insert into mnf_app.app_doc (d_date, id_jur_person, id_person) values "
+          "(timestamp '2027-01-05 10:00', 1, 18) returning id");
   s.Line = Sql(QStringLiteral("insert into mnf_app.app_spec (id_app_doc, id_ii, cnt, accept, state) values "
                               "(%1, %2, 100, true, 1) returning id")
                    .arg(s.Doc, s.Product));
-  const QString doc2 = Sql("insert into mnf_app.app_doc (d_date, id_jur_person, id_person) values "
-                           "(timestamp '2027-01-06 10:00', 2, 18) returning id");
+  const QString doc2 =
+      Sql("insert into mnf_app.app_doc (d_date, id_jur_person, id_person) values "
+          "(timestamp '2027-01-06 10:00', 2, 18) returning id");
   s.Line2 = Sql(QStringLiteral("insert into mnf_app.app_spec (id_app_doc, id_ii, cnt, accept, state) values "
                                "(%1, %2, 50, true, 1) returning id")
                     .arg(doc2, s.Product));
@@ -77,54 +70,13 @@ void SeedProduct() {
                        "select %1, o.id_proc_tech, o.id, a.cnt from mnf_operation.operation o, mnf_app.app_spec a "
                        "where o.id_proc_tech = %2 and a.id = %1")
             .arg(line, routing));
-  Sql(QStringLiteral("insert into stk_stocks.spec_out (id_gds, cnt_gds, id_app_doc, id_app_spec) values (%1, 1.5, %2, %3)")
+  Sql(QStringLiteral(
+          "insert into stk_stocks.spec_out (id_gds, cnt_gds, id_app_doc, id_app_spec) values (%1, 1.5, %2, %3)")
           .arg(s.Material, doc2, s.Line2));
   Sql(QStringLiteral("insert into stk_stocks.stock (id_stock, id_ii, count) values (8, %1, 100.5)").arg(s.Material));
 }
 
-class TProductionEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!TestEnv::HaveDatabase()) return;
-    Database() = QStringLiteral("kez_production_%1").arg(QCoreApplication::applicationPid());
-    QProcess p;
-    p.start(QStringLiteral("bash"),
-            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), Database()});
-    p.waitForFinished(300000);
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    SeedProduct();
-    ASSERT_TRUE(FConfig.isValid());
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
-    QDir().mkpath(FConfig.path() + QStringLiteral("/kez-erp"));
-    QFile f(StartupConfigFileName());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QStringLiteral("[Startup]\nUser=sys\nPassword=sys-demo\nServer=%1\nDatabase=%2\n")
-                .arg(TestEnv::PgHost(), Database())
-                .toUtf8());
-    f.close();
-    // A window of the tests' own comes first, so that closing a dialog never ends the application.
-    Application->CreateForm(HostForm);
-    Application->CreateForm(DataModule6);
-    ASSERT_TRUE(DataModule6->ADO_DB->Connected());
-    // The program's windows from its own list; the main window would create a second data module and the login.
-    CreateAppForms([](const String& Name) { return Name != u"Form1"; });
-  }
-  void TearDown() override {
-    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
-    Application->Reset();
-    if (!Database().isEmpty()) {
-      QProcess p;
-      p.start(QStringLiteral("psql"),
-              {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt", "-c",
-               QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database())});
-      p.waitForFinished(60000);
-    }
-  }
-
- private:
-  QTemporaryDir FConfig;
-};
-const auto* const ProductionEnvironment = ::testing::AddGlobalTestEnvironment(new TProductionEnvironment);
+const auto* const ProductionEnvironment = AppDatabase::Register("kez_production", {.AfterLoad = SeedProduct});
 
 const QMap<QString, QString> Passwords = {
     {"sys", "sys-demo"},         {"orsina", "orsina-demo"}, {"morvel", "morvel-demo"}, {"zinkova", "zinkova-demo"},
@@ -134,14 +86,7 @@ const QMap<QString, QString> Passwords = {
 namespace Production {
 QString DatabaseName() { return Database(); }
 
-QString Sql(const QString& Statement) {
-  QProcess p;
-  p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", Database(), "-v",
-                                   "ON_ERROR_STOP=1", "-qAt", "-c", Statement});
-  p.waitForFinished(120000);
-  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+QString Sql(const QString& Statement) { return AppDatabase::Sql(Statement); }
 
 const TSeed& Seed() { return SeedData(); }
 

@@ -4,6 +4,7 @@
 // workbook read by openpyxl.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -255,7 +256,9 @@ TEST_F(ReportsTest, ProductKindFilterAppliesToThePrintedRows) {
 // The printout goes through the preview's print dialog into a PDF file that pdftotext reads with the title,
 // the group headings and the grand total.
 TEST_F(ReportsTest, PrintsToPdf) {
-  const QString pdf = QDir::temp().filePath(QStringLiteral("kez_report_workers.pdf"));
+  // Named per process: another run of these tests may be printing at the same time.
+  const QString pdf =
+      QDir::temp().filePath(QStringLiteral("kez_report_workers_%1.pdf").arg(QCoreApplication::applicationPid()));
   QFile::remove(pdf);
   const TReportCase& workers = Cases[2];
   InReportsWindow([&] {
@@ -287,6 +290,7 @@ TEST_F(ReportsTest, PrintsToPdf) {
     EXPECT_TRUE(text.contains(fio)) << fio.toStdString();
   const double total = SqlNumber(QString::fromUtf8(workers.TotalSql) + where);
   EXPECT_TRUE(text.contains(QRFormatValue(TQREvResult::Double(total), QStringLiteral("#0.00"))));
+  QFile::remove(pdf);
 }
 
 // The summary export of October, seeded with one product made unpainted, primed and in colour 7: three rows

@@ -12,81 +12,17 @@
 #include "app/Unit3.h"
 #include "app/Unit6.h"
 #include "framework/controls/StdCtrls.h"
+#include "tests/app/AppDatabase.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
-QString& DatabaseName() {
-  static QString name;
-  return name;
-}
-
-class THostForm : public TForm {
-  DECLARE_CLASS(THostForm, TForm)
- public:
-  explicit THostForm(TComponent* AOwner) : TForm(AOwner, 0) {}
-};
-IMPLEMENT_CLASS(THostForm, TForm)
-THostForm* HostForm = nullptr;
-
-class TWarehouseEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!TestEnv::HaveDatabase()) return;
-    DatabaseName() = QStringLiteral("kez_warehouse_%1").arg(QCoreApplication::applicationPid());
-    QProcess p;
-    p.start(QStringLiteral("bash"),
-            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), DatabaseName()});
-    p.waitForFinished(300000);
-    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    ASSERT_TRUE(FConfig.isValid());
-    qputenv("XDG_CONFIG_HOME", FConfig.path().toUtf8());
-    QDir().mkpath(FConfig.path() + QStringLiteral("/kez-erp"));
-    QFile f(StartupConfigFileName());
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(QStringLiteral("[Startup]\nUser=sys\nPassword=sys-demo\nServer=%1\nDatabase=%2\n")
-                .arg(TestEnv::PgHost(), DatabaseName())
-                .toUtf8());
-    f.close();
-    // A window of the tests' own comes first, so that closing a window never ends the application. Then every
-    // window of the program, as it creates them: the main window creates the data module and the login dialog,
-    // which the tests put aside (they act as the logged-in "sys" of the start-up account). The main window's
-    // version check is not needed here.
-    Application->CreateForm(HostForm);
-    CreateAppForms();
-    ASSERT_NE(DataModule6, nullptr);
-    ASSERT_TRUE(DataModule6->ADO_DB->Connected());
-    Form1->Timer1->SetEnabled(false);
-    if (Form23) Form23->Hide();
-  }
-  void TearDown() override {
-    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
-    Application->Reset();
-    if (!DatabaseName().isEmpty()) {
-      QProcess p;
-      p.start(QStringLiteral("psql"),
-              {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-qAt", "-c",
-               QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(DatabaseName())});
-      p.waitForFinished(60000);
-    }
-  }
-
- private:
-  QTemporaryDir FConfig;
-};
-const auto* const WarehouseEnvironment = ::testing::AddGlobalTestEnvironment(new TWarehouseEnvironment);
+const auto* const WarehouseEnvironment = AppDatabase::Register("kez_warehouse", {.MainWindow = true});
 }  // namespace
 
 namespace Wh {
-QString Database() { return DatabaseName(); }
+QString Database() { return AppDatabase::Name(); }
 
-QString Sql(const QString& Statement) {
-  QProcess p;
-  p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", DatabaseName(),
-                                   "-v", "ON_ERROR_STOP=1", "-qAt", "-c", Statement});
-  p.waitForFinished(60000);
-  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+QString Sql(const QString& Statement) { return AppDatabase::Sql(Statement); }
 
 QStringList StatesAs(const QString& Login, const QStringList& Statements) {
   QProcess p;
@@ -94,7 +30,7 @@ QStringList StatesAs(const QString& Login, const QStringList& Statements) {
   env.insert(QStringLiteral("PGPASSWORD"), Login + QStringLiteral("-demo"));
   p.setProcessEnvironment(env);
   p.start(QStringLiteral("psql"),
-          {"-h", TestEnv::PgHost(), "-p", "5432", "-U", Login, "-d", DatabaseName(), "-X", "-qAt", "-f", "-"});
+          {"-h", TestEnv::PgHost(), "-p", "5432", "-U", Login, "-d", AppDatabase::Name(), "-X", "-qAt", "-f", "-"});
   for (const QString& s : Statements)
     p.write(QStringLiteral("BEGIN;\n%1 \\g /dev/null\n\\echo :SQLSTATE\nROLLBACK;\n").arg(s).toUtf8());
   p.closeWriteChannel();
