@@ -365,6 +365,11 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   Integer LoadFromMemTableEh(TCustomMemTableEh* Source, Integer RecordCount, TLoadMode Mode,
                              TMemTableLoadOptionsEh LoadOptions);
   Integer SaveToDataSet(TDataSet* Dest, Integer RecordCount);
+  // The storage with its structure and records, in the storage's own stream format.
+  void SaveToFile(const String& FileName, TDfmStreamFormatEh Format = dfmBinaryEh);
+  // Replaces the storage by the file's; the table closes for the read and returns to its activity. A damaged file
+  // raises and leaves the storage as it was.
+  void LoadFromFile(const String& FileName);
 
   // ---- field values -----------------------------------------------------------------------------------------
   bool GetFieldData(TField* Field, Variant& Value) override;

@@ -124,7 +124,8 @@ Integer TCustomMemTableEh::LoadFromMemTableEh(TCustomMemTableEh* Source, Integer
       TMemoryRecordEh* R = RL->NewRecord();
       try {
         for (size_t I = 0; I < Map.size(); ++I)
-          if (Map[I] >= 0) R->Data()[I] = MTConvertValueForField(S->DataFields(Integer(I)), SR->Data().at(size_t(Map[I])));
+          if (Map[I] >= 0)
+            R->Data()[I] = MTConvertValueForField(S->DataFields(Integer(I)), SR->Data().at(size_t(Map[I])));
         if (Options.Contains(tloUseCachedUpdatesEh))
           FRecordsView->AddRecord(R);
         else
@@ -181,4 +182,17 @@ Integer TCustomMemTableEh::SaveToDataSet(TDataSet* Dest, Integer RecordCount) {
   }
   Dest->First();
   return Copied;
+}
+
+void TCustomMemTableEh::SaveToFile(const String& FileName, TDfmStreamFormatEh Format) {
+  MemTableData()->SaveToFile(FileName, Format);
+}
+
+void TCustomMemTableEh::LoadFromFile(const String& FileName) {
+  const bool WasActive = Active();
+  Close();
+  auto Reopen = ScopeGuard([this, WasActive] {
+    if (WasActive) Open();
+  });
+  MemTableData()->LoadFromFile(FileName);
 }

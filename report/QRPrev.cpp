@@ -1,4 +1,6 @@
 // The standard preview form, its text-search dialog and the printing progress window.
+#include "report/QRPrev.h"
+
 #include <map>
 
 #include "framework/controls/Dialogs.h"
@@ -8,7 +10,6 @@
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
-#include "report/QRPrev.h"
 #include "report/QRPrnSu.h"
 #include "report/QRSearch.h"
 
@@ -81,8 +82,8 @@ PUBLISHED_END
 namespace {
 String S(const char* Utf8) { return QString::fromUtf8(Utf8); }
 
-TSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, const char* Name, const char* Caption,
-                        const char* Hint, Integer& X, Integer Width = 44) {
+TSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, const char* Name, const char* Caption, const char* Hint,
+                        Integer& X, Integer Width = 44) {
   auto* B = new TSpeedButton(Owner);
   B->SetName(S(Name));
   B->SetParent(Parent);
@@ -255,16 +256,23 @@ void TQRStandardPreview::FormCreate(TObject*) {
   TabThumbs->SetCaption(S("ThumbNails"));
   TabSearchResult->SetCaption(S("Search Results"));
   GroupBox1->SetCaption(S("Search Text"));
-  const std::pair<TControl*, const char*> Hints[] = {
-      {ZoomFit, "Zoom to fit"},        {ZoomToWidth, "Zoom to width"},
-      {Zoom100, "100% Size"},          {FirstPage, "First page"},
-      {nextPage, "Next page"},         {PreviousPage, "Previous page"},
-      {LastPage, "Last page"},         {GotoPageButton, "Select a Page"},
-      {FindButton, "Search for Text"}, {PrintSetup, "Printer setup"},
-      {Print, "Print"},                {SaveReport, "Save report"},
-      {LoadReport, "Load report"},     {ExitButton, "Close Preview"},
-      {CancelButton, "Cancel the report"}, {copybutton, "Copy page to clipboard"},
-      {ZoomPickButton, "Set Display Zoom"}};
+  const std::pair<TControl*, const char*> Hints[] = {{ZoomFit, "Zoom to fit"},
+                                                     {ZoomToWidth, "Zoom to width"},
+                                                     {Zoom100, "100% Size"},
+                                                     {FirstPage, "First page"},
+                                                     {nextPage, "Next page"},
+                                                     {PreviousPage, "Previous page"},
+                                                     {LastPage, "Last page"},
+                                                     {GotoPageButton, "Select a Page"},
+                                                     {FindButton, "Search for Text"},
+                                                     {PrintSetup, "Printer setup"},
+                                                     {Print, "Print"},
+                                                     {SaveReport, "Save report"},
+                                                     {LoadReport, "Load report"},
+                                                     {ExitButton, "Close Preview"},
+                                                     {CancelButton, "Cancel the report"},
+                                                     {copybutton, "Copy page to clipboard"},
+                                                     {ZoomPickButton, "Set Display Zoom"}};
   for (const auto& H : Hints) {
     H.first->SetHint(S(H.second));
     H.first->SetShowHint(true);
@@ -348,14 +356,14 @@ void TQRStandardPreview::SetupFromController(TQRPreviewController* C) {
     FReportOrientation = R->Page()->Orientation();
   }
   const std::pair<TControl*, bool> Shown[] = {
-      {LoadReport, C->ShowLoadReportButton},  {SaveReport, C->ShowSaveReportButton},
-      {CancelButton, C->ShowCancelButton},    {Print, C->ShowPrintButton},
-      {PrintSetup, C->ShowPrintSetupButton},  {FindButton, C->ShowFindButton},
-      {GotoPageButton, C->ShowGotoButton},    {ZoomPickButton, C->ShowZoomPickButton},
-      {Zoom100, C->ShowZoom100Button},        {ZoomFit, C->ShowZoomFitButton},
+      {LoadReport, C->ShowLoadReportButton},   {SaveReport, C->ShowSaveReportButton},
+      {CancelButton, C->ShowCancelButton},     {Print, C->ShowPrintButton},
+      {PrintSetup, C->ShowPrintSetupButton},   {FindButton, C->ShowFindButton},
+      {GotoPageButton, C->ShowGotoButton},     {ZoomPickButton, C->ShowZoomPickButton},
+      {Zoom100, C->ShowZoom100Button},         {ZoomFit, C->ShowZoomFitButton},
       {ZoomToWidth, C->ShowZoomToWidthButton}, {FirstPage, C->ShowFirstButton},
-      {PreviousPage, C->ShowPrevButton},      {nextPage, C->ShowNextButton},
-      {LastPage, C->ShowLastButton},          {copybutton, C->ShowCopyButton}};
+      {PreviousPage, C->ShowPrevButton},       {nextPage, C->ShowNextButton},
+      {LastPage, C->ShowLastButton},           {copybutton, C->ShowCopyButton}};
   for (const auto& B : Shown) B.first->SetVisible(B.second);
   TBorderIcons Icons = BorderIcons();
   if (!C->ShowMinimise) Icons.Exclude(biMinimize);
@@ -582,8 +590,7 @@ void TQRStandardPreview::PrintSetupClick(TObject*) {
   FQRPrinter->SetPrinterIndex(R->PrinterSettings()->PrinterIndex);
   TVadidOroPrinterSettings* U = R->UserPrinterSettings.get();
   ApplyUserSettings(FQRPrinter, *U);
-  if (!QRReportLoaded) {
-    TVadidOroPrinterSettings* Own = R->PrinterSettings();
+  auto Keep = [this, U](TVadidOroPrinterSettings* Own) {
     Own->UseCustomBinCode = FQRPrinter->UseCustomBinCode();
     if (Own->UseCustomBinCode)
       Own->CustomBinCode = U->CustomBinCode;
@@ -597,7 +604,13 @@ void TQRStandardPreview::PrintSetupClick(TObject*) {
     Own->ExtendedDuplex = U->ExtendedDuplex;
     Own->FirstPage = U->FirstPage;
     Own->LastPage = U->LastPage;
+  };
+  // A report of a composite document: the composite keeps the choice for its next run.
+  if (auto* C = dynamic_cast<TQRCompositeReport*>(R->ParentComposite)) {
+    Keep(C->PrinterSettings());
+    return;
   }
+  if (!QRReportLoaded) Keep(R->PrinterSettings());
   if (R->PrintAfterSetup) PrintClick(this);
 }
 
@@ -816,8 +829,7 @@ void TQRStandardPreview::ThumbGridDrawCell(TObject*, Integer, Integer ARow, cons
   std::unique_ptr<TMetafile> M(FQRPrinter->GetPage(ARow + 1));
   TCanvas* C = ThumbGrid->Canvas();
   QRThumbnailClip = true;
-  QRDrawPage(M.get(), C, TRect(Rect.Left + ThumbLeftMargin, Rect.Top + 10, Rect.Right - 30, Rect.Bottom - 10),
-             true);
+  QRDrawPage(M.get(), C, TRect(Rect.Left + ThumbLeftMargin, Rect.Top + 10, Rect.Right - 30, Rect.Bottom - 10), true);
   QRThumbnailClip = false;
   C->Brush()->SetStyle(bsClear);
   C->Font()->SetColor(clBlack);

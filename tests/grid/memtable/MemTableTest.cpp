@@ -2,6 +2,8 @@
 // texts, the tree view, instant reading, view events, calculated fields, value checks and copying.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <set>
 
 #include "framework/rtl/Filer.h"
@@ -19,9 +21,9 @@ struct Fixture {
     T->FieldDefs()->Add("parent", ftInteger);
     T->FieldDefs()->Add("qty", ftFloat);
     T->CreateDataSet();
-    const std::vector<std::vector<Variant>> Rows = {
-        {1, "Иванов", Null(), 10.5}, {2, "Петров", 1, 123},     {3, "иванова", 1, 7.25},
-        {4, "Сидоров", 3, 100},      {5, "Smith", Null(), 0.5}, {6, "Ёлкин", Null(), -3.75}};
+    const std::vector<std::vector<Variant>> Rows = {{1, "Иванов", Null(), 10.5}, {2, "Петров", 1, 123},
+                                                    {3, "иванова", 1, 7.25},     {4, "Сидоров", 3, 100},
+                                                    {5, "Smith", Null(), 0.5},   {6, "Ёлкин", Null(), -3.75}};
     for (const auto& R : Rows) {
       T->Append();
       for (size_t I = 0; I < R.size(); ++I) T->Fields()->Fields(Integer(I))->SetAsVariant(R[I]);
@@ -121,9 +123,8 @@ TEST(MemTable, ExtraFiltersAddUpdateAndDelete) {
   TMemTableFilterItemEh* A = F.T->AddExtraFilter("qty > 10", nullptr);
   EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 4}));
   bool OnlyOdd = true;
-  TMemTableFilterItemEh* B = F.T->AddExtraFilter("", [&](TDataSet* DS, bool& Accept) {
-    Accept = !OnlyOdd || DS->FieldByName("id")->AsInteger() % 2 == 1;
-  });
+  TMemTableFilterItemEh* B = F.T->AddExtraFilter(
+      "", [&](TDataSet* DS, bool& Accept) { Accept = !OnlyOdd || DS->FieldByName("id")->AsInteger() % 2 == 1; });
   EXPECT_EQ(F.Ids(), (std::vector<int>{1}));
   OnlyOdd = false;
   EXPECT_TRUE(F.T->UpdateExtraFilter(B, "", nullptr));
@@ -318,7 +319,8 @@ TEST(MemTable, CalculatedFieldsAreComputedOncePerRowUntilEdited) {
   for (int I = 1; I <= 3; ++I) T->AppendRecord({I});
   T->First();
   for (int Pass = 0; Pass < 3; ++Pass)
-    for (T->First(); !T->Eof(); T->Next()) EXPECT_EQ(T->FieldByName("twice")->AsInteger(), 2 * T->FieldByName("id")->AsInteger());
+    for (T->First(); !T->Eof(); T->Next())
+      EXPECT_EQ(T->FieldByName("twice")->AsInteger(), 2 * T->FieldByName("id")->AsInteger());
   const int AfterBrowsing = Calls;
   for (T->First(); !T->Eof(); T->Next()) T->FieldByName("twice")->AsInteger();
   EXPECT_EQ(Calls, AfterBrowsing);
@@ -480,6 +482,48 @@ TEST(MemTable, LoadFromMemTableCopiesFromTheCurrentRow) {
   std::set<int> Seen;
   for (A->First(); !A->Eof(); A->Next()) Seen.insert(A->FieldByName("n")->AsInteger());
   EXPECT_EQ(Seen.size(), 10u);
+}
+
+TEST(MemTable, SavedFilesLoadBackAndDamagedOnesChangeNothing) {
+  TComponent Owner(nullptr);
+  auto* S = new TMemTableEh(&Owner);
+  S->FieldDefs()->Add("n", ftInteger);
+  S->FieldDefs()->Add("s", ftWideString, 20);
+  S->CreateDataSet();
+  for (int I = 1; I <= 25; ++I) S->AppendRecord({I, QStringLiteral("строка %1").arg(I)});
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  for (TDfmStreamFormatEh Format : {dfmBinaryEh, dfmTextEh}) {
+    const String Name = Dir.filePath(Format == dfmTextEh ? "t.txt" : "t.bin");
+    S->SaveToFile(Name, Format);
+    auto* T = new TMemTableEh(&Owner);
+    T->LoadFromFile(Name);
+    T->Open();
+    ASSERT_EQ(T->RecordCount(), 25);
+    T->Last();
+    EXPECT_EQ(T->FieldByName("n")->AsInteger(), 25);
+    EXPECT_EQ(T->FieldByName("s")->AsString(), "строка 25");
+    // Cut short, the file is refused; the open table keeps its rows and stays open.
+    QFile F(Name);
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    F.resize(F.size() * 2 / 3);
+    F.close();
+    EXPECT_THROW(T->LoadFromFile(Name), Exception);
+    EXPECT_TRUE(T->Active());
+    EXPECT_EQ(T->RecordCount(), 25);
+  }
+  const String Garbage = Dir.filePath("garbage");
+  QFile G(Garbage);
+  ASSERT_TRUE(G.open(QIODevice::WriteOnly));
+  G.write("not a table");
+  G.close();
+  try {
+    S->LoadFromFile(Garbage);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "Invalid stream format.");
+  }
+  EXPECT_EQ(S->RecordCount(), 25);
 }
 
 }  // namespace

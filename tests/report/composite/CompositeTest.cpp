@@ -175,6 +175,15 @@ TEST(ReportComposite, PreviewShowsTheWholeDocument) {
     D.Click(P->LastPage);
     EXPECT_EQ(P->QRPreview->PageNumber(), 3);
     D.SavePng(P, QDir::temp().filePath(QStringLiteral("kez-composite-preview.png")));
+    // The printer setup chosen in the preview is kept by the composite for its next run.
+    D.WhileModal([&] {
+      TCustomForm* Dlg = D.FindForm(QStringLiteral("QRPrintDialog"));
+      ASSERT_NE(Dlg, nullptr);
+      D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("4"));
+      D.Click(D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+    });
+    D.Click(P->PrintSetup);
+    EXPECT_EQ(F.C->PrinterSettings()->Copies, 4);
     D.Click(P->ExitButton);
     Done = true;
   };
