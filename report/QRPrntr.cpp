@@ -161,6 +161,9 @@ TQRPrinter::TQRPrinter(TObject* ParentReport)
     FSettings->UseStandardprinter = R->PrinterSettings()->UseStandardprinter;
     FSettings->MemoryLimit = R->PrinterSettings()->MemoryLimit;
     FSettings->PrintMetafile = R->PrinterSettings()->PrintMetaFile;
+  } else if (auto* C = dynamic_cast<TQRCompositeReport*>(ParentReport)) {
+    FSettings->UseStandardprinter = C->PrinterSettings()->UseStandardprinter;
+    FSettings->MemoryLimit = C->PrinterSettings()->MemoryLimit;
   } else {
     FParentReport = nullptr;
   }

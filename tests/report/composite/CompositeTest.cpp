@@ -98,6 +98,13 @@ TEST(ReportComposite, TwoReportsShareAPageOrStartANewOne) {
     SCOPED_TRACE(K.NewPage);
     TCompositeFixture F;
     F.B.R->StartNewPageInComposite = K.NewPage;
+    // A printer made for the composite (its exports) belongs to it and takes its settings.
+    F.C->PrinterSettings()->MemoryLimit = 123456;
+    {
+      TQRPrinter Own(F.C);
+      EXPECT_EQ(Own.ParentReport(), F.C);
+      EXPECT_EQ(Own.Settings()->MemoryLimit, 123456);
+    }
     F.C->Prepare();
     TQRPrinter* P = F.C->QRPrinter();
     ASSERT_NE(P, nullptr);
