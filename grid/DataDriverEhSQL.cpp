@@ -24,14 +24,39 @@ IMPLEMENT_CLASS(TADOSQLCommandEh, TCustomSQLCommandEh)
 IMPLEMENT_CLASS(TADOConnectionProviderEh, TComponent)
 IMPLEMENT_CLASS(TADODataDriverEh, TCustomSQLDataDriverEh)
 
-// ---- registry and the default resolver -------------------------------------------------------------------------------
+// ---- registry and the default resolver
+// -------------------------------------------------------------------------------
 namespace {
 struct TRegistry {
   std::unique_ptr<TStringList> Names = std::make_unique<TStringList>();
   std::vector<TServerSpecOperationsFactoryEh> Factories;
 };
+void AddServerSpec(TRegistry& R, const String& Name, const TServerSpecOperationsFactoryEh& Factory) {
+  if (R.Names->IndexOf(Name) >= 0) throw Exception("Server type w ith name: \"" + Name + "\" is already registered");
+  R.Names->Add(Name);
+  R.Factories.push_back(Factory);
+}
+
+template <class C>
+TServerSpecOperationsFactoryEh FactoryOf() {
+  return [] { return new C; };
+}
+
+// Made on first use with the built-in dialects: a registration at static initialisation would run before the
+// string constants of other units exist.
 TRegistry& Registry() {
-  static TRegistry R;
+  static TRegistry R = [] {
+    TRegistry N;
+    AddServerSpec(N, QStringLiteral("AnsiServer"), FactoryOf<TServerSpecOperationsEh>());
+    AddServerSpec(N, QStringLiteral("Oracle"), FactoryOf<TOracleSpecOperationsEh>());
+    AddServerSpec(N, QStringLiteral("MSSQL"), FactoryOf<TMSSQLSpecOperationsEh>());
+    AddServerSpec(N, QStringLiteral("Interbase"), FactoryOf<TInterbaseSpecOperationsEh>());
+    AddServerSpec(N, QStringLiteral("Infromix"), FactoryOf<TInfromixSpecOperationsEh>());
+    AddServerSpec(N, QStringLiteral("DB2"), FactoryOf<TDB2SpecOperationsEh>());
+    AddServerSpec(N, QStringLiteral("Sybase"), FactoryOf<TSybaseSpecOperationsEh>());
+    AddServerSpec(N, QStringLiteral("MSAccess"), FactoryOf<TMSAccessSpecOperationsEh>());
+    return N;
+  }();
   return R;
 }
 
@@ -45,30 +70,10 @@ std::unique_ptr<TSQLDataDriverResolver>& DefaultResolverHolder() {
   return R;
 }
 
-template <class C>
-TServerSpecOperationsFactoryEh FactoryOf() {
-  return [] { return new C; };
-}
-
-const bool Registered = [] {
-  RegisterServerSpecOperations(QStringLiteral("AnsiServer"), FactoryOf<TServerSpecOperationsEh>());
-  RegisterServerSpecOperations(QStringLiteral("Oracle"), FactoryOf<TOracleSpecOperationsEh>());
-  RegisterServerSpecOperations(QStringLiteral("MSSQL"), FactoryOf<TMSSQLSpecOperationsEh>());
-  RegisterServerSpecOperations(QStringLiteral("Interbase"), FactoryOf<TInterbaseSpecOperationsEh>());
-  RegisterServerSpecOperations(QStringLiteral("Infromix"), FactoryOf<TInfromixSpecOperationsEh>());
-  RegisterServerSpecOperations(QStringLiteral("DB2"), FactoryOf<TDB2SpecOperationsEh>());
-  RegisterServerSpecOperations(QStringLiteral("Sybase"), FactoryOf<TSybaseSpecOperationsEh>());
-  RegisterServerSpecOperations(QStringLiteral("MSAccess"), FactoryOf<TMSAccessSpecOperationsEh>());
-  return true;
-}();
 }  // namespace
 
 void RegisterServerSpecOperations(const String& Name, const TServerSpecOperationsFactoryEh& Factory) {
-  TRegistry& R = Registry();
-  if (R.Names->IndexOf(Name) >= 0)
-    throw Exception("Server type w ith name: \"" + Name + "\" is already registered");
-  R.Names->Add(Name);
-  R.Factories.push_back(Factory);
+  AddServerSpec(Registry(), Name, Factory);
 }
 
 TServerSpecOperationsEh* CreateServerSpecOperations(const String& Name) {
@@ -77,10 +82,7 @@ TServerSpecOperationsEh* CreateServerSpecOperations(const String& Name) {
   return I < 0 ? nullptr : R.Factories[size_t(I)]();
 }
 
-TStrings* ServerSpecOperationsRegistry() {
-  (void)Registered;
-  return Registry().Names.get();
-}
+TStrings* ServerSpecOperationsRegistry() { return Registry().Names.get(); }
 
 TSQLDataDriverResolver* DefaultSQLDriverResolver() { return DefaultResolverHolder().get(); }
 
@@ -351,8 +353,8 @@ void TCustomSQLDataDriverEh::CreateCommands() {
   FSelectCommand.reset(CreateCommand());
   FUpdateCommand.reset(CreateCommand());
   FServiceCommand.reset(CreateCommand());
-  for (TCustomSQLCommandEh* C : {FDeleteCommand.get(), FGetrecCommand.get(), FInsertCommand.get(),
-                                 FSelectCommand.get(), FUpdateCommand.get(), FServiceCommand.get()})
+  for (TCustomSQLCommandEh* C : {FDeleteCommand.get(), FGetrecCommand.get(), FInsertCommand.get(), FSelectCommand.get(),
+                                 FUpdateCommand.get(), FServiceCommand.get()})
     C->SetCommandType(GetDefaultCommandType(C));
 }
 
@@ -363,8 +365,8 @@ TSQLCommandTypeEh TCustomSQLDataDriverEh::GetDefaultCommandType(TCustomSQLComman
 }
 
 void TCustomSQLDataDriverEh::MacroVarsChanged() {
-  for (auto* C : {FDeleteCommand.get(), FGetrecCommand.get(), FInsertCommand.get(), FSelectCommand.get(),
-                  FUpdateCommand.get()})
+  for (auto* C :
+       {FDeleteCommand.get(), FGetrecCommand.get(), FInsertCommand.get(), FSelectCommand.get(), FUpdateCommand.get()})
     if (C) C->FinalCommandTextObsolete();
 }
 
@@ -506,7 +508,8 @@ bool TCustomSQLDataDriverEh::RefreshReaderParamsFromCursor(TDataSet* DataSet) {
 Integer TCustomSQLDataDriverEh::DefaultUpdateRecord(TMemTableDataEh* MemTableData, TMemoryRecordEh* MemRec) {
   bool Processed = false;
   Integer Result = 0;
-  if (IConnectionProviderEh* P = GetConnectionProvider()) Result = P->UpdateRecord(this, MemTableData, Processed, MemRec);
+  if (IConnectionProviderEh* P = GetConnectionProvider())
+    Result = P->UpdateRecord(this, MemTableData, Processed, MemRec);
   if (!Processed) Result = DefaultSQLDriverResolver()->UpdateRecord(this, MemTableData, MemRec, Processed);
   if (!Processed)
     Result = FServerSpecOperations ? FServerSpecOperations->UpdateRecord(this, MemTableData, MemRec)
@@ -516,10 +519,14 @@ Integer TCustomSQLDataDriverEh::DefaultUpdateRecord(TMemTableDataEh* MemTableDat
 
 TCustomSQLCommandEh* TCustomSQLDataDriverEh::CommandForStatus(TUpdateStatus Status) const {
   switch (Status) {
-    case usModified: return FUpdateCommand.get();
-    case usInserted: return FInsertCommand.get();
-    case usDeleted: return FDeleteCommand.get();
-    default: return nullptr;
+    case usModified:
+      return FUpdateCommand.get();
+    case usInserted:
+      return FInsertCommand.get();
+    case usDeleted:
+      return FDeleteCommand.get();
+    default:
+      return nullptr;
   }
 }
 
@@ -602,8 +609,7 @@ void TServerSpecOperationsEh::GetChangedFields(TMemoryRecordEh* MemRec, TStrings
   for (Integer I = 0; I < FieldList->Count(); ++I) {
     const String N = FieldList->Strings(I);
     const Integer F = S->FieldIndex(N);
-    if (F < 0)
-      throw Exception("Invalid field name \"" + N + "\" in field list \"" + FieldList->CommaText() + "\"");
+    if (F < 0) throw Exception("Invalid field name \"" + N + "\" in field list \"" + FieldList->CommaText() + "\"");
     // A record marked modified from outside keeps no old values: every field counts as changed.
     if (MemRec->OldData().empty() ||
         !VarEqualsEh(MemRec->GetDataValue(F, dvvValueEh), MemRec->GetDataValue(F, dvvOldValueEh)))
@@ -719,7 +725,9 @@ SERVER_NAME(TMSAccessSpecOperationsEh, "MSAccess")
 #undef SERVER_NAME
 
 namespace {
-String SpecParam(TCustomSQLDataDriverEh* D, const char* Name) { return D->SpecParams()->Values(QString::fromLatin1(Name)); }
+String SpecParam(TCustomSQLDataDriverEh* D, const char* Name) {
+  return D->SpecParams()->Values(QString::fromLatin1(Name));
+}
 
 // Values read back for the named field, when the record has it.
 void ReadBackIdentity(TServerSpecOperationsEh*, TCustomSQLDataDriverEh* D, TMemoryRecordEh* R, const String& Field,
@@ -862,8 +870,8 @@ void TADOConnectionProviderEh::Notification(TComponent* AComponent, TOperation O
 
 void TADOConnectionProviderEh::AddPostponedActivationDataSet(TDataSet* DataSet) { DataSet->Open(); }
 
-Integer TADOConnectionProviderEh::ExecuteCommand(TCustomSQLDataDriverEh*, TCustomSQLCommandEh* Command,
-                                                 bool& Processed, bool& FreeOnEof, TDataSet*& Cursor) {
+Integer TADOConnectionProviderEh::ExecuteCommand(TCustomSQLDataDriverEh*, TCustomSQLCommandEh* Command, bool& Processed,
+                                                 bool& FreeOnEof, TDataSet*& Cursor) {
   Processed = true;
   Cursor = nullptr;
   FreeOnEof = false;

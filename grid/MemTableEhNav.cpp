@@ -33,7 +33,9 @@ bool TCustomMemTableEh::RefreshBookmarkHints(TBookmarkDataEh& D) const {
   if (D.InSortedListIndex >= 0 && D.InSortedListIndex < RL->Count() && RL->Rec(D.InSortedListIndex) == D.MemRec)
     Pos = D.InSortedListIndex;
   else
-    Pos = RL->IndexOf(D.MemRec);
+    // Compared by address only: the bookmark's record may have been freed, so it is not asked for its position.
+    for (Integer I = 0; I < RL->Count() && Pos < 0; ++I)
+      if (RL->Rec(I) == D.MemRec) Pos = I;
   D.InSortedListIndex = Pos;
   D.RecViewIndex = Pos >= 0 ? FRecordsView->IndexOfRec(D.MemRec) : -1;
   return Pos >= 0;
