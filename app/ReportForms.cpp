@@ -37,6 +37,12 @@ void SetPeriod(TADOQuery* Query, TDateTime From, TDateTime To) {
   p->ParamByName(QStringLiteral("data2"))->SetValue(DateOf(To));
 }
 
+void SelectFor(TADOQuery* Query, TDateTime From, TDateTime To, Integer ProductKind) {
+  Query->Close();
+  SetPeriod(Query, From, To);
+  ApplyProductKind(Query, ProductKind);
+}
+
 void PreviewLayout(TReportLayoutForm* Layout, const String& Title) {
   TADOQuery* q = Layout->ReportQuery();
   q->Open();

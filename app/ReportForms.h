@@ -32,6 +32,9 @@ void ApplyProductKind(TDataSet* Query, Integer ItemIndex);
 // The period's parameters: data1 the first day included, data2 the first day after it (date values).
 void SetPeriod(TADOQuery* Query, TDateTime From, TDateTime To);
 
+// A selection's query made ready for the period and the product kind: closed, its period set, its kind filter on.
+void SelectFor(TADOQuery* Query, TDateTime From, TDateTime To, Integer ProductKind);
+
 // Opens the layout's query (its parameters and filter already set), gives the title label Title, prepares
 // and previews the report and closes the query when the preview is closed, also when the run fails.
 void PreviewLayout(TReportLayoutForm* Layout, const String& Title);

@@ -32,9 +32,7 @@ void TForm12::FormCreate(TObject*) { PrepareAppWindow(this); }
 
 void TForm12::Button1Click(TObject*) {
   TADOQuery* q = DataModule6->w_Report;
-  q->Close();
-  Reports::SetPeriod(q, DTPicker1->Date(), DTPicker2->Date());
-  Reports::ApplyProductKind(q, RadioGroup1->ItemIndex());
+  Reports::SelectFor(q, DTPicker1->Date(), DTPicker2->Date(), RadioGroup1->ItemIndex());
   q->Open();
 }
 

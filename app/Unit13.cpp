@@ -30,9 +30,7 @@ void TForm13::FormCreate(TObject*) { PrepareAppWindow(this); }
 
 void TForm13::Button1Click(TObject*) {
   TADOQuery* q = DataModule6->i_Report;
-  q->Close();
-  Reports::SetPeriod(q, DTPicker1->Date(), DTPicker2->Date());
-  Reports::ApplyProductKind(q, RadioGroup1->ItemIndex());
+  Reports::SelectFor(q, DTPicker1->Date(), DTPicker2->Date(), RadioGroup1->ItemIndex());
   q->Open();
 }
 

@@ -41,10 +41,8 @@ void TForm18::FormCreate(TObject*) { PrepareAppWindow(this); }
 
 void TForm18::RunReport(TReportLayoutForm* Layout, const String& Title) {
   TADOQuery* q = Layout->ReportQuery();
-  q->Close();
   const TDateTime from = DTPicker1->Date(), to = DTPicker2->Date();
-  Reports::SetPeriod(q, from, to);
-  Reports::ApplyProductKind(q, RadioGroup1->ItemIndex());
+  Reports::SelectFor(q, from, to, RadioGroup1->ItemIndex());
   Reports::PreviewLayout(Layout, Title + DateToStr(from) + QStringLiteral(" по ") + DateToStr(to));
 }
 
@@ -63,9 +61,7 @@ void TForm18::Button7Click(TObject*) {
 void TForm18::Button5Click(TObject*) { Close(); }
 
 void TForm18::Button6Click(TObject*) {
-  XLS_Rep->Close();
-  Reports::SetPeriod(XLS_Rep, DTPicker1->Date(), DTPicker2->Date());
-  Reports::ApplyProductKind(XLS_Rep, RadioGroup1->ItemIndex());
+  Reports::SelectFor(XLS_Rep, DTPicker1->Date(), DTPicker2->Date(), RadioGroup1->ItemIndex());
   XLS_Rep->Open();
   auto closeQuery = ScopeGuard([this] { XLS_Rep->Close(); });
   if (ExcelOpen(String()) == -1) {
@@ -74,8 +70,8 @@ void TForm18::Button6Click(TObject*) {
   }
   const String suffix = QStringLiteral(" из %1)").arg(XLS_Rep->RecordCount());
   Button6->SetCaption(QStringLiteral("Excel (0") + suffix);
-  const String header[] = {QStringLiteral("Наименование"), QStringLiteral("Операция"),
-                           QStringLiteral("Вид продукции"), QStringLiteral("Коробки"), QStringLiteral("Кол-во")};
+  const String header[] = {QStringLiteral("Наименование"), QStringLiteral("Операция"), QStringLiteral("Вид продукции"),
+                           QStringLiteral("Коробки"), QStringLiteral("Кол-во")};
   for (int c = 0; c < 5; ++c) ExcelWriteCell(1, c + 1, 1, header[c]);
   const auto field = [this](const char* Name) { return XLS_Rep->FieldByName(QString::fromLatin1(Name)); };
   int row = 2;
@@ -88,8 +84,9 @@ void TForm18::Button6Click(TObject*) {
       operation += QStringLiteral(" (цвет: %1)").arg(color);
     ExcelWriteCell(1, 1, row, field("nom")->AsString());
     ExcelWriteCell(1, 2, row, operation);
-    ExcelWriteCell(1, 3, row,
-                   field("naimen")->AsInteger() == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки"));
+    ExcelWriteCell(
+        1, 3, row,
+        field("naimen")->AsInteger() == 0 ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки"));
     ExcelWriteCell(1, 4, row, FloatToStr(field("mass")->AsFloat()));
     ExcelWriteCell(1, 5, row, QString::number(field("kolvo")->AsInteger()));
     Button6->SetCaption(QStringLiteral("Excel (%1").arg(row) + suffix);

@@ -1082,6 +1082,7 @@ class TQRCompositeReport : public TComponent {
   void TransferPrinterSettings();
   // A fresh printer for a run; the previous one (if ours) is released.
   void NewPrinter(TObject* Parent);
+  std::unique_ptr<TVadidOro> CollectReports();
   void ReleasePrinter();
   TCustomVadidOro* ReportAt(Integer I) const { return static_cast<TCustomVadidOro*>(FReports->Items(I)); }
 

@@ -163,13 +163,14 @@ void TQRCompositeReport::Prepare() {
   if (FQRPrinter && FReports->Count() > 0) FQRPrinter->SetParentReport(ReportAt(0));
 }
 
-void TQRCompositeReport::Print() {
+// The reports of this run, each told it belongs here; a temporary report made like the first one stands for the
+// document towards the printer. Nil when there is nothing to run.
+std::unique_ptr<TVadidOro> TQRCompositeReport::CollectReports() {
   FReports->Clear();
   if (OnAddReports) OnAddReports(this);
-  if (FReports->Count() == 0) return;
+  if (FReports->Count() == 0) return nullptr;
   for (Integer I = 0; I < FReports->Count(); ++I) ReportAt(I)->ParentComposite = this;
   TCustomVadidOro* First = ReportAt(0);
-  // A temporary report stands for the document towards the printer.
   std::unique_ptr<TVadidOro> Temp(new TVadidOro(nullptr));
   Temp->Page()->SetOrientation(First->Page()->Orientation());
   Temp->Page()->SetPaperSize(First->Page()->PaperSize());
@@ -178,6 +179,13 @@ void TQRCompositeReport::Print() {
   Temp->PrinterSettings()->Orientation = First->PrinterSettings()->Orientation;
   Temp->PrinterSettings()->FirstPage = FPrinterSettings->FirstPage;
   Temp->PrinterSettings()->LastPage = FPrinterSettings->LastPage;
+  return Temp;
+}
+
+void TQRCompositeReport::Print() {
+  std::unique_ptr<TVadidOro> Temp = CollectReports();
+  if (!Temp) return;
+  TCustomVadidOro* First = ReportAt(0);
   auto Restore = ScopeGuard([&] { ReleasePrinter(); });
   NewPrinter(Temp.get());
   FQRPrinter->SetOrientation(First->Page()->Orientation());
@@ -192,20 +200,10 @@ void TQRCompositeReport::Print() {
 }
 
 void TQRCompositeReport::Preview() {
-  FReports->Clear();
-  if (OnAddReports) OnAddReports(this);
-  if (FReports->Count() == 0) return;
-  for (Integer I = 0; I < FReports->Count(); ++I) ReportAt(I)->ParentComposite = this;
+  std::unique_ptr<TVadidOro> Temp = CollectReports();
+  if (!Temp) return;
   TCustomVadidOro* First = ReportAt(0);
-  std::unique_ptr<TVadidOro> Temp(new TVadidOro(nullptr));
-  Temp->Page()->SetOrientation(First->Page()->Orientation());
-  Temp->Page()->SetPaperSize(First->Page()->PaperSize());
-  Temp->SetPreviewWidth(First->PreviewWidth());
-  Temp->SetPreviewHeight(First->PreviewHeight());
   Temp->SetReportTitle(First->ReportTitle());
-  Temp->PrinterSettings()->Orientation = First->PrinterSettings()->Orientation;
-  Temp->PrinterSettings()->FirstPage = FPrinterSettings->FirstPage;
-  Temp->PrinterSettings()->LastPage = FPrinterSettings->LastPage;
   Temp->ParentComposite = this;
   auto Restore = ScopeGuard([&] { ReleasePrinter(); });
   NewPrinter(Temp.get());
