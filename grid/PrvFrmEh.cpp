@@ -135,6 +135,7 @@ void TPreviewFormEh::FormCreate(TObject*) {
     SplitterCanResize(Sender, NewSize, Accept);
   };
   Splitter->SetResizeStyle(rsUpdate);
+  tbrMain->SetAutoSize(true);
   Splitter->SetHeight(Integer(Trunc(Screen->PixelsPerInch() / 16.0)));
   TMenuItem* items[] = {mni500, mni200, mni150, mni100, mni75, mni50, mni25, mni10, mniWidth, mniFull};
   for (Integer i = 0; i < 10; ++i) items[i]->SetTag(i);

@@ -23,7 +23,6 @@ object PreviewFormEh: TPreviewFormEh
     Top = 0
     Width = 608
     Height = 21
-    AutoSize = True
     ButtonHeight = 21
     ButtonWidth = 66
     ShowCaptions = True
@@ -31,22 +30,16 @@ object PreviewFormEh: TPreviewFormEh
     ShowHint = True
     Wrapable = False
     object tbtPrint: TToolButton
-      Left = 0
-      Top = 0
       Caption = 'Print'
       ImageIndex = 0
       OnClick = tbtPrintClick
     end
     object tbtPrinterSetupDialog: TToolButton
-      Left = 66
-      Top = 0
       Caption = 'Setup'
       ImageIndex = 2
       OnClick = tbtPrinterSetupDialogClick
     end
     object tbtScale: TToolButton
-      Left = 132
-      Top = 0
       Caption = 'Scale'
       ImageIndex = 3
       Style = tbsDropDown
@@ -54,8 +47,6 @@ object PreviewFormEh: TPreviewFormEh
       OnClick = tbtScaleClick
     end
     object tbtPrevPage: TToolButton
-      Left = 211
-      Top = 0
       Caption = 'Prev'
       ImageIndex = 4
       OnClick = tbtPrevPageClick
@@ -63,8 +54,6 @@ object PreviewFormEh: TPreviewFormEh
       OnMouseUp = tbtPrevPageMouseUp
     end
     object tbtNextPage: TToolButton
-      Left = 277
-      Top = 0
       Caption = 'Next'
       ImageIndex = 5
       OnClick = tbtNextPageClick
@@ -72,15 +61,11 @@ object PreviewFormEh: TPreviewFormEh
       OnMouseUp = tbtNextPageMouseUp
     end
     object tbStop: TToolButton
-      Left = 343
-      Top = 0
       Caption = 'Stop'
       ImageIndex = 7
       OnClick = tbStopClick
     end
     object tbClose: TToolButton
-      Left = 409
-      Top = 0
       Caption = 'Close'
       ImageIndex = 8
       OnClick = tbCloseClick

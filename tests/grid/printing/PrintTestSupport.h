@@ -148,6 +148,8 @@ class TTestGridPrintService : public TBaseGridPrintServiceEh {
   void PrintCellContent(Integer ACol, Integer ARow, const TRect& Rect) override {
     if (!CellTexts) return;
     TCanvas* c = Canvas();
+    // Sizes in points at the printer's resolution (the canvas keeps a font's pixel height otherwise).
+    if (c->Font()->Size() != 8) c->Font()->SetSize(8);
     c->Brush()->SetStyle(bsClear);
     c->TextRect(Rect, Rect.Left + 4, Rect.Top + 2, QStringLiteral("R%1C%2").arg(ARow).arg(ACol));
     c->Brush()->SetStyle(bsSolid);
