@@ -396,8 +396,21 @@ void TPreviewBox::SetViewMode(TViewMode Value) {
 }
 
 void TPreviewBox::SetPrinterSetupOwner(TComponent* Value) {
+  if (FPrinterSetupOwner && FPrinterSetupOwner != Value) FPrinterSetupOwner->RemoveFreeNotification(this);
   FPrinterSetupOwner = Value;
+  // The setup command must not call into a print service that no longer exists.
+  if (Value) Value->FreeNotification(this);
   UpdatePageSetup();
+}
+
+void TPreviewBox::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomGridEh::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FPrinterSetupOwner && AComponent) {
+    FPrinterSetupOwner = nullptr;
+    FOnPrinterSetupDialog = nullptr;
+    FOnPrinterSetupChanged = nullptr;
+    if (OnPrinterPreviewChanged) OnPrinterPreviewChanged(this);
+  }
 }
 
 void TPreviewBox::SetPrinter(TPrinterPreview* Value) {

@@ -150,6 +150,7 @@ class TPreviewBox : public TCustomGridEh {
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void Resize() override;
   void CancelMode() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  protected:
   friend class TPrinterPreview;

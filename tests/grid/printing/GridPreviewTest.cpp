@@ -171,6 +171,45 @@ TEST_F(GridPreviewTest, TheJobPagesAndZoomsInThePreviewForm) {
   Form->mniScaleClick(Form->mniFull);
 }
 
+TEST_F(GridPreviewTest, PrinterSetupButtonRunsThePageSetupAndPreviewsAgain) {
+  TGridJob job(3, 30);
+  job.Service.Preview();
+  D.ProcessEvents(20);
+  ASSERT_TRUE(Form->tbtPrinterSetupDialog->Enabled());
+  // Without a page-setup dialog the button changes nothing.
+  const Integer pages = Box->PageCount();
+  D.Click(Form->tbtPrinterSetupDialog);
+  EXPECT_EQ(Box->PageCount(), pages);
+  // A confirmed page setup (landscape, fit to one page) previews the job again.
+  int calls = 0;
+  PageSetupDialogProcEh() = [&](TBaseGridPrintServiceEh* S) {
+    ++calls;
+    EXPECT_EQ(S, &job.Service);
+    EXPECT_EQ(Printer(), Rec->Printer()) << "the recorder's printer is the global one meanwhile";
+    S->SetScalingMode(smFitToPagesEh);
+    S->SetFitToPagesTall(1);
+    return true;
+  };
+  auto reset = ScopeGuard([] { PageSetupDialogProcEh() = nullptr; });
+  D.Click(Form->tbtPrinterSetupDialog);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Box->PageCount(), 1);
+  EXPECT_EQ(Box->PrinterSetupOwner(), &job.Service) << "the new preview is wired again";
+  {
+    // A service that goes away takes its setup command with it.
+    TTestGridPrintService gone;
+    gone.Cols = {100};
+    gone.Rows = {100};
+    gone.Preview();
+    EXPECT_EQ(Box->PrinterSetupOwner(), &gone);
+  }
+  EXPECT_EQ(Box->PrinterSetupOwner(), nullptr);
+  EXPECT_FALSE(Box->OnPrinterSetupDialog());
+  EXPECT_FALSE(Form->tbtPrinterSetupDialog->Enabled());
+  D.Click(Form->tbtPrinterSetupDialog);
+  EXPECT_EQ(calls, 1);
+}
+
 TEST_F(GridPreviewTest, RecordingLaysOutOnceTheFirstPageIsCompleteAndClampsThePage) {
   Rec->BeginDoc();
   EXPECT_TRUE(Rec->Printing());
