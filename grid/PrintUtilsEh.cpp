@@ -148,10 +148,11 @@ void TBasePrintServiceComponentEh::Print() { PrintTo(SharedVirtualPrinterEh()); 
 void TBasePrintServiceComponentEh::PrintTo(TVirtualPrinter* VPrinter) {
   FPrinter = VPrinter;
   VPrinter->SetOrientation(FOrientation);
-  auto cleanup = ScopeGuard([this] {
+  const int inFlight = std::uncaught_exceptions();
+  auto cleanup = ScopeGuard([this, inFlight] {
     FSubstituteRichEdit.reset();
     // A job that failed half-way is ended, so that the printer is free for the next one.
-    if (std::uncaught_exceptions() > 0 && FPrinter->Printing()) {
+    if (std::uncaught_exceptions() > inFlight && FPrinter->Printing()) {
       FPrinter->Abort();
       if (FPrinter->Printing()) FPrinter->EndDoc();
     }
@@ -211,7 +212,8 @@ void TBasePrintServiceComponentEh::InitPageData() {
     ::SetViewportExtEx(c, 1, 1, nullptr);
     return;
   }
-  if (FPrintDataScale == 0)
+  // A negative scale would turn the page inside out: refused like a zero one.
+  if (FPrintDataScale <= 0)
     throw Exception("procedure TBasePrintGridComponent.InitPageData - PrintParams.Scale can not be zero");
   ::SetWindowExtEx(c, w * 100, h * 100, nullptr);
   ::SetViewportExtEx(c, w * FPrintDataScale, h * FPrintDataScale, nullptr);

@@ -104,8 +104,9 @@ void TBaseGridPrintServiceEh::CalcFitToPagesScale(Integer PagesTall, Integer Pag
   ResetPageMapping();
   FExtraPageCount = 0;
   const Int64 h = FPhysDataPrintRec.Height(), w = FPhysDataPrintRec.Width();
-  const Integer s = FitScale(RowHeights, Int64(FBeforeGridFullHeight) + FAfterGridFullHeight, h, PagesTall);
-  const Integer s2 = FitScale(ColWidths, 0, w, PagesWide);
+  // A page count below one means one page.
+  const Integer s = FitScale(RowHeights, Int64(FBeforeGridFullHeight) + FAfterGridFullHeight, h, std::max(1, PagesTall));
+  const Integer s2 = FitScale(ColWidths, 0, w, std::max(1, PagesWide));
   FPrintDataScale = std::min(s, s2);
 }
 

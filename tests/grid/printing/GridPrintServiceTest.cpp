@@ -143,6 +143,7 @@ TEST(GridPrintService, FitToPagesScale) {
       {{0, 0, 0}, 1, 100},      // rows of no height
       {{500, 500}, 1, 100},     // fits already: never above 100
       {{100000, 100000, 100000, 100000}, 1, 1},  // does not fit at 1 %: printed at 1 % on more pages
+      {{2000}, 0, 50},                           // no pages asked for: one page
   };
   for (const TFitCase& c : cases) {
     TPagePrinter p(1000, 1000);
@@ -157,7 +158,7 @@ TEST(GridPrintService, FitToPagesScale) {
     s.PrintTo(&p);
     EXPECT_EQ(s.PrintDataScale(), c.Scale) << c.Rows.size() << " rows";
     if (c.Scale > 1) {
-      EXPECT_LE(s.RowsPageCount(), c.PagesTall);
+      EXPECT_LE(s.RowsPageCount(), std::max(1, c.PagesTall));
     } else {
       EXPECT_GT(s.RowsPageCount(), c.PagesTall);
     }
@@ -395,6 +396,9 @@ TEST(GridPrintService, ZeroScaleFailsAndFreesThePrinter) {
     EXPECT_EQ(E.Message(), "procedure TBasePrintGridComponent.InitPageData - PrintParams.Scale can not be zero");
   }
   EXPECT_FALSE(p.Printing());
+  s.SetScale(-50);
+  EXPECT_THROW(s.PrintTo(&p), Exception);
+  EXPECT_FALSE(p.Printing());
   s.SetScale(100);
   EXPECT_NO_THROW(s.PrintTo(&p));
   EXPECT_EQ(p.Pages.size(), 1u);
@@ -420,6 +424,31 @@ TEST(GridPrintService, EventsAroundPagesAndAStoppedJob) {
   s.OnAfterPrint = nullptr;
   EXPECT_NO_THROW(s.PrintTo(&p));
   EXPECT_FALSE(p.Printing());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VirtualPrinter, ForwardsToTheGlobalPrinterOfTheMoment) {
+  TVirtualPrinter a, b;
+  a.SetTitle("Ведомость");
+  EXPECT_EQ(b.Title(), "Ведомость") << "the virtual printers share the framework printer";
+  EXPECT_EQ(SharedVirtualPrinterEh()->Title(), "Ведомость");
+  // A printer swapped in is what every virtual printer reflects at once.
+  TPrinter own;
+  own.SetTitle("Другой");
+  own.SetOrientation(poLandscape);
+  TPrinter* old = ::SetPrinter(&own);
+  EXPECT_EQ(a.Title(), "Другой");
+  EXPECT_EQ(a.Orientation(), poLandscape);
+  EXPECT_EQ(a.PixelsPerInchX(), ::GetDeviceCaps(own.Handle(), LOGPIXELSX));
+  EXPECT_EQ(a.FullPageWidth(), own.PageWidth() + 2 * ::GetDeviceCaps(own.Handle(), PHYSICALOFFSETX));
+  // Its own failures pass through unchanged.
+  EXPECT_THROW(a.NewPage(), EPrinter);
+  ::SetPrinter(old);
+  EXPECT_EQ(a.Title(), "Ведомость");
+  a.SetTitle(String());
 }
 
 }  // namespace
