@@ -118,9 +118,10 @@ int main(int argc, char** argv) {
   const double s10 = reporter.CpuTime("BM_ServicePreview/10000"), s100 = reporter.CpuTime("BM_ServicePreview/100000");
   const double p10 = reporter.CpuTime("BM_PlainLoop/10000"), p100 = reporter.CpuTime("BM_PlainLoop/100000");
   if (p10 > 0 && p100 > 0 && s10 > 0)
-    std::printf("service / plain loop: %.2f at 10,000 rows, %.2f at 100,000 rows; service growth 10k -> 100k: %.1fx "
-                "(plain loop %.1fx)\n",
-                s10 / p10, s100 / p100, s100 / s10, p100 / p10);
+    std::printf(
+        "service / plain loop: %.2f at 10,000 rows, %.2f at 100,000 rows; service growth 10k -> 100k: %.1fx "
+        "(plain loop %.1fx)\n",
+        s10 / p10, s100 / p100, s100 / s10, p100 / p10);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "grid/PrViewEh.h"
 
+#include "framework/controls/AppExit.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/PrintDialogs.h"
 #include "framework/graphics/WinGdi.h"
@@ -498,10 +499,18 @@ void TPreviewBox::PrinterSetupDialog() {
 
 // ---- the shared preview ------------------------------------------------------------------------------------
 
+namespace {
+// The preview form goes with the application object, while the windowing layer it needs is still there.
+void FreeSharedPreviewForm() { delete PreviewFormEh; }
+}  // namespace
+
 TPrinterPreview* SharedPrinterPreviewEh() {
+  // A form freed meanwhile takes its recorder with it.
+  if (!PreviewFormEh) SharedPreview = nullptr;
   if (!SharedPreview) {
     PreviewFormEh = NewObject<TPreviewFormEh>(Application);
     SharedPreview = PreviewFormEh->PreviewEh1->Printer();
+    controls_detail::AtApplicationExit(FreeSharedPreviewForm);
   }
   return SharedPreview;
 }

@@ -13,18 +13,24 @@ IMPLEMENT_CLASS(TPageColontitleEh, TPersistent)
 IMPLEMENT_CLASS(TBasePrintServiceComponentEh, TComponent)
 
 PUBLISHED_BEGIN(TPageMarginsEh)
-  PUBLISH_PROPERTY(Bottom, &TPageMarginsEh::Bottom, &TPageMarginsEh::SetBottom)
-      .Stored([](TPageMarginsEh* M) { return M->Bottom().Val != 7500; });
-  PUBLISH_PROPERTY(Footer, &TPageMarginsEh::Footer, &TPageMarginsEh::SetFooter)
-      .Stored([](TPageMarginsEh* M) { return M->Footer().Val != 3000; });
-  PUBLISH_PROPERTY(Header, &TPageMarginsEh::Header, &TPageMarginsEh::SetHeader)
-      .Stored([](TPageMarginsEh* M) { return M->Header().Val != 3000; });
-  PUBLISH_PROPERTY(Left, &TPageMarginsEh::Left, &TPageMarginsEh::SetLeft)
-      .Stored([](TPageMarginsEh* M) { return M->Left().Val != 7000; });
-  PUBLISH_PROPERTY(Right, &TPageMarginsEh::Right, &TPageMarginsEh::SetRight)
-      .Stored([](TPageMarginsEh* M) { return M->Right().Val != 7000; });
-  PUBLISH_PROPERTY(Top, &TPageMarginsEh::Top, &TPageMarginsEh::SetTop)
-      .Stored([](TPageMarginsEh* M) { return M->Top().Val != 7500; });
+  PUBLISH_PROPERTY(Bottom, &TPageMarginsEh::Bottom, &TPageMarginsEh::SetBottom).Stored([](TPageMarginsEh* M) {
+    return M->Bottom().Val != 7500;
+  });
+  PUBLISH_PROPERTY(Footer, &TPageMarginsEh::Footer, &TPageMarginsEh::SetFooter).Stored([](TPageMarginsEh* M) {
+    return M->Footer().Val != 3000;
+  });
+  PUBLISH_PROPERTY(Header, &TPageMarginsEh::Header, &TPageMarginsEh::SetHeader).Stored([](TPageMarginsEh* M) {
+    return M->Header().Val != 3000;
+  });
+  PUBLISH_PROPERTY(Left, &TPageMarginsEh::Left, &TPageMarginsEh::SetLeft).Stored([](TPageMarginsEh* M) {
+    return M->Left().Val != 7000;
+  });
+  PUBLISH_PROPERTY(Right, &TPageMarginsEh::Right, &TPageMarginsEh::SetRight).Stored([](TPageMarginsEh* M) {
+    return M->Right().Val != 7000;
+  });
+  PUBLISH_PROPERTY(Top, &TPageMarginsEh::Top, &TPageMarginsEh::SetTop).Stored([](TPageMarginsEh* M) {
+    return M->Top().Val != 7500;
+  });
 PUBLISHED_END
 
 PUBLISHED_BEGIN(TPageColontitleEh)
@@ -263,9 +269,9 @@ void TBasePrintServiceComponentEh::PrintPageHeader() {
 }
 
 void TBasePrintServiceComponentEh::PrintPageFooter() {
-  const TRect r(FPhysDataPrintRec.Left, FPhysDataPrintRec.Bottom, FPhysDataPrintRec.Right,
-                FPrinter->FullPageHeight() - InchesToPixels(FLogPelsYOnPrinter, FPageMargins->Footer()) -
-                    FPrnPhysOffSetY);
+  const TRect r(
+      FPhysDataPrintRec.Left, FPhysDataPrintRec.Bottom, FPhysDataPrintRec.Right,
+      FPrinter->FullPageHeight() - InchesToPixels(FLogPelsYOnPrinter, FPageMargins->Footer()) - FPrnPhysOffSetY);
   PrintColontitle(FPageFooter.get(), r, false);
 }
 
@@ -322,7 +328,8 @@ String TBasePrintServiceComponentEh::SubstituteMacros(const String& Text) {
   if (Text.isEmpty()) return Text;
   MacroValues[0] = IntToStr(FPrinter ? FPrinter->PageNumber() : 0);
   String result = Text;
-  for (Integer i = 0; i < 6; ++i) result = ReplaceInRichText(result, QString::fromLatin1(MacroNames[i]), MacroValues[i]);
+  for (Integer i = 0; i < 6; ++i)
+    result = ReplaceInRichText(result, QString::fromLatin1(MacroNames[i]), MacroValues[i]);
   return result;
 }
 

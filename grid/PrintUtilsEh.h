@@ -301,10 +301,8 @@ class TBaseGridPrintServiceEh : public TBasePrintServiceComponentEh {
   virtual void DrawCellBorder(const TRect& Rect, TGridCellBorderTypeEh Side, Integer Extension, Integer Width,
                               TColor Color);
   virtual void FillBorderLine(const TPoint& P, const TPoint& Q, Integer Width, bool Horizontal);
-  virtual void CalcBorderLinePoints(const TRect& Rect, TGridCellBorderTypeEh Side, TPoint& P, TPoint& Q,
-                                    Integer Width);
-  virtual void DrawCellBottomRightBorders(Integer ACol, Integer ARow, const TGridCellBorderSidesEh& Sides,
-                                          TRect& Rect);
+  virtual void CalcBorderLinePoints(const TRect& Rect, TGridCellBorderTypeEh Side, TPoint& P, TPoint& Q, Integer Width);
+  virtual void DrawCellBottomRightBorders(Integer ACol, Integer ARow, const TGridCellBorderSidesEh& Sides, TRect& Rect);
   virtual void PrintCell(Integer ACol, Integer ARow, const TRect& Rect);
   virtual void PrintCellContent(Integer ACol, Integer ARow, const TRect& Rect) {
     (void)ACol;
@@ -325,8 +323,7 @@ class TBaseGridPrintServiceEh : public TBasePrintServiceComponentEh {
   virtual void AddDrawnCell(Integer ACol, Integer ARow);
 
   TRect FGridLogRect;
-  Integer FAfterGridFullHeight = 0, FAfterGridOnPageHeight = 0, FBeforeGridFullHeight = 0,
-          FBeforeGridOnPageHeight = 0;
+  Integer FAfterGridFullHeight = 0, FAfterGridOnPageHeight = 0, FBeforeGridFullHeight = 0, FBeforeGridOnPageHeight = 0;
   std::unique_ptr<TRichEdit> FBefortAfterRichText;
   Integer FColsPageCount = 0, FRowsPageCount = 0, FExtraPageCount = 0;
   std::vector<TGridCoord> FPageDrawenCells;

@@ -1,7 +1,7 @@
 // The grid print service: scale choice, page slicing, cell borders, and the texts before and after the grid.
 #include "framework/graphics/WinGdi.h"
-#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/Math.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/PrViewEh.h"
 #include "grid/PrintUtilsEh.h"
 #include "grid/ToolCtrlsEh.h"
@@ -105,7 +105,8 @@ void TBaseGridPrintServiceEh::CalcFitToPagesScale(Integer PagesTall, Integer Pag
   FExtraPageCount = 0;
   const Int64 h = FPhysDataPrintRec.Height(), w = FPhysDataPrintRec.Width();
   // A page count below one means one page.
-  const Integer s = FitScale(RowHeights, Int64(FBeforeGridFullHeight) + FAfterGridFullHeight, h, std::max(1, PagesTall));
+  const Integer s =
+      FitScale(RowHeights, Int64(FBeforeGridFullHeight) + FAfterGridFullHeight, h, std::max(1, PagesTall));
   const Integer s2 = FitScale(ColWidths, 0, w, std::max(1, PagesWide));
   FPrintDataScale = std::min(s, s2);
 }
@@ -235,22 +236,22 @@ void TBaseGridPrintServiceEh::PrintPageContent() {
   }
   Integer x = FGridLogRect.Left;
   for (Integer col = FPageStartCol; col <= FPageFinishCol; ++col) {
-    const TRect r(x, FGridLogRect.Top, x + ColWidths[size_t(col)], FGridLogRect.Top + RowHeights[size_t(FPageStartRow)]);
+    const TRect r(x, FGridLogRect.Top, x + ColWidths[size_t(col)],
+                  FGridLogRect.Top + RowHeights[size_t(FPageStartRow)]);
     DrawCellTopLeftBorders(col, FPageStartRow, TGridCellBorderSidesEh{cbtTopEh}, r);
     x = r.Right;
   }
   Integer y = FGridLogRect.Top;
   for (Integer row = FPageStartRow; row <= FPageFinishRow; ++row) {
-    const TRect r(FGridLogRect.Left, y, FGridLogRect.Left + ColWidths[size_t(FPageStartCol)], y + RowHeights[size_t(row)]);
+    const TRect r(FGridLogRect.Left, y, FGridLogRect.Left + ColWidths[size_t(FPageStartCol)],
+                  y + RowHeights[size_t(row)]);
     DrawCellTopLeftBorders(FPageStartCol, row, TGridCellBorderSidesEh{cbtLeftEh}, r);
     y = r.Bottom;
   }
 }
 
 void TBaseGridPrintServiceEh::LogRectToPhys(const TRect& LogRect, TRect& PhysRect) {
-  auto map = [this](Integer V, Integer Origin) {
-    return Origin + Integer(Round(Extended(V) * FPrintDataScale / 100));
-  };
+  auto map = [this](Integer V, Integer Origin) { return Origin + Integer(Round(Extended(V) * FPrintDataScale / 100)); };
   PhysRect = TRect(map(LogRect.Left, FPhysDataPrintRec.Left), map(LogRect.Top, FPhysDataPrintRec.Top),
                    map(LogRect.Right, FPhysDataPrintRec.Left), map(LogRect.Bottom, FPhysDataPrintRec.Top));
 }
@@ -285,8 +286,8 @@ bool TBaseGridPrintServiceEh::GetCellBorderParams(Integer, Integer, Integer& Wid
   return false;
 }
 
-void TBaseGridPrintServiceEh::CalcBorderLinePoints(const TRect& Rect, TGridCellBorderTypeEh Side, TPoint& P,
-                                                   TPoint& Q, Integer Width) {
+void TBaseGridPrintServiceEh::CalcBorderLinePoints(const TRect& Rect, TGridCellBorderTypeEh Side, TPoint& P, TPoint& Q,
+                                                   Integer Width) {
   switch (Side) {
     case cbtBottomEh:
       P = TPoint(Rect.Left, Rect.Bottom - Width);
@@ -378,7 +379,9 @@ bool TBaseGridPrintServiceEh::IsCellDrawn(Integer ACol, Integer ARow) {
   return false;
 }
 
-void TBaseGridPrintServiceEh::AddDrawnCell(Integer ACol, Integer ARow) { FPageDrawenCells.push_back(GridCoordEh(ACol, ARow)); }
+void TBaseGridPrintServiceEh::AddDrawnCell(Integer ACol, Integer ARow) {
+  FPageDrawenCells.push_back(GridCoordEh(ACol, ARow));
+}
 
 // ---- texts before and after the grid ----------------------------------------------------------------------
 

@@ -117,6 +117,10 @@ void DrawToolImage(TCanvas* C, Integer Index) {
 
 }  // namespace
 
+TPreviewFormEh::~TPreviewFormEh() {
+  if (PreviewFormEh == this) PreviewFormEh = nullptr;
+}
+
 void TPreviewFormEh::FillToolImages() {
   if (!imlMain || imlMain->Count() > 0) return;
   imlMain->SetWidth(32);
@@ -179,9 +183,9 @@ void TPreviewFormEh::PreviewEh1PrinterPreviewChanged(TObject*) {
   tbStop->SetEnabled(printing);
   tbClose->SetEnabled(!printing);
   tbtPrint->SetEnabled(!printing && rec && rec->Printer()->Printers()->Count() > 0);
-  tbtPrinterSetupDialog->SetEnabled(
-      !printing && (PreviewEh1->OnPrinterSetupDialog() || PreviewEh1->OnPrinterSetupChanged()) &&
-      PreviewEh1->PrinterSetupOwner() != nullptr);
+  tbtPrinterSetupDialog->SetEnabled(!printing &&
+                                    (PreviewEh1->OnPrinterSetupDialog() || PreviewEh1->OnPrinterSetupChanged()) &&
+                                    PreviewEh1->PrinterSetupOwner() != nullptr);
   tbtPrevPage->SetEnabled(PreviewEh1->PageIndex() > 1);
   tbtNextPage->SetEnabled(PreviewEh1->PageIndex() < PreviewEh1->PageCount());
   stbMain->SetSimpleText(
@@ -239,15 +243,11 @@ void TPreviewFormEh::PageButtonMouseUp() {
 void TPreviewFormEh::tbtPrevPageMouseDown(TObject*, TMouseButton, TShiftState, Integer, Integer) {
   PageButtonMouseDown(tbtPrevPage);
 }
-void TPreviewFormEh::tbtPrevPageMouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) {
-  PageButtonMouseUp();
-}
+void TPreviewFormEh::tbtPrevPageMouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) { PageButtonMouseUp(); }
 void TPreviewFormEh::tbtNextPageMouseDown(TObject*, TMouseButton, TShiftState, Integer, Integer) {
   PageButtonMouseDown(tbtNextPage);
 }
-void TPreviewFormEh::tbtNextPageMouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) {
-  PageButtonMouseUp();
-}
+void TPreviewFormEh::tbtNextPageMouseUp(TObject*, TMouseButton, TShiftState, Integer, Integer) { PageButtonMouseUp(); }
 
 void TPreviewFormEh::Timer1Timer(TObject*) {
   Timer1->SetInterval(RepeatRate);

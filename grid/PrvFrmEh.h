@@ -18,6 +18,7 @@ class TPreviewFormEh : public TForm {
 
  public:
   explicit TPreviewFormEh(TComponent* AOwner) : TForm(AOwner) {}
+  ~TPreviewFormEh() override;
 
   TToolBar* tbrMain = nullptr;
   TToolButton* tbtPrint = nullptr;

@@ -139,7 +139,10 @@ TEST_F(GridPreviewTest, TheJobPagesAndZoomsInThePreviewForm) {
   }();
   EXPECT_TRUE(text.contains(QStringLiteral("Страница 2 из %1").arg(pages))) << text.left(200).toStdString();
   EXPECT_TRUE(text.contains("R0C39"));
-  EXPECT_TRUE(Rec->Metafiles(0)->ToImage().scaledToWidth(1200, Qt::SmoothTransformation).save(Png("kez_grid_preview_page1.png")));
+  EXPECT_TRUE(Rec->Metafiles(0)
+                  ->ToImage()
+                  .scaledToWidth(1200, Qt::SmoothTransformation)
+                  .save(Png("kez_grid_preview_page1.png")));
 
   D.Click(Form->tbtNextPage);
   EXPECT_EQ(Box->PageIndex(), 2);
@@ -166,8 +169,8 @@ TEST_F(GridPreviewTest, TheJobPagesAndZoomsInThePreviewForm) {
   EXPECT_TRUE(D.SavePng(Form, Png("kez_grid_preview_pagewidth.png")));
   Form->mniScaleClick(Form->mni100);
   EXPECT_EQ(Box->ScalePercent(), 100);
-  EXPECT_EQ(Box->ColWidths(1), 748);   // 4676 x 100 x 96 / 600 / 100
-  EXPECT_EQ(Box->RowHeights(1), 1076); // 748 x 285 / 198
+  EXPECT_EQ(Box->ColWidths(1), 748);    // 4676 x 100 x 96 / 600 / 100
+  EXPECT_EQ(Box->RowHeights(1), 1076);  // 748 x 285 / 198
   Form->mniScaleClick(Form->mniFull);
 }
 
@@ -364,6 +367,21 @@ TEST_F(GridPreviewTest, PageButtonsRepeatWhileHeldAndToolBarFollowsTheSplitter) 
   Form->SplitterCanResize(Form->Splitter, size, accept);
   EXPECT_TRUE(Form->tbrMain->ShowCaptions());
   EXPECT_EQ(Form->tbrMain->Images(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridPreviewForm, AFreedPreviewFormIsMadeAgain) {
+  TPrinterPreview* first = SharedPrinterPreviewEh();
+  EXPECT_EQ(SharedPrinterPreviewEh(), first);
+  delete PreviewFormEh;
+  EXPECT_EQ(PreviewFormEh, nullptr);
+  TPrinterPreview* again = SharedPrinterPreviewEh();
+  ASSERT_NE(PreviewFormEh, nullptr);
+  EXPECT_EQ(again, PreviewFormEh->PreviewEh1->Printer());
+  EXPECT_EQ(PreviewFormEh->Caption(), "Предварительный просмотр");
 }
 
 }  // namespace

@@ -77,11 +77,11 @@ struct TSliceCase {
 
 TEST(GridPrintService, ColumnSlices) {
   const TSliceCase cases[] = {
-      {{300, 300, 300}, {0, 2}},         // two columns share the first page
-      {{300, 900, 300}, {0, 1, 2}},      // the over-wide column gets a page of its own
-      {{900}, {0}},                      // ... and no empty page after it
+      {{300, 300, 300}, {0, 2}},     // two columns share the first page
+      {{300, 900, 300}, {0, 1, 2}},  // the over-wide column gets a page of its own
+      {{900}, {0}},                  // ... and no empty page after it
       {{900, 300, 300}, {0, 1}},
-      {{700, 1, 699}, {0, 1}},           // exactly full pages
+      {{700, 1, 699}, {0, 1}},  // exactly full pages
       {{}, {0}},
   };
   for (const TSliceCase& c : cases) {
@@ -137,11 +137,11 @@ struct TFitCase {
 
 TEST(GridPrintService, FitToPagesScale) {
   const TFitCase cases[] = {
-      {{2000}, 1, 50},          // twice the page: half size
-      {{700, 700, 700}, 2, 71}, // the proportional 95 % packs into 3 pages; lowered until 2 take it
-      {{}, 1, 100},             // no rows: nothing to shrink, no division by zero
-      {{0, 0, 0}, 1, 100},      // rows of no height
-      {{500, 500}, 1, 100},     // fits already: never above 100
+      {{2000}, 1, 50},                           // twice the page: half size
+      {{700, 700, 700}, 2, 71},                  // the proportional 95 % packs into 3 pages; lowered until 2 take it
+      {{}, 1, 100},                              // no rows: nothing to shrink, no division by zero
+      {{0, 0, 0}, 1, 100},                       // rows of no height
+      {{500, 500}, 1, 100},                      // fits already: never above 100
       {{100000, 100000, 100000, 100000}, 1, 1},  // does not fit at 1 %: printed at 1 % on more pages
       {{2000}, 0, 50},                           // no pages asked for: one page
   };
@@ -184,8 +184,8 @@ TEST(GridPrintService, PageCountWithTextPagesReachesTheHeader) {
   s.PageMargins()->SetTop(Currency(0.5));
   s.PageMargins()->SetHeader(Currency(0));
   s.PageHeader()->SetLeftText("Стр. &[Page] из &[Pages]");
-  s.Cols = {600, 600, 600};  // 3 column slices
-  s.Rows.assign(10, 100);    // one page of rows: the text before the grid pushes them onto 2 bands
+  s.Cols = {600, 600, 600};           // 3 column slices
+  s.Rows.assign(10, 100);             // one page of rows: the text before the grid pushes them onto 2 bands
   s.SetTextBeforeContent(Lines(15));  // longer than one page: one extra page
   s.PrintTo(&p);
   EXPECT_EQ(s.ColsPageCount(), 3);

@@ -121,9 +121,9 @@ class TTestGridPrintService : public TBaseGridPrintServiceEh {
   std::function<bool(Integer, Integer, TGridCellBorderTypeEh, TColor&)> Border;
 
   using TBaseGridPrintServiceEh::CalcPageLayout;
+  using TBaseGridPrintServiceEh::CalcPrinterMetrics;
   using TBaseGridPrintServiceEh::DrawCellBottomRightBorders;
   using TBaseGridPrintServiceEh::InitPageData;
-  using TBaseGridPrintServiceEh::CalcPrinterMetrics;
 
   void SetPrinterForTest(TVirtualPrinter* P) { FPrinter = P; }
 
