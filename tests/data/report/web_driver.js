@@ -1,0 +1,103 @@
+// Drives Debian's chromium (headless) through its DevTools protocol over an exported page.
+//   node --experimental-websocket web_driver.js <folder> <page> <steps.json>
+// Serves <folder> over HTTP on a free local port, opens http://127.0.0.1:<port>/<page>, waits for the load,
+// runs every step's expression in the page (promises awaited) and prints one JSON object:
+//   {"errors": [console errors and uncaught exceptions], "results": {step name: value}}.
+"use strict";
+const http = require("http");
+const fs = require("fs");
+const path = require("path");
+const os = require("os");
+const { spawn } = require("child_process");
+
+const [folder, page, stepsFile] = process.argv.slice(2);
+const steps = JSON.parse(fs.readFileSync(stepsFile, "utf8"));
+
+const types = { ".htm": "text/html; charset=utf-8", ".html": "text/html; charset=utf-8", ".js": "text/javascript",
+                ".jpg": "image/jpeg" };
+const server = http.createServer((req, res) => {
+  const name = path.join(folder, decodeURIComponent(req.url.split("?")[0]));
+  if (!name.startsWith(path.resolve(folder)) || !fs.existsSync(name) || fs.statSync(name).isDirectory()) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  res.writeHead(200, { "Content-Type": types[path.extname(name)] || "application/octet-stream" });
+  res.end(fs.readFileSync(name));
+});
+
+function fail(msg) {
+  process.stdout.write(JSON.stringify({ fatal: String(msg) }) + "\n");
+  process.exit(2);
+}
+
+server.listen(0, "127.0.0.1", async () => {
+  const port = server.address().port;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kez-chromium-"));
+  const browser = spawn("chromium", ["--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+    "--remote-debugging-port=0", "--user-data-dir=" + profile, "about:blank"], { stdio: ["ignore", "ignore", "pipe"] });
+  const timer = setTimeout(() => fail("timed out"), 120000);
+  let wsUrl = await new Promise((resolve) => {
+    let buf = "";
+    browser.stderr.on("data", (d) => {
+      buf += d;
+      const m = buf.match(/DevTools listening on (ws:\/\/\S+)/);
+      if (m) resolve(m[1]);
+    });
+  });
+  const debugPort = new URL(wsUrl).port;
+  const targets = await (await fetch(`http://127.0.0.1:${debugPort}/json/list`)).json();
+  const pageTarget = targets.find((t) => t.type === "page");
+  const ws = new WebSocket(pageTarget.webSocketDebuggerUrl);
+  await new Promise((r) => ws.addEventListener("open", r));
+  let id = 0;
+  const pending = new Map();
+  const errors = [];
+  let loaded = null;
+  ws.addEventListener("message", (ev) => {
+    const msg = JSON.parse(ev.data);
+    if (msg.id && pending.has(msg.id)) {
+      pending.get(msg.id)(msg);
+      pending.delete(msg.id);
+      return;
+    }
+    if (msg.method === "Runtime.exceptionThrown")
+      errors.push("exception: " + JSON.stringify(msg.params.exceptionDetails.exception?.description ||
+                                                  msg.params.exceptionDetails.text));
+    if (msg.method === "Runtime.consoleAPICalled" && (msg.params.type === "error" || msg.params.type === "assert"))
+      errors.push("console: " + msg.params.args.map((a) => a.value ?? a.description).join(" "));
+    if (msg.method === "Log.entryAdded" && msg.params.entry.level === "error" &&
+        !/favicon\.ico/.test(msg.params.entry.url || ""))
+      errors.push("log: " + msg.params.entry.text + " " + (msg.params.entry.url || ""));
+    if (msg.method === "Page.loadEventFired" && loaded) loaded();
+  });
+  const send = (method, params = {}) => new Promise((resolve) => {
+    const n = ++id;
+    pending.set(n, resolve);
+    ws.send(JSON.stringify({ id: n, method, params }));
+  });
+  await send("Runtime.enable");
+  await send("Log.enable");
+  await send("Page.enable");
+  await send("Emulation.setDeviceMetricsOverride", { width: 1200, height: 800, deviceScaleFactor: 1, mobile: false });
+  const loadedP = new Promise((r) => (loaded = r));
+  await send("Page.navigate", { url: `http://127.0.0.1:${port}/${page}` });
+  await loadedP;
+  const results = {};
+  for (const step of steps) {
+    const r = await send("Runtime.evaluate", { expression: step.js, awaitPromise: true, returnByValue: true });
+    if (r.result.exceptionDetails)
+      results[step.name] = "EXCEPTION: " + (r.result.exceptionDetails.exception?.description || r.result.exceptionDetails.text);
+    else
+      results[step.name] = r.result.result.value === undefined ? null : r.result.result.value;
+  }
+  // Errors that surface after the last step (timers, loads) are waited for a moment.
+  await new Promise((r) => setTimeout(r, 300));
+  clearTimeout(timer);
+  process.stdout.write(JSON.stringify({ errors, results }) + "\n");
+  ws.close();
+  browser.kill();
+  server.close();
+  try { fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 }); } catch (e) { /* chromium still closing */ }
+  process.exit(0);
+});
