@@ -540,10 +540,14 @@ void TQRHTMLLabel::PrintAt(TCanvas* C, bool Stretch, Extended LH, Extended AHeig
       // The caption is written as it stands: no mark-up is interpreted on paper.
       ExtTextOut(C->Handle(), P->XPos(X), P->YPos(Y), 0, nullptr, FCaption, UINT(FCaption.size()), nullptr);
     }
-    if (R->Exporting() && IsHTMLFilter(R->ExportFilter())) {
+    if (R->Exporting() && R->ExportFilter()) {
       CurrentControlName = Name();
-      R->ExportFilter()->TextOut(X, Y, Font(), Color(), Alignment(),
-                                 QStringLiteral("%!") + Name() + QStringLiteral("!%"));
+      if (IsHTMLFilter(R->ExportFilter()))
+        R->ExportFilter()->TextOut(X, Y, Font(), Color(), Alignment(),
+                                   QStringLiteral("%!") + Name() + QStringLiteral("!%"));
+      else if (!FCaption.isEmpty() && FShowOnDocs)
+        // Other documents get what the paper shows, so that no printed text is missing from them.
+        R->ExportFilter()->TextOut(X, Y, Font(), Color(), Alignment(), FCaption);
     }
     FPrintFinished = true;
   }

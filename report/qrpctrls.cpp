@@ -129,6 +129,9 @@ void TQRPCheckBox::Print(Integer OfsX, Integer OfsY) {
   TCanvas* C = P->Canvas();
   const Extended X = OfsX + Size()->Left(), Y = OfsY + Size()->Top();
   const Extended W = Size()->Width(), H = Size()->Height();
+  // A document receives the frame (with its background) before the mark, so that the mark stays on top.
+  if (R->Exporting() && FFrame->AnyFrame() && C)
+    FFrame->PaintFrame(C, TRect(P->XPos(X), P->YPos(Y), P->XPos(X + W), P->YPos(Y + H)), P->XFactor(), P->YFactor());
   if ((R->FinalPass() || R->Exporting()) && IsEnabled() && C) {
     C->SetBrush(FBrush.get());
     C->SetPen(FPen.get());
@@ -150,15 +153,25 @@ void TQRPCheckBox::Print(Integer OfsX, Integer OfsY) {
     const Extended D = PixelsToTenths(FCheckmarkDistance);
     const TRect Inset(P->XPos(X + D), P->YPos(Y + D), P->XPos(X + W - D), P->YPos(Y + H - D));
     TPicture* Glyph = nullptr;
+    // A document shows the mark too: each stroke goes to the filter as a diagonal over its own box.
+    auto Stroke = [&](Integer X0, Integer Y0, Integer X1, Integer Y1) {
+      C->MoveTo(X0, Y0);
+      C->LineTo(X1, Y1);
+      if (!R->Exporting() || !R->ExportFilter()) return;
+      TQRShape S(nullptr);
+      S.SetShape((Y1 > Y0) == (X1 > X0) ? qrsRightDiagonal : qrsLeftDiagonal);
+      S.Pen()->Assign(FPen.get());
+      S.Brush()->SetStyle(bsClear);
+      S.SetBounds(0, 0, std::abs(X1 - X0), std::abs(Y1 - Y0));
+      R->ExportFilter()->AcceptGraphic(std::min(X0, X1), std::min(Y0, Y1), &S);
+    };
     if (FChecked && FCheckmarkType == cmCross) {
-      C->MoveTo(Inset.Left, Inset.Top);
-      C->LineTo(Inset.Right, Inset.Bottom);
-      C->MoveTo(Inset.Left, Inset.Bottom);
-      C->LineTo(Inset.Right, Inset.Top);
+      Stroke(Inset.Left, Inset.Top, Inset.Right, Inset.Bottom);
+      Stroke(Inset.Left, Inset.Bottom, Inset.Right, Inset.Top);
     } else if (FChecked && FCheckmarkType == cmHook) {
-      C->MoveTo(P->XPos(X + D), P->YPos(Y + D + (H - 2 * D) / 2));
-      C->LineTo(P->XPos(X + D + (W - 2 * D) / 3), P->YPos(Y + H - D));
-      C->LineTo(P->XPos(X + W - D), P->YPos(Y + D));
+      const Integer MX = P->XPos(X + D + (W - 2 * D) / 3), MY = P->YPos(Y + H - D);
+      Stroke(P->XPos(X + D), P->YPos(Y + D + (H - 2 * D) / 2), MX, MY);
+      Stroke(MX, MY, P->XPos(X + W - D), P->YPos(Y + D));
     } else if (FCheckmarkType == cmGlyph) {
       Glyph = FChecked ? FGlyphChecked.get() : FGlyphUnchecked.get();
     }
@@ -178,7 +191,7 @@ void TQRPCheckBox::Print(Integer OfsX, Integer OfsY) {
       }
     }
   }
-  if (R->FinalPass() && FFrame->AnyFrame() && C)
+  if (R->FinalPass() && !R->Exporting() && FFrame->AnyFrame() && C)
     FFrame->PaintFrame(C, TRect(P->XPos(X), P->YPos(Y), P->XPos(X + W), P->YPos(Y + H)), P->XFactor(), P->YFactor());
 }
 
