@@ -411,7 +411,8 @@ TColor TQRPGrid::FirstRowColor() const {
   return C ? C->Brush->Color() : FBrush->Color();
 }
 void TQRPGrid::SetFirstRowColor(TColor Value) {
-  for (Integer c = 1; c < Columns(); ++c) Cells(c, 0)->Brush->SetColor(Value);
+  for (Integer c = 1; c < Columns(); ++c)
+    if (TQRPGridCell* C = Cells(c, 0)) C->Brush->SetColor(Value);
   Invalidate();
 }
 TColor TQRPGrid::FirstColumnColor() const {
@@ -419,7 +420,8 @@ TColor TQRPGrid::FirstColumnColor() const {
   return C ? C->Brush->Color() : FBrush->Color();
 }
 void TQRPGrid::SetFirstColumnColor(TColor Value) {
-  for (Integer r = 1; r < FRows; ++r) Cells(0, r)->Brush->SetColor(Value);
+  for (Integer r = 1; r < FRows; ++r)
+    if (TQRPGridCell* C = Cells(0, r)) C->Brush->SetColor(Value);
   Invalidate();
 }
 
