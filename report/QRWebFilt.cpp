@@ -353,6 +353,7 @@ void TQRGHTMLDocumentFilter::WriteScriptHead() {
 
 void TQRGHTMLDocumentFilter::NewPage() {
   if (GMultiPage) {
+    SavePendingPage(false);
     HTMFirstPage = false;
     FPageMaxY = 0;
     // Every page file is a document of its own: its scripts are collected afresh.
@@ -662,6 +663,30 @@ void TQRGHTMLDocumentFilter::EndPage() {
     TQRGAbstractExportFilter::EndPage();
     return;
   }
+  // The page is kept until the next page starts or the export ends: only then is it known whether it is the
+  // last page, so that no "Next page" link points past the end.
+  WriteLine(PageLinksMarker());
+  WriteHintBox();
+  doneHintBox = false;
+  WriteLine(QStringLiteral("</body>"));
+  WriteLine(QStringLiteral("</html>"));
+  WriteLoadFunction();
+  MergeScriptsAndStyles();
+  FPending.reset(new TStringList());
+  FPending->Assign(finalDoc());
+  FPendingNumber = FPageNumber;
+  FPendingMaxY = FPageMaxY;
+  ++FPageNumber;
+  finalDoc()->Clear();
+  CloseStream();
+  TQRGAbstractExportFilter::EndPage();
+}
+
+String TQRGHTMLDocumentFilter::PageLinksMarker() { return QStringLiteral("<!-- page links -->"); }
+
+void TQRGHTMLDocumentFilter::SavePendingPage(bool Last) {
+  if (!FPending) return;
+  const Integer N = FPendingNumber;
   String Bar;
   if (GPageLinks) {
     const String Gap = QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;");
@@ -671,31 +696,26 @@ void TQRGHTMLDocumentFilter::EndPage() {
     };
     Bar = QStringLiteral("<div style=\"position:absolute;top:%1px;left:10mm;font-family:%2;font-size:%3pt;"
                          "text-decoration:none;text-align:left;\">")
-              .arg(FPageMaxY + 30)
+              .arg(FPendingMaxY + 30)
               .arg(HTMLEscape(GLinkFontName))
               .arg(GLinkFontSize);
-    if (GFirstLastLinks && HTMLastPage)
-      Bar += QStringLiteral("<a href=\"") + Href(1) + QStringLiteral("\">First page</a>") + Gap;
-    if (FPageNumber > 1)
-      Bar += QStringLiteral("<a href=\"") + Href(FPageNumber - 1) + QStringLiteral("\">Previous page</a>") + Gap;
-    if (!HTMLastPage) Bar += QStringLiteral("<a href=\"") + Href(FPageNumber + 1) + QStringLiteral("\">Next page</a>");
-    // The last page's number is known only when the caller sets it.
-    if (GFirstLastLinks && FPageNumber == 1 && GFinalPage > 0)
+    if (GFirstLastLinks && Last) Bar += QStringLiteral("<a href=\"") + Href(1) + QStringLiteral("\">First page</a>") + Gap;
+    if (N > 1) Bar += QStringLiteral("<a href=\"") + Href(N - 1) + QStringLiteral("\">Previous page</a>") + Gap;
+    if (!Last) Bar += QStringLiteral("<a href=\"") + Href(N + 1) + QStringLiteral("\">Next page</a>");
+    // The last page's number is known on the first page only when the caller sets it.
+    if (GFirstLastLinks && N == 1 && GFinalPage > 0)
       Bar += Gap + QStringLiteral("<a href=\"") + Href(GFinalPage) + QStringLiteral("\">Last page</a>");
     Bar += QStringLiteral("<br><br></div>");
   }
-  WriteLine(Bar);
-  WriteHintBox();
-  doneHintBox = false;
-  WriteLine(QStringLiteral("</body>"));
-  WriteLine(QStringLiteral("</html>"));
-  WriteLoadFunction();
-  MergeScriptsAndStyles();
-  SaveDocument(PageFileName(FPageNumber));
-  ++FPageNumber;
-  finalDoc()->Clear();
-  CloseStream();
-  TQRGAbstractExportFilter::EndPage();
+  const Integer At = FPending->IndexOf(PageLinksMarker());
+  if (At >= 0) FPending->SetStrings(At, Bar);
+  std::unique_ptr<TStringList> Lines(std::move(FPending));
+  TStringList* Doc = finalDoc();
+  std::unique_ptr<TStringList> Current(new TStringList());
+  Current->Assign(Doc);
+  Doc->Assign(Lines.get());
+  auto Restore = ScopeGuard([&] { Doc->Assign(Current.get()); });
+  SaveDocument(PageFileName(N));
 }
 
 void TQRGHTMLDocumentFilter::Finish() {
@@ -706,6 +726,7 @@ void TQRGHTMLDocumentFilter::Finish() {
     WriteLoadFunction();
   }
   MergeScriptsAndStyles();
+  SavePendingPage(true);
   if (!GConcat && !GMultiPage) TQRGAbstractExportFilter::Finish();
 }
 

@@ -170,6 +170,9 @@ class TQRGHTMLDocumentFilter : public TQRGAbstractExportFilter {
   // Sets the optional script flags from the web controls on the report's first band.
   void ScanWebControls();
   void WriteHintBox();
+  static String PageLinksMarker();
+  // Saves the page kept back in multi-page mode with its link bar (no "Next page" link on the last page).
+  void SavePendingPage(bool Last);
   void WriteLoadFunction();
   void MergeScriptsAndStyles();
   String PageFileName(Integer Page) const;
@@ -196,6 +199,8 @@ class TQRGHTMLDocumentFilter : public TQRGAbstractExportFilter {
   Integer ReportNumber = 1;
   bool FOwnsStream = false;
   std::set<String> FWrittenScripts;
+  std::unique_ptr<TStringList> FPending;
+  Integer FPendingNumber = 0, FPendingMaxY = 0;
 };
 
 // The fixed part of the page script (functions the control scripts call); the optional sections by the flags.
