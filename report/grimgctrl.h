@@ -56,38 +56,34 @@ class TQRPDFShape : public TQRHRule {
 enum TFitMode { fmProportional, fmKeepWidth, fmKeepHeight, fmInsideProp };
 ENUM_TYPEINFO(TFitMode, fmProportional, fmKeepWidth, fmKeepHeight, fmInsideProp)
 
-class TQRGrImage : public TQRImage {
+// The fit settings both picture controls add.
+struct TQRPictureFit {
+  bool ClipImage() const { return FClipImage; }
+  void SetClipImage(bool Value) { FClipImage = Value; }
+  TFitMode FitMode() const { return FFitMode; }
+  void SetFitMode(TFitMode Value) { FFitMode = Value; }
+
+ protected:
+  bool FClipImage = false;
+  TFitMode FFitMode = fmProportional;
+};
+
+class TQRGrImage : public TQRImage, public TQRPictureFit {
   DECLARE_CLASS(TQRGrImage, TQRImage)
   PUBLISHED_ACCESS(TQRGrImage);
 
  public:
   explicit TQRGrImage(TComponent* AOwner) : TQRImage(AOwner) {}
   void Print(Integer OfsX, Integer OfsY) override;
-  bool ClipImage() const { return FClipImage; }
-  void SetClipImage(bool Value) { FClipImage = Value; }
-  TFitMode FitMode() const { return FFitMode; }
-  void SetFitMode(TFitMode Value) { FFitMode = Value; }
-
- private:
-  bool FClipImage = false;
-  TFitMode FFitMode = fmProportional;
 };
 
-class TQRGrDBImage : public TQRDBImage {
+class TQRGrDBImage : public TQRDBImage, public TQRPictureFit {
   DECLARE_CLASS(TQRGrDBImage, TQRDBImage)
   PUBLISHED_ACCESS(TQRGrDBImage);
 
  public:
   explicit TQRGrDBImage(TComponent* AOwner) : TQRDBImage(AOwner) {}
   void Print(Integer OfsX, Integer OfsY) override;
-  bool ClipImage() const { return FClipImage; }
-  void SetClipImage(bool Value) { FClipImage = Value; }
-  TFitMode FitMode() const { return FFitMode; }
-  void SetFitMode(TFitMode Value) { FFitMode = Value; }
-
- private:
-  bool FClipImage = false;
-  TFitMode FFitMode = fmProportional;
 };
 
 // The device rectangle a picture of GW x GH pixels is drawn into for a control at (X, Y) (0.1 mm) with the

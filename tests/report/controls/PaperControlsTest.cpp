@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include "framework/ado/ADODB.h"
@@ -24,34 +23,18 @@
 #include "report/qrpBaseCtrls.h"
 #include "report/qrpctrls.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
 
 namespace {
+
+using TestTools::RunTool;
 
 QString TempPath(const QString& Name) {
   return QDir::tempPath() + QStringLiteral("/kez-controls-%1-").arg(QCoreApplication::applicationPid()) + Name;
 }
 
-QString RunTool(const QString& Program, const QStringList& Args) {
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(120000);
-  return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
-}
-
 int Px(double Tenths) { return int(std::lround(Tenths * 96 / 254)); }
 double Tenths(int Pixels) { return Pixels * 254.0 / 96; }
-
-QRect BoxOf(const QImage& I, QRgb Colour) {
-  QRect Box;
-  for (int y = 0; y < I.height(); ++y)
-    for (int x = 0; x < I.width(); ++x) {
-      const QRgb P = I.pixel(x, y);
-      if (std::abs(qRed(P) - qRed(Colour)) < 40 && std::abs(qGreen(P) - qGreen(Colour)) < 40 &&
-          std::abs(qBlue(P) - qBlue(Colour)) < 40)
-        Box |= QRect(x, y, 1, 1);
-    }
-  return Box;
-}
 
 QImage RenderPage(TQRPrinter* P, Integer N, const QString& Name) {
   std::unique_ptr<TMetafile> M(P->GetPage(N));
@@ -145,7 +128,7 @@ TEST(GraphicPictures, FitModesOnPaper) {
   const QImage Page = RenderPage(T.R->QRPrinter(), 1, QStringLiteral("fit"));
   Y = 0;
   for (const TCase& C : Cases) {
-    const QRect B = BoxOf(Page, C.Colour);
+    const QRect B = TestTools::ColourBox(Page, C.Colour);
     ASSERT_FALSE(B.isEmpty()) << C.Fit;
     const int L = Px(Margin), Top = Px(Margin + Y);
     EXPECT_NEAR(B.left() - L, C.X0, 1) << C.Fit << " " << C.Stretch;
@@ -182,9 +165,9 @@ TEST(PaperControls, CheckBoxesAndHtmlLabel) {
   const QImage Page = RenderPage(T.R->QRPrinter(), 1, QStringLiteral("checks"));
   const int L = Px(Margin), Top = Px(Margin);
   // The cross runs through the middle of the checked box; the unchecked box has only its outline there.
-  EXPECT_EQ(BoxOf(Page.copy(L + 15, Top + 15, 10, 10), qRgb(255, 0, 0)).isEmpty(), false);
-  EXPECT_TRUE(BoxOf(Page.copy(L + 60 + 10, Top + 10, 20, 20), qRgb(0, 0, 255)).isEmpty());
-  EXPECT_FALSE(BoxOf(Page.copy(L + 120 + 10, Top + 10, 20, 20), qRgb(0, 160, 0)).isEmpty());
+  EXPECT_EQ(TestTools::ColourBox(Page.copy(L + 15, Top + 15, 10, 10), qRgb(255, 0, 0)).isEmpty(), false);
+  EXPECT_TRUE(TestTools::ColourBox(Page.copy(L + 60 + 10, Top + 10, 20, 20), qRgb(0, 0, 255)).isEmpty());
+  EXPECT_FALSE(TestTools::ColourBox(Page.copy(L + 120 + 10, Top + 10, 20, 20), qRgb(0, 160, 0)).isEmpty());
 
   const QString Pdf = TempPath(QStringLiteral("checks.pdf"));
   {
@@ -198,9 +181,9 @@ TEST(PaperControls, CheckBoxesAndHtmlLabel) {
                                        QStringLiteral("-singlefile"), Pdf, TempPath(QStringLiteral("checks-pdf"))});
   const QImage PdfPage(TempPath(QStringLiteral("checks-pdf.png")));
   ASSERT_FALSE(PdfPage.isNull());
-  EXPECT_FALSE(BoxOf(PdfPage.copy(L + 15, Top + 15, 10, 10), qRgb(255, 0, 0)).isEmpty());
-  EXPECT_TRUE(BoxOf(PdfPage.copy(L + 60 + 10, Top + 10, 20, 20), qRgb(0, 0, 255)).isEmpty());
-  EXPECT_FALSE(BoxOf(PdfPage.copy(L + 120 + 10, Top + 10, 20, 20), qRgb(0, 160, 0)).isEmpty());
+  EXPECT_FALSE(TestTools::ColourBox(PdfPage.copy(L + 15, Top + 15, 10, 10), qRgb(255, 0, 0)).isEmpty());
+  EXPECT_TRUE(TestTools::ColourBox(PdfPage.copy(L + 60 + 10, Top + 10, 20, 20), qRgb(0, 0, 255)).isEmpty());
+  EXPECT_FALSE(TestTools::ColourBox(PdfPage.copy(L + 120 + 10, Top + 10, 20, 20), qRgb(0, 160, 0)).isEmpty());
   const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
   EXPECT_TRUE(Text.contains(QStringLiteral("<b>Жирный</b> & текст"))) << Text.toStdString();
   EXPECT_FALSE(Text.contains(QStringLiteral("только в HTML")));

@@ -8,27 +8,22 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 
 #include "report/QRLabels.h"
 #include "report/QRPDFFilt.h"
 #include "report/QRWebFilt.h"
 #include "report/VUZazArizeriz.h"
 #include "report/VadidOro.h"
+#include "tests/common/TestTools.h"
 
 namespace {
+
+using TestTools::RunTool;
 
 QString Temp(const QString& Name) {
   const QString D = QDir::tempPath() + QStringLiteral("/kez-htmlfilter-%1/").arg(QCoreApplication::applicationPid());
   QDir().mkpath(D);
   return D + Name;
-}
-
-QString RunTool(const QString& Program, const QStringList& Args) {
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(60000);
-  return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
 }
 
 QString Read(const QString& Path) {

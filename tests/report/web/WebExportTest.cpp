@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include "framework/ado/ADODB.h"
@@ -21,8 +20,11 @@
 #include "report/VadidOro.h"
 #include "report/grimgctrl.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
 
 namespace {
+
+using TestTools::RunTool;
 
 // Report data and designer texts that would run script if they were taken as mark-up.
 const QString Payload = QStringLiteral("<img src=x onerror=\"window.pwned=1\">'\"</script><script>window.pwned=2</script>");
@@ -33,14 +35,6 @@ QString Folder(const QString& Name) {
   QDir(D).removeRecursively();
   QDir().mkpath(D);
   return D;
-}
-
-QString RunTool(const QString& Program, const QStringList& Args, int* Exit = nullptr) {
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(180000);
-  if (Exit) *Exit = P.exitCode();
-  return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
 }
 
 QString ReadUtf8(const QString& Path) {
