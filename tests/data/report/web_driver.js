@@ -3,6 +3,7 @@
 // Serves <folder> over HTTP on a free local port, opens http://127.0.0.1:<port>/<page>, waits for the load,
 // runs every step's expression in the page (promises awaited) and prints one JSON object:
 //   {"errors": [console errors and uncaught exceptions], "results": {step name: value}}.
+// KEZ_WEB_SCREENSHOT=<file.png> also saves a picture of the page after the last step.
 "use strict";
 const http = require("http");
 const fs = require("fs");
@@ -93,6 +94,11 @@ server.listen(0, "127.0.0.1", async () => {
   }
   // Errors that surface after the last step (timers, loads) are waited for a moment.
   await new Promise((r) => setTimeout(r, 300));
+  // With KEZ_WEB_SCREENSHOT set, the page as the browser shows it is saved there as a PNG (to look at).
+  if (process.env.KEZ_WEB_SCREENSHOT) {
+    const shot = await send("Page.captureScreenshot", { format: "png" });
+    fs.writeFileSync(process.env.KEZ_WEB_SCREENSHOT, Buffer.from(shot.result.data, "base64"));
+  }
   clearTimeout(timer);
   process.stdout.write(JSON.stringify({ errors, results }) + "\n");
   ws.close();

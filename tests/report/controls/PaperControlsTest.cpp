@@ -236,7 +236,9 @@ TEST(ChildBand, ConditionAndPagePrints) {
     T.R->Prepare();
     EXPECT_EQ(Printed, C.Prints) << C.Expression;
     EXPECT_EQ(Handler, C.Prints) << C.Expression;
-    if (C.Prints > 0) EXPECT_EQ(Child->PagePrints(), C.Prints) << C.Expression;
+    if (C.Prints > 0) {
+      EXPECT_EQ(Child->PagePrints(), C.Prints) << C.Expression;
+    }
     delete Child;
   }
 }
