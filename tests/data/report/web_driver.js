@@ -1,5 +1,5 @@
 // Drives Debian's chromium (headless) through its DevTools protocol over an exported page.
-//   node --experimental-websocket web_driver.js <folder> <page> <steps.json>
+//   node [--experimental-websocket] web_driver.js <folder> <page> <steps.json>
 // Serves <folder> over HTTP on a free local port, opens http://127.0.0.1:<port>/<page>, waits for the load,
 // runs every step's expression in the page (promises awaited) and prints one JSON object:
 //   {"errors": [console errors and uncaught exceptions], "results": {step name: value}}.
@@ -27,6 +27,54 @@ const server = http.createServer((req, res) => {
   res.end(fs.readFileSync(name));
 });
 
+// The DevTools connection: the runtime's WebSocket where there is one, else a small client of the protocol's
+// text frames over an HTTP upgrade (node before 22 without --experimental-websocket).
+function connect(url) {
+  if (typeof WebSocket === "function") {
+    const ws = new WebSocket(url);
+    return new Promise((resolve) => ws.addEventListener("open", () => resolve({
+      send: (text) => ws.send(text),
+      onMessage: (fn) => ws.addEventListener("message", (ev) => fn(ev.data)),
+      close: () => ws.close(),
+    })));
+  }
+  const crypto = require("crypto");
+  return new Promise((resolve, reject) => {
+    const req = http.request(url.replace(/^ws:/, "http:"), { headers: { Connection: "Upgrade", Upgrade: "websocket",
+      "Sec-WebSocket-Version": "13", "Sec-WebSocket-Key": crypto.randomBytes(16).toString("base64") } });
+    req.on("error", reject);
+    req.on("upgrade", (res, socket) => {
+      let handler = () => {};
+      let buf = Buffer.alloc(0);
+      let parts = [];
+      socket.on("data", (d) => {
+        buf = Buffer.concat([buf, d]);
+        for (;;) {
+          if (buf.length < 2) return;
+          let len = buf[1] & 127, at = 2;
+          if (len === 126) { if (buf.length < 4) return; len = buf.readUInt16BE(2); at = 4; }
+          else if (len === 127) { if (buf.length < 10) return; len = Number(buf.readBigUInt64BE(2)); at = 10; }
+          if (buf.length < at + len) return;
+          const fin = buf[0] & 128, op = buf[0] & 15;
+          if (op === 1 || op === 0) parts.push(buf.subarray(at, at + len));
+          buf = buf.subarray(at + len);
+          if (fin && (op === 1 || op === 0)) { handler(Buffer.concat(parts).toString("utf8")); parts = []; }
+        }
+      });
+      const frame = (text) => {
+        const data = Buffer.from(text, "utf8"), mask = crypto.randomBytes(4);
+        const head = data.length < 126 ? Buffer.from([0x81, 0x80 | data.length])
+          : data.length < 65536 ? Buffer.from([0x81, 0x80 | 126, data.length >> 8, data.length & 255])
+          : Buffer.concat([Buffer.from([0x81, 0x80 | 127]), (() => { const b = Buffer.alloc(8); b.writeBigUInt64BE(BigInt(data.length)); return b; })()]);
+        for (let i = 0; i < data.length; i++) data[i] ^= mask[i & 3];
+        socket.write(Buffer.concat([head, mask, data]));
+      };
+      resolve({ send: frame, onMessage: (fn) => { handler = fn; }, close: () => socket.destroy() });
+    });
+    req.end();
+  });
+}
+
 function fail(msg) {
   process.stdout.write(JSON.stringify({ fatal: String(msg) }) + "\n");
   process.exit(2);
@@ -49,14 +97,13 @@ server.listen(0, "127.0.0.1", async () => {
   const debugPort = new URL(wsUrl).port;
   const targets = await (await fetch(`http://127.0.0.1:${debugPort}/json/list`)).json();
   const pageTarget = targets.find((t) => t.type === "page");
-  const ws = new WebSocket(pageTarget.webSocketDebuggerUrl);
-  await new Promise((r) => ws.addEventListener("open", r));
+  const ws = await connect(pageTarget.webSocketDebuggerUrl);
   let id = 0;
   const pending = new Map();
   const errors = [];
   let loaded = null;
-  ws.addEventListener("message", (ev) => {
-    const msg = JSON.parse(ev.data);
+  ws.onMessage((data) => {
+    const msg = JSON.parse(data);
     if (msg.id && pending.has(msg.id)) {
       pending.get(msg.id)(msg);
       pending.delete(msg.id);

@@ -92,8 +92,7 @@ TDriveResult Drive(const QString& Dir, const QString& Page, const QJsonArray& St
   EXPECT_TRUE(F.open(QIODevice::WriteOnly));
   F.write(QJsonDocument(Steps).toJson());
   F.close();
-  const QString Out = RunTool(QStringLiteral("node"), {QStringLiteral("--experimental-websocket"),
-                                                   TestEnv::DataDir() + QStringLiteral("/report/web_driver.js"), Dir,
+  const QString Out = RunTool(QStringLiteral("node"), {TestEnv::DataDir() + QStringLiteral("/report/web_driver.js"), Dir,
                                                    Page, StepsFile});
   const QString Last = Out.trimmed().section(QLatin1Char('\n'), -1);
   const QJsonObject O = QJsonDocument::fromJson(Last.toUtf8()).object();
