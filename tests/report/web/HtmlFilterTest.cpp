@@ -14,6 +14,7 @@
 #include "report/QRWebFilt.h"
 #include "report/VUZazArizeriz.h"
 #include "report/VadidOro.h"
+#include "tests/support/TestDriver.h"
 #include "tests/common/TestTools.h"
 
 namespace {
@@ -183,4 +184,37 @@ TEST(HtmlExportPlain, MultiPageLinks) {
     EXPECT_FALSE(Last.contains(QStringLiteral("Next page"))) << Final;
     EXPECT_FALSE(QFile::exists(Dir + QStringLiteral("/r3.html")));
   }
+}
+
+// Controls that lack what they need are told in a message box each; the export goes on and writes the rest.
+TEST(WebPrintables, MessagesForIncompleteControls) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  TSmall T;
+  auto* Button = T.Put<TQRWebButton>("btnPost", 0);
+  D.ExpectMessageBox(QStringLiteral("'nosuch' is not a WebInput or Dropdown control name"), QString(), IDOK);
+  Button->SetWebInputName(QStringLiteral("nosuch"));
+  EXPECT_EQ(Button->WebInputName(), QString());
+  Button->ButtonAction = get_;
+  T.Put<TQRWebDropList>("dlEmpty", 100);
+  T.Put<TQRReportFrame>("frame", 200)->AutoLoad = true;
+  T.Put<TQRWebIndex>("index", 300);
+  T.Put<TQRWebPageExtractor>("extractor", 400);
+  T.Put<TQRWebCrossTab>("xtab", 500);
+  for (const char* Text : {"btnPost has no RequestURL. No code generated.", "Warning : dlEmpty has no items.",
+                           "frame is AutoLoad but has no RequestURL. No code generated.",
+                           "index is missing frame or button mames. No code generated.",
+                           "extractor has frames or input not specified. No code written.",
+                           "xtab has frames and/or input not specified. No code written."})
+    D.ExpectMessageBox(QString::fromUtf8(Text), QString(), IDOK);
+  const QString Htm = Temp(QStringLiteral("messages.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportWebForm(&F);
+  }
+  EXPECT_TRUE(D.AllExpectationsMet()) << D.SeenBoxes().join(QLatin1Char('\n')).toStdString();
+  const QString Html = Read(Htm);
+  EXPECT_TRUE(Html.contains(QStringLiteral("<DIV ID=\"dlEmpty\"")));
+  EXPECT_TRUE(Html.contains(QStringLiteral("function dlEmptyReset(")));
+  EXPECT_FALSE(Html.contains(QStringLiteral("function btnPostClick(")));
 }
