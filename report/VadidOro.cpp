@@ -9,6 +9,7 @@
 #include "report/QRPrnSu.h"
 #include "report/QRScope.h"
 #include "report/QRSearch.h"
+#include "report/QRWebFilt.h"
 
 IMPLEMENT_CLASS(TVadidOroPrinterSettings, TQRPrinterSettings)
 IMPLEMENT_CLASS(TQRPreviewController, TComponent)
@@ -351,6 +352,14 @@ void TCustomVadidOro::Print() {
 }
 
 void TCustomVadidOro::PrintBackground() { Print(); }
+
+void TCustomVadidOro::ExportWebForm(TQRExportFilter* AFilter) {
+  auto* F = dynamic_cast<TQRGHTMLDocumentFilter*>(AFilter);
+  if (!F) return;
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(true);
+  F->EnableJavascript(this);
+  ExportToFilter(AFilter);
+}
 
 void TCustomVadidOro::ExportToFilter(TQRExportFilter* AFilter) {
   if (!FAvailable || !AFilter) return;

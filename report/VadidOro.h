@@ -776,6 +776,8 @@ class TCustomVadidOro : public TQRBasePanel {
   void Print();
   void PrintBackground();
   void ExportToFilter(TQRExportFilter* AFilter);
+  // An export as a web form: with the HTML filter its pages carry their scripts; other filters are ignored.
+  void ExportWebForm(TQRExportFilter* AFilter);
   // One report's part of a composite export: generation continues on expQRPrinter into AFilter.
   void ExportComposite(TQRExportFilter* AFilter, TQRPrinter* expQRPrinter);
   void Cancel();

@@ -3,6 +3,7 @@
 
 #include "framework/rtl/Math.h"
 #include "report/QRScope.h"
+#include "report/QRWebFilt.h"
 #include "report/VadidOro.h"
 
 IMPLEMENT_CLASS(TQRCustomBand, TQRBasePanel)
@@ -415,6 +416,16 @@ void TQRCustomBand::Print() {
       AdvancePosition();
       FSize->SetHeight(OldHeight);
     }
+    // 12. The HTML filter receives the band's hidden element.
+    if (R->Exporting())
+      if (auto* Html = dynamic_cast<TQRGHTMLDocumentFilter*>(R->ExportFilter()))
+        Html->acceptHTMLTag(QStringLiteral("<DIV id=\"") + HTMLEscape(Name()) + QStringLiteral("\" name=\"") +
+                                HTMLEscape(Name()) +
+                                QStringLiteral("\" class=\"qrband\" style=\"visibility:hidden;position:absolute;left:") +
+                                QString::number(BandFrameRect.Left) + QStringLiteral("px;top:!xx!px;width:") +
+                                QString::number(BandFrameRect.Width()) + QStringLiteral("px;height:") +
+                                QString::number(BandFrameRect.Height()) + QStringLiteral("px;\"></div>"),
+                            BandFrameRect.Top);
   }
   // 14. After-print event.
   if (AfterPrint && !IsDesigning(this)) AfterPrint(this, PrintBand);

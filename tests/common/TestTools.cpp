@@ -1,0 +1,27 @@
+#include "tests/common/TestTools.h"
+
+#include <QProcess>
+
+namespace TestTools {
+
+QString RunTool(const QString& Program, const QStringList& Args, int* Exit) {
+  QProcess P;
+  P.start(Program, Args);
+  P.waitForFinished(180000);
+  if (Exit) *Exit = P.exitCode();
+  return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
+}
+
+QRect ColourBox(const QImage& Image, QRgb Colour, int Tolerance) {
+  QRect Box;
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x) {
+      const QRgb P = Image.pixel(x, y);
+      if (std::abs(qRed(P) - qRed(Colour)) < Tolerance && std::abs(qGreen(P) - qGreen(Colour)) < Tolerance &&
+          std::abs(qBlue(P) - qBlue(Colour)) < Tolerance)
+        Box |= QRect(x, y, 1, 1);
+    }
+  return Box;
+}
+
+}  // namespace TestTools

@@ -1,0 +1,220 @@
+// The HTML filter's helpers and its output without JavaScript: escaping checked by node (what a script
+// string reads back), web colours, the page head and texts of a plain export, web printables absent from
+// paper and other documents, and the page links of multi-page mode.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "report/QRLabels.h"
+#include "report/QRPDFFilt.h"
+#include "report/QRWebFilt.h"
+#include "report/VUZazArizeriz.h"
+#include "report/VadidOro.h"
+#include "tests/support/TestDriver.h"
+#include "tests/common/TestTools.h"
+
+namespace {
+
+using TestTools::RunTool;
+
+QString Temp(const QString& Name) {
+  const QString D = QDir::tempPath() + QStringLiteral("/kez-htmlfilter-%1/").arg(QCoreApplication::applicationPid());
+  QDir().mkpath(D);
+  return D + Name;
+}
+
+QString Read(const QString& Path) {
+  QFile F(Path);
+  return F.open(QIODevice::ReadOnly) ? QString::fromUtf8(F.readAll()) : QString();
+}
+
+struct TSmall {
+  std::unique_ptr<TComponent> Owner{new TComponent(nullptr)};
+  TVadidOro* R = new TVadidOro(Owner.get());
+  TQRBand* Band = nullptr;
+  TSmall(int Bands = 1) {
+    R->SetShowProgress(false);
+    R->Page()->SetUnits(Native);
+    for (int i = 0; i < Bands; ++i) {
+      Band = R->CreateBand(i == 0 ? rbTitle : rbSummary);
+      Band->Size()->SetUnits(Native);
+      Band->Size()->SetHeight(2600);
+      Band->SetForceNewPage(i > 0);
+    }
+  }
+  template <class T>
+  T* Put(const char* Name, int Top) {
+    auto* C = new T(Owner.get());
+    C->SetName(QString::fromLatin1(Name));
+    C->SetParent(Band);
+    C->Size()->SetUnits(Native);
+    C->Size()->SetTop(Top);
+    C->Size()->SetWidth(500);
+    C->Size()->SetHeight(60);
+    return C;
+  }
+};
+
+}  // namespace
+
+TEST(HtmlHelpers, EscapingAndColours) {
+  EXPECT_EQ(HTMLEscape(QStringLiteral("a&b<c>'d\"e£ f")), QStringLiteral("a&amp;b&lt;c&gt;&apos;d&quot;e&pound; f"));
+  EXPECT_EQ(ColorToHTML(TColor(0x0000FF)), QStringLiteral("#ff0000"));
+  EXPECT_EQ(ColorToHTML(TColor(0xF0CAA6)), QStringLiteral("#a6caf0"));
+  EXPECT_EQ(FileBaseName(QStringLiteral("a.b.htm")), QStringLiteral("a"));
+  EXPECT_EQ(FileBaseName(QStringLiteral("report")), QStringLiteral("report"));
+  struct {
+    const char* Text;
+    bool Valid;
+  } Colours[] = {{"#a0B1c2", true}, {"#FFFFFF", true}, {"a0b1c2f", false}, {"#a0b1c", false}, {"#a0b1cg", false},
+                 {"#a0b1c20", false}};
+  for (const auto& C : Colours) EXPECT_EQ(IsWebColor(QString::fromLatin1(C.Text)), C.Valid) << C.Text;
+  EXPECT_EQ(WebColorToColor(QStringLiteral("#102030")), TColor(0x302010));
+
+  // What a script string reads back is the text itself, and it never closes the script block.
+  const QStringList Texts = {QStringLiteral("</script><script>x=1</script>"), QStringLiteral("a\"b'c\\d"),
+                             QStringLiteral("строка\nвторая\r\u2028"), QStringLiteral("<!-- & -->")};
+  QString Js;
+  for (const QString& T : Texts) {
+    const QString S = JSString(T);
+    EXPECT_FALSE(S.contains(QStringLiteral("</"))) << T.toStdString();
+    Js += QStringLiteral("process.stdout.write(JSON.stringify(\"") + S + QStringLiteral("\")+\"\\n\");\n");
+  }
+  QFile F(Temp(QStringLiteral("strings.js")));
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write(Js.toUtf8());
+  F.close();
+  const QStringList Out = RunTool(QStringLiteral("node"), {F.fileName()}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(Out.size(), Texts.size());
+  for (int i = 0; i < Texts.size(); ++i)
+    EXPECT_EQ(QJsonDocument::fromJson(("[" + Out[i] + "]").toUtf8()).array().at(0).toString(), Texts[i]) << i;
+}
+
+// Web colours: the setters take a valid colour in either case and ignore others; rounded corners raise the
+// radius to 5; a canvas without code gets the placeholder, which stays in its RenderCode.
+TEST(WebPrintables, SettersAndExportEffects) {
+  TSmall T;
+  auto* L = T.Put<TQRWebLabel>("lbl", 0);
+  L->SetQRWebColor(QStringLiteral("#aAbBcC"));
+  EXPECT_EQ(L->Color(), TColor(0xCCBBAA));
+  for (const char* Bad : {"aabbcc", "#aabbc", "#aabbcx"}) {
+    L->SetQRWebColor(QString::fromLatin1(Bad));
+    EXPECT_EQ(L->QRWebColor(), QStringLiteral("#aAbBcC")) << Bad;
+  }
+  L->RoundedCorners = true;
+  L->CornerRadius = 3;
+  auto* Canvas = T.Put<TQRWebCanvas>("cnv", 100);
+  auto* Button = T.Put<TQRWebButton>("btn", 200);
+  Button->SetDisplayControl(QStringLiteral("nosuchframe"));
+  EXPECT_EQ(Button->DisplayControl(), QString());
+  const QString Htm = Temp(QStringLiteral("setters.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportWebForm(&F);
+  }
+  EXPECT_EQ(L->CornerRadius, 5);
+  EXPECT_EQ(Canvas->RenderCode()->Count(), 4);
+  const QString Html = Read(Htm);
+  EXPECT_TRUE(Html.contains(QStringLiteral("#lbl{")));
+  EXPECT_TRUE(Html.contains(QStringLiteral("cnvDraw();")));
+  // The canvas names no handler its code does not define.
+  EXPECT_FALSE(Html.contains(QStringLiteral("cnvClick")));
+}
+
+// Without JavaScript: no style or script block, texts without class or events, the load function named in
+// the body but never written; web printables are absent from paper and from other documents.
+TEST(HtmlExportPlain, NoScriptsAndNothingOnPaper) {
+  TSmall T;
+  T.Put<TQRLabel>("caption", 0)->SetCaption(QStringLiteral("Заголовок отчёта"));
+  T.Put<TQRWebButton>("webButton", 100)->SetCaption(QStringLiteral("КНОПКА"));
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(false);
+  const QString Htm = Temp(QStringLiteral("plain.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportToFilter(&F);
+  }
+  const QString Html = Read(Htm);
+  EXPECT_FALSE(Html.contains(QStringLiteral("<script")));
+  EXPECT_FALSE(Html.contains(QStringLiteral("<style")));
+  EXPECT_FALSE(Html.contains(QStringLiteral("function formLoaded")));
+  EXPECT_TRUE(Html.contains(QStringLiteral("onload=\"formLoaded()\"")));
+  EXPECT_TRUE(Html.contains(QStringLiteral("<div ID=\"caption\" name=\"")));
+  EXPECT_FALSE(Html.contains(QStringLiteral("elemClick")));
+  EXPECT_TRUE(Html.contains(QStringLiteral("Заголовок&nbsp;отчёта")));
+  // The web button is an element of the HTML page only.
+  EXPECT_TRUE(Html.contains(QStringLiteral("ID=\"webButton\"")));
+  const QString Pdf = Temp(QStringLiteral("plain.pdf"));
+  {
+    TQRPDFDocumentFilter F(Pdf);
+    T.R->ExportToFilter(&F);
+  }
+  const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+  EXPECT_TRUE(Text.contains(QStringLiteral("Заголовок отчёта")));
+  EXPECT_FALSE(Text.contains(QStringLiteral("КНОПКА")));
+}
+
+// Multi-page links: "Last page" only when the last page's number is known; page files sit next to the
+// report's file even when its folder has a full stop in its name.
+TEST(HtmlExportPlain, MultiPageLinks) {
+  TSmall T(2);
+  T.Put<TQRLabel>("text", 0)->SetCaption(QStringLiteral("x"));
+  const QString Dir = Temp(QStringLiteral("with.dot"));
+  QDir(Dir).removeRecursively();
+  QDir().mkpath(Dir);
+  for (int Final : {0, 2}) {
+    {
+      TQRGHTMLDocumentFilter F(Dir + QStringLiteral("/r.htm"));
+      TQRGHTMLDocumentFilter::SetMultiPage(true);
+      TQRGHTMLDocumentFilter::SetPageLinks(true);
+      TQRGHTMLDocumentFilter::SetFirstLastLinks(true);
+      TQRGHTMLDocumentFilter::SetFinalPage(Final);
+      T.R->ExportToFilter(&F);
+    }
+    TQRGHTMLDocumentFilter::SetFirstLastLinks(false);
+    const QString First = Read(Dir + QStringLiteral("/r1.html"));
+    ASSERT_FALSE(First.isEmpty()) << Final;
+    EXPECT_TRUE(First.contains(QStringLiteral("href=\"r2.html\">Next page"))) << Final;
+    EXPECT_EQ(First.contains(QStringLiteral("href=\"r2.html\">Last page")), Final == 2) << Final;
+    const QString Last = Read(Dir + QStringLiteral("/r2.html"));
+    EXPECT_TRUE(Last.contains(QStringLiteral("href=\"r1.html\">Previous page"))) << Final;
+    EXPECT_FALSE(Last.contains(QStringLiteral("Next page"))) << Final;
+    EXPECT_FALSE(QFile::exists(Dir + QStringLiteral("/r3.html")));
+  }
+}
+
+// Controls that lack what they need are told in a message box each; the export goes on and writes the rest.
+TEST(WebPrintables, MessagesForIncompleteControls) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  TSmall T;
+  auto* Button = T.Put<TQRWebButton>("btnPost", 0);
+  D.ExpectMessageBox(QStringLiteral("'nosuch' is not a WebInput or Dropdown control name"), QString(), IDOK);
+  Button->SetWebInputName(QStringLiteral("nosuch"));
+  EXPECT_EQ(Button->WebInputName(), QString());
+  Button->ButtonAction = get_;
+  T.Put<TQRWebDropList>("dlEmpty", 100);
+  T.Put<TQRReportFrame>("frame", 200)->AutoLoad = true;
+  T.Put<TQRWebIndex>("index", 300);
+  T.Put<TQRWebPageExtractor>("extractor", 400);
+  T.Put<TQRWebCrossTab>("xtab", 500);
+  for (const char* Text : {"btnPost has no RequestURL. No code generated.", "Warning : dlEmpty has no items.",
+                           "frame is AutoLoad but has no RequestURL. No code generated.",
+                           "index is missing frame or button mames. No code generated.",
+                           "extractor has frames or input not specified. No code written.",
+                           "xtab has frames and/or input not specified. No code written."})
+    D.ExpectMessageBox(QString::fromUtf8(Text), QString(), IDOK);
+  const QString Htm = Temp(QStringLiteral("messages.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportWebForm(&F);
+  }
+  EXPECT_TRUE(D.AllExpectationsMet()) << D.SeenBoxes().join(QLatin1Char('\n')).toStdString();
+  const QString Html = Read(Htm);
+  EXPECT_TRUE(Html.contains(QStringLiteral("<DIV ID=\"dlEmpty\"")));
+  EXPECT_TRUE(Html.contains(QStringLiteral("function dlEmptyReset(")));
+  EXPECT_FALSE(Html.contains(QStringLiteral("function btnPostClick(")));
+}
