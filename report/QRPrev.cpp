@@ -450,7 +450,11 @@ void TQRStandardPreview::QRPreviewPageAvailable(TObject*, Integer) {
     for (TToolButton* B : {FirstPage, nextPage, PreviousPage, LastPage, copybutton, ZoomPickButton})
       B->SetEnabled(true);
   if (FQRPrinter->Status() == mpFinished) {
-    for (TToolButton* B : {PrintSetup, Print, SaveReport, LoadReport, FindButton, GotoPageButton}) B->SetEnabled(true);
+    // The run still tidies up after its last page until its report is available again, and a report that is not
+    // available ignores Print: the buttons wait for the report's own notice that the run has ended.
+    const TCustomVadidOro* R = Report();
+    if (!R || R->Available())
+      for (TToolButton* B : {PrintSetup, Print, SaveReport, LoadReport, FindButton, GotoPageButton}) B->SetEnabled(true);
     CancelButton->SetEnabled(false);
   }
   if (TCustomVadidOro* R = Report())

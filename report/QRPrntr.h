@@ -671,6 +671,8 @@ class TQRPrinter : public TPersistent {
   void SetPageNumber(Integer Value);
   Integer PageCount() const { return FPageCount; }
   Integer AvailablePages() const { return FAvailablePages; }
+  // Tells the preview how many pages it can show (posted to it).
+  void SetAvailablePages(Integer Value);
   Integer Progress() const { return FProgress; }
   void SetProgress(Integer Value);
   Extended XFactor() const { return FXFactor; }
@@ -727,7 +729,6 @@ class TQRPrinter : public TPersistent {
   void ClosePage(bool Keep);
   void AfterLoad();
   bool PageInRange(Integer Page) const;
-  void SetAvailablePages(Integer Value);
 
   TObject* FParentReport = nullptr;
   TPrinter* FPrinter = nullptr;

@@ -273,6 +273,8 @@ void TCustomVadidOro::Preview() {
     FQRPrinter->Preview();
     CreateReport(false);
     FQRPrinter->SetReportLoaded(true);
+    // The preview learns that the run has ended, so it can offer printing now.
+    if (FQRPrinter) FQRPrinter->SetAvailablePages(FQRPrinter->AvailablePages());
   } catch (...) {
     HandleGenerationError();
     return;
