@@ -150,14 +150,11 @@ void TQRXDocument::ConvertHTMLPage(const TXMLDOMNode& Page, Integer p, TStream* 
           TBitmap Src;
           Src.LoadFromStream(&Pic);
           if (Src.Width() <= 0 || Src.Height() <= 0) continue;
-          Extended XS = 1, YS = 1;
-          ZUZReadNumber(Attr(E, "XS"), XS);
-          ZUZReadNumber(Attr(E, "YS"), YS);
-          if (XS <= 0) XS = 1;
-          if (YS <= 0) YS = 1;
+          // The picture at the size the page gives it (pixels of the stored bitmap at this zoom); the writer's
+          // scale factors are millimetres per pixel, not a size.
           TBitmap Dst;
           Dst.SetPixelFormat(pf24bit);
-          Dst.SetSize(std::max<Integer>(1, Integer(Round(A.Width / XS))), std::max<Integer>(1, Integer(Round(A.Height / YS))));
+          Dst.SetSize(std::max<Integer>(1, Integer(Round(A.Width))), std::max<Integer>(1, Integer(Round(A.Height))));
           Dst.Canvas()->StretchDraw(TRect(0, 0, Dst.Width(), Dst.Height()), &Src);
           const String Name = QStringLiteral("Image") + IntToStr(FNextImage) + QStringLiteral(".jpg");
           TJPEGImage J;
@@ -237,10 +234,11 @@ void TQRXDocument::SaveAsPDFStream(TStream* pdfstream) {
     }
   }
   F->Finish();
-  TStream* S = F->Stream();
+  // The filter leaves its memory stream to its caller.
+  std::unique_ptr<TStream> S(F->Stream());
   if (S) {
     S->SetPosition(0);
-    pdfstream->CopyFrom(S, S->Size());
+    pdfstream->CopyFrom(S.get(), S->Size());
   }
 }
 
