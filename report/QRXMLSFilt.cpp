@@ -244,6 +244,8 @@ void TQRXDocumentFilter::CloseStream() {
 
 void TQRXDocumentFilter::Start(Integer PaperWidth, Integer PaperHeight, TFont* Font) {
   TQRXAbstractExportFilter::Start(PaperWidth, PaperHeight, Font);
+  // A run starts without the text geometry of an earlier one.
+  GLast = TLastTextGeometry();
   if (FSinglePageMode) return;
   LoadDTD(finalDoc());
   WriteLine(QStringLiteral("<QXDocument>"));

@@ -3,6 +3,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Clipbrd.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
@@ -78,6 +79,12 @@ PUBLISHED_END
 
 namespace {
 String S(const char* Utf8) { return QString::fromUtf8(Utf8); }
+
+// Several viewers may be open at once (they outlive their view operation): the layout reader names each
+// after the first one it finds by name.
+const int ViewerFinder = RegisterFindGlobalComponentProc([](const String& Name) -> TComponent* {
+  return dynamic_cast<TQRXStandardViewer*>(Application ? Application->FindComponent(Name) : nullptr);
+});
 }  // namespace
 
 // ---- preview interface ------------------------------------------------------------------------------------
@@ -173,6 +180,8 @@ void TQRXStandardViewer::FormCreate(TObject*) {
     H.first->SetHint(S(H.second));
     H.first->SetShowHint(true);
   }
+  // A narrow window wraps the buttons onto more rows.
+  ToolBar1->SetAutoSize(true);
   SetCaption(S("Report Preview : "));
   ExitButton->SetCaption(S("&Close"));
   for (TToolButton* B : {cancelbutton, Print, SaveReport, PrintSetup, copybutton, ZoomFit, ZoomToWidth, Zoom100,
@@ -411,7 +420,7 @@ bool TQRXStandardViewer::GetTextSearch(String& Text, bool& MatchCase) {
   std::unique_ptr<TQRXSearchDlg> D(NewObject<TQRXSearchDlg>(this));
   D->ShowModal();
   if (D->cancel) return false;
-  Text = D->GetText();
+  Text = D->GetSearchText();
   MatchCase = D->GetCase();
   return true;
 }

@@ -419,9 +419,21 @@ void TQRXDocument::ReportWorker(TCustomVadidOro* QReport, bool Modal) {
   F->SetCompressImages(true);
   TQRXAbstractExportFilter::SetTextEncoding(UTF8Encoding);
   TQRPage* Pg = QReport->Page();
-  // The page object holds tenths of a millimetre while the report is in its native unit.
-  InitialiseDoc(ReportTitle, QStringLiteral("paper"), String(), QStringLiteral("portrait"), Pg->Length() / 10.0,
-                Pg->Width() / 10.0);
+  // The page object answers in the report's units; the document holds millimetres.
+  auto MM = [Pg](Extended V) {
+    switch (Pg->Units()) {
+      case Native:
+        return V / 10;
+      case Inches:
+        return V * 25.4;
+      case Pixels:
+        return V / ScreenPixelsPerMM;
+      default:
+        return V;
+    }
+  };
+  InitialiseDoc(ReportTitle, QStringLiteral("paper"), String(), QStringLiteral("portrait"), MM(Pg->Length()),
+                MM(Pg->Width()));
   FPagecount = 0;
   Preview->SetDocument(this);
   Preview->Show();

@@ -12,7 +12,8 @@ class TQRXSearchDlg : public TForm {
  public:
   // Read from its layout; create it with NewObject.
   explicit TQRXSearchDlg(TComponent* AOwner) : TForm(AOwner) {}
-  String GetText() const { return Edit1->Text(); }
+  // (GetText is the control's caption text, so the searched text has its own name.)
+  String GetSearchText() const { return Edit1->Text(); }
   bool GetCase() const { return CheckBox1->Checked(); }
   void SpeedButton1Click(TObject* Sender);
   void SpeedButton2Click(TObject* Sender);

@@ -52,7 +52,8 @@ struct TThreePageReport {
   TVadidOro* R;
   TQRBand* Detail;
 
-  TThreePageReport() {
+  // Three named records, then Extra more: one page each.
+  explicit TThreePageReport(int Extra = 0) {
     TComponent* O = Owner.get();
     DS = new TTestDataSet(O);
     DS->SetName(QStringLiteral("People"));
@@ -60,6 +61,7 @@ struct TThreePageReport {
     DS->AddRow({Variant(QStringLiteral("Иванов Пётр"))});
     DS->AddRow({Variant(QStringLiteral("Сидорова Анна"))});
     DS->AddRow({Variant(QStringLiteral("Ёлкин Семён итого"))});
+    for (int I = 0; I < Extra; ++I) DS->AddRow({Variant(QStringLiteral("Запись %1").arg(I + 4))});
     DS->Open();
     R = new TVadidOro(O);
     R->SetName(QStringLiteral("Report1"));
