@@ -88,6 +88,9 @@ bool TQRXDocument::ReadHeader() {
     V = Header.getAttribute(QStringLiteral("Pageheight"), &Has);
     if (!Has) throw Exception(QStringLiteral("page height missing"));
     if (!ZUZReadNumber(V, FPageheight)) throw Exception(QStringLiteral("page height is not a number"));
+    // Pages are drawn as bitmaps of their size: a size no paper has is refused rather than allocated.
+    if (!(FPagewidth > 0 && FPagewidth <= 5000 && FPageheight > 0 && FPageheight <= 5000))
+      throw Exception(QStringLiteral("page size out of range"));
     FPapername = Header.getAttribute(QStringLiteral("PaperName"), &Has);
     if (!Has) FPapername = QStringLiteral("Unknown");
     const TXMLDOMNode O = Root.getElementsByTagName(QStringLiteral("Orientation")).item(0);

@@ -1,5 +1,7 @@
 // The page document's renderers: one per item type, called layer by layer (2, 1, 0) in document order, onto
 // the screen's page image, the printer, thumbnails, metafiles and bitmaps.
+#include <algorithm>
+
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
@@ -125,7 +127,7 @@ void TQRXDocument::RenderText(TCanvas* C, const TXMLDOMNode& Item, bool Record) 
     const String Text = Item.text();
     TFont* F = C->Font();
     F->SetName(Attr(E, "Font"));
-    F->SetSize(std::max<Integer>(1, Integer(Round(A.Height))));
+    F->SetSize(Integer(std::clamp<Extended>(Round(A.Height), 1, 2000)));
     F->SetColor(A.Color);
     TFontStyles St;
     if (Attr(E, "FW").toLower() == QStringLiteral("bold")) St.Include(fsBold);
@@ -174,7 +176,7 @@ void TQRXDocument::RenderGraphic(TCanvas* C, const TXMLDOMNode& Item, bool Recor
     C->Pen()->SetColor(A.Color);
     C->Brush()->SetColor(BC);
     C->Pen()->SetStyle(psSolid);
-    C->Pen()->SetWidth(Integer(Round(std::max<Extended>(1, LW * DevicePixelsPerMM * FZoomfactor / 100))));
+    C->Pen()->SetWidth(Integer(Round(std::clamp<Extended>(LW * DevicePixelsPerMM * FZoomfactor / 100, 1, 1000))));
     C->Brush()->SetStyle(bsSolid);
     const Integer l = Px(A.X), t = Px(A.Y), r = Integer(Round((A.X + A.Width) * DevicePixelsPerMM)),
                   b = Integer(Round((A.Y + A.Height) * DevicePixelsPerMM));
@@ -358,7 +360,7 @@ void TQRXDocument::RenderVector(TCanvas* C, const TXMLDOMNode& Item) {
         break;
       }
       case 9:
-        C->Pen()->SetWidth(std::max<Integer>(0, z(Field(1))));
+        C->Pen()->SetWidth(std::clamp<Integer>(z(Field(1)), 0, 1000));
         break;
       case 10:
         C->TextOut(z(Field(1)), z(Field(2)), Field(3));
@@ -367,7 +369,7 @@ void TQRXDocument::RenderVector(TCanvas* C, const TXMLDOMNode& Item) {
         C->Font()->SetName(Field(1));
         break;
       case 12:
-        C->Font()->SetSize(std::max<Integer>(1, z(Field(1))));
+        C->Font()->SetSize(std::clamp<Integer>(z(Field(1)), 1, 2000));
         break;
       default:
         break;
