@@ -116,6 +116,27 @@ TEST(ZuzRender, PageFramePositionsZoomAndLayers) {
   EXPECT_EQ(BoxOf(I, qRgb(255, 0, 0)).topLeft(), QPoint(151, 60));
 }
 
+// Vector items: pixel commands at the zoom, pens, brushes and text; no hit items.
+TEST(ZuzRender, VectorCommands) {
+  TQRXDocument D(nullptr);
+  TImage Img(nullptr);
+  D.SetImageControl(&Img);
+  ASSERT_TRUE(D.LoadFromText(OnePage(QStringLiteral(
+      "<Item Type=\"Vector\" LY=\"0\"> 5?255!9?3!1?100?100!2?300?100!6?16711680!8?0!4?100?200?200?300!"
+      "133?x!8?1!12?20!10?400?400?Вектор</Item>"))));
+  D.SetZoomFactor(200);
+  const QImage I = Shown(Img);
+  const QRect Line = BoxOf(I, qRgb(255, 0, 0));
+  EXPECT_NEAR(Line.left(), 197, 3);
+  EXPECT_NEAR(Line.right(), 603, 3);
+  EXPECT_NEAR(Line.top(), 197, 3);
+  const QRect Fill = BoxOf(I, qRgb(0, 0, 255));
+  EXPECT_NEAR(Fill.left(), 200, 4);
+  EXPECT_NEAR(Fill.bottom(), 600, 4);
+  EXPECT_FALSE(BoxOf(I, qRgb(0, 0, 0), QRect(790, 790, 300, 100)).isNull()) << "the text";
+  EXPECT_EQ(D.PageItems()->Count(), 0);
+}
+
 TEST(ZuzRender, ShapesPicturesSearchFrameAndThumbnails) {
   const QString Pic = HexBitmap(100, 50, clLime);
   QString Items;

@@ -279,3 +279,23 @@ TEST(ZuzViewer, ModalViewReturnsWhenTheViewerCloses) {
   V->Close();
   X.D.ProcessEvents();
 }
+
+TEST(ZuzViewer, CompositeReportAsOneDocument) {
+  TViewerFixture X;
+  TThreePageReport Second;
+  TQRCompositeReport C(nullptr);
+  C.SetReportTitle(QStringLiteral("Две ведомости"));
+  C.OnAddReports = [&](TObject*) {
+    C.Reports()->Add(X.T.R);
+    C.Reports()->Add(Second.R);
+  };
+  C.PreviewXML();
+  X.V = X.D.FindForm<TQRXStandardViewer>();
+  ASSERT_NE(X.V, nullptr);
+  ASSERT_TRUE(X.Doc());
+  EXPECT_EQ(X.Doc()->Pagecount(), 6);
+  EXPECT_EQ(X.V->Caption(), QStringLiteral("Report Preview : Две ведомости"));
+  EXPECT_EQ(X.Doc()->Vadidoro(), X.T.R);
+  X.D.Click(X.V->LastPage);
+  EXPECT_EQ(X.V->PageNumber, 6);
+}
