@@ -412,11 +412,8 @@ void TQRXDocument::ReportWorker(TCustomVadidOro* QReport, bool Modal) {
   SetVadidoro(QReport);
   ReportTitle = QReport->ReportTitle();
   FDisplayFinished = false;
-  std::unique_ptr<TQRXMLPreviewInterface> Preview(XMLPreviewInterfaceClass());
-  CurrentXMLPreview = Preview.get();
+  std::unique_ptr<TQRXMLPreviewInterface> Preview = OpenPreview();
   auto Done = ScopeGuard([] { CurrentXMLPreview = nullptr; });
-  SetSearchText(String());
-  FImageControl = Preview->GetImageControl();
   std::unique_ptr<TQRXDocumentFilter> F(new TQRXDocumentFilter(String()));
   F->FQRXDocument = this;
   F->SetCompressImages(true);
@@ -459,53 +456,52 @@ void TQRXDocument::ViewReportModal(TCustomVadidOro* QReport) {
   ReportWorker(QReport, true);
 }
 
-void TQRXDocument::ViewCompositeReport(TQRCompositeReport* CReport) {
-  if (!CReport) return;
-  FLoadedFromFile = false;
-  if (CReport->Reports()->Count() > 0) SetVadidoro(static_cast<TCustomVadidOro*>(CReport->Reports()->Items(0)));
-  ReportTitle = CReport->ReportTitle();
+std::unique_ptr<TQRXMLPreviewInterface> TQRXDocument::OpenPreview() {
   std::unique_ptr<TQRXMLPreviewInterface> Preview(XMLPreviewInterfaceClass());
   CurrentXMLPreview = Preview.get();
-  auto Done = ScopeGuard([] { CurrentXMLPreview = nullptr; });
   SetSearchText(String());
   FImageControl = Preview->GetImageControl();
-  std::unique_ptr<TQRXDocumentFilter> F(new TQRXDocumentFilter(String()));
-  F->SetCompressImages(true);
-  CReport->ExportToFilter(F.get());
-  LoadFromStream(F->Stream());
-  if (!FDocumentLoaded) return;
-  FDisplayFinished = true;
-  Preview->SetDocument(this);
-  RenderPage(FCurrentPage);
-  Preview->ReportCompleted(Pagecount());
-  Preview->Show();
+  return Preview;
 }
 
-void TQRXDocument::ViewDocument(bool modal) {
-  if (!FDocumentLoaded) return;
-  std::unique_ptr<TQRXMLPreviewInterface> Preview(XMLPreviewInterfaceClass());
-  CurrentXMLPreview = Preview.get();
-  auto Done = ScopeGuard([] { CurrentXMLPreview = nullptr; });
-  FImageControl = Preview->GetImageControl();
+void TQRXDocument::ShowFinished(TQRXMLPreviewInterface* Preview, bool Modal) {
   FDisplayFinished = true;
   Preview->SetDocument(this);
   RenderPage(FCurrentPage);
   Preview->ReportCompleted(Pagecount());
-  if (modal)
+  if (Modal)
     Preview->ShowModal();
   else
     Preview->Show();
 }
 
+void TQRXDocument::ViewCompositeReport(TQRCompositeReport* CReport) {
+  if (!CReport) return;
+  FLoadedFromFile = false;
+  if (CReport->Reports()->Count() > 0) SetVadidoro(static_cast<TCustomVadidOro*>(CReport->Reports()->Items(0)));
+  ReportTitle = CReport->ReportTitle();
+  std::unique_ptr<TQRXMLPreviewInterface> Preview = OpenPreview();
+  auto Done = ScopeGuard([] { CurrentXMLPreview = nullptr; });
+  std::unique_ptr<TQRXDocumentFilter> F(new TQRXDocumentFilter(String()));
+  F->SetCompressImages(true);
+  CReport->ExportToFilter(F.get());
+  LoadFromStream(F->Stream());
+  if (FDocumentLoaded) ShowFinished(Preview.get(), false);
+}
+
+void TQRXDocument::ViewDocument(bool modal) {
+  if (!FDocumentLoaded) return;
+  std::unique_ptr<TQRXMLPreviewInterface> Preview = OpenPreview();
+  auto Done = ScopeGuard([] { CurrentXMLPreview = nullptr; });
+  ShowFinished(Preview.get(), modal);
+}
+
 void TQRXDocument::LoadAndViewXML(const String& filename, TStream* inStream, bool modal) {
-  std::unique_ptr<TQRXMLPreviewInterface> Preview(XMLPreviewInterfaceClass());
-  CurrentXMLPreview = Preview.get();
+  std::unique_ptr<TQRXMLPreviewInterface> Preview = OpenPreview();
   auto Done = ScopeGuard([this] {
     CurrentXMLPreview = nullptr;
     FLoadedFromFile = false;
   });
-  SetSearchText(String());
-  FImageControl = Preview->GetImageControl();
   if (inStream)
     LoadFromStream(inStream);
   else if (FileExists(filename))
@@ -514,12 +510,5 @@ void TQRXDocument::LoadAndViewXML(const String& filename, TStream* inStream, boo
     return;
   if (!FDocumentLoaded) return;
   FLoadedFromFile = true;
-  FDisplayFinished = true;
-  Preview->SetDocument(this);
-  RenderPage(FCurrentPage);
-  Preview->ReportCompleted(Pagecount());
-  if (modal)
-    Preview->ShowModal();
-  else
-    Preview->Show();
+  ShowFinished(Preview.get(), modal);
 }

@@ -176,6 +176,10 @@ class TQRXDocument : public TComponent {
   };
   bool ReadHeader();
   void ReportWorker(TCustomVadidOro* QReport, bool Modal);
+  // The preview interface of a view operation (CurrentXMLPreview), with its page image taken.
+  std::unique_ptr<TQRXMLPreviewInterface> OpenPreview();
+  // Shows a document that is complete.
+  void ShowFinished(TQRXMLPreviewInterface* Preview, bool Modal);
   TXMLDOMNode PageElement(Integer Pagenum) const;
   bool ReadCommon(const TXMLDOMNode& Item, TItemAttrs& A) const;
   // Draws the items of a page on Canvas layer by layer; Kinds selects what the mode draws.

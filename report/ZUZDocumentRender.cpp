@@ -23,6 +23,20 @@ bool ReadColor(const String& S, TColor& C) {
 
 Integer Px(Extended V) { return Integer(Round(V * DevicePixelsPerMM)); }
 
+// A hit rectangle of the page drawn on screen, under the item's control name.
+void AddHit(TStringList* List, const String& CID, Integer X, Integer Y, Integer W, Integer H, const String& Text,
+            const QDomElement& E) {
+  auto* P = new TPageItem();
+  P->controlID = CID;
+  P->xpos = X;
+  P->ypos = Y;
+  P->width = W;
+  P->height = H;
+  P->cText = Text;
+  P->DBRecord = E.attribute(QStringLiteral("DBR")).trimmed().toInt();
+  List->AddObject(CID, P);
+}
+
 String Attr(const QDomElement& E, const char* Name) { return E.attribute(QLatin1String(Name)); }
 }  // namespace
 
@@ -146,17 +160,8 @@ void TQRXDocument::RenderText(TCanvas* C, const TXMLDOMNode& Item, bool Record) 
     C->Brush()->SetStyle(bsClear);
     C->TextOut(X, Y, Text);
     const String CID = Attr(E, "CID");
-    if (Record && !CID.isEmpty()) {
-      auto* P = new TPageItem();
-      P->controlID = CID;
-      P->xpos = X;
-      P->ypos = Y;
-      P->width = C->TextWidth(Text);
-      P->height = C->TextHeight(QStringLiteral("M"));
-      P->cText = Text;
-      P->DBRecord = Attr(E, "DBR").trimmed().toInt();
-      FPageItems->AddObject(CID, P);
-    }
+    if (Record && !CID.isEmpty())
+      AddHit(FPageItems.get(), CID, X, Y, C->TextWidth(Text), C->TextHeight(QStringLiteral("M")), Text, E);
     F->SetOrientation(0);
   } catch (const Exception&) {
   }
@@ -226,16 +231,7 @@ void TQRXDocument::RenderGraphic(TCanvas* C, const TXMLDOMNode& Item, bool Recor
         break;
     }
     const String CID = Attr(E, "CID");
-    if (Record && !CID.isEmpty()) {
-      auto* P = new TPageItem();
-      P->controlID = CID;
-      P->xpos = l;
-      P->ypos = t;
-      P->width = Px(A.Width);
-      P->height = Px(A.Height);
-      P->DBRecord = Attr(E, "DBR").trimmed().toInt();
-      FPageItems->AddObject(CID, P);
-    }
+    if (Record && !CID.isEmpty()) AddHit(FPageItems.get(), CID, l, t, Px(A.Width), Px(A.Height), String(), E);
   } catch (const Exception&) {
   }
 }
@@ -285,16 +281,9 @@ void TQRXDocument::RenderImage(TCanvas* C, const TXMLDOMNode& Item, bool Record,
                            Trunc(Y) + Trunc(Extended(c) * A.Height / b)),
                      &Bmp);
     const String CID = Attr(E, "CID");
-    if (Record && !CID.isEmpty()) {
-      auto* P = new TPageItem();
-      P->controlID = CID;
-      P->xpos = Integer(Round(X));
-      P->ypos = Integer(Round(Y));
-      P->width = Integer(Round(A.Width));
-      P->height = Integer(Round(A.Height));
-      P->DBRecord = Attr(E, "DBR").trimmed().toInt();
-      FPageItems->AddObject(CID, P);
-    }
+    if (Record && !CID.isEmpty())
+      AddHit(FPageItems.get(), CID, Integer(Round(X)), Integer(Round(Y)), Integer(Round(A.Width)),
+             Integer(Round(A.Height)), String(), E);
   } catch (const Exception&) {
     C->Brush()->SetStyle(bsClear);
     C->TextOut(Trunc(X), Trunc(Y), QStringLiteral("Image not available"));
@@ -306,16 +295,9 @@ void TQRXDocument::RenderBand(const TXMLDOMNode& Item) {
   if (!ReadCommon(Item, A)) return;
   const QDomElement E = Item.Handle().toElement();
   const String CID = Attr(E, "CID");
-  if (CID.isEmpty()) return;
-  auto* P = new TPageItem();
-  P->controlID = CID;
-  P->xpos = Px(A.X);
-  P->ypos = Px(A.Y);
-  P->width = Integer(Round(A.Width));
-  P->height = Integer(Round(A.Height));
-  P->cText = QStringLiteral("band");
-  P->DBRecord = Attr(E, "DBR").trimmed().toInt();
-  FPageBands->AddObject(CID, P);
+  if (!CID.isEmpty())
+    AddHit(FPageBands.get(), CID, Px(A.X), Px(A.Y), Integer(Round(A.Width)), Integer(Round(A.Height)),
+           QStringLiteral("band"), E);
 }
 
 void TQRXDocument::RenderVector(TCanvas* C, const TXMLDOMNode& Item) {
