@@ -471,7 +471,6 @@ void TQRXStandardViewer::SearchResultBoxClick(TObject*) {
 
 void TQRXStandardViewer::PrintSetupClick(TObject*) {
   if (!FQRXDocument) return;
-  FQRXDocument->FireEvent(etPrintSetup, String(), String(), 0);
   Printer()->Refresh();
   std::unique_ptr<TQRPrintDialog> D(new TQRPrintDialog(Application));
   D->SetMinPage(0);
@@ -595,7 +594,6 @@ bool TQRXStandardViewer::LoadFile(const String& FileName) {
       return false;
     }
   }
-  FQRXDocument->FireEvent(etLoadButton, FileName, String(), 0);
   FQRXDocument->ExternalLoadFromFile(FileName);
   if (!FQRXDocument->DocumentLoaded()) return false;
   FQRXDocument->SetCurrentPage(-1);

@@ -223,8 +223,15 @@ TXMLDOMNode TQRXDocument::GetPage(Integer Pagenum) {
 
 // ---- saving -------------------------------------------------------------------------------------------------
 
+// The DOM would write its tree without the internal DTD; the file keeps it, so that it stays valid and its
+// defaults hold for whoever reads it.
 void TQRXDocument::SaveToFile(const String& filename) {
-  if (FDocumentLoaded) FDomDocument->save(filename);
+  if (!FDocumentLoaded) return;
+  TQRXDocumentFilter F;
+  std::unique_ptr<TStringList> L(new TStringList());
+  F.LoadDTD(L.get());
+  L->Add(FDomDocument->documentElement().xml());
+  L->SaveToFile(filename, TEncoding::UTF8());
 }
 
 void TQRXDocument::SaveToStream(TStream* outstr) {

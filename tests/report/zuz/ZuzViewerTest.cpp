@@ -210,7 +210,7 @@ TEST(ZuzViewer, SavesLoadsAndKeepsItsDocumentOnADamagedFile) {
   X.D.ExpectFileDialog(Saved);
   X.D.Click(X.V->SaveReport);
   ASSERT_TRUE(QFile::exists(Saved));
-  EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), Saved}), QString());
+  EXPECT_EQ(RunTool(QStringLiteral("xmllint"), {QStringLiteral("--valid"), QStringLiteral("--noout"), Saved}), QString());
 
   // A truncated file and a foreign one: a message, and the document shown stays.
   QFile In(Saved);
