@@ -328,8 +328,13 @@ void TQRXStandardViewer::ReportCompleted(Integer) {
   ThumbGrid->Invalidate();
 }
 
+// A page narrower than the box is centred; a wider one starts at the box's left edge (where a narrower page
+// of an earlier zoom would otherwise leave it).
 void TQRXStandardViewer::CenterImage() {
-  if (Image1->Width() < ScrollBox1->Width()) Image1->SetLeft((ScrollBox1->Width() - Image1->Width()) / 2);
+  if (Image1->Width() < ScrollBox1->Width())
+    Image1->SetLeft((ScrollBox1->Width() - Image1->Width()) / 2);
+  else
+    Image1->SetLeft(-ScrollBox1->HorzScrollBar()->Position());
 }
 
 void TQRXStandardViewer::UpdateInfo() {
