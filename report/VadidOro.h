@@ -752,6 +752,20 @@ enum TStandPrevEventType { spOpen, spClose, spCopy, spPrint, spPrintSetup, spLoa
 using TQRStandPrevEvent =
     std::function<void(TObject* Sender, TStandPrevEventType eventType, const String& contName, bool& Handled)>;
 
+// The page-document viewer's events, raised through the report's OnPrevXEvent.
+enum TPrevEventType {
+  etPrintButton,
+  etSaveButton,
+  etControlClick,
+  etLoadButton,
+  etPrintSetup,
+  etMouseOver,
+  etMouseOut,
+  etBandClick
+};
+using TQRPreviewXEvent = std::function<void(TObject* Sender, TPrevEventType eventNum, const String& cName,
+                                            const String& CText, Integer rec)>;
+
 using TQRReportBeforePrintEvent = std::function<void(TCustomVadidOro* Sender, bool& PrintReport)>;
 using TQRNotifyEvent = std::function<void(TCustomVadidOro* Sender)>;
 using TQRExportEvent = std::function<void(TCustomVadidOro* Sender, bool& ExportHandled)>;
@@ -769,6 +783,8 @@ class TCustomVadidOro : public TQRBasePanel {
   void Prepare();
   void Preview();
   void PreviewModal();
+  // Runs the report into a page document and shows it in the page-document viewer.
+  void PreviewXML(bool Modal = false);
   // The print dialog; its choices go into PrinterSettings, Page and UserPrinterSettings. Tag tells the
   // caller the outcome: 1 when the dialog was cancelled (nothing changed), 0 when it was accepted.
   void PrinterSetup();
@@ -897,6 +913,7 @@ class TCustomVadidOro : public TQRBasePanel {
   TQRPrinterEvent OnApplyPrinterSettings;
   TQRStandPrevEvent OnStandPrevEvent;
   TQRStandPrevMouseEvent onStandPrevMouseEvent;
+  TQRPreviewXEvent OnPrevXEvent;
 
   // ---- the standard preview's window ----
   TFormStyle PrevFormStyle() const { return FPrevFormStyle; }
@@ -1057,6 +1074,8 @@ class TQRCompositeReport : public TComponent {
   void Print();
   void Preview();
   void ExportToFilter(TQRExportFilter* AFilter);
+  // All reports as one page document in the page-document viewer.
+  void PreviewXML();
   // The print dialog; Tag tells the outcome (1 cancelled, 0 accepted).
   void PrinterSetup();
 

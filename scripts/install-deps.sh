@@ -11,7 +11,7 @@ PKGS=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   ccache locales qpdf poppler-utils python3 python3-openpyxl libxml2-utils
   libreoffice-draw libreoffice-writer libreoffice-calc libfreetype-dev libfontconfig-dev
-  chromium nodejs
+  chromium nodejs python3-pdfminer python3-pil
 )
 
 missing=()
