@@ -187,26 +187,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ADOQueryOpenAndWalk", BM_ADOQueryOpenAndWalk)
         ->Arg(N)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WholeProcess", BM_WholeProcess)
-        ->Arg(N)
-        ->Iterations(6)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WholeProcessAllLibraries", BM_WholeProcessAllLibraries)
-        ->Arg(N)
-        ->Iterations(6)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WholeProcessOpenOnly", BM_WholeProcessOpenOnly)
-        ->Arg(N)
-        ->Iterations(6)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WholeProcessFetchOnly", BM_WholeProcessFetchOnly)
-        ->Arg(N)
-        ->Iterations(6)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    using TRun = std::pair<const char*, void (*)(benchmark::State&)>;
+    for (const auto& [Name, Function] : {TRun{"BM_WholeProcess", BM_WholeProcess},
+                                         TRun{"BM_WholeProcessAllLibraries", BM_WholeProcessAllLibraries},
+                                         TRun{"BM_WholeProcessOpenOnly", BM_WholeProcessOpenOnly},
+                                         TRun{"BM_WholeProcessFetchOnly", BM_WholeProcessFetchOnly}})
+      benchmark::RegisterBenchmark(Name, Function)
+          ->Arg(N)
+          ->Iterations(6)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
   }
   int Argc = int(Rest.size());
   benchmark::Initialize(&Argc, Rest.data());
