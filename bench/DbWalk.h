@@ -8,6 +8,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/ado/ConnectionString.h"
+#include "framework/ado/OdbcDriver.h"
 
 namespace dbwalk {
 // Rows of a few typed columns: integer, text, numeric(12,2), date.
@@ -51,9 +52,32 @@ inline long long OpenAndWalk(TADOQuery& Q) {
   return Values;
 }
 
+// What a process does with the rows: everything a list does (open the query, read every field of every record),
+// only open the query (fetch and store), or only fetch through the ODBC layer into a sink that keeps nothing.
+enum class TWalkKind { Walk, OpenOnly, FetchOnly };
+
+// Counts the cells handed over and keeps none of them.
+class TCountingSink : public TOdbcRowSink {
+ public:
+  long long Values = 0, Rows = 0;
+  void PushNull(Integer) override {}
+  void PushFixed(Integer, Int64) override { ++Values; }
+  void PushData(Integer, const void*, size_t, Integer) override { ++Values; }
+  void EndRow() override { ++Rows; }
+};
+
 // A process's whole walk over Rows rows: 0 when every value was read, 1 for a wrong count, 2 for an error.
-inline int Walk(long long Rows) {
+inline int Walk(long long Rows, TWalkKind Kind = TWalkKind::Walk) {
   try {
+    if (Kind == TWalkKind::FetchOnly) {
+      TOdbcConnection conn;
+      conn.Open(ConnectionString());
+      TOdbcStatement st(conn);
+      st.ExecDirect(QString::fromStdString(Query(Rows)));
+      TCountingSink sink;
+      st.FetchInto(sink);
+      return sink.Values == Rows * 4 ? 0 : 1;
+    }
     TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
     conn.SetConnectionString(ConnectionString());
@@ -61,6 +85,10 @@ inline int Walk(long long Rows) {
     TADOQuery q(nullptr);
     q.SetConnection(&conn);
     q.SQL()->SetText(QString::fromStdString(Query(Rows)));
+    if (Kind == TWalkKind::OpenOnly) {
+      q.Open();
+      return q.RecordCount() == Rows ? 0 : 1;
+    }
     return OpenAndWalk(q) == Rows * 4 ? 0 : 1;
   } catch (const Exception& E) {
     std::fprintf(stderr, "%s\n", E.Message().toUtf8().constData());

@@ -7,6 +7,9 @@
 // iteration: bench_db_walk ROWS, a program of the data layers alone (connects, opens a TADOQuery over the rows
 // and reads every field of every record), against `psql -X -At -c ... > /dev/null`.
 // BM_WholeProcessAllLibraries/ROWS runs the same walk in this program, which links every library of the client.
+// BM_WholeProcessOpenOnly/ROWS only opens the query (fetch and store, no walk) and BM_WholeProcessFetchOnly/ROWS
+// only fetches the rows through the ODBC layer into a sink that keeps nothing: how much of the time is the
+// driver's, how much storing and how much walking.
 // Their counters give both times, both peak memories (maximum resident set) and the ratios; the program prints
 // them at the end.
 // Run under scripts/with-test-db.sh (reads KEZ_TEST_PGHOST and the test login from the environment).
@@ -146,6 +149,14 @@ void WholeProcess(benchmark::State& State, const std::vector<std::string>& Ours)
 // The data-only program bench_db_walk against psql: what the data layer costs a tool that reads data.
 void BM_WholeProcess(benchmark::State& State) { WholeProcess(State, {WalkPath, std::to_string(State.range(0))}); }
 
+void BM_WholeProcessOpenOnly(benchmark::State& State) {
+  WholeProcess(State, {WalkPath, "--open-only", std::to_string(State.range(0))});
+}
+
+void BM_WholeProcessFetchOnly(benchmark::State& State) {
+  WholeProcess(State, {WalkPath, "--fetch-only", std::to_string(State.range(0))});
+}
+
 // The same walk in this program, which links every library of the client (widgets, grid, reports).
 void BM_WholeProcessAllLibraries(benchmark::State& State) {
   WholeProcess(State, {SelfPath, "--walk=" + std::to_string(State.range(0))});
@@ -176,24 +187,27 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_ADOQueryOpenAndWalk", BM_ADOQueryOpenAndWalk)
         ->Arg(N)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WholeProcess", BM_WholeProcess)
-        ->Arg(N)
-        ->Iterations(6)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_WholeProcessAllLibraries", BM_WholeProcessAllLibraries)
-        ->Arg(N)
-        ->Iterations(6)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    using TRun = std::pair<const char*, void (*)(benchmark::State&)>;
+    for (const auto& [Name, Function] : {TRun{"BM_WholeProcess", BM_WholeProcess},
+                                         TRun{"BM_WholeProcessAllLibraries", BM_WholeProcessAllLibraries},
+                                         TRun{"BM_WholeProcessOpenOnly", BM_WholeProcessOpenOnly},
+                                         TRun{"BM_WholeProcessFetchOnly", BM_WholeProcessFetchOnly}})
+      benchmark::RegisterBenchmark(Name, Function)
+          ->Arg(N)
+          ->Iterations(6)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
   }
   int Argc = int(Rest.size());
   benchmark::Initialize(&Argc, Rest.data());
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   for (long long N : Counts)
-    for (const auto& [Which, Title] : {std::pair{"BM_WholeProcess/", "Whole process, data layers only"},
-                                        std::pair{"BM_WholeProcessAllLibraries/", "Whole process, every library"}}) {
+    for (const auto& [Which, Title] :
+         {std::pair{"BM_WholeProcess/", "Whole process, data layers only"},
+          std::pair{"BM_WholeProcessAllLibraries/", "Whole process, every library"},
+          std::pair{"BM_WholeProcessOpenOnly/", "Whole process, the query only opened (fetch and store)"},
+          std::pair{"BM_WholeProcessFetchOnly/", "Whole process, rows only fetched through the ODBC layer"}}) {
       const std::string Name = Which + std::to_string(N);
       if (Reporter.Counter(Name, "psql_ms") > 0)
         std::printf(

@@ -1,12 +1,19 @@
 // Start-up to the first window, whole processes under Xvfb: the client kez-erp up to its login dialog against
 // bench_startup_dialog, a bare Qt program showing a dialog like it. Each iteration starts both, alternating
 // which goes first; a program's time runs from its start to the moment the X server maps its first top-level
-// window. The program is then ended; its peak memory up to then is counted too.
+// window. The program is then ended; its peak memory and the CPU time of all its threads up to then are
+// counted too. Besides the ratio of the mean times it prints the median of the runs' own ratios, which the
+// swings of a machine that other work keeps busy move less, and the ratio of the CPU times.
 //
 //   bench_startup [--client=PROGRAM] [--runs=N] [benchmark flags]
 //
 // --client times another build of the client (default: ../app/kez-erp beside this program), so that builds with
 // different options compare in one run; --runs sets the iterations (default 10).
+//
+// Each iteration also runs bench_db_walk 1, a program of the data layers alone that opens a connection as the
+// test login (through the same ODBC driver and options as the client's start-up connection) and reads one row:
+// what the connection that the client must have made before its login dialog may appear costs by itself,
+// against the bare dialog.
 //
 // Run under scripts/with-test-db.sh: the client opens its start-up connection (to the test database, through
 // a configuration file of its own in a temporary folder) before its login dialog exists. Needs Xvfb.
@@ -21,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +38,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/ProcessLauncher.h"
 
 // Xlib last: its macros (Bool, Status, None) break Qt's headers.
 #include <X11/Xlib.h>
@@ -115,7 +124,7 @@ bool WriteClientConfig(const QString& Home) {
 }
 
 struct TRun {
-  double Seconds = 0, PeakMiB = 0;
+  double Seconds = 0, PeakMiB = 0, Cpu = 0;
   bool Ok = false;
 };
 
@@ -160,7 +169,16 @@ TRun RunToFirstWindow(const std::vector<std::string>& Args) {
   rusage Usage{};
   wait4(Pid, &ExitStatus, 0, &Usage);
   R.PeakMiB = double(Usage.ru_maxrss) / 1024.0;
+  R.Cpu = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
+          double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
   return R;
+}
+
+double Median(std::vector<double> V) {
+  if (V.empty()) return 0;
+  std::sort(V.begin(), V.end());
+  const size_t M = V.size() / 2;
+  return V.size() % 2 ? V[M] : (V[M - 1] + V[M]) / 2;
 }
 
 void BM_StartToLoginDialog(benchmark::State& State) {
@@ -174,7 +192,10 @@ void BM_StartToLoginDialog(benchmark::State& State) {
   }
   const std::vector<std::string> Client = {ClientPath};
   const std::vector<std::string> Bare = {Dir + "/bench_startup_dialog"};
-  double Ours = 0, Theirs = 0, OursPeak = 0, TheirsPeak = 0;
+  const std::vector<std::string> Connect = {Dir + "/bench_db_walk", "1"};
+  double ConnectTime = 0, ConnectCpu = 0;
+  double Ours = 0, Theirs = 0, OursPeak = 0, TheirsPeak = 0, OursCpu = 0, TheirsCpu = 0;
+  std::vector<double> Ratios, CpuRatios;
   bool First = true;
   for (auto _ : State) {
     TRun A, B;
@@ -190,9 +211,20 @@ void BM_StartToLoginDialog(benchmark::State& State) {
       State.SkipWithError(A.Ok ? "the bare dialog did not appear" : "the login dialog did not appear");
       return;
     }
+    const process_launcher::TResult C = process_launcher::RunOne(Connect);
+    if (!C.Ok) {
+      State.SkipWithError("bench_db_walk 1 failed");
+      return;
+    }
+    ConnectTime += C.Seconds;
+    ConnectCpu += C.Cpu;
     State.SetIterationTime(A.Seconds);
     Ours += A.Seconds;
     Theirs += B.Seconds;
+    OursCpu += A.Cpu;
+    TheirsCpu += B.Cpu;
+    Ratios.push_back(A.Seconds / B.Seconds);
+    if (B.Cpu > 0) CpuRatios.push_back(A.Cpu / B.Cpu);
     OursPeak = std::max(OursPeak, A.PeakMiB);
     TheirsPeak = std::max(TheirsPeak, B.PeakMiB);
   }
@@ -203,6 +235,12 @@ void BM_StartToLoginDialog(benchmark::State& State) {
   State.counters["client_MiB"] = OursPeak;
   State.counters["bare_MiB"] = TheirsPeak;
   State.counters["memory_ratio"] = OursPeak / TheirsPeak;
+  State.counters["client_cpu_ms"] = OursCpu / N * 1000;
+  State.counters["bare_cpu_ms"] = TheirsCpu / N * 1000;
+  State.counters["cpu_ratio"] = Median(CpuRatios);
+  State.counters["median_time_ratio"] = Median(Ratios);
+  State.counters["connect_ms"] = ConnectTime / N * 1000;
+  State.counters["connect_cpu_ms"] = ConnectCpu / N * 1000;
 }
 }  // namespace
 
@@ -233,11 +271,20 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   const std::string Name = "BM_StartToLoginDialog";
   if (Reporter.Counter(Name, "bare_ms") > 0)
-    std::printf("Start to the login dialog, client / bare Qt dialog: time %.2f (%.0f / %.0f ms), peak memory %.2f "
-                "(%.0f / %.0f MiB)\n",
+    std::printf("Start to the login dialog, client / bare Qt dialog: time %.2f (%.0f / %.0f ms; median of the runs' "
+                "ratios %.2f), CPU %.2f (median of the runs' ratios; %.0f / %.0f ms), peak memory %.2f (%.0f / %.0f MiB)\n",
                 Reporter.Counter(Name, "time_ratio"), Reporter.Counter(Name, "client_ms"),
-                Reporter.Counter(Name, "bare_ms"), Reporter.Counter(Name, "memory_ratio"),
+                Reporter.Counter(Name, "bare_ms"), Reporter.Counter(Name, "median_time_ratio"),
+                Reporter.Counter(Name, "cpu_ratio"), Reporter.Counter(Name, "client_cpu_ms"),
+                Reporter.Counter(Name, "bare_cpu_ms"), Reporter.Counter(Name, "memory_ratio"),
                 Reporter.Counter(Name, "client_MiB"), Reporter.Counter(Name, "bare_MiB"));
+  if (Reporter.Counter(Name, "connect_ms") > 0)
+    std::printf("A data-layer program that only connects and reads one row: %.0f ms (%.2f of the bare dialog's), "
+                "CPU %.0f ms (%.2f)\n",
+                Reporter.Counter(Name, "connect_ms"),
+                Reporter.Counter(Name, "connect_ms") / Reporter.Counter(Name, "bare_ms"),
+                Reporter.Counter(Name, "connect_cpu_ms"),
+                Reporter.Counter(Name, "connect_cpu_ms") / Reporter.Counter(Name, "bare_cpu_ms"));
   benchmark::Shutdown();
   StopXServer();
   return 0;

@@ -11,6 +11,8 @@ IMPLEMENT_CLASS(TPngImage, TGraphic)
 
 namespace {
 const char* const SInvalidPng = "This is not a valid \"Portable Network Graphics\" image";
+// Qt's reader refuses images that would take more (its allocation limit, in bytes).
+constexpr qint64 MaxDecodedBytes = qint64(256) << 20;
 }
 
 TPngImage::TPngImage(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight); }
@@ -18,11 +20,16 @@ TPngImage::TPngImage(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight)
 void TPngImage::Assign(TPersistent* Source) {
   if (!Source) {
     FImage = QImage();
+    FEncoded.clear();
+    FUndecodable.clear();
     Changed();
     return;
   }
   if (auto* p = dynamic_cast<TPngImage*>(Source)) {
     FImage = p->FImage;
+    FEncoded = p->FEncoded;
+    FEncodedSize = p->FEncodedSize;
+    FUndecodable = p->FUndecodable;
     FCompressionLevel = p->FCompressionLevel;
     Changed();
     return;
@@ -43,6 +50,8 @@ void TPngImage::SetSize(Integer AWidth, Integer AHeight) {
   if (AWidth == Width() && AHeight == Height()) return;
   if (qint64(AWidth) * AHeight > (qint64(1) << 26))
     throw EOutOfResources("Not enough storage is available to process this command");
+  Decoded();
+  FUndecodable.clear();
   if (AWidth == 0 || AHeight == 0) {
     FImage = QImage();
   } else {
@@ -58,7 +67,7 @@ void TPngImage::SetSize(Integer AWidth, Integer AHeight) {
   Changed();
 }
 
-bool TPngImage::Transparent() const { return !FImage.isNull() && FImage.hasAlphaChannel(); }
+bool TPngImage::Transparent() const { return !Decoded().isNull() && FImage.hasAlphaChannel(); }
 
 void TPngImage::SetCompressionLevel(Integer Value) { FCompressionLevel = std::clamp(Value, 0, 9); }
 
@@ -72,15 +81,41 @@ void TPngImage::LoadFromStream(TStream* Stream) {
   QBuffer buf(&data);
   buf.open(QIODevice::ReadOnly);
   QImageReader reader(&buf, "png");
-  reader.setAllocationLimit(256);
-  QImage img = reader.read();
-  if (img.isNull()) throw EInvalidGraphic(SInvalidPng);
-  FImage = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  // The header only: its chunk's checksum and a size that the decoder's allocation limit admits.
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() * 4 > MaxDecodedBytes)
+    throw EInvalidGraphic(SInvalidPng);
+  FImage = QImage();
+  FUndecodable.clear();
+  FEncoded = data;
+  FEncodedSize = size;
   Changed();
 }
 
+const QImage& TPngImage::Decoded() const {
+  if (FEncoded.isEmpty()) return FImage;
+  QByteArray data;
+  data.swap(FEncoded);
+  QBuffer buf(&data);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf, "png");
+  reader.setAllocationLimit(int(MaxDecodedBytes >> 20));
+  const QImage img = reader.read();
+  if (img.isNull()) {
+    FImage = QImage();
+    FUndecodable = data;
+  } else {
+    FImage = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  }
+  return FImage;
+}
+
 void TPngImage::SaveToStream(TStream* Stream) {
-  if (!Stream || FImage.isNull()) return;
+  if (!Stream) return;
+  if (Decoded().isNull()) {
+    if (!FUndecodable.isEmpty()) Stream->WriteBuffer(FUndecodable.constData(), FUndecodable.size());
+    return;
+  }
   QByteArray data;
   QBuffer buf(&data);
   buf.open(QIODevice::WriteOnly);
@@ -92,6 +127,8 @@ void TPngImage::SaveToStream(TStream* Stream) {
 }
 
 void TPngImage::FromImage(const QImage& Image) {
+  FEncoded.clear();
+  FUndecodable.clear();
   FImage = Image.isNull()
                ? QImage()
                : Image.convertToFormat(Image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);

@@ -272,6 +272,31 @@ TEST(Png, RoundTripKeepsAlphaAndBadDataRaises) {
   EXPECT_EQ(LoadResult<TPngImage>(data.left(8)), "EInvalidGraphic");
   EXPECT_EQ(LoadResult<TPngImage>(QByteArray("\xFF\xD8 a jpeg")), "EInvalidGraphic");
   EXPECT_EQ(LoadResult<TIcon>(QByteArray("\0\0\1\0garbage", 11)), "EInvalidGraphic");
+
+  // Pixels are decoded on first use: damage past the header leaves an empty image whose bytes are saved
+  // back unchanged, and a copy taken before the decoding shares the outcome.
+  QByteArray badPixels = data;
+  const qsizetype idat = badPixels.indexOf("IDAT");
+  ASSERT_GT(idat, 0);
+  badPixels[idat + 6] = char(badPixels[idat + 6] ^ 0x55);
+  TPngImage damaged;
+  TBytesStream in(badPixels);
+  damaged.LoadFromStream(&in);
+  EXPECT_EQ(damaged.Width(), 20);
+  EXPECT_EQ(damaged.Height(), 10);
+  TPngImage copy;
+  copy.Assign(&damaged);
+  EXPECT_TRUE(damaged.ToImage().isNull());
+  EXPECT_TRUE(damaged.Empty());
+  EXPECT_FALSE(damaged.Transparent());
+  EXPECT_EQ(SaveBytes(&damaged), badPixels);
+  EXPECT_EQ(SaveBytes(&copy), badPixels);
+  TPngImage fine;
+  TBytesStream again(data);
+  fine.LoadFromStream(&again);
+  EXPECT_TRUE(fine.Transparent());
+  fine.SetSize(10, 10);
+  EXPECT_EQ(fine.ToImage().pixel(3, 4), Gradient(20, 10, true).pixel(3, 4));
 }
 
 TEST(Picture, FormatsByExtensionAndSignature) {
