@@ -1407,6 +1407,8 @@ extern TColor DBGridEhInplaceSearchTextColor;
 // calls it.
 void InitDBGridEhUnit();
 void FinalizeDBGridEhUnit();
+// The font of the sort-index number beside a sort marker: Arial, as high as the sort-marker picture less one.
+TFont* DBGridEhSortMarkerFont();
 // The two scratch cell-parameter objects of the unit: row-height measuring and text values.
 TColCellParamsEh* DBGridEhRowHeightCellParams();
 TColCellParamsEh* DBGridEhTextValueCellParams();

@@ -79,10 +79,7 @@ Integer TColumnTitleEh::GetSortMarkingWidth() {
   if (G && G->SortMarkedColumns()->Count() >= 2) {
     const String Num = String::number(FSortIndex);
     W += WithMeasureCanvas(G, [&](TCanvas* C) {
-      TFont F;
-      F.SetName("Arial");
-      F.SetHeight(-7);
-      C->Font()->Assign(&F);
+      C->Font()->Assign(DBGridEhSortMarkerFont());
       return C->TextWidth(Num);
     });
   }
@@ -799,4 +796,17 @@ PUBLISHED_BEGIN(TColumnEh)
   PUBLISH_PROPERTY(PopupMenu, &TColumnEh::PopupMenuProp, &TColumnEh::SetPopupMenu);
   PUBLISH_PROPERTY(Title, &TColumnEh::Title, &TColumnEh::SetTitle);
   PUBLISH_PROPERTY(Width, &TColumnEh::Width, &TColumnEh::SetWidth).Stored(&TColumnEh::IsWidthStored);
+  PUBLISH_EVENT(OnAdvDrawDataCell);
+  PUBLISH_EVENT(OnCheckDrawRequiredState);
+  PUBLISH_EVENT(OnDataGroupFooterAggregateValue);
+  PUBLISH_EVENT(OnDataGroupFooterFinalizeValue);
+  PUBLISH_EVENT(OnDataGroupFooterToDisplayText);
+  PUBLISH_EVENT(OnDataHintShow);
+  PUBLISH_EVENT(OnDropDownBoxApplyTextFilter);
+  PUBLISH_EVENT(OnFillSTFilterListValues);
+  PUBLISH_EVENT(OnGetCellParams);
+  PUBLISH_EVENT(OnGetHideDuplicatesValue);
+  PUBLISH_EVENT(OnGroupGetKeyValue);
+  PUBLISH_EVENT(OnGroupGetKeyValueAsText);
+  PUBLISH_EVENT(OnHintShowPause);
 PUBLISHED_END
