@@ -1200,6 +1200,40 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void UpdateCellTextBoundsForCell(Integer ACol, Integer ARow, TAxisBarEh* AxisBar) override;
   void GetCellLineParams(Integer ACol, Integer ARow, bool& ExtendToCorner, TColor& Color, bool& Visible,
                          TGridCellBorderTypeEh BorderType) override;
+  // Drawing helpers and state of the cell drawers.
+  TDBGridEhStyle* ActualStyle() const;
+  void StyleEhChanged();
+  void TitleRowMetricsChanged();
+  void TitleImagesChanging(TCustomImageList* OldList, TCustomImageList* NewList);
+  bool SelfChangingTitleFont() const { return FSelfChangingTitleFont; }
+  bool SelfChangingFooterFont() const { return FSelfChangingFooterFont; }
+  TColor InternalFixedFontColor() const { return FInternalFixedFontColor; }
+  bool SearchPanelActive() const { return false; }
+  Integer SearchPanelFoundColumnIndex() const { return -1; }
+  bool STFilterEditing() const { return FFilterEditMode; }
+  TDBGridEhSelectionType SelectionType() const;
+  bool DataCellSelected(Integer DataCol, const TBookmark& Bookmark);
+  bool IsNormalState();
+  bool UseThemedSelectionForCell(Integer ACol, Integer ARow, const TGridDrawState& State);
+  bool IsDrawCellByThemes(Integer ACol, Integer ARow, bool Is3D, const TCellAreaTypeEh& Area,
+                          const TGridDrawState& State);
+  bool IsTitleDrawnByThemes();
+  bool HighlightDataCellColor(Integer DataCol, Integer DataRow, const String& Value, TGridDrawState AState,
+                              TColor& AColor, TFont* AFont);
+  bool HighlightFixedCellColor(Integer ACol, Integer ARow, TFont* AFont, TColor& AColor, bool Selected,
+                               const TGridDrawState& State, const TCellAreaTypeEh& Area);
+  bool CheckColumnDuplicateValues(TColumnEh* Column, Integer DataRow, bool CheckPrevRow, String& Value);
+  void InstantReadRecordEnter(Integer DataRow);
+  void InstantReadRecordLeave();
+  bool IsCurrentDataRow(Integer DataRow);
+  void DrawMultiTitleParents(TDBGridMultiTitleNodeEh* Child, const TRect& ChildBand);
+  TDBGridDrawTitleCellParamsEh* TitleDrawParams();
+  TDBGridMultiTitleNodeEh* LeafNode(Integer DataCol) const;
+  Integer CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node);
+  void RunLoadingFade(TBitmap* From, TBitmap* To, Integer Duration);
+  TCanvas* FMeasureCanvas = nullptr;
+  std::vector<char> FCheckedDuplicates;
+  std::vector<Integer> FInstantReadStack;
   // ---- end of Drawing ----
 
  protected:

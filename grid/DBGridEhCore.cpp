@@ -350,6 +350,10 @@ void TCustomDBGridEh::Construct() {
   FGridLineColors = new TDBGridLineParamsEh(this);
   delete FBackgroundData;
   FBackgroundData = new TDBGridBackgroundDataEh(this);
+  delete FHorzScrollBar;
+  FHorzScrollBar = new THorzDBGridEhScrollBar(this, sbHorizontal);
+  delete FVertScrollBar;
+  FVertScrollBar = new TVertDBGridEhScrollBar(this, sbVertical);
   FStyle = DBGridEhDefaultStyle();
   if (FStyle) FStyle->AddChangeNotification(this);
   FCenter = nullptr;
@@ -919,7 +923,6 @@ bool TCustomDBGridEh::CheckCellTreeElementClick(Integer, Integer, Integer, Integ
 bool TCustomDBGridEh::StartDataRowMoving(Integer, Integer, bool) { return false; }
 bool TCustomDBGridEh::RowDetailSignAtPos(const TGridCoord&, Integer, Integer) { return false; }
 bool TCustomDBGridEh::RowDetailSignHitTest(Integer, Integer) { return false; }
-bool TCustomDBGridEh::ConfirmDeleteRecords() { return true; }
 bool TCustomDBGridEh::UseExtendedScrolling() { return false; }
 
 String TCustomDBGridEh::GetSearchPanelCellText(TColumnEh* Column) { return Column->DisplayText(); }
@@ -1105,24 +1108,6 @@ void TCustomDBGridEh::UpdateAllGridDataRowHeights() {
 Integer TCustomDBGridEh::InstantReadRecordCount() { return DataLink()->Active() ? DataLink()->RecordCount() : 0; }
 
 Integer TCustomDBGridEh::DataRowCount() { return std::max<Integer>(0, RowCount() - TopDataOffset()); }
-
-void TCustomDBGridEh::StartLoadingStatus(const String& LoadingCaption, Integer, bool ShowCaption) {
-  ++FLoadingModeCallCount;
-  if (FLoadingModeCallCount > 1) return;
-  if (!LoadingCaption.isEmpty()) FLoadingModeText = LoadingCaption;
-  FLoadingShowText = ShowCaption;
-  FShowingLoadingMode = true;
-  Invalidate();
-}
-
-void TCustomDBGridEh::FinishLoadingStatus(Integer) {
-  if (FLoadingModeCallCount == 0) return;
-  if (--FLoadingModeCallCount > 0) return;
-  FShowingLoadingMode = false;
-  FLoadingModeBitmap.reset();
-  FLoadingModeText = GridLibLanguageConsts()->GridLoadingModeTextEh();
-  Invalidate();
-}
 
 // ---- notifications and streaming ------------------------------------------------------------------------------
 void TCustomDBGridEh::Notification(TComponent* AComponent, TOperation Operation) {

@@ -10,12 +10,20 @@
 #include <memory>
 #include <vector>
 
+#include "framework/graphics/Themes.h"
 #include "grid/DBAxisGridsEh.h"
 #include "grid/MemTreeEh.h"
 
 class TCustomDBGridEh;
 class TColumnEh;
 class TDBGridMultiTitleNodeEh;
+
+// Type information of the settings enumerations of the lower units that the grid's objects publish.
+ENUM_TYPEINFO(TGridCellFillStyleEh, cfstDefaultEh, cfstThemedEh, cfstSolidEh, cfstGradientEh)
+ENUM_TYPEINFO(TDBGridLinesColorSchemeEh, glcsDefaultEh, glcsClassicEh, glcsFlatEh, glcsThemedEh)
+ENUM_TYPEINFO(TDrawEmptySpaceStyle, dessNonEh, dessSolidEh, dessGradiendEh)
+ENUM_TYPEINFO(TTreeViewGlyphStyleEh, tvgsDefaultEh, tvgsClassicEh, tvgsThemedEh, tvgsExplorerThemedEh)
+ENUM_TYPEINFO(TScrollBarVisibleModeEh, sbAlwaysShowEh, sbNeverShowEh, sbAutoShowEh)
 
 enum TSortMarkerStyleEh { smstDefaultEh, smstClassicEh, smst3DFrameEh, smstFrameEh, smstSolidEh, smstThemeDefinedEh };
 ENUM_TYPEINFO(TSortMarkerStyleEh, smstDefaultEh, smstClassicEh, smst3DFrameEh, smstFrameEh, smstSolidEh,
@@ -84,7 +92,7 @@ class TDBGridEhStyle : public TComponent {
   Integer GridCount() const { return Integer(FGrids.size()); }
   static bool IsCustomStyleActive();
   // The themed element that fills a title: the split button or the header item (pressed or normal).
-  Integer GetThemeTitleFillElement(bool AIsDown, bool AIsSelected);
+  TThemedElementDetails GetThemeTitleFillElement(bool AIsDown, bool AIsSelected);
   void GetThemeTitleFillRect(TRect& AFillRect, bool IncVerBoundary, bool IncHorzBoundary);
   void DrawSortMarker(TCanvas* Canvas, TSortMarkerStyleEh SMStyle, TColumnEh* Column, TSortMarkerEh Direction,
                       bool Selected, const TRect& ARect);
@@ -357,6 +365,9 @@ class TDBGridIndicatorParamsEh : public TPersistent {
   virtual TColor DefaultHorzLineColor();
   virtual TColor DefaultVertLineColor();
   virtual TGridCellFillStyleEh GetActualFillStyle();
+  TColor DefaultColor();
+  bool DefaultHorzLines();
+  bool DefaultVertLines();
 
  private:
   void Changed();
@@ -415,6 +426,8 @@ class TDBGridFooterParamsEh : public TPersistent {
   virtual TColor GetColor();
   virtual TColor GetHorzLineColor();
   virtual TColor GetVertLineColor();
+  bool DefaultHorzLines();
+  bool DefaultVertLines();
   void RefreshDefaultFont();
   bool IsFontStored() const { return !FParentFont; }
 
@@ -668,6 +681,8 @@ class TDBGridMultiTitleTreeListEh : public TTreeListEh {
                                  const String& AText);
   // Rebuilds the tree from the captions of AGrid's columns ("Band|Leaf").
   void CreateFieldTree(TCustomDBGridEh* AGrid);
+  // Empties the tree; the root stays, typed as the root.
+  void Clear();
   // Clears the Drawn flags below Node (the root when nullptr).
   void ClearDrawn(TDBGridMultiTitleNodeEh* Node = nullptr);
 };
