@@ -402,6 +402,10 @@ class TDBGridCellButtonEh : public TCellButtonEh {
   DECLARE_CLASS(TDBGridCellButtonEh, TCellButtonEh)
  public:
   using TCellButtonEh::TCellButtonEh;
+  void Assign(TPersistent* Source) override;
+  // The handler a layout binds as "OnClick" runs the click when set; otherwise the button's own.
+  void Click(TObject* Sender, bool& Handled) override;
+  TButtonClickEventEh OnClickEvent;
 };
 
 class TDBGridCellButtonsEh : public TCellButtonsEh {
@@ -1317,6 +1321,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool FTryUseMemTableInt = true;
   bool FWheelEventChildWheelControl = false;
   bool FCreatedNew = false;
+  Integer FIndicatorChangeSelectedIndex = -1;
 
  protected:
   bool FAntiSelection = false;

@@ -810,3 +810,20 @@ PUBLISHED_BEGIN(TColumnEh)
   PUBLISH_EVENT(OnGroupGetKeyValueAsText);
   PUBLISH_EVENT(OnHintShowPause);
 PUBLISHED_END
+
+// The forms bind a cell button's click in their layouts.
+PUBLISHED_BEGIN(TDBGridCellButtonEh)
+  P.Event("OnClick", &TDBGridCellButtonEh::OnClickEvent);
+PUBLISHED_END
+
+void TDBGridCellButtonEh::Assign(TPersistent* Source) {
+  TCellButtonEh::Assign(Source);
+  if (auto* S = dynamic_cast<TDBGridCellButtonEh*>(Source)) OnClickEvent = S->OnClickEvent;
+}
+
+void TDBGridCellButtonEh::Click(TObject* Sender, bool& Handled) {
+  if (OnClickEvent)
+    OnClickEvent(Sender, Handled);
+  else
+    TCellButtonEh::Click(Sender, Handled);
+}

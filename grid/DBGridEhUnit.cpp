@@ -18,6 +18,12 @@ TColor DBGridEhInplaceSearchColor = clNone;
 TColor DBGridEhInplaceSearchTextColor = clNone;
 
 namespace {
+// Layouts name these classes before any grid is made.
+const bool Registered = [] {
+  RegisterClasses({TDBGridEh::StaticClass(), TRowDetailPanelControlEh::StaticClass()});
+  return true;
+}();
+
 Integer UnitInitCount = 0;
 std::unique_ptr<TColCellParamsEh> RowHeightParams;
 std::unique_ptr<TColCellParamsEh> TextValueParams;
@@ -53,7 +59,6 @@ void InitDBGridEhUnit() {
   DBGridEhInplaceSearchTextColor = clBlack;
   RowHeightParams = std::make_unique<TColCellParamsEh>();
   RegisterClass(TRowDetailPanelControlEh::StaticClass());
-  RegisterClasses({TDBGridEh::StaticClass(), TDBGridColumnEh::StaticClass(), TColumnEh::StaticClass()});
   TextValueParams = std::make_unique<TColCellParamsEh>();
 }
 
