@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <any>
 #include <map>
@@ -749,4 +750,55 @@ TEST_F(DBGridEhDbTest, UserSizedColumnsWriteTheirWidthsBack) {
   EXPECT_GE(Fired, 2);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(DBGridEhDbTest, MultiLevelTitlesTakeTheTreeHeight) {
+  const char* Captions[] = {"P|Q", "P|R", "S"};
+  const char* Fields[] = {"id", "marka", "qty"};
+  for (int I = 0; I < 3; ++I) AddColumn(Fields[I], 90)->Title()->SetCaption(Captions[I]);
+  Grid->SetUseMultiTitle(true);
+  Bind();
+  // Two title lines: the band "P" over "Q" and "R", and "S" over both lines.
+  const Integer OneLine = TextHeight(Grid->Columns()->Items(0)->Title()->Font());
+  EXPECT_GE(Grid->CellRowHeight(0), 2 * OneLine);
+  EXPECT_EQ(Grid->LeafFieldArr().size(), 3u);
+  const String File = QDir::temp().filePath("kez_data_grid_core_titles.png");
+  EXPECT_TRUE(Driver->SavePng(Form, File));
+  EXPECT_FALSE(QImage(File).isNull());
+}
+}  // namespace
+namespace {
+// The saved grids of the fuzz corpus, whole and cut short anywhere: each ends in a grid or a framework error.
+TEST(DBGridEhLayouts, CutLayoutStreamsEndInAGridOrAnError) {
+  const QDir Dir(TestEnv::SourceDir() + "/fuzz/corpus/datagrid");
+  const QStringList Files = Dir.entryList(QDir::Files);
+  ASSERT_FALSE(Files.isEmpty());
+  int Read = 0, Refused = 0;
+  for (const QString& Name : Files) {
+    QFile F(Dir.filePath(Name));
+    ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+    const QByteArray Data = F.readAll();
+    const int Step = std::max<int>(1, int(Data.size()) / 40);
+    for (int Len = int(Data.size()); Len > 0; Len -= Step) {
+      TMemoryStream In;
+      In.WriteBuffer(Data.constData(), Len);
+      In.SetPosition(0);
+      TComponent Owner(nullptr);
+      auto* G = new TDBGridEh(&Owner);
+      try {
+        In.ReadComponent(G);
+        ++Read;
+      } catch (const Exception&) {
+        ++Refused;
+        continue;
+      }
+      G->AxisBarLayoutChanged();
+      TMemoryStream Out;
+      Out.WriteComponent(G);
+    }
+  }
+  EXPECT_GE(Read, int(Files.size()));
+  EXPECT_GT(Refused, 0);
+}
 }  // namespace
