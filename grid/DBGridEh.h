@@ -880,6 +880,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool AllowWordWrap() const { return FAllowWordWrap; }
 
   // ---- layout and metrics ----
+  // Where the layout measures: the grid's canvas with a window, else the library's screen canvas.
+  TCanvas* LayoutCanvas();
   Integer CellColWidth(Integer Index) const;
   void SetCellColWidth(Integer Index, Integer Value);
   Integer CellRowHeight(Integer Index) const;

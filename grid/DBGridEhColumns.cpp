@@ -23,18 +23,10 @@ namespace {
 // Nearest integer, halves to the even neighbour.
 Integer RoundEven(double V) { return Integer(std::nearbyint(V)); }
 
-// Measures on the grid's canvas when it has a window, else on a screen context borrowed for the call.
+// Measures on the grid's layout canvas; a column outside a grid measures on the screen canvas.
 template <class F>
 auto WithMeasureCanvas(TCustomDBGridEh* Grid, F&& Fn) {
-  if (Grid && Grid->HandleAllocated()) return Fn(Grid->Canvas());
-  TCanvas Screen;
-  HDC DC = GetDC(0);
-  auto Release = ScopeGuard([&] {
-    Screen.SetHandle(0);
-    ReleaseDC(0, DC);
-  });
-  Screen.SetHandle(DC);
-  return Fn(&Screen);
+  return Fn(Grid ? Grid->LayoutCanvas() : GetScreenCanvasEh());
 }
 }  // namespace
 

@@ -9,22 +9,10 @@
 #include "grid/DBGridEh.h"
 
 namespace {
-// Runs Fn with a canvas to measure on: the grid's while it has a window, else a screen context borrowed for
-// the call.
+// Runs Fn with the canvas the layout measures on.
 template <class F>
 void WithCanvas(TCustomDBGridEh* Grid, F&& Fn) {
-  if (Grid->HandleAllocated()) {
-    Fn(Grid->Canvas());
-    return;
-  }
-  TCanvas Screen;
-  HDC DC = GetDC(0);
-  auto Release = ScopeGuard([&] {
-    Screen.SetHandle(0);
-    ReleaseDC(0, DC);
-  });
-  Screen.SetHandle(DC);
-  Fn(&Screen);
+  Fn(Grid->LayoutCanvas());
 }
 
 Integer TextHeightWg(TCanvas* C, TFont* F) {
@@ -35,6 +23,8 @@ Integer TextHeightWg(TCanvas* C, TFont* F) {
 // Nearest integer, halves to the even neighbour.
 Integer RoundEven(double V) { return Integer(std::nearbyint(V)); }
 }  // namespace
+
+TCanvas* TCustomDBGridEh::LayoutCanvas() { return HandleAllocated() ? Canvas() : GetScreenCanvasEh(); }
 
 // ---- width conventions ----------------------------------------------------------------------------------------
 Integer TCustomDBGridEh::CellColWidth(Integer Index) const {
