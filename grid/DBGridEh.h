@@ -1092,6 +1092,14 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInCellPlaceBoxEh* PlaceBox) override;
   void GetCellEditorRect(Integer ACol, Integer ARow, TRect& Rect, TAxisBarEh* AxisBar) override;
   void GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TGridDrawState& State, TColor& Background) override;
+  // A left press and release on the same column title reports the title click (unless the column moved); a
+  // click on a data cell reports the cell click.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // A current row moved by the user or the keyboard moves the data set to that row's record.
+  void CurrentCellMoved(const TGridCoord& OldCurrent) override;
+  void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TRect& ACellRect,
+                             const TPoint& GridMousePos, const TPoint& CellMousePos) override;
 
   // ---- events ----
   TDBGridEhNotifyEvent OnActiveGroupingStructChanged;
@@ -1099,7 +1107,6 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TNotifyEvent OnApplyFilter;
   TDBGridEhBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
   TDBGridEhClickEvent OnCellClick;
-  TGridEhCellMouseEvent OnCellMouseClick;
   TCheckTitleEhBtnEvent OnCheckButton;
   TDBGridEhCheckRowHaveDetailPanelEvent OnCheckRowHaveDetailPanel;
   TNotifyEvent OnColEnter;
@@ -1324,6 +1331,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool FWheelEventChildWheelControl = false;
   bool FCreatedNew = false;
   Integer FIndicatorChangeSelectedIndex = -1;
+  TColumnEh* FTitleDownColumn = nullptr;
+  Integer FTitleDownIndex = -1;
 
  protected:
   bool FAntiSelection = false;

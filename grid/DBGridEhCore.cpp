@@ -860,6 +860,44 @@ void TCustomDBGridEh::GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TGridDraw
   if (OnGetCellParams) OnGetCellParams(this, static_cast<TColumnEh*>(AxisBar), AFont, Background, State);
 }
 
+void TCustomDBGridEh::DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
+                                            const TRect& ACellRect, const TPoint& GridMousePos,
+                                            const TPoint& CellMousePos) {
+  TCustomDBAxisGridEh::DefaultCellMouseClick(Cell, Button, Shift, ACellRect, GridMousePos, CellMousePos);
+  if (Button != mbLeft) return;
+  const Integer D = RawToDataColumn(Cell.X);
+  if (D < 0 || D >= Columns()->Count()) return;
+  if (Cell.Y >= TopDataOffset() && Cell.Y < RowCount()) CellClick(Columns()->Items(D));
+}
+
+void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  FTitleDownColumn = nullptr;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  const Integer D = RawToDataColumn(Cell.X);
+  if (Button == mbLeft && Cell.Y >= 0 && Cell.Y < TitleRowCount() && D >= 0 && D < Columns()->Count() &&
+      SizingHitTest(X, Y) == gsNormalEh) {
+    FTitleDownColumn = Columns()->Items(D);
+    FTitleDownIndex = D;
+    FDBGridEhState = dgsTitleDown;
+  }
+  TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
+}
+
+void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TColumnEh* Down = FDBGridEhState == dgsTitleDown ? FTitleDownColumn : nullptr;
+  const Integer DownIndex = FTitleDownIndex;
+  FTitleDownColumn = nullptr;
+  if (FDBGridEhState == dgsTitleDown) FDBGridEhState = dgsNormal;
+  TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y);
+  if (!Down || Button != mbLeft) return;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  const Integer D = RawToDataColumn(Cell.X);
+  // A title that was dragged to another place is a move, not a click.
+  if (Cell.Y >= 0 && Cell.Y < TitleRowCount() && D == DownIndex && D < Columns()->Count() &&
+      Columns()->Items(D) == Down)
+    TitleClick(Down);
+}
+
 bool TCustomDBGridEh::CanEditAxisBar(Integer Index) {
   if (Index < 0 || Index >= Columns()->Count() || !FOptions.Contains(dgEditing)) return false;
   return Columns()->Items(Index)->CanModify(false);

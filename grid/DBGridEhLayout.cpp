@@ -631,7 +631,24 @@ void TCustomDBGridEh::ChangeScale(Integer M, Integer D, bool IsDpiChange) {
 void TCustomDBGridEh::SyncCurrentRowWithDataSet() {
   if (!DataLink() || !DataLink()->Active() || FDestroying) return;
   const Integer R = TopDataOffset() + DataLink()->ActiveRecord();
-  if (R < RowCount() && R != Row()) SetRow(R);
+  if (R >= RowCount() || R == Row()) return;
+  const bool Was = FInternalUpdatingDatasetPos;
+  FInternalUpdatingDatasetPos = true;
+  auto Back = ScopeGuard([&] { FInternalUpdatingDatasetPos = Was; });
+  SetRow(R);
+}
+
+void TCustomDBGridEh::CurrentCellMoved(const TGridCoord& OldCurrent) {
+  TCustomDBAxisGridEh::CurrentCellMoved(OldCurrent);
+  if (FInternalUpdatingDatasetPos || FDestroying || !DataLink() || !DataLink()->Active()) return;
+  if (Row() == OldCurrent.Y || Row() < TopDataOffset()) return;
+  const Integer Target = Row() - TopDataOffset();
+  if (Target >= DataLink()->RecordCount()) return;
+  const Integer Distance = Target - DataLink()->ActiveRecord();
+  if (Distance == 0) return;
+  FInternalUpdatingDatasetPos = true;
+  auto Back = ScopeGuard([&] { FInternalUpdatingDatasetPos = false; });
+  DataLink()->DataSet()->MoveBy(Distance);
 }
 
 void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {

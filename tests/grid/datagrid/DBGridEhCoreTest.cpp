@@ -802,3 +802,29 @@ TEST(DBGridEhLayouts, CutLayoutStreamsEndInAGridOrAnError) {
   EXPECT_GT(Refused, 0);
 }
 }  // namespace
+
+namespace {
+TEST_F(DBGridEhDbTest, ClicksOnTitlesAndCellsNameTheirColumn) {
+  Bind();
+  QStringList Log;
+  Grid->OnTitleClick = [&](TColumnEh* C) { Log << "title " + String::number(C->Index()); };
+  Grid->OnCellClick = [&](TColumnEh* C) { Log << "cell " + String::number(C->Index()); };
+  Driver->ClickAt(Grid, Grid->CellRect(3, 0, false).CenterPoint());
+  Driver->ClickAt(Grid, Grid->CellRect(2, 2, false).CenterPoint());
+  Driver->ClickAt(Grid, Grid->CellRect(1, 0, false).CenterPoint(), mbRight);
+  EXPECT_EQ(Log, (QStringList{"title 2", "cell 1"}));
+}
+}  // namespace
+
+namespace {
+TEST_F(DBGridEhDbTest, DoubleClickSeesTheClickedRecord) {
+  Bind();
+  QStringList Seen;
+  Grid->OnDblClick = [&](TObject*) { Seen << Query->FieldByName("marka")->AsString(); };
+  Driver->DblClickAt(Grid, Grid->CellRect(2, 3, false).CenterPoint());
+  Driver->ClickAt(Grid, Grid->CellRect(2, 2, false).CenterPoint());
+  EXPECT_EQ(Seen, QStringList{"Шайба"});
+  EXPECT_EQ(Query->FieldByName("id")->AsInteger(), 2);
+  EXPECT_EQ(Grid->Row(), 2);
+}
+}  // namespace
