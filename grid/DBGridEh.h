@@ -1,0 +1,1487 @@
+// The data grid: a data-aware axis grid whose columns bind to the fields of a data set, with titles, an
+// indicator column, footer rows, the layout rebuild that turns columns, options and fonts into the engine's
+// geometry, and the streaming of the forms' grids. Drawing members are declared in the block marked
+// "Drawing" and live in the DBGridEhDraw*.cpp files; the parameter objects, the style and the scroll bars in
+// grid/DBGridEhParams.h.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/controls/Forms.h"
+#include "grid/DBAxisGridsEh.h"
+#include "grid/DBGridEhParams.h"
+#include "grid/PropFilerEh.h"
+
+class TCustomDBGridEh;
+class TColumnEh;
+class TDBGridColumnsEh;
+class TColumnTitleEh;
+class TColumnFooterEh;
+class TColumnFootersEh;
+class TBookmarkListEh;
+class TGridDataLinkEh;
+class TRowDetailPanelEh;
+class TRowDetailPanelControlEh;
+class TColCellParamsEh;
+
+// Parameter objects, the style and the scroll bars (grid/DBGridEhParams.h).
+class TDBGridEhStyle;
+class TDBGridTitleParamsEh;
+class TDBGridIndicatorParamsEh;
+class TDBGridFooterParamsEh;
+class TDBGridLineParamsEh;
+class TGridTreeViewParamsEh;
+class TDBGridBackgroundDataEh;
+class TDBGridEhIndicatorTitle;
+class TDBGridEhPopupMenuParams;
+class TGridHighlightTextParamsEh;
+class TDBGridDrawTitleCellParamsEh;
+class TGridEmptyDataInfoEh;
+class THorzDBGridEhScrollBar;
+class TVertDBGridEhScrollBar;
+class TDBGridEhScrollBarPanelControl;
+
+// Sub-objects of the grid's other units (grouping, column filters, sum list, search panel, row panel,
+// selection, multi-titles, centre); the grid holds them by reference and works without them.
+class TDBGridEhCenter;
+class TDBGridEhSelection;
+class TDBGridEhDataGroupsEh;
+class TSTDBGridEhFilter;
+class TSTColumnFilterEh;
+class TDBGridEhSumList;
+class TDBGridSearchPanelEh;
+class TDBGridSearchPanelControlEh;
+class TGridRowPanelEh;
+class TDBGridMultiTitleTreeListEh;
+class TGroupDataTreeNodeEh;
+class TGridDataGroupLevelEh;
+class TGridDataGroupFooterEh;
+class TGridDataGroupFooterColumnItemEh;
+class TGroupRowParamsEh;
+class TGroupFooterParamsEh;
+class TCustomDBEditEh;
+class TDBGridEhDataHintParams;
+class TSettingsKeeperEh;
+
+// ---- enumerations and sets ----------------------------------------------------------------------------------
+// The framework's plain data grid uses the same option names; they live in the unit's namespace so that a
+// file that includes both can name them qualified (DBGridEh::dgTitles).
+namespace DBGridEh {
+enum TDBGridOption {
+  dgEditing,
+  dgAlwaysShowEditor,
+  dgTitles,
+  dgIndicator,
+  dgColumnResize,
+  dgColLines,
+  dgRowLines,
+  dgTabs,
+  dgRowSelect,
+  dgAlwaysShowSelection,
+  dgConfirmDelete,
+  dgCancelOnExit,
+  dgMultiSelect
+};
+ENUM_TYPEINFO(TDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
+              dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgMultiSelect)
+using TDBGridOptions = TSet<TDBGridOption, 16>;
+using TDrawDataCellEvent = std::function<void(TObject* Sender, const TRect& Rect, TField* Field, TGridDrawState State)>;
+}  // namespace DBGridEh
+using namespace DBGridEh;
+
+enum TDBGridEhOption {
+  dghFixed3D,
+  dghFrozen3D,
+  dghFooter3D,
+  dghData3D,
+  dghResizeWholeRightPart,
+  dghHighlightFocus,
+  dghClearSelection,
+  dghFitRowHeightToText,
+  dghAutoSortMarking,
+  dghMultiSortMarking,
+  dghEnterAsTab,
+  dghTraceColSizing,
+  dghIncSearch,
+  dghPreferIncSearch,
+  dghRowHighlight,
+  dghDblClickOptimizeColWidth,
+  dghDialogFind,
+  dghRecordMoving,
+  dghShowRecNo,
+  dghColumnResize,
+  dghColumnMove,
+  dghAutoFitRowHeight,
+  dghHotTrack,
+  dghExtendVertLines
+};
+ENUM_TYPEINFO(TDBGridEhOption, dghFixed3D, dghFrozen3D, dghFooter3D, dghData3D, dghResizeWholeRightPart,
+              dghHighlightFocus, dghClearSelection, dghFitRowHeightToText, dghAutoSortMarking, dghMultiSortMarking,
+              dghEnterAsTab, dghTraceColSizing, dghIncSearch, dghPreferIncSearch, dghRowHighlight,
+              dghDblClickOptimizeColWidth, dghDialogFind, dghRecordMoving, dghShowRecNo, dghColumnResize,
+              dghColumnMove, dghAutoFitRowHeight, dghHotTrack, dghExtendVertLines)
+using TDBGridEhOptions = TSet<TDBGridEhOption, 32>;
+
+enum TDBGridEhIndicatorOption { gioShowRowIndicatorEh, gioShowRecNoEh, gioShowRowselCheckboxesEh };
+ENUM_TYPEINFO(TDBGridEhIndicatorOption, gioShowRowIndicatorEh, gioShowRecNoEh, gioShowRowselCheckboxesEh)
+using TDBGridEhIndicatorOptions = TSet<TDBGridEhIndicatorOption, 8>;
+
+enum TDBGridEhSelectionType { gstRecordBookmarks, gstRectangle, gstColumns, gstAll, gstNon };
+ENUM_TYPEINFO(TDBGridEhSelectionType, gstRecordBookmarks, gstRectangle, gstColumns, gstAll, gstNon)
+using TDBGridEhAllowedSelection = TDBGridEhSelectionType;
+using TDBGridEhAllowedSelections = TSet<TDBGridEhSelectionType, 8>;
+
+enum TDBGridEhState {
+  dgsNormal,
+  dgsRowSelecting,
+  dgsColSelecting,
+  dgsRectSelecting,
+  dgsPosTracing,
+  dgsTitleDown,
+  dgsColSizing,
+  dgsRowMoving,
+  dgsTitleFilterButtonDown,
+  dgsGroupPanelTitleMoving,
+  dgsGroupPanelTitleDown
+};
+
+inline bool operator==(const TCellAreaTypeEh& A, const TCellAreaTypeEh& B) {
+  return A.HorzType == B.HorzType && A.VertType == B.VertType;
+}
+
+enum TEditButtonsShowOptionEh {
+  sebShowOnlyForCurCellEh,
+  sebShowOnlyForCurRowEh,
+  sebShowOnlyWhenGridActiveEh,
+  sebShowOnlyWhenDataEditingEh
+};
+ENUM_TYPEINFO(TEditButtonsShowOptionEh, sebShowOnlyForCurCellEh, sebShowOnlyForCurRowEh, sebShowOnlyWhenGridActiveEh,
+              sebShowOnlyWhenDataEditingEh)
+using TEditButtonsShowOptionsEh = TSet<TEditButtonsShowOptionEh, 8>;
+
+enum TGridEditActionEh { geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh };
+ENUM_TYPEINFO(TGridEditActionEh, geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, geaSelectAllEh)
+using TGridEditActionsEh = TSet<TGridEditActionEh, 8>;
+
+enum TGridRowPanelTabNavigationTypeEh { rpntUpToDownPriorityEh, rpntLeftToRightPriorityEh };
+
+// Value kinds of footers and group footers.
+enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
+ENUM_TYPEINFO(TFooterValueType, fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText)
+enum TGroupFooterValueTypeEh { gfvNonEh, gfvSumEh, gfvAvgEh, gfvCountEh, gfvMaxEh, gfvMinEh, gfvStaticTextEh,
+                               gfvCustomEh };
+// Search direction and range of text location.
+enum TLocateTextTreeFindRangeEh { lttInAllNodesEh, lttInExpandedNodesEh, lttInCurrentLevelEh, lttInCurrentNodeEh };
+
+// Columns in a list (sort-marked columns, visible columns); owns nothing.
+class TColumnsEhList : public TObjectList {
+  DECLARE_CLASS(TColumnsEhList, TObjectList)
+ public:
+  TColumnsEhList() : TObjectList(false) {}
+  TColumnEh* Items(Integer Index) const { return reinterpret_cast<TColumnEh*>(TObjectList::Items(Index)); }
+};
+
+// ---- events -------------------------------------------------------------------------------------------------
+using TDBGridEhNotifyEvent = std::function<void(TCustomDBGridEh* Sender)>;
+using TDBGridEhClickEvent = std::function<void(TColumnEh* Column)>;
+using TGetCellEhParamsEvent =
+    std::function<void(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State)>;
+using TDrawColumnEhCellEvent = std::function<void(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column,
+                                                  TGridDrawState State)>;
+using TDBGridEhAdvDrawColumnDataEvent =
+    std::function<void(TCustomDBGridEh* Sender, const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnEh* Column,
+                       const TRect& ARect, TColCellParamsEh*& Params, bool& Processed)>;
+using TDBGridEhBuildIndicatorTitleMenu = std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
+using TCheckTitleEhBtnEvent =
+    std::function<void(TObject* Sender, Integer ACol, TColumnEh* Column, bool& Enabled)>;
+using TDBGridEhCheckRowHaveDetailPanelEvent = std::function<void(TCustomDBGridEh* Sender, bool& RowHaveDetailPanel)>;
+using TGridDataGroupFooterItemAggregateValueEvent =
+    std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                       TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue,
+                       TGroupDataTreeNodeEh* Node, bool& Processed)>;
+using TGridDataGroupFooterItemFinalizeValueEvent =
+    std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                       TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, bool& Processed)>;
+using TGridDataGroupFooterItemToDisplayTextEvent =
+    std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TGridDataGroupFooterEh* GroupFooter,
+                       TGridDataGroupFooterColumnItemEh* FooterColumnItem, Variant& AValue, String& DisplayValue,
+                       bool& Processed)>;
+using TDBGridEhDataGroupGetGroupRowTextEvent =
+    std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, String& GroupRowText)>;
+using TDBGridEhDataGroupGetGroupRowParamsEvent =
+    std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, TGroupRowParamsEh* Params)>;
+using TDBGridEhDataGroupGetGroupFooterParamsEvent =
+    std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode,
+                       TGridDataGroupFooterColumnItemEh* FooterColumnItem, TGroupFooterParamsEh* Params)>;
+using TDrawFooterCellEvent = std::function<void(TObject* Sender, Integer DataCol, Integer Row, TColumnEh* Column,
+                                                const TRect& Rect, TGridDrawState State)>;
+using TDBGridEhDataHintShowEvent =
+    std::function<void(TCustomDBGridEh* Sender, const TPoint& CursorPos, const TGridCoord& Cell,
+                       const TPoint& InCellCursorPos, TColumnEh* Column, TDBGridEhDataHintParams*& Params,
+                       bool& Processed)>;
+using TDBGridDrawTitleEventEh = std::function<void(TCustomDBGridEh* Grid, TCanvas* ACanvas, const TRect& ARect,
+                                                   TDBGridDrawTitleCellParamsEh* Params, bool& Processed)>;
+using TDBGridEhFillSTFilterListValuesEvent =
+    std::function<void(TCustomDBGridEh* Sender, TColumnEh* Column, TStrings* Items, bool& Processed)>;
+using TGetBtnEhParamsEvent = std::function<void(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background,
+                                                TSortMarkerEh& SortMarker, bool IsDown)>;
+using TGetFooterParamsEvent =
+    std::function<void(TObject* Sender, Integer DataCol, Integer Row, TColumnEh* Column, TFont* AFont,
+                       TColor& Background, TAlignment& Alignment, TGridDrawState State, String& Text)>;
+using TGetDBGridEhRowHeightEvent = std::function<void(TObject* Sender, Integer& RowHeight)>;
+using TDBGridGetDrawTitleParamsEventEh =
+    std::function<void(TCustomDBGridEh* Grid, TDBGridDrawTitleCellParamsEh* Params)>;
+using TGridMoveRecordsEventEh = std::function<bool(TObject* Sender, TBMListEh* BookmarkList, Integer ToRecNo,
+                                                   Integer TreeLevel, bool CheckOnly)>;
+using TDBGridNavigatorPanelButtonClickEventEh =
+    std::function<void(TCustomDBGridEh* Sender, TNavigateBtnEh AButton, bool& Processed)>;
+using TDBGridEhHintShowPauseEvent =
+    std::function<void(TCustomDBGridEh* Sender, const TPoint& CursorPos, const TGridCoord& Cell,
+                       const TPoint& InCellCursorPos, TColumnEh* Column, Integer& HintPause, bool& Processed)>;
+using TDBGridEhRowDetailPanelHideEvent = std::function<void(TCustomDBGridEh* Sender, bool& CanHide)>;
+using TDBGridEhRowDetailPanelShowEvent = std::function<void(TCustomDBGridEh* Sender, bool& CanShow)>;
+using TTitleEhClickEvent = std::function<void(TObject* Sender, Integer ACol, TColumnEh* Column)>;
+using TDBGridSelectedRowsItemChangedEh =
+    std::function<void(TCustomDBGridEh* Sender, const TBookmark& Item, TListNotification Action)>;
+using TGetColCellParamsEventEh = std::function<void(TObject* Sender, bool EditMode, TColCellParamsEh* Params)>;
+using TDBGridColumnNotifyEventEh = std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column)>;
+using TCheckDrawRequiredStateEventEh = std::function<void(TObject* Sender, const String& Text, bool& DrawState)>;
+using TGroupGetKeyValueEventEh = std::function<void(TCustomDBGridEh* Sender, TColumnEh* Column, Variant& KeyValue)>;
+using TDropDownBoxApplyTextFilterEventEh =
+    std::function<void(TCustomDBGridEh* Sender, TColumnEh* Column, TDataSet* DataSet, const String& FieldName,
+                       TLSAutoFilterTypeEh Operation, const String& FilterText)>;
+
+// ---- cell parameters ----------------------------------------------------------------------------------------
+// The data grid's cell parameters: the axis grid's, filled per cell and passed to the cell events.
+class TColCellParamsEh : public TAxisColCellParamsEh {
+  DECLARE_CLASS(TColCellParamsEh, TAxisColCellParamsEh)
+};
+
+// ---- data link and bookmark list ----------------------------------------------------------------------------
+class TGridDataLinkEh : public TAxisGridDataLinkEh {
+  DECLARE_CLASS(TGridDataLinkEh, TAxisGridDataLinkEh)
+ public:
+  explicit TGridDataLinkEh(TCustomDBGridEh* AGrid);
+  TCustomDBGridEh* DBGrid() const;
+
+ protected:
+  void ActiveChanged() override;
+};
+
+// The grid's selected records: a sorted bookmark list that keeps the grid's selection and painting in step
+// and reports every added or removed bookmark.
+class TBookmarkListEh : public TBMListEh {
+  DECLARE_CLASS(TBookmarkListEh, TBMListEh)
+ public:
+  explicit TBookmarkListEh(TCustomDBGridEh* AGrid);
+  ~TBookmarkListEh() override;
+  void Clear() override;
+  void DeleteItem(Integer Index) override;
+  void Add(const TBookmark& Item) override;
+  void Insert(Integer Index, const TBookmark& Item) override;
+  void SetCurrentRowSelected(bool Value) override;
+  void Invalidate() override;
+  void ListChanged() override;
+  void UpdateState() override;
+  TGridRect SelectionToGridRect();
+  void Assign(TBookmarkListEh* Rows);
+  void AssignAsBaseRef(TBookmarkListEh* Rows);
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  TObjectListEh* RowsRef() const { return FRowsRef.get(); }
+
+ protected:
+  TDataSet* GetDataSet() override;
+
+ private:
+  TCustomDBGridEh* FGrid;
+  std::unique_ptr<TObjectListEh> FRowsRef;
+};
+
+// ---- columns ------------------------------------------------------------------------------------------------
+class TColumnTitleEh : public TAxisBarTitleEh {
+  DECLARE_CLASS(TColumnTitleEh, TAxisBarTitleEh)
+  PUBLISHED_ACCESS(TColumnTitleEh);
+
+ public:
+  explicit TColumnTitleEh(TColumnEh* Column);
+  ~TColumnTitleEh() override;
+  void Assign(TPersistent* Source) override;
+  void RestoreDefaults() override;
+  TColumnEh* Column() const;
+  TSortMarkerEh SortMarker() const { return FSortMarker; }
+  void SetSortMarker(TSortMarkerEh Value);
+  Integer SortIndex() const { return FSortIndex; }
+  void SetSortIndex(Integer Value);
+  void SetNextSortMarkerValue(bool KeepMulti);
+  Integer GetSortMarkingWidth();
+  Integer GetFilterButtonAreaWidth();
+  Integer ImageAreaWidth();
+  bool ShowImageAndText() const;
+  void SetShowImageAndText(bool Value);
+  bool IsShowImageAndTextStored() const { return FShowImageAndTextStored; }
+
+ private:
+  Integer FSortIndex = 0;
+  bool FShowImageAndTextStored = false;
+  bool FShowImageAndText = false;
+  TSortMarkerEh FSortMarker = smNoneEh;
+};
+
+// A footer of a column (the footer model itself, its values and drawing belong to the footer unit).
+class TColumnFooterEh : public TCollectionItem {
+  DECLARE_CLASS(TColumnFooterEh, TCollectionItem)
+  PUBLISHED_ACCESS(TColumnFooterEh);
+
+ public:
+  explicit TColumnFooterEh(TCollection* Collection = nullptr);
+  ~TColumnFooterEh() override;
+  void Assign(TPersistent* Source) override;
+  TColumnEh* Column() const { return FColumn; }
+  void SetColumn(TColumnEh* Value) { FColumn = Value; }
+  TAlignment Alignment() const { return FAlignment; }
+  void SetAlignment(TAlignment Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  const String& DisplayFormat() const { return FDisplayFormat; }
+  void SetDisplayFormat(const String& Value);
+  bool EndEllipsis() const { return FEndEllipsis; }
+  void SetEndEllipsis(bool Value);
+  const String& FieldName() const { return FFieldName; }
+  void SetFieldName(const String& Value);
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value);
+  bool FontStored() const { return FFontStored; }
+  const String& Value() const { return FValue; }
+  void SetValue(const String& Value);
+  TFooterValueType ValueType() const { return FValueType; }
+  void SetValueType(TFooterValueType Value);
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  bool ToolTips() const { return FToolTips; }
+  void SetToolTips(bool Value) { FToolTips = Value; }
+  // Makes sure the footer's value has its entry in the grid's sum list (the sum list is another unit's).
+  void EnsureSumValue() {}
+
+ private:
+  void Changed();
+  TColumnEh* FColumn = nullptr;
+  TAlignment FAlignment = taLeftJustify;
+  TColor FColor = clDefault;
+  String FDisplayFormat;
+  bool FEndEllipsis = false;
+  String FFieldName;
+  std::unique_ptr<TFont> FFont;
+  bool FFontStored = false;
+  String FValue;
+  TFooterValueType FValueType = fvtNon;
+  bool FWordWrap = false;
+  bool FToolTips = false;
+};
+
+class TColumnFootersEh : public TCollection {
+  DECLARE_CLASS(TColumnFootersEh, TCollection)
+ public:
+  TColumnFootersEh(TColumnEh* Column, TClass FooterClass);
+  TColumnFooterEh* Items(Integer Index) const { return static_cast<TColumnFooterEh*>(GetItem(Index)); }
+  TColumnFooterEh* Add() { return static_cast<TColumnFooterEh*>(TCollection::Add()); }
+  TColumnEh* Column() const { return FColumn; }
+
+ protected:
+  TPersistent* GetOwner() const override;
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+  void Update(TCollectionItem* Item) override;
+
+ private:
+  TColumnEh* FColumn;
+};
+
+// Cell buttons of a data grid column.
+class TDBGridCellButtonEh : public TCellButtonEh {
+  DECLARE_CLASS(TDBGridCellButtonEh, TCellButtonEh)
+ public:
+  using TCellButtonEh::TCellButtonEh;
+  void Assign(TPersistent* Source) override;
+  // The handler a layout binds as "OnClick" runs the click when set; otherwise the button's own.
+  void Click(TObject* Sender, bool& Handled) override;
+  TButtonClickEventEh OnClickEvent;
+};
+
+class TDBGridCellButtonsEh : public TCellButtonsEh {
+  DECLARE_CLASS(TDBGridCellButtonsEh, TCellButtonsEh)
+ public:
+  using TCellButtonsEh::TCellButtonsEh;
+  TDBGridCellButtonEh* GetCellButton(Integer Index) const {
+    return static_cast<TDBGridCellButtonEh*>(GetItem(Index));
+  }
+  TDBGridCellButtonEh* Items(Integer Index) const { return GetCellButton(Index); }
+  TDBGridCellButtonEh* Add() { return static_cast<TDBGridCellButtonEh*>(TCollection::Add()); }
+};
+
+// The place of a column inside the record block of the row panel.
+struct TColumnEhInRowPanelPlacement {
+  Integer Left = 0;
+  Integer Top = 0;
+  Integer Width = 0;
+  Integer Height = 0;
+  Integer DataCellLeft = 0;
+  Integer DataCellWidth = 0;
+};
+
+class TColumnEh : public TBaseColumnEh {
+  DECLARE_CLASS(TColumnEh, TBaseColumnEh)
+  PUBLISHED_ACCESS(TColumnEh);
+
+ public:
+  explicit TColumnEh(TCollection* Collection = nullptr);
+  ~TColumnEh() override;
+  void Assign(TPersistent* Source) override;
+
+  TCustomDBGridEh* GetGrid() const;
+  TColumnTitleEh* Title() const { return static_cast<TColumnTitleEh*>(TAxisBarEh::Title()); }
+  void SetTitle(TColumnTitleEh* Value) { Title()->Assign(Value); }
+  TDBGridCellButtonsEh* CellButtons() const { return static_cast<TDBGridCellButtonsEh*>(TAxisBarEh::CellButtons()); }
+  void SetCellButtons(TDBGridCellButtonsEh* Value) { CellButtons()->Assign(Value); }
+  TColumnFooterEh* Footer() const { return FFooter.get(); }
+  void SetFooter(TColumnFooterEh* Value) { FFooter->Assign(Value); }
+  TColumnFootersEh* Footers() const { return FFooters.get(); }
+  void SetFooters(TColumnFootersEh* Value) { FFooters->Assign(Value); }
+  TColumnFooterEh* UsedFooter(Integer Index) const;
+  TSTColumnFilterEh* STFilter() const { return FSTFilter; }
+
+  // ---- widths ----
+  Integer DefaultWidth() const;
+  Integer GetWidth() const override;
+  void SetWidth(Integer Value) override;
+  Integer Width() const { return GetWidth(); }
+  bool IsWidthStored() const;
+  Integer GetMinWidth() const override { return FMinWidth; }
+  void SetMinWidth(Integer Value) override;
+  Integer MinWidth() const { return FMinWidth; }
+  Integer GetMaxWidth() const override { return FMaxWidth; }
+  void SetMaxWidth(Integer Value) override;
+  Integer MaxWidth() const { return FMaxWidth; }
+  bool GetAutoFitColWidth() const override { return FAutoFitColWidth; }
+  void SetAutoFitColWidth(bool Value) override;
+  bool AutoFitColWidth() const { return FAutoFitColWidth; }
+  Integer InitWidth() const { return FInitWidth; }
+  void SetInitWidth(Integer Value) { FInitWidth = Value; }
+  bool NotInWidthRange() const { return FNotInWidthRange; }
+  void SetNotInWidthRange(bool Value) { FNotInWidthRange = Value; }
+  Integer FullWidth() const;
+  // The width clamped to the column's bounds (a bound of 0 or less does not apply).
+  Integer ClampWidth(Integer W) const;
+  virtual void OptimizeWidth();
+
+  bool HideDuplicates() const { return FHideDuplicates; }
+  virtual void SetHideDuplicates(bool Value);
+  Integer InRowLinePos() const { return FRowLine < 0 ? 0 : FRowLine; }
+  void SetInRowLinePos(Integer Value);
+  Integer InRowLineHeight() const { return FHeight < 1 ? 1 : FHeight; }
+  void SetInRowLineHeight(Integer Value);
+  TColumnEhInRowPanelPlacement& RowPlacement() { return FRowPlacement; }
+  Integer InRowTabIndex() const { return FInRowTabIndex; }
+
+  // ---- values, cell parameters, row height ----
+  void SetField(TField* Value) override;
+  TField* GetField() const override;
+  Integer CalcRowHeight() override;
+  bool CurLineWordWrap(Integer RowHeight);
+  Integer GetCellHeight(Integer Row);
+  void SetTextArea(TRect& ARect) override;
+  String DisplayText() override;
+  String GetTextValue(bool IsDisplayText);
+  Variant GetLookupValue();
+  virtual void GetRowLookupValue(Integer RecNo, Variant& Value);
+  TAlignment DefaultAlignment() const override;
+  void GetColCellParams(bool EditMode, TAxisColCellParamsEh* ColCellParamsEh) override;
+  bool GetAlwaysShowEditButtonActual(Integer ACol, Integer ARow) const override;
+  bool CanApplyAggregateFunction(TGroupFooterValueTypeEh FooterValueType) const;
+  void DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, Integer Operation,
+                                  const String& FilterText) override;
+  void LookupValuesViewEvent(Integer Row, TMTViewEventTypeEh EventType);
+
+  TGetColCellParamsEventEh OnGetCellParams;
+  void SetOnGetCellParams(const TGetColCellParamsEventEh& Value);
+  TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
+  TCheckDrawRequiredStateEventEh OnCheckDrawRequiredState;
+  TGridDataGroupFooterItemAggregateValueEvent OnDataGroupFooterAggregateValue;
+  TGridDataGroupFooterItemFinalizeValueEvent OnDataGroupFooterFinalizeValue;
+  TGridDataGroupFooterItemToDisplayTextEvent OnDataGroupFooterToDisplayText;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
+  TDropDownBoxApplyTextFilterEventEh OnDropDownBoxApplyTextFilter;
+  TDBGridEhFillSTFilterListValuesEvent OnFillSTFilterListValues;
+  std::function<void(TObject* Sender, Variant& Value, bool& Processed)> OnGetHideDuplicatesValue;
+  TGroupGetKeyValueEventEh OnGroupGetKeyValue;
+  std::function<void(TCustomDBGridEh* Sender, TColumnEh* Column, String& KeyValueAsText)> OnGroupGetKeyValueAsText;
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
+
+ protected:
+  friend class TDBGridColumnsEh;
+  friend class TCustomDBGridEh;
+  TAxisBarTitleEh* CreateTitle() override;
+  TCellButtonsEh* CreateCellButtons() override;
+  virtual TColumnFooterEh* CreateFooter();
+  virtual TColumnFootersEh* CreateFooters();
+  virtual TSTColumnFilterEh* CreateSTFilter() { return nullptr; }
+  void DefineProperties(TFiler* Filer) override;
+
+  std::unique_ptr<TColumnFooterEh> FFooter;
+  std::unique_ptr<TColumnFootersEh> FFooters;
+  Integer FHeight = 1;
+  bool FHideDuplicates = false;
+  Integer FInRowTabIndex = 0;
+  Integer FMaxWidth = 0;
+  Integer FMinWidth = 0;
+  bool FNotInWidthRange = false;
+  Integer FRowLine = 0;
+  TSTColumnFilterEh* FSTFilter = nullptr;
+  Integer FWidth = 0;
+  bool FAutoFitColWidth = true;
+  Integer FInitWidth = 0;
+  TColumnEhInRowPanelPlacement FRowPlacement;
+};
+
+// The column class that the forms stream.
+class TDBGridColumnEh : public TColumnEh {
+  DECLARE_CLASS(TDBGridColumnEh, TColumnEh)
+ public:
+  using TColumnEh::TColumnEh;
+};
+
+class TDBGridColumnsEh : public TBaseColumnsEh {
+  DECLARE_CLASS(TDBGridColumnsEh, TBaseColumnsEh)
+ public:
+  TDBGridColumnsEh(TCustomDBGridEh* AGrid, TClass ColumnClass);
+  ~TDBGridColumnsEh() override;
+  TColumnEh* Add() { return static_cast<TColumnEh*>(TCollection::Add()); }
+  TColumnEh* Items(Integer Index) const { return static_cast<TColumnEh*>(GetItem(Index)); }
+  TColumnEh* operator[](Integer Index) const { return Items(Index); }
+  TColumnEh* GetColumn(Integer Index) const { return Items(Index); }
+  void SetColumn(Integer Index, TColumnEh* Value) { SetItem(Index, Value); }
+  TCustomDBGridEh* DBGrid() const;
+  void RebuildColumns() { AddAllColumns(true); }
+  void AddAllColumns(bool DeleteExisting) { AddAllBars(DeleteExisting); }
+  TColumnEh* FindColumnByName(const String& ColumnName) const;
+  void GetColumnNames(TStrings* List) const { GetBarNames(List); }
+  bool ExistFooterValueType(TFooterValueType AFooterValueType) const;
+
+  // Navigation between columns.
+  TColumnEh* GetNextTabColumn(TColumnEh* ForColumn, bool GoForward);
+  TColumnEh* GetNextHorzColumn(TColumnEh* ForColumn, bool GoForward, bool TillTheLastCol, bool CheckTabStop);
+  TColumnEh* GetNextVertColumn(TColumnEh* ForColumn, bool GoForward);
+  TColumnEh* GetTopColumn(TColumnEh* ForColumn);
+  TColumnEh* GetBottomColumn(TColumnEh* ForColumn);
+  TColumnEh* GetFirstTabColumn();
+  TColumnEh* GetLastTabColumn();
+  TColumnEh* FirstScrollVisibleColumn() const { return FFirstScrollVisibleColumn; }
+  TColumnEh* FirstFrozenVisibleColumn() const { return FFirstFrozenVisibleColumn; }
+  TColumnEh* FirstContraVisibleColumn() const { return FFirstContraVisibleColumn; }
+  TColumnEh* LastScrollVisibleColumn() const { return FLastScrollVisibleColumn; }
+  TColumnEh* LastFrozenVisibleColumn() const { return FLastFrozenVisibleColumn; }
+  TColumnEh* LastContraVisibleColumn() const { return FLastContraVisibleColumn; }
+  TColumnEh* UpDownBaseColumn() const { return FUpDownBaseColumn; }
+  void SetUpDownBaseColumn(TColumnEh* Value) { FUpDownBaseColumn = Value; }
+
+  // Placement of the columns inside the row panel's record block.
+  void RelayoutCellsInRowPanel();
+  void ScaleWidths(Integer Divisor, Integer Denominator);
+  void FixupAutoFitColWidths(Integer GridWidth);
+  void ActiveChanged() override;
+
+ protected:
+  friend class TCustomDBGridEh;
+  friend class TColumnEh;
+  void Update(TCollectionItem* Item) override;
+  bool IsTabStopColumn(TColumnEh* Column) const;
+
+  TColumnEh* FUpDownBaseColumn = nullptr;
+  TColumnEh* FFirstScrollVisibleColumn = nullptr;
+  TColumnEh* FFirstFrozenVisibleColumn = nullptr;
+  TColumnEh* FFirstContraVisibleColumn = nullptr;
+  TColumnEh* FLastScrollVisibleColumn = nullptr;
+  TColumnEh* FLastFrozenVisibleColumn = nullptr;
+  TColumnEh* FLastContraVisibleColumn = nullptr;
+};
+
+// Grid-level column defaults.
+class TColumnDefValuesEh : public TCustomColumnDefValuesEh {
+  DECLARE_CLASS(TColumnDefValuesEh, TCustomColumnDefValuesEh)
+ public:
+  using TCustomColumnDefValuesEh::TCustomColumnDefValuesEh;
+};
+
+// ---- row detail panel ---------------------------------------------------------------------------------------
+// The settings of the detail panel that opens under the current row.
+class TRowDetailPanelEh : public TPersistent {
+  DECLARE_CLASS(TRowDetailPanelEh, TPersistent)
+  PUBLISHED_ACCESS(TRowDetailPanelEh);
+
+ public:
+  explicit TRowDetailPanelEh(TCustomDBGridEh* AGrid);
+  void Assign(TPersistent* Source) override;
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  Integer Width() const { return FWidth; }
+  void SetWidth(Integer Value);
+  Integer Height() const { return FHeight; }
+  void SetHeight(Integer Value);
+  TWinControl* ActiveControl() const { return FActiveControl; }
+  void SetActiveControl(TWinControl* Value);
+  TBevelEdges BevelEdges() const { return FBevelEdges; }
+  void SetBevelEdges(const TBevelEdges& Value);
+  TBevelCut BevelInner() const { return FBevelInner; }
+  void SetBevelInner(TBevelCut Value);
+  TBevelCut BevelOuter() const { return FBevelOuter; }
+  void SetBevelOuter(TBevelCut Value);
+  TBevelKind BevelKind() const { return FBevelKind; }
+  void SetBevelKind(TBevelKind Value);
+  TBevelWidth BevelWidth() const { return FBevelWidth; }
+  void SetBevelWidth(TBevelWidth Value);
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  TColor Color() const;
+  void SetColor(TColor Value);
+  bool IsColorStored() const;
+  bool ParentColor() const { return FParentColor; }
+  void SetParentColor(bool Value);
+  bool ParentPopupMenu() const;
+  void SetParentPopupMenu(bool Value);
+  bool VertSizing() const { return FVertSizing; }
+  void SetVertSizing(bool Value);
+  Integer MaxHeight() const { return FMaxHeight; }
+  void SetMaxHeight(Integer Value);
+  Integer MinHeight() const { return FMinHeight; }
+  void SetMinHeight(Integer Value);
+  Integer SizingBarHeight() const { return FSizingBarHeight; }
+  void SetSizingBarHeight(Integer Value);
+  bool SizingBarBeveled() const { return FSizingBarBeveled; }
+  void SetSizingBarBeveled(bool Value);
+
+ protected:
+  TPersistent* GetOwner() const override;
+
+ private:
+  void Changed();
+  TCustomDBGridEh* FGrid;
+  bool FActive = false;
+  bool FVisible = false;
+  Integer FWidth = 0;
+  Integer FHeight = 120;
+  TWinControl* FActiveControl = nullptr;
+  TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
+  TBevelCut FBevelInner = bvRaised;
+  TBevelCut FBevelOuter = bvLowered;
+  TBevelKind FBevelKind = bkNone;
+  TBevelWidth FBevelWidth = 1;
+  TBorderStyle FBorderStyle = bsSingle;
+  TColor FColor = clBtnFace;
+  bool FParentColor = false;
+  bool FVertSizing = false;
+  Integer FMaxHeight = 0;
+  Integer FMinHeight = 1;
+  Integer FSizingBarHeight = 8;
+  bool FSizingBarBeveled = true;
+};
+
+// The container window of the row detail panel; streamed as the grid's only child, "RowDetailData".
+class TRowDetailPanelControlEh : public TScrollingWinControl {
+  DECLARE_CLASS(TRowDetailPanelControlEh, TScrollingWinControl)
+  PUBLISHED_ACCESS(TRowDetailPanelControlEh);
+
+ public:
+  explicit TRowDetailPanelControlEh(TComponent* AOwner = nullptr);
+  ~TRowDetailPanelControlEh() override;
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle Value);
+  bool ParentPopupMenu() const { return FParentPopupMenu; }
+  void SetParentPopupMenu(bool Value) { FParentPopupMenu = Value; }
+  bool SizingBarBeveled() const { return FSizingBarBeveled; }
+  void SetSizingBarBeveled(bool Value);
+  Integer SizingBarHeight() const { return FSizingBarHeight; }
+  void SetSizingBarHeight(Integer Value);
+  bool VertSizing() const { return FVertSizing; }
+  void SetVertSizing(bool Value);
+  // How many times a setting asked for the window to be made again.
+  Integer RecreateCount() const { return FRecreateCount; }
+
+ private:
+  void Recreate();
+  TBorderStyle FBorderStyle = bsSingle;
+  TPoint FDownGlobPos;
+  TPoint FHitTest;
+  bool FParentPopupMenu = true;
+  bool FSizeArea = false;
+  bool FSizingBarBeveled = true;
+  Integer FSizingBarHeight = 8;
+  bool FVertSizing = false;
+  Integer FYDelta = 0;
+  Integer FRecreateCount = 0;
+};
+
+// ---- in-place editor ----------------------------------------------------------------------------------------
+class TDBGridInplaceEdit : public TInplaceEdit {
+  DECLARE_CLASS(TDBGridInplaceEdit, TInplaceEdit)
+ public:
+  explicit TDBGridInplaceEdit(TComponent* AOwner);
+  TCustomDBGridEh* DBGrid() const;
+  // Whether the required-field marker is due for the editor's column and value.
+  virtual bool RequiredStateMarkerDue();
+};
+
+// ---- the grid -----------------------------------------------------------------------------------------------
+class TCustomDBGridEh : public TCustomDBAxisGridEh {
+  DECLARE_CLASS(TCustomDBGridEh, TCustomDBAxisGridEh)
+  PUBLISHED_ACCESS(TCustomDBGridEh);
+  friend class TColumnEh;
+  friend class TDBGridColumnsEh;
+
+ public:
+  explicit TCustomDBGridEh(TComponent* AOwner);
+  // A grid that never calls the design-time controller.
+  TCustomDBGridEh(TComponent* AOwner, Integer Dummy);
+  ~TCustomDBGridEh() override;
+
+  // ---- columns and look-ups ----
+  TDBGridColumnsEh* Columns() const { return static_cast<TDBGridColumnsEh*>(AxisBars()); }
+  void SetColumns(TDBGridColumnsEh* Value) { SetAxisBars(Value); }
+  TColumnsEhList* VisibleColumns() const { return reinterpret_cast<TColumnsEhList*>(VisibleAxisBars()); }
+  TColumnEh* FindFieldColumn(const String& FieldName) const;
+  TColumnEh* GetFieldColumns(const String& FieldName) const;
+  TColumnDefValuesEh* ColumnDefValues() const { return static_cast<TColumnDefValuesEh*>(AxisBarDefValues()); }
+  void SetColumnDefValues(TColumnDefValuesEh* Value) { AxisBarDefValues()->Assign(Value); }
+  TGridDataLinkEh* DataLink() const { return static_cast<TGridDataLinkEh*>(TCustomDBAxisGridEh::DataLink()); }
+  Integer RawToDataColumn(Integer ACol) const { return ACol - FIndicatorOffset; }
+  Integer DataToRawColumn(Integer ACol) const { return ACol + FIndicatorOffset; }
+
+  // ---- options ----
+  TDBGridOptions Options() const { return FOptions; }
+  void SetOptions(const TDBGridOptions& Value);
+  using TCustomDBAxisGridEh::SetOptions;
+  TDBGridEhOptions OptionsEh() const { return FOptionsEh; }
+  void SetOptionsEh(const TDBGridEhOptions& Value);
+  TDBGridEhIndicatorOptions IndicatorOptions() const { return FIndicatorOptions; }
+  void SetIndicatorOptions(const TDBGridEhIndicatorOptions& Value);
+  TDBGridEhAllowedSelections AllowedSelections() const { return FAllowedSelections; }
+  void SetAllowedSelections(const TDBGridEhAllowedSelections& Value);
+  TEditButtonsShowOptionsEh EditButtonsShowOptions() const { return FEditButtonsShowOptions; }
+  void SetEditButtonsShowOptions(const TEditButtonsShowOptionsEh& Value);
+  TGridEditActionsEh EditActions() const { return FEditActions; }
+  void SetEditActions(const TGridEditActionsEh& Value) { FEditActions = Value; }
+  void SetDataSource(TDataSource* Value) override;
+
+  // ---- layout settings ----
+  bool AutoFitColWidths() const { return FAutoFitColWidths; }
+  void SetAutoFitColWidths(bool Value);
+  Integer MinAutoFitWidth() const { return FMinAutoFitWidth; }
+  void SetMinAutoFitWidth(Integer Value);
+  Integer FrozenCols() const { return FFrozenCols; }
+  void SetFrozenCols(Integer Value);
+  Integer ContraColCountProp() const { return FContraColCount; }
+  void SetContraColCountProp(Integer Value);
+  Integer FooterRowCount() const { return FFooterRowCount; }
+  void SetFooterRowCount(Integer Value);
+  Integer RowHeight() const { return FNewRowHeight; }
+  void SetRowHeight(Integer Value);
+  Integer RowLines() const { return FRowLines; }
+  void SetRowLines(Integer Value);
+  bool RowSizingAllowed() const { return FRowSizingAllowed; }
+  void SetRowSizingAllowed(bool Value);
+  Integer DefaultRowHeight() const;
+  void SetDefaultRowHeight(Integer Value);
+  bool SortLocal() const { return FSortLocal; }
+  void SetSortLocal(bool Value) { FSortLocal = Value; }
+  bool TryUseMemTableInt() const { return FTryUseMemTableInt; }
+  void SetTryUseMemTableInt(bool Value) { FTryUseMemTableInt = Value; }
+  TFont* TitleFont();
+  void SetTitleFont(TFont* Value) override;
+  Integer TitleHeight() const;
+  void SetTitleHeight(Integer Value);
+  Integer TitleLines() const;
+  void SetTitleLines(Integer Value);
+  bool UseMultiTitle() const;
+  void SetUseMultiTitle(bool Value);
+  Integer VTitleMargin() const;
+  void SetVTitleMargin(Integer Value);
+  TFont* FooterFont();
+  void SetFooterFont(TFont* Value);
+  TColor EvenRowColor() const;
+  void SetEvenRowColor(TColor Value);
+  TColor OddRowColor() const;
+  void SetOddRowColor(TColor Value);
+  bool SearchEditorMode() const { return FSearchEditorMode; }
+  void SetSearchEditorMode(bool Value);
+
+  // ---- sub-objects ----
+  TDBGridTitleParamsEh* TitleParams() const { return FTitleParams; }
+  void SetTitleParams(TDBGridTitleParamsEh* Value);
+  TDBGridIndicatorParamsEh* IndicatorParams() const { return FIndicatorParams; }
+  void SetIndicatorParams(TDBGridIndicatorParamsEh* Value);
+  TDBGridFooterParamsEh* FooterParams() const { return FFooterParams; }
+  void SetFooterParams(TDBGridFooterParamsEh* Value);
+  TDBGridLineParamsEh* GridLineParams() const;
+  void SetGridLineParams(TDBGridLineParamsEh* Value);
+  TGridTreeViewParamsEh* TreeViewParams() const { return FTreeViewParams; }
+  void SetTreeViewParams(TGridTreeViewParamsEh* Value);
+  TDBGridEhIndicatorTitle* IndicatorTitle() const { return FIndicatorTitle; }
+  void SetIndicatorTitle(TDBGridEhIndicatorTitle* Value);
+  TDBGridEhPopupMenuParams* PopupMenuParams() const { return FPopupMenuParams; }
+  void SetPopupMenuParams(TDBGridEhPopupMenuParams* Value);
+  TGridEmptyDataInfoEh* EmptyDataInfo() const { return FEmptyDataInfo; }
+  void SetEmptyDataInfo(TGridEmptyDataInfoEh* Value);
+  TDBGridBackgroundDataEh* BackgroundData() const;
+  TRowDetailPanelEh* RowDetailPanel() const { return FRowDetailPanel.get(); }
+  void SetRowDetailPanel(TRowDetailPanelEh* Value) { FRowDetailPanel->Assign(Value); }
+  TRowDetailPanelControlEh* RowDetailPanelControl() const { return FRowDetailControl; }
+  TDBGridEhStyle* Style() const { return FStyle; }
+  void SetStyle(TDBGridEhStyle* Value);
+  TDBGridEhCenter* Center() const { return FCenter; }
+  void SetCenter(TDBGridEhCenter* Value);
+  TDBGridEhSelection* Selection() const { return FSelection; }
+  TBookmarkListEh* SelectedRows() const { return FBookmarks.get(); }
+  TColumnsEhList* SortMarkedColumns() const { return FSortMarkedColumns.get(); }
+  TDBGridEhDataGroupsEh* DataGrouping() const { return FDataGrouping; }
+  TSTDBGridEhFilter* STFilter() const { return FSTFilter; }
+  TDBGridEhSumList* SumList() const { return FSumList; }
+  TDBGridSearchPanelEh* SearchPanel() const { return FSearchPanel; }
+  TGridRowPanelEh* RowPanel() const { return FGridRowPanel; }
+  TDBGridMultiTitleTreeListEh* HeadTree() const { return FHeadTree; }
+  const std::vector<TColumnEh*>& LeafFieldArr() const { return FLeafFieldArr; }
+  THorzDBGridEhScrollBar* HorzScrollBar() const;
+  TVertDBGridEhScrollBar* VertScrollBar() const;
+
+  // ---- read-only state ----
+  Byte TopDataOffset();
+  Byte TitleOffset() const { return FTitleOffset; }
+  Byte IndicatorOffset() const { return FIndicatorOffset; }
+  Integer FullFooterRowCount() { return GetFullFooterRowCount(); }
+  bool InplaceSearching() const { return FInplaceSearching; }
+  bool TimerActive() const { return FTimerActive; }
+  bool Bof();
+  bool Eof();
+  Integer OriginCol() const { return FOriginCol; }
+  Integer StdDefaultRowHeight() const { return FStdDefaultRowHeight; }
+  Integer StdDefaultTextHeight() const { return FStdDefaultTextHeight; }
+  Integer TitleRowHeight() const { return FTitleRowHeight; }
+  Integer TitleHeightFull() const { return FTitleHeightFull; }
+  Integer RecNoTextWidth() const { return FRecNoTextWidth; }
+  Integer ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
+  Integer LastVisibleCol() const { return FLastVisibleCol; }
+  Integer GridMasterCellWidth() const { return FGridMasterCellWidth; }
+  Integer GridMasterCellHeight() const { return FGridMasterCellHeight; }
+  bool SizeChangedFlag() const { return FSizeChanged; }
+  bool ColWidthsChangedFlag() const { return FColWidthsChanged; }
+  TDBGridEhState DBGridEhState() const { return FDBGridEhState; }
+  bool MadeByCreateNew() const { return FCreatedNew; }
+  bool AllowWordWrap() const { return FAllowWordWrap; }
+
+  // ---- layout and metrics ----
+  // Where the layout measures: the grid's canvas with a window, else the library's screen canvas.
+  TCanvas* LayoutCanvas();
+  Integer CellColWidth(Integer Index) const;
+  void SetCellColWidth(Integer Index, Integer Value);
+  Integer CellRowHeight(Integer Index) const;
+  void SetCellRowHeight(Integer Index, Integer Value);
+  Integer GridWidthOfColumn(TColumnEh* Column, Integer W) const;
+  Integer ColumnWidthOfGrid(TColumnEh* Column, Integer W) const;
+  Integer CalcIndicatorColWidth();
+  bool CheckIndicatorColWidthChanged();
+  Integer CalcColumnTitlesTextHeight();
+  TCellAreaTypeEh GetCellAreaType(Integer ACol, Integer ARow, Integer& AreaCol, Integer& AreaRow);
+  void UpdateViewScrollRowCount();
+  void DistributeAutoFitRemainder(Integer Total, Integer Available);
+  void ChangeScale(Integer M, Integer D, bool IsDpiChange);
+  // The data rows' box in grid coordinates: columns from the first data column, rows from TopDataOffset.
+  TGridRect DataBox();
+  TRect DataRect();
+  void SaveBookmark() {}
+  void RestoreBookmark() {}
+
+  // ---- loading status ----
+  void StartLoadingStatus(const String& LoadingCaption, Integer RenderDuration, bool ShowCaption);
+  void FinishLoadingStatus(Integer RenderDuration);
+  bool ShowingLoadingMode() const { return FShowingLoadingMode; }
+  const String& LoadingModeText() const { return FLoadingModeText; }
+
+  // ---- the virtual operations the data grid introduces ----
+  virtual bool CanStartDataRowMoving() { return true; }
+  virtual void GetDataRowMoveTreeLevel(Integer Row, const TPoint& Point, Integer& TreeLevel);
+  virtual Integer GetDataRowHeight(Integer DataRow);
+  virtual Integer CalcDefaultDataRowHeight();
+  virtual bool FilterEditorAllowed();
+  virtual bool IsCellSelected(Integer ACol, Integer ARow, const TBookmark& Bookmark, Integer DataCol);
+  virtual bool CheckCellTreeElementClick(Integer ACol, Integer ARow, Integer X, Integer Y);
+  virtual bool StartDataRowMoving(Integer X, Integer Y, bool CheckOnly);
+  virtual bool RowDetailSignAtPos(const TGridCoord& Cell, Integer X, Integer Y);
+  virtual bool RowDetailSignHitTest(Integer X, Integer Y);
+  virtual TCustomDBEditEh* CreateFilterEdit() { return nullptr; }
+  virtual TDBGridSearchPanelEh* CreateSearchPanel() { return nullptr; }
+  virtual bool ConfirmDeleteRecords();
+  virtual bool UseExtendedScrolling();
+  virtual String GetSearchPanelCellText(TColumnEh* Column);
+  virtual TColCellParamsEh* GetColCellParamsEh();
+  virtual Integer GetCellEditButtonAtPos(const TGridCoord& Cell, const TPoint& InCellPos);
+  virtual Integer GetFullFooterRowCount() { return FFooterRowCount; }
+  virtual Integer SubTitleRowCount();
+  virtual Integer TitleRowCount() { return FOptions.Contains(dgTitles) ? 1 : 0; }
+  virtual bool IndicatorColVisible();
+  virtual bool AutoFitColWidthsWorks();
+  virtual bool UseThemedSelectionForCell(const TGridDrawState& State) { return UseThemedSelection(State); }
+  virtual bool DoMoveRecords(TBMListEh* BookmarkList, Integer ToRecNo, Integer TreeLevel, bool CheckOnly);
+  virtual bool MoveDataRows(Integer DataRow, Integer TreeLevel, bool CheckOnly);
+  virtual void UpdateGroupPanelPlacement() {}
+  virtual void CellClick(TColumnEh* Column);
+  virtual void CheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
+  virtual void DoCheckTitleButton(Integer ACol, bool& Enabled);
+  virtual void ClearSearchFilter() {}
+  virtual void ColEnter();
+  virtual void ColExit();
+  virtual void UpdateGroupingRowCount() {}
+  virtual void SizeChanged(Integer OldColCount, Integer OldRowCount);
+  virtual void SortMarkingChanged();
+  virtual void DoTitleBtnClick(Integer ACol, TColumnEh* Column);
+  virtual void StopDataRowMoving(Integer X, Integer Y, bool Accept);
+  virtual void FillSTFilterListValues(TColumnEh* Column, TStrings* Items);
+  virtual void GetFooterParams(Integer DataCol, Integer Row, TColumnEh* Column, TFont* AFont, TColor& Background,
+                               TAlignment& Alignment, const TGridDrawState& State, String& Text);
+  virtual void DoGetTitleParams(TDBGridDrawTitleCellParamsEh* Params);
+  virtual void RowPanelColumnMoving(Integer X, Integer Y) { (void)X, (void)Y; }
+  virtual void GroupFooterAggregateMenuItemClick(TObject* Sender) { (void)Sender; }
+  virtual void SelectGroupRecords(TGroupDataTreeNodeEh* Node) { (void)Node; }
+  virtual void InplaceSearchTimerTimer(TObject* Sender);
+  virtual void GroupRowMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    (void)Cell, (void)Button, (void)Shift, (void)X, (void)Y;
+  }
+  virtual void OutBoundaryMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    (void)Button, (void)Shift, (void)X, (void)Y;
+  }
+  virtual void TrackDataRowMoving(Integer X, Integer Y) { (void)X, (void)Y; }
+  virtual void NavigatorPanelButtonClick(TNavigateBtnEh Button, bool& Processed);
+  virtual void IndicatorColumnChanged(const TDBGridOptions& OldOptions);
+  virtual void BuildGroupFooterAggregateMenu(TPopupMenu* Menu, TGridDataGroupFooterColumnItemEh* Item) {
+    (void)Menu, (void)Item;
+  }
+  virtual void DoSelectionChanged();
+  virtual void ApplyFilterEditorText(Integer Index) { (void)Index; }
+  virtual void ApplySearchFilter() {}
+  virtual void StartGroupPanelTitleMoving(Integer Index, Integer X, Integer Y) { (void)Index, (void)X, (void)Y; }
+  virtual void StartRowPanelColumnMove(TColumnEh* Column, Integer X, Integer Y) { (void)Column, (void)X, (void)Y; }
+  virtual void StartRowPanelColumnMoveAt(TColumnEh* Column, const TRect& ARect) { (void)Column, (void)ARect; }
+  virtual void EndRowPanelColumnMove() {}
+  virtual void ScrollWhileSelecting(Integer X, Integer Y) { (void)X, (void)Y; }
+  virtual void TitleClick(TColumnEh* Column);
+  virtual void UpdateDataRowHeight(Integer DataRow);
+  virtual void ShowFilterEditorForColumn(Integer Index) { (void)Index; }
+  virtual void UpdateSearchPanelLanguageTexts() {}
+  virtual void UpdateRowCount();
+  virtual void SyncGroupingRowWithDataSet() {}
+  virtual void EmptyHook() {}
+  virtual Integer DefaultCalcIndicatorRowNumAreaWidth();
+  virtual bool DefaultMoveDataRows(TBMListEh* BookmarkList, Integer ToRecNo, Integer TreeLevel, bool CheckOnly);
+  virtual TPopupMenu* GetCellPopupMenu(const TPoint& MousePos, const TGridCoord& Cell, const TPoint& InCellMousePos,
+                                       const TCellAreaTypeEh& CellAreaType, const TGridCoord& InAreaCell,
+                                       bool InplaceEditorVisible, TColumnEh* AColumn,
+                                       TGroupDataTreeNodeEh* AGroupDataNode);
+  virtual String GetFooterValue(Integer Row, TColumnEh* Column);
+  virtual Integer InRowPanelLineHeight();
+  virtual TPopupMenu* InternalGetCellPopupMenu(const TPoint& MousePos, const TGridCoord& Cell,
+                                               const TPoint& InCellMousePos, const TCellAreaTypeEh& CellAreaType,
+                                               const TGridCoord& InAreaCell, bool InplaceEditorVisible,
+                                               TColumnEh* AColumn, TGroupDataTreeNodeEh* AGroupDataNode);
+  virtual bool IsFindDialogShowAsModal() { return true; }
+  virtual bool IsUseMultiTitle();
+  virtual bool LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
+                          const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange, Integer TimeOut);
+  virtual bool ScrollBarPanel();
+  virtual void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell, const TCellAreaTypeEh& CellAreaType,
+                                  TColumnEh* AColumn) {
+    (void)PopupMenu, (void)Cell, (void)CellAreaType, (void)AColumn;
+  }
+  virtual void CenterCurRowInView() {}
+  virtual void CheckCellHitSearchPanelText(const String& Text, bool& Accept);
+  virtual void ClearSortMarkers();
+  virtual void DefaultApplyFilter() {}
+  virtual void DefaultApplySorting() {}
+  virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu) { (void)PopupMenu; }
+  virtual void DefaultCheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
+  virtual void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items) { (void)Column, (void)Items; }
+  virtual void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items) { (void)Column, (void)Items; }
+  virtual void DefaultFillSTFilterListValues(TColumnEh* Column, TStrings* Items);
+  virtual void DefaultIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
+                                              Integer X, Integer Y) {
+    (void)Cell, (void)Button, (void)Shift, (void)X, (void)Y;
+  }
+  virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell,
+                                          const TCellAreaTypeEh& CellAreaType, TColumnEh* AColumn) {
+    (void)PopupMenu, (void)Cell, (void)CellAreaType, (void)AColumn;
+  }
+  virtual void ReadSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
+  virtual void ReadGridSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
+  virtual void ReadSearchPanelSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
+  virtual void ReadColumnsSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
+  virtual void ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column) { (void)Keeper, (void)Column; }
+  virtual void WriteSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
+  virtual void WriteGridSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
+  virtual void WriteSearchPanelSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
+  virtual void WriteColumnsSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
+  virtual void WriteColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column) { (void)Keeper, (void)Column; }
+  virtual void RestoreVertPos(const String& KeyFieldNames) { (void)KeyFieldNames; }
+  virtual void SaveVertPos(const String& KeyFieldNames) { (void)KeyFieldNames; }
+  virtual void UpdateAllDataRowHeights();
+  virtual void UpdateAllGridDataRowHeights();
+  virtual void UpdateFooterRowHeights();
+  virtual void UpdateGroupFooterRowHeights() {}
+  // The view-scroll and instant-read operations of the data reactions.
+  virtual Integer InstantReadRecordCount();
+  virtual Integer DataRowCount();
+  virtual bool RequireExternalSorting() { return false; }
+  virtual void SetSortMarkedColumns();
+
+  // ---- overrides of the axis grid and the engine ----
+  void Loaded() override;
+  void CreateWnd() override;
+  void RebuildAxisBarLayout() override;
+  void UpdateColumnCellWidths() override;
+  void ColWidthsChanged() override;
+  void ChangeColWidth(Integer ACol, Integer NewWidth) override;
+  void ColumnMoved(Integer FromIndex, Integer ToIndex) override;
+  void SyncCurrentRowWithDataSet() override;
+  void DataLinkActiveChanged(bool Active) override;
+  void DataSetDataChanged() override;
+  void DataSetScrolledBy(Integer Distance) override;
+  void DataRecordChanged(TField* Field) override;
+  void UpdateScrollBars() override;
+  void CalcVertScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize) override;
+  void ScrollAnchorByDirections(Integer Directions) override;
+  void InvalidateEditor() override;
+  bool CanEditModify() override;
+  bool CanEditShow() override;
+  Integer GetHorzLineWidth() override;
+  Integer GetVertLineWidth() override;
+  bool IsTabStop(Integer ACol) override;
+  String GetEditMask(Integer ACol, Integer ARow) override;
+  String GetEditText(Integer ACol, Integer ARow) override;
+  void GetAxisBarsPropertyName(String& Name) override { Name = "Columns"; }
+  bool CanEditAxisBar(Integer Index) override;
+  bool IsDataEditorAllowed() override;
+  TAxisBarDefValuesEh* CreateAxisBarDefValues() override;
+  TGridAxisBarsEh* CreateAxisBars() override;
+  TAxisColCellParamsEh* CreateColCellParams() override { return new TColCellParamsEh; }
+  TAxisGridDataLinkEh* CreateDataLink() override { return new TGridDataLinkEh(this); }
+  TInplaceEdit* CreateEditor() override;
+  TGridLineColorsEh* CreateGridLineColors() override;
+  TAlignment GetDefaultTitleAlignment() override;
+  TColor GetFixedColor() override;
+  TAxisBarEh* GetTitleAxisBarAtPos(Integer X, Integer Y) override;
+  Integer GetInCellButtonTransparency(const TGridCoord& Cell, TCellButtonEh* Button, TAxisColCellParamsEh* Params,
+                                      TAxisBarEh* AxisBar) override;
+  Integer GetSelectedIndex() override;
+  void SetSelectedIndex(Integer Value) override;
+  Integer GetSortMarkerStyle() override;
+  TFont* GetTitleFont() override;
+  bool GetFixed3D() override { return FOptionsEh.Contains(dghFixed3D); }
+  bool UseMemTableViewScroll() override;
+  void AxisBarsNotify(TCollectionItem* Item) override;
+  void GetAxisBarCellCoord(TAxisBarEh* AxisBar, Integer& ACol, Integer& ARow) override;
+  void ResetAxisBarLookupCache(TAxisBarEh* AxisBar) override;
+  void UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInCellPlaceBoxEh* PlaceBox) override;
+  void GetCellEditorRect(Integer ACol, Integer ARow, TRect& Rect, TAxisBarEh* AxisBar) override;
+  void GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TGridDrawState& State, TColor& Background) override;
+  // A left press and release on the same column title reports the title click (unless the column moved); a
+  // click on a data cell reports the cell click.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // A current row moved by the user or the keyboard moves the data set to that row's record.
+  void CurrentCellMoved(const TGridCoord& OldCurrent) override;
+  void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TRect& ACellRect,
+                             const TPoint& GridMousePos, const TPoint& CellMousePos) override;
+
+  // ---- events ----
+  TDBGridEhNotifyEvent OnActiveGroupingStructChanged;
+  TDBGridEhAdvDrawColumnDataEvent OnAdvDrawDataCell;
+  TNotifyEvent OnApplyFilter;
+  TDBGridEhBuildIndicatorTitleMenu OnBuildIndicatorTitleMenu;
+  TDBGridEhClickEvent OnCellClick;
+  TCheckTitleEhBtnEvent OnCheckButton;
+  TDBGridEhCheckRowHaveDetailPanelEvent OnCheckRowHaveDetailPanel;
+  TNotifyEvent OnColEnter;
+  TNotifyEvent OnColExit;
+  TMovedEvent OnColumnMoved;
+  TNotifyEvent OnColWidthsChanged;
+  TGridDataGroupFooterItemAggregateValueEvent OnDataGroupFooterAggregateValue;
+  TGridDataGroupFooterItemFinalizeValueEvent OnDataGroupFooterFinalizeValue;
+  TGridDataGroupFooterItemToDisplayTextEvent OnDataGroupFooterToDisplayText;
+  TDBGridEhDataGroupGetGroupRowTextEvent OnDataGroupGetRowText;
+  TDBGridEhDataGroupGetGroupRowParamsEvent OnDataGroupGetRowParams;
+  TDBGridEhDataGroupGetGroupFooterParamsEvent OnDataGroupGetFooterParams;
+  TDrawColumnEhCellEvent OnDrawColumnCell;
+  TDrawDataCellEvent OnDrawDataCell;
+  TDrawFooterCellEvent OnDrawFooterCell;
+  TDBGridEhDataHintShowEvent OnDataHintShow;
+  TDBGridDrawTitleEventEh OnDrawTitleCell;
+  TDBGridEhFillSTFilterListValuesEvent OnFillSTFilterListValues;
+  TGetBtnEhParamsEvent OnGetBtnParams;
+  TGetCellEhParamsEvent OnGetCellParams;
+  TGetFooterParamsEvent OnGetFooterParams;
+  TGetDBGridEhRowHeightEvent OnGetRowHeight;
+  TDBGridGetDrawTitleParamsEventEh OnGetTitleParams;
+  TGridEhCellMouseEvent OnIndicatorTitleMouseDown;
+  TGridMoveRecordsEventEh OnMoveRecords;
+  TDBGridNavigatorPanelButtonClickEventEh OnNavigatorPanelButtonClick;
+  TNotifyEvent OnSelectionChanged;
+  TDBGridEhHintShowPauseEvent OnHintShowPause;
+  TDBGridEhRowDetailPanelHideEvent OnRowDetailPanelHide;
+  TDBGridEhRowDetailPanelShowEvent OnRowDetailPanelShow;
+  TNotifyEvent OnSortMarkingChanged;
+  TNotifyEvent OnSumListAfterRecalcAll;
+  TNotifyEvent OnSumListRecalcAll;
+  TTitleEhClickEvent OnTitleBtnClick;
+  TDBGridEhClickEvent OnTitleClick;
+  TDBGridSelectedRowsItemChangedEh OnSelectedRowsItemChanged;
+
+  // ---- Drawing ----
+  // The paint entry, the cell drawers and what they use (DBGridEhDraw*.cpp).
+  void Paint() override;
+  void DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) override;
+  void FillEmptyArea(Integer ACol, Integer ARow, const TRect& ARect) override;
+  virtual bool CanDrawFocusRowRect();
+  virtual TColor GetColumnColor(TColumnEh* Column);
+  virtual TColor GetColumnFontColor(TColumnEh* Column, const TGridDrawState& State);
+  virtual void GetThemedSelectionDetails(Integer SelectionStyle, const TGridDrawState& State, Integer& Details);
+  virtual TColor HighlightFixedCellColor(TColor AColor, const TGridDrawState& State);
+  virtual bool IsDrawCellByThemes(Integer ACol, Integer ARow, const TGridDrawState& State);
+  virtual Integer DrawRowDetailPanelArea(const TRect& ARect, Integer DataRow);
+  virtual void DrawThemedSelection(TCanvas* ACanvas, const TRect& ARect, const TGridDrawState& State);
+  virtual void DrawTreeElements(TCanvas* ACanvas, const TRect& ARect, Integer DataRow);
+  virtual void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column, const TGridDrawState& State);
+  virtual void DrawColumnTitleContent(const TRect& ARect, TColumnEh* Column, TDBGridDrawTitleCellParamsEh* Params);
+  virtual void DrawRowPanelCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawDataAreaCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawDropDownGlyph(TCanvas* ACanvas, const TRect& ARect, bool Lighter);
+  virtual void DrawFocusRectClipped(TCanvas* ACanvas, const TRect& ARect, const TRect* ClipRect);
+  virtual void DrawRowPanelFooterRow(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawFooterAreaCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawGroupRowIndent(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawGroupDataRow(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawGroupFooterRow(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawGroupFooterCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawIndicatorAreaCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawIndicatorDropDownSign(TCanvas* ACanvas, const TRect& ARect);
+  virtual void DrawMatchCountBadge(TCanvas* ACanvas, const TRect& ARect, Integer Count);
+  virtual void DrawIndicatorImage(TCanvas* ACanvas, const TRect& ARect, Integer ImageKind);
+  virtual void DrawFilterCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawRowPanelTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawTitleAreaCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  virtual void DrawGroupPanelTitle(TCanvas* ACanvas, const TRect& ARect, TGridDataGroupLevelEh* Level);
+  virtual void FillMultiTitleNodeDrawParams(TDBGridDrawTitleCellParamsEh* Params, const TRect& ARect);
+  virtual void FillTitleCellDrawParams(TDBGridDrawTitleCellParamsEh* Params, TColumnEh* Column,
+                                       const TGridDrawState& State);
+  virtual void DrawDataCell(const TRect& Rect, TField* Field, const TGridDrawState& State);
+  virtual void DefaultDrawColumnDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnEh* Column,
+                                         const TRect& AreaRect, TColCellParamsEh* Params);
+  virtual void DefaultDrawFooterCell(const TRect& Rect, Integer DataCol, Integer Row, TColumnEh* Column,
+                                     const TGridDrawState& State);
+  virtual void DefaultDrawTitleCell(TCanvas* ACanvas, const TRect& ARect, TDBGridDrawTitleCellParamsEh* Params);
+  virtual void DrawColumnDataCellBackground(const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnEh* Column,
+                                            const TRect& AreaRect, TColCellParamsEh* Params);
+  virtual void DrawColumnDataCellMainContent(const TGridCoord& Cell, const TGridCoord& AreaCell, TColumnEh* Column,
+                                             const TRect& AreaRect, TColCellParamsEh* Params);
+  virtual void DrawTitleCellBackground(TCanvas* ACanvas, const TRect& ARect, TDBGridDrawTitleCellParamsEh* Params);
+  virtual void DrawTitleCellForeground(TCanvas* ACanvas, const TRect& ARect, TDBGridDrawTitleCellParamsEh* Params);
+  virtual bool IsDrawEditButton(TColumnEh* Column, Integer ARow);
+  virtual bool HighlightGroupDataCellColor(Integer DataCol, Integer DataRow, TFont* AFont, TColor& AColor,
+                                           const TGridDrawState& State);
+  void DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column, const TGridDrawState& State);
+  void DefaultDrawDataCell(const TRect& Rect, TField* Field, const TGridDrawState& State);
+  bool CheckColumnDuplicateValues(TColumnEh* Column, Integer DataRow);
+  bool HighlightDataCellColor(Integer DataCol, Integer DataRow, TFont* AFont, TColor& AColor,
+                              const TGridDrawState& State) override;
+  bool CheckFillDataCell(const TGridCoord& Cell, const TGridCoord& AreaCell, TAxisColCellParamsEh* Params,
+                         const TRect& AreaRect, TAxisBarEh* AxisBar) override;
+  Integer GetCellTreeElmentsAreaWidth() override;
+  TGridCellFillStyleEh GetFixedCellFillStyle() override;
+  void FillFixedDataCellBackground(const TRect& ARect, bool Highlight, TAxisColCellParamsEh* Params,
+                                   bool Fixed) override;
+  bool IsCell3D(Integer ACol, Integer ARow, const TGridDrawState& State) override;
+  void DataSetEditingChanged() override;
+  void UpdateCellTextBoundsAtPos(Integer ACol, Integer ARow) override;
+  void UpdateCellTextBoundsForCell(Integer ACol, Integer ARow, TAxisBarEh* AxisBar) override;
+  void GetCellLineParams(Integer ACol, Integer ARow, bool& ExtendToCorner, TColor& Color, bool& Visible,
+                         TGridCellBorderTypeEh BorderType) override;
+  // Drawing helpers and state of the cell drawers.
+  TDBGridEhStyle* ActualStyle() const;
+  void StyleEhChanged();
+  void TitleRowMetricsChanged();
+  void TitleImagesChanging(TCustomImageList* OldList, TCustomImageList* NewList);
+  bool SelfChangingTitleFont() const { return FSelfChangingTitleFont; }
+  bool SelfChangingFooterFont() const { return FSelfChangingFooterFont; }
+  TColor InternalFixedFontColor() const { return FInternalFixedFontColor; }
+  bool SearchPanelActive() const { return false; }
+  Integer SearchPanelFoundColumnIndex() const { return -1; }
+  bool STFilterEditing() const { return FFilterEditMode; }
+  TDBGridEhSelectionType SelectionType() const;
+  bool DataCellSelected(Integer DataCol, const TBookmark& Bookmark);
+  bool IsNormalState();
+  bool UseThemedSelectionForCell(Integer ACol, Integer ARow, const TGridDrawState& State);
+  bool IsDrawCellByThemes(Integer ACol, Integer ARow, bool Is3D, const TCellAreaTypeEh& Area,
+                          const TGridDrawState& State);
+  bool IsTitleDrawnByThemes();
+  bool HighlightDataCellColor(Integer DataCol, Integer DataRow, const String& Value, TGridDrawState AState,
+                              TColor& AColor, TFont* AFont);
+  bool HighlightFixedCellColor(Integer ACol, Integer ARow, TFont* AFont, TColor& AColor, bool Selected,
+                               const TGridDrawState& State, const TCellAreaTypeEh& Area);
+  bool CheckColumnDuplicateValues(TColumnEh* Column, Integer DataRow, bool CheckPrevRow, String& Value);
+  void InstantReadRecordEnter(Integer DataRow);
+  void InstantReadRecordLeave();
+  bool IsCurrentDataRow(Integer DataRow);
+  void DrawMultiTitleParents(TDBGridMultiTitleNodeEh* Child, const TRect& ChildBand);
+  TDBGridDrawTitleCellParamsEh* TitleDrawParams();
+  TDBGridMultiTitleNodeEh* LeafNode(Integer DataCol) const;
+  Integer CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node);
+  void RunLoadingFade(TBitmap* From, TBitmap* To, Integer Duration);
+  TCanvas* FMeasureCanvas = nullptr;
+  std::vector<char> FCheckedDuplicates;
+  std::vector<Integer> FInstantReadStack;
+  // ---- end of Drawing ----
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void DefineProperties(TFiler* Filer) override;
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void ReadState(TReader* Reader) override;
+  void SyncColumnSizingOptions(const TDBGridOptions& O, TDBGridEhOptions E);
+  void ApplyBaseGridOptions(TDBGridOptions& Value);
+  void MeasureDefaultRowHeight();
+  void AutoFitColumns();
+  void UpdateFixedRowHeights(Integer& FixedHeight);
+
+ private:
+  void Construct();
+
+  // Private fields of the data grid.
+  TDBGridEhAllowedSelections FAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
+  bool FAutoDrag = false;
+  bool FSelectedCellPressed = false;
+  std::unique_ptr<TBookmarkListEh> FBookmarks;
+  TDBGridEhCenter* FCenter = nullptr;
+  String FCompleteKeyPress;
+  Integer FContraColCount = 0;
+  bool FCurGroupDataListBof = false;
+  bool FCurGroupDataListEof = false;
+  TGroupDataTreeNodeEh* FCurGroupDataNode = nullptr;
+  TDBGridEhDataGroupsEh* FDataGrouping = nullptr;
+  std::unique_ptr<TObjectListEh> FDrawnGroupList;
+  bool FDSMouseCapture = false;
+  TGridEditActionsEh FEditActions;
+  TEditButtonsShowOptionsEh FEditButtonsShowOptions;
+  TGridEmptyDataInfoEh* FEmptyDataInfo = nullptr;
+  TColor FEvenRowColor = clWindow;
+  bool FEvenRowColorStored = false;
+  bool FFetchingRecords = false;
+  Integer FFilterCol = 0;
+  TCustomDBEditEh* FFilterEdit = nullptr;
+  bool FFilterEditMode = false;
+  TDBGridFooterParamsEh* FFooterParams = nullptr;
+  TGridRowPanelEh* FGridRowPanel = nullptr;
+  std::unique_ptr<TObjectListEh> FHighlightTextParamsList;
+  bool FInColExit = false;
+  Byte FIndicatorOffset = 1;
+  TDBGridEhIndicatorOptions FIndicatorOptions{gioShowRowIndicatorEh};
+  TDBGridIndicatorParamsEh* FIndicatorParams = nullptr;
+  TDBGridEhIndicatorTitle* FIndicatorTitle = nullptr;
+  Integer FInRowPanelCol = 0;
+  std::unique_ptr<TObjectListEh> FInstantReadDataNodes;
+  std::unique_ptr<TBitmap> FLoadingModeBitmap;
+  Integer FLoadingModeCallCount = 0;
+  String FLoadingModeText;
+  bool FLoadingShowText = false;
+  bool FLockAutoShowCurCell = false;
+  TColor FOddRowColor = clWindow;
+  bool FOddRowColorStored = false;
+  Integer FOldActiveRecord = -1;
+  TDBGridOptions FOptions;
+  TDBGridEhOptions FOptionsEh;
+  TDBGridEhPopupMenuParams* FPopupMenuParams = nullptr;
+  Integer FRecNoTextWidth = 0;
+  std::unique_ptr<TRowDetailPanelEh> FRowDetailPanel;
+  bool FSelecting = false;
+  TDBGridEhSelection* FSelection = nullptr;
+  TBookmark FSelectionAnchor;
+  bool FSelfChangingFooterFont = false;
+  bool FSelfChangingTitleFont = false;
+  Integer FSelRow = 0;
+  bool FShowingLoadingMode = false;
+  bool FSizeChanged = false;
+  bool FSortLocal = false;
+  bool FSortMarking = false;
+  TSTDBGridEhFilter* FSTFilter = nullptr;
+  TDBGridEhStyle* FStyle = nullptr;
+  bool FSumListRecalcing = false;
+  bool FTimerActive = false;
+  Byte FTitleOffset = 0;
+  TDBGridTitleParamsEh* FTitleParams = nullptr;
+  bool FTopLeftVisible = true;
+  TGridTreeViewParamsEh* FTreeViewParams = nullptr;
+  bool FTryUseMemTableInt = true;
+  bool FWheelEventChildWheelControl = false;
+  bool FCreatedNew = false;
+  Integer FIndicatorChangeSelectedIndex = -1;
+  TColumnEh* FTitleDownColumn = nullptr;
+  Integer FTitleDownIndex = -1;
+
+ protected:
+  bool FAntiSelection = false;
+  bool FAutoFitColWidths = false;
+  bool FCellTreeElementMouseDown = false;
+  bool FColWidthsChanged = false;
+  bool FDataAdding = false;
+  Integer FDataRowMoveLeftBoundary = 0;
+  Integer FDataRowMoveRightBoundary = 0;
+  bool FDataRowMoveVisible = false;
+  bool FDataTracking = false;
+  TDBGridEhState FDBGridEhState = dgsNormal;
+  bool FDefaultRowChanged = false;
+  TRect FDragCellRect;
+  Integer FExtraFirstColumnWidth = 0;
+  TObject* FFilterObj = nullptr;
+  Integer FFooterRowCount = 0;
+  Integer FFrozenCols = 0;
+  Integer FGridMasterCellHeight = 0;
+  Integer FGridMasterCellWidth = 0;
+  Integer FGroupDataMovingIndex = -1;
+  TGroupFooterParamsEh* FGroupFooterParams = nullptr;
+  TGroupRowParamsEh* FGroupRowParams = nullptr;
+  TPopupMenu* FGroupFooterPopupMenu = nullptr;
+  TDBGridMultiTitleTreeListEh* FHeadTree = nullptr;
+  Integer FHotTrackEditButton = -1;
+  bool FHotTrackMultiTitleOver = false;
+  Integer FHTitleMargin = 0;
+  bool FIndicatorPressed = false;
+  Integer FInplaceColInRowPanel = -1;
+  Integer FInplaceRow = -1;
+  bool FInplaceSearching = false;
+  bool FInplaceSearchingInProcess = false;
+  String FInplaceSearchText;
+  Integer FInplaceSearchTimeOut = 0;
+  std::unique_ptr<TTimer> FInplaceSearchTimer;
+  bool FInplaceSearchTimerActive = false;
+  bool FInternalUpdatingDatasetPos = false;
+  TColumnEh* FInTitleFilterListboxColumn = nullptr;
+  TGridDataGroupLevelEh* FInTitleFilterListboxGroupLevel = nullptr;
+  bool FInTitleFilterListboxVisible = false;
+  TDataSet* FLastDataSet = nullptr;
+  TFilterRecordEvent FLastFilterPanelEvent;
+  Integer FLastVisibleCol = -1;
+  std::vector<TColumnEh*> FLeafFieldArr;
+  TBookmark FLockedBookmark;
+  Integer FLockRowPosFromDatasetPos = 0;
+  Variant FLookedKeyValue;
+  Integer FLookedOffset = 0;
+  Integer FMinAutoFitWidth = 0;
+  bool FMouseInTrackRowRect = false;
+  TShiftState FMouseShift;
+  TBookmark FMoveBookmarkSour;
+  Integer FMoveRowDest = -1;
+  Integer FMoveRowDestLevel = -1;
+  Integer FMoveRowLeftBounds = 0;
+  Integer FMoveRowSour = -1;
+  Integer FMoveRowSourLevel = -1;
+  Integer FNewRowHeight = 0;
+  TGridCoord FOldTopLeft{0, 0};
+  bool FPressed = false;
+  Integer FPressedCol = -1;
+  Integer FPressedDataCol = -1;
+  Integer FPressedDataGroupLevelIdx = -1;
+  TRowDetailPanelControlEh* FRowDetailControl = nullptr;
+  Integer FRowLines = 0;
+  Integer FRowselCheckboxesWidth = 0;
+  bool FRowSizingAllowed = false;
+  bool FScrollBarMessage = false;
+  bool FSearchEditorMode = false;
+  String FSearchFilter;
+  TDBGridEhSelection* FSearchFilterSelection = nullptr;
+  bool FSearchFilteringInProgress = false;
+  Cardinal FSearchFilteringStartTime = 0;
+  bool FSearchFilteringWaitStarted = false;
+  TDBGridSearchPanelEh* FSearchPanel = nullptr;
+  TDBGridSearchPanelControlEh* FSearchPanelControl = nullptr;
+  bool FSelectionAnchorSelected = false;
+  std::unique_ptr<TColumnsEhList> FSortMarkedColumns;
+  TShiftState FStartShiftState;
+  Integer FStdDefaultRowHeight = 0;
+  Integer FStdDefaultTextHeight = 0;
+  TDBGridEhSumList* FSumList = nullptr;
+  bool FSuppressDataSetChanged = false;
+  TDBGridDrawTitleCellParamsEh* FTitleCellDrawState = nullptr;
+  Integer FTitleHeightFull = 0;
+  Integer FTitleRowHeight = 0;
+  Integer FToMoveColumnIndex = -1;
+  Integer FToMoveInRowLinePos = -1;
+  TPoint FTopLeftCellOffset;
+  bool FTracking = false;
+  TRect FTrackingStateRect;
+  bool FUpdateFields = true;
+  TScrollBarVisibleModeEh FVertScrollBarVisibleMode = sbAutoShowEh;
+  bool FWholeGridChanged = false;
+  bool FUpdatingDataRowHeightsNeeded = false;
+  Integer FOriginCol = 0;
+  bool FAllowWordWrapDG = false;
+};
+
+// The grid the forms stream: publishes the data grid's properties and events.
+class TDBGridEh : public TCustomDBGridEh {
+  DECLARE_CLASS(TDBGridEh, TCustomDBGridEh)
+  PUBLISHED_ACCESS(TDBGridEh);
+
+ public:
+  explicit TDBGridEh(TComponent* AOwner = nullptr) : TCustomDBGridEh(AOwner) {}
+};
+
+// ---- unit values --------------------------------------------------------------------------------------------
+extern TShortCut DBGridEhIncSearchShortCut;
+extern TShortCut DBGridEhIncSearchNextShortCut;
+extern TShortCut DBGridEhIncSearchPriorShortCut;
+extern TShortCut DBGridEhPrevRecordValueShortCut;
+extern TShortCut DBGridEhFindDialogShortCut;
+extern TShortCut DBGridEhTitleFilterShortCut;
+extern Integer DBGridEhIncSearchTimeOut;
+extern TColor DBGridEhInplaceSearchColor;
+extern TColor DBGridEhInplaceSearchTextColor;
+
+// Runs the unit's start-up once (a nesting counter makes repeated calls do nothing); the first grid made
+// calls it.
+void InitDBGridEhUnit();
+void FinalizeDBGridEhUnit();
+// The font of the sort-index number beside a sort marker: Arial, as high as the sort-marker picture less one.
+TFont* DBGridEhSortMarkerFont();
+// The two scratch cell-parameter objects of the unit: row-height measuring and text values.
+TColCellParamsEh* DBGridEhRowHeightCellParams();
+TColCellParamsEh* DBGridEhTextValueCellParams();
+
+// Interceptors of the property-storage service: stored column widths and column order.
+class TColumnEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  DECLARE_CLASS(TColumnEhPropertyInterceptor, TStoragePropertyInterceptor)
+  PUBLISHED_ACCESS(TColumnEhPropertyInterceptor);
+
+ public:
+  explicit TColumnEhPropertyInterceptor(TObject* ATarget = nullptr) : TStoragePropertyInterceptor(ATarget) {}
+  void SetWidth(Integer Value);
+  Integer Width() const { return 0; }
+};
+
+class TColumnsEhPropertyInterceptor : public TStoragePropertyInterceptor {
+  DECLARE_CLASS(TColumnsEhPropertyInterceptor, TStoragePropertyInterceptor)
+  PUBLISHED_ACCESS(TColumnsEhPropertyInterceptor);
+
+ public:
+  explicit TColumnsEhPropertyInterceptor(TObject* ATarget = nullptr) : TStoragePropertyInterceptor(ATarget) {}
+  String GetColumnsIndex() const;
+  void SetColumnsIndex(const String& Value);
+  void Readed() override {}
+  String ColumnsIndex;
+};

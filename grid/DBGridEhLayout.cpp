@@ -1,0 +1,718 @@
+// The data grid's layout: from columns, options and fonts to the engine's geometry (column count, fixed,
+// frozen and trailing columns, cell widths, row heights, title and footer rows, the indicator width), the
+// auto-fit distribution, the reactions to sized and moved columns, loading, window creation and scaling,
+// and the record-buffer mode's following of the data set.
+#include <algorithm>
+#include <cmath>
+
+#include "framework/rtl/ScopeGuard.h"
+#include "grid/DBGridEh.h"
+
+namespace {
+// Runs Fn with the canvas the layout measures on.
+template <class F>
+void WithCanvas(TCustomDBGridEh* Grid, F&& Fn) {
+  Fn(Grid->LayoutCanvas());
+}
+
+Integer TextHeightWg(TCanvas* C, TFont* F) {
+  C->Font()->Assign(F);
+  return C->TextHeight("Wg");
+}
+
+// Nearest integer, halves to the even neighbour.
+Integer RoundEven(double V) { return Integer(std::nearbyint(V)); }
+}  // namespace
+
+TCanvas* TCustomDBGridEh::LayoutCanvas() { return HandleAllocated() ? Canvas() : GetScreenCanvasEh(); }
+
+// ---- width conventions ----------------------------------------------------------------------------------------
+Integer TCustomDBGridEh::CellColWidth(Integer Index) const {
+  Integer W = ColWidths(Index);
+  if (FOptions.Contains(dgColLines)) W -= GridLineWidth();
+  return W;
+}
+
+void TCustomDBGridEh::SetCellColWidth(Integer Index, Integer Value) {
+  if (FOptions.Contains(dgColLines)) Value += GridLineWidth();
+  SetColWidths(Index, Value);
+}
+
+Integer TCustomDBGridEh::CellRowHeight(Integer Index) const {
+  Integer H = RowHeights(Index);
+  if (FOptions.Contains(dgRowLines)) H -= GridLineWidth();
+  return H;
+}
+
+void TCustomDBGridEh::SetCellRowHeight(Integer Index, Integer Value) {
+  if (FOptions.Contains(dgRowLines)) Value += GridLineWidth();
+  SetRowHeights(Index, Value);
+}
+
+Integer TCustomDBGridEh::GridWidthOfColumn(TColumnEh* Column, Integer W) const {
+  if (!Column->Visible()) return 0;
+  if (VisibleColumns()->Count() > 0 && VisibleColumns()->Items(0) == Column) W += FExtraFirstColumnWidth;
+  return W;
+}
+
+Integer TCustomDBGridEh::ColumnWidthOfGrid(TColumnEh* Column, Integer W) const {
+  if (VisibleColumns()->Count() > 0 && VisibleColumns()->Items(0) == Column) W -= FExtraFirstColumnWidth;
+  return W;
+}
+
+// ---- indicator ------------------------------------------------------------------------------------------------
+Integer TCustomDBGridEh::CalcIndicatorColWidth() {
+  Integer W = FOptions.Contains(dgIndicator) ? 11 : 0;
+  if (FOptionsEh.Contains(dghShowRecNo) && DataLink()->DataSet()) W += DefaultCalcIndicatorRowNumAreaWidth();
+  FRowselCheckboxesWidth = 0;
+  if (FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) && HandleAllocated()) {
+    TFont F;
+    F.Assign(Font());
+    F.SetSize(F.Size() - 1);
+    Canvas()->Font()->Assign(&F);
+    FRowselCheckboxesWidth = Canvas()->TextWidth("0") + 13;
+    W += FRowselCheckboxesWidth;
+  }
+  return W;
+}
+
+Integer TCustomDBGridEh::DefaultCalcIndicatorRowNumAreaWidth() {
+  Integer Count = 0;
+  if (DataLink()->Active() && DataLink()->DataSet()->Active()) Count = DataLink()->DataSet()->RecordCount();
+  const Integer Digits = std::clamp<Integer>(Integer(String::number(std::max<Integer>(0, Count)).size()), 1, 102);
+  Integer W = 0;
+  WithCanvas(this, [&](TCanvas* C) {
+    TFont F;
+    F.Assign(Font());
+    F.SetSize(F.Size() - 1);
+    C->Font()->Assign(&F);
+    W = C->TextWidth(String(Digits, QChar('0')));
+  });
+  if (!FOptions.Contains(dgIndicator)) W += 2;
+  W += 2;
+  return std::max<Integer>(W, 11);
+}
+
+bool TCustomDBGridEh::CheckIndicatorColWidthChanged() {
+  const Integer W = CalcIndicatorColWidth();
+  if (W == FRecNoTextWidth) return false;
+  FRecNoTextWidth = W;
+  FSizeChanged = true;
+  return true;
+}
+
+// ---- cell areas -----------------------------------------------------------------------------------------------
+TGridRect TCustomDBGridEh::DataBox() {
+  const Integer Off = TopDataOffset();
+  return GridRectEh(FIndicatorOffset, Off, ColCount() - 1, std::max<Integer>(Off, RowCount() - 1));
+}
+
+TRect TCustomDBGridEh::DataRect() {
+  const TGridRect B = DataBox();
+  TRect R = CellRect(B.Left, B.Top, true);
+  const TRect R2 = CellRect(B.Right, B.Bottom, true);
+  R.Right = R2.Right;
+  R.Bottom = R2.Bottom;
+  return R;
+}
+
+TCellAreaTypeEh TCustomDBGridEh::GetCellAreaType(Integer ACol, Integer ARow, Integer& AreaCol, Integer& AreaRow) {
+  TCellAreaTypeEh T;
+  const TGridRect Box = DataBox();
+  if (ACol < Box.Left) {
+    T.HorzType = hctIndicatorEh;
+    AreaCol = ACol;
+  } else {
+    T.HorzType = hctDataEh;
+    AreaCol = ACol - FIndicatorOffset;
+  }
+  const Integer Titles = TitleRowCount();
+  if (ARow < Titles) {
+    T.VertType = vctTitleEh;
+    AreaRow = ARow;
+  } else if (ARow < Titles + SubTitleRowCount()) {
+    T.VertType = vctSubTitleEh;
+    AreaRow = ARow - Titles;
+  } else if (ARow >= Box.Top && ARow <= Box.Bottom) {
+    T.VertType = vctDataEh;
+    AreaRow = ARow - TopDataOffset();
+  } else if (ARow > Box.Bottom) {
+    T.VertType = vctFooterEh;
+    AreaRow = ARow - (Box.Bottom + 1);
+  } else {
+    throw Exception("Algorithm error in TCustomDBGridEh.GetCellType");
+  }
+  return T;
+}
+
+// ---- measures -------------------------------------------------------------------------------------------------
+void TCustomDBGridEh::MeasureDefaultRowHeight() {
+  WithCanvas(this, [&](TCanvas* C) {
+    const Integer TextH = TextHeightWg(C, Font());
+    const Integer LineH = GetFontTextHeightEh(C, Font(), true);
+    Integer Margin = Flat() ? 1 : 3;
+    if (FOptions.Contains(dgRowLines)) Margin += GridLineWidth();
+    if (FNewRowHeight > 0 || FRowLines > 0) {
+      FStdDefaultRowHeight = FNewRowHeight + FRowLines * LineH;
+      FStdDefaultTextHeight = LineH;
+    } else {
+      FStdDefaultRowHeight = TextH + Margin;
+      FStdDefaultTextHeight = TextH;
+    }
+    if (FOptionsEh.Contains(dghFitRowHeightToText) && TextH > 0) {
+      const Integer Lines = (FStdDefaultRowHeight - Margin) / TextH;
+      const Integer Rest = (FStdDefaultRowHeight - Margin) % TextH;
+      FStdDefaultRowHeight = (Rest <= TextH / 2 && Lines > 0 ? Lines : Lines + 1) * TextH + Margin;
+      FRowLines = (FStdDefaultRowHeight - Margin) / TextH;
+      FNewRowHeight = Margin;
+    }
+    FAllowWordWrap = FInterlinear + LineH < FStdDefaultRowHeight;
+  });
+}
+
+Integer TCustomDBGridEh::CalcColumnTitlesTextHeight() {
+  Integer H = 0;
+  WithCanvas(this, [&](TCanvas* C) {
+    if (Columns()->Count() == 0) {
+      H = TextHeightWg(C, TitleFont()) + FInterlinear;
+      return;
+    }
+    for (Integer I = 0; I < Columns()->Count(); ++I)
+      H = std::max(H, TextHeightWg(C, Columns()->Items(I)->Title()->Font()) + FInterlinear);
+  });
+  return H;
+}
+
+void TCustomDBGridEh::DistributeAutoFitRemainder(Integer Total, Integer Available) {
+  if (Total == Available) return;
+  const Integer Step = Total < Available ? 1 : -1;
+  Integer Left = std::abs(Available - Total);
+  for (Integer I = VisibleColumns()->Count() - 1; I >= 0 && Left > 0; --I) {
+    TColumnEh* C = VisibleColumns()->Items(I);
+    if (!C->AutoFitColWidth() || C->NotInWidthRange() || C->Width() <= 0) continue;
+    C->FWidth = C->Width() + Step;
+    C->FAssignedValues << cvWidth;
+    --Left;
+  }
+}
+
+void TCustomDBGridEh::AutoFitColumns() {
+  TColumnsEhList* Vis = VisibleColumns();
+  const Integer N = Vis->Count();
+  for (Integer I = 0; I < N; ++I) Vis->Items(I)->SetNotInWidthRange(false);
+  const bool ColLines = FOptions.Contains(dgColLines);
+  const bool Indicator = FIndicatorOffset > 0;
+  Integer Available = 0;
+  for (Integer Pass = 0; Pass <= N; ++Pass) {
+    Integer Fixed = 0;
+    Int64 Weights = 0;
+    for (Integer I = 0; I < N; ++I) {
+      TColumnEh* C = Vis->Items(I);
+      if (!C->AutoFitColWidth() || C->NotInWidthRange())
+        Fixed += C->Width();
+      else
+        Weights += C->InitWidth();
+    }
+    Available = std::max<Integer>(0, std::max(FMinAutoFitWidth, HorzAxis()->GridClientLen()) - Fixed);
+    if (Indicator) Available -= CellColWidth(0);
+    if (ColLines) Available -= N;
+    if (Indicator && ColLines) Available -= 1;
+    Available -= FExtraFirstColumnWidth;
+    Available = std::max<Integer>(0, Available);
+    bool Clamped = false;
+    for (Integer I = 0; I < N; ++I) {
+      TColumnEh* C = Vis->Items(I);
+      if (!C->AutoFitColWidth() || C->NotInWidthRange()) continue;
+      // A zero sum of weights shares nothing out rather than dividing by it.
+      const Integer Want = Weights > 0 ? Integer(Int64(C->InitWidth()) * Available / Weights) : 0;
+      const Integer Got = C->ClampWidth(Want);
+      C->FWidth = Got;
+      C->FAssignedValues << cvWidth;
+      if (Got != Want) {
+        C->SetNotInWidthRange(true);
+        Clamped = true;
+      }
+    }
+    if (!Clamped) break;
+  }
+  Integer Total = 0;
+  for (Integer I = 0; I < N; ++I) {
+    TColumnEh* C = Vis->Items(I);
+    if (C->AutoFitColWidth() && !C->NotInWidthRange()) Total += C->Width();
+  }
+  // The remainder is measured against the room left for the columns that take part.
+  Integer FixedNow = 0;
+  for (Integer I = 0; I < N; ++I) {
+    TColumnEh* C = Vis->Items(I);
+    if (!C->AutoFitColWidth() || C->NotInWidthRange()) FixedNow += C->Width();
+  }
+  Integer Room = std::max<Integer>(0, std::max(FMinAutoFitWidth, HorzAxis()->GridClientLen()) - FixedNow);
+  if (Indicator) Room -= CellColWidth(0);
+  if (ColLines) Room -= N;
+  if (Indicator && ColLines) Room -= 1;
+  Room -= FExtraFirstColumnWidth;
+  Room = std::max<Integer>(0, Room);
+  bool AnyInRange = false;
+  for (Integer I = 0; I < N && !AnyInRange; ++I)
+    AnyInRange = Vis->Items(I)->AutoFitColWidth() && !Vis->Items(I)->NotInWidthRange();
+  if (AnyInRange) DistributeAutoFitRemainder(Total, Room);
+}
+
+// ---- the rebuild ----------------------------------------------------------------------------------------------
+void TCustomDBGridEh::RebuildAxisBarLayout() {
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying) || FDestroying) return;
+  UpdateBoundaries();
+  const Integer OldIndents = OutBoundaryData()->LeftIndent() + OutBoundaryData()->RightIndent();
+  FColWidthsChanged = false;
+  LockPaint();
+  auto Unlock = ScopeGuard([&] {
+    UnlockPaint();
+    TCustomDBAxisGridEh::UpdateScrollBars();
+  });
+
+  // Indicator column and the axis grid's bars.
+  FIndicatorOffset = IndicatorColVisible() ? 1 : 0;
+  TCustomDBAxisGridEh::RebuildAxisBarLayout();
+  TDBGridColumnsEh* Cols = Columns();
+  for (Integer I = 0; I < Cols->Count(); ++I)
+    if (Cols->Items(I)->Visible()) VisibleAxisBars()->Add(Cols->Items(I));
+
+  // First and last visible columns of the scrolling part.
+  const Integer ContraBound = Cols->Count() - FContraColCount - 1;
+  Cols->FFirstScrollVisibleColumn = nullptr;
+  Cols->FLastScrollVisibleColumn = nullptr;
+  for (Integer I = FFrozenCols; I < Cols->Count(); ++I)
+    if (Cols->Items(I)->Visible()) {
+      Cols->FFirstScrollVisibleColumn = Cols->Items(I);
+      break;
+    }
+  for (Integer I = ContraBound; I >= FFrozenCols && I >= 0; --I)
+    if (Cols->Items(I)->Visible()) {
+      Cols->FLastScrollVisibleColumn = Cols->Items(I);
+      break;
+    }
+  if (HandleAllocated() && FGridRowPanel) Cols->RelayoutCellsInRowPanel();
+
+  // Frozen and trailing column counts.
+  Integer Frozen = 0, Contra = 0;
+  if (DataLink()->Active() || Cols->State() == csCustomized) {
+    Frozen = std::max<Integer>(0, std::min(FFrozenCols, Cols->Count() - 1));
+    Contra = FContraColCount < Cols->Count() - Frozen ? FContraColCount : std::max<Integer>(0, Cols->Count() - Frozen - 1);
+  }
+  SetFrozenColCount(0);
+  SetFixedColCount(Frozen + FIndicatorOffset);
+  SetColCount(Cols->Count() + FIndicatorOffset - Contra > 0 ? Cols->Count() + FIndicatorOffset - Contra : 1);
+  SetContraColCount(Contra);
+  SetFrozenColCount(Frozen);
+
+  // Row measures.
+  MeasureDefaultRowHeight();
+  if (FGridRowPanel && FGridMasterCellHeight > 0) {
+    FStdDefaultRowHeight = FGridMasterCellHeight;
+    FColWidthsChanged = true;
+  }
+  if (FStdDefaultRowHeight <= RoundEven(1.5 * FInplaceEditorButtonWidth))
+    FInplaceEditorButtonHeight = FStdDefaultRowHeight;
+  else
+    FInplaceEditorButtonHeight = DefaultEditButtonHeightEh(FInplaceEditorButtonWidth, Flat());
+  if (FOptions.Contains(dgTitles) && !IsUseMultiTitle()) FTitleRowHeight = CalcColumnTitlesTextHeight();
+
+  UpdateColumnCellWidths();
+
+  if (AutoFitColWidthsWorks() && HandleAllocated()) {
+    if (FGridRowPanel) {
+      Integer Avail = HorzAxis()->GridClientLen();
+      if (FIndicatorOffset > 0) Avail -= CellColWidth(0);
+      if (FOptions.Contains(dgColLines)) Avail -= 1;
+      Cols->ScaleWidths(GetVertLineWidth() + FGridMasterCellWidth, Avail);
+    } else {
+      AutoFitColumns();
+    }
+    UpdateBoundaries();
+  }
+
+  // Title row.
+  if (FOptions.Contains(dgTitles)) {
+    if (TitleHeight() != 0 || TitleLines() != 0) {
+      Integer LineH = 0;
+      WithCanvas(this, [&](TCanvas* C) {
+        TFont* Best = nullptr;
+        Integer BestH = -1;
+        for (Integer I = 0; I < Cols->Count(); ++I) {
+          TFont* F = Cols->Items(I)->Title()->Font();
+          const Integer H = TextHeightWg(C, F) + FInterlinear;
+          if (H > BestH) {
+            BestH = H;
+            Best = F;
+          }
+        }
+        LineH = GetFontTextHeightEh(C, Best ? Best : TitleFont(), true);
+      });
+      FTitleHeightFull = (TitleLines() > 0 ? TitleLines() * LineH + 2 : 0) + TitleHeight();
+      if (FOptions.Contains(dgRowLines)) FTitleHeightFull += 1;
+      FTitleRowHeight = FTitleHeightFull;
+    }
+    if (IsUseMultiTitle()) {
+      FLeafFieldArr.clear();
+      for (Integer I = 0; I < Cols->Count(); ++I) FLeafFieldArr.push_back(Cols->Items(I));
+      FHeadTree->CreateFieldTree(this);
+      FTitleRowHeight = FHeadTree->GetRoot()->Height() - 1;
+      const bool TitleHorz = FTitleParams->HorzLines();
+      if (!FOptions.Contains(dgRowLines) && TitleHorz) FTitleRowHeight += 1;
+      if (FOptions.Contains(dgRowLines) && !TitleHorz) FTitleRowHeight -= 1;
+      if (FTitleParams->BorderInFillStyle()) FTitleRowHeight -= 1;
+    }
+    if (FGridRowPanel) FTitleRowHeight = FGridMasterCellHeight;
+  }
+
+  UpdateColumnCellWidths();
+  UpdateFooterRowHeights();
+
+  const Int64 OldLeft = HorzAxis()->RolStartVisPos();
+  UpdateRowCount();
+  if (FOptions.Contains(dgRowSelect)) SetLeftPos(std::min<Int64>(OldLeft, HorzAxis()->RolLen()));
+
+  SyncCurrentRowWithDataSet();
+  Invalidate();
+  if (OutBoundaryData()->LeftIndent() + OutBoundaryData()->RightIndent() != OldIndents) DeferLayoutChange();
+}
+
+void TCustomDBGridEh::UpdateColumnCellWidths() {
+  FExtraFirstColumnWidth = 0;
+  TDBGridColumnsEh* Cols = Columns();
+  for (Integer I = 0; I < Cols->Count(); ++I)
+    Cols->Items(I)->SetInplaceEditorButtonHeight(Cols->Items(I)->CalcInplaceEditorButtonHeight());
+  if (FGridRowPanel) {
+    if (FIndicatorOffset < ColCount()) SetCellColWidth(FIndicatorOffset, FGridMasterCellWidth);
+    for (Integer I = FIndicatorOffset + 1; I < ColCount(); ++I) SetColWidths(I, 0);
+  } else {
+    for (Integer I = 0; I < Cols->Count(); ++I) {
+      const Integer GCol = DataToRawColumn(I);
+      if (GCol >= FullColCount()) break;
+      TColumnEh* C = Cols->Items(I);
+      if (!C->Visible()) {
+        if (ColWidths(GCol) != 0) SetColWidths(GCol, 0);
+      } else {
+        const Integer W = GridWidthOfColumn(C, C->Width());
+        if (CellColWidth(GCol) != W || ColWidths(GCol) <= 0) SetCellColWidth(GCol, W);
+      }
+    }
+  }
+  if (FIndicatorOffset > 0 && HandleAllocated()) {
+    const Integer W = CalcIndicatorColWidth();
+    SetCellColWidth(0, W);
+    FRecNoTextWidth = W;
+  }
+  FLastVisibleCol = -1;
+  for (Integer I = FullColCount() - 1; I >= 0; --I)
+    if (ColWidths(I) > 0) {
+      FLastVisibleCol = I;
+      break;
+    }
+}
+
+void TCustomDBGridEh::UpdateFooterRowHeights() {
+  if (!FFooterParams) return;
+  FFooterParams->FCalculatedRowHeights.assign(size_t(std::max<Integer>(0, FFooterRowCount)), FStdDefaultRowHeight);
+}
+
+void TCustomDBGridEh::UpdateFixedRowHeights(Integer& FixedHeight) {
+  const Integer LW = GetHorzLineWidth();
+  FixedHeight = 0;
+  if (FOptions.Contains(dgTitles) && RowCount() > 0) {
+    SetCellRowHeight(0, FTitleRowHeight);
+    FixedHeight += RowHeights(0);
+  }
+  const Integer Footers = GetFullFooterRowCount();
+  if (Footers > 0) FixedHeight += Footers * (FStdDefaultRowHeight + LW) + LW;
+}
+
+void TCustomDBGridEh::UpdateRowCount() {
+  if (!DataLink()) return;
+  if (UseMemTableViewScroll()) {
+    UpdateViewScrollRowCount();
+    return;
+  }
+  const Integer OldRowCount = RowCount();
+  const Integer Off = TopDataOffset();
+  if (Off >= RowCount()) {
+    if (Row() >= Off + 1) SetRow(Off);
+    SetRowCount(Off + 1);
+  }
+  if (FrozenRowCount() > Off) SetFrozenRowCount(Off);
+  SetFixedRowCount(Off);
+  SetFrozenRowCount(SubTitleRowCount());
+  FOldTopLeft = TGridCoord{LeftCol(), TopRow()};
+
+  // Every data row takes the standard height; the title row keeps its own.
+  const Integer LW = GetHorzLineWidth();
+  TCustomDBAxisGridEh::SetDefaultRowHeight(FStdDefaultRowHeight + LW);
+  Integer FixedHeight = 0;
+  UpdateFixedRowHeights(FixedHeight);
+  SetTopRow(FixedRowCount());
+
+  const Integer Footers = GetFullFooterRowCount();
+  if (DataLink()->Active() && HandleAllocated()) {
+    const Integer Step = std::max<Integer>(1, FStdDefaultRowHeight + LW);
+    DataLink()->SetBufferCount(std::max<Integer>(1, (ClientHeight() - FixedHeight) / Step));
+    SetRowCount(std::max<Integer>(1, DataLink()->RecordCount()) + Off);
+    if (DataLink()->RecordCount() == 0) SetRowCount(Off + 1);
+  } else {
+    SetRowCount(Off + 1);
+  }
+  SetContraRowCount(Footers);
+  // The engine keeps the heights rows were made with: every data row takes the standard height again.
+  if (!FOptionsEh.Contains(dghAutoFitRowHeight))
+    for (Integer R = Off; R < RowCount(); ++R)
+      if (RowHeights(R) != FStdDefaultRowHeight + LW) SetRowHeights(R, FStdDefaultRowHeight + LW);
+  for (Integer I = 0; I < Footers; ++I) {
+    const Integer H = I < Integer(FFooterParams->FCalculatedRowHeights.size())
+                          ? FFooterParams->FCalculatedRowHeights[size_t(I)]
+                          : FStdDefaultRowHeight;
+    SetCellRowHeight(RowCount() + I, H);
+  }
+  if (DataLink()->Active() && HandleAllocated()) SyncCurrentRowWithDataSet();
+  TCustomDBAxisGridEh::UpdateScrollBars();
+  if (OldRowCount != RowCount()) Invalidate();
+}
+
+void TCustomDBGridEh::UpdateViewScrollRowCount() {
+  DataLink()->SetBufferCount(1);
+  SetFixedRowCount(TopDataOffset());
+  SetFrozenRowCount(SubTitleRowCount());
+  Integer FixedHeight = 0;
+  UpdateFixedRowHeights(FixedHeight);
+  SetContraRowCount(GetFullFooterRowCount());
+  TCustomDBAxisGridEh::UpdateScrollBars();
+  Invalidate();
+}
+
+// ---- user sizing and moving -----------------------------------------------------------------------------------
+void TCustomDBGridEh::ColWidthsChanged() {
+  TDBGridColumnsEh* Cols = Columns();
+  if ((DataLink()->Active() || Cols->State() == csCustomized) && TryBeginLayout()) {
+    auto End = ScopeGuard([&] { EndLayout(); });
+    TCustomDBAxisGridEh::ColWidthsChanged();
+    for (Integer I = 0; I < Cols->Count(); ++I) {
+      const Integer GCol = DataToRawColumn(I);
+      if (GCol >= FullColCount()) break;
+      TColumnEh* C = Cols->Items(I);
+      if (!C->Visible()) continue;
+      const Integer W = CellColWidth(GCol);
+      const Integer Clamped = GridWidthOfColumn(C, C->ClampWidth(ColumnWidthOfGrid(C, W)));
+      if (Clamped != W) SetCellColWidth(GCol, Clamped);
+    }
+    for (Integer I = 0; I < Cols->Count(); ++I) {
+      const Integer GCol = DataToRawColumn(I);
+      if (GCol >= FullColCount()) break;
+      TColumnEh* C = Cols->Items(I);
+      if (!C->Visible()) continue;
+      const Integer NewW = ColumnWidthOfGrid(C, CellColWidth(GCol));
+      const Integer OldW = C->Width();
+      if (NewW == OldW) continue;
+      if (!FAutoFitColWidths || ComponentState().Contains(csDesigning)) {
+        C->SetWidth(NewW);
+      } else if (FOptionsEh.Contains(dghResizeWholeRightPart)) {
+        if (C->AutoFitColWidth())
+          C->SetInitWidth(OldW > 0 ? Integer(Int64(C->InitWidth()) * NewW / OldW) : NewW);
+        else
+          C->SetWidth(NewW);
+        Int64 S = 0;
+        for (Integer J = I + 1; J < Cols->Count(); ++J)
+          if (Cols->Items(J)->Visible() && Cols->Items(J)->AutoFitColWidth()) S += Cols->Items(J)->Width();
+        if (S > 0)
+          for (Integer J = I + 1; J < Cols->Count(); ++J) {
+            TColumnEh* R = Cols->Items(J);
+            if (!R->Visible() || !R->AutoFitColWidth()) continue;
+            R->SetInitWidth(std::max<Integer>(1, Integer((S + OldW - NewW) * R->InitWidth() / S)));
+          }
+      } else if (C->AutoFitColWidth()) {
+        const Integer OldInit = C->InitWidth();
+        const Integer NewInit = OldW > 0 ? Integer(Int64(OldInit) * NewW / OldW) : NewW;
+        C->SetInitWidth(NewInit);
+        for (Integer J = I + 1; J < Cols->Count(); ++J)
+          if (Cols->Items(J)->Visible()) {
+            Cols->Items(J)->SetInitWidth(std::max<Integer>(0, Cols->Items(J)->InitWidth() + OldInit - NewInit));
+            break;
+          }
+      } else {
+        C->SetWidth(NewW);
+      }
+    }
+  } else {
+    TCustomDBAxisGridEh::ColWidthsChanged();
+  }
+  InvalidateEditor();
+  if (!DataLink()->Active() || !UseMemTableViewScroll())
+    FColWidthsChanged = true;
+  else
+    UpdateAllDataRowHeights();
+  if (OnColWidthsChanged) OnColWidthsChanged(this);
+}
+
+void TCustomDBGridEh::ChangeColWidth(Integer ACol, Integer NewWidth) { TCustomDBAxisGridEh::ChangeColWidth(ACol, NewWidth); }
+
+void TCustomDBGridEh::ColumnMoved(Integer FromIndex, Integer ToIndex) {
+  const Integer A = RawToDataColumn(FromIndex), B = RawToDataColumn(ToIndex);
+  if (A >= 0 && A < Columns()->Count() && B >= 0 && B < Columns()->Count()) {
+    Columns()->Items(A)->SetIndex(B);
+    if (OnColumnMoved) OnColumnMoved(this, A, B);
+  }
+  FFilterCol = SelectedIndex();
+}
+
+// ---- loading, window, scaling ---------------------------------------------------------------------------------
+void TCustomDBGridEh::Loaded() {
+  SyncColumnSizingOptions(FOptions, FOptionsEh);
+  TDBGridOptions O = FOptions;
+  ApplyBaseGridOptions(O);
+  FOptions = O;
+  if (Columns()->Count() > 0) {
+    SetColCount(Columns()->Count() + FixedColCount());
+    if (AutoFitColWidthsWorks()) {
+      Columns()->BeginUpdate();
+      auto End = ScopeGuard([&] { Columns()->EndUpdate(); });
+      for (Integer I = 0; I < Columns()->Count(); ++I)
+        Columns()->Items(I)->SetInitWidth(Columns()->Items(I)->Width());
+    }
+    SetSortMarkedColumns();
+  }
+  TCustomDBAxisGridEh::Loaded();
+  if (ComponentState().Contains(csDesigning) && FRowDetailPanel->Active()) FRowDetailPanel->SetVisible(true);
+  SetCol(FixedColCount());
+}
+
+void TCustomDBGridEh::CreateWnd() {
+  BeginUpdateLock();
+  {
+    auto End = ScopeGuard([&] { EndUpdateLock(); });
+    TCustomDBAxisGridEh::CreateWnd();
+  }
+  if (FAutoFitColWidths || FGridRowPanel) {
+    AxisBarLayoutChanged();
+  } else if (LayoutLock() == 0 && !ComponentState().Contains(csLoading)) {
+    BeginUpdateLock();
+    {
+      auto End = ScopeGuard([&] { EndUpdateLock(); });
+      UpdateColumnCellWidths();
+    }
+    UpdateRowCount();
+    SyncCurrentRowWithDataSet();
+  }
+  UpdateScrollBars();
+}
+
+void TCustomDBGridEh::ChangeScale(Integer M, Integer D, bool IsDpiChange) {
+  (void)IsDpiChange;
+  // A zero divisor would scale every measure to nothing or infinity; such a request changes nothing.
+  if (M == D || D == 0 || M <= 0) return;
+  if (!ParentFont() && FFooterParams) FFooterParams->Font()->SetSize(MulDiv(FFooterParams->Font()->Size(), M, D));
+  Columns()->BeginUpdate();
+  {
+    auto End = ScopeGuard([&] { Columns()->EndUpdate(); });
+    Int64 S = 0, P = 0;
+    for (Integer I = 0; I < Columns()->Count(); ++I) {
+      TColumnEh* C = Columns()->Items(I);
+      if (C->Footer()->FontStored()) C->Footer()->Font()->SetSize(MulDiv(C->Footer()->Font()->Size(), M, D));
+      for (Integer J = 0; J < C->Footers()->Count(); ++J) {
+        TColumnFooterEh* F = C->Footers()->Items(J);
+        if (F->FontStored()) F->Font()->SetSize(MulDiv(F->Font()->Size(), M, D));
+      }
+      S += C->Width();
+      const Int64 Scaled = Int64(std::llround(double(S) * M / D));
+      C->SetWidth(Integer(Scaled - P));
+      P = Scaled;
+    }
+  }
+  AxisBarLayoutChanged();
+}
+
+// ---- following the data set (record-buffer mode) --------------------------------------------------------------
+void TCustomDBGridEh::SyncCurrentRowWithDataSet() {
+  if (!DataLink() || !DataLink()->Active() || FDestroying) return;
+  const Integer R = TopDataOffset() + DataLink()->ActiveRecord();
+  if (R >= RowCount() || R == Row()) return;
+  const bool Was = FInternalUpdatingDatasetPos;
+  FInternalUpdatingDatasetPos = true;
+  auto Back = ScopeGuard([&] { FInternalUpdatingDatasetPos = Was; });
+  SetRow(R);
+}
+
+void TCustomDBGridEh::CurrentCellMoved(const TGridCoord& OldCurrent) {
+  TCustomDBAxisGridEh::CurrentCellMoved(OldCurrent);
+  if (FInternalUpdatingDatasetPos || FDestroying || !DataLink() || !DataLink()->Active()) return;
+  if (Row() == OldCurrent.Y || Row() < TopDataOffset()) return;
+  const Integer Target = Row() - TopDataOffset();
+  if (Target >= DataLink()->RecordCount()) return;
+  const Integer Distance = Target - DataLink()->ActiveRecord();
+  if (Distance == 0) return;
+  FInternalUpdatingDatasetPos = true;
+  auto Back = ScopeGuard([&] { FInternalUpdatingDatasetPos = false; });
+  DataLink()->DataSet()->MoveBy(Distance);
+}
+
+void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {
+  if (FBookmarks) FBookmarks->SetLinkActive(Active);
+  TCustomDBAxisGridEh::DataLinkActiveChanged(Active);
+}
+
+void TCustomDBGridEh::DataSetDataChanged() {
+  if (FSuppressDataSetChanged || FDestroying || ComponentState().Contains(csDestroying)) return;
+  if (CheckIndicatorColWidthChanged()) {
+    AxisBarLayoutChanged();
+    return;
+  }
+  UpdateRowCount();
+  Invalidate();
+}
+
+void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
+  (void)Distance;
+  if (FDestroying) return;
+  UpdateRowCount();
+  SyncCurrentRowWithDataSet();
+  Invalidate();
+}
+
+void TCustomDBGridEh::DataRecordChanged(TField* Field) {
+  (void)Field;
+  Invalidate();
+}
+
+void TCustomDBGridEh::UpdateScrollBars() {
+  if (LayoutLock() > 0) return;
+  TCustomDBAxisGridEh::UpdateScrollBars();
+}
+
+void TCustomDBGridEh::CalcVertScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize) {
+  if (UseExtendedScrolling()) {
+    TCustomDBAxisGridEh::CalcVertScrollBarParams(Position, Min, Max, PageSize);
+    return;
+  }
+  TDataSet* DS = DataLink() && DataLink()->Active() ? DataLink()->DataSet() : nullptr;
+  if (!DS || !DS->Active()) {
+    Min = 0, Max = 1, PageSize = 2, Position = 0;
+    return;
+  }
+  if (DS->IsSequenced()) {
+    Min = 1;
+    PageSize = std::max<Integer>(0, RowCount() - TopDataOffset());
+    Max = DS->RecordCount() + PageSize - 1;
+    if (DS->State() <= dsEdit) Position = DS->RecNo();
+  } else {
+    Min = 0, PageSize = 0, Max = 4;
+    Position = DS->Bof() ? 0 : DS->Eof() ? 4 : 2;
+  }
+}
+
+void TCustomDBGridEh::ScrollAnchorByDirections(Integer Directions) {
+  if (DataLink() && DataLink()->Active()) {
+    // The data link's buffer scrolls, not the grid.
+    constexpr Integer Up = 4, Down = 8;
+    TDataSet* DS = DataLink()->DataSet();
+    if (Directions & Up) DS->MoveBy(-(DataLink()->ActiveRecord() + 1));
+    if (Directions & Down) DS->MoveBy(DataLink()->RecordCount() - DataLink()->ActiveRecord());
+    Directions &= ~(Up | Down);
+  }
+  if (Directions) TCustomDBAxisGridEh::ScrollAnchorByDirections(Directions);
+}

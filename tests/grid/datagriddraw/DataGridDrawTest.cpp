@@ -1,0 +1,446 @@
+// The data grid's look: the shared style's colours and sort markers, the parameter objects' automatic values,
+// the multi-line title tree built from captions, the record-number texts, the scroll bars, the loading status
+// and the empty-data text, and pictures of a grid over a real PostgreSQL query (multi-line titles, a sort
+// marker, rows coloured by the application's handler, the empty-data text) checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <memory>
+
+#include "framework/ado/ADODB.h"
+#include "framework/controls/Forms.h"
+#include "grid/DBGridEh.h"
+#include "grid/GridLibLangConsts.h"
+#include "tests/common/TestEnv.h"
+#include "tests/support/TestDriver.h"
+
+String IndicatorRecNoTextEh(Integer RecNo, Integer Step, Integer LastRecNo, bool Current);
+
+namespace {
+
+// ---- style ------------------------------------------------------------------------------------------------------
+TEST(DataGridStyle, AutomaticColoursOffsetsAndFocusRect) {
+  TDBGridEhStyle S(nullptr);
+  EXPECT_EQ(S.GetSelectionColor(), clHighlight);
+  EXPECT_EQ(S.GetSelectionFontColor(), clHighlightText);
+  EXPECT_EQ(S.GetSelectionInactiveColor(), ColorToGrayEh(clHighlight));
+  S.SetSelectionColor(clRed);
+  EXPECT_EQ(S.GetSelectionInactiveColor(), ColorToGrayEh(clRed));
+  EXPECT_EQ(S.GetDataCellHorzOffset(nullptr, nullptr), 3);
+  S.SetDataCellHorzOffset(0);
+  EXPECT_EQ(S.GetDataCellHorzOffset(nullptr, nullptr), 0);
+  // The focus frame follows the draw style until a value of its own is given.
+  EXPECT_EQ(S.IsDrawFocusRect(), S.GetDefaultIsDrawFocusRect());
+  EXPECT_FALSE(S.IsDrawFocusRectStored());
+  const bool Other = !S.IsDrawFocusRect();
+  S.SetIsDrawFocusRect(Other);
+  EXPECT_TRUE(S.IsDrawFocusRectStored());
+  EXPECT_EQ(S.IsDrawFocusRect(), Other);
+}
+
+TEST(DataGridStyle, SortMarkerSizes) {
+  TDBGridEhStyle S(nullptr);
+  struct {
+    TSortMarkerStyleEh Style;
+    Integer W, H;
+  } Cases[] = {{smstFrameEh, 7, 8}, {smstSolidEh, 9, 5}, {smstClassicEh, 8, 7}, {smst3DFrameEh, 8, 7},
+               {smstDefaultEh, 7, 8}};
+  for (const auto& C : Cases) {
+    const TSize Z = S.GetSortMarkerSize(nullptr, C.Style);
+    EXPECT_EQ(Z.cx, C.W) << int(C.Style);
+    EXPECT_EQ(Z.cy, C.H) << int(C.Style);
+  }
+  S.SetDefaultSortMarkerStyle(smstSolidEh);
+  EXPECT_EQ(S.GetSortMarkerSize(nullptr, smstDefaultEh).cx, 9);
+}
+
+TEST(DataGridStyle, NestedWaitCursor) {
+  Screen->SetCursor(crDefault);
+  StartWaitCursor();
+  StartWaitCursor();
+  StartWaitCursor();
+  EXPECT_EQ(Screen->Cursor(), crHourGlass);
+  StopWaitCursor();
+  StopWaitCursor();
+  EXPECT_EQ(Screen->Cursor(), crHourGlass);
+  StopWaitCursor();
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+  Screen->SetCursor(crCross);
+  StopWaitCursor();
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  Screen->SetCursor(crDefault);
+}
+
+TEST(DataGridStyle, ChangeRepaintsRegisteredGridsAndFreeingDetachesThem) {
+  TComponent Owner(nullptr);
+  auto* S = new TDBGridEhStyle(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  G->SetStyle(S);
+  EXPECT_TRUE(S->GridInChangeNotification(G));
+  delete S;
+  EXPECT_EQ(G->Style(), DBGridEhDefaultStyle());
+  EXPECT_TRUE(DBGridEhDefaultStyle()->GridInChangeNotification(G));
+}
+
+// ---- parameter objects -----------------------------------------------------------------------------------------
+TEST(DataGridParams, AutomaticValuesFollowTheGridUntilAssigned) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  TDBGridTitleParamsEh* T = G->TitleParams();
+  G->SetFixedColor(clAqua);
+  EXPECT_EQ(T->Color(), clAqua);
+  T->SetColor(clYellow);
+  G->SetFixedColor(clLime);
+  EXPECT_EQ(T->Color(), clYellow);
+  T->SetColorStored(false);
+  EXPECT_EQ(T->Color(), clLime);
+  // Assigning the automatic value still stores it.
+  const bool Auto = G->Options().Contains(dgColLines);
+  T->SetVertLines(Auto);
+  EXPECT_TRUE(T->VertLinesStored());
+  G->SetOptions(Auto ? G->Options() - TDBGridOptions{dgColLines} : G->Options() + TDBGridOptions{dgColLines});
+  EXPECT_EQ(T->VertLines(), Auto);
+  EXPECT_EQ(G->IndicatorParams()->VertLines(), G->Options().Contains(dgColLines));
+  EXPECT_EQ(G->FooterParams()->Color(), G->Color());
+  G->SetColor(clSilver);
+  EXPECT_EQ(G->FooterParams()->Color(), clSilver);
+}
+
+// Title and footer fonts: a change of their own switches ParentFont off; switching it on copies the grid's.
+template <class TParams>
+void CheckParentFont(TDBGridEh* G, TParams* P) {
+  EXPECT_TRUE(P->ParentFont());
+  P->Font()->SetSize(9);
+  EXPECT_FALSE(P->ParentFont());
+  G->Font()->SetSize(14);
+  EXPECT_EQ(P->Font()->Size(), 9);
+  P->SetParentFont(true);
+  EXPECT_TRUE(P->ParentFont());
+  EXPECT_EQ(P->Font()->Size(), 14);
+  G->Font()->SetSize(10);
+}
+
+TEST(DataGridParams, TitleAndFooterFontsFollowTheGridUntilChanged) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  CheckParentFont(G, G->TitleParams());
+  CheckParentFont(G, G->FooterParams());
+}
+
+TEST(DataGridParams, EmptySpaceStyleSwitchesExtendedLines) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  G->GridLineParams()->SetVertEmptySpaceStyle(dessNonEh);
+  EXPECT_FALSE(G->OptionsEh().Contains(dghExtendVertLines));
+  G->GridLineParams()->SetVertEmptySpaceStyle(dessSolidEh);
+  EXPECT_TRUE(G->OptionsEh().Contains(dghExtendVertLines));
+  G->GridLineParams()->SetVertEmptySpaceStyle(dessNonEh);
+  EXPECT_FALSE(G->OptionsEh().Contains(dghExtendVertLines));
+}
+
+TEST(DataGridParams, ActualTitleFillStyle) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  // Themes are always on here: a flat grid with 3D titles gets the gradient, a raised one the themed fill.
+  G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghFixed3D});
+  G->SetFlat(true);
+  EXPECT_EQ(G->TitleParams()->GetActualFillStyle(), cfstGradientEh);
+  G->SetFlat(false);
+  EXPECT_EQ(G->TitleParams()->GetActualFillStyle(), cfstThemedEh);
+  G->SetOptionsEh(G->OptionsEh() - TDBGridEhOptions{dghFixed3D});
+  EXPECT_EQ(G->TitleParams()->GetActualFillStyle(), cfstSolidEh);
+}
+
+// ---- multi-line titles -----------------------------------------------------------------------------------------
+// The tree as text: a band "Name(children)", leaves by their text.
+String TreeText(TDBGridMultiTitleNodeEh* Node) {
+  QStringList Parts;
+  for (Integer I = 0; I < Node->Count(); ++I) {
+    TDBGridMultiTitleNodeEh* C = Node->Items(I);
+    Parts << (C->Count() > 0 ? C->Text() + "(" + TreeText(C) + ")" : C->Text());
+  }
+  return Parts.join(',');
+}
+
+TEST(DataGridTitles, TreeFromCaptions) {
+  struct {
+    QStringList Captions;
+    const char* Tree;
+  } Cases[] = {
+      {{"P|Q", "P|R", "S"}, "P(Q,R),S"},
+      {{"P|Q|X", "P|Q|Y", "P|R"}, "P(Q(X,Y),R)"},
+      {{"P|Q", "S", "P|R"}, "P(Q),S,P(R)"},
+      {{"P|"}, "P|"},
+      {{"P|Q"}, "P(Q)"},
+      {{"P|Q", "P"}, "P(Q,)"},
+      {{"A||B", "C"}, "A(B),C"},
+  };
+  for (const auto& C : Cases) {
+    TComponent Owner(nullptr);
+    auto* G = new TDBGridEh(&Owner);
+    for (const String& Cap : C.Captions) G->Columns()->Add()->Title()->SetCaption(Cap);
+    TDBGridMultiTitleTreeListEh Tree;
+    Tree.CreateFieldTree(G);
+    EXPECT_EQ(TreeText(Tree.GetRoot()), String(C.Tree)) << C.Captions.join(' ').toStdString();
+    EXPECT_EQ(CheckTreeListConsistencyEh(&Tree), String());
+  }
+}
+
+TEST(DataGridTitles, UnionOutsideTheLevelRaises) {
+  TDBGridMultiTitleTreeListEh Tree;
+  auto* A = Tree.AddChild(nullptr, "A", naAddChildEh, 10, 20);
+  auto* B = Tree.AddChild(A, "B", naAddChildEh, 10, 20);
+  try {
+    Tree.Union(A, B, 20, "X");
+    FAIL() << "no exception";
+  } catch (Exception& E) {
+    EXPECT_EQ(E.Message(), "ATo not in level");
+  }
+  EXPECT_EQ(TreeText(Tree.GetRoot()), "A(B)");
+}
+
+TEST(DataGridTitles, WordHelpers) {
+  Integer Pos = -1;
+  EXPECT_EQ(ExtractWordPosEh(2, "a||b", "|", Pos), "b");
+  EXPECT_EQ(Pos, 4);
+  EXPECT_EQ(ExtractWordEh(1, "|a", "|"), "a");
+  EXPECT_EQ(ExtractWordPosEh(3, "a|b", "|", Pos), "");
+  EXPECT_EQ(Pos, 0);
+}
+
+// ---- indicator -------------------------------------------------------------------------------------------------
+TEST(DataGridIndicator, RecordNumberTexts) {
+  const String Dot(GetMiddleDotCharEh());
+  QStringList Step10;
+  for (Integer R = 1; R <= 12; ++R) Step10 << IndicatorRecNoTextEh(R, 10, 12, false);
+  EXPECT_EQ(Step10.join(' '), QStringList({"1", Dot, Dot, Dot, "-", Dot, Dot, Dot, Dot, "10", Dot, "12"}).join(' '));
+  EXPECT_EQ(IndicatorRecNoTextEh(7, 10, 100, true), "7");
+  EXPECT_EQ(IndicatorRecNoTextEh(5, 3, 100, false), Dot);
+  EXPECT_EQ(IndicatorRecNoTextEh(7, 1, 100, false), "7");
+  // A step of 0 or below shows every number (no division by it).
+  EXPECT_EQ(IndicatorRecNoTextEh(7, 0, 100, false), "7");
+  EXPECT_EQ(IndicatorRecNoTextEh(7, -3, 100, false), "7");
+  EXPECT_EQ(IndicatorRecNoTextEh(0, 10, 100, false), "");
+}
+
+// ---- scroll bars ------------------------------------------------------------------------------------------------
+TEST(DataGridScrollBars, SmoothStepAndExtraPanel) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  EXPECT_TRUE(G->HorzScrollBar()->SmoothStep());
+  EXPECT_FALSE(G->VertScrollBar()->SmoothStep());
+  EXPECT_FALSE(G->HorzScrollBar()->ExtraPanel()->Visible());
+  G->HorzScrollBar()->ExtraPanel()->SetVisible(true);
+  EXPECT_TRUE(G->HorzScrollBar()->CheckScrollBarShowing());
+  EXPECT_TRUE(G->HorzScrollBar()->ScrollBarPanel());
+  G->VertScrollBar()->SetWidth(0);
+  EXPECT_TRUE(G->HorzScrollBar()->IsKeepMaxSizeInDefault());
+  G->VertScrollBar()->SetWidth(9);
+  G->HorzScrollBar()->SetHeight(30);
+  EXPECT_FALSE(G->HorzScrollBar()->IsKeepMaxSizeInDefault());
+  EXPECT_LE(G->HorzScrollBar()->ActualScrollBarBoxSize(), 9);
+  G->HorzScrollBar()->ExtraPanel()->SetVisibleItems(TGridSBItemsEh{gsbiNavigator});
+  EXPECT_EQ(G->HorzScrollBar()->ExtraPanel()->VisibleItems(), TGridSBItemsEh{gsbiNavigator});
+}
+
+// ---- loading status and empty-data text ---------------------------------------------------------------------
+TEST(DataGridLoading, NestedStartsNeedAsManyFinishes) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  try {
+    G->FinishLoadingStatus(1);
+    FAIL() << "no exception";
+  } catch (Exception& E) {
+    EXPECT_EQ(E.Message(), "FinishLoadingStatus occurred before StartLoadingStatus");
+  }
+  EXPECT_FALSE(G->ShowingLoadingMode());
+  G->StartLoadingStatus("", 1, true);
+  EXPECT_EQ(G->LoadingModeText(), GridLibLanguageConsts()->GridLoadingModeTextEh());
+  G->StartLoadingStatus("Ждите", 1, false);
+  G->FinishLoadingStatus(1);
+  EXPECT_TRUE(G->ShowingLoadingMode());
+  G->FinishLoadingStatus(1);
+  EXPECT_FALSE(G->ShowingLoadingMode());
+}
+
+TEST(DataGridEmptyData, TextAndFont) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  TGridEmptyDataInfoEh* E = G->EmptyDataInfo();
+  EXPECT_EQ(E->GetText(), "Нет данных");
+  EXPECT_EQ(E->Font()->Color(), clGray);
+  EXPECT_TRUE(E->ParentFont());
+  E->Font()->SetSize(20);
+  EXPECT_FALSE(E->ParentFont());
+  E->SetText("Пусто");
+  EXPECT_EQ(E->GetText(), "Пусто");
+  // Without a data set nothing shows.
+  E->SetActive(true);
+  EXPECT_FALSE(E->Showing());
+}
+
+// ---- pictures over PostgreSQL -------------------------------------------------------------------------------------
+QColor Rgb(TColor C) {
+  const TColor R = ColorToRGB(C);
+  return QColor(GetRValue(R), GetGValue(R), GetBValue(R));
+}
+
+class DataGridPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Driver = std::make_unique<TTestDriver>(60);
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    Conn = new TADOConnection(&Owner);
+    Conn->SetLoginPrompt(false);
+    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+    Conn->Open();
+    Query = new TADOQuery(&Owner);
+    Query->SetConnection(Conn);
+    Source = new TDataSource(&Owner);
+    Source->SetDataSet(Query);
+    Form = NewObject<TForm>(nullptr, 0);
+    Form->SetBounds(100, 60, 620, 360);
+    Grid = new TDBGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetBorderStyle(bsNone);
+    Grid->SetBounds(0, 0, 600, 320);
+    Grid->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColLines, dgRowLines, dgColumnResize});
+    const char* Fields[][2] = {{"id", "P|Q"}, {"cnt_gds", "P|R"}, {"price", "S"}};
+    for (const auto& F : Fields) {
+      TColumnEh* C = Grid->Columns()->Add();
+      C->SetFieldName(F[0]);
+      C->Title()->SetCaption(F[1]);
+      C->SetWidth(120);
+    }
+    Grid->Columns()->Items(0)->Title()->SetSortMarker(smDownEh);
+    Grid->SetUseMultiTitle(true);
+    Grid->SetDataSource(Source);
+    // The stock-in list's rule: lines not yet accepted are tinted (the driver hands Booleans over as 1 and 0).
+    Grid->OnGetCellParams = [this](TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState) {
+      if (!Query->IsEmpty() && !Accepted(Query->FieldByName("accept"))) Background = UnfinishedRowColor;
+    };
+    Form->Show();
+  }
+  void TearDown() override {
+    delete Form;
+    if (Driver) Driver->ProcessEvents(10);
+  }
+  void Open(const String& Where) {
+    Query->Close();
+    Query->SQL()->SetText("select si.id, si.cnt_gds, si.price, si.accept from stk_stocks.spec_in si " + Where +
+                          " order by si.id");
+    Query->Open();
+    Driver->ProcessEvents(20);
+  }
+  static bool Accepted(TField* F) {
+    const String T = F->AsString().trimmed().toLower();
+    return T == "1" || T == "t" || T == "true";
+  }
+  // The ids the server holds as not accepted.
+  QStringList Unaccepted() {
+    std::unique_ptr<TADOQuery> Q(new TADOQuery(nullptr));
+    Q->SetConnection(Conn);
+    Q->SQL()->SetText("select id from stk_stocks.spec_in where not accept order by id");
+    Q->Open();
+    QStringList L;
+    for (; !Q->Eof(); Q->Next()) L << Q->FieldByName("id")->AsString();
+    return L;
+  }
+  QImage Picture(const char* Name) {
+    Driver->ProcessEvents(20);
+    const String File = QDir::temp().filePath(QString("kez_data_grid_%1.png").arg(Name));
+    EXPECT_TRUE(Driver->SavePng(Grid, File));
+    return QImage(File).convertToFormat(QImage::Format_RGB32);
+  }
+  static constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
+  TComponent Owner{nullptr};
+  std::unique_ptr<TTestDriver> Driver;
+  TADOConnection* Conn = nullptr;
+  TADOQuery* Query = nullptr;
+  TDataSource* Source = nullptr;
+  TForm* Form = nullptr;
+  TDBGridEh* Grid = nullptr;
+};
+
+TEST_F(DataGridPictureTest, TitlesLinesAndRowColours) {
+  Open("where si.id between 12 and 20");
+  ASSERT_FALSE(Query->IsEmpty());
+  const QImage Img = Picture("titles");
+  ASSERT_FALSE(Img.isNull());
+  const Integer Top = Grid->TopDataOffset();
+  const TRect Title0 = Grid->CellRect(1, 0, true), Title1 = Grid->CellRect(2, 0, true),
+              Title2 = Grid->CellRect(3, 0, true);
+  const QColor Line = Rgb(Grid->TitleParams()->GetVertLineColor());
+  const QColor TitleFill = Rgb(Grid->TitleParams()->Color());
+  TDBGridMultiTitleNodeEh* LeafQ = Grid->LeafNode(0);
+  ASSERT_NE(LeafQ, nullptr);
+  ASSERT_NE(LeafQ->Parent(), nullptr);
+  EXPECT_EQ(LeafQ->Parent()->Text(), "P");
+  // The band P spans Q and R: no line between them in the band, one in the leaf band; S is one full cell.
+  const Integer BandY = Title0.Top + 3, LeafY = Title0.Bottom - 4;
+  EXPECT_EQ(Img.pixelColor(Title0.Right - 1, LeafY), Line);
+  EXPECT_NE(Img.pixelColor(Title0.Right - 1, BandY), Line);
+  EXPECT_EQ(Img.pixelColor(Title1.Right - 1, BandY), Line);
+  EXPECT_EQ(Img.pixelColor(Title2.Right - 1, BandY), Line);
+  // The band's bottom line runs across both leaves.
+  const Integer BandBottom = Title0.Bottom - LeafQ->Height() - 1;
+  EXPECT_EQ(Img.pixelColor(Title0.Left + 20, BandBottom), Rgb(Grid->TitleParams()->GetHorzLineColor()));
+  EXPECT_EQ(Img.pixelColor(Title1.Left + 20, BandBottom), Rgb(Grid->TitleParams()->GetHorzLineColor()));
+  // The sort marker of Q: a dark frame in the right part of its leaf.
+  Integer MarkerPixels = 0;
+  for (Integer X = Title0.Right - 18; X < Title0.Right - 1; ++X)
+    for (Integer Y = BandBottom + 1; Y < Title0.Bottom - 1; ++Y)
+      if (Img.pixelColor(X, Y) != TitleFill) ++MarkerPixels;
+  EXPECT_GE(MarkerPixels, 8);
+  // R has no marker: its right part is plain title fill.
+  for (Integer X = Title1.Right - 18; X < Title1.Right - 2; ++X)
+    EXPECT_EQ(Img.pixelColor(X, (BandBottom + Title1.Bottom) / 2), TitleFill) << X;
+  // Row lines at every data row's bottom, in the bright line colour; rows coloured by the handler.
+  const QStringList Open = Unaccepted();
+  // The ids in the grid's order, read without moving the grid's query.
+  QStringList Ids;
+  {
+    std::unique_ptr<TADOQuery> Q(new TADOQuery(nullptr));
+    Q->SetConnection(Conn);
+    Q->SQL()->SetText(Query->SQL()->Text());
+    Q->Open();
+    for (; !Q->Eof(); Q->Next()) Ids << Q->FieldByName("id")->AsString();
+  }
+  const Integer CurrentRow = Grid->Row();
+  Integer Tinted = 0, Plain = 0;
+  for (Integer I = 0; I < Ids.size() && Top + I < Grid->RowCount(); ++I) {
+    const Integer Row = Top + I;
+    const TRect R = Grid->CellRect(3, Row, true);
+    if (R.Bottom > Grid->ClientHeight()) break;
+    EXPECT_EQ(Img.pixelColor(R.Left + 5, R.Bottom - 1), Rgb(Grid->GridLineParams()->GetBrightColor())) << Row;
+    const bool IsOpen = Open.contains(Ids[I]);
+    if (Row == CurrentRow) continue;
+    EXPECT_EQ(Img.pixelColor(R.Left + 3, R.Top + 2), IsOpen ? Rgb(UnfinishedRowColor) : Rgb(clWindow)) << Row;
+    ++(IsOpen ? Tinted : Plain);
+  }
+  EXPECT_GT(Tinted, 0);
+  EXPECT_GT(Plain, 0);
+}
+
+TEST_F(DataGridPictureTest, EmptyDataText) {
+  Grid->EmptyDataInfo()->SetActive(true);
+  Open("where false");
+  ASSERT_TRUE(Query->IsEmpty());
+  EXPECT_TRUE(Grid->EmptyDataInfo()->Showing());
+  const QImage Img = Picture("empty");
+  TRect R;
+  Grid->EmptyDataInfo()->GetDrawRect(R);
+  // The text's grey letters inside the box, which is filled with the grid colour.
+  Integer Grey = 0;
+  for (Integer X = R.Left; X < R.Right; ++X)
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      if (Img.pixelColor(X, Y).lightness() < 200) ++Grey;
+  EXPECT_GT(Grey, 20);
+  EXPECT_EQ(Img.pixelColor(R.Left - 3, R.Top - 3), Rgb(Grid->Color()));
+  Query->Close();
+  EXPECT_FALSE(Grid->EmptyDataInfo()->Showing());
+}
+
+}  // namespace
