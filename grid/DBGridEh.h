@@ -402,6 +402,10 @@ class TDBGridCellButtonEh : public TCellButtonEh {
   DECLARE_CLASS(TDBGridCellButtonEh, TCellButtonEh)
  public:
   using TCellButtonEh::TCellButtonEh;
+  void Assign(TPersistent* Source) override;
+  // The handler a layout binds as "OnClick" runs the click when set; otherwise the button's own.
+  void Click(TObject* Sender, bool& Handled) override;
+  TButtonClickEventEh OnClickEvent;
 };
 
 class TDBGridCellButtonsEh : public TCellButtonsEh {
@@ -1319,6 +1323,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool FTryUseMemTableInt = true;
   bool FWheelEventChildWheelControl = false;
   bool FCreatedNew = false;
+  Integer FIndicatorChangeSelectedIndex = -1;
 
  protected:
   bool FAntiSelection = false;
@@ -1443,6 +1448,8 @@ extern TColor DBGridEhInplaceSearchTextColor;
 // calls it.
 void InitDBGridEhUnit();
 void FinalizeDBGridEhUnit();
+// The font of the sort-index number beside a sort marker: Arial, as high as the sort-marker picture less one.
+TFont* DBGridEhSortMarkerFont();
 // The two scratch cell-parameter objects of the unit: row-height measuring and text values.
 TColCellParamsEh* DBGridEhRowHeightCellParams();
 TColCellParamsEh* DBGridEhTextValueCellParams();

@@ -79,10 +79,7 @@ Integer TColumnTitleEh::GetSortMarkingWidth() {
   if (G && G->SortMarkedColumns()->Count() >= 2) {
     const String Num = String::number(FSortIndex);
     W += WithMeasureCanvas(G, [&](TCanvas* C) {
-      TFont F;
-      F.SetName("Arial");
-      F.SetHeight(-7);
-      C->Font()->Assign(&F);
+      C->Font()->Assign(DBGridEhSortMarkerFont());
       return C->TextWidth(Num);
     });
   }
@@ -799,4 +796,34 @@ PUBLISHED_BEGIN(TColumnEh)
   PUBLISH_PROPERTY(PopupMenu, &TColumnEh::PopupMenuProp, &TColumnEh::SetPopupMenu);
   PUBLISH_PROPERTY(Title, &TColumnEh::Title, &TColumnEh::SetTitle);
   PUBLISH_PROPERTY(Width, &TColumnEh::Width, &TColumnEh::SetWidth).Stored(&TColumnEh::IsWidthStored);
+  PUBLISH_EVENT(OnAdvDrawDataCell);
+  PUBLISH_EVENT(OnCheckDrawRequiredState);
+  PUBLISH_EVENT(OnDataGroupFooterAggregateValue);
+  PUBLISH_EVENT(OnDataGroupFooterFinalizeValue);
+  PUBLISH_EVENT(OnDataGroupFooterToDisplayText);
+  PUBLISH_EVENT(OnDataHintShow);
+  PUBLISH_EVENT(OnDropDownBoxApplyTextFilter);
+  PUBLISH_EVENT(OnFillSTFilterListValues);
+  PUBLISH_EVENT(OnGetCellParams);
+  PUBLISH_EVENT(OnGetHideDuplicatesValue);
+  PUBLISH_EVENT(OnGroupGetKeyValue);
+  PUBLISH_EVENT(OnGroupGetKeyValueAsText);
+  PUBLISH_EVENT(OnHintShowPause);
 PUBLISHED_END
+
+// The forms bind a cell button's click in their layouts.
+PUBLISHED_BEGIN(TDBGridCellButtonEh)
+  P.Event("OnClick", &TDBGridCellButtonEh::OnClickEvent);
+PUBLISHED_END
+
+void TDBGridCellButtonEh::Assign(TPersistent* Source) {
+  TCellButtonEh::Assign(Source);
+  if (auto* S = dynamic_cast<TDBGridCellButtonEh*>(Source)) OnClickEvent = S->OnClickEvent;
+}
+
+void TDBGridCellButtonEh::Click(TObject* Sender, bool& Handled) {
+  if (OnClickEvent)
+    OnClickEvent(Sender, Handled);
+  else
+    TCellButtonEh::Click(Sender, Handled);
+}

@@ -395,6 +395,8 @@ void TCustomDBGridEh::Construct() {
   FRowDetailControl->SetName("RowDetailData");
   FRowDetailControl->SetVisible(false);
   FRowDetailControl->SetParent(this);
+  // First among the grid's child windows, so that a layout read back finds it where it was written.
+  FRowDetailControl->SetTabOrder(0);
   FEmptyDataInfo = new TGridEmptyDataInfoEh(this);
   FTreeViewParams = new TGridTreeViewParamsEh(this);
   FTitleCellDrawState = new TDBGridDrawTitleCellParamsEh(this);
@@ -507,6 +509,9 @@ void TCustomDBGridEh::ApplyBaseGridOptions(TDBGridOptions& Value) {
 }
 
 void TCustomDBGridEh::SyncColumnSizingOptions(const TDBGridOptions& O, TDBGridEhOptions E) {
+  // E is the Eh set about to be in force: the new value from the OptionsEh setter, the stored one from the
+  // Options setter (which may change it here).
+  const bool FromOptionsSetter = E == FOptionsEh;
   if (O.Contains(dgColumnResize) && !FOptions.Contains(dgColumnResize)) {
     FOptionsEh = FOptionsEh + ColumnSizingEh;
   } else if (!O.Contains(dgColumnResize) && FOptions.Contains(dgColumnResize)) {
@@ -519,6 +524,8 @@ void TCustomDBGridEh::SyncColumnSizingOptions(const TDBGridOptions& O, TDBGridEh
     FOptionsEh = FOptionsEh + ColumnSizingEh;
     E = E + ColumnSizingEh;
   }
+  // Sizing and moving follow the Eh set in force, so that switching column resizing off also stops it.
+  if (FromOptionsSetter) E = FOptionsEh;
   TGridOptionsEh G = TCustomGridEh::Options();
   if (E.Contains(dghColumnResize))
     G << goColSizingEh;
@@ -590,6 +597,7 @@ void TCustomDBGridEh::SetOptionsEh(const TDBGridEhOptions& Value) {
 
 void TCustomDBGridEh::SetIndicatorOptions(const TDBGridEhIndicatorOptions& Value) {
   if (Value == FIndicatorOptions) return;
+  FIndicatorChangeSelectedIndex = SelectedIndex();
   FIndicatorOptions = Value;
   const TDBGridOptions OldOptions = FOptions;
   if (Value.Contains(gioShowRowIndicatorEh))
@@ -606,12 +614,9 @@ void TCustomDBGridEh::SetIndicatorOptions(const TDBGridEhIndicatorOptions& Value
 }
 
 void TCustomDBGridEh::IndicatorColumnChanged(const TDBGridOptions& OldOptions) {
-  const bool Added = !OldOptions.Contains(dgIndicator) && FOptions.Contains(dgIndicator);
-  const bool Removed = OldOptions.Contains(dgIndicator) && !FOptions.Contains(dgIndicator);
-  if (Added && Col() < ColCount() - ContraColCount() - 1)
-    SetCol(Col() + 1);
-  else if (Removed && Col() > FixedColCount())
-    SetCol(Col() - 1);
+  (void)OldOptions;
+  // The grid columns shifted by one with the rebuild; the data column that was current stays current.
+  if (FIndicatorChangeSelectedIndex >= 0) SetSelectedIndex(FIndicatorChangeSelectedIndex);
 }
 
 void TCustomDBGridEh::SetAllowedSelections(const TDBGridEhAllowedSelections& Value) { FAllowedSelections = Value; }

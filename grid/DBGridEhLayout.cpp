@@ -459,8 +459,6 @@ void TCustomDBGridEh::UpdateRowCount() {
   TCustomDBAxisGridEh::SetDefaultRowHeight(FStdDefaultRowHeight + LW);
   Integer FixedHeight = 0;
   UpdateFixedRowHeights(FixedHeight);
-  if (GetFullFooterRowCount() == 0 && DataLink()->Active()) {
-  }
   SetTopRow(FixedRowCount());
 
   const Integer Footers = GetFullFooterRowCount();
@@ -473,6 +471,10 @@ void TCustomDBGridEh::UpdateRowCount() {
     SetRowCount(Off + 1);
   }
   SetContraRowCount(Footers);
+  // The engine keeps the heights rows were made with: every data row takes the standard height again.
+  if (!FOptionsEh.Contains(dghAutoFitRowHeight))
+    for (Integer R = Off; R < RowCount(); ++R)
+      if (RowHeights(R) != FStdDefaultRowHeight + LW) SetRowHeights(R, FStdDefaultRowHeight + LW);
   for (Integer I = 0; I < Footers; ++I) {
     const Integer H = I < Integer(FFooterParams->FCalculatedRowHeights.size())
                           ? FFooterParams->FCalculatedRowHeights[size_t(I)]

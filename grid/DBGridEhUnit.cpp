@@ -18,16 +18,35 @@ TColor DBGridEhInplaceSearchColor = clNone;
 TColor DBGridEhInplaceSearchTextColor = clNone;
 
 namespace {
+// Layouts name these classes before any grid is made.
+const bool Registered = [] {
+  RegisterClasses({TDBGridEh::StaticClass(), TRowDetailPanelControlEh::StaticClass()});
+  return true;
+}();
+
 Integer UnitInitCount = 0;
 std::unique_ptr<TColCellParamsEh> RowHeightParams;
 std::unique_ptr<TColCellParamsEh> TextValueParams;
+std::unique_ptr<TFont> SortMarkerFont;
+// The sort-marker pictures of this build are 8 pixels high.
+constexpr Integer SortMarkerPictureHeight = 8;
 }  // namespace
+
+TFont* DBGridEhSortMarkerFont() {
+  if (!SortMarkerFont) {
+    SortMarkerFont = std::make_unique<TFont>();
+    SortMarkerFont->SetName("Arial");
+    SortMarkerFont->SetHeight(1 - SortMarkerPictureHeight);
+  }
+  return SortMarkerFont.get();
+}
 
 void InitDBGridEhUnit() {
   if (UnitInitCount++ > 0) return;
   RegisterStoragePropertyInterceptor(TColumnEh::StaticClass(), TColumnEhPropertyInterceptor::StaticClass());
   RegisterStoragePropertyInterceptor(TDBGridColumnsEh::StaticClass(), TColumnsEhPropertyInterceptor::StaticClass());
   DBGridEhDefaultStyle();
+  DBGridEhSortMarkerFont();
   const TShiftState Ctrl{ssCtrl};
   DBGridEhIncSearchShortCut = ShortCut(Word('F'), Ctrl);
   DBGridEhIncSearchNextShortCut = ShortCut(VK_RETURN, Ctrl);
@@ -40,7 +59,6 @@ void InitDBGridEhUnit() {
   DBGridEhInplaceSearchTextColor = clBlack;
   RowHeightParams = std::make_unique<TColCellParamsEh>();
   RegisterClass(TRowDetailPanelControlEh::StaticClass());
-  RegisterClasses({TDBGridEh::StaticClass(), TDBGridColumnEh::StaticClass(), TColumnEh::StaticClass()});
   TextValueParams = std::make_unique<TColCellParamsEh>();
 }
 
@@ -48,6 +66,7 @@ void FinalizeDBGridEhUnit() {
   if (UnitInitCount == 0 || --UnitInitCount > 0) return;
   RowHeightParams.reset();
   TextValueParams.reset();
+  SortMarkerFont.reset();
   UnregisterStoragePropertyInterceptor(TColumnEh::StaticClass(), TColumnEhPropertyInterceptor::StaticClass());
   UnregisterStoragePropertyInterceptor(TDBGridColumnsEh::StaticClass(),
                                        TColumnsEhPropertyInterceptor::StaticClass());

@@ -1,0 +1,752 @@
+// The data grid's core: defaults and option setters, columns and their widths, the application's grid
+// layouts read into the data grid and written back, the row detail container as the grid's child, the
+// storage interceptors, the selected-records list, and the layout metrics over a PostgreSQL query.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <any>
+#include <map>
+#include <memory>
+
+#include "framework/ado/ADODB.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "grid/DBGridEh.h"
+#include "tests/common/TestDataSet.h"
+#include "tests/common/TestEnv.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+String LayoutText(TComponent* Root) {
+  TMemoryStream Bin;
+  Bin.WriteComponent(Root);
+  Bin.SetPosition(0);
+  TStringStream Text(String(), TEncoding::UTF8());
+  ObjectBinaryToText(&Bin, &Text);
+  return Text.DataString();
+}
+
+// Reads a root layout into Root; events are bound by OnFindMethod (names recorded in Calls when fired).
+struct TLayoutReader {
+  std::map<String, String> HandlerProp;  // handler name -> event property that names it
+  QStringList Calls;
+  void Read(const String& Text, TComponent* Root) {
+    RegisterClasses({TDataSource::StaticClass(), TLabel::StaticClass()});
+    TStringStream In(Text, TEncoding::UTF8());
+    TMemoryStream Bin;
+    ObjectTextToBinary(&In, &Bin);
+    Bin.SetPosition(0);
+    TReader R(&Bin);
+    R.OnFindMethod = [this](TReader*, const String& Name, std::any& Method, bool& Error) {
+      const String Prop = HandlerProp.count(Name) ? HandlerProp[Name] : String();
+      Error = false;
+      if (Prop == "OnTitleClick")
+        Method = TDBGridEhClickEvent([this, Name](TColumnEh*) { Calls << Name; });
+      else if (Prop == "OnDrawColumnCell")
+        Method = TDrawColumnEhCellEvent(
+            [this, Name](TObject*, const TRect&, Integer, TColumnEh*, TGridDrawState) { Calls << Name; });
+      else if (Prop == "OnClick" && Name.startsWith("Cell"))
+        Method = TButtonClickEventEh([this, Name](TObject*, bool&) { Calls << Name; });
+      else
+        Method = TNotifyEvent([this, Name](TObject*) { Calls << Name; });
+    };
+    R.ReadRootComponent(Root);
+  }
+};
+
+// One grid of a form layout: its text block and what the layout says of it.
+struct TGridBlock {
+  String File;
+  String Text;
+  String Name;
+  QStringList DataSources;
+  std::map<String, String> Events;  // property -> handler
+};
+
+std::vector<TGridBlock> ApplicationGridBlocks() {
+  std::vector<TGridBlock> Out;
+  const QDir Dir(TestEnv::SourceDir() + "/resources/layouts");
+  for (const QString& F : Dir.entryList({"*.dfm"}, QDir::Files, QDir::Name)) {
+    QFile File(Dir.filePath(F));
+    if (!File.open(QIODevice::ReadOnly)) continue;
+    const QStringList Lines = QString::fromUtf8(File.readAll()).split('\n');
+    for (int I = 0; I < Lines.size(); ++I) {
+      static const QRegularExpression Head("^(\\s*)object (\\w+): TDBGrid\\s*$");
+      const auto M = Head.match(Lines[I]);
+      if (!M.hasMatch()) continue;
+      const int Indent = M.captured(1).size();
+      TGridBlock B;
+      B.File = F;
+      B.Name = M.captured(2);
+      QStringList Block;
+      for (int J = I; J < Lines.size(); ++J) {
+        Block << Lines[J].mid(Indent);
+        if (J > I && Lines[J] == QString(Indent, ' ') + "end") break;
+      }
+      B.Text = Block.join('\n');
+      static const QRegularExpression Ds("^\\s*DataSource = (\\w+)", QRegularExpression::MultilineOption);
+      for (auto It = Ds.globalMatch(B.Text); It.hasNext();) B.DataSources << It.next().captured(1);
+      static const QRegularExpression Ev("^  (On\\w+) = (\\w+)", QRegularExpression::MultilineOption);
+      for (auto It = Ev.globalMatch(B.Text); It.hasNext();) {
+        const auto E = It.next();
+        B.Events[E.captured(1)] = E.captured(2);
+      }
+      Out.push_back(B);
+    }
+  }
+  return Out;
+}
+
+// What the application's change of grid class makes of a plain-grid block: the data grid's class, no
+// column "Expanded" (the data grid has none), the two plain-grid title options (title clicks are always
+// reported), no indicator and rows the user may size, as the forms stream the data grid.
+String AsDataGrid(const TGridBlock& B) {
+  String T = B.Text;
+  T.replace(QRegularExpression("^object (\\w+): TDBGrid$", QRegularExpression::MultilineOption), "object \\1: TDBGridEh");
+  T.remove(QRegularExpression("^\\s*Expanded = False\\n", QRegularExpression::MultilineOption));
+  T.replace(", dgTitleClick", "").replace(", dgTitleHotTrack", "");
+  T.replace(QRegularExpression("^  TabOrder = (\\d+)$", QRegularExpression::MultilineOption),
+            "  IndicatorOptions = []\n  RowSizingAllowed = True\n  TabOrder = \\1");
+  return T;
+}
+
+String HostText(const TGridBlock& B, const String& GridText) {
+  String T = "object Host: TForm\n  Left = 0\n  Top = 0\n  Width = 900\n  Height = 500\n";
+  for (const String& D : B.DataSources) T += "  object " + D + ": TDataSource\n  end\n";
+  for (const String& L : GridText.split('\n')) T += "  " + L + "\n";
+  return T + "end\n";
+}
+
+TDBGridOptions ExpectedOptions(const String& Text) {
+  static const QRegularExpression Opt("^  Options = \\[([^\\]]*)\\]", QRegularExpression::MultilineOption);
+  const auto M = Opt.match(Text);
+  // The converted layouts set no indicator after the options.
+  if (!M.hasMatch())
+    return TDBGridOptions{dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete,
+                          dgCancelOnExit};
+  TDBGridOptions O;
+  const PTypeInfo Info = TypeInfo<TDBGridOption>();
+  for (const String& N : M.captured(1).split(',', Qt::SkipEmptyParts)) {
+    const String Name = N.trimmed();
+    for (size_t I = 0; I < Info->EnumNames.size(); ++I)
+      if (Info->EnumNames[I] == Name) O << TDBGridOption(I);
+  }
+  if (O.Contains(dgRowSelect)) O = O - TDBGridOptions{dgEditing, dgAlwaysShowEditor};
+  O >> dgIndicator;
+  return O;
+}
+
+// A window of the application's kind: the handlers its grid's layout binds.
+class TButtonsHost : public TForm {
+  DECLARE_CLASS(TButtonsHost, TForm)
+  PUBLISHED_ACCESS(TButtonsHost);
+
+ public:
+  TButtonsHost() : TForm(nullptr, 0) {}
+  void CellButtonClick(TObject*, bool& Handled) {
+    Calls << "CellButtonClick";
+    Handled = true;
+  }
+  void GridGetCellParams(TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) { Calls << "GridGetCellParams"; }
+  QStringList Calls;
+};
+IMPLEMENT_CLASS(TButtonsHost, TForm)
+PUBLISHED_BEGIN(TButtonsHost)
+  PUBLISH_METHOD(CellButtonClick);
+  PUBLISH_METHOD(GridGetCellParams);
+PUBLISHED_END
+
+// ---- defaults and option setters -------------------------------------------------------------------------------
+TEST(DBGridEh, NewGridDefaults) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  EXPECT_EQ(G->Options().ToInt(), 3325);
+  EXPECT_EQ(G->OptionsEh().ToInt(), 10027105);
+  EXPECT_EQ(G->IndicatorOptions(), TDBGridEhIndicatorOptions{gioShowRowIndicatorEh});
+  EXPECT_EQ(G->AllowedSelections(), (TDBGridEhAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll}));
+  EXPECT_EQ(G->IndicatorOffset(), 1);
+  EXPECT_EQ(G->TCustomGridEh::Options(),
+            (TGridOptionsEh{goColSizingEh, goColMovingEh, goEditingEh, goTabsEh, goThumbTrackingEh, goExtendVertLinesEh,
+                            goContraVertBoundaryLineEh, goContraHorzBoundaryLineEh}));
+  EXPECT_EQ(G->TopDataOffset(), 1);
+  EXPECT_EQ(G->LoadingModeText(), "Загрузка...");
+  ASSERT_TRUE(G->RowDetailPanelControl());
+  EXPECT_EQ(G->RowDetailPanelControl()->Name(), "RowDetailData");
+  EXPECT_FALSE(G->RowDetailPanelControl()->Visible());
+  EXPECT_EQ(G->Columns()->ClassName(), "TDBGridColumnsEh");
+}
+
+TEST(DBGridEh, OptionSettersKeepTheirCompanionsInStep) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  // Whole-row selection takes in-place editing away.
+  G->SetOptions(G->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowEditor});
+  EXPECT_TRUE(G->Options().Contains(dgRowSelect));
+  EXPECT_FALSE(G->Options().Contains(dgEditing));
+  EXPECT_FALSE(G->Options().Contains(dgAlwaysShowEditor));
+  EXPECT_TRUE(G->TCustomGridEh::Options().Contains(goRowSelectEh));
+  EXPECT_FALSE(G->TCustomGridEh::Options().Contains(goEditingEh));
+  // Column resizing and the pair of Eh options follow each other both ways.
+  G->SetOptions(G->Options() - TDBGridOptions{dgColumnResize});
+  EXPECT_FALSE(G->OptionsEh().Contains(dghColumnResize));
+  EXPECT_FALSE(G->OptionsEh().Contains(dghColumnMove));
+  EXPECT_FALSE(G->TCustomGridEh::Options().Contains(goColSizingEh));
+  G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghColumnResize, dghColumnMove});
+  EXPECT_TRUE(G->Options().Contains(dgColumnResize));
+  EXPECT_TRUE(G->TCustomGridEh::Options().Contains(goColMovingEh));
+  // The record number option and its indicator option mirror each other.
+  G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghShowRecNo});
+  EXPECT_TRUE(G->IndicatorOptions().Contains(gioShowRecNoEh));
+  G->SetIndicatorOptions(TDBGridEhIndicatorOptions{});
+  EXPECT_FALSE(G->Options().Contains(dgIndicator));
+  EXPECT_FALSE(G->OptionsEh().Contains(dghShowRecNo));
+  // The vertical empty space follows the extended vertical lines.
+  G->GridLineParams()->SetVertEmptySpaceStyle(dessNonEh);
+  G->SetOptionsEh(G->OptionsEh() - TDBGridEhOptions{dghExtendVertLines});
+  G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghExtendVertLines});
+  EXPECT_EQ(G->GridLineParams()->VertEmptySpaceStyle(), dessGradiendEh);
+  G->SetOptionsEh(G->OptionsEh() - TDBGridEhOptions{dghExtendVertLines});
+  EXPECT_EQ(G->GridLineParams()->VertEmptySpaceStyle(), dessNonEh);
+  // Negative footer counts are ignored.
+  G->SetFooterRowCount(-3);
+  EXPECT_EQ(G->FooterRowCount(), 0);
+}
+
+TEST(DBGridEh, RemovingTheIndicatorKeepsTheSameDataColumnCurrent) {
+  TComponent Owner(nullptr);
+  TTestDataSet DS(&Owner);
+  DS.FieldDefs()->Add("A", ftInteger);
+  DS.FieldDefs()->Add("B", ftInteger);
+  DS.FieldDefs()->Add("C", ftInteger);
+  DS.AddRow({1, 2, 3});
+  DS.Open();
+  TDataSource Src(&Owner);
+  Src.SetDataSet(&DS);
+  auto* G = new TDBGridEh(&Owner);
+  G->SetDataSource(&Src);
+  G->SetSelectedIndex(2);
+  ASSERT_EQ(G->Col(), 3);
+  G->SetIndicatorOptions(TDBGridEhIndicatorOptions{});
+  EXPECT_EQ(G->IndicatorOffset(), 0);
+  EXPECT_EQ(G->SelectedIndex(), 2);
+  G->SetIndicatorOptions(TDBGridEhIndicatorOptions{gioShowRowIndicatorEh});
+  EXPECT_EQ(G->SelectedIndex(), 2);
+}
+
+// ---- columns ---------------------------------------------------------------------------------------------------
+TEST(DBGridEhColumns, WidthBoundsStorageAndLookUps) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  TColumnEh* A = G->Columns()->Add();
+  A->SetFieldName("marka");
+  TColumnEh* B = G->Columns()->Add();
+  B->SetFieldName("s_nom");
+  // Without a field the default width is the grid's default column width; equal widths are not stored.
+  EXPECT_EQ(A->DefaultWidth(), G->DefaultColWidth());
+  A->SetWidth(A->DefaultWidth());
+  EXPECT_FALSE(A->IsWidthStored());
+  A->SetWidth(100);
+  EXPECT_TRUE(A->IsWidthStored());
+  A->SetMaxWidth(80);
+  EXPECT_EQ(A->Width(), 80);
+  A->SetWidth(120);
+  EXPECT_EQ(A->Width(), 80);
+  A->SetMinWidth(90);
+  EXPECT_EQ(A->Width(), 90);
+  // Footers outside the list fall back to the single footer.
+  B->Footers()->Add();
+  EXPECT_EQ(B->UsedFooter(-1), B->Footer());
+  EXPECT_EQ(B->UsedFooter(1), B->Footer());
+  EXPECT_EQ(B->UsedFooter(0), B->Footers()->Items(0));
+  // Names are "Column_<index>_<field>"; a bare field name is no name.
+  EXPECT_EQ(G->Columns()->FindColumnByName("Column_1_s_nom"), B);
+  EXPECT_EQ(G->Columns()->FindColumnByName("s_nom"), nullptr);
+  EXPECT_EQ(G->Columns()->FindColumnByName("Column_5_x"), nullptr);
+  // Tab moves stop at the ends.
+  EXPECT_EQ(G->Columns()->GetNextTabColumn(B, true), B);
+  EXPECT_EQ(G->Columns()->GetNextTabColumn(A, true), B);
+  EXPECT_EQ(G->Columns()->GetNextTabColumn(A, false), A);
+  // In-row placement reads back bounded values.
+  B->SetInRowLinePos(-4);
+  B->SetInRowLineHeight(0);
+  EXPECT_EQ(B->InRowLinePos(), 0);
+  EXPECT_EQ(B->InRowLineHeight(), 1);
+}
+
+TEST(DBGridEhColumns, RowPanelPlacementStacksLines) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  G->SetOptions(G->Options() - TDBGridOptions{dgRowLines, dgColLines});
+  TColumnEh* C1 = G->Columns()->Add();
+  TColumnEh* C2 = G->Columns()->Add();
+  TColumnEh* C3 = G->Columns()->Add();
+  C1->SetWidth(50);
+  C2->SetWidth(70);
+  C3->SetWidth(40);
+  C3->SetInRowLinePos(1);
+  C3->SetInRowLineHeight(2);
+  G->Columns()->RelayoutCellsInRowPanel();
+  const Integer Pitch = G->InRowPanelLineHeight();
+  EXPECT_EQ(C2->RowPlacement().Left, 50);
+  EXPECT_EQ(C3->RowPlacement().Left, 0);
+  EXPECT_EQ(C3->RowPlacement().Top, Pitch);
+  EXPECT_EQ(G->GridMasterCellHeight(), 3 * Pitch);
+  EXPECT_EQ(G->GridMasterCellWidth(), 120);
+}
+
+TEST(DBGridEhColumns, AggregatesApplyByFieldKind) {
+  TComponent Owner(nullptr);
+  TTestDataSet DS(&Owner);
+  DS.FieldDefs()->Add("FLAG", ftBoolean);
+  DS.FieldDefs()->Add("QTY", ftInteger);
+  DS.FieldDefs()->Add("NAME", ftWideString, 10);
+  DS.Open();
+  TDataSource Src(&Owner);
+  Src.SetDataSet(&DS);
+  auto* G = new TDBGridEh(&Owner);
+  G->SetDataSource(&Src);
+  TColumnEh* Flag = G->FindFieldColumn("flag");
+  TColumnEh* Qty = G->FindFieldColumn("QTY");
+  TColumnEh* Name = G->FindFieldColumn("NAME");
+  ASSERT_TRUE(Flag && Qty && Name);
+  struct Case {
+    TColumnEh* C;
+    TGroupFooterValueTypeEh T;
+    bool Expected;
+  };
+  for (const Case& K : {Case{Flag, gfvAvgEh, false}, Case{Flag, gfvSumEh, true}, Case{Qty, gfvAvgEh, true},
+                        Case{Name, gfvSumEh, false}, Case{Name, gfvCountEh, true}, Case{Qty, gfvNonEh, false}})
+    EXPECT_EQ(K.C->CanApplyAggregateFunction(K.T), K.Expected) << K.C->FieldName().toStdString() << " " << int(K.T);
+}
+
+// ---- the application's layouts ---------------------------------------------------------------------------------
+TEST(DBGridEhLayouts, ApplicationGridsLoadAndSaveTheSameTree) {
+  const std::vector<TGridBlock> Blocks = ApplicationGridBlocks();
+  ASSERT_GE(Blocks.size(), 25u);
+  for (const TGridBlock& B : Blocks) {
+    SCOPED_TRACE((B.File + " " + B.Name).toStdString());
+    const String GridText = AsDataGrid(B);
+    TLayoutReader Reader;
+    for (const auto& [Prop, Handler] : B.Events) Reader.HandlerProp[Handler] = Prop;
+    auto Form = std::unique_ptr<TForm>(NewObject<TForm>(nullptr, 0));
+    ASSERT_NO_THROW(Reader.Read(HostText(B, GridText), Form.get()));
+    auto* G = dynamic_cast<TDBGridEh*>(Form->FindComponent(B.Name));
+    ASSERT_TRUE(G);
+    // Options as streamed; column sizing brought its Eh pair with it when loading ended.
+    EXPECT_EQ(G->Options(), ExpectedOptions(GridText));
+    EXPECT_EQ(G->IndicatorOptions(), TDBGridEhIndicatorOptions{});
+    EXPECT_EQ(G->IndicatorOffset(), 0);
+    EXPECT_TRUE(G->RowSizingAllowed());
+    if (G->Options().Contains(dgColumnResize)) {
+      EXPECT_TRUE(G->OptionsEh().Contains(dghColumnResize));
+      EXPECT_TRUE(G->OptionsEh().Contains(dghColumnMove));
+    }
+    ASSERT_TRUE(G->DataSource());
+    EXPECT_EQ(G->DataSource()->Name(), B.DataSources.value(0));
+    // Columns with their fields, captions, widths and title fonts.
+    const int Items = int(GridText.count(QRegularExpression("^\\s+item$", QRegularExpression::MultilineOption)));
+    ASSERT_EQ(G->Columns()->Count(), Items);
+    static const QRegularExpression Caption("Title\\.Caption = '([^']*)'");
+    static const QRegularExpression Width("^      Width = (\\d+)$", QRegularExpression::MultilineOption);
+    QStringList Captions, Widths;
+    for (auto It = Caption.globalMatch(GridText); It.hasNext();) Captions << It.next().captured(1);
+    for (auto It = Width.globalMatch(GridText); It.hasNext();) Widths << It.next().captured(1);
+    for (Integer I = 0; I < G->Columns()->Count(); ++I) {
+      TColumnEh* C = G->Columns()->Items(I);
+      EXPECT_EQ(C->Title()->Caption(), Captions.value(I)) << I;
+      EXPECT_TRUE(C->Stored());
+    }
+    if (Widths.size() == Items) {
+      for (Integer I = 0; I < G->Columns()->Count(); ++I)
+        EXPECT_EQ(G->Columns()->Items(I)->Width(), Widths[I].toInt()) << I;
+    }
+    if (GridText.contains("TitleFont.Name = 'Tahoma'")) {
+      EXPECT_EQ(G->TitleFont()->Name(), "Tahoma");
+    }
+    // Every event of the layout is bound to its handler.
+    for (const auto& [Prop, Handler] : B.Events) {
+      Reader.Calls.clear();
+      if (Prop == "OnDblClick") {
+        G->OnDblClick(G);
+      } else if (Prop == "OnTitleClick") {
+        G->OnTitleClick(G->Columns()->Items(0));
+      } else if (Prop == "OnDrawColumnCell") {
+        G->OnDrawColumnCell(G, TRect(), 0, G->Columns()->Items(0), TGridDrawState{});
+      } else if (Prop == "OnColEnter") {
+        G->OnColEnter(G);
+      } else if (Prop == "OnColExit") {
+        G->OnColExit(G);
+      }
+      EXPECT_EQ(Reader.Calls, QStringList{Handler}) << Prop.toStdString();
+    }
+    // Written and read again, the tree is the same.
+    const String First = LayoutText(Form.get());
+    EXPECT_TRUE(First.contains("object " + B.Name + ": TDBGridEh")) << First.toStdString();
+    EXPECT_TRUE(First.contains("object RowDetailData: TRowDetailPanelControlEh")) << First.toStdString();
+    TLayoutReader Again;
+    Again.HandlerProp = Reader.HandlerProp;
+    auto Form2 = std::unique_ptr<TForm>(NewObject<TForm>(nullptr, 0));
+    ASSERT_NO_THROW(Again.Read(First, Form2.get()));
+    EXPECT_EQ(LayoutText(Form2.get()).toStdString(), First.toStdString());
+  }
+}
+
+TEST(DBGridEhLayouts, CellButtonsAndTheDetailContainerStreamWithTheGrid) {
+  const String Text =
+      "object Host: TForm\n"
+      "  object DataSource1: TDataSource\n  end\n"
+      "  object Grid: TDBGridEh\n"
+      "    DataSource = DataSource1\n"
+      "    IndicatorOptions = []\n"
+      "    Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, "
+      "dgConfirmDelete, dgCancelOnExit]\n"
+      "    RowSizingAllowed = True\n"
+      "    OnGetCellParams = GridGetCellParams\n"
+      "    Columns = <\n"
+      "      item\n"
+      "        ButtonStyle = cbsNone\n"
+      "        CellButtons = <\n"
+      "          item\n"
+      "            Style = ebsEllipsisEh\n"
+      "            HorzPlacement = ebhpLeftEh\n"
+      "            OnClick = CellButtonClick\n"
+      "          end>\n"
+      "        AutoFitColWidth = False\n"
+      "        TextEditing = False\n"
+      "        Title.Caption = 'Кнопка'\n"
+      "        Width = 24\n"
+      "      end\n"
+      "      item\n"
+      "        FieldName = 'name'\n"
+      "        Alignment = taRightJustify\n"
+      "        WordWrap = True\n"
+      "        Title.Caption = 'P|Q'\n"
+      "        Title.Alignment = taCenter\n"
+      "        Width = 150\n"
+      "      end>\n"
+      "    object RowDetailData: TRowDetailPanelControlEh\n"
+      "      object Label1: TLabel\n"
+      "        Caption = 'Подробно'\n"
+      "      end\n"
+      "    end\n"
+      "  end\n"
+      "end\n";
+  RegisterClasses({TDataSource::StaticClass(), TLabel::StaticClass()});
+  auto* Form = new TButtonsHost();
+  auto Free = ScopeGuard([&] { delete Form; });
+  {
+    TStringStream In(Text, TEncoding::UTF8());
+    TMemoryStream Bin;
+    ObjectTextToBinary(&In, &Bin);
+    Bin.SetPosition(0);
+    ASSERT_NO_THROW(Bin.ReadComponent(Form));
+  }
+  auto* G = dynamic_cast<TDBGridEh*>(Form->FindComponent("Grid"));
+  ASSERT_TRUE(G);
+  ASSERT_EQ(G->Columns()->Count(), 2);
+  TColumnEh* Btn = G->Columns()->Items(0);
+  EXPECT_EQ(Btn->ButtonStyle(), cbsNone);
+  EXPECT_FALSE(Btn->AutoFitColWidth());
+  EXPECT_FALSE(Btn->TextEditing());
+  ASSERT_EQ(Btn->CellButtons()->Count(), 1);
+  TDBGridCellButtonEh* CB = Btn->CellButtons()->GetCellButton(0);
+  EXPECT_EQ(CB->Style(), ebsEllipsisEh);
+  EXPECT_EQ(CB->HorzPlacement(), ebhpLeftEh);
+  bool Handled = false;
+  CB->Click(CB, Handled);
+  EXPECT_EQ(Form->Calls, QStringList{"CellButtonClick"});
+  TColumnEh* Name = G->Columns()->Items(1);
+  EXPECT_EQ(Name->Alignment(), taRightJustify);
+  EXPECT_TRUE(Name->WordWrap());
+  EXPECT_EQ(Name->Title()->Alignment(), taCenter);
+  TColor Back = clWindow;
+  G->OnGetCellParams(G, Name, G->Font(), Back, TGridDrawState{});
+  EXPECT_EQ(Form->Calls, (QStringList{"CellButtonClick", "GridGetCellParams"}));
+  // The container of the layout is the grid's own window, holding the label.
+  ASSERT_TRUE(G->RowDetailPanelControl());
+  EXPECT_EQ(Form->FindComponent("RowDetailData"), nullptr);
+  EXPECT_EQ(G->RowDetailPanelControl()->Owner(), G);
+  TComponent* Label = Form->FindComponent("Label1");
+  ASSERT_TRUE(Label);
+  EXPECT_EQ(static_cast<TControl*>(Label)->Parent(), G->RowDetailPanelControl());
+  const String Out = LayoutText(Form);
+  EXPECT_TRUE(Out.contains("object RowDetailData: TRowDetailPanelControlEh")) << Out.toStdString();
+  EXPECT_TRUE(Out.contains("HorzPlacement = ebhpLeftEh")) << Out.toStdString();
+  EXPECT_TRUE(Out.contains("OnClick = CellButtonClick")) << Out.toStdString();
+  EXPECT_TRUE(Out.contains("OnGetCellParams = GridGetCellParams")) << Out.toStdString();
+}
+
+TEST(DBGridEhLayouts, LegacyGridValuesGoToTheTitleSettings) {
+  const String Text =
+      "object Grid: TDBGridEh\n"
+      "  TitleHeight = 7\n"
+      "  TitleLines = 2\n"
+      "  UseMultiTitle = True\n"
+      "  VTitleMargin = 3\n"
+      "  FooterColor = clYellow\n"
+      "end\n";
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  TStringStream In(Text, TEncoding::UTF8());
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  Bin.ReadComponent(G);
+  EXPECT_EQ(G->TitleParams()->RowHeight(), 7);
+  EXPECT_EQ(G->TitleParams()->RowLines(), 2);
+  EXPECT_TRUE(G->TitleParams()->MultiTitle());
+  EXPECT_EQ(G->TitleParams()->VTitleMargin(), 3);
+  EXPECT_EQ(G->FooterParams()->ColorOwn(), clYellow);
+}
+
+// ---- interceptors and the selected-records list ----------------------------------------------------------------
+TEST(DBGridEhUnit, StartUpValuesAndInterceptors) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  EXPECT_EQ(DBGridEhIncSearchTimeOut, 1500);
+  EXPECT_EQ(DBGridEhInplaceSearchColor, clYellow);
+  EXPECT_EQ(DBGridEhInplaceSearchTextColor, clBlack);
+  EXPECT_EQ(DBGridEhFindDialogShortCut, ShortCut(Word('F'), TShiftState{ssCtrl}));
+  std::unique_ptr<TStoragePropertyInterceptor> Cols(TStoragePropertyInterceptor::CreateFor(G->Columns()));
+  auto* CI = dynamic_cast<TColumnsEhPropertyInterceptor*>(Cols.get());
+  ASSERT_TRUE(CI);
+  EXPECT_EQ(CI->GetColumnsIndex(), "");
+  for (const char* F : {"a", "b", "c"}) G->Columns()->Add()->SetFieldName(F);
+  EXPECT_EQ(CI->GetColumnsIndex(), "\"a\",\"b\",\"c\"");
+  CI->SetColumnsIndex("\"c\",\"b\",\"a\"");
+  EXPECT_EQ(CI->GetColumnsIndex(), "\"c\",\"b\",\"a\"");
+  CI->SetColumnsIndex("\"a\",\"zz\"");
+  EXPECT_EQ(CI->GetColumnsIndex(), "\"a\",\"c\",\"b\"");
+  // A stored width under automatic fitting becomes the fitting weight only.
+  TColumnEh* A = G->Columns()->Items(0);
+  A->SetWidth(70);
+  G->SetAutoFitColWidths(true);
+  std::unique_ptr<TStoragePropertyInterceptor> Col(TStoragePropertyInterceptor::CreateFor(A));
+  auto* WI = dynamic_cast<TColumnEhPropertyInterceptor*>(Col.get());
+  ASSERT_TRUE(WI);
+  WI->SetWidth(33);
+  EXPECT_EQ(A->InitWidth(), 33);
+  EXPECT_EQ(A->Width(), 70);
+  G->SetAutoFitColWidths(false);
+  WI->SetWidth(44);
+  EXPECT_EQ(A->Width(), 44);
+}
+
+TEST(DBGridEhSelectedRows, CurrentRowSelectionIsReported) {
+  TComponent Owner(nullptr);
+  TTestDataSet DS(&Owner);
+  DS.FieldDefs()->Add("ID", ftInteger);
+  DS.Open();
+  TDataSource Src(&Owner);
+  Src.SetDataSet(&DS);
+  auto* G = new TDBGridEh(&Owner);
+  G->SetDataSource(&Src);
+  QStringList Log;
+  G->OnSelectedRowsItemChanged = [&](TCustomDBGridEh*, const TBookmark&, TListNotification A) {
+    Log << (A == lnAdded ? "added" : A == lnDeleted ? "deleted" : "other");
+  };
+  // An empty data set selects nothing; an empty list clears silently.
+  G->SelectedRows()->SetCurrentRowSelected(true);
+  G->SelectedRows()->Clear();
+  EXPECT_TRUE(Log.isEmpty());
+  DS.Close();
+  DS.AddRow({1});
+  DS.AddRow({2});
+  DS.Open();
+  G->SelectedRows()->SetCurrentRowSelected(true);
+  EXPECT_EQ(G->SelectedRows()->Count(), 1);
+  G->SelectedRows()->SetCurrentRowSelected(false);
+  EXPECT_EQ(Log, (QStringList{"added", "deleted"}));
+  EXPECT_THROW(G->SelectedRows()->DeleteItem(5), Exception);
+}
+
+// ---- layout metrics over PostgreSQL ----------------------------------------------------------------------------
+class DBGridEhDbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Conn = new TADOConnection(&Owner);
+    Conn->SetLoginPrompt(false);
+    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+    Conn->Open();
+    Conn->Execute("create temp table dg_item (id integer primary key, marka varchar(30), qty integer, done boolean)");
+    Conn->Execute(
+        "insert into dg_item values (1, 'Болт', 10, true), (2, 'Гайка', null, false), (3, 'Шайба', 7, null)");
+    Query = new TADOQuery(&Owner);
+    Query->SetConnection(Conn);
+    Query->SQL()->SetText("select id, marka, qty, done from dg_item order by id");
+    Query->Open();
+    Source = new TDataSource(&Owner);
+    Source->SetDataSet(Query);
+    Driver = std::make_unique<TTestDriver>();
+    Form = NewObject<TForm>(nullptr, 0);
+    const TRect Work = Screen->Monitors(0)->WorkareaRect();
+    Form->SetBounds(Work.Left + 50, Work.Top + 50, 640, 300);
+    Grid = new TDBGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetAlign(alClient);
+    Form->Show();
+    Driver->ProcessEvents(20);
+  }
+  void TearDown() override {
+    delete Form;
+    if (Driver) Driver->ProcessEvents(5);
+  }
+  void Bind() {
+    Grid->SetDataSource(Source);
+    Driver->ProcessEvents(10);
+  }
+  TColumnEh* AddColumn(const String& Field, Integer Width) {
+    TColumnEh* C = Grid->Columns()->Add();
+    C->SetFieldName(Field);
+    C->SetWidth(Width);
+    return C;
+  }
+  Integer TextHeight(TFont* F) {
+    Grid->Canvas()->Font()->Assign(F);
+    return Grid->Canvas()->TextHeight("Wg");
+  }
+  TComponent Owner{nullptr};
+  TADOConnection* Conn = nullptr;
+  TADOQuery* Query = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TTestDriver> Driver;
+  TForm* Form = nullptr;
+  TDBGridEh* Grid = nullptr;
+};
+
+TEST_F(DBGridEhDbTest, AutomaticColumnsRowsAndLineConventions) {
+  Bind();
+  ASSERT_EQ(Grid->Columns()->Count(), 4);
+  EXPECT_FALSE(Grid->Columns()->Items(0)->Stored());
+  EXPECT_EQ(Grid->Columns()->Items(1)->FieldName(), "marka");
+  // Indicator column and one grid column per field; a title row and one grid row per record.
+  EXPECT_EQ(Grid->ColCount(), 5);
+  EXPECT_EQ(Grid->FixedColCount(), 1);
+  EXPECT_EQ(Grid->RowCount(), 1 + 3);
+  EXPECT_EQ(Grid->FixedRowCount(), 1);
+  // The data row height comes from the font: "Wg" plus 3 (not flat) plus the line; the grid row adds the line.
+  const Integer Wg = TextHeight(Grid->Font());
+  EXPECT_EQ(Grid->StdDefaultRowHeight(), Wg + 3 + 1);
+  EXPECT_EQ(Grid->RowHeights(2), Wg + 3 + 2);
+  EXPECT_EQ(Grid->CellRowHeight(2), Wg + 3 + 1);
+  // Title row: the tallest title font plus the interlinear space.
+  EXPECT_EQ(Grid->CellRowHeight(0), TextHeight(Grid->Columns()->Items(0)->Title()->Font()) + Grid->Interlinear());
+  // Grid columns are their column's width plus the vertical line; the indicator is 11 wide.
+  for (Integer I = 0; I < 4; ++I)
+    EXPECT_EQ(Grid->ColWidths(I + 1), Grid->Columns()->Items(I)->Width() + 1) << I;
+  EXPECT_EQ(Grid->CellColWidth(0), 11);
+  // The current row follows the data set.
+  Query->Last();
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Grid->DataLink()->ActiveRecord());
+  EXPECT_EQ(Grid->DataLink()->DataSet()->FieldByName("id")->AsInteger(), 3);
+  // Without titles the first grid row holds data.
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgTitles});
+  EXPECT_EQ(Grid->TopDataOffset(), 0);
+  EXPECT_EQ(Grid->FixedRowCount(), 0);
+  EXPECT_EQ(Grid->RowCount(), 3);
+}
+
+TEST_F(DBGridEhDbTest, CellAreasOfTitlesDataAndFooters) {
+  Grid->SetFooterRowCount(2);
+  Bind();
+  Integer AC = 0, AR = 0;
+  struct Case {
+    Integer Col, Row;
+    THorzCellAreaTypeEh H;
+    TVertCellAreaTypeEh V;
+    Integer AreaCol, AreaRow;
+  };
+  const Integer Last = Grid->RowCount() - 1;
+  for (const Case& K : {Case{0, 0, hctIndicatorEh, vctTitleEh, 0, 0}, Case{2, 0, hctDataEh, vctTitleEh, 1, 0},
+                        Case{3, 2, hctDataEh, vctDataEh, 2, 1}, Case{1, Last + 1, hctDataEh, vctFooterEh, 0, 0},
+                        Case{1, Last + 2, hctDataEh, vctFooterEh, 0, 1}}) {
+    const TCellAreaTypeEh T = Grid->GetCellAreaType(K.Col, K.Row, AC, AR);
+    EXPECT_EQ(T.HorzType, K.H) << K.Col << "," << K.Row;
+    EXPECT_EQ(T.VertType, K.V) << K.Col << "," << K.Row;
+    EXPECT_EQ(AC, K.AreaCol) << K.Col << "," << K.Row;
+    EXPECT_EQ(AR, K.AreaRow) << K.Col << "," << K.Row;
+  }
+  EXPECT_EQ(Grid->ContraRowCount(), 2);
+}
+
+TEST_F(DBGridEhDbTest, AutoFitSharesTheClientWidth) {
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgColLines, dgIndicator});
+  TColumnEh* A = AddColumn("id", 100);
+  TColumnEh* B = AddColumn("marka", 100);
+  TColumnEh* C = AddColumn("qty", 100);
+  Bind();
+  // 301 pixels for three equal weights: the last pixel goes to the last column.
+  Grid->SetMinAutoFitWidth(301);
+  Grid->SetWidth(301 - (Grid->ClientWidth() - Grid->Width()) - 1);
+  Grid->SetAutoFitColWidths(true);
+  Driver->ProcessEvents(5);
+  const Integer Client = std::max<Integer>(301, Grid->HorzAxis()->GridClientLen());
+  EXPECT_EQ(A->Width() + B->Width() + C->Width(), Client);
+  if (Client == 301) {
+    EXPECT_EQ(A->Width(), 100);
+    EXPECT_EQ(B->Width(), 100);
+    EXPECT_EQ(C->Width(), 101);
+  }
+  // A capped column keeps its cap and the others share the rest.
+  B->SetMaxWidth(50);
+  for (TColumnEh* Col : {A, B, C}) Col->SetInitWidth(100);
+  Grid->AxisBarLayoutChanged();
+  EXPECT_EQ(B->Width(), 50);
+  EXPECT_EQ(A->Width() + C->Width(), Client - 50);
+  EXPECT_LE(std::abs(A->Width() - C->Width()), 1);
+  // Zero weights share nothing out and do not fail.
+  A->SetInitWidth(0);
+  C->SetInitWidth(0);
+  B->SetMaxWidth(0);
+  B->SetInitWidth(0);
+  EXPECT_NO_THROW(Grid->AxisBarLayoutChanged());
+}
+
+TEST_F(DBGridEhDbTest, ScalingKeepsTheTotalAndRecordNumbersSizeTheIndicator) {
+  for (const char* F : {"id", "marka", "qty"}) AddColumn(F, 10);
+  Bind();
+  Grid->ChangeScale(4, 3, false);
+  EXPECT_EQ(Grid->Columns()->Items(0)->Width(), 13);
+  EXPECT_EQ(Grid->Columns()->Items(1)->Width(), 14);
+  EXPECT_EQ(Grid->Columns()->Items(2)->Width(), 13);
+  // A zero divisor changes nothing.
+  EXPECT_NO_THROW(Grid->ChangeScale(3, 0, false));
+  EXPECT_EQ(Grid->Columns()->Items(1)->Width(), 14);
+  // 12345 records measure five digits in the grid font one point smaller.
+  Query->Close();
+  Query->SQL()->SetText("select g as id, 'x' as marka, g as qty from generate_series(1, 12345) g");
+  Query->Open();
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghShowRecNo});
+  TFont Small;
+  Small.Assign(Grid->Font());
+  Small.SetSize(Small.Size() - 1);
+  Grid->Canvas()->Font()->Assign(&Small);
+  const Integer Digits = Grid->Canvas()->TextWidth("00000");
+  EXPECT_EQ(Grid->DefaultCalcIndicatorRowNumAreaWidth(), std::max<Integer>(11, Digits + 2));
+  EXPECT_EQ(Grid->CalcIndicatorColWidth(), 11 + std::max<Integer>(11, Digits + 2));
+}
+
+TEST_F(DBGridEhDbTest, UserSizedColumnsWriteTheirWidthsBack) {
+  TColumnEh* A = AddColumn("id", 60);
+  TColumnEh* B = AddColumn("marka", 80);
+  B->SetMinWidth(40);
+  Bind();
+  int Fired = 0;
+  Grid->OnColWidthsChanged = [&](TObject*) { ++Fired; };
+  Grid->SetColWidths(1, 91);
+  EXPECT_EQ(A->Width(), 90);
+  Grid->SetColWidths(2, 11);
+  EXPECT_EQ(B->Width(), 40);
+  EXPECT_EQ(Grid->ColWidths(2), 41);
+  EXPECT_GE(Fired, 2);
+}
+
+}  // namespace
