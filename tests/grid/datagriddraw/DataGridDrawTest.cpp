@@ -10,6 +10,8 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/GridLibLangConsts.h"
 #include "tests/common/TestEnv.h"
@@ -510,6 +512,28 @@ TEST_F(DataGridPictureTest, DuplicatesIndicatorFooterAndMarks) {
         if (Img.pixelColor(X, Y) == Rgb(clYellow)) ++Yellow;
     EXPECT_GT(Yellow, 10) << I;
   }
+}
+
+// Under a custom style the cells take the style's palette: data cells its grid-cell fill and text, titles its
+// fixed-cell fill.
+TEST_F(DataGridPictureTest, CustomStylePalette) {
+  Open("where si.id between 12 and 14");
+  Grid->OnGetCellParams = nullptr;
+  TStyleManager::SetStyle("Carbon");
+  auto Back = ScopeGuard([] { TStyleManager::SetStyle(TStyleManager::SystemStyleName); });
+  Grid->Invalidate();
+  const QImage Img = Picture("carbon");
+  TColor CellFill = clNone, FixedFill = clNone;
+  ASSERT_TRUE(StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(tgCellNormal), ecFillColor,
+                                               CellFill));
+  ASSERT_TRUE(StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(tgClassicFixedCellNormal),
+                                               ecFillColor, FixedFill));
+  const Integer Top = Grid->TopDataOffset();
+  const TRect Data = Grid->CellRect(3, Top + 1, true), Title = Grid->CellRect(3, 0, true);
+  EXPECT_EQ(Img.pixelColor(Data.Left + 3, Data.Top + 2), Rgb(CellFill));
+  EXPECT_EQ(Img.pixelColor(Title.Left + 3, Title.Top + 2), Rgb(FixedFill));
+  // The dark palette: the data cells are not the white of the built-in style.
+  EXPECT_LT(Rgb(CellFill).lightness(), 64);
 }
 
 }  // namespace
