@@ -1244,6 +1244,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridMultiTitleNodeEh* LeafNode(Integer DataCol) const;
   Integer CalcMultiTitleNodeHeights(TDBGridMultiTitleNodeEh* Node);
   void RunLoadingFade(TBitmap* From, TBitmap* To, Integer Duration);
+  // Texts marked in the cells of their columns (TGridHighlightTextParamsEh items, owned by the list).
+  TObjectListEh* HighlightTextParamsList() const { return FHighlightTextParamsList.get(); }
   TCanvas* FMeasureCanvas = nullptr;
   std::vector<char> FCheckedDuplicates;
   std::vector<Integer> FInstantReadStack;

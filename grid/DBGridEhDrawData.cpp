@@ -386,45 +386,28 @@ bool TCustomDBGridEh::CheckFillDataCell(const TGridCoord& Cell, const TGridCoord
   return false;
 }
 
+// The content itself is the axis grid's (image beside text, themed selection, text, key image, check box,
+// picture); the data grid adds the marks of the texts it highlights.
 void TCustomDBGridEh::DrawColumnDataCellMainContent(const TGridCoord& Cell, const TGridCoord& AreaCell,
                                                     TColumnEh* Column, const TRect& AreaRect,
                                                     TColCellParamsEh* Params) {
-  (void)AreaCell;
-  TCanvas* C = Canvas();
+  if (AreaRect.IsEmpty()) return;
+  TCustomDBAxisGridEh::DrawDataCellContent(Cell, AreaCell, TRect(0, 0, AreaRect.Width(), AreaRect.Height()), Params,
+                                           AreaRect, Column);
+  TObjectListEh* L = HighlightTextParamsList();
+  if (!L || L->Count() == 0 || !IsTextType(Column->GetBarType())) return;
   TRect R = AreaRect;
-  if (R.IsEmpty()) return;
-  TCustomImageList* Images = Column->ImageList();
-  if (Images && Column->ShowImageAndText()) {
-    TRect ImgArea(R.Left, R.Top, R.Left + Images->Width() + 4, R.Bottom);
-    const TColor Back = C->Brush()->Color();
-    C->Brush()->SetColor(Params->FBackground);
-    C->FillRect(ImgArea);
-    DrawImageEh(Images, nullptr, C, ImgArea, Params->FImageIndex, 0, 0, taCenter, ImgArea, 1.0, true);
-    C->Brush()->SetColor(Back);
-    R.Left = ImgArea.Right + 1;
-  }
-  if (!Params->FCellBackgroundDrawnByThemed && Params->FHighlight &&
-      UseThemedSelectionForCell(Cell.X, Cell.Y, Params->FState)) {
-    if (!Params->FIsCellFilled) C->FillRect(R);
-    DrawCellThemedSelection(Cell.X, Cell.Y, R, Params->FState);
-    Params->FCellBackgroundDrawnByThemed = true;
-  }
-  const TAxisBarEhType T = Column->GetBarType();
-  if (IsTextType(T)) {
-    const bool Wrap = Column->WordWrap() && Column->CurLineWordWrap(R.Height());
-    WriteCellText(Column, C, !Params->FIsCellFilled, Params->FXFrameOffs, Params->FYFrameOffs, Params->FAlignment,
-                  Column->Layout(), Wrap, Column->EndEllipsis(), Params->FText, R);
-  } else if (T == ctKeyImageList) {
-    if (!Params->FIsCellFilled) C->FillRect(R);
-    if (Images) DrawImageEh(Images, nullptr, C, R, Params->FImageIndex, 0, 0, taCenter, R, 1.0, true);
-  } else if (T == ctCheckboxes) {
-    if (!Params->FIsCellFilled) C->FillRect(R);
-    TRect Box(0, 0, DefaultCheckBoxWidth, DefaultCheckBoxHeight);
-    CenterRectEh(R, Box, true, Box, true);
-    Box.Intersect(R);
-    DrawButtonControl(C, Box, bcsCheckboxEh, C->Brush()->Color(), 0, false, true, Params->FCheckboxState);
-  } else if (T == ctGraphicData) {
-    DrawCellPicture(C, Column, 1.0, !Params->FIsCellFilled, C->Brush()->Color(), R);
+  if (Column->ImageList() && Column->ShowImageAndText()) R.Left += Column->ImageList()->Width() + 5;
+  const bool Wrap = Column->WordWrap() && Column->CurLineWordWrap(R.Height());
+  for (Integer I = 0; I < L->Count(); ++I) {
+    auto* H = dynamic_cast<TGridHighlightTextParamsEh*>(L->Items(I));
+    if (!H || H->Text.isEmpty() ||
+        std::find(H->ColumnsList.begin(), H->ColumnsList.end(), Column) == H->ColumnsList.end())
+      continue;
+    Integer Hidden = 0;
+    DrawHighlightedTextMatchesEh(Canvas(), R, Params->FText, H->Text, false, false, H->CaseInsensitivity, H->Color,
+                                 Params->FAlignment, Wrap, Column->Layout() == tlCenter, Params->FXFrameOffs,
+                                 Params->FYFrameOffs, Hidden);
   }
 }
 

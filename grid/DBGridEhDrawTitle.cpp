@@ -429,9 +429,18 @@ void TCustomDBGridEh::DrawIndicatorAreaCell(Integer ACol, Integer ARow, const TR
       DrawIndicatorImage(C, IR, Kind);
       FSelRow = ARow;
     }
+    if (FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) && FRowselCheckboxesWidth > 0) {
+      const TRect Strip(ARect.Right - IndWidth - FRowselCheckboxesWidth, ARect.Top, ARect.Right - IndWidth,
+                        ARect.Bottom);
+      TRect Box(0, 0, DefaultCheckBoxWidth, DefaultCheckBoxHeight);
+      CenterRectEh(Strip, Box, true, Box, true);
+      const TGridCoord Hot = HotTrackCell();
+      const bool HotBox = Hot.X == ACol && Hot.Y == ARow;
+      DrawButtonControl(C, Box, bcsCheckboxEh, Color, 0, HotBox, true, Selected ? cbChecked : cbUnchecked);
+    }
     if (FOptionsEh.Contains(dghShowRecNo)) {
       TRect TR = ARect;
-      TR.Right -= IndWidth;
+      TR.Right -= IndWidth + (FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) ? FRowselCheckboxesWidth : 0);
       C->Font()->Assign(&F);
       C->Font()->SetSize(std::max(1, F.Size() - 1));
       const bool Inserting = Current && DS->State() == dsInsert;
@@ -444,10 +453,7 @@ void TCustomDBGridEh::DrawIndicatorAreaCell(Integer ACol, Integer ARow, const TR
   }
   if (SelectionType() == gstAll) HighlightFixedCellColor(ACol, ARow, &F, Color, true, State, Area);
   Background(Color, FIndicatorParams->GetActualFillStyle(), false);
-  if (Area.VertType == vctFooterEh && AreaRow == 0 && FOptionsEh.Contains(dghShowRecNo) && DS &&
-      !HorzScrollBar()->ExtraPanel()->VisibleItems().Contains(gsbiRecordsInfoEh) == false) {
-    // The record count shows in the extra panel when that one shows it.
-  }
+  // The record count, unless the scroll bar's extra panel shows it.
   if (Area.VertType == vctFooterEh && AreaRow == 0 && FOptionsEh.Contains(dghShowRecNo) && DS &&
       !(HorzScrollBar()->ExtraPanel()->Visible() &&
         HorzScrollBar()->ExtraPanel()->VisibleItems().Contains(gsbiRecordsInfoEh))) {

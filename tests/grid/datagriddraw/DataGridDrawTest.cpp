@@ -10,6 +10,8 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/GridLibLangConsts.h"
 #include "tests/common/TestEnv.h"
@@ -441,6 +443,97 @@ TEST_F(DataGridPictureTest, EmptyDataText) {
   EXPECT_EQ(Img.pixelColor(R.Left - 3, R.Top - 3), Rgb(Grid->Color()));
   Query->Close();
   EXPECT_FALSE(Grid->EmptyDataInfo()->Showing());
+}
+
+// Repeated values hidden, record numbers and the current-row image in the indicator, a footer row, a marked text.
+TEST_F(DataGridPictureTest, DuplicatesIndicatorFooterAndMarks) {
+  Conn->Execute("create temp table dg_lines (k integer, grp varchar(10), val integer)");
+  Conn->Execute("insert into dg_lines values (1,'Болт',10),(2,'Болт',20),(3,'Болт',30),(4,'Гайка',40),(5,'Гайка',50),"
+                "(6,'Шайба',60)");
+  Grid->OnGetCellParams = nullptr;
+  Grid->SetUseMultiTitle(false);
+  Grid->Columns()->Clear();
+  const char* Fields[] = {"k", "grp", "val"};
+  for (const char* F : Fields) {
+    TColumnEh* C = Grid->Columns()->Add();
+    C->SetFieldName(F);
+    C->SetWidth(110);
+  }
+  TColumnEh* Grp = Grid->Columns()->Items(1);
+  Grp->SetHideDuplicates(true);
+  Grp->Footer()->SetValueType(fvtStaticText);
+  Grp->Footer()->SetValue("Итого");
+  Grid->SetFooterRowCount(1);
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghShowRecNo});
+  auto* Mark = new TGridHighlightTextParamsEh;
+  Mark->Text = "0";
+  Mark->Color = clYellow;
+  Mark->ColumnsList.push_back(Grid->Columns()->Items(2));
+  Grid->HighlightTextParamsList()->Add(Mark);
+  Query->Close();
+  Query->SQL()->SetText("select k, grp, val from dg_lines order by k");
+  Query->Open();
+  Query->Last();
+  const QImage Img = Picture("duplicates");
+  const Integer Top = Grid->TopDataOffset();
+  const QColor Back = Rgb(clWindow), Line = Rgb(Grid->GridLineParams()->GetBrightColor());
+  auto Inked = [&](const TRect& R) {
+    Integer N = 0;
+    for (Integer X = R.Left + 1; X < R.Right - 2; ++X)
+      for (Integer Y = R.Top + 1; Y < R.Bottom - 2; ++Y)
+        if (Img.pixelColor(X, Y).lightness() < 160) ++N;
+    return N;
+  };
+  // "Болт" shows in its first row only; the lines between its rows are painted over; "Гайка" likewise.
+  const bool Shown[] = {true, false, false, true, false, true};
+  for (Integer I = 0; I < 6; ++I) {
+    const TRect R = Grid->CellRect(2, Top + I, true);
+    EXPECT_EQ(Inked(R) > 0, Shown[I]) << I;
+  }
+  const bool LineBelow[] = {false, false, true, false, true};
+  for (Integer I = 0; I < 5; ++I) {
+    const TRect R = Grid->CellRect(2, Top + I, true);
+    EXPECT_EQ(Img.pixelColor(R.Left + 4, R.Bottom - 1), LineBelow[I] ? Line : Back) << I;
+  }
+  // The other columns keep every line.
+  EXPECT_EQ(Img.pixelColor(Grid->CellRect(1, Top, true).Left + 4, Grid->CellRect(1, Top, true).Bottom - 1), Line);
+  // Record numbers in every indicator cell; the current row's image in the last one.
+  for (Integer I = 0; I < 6; ++I) EXPECT_GT(Inked(Grid->CellRect(0, Top + I, true)), 0) << I;
+  // The footer row under the data: its text in the fixed-looking footer colour.
+  const TRect Foot = Grid->CellRect(2, Grid->RowCount(), true);
+  EXPECT_GT(Inked(Foot), 0);
+  // The marked "0" of every value: yellow behind the last digit.
+  for (Integer I = 0; I < 6; ++I) {
+    const TRect R = Grid->CellRect(3, Top + I, true);
+    if (Top + I == Grid->Row()) continue;
+    Integer Yellow = 0;
+    for (Integer X = R.Left; X < R.Right; ++X)
+      for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+        if (Img.pixelColor(X, Y) == Rgb(clYellow)) ++Yellow;
+    EXPECT_GT(Yellow, 10) << I;
+  }
+}
+
+// Under a custom style the cells take the style's palette: data cells its grid-cell fill and text, titles its
+// fixed-cell fill.
+TEST_F(DataGridPictureTest, CustomStylePalette) {
+  Open("where si.id between 12 and 14");
+  Grid->OnGetCellParams = nullptr;
+  TStyleManager::SetStyle("Carbon");
+  auto Back = ScopeGuard([] { TStyleManager::SetStyle(TStyleManager::SystemStyleName); });
+  Grid->Invalidate();
+  const QImage Img = Picture("carbon");
+  TColor CellFill = clNone, FixedFill = clNone;
+  ASSERT_TRUE(StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(tgCellNormal), ecFillColor,
+                                               CellFill));
+  ASSERT_TRUE(StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(tgClassicFixedCellNormal),
+                                               ecFillColor, FixedFill));
+  const Integer Top = Grid->TopDataOffset();
+  const TRect Data = Grid->CellRect(3, Top + 1, true), Title = Grid->CellRect(3, 0, true);
+  EXPECT_EQ(Img.pixelColor(Data.Left + 3, Data.Top + 2), Rgb(CellFill));
+  EXPECT_EQ(Img.pixelColor(Title.Left + 3, Title.Top + 2), Rgb(FixedFill));
+  // The dark palette: the data cells are not the white of the built-in style.
+  EXPECT_LT(Rgb(CellFill).lightness(), 64);
 }
 
 }  // namespace
