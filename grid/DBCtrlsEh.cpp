@@ -138,12 +138,14 @@ TWinControl* TCustomDBEditEh::CreateMRUListControl() {
   return L;
 }
 
-TCanvas* TCustomDBEditEh::Canvas() {
-  if (FPaintCanvas) return FPaintCanvas;
+TCanvas* TCustomDBEditEh::Canvas() { return FPaintCanvas ? FPaintCanvas : MeasureCanvas(); }
+
+TCanvas* TCustomDBEditEh::MeasureCanvas() {
   if (!FCanvas) {
     FCanvas = std::make_unique<TControlCanvas>();
     FCanvas->SetControl(this);
   }
+  FCanvas->Font()->Assign(Font());
   return FCanvas.get();
 }
 
@@ -219,8 +221,7 @@ void TCustomDBEditEh::GetEditTextMargins(TPoint& Margins) {
   Margins.X = BorderStyle() == bsSingle ? 3 : 1;
   Margins.Y = BorderStyle() == bsSingle ? 2 : 0;
   // The native edit centres its line vertically.
-  Canvas()->Font()->Assign(Font());
-  Margins.Y = std::max(0, (ClientHeight() - Canvas()->TextHeight("Wg")) / 2);
+  Margins.Y = std::max(0, (ClientHeight() - MeasureCanvas()->TextHeight("Wg")) / 2);
 }
 
 TRect TCustomDBEditEh::EditTextMargins() const {
@@ -271,8 +272,7 @@ void TCustomDBEditEh::WMSize(TWMSize& Message) {
 }
 
 void TCustomDBEditEh::AdjustHeight() {
-  Canvas()->Font()->Assign(Font());
-  Integer TextH = Canvas()->TextHeight("Wg");
+  Integer TextH = MeasureCanvas()->TextHeight("Wg");
   if (FEditImage->UseImageHeight() && FEditImage->Images() && FEditImage->Images()->Height() > TextH)
     TextH = FEditImage->Images()->Height();
   const Integer K = (Ctl3D() ? 8 : 6) - (FFlat ? 2 : 0);
@@ -309,8 +309,7 @@ void TCustomDBEditEh::ColorChanged() {
 }
 
 Integer TCustomDBEditEh::GetControlTextBaseLine() {
-  Canvas()->Font()->Assign(Font());
-  return ((Ctl3D() && !FFlat) ? 1 : 0) + 2 * GetSystemMetrics(SM_CYBORDER) + Canvas()->TextHeight("Wg");
+  return ((Ctl3D() && !FFlat) ? 1 : 0) + 2 * GetSystemMetrics(SM_CYBORDER) + MeasureCanvas()->TextHeight("Wg");
 }
 
 void TCustomDBEditEh::UpdateBorderActive() {
@@ -406,17 +405,18 @@ void TCustomDBEditEh::PaintRequiredState(TCanvas* ACanvas) {
 }
 
 void TCustomDBEditEh::PaintOverlay(TCanvas* C, bool SelfPaint) {
+  TCanvas* Outer = FPaintCanvas;
+  FPaintCanvas = C;
+  auto Restore = ScopeGuard([&] { FPaintCanvas = Outer; });
   if (SelfPaint) {
     C->Font()->Assign(Font());
     C->Font()->SetColor(GetPaintFontColor());
-    const TRect CR = ClientRect();
+    C->StateChanged();
+    TRect Inside = ClientRect();
+    if (BorderStyle() == bsSingle) Inside.Inflate(-2, -2);
+    Inside.Right -= FButtonsBox && FButtonsBox->Visible() ? FButtonsBox->ButtonsWidth() : 0;
     C->Brush()->SetColor(GetPaintBackgroundColor());
-    C->FillRect(CR);
-    if (BorderStyle() == bsSingle) {
-      C->Brush()->SetColor(clWindowFrame);
-      C->FrameRect(CR);
-    }
-    C->Brush()->SetColor(GetPaintBackgroundColor());
+    C->FillRect(Inside);
     String S = GetDisplayTextForPaintCopy();
     if (!PasswordChar().isNull()) S = String(S.size(), PasswordChar());
     TPoint M;
@@ -445,12 +445,16 @@ void TCustomDBEditEh::WMPaint(TWMPaint& Message) {
     return;
   }
   const bool SelfPaint = NeedSelfPaint();
-  if (!SelfPaint) DefaultHandler(&Message);
+  // The native window paints its frame in any case; a self-painted text goes over its inside.
+  DefaultHandler(&Message);
   if (!HandleAllocated()) return;
   HDC DC = BeginPaint(Handle(), nullptr);
   if (!DC) return;
   FPaintCanvas = DC;
-  auto Release = ScopeGuard([&] { FPaintCanvas = nullptr; });
+  auto Release = ScopeGuard([&] {
+    FPaintCanvas = nullptr;
+    DC->StateChanged();
+  });
   PaintOverlay(DC, SelfPaint);
   PaintControls(DC, nullptr);
 }
@@ -489,7 +493,11 @@ void TCustomDBEditEh::DataChanged() {
         SetMaxLength(F->Size());
     }
     if (Editable) {
-      InternalSetText(SafeVarToStrEh(V));
+      // Entering edit state re-reads the record: the same text must not lose the caret and selection.
+      const String S = SafeVarToStrEh(V);
+      if (S != Text() || !IsMasked()) {
+        if (S != Text()) InternalSetText(S);
+      }
     } else {
       const String S = SafeVarToStrEh(V);
       SetNativeText(TCustomMaskEdit::EditMask().isEmpty() ? S : FormatMaskTextEh(TCustomMaskEdit::EditMask(), S));
@@ -530,7 +538,20 @@ void TCustomDBEditEh::UpdateReadOnlyState() {
     if (RO && OnUpdateData && FDataLink->DataSet() && FDataLink->DataSet()->State() == dsEdit) RO = false;
   }
   if (RO && FInplaceMode && FIntfInplaceEditHolder) RO = !FIntfInplaceEditHolder->HolderCanModify(this);
-  TCustomMaskEdit::SetReadOnly(RO);
+  SetNativeReadOnly(RO);
+}
+
+// The native edit re-applies its state when its read-only flag flips; the caret and selection stay.
+void TCustomDBEditEh::SetNativeReadOnly(bool Value) {
+  if (TCustomEdit::ReadOnly() == Value) return;
+  if (!HandleAllocated()) {
+    TCustomMaskEdit::SetReadOnly(Value);
+    return;
+  }
+  const Integer Start = SelStart(), Length = SelLength();
+  TCustomMaskEdit::SetReadOnly(Value);
+  SetSelStart(Start);
+  if (Length != 0) SetSelLength(Length);
 }
 
 void TCustomDBEditEh::SetReadOnly(bool Value) {
@@ -587,7 +608,6 @@ void TCustomDBEditEh::SetDataSource(TDataSource* Value) {
 void TCustomDBEditEh::SetDataField(const String& Value) {
   if (!ComponentState().Contains(csDesigning)) ResetMaxLength();
   FDataLink->SetFieldName(Value);
-  if (!ComponentState().Contains(csDesigning)) ResetMaxLength();
   UpdateEditButtonsState();
   Invalidate();
 }
@@ -1206,12 +1226,11 @@ void TCustomDBEditEh::SetTooltips(bool Value) {
 void TCustomDBEditEh::UpdateShowHint() { TControl::SetShowHint(FTooltips || FShowHint); }
 
 bool TCustomDBEditEh::IsTextTruncated() {
-  Canvas()->Font()->Assign(Font());
   const TRect E = GetEditRect();
   TRect R(0, 0, std::max<Integer>(E.Width(), 1), 0);
   UINT Flags = DT_CALCRECT | DT_NOPREFIX | (FWordWrap ? DT_WORDBREAK : 0);
   String S = Text();
-  DrawText(Canvas(), S, -1, &R, Flags);
+  DrawText(MeasureCanvas(), S, -1, &R, Flags);
   return E.Width() - 2 < R.Width() || E.Height() < R.Height();
 }
 

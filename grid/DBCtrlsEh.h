@@ -447,6 +447,8 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   void SetOnGetImageIndex(TGetImageIndexEventEh Value);
   // The canvas being painted on during a paint; otherwise one for measuring in the edit's font.
   TCanvas* Canvas();
+  // A canvas in the edit's font for measuring, never the one being painted on.
+  TCanvas* MeasureCanvas();
 
   TButtonClickEventEh OnButtonClick;
   TButtonDownEventEh OnButtonDown;
@@ -576,6 +578,7 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   bool MRUListDroppedDown() const { return FMRUList->DroppedDown(); }
   String EmptyMaskText();
   void SetNativeText(const String& Value);
+  void SetNativeReadOnly(bool Value);
   // Paints the image, the self-painted text, the required marker and the hint.
   void PaintOverlay(TCanvas* Canvas, bool SelfPaint);
   bool NeedSelfPaint();

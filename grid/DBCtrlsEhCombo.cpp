@@ -122,7 +122,7 @@ void TCustomDBComboBoxEh::SetLimitTextToListValuesStored(bool Value) {
 
 void TCustomDBComboBoxEh::UpdateReadOnlyState() {
   TCustomDBEditEh::UpdateReadOnlyState();
-  if (FItems && LimitTextToListValues()) TCustomMaskEdit::SetReadOnly(true);
+  if (FItems && LimitTextToListValues()) SetNativeReadOnly(true);
 }
 
 void TCustomDBComboBoxEh::UpdateItemIndex() {
@@ -580,9 +580,8 @@ void TCustomDBComboBoxEh::DropDown(TEditButtonEh* EditButton) {
   if (FItemIndex < L->Count()) L->SetItemIndex(FItemIndex);
   Integer Rows = FDropDownBox->Rows();
   if (FDropDownBox->Width() == -1) {
-    Canvas()->Font()->Assign(Font());
     Integer W = 0;
-    for (Integer I = 0; I < FItemsCount; ++I) W = std::max(W, Canvas()->TextWidth(FItems->Strings(I)));
+    for (Integer I = 0; I < FItemsCount; ++I) W = std::max(W, MeasureCanvas()->TextWidth(FItems->Strings(I)));
     W += Images() ? Images()->Width() + 9 : 5;
     L->SetClientWidth(W + 2 * L->GetBorderSize());
   } else if (FDropDownBox->Width() >= 1) {

@@ -289,6 +289,7 @@ void TControlEmptyDataInfoEh::PaintEmptyDataInfo() {
   TCustomDBEditEh* E = GetControl();
   TCanvas* C = E->Canvas();
   C->Font()->Assign(FFont.get());
+  C->StateChanged();
   TRect R = E->ClientRect();
   const Integer ImageWidth = E->EditImage()->DrawWidth();
   R.Left += ImageWidth;
@@ -308,6 +309,7 @@ void TControlEmptyDataInfoEh::PaintEmptyDataInfo() {
       break;
   }
   C->Brush()->SetColor(FColor == clDefault ? E->GetPaintBackgroundColor() : FColor);
+  C->StateChanged();
   C->TextRect(R, X, Margins.Y, FText);
 }
 

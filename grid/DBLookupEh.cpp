@@ -610,7 +610,7 @@ bool TCustomDBLookupComboboxEh::ButtonEnabled() {
 void TCustomDBLookupComboboxEh::UpdateReadOnlyState() {
   TCustomDBEditEh::UpdateReadOnlyState();
   if (FKeyTextIndependent || !FListLink) return;
-  TCustomMaskEdit::SetReadOnly(FReadOnly || !(DataLink()->Editing() && FStyle == csDropDownEh));
+  SetNativeReadOnly(FReadOnly || !(DataLink()->Editing() && FStyle == csDropDownEh));
 }
 
 void TCustomDBLookupComboboxEh::DoEditButtonDefaultClick(TEditButtonEh*, TEditButtonControlEh*, bool&) {}
@@ -685,8 +685,7 @@ void TCustomDBLookupComboboxEh::StopDropDownBoxListSourceFilter() {
 }
 
 Integer TCustomDBLookupComboboxEh::GetListFieldsWidth() {
-  Canvas()->Font()->Assign(Font());
-  const Integer Zero = Canvas()->TextWidth("0");
+  const Integer Zero = MeasureCanvas()->TextWidth("0");
   Integer W = 0;
   for (TField* F : FListFields) W += F->DisplayWidth() * Zero + 4;
   return W;
