@@ -911,6 +911,32 @@ void TCustomDBEditEh::KeyPress(Char& Key) {
   TCustomMaskEdit::KeyPress(Key);
 }
 
+void TCustomDBEditEh::TypeCharAndComplete(Char& Key) {
+  const char16_t C = Key.unicode();
+  if (IsMasked() || TCustomEdit::ReadOnly() || (C < 32 && C != 8)) return;
+  const String T = EditText();
+  const Integer Start = SelStart(), Length = SelLength();
+  String NewText;
+  Integer Caret;
+  if (C == 8) {
+    if (Length == 0 && Start == 0) return;
+    const Integer From = Length > 0 ? Start : Start - 1;
+    NewText = T.left(From) + T.mid(Start + Length);
+    Caret = From;
+  } else {
+    if (MaxLength() > 0 && Integer(T.size()) - Length + 1 > MaxLength()) return;
+    NewText = T.left(Start) + Key + T.mid(Start + Length);
+    Caret = Start + 1;
+  }
+  Key = QChar();
+  TCustomMaskEdit::SetText(NewText);
+  SetSelStart(Caret);
+  FDataLink->Modified();
+  SetModified(true);
+  UserTextChanged();
+  CharTyped(QChar(C));
+}
+
 void TCustomDBEditEh::WMChar(TWMChar& Message) {
   FCompleteKeyPress = String(QChar(Message.CharCode()));
   TCustomMaskEdit::Dispatch(&Message);

@@ -542,6 +542,11 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   virtual void UpdateShowHint();
   virtual void UpdateImageIndex();
   virtual void UserTextChanged();
+  // After the window took a typed character (the free-text completion of the combo editors).
+  virtual void CharTyped(QChar Ch) { (void)Ch; }
+  // Puts a typed character (or a backspace) into the text as the window would, as the user's change, then
+  // runs CharTyped; the editors that complete typed text take the key this way.
+  void TypeCharAndComplete(Char& Key);
 
   // ---- framework overrides ----
   void CreateParams(TCreateParams& Params) override;
@@ -796,6 +801,7 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void KeyPress(Char& Key) override;
   void CMCancelMode(TCMCancelMode& Message) override;
   void CMMouseWheel(TCMMouseWheel& Message) override;
+  void CharTyped(QChar Ch) override;
 
   void UpdateItemsCount();
   void ItemsChanged(TObject* Sender);

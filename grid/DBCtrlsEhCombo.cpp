@@ -408,6 +408,7 @@ void TCustomDBComboBoxEh::KeyPress(Char& Key) {
     }
   }
   TCustomDBEditEh::KeyPress(Key);
+  if (!Key.isNull() && FFocused) TypeCharAndComplete(Key);
 }
 
 void TCustomDBComboBoxEh::DefaultHandler(void* Message) {
@@ -425,9 +426,11 @@ void TCustomDBComboBoxEh::DefaultHandler(void* Message) {
     return;
   }
   TCustomDBEditEh::DefaultHandler(Message);
-  // Free-mode completion after the window took the character.
-  if (M.Msg != WM_CHAR || LimitTextToListValues()) return;
-  const QChar Ch(Word(M.WParam));
+}
+
+// Free-mode completion after the window took the character.
+void TCustomDBComboBoxEh::CharTyped(QChar Ch) {
+  if (LimitTextToListValues()) return;
   if (Ch.isNull() || Ch == u'.' || GetShiftStateEh().Contains(ssCtrl) || !FFocused) return;
   const Integer Len = Integer(EditText().size());
   if (SelStart() == Len && SelLength() == 0 && Ch.unicode() != 8) {
@@ -436,7 +439,7 @@ void TCustomDBComboBoxEh::DefaultHandler(void* Message) {
   }
   const Integer Caret = SelStart();
   DoGetItemsList();
-  if (Ch.unicode() != 8 && LocateText(EditText(), false)) {
+  if (LocateText(EditText(), false)) {
     SetSelStart(Integer(EditText().size()));
     SetSelLength(Caret - SelStart());
   }

@@ -747,6 +747,7 @@ void TCustomDBLookupComboboxEh::KeyPress(Char& Key) {
       Key = QChar();
     }
   }
+  if (!Key.isNull() && FStyle == csDropDownEh && FFocused) TypeCharAndComplete(Key);
 }
 
 void TCustomDBLookupComboboxEh::LocateTypedText(bool AfterBackspace) {
@@ -787,8 +788,10 @@ void TCustomDBLookupComboboxEh::DefaultHandler(void* Message) {
       break;
   }
   TCustomDBEditEh::DefaultHandler(Message);
-  if (M.Msg != WM_CHAR || FStyle != csDropDownEh) return;
-  const QChar Ch(Word(M.WParam));
+}
+
+void TCustomDBLookupComboboxEh::CharTyped(QChar Ch) {
+  if (FKeyTextIndependent || FStyle != csDropDownEh) return;
   const TShiftState Sh = GetShiftStateEh();
   if (Ch.isNull() || Ch == u'.' || Sh.Contains(ssAlt) || Sh.Contains(ssCtrl)) return;
   const Integer Len = Integer(EditText().size());

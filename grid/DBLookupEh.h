@@ -157,6 +157,7 @@ class TCustomDBLookupComboboxEh : public TCustomDBEditEh {
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void CMMouseWheel(TCMMouseWheel& Message) override;
+  void CharTyped(QChar Ch) override;
 
   // Sets the key without writing it back (the internal set of the key).
   void InternalSetKeyValue(const Variant& Value);
