@@ -15,8 +15,6 @@ IMPLEMENT_CLASS(TDBEditEh, TCustomDBEditEh)
 
 const char* const SInplaceEditHolderNotSupportedEh = "InplaceEditHolder have to support IInplaceEditHolderEh interface";
 
-namespace {
-// The text of a Variant: arrays and values that do not convert give an empty text.
 String SafeVarToStrEh(const Variant& V) {
   if (V.IsArray()) return String();
   try {
@@ -26,6 +24,7 @@ String SafeVarToStrEh(const Variant& V) {
   }
 }
 
+namespace {
 bool IsStringField(TField* F) {
   return F && (F->DataType() == ftString || F->DataType() == ftWideString || F->DataType() == ftFixedChar ||
                F->DataType() == ftFixedWideChar);
@@ -1425,6 +1424,7 @@ void TCustomDBEditEh::SetInplaceEditHolder(TWinControl* AInplaceEditHolder) {
     FInplaceEditHolder = nullptr;
     FIntfInplaceEditHolder = nullptr;
     FInplaceMode = false;
+    UpdateReadOnlyState();
     return;
   }
   auto* Intf = dynamic_cast<IInplaceEditHolderEh*>(AInplaceEditHolder);
@@ -1432,6 +1432,8 @@ void TCustomDBEditEh::SetInplaceEditHolder(TWinControl* AInplaceEditHolder) {
   FInplaceEditHolder = AInplaceEditHolder;
   FIntfInplaceEditHolder = Intf;
   FInplaceMode = true;
+  // The holder now decides whether the value may change.
+  UpdateReadOnlyState();
 }
 
 bool TCustomDBEditEh::Visible() const {

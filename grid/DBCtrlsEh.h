@@ -72,6 +72,9 @@ struct IControlLabelOwnerEh {
 // "InplaceEditHolder have to support IInplaceEditHolderEh interface"
 extern const char* const SInplaceEditHolderNotSupportedEh;
 
+// The text of a Variant for an edit: arrays and values that do not convert give an empty text.
+String SafeVarToStrEh(const Variant& V);
+
 // ==== field data link ======================================================================================
 
 // A control's link to one field, several ';'-separated fields (MultiFields) or, without DataSource and

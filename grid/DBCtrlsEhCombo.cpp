@@ -10,17 +10,6 @@ IMPLEMENT_CLASS(TDropDownBoxEh, TPersistent)
 IMPLEMENT_CLASS(TCustomDBComboBoxEh, TCustomDBEditEh)
 IMPLEMENT_CLASS(TDBComboBoxEh, TCustomDBComboBoxEh)
 
-namespace {
-String ValueText(const Variant& V) {
-  if (V.IsArray()) return String();
-  try {
-    return VarToStr(V);
-  } catch (const Exception&) {
-    return String();
-  }
-}
-}  // namespace
-
 void TDropDownBoxEh::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TDropDownBoxEh*>(Source);
   if (!S) {
@@ -191,7 +180,7 @@ void TCustomDBComboBoxEh::InternalSetValue(const Variant& AValue) {
   }
   FVarValue = AValue;
   if (!VarIsNull(AValue) && !AValue.IsEmpty()) {
-    FItemIndex = FKeyItems->IndexOf(ValueText(AValue));
+    FItemIndex = FKeyItems->IndexOf(SafeVarToStrEh(AValue));
     TCustomDBEditEh::InternalSetText(FItemIndex >= 0 && FItemIndex < FItemsCount ? FItems->Strings(FItemIndex)
                                                                                  : String());
   } else {
@@ -232,15 +221,15 @@ void TCustomDBComboBoxEh::DataChanged() {
         SetMaxLength(F->Size());
     }
     if (Editable)
-      InternalSetValue(Variant(ValueText(V)));
+      InternalSetValue(Variant(SafeVarToStrEh(V)));
     else
-      SetNativeText(ValueText(V));
+      SetNativeText(SafeVarToStrEh(V));
   } else if (DataLink()->DataIndepended()) {
     if (!FAssignedValues.Contains(evEditMaskEh)) TCustomMaskEdit::SetEditMask(String());
     if (FKeyBased)
       InternalSetValue(DataLink()->DataIndependentValue);
     else
-      SetNativeText(ValueText(DataLink()->DataIndependentValue));
+      SetNativeText(SafeVarToStrEh(DataLink()->DataIndependentValue));
   } else {
     if (!FAssignedValues.Contains(evEditMaskEh)) TCustomMaskEdit::SetEditMask(String());
     SetNativeText(String());
@@ -253,7 +242,7 @@ void TCustomDBComboBoxEh::DataChanged() {
 
 void TCustomDBComboBoxEh::UpdateLinkData() {
   if (!DataIndepended() || FKeyBased)
-    DataLink()->SetText(ValueText(GetVariantValue()));
+    DataLink()->SetText(SafeVarToStrEh(GetVariantValue()));
   else
     DataLink()->SetText(EditText());
 }
