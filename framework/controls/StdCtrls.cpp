@@ -341,7 +341,13 @@ void TCustomEdit::ApplyEditState() {
   Qt::Alignment a = Qt::AlignVCenter;
   a |= FAlignment == taRightJustify ? Qt::AlignRight : FAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
   FEdit->setAlignment(a);
-  FEdit->setTextMargins(0, 0, 0, 0);
+  ApplyTextMargins();
+}
+
+void TCustomEdit::ApplyTextMargins() {
+  if (!FEdit) return;
+  const TRect m = EditTextMargins();
+  FEdit->setTextMargins(m.Left, m.Top, m.Right, m.Bottom);
 }
 
 void TCustomEdit::ShowText(const String& Value) {

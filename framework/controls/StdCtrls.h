@@ -204,6 +204,9 @@ class TCustomEdit : public TWinControl {
   void ShowText(const String& Value);
   // Keys the edit turns into clipboard messages; true when the key was taken.
   bool HandleClipboardKey(Word Key, TShiftState Shift);
+  // Room the text leaves at the window's sides (buttons or an image drawn over the edit).
+  virtual TRect EditTextMargins() const { return TRect(); }
+  void ApplyTextMargins();
 
   BEGIN_MESSAGE_MAP
   MESSAGE_HANDLER(CM_TEXTCHANGED, TMessage, CMTextChanged)

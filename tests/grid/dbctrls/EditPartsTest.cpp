@@ -1,0 +1,276 @@
+// The edit controls' companions without a database: the field link over an in-memory data set, the caption
+// label's positions, the buttons box layout, the paste filter, tool tips and the in-place holder check.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "framework/controls/Forms.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/graphics/Clipbrd.h"
+#include "grid/DBCtrlsEh.h"
+#include "tests/common/TestDataSet.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+// The edit with its paste filter reachable.
+class TPeekEdit : public TDBEditEh {
+ public:
+  explicit TPeekEdit(TComponent* AOwner) : TDBEditEh(AOwner) {}
+  using TDBEditEh::FilterPasteText;
+};
+
+class TwoFieldSet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DS = new TTestDataSet(&Owner);
+    DS->FieldDefs()->Add("A", ftInteger);
+    DS->FieldDefs()->Add("B", ftWideString, 20);
+    DS->FieldDefs()->Add("C", ftWideString, 20);
+    DS->AddRow({1, String("один"), String("x")});
+    DS->AddRow({2, String("два"), String("y")});
+    DS->Open();
+    Source = new TDataSource(&Owner);
+    Source->SetDataSet(DS);
+  }
+  TComponent Owner{nullptr};
+  TTestDataSet* DS = nullptr;
+  TDataSource* Source = nullptr;
+};
+
+TEST_F(TwoFieldSet, LinkModesAndNotifications) {
+  TFieldDataLinkEh L;
+  int Changes = 0, Actives = 0;
+  L.OnDataChange = [&](TObject*) { ++Changes; };
+  L.OnActiveChange = [&](TObject*) { ++Actives; };
+  // Without source and name: its own Null value, active and modifiable.
+  EXPECT_TRUE(L.DataIndepended());
+  EXPECT_TRUE(L.Active());
+  EXPECT_TRUE(L.CanModify());
+  EXPECT_TRUE(VarIsNull(L.DataIndependentValue));
+  L.SetText("abc");
+  EXPECT_EQ(VarToStr(L.DataIndependentValue), "abc");
+  EXPECT_EQ(Changes, 1);
+  // A field name alone ends that mode, clears the value and leaves the link inactive.
+  L.SetFieldName("B");
+  EXPECT_FALSE(L.DataIndepended());
+  EXPECT_FALSE(L.Active());
+  EXPECT_TRUE(VarIsNull(L.DataIndependentValue));
+  L.SetDataSource(Source);
+  ASSERT_TRUE(L.Active());
+  EXPECT_EQ(L.Field()->FieldName(), "B");
+  Changes = 0;
+  // A change of a field the link does not show is not reported; its own field's is.
+  DS->Edit();
+  Changes = 0;
+  DS->FieldByName("C")->SetAsString("z");
+  EXPECT_EQ(Changes, 0);
+  L.Modified();
+  L.Reset();
+  EXPECT_FALSE(L.IsModified());
+  EXPECT_EQ(Changes, 1);
+  DS->Cancel();
+  Actives = 0;
+  DS->Close();
+  EXPECT_EQ(L.Field(), nullptr);
+  EXPECT_EQ(Actives, 1);
+}
+
+TEST_F(TwoFieldSet, MultiFieldLinkWritesArraysAndNull) {
+  TFieldDataLinkEh L;
+  L.SetMultiFields(true);
+  L.SetDataSource(Source);
+  L.SetFieldName("A;B");
+  ASSERT_EQ(L.FieldsCount(), 2);
+  DS->Edit();
+  L.SetValue(VarArrayOf({Variant(7), Variant(String("семь"))}));
+  EXPECT_EQ(DS->FieldByName("A")->AsInteger(), 7);
+  EXPECT_EQ(DS->FieldByName("B")->AsString(), "семь");
+  L.SetValue(Null());
+  EXPECT_TRUE(DS->FieldByName("A")->IsNull());
+  EXPECT_TRUE(DS->FieldByName("B")->IsNull());
+  DS->Cancel();
+  // A name the data set lacks is an error while the list is built.
+  EXPECT_THROW(L.SetFieldName("A;NOPE"), EDatabaseError);
+}
+
+// ---- on the screen ----------------------------------------------------------------------------------------
+class EditScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Driver = std::make_unique<TTestDriver>(60);
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    const TRect Work = Screen->Monitors(0)->WorkareaRect();
+    Form = NewObject<TForm>(nullptr, 0);
+    Form->SetBounds(Work.Left + 80, Work.Top + 60, 420, 260);
+    Form->Show();
+    Driver->ProcessEvents(10);
+  }
+  void TearDown() override {
+    delete Form;
+    Driver->ProcessEvents(10);
+    Driver.reset();
+  }
+  TPeekEdit* NewEdit(Integer X, Integer Y, Integer W) {
+    auto* E = new TPeekEdit(Form);
+    E->SetParent(Form);
+    E->SetBounds(X, Y, W, E->Height());
+    return E;
+  }
+  std::unique_ptr<TTestDriver> Driver;
+  TForm* Form = nullptr;
+};
+
+TEST_F(EditScreen, LabelTakesEachOfTheFourteenPositions) {
+  TDBEditEh* E = NewEdit(150, 100, 120);
+  E->SetBounds(150, 100, 120, 21);
+  TControlLabelEh* L = E->ControlLabel();
+  L->SetCaption("Подпись");
+  L->SetVisible(true);
+  EXPECT_EQ(L->Parent(), Form);
+  const Integer LW = L->Width(), LH = L->Height(), B = E->GetControlTextBaseLine();
+  E->ControlLabelLocation()->SetSpacing(3);
+  E->ControlLabelLocation()->SetOffset(2);
+  struct Case {
+    TLabelPositionEh Pos;
+    Integer X, Y;
+  };
+  const Integer S = 3, O = 2, EL = 150, ET = 100, EW = 120, EH = 21;
+  const Case Cases[] = {
+      {lpAboveLeftEh, EL + O, ET - LH - S},
+      {lpAboveCenterEh, EL + (EW - LW) / 2 + O, ET - LH - S},
+      {lpAboveRightEh, EL + EW + O - LW, ET - LH - S},
+      {lpBelowLeftEh, EL + O, ET + EH + S},
+      {lpBelowCenterEh, EL + (EW - LW) / 2 + O, ET + EH + S},
+      {lpBelowRightEh, EL + EW + O - LW, ET + EH + S},
+      {lpLeftTopEh, EL - LW - S, ET + O},
+      {lpLeftTextBaselineEh, EL - LW - S, ET + B + O - LH},
+      {lpLeftCenterEh, EL - LW - S, ET + (EH - LH) / 2 + O},
+      {lpLeftBottomEh, EL - LW - S, ET + EH + O - LH},
+      {lpRightTopEh, EL + EW + S, ET + O},
+      {lpRightTextBaselineEh, EL + EW + S, ET + B + O - LH},
+      {lpRightCenterEh, EL + EW + S, ET + (EH - LH) / 2 + O},
+      {lpRightBottomEh, EL + EW + S, ET + EH + O - LH},
+  };
+  for (const Case& K : Cases) {
+    E->ControlLabelLocation()->SetPosition(K.Pos);
+    EXPECT_EQ(L->Left(), K.X) << int(K.Pos);
+    EXPECT_EQ(L->Top(), K.Y) << int(K.Pos);
+  }
+  // Moving the edit carries the label; clearing the user's caption brings back the edit's own.
+  E->SetBounds(160, 110, 120, 21);
+  EXPECT_EQ(L->Left(), 160 + 120 + S);
+  E->SetName("Field1");
+  L->SetCaption("");
+  EXPECT_EQ(L->Caption(), "Field1");
+  // An invisible label has no parent.
+  L->SetVisible(false);
+  EXPECT_EQ(L->Parent(), nullptr);
+}
+
+TEST_F(EditScreen, ButtonsBoxLaysOutFlatButtons) {
+  TDBEditEh* E = NewEdit(10, 10, 200);
+  E->SetFlat(true);
+  for (int I = 0; I < 3; ++I) E->EditButtons()->Add()->SetVisible(true);
+  E->EditButtons()->Add()->SetVisible(false);
+  Driver->ProcessEvents(10);
+  TEditButtonsBoxEh* Box = E->ButtonsBox();
+  ASSERT_EQ(Box->ButtonsCount(), 5);  // the hidden main button and four collection buttons
+  Integer Sum = 0;
+  for (Integer I = 1; I <= 3; ++I) {
+    const auto& Entry = Box->BtnCtlList()[size_t(I)];
+    EXPECT_EQ(Entry.EditButtonControl->Width(), DefaultEditButtonWidthEh());
+    EXPECT_EQ(Entry.EditButtonControl->Height(), Box->ButtonHeight());
+    EXPECT_EQ(Entry.ButtonLine->Width(), ThemesEnabledEh() ? 0 : 1);
+    Sum += Entry.EditButtonControl->Width() + Entry.ButtonLine->Width();
+  }
+  // The hidden button keeps its control so that the indexes stay aligned.
+  EXPECT_EQ(Box->BtnCtlList()[4].EditButtonControl->Width(), 0);
+  EXPECT_EQ(Box->BtnCtlList()[4].ButtonLine->Width(), 0);
+  EXPECT_EQ(Box->ButtonsWidth(), ThemesEnabledEh() ? Sum : Sum - 1);
+  EXPECT_TRUE(Box->Visible());
+  EXPECT_EQ(Box->Left(), E->ClientWidth() - Box->ButtonsWidth());
+  // The first button with a default action: a hidden one is skipped.
+  E->EditButtons()->Items(0)->SetVisible(false);
+  EXPECT_EQ(E->GetFirstDefaultActionEditButton(), E->EditButtons()->Items(1));
+}
+
+TEST_F(EditScreen, AltDownPressesTheCollectionButton) {
+  TDBEditEh* E = NewEdit(10, 10, 200);
+  TEditButtonEh* B = E->EditButtons()->Add();
+  B->SetVisible(true);
+  B->SetShortCut(32808);
+  int Downs = 0, Clicks = 0;
+  B->SetOnDown([&](TObject*, bool, bool&, bool& Handled) {
+    ++Downs;
+    Handled = true;
+  });
+  B->SetOnClick([&](TObject*, bool& Handled) {
+    ++Clicks;
+    Handled = true;
+  });
+  Driver->Focus(E);
+  Driver->KeyClick(VK_DOWN, TShiftState{ssAlt});
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(Downs, 1);
+  EXPECT_EQ(Clicks, 1);
+}
+
+TEST_F(EditScreen, PasteJoinsLinesAndRespectsMaxLength) {
+  TPeekEdit* E = NewEdit(10, 10, 200);
+  struct Case {
+    const char* In;
+    const char* Out;
+  };
+  const Case Cases[] = {
+      {"раз\r\nдва\r\n", "раз два"}, {"a\n\rb", "a b"}, {"a\nb\rc", "a b c"}, {"одна", "одна"}};
+  for (const Case& K : Cases)
+    EXPECT_EQ(E->FilterPasteText(String::fromUtf8(K.In)), String::fromUtf8(K.Out)) << K.In;
+  E->SetText("12");
+  E->SetMaxLength(5);
+  Driver->Focus(E);
+  E->SetSelStart(2);
+  E->SetSelLength(0);
+  Clipboard()->SetAsText("345\r\n678\r\n");
+  E->PasteFromClipboard();
+  EXPECT_EQ(E->Text(), "12345");
+  // Written at once: the link holds the value.
+  EXPECT_EQ(VarToStr(E->DataLink()->DataIndependentValue), "12345");
+}
+
+TEST_F(EditScreen, TooltipOnlyForTruncatedText) {
+  TDBEditEh* E = NewEdit(10, 10, 80);
+  THintInfo Info;
+  TCMHintShow M;
+  M.Msg = CM_HINTSHOW;
+  M.LParam = LPARAM(&Info);
+  E->SetTooltips(true);
+  E->SetText("коротко");
+  E->Dispatch(&M);
+  EXPECT_NE(Info.HintStr, E->Text());
+  EXPECT_EQ(M.Result, 1);  // fits and ShowHint is off: no hint at all
+  E->SetText("очень длинный текст, который в поле не помещается");
+  M.Result = 0;
+  E->Dispatch(&M);
+  EXPECT_EQ(M.Result, 0);
+  EXPECT_EQ(Info.HintStr, E->Text());
+  EXPECT_EQ(Info.HintPos, E->ClientToScreen(TPoint(0, E->Height())));
+  E->SetTooltips(false);
+  M.Result = 0;
+  E->Dispatch(&M);
+  EXPECT_EQ(M.Result, 1);
+}
+
+TEST_F(EditScreen, HolderWithoutTheInterfaceIsRefused) {
+  TDBEditEh* E = NewEdit(10, 10, 80);
+  auto* Plain = new TPanel(Form);
+  try {
+    E->SetInplaceEditHolder(Plain);
+    FAIL() << "accepted";
+  } catch (const Exception& X) {
+    EXPECT_EQ(X.Message(), "InplaceEditHolder have to support IInplaceEditHolderEh interface");
+  }
+  EXPECT_FALSE(E->InplaceMode());
+}
+
+}  // namespace
