@@ -106,8 +106,13 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner) {
   FParams = new TParams(this);
   FTreeList = new TMemTableTreeListEh(this);
   FExtraFilters = new TMemTableFiltersEh(this, TMemTableFilterItemEh::StaticClass());
-  FViewOrderList = std::make_unique<TMTOrderByList>(this);
-
+  FRecordsView->OnParseOrderByStr = [this](const String& S) { return ParseViewOrderByStr(S); };
+  FRecordsView->OnCompareRecords = [this](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject* P) {
+    return CompareRecordsByOrder(A, B, dynamic_cast<TMTOrderByList*>(P));
+  };
+  FRecordsView->OnCompareTreeNode = [this](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject* P) {
+    return CompareTreeNodesByOrder(A, B, dynamic_cast<TMTOrderByList*>(P));
+  };
   FRecordsView->OnFilterRecord = [this](TMemoryRecordEh* R) { return RecordFilter(R); };
   FRecordsView->OnViewDataEvent = [this](TMemoryRecordEh* R, Integer I, TRecordsListNotification A) {
     ViewDataEvent(R, I, A);
@@ -144,6 +149,8 @@ TCustomMemTableEh::~TCustomMemTableEh() {
   delete FRecordsView;
   FRecordsView = nullptr;
   delete FMasterDataLink;
+  delete FParams;  // a collection: its owner does not free it
+  FParams = nullptr;
   delete FTreeList;
   delete FExtraFilters;
   FExtraFilters = nullptr;

@@ -285,6 +285,9 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   virtual Integer CompareRecordsByOrder(TMemoryRecordEh* Rec1, TMemoryRecordEh* Rec2, TMTOrderByList* OrderByList);
   // Parses an order text against the table's fields (raises on a bad text).
   void ParseOrderByStr(const String& OrderByStr, TMTOrderByList* List);
+  // The view's order parser and tree-node comparer.
+  std::unique_ptr<TObject> ParseViewOrderByStr(const String& OrderByStr);
+  Integer CompareTreeNodesByOrder(TBaseTreeNodeEh* Node1, TBaseTreeNodeEh* Node2, TMTOrderByList* OrderByList);
   TDataSource* MasterSource() const { return FMasterDataLink->DataSource(); }
   void SetMasterSource(TDataSource* Value);
   const String& MasterFields() const { return FMasterDataLink->FieldNames(); }
@@ -496,7 +499,7 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   std::vector<TRecBuf> FInstantBuffers;
   TSortedVarlistEh FMasterValList;
   TMemTableFiltersEh* FExtraFilters = nullptr;
-  std::unique_ptr<TMTOrderByList> FViewOrderList;
+  bool FBuildKeysOnParse = false;  // while the view takes a new order: collation keys for the list it parses
   // Collation keys of the text items while a whole view or storage is sorted (nullptr otherwise).
   struct TSortKeysEh;
   std::shared_ptr<TSortKeysEh> FSortKeys;

@@ -89,6 +89,17 @@ void TCustomMemTableEh::ParseOrderByStr(const String& OrderByStr, TMTOrderByList
   List->ParseOrderByStr(OrderByStr);
 }
 
+std::unique_ptr<TObject> TCustomMemTableEh::ParseViewOrderByStr(const String& OrderByStr) {
+  auto List = std::make_unique<TMTOrderByList>(this);
+  ParseOrderByStr(OrderByStr, List.get());
+  if (FBuildKeysOnParse) BuildSortKeys(List.get());
+  return List;
+}
+
+Integer TCustomMemTableEh::CompareTreeNodesByOrder(TBaseTreeNodeEh* Node1, TBaseTreeNodeEh* Node2, TMTOrderByList* List) {
+  return CompareRecordsByOrder(static_cast<TMemRecViewEh*>(Node1)->Rec, static_cast<TMemRecViewEh*>(Node2)->Rec, List);
+}
+
 void TCustomMemTableEh::SetSortOrder(const String& Value) {
   if (FSortOrder == Value) return;
   if (Active()) {
@@ -109,29 +120,24 @@ void TCustomMemTableEh::SetSortOrder(const String& Value) {
 
 void TCustomMemTableEh::ApplySortOrderToView() {
   if (!Active() && !FActive) {
-    FRecordsView->OnCompareRecords = nullptr;
     FRecordsView->SetSortOrder(String());
     return;
   }
-  auto List = std::make_unique<TMTOrderByList>(this);
-  ParseOrderByStr(FSortOrder, List.get());
-  FViewOrderList = std::move(List);
-  if (FViewOrderList->Count() == 0) {
-    FRecordsView->OnCompareRecords = nullptr;
-    FRecordsView->SetSortOrder(String());
-  } else {
-    TMTOrderByList* L = FViewOrderList.get();
-    FRecordsView->OnCompareRecords = [this, L](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject*) {
-      return CompareRecordsByOrder(A, B, L);
-    };
-    // The view's text only marks that an order is in force; the same text with other options sorts again.
-    BuildSortKeys(L);
-    auto Drop = ScopeGuard([this] { FSortKeys.reset(); });
-    if (FRecordsView->SortOrder() == FSortOrder)
-      FRecordsView->SortData();
-    else
-      FRecordsView->SetSortOrder(FSortOrder);
-  }
+  // The view parses the text through OnParseOrderByStr; the collation keys are made for the list it keeps,
+  // while it sorts.
+  FBuildKeysOnParse = true;
+  auto Drop = ScopeGuard([this] {
+    FBuildKeysOnParse = false;
+    FSortKeys.reset();
+  });
+  TMTOrderByList Check(this);
+  ParseOrderByStr(FSortOrder, &Check);
+  const String Text = Check.Count() == 0 ? String() : FSortOrder;
+  // The same text with other options (case, fields) is parsed and sorts again.
+  if (FRecordsView->SortOrder() == Text)
+    FRecordsView->RefreshSortOrder();
+  else
+    FRecordsView->SetSortOrder(Text);
   if (Active()) {
     CursorPosChanged();
     Resync(TResyncMode());

@@ -216,6 +216,32 @@ TEST(MemTable, TreeViewExpandCollapseAndMoveRecord) {
   F.Check();
 }
 
+TEST(MemTable, TreeViewSortsEachLevelByTheSortOrder) {
+  Fixture F;
+  F.T->TreeList()->SetKeyFieldName("id");
+  F.T->TreeList()->SetRefParentFieldName("parent");
+  F.T->TreeList()->SetDefaultNodeExpanded(true);
+  F.T->TreeList()->SetActive(true);
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  F.T->SetSortOrder("name");
+  F.Check();
+  // Roots Ёлкин, Иванов, Smith (the locale's order); under Иванов: иванова (with Сидоров), Петров.
+  EXPECT_EQ(F.Ids(), (std::vector<int>{6, 1, 3, 4, 2, 5}));
+  // A new child of 1 takes its place among its siblings.
+  F.T->Append();
+  F.T->FieldByName("id")->SetAsInteger(7);
+  F.T->FieldByName("name")->SetAsString("Кузнецов");
+  F.T->FieldByName("parent")->SetAsInteger(1);
+  F.T->Post();
+  F.Check();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{6, 1, 3, 4, 7, 2, 5}));
+  F.T->SetSortOrder("name DESC");
+  F.Check();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{5, 1, 2, 7, 3, 4, 6}));
+  F.T->SetSortOrder("");
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 3, 4, 7, 5, 6}));
+}
+
 TEST(MemTable, InstantReadingDuringAnInsert) {
   TComponent Owner(nullptr);
   auto* T = new TMemTableEh(&Owner);
