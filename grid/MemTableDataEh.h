@@ -622,12 +622,16 @@ class TMemTableDataEh : public TComponent {
   // whole stream was read; on an error this storage keeps what it held.
   void SaveToStream(TStream* Stream, TDfmStreamFormatEh Format = dfmBinaryEh);
   void LoadFromStream(TStream* Stream);
+  // Read as a child component of its table's stream; like a file, taken over only when read whole.
+  void ReadState(TReader* Reader) override;
   void SaveToFile(const String& FileName, TDfmStreamFormatEh Format = dfmBinaryEh);
   void LoadFromFile(const String& FileName);
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void DefineProperties(TFiler* Filer) override;
 
  protected:
+  // Takes structure, records and counters of a storage read whole.
+  void TakeOver(TMemTableDataEh& Fresh);
   std::unique_ptr<TAutoIncrementEh> FAutoIncrement;
   TMTDataStructEh* FDataStruct = nullptr;
   TIntArray FIncFieldIndexes;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/db/DBConsts.h"
+#include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DataDriverEh.h"
 
@@ -838,9 +839,13 @@ void TCustomMemTableEh::CheckFieldDataVarValue(TField* Field, Variant& V) {
   } else if (Field->DataType() == ftFMTBcd) {
     auto* F = dynamic_cast<TFMTBCDField*>(Field);
     const Integer P = F ? F->Precision() : 0;
-    if (P > 0 && V.AsDouble() != 0) {
-      const long double Limit = std::pow(10.0L, P - Field->Size());
-      if (std::fabs((long double)V.AsDouble()) >= Limit) throw EBcdOverflowException(QStringLiteral("BCD overflow"));
+    const TBcd In = VarToBcd(V);
+    if (P > 0 && !IsBcdZero(In)) {
+      // Exact decimal digits, not a double: P - S integer digits at most, also after rounding to S places.
+      TBcd Out;
+      if (P - Field->Size() < Integer(BcdPrecision(In)) - Integer(BcdScale(In)) || !NormalizeBcd(In, Out, P, Field->Size()))
+        throw EBcdOverflowException(QStringLiteral("BCD overflow"));
+      V = VarFMTBcdCreate(Out);
     }
   }
 }
@@ -957,6 +962,7 @@ PUBLISHED_BEGIN(TMemTableEh)
   P.Property("ReadOnly", &TMemTableEh::ReadOnly, &TMemTableEh::SetReadOnly).Default(false);
   P.Property("SortOrder", &TMemTableEh::SortOrder, &TMemTableEh::SetSortOrder);
   P.Property("StoreDefs", &TMemTableEh::StoreDefs, &TMemTableEh::SetStoreDefs).Default(false);
+  P.Property("TreeList", &TMemTableEh::TreeList, &TMemTableEh::SetTreeList);
   PublishDataSetActive(P);
 PUBLISHED_END
 

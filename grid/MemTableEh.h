@@ -190,6 +190,7 @@ class TMemTableTreeListEh : public TPersistent {
   bool FilterNodeIfParentVisible() const { return FFilterNodeIfParentVisible; }
   void SetFilterNodeIfParentVisible(bool Value) { FFilterNodeIfParentVisible = Value; }
 
+  void Assign(TPersistent* Source) override;
   virtual bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);
   virtual void FullCollapse();
   virtual void FullExpand();
@@ -297,6 +298,7 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   TMasterDetailSideEh MasterDetailSide() const { return FMasterDetailSide; }
   void SetMasterDetailSide(TMasterDetailSideEh Value);
   TMemTableTreeListEh* TreeList() const { return FTreeList; }
+  void SetTreeList(TMemTableTreeListEh* Value) { FTreeList->Assign(Value); }
   TMemRecViewEh* TreeNode();
   Integer TreeNodeLevel();
   bool TreeNodeExpanded();
@@ -438,6 +440,12 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   std::unique_ptr<TRecordFilter> CreateFilterExpr(const String& Text, TFilterOptions Options) override;
   void FilterChanged() override;
   void DoOnNewRecord() override;
+  // The own storage is a child in the form stream: with structure and records without a driver, with its
+  // structure only for a driver and mtoPersistentStructEh, else not at all. Reading fills the existing one.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void ReadState(TReader* Reader) override;
+  // Applies a tree-view activation kept while loading.
+  void Loaded() override;
   void DoAfterPost() override;
   void DoAfterDelete() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -499,6 +507,7 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   std::vector<TRecBuf> FInstantBuffers;
   TSortedVarlistEh FMasterValList;
   TMemTableFiltersEh* FExtraFilters = nullptr;
+  bool FInLoaded = false;  // while Loaded runs
   bool FBuildKeysOnParse = false;  // while the view takes a new order: collation keys for the list it parses
   // Collation keys of the text items while a whole view or storage is sorted (nullptr otherwise).
   struct TSortKeysEh;

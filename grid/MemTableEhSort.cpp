@@ -424,6 +424,36 @@ void TMemTableTreeListEh::SetActive(bool Value) {
   }
 }
 
+void TMemTableTreeListEh::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TMemTableTreeListEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetKeyFieldName(S->KeyFieldName());
+  SetRefParentFieldName(S->RefParentFieldName());
+  SetDefaultNodeExpanded(S->DefaultNodeExpanded());
+  SetDefaultNodeHasChildren(S->DefaultNodeHasChildren());
+  SetFullBuildCheck(S->FullBuildCheck());
+  SetFilterNodeIfParentVisible(S->FilterNodeIfParentVisible());
+  SetActive(S->Active());
+}
+
+PUBLISHED_BEGIN(TMemTableTreeListEh)
+  P.Property("Active", &TMemTableTreeListEh::Active, &TMemTableTreeListEh::SetActive).Default(false);
+  P.Property("KeyFieldName", &TMemTableTreeListEh::KeyFieldName, &TMemTableTreeListEh::SetKeyFieldName);
+  P.Property("RefParentFieldName", &TMemTableTreeListEh::RefParentFieldName,
+             &TMemTableTreeListEh::SetRefParentFieldName);
+  P.Property("DefaultNodeExpanded", &TMemTableTreeListEh::DefaultNodeExpanded,
+             &TMemTableTreeListEh::SetDefaultNodeExpanded).Default(false);
+  P.Property("DefaultNodeHasChildren", &TMemTableTreeListEh::DefaultNodeHasChildren,
+             &TMemTableTreeListEh::SetDefaultNodeHasChildren).Default(false);
+  P.Property("FullBuildCheck", &TMemTableTreeListEh::FullBuildCheck, &TMemTableTreeListEh::SetFullBuildCheck)
+      .Default(true);
+  P.Property("FilterNodeIfParentVisible", &TMemTableTreeListEh::FilterNodeIfParentVisible,
+             &TMemTableTreeListEh::SetFilterNodeIfParentVisible).Default(true);
+PUBLISHED_END
+
 String TMemTableTreeListEh::KeyFieldName() const { return FMemTable->RecordsView()->TreeViewKeyFieldName(); }
 void TMemTableTreeListEh::SetKeyFieldName(const String& V) { FMemTable->RecordsView()->SetTreeViewKeyFieldName(V); }
 String TMemTableTreeListEh::RefParentFieldName() const { return FMemTable->RecordsView()->TreeViewRefParentFieldName(); }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/Filer.h"
 #include "grid/MemTableEh.h"
 
@@ -394,6 +395,46 @@ TEST(MemTable, ValueChecksAndCopyOnWrite) {
   EXPECT_EQ(ErrorOf([&] { T->FieldByName("code")->SetAsString("q"); }), "Dataset not in edit or insert mode");
 }
 
+TEST(MemTable, FmtBcdValuesAreNormalisedToTheFieldsPrecisionAndScale) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("amount", ftFMTBcd, 2);
+  T->FieldDefs()->Items(0)->SetPrecision(5);
+  T->CreateDataSet();
+  auto* A = static_cast<TFMTBCDField*>(T->FieldByName("amount"));
+  A->SetPrecision(5);
+  auto Dec = [](Integer Units, Integer Div) {
+    TBcd R;
+    BcdDivide(IntegerToBcd(Units), IntegerToBcd(Div), R);
+    return VarFMTBcdCreate(R);
+  };
+  T->Append();
+  struct Case {
+    Integer Units, Div;
+    const char* Error;
+    Integer StoredCents;
+  } Cases[] = {
+      {12345, 1000, "", 1235},        // rounded to 2 places, half away from zero
+      {-12344, 1000, "", -1234},
+      {999994, 1000, "", 99999},
+      {999995, 1000, "BCD overflow", 0},  // rounds up to 1000.00: four integer digits
+      {1000, 1, "BCD overflow", 0},
+      {0, 1, "", 0},
+  };
+  for (const Case& C : Cases) {
+    const String Err = ErrorOf([&] { A->SetAsVariant(Dec(C.Units, C.Div)); });
+    EXPECT_EQ(Err, *C.Error ? String(C.Error) : String("no error")) << C.Units;
+    if (*C.Error) continue;
+    TBcd Want;
+    BcdDivide(IntegerToBcd(C.StoredCents), IntegerToBcd(100), Want);
+    EXPECT_EQ(BcdCompare(VarToBcd(A->AsVariant()), Want), 0) << C.Units;
+  }
+  A->SetAsVariant(Dec(12345, 1000));
+  T->Post();
+  ASSERT_TRUE(VarIsFMTBcd(T->Rec()->Data()[0]));
+  EXPECT_EQ(BcdScale(VarToBcd(T->Rec()->Data()[0])), 2);
+}
+
 TEST(MemTable, StructureErrorsAndEmptyTable) {
   TComponent Owner(nullptr);
   auto* T = new TMemTableEh(&Owner);
@@ -586,6 +627,44 @@ TEST(MemTable, PublishedSettingsStreamAndReadBack) {
   EXPECT_EQ(U->MasterDetailSide(), mdsOnSelfAfterProviderEh);
   EXPECT_TRUE(U->Options().Contains(mtoTextFieldsCaseInsensitive));
   EXPECT_TRUE(U->FetchAllOnOpen());
+}
+
+TEST(MemTable, StorageTravelsAsAChildAndTheTreeSwitchesOnAfterLoading) {
+  Fixture F;
+  F.T->SetName("mt");
+  F.T->TreeList()->SetKeyFieldName("id");
+  F.T->TreeList()->SetRefParentFieldName("parent");
+  F.T->TreeList()->SetDefaultNodeExpanded(true);
+  F.T->TreeList()->SetActive(true);
+  const String Text = SaveText(F.T);
+  EXPECT_TRUE(Text.contains("object MemTableData: TMemTableDataEh")) << Text.toStdString();
+  // Read into a table whose storage already holds other records: the stream's replace them.
+  TComponent Other(nullptr);
+  auto* U = new TMemTableEh(&Other);
+  U->FieldDefs()->Add("x", ftInteger);
+  U->CreateDataSet();
+  U->AppendRecord({Variant(1)});
+  U->Close();
+  TStringStream In(Text, TEncoding::UTF8());
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  Bin.ReadComponent(U);
+  ASSERT_TRUE(U->Active());
+  EXPECT_TRUE(U->TreeList()->Active());
+  U->RecordsView()->CheckConsistency();
+  std::vector<int> Ids, Levels;
+  for (U->First(); !U->Eof(); U->Next()) {
+    Ids.push_back(U->FieldByName("id")->AsInteger());
+    Levels.push_back(U->TreeNodeLevel());
+  }
+  EXPECT_EQ(Ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(Levels, (std::vector<int>{1, 2, 2, 3, 1, 1}));
+  EXPECT_EQ(U->FieldByName("name")->AsString(), "Ёлкин");
+  // No structure, no child.
+  TComponent Third(nullptr);
+  auto* E = new TMemTableEh(&Third);
+  EXPECT_FALSE(SaveText(E).contains("MemTableData"));
 }
 
 TEST(MemTable, BlobStreamsNeedEditModeAndStoreOnRelease) {
