@@ -689,6 +689,8 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
   TMemoryRecordEh* Rec = nullptr;
   Integer InSortedListIndex = -1;
   TRecDataValues LookupBuffer;
+  // The lookup buffer holds only the kept values of cached calculated fields: the others are computed again.
+  bool LookupBufferPartial = false;
   // The node's place in its view's row list; nullptr while the record is not shown.
   TCountedListEh<TMemRecViewEh*>::Handle ViewListNode = nullptr;
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }

@@ -406,6 +406,8 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   void InitRecord(TRecBuf Buffer) override;
   void InternalInitRecord(TRecBuf Buffer) override;
   void ClearCalcFields(TRecBuf Buffer) override;
+  // After a post: the row's node keeps the values of the cached calculated fields that answer True.
+  void KeepCachedCalcValues(TMTRecBuf* B, TMemRecViewEh* Node);
   void CalculateFields(TRecBuf Buffer) override;
   TRecBuf GetActiveRecBuf() override;
   void InternalOpen() override;

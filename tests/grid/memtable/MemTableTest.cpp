@@ -359,6 +359,60 @@ TEST(MemTable, CalculatedFieldsAreComputedOncePerRowUntilEdited) {
   EXPECT_GT(Calls, AfterBrowsing);
 }
 
+// A calculated field the table keeps with its row.
+class TCachedIntField : public TIntegerField, public ICachedCalcFieldEh {
+ public:
+  TCachedIntField(TComponent* AOwner, bool AKeep) : TIntegerField(AOwner), Keep(AKeep) {}
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<ICachedCalcFieldEh>(this, IID, Obj) ? S_OK : TIntegerField::QueryInterface(IID, Obj);
+  }
+  Integer _AddRef() override { return -1; }
+  Integer _Release() override { return -1; }
+  bool CalcFieldCached() override { return Keep; }
+  bool Keep;
+};
+
+TEST(MemTable, CachedCalculatedFieldsKeepTheirValuesThroughRecalculationAndPosts) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  auto* Id = new TIntegerField(T);
+  Id->SetFieldName("id");
+  Id->SetDataSet(T);
+  // "kept" answers True, "posted" False: both survive a recalculation, only "kept" a post.
+  for (auto [Name, Keep] : {std::pair{"kept", true}, std::pair{"posted", false}}) {
+    auto* F = new TCachedIntField(T, Keep);
+    F->SetFieldName(Name);
+    F->SetFieldKind(fkCalculated);
+    F->SetDataSet(T);
+  }
+  auto* Twice = new TIntegerField(T);
+  Twice->SetFieldName("twice");
+  Twice->SetFieldKind(fkCalculated);
+  Twice->SetDataSet(T);
+  int Stamp = 0;
+  T->OnCalcFields = [&](TDataSet* DS) {
+    DS->FieldByName("twice")->SetAsInteger(DS->FieldByName("id")->AsInteger() * 2);
+    for (const char* N : {"kept", "posted"})
+      if (DS->FieldByName(N)->IsNull()) DS->FieldByName(N)->SetAsInteger(++Stamp);
+  };
+  T->CreateDataSet();
+  T->AppendRecord({1});
+  T->AppendRecord({2});
+  T->First();
+  const int Kept = T->FieldByName("kept")->AsInteger(), Posted = T->FieldByName("posted")->AsInteger();
+  T->Edit();  // computes the row again: neither cached value is cleared
+  EXPECT_EQ(T->FieldByName("kept")->AsInteger(), Kept);
+  EXPECT_EQ(T->FieldByName("posted")->AsInteger(), Posted);
+  T->FieldByName("id")->SetAsInteger(10);
+  T->Post();
+  T->Next();
+  T->First();
+  EXPECT_EQ(T->FieldByName("twice")->AsInteger(), 20);  // the others are computed again
+  EXPECT_EQ(T->FieldByName("kept")->AsInteger(), Kept);
+  EXPECT_GT(T->FieldByName("posted")->AsInteger(), Stamp - 2);  // a new stamp
+  EXPECT_NE(T->FieldByName("posted")->AsInteger(), Posted);
+}
+
 TEST(MemTable, ValueChecksAndCopyOnWrite) {
   TComponent Owner(nullptr);
   auto* T = new TMemTableEh(&Owner);
