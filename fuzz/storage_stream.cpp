@@ -1,11 +1,14 @@
 // libFuzzer target for the in-memory storage's stream reader: binary or text component streams of a storage
 // into a storage that already holds a field and a record. Any input must end in a loaded storage or one of the
-// framework's exceptions with the storage as it was; a loaded storage must save and load again.
+// framework's exceptions with the storage as it was; a loaded storage must save and load again. The same bytes are
+// also read as a memory table's component stream, whose storage child is read into the table's own storage.
+#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 
 #include "framework/rtl/Classes.h"
 #include "grid/MemTableDataEh.h"
+#include "grid/MemTableEh.h"
 
 namespace {
 
@@ -23,7 +26,31 @@ bool Kept(TMemTableDataEh& M) {
 
 }  // namespace
 
+// A table's stream may name any registered class as a child, windows among them.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication app(*argc, *argv);
+  return 0;
+}
+
+// The table's stream: read whole or refused with one of the framework's exceptions; a storage it took is
+// consistent.
+void ReadAsTable(const uint8_t* Data, size_t Size) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  TMemoryStream In;
+  In.WriteBuffer(Data, Int64(Size));
+  In.SetPosition(0);
+  try {
+    In.ReadComponent(T);
+  } catch (const Exception&) {
+    return;
+  }
+  T->MemTableData()->RecordsList()->CheckConsistency();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  ReadAsTable(Data, Size);
   TMemTableDataEh M(nullptr);
   Prepare(M);
   TMemoryStream In;

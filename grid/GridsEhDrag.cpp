@@ -158,15 +158,26 @@ TGridMoveLineEh::~TGridMoveLineEh() {
   if (GMoveLine == this) GMoveLine = nullptr;
 }
 
+namespace {
+// The application object is never freed, so neither are the windows it owns: the shared ones go with the Qt
+// application object, their windows unregistered while it still exists.
+void FreeGridDragBox() { delete GDragBox; }
+void FreeGridMoveLine() { delete GMoveLine; }
+}  // namespace
+
 TGridDragBoxEh* GetGridDragBoxEh() {
   if (!GDragBox) {
     GDragBox = new TGridDragBoxEh(Application);
     GDragBox->SetTransparentColorValue(clNone);
+    AddExitProc(&FreeGridDragBox);
   }
   return GDragBox;
 }
 
 TGridMoveLineEh* GetGridMoveLineEh() {
-  if (!GMoveLine) GMoveLine = new TGridMoveLineEh(Application);
+  if (!GMoveLine) {
+    GMoveLine = new TGridMoveLineEh(Application);
+    AddExitProc(&FreeGridMoveLine);
+  }
   return GMoveLine;
 }

@@ -61,6 +61,8 @@ class TMemRecViewEh;
 // The candidates a view filters instead of all stored records: nodes of the view's sorted list
 // (SortedListItem); an empty list means all.
 using TGetPrefilteredListEventEh = std::function<std::vector<TMemRecViewEh*>()>;
+// Turns an order text into the order object that OnCompareRecords receives as ParamSort; raises for a bad text.
+using TParseOrderByStrEventEh = std::function<std::unique_ptr<TObject>(const String& OrderByStr)>;
 
 // ==== storage fields ==================================================================================
 
@@ -620,12 +622,16 @@ class TMemTableDataEh : public TComponent {
   // whole stream was read; on an error this storage keeps what it held.
   void SaveToStream(TStream* Stream, TDfmStreamFormatEh Format = dfmBinaryEh);
   void LoadFromStream(TStream* Stream);
+  // Read as a child component of its table's stream; like a file, taken over only when read whole.
+  void ReadState(TReader* Reader) override;
   void SaveToFile(const String& FileName, TDfmStreamFormatEh Format = dfmBinaryEh);
   void LoadFromFile(const String& FileName);
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void DefineProperties(TFiler* Filer) override;
 
  protected:
+  // Takes structure, records and counters of a storage read whole.
+  void TakeOver(TMemTableDataEh& Fresh);
   std::unique_ptr<TAutoIncrementEh> FAutoIncrement;
   TMTDataStructEh* FDataStruct = nullptr;
   TIntArray FIncFieldIndexes;
@@ -683,10 +689,15 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
   TMemoryRecordEh* Rec = nullptr;
   Integer InSortedListIndex = -1;
   TRecDataValues LookupBuffer;
+  // The lookup buffer holds only the kept values of cached calculated fields: the others are computed again.
+  bool LookupBufferPartial = false;
   // The node's place in its view's row list; nullptr while the record is not shown.
   TCountedListEh<TMemRecViewEh*>::Handle ViewListNode = nullptr;
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
   TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
+  // Sorts this node's children (one level) by an order text, through the view's OnParseOrderByStr and
+  // OnCompareTreeNode; nothing without them.
+  void SortByFields(const String& SortByStr);
 };
 
 // The records of a view arranged as a tree by key and parent-reference fields; siblings in storage order.
@@ -719,6 +730,16 @@ class TMemoryTreeListEh : public TTreeListEh {
   Integer FlatListCount();
   TMemRecViewEh* FlatListItem(Integer Index);
 
+  // Siblings follow the view's order (storage order while it has none): nodes are placed by it, and a change
+  // of the text sorts every level again.
+  const String& SortOrder() const { return FSortOrder; }
+  void SetSortOrder(const String& Value);
+  void Resort();
+  void SortData(const TCompareNodesEh& CompareProg, TObject* ParamSort, bool ARecurse) override;
+  Integer CompareTreeNodes(TBaseTreeNodeEh* Node1, TBaseTreeNodeEh* Node2, TObject* ParamSort) override;
+  TRecordsViewEh* RecordsView() const { return FView; }
+  void MarkForeignOrder() { FForeignOrder = true; }
+
   bool DefaultNodeExpanded = true;
   // Given to every new node as its has-children flag (a tree that loads children on demand shows them as
   // expandable); linking children sets it as usual.
@@ -748,6 +769,9 @@ class TMemoryTreeListEh : public TTreeListEh {
   std::vector<TMemRecViewEh*> FInsertedNodeStack;
   std::vector<TMemRecViewEh*> FVisibleExpandedItems, FVisibleItems, FFlatListItems;
   bool FVisibleItemsObsolete = true;
+  String FSortOrder;
+  // Set by a one-off sort with another comparer: siblings need not follow the view's order until a resort.
+  bool FForeignOrder = false;
 };
 
 class TRecordsViewEh;
@@ -835,6 +859,8 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   virtual bool IsRecordInFilter(TMemoryRecordEh* Rec);
   void RefreshFilteredRecsList(bool NotifyListChanged);
   void SortData();
+  // Sorts the rows (and, in tree mode, every level of the tree) by the current order.
+  void SortOrderChanged();
   void UpdateSortedListIndexes();
   Variant CalcAggrFieldFunc(const String& FieldName, const String& AggrFuncName) const;
 
@@ -842,6 +868,8 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // Sorts by "Field [DESC], ..." over the storage's fields; the comparison is the view's own unless
   // OnCompareRecords is set.
   void SetSortOrder(const String& Value);
+  // Parses the same text again (the fields or options behind it changed) and sorts.
+  void RefreshSortOrder();
   // Texts in the sort order compare without regard to case.
   bool SortOrderCaseInsensitive() const { return FSortOrderCaseInsensitive; }
   void SetSortOrderCaseInsensitive(bool Value);
@@ -860,7 +888,14 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void ViewDataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action);
   void ViewRecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex);
 
+  // The order text's parser and the comparers: OnCompareRecords gets the parsed object as ParamSort. Without a
+  // parser the view parses "Field [DESC], ..." over the storage's fields itself.
+  TParseOrderByStrEventEh OnParseOrderByStr;
   TCompareRecords OnCompareRecords;
+  TCompareNodesEh OnCompareTreeNode;
+  TObject* OrderByList() const { return FOrderByList.get(); }
+  // The view's order between two records: the sort order's comparison, ties (and no order) by storage position.
+  Integer CompareRecs(TMemoryRecordEh* R1, TMemoryRecordEh* R2) const;
   TRecordsViewFilterEventEh OnFilterRecord;
   TGetPrefilteredListEventEh OnGetPrefilteredList;
   TRecordsListNotificatorDataEventEh OnViewDataEvent;
@@ -871,7 +906,6 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void CheckConsistency();
 
  private:
-  Integer CompareRecs(TMemoryRecordEh* R1, TMemoryRecordEh* R2) const;
   Integer InsertPosition(TMemoryRecordEh* Rec, Integer Hint) const;
   Integer FlatIndexOfRec(TMemoryRecordEh* Rec) const;
   void ClearSortedList();
@@ -887,6 +921,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   String FSortOrder;
   bool FSortOrderCaseInsensitive = false;
   std::vector<std::pair<Integer, bool>> FOrderFields;  // field position, descending
+  std::unique_ptr<TObject> FOrderByList;               // from OnParseOrderByStr
   TUpdateStatusSet FStatusFilter;
   std::unique_ptr<TDataSetExprParserEh> FFilterExpr;
   Integer FDisableFilterCount = 0;

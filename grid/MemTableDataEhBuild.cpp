@@ -4,6 +4,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/MemTableDataEh.h"
+#include "grid/DBUtilsEh.h"
 
 // ---- field properties ----------------------------------------------------------------------------------------
 void TMTDataFieldEh::AssignProps(TField* Field) {
@@ -162,7 +163,10 @@ void TMTDataStructEh::BuildStructFromFields(TFields* Fields) {
   auto End = ScopeGuard([this] { EndUpdate(true); });
   for (Integer I = 0; I < Fields->Count(); ++I) {
     TField* F = Fields->Fields(I);
-    if (F->FieldKind() == fkData || F->FieldKind() == fkInternalCalc) BuildAndCopyDataFieldForField(F);
+    if (F->FieldKind() != fkData && F->FieldKind() != fkInternalCalc) continue;
+    // A handler registered for the field's data-set class may build the storage field itself.
+    TDataSetHandlerEh* H = FindDataSetHandler(F->DataSet());
+    if (!H || !H->BuildDataFieldForField(this, F)) BuildAndCopyDataFieldForField(F);
   }
 }
 

@@ -27,6 +27,8 @@ class TCountedListEh {
   using Handle = Node*;
 
   TCountedListEh() = default;
+  // FirstBlock: the number of slots allocated with the first element (lists that stay short start small).
+  explicit TCountedListEh(size_t FirstBlock) : FFirstBlock(FirstBlock ? FirstBlock : 1) {}
   TCountedListEh(const TCountedListEh&) = delete;
   TCountedListEh& operator=(const TCountedListEh&) = delete;
   ~TCountedListEh() { clear(); }
@@ -65,7 +67,7 @@ class TCountedListEh {
   T& front() { return at(0); }
   T& back() { return at(size() - 1); }
 
-  size_t position(Handle H) const {
+  static size_t position(Handle H) {
     size_t Pos = SizeOf(H->L);
     for (Node* N = H; N->P; N = N->P)
       if (N->P->R == N) Pos += SizeOf(N->P->L) + 1;
@@ -190,7 +192,21 @@ class TCountedListEh {
   }
 
   Handle first() const { return First(); }
+  Handle last() const {
+    Node* N = FRoot;
+    while (N && N->R) N = N->R;
+    return N;
+  }
   static Handle next(Handle N) { return Next(N); }
+  static Handle prev(Handle N) {
+    if (N->L) {
+      N = N->L;
+      while (N->R) N = N->R;
+      return N;
+    }
+    while (N->P && N->P->L == N) N = N->P;
+    return N->P;
+  }
 
   // Sizes, parent links and priorities; empty when they hold, else the first fault.
   std::string check() const {
@@ -288,7 +304,7 @@ class TCountedListEh {
       FFree = FFree->Next;
     } else {
       if (FBlockUsed == FBlockSize) {
-        FBlockSize = FBlocks.empty() ? 16 : std::min<size_t>(FBlockSize * 2, 4096);
+        FBlockSize = FBlocks.empty() ? FFirstBlock : std::min<size_t>(FBlockSize * 2, 4096);
         FBlocks.emplace_back(new TSlot[FBlockSize]);
         FBlockUsed = 0;
       }
@@ -307,7 +323,7 @@ class TCountedListEh {
     alignas(Node) unsigned char Bytes[sizeof(Node)];
   };
   std::vector<std::unique_ptr<TSlot[]>> FBlocks;
-  size_t FBlockUsed = 0, FBlockSize = 0;
+  size_t FBlockUsed = 0, FBlockSize = 0, FFirstBlock = 16;
   struct TFreeSlot {
     TFreeSlot* Next;
   };

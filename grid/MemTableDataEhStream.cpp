@@ -379,9 +379,8 @@ void NoChildren(TReader& R) {
   R.ReadListEnd();
 }
 
-void ReadStorage(TReader& R, TMemTableDataEh& M) {
-  R.ReadSignature();
-  ReadHeader(R, TMemTableDataEh::StaticClass());
+// The storage's properties and children, after its header.
+void ReadStorageBody(TReader& R, TMemTableDataEh& M) {
   ReadProperties(R, &M);
   while (!R.EndOfList()) {
     const String Child = ReadHeader(R, TComponent::StaticClass());
@@ -405,7 +404,35 @@ void ReadStorage(TReader& R, TMemTableDataEh& M) {
   R.ReadListEnd();
 }
 
+void ReadStorage(TReader& R, TMemTableDataEh& M) {
+  R.ReadSignature();
+  ReadHeader(R, TMemTableDataEh::StaticClass());
+  ReadStorageBody(R, M);
+}
+
 }  // namespace
+
+void TMemTableDataEh::TakeOver(TMemTableDataEh& Fresh) {
+  DestroyTable();
+  DataStruct()->Assign(Fresh.DataStruct());
+  TRecordsListEh* RL = RecordsList();
+  TRecordsListEh* From = Fresh.RecordsList();
+  for (Integer I = 0; I < From->Count(); ++I) {
+    TMemoryRecordEh* R = RL->NewRecord();
+    R->Data() = From->Rec(I)->Data();
+    RL->FetchRecord(R);
+  }
+  AutoIncrement()->SetCurValue(Fresh.AutoIncrement()->CurValue());
+  SetTag(Fresh.Tag());
+}
+
+void TMemTableDataEh::ReadState(TReader* Reader) {
+  // As a child in its table's stream: read whole into a fresh storage first, as a file is.
+  TMemTableDataEh Fresh(nullptr);
+  Fresh.DataStruct()->Assign(DataStruct());
+  ReadStorageBody(*Reader, Fresh);
+  TakeOver(Fresh);
+}
 
 void TMemTableDataEh::LoadFromStream(TStream* Stream) {
   const TStreamOriginalFormat Form = TestStreamFormat(Stream);
@@ -425,15 +452,5 @@ void TMemTableDataEh::LoadFromStream(TStream* Stream) {
     ReadStorage(R, Fresh);
   }
   // Taken over only now that the whole stream was read.
-  DestroyTable();
-  DataStruct()->Assign(Fresh.DataStruct());
-  TRecordsListEh* RL = RecordsList();
-  TRecordsListEh* From = Fresh.RecordsList();
-  for (Integer I = 0; I < From->Count(); ++I) {
-    TMemoryRecordEh* R = RL->NewRecord();
-    R->Data() = From->Rec(I)->Data();
-    RL->FetchRecord(R);
-  }
-  AutoIncrement()->SetCurValue(Fresh.AutoIncrement()->CurValue());
-  SetTag(Fresh.Tag());
+  TakeOver(Fresh);
 }

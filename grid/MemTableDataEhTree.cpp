@@ -100,17 +100,24 @@ TMemRecViewEh* TMemoryTreeListEh::ParentNodeForRef(const Variant& Ref, TMemRecVi
   return Found ? Found : MemRoot();
 }
 
-// Puts Node among Parent's children in storage order of their records.
+// Puts Node among Parent's children in the view's order of their records (storage order without a sort order).
 void TMemoryTreeListEh::PlaceAmongSiblings(TMemRecViewEh* Node, TMemRecViewEh* Parent) {
-  const Integer Pos = Node->Rec->Index();
-  TMemRecViewEh* Before = nullptr;  // the first sibling that lies after the record
-  for (Integer I = Parent->Count() - 1; I >= 0; --I) {
-    TMemRecViewEh* C = Parent->Child(I);
-    if (C == Node) continue;
-    if (C->Rec->Index() > Pos)
-      Before = C;
+  // Binary search over the siblings other than Node for the first one that comes after its record.
+  const Integer N = Parent->Count();
+  const Integer Own = Node->Parent() == Parent ? Node->Index() : -1;
+  auto At = [&](Integer I) { return Parent->Child(Own >= 0 && I >= Own ? I + 1 : I); };
+  Integer Lo = 0, Hi = Own >= 0 ? N - 1 : N;
+  while (Lo < Hi) {
+    const Integer Mid = (Lo + Hi) / 2;
+    if (FView->CompareRecs(At(Mid)->Rec, Node->Rec) < 0)
+      Lo = Mid + 1;
     else
-      break;
+      Hi = Mid;
+  }
+  TMemRecViewEh* Before = Lo < (Own >= 0 ? N - 1 : N) ? At(Lo) : nullptr;
+  if (Before && Own >= 0 && Before->Index() == Own + 1) {
+    FVisibleItemsObsolete = true;  // already in place
+    return;
   }
   if (Before)
     MoveTo(Node, Before, naInsertEh, true);
@@ -126,8 +133,8 @@ TMemRecViewEh* TMemoryTreeListEh::PlaceNode(TMemRecViewEh* Parent, TMemoryRecord
   MapNode(N);
   N->SetExpanded(DefaultNodeExpanded);
   N->SetHasChildren(DefaultNodeHasChildren);
-  // Appending is right when the record is the last of its parent's children in storage.
-  if (Parent->Count() > 1 && Parent->Child(Parent->Count() - 2)->Rec->Index() > R->Index()) PlaceAmongSiblings(N, Parent);
+  // Appending is right when the record comes after its parent's other children.
+  if (Parent->Count() > 1 && FView->CompareRecs(Parent->Child(Parent->Count() - 2)->Rec, R) > 0) PlaceAmongSiblings(N, Parent);
   FVisibleItemsObsolete = true;
   return N;
 }
@@ -200,8 +207,47 @@ void TMemoryTreeListEh::UpdateParent(TMemRecViewEh* Node) {
     MoveTo(Node, Parent, naAddChildEh, true);
     PlaceAmongSiblings(Node, Parent);
     if (OldParent && OldParent != MemRoot()) UpdateNodeState(OldParent, true);
+  } else if (!FSortOrder.isEmpty() && !FForeignOrder) {
+    PlaceAmongSiblings(Node, Parent);  // its sort values may have changed
   }
   FVisibleItemsObsolete = true;
+}
+
+void TMemoryTreeListEh::SetSortOrder(const String& Value) {
+  if (FSortOrder == Value) return;
+  FSortOrder = Value;
+  Resort();
+}
+
+void TMemoryTreeListEh::Resort() {
+  FForeignOrder = false;
+  // The view's comparison: its order object, ties and no order by storage position.
+  TTreeListEh::SortData(
+      [this](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject* P) { return CompareTreeNodes(A, B, P); },
+      FView->OrderByList(), true);
+  FVisibleItemsObsolete = true;
+}
+
+void TMemoryTreeListEh::SortData(const TCompareNodesEh& CompareProg, TObject* ParamSort, bool ARecurse) {
+  TTreeListEh::SortData(CompareProg, ParamSort, ARecurse);
+  FForeignOrder = true;
+  FVisibleItemsObsolete = true;
+  FView->ViewDataEvent(nullptr, -1, rlnListChangedEh);
+}
+
+Integer TMemoryTreeListEh::CompareTreeNodes(TBaseTreeNodeEh* Node1, TBaseTreeNodeEh* Node2, TObject* ParamSort) {
+  (void)ParamSort;
+  return FView->CompareRecs(static_cast<TMemRecViewEh*>(Node1)->Rec, static_cast<TMemRecViewEh*>(Node2)->Rec);
+}
+
+void TMemRecViewEh::SortByFields(const String& SortByStr) {
+  auto* Tree = dynamic_cast<TMemoryTreeListEh*>(Owner());
+  TRecordsViewEh* View = Tree ? Tree->RecordsView() : nullptr;
+  if (!View || !View->OnParseOrderByStr || !View->OnCompareTreeNode) return;
+  const std::unique_ptr<TObject> List = View->OnParseOrderByStr(SortByStr);
+  TBaseTreeNodeEh::SortData(View->OnCompareTreeNode, List.get(), false);
+  Tree->VisibleItemsBecomeObsolete();
+  Tree->MarkForeignOrder();
 }
 
 bool TMemoryTreeListEh::CheckReferenceLoop(TMemoryRecordEh* MemRecord) const {
@@ -285,6 +331,8 @@ void TMemoryTreeListEh::ClearTree() {
   FMappedRefFields = FView->TreeViewRefParentFields();
   Clear();
   FVisibleItemsObsolete = true;
+  FSortOrder = FView->SortOrder();
+  FForeignOrder = false;
 }
 
 void TMemoryTreeListEh::Rebuild() {
@@ -297,6 +345,7 @@ void TMemoryTreeListEh::Rebuild() {
   if (!ByIndex && !UseTextMaps()) {
     for (Integer I = 0; I < RL->Count(); ++I) AddChildAtKey(RL->Rec(I));
     UpdateNodesState(nullptr);
+    if (!FSortOrder.isEmpty()) Resort();
     return;
   }
   // The whole list at once: each record's parent is the first stored record that carries its reference as key
@@ -353,6 +402,7 @@ void TMemoryTreeListEh::Rebuild() {
   FInsertedNodeStack.clear();
   FVisibleItemsObsolete = true;
   UpdateNodesState(nullptr);
+  if (!FSortOrder.isEmpty()) Resort();
 }
 
 void TMemoryTreeListEh::BuildVisibleItems() {
@@ -400,7 +450,7 @@ void TMemoryTreeListEh::CheckConsistency() {
       ++Nodes;
       if (!C->Rec || C->Rec->Index() < 0 || RL->Rec(C->Rec->Index()) != C->Rec) Fail("node of a record not stored");
       if (GetNode(C->Rec) != C) Fail("node map");
-      if (I > 0 && P->Child(I - 1)->Rec->Index() >= C->Rec->Index()) Fail("sibling order");
+      if (I > 0 && !FForeignOrder && FView->CompareRecs(P->Child(I - 1)->Rec, C->Rec) >= 0) Fail("sibling order");
       const Variant Ref = RefOf(C->Rec);
       if (P != MemRoot()) {
         if (!VarEqualsEh(KeyOf(P->Rec), Ref)) Fail("parent key");

@@ -118,6 +118,8 @@ TRecordsViewEh::~TRecordsViewEh() {
   OnViewRecordMovedEvent = nullptr;
   OnFilterRecord = nullptr;
   OnCompareRecords = nullptr;
+  OnCompareTreeNode = nullptr;
+  OnParseOrderByStr = nullptr;
   FDisableFilterCount = 1;
   SetDataObject(nullptr);
   FMemoryTreeList.reset();
@@ -281,7 +283,7 @@ void TRecordsViewEh::SetFilterText(const String& Text, TFilterOptions Options) {
 
 Integer TRecordsViewEh::CompareRecs(TMemoryRecordEh* A, TMemoryRecordEh* B) const {
   if (FSortOrder.isEmpty()) return A->Index() - B->Index();
-  if (OnCompareRecords) return OnCompareRecords(A, B, nullptr);
+  if (OnCompareRecords) return OnCompareRecords(A, B, FOrderByList.get());
   for (const auto& [Field, Desc] : FOrderFields) {
     const Variant& VA = A->Data().at(size_t(Field));
     const Variant& VB = B->Data().at(size_t(Field));
@@ -367,8 +369,11 @@ void TRecordsViewEh::UpdateSortedListIndexes() {
 void TRecordsViewEh::SetSortOrder(const String& Value) {
   if (FSortOrder == Value) return;
   std::vector<std::pair<Integer, bool>> Fields;
-  // With its own comparer the owner has parsed the text already.
-  if (!Value.trimmed().isEmpty() && !OnCompareRecords) {
+  std::unique_ptr<TObject> Parsed;
+  // A bad text raises here, before anything changes.
+  if (OnParseOrderByStr) {
+    Parsed = OnParseOrderByStr(Value);
+  } else if (!Value.trimmed().isEmpty()) {
     TMTDataStructEh* S = MemTableData()->DataStruct();
     for (const String& Part : Value.split(u',')) {
       QStringList Words = Part.trimmed().split(u' ', Qt::SkipEmptyParts);
@@ -380,14 +385,37 @@ void TRecordsViewEh::SetSortOrder(const String& Value) {
     }
   }
   FOrderFields = std::move(Fields);
+  FOrderByList = std::move(Parsed);
   FSortOrder = Value;
-  if (MemTableData()) SortData();
+  SortOrderChanged();
+}
+
+void TRecordsViewEh::RefreshSortOrder() {
+  if (FSortOrder.isEmpty()) return;
+  const String Text = FSortOrder;
+  FSortOrder = String();
+  try {
+    SetSortOrder(Text);
+  } catch (...) {
+    FSortOrder = Text;
+    throw;
+  }
 }
 
 void TRecordsViewEh::SetSortOrderCaseInsensitive(bool Value) {
   if (FSortOrderCaseInsensitive == Value) return;
   FSortOrderCaseInsensitive = Value;
-  if (MemTableData() && !FSortOrder.isEmpty()) SortData();
+  if (!FSortOrder.isEmpty()) SortOrderChanged();
+}
+
+void TRecordsViewEh::SortOrderChanged() {
+  if (!MemTableData()) return;
+  SortData();
+  if (FViewAsTreeList) {
+    FMemoryTreeList->SetSortOrder(FSortOrder);
+    FMemoryTreeList->Resort();
+    ViewDataEvent(nullptr, -1, rlnListChangedEh);
+  }
 }
 
 void TRecordsViewEh::SetStatusFilter(TUpdateStatusSet Value) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/db/DBConsts.h"
+#include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DataDriverEh.h"
 
@@ -106,8 +107,13 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner) {
   FParams = new TParams(this);
   FTreeList = new TMemTableTreeListEh(this);
   FExtraFilters = new TMemTableFiltersEh(this, TMemTableFilterItemEh::StaticClass());
-  FViewOrderList = std::make_unique<TMTOrderByList>(this);
-
+  FRecordsView->OnParseOrderByStr = [this](const String& S) { return ParseViewOrderByStr(S); };
+  FRecordsView->OnCompareRecords = [this](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject* P) {
+    return CompareRecordsByOrder(A, B, dynamic_cast<TMTOrderByList*>(P));
+  };
+  FRecordsView->OnCompareTreeNode = [this](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject* P) {
+    return CompareTreeNodesByOrder(A, B, dynamic_cast<TMTOrderByList*>(P));
+  };
   FRecordsView->OnFilterRecord = [this](TMemoryRecordEh* R) { return RecordFilter(R); };
   FRecordsView->OnViewDataEvent = [this](TMemoryRecordEh* R, Integer I, TRecordsListNotification A) {
     ViewDataEvent(R, I, A);
@@ -144,6 +150,8 @@ TCustomMemTableEh::~TCustomMemTableEh() {
   delete FRecordsView;
   FRecordsView = nullptr;
   delete FMasterDataLink;
+  delete FParams;  // a collection: its owner does not free it
+  FParams = nullptr;
   delete FTreeList;
   delete FExtraFilters;
   FExtraFilters = nullptr;
@@ -693,7 +701,7 @@ void TCustomMemTableEh::InternalPost() {
       throw;
     }
     FRecordPos = FRecordsView->IndexOfRec(R);
-    if (TMemRecViewEh* N = B->RecView) N->LookupBuffer.clear();
+    KeepCachedCalcValues(B, B->RecView);
     FlushPendingChanges(false);
   } else {
     InternalAddRecord(ActiveBuffer(), B->BookmarkFlag == bfEOF);
@@ -718,6 +726,10 @@ void TCustomMemTableEh::InternalAddRecord(TRecBuf Buffer, bool Append) {
     throw;
   }
   FRecordPos = FRecordsView->IndexOfRec(R);
+  if (CalcFieldsSize() > 0 && FRecordPos >= 0) {
+    TMemRecViewEh* N = FRecordsView->RecordView(FRecordPos);
+    if (N && N->Rec == R) KeepCachedCalcValues(B, N);
+  }
   if (FRecordPos < 0) FRecordPos = std::min(Pos, FRecordsView->Count() - 1);
   if (Inserted) FlushPendingChanges(true);
 }
@@ -831,9 +843,13 @@ void TCustomMemTableEh::CheckFieldDataVarValue(TField* Field, Variant& V) {
   } else if (Field->DataType() == ftFMTBcd) {
     auto* F = dynamic_cast<TFMTBCDField*>(Field);
     const Integer P = F ? F->Precision() : 0;
-    if (P > 0 && V.AsDouble() != 0) {
-      const long double Limit = std::pow(10.0L, P - Field->Size());
-      if (std::fabs((long double)V.AsDouble()) >= Limit) throw EBcdOverflowException(QStringLiteral("BCD overflow"));
+    const TBcd In = VarToBcd(V);
+    if (P > 0 && !IsBcdZero(In)) {
+      // Exact decimal digits, not a double: P - S integer digits at most, also after rounding to S places.
+      TBcd Out;
+      if (P - Field->Size() < Integer(BcdPrecision(In)) - Integer(BcdScale(In)) || !NormalizeBcd(In, Out, P, Field->Size()))
+        throw EBcdOverflowException(QStringLiteral("BCD overflow"));
+      V = VarFMTBcdCreate(Out);
     }
   }
 }
@@ -890,21 +906,56 @@ TStream* TCustomMemTableEh::CreateBlobStream(TField* Field, TBlobStreamMode Mode
 }
 
 // ---- calculated and lookup fields --------------------------------------------------------------------------------
+namespace {
+// Whether the field offers ICachedCalcFieldEh; Answer takes its answer.
+bool OffersCachedCalc(TField* F, bool& Answer) {
+  TInterfacePtr<ICachedCalcFieldEh> C;
+  if (!Supports(F, C)) return false;
+  Answer = C->CalcFieldCached();
+  return true;
+}
+}  // namespace
+
 void TCustomMemTableEh::ClearCalcFields(TRecBuf Buffer) {
   if (CalcFieldsSize() == 0) return;
   TMTRecBuf* B = RecBuf(Buffer);
+  bool Answer = false;
   for (TField* F : Fields()->List())
-    if (IsCalcOrLookup(F)) B->SetValue(F, Null());
+    if (IsCalcOrLookup(F) && !OffersCachedCalc(F, Answer)) B->SetValue(F, Null());
+}
+
+void TCustomMemTableEh::KeepCachedCalcValues(TMTRecBuf* B, TMemRecViewEh* Node) {
+  if (!Node) return;
+  std::vector<std::pair<size_t, Variant>> Keep;
+  bool Answer = false;
+  for (TField* F : Fields()->List())
+    if (IsCalcOrLookup(F) && OffersCachedCalc(F, Answer) && Answer && size_t(F->Index()) < B->Values.size())
+      Keep.emplace_back(size_t(F->Index()), B->Values[size_t(F->Index())]);
+  Node->LookupBuffer.clear();
+  Node->LookupBufferPartial = false;
+  if (Keep.empty()) return;
+  Node->LookupBuffer.assign(size_t(Fields()->Count()), Null());
+  for (auto& [I, V] : Keep) Node->LookupBuffer[I] = V;
+  Node->LookupBufferPartial = true;
 }
 
 void TCustomMemTableEh::CalculateFields(TRecBuf Buffer) {
   TMTRecBuf* B = RecBuf(Buffer);
   FCalcBuffer = B;
   // A browsed row keeps its calculated values in its view node until the row is edited.
-  if (B->UseMemRec && B->MemRec && !B->NeedUpdateCalcFields && B->RecView &&
+  if (B->UseMemRec && B->MemRec && !B->NeedUpdateCalcFields && B->RecView && !B->RecView->LookupBufferPartial &&
       Integer(B->RecView->LookupBuffer.size()) == Fields()->Count())
     return;
-  if (B->RecView && B->UseMemRec) B->RecView->LookupBuffer.assign(size_t(Fields()->Count()), Null());
+  if (B->RecView && B->UseMemRec) {
+    // Cached calculated fields keep their values; the others are computed again.
+    TRecDataValues Old = std::move(B->RecView->LookupBuffer);
+    B->RecView->LookupBuffer.assign(size_t(Fields()->Count()), Null());
+    B->RecView->LookupBufferPartial = false;
+    bool Answer = false;
+    for (TField* F : Fields()->List())
+      if (IsCalcOrLookup(F) && size_t(F->Index()) < Old.size() && OffersCachedCalc(F, Answer))
+        B->RecView->LookupBuffer[size_t(F->Index())] = Old[size_t(F->Index())];
+  }
   ClearCalcFields(Buffer);
   for (TField* F : Fields()->List())
     if (F->FieldKind() == fkLookup) B->SetValue(F, CalcLookupValue(F));
@@ -950,6 +1001,7 @@ PUBLISHED_BEGIN(TMemTableEh)
   P.Property("ReadOnly", &TMemTableEh::ReadOnly, &TMemTableEh::SetReadOnly).Default(false);
   P.Property("SortOrder", &TMemTableEh::SortOrder, &TMemTableEh::SetSortOrder);
   P.Property("StoreDefs", &TMemTableEh::StoreDefs, &TMemTableEh::SetStoreDefs).Default(false);
+  P.Property("TreeList", &TMemTableEh::TreeList, &TMemTableEh::SetTreeList);
   PublishDataSetActive(P);
 PUBLISHED_END
 

@@ -190,6 +190,7 @@ class TMemTableTreeListEh : public TPersistent {
   bool FilterNodeIfParentVisible() const { return FFilterNodeIfParentVisible; }
   void SetFilterNodeIfParentVisible(bool Value) { FFilterNodeIfParentVisible = Value; }
 
+  void Assign(TPersistent* Source) override;
   virtual bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);
   virtual void FullCollapse();
   virtual void FullExpand();
@@ -285,6 +286,9 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   virtual Integer CompareRecordsByOrder(TMemoryRecordEh* Rec1, TMemoryRecordEh* Rec2, TMTOrderByList* OrderByList);
   // Parses an order text against the table's fields (raises on a bad text).
   void ParseOrderByStr(const String& OrderByStr, TMTOrderByList* List);
+  // The view's order parser and tree-node comparer.
+  std::unique_ptr<TObject> ParseViewOrderByStr(const String& OrderByStr);
+  Integer CompareTreeNodesByOrder(TBaseTreeNodeEh* Node1, TBaseTreeNodeEh* Node2, TMTOrderByList* OrderByList);
   TDataSource* MasterSource() const { return FMasterDataLink->DataSource(); }
   void SetMasterSource(TDataSource* Value);
   const String& MasterFields() const { return FMasterDataLink->FieldNames(); }
@@ -294,6 +298,7 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   TMasterDetailSideEh MasterDetailSide() const { return FMasterDetailSide; }
   void SetMasterDetailSide(TMasterDetailSideEh Value);
   TMemTableTreeListEh* TreeList() const { return FTreeList; }
+  void SetTreeList(TMemTableTreeListEh* Value) { FTreeList->Assign(Value); }
   TMemRecViewEh* TreeNode();
   Integer TreeNodeLevel();
   bool TreeNodeExpanded();
@@ -401,6 +406,8 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   void InitRecord(TRecBuf Buffer) override;
   void InternalInitRecord(TRecBuf Buffer) override;
   void ClearCalcFields(TRecBuf Buffer) override;
+  // After a post: the row's node keeps the values of the cached calculated fields that answer True.
+  void KeepCachedCalcValues(TMTRecBuf* B, TMemRecViewEh* Node);
   void CalculateFields(TRecBuf Buffer) override;
   TRecBuf GetActiveRecBuf() override;
   void InternalOpen() override;
@@ -435,6 +442,12 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   std::unique_ptr<TRecordFilter> CreateFilterExpr(const String& Text, TFilterOptions Options) override;
   void FilterChanged() override;
   void DoOnNewRecord() override;
+  // The own storage is a child in the form stream: with structure and records without a driver, with its
+  // structure only for a driver and mtoPersistentStructEh, else not at all. Reading fills the existing one.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  void ReadState(TReader* Reader) override;
+  // Applies a tree-view activation kept while loading.
+  void Loaded() override;
   void DoAfterPost() override;
   void DoAfterDelete() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -496,7 +509,8 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   std::vector<TRecBuf> FInstantBuffers;
   TSortedVarlistEh FMasterValList;
   TMemTableFiltersEh* FExtraFilters = nullptr;
-  std::unique_ptr<TMTOrderByList> FViewOrderList;
+  bool FInLoaded = false;  // while Loaded runs
+  bool FBuildKeysOnParse = false;  // while the view takes a new order: collation keys for the list it parses
   // Collation keys of the text items while a whole view or storage is sorted (nullptr otherwise).
   struct TSortKeysEh;
   std::shared_ptr<TSortKeysEh> FSortKeys;

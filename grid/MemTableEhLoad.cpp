@@ -1,5 +1,6 @@
 // The memory table: copying structure and records from other data sets and into them.
 #include "framework/db/DBConsts.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/MemTableEh.h"
 
@@ -195,4 +196,56 @@ void TCustomMemTableEh::LoadFromFile(const String& FileName) {
     if (WasActive) Open();
   });
   MemTableData()->LoadFromFile(FileName);
+}
+
+// ---- the storage in the form stream -------------------------------------------------------------------------------
+void TCustomMemTableEh::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  TDataSet::GetChildren(Proc, Root);
+  TMemTableDataEh* M = FInternMemTableData;
+  if (FExternalMemData || !M) return;
+  if (!FDataDriver) {
+    if (M->IsEmpty()) return;
+    M->StoreStructInStream = true;
+    M->StoreRecordsInStream = true;
+  } else if (Options().Contains(mtoPersistentStructEh)) {
+    M->StoreStructInStream = true;
+    M->StoreRecordsInStream = false;
+  } else {
+    return;
+  }
+  Proc(M);
+}
+
+void TCustomMemTableEh::ReadState(TReader* Reader) {
+  const TCreateComponentEvent OldCreate = Reader->OnCreateComponent;
+  const TAncestorNotFoundEvent OldAncestor = Reader->OnAncestorNotFound;
+  auto Restore = ScopeGuard([&] {
+    Reader->OnCreateComponent = OldCreate;
+    Reader->OnAncestorNotFound = OldAncestor;
+  });
+  Reader->OnCreateComponent = [this, OldCreate](TReader* R, TClass C, TComponent*& Component) {
+    if (C && C->InheritsFrom(TMemTableDataEh::StaticClass()) && FInternMemTableData) {
+      Component = FInternMemTableData;
+      return;
+    }
+    if (OldCreate) OldCreate(R, C, Component);
+  };
+  Reader->OnAncestorNotFound = [this, OldAncestor](TReader* R, const String& Name, TClass C, TComponent*& Component) {
+    if (Name == QStringLiteral("MemTableData") && FInternMemTableData) {
+      Component = FInternMemTableData;
+      return;
+    }
+    if (OldAncestor) OldAncestor(R, Name, C, Component);
+  };
+  TDataSet::ReadState(Reader);
+}
+
+void TCustomMemTableEh::Loaded() {
+  FInLoaded = true;
+  auto Done = ScopeGuard([this] { FInLoaded = false; });
+  TDataSet::Loaded();
+  if (FTreeList->FLoadingActive) {
+    FTreeList->FLoadingActive = false;
+    FTreeList->SetActive(true);
+  }
 }

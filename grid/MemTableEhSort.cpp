@@ -89,6 +89,17 @@ void TCustomMemTableEh::ParseOrderByStr(const String& OrderByStr, TMTOrderByList
   List->ParseOrderByStr(OrderByStr);
 }
 
+std::unique_ptr<TObject> TCustomMemTableEh::ParseViewOrderByStr(const String& OrderByStr) {
+  auto List = std::make_unique<TMTOrderByList>(this);
+  ParseOrderByStr(OrderByStr, List.get());
+  if (FBuildKeysOnParse) BuildSortKeys(List.get());
+  return List;
+}
+
+Integer TCustomMemTableEh::CompareTreeNodesByOrder(TBaseTreeNodeEh* Node1, TBaseTreeNodeEh* Node2, TMTOrderByList* List) {
+  return CompareRecordsByOrder(static_cast<TMemRecViewEh*>(Node1)->Rec, static_cast<TMemRecViewEh*>(Node2)->Rec, List);
+}
+
 void TCustomMemTableEh::SetSortOrder(const String& Value) {
   if (FSortOrder == Value) return;
   if (Active()) {
@@ -109,29 +120,24 @@ void TCustomMemTableEh::SetSortOrder(const String& Value) {
 
 void TCustomMemTableEh::ApplySortOrderToView() {
   if (!Active() && !FActive) {
-    FRecordsView->OnCompareRecords = nullptr;
     FRecordsView->SetSortOrder(String());
     return;
   }
-  auto List = std::make_unique<TMTOrderByList>(this);
-  ParseOrderByStr(FSortOrder, List.get());
-  FViewOrderList = std::move(List);
-  if (FViewOrderList->Count() == 0) {
-    FRecordsView->OnCompareRecords = nullptr;
-    FRecordsView->SetSortOrder(String());
-  } else {
-    TMTOrderByList* L = FViewOrderList.get();
-    FRecordsView->OnCompareRecords = [this, L](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject*) {
-      return CompareRecordsByOrder(A, B, L);
-    };
-    // The view's text only marks that an order is in force; the same text with other options sorts again.
-    BuildSortKeys(L);
-    auto Drop = ScopeGuard([this] { FSortKeys.reset(); });
-    if (FRecordsView->SortOrder() == FSortOrder)
-      FRecordsView->SortData();
-    else
-      FRecordsView->SetSortOrder(FSortOrder);
-  }
+  // The view parses the text through OnParseOrderByStr; the collation keys are made for the list it keeps,
+  // while it sorts.
+  FBuildKeysOnParse = true;
+  auto Drop = ScopeGuard([this] {
+    FBuildKeysOnParse = false;
+    FSortKeys.reset();
+  });
+  TMTOrderByList Check(this);
+  ParseOrderByStr(FSortOrder, &Check);
+  const String Text = Check.Count() == 0 ? String() : FSortOrder;
+  // The same text with other options (case, fields) is parsed and sorts again.
+  if (FRecordsView->SortOrder() == Text)
+    FRecordsView->RefreshSortOrder();
+  else
+    FRecordsView->SetSortOrder(Text);
   if (Active()) {
     CursorPosChanged();
     Resync(TResyncMode());
@@ -417,6 +423,36 @@ void TMemTableTreeListEh::SetActive(bool Value) {
     FMemTable->Resync(TResyncMode());
   }
 }
+
+void TMemTableTreeListEh::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TMemTableTreeListEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  SetKeyFieldName(S->KeyFieldName());
+  SetRefParentFieldName(S->RefParentFieldName());
+  SetDefaultNodeExpanded(S->DefaultNodeExpanded());
+  SetDefaultNodeHasChildren(S->DefaultNodeHasChildren());
+  SetFullBuildCheck(S->FullBuildCheck());
+  SetFilterNodeIfParentVisible(S->FilterNodeIfParentVisible());
+  SetActive(S->Active());
+}
+
+PUBLISHED_BEGIN(TMemTableTreeListEh)
+  P.Property("Active", &TMemTableTreeListEh::Active, &TMemTableTreeListEh::SetActive).Default(false);
+  P.Property("KeyFieldName", &TMemTableTreeListEh::KeyFieldName, &TMemTableTreeListEh::SetKeyFieldName);
+  P.Property("RefParentFieldName", &TMemTableTreeListEh::RefParentFieldName,
+             &TMemTableTreeListEh::SetRefParentFieldName);
+  P.Property("DefaultNodeExpanded", &TMemTableTreeListEh::DefaultNodeExpanded,
+             &TMemTableTreeListEh::SetDefaultNodeExpanded).Default(false);
+  P.Property("DefaultNodeHasChildren", &TMemTableTreeListEh::DefaultNodeHasChildren,
+             &TMemTableTreeListEh::SetDefaultNodeHasChildren).Default(false);
+  P.Property("FullBuildCheck", &TMemTableTreeListEh::FullBuildCheck, &TMemTableTreeListEh::SetFullBuildCheck)
+      .Default(true);
+  P.Property("FilterNodeIfParentVisible", &TMemTableTreeListEh::FilterNodeIfParentVisible,
+             &TMemTableTreeListEh::SetFilterNodeIfParentVisible).Default(true);
+PUBLISHED_END
 
 String TMemTableTreeListEh::KeyFieldName() const { return FMemTable->RecordsView()->TreeViewKeyFieldName(); }
 void TMemTableTreeListEh::SetKeyFieldName(const String& V) { FMemTable->RecordsView()->SetTreeViewKeyFieldName(V); }

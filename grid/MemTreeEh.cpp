@@ -31,16 +31,12 @@ Integer SubtreeDepth(TBaseTreeNodeEh* Node) {
   }
   return Depth;
 }
-// The node's position in its parent's list: its Index when that is current, else a search, -1 when the
-// node is no longer in the list (detached before). A stale Index must never remove a sibling.
+// The node's position in its parent's list, -1 when the node is not in it (detached before).
 Integer PositionInParent(TBaseTreeNodeEh* Node) {
   TBaseTreeNodeEh* P = Node->Parent();
   if (!P) return -1;
   const Integer I = Node->Index();
-  if (I >= 0 && I < P->Count() && P->Items(I) == Node) return I;
-  for (Integer K = 0; K < P->Count(); ++K)
-    if (P->Items(K) == Node) return K;
-  return -1;
+  return I >= 0 && I < P->Count() && P->Items(I) == Node ? I : -1;
 }
 }  // namespace
 
@@ -49,39 +45,54 @@ Integer PositionInParent(TBaseTreeNodeEh* Node) {
 TBaseTreeNodeEh::TBaseTreeNodeEh() = default;
 
 TBaseTreeNodeEh::~TBaseTreeNodeEh() {
-  for (Integer I = 0; I < FItems.Count(); ++I) delete Items(I);
-  FItems.Clear();
+  for (TBaseTreeNodeEh* C : FItems.to_vector()) {
+    C->FSlot = nullptr;
+    delete C;
+  }
+  FItems.clear();
+}
+
+TBaseTreeNodeEh* TBaseTreeNodeEh::Items(Integer Index) const {
+  if (Index < 0 || Index >= Count()) TList::Error("List index out of bounds (%d)", Index);
+  return FItems.at(size_t(Index));
+}
+
+Integer TBaseTreeNodeEh::Index() const {
+  return FSlot ? Integer(TCountedListEh<TBaseTreeNodeEh*>::position(FSlot)) : FIndex;
 }
 
 Integer TBaseTreeNodeEh::Add(TBaseTreeNodeEh* Node) {
   if (Node->FOwner != FOwner) throw Exception(SDifferentOwners);
   // A visible node joining children that are all visible keeps the child list usable as the visible list.
-  if (!FVisibleItemsObsolete && FVisibleCount == Count() && Node->FVisible) {
-    const Integer I = FItems.Add(Node);
+  Node->FSlot = FItems.push_back(Node);
+  const Integer I = Count() - 1;
+  if (!FVisibleItemsObsolete && FVisibleCount == I && Node->FVisible) {
     Node->FVisibleIndex = I;
     ++FVisibleCount;
     return I;
   }
-  const Integer I = FItems.Add(Node);
   InvalidateVisibleItems();
   return I;
 }
 
 void TBaseTreeNodeEh::Insert(Integer Index, TBaseTreeNodeEh* Node) {
   if (Node->FOwner != FOwner) throw Exception(SDifferentOwners);
-  if (!FVisibleItemsObsolete && FVisibleCount == Count() && Node->FVisible) {
-    FItems.Insert(Index, Node);
+  if (Index < 0 || Index > Count()) TList::Error("List index out of bounds (%d)", Index);
+  const bool AllVisible = !FVisibleItemsObsolete && FVisibleCount == Count();
+  Node->FSlot = FItems.insert(size_t(Index), Node);
+  if (AllVisible && Node->FVisible) {
     ++FVisibleCount;
     return;
   }
-  FItems.Insert(Index, Node);
   InvalidateVisibleItems();
 }
 
 void TBaseTreeNodeEh::Delete(Integer Index) {
   TBaseTreeNodeEh* Node = Items(Index);
   const bool AllVisible = !FVisibleItemsObsolete && FVisibleCount == Count();
-  FItems.Delete(Index);
+  FItems.erase(Node->FSlot);
+  Node->FSlot = nullptr;
+  Node->FIndex = Index;
   if (AllVisible && Node->FVisible)
     --FVisibleCount;
   else
@@ -90,9 +101,13 @@ void TBaseTreeNodeEh::Delete(Integer Index) {
 
 void TBaseTreeNodeEh::Exchange(Integer Index1, Integer Index2) {
   if (Index1 == Index2) return;
-  FItems.Exchange(Index1, Index2);
-  Items(Index1)->FIndex = Index1;
-  Items(Index2)->FIndex = Index2;
+  Items(Index1);
+  Items(Index2);
+  auto* H1 = FItems.node_at(size_t(Index1));
+  auto* H2 = FItems.node_at(size_t(Index2));
+  std::swap(H1->Value, H2->Value);
+  H1->Value->FSlot = H1;
+  H2->Value->FSlot = H2;
   if (FVisibleItemsObsolete || FVisibleCount != Count()) InvalidateVisibleItems();
 }
 
@@ -126,12 +141,9 @@ Integer TBaseTreeNodeEh::GetVisibleCount() {
 }
 
 TBaseTreeNodeEh* TBaseTreeNodeEh::GetVisibleItem(Integer Index) {
-  return static_cast<TBaseTreeNodeEh*>(GetVisibleItemsList()->Items(Index));
-}
-
-TObjectListEh* TBaseTreeNodeEh::GetVisibleItemsList() {
   if (FVisibleItemsObsolete) RebuildVisibleItems();
-  return FVisibleCount == Count() ? &FItems : FVisibleItems.get();
+  if (FVisibleCount == Count()) return Items(Index);
+  return static_cast<TBaseTreeNodeEh*>(FVisibleItems->Items(Index));
 }
 
 bool TBaseTreeNodeEh::GetHasVisibleChildren() {
@@ -155,7 +167,8 @@ void TBaseTreeNodeEh::VisibleChanged() {
 }
 
 void TBaseTreeNodeEh::Clear() {
-  FItems.Clear();
+  for (TBaseTreeNodeEh* C : FItems.to_vector()) C->FSlot = nullptr;
+  FItems.clear();
   FVisibleItems.reset();
   FVisibleCount = 0;
   FVisibleItemsObsolete = false;
@@ -190,16 +203,21 @@ bool TBaseTreeNodeEh::IsSelfOrDescendantOf(TBaseTreeNodeEh* Node) const {
 }
 
 void TBaseTreeNodeEh::QuickSort(Integer L, Integer R, const TCompareNodesEh& Compare, TObject* ParamSort) {
+  // Sorted as a plain array (random access in the counted list costs a descent), then put back in place.
+  std::vector<TBaseTreeNodeEh*> A = FItems.to_vector();
   toolctrls_detail::QuickSortIndexedRange(
-      L, R, [&](Integer I, Integer J) { return Compare(Items(I), Items(J), ParamSort); },
-      [&](Integer I, Integer J) { Exchange(I, J); }, /*Classic=*/true);
+      L, R, [&](Integer I, Integer J) { return Compare(A[size_t(I)], A[size_t(J)], ParamSort); },
+      [&](Integer I, Integer J) { std::swap(A[size_t(I)], A[size_t(J)]); }, /*Classic=*/true);
+  size_t I = 0;
+  for (auto* H = FItems.first(); H; H = FItems.next(H), ++I) {
+    H->Value = A[I];
+    A[I]->FSlot = H;
+  }
 }
 
 void TBaseTreeNodeEh::SortData(const TCompareNodesEh& CompareProg, TObject* ParamSort, bool ARecurse) {
   if (Count() == 0) return;
   QuickSort(0, Count() - 1, CompareProg, ParamSort);
-  // Children that no exchange touched may still carry indexes left stale by earlier batch operations.
-  for (Integer I = 0; I < Count(); ++I) Items(I)->FIndex = I;
   if (FVisibleItemsObsolete || FVisibleCount != Count()) InvalidateVisibleItems();
   if (ARecurse)
     for (Integer I = 0; I < Count(); ++I) Items(I)->SortData(CompareProg, ParamSort, true);
@@ -366,8 +384,9 @@ void TTreeListEh::DetachNode(TBaseTreeNodeEh* Node, bool ReIndex) {
 
 void TTreeListEh::DeleteChildren(TBaseTreeNodeEh* Node) {
   if (!Node) Node = FRoot;
-  for (Integer I = 0; I < Node->Count(); ++I) delete Node->Items(I);
+  const std::vector<TBaseTreeNodeEh*> Children = Node->FItems.to_vector();
   Node->Clear();
+  for (TBaseTreeNodeEh* C : Children) delete C;
 }
 
 void TTreeListEh::DeleteNode(TBaseTreeNodeEh* Node, bool ReIndex) {
@@ -381,13 +400,11 @@ void TTreeListEh::Clear() { DeleteChildren(FRoot); }
 
 void TTreeListEh::ReIndexChildren(TBaseTreeNodeEh* Node, bool Recursive, Integer FromIndex, Integer ToIndex) {
   if (!Node) Node = FRoot;
-  if (FromIndex < 0) FromIndex = 0;
-  if (ToIndex < 0 || ToIndex >= Node->Count()) ToIndex = Node->Count() - 1;
-  for (Integer I = FromIndex; I <= ToIndex; ++I) {
-    TBaseTreeNodeEh* C = Node->Items(I);
-    C->FIndex = I;
-    if (Recursive) ReIndexChildren(C, true);
-  }
+  // Indexes are positions in the counted child list; only the visible-child list may need a rebuild.
+  (void)FromIndex;
+  (void)ToIndex;
+  if (Recursive)
+    for (Integer I = 0; I < Node->Count(); ++I) ReIndexChildren(Node->Items(I), true);
   if (Node->FVisibleItemsObsolete || Node->FVisibleCount != Node->Count()) Node->InvalidateVisibleItems();
 }
 
@@ -425,16 +442,15 @@ TBaseTreeNodeEh* TTreeListEh::GetLastChild(TBaseTreeNodeEh* Node) const {
 }
 
 TBaseTreeNodeEh* TTreeListEh::GetNextSibling(TBaseTreeNodeEh* Node) const {
-  if (!Node || !Node->FParent) return nullptr;
-  TBaseTreeNodeEh* P = Node->FParent;
-  const Integer I = Node->FIndex + 1;
-  return I > 0 && I < P->Count() ? P->Items(I) : nullptr;
+  if (!Node || !Node->FParent || !Node->FSlot) return nullptr;
+  auto* H = TCountedListEh<TBaseTreeNodeEh*>::next(Node->FSlot);
+  return H ? H->Value : nullptr;
 }
 
 TBaseTreeNodeEh* TTreeListEh::GetPrevSibling(TBaseTreeNodeEh* Node) const {
-  if (!Node || !Node->FParent || Node->FIndex <= 0) return nullptr;
-  TBaseTreeNodeEh* P = Node->FParent;
-  return Node->FIndex - 1 < P->Count() ? P->Items(Node->FIndex - 1) : nullptr;
+  if (!Node || !Node->FParent || !Node->FSlot) return nullptr;
+  auto* H = TCountedListEh<TBaseTreeNodeEh*>::prev(Node->FSlot);
+  return H ? H->Value : nullptr;
 }
 
 TBaseTreeNodeEh* TTreeListEh::GetLastDescendant(TBaseTreeNodeEh* Node) const {
@@ -518,7 +534,7 @@ TBaseTreeNodeEh* TTreeListEh::GetNextVisibleSibling(TBaseTreeNodeEh* Node) const
   TBaseTreeNodeEh* P = Node->FParent;
   if (P->GetVisibleCount() == P->Count()) return GetNextSibling(Node);
   if (!Node->FVisible) {
-    for (Integer I = Node->FIndex + 1; I < P->Count(); ++I)
+    for (Integer I = Node->Index() + 1; I < P->Count(); ++I)
       if (P->Items(I)->FVisible) return P->Items(I);
     return nullptr;
   }
@@ -531,7 +547,7 @@ TBaseTreeNodeEh* TTreeListEh::GetPrevVisibleSibling(TBaseTreeNodeEh* Node) const
   TBaseTreeNodeEh* P = Node->FParent;
   if (P->GetVisibleCount() == P->Count()) return GetPrevSibling(Node);
   if (!Node->FVisible) {
-    for (Integer I = std::min(Node->FIndex, P->Count()) - 1; I >= 0; --I)
+    for (Integer I = std::min(Node->Index(), P->Count()) - 1; I >= 0; --I)
       if (P->Items(I)->FVisible) return P->Items(I);
     return nullptr;
   }

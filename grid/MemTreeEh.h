@@ -3,10 +3,12 @@
 // owns. The grouping tree, the multi-line title tree, the in-memory table's record tree and the pivot
 // axis tree derive from it.
 //
-// Contract: attach and move keep Parent and Level consistent (Index too when ReIndex is true; otherwise
-// ReIndexChildren renumbers later) and call TreeChanged after each link; a link that would put a node
+// Contract: attach and move keep Parent, Level and Index consistent (ReIndex is kept for callers; indexes are
+// positions and never go stale) and call TreeChanged after each link; a link that would put a node
 // below MaxLevel, a node of another tree, or a node under itself is refused before anything changes.
 // A detached node keeps its Index and Level but no link to its former parent (which may be freed).
+// A linked node's Index is its position, always current: children live in a counted list, so that taking
+// one out of a long child list (an orphan adopted by its late parent) costs O(log n), not a renumbering.
 // The visible-child list of a node is rebuilt lazily; while all children are visible the child list
 // itself serves as the visible list. Single-threaded.
 #pragma once
@@ -16,6 +18,7 @@
 
 #include "framework/rtl/Classes.h"
 #include "grid/GridLibVCL.h"
+#include "grid/MemTableDataEhSeq.h"
 
 class TTreeListEh;
 class TBaseTreeNodeEh;
@@ -35,15 +38,15 @@ class TBaseTreeNodeEh : public TPersistent {
   TBaseTreeNodeEh();
   ~TBaseTreeNodeEh() override;
 
-  Integer Count() const { return FItems.Count(); }
+  Integer Count() const { return Integer(FItems.size()); }
   Integer GetCount() const { return Count(); }
-  TBaseTreeNodeEh* Items(Integer Index) const { return static_cast<TBaseTreeNodeEh*>(FItems.Items(Index)); }
+  // Raises "List index out of bounds (n)" outside 0..Count-1.
+  TBaseTreeNodeEh* Items(Integer Index) const;
   TBaseTreeNodeEh* GetItem(Integer Index) const { return Items(Index); }
   Integer VisibleCount() { return GetVisibleCount(); }
   Integer GetVisibleCount();
   TBaseTreeNodeEh* VisibleItems(Integer Index) { return GetVisibleItem(Index); }
   TBaseTreeNodeEh* GetVisibleItem(Integer Index);
-  TObjectListEh* GetVisibleItemsList();
   bool HasVisibleChildren() { return GetHasVisibleChildren(); }
   bool GetHasVisibleChildren();
   bool HasChildren() const { return FHasChildren; }
@@ -64,7 +67,9 @@ class TBaseTreeNodeEh : public TPersistent {
   Integer Level() const { return FLevel; }
   // Sets the level of the node and of its whole subtree; raises beyond the owner's MaxLevel.
   void SetLevel(Integer Value);
-  Integer Index() const { return FIndex; }
+  // The position among the parent's children; for a detached node the position it last had (-1 when never
+  // linked).
+  Integer Index() const;
   void SetIndex(Integer Value) { FIndex = Value; }
   Integer VisibleIndex() const { return FVisibleIndex; }
   TBaseTreeNodeEh* Parent() const { return FParent; }
@@ -99,7 +104,9 @@ class TBaseTreeNodeEh : public TPersistent {
   bool FHasChildren = false;
   bool FHasVisibleChildren = false;
   Integer FIndex = -1;
-  TObjectListEh FItems;
+  TCountedListEh<TBaseTreeNodeEh*> FItems{1};
+  // This node's element in its parent's FItems while linked.
+  TCountedListEh<TBaseTreeNodeEh*>::Handle FSlot = nullptr;
   Integer FLevel = 0;
   TTreeListEh* FOwner = nullptr;
   TBaseTreeNodeEh* FParent = nullptr;

@@ -463,6 +463,13 @@ enum TAggrFunctionEh { agfSumEh, agfCountEh, agfAvg, agfMin, agfMax };
 using TAggrFunctionsEh = TSet<TAggrFunctionEh, 8>;
 using TAggrResultArr = std::array<Variant, 5>;
 
+// A calculated or lookup field whose value an in-memory table keeps with its row: computing the row's fields
+// again does not clear it, and when CalcFieldCached answers True a posted row's value is kept for the row.
+struct ICachedCalcFieldEh : public virtual IInterface {
+  DECLARE_IID("{E564FFA8-A1D5-4A02-B64F-9E47F5C8F2DF}")
+  virtual bool CalcFieldCached() = 0;
+};
+
 // Receives the row events of an in-memory table's view (rows 0-based, -1 when not applicable).
 struct IMTEventReceiverEh : public virtual IInterface {
   DECLARE_IID("{60C6C1A2-A817-4043-885A-BDDC750587BD}")

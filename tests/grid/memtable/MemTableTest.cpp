@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/Filer.h"
 #include "grid/MemTableEh.h"
 
@@ -216,6 +217,32 @@ TEST(MemTable, TreeViewExpandCollapseAndMoveRecord) {
   F.Check();
 }
 
+TEST(MemTable, TreeViewSortsEachLevelByTheSortOrder) {
+  Fixture F;
+  F.T->TreeList()->SetKeyFieldName("id");
+  F.T->TreeList()->SetRefParentFieldName("parent");
+  F.T->TreeList()->SetDefaultNodeExpanded(true);
+  F.T->TreeList()->SetActive(true);
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  F.T->SetSortOrder("name");
+  F.Check();
+  // Roots Ёлкин, Иванов, Smith (the locale's order); under Иванов: иванова (with Сидоров), Петров.
+  EXPECT_EQ(F.Ids(), (std::vector<int>{6, 1, 3, 4, 2, 5}));
+  // A new child of 1 takes its place among its siblings.
+  F.T->Append();
+  F.T->FieldByName("id")->SetAsInteger(7);
+  F.T->FieldByName("name")->SetAsString("Кузнецов");
+  F.T->FieldByName("parent")->SetAsInteger(1);
+  F.T->Post();
+  F.Check();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{6, 1, 3, 4, 7, 2, 5}));
+  F.T->SetSortOrder("name DESC");
+  F.Check();
+  EXPECT_EQ(F.Ids(), (std::vector<int>{5, 1, 2, 7, 3, 4, 6}));
+  F.T->SetSortOrder("");
+  EXPECT_EQ(F.Ids(), (std::vector<int>{1, 2, 3, 4, 7, 5, 6}));
+}
+
 TEST(MemTable, InstantReadingDuringAnInsert) {
   TComponent Owner(nullptr);
   auto* T = new TMemTableEh(&Owner);
@@ -332,6 +359,60 @@ TEST(MemTable, CalculatedFieldsAreComputedOncePerRowUntilEdited) {
   EXPECT_GT(Calls, AfterBrowsing);
 }
 
+// A calculated field the table keeps with its row.
+class TCachedIntField : public TIntegerField, public ICachedCalcFieldEh {
+ public:
+  TCachedIntField(TComponent* AOwner, bool AKeep) : TIntegerField(AOwner), Keep(AKeep) {}
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<ICachedCalcFieldEh>(this, IID, Obj) ? S_OK : TIntegerField::QueryInterface(IID, Obj);
+  }
+  Integer _AddRef() override { return -1; }
+  Integer _Release() override { return -1; }
+  bool CalcFieldCached() override { return Keep; }
+  bool Keep;
+};
+
+TEST(MemTable, CachedCalculatedFieldsKeepTheirValuesThroughRecalculationAndPosts) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  auto* Id = new TIntegerField(T);
+  Id->SetFieldName("id");
+  Id->SetDataSet(T);
+  // "kept" answers True, "posted" False: both survive a recalculation, only "kept" a post.
+  for (auto [Name, Keep] : {std::pair{"kept", true}, std::pair{"posted", false}}) {
+    auto* F = new TCachedIntField(T, Keep);
+    F->SetFieldName(Name);
+    F->SetFieldKind(fkCalculated);
+    F->SetDataSet(T);
+  }
+  auto* Twice = new TIntegerField(T);
+  Twice->SetFieldName("twice");
+  Twice->SetFieldKind(fkCalculated);
+  Twice->SetDataSet(T);
+  int Stamp = 0;
+  T->OnCalcFields = [&](TDataSet* DS) {
+    DS->FieldByName("twice")->SetAsInteger(DS->FieldByName("id")->AsInteger() * 2);
+    for (const char* N : {"kept", "posted"})
+      if (DS->FieldByName(N)->IsNull()) DS->FieldByName(N)->SetAsInteger(++Stamp);
+  };
+  T->CreateDataSet();
+  T->AppendRecord({1});
+  T->AppendRecord({2});
+  T->First();
+  const int Kept = T->FieldByName("kept")->AsInteger(), Posted = T->FieldByName("posted")->AsInteger();
+  T->Edit();  // computes the row again: neither cached value is cleared
+  EXPECT_EQ(T->FieldByName("kept")->AsInteger(), Kept);
+  EXPECT_EQ(T->FieldByName("posted")->AsInteger(), Posted);
+  T->FieldByName("id")->SetAsInteger(10);
+  T->Post();
+  T->Next();
+  T->First();
+  EXPECT_EQ(T->FieldByName("twice")->AsInteger(), 20);  // the others are computed again
+  EXPECT_EQ(T->FieldByName("kept")->AsInteger(), Kept);
+  EXPECT_GT(T->FieldByName("posted")->AsInteger(), Stamp - 2);  // a new stamp
+  EXPECT_NE(T->FieldByName("posted")->AsInteger(), Posted);
+}
+
 TEST(MemTable, ValueChecksAndCopyOnWrite) {
   TComponent Owner(nullptr);
   auto* T = new TMemTableEh(&Owner);
@@ -366,6 +447,46 @@ TEST(MemTable, ValueChecksAndCopyOnWrite) {
   EXPECT_EQ(T->FieldByName("code")->AsString(), "abc");
   // Writing needs edit mode; a blob stream for writing too.
   EXPECT_EQ(ErrorOf([&] { T->FieldByName("code")->SetAsString("q"); }), "Dataset not in edit or insert mode");
+}
+
+TEST(MemTable, FmtBcdValuesAreNormalisedToTheFieldsPrecisionAndScale) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("amount", ftFMTBcd, 2);
+  T->FieldDefs()->Items(0)->SetPrecision(5);
+  T->CreateDataSet();
+  auto* A = static_cast<TFMTBCDField*>(T->FieldByName("amount"));
+  A->SetPrecision(5);
+  auto Dec = [](Integer Units, Integer Div) {
+    TBcd R;
+    BcdDivide(IntegerToBcd(Units), IntegerToBcd(Div), R);
+    return VarFMTBcdCreate(R);
+  };
+  T->Append();
+  struct Case {
+    Integer Units, Div;
+    const char* Error;
+    Integer StoredCents;
+  } Cases[] = {
+      {12345, 1000, "", 1235},        // rounded to 2 places, half away from zero
+      {-12344, 1000, "", -1234},
+      {999994, 1000, "", 99999},
+      {999995, 1000, "BCD overflow", 0},  // rounds up to 1000.00: four integer digits
+      {1000, 1, "BCD overflow", 0},
+      {0, 1, "", 0},
+  };
+  for (const Case& C : Cases) {
+    const String Err = ErrorOf([&] { A->SetAsVariant(Dec(C.Units, C.Div)); });
+    EXPECT_EQ(Err, *C.Error ? String(C.Error) : String("no error")) << C.Units;
+    if (*C.Error) continue;
+    TBcd Want;
+    BcdDivide(IntegerToBcd(C.StoredCents), IntegerToBcd(100), Want);
+    EXPECT_EQ(BcdCompare(VarToBcd(A->AsVariant()), Want), 0) << C.Units;
+  }
+  A->SetAsVariant(Dec(12345, 1000));
+  T->Post();
+  ASSERT_TRUE(VarIsFMTBcd(T->Rec()->Data()[0]));
+  EXPECT_EQ(BcdScale(VarToBcd(T->Rec()->Data()[0])), 2);
 }
 
 TEST(MemTable, StructureErrorsAndEmptyTable) {
@@ -560,6 +681,44 @@ TEST(MemTable, PublishedSettingsStreamAndReadBack) {
   EXPECT_EQ(U->MasterDetailSide(), mdsOnSelfAfterProviderEh);
   EXPECT_TRUE(U->Options().Contains(mtoTextFieldsCaseInsensitive));
   EXPECT_TRUE(U->FetchAllOnOpen());
+}
+
+TEST(MemTable, StorageTravelsAsAChildAndTheTreeSwitchesOnAfterLoading) {
+  Fixture F;
+  F.T->SetName("mt");
+  F.T->TreeList()->SetKeyFieldName("id");
+  F.T->TreeList()->SetRefParentFieldName("parent");
+  F.T->TreeList()->SetDefaultNodeExpanded(true);
+  F.T->TreeList()->SetActive(true);
+  const String Text = SaveText(F.T);
+  EXPECT_TRUE(Text.contains("object MemTableData: TMemTableDataEh")) << Text.toStdString();
+  // Read into a table whose storage already holds other records: the stream's replace them.
+  TComponent Other(nullptr);
+  auto* U = new TMemTableEh(&Other);
+  U->FieldDefs()->Add("x", ftInteger);
+  U->CreateDataSet();
+  U->AppendRecord({Variant(1)});
+  U->Close();
+  TStringStream In(Text, TEncoding::UTF8());
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  Bin.ReadComponent(U);
+  ASSERT_TRUE(U->Active());
+  EXPECT_TRUE(U->TreeList()->Active());
+  U->RecordsView()->CheckConsistency();
+  std::vector<int> Ids, Levels;
+  for (U->First(); !U->Eof(); U->Next()) {
+    Ids.push_back(U->FieldByName("id")->AsInteger());
+    Levels.push_back(U->TreeNodeLevel());
+  }
+  EXPECT_EQ(Ids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(Levels, (std::vector<int>{1, 2, 2, 3, 1, 1}));
+  EXPECT_EQ(U->FieldByName("name")->AsString(), "Ёлкин");
+  // No structure, no child.
+  TComponent Third(nullptr);
+  auto* E = new TMemTableEh(&Third);
+  EXPECT_FALSE(SaveText(E).contains("MemTableData"));
 }
 
 TEST(MemTable, BlobStreamsNeedEditModeAndStoreOnRelease) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "framework/rtl/SysUtils.h"
@@ -193,9 +194,13 @@ TEST(MemTableTree, LoopsVisibilityAndDeletes) {
 }
 
 TEST(MemTableTree, RandomSequenceAgainstParentLinks) {
-  for (bool KeyIndex : {true, false}) {
+  // The third run sorts the siblings by name (the consistency check holds them to the view's order) and now
+  // and then drops and restores the order.
+  for (int Run = 0; Run < 3; ++Run) {
+    const bool KeyIndex = Run != 1, Sorted = Run == 2;
     Tree T(KeyIndex);
-    std::mt19937 Rng(KeyIndex ? 7 : 11);
+    if (Sorted) T.View.SetSortOrder("NAME DESC");
+    std::mt19937 Rng(KeyIndex ? 7 + Run : 11);
     auto Rand = [&](int N) { return int(Rng() % unsigned(N)); };
     TRecordsListEh* RL = T.Data.RecordsList();
     Integer NextId = 1;
@@ -219,14 +224,16 @@ TEST(MemTableTree, RandomSequenceAgainstParentLinks) {
       if (Rand(6) == 0) return Null();
       return Variant(Integer(1 + Rand(NextId + 3)));  // now and then a key that is not stored yet
     };
+    const char* Names[] = {"a", "b", "c", "d"};
     const int Steps = KeyIndex ? 3000 : 1500;
     for (int Step = 0; Step < Steps; ++Step) {
       const int Op = Rand(100);
+      if (Sorted && Step % 500 == 499) T.View.SetSortOrder(T.View.SortOrder().isEmpty() ? "NAME DESC" : "");
       if (Op < 45 || RL->Count() == 0) {
         const Integer Id = NextId++;
         const Variant Ref = RandRef();
         const bool Loop = Loops(Id, Ref, true);
-        const String Err = ExceptionText([&] { T.Add(Id, Ref); });
+        const String Err = ExceptionText([&] { T.Add(Id, Ref, Names[Rand(4)]); });
         ASSERT_EQ(Err, Loop ? String("Reference-loop found") : String()) << Step;
         if (!Loop) RefOfKey[Id] = Ref;
       } else if (Op < 75) {
@@ -235,6 +242,7 @@ TEST(MemTableTree, RandomSequenceAgainstParentLinks) {
         const bool Loop = Loops(Key(R), Ref, false);
         R->Edit();
         R->SetDataValue(1, dvvValueEh, Ref);
+        if (Rand(2)) R->SetDataValue(2, dvvValueEh, String(Names[Rand(4)]));
         const String Err = ExceptionText([&] { R->Post(); });
         ASSERT_EQ(Err, Loop ? String("Reference-loop found") : String()) << Step;
         if (Loop)
@@ -267,6 +275,64 @@ TEST(MemTableTree, RandomSequenceAgainstParentLinks) {
       ASSERT_EQ(T.View.Count(), RL->Count()) << Step;
     }
   }
+}
+
+TEST(MemTableTree, SortOrderSortsEveryLevelAndNodesSortTheirChildren) {
+  Tree T(true);
+  // 1(5 c, 2 a, 4 b), 3 b, 6 a: loaded in storage order.
+  for (auto [Id, Parent, Name] : std::vector<std::tuple<int, int, const char*>>{
+           {1, 0, "z"}, {5, 1, "c"}, {2, 1, "a"}, {3, 0, "b"}, {4, 1, "b"}, {6, 0, "a"}})
+    T.Add(Id, Parent ? Variant(Parent) : Null(), Name);
+  EXPECT_EQ(T.Shape(), "1(5,2,4),3,6");
+
+  // The view's parser turns the text into the object its comparer receives.
+  std::vector<String> Parsed;
+  T.View.OnParseOrderByStr = [&](const String& S) -> std::unique_ptr<TObject> {
+    if (S.contains("bogus")) throw Exception("bad order");
+    Parsed.push_back(S);
+    return std::make_unique<TStringList>();
+  };
+  TObject* Seen = nullptr;
+  T.View.OnCompareRecords = [&](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject* P) {
+    Seen = P;
+    const Integer C = AnsiCompareStr(VarToStr(A->Data()[2]), VarToStr(B->Data()[2]));
+    return C ? C : A->Index() - B->Index();
+  };
+  T.View.SetSortOrder("NAME");
+  EXPECT_EQ(Parsed, std::vector<String>{"NAME"});
+  EXPECT_EQ(Seen, T.View.OrderByList());
+  EXPECT_EQ(T.Shape(), "6,3,1(2,4,5)");
+  T.View.CheckConsistency();
+  // A bad text raises before anything changes.
+  EXPECT_EQ(ExceptionText([&] { T.View.SetSortOrder("bogus"); }), "bad order");
+  EXPECT_EQ(T.View.SortOrder(), "NAME");
+
+  // New and changed records take their sorted places among their siblings.
+  T.Add(7, 1, "b");
+  T.Add(8, Null(), "aa");
+  EXPECT_EQ(T.Shape(), "6,8,3,1(2,4,7,5)");
+  TMemoryRecordEh* R2 = T.Data.RecordsList()->Rec(2);
+  R2->Edit();
+  R2->SetDataValue(2, dvvValueEh, String("d"));
+  R2->Post();
+  EXPECT_EQ(T.Shape(), "6,8,3,1(4,7,5,2)");
+  T.View.CheckConsistency();
+
+  // A node sorts its own children only, through the view's parser and tree-node comparer.
+  T.View.OnCompareTreeNode = [](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject*) {
+    return static_cast<TMemRecViewEh*>(B)->Rec->Data()[0].AsInteger() -
+           static_cast<TMemRecViewEh*>(A)->Rec->Data()[0].AsInteger();
+  };
+  TMemRecViewEh* N1 = T.View.MemoryTreeList()->GetNode(T.Data.RecordsList()->Rec(0));
+  N1->SortByFields("ID DESC");
+  EXPECT_EQ(Parsed.back(), "ID DESC");
+  EXPECT_EQ(T.Shape(), "6,8,3,1(7,5,4,2)");
+  EXPECT_EQ(T.Rows(), "6,8,3,1,7,5,4,2");
+
+  // Without an order the siblings return to storage order.
+  T.View.SetSortOrder("");
+  EXPECT_EQ(T.Shape(), "1(5,2,4,7),3,6,8");
+  T.View.CheckConsistency();
 }
 
 }  // namespace
