@@ -1586,6 +1586,8 @@ class TCustomDBAxisGridEh : public TCustomGridEh {
   void WndProc(TMessage& Message) override;
 
  protected:
+  // A descendant keeps its visible bars in a list of its own class (made empty, before any bar exists).
+  void ReplaceVisibleAxisBarsList(TAxisBarsEhList* List) { FVisibleAxisBars.reset(List); }
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void DefineProperties(TFiler* Filer) override;
   void ReadAxisBars(TReader* Reader);

@@ -176,11 +176,10 @@ enum TGroupFooterValueTypeEh { gfvNonEh, gfvSumEh, gfvAvgEh, gfvCountEh, gfvMaxE
 enum TLocateTextTreeFindRangeEh { lttInAllNodesEh, lttInExpandedNodesEh, lttInCurrentLevelEh, lttInCurrentNodeEh };
 
 // Columns in a list (sort-marked columns, visible columns); owns nothing.
-class TColumnsEhList : public TObjectList {
-  DECLARE_CLASS(TColumnsEhList, TObjectList)
+class TColumnsEhList : public TAxisBarsEhList {
+  DECLARE_CLASS(TColumnsEhList, TAxisBarsEhList)
  public:
-  TColumnsEhList() : TObjectList(false) {}
-  TColumnEh* Items(Integer Index) const { return reinterpret_cast<TColumnEh*>(TObjectList::Items(Index)); }
+  TColumnEh* Items(Integer Index) const;
 };
 
 // ---- events -------------------------------------------------------------------------------------------------
@@ -543,6 +542,8 @@ class TColumnEh : public TBaseColumnEh {
   TColumnEhInRowPanelPlacement FRowPlacement;
 };
 
+inline TColumnEh* TColumnsEhList::Items(Integer Index) const { return static_cast<TColumnEh*>(TObjectList::Items(Index)); }
+
 // The column class that the forms stream.
 class TDBGridColumnEh : public TColumnEh {
   DECLARE_CLASS(TDBGridColumnEh, TColumnEh)
@@ -749,7 +750,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // ---- columns and look-ups ----
   TDBGridColumnsEh* Columns() const { return static_cast<TDBGridColumnsEh*>(AxisBars()); }
   void SetColumns(TDBGridColumnsEh* Value) { SetAxisBars(Value); }
-  TColumnsEhList* VisibleColumns() const { return reinterpret_cast<TColumnsEhList*>(VisibleAxisBars()); }
+  // The data grid keeps its visible bars in a TColumnsEhList (made at construction).
+  TColumnsEhList* VisibleColumns() const { return static_cast<TColumnsEhList*>(VisibleAxisBars()); }
   TColumnEh* FindFieldColumn(const String& FieldName) const;
   TColumnEh* GetFieldColumns(const String& FieldName) const;
   TColumnDefValuesEh* ColumnDefValues() const { return static_cast<TColumnDefValuesEh*>(AxisBarDefValues()); }

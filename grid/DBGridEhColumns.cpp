@@ -8,7 +8,7 @@
 #include "grid/DBGridEh.h"
 
 IMPLEMENT_CLASS(TColCellParamsEh, TAxisColCellParamsEh)
-IMPLEMENT_CLASS(TColumnsEhList, TObjectList)
+IMPLEMENT_CLASS(TColumnsEhList, TAxisBarsEhList)
 IMPLEMENT_CLASS(TColumnTitleEh, TAxisBarTitleEh)
 IMPLEMENT_CLASS(TColumnFooterEh, TCollectionItem)
 IMPLEMENT_CLASS(TColumnFootersEh, TCollection)
@@ -209,7 +209,7 @@ TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection) {
 
 TColumnEh::~TColumnEh() {
   if (TCustomDBGridEh* G = GetGrid()) {
-    if (G->SortMarkedColumns()) G->SortMarkedColumns()->Remove(reinterpret_cast<TObject*>(this));
+    if (G->SortMarkedColumns()) G->SortMarkedColumns()->Remove(this);
     if (auto* Cols = dynamic_cast<TDBGridColumnsEh*>(Collection()))
       if (Cols->FUpDownBaseColumn == this) Cols->FUpDownBaseColumn = nullptr;
   }

@@ -344,6 +344,7 @@ TCustomDBGridEh::TCustomDBGridEh(TComponent* AOwner, Integer Dummy) : TCustomDBA
 
 void TCustomDBGridEh::Construct() {
   InitDBGridEhUnit();
+  ReplaceVisibleAxisBarsList(new TColumnsEhList());
   // The engine made its line colours, background and scroll bars through its own factories; the data grid's
   // classes take their place.
   delete FGridLineColors;
@@ -828,7 +829,7 @@ bool TCustomDBGridEh::UseMemTableViewScroll() { return false; }
 
 void TCustomDBGridEh::AxisBarsNotify(TCollectionItem* Item) {
   TCustomDBAxisGridEh::AxisBarsNotify(Item);
-  if (auto* C = dynamic_cast<TColumnEh*>(Item)) FSortMarkedColumns->Remove(reinterpret_cast<TObject*>(C));
+  if (auto* C = dynamic_cast<TColumnEh*>(Item)) FSortMarkedColumns->Remove(C);
 }
 
 void TCustomDBGridEh::GetAxisBarCellCoord(TAxisBarEh* AxisBar, Integer& ACol, Integer& ARow) {
@@ -1131,7 +1132,7 @@ void TCustomDBGridEh::SetSortMarkedColumns() {
     if (Columns()->Items(I)->Title()->SortIndex() > 0) Marked.push_back(Columns()->Items(I));
   std::stable_sort(Marked.begin(), Marked.end(),
                    [](TColumnEh* A, TColumnEh* B) { return A->Title()->SortIndex() < B->Title()->SortIndex(); });
-  for (TColumnEh* C : Marked) FSortMarkedColumns->Add(reinterpret_cast<TObject*>(C));
+  for (TColumnEh* C : Marked) FSortMarkedColumns->Add(C);
 }
 
 void TCustomDBGridEh::UpdateDataRowHeight(Integer DataRow) {
