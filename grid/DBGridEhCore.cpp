@@ -1199,6 +1199,7 @@ void TCustomDBGridEh::ReadState(TReader* Reader) {
   Reader->OnCreateComponent = [this, OldCreate](TReader* R, TClass ComponentClass, TComponent*& Component) {
     if (FRowDetailControl && ComponentClass && ComponentClass->InheritsFrom(TRowDetailPanelControlEh::StaticClass())) {
       Component = FRowDetailControl;
+      R->HandedExisting();
       return;
     }
     if (OldCreate) OldCreate(R, ComponentClass, Component);

@@ -226,6 +226,7 @@ void TCustomMemTableEh::ReadState(TReader* Reader) {
   Reader->OnCreateComponent = [this, OldCreate](TReader* R, TClass C, TComponent*& Component) {
     if (C && C->InheritsFrom(TMemTableDataEh::StaticClass()) && FInternMemTableData) {
       Component = FInternMemTableData;
+      R->HandedExisting();
       return;
     }
     if (OldCreate) OldCreate(R, C, Component);

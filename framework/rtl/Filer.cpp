@@ -1063,10 +1063,10 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   const size_t fixupMark = FState->Fixups.size();
   const size_t loadedMark = FState->Loaded.size();
   TComponent* result = Component;
-  bool created = false;
+  bool created = false, existing = false;
   auto rollback = [&] {
     if (FState) FState->Truncate(fixupMark, loadedMark);
-    if (created && result) {
+    if (created && !existing && result) {
       try {
         if (FOwner) SetComponentReference(FOwner, result, false);
       } catch (...) {
@@ -1088,7 +1088,12 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
         result = FindAncestorComponent(name, GetClass(className));
       } else {
         TClass cls = FindComponentClass(className);
-        if (OnCreateComponent) OnCreateComponent(this, cls, result);
+        if (OnCreateComponent) {
+          FHandedExisting = false;
+          OnCreateComponent(this, cls, result);
+          existing = result && FHandedExisting;
+          FHandedExisting = false;
+        }
         if (!result) {
           TObject* obj = cls->CreateInstance(FOwner);
           result = dynamic_cast<TComponent*>(obj);

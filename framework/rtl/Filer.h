@@ -171,6 +171,9 @@ class TReader : public TFiler {
   TAncestorNotFoundEvent OnAncestorNotFound;
   TCreateComponentEvent OnCreateComponent;
   TFindComponentClassEvent OnFindComponentClass;
+  // Called by an OnCreateComponent handler that hands over a component which already exists (one its owner keeps):
+  // the reader fills it but never frees it when the read fails.
+  void HandedExisting() { FHandedExisting = true; }
 
  protected:
   // Offers an error to OnError; true when the handler took it.
@@ -210,6 +213,7 @@ class TReader : public TFiler {
   int FDepth = 0;
   std::unique_ptr<TState> FState;  // fixups and components to call Loaded on
   TComponent* FCurrent = nullptr;  // component whose properties are being read
+  bool FHandedExisting = false;
 };
 
 using TFindAncestorEvent = std::function<void(TWriter* Writer, TComponent* Component, const String& Name,
