@@ -1106,6 +1106,9 @@ class TQRCompositeReport : public TComponent {
   std::unique_ptr<TVadidOro> CollectReports();
   void ReleasePrinter();
   TCustomVadidOro* ReportAt(Integer I) const { return static_cast<TCustomVadidOro*>(FReports->Items(I)); }
+  // Runs the reports one after another on the composite's printer, each continuing where the one before ended;
+  // Setup readies a report before it is placed, Run makes its pages. True when a report was cancelled.
+  bool RunInSequence(const std::function<void(TCustomVadidOro*)>& Setup, const std::function<void(TCustomVadidOro*)>& Run);
 
  private:
   friend class TQRCompositeWinControl;

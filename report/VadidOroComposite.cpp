@@ -111,42 +111,17 @@ void TQRCompositeReport::Generate() {
     TCustomVadidOro* First = ReportAt(0);
     First->SetUnits(Native);
     // The first report starts at the bottom of an imaginary page, so its first band opens page 1.
-    Integer Y = Integer(Round(First->Page()->Length()));
-    PageSeqCount = 0;
-    Integer Column = First->Page()->Columns();
-    Integer Pages = 0;
     FGenerating = true;
     auto Done = ScopeGuard([&] {
       FGenerating = false;
       aReport = nullptr;
     });
-    bool Cancelled = false;
-    for (Integer I = 0; I < FReports->Count(); ++I) {
-      TCustomVadidOro* R = ReportAt(I);
-      aReport = R;
-      FCurrReport = I;
-      R->SetExportFilter(nullptr);
-      R->SetQRPrinter(FQRPrinter);
-      R->SetCurrentY(Y);
-      R->SetPageCount(Pages);
-      R->SetCurrentColumn(Column);
-      if (R->StartNewPageInComposite) R->SetCurrentY(Integer(Round(FQRPrinter->PaperLengthValue())));
-      const NativeInt OldTag = R->Tag();
-      // The last report ends its last page itself.
-      if (I == FReports->Count() - 1) R->SetTag(999);
-      auto RestoreTag = ScopeGuard([&] { R->SetTag(OldTag); });
-      if (OnStartReport) OnStartReport(this, R, I);
-      R->CreateReport(true);
-      if (R->AfterPrint) R->AfterPrint(R);
-      if (R->Cancelled()) {
-        Cancelled = true;
-        break;
-      }
-      if (OnFinished) OnFinished(R);
-      Y = R->CurrentY();
-      Column = R->CurrentColumn();
-      Pages = R->PageNumber();
-    }
+    const bool Cancelled = RunInSequence(
+        [this](TCustomVadidOro* R) {
+          R->SetExportFilter(nullptr);
+          R->SetQRPrinter(FQRPrinter);
+        },
+        [](TCustomVadidOro* R) { R->CreateReport(true); });
     if (Cancelled)
       ReleasePrinter();
     else
@@ -154,6 +129,39 @@ void TQRCompositeReport::Generate() {
     FPagecount = PageSeqCount;
   }
   if (OnFinished) OnFinished(this);
+}
+
+bool TQRCompositeReport::RunInSequence(const std::function<void(TCustomVadidOro*)>& Setup,
+                                       const std::function<void(TCustomVadidOro*)>& Run) {
+  TCustomVadidOro* First = ReportAt(0);
+  // The first report starts at the bottom of an imaginary page, so its first band opens page 1.
+  Integer Y = Integer(Round(First->Page()->Length()));
+  Integer Column = First->Page()->Columns();
+  Integer Pages = 0;
+  PageSeqCount = 0;
+  for (Integer I = 0; I < FReports->Count(); ++I) {
+    TCustomVadidOro* R = ReportAt(I);
+    aReport = R;
+    FCurrReport = I;
+    Setup(R);
+    R->SetCurrentY(Y);
+    R->SetPageCount(Pages);
+    R->SetCurrentColumn(Column);
+    if (R->StartNewPageInComposite) R->SetCurrentY(Integer(Round(FQRPrinter->PaperLengthValue())));
+    const NativeInt OldTag = R->Tag();
+    // The last report ends its last page itself.
+    if (I == FReports->Count() - 1) R->SetTag(999);
+    auto RestoreTag = ScopeGuard([&] { R->SetTag(OldTag); });
+    if (OnStartReport) OnStartReport(this, R, I);
+    Run(R);
+    if (R->AfterPrint) R->AfterPrint(R);
+    if (R->Cancelled()) return true;
+    if (OnFinished) OnFinished(R);
+    Y = R->CurrentY();
+    Column = R->CurrentColumn();
+    Pages = R->PageNumber();
+  }
+  return false;
 }
 
 void TQRCompositeReport::Prepare() {
@@ -256,37 +264,14 @@ void TQRCompositeReport::ExportToFilter(TQRExportFilter* AFilter) {
     FQRPrinter->BeginDoc();
     TCustomVadidOro* First = ReportAt(0);
     First->SetUnits(Native);
-    Integer Y = Integer(Round(First->Page()->Length()));
-    PageSeqCount = 0;
     FGenerating = true;
-    Integer Pages = 0, Column = First->Page()->Columns();
-    bool Cancelled = false;
-    for (Integer I = 0; I < FReports->Count(); ++I) {
-      TCustomVadidOro* R = ReportAt(I);
-      aReport = R;
-      FCurrReport = I;
-      R->SetZoom(100);
-      R->SetCurrentY(Y);
-      R->SetPageCount(Pages);
-      R->SetCurrentColumn(Column);
-      R->SetUnits(Native);
-      R->SetCurrentX(Integer(Trunc(R->Page()->LeftMargin())));
-      if (R->StartNewPageInComposite) R->SetCurrentY(Integer(Round(FQRPrinter->PaperLengthValue())));
-      const NativeInt OldTag = R->Tag();
-      if (I == FReports->Count() - 1) R->SetTag(999);
-      auto RestoreTag = ScopeGuard([&] { R->SetTag(OldTag); });
-      if (OnStartReport) OnStartReport(this, R, I);
-      R->ExportComposite(AFilter, FQRPrinter);
-      if (R->AfterPrint) R->AfterPrint(R);
-      if (R->Cancelled()) {
-        Cancelled = true;
-        break;
-      }
-      if (OnFinished) OnFinished(R);
-      Y = R->CurrentY();
-      Pages = R->PageNumber();
-      Column = R->CurrentColumn();
-    }
+    const bool Cancelled = RunInSequence(
+        [](TCustomVadidOro* R) {
+          R->SetZoom(100);
+          R->SetUnits(Native);
+          R->SetCurrentX(Integer(Trunc(R->Page()->LeftMargin())));
+        },
+        [this, AFilter](TCustomVadidOro* R) { R->ExportComposite(AFilter, FQRPrinter); });
     if (Cancelled)
       FQRPrinter->AbortDoc();
     else
