@@ -1,6 +1,8 @@
 // The data driver base: reading a provider into a storage, building the structure, applying changes.
 #include "grid/DataDriverEh.h"
 
+#include "framework/controls/Controls.h"
+
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/MemTableEh.h"
@@ -49,13 +51,22 @@ void TDataDriverEh::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == FSideParent) FSideParent = nullptr;
 }
 
+void NotifyDesignOwnerChanged(TComponent* Component) {
+  const auto State = Component->ComponentState();
+  if (!State.Contains(csDesigning) || State.Contains(csLoading)) return;
+  if (auto* W = dynamic_cast<TWinControl*>(Component->Owner())) W->Perform(CM_CHANGED, 0, Component);
+}
+
 void TDataDriverEh::SetProviderDataSet(TDataSet* Value) {
   if (FProviderDataSet == Value) return;
   if (auto* T = dynamic_cast<TCustomMemTableEh*>(Value); T && T->DataDriver() == this)
     DatabaseError(QStringLiteral("Circular of ProviderDataSet and TMemTableEh.DataDriver assigning is not allowed"));
   if (FProviderDataSet) FProviderDataSet->RemoveFreeNotification(this);
   FProviderDataSet = Value;
-  if (Value) Value->FreeNotification(this);
+  if (Value) {
+    Value->FreeNotification(this);
+    NotifyDesignOwnerChanged(this);
+  }
 }
 
 void TDataDriverEh::SetProviderEOF(bool Value) {

@@ -44,6 +44,9 @@ using TDataDriverRecordEhEvent =
 using TDataDriverUpdateErrorEhEvent = std::function<void(
     TDataDriverEh* DataDriver, TMemTableDataEh* MemTableData, TMemoryRecordEh* MemRec, TUpdateErrorActionEh& Action)>;
 
+// In the designer (not while loading), tells a windowed owner that Component changed, so the designer refreshes.
+void NotifyDesignOwnerChanged(TComponent* Component);
+
 class TDataDriverEh : public TComponent, public IDataDriverConsumerEh {
   DECLARE_CLASS(TDataDriverEh, TComponent)
  public:
@@ -318,6 +321,12 @@ class TSQLDataDriverResolver : public TPersistent {
 };
 
 TSQLDataDriverResolver* DefaultSQLDriverResolver();
+
+// The registry of design-database procedures per driver class: ForceGetNewDesignDataBase runs the procedure of the
+// nearest registered ancestor of the driver's class. Registering a class again replaces its procedure.
+using TDesignDataBaseProcEh = std::function<void(TCustomSQLDataDriverEh* Driver)>;
+void RegisterDesignDataBaseProcEh(TClass DataDriverClass, const TDesignDataBaseProcEh& Proc);
+void UnregisterDesignDataBaseProcEh(TClass DataDriverClass);
 // Installs Resolver as the default and hands back the previous one (the caller owns it).
 TSQLDataDriverResolver* SetDefaultSQLDriverResolver(TSQLDataDriverResolver* Resolver);
 
@@ -387,6 +396,15 @@ class TCustomSQLDataDriverEh : public TDataDriverEh {
   void SetServerSpecOperations(TServerSpecOperationsEh* V) { FServerSpecOperations = V; }
   TStrings* SpecParams() const { return FSpecParams.get(); }
   TComponent* DesignDataBase() const { return FDesignDataBase; }
+
+  // Design-time database: a driver placed on a form in the designer has no connection yet; a procedure registered
+  // for its class (RegisterDesignDataBaseProcEh) can give it one to run its commands through.
+  virtual void SetDesignDataBase(TComponent* Value);
+  virtual TCustomSQLDataDriverEh* CreateDesignCopy();
+  virtual TComponent* CreateDesignDataBase() { return nullptr; }
+  virtual TComponent* ForceGetNewDesignDataBase();
+  virtual TComponent* GetDesignDataBase();
+  virtual void AssignFromDesignDriver(TCustomSQLDataDriverEh* DesignDriver);
 
   TDataDriverExecuteCommandEhEvent OnExecuteCommand;
   TDataDriverGetBackUpdatedValuesEhEvent OnGetBackUpdatedValues;

@@ -70,7 +70,38 @@ std::unique_ptr<TSQLDataDriverResolver>& DefaultResolverHolder() {
   return R;
 }
 
+struct TDesignDataBaseRegistry {
+  std::vector<TClass> Classes;
+  std::vector<TDesignDataBaseProcEh> Procs;
+};
+
+TDesignDataBaseRegistry& DesignDataBaseRegistry() {
+  static TDesignDataBaseRegistry R;
+  return R;
+}
+
 }  // namespace
+
+void RegisterDesignDataBaseProcEh(TClass DataDriverClass, const TDesignDataBaseProcEh& Proc) {
+  TDesignDataBaseRegistry& R = DesignDataBaseRegistry();
+  for (size_t I = 0; I < R.Classes.size(); ++I)
+    if (R.Classes[I] == DataDriverClass) {
+      R.Procs[I] = Proc;
+      return;
+    }
+  R.Classes.push_back(DataDriverClass);
+  R.Procs.push_back(Proc);
+}
+
+void UnregisterDesignDataBaseProcEh(TClass DataDriverClass) {
+  TDesignDataBaseRegistry& R = DesignDataBaseRegistry();
+  for (size_t I = 0; I < R.Classes.size(); ++I)
+    if (R.Classes[I] == DataDriverClass) {
+      R.Classes.erase(R.Classes.begin() + std::ptrdiff_t(I));
+      R.Procs.erase(R.Procs.begin() + std::ptrdiff_t(I));
+      return;
+    }
+}
 
 void RegisterServerSpecOperations(const String& Name, const TServerSpecOperationsFactoryEh& Factory) {
   AddServerSpec(Registry(), Name, Factory);
@@ -380,6 +411,48 @@ void TCustomSQLDataDriverEh::Notification(TComponent* AComponent, TOperation Ope
   if (Operation == opRemove && AComponent == FDesignDataBase) FDesignDataBase = nullptr;
 }
 
+void TCustomSQLDataDriverEh::SetDesignDataBase(TComponent* Value) {
+  if (FDesignDataBase == Value) return;
+  if (FDesignDataBase) FDesignDataBase->RemoveFreeNotification(this);
+  FDesignDataBase = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+TCustomSQLDataDriverEh* TCustomSQLDataDriverEh::CreateDesignCopy() {
+  auto* Copy = static_cast<TCustomSQLDataDriverEh*>(ClassType()->CreateInstance(nullptr));
+  Copy->AssignFromDesignDriver(this);
+  return Copy;
+}
+
+void TCustomSQLDataDriverEh::AssignFromDesignDriver(TCustomSQLDataDriverEh* DesignDriver) {
+  FSelectCommand->Assign(DesignDriver->FSelectCommand.get());
+  FUpdateCommand->Assign(DesignDriver->FUpdateCommand.get());
+  FInsertCommand->Assign(DesignDriver->FInsertCommand.get());
+  FDeleteCommand->Assign(DesignDriver->FDeleteCommand.get());
+  FGetrecCommand->Assign(DesignDriver->FGetrecCommand.get());
+  FSpecParams->Assign(DesignDriver->FSpecParams.get());
+  FDynaSQLParams->Assign(DesignDriver->FDynaSQLParams.get());
+  FMacroVars->Assign(DesignDriver->FMacroVars.get());
+}
+
+TComponent* TCustomSQLDataDriverEh::ForceGetNewDesignDataBase() {
+  const TDesignDataBaseRegistry& R = DesignDataBaseRegistry();
+  // The nearest ancestor wins: walk up from the driver's own class.
+  for (TClass C = ClassType(); C; C = C->ClassParent())
+    for (size_t I = 0; I < R.Classes.size(); ++I)
+      if (R.Classes[I] == C) {
+        if (R.Procs[I]) R.Procs[I](this);
+        return FDesignDataBase;
+      }
+  return nullptr;
+}
+
+TComponent* TCustomSQLDataDriverEh::GetDesignDataBase() {
+  if (IConnectionProviderEh* P = GetConnectionProvider())
+    if (TComponent* D = P->GetDesignDataBase()) return D;
+  return FDesignDataBase;
+}
+
 bool TCustomSQLDataDriverEh::ConnectionIsPostponed() {
   IConnectionProviderEh* P = GetConnectionProvider();
   return P && P->ConnectionIsPostponed();
@@ -399,6 +472,11 @@ Integer TCustomSQLDataDriverEh::DefaultExecuteCommand(TCustomSQLCommandEh* Comma
   Cursor = nullptr;
   FreeOnEof = false;
   if (GetConnectionProvider()) return Command->Execute(Cursor, FreeOnEof);
+  if (ComponentState().Contains(csDesigning) && ForceGetNewDesignDataBase())
+    if (auto* D = dynamic_cast<IDesignDataBaseEh*>(GetDesignDataBase())) {
+      D->ExecuteCommand(Command, Cursor, FreeOnEof);
+      return -1;
+    }
   bool Processed = false;
   const Integer R = DefaultSQLDriverResolver()->ExecuteCommand(this, Command, Cursor, FreeOnEof, Processed);
   if (Processed) return R;

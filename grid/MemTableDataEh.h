@@ -745,6 +745,11 @@ class TMemoryTreeListEh : public TTreeListEh {
   // expandable); linking children sets it as usual.
   bool DefaultNodeHasChildren = false;
   bool FullBuildCheck = false;
+  // Off: a node that passes the filter shows all its descendants when none of them passes it themselves.
+  bool FilterNodeIfParentVisible = true;
+  // Makes visible every descendant of each visible child of Node (the root for nullptr) that has no visible
+  // children; visible children with visible children are walked the same way.
+  void ShowChildrenOfVisibleNodes(TMemRecViewEh* Node);
   // Parent links follow the keys, siblings storage order, visibility the filter, and the flat lists walks.
   void CheckConsistency();
 
@@ -762,6 +767,8 @@ class TMemoryTreeListEh : public TTreeListEh {
   std::unordered_multimap<String, TMemRecViewEh*> FNodesOfKey, FNodesOfRef;
   std::unordered_map<TMemRecViewEh*, std::pair<String, String>> FTextsOfNode;
   TIntArray FMappedKeyFields, FMappedRefFields;  // the fields the maps were filled for (since the last clear)
+  bool FTextMapsComplete = true;  // false once a node went unmapped because indexes served instead
+  bool KeyIndexesServe() const;
   void PlaceAmongSiblings(TMemRecViewEh* Node, TMemRecViewEh* Parent);
   void CollectSubtree(TMemRecViewEh* Node, std::vector<TMemoryRecordEh*>& Recs);
   TRecordsViewEh* FView;

@@ -36,7 +36,8 @@ String TMemoryTreeListEh::KeyText(const Variant& V) { return VarArrayToStrEh(V);
 bool TMemoryTreeListEh::UseTextMaps() const {
   const TIntArray& K = FView->TreeViewKeyFields();
   const TIntArray& R = FView->TreeViewRefParentFields();
-  if (K.empty() || K.size() != R.size() || K != FMappedKeyFields || R != FMappedRefFields) return false;
+  if (!FTextMapsComplete || K.empty() || K.size() != R.size() || K != FMappedKeyFields || R != FMappedRefFields)
+    return false;
   TMTDataStructEh* S = FView->MemTableData()->DataStruct();
   for (size_t I = 0; I < K.size(); ++I) {
     const TVarType A = S->DataFields(K[I])->VarDataType(), B = S->DataFields(R[I])->VarDataType();
@@ -45,8 +46,23 @@ bool TMemoryTreeListEh::UseTextMaps() const {
   return true;
 }
 
+bool TMemoryTreeListEh::KeyIndexesServe() const {
+  TMTIndexesEh* Ix = FView->MemTableData()->RecordsList()->Indexes();
+  auto Serves = [](TMTIndexEh* I) { return I && I->Active() && !I->Fields().isEmpty(); };
+  return Serves(Ix->GetIndexForFields(FView->TreeViewKeyFieldName())) &&
+         Serves(Ix->GetIndexForFields(FView->TreeViewRefParentFieldName()));
+}
+
 void TMemoryTreeListEh::MapNode(TMemRecViewEh* Node) {
   if (!UseTextMaps()) return;
+  // With both indexes the maps are not consulted: keep them empty and out of use until the next full build.
+  if (KeyIndexesServe()) {
+    FNodesOfKey.clear();
+    FNodesOfRef.clear();
+    FTextsOfNode.clear();
+    FTextMapsComplete = false;
+    return;
+  }
   UnmapNode(Node);
   const String K = KeyText(KeyOf(Node->Rec)), R = KeyText(RefOf(Node->Rec));
   FNodesOfKey.emplace(K, Node);
@@ -313,10 +329,43 @@ void TMemoryTreeListEh::UpdateNodeState(TMemRecViewEh* Node, bool IsUpdateParent
 }
 
 void TMemoryTreeListEh::UpdateNodesState(TMemRecViewEh* Parent) {
+  const bool Whole = !Parent;
   if (!Parent) Parent = MemRoot();
   for (Integer I = 0; I < Parent->Count(); ++I) {
     UpdateNodesState(Parent->Child(I));
     UpdateNodeState(Parent->Child(I), false);
+  }
+  FVisibleItemsObsolete = true;
+  if (Whole && !FilterNodeIfParentVisible) ShowChildrenOfVisibleNodes(nullptr);
+}
+
+void TMemoryTreeListEh::ShowChildrenOfVisibleNodes(TMemRecViewEh* Node) {
+  if (!Node) Node = MemRoot();
+  auto HasVisibleChild = [](TMemRecViewEh* N) {
+    for (Integer I = 0; I < N->Count(); ++I)
+      if (N->Child(I)->Visible()) return true;
+    return false;
+  };
+  // Iterative: trees from data can be deep.
+  std::vector<TMemRecViewEh*> Walk{Node}, Show;
+  while (!Walk.empty()) {
+    TMemRecViewEh* N = Walk.back();
+    Walk.pop_back();
+    for (Integer I = 0; I < N->Count(); ++I) {
+      TMemRecViewEh* C = N->Child(I);
+      if (!C->Visible()) continue;
+      if (HasVisibleChild(C)) {
+        Walk.push_back(C);
+        continue;
+      }
+      for (Integer J = 0; J < C->Count(); ++J) Show.push_back(C->Child(J));
+      while (!Show.empty()) {
+        TMemRecViewEh* D = Show.back();
+        Show.pop_back();
+        D->SetVisible(true);
+        for (Integer J = 0; J < D->Count(); ++J) Show.push_back(D->Child(J));
+      }
+    }
   }
   FVisibleItemsObsolete = true;
 }
@@ -329,6 +378,7 @@ void TMemoryTreeListEh::ClearTree() {
   FTextsOfNode.clear();
   FMappedKeyFields = FView->TreeViewKeyFields();
   FMappedRefFields = FView->TreeViewRefParentFields();
+  FTextMapsComplete = true;
   Clear();
   FVisibleItemsObsolete = true;
   FSortOrder = FView->SortOrder();

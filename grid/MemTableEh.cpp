@@ -135,6 +135,7 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner) {
 }
 
 TCustomMemTableEh::~TCustomMemTableEh() {
+  if (FActivationWnd) DeallocateHWnd(std::exchange(FActivationWnd, nullptr));
   FDestroying = true;
   Destroying();
   Close();

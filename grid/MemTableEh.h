@@ -187,8 +187,8 @@ class TMemTableTreeListEh : public TPersistent {
   void SetDefaultNodeHasChildren(bool Value) { FDefaultNodeHasChildren = Value; }
   bool FullBuildCheck() const;
   void SetFullBuildCheck(bool Value);
-  bool FilterNodeIfParentVisible() const { return FFilterNodeIfParentVisible; }
-  void SetFilterNodeIfParentVisible(bool Value) { FFilterNodeIfParentVisible = Value; }
+  bool FilterNodeIfParentVisible() const;
+  void SetFilterNodeIfParentVisible(bool Value);
 
   void Assign(TPersistent* Source) override;
   virtual bool Locate(const String& KeyFields, const Variant& KeyValues, TLocateOptions Options);
@@ -200,7 +200,6 @@ class TMemTableTreeListEh : public TPersistent {
   TCustomMemTableEh* FMemTable;
   bool FLoadingActive = false;
   bool FDefaultNodeHasChildren = false;
-  bool FFilterNodeIfParentVisible = true;
 };
 
 // ---- master link -------------------------------------------------------------------------------------------
@@ -510,6 +509,10 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   TSortedVarlistEh FMasterValList;
   TMemTableFiltersEh* FExtraFilters = nullptr;
   bool FInLoaded = false;  // while Loaded runs
+  // Hidden window that receives the postponed activation of a table loaded in the designer (made on first use).
+  HWND FActivationWnd = nullptr;
+  void PostponeActivation();
+  void ActivationWndProc(TMessage& Message);
   bool FBuildKeysOnParse = false;  // while the view takes a new order: collation keys for the list it parses
   // Collation keys of the text items while a whole view or storage is sorted (nullptr otherwise).
   struct TSortKeysEh;

@@ -4,6 +4,9 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/MemTableEh.h"
 
+#include "framework/controls/Messages.h"
+#include "grid/DataDriverEh.h"
+
 namespace {
 bool IsAutoIncField(TField* F) { return F->AutoGenerateValue() == arAutoInc || F->DataType() == ftAutoInc; }
 }  // namespace
@@ -241,9 +244,27 @@ void TCustomMemTableEh::ReadState(TReader* Reader) {
   TDataSet::ReadState(Reader);
 }
 
+void TCustomMemTableEh::PostponeActivation() {
+  if (!FActivationWnd) FActivationWnd = AllocateHWnd([this](TMessage& M) { ActivationWndProc(M); });
+  PostMessage(FActivationWnd, WM_USER, 0, 0);
+}
+
+void TCustomMemTableEh::ActivationWndProc(TMessage& Message) {
+  if (Message.Msg != WM_USER) return;
+  if (FDataDriver && FDataDriver->ConnectionIsPostponed())
+    FDataDriver->AddPostponedActivationDataSet(this);
+  else
+    SetActive(true);
+}
+
 void TCustomMemTableEh::Loaded() {
   FInLoaded = true;
   auto Done = ScopeGuard([this] { FInLoaded = false; });
+  // In the designer the driver's connection may not be ready while the form loads: open once the message queue runs.
+  if (ComponentState().Contains(csDesigning) && StreamedActive()) {
+    SetStreamedActive(false);
+    PostponeActivation();
+  }
   TDataSet::Loaded();
   if (FTreeList->FLoadingActive) {
     FTreeList->FLoadingActive = false;

@@ -466,6 +466,15 @@ bool TMemTableTreeListEh::DefaultNodeExpanded() const {
 void TMemTableTreeListEh::SetDefaultNodeExpanded(bool V) { FMemTable->RecordsView()->MemoryTreeList()->DefaultNodeExpanded = V; }
 bool TMemTableTreeListEh::FullBuildCheck() const { return FMemTable->RecordsView()->MemoryTreeList()->FullBuildCheck; }
 void TMemTableTreeListEh::SetFullBuildCheck(bool V) { FMemTable->RecordsView()->MemoryTreeList()->FullBuildCheck = V; }
+bool TMemTableTreeListEh::FilterNodeIfParentVisible() const {
+  return FMemTable->RecordsView()->MemoryTreeList()->FilterNodeIfParentVisible;
+}
+void TMemTableTreeListEh::SetFilterNodeIfParentVisible(bool V) {
+  TMemoryTreeListEh* T = FMemTable->RecordsView()->MemoryTreeList();
+  if (T->FilterNodeIfParentVisible == V) return;
+  T->FilterNodeIfParentVisible = V;
+  if (FMemTable->Active() && Active() && FMemTable->Filtered()) FMemTable->RefreshView();
+}
 
 namespace {
 void ExpandAll(TBaseTreeNodeEh* N, bool Expanded) {

@@ -191,6 +191,7 @@ void TCustomMemTableEh::SetDataDriver(TDataDriverEh* Value) {
     DriverStructChanged();
     FRecordsView->OnApplyUpdates = [this](TMemTableDataEh* M) { InternalApplyUpdates(M, -1); };
     Value->FreeNotification(this);
+    NotifyDesignOwnerChanged(this);
   }
 }
 

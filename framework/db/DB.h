@@ -1492,6 +1492,9 @@ class TDataSet : public TComponent {
   void Close() { SetActive(false); }
   TDataSetState State() const { return FState; }
   void Loaded() override;
+  // An Active read from a stream that Loaded will apply; a data set that opens later on its own terms takes it.
+  bool StreamedActive() const { return FStreamedActive; }
+  void SetStreamedActive(bool Value) { FStreamedActive = Value; }
 
   // ---- navigation --------------------------------------------------------------------------------------------
   void First();

@@ -3,6 +3,7 @@
 // server-type registry.
 #include <gtest/gtest.h>
 
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/DataDriverEh.h"
 #include "grid/MemTableEh.h"
 
@@ -272,6 +273,50 @@ TEST(SQLDataDriver, MacrosAndExecutionWithoutExecutor) {
   // A change with no command to apply it is an error, not a success.
   F.Rec->SetUpdateStatus(usModified);
   EXPECT_THROW(F.D->DoUpdateRecord(&F.Data, F.Rec), EDatabaseError);
+}
+
+// A design-time database: records the commands it was asked to run.
+class TRecordingDesignDataBase : public TComponent, public IDesignDataBaseEh {
+ public:
+  using TComponent::TComponent;
+  QStringList Ran;
+  Integer ExecuteCommand(TCustomSQLCommandEh* Command, TDataSet*& Cursor, bool&) override {
+    Ran << Command->CommandText()->Text().trimmed();
+    Cursor = nullptr;
+    return 7;
+  }
+};
+
+TEST(SQLDataDriver, InTheDesignerCommandsRunThroughTheRegisteredDesignDataBase) {
+  SqlFixture F({"id"});
+  F.D->SetSelectSQL("select 1");
+  F.D->SpecParams()->Add("AUTO_INCREMENT_FIELD=id");
+  auto* Db = new TRecordingDesignDataBase(&F.Owner);
+  Integer ProcRuns = 0;
+  RegisterDesignDataBaseProcEh(TCustomSQLDataDriverEh::StaticClass(), [&](TCustomSQLDataDriverEh* D) {
+    ++ProcRuns;
+    D->SetDesignDataBase(Db);
+  });
+  auto Unregister = ScopeGuard([] { UnregisterDesignDataBaseProcEh(TCustomSQLDataDriverEh::StaticClass()); });
+  TDataSet* Cursor = nullptr;
+  bool FreeOnEof = false;
+  // At run time the design database is never asked.
+  EXPECT_EQ(F.D->ExecuteCommand(F.D->SelectCommand(), Cursor, FreeOnEof), -1);
+  EXPECT_EQ(ProcRuns, 0);
+  F.Owner.SetDesigning(true);
+  EXPECT_TRUE(F.D->ComponentState().Contains(csDesigning));
+  EXPECT_EQ(F.D->ExecuteCommand(F.D->SelectCommand(), Cursor, FreeOnEof), -1);
+  EXPECT_EQ(ProcRuns, 1);
+  EXPECT_EQ(Db->Ran, QStringList{"select 1"});
+  EXPECT_EQ(F.D->GetDesignDataBase(), Db);
+  // A design copy carries the commands and parameters but belongs to nobody.
+  std::unique_ptr<TCustomSQLDataDriverEh> Copy(F.D->CreateDesignCopy());
+  EXPECT_EQ(Copy->Owner(), nullptr);
+  EXPECT_EQ(Copy->SelectSQL().trimmed(), "select 1");
+  EXPECT_EQ(Copy->SpecParams()->Values("AUTO_INCREMENT_FIELD"), "id");
+  // Freeing the design database clears the driver's reference.
+  delete Db;
+  EXPECT_EQ(F.D->DesignDataBase(), nullptr);
 }
 
 TEST(SQLDataDriver, DialectsReadGeneratedKeys) {

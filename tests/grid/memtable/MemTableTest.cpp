@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include <QCoreApplication>
+
+#include "framework/controls/Forms.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/Filer.h"
 #include "grid/MemTableEh.h"
@@ -215,6 +218,58 @@ TEST(MemTable, TreeViewExpandCollapseAndMoveRecord) {
   // Row 0 (id 1) under row 3 (id 4, level 3) as its child: 1 would descend from itself.
   EXPECT_FALSE(F.T->MoveRecord(0, 4, 4, true));
   F.Check();
+}
+
+TEST(MemTable, TreeFilterShowsTheSubtreeOfAPassingLeafWhenAskedTo) {
+  struct Case {
+    const char* Filter;
+    bool FilterNodeIfParentVisible;
+    std::vector<int> Expected;
+  } Cases[] = {
+      // 1 passes, none of its descendants does: they stay hidden unless the option is off.
+      {"id = 1 OR id = 5", true, {1, 5}},
+      {"id = 1 OR id = 5", false, {1, 2, 3, 4, 5}},
+      // 3 passes under 1: 1 is shown as its parent; with the option off, 3 (no passing child) shows 4.
+      {"id = 3", true, {1, 3}},
+      {"id = 3", false, {1, 3, 4}},
+  };
+  for (const Case& C : Cases) {
+    Fixture F;
+    F.T->TreeList()->SetKeyFieldName("id");
+    F.T->TreeList()->SetRefParentFieldName("parent");
+    F.T->TreeList()->SetDefaultNodeExpanded(true);
+    F.T->TreeList()->SetActive(true);
+    F.T->TreeList()->SetFilterNodeIfParentVisible(C.FilterNodeIfParentVisible);
+    F.T->SetFilter(C.Filter);
+    F.T->SetFiltered(true);
+    EXPECT_EQ(F.Ids(), C.Expected) << C.Filter << " " << C.FilterNodeIfParentVisible;
+    // Switching the option on an open filtered table takes effect at once.
+    F.T->TreeList()->SetFilterNodeIfParentVisible(!C.FilterNodeIfParentVisible);
+    F.T->TreeList()->SetFilterNodeIfParentVisible(C.FilterNodeIfParentVisible);
+    EXPECT_EQ(F.Ids(), C.Expected) << C.Filter;
+  }
+}
+
+TEST(MemTable, ActivationReadInTheDesignerWaitsForTheMessageQueue) {
+  Fixture Source;
+  Source.T->SetName("mt");
+  Source.T->SetActive(true);
+  TMemoryStream Bin;
+  Bin.WriteComponent(Source.T);
+  for (bool Designing : {false, true}) {
+    TComponent Owner(nullptr);
+    if (Designing) Owner.SetDesigning(true);
+    auto* U = new TMemTableEh(&Owner);
+    if (Designing) U->SetDesigning(true);
+    Bin.SetPosition(0);
+    Bin.ReadComponent(U);
+    // At run time the table opens while it loads; in the designer only once posted messages are handled.
+    EXPECT_EQ(U->Active(), !Designing);
+    QCoreApplication::sendPostedEvents();
+    Application->ProcessMessages();
+    EXPECT_TRUE(U->Active()) << Designing;
+    EXPECT_EQ(U->RecordCount(), 6);
+  }
 }
 
 TEST(MemTable, TreeViewSortsEachLevelByTheSortOrder) {
