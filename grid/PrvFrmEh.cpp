@@ -1,5 +1,7 @@
 #include "grid/PrvFrmEh.h"
 
+#include "framework/graphics/ToolGlyphs.h"
+
 #include "framework/controls/Messages.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/SysUtils.h"
@@ -61,60 +63,6 @@ namespace {
 constexpr Cardinal RepeatDelay = 400;
 constexpr Cardinal RepeatRate = 100;
 
-// The tool-bar pictures (32 x 32): print, -, printer setup, scale, previous, next, -, stop, close.
-void DrawToolImage(TCanvas* C, Integer Index) {
-  C->Brush()->SetColor(clFuchsia);
-  C->FillRect(TRect(0, 0, 32, 32));
-  C->Pen()->SetColor(clBlack);
-  C->Pen()->SetWidth(2);
-  switch (Index) {
-    case 0:  // a printer with its sheet
-      C->Brush()->SetColor(clWhite);
-      C->Rectangle(9, 3, 23, 14);
-      C->Brush()->SetColor(clSilver);
-      C->Rectangle(3, 13, 29, 25);
-      C->Brush()->SetColor(clWhite);
-      C->Rectangle(8, 21, 24, 30);
-      break;
-    case 2:  // a printer with a check box of settings
-      C->Brush()->SetColor(clSilver);
-      C->Rectangle(3, 11, 29, 23);
-      C->Brush()->SetColor(clWhite);
-      C->Rectangle(8, 3, 24, 12);
-      C->Brush()->SetColor(clNavy);
-      C->Rectangle(18, 19, 30, 31);
-      break;
-    case 3:  // a magnifier
-      C->Brush()->SetColor(clWhite);
-      C->Ellipse(3, 3, 21, 21);
-      C->Pen()->SetWidth(4);
-      C->MoveTo(18, 18);
-      C->LineTo(29, 29);
-      break;
-    case 4:
-    case 5: {  // previous and next
-      C->Brush()->SetColor(clNavy);
-      const TPoint left[] = {TPoint(22, 5), TPoint(8, 16), TPoint(22, 27)};
-      const TPoint right[] = {TPoint(10, 5), TPoint(24, 16), TPoint(10, 27)};
-      C->Polygon(Index == 4 ? left : right, 3);
-      break;
-    }
-    case 7:  // stop
-      C->Brush()->SetColor(clRed);
-      C->Rectangle(6, 6, 26, 26);
-      break;
-    case 8:  // close
-      C->Pen()->SetWidth(4);
-      C->MoveTo(7, 7);
-      C->LineTo(25, 25);
-      C->MoveTo(25, 7);
-      C->LineTo(7, 25);
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 TPreviewFormEh::~TPreviewFormEh() {
@@ -123,15 +71,10 @@ TPreviewFormEh::~TPreviewFormEh() {
 
 void TPreviewFormEh::FillToolImages() {
   if (!imlMain || imlMain->Count() > 0) return;
-  imlMain->SetWidth(32);
-  imlMain->SetHeight(32);
-  for (Integer i = 0; i <= 8; ++i) {
-    TBitmap bmp;
-    bmp.SetWidth(32);
-    bmp.SetHeight(32);
-    DrawToolImage(bmp.Canvas(), i);
-    imlMain->AddMasked(&bmp, clFuchsia);
-  }
+  // Indexes as the layout's buttons use them: print, -, printer setup, scale, previous, next, -, stop, close.
+  AddToolGlyphs(imlMain, {TToolGlyph::Print, TToolGlyph::Blank, TToolGlyph::PrinterSetup, TToolGlyph::Magnifier,
+                          TToolGlyph::PriorPage, TToolGlyph::NextPage, TToolGlyph::Blank, TToolGlyph::Stop,
+                          TToolGlyph::Close});
 }
 
 void TPreviewFormEh::FormCreate(TObject*) {

@@ -3,6 +3,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/ToolGlyphs.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -26,12 +27,14 @@ PUBLISHED_BEGIN(TQRXStandardViewer)
   PUBLISH_COMPONENT(Print);
   PUBLISH_COMPONENT(SaveReport);
   PUBLISH_COMPONENT(LoadReport);
+  PUBLISH_COMPONENT(Images);
   PUBLISH_COMPONENT(ToolButton1);
   PUBLISH_COMPONENT(ExitButton);
   PUBLISH_COMPONENT(Splitter1);
   PUBLISH_COMPONENT(Tabs);
   PUBLISH_COMPONENT(TabThumbs);
   PUBLISH_COMPONENT(TabSearchResult);
+  PUBLISH_COMPONENT(Splitter2);
   PUBLISH_COMPONENT(GroupBox1);
   PUBLISH_COMPONENT(SearchResultBox);
   PUBLISH_COMPONENT(SearchTextLabel);
@@ -41,10 +44,12 @@ PUBLISHED_BEGIN(TQRXStandardViewer)
   PUBLISH_COMPONENT(Spacer1);
   PUBLISH_COMPONENT(GotoPageButton);
   PUBLISH_COMPONENT(Spacer5);
+  PUBLISH_COMPONENT(PrintDialog1);
   PUBLISH_COMPONENT(ScrollBox1);
   PUBLISH_COMPONENT(Image1);
   PUBLISH_COMPONENT(copybutton);
   PUBLISH_COMPONENT(cancelbutton);
+  PUBLISH_COMPONENT(Open1);
   PUBLISH_COMPONENT(ZoomPickButton);
   PUBLISH_COMPONENT(Zoommenu);
   PUBLISH_METHOD(FormCreate);
@@ -180,6 +185,12 @@ void TQRXStandardViewer::FormCreate(TObject*) {
     H.first->SetHint(S(H.second));
     H.first->SetShowHint(true);
   }
+  if (Images->Count() == 0)
+    AddToolGlyphs(Images, {TToolGlyph::ZoomFit, TToolGlyph::ZoomWidth, TToolGlyph::Zoom100, TToolGlyph::Magnifier,
+                           TToolGlyph::FirstPage, TToolGlyph::PriorPage, TToolGlyph::NextPage, TToolGlyph::LastPage,
+                           TToolGlyph::GotoPage, TToolGlyph::FindText, TToolGlyph::PrinterSetup, TToolGlyph::Print,
+                           TToolGlyph::Save, TToolGlyph::Open, TToolGlyph::Copy, TToolGlyph::Stop,
+                           TToolGlyph::Close});
   // A narrow window wraps the buttons onto more rows.
   ToolBar1->SetAutoSize(true);
   SetCaption(S("Report Preview : "));
@@ -609,11 +620,10 @@ bool TQRXStandardViewer::LoadFile(const String& FileName) {
 }
 
 void TQRXStandardViewer::LoadReportClick(TObject*) {
-  TOpenDialog D(this);
-  D.SetTitle(S("Load report"));
-  D.SetFilter(S("XML and ZUZ files|*.xml;*.zuz"));
-  if (!D.Execute()) return;
-  LoadFile(D.FileName());
+  Open1->SetTitle(S("Load report"));
+  Open1->SetFilter(S("XML and ZUZ files|*.xml;*.zuz"));
+  if (!Open1->Execute()) return;
+  LoadFile(Open1->FileName());
 }
 
 void TQRXStandardViewer::copybuttonClick(TObject*) {

@@ -6,11 +6,14 @@
 
 #include "framework/controls/Buttons.h"
 #include "framework/controls/ComCtrls.h"
+#include "framework/controls/Dialogs.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Grids.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/PrintDialogs.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/graphics/ImgList.h"
 #include "report/ZUZDocument.h"
 
 class TQRXStandardViewer : public TForm {
@@ -83,7 +86,10 @@ class TQRXStandardViewer : public TForm {
               *ExitButton = nullptr, *Spacer4 = nullptr, *FindButton = nullptr, *Spacer1 = nullptr,
               *GotoPageButton = nullptr, *Spacer5 = nullptr, *copybutton = nullptr, *cancelbutton = nullptr,
               *ZoomPickButton = nullptr;
-  TSplitter* Splitter1 = nullptr;
+  TSplitter *Splitter1 = nullptr, *Splitter2 = nullptr;
+  TImageList* Images = nullptr;
+  TPrintDialog* PrintDialog1 = nullptr;
+  TOpenDialog* Open1 = nullptr;
   TPageControl* Tabs = nullptr;
   TTabSheet *TabThumbs = nullptr, *TabSearchResult = nullptr;
   TGroupBox* GroupBox1 = nullptr;

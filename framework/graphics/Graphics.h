@@ -596,6 +596,9 @@ class TBitmap : public TGraphic {
   void EndPainting() const;
   void ConvertStorage(TPixelFormat Format);
   QImage FImage;
+  // The size of a bitmap with no pixels: a width set before the height (or the other way) is kept, so that
+  // SetWidth then SetHeight gives a bitmap of both.
+  Integer FNullWidth = 0, FNullHeight = 0;
   TPixelFormat FPixelFormat = pfDevice;
   TAlphaFormat FAlphaFormat = afIgnored;
   TBitmapHandleType FHandleType = bmDIB;

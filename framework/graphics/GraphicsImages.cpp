@@ -578,8 +578,8 @@ QImage& TBitmap::ImageForWriting() {
 }
 
 bool TBitmap::Empty() const { return FImage.isNull() || FImage.width() == 0 || FImage.height() == 0; }
-Integer TBitmap::Width() const { return FImage.width(); }
-Integer TBitmap::Height() const { return FImage.height(); }
+Integer TBitmap::Width() const { return FImage.isNull() ? FNullWidth : FImage.width(); }
+Integer TBitmap::Height() const { return FImage.isNull() ? FNullHeight : FImage.height(); }
 void TBitmap::SetWidth(Integer Value) { SetSize(Value, Height()); }
 void TBitmap::SetHeight(Integer Value) { SetSize(Width(), Value); }
 
@@ -591,11 +591,14 @@ void TBitmap::SetSize(Integer AWidth, Integer AHeight) {
     throw EOutOfResources("Not enough storage is available to process this command");
   EndPainting();
   if (AWidth == 0 || AHeight == 0) {
-    // An empty bitmap keeps its pixel format.
+    // An empty bitmap keeps its pixel format and the side that was given.
     FImage = QImage();
+    FNullWidth = AWidth;
+    FNullHeight = AHeight;
     Changed();
     return;
   }
+  FNullWidth = FNullHeight = 0;
   // The new area is white; the old pixels stay at the top left.
   QImage next(AWidth, AHeight, StorageFormat(FPixelFormat));
   if (next.isNull()) throw EOutOfResources("Not enough storage is available to process this command");
@@ -728,6 +731,7 @@ void TBitmap::Assign(TPersistent* Source) {
   if (!Source) {
     EndPainting();
     FImage = QImage();
+    FNullWidth = FNullHeight = 0;
     Changed();
     return;
   }
@@ -735,6 +739,8 @@ void TBitmap::Assign(TPersistent* Source) {
     if (b == this) return;
     EndPainting();
     FImage = b->Image();
+    FNullWidth = b->FNullWidth;
+    FNullHeight = b->FNullHeight;
     FPixelFormat = b->FPixelFormat;
     FAlphaFormat = b->FAlphaFormat;
     FHandleType = b->FHandleType;
@@ -772,6 +778,7 @@ QImage TBitmap::ToImage() const {
 
 void TBitmap::FromImage(const QImage& Image) {
   EndPainting();
+  FNullWidth = FNullHeight = 0;
   if (Image.isNull()) {
     FImage = QImage();
   } else if (Image.hasAlphaChannel()) {

@@ -27,24 +27,28 @@ object QRXStandardViewer: TQRXStandardViewer
     ButtonHeight = 32
     ButtonWidth = 32
     Flat = True
-    ShowCaptions = True
+    Images = Images
     Wrapable = True
     object ZoomFit: TToolButton
+      ImageIndex = 0
       Caption = 'Fit'
       ShowHint = True
       OnClick = ZoomFitClick
     end
     object ZoomToWidth: TToolButton
+      ImageIndex = 1
       Caption = 'Width'
       ShowHint = True
       OnClick = ZoomToWidthClick
     end
     object Zoom100: TToolButton
+      ImageIndex = 2
       Caption = '100%'
       ShowHint = True
       OnClick = Zoom100Click
     end
     object ZoomPickButton: TToolButton
+      ImageIndex = 3
       Caption = 'Zoom'
       ShowHint = True
       OnClick = ZoomPickButtonClick
@@ -54,35 +58,41 @@ object QRXStandardViewer: TQRXStandardViewer
       Style = tbsSeparator
     end
     object FirstPage: TToolButton
+      ImageIndex = 4
       Caption = '|<'
       ShowHint = True
       Enabled = False
       OnClick = FirstPageClick
     end
     object PreviousPage: TToolButton
+      ImageIndex = 5
       Caption = '<'
       ShowHint = True
       Enabled = False
       OnClick = PreviousPageClick
     end
     object nextpage: TToolButton
+      ImageIndex = 6
       Caption = '>'
       ShowHint = True
       Enabled = False
       OnClick = nextpageClick
     end
     object LastPage: TToolButton
+      ImageIndex = 7
       Caption = '>|'
       ShowHint = True
       Enabled = False
       OnClick = LastPageClick
     end
     object GotoPageButton: TToolButton
+      ImageIndex = 8
       Caption = 'Go to'
       ShowHint = True
       OnClick = GotoPageButtonClick
     end
     object FindButton: TToolButton
+      ImageIndex = 9
       Caption = 'Find'
       ShowHint = True
       OnClick = FindButtonClick
@@ -92,12 +102,14 @@ object QRXStandardViewer: TQRXStandardViewer
       Style = tbsSeparator
     end
     object PrintSetup: TToolButton
+      ImageIndex = 10
       Caption = 'Setup'
       ShowHint = True
       Enabled = False
       OnClick = PrintSetupClick
     end
     object Print: TToolButton
+      ImageIndex = 11
       Caption = 'Print'
       ShowHint = True
       Enabled = False
@@ -108,12 +120,14 @@ object QRXStandardViewer: TQRXStandardViewer
       Style = tbsSeparator
     end
     object SaveReport: TToolButton
+      ImageIndex = 12
       Caption = 'Save'
       ShowHint = True
       Enabled = False
       OnClick = SaveReportClick
     end
     object LoadReport: TToolButton
+      ImageIndex = 13
       Caption = 'Load'
       ShowHint = True
       Enabled = False
@@ -124,18 +138,21 @@ object QRXStandardViewer: TQRXStandardViewer
       Style = tbsSeparator
     end
     object copybutton: TToolButton
+      ImageIndex = 14
       Caption = 'Copy'
       ShowHint = True
       Enabled = False
       OnClick = copybuttonClick
     end
     object cancelbutton: TToolButton
+      ImageIndex = 15
       Caption = 'Cancel'
       ShowHint = True
       Enabled = False
       OnClick = cancelbuttonClick
     end
     object ExitButton: TToolButton
+      ImageIndex = 16
       Caption = '&Close'
       ShowHint = True
       OnClick = ExitButtonClick
@@ -189,11 +206,19 @@ object QRXStandardViewer: TQRXStandardViewer
           AutoSize = False
         end
       end
-      object SearchResultBox: TListBox
+      object Splitter2: TSplitter
         Left = 0
         Top = 44
         Width = 136
-        Height = 416
+        Height = 3
+        Cursor = crVSplit
+        Align = alTop
+      end
+      object SearchResultBox: TListBox
+        Left = 0
+        Top = 47
+        Width = 136
+        Height = 413
         Align = alClient
         Enabled = False
         TabOrder = 1
@@ -247,6 +272,20 @@ object QRXStandardViewer: TQRXStandardViewer
       item
         Width = 200
       end>
+  end
+  object Images: TImageList
+    Height = 32
+    Width = 32
+    Left = 200
+    Top = 88
+  end
+  object PrintDialog1: TPrintDialog
+    Left = 232
+    Top = 88
+  end
+  object Open1: TOpenDialog
+    Left = 264
+    Top = 88
   end
   object Zoommenu: TPopupMenu
     object N50: TMenuItem

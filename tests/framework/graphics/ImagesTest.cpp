@@ -113,6 +113,32 @@ TEST(Bitmap, RoundTripsEveryPixelFormatThroughRealBmpFiles) {
   }
 }
 
+TEST(Bitmap, WidthThenHeightGivesABitmapOfBoth) {
+  // Either order, and a copy made in between keeps the side already given.
+  TBitmap a;
+  a.SetWidth(32);
+  EXPECT_EQ(a.Width(), 32);
+  EXPECT_TRUE(a.Empty());
+  TBitmap copy;
+  copy.Assign(&a);
+  a.SetHeight(20);
+  EXPECT_FALSE(a.Empty());
+  EXPECT_EQ(a.Width(), 32);
+  EXPECT_EQ(a.Height(), 20);
+  copy.SetHeight(5);
+  EXPECT_EQ(copy.Width(), 32);
+  EXPECT_EQ(copy.Height(), 5);
+  TBitmap b;
+  b.SetHeight(7);
+  b.SetWidth(9);
+  EXPECT_EQ(b.Width(), 9);
+  EXPECT_EQ(b.Height(), 7);
+  // Back to nothing clears both.
+  b.Assign(nullptr);
+  EXPECT_EQ(b.Width(), 0);
+  EXPECT_EQ(b.Height(), 0);
+}
+
 TEST(Bitmap, ScanLinesSizeAndCanvasOnIndexedBitmaps) {
   TBitmap b;
   b.SetPixelFormat(pf24bit);

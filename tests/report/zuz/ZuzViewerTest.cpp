@@ -71,6 +71,11 @@ TEST(ZuzViewer, ShowsTheFirstPageWhileTheReportRunsThenPagesZoomsAndFinds) {
     X.V = X.D.FindForm<TQRXStandardViewer>();
     ASSERT_NE(X.V, nullptr);
     EXPECT_TRUE(X.V->Visible());
+    // The tool bar shows pictures, one per button.
+    ASSERT_EQ(X.V->ToolBar1->Images(), X.V->Images);
+    EXPECT_EQ(X.V->Images->Count(), 17);
+    EXPECT_EQ(X.V->ExitButton->ImageIndex(), 16);
+    EXPECT_EQ(X.V->ZoomFit->Width(), 32);
     EXPECT_EQ(X.Doc()->Pagecount(), 3) << "pages arrive as they end";
     EXPECT_GT(X.V->Image1->Width(), 100) << "page 1 is shown";
     EXPECT_TRUE(X.V->cancelbutton->Enabled());
