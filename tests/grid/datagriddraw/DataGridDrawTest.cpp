@@ -536,4 +536,69 @@ TEST_F(DataGridPictureTest, CustomStylePalette) {
   EXPECT_LT(Rgb(CellFill).lightness(), 64);
 }
 
+TEST_F(DataGridPictureTest, TitleImageAloneOrBeforeTheCaption) {
+  auto* Images = new TImageList(&Owner);
+  Images->SetSize(12, 12);
+  TBitmap Red;
+  Red.SetSize(12, 12);
+  Red.Canvas()->Brush()->SetColor(clRed);
+  Red.Canvas()->FillRect(TRect(0, 0, 12, 12));
+  Images->Add(&Red, nullptr);
+  Grid->SetUseMultiTitle(false);
+  Grid->TitleParams()->SetImages(Images);
+  TColumnEh* Price = Grid->Columns()->Items(2);
+  Price->Title()->SetCaption("Цена");
+  Price->Title()->SetImageIndex(0);
+  Open("where si.id between 12 and 14");
+  const TRect Title = Grid->CellRect(3, 0, false);
+  auto Count = [&](const QImage& Img, const TRect& R, auto Pred) {
+    int N = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+      for (int X = R.Left; X < R.Right; ++X) N += Pred(Img.pixelColor(X, Y)) ? 1 : 0;
+    return N;
+  };
+  auto IsRed = [](const QColor& C) { return C == QColor(Qt::red); };
+  auto IsInk = [](const QColor& C) { return C.lightness() < 90 && !(C.red() > 200 && C.green() < 60); };
+  // Only the image: the whole picture, no caption.
+  const QImage Alone = Picture("title_image");
+  EXPECT_EQ(Count(Alone, Title, IsRed), 144);
+  EXPECT_EQ(Count(Alone, Title, IsInk), 0);
+  // Image and text: the picture at the left, the caption after it.
+  Price->Title()->SetShowImageAndText(true);
+  Grid->Invalidate();
+  const QImage Both = Picture("title_image_text");
+  const Integer Split = Title.Left + Price->Title()->ImageAreaWidth() + 1;
+  EXPECT_EQ(Count(Both, TRect(Title.Left, Title.Top, Split, Title.Bottom), IsRed), 144);
+  EXPECT_GT(Count(Both, TRect(Split, Title.Top, Title.Right, Title.Bottom), IsInk), 10);
+  // Another title without an image keeps its text.
+  EXPECT_GT(Count(Both, Grid->CellRect(2, 0, false), IsInk), 5);
+}
+
+// The shared style hears of system colour changes through a hidden window of its own.
+class TCountingStyle : public TDBGridEhStyle {
+ public:
+  using TDBGridEhStyle::TDBGridEhStyle;
+  void UpdateColorDepth() override {
+    ++Updates;
+    TDBGridEhStyle::UpdateColorDepth();
+  }
+  int Updates = 0;
+};
+
+TEST(DataGridStyle, HiddenWindowHearsOfSystemColourChanges) {
+  TTestDriver Driver(60);
+  TCountingStyle S(nullptr);
+  ASSERT_NE(S.WindowHandle(), nullptr);
+  const int Before = S.Updates;
+  String Custom;
+  for (const String& Name : TStyleManager::StyleNames())
+    if (!TStyleManager::Style(Name)->IsSystemStyle()) Custom = Name;
+  TStyleManager::SetStyle(Custom);
+  TStyleManager::SetStyle(TStyleManager::SystemStyleName);
+  EXPECT_EQ(S.Updates, Before + 2);
+  // Other messages are left alone.
+  SendMessage(S.WindowHandle(), WM_USER + 5, 0, 0);
+  EXPECT_EQ(S.Updates, Before + 2);
+}
+
 }  // namespace
