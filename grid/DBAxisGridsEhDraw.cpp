@@ -560,50 +560,34 @@ void TCustomDBAxisGridEh::Draw3DCellFrame(TCanvas* ACanvas, const TRect& ARect, 
                                           bool LeftEdge, bool Pressed) {
   const UINT Edge = Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
   TRect R = ARect;
-  if (ACanvas == Canvas() && CanvasRightToLeftReflected()) {
-    // In device coordinates, with the near side on the right.
-    const bool Unmirrored = SuspendCanvasReflection(R);
-    auto Resume = ScopeGuard([&] {
-      if (Unmirrored) ResumeCanvasReflection();
-    });
-    if (AFlat) {
-      ACanvas->Pen()->SetColor(ACanvas->Brush()->Color());
-      TPoint P[2] = {TPoint(R.Left, R.Bottom - 1), TPoint(R.Right - 1, R.Bottom - 1)};
-      ACanvas->Polyline(P, 1);
-      if (RightEdge) DrawEdge(ACanvas->Handle(), &R, Edge, BF_LEFT);
-      DrawEdge(ACanvas->Handle(), &R, Edge, BF_TOP);
-      if (LeftEdge) {
-        TPoint L[2] = {TPoint(R.Right - 1, R.Bottom - 1), TPoint(R.Right - 1, R.Top - 1)};
-        ACanvas->Polyline(L, 1);
-      }
-      return;
-    }
-    if (RightEdge && LeftEdge) {
-      DrawEdge(ACanvas->Handle(), &R, Edge, BF_RECT);
-      return;
-    }
-    DrawEdge(ACanvas->Handle(), &R, Edge, LeftEdge ? BF_TOP | BF_RIGHT : BF_TOP);
-    DrawEdge(ACanvas->Handle(), &R, Edge, RightEdge ? BF_LEFT | BF_BOTTOM : BF_BOTTOM);
-    return;
-  }
+  // Right to left the frame is drawn in device coordinates, with the near side on the right.
+  const bool Unmirrored = ACanvas == Canvas() && SuspendCanvasReflection(R);
+  auto Resume = ScopeGuard([&] {
+    if (Unmirrored) ResumeCanvasReflection();
+  });
+  const UINT Near = Unmirrored ? BF_TOP | BF_RIGHT : BF_LEFT | BF_TOP;
+  const UINT Far = Unmirrored ? BF_LEFT | BF_BOTTOM : BF_RIGHT | BF_BOTTOM;
   if (AFlat) {
     ACanvas->Pen()->SetColor(ACanvas->Brush()->Color());
-    if (RightEdge) {
-      TPoint P[3] = {TPoint(R.Left, R.Bottom - 1), TPoint(R.Right - 1, R.Bottom - 1), TPoint(R.Right - 1, R.Top - 1)};
-      ACanvas->Polyline(P, 2);
-    } else {
-      TPoint P[2] = {TPoint(R.Left, R.Bottom - 1), TPoint(R.Right - 1, R.Bottom - 1)};
-      ACanvas->Polyline(P, 1);
+    TPoint Bottom[2] = {TPoint(R.Left, R.Bottom - 1), TPoint(R.Right - 1, R.Bottom - 1)};
+    TPoint Side[2] = {TPoint(R.Right - 1, R.Bottom - 1), TPoint(R.Right - 1, R.Top - 1)};
+    ACanvas->Polyline(Bottom, 2);
+    if (!Unmirrored) {
+      if (RightEdge) ACanvas->Polyline(Side, 2);
+      DrawEdge(ACanvas->Handle(), &R, Edge, LeftEdge ? Near : BF_TOP);
+      return;
     }
-    DrawEdge(ACanvas->Handle(), &R, Edge, LeftEdge ? BF_LEFT | BF_TOP : BF_TOP);
+    if (RightEdge) DrawEdge(ACanvas->Handle(), &R, Edge, BF_LEFT);
+    DrawEdge(ACanvas->Handle(), &R, Edge, BF_TOP);
+    if (LeftEdge) ACanvas->Polyline(Side, 2);
     return;
   }
   if (RightEdge && LeftEdge) {
     DrawEdge(ACanvas->Handle(), &R, Edge, BF_RECT);
     return;
   }
-  DrawEdge(ACanvas->Handle(), &R, Edge, LeftEdge ? BF_LEFT | BF_TOP : BF_TOP);
-  DrawEdge(ACanvas->Handle(), &R, Edge, RightEdge ? BF_RIGHT | BF_BOTTOM : BF_BOTTOM);
+  DrawEdge(ACanvas->Handle(), &R, Edge, LeftEdge ? Near : BF_TOP);
+  DrawEdge(ACanvas->Handle(), &R, Edge, RightEdge ? Far : BF_BOTTOM);
 }
 
 void TCustomDBAxisGridEh::WriteColumnCellText(TAxisBarEh* AxisBar, TCanvas* ACanvas, const TRect& ARect,

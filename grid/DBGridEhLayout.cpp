@@ -676,6 +676,18 @@ void TCustomDBGridEh::FontChanged() {
   if (FEmptyDataInfo) FEmptyDataInfo->RefreshDefaultFont();
 }
 
+void TCustomDBGridEh::PaintNonClient(TCanvas* ACanvas) {
+  TCustomDBAxisGridEh::PaintNonClient(ACanvas);
+  // Where the two scroll bars meet, an L in the face colour joins the frame to the bars' corner.
+  if (BorderStyle() != bsSingle || UseRightToLeftAlignment()) return;
+  if (!HorzScrollBar()->IsScrollBarShowing() || !VertScrollBar()->IsScrollBarShowing()) return;
+  const Integer W = GetSystemMetrics(SM_CXVSCROLL), H = GetSystemMetrics(SM_CYHSCROLL);
+  const TRect R(Width() - W - 1, Height() - H - 1, Width() - 1, Height() - 1);
+  ACanvas->Pen()->SetColor(StyleServices()->GetSystemColor(clBtnFace));
+  const TPoint L[3] = {TPoint(R.Left, R.Bottom), TPoint(R.Left, R.Top), TPoint(R.Right, R.Top)};
+  ACanvas->Polyline(L, 3);
+}
+
 // ---- following the data set (record-buffer mode) --------------------------------------------------------------
 void TCustomDBGridEh::SyncCurrentRowWithDataSet() {
   if (!DataLink() || !DataLink()->Active() || FDestroying) return;

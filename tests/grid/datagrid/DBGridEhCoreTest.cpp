@@ -34,6 +34,15 @@ String LayoutText(TComponent* Root) {
   return Text.DataString();
 }
 
+// Reads a component's text form into an existing component.
+void ReadLayoutText(const String& Text, TComponent* Component) {
+  TStringStream In(Text, TEncoding::UTF8());
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  Bin.ReadComponent(Component);
+}
+
 // Reads a root layout into Root; events are bound by OnFindMethod (names recorded in Calls when fired).
 struct TLayoutReader {
   std::map<String, String> HandlerProp;  // handler name -> event property that names it
@@ -495,11 +504,7 @@ TEST(DBGridEhLayouts, LegacyGridValuesGoToTheTitleSettings) {
       "end\n";
   TComponent Owner(nullptr);
   auto* G = new TDBGridEh(&Owner);
-  TStringStream In(Text, TEncoding::UTF8());
-  TMemoryStream Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  Bin.ReadComponent(G);
+  ReadLayoutText(Text, G);
   EXPECT_EQ(G->TitleParams()->RowHeight(), 7);
   EXPECT_EQ(G->TitleParams()->RowLines(), 2);
   EXPECT_TRUE(G->TitleParams()->MultiTitle());
@@ -532,11 +537,7 @@ TEST(DBGridEhLayouts, EngineSettingsTheGridPublishesRoundTrip) {
   G->SetImeName("Ввод");
   const String Text = LayoutText(G);
   auto* Back = new TDBGridEh(&Owner);
-  TStringStream In(Text, TEncoding::UTF8());
-  TMemoryStream Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  Bin.ReadComponent(Back);
+  ReadLayoutText(Text, Back);
   EXPECT_FALSE(Back->HorzScrollBar()->Tracking());
   EXPECT_FALSE(Back->HorzScrollBar()->SmoothStep());
   EXPECT_EQ(Back->HorzScrollBar()->Height(), 14);

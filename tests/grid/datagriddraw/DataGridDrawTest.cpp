@@ -130,6 +130,22 @@ TEST(DataGridParams, TitleAndFooterFontsFollowTheGridUntilChanged) {
   CheckParentFont(G, G->FooterParams());
 }
 
+TEST(DataGridParams, FontsFollowingTheGridTakeItsNewFont) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  G->FooterParams()->Font()->SetSize(7);  // a footer font of its own
+  G->Font()->SetName("DejaVu Serif");
+  G->Font()->SetSize(13);
+  EXPECT_EQ(G->TitleParams()->Font()->Size(), 13);
+  EXPECT_EQ(G->TitleParams()->Font()->Name(), "DejaVu Serif");
+  EXPECT_TRUE(G->TitleParams()->ParentFont());
+  EXPECT_EQ(G->FooterParams()->Font()->Size(), 7);
+  // The empty-data text takes size and name but keeps its grey.
+  EXPECT_EQ(G->EmptyDataInfo()->Font()->Size(), 13);
+  EXPECT_EQ(G->EmptyDataInfo()->Font()->Name(), "DejaVu Serif");
+  EXPECT_EQ(G->EmptyDataInfo()->Font()->Color(), TColor(0x00808080));
+}
+
 TEST(DataGridParams, EmptySpaceStyleSwitchesExtendedLines) {
   TComponent Owner(nullptr);
   auto* G = new TDBGridEh(&Owner);
@@ -599,6 +615,22 @@ TEST(DataGridStyle, HiddenWindowHearsOfSystemColourChanges) {
   // Other messages are left alone.
   SendMessage(S.WindowHandle(), WM_USER + 5, 0, 0);
   EXPECT_EQ(S.Updates, Before + 2);
+}
+
+TEST(AxisGridFlatFrame, FlatCellFrameDrawsItsLines) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  TBitmap B;
+  B.SetSize(20, 20);
+  B.Canvas()->Brush()->SetColor(clWhite);
+  B.Canvas()->FillRect(TRect(0, 0, 20, 20));
+  B.Canvas()->Brush()->SetColor(clRed);
+  G->Draw3DCellFrame(B.Canvas(), TRect(2, 2, 18, 18), true, true, true, true);
+  // The bottom and right lines in the brush colour, the sunken edge at the top and left.
+  EXPECT_EQ(B.Canvas()->Pixels(10, 17), clRed);
+  EXPECT_EQ(B.Canvas()->Pixels(17, 10), clRed);
+  EXPECT_NE(B.Canvas()->Pixels(10, 2), clWhite);
+  EXPECT_EQ(B.Canvas()->Pixels(10, 10), clWhite);
 }
 
 }  // namespace
