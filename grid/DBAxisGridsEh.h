@@ -11,6 +11,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/Timers.h"
 #include "framework/db/DB.h"
+#include "grid/DBCtrlsEh.h"
 #include "grid/DBLookupUtilsEh.h"
 #include "grid/DynVarsEh.h"
 #include "grid/GridsEh.h"
@@ -92,6 +93,7 @@ enum TDBGridEhAllowedOperation { alopInsertEh, alopUpdateEh, alopDeleteEh, alopA
 ENUM_TYPEINFO(TDBGridEhAllowedOperation, alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh)
 using TDBGridEhAllowedOperations = TSet<TDBGridEhAllowedOperation, 8>;
 enum TIncludeImageModuleEh { iimJpegImageModuleEh, iimGIFImageModuleEh, iimPNGImageModuleEh };
+ENUM_TYPEINFO(TIncludeImageModuleEh, iimJpegImageModuleEh, iimGIFImageModuleEh, iimPNGImageModuleEh)
 using TIncludeImageModulesEh = TSet<TIncludeImageModuleEh, 8>;
 enum TTextOrientationEh { tohHorizontal, tohVertical };
 ENUM_TYPEINFO(TTextOrientationEh, tohHorizontal, tohVertical)
@@ -102,10 +104,6 @@ using TAxisBarCaptionDefValuesEhValues = TSet<TAxisBarCaptionDefValuesEhValue, 8
 enum TDBGridLinesColorSchemeEh { glcsDefaultEh, glcsClassicEh, glcsFlatEh, glcsThemedEh };
 enum TDrawEmptySpaceStyle { dessNonEh, dessSolidEh, dessGradiendEh };
 
-// The input method settings a bar keeps for its editor (the platform's IME choices).
-enum TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
-                imSHanguel, imHanguel };
-using TImeName = String;
 
 // ---- unit-level helpers -------------------------------------------------------------------------------------
 [[noreturn]] void RaiseGridOperationErrorEh(const String& Msg);
@@ -1335,7 +1333,7 @@ class TDBAxisGridEhCenter : public TPersistent {
 };
 
 // ---- the grid -----------------------------------------------------------------------------------------------
-class TCustomDBAxisGridEh : public TCustomGridEh {
+class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public IInplaceEditHolderEh {
   DECLARE_CLASS(TCustomDBAxisGridEh, TCustomGridEh)
  public:
   explicit TCustomDBAxisGridEh(TComponent* AOwner);
@@ -1435,12 +1433,25 @@ class TCustomDBAxisGridEh : public TCustomGridEh {
   TPicture* GetPictureFromBlobField(TField* Field);
 
   // ---- virtual operations ----
-  virtual bool HolderCanModify() { return true; }
-  virtual void GetLastMouseDown(TPoint& Pos, Integer& MessageTime);
-  virtual void HandleEditorKeyDown(TObject*, Word&, TShiftState) {}
-  virtual void HandleEditorKeyPress(TObject*, Char&) {}
-  virtual void HandleEditorKeyUp(TObject*, Word&, TShiftState) {}
-  virtual void HandleEditorMessage(TObject*, TMessage&) {}
+  // A hosted editor asks its holder through these (IInplaceEditHolderEh).
+  bool HolderCanModify(TControl*) override { return true; }
+  void GetLastMouseDown(TPoint& Pos, Integer& MessageTime) override;
+  void HandleEditorKeyDown(TControl*, Word&, TShiftState) override {}
+  void HandleEditorKeyPress(TControl*, Char&) override {}
+  void HandleEditorKeyUp(TControl*, Word&, TShiftState) override {}
+  void HandleEditorMessage(TControl*, TMessage&) override {}
+  using TCustomGridEh::FocusControlInternal;
+  void FocusControlInternal() override { TCustomGridEh::FocusControlInternal(this); }
+  // Side ownership (ISideOwnerEh): a data source may be side-owned, through any property but "DataSource".
+  bool CanSideOwnThroughProperty(const String& PropertyName) override;
+  bool CanSideOwnComponent(TComponent* Component) override;
+  // Font sizes of the titles and of the bars with fonts of their own follow a change of scale M/D.
+  virtual void ChangeScale(Integer M, Integer D, bool IsDpiChange);
+  // Input method of the selected bar (only under a Far East system locale).
+  virtual void UpdateImeForSelectedBar();
+  virtual void UpdateIme();
+  TImeMode OriginalImeMode() const { return FOriginalImeMode; }
+  const TImeName& OriginalImeName() const { return FOriginalImeName; }
   virtual Integer CellTextBoundIndexAtPos(Integer ACol, Integer ARow, Integer X, Integer Y);
   virtual bool AcquireFocus() { return FAcquireFocus; }
   virtual bool CanModifyData();
@@ -1643,6 +1654,8 @@ class TCustomDBAxisGridEh : public TCustomGridEh {
   bool FPlaceBoxesBuilding = false;
   TImeMode FImeMode = imDontCare;
   TImeName FImeName;
+  TImeMode FOriginalImeMode = imDontCare;
+  TImeName FOriginalImeName;
 };
 
 // Messages of the grid's window.

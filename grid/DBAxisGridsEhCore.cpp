@@ -4,7 +4,9 @@
 #include <cstring>
 #include <limits>
 
+#include "framework/controls/Dialogs.h"
 #include "framework/rtl/Filer.h"
+#include "framework/rtl/SysLocale.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBAxisGridsEh.h"
 #include "grid/GridLibLangConsts.h"
@@ -281,6 +283,17 @@ void TCustomDBAxisGridEh::WndProc(TMessage& Message) {
     CMFontChangedAxis();
     return;
   }
+  if (Message.Msg == WM_SETFOCUS) {
+    // Coming back from the grid's own editor the bar has not changed.
+    const HWND From = HWND(Message.WParam);
+    if (!(InplaceEditor() && From && InplaceEditor()->HandleAllocated() &&
+          (From == InplaceEditor()->Handle() || IsChild(InplaceEditor()->Handle(), From))))
+      UpdateImeForSelectedBar();
+  } else if (Message.Msg == WM_IME_STARTCOMPOSITION) {
+    TCustomGridEh::WndProc(Message);
+    ShowEditor();
+    return;
+  }
   if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_MBUTTONDOWN) {
     FDownMousePos = TPoint(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
     FDownMouseMessageTime = Integer(GetMessageTimeEh());
@@ -396,9 +409,89 @@ void TCustomDBAxisGridEh::DataLinkActiveChanged(bool Active) {
 
 // ---- data source ----------------------------------------------------------------------------------------------
 void TCustomDBAxisGridEh::SetDataSource(TDataSource* Value) {
-  if (Value == DataLink()->DataSource()) return;
-  DataLink()->SetDataSource(Value);
-  if (Value) Value->FreeNotification(this);
+  TDataSource* Old = DataLink()->DataSource();
+  if (Value == Old) return;
+  // At design time a data source made for this grid belongs to it: replacing it deletes it, after asking.
+  const bool Designing = ComponentState().Contains(csDesigning) && !ComponentState().Contains(csLoading);
+  TDataSource* ToDelete = nullptr;
+  TDataSource* SideOwned = nullptr;
+  if (Designing) {
+    if (auto* Owned = dynamic_cast<ISideOwnedComponentEh*>(Old); Owned && Owned->SideParentIs(this)) ToDelete = Old;
+    if (auto* Owned = dynamic_cast<ISideOwnedComponentEh*>(Value); Owned && Owned->SideParentIs(nullptr))
+      SideOwned = Value;
+  }
+  if (ToDelete && !FDestroying) {
+    const String Q = "\"";
+    const String Text = "Component " + Q + ToDelete->Name() + Q + " belongs to " + Q + Name() + Q +
+                        "and will be deleted if DataSource property is assigned by a new component or nil.\r\n" +
+                        "Do you want to assign new component to the DataSource property and delete " + Q +
+                        ToDelete->Name() + Q + " ?";
+    if (MessageDlg(Text, mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0) != mrYes) {
+      delete SideOwned;
+      return;
+    }
+  }
+  try {
+    DataLink()->SetDataSource(Value);
+    if (Value) Value->FreeNotification(this);
+  } catch (...) {
+    delete SideOwned;
+    throw;
+  }
+  if (SideOwned) dynamic_cast<ISideOwnedComponentEh*>(SideOwned)->AssignSideParent(this);
+  delete ToDelete;
+}
+
+bool TCustomDBAxisGridEh::CanSideOwnThroughProperty(const String& PropertyName) {
+  return PropertyName != "DataSource";
+}
+
+bool TCustomDBAxisGridEh::CanSideOwnComponent(TComponent* Component) {
+  return dynamic_cast<TDataSource*>(Component) != nullptr;
+}
+
+void TCustomDBAxisGridEh::ChangeScale(Integer M, Integer D, bool IsDpiChange) {
+  (void)IsDpiChange;
+  if (M == D || D == 0) return;
+  // Each font keeps its own proportion to the others: a bar or title with a larger font stays larger.
+  if (!ParentFont())
+    if (TFont* TF = GetTitleFont()) TF->SetSize(MulDiv(TF->Size(), M, D));
+  if (FAxisBars) {
+    AxisBars()->BeginUpdate();
+    auto End = ScopeGuard([&] { AxisBars()->EndUpdate(); });
+    for (Integer I = 0; I < AxisBars()->Count(); ++I) {
+      TAxisBarEh* B = AxisBars()->Items(I);
+      if (B->AssignedValues().Contains(cvFont)) B->Font()->SetSize(MulDiv(B->Font()->Size(), M, D));
+      if (B->AssignedValues().Contains(cvTitleFont))
+        B->Title()->Font()->SetSize(MulDiv(B->Title()->Font()->Size(), M, D));
+    }
+  }
+  // A font taken from the parent is scaled with the parent.
+  if (!ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
+}
+
+void TCustomDBAxisGridEh::UpdateImeForSelectedBar() {
+  if (!SysLocale.FarEast) return;
+  if (FAxisBars && AxisBars()->Count() > 0) {
+    FImeName = FOriginalImeName;
+    FImeMode = FOriginalImeMode;
+    const Integer I = SelectedIndex();
+    if (I >= 0 && I < AxisBars()->Count()) {
+      TAxisBarEh* B = AxisBars()->Items(I);
+      if (B->IsImeNameStored()) FImeName = B->ImeName();
+      if (B->IsImeModeStored()) FImeMode = B->ImeMode();
+    }
+  }
+  if (InplaceEditor()) {
+    InplaceEditor()->SetImeName(FImeName);
+    InplaceEditor()->SetImeMode(FImeMode);
+  }
+}
+
+void TCustomDBAxisGridEh::UpdateIme() {
+  if (!SysLocale.FarEast) return;
+  UpdateImeForSelectedBar();
+  // The window itself takes the input method through the framework, which leaves it to the platform.
 }
 
 void TCustomDBAxisGridEh::Notification(TComponent* AComponent, TOperation Operation) {
@@ -485,6 +578,8 @@ void TCustomDBAxisGridEh::CreateWnd() {
   auto End = ScopeGuard([&] { EndUpdateLock(); });
   TCustomGridEh::CreateWnd();
   FInplaceEditorButtonWidth = Flat() ? DefaultEditButtonWidthEh() : GetSystemMetrics(SM_CXVSCROLL);
+  FOriginalImeName = FImeName;
+  FOriginalImeMode = FImeMode;
 }
 
 void TCustomDBAxisGridEh::Invalidate() {

@@ -6,6 +6,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBAxisGridsEh.h"
 
@@ -440,8 +441,14 @@ void TCustomDBAxisGridEh::DrawDataCellContent(const TGridCoord& Cell, const TGri
 }
 
 void TCustomDBAxisGridEh::DrawCellPicture(TCanvas* ACanvas, TAxisBarEh* AxisBar, double Scale, bool FillBackground,
-                                          TColor BackColor, const TRect& ARect) {
+                                          TColor BackColor, const TRect& Rect) {
   (void)BackColor;
+  // A picture keeps its orientation in a right-to-left grid.
+  TRect ARect = Rect;
+  const bool Unmirrored = ACanvas == Canvas() && SuspendCanvasReflection(ARect);
+  auto Resume = ScopeGuard([&] {
+    if (Unmirrored) ResumeCanvasReflection();
+  });
   if (FDrawGraphicData) {
     std::unique_ptr<TPicture> Pic(GetPictureFromBlobField(AxisBar->Field()));
     const Integer W = Integer(Pic->Width() * Scale), H = Integer(Pic->Height() * Scale);
@@ -477,6 +484,12 @@ bool TCustomDBAxisGridEh::HighlightDataCellColor(Integer, Integer, TFont* AFont,
   if (!(Focused() && State.Contains(gdSelected))) return false;
   if (IsFocusedWithin() && !UseThemedSelection(State)) {
     AColor = clHighlight;
+    TColor StyleFill = clNone;
+    if (TStyleManager::IsCustomStyleActive() &&
+        StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(tgCellSelected), ecFillColor,
+                                         StyleFill) &&
+        StyleFill != clNone)
+      AColor = StyleFill;
     AFont->SetColor(clHighlightText);
   } else {
     AColor = clBtnFace;
@@ -494,11 +507,16 @@ void TCustomDBAxisGridEh::DrawFixedCellBackground(TCanvas* ACanvas, TGridCellFil
                                                   const TRect& ClipRect, bool Highlight, bool Pressed,
                                                   const TRect& ARect) {
   (void)ClipRect;
-  (void)Pressed;
   if (Style == cfstGradientEh) {
-    const TColor Brush = ACanvas->Brush()->Color();
+    TColor Brush = ACanvas->Brush()->Color();
     TColor Start;
-    if (Highlight)
+    TColor StyleStart = clNone, StyleStop = clNone;
+    if (TStyleManager::IsCustomStyleActive()) GetFixedCellStyleColors(StyleStart, StyleStop, Pressed, false);
+    if (StyleStart != clNone && StyleStop != clNone) {
+      Start = StyleStart;
+      Brush = StyleStop;
+      ACanvas->Brush()->SetColor(Brush);
+    } else if (Highlight)
       Start = MixColorsEh(Brush, clWindow, 127);
     else if (AColor == clDefault)
       Start = ColorToGrayEh(MixColorsEh(Brush, Color(), 240));
@@ -510,10 +528,26 @@ void TCustomDBAxisGridEh::DrawFixedCellBackground(TCanvas* ACanvas, TGridCellFil
   ACanvas->FillRect(ARect);
 }
 
-void TCustomDBAxisGridEh::GetCellColors(TColor& FillColor, TColor& FontColor, bool, bool, TGridCellFillStyleEh,
-                                        TColor& GradientColor1, TColor& GradientColor2) {
+void TCustomDBAxisGridEh::GetCellColors(TColor& FillColor, TColor& FontColor, bool Pressed, bool Hot,
+                                        TGridCellFillStyleEh Style, TColor& GradientColor1, TColor& GradientColor2) {
   // Only a custom style supplies these colours; without one they stay unset.
   FillColor = FontColor = GradientColor1 = GradientColor2 = clNone;
+  if (!TStyleManager::IsCustomStyleActive()) return;
+  const Integer State = Pressed ? 2 : Hot ? 1 : 0;
+  TThemedGrid Element;
+  switch (Style) {
+    case cfstThemedEh: Element = TThemedGrid(tgClassicFixedCellNormal + State); break;
+    case cfstGradientEh: Element = TThemedGrid(tgGradientFixedCellNormal + State); break;
+    default: Element = TThemedGrid(tgFixedCellNormal + State); break;
+  }
+  const TThemedElementDetails Details = TCustomStyleServices::GetElementDetails(Element);
+  TCustomStyleServices* S = StyleServices();
+  if (!S->GetElementColor(Details, ecFillColor, FillColor)) FillColor = clNone;
+  if (!S->GetElementColor(Details, ecTextColor, FontColor)) FontColor = clNone;
+  if (Style == cfstGradientEh) {
+    if (!S->GetElementColor(Details, ecGradientColor1, GradientColor1)) GradientColor1 = clNone;
+    if (!S->GetElementColor(Details, ecGradientColor2, GradientColor2)) GradientColor2 = clNone;
+  }
 }
 
 void TCustomDBAxisGridEh::GetFixedCellStyleColors(TColor& GradientColor1, TColor& GradientColor2, bool Pressed,
@@ -526,24 +560,34 @@ void TCustomDBAxisGridEh::Draw3DCellFrame(TCanvas* ACanvas, const TRect& ARect, 
                                           bool LeftEdge, bool Pressed) {
   const UINT Edge = Pressed ? BDR_SUNKENINNER : BDR_RAISEDINNER;
   TRect R = ARect;
+  // Right to left the frame is drawn in device coordinates, with the near side on the right.
+  const bool Unmirrored = ACanvas == Canvas() && SuspendCanvasReflection(R);
+  auto Resume = ScopeGuard([&] {
+    if (Unmirrored) ResumeCanvasReflection();
+  });
+  const UINT Near = Unmirrored ? BF_TOP | BF_RIGHT : BF_LEFT | BF_TOP;
+  const UINT Far = Unmirrored ? BF_LEFT | BF_BOTTOM : BF_RIGHT | BF_BOTTOM;
   if (AFlat) {
     ACanvas->Pen()->SetColor(ACanvas->Brush()->Color());
-    if (RightEdge) {
-      TPoint P[3] = {TPoint(R.Left, R.Bottom - 1), TPoint(R.Right - 1, R.Bottom - 1), TPoint(R.Right - 1, R.Top - 1)};
-      ACanvas->Polyline(P, 2);
-    } else {
-      TPoint P[2] = {TPoint(R.Left, R.Bottom - 1), TPoint(R.Right - 1, R.Bottom - 1)};
-      ACanvas->Polyline(P, 1);
+    TPoint Bottom[2] = {TPoint(R.Left, R.Bottom - 1), TPoint(R.Right - 1, R.Bottom - 1)};
+    TPoint Side[2] = {TPoint(R.Right - 1, R.Bottom - 1), TPoint(R.Right - 1, R.Top - 1)};
+    ACanvas->Polyline(Bottom, 2);
+    if (!Unmirrored) {
+      if (RightEdge) ACanvas->Polyline(Side, 2);
+      DrawEdge(ACanvas->Handle(), &R, Edge, LeftEdge ? Near : BF_TOP);
+      return;
     }
-    DrawEdge(ACanvas->Handle(), &R, Edge, LeftEdge ? BF_LEFT | BF_TOP : BF_TOP);
+    if (RightEdge) DrawEdge(ACanvas->Handle(), &R, Edge, BF_LEFT);
+    DrawEdge(ACanvas->Handle(), &R, Edge, BF_TOP);
+    if (LeftEdge) ACanvas->Polyline(Side, 2);
     return;
   }
   if (RightEdge && LeftEdge) {
     DrawEdge(ACanvas->Handle(), &R, Edge, BF_RECT);
     return;
   }
-  DrawEdge(ACanvas->Handle(), &R, Edge, LeftEdge ? BF_LEFT | BF_TOP : BF_TOP);
-  DrawEdge(ACanvas->Handle(), &R, Edge, RightEdge ? BF_RIGHT | BF_BOTTOM : BF_BOTTOM);
+  DrawEdge(ACanvas->Handle(), &R, Edge, LeftEdge ? Near : BF_TOP);
+  DrawEdge(ACanvas->Handle(), &R, Edge, RightEdge ? Far : BF_BOTTOM);
 }
 
 void TCustomDBAxisGridEh::WriteColumnCellText(TAxisBarEh* AxisBar, TCanvas* ACanvas, const TRect& ARect,
@@ -556,15 +600,36 @@ void TCustomDBAxisGridEh::WriteColumnCellText(TAxisBarEh* AxisBar, TCanvas* ACan
 void TCustomDBAxisGridEh::WriteCellText(TAxisBarEh* AxisBar, TCanvas* ACanvas, bool FillRect, Integer DX, Integer DY,
                                         TAlignment Alignment, TTextLayout Layout, bool AWordWrap, bool AEndEllipsis,
                                         const String& Text, const TRect& ARect) {
-  (void)AxisBar;
-  WriteTextEh(ACanvas, ARect, FillRect, DX, DY, Text, Alignment, Integer(Layout), AWordWrap, AEndEllipsis, 0, 0,
-              false, !AWordWrap);
+  // Text must not come out mirrored: it is written in device coordinates with the mirroring suspended.
+  TRect R = ARect;
+  const bool Unmirrored = ACanvas == Canvas() && SuspendCanvasReflection(R);
+  auto Resume = ScopeGuard([&] {
+    if (Unmirrored) ResumeCanvasReflection();
+  });
+  Integer LeftMarg = 0, RightMarg = 0;
+  if (Unmirrored && AxisBar && AxisBar->UseRightToLeftAlignment()) {
+    if (Alignment == taLeftJustify)
+      Alignment = taRightJustify;
+    else if (Alignment == taRightJustify)
+      Alignment = taLeftJustify;
+    // The offset from the near edge now counts from the right.
+    RightMarg = DX;
+    LeftMarg = 0;
+    DX = 0;
+  }
+  WriteTextEh(ACanvas, R, FillRect, DX, DY, Text, Alignment, Integer(Layout), AWordWrap, AEndEllipsis, LeftMarg,
+              RightMarg, Unmirrored && AxisBar && AxisBar->UseRightToLeftReading(), !AWordWrap);
 }
 
 void TCustomDBAxisGridEh::DrawButtonControl(TCanvas* ACanvas, const TRect& ARect, TDrawButtonControlStyleEh Style,
                                             TColor BackColor, Integer DownButton, bool Active, bool Enabled,
                                             TCheckBoxState State) {
-  DrawButtonControlEh(ACanvas, ARect, BackColor, Style, DownButton, Flat(), Active, Enabled, State, 1.0);
+  TRect R = ARect;
+  const bool Unmirrored = ACanvas == Canvas() && SuspendCanvasReflection(R);
+  auto Resume = ScopeGuard([&] {
+    if (Unmirrored) ResumeCanvasReflection();
+  });
+  DrawButtonControlEh(ACanvas, R, BackColor, Style, DownButton, Flat(), Active, Enabled, State, 1.0);
 }
 
 void TCustomDBAxisGridEh::PaintEditButton(TAxisBarEh*, TCanvas* ACanvas, bool DrawButtonBack, Integer ImageIndex,

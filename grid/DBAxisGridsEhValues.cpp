@@ -5,6 +5,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/SysLocale.h"
 #include "grid/DBAxisGridsEh.h"
 
 namespace {
@@ -40,8 +41,6 @@ void AssignGraphicToField(TField* Field, TGraphic* Graphic) {
   S.SetPosition(0);
   Blob->LoadFromStream(&S);
 }
-// The client runs under Russian locales only; right-to-left reading never applies.
-constexpr bool MiddleEastLocale = false;
 }  // namespace
 
 String FormatFieldTextEh(TField* Field, const String& DisplayFormat) {
@@ -660,10 +659,10 @@ bool TAxisBarEh::CurLineWordWrap(Integer RowHeight) {
 }
 
 Integer TAxisBarEh::GetCellHeight(Integer Row) { return FGrid ? FGrid->RowHeights(Row) : 0; }
-bool TAxisBarEh::UseRightToLeftReading() const { return MiddleEastLocale && BiDiMode() != bdLeftToRight; }
-bool TAxisBarEh::UseRightToLeftAlignment() const { return MiddleEastLocale && BiDiMode() == bdRightToLeft; }
+bool TAxisBarEh::UseRightToLeftReading() const { return SysLocale.MiddleEast && BiDiMode() != bdLeftToRight; }
+bool TAxisBarEh::UseRightToLeftAlignment() const { return SysLocale.MiddleEast && BiDiMode() == bdRightToLeft; }
 bool TAxisBarEh::UseRightToLeftScrollBar() const {
-  return MiddleEastLocale && (BiDiMode() == bdRightToLeft || BiDiMode() == bdRightToLeftNoAlign);
+  return SysLocale.MiddleEast && (BiDiMode() == bdRightToLeft || BiDiMode() == bdRightToLeftNoAlign);
 }
 UINT TAxisBarEh::DrawTextBiDiModeFlagsReadingOnly() const { return UseRightToLeftReading() ? 0x20000 : 0; }
 

@@ -896,7 +896,11 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TCellAreaTypeEh GetCellAreaType(Integer ACol, Integer ARow, Integer& AreaCol, Integer& AreaRow);
   void UpdateViewScrollRowCount();
   void DistributeAutoFitRemainder(Integer Total, Integer Available);
-  void ChangeScale(Integer M, Integer D, bool IsDpiChange);
+  void ChangeScale(Integer M, Integer D, bool IsDpiChange) override;
+  // The title, footer and empty-data fonts that follow the grid's take its new font.
+  void FontChanged() override;
+  // The frame's corner where both scroll bars meet.
+  void PaintNonClient(TCanvas* ACanvas) override;
   // The data rows' box in grid coordinates: columns from the first data column, rows from TopDataOffset.
   TGridRect DataBox();
   TRect DataRect();

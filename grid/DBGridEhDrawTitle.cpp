@@ -236,6 +236,11 @@ void TCustomDBGridEh::DrawColumnTitleContent(const TRect& ARect, TColumnEh* Colu
   if (Params->DrawByThemes) HMargin = 0;
   const Integer Pressed = Params->Down ? (Params->WordWrap ? 2 : 1) : 0;
   String Text = Params->Text;
+  // A title that shows only its image has no text.
+  TCustomImageList* Images = FTitleParams->Images();
+  const Integer ImageIndex = Column && Images ? Column->Title()->ImageIndex() : -1;
+  const bool ImageAndText = ImageIndex != -1 && Column->Title()->ShowImageAndText();
+  if (ImageIndex != -1 && !ImageAndText) Text = String();
   // Sort marker room, then the sort index; a narrow title gives up the index first.
   Integer MarkerRoom = 0, IndexWidth = 0;
   String IndexText;
@@ -263,6 +268,16 @@ void TCustomDBGridEh::DrawColumnTitleContent(const TRect& ARect, TColumnEh* Colu
       R.Right += MarkerRoom;
       DrawMarker = false;
     }
+  }
+  if (ImageIndex != -1) {
+    TRect IR = R;
+    if (ImageAndText) {
+      IR.Right = std::min(R.Right, R.Left + Column->Title()->ImageAreaWidth() + 1);
+      R.Left = IR.Right;
+    }
+    const TAlignment Align = Params->MultiTitle ? taCenter : ImageAndText ? taLeftJustify : Params->Alignment;
+    const Integer Shift = Params->Down ? (IR.Left <= Params->ForeInsideRect.Left ? 2 : Pressed) : 0;
+    DrawImageEh(Images, nullptr, C, IR, ImageIndex, Shift, Shift, Align, IR, 1.0, true);
   }
   if (Params->Orientation == tohVertical) {
     WriteRotatedTextEh(C, R, false, HMargin + 2 + Pressed, Pressed, Text, Params->Alignment, Integer(Params->Layout),

@@ -477,12 +477,47 @@ void TCustomDBGridEh::UpdateRowCount() {
 }
 
 void TCustomDBGridEh::UpdateViewScrollRowCount() {
+  // One grid row per row of the in-memory table's view; the link reads one record at a time.
   DataLink()->SetBufferCount(1);
-  SetFixedRowCount(TopDataOffset());
+  const Integer Off = TopDataOffset();
+  SetFixedRowCount(Off);
   SetFrozenRowCount(SubTitleRowCount());
   Integer FixedHeight = 0;
   UpdateFixedRowHeights(FixedHeight);
-  SetContraRowCount(GetFullFooterRowCount());
+  const Integer Footers = GetFullFooterRowCount();
+  SetContraRowCount(Footers);
+  for (Integer I = 0; I < Footers; ++I) {
+    const Integer H = I < Integer(FFooterParams->FCalculatedRowHeights.size())
+                          ? FFooterParams->FCalculatedRowHeights[size_t(I)]
+                          : FStdDefaultRowHeight;
+    SetCellRowHeight(RowCount() + I, H);
+  }
+  auto* MT = dynamic_cast<IMemTableEh*>(DataLink()->DataSet());
+  if (MT) {
+    const Integer LW = GetHorzLineWidth();
+    TCustomDBAxisGridEh::SetDefaultRowHeight(FStdDefaultRowHeight + LW);
+    SetRowCount(std::max<Integer>(1, MT->InstantReadRowCount()) + Off);
+    if (!FOptionsEh.Contains(dghAutoFitRowHeight))
+      for (Integer R = Off; R < RowCount(); ++R)
+        if (RowHeights(R) != FStdDefaultRowHeight + LW) SetRowHeights(R, FStdDefaultRowHeight + LW);
+  }
+  if (HandleAllocated()) {
+    if (FColWidthsChanged && DataRowCount() == InstantReadRecordCount()) {
+      UpdateAllDataRowHeights();
+      FColWidthsChanged = false;
+    }
+    if (MT) {
+      // The current grid row shows the view's current row (the first data row when there is none).
+      const Integer ViewRow = MT->GetInstantReadCurRow();
+      const Integer Target = ViewRow < 0 || ViewRow + Off >= RowCount() ? Off : ViewRow + Off;
+      if (Row() != Target && Target < RowCount()) {
+        const bool Was = FInternalUpdatingDatasetPos;
+        FInternalUpdatingDatasetPos = true;
+        auto Reset = ScopeGuard([&] { FInternalUpdatingDatasetPos = Was; });
+        MoveCurrentCell(Col(), Target, false, true);
+      }
+    }
+  }
   TCustomDBAxisGridEh::UpdateScrollBars();
   Invalidate();
 }
@@ -624,7 +659,33 @@ void TCustomDBGridEh::ChangeScale(Integer M, Integer D, bool IsDpiChange) {
       P = Scaled;
     }
   }
+  TCustomDBAxisGridEh::ChangeScale(M, D, IsDpiChange);
   AxisBarLayoutChanged();
+}
+
+void TCustomDBGridEh::FontChanged() {
+  TCustomDBAxisGridEh::FontChanged();
+  if (FDestroying || !FTitleParams) return;
+  BeginLayout();
+  auto End = ScopeGuard([&] {
+    EndLayout();
+    UpdateAllDataRowHeights();
+  });
+  FTitleParams->RefreshDefaultFont();
+  if (FFooterParams) FFooterParams->RefreshDefaultFont();
+  if (FEmptyDataInfo) FEmptyDataInfo->RefreshDefaultFont();
+}
+
+void TCustomDBGridEh::PaintNonClient(TCanvas* ACanvas) {
+  TCustomDBAxisGridEh::PaintNonClient(ACanvas);
+  // Where the two scroll bars meet, an L in the face colour joins the frame to the bars' corner.
+  if (BorderStyle() != bsSingle || UseRightToLeftAlignment()) return;
+  if (!HorzScrollBar()->IsScrollBarShowing() || !VertScrollBar()->IsScrollBarShowing()) return;
+  const Integer W = GetSystemMetrics(SM_CXVSCROLL), H = GetSystemMetrics(SM_CYHSCROLL);
+  const TRect R(Width() - W - 1, Height() - H - 1, Width() - 1, Height() - 1);
+  ACanvas->Pen()->SetColor(StyleServices()->GetSystemColor(clBtnFace));
+  const TPoint L[3] = {TPoint(R.Left, R.Bottom), TPoint(R.Left, R.Top), TPoint(R.Right, R.Top)};
+  ACanvas->Polyline(L, 3);
 }
 
 // ---- following the data set (record-buffer mode) --------------------------------------------------------------

@@ -91,9 +91,13 @@ void TransposeRectEh(TRect& Rect) {
 }
 
 // ---- style ------------------------------------------------------------------------------------------------------
-TDBGridEhStyle::TDBGridEhStyle(TComponent* AOwner) : TComponent(AOwner) { UpdateColorDepth(); }
+TDBGridEhStyle::TDBGridEhStyle(TComponent* AOwner) : TComponent(AOwner) {
+  UpdateColorDepth();
+  FWindowHandle = AllocateHWnd([this](TMessage& Message) { StyleWndProc(Message); });
+}
 
 TDBGridEhStyle::~TDBGridEhStyle() {
+  DeallocateHWnd(FWindowHandle);
   // Freeing the shared style directly: it is not made again while its grids let go of it.
   const bool Shared = DefaultStyleHolder().get() == this;
   bool& Freed = DefaultStyleFreed();

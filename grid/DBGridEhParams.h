@@ -107,6 +107,8 @@ class TDBGridEhStyle : public TComponent {
                                        const TCellAreaTypeEh& CellAreaType);
   virtual void StyleWndProc(TMessage& Message);
   virtual void UpdateColorDepth();
+  // The hidden window that hears of system colour changes.
+  HWND WindowHandle() const { return FWindowHandle; }
   virtual TColor LightenColor(TColor AColor, TColor GlassColor, bool Ungray);
   virtual TColor GetColumnFontColor(TColumnEh* Column, TGridDrawState AState);
   virtual TColor GetColumnColor(TColumnEh* Column);
@@ -186,6 +188,7 @@ class TDBGridEhStyle : public TComponent {
   Integer FFinishLoadingStatusRenderDuration = 500;
   bool FGradientEnabledInClassicTheme = false;
   std::vector<TCustomDBGridEh*> FGrids;
+  HWND FWindowHandle = nullptr;
   TEditButtonStyleEh FInTitleFilterButtonStyle = ebsDropDownEh;
   bool FIsDrawFocusRect = true;
   bool FIsDrawFocusRectStored = false;

@@ -1,6 +1,7 @@
 // The data-grid unit's start-up (shared objects, key settings, class registrations), the property-storage
 // interceptors of stored column widths and column order, and the published interface that layouts stream.
 #include "framework/controls/Menus.h"
+#include "framework/controls/StyleHooks.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 
@@ -43,6 +44,8 @@ TFont* DBGridEhSortMarkerFont() {
 
 void InitDBGridEhUnit() {
   if (UnitInitCount++ > 0) return;
+  TCustomStyleEngine::RegisterStyleHook(TRowDetailPanelControlEh::StaticClass(),
+                                        &CreateStyleHook<TScrollBoxStyleHook>);
   RegisterStoragePropertyInterceptor(TColumnEh::StaticClass(), TColumnEhPropertyInterceptor::StaticClass());
   RegisterStoragePropertyInterceptor(TDBGridColumnsEh::StaticClass(), TColumnsEhPropertyInterceptor::StaticClass());
   DBGridEhDefaultStyle();
@@ -70,6 +73,8 @@ void FinalizeDBGridEhUnit() {
   UnregisterStoragePropertyInterceptor(TColumnEh::StaticClass(), TColumnEhPropertyInterceptor::StaticClass());
   UnregisterStoragePropertyInterceptor(TDBGridColumnsEh::StaticClass(),
                                        TColumnsEhPropertyInterceptor::StaticClass());
+  TCustomStyleEngine::UnRegisterStyleHook(TRowDetailPanelControlEh::StaticClass(),
+                                          &CreateStyleHook<TScrollBoxStyleHook>);
 }
 
 TColCellParamsEh* DBGridEhRowHeightCellParams() {
@@ -163,12 +168,26 @@ PUBLISHED_BEGIN(TRowDetailPanelEh)
       .Default(8);
 PUBLISHED_END
 
+ENUM_TYPEINFO(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+              imSHanguel, imHanguel)
+
 namespace {
 TDBGridOptions GetOptions(TCustomDBGridEh* G) { return G->Options(); }
+TImeMode GetImeMode(TCustomDBGridEh* G) { return G->ImeMode(); }
+void SetImeModeP(TCustomDBGridEh* G, TImeMode V) { G->SetImeMode(V); }
+String GetImeName(TCustomDBGridEh* G) { return G->ImeName(); }
+void SetImeNameP(TCustomDBGridEh* G, String V) { G->SetImeName(V); }
 void SetOptionsP(TCustomDBGridEh* G, TDBGridOptions V) { G->SetOptions(V); }
 bool EvenRowColorStored(TCustomDBGridEh* G) { return G->EvenRowColor() != G->Color(); }
 bool OddRowColorStored(TCustomDBGridEh* G) { return G->OddRowColor() != G->Color(); }
 void SetSelectionDrawParamsP(TCustomDBGridEh* G, TGridSelectionDrawParamsEh* V) { G->SelectionDrawParams()->Assign(V); }
+void SetHorzScrollBarP(TCustomDBGridEh* G, THorzDBGridEhScrollBar* V) { G->HorzScrollBar()->Assign(V); }
+void SetVertScrollBarP(TCustomDBGridEh* G, TVertDBGridEhScrollBar* V) { G->VertScrollBar()->Assign(V); }
+void SetBackgroundDataP(TCustomDBGridEh* G, TDBGridBackgroundDataEh* V) { G->BackgroundData()->Assign(V); }
+TCustomImageList* GetTitleImages(TCustomDBGridEh* G) { return G->TitleParams()->Images(); }
+void SetTitleImagesP(TCustomDBGridEh* G, TCustomImageList* V) { G->TitleParams()->SetImages(V); }
+TIncludeImageModulesEh GetIncludeImageModules(TCustomDBGridEh* G) { return G->IncludeImageModules(); }
+void SetIncludeImageModulesP(TCustomDBGridEh* G, TIncludeImageModulesEh V) { G->SetIncludeImageModules(V); }
 }  // namespace
 
 PUBLISHED_BEGIN(TCustomDBGridEh)
@@ -183,6 +202,10 @@ PUBLISHED_BEGIN(TDBGridEh)
   PUBLISH_PROPERTY(AutoFitColWidths, &TDBGridEh::AutoFitColWidths, &TDBGridEh::SetAutoFitColWidths).Default(false);
   PUBLISH_PROPERTY(Border, &TDBGridEh::Border, &TDBGridEh::SetBorder);
   PUBLISH_PROPERTY(BorderStyle, &TDBGridEh::BorderStyle, &TDBGridEh::SetBorderStyle).Default(bsSingle);
+  PUBLISH_PROPERTY(ImeMode, &GetImeMode, &SetImeModeP).Default(imDontCare);
+  PUBLISH_PROPERTY(ImeName, &GetImeName, &SetImeNameP);
+  PUBLISH_PROPERTY(IncludeImageModules, &GetIncludeImageModules, &SetIncludeImageModulesP)
+      .Default(TIncludeImageModulesEh{});
   PUBLISH_PROPERTY(ColumnDefValues, &TDBGridEh::ColumnDefValues, &TDBGridEh::SetColumnDefValues);
   PUBLISH_PROPERTY(ContraColCount, &TDBGridEh::ContraColCountProp, &TDBGridEh::SetContraColCountProp).Default(0);
   PUBLISH_PROPERTY(DataSource, &TDBGridEh::DataSource, &TDBGridEh::SetDataSource);
@@ -206,12 +229,15 @@ PUBLISHED_BEGIN(TDBGridEh)
   PUBLISH_PROPERTY(FooterParams, &TDBGridEh::FooterParams, &TDBGridEh::SetFooterParams);
   PUBLISH_PROPERTY(FrozenCols, &TDBGridEh::FrozenCols, &TDBGridEh::SetFrozenCols).Default(0);
   PUBLISH_PROPERTY(GridLineParams, &TDBGridEh::GridLineParams, &TDBGridEh::SetGridLineParams);
+  PUBLISH_PROPERTY(HorzScrollBar, &TDBGridEh::HorzScrollBar, &SetHorzScrollBarP);
+  PUBLISH_PROPERTY(VertScrollBar, &TDBGridEh::VertScrollBar, &SetVertScrollBarP);
   PUBLISH_PROPERTY(IndicatorOptions, &TDBGridEh::IndicatorOptions, &TDBGridEh::SetIndicatorOptions)
       .Default(TDBGridEhIndicatorOptions{gioShowRowIndicatorEh});
   PUBLISH_PROPERTY(IndicatorParams, &TDBGridEh::IndicatorParams, &TDBGridEh::SetIndicatorParams);
   PUBLISH_PROPERTY(IndicatorTitle, &TDBGridEh::IndicatorTitle, &TDBGridEh::SetIndicatorTitle);
   PUBLISH_PROPERTY(MinAutoFitWidth, &TDBGridEh::MinAutoFitWidth, &TDBGridEh::SetMinAutoFitWidth).Default(0);
   PUBLISH_PROPERTY(EmptyDataInfo, &TDBGridEh::EmptyDataInfo, &TDBGridEh::SetEmptyDataInfo);
+  PUBLISH_PROPERTY(BackgroundData, &TDBGridEh::BackgroundData, &SetBackgroundDataP);
   PUBLISH_PROPERTY(Options, &GetOptions, &SetOptionsP)
       .Default(TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs,
                               dgConfirmDelete, dgCancelOnExit});
@@ -228,6 +254,7 @@ PUBLISHED_BEGIN(TDBGridEh)
       .Default(TEditButtonsShowOptionsEh{});
   PUBLISH_PROPERTY(SortLocal, &TDBGridEh::SortLocal, &TDBGridEh::SetSortLocal).Default(false);
   PUBLISH_PROPERTY(TitleFont, &TDBGridEh::TitleFont, &TDBGridEh::SetTitleFont).Stored(false);
+  PUBLISH_PROPERTY(TitleImages, &GetTitleImages, &SetTitleImagesP).Stored(false);
   PUBLISH_PROPERTY(TitleParams, &TDBGridEh::TitleParams, &TDBGridEh::SetTitleParams);
   PUBLISH_PROPERTY(TreeViewParams, &TDBGridEh::TreeViewParams, &TDBGridEh::SetTreeViewParams);
   PUBLISH_EVENT(OnActiveGroupingStructChanged);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "framework/controls/StyleHooks.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -684,7 +685,12 @@ TGridSelectionDrawStyleEh TGridSelectionDrawParamsEh::GetActualSelectionStyle() 
 
 namespace {
 struct TGridsEhUnit {
+  // Under a custom style the grid's frame follows the style.
+  TGridsEhUnit() {
+    TCustomStyleEngine::RegisterStyleHook(TCustomGridEh::StaticClass(), &CreateStyleHook<TScrollingStyleHook>);
+  }
   ~TGridsEhUnit() {
+    TCustomStyleEngine::UnRegisterStyleHook(TCustomGridEh::StaticClass(), &CreateStyleHook<TScrollingStyleHook>);
     GDrawStyleShutDown = true;
     delete GDefaultDrawStyle;
     GDefaultDrawStyle = nullptr;

@@ -575,6 +575,11 @@ class TInplaceEditCoreControl : public TCustomMaskEdit {
   TInplaceEdit* FParentEdit;
 };
 
+// The input method settings of a window (the platform's IME choices).
+enum TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+                imSHanguel, imHanguel };
+using TImeName = String;
+
 class TInplaceEdit : public TCustomControl {
   DECLARE_CLASS(TInplaceEdit, TCustomControl)
  public:
@@ -594,6 +599,10 @@ class TInplaceEdit : public TCustomControl {
   Integer SelLength() const { return FEditCoreControl->SelLength(); }
   Integer ClickTime() const { return FClickTime; }
   void SetClickTime(Integer Value) { FClickTime = Value; }
+  TImeMode ImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode Value) { FImeMode = Value; }
+  const TImeName& ImeName() const { return FImeName; }
+  void SetImeName(const TImeName& Value) { FImeName = Value; }
 
   virtual bool EditCanModify();
   virtual TRect GetCoreControlRect();
@@ -636,6 +645,8 @@ class TInplaceEdit : public TCustomControl {
   friend class TInplaceEditCoreControl;
   TCustomGridEh* FGrid = nullptr;
   Integer FClickTime = 0;
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
   TInplaceEditCoreControl* FEditCoreControl = nullptr;
 };
 
@@ -965,6 +976,7 @@ class TCustomGridEh : public TCustomControlEh {
   void CreateParams(TCreateParams& Params) override;
 
   BEGIN_MESSAGE_MAP
+  MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
   MESSAGE_HANDLER(WM_GETDLGCODE, TWMGetDlgCode, WMGetDlgCode)
   MESSAGE_HANDLER(WM_CHAR, TWMKey, WMChar)
   MESSAGE_HANDLER(WM_SETFOCUS, TWMSetFocus, WMSetFocus)
@@ -990,6 +1002,7 @@ class TCustomGridEh : public TCustomControlEh {
   MESSAGE_HANDLER(WM_RBUTTONDBLCLK, TWMMouse, WMButtonUp)
   MESSAGE_HANDLER(WM_MBUTTONDBLCLK, TWMMouse, WMButtonUp)
   END_MESSAGE_MAP(TCustomControlEh)
+  void WMPaint(TWMPaint& Message);
   void WMGetDlgCode(TWMGetDlgCode& Message);
   void WMChar(TWMKey& Message);
   void WMSetFocus(TWMSetFocus& Message);

@@ -53,6 +53,38 @@ void TCustomGridEh::PaintCellArea(const TRect* Clip, Integer FirstCol, Integer F
   }
 }
 
+void TCustomGridEh::WMPaint(TWMPaint& Message) {
+  if (PaintLocked()) return;
+  if (UseBufferedPaint() || DoubleBuffered()) FBufferedPaint = true;
+  if (!FBufferedPaint || Message.DC()) {
+    TCustomControlEh::Dispatch(&Message);
+    return;
+  }
+  PAINTSTRUCT PS;
+  HDC DC = BeginPaint(Handle(), &PS);
+  if (!DC) return;
+  auto End = ScopeGuard([&] { EndPaint(Handle(), &PS); });
+  // The frame lies outside the client area, so it is drawn straight onto the window.
+  SaveDC(DC);
+  SelectClipRgn(DC, nullptr);
+  SetViewportOrgEx(DC, 0, 0, nullptr);
+  Perform(WM_NCPAINT, WPARAM(DC), 0);
+  RestoreDC(DC, -1);
+  const Integer W = ClientWidth(), H = ClientHeight();
+  if (W <= 0 || H <= 0) return;
+  // The whole frame is put together off screen and then copied in one piece, so nothing flickers.
+  TBitmap Buffer;
+  Buffer.SetSize(W, H);
+  TCanvas* Mem = Buffer.Canvas();
+  Perform(WM_ERASEBKGND, WPARAM(Mem), LPARAM(Mem));
+  HRGN Clip = CreateRectRgnIndirect(PS.rcPaint);
+  SelectClipRgn(Mem, Clip);
+  DeleteObject(Clip);
+  PaintWindow(Mem);
+  PaintControls(Mem, nullptr);
+  BitBlt(DC, 0, 0, W, H, Mem, 0, 0, SRCCOPY);
+}
+
 void TCustomGridEh::Paint() {
   if (PaintLocked()) return;
   const bool rtl = UseRightToLeftAlignment();

@@ -655,9 +655,37 @@ void TSizeGripPanelEh::Paint() {
   c->Brush()->SetColor(StyleServices()->GetSystemColor(clBtnFace));
   c->FillRect(ClientRect());
   if (!IsGripActive()) return;
-  static const TThemedScrollBar elements[] = {tsSizeBoxTopLeftAlign, tsSizeBoxTopRightAlign, tsSizeBoxRightAlign,
-                                              tsSizeBoxLeftAlign};
-  StyleServices()->DrawElement(c, TCustomStyleServices::GetElementDetails(elements[FPosition]), ClientRect());
+  if (ThemesEnabledEh()) {
+    static const TThemedScrollBar elements[] = {tsSizeBoxTopLeftAlign, tsSizeBoxTopRightAlign, tsSizeBoxRightAlign,
+                                                tsSizeBoxLeftAlign};
+    StyleServices()->DrawElement(c, TCustomStyleServices::GetElementDetails(elements[FPosition]), ClientRect());
+    return;
+  }
+  // The classic glyph only knows the two bottom corners; a top grip is the bottom one turned upside down.
+  const UINT Kind =
+      FPosition == sgpTopLeft || FPosition == sgpBottomLeft ? DFCS_SCROLLSIZEGRIPRIGHT : DFCS_SCROLLSIZEGRIP;
+  TRect R = ClientRect();
+  if (FPosition == sgpBottomLeft || FPosition == sgpBottomRight) {
+    DrawFrameControl(c, &R, DFC_SCROLL, Kind);
+    return;
+  }
+  TBitmap Buffer;
+  Buffer.SetSize(R.Width(), R.Height());
+  Buffer.Canvas()->Brush()->SetColor(Color());
+  Buffer.Canvas()->FillRect(R);
+  DrawFrameControl(Buffer.Canvas(), &R, DFC_SCROLL, Kind);
+  const Integer W = ClientWidth(), H = ClientHeight();
+  SetMapMode(c, MM_ANISOTROPIC);
+  SetWindowOrgEx(c, 0, H, nullptr);
+  SetWindowExtEx(c, W, -H, nullptr);
+  SetViewportExtEx(c, W, H, nullptr);
+  auto Unflip = ScopeGuard([&] {
+    SetWindowOrgEx(c, 0, 0, nullptr);
+    SetWindowExtEx(c, W, H, nullptr);
+    SetViewportExtEx(c, W, H, nullptr);
+    SetMapMode(c, MM_TEXT);
+  });
+  BitBlt(c, 0, 0, W, H, Buffer.Canvas(), 0, 0, SRCCOPY);
 }
 
 void TSizeGripPanelEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {

@@ -454,6 +454,24 @@ struct IMemTableDataFieldValueListEh : public virtual IInterface {
   virtual void SetFilter(const String& Filter) = 0;
 };
 
+// ---- side ownership -------------------------------------------------------------------------------------------
+// A control may own a component that is not its child (a data source made for it at design time); the owned
+// component knows its side owner and goes away with it.
+struct ISideOwnerEh {
+  virtual ~ISideOwnerEh() = default;
+  // May a component assigned through the named property become side-owned?
+  virtual bool CanSideOwnThroughProperty(const String& PropertyName) = 0;
+  // Is the component of a kind this control side-owns?
+  virtual bool CanSideOwnComponent(TComponent* Component) = 0;
+};
+
+struct ISideOwnedComponentEh {
+  virtual ~ISideOwnedComponentEh() = default;
+  // True when Component is the side owner (nullptr: the component may be side-owned and has no owner yet).
+  virtual bool SideParentIs(TComponent* Component) = 0;
+  virtual void AssignSideParent(TComponent* Component) = 0;
+};
+
 // ---- the in-memory table as the grids see it --------------------------------------------------------------
 class TMemTableFilterItemEh;
 class TBMListEh;

@@ -161,6 +161,9 @@ void RestyleAllWindows() {
   for (QWidget* w : QApplication::allWidgets())
     if (TWinControl* c = FindControl(w); c && c->HandleAllocated() && c->Handle() == w)
       c->Perform(CM_COLORCHANGED, 0, 0);
+  // The system colours come from the style: every top-level window, hidden ones too, hears of the change.
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (FindWindowData(w)) SendMessage(w, WM_SYSCOLORCHANGE, 0, 0);
 }
 }  // namespace
 

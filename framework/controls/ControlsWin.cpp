@@ -14,6 +14,7 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/StyleHooks.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 
@@ -66,6 +67,7 @@ TWinControl::~TWinControl() {
     delete c;
   }
   DestroyHandle();
+  TCustomStyleEngine::ControlDestroyed(this);
 }
 
 // ---- the window ----------------------------------------------------------------------------------------------
@@ -1093,6 +1095,7 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
 // ---- messages
 // ----------------------------------------------------------------------------------------------------------
 void TWinControl::WndProc(TMessage& Message) {
+  if (TCustomStyleEngine::HandleMessage(this, Message)) return;
   switch (Message.Msg) {
     case WM_SETFOCUS: {
       TCustomForm* form = GetParentForm(this);

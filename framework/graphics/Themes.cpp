@@ -224,10 +224,10 @@ TCustomStyleServices* FindStyle(const String& Name) {
   return nullptr;
 }
 
-void ActivateStyle(TCustomStyleServices* Style) {
+std::atomic<bool> GSystemThemesEnabled{true};
+
+void NotifyStyleChanged() {
   TStyleRegistry& r = Registry();
-  r.Active = Style;
-  ApplyToApplication(Style);
   std::vector<std::function<void()>> handlers;
   {
     QMutexLocker g(&r.Lock);
@@ -235,6 +235,12 @@ void ActivateStyle(TCustomStyleServices* Style) {
   }
   for (auto& h : handlers)
     if (h) h();
+}
+
+void ActivateStyle(TCustomStyleServices* Style) {
+  Registry().Active = Style;
+  ApplyToApplication(Style);
+  NotifyStyleChanged();
 }
 
 }  // namespace
@@ -291,6 +297,15 @@ void TStyleManager::RemoveStyleChangedHandler(Integer Id) {
 }
 
 TCustomStyleServices* StyleServices() { return TStyleManager::ActiveStyle(); }
+
+void TStyleManager::SetSystemThemesEnabled(bool Value) {
+  if (GSystemThemesEnabled.exchange(Value) == Value) return;
+  NotifyStyleChanged();
+}
+
+bool TStyleManager::SystemThemesEnabled() { return GSystemThemesEnabled.load(); }
+
+bool TCustomStyleServices::Enabled() const { return !FSystem || GSystemThemesEnabled.load(); }
 
 // ---- TCustomStyleServices: colours -----------------------------------------------------------------------
 TCustomStyleServices::TCustomStyleServices(const String& AName, const String& AResourceName,

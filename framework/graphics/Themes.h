@@ -372,7 +372,8 @@ class TCustomStyleServices {
   // The resource the style came from (empty for the system style).
   const String& ResourceName() const { return FResourceName; }
   bool IsSystemStyle() const { return FSystem; }
-  bool Enabled() const { return true; }
+  // False for the system style while the application runs with the classic look (see TStyleManager).
+  bool Enabled() const;
   bool Available() const { return true; }
   const TStylePalette& Palette() const { return FPalette; }
 
@@ -427,6 +428,10 @@ class TStyleManager {
   static String ActiveStyleName() { return ActiveStyle()->Name(); }
   static bool IsCustomStyleActive() { return !ActiveStyle()->IsSystemStyle(); }
   static bool Enabled() { return true; }
+  // The classic look: with False the system style reports itself disabled, so controls draw their classic
+  // frames and glyphs; custom styles are not affected. Style-change handlers run on every change.
+  static void SetSystemThemesEnabled(bool Value);
+  static bool SystemThemesEnabled();
   // The display names of all styles, the system style first.
   static QStringList StyleNames();
   static TCustomStyleServices* Style(const String& Name);

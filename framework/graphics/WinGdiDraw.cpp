@@ -194,12 +194,20 @@ BOOL DrawFrameControl(HDC DC, TRect* Rect, UINT Type, UINT State) {
       if (kind == DFCS_SCROLLSIZEGRIP || kind == DFCS_SCROLLSIZEGRIPRIGHT) {
         p->fillRect(r, SysQ(COLOR_BTNFACE));
         const int n = std::min(r.width(), r.height());
+        // The right-to-left grip leans the other way: its stripes run down to the bottom-left corner.
+        const bool mirrored = kind == DFCS_SCROLLSIZEGRIPRIGHT;
+        auto stripe = [&](int k) {
+          if (mirrored)
+            p->drawLine(r.left() + k, r.bottom(), r.left(), r.bottom() - k);
+          else
+            p->drawLine(r.right() - k, r.bottom(), r.right(), r.bottom() - k);
+        };
         for (int k = 2; k < n; k += 4) {
           p->setPen(SysQ(COLOR_BTNHIGHLIGHT));
-          p->drawLine(r.right() - k, r.bottom(), r.right(), r.bottom() - k);
+          stripe(k);
           p->setPen(SysQ(COLOR_BTNSHADOW));
-          p->drawLine(r.right() - k + 1, r.bottom(), r.right(), r.bottom() - k + 1);
-          p->drawLine(r.right() - k + 2, r.bottom(), r.right(), r.bottom() - k + 2);
+          stripe(k - 1);
+          stripe(k - 2);
         }
       } else {
         const QRect g = button(r);

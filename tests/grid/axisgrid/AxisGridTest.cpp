@@ -9,11 +9,15 @@
 #include <QProcess>
 #include <QBuffer>
 #include <QImage>
+#include <QWidget>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
+#include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
+#include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/SysLocale.h"
 #include "grid/DBAxisGridsEh.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
@@ -981,6 +985,206 @@ TEST_F(AxisGridScreenTest, AlternatingCellButtonsPaintOnceAndHiddenOnesTakeNoCli
   Grid->SetRow(1);
   B->DoDownUpAction();
   EXPECT_EQ(Clicks, 1);
+}
+
+// ---- right to left, custom styles, the editor holder, side ownership, scaling and input methods ---------------
+// The bounding box of the dark (text) pixels inside R.
+QRect InkBox(const QImage& Img, const TRect& R) {
+  QRect Box;
+  for (int Y = std::max(0, R.Top); Y < std::min(Img.height(), R.Bottom); ++Y)
+    for (int X = std::max(0, R.Left); X < std::min(Img.width(), R.Right); ++X)
+      if (qGray(Img.pixel(X, Y)) < 96) Box |= QRect(X, Y, 1, 1);
+  return Box;
+}
+
+TEST_F(AxisGridScreenTest, RightToLeftGridMirrorsCellsButNotTheirText) {
+  SysLocale.MiddleEast = true;
+  auto Back = ScopeGuard([] { SysLocale.MiddleEast = false; });
+  Grid->SetBorderStyle(bsNone);
+  Grid->SetDrawGraphicData(false);
+  Driver->ProcessEvents(20);
+  const TRect Cell = Grid->CellRect(1, 2, false);  // "Гайка"
+  const QImage Ltr = Grid->Widget()->grab().toImage();
+  const QRect LtrText = InkBox(Ltr, Cell);
+  ASSERT_TRUE(LtrText.isValid());
+  Grid->SetBiDiMode(bdRightToLeft);
+  Driver->ProcessEvents(20);
+  const QImage Rtl = Grid->Widget()->grab().toImage();
+  Rtl.save(QDir::temp().filePath("kez_axis_grid_rtl.png"));
+  // Column 1 now lies where the mirror puts it; its text reads as before and starts at the cell's right.
+  const Integer W = Grid->ClientWidth();
+  const TRect Mirrored(W - Cell.Right, Cell.Top, W - Cell.Left, Cell.Bottom);
+  const QRect RtlText = InkBox(Rtl, Mirrored);
+  ASSERT_TRUE(RtlText.isValid());
+  EXPECT_EQ(Rtl.copy(RtlText), Ltr.copy(LtrText));
+  EXPECT_NE(Ltr.copy(LtrText), Ltr.copy(LtrText).mirrored(true, false));
+  EXPECT_GT(RtlText.center().x(), (Mirrored.Left + Mirrored.Right) / 2);
+  // Column 0 takes the right edge of the window.
+  EXPECT_TRUE(InkBox(Rtl, TRect(W - Grid->ColWidths(0), Cell.Top, W, Cell.Bottom)).isValid());
+}
+
+TEST(AxisGridPieces, CustomStyleSuppliesFixedCellColours) {
+  TComponent Owner(nullptr);
+  auto* G = new TTestAxisGrid(&Owner);
+  TColor F, T, G1, G2;
+  G->GetCellColors(F, T, false, false, cfstGradientEh, G1, G2);
+  EXPECT_EQ(F, clNone);
+  EXPECT_EQ(G1, clNone);
+  String Custom;
+  for (const String& Name : TStyleManager::StyleNames())
+    if (!TStyleManager::Style(Name)->IsSystemStyle()) Custom = Name;
+  ASSERT_FALSE(Custom.isEmpty());
+  TStyleManager::SetStyle(Custom);
+  auto Back = ScopeGuard([] { TStyleManager::SetStyle(TStyleManager::SystemStyleName); });
+  struct {
+    TGridCellFillStyleEh Style;
+    bool Pressed, Hot;
+    TThemedGrid Element;
+  } Cases[] = {{cfstSolidEh, false, false, tgFixedCellNormal},
+               {cfstThemedEh, true, true, tgClassicFixedCellPressed},
+               {cfstGradientEh, false, true, tgGradientFixedCellHot}};
+  for (const auto& C : Cases) {
+    const TThemedElementDetails D = TCustomStyleServices::GetElementDetails(C.Element);
+    TColor WantFill = clNone, WantText = clNone, Want1 = clNone, Want2 = clNone;
+    StyleServices()->GetElementColor(D, ecFillColor, WantFill);
+    StyleServices()->GetElementColor(D, ecTextColor, WantText);
+    G->GetCellColors(F, T, C.Pressed, C.Hot, C.Style, G1, G2);
+    EXPECT_EQ(F, WantFill) << int(C.Style);
+    EXPECT_EQ(T, WantText) << int(C.Style);
+    if (C.Style == cfstGradientEh) {
+      StyleServices()->GetElementColor(D, ecGradientColor1, Want1);
+      StyleServices()->GetElementColor(D, ecGradientColor2, Want2);
+      EXPECT_EQ(G1, Want1);
+      EXPECT_EQ(G2, Want2);
+    } else {
+      EXPECT_EQ(G1, clNone);
+    }
+  }
+}
+
+class TOwnedSource : public TDataSource, public ISideOwnedComponentEh {
+ public:
+  explicit TOwnedSource(TComponent* AOwner, int* Freed) : TDataSource(AOwner), FFreed(Freed) {}
+  ~TOwnedSource() override { ++*FFreed; }
+  bool SideParentIs(TComponent* Component) override { return Component == Side; }
+  void AssignSideParent(TComponent* Component) override { Side = Component; }
+  TComponent* Side = nullptr;
+
+ private:
+  int* FFreed;
+};
+
+TEST(AxisGridPieces, GridHoldsEditorsAndSideOwnsItsDataSource) {
+  TTestDriver Driver(60);
+  Driver.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  TComponent Owner(nullptr);
+  auto* G = new TTestAxisGrid(&Owner);
+  G->SetName("Grid1");
+  // An edit accepts the grid as its holder.
+  auto* E = new TDBEditEh(&Owner);
+  EXPECT_NO_THROW(E->SetInplaceEditHolder(G));
+  EXPECT_TRUE(E->InplaceMode());
+  E->SetInplaceEditHolder(nullptr);
+  auto* S = static_cast<ISideOwnerEh*>(G);
+  EXPECT_FALSE(S->CanSideOwnThroughProperty("DataSource"));
+  EXPECT_TRUE(S->CanSideOwnThroughProperty("ListSource"));
+  TDataSource Plain(nullptr);
+  EXPECT_TRUE(S->CanSideOwnComponent(&Plain));
+  EXPECT_FALSE(S->CanSideOwnComponent(G));
+
+  // At run time nothing is side-owned.
+  int Freed = 0;
+  auto* A = new TOwnedSource(nullptr, &Freed);
+  A->SetName("DS1");
+  G->SetDataSource(A);
+  EXPECT_EQ(A->Side, nullptr);
+  G->SetDataSource(nullptr);
+  // Designing: the grid takes the new source; replacing it asks first and keeps it on "No".
+  G->SetDesigning(true);
+  G->SetDataSource(A);
+  EXPECT_EQ(A->Side, G);
+  auto* B = new TOwnedSource(nullptr, &Freed);
+  B->SetName("DS2");
+  const String Question =
+      "Component \"DS1\" belongs to \"Grid1\"and will be deleted if DataSource property is assigned by a new "
+      "component or nil.\r\nDo you want to assign new component to the DataSource property and delete \"DS1\" ?";
+  Driver.ExpectMessageBox(String(), String(), mrNo);
+  G->SetDataSource(B);
+  ASSERT_FALSE(Driver.SeenBoxes().isEmpty());
+  EXPECT_EQ(Driver.SeenBoxes().last().section(": ", 1), String(Question).replace("\r\n", "\n"));
+  EXPECT_EQ(G->DataSource(), A);
+  EXPECT_EQ(Freed, 1);  // the new one, not taken
+  auto* C = new TOwnedSource(nullptr, &Freed);
+  C->SetName("DS3");
+  Driver.ExpectMessageBox(String(), String(), mrYes);
+  G->SetDataSource(C);
+  EXPECT_EQ(G->DataSource(), C);
+  EXPECT_EQ(C->Side, G);
+  EXPECT_EQ(Freed, 2);  // the old one went
+  EXPECT_TRUE(Driver.AllExpectationsMet());
+  G->SetDesigning(false);
+  G->SetDataSource(nullptr);
+  delete C;
+}
+
+// A grid whose titles have a font of their own.
+class TTitledAxisGrid : public TTestAxisGrid {
+ public:
+  using TTestAxisGrid::TTestAxisGrid;
+  TFont* GetTitleFont() override { return &TitleFont; }
+  TFont TitleFont;
+};
+
+TEST_F(AxisGridStoreTest, ScalingKeepsEachFontsProportion) {
+  auto* G = new TTitledAxisGrid(&Owner);
+  G->SetDataSource(Source);
+  G->SetParentFont(false);
+  G->Font()->SetSize(10);
+  G->TitleFont.SetSize(9);
+  TAxisBarEh* Name = G->FindFieldColumn("NAME");
+  TAxisBarEh* Qty = G->FindFieldColumn("QTY");
+  Name->Font()->SetSize(12);  // a font of its own
+  Qty->Title()->Font()->SetSize(16);
+  ASSERT_TRUE(Name->AssignedValues().Contains(cvFont));
+  ASSERT_TRUE(Qty->AssignedValues().Contains(cvTitleFont));
+  G->ChangeScale(3, 2, false);
+  EXPECT_EQ(G->Font()->Size(), 15);
+  EXPECT_EQ(G->TitleFont.Size(), 14);
+  EXPECT_EQ(Name->Font()->Size(), 18);
+  EXPECT_EQ(Qty->Title()->Font()->Size(), 24);
+  // Bars without fonts of their own follow the grid's.
+  EXPECT_EQ(G->FindFieldColumn("ID")->Font()->Size(), 15);
+  // Same numerator and denominator, or none: nothing changes.
+  G->ChangeScale(2, 2, false);
+  G->ChangeScale(2, 0, false);
+  EXPECT_EQ(G->Font()->Size(), 15);
+}
+
+TEST_F(AxisGridStoreTest, InputMethodFollowsTheSelectedBarUnderFarEastLocales) {
+  TTestDriver Driver(60);
+  std::unique_ptr<TForm> Form(NewObject<TForm>(nullptr, 0));
+  Grid->SetParent(Form.get());
+  Grid->SetImeMode(imClose);
+  Grid->SetImeName("Grid IME");
+  Grid->HandleNeeded();
+  auto Unparent = ScopeGuard([&] { Grid->SetParent(nullptr); });
+  EXPECT_EQ(Grid->OriginalImeMode(), imClose);
+  Bar("NAME")->SetImeMode(imOpen);
+  Bar("NAME")->SetImeName("Name IME");
+  Grid->SetCol(Bar("NAME")->Index());
+  // Outside Far East locales the grid keeps its own.
+  Grid->UpdateIme();
+  EXPECT_EQ(Grid->ImeMode(), imClose);
+  SysLocale.FarEast = true;
+  auto Back = ScopeGuard([] { SysLocale.FarEast = false; });
+  Grid->UpdateIme();
+  EXPECT_EQ(Grid->ImeMode(), imOpen);
+  EXPECT_EQ(Grid->ImeName(), "Name IME");
+  // Another bar brings the grid's own settings back.
+  Grid->SetCol(Bar("QTY")->Index());
+  Grid->UpdateImeForSelectedBar();
+  EXPECT_EQ(Grid->ImeMode(), imClose);
+  EXPECT_EQ(Grid->ImeName(), "Grid IME");
 }
 
 }  // namespace

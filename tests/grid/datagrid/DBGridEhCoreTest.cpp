@@ -18,6 +18,7 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/MemTableEh.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
@@ -31,6 +32,15 @@ String LayoutText(TComponent* Root) {
   TStringStream Text(String(), TEncoding::UTF8());
   ObjectBinaryToText(&Bin, &Text);
   return Text.DataString();
+}
+
+// Reads a component's text form into an existing component.
+void ReadLayoutText(const String& Text, TComponent* Component) {
+  TStringStream In(Text, TEncoding::UTF8());
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  Bin.ReadComponent(Component);
 }
 
 // Reads a root layout into Root; events are bound by OnFindMethod (names recorded in Calls when fired).
@@ -494,16 +504,95 @@ TEST(DBGridEhLayouts, LegacyGridValuesGoToTheTitleSettings) {
       "end\n";
   TComponent Owner(nullptr);
   auto* G = new TDBGridEh(&Owner);
-  TStringStream In(Text, TEncoding::UTF8());
-  TMemoryStream Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  Bin.ReadComponent(G);
+  ReadLayoutText(Text, G);
   EXPECT_EQ(G->TitleParams()->RowHeight(), 7);
   EXPECT_EQ(G->TitleParams()->RowLines(), 2);
   EXPECT_TRUE(G->TitleParams()->MultiTitle());
   EXPECT_EQ(G->TitleParams()->VTitleMargin(), 3);
   EXPECT_EQ(G->FooterParams()->ColorOwn(), clYellow);
+}
+
+TEST(DBGridEhLayouts, EngineSettingsTheGridPublishesRoundTrip) {
+  TComponent Owner(nullptr);
+  // A new grid writes none of them.
+  auto* Plain = new TDBGridEh(&Owner);
+  const String Defaults = LayoutText(Plain);
+  for (const char* Name :
+       {"HorzScrollBar", "VertScrollBar", "BackgroundData", "IncludeImageModules", "TitleImages", "ImeMode", "ImeName"})
+    EXPECT_FALSE(Defaults.contains(Name)) << Name;
+
+  auto* G = new TDBGridEh(&Owner);
+  G->HorzScrollBar()->SetTracking(false);
+  G->HorzScrollBar()->SetSmoothStep(false);
+  G->HorzScrollBar()->SetHeight(14);
+  G->VertScrollBar()->SetVisibleMode(sbAlwaysShowEh);
+  G->VertScrollBar()->SetWidth(21);
+  G->VertScrollBar()->SetSmoothStep(true);
+  G->BackgroundData()->SetVisible(true);
+  G->BackgroundData()->SetPlacement(ipTopLeftEh);
+  G->BackgroundData()->SetHorzMargin(4);
+  G->BackgroundData()->SetExcludeTitle(true);
+  G->SetIncludeImageModules(TIncludeImageModulesEh{iimPNGImageModuleEh, iimJpegImageModuleEh});
+  G->SetImeMode(imOpen);
+  G->SetImeName("Ввод");
+  const String Text = LayoutText(G);
+  auto* Back = new TDBGridEh(&Owner);
+  ReadLayoutText(Text, Back);
+  EXPECT_FALSE(Back->HorzScrollBar()->Tracking());
+  EXPECT_FALSE(Back->HorzScrollBar()->SmoothStep());
+  EXPECT_EQ(Back->HorzScrollBar()->Height(), 14);
+  EXPECT_EQ(Back->VertScrollBar()->VisibleMode(), sbAlwaysShowEh);
+  EXPECT_EQ(Back->VertScrollBar()->Width(), 21);
+  EXPECT_TRUE(Back->VertScrollBar()->SmoothStep());
+  EXPECT_TRUE(Back->BackgroundData()->Visible());
+  EXPECT_EQ(Back->BackgroundData()->Placement(), ipTopLeftEh);
+  EXPECT_EQ(Back->BackgroundData()->HorzMargin(), 4);
+  EXPECT_TRUE(Back->BackgroundData()->ExcludeTitle());
+  EXPECT_EQ(Back->IncludeImageModules(), (TIncludeImageModulesEh{iimPNGImageModuleEh, iimJpegImageModuleEh}));
+  EXPECT_EQ(Back->ImeMode(), imOpen);
+  EXPECT_EQ(Back->ImeName(), "Ввод");
+  EXPECT_EQ(LayoutText(Back), Text);
+}
+
+// A grid that reads its rows through the in-memory table's view.
+class TViewScrollGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  bool UseMemTableViewScroll() override { return true; }
+};
+
+TEST(DBGridEhLayouts, ViewScrollRowsFollowTheInMemoryTable) {
+  TTestDriver Driver(60);
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("n", ftInteger);
+  T->CreateDataSet();
+  for (int I = 0; I < 1000; ++I) T->AppendRecord({I});
+  auto* Source = new TDataSource(&Owner);
+  Source->SetDataSet(T);
+  std::unique_ptr<TForm> Form(NewObject<TForm>(nullptr, 0));
+  Form->SetBounds(100, 100, 400, 300);
+  auto* G = new TViewScrollGrid(Form.get());
+  G->SetParent(Form.get());
+  G->SetBounds(0, 0, 380, 260);
+  G->SetDataSource(Source);
+  Form->Show();
+  Driver.ProcessEvents(20);
+  const Integer Off = G->TopDataOffset();
+  G->UpdateRowCount();
+  // Every row of the view has its grid row, read one record at a time.
+  EXPECT_EQ(G->RowCount(), 1000 + Off);
+  EXPECT_EQ(G->DataLink()->BufferCount(), 1);
+  // The current grid row shows the table's current row.
+  T->First();
+  T->MoveBy(499);
+  G->UpdateRowCount();
+  EXPECT_EQ(G->Row(), 499 + Off);
+  // An empty view keeps one empty row.
+  T->EmptyTable();
+  G->UpdateRowCount();
+  EXPECT_EQ(G->RowCount(), 1 + Off);
+  EXPECT_EQ(G->Row(), Off);
 }
 
 // ---- interceptors and the selected-records list ----------------------------------------------------------------

@@ -130,6 +130,22 @@ TEST(DataGridParams, TitleAndFooterFontsFollowTheGridUntilChanged) {
   CheckParentFont(G, G->FooterParams());
 }
 
+TEST(DataGridParams, FontsFollowingTheGridTakeItsNewFont) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  G->FooterParams()->Font()->SetSize(7);  // a footer font of its own
+  G->Font()->SetName("DejaVu Serif");
+  G->Font()->SetSize(13);
+  EXPECT_EQ(G->TitleParams()->Font()->Size(), 13);
+  EXPECT_EQ(G->TitleParams()->Font()->Name(), "DejaVu Serif");
+  EXPECT_TRUE(G->TitleParams()->ParentFont());
+  EXPECT_EQ(G->FooterParams()->Font()->Size(), 7);
+  // The empty-data text takes size and name but keeps its grey.
+  EXPECT_EQ(G->EmptyDataInfo()->Font()->Size(), 13);
+  EXPECT_EQ(G->EmptyDataInfo()->Font()->Name(), "DejaVu Serif");
+  EXPECT_EQ(G->EmptyDataInfo()->Font()->Color(), TColor(0x00808080));
+}
+
 TEST(DataGridParams, EmptySpaceStyleSwitchesExtendedLines) {
   TComponent Owner(nullptr);
   auto* G = new TDBGridEh(&Owner);
@@ -534,6 +550,87 @@ TEST_F(DataGridPictureTest, CustomStylePalette) {
   EXPECT_EQ(Img.pixelColor(Title.Left + 3, Title.Top + 2), Rgb(FixedFill));
   // The dark palette: the data cells are not the white of the built-in style.
   EXPECT_LT(Rgb(CellFill).lightness(), 64);
+}
+
+TEST_F(DataGridPictureTest, TitleImageAloneOrBeforeTheCaption) {
+  auto* Images = new TImageList(&Owner);
+  Images->SetSize(12, 12);
+  TBitmap Red;
+  Red.SetSize(12, 12);
+  Red.Canvas()->Brush()->SetColor(clRed);
+  Red.Canvas()->FillRect(TRect(0, 0, 12, 12));
+  Images->Add(&Red, nullptr);
+  Grid->SetUseMultiTitle(false);
+  Grid->TitleParams()->SetImages(Images);
+  TColumnEh* Price = Grid->Columns()->Items(2);
+  Price->Title()->SetCaption("Цена");
+  Price->Title()->SetImageIndex(0);
+  Open("where si.id between 12 and 14");
+  const TRect Title = Grid->CellRect(3, 0, false);
+  auto Count = [&](const QImage& Img, const TRect& R, auto Pred) {
+    int N = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+      for (int X = R.Left; X < R.Right; ++X) N += Pred(Img.pixelColor(X, Y)) ? 1 : 0;
+    return N;
+  };
+  auto IsRed = [](const QColor& C) { return C == QColor(Qt::red); };
+  auto IsInk = [](const QColor& C) { return C.lightness() < 90 && !(C.red() > 200 && C.green() < 60); };
+  // Only the image: the whole picture, no caption.
+  const QImage Alone = Picture("title_image");
+  EXPECT_EQ(Count(Alone, Title, IsRed), 144);
+  EXPECT_EQ(Count(Alone, Title, IsInk), 0);
+  // Image and text: the picture at the left, the caption after it.
+  Price->Title()->SetShowImageAndText(true);
+  Grid->Invalidate();
+  const QImage Both = Picture("title_image_text");
+  const Integer Split = Title.Left + Price->Title()->ImageAreaWidth() + 1;
+  EXPECT_EQ(Count(Both, TRect(Title.Left, Title.Top, Split, Title.Bottom), IsRed), 144);
+  EXPECT_GT(Count(Both, TRect(Split, Title.Top, Title.Right, Title.Bottom), IsInk), 10);
+  // Another title without an image keeps its text.
+  EXPECT_GT(Count(Both, Grid->CellRect(2, 0, false), IsInk), 5);
+}
+
+// The shared style hears of system colour changes through a hidden window of its own.
+class TCountingStyle : public TDBGridEhStyle {
+ public:
+  using TDBGridEhStyle::TDBGridEhStyle;
+  void UpdateColorDepth() override {
+    ++Updates;
+    TDBGridEhStyle::UpdateColorDepth();
+  }
+  int Updates = 0;
+};
+
+TEST(DataGridStyle, HiddenWindowHearsOfSystemColourChanges) {
+  TTestDriver Driver(60);
+  TCountingStyle S(nullptr);
+  ASSERT_NE(S.WindowHandle(), nullptr);
+  const int Before = S.Updates;
+  String Custom;
+  for (const String& Name : TStyleManager::StyleNames())
+    if (!TStyleManager::Style(Name)->IsSystemStyle()) Custom = Name;
+  TStyleManager::SetStyle(Custom);
+  TStyleManager::SetStyle(TStyleManager::SystemStyleName);
+  EXPECT_EQ(S.Updates, Before + 2);
+  // Other messages are left alone.
+  SendMessage(S.WindowHandle(), WM_USER + 5, 0, 0);
+  EXPECT_EQ(S.Updates, Before + 2);
+}
+
+TEST(AxisGridFlatFrame, FlatCellFrameDrawsItsLines) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  TBitmap B;
+  B.SetSize(20, 20);
+  B.Canvas()->Brush()->SetColor(clWhite);
+  B.Canvas()->FillRect(TRect(0, 0, 20, 20));
+  B.Canvas()->Brush()->SetColor(clRed);
+  G->Draw3DCellFrame(B.Canvas(), TRect(2, 2, 18, 18), true, true, true, true);
+  // The bottom and right lines in the brush colour, the sunken edge at the top and left.
+  EXPECT_EQ(B.Canvas()->Pixels(10, 17), clRed);
+  EXPECT_EQ(B.Canvas()->Pixels(17, 10), clRed);
+  EXPECT_NE(B.Canvas()->Pixels(10, 2), clWhite);
+  EXPECT_EQ(B.Canvas()->Pixels(10, 10), clWhite);
 }
 
 }  // namespace
