@@ -26,8 +26,8 @@ void ControlsDb::SetUp() {
   Table = "ctl2_" + QString::number(QCoreApplication::applicationPid());
   Psql(QStringLiteral("drop table if exists %1; "
                       "create table %1 (id integer primary key, price numeric(12,2), qty integer, "
-                      "flag varchar(1), yn varchar(5), photo bytea, note text); "
-                      "insert into %1 values (1, 1234.5, 10, '1', 'Y', null, 'a'), "
+                      "flag boolean, yn varchar(5), photo bytea, note text); "
+                      "insert into %1 values (1, 1234.5, 10, true, 'Y', null, 'a'), "
                       "(2, null, null, null, 'maybe', null, null); "
                       "grant all on %1 to %2")
            .arg(Table, TestEnv::PgUser()));
