@@ -40,7 +40,7 @@ void ControlsDb::SetUp() {
   Data = new TADOTable(&Owner);
   Data->SetConnection(Conn);
   Data->SetTableName(Table);
-  Data->Open();
+  Reopen();
   Source = new TDataSource(&Owner);
   Source->SetDataSet(Data);
   const TRect Work = Screen->Monitors(0)->WorkareaRect();
@@ -60,6 +60,13 @@ void ControlsDb::TearDown() {
   Driver.reset();
   Owner.DestroyComponents();
   Psql(QStringLiteral("drop table if exists %1").arg(Table));
+}
+
+void ControlsDb::Reopen() {
+  Data->Close();
+  Data->Open();
+  Data->SetSort("id");  // updated rows move in the server's order
+  Data->First();
 }
 
 void ControlsDb::Leave() {

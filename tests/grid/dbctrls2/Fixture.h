@@ -42,6 +42,8 @@ class ControlsDb : public ::testing::Test {
     return C;
   }
   void Leave();
+  // Reads the table again, in the order of its ids.
+  void Reopen();
   QString Row(const char* Column, Integer Id = 1);
   // Grabs the form into the temporary folder; the file name is returned for looking at it.
   QString Png(const char* Name, TWinControl* What = nullptr);
