@@ -10,6 +10,7 @@
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBCtrlsEhImage.h"
+#include "grid/DropDownFormEh.h"
 #include "grid/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TDBImageEmptyDataInfoEh, TCustomControlEmptyDataInfoEh)
@@ -584,6 +585,20 @@ void TCustomDBImageEh::EditButtonDown(TObject*, bool TopButton, bool& AutoRepeat
   (void)AutoRepeat;
   if (CanFocus() && !Focused()) SetFocus();
   if (OnButtonDown) OnButtonDown(this, TopButton, AutoRepeat, Handled);
+  if (!Handled) {
+    ShowEditButtonDropDownFormEh(
+        this, FDataLink.get(), Field(), Variant(), FEditButton.get(), FEditButtonControl,
+        [this](TControl* E, TEditButtonEh* Btn, TCustomForm*& Form, TDynVarsEh* P) {
+          if (auto* D = dynamic_cast<TCustomDropDownFormEh*>(Form)) D->SetReadOnly(!CanModify());
+          if (OnOpenDropDownForm) OnOpenDropDownForm(E, Btn, Form, P);
+        },
+        [](const Variant&) {},
+        [this](TControl* E, TEditButtonEh* Btn, bool Accept, TCustomForm* Form, TDynVarsEh* P) {
+          FEditButtonControl->SetAlwaysDown(false);
+          if (OnCloseDropDownForm) OnCloseDropDownForm(E, Btn, Accept, Form, P);
+        },
+        Handled);
+  }
   if (!Handled && EditButtonDefaultActionIsOurs()) DoEditButtonDefaultDown(Handled);
 }
 

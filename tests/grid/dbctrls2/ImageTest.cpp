@@ -174,6 +174,16 @@ TEST_F(ImageEdit, MenuFollowsWhatCanBeDone) {
   EXPECT_EQ(Captions(), "Вырезать|Скопировать|&Очистить|-|&Из файла...|-|Исх. разм. (Esc)");
   I->SetReadOnly(true);
   EXPECT_EQ(Captions(), "Скопировать|-|-|Исх. разм. (Esc)");
+
+  // The drop-down button opens the same menu: its copy puts the picture on the clipboard.
+  I->SetReadOnly(false);
+  I->Picture()->LoadFromFile(MakeBmp());
+  I->EditButton()->SetStyle(ebsDropDownEh);
+  I->EditButton()->SetVisible(true);
+  Clipboard()->SetAsText("x");
+  Driver->WhileModal([&] { Driver->ChoosePopupItem("Скопировать"); });
+  Driver->Click(I->EditButtonControl());
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP) || Clipboard()->HasFormat(CF_DIB));
 }
 
 TEST_F(ImageEdit, PictureEditorOkTakesTheEditedPictureCancelDoesNot) {
