@@ -64,7 +64,10 @@ void TCalculatorEh::AfterConstruction() {
     B->Font()->SetColor(Red ? clRed : clBlue);
     B->OnClick = [this](TObject* S) { ButtonClick(S); };
   }
-  if (TextBox) TextBox->SetCaption(QStringLiteral("0"));
+  if (TextBox) {
+    TextBox->SetCaption(QStringLiteral("0"));
+    TextBox->SetAlignment(UseRightToLeftAlignment() ? taLeftJustify : taRightJustify);
+  }
   TCustomControlEh::AfterConstruction();
 }
 
@@ -409,8 +412,11 @@ void TPopupCalculatorFormEh::Show(const TPoint& Pos, const TCloseWinCallbackProc
                  });
 }
 
+// Hidden by its owner: closed without accepting, so that the close callback frees the parameters once.
 void TPopupCalculatorFormEh::Hide() {
-  if (Visible()) TCustomDropDownFormEh::Hide();
+  if (!Visible()) return;
+  SetModalResult(mrCancel);
+  Close();
 }
 
 void CalculatorEhInitialization() {
