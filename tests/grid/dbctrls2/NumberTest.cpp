@@ -293,6 +293,36 @@ TEST_F(NumberEdit, CalculatorComputesAndHandsItsValueBack) {
   EXPECT_EQ(Row("price"), "-5.00");
 }
 
+TEST_F(NumberEdit, CalculatorThroughTheButtonKeysAndMouse) {
+  auto* E = Bound("qty");
+  E->EditButton()->SetVisible(true);
+  Driver->Focus(E);
+  TEditButtonControlEh* Button = E->GetEditButtonControlByEditButton(E->EditButton());
+  ASSERT_TRUE(Button);
+  Driver->Click(Button);
+  ASSERT_TRUE(E->CalculatorVisible());
+  auto* F = dynamic_cast<TPopupCalculatorFormEh*>(E->DropDownCalculator());
+  ASSERT_TRUE(F);
+  EXPECT_EQ(F->Calculator->DisplayText(), "10");
+  // Typed keys reach the calculator wherever the focus went; its own buttons take clicks.
+  TWinControl* Target = F->Calculator->Focused() ? static_cast<TWinControl*>(F->Calculator) : E;
+  Driver->Type(Target, "*3");
+  auto* Plus = dynamic_cast<TControl*>(F->Calculator->FindComponent("spPlus"));
+  ASSERT_TRUE(Plus);
+  Driver->Click(Plus);
+  Driver->Type(Target, "5");
+  EXPECT_EQ(F->Calculator->DisplayText(), "5");
+  EXPECT_EQ(F->Calculator->spEqual->Caption(), "=");
+  Driver->Click(F->Calculator->spEqual);
+  EXPECT_EQ(F->Calculator->DisplayText(), "35");
+  Driver->Click(F->Calculator->spEqual);  // "Ok" now: accepts
+  EXPECT_FALSE(E->CalculatorVisible());
+  EXPECT_EQ(E->Value().AsDouble(), 35);
+  Leave();
+  Post();
+  EXPECT_EQ(Row("qty"), "35");
+}
+
 TEST_F(NumberEdit, DotTableGroupsWithCommas) {
   TFormatSettingsScope Scope(DotFormatSettings());
   auto* E = Bound("price");
