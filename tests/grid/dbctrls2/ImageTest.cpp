@@ -119,6 +119,22 @@ TEST_F(ImageEdit, LoadCopyPasteZoomSaveAndTheStoredBitmap) {
   EXPECT_TRUE(Driver->AllExpectationsMet());
 }
 
+TEST_F(ImageEdit, APngLoadedFromAFileIsStoredAsABitmapThatShowsAgain) {
+  TPicture Png;
+  Png.LoadFromFile(MakeBmp());
+  const QString File = TempFile("source.png");
+  Png.SaveToFile(File);
+  ASSERT_EQ(PilInfo(File), "PNG 40 30");
+  auto* I = Bound();
+  Driver->Focus(I);
+  I->LoadPictureFromFile(File);
+  EXPECT_FALSE(dynamic_cast<TBitmap*>(I->Picture()->Graphic()));  // held as a PNG
+  Post();
+  EXPECT_EQ(PilInfo(StoredBytes(1)), "BMP 40 30");
+  Reopen();
+  EXPECT_EQ(I->Picture()->Width(), 40);
+}
+
 TEST_F(ImageEdit, BlobsThatAreNotBitmapsShowEmptyAndStayAsTheyWere) {
   QFile Bmp(MakeBmp());
   ASSERT_TRUE(Bmp.open(QIODevice::ReadOnly));
