@@ -615,10 +615,14 @@ PUBLISH_PROPERTY(DisplayFormat, &TDBNumberEditEh::DisplayFormat, &TDBNumberEditE
     .Stored(&TDBNumberEditEh::DisplayFormatStored);
 PUBLISH_PROPERTY(currency, &TDBNumberEditEh::currency, &TDBNumberEditEh::SetCurrency)
     .Stored(&TDBNumberEditEh::CurrencyStored);
-PUBLISH_PROPERTY(Increment, &TDBNumberEditEh::Increment, &TDBNumberEditEh::SetIncrement).Default(1.0);
+PUBLISH_PROPERTY(Increment, &TDBNumberEditEh::Increment, &TDBNumberEditEh::SetIncrement)
+    .NoDefault()
+    .Stored(&TDBNumberEditEh::IncrementStored);
 PUBLISH_PROPERTY(MinValue, &TDBNumberEditEh::MinValue, &TDBNumberEditEh::SetMinValue)
+    .NoDefault()
     .Stored(&TDBNumberEditEh::MinValueStored);
 PUBLISH_PROPERTY(MaxValue, &TDBNumberEditEh::MaxValue, &TDBNumberEditEh::SetMaxValue)
+    .NoDefault()
     .Stored(&TDBNumberEditEh::MaxValueStored);
 PUBLISH_PROPERTY(Flat, &TDBNumberEditEh::Flat, &TDBNumberEditEh::SetFlat).Default(false);
 PUBLISH_PROPERTY(ReadOnly, &TDBNumberEditEh::ReadOnly, &TDBNumberEditEh::SetReadOnly).Default(false);

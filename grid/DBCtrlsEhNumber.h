@@ -58,6 +58,7 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
   void SetMaxValue(Extended Value);
   bool MinValueStored() const { return FNumberAssignedValues.Contains(evMinValueEh); }
   bool MaxValueStored() const { return FNumberAssignedValues.Contains(evMaxValueEh); }
+  bool IncrementStored() const { return FIncrement != 1; }
   String DisplayText() { return GetDisplayText(); }
   bool CalculatorVisible() const { return FCalculatorVisible; }
   const String& EditFormat() const { return FEditFormat; }
