@@ -1,0 +1,61 @@
+// A form over a PostgreSQL table with a numeric, an integer, a "1"/"0" and a "Y"/"N" column and a picture,
+// driven through the framework's input path; values are read back with psql.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <memory>
+
+#include "framework/ado/ADODB.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/rtl/SysUtils.h"
+#include "tests/support/TestDriver.h"
+
+QString Psql(const QString& Statement);
+
+// The other format table the controls must also work with: "." decimal, "," thousands.
+TFormatSettings DotFormatSettings();
+
+// Swaps the process-wide format settings for a scope.
+class TFormatSettingsScope {
+ public:
+  explicit TFormatSettingsScope(const TFormatSettings& Settings) : FSaved(FormatSettings) { FormatSettings = Settings; }
+  ~TFormatSettingsScope() { FormatSettings = FSaved; }
+
+ private:
+  TFormatSettings FSaved;
+};
+
+class ControlsDb : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  template <class T>
+  T* Place(Integer X, Integer Y, Integer W, Integer H = 0) {
+    auto* C = new T(Form);
+    C->SetParent(Form);
+    C->SetBounds(X, Y, W, H > 0 ? H : C->Height());
+    return C;
+  }
+  void Leave();
+  // Reads the table again, in the order of its ids.
+  void Reopen();
+  QString Row(const char* Column, Integer Id = 1);
+  // Grabs the form into the temporary folder; the file name is returned for looking at it.
+  QString Png(const char* Name, TWinControl* What = nullptr);
+  // Posts the table's pending edit.
+  void Post();
+
+  QString Table;
+  std::unique_ptr<TTestDriver> Driver;
+  TComponent Owner{nullptr};
+  TADOConnection* Conn = nullptr;
+  TADOTable* Data = nullptr;
+  TDataSource* Source = nullptr;
+  TForm* Form = nullptr;
+  TButton* Other = nullptr;
+};
