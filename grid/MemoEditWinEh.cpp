@@ -20,7 +20,11 @@ namespace {
 TMemoEditProcEh GMemoEditProc = nullptr;
 }  // namespace
 
-TMemoEditWinEh::TMemoEditWinEh(TComponent* AOwner) : TCustomDropDownFormEh(AOwner) {
+TMemoEditWinEh::TMemoEditWinEh(TComponent* AOwner) : TCustomDropDownFormEh(AOwner) {}
+
+void TMemoEditWinEh::AfterConstruction() {
+  // The layout is read by the base; the captions come from the language constants.
+  TCustomDropDownFormEh::AfterConstruction();
   if (sbOk) sbOk->SetCaption(GridLibLanguageConsts()->OKButtonEh());
   if (sbCancel) sbCancel->SetCaption(GridLibLanguageConsts()->CancelButtonEh());
   SetCaption(GridLibLanguageConsts()->MemoEditWin_Caption());
@@ -35,7 +39,7 @@ TMemoEditWinEh::~TMemoEditWinEh() {
 TMemoEditWinEh* TMemoEditWinEh::GetGlobalRefEh() {
   auto* F = static_cast<TMemoEditWinEh*>(GlobalRefOfClass(StaticClass()));
   if (!F) {
-    F = new TMemoEditWinEh(Application);
+    F = NewObject<TMemoEditWinEh>(Application);
     SetGlobalRefOfClass(StaticClass(), F);
   }
   return F;

@@ -17,6 +17,7 @@ class TMemoEditWinEh : public TCustomDropDownFormEh {
  public:
   explicit TMemoEditWinEh(TComponent* AOwner);
   ~TMemoEditWinEh() override;
+  void AfterConstruction() override;
   // The single instance, created on first use.
   static TMemoEditWinEh* GetGlobalRefEh();
   TCustomDropDownFormEh* GetGlobalRef() override { return GetGlobalRefEh(); }

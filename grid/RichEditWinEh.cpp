@@ -101,7 +101,10 @@ void TRulerIndentMarkerEh::Paint() {
 
 // ---- the form -------------------------------------------------------------------------------------------------
 
-TRichEditWinEh::TRichEditWinEh(TComponent* AOwner) : TCustomDropDownFormEh(AOwner) {
+TRichEditWinEh::TRichEditWinEh(TComponent* AOwner) : TCustomDropDownFormEh(AOwner) {}
+
+void TRichEditWinEh::AfterConstruction() {
+  TCustomDropDownFormEh::AfterConstruction();
   SetCaption(QStringLiteral("Rich Editor"));
   SetFormElements(TDropDownFormElementsEh{ddfeLeftGripEh, ddfeRightGripEh});
   auto Marker = [this](const char* Name, bool Down) {
@@ -151,7 +154,7 @@ TRichEditWinEh::~TRichEditWinEh() {
 TRichEditWinEh* TRichEditWinEh::GetGlobalRefEh() {
   auto* F = static_cast<TRichEditWinEh*>(GlobalRefOfClass(StaticClass()));
   if (!F) {
-    F = new TRichEditWinEh(Application);
+    F = NewObject<TRichEditWinEh>(Application);
     SetGlobalRefOfClass(StaticClass(), F);
   }
   return F;

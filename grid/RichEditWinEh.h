@@ -27,6 +27,7 @@ class TRichEditWinEh : public TCustomDropDownFormEh {
  public:
   explicit TRichEditWinEh(TComponent* AOwner);
   ~TRichEditWinEh() override;
+  void AfterConstruction() override;
   static TRichEditWinEh* GetGlobalRefEh();
   TCustomDropDownFormEh* GetGlobalRef() override { return GetGlobalRefEh(); }
 
