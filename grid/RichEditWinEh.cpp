@@ -133,6 +133,9 @@ void TRichEditWinEh::AfterConstruction() {
   RightInd->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
     RightIndMouseUp(S, B, Sh, X, Y);
   };
+  // The font boxes stand in the gap a wide separator keeps for them in the tool bar.
+  ToolButton10->SetWidth(FontName->Width() + FontSize->Width() + 16);
+  PlaceFontCombos();
   FontName->Items()->Assign(Screen->Fonts());
   if (auto* L = dynamic_cast<TStringList*>(FontName->Items())) L->Sort();
   String Ticks;
@@ -199,10 +202,17 @@ void TRichEditWinEh::DoShow() {
     Editor->DefAttributes()->SetName(Default.Name());
     Editor->DefAttributes()->SetSize(Default.Size());
   }
+  PlaceFontCombos();
   UpdateCursorPos();
   UpdateModifiedPanel();
   SetEditRect();
   if (Editor->CanFocus()) Editor->SetFocus();
+}
+
+void TRichEditWinEh::PlaceFontCombos() {
+  const Integer Top = std::max((StandardToolBar->ClientHeight() - FontName->Height()) / 2, 0);
+  FontName->SetBounds(ToolButton10->Left() + 6, Top, FontName->Width(), FontName->Height());
+  FontSize->SetBounds(FontName->Left() + FontName->Width() + 4, Top, FontSize->Width(), FontSize->Height());
 }
 
 void TRichEditWinEh::SetEditRect() {

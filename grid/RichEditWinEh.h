@@ -104,6 +104,7 @@ class TRichEditWinEh : public TCustomDropDownFormEh {
 
  private:
   void SetEditRect();
+  void PlaceFontCombos();
   String FFileName;
   bool FUpdating = false;
   Integer FDragOfs = 0;
