@@ -60,7 +60,7 @@ class EditorsDb : public ::testing::Test {
     Form->SetBounds(Work.Left + 60, Work.Top + 40, 520, 360);
     Other = new TButton(Form);
     Other->SetParent(Form);
-    Other->SetBounds(400, 300, 100, 25);
+    Other->SetBounds(400, 250, 100, 25);
     Form->Show();
     Driver->ProcessEvents(10);
   }
