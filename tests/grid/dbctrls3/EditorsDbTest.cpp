@@ -311,7 +311,7 @@ TEST_F(EditorsDb, RichWindowSavesRtfAndReturnsItsContent) {
     QDir().mkpath(Dir);
     Driver->ExpectFileDialog(Dir + "/notes.txt");
     ASSERT_NE(W->SaveDialog, nullptr);
-    W->FileSave(W->SaveButton);
+    Driver->Click(W->SaveButton);
     EXPECT_TRUE(QFile::exists(Dir + "/notes.txt.rtf")) << Driver->SeenBoxes().join(" / ").toStdString();
     EXPECT_FALSE(QFile::exists(Dir + "/notes.txt"));
     EXPECT_EQ(TRichEditWinEh::RtfFileName("a.RTF"), "a.RTF");
