@@ -6,6 +6,7 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysLocale.h"
+#include "grid/MemoEditWinEh.h"
 #include "grid/DBAxisGridsEh.h"
 
 namespace {
@@ -627,7 +628,10 @@ void TAxisBarEh::DefaultDropDownBoxApplyTextFilter(TDataSet* DataSet, const Stri
 
 void TAxisBarEh::GetDropDownForm(TCustomForm*& DropDownForm, bool& FreeFormOnClose) {
   DropDownForm = nullptr;
-  (void)FreeFormOnClose;
+  if (GetBarType() == ctGraphicData) return;
+  // Text cells drop down the library's memo editor (its single instance, kept on close).
+  DropDownForm = TMemoEditWinEh::GetGlobalRefEh();
+  if (DropDownForm) FreeFormOnClose = false;
 }
 
 void TAxisBarEh::DoOpenDropDownForm(TEditButtonEh* EditButton, TCustomForm*& DropDownForm, TDynVarsEh* DynParams) {

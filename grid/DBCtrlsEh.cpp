@@ -6,6 +6,7 @@
 
 #include "framework/controls/Forms.h"
 #include "grid/DropDownFormEh.h"
+#include "grid/MemoEditWinEh.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -1118,10 +1119,25 @@ void TCustomDBEditEh::EditButtonDown(TObject* Sender, bool TopButton, bool& Auto
   }
 }
 
-// The edit unit's default button action (edit box, image and rich-text editors) belongs to those editors;
-// without them the default action does nothing here.
-void TCustomDBEditEh::DoEditButtonDefaultDown(TEditButtonEh*, TEditButtonControlEh*, bool, bool&, bool&) {}
-void TCustomDBEditEh::DoEditButtonDefaultClick(TEditButtonEh*, TEditButtonControlEh*, bool&) {}
+namespace {
+TDefaultEditButtonActionProcEh GDefaultEditButtonAction = nullptr;
+}  // namespace
+
+void SetDefaultEditButtonActionEh(TDefaultEditButtonActionProcEh Proc) { GDefaultEditButtonAction = Proc; }
+
+void TCustomDBEditEh::DoEditButtonDefaultDown(TEditButtonEh* Button, TEditButtonControlEh* Control, bool, bool&,
+                                              bool& Handled) {
+  if (GDefaultEditButtonAction) GDefaultEditButtonAction(this, Button, Control, Handled, true);
+}
+
+void TCustomDBEditEh::DoEditButtonDefaultClick(TEditButtonEh* Button, TEditButtonControlEh* Control, bool& Handled) {
+  if (GDefaultEditButtonAction) GDefaultEditButtonAction(this, Button, Control, Handled, false);
+}
+
+void TCustomDBEditEh::GetDefaultDropDownForm(TCustomForm*& Form, bool& FreeFormOnClose) {
+  Form = TMemoEditWinEh::GetGlobalRefEh();
+  if (Form) FreeFormOnClose = false;
+}
 
 void TCustomDBEditEh::EditButtonClick(TObject* Sender) {
   Integer Index = -1;

@@ -387,6 +387,8 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   Variant Value() { return GetVariantValue(); }
   void SetValue(const Variant& Value) { SetVariantValue(Value); }
   String DisplayTextForPaintCopy() { return GetDisplayTextForPaintCopy(); }
+  // The form the default drop-down action opens: the memo window's single instance (kept on close).
+  virtual void GetDefaultDropDownForm(TCustomForm*& Form, bool& FreeFormOnClose);
 
   // ---- in-place aware ----
   void Hide();
@@ -836,6 +838,13 @@ class TDBComboBoxEh : public TCustomDBComboBoxEh {
  public:
   explicit TDBComboBoxEh(TComponent* AOwner) : TCustomDBComboBoxEh(AOwner) {}
 };
+
+// The default edit-button action the edits' DoEditButtonDefaultDown and DoEditButtonDefaultClick run (the
+// memo editor's unit installs it): the drop-down styles open the default drop-down form, the ellipsis and
+// glyph styles edit the text modally.
+using TDefaultEditButtonActionProcEh = void (*)(TCustomDBEditEh* Edit, TEditButtonEh* Button,
+                                                TEditButtonControlEh* ButtonControl, bool& Handled, bool IsDownPhase);
+void SetDefaultEditButtonActionEh(TDefaultEditButtonActionProcEh Proc);
 
 // The edit unit's start-up: the default edit-button actions and the editor form classes of the memo,
 // rich-text and image editors are installed by those editors' units when they are built; until then the

@@ -126,10 +126,16 @@ Integer GetCaretCharIndexEh(TWinControl* Control) {
 
 Int64 GetTickCountEh() { return Int64(DWORD(GetTickCount())); }
 
+namespace {
+Integer GFirstDayOfWeekOverride = -1;
+}  // namespace
+
 Integer GetLocaleFirstDayOfWeekEh() {
-  // The user locale is the pinned Russian one.
-  return LocaleFirstDayOfWeek();
+  // The user locale is the pinned Russian one unless the program pinned another first weekday.
+  return GFirstDayOfWeekOverride >= 0 ? GFirstDayOfWeekOverride : LocaleFirstDayOfWeek();
 }
+
+void SetLocaleFirstDayOfWeekEh(Integer Value) { GFirstDayOfWeekOverride = Value >= 0 && Value <= 6 ? Value : -1; }
 
 HCURSOR LoadCursorEh(THandle Instance, const String& Name) {
   HCURSOR Result = LoadCursor(Instance, Name);

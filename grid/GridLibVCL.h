@@ -114,6 +114,8 @@ Integer GetCaretCharIndexEh(TWinControl* Control);
 Int64 GetTickCountEh();
 // First day of the week of the user locale, 0 = Monday .. 6 = Sunday.
 Integer GetLocaleFirstDayOfWeekEh();
+// Pins the first weekday the calendars use (0 = Monday .. 6 = Sunday); -1 returns to the locale's.
+void SetLocaleFirstDayOfWeekEh(Integer Value);
 // EOutOfResources "Cannot load cursor resource" when there is no such cursor.
 HCURSOR LoadCursorEh(THandle Instance, const String& Name);
 // Loads a cursor resource into the first free index of Screen's cursor table and returns the index.

@@ -298,8 +298,8 @@ TCalendarDateTimeUnitsEh GetDateTimeFormatElementsEh(const String& Format) {
 }
 
 void GetLocaleTimeFormatFlagsEh(THoursTimeFormatEh& HoursFormat, TAmPmPosEh& AmPmPos) {
-  // The user locale is the pinned Russian one.
-  const String TimeFormat = TFormatSettings::Create(String()).LongTimeFormat;
+  // The process-wide format settings stand for the user locale (the pinned Russian table unless changed).
+  const String TimeFormat = FormatSettings.LongTimeFormat;
   qsizetype Marker = -1;
   for (const char* AmPm : {"am/pm", "a/p", "ampm"})
     if (Marker < 0) Marker = TimeFormat.indexOf(QLatin1String(AmPm), 0, Qt::CaseInsensitive);
