@@ -1055,6 +1055,8 @@ PUBLISH_PROPERTY(CaseInsensitiveTextSearch, &TDBLookupComboboxEh::CaseInsensitiv
                  &TDBLookupComboboxEh::SetCaseInsensitiveTextSearch)
     .Default(true);
 PUBLISH_PROPERTY(ReadOnly, &TDBLookupComboboxEh::ReadOnly, &TDBLookupComboboxEh::SetReadOnly).Default(false);
+PUBLISH_PROPERTY(EditButtons, &TDBLookupComboboxEh::EditButtons, &TDBLookupComboboxEh::SetEditButtons);
+PUBLISH_PROPERTY(Style, &TDBLookupComboboxEh::Style, &TDBLookupComboboxEh::SetStyle).Default(csDropDownListEh);
 PUBLISHED_END
 
 namespace {
