@@ -657,6 +657,12 @@ void TCustomDBLookupComboboxEh::DoEditButtonDefaultDown(TEditButtonEh* Button, T
 
 void TCustomDBLookupComboboxEh::EditButtonDownPrepare() { TCustomDBEditEh::EditButtonDownPrepare(); }
 
+void TCustomDBLookupComboboxEh::AddFreeNotification(TComponent* AComponent) {
+  if (AComponent) AComponent->FreeNotification(this);
+}
+
+TCustomGridEh* TCustomDBLookupComboboxEh::GetLookupGrid() { return FDataList ? FDataList->InnerDataGrid() : nullptr; }
+
 bool TCustomDBLookupComboboxEh::SpecRowStandsForKey() {
   TSpecRowEh* SR = FDropDownBox->SpecRow();
   return SR->Visible() && (SameKey(SR->Value(), FKeyValue) || (SR->ShowIfNotInKeyList() && !LocateKey()));
@@ -971,10 +977,28 @@ void TCustomDBLookupComboboxEh::CharTyped(QChar Ch) {
 
 void TCustomDBLookupComboboxEh::WndProc(TMessage& Message) {
   if (PassKeyToDataList(Message)) return;
-  if (Message.Msg == WM_MOUSEMOVE && FListVisible && FDataList && MouseCapture()) {
-    TCustomDBEditEh::WndProc(Message);
-    PassMouseToDataList(TPoint(SmallInt(LoWord(UInt64(Message.LParam))), SmallInt(HiWord(UInt64(Message.LParam)))));
-    return;
+  // A press that went on in the list keeps going there, wherever the window system sends its moves and release
+  // (outside the control's client area they come as non-client messages with screen coordinates).
+  const bool Move = Message.Msg == WM_MOUSEMOVE || Message.Msg == WM_NCMOUSEMOVE;
+  const bool Up = Message.Msg == WM_LBUTTONUP || Message.Msg == WM_NCLBUTTONUP;
+  if ((Move || Up) && FListVisible && FDataList) {
+    const TPoint LP(SmallInt(LoWord(UInt64(Message.LParam))), SmallInt(HiWord(UInt64(Message.LParam))));
+    const bool NonClient = Message.Msg == WM_NCMOUSEMOVE || Message.Msg == WM_NCLBUTTONUP;
+    const TPoint Screen = NonClient ? LP : ClientToScreen(LP);
+    TPopupInnerDataGridEh* G = FDataList->InnerDataGrid();
+    if (G->LookupTracking()) {
+      const TPoint P = G->ScreenToClient(Screen);
+      if (Move)
+        G->MouseMove(GetShiftStateEh(), P.X, P.Y);
+      else
+        G->MouseUp(mbLeft, GetShiftStateEh(), P.X, P.Y);
+      return;
+    }
+    if (Move && (MouseCapture() || IsMouseButtonDownEh(mbLeft))) {
+      TCustomDBEditEh::WndProc(Message);
+      PassMouseToDataList(ScreenToClient(Screen));
+      return;
+    }
   }
   if (!FKeyTextIndependent && Message.Msg >= WM_LBUTTONDOWN && Message.Msg <= WM_MBUTTONDBLCLK) {
     const TPoint P(SmallInt(LoWord(UInt64(Message.LParam))), SmallInt(HiWord(UInt64(Message.LParam))));
@@ -1043,7 +1067,25 @@ void TDBLookupComboboxEh::SetOnButtonDown(TButtonDownEventEh Value) {
   UpdateEditButtonsState();
 }
 
+PUBLISHED_BEGIN(TLookupComboboxDropDownBoxEh)
+PUBLISH_PROPERTY(Align, &TLookupComboboxDropDownBoxEh::Align, &TLookupComboboxDropDownBoxEh::SetAlign).Default(daLeft);
+PUBLISH_PROPERTY(AutoDrop, &TLookupComboboxDropDownBoxEh::AutoDrop, &TLookupComboboxDropDownBoxEh::SetAutoDrop)
+    .Default(false);
+PUBLISH_PROPERTY(Rows, &TLookupComboboxDropDownBoxEh::Rows, &TLookupComboboxDropDownBoxEh::SetRows).Default(7);
+PUBLISH_PROPERTY(ShowTitles, &TLookupComboboxDropDownBoxEh::ShowTitles, &TLookupComboboxDropDownBoxEh::SetShowTitles)
+    .Default(false);
+PUBLISH_PROPERTY(Sizable, &TLookupComboboxDropDownBoxEh::Sizable, &TLookupComboboxDropDownBoxEh::SetSizable)
+    .Default(false);
+PUBLISH_PROPERTY(SpecRow, &TLookupComboboxDropDownBoxEh::SpecRow, &TLookupComboboxDropDownBoxEh::SetSpecRow);
+PUBLISH_PROPERTY(Width, &TLookupComboboxDropDownBoxEh::Width, &TLookupComboboxDropDownBoxEh::SetWidth).Default(0);
+PUBLISH_PROPERTY(RowHeight, &TLookupComboboxDropDownBoxEh::RowHeight, &TLookupComboboxDropDownBoxEh::SetRowHeight)
+    .Default(0);
+PUBLISH_PROPERTY(RowLines, &TLookupComboboxDropDownBoxEh::RowLines, &TLookupComboboxDropDownBoxEh::SetRowLines)
+    .Default(0);
+PUBLISHED_END
+
 PUBLISHED_BEGIN(TDBLookupComboboxEh)
+PUBLISH_PROPERTY(DropDownBox, &TDBLookupComboboxEh::DropDownBox, &TDBLookupComboboxEh::SetDropDownBox);
 PUBLISH_PROPERTY(DataField, &TDBLookupComboboxEh::DataField, &TDBLookupComboboxEh::SetDataField);
 PUBLISH_PROPERTY(DataSource, &TDBLookupComboboxEh::DataSource, &TDBLookupComboboxEh::SetDataSource);
 PUBLISH_PROPERTY(KeyField, &TDBLookupComboboxEh::KeyField, &TDBLookupComboboxEh::SetKeyField);

@@ -58,9 +58,13 @@ class TLookupComboboxDropDownBoxEh : public TColumnDropDownBoxEh {
 using TSimpleTextApplyFilterEh = std::function<void(TObject* Sender, TDataSet* DataSet, const String& FieldName,
                                                     TLSAutoFilterTypeEh Operation, const String& FilterText)>;
 
-class TCustomDBLookupComboboxEh : public TCustomDBEditEh {
+class TCustomDBLookupComboboxEh : public TCustomDBEditEh, public ILookupGridOwner {
   DECLARE_CLASS(TCustomDBLookupComboboxEh, TCustomDBEditEh)
  public:
+  // ILookupGridOwner: the drop-down box's settings reach the drop-down grid through these.
+  void AddFreeNotification(TComponent* AComponent) override;
+  TCustomGridEh* GetLookupGrid() override;
+
   explicit TCustomDBLookupComboboxEh(TComponent* AOwner);
   ~TCustomDBLookupComboboxEh() override;
 

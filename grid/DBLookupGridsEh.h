@@ -11,18 +11,6 @@
 class TDBLookupGridEh;
 class TPopupDataGridBoxEh;
 
-enum TDBLookupGridEhOption {
-  dlgColumnResizeEh,
-  dlgColLinesEh,
-  dlgRowLinesEh,
-  dlgAutoSortMarkingEh,
-  dlgMultiSortMarkingEh,
-  dlgAutoFitRowHeightEh
-};
-ENUM_TYPEINFO(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh,
-              dlgMultiSortMarkingEh, dlgAutoFitRowHeightEh)
-using TDBLookupGridEhOptions = TSet<TDBLookupGridEhOption, 8>;
-
 // The special-row cell of one column: text, colour and font, each following the grid's special row until set.
 class TGridColumnSpecCellEh : public TPersistent {
   DECLARE_CLASS(TGridColumnSpecCellEh, TPersistent)
@@ -187,6 +175,8 @@ class TDBLookupGridEh : public TCustomDBGridEh {
   TGridHighlightTextParamsEh* HighlightTextParams() const { return FHighlightTextParams.get(); }
   // The grid's engine row count (title, special and data rows), for the engine's own callers.
   Integer GridRowCount() const { return TCustomDBGridEh::RowCount(); }
+  // A left press on the rows is being followed (until its release).
+  bool LookupTracking() const { return FLookupTracking; }
 
   // ---- overrides ----
   bool HighlightDataCellColor(Integer DataCol, Integer DataRow, TFont* AFont, TColor& AColor,

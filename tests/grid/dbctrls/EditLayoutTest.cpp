@@ -7,6 +7,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBCtrlsEh.h"
 #include "grid/DBLookupEh.h"
+#include "grid/DBLookupGridsEh.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ TEST(EditLayouts, SubObjectsLoadAndSaveTheSameText) {
     L->SetStyle(csDropDownEh);
     L->EmptyDataInfo()->SetText("не выбрано");
     L->EditButtons()->Add()->SetStyle(ebsPlusEh);
+    L->DropDownBox()->SetRows(10);
+    L->DropDownBox()->SetSizable(true);
+    L->DropDownBox()->SetOptions(TDBLookupGridEhOptions{dlgColLinesEh, dlgRowLinesEh});
+    L->DropDownBox()->Columns()->Add()->SetFieldName("s_caption");
+    L->DropDownBox()->Columns()->Add()->SetFieldName("id");
     Written = LayoutText(&Form);
   }
   // Each sub-object is written by name, with only what differs from its defaults.
@@ -63,7 +69,9 @@ TEST(EditLayouts, SubObjectsLoadAndSaveTheSameText) {
                            "ControlLabel.Caption = ", "ControlLabel.Visible = True",
                            "ControlLabelLocation.Position = lpLeftCenterEh", "ControlLabelLocation.Spacing = 6",
                            "Style = ebsEllipsisEh", "MRUList.Active = True", "MRUList.Limit = 5",
-                           "Style = csDropDownEh", "Style = ebsPlusEh"})
+                           "Style = csDropDownEh", "Style = ebsPlusEh", "DropDownBox.Rows = 10",
+                           "DropDownBox.Sizable = True", "DropDownBox.Options = [dlgColLinesEh, dlgRowLinesEh]",
+                           "DropDownBox.Columns = <", "FieldName = 's_caption'"})
     EXPECT_TRUE(Written.contains(Line)) << Line << "\n" << Written.toStdString();
   for (const char* Absent : {"ControlLabelLocation.Offset", "EmptyDataInfo.ParentFont", "MRUList.Rows"})
     EXPECT_FALSE(Written.contains(Absent)) << Absent;
@@ -89,6 +97,13 @@ TEST(EditLayouts, SubObjectsLoadAndSaveTheSameText) {
   EXPECT_EQ(L->Style(), csDropDownEh);
   ASSERT_EQ(L->EditButtons()->Count(), 1);
   EXPECT_EQ(L->EditButtons()->Items(0)->Style(), ebsPlusEh);
+  // The drop-down box's settings reach the grid that drops down.
+  EXPECT_EQ(L->DropDownBox()->Rows(), 10);
+  TDBLookupGridEh* G = L->DataList()->InnerDataGrid();
+  EXPECT_EQ(G->Options(), (TDBLookupGridEhOptions{dlgColLinesEh, dlgRowLinesEh}));
+  EXPECT_TRUE(G->TCustomDBGridEh::Options().Contains(dgRowLines));
+  ASSERT_EQ(G->Columns()->Count(), 2);
+  EXPECT_EQ(G->Columns()->Items(1)->FieldName(), "id");
   // Written again, the layout is the same text to the byte.
   EXPECT_EQ(LayoutText(&Form), Written);
 }

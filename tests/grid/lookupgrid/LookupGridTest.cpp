@@ -363,6 +363,23 @@ TEST_F(LookupList, ComboDropDownPicksWithKeysAndMouseAndEscapeCancels) {
   EXPECT_EQ(Psql(QStringLiteral("select unit_id from %1 where id = 1").arg(ItemTable)), Order[4]);
 }
 
+TEST_F(LookupList, ComboPressDragIntoTheListAndReleasePicks) {
+  auto* L = PlaceCombo();
+  Driver->Focus(L);
+  const TPoint Press(20, L->Height() / 2);
+  Driver->MouseDown(L, Press);
+  ASSERT_TRUE(L->ListVisible());
+  TPopupInnerDataGridEh* G = L->DataList()->InnerDataGrid();
+  // The row under the pointer, in the control's coordinates.
+  const TPoint OverRow = L->ScreenToClient(G->ClientToScreen(RowCentre(G, 2)));
+  Driver->MouseMove(L, OverRow);
+  EXPECT_TRUE(G->LookupTracking());
+  Driver->MouseUp(L, OverRow);
+  EXPECT_FALSE(L->ListVisible());
+  EXPECT_EQ(VarToStr(L->KeyValue()), Order[2]);
+  EXPECT_EQ(L->Text(), Caption(Order[2]));
+}
+
 TEST_F(LookupList, ComboDropDownKeepsAResizedSizeAndClosesOnFocusLoss) {
   auto* L = PlaceCombo();
   L->DropDownBox()->SetSizable(true);
