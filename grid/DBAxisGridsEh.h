@@ -672,7 +672,23 @@ struct ILookupGridOwner {
   virtual ~ILookupGridOwner() = default;
   virtual void AddFreeNotification(TComponent* AComponent) = 0;
   virtual TCustomGridEh* GetLookupGrid() = 0;
+  // The lookup grid if it has been made (storing a layout asks without making one).
+  virtual TCustomGridEh* ExistingLookupGrid() { return GetLookupGrid(); }
 };
+
+// The lookup grid's options, which a drop-down box's settings also carry.
+enum TDBLookupGridEhOption {
+  dlgColumnResizeEh,
+  dlgColLinesEh,
+  dlgRowLinesEh,
+  dlgAutoSortMarkingEh,
+  dlgMultiSortMarkingEh,
+  dlgAutoFitRowHeightEh
+};
+ENUM_TYPEINFO(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLinesEh, dlgAutoSortMarkingEh,
+              dlgMultiSortMarkingEh, dlgAutoFitRowHeightEh)
+using TDBLookupGridEhOptions = TSet<TDBLookupGridEhOption, 8>;
+class TBaseColumnsEh;
 
 class TColumnDropDownBoxEh : public TPersistent {
   DECLARE_CLASS(TColumnDropDownBoxEh, TPersistent)
@@ -701,9 +717,9 @@ class TColumnDropDownBoxEh : public TPersistent {
   TLSAutoFilterTypeEh ListSourceAutoFilterType() const { return FListSourceAutoFilterType; }
   void SetListSourceAutoFilterType(TLSAutoFilterTypeEh Value) { FListSourceAutoFilterType = Value; }
   Integer RowHeight() const { return FRowHeight; }
-  void SetRowHeight(Integer Value) { FRowHeight = Value; }
+  void SetRowHeight(Integer Value) { ApplyRowHeight(Value); }
   Integer RowLines() const { return FRowLines; }
-  void SetRowLines(Integer Value) { FRowLines = Value; }
+  void SetRowLines(Integer Value) { ApplyRowLines(Value); }
   Integer Rows() const { return FRows; }
   void SetRows(Integer Value) { FRows = Value; }
   bool ShowTitles() const { return FShowTitles; }
@@ -716,6 +732,20 @@ class TColumnDropDownBoxEh : public TPersistent {
   void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
   Integer Width() const { return FWidth; }
   void SetWidth(Integer Value) { FWidth = Value; }
+  // Windows onto the owner's lookup grid (nil, empty or False while the owner has none); these live with the
+  // lookup grid's unit.
+  TBaseColumnsEh* Columns() const;
+  void SetColumns(TBaseColumnsEh* Value);
+  bool ColumnsStored() const;
+  TCustomColumnDefValuesEh* ColumnDefValues() const;
+  void SetColumnDefValues(TCustomColumnDefValuesEh* Value);
+  bool ColumnDefValuesStored() const;
+  TDBLookupGridEhOptions Options() const;
+  void SetOptions(const TDBLookupGridEhOptions& Value);
+  bool SortLocal() const;
+  void SetSortLocal(bool Value);
+  void ApplyRowHeight(Integer Value);
+  void ApplyRowLines(Integer Value);
 
  protected:
   TPersistent* GetOwner() const override { return FOwner; }
@@ -763,7 +793,9 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
   // IEditButtonsOwnerEh, ILookupGridOwner
   TEditButtonDrawBackTimeEh DefaultEditButtonDrawBackTime() override { return GetEditButtonDrawBackTime(); }
   void AddFreeNotification(TComponent* AComponent) override;
-  TCustomGridEh* GetLookupGrid() override { return nullptr; }
+  // The bar's data list box's grid (the box is made on first use).
+  TCustomGridEh* GetLookupGrid() override;
+  TCustomGridEh* ExistingLookupGrid() override;
 
   // ---- overridable settings and their defaults ----
   virtual TColor DefaultColor() const;
@@ -908,8 +940,8 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
   void SetLookupParams(TDBLookupDataEh* Value) { LookupParams()->Assign(Value); }
   TDropDownFormCallParamsEh* DropDownFormParams() const { return EditButton()->DropDownFormParams(); }
   void SetDropDownFormParams(TDropDownFormCallParamsEh* Value) { EditButton()->SetDropDownFormParams(Value); }
-  // The data list box is the data grid's pop-up grid; this layer has none to make.
-  TCustomForm* DataListBox() const { return FDataListBox; }
+  // The pop-up data grid box of the bar's drop-down list, made on first use.
+  TCustomForm* DataListBox();
 
   // ---- binding and identity ----
   TCustomDBAxisGridEh* Grid() const { return FGrid; }

@@ -75,6 +75,9 @@ TAxisBarEh::~TAxisBarEh() {
   FEditButton.reset();
   FEditButtons.reset();
   FCellButtons.reset();
+  // The data list box's grid reaches back to the drop-down box settings: it goes first.
+  delete FDataListBox;
+  FDataListBox = nullptr;
   FDropDownBox.reset();
   FMRUList.reset();
   FLookupParams.reset();
@@ -1226,6 +1229,12 @@ void TColumnDropDownBoxEh::Assign(TPersistent* Source) {
   FShowTitles = S->FShowTitles;
   FUseMultiTitle = S->FUseMultiTitle;
   SetListSource(S->ListSource());
+  if (TCustomColumnDefValuesEh* D = S->ColumnDefValues()) SetColumnDefValues(D);
+  if (S->ColumnsStored())
+    SetColumns(S->Columns());
+  else if (TBaseColumnsEh* C = Columns())
+    C->Clear();
+  if (S->Columns()) SetOptions(S->Options());
 }
 
 String TColumnDropDownBoxEh::GetNamePath() const {
@@ -1271,6 +1280,13 @@ PUBLISHED_BEGIN(TAxisBarTitleEh)
 PUBLISHED_END
 
 PUBLISHED_BEGIN(TColumnDropDownBoxEh)
+  PUBLISH_PROPERTY(ColumnDefValues, &TColumnDropDownBoxEh::ColumnDefValues, &TColumnDropDownBoxEh::SetColumnDefValues)
+      .Stored(&TColumnDropDownBoxEh::ColumnDefValuesStored);
+  PUBLISH_PROPERTY(Columns, &TColumnDropDownBoxEh::Columns, &TColumnDropDownBoxEh::SetColumns)
+      .Stored(&TColumnDropDownBoxEh::ColumnsStored);
+  PUBLISH_PROPERTY(Options, &TColumnDropDownBoxEh::Options, &TColumnDropDownBoxEh::SetOptions)
+      .Default(TDBLookupGridEhOptions{dlgColLinesEh});
+  PUBLISH_PROPERTY(SortLocal, &TColumnDropDownBoxEh::SortLocal, &TColumnDropDownBoxEh::SetSortLocal).Default(false);
   PUBLISH_PROPERTY(AutoFitColWidths, &TColumnDropDownBoxEh::AutoFitColWidths, &TColumnDropDownBoxEh::SetAutoFitColWidths)
       .Default(true);
   PUBLISH_PROPERTY(ListFieldNames, &TColumnDropDownBoxEh::ListFieldNames, &TColumnDropDownBoxEh::SetListFieldNames)

@@ -1515,6 +1515,9 @@ PUBLISH_PROPERTY(Tooltips, &TDBEditEh::Tooltips, &TDBEditEh::SetTooltips).Defaul
 PUBLISH_PROPERTY(WantReturns, &TDBEditEh::WantReturns, &TDBEditEh::SetWantReturns).Default(false);
 PUBLISH_PROPERTY(WantTabs, &TDBEditEh::WantTabs, &TDBEditEh::SetWantTabs).Default(false);
 PUBLISH_PROPERTY(WordWrap, &TDBEditEh::WordWrap, &TDBEditEh::SetWordWrap).Default(false);
+PUBLISH_PROPERTY(EditButtons, &TDBEditEh::EditButtons, &TDBEditEh::SetEditButtons);
+PUBLISH_PROPERTY(EditImage, &TDBEditEh::EditImage, nullptr);
+PUBLISH_PROPERTY(MRUList, &TDBEditEh::MRUList, &TDBEditEh::SetMRUList);
 PUBLISHED_END
 
 namespace {

@@ -639,6 +639,8 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   void CMVisibleChanged(TMessage& Message);
   virtual void CMMouseWheel(TCMMouseWheel& Message);
   void CMEditImageChangedEh(TMessage& Message);
+  // The edit mask goes into a layout only when it was set on the control (not taken from the field).
+  void DefineProperties(TFiler* Filer) override;
 
  public:
   static constexpr UINT CM_EDITIMAGECHANGEDEH = 0x0400 + 101;  // WM_USER + 101

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/db/DBConsts.h"
+#include "framework/rtl/Filer.h"
 #include "grid/DBCtrlsEh.h"
 
 IMPLEMENT_CLASS(TFieldDataLinkEh, TDataLink)
@@ -633,3 +634,65 @@ void TControlLabelEh::AdjustLabelBounds() {
   }
   Owner->AdjustLabelBounds();
 }
+
+// ==== what layouts store of the edit's sub-objects ==========================================================
+
+void TCustomDBEditEh::DefineProperties(TFiler* Filer) {
+  TCustomMaskEdit::DefineProperties(Filer);
+  Filer->DefineProperty(
+      "EditMask", [this](TReader* R) { SetEditMask(R->ReadString()); },
+      [this](TWriter* W) { W->WriteString(TCustomMaskEdit::EditMask()); }, FAssignedValues.Contains(evEditMaskEh));
+}
+
+PUBLISHED_BEGIN(TControlEmptyDataInfoEh)
+PUBLISH_PROPERTY(Alignment, &TControlEmptyDataInfoEh::Alignment, &TControlEmptyDataInfoEh::SetAlignment)
+    .Stored(&TControlEmptyDataInfoEh::AlignmentIsStored);
+PUBLISH_PROPERTY(AlignmentIsStored, &TControlEmptyDataInfoEh::AlignmentIsStored,
+                 &TControlEmptyDataInfoEh::SetAlignmentIsStored)
+    .Default(false);
+PUBLISH_PROPERTY(Color, &TControlEmptyDataInfoEh::Color, &TControlEmptyDataInfoEh::SetColor)
+    .Type(TColorTypeInfo())
+    .Default(clDefault);
+PUBLISH_PROPERTY(Font, &TControlEmptyDataInfoEh::Font, &TControlEmptyDataInfoEh::SetFont)
+    .Stored([](TControlEmptyDataInfoEh* I) { return !I->ParentFont(); });
+PUBLISH_PROPERTY(ParentFont, &TControlEmptyDataInfoEh::ParentFont, &TControlEmptyDataInfoEh::SetParentFont)
+    .Default(true);
+PUBLISH_PROPERTY(Text, &TControlEmptyDataInfoEh::Text, &TControlEmptyDataInfoEh::SetText);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TEditImageEh)
+PUBLISH_PROPERTY(ImageIndex, &TEditImageEh::ImageIndex, &TEditImageEh::SetImageIndex).Default(-1);
+PUBLISH_PROPERTY(Images, &TEditImageEh::Images, &TEditImageEh::SetImages);
+PUBLISH_PROPERTY(UseImageHeight, &TEditImageEh::UseImageHeight, &TEditImageEh::SetUseImageHeight).Default(true);
+PUBLISH_PROPERTY(Visible, &TEditImageEh::Visible, &TEditImageEh::SetVisible).Default(false);
+PUBLISH_PROPERTY(Width, &TEditImageEh::Width, &TEditImageEh::SetWidth).Default(0);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TControlLabelLocationEh)
+PUBLISH_PROPERTY(LabelSpacingBound, &TControlLabelLocationEh::LabelSpacingBound,
+                 &TControlLabelLocationEh::SetLabelSpacingBound)
+    .Default(sbNearBoundEh);
+PUBLISH_PROPERTY(Spacing, &TControlLabelLocationEh::Spacing, &TControlLabelLocationEh::SetSpacing).Default(3);
+PUBLISH_PROPERTY(Offset, &TControlLabelLocationEh::Offset, &TControlLabelLocationEh::SetOffset).Default(0);
+PUBLISH_PROPERTY(Position, &TControlLabelLocationEh::Position, &TControlLabelLocationEh::SetPosition)
+    .Default(lpAboveLeftEh);
+PUBLISHED_END
+
+// The label's bounds and focus control follow its edit: a layout keeps only what the user set.
+PUBLISHED_BEGIN(TControlLabelEh)
+PUBLISH_PROPERTY(Left, &TControl::Left, &TControl::SetLeft).Stored(false);
+PUBLISH_PROPERTY(Top, &TControl::Top, &TControl::SetTop).Stored(false);
+PUBLISH_PROPERTY(Width, &TControl::Width, &TControlLabelEh::SetWidth).Stored(false);
+PUBLISH_PROPERTY(Height, &TControl::Height, &TControlLabelEh::SetHeight).Stored(false);
+PUBLISH_PROPERTY(FocusControl, &TCustomLabel::FocusControl, &TCustomLabel::SetFocusControl).Stored(false);
+PUBLISH_PROPERTY(Caption, &TControl::Caption, &TControlLabelEh::SetCaption).Stored(&TControlLabelEh::CaptionStored);
+PUBLISH_PROPERTY(Visible, &TControlLabelEh::Visible, &TControlLabelEh::SetVisible).Default(false);
+PUBLISHED_END
+
+// Every edit control streams its label, the label's place and the empty-data hint.
+PUBLISHED_BEGIN(TCustomDBEditEh)
+PUBLISH_PROPERTY(ControlLabel, &TCustomDBEditEh::ControlLabel, nullptr);
+PUBLISH_PROPERTY(ControlLabelLocation, &TCustomDBEditEh::ControlLabelLocation,
+                 &TCustomDBEditEh::SetControlLabelLocation);
+PUBLISH_PROPERTY(EmptyDataInfo, &TCustomDBEditEh::EmptyDataInfo, &TCustomDBEditEh::SetEmptyDataInfo);
+PUBLISHED_END

@@ -67,6 +67,13 @@ TCustomDBLookupComboboxEh::TCustomDBLookupComboboxEh(TComponent* AOwner) : TCust
   FDropDownBox = std::make_unique<TLookupComboboxDropDownBoxEh>(this);
   FDropDownBox->SetRows(7);
   FDropDownBox->SpecRow()->OnChanged = [this](TObject* S) { SpecRowChanged(S); };
+  FDataList = new TPopupDataGridBoxEh(this);
+  FDataList->SetName("DropDownBox");
+  FDataList->SetVisible(false);
+  FDataList->InnerDataGrid()->SetCtl3D(true);
+  FDataList->OnMouseCloseUp() = [this](TObject*, bool Accept) { CloseUp(Accept); };
+  FDataList->OnUserKeyValueChange() = [](TObject*) {};
+  FDataList->SetAxisBarOwner(FDropDownBox.get());
   // The edit base made its link and main button before this class's factories could answer.
   ReplaceDataLink();
   ReplaceEditButton();
@@ -78,6 +85,11 @@ TCustomDBLookupComboboxEh::~TCustomDBLookupComboboxEh() {
   FDestroying = true;
   SetDataSource(nullptr);
   SetListSource(nullptr);
+  if (FDataList) {
+    FDataList->SetAxisBarOwner(nullptr);
+    FDataList->OnMouseCloseUp() = nullptr;
+    FDataList->SetListSource(nullptr);
+  }
   SourceLink()->FDBLookupControl = nullptr;
   FListLink->FDBLookupControl = nullptr;
   FListLink->SetDataSource(nullptr);
@@ -93,6 +105,7 @@ TEditButtonEh* TCustomDBLookupComboboxEh::CreateEditButton() {
 
 void TCustomDBLookupComboboxEh::Loaded() {
   TCustomDBEditEh::Loaded();
+  FDataList->SetSpecRow(FDropDownBox->SpecRow());
   UpdateDataFields();
   UpdateListFields();
 }
@@ -100,6 +113,11 @@ void TCustomDBLookupComboboxEh::Loaded() {
 void TCustomDBLookupComboboxEh::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomDBEditEh::Notification(AComponent, Operation);
   if (Operation != opRemove || FDestroying || !FDropDownBox) return;
+  if (AComponent == FDataList) {
+    FDataList = nullptr;
+    FListVisible = false;
+    return;
+  }
   if (AComponent == FListSource) SetListSource(nullptr);
   if (AComponent == FDropDownBox->ListSource()) {
     FDropDownBox->SetListSource(nullptr);
@@ -296,10 +314,14 @@ void TCustomDBLookupComboboxEh::SpecRowChanged(TObject*) {
   if (ComponentState().Contains(csLoading)) return;
   DataChange(this);
   UpdateListFields();
+  if (FDataList) FDataList->SetSpecRow(FDropDownBox->SpecRow());
 }
 
 void TCustomDBLookupComboboxEh::ListLinkDataChanged() {
-  // The pop-up grid that would be told of list changes belongs to the data grid.
+  // The open grid follows list changes that neither it nor this control made.
+  if (FListActive && FListVisible && FDataList && !IsInternalListDataChanging() &&
+      !FDataList->InrenalListDataChanging())
+    FDataList->InnerDataGrid()->ListLinkDataChanged();
 }
 
 // ==== keys and locating =====================================================================================
@@ -353,6 +375,7 @@ void TCustomDBLookupComboboxEh::KeyValueChanged() {
       SetDisplayText(Name());
     }
   }
+  if (FListVisible && FDataList) FDataList->SetKeyValue(FKeyValue);
   if (FStyle == csDropDownListEh && HandleAllocated() && Focused()) SelectAll();
   if (OnKeyValueChanged) OnKeyValueChanged(this);
 }
@@ -634,13 +657,125 @@ void TCustomDBLookupComboboxEh::DoEditButtonDefaultDown(TEditButtonEh* Button, T
 
 void TCustomDBLookupComboboxEh::EditButtonDownPrepare() { TCustomDBEditEh::EditButtonDownPrepare(); }
 
-// The pop-up grid box is the data grid's; without it there is nothing to drop down.
-void TCustomDBLookupComboboxEh::DropDown(TEditButtonEh*) {}
+void TCustomDBLookupComboboxEh::AddFreeNotification(TComponent* AComponent) {
+  if (AComponent) AComponent->FreeNotification(this);
+}
+
+TCustomGridEh* TCustomDBLookupComboboxEh::GetLookupGrid() { return FDataList ? FDataList->InnerDataGrid() : nullptr; }
+
+bool TCustomDBLookupComboboxEh::SpecRowStandsForKey() {
+  TSpecRowEh* SR = FDropDownBox->SpecRow();
+  return SR->Visible() && (SameKey(SR->Value(), FKeyValue) || (SR->ShowIfNotInKeyList() && !LocateKey()));
+}
+
+void TCustomDBLookupComboboxEh::DropDown(TEditButtonEh* AEditButton) {
+  if (FListVisible || !FListActive || !FDataList) return;
+  ++FInrenalListDataChanging;
+  auto Done = ScopeGuard([&] { --FInrenalListDataChanging; });
+  if (Enabled() && !Focused()) {
+    if (CanFocus()) SetFocus();
+    if (!Focused()) return;
+  }
+  if (OnDropDown) OnDropDown(this);
+  if (!AEditButton) AEditButton = GetFirstDefaultActionEditButton();
+  if (AEditButton) SetDroppedDownButton(AEditButton, GetEditButtonControlByEditButton(AEditButton));
+  TPopupDataGridBoxEh* B = FDataList;
+  TPopupInnerDataGridEh* G = B->InnerDataGrid();
+  B->StartInitSize();
+  B->SetKeyValue(Null());
+  B->SetSpecRow(FDropDownBox->SpecRow());
+  B->SetColor(Color());
+  B->Font()->Assign(Font());
+  G->Font()->Assign(Font());
+  B->SetBiDiMode(BiDiMode());
+  B->SetShowTitles(FDropDownBox->ShowTitles());
+  B->SetUseMultiTitle(FDropDownBox->UseMultiTitle());
+  B->HandleNeeded();
+  B->SetAutoFitColWidths(FDropDownBox->AutoFitColWidths());
+  B->SetReadOnly(!CanModify(false));
+  Integer Rows = FDropDownBox->Rows();
+  TDataSet* L = FListLink->DataSet();
+  if (L && L->IsSequenced() && L->RecordCount() >= 1 && L->RecordCount() < Rows) Rows = L->RecordCount();
+  B->SetRowCount(Rows);
+  B->SetKeyField(FKeyFieldName);
+  QStringList Names;
+  for (TField* F : FListFields) Names << F->FieldName();
+  B->SetListFieldIndex(std::max<Integer>(0, Integer(std::find(FListFields.begin(), FListFields.end(), FListField) -
+                                                    FListFields.begin())));
+  B->SetListField(Names.join(u';'));
+  B->SetAutoFitColWidths(false);
+  B->SetListSource(FListLink->DataSource());
+  if (FDropDownBox->Width() == -1)
+    B->SetClientWidth(B->GetColumnsWidthToFit() + G->Width() - G->ClientWidth() +
+                      (G->VertScrollBar()->IsScrollBarShowing() ? GetSystemMetrics(SM_CXVSCROLL) : 0));
+  else if (FDropDownBox->Width() <= 0)
+    B->SetWidth(Width());
+  else
+    B->SetWidth(FDropDownBox->Width());
+  if (B->Width() < Width()) B->SetWidth(Width());
+  B->SetKeyValue(FKeyValue);
+  B->SetReadOnly(!CanModify(false));
+  FListColumnMothed = false;
+  B->OnColumnMoved() = [this](TObject*, Integer, Integer) { FListColumnMothed = true; };
+  B->StopInitSize();
+  Integer Align = Integer(FDropDownBox->Align());
+  if (FListField && UseRightToLeftAlignment() && Align != daCenter) Align = Align == daLeft ? daRight : daLeft;
+  TPoint P;
+  GetDropDownControlPosEh(this, B, Align, P);
+  B->SetBounds(P.X, P.Y, B->Width(), B->Height());
+  B->SetSizeGripAlwaysShow(FDropDownBox->Sizable());
+  B->SetRowCount(Rows);
+  B->SetAutoFitColWidths(FDropDownBox->AutoFitColWidths());
+  B->SetMasterFocusControl(this);
+  B->Show();
+  FListVisible = true;
+  GetDropDownControlPosEh(this, B, Align, P);
+  B->SetBounds(P.X, P.Y, B->Width(), B->Height());
+  B->Repaint();
+  B->SetSizeGripResized(false);
+  FDroppedDown = true;
+}
 
 void TCustomDBLookupComboboxEh::CloseUp(bool Accept) {
-  if (!FListVisible) return;
+  if (!FListVisible || !FDataList) return;
+  if (HWND C = GetCapture()) SendMessage(C, WM_CANCELMODE, 0, 0);
+  TPopupDataGridBoxEh* B = FDataList;
+  TPopupInnerDataGridEh* G = B->InnerDataGrid();
+  const Variant GridKey = B->KeyValue();
+  const bool GridSpecSelected = B->SpecRow()->Visible() && B->SpecRow()->Selected();
+  SetWindowPos(B->Handle(), nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+  B->SetVisible(false);
   FListVisible = false;
+  if (B->SizeGripResized()) {
+    FDropDownBox->SetRows(G->OptionsEh().Contains(dghAutoFitRowHeight) ? G->VisibleDataRowCountProp() : B->RowCount());
+    FDropDownBox->SetWidth(B->Width());
+  }
+  B->OnColumnMoved() = nullptr;
+  B->SetAutoFitColWidths(false);
+  const String GridListField = B->ListField();
+  const Integer GridListFieldIndex = B->ListFieldIndex();
+  const bool DefaultColumns = G->Columns()->State() != csCustomized;
+  B->SetListSource(nullptr);
+  if (FListColumnMothed) {
+    if (DefaultColumns) {
+      FListFieldIndex = GridListFieldIndex;
+      SetListField(GridListField);
+    }
+    FDropDownBox->SpecRow()->SetCellsText(B->SpecRow()->CellsText());
+  }
+  Invalidate();
+  TCustomDBEditEh::CloseUp(Accept);
   ResetDroppedDownButton();
+  FDroppedDown = false;
+  if (Accept && CanModify(true)) {
+    TSpecRowEh* SR = FDropDownBox->SpecRow();
+    InternalSetKeyValue(GridSpecSelected ? SR->Value() : GridKey);
+    if (SpecRowStandsForKey()) SetDisplayText(SR->GetCellText(FListFieldIndex));
+    if (HandleAllocated()) SelectAll();
+  }
+  if (FStyle == csDropDownEh && HandleAllocated()) SelectAll();
+  if (FDropDownBox->ListSourceAutoFilter() && FDropDownBox->ListSource() && FDropDownBox->ListSource()->DataSet())
+    RefilterDropDownBoxListSource(String());
   if (OnCloseUp) OnCloseUp(this, Accept);
 }
 
@@ -715,6 +850,8 @@ void TCustomDBLookupComboboxEh::KeyDown(Word& Key, TShiftState Shift) {
     return;
   }
   if (Key == VK_DELETE && CanModify(true)) {
+    const bool WholeText = SelStart() == 0 && SelLength() >= Integer(EditText().size());
+    if (WholeText && FListVisible && FDropDownBox->ListSourceAutoFilter()) RefilterDropDownBoxListSource(String());
     if (FStyle == csDropDownListEh) {
       const bool All = SelLength() >= Integer(EditText().size()) && SelStart() == 0;
       bool AnyRequired = false;
@@ -726,6 +863,43 @@ void TCustomDBLookupComboboxEh::KeyDown(Word& Key, TShiftState Shift) {
       Key = 0;
     }
   }
+}
+
+void TCustomDBLookupComboboxEh::KeyUp(Word& Key, TShiftState Shift) {
+  if (FListVisible && FDataList && Key == VK_CONTROL) {
+    Word K = Key;
+    FDataList->InnerDataGrid()->Perform(WM_KEYUP, K, 0);
+  }
+  TCustomDBEditEh::KeyUp(Key, Shift);
+}
+
+bool TCustomDBLookupComboboxEh::PassKeyToDataList(TMessage& Message) {
+  if (!FListVisible || !FDataList || (Message.Msg != WM_KEYDOWN && Message.Msg != WM_SYSKEYDOWN)) return false;
+  const Word K = Word(Message.WParam);
+  const bool Ctrl = GetShiftStateEh().Contains(ssCtrl);
+  if (!(K == VK_CONTROL || K == VK_PRIOR || K == VK_NEXT || K == VK_UP || K == VK_DOWN ||
+        ((K == VK_HOME || K == VK_END) && Ctrl)))
+    return false;
+  ++FInrenalListDataChanging;
+  auto Done = ScopeGuard([&] { --FInrenalListDataChanging; });
+  FDataList->InnerDataGrid()->Perform(Message.Msg, Message.WParam, Message.LParam);
+  return true;
+}
+
+void TCustomDBLookupComboboxEh::PassMouseToDataList(const TPoint& ClientPos) {
+  TPopupInnerDataGridEh* G = FDataList->InnerDataGrid();
+  const TPoint P = G->ScreenToClient(ClientToScreen(ClientPos));
+  if (!PtInRect(G->DataRect(), P)) return;
+  SetMouseCapture(false);
+  G->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Word(P.X), Word(P.Y)));
+}
+
+void TCustomDBLookupComboboxEh::CMCancelMode(TCMCancelMode& Message) {
+  TCustomDBEditEh::CMCancelMode(Message);
+  TControl* S = Message.Sender();
+  if (!FListVisible || !FDataList || S == this || (S && ContainsControl(S))) return;
+  if (S == FDataList || S == FDataList->InnerDataGrid() || (S && FDataList->ContainsControl(S))) return;
+  CloseUp(false);
 }
 
 void TCustomDBLookupComboboxEh::KeyPress(Char& Key) {
@@ -802,13 +976,39 @@ void TCustomDBLookupComboboxEh::CharTyped(QChar Ch) {
 }
 
 void TCustomDBLookupComboboxEh::WndProc(TMessage& Message) {
+  if (PassKeyToDataList(Message)) return;
+  // A press that went on in the list keeps going there, wherever the window system sends its moves and release
+  // (outside the control's client area they come as non-client messages with screen coordinates).
+  const bool Move = Message.Msg == WM_MOUSEMOVE || Message.Msg == WM_NCMOUSEMOVE;
+  const bool Up = Message.Msg == WM_LBUTTONUP || Message.Msg == WM_NCLBUTTONUP;
+  if ((Move || Up) && FListVisible && FDataList) {
+    const TPoint LP(SmallInt(LoWord(UInt64(Message.LParam))), SmallInt(HiWord(UInt64(Message.LParam))));
+    const bool NonClient = Message.Msg == WM_NCMOUSEMOVE || Message.Msg == WM_NCLBUTTONUP;
+    const TPoint Screen = NonClient ? LP : ClientToScreen(LP);
+    TPopupInnerDataGridEh* G = FDataList->InnerDataGrid();
+    if (G->LookupTracking()) {
+      const TPoint P = G->ScreenToClient(Screen);
+      if (Move)
+        G->MouseMove(GetShiftStateEh(), P.X, P.Y);
+      else
+        G->MouseUp(mbLeft, GetShiftStateEh(), P.X, P.Y);
+      return;
+    }
+    if (Move && (MouseCapture() || IsMouseButtonDownEh(mbLeft))) {
+      TCustomDBEditEh::WndProc(Message);
+      PassMouseToDataList(ScreenToClient(Screen));
+      return;
+    }
+  }
   if (!FKeyTextIndependent && Message.Msg >= WM_LBUTTONDOWN && Message.Msg <= WM_MBUTTONDBLCLK) {
     const TPoint P(SmallInt(LoWord(UInt64(Message.LParam))), SmallInt(HiWord(UInt64(Message.LParam))));
     const bool OverButtons = PtInRect(GetEditButtonsRect(), P) && ButtonsBox()->Visible();
     if (FStyle == csDropDownListEh || OverButtons) {
       if (Message.Msg == WM_LBUTTONDOWN && !OverButtons) {
         if (!Focused() && CanFocus()) SetFocus();
-        if (!FDroppedDown && ButtonEnabled()) {
+        if (FListVisible) {
+          CloseUp(false);
+        } else if (!FDroppedDown && ButtonEnabled()) {
           DropDown();
           FNoClickCloseUp = true;
         }
@@ -833,9 +1033,21 @@ void TCustomDBLookupComboboxEh::WndProc(TMessage& Message) {
     return;
   }
   TCustomDBEditEh::WndProc(Message);
+  if (Message.Msg == WM_KILLFOCUS && FListVisible && FDataList) {
+    // Losing the focus to anything but the open list closes it.
+    const HWND To = reinterpret_cast<HWND>(Message.WParam);
+    const bool ToList = FDataList->HandleAllocated() && To && (To == FDataList->Handle() || IsChild(FDataList->Handle(), To));
+    if (!ToList) CloseUp(false);
+  }
 }
 
 void TCustomDBLookupComboboxEh::CMMouseWheel(TCMMouseWheel& Message) {
+  if (FListVisible && FDataList && Message.WheelDelta() != 0) {
+    if (FDataList->InnerDataGrid()->Perform(CM_MOUSEWHEEL, Message.WParam, Message.LParam) != 0) {
+      Message.Result = 1;
+      return;
+    }
+  }
   TCustomDBEditEh::CMMouseWheel(Message);
   if (Message.Result != 0 || FKeyTextIndependent) return;
   if (!Message.ShiftState().Empty() || Message.WheelDelta() == 0 || FReadOnly || !CanModify(true)) return;
@@ -855,7 +1067,25 @@ void TDBLookupComboboxEh::SetOnButtonDown(TButtonDownEventEh Value) {
   UpdateEditButtonsState();
 }
 
+PUBLISHED_BEGIN(TLookupComboboxDropDownBoxEh)
+PUBLISH_PROPERTY(Align, &TLookupComboboxDropDownBoxEh::Align, &TLookupComboboxDropDownBoxEh::SetAlign).Default(daLeft);
+PUBLISH_PROPERTY(AutoDrop, &TLookupComboboxDropDownBoxEh::AutoDrop, &TLookupComboboxDropDownBoxEh::SetAutoDrop)
+    .Default(false);
+PUBLISH_PROPERTY(Rows, &TLookupComboboxDropDownBoxEh::Rows, &TLookupComboboxDropDownBoxEh::SetRows).Default(7);
+PUBLISH_PROPERTY(ShowTitles, &TLookupComboboxDropDownBoxEh::ShowTitles, &TLookupComboboxDropDownBoxEh::SetShowTitles)
+    .Default(false);
+PUBLISH_PROPERTY(Sizable, &TLookupComboboxDropDownBoxEh::Sizable, &TLookupComboboxDropDownBoxEh::SetSizable)
+    .Default(false);
+PUBLISH_PROPERTY(SpecRow, &TLookupComboboxDropDownBoxEh::SpecRow, &TLookupComboboxDropDownBoxEh::SetSpecRow);
+PUBLISH_PROPERTY(Width, &TLookupComboboxDropDownBoxEh::Width, &TLookupComboboxDropDownBoxEh::SetWidth).Default(0);
+PUBLISH_PROPERTY(RowHeight, &TLookupComboboxDropDownBoxEh::RowHeight, &TLookupComboboxDropDownBoxEh::SetRowHeight)
+    .Default(0);
+PUBLISH_PROPERTY(RowLines, &TLookupComboboxDropDownBoxEh::RowLines, &TLookupComboboxDropDownBoxEh::SetRowLines)
+    .Default(0);
+PUBLISHED_END
+
 PUBLISHED_BEGIN(TDBLookupComboboxEh)
+PUBLISH_PROPERTY(DropDownBox, &TDBLookupComboboxEh::DropDownBox, &TDBLookupComboboxEh::SetDropDownBox);
 PUBLISH_PROPERTY(DataField, &TDBLookupComboboxEh::DataField, &TDBLookupComboboxEh::SetDataField);
 PUBLISH_PROPERTY(DataSource, &TDBLookupComboboxEh::DataSource, &TDBLookupComboboxEh::SetDataSource);
 PUBLISH_PROPERTY(KeyField, &TDBLookupComboboxEh::KeyField, &TDBLookupComboboxEh::SetKeyField);
@@ -867,6 +1097,8 @@ PUBLISH_PROPERTY(CaseInsensitiveTextSearch, &TDBLookupComboboxEh::CaseInsensitiv
                  &TDBLookupComboboxEh::SetCaseInsensitiveTextSearch)
     .Default(true);
 PUBLISH_PROPERTY(ReadOnly, &TDBLookupComboboxEh::ReadOnly, &TDBLookupComboboxEh::SetReadOnly).Default(false);
+PUBLISH_PROPERTY(EditButtons, &TDBLookupComboboxEh::EditButtons, &TDBLookupComboboxEh::SetEditButtons);
+PUBLISH_PROPERTY(Style, &TDBLookupComboboxEh::Style, &TDBLookupComboboxEh::SetStyle).Default(csDropDownListEh);
 PUBLISHED_END
 
 namespace {

@@ -2,16 +2,14 @@
 // list) and keeps that record's key. It shows the list field's text of the picked record, searches the list
 // while the user types, steps through it with the arrow keys and the wheel, and writes the key into the edited
 // data set's field or fields (or keeps it itself when it has no DataSource/DataField: the forms' pickers read
-// KeyValue).
-//
-// The drop-down of the list is the data grid's pop-up grid box; until that grid is part of the library,
-// DropDown shows nothing and ListVisible stays false.
+// KeyValue). The list drops down as a pop-up data grid box.
 #pragma once
 
 #include <memory>
 
 #include "grid/DBAxisGridsEh.h"
 #include "grid/DBCtrlsEh.h"
+#include "grid/DBLookupGridsEh.h"
 
 class TCustomDBLookupComboboxEh;
 
@@ -60,9 +58,13 @@ class TLookupComboboxDropDownBoxEh : public TColumnDropDownBoxEh {
 using TSimpleTextApplyFilterEh = std::function<void(TObject* Sender, TDataSet* DataSet, const String& FieldName,
                                                     TLSAutoFilterTypeEh Operation, const String& FilterText)>;
 
-class TCustomDBLookupComboboxEh : public TCustomDBEditEh {
+class TCustomDBLookupComboboxEh : public TCustomDBEditEh, public ILookupGridOwner {
   DECLARE_CLASS(TCustomDBLookupComboboxEh, TCustomDBEditEh)
  public:
+  // ILookupGridOwner: the drop-down box's settings reach the drop-down grid through these.
+  void AddFreeNotification(TComponent* AComponent) override;
+  TCustomGridEh* GetLookupGrid() override;
+
   explicit TCustomDBLookupComboboxEh(TComponent* AOwner);
   ~TCustomDBLookupComboboxEh() override;
 
@@ -126,6 +128,7 @@ class TCustomDBLookupComboboxEh : public TCustomDBEditEh {
   bool KeyTextIndependent() const { return FKeyTextIndependent; }
   bool LookupMode() const { return FLookupMode; }
   TDataSet* ListDataSet() const { return FListLink->DataSet(); }
+  TPopupDataGridBoxEh* DataList() const { return FDataList; }
   DBLookupEh::TDataSourceLinkEh* SourceLink() const {
     return static_cast<DBLookupEh::TDataSourceLinkEh*>(DataLink());
   }
@@ -157,7 +160,9 @@ class TCustomDBLookupComboboxEh : public TCustomDBEditEh {
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void CMMouseWheel(TCMMouseWheel& Message) override;
+  void CMCancelMode(TCMCancelMode& Message) override;
   void CharTyped(QChar Ch) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
 
   // Sets the key without writing it back (the internal set of the key).
   void InternalSetKeyValue(const Variant& Value);
@@ -196,6 +201,15 @@ class TCustomDBLookupComboboxEh : public TCustomDBEditEh {
   TFieldsArrEh FMasterFields;
   TDBLookupComboboxEhStyle FStyle = csDropDownListEh;
   bool FTextBeenChanged = false;
+  TPopupDataGridBoxEh* FDataList = nullptr;
+  bool FListColumnMothed = false;
+
+ private:
+  // The open drop-down takes the paging and arrow keys; true when Message went to it.
+  bool PassKeyToDataList(TMessage& Message);
+  // A press on the control followed by a drag into the open list hands the mouse over to the list.
+  void PassMouseToDataList(const TPoint& ClientPos);
+  bool SpecRowStandsForKey();
 };
 
 class TDBLookupComboboxEh : public TCustomDBLookupComboboxEh {
