@@ -11,6 +11,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
 #include "framework/controls/Timers.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
@@ -420,6 +421,61 @@ TEST_F(DBGridEhInputTest, DataKeysChangeNothingInAReadOnlyQuery) {
   // Up from an untouched new record at the end drops it again.
   Key(VK_ESCAPE);
   Table->Cancel();
+}
+
+TEST_F(DBGridEhInputTest, RightClicksPopTheMenuOfTheirCell) {
+  auto MakeMenu = [&](const String& Name, QStringList Captions) {
+    auto* M = new TPopupMenu(Form);
+    M->SetName(Name);
+    for (const String& C : Captions) {
+      auto* I = new TMenuItem(M);
+      I->SetCaption(C);
+      M->Items()->Add(I);
+    }
+    return M;
+  };
+  TPopupMenu* TitleMenu = MakeMenu("TitleMenu", {"Заголовок"});
+  TPopupMenu* TitlesMenu = MakeMenu("TitlesMenu", {"Заголовки"});
+  TPopupMenu* ColumnMenu = MakeMenu("ColumnMenu", {"Столбец"});
+  TPopupMenu* GridMenu = MakeMenu("GridMenu", {"Первый", "Второй"});
+  Grid->Columns()->Items(1)->Title()->SetPopupMenu(TitleMenu);
+  Grid->TitleParams()->SetPopupMenu(TitlesMenu);
+  Grid->Columns()->Items(2)->SetPopupMenu(ColumnMenu);
+  Grid->SetPopupMenu(GridMenu);
+  // The captions of the menu that pops up for a right click at P (or the context-menu key without P).
+  auto Shown = [&](const TPoint* P) {
+    QStringList Seen;
+    Driver->WhileModal([&] {
+      for (TPopupMenu* M : {TitleMenu, TitlesMenu, ColumnMenu, GridMenu,
+                            static_cast<TPopupMenu*>(Screen->FindComponent("DBGridEhGlobalPopupMenu"))}) {
+        if (!M || !M->IsOpen()) continue;
+        for (Integer I = 0; I < M->Items()->Count(); ++I) Seen << M->Items()->Items(I)->Caption();
+        M->CloseMenu();
+      }
+    });
+    if (P)
+      Driver->ClickAt(Grid, *P, mbRight);
+    else
+      Grid->Perform(WM_CONTEXTMENU, WPARAM(Grid->Handle()), LPARAM(MAKELPARAM(Word(-1), Word(-1))));
+    Driver->ProcessEvents(5);
+    return Seen;
+  };
+  const TPoint Title1 = TitleCenter(1), Title0 = TitleCenter(0), Cell2 = Grid->CellRect(3, 3, false).CenterPoint(),
+               Cell1 = Grid->CellRect(2, 3, false).CenterPoint();
+  EXPECT_EQ(Shown(&Title1), QStringList{"Заголовок"});
+  EXPECT_EQ(Shown(&Title0), QStringList{"Заголовки"});
+  EXPECT_EQ(Shown(&Cell2), QStringList{"Столбец"});
+  EXPECT_EQ(Shown(&Cell1), (QStringList{"Первый", "Второй"}));
+  // Built on popup: copies of the menu found, a line, then what the centre adds.
+  Grid->PopupMenuParams()->SetBuildMenuOnPopup(true);
+  EXPECT_EQ(Shown(&Cell1), (QStringList{"Первый", "Второй", "-"}));
+  // The context-menu key pops the current cell's menu.
+  Grid->PopupMenuParams()->SetBuildMenuOnPopup(false);
+  Key(VK_RIGHT);
+  EXPECT_EQ(Shown(nullptr), (QStringList{"Первый", "Второй"}));
+  // A handler that takes the popup over leaves no menu.
+  Grid->OnContextPopup = [](TObject*, const TPoint&, bool& Handled) { Handled = true; };
+  EXPECT_EQ(Shown(&Cell1), QStringList());
 }
 
 }  // namespace
