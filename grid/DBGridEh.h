@@ -1147,6 +1147,10 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   Integer PixelScrollCount() const { return FPixelScrollCount; }
   void SetValueFromPrevRecord();
 
+  // The column being moved shows as a floating copy of its title with a drop arrow (DBGridEhToolCtrls.h).
+  void ShowMoveLine() override;
+  void HideMoveLine() override;
+
   // ---- popup menus (DBGridEhMenus.cpp) ----
   void DoContextPopup(const TPoint& MousePos, bool& Handled) override;
   TDBGridEhCenter* ActualCenter() const;
@@ -1387,6 +1391,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   Integer FTitleDownIndex = -1;
   // Input state (DBGridEhInput.cpp, DBGridEhScroll.cpp).
   Integer FPixelScrollCount = 0;
+  bool FTitleDragShown = false;
   TShiftState FTitleDownShift;
   Integer FSavedVertPosOffset = -1;
   Variant FSavedVertPosKey;

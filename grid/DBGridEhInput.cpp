@@ -7,6 +7,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhToolCtrls.h"
 
 namespace {
 bool DataSetEditing(TDataSet* DS) {
@@ -587,6 +588,45 @@ bool TCustomDBGridEh::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) 
   if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, Handled);
   if (!Handled && DataLink()->Active()) MoveBy(-1);
   return true;
+}
+
+// ---- column moving ------------------------------------------------------------------------------------------------
+void TCustomDBGridEh::ShowMoveLine() {
+  if (GridState() != gsColMovingEh || !HandleAllocated()) {
+    TCustomDBAxisGridEh::ShowMoveLine();
+    return;
+  }
+  const Integer From = MoveFromIndex(), D = RawToDataColumn(From);
+  if (D < 0 || D >= Columns()->Count()) return;
+  const TRect Source = CellRect(From, 0, false);
+  // The drop place: the left edge of the target column, or the right edge past the last one.
+  const Integer To = std::min(MoveToIndex(), ColCount() - 1);
+  const TRect T = CellRect(To, 0, false);
+  const Integer DropX = MoveToIndex() > To ? T.Right : T.Left - 1;
+  const TPoint Pos = ClientToScreen(TPoint(FMouseMovePos.X - FMoveFromCellOriginDistance, Source.Top));
+  const Integer MovePoint = ClientToScreen(TPoint(DropX, 0)).X;
+  TDBGridTitleDragWin* W = TDBGridTitleDragWin::GetTitleDragWin();
+  TColumnTitleEh* Title = Columns()->Items(D)->Title();
+  if (!FTitleDragShown || !W->Visible()) {
+    FTitleDragShown = true;
+    const TRect SourceScreen(ClientToScreen(Source.TopLeft()), ClientToScreen(Source.BottomRight()));
+    W->StartShowAnimated(Title, SourceScreen, Pos, Source.Width(), Source.Height(), MovePoint, 4);
+  } else {
+    W->SetBounds(Pos.X, Pos.Y, Source.Width(), Source.Height(), MovePoint, 4);
+  }
+}
+
+void TCustomDBGridEh::HideMoveLine() {
+  if (!FTitleDragShown) {
+    TCustomDBAxisGridEh::HideMoveLine();
+    return;
+  }
+  FTitleDragShown = false;
+  TDBGridTitleDragWin* W = TDBGridTitleDragWin::GetTitleDragWin();
+  if (!W->Visible()) return;
+  const Integer To = std::min(std::max(MoveToIndex(), 0), ColCount() - 1);
+  const TRect T = CellRect(To, 0, false);
+  W->HideAnimated(TRect(ClientToScreen(T.TopLeft()), ClientToScreen(T.BottomRight())));
 }
 
 // ---- hints ----------------------------------------------------------------------------------------------------------

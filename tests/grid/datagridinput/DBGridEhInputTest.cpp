@@ -16,6 +16,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhParams.h"
+#include "grid/DBGridEhToolCtrls.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -179,6 +180,14 @@ TEST_F(DBGridEhInputTest, ShiftMovesAndClicksBuildTheBookmarkList) {
 }
 
 TEST_F(DBGridEhInputTest, TitleClicksReportAndCycleSortMarkers) {
+  TDBGridEhStyle* Style = Grid->ActualStyle();
+  const Cardinal Start = Style->TitleStartColumnMovingAnimationTime(), Finish = Style->TitleFinishColumnMovingAnimationTime();
+  Style->SetTitleStartColumnMovingAnimationTime(0);
+  Style->SetTitleFinishColumnMovingAnimationTime(0);
+  auto Restore = ScopeGuard([&] {
+    Style->SetTitleStartColumnMovingAnimationTime(Start);
+    Style->SetTitleFinishColumnMovingAnimationTime(Finish);
+  });
   Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking, dghMultiSortMarking, dghColumnMove});
   QStringList Log;
   Grid->OnTitleClick = [&](TColumnEh* C) { Log << "click " + C->FieldName(); };
@@ -221,7 +230,21 @@ TEST_F(DBGridEhInputTest, TitleClicksReportAndCycleSortMarkers) {
   Driver->MouseMove(Grid, To, {ssLeft});
   // The base grid follows the drop place on its timer.
   Driver->ProcessEvents(200);
+  // With no animation time the title's copy stands at once where the mouse holds it, fully opaque, its arrow
+  // tip at the drop place (the left edge of the first column) just below it.
+  TDBGridTitleDragWin* Win = TDBGridTitleDragWin::GetTitleDragWin();
+  EXPECT_TRUE(Win->Visible());
+  EXPECT_EQ(Win->AlphaBlendValue(), 255);
+  EXPECT_EQ(Win->DrawObject(), Grid->Columns()->Items(2)->Title());
+  EXPECT_EQ(Win->Height(), Grid->CellRect(3, 0, false).Height());
+  EXPECT_EQ(Win->MovePoint()->Left() + 3, Win->MovePointPos());
+  EXPECT_EQ(Win->MovePointPos(), Grid->ClientToScreen(TPoint(Grid->CellRect(1, 0, false).Left - 1, 0)).X);
+  EXPECT_EQ(Win->MovePoint()->Top(), Win->Top() + Win->Height());
+  EXPECT_TRUE(Win->MovePoint()->Visible());
+  EXPECT_TRUE(Driver->SavePng(Win, QDir::temp().filePath("kez_data_grid_title_drag.png")));
   Driver->MouseUp(Grid, To);
+  EXPECT_FALSE(Win->Visible());
+  EXPECT_FALSE(Win->MovePoint()->Visible());
   Driver->ProcessEvents(5);
   EXPECT_EQ(Grid->Columns()->Items(0)->FieldName(), "qty");
   EXPECT_TRUE(Log.filter("click").isEmpty());
