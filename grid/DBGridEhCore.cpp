@@ -661,7 +661,9 @@ void TCustomDBGridEh::SetFrozenCols(Integer Value) {
 }
 
 void TCustomDBGridEh::SetContraColCountProp(Integer Value) {
-  if (FContraColCount == Value || Value < 0) return;
+  // A negative count (from a damaged layout) means none.
+  Value = std::max<Integer>(0, Value);
+  if (FContraColCount == Value) return;
   FContraColCount = Value;
   AxisBarLayoutChanged();
 }

@@ -13,6 +13,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/Timers.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhParams.h"
@@ -499,6 +500,19 @@ TEST_F(DBGridEhInputTest, RightClicksPopTheMenuOfTheirCell) {
   // A handler that takes the popup over leaves no menu.
   Grid->OnContextPopup = [](TObject*, const TPoint&, bool& Handled) { Handled = true; };
   EXPECT_EQ(Shown(&Cell1), QStringList());
+}
+
+// A layout with a negative count of columns fixed at the right reads as none (the last column stays reachable).
+TEST(DBGridEhLayoutValues, NegativeContraColCountIsTakenAsNone) {
+  auto* G = new TDBGridEh(nullptr);
+  auto Free = ScopeGuard([&] { delete G; });
+  G->SetContraColCountProp(2);
+  TStringStream In("object Grid: TDBGridEh\n  ContraColCount = -2\nend\n", TEncoding::UTF8());
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  ASSERT_NO_THROW(Bin.ReadComponent(G));
+  EXPECT_EQ(G->ContraColCountProp(), 0);
 }
 
 }  // namespace
