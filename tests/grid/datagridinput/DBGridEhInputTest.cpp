@@ -18,6 +18,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/DBGridEhToolCtrls.h"
+#include "grid/MemTableEh.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -513,6 +514,31 @@ TEST(DBGridEhLayoutValues, NegativeContraColCountIsTakenAsNone) {
   Bin.SetPosition(0);
   ASSERT_NO_THROW(Bin.ReadComponent(G));
   EXPECT_EQ(G->ContraColCountProp(), 0);
+}
+
+// The vertical scroll bar counts records: positions 1..5 over five records, whatever the data set.
+TEST_F(DBGridEhInputTest, ScrollThumbFollowsTheRecord) {
+  auto* Mem = new TMemTableEh(&Owner);
+  Mem->FieldDefs()->Add("id", ftInteger);
+  Mem->CreateDataSet();
+  for (int I = 1; I <= 5; ++I) Mem->AppendRecord({Variant(I)});
+  Mem->First();
+  Query->Close();
+  Conn->Execute("delete from gi_item where id > 5");
+  Query->Open();
+  for (TDataSet* DS : {static_cast<TDataSet*>(Query), static_cast<TDataSet*>(Mem)}) {
+    Source->SetDataSet(DS);
+    DS->First();
+    Driver->ProcessEvents(10);
+    for (int Step = 1; Step <= 5; ++Step) {
+      Integer Pos = 0, Min = 0, Max = 0, Page = 0;
+      Grid->VertScrollBar()->GetScrollBarParams(Pos, Min, Max, Page);
+      EXPECT_EQ(Pos, Step);
+      EXPECT_EQ(Min, 1);
+      EXPECT_EQ(Max - Page + 1, 5);
+      Key(VK_DOWN);
+    }
+  }
 }
 
 }  // namespace
