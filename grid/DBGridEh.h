@@ -1103,6 +1103,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // cycles its sort marker; presses on data rows move the record and build record selections.
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Leaving the grid cancels an untouched new record (dgCancelOnExit) or posts the edit; a post that fails
+  // keeps the focus in the grid.
+  void DoExit() override;
   bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
   void WndProc(TMessage& Message) override;

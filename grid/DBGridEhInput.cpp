@@ -66,7 +66,7 @@ void TCustomDBGridEh::MoveBySelecting(bool Select, Integer Distance, bool RowSel
       if (UpdateLock() == 0 && FSizeChanged) SizeChanged(ColCount(), RowCount());
       --FLockRowPosFromDatasetPos;
     });
-    if (Selecting && !DataLink()->Editing() &&
+    if (Selecting && !DataLink()->IsModified() &&
         (ToEnd || std::abs(Distance) >= DataLink()->RecordCount()) &&
         ((Distance > 0 && !DS->Eof()) || (Distance < 0 && !DS->Bof()))) {
       DS->DisableControls();
@@ -153,7 +153,7 @@ bool TCustomDBGridEh::DeleteCurrentRecords() {
 
 void TCustomDBGridEh::NextRowStep(bool Select, TShiftState Shift) {
   TDataSet* DS = DataLink()->DataSet();
-  if (DS->State() == dsInsert && !DS->Modified() && !DataLink()->Editing()) {
+  if (DS->State() == dsInsert && !DS->Modified() && !DataLink()->IsModified()) {
     // An untouched new record stays at the end of the data and goes away elsewhere.
     if (!DS->Eof()) DS->Cancel();
   } else if (Shift.Contains(ssShift)) {
@@ -168,7 +168,7 @@ void TCustomDBGridEh::NextRowStep(bool Select, TShiftState Shift) {
 
 void TCustomDBGridEh::PriorRowStep(TShiftState Shift) {
   TDataSet* DS = DataLink()->DataSet();
-  if (DS->State() == dsInsert && !DS->Modified() && DS->Eof() && !DataLink()->Editing())
+  if (DS->State() == dsInsert && !DS->Modified() && DS->Eof() && !DataLink()->IsModified())
     DS->Cancel();
   else if (Shift.Contains(ssShift))
     MoveBySelecting(true, -1, !FAllowedSelections.Contains(gstRectangle), false);
@@ -574,6 +574,23 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
     TitleClick(Down);
     TitleClickSorting(Down, DownShift);
   }
+}
+
+void TCustomDBGridEh::DoExit() {
+  if (DataLink()->Active()) {
+    TDataSet* DS = DataLink()->DataSet();
+    try {
+      if (FOptions.Contains(dgCancelOnExit) && DS->State() == dsInsert && !DS->Modified() &&
+          !DataLink()->IsModified())
+        DS->Cancel();
+      else
+        DataLink()->UpdateRecord();
+    } catch (...) {
+      SetFocus();
+      throw;
+    }
+  }
+  TCustomDBAxisGridEh::DoExit();
 }
 
 bool TCustomDBGridEh::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {

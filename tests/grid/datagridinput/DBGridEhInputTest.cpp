@@ -12,6 +12,7 @@
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -443,9 +444,26 @@ TEST_F(DBGridEhInputTest, DataKeysChangeNothingInAReadOnlyQuery) {
   EXPECT_EQ(SqlInt("select count(*) from gi_item"), 59);
   Key(VK_INSERT);
   EXPECT_EQ(Table->State(), dsInsert);
-  // Up from an untouched new record at the end drops it again.
-  Key(VK_ESCAPE);
+  // Down from an untouched new record inside the data drops it.
+  Key(VK_DOWN);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  Key(VK_INSERT);
+  // Leaving the grid with dgCancelOnExit drops an untouched new record, and keeps one that has a value.
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgCancelOnExit});
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetAlign(alBottom);
+  Driver->Focus(Other);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  Driver->Focus(Grid);
+  Key(VK_INSERT);
+  Table->FieldByName("id")->SetAsInteger(900);
+  Driver->Focus(Other);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Table->State(), dsInsert);
   Table->Cancel();
+  EXPECT_EQ(SqlInt("select count(*) from gi_item"), 59);
 }
 
 TEST_F(DBGridEhInputTest, RightClicksPopTheMenuOfTheirCell) {
