@@ -1103,6 +1103,11 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // cycles its sort marker; presses on data rows move the record and build record selections.
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // The hot cell follows the mouse; with dghHotTrack and a highlighted row the whole old and new rows repaint.
+  void UpdateHotTrack(Integer X, Integer Y) override;
+  bool CanHotTrackCell(Integer ACol, Integer ARow) override;
+  TAxisBarEh* HotTrackAxisBar() const { return FHotTrackAxisBar; }
+  Integer HotTrackEditButton() const { return FHotTrackEditButton; }
   // Leaving the grid cancels an untouched new record (dgCancelOnExit) or posts the edit; a post that fails
   // keeps the focus in the grid.
   void DoExit() override;

@@ -607,6 +607,45 @@ bool TCustomDBGridEh::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) 
   return true;
 }
 
+// ---- hot tracking ---------------------------------------------------------------------------------------------------
+void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y) {
+  if (LayoutLock() > 0 || UpdateLock() > 0) {
+    TCustomDBAxisGridEh::UpdateHotTrack(X, Y);
+    return;
+  }
+  const TGridCoord Old = HotTrackCell();
+  FHotTrackAxisBar = nullptr;
+  TCustomDBAxisGridEh::UpdateHotTrack(X, Y);
+  const TGridCoord New = HotTrackCell();
+  const Integer D = RawToDataColumn(New.X);
+  const bool DataCell = New.Y >= 0 && D >= 0 && D < Columns()->Count();
+  if (DataCell) FHotTrackAxisBar = Columns()->Items(D);
+  if (!(Old == New)) {
+    const TRect R = DataCell ? CellRect(New.X, New.Y, false) : TRect();
+    const Integer Button = DataCell ? GetCellEditButtonAtPos(New, TPoint(X - R.Left, Y - R.Top)) : -1;
+    // A sizing or dragging cursor keeps the hot button as it was.
+    if (Button != FHotTrackEditButton && Screen->Cursor() == crDefault) {
+      FHotTrackEditButton = Button;
+      if (DataCell) InvalidateCell(New.X, New.Y);
+    }
+  }
+  const bool IndicatorSideChanged = (Old.X >= 0 && Old.X < FIndicatorOffset) != (New.X >= 0 && New.X < FIndicatorOffset);
+  if (FOptionsEh.Contains(dghHotTrack) && (Old.Y != New.Y || IndicatorSideChanged) &&
+      (FOptionsEh.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect))) {
+    if (Old.Y >= 0 && Old.Y < RowCount()) InvalidateRow(Old.Y);
+    if (New.Y >= 0 && New.Y < RowCount()) InvalidateRow(New.Y);
+  }
+}
+
+bool TCustomDBGridEh::CanHotTrackCell(Integer ACol, Integer ARow) {
+  if (FOptionsEh.Contains(dghHotTrack)) return ACol >= 0 && ARow >= 0;
+  if (ACol >= 0 && ACol < FIndicatorOffset &&
+      (FOptions.Contains(dgIndicator) || FOptionsEh.Contains(dghShowRecNo) ||
+       FIndicatorOptions.Contains(gioShowRowselCheckboxesEh)))
+    return true;
+  return TCustomDBAxisGridEh::CanHotTrackCell(ACol, ARow);
+}
+
 // ---- column moving ------------------------------------------------------------------------------------------------
 void TCustomDBGridEh::ShowMoveLine() {
   if (GridState() != gsColMovingEh || !HandleAllocated()) {

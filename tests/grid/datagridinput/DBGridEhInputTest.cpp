@@ -30,8 +30,10 @@ class TLoggingGridEh : public TDBGridEh {
  public:
   using TDBGridEh::TDBGridEh;
   std::set<Integer> DrawnRows;
+  std::set<std::pair<Integer, Integer>> DrawnCells;
   void DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) override {
     DrawnRows.insert(ARow);
+    DrawnCells.insert({ACol, ARow});
     TDBGridEh::DrawCell(ACol, ARow, ARect, State);
   }
 };
@@ -277,6 +279,25 @@ TEST_F(DBGridEhInputTest, WheelMovesOneRecord) {
   Driver->Wheel(Grid, 120);
   Driver->ProcessEvents(2);
   EXPECT_EQ(Id(), 3);
+}
+
+// With row highlighting the hot row lights whole: moving to the next row repaints both rows in every column.
+TEST_F(DBGridEhInputTest, HotTrackingRepaintsTheRowsTheMouseLeavesAndEnters) {
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghHotTrack, dghRowHighlight});
+  Driver->MouseMove(Grid, Grid->CellRect(2, 2, false).CenterPoint());
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(Grid->HotTrackAxisBar(), Grid->Columns()->Items(1));
+  Grid->DrawnCells.clear();
+  Driver->MouseMove(Grid, Grid->CellRect(2, 3, false).CenterPoint());
+  Driver->ProcessEvents(20);
+  for (Integer R : {2, 3})
+    for (Integer C = 0; C < Grid->ColCount(); ++C) EXPECT_TRUE(Grid->DrawnCells.count({C, R})) << C << "," << R;
+  // Along the same row only the cells themselves repaint.
+  Grid->DrawnCells.clear();
+  Driver->MouseMove(Grid, Grid->CellRect(3, 3, false).CenterPoint());
+  Driver->ProcessEvents(20);
+  EXPECT_FALSE(Grid->DrawnCells.count({0, 3}));
+  EXPECT_EQ(Grid->HotTrackAxisBar(), Grid->Columns()->Items(2));
 }
 
 TEST_F(DBGridEhInputTest, TitleHintsOnlyForTruncatedTitles) {
