@@ -890,7 +890,9 @@ bool TCustomDBGridEh::CanEditModify() {
   const Integer D = SelectedIndex();
   if (D >= 0 && D < Columns()->Count() && Columns()->Items(D)->GetBarType() == ctCheckboxes) return false;
   if (FInplaceSearching) return false;
-  return DataLink()->Active() && !ReadOnly() && CanEditAxisBar(D);
+  if (!DataLink()->Active() || ReadOnly() || !CanEditAxisBar(D)) return false;
+  // The first change puts the record into edit state; the link then writes the text back on posting.
+  return CanEditModifyEditor();
 }
 
 bool TCustomDBGridEh::CanEditShow() {

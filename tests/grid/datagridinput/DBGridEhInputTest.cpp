@@ -580,4 +580,46 @@ TEST_F(DBGridEhInputTest, ScrollThumbFollowsTheRecord) {
   }
 }
 
+// Typing into a cell of an editable table opens the editor with the typed text; Enter writes it to the field
+// and moving on posts the record to the server. Esc instead gives the old value back.
+TEST_F(DBGridEhInputTest, TypedTextPostsToTheServer) {
+  auto* Table = new TADOTable(&Owner);
+  Table->SetConnection(Conn);
+  Table->SetTableName("gi_item");
+  Table->Open();
+  Source->SetDataSet(Table);
+  Driver->ProcessEvents(5);
+  Table->Locate("id", Variant(3), TLocateOptions());
+  Key(VK_RIGHT);
+  // The first character opens the editor and reaches it through the queue; the rest go to the editor.
+  Driver->Type(Grid, "Z");
+  Driver->ProcessEvents(5);
+  Driver->Type("eta");
+  Driver->ProcessEvents(5);
+  EXPECT_TRUE(Grid->EditorMode());
+  EXPECT_EQ(Table->State(), dsEdit);
+  Key(VK_RETURN);
+  EXPECT_EQ(Table->FieldByName("name")->AsString(), "Zeta");
+  Key(VK_DOWN);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  EXPECT_EQ(SqlInt("select count(*) from gi_item where id = 3 and name = 'Zeta'"), 1);
+  // A read-only column takes no typing: the characters do not open an editor nor change the record.
+  Grid->Columns()->Items(1)->SetReadOnly(true);
+  Table->Locate("id", Variant(4), TLocateOptions());
+  Driver->Type(Grid, "Q");
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  Grid->Columns()->Items(1)->SetReadOnly(false);
+  // Esc drops what was typed.
+  const String Before = Table->FieldByName("name")->AsString();
+  Driver->Type(Grid, "O");
+  Driver->ProcessEvents(5);
+  Driver->Type("mega");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  Table->Cancel();
+  EXPECT_EQ(Table->FieldByName("name")->AsString(), Before);
+  EXPECT_EQ(SqlInt("select count(*) from gi_item where name = 'Omega'"), 0);
+}
+
 }  // namespace
