@@ -1593,7 +1593,14 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
                                    const TRect& AreaRect, TAxisBarEh* AxisBar);
   virtual void DefaultFillDataHintShowInfo(const TPoint& CursorPos, const TGridCoord& Cell,
                                            TDBAxisGridDataHintParamsEh* Params, TAxisBarEh* AxisBar);
-  virtual void UpdateData() {}
+  // ---- editing (DBAxisGridsEhEdit.cpp) ----
+  // Writes the editor's text (and a lookup's chosen key) into the selected bar's field.
+  virtual void UpdateData();
+  // Whether the editor may change the current cell; puts the data set into edit state and marks the link
+  // modified when it may.
+  virtual bool CanEditModifyEditor();
+  bool CanEditAcceptKey(Char Key) override;
+  Integer GetEditLimit() override;
 
   // ---- drawing helpers ----
   void WriteCellText(TAxisBarEh* AxisBar, TCanvas* ACanvas, bool FillRect, Integer DX, Integer DY,

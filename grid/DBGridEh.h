@@ -904,8 +904,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // The data rows' box in grid coordinates: columns from the first data column, rows from TopDataOffset.
   TGridRect DataBox();
   TRect DataRect();
-  void SaveBookmark() {}
-  void RestoreBookmark() {}
+  void SaveBookmark();
+  void RestoreBookmark();
 
   // ---- loading status ----
   void StartLoadingStatus(const String& LoadingCaption, Integer RenderDuration, bool ShowCaption);
@@ -1005,14 +1005,12 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
                           TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange, Integer TimeOut);
   virtual bool ScrollBarPanel();
   virtual void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell, const TCellAreaTypeEh& CellAreaType,
-                                  TColumnEh* AColumn) {
-    (void)PopupMenu, (void)Cell, (void)CellAreaType, (void)AColumn;
-  }
+                                  TColumnEh* AColumn);
   virtual void CenterCurRowInView() {}
   virtual void CheckCellHitSearchPanelText(const String& Text, bool& Accept);
   virtual void ClearSortMarkers();
   virtual void DefaultApplyFilter() {}
-  virtual void DefaultApplySorting() {}
+  virtual void DefaultApplySorting();
   virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu) { (void)PopupMenu; }
   virtual void DefaultCheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
   virtual void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items) { (void)Column, (void)Items; }
@@ -1023,9 +1021,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
     (void)Cell, (void)Button, (void)Shift, (void)X, (void)Y;
   }
   virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell,
-                                          const TCellAreaTypeEh& CellAreaType, TColumnEh* AColumn) {
-    (void)PopupMenu, (void)Cell, (void)CellAreaType, (void)AColumn;
-  }
+                                          const TCellAreaTypeEh& CellAreaType, TColumnEh* AColumn);
   virtual void ReadSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
   virtual void ReadGridSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
   virtual void ReadSearchPanelSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
@@ -1036,8 +1032,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void WriteSearchPanelSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
   virtual void WriteColumnsSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
   virtual void WriteColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column) { (void)Keeper, (void)Column; }
-  virtual void RestoreVertPos(const String& KeyFieldNames) { (void)KeyFieldNames; }
-  virtual void SaveVertPos(const String& KeyFieldNames) { (void)KeyFieldNames; }
+  virtual void RestoreVertPos(const String& KeyFieldNames);
+  virtual void SaveVertPos(const String& FieldName);
   virtual void UpdateAllDataRowHeights();
   virtual void UpdateAllGridDataRowHeights();
   virtual void UpdateFooterRowHeights();
@@ -1045,7 +1041,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // The view-scroll and instant-read operations of the data reactions.
   virtual Integer InstantReadRecordCount();
   virtual Integer DataRowCount();
-  virtual bool RequireExternalSorting() { return false; }
+  virtual bool RequireExternalSorting();
   virtual void SetSortMarkedColumns();
 
   // ---- overrides of the axis grid and the engine ----
@@ -1098,14 +1094,78 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInCellPlaceBoxEh* PlaceBox) override;
   void GetCellEditorRect(Integer ACol, Integer ARow, TRect& Rect, TAxisBarEh* AxisBar) override;
   void GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TGridDrawState& State, TColor& Background) override;
-  // A left press and release on the same column title reports the title click (unless the column moved); a
-  // click on a data cell reports the cell click.
-  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   // A current row moved by the user or the keyboard moves the data set to that row's record.
   void CurrentCellMoved(const TGridCoord& OldCurrent) override;
   void DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TRect& ACellRect,
                              const TPoint& GridMousePos, const TPoint& CellMousePos) override;
+
+  // ---- keyboard, mouse, wheel and hints (DBGridEhInput.cpp) ----
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  // A left press and release on the same column title reports the title click (unless the column moved) and
+  // cycles its sort marker; presses on data rows move the record and build record selections.
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // The hot cell follows the mouse; with dghHotTrack and a highlighted row the whole old and new rows repaint.
+  void UpdateHotTrack(Integer X, Integer Y) override;
+  bool CanHotTrackCell(Integer ACol, Integer ARow) override;
+  TAxisBarEh* HotTrackAxisBar() const { return FHotTrackAxisBar; }
+  Integer HotTrackEditButton() const { return FHotTrackEditButton; }
+  // Leaving the grid cancels an untouched new record (dgCancelOnExit) or posts the edit; a post that fails
+  // keeps the focus in the grid.
+  void DoExit() override;
+  bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+  void WndProc(TMessage& Message) override;
+  // Moves the data set by Distance records; False when it could not move at all.
+  bool MoveBy(Integer Distance);
+  void MoveBySelecting(bool Select, Integer Distance, bool RowSelection, bool ToEnd);
+  void MoveToColumn(Integer DataCol, Integer Direction, bool Select);
+  void ClearAllSelection();
+  void ClearSelectionIfNeeded();
+  const String& GetCompleteKeyPress() const { return FCompleteKeyPress; }
+  Integer VisibleDataRowCount();
+  virtual bool CanSelectType(TDBGridEhSelectionType Type);
+  // The text a title hint shows at Cell, or "" when the title shows whole (client coordinates in R).
+  String TitleHintText(const TGridCoord& Cell, TRect& R);
+  // The record delete of Ctrl+Delete; True when something was deleted.
+  bool DeleteCurrentRecords();
+
+ protected:
+  void NextRowStep(bool Select, TShiftState Shift);
+  void PriorRowStep(TShiftState Shift);
+  void TabStep(bool GoForward);
+  bool CanChangeDataThroughKeys();
+  void WMCharData(TMessage& Message);
+  void CMHintShowData(TMessage& Message);
+
+ public:
+  // ---- sorting (DBGridEhSort.cpp) ----
+  void TitleClickSorting(TColumnEh* Column, TShiftState Shift);
+  void GetSortValue(Variant& VarValue, Integer Index);
+
+  // ---- incremental search (DBGridEhSearch.cpp) ----
+  void StartInplaceSearch(const String& ss, Integer TimeOut, TLocateTextDirectionEh InpsDirection);
+  void StopInplaceSearch();
+  void RestartInplaceSearchTimer();
+  void StopInplaceSearchTimer();
+  const String& InplaceSearchText() const { return FInplaceSearchText; }
+  bool InplaceSearchTimerRunning() const { return FInplaceSearchTimerActive; }
+
+  // ---- scrolling and position keeping (DBGridEhScroll.cpp) ----
+  void VertScrollBarMessage(Integer ScrollCode, Integer Pos) override;
+  // How often the data rows were scrolled by moving pixels rather than repainted whole.
+  Integer PixelScrollCount() const { return FPixelScrollCount; }
+  void SetValueFromPrevRecord();
+
+  // The column being moved shows as a floating copy of its title with a drop arrow (DBGridEhToolCtrls.h).
+  void ShowMoveLine() override;
+  void HideMoveLine() override;
+
+  // ---- popup menus (DBGridEhMenus.cpp) ----
+  void DoContextPopup(const TPoint& MousePos, bool& Handled) override;
+  TDBGridEhCenter* ActualCenter() const;
 
   // ---- events ----
   TDBGridEhNotifyEvent OnActiveGroupingStructChanged;
@@ -1341,6 +1401,12 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   Integer FIndicatorChangeSelectedIndex = -1;
   TColumnEh* FTitleDownColumn = nullptr;
   Integer FTitleDownIndex = -1;
+  // Input state (DBGridEhInput.cpp, DBGridEhScroll.cpp).
+  Integer FPixelScrollCount = 0;
+  bool FTitleDragShown = false;
+  TShiftState FTitleDownShift;
+  Integer FSavedVertPosOffset = -1;
+  Variant FSavedVertPosKey;
 
  protected:
   bool FAntiSelection = false;
@@ -1449,6 +1515,104 @@ class TDBGridEh : public TCustomDBGridEh {
  public:
   explicit TDBGridEh(TComponent* AOwner = nullptr) : TCustomDBGridEh(AOwner) {}
 };
+
+// ---- the grid centre (DBGridEhCentre.cpp) ------------------------------------------------------------------
+// The behaviours every data grid shares: sorting and filtering hand-over, text location, cell menus, the
+// indicator title press. A grid uses the shared centre unless the program gives it another.
+using TDBGridEhCenterGridEvent = std::function<void(TCustomDBGridEh* Grid)>;
+using TDBGridEhCenterCellMouseEvent =
+    std::function<void(TCustomDBGridEh* Grid, const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
+                       Integer X, Integer Y, bool& Processed)>;
+using TDBGridEhCenterLocateTextEvent =
+    std::function<bool(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                       const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
+                       TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange)>;
+using TDBGridEhCenterBuildMenuEvent = std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
+
+class TDBGridEhCenter : public TPersistent {
+  DECLARE_CLASS(TDBGridEhCenter, TPersistent)
+ public:
+  TDBGridEhCenter();
+  ~TDBGridEhCenter() override;
+
+  Integer ColWidthsOptimizationMaxWaitingTime() const { return FColWidthsOptimizationMaxWaitingTime; }
+  void SetColWidthsOptimizationMaxWaitingTime(Integer Value) { FColWidthsOptimizationMaxWaitingTime = Value; }
+  bool FilterEditCloseUpApplyFilter() const { return FFilterEditCloseUpApplyFilter; }
+  void SetFilterEditCloseUpApplyFilter(bool Value) { FFilterEditCloseUpApplyFilter = Value; }
+  bool PreferEditFormatForNumberFields() const { return FPreferEditFormatForNumberFields; }
+  void SetPreferEditFormatForNumberFields(bool Value) { FPreferEditFormatForNumberFields = Value; }
+  bool UseExtendedScrollingForMemTable() const { return FUseExtendedScrollingForMemTable; }
+  void SetUseExtendedScrollingForMemTable(bool Value) { FUseExtendedScrollingForMemTable = Value; }
+  bool TryUseViewScroll() const { return FTryUseViewScroll; }
+  void SetTryUseViewScroll(bool Value) { FTryUseViewScroll = Value; }
+
+  TDBGridEhCenterGridEvent OnApplyFilter;
+  TDBGridEhCenterGridEvent OnApplySorting;
+  TDBGridEhCenterBuildMenuEvent OnBuildIndicatorTitleMenu;
+  TDBGridEhCenterCellMouseEvent OnCellMouseClick;
+  TDBGridEhCenterCellMouseEvent OnIndicatorTitleMouseDown;
+  TDBGridEhCenterLocateTextEvent OnLocateText;
+
+  virtual bool DefaultLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                                 const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
+                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
+  virtual bool LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                          const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
+  virtual void GetColumnTitleText(TCustomDBGridEh* Grid, TColumnEh* Column, String& Text);
+  virtual void ApplyFilter(TCustomDBGridEh* Grid);
+  virtual void ApplySorting(TCustomDBGridEh* Grid);
+  virtual void DefaultApplyFilter(TCustomDBGridEh* Grid);
+  virtual void DefaultApplySorting(TCustomDBGridEh* Grid);
+  virtual TPopupMenu* GetCellPopupMenu(TCustomDBGridEh* Grid, const TPoint& MousePos, const TGridCoord& Cell,
+                                       const TPoint& InCellMousePos, const TCellAreaTypeEh& CellAreaType,
+                                       const TGridCoord& InAreaCell, bool InplaceEditorVisible, TColumnEh* AColumn,
+                                       TGroupDataTreeNodeEh* AGroupDataNode);
+  virtual void BuildCellPopupMenu(TCustomDBGridEh* Grid, TPopupMenu* PopupMenu, const TGridCoord& Cell,
+                                  const TCellAreaTypeEh& CellAreaType, TColumnEh* AColumn);
+  // 1 for a descending marker, 0 for an ascending one; raises for no marker.
+  virtual Integer GetSortOrderForSortMarker(TCustomDBGridEh* Grid, TColumnEh* Column, TSortMarkerEh SortMarker);
+  virtual TSortMarkerEh GetFirstSortMarkerState(TCustomDBGridEh* Grid, TColumnEh* Column);
+  virtual Integer CalcIndicatorRowNumAreaWidth(TCustomDBGridEh* Grid);
+  virtual bool CanColumnValueReadAsText(TCustomDBGridEh* Grid, TColumnEh* Column);
+  virtual bool ColumnValueTypeIsComparable(TCustomDBGridEh* Grid, TColumnEh* Column);
+  virtual void BuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu);
+  virtual void DefaultBuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu);
+  virtual void CellMouseClick(TCustomDBGridEh* Grid, const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
+                              Integer X, Integer Y);
+  virtual void DefaultCellMouseClick(TCustomDBGridEh* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                     TShiftState Shift, Integer X, Integer Y);
+  virtual void IndicatorTitleMouseDown(TCustomDBGridEh* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                       TShiftState Shift, Integer X, Integer Y);
+  virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridEh* Grid, const TGridCoord& Cell, TMouseButton Button,
+                                              TShiftState Shift, Integer X, Integer Y);
+  virtual void RowDetailPanelHide(TObject* Sender, bool& CanHide) { (void)Sender, (void)CanHide; }
+  virtual void RowDetailPanelShow(TObject* Sender, bool& CanShow) { (void)Sender, (void)CanShow; }
+  virtual void Changed() {}
+
+  void AddChangeNotification(TCustomDBGridEh* Grid);
+  void RemoveChangeNotification(TCustomDBGridEh* Grid);
+  bool GridInChangeNotification(TCustomDBGridEh* Grid) const;
+
+ private:
+  Integer FColWidthsOptimizationMaxWaitingTime = 2000;
+  bool FFilterEditCloseUpApplyFilter = false;
+  std::vector<TCustomDBGridEh*> FGrids;
+  bool FPreferEditFormatForNumberFields = false;
+  bool FUseExtendedScrollingForMemTable = true;
+  bool FTryUseViewScroll = true;
+};
+
+// The library's own text location over the grid's data set: from the current record in Direction (ltdAllEh:
+// on to the end, then from the start up to where it began), comparing the column's displayed text (with
+// ltoMatchFormatEh) or its edit text; moves the data set to the first hit. FieldName "" means the current column.
+bool LocateTextInDataSetEh(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                           const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
+                           TLocateTextMatchingEh Matching);
+
+// The shared centre (made on first use); SetDBGridEhCenter puts another in its place and returns the old one.
+TDBGridEhCenter* DBGridEhCenter();
+TDBGridEhCenter* SetDBGridEhCenter(TDBGridEhCenter* NewCenter);
 
 // ---- unit values --------------------------------------------------------------------------------------------
 extern TShortCut DBGridEhIncSearchShortCut;

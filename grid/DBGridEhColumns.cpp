@@ -47,23 +47,6 @@ void TColumnTitleEh::Assign(TPersistent* Source) {
 
 void TColumnTitleEh::RestoreDefaults() { TAxisBarTitleEh::RestoreDefaults(); }
 
-void TColumnTitleEh::SetSortMarker(TSortMarkerEh Value) {
-  if (FSortMarker == Value) return;
-  FSortMarker = Value;
-  if (TCustomDBGridEh* G = Column()->GetGrid()) G->Invalidate();
-}
-
-void TColumnTitleEh::SetSortIndex(Integer Value) {
-  if (FSortIndex == Value) return;
-  FSortIndex = Value;
-  if (TCustomDBGridEh* G = Column()->GetGrid()) G->Invalidate();
-}
-
-void TColumnTitleEh::SetNextSortMarkerValue(bool KeepMulti) {
-  (void)KeepMulti;
-  SetSortMarker(FSortMarker == smDownEh ? smUpEh : smDownEh);
-}
-
 Integer TColumnTitleEh::GetSortMarkingWidth() {
   if (FSortIndex == 0) return 0;
   Integer W = 16;

@@ -421,6 +421,7 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   FPopupMenuParams = nullptr;
   if (FStyle) FStyle->RemoveChangeNotification(this);
   FStyle = nullptr;
+  if (FCenter) FCenter->RemoveChangeNotification(this);
   FCenter = nullptr;
   FBookmarks->Clear();
   FDrawnGroupList.reset();
@@ -660,7 +661,9 @@ void TCustomDBGridEh::SetFrozenCols(Integer Value) {
 }
 
 void TCustomDBGridEh::SetContraColCountProp(Integer Value) {
-  if (FContraColCount == Value || Value < 0) return;
+  // A negative count (from a damaged layout) means none.
+  Value = std::max<Integer>(0, Value);
+  if (FContraColCount == Value) return;
   FContraColCount = Value;
   AxisBarLayoutChanged();
 }
@@ -765,7 +768,12 @@ void TCustomDBGridEh::SetStyle(TDBGridEhStyle* Value) {
   Invalidate();
 }
 
-void TCustomDBGridEh::SetCenter(TDBGridEhCenter* Value) { FCenter = Value; }
+void TCustomDBGridEh::SetCenter(TDBGridEhCenter* Value) {
+  if (FCenter == Value) return;
+  if (FCenter) FCenter->RemoveChangeNotification(this);
+  FCenter = Value;
+  if (FCenter) FCenter->AddChangeNotification(this);
+}
 
 // ---- state ----------------------------------------------------------------------------------------------------
 Byte TCustomDBGridEh::TopDataOffset() { return Byte(TitleRowCount() + SubTitleRowCount()); }
@@ -871,34 +879,6 @@ void TCustomDBGridEh::DefaultCellMouseClick(const TGridCoord& Cell, TMouseButton
   if (Cell.Y >= TopDataOffset() && Cell.Y < RowCount()) CellClick(Columns()->Items(D));
 }
 
-void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  FTitleDownColumn = nullptr;
-  const TGridCoord Cell = MouseCoord(X, Y);
-  const Integer D = RawToDataColumn(Cell.X);
-  if (Button == mbLeft && Cell.Y >= 0 && Cell.Y < TitleRowCount() && D >= 0 && D < Columns()->Count() &&
-      SizingHitTest(X, Y) == gsNormalEh) {
-    FTitleDownColumn = Columns()->Items(D);
-    FTitleDownIndex = D;
-    FDBGridEhState = dgsTitleDown;
-  }
-  TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
-}
-
-void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-  TColumnEh* Down = FDBGridEhState == dgsTitleDown ? FTitleDownColumn : nullptr;
-  const Integer DownIndex = FTitleDownIndex;
-  FTitleDownColumn = nullptr;
-  if (FDBGridEhState == dgsTitleDown) FDBGridEhState = dgsNormal;
-  TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y);
-  if (!Down || Button != mbLeft) return;
-  const TGridCoord Cell = MouseCoord(X, Y);
-  const Integer D = RawToDataColumn(Cell.X);
-  // A title that was dragged to another place is a move, not a click.
-  if (Cell.Y >= 0 && Cell.Y < TitleRowCount() && D == DownIndex && D < Columns()->Count() &&
-      Columns()->Items(D) == Down)
-    TitleClick(Down);
-}
-
 bool TCustomDBGridEh::CanEditAxisBar(Integer Index) {
   if (Index < 0 || Index >= Columns()->Count() || !FOptions.Contains(dgEditing)) return false;
   return Columns()->Items(Index)->CanModify(false);
@@ -910,7 +890,9 @@ bool TCustomDBGridEh::CanEditModify() {
   const Integer D = SelectedIndex();
   if (D >= 0 && D < Columns()->Count() && Columns()->Items(D)->GetBarType() == ctCheckboxes) return false;
   if (FInplaceSearching) return false;
-  return DataLink()->Active() && !ReadOnly() && CanEditAxisBar(D);
+  if (!DataLink()->Active() || ReadOnly() || !CanEditAxisBar(D)) return false;
+  // The first change puts the record into edit state; the link then writes the text back on posting.
+  return CanEditModifyEditor();
 }
 
 bool TCustomDBGridEh::CanEditShow() {
@@ -1022,14 +1004,6 @@ void TCustomDBGridEh::SizeChanged(Integer, Integer) {
   }
 }
 
-void TCustomDBGridEh::SortMarkingChanged() {
-  if (!FOptionsEh.Contains(dghAutoSortMarking)) return;
-  if (OnSortMarkingChanged)
-    OnSortMarkingChanged(this);
-  else
-    DefaultApplySorting();
-}
-
 void TCustomDBGridEh::DoTitleBtnClick(Integer ACol, TColumnEh* Column) {
   if (OnTitleBtnClick) OnTitleBtnClick(this, ACol, Column);
 }
@@ -1058,12 +1032,6 @@ void TCustomDBGridEh::DoGetTitleParams(TDBGridDrawTitleCellParamsEh* Params) {
   if (OnGetTitleParams) OnGetTitleParams(this, Params);
 }
 
-void TCustomDBGridEh::InplaceSearchTimerTimer(TObject*) {
-  FInplaceSearchTimer->SetEnabled(false);
-  FInplaceSearching = false;
-  FInplaceSearchText.clear();
-}
-
 void TCustomDBGridEh::NavigatorPanelButtonClick(TNavigateBtnEh Button, bool& Processed) {
   if (OnNavigatorPanelButtonClick) OnNavigatorPanelButtonClick(this, Button, Processed);
 }
@@ -1074,20 +1042,6 @@ void TCustomDBGridEh::DoSelectionChanged() {
 
 void TCustomDBGridEh::TitleClick(TColumnEh* Column) {
   if (OnTitleClick) OnTitleClick(Column);
-}
-
-TPopupMenu* TCustomDBGridEh::GetCellPopupMenu(const TPoint& MousePos, const TGridCoord& Cell,
-                                              const TPoint& InCellMousePos, const TCellAreaTypeEh& CellAreaType,
-                                              const TGridCoord& InAreaCell, bool InplaceEditorVisible,
-                                              TColumnEh* AColumn, TGroupDataTreeNodeEh* AGroupDataNode) {
-  return InternalGetCellPopupMenu(MousePos, Cell, InCellMousePos, CellAreaType, InAreaCell, InplaceEditorVisible,
-                                  AColumn, AGroupDataNode);
-}
-
-TPopupMenu* TCustomDBGridEh::InternalGetCellPopupMenu(const TPoint&, const TGridCoord&, const TPoint&,
-                                                      const TCellAreaTypeEh&, const TGridCoord&, bool, TColumnEh*,
-                                                      TGroupDataTreeNodeEh*) {
-  return PopupMenu();
 }
 
 String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column) {
@@ -1104,36 +1058,6 @@ String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column) {
 }
 
 Integer TCustomDBGridEh::InRowPanelLineHeight() { return FStdDefaultRowHeight; }
-
-bool TCustomDBGridEh::LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
-                                 const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
-                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh, Integer) {
-  (void)Direction, (void)Matching;
-  TDataSet* DS = AGrid && AGrid->DataLink()->Active() ? AGrid->DataLink()->DataSet() : nullptr;
-  if (!DS) return false;
-  TLocateOptions LO;
-  if (Options.Contains(ltoCaseInsensitiveEh)) LO << loCaseInsensitive;
-  if (Matching == ltmFromBegingEh) LO << loPartialKey;
-  return DS->Locate(FieldName, Variant(Text), LO);
-}
-
-void TCustomDBGridEh::ClearSortMarkers() {
-  for (Integer I = 0; I < Columns()->Count(); ++I) {
-    Columns()->Items(I)->Title()->SetSortIndex(0);
-    Columns()->Items(I)->Title()->SetSortMarker(smNoneEh);
-  }
-  FSortMarkedColumns->Clear();
-}
-
-void TCustomDBGridEh::SetSortMarkedColumns() {
-  FSortMarkedColumns->Clear();
-  std::vector<TColumnEh*> Marked;
-  for (Integer I = 0; I < Columns()->Count(); ++I)
-    if (Columns()->Items(I)->Title()->SortIndex() > 0) Marked.push_back(Columns()->Items(I));
-  std::stable_sort(Marked.begin(), Marked.end(),
-                   [](TColumnEh* A, TColumnEh* B) { return A->Title()->SortIndex() < B->Title()->SortIndex(); });
-  for (TColumnEh* C : Marked) FSortMarkedColumns->Add(C);
-}
 
 void TCustomDBGridEh::UpdateDataRowHeight(Integer DataRow) {
   const Integer R = DataRow + TopDataOffset();

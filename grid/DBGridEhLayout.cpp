@@ -727,14 +727,6 @@ void TCustomDBGridEh::DataSetDataChanged() {
   Invalidate();
 }
 
-void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
-  (void)Distance;
-  if (FDestroying) return;
-  UpdateRowCount();
-  SyncCurrentRowWithDataSet();
-  Invalidate();
-}
-
 void TCustomDBGridEh::DataRecordChanged(TField* Field) {
   (void)Field;
   Invalidate();

@@ -1,0 +1,739 @@
+// The data grid's keyboard, mouse, wheel and hints: keys move the data set's record (not a grid row), walk
+// the columns, build Shift selections, delete or insert where the data set and the grid allow it, and feed
+// the incremental search; titles report clicks and cycle sort markers; the wheel moves one record.
+#include <algorithm>
+
+#include "framework/graphics/Clipbrd.h"
+#include "framework/controls/Menus.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "grid/DBGridEh.h"
+#include "grid/DBGridEhToolCtrls.h"
+
+namespace {
+bool DataSetEditing(TDataSet* DS) {
+  const TDataSetState S = DS->State();
+  return S == dsEdit || S == dsInsert || S == dsSetKey;
+}
+
+// The data link writes a pending cell edit, as every move does before it leaves the record.
+void PostPendingEdit(TGridDataLinkEh* Link) {
+  if (Link->Active()) Link->UpdateRecord();
+}
+}  // namespace
+
+// ---- primitives ----------------------------------------------------------------------------------------------------
+bool TCustomDBGridEh::MoveBy(Integer Distance) {
+  if (!DataLink()->Active() || Distance == 0) return false;
+  return DataLink()->DataSet()->MoveBy(Distance) != 0;
+}
+
+Integer TCustomDBGridEh::VisibleDataRowCount() { return std::max<Integer>(1, VisibleRowCount()); }
+
+// Which selections the grid may make now. Record selection needs the multi-select option; a grid whose
+// selection object is not there yet makes no rectangle, column or whole-grid selection.
+bool TCustomDBGridEh::CanSelectType(TDBGridEhSelectionType Type) {
+  if (!FAllowedSelections.Contains(Type) || !FOptions.Contains(dgMultiSelect)) return false;
+  return Type == gstRecordBookmarks || FSelection != nullptr;
+}
+
+void TCustomDBGridEh::ClearAllSelection() {
+  if (FOptions.Contains(dgMultiSelect) && FBookmarks->Count() > 0) {
+    FBookmarks->Clear();
+    Invalidate();
+  }
+  FSelecting = false;
+}
+
+void TCustomDBGridEh::ClearSelectionIfNeeded() {
+  if (FOptionsEh.Contains(dghClearSelection)) ClearAllSelection();
+  FSelecting = false;
+}
+
+void TCustomDBGridEh::MoveBySelecting(bool Select, Integer Distance, bool RowSelection, bool ToEnd) {
+  if (!DataLink()->Active()) return;
+  TDataSet* DS = DataLink()->DataSet();
+  if (RowSelection || FOptions.Contains(dgRowSelect) || !CanSelectType(gstRectangle)) {
+    bool AddSel = false;
+    const bool Selecting = Select && CanSelectType(gstRecordBookmarks);
+    BeginUpdateLock();
+    FBookmarks->BeginUpdate();
+    ++FLockRowPosFromDatasetPos;
+    bool Disabled = false;
+    auto Release = ScopeGuard([&] {
+      if (Disabled) DS->EnableControls();
+      FBookmarks->EndUpdate();
+      EndUpdateLock();
+      if (UpdateLock() == 0 && FSizeChanged) SizeChanged(ColCount(), RowCount());
+      --FLockRowPosFromDatasetPos;
+    });
+    if (Selecting && !DataLink()->IsModified() &&
+        (ToEnd || std::abs(Distance) >= DataLink()->RecordCount()) &&
+        ((Distance > 0 && !DS->Eof()) || (Distance < 0 && !DS->Bof()))) {
+      DS->DisableControls();
+      Disabled = true;
+    }
+    while (Distance != 0) {
+      const Integer Step = Distance > 0 ? 1 : -1;
+      if (FOptions.Contains(dgMultiSelect)) {
+        if (!Selecting) {
+          ClearSelectionIfNeeded();
+        } else if (FSelecting) {
+          const Integer Cmp = DS->CompareBookmarks(DS->Bookmark(), FSelectionAnchor);
+          AddSel = Step != -Cmp;
+          if (!AddSel) FBookmarks->SetCurrentRowSelected(FAntiSelection ? FSelectionAnchorSelected : false);
+        } else {
+          FSelectionAnchor = DS->Bookmark();
+          FSelectionAnchorSelected = FBookmarks->CurrentRowSelected();
+          FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FSelectionAnchorSelected : true);
+          FSelecting = true;
+          AddSel = true;
+        }
+      }
+      if (DS->MoveBy(Step) == 0) break;
+      if (AddSel) FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FSelectionAnchorSelected : true);
+      if (!ToEnd) Distance -= Step;
+    }
+  } else {
+    // Rectangle selections belong to the selection object; without one the record simply moves.
+    MoveBy(Distance);
+  }
+  if (UpdateLock() == 0) Update();
+}
+
+void TCustomDBGridEh::MoveToColumn(Integer DataCol, Integer Direction, bool Select) {
+  (void)Select;
+  PostPendingEdit(DataLink());
+  const Integer Last = Columns()->Count() - std::max<Integer>(0, FContraColCount) - 1;
+  if (Last < 0) return;
+  DataCol = std::clamp<Integer>(DataCol, 0, Last);
+  if (Direction != 0) {
+    while (DataCol >= 0 && DataCol <= Last && !Columns()->Items(DataCol)->Visible()) DataCol += Direction;
+    if (DataCol < 0 || DataCol > Last) return;
+  }
+  if (DataCol != SelectedIndex()) {
+    if (!FInColExit) {
+      FInColExit = true;
+      auto Back = ScopeGuard([&] { FInColExit = false; });
+      const Integer Before = SelectedIndex();
+      ColExit();
+      if (SelectedIndex() != Before) return;
+    }
+    if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
+    if (!FOptions.Contains(dgRowSelect)) SetCol(DataToRawColumn(DataCol));
+    const TAxisBarEhType T = Columns()->Items(DataCol)->GetBarType();
+    if (T != ctKeyImageList && T != ctCheckboxes && FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode)
+      ShowEditor();
+    ColEnter();
+  }
+  StopInplaceSearch();
+  if (Columns()->Count() > 0 && SelectedIndex() >= 0 && SelectedIndex() < Columns()->Count())
+    Columns()->SetUpDownBaseColumn(Columns()->Items(SelectedIndex()));
+}
+
+// ---- keyboard -------------------------------------------------------------------------------------------------------
+// Whether keys may change the data: a data set that can be modified, a grid that is not read-only and allows
+// editing. The application's read-only query data sets fail the first test, so their lists never change
+// through a grid key.
+bool TCustomDBGridEh::CanChangeDataThroughKeys() {
+  return DataLink()->Active() && DataLink()->DataSet()->CanModify() && !ReadOnly() &&
+         FOptions.Contains(dgEditing);
+}
+
+bool TCustomDBGridEh::DeleteCurrentRecords() {
+  TDataSet* DS = DataLink()->DataSet();
+  if (ReadOnly() || !DataLink()->Active() || DS->IsEmpty() || !DS->CanModify() ||
+      !FAllowedOperations.Contains(alopDeleteEh) || !ConfirmDeleteRecords())
+    return false;
+  if (FBookmarks->Count() < 1)
+    DS->Delete();
+  else
+    FBookmarks->Delete();
+  return true;
+}
+
+void TCustomDBGridEh::NextRowStep(bool Select, TShiftState Shift) {
+  TDataSet* DS = DataLink()->DataSet();
+  if (DS->State() == dsInsert && !DS->Modified() && !DataLink()->IsModified()) {
+    // An untouched new record stays at the end of the data and goes away elsewhere.
+    if (!DS->Eof()) DS->Cancel();
+  } else if (Shift.Contains(ssShift)) {
+    MoveBySelecting(Select, 1, !FAllowedSelections.Contains(gstRectangle), false);
+  } else {
+    MoveBySelecting(false, 1, true, false);
+  }
+  if (CanChangeDataThroughKeys() && FAllowedOperations.Contains(alopAppendEh) && DS->Eof() &&
+      DS->State() == dsBrowse)
+    DS->Append();
+}
+
+void TCustomDBGridEh::PriorRowStep(TShiftState Shift) {
+  TDataSet* DS = DataLink()->DataSet();
+  if (DS->State() == dsInsert && !DS->Modified() && DS->Eof() && !DataLink()->IsModified())
+    DS->Cancel();
+  else if (Shift.Contains(ssShift))
+    MoveBySelecting(true, -1, !FAllowedSelections.Contains(gstRectangle), false);
+  else
+    MoveBySelecting(false, -1, true, false);
+}
+
+void TCustomDBGridEh::TabStep(bool GoForward) {
+  ClearSelectionIfNeeded();
+  {
+    BeginUpdateLock();
+    auto End = ScopeGuard([&] { EndUpdateLock(); });
+    const Integer Sel = SelectedIndex();
+    TColumnEh* Cur = Sel >= 0 && Sel < Columns()->Count() ? Columns()->Items(Sel) : nullptr;
+    TColumnEh* Next = Columns()->GetNextTabColumn(Cur, GoForward);
+    if (Next == Cur) {
+      if (GoForward) {
+        NextRowStep(false, TShiftState());
+        Next = Columns()->GetFirstTabColumn();
+      } else {
+        PriorRowStep(TShiftState());
+        // A grid without grouping also wraps backwards to the last tab column.
+        Next = Columns()->GetLastTabColumn();
+      }
+    }
+    if (Next) SetSelectedIndex(Next->Index());
+  }
+  if (EditorMode()) UpdateEdit();
+}
+
+void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
+  FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
+  // The framework's key-down fires OnKeyDown before anything else.
+  TCustomControlEh::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  if (UseRightToLeftAlignment()) {
+    if (Key == VK_LEFT)
+      Key = VK_RIGHT;
+    else if (Key == VK_RIGHT)
+      Key = VK_LEFT;
+  }
+  if (!DataLink()->Active()) return;
+  TDataSet* DS = DataLink()->DataSet();
+  const TShortCut SC = ShortCut(Key, Shift);
+  const Integer Sel = SelectedIndex();
+  TColumnEh* SelColumn = Sel >= 0 && Sel < Columns()->Count() ? Columns()->Items(Sel) : nullptr;
+
+  // Short-cuts; none ends the handling, so Esc first stops a search and then does what Esc does.
+  if (SC == DBGridEhPrevRecordValueShortCut) {
+    SetValueFromPrevRecord();
+  } else if (SC == DBGridEhIncSearchShortCut && FOptionsEh.Contains(dghIncSearch)) {
+    if (!(FInplaceSearching && FOptionsEh.Contains(dghDialogFind) &&
+          DBGridEhFindDialogShortCut == DBGridEhIncSearchShortCut))
+      StartInplaceSearch(String(), -1, ltdAllEh);
+    else
+      StopInplaceSearch();
+  } else if (SelColumn && SelColumn->CellButtons()->GetButtonByShortCut(SC)) {
+    SelColumn->CellButtons()->GetButtonByShortCut(SC)->DoDownUpAction();
+    Key = 0;
+    return;
+  } else if (FInplaceSearching) {
+    if (Shift.Empty() && (Key == VK_RETURN || Key == VK_ESCAPE || Key == VK_F2)) {
+      StopInplaceSearch();
+    } else if (Shift.Empty() && Key == VK_BACK) {
+      FInplaceSearchText.chop(FInplaceSearchText.size() > 1 && FInplaceSearchText.back().isLowSurrogate() ? 2 : 1);
+      InvalidateRow(Row());
+      RestartInplaceSearchTimer();
+    } else if (SC == DBGridEhIncSearchNextShortCut) {
+      StartInplaceSearch(String(), FInplaceSearchTimeOut, ltdDownEh);
+      Key = 0;
+      return;
+    } else if (SC == DBGridEhIncSearchPriorShortCut) {
+      StartInplaceSearch(String(), FInplaceSearchTimeOut, ltdUpEh);
+      Key = 0;
+      return;
+    }
+  }
+  const bool ShiftSelect = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
+  const bool NoRect = !FAllowedSelections.Contains(gstRectangle);
+
+  if (Shift.Contains(ssCtrl)) {
+    if (!Shift.Contains(ssShift) &&
+        (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_HOME || Key == VK_UP || Key == VK_DOWN))
+      ClearSelectionIfNeeded();
+    switch (Key) {
+      case VK_UP:
+      case VK_PRIOR:
+        if (ShiftSelect)
+          MoveBySelecting(true, -DataLink()->ActiveRecord(), false, false);
+        else
+          MoveBy(-DataLink()->ActiveRecord());
+        break;
+      case VK_NEXT:
+      case VK_DOWN: {
+        const Integer D = DataLink()->BufferCount() - DataLink()->ActiveRecord() - 1;
+        const Integer ToLast = std::min(D, DataLink()->RecordCount() - DataLink()->ActiveRecord() - 1);
+        if (ShiftSelect)
+          MoveBySelecting(true, ToLast, false, false);
+        else
+          MoveBy(ToLast);
+        break;
+      }
+      case VK_END:
+        if (ShiftSelect)
+          MoveBySelecting(true, 1, false, true);
+        else
+          DS->Last();
+        break;
+      case VK_HOME:
+        if (ShiftSelect)
+          MoveBySelecting(true, -1, false, true);
+        else
+          DS->First();
+        break;
+      case VK_LEFT: MoveToColumn(0, 1, false); break;
+      case VK_RIGHT: MoveToColumn(Columns()->Count() - 1, -1, false); break;
+      case VK_INSERT:
+      case 'C':
+        // Copying is the clipboard unit's; it runs only with its edit action.
+        break;
+      case VK_DELETE:
+        DeleteCurrentRecords();
+        break;
+      case 'A':
+        if (Shift == TShiftState{ssCtrl} && CanSelectType(gstRecordBookmarks)) {
+          FBookmarks->SelectAll();
+          Invalidate();
+        }
+        break;
+      case 'V':
+        if (FInplaceSearching) StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, ltdAllEh);
+        break;
+      case 'X':
+        break;
+      default:
+        return;
+    }
+    Key = 0;
+    return;
+  }
+
+  switch (Key) {
+    case VK_TAB:
+      if (Shift.Contains(ssAlt)) return;
+      TabStep(!Shift.Contains(ssShift));
+      break;
+    case VK_RETURN:
+      if (!FOptionsEh.Contains(dghEnterAsTab)) return;
+      TabStep(!Shift.Contains(ssShift));
+      break;
+    case VK_ESCAPE: {
+      DataLink()->Reset();
+      ClearAllSelection();
+      if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
+      const TGridStateEh GS = GridState();
+      if (GS == gsRowSizingEh || GS == gsColSizingEh || GS == gsColMovingEh || FDBGridEhState == dgsColSizing ||
+          FDBGridEhState == dgsRowMoving || FDBGridEhState == dgsGroupPanelTitleMoving)
+        Perform(WM_CANCELMODE, 0, 0);
+      break;
+    }
+    case VK_PRIOR:
+      if (ShiftSelect) {
+        MoveBySelecting(true, -VisibleDataRowCount(), NoRect, false);
+      } else {
+        ClearSelectionIfNeeded();
+        MoveBy(-VisibleDataRowCount());
+      }
+      break;
+    case VK_NEXT:
+      if (ShiftSelect) {
+        MoveBySelecting(true, VisibleDataRowCount(), NoRect, false);
+      } else {
+        ClearSelectionIfNeeded();
+        MoveBy(VisibleDataRowCount());
+      }
+      break;
+    case VK_END:
+    case VK_HOME: {
+      const bool End = Key == VK_END;
+      if (FOptions.Contains(dgRowSelect)) {
+        End ? DS->Last() : DS->First();
+      } else if (ColCount() == FIndicatorOffset + 1) {
+        if (ShiftSelect) {
+          MoveBySelecting(true, End ? 1 : -1, false, true);
+        } else {
+          ClearSelectionIfNeeded();
+          End ? DS->Last() : DS->First();
+        }
+      } else if (End) {
+        MoveToColumn(Columns()->Count() - 1, -1, ShiftSelect);
+      } else {
+        MoveToColumn(0, 1, ShiftSelect);
+      }
+      break;
+    }
+    case VK_LEFT:
+    case VK_RIGHT: {
+      const bool Right = Key == VK_RIGHT;
+      if (FOptions.Contains(dgRowSelect)) {
+        HorzScrollBarMessage(Right ? SB_LINEDOWN : SB_LINEUP, 0);
+      } else if (ShiftSelect) {
+        MoveToColumn(SelectedIndex() + (Right ? 1 : -1), Right ? 1 : -1, true);
+      } else {
+        ClearSelectionIfNeeded();
+        MoveToColumn(SelectedIndex() + (Right ? 1 : -1), Right ? 1 : -1, false);
+      }
+      break;
+    }
+    case VK_UP:
+      PriorRowStep(Shift);
+      break;
+    case VK_DOWN:
+      NextRowStep(true, Shift);
+      break;
+    case VK_INSERT:
+      if (!Shift.Contains(ssShift) && CanChangeDataThroughKeys()) {
+        ClearSelectionIfNeeded();
+        if (FAllowedOperations.Contains(alopInsertEh))
+          DS->Insert();
+        else if (FAllowedOperations.Contains(alopAppendEh))
+          DS->Append();
+      }
+      break;
+    case VK_DELETE:
+      // Shift+Delete is the clipboard cut, which runs only with its edit action.
+      break;
+    case VK_F2:
+      SetEditorMode(true);
+      break;
+    default:
+      return;
+  }
+  Key = 0;
+}
+
+void TCustomDBGridEh::KeyPress(Char& Key) {
+  if (FOptionsEh.Contains(dghEnterAsTab) && Key == QChar(VK_RETURN)) Key = QChar(VK_TAB);
+  if (!FOptions.Contains(dgAlwaysShowEditor) && Key == QChar(VK_RETURN)) PostPendingEdit(DataLink());
+  TCustomDBAxisGridEh::KeyPress(Key);
+  if (Key.isNull()) return;
+  const Integer Sel = SelectedIndex();
+  const bool SelReadOnly = Sel >= 0 && Sel < Columns()->Count() && !CanEditAxisBar(Sel);
+  bool Wanted = FOptionsEh.Contains(dghPreferIncSearch) ||
+                (FOptionsEh.Contains(dghIncSearch) && Columns()->Count() > 0 && SelReadOnly);
+  Wanted = Wanted && !FOptions.Contains(dgAlwaysShowEditor) && !EditorVisible();
+  if ((Wanted || FInplaceSearching) && Key.unicode() > 31 && DataLink()->Active() &&
+      !DataSetEditing(DataLink()->DataSet())) {
+    StartInplaceSearch(GetCompleteKeyPress().isEmpty() ? String(Key) : GetCompleteKeyPress(),
+                       FInplaceSearching ? FInplaceSearchTimeOut : DBGridEhIncSearchTimeOut, ltdAllEh);
+    Key = QChar();
+  }
+}
+
+void TCustomDBGridEh::KeyUp(Word& Key, TShiftState Shift) {
+  if (FSortMarking && Key == VK_CONTROL) {
+    FSortMarking = false;
+    SortMarkingChanged();
+  }
+  TCustomDBAxisGridEh::KeyUp(Key, Shift);
+}
+
+// Characters: a decimal point typed into a number column becomes the locale's separator; search characters
+// go to the incremental search; Space steps a check-box cell; the rest opens the cell editor.
+void TCustomDBGridEh::WMCharData(TMessage& Message) {
+  TWMKey& Msg = MessageAs<TWMKey>(Message);
+  Char Ch(char16_t(Msg.CharCode()));
+  const Integer Sel = SelectedIndex();
+  TColumnEh* Column = Sel >= 0 && Sel < Columns()->Count() ? Columns()->Items(Sel) : nullptr;
+  if (Column && dynamic_cast<TNumericField*>(Column->Field()) && Ch == '.' &&
+      FormatSettings.DecimalSeparator != '.') {
+    Ch = FormatSettings.DecimalSeparator;
+    Message.WParam = WPARAM(Ch.unicode());
+  }
+  FCompleteKeyPress = String(Ch);
+  auto Clear = ScopeGuard([&] { FCompleteKeyPress.clear(); });
+  const TAxisBarEhType T = Column ? Column->GetBarType() : ctCommon;
+  if (Ch == ' ' && Column && (T == ctKeyImageList || T == ctCheckboxes) && !FOptions.Contains(dgRowSelect)) {
+    Char K = Ch;
+    if (OnKeyPress) OnKeyPress(this, K);
+    if (K == ' ' && DataLink()->Active() && CanEditAxisBar(Sel))
+      Column->SetNextFieldValue(GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+    return;
+  }
+  if (!DataLink()->Active()) {
+    TCustomDBAxisGridEh::WndProc(Message);
+    return;
+  }
+  const bool ColumnEditable = Column && Column->CanModify(false) && FOptions.Contains(dgEditing);
+  const bool SearchChar = Ch.unicode() >= 32 || Ch.unicode() == VK_BACK;
+  const bool Search = FInplaceSearching || (FOptionsEh.Contains(dghIncSearch) && !ColumnEditable) ||
+                      (FOptionsEh.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) &&
+                       !EditorVisible());
+  if (Search && SearchChar && !DataSetEditing(DataLink()->DataSet())) {
+    Char K = Ch;
+    if (OnKeyPress) OnKeyPress(this, K);
+    if (!K.isNull()) KeyPress(K);
+    return;
+  }
+  TCustomDBAxisGridEh::WndProc(Message);
+}
+
+void TCustomDBGridEh::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_CHAR:
+      WMCharData(Message);
+      return;
+    case CM_HINTSHOW:
+      CMHintShowData(Message);
+      return;
+    case WM_KILLFOCUS: {
+      // Ctrl-marked sort markers apply when the focus leaves for anything but the grid's own editor.
+      const HWND To = HWND(Message.WParam);
+      const bool ToEditor = InplaceEditor() && InplaceEditor()->HandleAllocated() && To == InplaceEditor()->Handle();
+      if (FSortMarking && !ToEditor) {
+        FSortMarking = false;
+        SortMarkingChanged();
+      }
+      if (FOptions.Contains(dgRowSelect)) InvalidateRow(Row());
+      break;
+    }
+    case WM_SETFOCUS:
+      if (FOptions.Contains(dgRowSelect)) InvalidateRow(Row());
+      break;
+    case WM_GETDLGCODE:
+      TCustomDBAxisGridEh::WndProc(Message);
+      if (FOptionsEh.Contains(dghPreferIncSearch)) Message.Result |= DLGC_WANTCHARS;
+      return;
+    default:
+      break;
+  }
+  TCustomDBAxisGridEh::WndProc(Message);
+}
+
+// ---- mouse and wheel ------------------------------------------------------------------------------------------------
+void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  FTitleDownColumn = nullptr;
+  FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
+  const TGridCoord Cell = MouseCoord(X, Y);
+  const Integer D = RawToDataColumn(Cell.X);
+  if (Cell.X >= 0 && Cell.X < FIndicatorOffset && Cell.Y == 0 && TitleRowCount() > 0) {
+    const TRect R = CellRect(Cell.X, Cell.Y, false);
+    ActualCenter()->IndicatorTitleMouseDown(this, Cell, Button, Shift, X - R.Left, Y - R.Top);
+  }
+  if (Button == mbLeft && Cell.Y >= 0 && Cell.Y < TitleRowCount() && D >= 0 && D < Columns()->Count() &&
+      SizingHitTest(X, Y) == gsNormalEh) {
+    FTitleDownColumn = Columns()->Items(D);
+    FTitleDownIndex = D;
+    FTitleDownShift = Shift;
+    FDBGridEhState = dgsTitleDown;
+  }
+  const bool DataRow = DataLink()->Active() && Cell.X >= 0 && Cell.Y >= TopDataOffset() && Cell.Y < RowCount() &&
+                       Cell.Y - TopDataOffset() < DataLink()->RecordCount();
+  const bool InIndicator = Cell.X >= 0 && Cell.X < FIndicatorOffset;
+  const bool RecordSel = CanSelectType(gstRecordBookmarks) &&
+                         (FOptions.Contains(dgRowSelect) || InIndicator || !CanSelectType(gstRectangle));
+  if (DataRow && Button == mbLeft && Shift.Contains(ssShift) && RecordSel && Cell.Y != Row() &&
+      !Shift.Contains(ssDouble)) {
+    // Shift extends the record selection from its anchor to the pressed row.
+    if (CanFocus() && !Focused()) SetFocus();
+    HideEditor();
+    PostPendingEdit(DataLink());
+    FSelecting = !FSelectionAnchor.isEmpty() && FBookmarks->Count() > 0;
+    FAntiSelection = true;
+    MoveBySelecting(true, Cell.Y - Row(), true, false);
+    TCustomControlEh::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
+  if (!DataRow || Shift.Contains(ssDouble)) return;
+  // The indicator column moves the record too: the base grid does not make it current.
+  if (InIndicator && Cell.Y != Row()) MoveBy(Cell.Y - Row());
+  if (RecordSel && Button == mbLeft && !Shift.Contains(ssShift)) {
+    FSelecting = false;
+    TDataSet* DS = DataLink()->DataSet();
+    if (Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection) ||
+        FIndicatorOptions.Contains(gioShowRowselCheckboxesEh)) {
+      FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+    } else {
+      FBookmarks->BeginUpdate();
+      auto End = ScopeGuard([&] { FBookmarks->EndUpdate(); });
+      ClearSelectionIfNeeded();
+      FBookmarks->SetCurrentRowSelected(true);
+    }
+    FSelectionAnchor = DS->Bookmark();
+    FSelectionAnchorSelected = !FBookmarks->CurrentRowSelected();
+    Invalidate();
+  }
+}
+
+void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  TColumnEh* Down = FDBGridEhState == dgsTitleDown ? FTitleDownColumn : nullptr;
+  const Integer DownIndex = FTitleDownIndex;
+  const TShiftState DownShift = FTitleDownShift;
+  FTitleDownColumn = nullptr;
+  if (FDBGridEhState == dgsTitleDown) FDBGridEhState = dgsNormal;
+  TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y);
+  if (!Down || Button != mbLeft) return;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  const Integer D = RawToDataColumn(Cell.X);
+  // A title that was dragged to another place is a move, not a click.
+  if (Cell.Y >= 0 && Cell.Y < TitleRowCount() && D == DownIndex && D < Columns()->Count() &&
+      Columns()->Items(D) == Down) {
+    TitleClick(Down);
+    TitleClickSorting(Down, DownShift);
+  }
+}
+
+void TCustomDBGridEh::DoExit() {
+  if (DataLink()->Active()) {
+    TDataSet* DS = DataLink()->DataSet();
+    try {
+      if (FOptions.Contains(dgCancelOnExit) && DS->State() == dsInsert && !DS->Modified() &&
+          !DataLink()->IsModified())
+        DS->Cancel();
+      else
+        DataLink()->UpdateRecord();
+    } catch (...) {
+      SetFocus();
+      throw;
+    }
+  }
+  TCustomDBAxisGridEh::DoExit();
+}
+
+bool TCustomDBGridEh::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+  bool Handled = false;
+  if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, Handled);
+  if (!Handled && DataLink()->Active()) MoveBy(1);
+  return true;
+}
+
+bool TCustomDBGridEh::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
+  bool Handled = false;
+  if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, Handled);
+  if (!Handled && DataLink()->Active()) MoveBy(-1);
+  return true;
+}
+
+// ---- hot tracking ---------------------------------------------------------------------------------------------------
+void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y) {
+  if (LayoutLock() > 0 || UpdateLock() > 0) {
+    TCustomDBAxisGridEh::UpdateHotTrack(X, Y);
+    return;
+  }
+  const TGridCoord Old = HotTrackCell();
+  FHotTrackAxisBar = nullptr;
+  TCustomDBAxisGridEh::UpdateHotTrack(X, Y);
+  const TGridCoord New = HotTrackCell();
+  const Integer D = RawToDataColumn(New.X);
+  const bool DataCell = New.Y >= 0 && D >= 0 && D < Columns()->Count();
+  if (DataCell) FHotTrackAxisBar = Columns()->Items(D);
+  if (!(Old == New)) {
+    const TRect R = DataCell ? CellRect(New.X, New.Y, false) : TRect();
+    const Integer Button = DataCell ? GetCellEditButtonAtPos(New, TPoint(X - R.Left, Y - R.Top)) : -1;
+    // A sizing or dragging cursor keeps the hot button as it was.
+    if (Button != FHotTrackEditButton && Screen->Cursor() == crDefault) {
+      FHotTrackEditButton = Button;
+      if (DataCell) InvalidateCell(New.X, New.Y);
+    }
+  }
+  const bool IndicatorSideChanged = (Old.X >= 0 && Old.X < FIndicatorOffset) != (New.X >= 0 && New.X < FIndicatorOffset);
+  if (FOptionsEh.Contains(dghHotTrack) && (Old.Y != New.Y || IndicatorSideChanged) &&
+      (FOptionsEh.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect))) {
+    if (Old.Y >= 0 && Old.Y < RowCount()) InvalidateRow(Old.Y);
+    if (New.Y >= 0 && New.Y < RowCount()) InvalidateRow(New.Y);
+  }
+}
+
+bool TCustomDBGridEh::CanHotTrackCell(Integer ACol, Integer ARow) {
+  if (FOptionsEh.Contains(dghHotTrack)) return ACol >= 0 && ARow >= 0;
+  if (ACol >= 0 && ACol < FIndicatorOffset &&
+      (FOptions.Contains(dgIndicator) || FOptionsEh.Contains(dghShowRecNo) ||
+       FIndicatorOptions.Contains(gioShowRowselCheckboxesEh)))
+    return true;
+  return TCustomDBAxisGridEh::CanHotTrackCell(ACol, ARow);
+}
+
+// ---- column moving ------------------------------------------------------------------------------------------------
+void TCustomDBGridEh::ShowMoveLine() {
+  if (GridState() != gsColMovingEh || !HandleAllocated()) {
+    TCustomDBAxisGridEh::ShowMoveLine();
+    return;
+  }
+  const Integer From = MoveFromIndex(), D = RawToDataColumn(From);
+  if (D < 0 || D >= Columns()->Count()) return;
+  const TRect Source = CellRect(From, 0, false);
+  // The drop place: the left edge of the target column, or the right edge past the last one.
+  const Integer To = std::min(MoveToIndex(), ColCount() - 1);
+  const TRect T = CellRect(To, 0, false);
+  const Integer DropX = MoveToIndex() > To ? T.Right : T.Left - 1;
+  const TPoint Pos = ClientToScreen(TPoint(FMouseMovePos.X - FMoveFromCellOriginDistance, Source.Top));
+  const Integer MovePoint = ClientToScreen(TPoint(DropX, 0)).X;
+  TDBGridTitleDragWin* W = TDBGridTitleDragWin::GetTitleDragWin();
+  TColumnTitleEh* Title = Columns()->Items(D)->Title();
+  if (!FTitleDragShown || !W->Visible()) {
+    FTitleDragShown = true;
+    const TRect SourceScreen(ClientToScreen(Source.TopLeft()), ClientToScreen(Source.BottomRight()));
+    W->StartShowAnimated(Title, SourceScreen, Pos, Source.Width(), Source.Height(), MovePoint, 4);
+  } else {
+    W->SetBounds(Pos.X, Pos.Y, Source.Width(), Source.Height(), MovePoint, 4);
+  }
+}
+
+void TCustomDBGridEh::HideMoveLine() {
+  if (!FTitleDragShown) {
+    TCustomDBAxisGridEh::HideMoveLine();
+    return;
+  }
+  FTitleDragShown = false;
+  TDBGridTitleDragWin* W = TDBGridTitleDragWin::GetTitleDragWin();
+  if (!W->Visible()) return;
+  const Integer To = std::min(std::max(MoveToIndex(), 0), ColCount() - 1);
+  const TRect T = CellRect(To, 0, false);
+  W->HideAnimated(TRect(ClientToScreen(T.TopLeft()), ClientToScreen(T.BottomRight())));
+}
+
+// ---- hints ----------------------------------------------------------------------------------------------------------
+String TCustomDBGridEh::TitleHintText(const TGridCoord& Cell, TRect& R) {
+  const Integer D = RawToDataColumn(Cell.X);
+  if (Cell.Y != 0 || !FOptions.Contains(dgTitles) || D < 0 || D >= Columns()->Count()) return String();
+  TColumnEh* Column = Columns()->Items(D);
+  TColumnTitleEh* Title = Column->Title();
+  if (!Title->ToolTips()) return String();
+  R = CellRect(Cell.X, Cell.Y, false);
+  const Integer Right = R.Left + Column->Width();
+  const bool Centred = Title->Alignment() == taCenter;
+  R.Right = std::min(R.Right, Right) - (Centred ? 0 : FOptionsEh.Contains(dghFixed3D) ? 2 : 3);
+  R.Left += Title->ImageAreaWidth();
+  const Integer Marker = Title->GetSortMarkingWidth();
+  if (Marker > 2) R.Right -= Marker - 2;
+  const String Text = Title->Caption();
+  TCanvas* C = Canvas();
+  C->Font()->Assign(Title->Font());
+  const bool Wrap = TitleLines() != 0;
+  TRect Need(0, 0, std::max<Integer>(1, R.Width() - 4), 0);
+  DrawText(C->Handle(), Text, -1, &Need, DT_CALCRECT | DT_NOPREFIX | (Wrap ? DT_WORDBREAK : DT_SINGLELINE));
+  const bool Fits = Need.Width() <= R.Width() - 4 && Need.Height() <= R.Height();
+  if (Fits && !(Title->Alignment() == taRightJustify && R.Right < Right - 2)) return String();
+  return Text;
+}
+
+void TCustomDBGridEh::CMHintShowData(TMessage& Message) {
+  TCustomDBAxisGridEh::WndProc(Message);
+  if (Message.Result != 0) return;
+  THintInfo* Info = MessageAs<TCMHintShow>(Message).HintInfo();
+  if (!Info) return;
+  const TGridCoord Cell = MouseCoord(Info->CursorPos.X, Info->CursorPos.Y);
+  const Integer D = RawToDataColumn(Cell.X);
+  if (Cell.Y != 0 || D < 0 || D >= Columns()->Count()) return;
+  TColumnTitleEh* Title = Columns()->Items(D)->Title();
+  if (!Title->Hint().isEmpty()) {
+    Info->HintStr = GetShortHint(Title->Hint());
+    Info->CursorRect = CellRect(Cell.X, Cell.Y, false);
+    return;
+  }
+  if (GetCapture() != nullptr || GetKeyState(VK_CONTROL) < 0) {
+    Info->HintStr.clear();
+    return;
+  }
+  TRect R;
+  const String Text = TitleHintText(Cell, R);
+  if (!Title->ToolTips()) return;
+  Info->HintStr = Text;
+  Info->CursorRect = R;
+  Info->HintPos = ClientToScreen(TPoint(R.Left - 1, R.Top - (Flat() ? 2 : 1)));
+  Info->HintWindowClass = THintWindowEh::StaticClass();
+  Info->HintData = Title->Font();
+}

@@ -1,0 +1,625 @@
+// The data grid's keyboard, mouse, wheel and hints over a PostgreSQL query, driven through the framework's
+// input path: the key map and Shift selections, title clicks and sort markers, column sizing and moving,
+// incremental search against the same search in SQL, the view kept over a re-query, the rows a one-row
+// scroll repaints, and keys that must not change a read-only query's data.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStringList>
+#include <set>
+#include <memory>
+
+#include "framework/ado/ADODB.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/controls/Timers.h"
+#include "framework/rtl/Filer.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "grid/DBGridEh.h"
+#include "grid/DBGridEhParams.h"
+#include "grid/DBGridEhToolCtrls.h"
+#include "grid/MemTableEh.h"
+#include "tests/common/TestEnv.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+// A grid that notes the rows its cells are drawn in, for the repaint checks.
+class TLoggingGridEh : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  std::set<Integer> DrawnRows;
+  std::set<std::pair<Integer, Integer>> DrawnCells;
+  void DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) override {
+    DrawnRows.insert(ARow);
+    DrawnCells.insert({ACol, ARow});
+    TDBGridEh::DrawCell(ACol, ARow, ARect, State);
+  }
+};
+
+const char* const Names[] = {"Болт", "abc", "Гайка", "xab", "Abd", "Шайба", "ABE", "ab", "Винт", "cab"};
+
+class DBGridEhInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Conn = new TADOConnection(&Owner);
+    Conn->SetLoginPrompt(false);
+    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+    Conn->Open();
+    Conn->Execute("create temp table gi_item (id integer primary key, name varchar(30), qty integer)");
+    QStringList Rows;
+    for (int I = 1; I <= 60; ++I)
+      Rows << QString("(%1, '%2', %3)").arg(I).arg(Names[(I * 7) % 10]).arg(I * 10);
+    Conn->Execute("insert into gi_item values " + Rows.join(", "));
+    Query = new TADOQuery(&Owner);
+    Query->SetConnection(Conn);
+    Query->SQL()->SetText("select id, name, qty from gi_item order by id");
+    Query->Open();
+    Source = new TDataSource(&Owner);
+    Source->SetDataSet(Query);
+    Driver = std::make_unique<TTestDriver>();
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    Form = NewObject<TForm>(nullptr, 0);
+    const TRect Work = Screen->Monitors(0)->WorkareaRect();
+    Form->SetBounds(Work.Left + 40, Work.Top + 40, 520, 330);
+    Grid = new TLoggingGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetAlign(alClient);
+    for (const char* F : {"id", "name", "qty"}) {
+      TColumnEh* C = Grid->Columns()->Add();
+      C->SetFieldName(F);
+      C->SetWidth(120);
+    }
+    Form->Show();
+    Grid->SetDataSource(Source);
+    Driver->ProcessEvents(20);
+    Driver->Focus(Grid);
+    Driver->ProcessEvents(5);
+  }
+  void TearDown() override {
+    delete Form;
+    if (Driver) Driver->ProcessEvents(5);
+  }
+  Integer Id() { return Query->FieldByName("id")->AsInteger(); }
+  Integer SqlInt(const String& Sql) {
+    TADOQuery Q(nullptr);
+    Q.SetConnection(Conn);
+    Q.SQL()->SetText(Sql);
+    Q.Open();
+    return Q.IsEmpty() ? -1 : Q.Fields()->Fields(0)->AsInteger();
+  }
+  void Key(Word VK, TShiftState Shift = TShiftState()) {
+    Driver->KeyClick(Grid, VK, Shift);
+    Driver->ProcessEvents(2);
+  }
+  TPoint TitleCenter(Integer DataCol) { return Grid->CellRect(DataCol + 1, 0, false).CenterPoint(); }
+  TPoint RowPoint(Integer GridRow) { return Grid->CellRect(2, GridRow, false).CenterPoint(); }
+
+  TComponent Owner{nullptr};
+  TADOConnection* Conn = nullptr;
+  TADOQuery* Query = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TTestDriver> Driver;
+  TForm* Form = nullptr;
+  TLoggingGridEh* Grid = nullptr;
+};
+
+TEST_F(DBGridEhInputTest, KeysMoveTheRecordAndWalkTheColumns) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs});
+  const Integer Page = Grid->VisibleDataRowCount();
+  ASSERT_GT(Page, 3);
+  ASSERT_LT(Page, 60);
+  struct TStep {
+    Word Key;
+    TShiftState Shift;
+    Integer Id;
+    Integer Col;
+  };
+  // From record 1, column 0; each step's expected record and data column.
+  const TStep Steps[] = {
+      {VK_DOWN, {}, 2, 0},          {VK_DOWN, {}, 3, 0},         {VK_UP, {}, 2, 0},
+      {VK_NEXT, {}, 2 + Page, 0},   {VK_NEXT, {}, 2 + 2 * Page, 0}, {VK_PRIOR, {}, 2 + Page, 0},
+      {VK_END, {}, 2 + Page, 2},    {VK_HOME, {}, 2 + Page, 0},  {VK_TAB, {}, 2 + Page, 1},
+      {VK_TAB, {}, 2 + Page, 2},    {VK_TAB, {}, 3 + Page, 0},   {VK_TAB, {ssShift}, 2 + Page, 2},
+      {VK_END, {ssCtrl}, 60, 2},    {VK_DOWN, {}, 60, 2},        {VK_HOME, {ssCtrl}, 1, 2},
+      {VK_UP, {}, 1, 2},            {VK_LEFT, {}, 1, 1},         {VK_LEFT, {ssCtrl}, 1, 0},
+      {VK_RIGHT, {ssCtrl}, 1, 2},   {VK_ESCAPE, {}, 1, 2},
+  };
+  Integer N = 0;
+  for (const TStep& S : Steps) {
+    Key(S.Key, S.Shift);
+    EXPECT_EQ(Id(), S.Id) << "step " << N;
+    EXPECT_EQ(Grid->SelectedIndex(), S.Col) << "step " << N;
+    // The grid's current row is the data set's record.
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Grid->DataLink()->ActiveRecord()) << "step " << N;
+    ++N;
+  }
+  // The read-only query is never put into insert mode by Down at the end.
+  EXPECT_EQ(Query->State(), dsBrowse);
+  // F2 opens the cell editor on an editable grid; Esc closes it.
+  Key(VK_F2);
+  EXPECT_TRUE(Grid->EditorMode());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Grid->EditorVisible());
+}
+
+TEST_F(DBGridEhInputTest, ShiftMovesAndClicksBuildTheBookmarkList) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghClearSelection});
+  auto SelectedIds = [&] {
+    QList<Integer> Ids;
+    const TBookmark Here = Query->Bookmark();
+    for (Integer I = 0; I < Grid->SelectedRows()->Count(); ++I) {
+      Query->SetBookmark(Grid->SelectedRows()->Items(I));
+      Ids << Id();
+    }
+    Query->SetBookmark(Here);
+    return Ids;
+  };
+  Key(VK_DOWN, {ssShift});
+  Key(VK_DOWN, {ssShift});
+  Key(VK_DOWN, {ssShift});
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{1, 2, 3, 4}));
+  // Back towards the anchor unselects the row left behind.
+  Key(VK_UP, {ssShift});
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{1, 2, 3}));
+  // A plain move clears the selection (dghClearSelection).
+  Key(VK_DOWN);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+  // A click selects its row, Ctrl+click adds another, Shift+click extends from the anchor.
+  Driver->ClickAt(Grid, RowPoint(Grid->TopDataOffset() + 1));
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{2}));
+  Driver->ClickAt(Grid, RowPoint(Grid->TopDataOffset() + 5), mbLeft, {ssCtrl});
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{2, 6}));
+  Driver->ClickAt(Grid, RowPoint(Grid->TopDataOffset() + 1));
+  Driver->ClickAt(Grid, RowPoint(Grid->TopDataOffset() + 3), mbLeft, {ssShift});
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{2, 3, 4}));
+  EXPECT_EQ(Id(), 4);
+  // Ctrl+A selects every record; Esc clears.
+  Key('A', {ssCtrl});
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 60);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+}
+
+TEST_F(DBGridEhInputTest, TitleClicksReportAndCycleSortMarkers) {
+  TDBGridEhStyle* Style = Grid->ActualStyle();
+  const Cardinal Start = Style->TitleStartColumnMovingAnimationTime(), Finish = Style->TitleFinishColumnMovingAnimationTime();
+  Style->SetTitleStartColumnMovingAnimationTime(0);
+  Style->SetTitleFinishColumnMovingAnimationTime(0);
+  auto Restore = ScopeGuard([&] {
+    Style->SetTitleStartColumnMovingAnimationTime(Start);
+    Style->SetTitleFinishColumnMovingAnimationTime(Finish);
+  });
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking, dghMultiSortMarking, dghColumnMove});
+  QStringList Log;
+  Grid->OnTitleClick = [&](TColumnEh* C) { Log << "click " + C->FieldName(); };
+  Grid->OnSortMarkingChanged = [&](TObject*) {
+    TCustomDBGridEh* G = Grid;
+    QStringList M;
+    for (Integer I = 0; I < G->SortMarkedColumns()->Count(); ++I) {
+      TColumnEh* C = G->SortMarkedColumns()->Items(I);
+      M << C->FieldName() + (C->Title()->SortMarker() == smUpEh ? "+" : "-") + String::number(C->Title()->SortIndex());
+    }
+    Log << "sort " + M.join(' ');
+  };
+  // A text column starts ascending, a number column descending; plain clicks toggle and keep one column.
+  Driver->ClickAt(Grid, TitleCenter(1));
+  Driver->ClickAt(Grid, TitleCenter(1));
+  Driver->ClickAt(Grid, TitleCenter(0));
+  // Ctrl clicks only mark; releasing Ctrl sorts once; a third Ctrl click on a column drops it.
+  Driver->ClickAt(Grid, TitleCenter(2), mbLeft, {ssCtrl});
+  Driver->ClickAt(Grid, TitleCenter(1), mbLeft, {ssCtrl});
+  Key(VK_CONTROL);
+  EXPECT_EQ(Log, (QStringList{"click name", "sort name+1", "click name", "sort name-1", "click id", "sort id-1",
+                              "click qty", "click name", "sort id-1 qty-2 name+3"}));
+  Log.clear();
+  Driver->ClickAt(Grid, TitleCenter(1), mbLeft, {ssCtrl});
+  Driver->ClickAt(Grid, TitleCenter(1), mbLeft, {ssCtrl});
+  Key(VK_CONTROL);
+  EXPECT_EQ(Log, (QStringList{"click name", "click name", "sort id-1 qty-2"}));
+  // Swapping sort indexes exchanges the places in the list; an index nobody holds changes nothing.
+  Grid->Columns()->Items(2)->Title()->SetSortIndex(1);
+  EXPECT_EQ(Grid->SortMarkedColumns()->Items(0), Grid->Columns()->Items(2));
+  EXPECT_EQ(Grid->Columns()->Items(0)->Title()->SortIndex(), 2);
+  Grid->Columns()->Items(2)->Title()->SetSortIndex(5);
+  EXPECT_EQ(Grid->Columns()->Items(2)->Title()->SortIndex(), 1);
+
+  // Dragging the "qty" title before "id" moves the column, reports no click, and titles still click after.
+  Log.clear();
+  const TPoint From = TitleCenter(2), To = Grid->CellRect(1, 0, false).TopLeft() + TPoint(4, 5);
+  Driver->MouseDown(Grid, From);
+  for (Integer X = From.X; X >= To.X; X -= 20) Driver->MouseMove(Grid, TPoint(X, From.Y), {ssLeft});
+  Driver->MouseMove(Grid, To, {ssLeft});
+  // The base grid follows the drop place on its timer.
+  Driver->ProcessEvents(200);
+  // With no animation time the title's copy stands at once where the mouse holds it, fully opaque, its arrow
+  // tip at the drop place (the left edge of the first column) just below it.
+  TDBGridTitleDragWin* Win = TDBGridTitleDragWin::GetTitleDragWin();
+  EXPECT_TRUE(Win->Visible());
+  EXPECT_EQ(Win->AlphaBlendValue(), 255);
+  EXPECT_EQ(Win->DrawObject(), Grid->Columns()->Items(2)->Title());
+  EXPECT_EQ(Win->Height(), Grid->CellRect(3, 0, false).Height());
+  EXPECT_EQ(Win->MovePoint()->Left() + 3, Win->MovePointPos());
+  EXPECT_EQ(Win->MovePointPos(), Grid->ClientToScreen(TPoint(Grid->CellRect(1, 0, false).Left - 1, 0)).X);
+  EXPECT_EQ(Win->MovePoint()->Top(), Win->Top() + Win->Height());
+  EXPECT_TRUE(Win->MovePoint()->Visible());
+  EXPECT_TRUE(Driver->SavePng(Win, QDir::temp().filePath("kez_data_grid_title_drag.png")));
+  Driver->MouseUp(Grid, To);
+  EXPECT_FALSE(Win->Visible());
+  EXPECT_FALSE(Win->MovePoint()->Visible());
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->Columns()->Items(0)->FieldName(), "qty");
+  EXPECT_TRUE(Log.filter("click").isEmpty());
+  Grid->SetOptionsEh(Grid->OptionsEh() - TDBGridEhOptions{dghAutoSortMarking});
+  Driver->ClickAt(Grid, TitleCenter(0));
+  EXPECT_EQ(Log, QStringList{"click qty"});
+}
+
+TEST_F(DBGridEhInputTest, ColumnSizingFollowsTheTitleBorder) {
+  TColumnEh* C = Grid->Columns()->Items(1);
+  const Integer Before = C->Width();
+  const TRect R = Grid->CellRect(2, 0, false);
+  const TPoint Edge(R.Right, R.Top + R.Height() / 2);
+  Driver->MouseDown(Grid, Edge);
+  Driver->MouseMove(Grid, Edge + TPoint(30, 0), {ssLeft});
+  Driver->MouseUp(Grid, Edge + TPoint(30, 0));
+  Driver->ProcessEvents(5);
+  EXPECT_NEAR(C->Width(), Before + 30, 2);
+}
+
+TEST_F(DBGridEhInputTest, WheelMovesOneRecord) {
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  Driver->Wheel(Grid, -120);
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Id(), 4);
+  Driver->Wheel(Grid, 120);
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Id(), 3);
+}
+
+// With row highlighting the hot row lights whole: moving to the next row repaints both rows in every column.
+TEST_F(DBGridEhInputTest, HotTrackingRepaintsTheRowsTheMouseLeavesAndEnters) {
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghHotTrack, dghRowHighlight});
+  Driver->MouseMove(Grid, Grid->CellRect(2, 2, false).CenterPoint());
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(Grid->HotTrackAxisBar(), Grid->Columns()->Items(1));
+  Grid->DrawnCells.clear();
+  Driver->MouseMove(Grid, Grid->CellRect(2, 3, false).CenterPoint());
+  Driver->ProcessEvents(20);
+  for (Integer R : {2, 3})
+    for (Integer C = 0; C < Grid->ColCount(); ++C) EXPECT_TRUE(Grid->DrawnCells.count({C, R})) << C << "," << R;
+  // Along the same row only the cells themselves repaint.
+  Grid->DrawnCells.clear();
+  Driver->MouseMove(Grid, Grid->CellRect(3, 3, false).CenterPoint());
+  Driver->ProcessEvents(20);
+  EXPECT_FALSE(Grid->DrawnCells.count({0, 3}));
+  EXPECT_EQ(Grid->HotTrackAxisBar(), Grid->Columns()->Items(2));
+}
+
+TEST_F(DBGridEhInputTest, TitleHintsOnlyForTruncatedTitles) {
+  Grid->Columns()->Items(1)->Title()->SetCaption("Наименование изделия полностью");
+  Grid->Columns()->Items(1)->Title()->SetToolTips(true);
+  Grid->Columns()->Items(0)->Title()->SetToolTips(true);
+  TRect R;
+  Grid->Columns()->Items(1)->SetWidth(40);
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Grid->TitleHintText(TGridCoord{2, 0}, R), "Наименование изделия полностью");
+  Grid->Columns()->Items(1)->SetWidth(400);
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Grid->TitleHintText(TGridCoord{2, 0}, R), "");
+  // A short caption fits; a title without ToolTips shows no hint even when cut.
+  EXPECT_EQ(Grid->TitleHintText(TGridCoord{1, 0}, R), "");
+  Grid->Columns()->Items(2)->Title()->SetCaption("Количество на складе сейчас");
+  Grid->Columns()->Items(2)->SetWidth(30);
+  EXPECT_EQ(Grid->TitleHintText(TGridCoord{3, 0}, R), "");
+}
+
+TEST_F(DBGridEhInputTest, IncrementalSearchLandsWhereTheSqlSearchDoes) {
+  // Without editing the name column cannot be modified, so typing searches.
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgEditing});
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghIncSearch});
+  Key(VK_RIGHT);
+  ASSERT_EQ(Grid->SelectedIndex(), 1);
+  auto Expected = [&](const String& Prefix, Integer From) {
+    const String Where = "name ilike '" + Prefix + "%'";
+    Integer E = SqlInt("select id from gi_item where " + Where + " and id >= " + String::number(From) +
+                       " order by id limit 1");
+    return E >= 0 ? E : SqlInt("select id from gi_item where " + Where + " order by id limit 1");
+  };
+  struct TCase {
+    Integer StartId;
+    const char* Typed;
+  };
+  for (const TCase& C : {TCase{1, "ab"}, TCase{20, "AB"}, TCase{58, "ab"}, TCase{5, "x"}, TCase{30, "cab"}}) {
+    Query->Locate("id", Variant(C.StartId), TLocateOptions());
+    Driver->ProcessEvents(2);
+    Driver->Type(Grid, C.Typed);
+    Driver->ProcessEvents(2);
+    EXPECT_EQ(Id(), Expected(C.Typed, C.StartId)) << C.Typed << " from " << C.StartId;
+    EXPECT_TRUE(Grid->InplaceSearching());
+    // The search text takes the letter case of the value found.
+    EXPECT_EQ(Grid->InplaceSearchText(), Query->FieldByName("name")->AsString().left(QString(C.Typed).size()));
+    Key(VK_ESCAPE);
+    EXPECT_FALSE(Grid->InplaceSearching());
+  }
+  // A character that matches nothing is dropped and the record stays.
+  Query->First();
+  Driver->Type(Grid, "abz");
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Grid->InplaceSearchText(), "ab");
+  EXPECT_EQ(Id(), Expected("ab", 1));
+  // Ctrl+Enter goes on to the next match.
+  Key(VK_RETURN, {ssCtrl});
+  EXPECT_EQ(Id(), SqlInt("select id from gi_item where name ilike 'ab%' and id > " + String::number(Expected("ab", 1)) +
+                         " order by id limit 1"));
+  // The time-out between keys ends the search: after it a typed letter starts a new search.
+  EXPECT_TRUE(Grid->InplaceSearchTimerRunning());
+  EXPECT_EQ(DBGridEhIncSearchTimeOut, 1500);
+  ASSERT_TRUE(Driver->WaitFor([&] { return !Grid->InplaceSearching(); }, 10000));
+  Query->First();
+  Driver->Type(Grid, "x");
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Id(), Expected("x", 1));
+  Key(VK_ESCAPE);
+  // Ctrl+F starts a search that has no time-out.
+  Key('F', {ssCtrl});
+  EXPECT_TRUE(Grid->InplaceSearching());
+  EXPECT_FALSE(Grid->InplaceSearchTimerRunning());
+}
+
+TEST_F(DBGridEhInputTest, ReQueryKeepsTheRowOnScreen) {
+  Query->Locate("id", Variant(30), TLocateOptions());
+  Driver->ProcessEvents(2);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  const Integer RowBefore = Grid->Row();
+  ASSERT_EQ(Id(), 32);
+  Grid->SaveVertPos("id");
+  Query->Close();
+  Conn->Execute("delete from gi_item where id in (3, 4, 5)");
+  Query->Open();
+  Driver->ProcessEvents(2);
+  ASSERT_EQ(Id(), 1);
+  Grid->RestoreVertPos("id");
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Id(), 32);
+  EXPECT_EQ(Grid->Row(), RowBefore);
+  // A key that no longer exists leaves the position as it is.
+  Grid->SaveVertPos("id");
+  Query->Close();
+  Conn->Execute("delete from gi_item where id between 20 and 45");
+  Query->Open();
+  Driver->ProcessEvents(2);
+  Grid->RestoreVertPos("id");
+  EXPECT_EQ(Id(), 1);
+}
+
+TEST_F(DBGridEhInputTest, OneRowScrollRepaintsOnlyWhatChanged) {
+  Grid->SetFooterRowCount(0);
+  const Integer Last = Grid->RowCount() - 1;
+  // To the last row shown, then one further: the rows move by one row's pixels.
+  Key(VK_NEXT);
+  Key(VK_PRIOR);
+  while (Grid->Row() < Last) Key(VK_DOWN);
+  Driver->ProcessEvents(20);
+  const Integer Scrolls = Grid->PixelScrollCount();
+  Grid->DrawnRows.clear();
+  Key(VK_DOWN);
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(Grid->PixelScrollCount(), Scrolls + 1);
+  EXPECT_EQ(Grid->DrawnRows, (std::set<Integer>{Last - 1, Last}));
+  // Moving inside the window repaints the old and the new current row only.
+  Grid->DrawnRows.clear();
+  Key(VK_UP);
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(Grid->PixelScrollCount(), Scrolls + 1);
+  EXPECT_EQ(Grid->DrawnRows, (std::set<Integer>{Last - 1, Last}));
+  // A jump further than the window repaints every row.
+  Grid->DrawnRows.clear();
+  Key(VK_END, {ssCtrl});
+  Driver->ProcessEvents(20);
+  EXPECT_GE(Integer(Grid->DrawnRows.size()), Last);
+  EXPECT_TRUE(Driver->SavePng(Form, QDir::temp().filePath("kez_data_grid_input_scrolled.png")));
+}
+
+TEST_F(DBGridEhInputTest, DataKeysChangeNothingInAReadOnlyQuery) {
+  Query->Close();
+  Query->SetLockType(ltReadOnly);
+  Query->Open();
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+  Grid->SetEditActions(TGridEditActionsEh{geaCutEh, geaDeleteEh});
+  Key(VK_DOWN);
+  for (auto K : {std::pair<Word, TShiftState>{VK_DELETE, {ssCtrl}}, {VK_INSERT, {}}, {'X', {ssCtrl}},
+                 {VK_DELETE, {ssShift}}}) {
+    Key(K.first, K.second);
+    EXPECT_EQ(Query->State(), dsBrowse);
+  }
+  Key(VK_END, {ssCtrl});
+  Key(VK_DOWN);
+  EXPECT_EQ(Query->State(), dsBrowse);
+  EXPECT_EQ(SqlInt("select count(*) from gi_item"), 60);
+  // Queries never write back. The same keys over a table with editing: Ctrl+Delete asks and deletes, Insert
+  // starts a record.
+  auto* Table = new TADOTable(&Owner);
+  Table->SetConnection(Conn);
+  Table->SetTableName("gi_item");
+  Table->Open();
+  ASSERT_TRUE(Table->CanModify());
+  Source->SetDataSet(Table);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgConfirmDelete});
+  Driver->ProcessEvents(2);
+  Table->Locate("id", Variant(2), TLocateOptions());
+  Driver->ProcessEvents(2);
+  Driver->ExpectMessageBox("Delete record?", "", IDOK);
+  Key(VK_DELETE, {ssCtrl});
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_EQ(SqlInt("select count(*) from gi_item"), 59);
+  EXPECT_EQ(SqlInt("select count(*) from gi_item where id = 2"), 0);
+  // A refused question deletes nothing.
+  Driver->ExpectMessageBox("Delete record?", "", IDCANCEL);
+  Key(VK_DELETE, {ssCtrl});
+  EXPECT_EQ(SqlInt("select count(*) from gi_item"), 59);
+  Key(VK_INSERT);
+  EXPECT_EQ(Table->State(), dsInsert);
+  // Down from an untouched new record inside the data drops it.
+  Key(VK_DOWN);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  Key(VK_INSERT);
+  // Leaving the grid with dgCancelOnExit drops an untouched new record, and keeps one that has a value.
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgCancelOnExit});
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Other->SetAlign(alBottom);
+  Driver->Focus(Other);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  Driver->Focus(Grid);
+  Key(VK_INSERT);
+  Table->FieldByName("id")->SetAsInteger(900);
+  Driver->Focus(Other);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Table->State(), dsInsert);
+  Table->Cancel();
+  EXPECT_EQ(SqlInt("select count(*) from gi_item"), 59);
+}
+
+TEST_F(DBGridEhInputTest, RightClicksPopTheMenuOfTheirCell) {
+  auto MakeMenu = [&](const String& Name, QStringList Captions) {
+    auto* M = new TPopupMenu(Form);
+    M->SetName(Name);
+    for (const String& C : Captions) {
+      auto* I = new TMenuItem(M);
+      I->SetCaption(C);
+      M->Items()->Add(I);
+    }
+    return M;
+  };
+  TPopupMenu* TitleMenu = MakeMenu("TitleMenu", {"Заголовок"});
+  TPopupMenu* TitlesMenu = MakeMenu("TitlesMenu", {"Заголовки"});
+  TPopupMenu* ColumnMenu = MakeMenu("ColumnMenu", {"Столбец"});
+  TPopupMenu* GridMenu = MakeMenu("GridMenu", {"Первый", "Второй"});
+  Grid->Columns()->Items(1)->Title()->SetPopupMenu(TitleMenu);
+  Grid->TitleParams()->SetPopupMenu(TitlesMenu);
+  Grid->Columns()->Items(2)->SetPopupMenu(ColumnMenu);
+  Grid->SetPopupMenu(GridMenu);
+  // The captions of the menu that pops up for a right click at P (or the context-menu key without P).
+  auto Shown = [&](const TPoint* P) {
+    QStringList Seen;
+    Driver->WhileModal([&] {
+      for (TPopupMenu* M : {TitleMenu, TitlesMenu, ColumnMenu, GridMenu,
+                            static_cast<TPopupMenu*>(Screen->FindComponent("DBGridEhGlobalPopupMenu"))}) {
+        if (!M || !M->IsOpen()) continue;
+        for (Integer I = 0; I < M->Items()->Count(); ++I) Seen << M->Items()->Items(I)->Caption();
+        M->CloseMenu();
+      }
+    });
+    if (P)
+      Driver->ClickAt(Grid, *P, mbRight);
+    else
+      Grid->Perform(WM_CONTEXTMENU, WPARAM(Grid->Handle()), LPARAM(MAKELPARAM(Word(-1), Word(-1))));
+    Driver->ProcessEvents(5);
+    return Seen;
+  };
+  const TPoint Title1 = TitleCenter(1), Title0 = TitleCenter(0), Cell2 = Grid->CellRect(3, 3, false).CenterPoint(),
+               Cell1 = Grid->CellRect(2, 3, false).CenterPoint();
+  EXPECT_EQ(Shown(&Title1), QStringList{"Заголовок"});
+  EXPECT_EQ(Shown(&Title0), QStringList{"Заголовки"});
+  EXPECT_EQ(Shown(&Cell2), QStringList{"Столбец"});
+  EXPECT_EQ(Shown(&Cell1), (QStringList{"Первый", "Второй"}));
+  // Built on popup: copies of the menu found, a line, then what the centre adds.
+  Grid->PopupMenuParams()->SetBuildMenuOnPopup(true);
+  EXPECT_EQ(Shown(&Cell1), (QStringList{"Первый", "Второй", "-"}));
+  // The context-menu key pops the current cell's menu.
+  Grid->PopupMenuParams()->SetBuildMenuOnPopup(false);
+  Key(VK_RIGHT);
+  EXPECT_EQ(Shown(nullptr), (QStringList{"Первый", "Второй"}));
+  // A handler that takes the popup over leaves no menu.
+  Grid->OnContextPopup = [](TObject*, const TPoint&, bool& Handled) { Handled = true; };
+  EXPECT_EQ(Shown(&Cell1), QStringList());
+}
+
+// A layout with a negative count of columns fixed at the right reads as none (the last column stays reachable).
+TEST(DBGridEhLayoutValues, NegativeContraColCountIsTakenAsNone) {
+  auto* G = new TDBGridEh(nullptr);
+  auto Free = ScopeGuard([&] { delete G; });
+  G->SetContraColCountProp(2);
+  TStringStream In("object Grid: TDBGridEh\n  ContraColCount = -2\nend\n", TEncoding::UTF8());
+  TMemoryStream Bin;
+  ObjectTextToBinary(&In, &Bin);
+  Bin.SetPosition(0);
+  ASSERT_NO_THROW(Bin.ReadComponent(G));
+  EXPECT_EQ(G->ContraColCountProp(), 0);
+}
+
+// The vertical scroll bar counts records: positions 1..5 over five records, whatever the data set.
+TEST_F(DBGridEhInputTest, ScrollThumbFollowsTheRecord) {
+  auto* Mem = new TMemTableEh(&Owner);
+  Mem->FieldDefs()->Add("id", ftInteger);
+  Mem->CreateDataSet();
+  for (int I = 1; I <= 5; ++I) Mem->AppendRecord({Variant(I)});
+  Mem->First();
+  Query->Close();
+  Conn->Execute("delete from gi_item where id > 5");
+  Query->Open();
+  for (TDataSet* DS : {static_cast<TDataSet*>(Query), static_cast<TDataSet*>(Mem)}) {
+    Source->SetDataSet(DS);
+    DS->First();
+    Driver->ProcessEvents(10);
+    for (int Step = 1; Step <= 5; ++Step) {
+      Integer Pos = 0, Min = 0, Max = 0, Page = 0;
+      Grid->VertScrollBar()->GetScrollBarParams(Pos, Min, Max, Page);
+      EXPECT_EQ(Pos, Step);
+      EXPECT_EQ(Min, 1);
+      EXPECT_EQ(Max - Page + 1, 5);
+      Key(VK_DOWN);
+    }
+  }
+}
+
+// Typing into a cell of an editable table opens the editor with the typed text; Enter writes it to the field
+// and moving on posts the record to the server. Esc instead gives the old value back.
+TEST_F(DBGridEhInputTest, TypedTextPostsToTheServer) {
+  auto* Table = new TADOTable(&Owner);
+  Table->SetConnection(Conn);
+  Table->SetTableName("gi_item");
+  Table->Open();
+  Source->SetDataSet(Table);
+  Driver->ProcessEvents(5);
+  Table->Locate("id", Variant(3), TLocateOptions());
+  Key(VK_RIGHT);
+  // The first character opens the editor and reaches it through the queue; the rest go to the editor.
+  Driver->Type(Grid, "Z");
+  Driver->ProcessEvents(5);
+  Driver->Type("eta");
+  Driver->ProcessEvents(5);
+  EXPECT_TRUE(Grid->EditorMode());
+  EXPECT_EQ(Table->State(), dsEdit);
+  Key(VK_RETURN);
+  EXPECT_EQ(Table->FieldByName("name")->AsString(), "Zeta");
+  Key(VK_DOWN);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  EXPECT_EQ(SqlInt("select count(*) from gi_item where id = 3 and name = 'Zeta'"), 1);
+  // A read-only column takes no typing: the characters do not open an editor nor change the record.
+  Grid->Columns()->Items(1)->SetReadOnly(true);
+  Table->Locate("id", Variant(4), TLocateOptions());
+  Driver->Type(Grid, "Q");
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  Grid->Columns()->Items(1)->SetReadOnly(false);
+  // Esc drops what was typed.
+  const String Before = Table->FieldByName("name")->AsString();
+  Driver->Type(Grid, "O");
+  Driver->ProcessEvents(5);
+  Driver->Type("mega");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  Table->Cancel();
+  EXPECT_EQ(Table->FieldByName("name")->AsString(), Before);
+  EXPECT_EQ(SqlInt("select count(*) from gi_item where name = 'Omega'"), 0);
+}
+
+}  // namespace
