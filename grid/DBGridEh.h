@@ -12,6 +12,7 @@
 #include "framework/controls/Forms.h"
 #include "grid/DBAxisGridsEh.h"
 #include "grid/DBGridEhParams.h"
+#include "grid/DBSumLstEh.h"
 #include "grid/PropFilerEh.h"
 
 class TCustomDBGridEh;
@@ -328,55 +329,77 @@ class TColumnTitleEh : public TAxisBarTitleEh {
   TSortMarkerEh FSortMarker = smNoneEh;
 };
 
-// A footer of a column (the footer model itself, its values and drawing belong to the footer unit).
+// A footer of a column: what its cell shows (a total, an average or a count from the grid's sum list, a
+// field of the current record or a fixed text) and how (DBGridEhFooter.cpp).
+enum TColumnFooterEhValue { cvFooterAlignment, cvFooterFont, cvFooterColor, cvFooterToolTips };
+using TColumnFooterValues = TSet<TColumnFooterEhValue, 8>;
+
 class TColumnFooterEh : public TCollectionItem {
   DECLARE_CLASS(TColumnFooterEh, TCollectionItem)
   PUBLISHED_ACCESS(TColumnFooterEh);
 
  public:
   explicit TColumnFooterEh(TCollection* Collection = nullptr);
+  // A footer outside any collection: the column's own Footer.
+  static TColumnFooterEh* CreateApart(TColumnEh* Column);
   ~TColumnFooterEh() override;
   void Assign(TPersistent* Source) override;
   TColumnEh* Column() const { return FColumn; }
   void SetColumn(TColumnEh* Value) { FColumn = Value; }
-  TAlignment Alignment() const { return FAlignment; }
+  TColumnFooterValues AssignedValues() const { return FAssignedValues; }
+  TAlignment Alignment() const;
   void SetAlignment(TAlignment Value);
-  TColor Color() const { return FColor; }
+  bool IsAlignmentStored() const;
+  TColor Color() const;
   void SetColor(TColor Value);
+  bool IsColorStored() const;
   const String& DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const String& Value);
   bool EndEllipsis() const { return FEndEllipsis; }
   void SetEndEllipsis(bool Value);
   const String& FieldName() const { return FFieldName; }
   void SetFieldName(const String& Value);
-  TFont* Font() const { return FFont.get(); }
+  TFont* Font() const;
   void SetFont(TFont* Value);
-  bool FontStored() const { return FFontStored; }
+  bool FontStored() const { return FAssignedValues.Contains(cvFooterFont); }
   const String& Value() const { return FValue; }
   void SetValue(const String& Value);
   TFooterValueType ValueType() const { return FValueType; }
   void SetValueType(TFooterValueType Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
-  bool ToolTips() const { return FToolTips; }
-  void SetToolTips(bool Value) { FToolTips = Value; }
-  // Makes sure the footer's value has its entry in the grid's sum list (the sum list is another unit's).
-  void EnsureSumValue() {}
+  bool ToolTips() const;
+  void SetToolTips(bool Value);
+  bool IsToolTipsStored() const;
+  // The footer's registered aggregate (Currency), Null without one.
+  Variant SumValue() const;
+  TDBSum* DBSum() const { return FDBSum; }
+  // Keeps exactly one sum in the grid's sum list for an aggregate footer and none otherwise.
+  void EnsureSumValue();
+  void RestoreDefaults();
 
  private:
-  void Changed();
+  TFont* DefaultFont() const;
+  TAlignment DefaultAlignment() const;
+  TColor DefaultColor() const;
+  bool DefaultToolTips() const;
+  void ColumnChanged(bool AllItems);
+  void FontChanged();
+  void InvalidateGridFooter();
   TColumnEh* FColumn = nullptr;
   TAlignment FAlignment = taLeftJustify;
-  TColor FColor = clDefault;
+  TColumnFooterValues FAssignedValues;
+  TColor FColor = clWindow;
   String FDisplayFormat;
   bool FEndEllipsis = false;
   String FFieldName;
   std::unique_ptr<TFont> FFont;
-  bool FFontStored = false;
+  bool FFontLock = false;
   String FValue;
   TFooterValueType FValueType = fvtNon;
   bool FWordWrap = false;
   bool FToolTips = false;
+  TDBSum* FDBSum = nullptr;
 };
 
 class TColumnFootersEh : public TCollection {
@@ -847,6 +870,14 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridEhCenter* Center() const { return FCenter; }
   void SetCenter(TDBGridEhCenter* Value);
   TDBGridEhSelection* Selection() const { return FSelection; }
+  // Footers (DBGridEhFooter.cpp): repaint the footer rows or the rows above the data; the sum list's
+  // notifications.
+  void InvalidateFooter();
+  void InvalidateTitle();
+  void SumListChanged(TObject* Sender);
+  void SumListRecalcAll(TObject* Sender);
+  void SumListAfterRecalcAll(TObject* Sender);
+  void SetSumList(TDBGridEhSumList* Value);
   // Whether a selection of this kind may be made now (DBGridEhSelection.cpp).
   bool CanSelectType(TDBGridEhSelectionType AType) const;
   TBookmarkListEh* SelectedRows() const { return FBookmarks.get(); }
@@ -1449,6 +1480,21 @@ class TDBGridEh : public TCustomDBGridEh {
 
  public:
   explicit TDBGridEh(TComponent* AOwner = nullptr) : TCustomDBGridEh(AOwner) {}
+};
+
+// ---- footers and sum list (DBGridEhFooter.cpp) ---------------------------------------------------------------
+// The grid's sum list: a sum list producer owned by the grid, off until a footer needs it.
+class TDBGridEhSumList : public TDBSumListProducer {
+  DECLARE_CLASS(TDBGridEhSumList, TDBSumListProducer)
+  PUBLISHED_ACCESS(TDBGridEhSumList);
+
+ public:
+  explicit TDBGridEhSumList(TComponent* AOwner);
+  void RecalcAll() override;
+
+ protected:
+  void SetDataSetEvents() override;
+  void ReturnEvents() override;
 };
 
 // ---- selection (DBGridEhSelection.cpp) -----------------------------------------------------------------------

@@ -367,6 +367,10 @@ void TCustomDBGridEh::Construct() {
   FBookmarks = std::make_unique<TBookmarkListEh>(this);
   FSelection = new TDBGridEhSelection(this);
   FSearchFilterSelection = new TDBGridEhSelection(nullptr);
+  FSumList = new TDBGridEhSumList(this);
+  FSumList->SumListChanged = [this](TObject* Sender) { SumListChanged(Sender); };
+  FSumList->OnRecalcAll = [this](TObject* Sender) { SumListRecalcAll(Sender); };
+  FSumList->OnAfterRecalcAll = [this](TObject* Sender) { SumListAfterRecalcAll(Sender); };
   FHeadTree = new TDBGridMultiTitleTreeListEh();
   FLeafFieldArr.clear();
   FHTitleMargin = 0;
@@ -449,6 +453,9 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   delete FTitleCellDrawState;
   FTitleCellDrawState = nullptr;
   FBookmarks.reset();
+  // After the columns: their footers' sums live in it.
+  delete FSumList;
+  FSumList = nullptr;
 }
 
 // ---- look-ups -------------------------------------------------------------------------------------------------
@@ -1085,19 +1092,6 @@ TPopupMenu* TCustomDBGridEh::InternalGetCellPopupMenu(const TPoint&, const TGrid
                                                       const TCellAreaTypeEh&, const TGridCoord&, bool, TColumnEh*,
                                                       TGroupDataTreeNodeEh*) {
   return PopupMenu();
-}
-
-String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column) {
-  TColumnFooterEh* F = Column->UsedFooter(Row);
-  switch (F->ValueType()) {
-    case fvtStaticText: return F->Value();
-    case fvtFieldValue: {
-      TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
-      TField* Fld = DS ? DS->FindField(F->FieldName().isEmpty() ? Column->FieldName() : F->FieldName()) : nullptr;
-      return Fld ? Fld->DisplayText() : String();
-    }
-    default: return String();
-  }
 }
 
 Integer TCustomDBGridEh::InRowPanelLineHeight() { return FStdDefaultRowHeight; }

@@ -415,11 +415,6 @@ void TCustomDBGridEh::UpdateColumnCellWidths() {
     }
 }
 
-void TCustomDBGridEh::UpdateFooterRowHeights() {
-  if (!FFooterParams) return;
-  FFooterParams->FCalculatedRowHeights.assign(size_t(std::max<Integer>(0, FFooterRowCount)), FStdDefaultRowHeight);
-}
-
 void TCustomDBGridEh::UpdateFixedRowHeights(Integer& FixedHeight) {
   const Integer LW = GetHorzLineWidth();
   FixedHeight = 0;
@@ -656,6 +651,16 @@ void TCustomDBGridEh::CurrentCellMoved(const TGridCoord& OldCurrent) {
 }
 
 void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {
+  if (FSumList) {
+    // The sum list follows the data set the link shows and lets go of one that is going away.
+    TDataSet* DS = DataLink()->DataSet();
+    if (Active)
+      FSumList->SetDataSet(DS);
+    else if (FSumList->DataSet() && (DS != FSumList->DataSet() ||
+                                     FSumList->DataSet()->ComponentState().Contains(csDestroying)))
+      FSumList->SetDataSet(FSumList->DataSet()->ComponentState().Contains(csDestroying) ? FSumList->DataSet()
+                                                                                         : nullptr);
+  }
   if (FSelection)
     FSelection->LinkActive(Active);
   else if (FBookmarks)
