@@ -2,6 +2,7 @@
 // walk over the records (or by asking an in-memory table), and the list of virtual records.
 #include "grid/DBSumLstEh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/rtl/ScopeGuard.h"
@@ -451,7 +452,7 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet) {
                             !IsNullField(F)};
   }
   FDeletePending = true;
-  if (FVirtualRecords) {
+  if (FVirtualRecords && !FDataSet->IsSequenced()) {
     const Integer I = IndexOfVirtualRecord(FDataSet->GetBookmark());
     if (I >= 0) FVirtualRecList->DeleteItem(I);
   }
@@ -525,8 +526,17 @@ void TDBSumListProducer::RecalcAll() {
   for (Integer I = 0; I < FSumCollection->Count() && !Any; ++I) Any = FSumCollection->Items(I)->TakesPart();
   if (Any || FVirtualRecords) {
     const Integer N = FSumCollection->Count();
-    std::vector<TField*> Fields(static_cast<size_t>(N), nullptr);
-    for (Integer I = 0; I < N; ++I) Fields[size_t(I)] = SumField(FSumCollection->Items(I));
+    // Each field is read once per record, however many sums use it.
+    std::vector<TField*> Distinct;
+    std::vector<size_t> Slot(static_cast<size_t>(N), 0);
+    for (Integer I = 0; I < N; ++I) {
+      TField* F = SumField(FSumCollection->Items(I));
+      auto It = std::find(Distinct.begin(), Distinct.end(), F);
+      Slot[size_t(I)] = size_t(It - Distinct.begin());
+      if (It == Distinct.end()) Distinct.push_back(F);
+    }
+    std::vector<Int64> Amount(Distinct.size());
+    std::vector<char> IsNull(Distinct.size());
     TBookmark Kept;
     const bool HasRecords = dynamic_cast<IMemTableEh*>(FDataSet) ? FDataSet->RecordCount() > 0 : true;
     if (HasRecords) Kept = FDataSet->GetBookmark();
@@ -536,18 +546,22 @@ void TDBSumListProducer::RecalcAll() {
     FChanging = true;
     FDataSet->First();
     while (!FDataSet->Eof()) {
+      for (size_t D = 0; D < Distinct.size(); ++D) {
+        IsNull[D] = IsNullField(Distinct[D]);
+        Amount[D] = IsNull[D] ? 0 : Scaled(Distinct[D]);
+      }
       for (Integer I = 0; I < N; ++I) {
         TDBSum* S = FSumCollection->Items(I);
         if (!S->TakesPart()) continue;
-        TField* F = Fields[size_t(I)];
-        const bool FNull = IsNullField(F);
+        const size_t D = Slot[size_t(I)];
+        const bool FNull = IsNull[D];
         switch (S->GroupOperation()) {
           case goSum:
-            if (!FNull) S->SumValue += Scaled(F);
+            if (!FNull) S->SumValue += Amount[D];
             break;
           case goAvg:
             if (!FNull) S->FNotNullRecordCount += 1;
-            S->FSumValueAsSum += Scaled(F);
+            S->FSumValueAsSum += Amount[D];
             break;
           case goCount:
             if (S->FieldName().isEmpty() || !FNull) S->SumValue += Unit;
