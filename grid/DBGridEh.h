@@ -878,6 +878,19 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void SumListRecalcAll(TObject* Sender);
   void SumListAfterRecalcAll(TObject* Sender);
   void SetSumList(TDBGridEhSumList* Value);
+  // Edit actions (DBGridEhClipboard.cpp): whether each may run now, and the work itself on the current
+  // selection. The clipboard gets plain text (tab-separated) and "Csv".
+  bool CheckCopyAction();
+  bool CheckPasteAction();
+  bool CheckCutAction();
+  bool CheckSelectAllAction();
+  bool CheckDeleteAction();
+  bool CanModifyData() override;
+  void CopySelectionToClipboard();
+  void PasteFromClipboard();
+  void CutSelectionToClipboard();
+  // Deletes the selected records, or clears the selected cells, after the confirmation dgConfirmDelete asks.
+  void DeleteSelectionData();
   // Whether a selection of this kind may be made now (DBGridEhSelection.cpp).
   bool CanSelectType(TDBGridEhSelectionType AType) const;
   TBookmarkListEh* SelectedRows() const { return FBookmarks.get(); }
