@@ -183,6 +183,23 @@ class TColumnsEhList : public TAxisBarsEhList {
   TColumnEh* Items(Integer Index) const;
 };
 
+// ---- layout persistence (DBGridEhLayoutStore.cpp) -----------------------------------------------------------
+enum TColumnEhRestoreParam { crpColIndexEh, crpColWidthsEh, crpSortMarkerEh, crpColVisibleEh, crpDropDownRowsEh,
+                             crpDropDownWidthEh, crpRowPanelColPlacementEh };
+using TColumnEhRestoreParams = TSet<TColumnEhRestoreParam, 8>;
+enum TDBGridEhRestoreParam { grpColIndexEh, grpColWidthsEh, grpSortMarkerEh, grpColVisibleEh, grpRowHeightEh,
+                             grpDropDownRowsEh, grpDropDownWidthEh, grpRowPanelColPlacementEh };
+using TDBGridEhRestoreParams = TSet<TDBGridEhRestoreParam, 8>;
+enum TDBGridEhSettingsKeeperOption { gskoRowHeightEh, gskoSearchPanelScopesEh, gskoSearchPanelCaseSensitiveEh,
+                                     gskoSearchPanelWholeWordsEh, gskoSearchPanelBeginsWithEh };
+using TDBGridEhSettingsKeeperOptions = TSet<TDBGridEhSettingsKeeperOption, 8>;
+enum TColumnEhSettingsKeeperOption { cskoColIndexEh, cskoColWidthsEh, cskoSortMarkerEh, cskoColVisibleEh,
+                                     cskoDropDownRowsEh, cskoDropDownWidthEh, cskoRowPanelColPlacementEh,
+                                     cskoColSTFilterEh };
+using TColumnEhSettingsKeeperOptions = TSet<TColumnEhSettingsKeeperOption, 8>;
+class TRegIniFile;
+class TCustomIniFile;
+
 // ---- events -------------------------------------------------------------------------------------------------
 using TDBGridEhNotifyEvent = std::function<void(TCustomDBGridEh* Sender)>;
 using TDBGridEhClickEvent = std::function<void(TColumnEh* Column)>;
@@ -1071,16 +1088,39 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
                                           const TCellAreaTypeEh& CellAreaType, TColumnEh* AColumn) {
     (void)PopupMenu, (void)Cell, (void)CellAreaType, (void)AColumn;
   }
-  virtual void ReadSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void ReadGridSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void ReadSearchPanelSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void ReadColumnsSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column) { (void)Keeper, (void)Column; }
-  virtual void WriteSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void WriteGridSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void WriteSearchPanelSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void WriteColumnsSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void WriteColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column) { (void)Keeper, (void)Column; }
+  // Layout persistence (DBGridEhLayoutStore.cpp): the settings tree.
+  virtual void ReadSettings(TSettingsKeeperEh* Keeper);
+  virtual void ReadSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,
+                            TColumnEhSettingsKeeperOptions ColumnOptions);
+  virtual void ReadGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual void ReadSearchPanelSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual void ReadColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options);
+  virtual void ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column, TColumnEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteSettings(TSettingsKeeperEh* Keeper);
+  virtual TSettingsKeeperEh* WriteSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,
+                                           TColumnEhSettingsKeeperOptions ColumnOptions);
+  virtual TSettingsKeeperEh* WriteGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteSearchPanelSettings(TSettingsKeeperEh* Keeper,
+                                                      TDBGridEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column,
+                                                 TColumnEhSettingsKeeperOptions Options);
+  // The registry and INI stores: one comma-separated value per column, and the row height.
+  void SaveColumnsLayout(TRegIniFile* ARegIni);
+  void SaveColumnsLayout(TCustomIniFile* ACustIni, const String& Section);
+  void SaveColumnsLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+  void RestoreColumnsLayout(TRegIniFile* ARegIni, TColumnEhRestoreParams RestoreParams);
+  void RestoreColumnsLayout(TCustomIniFile* ACustIni, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void RestoreColumnsLayoutIni(const String& IniFileName, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void SaveGridLayout(TRegIniFile* ARegIni);
+  void SaveGridLayout(TCustomIniFile* ACustIni, const String& Section);
+  void SaveGridLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+  void RestoreGridLayout(TRegIniFile* ARegIni, TDBGridEhRestoreParams RestoreParams);
+  void RestoreGridLayout(TCustomIniFile* ACustIni, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  void RestoreGridLayoutIni(const String& IniFileName, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  // The default options of the one-argument WriteSettings.
+  TDBGridEhSettingsKeeperOptions DefaultGridSettingsKeeperOptions();
+  TColumnEhSettingsKeeperOptions DefaultColumnSettingsKeeperOptions();
   virtual void RestoreVertPos(const String& KeyFieldNames) { (void)KeyFieldNames; }
   virtual void SaveVertPos(const String& KeyFieldNames) { (void)KeyFieldNames; }
   virtual void UpdateAllDataRowHeights();
@@ -1630,6 +1670,9 @@ extern TShortCut DBGridEhTitleFilterShortCut;
 extern Integer DBGridEhIncSearchTimeOut;
 extern TColor DBGridEhInplaceSearchColor;
 extern TColor DBGridEhInplaceSearchTextColor;
+
+// The storage section of a component: the form's class name followed by the owners' names and its own.
+String GetComponentSectionName(TComponent* Component);
 
 // Runs the unit's start-up once (a nesting counter makes repeated calls do nothing); the first grid made
 // calls it.
