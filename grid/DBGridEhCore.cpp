@@ -1099,13 +1099,54 @@ Integer TCustomDBGridEh::InRowPanelLineHeight() { return FStdDefaultRowHeight; }
 bool TCustomDBGridEh::LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
                                  const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
                                  TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh, Integer) {
-  (void)Direction, (void)Matching;
   TDataSet* DS = AGrid && AGrid->DataLink()->Active() ? AGrid->DataLink()->DataSet() : nullptr;
   if (!DS) return false;
-  TLocateOptions LO;
-  if (Options.Contains(ltoCaseInsensitiveEh)) LO << loCaseInsensitive;
-  if (Matching == ltmFromBegingEh) LO << loPartialKey;
-  return DS->Locate(FieldName, Variant(Text), LO);
+  // The fields searched: every visible column's, or the named one.
+  std::vector<TField*> Fields;
+  if (Options.Contains(ltoAllFieldsEh)) {
+    for (Integer I = 0; I < AGrid->VisibleColumns()->Count(); ++I)
+      if (TField* F = AGrid->VisibleColumns()->Items(I)->Field()) Fields.push_back(F);
+  } else if (TField* F = DS->FindField(FieldName.isEmpty() && AGrid->SelectedIndex() >= 0 &&
+                                               AGrid->SelectedIndex() < AGrid->Columns()->Count()
+                                           ? AGrid->Columns()->Items(AGrid->SelectedIndex())->FieldName()
+                                           : FieldName)) {
+    Fields.push_back(F);
+  }
+  if (Fields.empty()) return false;
+  const Qt::CaseSensitivity CS = Options.Contains(ltoCaseInsensitiveEh) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+  auto Hit = [&] {
+    for (TField* F : Fields) {
+      const String V = Options.Contains(ltoMatchFormatEh) ? F->DisplayText() : F->AsString();
+      const bool M = Matching == ltmWholeEh        ? V.compare(Text, CS) == 0
+                     : Matching == ltmFromBegingEh ? V.startsWith(Text, CS)
+                                                   : V.contains(Text, CS);
+      if (M) return true;
+    }
+    return false;
+  };
+  const TBookmark Kept = DS->GetBookmark();
+  bool Found = false;
+  {
+    DS->DisableControls();
+    auto Enable = ScopeGuard([&] { DS->EnableControls(); });
+    if (Direction == ltdAllEh) {
+      DS->First();
+      while (!DS->Eof() && !(Found = Hit())) DS->Next();
+    } else {
+      // Step by step until a step no longer moves.
+      for (;;) {
+        const TBookmark Before = DS->GetBookmark();
+        if (Direction == ltdDownEh)
+          DS->Next();
+        else
+          DS->Prior();
+        if ((DS->Eof() || DS->Bof()) && DS->CompareBookmarks(DS->GetBookmark(), Before) == 0) break;
+        if ((Found = Hit())) break;
+      }
+    }
+    if (!Found && !Kept.isEmpty()) DS->GotoBookmark(Kept);
+  }
+  return Found;
 }
 
 void TCustomDBGridEh::ClearSortMarkers() {
