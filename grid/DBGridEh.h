@@ -12,6 +12,7 @@
 #include "framework/controls/Forms.h"
 #include "grid/DBAxisGridsEh.h"
 #include "grid/DBGridEhParams.h"
+#include "grid/DBSumLstEh.h"
 #include "grid/PropFilerEh.h"
 
 class TCustomDBGridEh;
@@ -182,6 +183,23 @@ class TColumnsEhList : public TAxisBarsEhList {
   TColumnEh* Items(Integer Index) const;
 };
 
+// ---- layout persistence (DBGridEhLayoutStore.cpp) -----------------------------------------------------------
+enum TColumnEhRestoreParam { crpColIndexEh, crpColWidthsEh, crpSortMarkerEh, crpColVisibleEh, crpDropDownRowsEh,
+                             crpDropDownWidthEh, crpRowPanelColPlacementEh };
+using TColumnEhRestoreParams = TSet<TColumnEhRestoreParam, 8>;
+enum TDBGridEhRestoreParam { grpColIndexEh, grpColWidthsEh, grpSortMarkerEh, grpColVisibleEh, grpRowHeightEh,
+                             grpDropDownRowsEh, grpDropDownWidthEh, grpRowPanelColPlacementEh };
+using TDBGridEhRestoreParams = TSet<TDBGridEhRestoreParam, 8>;
+enum TDBGridEhSettingsKeeperOption { gskoRowHeightEh, gskoSearchPanelScopesEh, gskoSearchPanelCaseSensitiveEh,
+                                     gskoSearchPanelWholeWordsEh, gskoSearchPanelBeginsWithEh };
+using TDBGridEhSettingsKeeperOptions = TSet<TDBGridEhSettingsKeeperOption, 8>;
+enum TColumnEhSettingsKeeperOption { cskoColIndexEh, cskoColWidthsEh, cskoSortMarkerEh, cskoColVisibleEh,
+                                     cskoDropDownRowsEh, cskoDropDownWidthEh, cskoRowPanelColPlacementEh,
+                                     cskoColSTFilterEh };
+using TColumnEhSettingsKeeperOptions = TSet<TColumnEhSettingsKeeperOption, 8>;
+class TRegIniFile;
+class TCustomIniFile;
+
 // ---- events -------------------------------------------------------------------------------------------------
 using TDBGridEhNotifyEvent = std::function<void(TCustomDBGridEh* Sender)>;
 using TDBGridEhClickEvent = std::function<void(TColumnEh* Column)>;
@@ -328,55 +346,77 @@ class TColumnTitleEh : public TAxisBarTitleEh {
   TSortMarkerEh FSortMarker = smNoneEh;
 };
 
-// A footer of a column (the footer model itself, its values and drawing belong to the footer unit).
+// A footer of a column: what its cell shows (a total, an average or a count from the grid's sum list, a
+// field of the current record or a fixed text) and how (DBGridEhFooter.cpp).
+enum TColumnFooterEhValue { cvFooterAlignment, cvFooterFont, cvFooterColor, cvFooterToolTips };
+using TColumnFooterValues = TSet<TColumnFooterEhValue, 8>;
+
 class TColumnFooterEh : public TCollectionItem {
   DECLARE_CLASS(TColumnFooterEh, TCollectionItem)
   PUBLISHED_ACCESS(TColumnFooterEh);
 
  public:
   explicit TColumnFooterEh(TCollection* Collection = nullptr);
+  // A footer outside any collection: the column's own Footer.
+  static TColumnFooterEh* CreateApart(TColumnEh* Column);
   ~TColumnFooterEh() override;
   void Assign(TPersistent* Source) override;
   TColumnEh* Column() const { return FColumn; }
   void SetColumn(TColumnEh* Value) { FColumn = Value; }
-  TAlignment Alignment() const { return FAlignment; }
+  TColumnFooterValues AssignedValues() const { return FAssignedValues; }
+  TAlignment Alignment() const;
   void SetAlignment(TAlignment Value);
-  TColor Color() const { return FColor; }
+  bool IsAlignmentStored() const;
+  TColor Color() const;
   void SetColor(TColor Value);
+  bool IsColorStored() const;
   const String& DisplayFormat() const { return FDisplayFormat; }
   void SetDisplayFormat(const String& Value);
   bool EndEllipsis() const { return FEndEllipsis; }
   void SetEndEllipsis(bool Value);
   const String& FieldName() const { return FFieldName; }
   void SetFieldName(const String& Value);
-  TFont* Font() const { return FFont.get(); }
+  TFont* Font() const;
   void SetFont(TFont* Value);
-  bool FontStored() const { return FFontStored; }
+  bool FontStored() const { return FAssignedValues.Contains(cvFooterFont); }
   const String& Value() const { return FValue; }
   void SetValue(const String& Value);
   TFooterValueType ValueType() const { return FValueType; }
   void SetValueType(TFooterValueType Value);
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
-  bool ToolTips() const { return FToolTips; }
-  void SetToolTips(bool Value) { FToolTips = Value; }
-  // Makes sure the footer's value has its entry in the grid's sum list (the sum list is another unit's).
-  void EnsureSumValue() {}
+  bool ToolTips() const;
+  void SetToolTips(bool Value);
+  bool IsToolTipsStored() const;
+  // The footer's registered aggregate (Currency), Null without one.
+  Variant SumValue() const;
+  TDBSum* DBSum() const { return FDBSum; }
+  // Keeps exactly one sum in the grid's sum list for an aggregate footer and none otherwise.
+  void EnsureSumValue();
+  void RestoreDefaults();
 
  private:
-  void Changed();
+  TFont* DefaultFont() const;
+  TAlignment DefaultAlignment() const;
+  TColor DefaultColor() const;
+  bool DefaultToolTips() const;
+  void ColumnChanged(bool AllItems);
+  void FontChanged();
+  void InvalidateGridFooter();
   TColumnEh* FColumn = nullptr;
   TAlignment FAlignment = taLeftJustify;
-  TColor FColor = clDefault;
+  TColumnFooterValues FAssignedValues;
+  TColor FColor = clWindow;
   String FDisplayFormat;
   bool FEndEllipsis = false;
   String FFieldName;
   std::unique_ptr<TFont> FFont;
-  bool FFontStored = false;
+  bool FFontLock = false;
   String FValue;
   TFooterValueType FValueType = fvtNon;
   bool FWordWrap = false;
   bool FToolTips = false;
+  TDBSum* FDBSum = nullptr;
 };
 
 class TColumnFootersEh : public TCollection {
@@ -740,6 +780,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   PUBLISHED_ACCESS(TCustomDBGridEh);
   friend class TColumnEh;
   friend class TDBGridColumnsEh;
+  friend class TDBGridEhSelection;
+  friend class TDBGridEhSelectionCols;
+  friend class TDBGridEhSelectionRect;
 
  public:
   explicit TCustomDBGridEh(TComponent* AOwner);
@@ -844,6 +887,29 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridEhCenter* Center() const { return FCenter; }
   void SetCenter(TDBGridEhCenter* Value);
   TDBGridEhSelection* Selection() const { return FSelection; }
+  // Footers (DBGridEhFooter.cpp): repaint the footer rows or the rows above the data; the sum list's
+  // notifications.
+  void InvalidateFooter();
+  void InvalidateTitle();
+  void SumListChanged(TObject* Sender);
+  void SumListRecalcAll(TObject* Sender);
+  void SumListAfterRecalcAll(TObject* Sender);
+  void SetSumList(TDBGridEhSumList* Value);
+  // Edit actions (DBGridEhClipboard.cpp): whether each may run now, and the work itself on the current
+  // selection. The clipboard gets plain text (tab-separated) and "Csv".
+  bool CheckCopyAction();
+  bool CheckPasteAction();
+  bool CheckCutAction();
+  bool CheckSelectAllAction();
+  bool CheckDeleteAction();
+  bool CanModifyData() override;
+  void CopySelectionToClipboard();
+  void PasteFromClipboard();
+  void CutSelectionToClipboard();
+  // Deletes the selected records, or clears the selected cells, after the confirmation dgConfirmDelete asks.
+  void DeleteSelectionData();
+  // Whether a selection of this kind may be made now (DBGridEhSelection.cpp).
+  bool CanSelectType(TDBGridEhSelectionType AType) const;
   TBookmarkListEh* SelectedRows() const { return FBookmarks.get(); }
   TColumnsEhList* SortMarkedColumns() const { return FSortMarkedColumns.get(); }
   TDBGridEhDataGroupsEh* DataGrouping() const { return FDataGrouping; }
@@ -1022,16 +1088,39 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   }
   virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell,
                                           const TCellAreaTypeEh& CellAreaType, TColumnEh* AColumn);
-  virtual void ReadSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void ReadGridSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void ReadSearchPanelSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void ReadColumnsSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column) { (void)Keeper, (void)Column; }
-  virtual void WriteSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void WriteGridSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void WriteSearchPanelSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void WriteColumnsSettings(TSettingsKeeperEh* Keeper) { (void)Keeper; }
-  virtual void WriteColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column) { (void)Keeper, (void)Column; }
+  // Layout persistence (DBGridEhLayoutStore.cpp): the settings tree.
+  virtual void ReadSettings(TSettingsKeeperEh* Keeper);
+  virtual void ReadSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,
+                            TColumnEhSettingsKeeperOptions ColumnOptions);
+  virtual void ReadGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual void ReadSearchPanelSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual void ReadColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options);
+  virtual void ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column, TColumnEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteSettings(TSettingsKeeperEh* Keeper);
+  virtual TSettingsKeeperEh* WriteSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,
+                                           TColumnEhSettingsKeeperOptions ColumnOptions);
+  virtual TSettingsKeeperEh* WriteGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteSearchPanelSettings(TSettingsKeeperEh* Keeper,
+                                                      TDBGridEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options);
+  virtual TSettingsKeeperEh* WriteColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* Column,
+                                                 TColumnEhSettingsKeeperOptions Options);
+  // The registry and INI stores: one comma-separated value per column, and the row height.
+  void SaveColumnsLayout(TRegIniFile* ARegIni);
+  void SaveColumnsLayout(TCustomIniFile* ACustIni, const String& Section);
+  void SaveColumnsLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+  void RestoreColumnsLayout(TRegIniFile* ARegIni, TColumnEhRestoreParams RestoreParams);
+  void RestoreColumnsLayout(TCustomIniFile* ACustIni, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void RestoreColumnsLayoutIni(const String& IniFileName, const String& Section, TColumnEhRestoreParams RestoreParams);
+  void SaveGridLayout(TRegIniFile* ARegIni);
+  void SaveGridLayout(TCustomIniFile* ACustIni, const String& Section);
+  void SaveGridLayoutIni(const String& IniFileName, const String& Section, bool DeleteSection);
+  void RestoreGridLayout(TRegIniFile* ARegIni, TDBGridEhRestoreParams RestoreParams);
+  void RestoreGridLayout(TCustomIniFile* ACustIni, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  void RestoreGridLayoutIni(const String& IniFileName, const String& Section, TDBGridEhRestoreParams RestoreParams);
+  // The default options of the one-argument WriteSettings.
+  TDBGridEhSettingsKeeperOptions DefaultGridSettingsKeeperOptions();
+  TColumnEhSettingsKeeperOptions DefaultColumnSettingsKeeperOptions();
   virtual void RestoreVertPos(const String& KeyFieldNames);
   virtual void SaveVertPos(const String& FieldName);
   virtual void UpdateAllDataRowHeights();
@@ -1613,6 +1702,130 @@ bool LocateTextInDataSetEh(TCustomDBGridEh* Grid, const String& FieldName, const
 // The shared centre (made on first use); SetDBGridEhCenter puts another in its place and returns the old one.
 TDBGridEhCenter* DBGridEhCenter();
 TDBGridEhCenter* SetDBGridEhCenter(TDBGridEhCenter* NewCenter);
+// ---- footers and sum list (DBGridEhFooter.cpp) ---------------------------------------------------------------
+// The grid's sum list: a sum list producer owned by the grid, off until a footer needs it.
+class TDBGridEhSumList : public TDBSumListProducer {
+  DECLARE_CLASS(TDBGridEhSumList, TDBSumListProducer)
+  PUBLISHED_ACCESS(TDBGridEhSumList);
+
+ public:
+  explicit TDBGridEhSumList(TComponent* AOwner);
+  void RecalcAll() override;
+
+ protected:
+  void SetDataSetEvents() override;
+  void ReturnEvents() override;
+};
+
+// ---- selection (DBGridEhSelection.cpp) -----------------------------------------------------------------------
+// A cell addressed by data: a data column index (-1: none) and a record bookmark (empty: none), so that it
+// survives scrolling and buffer changes.
+struct TDBCell {
+  Integer Col = -1;
+  TBookmark Row;
+};
+
+// The selected columns: each column at most once, in ascending collection Index.
+class TDBGridEhSelectionCols : public TColumnsEhList {
+  DECLARE_CLASS(TDBGridEhSelectionCols, TColumnsEhList)
+ public:
+  explicit TDBGridEhSelectionCols(TCustomDBGridEh* AGrid);
+  ~TDBGridEhSelectionCols() override;
+  void Clear() override;
+  void Select(TColumnEh* ACol, bool AddSel);
+  // Extends or shrinks the range between the anchor and ACol; shrinking undoes only what the same range
+  // operation changed.
+  void SelectShift(TColumnEh* ACol);
+  void InvertSelect(TColumnEh* ACol);
+  // Drops columns no longer in the grid and sorts the rest by Index.
+  void Refresh();
+  // A column being freed leaves the list and every reference the range operations keep.
+  void ForgetColumn(TColumnEh* ACol);
+  TGridRect SelectionToGridRect();
+  TColumnEh* Anchor() const { return FAnchor; }
+  TColumnEh* ShiftCol() const { return FShiftCol; }
+  TColumnsEhList* ShiftSelectedCols() const { return FShiftSelectedCols.get(); }
+  TCustomDBGridEh* Grid() const { return FGrid; }
+
+ protected:
+  void AddInOrder(TColumnEh* ACol);
+
+ private:
+  friend class TDBGridEhSelection;
+  TColumnEh* FAnchor = nullptr;
+  TCustomDBGridEh* FGrid;
+  TColumnEh* FShiftCol = nullptr;
+  std::unique_ptr<TColumnsEhList> FShiftSelectedCols;
+};
+
+// The selected block of cells between an anchor cell and a shift cell.
+class TDBGridEhSelectionRect : public TObject {
+  DECLARE_CLASS(TDBGridEhSelectionRect, TObject)
+ public:
+  explicit TDBGridEhSelectionRect(TCustomDBGridEh* AGrid);
+  void Clear();
+  void Select(Integer ACol, const TBookmark& ARow, bool AddSel);
+  bool DataCellSelected(Integer DataCol, const TBookmark& DataRow);
+  TGridRect SelectionToGridRect();
+  void Assign(TDBGridEhSelectionRect* Source);
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  // Rows are bookmarks in data-set order; each getter raises EInvalidGridOperationEh without an active link.
+  TBookmark TopRow();
+  TBookmark BottomRow();
+  Integer LeftCol();
+  Integer RightCol();
+  const TDBCell& AnchorCell() const { return FAnchor; }
+  const TDBCell& ShiftCell() const { return FShiftCell; }
+
+ protected:
+  bool DataLinkActive();
+  TRect CalcCellsRect(Integer Col1, const TBookmark& Row1, Integer Col2, const TBookmark& Row2);
+
+ private:
+  Integer CompareRows(const TBookmark& A, const TBookmark& B);
+  TDBCell FAnchor;
+  TCustomDBGridEh* FGrid;
+  TDBCell FShiftCell;
+};
+
+// Which cells of a grid the user has marked: records, a rectangle, columns, all or nothing. It stores and
+// answers; the keyboard, the mouse and the edit actions decide when to call it.
+class TDBGridEhSelection : public TObject {
+  DECLARE_CLASS(TDBGridEhSelection, TObject)
+ public:
+  // A selection without a grid only holds a copy.
+  explicit TDBGridEhSelection(TCustomDBGridEh* AGrid);
+  ~TDBGridEhSelection() override;
+  TDBGridEhSelectionCols* Columns() const { return FColumns.get(); }
+  TDBGridEhSelectionRect* Rect() const { return FRect.get(); }
+  TBookmarkListEh* Rows() const;
+  TDBGridEhSelectionType SelectionType() const { return FSelectionType; }
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  void Clear();
+  void SelectAll();
+  void SetSelectionType(TDBGridEhSelectionType AType);
+  bool DataCellSelected(Integer DataCol, const TBookmark& DataRow);
+  TGridRect SelectionToGridRect();
+  void Refresh();
+  void UpdateState();
+  void Assign(TDBGridEhSelection* Source);
+  void AssignAsBaseRef(TDBGridEhSelection* Source);
+  void LinkActive(bool Value);
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  bool Updating() const { return FUpdateCount > 0; }
+  virtual void SelectionChanged();
+
+ private:
+  void AssignFrom(TDBGridEhSelection* Source, bool AsBaseRef);
+  std::unique_ptr<TDBGridEhSelectionCols> FColumns;
+  TCustomDBGridEh* FGrid;
+  std::unique_ptr<TDBGridEhSelectionRect> FRect;
+  TDBGridEhSelectionType FSelectionType = gstRecordBookmarks;
+  std::unique_ptr<TBookmarkListEh> FBMList;
+  Integer FUpdateCount = 0;
+  bool FSelectionChanged = false;
+};
 
 // ---- unit values --------------------------------------------------------------------------------------------
 extern TShortCut DBGridEhIncSearchShortCut;
@@ -1624,6 +1837,9 @@ extern TShortCut DBGridEhTitleFilterShortCut;
 extern Integer DBGridEhIncSearchTimeOut;
 extern TColor DBGridEhInplaceSearchColor;
 extern TColor DBGridEhInplaceSearchTextColor;
+
+// The storage section of a component: the form's class name followed by the owners' names and its own.
+String GetComponentSectionName(TComponent* Component);
 
 // Runs the unit's start-up once (a nesting counter makes repeated calls do nothing); the first grid made
 // calls it.

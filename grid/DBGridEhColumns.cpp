@@ -10,7 +10,6 @@
 IMPLEMENT_CLASS(TColCellParamsEh, TAxisColCellParamsEh)
 IMPLEMENT_CLASS(TColumnsEhList, TAxisBarsEhList)
 IMPLEMENT_CLASS(TColumnTitleEh, TAxisBarTitleEh)
-IMPLEMENT_CLASS(TColumnFooterEh, TCollectionItem)
 IMPLEMENT_CLASS(TColumnFootersEh, TCollection)
 IMPLEMENT_CLASS(TDBGridCellButtonEh, TCellButtonEh)
 IMPLEMENT_CLASS(TDBGridCellButtonsEh, TCellButtonsEh)
@@ -80,86 +79,6 @@ void TColumnTitleEh::SetShowImageAndText(bool Value) {
   if (TCustomDBGridEh* G = Column()->GetGrid()) G->Invalidate();
 }
 
-// ---- TColumnFooterEh ------------------------------------------------------------------------------------------
-TColumnFooterEh::TColumnFooterEh(TCollection* Collection) : TCollectionItem(Collection) {
-  if (auto* Footers = dynamic_cast<TColumnFootersEh*>(Collection)) FColumn = Footers->Column();
-  FFont = std::make_unique<TFont>();
-  FFont->OnChange = [this](TObject*) {
-    FFontStored = true;
-    Changed();
-  };
-}
-
-TColumnFooterEh::~TColumnFooterEh() = default;
-
-void TColumnFooterEh::Assign(TPersistent* Source) {
-  auto* S = dynamic_cast<TColumnFooterEh*>(Source);
-  if (!S) {
-    TCollectionItem::Assign(Source);
-    return;
-  }
-  FAlignment = S->FAlignment;
-  FColor = S->FColor;
-  FDisplayFormat = S->FDisplayFormat;
-  FEndEllipsis = S->FEndEllipsis;
-  FFieldName = S->FFieldName;
-  if (S->FFontStored) SetFont(S->Font());
-  FValue = S->FValue;
-  FValueType = S->FValueType;
-  FWordWrap = S->FWordWrap;
-  FToolTips = S->FToolTips;
-  Changed();
-}
-
-void TColumnFooterEh::Changed() {
-  if (FColumn && FColumn->GetGrid()) FColumn->GetGrid()->Invalidate();
-}
-
-void TColumnFooterEh::SetAlignment(TAlignment Value) {
-  if (FAlignment == Value) return;
-  FAlignment = Value;
-  Changed();
-}
-void TColumnFooterEh::SetColor(TColor Value) {
-  if (FColor == Value) return;
-  FColor = Value;
-  Changed();
-}
-void TColumnFooterEh::SetDisplayFormat(const String& Value) {
-  if (FDisplayFormat == Value) return;
-  FDisplayFormat = Value;
-  Changed();
-}
-void TColumnFooterEh::SetEndEllipsis(bool Value) {
-  if (FEndEllipsis == Value) return;
-  FEndEllipsis = Value;
-  Changed();
-}
-void TColumnFooterEh::SetFieldName(const String& Value) {
-  if (FFieldName == Value) return;
-  FFieldName = Value;
-  Changed();
-}
-void TColumnFooterEh::SetFont(TFont* Value) {
-  FFont->Assign(Value);
-  FFontStored = true;
-}
-void TColumnFooterEh::SetValue(const String& Value) {
-  if (FValue == Value) return;
-  FValue = Value;
-  Changed();
-}
-void TColumnFooterEh::SetValueType(TFooterValueType Value) {
-  if (FValueType == Value) return;
-  FValueType = Value;
-  Changed();
-}
-void TColumnFooterEh::SetWordWrap(bool Value) {
-  if (FWordWrap == Value) return;
-  FWordWrap = Value;
-  Changed();
-}
-
 TColumnFootersEh::TColumnFootersEh(TColumnEh* Column, TClass FooterClass)
     : TCollection(FooterClass), FColumn(Column) {}
 
@@ -193,6 +112,8 @@ TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection) {
 TColumnEh::~TColumnEh() {
   if (TCustomDBGridEh* G = GetGrid()) {
     if (G->SortMarkedColumns()) G->SortMarkedColumns()->Remove(this);
+    if (G->FSelection) G->FSelection->Columns()->ForgetColumn(this);
+    if (G->FSearchFilterSelection) G->FSearchFilterSelection->Columns()->ForgetColumn(this);
     if (auto* Cols = dynamic_cast<TDBGridColumnsEh*>(Collection()))
       if (Cols->FUpDownBaseColumn == this) Cols->FUpDownBaseColumn = nullptr;
   }
@@ -208,7 +129,7 @@ TCellButtonsEh* TColumnEh::CreateCellButtons() {
   return new TDBGridCellButtonsEh(this, TDBGridCellButtonEh::StaticClass());
 }
 
-TColumnFooterEh* TColumnEh::CreateFooter() { return new TColumnFooterEh(nullptr); }
+TColumnFooterEh* TColumnEh::CreateFooter() { return TColumnFooterEh::CreateApart(this); }
 
 TColumnFootersEh* TColumnEh::CreateFooters() { return new TColumnFootersEh(this, TColumnFooterEh::StaticClass()); }
 
@@ -737,21 +658,6 @@ PUBLISHED_BEGIN(TColumnTitleEh)
       .Stored(&TColumnTitleEh::IsShowImageAndTextStored);
   PUBLISH_PROPERTY(SortIndex, &TColumnTitleEh::SortIndex, &TColumnTitleEh::SetSortIndex).Default(0);
   PUBLISH_PROPERTY(SortMarker, &TColumnTitleEh::SortMarker, &TColumnTitleEh::SetSortMarker).Default(smNoneEh);
-PUBLISHED_END
-
-PUBLISHED_BEGIN(TColumnFooterEh)
-  PUBLISH_PROPERTY(Alignment, &TColumnFooterEh::Alignment, &TColumnFooterEh::SetAlignment).Default(taLeftJustify);
-  PUBLISH_PROPERTY(Color, &TColumnFooterEh::Color, &TColumnFooterEh::SetColor)
-      .Type(TColorTypeInfo())
-      .Default(clDefault);
-  PUBLISH_PROPERTY(DisplayFormat, &TColumnFooterEh::DisplayFormat, &TColumnFooterEh::SetDisplayFormat);
-  PUBLISH_PROPERTY(EndEllipsis, &TColumnFooterEh::EndEllipsis, &TColumnFooterEh::SetEndEllipsis).Default(false);
-  PUBLISH_PROPERTY(FieldName, &TColumnFooterEh::FieldName, &TColumnFooterEh::SetFieldName);
-  PUBLISH_PROPERTY(Font, &TColumnFooterEh::Font, &TColumnFooterEh::SetFont).Stored(&TColumnFooterEh::FontStored);
-  PUBLISH_PROPERTY(ToolTips, &TColumnFooterEh::ToolTips, &TColumnFooterEh::SetToolTips).Default(false);
-  PUBLISH_PROPERTY(Value, &TColumnFooterEh::Value, &TColumnFooterEh::SetValue);
-  PUBLISH_PROPERTY(ValueType, &TColumnFooterEh::ValueType, &TColumnFooterEh::SetValueType).Default(fvtNon);
-  PUBLISH_PROPERTY(WordWrap, &TColumnFooterEh::WordWrap, &TColumnFooterEh::SetWordWrap).Default(false);
 PUBLISHED_END
 
 PUBLISHED_BEGIN(TColumnEh)

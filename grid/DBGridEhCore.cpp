@@ -74,10 +74,6 @@ void TBookmarkListEh::Invalidate() {
   if (FGrid) FGrid->Invalidate();
 }
 
-void TBookmarkListEh::ListChanged() { TBMListEh::ListChanged(); }
-
-void TBookmarkListEh::UpdateState() {}
-
 void TBookmarkListEh::SetCurrentRowSelected(bool Value) {
   TDataSet* DS = GetDataSet();
   if (!DS || (Value && DS->IsEmpty())) return;
@@ -369,6 +365,12 @@ void TCustomDBGridEh::Construct() {
   FIndicatorParams = new TDBGridIndicatorParamsEh(this);
   FFooterParams = new TDBGridFooterParamsEh(this);
   FBookmarks = std::make_unique<TBookmarkListEh>(this);
+  FSelection = new TDBGridEhSelection(this);
+  FSearchFilterSelection = new TDBGridEhSelection(nullptr);
+  FSumList = new TDBGridEhSumList(this);
+  FSumList->SumListChanged = [this](TObject* Sender) { SumListChanged(Sender); };
+  FSumList->OnRecalcAll = [this](TObject* Sender) { SumListRecalcAll(Sender); };
+  FSumList->OnAfterRecalcAll = [this](TObject* Sender) { SumListAfterRecalcAll(Sender); };
   FHeadTree = new TDBGridMultiTitleTreeListEh();
   FLeafFieldArr.clear();
   FHTitleMargin = 0;
@@ -413,6 +415,7 @@ void TCustomDBGridEh::Construct() {
 
 TCustomDBGridEh::~TCustomDBGridEh() {
   FDestroying = true;
+  FSelection->Clear();
   SetDataSource(nullptr);
   FSearchEditorMode = false;
   delete FIndicatorTitle;
@@ -424,6 +427,10 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   if (FCenter) FCenter->RemoveChangeNotification(this);
   FCenter = nullptr;
   FBookmarks->Clear();
+  delete FSelection;
+  FSelection = nullptr;
+  delete FSearchFilterSelection;
+  FSearchFilterSelection = nullptr;
   FDrawnGroupList.reset();
   FInstantReadDataNodes.reset();
   delete FTitleParams;
@@ -447,6 +454,9 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   delete FTitleCellDrawState;
   FTitleCellDrawState = nullptr;
   FBookmarks.reset();
+  // After the columns: their footers' sums live in it.
+  delete FSumList;
+  FSumList = nullptr;
 }
 
 // ---- look-ups -------------------------------------------------------------------------------------------------
@@ -620,8 +630,6 @@ void TCustomDBGridEh::IndicatorColumnChanged(const TDBGridOptions& OldOptions) {
   // The grid columns shifted by one with the rebuild; the data column that was current stays current.
   if (FIndicatorChangeSelectedIndex >= 0) SetSelectedIndex(FIndicatorChangeSelectedIndex);
 }
-
-void TCustomDBGridEh::SetAllowedSelections(const TDBGridEhAllowedSelections& Value) { FAllowedSelections = Value; }
 
 void TCustomDBGridEh::SetEditButtonsShowOptions(const TEditButtonsShowOptionsEh& Value) {
   if (FEditButtonsShowOptions == Value) return;
@@ -1036,25 +1044,8 @@ void TCustomDBGridEh::NavigatorPanelButtonClick(TNavigateBtnEh Button, bool& Pro
   if (OnNavigatorPanelButtonClick) OnNavigatorPanelButtonClick(this, Button, Processed);
 }
 
-void TCustomDBGridEh::DoSelectionChanged() {
-  if (OnSelectionChanged) OnSelectionChanged(this);
-}
-
 void TCustomDBGridEh::TitleClick(TColumnEh* Column) {
   if (OnTitleClick) OnTitleClick(Column);
-}
-
-String TCustomDBGridEh::GetFooterValue(Integer Row, TColumnEh* Column) {
-  TColumnFooterEh* F = Column->UsedFooter(Row);
-  switch (F->ValueType()) {
-    case fvtStaticText: return F->Value();
-    case fvtFieldValue: {
-      TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
-      TField* Fld = DS ? DS->FindField(F->FieldName().isEmpty() ? Column->FieldName() : F->FieldName()) : nullptr;
-      return Fld ? Fld->DisplayText() : String();
-    }
-    default: return String();
-  }
 }
 
 Integer TCustomDBGridEh::InRowPanelLineHeight() { return FStdDefaultRowHeight; }

@@ -513,15 +513,6 @@ void TCustomDBGridEh::DrawFooterAreaCell(Integer ACol, Integer ARow, const TRect
   if (OnDrawFooterCell) OnDrawFooterCell(this, AreaCol, AreaRow, Column, ARect, State);
 }
 
-void TCustomDBGridEh::DefaultDrawFooterCell(const TRect& Rect, Integer DataCol, Integer Row, TColumnEh* Column,
-                                            const TGridDrawState& State) {
-  (void)State;
-  TColumnFooterEh* Footer = Column->UsedFooter(Row);
-  WriteCellText(Column, Canvas(), true, 2, 2, Footer ? Footer->Alignment() : taLeftJustify, Column->Layout(), false,
-                Footer && Footer->EndEllipsis(), GetFooterValue(Row, Column), Rect);
-  (void)DataCol;
-}
-
 // ---- multi-line title tree ----------------------------------------------------------------------------------------
 void TDBGridMultiTitleTreeListEh::CreateFieldTree(TCustomDBGridEh* AGrid) {
   Clear();

@@ -276,6 +276,10 @@ void TCustomDBGridEh::RebuildAxisBarLayout() {
   TDBGridColumnsEh* Cols = Columns();
   for (Integer I = 0; I < Cols->Count(); ++I)
     if (Cols->Items(I)->Visible()) VisibleAxisBars()->Add(Cols->Items(I));
+  if (FSelection && FSelection->SelectionType() == gstColumns) {
+    FSelection->Columns()->Refresh();
+    FSelection->Refresh();
+  }
 
   // First and last visible columns of the scrolling part.
   const Integer ContraBound = Cols->Count() - FContraColCount - 1;
@@ -409,11 +413,6 @@ void TCustomDBGridEh::UpdateColumnCellWidths() {
       FLastVisibleCol = I;
       break;
     }
-}
-
-void TCustomDBGridEh::UpdateFooterRowHeights() {
-  if (!FFooterParams) return;
-  FFooterParams->FCalculatedRowHeights.assign(size_t(std::max<Integer>(0, FFooterRowCount)), FStdDefaultRowHeight);
 }
 
 void TCustomDBGridEh::UpdateFixedRowHeights(Integer& FixedHeight) {
@@ -713,7 +712,20 @@ void TCustomDBGridEh::CurrentCellMoved(const TGridCoord& OldCurrent) {
 }
 
 void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {
-  if (FBookmarks) FBookmarks->SetLinkActive(Active);
+  if (FSumList) {
+    // The sum list follows the data set the link shows and lets go of one that is going away.
+    TDataSet* DS = DataLink()->DataSet();
+    if (Active)
+      FSumList->SetDataSet(DS);
+    else if (FSumList->DataSet() && (DS != FSumList->DataSet() ||
+                                     FSumList->DataSet()->ComponentState().Contains(csDestroying)))
+      FSumList->SetDataSet(FSumList->DataSet()->ComponentState().Contains(csDestroying) ? FSumList->DataSet()
+                                                                                         : nullptr);
+  }
+  if (FSelection)
+    FSelection->LinkActive(Active);
+  else if (FBookmarks)
+    FBookmarks->SetLinkActive(Active);
   TCustomDBAxisGridEh::DataLinkActiveChanged(Active);
 }
 

@@ -227,6 +227,7 @@ PUBLISHED_BEGIN(TDBGridEh)
   PUBLISH_PROPERTY(FooterFont, &TDBGridEh::FooterFont, &TDBGridEh::SetFooterFont).Stored(false);
   PUBLISH_PROPERTY(FooterRowCount, &TDBGridEh::FooterRowCount, &TDBGridEh::SetFooterRowCount).Default(0);
   PUBLISH_PROPERTY(FooterParams, &TDBGridEh::FooterParams, &TDBGridEh::SetFooterParams);
+  PUBLISH_PROPERTY(SumList, &TDBGridEh::SumList, &TDBGridEh::SetSumList);
   PUBLISH_PROPERTY(FrozenCols, &TDBGridEh::FrozenCols, &TDBGridEh::SetFrozenCols).Default(0);
   PUBLISH_PROPERTY(GridLineParams, &TDBGridEh::GridLineParams, &TDBGridEh::SetGridLineParams);
   PUBLISH_PROPERTY(HorzScrollBar, &TDBGridEh::HorzScrollBar, &SetHorzScrollBarP);
