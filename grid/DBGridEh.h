@@ -1215,7 +1215,6 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void ClearSelectionIfNeeded();
   const String& GetCompleteKeyPress() const { return FCompleteKeyPress; }
   Integer VisibleDataRowCount();
-  virtual bool CanSelectType(TDBGridEhSelectionType Type);
   // The text a title hint shows at Cell, or "" when the title shows whole (client coordinates in R).
   String TitleHintText(const TGridCoord& Cell, TRect& R);
   // The record delete of Ctrl+Delete; True when something was deleted.

@@ -29,13 +29,6 @@ bool TCustomDBGridEh::MoveBy(Integer Distance) {
 
 Integer TCustomDBGridEh::VisibleDataRowCount() { return std::max<Integer>(1, VisibleRowCount()); }
 
-// Which selections the grid may make now. Record selection needs the multi-select option; a grid whose
-// selection object is not there yet makes no rectangle, column or whole-grid selection.
-bool TCustomDBGridEh::CanSelectType(TDBGridEhSelectionType Type) {
-  if (!FAllowedSelections.Contains(Type) || !FOptions.Contains(dgMultiSelect)) return false;
-  return Type == gstRecordBookmarks || FSelection != nullptr;
-}
-
 void TCustomDBGridEh::ClearAllSelection() {
   if (FOptions.Contains(dgMultiSelect) && FBookmarks->Count() > 0) {
     FBookmarks->Clear();
