@@ -28,8 +28,6 @@ QByteArray EscapeRtf(const String& S) {
   return R;
 }
 
-bool IsRootNode(TDBGridMultiTitleNodeEh* N) { return !N || !N->Parent() || N->NodeType() == gmtnRootEh; }
-
 }  // namespace
 
 // ---- title level grid -------------------------------------------------------------------------------------
@@ -49,8 +47,9 @@ TTitleLevelsEh BuildTitleLevelsEh(TCustomDBGridEh* Grid, TColumnsEhList* Columns
     bool Moved = false;
     for (auto& R : Recs) {
       if (R.Height != M || !R.PTLeafCol) continue;
+      // The root counts as a parent: the pass that reaches it moves, the next one does not.
       TDBGridMultiTitleNodeEh* P = R.PTLeafCol->Parent();
-      if (IsRootNode(P)) continue;
+      if (!P) continue;
       R.PTLeafCol = P;
       R.Height += P->Height();
       Moved = true;
