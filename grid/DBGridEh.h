@@ -740,6 +740,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   PUBLISHED_ACCESS(TCustomDBGridEh);
   friend class TColumnEh;
   friend class TDBGridColumnsEh;
+  friend class TDBGridEhSelection;
+  friend class TDBGridEhSelectionCols;
+  friend class TDBGridEhSelectionRect;
 
  public:
   explicit TCustomDBGridEh(TComponent* AOwner);
@@ -844,6 +847,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridEhCenter* Center() const { return FCenter; }
   void SetCenter(TDBGridEhCenter* Value);
   TDBGridEhSelection* Selection() const { return FSelection; }
+  // Whether a selection of this kind may be made now (DBGridEhSelection.cpp).
+  bool CanSelectType(TDBGridEhSelectionType AType) const;
   TBookmarkListEh* SelectedRows() const { return FBookmarks.get(); }
   TColumnsEhList* SortMarkedColumns() const { return FSortMarkedColumns.get(); }
   TDBGridEhDataGroupsEh* DataGrouping() const { return FDataGrouping; }
@@ -1444,6 +1449,116 @@ class TDBGridEh : public TCustomDBGridEh {
 
  public:
   explicit TDBGridEh(TComponent* AOwner = nullptr) : TCustomDBGridEh(AOwner) {}
+};
+
+// ---- selection (DBGridEhSelection.cpp) -----------------------------------------------------------------------
+// A cell addressed by data: a data column index (-1: none) and a record bookmark (empty: none), so that it
+// survives scrolling and buffer changes.
+struct TDBCell {
+  Integer Col = -1;
+  TBookmark Row;
+};
+
+// The selected columns: each column at most once, in ascending collection Index.
+class TDBGridEhSelectionCols : public TColumnsEhList {
+  DECLARE_CLASS(TDBGridEhSelectionCols, TColumnsEhList)
+ public:
+  explicit TDBGridEhSelectionCols(TCustomDBGridEh* AGrid);
+  ~TDBGridEhSelectionCols() override;
+  void Clear() override;
+  void Select(TColumnEh* ACol, bool AddSel);
+  // Extends or shrinks the range between the anchor and ACol; shrinking undoes only what the same range
+  // operation changed.
+  void SelectShift(TColumnEh* ACol);
+  void InvertSelect(TColumnEh* ACol);
+  // Drops columns no longer in the grid and sorts the rest by Index.
+  void Refresh();
+  // A column being freed leaves the list and every reference the range operations keep.
+  void ForgetColumn(TColumnEh* ACol);
+  TGridRect SelectionToGridRect();
+  TColumnEh* Anchor() const { return FAnchor; }
+  TColumnEh* ShiftCol() const { return FShiftCol; }
+  TColumnsEhList* ShiftSelectedCols() const { return FShiftSelectedCols.get(); }
+  TCustomDBGridEh* Grid() const { return FGrid; }
+
+ protected:
+  void AddInOrder(TColumnEh* ACol);
+
+ private:
+  friend class TDBGridEhSelection;
+  TColumnEh* FAnchor = nullptr;
+  TCustomDBGridEh* FGrid;
+  TColumnEh* FShiftCol = nullptr;
+  std::unique_ptr<TColumnsEhList> FShiftSelectedCols;
+};
+
+// The selected block of cells between an anchor cell and a shift cell.
+class TDBGridEhSelectionRect : public TObject {
+  DECLARE_CLASS(TDBGridEhSelectionRect, TObject)
+ public:
+  explicit TDBGridEhSelectionRect(TCustomDBGridEh* AGrid);
+  void Clear();
+  void Select(Integer ACol, const TBookmark& ARow, bool AddSel);
+  bool DataCellSelected(Integer DataCol, const TBookmark& DataRow);
+  TGridRect SelectionToGridRect();
+  void Assign(TDBGridEhSelectionRect* Source);
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  // Rows are bookmarks in data-set order; each getter raises EInvalidGridOperationEh without an active link.
+  TBookmark TopRow();
+  TBookmark BottomRow();
+  Integer LeftCol();
+  Integer RightCol();
+  const TDBCell& AnchorCell() const { return FAnchor; }
+  const TDBCell& ShiftCell() const { return FShiftCell; }
+
+ protected:
+  bool DataLinkActive();
+  TRect CalcCellsRect(Integer Col1, const TBookmark& Row1, Integer Col2, const TBookmark& Row2);
+
+ private:
+  Integer CompareRows(const TBookmark& A, const TBookmark& B);
+  TDBCell FAnchor;
+  TCustomDBGridEh* FGrid;
+  TDBCell FShiftCell;
+};
+
+// Which cells of a grid the user has marked: records, a rectangle, columns, all or nothing. It stores and
+// answers; the keyboard, the mouse and the edit actions decide when to call it.
+class TDBGridEhSelection : public TObject {
+  DECLARE_CLASS(TDBGridEhSelection, TObject)
+ public:
+  // A selection without a grid only holds a copy.
+  explicit TDBGridEhSelection(TCustomDBGridEh* AGrid);
+  ~TDBGridEhSelection() override;
+  TDBGridEhSelectionCols* Columns() const { return FColumns.get(); }
+  TDBGridEhSelectionRect* Rect() const { return FRect.get(); }
+  TBookmarkListEh* Rows() const;
+  TDBGridEhSelectionType SelectionType() const { return FSelectionType; }
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  void Clear();
+  void SelectAll();
+  void SetSelectionType(TDBGridEhSelectionType AType);
+  bool DataCellSelected(Integer DataCol, const TBookmark& DataRow);
+  TGridRect SelectionToGridRect();
+  void Refresh();
+  void UpdateState();
+  void Assign(TDBGridEhSelection* Source);
+  void AssignAsBaseRef(TDBGridEhSelection* Source);
+  void LinkActive(bool Value);
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  bool Updating() const { return FUpdateCount > 0; }
+  virtual void SelectionChanged();
+
+ private:
+  void AssignFrom(TDBGridEhSelection* Source, bool AsBaseRef);
+  std::unique_ptr<TDBGridEhSelectionCols> FColumns;
+  TCustomDBGridEh* FGrid;
+  std::unique_ptr<TDBGridEhSelectionRect> FRect;
+  TDBGridEhSelectionType FSelectionType = gstRecordBookmarks;
+  std::unique_ptr<TBookmarkListEh> FBMList;
+  Integer FUpdateCount = 0;
+  bool FSelectionChanged = false;
 };
 
 // ---- unit values --------------------------------------------------------------------------------------------

@@ -210,6 +210,8 @@ TColumnEh::TColumnEh(TCollection* Collection) : TBaseColumnEh(Collection) {
 TColumnEh::~TColumnEh() {
   if (TCustomDBGridEh* G = GetGrid()) {
     if (G->SortMarkedColumns()) G->SortMarkedColumns()->Remove(this);
+    if (G->FSelection) G->FSelection->Columns()->ForgetColumn(this);
+    if (G->FSearchFilterSelection) G->FSearchFilterSelection->Columns()->ForgetColumn(this);
     if (auto* Cols = dynamic_cast<TDBGridColumnsEh*>(Collection()))
       if (Cols->FUpDownBaseColumn == this) Cols->FUpDownBaseColumn = nullptr;
   }

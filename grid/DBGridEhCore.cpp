@@ -74,10 +74,6 @@ void TBookmarkListEh::Invalidate() {
   if (FGrid) FGrid->Invalidate();
 }
 
-void TBookmarkListEh::ListChanged() { TBMListEh::ListChanged(); }
-
-void TBookmarkListEh::UpdateState() {}
-
 void TBookmarkListEh::SetCurrentRowSelected(bool Value) {
   TDataSet* DS = GetDataSet();
   if (!DS || (Value && DS->IsEmpty())) return;
@@ -369,6 +365,8 @@ void TCustomDBGridEh::Construct() {
   FIndicatorParams = new TDBGridIndicatorParamsEh(this);
   FFooterParams = new TDBGridFooterParamsEh(this);
   FBookmarks = std::make_unique<TBookmarkListEh>(this);
+  FSelection = new TDBGridEhSelection(this);
+  FSearchFilterSelection = new TDBGridEhSelection(nullptr);
   FHeadTree = new TDBGridMultiTitleTreeListEh();
   FLeafFieldArr.clear();
   FHTitleMargin = 0;
@@ -413,6 +411,7 @@ void TCustomDBGridEh::Construct() {
 
 TCustomDBGridEh::~TCustomDBGridEh() {
   FDestroying = true;
+  FSelection->Clear();
   SetDataSource(nullptr);
   FSearchEditorMode = false;
   delete FIndicatorTitle;
@@ -423,6 +422,10 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   FStyle = nullptr;
   FCenter = nullptr;
   FBookmarks->Clear();
+  delete FSelection;
+  FSelection = nullptr;
+  delete FSearchFilterSelection;
+  FSearchFilterSelection = nullptr;
   FDrawnGroupList.reset();
   FInstantReadDataNodes.reset();
   delete FTitleParams;
@@ -619,8 +622,6 @@ void TCustomDBGridEh::IndicatorColumnChanged(const TDBGridOptions& OldOptions) {
   // The grid columns shifted by one with the rebuild; the data column that was current stays current.
   if (FIndicatorChangeSelectedIndex >= 0) SetSelectedIndex(FIndicatorChangeSelectedIndex);
 }
-
-void TCustomDBGridEh::SetAllowedSelections(const TDBGridEhAllowedSelections& Value) { FAllowedSelections = Value; }
 
 void TCustomDBGridEh::SetEditButtonsShowOptions(const TEditButtonsShowOptionsEh& Value) {
   if (FEditButtonsShowOptions == Value) return;
@@ -1066,10 +1067,6 @@ void TCustomDBGridEh::InplaceSearchTimerTimer(TObject*) {
 
 void TCustomDBGridEh::NavigatorPanelButtonClick(TNavigateBtnEh Button, bool& Processed) {
   if (OnNavigatorPanelButtonClick) OnNavigatorPanelButtonClick(this, Button, Processed);
-}
-
-void TCustomDBGridEh::DoSelectionChanged() {
-  if (OnSelectionChanged) OnSelectionChanged(this);
 }
 
 void TCustomDBGridEh::TitleClick(TColumnEh* Column) {

@@ -25,19 +25,7 @@ void TCustomDBGridEh::TitleImagesChanging(TCustomImageList* OldList, TCustomImag
   if (NewList) NewList->FreeNotification(this);
 }
 
-TDBGridEhSelectionType TCustomDBGridEh::SelectionType() const {
-  if (FBookmarks && FBookmarks->Count() > 0) return gstRecordBookmarks;
-  return gstNon;
-}
-
 bool TCustomDBGridEh::IsNormalState() { return GridState() == gsNormalEh && FDBGridEhState == dgsNormal; }
-
-bool TCustomDBGridEh::DataCellSelected(Integer DataCol, const TBookmark& Bookmark) {
-  (void)DataCol;
-  if (!FBookmarks || FBookmarks->Count() == 0 || Bookmark.isEmpty()) return false;
-  Integer I = 0;
-  return FBookmarks->Find(Bookmark, I);
-}
 
 // ---- record positioning while drawing ---------------------------------------------------------------------------
 void TCustomDBGridEh::InstantReadRecordEnter(Integer DataRow) {

@@ -276,6 +276,10 @@ void TCustomDBGridEh::RebuildAxisBarLayout() {
   TDBGridColumnsEh* Cols = Columns();
   for (Integer I = 0; I < Cols->Count(); ++I)
     if (Cols->Items(I)->Visible()) VisibleAxisBars()->Add(Cols->Items(I));
+  if (FSelection && FSelection->SelectionType() == gstColumns) {
+    FSelection->Columns()->Refresh();
+    FSelection->Refresh();
+  }
 
   // First and last visible columns of the scrolling part.
   const Integer ContraBound = Cols->Count() - FContraColCount - 1;
@@ -652,7 +656,10 @@ void TCustomDBGridEh::CurrentCellMoved(const TGridCoord& OldCurrent) {
 }
 
 void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {
-  if (FBookmarks) FBookmarks->SetLinkActive(Active);
+  if (FSelection)
+    FSelection->LinkActive(Active);
+  else if (FBookmarks)
+    FBookmarks->SetLinkActive(Active);
   TCustomDBAxisGridEh::DataLinkActiveChanged(Active);
 }
 
