@@ -504,3 +504,118 @@ TEST_F(ImpExpDb, DeleteAsksAndReadOnlyDataChangesNothing) {
   DBGridEhDeleteSelection(GridA, true);
   EXPECT_EQ(Sql("select count(*) from " + Goods()), "0");
 }
+
+// Each kind of selection exports its own records and columns, with footer sums and counts over exactly the
+// exported records; the current cell alone has neither titles nor footers.
+TEST_F(ImpExpDb, EverySelectionKindInEveryFormat) {
+  AddFooters(GridA);
+  GridA->SetOptions(GridA->Options() + TDBGridOptions{dgMultiSelect});
+  Driver->ProcessEvents(20);
+  const QList<QStringList> All = Shown(GridA, {});
+  auto GotoId = [&](int Id) { TableA->Locate("id", Id, TLocateOptions()); };
+  auto Mark = [&](int Id) {
+    GotoId(Id);
+    return TableA->GetBookmark();
+  };
+  struct Case {
+    const char* Name;
+    std::function<void()> Select;
+    QList<int> Ids;   // exported records
+    QList<int> Cols;  // exported columns
+  } Cases[] = {
+      {"records",
+       [&] {
+         GotoId(4);
+         GridA->SelectedRows()->SetCurrentRowSelected(true);
+         GotoId(2);
+         GridA->SelectedRows()->SetCurrentRowSelected(true);
+       },
+       {2, 4}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"rectangle",
+       [&] {
+         GridA->Selection()->Rect()->Select(1, Mark(2), false);
+         GridA->Selection()->Rect()->Select(4, Mark(4), true);
+       },
+       {2, 3, 4}, {1, 2, 3, 4}},
+      {"columns",
+       [&] {
+         GridA->Selection()->Columns()->Select(GridA->Columns()->Items(0), false);
+         GridA->Selection()->Columns()->Select(GridA->Columns()->Items(4), true);
+       },
+       {1, 2, 3, 4, 5}, {0, 4}},
+      {"all", [&] { GridA->Selection()->SelectAll(); }, {1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"current cell",
+       [&] {
+         GotoId(3);
+         GridA->SetSelectedIndex(1);
+       },
+       {3}, {1}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    GridA->Selection()->Clear();
+    TableA->First();
+    C.Select();
+    const bool Cell = std::string(C.Name) == "current cell";
+    const TBookmark Before = TableA->GetBookmark();
+    QList<QStringList> Want;
+    auto Pick = [&](const QStringList& Row) {
+      QStringList R;
+      for (int c : C.Cols) R << Row[c];
+      return R;
+    };
+    if (!Cell) Want << Pick(All[0]);
+    QStringList Ids;
+    for (int Id : C.Ids) {
+      Want << Pick(All[Id]);
+      Ids << QString::number(Id);
+    }
+    if (!Cell) {
+      QStringList Footer{QString::number(C.Ids.size()), "", "Итого: \"всё\"", "",
+                         Sql("select trim_scale(sum(amount))::text from " + Goods() + " where id in (" +
+                             Ids.join(',') + ")")
+                             .replace('.', ','),
+                         Sql("select sum(ratio)::text from " + Goods() + " where id in (" + Ids.join(',') + ")")
+                             .replace('.', ','),
+                         "", "", ""};
+      Want << Pick(Footer);
+    }
+    // Text with the TAB of record 2 split as the format does.
+    QList<QStringList> WantTsv;
+    for (QStringList Row : Want) {
+      for (int i = Row.size() - 1; i >= 0; --i)
+        if (Row[i].contains('\t')) Row.replace(i, Row[i].section('\t', 0, 0)), Row.insert(i + 1, "here");
+      WantTsv << Row;
+    }
+    auto Selected = [&](TClass Class, const char* File) {
+      const QString Path = Dir.filePath(File);
+      TFileStream F(Path, fmCreate);
+      ExportGridWithClassEh(Class, GridA, &F, false);
+      return Path;
+    };
+    EXPECT_EQ(Matrix(PyJson(kReadDelimited, {Selected(TDBGridEhExportAsText::StaticClass(), "s.txt"), "CP1251", "\t",
+                                             "none"})),
+              WantTsv);
+    EXPECT_EQ(Matrix(PyJson(kReadDelimited, {Selected(TDBGridEhExportAsUnicodeText::StaticClass(), "s.utxt"),
+                                             "UTF-16LE", "\t", "none"})),
+              WantTsv);
+    EXPECT_EQ(Matrix(PyJson(kReadDelimited, {Selected(TDBGridEhExportAsCSV::StaticClass(), "s.csv"), "CP1251", ";",
+                                             "minimal"})),
+              Want);
+    const QString Xml = Selected(TDBGridEhExportAsXMLSpreadsheet::StaticClass(), "s.xml");
+    int Exit = -1;
+    EXPECT_EQ((TestTools::RunTool("xmllint", {"--noout", Xml}, &Exit), Exit), 0);
+    QFile X(Xml), R(Selected(TDBGridEhExportAsRTF::StaticClass(), "s.rtf"));
+    ASSERT_TRUE(X.open(QIODevice::ReadOnly) && R.open(QIODevice::ReadOnly));
+    EXPECT_EQ(X.readAll().count("<Row>"), Want.size());
+    EXPECT_EQ(R.readAll().count("\\row}"), Want.size());
+    // The binary format: one value per exported column and record.
+    const QString Bin = Selected(TDBGridEhExportAsVCLDBIF::StaticClass(), "s.bin");
+    QFile B(Bin);
+    ASSERT_TRUE(B.open(QIODevice::ReadOnly));
+    const QByteArray BinBytes = B.readAll();
+    EXPECT_EQ(BinBytes.mid(8, 4), QByteArray::fromHex(QByteArray::number(qint64(C.Cols.size()), 16).rightJustified(2, '0') + "000000"));
+    // The cursor is back where it was (the current cell's export never moves it).
+    EXPECT_EQ(TableA->CompareBookmarks(TableA->GetBookmark(), Before), 0);
+  }
+}
