@@ -619,3 +619,44 @@ TEST_F(ImpExpDb, EverySelectionKindInEveryFormat) {
     EXPECT_EQ(TableA->CompareBookmarks(TableA->GetBookmark(), Before), 0);
   }
 }
+
+TEST_F(ImpExpDb, DeletingASelectionAsksByItsKind) {
+  // The table data set cannot yet write back a changed row that holds a blob value: keep the blobs empty.
+  Conn->Execute("update " + Goods() + " set data = null");
+  TableA->Close();
+  TableA->Open();
+  GridA->SetOptions(GridA->Options() + TDBGridOptions{dgMultiSelect, dgConfirmDelete});
+  Driver->ProcessEvents(20);
+  auto GotoId = [&](int Id) { TableA->Locate("id", Id, TLocateOptions()); };
+  // Two records: the count in the question; Cancel keeps them, OK deletes them.
+  for (int Id : {2, 4}) {
+    GotoId(Id);
+    GridA->SelectedRows()->SetCurrentRowSelected(true);
+  }
+  Driver->ExpectMessageBox("Удалить 2 выбранных записей?", "", mrCancel);
+  DBGridEhDeleteSelection(GridA, false);
+  EXPECT_EQ(Rows(Goods(), "id").join(","), "1,2,3,4,5");
+  Driver->ExpectMessageBox("Удалить 2 выбранных записей?", "", mrOk);
+  DBGridEhDeleteSelection(GridA, false);
+  EXPECT_EQ(Rows(Goods(), "id").join(","), "1,3,5");
+  EXPECT_EQ(GridA->Selection()->SelectionType(), gstNon);
+  // One record: the framework's question; cut copies it first.
+  GotoId(5);
+  GridA->SelectedRows()->SetCurrentRowSelected(true);
+  Driver->ExpectMessageBox("Delete record?", "", mrOk);
+  DBGridEhCutToClipboard(GridA, false);
+  EXPECT_EQ(Rows(Goods(), "id").join(","), "1,3");
+  EXPECT_TRUE(Clipboard()->HasFormat(Word(CF_VCLDBIF())));
+  // A rectangle clears its cells (read-only and memo columns stay); a column selection asks nothing.
+  GridA->Selection()->Rect()->Select(1, (GotoId(1), TableA->GetBookmark()), false);
+  GridA->Selection()->Rect()->Select(3, (GotoId(3), TableA->GetBookmark()), true);
+  Driver->ExpectMessageBox("Очистить выделенные ячейки?", "", mrOk);
+  DBGridEhDeleteSelection(GridA, false);
+  if (TableA->State() != dsBrowse) TableA->Post();
+  EXPECT_EQ(Rows(Goods(), "id, name, note, big, amount").join(";"), "1|~|первая|~|12.3400;3|~|~|~|~");
+  GridA->Selection()->Columns()->Select(GridA->Columns()->Items(4), false);
+  DBGridEhDeleteSelection(GridA, false);
+  if (TableA->State() != dsBrowse) TableA->Post();
+  EXPECT_EQ(Sql("select count(amount) from " + Goods()), "0");
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+}
