@@ -80,6 +80,14 @@ void FillColumns(TColumnsEhList& List, TCustomDBGridEh* Grid, const TDBGridEhSel
 
 using namespace impexp_detail;
 
+void WriteToStreamEh(TStream* Stream, const void* Buffer, Int64 Count) {
+  if (auto* M = dynamic_cast<TMemoryStream*>(Stream)) {
+    const Int64 Need = M->Position() + Count;
+    if (Need > M->Capacity()) M->SetCapacity(std::max(Need, M->Capacity() * 2));
+  }
+  Stream->WriteBuffer(Buffer, Count);
+}
+
 // ---- export -------------------------------------------------------------------------------------------------
 TDBGridEhExport::TDBGridEhExport() : FColCellParamsEh(std::make_unique<TColCellParamsEh>()) {}
 TDBGridEhExport::~TDBGridEhExport() = default;

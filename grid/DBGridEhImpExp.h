@@ -6,12 +6,17 @@
 // out, also when it fails; the failure itself reaches the caller.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "grid/DBGridEh.h"
 
 class TStringList;
+
+// Writes to Stream; a memory stream grows by doubling, so that writing a large export in many small pieces
+// stays linear whatever step the stream itself rounds to.
+void WriteToStreamEh(TStream* Stream, const void* Buffer, Int64 Count);
 
 // ---- export -------------------------------------------------------------------------------------------------
 class TDBGridEhExport : public TObject {
@@ -51,7 +56,7 @@ class TDBGridEhExport : public TObject {
                          TColor& Background, TAlignment& Alignment, String& Value);
   // The field a footer sums or counts: the footer's own field name, else the column's; nullptr when none.
   TField* FooterField(TColumnEh* Column, Integer FooterNo);
-  void WriteBytes(const QByteArray& Bytes) { FStream->WriteBuffer(Bytes.constData(), Bytes.size()); }
+  void WriteBytes(const QByteArray& Bytes) { WriteToStreamEh(FStream, Bytes.constData(), Bytes.size()); }
 
   std::unique_ptr<TColCellParamsEh> FColCellParamsEh;
   TCustomDBGridEh* FDBGridEh = nullptr;
@@ -145,6 +150,11 @@ class TDBGridEhExportAsRTF : public TDBGridEhExport {
   std::unique_ptr<TMemoryStreamEh> FCacheStream;
   std::unique_ptr<TStringList> ColorTblList;
   std::unique_ptr<TStringList> FontTblList;
+
+ private:
+  // Positions in the two tables by colour and by name: every cell looks up three colours and a font.
+  std::map<Cardinal, Integer> FColorIndexes;
+  std::map<String, Integer> FFontIndexes;
 };
 
 // The library's binary exchange format: typed values, no titles or footers.

@@ -77,20 +77,23 @@ void GetTitleCellSpanEh(TTitleLevelsEh& Levels, Integer Level, Integer Col, Inte
 TDBGridEhExportAsRTF::TDBGridEhExportAsRTF() = default;
 TDBGridEhExportAsRTF::~TDBGridEhExportAsRTF() = default;
 
-void TDBGridEhExportAsRTF::PutText(const char* S) { FCacheStream->WriteBuffer(S, Int64(qstrlen(S))); }
-void TDBGridEhExportAsRTF::PutText(const QByteArray& S) { FCacheStream->WriteBuffer(S.constData(), S.size()); }
+void TDBGridEhExportAsRTF::PutText(const char* S) { WriteToStreamEh(FCacheStream.get(), S, Int64(qstrlen(S))); }
+void TDBGridEhExportAsRTF::PutText(const QByteArray& S) { WriteToStreamEh(FCacheStream.get(), S.constData(), S.size()); }
 
 Integer TDBGridEhExportAsRTF::ColorIndex(TColor Color) {
-  const Cardinal V = Cardinal(ColorToRGB(Color));
-  const String Key = QString::asprintf("%3u%3u%3u", V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF);
-  Integer I = ColorTblList->IndexOf(Key);
-  if (I < 0) I = ColorTblList->Add(Key);
+  const Cardinal V = Cardinal(ColorToRGB(Color)) & 0xFFFFFF;
+  const auto It = FColorIndexes.find(V);
+  if (It != FColorIndexes.end()) return It->second;
+  const Integer I = ColorTblList->Add(QString::asprintf("%3u%3u%3u", V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF));
+  FColorIndexes.emplace(V, I);
   return I;
 }
 
 Integer TDBGridEhExportAsRTF::FontIndex(const String& Name) {
-  Integer I = FontTblList->IndexOf(Name);
-  if (I < 0) I = FontTblList->Add(Name);
+  const auto It = FFontIndexes.find(Name);
+  if (It != FFontIndexes.end()) return It->second;
+  const Integer I = FontTblList->Add(Name);
+  FFontIndexes.emplace(Name, I);
   return I;
 }
 
@@ -107,6 +110,8 @@ void TDBGridEhExportAsRTF::ExportToStream(TStream* AStream, bool IsExportAll) {
     FCacheStream.reset();
     ColorTblList.reset();
     FontTblList.reset();
+    FColorIndexes.clear();
+    FFontIndexes.clear();
   });
   ColorIndex(clBlack);
   ColorIndex(clWhite);
@@ -124,11 +129,8 @@ void TDBGridEhExportAsRTF::ExportToStream(TStream* AStream, bool IsExportAll) {
   for (Integer i = 0; i < FontTblList->Count(); ++i)
     H += "\\f" + QByteArray::number(i) + "\\fnil " + EscapeRtf(FontTblList->Strings(i)) + ";";
   H += "}\r\n";
-  AStream->WriteBuffer(H.constData(), H.size());
-  if (FCacheStream->Size() > 0) {
-    FCacheStream->SetPosition(0);
-    AStream->CopyFrom(FCacheStream.get(), FCacheStream->Size());
-  }
+  WriteToStreamEh(AStream, H.constData(), H.size());
+  if (FCacheStream->Size() > 0) WriteToStreamEh(AStream, FCacheStream->Memory(), FCacheStream->Size());
 }
 
 void TDBGridEhExportAsRTF::EndExport() { PutText("}"); }

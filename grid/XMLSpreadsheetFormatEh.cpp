@@ -165,7 +165,6 @@ void TXMLSpreadsheetExportEh::AddCell(const TSpShStyleEh& AStyle, const String& 
 
 void TXMLSpreadsheetExportEh::ExportToStream(TStream* AStream) {
   QByteArray D;
-  D.reserve(FXMLStream.size() + 4096);
   D += QByteArray("<?xml version=\"1.0\"?>") + kCRLF;
   D += QByteArray("<?mso-application progid=\"Excel.Sheet\"?>") + kCRLF;
   D += QByteArray("<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"") + kCRLF;
@@ -179,11 +178,11 @@ void TXMLSpreadsheetExportEh::ExportToStream(TStream* AStream) {
   D += QByteArray("  <Worksheet ss:Name=\"Sheet1\">") + kCRLF;
   D += "  <Table ss:ExpandedColumnCount=\"" + QByteArray::number(FColCount) + "\" ss:ExpandedRowCount=\"" +
        QByteArray::number(FRowCount) + "\" x:FullColumns=\"1\" x:FullRows=\"1\">" + kCRLF;
-  D += FXMLStream;
-  D += QByteArray("  </Table>") + kCRLF;
-  D += QByteArray("  </Worksheet>") + kCRLF;
-  D += QByteArray("</Workbook>") + kCRLF;
+  const QByteArray Tail = QByteArray("  </Table>") + kCRLF + "  </Worksheet>" + kCRLF + "</Workbook>" + kCRLF;
+  // The body goes straight from the writer's buffer: no second copy of a large document.
   AStream->WriteBuffer(D.constData(), D.size());
+  AStream->WriteBuffer(FXMLStream.constData(), FXMLStream.size());
+  AStream->WriteBuffer(Tail.constData(), Tail.size());
 }
 
 namespace {
