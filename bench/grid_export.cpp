@@ -2,7 +2,8 @@
 // and one clipboard copy of all six, against a plain loop writing the same cell texts (the grid's display
 // texts, taken from the same columns) into a byte buffer, and QXmlStreamWriter writing the same cells as XML,
 // in the same run. The counter peak_mb is the peak resident memory during the run (the high-water mark is
-// reset before each benchmark); the printed lines give the ratios and the growth from 10,000 to 100,000.
+// reset before each benchmark); the printed lines give the ratios of CPU time (steadier on a shared machine)
+// and the growth from 10,000 to 100,000.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -171,11 +172,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  const double Plain = Reporter.Time("BM_PlainLoop/100000"), Xml = Reporter.Time("BM_QXmlStreamWriter/100000");
+  const double Plain = Reporter.CpuTime("BM_PlainLoop/100000"), Xml = Reporter.CpuTime("BM_QXmlStreamWriter/100000");
   for (const char* Name : {"BM_Text", "BM_UnicodeText", "BM_Csv", "BM_Rtf", "BM_VclDbIf", "BM_XmlSpreadsheet",
                            "BM_CopyAllSix"}) {
     const std::string N(Name);
-    const double Big = Reporter.Time(N + "/100000"), Small = Reporter.Time(N + "/10000");
+    const double Big = Reporter.CpuTime(N + "/100000"), Small = Reporter.CpuTime(N + "/10000");
     const double Base = N == "BM_XmlSpreadsheet" ? Xml : Plain;
     if (Base > 0 && Small > 0)
       std::printf("%-18s 100,000 rows: %.2fx the %s; 10,000 -> 100,000 rows: %.1fx the time; peak %.0f MB\n",

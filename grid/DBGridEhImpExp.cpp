@@ -42,6 +42,17 @@ bool GotoIfValid(TDataSet* DS, const TBookmark& B) {
   return true;
 }
 
+QByteArray Utf16LEBytes(const String& S) {
+  QByteArray R;
+  R.resize(S.size() * 2);
+  for (qsizetype i = 0; i < S.size(); ++i) {
+    const char16_t u = S.at(i).unicode();
+    R[2 * i] = char(u & 0xFF);
+    R[2 * i + 1] = char(u >> 8);
+  }
+  return R;
+}
+
 void FillColumns(TColumnsEhList& List, TCustomDBGridEh* Grid, const TDBGridEhSelectionViewEh& Sel,
                  TDBGridEhSelectionType Kind, bool ForImport) {
   List.Clear();
@@ -338,16 +349,7 @@ void TDBGridEhExportAsText::ExportFooterCell(Integer, Integer, TColumnEh*, TFont
   WriteText(Value);
 }
 
-void TDBGridEhExportAsUnicodeText::WriteText(const String& Text) {
-  QByteArray B;
-  B.resize(Text.size() * 2);
-  for (qsizetype i = 0; i < Text.size(); ++i) {
-    const char16_t u = Text.at(i).unicode();
-    B[2 * i] = char(u & 0xFF);
-    B[2 * i + 1] = char(u >> 8);
-  }
-  WriteBytes(B);
-}
+void TDBGridEhExportAsUnicodeText::WriteText(const String& Text) { WriteBytes(Utf16LEBytes(Text)); }
 
 Char& DefaultCsvSeparator() {
   static Char Value = u';';

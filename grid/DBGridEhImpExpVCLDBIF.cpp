@@ -25,17 +25,6 @@ void PutPayload(QByteArray& B, Byte Tag, const QByteArray& Payload) {
   B += Payload;
 }
 
-QByteArray Utf16LE(const String& S) {
-  QByteArray R;
-  R.resize(S.size() * 2);
-  for (qsizetype i = 0; i < S.size(); ++i) {
-    const char16_t u = S.at(i).unicode();
-    R[2 * i] = char(u & 0xFF);
-    R[2 * i + 1] = char(u >> 8);
-  }
-  return R;
-}
-
 }  // namespace
 
 void TDBGridEhExportAsVCLDBIF::BeginExport() {
@@ -57,7 +46,7 @@ void TDBGridEhExportAsVCLDBIF::ExportDataCell(TColumnEh* Column, TColCellParamsE
   if (Column->LookupParams()->LookupActive() && DS) {
     TStringList Keys;
     for (TField* K : DS->GetFieldList(Column->LookupParams()->KeyFieldNames())) Keys.Add(K->AsString());
-    PutPayload(B, tagWide, Utf16LE(Keys.CommaText()));
+    PutPayload(B, tagWide, impexp_detail::Utf16LEBytes(Keys.CommaText()));
   } else if (!F) {
     B += char(tagNone);
   } else if (F->IsNull()) {
@@ -118,7 +107,7 @@ void TDBGridEhExportAsVCLDBIF::ExportDataCell(TColumnEh* Column, TColCellParamsE
       case ftWideString:
       case ftFixedWideChar:
       case ftWideMemo:
-        PutPayload(B, tagWide, Utf16LE(F->AsWideString()));
+        PutPayload(B, tagWide, impexp_detail::Utf16LEBytes(F->AsWideString()));
         break;
       default:
         B += char(tagNone);
