@@ -421,6 +421,18 @@ TEST_F(ImpExpDb, ClipboardRoundTripsBetweenGrids) {
     if (TableB->State() == dsInsert) TableB->Post();
     EXPECT_EQ(Rows(Copy(), Typed), Rows(Goods(), Typed)) << Format;
   }
+  // CSV, RTF and XML are never pasted.
+  Conn->Execute("delete from " + Copy());
+  TableB->Close();
+  TableB->Open();
+  Clipboard()->Open();
+  Clipboard()->Clear();
+  Clipboard()->SetBuffer(Word(CF_CSV()), QByteArray("\"1\";\"x\"", 9));
+  Clipboard()->SetBuffer(Word(CF_RICH_TEXT_FORMAT()), QByteArray("{\\rtf1 1}"));
+  Clipboard()->Close();
+  DBGridEhPasteFromClipboard(GridB, true);
+  EXPECT_EQ(TableB->State(), dsBrowse);
+  EXPECT_EQ(Sql("select count(*) from " + Copy()), "0");
 }
 
 TEST_F(ImpExpDb, PasteRulesForTheCurrentRowInsertAppendAndErrors) {
