@@ -157,6 +157,11 @@ void TDBGridEhImportAsVCLDBIF::ReadPrefix() {
     if (!Name.isEmpty()) UseFieldNames = true;
     FieldNames->AddObject(AnsiString::FromBytes(Name), reinterpret_cast<TObject*>(quintptr(Visible)));
   }
+  // Records without columns hold no values: reading them would never reach the end of the input.
+  if (Prefix.ColCount == 0) {
+    Eos = true;
+    return;
+  }
   ReadValueFromVCLDBIFStream();
 }
 

@@ -146,6 +146,16 @@ TEST(VCLDBIF, BadInputIsRefusedWithTheFormatMessage) {
     MemGrid To({}, true);
     EXPECT_EQ(ErrorOf([&] { To.Import(TDBGridEhImportAsVCLDBIF::StaticClass(), C.Input); }), C.Error) << C.Name;
   }
+  // No columns: no records, whatever follows (reading would otherwise append empty records forever).
+  {
+    MemGrid To({}, true);
+    EXPECT_EQ(ErrorOf([&] {
+                To.Import(TDBGridEhImportAsVCLDBIF::StaticClass(),
+                          QByteArray("VCLDBIF\x01\x00\x00\x00\x00\x01\x00\x03\x01\x00\x00", 18));
+              }),
+              String());
+    EXPECT_TRUE(To.Dump().isEmpty());
+  }
   // Random bytes after a valid head: an error in the format's words or a clean end, never a crash.
   QRandomGenerator Rng(20261212);
   for (int i = 0; i < 300; ++i) {
