@@ -103,8 +103,10 @@ String VarToDisplayTextEh(const Variant& V) {
 }
 
 String FloatToSysStrEh(Extended Value) {
-  TSysFormatScope Scope(false);
-  return FloatToStr(Value);
+  // Its own settings: the process-wide separator stays as it is, also when formatting fails.
+  TFormatSettings Dot = FormatSettings;
+  Dot.DecimalSeparator = u'.';
+  return FloatToStr(Value, Dot);
 }
 
 void FloatToTextWithDotEh(String& Text, Extended Value) { Text = FloatToSysStrEh(Value); }
