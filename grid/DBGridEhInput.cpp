@@ -280,7 +280,8 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
       case VK_RIGHT: MoveToColumn(Columns()->Count() - 1, -1, false); break;
       case VK_INSERT:
       case 'C':
-        // Copying is the clipboard unit's; it runs only with its edit action.
+        // The platform's edit actions are not there to take these shortcuts, so the grid takes them itself.
+        if (Shift == TShiftState{ssCtrl} && CheckCopyAction()) CopySelectionToClipboard();
         break;
       case VK_DELETE:
         DeleteCurrentRecords();
@@ -292,9 +293,13 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
         }
         break;
       case 'V':
-        if (FInplaceSearching) StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, ltdAllEh);
+        if (FInplaceSearching)
+          StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, ltdAllEh);
+        else if (Shift == TShiftState{ssCtrl} && CheckPasteAction())
+          PasteFromClipboard();
         break;
       case 'X':
+        if (Shift == TShiftState{ssCtrl} && CheckCutAction()) CutSelectionToClipboard();
         break;
       default:
         return;
@@ -377,6 +382,10 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
       NextRowStep(true, Shift);
       break;
     case VK_INSERT:
+      if (Shift == TShiftState{ssShift}) {
+        if (CheckPasteAction()) PasteFromClipboard();
+        break;
+      }
       if (!Shift.Contains(ssShift) && CanChangeDataThroughKeys()) {
         ClearSelectionIfNeeded();
         if (FAllowedOperations.Contains(alopInsertEh))
@@ -386,7 +395,7 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
       }
       break;
     case VK_DELETE:
-      // Shift+Delete is the clipboard cut, which runs only with its edit action.
+      if (Shift == TShiftState{ssShift} && CheckCutAction()) CutSelectionToClipboard();
       break;
     case VK_F2:
       SetEditorMode(true);
