@@ -103,8 +103,18 @@ bool RequireFilled(std::initializer_list<String> Texts) {
   return true;
 }
 
-Integer LookupKey(TDBLookupComboBox* Lookup) {
+Integer LookupKey(TDBLookupComboboxEh* Lookup) {
   // A key that names no record of the list (Null, or a value set for "nothing chosen") counts as none.
+  const Variant Key = Lookup->KeyValue();
+  if (Key.IsNull() || Key.IsEmpty()) return 0;
+  TDataSet* List = Lookup->ListDataSet();
+  if (!List || !List->Active() || List->Lookup(Lookup->KeyField(), Key, Lookup->KeyField()).IsNull()) return 0;
+  return Key.AsInteger();
+}
+
+void SetLookupKey(TDBLookupComboboxEh* Lookup, Integer Key) { Lookup->SetKeyValue(Variant(Key)); }
+
+Integer LookupKey(TDBLookupComboBox* Lookup) {
   if (Lookup->ItemIndex() < 0) return 0;
   const Variant Key = Lookup->KeyValue();
   return Key.IsNull() || Key.IsEmpty() ? 0 : Key.AsInteger();
@@ -112,8 +122,8 @@ Integer LookupKey(TDBLookupComboBox* Lookup) {
 
 void SetLookupKey(TDBLookupComboBox* Lookup, Integer Key) { Lookup->SetKeyValue(Variant(Key)); }
 
-void WheelStepsFocused(const std::vector<TDBLookupComboBox*>& Lookups, bool Down) {
-  for (TDBLookupComboBox* l : Lookups)
+void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down) {
+  for (TWinControl* l : Lookups)
     if (l && l->Focused()) {
       l->Perform(WM_KEYDOWN, Down ? VK_DOWN : VK_UP, 0);
       return;
@@ -164,88 +174,6 @@ void SetOpenerText(const String& FormName, const String& ControlName, const Stri
 void SetOpenerInt(const String& FormName, const String& MemberName, Integer Value) {
   if (TComponent* f = OpenerForm(FormName))
     if (IsPublishedProp(f, MemberName)) SetOrdProp(f, MemberName, Value);
-}
-
-// ---- cell buttons and row colours on the plain grid ---------------------------------------------------------
-TGridCellExtras::TGridCellExtras(TDBGrid* Grid, TGetCellParams GetCellParams)
-    : FGrid(Grid), FGetCellParams(std::move(GetCellParams)) {
-  FGrid->OnDrawColumnCell = [this](TObject*, const TRect& Rect, Integer, TColumn* Column, TGridDrawState State) {
-    DrawColumnCell(Rect, Column, State);
-  };
-  FGrid->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, Integer X, Integer Y) {
-    MouseUp(Button, X, Y);
-  };
-}
-
-void TGridCellExtras::SetCellButton(Integer Column, bool AtLeft, TCellButtonClick OnClick) {
-  FButtonColumn = Column;
-  FAtLeft = AtLeft;
-  FButtonClick = std::move(OnClick);
-}
-
-TRect TGridCellExtras::ButtonRect(const TRect& Cell) const {
-  const Integer w = std::min<Integer>(16, Cell.Width());
-  return FAtLeft ? TRect(Cell.Left, Cell.Top, Cell.Left + w, Cell.Bottom)
-                 : TRect(Cell.Right - w, Cell.Top, Cell.Right, Cell.Bottom);
-}
-
-void TGridCellExtras::DrawColumnCell(const TRect& Rect, TColumn* Column, TGridDrawState State) {
-  TCanvas* c = FGrid->Canvas();
-  const bool Selected = State.Contains(gdSelected) || State.Contains(gdRowSelected);
-  TColor Background = c->Brush()->Color();
-  const TColor Before = Background;
-  if (FGetCellParams) FGetCellParams(FGrid, Column, c->Font(), Background, State);
-  const bool Coloured = Background != Before && !Selected;
-  const bool Button = Column && Column->Index() == FButtonColumn && ButtonVisible;
-  TField* f = Column ? Column->Field() : nullptr;
-  // A text computed by the statement arrives as a memo: the cell shows its text, as for a string.
-  const bool Memo = f && f->IsBlob();
-  if (!Coloured && !Button && !Memo) return;
-  if (Coloured) c->Brush()->SetColor(Background);
-  c->FillRect(Rect);
-  TRect Text = Rect;
-  if (Button) (FAtLeft ? Text.Left : Text.Right) = FAtLeft ? ButtonRect(Rect).Right : ButtonRect(Rect).Left;
-  if (Memo) {
-    static const UINT Align[] = {DT_LEFT, DT_RIGHT, DT_CENTER};
-    TRect t(Text.Left + 2, Text.Top + 2, Text.Right - 2, Text.Bottom);
-    const TBrushStyle Keep = c->Brush()->Style();
-    c->Brush()->SetStyle(bsClear);
-    DrawText(c->Handle(), f->AsString(), -1, &t, DT_SINGLELINE | DT_NOPREFIX | Align[Column->Alignment()]);
-    c->Brush()->SetStyle(Keep);
-  } else {
-    FGrid->DefaultDrawColumnCell(Text, Column ? Column->Index() : 0, Column, State);
-  }
-  if (Button) {
-    TRect b = ButtonRect(Rect);
-    c->Brush()->SetColor(clBtnFace);
-    c->FillRect(b);
-    DrawEdge(c->Handle(), &b, EDGE_RAISED, BF_RECT);
-    // Three dots in the middle, as the ellipsis buttons show.
-    c->Brush()->SetColor(clBtnText);
-    const Integer cx = (b.Left + b.Right) / 2, cy = (b.Top + b.Bottom) / 2;
-    for (Integer dx : {-4, 0, 4}) c->FillRect(TRect(cx + dx - 1, cy, cx + dx + 1, cy + 2));
-  }
-}
-
-void TGridCellExtras::MouseUp(TMouseButton Button, Integer X, Integer Y) {
-  if (Button != mbLeft || FButtonColumn < 0 || !FButtonClick) return;
-  const TGridCoord Cell = FGrid->MouseCoord(X, Y);
-  if (Cell.X < 0 || Cell.Y < 1) return;
-  TDataSet* ds = FGrid->DataSource() ? FGrid->DataSource()->DataSet() : nullptr;
-  if (!HasRows(ds)) return;
-  // The grid has no indicator column: grid columns are the columns of the collection.
-  if (Cell.X != FButtonColumn) return;
-  const TRect r = ButtonRect(FGrid->CellRect(Cell.X, Cell.Y));
-  if (X < r.Left || X >= r.Right || Y < r.Top || Y >= r.Bottom) return;
-  // The mouse-down moved the data set to the clicked row. The button shows only where the row's
-  // parameters say so: ask them again for this row.
-  TColor Background = FGrid->Color();
-  ButtonVisible = true;
-  if (FGetCellParams)
-    FGetCellParams(FGrid, FGrid->Columns()->Items(Cell.X), FGrid->Canvas()->Font(), Background, TGridDrawState());
-  if (!ButtonVisible) return;
-  bool Handled = false;
-  FButtonClick(FGrid, Handled);
 }
 
 Integer ColumnLength(const String& Table, const String& Column) {
@@ -342,9 +270,11 @@ void TRefDialogForm::DoShow() {
 }
 
 void TRefDialogForm::FormMouseWheelDown(TObject*, TShiftState, const TPoint&, bool&) {
-  RefData::WheelStepsFocused(WheelLookups(), true);
+  const auto lookups = WheelLookups();
+  RefData::WheelStepsFocused({lookups.begin(), lookups.end()}, true);
 }
 
 void TRefDialogForm::FormMouseWheelUp(TObject*, TShiftState, const TPoint&, bool&) {
-  RefData::WheelStepsFocused(WheelLookups(), false);
+  const auto lookups = WheelLookups();
+  RefData::WheelStepsFocused({lookups.begin(), lookups.end()}, false);
 }

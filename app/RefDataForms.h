@@ -14,11 +14,12 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/DBCtrls.h"
-#include "framework/controls/DBGrids.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/db/DB.h"
+#include "grid/DBGridEh.h"
+#include "grid/DBLookupEh.h"
 
 namespace RefData {
 
@@ -60,11 +61,14 @@ bool DeleteCurrentRow(TDataSet* List, const String& DeleteText,
 bool RequireFilled(std::initializer_list<String> Texts);
 
 // The lookup's key as an integer; 0 when nothing is chosen.
-Integer LookupKey(TDBLookupComboBox* Lookup);
+Integer LookupKey(TDBLookupComboboxEh* Lookup);
 // Shows the record with this key (nothing for a key that is not in the list).
+void SetLookupKey(TDBLookupComboboxEh* Lookup, Integer Key);
+// The same for the framework's lookup, which the shift-record dialogs keep.
+Integer LookupKey(TDBLookupComboBox* Lookup);
 void SetLookupKey(TDBLookupComboBox* Lookup, Integer Key);
 // Mouse wheel in a dialog with lookups: the focused lookup steps to the next (Down) or previous record.
-void WheelStepsFocused(const std::vector<TDBLookupComboBox*>& Lookups, bool Down);
+void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down);
 
 // Key filter of number boxes: digits, "," and "." and Backspace pass, every other character is dropped.
 void NumberKeyPress(Char& Key);
@@ -96,42 +100,6 @@ struct TColumnEdit {
 // (no connection, or no right to see the table). Asked once per table and run.
 Integer ColumnLength(const String& Table, const String& Column);
 void LimitToColumns(const std::vector<TColumnEdit>& Edits);
-
-// Cell buttons and row colours of a data grid shown by the framework's plain grid: the grid's cell drawing
-// asks GetCellParams for each cell (the data set on the cell's row) and draws an ellipsis button into the
-// cells of ButtonColumn while ButtonVisible says so; a click on such a button runs ButtonClick with the data
-// set on the clicked row.
-class TGridCellExtras : public TObject {
- public:
-  using TGetCellParams =
-      std::function<void(TObject* Sender, TColumn* Column, TFont* AFont, TColor& Background, TGridDrawState State)>;
-  using TCellButtonClick = std::function<void(TObject* Sender, bool& Handled)>;
-
-  TGridCellExtras(TDBGrid* Grid, TGetCellParams GetCellParams);
-  // The usual pairing: a window's grid DBGridEh1 coloured by the window's DBGridEh1GetCellParams.
-  template <class TListForm>
-  static std::unique_ptr<TGridCellExtras> ForForm(TListForm* Form) {
-    return std::make_unique<TGridCellExtras>(Form->DBGridEh1,
-                                             [Form](TObject* S, TColumn* C, TFont* F, TColor& B, TGridDrawState St) {
-                                               Form->DBGridEh1GetCellParams(S, C, F, B, St);
-                                             });
-  }
-  // The column (0-based) whose cells carry the button, at the cell's left edge or its right edge.
-  void SetCellButton(Integer Column, bool AtLeft, TCellButtonClick OnClick);
-  // Read while each cell of the button column is drawn (the data set on that cell's row).
-  bool ButtonVisible = true;
-  // The rectangle of the button inside a cell rectangle.
-  TRect ButtonRect(const TRect& Cell) const;
-
- private:
-  void DrawColumnCell(const TRect& Rect, TColumn* Column, TGridDrawState State);
-  void MouseUp(TMouseButton Button, Integer X, Integer Y);
-  TDBGrid* FGrid;
-  TGetCellParams FGetCellParams;
-  TCellButtonClick FButtonClick;
-  Integer FButtonColumn = -1;
-  bool FAtLeft = false;
-};
 
 }  // namespace RefData
 
@@ -194,5 +162,5 @@ class TRefDialogForm : public TForm {
   // The text boxes and the columns they are written to.
   virtual std::vector<RefData::TColumnEdit> ColumnEdits() const { return {}; }
   // The lookups the wheel steps, tested in this order.
-  virtual std::vector<TDBLookupComboBox*> WheelLookups() const { return {}; }
+  virtual std::vector<TDBLookupComboboxEh*> WheelLookups() const { return {}; }
 };

@@ -55,7 +55,7 @@ void PreviewLayout(TReportLayoutForm* Layout, const String& Title) {
   Layout->VadidOro1->Preview();
 }
 
-void DrawProductKindCell(TDBGrid* Grid, const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State) {
+void DrawProductKindCell(TDBGridEh* Grid, const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State) {
   if (!Grid) return;
   Grid->DefaultDrawColumnCell(Rect, DataCol, Column, State);
   TField* kind = Column ? Column->Field() : nullptr;

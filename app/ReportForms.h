@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/ado/ADODB.h"
-#include "framework/controls/DBGrids.h"
+#include "grid/DBGridEh.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/QRLabels.h"
@@ -41,6 +41,6 @@ void PreviewLayout(TReportLayoutForm* Layout, const String& Title);
 
 // The summary grids' cell drawing: after the default drawing the "Вид" column (field naimen) shows the product
 // kind in words ("Готовая продукция", "Заготовки", "Ошибка" for any other value) on rows with an item.
-void DrawProductKindCell(TDBGrid* Grid, const TRect& Rect, Integer DataCol, TColumn* Column, TGridDrawState State);
+void DrawProductKindCell(TDBGridEh* Grid, const TRect& Rect, Integer DataCol, TColumnEh* Column, TGridDrawState State);
 
 }  // namespace Reports

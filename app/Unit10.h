@@ -13,7 +13,7 @@ class TForm10 : public TRefDialogForm {
   TEdit* Edit1 = nullptr;
   TEdit* Edit2 = nullptr;
   TButton* Button4 = nullptr;
-  TDBLookupComboBox* cb_operation_state = nullptr;
+  TDBLookupComboboxEh* cb_operation_state = nullptr;
   TEdit* Edit3 = nullptr;
   TButton* Button3 = nullptr;
   TButton* Button2 = nullptr;

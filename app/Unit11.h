@@ -7,7 +7,7 @@
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/DBCtrls.h"
-#include "framework/controls/DBGrids.h"
+#include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
@@ -37,11 +37,11 @@ class TForm11 : public TForm {
   TButton* Button5 = nullptr;
   TRadioGroup* RG1 = nullptr;
   TGroupBox* GroupBox2 = nullptr;
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
   TButton* Button10 = nullptr;
   TButton* Button6 = nullptr;
   TGroupBox* GroupBox3 = nullptr;
-  TDBGrid* DBGrid2 = nullptr;
+  TDBGridEh* DBGrid2 = nullptr;
   TButton* Button7 = nullptr;
   TButton* Button8 = nullptr;
   TButton* Button9 = nullptr;

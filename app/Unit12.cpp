@@ -40,7 +40,7 @@ void TForm12::Button2Click(TObject*) {}
 void TForm12::Button3Click(TObject*) {}
 void TForm12::Button4Click(TObject*) { Close(); }
 
-void TForm12::DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+void TForm12::DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column,
                                     TGridDrawState State) {
-  Reports::DrawProductKindCell(dynamic_cast<TDBGrid*>(Sender), Rect, DataCol, Column, State);
+  Reports::DrawProductKindCell(dynamic_cast<TDBGridEh*>(Sender), Rect, DataCol, Column, State);
 }

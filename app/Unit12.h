@@ -4,7 +4,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
-#include "framework/controls/DBGrids.h"
+#include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
@@ -24,7 +24,7 @@ class TForm12 : public TForm {
   TButton* Button2 = nullptr;
   TButton* Button3 = nullptr;
   TButton* Button4 = nullptr;
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
   TDataSource* DataSource1 = nullptr;
 
   void FormCreate(TObject* Sender);
@@ -32,7 +32,7 @@ class TForm12 : public TForm {
   void Button2Click(TObject* Sender);
   void Button3Click(TObject* Sender);
   void Button4Click(TObject* Sender);
-  void DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+  void DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column,
                              TGridDrawState State);
 };
 

@@ -37,7 +37,7 @@ void TForm13::Button1Click(TObject*) {
 void TForm13::Button2Click(TObject*) {}
 void TForm13::Button4Click(TObject*) { Close(); }
 
-void TForm13::DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+void TForm13::DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column,
                                     TGridDrawState State) {
-  Reports::DrawProductKindCell(dynamic_cast<TDBGrid*>(Sender), Rect, DataCol, Column, State);
+  Reports::DrawProductKindCell(dynamic_cast<TDBGridEh*>(Sender), Rect, DataCol, Column, State);
 }

@@ -4,7 +4,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
-#include "framework/controls/DBGrids.h"
+#include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
@@ -23,14 +23,14 @@ class TForm13 : public TForm {
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TButton* Button4 = nullptr;
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
   TDataSource* DataSource1 = nullptr;
 
   void FormCreate(TObject* Sender);
   void Button1Click(TObject* Sender);
   void Button2Click(TObject* Sender);
   void Button4Click(TObject* Sender);
-  void DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+  void DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column,
                              TGridDrawState State);
 };
 

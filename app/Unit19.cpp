@@ -92,7 +92,7 @@ void TForm19::SelectMonth(int AMonth, int AYear) {
 void TForm19::ComboBox1Change(TObject*) {
   const int m = Month(), y = Year();
   if (m < 1 || y < 1) return;
-  TDBGrid* const grids[] = {DBGrid1, DBGrid2, DBGrid3};
+  TDBGridEh* const grids[] = {DBGrid1, DBGrid2, DBGrid3};
   const int days = MonthDays(Word(y), Word(m));
   // 1 = Sunday .. 7 = Saturday.
   const int w = DayOfTheWeek(EncodeDate(Word(y), Word(m), 1)) % 7 + 1;
@@ -102,9 +102,9 @@ void TForm19::ComboBox1Change(TObject*) {
     q->Parameters()->ParamByName(QStringLiteral("mnth"))->SetValue(m);
     q->Parameters()->ParamByName(QStringLiteral("yea"))->SetValue(y);
     q->Open();
-    TDBGridColumns* cols = grids[s - 1]->Columns();
+    TDBGridColumnsEh* cols = grids[s - 1]->Columns();
     for (int i = 1; i <= days && i < cols->Count(); ++i) {
-      TColumn* c = cols->Items(i);
+      TColumnEh* c = cols->Items(i);
       const int d = (w + i) % 7;
       const TColor color = d == 1 || d == 2 ? clRed : clWindowText;
       c->Font()->SetColor(color);
@@ -112,7 +112,7 @@ void TForm19::ComboBox1Change(TObject*) {
       c->SetReadOnly(false);
     }
     for (int i = days + 1; i <= 31 && i < cols->Count(); ++i) {
-      TColumn* c = cols->Items(i);
+      TColumnEh* c = cols->Items(i);
       c->SetReadOnly(true);
       c->Font()->SetColor(clWindow);
       c->Title()->Font()->SetColor(clSilver);
@@ -120,9 +120,9 @@ void TForm19::ComboBox1Change(TObject*) {
   }
 }
 
-void TForm19::DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+void TForm19::DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column,
                                     TGridDrawState State) {
-  auto* grid = dynamic_cast<TDBGrid*>(Sender);
+  auto* grid = dynamic_cast<TDBGridEh*>(Sender);
   if (!grid) return;
   TCanvas* c = grid->Canvas();
   TField* f = Column ? Column->Field() : nullptr;

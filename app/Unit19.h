@@ -5,7 +5,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
-#include "framework/controls/DBGrids.h"
+#include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
@@ -23,9 +23,9 @@ class TForm19 : public TForm {
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TProgressBar* PB = nullptr;
-  TDBGrid* DBGrid1 = nullptr;
-  TDBGrid* DBGrid2 = nullptr;
-  TDBGrid* DBGrid3 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid2 = nullptr;
+  TDBGridEh* DBGrid3 = nullptr;
   TPanel* Panel2 = nullptr;
   TButton* Button6 = nullptr;
   TComboBox* ComboBox1 = nullptr;
@@ -40,7 +40,7 @@ class TForm19 : public TForm {
   void FormCreate(TObject* Sender);
   void FormActivate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
-  void DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+  void DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column,
                              TGridDrawState State);
   void ComboBox1Change(TObject* Sender);
   void Button5Click(TObject* Sender);

@@ -36,8 +36,8 @@ void TForm2::FormClose(TObject*, TCloseAction&) {
 }
 
 void TForm2::Button1Click(TObject*) {
-  if (!RefData::RequireFilled({Edit1->Text(), Edit2->Text(), Edit3->Text(), LCB_roles->DisplayText(),
-                               LCB_department->DisplayText(), LCB_staffpos->DisplayText()}))
+  if (!RefData::RequireFilled({Edit1->Text(), Edit2->Text(), Edit3->Text(), LCB_roles->Text(),
+                               LCB_department->Text(), LCB_staffpos->Text()}))
     return;
   const String second = Trim(Edit1->Text()), first = Trim(Edit2->Text()), third = Trim(Edit3->Text());
   const String fullName = QuotedSqlStr(second + u' ' + first + u' ' + third);

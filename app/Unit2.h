@@ -12,9 +12,9 @@ class TForm2 : public TRefDialogForm {
   TEdit* Edit1 = nullptr;
   TEdit* Edit2 = nullptr;
   TEdit* Edit3 = nullptr;
-  TDBLookupComboBox* LCB_department = nullptr;
-  TDBLookupComboBox* LCB_staffpos = nullptr;
-  TDBLookupComboBox* LCB_roles = nullptr;
+  TDBLookupComboboxEh* LCB_department = nullptr;
+  TDBLookupComboboxEh* LCB_staffpos = nullptr;
+  TDBLookupComboboxEh* LCB_roles = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TADOTable* staffpos = nullptr;
@@ -33,7 +33,7 @@ class TForm2 : public TRefDialogForm {
   void Button1Click(TObject* Sender);
 
  protected:
-  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {LCB_roles, LCB_staffpos, LCB_department}; }
+  std::vector<TDBLookupComboboxEh*> WheelLookups() const override { return {LCB_roles, LCB_staffpos, LCB_department}; }
   std::vector<RefData::TColumnEdit> ColumnEdits() const override {
     return {{Edit1, u"cmn_contractor.person", u"s_second_name"},
             {Edit2, u"cmn_contractor.person", u"s_first_name"},

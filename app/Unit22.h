@@ -9,7 +9,7 @@ class TForm22 : public TForm {
  public:
   explicit TForm22(TComponent* AOwner) : TForm(AOwner) {}
 
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;

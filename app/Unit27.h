@@ -10,7 +10,7 @@ class TForm27 : public TRefDialogForm {
 
   TEdit* Edit1 = nullptr;
   TEdit* Edit2 = nullptr;
-  TDBLookupComboBox* p_department = nullptr;
+  TDBLookupComboboxEh* p_department = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TADOTable* cb_department = nullptr;
@@ -19,7 +19,7 @@ class TForm27 : public TRefDialogForm {
   void Button1Click(TObject* Sender);
 
  protected:
-  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+  std::vector<TDBLookupComboboxEh*> WheelLookups() const override { return {p_department}; }
 
  protected:
   std::vector<RefData::TColumnEdit> ColumnEdits() const override {

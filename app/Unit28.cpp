@@ -18,9 +18,6 @@ TForm28::TForm28(TComponent* AOwner) : TRefListForm(AOwner) {
 
 void TForm28::FormCreate(TObject* Sender) {
   TRefListForm::FormCreate(Sender);
-  FGridExtras = std::make_unique<RefData::TGridCellExtras>(DBGridEh1, nullptr);
-  FGridExtras->SetCellButton(2, true,
-                             [this](TObject* S, bool& Handled) { DBGridEh1Columns2CellButtons0Click(S, Handled); });
 }
 
 void TForm28::Button1Click(TObject*) {

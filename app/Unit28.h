@@ -11,7 +11,7 @@ class TForm28 : public TRefListForm {
  public:
   explicit TForm28(TComponent* AOwner);
 
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
 
   void FormCreate(TObject* Sender) override;
   void Button1Click(TObject* Sender) override;
@@ -19,10 +19,7 @@ class TForm28 : public TRefListForm {
   // The items of the current group.
   void DBGridEh1Columns2CellButtons0Click(TObject* Sender, bool& Handled);
 
-  RefData::TGridCellExtras* GridExtras() const { return FGridExtras.get(); }
 
- private:
-  std::unique_ptr<RefData::TGridCellExtras> FGridExtras;
 };
 
 extern TForm28* Form28;

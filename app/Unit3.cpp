@@ -41,9 +41,6 @@ TForm3::TForm3(TComponent* AOwner) : TRefListForm(AOwner) {
 
 void TForm3::FormCreate(TObject* Sender) {
   TRefListForm::FormCreate(Sender);
-  FGridExtras = RefData::TGridCellExtras::ForForm(this);
-  FGridExtras->SetCellButton(RoutingColumn, false,
-                             [this](TObject* S, bool& Handled) { DBGridEh1Columns9CellButtons0Click(S, Handled); });
 }
 
 void TForm3::FormActivate(TObject* Sender) {
@@ -58,7 +55,7 @@ void TForm3::FormClose(TObject*, TCloseAction&) {
   NomenclatureId = -1;
 }
 
-void TForm3::DBGridEh1TitleClick(TColumn* Column) {
+void TForm3::DBGridEh1TitleClick(TColumnEh* Column) {
   TADOQuery* items = DataModule6->inventory_items;
   const bool desc = items->Sort().contains(QStringLiteral("DESC"));
   if (Column->Index() == 0)
@@ -67,11 +64,14 @@ void TForm3::DBGridEh1TitleClick(TColumn* Column) {
     items->SetSort(desc ? QStringLiteral("s_nom, marka ASC") : QStringLiteral("s_nom DESC, marka ASC"));
 }
 
-void TForm3::DBGridEh1GetCellParams(TObject*, TColumn*, TFont*, TColor& Background, TGridDrawState) {
+void TForm3::DBGridEh1GetCellParams(TObject*, TColumnEh* Column, TFont*, TColor& Background, TGridDrawState) {
   TDataSet* items = List();
   const bool rows = RefData::HasRows(items);
   if (rows && FlagSet(items->FieldByName(QStringLiteral("ral")))) Background = PaintedRowColor;
-  FGridExtras->ButtonVisible = rows && RefData::IntField(items, QStringLiteral("tp_cnt")) > 0;
+  // The routing button shows only for items that have a routing.
+  if (Column && Column->Index() == RoutingColumn && Column->CellButtons()->Count() > 0)
+    Column->CellButtons()->GetCellButton(0)->SetVisible(rows &&
+                                                        RefData::IntField(items, QStringLiteral("tp_cnt")) > 0);
 }
 
 void TForm3::DBGridEh1Columns9CellButtons0Click(TObject*, bool&) {

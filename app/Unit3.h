@@ -13,7 +13,7 @@ class TForm3 : public TRefListForm {
  public:
   explicit TForm3(TComponent* AOwner);
 
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
   TADOQuery* pt_cnt = nullptr;
   TADOQuery* proc_tech = nullptr;
 
@@ -25,16 +25,13 @@ class TForm3 : public TRefListForm {
   void FormClose(TObject* Sender, TCloseAction& Action);
   void Button1Click(TObject* Sender) override;
   void Button2Click(TObject* Sender) override;
-  void DBGridEh1TitleClick(TColumn* Column);
+  void DBGridEh1TitleClick(TColumnEh* Column);
   // Painted items show as pale green rows; the "ТП" button shows on rows with routings.
-  void DBGridEh1GetCellParams(TObject* Sender, TColumn* Column, TFont* AFont, TColor& Background, TGridDrawState State);
+  void DBGridEh1GetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background, TGridDrawState State);
   // "ТП": whether the item has a routing.
   void DBGridEh1Columns9CellButtons0Click(TObject* Sender, bool& Handled);
 
-  RefData::TGridCellExtras* GridExtras() const { return FGridExtras.get(); }
 
- private:
-  std::unique_ptr<RefData::TGridCellExtras> FGridExtras;
 };
 
 extern TForm3* Form3;

@@ -11,7 +11,7 @@ class TForm31 : public TRefDialogForm {
 
   TEdit* Edit1 = nullptr;
   TEdit* Edit2 = nullptr;
-  TDBLookupComboBox* p_department = nullptr;
+  TDBLookupComboboxEh* p_department = nullptr;
   TCheckBox* CheckBox1 = nullptr;
   TLabel* Label3 = nullptr;
   TComboBox* type_combo = nullptr;
@@ -28,7 +28,7 @@ class TForm31 : public TRefDialogForm {
   void ShowWarehouseKind(Integer Kind);
 
  protected:
-  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {p_department}; }
+  std::vector<TDBLookupComboboxEh*> WheelLookups() const override { return {p_department}; }
   std::vector<RefData::TColumnEdit> ColumnEdits() const override {
     return {{Edit1, u"cmn_department.department", u"s_caption"},
             {Edit2, u"cmn_department.department", u"s_description"}};

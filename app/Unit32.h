@@ -8,7 +8,7 @@ class TForm32 : public TRefListForm {
  public:
   explicit TForm32(TComponent* AOwner) : TRefListForm(AOwner) {}
 
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
 };
 
 extern TForm32* Form32;

@@ -19,7 +19,7 @@ class TForm33 : public TForm {
   TEdit* Edit3 = nullptr;
   TDBText* DBText1 = nullptr;
   TButton* Button6 = nullptr;
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;

@@ -8,7 +8,7 @@ class TForm34 : public TRefListForm {
  public:
   explicit TForm34(TComponent* AOwner);
 
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
 
   void Button1Click(TObject* Sender) override;
   void Button2Click(TObject* Sender) override;

@@ -8,7 +8,7 @@ class TForm35 : public TRefListForm {
  public:
   explicit TForm35(TComponent* AOwner) : TRefListForm(AOwner) {}
 
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
 };
 
 extern TForm35* Form35;

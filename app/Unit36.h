@@ -27,7 +27,7 @@ class TForm36 : public TForm {
  public:
   explicit TForm36(TComponent* AOwner) : TForm(AOwner) {}
 
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;

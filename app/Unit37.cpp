@@ -31,14 +31,10 @@ PUBLISHED_END
 
 namespace {
 constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
-constexpr Integer ButtonColumn = 5;
 }  // namespace
 
 void TForm37::FormCreate(TObject*) {
   PrepareAppWindow(this);
-  FGridExtras = RefData::TGridCellExtras::ForForm(this);
-  FGridExtras->SetCellButton(ButtonColumn, false,
-                             [this](TObject* S, bool& Handled) { DBGridEh1Columns4CellButtons0Click(S, Handled); });
 }
 
 void TForm37::FormShow(TObject*) {
@@ -46,11 +42,11 @@ void TForm37::FormShow(TObject*) {
   for (TButton* b : {Button1, Button2, Button3}) b->SetEnabled(may);
 }
 
-void TForm37::DBGridEh1GetCellParams(TObject*, TColumn*, TFont*, TColor& Background, TGridDrawState) {
+void TForm37::DBGridEh1GetCellParams(TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState) {
   if (RefData::IntField(DataModule6->stock_in, QStringLiteral("cnt_accept")) > 0) Background = UnfinishedRowColor;
 }
 
-void TForm37::DBGridEh1TitleClick(TColumn* Column) {
+void TForm37::DBGridEh1TitleClick(TColumnEh* Column) {
   TADOQuery* orders = DataModule6->stock_in;
   const bool desc = orders->Sort().contains(QStringLiteral("DESC"));
   switch (Column->Index()) {

@@ -12,7 +12,7 @@ class TForm37 : public TForm {
  public:
   explicit TForm37(TComponent* AOwner) : TForm(AOwner) {}
 
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
@@ -23,20 +23,18 @@ class TForm37 : public TForm {
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
-  void DBGridEh1GetCellParams(TObject* Sender, TColumn* Column, TFont* AFont, TColor& Background,
+  void DBGridEh1GetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background,
                               TGridDrawState State);
-  void DBGridEh1TitleClick(TColumn* Column);
+  void DBGridEh1TitleClick(TColumnEh* Column);
   void DBGridEh1DblClick(TObject* Sender);
   void DBGridEh1Columns4CellButtons0Click(TObject* Sender, bool& Handled);
   void Button1Click(TObject* Sender);
   void Button2Click(TObject* Sender);
   void Button3Click(TObject* Sender);
 
-  RefData::TGridCellExtras* GridExtras() const { return FGridExtras.get(); }
 
  private:
   void OpenLines();
-  std::unique_ptr<RefData::TGridCellExtras> FGridExtras;
 };
 
 extern TForm37* Form37;

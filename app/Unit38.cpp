@@ -48,7 +48,6 @@ constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
 
 void TForm38::FormCreate(TObject*) {
   PrepareAppWindow(this);
-  FGridExtras = RefData::TGridCellExtras::ForForm(this);
 }
 
 void TForm38::FormShow(TObject*) {
@@ -56,7 +55,7 @@ void TForm38::FormShow(TObject*) {
   for (TButton* b : {Button1, Button2, Button3}) b->SetEnabled(may);
 }
 
-void TForm38::DBGridEh1GetCellParams(TObject*, TColumn*, TFont*, TColor& Background, TGridDrawState) {
+void TForm38::DBGridEh1GetCellParams(TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState) {
   if (RefData::HasRows(spec_in) && !Warehouse::FlagSet(spec_in->FieldByName(QStringLiteral("accept"))))
     Background = UnfinishedRowColor;
 }

@@ -19,13 +19,13 @@ class TForm38 : public TForm {
   TLabel* Label3 = nullptr;
   TLabel* Label4 = nullptr;
   TLabel* Label5 = nullptr;
-  TDBEdit* DBEditEh1 = nullptr;
-  TDBEdit* DBEditEh2 = nullptr;
-  TDBEdit* DBEditEh3 = nullptr;
-  TDBEdit* DBEditEh4 = nullptr;
-  TDBEdit* DBEditEh5 = nullptr;
+  TDBEditEh* DBEditEh1 = nullptr;
+  TDBEditEh* DBEditEh2 = nullptr;
+  TDBEditEh* DBEditEh3 = nullptr;
+  TDBEditEh* DBEditEh4 = nullptr;
+  TDBEditEh* DBEditEh5 = nullptr;
   TButton* Button5 = nullptr;
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
@@ -41,7 +41,7 @@ class TForm38 : public TForm {
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
-  void DBGridEh1GetCellParams(TObject* Sender, TColumn* Column, TFont* AFont, TColor& Background,
+  void DBGridEh1GetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background,
                               TGridDrawState State);
   // Accepts the current line into stock.
   void DBGridEh1DblClick(TObject* Sender);
@@ -51,8 +51,6 @@ class TForm38 : public TForm {
   // "Выход": the orders list is read again, so that its marking follows the acceptances.
   void Button4Click(TObject* Sender);
 
- private:
-  std::unique_ptr<RefData::TGridCellExtras> FGridExtras;
 };
 
 extern TForm38* Form38;

@@ -17,10 +17,10 @@ class TForm39 : public TRefDialogForm {
   TLabel* Label4 = nullptr;
   TLabel* Label5 = nullptr;
   TEdit* Edit1 = nullptr;
-  TDBLookupComboBox* cb_jur_person = nullptr;
+  TDBLookupComboboxEh* cb_jur_person = nullptr;
   TDateTimePicker* DateTimePicker1 = nullptr;
   TEdit* Edit2 = nullptr;
-  TDBLookupComboBox* cb_department = nullptr;
+  TDBLookupComboboxEh* cb_department = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TADOQuery* jur_person = nullptr;
@@ -33,7 +33,7 @@ class TForm39 : public TRefDialogForm {
   void Button1Click(TObject* Sender);
 
  protected:
-  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {cb_jur_person, cb_department}; }
+  std::vector<TDBLookupComboboxEh*> WheelLookups() const override { return {cb_jur_person, cb_department}; }
   std::vector<RefData::TColumnEdit> ColumnEdits() const override {
     return {{Edit2, u"stk_stocks.stock_in", u"id_accomp_doc"}};
   }

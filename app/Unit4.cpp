@@ -71,7 +71,7 @@ void TForm4::Button3Click(TObject*) {
                             QStringLiteral("Удалить строку (будет удалена вся спецификация ТП)?"));
 }
 
-void TForm4::DBGrid1TitleClick(TColumn* Column) {
+void TForm4::DBGrid1TitleClick(TColumnEh* Column) {
   // Per column: the ascending text (used when the current order is descending), then the descending one.
   static const char16_t* const Orders[][2] = {
       {u"id ASC", u"id DESC, s_ii ASC"},

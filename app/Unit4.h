@@ -9,7 +9,7 @@ class TForm4 : public TRefListForm {
  public:
   explicit TForm4(TComponent* AOwner);
 
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
   TCheckBox* CheckBox1 = nullptr;
   TButton* Button5 = nullptr;
   // The operations of every routing, for the export.
@@ -19,7 +19,7 @@ class TForm4 : public TRefListForm {
   void Button1Click(TObject* Sender) override;
   void Button2Click(TObject* Sender) override;
   void Button3Click(TObject* Sender) override;
-  void DBGrid1TitleClick(TColumn* Column);
+  void DBGrid1TitleClick(TColumnEh* Column);
   // "Excel": the operations of all routings into a new workbook.
   void Button5Click(TObject* Sender);
   // With "Цены" ticked in maintenance mode: the norms of the data module's current operation.

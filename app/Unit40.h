@@ -18,7 +18,7 @@ class TForm40 : public TRefDialogForm {
   TButton* Button5 = nullptr;
   TEdit* Edit3 = nullptr;
   TEdit* Edit4 = nullptr;
-  TDBLookupComboBox* cb_msm = nullptr;
+  TDBLookupComboboxEh* cb_msm = nullptr;
   TDBText* DBText1 = nullptr;
   TButton* Button6 = nullptr;
   TButton* Button1 = nullptr;
@@ -36,7 +36,7 @@ class TForm40 : public TRefDialogForm {
   void Button1Click(TObject* Sender);
 
  protected:
-  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {cb_msm}; }
+  std::vector<TDBLookupComboboxEh*> WheelLookups() const override { return {cb_msm}; }
 };
 
 extern TForm40* Form40;

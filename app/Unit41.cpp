@@ -28,15 +28,8 @@ PUBLISHED_BEGIN(TForm41)
   PUBLISH_METHOD(Button4Click);
 PUBLISHED_END
 
-namespace {
-constexpr Integer ButtonColumn = 6;
-}
-
 void TForm41::FormCreate(TObject*) {
   PrepareAppWindow(this);
-  FGridExtras = std::make_unique<RefData::TGridCellExtras>(DBGridEh1, nullptr);
-  FGridExtras->SetCellButton(ButtonColumn, false,
-                             [this](TObject* S, bool& Handled) { DBGridEh1Columns6CellButtons0Click(S, Handled); });
 }
 
 void TForm41::FormShow(TObject*) {

@@ -12,7 +12,7 @@ class TForm41 : public TForm {
  public:
   explicit TForm41(TComponent* AOwner) : TForm(AOwner) {}
 
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
@@ -30,11 +30,9 @@ class TForm41 : public TForm {
   void Button3Click(TObject* Sender);
   void Button4Click(TObject* Sender);
 
-  RefData::TGridCellExtras* GridExtras() const { return FGridExtras.get(); }
 
  private:
   void OpenLines();
-  std::unique_ptr<RefData::TGridCellExtras> FGridExtras;
 };
 
 extern TForm41* Form41;

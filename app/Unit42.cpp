@@ -45,7 +45,6 @@ constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
 
 void TForm42::FormCreate(TObject*) {
   PrepareAppWindow(this);
-  FGridExtras = RefData::TGridCellExtras::ForForm(this);
 }
 
 void TForm42::FormShow(TObject*) {
@@ -53,7 +52,7 @@ void TForm42::FormShow(TObject*) {
   for (TButton* b : {Button1, Button3}) b->SetEnabled(may);
 }
 
-void TForm42::DBGridEh1GetCellParams(TObject*, TColumn*, TFont*, TColor& Background, TGridDrawState) {
+void TForm42::DBGridEh1GetCellParams(TObject*, TColumnEh*, TFont*, TColor& Background, TGridDrawState) {
   if (RefData::HasRows(app_spec) && RefData::IntField(app_spec, QStringLiteral("state")) == 0)
     Background = UnfinishedRowColor;
 }

@@ -19,12 +19,12 @@ class TForm42 : public TForm {
   TLabel* Label4 = nullptr;
   TLabel* Label5 = nullptr;
   TLabel* Label6 = nullptr;
-  TDBEdit* DBEditEh1 = nullptr;
-  TDBEdit* DBEditEh2 = nullptr;
-  TDBEdit* DBEditEh3 = nullptr;
-  TDBEdit* DBEditEh4 = nullptr;
-  TDBEdit* DBEditEh5 = nullptr;
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBEditEh* DBEditEh1 = nullptr;
+  TDBEditEh* DBEditEh2 = nullptr;
+  TDBEditEh* DBEditEh3 = nullptr;
+  TDBEditEh* DBEditEh4 = nullptr;
+  TDBEditEh* DBEditEh5 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
@@ -39,14 +39,12 @@ class TForm42 : public TForm {
 
   void FormCreate(TObject* Sender);
   void FormShow(TObject* Sender);
-  void DBGridEh1GetCellParams(TObject* Sender, TColumn* Column, TFont* AFont, TColor& Background,
+  void DBGridEh1GetCellParams(TObject* Sender, TColumnEh* Column, TFont* AFont, TColor& Background,
                               TGridDrawState State);
   void Button1Click(TObject* Sender);
   void Button3Click(TObject* Sender);
   void Button4Click(TObject* Sender);
 
- private:
-  std::unique_ptr<RefData::TGridCellExtras> FGridExtras;
 };
 
 extern TForm42* Form42;

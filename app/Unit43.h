@@ -15,9 +15,9 @@ class TForm43 : public TRefDialogForm {
   TLabel* Label2 = nullptr;
   TLabel* Label3 = nullptr;
   TLabel* Label4 = nullptr;
-  TDBLookupComboBox* cb_jur_person = nullptr;
+  TDBLookupComboboxEh* cb_jur_person = nullptr;
   TDateTimePicker* DateTimePicker1 = nullptr;
-  TDBLookupComboBox* cb_person = nullptr;
+  TDBLookupComboboxEh* cb_person = nullptr;
   TDateTimePicker* DateTimePicker2 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
@@ -29,7 +29,7 @@ class TForm43 : public TRefDialogForm {
   void Button1Click(TObject* Sender);
 
  protected:
-  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {cb_jur_person, cb_person}; }
+  std::vector<TDBLookupComboboxEh*> WheelLookups() const override { return {cb_jur_person, cb_person}; }
 };
 
 extern TForm43* Form43;

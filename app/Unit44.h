@@ -18,7 +18,7 @@ class TForm44 : public TRefDialogForm {
   TEdit* Edit2 = nullptr;
   TButton* Button5 = nullptr;
   TEdit* Edit3 = nullptr;
-  TDBLookupComboBox* LCB_ral = nullptr;
+  TDBLookupComboboxEh* LCB_ral = nullptr;
   TDBText* DBText1 = nullptr;
   TButton* Button6 = nullptr;
   TButton* Button1 = nullptr;
@@ -36,7 +36,7 @@ class TForm44 : public TRefDialogForm {
   void Button1Click(TObject* Sender);
 
  protected:
-  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {LCB_ral}; }
+  std::vector<TDBLookupComboboxEh*> WheelLookups() const override { return {LCB_ral}; }
 };
 
 extern TForm44* Form44;

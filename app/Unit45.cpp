@@ -189,7 +189,7 @@ void TForm45::CBox1Click(TObject*) {
   }
 }
 
-void TForm45::DBGrid2DrawColumnCell(TObject*, const TRect& Rect, Integer DataCol, TColumn* Column,
+void TForm45::DBGrid2DrawColumnCell(TObject*, const TRect& Rect, Integer DataCol, TColumnEh* Column,
                                     TGridDrawState State) {
   if (Column && Column->FieldName() == u"ok" && Column->Field()) {
     const String mark = Trim(Column->Field()->AsString());
@@ -201,7 +201,7 @@ void TForm45::DBGrid2DrawColumnCell(TObject*, const TRect& Rect, Integer DataCol
   DBGrid2->DefaultDrawColumnCell(Rect, DataCol, Column, State);
 }
 
-void TForm45::DBGrid2TitleClick(TColumn* Column) {
+void TForm45::DBGrid2TitleClick(TColumnEh* Column) {
   // Per column: the ascending order (used when the current one is descending), then the descending one.
   static const char16_t* const Orders[][2] = {
       {u"fio, id ASC", u"fio DESC, id ASC"},
@@ -332,7 +332,7 @@ void TForm45::Button5Click(TObject*) {
   const Integer recNo = list->RecNo();
   // The rows to accept are read first: the bookmarks belong to the list as it is now.
   std::vector<Integer> ids;
-  TBookmarkList* selected = DBGrid2->DataSource() && DBGrid2->DataSource()->DataSet() == list
+  TBookmarkListEh* selected = DBGrid2->DataSource() && DBGrid2->DataSource()->DataSet() == list
                                 ? DBGrid2->SelectedRows()
                                 : nullptr;
   if (selected && selected->Count() > 0) {

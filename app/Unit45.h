@@ -9,7 +9,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
-#include "framework/controls/DBGrids.h"
+#include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
@@ -26,7 +26,7 @@ class TForm45 : public TForm {
   TRadioButton* RadioButton4 = nullptr;
   TDateTimePicker* DateT = nullptr;
   TCheckBox* CBox1 = nullptr;
-  TDBGrid* DBGrid2 = nullptr;
+  TDBGridEh* DBGrid2 = nullptr;
   TPanel* Panel2 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
@@ -51,9 +51,9 @@ class TForm45 : public TForm {
   void RadioButton3Click(TObject* Sender);
   void RadioButton4Click(TObject* Sender);
   void CBox1Click(TObject* Sender);
-  void DBGrid2DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumn* Column,
+  void DBGrid2DrawColumnCell(TObject* Sender, const TRect& Rect, Integer DataCol, TColumnEh* Column,
                              TGridDrawState State);
-  void DBGrid2TitleClick(TColumn* Column);
+  void DBGrid2TitleClick(TColumnEh* Column);
   void DBGrid2DblClick(TObject* Sender);
   void PageControl1Change(TObject* Sender);
   // "Добавить", "Изменить", "Удалить", "Принять", "Принять ВСЕ", "Обновить".

@@ -11,7 +11,7 @@ class TForm46 : public TForm {
  public:
   explicit TForm46(TComponent* AOwner) : TForm(AOwner) {}
 
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;

@@ -10,7 +10,7 @@ class TForm47 : public TForm {
  public:
   explicit TForm47(TComponent* AOwner) : TForm(AOwner) {}
 
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;

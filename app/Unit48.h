@@ -10,8 +10,8 @@ class TForm48 : public TForm {
  public:
   explicit TForm48(TComponent* AOwner) : TForm(AOwner) {}
 
-  TDBEdit* DBEditEh1 = nullptr;
-  TDBGrid* DBGridEh1 = nullptr;
+  TDBEditEh* DBEditEh1 = nullptr;
+  TDBGridEh* DBGridEh1 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;

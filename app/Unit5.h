@@ -9,7 +9,7 @@ class TForm5 : public TRefListForm {
  public:
   explicit TForm5(TComponent* AOwner) : TRefListForm(AOwner) {}
 
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
 
   // 0 whenever the list is activated, 1 after a choice in picker mode.
   int Picked = 0;

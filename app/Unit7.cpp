@@ -53,7 +53,7 @@ void TForm7::Edit2KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); 
 
 void TForm7::Button1Click(TObject*) {
   // Type and unit are required as well: without them the item would be stored with key 0.
-  if (!RefData::RequireFilled({Edit1->Text(), cb_operation_state->DisplayText(), cb_msm->DisplayText()})) return;
+  if (!RefData::RequireFilled({Edit1->Text(), cb_operation_state->Text(), cb_msm->Text()})) return;
   String massa, width, thick, ralCons;
   if (!RefData::NumberForSql(Trim(Edit2->Text()), massa) || !RefData::NumberForSql(Trim(Edit3->Text()), width) ||
       !RefData::NumberForSql(Trim(Edit4->Text()), thick) || !RefData::NumberForSql(Trim(Edit5->Text()), ralCons))

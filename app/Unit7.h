@@ -14,9 +14,9 @@ class TForm7 : public TRefDialogForm {
   TEdit* Edit3 = nullptr;
   TEdit* Edit4 = nullptr;
   TEdit* Edit5 = nullptr;
-  TDBLookupComboBox* cb_msm = nullptr;
-  TDBLookupComboBox* combo_nomenclature = nullptr;
-  TDBLookupComboBox* cb_operation_state = nullptr;
+  TDBLookupComboboxEh* cb_msm = nullptr;
+  TDBLookupComboboxEh* combo_nomenclature = nullptr;
+  TDBLookupComboboxEh* cb_operation_state = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TADOTable* msm = nullptr;
@@ -38,7 +38,7 @@ class TForm7 : public TRefDialogForm {
   void CloseTables();
 
  protected:
-  std::vector<TDBLookupComboBox*> WheelLookups() const override { return {combo_nomenclature}; }
+  std::vector<TDBLookupComboboxEh*> WheelLookups() const override { return {combo_nomenclature}; }
   std::vector<RefData::TColumnEdit> ColumnEdits() const override {
     return {{Edit1, u"cmn_inventory_items.inventory_items", u"marka"}};
   }

@@ -9,7 +9,7 @@ class TForm8 : public TRefListForm {
  public:
   explicit TForm8(TComponent* AOwner);
 
-  TDBGrid* DBGrid1 = nullptr;
+  TDBGridEh* DBGrid1 = nullptr;
 
   void FormCreate(TObject* Sender) override;
   void Button1Click(TObject* Sender) override;

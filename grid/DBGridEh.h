@@ -1563,6 +1563,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   Integer FRowLines = 0;
   Integer FRowselCheckboxesWidth = 0;
   bool FRowSizingAllowed = false;
+  // The cell of the in-cell control the mouse was pressed on.
+  TGridCoord FInCellMouseCell{-1, -1};
   bool FScrollBarMessage = false;
   bool FSearchEditorMode = false;
   String FSearchFilter;

@@ -539,6 +539,16 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     return;
   }
   TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
+  // A press on a control drawn inside a data cell (a cell button) goes to that control, once the row is current.
+  if (Button == mbLeft && Cell.Y >= TopDataOffset() && Cell.Y < RowCount() && D >= 0 && D < Columns()->Count()) {
+    const TRect CR = CellRect(Cell.X, Cell.Y, false);
+    TInCellPlaceBoxEh* Box = GetInCellPlaceBoxAtPos(Cell.X, Cell.Y, X - CR.Left, Y - CR.Top, nullptr);
+    if (auto* C = Box ? dynamic_cast<IInCellControlEh*>(Box->Control()) : nullptr) {
+      const TRect B = Box->CtrlClientRect();
+      FInCellMouseCell = Cell;
+      C->InCellMouseDown(Cell.X, Cell.Y, Y - CR.Top - B.Top, X - CR.Left - B.Left, Shift, Button, Box);
+    }
+  }
   if (!DataRow || Shift.Contains(ssDouble)) return;
   // The indicator column moves the record too: the base grid does not make it current.
   if (InIndicator && Cell.Y != Row()) MoveBy(Cell.Y - Row());
@@ -567,6 +577,20 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
   FTitleDownColumn = nullptr;
   if (FDBGridEhState == dgsTitleDown) FDBGridEhState = dgsNormal;
   TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y);
+  // The release of a press on an in-cell control: the control clicks when the mouse is still over it.
+  if (TInCellPlaceBoxEh* Box = MouseDownInCellPlaceBox()) {
+    const TGridCoord Cell = FInCellMouseCell;
+    SetMouseDownInCellPlaceBox(nullptr);
+    SetPressedCell(TGridCoord{-1, -1});
+    if (auto* C = dynamic_cast<IInCellControlEh*>(Box->Control())) {
+      const TRect CR = CellRect(Cell.X, Cell.Y, false);
+      const TRect B = Box->CtrlClientRect();
+      SetMouseDownInCellPlaceBox(Box);
+      auto Release = ScopeGuard([this] { SetMouseDownInCellPlaceBox(nullptr); });
+      C->InCellMouseUp(Cell.X, Cell.Y, Y - CR.Top - B.Top, X - CR.Left - B.Left, Shift, Button, Box);
+    }
+    InvalidateCell(Cell.X, Cell.Y);
+  }
   if (!Down || Button != mbLeft) return;
   const TGridCoord Cell = MouseCoord(X, Y);
   const Integer D = RawToDataColumn(Cell.X);

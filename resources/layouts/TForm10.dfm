@@ -67,7 +67,7 @@ object Form10: TForm10
       Top = 83
       Caption = 'Вид'
     end
-    object cb_operation_state: TDBLookupComboBox
+    object cb_operation_state: TDBLookupComboboxEh
       Left = 100
       Top = 80
       Width = 259

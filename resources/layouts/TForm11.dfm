@@ -261,12 +261,13 @@ object Form11: TForm11
     Height = 130
     Caption = 'Расход ТМЦ'
     TabOrder = 3
-    object DBGrid1: TDBGrid
+    object DBGrid1: TDBGridEh
       Left = 8
       Top = 18
       Width = 480
       Height = 104
       DataSource = DataSource1
+      DrawMemoText = True
       Enabled = False
       Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit]
       ReadOnly = True
@@ -278,7 +279,6 @@ object Form11: TForm11
       TitleFont.Style = [fsBold]
       Columns = <
         item
-          Expanded = False
           FieldName = 's_caption'
           Title.Alignment = taCenter
           Title.Caption = 'ТМЦ'
@@ -286,7 +286,6 @@ object Form11: TForm11
           Visible = True
         end
         item
-          Expanded = False
           FieldName = 'f_qty_use'
           Title.Alignment = taCenter
           Title.Caption = 'Расход'
@@ -322,12 +321,13 @@ object Form11: TForm11
     Height = 130
     Caption = 'Бригада'
     TabOrder = 4
-    object DBGrid2: TDBGrid
+    object DBGrid2: TDBGridEh
       Left = 8
       Top = 18
       Width = 480
       Height = 104
       DataSource = DataSource5
+      DrawMemoText = True
       Enabled = False
       Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit]
       ReadOnly = True
@@ -339,7 +339,6 @@ object Form11: TForm11
       TitleFont.Style = [fsBold]
       Columns = <
         item
-          Expanded = False
           FieldName = 's_caption'
           Title.Alignment = taCenter
           Title.Caption = 'Фамилия Имя Отчество'

@@ -87,53 +87,48 @@ object Form13: TForm13
     TabOrder = 7
     OnClick = Button4Click
   end
-  object DBGrid1: TDBGrid
+  object DBGrid1: TDBGridEh
     Left = 8
     Top = 96
     Width = 904
     Height = 380
     DataSource = DataSource1
+    DrawMemoText = True
     ReadOnly = True
     TabOrder = 2
     OnDrawColumnCell = DBGrid1DrawColumnCell
     Columns = <
       item
-        Expanded = False
         FieldName = 'marka'
         Title.Caption = 'Марка изделия'
         Width = 180
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'vid'
         Title.Caption = 'Операция'
         Width = 150
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'naimen'
         Title.Caption = 'Вид'
         Width = 120
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'kolvo'
         Title.Caption = 'Кол-во'
         Width = 70
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'brk'
         Title.Caption = 'Брак'
         Width = 60
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'summa'
         Title.Caption = 'Сумма'
         Width = 90

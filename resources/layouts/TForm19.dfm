@@ -64,13 +64,14 @@ object Form19: TForm19
           Visible = False
         end
       end
-      object DBGrid1: TDBGrid
+      object DBGrid1: TDBGridEh
         Left = 0
         Top = 37
         Width = 932
         Height = 414
         Align = alClient
         DataSource = DataSource1
+        DrawMemoText = True
         DefaultDrawing = False
         Options = [dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgCancelOnExit]
         ReadOnly = True
@@ -83,7 +84,6 @@ object Form19: TForm19
         OnDrawColumnCell = DBGrid1DrawColumnCell
         Columns = <
           item
-            Expanded = False
             FieldName = 'fio'
             Title.Alignment = taCenter
             Title.Caption = 'Фамилия И. О.'
@@ -97,7 +97,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd1'
             Title.Alignment = taCenter
             Title.Caption = '1'
@@ -111,7 +110,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd2'
             Title.Alignment = taCenter
             Title.Caption = '2'
@@ -125,7 +123,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd3'
             Title.Alignment = taCenter
             Title.Caption = '3'
@@ -139,7 +136,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd4'
             Title.Alignment = taCenter
             Title.Caption = '4'
@@ -153,7 +149,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd5'
             Title.Alignment = taCenter
             Title.Caption = '5'
@@ -167,7 +162,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd6'
             Title.Alignment = taCenter
             Title.Caption = '6'
@@ -181,7 +175,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd7'
             Title.Alignment = taCenter
             Title.Caption = '7'
@@ -195,7 +188,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd8'
             Title.Alignment = taCenter
             Title.Caption = '8'
@@ -209,7 +201,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd9'
             Title.Alignment = taCenter
             Title.Caption = '9'
@@ -223,7 +214,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd10'
             Title.Alignment = taCenter
             Title.Caption = '10'
@@ -237,7 +227,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd11'
             Title.Alignment = taCenter
             Title.Caption = '11'
@@ -251,7 +240,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd12'
             Title.Alignment = taCenter
             Title.Caption = '12'
@@ -265,7 +253,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd13'
             Title.Alignment = taCenter
             Title.Caption = '13'
@@ -279,7 +266,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd14'
             Title.Alignment = taCenter
             Title.Caption = '14'
@@ -293,7 +279,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd15'
             Title.Alignment = taCenter
             Title.Caption = '15'
@@ -307,7 +292,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd16'
             Title.Alignment = taCenter
             Title.Caption = '16'
@@ -321,7 +305,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd17'
             Title.Alignment = taCenter
             Title.Caption = '17'
@@ -335,7 +318,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd18'
             Title.Alignment = taCenter
             Title.Caption = '18'
@@ -349,7 +331,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd19'
             Title.Alignment = taCenter
             Title.Caption = '19'
@@ -363,7 +344,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd20'
             Title.Alignment = taCenter
             Title.Caption = '20'
@@ -377,7 +357,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd21'
             Title.Alignment = taCenter
             Title.Caption = '21'
@@ -391,7 +370,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd22'
             Title.Alignment = taCenter
             Title.Caption = '22'
@@ -405,7 +383,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd23'
             Title.Alignment = taCenter
             Title.Caption = '23'
@@ -419,7 +396,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd24'
             Title.Alignment = taCenter
             Title.Caption = '24'
@@ -433,7 +409,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd25'
             Title.Alignment = taCenter
             Title.Caption = '25'
@@ -447,7 +422,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd26'
             Title.Alignment = taCenter
             Title.Caption = '26'
@@ -461,7 +435,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd27'
             Title.Alignment = taCenter
             Title.Caption = '27'
@@ -475,7 +448,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd28'
             Title.Alignment = taCenter
             Title.Caption = '28'
@@ -489,7 +461,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd29'
             Title.Alignment = taCenter
             Title.Caption = '29'
@@ -503,7 +474,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd30'
             Title.Alignment = taCenter
             Title.Caption = '30'
@@ -517,7 +487,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd31'
             Title.Alignment = taCenter
             Title.Caption = '31'
@@ -532,7 +501,6 @@ object Form19: TForm19
           item
             Alignment = taCenter
             Color = 16770273
-            Expanded = False
             FieldName = 'summ'
             Font.Charset = DEFAULT_CHARSET
             Font.Color = clWindowText
@@ -553,13 +521,14 @@ object Form19: TForm19
     end
     object TabSheet2: TTabSheet
       Caption = 'Смена №2'
-      object DBGrid2: TDBGrid
+      object DBGrid2: TDBGridEh
         Left = 0
         Top = 0
         Width = 932
         Height = 451
         Align = alClient
         DataSource = DataSource2
+        DrawMemoText = True
         DefaultDrawing = False
         Options = [dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgCancelOnExit]
         ReadOnly = True
@@ -572,7 +541,6 @@ object Form19: TForm19
         OnDrawColumnCell = DBGrid1DrawColumnCell
         Columns = <
           item
-            Expanded = False
             FieldName = 'fio'
             Title.Alignment = taCenter
             Title.Caption = 'Фамилия И. О.'
@@ -586,7 +554,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd1'
             Title.Alignment = taCenter
             Title.Caption = '1'
@@ -600,7 +567,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd2'
             Title.Alignment = taCenter
             Title.Caption = '2'
@@ -614,7 +580,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd3'
             Title.Alignment = taCenter
             Title.Caption = '3'
@@ -628,7 +593,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd4'
             Title.Alignment = taCenter
             Title.Caption = '4'
@@ -642,7 +606,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd5'
             Title.Alignment = taCenter
             Title.Caption = '5'
@@ -656,7 +619,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd6'
             Title.Alignment = taCenter
             Title.Caption = '6'
@@ -670,7 +632,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd7'
             Title.Alignment = taCenter
             Title.Caption = '7'
@@ -684,7 +645,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd8'
             Title.Alignment = taCenter
             Title.Caption = '8'
@@ -698,7 +658,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd9'
             Title.Alignment = taCenter
             Title.Caption = '9'
@@ -712,7 +671,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd10'
             Title.Alignment = taCenter
             Title.Caption = '10'
@@ -726,7 +684,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd11'
             Title.Alignment = taCenter
             Title.Caption = '11'
@@ -740,7 +697,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd12'
             Title.Alignment = taCenter
             Title.Caption = '12'
@@ -754,7 +710,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd13'
             Title.Alignment = taCenter
             Title.Caption = '13'
@@ -768,7 +723,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd14'
             Title.Alignment = taCenter
             Title.Caption = '14'
@@ -782,7 +736,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd15'
             Title.Alignment = taCenter
             Title.Caption = '15'
@@ -796,7 +749,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd16'
             Title.Alignment = taCenter
             Title.Caption = '16'
@@ -810,7 +762,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd17'
             Title.Alignment = taCenter
             Title.Caption = '17'
@@ -824,7 +775,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd18'
             Title.Alignment = taCenter
             Title.Caption = '18'
@@ -838,7 +788,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd19'
             Title.Alignment = taCenter
             Title.Caption = '19'
@@ -852,7 +801,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd20'
             Title.Alignment = taCenter
             Title.Caption = '20'
@@ -866,7 +814,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd21'
             Title.Alignment = taCenter
             Title.Caption = '21'
@@ -880,7 +827,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd22'
             Title.Alignment = taCenter
             Title.Caption = '22'
@@ -894,7 +840,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd23'
             Title.Alignment = taCenter
             Title.Caption = '23'
@@ -908,7 +853,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd24'
             Title.Alignment = taCenter
             Title.Caption = '24'
@@ -922,7 +866,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd25'
             Title.Alignment = taCenter
             Title.Caption = '25'
@@ -936,7 +879,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd26'
             Title.Alignment = taCenter
             Title.Caption = '26'
@@ -950,7 +892,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd27'
             Title.Alignment = taCenter
             Title.Caption = '27'
@@ -964,7 +905,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd28'
             Title.Alignment = taCenter
             Title.Caption = '28'
@@ -978,7 +918,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd29'
             Title.Alignment = taCenter
             Title.Caption = '29'
@@ -992,7 +931,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd30'
             Title.Alignment = taCenter
             Title.Caption = '30'
@@ -1006,7 +944,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd31'
             Title.Alignment = taCenter
             Title.Caption = '31'
@@ -1021,7 +958,6 @@ object Form19: TForm19
           item
             Alignment = taCenter
             Color = 16770273
-            Expanded = False
             FieldName = 'summ'
             Font.Charset = DEFAULT_CHARSET
             Font.Color = clWindowText
@@ -1042,13 +978,14 @@ object Form19: TForm19
     end
     object TabSheet3: TTabSheet
       Caption = 'Смена №3'
-      object DBGrid3: TDBGrid
+      object DBGrid3: TDBGridEh
         Left = 0
         Top = 0
         Width = 932
         Height = 451
         Align = alClient
         DataSource = DataSource3
+        DrawMemoText = True
         DefaultDrawing = False
         Options = [dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgCancelOnExit]
         ReadOnly = True
@@ -1061,7 +998,6 @@ object Form19: TForm19
         OnDrawColumnCell = DBGrid1DrawColumnCell
         Columns = <
           item
-            Expanded = False
             FieldName = 'fio'
             Title.Alignment = taCenter
             Title.Caption = 'Фамилия И. О.'
@@ -1075,7 +1011,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd1'
             Title.Alignment = taCenter
             Title.Caption = '1'
@@ -1089,7 +1024,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd2'
             Title.Alignment = taCenter
             Title.Caption = '2'
@@ -1103,7 +1037,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd3'
             Title.Alignment = taCenter
             Title.Caption = '3'
@@ -1117,7 +1050,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd4'
             Title.Alignment = taCenter
             Title.Caption = '4'
@@ -1131,7 +1063,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd5'
             Title.Alignment = taCenter
             Title.Caption = '5'
@@ -1145,7 +1076,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd6'
             Title.Alignment = taCenter
             Title.Caption = '6'
@@ -1159,7 +1089,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd7'
             Title.Alignment = taCenter
             Title.Caption = '7'
@@ -1173,7 +1102,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd8'
             Title.Alignment = taCenter
             Title.Caption = '8'
@@ -1187,7 +1115,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd9'
             Title.Alignment = taCenter
             Title.Caption = '9'
@@ -1201,7 +1128,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd10'
             Title.Alignment = taCenter
             Title.Caption = '10'
@@ -1215,7 +1141,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd11'
             Title.Alignment = taCenter
             Title.Caption = '11'
@@ -1229,7 +1154,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd12'
             Title.Alignment = taCenter
             Title.Caption = '12'
@@ -1243,7 +1167,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd13'
             Title.Alignment = taCenter
             Title.Caption = '13'
@@ -1257,7 +1180,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd14'
             Title.Alignment = taCenter
             Title.Caption = '14'
@@ -1271,7 +1193,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd15'
             Title.Alignment = taCenter
             Title.Caption = '15'
@@ -1285,7 +1206,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd16'
             Title.Alignment = taCenter
             Title.Caption = '16'
@@ -1299,7 +1219,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd17'
             Title.Alignment = taCenter
             Title.Caption = '17'
@@ -1313,7 +1232,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd18'
             Title.Alignment = taCenter
             Title.Caption = '18'
@@ -1327,7 +1245,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd19'
             Title.Alignment = taCenter
             Title.Caption = '19'
@@ -1341,7 +1258,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd20'
             Title.Alignment = taCenter
             Title.Caption = '20'
@@ -1355,7 +1271,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd21'
             Title.Alignment = taCenter
             Title.Caption = '21'
@@ -1369,7 +1284,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd22'
             Title.Alignment = taCenter
             Title.Caption = '22'
@@ -1383,7 +1297,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd23'
             Title.Alignment = taCenter
             Title.Caption = '23'
@@ -1397,7 +1310,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd24'
             Title.Alignment = taCenter
             Title.Caption = '24'
@@ -1411,7 +1323,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd25'
             Title.Alignment = taCenter
             Title.Caption = '25'
@@ -1425,7 +1336,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd26'
             Title.Alignment = taCenter
             Title.Caption = '26'
@@ -1439,7 +1349,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd27'
             Title.Alignment = taCenter
             Title.Caption = '27'
@@ -1453,7 +1362,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd28'
             Title.Alignment = taCenter
             Title.Caption = '28'
@@ -1467,7 +1375,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd29'
             Title.Alignment = taCenter
             Title.Caption = '29'
@@ -1481,7 +1388,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd30'
             Title.Alignment = taCenter
             Title.Caption = '30'
@@ -1495,7 +1401,6 @@ object Form19: TForm19
           end
           item
             Alignment = taCenter
-            Expanded = False
             FieldName = 'd31'
             Title.Alignment = taCenter
             Title.Caption = '31'
@@ -1510,7 +1415,6 @@ object Form19: TForm19
           item
             Alignment = taCenter
             Color = 16770273
-            Expanded = False
             FieldName = 'summ'
             Font.Charset = DEFAULT_CHARSET
             Font.Color = clWindowText

@@ -68,12 +68,11 @@ object Form2: TForm2
       Top = 111
       Caption = 'Подразделение'
     end
-    object LCB_department: TDBLookupComboBox
+    object LCB_department: TDBLookupComboboxEh
       Left = 122
       Top = 108
       Width = 300
       Height = 21
-      DropDownRows = 10
       TabOrder = 3
       KeyField = 'id'
       ListField = 's_caption'
@@ -84,12 +83,11 @@ object Form2: TForm2
       Top = 139
       Caption = 'Должность'
     end
-    object LCB_staffpos: TDBLookupComboBox
+    object LCB_staffpos: TDBLookupComboboxEh
       Left = 122
       Top = 136
       Width = 300
       Height = 21
-      DropDownRows = 10
       TabOrder = 4
       KeyField = 'id'
       ListField = 's_caption'
@@ -100,12 +98,11 @@ object Form2: TForm2
       Top = 167
       Caption = 'Роль'
     end
-    object LCB_roles: TDBLookupComboBox
+    object LCB_roles: TDBLookupComboboxEh
       Left = 122
       Top = 164
       Width = 300
       Height = 21
-      DropDownRows = 10
       TabOrder = 5
       KeyField = 'id'
       ListField = 's_caption'

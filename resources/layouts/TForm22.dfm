@@ -15,20 +15,20 @@ object Form22: TForm22
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGrid1: TDBGrid
+  object DBGrid1: TDBGridEh
     Left = 0
     Top = 0
     Width = 420
     Height = 259
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgEditing, dgTitles, dgIndicator, dgColLines, dgRowLines, dgTabs, dgCancelOnExit]
     TabOrder = 0
     OnColEnter = DBGrid1ColEnter
     OnColExit = DBGrid1ColExit
     Columns = <
       item
-        Expanded = False
         FieldName = 'norma'
         Title.Alignment = taCenter
         Title.Caption = 'Норматив'
@@ -36,7 +36,6 @@ object Form22: TForm22
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'price'
         Title.Alignment = taCenter
         Title.Caption = 'Цена'
@@ -44,7 +43,6 @@ object Form22: TForm22
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'prize'
         Title.Alignment = taCenter
         Title.Caption = 'Премия, %'

@@ -54,7 +54,7 @@ object Form27: TForm27
       Top = 83
       Caption = 'Подразделение'
     end
-    object p_department: TDBLookupComboBox
+    object p_department: TDBLookupComboboxEh
       Left = 122
       Top = 80
       Width = 300

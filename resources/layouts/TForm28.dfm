@@ -15,14 +15,16 @@ object Form28: TForm28
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 0
     Width = 640
     Height = 399
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -33,7 +35,6 @@ object Form28: TForm28
     OnDblClick = Button2Click
     Columns = <
       item
-        Expanded = False
         FieldName = 's_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Наименование'
@@ -46,7 +47,6 @@ object Form28: TForm28
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_department'
         Title.Alignment = taCenter
         Title.Caption = 'Подразделение'
@@ -59,8 +59,13 @@ object Form28: TForm28
         Visible = True
       end
       item
+        CellButtons = <
+          item
+            Style = ebsEllipsisEh
+            HorzPlacement = ebhpLeftEh
+            OnClick = DBGridEh1Columns2CellButtons0Click
+          end>
         ButtonStyle = cbsNone
-        Expanded = False
         Title.Alignment = taCenter
         Title.Caption = ''
         Title.Font.Charset = DEFAULT_CHARSET

@@ -43,7 +43,7 @@ object Form29: TForm29
       Top = 55
       Caption = 'Склад'
     end
-    object p_department: TDBLookupComboBox
+    object p_department: TDBLookupComboboxEh
       Left = 122
       Top = 52
       Width = 300

@@ -17,14 +17,17 @@ object Form3: TForm3
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 0
     Width = 920
     Height = 439
     Align = alClient
     DataSource = DataSource1
-    Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgTitleClick]
+    DrawMemoText = True
+    Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
+    RowSizingAllowed = True
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -34,9 +37,9 @@ object Form3: TForm3
     TitleFont.Style = [fsBold]
     OnDblClick = Button2Click
     OnTitleClick = DBGridEh1TitleClick
+    OnGetCellParams = DBGridEh1GetCellParams
     Columns = <
       item
-        Expanded = False
         FieldName = 'marka'
         Title.Alignment = taCenter
         Title.Caption = 'Наименование'
@@ -49,7 +52,6 @@ object Form3: TForm3
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_nom'
         Title.Alignment = taCenter
         Title.Caption = 'Номенклатура'
@@ -63,7 +65,6 @@ object Form3: TForm3
       end
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 's_identification'
         Title.Alignment = taCenter
         Title.Caption = 'Ед. изм.'
@@ -76,7 +77,6 @@ object Form3: TForm3
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'width'
         Title.Alignment = taCenter
         Title.Caption = 'Длина'
@@ -89,7 +89,6 @@ object Form3: TForm3
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'thick'
         Title.Alignment = taCenter
         Title.Caption = 'Толщина'
@@ -102,7 +101,6 @@ object Form3: TForm3
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'massa'
         Title.Alignment = taCenter
         Title.Caption = 'Масса'
@@ -116,7 +114,6 @@ object Form3: TForm3
       end
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 's_ral'
         Title.Alignment = taCenter
         Title.Caption = 'Краска'
@@ -129,7 +126,6 @@ object Form3: TForm3
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'ral_cons'
         Title.Alignment = taCenter
         Title.Caption = 'Расх. кр.'
@@ -142,7 +138,6 @@ object Form3: TForm3
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_type'
         Title.Alignment = taCenter
         Title.Caption = 'Тип ТМЦ'
@@ -155,8 +150,12 @@ object Form3: TForm3
         Visible = True
       end
       item
+        CellButtons = <
+          item
+            Style = ebsEllipsisEh
+            OnClick = DBGridEh1Columns9CellButtons0Click
+          end>
         Alignment = taCenter
-        Expanded = False
         FieldName = 'tp_cnt'
         Title.Alignment = taCenter
         Title.Caption = 'ТП'

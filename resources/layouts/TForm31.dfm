@@ -55,7 +55,7 @@ object Form31: TForm31
       Top = 83
       Caption = 'Род. подразделение'
     end
-    object p_department: TDBLookupComboBox
+    object p_department: TDBLookupComboboxEh
       Left = 122
       Top = 80
       Width = 300

@@ -15,14 +15,16 @@ object Form32: TForm32
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGrid1: TDBGrid
+  object DBGrid1: TDBGridEh
     Left = 0
     Top = 0
     Width = 560
     Height = 359
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -32,7 +34,6 @@ object Form32: TForm32
     TitleFont.Style = [fsBold]
     Columns = <
       item
-        Expanded = False
         FieldName = 's_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Наименование'
@@ -45,7 +46,6 @@ object Form32: TForm32
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_name'
         Title.Alignment = taCenter
         Title.Caption = 'Системное имя'

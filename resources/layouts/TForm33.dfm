@@ -108,14 +108,16 @@ object Form33: TForm33
       OnClick = Button4Click
     end
   end
-  object DBGrid1: TDBGrid
+  object DBGrid1: TDBGridEh
     Left = 0
     Top = 113
     Width = 720
     Height = 326
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -127,7 +129,6 @@ object Form33: TForm33
     Columns = <
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 'orderby'
         Title.Alignment = taCenter
         Title.Caption = 'Номер п.п.'
@@ -140,7 +141,6 @@ object Form33: TForm33
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_type'
         Title.Alignment = taCenter
         Title.Caption = 'Операция'
@@ -153,7 +153,6 @@ object Form33: TForm33
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_state'
         Title.Alignment = taCenter
         Title.Caption = 'Результат'
@@ -166,7 +165,6 @@ object Form33: TForm33
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'price'
         Title.Alignment = taCenter
         Title.Caption = 'Цена'

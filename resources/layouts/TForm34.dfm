@@ -16,14 +16,16 @@ object Form34: TForm34
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGrid1: TDBGrid
+  object DBGrid1: TDBGridEh
     Left = 0
     Top = 0
     Width = 760
     Height = 399
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -34,7 +36,6 @@ object Form34: TForm34
     OnDblClick = Button2Click
     Columns = <
       item
-        Expanded = False
         FieldName = 's_full_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Наименование'
@@ -47,7 +48,6 @@ object Form34: TForm34
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_ogrn'
         Title.Alignment = taCenter
         Title.Caption = 'ОГРН'
@@ -60,7 +60,6 @@ object Form34: TForm34
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_inn'
         Title.Alignment = taCenter
         Title.Caption = 'ИНН'

@@ -11,12 +11,14 @@ object Form36: TForm36
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 0
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -26,7 +28,6 @@ object Form36: TForm36
     TitleFont.Style = [fsBold]
     Columns = <
       item
-        Expanded = False
         FieldName = 'ii_caption'
         Title.Alignment = taCenter
         Title.Caption = 'ТМЦ'
@@ -34,7 +35,6 @@ object Form36: TForm36
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'count'
         Title.Alignment = taCenter
         Title.Caption = 'Кол-во'
@@ -42,7 +42,6 @@ object Form36: TForm36
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'd_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Склад'

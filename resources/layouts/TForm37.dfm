@@ -12,12 +12,14 @@ object Form37: TForm37
   OnShow = FormShow
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 0
     Align = alClient
     DataSource = DataSource1
-    Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgTitleClick]
+    DrawMemoText = True
+    Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -27,9 +29,9 @@ object Form37: TForm37
     TitleFont.Style = [fsBold]
     OnDblClick = DBGridEh1DblClick
     OnTitleClick = DBGridEh1TitleClick
+    OnGetCellParams = DBGridEh1GetCellParams
     Columns = <
       item
-        Expanded = False
         FieldName = 'date_in'
         Title.Alignment = taCenter
         Title.Caption = 'Дата'
@@ -37,7 +39,6 @@ object Form37: TForm37
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'id'
         Title.Alignment = taCenter
         Title.Caption = '№ ордера'
@@ -45,7 +46,6 @@ object Form37: TForm37
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'id_accomp_doc'
         Title.Alignment = taCenter
         Title.Caption = '№ сопр. док-та'
@@ -53,7 +53,6 @@ object Form37: TForm37
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'jp_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Контрагент'
@@ -61,7 +60,6 @@ object Form37: TForm37
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'dep_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Склад'
@@ -69,7 +67,11 @@ object Form37: TForm37
         Visible = True
       end
       item
-        Expanded = False
+        CellButtons = <
+          item
+            Style = ebsEllipsisEh
+            OnClick = DBGridEh1Columns4CellButtons0Click
+          end>
         Title.Alignment = taCenter
         Title.Caption = ''
         Width = 24

@@ -25,7 +25,7 @@ object Form38: TForm38
       Top = 24
       Caption = 'Номер:'
     end
-    object DBEditEh1: TDBEdit
+    object DBEditEh1: TDBEditEh
       Left = 120
       Top = 21
       Width = 80
@@ -39,7 +39,7 @@ object Form38: TForm38
       Top = 24
       Caption = 'Дата:'
     end
-    object DBEditEh2: TDBEdit
+    object DBEditEh2: TDBEditEh
       Left = 260
       Top = 21
       Width = 100
@@ -53,7 +53,7 @@ object Form38: TForm38
       Top = 24
       Caption = 'Контрагент:'
     end
-    object DBEditEh3: TDBEdit
+    object DBEditEh3: TDBEditEh
       Left = 460
       Top = 21
       Width = 280
@@ -67,7 +67,7 @@ object Form38: TForm38
       Top = 56
       Caption = 'Сопроводит. док-т:'
     end
-    object DBEditEh4: TDBEdit
+    object DBEditEh4: TDBEditEh
       Left = 120
       Top = 53
       Width = 80
@@ -81,7 +81,7 @@ object Form38: TForm38
       Top = 56
       Caption = 'Спецификация:'
     end
-    object DBEditEh5: TDBEdit
+    object DBEditEh5: TDBEditEh
       Left = 310
       Top = 53
       Width = 430
@@ -92,12 +92,14 @@ object Form38: TForm38
       Alignment = taCenter
     end
   end
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 89
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -106,9 +108,9 @@ object Form38: TForm38
     TitleFont.Name = 'Tahoma'
     TitleFont.Style = [fsBold]
     OnDblClick = DBGridEh1DblClick
+    OnGetCellParams = DBGridEh1GetCellParams
     Columns = <
       item
-        Expanded = False
         FieldName = 'marka'
         Title.Alignment = taCenter
         Title.Caption = 'ТМЦ'
@@ -116,7 +118,6 @@ object Form38: TForm38
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'cnt_gds'
         Title.Alignment = taCenter
         Title.Caption = 'Кол-во'
@@ -124,7 +125,6 @@ object Form38: TForm38
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'msm_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Ед. изм.'
@@ -132,7 +132,6 @@ object Form38: TForm38
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'price'
         Title.Alignment = taCenter
         Title.Caption = 'Цена'
@@ -140,7 +139,6 @@ object Form38: TForm38
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'summa'
         Title.Alignment = taCenter
         Title.Caption = 'Сумма'
@@ -149,7 +147,6 @@ object Form38: TForm38
       end
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 'plus'
         Title.Alignment = taCenter
         Title.Caption = '  '

@@ -39,7 +39,7 @@ object Form39: TForm39
       Top = 52
       Caption = 'Контрагент:'
     end
-    object cb_jur_person: TDBLookupComboBox
+    object cb_jur_person: TDBLookupComboboxEh
       Left = 130
       Top = 49
       Width = 300
@@ -78,7 +78,7 @@ object Form39: TForm39
       Top = 136
       Caption = 'Склад:'
     end
-    object cb_department: TDBLookupComboBox
+    object cb_department: TDBLookupComboboxEh
       Left = 130
       Top = 133
       Width = 300

@@ -16,14 +16,16 @@ object Form4: TForm4
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGrid1: TDBGrid
+  object DBGrid1: TDBGridEh
     Left = 0
     Top = 0
     Width = 820
     Height = 419
     Align = alClient
     DataSource = DataSource1
-    Options = [dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit, dgTitleClick]
+    DrawMemoText = True
+    Options = [dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -36,7 +38,6 @@ object Form4: TForm4
     Columns = <
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 'id'
         Title.Alignment = taCenter
         Title.Caption = 'Номер'
@@ -49,7 +50,6 @@ object Form4: TForm4
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_ii'
         Title.Alignment = taCenter
         Title.Caption = 'Изделие'
@@ -62,7 +62,6 @@ object Form4: TForm4
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_gds'
         Title.Alignment = taCenter
         Title.Caption = 'Материал'
@@ -75,7 +74,6 @@ object Form4: TForm4
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Наименование'
@@ -88,7 +86,6 @@ object Form4: TForm4
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'full_price'
         Title.Alignment = taCenter
         Title.Caption = 'Цена'

@@ -74,7 +74,7 @@ object Form40: TForm40
       Top = 52
       Caption = 'Ед. изм.:'
     end
-    object cb_msm: TDBLookupComboBox
+    object cb_msm: TDBLookupComboboxEh
       Left = 280
       Top = 49
       Width = 120

@@ -12,12 +12,14 @@ object Form41: TForm41
   OnShow = FormShow
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 0
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -28,7 +30,6 @@ object Form41: TForm41
     OnDblClick = DBGridEh1DblClick
     Columns = <
       item
-        Expanded = False
         FieldName = 'id'
         Title.Alignment = taCenter
         Title.Caption = '№ заявки'
@@ -36,7 +37,6 @@ object Form41: TForm41
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_person_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Исполнитель'
@@ -44,7 +44,6 @@ object Form41: TForm41
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_jp_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Контрагент'
@@ -52,7 +51,6 @@ object Form41: TForm41
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'd_mnf'
         Title.Alignment = taCenter
         Title.Caption = 'Дата пр-ва'
@@ -60,7 +58,6 @@ object Form41: TForm41
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'd_out'
         Title.Alignment = taCenter
         Title.Caption = 'Дата отгруз.'
@@ -68,7 +65,6 @@ object Form41: TForm41
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'd_date'
         Title.Alignment = taCenter
         Title.Caption = 'Дата заведения'
@@ -76,7 +72,11 @@ object Form41: TForm41
         Visible = True
       end
       item
-        Expanded = False
+        CellButtons = <
+          item
+            Style = ebsEllipsisEh
+            OnClick = DBGridEh1Columns6CellButtons0Click
+          end>
         Title.Alignment = taCenter
         Title.Caption = ''
         Width = 24

@@ -25,7 +25,7 @@ object Form42: TForm42
       Top = 24
       Caption = 'Номер:'
     end
-    object DBEditEh1: TDBEdit
+    object DBEditEh1: TDBEditEh
       Left = 100
       Top = 21
       Width = 90
@@ -39,7 +39,7 @@ object Form42: TForm42
       Top = 24
       Caption = 'Дата пр-ва:'
     end
-    object DBEditEh2: TDBEdit
+    object DBEditEh2: TDBEditEh
       Left = 290
       Top = 21
       Width = 100
@@ -53,7 +53,7 @@ object Form42: TForm42
       Top = 52
       Caption = 'Контрагент:'
     end
-    object DBEditEh3: TDBEdit
+    object DBEditEh3: TDBEditEh
       Left = 100
       Top = 49
       Width = 290
@@ -67,7 +67,7 @@ object Form42: TForm42
       Top = 24
       Caption = 'Дата отгр.:'
     end
-    object DBEditEh4: TDBEdit
+    object DBEditEh4: TDBEditEh
       Left = 490
       Top = 21
       Width = 100
@@ -81,7 +81,7 @@ object Form42: TForm42
       Top = 52
       Caption = 'Исполнитель:'
     end
-    object DBEditEh5: TDBEdit
+    object DBEditEh5: TDBEditEh
       Left = 490
       Top = 49
       Width = 250
@@ -96,12 +96,14 @@ object Form42: TForm42
       Caption = 'Спецификация:'
     end
   end
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 113
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -109,9 +111,9 @@ object Form42: TForm42
     TitleFont.Height = -11
     TitleFont.Name = 'Tahoma'
     TitleFont.Style = [fsBold]
+    OnGetCellParams = DBGridEh1GetCellParams
     Columns = <
       item
-        Expanded = False
         FieldName = 'ii_s_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Изделие'
@@ -119,7 +121,6 @@ object Form42: TForm42
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'cnt'
         Title.Alignment = taCenter
         Title.Caption = 'Количество'
@@ -127,7 +128,6 @@ object Form42: TForm42
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'msm_s_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Ед. изм.'
@@ -136,7 +136,6 @@ object Form42: TForm42
       end
       item
         Alignment = taLeftJustify
-        Expanded = False
         FieldName = 'ral_s_code'
         Title.Alignment = taCenter
         Title.Caption = 'Цвет'

@@ -25,7 +25,7 @@ object Form43: TForm43
       Top = 24
       Caption = 'Контрагент:'
     end
-    object cb_jur_person: TDBLookupComboBox
+    object cb_jur_person: TDBLookupComboboxEh
       Left = 110
       Top = 21
       Width = 320
@@ -51,7 +51,7 @@ object Form43: TForm43
       Top = 80
       Caption = 'Исполнитель:'
     end
-    object cb_person: TDBLookupComboBox
+    object cb_person: TDBLookupComboboxEh
       Left = 110
       Top = 77
       Width = 320

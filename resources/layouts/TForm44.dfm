@@ -64,7 +64,7 @@ object Form44: TForm44
       Top = 80
       Caption = 'RAL:'
     end
-    object LCB_ral: TDBLookupComboBox
+    object LCB_ral: TDBLookupComboboxEh
       Left = 100
       Top = 77
       Width = 260

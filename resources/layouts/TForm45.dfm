@@ -86,14 +86,15 @@ object Form45: TForm45
       OnClick = CBox1Click
     end
   end
-  object DBGrid2: TDBGrid
+  object DBGrid2: TDBGridEh
     Left = 0
     Top = 41
     Width = 1180
     Height = 478
     Align = alClient
     DataSource = DataSource1
-    Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit, dgMultiSelect, dgTitleClick, dgTitleHotTrack]
+    DrawMemoText = True
+    Options = [dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgConfirmDelete, dgCancelOnExit, dgMultiSelect]
     TabOrder = 1
     TitleFont.Charset = DEFAULT_CHARSET
     TitleFont.Color = clWindowText
@@ -105,7 +106,6 @@ object Form45: TForm45
     OnTitleClick = DBGrid2TitleClick
     Columns = <
       item
-        Expanded = False
         FieldName = 'fio'
         Title.Alignment = taCenter
         Title.Caption = 'Фамилия И.О.'
@@ -118,7 +118,6 @@ object Form45: TForm45
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'marka'
         Title.Alignment = taCenter
         Title.Caption = 'Марка изделия'
@@ -131,7 +130,6 @@ object Form45: TForm45
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'vid'
         Title.Alignment = taCenter
         Title.Caption = 'Операция'
@@ -144,7 +142,6 @@ object Form45: TForm45
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'nmn'
         Title.Alignment = taCenter
         Title.Caption = 'Вид'
@@ -158,7 +155,6 @@ object Form45: TForm45
       end
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 's_caption_color'
         Title.Alignment = taCenter
         Title.Caption = 'Цвет'
@@ -171,7 +167,6 @@ object Form45: TForm45
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'time'
         Title.Alignment = taCenter
         Title.Caption = 'Часы'
@@ -183,7 +178,6 @@ object Form45: TForm45
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'kol_vo'
         Title.Alignment = taCenter
         Title.Caption = 'Кол-во'
@@ -196,7 +190,6 @@ object Form45: TForm45
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'brak'
         Title.Alignment = taCenter
         Title.Caption = 'Брак'
@@ -209,7 +202,6 @@ object Form45: TForm45
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'summa'
         Title.Alignment = taCenter
         Title.Caption = 'Итого (р.)'
@@ -222,7 +214,6 @@ object Form45: TForm45
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'prize'
         Title.Alignment = taCenter
         Title.Caption = 'Премия (%)'
@@ -235,7 +226,6 @@ object Form45: TForm45
       end
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 'ok'
         Title.Alignment = taCenter
         Title.Caption = 'OK'
@@ -249,7 +239,6 @@ object Form45: TForm45
       end
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 'vvod'
         Title.Alignment = taCenter
         Title.Caption = 'Заведен'
@@ -262,7 +251,6 @@ object Form45: TForm45
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'id_doc'
         Title.Alignment = taCenter
         Title.Caption = '№ ЗВП'

@@ -11,12 +11,14 @@ object Form46: TForm46
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 0
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -27,7 +29,6 @@ object Form46: TForm46
     OnDblClick = DBGridEh1DblClick
     Columns = <
       item
-        Expanded = False
         FieldName = 'ii_s_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Продукция'
@@ -35,7 +36,6 @@ object Form46: TForm46
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'sum_all'
         Title.Alignment = taCenter
         Title.Caption = 'Всего'
@@ -43,7 +43,6 @@ object Form46: TForm46
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'done'
         Title.Alignment = taCenter
         Title.Caption = 'Готово'
@@ -51,7 +50,6 @@ object Form46: TForm46
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'cnt_done'
         Title.Alignment = taCenter
         Title.Caption = 'Сделать'
@@ -60,7 +58,6 @@ object Form46: TForm46
       end
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 'msm_s_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Ед. изм.'
@@ -68,7 +65,6 @@ object Form46: TForm46
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'gds_need'
         Title.Alignment = taCenter
         Title.Caption = 'Потребность'
@@ -76,7 +72,6 @@ object Form46: TForm46
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'stk_gds'
         Title.Alignment = taCenter
         Title.Caption = 'Склад'

@@ -13,12 +13,14 @@ object Form47: TForm47
   OnShow = FormShow
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 0
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -29,7 +31,6 @@ object Form47: TForm47
     OnDblClick = Button1Click
     Columns = <
       item
-        Expanded = False
         FieldName = 'marka'
         Title.Alignment = taCenter
         Title.Caption = 'Марка'
@@ -37,7 +38,6 @@ object Form47: TForm47
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'cnt_gds'
         Title.Alignment = taCenter
         Title.Caption = 'Количество'
@@ -45,7 +45,6 @@ object Form47: TForm47
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'msm_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Ед. изм.'
@@ -53,7 +52,6 @@ object Form47: TForm47
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'id_stock_out'
         Title.Alignment = taCenter
         Title.Caption = 'Расх. ордер'
@@ -61,7 +59,6 @@ object Form47: TForm47
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'd_datetime'
         Title.Alignment = taCenter
         Title.Caption = 'Дата'
@@ -69,7 +66,6 @@ object Form47: TForm47
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'id_app_doc'
         Title.Alignment = taCenter
         Title.Caption = 'ЗВП'
@@ -78,7 +74,6 @@ object Form47: TForm47
       end
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 'yesno'
         Title.Alignment = taCenter
         Title.Caption = 'Отпущено'

@@ -20,7 +20,7 @@ object Form48: TForm48
     Align = alTop
     BevelOuter = bvNone
     TabOrder = 2
-    object DBEditEh1: TDBEdit
+    object DBEditEh1: TDBEditEh
       Left = 8
       Top = 10
       Width = 964
@@ -31,12 +31,14 @@ object Form48: TForm48
       Alignment = taCenter
     end
   end
-  object DBGridEh1: TDBGrid
+  object DBGridEh1: TDBGridEh
     Left = 0
     Top = 41
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -47,7 +49,6 @@ object Form48: TForm48
     OnDblClick = Button1Click
     Columns = <
       item
-        Expanded = False
         FieldName = 'id_app_doc'
         Title.Alignment = taCenter
         Title.Caption = 'ЗВП'
@@ -55,7 +56,6 @@ object Form48: TForm48
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'done'
         Title.Alignment = taCenter
         Title.Caption = 'Готово'
@@ -63,7 +63,6 @@ object Form48: TForm48
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'cnt_done'
         Title.Alignment = taCenter
         Title.Caption = 'Сделать'
@@ -71,7 +70,6 @@ object Form48: TForm48
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'msm_s_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Ед. изм.'
@@ -80,7 +78,6 @@ object Form48: TForm48
       end
       item
         Alignment = taCenter
-        Expanded = False
         FieldName = 'yesno'
         Title.Alignment = taCenter
         Title.Caption = 'Резерв'
@@ -88,7 +85,6 @@ object Form48: TForm48
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'ral_s_caption'
         Title.Alignment = taCenter
         Title.Caption = 'Краска'
@@ -96,7 +92,6 @@ object Form48: TForm48
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'ral_need'
         Title.Alignment = taCenter
         Title.Caption = 'Потреб. краски'
@@ -104,7 +99,6 @@ object Form48: TForm48
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'stk_ral'
         Title.Alignment = taCenter
         Title.Caption = 'Склад краска'
@@ -112,7 +106,6 @@ object Form48: TForm48
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'gds_need'
         Title.Alignment = taCenter
         Title.Caption = 'Потреб. ТМЦ'
@@ -120,7 +113,6 @@ object Form48: TForm48
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 'stk_gds'
         Title.Alignment = taCenter
         Title.Caption = 'Склад ТМЦ'

@@ -16,14 +16,16 @@ object Form5: TForm5
   OnCreate = FormCreate
   PixelsPerInch = 96
   TextHeight = 13
-  object DBGrid1: TDBGrid
+  object DBGrid1: TDBGridEh
     Left = 0
     Top = 0
     Width = 780
     Height = 399
     Align = alClient
     DataSource = DataSource1
+    DrawMemoText = True
     Options = [dgTitles, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgCancelOnExit]
+    IndicatorOptions = []
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET
@@ -34,7 +36,6 @@ object Form5: TForm5
     OnDblClick = Button2Click
     Columns = <
       item
-        Expanded = False
         FieldName = 's_caption'
         Title.Alignment = taCenter
         Title.Caption = 'ФИО'
@@ -47,7 +48,6 @@ object Form5: TForm5
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_staffpos'
         Title.Alignment = taCenter
         Title.Caption = 'Должность'
@@ -60,7 +60,6 @@ object Form5: TForm5
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_department'
         Title.Alignment = taCenter
         Title.Caption = 'Подразделение'
@@ -73,7 +72,6 @@ object Form5: TForm5
         Visible = True
       end
       item
-        Expanded = False
         FieldName = 's_role'
         Title.Alignment = taCenter
         Title.Caption = 'Роль'

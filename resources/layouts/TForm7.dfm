@@ -44,7 +44,7 @@ object Form7: TForm7
       Top = 27
       Caption = 'Ед. изм.'
     end
-    object cb_msm: TDBLookupComboBox
+    object cb_msm: TDBLookupComboboxEh
       Left = 500
       Top = 24
       Width = 110
@@ -59,7 +59,7 @@ object Form7: TForm7
       Top = 59
       Caption = 'Номенклатура'
     end
-    object combo_nomenclature: TDBLookupComboBox
+    object combo_nomenclature: TDBLookupComboboxEh
       Left = 100
       Top = 56
       Width = 330
@@ -74,7 +74,7 @@ object Form7: TForm7
       Top = 59
       Caption = 'Тип'
     end
-    object cb_operation_state: TDBLookupComboBox
+    object cb_operation_state: TDBLookupComboboxEh
       Left = 500
       Top = 56
       Width = 110

@@ -440,6 +440,23 @@ void TTestDriver::ChooseItem(TWinControl* Control, const String& Text) {
     }
     return;
   }
+  // A lookup of the grid library (its list comes from ListSource): the user steps through the list with the
+  // arrow keys, to its top and then down until the text shows.
+  if (GetPropInfo(Control, QStringLiteral("ListSource")) && GetPropInfo(Control, QStringLiteral("KeyField"))) {
+    Focus(Control);
+    for (int i = 0; i < 10000 && Control->Text() != Text; ++i) {
+      const String before = Control->Text();
+      KeyClick(Control, VK_UP);
+      if (Control->Text() == before) break;
+    }
+    for (int i = 0; i < 10000 && Control->Text() != Text; ++i) {
+      const String before = Control->Text();
+      KeyClick(Control, VK_DOWN);
+      if (Control->Text() == before && !before.isEmpty()) break;
+    }
+    if (Control->Text() != Text) Fail(QStringLiteral("'%1' is not in the list of '%2'").arg(Text, Control->Name()));
+    return;
+  }
   // A list of the framework's own: its Items and ItemIndex properties.
   auto* items = dynamic_cast<TStrings*>(
       GetPropInfo(Control, QStringLiteral("Items")) ? GetObjectProp(Control, QStringLiteral("Items")) : nullptr);

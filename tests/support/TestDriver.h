@@ -84,7 +84,8 @@ class TTestDriver {
   void ChooseMenu(TCustomForm* Form, const String& Path);
   // Chooses an item of the popup menu that is open now.
   void ChoosePopupItem(const String& Path);
-  // Chooses the entry of a list or combo box with this text, as a click on it would.
+  // Chooses the entry of a list or combo box with this text, as a click on it would (in a lookup of the grid
+  // library, as the arrow keys would).
   void ChooseItem(TWinControl* Control, const String& Text);
 
   // ---- message boxes and dialogs ----

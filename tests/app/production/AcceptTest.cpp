@@ -110,7 +110,7 @@ TEST_F(AcceptTest, EachShiftAcceptsOnlyRecordsWithMaterialAndOnlyWithTheRight) {
         // Title clicks sort descending first, then ascending; "Часы" does not sort.
         TADOQuery* list = TForm45::ShiftQuery(shift);
         list->SetSort(String());
-        TDBGridColumns* columns = Form45->DBGrid2->Columns();
+        TDBGridColumnsEh* columns = Form45->DBGrid2->Columns();
         Form45->DBGrid2TitleClick(columns->Items(0));
         EXPECT_EQ(list->Sort(), "fio DESC, id ASC");
         Form45->DBGrid2TitleClick(columns->Items(0));

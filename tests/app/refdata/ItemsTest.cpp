@@ -12,6 +12,7 @@
 #include "app/Unit7.h"
 #include "app/Unit8.h"
 #include "framework/rtl/TypInfo.h"
+#include "tests/app/GridCells.h"
 #include "tests/app/refdata/RefDataFixture.h"
 
 namespace {
@@ -67,9 +68,8 @@ class PickerTest : public RefDataTest {
     Form3->SetTag(0);
   }
   // A double click on the first row of a list's grid.
-  void DblClickFirstRow(TDBGrid* Grid) {
-    const TRect r = Grid->CellRect(0, 1);
-    Driver->DblClickAt(Grid, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  void DblClickFirstRow(TDBGridEh* Grid) {
+    Driver->DblClickAt(Grid, CellPoint(Grid, 0, 1));
   }
   // Moves the items list to the item with this name.
   void GoToItem(const QString& Marka) {
@@ -96,11 +96,12 @@ TEST_F(PickerTest, ItemsListColoursPaintedRowsAndShowsTheRoutingButtonOnlyWithRo
     int painted = 0, withRouting = 0;
     for (items->First(); !items->Eof(); items->Next()) {
       TColor bg = clWindow;
-      Form3->DBGridEh1GetCellParams(Form3->DBGridEh1, Form3->DBGridEh1->Columns()->Items(0), nullptr, bg, {});
+      TColumnEh* routing = Form3->DBGridEh1->Columns()->Items(9);
+      Form3->DBGridEh1GetCellParams(Form3->DBGridEh1, routing, nullptr, bg, {});
       const bool ral = Sql(QStringLiteral("select ral from cmn_inventory_items.inventory_items where id = %1")
                                .arg(items->FieldByName("id")->AsInteger())) == "t";
       EXPECT_EQ(bg, ral ? TColor(0xEEFFEE) : clWindow) << Field(items, "marka").toStdString();
-      EXPECT_EQ(Form3->GridExtras()->ButtonVisible, items->FieldByName("tp_cnt")->AsInteger() > 0);
+      EXPECT_EQ(routing->CellButtons()->GetCellButton(0)->Visible(), items->FieldByName("tp_cnt")->AsInteger() > 0);
       painted += ral;
       withRouting += items->FieldByName("tp_cnt")->AsInteger() > 0;
     }
@@ -129,8 +130,8 @@ TEST_F(PickerTest, ItemsListColoursPaintedRowsAndShowsTheRoutingButtonOnlyWithRo
     TypeInto(Form3->Edit1, QString());
 
     // Title clicks: name descending, then ascending; then the group column.
-    TColumn* name = Form3->DBGridEh1->Columns()->Items(0);
-    TColumn* group = Form3->DBGridEh1->Columns()->Items(1);
+    TColumnEh* name = Form3->DBGridEh1->Columns()->Items(0);
+    TColumnEh* group = Form3->DBGridEh1->Columns()->Items(1);
     Form3->DBGridEh1TitleClick(name);
     EXPECT_EQ(DataModule6->inventory_items->Sort(), "marka DESC, s_nom ASC");
     Form3->DBGridEh1TitleClick(group);
@@ -222,10 +223,8 @@ TEST_F(PickerTest, NomenclatureOpensTheGroupsItemsForMaintenanceWhateverAPickerL
       Driver->Click(Form3->Button4);
     });
     // The group's cell button, clicked where the grid draws it.
-    TDBGrid* grid = Form28->DBGridEh1;
-    const TRect cell = grid->CellRect(2, grid->Row());
-    const TRect button = Form28->GridExtras()->ButtonRect(cell);
-    Driver->ClickAt(grid, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+    TDBGridEh* grid = Form28->DBGridEh1;
+    Driver->ClickAt(grid, CellButtonPoint(grid, 2));
     Driver->Click(Form28->Button4);
   });
   EXPECT_FALSE(DataModule6->inventory_items->Filtered());

@@ -147,7 +147,7 @@ TEST_F(RoutingsTest, ExistingRoutingAsksBeforeSavingAChangedHeaderAndSortsByTitl
   ShowList(Form4, DataModule6->proc_tech, [&] {
     TADOQuery* routings = DataModule6->proc_tech;
     // "Цена": descending first, then ascending; "Материал" does not sort.
-    TColumn* price = Form4->DBGrid1->Columns()->Items(4);
+    TColumnEh* price = Form4->DBGrid1->Columns()->Items(4);
     Form4->DBGrid1TitleClick(price);
     EXPECT_EQ(routings->Sort(), "full_price DESC, s_ii, id ASC");
     Form4->DBGrid1TitleClick(price);

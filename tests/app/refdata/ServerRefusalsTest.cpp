@@ -113,7 +113,7 @@ TEST_F(ServerRefusalsTest, DescriptionColumnsShowTheirText) {
   struct TCase {
     const char* Name;
     TRefListForm* List;
-    TDBGrid* Grid;
+    TDBGridEh* Grid;
     TDataSet* Data;
     QString Caption, Description;
   };
@@ -130,7 +130,7 @@ TEST_F(ServerRefusalsTest, DescriptionColumnsShowTheirText) {
     SCOPED_TRACE(c.Name);
     ShowList(c.List, c.Data, [&] {
       ASSERT_TRUE(c.Data->Locate("s_caption", c.Caption, TLocateOptions()));
-      TColumn* column = c.Grid->Columns()->Items(1);
+      TColumnEh* column = c.Grid->Columns()->Items(1);
       ASSERT_NE(column->Field(), nullptr);
       EXPECT_EQ(column->Field()->FieldName(), QStringLiteral("s_description"));
       EXPECT_EQ(column->Field()->DisplayText(), c.Description);

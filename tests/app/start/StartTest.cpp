@@ -24,7 +24,7 @@
 #include "app/Unit30.h"
 #include "app/Unit45.h"
 #include "app/Unit6.h"
-#include "framework/controls/DBGrids.h"
+#include "grid/DBGridEh.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
 #include "framework/graphics/Graphics.h"

@@ -131,9 +131,9 @@ TEST_F(TimeSheetTest, MonthWithThreeShifts) {
   ShowTimeSheet(EncodeDate(2021, 2, 10), [&] {
     EXPECT_EQ(Form19->ComboBox1->Text(), QStringLiteral("Февраль"));
     EXPECT_EQ(Form19->ComboBox2->Text(), QStringLiteral("2021"));
-    for (TDBGrid* g : {Form19->DBGrid1, Form19->DBGrid2, Form19->DBGrid3}) {
+    for (TDBGridEh* g : {Form19->DBGrid1, Form19->DBGrid2, Form19->DBGrid3}) {
       for (int d = 1; d <= 31; ++d) {
-        TColumn* c = g->Columns()->Items(d);
+        TColumnEh* c = g->Columns()->Items(d);
         const bool weekend = d <= 28 && (d % 7 == 6 || d % 7 == 0);
         if (d <= 28) {
           EXPECT_EQ(c->Font()->Color(), weekend ? clRed : clWindowText) << d;

@@ -13,6 +13,7 @@
 #include "app/Unit48.h"
 #include "app/Unit6.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "tests/app/GridCells.h"
 #include "tests/app/warehouse/WarehouseFixture.h"
 
 using Wh::Sql;
@@ -150,8 +151,8 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
     // The "..." cell of a row opens that order's lines, as a double click does.
     Go(orders, "id", r.Order.toInt());
     {
-      TDBGrid* grid = Form37->DBGridEh1;
-      const TRect button = Form37->GridExtras()->ButtonRect(grid->CellRect(5, grid->Row()));
+      TDBGridEh* grid = Form37->DBGridEh1;
+      const TPoint button = CellButtonPoint(grid, 5);
       bool opened = false;
       Driver->WhileModal([&] {
         opened = Form38->Visible();
@@ -172,7 +173,7 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
         EXPECT_EQ(Sql("select count(*) from stk_stocks.spec_in where id_stock_in = " + r.Order), "1");
         Driver->Click(Form38->Button4);
       });
-      Driver->ClickAt(grid, TPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+      Driver->ClickAt(grid, button);
       EXPECT_TRUE(opened);
       EXPECT_FALSE(Form38->spec_in->Active());
     }

@@ -13,6 +13,7 @@
 #include "app/Unit6.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/app/AppDatabase.h"
+#include "tests/app/GridCells.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
@@ -64,10 +65,9 @@ void WarehouseTest::ClickInto(TControl* Control, std::function<void()> InWindow)
   Driver->Click(Control);
 }
 
-void WarehouseTest::DblClickRow(TDBGrid* Grid, std::function<void()> InWindow) {
+void WarehouseTest::DblClickRow(TDBGridEh* Grid, std::function<void()> InWindow) {
   if (InWindow) Driver->WhileModal(std::move(InWindow));
-  const TRect r = Grid->CellRect(0, Grid->Row());
-  Driver->DblClickAt(Grid, TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  Driver->DblClickAt(Grid, CellPoint(Grid, 0, Grid->Row()));
 }
 
 void WarehouseTest::Go(TDataSet* DataSet, const QString& Field, const Variant& Value) {

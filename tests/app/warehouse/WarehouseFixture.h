@@ -9,7 +9,7 @@
 #include <memory>
 #include <ostream>
 
-#include "framework/controls/DBGrids.h"
+#include "grid/DBGridEh.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
 #include "tests/support/TestDriver.h"
@@ -37,7 +37,7 @@ class WarehouseTest : public ::testing::Test {
   // Clicks Control, which opens a modal window; InWindow runs while it is up.
   void ClickInto(TControl* Control, std::function<void()> InWindow);
   // Double-clicks the grid's current row; InWindow, when given, runs in the modal window that opens.
-  void DblClickRow(TDBGrid* Grid, std::function<void()> InWindow = nullptr);
+  void DblClickRow(TDBGridEh* Grid, std::function<void()> InWindow = nullptr);
   // Makes the record with Field = Value current (a failure when there is none).
   void Go(TDataSet* DataSet, const QString& Field, const Variant& Value);
   void TypeInto(TWinControl* Edit, const QString& Text);

@@ -62,8 +62,11 @@ struct TLayoutReader {
       else if (Prop == "OnDrawColumnCell")
         Method = TDrawColumnEhCellEvent(
             [this, Name](TObject*, const TRect&, Integer, TColumnEh*, TGridDrawState) { Calls << Name; });
-      else if (Prop == "OnClick" && Name.startsWith("Cell"))
+      else if (Prop == "OnClick" && (Name.startsWith("Cell") || Name.contains("CellButtons")))
         Method = TButtonClickEventEh([this, Name](TObject*, bool&) { Calls << Name; });
+      else if (Prop == "OnGetCellParams")
+        Method = TGetCellEhParamsEvent(
+            [this, Name](TObject*, TColumnEh*, TFont*, TColor&, TGridDrawState) { Calls << Name; });
       else
         Method = TNotifyEvent([this, Name](TObject*) { Calls << Name; });
     };
@@ -78,6 +81,7 @@ struct TGridBlock {
   String Name;
   QStringList DataSources;
   std::map<String, String> Events;  // property -> handler
+  QStringList ButtonHandlers;        // the columns' cell buttons' OnClick
 };
 
 std::vector<TGridBlock> ApplicationGridBlocks() {
@@ -88,7 +92,7 @@ std::vector<TGridBlock> ApplicationGridBlocks() {
     if (!File.open(QIODevice::ReadOnly)) continue;
     const QStringList Lines = QString::fromUtf8(File.readAll()).split('\n');
     for (int I = 0; I < Lines.size(); ++I) {
-      static const QRegularExpression Head("^(\\s*)object (\\w+): TDBGrid\\s*$");
+      static const QRegularExpression Head("^(\\s*)object (\\w+): TDBGrid(Eh)?\\s*$");
       const auto M = Head.match(Lines[I]);
       if (!M.hasMatch()) continue;
       const int Indent = M.captured(1).size();
@@ -108,6 +112,9 @@ std::vector<TGridBlock> ApplicationGridBlocks() {
         const auto E = It.next();
         B.Events[E.captured(1)] = E.captured(2);
       }
+      // The handlers of the columns' cell buttons.
+      static const QRegularExpression Btn("^\\s+OnClick = (\\w+)$", QRegularExpression::MultilineOption);
+      for (auto It = Btn.globalMatch(B.Text); It.hasNext();) B.ButtonHandlers << It.next().captured(1);
       Out.push_back(B);
     }
   }
@@ -119,6 +126,8 @@ std::vector<TGridBlock> ApplicationGridBlocks() {
 // reported), no indicator and rows the user may size, as the forms stream the data grid.
 String AsDataGrid(const TGridBlock& B) {
   String T = B.Text;
+  // A layout already on the data grid streams as it stands.
+  if (T.startsWith("object " + B.Name + ": TDBGridEh")) return T;
   T.replace(QRegularExpression("^object (\\w+): TDBGrid$", QRegularExpression::MultilineOption), "object \\1: TDBGridEh");
   T.remove(QRegularExpression("^\\s*Expanded = False\\n", QRegularExpression::MultilineOption));
   T.replace(", dgTitleClick", "").replace(", dgTitleHotTrack", "");
@@ -137,10 +146,13 @@ String HostText(const TGridBlock& B, const String& GridText) {
 TDBGridOptions ExpectedOptions(const String& Text) {
   static const QRegularExpression Opt("^  Options = \\[([^\\]]*)\\]", QRegularExpression::MultilineOption);
   const auto M = Opt.match(Text);
-  // The converted layouts set no indicator after the options.
+  // An empty indicator list set after the options takes the indicator away; without one it stays.
+  const bool NoIndicator = Text.contains("IndicatorOptions = []");
   if (!M.hasMatch())
-    return TDBGridOptions{dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgConfirmDelete,
-                          dgCancelOnExit};
+    return NoIndicator ? TDBGridOptions{dgEditing, dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs,
+                                        dgConfirmDelete, dgCancelOnExit}
+                       : TDBGridOptions{dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
+                                        dgTabs, dgConfirmDelete, dgCancelOnExit};
   TDBGridOptions O;
   const PTypeInfo Info = TypeInfo<TDBGridOption>();
   for (const String& N : M.captured(1).split(',', Qt::SkipEmptyParts)) {
@@ -149,7 +161,7 @@ TDBGridOptions ExpectedOptions(const String& Text) {
       if (Info->EnumNames[I] == Name) O << TDBGridOption(I);
   }
   if (O.Contains(dgRowSelect)) O = O - TDBGridOptions{dgEditing, dgAlwaysShowEditor};
-  O >> dgIndicator;
+  if (NoIndicator) O >> dgIndicator;
   return O;
 }
 
@@ -345,15 +357,18 @@ TEST(DBGridEhLayouts, ApplicationGridsLoadAndSaveTheSameTree) {
     const String GridText = AsDataGrid(B);
     TLayoutReader Reader;
     for (const auto& [Prop, Handler] : B.Events) Reader.HandlerProp[Handler] = Prop;
+    for (const String& Handler : B.ButtonHandlers) Reader.HandlerProp[Handler] = "OnClick";
     auto Form = std::unique_ptr<TForm>(NewObject<TForm>(nullptr, 0));
     ASSERT_NO_THROW(Reader.Read(HostText(B, GridText), Form.get()));
     auto* G = dynamic_cast<TDBGridEh*>(Form->FindComponent(B.Name));
     ASSERT_TRUE(G);
     // Options as streamed; column sizing brought its Eh pair with it when loading ended.
     EXPECT_EQ(G->Options(), ExpectedOptions(GridText));
-    EXPECT_EQ(G->IndicatorOptions(), TDBGridEhIndicatorOptions{});
-    EXPECT_EQ(G->IndicatorOffset(), 0);
-    EXPECT_TRUE(G->RowSizingAllowed());
+    if (GridText.contains("IndicatorOptions = []")) {
+      EXPECT_EQ(G->IndicatorOptions(), TDBGridEhIndicatorOptions{});
+      EXPECT_EQ(G->IndicatorOffset(), 0);
+    }
+    EXPECT_EQ(G->RowSizingAllowed(), GridText.contains("RowSizingAllowed = True"));
     if (G->Options().Contains(dgColumnResize)) {
       EXPECT_TRUE(G->OptionsEh().Contains(dghColumnResize));
       EXPECT_TRUE(G->OptionsEh().Contains(dghColumnMove));
@@ -361,7 +376,8 @@ TEST(DBGridEhLayouts, ApplicationGridsLoadAndSaveTheSameTree) {
     ASSERT_TRUE(G->DataSource());
     EXPECT_EQ(G->DataSource()->Name(), B.DataSources.value(0));
     // Columns with their fields, captions, widths and title fonts.
-    const int Items = int(GridText.count(QRegularExpression("^\\s+item$", QRegularExpression::MultilineOption)));
+    // The columns' items (a column's cell buttons are items one level deeper).
+    const int Items = int(GridText.count(QRegularExpression("^    item$", QRegularExpression::MultilineOption)));
     ASSERT_EQ(G->Columns()->Count(), Items);
     static const QRegularExpression Caption("Title\\.Caption = '([^']*)'");
     static const QRegularExpression Width("^      Width = (\\d+)$", QRegularExpression::MultilineOption);
@@ -393,9 +409,23 @@ TEST(DBGridEhLayouts, ApplicationGridsLoadAndSaveTheSameTree) {
         G->OnColEnter(G);
       } else if (Prop == "OnColExit") {
         G->OnColExit(G);
+      } else if (Prop == "OnGetCellParams") {
+        TColor Back = clWindow;
+        G->OnGetCellParams(G, G->Columns()->Items(0), G->Font(), Back, TGridDrawState{});
       }
       EXPECT_EQ(Reader.Calls, QStringList{Handler}) << Prop.toStdString();
     }
+    // Every cell button of a column is bound to its handler.
+    QStringList Clicked;
+    for (Integer I = 0; I < G->Columns()->Count(); ++I)
+      for (Integer K = 0; K < G->Columns()->Items(I)->CellButtons()->Count(); ++K) {
+        Reader.Calls.clear();
+        bool Handled = false;
+        TDBGridCellButtonEh* Btn = G->Columns()->Items(I)->CellButtons()->GetCellButton(K);
+        Btn->Click(Btn, Handled);
+        Clicked << Reader.Calls;
+      }
+    EXPECT_EQ(Clicked, B.ButtonHandlers);
     // Written and read again, the tree is the same.
     const String First = LayoutText(Form.get());
     EXPECT_TRUE(First.contains("object " + B.Name + ": TDBGridEh")) << First.toStdString();

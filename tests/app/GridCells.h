@@ -1,0 +1,21 @@
+// Where a user's click lands on an application window's data grid.
+#pragma once
+
+#include "grid/DBGridEh.h"
+
+// The middle of the first cell button of the grid's Column (0-based) on the current row, in the grid's client
+// coordinates: the grid lays the button out at the cell's left or right edge, as wide as the column's buttons.
+inline TPoint CellButtonPoint(TDBGridEh* Grid, Integer Column) {
+  TColumnEh* c = Grid->Columns()->Items(Column);
+  TDBGridCellButtonEh* b = c->CellButtons()->GetCellButton(0);
+  const TRect cell = Grid->CellRect(Grid->DataToRawColumn(Column), Grid->Row(), false);
+  const Integer w = c->EditButtonWidth(b);
+  const Integer x = b->HorzPlacement() == ebhpLeftEh ? cell.Left + w / 2 : cell.Right - w / 2 - 1;
+  return TPoint(x, (cell.Top + cell.Bottom) / 2);
+}
+
+// The middle of a data cell of the current row.
+inline TPoint CellPoint(TDBGridEh* Grid, Integer Column, Integer Row) {
+  const TRect r = Grid->CellRect(Grid->DataToRawColumn(Column), Row, false);
+  return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}

@@ -1,0 +1,117 @@
+// Every window of the client on the library's grid and edit controls: no window keeps a control of the
+// framework's plain grid or plain data-aware edits, and each list window and dialog opens over the demo data and
+// paints (a PNG of each, for looking at, in KEZ_PNG_DIR or the temporary folder).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QStringList>
+#include <cstdio>
+
+#include "app/KezErp.h"
+#include "framework/controls/Forms.h"
+#include "framework/db/DB.h"
+#include "framework/rtl/TypInfo.h"
+#include "tests/app/AppDatabase.h"
+#include "tests/common/TestEnv.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+const auto* const WindowsEnvironment = AppDatabase::Register("kez_windows");
+
+QString PngDir() { return qEnvironmentVariable("KEZ_PNG_DIR", QDir::tempPath()); }
+
+// The framework's controls that the library's replace.
+const char* const Replaced[] = {"TDBGrid", "TDBLookupComboBox", "TDBEdit"};
+// The lookups of the shift-record entry and its material dialog keep the framework's drop-down list until the
+// library's lookup has one: they are chosen from it while the dialog reloads its dependent lists.
+const QStringList KeptLookups = {QStringLiteral("Form11.LCB_id_doc"), QStringLiteral("Form11.LCB_id_doc_item"),
+                                 QStringLiteral("Form24.LCB_id_gds_use")};
+
+class WindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Driver = std::make_unique<TTestDriver>(60);
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    InstallAppExceptionDisplay();
+  }
+  void TearDown() override {
+    if (Driver) {
+      EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
+    }
+    Driver.reset();
+  }
+  static TCustomForm* Window(const String& Name) {
+    return dynamic_cast<TCustomForm*>(Application->FindComponent(Name));
+  }
+  // The data set a grid or lookup shows through its DataSource or ListSource property, or null.
+  static TDataSet* SourceData(TComponent* C, const String& Prop) {
+    if (!IsPublishedProp(C, Prop)) return nullptr;
+    auto* s = dynamic_cast<TDataSource*>(GetObjectProp(C, Prop));
+    return s ? s->DataSet() : nullptr;
+  }
+  // Shows the window modally with the data sets of its grids and lookups open, saves its PNG and closes it;
+  // the data sets that were closed are closed again.
+  void ShowAndGrab(TCustomForm* F) {
+    std::vector<TDataSet*> opened;
+    for (Integer i = 0; i < F->ComponentCount(); ++i) {
+      TComponent* c = F->Components(i);
+      for (const char* prop : {"DataSource", "ListSource"})
+        if (TDataSet* d = SourceData(c, prop); d && !d->Active()) {
+          d->Open();
+          opened.push_back(d);
+        }
+    }
+    const QString png = PngDir() + QStringLiteral("/kez_window_%1.png").arg(F->Name());
+    QFile::remove(png);
+    Driver->WhileModal([&] {
+      EXPECT_TRUE(Driver->SavePng(F, png));
+      F->SetModalResult(mrCancel);
+    });
+    F->ShowModal();
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)->Close();
+    EXPECT_FALSE(QImage(png).isNull()) << png.toStdString();
+  }
+  std::unique_ptr<TTestDriver> Driver;
+};
+
+TEST_F(WindowsTest, NoWindowKeepsAStandIn) {
+  QStringList found;
+  Integer windows = 0, grids = 0, lookups = 0;
+  for (const TAppForm& f : AppForms()) {
+    TCustomForm* w = Window(f.Name);
+    if (!w) continue;  // the main window is not made here
+    ++windows;
+    for (Integer i = 0; i < w->ComponentCount(); ++i) {
+      const String cls = w->Components(i)->ClassName();
+      const String name = f.Name + u'.' + w->Components(i)->Name();
+      for (const char* r : Replaced)
+        if (cls == QLatin1String(r) && !KeptLookups.contains(name)) found << name + QStringLiteral(": ") + cls;
+      grids += cls == u"TDBGridEh";
+      lookups += cls == u"TDBLookupComboboxEh";
+    }
+  }
+  EXPECT_EQ(windows, Integer(AppForms().size()) - 1);
+  EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+  EXPECT_EQ(grids, 28);
+  EXPECT_EQ(lookups, 16);
+}
+
+// Each list window and dialog opens over the demo data and paints.
+TEST_F(WindowsTest, EveryWindowOpensAndPaints) {
+  const char* const names[] = {"Form30", "Form31", "Form26", "Form27", "Form5",  "Form2",  "Form32", "Form35",
+                               "Form34", "Form14", "Form28", "Form29", "Form3",  "Form7",  "Form8",  "Form9",
+                               "Form4",  "Form33", "Form10", "Form22", "Form36", "Form37", "Form38", "Form39",
+                               "Form40", "Form41", "Form42", "Form43", "Form44", "Form46", "Form47", "Form48",
+                               "Form24", "Form12", "Form13", "Form18", "Form19"};
+  for (const char* n : names) {
+    SCOPED_TRACE(n);
+    TCustomForm* w = Window(QString::fromLatin1(n));
+    ASSERT_NE(w, nullptr);
+    ShowAndGrab(w);
+  }
+  std::printf("window PNGs: %s/kez_window_*.png\n", qPrintable(PngDir()));
+}
+
+}  // namespace
