@@ -30,11 +30,21 @@ bool LocateTextInDataSetEh(TCustomDBGridEh* Grid, const String& FieldName, const
                            TLocateTextMatchingEh Matching) {
   if (!Grid || !Grid->DataLink()->Active()) return false;
   TDataSet* DS = Grid->DataLink()->DataSet();
-  TColumnEh* Column = SearchColumn(Grid, FieldName);
-  if (!Column || DS->IsEmpty()) return false;
+  // The columns searched: every visible one with "all fields", else the named (or current) one.
+  std::vector<TColumnEh*> Columns;
+  if (Options.Contains(ltoAllFieldsEh)) {
+    for (Integer I = 0; I < Grid->VisibleColumns()->Count(); ++I) Columns.push_back(Grid->VisibleColumns()->Items(I));
+  } else if (TColumnEh* Column = SearchColumn(Grid, FieldName)) {
+    Columns.push_back(Column);
+  }
+  if (Columns.empty() || DS->IsEmpty()) return false;
   const Qt::CaseSensitivity Cs = Options.Contains(ltoCaseInsensitiveEh) ? Qt::CaseInsensitive : Qt::CaseSensitive;
   const bool Display = Options.Contains(ltoMatchFormatEh);
-  auto Hit = [&] { return TextMatches(Display ? Column->DisplayText() : Column->EditText(), Text, Matching, Cs); };
+  auto Hit = [&] {
+    for (TColumnEh* Column : Columns)
+      if (TextMatches(Display ? Column->DisplayText() : Column->EditText(), Text, Matching, Cs)) return true;
+    return false;
+  };
 
   const TBookmark Start = DS->Bookmark();
   bool Found = false;

@@ -744,7 +744,9 @@ HWND AllocateHWnd(TWndMethod Method) {
 }
 
 void DeallocateHWnd(HWND Wnd) {
-  if (!FindWindowData(Wnd)) return;
+  // After the application object is gone (objects with static lifetime ending), its windows and the registry
+  // of them may be gone too: there is nothing left to free.
+  if (!QCoreApplication::instance() || !FindWindowData(Wnd)) return;
   auto* w = static_cast<QWidget*>(Wnd);
   UnregisterWindow(w);
   DisposeWidget(w);

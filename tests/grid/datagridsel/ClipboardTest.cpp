@@ -54,7 +54,9 @@ class DataGridEditActions : public ::testing::Test {
   }
   // The clipboard's "Csv" data as python's csv module reads it: one line per row, cells joined by " | ".
   String PythonCsv() {
-    const QByteArray Csv = Clipboard()->GetBuffer(Word(RegisterClipboardFormat("Csv")));
+    QByteArray Csv = Clipboard()->GetBuffer(Word(RegisterClipboardFormat("Csv")));
+    // Clipboard texts end with a terminating zero byte.
+    while (Csv.endsWith('\0')) Csv.chop(1);
     const QString File = QDir::temp().filePath("kez_grid_copy.csv");
     QFile F(File);
     EXPECT_TRUE(F.open(QIODevice::WriteOnly));
@@ -63,7 +65,7 @@ class DataGridEditActions : public ::testing::Test {
     QProcess P;
     P.start("python3", {"-c",
                         "import csv,sys\n"
-                        "for r in csv.reader(open(sys.argv[1], encoding='utf-8', newline='')):\n"
+                        "for r in csv.reader(open(sys.argv[1], encoding='cp1251', newline=''), delimiter=';'):\n"
                         "  print(' | '.join(c.replace('\\n', '\\\\n') for c in r))",
                         File});
     P.waitForFinished(30000);
@@ -85,9 +87,9 @@ TEST_F(DataGridEditActions, CopiedCellsReadBackThroughPythonCsv) {
   ASSERT_EQ(Grid->SelectionType(), gstRectangle);
   DS->SetRecNo(3);
   Grid->CopySelectionToClipboard();
-  EXPECT_EQ(PythonCsv(), "Болт, М6 | ok | 5\nГайка \"Ш\" | две\\nстроки | 7\n");
-  // Plain text: tabs between cells, a line per record.
-  EXPECT_EQ(Clipboard()->AsText(), "Болт, М6\tok\t5\r\nГайка \"Ш\"\tдве строки\t7\r\n");
+  EXPECT_EQ(PythonCsv(), "NAME | NOTE | QTY\nБолт, М6 | ok | 5\nГайка \"Ш\" | две\\nстроки | 7\n");
+  // Plain text: the titles, then tabs between cells and a line per record; texts go as they are.
+  EXPECT_EQ(Clipboard()->AsText(), "NAME\tNOTE\tQTY\r\nБолт, М6\tok\t5\r\nГайка \"Ш\"\tдве\nстроки\t7");
   // The current record stays where it was.
   EXPECT_EQ(DS->RecNo(), 3);
 
@@ -95,7 +97,7 @@ TEST_F(DataGridEditActions, CopiedCellsReadBackThroughPythonCsv) {
   Grid->Selection()->Columns()->Select(Grid->Columns()->Items(0), false);
   Grid->Selection()->Columns()->SelectShift(Grid->Columns()->Items(1));
   Grid->CopySelectionToClipboard();
-  EXPECT_EQ(PythonCsv(), "1 | Болт, М6\n2 | Гайка \"Ш\"\n3 | Шайба\n4 | Винт\n");
+  EXPECT_EQ(PythonCsv(), "ID | NAME\n1 | Болт, М6\n2 | Гайка \"Ш\"\n3 | Шайба\n4 | Винт\n");
 }
 
 TEST_F(DataGridEditActions, ChecksFollowSelectionKindAndAllowedOperations) {
@@ -156,7 +158,8 @@ TEST_F(DataGridEditActions, PasteDeleteAndClearWithTheirQuestions) {
   Grid->PasteFromClipboard();
   DS->SetRecNo(3);
   EXPECT_EQ(DS->FieldByName("NAME")->AsString(), "Шпилька");
-  EXPECT_TRUE(DS->FieldByName("NOTE")->IsNull());
+  // An empty pasted cell is an empty text.
+  EXPECT_EQ(DS->FieldByName("NOTE")->AsString(), "");
   DS->SetRecNo(4);
   EXPECT_EQ(DS->FieldByName("NOTE")->AsString(), "новый");
 
