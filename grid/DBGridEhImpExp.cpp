@@ -338,9 +338,12 @@ void TDBGridEhExportAsText::ExportFooterRow(TColumnsEhList* Columns, Integer Foo
   TDBGridEhExport::ExportFooterRow(Columns, FooterNo);
 }
 
-void TDBGridEhExportAsText::ExportDataCell(TColumnEh*, TColCellParamsEh* CellParams) {
+void TDBGridEhExportAsText::ExportDataCell(TColumnEh* Column, TColCellParamsEh* CellParams) {
   StartCell();
-  WriteText(CellParams->FText);
+  // Numbers may go out as they are edited (no thousands separators or display masks), when the grid's centre asks.
+  const bool EditText = Column && dynamic_cast<TNumericField*>(Column->Field()) && DBGridEh() &&
+                        DBGridEh()->ActualCenter()->PreferEditFormatForNumberFields();
+  WriteText(EditText ? Column->EditText() : CellParams->FText);
 }
 
 void TDBGridEhExportAsText::ExportFooterCell(Integer, Integer, TColumnEh*, TFont*, TColor, TAlignment,

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEhImpExp.h"
 #include "grid/XMLSpreadsheetFormatEh.h"
 #include "grid/ZipFileProviderEh.h"
@@ -222,6 +223,19 @@ TEST(TabText, ExportsWithoutQuotingInBothEncodings) {
   const QString Expected = "1\tЩи\t\"да\"\t1,5\r\n2\t\t";
   EXPECT_EQ(Bytes(A), AnsiString(Expected).Bytes());
   EXPECT_EQ(Bytes(U), QByteArray(reinterpret_cast<const char*>(Expected.utf16()), Expected.size() * 2));
+  // Numbers go out with their display format, or as edited when the grid's centre prefers that.
+  auto* Qty = static_cast<TFloatField*>(From.DS->FieldByName("qty"));
+  Qty->SetDisplayFormat("0.00");
+  Qty->SetEditFormat("0.#");
+  TDBGridEhCenter* Center = From.Grid->ActualCenter();
+  const bool Was = Center->PreferEditFormatForNumberFields();
+  auto Back = ScopeGuard([&] { Center->SetPreferEditFormatForNumberFields(Was); });
+  for (bool Prefer : {false, true}) {
+    Center->SetPreferEditFormatForNumberFields(Prefer);
+    TMemoryStream T;
+    ExportGridWithClassEh(TDBGridEhExportAsText::StaticClass(), From.Grid, &T, true);
+    EXPECT_EQ(Bytes(T), AnsiString(Prefer ? "1\tЩи\t\"да\"\t1,5\r\n2\t\t" : "1\tЩи\t\"да\"\t1,50\r\n2\t\t").Bytes());
+  }
 }
 
 TEST(XMLSpreadsheetWriter, DocumentStylesWidthsAndEscaping) {
