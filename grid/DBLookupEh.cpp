@@ -14,22 +14,6 @@ IMPLEMENT_CLASS(TDBLookupComboboxEh, TCustomDBLookupComboboxEh)
 const char* const SCircularDataLinkEh = "Circular datalinks are not allowed";
 const char* const SPropDefByLookupEh = "Property already defined by lookup field";
 
-namespace {
-String JoinFieldNames(const TFieldsArrEh& Fields) {
-  QStringList L;
-  for (TField* F : Fields) L << F->FieldName();
-  return L.join(u';');
-}
-
-bool SameKey(const Variant& A, const Variant& B) {
-  try {
-    return VarEqualsEh(A, B);
-  } catch (const Exception&) {
-    return false;
-  }
-}
-}  // namespace
-
 namespace DBLookupEh {
 IMPLEMENT_CLASS(TDataSourceLinkEh, TFieldDataLinkEh)
 IMPLEMENT_CLASS(TListSourceLinkEh, TDataLink)
@@ -233,7 +217,7 @@ void TCustomDBLookupComboboxEh::UpdateDataFields() {
     } else {
       FMasterFields = FDataFields;
     }
-    FMasterFieldNames = JoinFieldNames(FMasterFields);
+    FMasterFieldNames = JoinLookupFieldNamesEh(FMasterFields);
   }
   if (LookupField) {
     FLookupMode = true;
@@ -292,7 +276,7 @@ void TCustomDBLookupComboboxEh::UpdateListFields() {
     TSpecRowEh* SR = FDropDownBox->SpecRow();
     if (FFocused && IsDropDownBoxListSourceUsed() && LocateDataSourceKey(FDropDownBox->ListSource())) {
       SetDisplayText(FieldText(FDropDownBox->ListSource()->DataSet()->FindField(FListField->FieldName())));
-    } else if (SR->Visible() && (SameKey(SR->Value(), FKeyValue) || (SR->ShowIfNotInKeyList() && !LocateKey()))) {
+    } else if (SR->Visible() && (LookupKeysEqualEh(SR->Value(), FKeyValue) || (SR->ShowIfNotInKeyList() && !LocateKey()))) {
       SetDisplayText(SR->GetCellText(FListFieldIndex));
     } else if (LocateKey()) {
       SetDisplayText(FieldText(FListField));
@@ -357,7 +341,7 @@ bool TCustomDBLookupComboboxEh::LocateKey() {
 }
 
 void TCustomDBLookupComboboxEh::InternalSetKeyValue(const Variant& Value) {
-  if (SameKey(Value, FKeyValue) && Value.VarType() == FKeyValue.VarType()) return;
+  if (LookupKeysEqualEh(Value, FKeyValue) && Value.VarType() == FKeyValue.VarType()) return;
   FKeyValue = Value;
   KeyValueChanged();
 }
@@ -368,7 +352,7 @@ void TCustomDBLookupComboboxEh::KeyValueChanged() {
   if (!FKeyTextIndependent) {
     TSpecRowEh* SR = FDropDownBox->SpecRow();
     if (FListActive) {
-      const bool SpecForKey = SR->Visible() && SameKey(SR->Value(), FKeyValue);
+      const bool SpecForKey = SR->Visible() && LookupKeysEqualEh(SR->Value(), FKeyValue);
       if (LocateKey() && !SpecForKey) SetDisplayText(FieldText(FListField));
       else if (SpecForKey) SetDisplayText(SR->GetCellText(FListFieldIndex));
     } else if (ComponentState().Contains(csDesigning)) {
@@ -397,7 +381,7 @@ void TCustomDBLookupComboboxEh::SetKeyValue(const Variant& Value) {
   }
   if (FListActive) {
     TSpecRowEh* SR = FDropDownBox->SpecRow();
-    const bool SpecFor = SR->Visible() && (SameKey(SR->Value(), FKeyValue) || SR->ShowIfNotInKeyList());
+    const bool SpecFor = SR->Visible() && (LookupKeysEqualEh(SR->Value(), FKeyValue) || SR->ShowIfNotInKeyList());
     if (!SpecFor && !LocateKey()) SetDisplayText(String());
   }
 }
@@ -501,7 +485,7 @@ void TCustomDBLookupComboboxEh::SelectNextValue(bool IsPrior) {
 void TCustomDBLookupComboboxEh::ResetDisplayText() {
   if (FListActive) {
     TSpecRowEh* SR = FDropDownBox->SpecRow();
-    if (!LocateKey() || (SR->Visible() && SameKey(SR->Value(), FKeyValue)))
+    if (!LocateKey() || (SR->Visible() && LookupKeysEqualEh(SR->Value(), FKeyValue)))
       SetDisplayText(String());
     else
       SetDisplayText(FieldText(FListField));
@@ -539,7 +523,7 @@ void TCustomDBLookupComboboxEh::DataChanged() {
     TSpecRowEh* SR = FDropDownBox->SpecRow();
     if (FFocused && IsDropDownBoxListSourceUsed() && LocateDataSourceKey(FDropDownBox->ListSource())) {
       SetDisplayText(FieldText(FDropDownBox->ListSource()->DataSet()->FindField(FListField->FieldName())));
-    } else if (SR->Visible() && (SameKey(SR->Value(), FKeyValue) || (SR->ShowIfNotInKeyList() && !LocateKey()))) {
+    } else if (SR->Visible() && (LookupKeysEqualEh(SR->Value(), FKeyValue) || (SR->ShowIfNotInKeyList() && !LocateKey()))) {
       SetDisplayText(SR->GetCellText(FListFieldIndex));
     } else if (!LocateKey()) {
       SetDisplayText(String());
@@ -665,7 +649,7 @@ TCustomGridEh* TCustomDBLookupComboboxEh::GetLookupGrid() { return FDataList ? F
 
 bool TCustomDBLookupComboboxEh::SpecRowStandsForKey() {
   TSpecRowEh* SR = FDropDownBox->SpecRow();
-  return SR->Visible() && (SameKey(SR->Value(), FKeyValue) || (SR->ShowIfNotInKeyList() && !LocateKey()));
+  return SR->Visible() && (LookupKeysEqualEh(SR->Value(), FKeyValue) || (SR->ShowIfNotInKeyList() && !LocateKey()));
 }
 
 void TCustomDBLookupComboboxEh::DropDown(TEditButtonEh* AEditButton) {

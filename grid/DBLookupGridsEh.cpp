@@ -26,20 +26,21 @@ const char* const SNotInCtrlGridEh = "Operation not allowed in a DBCtrlGrid";
 constexpr UInt64 SearchPauseMs = 2000;
 UInt64 LastSearchKeyTime = 0;
 
-String JoinNames(const TFieldsArrEh& Fields) {
+}  // namespace
+
+String JoinLookupFieldNamesEh(const TFieldsArrEh& Fields) {
   QStringList L;
   for (TField* F : Fields) L << F->FieldName();
   return L.join(u';');
 }
 
-bool SameValue(const Variant& A, const Variant& B) {
+bool LookupKeysEqualEh(const Variant& A, const Variant& B) {
   try {
     return VarEqualsEh(A, B);
   } catch (const Exception&) {
     return false;
   }
 }
-}  // namespace
 
 // ==== TGridColumnSpecCellEh =====================================================================================
 
@@ -306,7 +307,7 @@ void TDBLookupGridEh::SetListField(const String& Value) {
 }
 
 void TDBLookupGridEh::SetKeyValue(const Variant& Value) {
-  if (SameValue(FKeyValue, Value) && FKeyValue.VarType() == Value.VarType()) return;
+  if (LookupKeysEqualEh(FKeyValue, Value) && FKeyValue.VarType() == Value.VarType()) return;
   FKeyValue = Value;
   KeyValueChanged();
 }
@@ -389,7 +390,7 @@ void TDBLookupGridEh::UpdateDataFields() {
     } else {
       FMasterFields = FDataFields;
     }
-    FMasterFieldNames = JoinNames(FMasterFields);
+    FMasterFieldNames = JoinLookupFieldNamesEh(FMasterFields);
   }
   if (LookupField) {
     if (!FLookupMode) {
@@ -533,7 +534,7 @@ void TDBLookupGridEh::KeyValueChanged() {
   bool Found = false;
   bool Located = false;
   if (SpecRowVisible()) {
-    FSpecRow->SetSelected(SameValue(FKeyValue, FSpecRow->Value()));
+    FSpecRow->SetSelected(LookupKeysEqualEh(FKeyValue, FSpecRow->Value()));
     if (!FSpecRow->Selected() && !FLockPosition && FSpecRow->ShowIfNotInKeyList()) {
       Found = LocateKey();
       Located = true;
@@ -560,7 +561,7 @@ void TDBLookupGridEh::KeyValueChanged() {
     }
   }
   TDataSet* L = ListLink()->DataSet();
-  if (L && L->Active() && SameValue(CurrentListKey(), FKeyValue) && !VarIsNull(FKeyValue))
+  if (L && L->Active() && LookupKeysEqualEh(CurrentListKey(), FKeyValue) && !VarIsNull(FKeyValue))
     UpdateSelectedItem(true);
   else
     UpdateSelectedItem(Located && Found);
@@ -622,7 +623,7 @@ void TDBLookupGridEh::SelectCurrent() {
   FLockPosition = true;
   auto Unlock = ScopeGuard([&] { FLockPosition = false; });
   const Variant K = CurrentListKey();
-  if (!SameValue(K, FKeyValue) || (SpecRowVisible() && FSpecRow->Selected())) {
+  if (!LookupKeysEqualEh(K, FKeyValue) || (SpecRowVisible() && FSpecRow->Selected())) {
     if (SpecRowVisible()) FSpecRow->SetSelected(false);
     SelectKeyValue(K);
   }
@@ -631,7 +632,7 @@ void TDBLookupGridEh::SelectCurrent() {
 void TDBLookupGridEh::SelectSpecial() {
   FLockPosition = true;
   auto Unlock = ScopeGuard([&] { FLockPosition = false; });
-  if (!SameValue(FSpecRow->Value(), FKeyValue)) SelectKeyValue(FSpecRow->Value());
+  if (!LookupKeysEqualEh(FSpecRow->Value(), FKeyValue)) SelectKeyValue(FSpecRow->Value());
   FSpecRow->SetSelected(true);
   UpdateSelectedItem(false);
   Invalidate();
@@ -644,13 +645,13 @@ void TDBLookupGridEh::SyncCurrentRowWithDataSet() {
   Integer R = -1;
   if (!VarIsNull(FKeyValue) && !(SpecRowVisible() && FSpecRow->Selected())) {
     if (UseExtendedScrolling()) {
-      if (SameValue(CurrentListKey(), FKeyValue)) R = Link->DataSet()->RecNo() - 1;
+      if (LookupKeysEqualEh(CurrentListKey(), FKeyValue)) R = Link->DataSet()->RecNo() - 1;
     } else {
       const Integer Old = Link->ActiveRecord();
       auto Back = ScopeGuard([&] { Link->SetActiveRecord(Old); });
       for (Integer I = 0; I < Link->RecordCount() && R < 0; ++I) {
         Link->SetActiveRecord(I);
-        if (SameValue(CurrentListKey(), FKeyValue)) R = I;
+        if (LookupKeysEqualEh(CurrentListKey(), FKeyValue)) R = I;
       }
     }
   }
@@ -815,7 +816,7 @@ TRect TDBLookupGridEh::DataRect() {
 
 bool TDBLookupGridEh::CurrentIsKeyRecord() {
   return ListLink()->Active() && UpdateLock() == 0 && !VarIsNull(FKeyValue) &&
-         !(SpecRowVisible() && FSpecRow->Selected()) && SameValue(CurrentListKey(), FKeyValue);
+         !(SpecRowVisible() && FSpecRow->Selected()) && LookupKeysEqualEh(CurrentListKey(), FKeyValue);
 }
 
 // Only the key's record shows as chosen, in the plain selection colours; the grid's own current-row
@@ -963,7 +964,7 @@ void TDBLookupGridEh::KeyDown(Word& Key, TShiftState Shift) {
         auto Back = ScopeGuard([&] { Link->SetActiveRecord(Old); });
         for (Integer I = 0; I < Link->RecordCount() && R < 0; ++I) {
           Link->SetActiveRecord(I);
-          if (SameValue(CurrentListKey(), FKeyValue)) R = I;
+          if (LookupKeysEqualEh(CurrentListKey(), FKeyValue)) R = I;
         }
       }
       if (R >= 0) {
@@ -1057,7 +1058,7 @@ void TDBLookupGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (!CanModify()) return;
   const Integer Target = Cell.Y - TopDataOffset();
   if (Shift.Contains(ssDouble) && OnData && Target == ListLink()->ActiveRecord() &&
-      SameValue(CurrentListKey(), FKeyValue)) {
+      LookupKeysEqualEh(CurrentListKey(), FKeyValue)) {
     DblClick();
     return;
   }

@@ -11,6 +11,11 @@
 class TDBLookupGridEh;
 class TPopupDataGridBoxEh;
 
+// Helpers of the lookup grid and the lookup combo box: the fields' names joined by ";", and key values compared
+// without raising (values that cannot be compared are different).
+String JoinLookupFieldNamesEh(const TFieldsArrEh& Fields);
+bool LookupKeysEqualEh(const Variant& A, const Variant& B);
+
 // The special-row cell of one column: text, colour and font, each following the grid's special row until set.
 class TGridColumnSpecCellEh : public TPersistent {
   DECLARE_CLASS(TGridColumnSpecCellEh, TPersistent)
