@@ -844,6 +844,12 @@ void TCustomDBEditEh::KeyDown(Word& Key, TShiftState Shift) {
     FIntfInplaceEditHolder->HandleEditorKeyDown(this, Key, Shift);
     if (Key == 0) return;
   }
+  // The masked edit clears the text on Delete itself: the data set goes into edit state before that, and a
+  // data set that cannot edit keeps the text.
+  if ((Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) && (FReadOnly || !FDataLink->Edit())) {
+    Key = 0;
+    return;
+  }
   TCustomMaskEdit::KeyDown(Key, Shift);
   if (Key == 0) return;
   TEditButtonControlEh* Ctl = nullptr;
@@ -861,9 +867,7 @@ void TCustomDBEditEh::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  const bool NeedsEdit = Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift)) ||
-                         (FWantReturns && Key == VK_RETURN) || (FWantTabs && Key == VK_TAB);
-  if (NeedsEdit && !FReadOnly && !FDataLink->Edit() && (Key == VK_DELETE || Key == VK_INSERT)) Key = 0;
+  if (((FWantReturns && Key == VK_RETURN) || (FWantTabs && Key == VK_TAB)) && !FReadOnly) FDataLink->Edit();
 }
 
 void TCustomDBEditEh::KeyUp(Word& Key, TShiftState Shift) {

@@ -630,11 +630,6 @@ void TCustomDBDateTimeEditEh::KeyDown(Word& Key, TShiftState Shift) {
     SetSelLength(0);
     SetSelStart(Key == VK_LEFT ? S + 1 : S + L - 1);
   }
-  // The masked edit clears the text on Delete itself: the data set goes into edit state before that.
-  if ((Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) && (FReadOnly || !FDataLink->Edit())) {
-    Key = 0;
-    return;
-  }
   TCustomDBEditEh::KeyDown(Key, Shift);
 }
 

@@ -687,6 +687,15 @@ String TADOTable::GetCommandText() const {
   return QStringLiteral("select * from ") + QuotedSqlIdent(FTableName.trimmed());
 }
 
+namespace {
+// Binary values are byte arrays, which the variant equality refuses to compare: they compare by their bytes.
+bool SameRowValue(const Variant& Old, const Variant& New) {
+  if (VarIsArray(Old) || VarIsArray(New))
+    return VarIsArray(Old) && VarIsArray(New) && VarArrayToBytes(Old) == VarArrayToBytes(New);
+  return VarSameValue(Old, New);
+}
+}  // namespace
+
 void TADOTable::ApplyRowUpdate(TUpdateKind Kind, const TStoreRow* Row, const std::vector<Variant>* NewValues) {
   CheckConnection();
   const String Table = QuotedSqlIdent(FTableName.trimmed());
@@ -714,7 +723,7 @@ void TADOTable::ApplyRowUpdate(TUpdateKind Kind, const TStoreRow* Row, const std
       for (Integer I = 0; I < Count; ++I) {
         const Variant& Old = Row->Values[size_t(I)];
         const Variant& New = (*NewValues)[size_t(I)];
-        if (VarSameValue(Old, New)) continue;
+        if (SameRowValue(Old, New)) continue;
         Sets.append(QuotedSqlIdent(Column(I)->Name()) + QStringLiteral(" = ?"));
         Values.append(VariantToOdbc(New, Column(I)->DataType()));
       }

@@ -392,6 +392,23 @@ TEST_F(ADO, QueriesAreReadOnlyAndTablesWriteBackByTheRowAsRead) {
   EXPECT_TRUE(Check->IsEmpty());
   T.SetReadOnly(true);
   EXPECT_THROW(T.Append(), EDatabaseError);
+
+  // A row holding binary data: changing another column leaves the bytes alone, changing the bytes writes them.
+  adotest::Exec(Conn, {QStringLiteral("create temp table pic (id int, img bytea)"),
+                       QStringLiteral("insert into pic values (1, '\\x00ff27'::bytea)")});
+  TADOTable P(nullptr);
+  P.SetConnection(Conn);
+  P.SetTableName(QStringLiteral("pic"));
+  P.Open();
+  P.Edit();
+  P.FieldByName("id")->SetAsInteger(2);
+  P.Post();
+  P.Edit();
+  P.FieldByName("img")->SetValue(VarArrayFromBytes(QByteArray("\x01'", 2)));
+  P.Post();
+  TADOQuery* Pic = Query(QStringLiteral("select id, encode(img, 'hex') as h from pic"));
+  EXPECT_EQ(Pic->FieldByName("id")->AsInteger(), 2);
+  EXPECT_EQ(Pic->FieldByName("h")->AsString(), String("0127"));
 }
 
 TEST_F(ADO, SortFilterAndRequeryWorkOnTheFetchedRows) {

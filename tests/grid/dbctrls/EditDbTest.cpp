@@ -177,6 +177,28 @@ TEST_F(EditDb, InvalidValueKeepsTheFocusAndRefusedCharactersAreDropped) {
   EXPECT_EQ(Item("qty"), "10");
 }
 
+// A masked edit over a data set that cannot edit: Delete and Shift+Insert must not clear the shown text, since
+// the field keeps its value.
+TEST_F(EditDb, MaskedEditKeepsItsTextWhenTheDataSetCannotEdit) {
+  auto* Name = Place<TDBEditEh>(10, 10, 150);
+  Name->SetEditMask("cccccccccc;1;_");
+  Name->SetDataSource(Source);
+  Name->SetDataField("name");
+  Items->SetReadOnly(true);
+  const String Shown = Name->EditText();
+  Driver->Focus(Name);
+  Name->SelectAll();
+  Driver->KeyClick(VK_DELETE);
+  EXPECT_EQ(Name->EditText(), Shown);
+  EXPECT_EQ(Items->State(), dsBrowse);
+  Items->SetReadOnly(false);
+  Name->SelectAll();
+  Driver->KeyClick(VK_DELETE);
+  EXPECT_EQ(Items->State(), dsEdit);
+  EXPECT_NE(Name->EditText(), Shown);
+  Items->Cancel();
+}
+
 TEST_F(EditDb, UnboundEditKeepsItsOwnValue) {
   auto* E = Place<TDBEditEh>(10, 10, 150);
   int Changes = 0;
