@@ -626,6 +626,7 @@ PUBLISH_PROPERTY(MaxValue, &TDBNumberEditEh::MaxValue, &TDBNumberEditEh::SetMaxV
     .Stored(&TDBNumberEditEh::MaxValueStored);
 PUBLISH_PROPERTY(Flat, &TDBNumberEditEh::Flat, &TDBNumberEditEh::SetFlat).Default(false);
 PUBLISH_PROPERTY(ReadOnly, &TDBNumberEditEh::ReadOnly, &TDBNumberEditEh::SetReadOnly).Default(false);
+PUBLISH_PROPERTY(EditButtons, &TDBNumberEditEh::EditButtons, &TDBNumberEditEh::SetEditButtons);
 PUBLISHED_END
 
 namespace {

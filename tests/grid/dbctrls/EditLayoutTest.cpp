@@ -6,6 +6,8 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBCtrlsEh.h"
+#include "grid/DBCtrlsEhDateTime.h"
+#include "grid/DBCtrlsEhNumber.h"
 #include "grid/DBLookupEh.h"
 #include "grid/DBLookupGridsEh.h"
 
@@ -124,3 +126,33 @@ TEST(EditLayouts, AMaskTakenFromTheFieldIsNotWritten) {
 }
 
 }  // namespace
+
+// The edit base's descendants write only their own properties: no child window of theirs (the buttons box, the
+// calendar's or calculator's parts) reaches the layout, so what they write reads back into a fresh form.
+TEST(EditLayouts, DescendantsReadBackWhatTheyWrite) {
+  RegisterClasses({TDBNumberEditEh::StaticClass(), TDBDateTimeEditEh::StaticClass(), TDBComboBoxEh::StaticClass()});
+  String Written;
+  {
+    TForm Form(nullptr, 0);
+    Form.SetName("Host");
+    auto* N = new TDBNumberEditEh(&Form);
+    N->SetName("Num1");
+    N->SetParent(&Form);
+    N->EditButtons()->Add()->SetStyle(ebsEllipsisEh);
+    auto* D = new TDBDateTimeEditEh(&Form);
+    D->SetName("Date1");
+    D->SetParent(&Form);
+    auto* C = new TDBComboBoxEh(&Form);
+    C->SetName("Combo1");
+    C->SetParent(&Form);
+    C->Items()->SetText("А\nБ");
+    Written = LayoutText(&Form);
+  }
+  EXPECT_EQ(Written.count("object "), 4) << Written.toStdString();
+  TForm Form(nullptr, 0);
+  ReadLayout(Written, &Form);
+  auto* N = dynamic_cast<TDBNumberEditEh*>(Form.FindComponent("Num1"));
+  ASSERT_TRUE(N && Form.FindComponent("Date1") && Form.FindComponent("Combo1"));
+  EXPECT_EQ(N->EditButtons()->Count(), 1);
+  EXPECT_EQ(LayoutText(&Form), Written);
+}
