@@ -10,6 +10,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/BasePrintGridPageSetupDialogEh.h"
+#include "grid/PrvFrmEh.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
 #include "tests/grid/printing/PrintTestSupport.h"
 #include "tests/support/TestDriver.h"
@@ -143,6 +144,46 @@ TEST_F(PageSetupDialog, ShowsTheMarginsInTheUsersUnitAndWritesThemBackRounded) {
     D.Click(F->bOk);
   });
   EXPECT_EQ(M->Left().Val, 15000);
+  // Halves go to the even decimal.
+  M->SetLeft(Currency(0.25));
+  M->SetRight(Currency(0.35));
+  Run([&](TDialog* F) {
+    EXPECT_EQ(F->neLeftMargin->Text(), "0,2");
+    EXPECT_EQ(F->neRightMargin->Text(), "0,4");
+    D.Click(F->bCancel);
+  });
+}
+
+TEST_F(PageSetupDialog, ThePreviewsSetupButtonOpensItAndPreviewsAgain) {
+  Service.Preview();
+  D.ProcessEvents(20);
+  TPreviewFormEh* Form = PreviewFormEh;
+  ASSERT_NE(Form, nullptr);
+  auto Hide = ScopeGuard([&] {
+    Form->Hide();
+    D.ProcessEvents(10);
+  });
+  const Integer Pages = Form->PreviewEh1->PageCount();
+  ASSERT_GT(Pages, 1);
+  D.WhileModal([&] {
+    auto* F = D.FindForm<TDialog>();
+    ASSERT_NE(F, nullptr);
+    D.Click(F->rbFit);
+    D.Click(F->bCancel);
+  });
+  D.Click(Form->tbtPrinterSetupDialog);
+  EXPECT_EQ(Form->PreviewEh1->PageCount(), Pages);
+  EXPECT_EQ(Service.ScalingMode(), smAdjustToScaleEh);
+  // Fit to one page: the job is previewed again on one page.
+  D.WhileModal([&] {
+    auto* F = D.FindForm<TDialog>();
+    ASSERT_NE(F, nullptr);
+    D.Click(F->rbFit);
+    D.Click(F->bOk);
+  });
+  D.Click(Form->tbtPrinterSetupDialog);
+  EXPECT_EQ(Service.ScalingMode(), smFitToPagesEh);
+  EXPECT_EQ(Form->PreviewEh1->PageCount(), 1);
 }
 
 TEST_F(PageSetupDialog, EditedSettingsReachThePrintedPage) {
