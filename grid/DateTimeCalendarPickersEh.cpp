@@ -1480,6 +1480,9 @@ TDateTimeCalendarPickerEh::TDateTimeCalendarPickerEh(TComponent* AOwner)
   FSecondsView = Add(new TSecondsCalendarViewEh(this));
   FCurrentCalendarView = FDaysView;
   FDaysView->SetVisible(true);
+  FImageTrans = new TImageTransformatorEh(this);
+  FImageTrans->SetVisible(false);
+  FImageTrans->SetParent(this);
   FTimeUnits = TCalendarDateTimeUnitsEh{cdtuYearEh, cdtuMonthEh, cdtuDayEh};
   UpdateViewList();
   FInternalFontSet = true;
@@ -1556,6 +1559,7 @@ void TDateTimeCalendarPickerEh::Resize() {
                                    static_cast<TCustomCalendarViewEh*>(FMinutesView),
                                    static_cast<TCustomCalendarViewEh*>(FSecondsView)})
     V->SetBounds(M, 2 * H, std::max(CW - 2 * M, 0), std::max(CH - 2 * H - B, 0));
+  FImageTrans->SetBounds(M, 2 * H, std::max(CW - 2 * M, 0), std::max(CH - 2 * H - B, 0));
   const Integer BW = C->TextWidth(QStringLiteral("000"));
   const Integer BTop = (2 * H - B) / 2;
   FPriorPeriodButton->SetBounds(5, BTop, BW, B);
@@ -1599,14 +1603,55 @@ void TDateTimeCalendarPickerEh::SetDateTime(TDateTime Value) {
   FDateInfo->Invalidate();
 }
 
-void TDateTimeCalendarPickerEh::SetDateTimeAnimated(TDateTime Value) {
-  // The slide of the period change is drawn by the image transformator when there is one; the date is
-  // the same either way.
-  SetDateTime(Value);
+bool TDateTimeCalendarPickerEh::CanAnimate() const {
+  return FCurrentCalendarView && HandleAllocated() && Showing() && FImageTrans->Width() > 0 &&
+         FImageTrans->Height() > 0;
 }
 
-void TDateTimeCalendarPickerEh::ChangeView(TCustomCalendarViewEh* View, bool, bool) {
+void TDateTimeCalendarPickerEh::RunImageTrans() {
+  FImageTrans->BringToFront();
+  FImageTrans->SetVisible(true);
+  auto Hide = ScopeGuard([this] { FImageTrans->SetVisible(false); });
+  FImageTrans->AnimatedTransform();
+}
+
+void TDateTimeCalendarPickerEh::SetDateTimeAnimated(TDateTime Value) {
+  if (double(Value) == double(FDateTime)) return;
+  if (!CanAnimate() || FCurrentCalendarView->DateInViewRange(Value)) {
+    SetDateTime(Value);
+    return;
+  }
+  // The old period slides out and the new one in, from the side the date moves to.
+  FImageTrans->SetTransformStyle(double(Value) <= double(FCurrentCalendarView->Date()) ? itsLeftToRightTransformEh
+                                                                                      : itsRightToLeftTransformEh);
+  FImageTrans->Reset(FCurrentCalendarView, FCurrentCalendarView);
+  SetDateTime(Value);
+  FImageTrans->Reset(nullptr, FCurrentCalendarView);
+  FImageTrans->SetTransformTime(250);
+  RunImageTrans();
+}
+
+namespace {
+// The rectangle of a view's selected cell, in the view's (and the transformator's) coordinates.
+TRect SelectedCellRect(TCustomCalendarViewEh* View) {
+  const TGridCoord C = View->SelectedCell();
+  if (C.X < 0 || C.Y < 0) return TRect(0, 0, View->Width(), View->Height());
+  return View->CalcCellRect(C.X, C.Y);
+}
+}  // namespace
+
+void TDateTimeCalendarPickerEh::ChangeView(TCustomCalendarViewEh* View, bool ZoomIn, bool Animated) {
   if (!View || View == FCurrentCalendarView) return;
+  const bool Anim = Animated && CanAnimate();
+  if (Anim) {
+    View->SetDate(FDateTime);
+    FImageTrans->Reset(FCurrentCalendarView, View);
+    FImageTrans->SetTransformTime(300);
+    if (ZoomIn) {
+      FImageTrans->SetTransformStyle(itsZoomInTransformEh);
+      FImageTrans->SetZoomWinRect(SelectedCellRect(FCurrentCalendarView));
+    }
+  }
   if (FCurrentCalendarView) FCurrentCalendarView->SetVisible(false);
   FCurrentCalendarView = View;
   View->SetVisible(true);
@@ -1615,17 +1660,34 @@ void TDateTimeCalendarPickerEh::ChangeView(TCustomCalendarViewEh* View, bool, bo
   UpdateTodayInfoVisible();
   FDateInfo->Invalidate();
   Invalidate();
+  if (Anim) {
+    if (!ZoomIn) {
+      FImageTrans->SetTransformStyle(itsZoomOutTransformEh);
+      FImageTrans->SetZoomWinRect(SelectedCellRect(View));
+    }
+    RunImageTrans();
+  }
   Integer W = 0, H = 0;
   GetRecommendedSize(W, H);
   AnimateHeight(H);
 }
 
-void TDateTimeCalendarPickerEh::NextPeriod(bool) {
-  if (FCurrentCalendarView) SetDateTimeAnimated(FCurrentCalendarView->GetNextPeriodDate(true, FDateTime));
+void TDateTimeCalendarPickerEh::NextPeriod(bool Animated) {
+  if (!FCurrentCalendarView) return;
+  const TDateTime D = FCurrentCalendarView->GetNextPeriodDate(true, FDateTime);
+  if (Animated)
+    SetDateTimeAnimated(D);
+  else
+    SetDateTime(D);
 }
 
-void TDateTimeCalendarPickerEh::PriorPeriod(bool) {
-  if (FCurrentCalendarView) SetDateTimeAnimated(FCurrentCalendarView->GetNextPeriodDate(false, FDateTime));
+void TDateTimeCalendarPickerEh::PriorPeriod(bool Animated) {
+  if (!FCurrentCalendarView) return;
+  const TDateTime D = FCurrentCalendarView->GetNextPeriodDate(false, FDateTime);
+  if (Animated)
+    SetDateTimeAnimated(D);
+  else
+    SetDateTime(D);
 }
 
 void TDateTimeCalendarPickerEh::PeriodButtonClick(TObject* Sender, bool& Handled) {

@@ -20,6 +20,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "grid/DropDownFormEh.h"
 #include "grid/GridsEh.h"
+#include "grid/ImageTransformatorEh.h"
 #include "grid/ToolCtrlsEh.h"
 
 class TDateTimeCalendarPickerEh;
@@ -490,6 +491,8 @@ class TDateTimeCalendarPickerEh : public TCustomControlEh {
   TDateTimePickCalendarButtonEh* NextPeriodButton() const { return FNextPeriodButton; }
   TDateTimePickCalendarDateInfoLabelEh* DateInfo() const { return FDateInfo; }
   TDateTimePickCalendarTodayInfoLabelEh* TodayInfo() const { return FTodayInfo; }
+  // Laid over the views for the length of one animated change of view or period; hidden otherwise.
+  TImageTransformatorEh* ImageTrans() const { return FImageTrans; }
 
   TNotifyEvent OnDateTimeSelected;
 
@@ -504,6 +507,10 @@ class TDateTimeCalendarPickerEh : public TCustomControlEh {
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) override;
   void FontChanged() override;
+  // Animations need a shown picker with room for the transformator.
+  bool CanAnimate() const;
+  // Shows the transformator over the views for one transition.
+  void RunImageTrans();
 
   std::vector<TCustomCalendarViewEh*> FCalendarViewList;
   TCustomCalendarViewEh* FCurrentCalendarView = nullptr;
@@ -513,6 +520,7 @@ class TDateTimeCalendarPickerEh : public TCustomControlEh {
   TDecadesCalendarViewEh* FDecadesView = nullptr;
   THours12CalendarViewEh* FHours12View = nullptr;
   THours24CalendarViewEh* FHours24View = nullptr;
+  TImageTransformatorEh* FImageTrans = nullptr;
   TInteractiveInputMethodEh FInputMethod = iimMouseEh;
   bool FInternalFontSet = false;
   TMinutesCalendarViewEh* FMinutesView = nullptr;

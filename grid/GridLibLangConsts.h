@@ -256,6 +256,7 @@
   X(PrintPageSetupDialog_PageHeader)                     \
   X(PrintPageSetupDialog_PageFooter)                     \
   X(PrintPageSetupDialog_Center)                         \
+  X(PrintPageSetupDialog_InvalidNumber)                  \
   X(MemoEditWin_Caption)
 
 class TGridLibLanguageConsts : public TComponent {

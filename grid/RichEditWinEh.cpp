@@ -5,6 +5,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/PrintDialogs.h"
+#include "framework/controls/ShellApi.h"
 #include "framework/graphics/RichText.h"
 #include "framework/rtl/ScopeGuard.h"
 
@@ -45,9 +46,23 @@ PUBLISH_COMPONENT(StatusBar);
 PUBLISH_COMPONENT(OpenDialog);
 PUBLISH_COMPONENT(SaveDialog);
 PUBLISH_COMPONENT(FontDialog1);
+PUBLISH_COMPONENT(MainMenu);
+PUBLISH_COMPONENT(FileMenu);
+PUBLISH_COMPONENT(FileOpenItem);
+PUBLISH_COMPONENT(FileSaveItem);
+PUBLISH_COMPONENT(FileSaveAsItem);
+PUBLISH_COMPONENT(N1);
+PUBLISH_COMPONENT(FilePrintItem);
+PUBLISH_COMPONENT(EditMenu);
+PUBLISH_COMPONENT(EditUndoItem);
+PUBLISH_COMPONENT(N2);
+PUBLISH_COMPONENT(EditCutItem);
+PUBLISH_COMPONENT(EditCopyItem);
+PUBLISH_COMPONENT(EditPasteItem);
 PUBLISH_METHOD(FileOpen);
 PUBLISH_METHOD(FileSave);
 PUBLISH_METHOD(FilePrint);
+PUBLISH_METHOD(FileSaveAs);
 PUBLISH_METHOD(EditCut);
 PUBLISH_METHOD(EditCopy);
 PUBLISH_METHOD(EditPaste);
@@ -206,7 +221,20 @@ void TRichEditWinEh::DoShow() {
   UpdateCursorPos();
   UpdateModifiedPanel();
   SetEditRect();
+  DragAcceptFiles(Handle(), 1);
   if (Editor->CanFocus()) Editor->SetFocus();
+}
+
+void TRichEditWinEh::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_DROPFILES) {
+    const HDROP Drop = HDROP(Message.WParam);
+    auto Finish = ScopeGuard([&] { DragFinish(Drop); });
+    String Name;
+    if (DragQueryFile(Drop, 0, &Name) > 0) LoadFromFile(Name, false);
+    Message.Result = 0;
+    return;
+  }
+  TCustomDropDownFormEh::WndProc(Message);
 }
 
 void TRichEditWinEh::PlaceFontCombos() {
@@ -266,6 +294,8 @@ void TRichEditWinEh::UpdateCursorPos() {
   const bool Sel = Editor->SelLength() > 0;
   CutButton->SetEnabled(Sel);
   CopyButton->SetEnabled(Sel);
+  EditCutItem->SetEnabled(Sel);
+  EditCopyItem->SetEnabled(Sel);
 }
 
 void TRichEditWinEh::UpdateModifiedPanel() {
@@ -413,6 +443,8 @@ void TRichEditWinEh::FileSave(TObject*) {
   auto Done = ScopeGuard([&] { SetKeepFormVisible(false); });
   if (SaveDialog->Execute()) SaveToFile(SaveDialog->FileName());
 }
+
+void TRichEditWinEh::FileSaveAs(TObject* Sender) { FileSave(Sender); }
 
 void TRichEditWinEh::FilePrint(TObject*) {
   SetKeepFormVisible(true);

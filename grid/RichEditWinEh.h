@@ -7,6 +7,7 @@
 #include "framework/controls/ComCtrlsRich.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "grid/DropDownFormEh.h"
 
@@ -66,9 +67,16 @@ class TRichEditWinEh : public TCustomDropDownFormEh {
   TOpenDialog* OpenDialog = nullptr;
   TSaveDialog* SaveDialog = nullptr;
   TFontDialog* FontDialog1 = nullptr;
+  // The file and edit commands with their shortcuts; the form does not show it as its menu.
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem *FileMenu = nullptr, *FileOpenItem = nullptr, *FileSaveItem = nullptr, *FileSaveAsItem = nullptr;
+  TMenuItem *N1 = nullptr, *FilePrintItem = nullptr;
+  TMenuItem *EditMenu = nullptr, *EditUndoItem = nullptr, *N2 = nullptr, *EditCutItem = nullptr;
+  TMenuItem *EditCopyItem = nullptr, *EditPasteItem = nullptr;
 
   void FileOpen(TObject* Sender);
   void FileSave(TObject* Sender);
+  void FileSaveAs(TObject* Sender);
   void FilePrint(TObject* Sender);
   void EditCut(TObject* Sender);
   void EditCopy(TObject* Sender);
@@ -101,6 +109,8 @@ class TRichEditWinEh : public TCustomDropDownFormEh {
  protected:
   void DoShow() override;
   void KeyDown(Word& Key, TShiftState Shift) override;
+  // WM_DROPFILES: the first dropped file is opened.
+  void WndProc(TMessage& Message) override;
 
  private:
   void SetEditRect();

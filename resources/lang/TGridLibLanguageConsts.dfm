@@ -248,4 +248,5 @@ object GridLibLanguageConsts: TGridLibLanguageConsts
   PrintPageSetupDialog_PageHeader = 'Верхний колонтитул'
   PrintPageSetupDialog_PageFooter = 'Нижний колонтитул'
   PrintPageSetupDialog_Center = 'По центру'
+  PrintPageSetupDialog_InvalidNumber = 'Поле «%s»: введите число от %s до %s.'
 end

@@ -273,4 +273,57 @@ object RichEditWinEh: TRichEditWinEh
   end
   object FontDialog1: TFontDialog
   end
+  object MainMenu: TMainMenu
+    object FileMenu: TMenuItem
+      Caption = '&File'
+      object FileOpenItem: TMenuItem
+        Caption = '&Open...'
+        ShortCut = 16463
+        OnClick = FileOpen
+      end
+      object FileSaveItem: TMenuItem
+        Caption = '&Save'
+        ShortCut = 16467
+        OnClick = FileSave
+      end
+      object FileSaveAsItem: TMenuItem
+        Caption = 'Save &As...'
+        OnClick = FileSaveAs
+      end
+      object N1: TMenuItem
+        Caption = '-'
+      end
+      object FilePrintItem: TMenuItem
+        Caption = '&Print'
+        ShortCut = 16464
+        OnClick = FilePrint
+      end
+    end
+    object EditMenu: TMenuItem
+      Caption = '&Edit'
+      object EditUndoItem: TMenuItem
+        Caption = '&Undo'
+        ShortCut = 16474
+        OnClick = EditUndo
+      end
+      object N2: TMenuItem
+        Caption = '-'
+      end
+      object EditCutItem: TMenuItem
+        Caption = 'Cu&t'
+        ShortCut = 16472
+        OnClick = EditCut
+      end
+      object EditCopyItem: TMenuItem
+        Caption = '&Copy'
+        ShortCut = 16451
+        OnClick = EditCopy
+      end
+      object EditPasteItem: TMenuItem
+        Caption = '&Paste'
+        ShortCut = 16470
+        OnClick = EditPaste
+      end
+    end
+  end
 end

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <memory>
 
@@ -319,6 +320,82 @@ TEST_F(Calendar, TimeUnitsWithoutADateStartOnTheTimePage) {
   EXPECT_EQ(T->CellText(T->ColOfType(tcvctHourEh), 2), "3");
   EXPECT_EQ(T->CellText(T->ColOfType(tcvctAmPmEh), 2), "PM");
   Png(Picker, "time_12h");
+}
+
+QImage Rgb(TBitmap* B) { return B->ToImage().convertToFormat(QImage::Format_RGB32); }
+
+// Period changes slide and view changes zoom through the transformator laid over the views; the frames
+// run from the old picture to the new one, whose last state is the new picture itself. Frames are checked
+// by drawing them for a given elapsed time, never by timing the run.
+TEST_F(Calendar, PeriodsSlideAndViewsZoomToTheNewPicture) {
+  TImageTransformatorEh* T = Picker->ImageTrans();
+  ASSERT_NE(T, nullptr);
+  EXPECT_FALSE(T->Visible());
+  EXPECT_EQ(T->BoundsRect(), Picker->DaysView()->BoundsRect());
+  auto EndsOnTheNewPicture = [&] {
+    T->DrawFrame(T->TransformTime());
+    EXPECT_TRUE(Rgb(T->ResultBitmap()) == Rgb(T->Bitmap2()));
+    EXPECT_FALSE(Rgb(T->Bitmap1()) == Rgb(T->Bitmap2()));
+  };
+
+  // Next month: the new month comes in from the right.
+  Driver->Click(Picker->NextPeriodButton());
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Picker->DateTime()), "2026-04-15");
+  EXPECT_FALSE(T->Visible()) << "shown only while it runs";
+  EXPECT_GE(T->FramesDrawn(), 1);
+  EXPECT_EQ(T->TransformStyle(), itsRightToLeftTransformEh);
+  EXPECT_EQ(T->TransformTime(), 250);
+  EndsOnTheNewPicture();
+  // Halfway, the right half of March is on the left and the left half of April on the right.
+  T->DrawFrame(125);
+  const QImage Mid = Rgb(T->ResultBitmap()), Old = Rgb(T->Bitmap1()), New = Rgb(T->Bitmap2());
+  const int W = Mid.width(), Half = int(std::nearbyint(W / 2.0)), Y = Mid.height() / 2;
+  for (int X = 0; X < W; X += 7)
+    EXPECT_EQ(Mid.pixel(X, Y), X < W - Half ? Old.pixel(X + Half, Y) : New.pixel(X - (W - Half), Y)) << X;
+  T->SetVisible(true);
+  T->BringToFront();
+  Png(Picker, "mid_slide");
+  T->SetVisible(false);
+
+  // Back one month: from the left. A step inside the month does not animate.
+  Driver->Click(Picker->PriorPeriodButton());
+  EXPECT_EQ(T->TransformStyle(), itsLeftToRightTransformEh);
+  EndsOnTheNewPicture();
+  T->SetTransformStyle(itsTransparentTransformEh);
+  Picker->SetDateTimeAnimated(DT(2026, 3, 20));
+  EXPECT_EQ(T->TransformStyle(), itsTransparentTransformEh);
+
+  // Out to the months view: the days shrink into the new view's selected cell.
+  Driver->Click(Picker->DateInfo());
+  ASSERT_EQ(Picker->CurrentCalendarView(), Picker->MonthsView());
+  EXPECT_EQ(T->TransformStyle(), itsZoomOutTransformEh);
+  EXPECT_EQ(T->TransformTime(), 300);
+  const TGridCoord March = Picker->MonthsView()->SelectedCell();
+  EXPECT_EQ(T->ZoomWinRect(), Picker->MonthsView()->CalcCellRect(March.X, March.Y));
+  EndsOnTheNewPicture();
+  // Into June: the new days view grows out of June's cell.
+  const TRect June = Picker->MonthsView()->CalcCellRect(1, 1);
+  ClickCell(Picker->MonthsView(), 1, 1);
+  ASSERT_EQ(Picker->CurrentCalendarView(), Picker->DaysView());
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Picker->DateTime()), "2026-06-20");
+  EXPECT_EQ(T->TransformStyle(), itsZoomInTransformEh);
+  EXPECT_EQ(T->ZoomWinRect(), June);
+  EndsOnTheNewPicture();
+  T->DrawFrame(150);
+  T->SetVisible(true);
+  T->BringToFront();
+  Png(Picker, "mid_zoom");
+  T->SetVisible(false);
+
+  // A time of 0 or 1 draws no frame: the picture of the last reset stays.
+  T->Reset(Picker->DaysView(), Picker->MonthsView());
+  const QImage Reset = Rgb(T->ResultBitmap());
+  for (Integer Time : {0, 1}) {
+    T->SetTransformTime(Time);
+    T->AnimatedTransform();
+    EXPECT_EQ(T->FramesDrawn(), 0);
+    EXPECT_TRUE(Rgb(T->ResultBitmap()) == Reset);
+  }
 }
 
 TEST(CalendarDrawStyle, ColoursAndFonts) {

@@ -2,6 +2,13 @@
 // buttons, and the display of a field that is not loaded automatically.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
 #include <memory>
 
 #include "framework/controls/Forms.h"
@@ -103,3 +110,65 @@ TEST_F(RichEdit, WithoutAutoDisplayTheLabelIsShownUntilLoaded) {
 }
 
 }  // namespace
+
+// Files dropped on the editor window open the first of them; the window's menu (not shown as its menu bar)
+// carries the same commands and follows the selection as the tool bar does.
+TEST_F(RichEdit, DroppedFilesOpenTheFirstOneAndTheMenuFollowsTheSelection) {
+  QTemporaryDir Dir;
+  const QString Rtf = Dir.filePath("first.rtf");
+  const QString Txt = Dir.filePath("second.txt");
+  {
+    QFile F(Rtf);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("{\\rtf1\\ansi {\\b Bold} first}");
+    QFile G(Txt);
+    ASSERT_TRUE(G.open(QIODevice::WriteOnly));
+    G.write("second");
+  }
+  TRichEditWinEh* Seen = nullptr;
+  Driver->WhileModal([&] {
+    TRichEditWinEh* W = TRichEditWinEh::GetGlobalRefEh();
+    Seen = W;
+    EXPECT_EQ(W->Menu(), nullptr) << "the menu is not the form's";
+    EXPECT_EQ(W->FileSaveItem->ShortCut(), ShortCut('S', TShiftState{ssCtrl}));
+    EXPECT_EQ(W->EditPasteItem->ShortCut(), ShortCut('V', TShiftState{ssCtrl}));
+    // Two files dropped over the editor: the first one opens, as RTF.
+    QMimeData Mime;
+    Mime.setUrls({QUrl::fromLocalFile(Rtf), QUrl::fromLocalFile(Txt)});
+    auto* Window = static_cast<QWidget*>(W->Handle());
+    const QPointF At(W->Editor->Left() + 20, W->Editor->Top() + 20);
+    QDragEnterEvent Enter(At.toPoint(), Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Window, &Enter);
+    EXPECT_TRUE(Enter.isAccepted());
+    QDropEvent Drop(At, Qt::CopyAction, &Mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Window, &Drop);
+    EXPECT_EQ(W->Editor->RichDocument()->PlainText().trimmed(), "Bold first");
+    W->Editor->SetSelStart(0);
+    W->Editor->SetSelLength(2);
+    EXPECT_TRUE(W->Editor->SelAttributes()->Style().Contains(fsBold));
+    EXPECT_FALSE(W->Editor->Modified());
+    W->Editor->SelectAll();
+    W->UpdateCursorPos();
+    EXPECT_TRUE(W->EditCutItem->Enabled());
+    EXPECT_TRUE(W->EditCopyItem->Enabled());
+    W->Editor->SetSelLength(0);
+    W->UpdateCursorPos();
+    EXPECT_FALSE(W->EditCutItem->Enabled());
+    EXPECT_FALSE(W->EditCopyItem->Enabled());
+    // A drag of something that is not a file is not taken.
+    QMimeData TextOnly;
+    TextOnly.setText("text");
+    QDragEnterEvent Other(At.toPoint(), Qt::CopyAction, &TextOnly, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Window, &Other);
+    EXPECT_FALSE(Other.isAccepted());
+    Driver->Click(W->CancelButton);
+  });
+  TDBRichEditEh* E = Place();
+  TEditButtonEh* B = E->EditButtons()->Add();
+  B->SetStyle(ebsEllipsisEh);
+  B->SetVisible(true);
+  Form->Show();
+  Driver->ProcessEvents(10);
+  Driver->Click(E->ButtonsBox()->BtnCtlList()[0].EditButtonControl);
+  EXPECT_NE(Seen, nullptr);
+}

@@ -180,6 +180,9 @@ TEST_F(GridPreviewTest, PrinterSetupButtonRunsThePageSetupAndPreviewsAgain) {
   D.ProcessEvents(20);
   ASSERT_TRUE(Form->tbtPrinterSetupDialog->Enabled());
   // Without a page-setup dialog the button changes nothing.
+  const TPageSetupDialogProcEh linked = PageSetupDialogProcEh();
+  PageSetupDialogProcEh() = nullptr;
+  auto relink = ScopeGuard([linked] { PageSetupDialogProcEh() = linked; });
   const Integer pages = Box->PageCount();
   D.Click(Form->tbtPrinterSetupDialog);
   EXPECT_EQ(Box->PageCount(), pages);
@@ -193,7 +196,6 @@ TEST_F(GridPreviewTest, PrinterSetupButtonRunsThePageSetupAndPreviewsAgain) {
     S->SetFitToPagesTall(1);
     return true;
   };
-  auto reset = ScopeGuard([] { PageSetupDialogProcEh() = nullptr; });
   D.Click(Form->tbtPrinterSetupDialog);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(Box->PageCount(), 1);
