@@ -783,6 +783,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   friend class TDBGridEhSelection;
   friend class TDBGridEhSelectionCols;
   friend class TDBGridEhSelectionRect;
+  friend class TDBGridEhDataGroupsEh;
 
  public:
   explicit TCustomDBGridEh(TComponent* AOwner);
