@@ -128,58 +128,59 @@ void TGridDataGroupLevelEh::SetColumn(TColumnEh* Value) {
   Changed(false);
 }
 
+namespace {
+// The level values that, while not stored, read the groups' group-row defaults; any change re-creates the
+// footer nodes.
+using TRowDefBool = bool (TGridDataGroupRowDefValuesEh::*)() const;
+using TRowDefInt = Integer (TGridDataGroupRowDefValuesEh::*)() const;
+
+template <class T, class D>
+T StoredOrDefault(const TGridDataGroupLevelEh* L, T Own, bool Stored, D Def) {
+  TGridDataGroupsEh* G = L->DataGroups();
+  return !Stored && G ? (G->GroupRowDefValues()->*Def)() : Own;
+}
+
+template <class T>
+void SetStoredValue(const TGridDataGroupLevelEh* L, T& Field, bool& Stored, T Value) {
+  Field = Value;
+  Stored = true;
+  if (L->DataGroups()) L->DataGroups()->FooterStructureChanged();
+}
+
+template <class T, class D>
+void SetStoredFlag(const TGridDataGroupLevelEh* L, T& Field, bool& Stored, bool Value, D Def) {
+  if (Stored == Value) return;
+  Stored = Value;
+  TGridDataGroupsEh* G = L->DataGroups();
+  if (!Value && G) Field = (G->GroupRowDefValues()->*Def)();
+  if (G) G->FooterStructureChanged();
+}
+}  // namespace
+
 bool TGridDataGroupLevelEh::FooterInGroupRow() const {
-  if (!FFooterInGroupRowStored && DataGroups()) return DataGroups()->GroupRowDefValues()->FooterInGroupRow();
-  return FFooterInGroupRow;
+  return StoredOrDefault(this, FFooterInGroupRow, FFooterInGroupRowStored,
+                         TRowDefBool(&TGridDataGroupRowDefValuesEh::FooterInGroupRow));
 }
-
 void TGridDataGroupLevelEh::SetFooterInGroupRow(bool Value) {
-  FFooterInGroupRow = Value;
-  FFooterInGroupRowStored = true;
-  if (DataGroups()) DataGroups()->FooterStructureChanged();
+  SetStoredValue(this, FFooterInGroupRow, FFooterInGroupRowStored, Value);
 }
-
 void TGridDataGroupLevelEh::SetFooterInGroupRowStored(bool Value) {
-  if (FFooterInGroupRowStored == Value) return;
-  FFooterInGroupRowStored = Value;
-  if (!Value && DataGroups()) FFooterInGroupRow = DataGroups()->GroupRowDefValues()->FooterInGroupRow();
-  if (DataGroups()) DataGroups()->FooterStructureChanged();
+  SetStoredFlag(this, FFooterInGroupRow, FFooterInGroupRowStored, Value,
+                TRowDefBool(&TGridDataGroupRowDefValuesEh::FooterInGroupRow));
 }
-
 Integer TGridDataGroupLevelEh::RowHeight() const {
-  if (!FRowHeightStored && DataGroups()) return DataGroups()->GroupRowDefValues()->RowHeight();
-  return FRowHeight;
+  return StoredOrDefault(this, FRowHeight, FRowHeightStored, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowHeight));
 }
-
-void TGridDataGroupLevelEh::SetRowHeight(Integer Value) {
-  FRowHeight = Value;
-  FRowHeightStored = true;
-  if (DataGroups()) DataGroups()->FooterStructureChanged();
-}
-
+void TGridDataGroupLevelEh::SetRowHeight(Integer Value) { SetStoredValue(this, FRowHeight, FRowHeightStored, Value); }
 void TGridDataGroupLevelEh::SetRowHeightStored(bool Value) {
-  if (FRowHeightStored == Value) return;
-  FRowHeightStored = Value;
-  if (!Value && DataGroups()) FRowHeight = DataGroups()->GroupRowDefValues()->RowHeight();
-  if (DataGroups()) DataGroups()->FooterStructureChanged();
+  SetStoredFlag(this, FRowHeight, FRowHeightStored, Value, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowHeight));
 }
-
 Integer TGridDataGroupLevelEh::RowLines() const {
-  if (!FRowLinesStored && DataGroups()) return DataGroups()->GroupRowDefValues()->RowLines();
-  return FRowLines;
+  return StoredOrDefault(this, FRowLines, FRowLinesStored, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowLines));
 }
-
-void TGridDataGroupLevelEh::SetRowLines(Integer Value) {
-  FRowLines = Value;
-  FRowLinesStored = true;
-  if (DataGroups()) DataGroups()->FooterStructureChanged();
-}
-
+void TGridDataGroupLevelEh::SetRowLines(Integer Value) { SetStoredValue(this, FRowLines, FRowLinesStored, Value); }
 void TGridDataGroupLevelEh::SetRowLinesStored(bool Value) {
-  if (FRowLinesStored == Value) return;
-  FRowLinesStored = Value;
-  if (!Value && DataGroups()) FRowLines = DataGroups()->GroupRowDefValues()->RowLines();
-  if (DataGroups()) DataGroups()->FooterStructureChanged();
+  SetStoredFlag(this, FRowLines, FRowLinesStored, Value, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowLines));
 }
 
 void TGridDataGroupLevelEh::SetSortOrder(TSortOrderEh Value) {

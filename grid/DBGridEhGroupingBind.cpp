@@ -234,6 +234,7 @@ void TDBGridEhDataGroupsEh::ActiveChanged() {
   if (IntMemTable() && FActive) ViewDataEvent(-1, mtViewDataChangedEh, -1);
   G->UpdateGroupingRowCount();
   G->AxisBarLayoutChanged();
+  G->GroupPanelChanged();
   if (G->OnActiveGroupingStructChanged) G->OnActiveGroupingStructChanged(G);
 }
 
@@ -242,13 +243,14 @@ void TDBGridEhDataGroupsEh::ActiveGroupingStructChanged() {
   ViewDataEvent(-1, mtViewDataChangedEh, -1);
   if (!G) return;
   G->AxisBarLayoutChanged();
+  G->GroupPanelChanged();
   if (G->OnActiveGroupingStructChanged) G->OnActiveGroupingStructChanged(G);
 }
 
 void TDBGridEhDataGroupsEh::GridChanged() {
   if (TCustomDBGridEh* G = Grid()) {
-    G->Invalidate();
     G->UpdateAllDataRowHeights();
+    G->GroupPanelChanged();
   }
 }
 

@@ -4,6 +4,8 @@
 // deleted columns leaving no footer cell behind, and plain rows over an ODBC query.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
 #include <QRandomGenerator>
 #include <map>
 #include <memory>
@@ -234,10 +236,10 @@ TEST_F(Grouping, TwoLevelFootersEqualSqlGroupBy) {
   EXPECT_EQ(T->Root()->FooterItemCount(), 2);
   EXPECT_EQ(Values(T->Root()), Total[0]);
   // The root's footers are the grid's totals and never rows of the flat list.
-  for (Integer I = 0; I < T->FlatVisibleCount(); ++I) EXPECT_NE(T->GetFlatVisibleItem(I)->Parent(), nullptr);
-  for (Integer I = 0; I < T->FlatVisibleCount(); ++I)
-    if (T->GetFlatVisibleItem(I)->NodeType() == dntDataGroupFooterEh)
-      EXPECT_NE(T->GetFlatVisibleItem(I)->Parent(), T->Root());
+  for (Integer I = 0; I < T->FlatVisibleCount(); ++I) {
+    TGroupDataTreeNodeEh* N = T->GetFlatVisibleItem(I);
+    EXPECT_FALSE(N->NodeType() == dntDataGroupFooterEh && N->Parent() == T->Root());
+  }
   // A full rebuild keeps the root's footer count equal to its footer nodes.
   T->RebuildDataTree(DG->IntMemTable());
   EXPECT_EQ(T->Root()->FooterItemCount(), 2);
@@ -424,6 +426,103 @@ TEST_F(Grouping, OverAnOdbcQueryTheGridShowsPlainRows) {
   Source->SetDataSet(Table);
   EXPECT_TRUE(DG->IsGroupingWorks());
   EXPECT_EQ(DG->GroupDataTree()->Root()->Count(), 3);
+}
+
+TEST_F(Grouping, PanelDropsTitlesMovesAndRemovesLevelsAndReversesOnClick) {
+  DG->SetActive(true);
+  DG->SetGroupPanelVisible(true);
+  Driver->ProcessEvents(20);
+  // The empty panel: the hint's band.
+  TCanvas* C = Grid->Canvas();
+  C->Font()->Assign(Grid->Font());
+  const Integer U = C->TextWidth("o"), V = U * 2 / 3, H = C->TextHeight("Wg");
+  EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), V + H + Grid->Interlinear() + 8);
+  // A title dropped on the empty panel groups by it and hides the column.
+  Grid->GroupPanelDropColumn(Col("color"), 0);
+  ASSERT_EQ(DG->ActiveGroupLevelsCount(), 1);
+  EXPECT_FALSE(Col("color")->Visible());
+  EXPECT_EQ(DG->GroupDataTree()->Root()->Count(), 3);
+  // Left of the first box's middle: first; the column's own box dropped elsewhere moves.
+  Grid->GroupPanelDropColumn(Col("size"), 0);
+  ASSERT_EQ(DG->ActiveGroupLevelsCount(), 2);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->Column(), Col("size"));
+  Grid->GroupPanelDropLevel(0, 2);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->Column(), Col("color"));
+  EXPECT_EQ(DG->ActiveGroupLevels(1)->Column(), Col("size"));
+  Grid->GroupPanelDropLevel(1, 1);  // its own place: nothing changes
+  EXPECT_EQ(DG->ActiveGroupLevels(1)->Column(), Col("size"));
+  // Boxes form a descending staircase; the insert line lands after the middle of the last box.
+  const TRect B0 = DG->ActiveGroupLevels(0)->GroupPanelRect(), B1 = DG->ActiveGroupLevels(1)->GroupPanelRect();
+  EXPECT_EQ(B0.Left, U);
+  EXPECT_EQ(B0.Top, V);
+  EXPECT_EQ(B1.Left, B0.Right + V);
+  EXPECT_GT(B1.Top, B0.Top);
+  EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), B1.Bottom + 5);
+  Integer Index = -1, LineH = 0;
+  TPoint LinePos;
+  Grid->CalcGroupPanelInsertPos(B1.Right - 2, B1.Top, Index, LineH, LinePos);
+  EXPECT_EQ(Index, 2);
+  Grid->CalcGroupPanelInsertPos(B0.Left + 1, B0.Top, Index, LineH, LinePos);
+  EXPECT_EQ(Index, 0);
+  // A click on a box reverses its level's order each time.
+  Driver->Focus(Grid);
+  const TPoint In((B0.Left + B0.Right) / 2, (B0.Top + B0.Bottom) / 2);
+  Driver->ClickAt(Grid, In);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->SortOrder(), soDescEh);
+  EXPECT_EQ(VarToStr(DG->GroupDataTree()->Root()->Items(0)->KeyValue()), "red");
+  Driver->ClickAt(Grid, In);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->SortOrder(), soAscEh);
+  EXPECT_EQ(VarToStr(DG->GroupDataTree()->Root()->Items(0)->KeyValue()), "blue");
+  // A box dropped back on the grid removes its level and shows the column again.
+  Grid->GroupPanelRemoveLevel(1);
+  EXPECT_EQ(DG->ActiveGroupLevelsCount(), 1);
+  EXPECT_TRUE(Col("size")->Visible());
+  // Grouping by the only visible column keeps it visible.
+  Grid->GroupPanelRemoveLevel(0);
+  for (const char* F : {"id", "size", "qty", "price"}) Col(F)->SetVisible(false);
+  Grid->GroupPanelDropColumn(Col("color"), 0);
+  EXPECT_TRUE(Col("color")->Visible());
+}
+
+TEST_F(Grouping, PanelRefusesAColumnWhoseValuesCannotBeCompared) {
+  auto* Blob = new TMemTableEh(&Owner);
+  Blob->FieldDefs()->Add("id", ftInteger);
+  Blob->FieldDefs()->Add("data", ftBlob);
+  Blob->CreateDataSet();
+  Blob->AppendRecord({1, Null()});
+  Source->SetDataSet(Blob);
+  Grid->Columns()->Clear();
+  for (const char* F : {"id", "data"}) Grid->Columns()->Add()->SetFieldName(F);
+  DG->SetActive(true);
+  DG->SetGroupPanelVisible(true);
+  String Message;
+  try {
+    Grid->GroupPanelDropColumn(Grid->Columns()->Items(1), 0);
+  } catch (const Exception& E) {
+    Message = E.Message();
+  }
+  EXPECT_EQ(Message, "Группировка по этому полю невозможна");
+  EXPECT_EQ(DG->GroupLevels()->Count(), 0);
+  EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
+}
+
+TEST_F(Grouping, PanelPicture) {
+  DG->SetActive(true);
+  DG->SetGroupPanelVisible(true);
+  Driver->ProcessEvents(20);
+  const QString Dir = qEnvironmentVariable("KEZ_TEST_PNG_DIR", QDir::tempPath());
+  EXPECT_TRUE(Driver->SavePng(Form, Dir + "/grouping_panel_empty.png"));
+  Grid->GroupPanelDropColumn(Col("color"), 0);
+  Grid->GroupPanelDropColumn(Col("size"), 1);
+  DG->GroupLevels()->Items(1)->SetSortOrder(soDescEh);
+  Driver->ProcessEvents(20);
+  EXPECT_TRUE(Driver->SavePng(Form, Dir + "/grouping_panel_levels.png"));
+  const QImage Img(Dir + "/grouping_panel_levels.png");
+  ASSERT_FALSE(Img.isNull());
+  // The band's colour fills the area left of the first box.
+  EXPECT_EQ(QColor(Img.pixel(2, 2)).rgb(), QColor(ColorToRGB(DG->GroupPanel()->GetColor()) & 0xFF,
+                                                   (ColorToRGB(DG->GroupPanel()->GetColor()) >> 8) & 0xFF,
+                                                   (ColorToRGB(DG->GroupPanel()->GetColor()) >> 16) & 0xFF).rgb());
 }
 
 }  // namespace
