@@ -19,7 +19,13 @@
 
 namespace {
 
-constexpr Integer Records = 1000000;
+// 1,000,000 rows; KEZ_BENCH_GROUPING_ROWS sets another count (the table and the tree take several GB at the full
+// size).
+const Integer Records = [] {
+  bool Ok = false;
+  const Integer N = qEnvironmentVariableIntValue("KEZ_BENCH_GROUPING_ROWS", &Ok);
+  return Ok && N > 0 ? N : 1000000;
+}();
 
 Integer KeyA(Integer R) { return (R * 7919) % 100; }
 Integer KeyB(Integer R) { return (R / 100 * 31 + R) % 100; }
