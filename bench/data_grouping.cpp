@@ -80,7 +80,7 @@ TFixture& Get() {
 
 double RootSum(TFixture& F) {
   TGroupDataTreeNodeEh* Root = F.Grid->DataGrouping()->GroupDataTree()->Root();
-  return Root->FooterValues(2).AsDouble();
+  return Root->FooterItems(0)->FooterValues(2).AsDouble();
 }
 
 void BM_GroupingFullRebuild(benchmark::State& State) {
