@@ -569,24 +569,8 @@ void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable) {
   // The root keeps footer nodes only through ResetFooters: its count must match its children again.
   ClearTree();
   Root()->ResetFooters();
-  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
-  {
-    BeginUpdate();
-    auto End = ScopeGuard([&] { EndUpdate(); });
-    const Integer Rows = AIntMemTable->InstantReadRowCount();
-    for (Integer Row = 0; Row < Rows; ++Row) {
-      AIntMemTable->InstantReadEnter(Row);
-      auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
-      std::vector<Variant> K(size_t(N + 1));
-      for (Integer I = 0; I < N; ++I) K[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
-      K[size_t(N)] = Integer(Row);
-      const Variant Key = VarArrayOf(K);
-      FillRecordNode(AddRecordNodeForKey(Key, Row), Row, Key);
-    }
-  }
-  RecalculateFootersValues();
-  RebuildFlatVisibleList();
-  UpdateAllDataRowHeights();
+  // On an empty tree the rebuild that keeps groups finds none to keep: every group is new.
+  RebuildDataTreeEx(AIntMemTable);
 }
 
 void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
