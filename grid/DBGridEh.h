@@ -783,6 +783,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   friend class TDBGridEhSelection;
   friend class TDBGridEhSelectionCols;
   friend class TDBGridEhSelectionRect;
+  friend class TDBGridEhDataGroupsEh;
 
  public:
   explicit TCustomDBGridEh(TComponent* AOwner);
@@ -1005,7 +1006,24 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual bool UseThemedSelectionForCell(const TGridDrawState& State) { return UseThemedSelection(State); }
   virtual bool DoMoveRecords(TBMListEh* BookmarkList, Integer ToRecNo, Integer TreeLevel, bool CheckOnly);
   virtual bool MoveDataRows(Integer DataRow, Integer TreeLevel, bool CheckOnly);
-  virtual void UpdateGroupPanelPlacement() {}
+  // The grouping panel above the titles (grid/DBGridEhGroupView.cpp). UpdateGroupPanelPlacement answers whether
+  // the top band's height changed.
+  virtual bool UpdateGroupPanelPlacement();
+  void GroupPanelChanged();
+  void CalcGroupPanelLevelRects();
+  Integer CalcFontLinesHeight(TFont* Font, Integer Lines, Integer Extra);
+  // Where a drop at X lands among the level boxes: the level index, the insert line's height and top-left.
+  void CalcGroupPanelInsertPos(Integer X, Integer Y, Integer& Index, Integer& LineHeight, TPoint& LinePos);
+  // A column title dropped on the panel at level index Index: a new level (or the column's level moves there);
+  // raises "Группировка по этому полю невозможна" for a column whose values cannot be compared.
+  void GroupPanelDropColumn(TColumnEh* Column, Integer Index);
+  // A level box dropped in the panel at Index, or back on the grid (the level goes, its column shows again).
+  void GroupPanelDropLevel(Integer LevelIndex, Integer Index);
+  void GroupPanelRemoveLevel(Integer LevelIndex);
+  // Release of a pressed level box: the level's sort order reverses.
+  virtual void GroupPanelTitleClick();
+  // The active level whose box holds the client point, -1 when none.
+  Integer GroupPanelLevelAt(Integer X, Integer Y);
   virtual void CellClick(TColumnEh* Column);
   virtual void CheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
   virtual void DoCheckTitleButton(Integer ACol, bool& Enabled);
@@ -1028,9 +1046,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void GroupRowMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
     (void)Cell, (void)Button, (void)Shift, (void)X, (void)Y;
   }
-  virtual void OutBoundaryMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-    (void)Button, (void)Shift, (void)X, (void)Y;
-  }
+  virtual void OutBoundaryMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void TrackDataRowMoving(Integer X, Integer Y) { (void)X, (void)Y; }
   virtual void NavigatorPanelButtonClick(TNavigateBtnEh Button, bool& Processed);
   virtual void IndicatorColumnChanged(const TDBGridOptions& OldOptions);
@@ -1332,6 +1348,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void DrawRowPanelTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   virtual void DrawTitleAreaCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   virtual void DrawGroupPanelTitle(TCanvas* ACanvas, const TRect& ARect, TGridDataGroupLevelEh* Level);
+  void DrawTopOutBoundaryData(const TRect& ARect) override;
   virtual void FillMultiTitleNodeDrawParams(TDBGridDrawTitleCellParamsEh* Params, const TRect& ARect);
   virtual void FillTitleCellDrawParams(TDBGridDrawTitleCellParamsEh* Params, TColumnEh* Column,
                                        const TGridDrawState& State);

@@ -6,6 +6,7 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 
 IMPLEMENT_CLASS(TColCellParamsEh, TAxisColCellParamsEh)
 IMPLEMENT_CLASS(TColumnsEhList, TAxisBarsEhList)
@@ -113,6 +114,7 @@ TColumnEh::~TColumnEh() {
   if (TCustomDBGridEh* G = GetGrid()) {
     if (G->SortMarkedColumns()) G->SortMarkedColumns()->Remove(this);
     if (G->FSelection) G->FSelection->Columns()->ForgetColumn(this);
+    if (G->DataGrouping()) G->DataGrouping()->ColumnDeleted(this);
     if (G->FSearchFilterSelection) G->FSearchFilterSelection->Columns()->ForgetColumn(this);
     if (auto* Cols = dynamic_cast<TDBGridColumnsEh*>(Collection()))
       if (Cols->FUpDownBaseColumn == this) Cols->FUpDownBaseColumn = nullptr;
@@ -629,6 +631,7 @@ void TDBGridColumnsEh::Update(TCollectionItem* Item) {
   } else {
     G->SetSortMarkedColumns();
     G->AxisBarLayoutChanged();
+    if (G->DataGrouping()) G->DataGrouping()->ColumnsChanged();
   }
   // Keep the selected column a visible one.
   const Integer Sel = G->SelectedIndex();

@@ -6,6 +6,7 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TGridDataLinkEh, TAxisGridDataLinkEh)
@@ -392,6 +393,8 @@ void TCustomDBGridEh::Construct() {
   FOldTopLeft = TGridCoord{LeftCol(), TopRow()};
   MeasureDefaultRowHeight();
   FDrawnGroupList = std::make_unique<TObjectListEh>();
+  FDataGrouping = new TDBGridEhDataGroupsEh(this);
+  FDataGrouping->Init();
   FInstantReadDataNodes = std::make_unique<TObjectListEh>();
   FRowDetailPanel = std::make_unique<TRowDetailPanelEh>(this);
   FRowDetailControl = new TRowDetailPanelControlEh(this);
@@ -416,6 +419,7 @@ void TCustomDBGridEh::Construct() {
 TCustomDBGridEh::~TCustomDBGridEh() {
   FDestroying = true;
   FSelection->Clear();
+  delete std::exchange(FDataGrouping, nullptr);
   SetDataSource(nullptr);
   FSearchEditorMode = false;
   delete FIndicatorTitle;

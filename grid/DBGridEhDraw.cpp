@@ -392,7 +392,6 @@ void TCustomDBGridEh::DrawGroupFooterRow(Integer ACol, Integer ARow, const TRect
 void TCustomDBGridEh::DrawGroupFooterCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
   DrawFooterAreaCell(ACol, ARow, ARect, State);
 }
-void TCustomDBGridEh::DrawGroupPanelTitle(TCanvas*, const TRect&, TGridDataGroupLevelEh*) {}
 bool TCustomDBGridEh::HighlightGroupDataCellColor(Integer DataCol, Integer DataRow, TFont* AFont, TColor& AColor,
                                                   const TGridDrawState& State) {
   return HighlightDataCellColor(DataCol, DataRow, AFont, AColor, State);

@@ -7,6 +7,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhToolCtrls.h"
 
 namespace {
@@ -506,6 +507,11 @@ void TCustomDBGridEh::WndProc(TMessage& Message) {
 
 // ---- mouse and wheel ------------------------------------------------------------------------------------------------
 void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  // A press in the band above the titles belongs to the grouping panel.
+  if (FDataGrouping && FDataGrouping->GroupPanelVisible() && Y < OutBoundaryData()->TopIndent()) {
+    OutBoundaryMouseDown(Button, Shift, X, Y);
+    return;
+  }
   FTitleDownColumn = nullptr;
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
   const TGridCoord Cell = MouseCoord(X, Y);
@@ -571,6 +577,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (FDBGridEhState == dgsGroupPanelTitleDown) {
+    FPressed = FPressed && GroupPanelLevelAt(X, Y) == FPressedDataGroupLevelIdx;
+    GroupPanelTitleClick();
+    TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y);
+    return;
+  }
   TColumnEh* Down = FDBGridEhState == dgsTitleDown ? FTitleDownColumn : nullptr;
   const Integer DownIndex = FTitleDownIndex;
   const TShiftState DownShift = FTitleDownShift;

@@ -7,6 +7,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 
 namespace {
 // Runs Fn with the canvas the layout measures on.
@@ -612,6 +613,7 @@ void TCustomDBGridEh::Loaded() {
     SetSortMarkedColumns();
   }
   TCustomDBAxisGridEh::Loaded();
+  if (FDataGrouping) FDataGrouping->ResolveColumnNames();
   if (ComponentState().Contains(csDesigning) && FRowDetailPanel->Active()) FRowDetailPanel->SetVisible(true);
   SetCol(FixedColCount());
 }
@@ -727,6 +729,7 @@ void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {
   else if (FBookmarks)
     FBookmarks->SetLinkActive(Active);
   TCustomDBAxisGridEh::DataLinkActiveChanged(Active);
+  if (FDataGrouping) FDataGrouping->CheckDataSetLink();
 }
 
 void TCustomDBGridEh::DataSetDataChanged() {

@@ -1,0 +1,1000 @@
+// The grouping model: levels, the groups object and the group tree with its rebuilds, row-event updates,
+// flat visible list, level sorting and appending under a group.
+#include "grid/DBGridEhGrouping.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "framework/rtl/ScopeGuard.h"
+
+IMPLEMENT_CLASS(TGridGroupLinePenEh, TPersistent)
+IMPLEMENT_CLASS(TGridDataGroupRowDefValuesEh, TPersistent)
+IMPLEMENT_CLASS(TGridDataGroupLevelEh, TCollectionItem)
+IMPLEMENT_CLASS(TGridDataGroupLevelsEh, TCollection)
+IMPLEMENT_CLASS(TGroupDataTreeNodeEh, TBaseTreeNodeEh)
+IMPLEMENT_CLASS(TGridGroupDataTreeEh, TTreeListEh)
+IMPLEMENT_CLASS(TGridDataGroupsEh, TPersistent)
+
+namespace {
+// Key order of a level: before means "sorts earlier" in the level's order.
+bool KeyBefore(const Variant& A, const Variant& B, TSortOrderEh Order) {
+  const TVariantRelationship R = VarCompareValueEh(A, B);
+  return Order == soAscEh ? R == vrLessThan : R == vrGreaterThan;
+}
+bool KeyAfter(const Variant& A, const Variant& B, TSortOrderEh Order) {
+  const TVariantRelationship R = VarCompareValueEh(A, B);
+  return Order == soAscEh ? R == vrGreaterThan : R == vrLessThan;
+}
+}  // namespace
+
+// ---- line pen and row defaults --------------------------------------------------------------------------------------
+void TGridGroupLinePenEh::SetColor(TColor Value) {
+  if (FColor == Value) return;
+  FColor = Value;
+  if (FOwner) FOwner->GridChanged();
+}
+
+void TGridGroupLinePenEh::SetWidth(Integer Value) {
+  if (FWidth == Value) return;
+  FWidth = Value;
+  if (FOwner) FOwner->GridChanged();
+}
+
+TGridDataGroupRowDefValuesEh::TGridDataGroupRowDefValuesEh(TGridDataGroupsEh* AOwner)
+    : FOwner(AOwner), FBottomLine(std::make_unique<TGridGroupLinePenEh>(AOwner)) {}
+
+void TGridDataGroupRowDefValuesEh::SetFooterInGroupRow(bool Value) {
+  if (FFooterInGroupRow == Value) return;
+  FFooterInGroupRow = Value;
+  FOwner->FooterStructureChanged();
+}
+
+void TGridDataGroupRowDefValuesEh::SetRowHeight(Integer Value) {
+  if (FRowHeight == Value) return;
+  FRowHeight = Value;
+  FOwner->FooterStructureChanged();
+}
+
+void TGridDataGroupRowDefValuesEh::SetRowLines(Integer Value) {
+  if (FRowLines == Value) return;
+  FRowLines = Value;
+  FOwner->FooterStructureChanged();
+}
+
+// ---- level ---------------------------------------------------------------------------------------------------------
+TGridDataGroupLevelEh::TGridDataGroupLevelEh(TCollection* Collection)
+    : TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
+  FFooters = std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass());
+}
+
+TGridDataGroupLevelEh::~TGridDataGroupLevelEh() = default;
+
+TGridDataGroupsEh* TGridDataGroupLevelEh::DataGroups() const {
+  auto* L = dynamic_cast<TGridDataGroupLevelsEh*>(Collection());
+  return L ? L->DataGroups() : nullptr;
+}
+
+String TGridDataGroupLevelEh::GetDisplayName() const {
+  String S;
+  if (TGridDataGroupsEh* G = DataGroups(); G && G->Grid()) S = G->Grid()->Name();
+  S += ".DataGrouping";
+  if (FColumn && !FColumn->FieldName().isEmpty()) S += "['" + FColumn->FieldName() + "']";
+  return S;
+}
+
+TColor TGridDataGroupLevelEh::Color() const {
+  if (FParentColor && DataGroups()) return DataGroups()->Color();
+  return FColor;
+}
+
+void TGridDataGroupLevelEh::SetColor(TColor Value) {
+  FColor = Value;
+  FParentColor = false;
+  LevelChanged();
+}
+
+TFont* TGridDataGroupLevelEh::Font() const {
+  if (FParentFont && DataGroups()) FFont->Assign(DataGroups()->Font());
+  return FFont.get();
+}
+
+void TGridDataGroupLevelEh::SetFont(TFont* Value) {
+  FFont->Assign(Value);
+  FParentFont = false;
+  LevelChanged();
+}
+
+void TGridDataGroupLevelEh::SetParentColor(bool Value) {
+  if (FParentColor == Value) return;
+  FParentColor = Value;
+  LevelChanged();
+}
+
+void TGridDataGroupLevelEh::SetParentFont(bool Value) {
+  if (FParentFont == Value) return;
+  FParentFont = Value;
+  LevelChanged();
+}
+
+void TGridDataGroupLevelEh::SetParentFooters(bool Value) {
+  if (FParentFooters == Value) return;
+  FParentFooters = Value;
+  if (DataGroups()) DataGroups()->FooterStructureChanged();
+}
+
+void TGridDataGroupLevelEh::SetColumn(TColumnEh* Value) {
+  if (FColumn == Value) return;
+  FColumn = Value;
+  Changed(false);
+}
+
+namespace {
+// The level values that, while not stored, read the groups' group-row defaults; any change re-creates the
+// footer nodes.
+using TRowDefBool = bool (TGridDataGroupRowDefValuesEh::*)() const;
+using TRowDefInt = Integer (TGridDataGroupRowDefValuesEh::*)() const;
+
+template <class T, class D>
+T StoredOrDefault(const TGridDataGroupLevelEh* L, T Own, bool Stored, D Def) {
+  TGridDataGroupsEh* G = L->DataGroups();
+  return !Stored && G ? (G->GroupRowDefValues()->*Def)() : Own;
+}
+
+template <class T>
+void SetStoredValue(const TGridDataGroupLevelEh* L, T& Field, bool& Stored, T Value) {
+  Field = Value;
+  Stored = true;
+  if (L->DataGroups()) L->DataGroups()->FooterStructureChanged();
+}
+
+template <class T, class D>
+void SetStoredFlag(const TGridDataGroupLevelEh* L, T& Field, bool& Stored, bool Value, D Def) {
+  if (Stored == Value) return;
+  Stored = Value;
+  TGridDataGroupsEh* G = L->DataGroups();
+  if (!Value && G) Field = (G->GroupRowDefValues()->*Def)();
+  if (G) G->FooterStructureChanged();
+}
+}  // namespace
+
+bool TGridDataGroupLevelEh::FooterInGroupRow() const {
+  return StoredOrDefault(this, FFooterInGroupRow, FFooterInGroupRowStored,
+                         TRowDefBool(&TGridDataGroupRowDefValuesEh::FooterInGroupRow));
+}
+void TGridDataGroupLevelEh::SetFooterInGroupRow(bool Value) {
+  SetStoredValue(this, FFooterInGroupRow, FFooterInGroupRowStored, Value);
+}
+void TGridDataGroupLevelEh::SetFooterInGroupRowStored(bool Value) {
+  SetStoredFlag(this, FFooterInGroupRow, FFooterInGroupRowStored, Value,
+                TRowDefBool(&TGridDataGroupRowDefValuesEh::FooterInGroupRow));
+}
+Integer TGridDataGroupLevelEh::RowHeight() const {
+  return StoredOrDefault(this, FRowHeight, FRowHeightStored, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowHeight));
+}
+void TGridDataGroupLevelEh::SetRowHeight(Integer Value) { SetStoredValue(this, FRowHeight, FRowHeightStored, Value); }
+void TGridDataGroupLevelEh::SetRowHeightStored(bool Value) {
+  SetStoredFlag(this, FRowHeight, FRowHeightStored, Value, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowHeight));
+}
+Integer TGridDataGroupLevelEh::RowLines() const {
+  return StoredOrDefault(this, FRowLines, FRowLinesStored, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowLines));
+}
+void TGridDataGroupLevelEh::SetRowLines(Integer Value) { SetStoredValue(this, FRowLines, FRowLinesStored, Value); }
+void TGridDataGroupLevelEh::SetRowLinesStored(bool Value) {
+  SetStoredFlag(this, FRowLines, FRowLinesStored, Value, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowLines));
+}
+
+void TGridDataGroupLevelEh::SetSortOrder(TSortOrderEh Value) {
+  if (FSortOrder == Value) return;
+  FSortOrder = Value;
+  if (auto* L = dynamic_cast<TGridDataGroupLevelsEh*>(Collection())) L->LevelSortOrderChanged(this);
+}
+
+TGridDataGroupFootersEh* TGridDataGroupLevelEh::UsedFooters() const {
+  if (FParentFooters && DataGroups()) return DataGroups()->Footers();
+  return FFooters.get();
+}
+
+Integer TGridDataGroupLevelEh::VisibleFootersCount() const { return UsedFooters()->Count(); }
+
+TGridDataGroupFooterEh* TGridDataGroupLevelEh::GetVisibleFooter(Integer Index) const {
+  return UsedFooters()->Items(Index);
+}
+
+Integer TGridDataGroupLevelEh::ActiveIndex() const {
+  TGridDataGroupsEh* G = DataGroups();
+  if (!G) return -1;
+  for (Integer I = 0; I < G->ActiveGroupLevelsCount(); ++I)
+    if (G->ActiveGroupLevels(I) == this) return I;
+  return -1;
+}
+
+void TGridDataGroupLevelEh::CollapseNodes() {
+  const Integer Idx = ActiveIndex();
+  if (Idx < 0) return;
+  TGridGroupDataTreeEh* T = DataGroups()->GroupDataTree();
+  {
+    T->BeginUpdate();
+    auto End = ScopeGuard([&] { T->EndUpdate(); });
+    for (TGroupDataTreeNodeEh* N = T->GetFirstVisible(); N; N = T->GetNextVisible(N, false))
+      if (N->Level() == Idx + 1) N->SetExpanded(false);
+  }
+  T->RebuildFlatVisibleList();
+}
+
+void TGridDataGroupLevelEh::ExtractNodes() {
+  const Integer Idx = ActiveIndex();
+  if (Idx < 0) return;
+  TGridGroupDataTreeEh* T = DataGroups()->GroupDataTree();
+  {
+    T->BeginUpdate();
+    auto End = ScopeGuard([&] { T->EndUpdate(); });
+    for (TGroupDataTreeNodeEh* N = T->GetFirstVisible(); N; N = T->GetNextVisible(N, false))
+      if (N->Level() == Idx + 1) N->SetExpanded(true);
+  }
+  T->RebuildFlatVisibleList();
+}
+
+TColor TGridDataGroupLevelEh::GetDefaultFooterColor() const {
+  return DataGroups() ? DataGroups()->GetDefaultFooterColor() : clWindow;
+}
+
+TFont* TGridDataGroupLevelEh::GetDefaultFooterFont() const {
+  return DataGroups() ? DataGroups()->GetDefaultFooterFont() : FFont.get();
+}
+
+void TGridDataGroupLevelEh::LevelChanged() {
+  if (DataGroups()) DataGroups()->GridChanged();
+}
+
+String TGridDataGroupLevelEh::GetGroupRowText(TGroupDataTreeNodeEh*) { return String(); }
+
+Variant TGridDataGroupLevelEh::GetKeyValue() {
+  Variant Result = Null();
+  if (OnGetKeyValue) {
+    OnGetKeyValue(this);
+  } else if (FColumn && FColumn->Field() && FColumn->Field()->DataSet() && FColumn->Field()->DataSet()->Active()) {
+    Result = FColumn->Field()->Value();
+  }
+  return Result;
+}
+
+String TGridDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode) {
+  return VarToDisplayTextEh(GroupDataTreeNode->KeyValue());
+}
+
+// ---- level collection ----------------------------------------------------------------------------------------------
+TGridDataGroupLevelsEh::TGridDataGroupLevelsEh(TGridDataGroupsEh* ADataGroups, TClass ItemClass)
+    : TCollection(ItemClass), FDataGroups(ADataGroups) {}
+
+TPersistent* TGridDataGroupLevelsEh::GetOwner() const { return FDataGroups; }
+
+void TGridDataGroupLevelsEh::Update(TCollectionItem*) {
+  if (FDataGroups) FDataGroups->UpdateActiveGroupLevels();
+}
+
+void TGridDataGroupLevelsEh::LevelSortOrderChanged(TGridDataGroupLevelEh* Level) {
+  for (Integer I = 0; I < FDataGroups->ActiveGroupLevelsCount(); ++I)
+    if (FDataGroups->ActiveGroupLevels(I) == Level) {
+      FDataGroups->ResortActiveLevel(I, Level->SortOrder());
+      return;
+    }
+}
+
+// ---- node -------------------------------------------------------------------------------------------------------
+TGridGroupDataTreeEh* TGroupDataTreeNodeEh::Owner() const {
+  return static_cast<TGridGroupDataTreeEh*>(TBaseTreeNodeEh::Owner());
+}
+
+TGroupDataTreeNodeEh* TGroupDataTreeNodeEh::Items(Integer Index) const {
+  if (Index < 0 || Index >= Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Items(Index));
+}
+
+TGroupDataTreeNodeEh* TGroupDataTreeNodeEh::FooterItems(Integer Index) const {
+  if (Index < 0 || Index >= FFooterItemCount)
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Items(Count() + Index));
+}
+
+Integer TGroupDataTreeNodeEh::RowHeight() {
+  if (FRowHeightNeedUpdate) UpdateRowHeight();
+  return FRowHeight;
+}
+
+void TGroupDataTreeNodeEh::UpdateRowHeight() {
+  FRowHeightNeedUpdate = false;
+  TGridDataGroupsEh* G = Owner() ? Owner()->GridDataGroups() : nullptr;
+  if (!G) return;
+  if (FGroupDataTreeNodeType != dntDataSetRecordEh) {
+    FRowHeight = G->CalcGroupDataRowHeight(this);
+    return;
+  }
+  IMemTableEh* MT = G->IntMemTable();
+  if (!MT) return;
+  MT->InstantReadEnter(FDataSetRecordViewNo);
+  auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+  FRowHeight = G->CalcDataRowHeight();
+}
+
+void TGroupDataTreeNodeEh::SetFooterItemCount(Integer Value) {
+  TGridGroupDataTreeEh* T = Owner();
+  while (FFooterItemCount < Value) {
+    T->AddChild(String(), this, nullptr);
+    ++FFooterItemCount;
+  }
+  while (FFooterItemCount > Value) {
+    T->DeleteNode(TBaseTreeNodeEh::Items(TBaseTreeNodeEh::Count() - 1), true);
+    --FFooterItemCount;
+  }
+}
+
+void TGroupDataTreeNodeEh::ResetFooters() {
+  TGridDataGroupsEh* G = Owner()->GridDataGroups();
+  TGridDataGroupFootersEh* Fs = nullptr;
+  if (this == Owner()->Root())
+    Fs = G->Footers();
+  else if (FDataGroupLevel)
+    Fs = FDataGroupLevel->UsedFooters();
+  const Integer N = Fs ? Fs->Count() : 0;
+  SetFooterItemCount(N);
+  for (Integer I = 0; I < N; ++I) {
+    TGroupDataTreeNodeEh* F = FooterItems(I);
+    F->FGroupDataTreeNodeType = dntDataGroupFooterEh;
+    F->FDataGroupFooter = Fs->Items(I);
+    F->FDataGroupLevel = FDataGroupLevel;
+    F->FFooterValue.assign(size_t(Fs->Items(I)->ColumnItems()->Count()), Variant());
+    F->RowDataChanged();
+  }
+}
+
+bool TGroupDataTreeNodeEh::RecordNodeLastInGroup() const {
+  if (FGroupDataTreeNodeType != dntDataSetRecordEh || !Parent()) return false;
+  return Index() == Parent()->Count() - 1;
+}
+
+TCheckBoxState TGroupDataTreeNodeEh::ChildSelectionState() {
+  Integer Total = 0, Selected = 0;
+  TGridDataGroupsEh* G = Owner()->GridDataGroups();
+  IMemTableEh* MT = G->IntMemTable();
+  std::vector<TGroupDataTreeNodeEh*> Stack{this};
+  while (!Stack.empty()) {
+    TGroupDataTreeNodeEh* N = Stack.back();
+    Stack.pop_back();
+    for (Integer I = 0; I < N->Count(); ++I) {
+      TGroupDataTreeNodeEh* C = N->Items(I);
+      if (C->NodeType() == dntDataGroupEh) {
+        Stack.push_back(C);
+      } else if (C->NodeType() == dntDataSetRecordEh) {
+        ++Total;
+        if (MT) {
+          MT->InstantReadEnter(C->DataSetRecordViewNo());
+          auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+          if (G->RecordSelected()) ++Selected;
+        }
+      }
+    }
+  }
+  if (Selected == 0) return cbUnchecked;
+  return Selected == Total ? cbChecked : cbGrayed;
+}
+
+bool TGroupDataTreeNodeEh::CanAppendDataRec() const {
+  TGridDataGroupsEh* G = Owner()->GridDataGroups();
+  const Integer N = G->ActiveGroupLevelsCount();
+  if (N == 0) return false;
+  if (FGroupDataTreeNodeType == dntDataGroupEh) return FDataGroupLevel == G->ActiveGroupLevels(N - 1);
+  if (FGroupDataTreeNodeType == dntDataGroupFooterEh) {
+    const TGroupDataTreeNodeEh* P = Parent();
+    if (!P || P->NodeType() != dntDataGroupEh || P->DataGroupLevel() != G->ActiveGroupLevels(N - 1)) return false;
+    return Index() == P->Count();
+  }
+  return false;
+}
+
+void TGroupDataTreeNodeEh::AppendDataRec(IMemTableEh* AIntMemTable, TDataSet* ADataSet) {
+  TGroupDataTreeNodeEh* Group = FGroupDataTreeNodeType == dntDataGroupFooterEh ? Parent() : this;
+  if (!Group || Group->Count() == 0 || Group->Items(0)->NodeType() != dntDataSetRecordEh) return;
+  TGroupDataTreeNodeEh* Last = Group->Items(Group->Count() - 1);
+  TGridDataGroupsEh* G = Owner()->GridDataGroups();
+  Variant Key = G->GetKeyValueForViewRecNo(Last->DataSetRecordViewNo());
+  Key[G->ActiveGroupLevelsCount()] = Integer(INT_MAX);
+  G->SetInsertingKeyValue(Key);
+  if (Last->DataSetRecordViewNo() >= AIntMemTable->InstantReadRowCount() - 1) {
+    ADataSet->Append();
+  } else {
+    TBookmark BM;
+    {
+      AIntMemTable->InstantReadEnter(Last->DataSetRecordViewNo());
+      auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
+      BM = ADataSet->GetBookmark();
+    }
+    ADataSet->GotoBookmark(BM);
+    ADataSet->Next();
+    ADataSet->Insert();
+  }
+}
+
+void TGroupDataTreeNodeEh::SortData(const TCompareNodesEh& CompareProg, TObject* ParamSort, bool ARecurse) {
+  // Footers keep their places at the end: sort the data children only.
+  const Integer N = Count();
+  if (N > 1) {
+    std::vector<TBaseTreeNodeEh*> Data;
+    for (Integer I = 0; I < N; ++I) Data.push_back(TBaseTreeNodeEh::Items(I));
+    std::stable_sort(Data.begin(), Data.end(),
+                     [&](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B) { return CompareProg(A, B, ParamSort) < 0; });
+    TTreeListEh* T = Owner();
+    for (TBaseTreeNodeEh* D : Data) T->DetachNode(D, true);
+    for (TBaseTreeNodeEh* D : Data) {
+      if (FFooterItemCount > 0)
+        T->AttachNode(D, FooterItems(0), naInsertEh, true);
+      else
+        T->AttachNode(D, this, naAddChildEh, true);
+    }
+  }
+  if (ARecurse)
+    for (Integer I = 0; I < Count(); ++I) Items(I)->SortData(CompareProg, ParamSort, true);
+}
+
+// ---- tree -------------------------------------------------------------------------------------------------------
+TGridGroupDataTreeEh::TGridGroupDataTreeEh(TGridDataGroupsEh* AGridDataGroups)
+    : TTreeListEh(TGroupDataTreeNodeEh::StaticClass()), FGridDataGroups(AGridDataGroups) {}
+
+TGridGroupDataTreeEh::~TGridGroupDataTreeEh() = default;
+
+IMemTableEh* TGridGroupDataTreeEh::MemTable() const { return FGridDataGroups->IntMemTable(); }
+
+void TGridGroupDataTreeEh::ExpandedChanged(TBaseTreeNodeEh* Node) {
+  TTreeListEh::ExpandedChanged(Node);
+  if (FUpateCount == 0) RebuildFlatVisibleList();
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTreeNodeEh* ParentNode,
+                                                                   const Variant& Key1, TSortOrderEh SortOrder,
+                                                                   TNodeAttachModeEh& InsertMode) {
+  const Integer N = ParentNode->Count();
+  if (N == 0) {
+    InsertMode = naAddChildEh;
+    return nullptr;
+  }
+  TGroupDataTreeNodeEh* D0 = ParentNode->Items(0);
+  if (KeyAfter(D0->KeyValue(), Key1, SortOrder)) {
+    InsertMode = naInsertEh;
+    return D0;
+  }
+  TGroupDataTreeNodeEh* DL = ParentNode->Items(N - 1);
+  if (KeyBefore(DL->KeyValue(), Key1, SortOrder)) {
+    InsertMode = naAddEh;
+    return DL;
+  }
+  // Binary search: first child whose key is not before Key1.
+  Integer Lo = 0, Hi = N - 1;
+  while (Lo < Hi) {
+    const Integer Mid = (Lo + Hi) / 2;
+    TGroupDataTreeNodeEh* D = ParentNode->Items(Mid);
+    if (KeyBefore(D->KeyValue(), Key1, SortOrder)) {
+      Lo = Mid + 1;
+    } else if (KeyAfter(D->KeyValue(), Key1, SortOrder)) {
+      Hi = Mid;
+    } else {
+      InsertMode = naAddChildEh;
+      return D;
+    }
+  }
+  TGroupDataTreeNodeEh* R = ParentNode->Items(Lo);
+  InsertMode = VarCompareValueEh(R->KeyValue(), Key1) == vrEqual ? naAddChildEh : naInsertEh;
+  return R;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddChildDataNode(const String& Text, TGroupDataTreeNodeEh* Parent,
+                                                             TObject* Data) {
+  if (Parent->FooterItemCount() == 0) return N(AddChild(Text, Parent, Data));
+  TGroupDataTreeNodeEh* Node = N(CreateNode(Text, Data));
+  AttachNode(Node, Parent->FooterItems(0), naInsertEh, true);
+  return Node;
+}
+
+void TGridGroupDataTreeEh::AddDataNode(TGroupDataTreeNodeEh* Node, TGroupDataTreeNodeEh* Destination,
+                                       TNodeAttachModeEh Mode, bool ReIndex) {
+  if (Mode == naAddChildEh && Destination->FooterItemCount() > 0) {
+    AttachNode(Node, Destination->FooterItems(0), naInsertEh, ReIndex);
+  } else if (Mode == naAddEh && Destination->Parent() && Destination->Parent()->FooterItemCount() > 0) {
+    AttachNode(Node, Destination->Parent()->FooterItems(0), naInsertEh, ReIndex);
+  } else {
+    AttachNode(Node, Destination, Mode, ReIndex);
+  }
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& AKey, Integer RecViewNo) {
+  TGridDataGroupsEh* G = FGridDataGroups;
+  TGroupDataTreeNodeEh* P = Root();
+  TGroupDataTreeNodeEh* Found = Root();
+  TNodeAttachModeEh Mode = naAddChildEh;
+  const Integer LevelCount = G->ActiveGroupLevelsCount();
+  for (Integer I = 0; I < LevelCount; ++I) {
+    TGridDataGroupLevelEh* Level = G->ActiveGroupLevels(I);
+    const Variant K = AKey.GetElement(I);
+    if (Mode == naAddChildEh && Found) Found = GetNodeToInsertForKey1(P, K, Level->SortOrder(), Mode);
+    if (Mode == naAddChildEh && Found) {
+      P = Found;
+      if (Found->FDataSetRecordViewNo == -1) Found->FDataSetRecordViewNo = RecViewNo;
+      continue;
+    }
+    TGroupDataTreeNodeEh* NewNode;
+    if (!Found) {
+      NewNode = AddChildDataNode(String(), P, nullptr);
+    } else {
+      NewNode = N(CreateNode(String(), nullptr));
+      AddDataNode(NewNode, Found, Mode, true);
+      Found = nullptr;
+    }
+    NewNode->FDataGroupLevel = Level;
+    NewNode->FGroupDataTreeNodeType = dntDataGroupEh;
+    NewNode->FDataSetRecordViewNo = RecViewNo;
+    NewNode->FKeyValue = K;
+    NewNode->FDisplayValue = Level->GetKeyValueAsText(NewNode);
+    NewNode->SetExpanded(G->DefaultStateExpanded());
+    NewNode->RowDataChanged();
+    NewNode->ResetFooters();
+    P = NewNode;
+  }
+  const Variant RecKey = AKey.GetElement(LevelCount);
+  TGroupDataTreeNodeEh* Res = GetNodeToInsertForKey1(P, RecKey, soAscEh, Mode);
+  TGroupDataTreeNodeEh* Node;
+  if (!Res) {
+    Node = AddChildDataNode(String(), P, nullptr);
+  } else {
+    Node = N(CreateNode(String(), nullptr));
+    if (Mode == naAddChildEh) Mode = naInsertEh;
+    AddDataNode(Node, Res, Mode, true);
+  }
+  return Node;
+}
+
+void TGridGroupDataTreeEh::FillRecordNode(TGroupDataTreeNodeEh* Node, Integer RowNo, const Variant& Key) {
+  Node->FDataGroupLevel = nullptr;
+  Node->FGroupDataTreeNodeType = dntDataSetRecordEh;
+  Node->FDataSetRecordViewNo = RowNo;
+  Node->FFullKey = Key;
+  Node->FKeyValue = Integer(RowNo);
+  Node->RowDataChanged();
+}
+
+void TGridGroupDataTreeEh::ClearTree() {
+  Clear();
+  Root()->FFooterItemCount = 0;
+  FFlatVisibleList.clear();
+}
+
+void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable) {
+  // The root keeps footer nodes only through ResetFooters: its count must match its children again.
+  ClearTree();
+  Root()->ResetFooters();
+  // On an empty tree the rebuild that keeps groups finds none to keep: every group is new.
+  RebuildDataTreeEx(AIntMemTable);
+}
+
+void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
+  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  {
+    BeginUpdate();
+    auto End = ScopeGuard([&] { EndUpdate(); });
+    DeleteRecordNodes();
+    if (Root()->FooterItemCount() != FGridDataGroups->Footers()->Count()) Root()->ResetFooters();
+    const Integer Rows = AIntMemTable->InstantReadRowCount();
+    for (Integer Row = 0; Row < Rows; ++Row) {
+      AIntMemTable->InstantReadEnter(Row);
+      auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
+      std::vector<Variant> K(size_t(N + 1));
+      for (Integer I = 0; I < N; ++I) K[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
+      K[size_t(N)] = Integer(Row);
+      const Variant Key = VarArrayOf(K);
+      FillRecordNode(AddRecordNodeForKey(Key, Row), Row, Key);
+    }
+    DeleteEmptyNodes();
+  }
+  RecalculateFootersValues();
+  RebuildFlatVisibleList();
+  UpdateAllDataRowHeights();
+}
+
+void TGridGroupDataTreeEh::DeleteRecordNodes() {
+  for (TGroupDataTreeNodeEh* Node = N(GetLastDescendant(Root())); Node && Node != Root();) {
+    TGroupDataTreeNodeEh* Prev = GetPrevious(Node);
+    if (Node->NodeType() == dntDataSetRecordEh) DeleteNode(Node, true);
+    Node = Prev;
+  }
+  const Integer LevelCount = FGridDataGroups->ActiveGroupLevelsCount();
+  for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node;) {
+    TGroupDataTreeNodeEh* Next = GetNextVisible(Node, false);
+    Node->FDataSetRecordViewNo = -1;
+    if (Node->NodeType() == dntDataGroupEh && Node->Count() == 0 &&
+        (Node->Level() > LevelCount || Node->DataGroupLevel() != FGridDataGroups->ActiveGroupLevels(Node->Level() - 1))) {
+      // Skip the subtree (it only holds footers) before deleting.
+      TBaseTreeNodeEh* Last = GetLastDescendant(Node);
+      Next = Last ? GetNextVisible(N(Last), false) : Next;
+      DeleteNode(Node, true);
+    }
+    Node = Next;
+  }
+}
+
+void TGridGroupDataTreeEh::DeleteEmptyNodes() {
+  for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node;) {
+    if (Node->NodeType() == dntDataGroupEh && Node->Count() == 0) {
+      TGroupDataTreeNodeEh* Prev = GetPrevious(Node);
+      DeleteNode(Node, true);
+      Node = (Prev && Prev != Root()) ? Prev : GetFirstVisible();
+      continue;
+    }
+    Node = GetNextVisible(Node, false);
+  }
+}
+
+void TGridGroupDataTreeEh::DeleteRecordNodesUpToLevel(Integer Level) {
+  std::vector<TBaseTreeNodeEh*> Doomed;
+  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node))
+    if (Node->NodeType() == dntDataGroupEh && Node->Level() == Level) Doomed.push_back(Node);
+  for (TBaseTreeNodeEh* Node : Doomed) DeleteNode(Node, true);
+  // Records held directly by the root (no level before) go as well when the first level changes.
+  if (Level == 1)
+    for (Integer I = Root()->Count() - 1; I >= 0; --I) DeleteNode(Root()->Items(I), true);
+}
+
+void TGridGroupDataTreeEh::DeleteRecordNode(TGroupDataTreeNodeEh* RecNode) {
+  TGroupDataTreeNodeEh* P = RecNode->Parent();
+  DeleteNode(RecNode, true);
+  for (Integer I = 0; I < FGridDataGroups->ActiveGroupLevelsCount() && P && P != Root(); ++I) {
+    if (P->Count() > 0) break;
+    TGroupDataTreeNodeEh* Up = P->Parent();
+    DeleteNode(P, true);
+    P = Up;
+  }
+}
+
+void TGridGroupDataTreeEh::UpdateRecordNodePosInTree(TGroupDataTreeNodeEh* RecNode) {
+  const Variant Key = RecNode->FullKey();
+  const Integer Row = RecNode->DataSetRecordViewNo();
+  DeleteRecordNode(RecNode);
+  IMemTableEh* MT = MemTable();
+  if (MT) MT->InstantReadEnter(Row);
+  auto Leave = ScopeGuard([&] {
+    if (MT) MT->InstantReadLeave();
+  });
+  FillRecordNode(AddRecordNodeForKey(Key, Row), Row, Key);
+}
+
+void TGridGroupDataTreeEh::ExpandNodePathToView(TGroupDataTreeNodeEh* Node) {
+  for (TGroupDataTreeNodeEh* P = Node->Parent(); P && P != Root(); P = P->Parent()) P->SetExpanded(true);
+}
+
+void TGridGroupDataTreeEh::ShiftViewNumbers(Integer From, Integer Delta) {
+  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node)) {
+    if (Node->FDataSetRecordViewNo < From) continue;
+    Node->FDataSetRecordViewNo += Delta;
+    if (Node->NodeType() == dntDataSetRecordEh) {
+      Node->FKeyValue = Integer(Node->FDataSetRecordViewNo);
+      if (Node->FFullKey.IsArray()) Node->FFullKey[N] = Integer(Node->FDataSetRecordViewNo);
+    }
+  }
+}
+
+void TGridGroupDataTreeEh::SetDataSetkeyValue(const Variant& AKey) {
+  for (Integer I = 0; I < FGridDataGroups->ActiveGroupLevelsCount(); ++I) {
+    TColumnEh* C = FGridDataGroups->ActiveGroupLevels(I)->Column();
+    if (C && C->Field() && C->Field()->CanModify()) C->Field()->SetValue(AKey.GetElement(I));
+  }
+}
+
+void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
+  IMemTableEh* MT = MemTable();
+  if (!MT) return;
+  ShiftViewNumbers(RecNum, 1);
+  TGroupDataTreeNodeEh* Node = nullptr;
+  bool AtCurrent = false;
+  {
+    MT->InstantReadEnter(RecNum);
+    auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+    Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+    auto* DS = dynamic_cast<TDataSet*>(MT);
+    AtCurrent = DS && DS->State() == dsInsert && MT->GetInstantReadCurRow() == RecNum;
+    if (AtCurrent && !FGridDataGroups->InsertingKeyValue().IsEmpty()) {
+      SetDataSetkeyValue(FGridDataGroups->InsertingKeyValue());
+      Key = FGridDataGroups->InsertingKeyValue();
+      FGridDataGroups->SetInsertingKeyValue(Variant());
+    }
+    Node = AddRecordNodeForKey(Key, RecNum);
+    FillRecordNode(Node, RecNum, Key);
+  }
+  if (AtCurrent) ExpandNodePathToView(Node);
+  RecalculateFootersValues();
+}
+
+void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
+  TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum);
+  if (!Node) {
+    // A row the tree does not hold yet (its insert event was merged away): add it.
+    ShiftViewNumbers(RecNum, 0);
+    IMemTableEh* MT = MemTable();
+    if (!MT) return;
+    {
+      MT->InstantReadEnter(RecNum);
+      auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+      const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+      FillRecordNode(AddRecordNodeForKey(Key, RecNum), RecNum, Key);
+    }
+    RecalculateFootersValues();
+    return;
+  }
+  const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+  if (VarCompareValueEh(Key, Node->FullKey()) != vrEqual) {
+    Node->FFullKey = Key;
+    UpdateRecordNodePosInTree(Node);
+    RecalculateFootersValues();
+  } else {
+    Node->RowDataChanged();
+    FGridDataGroups->InvalidateNodeRow(Node);
+    RecalculateFootersValues();
+  }
+}
+
+void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
+  if (TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum)) DeleteRecordNode(Node);
+  ShiftViewNumbers(RecNum + 1, -1);
+  RecalculateFootersValues();
+}
+
+void TGridGroupDataTreeEh::RebuildFlatVisibleList() {
+  FFlatVisibleList.clear();
+  for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node; Node = GetNextVisible(Node, true)) {
+    if (Node->NodeType() == dntDataGroupFooterEh) {
+      TGroupDataTreeNodeEh* P = Node->Parent();
+      if (P == Root()) continue;
+      if (!Node->DataGroupFooter()->Visible()) continue;
+      if (P->DataGroupLevel() && P->DataGroupLevel()->FooterInGroupRow() && Node->Index() == P->Count()) continue;
+    }
+    FFlatVisibleList.push_back(Node);
+  }
+  FGridDataGroups->GroupRowsChanged();
+}
+
+Integer TGridGroupDataTreeEh::IndexOfVisibleNode(TGroupDataTreeNodeEh* Node) const {
+  const auto It = std::find(FFlatVisibleList.begin(), FFlatVisibleList.end(), Node);
+  return It == FFlatVisibleList.end() ? -1 : Integer(It - FFlatVisibleList.begin());
+}
+
+Integer TGridGroupDataTreeEh::IndexOfVisibleRecordViewNo(Integer RecordViewNo) const {
+  for (size_t I = 0; I < FFlatVisibleList.size(); ++I)
+    if (FFlatVisibleList[I]->NodeType() == dntDataSetRecordEh &&
+        FFlatVisibleList[I]->DataSetRecordViewNo() == RecordViewNo)
+      return Integer(I);
+  return -1;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeByRecordViewNo(Integer RecordViewNo) const {
+  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node))
+    if (Node->NodeType() == dntDataSetRecordEh && Node->DataSetRecordViewNo() == RecordViewNo) return Node;
+  return nullptr;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetFirstNodeAtLevel(Integer Level) const {
+  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node))
+    if (Node->Level() == Level) return Node;
+  return nullptr;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNextNodeAtLevel(TGroupDataTreeNodeEh* Node, Integer Level) const {
+  for (Node = GetNext(Node); Node; Node = GetNext(Node))
+    if (Node->Level() == Level) return Node;
+  return nullptr;
+}
+
+Integer TGridGroupDataTreeEh::CompareNodes(TBaseTreeNodeEh* Node1, TBaseTreeNodeEh* Node2, TObject* ParamSort) {
+  TGroupDataTreeNodeEh* A = N(Node1);
+  TGroupDataTreeNodeEh* B = N(Node2);
+  if (A->NodeType() != dntDataGroupEh) return 0;
+  const TVariantRelationship R = VarCompareValueEh(A->KeyValue(), B->KeyValue());
+  const Integer V = R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
+  return ParamSort ? -V : V;
+}
+
+void TGridGroupDataTreeEh::ResortLevel(Integer LevelIndex, TSortOrderEh SortOrder) {
+  // ParamSort carries the order: non-nil means descending.
+  TObject* Param = SortOrder == soDescEh ? reinterpret_cast<TObject*>(Root()) : nullptr;
+  const TCompareNodesEh Cmp = [this](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject* P) {
+    return CompareNodes(A, B, P);
+  };
+  if (LevelIndex == 0) {
+    Root()->SortData(Cmp, Param, false);
+  } else {
+    BeginUpdate();
+    auto End = ScopeGuard([&] { EndUpdate(); });
+    std::vector<TGroupDataTreeNodeEh*> Parents;
+    for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node; Node = GetNextVisible(Node, false))
+      if (Node->Level() == LevelIndex && Node->NodeType() == dntDataGroupEh) Parents.push_back(Node);
+    for (TGroupDataTreeNodeEh* P : Parents) P->SortData(Cmp, Param, false);
+  }
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::UpdateAllDataRowHeights() {
+  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node)) Node->RowDataChanged();
+}
+
+// ---- groups -----------------------------------------------------------------------------------------------------
+TGridDataGroupsEh::TGridDataGroupsEh(TComponent* AGrid) : FGrid(AGrid) {
+  FFootersDefValues = std::make_unique<TGridDataGroupFootersDefValuesEh>(this);
+  FGroupRowDefValues = std::make_unique<TGridDataGroupRowDefValuesEh>(this);
+  FGroupDataTree = std::make_unique<TGridGroupDataTreeEh>(this);
+  FFooters = std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass());
+  FFont = std::make_unique<TFont>();
+}
+
+void TGridDataGroupsEh::Init() {
+  if (!FGroupLevels) FGroupLevels.reset(CreateGroupLevels());
+}
+
+TGridDataGroupsEh::~TGridDataGroupsEh() {
+  // Levels first: their footers and columns go before the tree that points at them.
+  FGroupDataTree->Clear();
+  FGroupLevels.reset();
+  FGroupDataTree.reset();
+  FFooters.reset();
+}
+
+void TGridDataGroupsEh::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TGridDataGroupsEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FGroupLevels->Assign(S->GroupLevels());
+  SetGroupPanelVisible(S->GroupPanelVisible());
+  SetActive(S->Active());
+}
+
+TGridDataGroupLevelsEh* TGridDataGroupsEh::CreateGroupLevels() {
+  return new TGridDataGroupLevelsEh(this, TGridDataGroupLevelEh::StaticClass());
+}
+
+void TGridDataGroupsEh::SetActive(bool Value) {
+  if (FActive == Value) return;
+  FActive = Value;
+  ActiveChanged();
+}
+
+TColor TGridDataGroupsEh::Color() const { return FParentColor ? GetParentColor() : FColor; }
+
+void TGridDataGroupsEh::SetColor(TColor Value) {
+  FColor = Value;
+  FParentColor = false;
+  GridChanged();
+}
+
+void TGridDataGroupsEh::SetParentColor(bool Value) {
+  if (FParentColor == Value) return;
+  FParentColor = Value;
+  GridChanged();
+}
+
+TFont* TGridDataGroupsEh::Font() const {
+  if (FParentFont) FFont->Assign(GetParentFont());
+  return FFont.get();
+}
+
+void TGridDataGroupsEh::SetFont(TFont* Value) {
+  FFont->Assign(Value);
+  FParentFont = false;
+  GridChanged();
+}
+
+void TGridDataGroupsEh::SetParentFont(bool Value) {
+  if (FParentFont == Value) return;
+  FParentFont = Value;
+  GridChanged();
+}
+
+void TGridDataGroupsEh::SetGroupPanelVisible(bool Value) {
+  if (FGroupPanelVisible == Value) return;
+  FGroupPanelVisible = Value;
+  GridChanged();
+}
+
+void TGridDataGroupsEh::SetShiftFolldataGroupRow(bool Value) {
+  if (FShiftFolldataGroupRow == Value) return;
+  FShiftFolldataGroupRow = Value;
+  GridChanged();
+}
+
+TColor TGridDataGroupsEh::GetParentColor() const { return FColor; }
+TFont* TGridDataGroupsEh::GetParentFont() const { return FFont.get(); }
+TColor TGridDataGroupsEh::GetDefaultFooterColor() const { return GetParentColor(); }
+TFont* TGridDataGroupsEh::GetDefaultFooterFont() const { return GetParentFont(); }
+void TGridDataGroupsEh::GridChanged() {}
+
+void TGridDataGroupsEh::RebuildActiveGroupLevels() {
+  FActiveGroupLevels.clear();
+  FActiveGroupColumns.clear();
+  if (!FGroupLevels) return;
+  for (Integer I = 0; I < FGroupLevels->Count(); ++I) {
+    TGridDataGroupLevelEh* L = FGroupLevels->Items(I);
+    if (!L->Column()) continue;
+    FActiveGroupLevels.push_back(L);
+    FActiveGroupColumns.push_back(L->Column());
+  }
+}
+
+void TGridDataGroupsEh::ResortActiveLevel(Integer LevelIndex, TSortOrderEh SortOrder) {
+  FGroupDataTree->ResortLevel(LevelIndex, SortOrder);
+}
+
+void TGridDataGroupsEh::UpdateActiveGroupLevels() {
+  if (!FGroupLevels) return;
+  std::vector<TGridDataGroupLevelEh*> Wanted;
+  for (Integer I = 0; I < FGroupLevels->Count(); ++I)
+    if (FGroupLevels->Items(I)->Column()) Wanted.push_back(FGroupLevels->Items(I));
+  size_t Same = 0;
+  while (Same < Wanted.size() && Same < FActiveGroupLevels.size() && Wanted[Same] == FActiveGroupLevels[Same] &&
+         Wanted[Same]->Column() == FActiveGroupColumns[Same])
+    ++Same;
+  if (Same == Wanted.size() && Same == FActiveGroupLevels.size()) return;
+  FGroupDataTree->DeleteRecordNodesUpToLevel(Integer(Same) + 1);
+  {
+    FGroupDataTree->BeginUpdate();
+    IMemTableEh* MT = IntMemTable();
+    if (MT) MT->MTDisableControls();
+    auto End = ScopeGuard([&] {
+      if (MT) MT->MTEnableControls(true);
+      FGroupDataTree->EndUpdate();
+    });
+    RebuildActiveGroupLevels();
+  }
+  if (FActive) ActiveGroupingStructChanged();
+}
+
+Variant TGridDataGroupsEh::GetKeyValueForViewRecNo(Integer ViewRecNo) {
+  IMemTableEh* MT = IntMemTable();
+  const bool Enter = MT && MT->InstantReadViewRow() != ViewRecNo;
+  if (Enter) MT->InstantReadEnter(ViewRecNo);
+  auto Leave = ScopeGuard([&] {
+    if (Enter) MT->InstantReadLeave();
+  });
+  const Integer N = ActiveGroupLevelsCount();
+  std::vector<Variant> K(size_t(N + 1));
+  for (Integer I = 0; I < N; ++I) K[size_t(I)] = ActiveGroupLevels(I)->GetKeyValue();
+  K[size_t(N)] = Integer(ViewRecNo);
+  return VarArrayOf(K);
+}
+
+void TGridDataGroupsEh::ColumnsLoaded() {
+  FColumsLoaded = true;
+  TDBGridColumnsEh* Cols = GridColumns();
+  if (!Cols) return;
+  for (Integer F = 0; F < FFooters->Count(); ++F) {
+    TGridDataGroupFooterColumnItemsEh* Items = FFooters->Items(F)->ColumnItems();
+    for (Integer I = 0; I < Items->Count(); ++I) {
+      TColumnEh* C = I < Cols->Count() ? Cols->Items(I) : nullptr;
+      Items->Items(I)->SetColumn(C);
+      Items->Items(I)->SetFieldName(C ? C->FieldName() : String());
+    }
+  }
+}
+
+void TGridDataGroupsEh::ColumnsChanged() {
+  if (!FColumsLoaded || !FActive) return;
+  TDBGridColumnsEh* Cols = GridColumns();
+  if (!Cols) return;
+  bool Changed = false;
+  for (Integer F = 0; F < FFooters->Count(); ++F) Changed = FFooters->Items(F)->SyncColumnItems(Cols) || Changed;
+  if (Changed) FGroupDataTree->RebuildFooters();
+}
+
+void TGridDataGroupsEh::FooterStructureChanged() {
+  if (FGroupDataTree) FGroupDataTree->RebuildFooters();
+}
+
+void TGridDataGroupsEh::FooterValuesChanged() {
+  if (!IsGroupingWorks() || !FGroupDataTree) return;
+  FGroupDataTree->RecalculateFootersValues();
+  FGroupDataTree->UpdateAllDataRowHeights();
+}

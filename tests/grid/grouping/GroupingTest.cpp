@@ -1,0 +1,528 @@
+// Data grouping over an in-memory table filled from PostgreSQL: group order and Null keys, two levels with
+// footers checked against psql's GROUP BY, the tree kept up by row events equal to a fresh rebuild after every
+// step of a random edit sequence, a filter change keeping open groups, the footer model's arithmetic and texts,
+// deleted columns leaving no footer cell behind, and plain rows over an ODBC query.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QRandomGenerator>
+#include <map>
+#include <memory>
+
+#include "framework/ado/ADODB.h"
+#include "framework/controls/Forms.h"
+#include "framework/rtl/SysUtils.h"
+#include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
+#include "grid/MemTableEh.h"
+#include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+// One result of psql (the command-line client, its own session): rows of '|'-separated fields.
+QStringList Psql(const QString& Query) {
+  const QString Uri = QStringLiteral("postgresql://%1:%2@/%3?host=%4")
+                          .arg(TestEnv::PgUser(), TestEnv::PgPassword(), TestEnv::PgDatabase(), TestEnv::PgHost());
+  return TestTools::RunTool("psql", {Uri, "-X", "-qAt", "-c", Query}).trimmed().split('\n', Qt::SkipEmptyParts);
+}
+
+// The tree in pre-order, one line per node: kind, level, key, record number, footer values.
+String Shape(TGridGroupDataTreeEh* T) {
+  String S;
+  for (TGroupDataTreeNodeEh* N = T->Root(); N; N = N == T->Root() ? T->GetFirst() : T->GetNext(N)) {
+    S += QStringLiteral("%1/%2/%3").arg(int(N->NodeType())).arg(N->Level()).arg(VarArrayToStrEh(N->KeyValue()));
+    if (N->NodeType() == dntDataSetRecordEh) S += "#" + VarArrayToStrEh(N->FullKey());
+    for (Integer I = 0; I < N->FooterValueCount(); ++I) S += "|" + VarToStr(N->FooterValues(I));
+    S += "\n";
+  }
+  return S;
+}
+
+class Grouping : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Conn = new TADOConnection(&Owner);
+    Conn->SetLoginPrompt(false);
+    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+    Conn->Open();
+    Conn->Execute("drop table if exists grp_item");
+    Conn->Execute("create table grp_item (id integer primary key, color text, size text, qty integer, "
+                  "price numeric(10,2))");
+    Conn->Execute(
+        "insert into grp_item values (1, 'red', 'S', 5, 1.50), (2, 'blue', 'M', 2, 10.25), (3, 'red', 'M', null, 3.00),"
+        " (4, 'green', 'S', 7, null), (5, 'red', 'S', 1, 2.75), (6, 'blue', 'M', 4, 0.10), (7, 'green', 'L', -3, 8.00),"
+        " (8, 'red', 'L', 9, 4.40)");
+    Query = new TADOQuery(&Owner);
+    Query->SetConnection(Conn);
+    Query->SQL()->SetText("select id, color, size, qty, price from grp_item order by id");
+    Query->Open();
+    Table = new TMemTableEh(&Owner);
+    Table->FieldDefs()->Add("id", ftInteger);
+    Table->FieldDefs()->Add("color", ftWideString, 60);
+    Table->FieldDefs()->Add("size", ftWideString, 10);
+    Table->FieldDefs()->Add("qty", ftInteger);
+    Table->FieldDefs()->Add("price", ftFloat);
+    Table->CreateDataSet();
+    ASSERT_EQ(Table->LoadFromDataSet(Query, 0, lmAppend, false), 8);
+    Source = new TDataSource(&Owner);
+    Source->SetDataSet(Table);
+    Driver = std::make_unique<TTestDriver>();
+    Form = NewObject<TForm>(nullptr, 0);
+    Form->SetBounds(40, 40, 640, 420);
+    Grid = new TDBGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetAlign(alClient);
+    for (const char* F : {"id", "color", "size", "qty", "price"}) Grid->Columns()->Add()->SetFieldName(F);
+    Col("color")->Title()->SetCaption("Цвет");
+    Col("size")->Title()->SetCaption("Размер");
+    Grid->SetDataSource(Source);
+    Form->Show();
+    Driver->ProcessEvents(20);
+    DG = Grid->DataGrouping();
+  }
+  void TearDown() override { delete Form; }
+
+  TColumnEh* Col(const String& Name) {
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
+      if (Grid->Columns()->Items(I)->FieldName() == Name) return Grid->Columns()->Items(I);
+    return nullptr;
+  }
+  TDBGridEhDataGroupLevelEh* AddLevel(const String& Field) {
+    auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(DG->GroupLevels()->Add());
+    L->SetColumnName(Col(Field)->Name());
+    return L;
+  }
+  // Texts of the flat visible list.
+  QStringList Rows() {
+    QStringList R;
+    TGridGroupDataTreeEh* T = DG->GroupDataTree();
+    for (Integer I = 0; I < T->FlatVisibleCount(); ++I) {
+      TGroupDataTreeNodeEh* N = T->GetFlatVisibleItem(I);
+      if (N->NodeType() == dntDataGroupEh)
+        R << N->DataGroupLevel()->GetGroupRowText(N);
+      else if (N->NodeType() == dntDataSetRecordEh)
+        R << QStringLiteral("row %1").arg(N->DataSetRecordViewNo());
+      else
+        R << "footer";
+    }
+    return R;
+  }
+  TGroupDataTreeNodeEh* Group(const Variant& Key, TGroupDataTreeNodeEh* Parent = nullptr) {
+    TGroupDataTreeNodeEh* P = Parent ? Parent : DG->GroupDataTree()->Root();
+    for (Integer I = 0; I < P->Count(); ++I)
+      if (VarCompareValueEh(P->Items(I)->KeyValue(), Key) == vrEqual) return P->Items(I);
+    return nullptr;
+  }
+  TGridDataGroupFooterColumnItemEh* Cell(TGridDataGroupFooterEh* F, const String& Field) {
+    return F->ColumnItems()->Items(F->ColumnItems()->ItemIndexByColumn(Col(Field)));
+  }
+
+  TComponent Owner{nullptr};
+  TADOConnection* Conn = nullptr;
+  TADOQuery* Query = nullptr;
+  TMemTableEh* Table = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TTestDriver> Driver;
+  TForm* Form = nullptr;
+  TDBGridEh* Grid = nullptr;
+  TDBGridEhDataGroupsEh* DG = nullptr;
+};
+
+TEST_F(Grouping, OneLevelOrdersGroupsByKeyAndReversesOnDescending) {
+  // Only the first four records: red, blue, red, green.
+  Table->SetFilter("id <= 4");
+  Table->SetFiltered(true);
+  AddLevel("color");
+  DG->SetDefaultStateExpanded(true);
+  DG->SetActive(true);
+  ASSERT_TRUE(DG->IsGroupingWorksWithLevel());
+  EXPECT_EQ(Rows(), QStringList({"Цвет: blue (1)", "row 1", "Цвет: green (1)", "row 3", "Цвет: red (2)", "row 0",
+                                 "row 2"}));
+  DG->GroupLevels()->Items(0)->SetSortOrder(soDescEh);
+  EXPECT_EQ(Rows(), QStringList({"Цвет: red (2)", "row 0", "row 2", "Цвет: green (1)", "row 3", "Цвет: blue (1)",
+                                 "row 1"}));
+  // Collapsed by default: only the group rows; expanding one shows its records right after it.
+  DG->SetDefaultStateExpanded(false);
+  DG->GroupLevels()->Items(0)->SetSortOrder(soAscEh);
+  DG->GroupDataTree()->ClearTree();
+  DG->GroupDataTree()->RebuildDataTree(DG->IntMemTable());
+  EXPECT_EQ(Rows(), QStringList({"Цвет: blue (1)", "Цвет: green (1)", "Цвет: red (2)"}));
+  Group("green")->SetExpanded(true);
+  EXPECT_EQ(Rows(), QStringList({"Цвет: blue (1)", "Цвет: green (1)", "row 3", "Цвет: red (2)"}));
+  // Collapsing the level folds every group of it.
+  DG->GroupLevels()->Items(0)->ExtractNodes();
+  EXPECT_EQ(Rows().size(), 7);
+  DG->GroupLevels()->Items(0)->CollapseNodes();
+  EXPECT_EQ(Rows().size(), 3);
+}
+
+TEST_F(Grouping, NullKeysFormOneFirstGroupAndHostileTextsStayLiteral) {
+  const String Hostile = "'); drop table grp_item; -- <b>%s</b>\t\"";
+  Table->First();
+  Table->Edit();
+  Table->FieldByName("color")->SetValue(Null());
+  Table->Post();
+  Table->Next();
+  Table->Edit();
+  Table->FieldByName("color")->SetAsString(Hostile);
+  Table->Post();
+  Table->Next();
+  Table->Edit();
+  Table->FieldByName("color")->SetValue(Null());
+  Table->Post();
+  AddLevel("color");
+  DG->SetActive(true);
+  TGroupDataTreeNodeEh* Root = DG->GroupDataTree()->Root();
+  ASSERT_GE(Root->Count(), 2);
+  EXPECT_TRUE(Root->Items(0)->KeyValue().IsNull());
+  EXPECT_EQ(Root->Items(0)->Count(), 2);
+  TGroupDataTreeNodeEh* H = Group(Hostile);
+  ASSERT_NE(H, nullptr);
+  EXPECT_EQ(H->DisplayValue(), Hostile);
+  EXPECT_EQ(H->DataGroupLevel()->GetGroupRowText(H), "Цвет: " + Hostile + " (1)");
+  EXPECT_EQ(Psql("select count(*) from grp_item"), QStringList({"8"}));
+}
+
+TEST_F(Grouping, TwoLevelFootersEqualSqlGroupBy) {
+  AddLevel("color");
+  AddLevel("size");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  Cell(F, "qty")->SetValueType(gfvSumEh);
+  Cell(F, "price")->SetValueType(gfvAvgEh);
+  Cell(F, "id")->SetValueType(gfvCountEh);
+  TGridDataGroupFooterEh* F2 = DG->Footers()->Add();
+  F2->SetVisible(true);
+  Cell(F2, "qty")->SetValueType(gfvMaxEh);
+  Cell(F2, "price")->SetValueType(gfvMinEh);
+  Cell(F2, "id")->SetValueType(gfvCountEh);
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  EXPECT_EQ(CheckTreeListConsistencyEh(T), "");
+  auto Values = [&](TGroupDataTreeNodeEh* N) {
+    auto V = [&](Integer Footer, const String& Field) {
+      TGridDataGroupFooterColumnItemEh* C = Cell(Footer == 0 ? F : F2, Field);
+      const Variant X = C->AggrValue(N->FooterItems(Footer));
+      return X.IsNull() ? String() : Field == "price" ? QString::number(X.AsDouble(), 'f', 4) : VarToStr(X);
+    };
+    return QStringList{V(0, "qty"), V(0, "price"), V(0, "id"), V(1, "qty"), V(1, "price")}.join('|');
+  };
+  const String Aggr = "coalesce(sum(qty)::text,''), coalesce(round(avg(price),4)::text,''), count(id), "
+                      "coalesce(max(qty)::text,''), coalesce(round(min(price),4)::text,'')";
+  // Per inner group.
+  Integer Inner = 0;
+  for (const QString& Line : Psql("select color, size, " + Aggr + " from grp_item group by color, size")) {
+    const QStringList P = Line.split('|');
+    TGroupDataTreeNodeEh* C = Group(P[0]);
+    ASSERT_NE(C, nullptr) << P[0].toStdString();
+    TGroupDataTreeNodeEh* S = Group(P[1], C);
+    ASSERT_NE(S, nullptr) << Line.toStdString();
+    ASSERT_EQ(S->FooterItemCount(), 2);
+    EXPECT_EQ(Values(S), QStringList(P.mid(2)).join('|')) << Line.toStdString();
+    ++Inner;
+  }
+  EXPECT_EQ(Inner, 6);
+  // Per outer group and the totals at the root.
+  for (const QString& Line : Psql("select color, " + Aggr + " from grp_item group by color")) {
+    const QStringList P = Line.split('|');
+    EXPECT_EQ(Values(Group(P[0])), QStringList(P.mid(1)).join('|')) << Line.toStdString();
+  }
+  const QStringList Total = Psql("select " + Aggr + " from grp_item");
+  ASSERT_EQ(Total.size(), 1);
+  EXPECT_EQ(T->Root()->FooterItemCount(), 2);
+  EXPECT_EQ(Values(T->Root()), Total[0]);
+  // The root's footers are the grid's totals and never rows of the flat list.
+  for (Integer I = 0; I < T->FlatVisibleCount(); ++I) {
+    TGroupDataTreeNodeEh* N = T->GetFlatVisibleItem(I);
+    EXPECT_FALSE(N->NodeType() == dntDataGroupFooterEh && N->Parent() == T->Root());
+  }
+  // A full rebuild keeps the root's footer count equal to its footer nodes.
+  T->RebuildDataTree(DG->IntMemTable());
+  EXPECT_EQ(T->Root()->FooterItemCount(), 2);
+  EXPECT_EQ(T->Root()->FullItemCount() - T->Root()->Count(), 2);
+  EXPECT_EQ(Values(T->Root()), Total[0]);
+}
+
+TEST_F(Grouping, RowEventsKeepTheTreeEqualToAFreshRebuild) {
+  AddLevel("color");
+  AddLevel("size");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  Cell(F, "qty")->SetValueType(gfvSumEh);
+  Cell(F, "price")->SetValueType(gfvAvgEh);
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  QRandomGenerator Rnd(32);
+  const char* Colors[] = {"red", "blue", "green", "black"};
+  const char* Sizes[] = {"S", "M", "L"};
+  Integer NextId = 100;
+  for (int Step = 0; Step < 60; ++Step) {
+    const int Op = Rnd.bounded(3);
+    const int N = Table->RecordCount();
+    if (Op == 0 || N < 3) {
+      Table->SetRecNo(1 + Rnd.bounded(N));
+      Table->Insert();
+      Table->FieldByName("id")->SetAsInteger(NextId++);
+      Table->FieldByName("color")->SetAsString(Colors[Rnd.bounded(4)]);
+      Table->FieldByName("size")->SetAsString(Sizes[Rnd.bounded(3)]);
+      if (Rnd.bounded(4)) Table->FieldByName("qty")->SetAsInteger(Rnd.bounded(-5, 20));
+      Table->Post();
+    } else if (Op == 1) {
+      Table->SetRecNo(1 + Rnd.bounded(N));
+      Table->Delete();
+    } else {
+      Table->SetRecNo(1 + Rnd.bounded(N));
+      Table->Edit();
+      if (Rnd.bounded(2))
+        Table->FieldByName("color")->SetAsString(Colors[Rnd.bounded(4)]);
+      else
+        Table->FieldByName("qty")->SetAsInteger(Rnd.bounded(100));
+      Table->Post();
+    }
+    const String Incremental = Shape(T);
+    ASSERT_EQ(CheckTreeListConsistencyEh(T), "") << "step " << Step;
+    T->RebuildDataTree(DG->IntMemTable());
+    ASSERT_EQ(Incremental, Shape(T)) << "step " << Step << " op " << Op;
+  }
+  // The records of the tree are exactly the view's rows.
+  Integer Records = 0;
+  for (TGroupDataTreeNodeEh* N = T->GetFirst(); N; N = T->GetNext(N)) Records += N->NodeType() == dntDataSetRecordEh;
+  EXPECT_EQ(Records, Table->RecordCount());
+}
+
+TEST_F(Grouping, FilterChangeKeepsOpenGroupsAndDropsEmptyOnes) {
+  AddLevel("color");
+  DG->SetActive(true);
+  Group("red")->SetExpanded(true);
+  Table->SetFilter("color <> 'blue'");
+  Table->SetFiltered(true);
+  ASSERT_EQ(Group("blue"), nullptr);
+  ASSERT_NE(Group("red"), nullptr);
+  EXPECT_TRUE(Group("red")->Expanded());
+  EXPECT_FALSE(Group("green")->Expanded());
+  EXPECT_EQ(Rows(), QStringList({"Цвет: green (2)", "Цвет: red (4)", "row 0", "row 1", "row 3", "row 5"}));
+  // Changing the level structure keeps the upper levels' groups and their state.
+  AddLevel("size");
+  EXPECT_TRUE(Group("red") == nullptr || Group("red")->Count() == 3);
+}
+
+TEST_F(Grouping, FooterArithmeticTextsAndCustomEvents) {
+  // qty of the red records: 5, Null, 1, 9.
+  Table->SetFilter("color = 'red'");
+  Table->SetFiltered(true);
+  AddLevel("color");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  EXPECT_FALSE(F->Visible());
+  F->SetVisible(true);
+  struct Case {
+    TGroupFooterValueTypeEh Type;
+    const char* Value;
+    const char* Text;
+  };
+  const Case Cases[] = {{gfvSumEh, "15", "Sum = 15"}, {gfvCountEh, "3", "Cnt = 3"}, {gfvAvgEh, "5", "Avg = 5"},
+                        {gfvMaxEh, "9", "Max = 9"},   {gfvMinEh, "1", "Min = 1"}, {gfvStaticTextEh, "Итого", "Итого"}};
+  TGridDataGroupFooterColumnItemEh* Q = Cell(F, "qty");
+  Q->SetText("Итого");
+  DG->FootersDefValues()->SetShowFunctionName(true);
+  DG->SetActive(true);
+  TGroupDataTreeNodeEh* Red = Group("red");
+  ASSERT_NE(Red, nullptr);
+  for (const Case& C : Cases) {
+    Q->SetValueType(C.Type);
+    const Variant V = Q->AggrValue(Red->FooterItems(0));
+    EXPECT_EQ(VarToStr(V), C.Value) << int(C.Type);
+    EXPECT_EQ(Q->ConvertToDisplayText(V), C.Text) << int(C.Type);
+  }
+  // Avg of a fraction is shown through "0.####".
+  Cell(F, "price")->SetValueType(gfvAvgEh);
+  DG->FootersDefValues()->SetShowFunctionName(false);
+  const Variant Avg = Cell(F, "price")->AggrValue(Red->FooterItems(0));
+  EXPECT_NEAR(Avg.AsDouble(), (1.5 + 3.0 + 2.75 + 4.4) / 4, 1e-9);
+  EXPECT_EQ(Cell(F, "price")->ConvertToDisplayText(Avg), FormatFloat("0.####", (1.5 + 3.0 + 2.75 + 4.4) / 4));
+  // A group whose records are all Null in the column: Sum Null, Count 0, Avg Null.
+  Table->SetFilter("id = 3");
+  Q->SetValueType(gfvSumEh);
+  EXPECT_TRUE(Q->AggrValue(Group("red")->FooterItems(0)).IsNull());
+  Q->SetValueType(gfvCountEh);
+  EXPECT_EQ(Q->AggrValue(Group("red")->FooterItems(0)).AsInteger(), 0);
+  Q->SetValueType(gfvAvgEh);
+  EXPECT_TRUE(Q->AggrValue(Group("red")->FooterItems(0)).IsNull());
+  // A column's custom step that says Processed keeps the grid's event and the built-in step out.
+  bool GridCalled = false;
+  TColumnEh* Qty = Col("qty");
+  Grid->OnDataGroupFooterAggregateValue = [&](TCustomDBGridEh*, TColumnEh* C, TGridDataGroupFooterEh*,
+                                              TGridDataGroupFooterColumnItemEh*, Variant&, TGroupDataTreeNodeEh*,
+                                              bool&) { GridCalled = GridCalled || C == Qty; };
+  Col("qty")->OnDataGroupFooterAggregateValue = [](TCustomDBGridEh*, TColumnEh*, TGridDataGroupFooterEh*,
+                                                   TGridDataGroupFooterColumnItemEh*, Variant& V,
+                                                   TGroupDataTreeNodeEh*, bool& Processed) {
+    V = 42;
+    Processed = true;
+  };
+  Q->SetValueType(gfvSumEh);
+  EXPECT_EQ(Q->AggrValue(Group("red")->FooterItems(0)).AsInteger(), 42);
+  EXPECT_FALSE(GridCalled);
+}
+
+TEST_F(Grouping, DeletedColumnsLeaveNoLevelOrFooterCellBehind) {
+  TDBGridEhDataGroupLevelEh* L = AddLevel("size");
+  AddLevel("color");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  Cell(F, "qty")->SetValueType(gfvSumEh);
+  TGridDataGroupFooterEh* Own = L->Footers()->Add();
+  Own->ColumnItems()->Items(3)->SetValueType(gfvSumEh);
+  L->SetParentFooters(false);
+  DG->SetActive(true);
+  ASSERT_EQ(F->ColumnItems()->Count(), 5);
+  delete Col("size");
+  // The level stays without column and drops out of the active levels.
+  EXPECT_EQ(DG->GroupLevels()->Count(), 2);
+  EXPECT_EQ(L->Column(), nullptr);
+  EXPECT_EQ(DG->ActiveGroupLevelsCount(), 1);
+  EXPECT_EQ(F->ColumnItems()->Count(), 4);
+  EXPECT_EQ(F->ColumnItems()->ItemIndexByColumn(nullptr), -1);
+  delete Col("qty");
+  for (Integer I = 0; I < Own->ColumnItems()->Count(); ++I)
+    EXPECT_TRUE(Own->ColumnItems()->Items(I)->Column() == nullptr || Own->ColumnItems()->Items(I)->Column()->Collection());
+  EXPECT_EQ(F->ColumnItems()->Count(), 3);
+  // Sums still run over what is left and nothing reads a freed column.
+  Table->Edit();
+  Table->FieldByName("price")->SetAsFloat(1);
+  Table->Post();
+  EXPECT_EQ(CheckTreeListConsistencyEh(DG->GroupDataTree()), "");
+  // A level named after no column stays inactive.
+  AddLevel("color")->SetColumnName("Column_99_nothing");
+  EXPECT_EQ(DG->ActiveGroupLevelsCount(), 1);
+}
+
+TEST_F(Grouping, ChangeOfARowTheTreeDoesNotHoldIsAnInsert) {
+  AddLevel("color");
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  TGroupDataTreeNodeEh* Node = T->GetNodeByRecordViewNo(7);
+  ASSERT_NE(Node, nullptr);
+  T->DeleteRecordNode(Node);
+  ASSERT_EQ(T->GetNodeByRecordViewNo(7), nullptr);
+  T->RecordChanged(7);
+  const String After = Shape(T);
+  T->RebuildDataTree(DG->IntMemTable());
+  EXPECT_EQ(After, Shape(T));
+}
+
+TEST_F(Grouping, OverAnOdbcQueryTheGridShowsPlainRows) {
+  Source->SetDataSet(Query);
+  AddLevel("color");
+  DG->SetActive(true);
+  EXPECT_FALSE(DG->IsGroupingWorks());
+  EXPECT_EQ(DG->GroupDataTree()->FlatVisibleCount(), 0);
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(Grid->DataLink()->DataSet(), Query);
+  // Back on the in-memory table the same settings group.
+  Source->SetDataSet(Table);
+  EXPECT_TRUE(DG->IsGroupingWorks());
+  EXPECT_EQ(DG->GroupDataTree()->Root()->Count(), 3);
+}
+
+TEST_F(Grouping, PanelDropsTitlesMovesAndRemovesLevelsAndReversesOnClick) {
+  DG->SetActive(true);
+  DG->SetGroupPanelVisible(true);
+  Driver->ProcessEvents(20);
+  // The empty panel: the hint's band.
+  TCanvas* C = Grid->Canvas();
+  C->Font()->Assign(Grid->Font());
+  const Integer U = C->TextWidth("o"), V = U * 2 / 3, H = C->TextHeight("Wg");
+  EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), V + H + Grid->Interlinear() + 8);
+  // A title dropped on the empty panel groups by it and hides the column.
+  Grid->GroupPanelDropColumn(Col("color"), 0);
+  ASSERT_EQ(DG->ActiveGroupLevelsCount(), 1);
+  EXPECT_FALSE(Col("color")->Visible());
+  EXPECT_EQ(DG->GroupDataTree()->Root()->Count(), 3);
+  // Left of the first box's middle: first; the column's own box dropped elsewhere moves.
+  Grid->GroupPanelDropColumn(Col("size"), 0);
+  ASSERT_EQ(DG->ActiveGroupLevelsCount(), 2);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->Column(), Col("size"));
+  Grid->GroupPanelDropLevel(0, 2);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->Column(), Col("color"));
+  EXPECT_EQ(DG->ActiveGroupLevels(1)->Column(), Col("size"));
+  Grid->GroupPanelDropLevel(1, 1);  // its own place: nothing changes
+  EXPECT_EQ(DG->ActiveGroupLevels(1)->Column(), Col("size"));
+  // Boxes form a descending staircase; the insert line lands after the middle of the last box.
+  const TRect B0 = DG->ActiveGroupLevels(0)->GroupPanelRect(), B1 = DG->ActiveGroupLevels(1)->GroupPanelRect();
+  EXPECT_EQ(B0.Left, U);
+  EXPECT_EQ(B0.Top, V);
+  EXPECT_EQ(B1.Left, B0.Right + V);
+  EXPECT_GT(B1.Top, B0.Top);
+  EXPECT_EQ(Grid->OutBoundaryData()->TopIndent(), B1.Bottom + 5);
+  Integer Index = -1, LineH = 0;
+  TPoint LinePos;
+  Grid->CalcGroupPanelInsertPos(B1.Right - 2, B1.Top, Index, LineH, LinePos);
+  EXPECT_EQ(Index, 2);
+  Grid->CalcGroupPanelInsertPos(B0.Left + 1, B0.Top, Index, LineH, LinePos);
+  EXPECT_EQ(Index, 0);
+  // A click on a box reverses its level's order each time.
+  Driver->Focus(Grid);
+  const TPoint In((B0.Left + B0.Right) / 2, (B0.Top + B0.Bottom) / 2);
+  Driver->ClickAt(Grid, In);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->SortOrder(), soDescEh);
+  EXPECT_EQ(VarToStr(DG->GroupDataTree()->Root()->Items(0)->KeyValue()), "red");
+  Driver->ClickAt(Grid, In);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->SortOrder(), soAscEh);
+  EXPECT_EQ(VarToStr(DG->GroupDataTree()->Root()->Items(0)->KeyValue()), "blue");
+  // A box dropped back on the grid removes its level and shows the column again.
+  Grid->GroupPanelRemoveLevel(1);
+  EXPECT_EQ(DG->ActiveGroupLevelsCount(), 1);
+  EXPECT_TRUE(Col("size")->Visible());
+  // Grouping by the only visible column keeps it visible.
+  Grid->GroupPanelRemoveLevel(0);
+  for (const char* F : {"id", "size", "qty", "price"}) Col(F)->SetVisible(false);
+  Grid->GroupPanelDropColumn(Col("color"), 0);
+  EXPECT_TRUE(Col("color")->Visible());
+}
+
+TEST_F(Grouping, PanelRefusesAColumnWhoseValuesCannotBeCompared) {
+  auto* Blob = new TMemTableEh(&Owner);
+  Blob->FieldDefs()->Add("id", ftInteger);
+  Blob->FieldDefs()->Add("data", ftBlob);
+  Blob->CreateDataSet();
+  Blob->AppendRecord({1, Null()});
+  Source->SetDataSet(Blob);
+  Grid->Columns()->Clear();
+  for (const char* F : {"id", "data"}) Grid->Columns()->Add()->SetFieldName(F);
+  DG->SetActive(true);
+  DG->SetGroupPanelVisible(true);
+  String Message;
+  try {
+    Grid->GroupPanelDropColumn(Grid->Columns()->Items(1), 0);
+  } catch (const Exception& E) {
+    Message = E.Message();
+  }
+  EXPECT_EQ(Message, "Группировка по этому полю невозможна");
+  EXPECT_EQ(DG->GroupLevels()->Count(), 0);
+  EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
+}
+
+TEST_F(Grouping, PanelPicture) {
+  DG->SetActive(true);
+  DG->SetGroupPanelVisible(true);
+  Driver->ProcessEvents(20);
+  const QString Dir = qEnvironmentVariable("KEZ_TEST_PNG_DIR", QDir::tempPath());
+  EXPECT_TRUE(Driver->SavePng(Form, Dir + "/grouping_panel_empty.png"));
+  Grid->GroupPanelDropColumn(Col("color"), 0);
+  Grid->GroupPanelDropColumn(Col("size"), 1);
+  DG->GroupLevels()->Items(1)->SetSortOrder(soDescEh);
+  Driver->ProcessEvents(20);
+  EXPECT_TRUE(Driver->SavePng(Form, Dir + "/grouping_panel_levels.png"));
+  const QImage Img(Dir + "/grouping_panel_levels.png");
+  ASSERT_FALSE(Img.isNull());
+  // The band's colour fills the area left of the first box.
+  EXPECT_EQ(QColor(Img.pixel(2, 2)).rgb(), QColor(ColorToRGB(DG->GroupPanel()->GetColor()) & 0xFF,
+                                                   (ColorToRGB(DG->GroupPanel()->GetColor()) >> 8) & 0xFF,
+                                                   (ColorToRGB(DG->GroupPanel()->GetColor()) >> 16) & 0xFF).rgb());
+}
+
+}  // namespace
