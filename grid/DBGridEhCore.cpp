@@ -996,6 +996,7 @@ void TCustomDBGridEh::DoCheckTitleButton(Integer ACol, bool& Enabled) {
 }
 
 void TCustomDBGridEh::ColEnter() {
+  if (IsFocusedWithin()) UpdateIme();
   if (OnColEnter) OnColEnter(this);
 }
 
