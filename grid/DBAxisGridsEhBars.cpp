@@ -57,8 +57,8 @@ PUBLISHED_END
 namespace {
 // Each bar's change link with its image list: a change of the list repaints the grid.
 std::unordered_map<const TAxisBarEh*, std::unique_ptr<TChangeLink>>& ImageChangeLinks() {
-  static std::unordered_map<const TAxisBarEh*, std::unique_ptr<TChangeLink>> M;
-  return M;
+  static auto* M = new std::unordered_map<const TAxisBarEh*, std::unique_ptr<TChangeLink>>;  // never freed
+  return *M;
 }
 }  // namespace
 
@@ -1112,8 +1112,9 @@ void TGridAxisBarsEh::ActiveChanged() {
 // ---- default values -------------------------------------------------------------------------------------------
 namespace {
 std::unordered_map<const TAxisBarDefValuesEh*, std::unique_ptr<TColumnFooterDefValuesEh>>& FooterDefaults() {
-  static std::unordered_map<const TAxisBarDefValuesEh*, std::unique_ptr<TColumnFooterDefValuesEh>> M;
-  return M;
+  // Never freed: grids may go away after static objects at the program's end.
+  static auto* M = new std::unordered_map<const TAxisBarDefValuesEh*, std::unique_ptr<TColumnFooterDefValuesEh>>;
+  return *M;
 }
 }  // namespace
 

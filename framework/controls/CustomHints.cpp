@@ -15,9 +15,10 @@ struct THintSettings {
   TCustomHint* Hint = nullptr;
   bool ParentCustomHint = true;
 };
+// Never freed: controls may go away after static objects at the program's end.
 std::unordered_map<const TControl*, THintSettings>& Settings() {
-  static std::unordered_map<const TControl*, THintSettings> M;
-  return M;
+  static auto* M = new std::unordered_map<const TControl*, THintSettings>;
+  return *M;
 }
 }  // namespace
 

@@ -8,9 +8,10 @@
 IMPLEMENT_CLASS(TTouchManager, TPersistent)
 
 namespace {
+// Never freed: controls may go away after static objects at the program's end.
 std::unordered_map<const TControl*, std::unique_ptr<TTouchManager>>& Managers() {
-  static std::unordered_map<const TControl*, std::unique_ptr<TTouchManager>> M;
-  return M;
+  static auto* M = new std::unordered_map<const TControl*, std::unique_ptr<TTouchManager>>;
+  return *M;
 }
 }  // namespace
 

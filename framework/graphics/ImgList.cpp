@@ -77,9 +77,10 @@ void TCustomImageList::Change() {
 
 // ---- change links -------------------------------------------------------------------------------------------
 namespace {
+// Never freed: lists and links may go away after static objects at the program's end.
 std::unordered_map<const TCustomImageList*, std::vector<TChangeLink*>>& Links() {
-  static std::unordered_map<const TCustomImageList*, std::vector<TChangeLink*>> M;
-  return M;
+  static auto* M = new std::unordered_map<const TCustomImageList*, std::vector<TChangeLink*>>;
+  return *M;
 }
 }  // namespace
 

@@ -586,20 +586,22 @@ TEST(DBGridEhLayouts, EngineSettingsTheGridPublishesRoundTrip) {
   EXPECT_EQ(LayoutText(Back), Text);
 }
 
+// An open, empty in-memory table with the given fields (texts 20 characters wide).
+TMemTableEh* NewOpenTable(TComponent* Owner, std::initializer_list<std::pair<const char*, TFieldType>> Fields) {
+  auto* T = new TMemTableEh(Owner);
+  for (const auto& [Name, Type] : Fields) T->FieldDefs()->Add(Name, Type, Type == ftWideString ? 20 : 0);
+  T->CreateDataSet();
+  return T;
+}
+
 // A lookup column gives the text of another row of an in-memory table without moving the table; the current row
 // goes through the special row of the drop-down list.
 TEST(DBGridEhLookups, AnotherRowsLookupTextComesWithoutMovingTheTable) {
   TComponent Owner(nullptr);
-  auto* Units = new TMemTableEh(&Owner);
-  Units->FieldDefs()->Add("id", ftInteger);
-  Units->FieldDefs()->Add("caption", ftWideString, 20);
-  Units->CreateDataSet();
+  auto* Units = NewOpenTable(&Owner, {{"id", ftInteger}, {"caption", ftWideString}});
   Units->AppendRecord({1, "шт"});
   Units->AppendRecord({2, "кг"});
-  auto* Items = new TMemTableEh(&Owner);
-  Items->FieldDefs()->Add("n", ftInteger);
-  Items->FieldDefs()->Add("unit_id", ftInteger);
-  Items->CreateDataSet();
+  auto* Items = NewOpenTable(&Owner, {{"n", ftInteger}, {"unit_id", ftInteger}});
   for (const auto& [N, Unit] : std::vector<std::pair<int, int>>{{10, 1}, {20, 2}, {30, 3}, {40, 1}})
     Items->AppendRecord({N, Unit});
   auto* Src = new TDataSource(&Owner);
@@ -695,10 +697,7 @@ TEST(DBGridEhLayouts, InputMethodFollowsTheCurrentColumn) {
   auto Back = ScopeGuard([] { SysLocale.FarEast = false; });
   TTestDriver Driver(60);
   TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  T->FieldDefs()->Add("a", ftInteger);
-  T->FieldDefs()->Add("b", ftWideString, 10);
-  T->CreateDataSet();
+  auto* T = NewOpenTable(&Owner, {{"a", ftInteger}, {"b", ftWideString}});
   T->AppendRecord({1, "x"});
   auto* Source = new TDataSource(&Owner);
   Source->SetDataSet(T);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
@@ -305,6 +306,26 @@ QColor Rgb(TColor C) {
   return QColor(GetRValue(R), GetGValue(R), GetBValue(R));
 }
 
+// A data grid on a shown form over the fields of a test data set; the form goes with the owner's end of scope.
+struct TShownGrid {
+  std::unique_ptr<TForm> Form;
+  TDBGridEh* Grid = nullptr;
+};
+TShownGrid ShowGridOver(TComponent* Owner, TTestDataSet* DS, const TRect& Bounds,
+                        const std::function<void(TDBGridEh*)>& Setup) {
+  auto* Src = new TDataSource(Owner);
+  Src->SetDataSet(DS);
+  TShownGrid S{std::unique_ptr<TForm>(NewObject<TForm>(nullptr, 0)), nullptr};
+  S.Form->SetBounds(100, 100, 420, 320);
+  S.Grid = new TDBGridEh(S.Form.get());
+  S.Grid->SetParent(S.Form.get());
+  S.Grid->SetBoundsRect(Bounds);
+  Setup(S.Grid);
+  S.Grid->SetDataSource(Src);
+  S.Form->Show();
+  return S;
+}
+
 // Where both scroll bars meet, the corner square between them is the face colour right up to the window's edge:
 // the bars are panels inside the grid, so the corner panel itself joins the frame to the bars.
 TEST(DataGridScrollBars, SizeGripCornerIsFaceColouredUpToTheFrame) {
@@ -315,17 +336,11 @@ TEST(DataGridScrollBars, SizeGripCornerIsFaceColouredUpToTheFrame) {
   DS->FieldDefs()->Add("B", ftWideString, 40);
   for (int I = 0; I < 60; ++I) DS->AddRow({I, QString("строка %1").arg(I)});
   DS->Open();
-  auto* Src = new TDataSource(&Owner);
-  Src->SetDataSet(DS);
-  std::unique_ptr<TForm> Form(NewObject<TForm>(nullptr, 0));
-  Form->SetBounds(100, 100, 420, 320);
-  auto* G = new TDBGridEh(Form.get());
-  G->SetParent(Form.get());
-  G->SetBounds(10, 10, 300, 200);
-  for (const char* F : {"A", "B"}) G->Columns()->Add()->SetFieldName(F);
-  G->Columns()->Items(1)->SetWidth(400);
-  G->SetDataSource(Src);
-  Form->Show();
+  const TShownGrid S = ShowGridOver(&Owner, DS, Bounds(10, 10, 300, 200), [](TDBGridEh* G) {
+    for (const char* F : {"A", "B"}) G->Columns()->Add()->SetFieldName(F);
+    G->Columns()->Items(1)->SetWidth(400);
+  });
+  TDBGridEh* G = S.Grid;
   Driver.ProcessEvents(20);
   ASSERT_TRUE(G->HorzScrollBar()->IsScrollBarShowing());
   ASSERT_TRUE(G->VertScrollBar()->IsScrollBarShowing());
@@ -356,21 +371,15 @@ TEST(DataGridTitles, ThemedHeaderBackgroundAndClassicFill) {
   DS->FieldDefs()->Add("A", ftInteger);
   DS->AddRow({1});
   DS->Open();
-  auto* Src = new TDataSource(&Owner);
-  Src->SetDataSet(DS);
-  std::unique_ptr<TForm> Form(NewObject<TForm>(nullptr, 0));
-  Form->SetBounds(100, 100, 420, 320);
-  auto* G = new TDBGridEh(Form.get());
-  G->SetParent(Form.get());
-  G->SetBorderStyle(bsNone);
-  G->SetBounds(0, 0, 300, 120);
-  G->SetOptions(TDBGridOptions{dgTitles, dgColLines, dgRowLines});
-  TColumnEh* C = G->Columns()->Add();
-  C->SetFieldName("A");
-  C->SetWidth(200);
-  C->Title()->SetCaption("A");
-  G->SetDataSource(Src);
-  Form->Show();
+  const TShownGrid S = ShowGridOver(&Owner, DS, Bounds(0, 0, 300, 120), [](TDBGridEh* G) {
+    G->SetBorderStyle(bsNone);
+    G->SetOptions(TDBGridOptions{dgTitles, dgColLines, dgRowLines});
+    TColumnEh* C = G->Columns()->Add();
+    C->SetFieldName("A");
+    C->SetWidth(200);
+    C->Title()->SetCaption("A");
+  });
+  TDBGridEh* G = S.Grid;
   Driver.ProcessEvents(20);
   auto Grab = [&](const char* Name) {
     Driver.ProcessEvents(20);

@@ -9,9 +9,9 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
-#include "framework/rtl/Filer.h"
 #include "grid/ColumnFooterDefValuesEh.h"
 #include "grid/DBGridEh.h"
+#include "tests/common/LayoutText.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -261,16 +261,11 @@ TEST(DataGridFooterModel, ToolTipsFollowTheColumnDefaultsOfTheGrid) {
   Second->SetToolTips(false);
   EXPECT_FALSE(Second->ToolTips()) << "an assigned value wins";
 
-  TMemoryStream Bin;
-  Bin.WriteComponent(G);
-  Bin.SetPosition(0);
-  TStringStream Text(String(), TEncoding::UTF8());
-  ObjectBinaryToText(&Bin, &Text);
-  EXPECT_TRUE(Text.DataString().contains("ColumnDefValues.Footer.ToolTips = True")) << Text.DataString().toStdString();
-  Bin.SetPosition(0);
+  const String Text = LayoutTextOf(G);
+  EXPECT_TRUE(Text.contains("ColumnDefValues.Footer.ToolTips = True")) << Text.toStdString();
   TComponent OtherOwner(nullptr);
   auto* Back = new TDBGridEh(&OtherOwner);
-  Bin.ReadComponent(Back);
+  ReadLayoutTextInto(Text, Back);
   EXPECT_TRUE(ColumnFooterDefValuesEh(Back->ColumnDefValues())->ToolTips());
   EXPECT_TRUE(Back->Columns()->Items(0)->Footer()->ToolTips());
   // Copying the defaults copies the footer's.
@@ -280,10 +275,5 @@ TEST(DataGridFooterModel, ToolTipsFollowTheColumnDefaultsOfTheGrid) {
   // A plain grid writes no footer defaults.
   auto* Plain = new TDBGridEh(&Owner);
   Plain->SetName("Plain");
-  TMemoryStream PlainBin;
-  PlainBin.WriteComponent(Plain);
-  PlainBin.SetPosition(0);
-  TStringStream PlainText(String(), TEncoding::UTF8());
-  ObjectBinaryToText(&PlainBin, &PlainText);
-  EXPECT_FALSE(PlainText.DataString().contains("Footer.ToolTips")) << PlainText.DataString().toStdString();
+  EXPECT_FALSE(LayoutTextOf(Plain).contains("Footer.ToolTips"));
 }
