@@ -4,7 +4,7 @@
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Filer.h"
 
-inline String LayoutTextOf(TComponent* Root) {
+inline String LayoutText(TComponent* Root) {
   TMemoryStream Bin;
   Bin.WriteComponent(Root);
   Bin.SetPosition(0);
@@ -14,7 +14,7 @@ inline String LayoutTextOf(TComponent* Root) {
 }
 
 // Reads a layout text into an existing component.
-inline void ReadLayoutTextInto(const String& Text, TComponent* Component) {
+inline void ReadLayoutText(const String& Text, TComponent* Component) {
   TStringStream In(Text, TEncoding::UTF8());
   TMemoryStream Bin;
   ObjectTextToBinary(&In, &Bin);

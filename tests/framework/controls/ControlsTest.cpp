@@ -125,7 +125,7 @@ TEST_F(ControlsTest, CustomHintTakesOverTheHintOfTheControlAndItsChildren) {
 TEST_F(ControlsTest, TouchAndCustomHintStreamOnlyWhenSet) {
   auto* Plain = new TTestPanel(Form);
   Plain->SetName("Plain");
-  const String Defaults = LayoutTextOf(Plain);
+  const String Defaults = LayoutText(Plain);
   EXPECT_FALSE(Defaults.contains("Touch")) << Defaults.toStdString();
   EXPECT_FALSE(Defaults.contains("CustomHint")) << Defaults.toStdString();
   EXPECT_EQ(ControlTouch(Plain)->InteractiveGestures(), (TInteractiveGestures{igPan, igPressAndTap}));
@@ -134,13 +134,13 @@ TEST_F(ControlsTest, TouchAndCustomHintStreamOnlyWhenSet) {
   P->SetName("Panel");
   ControlTouch(P)->SetInteractiveGestures(TInteractiveGestures{igPressAndTap});
   SetControlParentCustomHint(P, false);
-  const String Text = LayoutTextOf(P);
+  const String Text = LayoutText(P);
   EXPECT_TRUE(Text.contains("Touch.InteractiveGestures = [igPressAndTap]")) << Text.toStdString();
   EXPECT_FALSE(Text.contains("InteractiveGestureOptions")) << Text.toStdString();
   EXPECT_TRUE(Text.contains("ParentCustomHint = False")) << Text.toStdString();
   TComponent Other(nullptr);
   auto* Back = new TTestPanel(&Other);
-  ReadLayoutTextInto(Text, Back);
+  ReadLayoutText(Text, Back);
   EXPECT_EQ(ControlTouch(Back)->InteractiveGestures(), TInteractiveGestures{igPressAndTap});
   EXPECT_EQ(ControlTouch(Back)->InteractiveGestureOptions(), DefaultInteractiveGestureOptions);
   EXPECT_FALSE(ControlParentCustomHint(Back));

@@ -21,29 +21,12 @@
 #include "framework/rtl/SysLocale.h"
 #include "grid/DBGridEh.h"
 #include "grid/MemTableEh.h"
+#include "tests/common/LayoutText.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
-
-String LayoutText(TComponent* Root) {
-  TMemoryStream Bin;
-  Bin.WriteComponent(Root);
-  Bin.SetPosition(0);
-  TStringStream Text(String(), TEncoding::UTF8());
-  ObjectBinaryToText(&Bin, &Text);
-  return Text.DataString();
-}
-
-// Reads a component's text form into an existing component.
-void ReadLayoutText(const String& Text, TComponent* Component) {
-  TStringStream In(Text, TEncoding::UTF8());
-  TMemoryStream Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  Bin.ReadComponent(Component);
-}
 
 // Reads a root layout into Root; events are bound by OnFindMethod (names recorded in Calls when fired).
 struct TLayoutReader {

@@ -261,11 +261,11 @@ TEST(DataGridFooterModel, ToolTipsFollowTheColumnDefaultsOfTheGrid) {
   Second->SetToolTips(false);
   EXPECT_FALSE(Second->ToolTips()) << "an assigned value wins";
 
-  const String Text = LayoutTextOf(G);
+  const String Text = LayoutText(G);
   EXPECT_TRUE(Text.contains("ColumnDefValues.Footer.ToolTips = True")) << Text.toStdString();
   TComponent OtherOwner(nullptr);
   auto* Back = new TDBGridEh(&OtherOwner);
-  ReadLayoutTextInto(Text, Back);
+  ReadLayoutText(Text, Back);
   EXPECT_TRUE(ColumnFooterDefValuesEh(Back->ColumnDefValues())->ToolTips());
   EXPECT_TRUE(Back->Columns()->Items(0)->Footer()->ToolTips());
   // Copying the defaults copies the footer's.
@@ -275,5 +275,5 @@ TEST(DataGridFooterModel, ToolTipsFollowTheColumnDefaultsOfTheGrid) {
   // A plain grid writes no footer defaults.
   auto* Plain = new TDBGridEh(&Owner);
   Plain->SetName("Plain");
-  EXPECT_FALSE(LayoutTextOf(Plain).contains("Footer.ToolTips"));
+  EXPECT_FALSE(LayoutText(Plain).contains("Footer.ToolTips"));
 }
