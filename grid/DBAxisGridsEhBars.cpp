@@ -1,8 +1,11 @@
 // Axis bars: the overridable settings and their defaults, field binding, the bar type, titles and edit
 // buttons, the bars collection with its streaming, and the grid-level default values.
 #include <cmath>
+#include <unordered_map>
 
+#include "framework/graphics/ChangeLinks.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/ColumnFooterDefValuesEh.h"
 #include "grid/DBAxisGridsEh.h"
 
 IMPLEMENT_CLASS(TAxisBarEh, TCollectionItem)
@@ -51,6 +54,14 @@ PUBLISHED_BEGIN(TColumnsWrapper)
 PUBLISHED_END
 
 // ---- TAxisBarEh -----------------------------------------------------------------------------------------------
+namespace {
+// Each bar's change link with its image list: a change of the list repaints the grid.
+std::unordered_map<const TAxisBarEh*, std::unique_ptr<TChangeLink>>& ImageChangeLinks() {
+  static auto* M = new std::unordered_map<const TAxisBarEh*, std::unique_ptr<TChangeLink>>;  // never freed
+  return *M;
+}
+}  // namespace
+
 TAxisBarEh::TAxisBarEh(TCollection* Collection) : TCollectionItem(Collection) {
   (void)Collection;
   if (auto* Bars = dynamic_cast<TGridAxisBarsEh*>(this->Collection())) FGrid = Bars->Grid();
@@ -65,6 +76,7 @@ TAxisBarEh::TAxisBarEh(TCollection* Collection) : TCollectionItem(Collection) {
 }
 
 TAxisBarEh::~TAxisBarEh() {
+  ImageChangeLinks().erase(this);
   FCheckModifyColCellParamsEh.reset();
   FDynProps.reset();
   FDropDownSpecRow.reset();
@@ -444,7 +456,16 @@ void TAxisBarEh::SetNotInKeyListIndex(Integer Value) {
 }
 
 void TAxisBarEh::SetImageList(TCustomImageList* Value) {
+  auto& Link = ImageChangeLinks()[this];
+  if (!Link) {
+    Link = std::make_unique<TChangeLink>();
+    Link->OnChange = [this](TObject*) {
+      if (FGrid) FGrid->Invalidate();
+    };
+  }
+  if (FImageList) UnRegisterImageListChanges(FImageList, Link.get());
   FImageList = Value;
+  if (Value) RegisterImageListChanges(Value, Link.get());
   if (Value && FGrid) Value->FreeNotification(FGrid);
   if (FGrid) FGrid->Invalidate();
 }
@@ -1089,8 +1110,27 @@ void TGridAxisBarsEh::ActiveChanged() {
 }
 
 // ---- default values -------------------------------------------------------------------------------------------
+namespace {
+std::unordered_map<const TAxisBarDefValuesEh*, std::unique_ptr<TColumnFooterDefValuesEh>>& FooterDefaults() {
+  // Never freed: grids may go away after static objects at the program's end.
+  static auto* M = new std::unordered_map<const TAxisBarDefValuesEh*, std::unique_ptr<TColumnFooterDefValuesEh>>;
+  return *M;
+}
+}  // namespace
+
+TColumnFooterDefValuesEh* ColumnFooterDefValuesEh(TAxisBarDefValuesEh* Defaults) {
+  if (!Defaults) return nullptr;
+  auto& F = FooterDefaults()[Defaults];
+  if (!F) F = std::make_unique<TColumnFooterDefValuesEh>();
+  return F.get();
+}
+
+void SetColumnFooterDefValuesEh(TAxisBarDefValuesEh* Defaults, TColumnFooterDefValuesEh* Value) {
+  if (TColumnFooterDefValuesEh* F = ColumnFooterDefValuesEh(Defaults)) F->Assign(Value);
+}
+
 TAxisBarDefValuesEh::TAxisBarDefValuesEh(TCustomDBAxisGridEh* AGrid) : FGrid(AGrid) {}
-TAxisBarDefValuesEh::~TAxisBarDefValuesEh() = default;
+TAxisBarDefValuesEh::~TAxisBarDefValuesEh() { FooterDefaults().erase(this); }
 
 TAxisBarCaptionDefValuesEh* TAxisBarDefValuesEh::Title() {
   if (!FTitle) FTitle.reset(CreateTitleDefValues());
@@ -1123,6 +1163,8 @@ void TAxisBarDefValuesEh::Assign(TPersistent* Source) {
     return;
   }
   Title()->Assign(S->Title());
+  if (FooterDefaults().count(S) || FooterDefaults().count(this))
+    ColumnFooterDefValuesEh(this)->Assign(ColumnFooterDefValuesEh(S));
   SetAlwaysShowEditButton(S->AlwaysShowEditButton());
   SetEndEllipsis(S->EndEllipsis());
   FAutoDropDown = S->FAutoDropDown;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "framework/controls/Dialogs.h"
+#include "framework/controls/Ime.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/SysLocale.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -270,6 +271,13 @@ void TCustomDBAxisGridEh::DeferLayoutChange() {
   if (FUpdateLock > 0) EndUpdateLock();
 }
 
+namespace {
+void ApplyWindowIme(HWND Wnd, TImeMode Mode, const TImeName& Name) {
+  SetWindowImeName(Wnd, Name);
+  SetWindowImeMode(Wnd, ime::TImeMode(Mode));
+}
+}  // namespace
+
 void TCustomDBAxisGridEh::WndProc(TMessage& Message) {
   if (Message.Msg == CM_DEFERLAYOUTEH) {
     if (TryBeginLayout())
@@ -289,6 +297,10 @@ void TCustomDBAxisGridEh::WndProc(TMessage& Message) {
     if (!(InplaceEditor() && From && InplaceEditor()->HandleAllocated() &&
           (From == InplaceEditor()->Handle() || IsChild(InplaceEditor()->Handle(), From))))
       UpdateImeForSelectedBar();
+    // What the platform does for a window taking the focus: its input method follows its IME settings.
+    TCustomGridEh::WndProc(Message);
+    if (SysLocale.FarEast && HandleAllocated()) ApplyWindowIme(Handle(), FImeMode, FImeName);
+    return;
   } else if (Message.Msg == WM_IME_STARTCOMPOSITION) {
     TCustomGridEh::WndProc(Message);
     ShowEditor();
@@ -491,7 +503,7 @@ void TCustomDBAxisGridEh::UpdateImeForSelectedBar() {
 void TCustomDBAxisGridEh::UpdateIme() {
   if (!SysLocale.FarEast) return;
   UpdateImeForSelectedBar();
-  // The window itself takes the input method through the framework, which leaves it to the platform.
+  if (HandleAllocated()) ApplyWindowIme(Handle(), FImeMode, FImeName);
 }
 
 void TCustomDBAxisGridEh::Notification(TComponent* AComponent, TOperation Operation) {

@@ -506,7 +506,14 @@ void TCustomDBAxisGridEh::FillFixedDataCellBackground(const TRect& ARect, bool H
 void TCustomDBAxisGridEh::DrawFixedCellBackground(TCanvas* ACanvas, TGridCellFillStyleEh Style, TColor AColor,
                                                   const TRect& ClipRect, bool Highlight, bool Pressed,
                                                   const TRect& ARect) {
-  (void)ClipRect;
+  if (Style == cfstThemedEh && ThemesEnabledEh()) {
+    // The platform's header item, pressed for a highlighted or pressed cell.
+    ACanvas->FillRect(ClipRect.IsEmpty() ? ARect : ClipRect);
+    const TThemedElementDetails D =
+        TCustomStyleServices::GetElementDetails(Highlight || Pressed ? thHeaderItemPressed : thHeaderItemNormal);
+    StyleServices()->DrawElement(ACanvas, D, ARect, ClipRect.IsEmpty() ? nullptr : &ClipRect);
+    return;
+  }
   if (Style == cfstGradientEh) {
     TColor Brush = ACanvas->Brush()->Color();
     TColor Start;

@@ -1,5 +1,6 @@
 // The data grid's edit actions: the checks that say whether copy, paste, cut, delete and select all may run,
 // and the actions themselves, which hand the current selection to the export and import drivers.
+#include "framework/controls/StdActns.h"
 #include "framework/db/DBConsts.h"
 #include "framework/graphics/Clipbrd.h"
 #include "grid/DBGridEh.h"
@@ -62,4 +63,53 @@ void TCustomDBGridEh::CutSelectionToClipboard() {
 
 void TCustomDBGridEh::DeleteSelectionData() {
   if (DataLink()->Active() && SelectionType() != gstNon) DBGridEhDeleteSelection(this, false);
+}
+
+// ---- the standard edit actions ------------------------------------------------------------------------------------
+namespace {
+struct TGridEditActionRow {
+  TClass ActionClass;
+  TGridEditActionEh Member;
+  bool (TCustomDBGridEh::*Check)();
+  void (*Run)(TCustomDBGridEh* Grid);
+};
+
+const TGridEditActionRow* GridEditActionRow(TBasicAction* Action) {
+  static const TGridEditActionRow Rows[] = {
+      {TEditCopy::StaticClass(), geaCopyEh, &TCustomDBGridEh::CheckCopyAction,
+       [](TCustomDBGridEh* G) { DBGridEhCopyToClipboard(G, false); }},
+      {TEditPaste::StaticClass(), geaPasteEh, &TCustomDBGridEh::CheckPasteAction,
+       [](TCustomDBGridEh* G) { DBGridEhPasteFromClipboard(G, false); }},
+      {TEditCut::StaticClass(), geaCutEh, &TCustomDBGridEh::CheckCutAction,
+       [](TCustomDBGridEh* G) { DBGridEhCutToClipboard(G, false); }},
+      {TEditSelectAll::StaticClass(), geaSelectAllEh, &TCustomDBGridEh::CheckSelectAllAction,
+       [](TCustomDBGridEh* G) { G->Selection()->SelectAll(); }},
+      {TEditDelete::StaticClass(), geaDeleteEh, &TCustomDBGridEh::CheckDeleteAction,
+       [](TCustomDBGridEh* G) { DBGridEhDeleteSelection(G, false); }},
+  };
+  for (const TGridEditActionRow& R : Rows)
+    if (Action && Action->ClassType()->InheritsFrom(R.ActionClass)) return &R;
+  return nullptr;
+}
+
+}  // namespace
+
+// The standard edit actions reach the focused grid as CM_ACTIONEXECUTE and CM_ACTIONUPDATE; the data link may
+// take them first. Answers 1 when the grid ran or updated the action.
+LRESULT DBGridEhEditActionMessage(TCustomDBGridEh* Grid, TMessage& Message) {
+  auto* Action = reinterpret_cast<TBasicAction*>(Message.LParam);
+  const bool Execute = Message.Msg == CM_ACTIONEXECUTE;
+  const bool Handled = Execute ? Grid->DataLink()->ExecuteAction(Action) : Grid->DataLink()->UpdateAction(Action);
+  if (Handled || !Grid->Focused()) return Handled;
+  const TGridEditActionRow* R = GridEditActionRow(Action);
+  if (!R || !Grid->EditActions().Contains(R->Member)) return 0;
+  if (!Execute) {
+    auto* A = dynamic_cast<TCustomAction*>(Action);
+    if (!A) return 0;
+    A->SetEnabled((Grid->*R->Check)());
+    return 1;
+  }
+  if (!(Grid->*R->Check)()) return 0;
+  R->Run(Grid);
+  return 1;
 }

@@ -330,8 +330,27 @@ Variant TColumnEh::GetLookupValue() {
 }
 
 void TColumnEh::GetRowLookupValue(Integer RecNo, Variant& Value) {
-  (void)RecNo;
-  Value = LookupParams()->LookupActive() ? Variant(DisplayText()) : Null();
+  TDBLookupDataEh* LP = LookupParams();
+  TDataSet* DS = GetGrid() && GetGrid()->DataLink()->Active() ? GetGrid()->DataLink()->DataSet() : nullptr;
+  if (!DS) {
+    Value = Null();
+    return;
+  }
+  // Another row than the current one is read without moving the data set.
+  if (RecNo >= 0 && DS->RecNo() > 0 && DS->RecNo() != RecNo + 1) {
+    LP->GetLookupValueForRow(RecNo, Value);
+    return;
+  }
+  TSpecRowEh* Spec = DropDownSpecRow();
+  if (Spec->Visible()) {
+    const Variant Keys = DataSetGetFieldValuesEh(DataSetGetFieldsArrEh(DS, GetGrid(), LP->KeyFieldNames()));
+    if (VarEqualsEh(Keys, Spec->Value())) {
+      Value = Spec->GetCellText(0);
+      return;
+    }
+  }
+  Value = LP->GetLookupValue();
+  if (VarIsNull(Value) && Spec->Visible() && Spec->ShowIfNotInKeyList()) Value = Spec->GetCellText(0);
 }
 
 TAlignment TColumnEh::DefaultAlignment() const { return TAxisBarEh::DefaultAlignment(); }

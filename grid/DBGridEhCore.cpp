@@ -1000,6 +1000,7 @@ void TCustomDBGridEh::DoCheckTitleButton(Integer ACol, bool& Enabled) {
 }
 
 void TCustomDBGridEh::ColEnter() {
+  if (IsFocusedWithin()) UpdateIme();
   if (OnColEnter) OnColEnter(this);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/ColumnFooterDefValuesEh.h"
 #include "grid/DBGridEh.h"
 
 IMPLEMENT_CLASS(TColumnFooterEh, TCollectionItem)
@@ -74,7 +75,10 @@ TColor TColumnFooterEh::DefaultColor() const {
   return G && G->FooterParams() ? G->FooterParams()->Color() : clWindow;
 }
 
-bool TColumnFooterEh::DefaultToolTips() const { return false; }
+bool TColumnFooterEh::DefaultToolTips() const {
+  TCustomDBGridEh* G = GridOf(FColumn);
+  return G && ColumnFooterDefValuesEh(G->AxisBarDefValues())->ToolTips();
+}
 
 void TColumnFooterEh::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TColumnFooterEh*>(Source);
@@ -418,6 +422,14 @@ PUBLISHED_BEGIN(TColumnFooterEh)
   PUBLISH_PROPERTY(Value, &TColumnFooterEh::Value, &TColumnFooterEh::SetValue);
   PUBLISH_PROPERTY(ValueType, &TColumnFooterEh::ValueType, &TColumnFooterEh::SetValueType).Default(fvtNon);
   PUBLISH_PROPERTY(WordWrap, &TColumnFooterEh::WordWrap, &TColumnFooterEh::SetWordWrap).Default(false);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TColumnFooterDefValuesEh)
+  PUBLISH_PROPERTY(ToolTips, &TColumnFooterDefValuesEh::ToolTips, &TColumnFooterDefValuesEh::SetToolTips).Default(false);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TColumnDefValuesEh)
+  PUBLISH_PROPERTY(Footer, &ColumnFooterDefValuesEh, &SetColumnFooterDefValuesEh);
 PUBLISHED_END
 
 PUBLISHED_BEGIN(TDBGridEhSumList)

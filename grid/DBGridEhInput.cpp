@@ -473,6 +473,8 @@ void TCustomDBGridEh::WMCharData(TMessage& Message) {
   TCustomDBAxisGridEh::WndProc(Message);
 }
 
+LRESULT DBGridEhEditActionMessage(TCustomDBGridEh* Grid, TMessage& Message);  // DBGridEhClipboard.cpp
+
 void TCustomDBGridEh::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_CHAR:
@@ -498,6 +500,10 @@ void TCustomDBGridEh::WndProc(TMessage& Message) {
     case WM_GETDLGCODE:
       TCustomDBAxisGridEh::WndProc(Message);
       if (FOptionsEh.Contains(dghPreferIncSearch)) Message.Result |= DLGC_WANTCHARS;
+      return;
+    case CM_ACTIONEXECUTE:
+    case CM_ACTIONUPDATE:
+      Message.Result = DBGridEhEditActionMessage(this, Message);
       return;
     default:
       break;

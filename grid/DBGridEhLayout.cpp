@@ -679,8 +679,10 @@ void TCustomDBGridEh::FontChanged() {
 
 void TCustomDBGridEh::PaintNonClient(TCanvas* ACanvas) {
   TCustomDBAxisGridEh::PaintNonClient(ACanvas);
-  // Where the two scroll bars meet, an L in the face colour joins the frame to the bars' corner.
-  if (BorderStyle() != bsSingle || UseRightToLeftAlignment()) return;
+  // Where the two scroll bars meet, an L in the face colour joins the frame to the bars' corner. The bars here are
+  // panels inside the client area, so the corner panel covers most of it; it shows only where a frame is drawn.
+  const TRect Frame = GetNonClientInsets();
+  if (BorderStyle() != bsSingle || UseRightToLeftAlignment() || (Frame.Right == 0 && Frame.Bottom == 0)) return;
   if (!HorzScrollBar()->IsScrollBarShowing() || !VertScrollBar()->IsScrollBarShowing()) return;
   const Integer W = GetSystemMetrics(SM_CXVSCROLL), H = GetSystemMetrics(SM_CYHSCROLL);
   const TRect R(Width() - W - 1, Height() - H - 1, Width() - 1, Height() - 1);

@@ -1068,6 +1068,15 @@ void TDBLookupGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (Y >= TitleHeight()) SelectItemAt(X, Y);
 }
 
+namespace {
+// The grid timer goes back to the engine's own work once the list stops stepping at an edge.
+void StopLookupEdgeScroll(TTimer* Timer, TNotifyEvent EngineTimer) {
+  if (!Timer) return;
+  Timer->SetEnabled(false);
+  Timer->OnTimer = std::move(EngineTimer);
+}
+}  // namespace
+
 void TDBLookupGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (FLookupTracking) {
     SelectItemAt(X, Y);
@@ -1083,7 +1092,7 @@ void TDBLookupGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
   if (FLookupTracking) {
     FLookupTracking = false;
     SetMouseCapture(false);
-    if (GridTimer()) GridTimer()->SetEnabled(false);
+    StopLookupEdgeScroll(GridTimer(), [this](TObject* Sender) { GridTimerTimer(Sender); });
     if (Y >= TitleHeight()) SelectItemAt(X, Y);
     if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
     return;
@@ -1105,10 +1114,22 @@ void TDBLookupGridEh::ScrollWhileSelecting(Integer, Integer Y) {
   } else if (Y >= ClientHeight()) {
     L->MoveBy(1);
   } else {
+    StopLookupEdgeScroll(GridTimer(), [this](TObject* Sender) { GridTimerTimer(Sender); });
     return;
   }
   if (!(SpecRowVisible() && FSpecRow->Selected())) SelectCurrent();
+  // While the mouse stays beyond the edge the grid timer keeps stepping, the faster the further away it is.
+  if (TTimer* T = GridTimer(); T && FLookupTracking) {
+    const Integer Distance = Y < 0 ? -Y : Y - ClientHeight() + 1;
+    T->SetEnabled(false);
+    T->OnTimer = [this](TObject*) {
+      if (FLookupTracking) ScrollWhileSelecting(0, FMousePos);
+    };
+    T->SetInterval(Cardinal(std::max<Integer>(0, 200 - 15 * Distance)));
+    T->SetEnabled(true);
+  }
 }
+
 
 bool TDBLookupGridEh::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
   TDataSet* L = ListLink()->DataSet();
@@ -1224,6 +1245,20 @@ void TDBLookupGridEh::WndProc(TMessage& Message) {
       return;
     case CM_RECREATEWND:
       if (FInternalWidthSetting) return;
+      break;
+    case WM_SETCURSOR:
+      // Over the special row there are no sizing lines: the window's plain cursor.
+      if (SpecRowVisible() && MessageAs<TWMSetCursor>(Message).CursorWnd() == Handle()) {
+        const TPoint P = ScreenToClient(GetCursorPosEh());
+        const TRect SR = CellRect(IndicatorOffset(), TopDataOffset() - 1, true);
+        if (P.Y >= SR.Top && P.Y < SR.Bottom) {
+          DefaultHandler(&Message);
+          return;
+        }
+      }
+      break;
+    case CM_HINTSHOW:
+      if (auto* Info = MessageAs<TCMHintShow>(Message).HintInfo()) Info->HintStr = GetShortHint(Hint());
       break;
     case WM_SIZE:
       if (FInternalWidthSetting) {

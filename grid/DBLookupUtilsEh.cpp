@@ -292,10 +292,13 @@ Variant TDBLookupDataEh::GetLookupValue() {
 }
 
 void TDBLookupDataEh::GetLookupValueForRow(Integer RowNum, Variant& Value) {
-  // Reading another row without moving the data set needs the in-memory table's instant read; the data sets
-  // of this program do not offer it.
-  (void)RowNum;
-  (void)Value;
+  // Another row is read through the in-memory table's instant read, without moving the data set.
+  TDataSource* Src = GridDataSource();
+  auto* MT = Src && Src->DataSet() ? dynamic_cast<IMemTableEh*>(Src->DataSet()) : nullptr;
+  if (!MT) return;
+  MT->InstantReadEnter(RowNum);
+  auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+  Value = GetLookupValue();
 }
 
 void TDBLookupDataEh::RefreshLookupListCache() {

@@ -1,8 +1,10 @@
 // Editor mode of the grid engine and the in-place cell editor (a container with a borderless mask edit).
 #include <algorithm>
 
+#include "framework/controls/Ime.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/SysLocale.h"
 #include "grid/GridsEh.h"
 
 // ---- editor mode ----------------------------------------------------------------------------------------------
@@ -275,7 +277,13 @@ void TInplaceEdit::InternalMove(const TRect& Loc, bool Redraw) {
 bool TInplaceEdit::Visible() { return HandleAllocated() && IsWindowVisible(Handle()); }
 
 void TInplaceEdit::SetFocus() {
-  if (Visible()) SetFocusEh(FEditCoreControl->Handle());
+  if (!Visible()) return;
+  // The editing window takes the input method the grid chose for the column (Far East locales only).
+  if (SysLocale.FarEast && FEditCoreControl->HandleAllocated()) {
+    SetWindowImeName(FEditCoreControl->Handle(), FImeName);
+    SetWindowImeMode(FEditCoreControl->Handle(), ime::TImeMode(FImeMode));
+  }
+  SetFocusEh(FEditCoreControl->Handle());
 }
 
 bool TInplaceEdit::Focused() const {

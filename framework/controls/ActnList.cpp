@@ -13,6 +13,7 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/StdActns.h"
 #include "framework/graphics/ImgList.h"
 #include "framework/rtl/ScopeGuard.h"
 
@@ -168,7 +169,8 @@ bool TBasicAction::Execute() {
     OnExecute(this);
     return true;
   }
-  return false;
+  // No handler of its own: the focused control and its parents may run it.
+  return DispatchActionToFocus(this, true);
 }
 
 bool TBasicAction::Update() {
@@ -176,7 +178,7 @@ bool TBasicAction::Update() {
     OnUpdate(this);
     return true;
   }
-  return false;
+  return DispatchActionToFocus(this, false);
 }
 
 void TBasicAction::SetActionComponent(TComponent* Value) {

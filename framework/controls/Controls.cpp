@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/CustomHints.h"
+#include "framework/controls/Touch.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -186,6 +188,8 @@ TControl::~TControl() {
   if (Application) Application->ForgetControl(this);
   DragForgetControl(this);
   if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+  ForgetControlTouch(this);
+  ForgetControlCustomHint(this);
   if (FParent) FParent->RemoveControl(this);
   if (FFont) FFont->OnChange = nullptr;
 }

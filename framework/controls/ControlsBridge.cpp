@@ -18,6 +18,7 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Gestures.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/Touch.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 
@@ -478,7 +479,9 @@ LRESULT SendGesture(TWinControl* Control, const TPoint& Global, TInteractiveGest
 bool TBridge::HandleTouch(QWidget* Receiver, QTouchEvent* E) {
   QWidget* h = HandleWidgetOf(Receiver);
   TWinControl* c = h ? FindControl(h) : nullptr;
-  if (!c || !c->ControlStyle().Contains(csGestures) || E->points().size() != 1) return false;
+  if (!c || !c->ControlStyle().Contains(csGestures) || !ControlInteractiveGestures(c).Contains(igPan) ||
+      E->points().size() != 1)
+    return false;
   const TPoint global = GlobalPos(E->points().first().globalPosition());
   SetLastCursorPos(global);
   SetMessageTime(GetTickCount(), global);

@@ -1,8 +1,10 @@
 // Published properties of the windowing classes (what layouts stream) and their extra layout data; forms,
 // menus, timers and dialogs in FormsPublish.cpp.
 #include "framework/controls/Controls.h"
+#include "framework/controls/CustomHints.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/Touch.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 
@@ -50,6 +52,7 @@ PUBLISHED_BEGIN(TControl)
   PUBLISH_PROPERTY(Color, &TControl::Color, &TControl::SetColor).Type(TColorTypeInfo()).Stored(&IsColorStored);
   PUBLISH_PROPERTY(Constraints, &TControl::Constraints, &TControl::SetConstraints);
   PUBLISH_PROPERTY(Cursor, &TControl::Cursor, &TControl::SetCursor).Type(TCursorTypeInfo()).Default(crDefault);
+  PUBLISH_PROPERTY(CustomHint, &ControlCustomHint, &SetControlCustomHint);
   PUBLISH_PROPERTY(DragCursor, &TControl::DragCursor, &TControl::SetDragCursor).Type(TCursorTypeInfo()).Default(crDrag);
   PUBLISH_PROPERTY(DragKind, &TControl::DragKind, &TControl::SetDragKind).Default(dkDrag);
   PUBLISH_PROPERTY(DragMode, &TControl::DragMode, &TControl::SetDragMode).Default(dmManual);
@@ -62,10 +65,12 @@ PUBLISHED_BEGIN(TControl)
   PUBLISH_PROPERTY(Margins, &TControl::Margins, &TControl::SetMargins);
   PUBLISH_PROPERTY(ParentBiDiMode, &TControl::ParentBiDiMode, &TControl::SetParentBiDiMode).Default(true);
   PUBLISH_PROPERTY(ParentColor, &TControl::ParentColor, &TControl::SetParentColor).Default(true);
+  PUBLISH_PROPERTY(ParentCustomHint, &ControlParentCustomHint, &SetControlParentCustomHint).Default(true);
   PUBLISH_PROPERTY(ParentFont, &TControl::ParentFont, &TControl::SetParentFont).Default(true);
   PUBLISH_PROPERTY(ParentShowHint, &TControl::ParentShowHint, &TControl::SetParentShowHint).Default(true);
   PUBLISH_PROPERTY(PopupMenu, &TControl::PopupMenu, &TControl::SetPopupMenu);
   PUBLISH_PROPERTY(ShowHint, &TControl::ShowHint, &TControl::SetShowHint).Stored(&IsShowHintStored);
+  PUBLISH_PROPERTY(Touch, &ControlTouch, &SetControlTouch);
   PUBLISH_PROPERTY(Visible, &TControl::Visible, &TControl::SetVisible).Default(true);
   PUBLISH_EVENT(OnClick);
   PUBLISH_EVENT(OnDblClick);

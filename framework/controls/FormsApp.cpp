@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/CustomHints.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 
@@ -435,6 +436,14 @@ void TApplication::DoShowHint() {
     HideHint();
     return;
   }
+  if (TCustomHint* ch = GetCustomHint(hc)) {
+    // The control's hint object shows the short hint as its title and the long one under it.
+    if (FHintWindow) FHintWindow->ReleaseHandle();
+    ShowApplicationCustomHint(ch, info.HintPos, info.HintStr, GetLongHint(HintOf(hc)));
+    FHintActive = true;
+    if (ch->HideAfter() > 0 && FHintTimer) HintTimer(FHintTimer)->start(ch->HideAfter());
+    return;
+  }
   TClass cls = info.HintWindowClass && info.HintWindowClass->InheritsFrom(THintWindow::StaticClass())
                    ? info.HintWindowClass
                    : THintWindow::StaticClass();
@@ -452,6 +461,7 @@ void TApplication::DoShowHint() {
 
 void TApplication::HideHint() {
   if (FHintWindow) FHintWindow->ReleaseHandle();
+  HideApplicationCustomHint();
   FHintActive = false;
 }
 

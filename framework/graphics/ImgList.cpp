@@ -3,11 +3,16 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <unordered_map>
+
+#include "framework/graphics/ChangeLinks.h"
 #include "framework/graphics/GraphicsInternal.h"
 #include "framework/rtl/Filer.h"
 
 IMPLEMENT_CLASS(TCustomImageList, TComponent)
 IMPLEMENT_CLASS(TImageList, TCustomImageList)
+IMPLEMENT_CLASS(TChangeLink, TObject)
 
 namespace {
 constexpr quint16 ILC_MASK = 0x0001;
@@ -59,14 +64,68 @@ TCustomImageList::TCustomImageList(Integer AWidth, Integer AHeight) : TComponent
   FHeight = std::max(1, AHeight);
 }
 
-TCustomImageList::~TCustomImageList() = default;
+TCustomImageList::~TCustomImageList() { ImageListDestroyed(this); }
 
 void TCustomImageList::Change() {
   if (FUpdateCount > 0) {
     FChanged = true;
     return;
   }
+  ImageListChanged(this);
   if (OnChange) OnChange(this);
+}
+
+// ---- change links -------------------------------------------------------------------------------------------
+namespace {
+// Never freed: lists and links may go away after static objects at the program's end.
+std::unordered_map<const TCustomImageList*, std::vector<TChangeLink*>>& Links() {
+  static auto* M = new std::unordered_map<const TCustomImageList*, std::vector<TChangeLink*>>;
+  return *M;
+}
+}  // namespace
+
+void RegisterImageListChanges(TCustomImageList* List, TChangeLink* Link) {
+  if (!List || !Link || Link->FSender == List) return;
+  if (Link->FSender) UnRegisterImageListChanges(Link->FSender, Link);
+  Links()[List].push_back(Link);
+  Link->FSender = List;
+}
+
+void UnRegisterImageListChanges(TCustomImageList* List, TChangeLink* Link) {
+  if (!Link || Link->FSender != List) return;
+  auto It = Links().find(List);
+  if (It != Links().end()) {
+    std::erase(It->second, Link);
+    if (It->second.empty()) Links().erase(It);
+  }
+  Link->FSender = nullptr;
+}
+
+void ImageListChanged(TCustomImageList* List) {
+  auto It = Links().find(List);
+  if (It == Links().end()) return;
+  // A handler may unregister links: walk a copy and skip those gone meanwhile.
+  const std::vector<TChangeLink*> Copy = It->second;
+  for (TChangeLink* L : Copy) {
+    auto Now = Links().find(List);
+    if (Now == Links().end()) return;
+    if (std::find(Now->second.begin(), Now->second.end(), L) != Now->second.end()) L->Change();
+  }
+}
+
+void ImageListDestroyed(TCustomImageList* List) {
+  auto It = Links().find(List);
+  if (It == Links().end()) return;
+  for (TChangeLink* L : It->second) L->FSender = nullptr;
+  Links().erase(It);
+}
+
+TChangeLink::~TChangeLink() {
+  if (FSender) UnRegisterImageListChanges(FSender, this);
+}
+
+void TChangeLink::Change() {
+  if (OnChange) OnChange(FSender);
 }
 
 void TCustomImageList::EndUpdate() {

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QWidget>
 #include <any>
 #include <map>
 #include <memory>
@@ -17,31 +18,15 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/SysLocale.h"
 #include "grid/DBGridEh.h"
 #include "grid/MemTableEh.h"
+#include "tests/common/LayoutText.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
-
-String LayoutText(TComponent* Root) {
-  TMemoryStream Bin;
-  Bin.WriteComponent(Root);
-  Bin.SetPosition(0);
-  TStringStream Text(String(), TEncoding::UTF8());
-  ObjectBinaryToText(&Bin, &Text);
-  return Text.DataString();
-}
-
-// Reads a component's text form into an existing component.
-void ReadLayoutText(const String& Text, TComponent* Component) {
-  TStringStream In(Text, TEncoding::UTF8());
-  TMemoryStream Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  Bin.ReadComponent(Component);
-}
 
 // Reads a root layout into Root; events are bound by OnFindMethod (names recorded in Calls when fired).
 struct TLayoutReader {
@@ -584,6 +569,69 @@ TEST(DBGridEhLayouts, EngineSettingsTheGridPublishesRoundTrip) {
   EXPECT_EQ(LayoutText(Back), Text);
 }
 
+// An open, empty in-memory table with the given fields (texts 20 characters wide).
+TMemTableEh* NewOpenTable(TComponent* Owner, std::initializer_list<std::pair<const char*, TFieldType>> Fields) {
+  auto* T = new TMemTableEh(Owner);
+  for (const auto& [Name, Type] : Fields) T->FieldDefs()->Add(Name, Type, Type == ftWideString ? 20 : 0);
+  T->CreateDataSet();
+  return T;
+}
+
+// A lookup column gives the text of another row of an in-memory table without moving the table; the current row
+// goes through the special row of the drop-down list.
+TEST(DBGridEhLookups, AnotherRowsLookupTextComesWithoutMovingTheTable) {
+  TComponent Owner(nullptr);
+  auto* Units = NewOpenTable(&Owner, {{"id", ftInteger}, {"caption", ftWideString}});
+  Units->AppendRecord({1, "шт"});
+  Units->AppendRecord({2, "кг"});
+  auto* Items = NewOpenTable(&Owner, {{"n", ftInteger}, {"unit_id", ftInteger}});
+  for (const auto& [N, Unit] : std::vector<std::pair<int, int>>{{10, 1}, {20, 2}, {30, 3}, {40, 1}})
+    Items->AppendRecord({N, Unit});
+  auto* Src = new TDataSource(&Owner);
+  Src->SetDataSet(Items);
+  auto* G = new TDBGridEh(&Owner);
+  G->SetDataSource(Src);
+  TColumnEh* C = G->Columns()->Add();
+  C->SetFieldName("unit_id");
+  TDBLookupDataEh* LP = C->LookupParams();
+  LP->SetLookupDataSet(Units);
+  LP->SetKeyFieldNames("unit_id");
+  LP->SetLookupKeyFieldNames("id");
+  LP->SetLookupDisplayFieldName("caption");
+  ASSERT_TRUE(LP->LookupActive());
+  Items->First();
+  struct {
+    Integer Row;
+    const char* Text;  // nullptr: no text for the key
+  } const Cases[] = {{1, "кг"}, {3, "шт"}, {0, "шт"}, {2, nullptr}};
+  for (const auto& K : Cases) {
+    Variant V;
+    C->GetRowLookupValue(K.Row, V);
+    if (K.Text)
+      EXPECT_EQ(V.AsString(), String(K.Text)) << K.Row;
+    else
+      EXPECT_TRUE(V.IsNull() || V.IsEmpty()) << K.Row;
+    EXPECT_EQ(Items->RecNo(), 1) << "the table stays on its record";
+    EXPECT_EQ(Items->FieldByName("n")->AsInteger(), 10);
+  }
+  // The current row with a key the list lacks shows the special row's text when it asks for that.
+  C->DropDownSpecRow()->SetCellsText("нет единицы");
+  C->DropDownSpecRow()->SetValue(Variant(3));
+  C->DropDownSpecRow()->SetVisible(true);
+  Items->SetRecNo(3);
+  Variant V;
+  C->GetRowLookupValue(2, V);
+  EXPECT_EQ(V.AsString(), "нет единицы");
+  C->DropDownSpecRow()->SetValue(Variant(99));
+  C->DropDownSpecRow()->SetShowIfNotInKeyList(true);
+  LP->SetLookupCache(false);  // the data set's Lookup answers Null for a missing key
+  C->GetRowLookupValue(2, V);
+  EXPECT_EQ(V.AsString(), "нет единицы");
+  Items->SetRecNo(1);
+  C->GetRowLookupValue(1, V);
+  EXPECT_EQ(V.AsString(), "кг");
+}
+
 // A grid that reads its rows through the in-memory table's view.
 class TViewScrollGrid : public TDBGridEh {
  public:
@@ -623,6 +671,43 @@ TEST(DBGridEhLayouts, ViewScrollRowsFollowTheInMemoryTable) {
   G->UpdateRowCount();
   EXPECT_EQ(G->RowCount(), 1 + Off);
   EXPECT_EQ(G->Row(), Off);
+}
+
+// In a Far East locale the grid's window takes the input method of the column it stands on: on getting the focus
+// and on entering another column; a column without its own setting gives the grid's.
+TEST(DBGridEhLayouts, InputMethodFollowsTheCurrentColumn) {
+  SysLocale.FarEast = true;
+  auto Back = ScopeGuard([] { SysLocale.FarEast = false; });
+  TTestDriver Driver(60);
+  TComponent Owner(nullptr);
+  auto* T = NewOpenTable(&Owner, {{"a", ftInteger}, {"b", ftWideString}});
+  T->AppendRecord({1, "x"});
+  auto* Source = new TDataSource(&Owner);
+  Source->SetDataSet(T);
+  std::unique_ptr<TForm> Form(NewObject<TForm>(nullptr, 0));
+  Form->SetBounds(100, 100, 400, 300);
+  auto* G = new TDBGridEh(Form.get());
+  G->SetImeMode(imClose);
+  G->SetParent(Form.get());
+  G->SetBounds(0, 0, 380, 260);
+  G->Columns()->Add()->SetFieldName("a");
+  G->Columns()->Add()->SetFieldName("b");
+  G->Columns()->Items(1)->SetImeMode(imSAlpha);
+  G->SetDataSource(Source);
+  Form->Show();
+  Driver.ProcessEvents(20);
+  G->SetFocus();
+  Driver.ProcessEvents();
+  auto* W = static_cast<QWidget*>(G->Handle());
+  ASSERT_EQ(G->SelectedIndex(), 0);
+  EXPECT_FALSE(W->testAttribute(Qt::WA_InputMethodEnabled)) << "the grid's own mode: closed";
+  Driver.KeyClick(VK_RIGHT);
+  ASSERT_EQ(G->SelectedIndex(), 1);
+  EXPECT_TRUE(W->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_TRUE(W->inputMethodHints() & Qt::ImhLatinOnly);
+  Driver.KeyClick(VK_LEFT);
+  EXPECT_FALSE(W->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_FALSE(W->inputMethodHints() & Qt::ImhLatinOnly);
 }
 
 // ---- interceptors and the selected-records list ----------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
@@ -14,6 +15,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/GridLibLangConsts.h"
+#include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -304,6 +306,121 @@ QColor Rgb(TColor C) {
   return QColor(GetRValue(R), GetGValue(R), GetBValue(R));
 }
 
+// A data grid on a shown form over the fields of a test data set; the form goes with the owner's end of scope.
+struct TShownGrid {
+  std::unique_ptr<TForm> Form;
+  TDBGridEh* Grid = nullptr;
+};
+TShownGrid ShowGridOver(TComponent* Owner, TTestDataSet* DS, const TRect& Bounds,
+                        const std::function<void(TDBGridEh*)>& Setup) {
+  auto* Src = new TDataSource(Owner);
+  Src->SetDataSet(DS);
+  TShownGrid S{std::unique_ptr<TForm>(NewObject<TForm>(nullptr, 0)), nullptr};
+  S.Form->SetBounds(100, 100, 420, 320);
+  S.Grid = new TDBGridEh(S.Form.get());
+  S.Grid->SetParent(S.Form.get());
+  S.Grid->SetBoundsRect(Bounds);
+  Setup(S.Grid);
+  S.Grid->SetDataSource(Src);
+  S.Form->Show();
+  return S;
+}
+
+// Where both scroll bars meet, the corner square between them is the face colour right up to the window's edge:
+// the bars are panels inside the grid, so the corner panel itself joins the frame to the bars.
+TEST(DataGridScrollBars, SizeGripCornerIsFaceColouredUpToTheFrame) {
+  TTestDriver Driver(60);
+  TComponent Owner(nullptr);
+  auto* DS = new TTestDataSet(&Owner);
+  DS->FieldDefs()->Add("A", ftInteger);
+  DS->FieldDefs()->Add("B", ftWideString, 40);
+  for (int I = 0; I < 60; ++I) DS->AddRow({I, QString("строка %1").arg(I)});
+  DS->Open();
+  const TShownGrid S = ShowGridOver(&Owner, DS, Bounds(10, 10, 300, 200), [](TDBGridEh* G) {
+    for (const char* F : {"A", "B"}) G->Columns()->Add()->SetFieldName(F);
+    G->Columns()->Items(1)->SetWidth(400);
+  });
+  TDBGridEh* G = S.Grid;
+  Driver.ProcessEvents(20);
+  ASSERT_TRUE(G->HorzScrollBar()->IsScrollBarShowing());
+  ASSERT_TRUE(G->VertScrollBar()->IsScrollBarShowing());
+  const String File = QDir::temp().filePath("kez_data_grid_size_grip_corner.png");
+  ASSERT_TRUE(Driver.SavePng(G, File));
+  const QImage Img = QImage(File).convertToFormat(QImage::Format_RGB32);
+  const QColor Face = Rgb(StyleServices()->GetSystemColor(clBtnFace));
+  const Integer W = G->VertScrollBar()->ActualSize(), H = G->HorzScrollBar()->ActualScrollBarBoxSize();
+  const TPoint Origin = G->ClientToScreen(TPoint(0, 0)) - G->Parent()->ClientToScreen(G->BoundsRect().TopLeft());
+  const TRect Corner(Origin.X + G->ClientWidth() - W, Origin.Y + G->ClientHeight() - H, Origin.X + G->ClientWidth(),
+                     Origin.Y + G->ClientHeight());
+  Integer Other = 0;
+  for (Integer Y = Corner.Top; Y < Corner.Bottom; ++Y)
+    for (Integer X = Corner.Left; X < Corner.Right; ++X) Other += Img.pixelColor(X, Y) == Face ? 0 : 1;
+  EXPECT_EQ(Other, 0);
+  // The bars next to it are not: they end where the corner begins.
+  EXPECT_NE(Img.pixelColor(Corner.Left - 1, Corner.Top + H / 2), Face);
+  EXPECT_NE(Img.pixelColor(Corner.Left + W / 2, Corner.Top - 1), Face);
+}
+
+// With the platform's themes the title cells are the platform's header items; the classic look keeps the plain
+// title colour.
+TEST(DataGridTitles, ThemedHeaderBackgroundAndClassicFill) {
+  TTestDriver Driver(60);
+  auto Restore = ScopeGuard([] { TStyleManager::SetSystemThemesEnabled(true); });
+  TComponent Owner(nullptr);
+  auto* DS = new TTestDataSet(&Owner);
+  DS->FieldDefs()->Add("A", ftInteger);
+  DS->AddRow({1});
+  DS->Open();
+  const TShownGrid S = ShowGridOver(&Owner, DS, Bounds(0, 0, 300, 120), [](TDBGridEh* G) {
+    G->SetBorderStyle(bsNone);
+    G->SetOptions(TDBGridOptions{dgTitles, dgColLines, dgRowLines});
+    TColumnEh* C = G->Columns()->Add();
+    C->SetFieldName("A");
+    C->SetWidth(200);
+    C->Title()->SetCaption("A");
+  });
+  TDBGridEh* G = S.Grid;
+  Driver.ProcessEvents(20);
+  auto Grab = [&](const char* Name) {
+    Driver.ProcessEvents(20);
+    const String File = QDir::temp().filePath(QString("kez_data_grid_header_%1.png").arg(Name));
+    EXPECT_TRUE(Driver.SavePng(G, File));
+    return QImage(File).convertToFormat(QImage::Format_RGB32);
+  };
+  ASSERT_TRUE(ThemesEnabledEh());
+  ASSERT_EQ(G->TitleParams()->GetActualFillStyle(), cfstThemedEh);
+  const TRect Cell = G->CellRect(0, 0, true);
+  const QColor Fill = Rgb(G->TitleParams()->Color());
+  // The header item drawn alone on a bitmap of the cell's size has the platform's shading: not a plain fill.
+  TBitmap Ref;
+  Ref.SetSize(Cell.Width(), Cell.Height());
+  TRect RefRect(0, 0, Cell.Width(), Cell.Height());
+  Ref.Canvas()->Brush()->SetColor(G->TitleParams()->Color());
+  Ref.Canvas()->FillRect(RefRect);
+  StyleServices()->DrawElement(Ref.Canvas(), TCustomStyleServices::GetElementDetails(thHeaderItemNormal), RefRect);
+  const QImage RefImg = Ref.ToImage().convertToFormat(QImage::Format_RGB32);
+  const QImage Themed = Grab("themed");
+  Integer NotFill = 0, RefNotFill = 0, Probed = 0;
+  for (Integer Y = 2; Y < Cell.Height() - 3; ++Y) {
+    const QColor Row = Themed.pixelColor(Cell.Left + Cell.Width() / 2, Cell.Top + Y);
+    for (Integer X = Cell.Width() / 2; X < Cell.Width() - 4; X += 3) {
+      ++Probed;
+      EXPECT_EQ(Themed.pixelColor(Cell.Left + X, Cell.Top + Y), Row) << "a header row is even: " << X << "," << Y;
+      NotFill += Themed.pixelColor(Cell.Left + X, Cell.Top + Y) == Fill ? 0 : 1;
+      RefNotFill += RefImg.pixelColor(X, Y) == Fill ? 0 : 1;
+    }
+  }
+  ASSERT_GT(RefNotFill, 0) << "the platform's header item is shaded";
+  EXPECT_GT(NotFill, Probed / 2) << "the title's background is the header item, not the plain colour";
+
+  TStyleManager::SetSystemThemesEnabled(false);
+  ASSERT_FALSE(ThemesEnabledEh());
+  G->Invalidate();
+  const QImage Classic = Grab("classic");
+  for (Integer X = Cell.Width() / 2; X < Cell.Width() - 4; X += 3)
+    EXPECT_EQ(Classic.pixelColor(Cell.Left + X, Cell.Top + Cell.Height() / 2), Fill) << X;
+}
+
 class DataGridPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -406,15 +523,20 @@ TEST_F(DataGridPictureTest, TitlesLinesAndRowColours) {
   const Integer BandBottom = Title0.Bottom - LeafQ->Height() - 1;
   EXPECT_EQ(Img.pixelColor(Title0.Left + 20, BandBottom), Rgb(Grid->TitleParams()->GetHorzLineColor()));
   EXPECT_EQ(Img.pixelColor(Title1.Left + 20, BandBottom), Rgb(Grid->TitleParams()->GetHorzLineColor()));
-  // The sort marker of Q: a dark frame in the right part of its leaf.
+  // The sort marker of Q: a dark frame in the right part of its leaf, where the title's background (a plain fill, or
+  // the themed header's rows) would otherwise be the same as just left of it.
   Integer MarkerPixels = 0;
   for (Integer X = Title0.Right - 18; X < Title0.Right - 1; ++X)
     for (Integer Y = BandBottom + 1; Y < Title0.Bottom - 1; ++Y)
-      if (Img.pixelColor(X, Y) != TitleFill) ++MarkerPixels;
+      if (Img.pixelColor(X, Y) != Img.pixelColor(Title0.Right - 24, Y)) ++MarkerPixels;
   EXPECT_GE(MarkerPixels, 8);
-  // R has no marker: its right part is plain title fill.
+  // R has no marker: its right part is the title's background, unchanged along the row.
+  const Integer MidY = (BandBottom + Title1.Bottom) / 2;
   for (Integer X = Title1.Right - 18; X < Title1.Right - 2; ++X)
-    EXPECT_EQ(Img.pixelColor(X, (BandBottom + Title1.Bottom) / 2), TitleFill) << X;
+    EXPECT_EQ(Img.pixelColor(X, MidY), Img.pixelColor(Title1.Right - 24, MidY)) << X;
+  if (!ThemesEnabledEh()) {
+    EXPECT_EQ(Img.pixelColor(Title1.Right - 10, MidY), TitleFill);
+  }
   // Row lines at every data row's bottom, in the bright line colour; rows coloured by the handler.
   const QStringList Open = Unaccepted();
   // The ids in the grid's order, read without moving the grid's query.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
+#include "framework/controls/StdActns.h"
 #include "framework/graphics/Clipbrd.h"
 #include "grid/DBGridEh.h"
 #include "tests/common/TestDataSet.h"
@@ -148,6 +149,55 @@ TEST_F(DataGridEditActions, ChecksFollowSelectionKindAndAllowedOperations) {
   EXPECT_TRUE(Grid->CheckSelectAllAction());
   Grid->SetAllowedSelections({gstRecordBookmarks});
   EXPECT_FALSE(Grid->CheckSelectAllAction());
+}
+
+// The standard edit actions reach the focused grid: each runs only with its member of EditActions and its check,
+// and updating one sets its Enabled from the check; without the member the grid leaves the action alone.
+TEST_F(DataGridEditActions, StandardEditActionsRunThroughTheFocusedGrid) {
+  auto* Copy = new TEditCopy(Form);
+  auto* SelectAll = new TEditSelectAll(Form);
+  auto* Delete = new TEditDelete(Form);
+  Grid->SetFocus();
+  Driver->ProcessEvents();
+  ASSERT_TRUE(Grid->Focused());
+  Grid->Selection()->Rect()->Select(1, RowBm(1), false);
+  Grid->Selection()->Rect()->Select(2, RowBm(2), true);
+  DS->SetRecNo(3);
+  Clipboard()->SetAsText("before");
+  // EditActions empty: nothing runs, and nothing else takes the action.
+  EXPECT_FALSE(Copy->Execute());
+  EXPECT_EQ(Clipboard()->AsText(), "before");
+  Copy->Update();
+  EXPECT_FALSE(Copy->Enabled());
+
+  Grid->SetEditActions({geaCopyEh, geaSelectAllEh, geaDeleteEh});
+  Copy->Update();
+  EXPECT_TRUE(Copy->Enabled());
+  EXPECT_TRUE(Copy->Execute());
+  EXPECT_EQ(Clipboard()->AsText(), "NAME\tNOTE\r\nБолт, М6\tok\r\nГайка \"Ш\"\tдве\nстроки");
+  // Delete's check: a rectangle needs alopUpdateEh.
+  Grid->SetAllowedOperations({alopDeleteEh});
+  Delete->Update();
+  EXPECT_FALSE(Delete->Enabled());
+  EXPECT_FALSE(Delete->Execute());
+  EXPECT_EQ(DS->RecordCount(), 4);
+  // Select all needs gstAll allowed.
+  Grid->SetAllowedSelections({gstRecordBookmarks, gstRectangle});
+  SelectAll->Update();
+  EXPECT_FALSE(SelectAll->Enabled());
+  Grid->SetAllowedSelections({gstRecordBookmarks, gstRectangle, gstColumns, gstAll});
+  EXPECT_TRUE(SelectAll->Execute());
+  EXPECT_EQ(Grid->SelectionType(), gstAll);
+  // Not focused: the grid does not take them.
+  Grid->Selection()->Clear();
+  auto* Other = new TForm(nullptr, 0);
+  Other->Show();
+  Other->SetFocus();
+  Driver->ProcessEvents();
+  EXPECT_FALSE(Grid->Focused());
+  EXPECT_FALSE(SelectAll->Execute());
+  EXPECT_EQ(Grid->SelectionType(), gstNon);
+  delete Other;
 }
 
 TEST_F(DataGridEditActions, PasteDeleteAndClearWithTheirQuestions) {

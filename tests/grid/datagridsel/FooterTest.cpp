@@ -9,7 +9,9 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
+#include "grid/ColumnFooterDefValuesEh.h"
 #include "grid/DBGridEh.h"
+#include "tests/common/LayoutText.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -240,4 +242,38 @@ TEST(DataGridFooterModel, SumsFollowValueTypeAndFieldAndDefaultsFollowTheGrid) {
   EXPECT_EQ(F->Font()->Size(), 15);
   delete C;
   EXPECT_EQ(Sums->Count(), 0);
+}
+
+// A footer's tool tips follow the grid's column defaults until assigned; the default goes with the grid's layout.
+TEST(DataGridFooterModel, ToolTipsFollowTheColumnDefaultsOfTheGrid) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  G->SetName("Grid");
+  TColumnEh* C = G->Columns()->Add();
+  C->SetFieldName("PRICE");
+  TColumnFooterEh* F = C->Footer();
+  TColumnFooterEh* Second = C->Footers()->Add();
+  EXPECT_FALSE(F->ToolTips());
+  ColumnFooterDefValuesEh(G->ColumnDefValues())->SetToolTips(true);
+  EXPECT_TRUE(F->ToolTips());
+  EXPECT_TRUE(Second->ToolTips());
+  EXPECT_FALSE(F->IsToolTipsStored()) << "a default is not the footer's own";
+  Second->SetToolTips(false);
+  EXPECT_FALSE(Second->ToolTips()) << "an assigned value wins";
+
+  const String Text = LayoutText(G);
+  EXPECT_TRUE(Text.contains("ColumnDefValues.Footer.ToolTips = True")) << Text.toStdString();
+  TComponent OtherOwner(nullptr);
+  auto* Back = new TDBGridEh(&OtherOwner);
+  ReadLayoutText(Text, Back);
+  EXPECT_TRUE(ColumnFooterDefValuesEh(Back->ColumnDefValues())->ToolTips());
+  EXPECT_TRUE(Back->Columns()->Items(0)->Footer()->ToolTips());
+  // Copying the defaults copies the footer's.
+  auto* Third = new TDBGridEh(&Owner);
+  Third->ColumnDefValues()->Assign(G->ColumnDefValues());
+  EXPECT_TRUE(ColumnFooterDefValuesEh(Third->ColumnDefValues())->ToolTips());
+  // A plain grid writes no footer defaults.
+  auto* Plain = new TDBGridEh(&Owner);
+  Plain->SetName("Plain");
+  EXPECT_FALSE(LayoutText(Plain).contains("Footer.ToolTips"));
 }

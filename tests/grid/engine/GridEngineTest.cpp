@@ -13,6 +13,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
+#include "framework/controls/Touch.h"
 #include "framework/graphics/WinGdi.h"
 #include "grid/GridsEh.h"
 #include "tests/support/TestDriver.h"
@@ -183,6 +184,13 @@ TEST_F(GridEngineTest, TouchDragPansAndTouchTapSelects) {
   Send(QEvent::TouchEnd, QEventPoint::State::Released, C);
   EXPECT_EQ(Grid->Col(), 3);
   EXPECT_EQ(Grid->Row(), 6);
+  // A grid whose touch settings leave out the pan gesture does not pan.
+  ControlTouch(Grid)->SetInteractiveGestures(TInteractiveGestures{igPressAndTap});
+  const Integer Top = Grid->TopRow();
+  Send(QEvent::TouchBegin, QEventPoint::State::Pressed, TPoint(300, 300));
+  Send(QEvent::TouchUpdate, QEventPoint::State::Updated, TPoint(300, 240));
+  Send(QEvent::TouchEnd, QEventPoint::State::Released, TPoint(300, 240));
+  EXPECT_EQ(Grid->TopRow(), Top);
 }
 
 TEST_F(GridEngineTest, KeyboardMovesReachTheEdges) {

@@ -215,6 +215,35 @@ TEST_F(LookupList, GridSpecialRowStandsForOutsideValues) {
   EXPECT_FALSE(I.isNull());
 }
 
+// Dragging beyond the rows keeps stepping through the list on the grid timer until the mouse comes back or is
+// released; the hint of the list is the grid's own.
+TEST_F(LookupList, GridStepsOnWhileTheMouseStaysBeyondTheEdge) {
+  TDBLookupGridEh* G = PlaceGrid();
+  G->SetRowCount(2);
+  Driver->ProcessEvents(10);
+  Driver->MouseDown(G, RowCentre(G, 0));
+  EXPECT_EQ(VarToStr(G->KeyValue()), Order[0]);
+  const TPoint Below(10, G->ClientHeight() + 12);
+  Driver->MouseMove(G, Below);
+  ASSERT_TRUE(G->GridTimer()->Enabled());
+  EXPECT_EQ(G->GridTimer()->Interval(), Cardinal(200 - 15 * 13));
+  EXPECT_TRUE(Driver->WaitFor([&] { return VarToStr(G->KeyValue()) == Order[4]; }))
+      << "the timer walks on to the last record";
+  // Back inside: the stepping stops.
+  Driver->MouseMove(G, RowCentre(G, 0));
+  EXPECT_FALSE(G->GridTimer()->Enabled());
+  Driver->MouseMove(G, Below);
+  EXPECT_TRUE(G->GridTimer()->Enabled());
+  Driver->MouseUp(G, RowCentre(G, 1));
+  EXPECT_FALSE(G->GridTimer()->Enabled());
+
+  G->SetHint(QStringLiteral("Единицы|Выберите единицу"));
+  THintInfo Info;
+  Info.HintStr = "x";
+  G->Perform(CM_HINTSHOW, 0, LPARAM(&Info));
+  EXPECT_EQ(Info.HintStr, QStringLiteral("Единицы"));
+}
+
 TEST_F(LookupList, GridRowCountAndBindingErrors) {
   TDBLookupGridEh* G = PlaceGrid();
   struct Case {
