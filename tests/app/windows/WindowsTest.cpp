@@ -9,6 +9,8 @@
 #include <cstdio>
 
 #include "app/KezErp.h"
+#include "app/Unit16.h"
+#include "app/Unit18.h"
 #include "app/Unit3.h"
 #include "app/Unit37.h"
 #include "app/Unit41.h"
@@ -130,6 +132,24 @@ TEST_F(WindowsTest, ItemsListOpensOnItsFirstRowAndShowsItWithoutFocus) {
     Form3->SetModalResult(mrCancel);
   });
   Form3->ShowModal();
+}
+
+// A date box left empty is refused in the system's words before anything runs: the report is not prepared and the
+// dates the box had before are not taken silently.
+TEST_F(WindowsTest, AnEmptyDateBoxIsRefused) {
+  for (TDBDateTimeEditEh* box : {Form18->DTPicker1, Form18->DTPicker2}) {
+    SCOPED_TRACE(box->Name().toStdString());
+    Form18->DTPicker1->SetValue(Variant(EncodeDate(2026, 11, 1)));
+    Form18->DTPicker2->SetValue(Variant(EncodeDate(2026, 12, 1)));
+    box->SetValue(Null());
+    Driver->WhileModal([&] {
+      Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"), IDOK);
+      Driver->Click(Form18->Button4);
+      EXPECT_FALSE(Form16->ReportQuery()->Active());
+      Form18->SetModalResult(mrCancel);
+    });
+    Form18->ShowModal();
+  }
 }
 
 // Each list window and dialog opens over the demo data and paints.
