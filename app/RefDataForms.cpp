@@ -1,5 +1,6 @@
 #include "app/RefDataForms.h"
 
+#include <cmath>
 #include <map>
 
 #include "app/KezErp.h"
@@ -121,6 +122,27 @@ Integer LookupKey(TDBLookupComboBox* Lookup) {
 }
 
 void SetLookupKey(TDBLookupComboBox* Lookup, Integer Key) { Lookup->SetKeyValue(Variant(Key)); }
+
+bool EditDate(TDBDateTimeEditEh* Edit, TDateTime& Day) {
+  const Variant v = Edit->Value();
+  if (v.IsNull() || v.IsEmpty()) return false;
+  Day = TDateTime(std::floor(VarToDateTime(v).Val));
+  return true;
+}
+
+void SetEditDate(TDBDateTimeEditEh* Edit, TDateTime Day) {
+  Edit->SetValue(Variant(TDateTime(std::floor(Day.Val))));
+}
+
+bool RequireDates(std::initializer_list<TDBDateTimeEditEh*> Edits) {
+  TDateTime day;
+  for (TDBDateTimeEditEh* e : Edits)
+    if (!EditDate(e, day)) {
+      ShowError(QStringLiteral("Все поля должны быть заполнены!"));
+      return false;
+    }
+  return true;
+}
 
 void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down) {
   for (TWinControl* l : Lookups)

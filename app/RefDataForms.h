@@ -19,6 +19,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/db/DB.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBCtrlsEhDateTime.h"
 #include "grid/DBLookupEh.h"
 
 namespace RefData {
@@ -67,6 +68,13 @@ void SetLookupKey(TDBLookupComboboxEh* Lookup, Integer Key);
 // The same for the framework's lookup, which the shift-record dialogs keep.
 Integer LookupKey(TDBLookupComboBox* Lookup);
 void SetLookupKey(TDBLookupComboBox* Lookup, Integer Key);
+// The day a date edit shows (its time of day dropped); false when it shows no whole date (empty, or a date still
+// being typed).
+bool EditDate(TDBDateTimeEditEh* Edit, TDateTime& Day);
+// Shows this day.
+void SetEditDate(TDBDateTimeEditEh* Edit, TDateTime Day);
+// The dates of a dialog must all be given; otherwise "Все поля должны быть заполнены!" and false.
+bool RequireDates(std::initializer_list<TDBDateTimeEditEh*> Edits);
 // Mouse wheel in a dialog with lookups: the focused lookup steps to the next (Down) or previous record.
 void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down);
 

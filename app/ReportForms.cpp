@@ -1,5 +1,6 @@
 #include "app/ReportForms.h"
 
+#include "app/RefDataForms.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
 
@@ -35,6 +36,11 @@ void SetPeriod(TADOQuery* Query, TDateTime From, TDateTime To) {
   TParameters* p = Query->Parameters();
   p->ParamByName(QStringLiteral("data1"))->SetValue(DateOf(From));
   p->ParamByName(QStringLiteral("data2"))->SetValue(DateOf(To));
+}
+
+bool PeriodOf(TDBDateTimeEditEh* FromEdit, TDBDateTimeEditEh* ToEdit, TDateTime& From, TDateTime& To) {
+  return RefData::RequireDates({FromEdit, ToEdit}) && RefData::EditDate(FromEdit, From) &&
+         RefData::EditDate(ToEdit, To);
 }
 
 void SelectFor(TADOQuery* Query, TDateTime From, TDateTime To, Integer ProductKind) {

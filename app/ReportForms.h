@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/ado/ADODB.h"
+#include "grid/DBCtrlsEhDateTime.h"
 #include "grid/DBGridEh.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/SysUtils.h"
@@ -31,6 +32,10 @@ void ApplyProductKind(TDataSet* Query, Integer ItemIndex);
 
 // The period's parameters: data1 the first day included, data2 the first day after it (date values).
 void SetPeriod(TADOQuery* Query, TDateTime From, TDateTime To);
+
+// The period of a report window's two date boxes; false, after "Все поля должны быть заполнены!", when either
+// holds no whole date.
+bool PeriodOf(TDBDateTimeEditEh* FromEdit, TDBDateTimeEditEh* ToEdit, TDateTime& From, TDateTime& To);
 
 // A selection's query made ready for the period and the product kind: closed, its period set, its kind filter on.
 void SelectFor(TADOQuery* Query, TDateTime From, TDateTime To, Integer ProductKind);

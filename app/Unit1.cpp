@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/KezErp.h"
+#include "app/RefDataForms.h"
 #include "app/Unit18.h"
 #include "app/Unit23.h"
 #include "app/Unit26.h"
@@ -270,8 +271,8 @@ void TForm1::N10Click(TObject*) {
   Word y, m, d;
   DecodeDate(Date(), y, m, d);
   const TDateTime thisMonth = EncodeDate(y, m, 1);
-  Form18->DTPicker1->SetDate(TDate(IncMonth(thisMonth, -1).Val));
-  Form18->DTPicker2->SetDate(TDate(thisMonth.Val));
+  RefData::SetEditDate(Form18->DTPicker1, IncMonth(thisMonth, -1));
+  RefData::SetEditDate(Form18->DTPicker2, thisMonth);
   Form18->ShowModal();
 }
 

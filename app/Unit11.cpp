@@ -187,13 +187,22 @@ void TForm11::FormMouseWheelUp(TObject*, TShiftState, const TPoint&, bool&) {
 
 // ---- request boxes ----------------------------------------------------------------------------------------------
 
+namespace {
+// The lookup checks its key and list fields against the list's data set: it lets go of the list while both change.
+void ShowListIn(TDBLookupComboboxEh* Box, TDataSource* Source, TDataSet* List, const String& KeyField,
+                const String& ListField) {
+  Box->SetListSource(nullptr);
+  Source->SetDataSet(List);
+  Box->SetKeyField(KeyField);
+  Box->SetListField(ListField);
+  Box->SetListSource(Source);
+}
+}  // namespace
+
 void TForm11::ShowRequestLists() {
-  DataSource3->SetDataSet(app_spec);
-  DataSource4->SetDataSet(app_doc_by_gds);
-  LCB_id_doc->SetKeyField(QStringLiteral("id_ii"));
-  LCB_id_doc->SetListField(QStringLiteral("s_full_caption"));
-  LCB_id_doc_item->SetKeyField(QStringLiteral("id_app_spec"));
-  LCB_id_doc_item->SetListField(QStringLiteral("s_full_caption"));
+  ShowListIn(LCB_id_doc, DataSource3, app_spec, QStringLiteral("id_ii"), QStringLiteral("s_full_caption"));
+  ShowListIn(LCB_id_doc_item, DataSource4, app_doc_by_gds, QStringLiteral("id_app_spec"),
+             QStringLiteral("s_full_caption"));
 }
 
 void TForm11::ShowRecordRequest() {
@@ -212,13 +221,8 @@ void TForm11::ShowRecordRequest() {
                      "0::t_code as s_gds_mc from accounts_dep.get_doc_item_caption_by_smena(") +
       IntToStr(RecordId) + u')');
   v_mnf_requisition_item->Open();
-  DataSource3->SetDataSet(v_mnf_requisition);
-  DataSource4->SetDataSet(v_mnf_requisition_item);
-  for (TDBLookupComboBox* box : {LCB_id_doc, LCB_id_doc_item}) {
-    box->SetKeyField(QStringLiteral("id"));
-    box->SetListField(QStringLiteral("s_caption"));
-    box->RefreshList();
-  }
+  ShowListIn(LCB_id_doc, DataSource3, v_mnf_requisition, QStringLiteral("id"), QStringLiteral("s_caption"));
+  ShowListIn(LCB_id_doc_item, DataSource4, v_mnf_requisition_item, QStringLiteral("id"), QStringLiteral("s_caption"));
   LCB_id_doc->SetKeyValue(v_mnf_requisition->IsEmpty() ? Variant(Null())
                                                        : v_mnf_requisition->FieldByName("id")->Value());
   LCB_id_doc_item->SetKeyValue(v_mnf_requisition_item->IsEmpty()
@@ -244,7 +248,7 @@ void TForm11::RG1Click(TObject*) {
   ShowRequestLists();
 }
 
-void TForm11::LCB_id_docCloseUp(TObject*) {
+void TForm11::LCB_id_docCloseUp(TObject*, bool) {
   if (RG1->ItemIndex() != 1) return;
   const Integer product = RefData::LookupKey(LCB_id_doc);
   app_doc_by_gds->Close();
@@ -255,8 +259,8 @@ void TForm11::LCB_id_docCloseUp(TObject*) {
   LCB_id_doc_item->SetKeyValue(Null());
 }
 
-void TForm11::LCB_id_doc_itemCloseUp(TObject*) {
-  if (!LCB_id_doc_item->DisplayText().isEmpty()) {
+void TForm11::LCB_id_doc_itemCloseUp(TObject*, bool) {
+  if (!LCB_id_doc_item->Text().isEmpty()) {
     Edit1->SetEnabled(true);
     Button3->SetEnabled(true);
     // The list stands on the picked line: its rest, request, product and routing operations.
@@ -311,7 +315,7 @@ void TForm11::LoadRecord(TDataSet* List, bool Edit) {
   Price = List->FieldByName(QStringLiteral("cena"))->AsFloat();
   RecordId = RefData::IntField(List, QStringLiteral("id"));
   Edit8->SetText(FloatToStr(RoundTo(Price, -4)));
-  DTimeP->SetDate(List->FieldByName(QStringLiteral("data"))->AsDateTime());
+  RefData::SetEditDate(DTimeP, List->FieldByName(QStringLiteral("data"))->AsDateTime());
   Edit1->SetText(RefData::TrimmedField(List, QStringLiteral("fio")));
   Edit3->SetText(RefData::TrimmedField(List, QStringLiteral("kol_vo")));
   Edit4->SetText(RefData::TrimmedField(List, QStringLiteral("brak")));
@@ -390,7 +394,8 @@ void TForm11::Button3Click(TObject*) {
 void TForm11::Button1Click(TObject*) {
   const bool adding = Tag() == 1 && RecordId == 0;
   if (!RefData::RequireFilled({Edit1->Text(), Edit3->Text(), Edit4->Text(), Edit6->Text(),
-                               LCB_id_doc->DisplayText(), LCB_id_doc_item->DisplayText()}))
+                               LCB_id_doc->Text(), LCB_id_doc_item->Text()}) ||
+      !RefData::RequireDates({DTimeP}))
     return;
   String quantity;
   if (!RefData::NumberForSql(Edit3->Text(), quantity)) return;
@@ -411,7 +416,8 @@ void TForm11::Button1Click(TObject*) {
   const Integer hours = StrToInt(Trim(Edit6->Text()));
   const int shift = Form45->ShiftNo >= 1 && Form45->ShiftNo <= 4 ? Form45->ShiftNo : 1;
   TADOQuery* list = TForm45::ShiftQuery(shift);
-  const TDateTime date(std::floor(double(DTimeP->Date())));
+  TDateTime date;
+  RefData::EditDate(DTimeP, date);
   const String price = SqlNumber(RoundTo(Price, -4), 4);
   const String fields = QStringLiteral("w_id=%1, i_id=%2, o_id=%3, cena=%4, kol_vo=%5, brak=%6, data=%7, smena=%8, "
                                        "color=%9, time=%10, prize=0, f_gds_qty_use=0, id_cons_use=0")

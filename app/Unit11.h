@@ -8,9 +8,11 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/DBCtrls.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBLookupEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "grid/DBCtrlsEhDateTime.h"
 
 class TForm11 : public TForm {
   DECLARE_CLASS(TForm11, TForm)
@@ -19,14 +21,14 @@ class TForm11 : public TForm {
 
   TGroupBox* GroupBox1 = nullptr;
   TLabel* Label13 = nullptr;
-  TDBLookupComboBox* LCB_id_doc = nullptr;
-  TDBLookupComboBox* LCB_id_doc_item = nullptr;
+  TDBLookupComboboxEh* LCB_id_doc = nullptr;
+  TDBLookupComboboxEh* LCB_id_doc_item = nullptr;
   TEdit* Edit1 = nullptr;
   TButton* Button3 = nullptr;
   TDBText* DBText1 = nullptr;
   TEdit* Edit3 = nullptr;
   TEdit* Edit6 = nullptr;
-  TDateTimePicker* DTimeP = nullptr;
+  TDBDateTimeEditEh* DTimeP = nullptr;
   TEdit* Edit4 = nullptr;
   TEdit* Edit7 = nullptr;
   TEdit* Edit8 = nullptr;
@@ -89,8 +91,8 @@ class TForm11 : public TForm {
   void Edit7Exit(TObject* Sender);
   // The operation picker: the routings list with the operation of the record (or the first) chosen.
   void Button4Click(TObject* Sender);
-  void LCB_id_docCloseUp(TObject* Sender);
-  void LCB_id_doc_itemCloseUp(TObject* Sender);
+  void LCB_id_docCloseUp(TObject* Sender, bool Accept);
+  void LCB_id_doc_itemCloseUp(TObject* Sender, bool Accept);
   void RG1Click(TObject* Sender);
   // "..." and a click into the worker box: the worker picker.
   void Button3Click(TObject* Sender);

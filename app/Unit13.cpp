@@ -30,7 +30,9 @@ void TForm13::FormCreate(TObject*) { PrepareAppWindow(this); }
 
 void TForm13::Button1Click(TObject*) {
   TADOQuery* q = DataModule6->i_Report;
-  Reports::SelectFor(q, DTPicker1->Date(), DTPicker2->Date(), RadioGroup1->ItemIndex());
+  TDateTime from, to;
+  if (!Reports::PeriodOf(DTPicker1, DTPicker2, from, to)) return;
+  Reports::SelectFor(q, from, to, RadioGroup1->ItemIndex());
   q->Open();
 }
 

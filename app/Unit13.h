@@ -8,6 +8,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "grid/DBCtrlsEhDateTime.h"
 
 class TForm13 : public TForm {
   DECLARE_CLASS(TForm13, TForm)
@@ -18,8 +19,8 @@ class TForm13 : public TForm {
   TGroupBox* GroupBox1 = nullptr;
   TLabel* Label1 = nullptr;
   TLabel* Label2 = nullptr;
-  TDateTimePicker* DTPicker1 = nullptr;
-  TDateTimePicker* DTPicker2 = nullptr;
+  TDBDateTimeEditEh* DTPicker1 = nullptr;
+  TDBDateTimeEditEh* DTPicker2 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TButton* Button4 = nullptr;

@@ -41,7 +41,8 @@ void TForm18::FormCreate(TObject*) { PrepareAppWindow(this); }
 
 void TForm18::RunReport(TReportLayoutForm* Layout, const String& Title) {
   TADOQuery* q = Layout->ReportQuery();
-  const TDateTime from = DTPicker1->Date(), to = DTPicker2->Date();
+  TDateTime from, to;
+  if (!Reports::PeriodOf(DTPicker1, DTPicker2, from, to)) return;
   Reports::SelectFor(q, from, to, RadioGroup1->ItemIndex());
   Reports::PreviewLayout(Layout, Title + DateToStr(from) + QStringLiteral(" по ") + DateToStr(to));
 }
@@ -61,7 +62,9 @@ void TForm18::Button7Click(TObject*) {
 void TForm18::Button5Click(TObject*) { Close(); }
 
 void TForm18::Button6Click(TObject*) {
-  Reports::SelectFor(XLS_Rep, DTPicker1->Date(), DTPicker2->Date(), RadioGroup1->ItemIndex());
+  TDateTime from, to;
+  if (!Reports::PeriodOf(DTPicker1, DTPicker2, from, to)) return;
+  Reports::SelectFor(XLS_Rep, from, to, RadioGroup1->ItemIndex());
   XLS_Rep->Open();
   auto closeQuery = ScopeGuard([this] { XLS_Rep->Close(); });
   if (ExcelOpen(String()) == -1) {

@@ -56,6 +56,8 @@ TADOQuery* ShiftQuery(int Shift) {
 void TForm19::FormCreate(TObject*) {
   PrepareAppWindow(this);
   // The years from the first year of the shop's records to next year; a later year is added when chosen.
+  Selecting = true;
+  auto selected = ScopeGuard([this] { Selecting = false; });
   TStrings* years = ComboBox2->Items();
   years->Clear();
   const int next = YearOf(Now()) + 1;
@@ -77,6 +79,8 @@ int TForm19::Month() const { return ComboBox1->ItemIndex() + 1; }
 int TForm19::Year() const { return ComboBox2->Text().toInt(); }
 
 void TForm19::SelectMonth(int AMonth, int AYear) {
+  Selecting = true;
+  auto selected = ScopeGuard([this] { Selecting = false; });
   ComboBox1->SetItemIndex(AMonth - 1);
   TStrings* years = ComboBox2->Items();
   const String text = QString::number(AYear);
@@ -90,6 +94,7 @@ void TForm19::SelectMonth(int AMonth, int AYear) {
 }
 
 void TForm19::ComboBox1Change(TObject*) {
+  if (Selecting) return;
   const int m = Month(), y = Year();
   if (m < 1 || y < 1) return;
   TDBGridEh* const grids[] = {DBGrid1, DBGrid2, DBGrid3};

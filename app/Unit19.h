@@ -5,6 +5,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
+#include "grid/DBCtrlsEh.h"
 #include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
@@ -28,8 +29,8 @@ class TForm19 : public TForm {
   TDBGridEh* DBGrid3 = nullptr;
   TPanel* Panel2 = nullptr;
   TButton* Button6 = nullptr;
-  TComboBox* ComboBox1 = nullptr;
-  TComboBox* ComboBox2 = nullptr;
+  TDBComboBoxEh* ComboBox1 = nullptr;
+  TDBComboBoxEh* ComboBox2 = nullptr;
   TButton* Button5 = nullptr;
   TButton* Button4 = nullptr;
   TDataSource* DataSource1 = nullptr;
@@ -57,6 +58,11 @@ class TForm19 : public TForm {
   TADOQuery* MonthQuery();
   // Rebuilds the month from the shift records in one transaction, so a failure leaves it as it was.
   void RebuildMonth();
+
+ private:
+  // The boxes' change event follows every change of their text; while the window itself chooses the month it
+  // does not load (SelectMonth's caller loads once).
+  bool Selecting = false;
 };
 
 extern TForm19* Form19;

@@ -49,8 +49,10 @@ TForm23::TAccessCode TForm23::ReadAccessCode() {
 
 void TForm23::FormCreate(TObject*) {
   PrepareAppWindow(this);
+  QStringList names = TStyleManager::StyleNames();
+  names.sort(Qt::CaseInsensitive);
   ComboBox1->Items()->Clear();
-  for (const String& name : TStyleManager::StyleNames()) ComboBox1->Items()->Add(name);
+  for (const String& name : names) ComboBox1->Items()->Add(name);
 }
 
 void TForm23::FormActivate(TObject*) {
@@ -61,7 +63,11 @@ void TForm23::FormActivate(TObject*) {
 }
 
 void TForm23::ComboBox1Change(TObject*) {
+  // The box's change event also follows the activation's showing of the active style and any text that is
+  // no style of the list: only a newly chosen style is applied and saved.
+  if (ComboBox1->ItemIndex() < 0) return;
   const String style = ComboBox1->Text();
+  if (style == TStyleManager::ActiveStyleName()) return;
   TStyleManager::TrySetStyle(style, true);
   SaveStyleFile(style);
 }

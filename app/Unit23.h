@@ -6,6 +6,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
+#include "grid/DBCtrlsEh.h"
 
 class TForm23 : public TForm {
   DECLARE_CLASS(TForm23, TForm)
@@ -18,7 +19,7 @@ class TForm23 : public TForm {
   TLabel* Label4 = nullptr;
   TEdit* Edit1 = nullptr;
   TEdit* Edit2 = nullptr;
-  TComboBox* ComboBox1 = nullptr;
+  TDBComboBoxEh* ComboBox1 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TTimer* Timer1 = nullptr;

@@ -29,6 +29,7 @@ PUBLISHED_BEGIN(TForm24)
   PUBLISH_METHOD(FormActivate);
   PUBLISH_METHOD(FormClose);
   PUBLISH_METHOD(LCB_id_gds_useCloseUp);
+  PUBLISH_METHOD(LCB_id_gds_useExit);
   PUBLISH_METHOD(Edit7KeyPress);
   PUBLISH_METHOD(Button1Click);
 PUBLISHED_END
@@ -68,7 +69,9 @@ void TForm24::ReadUsedQty() {
   UsedQty = sum_smena_gds_use->FieldByName(QStringLiteral("sum_qty_use"))->AsFloat();
 }
 
-void TForm24::LCB_id_gds_useCloseUp(TObject*) {
+void TForm24::LCB_id_gds_useExit(TObject* Sender) { LCB_id_gds_useCloseUp(Sender, true); }
+
+void TForm24::LCB_id_gds_useCloseUp(TObject*, bool) {
   for (TADOQuery* q : {v_id_cons_use, v_id_cons_use1, operation}) q->Close();
   const Variant key = LCB_id_gds_use->KeyValue();
   MaterialId = RefData::LookupKey(LCB_id_gds_use);
@@ -104,7 +107,7 @@ void TForm24::LCB_id_gds_useCloseUp(TObject*) {
 void TForm24::Button1Click(TObject*) {
   ReadUsedQty();
   const double total = RestOf(v_id_cons_use) + RestOf(v_id_cons_use1);
-  if (LCB_id_gds_use->DisplayText().isEmpty()) {
+  if (LCB_id_gds_use->Text().isEmpty()) {
     RefData::ShowError(QStringLiteral("Все поля должны быть заполнены!"));
     return;
   }

@@ -7,13 +7,14 @@
 #include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "grid/DBLookupEh.h"
 
 class TForm24 : public TForm {
   DECLARE_CLASS(TForm24, TForm)
  public:
   explicit TForm24(TComponent* AOwner) : TForm(AOwner) {}
 
-  TDBLookupComboBox* LCB_id_gds_use = nullptr;
+  TDBLookupComboboxEh* LCB_id_gds_use = nullptr;
   TEdit* Edit7 = nullptr;
   TDBText* DBText1 = nullptr;
   TDBText* DBText2 = nullptr;
@@ -37,7 +38,9 @@ class TForm24 : public TForm {
   void FormCreate(TObject* Sender);
   void FormActivate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
-  void LCB_id_gds_useCloseUp(TObject* Sender);
+  void LCB_id_gds_useCloseUp(TObject* Sender, bool Accept);
+  // The same pick when the box loses the focus.
+  void LCB_id_gds_useExit(TObject* Sender);
   void Edit7KeyPress(TObject* Sender, Char& Key);
   // "Запись".
   void Button1Click(TObject* Sender);

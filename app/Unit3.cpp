@@ -45,8 +45,12 @@ void TForm3::FormCreate(TObject* Sender) {
 
 void TForm3::FormActivate(TObject* Sender) {
   TDataSet* items = DataModule6->inventory_items;
+  const bool opening = !items->Active();
   items->Open();
   DataModule6->inventory_items->SetSort(DefaultSort);
+  // The sort keeps the record the server sent first; a list just opened starts on its first row instead. Later
+  // activations (a dialog or picker closing over the list) keep the user's row.
+  if (opening) items->First();
   TRefListForm::FormActivate(Sender);
 }
 

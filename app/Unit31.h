@@ -14,7 +14,7 @@ class TForm31 : public TRefDialogForm {
   TDBLookupComboboxEh* p_department = nullptr;
   TCheckBox* CheckBox1 = nullptr;
   TLabel* Label3 = nullptr;
-  TComboBox* type_combo = nullptr;
+  TDBComboBoxEh* type_combo = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TADOTable* cb_department = nullptr;

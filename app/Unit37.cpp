@@ -90,7 +90,7 @@ void TForm37::Button1Click(TObject*) {
   d->SetTag(1);
   d->Edit1->SetText(String());
   d->Edit2->SetText(String());
-  d->DateTimePicker1->SetDate(TDate(Date()));
+  RefData::SetEditDate(d->DateTimePicker1, Date());
   d->jur_person->Open();
   d->department->Open();
   RefData::SetLookupKey(d->cb_jur_person, -1);
@@ -107,7 +107,7 @@ void TForm37::Button2Click(TObject*) {
   d->department->Open();
   d->Edit1->SetText(RefData::TrimmedField(orders, QStringLiteral("id")));
   d->Edit2->SetText(RefData::TrimmedField(orders, QStringLiteral("id_accomp_doc")));
-  d->DateTimePicker1->SetDate(TDate(orders->FieldByName(QStringLiteral("date_in"))->AsDateTime()));
+  RefData::SetEditDate(d->DateTimePicker1, orders->FieldByName(QStringLiteral("date_in"))->AsDateTime());
   RefData::SetLookupKey(d->cb_jur_person, RefData::IntField(orders, QStringLiteral("id_jur_pers")));
   RefData::SetLookupKey(d->cb_department, RefData::IntField(orders, QStringLiteral("id_department")));
   RefData::ShowModalWith(d, {d->jur_person, d->department});

@@ -41,7 +41,9 @@ void TForm39::Button1Click(TObject*) {
   // reads the same whatever its date style.
   const String typed = Trim(Edit2->Text());
   const String document = QuotedSqlStr(typed.isEmpty() ? QStringLiteral("0") : typed);
-  const String date = SqlDateLiteral(TDateTime(DateTimePicker1->Date()));
+  TDateTime day;
+  if (!RefData::RequireDates({DateTimePicker1}) || !RefData::EditDate(DateTimePicker1, day)) return;
+  const String date = SqlDateLiteral(day);
   TADOQuery* orders = DataModule6->stock_in;
   const String sort = orders->Sort();
   RefData::SaveDialogRow(

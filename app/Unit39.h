@@ -5,6 +5,7 @@
 #include "app/RefDataForms.h"
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
+#include "grid/DBCtrlsEhDateTime.h"
 
 class TForm39 : public TRefDialogForm {
   DECLARE_CLASS(TForm39, TRefDialogForm)
@@ -18,7 +19,7 @@ class TForm39 : public TRefDialogForm {
   TLabel* Label5 = nullptr;
   TEdit* Edit1 = nullptr;
   TDBLookupComboboxEh* cb_jur_person = nullptr;
-  TDateTimePicker* DateTimePicker1 = nullptr;
+  TDBDateTimeEditEh* DateTimePicker1 = nullptr;
   TEdit* Edit2 = nullptr;
   TDBLookupComboboxEh* cb_department = nullptr;
   TButton* Button1 = nullptr;

@@ -52,8 +52,8 @@ void TForm41::DBGridEh1Columns6CellButtons0Click(TObject*, bool&) { OpenLines();
 void TForm41::Button1Click(TObject*) {
   TForm43* d = Form43;
   d->SetTag(1);
-  d->DateTimePicker1->SetDate(TDate(Date()));
-  d->DateTimePicker2->SetDate(TDate(Date()));
+  RefData::SetEditDate(d->DateTimePicker1, Date());
+  RefData::SetEditDate(d->DateTimePicker2, Date());
   d->jur_person->Open();
   d->person->Open();
   RefData::SetLookupKey(d->cb_jur_person, -1);
@@ -70,7 +70,7 @@ void TForm41::Button2Click(TObject*) {
   d->person->Open();
   for (auto [picker, field] : {std::pair{d->DateTimePicker1, "d_mnf"}, std::pair{d->DateTimePicker2, "d_out"}}) {
     TField* f = requests->FieldByName(QString::fromLatin1(field));
-    picker->SetDate(TDate(f->IsNull() ? Date() : f->AsDateTime()));
+    RefData::SetEditDate(picker, f->IsNull() ? Date() : f->AsDateTime());
   }
   RefData::SetLookupKey(d->cb_jur_person, RefData::IntField(requests, QStringLiteral("id_jp")));
   RefData::SetLookupKey(d->cb_person, RefData::IntField(requests, QStringLiteral("id_person")));

@@ -31,8 +31,12 @@ void TForm43::Button1Click(TObject*) {
     return;
   }
   // ISO date literals: the server reads them the same whatever its date style.
-  const String production = SqlDateLiteral(TDateTime(DateTimePicker1->Date()));
-  const String shipping = SqlDateLiteral(TDateTime(DateTimePicker2->Date()));
+  TDateTime productionDay, shippingDay;
+  if (!RefData::RequireDates({DateTimePicker1, DateTimePicker2})) return;
+  RefData::EditDate(DateTimePicker1, productionDay);
+  RefData::EditDate(DateTimePicker2, shippingDay);
+  const String production = SqlDateLiteral(productionDay);
+  const String shipping = SqlDateLiteral(shippingDay);
   TADOQuery* requests = DataModule6->app_doc;
   const String sort = requests->Sort();
   RefData::SaveDialogRow(

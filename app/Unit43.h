@@ -5,6 +5,7 @@
 #include "app/RefDataForms.h"
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
+#include "grid/DBCtrlsEhDateTime.h"
 
 class TForm43 : public TRefDialogForm {
   DECLARE_CLASS(TForm43, TRefDialogForm)
@@ -16,9 +17,9 @@ class TForm43 : public TRefDialogForm {
   TLabel* Label3 = nullptr;
   TLabel* Label4 = nullptr;
   TDBLookupComboboxEh* cb_jur_person = nullptr;
-  TDateTimePicker* DateTimePicker1 = nullptr;
+  TDBDateTimeEditEh* DateTimePicker1 = nullptr;
   TDBLookupComboboxEh* cb_person = nullptr;
-  TDateTimePicker* DateTimePicker2 = nullptr;
+  TDBDateTimeEditEh* DateTimePicker2 = nullptr;
   TButton* Button1 = nullptr;
   TButton* Button2 = nullptr;
   TADOQuery* jur_person = nullptr;

@@ -41,6 +41,8 @@ PUBLISHED_BEGIN(TForm45)
   PUBLISH_METHOD(FormActivate);
   PUBLISH_METHOD(DateTChange);
   PUBLISH_METHOD(DateTKeyPress);
+  PUBLISH_METHOD(DateTEdited);
+  PUBLISH_METHOD(DateTCloseUp);
   PUBLISH_METHOD(RadioButton1Click);
   PUBLISH_METHOD(RadioButton2Click);
   PUBLISH_METHOD(RadioButton3Click);
@@ -118,15 +120,17 @@ void TForm45::DoShow() {
 }
 
 void TForm45::MarkDayOff() {
-  const Integer day = DayOfWeek(DateT->Date());
+  const Integer day = DayOfWeek(FListDay);
   CBox1->SetChecked(day == 1 || day == 7);
 }
 
 void TForm45::OpenShiftsOnDate() {
+  TDateTime day;
+  if (RefData::EditDate(DateT, day)) FListDay = day;
   for (int shift = 1; shift <= 4; ++shift) {
     TADOQuery* q = ShiftQuery(shift);
     q->Close();
-    q->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(TDateTime(DateT->Date()));
+    q->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(FListDay);
     q->Open();
   }
 }
@@ -136,24 +140,45 @@ void TForm45::FormActivate(TObject*) {
   // on today, so that a day chosen by the user stays chosen.
   if (!FFreshShow) return;
   FFreshShow = false;
-  DateT->SetDate(Date());
-  const Integer day = DayOfWeek(DateT->Date());
+  {
+    FSettingDay = true;
+    auto set = ScopeGuard([this] { FSettingDay = false; });
+    RefData::SetEditDate(DateT, Date());
+  }
+  const Integer day = DayOfWeek(Date());
   if (day == 1 || day == 7) CBox1->SetChecked(true);
   // Every shift list, not only the first: the grid may show any shift from the previous showing.
   OpenShiftsOnDate();
 }
 
 void TForm45::DateTChange(TObject*) {
+  TDateTime typed;
+  if (!RefData::EditDate(DateT, typed)) return;
   {
     auto cursor = WaitCursor();
     OpenShiftsOnDate();
     MarkDayOff();
   }
-  if (DBGrid2->CanFocus()) DBGrid2->SetFocus();
+  if (Showing() && DBGrid2->CanFocus()) DBGrid2->SetFocus();
 }
 
 void TForm45::DateTKeyPress(TObject*, Char& Key) {
   if (Key == u'\r') DateTChange(DateT);
+}
+
+TDateTime TForm45::ShownDay() {
+  TDateTime day;
+  return RefData::EditDate(DateT, day) ? day : FListDay;
+}
+
+void TForm45::DateTEdited(TObject*) {
+  if (FSettingDay || DateT->Focused() || !Showing()) return;
+  TDateTime day;
+  if (RefData::EditDate(DateT, day) && day.Val != FListDay.Val) DateTChange(DateT);
+}
+
+void TForm45::DateTCloseUp(TObject*, bool Accept) {
+  if (Accept) DateTChange(DateT);
 }
 
 void TForm45::ShiftClicked(TRadioButton* Button, int Shift) {
@@ -230,7 +255,7 @@ void TForm45::DBGrid2TitleClick(TColumnEh* Column) {
 void TForm45::Button1Click(TObject*) {
   SelectCurrentQuery();
   TForm11* d = Form11;
-  d->DTimeP->SetDate(DateT->Date());
+  RefData::SetEditDate(d->DTimeP, ShownDay());
   for (TEdit* e : {d->Edit1, d->Edit3, d->Edit5, d->Edit7, d->Edit8}) e->SetText(String());
   d->Edit4->SetText(QStringLiteral("0"));
   d->Edit6->SetText(QStringLiteral("0"));
@@ -373,7 +398,7 @@ void TForm45::Button8Click(TObject*) {
 }
 
 void TForm45::Button7Click(TObject*) {
-  const TDateTime day = DateT->Date();
+  const TDateTime day = ShownDay();
   Form19->SelectMonth(MonthOf(day), YearOf(day));
   Form19->ComboBox1Change(Form19->ComboBox1);
   Form19->ShowModal();

@@ -9,6 +9,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
+#include "grid/DBCtrlsEhDateTime.h"
 #include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
@@ -24,7 +25,7 @@ class TForm45 : public TForm {
   TRadioButton* RadioButton2 = nullptr;
   TRadioButton* RadioButton3 = nullptr;
   TRadioButton* RadioButton4 = nullptr;
-  TDateTimePicker* DateT = nullptr;
+  TDBDateTimeEditEh* DateT = nullptr;
   TCheckBox* CBox1 = nullptr;
   TDBGridEh* DBGrid2 = nullptr;
   TPanel* Panel2 = nullptr;
@@ -46,6 +47,11 @@ class TForm45 : public TForm {
   void FormActivate(TObject* Sender);
   void DateTChange(TObject* Sender);
   void DateTKeyPress(TObject* Sender, Char& Key);
+  // The date box's text changed: a date set by the program or chosen while the box has no focus loads at once; a
+  // date the user types loads on Enter or when the calendar closes, so the lists do not reload (and take the
+  // focus) between two typed digits.
+  void DateTEdited(TObject* Sender);
+  void DateTCloseUp(TObject* Sender, bool Accept);
   void RadioButton1Click(TObject* Sender);
   void RadioButton2Click(TObject* Sender);
   void RadioButton3Click(TObject* Sender);
@@ -66,6 +72,11 @@ class TForm45 : public TForm {
   // The monthly time sheet of the month of DateT.
   void Button7Click(TObject* Sender);
 
+  // The day the shift lists show.
+  TDateTime ListDay() const { return FListDay; }
+  // The day of the date box; the lists' day while the box holds no whole date.
+  TDateTime ShownDay();
+
   // Session state: 0 before the login, then 1 to 4 (4 = overtime).
   int ShiftNo = 0;
   AnsiString UserName;
@@ -85,12 +96,14 @@ class TForm45 : public TForm {
  private:
   void SelectCurrentQuery() { CurrentQuery = ShiftQuery(ShiftNo); }
   void ShiftClicked(TRadioButton* Button, int Shift);
-  // Opens the four shift lists on the date of DateT.
+  // Opens the four shift lists on the date of DateT (on the day they show when DateT holds no whole date).
   void OpenShiftsOnDate();
   // Accepts one record when it has material use; otherwise says so.
   void AcceptRow(Integer Id);
   void MarkDayOff();
   bool FFreshShow = false;
+  bool FSettingDay = false;
+  TDateTime FListDay;
 };
 
 extern TForm45* Form45;

@@ -629,6 +629,9 @@ PUBLISH_PROPERTY(CaseInsensitiveTextSearch, &TDBComboBoxEh::CaseInsensitiveTextS
                  &TDBComboBoxEh::SetCaseInsensitiveTextSearch)
     .Default(true);
 PUBLISH_PROPERTY(Flat, &TDBComboBoxEh::Flat, &TDBComboBoxEh::SetFlat).Default(false);
+PUBLISH_PROPERTY(LimitTextToListValues, &TDBComboBoxEh::LimitTextToListValues,
+                 &TDBComboBoxEh::SetLimitTextToListValues)
+    .Stored([](TDBComboBoxEh* E) { return E->LimitTextToListValuesStored(); });
 PUBLISH_PROPERTY(EditButtons, &TDBComboBoxEh::EditButtons, &TDBComboBoxEh::SetEditButtons);
 PUBLISH_PROPERTY(ReadOnly, &TDBComboBoxEh::ReadOnly, &TDBComboBoxEh::SetReadOnly).Default(false);
 PUBLISHED_END

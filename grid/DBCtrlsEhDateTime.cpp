@@ -830,6 +830,7 @@ PUBLISH_PROPERTY(Value, &TDBDateTimeEditEh::Value, &TDBDateTimeEditEh::SetValue)
 PUBLISH_PROPERTY(Flat, &TDBDateTimeEditEh::Flat, &TDBDateTimeEditEh::SetFlat).Default(false);
 PUBLISH_PROPERTY(ReadOnly, &TDBDateTimeEditEh::ReadOnly, &TDBDateTimeEditEh::SetReadOnly).Default(false);
 PUBLISH_PROPERTY(EditButtons, &TDBDateTimeEditEh::EditButtons, &TDBDateTimeEditEh::SetEditButtons);
+PUBLISH_EVENT(OnCloseUp);
 PUBLISHED_END
 
 namespace {

@@ -694,7 +694,10 @@ void TCustomDBGridEh::PaintNonClient(TCanvas* ACanvas) {
 // ---- following the data set (record-buffer mode) --------------------------------------------------------------
 void TCustomDBGridEh::SyncCurrentRowWithDataSet() {
   if (!DataLink() || !DataLink()->Active() || FDestroying) return;
-  const Integer R = TopDataOffset() + DataLink()->ActiveRecord();
+  // While a row is painted the link stands on that row's record (a layout change that a cell-params handler causes
+  // lands here then): the current record is the one the painting started from.
+  const Integer Active = FInstantReadStack.empty() ? DataLink()->ActiveRecord() : FInstantReadStack.front();
+  const Integer R = TopDataOffset() + Active;
   if (R >= RowCount() || R == Row()) return;
   const bool Was = FInternalUpdatingDatasetPos;
   FInternalUpdatingDatasetPos = true;

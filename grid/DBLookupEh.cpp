@@ -1083,6 +1083,7 @@ PUBLISH_PROPERTY(CaseInsensitiveTextSearch, &TDBLookupComboboxEh::CaseInsensitiv
 PUBLISH_PROPERTY(ReadOnly, &TDBLookupComboboxEh::ReadOnly, &TDBLookupComboboxEh::SetReadOnly).Default(false);
 PUBLISH_PROPERTY(EditButtons, &TDBLookupComboboxEh::EditButtons, &TDBLookupComboboxEh::SetEditButtons);
 PUBLISH_PROPERTY(Style, &TDBLookupComboboxEh::Style, &TDBLookupComboboxEh::SetStyle).Default(csDropDownListEh);
+PUBLISH_EVENT(OnCloseUp);
 PUBLISHED_END
 
 namespace {

@@ -31,12 +31,12 @@ object Form11: TForm11
       Top = 22
       Caption = 'Продукция'
     end
-    object LCB_id_doc: TDBLookupComboBox
+    object LCB_id_doc: TDBLookupComboboxEh
       Left = 12
       Top = 38
       Width = 470
       Height = 21
-      DropDownRows = 15
+      DropDownBox.Rows = 15
       KeyField = 'id_ii'
       ListField = 's_full_caption'
       ListSource = DataSource3
@@ -48,12 +48,12 @@ object Form11: TForm11
       Top = 64
       Caption = 'Строка'
     end
-    object LCB_id_doc_item: TDBLookupComboBox
+    object LCB_id_doc_item: TDBLookupComboboxEh
       Left = 12
       Top = 80
       Width = 470
       Height = 21
-      DropDownRows = 15
+      DropDownBox.Rows = 15
       KeyField = 'id_app_spec'
       ListField = 's_full_caption'
       ListSource = DataSource4
@@ -130,7 +130,7 @@ object Form11: TForm11
       Top = 168
       Caption = 'Дата'
     end
-    object DTimeP: TDateTimePicker
+    object DTimeP: TDBDateTimeEditEh
       Left = 370
       Top = 164
       Width = 100

@@ -45,14 +45,14 @@ object Form12: TForm12
       Top = 52
       Caption = 'по'
     end
-    object DTPicker1: TDateTimePicker
+    object DTPicker1: TDBDateTimeEditEh
       Left = 40
       Top = 20
       Width = 120
       Height = 21
       TabOrder = 0
     end
-    object DTPicker2: TDateTimePicker
+    object DTPicker2: TDBDateTimeEditEh
       Left = 40
       Top = 48
       Width = 120

@@ -1451,13 +1451,12 @@ object Form19: TForm19
       OnClick = Button6Click
       TabOrder = 0
     end
-    object ComboBox1: TComboBox
+    object ComboBox1: TDBComboBoxEh
       Left = 120
       Top = 10
       Width = 120
       Height = 21
-      Style = csDropDownList
-      ItemIndex = 0
+      LimitTextToListValues = True
       TabOrder = 1
       OnChange = ComboBox1Change
       Items.Strings = (
@@ -1474,12 +1473,12 @@ object Form19: TForm19
         'Ноябрь'
         'Декабрь')
     end
-    object ComboBox2: TComboBox
+    object ComboBox2: TDBComboBoxEh
       Left = 248
       Top = 10
       Width = 70
       Height = 21
-      Style = csDropDownList
+      LimitTextToListValues = True
       TabOrder = 2
       OnChange = ComboBox1Change
     end

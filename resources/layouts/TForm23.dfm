@@ -62,14 +62,12 @@ object Form23: TForm23
     PasswordChar = '*'
     TabOrder = 1
   end
-  object ComboBox1: TComboBox
+  object ComboBox1: TDBComboBoxEh
     Left = 80
     Top = 104
     Width = 240
     Height = 22
-    Style = csOwnerDrawFixed
-    ItemHeight = 16
-    Sorted = True
+    LimitTextToListValues = True
     TabOrder = 2
     TabStop = False
     OnChange = ComboBox1Change

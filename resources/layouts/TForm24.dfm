@@ -22,18 +22,18 @@ object Form24: TForm24
     Top = 16
     Caption = 'ТМЦ'
   end
-  object LCB_id_gds_use: TDBLookupComboBox
+  object LCB_id_gds_use: TDBLookupComboboxEh
     Left = 80
     Top = 12
     Width = 368
     Height = 21
-    DropDownRows = 15
+    DropDownBox.Rows = 15
     KeyField = 'id'
     ListField = 's_caption'
     ListSource = DataSource2
     TabOrder = 0
     OnCloseUp = LCB_id_gds_useCloseUp
-    OnExit = LCB_id_gds_useCloseUp
+    OnExit = LCB_id_gds_useExit
   end
   object Label2: TLabel
     Left = 12

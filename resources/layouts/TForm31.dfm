@@ -80,12 +80,12 @@ object Form31: TForm31
       Enabled = False
       Caption = 'Тип склада'
     end
-    object type_combo: TComboBox
+    object type_combo: TDBComboBoxEh
       Left = 122
       Top = 136
       Width = 200
       Height = 21
-      Style = csDropDownList
+      LimitTextToListValues = True
       Enabled = False
       TabOrder = 4
       Items.Strings = (

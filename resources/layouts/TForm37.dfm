@@ -20,6 +20,7 @@ object Form37: TForm37
     DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
     IndicatorOptions = []
+    RowSizingAllowed = True
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET

@@ -53,7 +53,7 @@ object Form39: TForm39
       Top = 80
       Caption = 'Дата:'
     end
-    object DateTimePicker1: TDateTimePicker
+    object DateTimePicker1: TDBDateTimeEditEh
       Left = 130
       Top = 77
       Width = 110

@@ -39,7 +39,7 @@ object Form43: TForm43
       Top = 52
       Caption = 'Дата пр-ва:'
     end
-    object DateTimePicker1: TDateTimePicker
+    object DateTimePicker1: TDBDateTimeEditEh
       Left = 110
       Top = 49
       Width = 110
@@ -65,7 +65,7 @@ object Form43: TForm43
       Top = 108
       Caption = 'Дата отгрузки:'
     end
-    object DateTimePicker2: TDateTimePicker
+    object DateTimePicker2: TDBDateTimeEditEh
       Left = 110
       Top = 105
       Width = 110

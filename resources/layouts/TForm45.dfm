@@ -67,14 +67,15 @@ object Form45: TForm45
       TabOrder = 3
       OnClick = RadioButton4Click
     end
-    object DateT: TDateTimePicker
+    object DateT: TDBDateTimeEditEh
       Left = 420
       Top = 9
       Width = 110
       Height = 21
       TabOrder = 4
-      OnChange = DateTChange
+      OnChange = DateTEdited
       OnKeyPress = DateTKeyPress
+      OnCloseUp = DateTCloseUp
     end
     object CBox1: TCheckBox
       Left = 548

@@ -21,6 +21,7 @@ object Form47: TForm47
     DrawMemoText = True
     Options = [dgTitles, dgColumnResize, dgColLines, dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit]
     IndicatorOptions = []
+    RowSizingAllowed = True
     ReadOnly = True
     TabOrder = 0
     TitleFont.Charset = DEFAULT_CHARSET

@@ -78,7 +78,7 @@ TEST_F(ConsistencyTest, ASessionKilledMidSaveLeavesRecordAndTimeSheetAsTheyWere)
     GoToRecord(kept);
     ClickIntoDialog(Form45->Button2, [&] {
       TypeInto(Form11->Edit6, "4");
-      Form11->DTimeP->SetDate(EncodeDate(2027, 4, 20));
+      Form11->DTimeP->SetValue(Variant(EncodeDate(2027, 4, 20)));
       KillAtTimeSheetWrite(2);
       Driver->ExpectMessageBox(LostServer, ProgramName, IDOK);
       Driver->Click(Form11->Button1);

@@ -155,7 +155,7 @@ void ProductionTest::ShowProduction(const std::function<void()>& InForm) {
 void ProductionTest::ChooseShiftAndDay(int Shift, const QDate& Day) {
   TRadioButton* radio[] = {Form45->RadioButton1, Form45->RadioButton2, Form45->RadioButton3, Form45->RadioButton4};
   Driver->Click(radio[Shift - 1]);
-  Form45->DateT->SetDate(EncodeDate(Word(Day.year()), Word(Day.month()), Word(Day.day())));
+  Form45->DateT->SetValue(Variant(EncodeDate(Word(Day.year()), Word(Day.month()), Word(Day.day()))));
   Driver->KeyClick(Form45->DateT, VK_RETURN);
 }
 
@@ -170,24 +170,19 @@ void ProductionTest::TypeInto(TWinControl* Edit, const QString& Text) {
   Driver->Type(Text);
 }
 
-void ProductionTest::PickFromLookup(TDBLookupComboBox* Box, const QString& Text) {
-  Box->HandleNeeded();
-  auto* combo = qobject_cast<QComboBox*>(Box->Widget());
-  ASSERT_NE(combo, nullptr);
-  const int i = combo->findText(Text);
-  ASSERT_GE(i, 0) << "'" << Text.toStdString() << "' is not in " << Box->Name().toStdString();
-  combo->showPopup();
-  QAbstractItemView* view = combo->view();
-  ASSERT_TRUE(view->isVisible());
-  // The entry is chosen in the open list and taken with Enter (a click right after the list opened would be taken
-  // as the end of the opening click).
-  view->setCurrentIndex(view->model()->index(i, combo->modelColumn(), view->rootIndex()));
-  for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-    QKeyEvent e(type, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(view, &e);
-  }
+void ProductionTest::PickFromLookup(TDBLookupComboboxEh* Box, const QString& Text) {
+  TDataSet* list = Box->ListDataSet();
+  ASSERT_NE(list, nullptr);
+  const Variant key = list->Lookup(Box->ListField(), Text, Box->KeyField());
+  ASSERT_FALSE(key.IsNull()) << "'" << Text.toStdString() << "' is not in " << Box->Name().toStdString();
+  Driver->Focus(Box);
+  Box->DropDown();
   Driver->ProcessEvents();
-  EXPECT_FALSE(view->isVisible()) << "the drop-down closes on the click";
+  ASSERT_TRUE(Box->ListVisible());
+  Box->DataList()->SetKeyValue(key);
+  Driver->KeyClick(VK_RETURN);
+  EXPECT_FALSE(Box->ListVisible()) << "the drop-down closes on Enter";
+  EXPECT_EQ(Box->Text(), Text);
 }
 
 int ProductionTest::EnterRecord(const QString& Line, const QString& WorkerName, const QString& Quantity,

@@ -13,6 +13,7 @@
 #include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
+#include "grid/DBLookupEh.h"
 #include "tests/support/TestDriver.h"
 
 inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
@@ -49,8 +50,8 @@ class ProductionTest : public ::testing::Test {
   // Clicks Button, which opens a modal dialog; InDialog runs while the dialog is up.
   void ClickIntoDialog(TControl* Button, std::function<void()> InDialog);
   void TypeInto(TWinControl* Edit, const QString& Text);
-  // Opens a lookup's drop-down and clicks the entry with this text, as the mouse does.
-  void PickFromLookup(TDBLookupComboBox* Box, const QString& Text);
+  // Opens a lookup's drop-down, moves its list to the entry with this text and takes it with Enter.
+  void PickFromLookup(TDBLookupComboboxEh* Box, const QString& Text);
   // In the entry dialog of "Добавить": the seeded product, the request line, the worker and the numbers; then
   // "Запись". Returns the new record's id (0 when nothing was stored).
   int EnterRecord(const QString& Line, const QString& WorkerName, const QString& Quantity, const QString& Hours);

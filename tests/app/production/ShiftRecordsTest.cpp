@@ -98,11 +98,11 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
         EXPECT_EQ(Form11->Label10->Caption(), QString::number(b));
         EXPECT_FALSE(Form11->RG1->Visible());
         EXPECT_EQ(Form11->RequiredQty, 101.5) << "what the line still needs plus the record's own quantity";
-        EXPECT_EQ(Form11->LCB_id_doc->DisplayText(),
+        EXPECT_EQ(Form11->LCB_id_doc->Text(),
                   Sql(QStringLiteral("select format('Заявка № %1 от 05.01.2027')").arg(Seed().Doc)));
         TypeInto(Form11->Edit6, "6");
         if (c.Shift == 1) EXPECT_TRUE(Driver->SavePng(Form11, QDir::temp().filePath("kez_shift_entry.png")));
-        Form11->DTimeP->SetDate(EncodeDate(Word(c.MovedTo.year()), Word(c.MovedTo.month()), Word(c.MovedTo.day())));
+        Form11->DTimeP->SetValue(Variant(EncodeDate(Word(c.MovedTo.year()), Word(c.MovedTo.month()), Word(c.MovedTo.day()))));
         Driver->Click(Form11->Button1);
         EXPECT_EQ(list->RecordCount(), 1) << "the record left the day's list";
         TypeInto(Form11->Edit3, "2");

@@ -20,6 +20,7 @@
 #include "app/Unit7.h"
 #include "app/Unit8.h"
 #include "app/Unit9.h"
+#include "tests/app/EditChoice.h"
 #include "tests/app/refdata/RefDataFixture.h"
 
 namespace {
@@ -208,7 +209,7 @@ TEST_F(RefDataTest, DepartmentKeepsItsWarehouseKindAndRefusesItselfAsParent) {
                                QStringLiteral("Ошибка"), IDOK);
       Driver->Click(Form31->Button1);
       Driver->ChooseItem(Form31->p_department, QStringLiteral("Производство"));
-      Driver->ChooseItem(Form31->type_combo, QStringLiteral("Склад заготовок"));
+      ChooseInCombo(*Driver, Form31->type_combo, QStringLiteral("Склад заготовок"));
       Driver->Click(Form31->Button1);
     });
     EXPECT_EQ(Sql(QStringLiteral("select id_parent || ' ' || type || ' ' || s_type from cmn_department.department "

@@ -123,8 +123,8 @@ class ReportsTest : public ::testing::Test {
   }
 
   void SetForm(TDateTime From, TDateTime To, int Kind) {
-    Form18->DTPicker1->SetDate(TDate(From.Val));
-    Form18->DTPicker2->SetDate(TDate(To.Val));
+    Form18->DTPicker1->SetValue(Variant(TDateTime(From.Val)));
+    Form18->DTPicker2->SetValue(Variant(TDateTime(To.Val)));
     Form18->RadioGroup1->SetItemIndex(Kind);
   }
 
@@ -404,8 +404,8 @@ TEST_F(ReportsTest, OlderSummaryWindowsSelect) {
     for (TForm* f : {static_cast<TForm*>(Form12), static_cast<TForm*>(Form13)}) {
       auto* w = dynamic_cast<TForm12*>(f);
       auto* i = dynamic_cast<TForm13*>(f);
-      (w ? w->DTPicker1 : i->DTPicker1)->SetDate(TDate(November.Val));
-      (w ? w->DTPicker2 : i->DTPicker2)->SetDate(TDate(December.Val));
+      (w ? w->DTPicker1 : i->DTPicker1)->SetValue(Variant(TDateTime(November.Val)));
+      (w ? w->DTPicker2 : i->DTPicker2)->SetValue(Variant(TDateTime(December.Val)));
       (w ? w->RadioGroup1 : i->RadioGroup1)->SetItemIndex(kind);
       w ? w->Button1Click(w->Button1) : i->Button1Click(i->Button1);
       TADOQuery* q = w ? DataModule6->w_Report : DataModule6->i_Report;

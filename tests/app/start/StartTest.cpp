@@ -30,6 +30,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "tests/app/EditChoice.h"
 #include "tests/app/start/PgProxy.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
@@ -259,7 +260,7 @@ TEST_F(StartTest, StyleBoxListsEveryStyleAppliesTheChoiceAndRewritesTheFile) {
   String styleAfter;
   RunProgram([&] {
     for (Integer i = 0; i < Form23->ComboBox1->Items()->Count(); ++i) listed << Form23->ComboBox1->Items()->Strings(i);
-    Driver->ChooseItem(Form23->ComboBox1, QStringLiteral("Carbon"));
+    ChooseInCombo(*Driver, Form23->ComboBox1, QStringLiteral("Carbon"));
     styleAfter = TStyleManager::ActiveStyleName();
     Driver->Click(Form23->Button2);
   });
@@ -659,7 +660,7 @@ TEST_F(StartTest, SwitchingTheStyleRepaintsEveryControlInTheNewColours) {
   QStringList stale;
   QString png;
   RunProgram([&] {
-    Driver->ChooseItem(Form23->ComboBox1, QStringLiteral("Carbon"));
+    ChooseInCombo(*Driver, Form23->ComboBox1, QStringLiteral("Carbon"));
     Driver->ProcessEvents(50);
     ASSERT_EQ(TStyleManager::ActiveStyleName(), QStringLiteral("Carbon"));
     // Every visible edit box shows its colour as the new style resolves it.

@@ -108,7 +108,7 @@ class TimeSheetTest : public ::testing::Test {
   }
   // Shows the time sheet as the production form does, for the month of Day; InForm runs while it is up.
   void ShowTimeSheet(TDateTime Day, std::function<void()> InForm) {
-    Form45->DateT->SetDate(TDate(Day.Val));
+    Form45->DateT->SetValue(Variant(TDateTime(Day.Val)));
     Driver->WhileModal([this, InForm = std::move(InForm)] {
       InForm();
       Driver->Click(Form19->Button4);

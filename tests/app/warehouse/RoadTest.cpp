@@ -62,7 +62,7 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
         EXPECT_EQ(Form39->Edit2->Text(), QStringLiteral("4711"));
         Driver->ChooseItem(Form39->cb_jur_person, QStringLiteral("ООО \"Уралсталь-Снаб\""));
         Driver->ChooseItem(Form39->cb_department, QStringLiteral("Склад металла"));
-        Form39->DateTimePicker1->SetDate(the25th);
+        Form39->DateTimePicker1->SetValue(Variant(the25th));
         Driver->Click(Form39->Button1);
       });
       order = Sql("select max(id) from stk_stocks.stock_in");
@@ -154,8 +154,8 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
       Driver->Click(Form43->Button1);
       Driver->ChooseItem(Form43->cb_jur_person, QStringLiteral("ООО \"ЭлектроЩит\""));
       Driver->ChooseItem(Form43->cb_person, QStringLiteral("Козлов Роман Евгеньевич"));
-      Form43->DateTimePicker1->SetDate(the25th);
-      Form43->DateTimePicker2->SetDate(TDate(EncodeDate(2027, 1, 5)));
+      Form43->DateTimePicker1->SetValue(Variant(the25th));
+      Form43->DateTimePicker2->SetValue(Variant(EncodeDate(2027, 1, 5)));
       Driver->Click(Form43->Button1);
     });
     request = Sql("select max(id) from mnf_app.app_doc");

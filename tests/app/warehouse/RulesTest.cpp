@@ -142,7 +142,7 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
       EXPECT_EQ(Form39->Edit1->Text(), order);
       EXPECT_EQ(Form39->Edit2->Text(), hostile);
       Form39->Edit2->SetText(String());
-      Form39->DateTimePicker1->SetDate(TDate(EncodeDate(2027, 2, 25)));
+      Form39->DateTimePicker1->SetValue(Variant(EncodeDate(2027, 2, 25)));
       Driver->Click(Form39->Button1);
     });
     EXPECT_EQ(Sql("select id_accomp_doc || '|' || date_in from stk_stocks.stock_in where id = " + order),

@@ -9,6 +9,13 @@
 #include <cstdio>
 
 #include "app/KezErp.h"
+#include "app/Unit16.h"
+#include "app/Unit18.h"
+#include "app/Unit3.h"
+#include "app/Unit37.h"
+#include "app/Unit41.h"
+#include "app/Unit47.h"
+#include "app/Unit6.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
 #include "framework/rtl/TypInfo.h"
@@ -22,11 +29,7 @@ const auto* const WindowsEnvironment = AppDatabase::Register("kez_windows");
 QString PngDir() { return qEnvironmentVariable("KEZ_PNG_DIR", QDir::tempPath()); }
 
 // The framework's controls that the library's replace.
-const char* const Replaced[] = {"TDBGrid", "TDBLookupComboBox", "TDBEdit"};
-// The lookups of the shift-record entry and its material dialog keep the framework's drop-down list until the
-// library's lookup has one: they are chosen from it while the dialog reloads its dependent lists.
-const QStringList KeptLookups = {QStringLiteral("Form11.LCB_id_doc"), QStringLiteral("Form11.LCB_id_doc_item"),
-                                 QStringLiteral("Form24.LCB_id_gds_use")};
+const char* const Replaced[] = {"TDBGrid", "TDBLookupComboBox", "TDBEdit", "TDateTimePicker", "TComboBox"};
 
 class WindowsTest : public ::testing::Test {
  protected:
@@ -87,7 +90,7 @@ TEST_F(WindowsTest, NoWindowKeepsAStandIn) {
       const String cls = w->Components(i)->ClassName();
       const String name = f.Name + u'.' + w->Components(i)->Name();
       for (const char* r : Replaced)
-        if (cls == QLatin1String(r) && !KeptLookups.contains(name)) found << name + QStringLiteral(": ") + cls;
+        if (cls == QLatin1String(r)) found << name + QStringLiteral(": ") + cls;
       grids += cls == u"TDBGridEh";
       lookups += cls == u"TDBLookupComboboxEh";
     }
@@ -95,7 +98,58 @@ TEST_F(WindowsTest, NoWindowKeepsAStandIn) {
   EXPECT_EQ(windows, Integer(AppForms().size()) - 1);
   EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
   EXPECT_EQ(grids, 28);
-  EXPECT_EQ(lookups, 16);
+  EXPECT_EQ(lookups, 19);
+  // The lists whose rows the user may make higher.
+  for (TDBGridEh* g : {Form3->DBGridEh1, Form37->DBGridEh1, Form41->DBGridEh1, Form47->DBGridEh1}) {
+    SCOPED_TRACE(g->Owner()->Name().toStdString());
+    EXPECT_TRUE(g->RowSizingAllowed());
+  }
+}
+
+// The items list opens its records on the first one (in its sort) and shows that row selected while the focus is in
+// the filter edit: every cell of the current row is painted in a selection colour, not in a row colour.
+TEST_F(WindowsTest, ItemsListOpensOnItsFirstRowAndShowsItWithoutFocus) {
+  TDataSet* items = DataModule6->inventory_items;
+  items->Close();
+  Driver->WhileModal([&] {
+    TDBGridEh* g = Form3->DBGridEh1;
+    EXPECT_EQ(items->RecNo(), 1);
+    EXPECT_TRUE(Form3->Edit1->Focused());
+    const QString png = PngDir() + QStringLiteral("/kez_items_unfocused.png");
+    EXPECT_TRUE(Driver->SavePng(g, png));
+    const QImage img(png);
+    const Integer row = g->Row();
+    EXPECT_EQ(row, g->TopRow());  // the grid's current row is the record's, the first row shown
+    // The picture holds the grid's border too.
+    const Integer border = (g->Width() - g->ClientWidth()) / 2;
+    for (Integer col = 0; col < g->ColCount(); ++col) {
+      const TRect r = g->CellRect(col, row, false);
+      if (r.Width() <= 6) continue;
+      const QRgb px = img.pixel(border + r.Left + 2, border + r.Top + 3) & 0xFFFFFF;
+      EXPECT_NE(px, 0xFFFFFFu) << "column " << col;  // the window colour of a plain row
+      EXPECT_NE(px, 0xEEFFEEu) << "column " << col;  // the colour of a painted item's row
+    }
+    Form3->SetModalResult(mrCancel);
+  });
+  Form3->ShowModal();
+}
+
+// A date box left empty is refused in the system's words before anything runs: the report is not prepared and the
+// dates the box had before are not taken silently.
+TEST_F(WindowsTest, AnEmptyDateBoxIsRefused) {
+  for (TDBDateTimeEditEh* box : {Form18->DTPicker1, Form18->DTPicker2}) {
+    SCOPED_TRACE(box->Name().toStdString());
+    Form18->DTPicker1->SetValue(Variant(EncodeDate(2026, 11, 1)));
+    Form18->DTPicker2->SetValue(Variant(EncodeDate(2026, 12, 1)));
+    box->SetValue(Null());
+    Driver->WhileModal([&] {
+      Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"), IDOK);
+      Driver->Click(Form18->Button4);
+      EXPECT_FALSE(Form16->ReportQuery()->Active());
+      Form18->SetModalResult(mrCancel);
+    });
+    Form18->ShowModal();
+  }
 }
 
 // Each list window and dialog opens over the demo data and paints.

@@ -564,6 +564,27 @@ TEST_F(DataGridPictureTest, TitlesLinesAndRowColours) {
   EXPECT_GT(Plain, 0);
 }
 
+// A cell-params handler that shows a cell button on some rows only changes the column while the grid paints, with
+// the link on the painted row's record: the grid's current row stays on the data set's record.
+TEST_F(DataGridPictureTest, CellButtonShownPerRowKeepsTheCurrentRow) {
+  TColumnEh* Col = Grid->Columns()->Items(0);
+  TCellButtonEh* Button = Col->CellButtons()->Add();
+  Button->SetStyle(ebsEllipsisEh);
+  Grid->OnGetCellParams = [this, Col](TObject*, TColumnEh* Column, TFont*, TColor&, TGridDrawState) {
+    if (Column == Col && !Query->IsEmpty())
+      Col->CellButtons()->GetCellButton(0)->SetVisible(Query->FieldByName("id")->AsInteger() % 2 == 0);
+  };
+  Open("where si.id between 12 and 20");
+  ASSERT_GE(Query->RecordCount(), 4);
+  for (Integer Step : {0, 2, 1}) {
+    Query->MoveBy(Step);
+    const Integer Expected = Query->RecNo();
+    ASSERT_FALSE(Picture("cell_buttons").isNull());
+    EXPECT_EQ(Grid->Row(), Grid->TopDataOffset() + Expected - 1) << Step;
+    EXPECT_EQ(Query->RecNo(), Expected);
+  }
+}
+
 TEST_F(DataGridPictureTest, EmptyDataText) {
   Grid->EmptyDataInfo()->SetActive(true);
   Open("where false");
