@@ -67,7 +67,7 @@ void BM_SelectionTotals(benchmark::State& State) {
   TAggrResultArr A;
   Nav->GetGridAggrInfo(A);
   State.counters["cells"] = double(Records) * 3;
-  State.counters["count"] = double(VarToInt(A[1]));
+  State.counters["count"] = double(A[1].AsInteger());
 }
 BENCHMARK(BM_SelectionTotals)->Unit(benchmark::kMillisecond);
 
@@ -86,7 +86,7 @@ void BM_PlainSummingLoop(benchmark::State& State) {
         const Variant V = Fd->Value();
         if (V.IsNull()) continue;
         ++Count;
-        const double D = VarToDouble(V);
+        const double D = V.AsDouble();
         Min = N == 0 || D < Min ? D : Min;
         Max = N == 0 || D > Max ? D : Max;
         Sum += D;

@@ -137,6 +137,7 @@ TEST_F(GridDetailPanel, TheButtonOpensTheOrdersLinesUnderItsRow) {
   const String File = QDir::temp().filePath("kez_grid_detail_panel.png");
   Driver->ClickAt(Grid, ButtonOf(1));
   Driver->ProcessEvents(30);
+  Driver->ProcessEvents(20);
   EXPECT_TRUE(Driver->SavePng(Form, File));
 }
 
