@@ -167,6 +167,9 @@ ENUM_TYPEINFO(TGridEditActionEh, geaCutEh, geaCopyEh, geaPasteEh, geaDeleteEh, g
 using TGridEditActionsEh = TSet<TGridEditActionEh, 8>;
 
 enum TGridRowPanelTabNavigationTypeEh { rpntUpToDownPriorityEh, rpntLeftToRightPriorityEh };
+ENUM_TYPEINFO(TGridRowPanelTabNavigationTypeEh, rpntUpToDownPriorityEh, rpntLeftToRightPriorityEh)
+enum TGridRowPanelNavKeysNavigationTypeEh { rpntRowToRowEh, rpntCellToCellEh };
+ENUM_TYPEINFO(TGridRowPanelNavKeysNavigationTypeEh, rpntRowToRowEh, rpntCellToCellEh)
 
 // Value kinds of footers and group footers.
 enum TFooterValueType { fvtNon, fvtSum, fvtAvg, fvtCount, fvtFieldValue, fvtStaticText };
@@ -749,6 +752,29 @@ class TRowDetailPanelControlEh : public TScrollingWinControl {
   void SetVertSizing(bool Value);
   // How many times a setting asked for the window to be made again.
   Integer RecreateCount() const { return FRecreateCount; }
+  // The sizing bar under the client area (empty without VertSizing), in window coordinates.
+  TRect SizingBarRect() const;
+  TRect GetNonClientInsets() const override;
+  void PaintNonClient(TCanvas* ACanvas) override;
+  void CreateParams(TCreateParams& Params) override;
+
+ protected:
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  BEGIN_MESSAGE_MAP
+  MESSAGE_HANDLER(CM_CHILDKEY, TCMChildKey, CMChildKeyEh)
+  MESSAGE_HANDLER(WM_CONTEXTMENU, TMessage, WMContextMenuEh)
+  MESSAGE_HANDLER(WM_NCHITTEST, TWMNCHitTest, WMNCHitTestEh)
+  MESSAGE_HANDLER(WM_SETCURSOR, TWMSetCursor, WMSetCursorEh)
+  MESSAGE_HANDLER(WM_NCLBUTTONDOWN, TWMNCHitTest, WMNCLButtonDownEh)
+  MESSAGE_HANDLER(WM_NCLBUTTONUP, TMessage, WMNCLButtonUpEh)
+  END_MESSAGE_MAP(TScrollingWinControl)
+  void CMChildKeyEh(TCMChildKey& Message);
+  void WMContextMenuEh(TMessage& Message);
+  void WMNCHitTestEh(TWMNCHitTest& Message);
+  void WMSetCursorEh(TWMSetCursor& Message);
+  void WMNCLButtonDownEh(TWMNCHitTest& Message);
+  void WMNCLButtonUpEh(TMessage& Message);
 
  private:
   void Recreate();
@@ -762,6 +788,33 @@ class TRowDetailPanelControlEh : public TScrollingWinControl {
   bool FVertSizing = false;
   Integer FYDelta = 0;
   Integer FRecreateCount = 0;
+};
+
+// ---- row panel ----------------------------------------------------------------------------------------------
+// Row-panel mode: each record is one panel in which every column takes its own rectangle (RowPlacement).
+class TGridRowPanelEh : public TPersistent {
+  DECLARE_CLASS(TGridRowPanelEh, TPersistent)
+  PUBLISHED_ACCESS(TGridRowPanelEh);
+
+ public:
+  explicit TGridRowPanelEh(TCustomDBGridEh* AGrid) : FGrid(AGrid) {}
+  void Assign(TPersistent* Source) override;
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  bool Active() const { return FActive; }
+  void SetActive(bool Value);
+  TGridRowPanelNavKeysNavigationTypeEh NavKeysNavigationType() const { return FNavKeysNavigationType; }
+  void SetNavKeysNavigationType(TGridRowPanelNavKeysNavigationTypeEh Value) { FNavKeysNavigationType = Value; }
+  TGridRowPanelTabNavigationTypeEh TabNavigationType() const { return FTabNavigationType; }
+  void SetTabNavigationType(TGridRowPanelTabNavigationTypeEh Value) { FTabNavigationType = Value; }
+
+ protected:
+  TPersistent* GetOwner() const override;
+
+ private:
+  bool FActive = false;
+  TCustomDBGridEh* FGrid;
+  TGridRowPanelNavKeysNavigationTypeEh FNavKeysNavigationType = rpntRowToRowEh;
+  TGridRowPanelTabNavigationTypeEh FTabNavigationType = rpntUpToDownPriorityEh;
 };
 
 // ---- in-place editor ----------------------------------------------------------------------------------------
@@ -918,6 +971,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridEhSumList* SumList() const { return FSumList; }
   TDBGridSearchPanelEh* SearchPanel() const { return FSearchPanel; }
   TGridRowPanelEh* RowPanel() const { return FGridRowPanel; }
+  void SetRowPanel(TGridRowPanelEh* Value);
+  bool RowPanelActive() const;
   TDBGridMultiTitleTreeListEh* HeadTree() const { return FHeadTree; }
   const std::vector<TColumnEh*>& LeafFieldArr() const { return FLeafFieldArr; }
   THorzDBGridEhScrollBar* HorzScrollBar() const;
@@ -987,10 +1042,37 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual Integer CalcDefaultDataRowHeight();
   virtual bool FilterEditorAllowed();
   virtual bool IsCellSelected(Integer ACol, Integer ARow, const TBookmark& Bookmark, Integer DataCol);
-  virtual bool CheckCellTreeElementClick(Integer ACol, Integer ARow, Integer X, Integer Y);
+  // Whether (X, Y) lies on the tree elements of a data row; unless CheckOnly, a press on the node's own box
+  // expands or collapses it (DBGridEhTreeView.cpp).
+  virtual bool CheckCellTreeElementClick(Integer X, Integer Y, bool CheckOnly);
   virtual bool StartDataRowMoving(Integer X, Integer Y, bool CheckOnly);
-  virtual bool RowDetailSignAtPos(const TGridCoord& Cell, Integer X, Integer Y);
+  // The detail panel's button (DBGridEhRowDetail.cpp): at InCellX of the row being read in Column, and at a
+  // mouse position in the grid.
+  virtual bool RowDetailSignAtPos(Integer InCellX, TColumnEh* Column);
   virtual bool RowDetailSignHitTest(Integer X, Integer Y);
+  // Row-panel mode (DBGridEhRowPanel.cpp): the column whose rectangle holds a position inside a master cell
+  // (the whole rectangle for title-type cells, the data cell otherwise), the same with the rectangle, keeping
+  // the current panel cell in view, and the columns ordered by their rectangles.
+  TColumnEh* GetColumnInRowPanelAtPos(const TPoint& InCellPos, bool IsTitleTypeCell);
+  TColumnEh* GetCellRectInRowPanelAtPos(const TPoint& InCellPos, TRect& ACellRect, bool IncludeLines);
+  void ScrollRowPanelCellIntoView(Integer DataCol);
+  void SetInRowPanelCol(Integer DataCol);
+  Integer InRowPanelCol() const { return FInRowPanelCol; }
+  void SortColumnsByRowPanelPlacement();
+  std::vector<Integer> RowPanelCellOrder(bool UpToDown);
+  // Tab and, with cell-to-cell navigation, Left and Right move between the panel's cells; True when used.
+  bool RowPanelKeyDown(Word Key, TShiftState Shift);
+  bool RowPanelMouseDown(Integer X, Integer Y);
+  TRect RowPanelColumnRect(TColumnEh* Column, const TRect& ARect, bool DataCell);
+  void DrawRowPanelCellLines(const TRect& CR, const TRect& ARect, TColor LineColor);
+  void FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) override;
+  // Places and shows or hides the detail panel's container under the current row.
+  void UpdateRowDetailPanel();
+  void ScrollRowDetailPanelIntoView();
+  void CloseRowDetailPanel();
+  void ToggleRowDetailPanelAt(const TGridCoord& Cell);
+  // The height the open panel adds to a data row (0 for every row but the current one).
+  Integer RowDetailPanelHeightAt(Integer DataRow);
   virtual TCustomDBEditEh* CreateFilterEdit() { return nullptr; }
   virtual TDBGridSearchPanelEh* CreateSearchPanel() { return nullptr; }
   virtual bool ConfirmDeleteRecords();
@@ -1257,6 +1339,14 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   const String& InplaceSearchText() const { return FInplaceSearchText; }
   bool InplaceSearchTimerRunning() const { return FInplaceSearchTimerActive; }
 
+  // ---- the scroll-bar panels and the navigator strip (DBGridEhNavigator.cpp) ----
+  TDBGridEhScrollBarPanelControl* HorzScrollBarPanel() const;
+  // The strip follows the horizontal scroll bar's extra-panel settings, the grid's data source and lines.
+  void UpdateScrollBarPanels() override;
+  // Inserts a record before the current one / appends one at the end (the navigator's Insert button).
+  void DataInsert();
+  void DataAppend();
+
   // ---- scrolling and position keeping (DBGridEhScroll.cpp) ----
   void VertScrollBarMessage(Integer ScrollCode, Integer Pos) override;
   // How often the data rows were scrolled by moving pixels rather than repainted whole.
@@ -1327,7 +1417,14 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual bool IsDrawCellByThemes(Integer ACol, Integer ARow, const TGridDrawState& State);
   virtual Integer DrawRowDetailPanelArea(const TRect& ARect, Integer DataRow);
   virtual void DrawThemedSelection(TCanvas* ACanvas, const TRect& ARect, const TGridDrawState& State);
-  virtual void DrawTreeElements(TCanvas* ACanvas, const TRect& ARect, Integer DataRow);
+  virtual void DrawTreeElements(Integer DataCol, Integer DataRow, const TRect& ARect, const TGridDrawState& State);
+  // The boxes of the record being read; ContinuationOnly draws only the lines that go on below the row.
+  void DrawTreeElementsArea(TCanvas* ACanvas, const TRect& ARect, bool ContinuationOnly, bool DrawLines);
+  // One element (code 0..14 of DrawTreeElementEh) in the grid's glyph style, mirrored in right-to-left mode.
+  virtual void DrawTreeElementBiDi(TCanvas* ACanvas, const TRect& ARect, Integer Code, bool DotPhase);
+  // The grid's in-memory table while its view is a tree, else nullptr.
+  IMemTableEh* TreeViewTable();
+  void DblClick() override;
   virtual void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column, const TGridDrawState& State);
   virtual void DrawColumnTitleContent(const TRect& ARect, TColumnEh* Column, TDBGridDrawTitleCellParamsEh* Params);
   virtual void DrawRowPanelCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
@@ -1435,6 +1532,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
 
  private:
   void Construct();
+  void ReplaceScrollBarPanels();
 
   // Private fields of the data grid.
   TDBGridEhAllowedSelections FAllowedSelections{gstRecordBookmarks, gstRectangle, gstColumns, gstAll};
@@ -1468,6 +1566,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridIndicatorParamsEh* FIndicatorParams = nullptr;
   TDBGridEhIndicatorTitle* FIndicatorTitle = nullptr;
   Integer FInRowPanelCol = 0;
+  Integer FRowPanelDrawCol = -1;
   std::unique_ptr<TObjectListEh> FInstantReadDataNodes;
   std::unique_ptr<TBitmap> FLoadingModeBitmap;
   Integer FLoadingModeCallCount = 0;

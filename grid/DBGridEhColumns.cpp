@@ -206,7 +206,7 @@ void TColumnEh::SetWidth(Integer Value) {
     FWidth = ClampWidth(Value);
     FAssignedValues << cvWidth;
   }
-  Changed(G && G->RowPanel() != nullptr);
+  Changed(G && G->RowPanelActive());
 }
 
 void TColumnEh::SetMinWidth(Integer Value) {
@@ -285,7 +285,7 @@ Integer TColumnEh::CalcRowHeight() {
 bool TColumnEh::CurLineWordWrap(Integer RowHeight) {
   if (!WordWrap()) return false;
   TCustomDBGridEh* G = GetGrid();
-  if (G && G->RowPanel() && InRowLineHeight() > 1) return true;
+  if (G && G->RowPanelActive() && InRowLineHeight() > 1) return true;
   return TAxisBarEh::CurLineWordWrap(RowHeight);
 }
 
@@ -624,7 +624,7 @@ void TDBGridColumnsEh::Update(TCollectionItem* Item) {
     const Integer GCol = G->DataToRawColumn(C->Index());
     G->Invalidate();
     if (!G->AutoFitColWidths() || G->ComponentState().Contains(csDesigning)) {
-      if (GCol < G->ColCount() && !G->RowPanel()) {
+      if (GCol < G->ColCount() && !G->RowPanelActive()) {
         const Integer Want = C->Visible() ? G->GridWidthOfColumn(C, C->Width()) : 0;
         if (Want != G->ColWidths(GCol)) {
           G->AxisBarLayoutChanged();

@@ -129,39 +129,6 @@ void TRowDetailPanelEh::Assign(TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
-void TRowDetailPanelEh::Changed() {
-  if (FGrid) FGrid->Invalidate();
-}
-
-void TRowDetailPanelEh::SetActive(bool Value) {
-  if (FActive == Value) return;
-  FActive = Value;
-  if (!Value) FVisible = false;
-  if (FGrid) {
-    if (auto* C = FGrid->RowDetailPanelControl()) {
-      TControlStyle St = C->ControlStyle();
-      if (Value)
-        St << csAcceptsControls;
-      else
-        St >> csAcceptsControls;
-      C->SetControlStyle(St);
-    }
-    FGrid->AxisBarLayoutChanged();
-  }
-}
-
-void TRowDetailPanelEh::SetVisible(bool Value) {
-  if (FVisible == Value) return;
-  bool Allowed = !Value || (FGrid && FGrid->DataLink()->Active() && !FGrid->DataLink()->DataSet()->IsEmpty());
-  if (FGrid && !FGrid->ComponentState().Contains(csDestroying)) {
-    if (Value && FGrid->OnRowDetailPanelShow) FGrid->OnRowDetailPanelShow(FGrid, Allowed);
-    if (!Value && FGrid->OnRowDetailPanelHide) FGrid->OnRowDetailPanelHide(FGrid, Allowed);
-  }
-  if (!Allowed) return;
-  FVisible = Value;
-  Changed();
-}
-
 void TRowDetailPanelEh::SetWidth(Integer Value) {
   if (FWidth == Value) return;
   FWidth = Value;
@@ -352,6 +319,7 @@ void TCustomDBGridEh::Construct() {
   FHorzScrollBar = new THorzDBGridEhScrollBar(this, sbHorizontal);
   delete FVertScrollBar;
   FVertScrollBar = new TVertDBGridEhScrollBar(this, sbVertical);
+  ReplaceScrollBarPanels();
   FStyle = DBGridEhDefaultStyle();
   if (FStyle) FStyle->AddChangeNotification(this);
   FCenter = nullptr;
@@ -405,6 +373,7 @@ void TCustomDBGridEh::Construct() {
   FRowDetailControl->SetTabOrder(0);
   FEmptyDataInfo = new TGridEmptyDataInfoEh(this);
   FTreeViewParams = new TGridTreeViewParamsEh(this);
+  FGridRowPanel = new TGridRowPanelEh(this);
   FTitleCellDrawState = new TDBGridDrawTitleCellParamsEh(this);
   FHighlightTextParamsList = std::make_unique<TObjectListEh>();
   FSearchPanel = CreateSearchPanel();
@@ -455,6 +424,8 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   FEmptyDataInfo = nullptr;
   delete FTreeViewParams;
   FTreeViewParams = nullptr;
+  delete FGridRowPanel;
+  FGridRowPanel = nullptr;
   delete FTitleCellDrawState;
   FTitleCellDrawState = nullptr;
   FBookmarks.reset();
@@ -804,7 +775,7 @@ bool TCustomDBGridEh::AutoFitColWidthsWorks() {
 bool TCustomDBGridEh::Bof() { return DataLink()->Active() && DataLink()->DataSet()->Bof(); }
 bool TCustomDBGridEh::Eof() { return DataLink()->Active() && DataLink()->DataSet()->Eof(); }
 
-bool TCustomDBGridEh::IsUseMultiTitle() { return UseMultiTitle() && !FGridRowPanel; }
+bool TCustomDBGridEh::IsUseMultiTitle() { return UseMultiTitle() && !RowPanelActive(); }
 
 bool TCustomDBGridEh::ScrollBarPanel() {
   THorzDBGridEhScrollBar* H = HorzScrollBar();
@@ -816,10 +787,14 @@ TColCellParamsEh* TCustomDBGridEh::GetColCellParamsEh() {
   return static_cast<TColCellParamsEh*>(GetColCellParamsObject());
 }
 
-Integer TCustomDBGridEh::GetSelectedIndex() { return RawToDataColumn(Col()); }
+Integer TCustomDBGridEh::GetSelectedIndex() { return RowPanelActive() ? FInRowPanelCol : RawToDataColumn(Col()); }
 
 void TCustomDBGridEh::SetSelectedIndex(Integer Value) {
   if (Value < 0 || Value >= Columns()->Count()) return;
+  if (RowPanelActive()) {
+    SetInRowPanelCol(Value);
+    return;
+  }
   const Integer C = DataToRawColumn(Value);
   if (C < ColCount()) SetCol(C);
 }
@@ -874,7 +849,16 @@ void TCustomDBGridEh::UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInC
 
 void TCustomDBGridEh::GetCellEditorRect(Integer ACol, Integer ARow, TRect& Rect, TAxisBarEh* AxisBar) {
   TCustomDBAxisGridEh::GetCellEditorRect(ACol, ARow, Rect, AxisBar);
-  if (VisibleColumns()->Count() > 0 && AxisBar == VisibleColumns()->Items(0)) Rect.Left += FExtraFirstColumnWidth;
+  if (VisibleColumns()->Count() > 0 && AxisBar == VisibleColumns()->Items(0)) {
+    Rect.Left += FExtraFirstColumnWidth;
+    // The tree elements and the detail panel's button stay outside the editor while room remains.
+    const Integer Tree = GetCellTreeElmentsAreaWidth();
+    if (Tree > 0 && Rect.Left + Tree < Rect.Right) Rect.Left += Tree;
+    if (FRowDetailPanel->Active() && Rect.Left + 18 < Rect.Right) Rect.Left += 18;
+  }
+  // Under an open detail panel the editor keeps to the row's own height.
+  if (ARow == Row() && RowDetailPanelHeightAt(ARow - TopDataOffset()) > 0)
+    Rect.Bottom = std::min(Rect.Bottom, Rect.Top + FStdDefaultRowHeight);
 }
 
 void TCustomDBGridEh::GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TGridDrawState& State, TColor& Background) {
@@ -941,7 +925,7 @@ void TCustomDBGridEh::InvalidateEditor() {
 // ---- small virtual operations ---------------------------------------------------------------------------------
 void TCustomDBGridEh::GetDataRowMoveTreeLevel(Integer, const TPoint&, Integer& TreeLevel) { TreeLevel = -1; }
 
-Integer TCustomDBGridEh::GetDataRowHeight(Integer) { return FStdDefaultRowHeight; }
+Integer TCustomDBGridEh::GetDataRowHeight(Integer DataRow) { return FStdDefaultRowHeight + RowDetailPanelHeightAt(DataRow); }
 
 Integer TCustomDBGridEh::CalcDefaultDataRowHeight() {
   Integer H = 0;
@@ -957,10 +941,7 @@ bool TCustomDBGridEh::IsCellSelected(Integer ACol, Integer ARow, const TBookmark
   return false;
 }
 
-bool TCustomDBGridEh::CheckCellTreeElementClick(Integer, Integer, Integer, Integer) { return false; }
 bool TCustomDBGridEh::StartDataRowMoving(Integer, Integer, bool) { return false; }
-bool TCustomDBGridEh::RowDetailSignAtPos(const TGridCoord&, Integer, Integer) { return false; }
-bool TCustomDBGridEh::RowDetailSignHitTest(Integer, Integer) { return false; }
 bool TCustomDBGridEh::UseExtendedScrolling() { return false; }
 
 String TCustomDBGridEh::GetSearchPanelCellText(TColumnEh* Column) { return Column->DisplayText(); }
@@ -1053,7 +1034,6 @@ void TCustomDBGridEh::TitleClick(TColumnEh* Column) {
   if (OnTitleClick) OnTitleClick(Column);
 }
 
-Integer TCustomDBGridEh::InRowPanelLineHeight() { return FStdDefaultRowHeight; }
 
 void TCustomDBGridEh::UpdateDataRowHeight(Integer DataRow) {
   const Integer R = DataRow + TopDataOffset();

@@ -74,7 +74,16 @@ void TCustomDBGridEh::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, T
   const TCellAreaTypeEh Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
   if (Area.HorzType == hctIndicatorEh)
     DrawIndicatorAreaCell(ACol, ARow, R, State);
-  else if (Area.VertType == vctFooterEh)
+  else if (RowPanelActive()) {
+    // One master cell per record; the zero-width columns beside it draw nothing.
+    if (ACol != FIndicatorOffset) return;
+    if (Area.VertType == vctFooterEh)
+      DrawRowPanelFooterRow(ACol, ARow, R, State);
+    else if (Area.VertType == vctDataEh)
+      DrawRowPanelCell(ACol, ARow, R, State);
+    else
+      DrawRowPanelTitleCell(ACol, ARow, R, State);
+  } else if (Area.VertType == vctFooterEh)
     DrawFooterAreaCell(ACol, ARow, R, State);
   else if (Area.VertType == vctDataEh)
     DrawDataAreaCell(ACol, ARow, R, State);
@@ -332,8 +341,6 @@ void TCustomDBGridEh::UpdateCellTextBoundsForCell(Integer ACol, Integer ARow, TA
   TCustomDBAxisGridEh::UpdateCellTextBoundsForCell(ACol, ARow, AxisBar);
 }
 
-Integer TCustomDBGridEh::GetCellTreeElmentsAreaWidth() { return 0; }
-
 // Theme element details of a selected cell: 22 or 24 for the list-view look, 3 for the grid look.
 void TCustomDBGridEh::GetThemedSelectionDetails(Integer SelectionStyle, const TGridDrawState& State,
                                                 Integer& Details) {
@@ -365,23 +372,7 @@ void TCustomDBGridEh::DrawMatchCountBadge(TCanvas* ACanvas, const TRect& ARect, 
   ACanvas->Font()->Assign(&Saved);
 }
 
-// Tree lines, grouping, the row detail panel and the row panel have no drawing of their own yet: their cells
-// are drawn as plain data cells.
-Integer TCustomDBGridEh::DrawRowDetailPanelArea(const TRect& ARect, Integer DataRow) {
-  (void)DataRow;
-  Canvas()->FillRect(TRect(ARect.Left, ARect.Top, ARect.Left + 18, ARect.Bottom));
-  return 18;
-}
-void TCustomDBGridEh::DrawTreeElements(TCanvas*, const TRect&, Integer) {}
-void TCustomDBGridEh::DrawRowPanelCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
-  DrawDataAreaCell(ACol, ARow, ARect, State);
-}
-void TCustomDBGridEh::DrawRowPanelFooterRow(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
-  DrawFooterAreaCell(ACol, ARow, ARect, State);
-}
-void TCustomDBGridEh::DrawRowPanelTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
-  DrawTitleAreaCell(ACol, ARow, ARect, State);
-}
+// Grouping has no drawing of its own yet: its cells are drawn as plain data cells.
 void TCustomDBGridEh::DrawGroupRowIndent(Integer, Integer, const TRect&, TGridDrawState) {}
 void TCustomDBGridEh::DrawGroupDataRow(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
   DrawDataAreaCell(ACol, ARow, ARect, State);

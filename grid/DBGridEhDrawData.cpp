@@ -177,6 +177,12 @@ void TCustomDBGridEh::DrawDataAreaCell(Integer ACol, Integer ARow, const TRect& 
   if (OnGetCellParams) OnGetCellParams(this, Column, C->Font(), Params->FBackground, State);
   Column->GetColCellParams(false, Params);
   if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, HaveDetailPanel);
+  if (VisibleColumns()->Count() > 0 && VisibleColumns()->Items(0) == Column) {
+    if (const Integer TreeW = std::min(GetCellTreeElmentsAreaWidth(), std::max(0, R.Right - R.Left)); TreeW > 0) {
+      DrawTreeElements(AreaCol, AreaRow, TRect(R.Left, R.Top, R.Left + TreeW, R.Bottom), State);
+      R.Left += TreeW;
+    }
+  }
   if (FRowDetailPanel && FRowDetailPanel->Active() && VisibleColumns()->Count() > 0 &&
       VisibleColumns()->Items(0) == Column) {
     if (HaveDetailPanel) {

@@ -25,6 +25,9 @@ void PostPendingEdit(TGridDataLinkEh* Link) {
 // ---- primitives ----------------------------------------------------------------------------------------------------
 bool TCustomDBGridEh::MoveBy(Integer Distance) {
   if (!DataLink()->Active() || Distance == 0) return false;
+  // An open detail panel closes before the record moves; a refused close keeps the record.
+  CloseRowDetailPanel();
+  if (FRowDetailPanel && FRowDetailPanel->Visible()) return false;
   return DataLink()->DataSet()->MoveBy(Distance) != 0;
 }
 
@@ -198,6 +201,10 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   // The framework's key-down fires OnKeyDown before anything else.
   TCustomControlEh::KeyDown(Key, Shift);
   if (Key == 0) return;
+  if (RowPanelKeyDown(Key, Shift)) {
+    Key = 0;
+    return;
+  }
   if (UseRightToLeftAlignment()) {
     if (Key == VK_LEFT)
       Key = VK_RIGHT;
@@ -522,6 +529,19 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
   const TGridCoord Cell = MouseCoord(X, Y);
   const Integer D = RawToDataColumn(Cell.X);
+  // Presses on a row's tree elements and on its detail-panel button are theirs alone.
+  FCellTreeElementMouseDown = false;
+  if (Button == mbLeft && CheckCellTreeElementClick(X, Y, true)) {
+    if (CanFocus() && !Focused() && !ComponentState().Contains(csDesigning)) SetFocus();
+    FCellTreeElementMouseDown = true;
+    CheckCellTreeElementClick(X, Y, false);
+    return;
+  }
+  if (Button == mbLeft && !Shift.Contains(ssDouble) && RowDetailSignHitTest(X, Y)) {
+    if (CanFocus() && !Focused() && !ComponentState().Contains(csDesigning)) SetFocus();
+    ToggleRowDetailPanelAt(Cell);
+    return;
+  }
   if (Cell.X >= 0 && Cell.X < FIndicatorOffset && Cell.Y == 0 && TitleRowCount() > 0) {
     const TRect R = CellRect(Cell.X, Cell.Y, false);
     ActualCenter()->IndicatorTitleMouseDown(this, Cell, Button, Shift, X - R.Left, Y - R.Top);
@@ -551,6 +571,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     return;
   }
   TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
+  if (Button == mbLeft) RowPanelMouseDown(X, Y);
   // A press on a control drawn inside a data cell (a cell button) goes to that control, once the row is current.
   if (Button == mbLeft && Cell.Y >= TopDataOffset() && Cell.Y < RowCount() && D >= 0 && D < Columns()->Count()) {
     const TRect CR = CellRect(Cell.X, Cell.Y, false);

@@ -125,7 +125,8 @@ TCellAreaTypeEh TCustomDBGridEh::GetCellAreaType(Integer ACol, Integer ARow, Int
     AreaCol = ACol;
   } else {
     T.HorzType = hctDataEh;
-    AreaCol = ACol - FIndicatorOffset;
+    // While a row panel draws one of its columns, the master cell stands for that column.
+    AreaCol = FRowPanelDrawCol >= 0 ? FRowPanelDrawCol : ACol - FIndicatorOffset;
   }
   const Integer Titles = TitleRowCount();
   if (ARow < Titles) {
@@ -296,7 +297,7 @@ void TCustomDBGridEh::RebuildAxisBarLayout() {
       Cols->FLastScrollVisibleColumn = Cols->Items(I);
       break;
     }
-  if (HandleAllocated() && FGridRowPanel) Cols->RelayoutCellsInRowPanel();
+  if (HandleAllocated() && RowPanelActive()) Cols->RelayoutCellsInRowPanel();
 
   // Frozen and trailing column counts.
   Integer Frozen = 0, Contra = 0;
@@ -312,7 +313,7 @@ void TCustomDBGridEh::RebuildAxisBarLayout() {
 
   // Row measures.
   MeasureDefaultRowHeight();
-  if (FGridRowPanel && FGridMasterCellHeight > 0) {
+  if (RowPanelActive() && FGridMasterCellHeight > 0) {
     FStdDefaultRowHeight = FGridMasterCellHeight;
     FColWidthsChanged = true;
   }
@@ -325,7 +326,7 @@ void TCustomDBGridEh::RebuildAxisBarLayout() {
   UpdateColumnCellWidths();
 
   if (AutoFitColWidthsWorks() && HandleAllocated()) {
-    if (FGridRowPanel) {
+    if (RowPanelActive()) {
       Integer Avail = HorzAxis()->GridClientLen();
       if (FIndicatorOffset > 0) Avail -= CellColWidth(0);
       if (FOptions.Contains(dgColLines)) Avail -= 1;
@@ -367,7 +368,7 @@ void TCustomDBGridEh::RebuildAxisBarLayout() {
       if (FOptions.Contains(dgRowLines) && !TitleHorz) FTitleRowHeight -= 1;
       if (FTitleParams->BorderInFillStyle()) FTitleRowHeight -= 1;
     }
-    if (FGridRowPanel) FTitleRowHeight = FGridMasterCellHeight;
+    if (RowPanelActive()) FTitleRowHeight = FGridMasterCellHeight;
   }
 
   UpdateColumnCellWidths();
@@ -387,7 +388,7 @@ void TCustomDBGridEh::UpdateColumnCellWidths() {
   TDBGridColumnsEh* Cols = Columns();
   for (Integer I = 0; I < Cols->Count(); ++I)
     Cols->Items(I)->SetInplaceEditorButtonHeight(Cols->Items(I)->CalcInplaceEditorButtonHeight());
-  if (FGridRowPanel) {
+  if (RowPanelActive()) {
     if (FIndicatorOffset < ColCount()) SetCellColWidth(FIndicatorOffset, FGridMasterCellWidth);
     for (Integer I = FIndicatorOffset + 1; I < ColCount(); ++I) SetColWidths(I, 0);
   } else {
@@ -624,7 +625,7 @@ void TCustomDBGridEh::CreateWnd() {
     auto End = ScopeGuard([&] { EndUpdateLock(); });
     TCustomDBAxisGridEh::CreateWnd();
   }
-  if (FAutoFitColWidths || FGridRowPanel) {
+  if (FAutoFitColWidths || RowPanelActive()) {
     AxisBarLayoutChanged();
   } else if (LayoutLock() == 0 && !ComponentState().Contains(csLoading)) {
     BeginUpdateLock();
@@ -729,6 +730,7 @@ void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {
       FSumList->SetDataSet(FSumList->DataSet()->ComponentState().Contains(csDestroying) ? FSumList->DataSet()
                                                                                          : nullptr);
   }
+  if (!Active) CloseRowDetailPanel();
   if (FSelection)
     FSelection->LinkActive(Active);
   else if (FBookmarks)

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "framework/controls/Forms.h"
+#include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/Themes.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhToolCtrls.h"
 #include "grid/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TDBGridEhStyle, TComponent)
@@ -28,6 +30,7 @@ IMPLEMENT_CLASS(TDBGridEhScrollBarPanel, TPersistent)
 IMPLEMENT_CLASS(THorzDBGridEhScrollBar, TGridScrollBarEh)
 IMPLEMENT_CLASS(TVertDBGridEhScrollBar, TGridScrollBarEh)
 IMPLEMENT_CLASS(TDBGridEhScrollBarPanelControl, TGridScrollBarPanelControlEh)
+IMPLEMENT_CLASS(TDBGridEhRes, TComponent)
 
 namespace {
 Integer& ColorDepthValue() {
@@ -1377,6 +1380,235 @@ bool THorzDBGridEhScrollBar::ScrollBarPanel() { return FExtraPanel->Visible(); }
 
 TVertDBGridEhScrollBar::TVertDBGridEhScrollBar(TCustomGridEh* AGrid, TScrollBarKind AKind)
     : TGridScrollBarEh(AGrid, AKind), FDBGrid(dynamic_cast<TCustomDBGridEh*>(AGrid)) {}
+
+// ---- the scroll-bar panel with the navigator strip ------------------------------------------------------------------
+TDBGridEhScrollBarPanelControl::TDBGridEhScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind)
+    : TGridScrollBarPanelControlEh(AOwner, AKind) {
+  FExtraPanel = new TDBGridEhNavigatorPanel(this);
+  FExtraPanel->SetParent(this);
+  FExtraPanel->SetBevelEdges(TBevelEdges{beTop, beRight});
+  FExtraPanel->SetBevelInner(bvNone);
+  FExtraPanel->SetBevelOuter(bvRaised);
+  FExtraPanel->SetBevelKind(bkFlat);
+  FExtraPanel->SetVisible(AKind == sbHorizontal);
+  FExtraPanel->SetFlat(true);
+  FExtraPanel->SetImages(DBGridEhRes()->GetIMList10());
+  FExtraPanel->SetDisabledImages(DBGridEhRes()->GetIMList10Disabled());
+  FExtraPanel->SetParentColor(true);
+  FExtraPanel->SetDoubleBuffered(true);
+  SetParentBackground(false);
+  SetBevelOuter(bvNone);
+  SetBevelInner(bvNone);
+}
+
+TDBGridEhScrollBarPanelControl::~TDBGridEhScrollBarPanelControl() {
+  delete FExtraPanel;
+  FExtraPanel = nullptr;
+}
+
+TScrollEvent TDBGridEhScrollBarPanelControl::OnScroll() const { return ScrollBar()->OnScroll; }
+
+void TDBGridEhScrollBarPanelControl::SetOnScroll(const TScrollEvent& Value) { ScrollBar()->OnScroll = Value; }
+
+void TDBGridEhScrollBarPanelControl::SetParams(Integer APosition, Integer AMin, Integer AMax, Integer APageSize) {
+  if (AMin >= AMax || AMax - AMin < APageSize) {
+    ScrollBar()->SetEnabled(false);
+    return;
+  }
+  TGridScrollBarPanelControlEh::SetParams(APosition, AMin, AMax, APageSize);
+}
+
+Integer TDBGridEhScrollBarPanelControl::MaxSizeForExtraPanel() { return Width() - 2 * GetSystemMetrics(SM_CYHSCROLL); }
+
+void TDBGridEhScrollBarPanelControl::GridSelectionChanged() {
+  if (Kind() == sbHorizontal && FExtraPanel) FExtraPanel->UpdateInfoPanels();
+  Resize();
+}
+
+void TDBGridEhScrollBarPanelControl::DataSetChanged() {
+  if (FExtraPanel) FExtraPanel->UpdateButtonsState();
+}
+
+void TDBGridEhScrollBarPanelControl::Invalidate() { TGridScrollBarPanelControlEh::Invalidate(); }
+
+void TDBGridEhScrollBarPanelControl::Resize() {
+  TGridScrollBarPanelControlEh::Resize();
+  if (!HandleAllocated() || !FExtraPanel || !FExtraPanel->Visible()) return;
+  TScrollBar* SB = ScrollBar();
+  if (!UseRightToLeftAlignment()) {
+    FExtraPanel->SetBounds(0, 0, FExtraPanel->Width(), Height());
+    FExtraPanel->ResetWidth();
+    const Integer W = FExtraPanel->Width();
+    SB->SetBounds(SB->Left() + W, SB->Top(), std::max(0, SB->Width() - W), SB->Height());
+  } else {
+    FExtraPanel->ResetWidth();
+    const Integer W = FExtraPanel->Width();
+    SB->SetBounds(0, SB->Top(), std::max(0, ClientWidth() - W), SB->Height());
+    FExtraPanel->SetBounds(SB->Width(), 0, W, Height());
+  }
+}
+
+// ---- the grid tools' resources ----------------------------------------------------------------------------------------
+namespace {
+TDBGridEhRes* GDBGridEhRes = nullptr;
+
+// Our own glyphs, drawn as shapes on a fuchsia background that the lists key out. Images 0..9 are the navigator
+// buttons in button order, 17 the filter mark; the rest are the small marks of the grid tools (search, clear,
+// drop-down and drop-up arrows, check marks, an added row and a sorted column).
+void DrawGridToolGlyph(TCanvas* C, Integer Index, Integer S, TColor Ink) {
+  C->Brush()->SetColor(clFuchsia);
+  C->FillRect(TRect(0, 0, S, S));
+  C->Brush()->SetColor(Ink);
+  C->Pen()->SetColor(Ink);
+  const Integer M = S / 2;
+  auto Tri = [&](Integer Tip, Integer Base, Integer Half, bool Left) {
+    // A filled triangle pointing left or right, its tip at x = Tip and its base at x = Base.
+    const Integer Dir = Left ? 1 : -1;
+    for (Integer I = 0; I <= std::abs(Base - Tip); ++I) {
+      const Integer X = Tip + Dir * I;
+      const Integer H = std::min(Half, I);
+      C->FillRect(TRect(X, M - H, X + 1, M + H + (S % 2 ? 1 : 0)));
+    }
+  };
+  auto Bar = [&](Integer X) { C->FillRect(TRect(X, M - S / 3, X + 2, M + S / 3 + 1)); };
+  const Integer Q = S / 4;
+  switch (Index) {
+    case 0:  // first
+      Bar(Q - 1);
+      Tri(Q + 1, S - Q, S / 3, true);
+      break;
+    case 1:  // prior
+      Tri(Q, S - Q, S / 3, true);
+      break;
+    case 2:  // next
+      Tri(S - Q - 1, Q - 1, S / 3, false);
+      break;
+    case 3:  // last
+      Tri(S - Q - 2, Q - 1, S / 3, false);
+      Bar(S - Q - 1);
+      break;
+    case 4:  // insert: plus
+      C->FillRect(TRect(1, M - 1, S - 1, M + 1));
+      C->FillRect(TRect(M - 1, 1, M + 1, S - 1));
+      break;
+    case 5:  // delete: minus
+      C->FillRect(TRect(1, M - 1, S - 1, M + 1));
+      break;
+    case 6:  // edit: a pencil stroke
+      for (Integer I = 1; I < S - 1; ++I) C->FillRect(TRect(S - 1 - I - 1, I, S - 1 - I + 1, I + 1));
+      C->FillRect(TRect(0, S - 2, 2, S));
+      break;
+    case 7:  // post: check mark
+      for (Integer I = 0; I < M - 1; ++I) C->FillRect(TRect(1 + I, M + I - 1, 2 + I, M + I + 1));
+      for (Integer I = 0; I < S - M; ++I) C->FillRect(TRect(M - 1 + I, S - 3 - I, M + I, S - 1 - I));
+      break;
+    case 8:  // cancel: cross
+    case 11:
+      for (Integer I = 1; I < S - 1; ++I) {
+        C->FillRect(TRect(I, I, I + 1, I + 2));
+        C->FillRect(TRect(S - 1 - I, I, S - I, I + 2));
+      }
+      break;
+    case 9:  // refresh: an open ring with an arrow head
+      C->Brush()->SetStyle(bsClear);
+      C->Pen()->SetWidth(2);
+      C->Arc(1, 1, S - 1, S - 1, S - 1, M, M, 0);
+      C->Pen()->SetWidth(1);
+      C->Brush()->SetStyle(bsSolid);
+      C->FillRect(TRect(M, 0, M + 3, 3));
+      break;
+    case 10:  // search: a lens
+      C->Brush()->SetStyle(bsClear);
+      C->Ellipse(0, 0, S - 3, S - 3);
+      C->Brush()->SetStyle(bsSolid);
+      for (Integer I = 0; I < 3; ++I) C->FillRect(TRect(S - 4 + I, S - 4 + I, S - 2 + I, S - 2 + I));
+      break;
+    case 12:  // drop-down arrow
+    case 13:  // drop-up arrow
+      for (Integer I = 0; I < M; ++I) {
+        const Integer Y = Index == 12 ? Q + I : S - Q - I - 1;
+        C->FillRect(TRect(I, Y, S - I, Y + 1));
+      }
+      break;
+    case 14:  // checked box
+    case 15:  // empty box
+      C->Brush()->SetStyle(bsClear);
+      C->Rectangle(0, 0, S, S);
+      C->Brush()->SetStyle(bsSolid);
+      if (Index == 14) C->FillRect(TRect(3, 3, S - 3, S - 3));
+      break;
+    case 16:  // an added row: a line with a star
+      C->FillRect(TRect(0, S - 2, S, S - 1));
+      C->FillRect(TRect(M - 1, 1, M + 1, S - 4));
+      C->FillRect(TRect(M - 3, M - 2, M + 3, M));
+      break;
+    case 17:  // filter mark: a funnel
+      for (Integer I = 0; I < M - 1; ++I) C->FillRect(TRect(I, I, S - I, I + 1));
+      C->FillRect(TRect(M - 1, M - 1, M + 1, S));
+      break;
+    default:  // sorted column: a stair
+      for (Integer I = 0; I < 3; ++I) C->FillRect(TRect(0, 1 + I * 3, (I + 1) * S / 3, 3 + I * 3));
+      break;
+  }
+}
+
+void FillGridToolGlyphs(TImageList* L, Integer Size, Integer Count, TColor Ink) {
+  L->SetSize(Size, Size);
+  TBitmap B;
+  B.SetWidth(Size);
+  B.SetHeight(Size);
+  for (Integer I = 0; I < Count; ++I) {
+    DrawGridToolGlyph(B.Canvas(), I, Size, Ink);
+    L->AddMasked(&B, clFuchsia);
+  }
+}
+}  // namespace
+
+TDBGridEhRes::TDBGridEhRes(TComponent* AOwner) : TComponent(AOwner) {
+  auto Make = [this](const char* Name, Integer Size, Integer Count, TColor Ink) {
+    auto* L = new TImageList(this);
+    L->SetName(Name);
+    FillGridToolGlyphs(L, Size, Count, Ink);
+    return L;
+  };
+  // Themed glyphs are softer (dark slate) than the plain black ones; disabled ones are grey.
+  IMList10 = Make("IMList10", 10, 18, TColor(0x00553322));
+  IMList10D = Make("IMList10D", 10, 14, clGrayText);
+  IMList12 = Make("IMList12", 12, 19, TColor(0x00553322));
+  IMList12_D = Make("IMList12_D", 12, 17, clGrayText);
+  IMList10Bmp = Make("IMList10Bmp", 10, 18, clBlack);
+  IMList10DBmp = Make("IMList10DBmp", 10, 16, clGray);
+  PopupMenu1 = new TPopupMenu(this);
+  PopupMenu1->SetName("PopupMenu1");
+  Copy1 = new TMenuItem(this);
+  Copy1->SetName("Copy1");
+  Copy1->SetCaption("Copy");
+  Copy1->OnClick = [this](TObject* S) { Copy1Click(S); };
+  PopupMenu1->Items()->Add(Copy1);
+}
+
+TDBGridEhRes::~TDBGridEhRes() {
+  if (GDBGridEhRes == this) GDBGridEhRes = nullptr;
+}
+
+TCustomImageList* TDBGridEhRes::GetIMList10() { return ThemesEnabledEh() ? IMList10 : IMList10Bmp; }
+
+TCustomImageList* TDBGridEhRes::GetIMList10Disabled() { return ThemesEnabledEh() ? IMList10D : IMList10DBmp; }
+
+void TDBGridEhRes::Copy1Click(TObject* Sender) {
+  (void)Sender;
+  Clipboard()->SetAsText(Copy1->Hint());
+}
+
+TDBGridEhRes* DBGridEhRes() {
+  if (!GDBGridEhRes) GDBGridEhRes = new TDBGridEhRes(nullptr);
+  return GDBGridEhRes;
+}
+
+void FreeDBGridEhRes() {
+  delete GDBGridEhRes;
+  GDBGridEhRes = nullptr;
+}
 
 // ---- published properties ---------------------------------------------------------------------------------------------
 PUBLISHED_BEGIN(TDBGridEhStyle)

@@ -759,10 +759,48 @@ class TVertDBGridEhScrollBar : public TGridScrollBarEh {
   TCustomDBGridEh* FDBGrid;
 };
 
-// The grid's scroll-bar panel control (the navigator panel of the grid tools is not part of this build).
+// The grid's scroll-bar panel: the scroll bar and, on the horizontal panel, the navigator strip beside it.
+class TDBGridEhNavigatorPanel;
+
 class TDBGridEhScrollBarPanelControl : public TGridScrollBarPanelControlEh {
   DECLARE_CLASS(TDBGridEhScrollBarPanelControl, TGridScrollBarPanelControlEh)
  public:
-  TDBGridEhScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind)
-      : TGridScrollBarPanelControlEh(AOwner, AKind) {}
+  TDBGridEhScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind);
+  ~TDBGridEhScrollBarPanelControl() override;
+  TDBGridEhNavigatorPanel* ExtraPanel() const { return FExtraPanel; }
+  // The inner scroll bar's scroll event.
+  TScrollEvent OnScroll() const;
+  void SetOnScroll(const TScrollEvent& Value);
+  void SetParams(Integer APosition, Integer AMin, Integer AMax, Integer APageSize);
+  Integer MaxSizeForExtraPanel();
+  void GridSelectionChanged();
+  void DataSetChanged();
+  void Invalidate() override;
+  void Resize() override;
+
+ private:
+  TDBGridEhNavigatorPanel* FExtraPanel = nullptr;
 };
+
+// The grid tools' shared resources: the glyph lists of the navigator buttons (themed, unthemed, disabled) and
+// the "Copy" menu of the navigator's selection-info field. One module for the program, made on first use.
+class TDBGridEhRes : public TComponent {
+  DECLARE_CLASS(TDBGridEhRes, TComponent)
+ public:
+  explicit TDBGridEhRes(TComponent* AOwner);
+  ~TDBGridEhRes() override;
+  TCustomImageList* GetIMList10();
+  TCustomImageList* GetIMList10Disabled();
+  void Copy1Click(TObject* Sender);
+  TImageList* IMList10 = nullptr;
+  TImageList* IMList10D = nullptr;
+  TImageList* IMList12 = nullptr;
+  TImageList* IMList12_D = nullptr;
+  TImageList* IMList10Bmp = nullptr;
+  TImageList* IMList10DBmp = nullptr;
+  TPopupMenu* PopupMenu1 = nullptr;
+  TMenuItem* Copy1 = nullptr;
+};
+
+TDBGridEhRes* DBGridEhRes();
+void FreeDBGridEhRes();

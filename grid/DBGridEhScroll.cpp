@@ -20,6 +20,8 @@ TRect RowBand(TCustomDBGridEh* Grid, Integer ARow) {
 void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
   if (FDestroying || !DataLink()->Active()) return;
   if (!HandleAllocated()) return;
+  // The detail panel belongs to the record it opened on.
+  if (Distance != 0) CloseRowDetailPanel();
   const Integer OldRow = Row();
   if (DataLink()->ActiveRecord() >= RowCount() - TopDataOffset() || RowCount() - TopDataOffset() <
                                                                          DataLink()->RecordCount())

@@ -47,6 +47,7 @@ void TCustomDBGridEh::SetAllowedSelections(const TDBGridEhAllowedSelections& Val
 void TCustomDBGridEh::DoSelectionChanged() {
   if (FDestroying || ComponentState().Contains(csDestroying)) return;
   if (OnSelectionChanged) OnSelectionChanged(this);
+  if (TDBGridEhScrollBarPanelControl* P = HorzScrollBarPanel()) P->GridSelectionChanged();
 }
 
 TDBGridEhSelectionType TCustomDBGridEh::SelectionType() const {

@@ -70,6 +70,7 @@ void FinalizeDBGridEhUnit() {
   RowHeightParams.reset();
   TextValueParams.reset();
   SortMarkerFont.reset();
+  FreeDBGridEhRes();
   UnregisterStoragePropertyInterceptor(TColumnEh::StaticClass(), TColumnEhPropertyInterceptor::StaticClass());
   UnregisterStoragePropertyInterceptor(TDBGridColumnsEh::StaticClass(),
                                        TColumnsEhPropertyInterceptor::StaticClass());
@@ -248,6 +249,7 @@ PUBLISHED_BEGIN(TDBGridEh)
   PUBLISH_PROPERTY(ReadOnly, &TDBGridEh::ReadOnly, &TDBGridEh::SetReadOnly).Default(false);
   PUBLISH_PROPERTY(RowDetailPanel, &TDBGridEh::RowDetailPanel, &TDBGridEh::SetRowDetailPanel);
   PUBLISH_PROPERTY(RowHeight, &TDBGridEh::RowHeight, &TDBGridEh::SetRowHeight).Default(0);
+  PUBLISH_PROPERTY(RowPanel, &TDBGridEh::RowPanel, &TDBGridEh::SetRowPanel);
   PUBLISH_PROPERTY(RowLines, &TDBGridEh::RowLines, &TDBGridEh::SetRowLines).Default(0);
   PUBLISH_PROPERTY(RowSizingAllowed, &TDBGridEh::RowSizingAllowed, &TDBGridEh::SetRowSizingAllowed).Default(false);
   PUBLISH_PROPERTY(SelectionDrawParams, &TDBGridEh::SelectionDrawParams, &SetSelectionDrawParamsP);

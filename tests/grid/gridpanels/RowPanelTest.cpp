@@ -1,0 +1,172 @@
+// Row-panel mode: the columns' rectangles inside a record's master cell, which column a position belongs to,
+// the keys and presses that move between the panel's cells, the order of the columns by their rectangles and
+// the lighter lines of records that are not current.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <memory>
+
+#include "framework/controls/Forms.h"
+#include "grid/DBGridEh.h"
+#include "grid/MemTableEh.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+class GridRowPanel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Table = new TMemTableEh(&Owner);
+    for (const char* F : {"a", "c", "b", "d"}) Table->FieldDefs()->Add(F, ftWideString, 20);
+    Table->CreateDataSet();
+    for (Integer R = 1; R <= 5; ++R) {
+      Table->Append();
+      for (const char* F : {"a", "c", "b", "d"}) Table->FieldByName(F)->SetAsString(QString("%1%2").arg(F).arg(R));
+      Table->Post();
+    }
+    Table->First();
+    Source = new TDataSource(&Owner);
+    Source->SetDataSet(Table);
+    Driver = std::make_unique<TTestDriver>();
+    Form = NewObject<TForm>(nullptr, 0);
+    const TRect Work = Screen->Monitors(0)->WorkareaRect();
+    Form->SetBounds(Work.Left + 40, Work.Top + 40, 520, 300);
+    Grid = new TDBGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetAlign(alClient);
+    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs});
+    // a and c on the panel's first line, b and d on its second.
+    for (auto [F, Line] : std::vector<std::pair<const char*, int>>{{"a", 0}, {"c", 0}, {"b", 1}, {"d", 1}}) {
+      TColumnEh* C = Grid->Columns()->Add();
+      C->SetFieldName(F);
+      C->SetWidth(80);
+      C->SetInRowLinePos(Line);
+    }
+    Grid->SetDataSource(Source);
+    Form->Show();
+    Driver->ProcessEvents(10);
+    Grid->SetCol(Grid->IndicatorOffset() + 2);
+    Grid->RowPanel()->SetActive(true);
+    Driver->ProcessEvents(20);
+  }
+  void TearDown() override {
+    delete Form;
+    if (Driver) Driver->ProcessEvents(5);
+  }
+  TColumnEh* Col(const char* F) { return Grid->FindFieldColumn(F); }
+  String NameAt(const TPoint& P, bool Title) {
+    TColumnEh* C = Grid->GetColumnInRowPanelAtPos(P, Title);
+    return C ? C->FieldName() : String("-");
+  }
+
+  TComponent Owner{nullptr};
+  TMemTableEh* Table = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TTestDriver> Driver;
+  TForm* Form = nullptr;
+  TDBGridEh* Grid = nullptr;
+};
+
+TEST_F(GridRowPanel, ActivatingPutsAllColumnsIntoOneMasterCell) {
+  EXPECT_EQ(Grid->Col(), Grid->IndicatorOffset());
+  const auto& A = Col("a")->RowPlacement();
+  const auto& C = Col("c")->RowPlacement();
+  const auto& B = Col("b")->RowPlacement();
+  EXPECT_EQ(A.Left, 0);
+  EXPECT_EQ(B.Left, 0);
+  EXPECT_GT(C.Left, A.Left + A.Width - 1);
+  EXPECT_GT(B.Top, A.Top);
+  // Two lines of fields make the record's height.
+  EXPECT_GE(Grid->GridMasterCellHeight(), 2 * Grid->InRowPanelLineHeight());
+  EXPECT_EQ(Grid->CellColWidth(Grid->IndicatorOffset()), Grid->GridMasterCellWidth());
+}
+
+TEST_F(GridRowPanel, PositionsMapToTheFirstRectangleHoldingThem) {
+  const auto& A = Col("a")->RowPlacement();
+  const auto& C = Col("c")->RowPlacement();
+  const auto& B = Col("b")->RowPlacement();
+  const Integer Line = Grid->GridLineWidth();
+  struct {
+    TPoint P;
+    const char* Data;
+  } Cases[] = {
+      {TPoint(A.Left + 2, A.Top + 2), "a"},
+      {TPoint(C.Left + 2, C.Top + 2), "c"},
+      {TPoint(B.Left + 2, B.Top + 2), "b"},
+      // The line right of a (with column lines) and the line below it (with row lines) are a's.
+      {TPoint(A.Left + A.Width, A.Top + 2), "a"},
+      {TPoint(A.Left + 2, A.Top + A.Height), "a"},
+      // One pixel further is the next cell.
+      {TPoint(A.Left + A.Width + Line, A.Top + 2), "c"},
+      {TPoint(A.Left + 2, A.Top + A.Height + Line), "b"},
+      // Right of every cell: none.
+      {TPoint(Grid->GridMasterCellWidth() + 40, 2), "-"},
+  };
+  for (const auto& X : Cases) EXPECT_EQ(NameAt(X.P, false), X.Data) << X.P.X << "," << X.P.Y;
+  TRect R;
+  EXPECT_EQ(Grid->GetCellRectInRowPanelAtPos(TPoint(C.Left + 1, C.Top + 1), R, false), Col("c"));
+  EXPECT_EQ(R, TRect(C.Left, C.Top, C.Left + C.Width, C.Top + C.Height));
+  EXPECT_EQ(Grid->GetCellRectInRowPanelAtPos(TPoint(Grid->GridMasterCellWidth() + 40, 2), R, true), nullptr);
+}
+
+TEST_F(GridRowPanel, KeysAndPressesMoveBetweenThePanelsCells) {
+  Grid->SetFocus();
+  Grid->SetSelectedIndex(Col("a")->Index());
+  EXPECT_EQ(Grid->InRowPanelCol(), Col("a")->Index());
+  // Tab goes down first, then right: a, b, c, d; past d to the next record's first cell.
+  std::vector<String> Seen;
+  for (Integer I = 0; I < 4; ++I) {
+    Driver->KeyClick(Grid, VK_TAB);
+    Seen.push_back(Grid->Columns()->Items(Grid->InRowPanelCol())->FieldName());
+  }
+  EXPECT_EQ(Seen, (std::vector<String>{"b", "c", "d", "a"}));
+  EXPECT_EQ(Table->RecNo(), 2);
+  // Left to right first.
+  Grid->RowPanel()->SetTabNavigationType(rpntLeftToRightPriorityEh);
+  Driver->KeyClick(Grid, VK_TAB);
+  EXPECT_EQ(Grid->SelectedIndex(), Col("c")->Index());
+  // Right moves a row without cell-to-cell navigation, a cell with it.
+  Grid->RowPanel()->SetNavKeysNavigationType(rpntCellToCellEh);
+  Driver->KeyClick(Grid, VK_RIGHT);
+  EXPECT_EQ(Grid->SelectedIndex(), Col("b")->Index());
+  Driver->KeyClick(Grid, VK_LEFT);
+  EXPECT_EQ(Grid->SelectedIndex(), Col("c")->Index());
+  // A press on d's rectangle in the third record.
+  const TRect Cell = Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + 2, false);
+  const auto& D = Col("d")->RowPlacement();
+  Driver->ClickAt(Grid, TPoint(Cell.Left + D.DataCellLeft + 4, Cell.Top + D.Top + 4));
+  EXPECT_EQ(Table->RecNo(), 3);
+  EXPECT_EQ(Grid->SelectedIndex(), Col("d")->Index());
+}
+
+TEST_F(GridRowPanel, ColumnsSortByTheirRectangles) {
+  Grid->SortColumnsByRowPanelPlacement();
+  std::vector<String> Order;
+  for (Integer I = 0; I < Grid->Columns()->Count(); ++I) Order.push_back(Grid->Columns()->Items(I)->FieldName());
+  EXPECT_EQ(Order, (std::vector<String>{"a", "b", "c", "d"}));
+  // Only in row-panel mode.
+  Grid->RowPanel()->SetActive(false);
+  static_cast<TCollectionItem*>(Grid->Columns()->Items(3))->SetIndex(0);
+  Grid->SortColumnsByRowPanelPlacement();
+  EXPECT_EQ(Grid->Columns()->Items(0)->FieldName(), "d");
+}
+
+TEST_F(GridRowPanel, LinesOfRecordsThatAreNotCurrentAreLighter) {
+  Table->First();
+  Driver->ProcessEvents(20);
+  const String File = QDir::temp().filePath("kez_grid_row_panel.png");
+  ASSERT_TRUE(Driver->SavePng(Grid, File));
+  const QImage Img(File);
+  ASSERT_FALSE(Img.isNull());
+  const auto& A = Col("a")->RowPlacement();
+  auto LineAt = [&](Integer DataRow) {
+    const TRect Cell = Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow, false);
+    return Img.pixel(Cell.Left + A.DataCellLeft + A.DataCellWidth / 2, Cell.Top + A.Top + A.Height);
+  };
+  const QRgb Current = LineAt(0), Other = LineAt(1);
+  EXPECT_NE(Current, Other);
+  EXPECT_GT(qGray(Other), qGray(Current));
+}
+
+}  // namespace
