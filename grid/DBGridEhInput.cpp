@@ -196,7 +196,7 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
   // The framework's key-down fires OnKeyDown before anything else.
   TCustomControlEh::KeyDown(Key, Shift);
-  if (Key == 0) return;
+  if (Key == 0 || SearchPanelShortCutKeyDown(Key, Shift)) return;
   if (UseRightToLeftAlignment()) {
     if (Key == VK_LEFT)
       Key = VK_RIGHT;

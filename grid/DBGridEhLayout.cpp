@@ -727,6 +727,7 @@ void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {
   else if (FBookmarks)
     FBookmarks->SetLinkActive(Active);
   TCustomDBAxisGridEh::DataLinkActiveChanged(Active);
+  CheckRestoreDataSetFilter();
 }
 
 void TCustomDBGridEh::DataSetDataChanged() {
