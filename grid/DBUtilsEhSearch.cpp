@@ -210,9 +210,11 @@ bool SearchGridText(TCustomDBGridEh* Grid, const String& FieldName, const String
     bool Stop = false;
 
     // One record move (or the wrap to the other end); False ends the search.
+    // Past the range's end the search starts over from the other end once, when the caller asks for it.
+    const bool Restart = Options.Contains(ltoRestartAfterLastHitEh) || Direction == ltdAllEh;
     auto MoveRecord = [&](bool FirstEnd) {
       if (!Range.Step(Forward)) {
-        if (++Wraps > 1 || !Range.GoEnd(FirstEnd)) return false;
+        if (!Restart || ++Wraps > 1 || !Range.GoEnd(FirstEnd)) return false;
       }
       if (++Moves % KeyCheckInterval == 0 && StopRequested(Grid, Options)) return false;
       if (TimeOut > 0 && GetTickCountEh() - Start > TimeOut) return false;
@@ -229,8 +231,12 @@ bool SearchGridText(TCustomDBGridEh* Grid, const String& FieldName, const String
     };
 
     if (Direction == ltdAllEh) {
-      Stop = !Range.GoEnd(true);
-      Col = 0;
+      // The whole range from its start; without "ignore the current position" from the current cell on,
+      // round to where it began.
+      if (Options.Contains(ltoIgnoteCurrentPosEh)) {
+        Stop = !Range.GoEnd(true);
+        Col = 0;
+      }
     } else {
       Stop = !StepCell();
     }

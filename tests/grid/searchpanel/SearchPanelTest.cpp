@@ -260,8 +260,11 @@ TEST_F(SearchPanelQueryTest, CurrentColumnScopeNeverLeavesTheFocusedColumn) {
 TEST_F(SearchPanelQueryTest, TextSearchWrapsOnceAndVisitsEveryColumnOfARecordFirst) {
   TDBGridEh* G = F->Grid;
   Query->Last();
-  // Down from the last record wraps to the first once.
-  EXPECT_TRUE(SearchGridText(G, "name", "Болт", TLocateTextOptionsEh{ltoCaseInsensitiveEh}, ltdDownEh, ltmAnyPartEh, 0));
+  // Down from the last record stops there, or starts over from the first once when asked to.
+  EXPECT_FALSE(SearchGridText(G, "name", "Болт", TLocateTextOptionsEh{ltoCaseInsensitiveEh}, ltdDownEh, ltmAnyPartEh, 0));
+  EXPECT_EQ(Id(), 63);
+  EXPECT_TRUE(SearchGridText(G, "name", "Болт", TLocateTextOptionsEh{ltoCaseInsensitiveEh, ltoRestartAfterLastHitEh},
+                             ltdDownEh, ltmAnyPartEh, 0));
   EXPECT_EQ(Id(), SqlLiteralHits("Болт")[0]);
   // A text nowhere: not found, and the grid stays where it was.
   Query->Locate("id", 30, TLocateOptions());
