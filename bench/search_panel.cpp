@@ -65,9 +65,11 @@ struct TFixture {
     QApplication::processEvents();
     // The cell texts as the grid shows them, for the plain loop.
     Texts.reserve(size_t(Rows) * Cols);
+    Table->DisableControls();
     for (Table->First(); !Table->Eof(); Table->Next())
       for (Integer C = 0; C < Cols; ++C) Texts.push_back(Grid->Columns()->Items(C)->DisplayText());
     Table->First();
+    Table->EnableControls();
   }
   ~TFixture() { delete Form; }
   TBenchForm* Form;
