@@ -13,6 +13,7 @@
 #include "grid/DBAxisGridsEh.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/DBSumLstEh.h"
+#include "grid/DBUtilsEh.h"
 #include "grid/PropFilerEh.h"
 
 class TCustomDBGridEh;
@@ -914,6 +915,23 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void SetOddRowColor(TColor Value);
   bool SearchEditorMode() const { return FSearchEditorMode; }
   void SetSearchEditorMode(bool Value);
+  // ---- the search panel (DBGridEhSearchPanel.cpp) ----
+  // The panel control, made when the panel is first shown (nullptr until then).
+  TDBGridSearchPanelControlEh* SearchPanelControl() const { return FSearchPanelControl; }
+  // Places the panel control at the grid's top, in the scroll bar's strip, or nowhere for an external one.
+  void UpdateSearchPanelPlacement();
+  // Keeps only the records with a matching cell, through the in-memory table's extra filter or the data
+  // set's OnFilterRecord, and recalculates the sums; the cancel gives the data set its own filter back.
+  void ApplyGridSearchFilter(const String& Text);
+  void CancelGridSearchFilter();
+  void SearchFilterRecord(TDataSet* DataSet, bool& Accept);
+  void RestoreDataSetFilter();
+  void CheckRestoreDataSetFilter();
+  const String& SearchFilterText() const { return FSearchFilter; }
+  // The search settings' OnCheckCellHitSearch when assigned, else the default check, for the current record.
+  void CheckSearchPanelCellHit(TColumnEh* Column, bool& Accept);
+  // The panel's short cut starts the search editor; True when the key was taken.
+  bool SearchPanelShortCutKeyDown(Word& Key, TShiftState Shift);
 
   // ---- sub-objects ----
   TDBGridTitleParamsEh* TitleParams() const { return FTitleParams; }
@@ -1074,7 +1092,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // The height the open panel adds to a data row (0 for every row but the current one).
   Integer RowDetailPanelHeightAt(Integer DataRow);
   virtual TCustomDBEditEh* CreateFilterEdit() { return nullptr; }
-  virtual TDBGridSearchPanelEh* CreateSearchPanel() { return nullptr; }
+  virtual TDBGridSearchPanelEh* CreateSearchPanel();
   virtual bool ConfirmDeleteRecords();
   virtual bool UseExtendedScrolling();
   virtual String GetSearchPanelCellText(TColumnEh* Column);
@@ -1109,7 +1127,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void CellClick(TColumnEh* Column);
   virtual void CheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
   virtual void DoCheckTitleButton(Integer ACol, bool& Enabled);
-  virtual void ClearSearchFilter() {}
+  virtual void ClearSearchFilter();
   virtual void ColEnter();
   virtual void ColExit();
   virtual void UpdateGroupingRowCount() {}
@@ -1137,7 +1155,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   }
   virtual void DoSelectionChanged();
   virtual void ApplyFilterEditorText(Integer Index) { (void)Index; }
-  virtual void ApplySearchFilter() {}
+  virtual void ApplySearchFilter(const String& Text);
   virtual void StartGroupPanelTitleMoving(Integer Index, Integer X, Integer Y) { (void)Index, (void)X, (void)Y; }
   virtual void StartRowPanelColumnMove(TColumnEh* Column, Integer X, Integer Y) { (void)Column, (void)X, (void)Y; }
   virtual void StartRowPanelColumnMoveAt(TColumnEh* Column, const TRect& ARect) { (void)Column, (void)ARect; }
@@ -1146,7 +1164,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void TitleClick(TColumnEh* Column);
   virtual void UpdateDataRowHeight(Integer DataRow);
   virtual void ShowFilterEditorForColumn(Integer Index) { (void)Index; }
-  virtual void UpdateSearchPanelLanguageTexts() {}
+  virtual void UpdateSearchPanelLanguageTexts();
   virtual void UpdateRowCount();
   virtual void SyncGroupingRowWithDataSet() {}
   virtual void EmptyHook() {}
@@ -1166,7 +1184,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual bool IsUseMultiTitle();
   virtual bool LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
                           const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
-                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange, Integer TimeOut);
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange, Integer TimeOut,
+                          const TLocateTextCheckValueEventEh& CheckValueEvent = TLocateTextCheckValueEventEh());
   virtual bool ScrollBarPanel();
   virtual void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell, const TCellAreaTypeEh& CellAreaType,
                                   TColumnEh* AColumn);
@@ -1489,8 +1508,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool SelfChangingTitleFont() const { return FSelfChangingTitleFont; }
   bool SelfChangingFooterFont() const { return FSelfChangingFooterFont; }
   TColor InternalFixedFontColor() const { return FInternalFixedFontColor; }
-  bool SearchPanelActive() const { return false; }
-  Integer SearchPanelFoundColumnIndex() const { return -1; }
+  bool SearchPanelActive() const;
+  Integer SearchPanelFoundColumnIndex() const;
+  void SetSearchPanelFoundColumn(Integer Index);
   bool STFilterEditing() const { return FFilterEditMode; }
   TDBGridEhSelectionType SelectionType() const;
   bool DataCellSelected(Integer DataCol, const TBookmark& Bookmark);
@@ -1690,6 +1710,11 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool FSearchFilteringWaitStarted = false;
   TDBGridSearchPanelEh* FSearchPanel = nullptr;
   TDBGridSearchPanelControlEh* FSearchPanelControl = nullptr;
+  // The search panel's bookkeeping: the in-memory table that holds the search filter, the Filtered state of a
+  // data set before the grid took over its OnFilterRecord, and the top indent the panel reserved.
+  TDataSet* FSearchFilterMemTable = nullptr;
+  bool FLastDataSetFiltered = false;
+  Integer FSearchPanelTopIndent = 0;
   bool FSelectionAnchorSelected = false;
   std::unique_ptr<TColumnsEhList> FSortMarkedColumns;
   TShiftState FStartShiftState;
@@ -1758,13 +1783,19 @@ class TDBGridEhCenter : public TPersistent {
   TDBGridEhCenterCellMouseEvent OnCellMouseClick;
   TDBGridEhCenterCellMouseEvent OnIndicatorTitleMouseDown;
   TDBGridEhCenterLocateTextEvent OnLocateText;
+  // Fills the search panel's options menu from the grid's SearchPanel.OptionsPopupMenuItems.
+  virtual void BuildSearchPanelOptionsPopupMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu);
 
   virtual bool DefaultLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                  const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
-                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
+                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                                 Integer TimeOut = 0,
+                                 const TLocateTextCheckValueEventEh& CheckValueEvent = TLocateTextCheckValueEventEh());
   virtual bool LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                           const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
-                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange);
+                          TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                          Integer TimeOut = 0,
+                          const TLocateTextCheckValueEventEh& CheckValueEvent = TLocateTextCheckValueEventEh());
   virtual void GetColumnTitleText(TCustomDBGridEh* Grid, TColumnEh* Column, String& Text);
   virtual void ApplyFilter(TCustomDBGridEh* Grid);
   virtual void ApplySorting(TCustomDBGridEh* Grid);
@@ -1808,13 +1839,6 @@ class TDBGridEhCenter : public TPersistent {
   bool FUseExtendedScrollingForMemTable = true;
   bool FTryUseViewScroll = true;
 };
-
-// The library's own text location over the grid's data set: from the current record in Direction (ltdAllEh:
-// on to the end, then from the start up to where it began), comparing the column's displayed text (with
-// ltoMatchFormatEh) or its edit text; moves the data set to the first hit. FieldName "" means the current column.
-bool LocateTextInDataSetEh(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
-                           const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
-                           TLocateTextMatchingEh Matching);
 
 // The shared centre (made on first use); SetDBGridEhCenter puts another in its place and returns the old one.
 TDBGridEhCenter* DBGridEhCenter();

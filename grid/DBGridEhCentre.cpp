@@ -62,21 +62,24 @@ bool TDBGridEhCenter::GridInChangeNotification(TCustomDBGridEh* Grid) const {
 
 bool TDBGridEhCenter::DefaultLocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                         const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
-                                        TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh) {
+                                        TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh, Integer TimeOut,
+                                        const TLocateTextCheckValueEventEh& CheckValueEvent) {
   if (TDataSetHandlerEh* H = FindDataSetHandler(GridDataSet(Grid))) {
     Integer Bits = 0;
     for (Integer I = 0; I <= Integer(ltoStopKeyMessageEh); ++I)
       if (Options.Contains(TLocateTextOptionEh(I))) Bits |= 1 << I;
-    return H->LocateText(Grid, FieldName, Text, Bits, Integer(Direction), Integer(Matching), 0);
+    return H->LocateText(Grid, FieldName, Text, Bits, Integer(Direction), Integer(Matching), TimeOut);
   }
-  return LocateTextInDataSetEh(Grid, FieldName, Text, Options, Direction, Matching);
+  return SearchGridText(Grid, FieldName, Text, Options, Direction, Matching, TimeOut, CheckValueEvent);
 }
 
 bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
                                  const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
-                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange) {
+                                 TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
+                                 Integer TimeOut, const TLocateTextCheckValueEventEh& CheckValueEvent) {
   if (OnLocateText) return OnLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
-  return DefaultLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange);
+  return DefaultLocateText(Grid, FieldName, Text, Options, Direction, Matching, TreeFindRange, TimeOut,
+                           CheckValueEvent);
 }
 
 void TDBGridEhCenter::GetColumnTitleText(TCustomDBGridEh*, TColumnEh* Column, String& Text) {

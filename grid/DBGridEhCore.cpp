@@ -7,6 +7,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
+#include "grid/DBGridEhToolCtrls.h"
 #include "grid/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TGridDataLinkEh, TAxisGridDataLinkEh)
@@ -732,6 +733,7 @@ void TCustomDBGridEh::SetOddRowColor(TColor Value) {
 void TCustomDBGridEh::SetSearchEditorMode(bool Value) {
   if (FSearchEditorMode == Value) return;
   FSearchEditorMode = Value;
+  if (FSearchPanel) FSearchPanel->SetFindEditorActive(Value);
 }
 
 void TCustomDBGridEh::SetTitleParams(TDBGridTitleParamsEh* Value) { FTitleParams->Assign(Value); }
@@ -944,8 +946,6 @@ bool TCustomDBGridEh::IsCellSelected(Integer ACol, Integer ARow, const TBookmark
 bool TCustomDBGridEh::StartDataRowMoving(Integer, Integer, bool) { return false; }
 bool TCustomDBGridEh::UseExtendedScrolling() { return false; }
 
-String TCustomDBGridEh::GetSearchPanelCellText(TColumnEh* Column) { return Column->DisplayText(); }
-
 Integer TCustomDBGridEh::GetCellEditButtonAtPos(const TGridCoord&, const TPoint&) { return -1; }
 
 bool TCustomDBGridEh::DoMoveRecords(TBMListEh* BookmarkList, Integer ToRecNo, Integer TreeLevel, bool CheckOnly) {
@@ -958,18 +958,6 @@ bool TCustomDBGridEh::DefaultMoveDataRows(TBMListEh*, Integer, Integer, bool) { 
 
 void TCustomDBGridEh::CellClick(TColumnEh* Column) {
   if (OnCellClick) OnCellClick(Column);
-}
-
-void TCustomDBGridEh::CheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept) {
-  DefaultCheckCellHitSearchPanelData(Column, Accept);
-}
-
-void TCustomDBGridEh::DefaultCheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept) {
-  CheckCellHitSearchPanelText(GetSearchPanelCellText(Column), Accept);
-}
-
-void TCustomDBGridEh::CheckCellHitSearchPanelText(const String& Text, bool& Accept) {
-  Accept = FSearchFilter.isEmpty() || Text.contains(FSearchFilter, Qt::CaseInsensitive);
 }
 
 void TCustomDBGridEh::DoCheckTitleButton(Integer ACol, bool& Enabled) {

@@ -200,7 +200,7 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
   // The framework's key-down fires OnKeyDown before anything else.
   TCustomControlEh::KeyDown(Key, Shift);
-  if (Key == 0) return;
+  if (Key == 0 || SearchPanelShortCutKeyDown(Key, Shift)) return;
   if (RowPanelKeyDown(Key, Shift)) {
     Key = 0;
     return;

@@ -737,6 +737,7 @@ void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {
     FBookmarks->SetLinkActive(Active);
   TCustomDBAxisGridEh::DataLinkActiveChanged(Active);
   if (FDataGrouping) FDataGrouping->CheckDataSetLink();
+  CheckRestoreDataSetFilter();
 }
 
 void TCustomDBGridEh::DataSetDataChanged() {

@@ -10,6 +10,7 @@
 #include "framework/rtl/Registry.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhToolCtrls.h"
 #include "grid/SettingsKeepersEh.h"
 
 namespace {
@@ -258,6 +259,9 @@ void TCustomDBGridEh::RestoreGridLayoutIni(const String& IniFileName, const Stri
 TDBGridEhSettingsKeeperOptions TCustomDBGridEh::DefaultGridSettingsKeeperOptions() {
   TDBGridEhSettingsKeeperOptions R;
   if (FRowSizingAllowed) R << gskoRowHeightEh;
+  if (FSearchPanel && FSearchPanel->Enabled())
+    R << gskoSearchPanelScopesEh << gskoSearchPanelCaseSensitiveEh << gskoSearchPanelWholeWordsEh
+      << gskoSearchPanelBeginsWithEh;
   return R;
 }
 
@@ -289,9 +293,6 @@ void TCustomDBGridEh::ReadGridSettings(TSettingsKeeperEh* Keeper, TDBGridEhSetti
   TSettingsKeeperEh* SP = nullptr;
   if (Keeper->TryGetSubsettingsValue("SearchPanel", SP)) ReadSearchPanelSettings(SP, Options);
 }
-
-// The grid has no search panel of its own yet; its entries are kept in the tree and ignored here.
-void TCustomDBGridEh::ReadSearchPanelSettings(TSettingsKeeperEh*, TDBGridEhSettingsKeeperOptions) {}
 
 void TCustomDBGridEh::ReadColumnsSettings(TSettingsKeeperEh* Keeper, TColumnEhSettingsKeeperOptions Options) {
   if (!Keeper) return;
@@ -358,11 +359,6 @@ TSettingsKeeperEh* TCustomDBGridEh::WriteGridSettings(TSettingsKeeperEh* Keeper,
   }
   auto* SP = new TSettingsKeeperEh();
   Keeper->Add("SearchPanel", WriteSearchPanelSettings(SP, Options));
-  return Keeper;
-}
-
-TSettingsKeeperEh* TCustomDBGridEh::WriteSearchPanelSettings(TSettingsKeeperEh* Keeper,
-                                                             TDBGridEhSettingsKeeperOptions) {
   return Keeper;
 }
 

@@ -238,3 +238,206 @@ class TDBGridEhNavigatorPanel : public TCustomControl {
   std::vector<TSelectionInfoPanelDataItemEh> SelectionInfoPanelDataEh;
   bool FDestroying = false;
 };
+
+// ==== the data grid's search panel: its settings and its control (DBGridEhSearchPanel.cpp) ================
+#include "framework/rtl/Threads.h"
+#include "grid/SearchPanelsEh.h"
+
+class TCustomDBGridEh;
+class TColumnEh;
+class TDBGridSearchPanelTextEditEh;
+
+enum TDBGridSearchPanelScopeEh { gssCurrentColumnEh, gssEntireGridEh };
+ENUM_TYPEINFO(TDBGridSearchPanelScopeEh, gssCurrentColumnEh, gssEntireGridEh)
+enum TDBGridSearchPanelOptionsMenuItemEh { gsmuSearchScopesEh, gsmuCaseSensitiveEh, gsmuWholeWordsEh, gsmuBeginsWithEh };
+ENUM_TYPEINFO(TDBGridSearchPanelOptionsMenuItemEh, gsmuSearchScopesEh, gsmuCaseSensitiveEh, gsmuWholeWordsEh,
+              gsmuBeginsWithEh)
+using TDBGridSearchPanelOptionsMenuItemsEh = TSet<TDBGridSearchPanelOptionsMenuItemEh, 8>;
+
+using TGridSearchPanelCheckColumnValueAcceptEventEh =
+    std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, bool& Accept)>;
+using TDBGridGetHighlightStringsEventEh =
+    std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, std::vector<String>& Strings)>;
+using TGridSearchEditChangeEventEh = std::function<void(TCustomDBGridEh* Grid, TDBGridSearchPanelTextEditEh* SearchEdit)>;
+using TGridSearchEditKeyEventEh = std::function<void(TCustomDBGridEh* Grid, TDBGridSearchPanelTextEditEh* SearchEdit,
+                                                     Word& Key, TShiftState Shift)>;
+using TGridSearchEditKeyPressEventEh =
+    std::function<void(TCustomDBGridEh* Grid, TDBGridSearchPanelTextEditEh* SearchEdit, Char& Key)>;
+
+// The persistent settings of a grid's search panel, the text searched and the find and filter commands.
+class TDBGridSearchPanelEh : public TComponent {
+  DECLARE_CLASS(TDBGridSearchPanelEh, TComponent)
+  PUBLISHED_ACCESS(TDBGridSearchPanelEh);
+
+ public:
+  explicit TDBGridSearchPanelEh(TCustomDBGridEh* AGrid);
+
+  void FindNext();
+  void FindPrev();
+  void RestartFind(Integer TimeOut);
+  void ApplySearchFilter();
+  void CancelSearchFilter();
+  Integer InGridVertCaptureSize();
+  bool IsFindEditorActive();
+  void SetFindEditorActive(bool Value);
+  void SetSearchingTextInternal(const String& Value) { FSearchingText = Value; }
+  // The default cell check for the grid's current record (case, whole words, begins-with, scope).
+  void CheckSearchPanelCellHit(TColumnEh* Column, bool& Accept);
+
+  virtual TColor GetHitHighlightColor() { return RGB(255, 255, 150); }
+  virtual TColor GetCurrentCellHitHighlightColor() { return RGB(253, 150, 87); }
+  virtual bool IsShortCutStored();
+
+  TCustomDBGridEh* Grid() const { return FGrid; }
+  bool Active();
+  void SetActive(bool Value);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool Value);
+  bool CaseSensitive() const { return FCaseSensitive; }
+  void SetCaseSensitive(bool Value);
+  bool FilterEnabled() const { return FFilterEnabled; }
+  void SetFilterEnabled(bool Value);
+  bool FilterOnTyping() const { return FFilterOnTyping; }
+  void SetFilterOnTyping(bool Value) { FFilterOnTyping = Value; }
+  TSearchPanelLocationEh Location() const { return FLocation; }
+  void SetLocation(TSearchPanelLocationEh Value);
+  TDBGridSearchPanelOptionsMenuItemsEh OptionsPopupMenuItems() const { return FOptionsPopupMenuItems; }
+  void SetOptionsPopupMenuItems(TDBGridSearchPanelOptionsMenuItemsEh Value);
+  bool PersistentShowing() const { return FPersistentShowing; }
+  void SetPersistentShowing(bool Value);
+  TDBGridSearchPanelScopeEh SearchScope() const { return FSearchScope; }
+  void SetSearchScope(TDBGridSearchPanelScopeEh Value);
+  TShortCut ShortCut() const { return FShortCut; }
+  void SetShortCut(TShortCut Value) { FShortCut = Value; }
+  bool CellBeginsWithMode() const { return FCellBeginsWithMode; }
+  void SetCellBeginsWithMode(bool Value);
+  bool WholeWords() const { return FWholeWords; }
+  void SetWholeWords(bool Value);
+  const String& SearchingText() const { return FSearchingText; }
+  void SetSearchingText(const String& Value);
+  Integer FoundColumnIndex() const { return FFoundColumnIndex; }
+  void SetFoundColumnIndex(Integer Value);
+
+  TGridSearchPanelCheckColumnValueAcceptEventEh OnCheckCellHitSearch;
+  TDBGridGetHighlightStringsEventEh OnGetHighlightStrings;
+  TGridSearchEditChangeEventEh OnSearchEditChange;
+  TGridSearchEditKeyEventEh OnSearchEditKeyDown;
+  TGridSearchEditKeyPressEventEh OnSearchEditKeyPress;
+  TGridSearchEditKeyEventEh OnSearchEditKeyUp;
+
+ private:
+  void Locate(TLocateTextDirectionEh Direction, Integer TimeOut);
+  void Repaint();
+  bool FActive = false;
+  bool FCaseSensitive = false;
+  bool FEnabled = false;
+  bool FFilterEnabled = true;
+  bool FFilterOnTyping = false;
+  Integer FFoundColumnIndex = -1;
+  TCustomDBGridEh* FGrid;
+  TSearchPanelLocationEh FLocation = splGridTopEh;
+  TDBGridSearchPanelOptionsMenuItemsEh FOptionsPopupMenuItems{gsmuSearchScopesEh, gsmuCaseSensitiveEh,
+                                                              gsmuWholeWordsEh, gsmuBeginsWithEh};
+  bool FPersistentShowing = true;
+  String FSearchingText;
+  TDBGridSearchPanelScopeEh FSearchScope = gssEntireGridEh;
+  TShortCut FShortCut;
+  bool FCellBeginsWithMode = false;
+  bool FVisible = false;
+  bool FWholeWords = false;
+};
+
+class TDBGridSearchPanelTextEditEh : public TSearchPanelTextEditEh {
+  DECLARE_CLASS(TDBGridSearchPanelTextEditEh, TSearchPanelTextEditEh)
+ public:
+  explicit TDBGridSearchPanelTextEditEh(TComponent* AOwner) : TSearchPanelTextEditEh(AOwner) {}
+};
+
+class TSearchResultThread;
+
+// The search strip bound to a data grid, with the count of matching cells in its info box. The count runs
+// on a worker that paces it and reports progress; every cell check runs on the main thread, a batch of rows
+// per hand-over, so the window stays responsive and a key press cancels the count.
+class TDBGridSearchPanelControlEh : public TSearchPanelControlEh {
+  DECLARE_CLASS(TDBGridSearchPanelControlEh, TSearchPanelControlEh)
+ public:
+  explicit TDBGridSearchPanelControlEh(TCustomDBGridEh* AGrid);
+  ~TDBGridSearchPanelControlEh() override;
+
+  void UpdateFoundInfo() { UpdateFoundInfoInThread(); }
+  void UpdateFoundInfoInThread();
+  void UpdateFoundInfoNoThread();
+  // Stops a running count and waits for it.
+  void StopFoundInfoThread();
+  Integer FoundCells() const { return FFoundCells; }
+  bool SearchResultFinished() const { return FSearchResultFinished; }
+  TCustomDBGridEh* Grid() const { return FGrid; }
+
+  virtual void EmptyOperation() {}
+  virtual void SearchThreadTerminated(TObject* Sender);
+  virtual void SearchThreadHitCountUpdated(TObject* Sender);
+  virtual Integer GetHitCountAt(Integer Row, Integer Col);
+
+  Integer GetFoundInfoWidth() override;
+  bool CancelSearchFilterEnable() override;
+  TSearchPanelTextEditEh* CreateFindEditor() override;
+  bool GetMasterControlSearchEditMode() override;
+  void GetFoundInfoText(String& Text) override;
+  bool OptionsButtonVisible() override;
+  bool MasterControlFilterEnabled() override;
+  void AcquireMasterControlFocus() override;
+  void GetOptionsPopupMenu(TPopupMenu*& Menu) override;
+  void FindEditorUserChanged() override;
+  void MasterControlApplySearchFilter() override;
+  void MasterControlCancelSearchEditorMode() override;
+  void MasterControlFindNext() override;
+  void MasterControlFindPrev() override;
+  void MasterControlProcessFindEditorKeyDown(Word& Key, TShiftState Shift) override;
+  void ProcessMasterControlSearchPanelFindEditorKeyPress(Char& Key) override;
+  void MasterControlProcessFindEditorKeyUp(Word& Key, TShiftState Shift) override;
+  void MasterControlRestartFind() override;
+  void SetGetMasterControlSearchEditMode(bool Value) override;
+  bool CanPerformSearchActionInMasterControl() override;
+  TColor GetFindEditorBorderColor() override;
+  TColor GetBorderColor() override;
+  bool FilterOnTyping() override;
+  bool FilterEnabled() override;
+  void ClearSearchFilter() override;
+  void GetPaintColors(TColor& FromColor, TColor& ToColor, TColor& HighlightColor) override;
+
+ private:
+  friend class TSearchResultThread;
+  TDBGridSearchPanelTextEditEh* GridEditor() const;
+  TCustomDBGridEh* FGrid;
+  Integer FFoundCells = -1;
+  std::unique_ptr<TSearchResultThread> FSearchResultThread;
+  bool FSearchResultFinished = true;
+};
+
+// The worker of a hit count: walks the table's rows in batches, each checked on the main thread, reports the
+// running count at most every 500 ms and ends with the total (-1 when it was cancelled).
+class TSearchResultThread : public TThread {
+  DECLARE_CLASS(TSearchResultThread, TThread)
+ public:
+  explicit TSearchResultThread(TDBGridSearchPanelControlEh* APanel);
+  ~TSearchResultThread() override;
+  // The count so far; -1 after creation and after a cancelled run.
+  std::atomic<Integer> FoundCells{-1};
+  TNotifyEvent OnUpdateHitCount;
+
+ protected:
+  void Execute() override;
+
+ private:
+  // Checks rows FCurRow.. on the main thread until the batch is done or a key waits; the hits go to
+  // FDoGetHitCountAtResult and the rows checked to FRowsDone.
+  void DoGetHitCountAt();
+  TDBGridSearchPanelControlEh* FPanel;
+  Integer FColCount = 0;
+  Integer FCurRow = 0;
+  Integer FRowsDone = 0;
+  Integer FDoGetHitCountAtResult = 0;
+  Integer FRowCount = 0;
+};

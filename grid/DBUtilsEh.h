@@ -4,8 +4,11 @@
 // library's standard behaviour when FindDataSetHandler answers nil.
 #pragma once
 
+#include <functional>
+
 #include "framework/db/DB.h"
 #include "framework/rtl/Classes.h"
+#include "grid/ToolCtrlsEh.h"
 
 class TCustomDBGridEh;
 class TColumnEh;
@@ -49,3 +52,33 @@ TDataSetHandlerEh* FindDataSetHandler(TDataSet* DataSet);
 TDataSetHandlerEh* FindHandlerForClass(TClass Class);
 // Frees every handler, first to last, and empties the registry.
 void FreeDataSetHandlers();
+
+// ---- text search over a data grid and the replaceable string routines (DBUtilsEhSearch.cpp) ----------------
+
+// Decides for the current record whether Column's cell matches (the search panel's cell check).
+using TLocateTextCheckValueEventEh = std::function<void(TColumnEh* Column, bool& Found)>;
+
+// The standard text search over a grid's cells, run by the grid's centre when no data-set handler takes
+// over. FieldName "" searches the columns the options and the selection name; TimeOut in milliseconds, 0 for
+// none. On a hit the data set stays on the record and the column becomes current; otherwise the grid's
+// position is put back.
+bool SearchGridText(TCustomDBGridEh* Grid, const String& FieldName, const String& Text,
+                    const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
+                    TLocateTextMatchingEh Matching, Integer TimeOut,
+                    const TLocateTextCheckValueEventEh& OnCompare = TLocateTextCheckValueEventEh());
+
+// String routines the grid tools call through hooks, so that a program can make them see texts its own way
+// (letters folded, accents dropped). Each passes both texts through the normalising hook first when it is set.
+using TCompareTextProcEh = Integer (*)(const String& S1, const String& S2);
+using TPosTextProcEh = Integer (*)(const String& SubStr, const String& S, Integer Offset);
+using TNormalizeTextProcEh = String (*)(const String& S);
+// AnsiCompareText by default.
+extern TCompareTextProcEh CompareTextHookEh;
+// The platform's position search from Offset (1-based result, 0 when absent) by default.
+extern TPosTextProcEh PosTextHookEh;
+// Unset by default.
+extern TNormalizeTextProcEh NormalizeTextHookEh;
+// The calls through the hooks (the find-text one is FindTextPosHookEh of the tool unit).
+Integer CompareTextEh(const String& S1, const String& S2);
+Integer FindTextEh(const String& SubStr, const String& S, bool CaseInsensitive, Integer StartPos, bool WholeWords);
+Integer PosTextEh(const String& SubStr, const String& S, Integer Offset);
