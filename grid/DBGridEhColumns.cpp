@@ -6,6 +6,7 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 
 IMPLEMENT_CLASS(TColCellParamsEh, TAxisColCellParamsEh)
 IMPLEMENT_CLASS(TColumnsEhList, TAxisBarsEhList)
@@ -119,6 +120,10 @@ TColumnEh::~TColumnEh() {
   }
   FFooter.reset();
   FFooters.reset();
+  if (TCustomDBGridEh* G = GetGrid())
+    if (G->FilterEditMode() && G->FilterCol() == Index()) G->StopFilterEditing();
+  delete FSTFilter;
+  FSTFilter = nullptr;
 }
 
 TCustomDBGridEh* TColumnEh::GetGrid() const { return dynamic_cast<TCustomDBGridEh*>(Grid()); }

@@ -10,6 +10,7 @@
 #include "framework/rtl/Registry.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/SettingsKeepersEh.h"
 
 namespace {
@@ -267,6 +268,7 @@ TColumnEhSettingsKeeperOptions TCustomDBGridEh::DefaultColumnSettingsKeeperOptio
   if (FOptionsEh.Contains(dghColumnResize)) R << cskoColWidthsEh;
   if (FOptionsEh.Contains(dghAutoSortMarking)) R << cskoSortMarkerEh;
   if (FOptions.Contains(dgEditing)) R << cskoDropDownRowsEh << cskoDropDownWidthEh;
+  if (FSTFilter && FSTFilter->Visible()) R << cskoColSTFilterEh;
   return R;
 }
 
@@ -336,6 +338,14 @@ void TCustomDBGridEh::ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* C
     if (Keeper->TryGetIntegerValue("InRowLinePos", V)) Column->SetInRowLinePos(V);
     if (Keeper->TryGetIntegerValue("InRowLineHeight", V)) Column->SetInRowLineHeight(V);
   }
+  if (Options.Contains(cskoColSTFilterEh) && Column->STFilter() &&
+      Keeper->TryGetStringValue("STFilterExpressionStr", S)) {
+    // A stored text that no longer parses (another locale's number or date) leaves the filter as it is.
+    try {
+      Column->STFilter()->SetExpressionStr(S);
+    } catch (const Exception&) {
+    }
+  }
 }
 
 TSettingsKeeperEh* TCustomDBGridEh::WriteSettings(TSettingsKeeperEh* Keeper) {
@@ -393,5 +403,7 @@ TSettingsKeeperEh* TCustomDBGridEh::WriteColumnSettings(TSettingsKeeperEh* Keepe
     Keeper->Add("InRowLinePos", Column->InRowLinePos());
     Keeper->Add("InRowLineHeight", Column->InRowLineHeight());
   }
+  if (Options.Contains(cskoColSTFilterEh) && Column->STFilter())
+    Keeper->Add("STFilterExpressionStr", Column->STFilter()->ExpressionStr());
   return Keeper;
 }
