@@ -432,7 +432,10 @@ void TPopupListboxItemEhData::DrawItem(TCustomListboxEh* Sender, Integer ItemInd
   }
   TRect CR;
   GetCheckBoxRectEh(Box, 2, 1, CR);
+  const TColor Back = C->Brush()->Color(), Fore = C->Font()->Color();
   DrawCheckBoxEh(C->Handle(), CR, Checked ? cbChecked : cbUnchecked, true, true, InDrag, false);
+  C->Brush()->SetColor(Back);
+  C->Font()->SetColor(Fore);
   String Text;
   Sender->GetItemDisplayText(ItemIndex, Text);
   C->FillRect(TRect(Box.Right, ARect.Top, ARect.Right, ARect.Bottom));

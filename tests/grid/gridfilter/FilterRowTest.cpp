@@ -250,6 +250,22 @@ TEST_F(FilterRowTest, TickingValuesWritesAnInListThatReopensTicked) {
   Driver->KeyClick(Editor(), VK_ESCAPE);
 }
 
+TEST_F(FilterRowTest, ADragFromAnUntickedEntryTicksTheRange) {
+  ClickFilterCell(1);
+  TPopupListboxFormEh* L = OpenList();
+  ASSERT_TRUE(L && L->Visible());
+  const Integer Last = Editor()->Items()->Count() - 1, OB = ItemIndexOf("O'B");
+  ASSERT_GT(Last, OB);
+  const TPoint Below = ItemPoint(L, Last);
+  Driver->MouseDown(L->ListGrid(), ItemPoint(L, OB));
+  Driver->MouseMove(L->ListGrid(), Below, TShiftState{ssLeft});
+  Driver->MouseUp(L->ListGrid(), Below);
+  Driver->ProcessEvents(5);
+  TSTColumnFilterEh* F = Grid->Columns()->Items(1)->STFilter();
+  EXPECT_EQ(F->ExpressionStr().toStdString(), "in ('O''B','xabcx')");
+  // The form goes with its list still open.
+}
+
 TEST_F(FilterRowTest, ListCommandsSetEmptiesAndNumbersQuoted) {
   ClickFilterCell(2);
   TPopupListboxFormEh* L = OpenList();
