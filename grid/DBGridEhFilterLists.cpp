@@ -302,6 +302,23 @@ void DrawEntryText(TCustomListboxEh* Sender, const TRect& ARect, const String& T
   Sender->Canvas()->TextRect(R, R.Left + 2, R.Top + (R.Height() - Sender->Canvas()->TextHeight("Wg")) / 2, Text);
 }
 
+// A command entry: the list's background in the check-box column, the entry's text after it; the column's box.
+TRect DrawCommandEntry(TCustomListboxItemEh* Item, TCustomListboxEh* Sender, Integer ItemIndex, const TRect& ARect,
+                       TGridDrawState State) {
+  Item->TCustomListboxItemEh::DrawItem(Sender, ItemIndex, ARect, State);
+  TCanvas* C = Sender->Canvas();
+  const TRect Box = CheckBoxArea(Sender, ARect);
+  const TColor Old = C->Brush()->Color();
+  C->Brush()->SetColor(Sender->Color());
+  C->FillRect(Box);
+  C->Brush()->SetColor(Old);
+  String Text;
+  Sender->GetItemDisplayText(ItemIndex, Text);
+  C->FillRect(TRect(Box.Right, ARect.Top, ARect.Right, ARect.Bottom));
+  DrawEntryText(Sender, ARect, Text);
+  return Box;
+}
+
 TCustomDBGridEh* ListGrid(TDBGridFilterPopupListboxItemEh* Item, TCustomListboxEh* Sender) {
   TColumnEh* C = Item->GetColumn(Sender);
   return C ? C->GetGrid() : nullptr;
@@ -342,16 +359,9 @@ void TPopupListboxItemEhLine::DrawItem(TCustomListboxEh* Sender, Integer, const 
 
 void TPopupListboxItemEhSort::DrawItem(TCustomListboxEh* Sender, Integer ItemIndex, const TRect& ARect,
                                        TGridDrawState State) {
-  TCustomListboxItemEh::DrawItem(Sender, ItemIndex, ARect, State);
-  TCanvas* C = Sender->Canvas();
-  const TRect Box = CheckBoxArea(Sender, ARect);
-  C->FillRect(Box);
+  const TRect Box = DrawCommandEntry(this, Sender, ItemIndex, ARect, State);
   if (TCustomDBGridEh* G = ListGrid(this, Sender))
-    if (G->Style()) G->Style()->DrawSortMarker(C, smstDefaultEh, nullptr, FSortState, false, Box);
-  String Text;
-  Sender->GetItemDisplayText(ItemIndex, Text);
-  C->FillRect(TRect(Box.Right, ARect.Top, ARect.Right, ARect.Bottom));
-  DrawEntryText(Sender, ARect, Text);
+    if (G->Style()) G->Style()->DrawSortMarker(Sender->Canvas(), smstDefaultEh, nullptr, FSortState, false, Box);
 }
 
 void TPopupListboxItemEhSort::Execute(TCustomListboxEh* Sender, Integer, const TPoint&, TShiftState) {
@@ -365,17 +375,7 @@ void TPopupListboxItemEhSort::Execute(TCustomListboxEh* Sender, Integer, const T
 
 void TPopupListboxItemEhSpec::DrawItem(TCustomListboxEh* Sender, Integer ItemIndex, const TRect& ARect,
                                        TGridDrawState State) {
-  TCustomListboxItemEh::DrawItem(Sender, ItemIndex, ARect, State);
-  TCanvas* C = Sender->Canvas();
-  const TRect Box = CheckBoxArea(Sender, ARect);
-  const TColor Old = C->Brush()->Color();
-  C->Brush()->SetColor(Sender->Color());
-  C->FillRect(Box);
-  C->Brush()->SetColor(Old);
-  String Text;
-  Sender->GetItemDisplayText(ItemIndex, Text);
-  C->FillRect(TRect(Box.Right, ARect.Top, ARect.Right, ARect.Bottom));
-  DrawEntryText(Sender, ARect, Text);
+  DrawCommandEntry(this, Sender, ItemIndex, ARect, State);
 }
 
 void TPopupListboxItemEhSpec::Execute(TCustomListboxEh* Sender, Integer, const TPoint&, TShiftState) {
