@@ -567,7 +567,7 @@ class TColumnEh : public TBaseColumnEh {
   TCellButtonsEh* CreateCellButtons() override;
   virtual TColumnFooterEh* CreateFooter();
   virtual TColumnFootersEh* CreateFooters();
-  virtual TSTColumnFilterEh* CreateSTFilter() { return nullptr; }
+  virtual TSTColumnFilterEh* CreateSTFilter();
   void DefineProperties(TFiler* Filer) override;
 
   std::unique_ptr<TColumnFooterEh> FFooter;
@@ -996,6 +996,42 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   THorzDBGridEhScrollBar* HorzScrollBar() const;
   TVertDBGridEhScrollBar* VertScrollBar() const;
 
+  // ---- column filters and the filter row (DBGridEhFilter.cpp, DBGridEhFilterLists.cpp) ----
+  void SetSTFilter(TSTDBGridEhFilter* Value);
+  bool IsFilterCellEditable(Integer Index);
+  String GetFilterCellText(Integer Index);
+  bool FilterEditMode() const { return FFilterEditMode; }
+  void SetFilterEditMode(bool Value);
+  Integer FilterCol() const { return FFilterCol; }
+  TCustomDBEditEh* FilterEdit() const { return FFilterEdit; }
+  void StartFilterEditing(Integer Index);
+  void StopFilterEditing();
+  void UpdateFilterEditor(bool Select);
+  void HideFilterEditor();
+  virtual void PrepareFilterEditor(Integer Index);
+  virtual bool CanFilterEditorShow();
+  // Parses the editor's text into the column's filter; a parse error propagates.
+  virtual void StoreFilterEditorText(Integer Index);
+  void FilterEditorChanged();
+  bool CellIsInFilterRow(Integer Row);
+  // Stores the edited text, then OnApplyFilter or DefaultApplyFilter; the view is refreshed even on error.
+  void ApplyFilter();
+  // Empties every column's filter without applying.
+  void ClearFilter();
+  // Filter editing moves to the next or previous editable filter cell (Jump: the first or last one).
+  bool MoveFilterCell(bool Forward, bool Jump);
+  // The filter editor's keys: True when the grid took the key.
+  bool FilterEditKeyDown(Word& Key, TShiftState Shift);
+  void FilterEditKeyPress(TObject* Sender, Char& Key);
+  void FilterEditClosingUp(TObject* Sender, bool& Accept);
+  void FilterEditCloseUp(TObject* Sender, bool Accept);
+  void FilterEditGetItemsList(TObject* Sender);
+  virtual void PrepareSTFilterListItems(TSTColumnFilterEh* Filter, TStrings* Items, Integer& Width,
+                                        TWinControl* PopupForm);
+  TColumnEh* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
+  TGridDataGroupLevelEh* InTitleFilterListboxGroupLevel() const { return FInTitleFilterListboxGroupLevel; }
+  void STFilterSortMarkingChanged() { SortMarkingChanged(); }
+
   // ---- read-only state ----
   Byte TopDataOffset();
   Byte TitleOffset() const { return FTitleOffset; }
@@ -1091,7 +1127,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void ToggleRowDetailPanelAt(const TGridCoord& Cell);
   // The height the open panel adds to a data row (0 for every row but the current one).
   Integer RowDetailPanelHeightAt(Integer DataRow);
-  virtual TCustomDBEditEh* CreateFilterEdit() { return nullptr; }
+  virtual TCustomDBEditEh* CreateFilterEdit();
   virtual TDBGridSearchPanelEh* CreateSearchPanel();
   virtual bool ConfirmDeleteRecords();
   virtual bool UseExtendedScrolling();
@@ -1192,12 +1228,12 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void CenterCurRowInView() {}
   virtual void CheckCellHitSearchPanelText(const String& Text, bool& Accept);
   virtual void ClearSortMarkers();
-  virtual void DefaultApplyFilter() {}
+  virtual void DefaultApplyFilter();
   virtual void DefaultApplySorting();
   virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu) { (void)PopupMenu; }
   virtual void DefaultCheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
-  virtual void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items) { (void)Column, (void)Items; }
-  virtual void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items) { (void)Column, (void)Items; }
+  virtual void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items);
+  virtual void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultFillSTFilterListValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
                                               Integer X, Integer Y) {
@@ -1574,7 +1610,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TColor FEvenRowColor = clWindow;
   bool FEvenRowColorStored = false;
   bool FFetchingRecords = false;
-  Integer FFilterCol = 0;
+  Integer FFilterCol = -1;
   TCustomDBEditEh* FFilterEdit = nullptr;
   bool FFilterEditMode = false;
   TDBGridFooterParamsEh* FFooterParams = nullptr;
@@ -1823,6 +1859,21 @@ class TDBGridEhCenter : public TPersistent {
                                        TShiftState Shift, Integer X, Integer Y);
   virtual void DefaultIndicatorTitleMouseDown(TCustomDBGridEh* Grid, const TGridCoord& Cell, TMouseButton Button,
                                               TShiftState Shift, Integer X, Integer Y);
+  // Column filters (DBGridEhFilterLists.cpp): the default operator of a bare filter operand and the standard
+  // filter-list entries (commands, then the column's distinct values under the other columns' filters).
+  virtual TSTFilterDefaultOperatorEh GetSTFilterDefaultOperator(TCustomDBGridEh* Grid, TColumnEh* Column,
+                                                                const TSTFilterExpressionEh& Expression);
+  virtual void FillSTFilterListCommandValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items);
+  virtual void FillSTFilterListDataValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items);
+  virtual void StandardFillSTFilterListCommandValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items);
+  virtual void StandardFillSTFilterListDataValues(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items);
+  TSTFilterDefaultOperatorEh STFilterDefaultStringOperator = fdoAuto;
+  TSTFilterDefaultOperatorEh STFilterDefaultNumberOperator = fdoAuto;
+  TSTFilterDefaultOperatorEh STFilterDefaultDateTimeOperator = fdoAuto;
+  TSTFilterDefaultOperatorEh STFilterDefaultBooleanOperator = fdoAuto;
+  std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items, bool& Processed)>
+      OnFillSTFilterListValues;
+
   virtual void RowDetailPanelHide(TObject* Sender, bool& CanHide) { (void)Sender, (void)CanHide; }
   virtual void RowDetailPanelShow(TObject* Sender, bool& CanShow) { (void)Sender, (void)CanShow; }
   virtual void Changed() {}

@@ -7,6 +7,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
+#include "grid/DBGridEhFilter.h"
 
 IMPLEMENT_CLASS(TColCellParamsEh, TAxisColCellParamsEh)
 IMPLEMENT_CLASS(TColumnsEhList, TAxisBarsEhList)
@@ -121,6 +122,10 @@ TColumnEh::~TColumnEh() {
   }
   FFooter.reset();
   FFooters.reset();
+  if (TCustomDBGridEh* G = GetGrid())
+    if (G->FilterEditMode() && G->FilterCol() == Index()) G->StopFilterEditing();
+  delete FSTFilter;
+  FSTFilter = nullptr;
 }
 
 TCustomDBGridEh* TColumnEh::GetGrid() const { return dynamic_cast<TCustomDBGridEh*>(Grid()); }

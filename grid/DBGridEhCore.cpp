@@ -8,6 +8,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhToolCtrls.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TGridDataLinkEh, TAxisGridDataLinkEh)
@@ -378,6 +379,7 @@ void TCustomDBGridEh::Construct() {
   FTitleCellDrawState = new TDBGridDrawTitleCellParamsEh(this);
   FHighlightTextParamsList = std::make_unique<TObjectListEh>();
   FSearchPanel = CreateSearchPanel();
+  FSTFilter = new TSTDBGridEhFilter(this);
   FInplaceSearchTimer = std::make_unique<TTimer>(nullptr);
   FInplaceSearchTimer->SetEnabled(false);
   FInplaceSearchTimer->OnTimer = [this](TObject* Sender) { InplaceSearchTimerTimer(Sender); };
@@ -433,6 +435,8 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   // After the columns: their footers' sums live in it.
   delete FSumList;
   FSumList = nullptr;
+  delete FSTFilter;
+  FSTFilter = nullptr;
 }
 
 // ---- look-ups -------------------------------------------------------------------------------------------------
@@ -763,7 +767,10 @@ void TCustomDBGridEh::SetCenter(TDBGridEhCenter* Value) {
 // ---- state ----------------------------------------------------------------------------------------------------
 Byte TCustomDBGridEh::TopDataOffset() { return Byte(TitleRowCount() + SubTitleRowCount()); }
 
-Integer TCustomDBGridEh::SubTitleRowCount() { return 0; }
+Integer TCustomDBGridEh::SubTitleRowCount() {
+  // The filter row, when the filters are edited under the titles.
+  return FSTFilter && FSTFilter->Visible() && FSTFilter->Location() == stflUnderTitleFilterEh ? 1 : 0;
+}
 
 bool TCustomDBGridEh::IndicatorColVisible() {
   return FOptions.Contains(dgIndicator) || FOptionsEh.Contains(dghShowRecNo) ||
@@ -996,6 +1003,8 @@ void TCustomDBGridEh::FillSTFilterListValues(TColumnEh* Column, TStrings* Items)
   bool Processed = false;
   if (OnFillSTFilterListValues) OnFillSTFilterListValues(this, Column, Items, Processed);
   if (!Processed && Column->OnFillSTFilterListValues) Column->OnFillSTFilterListValues(this, Column, Items, Processed);
+  if (!Processed && ActualCenter()->OnFillSTFilterListValues)
+    ActualCenter()->OnFillSTFilterListValues(this, Column, Items, Processed);
   if (!Processed) DefaultFillSTFilterListValues(Column, Items);
 }
 

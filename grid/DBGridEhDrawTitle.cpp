@@ -5,6 +5,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 
 namespace {
 // The sort index beside a sort marker: a small Arial font.
@@ -314,12 +315,32 @@ void TCustomDBGridEh::DrawFilterCell(Integer ACol, Integer ARow, const TRect& AR
   const TCellAreaTypeEh Area = GetCellAreaType(ACol, ARow, AreaCol, AreaRow);
   TCanvas* C = Canvas();
   TColumnEh* Column = AreaCol >= 0 && AreaCol < Columns()->Count() ? Columns()->Items(AreaCol) : nullptr;
-  TColor Color = Column ? Column->Title()->Color() : FixedColor();
-  TFont F;
-  F.Assign(Font());
-  HighlightFixedCellColor(ACol, ARow, &F, Color, false, State, Area);
-  C->Brush()->SetColor(Color);
+  (void)State, (void)Area;
+  // The filter row: the column's filter text in the filter font on the filter colour, its drop-down button
+  // at the right, and the filter's own grid lines.
+  C->Brush()->SetColor(FSTFilter->GetColor());
   C->FillRect(ARect);
+  if (!Column || !Column->STFilter() || !Column->STFilter()->Visible()) return;
+  TRect R = ARect;
+  const Integer BW = DefaultEditButtonWidthEh();
+  const bool Editing = FFilterEditMode && FFilterCol == AreaCol && FFilterEdit && FFilterEdit->Visible();
+  if (!Editing && FSTFilter->FilterButtonDrawTime() == fbdtAlwaysEh && R.Width() > BW * 2) {
+    TRect B = R;
+    B.Left = B.Right - BW;
+    if (UseRightToLeftAlignment()) B = TRect(R.Left, R.Top, R.Left + BW, R.Bottom);
+    DrawButtonGlyphEh(C, bcsDropDownEh, B, true, Flat(), false, false, false,
+                      FSTFilter->FilterButtonDrawBackTime() == edbtAlwaysEh);
+    if (UseRightToLeftAlignment()) R.Left += BW;
+    else R.Right -= BW;
+  }
+  C->Font()->Assign(FSTFilter->Font());
+  C->Brush()->SetStyle(bsClear);
+  const String Text = Column->STFilter()->ExpressionStr();
+  C->TextRect(R, R.Left + 2, R.Top + (R.Height() - C->TextHeight("Wg")) / 2, Text);
+  C->Brush()->SetStyle(bsSolid);
+  C->Pen()->SetColor(FSTFilter->GetHorzLineColor());
+  C->MoveTo(ARect.Left, ARect.Bottom - 1);
+  C->LineTo(ARect.Right, ARect.Bottom - 1);
 }
 
 // ---- indicator ----------------------------------------------------------------------------------------------------

@@ -553,6 +553,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     FTitleDownShift = Shift;
     FDBGridEhState = dgsTitleDown;
   }
+  // A press in the filter row edits that column's filter.
+  if (Button == mbLeft && SubTitleRowCount() > 0 && Cell.Y >= 0 && CellIsInFilterRow(Cell.Y) && D >= 0 &&
+      D < Columns()->Count() && SizingHitTest(X, Y) == gsNormalEh) {
+    if (CanFocus() && !Focused()) SetFocus();
+    StartFilterEditing(D);
+    return;
+  }
   const bool DataRow = DataLink()->Active() && Cell.X >= 0 && Cell.Y >= TopDataOffset() && Cell.Y < RowCount() &&
                        Cell.Y - TopDataOffset() < DataLink()->RecordCount();
   const bool InIndicator = Cell.X >= 0 && Cell.X < FIndicatorOffset;

@@ -8,6 +8,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
+#include "grid/DBGridEhFilter.h"
 
 namespace {
 // Runs Fn with the canvas the layout measures on.
@@ -424,6 +425,10 @@ void TCustomDBGridEh::UpdateFixedRowHeights(Integer& FixedHeight) {
     SetCellRowHeight(0, FTitleRowHeight);
     FixedHeight += RowHeights(0);
   }
+  if (SubTitleRowCount() > 0 && RowCount() > TopDataOffset() - 1) {
+    SetCellRowHeight(TopDataOffset() - 1, FSTFilter->RowFullRowHeight() + LW);
+    FixedHeight += RowHeights(TopDataOffset() - 1);
+  }
   const Integer Footers = GetFullFooterRowCount();
   if (Footers > 0) FixedHeight += Footers * (FStdDefaultRowHeight + LW) + LW;
 }
@@ -668,6 +673,7 @@ void TCustomDBGridEh::ChangeScale(Integer M, Integer D, bool IsDpiChange) {
 void TCustomDBGridEh::FontChanged() {
   TCustomDBAxisGridEh::FontChanged();
   if (FDestroying || !FTitleParams) return;
+  if (FSTFilter) FSTFilter->RefreshFont();
   BeginLayout();
   auto End = ScopeGuard([&] {
     EndLayout();

@@ -11,6 +11,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhToolCtrls.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/SettingsKeepersEh.h"
 
 namespace {
@@ -271,6 +272,7 @@ TColumnEhSettingsKeeperOptions TCustomDBGridEh::DefaultColumnSettingsKeeperOptio
   if (FOptionsEh.Contains(dghColumnResize)) R << cskoColWidthsEh;
   if (FOptionsEh.Contains(dghAutoSortMarking)) R << cskoSortMarkerEh;
   if (FOptions.Contains(dgEditing)) R << cskoDropDownRowsEh << cskoDropDownWidthEh;
+  if (FSTFilter && FSTFilter->Visible()) R << cskoColSTFilterEh;
   return R;
 }
 
@@ -337,6 +339,14 @@ void TCustomDBGridEh::ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* C
     if (Keeper->TryGetIntegerValue("InRowLinePos", V)) Column->SetInRowLinePos(V);
     if (Keeper->TryGetIntegerValue("InRowLineHeight", V)) Column->SetInRowLineHeight(V);
   }
+  if (Options.Contains(cskoColSTFilterEh) && Column->STFilter() &&
+      Keeper->TryGetStringValue("STFilterExpressionStr", S)) {
+    // A stored text that no longer parses (another locale's number or date) leaves the filter as it is.
+    try {
+      Column->STFilter()->SetExpressionStr(S);
+    } catch (const Exception&) {
+    }
+  }
 }
 
 TSettingsKeeperEh* TCustomDBGridEh::WriteSettings(TSettingsKeeperEh* Keeper) {
@@ -389,5 +399,7 @@ TSettingsKeeperEh* TCustomDBGridEh::WriteColumnSettings(TSettingsKeeperEh* Keepe
     Keeper->Add("InRowLinePos", Column->InRowLinePos());
     Keeper->Add("InRowLineHeight", Column->InRowLineHeight());
   }
+  if (Options.Contains(cskoColSTFilterEh) && Column->STFilter())
+    Keeper->Add("STFilterExpressionStr", Column->STFilter()->ExpressionStr());
   return Keeper;
 }

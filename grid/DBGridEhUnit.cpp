@@ -4,6 +4,7 @@
 #include "framework/controls/StyleHooks.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 
 IMPLEMENT_CLASS(TColumnEhPropertyInterceptor, TStoragePropertyInterceptor)
 IMPLEMENT_CLASS(TColumnsEhPropertyInterceptor, TStoragePropertyInterceptor)
@@ -248,6 +249,7 @@ PUBLISHED_BEGIN(TDBGridEh)
                                 dghColumnMove, dghExtendVertLines});
   PUBLISH_PROPERTY(ReadOnly, &TDBGridEh::ReadOnly, &TDBGridEh::SetReadOnly).Default(false);
   PUBLISH_PROPERTY(RowDetailPanel, &TDBGridEh::RowDetailPanel, &TDBGridEh::SetRowDetailPanel);
+  PUBLISH_PROPERTY(STFilter, &TDBGridEh::STFilter, &TDBGridEh::SetSTFilter);
   PUBLISH_PROPERTY(RowHeight, &TDBGridEh::RowHeight, &TDBGridEh::SetRowHeight).Default(0);
   PUBLISH_PROPERTY(RowPanel, &TDBGridEh::RowPanel, &TDBGridEh::SetRowPanel);
   PUBLISH_PROPERTY(RowLines, &TDBGridEh::RowLines, &TDBGridEh::SetRowLines).Default(0);
