@@ -765,8 +765,8 @@ class TRowDetailPanelControlEh : public TScrollingWinControl {
 };
 
 // ---- in-place editor ----------------------------------------------------------------------------------------
-class TDBGridInplaceEdit : public TInplaceEdit {
-  DECLARE_CLASS(TDBGridInplaceEdit, TInplaceEdit)
+class TDBGridInplaceEdit : public TDBAxisGridInplaceEdit {
+  DECLARE_CLASS(TDBGridInplaceEdit, TDBAxisGridInplaceEdit)
  public:
   explicit TDBGridInplaceEdit(TComponent* AOwner);
   TCustomDBGridEh* DBGrid() const;
