@@ -1601,6 +1601,8 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
   virtual bool CanEditModifyEditor();
   bool CanEditAcceptKey(Char Key) override;
   Integer GetEditLimit() override;
+  // The data-aware cell editor (DBAxisGridsEhInplace.cpp).
+  TInplaceEdit* CreateEditor() override;
 
   // ---- drawing helpers ----
   void WriteCellText(TAxisBarEh* AxisBar, TCanvas* ACanvas, bool FillRect, Integer DX, Integer DY,
@@ -1699,3 +1701,176 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
 
 // Messages of the grid's window.
 constexpr UINT CM_DEFERLAYOUTEH = WM_USER + 100;
+
+// ---- the data-aware in-place cell editor (DBAxisGridsEhInplace.cpp) -----------------------------------------
+enum TEditStyle {
+  esSimple,
+  esEllipsis,
+  esPickList,
+  esLookupDataList,
+  esDateCalendar,
+  esUpDown,
+  esDropDown,
+  esAltUpDown,
+  esAltDropDown,
+  esAltCalendar,
+  esAltPickList,
+  esAltLookupDataList,
+  esDataList,
+  esAltDataList
+};
+
+class TDBAxisGridInplaceEdit;
+class TPopupListboxFormEh;
+
+class TDBAxisGridnplaceEditCoreControl : public TInplaceEditCoreControl {
+  DECLARE_CLASS(TDBAxisGridnplaceEditCoreControl, TInplaceEditCoreControl)
+ public:
+  explicit TDBAxisGridnplaceEditCoreControl(TComponent* AOwner);
+  TDBAxisGridInplaceEdit* ParentEdit() const;
+  TAxisBarEh* AxisBar() const;
+  void WndProc(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) override;
+
+ private:
+  std::unique_ptr<TControlCanvas> FCanvas;
+};
+
+// The cell editor of a data-aware axis grid: the edit style of the current bar, the edit buttons drawn inside
+// the cell, the pick list, data list, calendar, calculator and MRU pop-ups, completion while typing and the
+// limit of the text to the list's values.
+class TDBAxisGridInplaceEdit : public TInplaceEdit {
+  DECLARE_CLASS(TDBAxisGridInplaceEdit, TInplaceEdit)
+ public:
+  explicit TDBAxisGridInplaceEdit(TComponent* AOwner);
+  ~TDBAxisGridInplaceEdit() override;
+
+  TCustomDBAxisGridEh* GetGrid() const;
+  TAxisBarEh* GetAxisBar() const;
+  TEditStyle EditStyle() const { return FEditStyle; }
+  TEditStyle EditButtonStyle() const { return FEditButtonStyle; }
+  TWinControl* ActiveList() const { return FActiveList; }
+  TEditButtonsBoxEh* ButtonsBox() const { return FButtonsBox; }
+  TPopupListboxFormEh* PickList() const { return FPickList; }
+  TWinControl* PopupCalendar() const { return FPopupMonthCalendar; }
+  TWinControl* MRUListControl() const { return FMRUListControl; }
+  TWinControl* DataList() const { return FDataList; }
+  bool DroppedDown() const { return FDroppedDown; }
+  bool ListVisible() const { return FListVisible; }
+  Integer ImageIndex() const { return FImageIndex; }
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+  bool ReadOnlyStored() const { return FReadOnlyStored; }
+  bool EditButtonPressed() const;
+  void SetEditButtonPressed(bool Value);
+  Integer FirstVisibleButtonIndex() const;
+  bool IsCalculatorStyle() const;
+  String GetTextWithoutSelection() const;
+
+  virtual void UpdateImageIndex();
+  virtual bool ListDoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos);
+  virtual TWinControl* CreateMRUListbox();
+  virtual bool IsCloseUpMessagePending(TEditButtonControlEh* ButtonControl, TEditButtonEh* EditButton);
+  virtual TWinControl* GetPopupCalculator();
+  virtual void EditButtonDefaultDown(bool TopButton, bool& Handled);
+  virtual void GetEditCoreRect(TRect& Rect);
+  virtual void ShowEditButtonDropDownForm(TEditButtonEh* EditButton, TEditButtonControlEh* ButtonControl,
+                                          bool& Handled);
+  virtual void CreateEditButtonControl(TEditButtonControlEh*& Control);
+  virtual void ProcessTypedText(String& Text);
+  virtual void DropDown();
+  virtual void EditButtonClick(TObject* Sender);
+  virtual void EditButtonMouseDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+  virtual void EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y);
+  virtual void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void MRUFilterItem(const String& AText, bool& Accept);
+  virtual Variant GetEditValue();
+  virtual void SetEditValue(const Variant& Value);
+  virtual void UserTextChanged();
+
+  void CloseUp(bool Accept);
+  void ListColumnMoved(TObject* Sender, Integer FromIndex, Integer ToIndex);
+  void DoDropDownKeys(Word& Key, TShiftState Shift);
+  void UpdateButtonsBox();
+  void UpdateButtonsDefaultAction();
+  TEditButtonEh* FindEditButtonByShortCut(TShortCut AShortCut, TEditButtonControlEh*& Control);
+  void IncrementValue(bool Down);
+  TWinControl* GetMRUListControl();
+  void UpdateMRUList();
+  void CloseMRUList(bool Accept);
+  void ApplyListTextFilter(const String& Text);
+  void DisableListSourceControls();
+  void EnableListSourceControls();
+  void UpdateEditStyle();
+  void UpdateActiveList();
+  void UpdateEditKeyValue();
+  void ProcessTypedChar(Char& Key);
+
+  // The engine's editor.
+  TRect GetCoreControlRect() override;
+  bool HandleCut(TMessage& Message) override;
+  bool HandlePaste(TMessage& Message) override;
+  bool HandleClear(TMessage& Message) override;
+  TInplaceEditCoreControl* CreateEditCoreControl() override;
+  void UpdateCoreControlBounds() override;
+  void CoreChanged() override;
+  void CoreKillFocus(HWND FocusedWnd) override;
+  void UpdateContents() override;
+  void Hide() override;
+  void Paint() override;
+  void WndProc(TMessage& Message) override;
+  void DefaultHandler(void* Message) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ protected:
+  friend class TDBAxisGridnplaceEditCoreControl;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void KeyUp(Word& Key, TShiftState Shift) override;
+  void KeyPress(Char& Key) override;
+  bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+  void SetEditStyle(TEditStyle Value);
+  void SetEditButtonStyle(TEditStyle Value);
+  void PickListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void MRUListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool IsLookupStyle() const;
+  bool IsPickStyle() const;
+  bool IsCalendarStyle() const;
+  // Puts the data set into edit state and marks the link modified; false when the data set refuses.
+  bool EditDataLink();
+  // Shows a pop-up's current entry in the editor without making it the grid's edit text.
+  void ShowListText(const String& Value);
+  // Writes a new text and key through the data link (false, nothing changed, when the link does not edit).
+  bool AcceptText(const String& Text, Integer SelStart, Integer SelLength, const Variant& Key, bool SetKey);
+  bool LocateInList(TDataSet* List, const String& Field, const String& Prefix, bool CaseInsensitive);
+
+  TWinControl* FActiveList = nullptr;
+  TEditButtonsBoxEh* FButtonsBox = nullptr;
+  String FCharKeyStr;
+  TWinControl* FDataList = nullptr;
+  bool FDroppedDown = false;
+  TEditStyle FEditButtonStyle = esSimple;
+  TEditStyle FEditStyle = esSimple;
+  Integer FImageIndex = -1;
+  bool FListColumnMothed = false;
+  bool FLockCloseList = false;
+  TDataSource* FLookupSource = nullptr;
+  TMRUListEh* FMRUList = nullptr;
+  TWinControl* FMRUListControl = nullptr;
+  bool FNoClickCloseUp = false;
+  TPopupListboxFormEh* FPickList = nullptr;
+  TWinControl* FPopupCalculator = nullptr;
+  TWinControl* FPopupMonthCalendar = nullptr;
+  bool FUserTextChanged = false;
+  bool FWordWrap = false;
+  Integer FFixedDownButton = -1;
+  bool FListVisible = false;
+  bool FVisibleListWantFocus = false;
+  bool FReadOnlyStored = false;
+  bool FLoadingContents = false;
+  bool FDestroyingEditor = false;
+};

@@ -92,3 +92,5 @@ void TCustomDBAxisGridEh::UpdateData() {
     Bar->UpdateFieldValue(FEditText, Variant(FEditText), true);
   }
 }
+
+TInplaceEdit* TCustomDBAxisGridEh::CreateEditor() { return new TDBAxisGridInplaceEdit(this); }

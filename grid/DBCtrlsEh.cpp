@@ -150,11 +150,16 @@ TCanvas* TCustomDBEditEh::MeasureCanvas() {
 }
 
 void TCustomDBEditEh::CreateEditButtonControl(TEditButtonControlEh*& EditButtonControl) {
-  EditButtonControl = new TEditButtonControlEh(this);
-  EditButtonControl->SetControlStyle(EditButtonControl->ControlStyle() + csReplicatable);
-  EditButtonControl->SetBounds(0, 0, 10, 17);
-  EditButtonControl->SetVisible(true);
-  EditButtonControl->SetTransparent(false);
+  EditButtonControl = NewEditButtonControlEh(this);
+}
+
+TEditButtonControlEh* NewEditButtonControlEh(TComponent* Owner) {
+  auto* C = new TEditButtonControlEh(Owner);
+  C->SetControlStyle(C->ControlStyle() + csReplicatable);
+  C->SetBounds(0, 0, 10, 17);
+  C->SetVisible(true);
+  C->SetTransparent(false);
+  return C;
 }
 
 // ==== window, geometry and border ===========================================================================
@@ -826,10 +831,15 @@ void TCustomDBEditEh::SetFocus() {
 // ==== keys ==================================================================================================
 
 TEditButtonEh* TCustomDBEditEh::FindEditButtonByShortCut(TShortCut AShortCut, TEditButtonControlEh*& Control) {
+  return FindEditButtonByShortCutEh(FButtonsBox, AShortCut, Control);
+}
+
+TEditButtonEh* FindEditButtonByShortCutEh(TEditButtonsBoxEh* Box, TShortCut AShortCut, TEditButtonControlEh*& Control,
+                                          Integer FirstIndex) {
   Control = nullptr;
-  if (AShortCut == 0 || !FButtonsBox) return nullptr;
-  auto& L = FButtonsBox->BtnCtlList();
-  for (size_t I = 0; I < L.size(); ++I) {
+  if (AShortCut == 0 || !Box) return nullptr;
+  auto& L = Box->BtnCtlList();
+  for (size_t I = size_t(std::max<Integer>(FirstIndex, 0)); I < L.size(); ++I) {
     TEditButtonEh* B = L[I].EditButton;
     if (B && B->Visible() && B->ShortCut() == AShortCut) {
       Control = L[I].EditButtonControl;
@@ -1066,8 +1076,13 @@ TEditButtonEh* TCustomDBEditEh::GetFirstDefaultActionEditButton() {
 }
 
 TEditButtonEh* TCustomDBEditEh::ButtonOfControl(TObject* Sender, Integer& Index) {
+  return EditButtonOfControlEh(FButtonsBox, Sender, Index);
+}
+
+TEditButtonEh* EditButtonOfControlEh(TEditButtonsBoxEh* Box, TObject* Sender, Integer& Index) {
   Index = -1;
-  auto& L = FButtonsBox->BtnCtlList();
+  if (!Box) return nullptr;
+  auto& L = Box->BtnCtlList();
   for (size_t I = 0; I < L.size(); ++I)
     if (L[I].EditButtonControl == Sender) {
       Index = Integer(I);
@@ -1312,10 +1327,14 @@ void TCustomDBEditEh::UserTextChanged() {
 }
 
 void TCustomDBEditEh::FilterMRUItem(const String& AText, bool& Accept) {
-  const String T = Text();
-  const String Head = AText.left(T.size());
-  Accept = FMRUList->CaseSensitive() ? AnsiCompareStr(Head, T) == 0 : AnsiCompareText(Head, T) == 0;
+  Accept = MRUItemMatchesEh(FMRUList.get(), AText, Text());
   if (FMRUList->OnFilterItem) FMRUList->OnFilterItem(this, Accept);
+}
+
+bool MRUItemMatchesEh(TMRUListEh* List, const String& Item, const String& Text) {
+  const String Head = Item.left(Text.size());
+  const bool Case = List && List->CaseSensitive();
+  return (Case ? AnsiCompareStr(Head, Text) : AnsiCompareText(Head, Text)) == 0;
 }
 
 void TCustomDBEditEh::FillMRUListAutogenItems(TStrings*) {}

@@ -848,6 +848,17 @@ using TDefaultEditButtonActionProcEh = void (*)(TCustomDBEditEh* Edit, TEditButt
                                                 TEditButtonControlEh* ButtonControl, bool& Handled, bool IsDownPhase);
 void SetDefaultEditButtonActionEh(TDefaultEditButtonActionProcEh Proc);
 
+// What the edits and the grid's cell editor share about their button boxes and MRU lists.
+// The visible button of the box (from line FirstIndex on) whose shortcut is AShortCut, and its control.
+TEditButtonEh* FindEditButtonByShortCutEh(TEditButtonsBoxEh* Box, TShortCut AShortCut, TEditButtonControlEh*& Control,
+                                          Integer FirstIndex = 0);
+// The button shown by the control Sender and its line in the box (-1 and nullptr for none).
+TEditButtonEh* EditButtonOfControlEh(TEditButtonsBoxEh* Box, TObject* Sender, Integer& Index);
+// A button control owned by Owner, 10 by 17, visible and opaque.
+TEditButtonControlEh* NewEditButtonControlEh(TComponent* Owner);
+// Whether an MRU entry begins with the text typed (case as the list's settings say).
+bool MRUItemMatchesEh(TMRUListEh* List, const String& Item, const String& Text);
+
 // The edit unit's start-up: the default edit-button actions and the editor form classes of the memo,
 // rich-text and image editors are installed by those editors' units when they are built; until then the
 // edit buttons' default action does nothing.

@@ -819,8 +819,8 @@ class TGridRowPanelEh : public TPersistent {
 };
 
 // ---- in-place editor ----------------------------------------------------------------------------------------
-class TDBGridInplaceEdit : public TInplaceEdit {
-  DECLARE_CLASS(TDBGridInplaceEdit, TInplaceEdit)
+class TDBGridInplaceEdit : public TDBAxisGridInplaceEdit {
+  DECLARE_CLASS(TDBGridInplaceEdit, TDBAxisGridInplaceEdit)
  public:
   explicit TDBGridInplaceEdit(TComponent* AOwner);
   TCustomDBGridEh* DBGrid() const;

@@ -15,7 +15,7 @@ IMPLEMENT_CLASS(TGridDataLinkEh, TAxisGridDataLinkEh)
 IMPLEMENT_CLASS(TBookmarkListEh, TBMListEh)
 IMPLEMENT_CLASS(TRowDetailPanelEh, TPersistent)
 IMPLEMENT_CLASS(TRowDetailPanelControlEh, TScrollingWinControl)
-IMPLEMENT_CLASS(TDBGridInplaceEdit, TInplaceEdit)
+IMPLEMENT_CLASS(TDBGridInplaceEdit, TDBAxisGridInplaceEdit)
 IMPLEMENT_CLASS(TCustomDBGridEh, TCustomDBAxisGridEh)
 IMPLEMENT_CLASS(TDBGridEh, TCustomDBGridEh)
 
@@ -282,7 +282,7 @@ void TRowDetailPanelControlEh::SetVertSizing(bool Value) {
 }
 
 // ---- TDBGridInplaceEdit ---------------------------------------------------------------------------------------
-TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TInplaceEdit(AOwner) {}
+TDBGridInplaceEdit::TDBGridInplaceEdit(TComponent* AOwner) : TDBAxisGridInplaceEdit(AOwner) {}
 
 TCustomDBGridEh* TDBGridInplaceEdit::DBGrid() const { return dynamic_cast<TCustomDBGridEh*>(Grid()); }
 

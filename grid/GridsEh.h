@@ -639,6 +639,15 @@ class TInplaceEdit : public TCustomControl {
   END_MESSAGE_MAP(TCustomControl)
   void WMGetDlgCode(TWMGetDlgCode& Message);
   void CMShowingChanged(TMessage&) {}
+  // A descendant's constructor puts its own edit control in place: the base constructor cannot reach the
+  // descendant's factory.
+  void ReplaceEditCoreControl() {
+    delete FEditCoreControl;
+    FEditCoreControl = CreateEditCoreControl();
+    FEditCoreControl->SetParent(this);
+    FEditCoreControl->SetVisible(true);
+    FEditCoreControl->SetParentColor(true);
+  }
 
  private:
   void InternalMove(const TRect& Loc, bool Redraw);

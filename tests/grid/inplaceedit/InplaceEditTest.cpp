@@ -1,0 +1,339 @@
+// The data grid's cell editor over a PostgreSQL table and an in-memory table, driven through the framework's
+// input path: typed text reaching the server as data, Escape, the edit style each column gets, the pick list,
+// data list, calendar and calculator drop-downs, completion in a lookup, edit buttons, the MRU list, and a
+// drop-down whose accepting write fails.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <memory>
+
+#include "framework/ado/ADODB.h"
+#include "framework/controls/Forms.h"
+#include "grid/DBGridEh.h"
+#include "grid/DBLookupGridsEh.h"
+#include "grid/ListboxEh.h"
+#include "grid/MemTableEh.h"
+#include "tests/common/TestEnv.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+class InplaceEditTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Conn = new TADOConnection(&Owner);
+    Conn->SetLoginPrompt(false);
+    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+    Conn->Open();
+    Conn->Execute(
+        "create temp table ie_part (id integer primary key, name varchar(40), qty numeric(12,2), made date, "
+        "kind varchar(10), unit_id integer)");
+    Conn->Execute(
+        "insert into ie_part values (1, 'Болт', 5, '2026-03-10', 'Болт', 2), (2, 'Гайка', 7, '2026-03-11', "
+        "'Гайка', 3), (3, 'Шайба', 9, null, null, null)");
+    Conn->Execute("create temp table ie_unit (id integer primary key, caption varchar(20))");
+    Conn->Execute("insert into ie_unit values (1, 'Abc'), (2, 'кг'), (3, 'шт')");
+    Parts = new TADOTable(&Owner);
+    Parts->SetConnection(Conn);
+    Parts->SetTableName("ie_part");
+    Parts->Open();
+    Units = new TADOQuery(&Owner);
+    Units->SetConnection(Conn);
+    Units->SQL()->SetText("select id, caption from ie_unit order by id");
+    Units->Open();
+    Source = new TDataSource(&Owner);
+    Source->SetDataSet(Parts);
+    Driver = std::make_unique<TTestDriver>();
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    Form = NewObject<TForm>(nullptr, 0);
+    const TRect Work = Screen->Monitors(0)->WorkareaRect();
+    Form->SetBounds(Work.Left + 40, Work.Top + 40, 640, 300);
+    Grid = new TDBGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetAlign(alClient);
+    for (const char* F : {"id", "name", "qty", "made", "kind", "unit_id"}) {
+      TColumnEh* C = Grid->Columns()->Add();
+      C->SetFieldName(F);
+      C->SetWidth(95);
+    }
+    TDBLookupDataEh* LP = Grid->Columns()->Items(5)->LookupParams();
+    LP->SetLookupDataSet(Units);
+    LP->SetKeyFieldNames("unit_id");
+    LP->SetLookupKeyFieldNames("id");
+    LP->SetLookupDisplayFieldName("caption");
+    Form->Show();
+    Grid->SetDataSource(Source);
+    Driver->ProcessEvents(20);
+    Driver->Focus(Grid);
+    Driver->ProcessEvents(5);
+  }
+  void TearDown() override {
+    delete Form;
+    if (Driver) Driver->ProcessEvents(5);
+  }
+  TDBAxisGridInplaceEdit* Editor() { return dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor()); }
+  // Puts the editor on a column of the current record.
+  void EditColumn(Integer DataCol) {
+    Grid->SetSelectedIndex(DataCol);
+    Grid->ShowEditor();
+    Driver->ProcessEvents(2);
+    ASSERT_NE(Editor(), nullptr);
+    ASSERT_TRUE(Editor()->Visible());
+  }
+  // Keys go to the window that has the keyboard focus (the grid, its editor, or a pop-up that takes it).
+  TWinControl* Focused() {
+    TWinControl* C = FindControl(GetFocus());
+    return C ? C : Grid;
+  }
+  void Key(Word VK, TShiftState Shift = TShiftState()) {
+    Driver->KeyClick(Focused(), VK, Shift);
+    Driver->ProcessEvents(2);
+  }
+  void Type(const String& Text) {
+    Driver->Type(Focused(), Text);
+    Driver->ProcessEvents(2);
+  }
+  String Sql(const String& Text) {
+    TADOQuery Q(nullptr);
+    Q.SetConnection(Conn);
+    Q.SQL()->SetText(Text);
+    Q.Open();
+    return Q.IsEmpty() ? String("<none>") : Q.Fields()->Fields(0)->AsString();
+  }
+  // A picture of the form with the open pop-up drawn where it stands on the screen.
+  void SaveWithPopup(TWinControl* Popup, const String& Name) {
+    QImage Img = Form->Widget()->grab().toImage();
+    const TPoint FormOrigin = Form->ClientToScreen(TPoint(0, 0));
+    const TPoint PopupOrigin = Popup->ClientToScreen(TPoint(0, 0));
+    QPainter P(&Img);
+    P.drawImage(PopupOrigin.X - FormOrigin.X, PopupOrigin.Y - FormOrigin.Y, Popup->Widget()->grab().toImage());
+    P.end();
+    EXPECT_TRUE(Img.save(QDir::temp().filePath(Name)));
+  }
+
+  TComponent Owner{nullptr};
+  TADOConnection* Conn = nullptr;
+  TADOTable* Parts = nullptr;
+  TADOQuery* Units = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TTestDriver> Driver;
+  TForm* Form = nullptr;
+  TDBGridEh* Grid = nullptr;
+};
+
+TEST_F(InplaceEditTest, TypedTextPostsAsDataAndEscapeRestores) {
+  const String Hostile = "O'Brien\"; drop table ie_part; --";
+  EditColumn(1);
+  Type(Hostile);
+  EXPECT_EQ(Editor()->Text(), Hostile);
+  Key(VK_DOWN);
+  EXPECT_EQ(Sql("select name from ie_part where id = 1"), Hostile);
+  EXPECT_EQ(Sql("select count(*) from ie_part"), "3");
+  // Escape gives the record back as it was, in the cell and on the server.
+  EditColumn(1);
+  Type("zzz");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Parts->FieldByName("name")->AsString(), "Гайка");
+  Grid->ShowEditor();
+  EXPECT_EQ(Editor()->Text(), "Гайка");
+  Key(VK_DOWN);
+  EXPECT_EQ(Sql("select name from ie_part where id = 2"), "Гайка");
+}
+
+TEST_F(InplaceEditTest, EditStyleFollowsTheColumnAndItsField) {
+  TMemTableEh* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("d", ftDate);
+  T->FieldDefs()->Add("t", ftTime);
+  T->FieldDefs()->Add("n", ftFloat);
+  T->FieldDefs()->Add("s", ftWideString, 20);
+  T->CreateDataSet();
+  T->Append();
+  T->FieldByName("s")->SetAsString("a");
+  T->Post();
+  auto* S = new TDataSource(&Owner);
+  S->SetDataSet(T);
+  Grid->Columns()->Clear();
+  for (const char* F : {"d", "t", "n", "s"}) Grid->Columns()->Add()->SetFieldName(F);
+  Grid->SetDataSource(S);
+  Driver->ProcessEvents(5);
+  struct TCase {
+    Integer Col;
+    TCellButtonStyleEh Style;
+    const char* PickList;
+    TEditStyle Expected;
+    bool Calculator;
+  };
+  const TCase Cases[] = {
+      {0, cbsAuto, "", esDateCalendar, false},       {1, cbsAuto, "", esSimple, false},
+      {1, cbsAltDropDown, "", esAltCalendar, false}, {2, cbsDropDown, "", esDropDown, true},
+      {2, cbsAltDropDown, "", esAltDropDown, true},  {3, cbsEllipsis, "", esEllipsis, false},
+      {3, cbsUpDown, "", esUpDown, false},           {3, cbsAuto, "a\nb", esPickList, false},
+      {3, cbsNone, "a\nb", esSimple, false},
+  };
+  Integer N = 0;
+  for (const TCase& C : Cases) {
+    TColumnEh* Col = Grid->Columns()->Items(C.Col);
+    Col->SetButtonStyle(C.Style);
+    Col->PickList()->SetText(C.PickList);
+    Grid->SetSelectedIndex(C.Col == 0 ? 1 : 0);
+    EditColumn(C.Col);
+    EXPECT_EQ(Editor()->EditStyle(), C.Expected) << "case " << N;
+    EXPECT_EQ(Editor()->IsCalculatorStyle(), C.Calculator) << "case " << N;
+    EXPECT_EQ(Editor()->ActiveList() != nullptr,
+              C.Calculator || C.Expected == esPickList || C.Expected == esDateCalendar || C.Expected == esAltCalendar)
+        << "case " << N;
+    Key(VK_ESCAPE);
+    ++N;
+  }
+}
+
+TEST_F(InplaceEditTest, PickListOpensAcceptsCancelsAndShowsOnlyKeyedItems) {
+  TColumnEh* Kind = Grid->Columns()->Items(4);
+  Kind->PickList()->SetText("Болт\nГайка\nШайба");
+  EditColumn(4);
+  ASSERT_EQ(Editor()->EditStyle(), esPickList);
+  Key(VK_DOWN, TShiftState{ssAlt});
+  ASSERT_TRUE(Editor()->ListVisible());
+  ASSERT_NE(Editor()->PickList(), nullptr);
+  EXPECT_EQ(Editor()->PickList()->Items()->Count(), 3);
+  EXPECT_EQ(Editor()->PickList()->ItemIndex(), 0);
+  SaveWithPopup(Editor()->PickList(), "kez_inplace_picklist.png");
+  Key(VK_DOWN);
+  EXPECT_EQ(Editor()->Text(), "Гайка");
+  Key(VK_RETURN);
+  EXPECT_FALSE(Editor()->ListVisible());
+  EXPECT_EQ(Parts->FieldByName("kind")->AsString(), "Гайка");
+  Key(VK_DOWN);
+  EXPECT_EQ(Sql("select kind from ie_part where id = 1"), "Гайка");
+  // Escape takes the list's choice back.
+  EditColumn(4);
+  Key(VK_DOWN, TShiftState{ssAlt});
+  Key(VK_DOWN);
+  EXPECT_EQ(Editor()->Text(), "Шайба");
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Editor()->ListVisible());
+  EXPECT_EQ(Editor()->Text(), "Гайка");
+  // Five entries but three keys: three items.
+  Kind->PickList()->SetText("a\nb\nc\nd\ne");
+  Kind->KeyList()->SetText("A\nB\nC");
+  Key(VK_ESCAPE);
+  EditColumn(4);
+  Key(VK_DOWN, TShiftState{ssAlt});
+  ASSERT_TRUE(Editor()->ListVisible());
+  EXPECT_EQ(Editor()->PickList()->Items()->Count(), 3);
+  Key(VK_ESCAPE);
+}
+
+TEST_F(InplaceEditTest, LookupCompletesTypedTextAndTheDataListWritesTheKey) {
+  EditColumn(5);
+  ASSERT_EQ(Editor()->EditStyle(), esLookupDataList);
+  Type("ab");
+  EXPECT_EQ(Editor()->Text(), "Abc");
+  EXPECT_EQ(Editor()->SelStart(), 2);
+  EXPECT_EQ(Editor()->SelLength(), 1);
+  Key(VK_DOWN);
+  EXPECT_EQ(Sql("select unit_id from ie_part where id = 1"), "1");
+  // The data list box: the key of the chosen row goes to the field.
+  EditColumn(5);
+  Key(VK_DOWN, TShiftState{ssAlt});
+  ASSERT_TRUE(Editor()->ListVisible());
+  auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(Editor()->DataList());
+  ASSERT_NE(Box, nullptr);
+  EXPECT_EQ(VarToStr(Box->KeyValue()), "3");
+  SaveWithPopup(Box, "kez_inplace_datalist.png");
+  // Escape closes the box and leaves the cell as it was.
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Editor()->ListVisible());
+  EXPECT_EQ(Editor()->Text(), "шт");
+  // With the text limited to the list, a letter that continues no item changes nothing.
+  Grid->Columns()->Items(5)->SetLimitTextToListValues(true);
+  Key(VK_ESCAPE);
+  EditColumn(5);
+  Editor()->SetSel(0, 0);
+  Type("q");
+  EXPECT_EQ(Editor()->Text(), "шт");
+}
+
+TEST_F(InplaceEditTest, CalendarAndCalculatorWriteTheirValues) {
+  EditColumn(3);
+  ASSERT_EQ(Editor()->EditStyle(), esDateCalendar);
+  Key(VK_DOWN, TShiftState{ssAlt});
+  ASSERT_TRUE(Editor()->ListVisible());
+  Key(VK_RIGHT);
+  Key(VK_RETURN);
+  EXPECT_FALSE(Editor()->ListVisible());
+  Key(VK_DOWN);
+  EXPECT_EQ(Sql("select to_char(made, 'YYYY-MM-DD') from ie_part where id = 1"), "2026-03-11");
+  // The calculator opens on partial input as on 0, and its result goes to the field.
+  Grid->Columns()->Items(2)->SetButtonStyle(cbsDropDown);
+  EditColumn(2);
+  ASSERT_TRUE(Editor()->IsCalculatorStyle());
+  Type("-");
+  EXPECT_EQ(Editor()->Text(), "-");
+  Key(VK_DOWN, TShiftState{ssAlt});
+  ASSERT_TRUE(Editor()->ListVisible());
+  Type("12+3");
+  // The first Enter may only finish the sum; the calculator closes on the next.
+  for (int I = 0; I < 2 && Editor()->ListVisible(); ++I) Key(VK_RETURN);
+  EXPECT_FALSE(Editor()->ListVisible());
+  Key(VK_UP);
+  EXPECT_EQ(Sql("select qty::text from ie_part where id = 2"), "15.00");
+}
+
+TEST_F(InplaceEditTest, EditButtonsAndAClosingClickThatDoesNotReopen) {
+  TColumnEh* Kind = Grid->Columns()->Items(4);
+  Kind->PickList()->SetText("Болт\nГайка");
+  Kind->SetAlwaysShowEditButton(true);
+  Integer Clicks = 0;
+  TEditButtonEh* Extra = Kind->EditButtons()->Add();
+  Extra->SetVisible(true);
+  Extra->SetStyle(ebsEllipsisEh);
+  Extra->SetShortCut(ShortCut('K', TShiftState{ssCtrl}));
+  Extra->SetOnClick([&](TObject*, bool& Handled) {
+    ++Clicks;
+    Handled = true;
+  });
+  EditColumn(4);
+  TEditButtonsBoxEh* Box = Editor()->ButtonsBox();
+  ASSERT_TRUE(Box->Visible());
+  ASSERT_EQ(Box->ButtonsCount(), 2);
+  TEditButtonControlEh* Main = Box->BtnCtlList()[0].EditButtonControl;
+  TEditButtonControlEh* Second = Box->BtnCtlList()[1].EditButtonControl;
+  Driver->Click(Main);
+  Driver->ProcessEvents(5);
+  EXPECT_TRUE(Editor()->ListVisible());
+  EXPECT_TRUE(Main->AlwaysDown());
+  Driver->Click(Main);
+  Driver->ProcessEvents(5);
+  EXPECT_FALSE(Editor()->ListVisible());
+  EXPECT_FALSE(Main->AlwaysDown());
+  Driver->Click(Second);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Clicks, 1);
+  Key('K', TShiftState{ssCtrl});
+  EXPECT_EQ(Clicks, 2);
+  EXPECT_FALSE(Editor()->ListVisible());
+}
+
+TEST_F(InplaceEditTest, FailedLookupAcceptShowsTheFieldsExactText) {
+  EditColumn(5);
+  Key(VK_DOWN, TShiftState{ssAlt});
+  ASSERT_TRUE(Editor()->ListVisible());
+  Key(VK_UP);
+  Parts->BeforeEdit = [](TDataSet*) { throw Exception("refused"); };
+  EXPECT_THROW(Editor()->CloseUp(true), Exception);
+  Parts->BeforeEdit = nullptr;
+  EXPECT_FALSE(Editor()->ListVisible());
+  // The record's own value, with no trailing blank that a later post could write.
+  EXPECT_EQ(Editor()->Text(), "кг");
+  EXPECT_EQ(Grid->EditTextValue(), "кг");
+  EXPECT_EQ(VarToStr(Grid->EditKeyValue()), "2");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Sql("select unit_id from ie_part where id = 1"), "2");
+}
+
+}  // namespace
