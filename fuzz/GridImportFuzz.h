@@ -2,7 +2,7 @@
 // column, fed through an importer that answers "All" to conversion errors (no box can be shown here).
 #pragma once
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // libFuzzer target for saved axis-bar lists (the bars of a grid written by SaveToStream): reading into a grid's
 // collection, then reading every bar's settings back. Any input must end in bars or one of the framework's
 // exceptions.
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(*argc, *argv);
+  static QApplication app(*argc, *argv);
   return 0;
 }
 

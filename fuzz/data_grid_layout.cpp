@@ -1,7 +1,7 @@
 // libFuzzer target for the data grid's part of a layout: a component stream read into a data grid (columns,
 // titles, footers, cell buttons, the values older layouts keep on the grid, the detail container child),
 // then laid out and written again. Any input must end in a grid or one of the framework's exceptions.
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(*argc, *argv);
+  static QApplication app(*argc, *argv);
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // libFuzzer target for enhanced metafiles: loading (an error or a metafile), record enumeration and the
 // text records, and playback onto a small image at two scales. No input may crash or hang.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(*argc, *argv);
+  static QApplication app(*argc, *argv);
   return 0;
 }
 

@@ -1,13 +1,13 @@
 // libFuzzer target for the column filter parser: the text a user types into a filter cell. The first byte
 // picks the column's operand type and the default operator; the rest is the UTF-8 text. Any input must end in
 // a record or one of the parser's exceptions; a record's data-set text must build.
-#include <QGuiApplication>
+#include <QApplication>
 
 #include "grid/DBUtilsEh.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(*argc, *argv);
+  static QApplication app(*argc, *argv);
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // libFuzzer target for a data grid's stored column layout: any INI text read back into a grid with columns on
 // the same field and without a field, with every restore flag. Any input must leave a grid that lays out and
 // saves again.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +15,7 @@ QTemporaryDir* Dir = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(*argc, *argv);
+  static QApplication app(*argc, *argv);
   Dir = new QTemporaryDir();
   return 0;
 }

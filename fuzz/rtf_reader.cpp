@@ -1,6 +1,6 @@
 // libFuzzer target for the RTF reader and writer: any input loads into a document (partial content at
 // worst), writes back as RTF that reads again, and lays out over a few rectangles without a crash.
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(*argc, *argv);
+  static QApplication app(*argc, *argv);
   return 0;
 }
 

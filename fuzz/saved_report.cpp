@@ -1,6 +1,6 @@
 // libFuzzer target for saved-report files: loading (an error or a page list), then reading every page
 // forwards and backwards, and the texts of each page. No input may crash or hang.
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(*argc, *argv);
+  static QApplication app(*argc, *argv);
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // libFuzzer target for page documents: loading (an error or a document), the text index and search, and
 // drawing the first pages small (texts, shapes, hexadecimal and LZW pictures, bands, vectors) on screen and as
 // thumbnails. No input may crash or hang.
-#include <QGuiApplication>
+#include <QApplication>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QGuiApplication app(*argc, *argv);
+  static QApplication app(*argc, *argv);
   return 0;
 }
 
