@@ -16,25 +16,6 @@ IMPLEMENT_CLASS(TNavDataLinkEh, TDataLink)
 IMPLEMENT_CLASS(TDBGridEhNavigatorPanel, TCustomControl)
 
 namespace {
-bool IsNumericVarType(TVarType T) {
-  switch (T) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varDate:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-      return true;
-    default:
-      return T == VarFMTBcd();
-  }
-}
-
 // The selection in force: a record selection without records is none.
 TDBGridEhSelectionType SelectionKind(TCustomDBGridEh* G) {
   const TDBGridEhSelectionType T = G->SelectionType();
@@ -487,7 +468,7 @@ void TDBGridEhNavigatorPanel::GetGridAggrInfo(TAggrResultArr& ResultArr) {
       const Variant V = Col->Field() ? Col->Field()->Value() : Variant::Null();
       if (V.IsNull() || V.IsEmpty() || (VarIsStr(V) && VarToStr(V).isEmpty())) continue;
       ++Count;
-      if (!IsNumericVarType(V.VarType())) continue;
+      if (!VarIsNumericEh(V)) continue;
       const TBcd B = VarToBcd(V);
       if (N == 0) {
         Sum = Min = Max = B;
