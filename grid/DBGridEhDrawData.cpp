@@ -273,8 +273,10 @@ void TCustomDBGridEh::DefaultDrawColumnDataCell(const TGridCoord& Cell, const TG
         if (auto* Ctl = dynamic_cast<IInCellControlEh*>(Child->Control())) {
           Ctl->DrawInCell(C, Cell, Child, Params, AreaRect, Column, AreaCell);
         } else {
+          // The box is laid out over the whole cell; the tree and detail-sign areas at its left stay theirs.
           TRect CR = Child->CtrlClientRect();
-          CR.Offset(AreaRect.Left, AreaRect.Top);
+          CR.Offset(Params->FCellRect.Left, Params->FCellRect.Top);
+          CR.Left = std::max(CR.Left, AreaRect.Left);
           DrawColumnDataCellMainContent(Cell, AreaCell, Column, CR, Params);
         }
       }

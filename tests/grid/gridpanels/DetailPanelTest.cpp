@@ -139,6 +139,19 @@ TEST_F(GridDetailPanel, TheButtonOpensTheOrdersLinesUnderItsRow) {
   Driver->ProcessEvents(30);
   Driver->ProcessEvents(20);
   EXPECT_TRUE(Driver->SavePng(Form, File));
+  // Beside the detail button, the first column still shows its values (they are right-aligned numbers): the
+  // rows with and without the open panel have dark text pixels between the button and the column's edge.
+  const String GridFile = QDir::temp().filePath("kez_grid_detail_panel_grid.png");
+  ASSERT_TRUE(Driver->SavePng(Grid, GridFile));
+  const QImage Img(GridFile);
+  for (Integer DataRow : {0, 1, 2}) {
+    const TRect R = RowCell(DataRow);
+    Integer Dark = 0;
+    for (Integer X = R.Left + 20; X < R.Right - 1; ++X)
+      for (Integer Y = R.Top + 2; Y < R.Top + Grid->StdDefaultRowHeight() - 2; ++Y)
+        if (qGray(Img.pixel(X, Y)) < 100) ++Dark;
+    EXPECT_GT(Dark, 5) << DataRow;
+  }
 }
 
 TEST_F(GridDetailPanel, HeightLimitsAndFillingTheSpace) {
