@@ -35,17 +35,19 @@ namespace controls_detail {
 namespace {
 
 // ---- registry --------------------------------------------------------------------------------------------
+// The registries live until the process ends: windows held by objects of static lifetime are freed while the
+// other statics are being destroyed, in an order nobody controls.
 QHash<QWidget*, TWindowData*>& Registry() {
-  static QHash<QWidget*, TWindowData*> r;
-  return r;
+  static auto* r = new QHash<QWidget*, TWindowData*>;
+  return *r;
 }
 std::mutex& ValidLock() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 QSet<void*>& ValidSet() {
-  static QSet<void*> s;
-  return s;
+  static auto* s = new QSet<void*>;
+  return *s;
 }
 const char* const ForeignProperty = "kezForeign";
 
