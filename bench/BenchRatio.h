@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -61,3 +62,11 @@ class TRatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, benchmark::UserCounters> Counters;
   std::set<std::string> Medians;
 };
+
+// Prints "Label: ratio" of two benchmarks' CPU times, when both ran.
+inline void PrintCpuRatio(const TRatioReporter& Reporter, const std::string& Num, const std::string& Den,
+                          const char* Label) {
+  const double X = Reporter.CpuTime(Num), Y = Reporter.CpuTime(Den);
+  if (X > 0 && Y > 0) std::printf("%s: %.2f\n", Label, X / Y);
+  std::fflush(stdout);
+}

@@ -108,10 +108,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  const double X = Reporter.CpuTime("BM_SumListRecalcAll"), Y = Reporter.CpuTime("BM_PlainLoopSum");
-  if (X > 0 && Y > 0)
-    std::printf("footer sums recalculated over 1,000,000 records / plain loop over the same values: %.2f\n", X / Y);
-  std::fflush(stdout);
+  PrintCpuRatio(Reporter, "BM_SumListRecalcAll", "BM_PlainLoopSum", "footer sums recalculated over 1,000,000 records / plain loop over the same values");
   Fixture.reset();
   benchmark::Shutdown();
   return 0;

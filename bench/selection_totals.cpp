@@ -108,10 +108,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  const double X = Reporter.CpuTime("BM_SelectionTotals"), Y = Reporter.CpuTime("BM_PlainSummingLoop");
-  if (X > 0 && Y > 0)
-    std::printf("selection totals over 200,000 x 3 cells / plain summing loop over the same values: %.2f\n", X / Y);
-  std::fflush(stdout);
+  PrintCpuRatio(Reporter, "BM_SelectionTotals", "BM_PlainSummingLoop", "selection totals over 200,000 x 3 cells / plain summing loop over the same values");
   Fixture.reset();
   benchmark::Shutdown();
   return 0;
