@@ -231,7 +231,9 @@ void TCustomGridEh::SetDrawStyle(TGridDrawStyleEh* Value) {
   if (FDrawStyle) FDrawStyle->RemoveChangeNotification(this);
   FDrawStyle = Value;
   if (FDrawStyle) FDrawStyle->AddChangeNotification(this);
-  if (FHorzAxis) Invalidate();
+  // At process exit the default style lets go of grids that are still alive; the platform's style objects may be
+  // gone by then, and nothing will paint again.
+  if (FHorzAxis && !GDrawStyleShutDown) Invalidate();
 }
 
 void TCustomGridEh::SetSizeGripAlwaysShow(bool Value) {

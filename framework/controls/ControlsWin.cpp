@@ -325,10 +325,11 @@ void TWinControl::Insert(TControl* AControl) {
 }
 
 void TWinControl::Remove(TControl* AControl) {
-  if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
-    auto it = std::find(FTabList.begin(), FTabList.end(), w);
-    if (it != FTabList.end()) FTabList.erase(it);
-  }
+  // By address, not by dynamic type: a windowed child leaves its parent from TControl's destructor, when it is
+  // no longer a TWinControl, and must not stay behind in the tab list.
+  auto t = std::find_if(FTabList.begin(), FTabList.end(),
+                        [AControl](TWinControl* w) { return static_cast<TControl*>(w) == AControl; });
+  if (t != FTabList.end()) FTabList.erase(t);
   auto it = std::find(FControls.begin(), FControls.end(), AControl);
   if (it != FControls.end()) FControls.erase(it);
   AControl->FParent = nullptr;

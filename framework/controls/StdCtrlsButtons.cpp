@@ -95,6 +95,9 @@ void TButtonControl::KeyUp(Word& Key, TShiftState Shift) {
   TCustomControl::KeyUp(Key, Shift);
   if (Key == VK_SPACE && FSpaceDown) {
     FSpaceDown = false;
+    // A mouse press under way ends with this click: its release must not click again.
+    FPressed = false;
+    FMouseInside = false;
     Invalidate();
     if (Enabled()) ButtonPressed();
   }

@@ -324,6 +324,24 @@ TEST_F(ControlsTest, AlignmentFollowsThePlatformOrderAndAnchorsFollowTheParent) 
   EXPECT_EQ(lr->Width(), 50);
 }
 
+// A windowed child freed while parented leaves the tab list with it; tab order goes on over the others.
+TEST_F(ControlsTest, AFreedWindowedChildLeavesItsParentsTabList) {
+  TEdit* A = Add<TEdit>(Form, TRect(10, 10, 110, 30), "A");
+  TEdit* B = Add<TEdit>(Form, TRect(10, 40, 110, 60), "B");
+  TEdit* C = Add<TEdit>(Form, TRect(10, 70, 110, 90), "C");
+  ASSERT_EQ(Form->WinControlCount(), 3);
+  delete B;
+  EXPECT_EQ(Form->WinControlCount(), 2);
+  std::vector<TWinControl*> Order;
+  Form->GetTabOrderList(Order);
+  EXPECT_EQ(Order, (std::vector<TWinControl*>{A, C}));
+  EXPECT_EQ(C->TabOrder(), 1);
+  C->SetTabOrder(0);
+  Order.clear();
+  Form->GetTabOrderList(Order);
+  EXPECT_EQ(Order, (std::vector<TWinControl*>{C, A}));
+}
+
 TEST_F(ControlsTest, ClientAreaExcludesBordersBevelsAndMargins) {
   auto* p = Add<TTestPanel>(Form, Bounds(10, 10, 200, 100));
   p->SetBorderWidth(4);

@@ -74,6 +74,27 @@ TEST_F(ButtonsListsTest, DefaultCancelAndModalResultCloseTheModalForm) {
   }
 }
 
+// One gesture gives one click: Space clicks a focused button; a mouse release without its press does not, nor
+// does the release of a press that Space has already turned into a click.
+TEST_F(ButtonsListsTest, KeyboardAndMouseGesturesClickOnce) {
+  auto* button = Add<TButton>(Form, Bounds(10, 10, 75, 25));
+  ShowForm();
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  Driver->Focus(button);
+  Driver->KeyClick(button, VK_SPACE);
+  EXPECT_EQ(clicks, 1);
+  Driver->MouseUp(button, TPoint(20, 10));
+  EXPECT_EQ(clicks, 1) << "a release without its press";
+  Driver->MouseDown(button, TPoint(20, 10));
+  Driver->KeyClick(button, VK_SPACE);
+  Driver->MouseUp(button, TPoint(20, 10));
+  EXPECT_EQ(clicks, 2) << "a press that Space turned into a click";
+  Driver->MouseDown(button, TPoint(20, 10));
+  Driver->MouseUp(button, TPoint(20, 10));
+  EXPECT_EQ(clicks, 3);
+}
+
 TEST_F(ButtonsListsTest, CheckBoxesAndRadioButtonsClickAndGroupByParent) {
   auto* cb = Add<TCheckBox>(Form, Bounds(10, 10, 150, 17));
   cb->SetCaption(QStringLiteral("Флажок"));
