@@ -288,8 +288,9 @@ void TPivotDataSourceEh::CreateSourceTableStruct() {
       if (DF->DataType() == ftAutoInc) {
         F = S->BuildDataFieldForDef(P->FieldName(), ftLargeint, 0, 0);
       } else {
-        F = S->BuildAndCopyDataFieldForField(DF);
-        F->SetFieldName(P->FieldName());
+        // Built under the pivot field's name at once: several slice fields share one source field.
+        F = S->BuildDataFieldForDef(P->FieldName(), DF->DataType(), DF->Size(), 0);
+        F->AssignProps(DF);
       }
     } else {
       F = S->BuildDataFieldForDef(P->FieldName(), P->TypeDef()->DataType(), P->TypeDef()->Size(),
