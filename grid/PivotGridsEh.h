@@ -173,6 +173,8 @@ class TPivotMemTableEh : public TMemTableEh {
 
  protected:
   void InternalSortByFields(TMTOrderByList* OrderByList) override;
+  // The fields take the storage fields' labels and display properties.
+  void CreateFields() override;
 
  private:
   void MTCallBackProgress(TObject* Sender);

@@ -44,6 +44,13 @@ void TPivotMemTableEh::InternalSortByFields(TMTOrderByList* OrderByList) {
   if (FSortAbort) std::rethrow_exception(std::exchange(FSortAbort, nullptr));
 }
 
+void TPivotMemTableEh::CreateFields() {
+  TMemTableEh::CreateFields();
+  TMTDataStructEh* S = MemTableData()->DataStruct();
+  for (TField* F : Fields()->List())
+    if (TMTDataFieldEh* D = S->FindField(F->FieldName())) D->AssignPropsTo(F);
+}
+
 void TPivotMemTableEh::CallBackProgress() { MTCallBackProgress(this); }
 
 void TPivotMemTableEh::MTCallBackProgress(TObject*) {
