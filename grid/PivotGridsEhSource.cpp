@@ -28,18 +28,11 @@ Integer LeadingEqual(const TKeys& A, const TKeys& B) {
   return N;
 }
 
-// The order in which the memory table sorts keys (Null first, texts by collation), with cleared (Unassigned) keys
-// after every value: so subtotal lines follow their group and the grand total comes last.
+// The order in which the memory table sorts keys, with cleared (Unassigned) keys after every value: so subtotal
+// lines follow their group and the grand total comes last.
 Integer CompareKey(const Variant& A, const Variant& B) {
   if (A.IsEmpty() || B.IsEmpty()) return A.IsEmpty() == B.IsEmpty() ? 0 : A.IsEmpty() ? 1 : -1;
-  if (A.IsNull() || B.IsNull()) return A.IsNull() == B.IsNull() ? 0 : A.IsNull() ? -1 : 1;
-  if (VarIsStr(A) && VarIsStr(B)) return AnsiCompareStr(A.AsString(), B.AsString());
-  switch (VarCompareValueEh(A, B)) {
-    case vrLessThan: return -1;
-    case vrGreaterThan: return 1;
-    case vrEqual: return 0;
-    default: throw Exception("TPivotDataSourceEh.FillBaseColsTableDataState() .. CompareResult = vrNotEqual");
-  }
+  return PivotCompareStoredValues(A, B, "TPivotDataSourceEh.FillBaseColsTableDataState() .. CompareResult = vrNotEqual");
 }
 
 String BracketedNames(const TStrings* Names, Integer From, Integer Count) {
