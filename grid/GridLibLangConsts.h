@@ -125,6 +125,7 @@
   X(PivotSumFunctionVar)                                 \
   X(PivotSumFunctionVarp)                                \
   X(PivotSumFunctionCustom)                              \
+  X(PivotSumFunctionNotSupportedEh)                      \
   X(PlannerResourceUnassignedEh)                         \
   X(PlannerNextEventEh)                                  \
   X(PlannerPriorEventEh)                                 \
