@@ -645,6 +645,9 @@ QWidget* TCustomListBox::CreateWidget(const TCreateParams&) {
   l->setUniformItemSizes(false);
   QObject::connect(l, &QListWidget::currentRowChanged, l, [this](int Row) {
     if (FSyncing) return;
+    // A single-selection list's index is its selected item: the focus rectangle that the view puts on the
+    // first item when it gets the focus selects nothing.
+    if (!FMultiSelect && Row >= 0 && !(FList->item(Row) && FList->item(Row)->isSelected())) return;
     FItemIndex = Row;
   });
   QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this] {
@@ -735,7 +738,12 @@ void TCustomListBox::SyncItems(Integer From, Integer Count, bool Full) {
 
 void TCustomListBox::WidgetSelectionChanged() {
   if (!FList) return;
-  FItemIndex = FList->currentRow();
+  if (FMultiSelect) {
+    FItemIndex = FList->currentRow();
+  } else {
+    const QList<QListWidgetItem*> Selected = FList->selectedItems();
+    FItemIndex = Selected.isEmpty() ? -1 : FList->row(Selected.first());
+  }
   Click();
 }
 
