@@ -171,9 +171,14 @@ class TPivotMemTableEh : public TMemTableEh {
   void CallBackProgress();
   TNotifyEvent OnCallBackProgress;
 
+ protected:
+  void InternalSortByFields(TMTOrderByList* OrderByList) override;
+
  private:
   void MTCallBackProgress(TObject* Sender);
   Cardinal FSteps = 0;
+  // A cancel request raised by a progress report during a sort, raised again once the sort is over.
+  std::exception_ptr FSortAbort;
 };
 
 // ---- key-value states ------------------------------------------------------------------------------------------
@@ -343,6 +348,7 @@ class TPivotFieldEh : public TCollectionItem {
   void UpdateKeyValueStates();
 
  protected:
+  friend class TPivotFieldsEh;
   String GetDisplayName() const override { return DisplayName(); }
   void DoSetDisplayName(const String& Value) override { SetDisplayName(Value); }
 
@@ -412,6 +418,7 @@ class TPivotFieldValueInfoEh : public TCollectionItem {
   void InitSumFunction(TPivotValueTypeEh Value) { FSumFunction = Value; }
 
  private:
+  friend class TValueFieldsCollectionEh;
   TPivotFieldEh* FPivotField = nullptr;
   String FPivotFieldName;
   TPivotValueTypeEh FSumFunction = svtSumEh;
