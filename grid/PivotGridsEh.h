@@ -899,7 +899,6 @@ class TPivotGridInplaceEditEh : public TInplaceEdit {
   explicit TPivotGridInplaceEditEh(TComponent* AOwner) : TInplaceEdit(AOwner) {}
   TCustomPivotGridEh* PivotGrid() const;
   bool DoKey(TMessage& Message) override;
-  void CoreChanged() override;
 };
 
 // The horizontal scroll bar: shown also while the selection summary has something to say.

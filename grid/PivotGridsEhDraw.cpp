@@ -211,7 +211,7 @@ void TCustomPivotGridEh::DrawExpandSign(const TRect& ARect, bool Expanded) {
   TRect S(ARect.Left, ARect.Top, ARect.Left + SignAreaWidth(), ARect.Bottom);
   if (UseRightToLeftAlignment()) S = TRect(ARect.Right - SignAreaWidth(), ARect.Top, ARect.Right, ARect.Bottom);
   const TColor SavedBrush = Canvas()->Brush()->Color();
-  DrawTreeElementEh(Canvas(), S, Expanded ? 0 : 5, tvgsClassicEh, true, false, 1.0, 1.0, false);
+  DrawTreeElementEh(Canvas(), S, Expanded ? 4 : 9, tvgsClassicEh, true, false, 1.0, 1.0, false);
   Canvas()->Brush()->SetColor(SavedBrush);
 }
 
@@ -283,7 +283,7 @@ String TCustomPivotGridEh::AxisCellDisplayText(Integer ACol, Integer ARow, TPivo
   if (P->CelType == sctFieldNameForRowEh || P->CelType == sctFieldNameForColEh ||
       P->CelType == sctValuesColCaptionEh)
     return P->ShowValue ? VarToStr(P->Value) : String();
-  const Integer R = ActualRowFldsCount(), C = ActualColFldsCount();
+  const Integer C = ActualColFldsCount();
   if (!DataSourceIsEmpty()) {
     // The grand-total captions.
     if (FShowGrandTotalRows && ACol == 0 && ARow == FVisPivotRowCount - 1 && ARow >= FStartDataRow)
@@ -296,10 +296,10 @@ String TCustomPivotGridEh::AxisCellDisplayText(Integer ACol, Integer ARow, TPivo
   String Text;
   bool Inside = false, Subtotal = false;
   if (ACol < FStartDataCol) {
-    Inside = P->VertAggrLevelRow < R - P->VertAggrLevelCol;
+    Inside = P->VertAggrLevelRow <= P->VertAggrLevelCol;
     Subtotal = P->VertAggrLevelRow > 0;
   } else {
-    Inside = P->HorzAggrLevelCol < C - P->HorzAggrLevelRow;
+    Inside = P->HorzAggrLevelCol <= P->HorzAggrLevelRow;
     Subtotal = P->HorzAggrLevelCol > 0;
   }
   if (P->PivotField) {
@@ -361,7 +361,7 @@ void TCustomPivotGridEh::DrawAxisValueCell(Integer ACol, Integer ARow, const TRe
   }
   FillAxisValueDrawParams(FDrawParams.get(), ACol, ARow, P);
   TColor Fill = FDrawParams->FillColor;
-  if (ACol == Col() || ARow == Row()) Fill = MixColorsEh(clHighlight, Fill, 85);
+  if (ACol == Col() || ARow == Row()) Fill = MixColorsEh(Fill, clHighlight, 85);
   C->Brush()->SetColor(Fill);
   C->Font()->Assign(FDrawParams->Font());
   C->FillRect(R);
@@ -483,13 +483,13 @@ void TCustomPivotGridEh::DrawDataCell(Integer ACol, Integer ARow, const TRect& A
   const bool MultiSelected = SelectionIsRange() && State.Contains(gdSelected);
   const bool Current = ACol == Col() && ARow == Row();
   if (MultiSelected) {
-    Fill = MixColorsEh(clHighlight, Fill, 85.33);
+    Fill = MixColorsEh(Fill, clHighlight, 85.33);
   } else if (State.Contains(gdSelected)) {
     if (Current && (FFocused || ContainsFocus())) {
       Fill = StyleColor(clHighlight);
       C->Font()->SetColor(StyleColor(clHighlightText));
     } else {
-      Fill = MixColorsEh(FFocused || ContainsFocus() ? clHighlight : ColorToGrayEh(clHighlight), Fill, 85.33);
+      Fill = MixColorsEh(Fill, FFocused || ContainsFocus() ? clHighlight : ColorToGrayEh(clHighlight), 85.33);
     }
   }
   C->Brush()->SetColor(Fill);

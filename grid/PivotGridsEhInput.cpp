@@ -548,3 +548,10 @@ void TCustomPivotGridEh::HorzScrollBarMessage(Integer ScrollCode, Integer Pos) {
 void TCustomPivotGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
   TCustomGridEh::VertScrollBarMessage(ScrollCode == SB_THUMBTRACK ? SB_THUMBPOSITION : ScrollCode, Pos);
 }
+
+// ---- the filter drop-down -------------------------------------------------------------------------------------
+
+void TCustomPivotGridEh::ToggleFilterDropDown(Integer ACol, Integer ARow) {
+  (void)ACol;
+  (void)ARow;
+}

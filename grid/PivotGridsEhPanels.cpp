@@ -156,6 +156,7 @@ TPivotProgressIndicatorPanelEh::TPivotProgressIndicatorPanelEh(TComponent* AOwne
   FLabelNote->SetCaption(L->PivotDataBuildingInProgressEh());
   FLabelEsc = new TLabel(this);
   FLabelEsc->SetParent(this);
+  FLabelEsc->SetAutoSize(true);
   FLabelEsc->SetBounds(155, 60, 100, 17);
   FLabelEsc->SetCaption(L->PressESCToCancelEh());
   FLabelTimePassed = new TLabel(this);
@@ -173,6 +174,8 @@ void TPivotProgressIndicatorPanelEh::SetProgress(Integer Percent, Integer Elapse
 }
 
 void TPivotProgressIndicatorPanelEh::UpdateReadingDirection(bool RightToLeft, Integer GridWidth) {
+  // The Esc hint must be read whole: the panel grows when the hint's font makes it longer than its place.
+  SetWidth(std::max(265, 155 + FLabelEsc->Width() + 8));
   if (RightToLeft) {
     SetLeft(std::max(0, GridWidth - Width() - 9));
     FLabelEsc->SetLeft(8);
@@ -240,6 +243,9 @@ void TCustomPivotGridEh::StartLoadingStatus(Integer RenderDuration) {
   FLoadingModeBitmap = std::make_unique<TBitmap>();
   TBitmap Current;
   Current.SetSize(W, H);
+  // Filling first starts the bitmap's painter, which PaintTo draws through.
+  Current.Canvas()->Brush()->SetColor(Color());
+  Current.Canvas()->FillRect(TRect(0, 0, W, H));
   PaintTo(Current.Canvas(), 0, 0);
   TBitmap Loading;
   Loading.SetSize(W, H);
@@ -262,6 +268,8 @@ void TCustomPivotGridEh::FinishLoadingStatus(Integer RenderDuration) {
   SetRowHeightsColumnWidths();
   TBitmap Real;
   Real.SetSize(W, H);
+  Real.Canvas()->Brush()->SetColor(Color());
+  Real.Canvas()->FillRect(TRect(0, 0, W, H));
   PaintTo(Real.Canvas(), 0, 0);
   FShowingLoadingMode = true;
   TBitmap Loading;

@@ -156,11 +156,13 @@ void TPivotAxisGroupingTreeEh::SetVisArrayGridNums() {
         C->ShowValue = I == Level - 1;
       }
     }
+    // A subtotal line standing above its group is the group's first line: its lines do not caption it again.
+    const bool Above = AxisAggrBeforeData() && Node->Expanded() && Node->Count() > 0;
     for (Integer I = 0; I < N; ++I) {
       if (I <= Level - 2)
         ++Counters[size_t(I)];
       else
-        Counters[size_t(I)] = 0;
+        Counters[size_t(I)] = I == Level - 1 && Above ? 1 : 0;
     }
   });
 }
