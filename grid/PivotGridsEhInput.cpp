@@ -6,6 +6,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/DBGridEhFilterDropDown.h"
 #include "grid/GridLibLangConsts.h"
 #include "grid/PivotGridsEh.h"
 
@@ -552,6 +553,51 @@ void TCustomPivotGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
 // ---- the filter drop-down -------------------------------------------------------------------------------------
 
 void TCustomPivotGridEh::ToggleFilterDropDown(Integer ACol, Integer ARow) {
-  (void)ACol;
-  (void)ARow;
+  TPivotCellEh* P = GetVisPivotGridArray(ACol, ARow);
+  if (!P || !P->PivotField || !FPivotDataSource) return;
+  TFilterDropDownForm* F = FilterDropDownForm();
+  if (!F) return;
+  if (FFilterListVisible) {
+    F->CloseDropDownForm();
+    return;
+  }
+  TPivotFieldEh* Field = P->PivotField;
+  // The click that closed the list would open it again at once.
+  if (HandleAllocated()) {
+    TMsg Msg;
+    if (PeekMessage(&Msg, Handle(), WM_USER, WM_USER, PM_NOREMOVE) && Msg.wParam == WPARAM(Handle()) &&
+        Msg.lParam == LPARAM(Field))
+      return;
+  }
+  F->SetBiDiMode(BiDiMode());
+  F->BaseList()->Clear();
+  Field->FillFilterValues(F->BaseList());
+  F->InitDataForBaseList();
+  Field->UpdateValuesCheckingStateFromFilter(F->BaseList(), F->ListValuesCheckingState());
+  FFilterField = Field;
+  FFilterListVisible = true;
+  const TRect B = FilterButtonRect(CalcCellRect(ACol, ARow));
+  const TPoint TL = ClientToScreen(TPoint(B.Left, B.Top));
+  auto* Sys = new TEditControlDropDownFormSysParams();
+  Sys->FreeFormOnClose = false;
+  Sys->EditControl = this;
+  Sys->EditButtonObj = Field;
+  F->RealignControls();
+  F->ExecuteNomodal(TRect(TL.X, TL.Y, TL.X + B.Width(), TL.Y + B.Height()), nullptr,
+                    UseRightToLeftAlignment() ? daRight : daLeft, nullptr, Sys,
+                    [this, Field](TCustomForm* Form, bool Accept, TDynVarsEh* DynParams,
+                                  TDropDownFormSysParams* SysParams) {
+                      std::unique_ptr<TDynVarsEh> OwnedDyn(DynParams);
+                      std::unique_ptr<TDropDownFormSysParams> OwnedSys(SysParams);
+                      if (HandleAllocated()) PostMessage(Handle(), WM_USER, WPARAM(Handle()), LPARAM(Field));
+                      FFilterListVisible = false;
+                      auto* Form2 = dynamic_cast<TFilterDropDownForm*>(Form);
+                      if (Accept && Form2 && FPivotDataSource) {
+                        Field->UpdateFilterFromValuesCheckingState(Form2->BaseList(), Form2->ListValuesCheckingState());
+                        Form2->Hide();
+                        FPivotDataSource->SetDataFilter();
+                      }
+                      FilterDropDownClosed();
+                      Invalidate();
+                    });
 }

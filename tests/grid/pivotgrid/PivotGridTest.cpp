@@ -14,6 +14,7 @@
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Clipbrd.h"
+#include "grid/DBGridEhFilterDropDown.h"
 #include "grid/PivotGridsEh.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
@@ -309,6 +310,55 @@ TEST_F(PivotGridTest, CopiesASelectionAndSummarisesIt) {
   EXPECT_EQ(Clipboard()->AsText(), String("46"));
   EXPECT_EQ(Info->AggrText(), String());
   EXPECT_FALSE(Info->Visible());
+}
+
+// The filter drop-down of a field caption: the shared value check list, ticks from the field's states.
+TEST_F(PivotGridTest, FiltersAFieldByValueTicks) {
+  Load(MemSource());
+  TFilterDropDownForm* F = FilterDropDownForm();
+  auto Texts = [&] {
+    QStringList L;
+    for (Integer I = 0; I < F->FilterList()->Items()->Count(); ++I) {
+      String T;
+      F->FilterList()->GetItemDisplayText(I, T);
+      L << T;
+    }
+    return L;
+  };
+  auto Open = [&] {
+    Driver->ProcessEvents(5);
+    const TRect R = Grid->CalcCellRect(0, 1);
+    const TRect B = Grid->FilterButtonRect(R);
+    Driver->ClickAt(Grid, B.CenterPoint());
+    Driver->ProcessEvents(10);
+    EXPECT_TRUE(F->Visible());
+  };
+  auto Tick = [&](const String& Text) {
+    const Integer I = Texts().indexOf(Text);
+    ASSERT_GE(I, 0) << Texts().join("|").toStdString();
+    TRect R;
+    F->FilterList()->ItemRect(I, R);
+    Driver->ClickAt(F->FilterList(), R.CenterPoint());
+    Driver->ProcessEvents(3);
+  };
+  Open();
+  EXPECT_EQ(Lines(Texts()), Lines(QStringList{"(Выбрать все элементы)", "Казань", "Москва"}));
+  Tick("Казань");
+  Driver->Click(F->bOk);
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(Text(), Lines(QStringList{" |  | Год |  | ", "Регион | Товар | 2021 | 2022 | Общий итог",
+                                      "Казань | Болт | 7 |  | 7", " | Винт |  | 4 | 4",
+                                      "Казань Итог |  | 7 | 4 | 11", "Общий итог |  | 7 | 4 | 11"}));
+  EXPECT_TRUE(DS->PivotFields()->FindFieldByName("region")->KeyValueStates()->HaveHiddenKeys());
+  EXPECT_TRUE(Driver->SavePng(Grid, Png("filtered")));
+  ExpectConsistent();
+  // Opened again, the list shows the field's ticks; ticking every value lifts the filter.
+  Open();
+  EXPECT_EQ(F->ListValuesCheckingState(), (std::vector<bool>{true, false}));
+  Tick("(Выбрать все элементы)");
+  Driver->Click(F->bOk);
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(Text(), Lines(BaseTable));
 }
 
 TEST_F(PivotGridTest, ProgressPanelLoadingStateAndEsc) {
