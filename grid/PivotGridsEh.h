@@ -173,13 +173,24 @@ class TPivotMemTableEh : public TMemTableEh {
 
  protected:
   void InternalSortByFields(TMTOrderByList* OrderByList) override;
+  // The fields take the storage fields' labels and display properties.
+  void CreateFields() override;
 
  private:
+  // Ascending sorts by stored fields compare small per-value ranks instead of the values; False leaves the sort
+  // to the table (descending, case-insensitive, calculated or tree orders).
+  bool SortByValueRanks(TMTOrderByList* OrderByList);
   void MTCallBackProgress(TObject* Sender);
   Cardinal FSteps = 0;
   // A cancel request raised by a progress report during a sort, raised again once the sort is over.
   std::exception_ptr FSortAbort;
 };
+
+// The memory table's ascending order of stored values (Null and Unassigned first, texts by collation) as -1, 0, 1;
+// values that do not order raise Message.
+Integer PivotCompareStoredValues(const Variant& A, const Variant& B, const char* Message);
+// The distinct values (by the platform's same-value test) of one stored field of the records, in no order.
+std::vector<Variant> PivotDistinctValues(TRecordsListEh* Records, Integer FieldIndex);
 
 // ---- key-value states ------------------------------------------------------------------------------------------
 

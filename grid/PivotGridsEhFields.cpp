@@ -2,6 +2,8 @@
 // and the value-field entries.
 #include <algorithm>
 #include <map>
+#include <numeric>
+#include <unordered_map>
 
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -40,8 +42,133 @@ Integer TPivotMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* Rec1, TMemoryRe
 
 void TPivotMemTableEh::InternalSortByFields(TMTOrderByList* OrderByList) {
   FSortAbort = nullptr;
-  TMemTableEh::InternalSortByFields(OrderByList);
+  if (!SortByValueRanks(OrderByList)) TMemTableEh::InternalSortByFields(OrderByList);
   if (FSortAbort) std::rethrow_exception(std::exchange(FSortAbort, nullptr));
+}
+
+namespace {
+struct TVariantHash {
+  size_t operator()(const Variant& V) const { return qHash(V); }
+};
+struct TVariantSame {
+  bool operator()(const Variant& A, const Variant& B) const { return VarSameValue(A, B); }
+};
+}  // namespace
+
+Integer PivotCompareStoredValues(const Variant& A, const Variant& B, const char* Message) {
+  const bool NA = A.IsNull() || A.IsEmpty(), NB = B.IsNull() || B.IsEmpty();
+  if (NA || NB) return NA && NB ? 0 : NA ? -1 : 1;
+  if (VarIsStr(A) && VarIsStr(B)) {
+    const Integer C = AnsiCompareStr(A.AsString(), B.AsString());
+    return C < 0 ? -1 : C > 0 ? 1 : 0;
+  }
+  switch (VarCompareValueEh(A, B)) {
+    case vrLessThan: return -1;
+    case vrGreaterThan: return 1;
+    case vrEqual: return 0;
+    default: throw Exception(Message);
+  }
+}
+
+std::vector<Variant> PivotDistinctValues(TRecordsListEh* Records, Integer FieldIndex) {
+  std::unordered_map<Variant, Integer, TVariantHash, TVariantSame> Seen;
+  std::vector<Variant> Result;
+  for (Integer I = 0; I < Records->Count(); ++I) {
+    const Variant& V = Records->Rec(I)->Data()[size_t(FieldIndex)];
+    if (Seen.try_emplace(V, 0).second) Result.push_back(V);
+  }
+  return Result;
+}
+
+bool TPivotMemTableEh::SortByValueRanks(TMTOrderByList* List) {
+  if (!List || List->Count() == 0 || RecordsView()->ViewAsTreeList()) return false;
+  std::vector<Integer> Pos;
+  for (Integer I = 0; I < List->Count(); ++I) {
+    TOrderByItemEh* It = List->Items(I);
+    if (It->Desc || It->CaseIns) return false;
+    Integer P = It->MTFieldIndex;
+    if (It->FieldIndex >= 0) {
+      if (!Active() || It->FieldIndex >= Fields()->Count()) return false;
+      TField* F = Fields()->Fields(It->FieldIndex);
+      if (F->FieldKind() != fkData || F->FieldNo() <= 0) return false;
+      P = F->FieldNo() - 1;
+    }
+    if (P < 0 || P >= MemTableData()->DataStruct()->Count()) return false;
+    Pos.push_back(P);
+  }
+  TRecordsListEh* RL = MemTableData()->RecordsList();
+  const size_t N = size_t(RL->Count()), M = Pos.size();
+  // Per record and order item, the rank of its value among the field's distinct values.
+  std::vector<Integer> Ranks(N * M);
+  std::vector<UInt64> Radix;
+  for (size_t K = 0; K < M; ++K) {
+    std::unordered_map<Variant, Integer, TVariantHash, TVariantSame> Ids;
+    std::vector<Variant> Distinct;
+    for (size_t R = 0; R < N; ++R) {
+      const Variant& V = RL->Rec(Integer(R))->Data()[size_t(Pos[K])];
+      const auto [It, New] = Ids.try_emplace(V, Integer(Distinct.size()));
+      if (New) Distinct.push_back(V);
+      Ranks[R * M + K] = It->second;
+    }
+    std::vector<Integer> Order(Distinct.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    const char* Msg = "Values of one field do not compare";
+    std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
+      return PivotCompareStoredValues(Distinct[size_t(A)], Distinct[size_t(B)], Msg) < 0;
+    });
+    std::vector<Integer> RankOf(Distinct.size());
+    Integer Rank = 0;
+    for (size_t I = 0; I < Order.size(); ++I) {
+      if (I > 0 && PivotCompareStoredValues(Distinct[size_t(Order[I - 1])], Distinct[size_t(Order[I])], Msg) != 0) ++Rank;
+      RankOf[size_t(Order[I])] = Rank;
+    }
+    for (size_t R = 0; R < N; ++R) Ranks[R * M + K] = RankOf[size_t(Ranks[R * M + K])];
+    Radix.push_back(UInt64(Rank) + 1);
+  }
+  // The ranks of a record in one number when they fit: one comparison per pair.
+  std::vector<UInt64> Composite;
+  UInt64 Span = 1;
+  bool Fits = true;
+  for (UInt64 X : Radix) Fits = Fits && Span <= (UINT64_MAX >> 1) / X, Span *= Fits ? X : 1;
+  if (Fits) {
+    Composite.resize(N);
+    for (size_t R = 0; R < N; ++R) {
+      UInt64 C = 0;
+      for (size_t K = 0; K < M; ++K) C = C * Radix[K] + UInt64(Ranks[R * M + K]);
+      Composite[R] = C;
+    }
+  }
+  RL->SortData(
+      [&](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject*) -> Integer {
+        if (FSortAbort) return 0;
+        if ((++FSteps & 0xFF) == 0) {
+          try {
+            CallBackProgress();
+          } catch (...) {
+            FSortAbort = std::current_exception();
+            return 0;
+          }
+        }
+        if (Fits) {
+          const UInt64 CA = Composite[size_t(A->Index())], CB = Composite[size_t(B->Index())];
+          if (CA != CB) return CA < CB ? -1 : 1;
+          return A->Index() - B->Index();
+        }
+        const Integer* RA = &Ranks[size_t(A->Index()) * M];
+        const Integer* RB = &Ranks[size_t(B->Index()) * M];
+        for (size_t K = 0; K < M; ++K)
+          if (RA[K] != RB[K]) return RA[K] < RB[K] ? -1 : 1;
+        return A->Index() - B->Index();
+      },
+      nullptr);
+  return true;
+}
+
+void TPivotMemTableEh::CreateFields() {
+  TMemTableEh::CreateFields();
+  TMTDataStructEh* S = MemTableData()->DataStruct();
+  for (TField* F : Fields()->List())
+    if (TMTDataFieldEh* D = S->FindField(F->FieldName())) D->AssignPropsTo(F);
 }
 
 void TPivotMemTableEh::CallBackProgress() { MTCallBackProgress(this); }
@@ -127,11 +254,8 @@ void TPivotKeyValueStatesEh::UpdateData(TCustomMemTableEh* Table) {
   std::vector<Variant> Values;
   TMemTableDataEh* Data = Table ? Table->MemTableData() : nullptr;
   const Integer FI = Data && FPivotField ? Data->DataStruct()->FieldIndex(FPivotField->FieldName()) : -1;
-  if (FI >= 0) {
-    TRecordsListEh* RL = Data->RecordsList();
-    Values.reserve(size_t(RL->Count()));
-    for (Integer I = 0; I < RL->Count(); ++I) Values.push_back(RL->Rec(I)->Data().at(size_t(FI)));
-  }
+  // Distinct first: a field has few values and many records.
+  if (FI >= 0) Values = PivotDistinctValues(Data->RecordsList(), FI);
   std::sort(Values.begin(), Values.end(), [](const Variant& A, const Variant& B) {
     return KeyLess(A, B, "Compare error in TPivotKeyValueStatesEh.UpdateData");
   });

@@ -28,18 +28,11 @@ Integer LeadingEqual(const TKeys& A, const TKeys& B) {
   return N;
 }
 
-// The order in which the memory table sorts keys (Null first, texts by collation), with cleared (Unassigned) keys
-// after every value: so subtotal lines follow their group and the grand total comes last.
+// The order in which the memory table sorts keys, with cleared (Unassigned) keys after every value: so subtotal
+// lines follow their group and the grand total comes last.
 Integer CompareKey(const Variant& A, const Variant& B) {
   if (A.IsEmpty() || B.IsEmpty()) return A.IsEmpty() == B.IsEmpty() ? 0 : A.IsEmpty() ? 1 : -1;
-  if (A.IsNull() || B.IsNull()) return A.IsNull() == B.IsNull() ? 0 : A.IsNull() ? -1 : 1;
-  if (VarIsStr(A) && VarIsStr(B)) return AnsiCompareStr(A.AsString(), B.AsString());
-  switch (VarCompareValueEh(A, B)) {
-    case vrLessThan: return -1;
-    case vrGreaterThan: return 1;
-    case vrEqual: return 0;
-    default: throw Exception("TPivotDataSourceEh.FillBaseColsTableDataState() .. CompareResult = vrNotEqual");
-  }
+  return PivotCompareStoredValues(A, B, "TPivotDataSourceEh.FillBaseColsTableDataState() .. CompareResult = vrNotEqual");
 }
 
 String BracketedNames(const TStrings* Names, Integer From, Integer Count) {
@@ -288,8 +281,9 @@ void TPivotDataSourceEh::CreateSourceTableStruct() {
       if (DF->DataType() == ftAutoInc) {
         F = S->BuildDataFieldForDef(P->FieldName(), ftLargeint, 0, 0);
       } else {
-        F = S->BuildAndCopyDataFieldForField(DF);
-        F->SetFieldName(P->FieldName());
+        // Built under the pivot field's name at once: several slice fields share one source field.
+        F = S->BuildDataFieldForDef(P->FieldName(), DF->DataType(), DF->Size(), 0);
+        F->AssignProps(DF);
       }
     } else {
       F = S->BuildDataFieldForDef(P->FieldName(), P->TypeDef()->DataType(), P->TypeDef()->Size(),
@@ -783,6 +777,7 @@ void TPivotDataSourceEh::MakeTransResultAggrTable() {
     const Integer N = View->Count();
     TKeys Prev;
     for (Integer Row = 0; Row < N; ++Row) {
+      if ((Row & 0xFFF) == 0) BuildProgress(GetTickCount() - FBuildDataProgressTicks, FPercent);
       const TRecDataValues& Data = View->Rec(Row)->Data();
       TKeys Cur(static_cast<size_t>(K));
       for (Integer I = 0; I < D; ++I) Cur[size_t(I)] = Data[size_t(R + I)];
