@@ -1031,6 +1031,12 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TColumnEh* InTitleFilterListboxColumn() const { return FInTitleFilterListboxColumn; }
   TGridDataGroupLevelEh* InTitleFilterListboxGroupLevel() const { return FInTitleFilterListboxGroupLevel; }
   void STFilterSortMarkingChanged() { SortMarkingChanged(); }
+  // The filter drop-down of a column whose filter sits in the title (DBGridEhFilterDropDown.cpp).
+  void OpenColumnFilterDropDown(TColumnEh* Column);
+  void ShowColumnFilterDropDownForm(TColumnEh* Column, const TRect& ARect);
+  void ColumnFilterDropDownFormClosed(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams,
+                                      TDropDownFormSysParams* SysParams);
+  bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
 
   // ---- read-only state ----
   Byte TopDataOffset();

@@ -86,6 +86,20 @@ void TSTColumnFilterEh::SetExpression(const TSTFilterExpressionEh& Value) {
   TitleRowsChanged();
 }
 
+TInterfacePtr<IMemTableDataFieldValueListEh> TSTColumnFilterEh::GetFieldValueList() {
+  TCustomDBGridEh* G = Grid();
+  TDataSource* LS = ListSource();
+  TDataSet* DS = LS ? LS->DataSet() : nullptr;
+  if (!G || !G->DataLink()->Active() || !DS || !DS->Active()) return {};
+  const String Name = FListField.isEmpty() ? FColumn->FieldName() : FListField;
+  if (!DS->FindField(Name)) return {};
+  auto* V = new TDatasetFieldValueListEh();
+  TInterfacePtr<IMemTableDataFieldValueListEh> List(V);
+  V->SetFieldName(Name);
+  V->SetDataSource(LS);
+  return List;
+}
+
 TSTOperandTypeEh TSTColumnFilterEh::ColumnOperandType() {
   TSTOperandTypeEh T = FExpression.ExpressionType;
   if (FColumn->LookupParams()->LookupActive()) T = botString;

@@ -32,6 +32,9 @@ class TSTColumnFilterEh : public TPersistent {
   TSTFilterExpressionEh Expression() const { return FExpression; }
   const TSTFilterExpressionEh& ExpressionRef() const { return FExpression; }
   void SetExpression(const TSTFilterExpressionEh& Value);
+  // Exchanges the parsed record only; the text stays (a record lent out for a moment, e.g. switched off
+  // while the other columns' filter text is built).
+  void SwapExpression(TSTFilterExpressionEh& Value) { std::swap(FExpression, Value); }
   const String& ExpressionStr() const { return FExpressionStr; }
   void SetExpressionStr(const String& Value);
 
@@ -59,6 +62,9 @@ class TSTColumnFilterEh : public TPersistent {
   TDataSet* CurrentListDataSet();
   String CurrentListField();
   bool ListIsLookup();
+  // The values of the list source's field (ListField, else the column's field); nullptr while the grid's data
+  // link or the list's data set is closed or the field is missing.
+  TInterfacePtr<IMemTableDataFieldValueListEh> GetFieldValueList();
   void SetKeyListValues(const String& AText, const Variant& KeyVals);
   void SetKeysFromListValues(TStrings* Values);
   String GetOperandAsString(TSTFilterOperatorEh Operator, const Variant& Operand);

@@ -68,17 +68,19 @@ void TDBGridEhCenter::StandardFillSTFilterListDataValues(TCustomDBGridEh* Grid, 
   TDataSet* ListDS = nullptr;
   String ListFieldName;
   const bool Lookup = F->ListIsLookup();
-  if (F->ListSource() && F->ListSource()->DataSet()) {
-    ListDS = F->ListSource()->DataSet();
-    ListFieldName = F->ListField().isEmpty() ? Column->FieldName() : F->ListField();
-  } else if (Lookup) {
+  const bool OwnList = F->ListSource() && F->ListSource()->DataSet();
+  if (!OwnList && Lookup) {
     ListDS = F->CurrentListDataSet();
     ListFieldName = F->CurrentListField();
   }
   auto* MT = dynamic_cast<IMemTableEh*>(DS);
   std::unique_ptr<TDataSource> OwnSource;
   TStrings* Values = nullptr;
-  if (ListDS) {
+  if (OwnList) {
+    List = F->GetFieldValueList();
+    if (!List) return;
+    Values = List->GetValues();
+  } else if (ListDS) {
     if (!ListDS->Active() || !ListDS->FindField(ListFieldName)) return;
     OwnSource = std::make_unique<TDataSource>(nullptr);
     OwnSource->SetDataSet(ListDS);
@@ -91,16 +93,13 @@ void TDBGridEhCenter::StandardFillSTFilterListDataValues(TCustomDBGridEh* Grid, 
     MT->CreateFieldValueList(F->CurrentDataField(), List);
     if (!List) return;
     // The rows the other columns' filters keep: this column's own conditions are left out meanwhile.
-    TSTFilterExpressionEh Saved = F->Expression();
-    TSTFilterExpressionEh Off = Saved;
+    TSTFilterExpressionEh Off = F->Expression();
     Off.Operator1 = foNon;
     Off.Relation = foNon;
-    F->SetExpression(Off);
+    F->SwapExpression(Off);
     String Other;
     {
-      auto Restore = ScopeGuard([&] {
-        F->SetExpression(Saved);
-      });
+      auto Restore = ScopeGuard([&] { F->SwapExpression(Off); });
       Other = GridFilterToDataSetText(Grid, nullptr, nullptr, false, true, false, true);
     }
     List->SetFilter(Other);

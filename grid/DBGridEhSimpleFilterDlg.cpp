@@ -161,7 +161,7 @@ void TDBGridEhSimpleFilterDialog::SetFilterFromDialog1(String& FilterString, TCo
   if (Code >= 1 && Code <= 14 && Column->STFilter()->ColumnOperandType() == botString)
     V = "'" + QString(V).replace(u'\'', QLatin1String("''")) + "'";
   if (Code == 15 || Code == 16) V = "(" + V + ")";
-  if (Code == 17 || Code == 18 || ValueBox->Text().isEmpty() && Code != 0 && Code < 7) V.clear();
+  if (Code == 17 || Code == 18 || (ValueBox->Text().isEmpty() && Code != 0 && Code < 7)) V.clear();
   if (Code == 17 || Code == 18) FilterString = CodeSigns[Code];
   else if (ValueBox->Text().isEmpty() && Code == 0) FilterString.clear();
   else FilterString = String(CodeSigns[Code]) + V;

@@ -102,6 +102,10 @@
   X(PivotColumnsEh)                                      \
   X(PivotValuesEh)                                       \
   X(PivotDataIsNotLoadedEh)                              \
+  X(PivotTotalCellNotEditableEh)                         \
+  X(PivotNoValueFieldToEditEh)                           \
+  X(PivotNoSourceRecordToEditEh)                         \
+  X(PivotSeveralSourceRecordsEh)                         \
   X(PivotSliceNonDisplayNameEh)                          \
   X(PivotSliceYearDisplayNameEh)                         \
   X(PivotSliceQuarterDisplayNameEh)                      \

@@ -605,3 +605,688 @@ class TPivotDataSourceEh : public TComponent {
 };
 
 // ==== the pivot grid ===================================================================================
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/ExtCtrls.h"
+#include "framework/controls/StdCtrls.h"
+#include "grid/GridsEh.h"
+#include "grid/MemTreeEh.h"
+
+// Areas: PivotGridsEhTree.cpp (axis grouping trees), PivotGridsEhLayout.cpp (cell arrays, mapping, sizes,
+// notifications), PivotGridsEhDraw.cpp (cell parameters and painting), PivotGridsEhInput.cpp (mouse, sorting,
+// dragging, filter lists, copying, editing), PivotGridsEhPanels.cpp (selection info, progress, loading state).
+
+class TCustomPivotGridEh;
+class TPivotAxisGroupingTreeEh;
+class TPivotGridSelectionInfoPanel;
+class TPivotProgressIndicatorPanelEh;
+
+enum TPivotAxisDirectionEh { padVerticalEh, padHorizontalEh };
+
+// The lines of an axis table as the grid read them: the keys of each line and its "%RecType".
+struct TPivotAxisLinesEh {
+  Integer KeyCount = 0;
+  std::vector<std::vector<Variant>> Keys;
+  std::vector<Integer> RecType;
+  Integer Count() const { return Integer(Keys.size()); }
+};
+
+// Key equality of the group lines: Null and Unassigned (a cleared key) are equal, values by same value.
+bool PivotKeysSameEh(const Variant& A, const Variant& B);
+
+class TPivotAxisTreeNodeEh : public TBaseTreeNodeEh {
+  DECLARE_CLASS(TPivotAxisTreeNodeEh, TBaseTreeNodeEh)
+ public:
+  TPivotAxisTreeNodeEh();
+  TPivotAxisGroupingTreeEh* OwnerTree() const;
+  TPivotAxisTreeNodeEh* ParentNode() const { return static_cast<TPivotAxisTreeNodeEh*>(Parent()); }
+  TPivotAxisTreeNodeEh* Child(Integer Index) const { return static_cast<TPivotAxisTreeNodeEh*>(Items(Index)); }
+
+  // The line of the node in the axis table order (times the value count for column nodes).
+  Integer AxisPos = -1;
+  // The keys of the node's prefix, one per axis field; Unassigned beyond its level.
+  std::vector<Variant> KeyValue;
+  TPivotKeyValueStateEh* PivotKeyValueState = nullptr;
+  // Column nodes: the record of BaseColsTable with the same keys (its "%Width").
+  TMemoryRecordEh* RefBaseAxisTableRec = nullptr;
+};
+
+using TPivotTreeNodeProcEh = std::function<void(TPivotAxisTreeNodeEh* Node, TObject* Param)>;
+
+class TPivotAxisGroupingTreeEh : public TTreeListEh {
+  DECLARE_CLASS(TPivotAxisGroupingTreeEh, TTreeListEh)
+ public:
+  TPivotAxisGroupingTreeEh(TCustomPivotGridEh* AGrid, TPivotAxisDirectionEh AAxisDir, TTreeNodeClassEh NodeClass);
+  ~TPivotAxisGroupingTreeEh() override;
+
+  TPivotAxisDirectionEh AxisDir() const { return FAxisDir; }
+  TCustomPivotGridEh* Grid() const { return FGrid; }
+  TStrings* ActualAxisFlds() const;
+  TPivotMemTableEh* AxisTable() const;
+  bool AxisAggrBeforeData() const;
+  Integer FlatListCount() const { return Integer(FFlatList.size()); }
+  TPivotAxisTreeNodeEh* FlatList(Integer Index) const { return FFlatList.at(size_t(Index)); }
+  TPivotAxisTreeNodeEh* GetFlatList(Integer Index) const { return FlatList(Index); }
+  TSortOrderEh SortOrder() const { return FSortOrder; }
+
+  void BuildTree();
+  void BuildFlatList();
+  void ForAllNode(TObject* Param, bool AggrBeforeData, bool ConsiderCollapsed, const TPivotTreeNodeProcEh& Proc);
+  void SetGridArrayAxisNums();
+  void SetVisArrayGridNums();
+  virtual void SortData(Integer Level, Integer AxisLine, TSortOrderEh ASortOrder);
+  void SetLevelExpanded(Integer Level, bool IsExpanded);
+  Integer GetExpandedCounts(Integer Level);
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate() { --FUpdateCount; }
+  bool Updating() const { return FUpdateCount > 0; }
+  void WriteTree(TStrings* Lines, bool AggrBeforeData);
+  void WriteTreeLine(TStrings* Lines, TPivotAxisTreeNodeEh* Node);
+  // Binds the nodes to the key-value states of their fields and takes the states' expanded flags.
+  void BindToKeyValueStates();
+  // Column tree: ties every node to its BaseColsTable record and takes "%Width" as its expanded flag.
+  void BindToBaseAxisRecs();
+
+  void ExpandedChanged(TBaseTreeNodeEh* Node) override;
+  // Parent links, levels and key prefixes of every node, for tests; empty when they hold.
+  String CheckConsistency();
+
+ private:
+  void SortChildren(TPivotAxisTreeNodeEh* Node, Integer Level, Integer AxisLine, bool Recurse);
+  Integer CompareNodes(TPivotAxisTreeNodeEh* N1, TPivotAxisTreeNodeEh* N2, Integer AxisLine);
+  TCustomPivotGridEh* FGrid;
+  TPivotAxisDirectionEh FAxisDir;
+  std::vector<TPivotAxisTreeNodeEh*> FFlatList;
+  TSortOrderEh FSortOrder = soAscEh;
+  Integer FUpdateCount = 0;
+};
+
+enum TPivotCelTypeEh {
+  sctEmptyEh, sctFieldNameForRowEh, sctFieldNameForColEh, sctAxisValueEh, sctDataEh, sctHorzAggregateData,
+  sctVertAggregateData, sctValuesColCaptionEh
+};
+
+class TPivotCellEh : public TPersistent {
+  DECLARE_CLASS(TPivotCellEh, TPersistent)
+ public:
+  TPivotCellEh() { Clear(); }
+  void Clear();
+  bool IsDataKind() const {
+    return CelType == sctDataEh || CelType == sctHorzAggregateData || CelType == sctVertAggregateData;
+  }
+
+  TPivotCelTypeEh CelType = sctEmptyEh;
+  Variant Value;
+  std::vector<Variant> ArrayValue;
+  TPivotFieldEh* PivotField = nullptr;
+  TPivotAxisTreeNodeEh* RowsTreeNode = nullptr;
+  TPivotAxisTreeNodeEh* ColsTreeNode = nullptr;
+  bool ColVisible = true, RowVisible = true;
+  bool DrawDownLine = true, DrawRightLine = true;
+  bool DrawFilterButton = false;
+  bool Expanded = true;
+  bool ShowValue = true;
+  bool ShowGroupingSign = false;
+  Integer HorzAggrLevelCol = 0, HorzAggrLevelRow = 0, VertAggrLevelCol = 0, VertAggrLevelRow = 0;
+  Integer MasterCol = -1, MasterRow = -1;
+  Integer VisColsGroupFlatNodePos = -1, VisRowsGroupFlatNodePos = -1;
+};
+
+enum TPivotGridOptionEh {
+  pgoRowSizingEh, pgoColSizingEh, pgoEditingEh, pgoWantTabEh, pgoFieldDraggingEh, pgoGrandTotalColumnEh,
+  pgoGrandTotalRowEh, pgoDataSortingEh, pgoDataFiltersEh
+};
+ENUM_TYPEINFO(TPivotGridOptionEh, pgoRowSizingEh, pgoColSizingEh, pgoEditingEh, pgoWantTabEh, pgoFieldDraggingEh,
+              pgoGrandTotalColumnEh, pgoGrandTotalRowEh, pgoDataSortingEh, pgoDataFiltersEh)
+using TPivotGridOptionsEh = TSet<TPivotGridOptionEh, 16>;
+
+enum TPivotCellSignTypeEh { pcstNonEh, pcstRectangleEh, pcstCircleEh };
+
+// Colours and fonts of the four kinds of cells; a font the program changes stops following the grid's.
+class TPivotGridCellParamsEh : public TPersistent {
+  DECLARE_CLASS(TPivotGridCellParamsEh, TPersistent)
+ public:
+  explicit TPivotGridCellParamsEh(TCustomPivotGridEh* AGrid = nullptr);
+  ~TPivotGridCellParamsEh() override;
+  TCustomPivotGridEh* Grid() const { return FGrid; }
+  virtual TFont* DefaultFont();
+
+  TColor AxisColor() const { return FAxisColor; }
+  void SetAxisColor(TColor Value);
+  TColor DataColor() const { return FDataColor; }
+  void SetDataColor(TColor Value);
+  TColor DataAggregateColor() const { return FDataAggregateColor; }
+  void SetDataAggregateColor(TColor Value);
+  TColor FieldNameColor() const { return FFieldNameColor; }
+  void SetFieldNameColor(TColor Value);
+
+  TFont* AxisFont() const { return FAxisFont.get(); }
+  void SetAxisFont(TFont* Value) { FAxisFont->Assign(Value); }
+  TFont* AxisAggregateFont() const { return FAxisAggregateFont.get(); }
+  void SetAxisAggregateFont(TFont* Value) { FAxisAggregateFont->Assign(Value); }
+  TFont* DataFont() const { return FDataFont.get(); }
+  void SetDataFont(TFont* Value) { FDataFont->Assign(Value); }
+  TFont* DataAggregateFont() const { return FDataAggregateFont.get(); }
+  void SetDataAggregateFont(TFont* Value) { FDataAggregateFont->Assign(Value); }
+  TFont* FieldNameFont() const { return FFieldNameFont.get(); }
+  void SetFieldNameFont(TFont* Value) { FFieldNameFont->Assign(Value); }
+
+  bool ParentAxisFont() const { return FParentAxisFont; }
+  void SetParentAxisFont(bool Value);
+  bool ParentAxisAggregateFont() const { return FParentAxisAggregateFont; }
+  void SetParentAxisAggregateFont(bool Value);
+  bool ParentDataFont() const { return FParentDataFont; }
+  void SetParentDataFont(bool Value);
+  bool ParentDataAggregateFont() const { return FParentDataAggregateFont; }
+  void SetParentDataAggregateFont(bool Value);
+  bool ParentFieldNameFont() const { return FParentFieldNameFont; }
+  void SetParentFieldNameFont(bool Value);
+
+  virtual TColor ActualAxisColor();
+  virtual TColor ActualDataColor();
+  virtual TColor ActualDataAggregateColor();
+  virtual TColor ActualFieldNameColor();
+  // The grid's font changed: every font that follows it is copied again.
+  void RefreshDefaultFonts();
+
+ private:
+  void FontChanged(TObject* Sender);
+  void CopyDefaultFont(TFont* Font, bool Bold);
+  TCustomPivotGridEh* FGrid;
+  TColor FAxisColor = clDefault, FDataColor = clDefault, FDataAggregateColor = clDefault,
+         FFieldNameColor = clDefault;
+  std::unique_ptr<TFont> FAxisFont, FAxisAggregateFont, FDataFont, FDataAggregateFont, FFieldNameFont;
+  bool FParentAxisFont = true, FParentAxisAggregateFont = true, FParentDataFont = true,
+       FParentDataAggregateFont = true, FParentFieldNameFont = true;
+  bool FInternalFontSetting = false;
+};
+
+// What one cell is painted with; the grid keeps one and refills it for every cell.
+class TPivotCellDrawParamsEh : public TPersistent {
+  DECLARE_CLASS(TPivotCellDrawParamsEh, TPersistent)
+ public:
+  TPivotCellDrawParamsEh() = default;
+  Integer Col() const { return FCol; }
+  Integer Row() const { return FRow; }
+  Integer AreaCol() const { return FAreaCol; }
+  Integer AreaRow() const { return FAreaRow; }
+  const std::vector<Variant>& ColsAxisPos() const { return FColsAxisPos; }
+  const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
+  Integer ColsGroupLevel() const { return FColsGroupLevel; }
+  Integer RowsGroupLevel() const { return FRowsGroupLevel; }
+  TGridDrawState DrawState() const { return FDrawState; }
+  const Variant& Value() const { return FValue; }
+  TFont* Font() const { return FFont; }
+  void InitFont(TFont* AFont) { FFont = AFont; }
+  void SetFont(TFont* Value) {
+    if (FFont && Value) FFont->Assign(Value);
+  }
+
+  String DisplayValue;
+  TColor FillColor = clWindow;
+  TPivotCellSignTypeEh SignType = pcstNonEh;
+  TColor SignFillColor = clNone;
+  TColor SignFrameColor = clNone;
+
+ private:
+  friend class TCustomPivotGridEh;
+  Integer FCol = -1, FRow = -1, FAreaCol = -1, FAreaRow = -1;
+  std::vector<Variant> FColsAxisPos, FRowsAxisPos;
+  Integer FColsGroupLevel = 0, FRowsGroupLevel = 0;
+  TGridDrawState FDrawState;
+  Variant FValue;
+  TFont* FFont = nullptr;
+};
+
+class TPivotDataCellEditorParamsEh : public TPersistent {
+  DECLARE_CLASS(TPivotDataCellEditorParamsEh, TPersistent)
+ public:
+  TPivotDataCellEditorParamsEh();
+  ~TPivotDataCellEditorParamsEh() override;
+  Integer Col() const { return FCol; }
+  Integer Row() const { return FRow; }
+  Integer AreaCol() const { return FAreaCol; }
+  Integer AreaRow() const { return FAreaRow; }
+  const std::vector<Variant>& ColsAxisPos() const { return FColsAxisPos; }
+  const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
+  Integer ColsGroupLevel() const { return FColsGroupLevel; }
+  Integer RowsGroupLevel() const { return FRowsGroupLevel; }
+  const Variant& Value() const { return FValue; }
+  TFont* Font() const { return FFont.get(); }
+  void SetFont(TFont* Value) { FFont->Assign(Value); }
+
+  bool CanModify = false;
+  String EditValue;
+  TColor FillColor = clWindow;
+
+ private:
+  friend class TCustomPivotGridEh;
+  Integer FCol = -1, FRow = -1, FAreaCol = -1, FAreaRow = -1;
+  std::vector<Variant> FColsAxisPos, FRowsAxisPos;
+  Integer FColsGroupLevel = 0, FRowsGroupLevel = 0;
+  Variant FValue;
+  std::unique_ptr<TFont> FFont;
+};
+
+class TPivotDataCellEditorSetValueParamsEh : public TPersistent {
+  DECLARE_CLASS(TPivotDataCellEditorSetValueParamsEh, TPersistent)
+ public:
+  TPivotDataCellEditorSetValueParamsEh() = default;
+  Integer Col() const { return FCol; }
+  Integer Row() const { return FRow; }
+  Integer AreaCol() const { return FAreaCol; }
+  Integer AreaRow() const { return FAreaRow; }
+  const std::vector<Variant>& ColsAxisPos() const { return FColsAxisPos; }
+  const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
+  Integer ColsGroupLevel() const { return FColsGroupLevel; }
+  Integer RowsGroupLevel() const { return FRowsGroupLevel; }
+  Integer ValuesAxisPos() const { return FValuesAxisPos; }
+  const Variant& EditValue() const { return FEditValue; }
+
+  bool UpdateInternalTables = true;
+
+ private:
+  friend class TCustomPivotGridEh;
+  Integer FCol = -1, FRow = -1, FAreaCol = -1, FAreaRow = -1;
+  std::vector<Variant> FColsAxisPos, FRowsAxisPos;
+  Integer FColsGroupLevel = 0, FRowsGroupLevel = 0;
+  Integer FValuesAxisPos = -1;
+  Variant FEditValue;
+};
+
+// The drag object of a field caption (the grid fills DragCell, the field list the others).
+class TPivotGridDrabObj : public TDragControlObject {
+  DECLARE_CLASS(TPivotGridDrabObj, TDragControlObject)
+ public:
+  explicit TPivotGridDrabObj(TControl* AControl) : TDragControlObject(AControl) {}
+  TPivotCellEh* DragCell = nullptr;
+  TPivotFieldEh* PivotField = nullptr;
+  String PivotFieldName;
+  TPivotFieldValueInfoEh* PivotFieldValueInfo = nullptr;
+};
+
+class TPivotGridInplaceEditEh : public TInplaceEdit {
+  DECLARE_CLASS(TPivotGridInplaceEditEh, TInplaceEdit)
+ public:
+  explicit TPivotGridInplaceEditEh(TComponent* AOwner) : TInplaceEdit(AOwner) {}
+  TCustomPivotGridEh* PivotGrid() const;
+  bool DoKey(TMessage& Message) override;
+};
+
+// The horizontal scroll bar: shown also while the selection summary has something to say.
+class TPivotGridScrollBarEh : public TGridScrollBarEh {
+  DECLARE_CLASS(TPivotGridScrollBarEh, TGridScrollBarEh)
+ public:
+  TPivotGridScrollBarEh(TCustomGridEh* AGrid = nullptr, TScrollBarKind AKind = sbHorizontal)
+      : TGridScrollBarEh(AGrid, AKind) {}
+  bool CheckScrollBarShowing() override;
+};
+
+class TPivotGridSelectionInfoPanel : public TCustomControl {
+  DECLARE_CLASS(TPivotGridSelectionInfoPanel, TCustomControl)
+ public:
+  TPivotGridSelectionInfoPanel(TComponent* AOwner, TCustomPivotGridEh* AGrid);
+  TCustomPivotGridEh* Grid() const { return FGrid; }
+  const String& AggrText() const { return FAggrText; }
+  bool HaveData() const { return !FAggrText.isEmpty(); }
+  // Recomputes the summary of the grid's selection.
+  void UpdateSummary();
+  void Paint() override;
+
+ private:
+  TCustomPivotGridEh* FGrid;
+  String FAggrText;
+};
+
+class TPivotGridScrollBarPanelControl : public TGridScrollBarPanelControlEh {
+  DECLARE_CLASS(TPivotGridScrollBarPanelControl, TGridScrollBarPanelControlEh)
+ public:
+  TPivotGridScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind, TCustomPivotGridEh* AGrid);
+  TPivotGridSelectionInfoPanel* SelInfoPanel() const { return FSelInfoPanel; }
+  void Resize() override;
+  void LayoutPanels();
+
+ private:
+  TPivotGridSelectionInfoPanel* FSelInfoPanel;
+};
+
+class TPivotProgressBarEh : public TProgressBar {
+  DECLARE_CLASS(TPivotProgressBarEh, TProgressBar)
+ public:
+  explicit TPivotProgressBarEh(TComponent* AOwner) : TProgressBar(AOwner) {}
+};
+
+class TPivotProgressIndicatorPanelEh : public TCustomPanel {
+  DECLARE_CLASS(TPivotProgressIndicatorPanelEh, TCustomPanel)
+ public:
+  explicit TPivotProgressIndicatorPanelEh(TComponent* AOwner);
+  TPivotProgressBarEh* ProgressBar() const { return FProgressBar; }
+  TLabel* LabelNote() const { return FLabelNote; }
+  TLabel* LabelEsc() const { return FLabelEsc; }
+  TLabel* LabelTimePassed() const { return FLabelTimePassed; }
+  void SetProgress(Integer Percent, Integer ElapsedTicks);
+  // Puts the panel and its labels for the reading direction of the grid.
+  void UpdateReadingDirection(bool RightToLeft, Integer GridWidth);
+
+ private:
+  TPivotProgressBarEh* FProgressBar;
+  TLabel* FLabelNote;
+  TLabel* FLabelEsc;
+  TLabel* FLabelTimePassed;
+  bool FMirrored = false;
+};
+
+using TPivotGridDrawDataCellEventEh = std::function<void(TCustomPivotGridEh* Grid, Integer ACol, Integer ARow,
+                                                        TPivotCellDrawParamsEh* Params, bool& Processed)>;
+using TPivotGridGetDataCellEditorParamsEventEh =
+    std::function<void(TCustomPivotGridEh* Grid, Integer ACol, Integer ARow, TPivotDataCellEditorParamsEh* Params)>;
+using TPivotGridSetDataCellEditorValueEventEh = std::function<void(
+    TCustomPivotGridEh* Grid, Integer ACol, Integer ARow, TPivotDataCellEditorSetValueParamsEh* Params)>;
+using TPivotGridCurrentCellMovedEventEh = std::function<void(TCustomPivotGridEh* Grid, const TGridCoord& OldCurrent)>;
+
+using TPivotCellColumnEh = std::vector<std::unique_ptr<TPivotCellEh>>;
+
+class TCustomPivotGridEh : public TCustomGridEh, public IPivotDataSourceNotificationEh {
+  DECLARE_CLASS(TCustomPivotGridEh, TCustomGridEh)
+ public:
+  explicit TCustomPivotGridEh(TComponent* AOwner);
+  ~TCustomPivotGridEh() override;
+
+  // ---- properties ----
+  TPivotDataSourceEh* PivotDataSource() const { return FPivotDataSource; }
+  void SetPivotDataSource(TPivotDataSourceEh* Value);
+  TPivotGridOptionsEh PivotOptions() const { return FPivotOptions; }
+  void SetPivotOptions(const TPivotGridOptionsEh& Value);
+  static const TPivotGridOptionsEh DefaultPivotOptions;
+  Integer PivotDefaultColWidth() const { return FDefaultColWidth; }
+  void SetPivotDefaultColWidth(Integer Value);
+  Integer RowHeight() const { return FRowHeight; }
+  void SetRowHeight(Integer Value);
+  Integer RowLines() const { return FRowLines; }
+  void SetRowLines(Integer Value);
+  TPivotGridCellParamsEh* GridCellParams() const { return FGridCellParams; }
+  TGridLineColorsEh* GridLineParams() const { return GridLineColors(); }
+  bool ShowDataBuildingProgress() const { return FShowDataBuildingProgress; }
+  void SetShowDataBuildingProgress(bool Value) { FShowDataBuildingProgress = Value; }
+  Integer DataBuildingProgressDelay() const { return FDataBuildingProgressDelay; }
+  void SetDataBuildingProgressDelay(Integer Value) { FDataBuildingProgressDelay = Value; }
+  bool GridShowHint() const { return FShowHint; }
+  void SetGridShowHint(bool Value);
+  bool ShowToolTips() const { return FShowToolTips; }
+  void SetShowToolTips(bool Value);
+  bool RowAggrBeforeData() const { return FRowAggrBeforeData; }
+  void SetRowAggrBeforeData(bool Value);
+
+  TPivotAxisGroupingTreeEh* RowsAxisTree() const { return FRowsAxisTree.get(); }
+  TPivotAxisGroupingTreeEh* ColsAxisTree() const { return FColsAxisTree.get(); }
+  TStrings* ActualRowFlds() const;
+  TStrings* ActualColFlds() const;
+  TValueFieldsCollectionEh* ActualValueFields() const;
+  TPivotFieldsEh* PivotFields() const;
+
+  TPivotGridDrawDataCellEventEh OnDrawDataCell;
+  TPivotGridGetDataCellEditorParamsEventEh OnGetDataCellEditorParams;
+  TPivotGridSetDataCellEditorValueEventEh OnSetDataCellEditorValue;
+  TNotifyEvent OnGridDefinitionChanged;
+  TNotifyEvent OnGridLayoutChanged;
+  TPivotGridCurrentCellMovedEventEh OnCurrentCellMoved;
+
+  // ---- the cell arrays ----
+  Integer StartDataCol() const { return FStartDataCol; }
+  Integer StartDataRow() const { return FStartDataRow; }
+  Integer ValsCapDeltaRow() const { return FValsCapDeltaRow; }
+  Integer PivotArrayDataColCount() const { return FPivotArrayDataColCount; }
+  Integer PivotArrayDataRowCount() const { return FPivotArrayDataRowCount; }
+  Integer PivotGridArrayColCount() const { return Integer(FPivotGridArray.size()); }
+  Integer PivotGridArrayRowCount() const { return FPivotGridArray.empty() ? 0 : Integer(FPivotGridArray[0].size()); }
+  TPivotCellEh* PivotGridArray(Integer ACol, Integer ARow) const {
+    return FPivotGridArray.at(size_t(ACol)).at(size_t(ARow)).get();
+  }
+  Integer VisPivotColCount() const { return FVisPivotColCount; }
+  Integer VisPivotRowCount() const { return FVisPivotRowCount; }
+  // The source cell behind a visible cell (nullptr outside the visible pivot area).
+  TPivotCellEh* GetVisPivotGridArray(Integer ACol, Integer ARow) const;
+  void VisPivotPosToSrcArrayPos(Integer VisCol, Integer VisRow, Integer& SrcRow, Integer& SrcCol) const;
+  Integer DataSortColNum() const { return FDataSortColNum; }
+  TSortOrderEh DataSortOrder() const { return FDataSortOrder; }
+  bool RowsCaptionExpandedState(Integer Level) const {
+    return Level >= 0 && Level < Integer(FRowsCaptionExpandedState.size()) ? FRowsCaptionExpandedState[size_t(Level)]
+                                                                           : true;
+  }
+  bool ShowGrandTotalCols() const { return FShowGrandTotalCols; }
+  bool ShowGrandTotalRows() const { return FShowGrandTotalRows; }
+
+  void RebuildGrid();
+  void EmptyGridData();
+  void MakePivotGridArray();
+  void AggregateGridForColumns();
+  void AggregateGridForColumnsLevel(Integer ColsLevel);
+  void MoveAggrRowBeforeData();
+  void MakeRowSortingTree();
+  void MakeColSortingTree();
+  void ResortRowSortingTree();
+  void ResortColSortingTree();
+  void MakeVisPivotGridArray();
+  void FillGridDataForActualRowFlds();
+  void SetPivotGridArraySize(Integer AColCount, Integer ARowCount);
+  void SetRowHeightsColumnWidths();
+  void SetGridSizes(bool GridSizeChanged);
+  Integer GrandTotalColCount() const;
+  Integer GrandTotalRowCount() const;
+  Integer ActualRowFldsCount() const;
+  Integer ActualColFldsCount() const;
+  Integer ActualValueFieldsCount() const;
+  virtual bool DataSourceIsEmpty() const;
+  bool GridIsEmpty() const { return DataSourceIsEmpty(); }
+  void SetColLevelExpanded(Integer Level, bool IsExpanded, const Variant& Keys);
+  void SetRowLevelExpanded(Integer Level, bool IsExpanded, const Variant& Keys);
+  void GetValueFieldsInfoFromCommaText(const String& Text) { (void)Text; }
+  // The trees' nodes changed their expanded flags: the visible axis is rebuilt.
+  void AxisTreeExpandedChanged(TPivotAxisGroupingTreeEh* Tree);
+  // Checks that the visible array maps into the source array and the trees' numbering agrees; empty when so.
+  String CheckConsistency() const;
+  const TPivotAxisLinesEh& AxisLines(TPivotAxisDirectionEh Dir) const {
+    return Dir == padVerticalEh ? FRowAxisLines : FColAxisLines;
+  }
+  // Keeps a column node's expansion in its BaseColsTable record ("%Width" 0 for collapsed).
+  void StoreColumnExpanded(TPivotAxisTreeNodeEh* Node);
+
+  // ---- IPivotDataSourceNotificationEh ----
+  HResult QueryInterface(const TGUID& IID, void** Obj) override;
+  bool BuildDataProgress(TPivotDataSourceEh* Sender, Cardinal ElapsedTicks, Integer Percent) override;
+  void PivotStructureChanged(TPivotDataSourceEh* Sender) override;
+  void PivotDefinitionChanged(TPivotDataSourceEh* Sender) override;
+  void PivotDataChanged(TPivotDataSourceEh* Sender) override;
+  void PivotDataBuildStarted(TPivotDataSourceEh* Sender) override;
+  void PivotDataBuildAborted(TPivotDataSourceEh* Sender) override;
+  void PivotDataBuildFinished(TPivotDataSourceEh* Sender) override;
+
+  // ---- drawing ----
+  virtual bool CellPaintedInPass(Integer ACol, Integer ARow) const;
+  virtual TPivotGridCellParamsEh* CreateGridCellParams();
+  virtual void DrawAxisValueCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State,
+                                 TPivotCellEh* PivotCel);
+  virtual void DrawDataCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State,
+                            TPivotCellEh* PivotCel);
+  virtual void DrawFieldNameCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State,
+                                 TPivotCellEh* PivotCel);
+  virtual void DrawFilterButton(Integer ACol, Integer ARow, const TRect& ARect, TPivotCellEh* PivotCel);
+  virtual void DrawTopGroupCaptions();
+  virtual void FillAxisValueDrawParams(TPivotCellDrawParamsEh* Params, Integer ACol, Integer ARow,
+                                       TPivotCellEh* PivotCel);
+  virtual void FillDataDrawParams(TPivotCellDrawParamsEh* Params, Integer ACol, Integer ARow, TGridDrawState State,
+                                  TPivotCellEh* PivotCel);
+  virtual void FillCellDrawParams(TPivotCellDrawParamsEh* Params, Integer ACol, Integer ARow, TGridDrawState State,
+                                  TPivotCellEh* PivotCel);
+  virtual void FillFieldNameDrawParams(TPivotCellDrawParamsEh* Params, Integer ACol, Integer ARow,
+                                       TPivotCellEh* PivotCel) {
+    (void)Params; (void)ACol; (void)ARow; (void)PivotCel;
+  }
+  virtual void FilterDropDownClosed() {}
+  virtual void GridLayoutChanged();
+  virtual void DoGridLayoutChanged();
+  virtual Integer GetSpanWidth(Integer ACol, Integer ARow, bool MarkPainted);
+  virtual void DrawDataNotLoaded();
+  virtual TRect GetCellContentRect(Integer ACol, Integer ARow, TPivotCellEh* PivotCel, const TRect& CellRect);
+  // The text of a data cell as shown (its value field's format).
+  String DataCellDisplayText(Integer SrcCol, TPivotCellEh* PivotCel);
+  // The text of an axis or caption cell as shown.
+  String AxisCellDisplayText(Integer ACol, Integer ARow, TPivotCellEh* PivotCel);
+  TRect FilterButtonRect(const TRect& CellRect);
+  TPivotCellDrawParamsEh* CellDrawParams() const { return FDrawParams.get(); }
+
+  // ---- interaction ----
+  void DragDrop(TObject* Source, Integer X, Integer Y) override;
+  void DragOver(TObject* Source, Integer X, Integer Y, TDragState State, bool& Accept) override;
+  virtual void FinishDragFrom(TObject* Target, Integer X, Integer Y);
+  // The drop target under a grid point: the caption cell, the axis and the index in that axis list.
+  bool FindDropTarget(Integer X, Integer Y, TGridCoord& Cell, bool& ToRows, Integer& DropIndex, TPoint& LinePos);
+  virtual void CopyToClipboard();
+  String SelectionAsText();
+  virtual void ToggleFilterDropDown(Integer ACol, Integer ARow);
+  // Data sort by a source column: the same column toggles the order, a new one starts descending.
+  void SetDataSortColumn(Integer SrcCol);
+  void SwitchFieldSortOrder(TPivotFieldEh* Field);
+  // Expands or collapses the group behind an axis value cell through its key-value state.
+  void ToggleAxisCellExpanded(TPivotCellEh* PivotCel);
+  // Toggles a field caption's level expansion.
+  void ToggleFieldCaptionExpanded(TPivotCellEh* PivotCel);
+  TPivotCellEh* DragCell() const { return FDragCell; }
+  Integer DragPos() const { return FDragPos; }
+  bool DragStarted() const { return FDragStarted; }
+  // Why an edit of a data cell cannot be written (empty when it can): a total, none or several source records.
+  String CheckDataCellEditable(Integer ACol, Integer ARow, Integer& SourceRecNo);
+  // Fills the set-value parameters for a visible data cell.
+  void FillSetValueParams(TPivotDataCellEditorSetValueParamsEh* Params, Integer ACol, Integer ARow);
+  void FillEditorParams(TPivotDataCellEditorParamsEh* Params, Integer ACol, Integer ARow);
+  // Writes the edit text of the current cell (the editor's end).
+  void ApplyEditText();
+  const Variant& EditText() const { return FEditText; }
+  void HideEditor() override;
+  void SetEditTextValue(const Variant& Value) { FEditText = Value; }
+
+  // ---- panels and loading state ----
+  TPivotGridSelectionInfoPanel* SelectionInfoPanel() const;
+  TPivotProgressIndicatorPanelEh* ProgressPanel() const { return FProgressPanel; }
+  void StartLoadingStatus(Integer RenderDuration = -1);
+  void FinishLoadingStatus(Integer RenderDuration = -1);
+  bool LoadingStatusShowing() const { return FShowingLoadingMode; }
+  Integer LoadingStatusNesting() const { return FLoadingModeCallCount; }
+
+ protected:
+  // ---- engine overrides ----
+  void Paint() override;
+  void DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) override;
+  void GetCellLineParams(Integer ACol, Integer ARow, bool& ExtendToCorner, TColor& Color, bool& Visible,
+                         TGridCellBorderTypeEh LineSide) override;
+  void CellMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TRect& ACellRect,
+                     const TPoint& GridMousePos, const TPoint& CellMousePos) override;
+  void CellMouseClick(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, const TRect& ACellRect,
+                      const TPoint& GridMousePos, const TPoint& CellMousePos) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  void DoStartDrag(TDragObject*& DragObject) override;
+  void DoEndDrag(TObject* Target, Integer X, Integer Y) override;
+  void KeyDown(Word& Key, TShiftState Shift) override;
+  void CurrentCellMoved(const TGridCoord& OldCurrent) override;
+  void SelectionChanged(const TGridRect& OldSelection) override;
+  bool CanEditShow() override;
+  bool CanEditModify() override;
+  String GetEditText(Integer ACol, Integer ARow) override;
+  void SetEditText(Integer ACol, Integer ARow, const String& Value) override;
+  Integer GetEditLimit() override { return 0; }
+  TInplaceEdit* CreateEditor() override;
+  void ShowEditor() override;
+  TGridScrollBarPanelControlEh* CreateHorzScrollBarPanel() override;
+  TGridScrollBarEh* CreateScrollBar(Integer Kind) override;
+  void HorzScrollBarMessage(Integer ScrollCode, Integer Pos) override;
+  void VertScrollBarMessage(Integer ScrollCode, Integer Pos) override;
+  void Resize() override;
+  void ChangeColWidth(Integer Index, Integer Value) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  BEGIN_MESSAGE_MAP
+  MESSAGE_HANDLER(CM_FONTCHANGED, TMessage, CMFontChanged)
+  MESSAGE_HANDLER(CM_HINTSHOW, TCMHintShow, CMHintShow)
+  END_MESSAGE_MAP(TCustomGridEh)
+  void CMFontChanged(TMessage& Message);
+  void CMHintShow(TCMHintShow& Message);
+
+ private:
+  friend class TPivotAxisGroupingTreeEh;
+  friend class TPivotGridSelectionInfoPanel;
+  TPivotCellEh* Cell(Integer ACol, Integer ARow) const { return FPivotGridArray[size_t(ACol)][size_t(ARow)].get(); }
+  void UpdateLevelExpansionFlags();
+  // The transposed aggregates while AggregateGridForColumns walks them.
+  struct TPivotTransRecEh {
+    std::vector<Variant> Keys, Vals;
+    Integer Level = 0;
+  };
+  std::vector<TPivotTransRecEh> FTransRecs;
+  size_t FTransPos = 0;
+  Integer DefaultRowHeightForFont();
+  void ApplyGridOptions();
+  void FillAxisKeys(Integer ACol, Integer ARow, std::vector<Variant>& ColsKeys, std::vector<Variant>& RowsKeys,
+                    Integer& ColsLevel, Integer& RowsLevel);
+  Integer SignAreaWidth() const { return 18; }
+  bool InSignArea(const TRect& CellRect, const TPoint& P) const;
+  void DrawExpandSign(const TRect& ARect, bool Expanded);
+  void DrawSortMarkerAt(const TRect& ARect, TSortOrderEh Order);
+  void RunLoadingFade(TBitmap* From, TBitmap* To, Integer Duration);
+  void ShowProgressPanel(Integer Percent, Integer ElapsedTicks);
+  void HideProgressPanel();
+
+  TPivotDataSourceEh* FPivotDataSource = nullptr;
+  TPivotGridOptionsEh FPivotOptions;
+  Integer FDefaultColWidth = 80;
+  Integer FRowHeight = 0, FRowLines = 0;
+  TPivotGridCellParamsEh* FGridCellParams = nullptr;
+  bool FShowDataBuildingProgress = true;
+  Integer FDataBuildingProgressDelay = 1000;
+  bool FShowHint = false, FShowToolTips = false;
+  bool FRowAggrBeforeData = false;
+  std::unique_ptr<TPivotAxisGroupingTreeEh> FRowsAxisTree, FColsAxisTree;
+  std::unique_ptr<TPivotCellDrawParamsEh> FDrawParams;
+
+  std::vector<TPivotCellColumnEh> FPivotGridArray;
+  TPivotAxisLinesEh FRowAxisLines, FColAxisLines;
+  // Visible position to source position of the data area (rows and columns past the fixed ones).
+  std::vector<Integer> FVisRowToSrc, FVisColToSrc;
+  // Row 0 of the visible data columns: the column-field captions, refreshed with every visible layout.
+  std::vector<std::unique_ptr<TPivotCellEh>> FVisCaptionCells;
+  Integer FStartDataCol = 1, FStartDataRow = 2, FValsCapDeltaRow = 0;
+  Integer FPivotArrayDataColCount = 0, FPivotArrayDataRowCount = 0;
+  Integer FVisPivotColCount = 0, FVisPivotRowCount = 0, FVisPivotColAffix = 0, FFullVisPivotColCount = 0;
+  bool FShowGrandTotalCols = true, FShowGrandTotalRows = true;
+  Integer FDataSortColNum = -1;
+  TSortOrderEh FDataSortOrder = soDescEh;
+  std::vector<bool> FRowsCaptionExpandedState;
+  std::vector<std::vector<bool>> FPaintedCells;
+  bool FRebuilding = false;
+
+  // interaction
+  TPivotCellEh* FDragCell = nullptr;
+  Integer FDragPos = -1;
+  bool FDragStarted = false;
+  TPoint FMouseDownPos{-1, -1};
+  bool FMouseIsDown = false;
+  Variant FEditText;
+  bool FEditorCanModify = false;
+  String FEditLoadedText;
+  Integer FEditCol = -1, FEditRow = -1;
+  TPivotFieldEh* FFilterField = nullptr;
+  bool FFilterListVisible = false;
+
+  // loading state and progress
+  TPivotProgressIndicatorPanelEh* FProgressPanel = nullptr;
+  std::unique_ptr<TBitmap> FLoadingModeBitmap;
+  Integer FLoadingModeCallCount = 0;
+  bool FShowingLoadingMode = false;
+  bool FBuildLoadingStarted = false;
+};
+
+// The pivot grid as a component: publishes the properties of TCustomPivotGridEh.
+class TPivotGridEh : public TCustomPivotGridEh {
+  DECLARE_CLASS(TPivotGridEh, TCustomPivotGridEh)
+ public:
+  explicit TPivotGridEh(TComponent* AOwner) : TCustomPivotGridEh(AOwner) {}
+};

@@ -100,6 +100,7 @@ bool TPivotMemTableEh::SortByValueRanks(TMTOrderByList* List) {
   const size_t N = size_t(RL->Count()), M = Pos.size();
   // Per record and order item, the rank of its value among the field's distinct values.
   std::vector<Integer> Ranks(N * M);
+  std::vector<UInt64> Radix;
   for (size_t K = 0; K < M; ++K) {
     std::unordered_map<Variant, Integer, TVariantHash, TVariantSame> Ids;
     std::vector<Variant> Distinct;
@@ -122,6 +123,20 @@ bool TPivotMemTableEh::SortByValueRanks(TMTOrderByList* List) {
       RankOf[size_t(Order[I])] = Rank;
     }
     for (size_t R = 0; R < N; ++R) Ranks[R * M + K] = RankOf[size_t(Ranks[R * M + K])];
+    Radix.push_back(UInt64(Rank) + 1);
+  }
+  // The ranks of a record in one number when they fit: one comparison per pair.
+  std::vector<UInt64> Composite;
+  UInt64 Span = 1;
+  bool Fits = true;
+  for (UInt64 X : Radix) Fits = Fits && Span <= (UINT64_MAX >> 1) / X, Span *= Fits ? X : 1;
+  if (Fits) {
+    Composite.resize(N);
+    for (size_t R = 0; R < N; ++R) {
+      UInt64 C = 0;
+      for (size_t K = 0; K < M; ++K) C = C * Radix[K] + UInt64(Ranks[R * M + K]);
+      Composite[R] = C;
+    }
   }
   RL->SortData(
       [&](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject*) -> Integer {
@@ -133,6 +148,11 @@ bool TPivotMemTableEh::SortByValueRanks(TMTOrderByList* List) {
             FSortAbort = std::current_exception();
             return 0;
           }
+        }
+        if (Fits) {
+          const UInt64 CA = Composite[size_t(A->Index())], CB = Composite[size_t(B->Index())];
+          if (CA != CB) return CA < CB ? -1 : 1;
+          return A->Index() - B->Index();
         }
         const Integer* RA = &Ranks[size_t(A->Index()) * M];
         const Integer* RB = &Ranks[size_t(B->Index()) * M];

@@ -777,6 +777,7 @@ void TPivotDataSourceEh::MakeTransResultAggrTable() {
     const Integer N = View->Count();
     TKeys Prev;
     for (Integer Row = 0; Row < N; ++Row) {
+      if ((Row & 0xFFF) == 0) BuildProgress(GetTickCount() - FBuildDataProgressTicks, FPercent);
       const TRecDataValues& Data = View->Rec(Row)->Data();
       TKeys Cur(static_cast<size_t>(K));
       for (Integer I = 0; I < D; ++I) Cur[size_t(I)] = Data[size_t(R + I)];

@@ -610,6 +610,42 @@ bool PeekButtonInput(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT R
   HoldInput(false);
   return found;
 }
+
+// The same look for key presses and releases (WM_KEYDOWN, WM_KEYUP): a long operation on the main thread sees
+// the Esc the user pressed meanwhile.
+bool PeekKeyInput(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) {
+  if ((FilterMin == 0 && FilterMax == 0) || FilterMax < WM_KEYDOWN || FilterMin > WM_KEYUP) return false;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app || QThread::currentThread() != app->thread() || GHolding) return false;
+  HoldInput(true);
+  QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers, 0);
+  GHolding = false;
+  bool found = false;
+  for (auto it = GHeld.begin(); it != GHeld.end(); ++it) {
+    const auto* e = dynamic_cast<const QKeyEvent*>(it->second);
+    if (!e) continue;
+    const UINT msg = e->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
+    if (msg < FilterMin || msg > FilterMax) continue;
+    auto* w = qobject_cast<QWidget*>(it->first.data());
+    HWND h = w ? HandleWidgetOf(w) : nullptr;
+    if (Wnd && h != Wnd) continue;
+    if (Msg) {
+      *Msg = TMsg();
+      Msg->hwnd = h;
+      Msg->message = msg;
+      Msg->wParam = WPARAM(QtKeyToVK(e->key(), e->modifiers(), e->text()));
+      Msg->time = GetTickCount();
+    }
+    if (RemoveMsg & PM_REMOVE) {
+      delete it->second;
+      GHeld.erase(it);
+    }
+    found = true;
+    break;
+  }
+  HoldInput(false);
+  return found;
+}
 }  // namespace
 
 BOOL PeekMessage(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT RemoveMsg) {
@@ -624,6 +660,7 @@ BOOL PeekMessage(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT Remov
     }
   }
   if (PeekButtonInput(Msg, Wnd, FilterMin, FilterMax, RemoveMsg)) return 1;
+  if (PeekKeyInput(Msg, Wnd, FilterMin, FilterMax, RemoveMsg)) return 1;
   const bool quitWanted = (FilterMin == 0 && FilterMax == 0) || (WM_QUIT >= FilterMin && WM_QUIT <= FilterMax);
   if (GQuit && quitWanted && !Wnd) {
     if (Msg) {

@@ -1183,6 +1183,8 @@ String FindUniqueName(const String& Base, TComponent* Self) {
   String name = Base;
   for (int i = 1; i < 10000; ++i) {
     TComponent* other = FindGlobalComponent(name);
+    // A second form of a layout under the same owner (forms are not found globally) is renamed too.
+    if (!other && Self->Owner()) other = Self->Owner()->FindComponent(name);
     if (!other || other == Self) return name;
     name = QStringLiteral("%1_%2").arg(Base).arg(i);
   }

@@ -314,7 +314,9 @@ TEST_F(FilterRowTest, DialogWritesContainsAndReopensIt) {
       Dlg->SelectCode(Dlg->ComboBox2, D.Code2);
       Dlg->DBComboBoxEh2->SetText(D.Value2);
       (D.Or ? Dlg->rbOr : Dlg->rbAnd)->SetChecked(true);
-      if (D.Code1 == 11) EXPECT_TRUE(Driver->SavePng(Dlg, QDir::temp().filePath("kez_filter_dialog.png")));
+      if (D.Code1 == 11) {
+        EXPECT_TRUE(Driver->SavePng(Dlg, QDir::temp().filePath("kez_filter_dialog.png")));
+      }
       Driver->Click(Dlg->bOk);
     });
     EXPECT_TRUE(ShowSimpleFilterDialog(C));

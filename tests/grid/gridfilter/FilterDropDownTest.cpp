@@ -1,0 +1,409 @@
+// The filter drop-down form of a data grid whose filter sits in the title, over an in-memory table: ticks kept
+// on the form until OK, the search box narrowing the list, select-all over the visible values, OK / Cancel /
+// Esc, the menu buttons, drags, hostile values filtering literally; and the generic form used on its own.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <memory>
+#include <set>
+
+#include "framework/controls/Forms.h"
+#include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
+#include "grid/DBGridEhFilterDropDown.h"
+#include "grid/MemTableEh.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+struct TRow {
+  int Id;
+  const char* Name;  // nullptr: Null
+  double Qty;        // < 0: Null
+};
+const TRow Rows[] = {
+    {1, "A", 1.5}, {2, "O'B", 2}, {3, "abc", 10}, {4, "Пётр", -1}, {5, nullptr, 7},
+    {6, "xabcx", 2}, {7, "A", 7}, {8, "') or 1=1 --", 3},
+};
+
+class FilterDropDownTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Table = new TMemTableEh(nullptr);
+    Table->FieldDefs()->Add("id", ftInteger);
+    Table->FieldDefs()->Add("name", ftWideString, 40);
+    Table->FieldDefs()->Add("qty", ftFloat);
+    Table->CreateDataSet();
+    for (const TRow& R : Rows) {
+      Table->Append();
+      Table->Fields()->Fields(0)->SetAsInteger(R.Id);
+      if (R.Name) Table->Fields()->Fields(1)->SetAsString(QString::fromUtf8(R.Name));
+      if (R.Qty >= 0) Table->Fields()->Fields(2)->SetAsFloat(R.Qty);
+      Table->Post();
+    }
+    Table->First();
+    Source = new TDataSource(nullptr);
+    Source->SetDataSet(Table);
+    Driver = std::make_unique<TTestDriver>();
+    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    Form = NewObject<TForm>(nullptr, 0);
+    const TRect Work = Screen->Monitors(0)->WorkareaRect();
+    Form->SetBounds(Work.Left + 40, Work.Top + 40, 520, 420);
+    Grid = new TDBGridEh(Form);
+    Grid->SetParent(Form);
+    Grid->SetAlign(alClient);
+    for (const char* F : {"id", "name", "qty"}) {
+      TColumnEh* C = Grid->Columns()->Add();
+      C->SetFieldName(F);
+      C->SetWidth(140);
+    }
+    Grid->STFilter()->SetLocation(stflInTitleFilterEh);
+    Grid->STFilter()->SetVisible(true);
+    Grid->OnApplyFilter = [this](TObject*) {
+      ++Applied;
+      Table->SetFilter(GridFilterToDataSetText(Grid));
+      Table->SetFiltered(true);
+    };
+    Form->Show();
+    Grid->SetDataSource(Source);
+    Driver->ProcessEvents(20);
+    Driver->Focus(Grid);
+    Driver->ProcessEvents(5);
+  }
+  void TearDown() override {
+    if (TDBGridFilterDropDownForm* F = DBGridFilterDropDownForm())
+      if (F->Visible()) F->Close();
+    Driver->ProcessEvents(5);
+    delete Form;
+    delete Source;
+    delete Table;
+    Driver->ProcessEvents(5);
+  }
+  TDBGridFilterDropDownForm* Open(Integer Col) {
+    // A notice of an earlier close would swallow this opening as the closing click.
+    Driver->ProcessEvents(5);
+    Grid->OpenColumnFilterDropDown(Grid->Columns()->Items(Col));
+    Driver->ProcessEvents(10);
+    TDBGridFilterDropDownForm* F = DBGridFilterDropDownForm();
+    EXPECT_TRUE(F->Visible());
+    EXPECT_TRUE(Grid->InTitleFilterListboxVisible());
+    return F;
+  }
+  static QStringList ListTexts(TFilterDropDownForm* F) {
+    QStringList L;
+    for (Integer I = 0; I < F->FilterList()->Items()->Count(); ++I) {
+      String T;
+      F->FilterList()->GetItemDisplayText(I, T);
+      L << T;
+    }
+    return L;
+  }
+  static Integer ListIndex(TFilterDropDownForm* F, const String& Text) {
+    return ListTexts(F).indexOf(Text);
+  }
+  // The visible entries' display texts that are ticked.
+  static QStringList Ticked(TFilterDropDownForm* F) {
+    QStringList L;
+    for (Integer I = 0; I < F->BaseList()->Count(); ++I)
+      if (F->IsBaseChecked(I)) L << F->BaseList()->Strings(I);
+    L.sort();
+    return L;
+  }
+  TPoint ItemPoint(TFilterDropDownForm* F, Integer Index) {
+    TRect R;
+    F->FilterList()->ItemRect(Index, R);
+    return R.CenterPoint();
+  }
+  void ClickEntry(TFilterDropDownForm* F, const String& Text) {
+    const Integer I = ListIndex(F, Text);
+    ASSERT_GE(I, 0) << Text.toStdString() << " in " << ListTexts(F).join("|").toStdString();
+    Driver->ClickAt(F->FilterList(), ItemPoint(F, I));
+    Driver->ProcessEvents(3);
+  }
+  std::set<int> ShownIds() {
+    std::set<int> Ids;
+    Table->First();
+    while (!Table->Eof()) {
+      Ids.insert(Table->FieldByName("id")->AsInteger());
+      Table->Next();
+    }
+    return Ids;
+  }
+  TSTColumnFilterEh* Filter(Integer Col) { return Grid->Columns()->Items(Col)->STFilter(); }
+
+  TMemTableEh* Table = nullptr;
+  TDataSource* Source = nullptr;
+  std::unique_ptr<TTestDriver> Driver;
+  TForm* Form = nullptr;
+  TDBGridEh* Grid = nullptr;
+  int Applied = 0;
+};
+
+TEST_F(FilterDropDownTest, TicksStayOnTheFormUntilOkAndReopenTicked) {
+  TDBGridFilterDropDownForm* F = Open(1);
+  EXPECT_EQ(F->Column(), Grid->Columns()->Items(1));
+  const QStringList Texts = ListTexts(F);
+  ASSERT_GE(Texts.size(), 2);
+  EXPECT_EQ(Texts[0].toStdString(), "(Выбрать все элементы)");
+  for (const char* V : {"A", "O'B", "abc", "Пётр", "(Пустые)", "xabcx"}) EXPECT_TRUE(Texts.contains(QString::fromUtf8(V))) << V;
+  EXPECT_EQ(Texts.count("A"), 1);  // distinct values
+  EXPECT_EQ(F->SelectAllState(), cbUnchecked);
+  ClickEntry(F, "A");
+  ClickEntry(F, "O'B");
+  // Nothing written before OK.
+  EXPECT_TRUE(Filter(1)->ExpressionStr().isEmpty());
+  EXPECT_EQ(Applied, 0);
+  EXPECT_EQ(F->SelectAllState(), cbGrayed);
+  EXPECT_TRUE(Driver->SavePng(F, QDir::temp().filePath("kez_filter_dropdown.png")));
+  Driver->Click(F->bOk);
+  Driver->ProcessEvents(5);
+  EXPECT_FALSE(F->Visible());
+  EXPECT_FALSE(Grid->InTitleFilterListboxVisible());
+  EXPECT_EQ(Filter(1)->ExpressionStr().toStdString(), "in ('A','O''B')");
+  EXPECT_EQ(Applied, 1);
+  EXPECT_EQ(ShownIds(), (std::set<int>{1, 2, 7}));
+  // Reopened: the two values ticked, nothing else; the values come from the rows the other columns keep.
+  F = Open(1);
+  EXPECT_EQ(Ticked(F), (QStringList{"A", "O'B"}));
+  // A click replaces nothing: it adds; clicking a ticked entry unticks it.
+  ClickEntry(F, "A");
+  EXPECT_EQ(Ticked(F), (QStringList{"O'B"}));
+  Driver->Click(F->bOk);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Filter(1)->ExpressionStr().toStdString(), "='O''B'");
+  EXPECT_EQ(ShownIds(), (std::set<int>{2}));
+}
+
+TEST_F(FilterDropDownTest, CancelEscAndOkWithoutTicks) {
+  Filter(1)->SetExpressionStr("='abc'");
+  Grid->ApplyFilter();
+  const int Before = Applied;
+  const std::string Text = Filter(1)->ExpressionStr().toStdString();
+  TDBGridFilterDropDownForm* F = Open(1);
+  EXPECT_EQ(Ticked(F), (QStringList{"abc"}));
+  ClickEntry(F, "A");
+  Driver->Click(F->bCancel);
+  Driver->ProcessEvents(5);
+  EXPECT_FALSE(F->Visible());
+  EXPECT_EQ(Filter(1)->ExpressionStr().toStdString(), Text);
+  F = Open(1);
+  EXPECT_EQ(Ticked(F), (QStringList{"abc"}));  // the cancelled tick is gone
+  ClickEntry(F, "A");
+  Driver->KeyClick(F->FilterList(), VK_ESCAPE);
+  Driver->ProcessEvents(5);
+  EXPECT_FALSE(F->Visible());
+  EXPECT_EQ(Filter(1)->ExpressionStr().toStdString(), Text);
+  EXPECT_EQ(Applied, Before);
+  // OK with every tick taken away clears the column's filter and applies.
+  F = Open(1);
+  ClickEntry(F, "abc");
+  EXPECT_TRUE(Ticked(F).isEmpty());
+  Driver->Click(F->bOk);
+  Driver->ProcessEvents(5);
+  EXPECT_TRUE(Filter(1)->ExpressionStr().isEmpty());
+  EXPECT_EQ(Applied, Before + 1);
+  EXPECT_EQ(ShownIds().size(), std::size(Rows));
+}
+
+TEST_F(FilterDropDownTest, SearchNarrowsTheListAndSelectAllTakesOnlyTheVisibleEntries) {
+  TDBGridFilterDropDownForm* F = Open(1);
+  ClickEntry(F, "Пётр");
+  TEditButtonEh* Clear = F->SearchEdit()->EditButtons()->Items(0);
+  EXPECT_FALSE(Clear->Enabled());
+  Driver->Type(F->SearchEdit(), "AB");
+  Driver->ProcessEvents(5);
+  // Case-insensitive contains; the select-all entry stays first.
+  EXPECT_EQ(ListTexts(F), (QStringList{"(Выбрать все элементы)", "abc", "xabcx"}));
+  EXPECT_TRUE(Clear->Enabled());
+  EXPECT_EQ(F->SelectAllState(), cbUnchecked);
+  ClickEntry(F, "(Выбрать все элементы)");
+  EXPECT_EQ(F->SelectAllState(), cbChecked);
+  // The hidden tick survives; select-all ticked only what is shown.
+  EXPECT_EQ(Ticked(F), (QStringList{"abc", "xabcx", "Пётр"}));  // sorted by code
+  EXPECT_TRUE(Driver->SavePng(F, QDir::temp().filePath("kez_filter_dropdown_search.png")));
+  ClickEntry(F, "(Выбрать все элементы)");
+  EXPECT_EQ(Ticked(F), (QStringList{"Пётр"}));
+  // Cyrillic search, any case.
+  F->SearchEdit()->SetText("пЁ");
+  Driver->ProcessEvents(3);
+  EXPECT_EQ(ListTexts(F), (QStringList{"(Выбрать все элементы)", "Пётр"}));
+  EXPECT_EQ(F->SelectAllState(), cbChecked);
+  // A search text that looks like a filter or a wildcard is only text.
+  for (const char* S : {"%", "_", "'", "*"}) {
+    F->SearchEdit()->SetText(S);
+    Driver->ProcessEvents(2);
+    QStringList Expected{"(Выбрать все элементы)"};
+    for (Integer I = 0; I < F->BaseList()->Count(); ++I)
+      if (F->BaseList()->Strings(I).contains(QString::fromUtf8(S))) Expected << F->BaseList()->Strings(I);
+    EXPECT_EQ(ListTexts(F), Expected) << S;
+  }
+  // The search box's button clears the text: every entry is back.
+  F->SearchEdit()->SetText("ab");
+  bool Handled = false;
+  Clear->Click(Clear, Handled);
+  Driver->ProcessEvents(3);
+  EXPECT_TRUE(F->SearchEdit()->Text().isEmpty());
+  EXPECT_EQ(ListTexts(F).size(), F->BaseList()->Count() + 1);
+  Driver->Click(F->bOk);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Filter(1)->ExpressionStr().toStdString(), "='Пётр'");
+  EXPECT_EQ(ShownIds(), (std::set<int>{4}));
+}
+
+// Values that look like SQL, quotes, Cyrillic and Null each filter for themselves and nothing more.
+TEST_F(FilterDropDownTest, HostileValuesFilterLiterally) {
+  struct TCase {
+    Integer Col;
+    const char* Entry;
+    const char* Text;
+    std::set<int> Ids;
+  };
+  const TCase Cases[] = {
+      {1, "') or 1=1 --", "=''') or 1=1 --'", {8}},
+      {1, "O'B", "='O''B'", {2}},
+      {1, "Пётр", "='Пётр'", {4}},
+      {1, "(Пустые)", "=''", {5}},
+      {2, "(Пустые)", "=Null", {4}},
+      {2, "7", "='7'", {5, 7}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Entry);
+    Grid->ClearFilter();
+    Grid->ApplyFilter();
+    TDBGridFilterDropDownForm* F = Open(C.Col);
+    ClickEntry(F, QString::fromUtf8(C.Entry));
+    Driver->Click(F->bOk);
+    Driver->ProcessEvents(5);
+    EXPECT_EQ(Filter(C.Col)->ExpressionStr().toStdString(), std::string(C.Text));
+    EXPECT_EQ(ShownIds(), C.Ids);
+    // And it reopens with that one value ticked.
+    F = Open(C.Col);
+    EXPECT_EQ(Ticked(F).size(), 1);
+    Driver->Click(F->bCancel);
+  }
+}
+
+TEST_F(FilterDropDownTest, ADragSetsTheRangeToTheOppositeOfThePressedTick) {
+  TDBGridFilterDropDownForm* F = Open(1);
+  const Integer First = 1, Last = F->FilterList()->Items()->Count() - 1;
+  ASSERT_GT(Last, 3);
+  // From select-all (counts as the first value) down to the last: all ticked.
+  Driver->MouseDown(F->FilterList(), ItemPoint(F, 0));
+  Driver->MouseMove(F->FilterList(), ItemPoint(F, Last), TShiftState{ssLeft});
+  Driver->MouseUp(F->FilterList(), ItemPoint(F, Last));
+  Driver->ProcessEvents(3);
+  EXPECT_EQ(Ticked(F).size(), F->BaseList()->Count());
+  EXPECT_EQ(F->SelectAllState(), cbChecked);
+  // From a ticked entry over two more: those three unticked.
+  Driver->MouseDown(F->FilterList(), ItemPoint(F, First + 1));
+  Driver->MouseMove(F->FilterList(), ItemPoint(F, First + 3), TShiftState{ssLeft});
+  Driver->MouseUp(F->FilterList(), ItemPoint(F, First + 3));
+  Driver->ProcessEvents(3);
+  EXPECT_EQ(Ticked(F).size(), F->BaseList()->Count() - 3);
+  EXPECT_FALSE(F->IsBaseChecked(F->BaseIndexOf(First + 2)));
+  EXPECT_EQ(F->SelectAllState(), cbGrayed);
+  // Space on the current entry adds it back.
+  F->FilterList()->SetItemIndex(First + 2);
+  Driver->Type(F->FilterList(), " ");
+  Driver->ProcessEvents(3);
+  EXPECT_TRUE(F->IsBaseChecked(F->BaseIndexOf(First + 2)));
+  EXPECT_EQ(Ticked(F).size(), F->BaseList()->Count() - 2);
+  Driver->Click(F->bCancel);
+}
+
+TEST_F(FilterDropDownTest, MenuButtonsSortClearAndFollowTheSortOption) {
+  TDBGridFilterDropDownForm* F = Open(1);
+  // Without automatic sort marking the sort buttons are hidden and clear-filter is the first row.
+  EXPECT_FALSE(F->SortButton1()->Visible());
+  EXPECT_FALSE(F->SortButton2()->Visible());
+  EXPECT_EQ(F->ClearFilterButton()->Top(), 0);
+  EXPECT_EQ(F->ClearFilterButton()->Caption().toStdString(), "(Очистить фильтр)");
+  EXPECT_EQ(F->ClearColumnFilterButton()->Caption().toStdString(), "(Очистить фильтр в столбце)");
+  EXPECT_EQ(F->CustomFilterButton()->Caption().toStdString(), "(Условие...)");
+  EXPECT_GT(F->SearchEdit()->Top(), F->CustomFilterButton()->Top() + F->CustomFilterButton()->Height());
+  Driver->Click(F->bCancel);
+  Driver->ProcessEvents(5);
+
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
+  Grid->Columns()->Items(1)->Title()->SetTitleButton(true);
+  F = Open(1);
+  ASSERT_TRUE(F->SortButton1()->Visible());
+  EXPECT_EQ(F->SortButton1()->Top(), 0);
+  EXPECT_EQ(F->SortButton1()->Caption().toStdString(), "(Сортировка по возрастанию)");
+  EXPECT_GT(F->ClearFilterButton()->Top(), F->SortButton2()->Top());
+  EXPECT_TRUE(Driver->SavePng(F, QDir::temp().filePath("kez_filter_dropdown_menu.png")));
+  Driver->Click(F->SortButton1());
+  Driver->ProcessEvents(5);
+  EXPECT_FALSE(F->Visible());
+  EXPECT_EQ(Grid->Columns()->Items(1)->Title()->SortMarker(), smUpEh);
+
+  // Clear column filter: only this column's text goes, and the grid applies.
+  Filter(1)->SetExpressionStr("='A'");
+  Filter(2)->SetExpressionStr(">1");
+  Grid->ApplyFilter();
+  const int Before = Applied;
+  F = Open(1);
+  Driver->Click(F->ClearColumnFilterButton());
+  Driver->ProcessEvents(5);
+  EXPECT_TRUE(Filter(1)->ExpressionStr().isEmpty());
+  EXPECT_EQ(Filter(2)->ExpressionStr().toStdString(), ">1");
+  EXPECT_EQ(Applied, Before + 1);
+  // Clear filter: every column.
+  F = Open(1);
+  Driver->Click(F->ClearFilterButton());
+  Driver->ProcessEvents(5);
+  EXPECT_TRUE(Filter(2)->ExpressionStr().isEmpty());
+  EXPECT_EQ(Applied, Before + 2);
+  EXPECT_EQ(ShownIds().size(), std::size(Rows));
+}
+
+TEST_F(FilterDropDownTest, SavedSizeComesBackAndAPendingCloseNoticeSwallowsTheReopening) {
+  TDBGridFilterDropDownForm* F = Open(1);
+  const Integer W = F->Width(), H = F->Height();
+  F->SetBounds(F->Left(), F->Top(), W + 60, H + 40);
+  Driver->Click(F->bCancel);
+  // The closing click's notice is still queued: the same column does not reopen.
+  Grid->OpenColumnFilterDropDown(Grid->Columns()->Items(1));
+  EXPECT_FALSE(F->Visible());
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(F->Width(), W);  // the form's own size for other columns
+  F = Open(1);
+  EXPECT_EQ(F->Width(), W + 60);
+  EXPECT_EQ(F->Height(), H + 40);
+  Driver->Click(F->bCancel);
+}
+
+// The generic form as the pivot grid uses it: the caller fills the list and the ticks and reads them back.
+TEST_F(FilterDropDownTest, TheGenericFormReturnsItsTicksToTheCaller) {
+  TFilterDropDownForm* F = FilterDropDownForm();
+  ASSERT_TRUE(F);
+  EXPECT_EQ(F, FilterDropDownForm());  // one instance
+  EXPECT_NE(static_cast<TFilterDropDownForm*>(DBGridFilterDropDownForm()), F);
+  F->BaseList()->Clear();
+  for (const char* V : {"", "North", "South", "Запад"}) F->BaseList()->Add(QString::fromUtf8(V));
+  F->InitDataForBaseList();
+  ASSERT_EQ(F->ListValuesCheckingState().size(), 4u);
+  for (Integer I = 0; I < 4; ++I)
+    EXPECT_TRUE(dynamic_cast<TDDFormListboxItemEhData*>(F->BaseList()->Objects(I))) << I;
+  F->ListValuesCheckingState()[2] = true;
+  int Calls = 0;
+  bool Accepted = false;
+  const TPoint P = Grid->ClientToScreen(TPoint(10, 10));
+  F->ExecuteNomodal(TRect(P.X, P.Y, P.X + 100, P.Y + 20), nullptr, daLeft, nullptr, nullptr,
+                    [&](TCustomForm*, bool Accept, TDynVarsEh*, TDropDownFormSysParams*) {
+                      ++Calls;
+                      Accepted = Accept;
+                    });
+  Driver->ProcessEvents(10);
+  ASSERT_TRUE(F->Visible());
+  EXPECT_EQ(ListTexts(F), (QStringList{"(Выбрать все элементы)", "(Пустые)", "North", "South", "Запад"}));
+  EXPECT_EQ(F->SelectAllState(), cbGrayed);
+  ClickEntry(F, "(Пустые)");
+  Driver->Click(F->bOk);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Calls, 1);
+  EXPECT_TRUE(Accepted);
+  EXPECT_EQ(F->ListValuesCheckingState(), (std::vector<bool>{true, false, true, false}));
+}
+
+}  // namespace
