@@ -15,6 +15,7 @@
 #include "framework/rtl/Variants.h"
 #include "grid/DBUtilsEh.h"
 #include "grid/MemTableEh.h"
+#include "grid/PrintUtilsEh.h"
 #include "grid/ToolCtrlsEh.h"
 
 class TPivotDataSourceEh;
@@ -1289,4 +1290,23 @@ class TPivotGridEh : public TCustomPivotGridEh {
   DECLARE_CLASS(TPivotGridEh, TCustomPivotGridEh)
  public:
   explicit TPivotGridEh(TComponent* AOwner) : TCustomPivotGridEh(AOwner) {}
+};
+
+// ==== printing: the base of the pivot grid's print service (the service itself: grid/PrintPivotGridsEh.h) ====
+
+// A grid print service bound to a pivot grid; publishes the page settings and print events.
+class TCustomPivotGridPrintServiceEh : public TBaseGridPrintServiceEh {
+  DECLARE_CLASS(TCustomPivotGridPrintServiceEh, TBaseGridPrintServiceEh)
+  PUBLISHED_ACCESS(TCustomPivotGridPrintServiceEh);
+
+ public:
+  explicit TCustomPivotGridPrintServiceEh(TComponent* AOwner) : TBaseGridPrintServiceEh(AOwner) {}
+  ~TCustomPivotGridPrintServiceEh() override;
+  TCustomPivotGridEh* Grid() const { return FGrid; }
+  void SetGrid(TCustomPivotGridEh* Value);
+
+ protected:
+  // A freed grid is forgotten, so the service never prints through a dangling pointer.
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  TCustomPivotGridEh* FGrid = nullptr;
 };
