@@ -1037,6 +1037,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void ColumnFilterDropDownFormClosed(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams,
                                       TDropDownFormSysParams* SysParams);
   bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }
+  // The filter button in the column's title (client coordinates; empty when the filter is not in the titles).
+  TRect TitleFilterButtonRect(Integer DataCol);
 
   // ---- read-only state ----
   Byte TopDataOffset();

@@ -65,7 +65,14 @@ Integer TColumnTitleEh::GetSortMarkingWidth() {
   return 0;
 }
 
-Integer TColumnTitleEh::GetFilterButtonAreaWidth() { return 0; }
+Integer TColumnTitleEh::GetFilterButtonAreaWidth() {
+  TCustomDBGridEh* G = Column()->GetGrid();
+  if (!G || !G->STFilter() || !G->STFilter()->Visible() || G->STFilter()->Location() != stflInTitleFilterEh ||
+      !Column()->STFilter() || !Column()->STFilter()->Visible())
+    return 0;
+  if (!G->Flat()) return GetSystemMetrics(SM_CXVSCROLL);
+  return DefaultEditButtonWidthEh() + (ThemesEnabledEh() ? 0 : 1);
+}
 
 Integer TColumnTitleEh::ImageAreaWidth() {
   TCustomDBGridEh* G = Column()->GetGrid();

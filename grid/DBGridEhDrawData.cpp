@@ -413,7 +413,7 @@ void TCustomDBGridEh::DrawColumnDataCellMainContent(const TGridCoord& Cell, cons
         std::find(H->ColumnsList.begin(), H->ColumnsList.end(), Column) == H->ColumnsList.end())
       continue;
     Integer Hidden = 0;
-    DrawHighlightedTextMatchesEh(Canvas(), R, Params->FText, H->Text, false, false, H->CaseInsensitivity, H->Color,
+    DrawHighlightedTextMatchesEh(Canvas(), R, Params->FText, H->Text, H->StartOnly, H->WholeWords, H->CaseInsensitivity, H->Color,
                                  Params->FAlignment, Wrap, Column->Layout() == tlCenter, Params->FXFrameOffs,
                                  Params->FYFrameOffs, Hidden);
   }

@@ -75,6 +75,20 @@ void TCustomDBGridEh::FillTitleCellDrawParams(TDBGridDrawTitleCellParamsEh* Para
     Params->Text = Column ? Column->Title()->Caption() : String();
   Params->DrawFilterButton = false;
   Params->DrawSortIndex = true;
+  if (Column && FSTFilter && FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterEh &&
+      Column->STFilter() && Column->STFilter()->Visible()) {
+    const bool ListOpen = FInTitleFilterListboxVisible && FInTitleFilterListboxColumn == Column;
+    const bool Hot = HotTrackCell().X == DataToRawColumn(Column->Index()) && HotTrackCell().Y == TitleRowCount() - 1;
+    switch (FSTFilter->FilterButtonDrawTime()) {
+      case fbdtAlwaysEh: Params->DrawFilterButton = true; break;
+      case fbdtWhenCellHotEh: Params->DrawFilterButton = ListOpen || Hot; break;
+      case fbdtWhenRowHotEh:
+        Params->DrawFilterButton = FInTitleFilterListboxVisible || HotTrackCell().Y == TitleRowCount() - 1;
+        break;
+    }
+    if (!Column->STFilter()->ExpressionStr().isEmpty() || ComponentState().Contains(csDesigning))
+      Params->DrawFilterButton = true;
+  }
   if (Column && Column->Field() && OnGetBtnParams) {
     OnGetBtnParams(this, Column, Params->Font, Params->Color, Params->SortMarker, Params->Down);
     OnGetBtnParams(this, Column, Params->Font, Params->Color, Params->SortMarker, Params->Down);
@@ -242,6 +256,32 @@ void TCustomDBGridEh::DrawColumnTitleContent(const TRect& ARect, TColumnEh* Colu
   const Integer ImageIndex = Column && Images ? Column->Title()->ImageIndex() : -1;
   const bool ImageAndText = ImageIndex != -1 && Column->Title()->ShowImageAndText();
   if (ImageIndex != -1 && !ImageAndText) Text = String();
+  // The filter button takes the right end of the title; a set filter shows the funnel.
+  if (Params->DrawFilterButton && Column) {
+    const TRect B = TitleFilterButtonRect(Column->Index());
+    if (!B.IsEmpty()) {
+      if (UseRightToLeftAlignment()) R.Left = std::max(R.Left, B.Right);
+      else R.Right = std::min(R.Right, B.Left);
+      const bool Hot = (FInTitleFilterListboxVisible && FInTitleFilterListboxColumn == Column) ||
+                       (HotTrackCell().X == DataToRawColumn(Column->Index()) && HotTrackCell().Y == TitleRowCount() - 1);
+      const bool HasFilter = !Column->STFilter()->ExpressionStr().isEmpty();
+      const TEditButtonDrawBackTimeEh Back = FSTFilter->FilterButtonDrawBackTime();
+      const bool DrawBack = Back == edbtAlwaysEh || (Back == edbtWhenHotEh && Hot);
+      if (HasFilter) {
+        if (DrawBack) DrawButtonGlyphEh(C, bcsDropDownEh, B, true, Flat(), Hot, false, false, true);
+        TCustomImageList* IL = DBGridEhRes()->GetIMList10();
+        if (DrawBack) {
+          C->Brush()->SetColor(StyleServices()->GetSystemColor(clBtnFace));
+          C->FillRect(TRect(B.Left + 1, B.Top + 1, B.Right - 1, B.Bottom - 1));
+        }
+        IL->Draw(C, B.Left + (B.Width() - IL->Width()) / 2, B.Top + (B.Height() - IL->Height()) / 2, 17, true);
+      } else {
+        DrawButtonGlyphEh(C, bcsDropDownEh, B, true, Flat(), Hot, false, false, DrawBack);
+      }
+      C->Font()->Assign(Params->Font);
+      C->Brush()->SetColor(Params->Color);
+    }
+  }
   // Sort marker room, then the sort index; a narrow title gives up the index first.
   Integer MarkerRoom = 0, IndexWidth = 0;
   String IndexText;
@@ -324,7 +364,12 @@ void TCustomDBGridEh::DrawFilterCell(Integer ACol, Integer ARow, const TRect& AR
   TRect R = ARect;
   const Integer BW = DefaultEditButtonWidthEh();
   const bool Editing = FFilterEditMode && FFilterCol == AreaCol && FFilterEdit && FFilterEdit->Visible();
-  if (!Editing && FSTFilter->FilterButtonDrawTime() == fbdtAlwaysEh && R.Width() > BW * 2) {
+  // A button shown only while hot: while the mouse is over its row, or over its cell.
+  bool ShowButton = FSTFilter->FilterButtonDrawTime() == fbdtAlwaysEh;
+  if (FSTFilter->FilterButtonDrawTime() == fbdtWhenRowHotEh) ShowButton = HotTrackCell().Y == ARow;
+  if (FSTFilter->FilterButtonDrawTime() == fbdtWhenCellHotEh)
+    ShowButton = HotTrackCell().Y == ARow && HotTrackCell().X == ACol;
+  if (!Editing && ShowButton && R.Width() > BW * 2) {
     TRect B = R;
     B.Left = B.Right - BW;
     if (UseRightToLeftAlignment()) B = TRect(R.Left, R.Top, R.Left + BW, R.Bottom);

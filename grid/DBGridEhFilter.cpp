@@ -594,7 +594,14 @@ void TCustomDBGridEh::UpdateFilterEditor(bool Select) {
     return;
   }
   if (!FFilterEdit) return;
-  TRect R = CellRect(DataToRawColumn(FFilterCol), TopDataOffset() - 1, false);
+  TRect R;
+  if (RowPanelActive()) {
+    // The column's place inside the filter row's one cell.
+    R = RowPanelColumnRect(Columns()->Items(FFilterCol), CellRect(FIndicatorOffset, TopDataOffset() - 1, false),
+                           false);
+  } else {
+    R = CellRect(DataToRawColumn(FFilterCol), TopDataOffset() - 1, false);
+  }
   R.Left += 1;
   TSTColumnFilterEh* F = Columns()->Items(FFilterCol)->STFilter();
   if (F->FInFilterListBox) {

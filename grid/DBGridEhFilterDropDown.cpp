@@ -152,9 +152,9 @@ void TDDFormFilterPopupListboxItemEh::MouseUp(TCustomListboxEh* Sender, Integer 
   Sender->Invalidate();
 }
 
+// The empty value reads "(Пустые)", as in the filter row's list.
 void TDDFormListboxItemEhData::GetDisplayText(TCustomListboxEh* Sender, Integer ItemIndex, String& Text) {
-  TCustomListboxItemEh::GetDisplayText(Sender, ItemIndex, Text);
-  if (Text.isEmpty()) Text = GridLibLanguageConsts()->STFilterListItem_Empties();
+  PopupListboxItemEhData()->GetDisplayText(Sender, ItemIndex, Text);
 }
 
 void TDDFormListboxItemEhData::DrawItem(TCustomListboxEh* Sender, Integer ItemIndex, const TRect& ARect,
@@ -561,9 +561,13 @@ void TDBGridFilterDropDownForm::MenuButtonClick(TObject* Sender) {
   auto* B = dynamic_cast<TMenuButtonEh*>(Sender);
   if (!B || !B->ActionItem()) return;
   TCustomListboxItemEh* Item = B->ActionItem();
-  // Closed first: the custom filter dialog is modal and must not find the drop-down still open.
+  // Closed first: the custom filter dialog is modal and must not find the drop-down still open. The closing
+  // lets go of the column; the item still needs it.
+  TColumnEh* Column = FColumn;
   SetModalResult(mrCancel);
   Close();
+  FColumn = Column;
+  auto Release = ScopeGuard([this] { FColumn = nullptr; });
   Item->Execute(FFilterList, -1, TPoint(0, 0), TShiftState());
 }
 
@@ -697,9 +701,30 @@ void TCustomDBGridEh::ColumnFilterDropDownFormClosed(TCustomForm* Form, bool Acc
       if (P->OldFormHeight > 0) F->SetHeight(P->OldFormHeight);
     }
   }
+  // The form outlives the grid: it keeps no column once closed.
+  if (F) F->SetColumn(nullptr);
   if (Accept && F && Column && Column->STFilter()) {
     SetFilterFromCheckedItems(Column->STFilter(), F->BaseList(), F->ListValuesCheckingState());
     ApplyFilter();
   }
   Invalidate();
+}
+
+TRect TCustomDBGridEh::TitleFilterButtonRect(Integer DataCol) {
+  if (DataCol < 0 || DataCol >= Columns()->Count() || TitleRowCount() == 0) return TRect();
+  TColumnEh* Column = Columns()->Items(DataCol);
+  const Integer W0 = Column->Title()->GetFilterButtonAreaWidth();
+  if (W0 <= 0) return TRect();
+  TRect R = CellRect(DataToRawColumn(DataCol), TitleRowCount() - 1, false);
+  if (R.IsEmpty()) return TRect();
+  if (FOptionsEh.Contains(dghFixed3D)) InflateRect(R, -1, -1);
+  const Integer W = std::min(W0, R.Width() / 2);
+  TRect B = UseRightToLeftAlignment() ? TRect(R.Left, R.Top, R.Left + W, R.Bottom)
+                                      : TRect(R.Right - W, R.Top, R.Right, R.Bottom);
+  const Integer H = InplaceEditorButtonHeight();
+  if (H > 0 && B.Height() > H) {
+    B.Top += (B.Height() - H) / 2;
+    B.Bottom = B.Top + H;
+  }
+  return B;
 }

@@ -126,6 +126,14 @@ void TDBGridEhCenter::StandardFillSTFilterListDataValues(TCustomDBGridEh* Grid, 
   if (PickMapped) Texts->Sort();
   TSpecRowEh* Spec = Column->DropDownSpecRow();
   if (Lookup && Spec && Spec->Visible()) Items->Add(Spec->GetCellText(0));
+  // Rows whose key is Null have no display text in the lookup list: they get the empty entry.
+  if (Lookup && !OwnList && Texts->IndexOf(String()) < 0 && DS->FindField(F->CurrentDataField())) {
+    auto* K = new TDatasetFieldValueListEh();
+    TInterfacePtr<IMemTableDataFieldValueListEh> Keys(K);
+    K->SetDataSource(Grid->DataSource());
+    K->SetFieldName(F->CurrentDataField());
+    if (Keys->GetValues()->IndexOf(String()) >= 0) Items->Add(String());
+  }
   Items->AddStrings(Texts.get());
 }
 

@@ -7,6 +7,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhToolCtrls.h"
 
@@ -218,6 +219,12 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   TColumnEh* SelColumn = Sel >= 0 && Sel < Columns()->Count() ? Columns()->Items(Sel) : nullptr;
 
   // Short-cuts; none ends the handling, so Esc first stops a search and then does what Esc does.
+  if (SC == DBGridEhTitleFilterShortCut && SelColumn && FSTFilter && FSTFilter->Visible() &&
+      FSTFilter->Location() == stflInTitleFilterEh && SelColumn->STFilter() && SelColumn->STFilter()->Visible()) {
+    OpenColumnFilterDropDown(SelColumn);
+    Key = 0;
+    return;
+  }
   if (SC == DBGridEhPrevRecordValueShortCut) {
     SetValueFromPrevRecord();
   } else if (SC == DBGridEhIncSearchShortCut && FOptionsEh.Contains(dghIncSearch)) {
@@ -553,12 +560,31 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     FTitleDownShift = Shift;
     FDBGridEhState = dgsTitleDown;
   }
-  // A press in the filter row edits that column's filter.
+  // The filter button in a title opens the column's filter drop-down.
+  if (Button == mbLeft && !ComponentState().Contains(csDesigning) && Cell.Y >= 0 && Cell.Y < TitleRowCount() &&
+      D >= 0 && D < Columns()->Count() && TitleFilterButtonRect(D).Contains(TPoint(X, Y))) {
+    FDBGridEhState = dgsNormal;
+    FTitleDownColumn = nullptr;
+    FTrackingStateRect = TitleFilterButtonRect(D);
+    OpenColumnFilterDropDown(Columns()->Items(D));
+    return;
+  }
+  // A press in the data area ends the filter row's editing.
+  if (FFilterEditMode && Cell.Y >= TopDataOffset()) StopFilterEditing();
+  // A press in the filter row edits that column's filter (in row-panel mode the column under the point).
   if (Button == mbLeft && SubTitleRowCount() > 0 && Cell.Y >= 0 && CellIsInFilterRow(Cell.Y) && D >= 0 &&
       D < Columns()->Count() && SizingHitTest(X, Y) == gsNormalEh) {
-    if (CanFocus() && !Focused()) SetFocus();
-    StartFilterEditing(D);
-    return;
+    Integer FD = D;
+    if (RowPanelActive()) {
+      const TRect CR = CellRect(Cell.X, Cell.Y, false);
+      TColumnEh* PC = GetColumnInRowPanelAtPos(TPoint(X - CR.Left, Y - CR.Top), true);
+      FD = PC ? PC->Index() : -1;
+    }
+    if (FD >= 0) {
+      if (CanFocus() && !Focused()) SetFocus();
+      StartFilterEditing(FD);
+      return;
+    }
   }
   const bool DataRow = DataLink()->Active() && Cell.X >= 0 && Cell.Y >= TopDataOffset() && Cell.Y < RowCount() &&
                        Cell.Y - TopDataOffset() < DataLink()->RecordCount();
@@ -701,6 +727,10 @@ void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y) {
       if (DataCell) InvalidateCell(New.X, New.Y);
     }
   }
+  // Filter buttons shown only while their row is hot appear and go with the row.
+  if (FSTFilter && FSTFilter->Visible() && FSTFilter->FilterButtonDrawTime() == fbdtWhenRowHotEh && Old.Y != New.Y)
+    for (Integer R : {Old.Y, New.Y})
+      if (R >= 0 && R < TopDataOffset()) InvalidateRow(R);
   const bool IndicatorSideChanged = (Old.X >= 0 && Old.X < FIndicatorOffset) != (New.X >= 0 && New.X < FIndicatorOffset);
   if (FOptionsEh.Contains(dghHotTrack) && (Old.Y != New.Y || IndicatorSideChanged) &&
       (FOptionsEh.Contains(dghRowHighlight) || FOptions.Contains(dgRowSelect))) {
@@ -711,6 +741,14 @@ void TCustomDBGridEh::UpdateHotTrack(Integer X, Integer Y) {
 
 bool TCustomDBGridEh::CanHotTrackCell(Integer ACol, Integer ARow) {
   if (FOptionsEh.Contains(dghHotTrack)) return ACol >= 0 && ARow >= 0;
+  // The row of filter buttons: the last title row with the filter in the titles, else the filter row when its
+  // buttons show only while hot.
+  if (FSTFilter && FSTFilter->Visible() && ACol >= FIndicatorOffset && ARow >= 0 && ARow < TopDataOffset()) {
+    if (FSTFilter->Location() == stflInTitleFilterEh && ARow == TitleRowCount() - 1) return true;
+    if (FSTFilter->Location() == stflUnderTitleFilterEh && FSTFilter->FilterButtonDrawTime() != fbdtAlwaysEh &&
+        CellIsInFilterRow(ARow))
+      return true;
+  }
   if (ACol >= 0 && ACol < FIndicatorOffset &&
       (FOptions.Contains(dgIndicator) || FOptionsEh.Contains(dghShowRecNo) ||
        FIndicatorOptions.Contains(gioShowRowselCheckboxesEh)))

@@ -1083,6 +1083,8 @@ void TGridHighlightTextParamsEh::Assign(TPersistent* Source) {
   CaseInsensitivity = S->CaseInsensitivity;
   Text = S->Text;
   Color = S->Color;
+  WholeWords = S->WholeWords;
+  StartOnly = S->StartOnly;
   ColumnsList = S->ColumnsList;
 }
 

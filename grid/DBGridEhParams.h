@@ -545,6 +545,9 @@ class TGridHighlightTextParamsEh : public TPersistent {
   bool CaseInsensitivity = false;
   String Text;
   TColor Color = clYellow;
+  // Marks only whole words, or only a hit at the start of the cell text (the search panel's own modes).
+  bool WholeWords = false;
+  bool StartOnly = false;
   // The columns whose cells mark Text; the list is copied on assignment.
   std::vector<TColumnEh*> ColumnsList;
 };

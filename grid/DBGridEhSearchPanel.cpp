@@ -58,6 +58,8 @@ void SyncSearchHighlight(TCustomDBGridEh* Grid) {
   }
   H->Text = SP->SearchingText();
   H->CaseInsensitivity = !SP->CaseSensitive();
+  H->WholeWords = SP->WholeWords();
+  H->StartOnly = SP->CellBeginsWithMode();
   H->Color = SP->GetHitHighlightColor();
   H->ColumnsList.clear();
   if (SP->SearchScope() == gssCurrentColumnEh) {
@@ -302,11 +304,22 @@ void TCustomDBGridEh::UpdateSearchPanelLanguageTexts() {
 void TCustomDBGridEh::UpdateSearchPanelPlacement() {
   if (!FSearchPanel || FDestroying || ComponentState().Contains(csDestroying)) return;
   const bool Show = FSearchPanel->Visible() && FSearchPanel->Location() == splGridTopEh;
-  if (Show && !FSearchPanelControl) {
-    FSearchPanelControl = new TDBGridSearchPanelControlEh(this);
-    FSearchPanelControl->SetLocation(FSearchPanel->Location());
-  }
+  const bool InNavigator = FSearchPanel->Visible() && FSearchPanel->Location() == splHorzScrollBarExtraPanelEh;
+  if ((Show || InNavigator) && !FSearchPanelControl) FSearchPanelControl = new TDBGridSearchPanelControlEh(this);
   if (!FSearchPanelControl) return;
+  FSearchPanelControl->SetLocation(FSearchPanel->Location());
+  // The navigator of the horizontal scroll bar holds the strip in its own row, or gives it back.
+  TDBGridEhNavigatorPanel* Nav = HorzScrollBarPanel() ? HorzScrollBarPanel()->ExtraPanel() : nullptr;
+  if (Nav && InNavigator) {
+    if (Nav->SearchPanelControl() != FSearchPanelControl) Nav->SetSearchPanelControl(FSearchPanelControl);
+    FSearchPanelControl->SetVisible(true);
+    FSearchPanelControl->ResetVisibleControls();
+    FSearchPanelControl->UpdateButtonsState(nullptr);
+    Nav->ResetWidth();
+  } else if (Nav && Nav->SearchPanelControl() == FSearchPanelControl) {
+    Nav->SetSearchPanelControl(nullptr);
+    Nav->ResetWidth();
+  }
   // The strip takes the top of the grid until the title area makes room for it itself.
   Integer Indent = 0;
   if (Show) {
@@ -317,7 +330,7 @@ void TCustomDBGridEh::UpdateSearchPanelPlacement() {
     FSearchPanelControl->SetVisible(true);
     FSearchPanelControl->ResetVisibleControls();
     FSearchPanelControl->UpdateButtonsState(nullptr);
-  } else {
+  } else if (!InNavigator || !Nav) {
     FSearchPanelControl->SetVisible(false);
   }
   if (Indent != FSearchPanelTopIndent) {

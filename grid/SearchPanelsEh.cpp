@@ -323,7 +323,8 @@ bool TSearchPanelControlEh::IsSearchingState() { return FFindEditor->Focused() &
 void TSearchPanelControlEh::SetLocation(TSearchPanelLocationEh Value) {
   if (FLocation == Value) return;
   FLocation = Value;
-  if (Value == splHorzScrollBarExtraPanelEh) FFindEditor->SetMiniHeight(true);
+  // The navigator's row is low; a strip back on top of the grid has its full height again.
+  FFindEditor->SetMiniHeight(Value == splHorzScrollBarExtraPanelEh);
 }
 
 void TSearchPanelControlEh::ResetVisibleControls() {

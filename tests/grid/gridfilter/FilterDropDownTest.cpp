@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QImage>
 #include <memory>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhFilterDropDown.h"
+#include "grid/DBLookupUtilsEh.h"
 #include "grid/MemTableEh.h"
 #include "tests/support/TestDriver.h"
 
@@ -404,6 +406,138 @@ TEST_F(FilterDropDownTest, TheGenericFormReturnsItsTicksToTheCaller) {
   EXPECT_EQ(Calls, 1);
   EXPECT_TRUE(Accepted);
   EXPECT_EQ(F->ListValuesCheckingState(), (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(FilterDropDownTest, TheTitleButtonAndCtrlTOpenTheDropDown) {
+  const TRect B = Grid->TitleFilterButtonRect(2);
+  ASSERT_FALSE(B.IsEmpty());
+  const TRect Title = Grid->CellRect(Grid->IndicatorOffset() + 2, 0, false);
+  EXPECT_GE(B.Right, Title.Right - 1);  // the title's right end, inside a 3D frame
+  EXPECT_LE(B.Right, Title.Right);
+  EXPECT_LE(B.Width(), Title.Width() / 2);
+  // A click on the title's caption is no button click.
+  Driver->ClickAt(Grid, TPoint(Title.Left + 5, Title.CenterPoint().Y));
+  Driver->ProcessEvents(5);
+  EXPECT_FALSE(DBGridFilterDropDownForm()->Visible());
+  Driver->ClickAt(Grid, B.CenterPoint());
+  Driver->ProcessEvents(10);
+  TDBGridFilterDropDownForm* F = DBGridFilterDropDownForm();
+  ASSERT_TRUE(F->Visible());
+  EXPECT_EQ(F->Column(), Grid->Columns()->Items(2));
+  // Under the button.
+  EXPECT_GE(F->Top(), Grid->ClientToScreen(TPoint(0, B.Bottom)).Y - 1);
+  ClickEntry(F, "7");
+  Driver->Click(F->bOk);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(ShownIds(), (std::set<int>{5, 7}));
+  EXPECT_TRUE(Driver->SavePng(Form, QDir::temp().filePath("kez_filter_title_buttons.png")));
+  // Ctrl+T: the selected column's drop-down.
+  Grid->SetSelectedIndex(1);
+  Driver->Focus(Grid);
+  Driver->KeyClick(Grid, 'T', TShiftState{ssCtrl});
+  Driver->ProcessEvents(10);
+  ASSERT_TRUE(F->Visible());
+  EXPECT_EQ(F->Column(), Grid->Columns()->Items(1));
+  Driver->Click(F->bCancel);
+  Driver->ProcessEvents(5);
+  // With the filter row under the titles there is no title button.
+  Grid->STFilter()->SetLocation(stflUnderTitleFilterEh);
+  EXPECT_TRUE(Grid->TitleFilterButtonRect(1).IsEmpty());
+}
+
+TEST_F(FilterDropDownTest, AClickIntoADataCellEndsFilterRowEditing) {
+  Grid->STFilter()->SetLocation(stflUnderTitleFilterEh);
+  Driver->ProcessEvents(5);
+  ASSERT_EQ(Grid->TopDataOffset(), 2);
+  const TRect FR = Grid->CellRect(Grid->IndicatorOffset() + 1, 1, false);
+  Driver->ClickAt(Grid, TPoint(FR.Left + 10, FR.CenterPoint().Y));
+  Driver->ProcessEvents(5);
+  ASSERT_TRUE(Grid->FilterEditMode());
+  ASSERT_TRUE(Grid->FilterEdit()->Visible());
+  Driver->Type(Grid->FilterEdit(), "A");
+  const TRect DR = Grid->CellRect(Grid->IndicatorOffset() + 2, Grid->TopDataOffset() + 2, false);
+  Driver->ClickAt(Grid, DR.CenterPoint());
+  Driver->ProcessEvents(5);
+  EXPECT_FALSE(Grid->FilterEditMode());
+  EXPECT_FALSE(Grid->FilterEdit()->Visible());
+  EXPECT_EQ(Filter(1)->ExpressionStr().toStdString(), "A");  // the typed text is kept
+  EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 3);
+  EXPECT_EQ(Grid->SelectedIndex(), 2);
+}
+
+// A button shown only while hot: the filter cell looks different with the mouse over it.
+TEST_F(FilterDropDownTest, AHotOnlyFilterButtonShowsUnderTheMouse) {
+  Grid->STFilter()->SetLocation(stflUnderTitleFilterEh);
+  Grid->STFilter()->SetFilterButtonDrawTime(fbdtWhenCellHotEh);
+  Driver->ProcessEvents(5);
+  const Integer Col = Grid->IndicatorOffset() + 1;
+  EXPECT_TRUE(Grid->CanHotTrackCell(Col, 1));
+  const TRect FR = Grid->CellRect(Col, 1, false);
+  auto Grab = [&](const char* Name) {
+    const String File = QDir::temp().filePath(Name);
+    EXPECT_TRUE(Driver->SavePng(Grid, File));
+    QImage Img(File);
+    return Img.copy(FR.Left, FR.Top, FR.Width(), FR.Height());
+  };
+  Driver->MouseMove(Grid, Grid->CellRect(Col, 3, false).CenterPoint());
+  Driver->ProcessEvents(5);
+  const QImage Cold = Grab("kez_filter_cell_cold.png");
+  Driver->MouseMove(Grid, FR.CenterPoint());
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->HotTrackCell().Y, 1);
+  const QImage Hot = Grab("kez_filter_cell_hot.png");
+  EXPECT_NE(Cold, Hot);
+  // Always: the button is there with the mouse elsewhere too.
+  Grid->STFilter()->SetFilterButtonDrawTime(fbdtAlwaysEh);
+  Driver->MouseMove(Grid, Grid->CellRect(Col, 3, false).CenterPoint());
+  Driver->ProcessEvents(5);
+  EXPECT_NE(Grab("kez_filter_cell_always.png"), Cold);
+}
+
+TEST_F(FilterDropDownTest, RowPanelPlacesTheFilterEditorOverTheColumnsPlace) {
+  Grid->STFilter()->SetLocation(stflUnderTitleFilterEh);
+  Grid->RowPanel()->SetActive(true);
+  Driver->ProcessEvents(10);
+  ASSERT_TRUE(Grid->RowPanelActive());
+  TColumnEh* C = Grid->Columns()->Items(2);
+  const TRect Master = Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() - 1, false);
+  const TRect Place = Grid->RowPanelColumnRect(C, Master, false);
+  ASSERT_FALSE(Place.IsEmpty());
+  Driver->ClickAt(Grid, TPoint(Place.Left + 5, Place.CenterPoint().Y));
+  Driver->ProcessEvents(5);
+  ASSERT_TRUE(Grid->FilterEditMode());
+  EXPECT_EQ(Grid->FilterCol(), 2);
+  const TRect E = Grid->FilterEdit()->BoundsRect();
+  EXPECT_EQ(E.Left, Place.Left + 1);
+  EXPECT_EQ(E.Right, Place.Right);
+  EXPECT_EQ(E.Top, Place.Top);
+}
+
+// A lookup column's list: the display texts, and the empty entry for rows whose key is Null.
+TEST_F(FilterDropDownTest, ALookupListHasTheEmptyEntryForNullKeys) {
+  TMemTableEh Depts(nullptr);
+  Depts.FieldDefs()->Add("id", ftInteger);
+  Depts.FieldDefs()->Add("title", ftWideString, 20);
+  Depts.CreateDataSet();
+  for (int I = 1; I <= 10; ++I) {
+    Depts.Append();
+    Depts.Fields()->Fields(0)->SetAsInteger(I);
+    Depts.Fields()->Fields(1)->SetAsString(QString("Цех %1").arg(I));
+    Depts.Post();
+  }
+  TColumnEh* C = Grid->Columns()->Items(2);  // qty as a key: 7, 2, 1.5 ... and one Null
+  C->LookupParams()->SetKeyFieldNames("qty");
+  C->LookupParams()->SetLookupDataSet(&Depts);
+  C->LookupParams()->SetLookupKeyFieldNames("id");
+  C->LookupParams()->SetLookupDisplayFieldName("title");
+  ASSERT_TRUE(C->LookupParams()->LookupActive());
+  TDBGridFilterDropDownForm* F = Open(2);
+  const QStringList Texts = ListTexts(F);
+  EXPECT_TRUE(Texts.contains("Цех 7")) << Texts.join("|").toStdString();
+  EXPECT_EQ(Texts.count("(Пустые)"), 1) << Texts.join("|").toStdString();
+  Driver->Click(F->bCancel);
+  Driver->ProcessEvents(5);
+  C->LookupParams()->SetLookupDataSet(nullptr);
 }
 
 }  // namespace

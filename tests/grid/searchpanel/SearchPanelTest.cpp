@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QKeyEvent>
 #include <QThread>
 #include <QWidget>
@@ -494,6 +495,91 @@ TEST_F(SearchPanelMemTableTest, EscStopsTheCountAndEnterFiltersTheTable) {
   Table->EnableControls();
   F->Key(VK_ESCAPE);
   EXPECT_EQ(Table->RecordCount(), Rows);
+}
+
+// The marks of the hits follow the panel's modes: whole words only, or only a hit at the cell's start.
+TEST(SearchPanelMarks, WholeWordsAndBeginsWithLimitTheMarks) {
+  TMemTableEh Table(nullptr);
+  Table.FieldDefs()->Add("name", ftWideString, 40);
+  Table.CreateDataSet();
+  for (const char* S : {"abc xabc abc", "xabc"}) {
+    Table.Append();
+    Table.Fields()->Fields(0)->SetAsString(S);
+    Table.Post();
+  }
+  Table.First();
+  TPanelForm F(&Table, {"name"});
+  F.Grid->Columns()->Items(0)->SetWidth(300);
+  TDBGridSearchPanelEh* SP = F.Grid->SearchPanel();
+  SP->SetSearchingText("abc");
+  // A row away from the marked cells is current, so that no selection colour covers them.
+  F.Grid->SetSelectedIndex(0);
+  const TColor HC = ColorToRGB(SP->GetHitHighlightColor());
+  const QRgb Mark = qRgb(HC & 0xFF, (HC >> 8) & 0xFF, (HC >> 16) & 0xFF);
+  auto MarkedPixels = [&](Integer DataRow) {
+    F.Driver.ProcessEvents(5);
+    const String File = QDir::temp().filePath("kez_search_marks.png");
+    EXPECT_TRUE(F.Driver.SavePng(F.Grid, File));
+    const QImage Img(File);
+    const TRect R = F.Grid->CellRect(F.Grid->IndicatorOffset(), F.Grid->TopDataOffset() + DataRow, false);
+    int N = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+      for (int X = R.Left; X < R.Right; ++X) N += Img.pixel(X, Y) == Mark;
+    return N;
+  };
+  Table.Append();  // a third, empty row takes the cursor
+  Table.Post();
+  const int All0 = MarkedPixels(0), All1 = MarkedPixels(1);
+  EXPECT_GT(All0, 0);
+  EXPECT_GT(All1, 0);
+  SP->SetWholeWords(true);
+  const int Whole0 = MarkedPixels(0), Whole1 = MarkedPixels(1);
+  EXPECT_GT(Whole0, 0);
+  EXPECT_LT(Whole0, All0);
+  EXPECT_EQ(Whole1, 0);
+  SP->SetWholeWords(false);
+  SP->SetCellBeginsWithMode(true);
+  const int Begin0 = MarkedPixels(0), Begin1 = MarkedPixels(1);
+  EXPECT_GT(Begin0, 0);
+  EXPECT_LT(Begin0, Whole0);
+  EXPECT_EQ(Begin1, 0);
+}
+
+// In the horizontal scroll bar's navigator the strip leaves the top of the grid free; back at the top it is the
+// grid's again.
+TEST(SearchPanelPlace, TheStripMovesIntoTheScrollBarNavigatorAndBack) {
+  TMemTableEh Table(nullptr);
+  Table.FieldDefs()->Add("name", ftWideString, 40);
+  Table.CreateDataSet();
+  Table.Append();
+  Table.Fields()->Fields(0)->SetAsString("abc");
+  Table.Post();
+  TPanelForm F(&Table, {"name"});
+  F.Grid->HorzScrollBar()->ExtraPanel()->SetVisible(true);
+  TDBGridSearchPanelEh* SP = F.Grid->SearchPanel();
+  SP->SetPersistentShowing(true);
+  F.Driver.ProcessEvents(5);
+  ASSERT_TRUE(F.Panel());
+  EXPECT_EQ(F.Panel()->Parent(), F.Grid);
+  const Integer TopWithStrip = F.Grid->CellRect(0, 0, false).Top;
+  EXPECT_GT(TopWithStrip, 0);
+  SP->SetLocation(splHorzScrollBarExtraPanelEh);
+  F.Driver.ProcessEvents(5);
+  TDBGridEhNavigatorPanel* Nav = F.Grid->HorzScrollBarPanel()->ExtraPanel();
+  ASSERT_TRUE(Nav);
+  EXPECT_EQ(Nav->SearchPanelControl(), F.Panel());
+  EXPECT_EQ(F.Panel()->Parent(), Nav);
+  EXPECT_TRUE(F.Panel()->Visible());
+  EXPECT_LT(F.Grid->CellRect(0, 0, false).Top, TopWithStrip);
+  EXPECT_TRUE(F.Driver.SavePng(F.Form, QDir::temp().filePath("kez_search_in_navigator.png")));
+  // Ctrl+F still finds.
+  F.Search("ab");
+  EXPECT_TRUE(F.Editor()->Focused());
+  SP->SetLocation(splGridTopEh);
+  F.Driver.ProcessEvents(5);
+  EXPECT_EQ(F.Panel()->Parent(), F.Grid);
+  EXPECT_EQ(Nav->SearchPanelControl(), nullptr);
+  EXPECT_EQ(F.Grid->CellRect(0, 0, false).Top, TopWithStrip);
 }
 
 }  // namespace
