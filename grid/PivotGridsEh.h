@@ -494,6 +494,14 @@ extern const String PivotRecTypeFieldNameEh;            // "%RecType"
 extern const String PivotWidthFieldNameEh;              // "%Width"
 extern const String PivotForGridAggrLevelFieldNameEh;   // "ForGridAggrLevel"
 
+// Working tables after a build (r row fields, c column fields, v value fields; placeholders "%Value-R",
+// "%Value-C" and the value "Count(*)" stand in for empty lists): BaseTable holds r row keys, c column keys and v
+// values per source record (filtered by the fields' value filters); ColsTable, RowsTable and BaseColsTable hold
+// group lines ("%RecType" 0 data, k subtotal keeping the leading keys, N grand total); ResultAggrTable holds the
+// aggregates by key prefix in row-then-column order, then one record per ColsTable line (the last with the grand
+// totals); TransResultAggrTable the column-first aggregates with "ForGridAggrLevel". Cleared keys of subtotal and
+// total records are Unassigned (Empty), so they differ from a Null key. Aggregate value fields are typed for their
+// function's result (counts integer, means and spreads real, sums of integers 64-bit).
 class TPivotDataSourceEh : public TComponent {
   DECLARE_CLASS(TPivotDataSourceEh, TComponent)
  public:

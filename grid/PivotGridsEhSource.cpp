@@ -362,6 +362,11 @@ void TPivotDataSourceEh::BuildPivotData() {
     } catch (const EAbort&) {
       NotifyBuildAborted();
       EmptyBuildTables();
+    } catch (...) {
+      // A failed build shows no half result, and consumers waiting for its end are told.
+      EmptyBuildTables();
+      NotifyBuildFinished();
+      throw;
     }
   }
   NotifyBuildFinished();
@@ -391,6 +396,10 @@ void TPivotDataSourceEh::SetDataFilter() {
     // Half-made axis and aggregate tables would show totals of no filter: they go empty, as after a build.
     NotifyBuildAborted();
     EmptyBuildTables();
+  } catch (...) {
+    EmptyBuildTables();
+    NotifyBuildFinished();
+    throw;
   }
   NotifyBuildFinished();
   LogTimeMetric(QStringLiteral("SetDataFilter"), Start);

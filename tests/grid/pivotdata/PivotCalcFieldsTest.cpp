@@ -249,6 +249,13 @@ TEST_F(PivotFields, FilterTextsFromStatesAndTicks) {
   EXPECT_EQ(Name->GetFilterExpressionAsStr(), QStringLiteral("[name] = 'O''Brien'"));
   Only({Null(), String("b")});
   EXPECT_EQ(Name->GetFilterExpressionAsStr(), QStringLiteral("[name] = 'b' OR [name] = Null "));
+  DS->SetDataFilter();
+  EXPECT_EQ(DS->BaseTable()->RecordCount(), 2);
+  // Every value hidden: no record passes (not all of them).
+  Only({});
+  DS->SetDataFilter();
+  EXPECT_EQ(DS->BaseTable()->RecordCount(), 0);
+  EXPECT_EQ(DS->RowsTable()->RecordCount(), 0);
 
   // Ticks in the filter list: items are texts sorted by text; states pair with them by equal text.
   TStringList Items;
