@@ -19,7 +19,7 @@
 
 namespace {
 
-// 1,000,000 rows; KEZ_BENCH_GROUPING_ROWS sets another count (the table and the tree take several GB at the full
+// 1,000,000 rows; KEZ_BENCH_GROUPING_ROWS sets another count (the table and the tree take about 1.2 GB at the full
 // size).
 const Integer Records = [] {
   bool Ok = false;

@@ -1132,6 +1132,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void UpdateRowDetailPanel();
   void ScrollRowDetailPanelIntoView();
   void CloseRowDetailPanel();
+  // A scroll without a record move: the open detail panel follows its row.
+  void AfterRolStartVisPosChanged() override;
   void ToggleRowDetailPanelAt(const TGridCoord& Cell);
   // The height the open panel adds to a data row (0 for every row but the current one).
   Integer RowDetailPanelHeightAt(Integer DataRow);
@@ -1645,6 +1647,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridEhPopupMenuParams* FPopupMenuParams = nullptr;
   Integer FRecNoTextWidth = 0;
   std::unique_ptr<TRowDetailPanelEh> FRowDetailPanel;
+  bool FRowDetailFollowing = false;
   bool FSelecting = false;
   TDBGridEhSelection* FSelection = nullptr;
   TBookmark FSelectionAnchor;

@@ -285,6 +285,41 @@ TGridGroupDataTreeEh* TGroupDataTreeNodeEh::Owner() const {
   return static_cast<TGridGroupDataTreeEh*>(TBaseTreeNodeEh::Owner());
 }
 
+TGroupDataTreeNodeEh::~TGroupDataTreeNodeEh() {
+  // The row stays in the tree's record list, empty, until the view drops it or a record node takes it again.
+  if (FRecordSlot) FRecordSlot->Value = nullptr;
+}
+
+Integer TGroupDataTreeNodeEh::DataSetRecordViewNo() const {
+  if (FRecordSlot) return Integer(TCountedListEh<TGroupDataTreeNodeEh*>::position(FRecordSlot));
+  if (FGroupDataTreeNodeType != dntDataGroupEh) return FDataSetRecordViewNo;
+  // The lowest row of the group: its first record in a group of records, else the least of its groups'.
+  const Integer N = Count();
+  if (N == 0) return -1;
+  if (Items(0)->NodeType() != dntDataGroupEh) return Items(0)->DataSetRecordViewNo();
+  Integer Least = -1;
+  for (Integer I = 0; I < N; ++I) {
+    const Integer R = Items(I)->DataSetRecordViewNo();
+    if (R >= 0 && (Least < 0 || R < Least)) Least = R;
+  }
+  return Least;
+}
+
+Variant TGroupDataTreeNodeEh::KeyValue() const {
+  if (FGroupDataTreeNodeType == dntDataSetRecordEh) return Integer(DataSetRecordViewNo());
+  return FKeyValue;
+}
+
+Variant TGroupDataTreeNodeEh::FullKey() const {
+  if (FGroupDataTreeNodeType != dntDataSetRecordEh || !Parent()) return Variant();
+  std::vector<Variant> K;
+  for (const TGroupDataTreeNodeEh* P = Parent(); P && P->NodeType() == dntDataGroupEh; P = P->Parent())
+    K.push_back(P->FKeyValue);
+  std::reverse(K.begin(), K.end());
+  K.push_back(Integer(DataSetRecordViewNo()));
+  return VarArrayOf(K);
+}
+
 TGroupDataTreeNodeEh* TGroupDataTreeNodeEh::Items(Integer Index) const {
   if (Index < 0 || Index >= Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
   return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Items(Index));
@@ -311,7 +346,7 @@ void TGroupDataTreeNodeEh::UpdateRowHeight() {
   }
   IMemTableEh* MT = G->IntMemTable();
   if (!MT) return;
-  MT->InstantReadEnter(FDataSetRecordViewNo);
+  MT->InstantReadEnter(DataSetRecordViewNo());
   auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
   FRowHeight = G->CalcDataRowHeight();
 }
@@ -343,6 +378,7 @@ void TGroupDataTreeNodeEh::ResetFooters() {
     F->FDataGroupFooter = Fs->Items(I);
     F->FDataGroupLevel = FDataGroupLevel;
     F->FFooterValue.assign(size_t(Fs->Items(I)->ColumnItems()->Count()), Variant());
+    F->FFooterAcc.assign(F->FFooterValue.size(), Variant());
     F->RowDataChanged();
   }
 }
@@ -439,7 +475,18 @@ void TGroupDataTreeNodeEh::SortData(const TCompareNodesEh& CompareProg, TObject*
 TGridGroupDataTreeEh::TGridGroupDataTreeEh(TGridDataGroupsEh* AGridDataGroups)
     : TTreeListEh(TGroupDataTreeNodeEh::StaticClass()), FGridDataGroups(AGridDataGroups) {}
 
-TGridGroupDataTreeEh::~TGridGroupDataTreeEh() = default;
+TGridGroupDataTreeEh::~TGridGroupDataTreeEh() {
+  // The nodes go while the record list they point into still exists.
+  DetachRecordList();
+  Clear();
+}
+
+void TGridGroupDataTreeEh::DetachRecordList() {
+  for (auto H = FRecordList.first(); H; H = FRecordList.next(H))
+    if (H->Value) H->Value->FRecordSlot = nullptr;
+  FRecordList.clear();
+}
+
 
 IMemTableEh* TGridGroupDataTreeEh::MemTable() const { return FGridDataGroups->IntMemTable(); }
 
@@ -505,6 +552,8 @@ void TGridGroupDataTreeEh::AddDataNode(TGroupDataTreeNodeEh* Node, TGroupDataTre
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& AKey, Integer RecViewNo) {
+  // Groups name their lowest row themselves (DataSetRecordViewNo); the row only places the record.
+  (void)RecViewNo;
   TGridDataGroupsEh* G = FGridDataGroups;
   TGroupDataTreeNodeEh* P = Root();
   TGroupDataTreeNodeEh* Found = Root();
@@ -516,7 +565,6 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& A
     if (Mode == naAddChildEh && Found) Found = GetNodeToInsertForKey1(P, K, Level->SortOrder(), Mode);
     if (Mode == naAddChildEh && Found) {
       P = Found;
-      if (Found->FDataSetRecordViewNo == -1) Found->FDataSetRecordViewNo = RecViewNo;
       continue;
     }
     TGroupDataTreeNodeEh* NewNode;
@@ -529,7 +577,6 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& A
     }
     NewNode->FDataGroupLevel = Level;
     NewNode->FGroupDataTreeNodeType = dntDataGroupEh;
-    NewNode->FDataSetRecordViewNo = RecViewNo;
     NewNode->FKeyValue = K;
     NewNode->FDisplayValue = Level->GetKeyValueAsText(NewNode);
     NewNode->SetExpanded(G->DefaultStateExpanded());
@@ -553,13 +600,14 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& A
 void TGridGroupDataTreeEh::FillRecordNode(TGroupDataTreeNodeEh* Node, Integer RowNo, const Variant& Key) {
   Node->FDataGroupLevel = nullptr;
   Node->FGroupDataTreeNodeType = dntDataSetRecordEh;
+  // The row number and the keys are read from the record list and the groups above.
+  (void)Key;
   Node->FDataSetRecordViewNo = RowNo;
-  Node->FFullKey = Key;
-  Node->FKeyValue = Integer(RowNo);
   Node->RowDataChanged();
 }
 
 void TGridGroupDataTreeEh::ClearTree() {
+  DetachRecordList();
   Clear();
   Root()->FFooterItemCount = 0;
   FFlatVisibleList.clear();
@@ -581,6 +629,8 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
     DeleteRecordNodes();
     if (Root()->FooterItemCount() != FGridDataGroups->Footers()->Count()) Root()->ResetFooters();
     const Integer Rows = AIntMemTable->InstantReadRowCount();
+    std::vector<TGroupDataTreeNodeEh*> Records;
+    Records.reserve(size_t(std::max(0, Rows)));
     for (Integer Row = 0; Row < Rows; ++Row) {
       AIntMemTable->InstantReadEnter(Row);
       auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
@@ -588,8 +638,11 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
       for (Integer I = 0; I < N; ++I) K[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
       K[size_t(N)] = Integer(Row);
       const Variant Key = VarArrayOf(K);
-      FillRecordNode(AddRecordNodeForKey(Key, Row), Row, Key);
+      TGroupDataTreeNodeEh* Node = AddRecordNodeForKey(Key, Row);
+      FillRecordNode(Node, Row, Key);
+      Records.push_back(Node);
     }
+    FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
     DeleteEmptyNodes();
   }
   RecalculateFootersValues();
@@ -598,6 +651,7 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
 }
 
 void TGridGroupDataTreeEh::DeleteRecordNodes() {
+  DetachRecordList();
   for (TGroupDataTreeNodeEh* Node = N(GetLastDescendant(Root())); Node && Node != Root();) {
     TGroupDataTreeNodeEh* Prev = GetPrevious(Node);
     if (Node->NodeType() == dntDataSetRecordEh) DeleteNode(Node, true);
@@ -640,7 +694,7 @@ void TGridGroupDataTreeEh::DeleteRecordNodesUpToLevel(Integer Level) {
     for (Integer I = Root()->Count() - 1; I >= 0; --I) DeleteNode(Root()->Items(I), true);
 }
 
-void TGridGroupDataTreeEh::DeleteRecordNode(TGroupDataTreeNodeEh* RecNode) {
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::RemoveRecordNode(TGroupDataTreeNodeEh* RecNode) {
   TGroupDataTreeNodeEh* P = RecNode->Parent();
   DeleteNode(RecNode, true);
   for (Integer I = 0; I < FGridDataGroups->ActiveGroupLevelsCount() && P && P != Root(); ++I) {
@@ -649,34 +703,75 @@ void TGridGroupDataTreeEh::DeleteRecordNode(TGroupDataTreeNodeEh* RecNode) {
     DeleteNode(P, true);
     P = Up;
   }
+  return P ? P : Root();
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceRecordNode(const Variant& Key, Integer RecNum, bool NewRow) {
+  // Before the row joins the list the rows after it still count from RecNum: a sibling of equal number
+  // is the one that follows, so the node goes in front of it.
+  TGroupDataTreeNodeEh* Node = AddRecordNodeForKey(Key, RecNum);
+  FillRecordNode(Node, RecNum, Key);
+  const size_t Pos = size_t(std::clamp<Integer>(RecNum, 0, Integer(FRecordList.size())));
+  if (!NewRow && Pos < FRecordList.size() && !FRecordList.node_at(Pos)->Value) {
+    auto Slot = FRecordList.node_at(Pos);
+    Slot->Value = Node;
+    Node->FRecordSlot = Slot;
+  } else {
+    Node->FRecordSlot = FRecordList.insert(Pos, Node);
+  }
+  return Node;
+}
+
+void TGridGroupDataTreeEh::PathChanged(TGroupDataTreeNodeEh* Node, bool Shown) {
+  for (TGroupDataTreeNodeEh* P = Node; P; P = P->Parent()) P->RowDataChanged();
+  if (Shown)
+    RebuildFlatVisibleList();
+  else
+    FGridDataGroups->GroupRowsChanged();
+}
+
+namespace {
+// Whether the rows of the flat list change when Node came or went under Parent: Parent's children are shown.
+bool ChildrenShown(TGroupDataTreeNodeEh* Parent, TGroupDataTreeNodeEh* Root) {
+  for (TGroupDataTreeNodeEh* P = Parent; P && P != Root; P = P->Parent())
+    if (!P->Expanded()) return false;
+  return true;
+}
+// The highest node that came with a new record: the record or the top of the groups made for it.
+TGroupDataTreeNodeEh* NewTop(TGroupDataTreeNodeEh* Node, TGroupDataTreeNodeEh* Root) {
+  while (Node->Parent() && Node->Parent() != Root && Node->Parent()->Count() == 1) Node = Node->Parent();
+  return Node;
+}
+}  // namespace
+
+void TGridGroupDataTreeEh::DeleteRecordNode(TGroupDataTreeNodeEh* RecNode) {
+  TGroupDataTreeNodeEh* Left = RemoveRecordNode(RecNode);
+  RecalculatePathFooters(Left);
+  PathChanged(Left, ChildrenShown(Left, Root()));
 }
 
 void TGridGroupDataTreeEh::UpdateRecordNodePosInTree(TGroupDataTreeNodeEh* RecNode) {
-  const Variant Key = RecNode->FullKey();
   const Integer Row = RecNode->DataSetRecordViewNo();
-  DeleteRecordNode(RecNode);
-  IMemTableEh* MT = MemTable();
-  if (MT) MT->InstantReadEnter(Row);
-  auto Leave = ScopeGuard([&] {
-    if (MT) MT->InstantReadLeave();
-  });
-  FillRecordNode(AddRecordNodeForKey(Key, Row), Row, Key);
+  const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(Row);
+  TGroupDataTreeNodeEh* Left = RemoveRecordNode(RecNode);
+  const bool WasShown = ChildrenShown(Left, Root());
+  RecalculatePathFooters(Left);
+  TGroupDataTreeNodeEh* Node;
+  {
+    IMemTableEh* MT = MemTable();
+    if (MT) MT->InstantReadEnter(Row);
+    auto Leave = ScopeGuard([&] {
+      if (MT) MT->InstantReadLeave();
+    });
+    Node = PlaceRecordNode(Key, Row, false);
+  }
+  RecalculatePathFooters(Node->Parent());
+  PathChanged(Left, false);
+  PathChanged(Node->Parent(), WasShown || ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
 }
 
 void TGridGroupDataTreeEh::ExpandNodePathToView(TGroupDataTreeNodeEh* Node) {
   for (TGroupDataTreeNodeEh* P = Node->Parent(); P && P != Root(); P = P->Parent()) P->SetExpanded(true);
-}
-
-void TGridGroupDataTreeEh::ShiftViewNumbers(Integer From, Integer Delta) {
-  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
-  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node)) {
-    if (Node->FDataSetRecordViewNo < From) continue;
-    Node->FDataSetRecordViewNo += Delta;
-    if (Node->NodeType() == dntDataSetRecordEh) {
-      Node->FKeyValue = Integer(Node->FDataSetRecordViewNo);
-      if (Node->FFullKey.IsArray()) Node->FFullKey[N] = Integer(Node->FDataSetRecordViewNo);
-    }
-  }
 }
 
 void TGridGroupDataTreeEh::SetDataSetkeyValue(const Variant& AKey) {
@@ -689,7 +784,6 @@ void TGridGroupDataTreeEh::SetDataSetkeyValue(const Variant& AKey) {
 void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
   IMemTableEh* MT = MemTable();
   if (!MT) return;
-  ShiftViewNumbers(RecNum, 1);
   TGroupDataTreeNodeEh* Node = nullptr;
   bool AtCurrent = false;
   {
@@ -703,45 +797,51 @@ void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
       Key = FGridDataGroups->InsertingKeyValue();
       FGridDataGroups->SetInsertingKeyValue(Variant());
     }
-    Node = AddRecordNodeForKey(Key, RecNum);
-    FillRecordNode(Node, RecNum, Key);
+    Node = PlaceRecordNode(Key, RecNum, true);
   }
   if (AtCurrent) ExpandNodePathToView(Node);
-  RecalculateFootersValues();
+  RecalculatePathFooters(Node->Parent());
+  PathChanged(Node->Parent(), ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
 }
 
 void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
+  IMemTableEh* MT = MemTable();
   TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum);
-  if (!Node) {
-    // A row the tree does not hold yet (its insert event was merged away): add it.
-    ShiftViewNumbers(RecNum, 0);
-    IMemTableEh* MT = MemTable();
+  // With fewer rows in the tree than in the view the change is of a row whose insert never reached the tree.
+  const bool Missing = MT && Integer(FRecordList.size()) < MT->InstantReadRowCount();
+  if (!Node || Missing) {
     if (!MT) return;
     {
       MT->InstantReadEnter(RecNum);
       auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
       const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
-      FillRecordNode(AddRecordNodeForKey(Key, RecNum), RecNum, Key);
+      Node = PlaceRecordNode(Key, RecNum, Missing);
     }
-    RecalculateFootersValues();
+    RecalculatePathFooters(Node->Parent());
+    PathChanged(Node->Parent(), ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
     return;
   }
   const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
   if (VarCompareValueEh(Key, Node->FullKey()) != vrEqual) {
-    Node->FFullKey = Key;
     UpdateRecordNodePosInTree(Node);
-    RecalculateFootersValues();
   } else {
     Node->RowDataChanged();
     FGridDataGroups->InvalidateNodeRow(Node);
-    RecalculateFootersValues();
+    RecalculatePathFooters(Node->Parent());
+    PathChanged(Node->Parent(), false);
   }
 }
 
 void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
-  if (TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum)) DeleteRecordNode(Node);
-  ShiftViewNumbers(RecNum + 1, -1);
-  RecalculateFootersValues();
+  if (RecNum < 0 || RecNum >= Integer(FRecordList.size())) {
+    FGridDataGroups->GroupRowsChanged();
+    return;
+  }
+  auto Slot = FRecordList.node_at(size_t(RecNum));
+  TGroupDataTreeNodeEh* Node = Slot->Value;
+  if (Node) Node->FRecordSlot = nullptr;
+  FRecordList.erase(Slot);
+  if (Node) DeleteRecordNode(Node);
 }
 
 void TGridGroupDataTreeEh::RebuildFlatVisibleList() {
@@ -764,17 +864,13 @@ Integer TGridGroupDataTreeEh::IndexOfVisibleNode(TGroupDataTreeNodeEh* Node) con
 }
 
 Integer TGridGroupDataTreeEh::IndexOfVisibleRecordViewNo(Integer RecordViewNo) const {
-  for (size_t I = 0; I < FFlatVisibleList.size(); ++I)
-    if (FFlatVisibleList[I]->NodeType() == dntDataSetRecordEh &&
-        FFlatVisibleList[I]->DataSetRecordViewNo() == RecordViewNo)
-      return Integer(I);
-  return -1;
+  TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecordViewNo);
+  return Node ? IndexOfVisibleNode(Node) : -1;
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeByRecordViewNo(Integer RecordViewNo) const {
-  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node))
-    if (Node->NodeType() == dntDataSetRecordEh && Node->DataSetRecordViewNo() == RecordViewNo) return Node;
-  return nullptr;
+  if (RecordViewNo < 0 || RecordViewNo >= Integer(FRecordList.size())) return nullptr;
+  return FRecordList.node_at(size_t(RecordViewNo))->Value;
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetFirstNodeAtLevel(Integer Level) const {

@@ -68,6 +68,10 @@ class TGridDataGroupFooterColumnItemEh : public TCollectionItem {
   virtual bool IsShowFunctionNameStored() const { return FShowFunctionNameStored; }
   virtual void AggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node);
   virtual void FinalizeValue(Variant& AValue);
+  // Whether a group's value can be made of its child groups' values (no custom aggregation), and that merge:
+  // the same value as aggregating the children's records one by one.
+  bool CanMergeValues() const;
+  void MergeValue(Variant& AValue, const Variant& Part) const;
   String ConvertToDisplayText(const Variant& AValue);
   // The node's value of this cell (by the cell's index in its footer).
   Variant AggrValue(TGroupDataTreeNodeEh* FooterNode) const;
@@ -347,15 +351,20 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   DECLARE_CLASS(TGroupDataTreeNodeEh, TBaseTreeNodeEh)
  public:
   TGroupDataTreeNodeEh() = default;
+  ~TGroupDataTreeNodeEh() override;
 
   TGroupDataTreeNodeTypeEh NodeType() const { return FGroupDataTreeNodeType; }
   void SetNodeType(TGroupDataTreeNodeTypeEh Value) { FGroupDataTreeNodeType = Value; }
   TGridDataGroupLevelEh* DataGroupLevel() const { return FDataGroupLevel; }
   TGridDataGroupFooterEh* DataGroupFooter() const { return FDataGroupFooter; }
-  Integer DataSetRecordViewNo() const { return FDataSetRecordViewNo; }
+  // A record's row in the table's view; a group's lowest record row (-1 without records). Derived from the
+  // tree's record list, so that a row event renumbers nothing.
+  Integer DataSetRecordViewNo() const;
   const String& DisplayValue() const { return FDisplayValue; }
-  const Variant& KeyValue() const { return FKeyValue; }
-  const Variant& FullKey() const { return FFullKey; }
+  // A group's key; a record's view row.
+  Variant KeyValue() const;
+  // A record's keys: those of its groups, then its view row.
+  Variant FullKey() const;
   TGroupDataTreeNodeEh* Parent() const { return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Parent()); }
   TGridGroupDataTreeEh* Owner() const;
   // Data children only (footer children are the last FooterItemCount children).
@@ -386,10 +395,13 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   TGridDataGroupFooterEh* FDataGroupFooter = nullptr;
   TGridDataGroupLevelEh* FDataGroupLevel = nullptr;
   Integer FDataSetRecordViewNo = -1;
+  // A record's element in the tree's record list (its position is the view row).
+  TCountedListEh<TGroupDataTreeNodeEh*>::Handle FRecordSlot = nullptr;
   String FDisplayValue;
   Integer FFooterItemCount = 0;
   std::vector<Variant> FFooterValue;
-  Variant FFullKey;
+  // A footer node's values before finalising: the group above merges them.
+  std::vector<Variant> FFooterAcc;
   TGroupDataTreeNodeTypeEh FGroupDataTreeNodeType = dntDataSetRecordEh;
   Variant FKeyValue;
   Integer FRowHeight = 0;
@@ -461,11 +473,23 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   void FillRecordNode(TGroupDataTreeNodeEh* Node, Integer RowNo, const Variant& Key);
   IMemTableEh* MemTable() const;
   static TGroupDataTreeNodeEh* N(TBaseTreeNodeEh* Node) { return static_cast<TGroupDataTreeNodeEh*>(Node); }
-  void ShiftViewNumbers(Integer From, Integer Delta);
+  // Footers of one group from its records or its child groups, and of every group above it.
+  void RecalculateGroupFooters(TGroupDataTreeNodeEh* Group);
+  void RecalculatePathFooters(TGroupDataTreeNodeEh* Group);
+  // Takes a record node out with the groups it leaves empty; its row stays in the record list, empty.
+  // Returns the deepest group left (the root at worst).
+  TGroupDataTreeNodeEh* RemoveRecordNode(TGroupDataTreeNodeEh* RecNode);
+  // Places a record node for the row and puts it into the record list (a new row or the empty place of one).
+  TGroupDataTreeNodeEh* PlaceRecordNode(const Variant& Key, Integer RecNum, bool NewRow);
+  // After a change around Node: the flat list when Node's row is shown, the row heights of its groups.
+  void PathChanged(TGroupDataTreeNodeEh* Node, bool Shown);
+  void DetachRecordList();
 
  private:
   TGridDataGroupsEh* FGridDataGroups;
   std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
+  // The record nodes in view order; an empty element holds the row of a record node taken out on its own.
+  TCountedListEh<TGroupDataTreeNodeEh*> FRecordList{64};
   Integer FUpateCount = 0;
 };
 

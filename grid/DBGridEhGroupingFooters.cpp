@@ -505,6 +505,40 @@ void TGridDataGroupFooterColumnItemEh::FinalizeValue(Variant& AValue) {
   }
 }
 
+bool TGridDataGroupFooterColumnItemEh::CanMergeValues() const {
+  if (FValueType == gfvNonEh) return true;
+  TCustomDBGridEh* G = Grid();
+  return !(FColumn && FColumn->OnDataGroupFooterAggregateValue) && !(G && G->OnDataGroupFooterAggregateValue);
+}
+
+void TGridDataGroupFooterColumnItemEh::MergeValue(Variant& AValue, const Variant& Part) const {
+  if (Part.IsEmpty()) return;
+  if (AValue.IsEmpty()) {
+    AValue = Part;
+    return;
+  }
+  switch (FValueType) {
+    case gfvNonEh: AValue = String(); break;
+    case gfvSumEh:
+      if (!Part.IsNull()) AValue = AValue.IsNull() ? Part : AValue + Part;
+      break;
+    case gfvAvgEh:
+      if (!AValue.IsArray() || !Part.IsArray()) break;
+      if (!Variant(Part[0]).IsNull()) AValue[0] = Variant(AValue[0]).IsNull() ? Variant(Part[0]) : Variant(AValue[0]) + Part[0];
+      AValue[1] = Variant(AValue[1]) + Part[1];
+      break;
+    case gfvCountEh: AValue = AValue + Part; break;
+    case gfvMaxEh:
+      if (!Part.IsNull() && (AValue.IsNull() || VarCompareValueEh(AValue, Part) == vrLessThan)) AValue = Part;
+      break;
+    case gfvMinEh:
+      if (!Part.IsNull() && (AValue.IsNull() || VarCompareValueEh(AValue, Part) == vrGreaterThan)) AValue = Part;
+      break;
+    case gfvStaticTextEh: AValue = FText; break;
+    case gfvCustomEh: AValue = String("Custom"); break;
+  }
+}
+
 String TGridDataGroupFooterColumnItemEh::ConvertToDisplayText(const Variant& AValue) {
   Variant V = AValue;
   if (FValueType != gfvNonEh) {
@@ -549,11 +583,92 @@ void TGridGroupDataTreeEh::AggregateRecordNode(TGroupDataTreeNodeEh* Node) {
     for (Integer I = 0; I < P->FooterItemCount(); ++I) {
       TGroupDataTreeNodeEh* F = P->FooterItems(I);
       TGridDataGroupFooterColumnItemsEh* Cells = F->DataGroupFooter()->ColumnItems();
-      std::vector<Variant>& Values = F->FooterValueArray();
-      for (Integer J = 0; J < Cells->Count() && J < Integer(Values.size()); ++J)
-        Cells->Items(J)->AggregateValue(Values[size_t(J)], Node);
+      F->FFooterAcc.resize(size_t(Cells->Count()));
+      F->FFooterValue = F->FFooterAcc;
+      for (Integer J = 0; J < Cells->Count(); ++J) {
+        Cells->Items(J)->AggregateValue(F->FFooterAcc[size_t(J)], Node);
+        F->FFooterValue[size_t(J)] = F->FFooterAcc[size_t(J)];
+        Cells->Items(J)->FinalizeValue(F->FFooterValue[size_t(J)]);
+      }
     }
   }
+}
+
+namespace {
+// The footer node of Group that belongs to Footer (its place when the structure matches), nil when none.
+TGroupDataTreeNodeEh* FooterNodeOf(TGroupDataTreeNodeEh* Group, TGridDataGroupFooterEh* Footer, Integer Hint) {
+  if (Hint < Group->FooterItemCount() && Group->FooterItems(Hint)->DataGroupFooter() == Footer)
+    return Group->FooterItems(Hint);
+  for (Integer I = 0; I < Group->FooterItemCount(); ++I)
+    if (Group->FooterItems(I)->DataGroupFooter() == Footer) return Group->FooterItems(I);
+  return nullptr;
+}
+}  // namespace
+
+void TGridGroupDataTreeEh::RecalculateGroupFooters(TGroupDataTreeNodeEh* Group) {
+  const Integer FooterCount = Group->FooterItemCount();
+  if (FooterCount == 0) return;
+  const Integer Children = Group->Count();
+  const bool OfGroups = Children > 0 && Group->Items(0)->NodeType() == dntDataGroupEh;
+  // Cells merged from the child groups' values cost one step per child; the others (custom aggregation, or
+  // children with other footers) go through the group's records as a full recalculation does.
+  std::vector<std::pair<TGroupDataTreeNodeEh*, Integer>> ByRecord;
+  std::vector<TGroupDataTreeNodeEh*> ChildFooters(static_cast<size_t>(Children));
+  for (Integer I = 0; I < FooterCount; ++I) {
+    TGroupDataTreeNodeEh* F = Group->FooterItems(I);
+    TGridDataGroupFooterEh* Footer = F->DataGroupFooter();
+    TGridDataGroupFooterColumnItemsEh* Cells = Footer->ColumnItems();
+    const Integer CellCount = Cells->Count();
+    F->FFooterAcc.assign(size_t(CellCount), Variant());
+    bool Mergeable = OfGroups;
+    for (Integer C = 0; Mergeable && C < Children; ++C) {
+      TGroupDataTreeNodeEh* CF = FooterNodeOf(Group->Items(C), Footer, I);
+      Mergeable = CF && Integer(CF->FFooterAcc.size()) == CellCount;
+      ChildFooters[size_t(C)] = CF;
+    }
+    for (Integer J = 0; J < CellCount; ++J) {
+      TGridDataGroupFooterColumnItemEh* Cell = Cells->Items(J);
+      if (!Mergeable || !Cell->CanMergeValues()) {
+        ByRecord.emplace_back(F, J);
+        continue;
+      }
+      Variant& Acc = F->FFooterAcc[size_t(J)];
+      for (TGroupDataTreeNodeEh* CF : ChildFooters) Cell->MergeValue(Acc, CF->FFooterAcc[size_t(J)]);
+    }
+  }
+  IMemTableEh* MT = MemTable();
+  if (!ByRecord.empty() && MT) {
+    // The group's records in tree order.
+    std::vector<TGroupDataTreeNodeEh*> Stack{Group};
+    while (!Stack.empty()) {
+      TGroupDataTreeNodeEh* P = Stack.back();
+      Stack.pop_back();
+      const Integer Count = P->Count();
+      if (Count > 0 && P->Items(0)->NodeType() == dntDataGroupEh) {
+        for (Integer C = Count - 1; C >= 0; --C) Stack.push_back(P->Items(C));
+        continue;
+      }
+      for (Integer C = 0; C < Count; ++C) {
+        TGroupDataTreeNodeEh* R = P->Items(C);
+        MT->InstantReadEnter(R->DataSetRecordViewNo());
+        auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+        for (const auto& [F, J] : ByRecord)
+          F->DataGroupFooter()->ColumnItems()->Items(J)->AggregateValue(F->FFooterAcc[size_t(J)], R);
+      }
+    }
+  }
+  for (Integer I = 0; I < FooterCount; ++I) {
+    TGroupDataTreeNodeEh* F = Group->FooterItems(I);
+    TGridDataGroupFooterColumnItemsEh* Cells = F->DataGroupFooter()->ColumnItems();
+    F->FFooterValue = F->FFooterAcc;
+    for (Integer J = 0; J < Integer(F->FFooterValue.size()); ++J)
+      Cells->Items(J)->FinalizeValue(F->FFooterValue[size_t(J)]);
+    F->RowDataChanged();
+  }
+}
+
+void TGridGroupDataTreeEh::RecalculatePathFooters(TGroupDataTreeNodeEh* Group) {
+  for (TGroupDataTreeNodeEh* P = Group; P; P = P->Parent()) RecalculateGroupFooters(P);
 }
 
 void TGridGroupDataTreeEh::RecalculateFootersValues() {
@@ -561,32 +676,18 @@ void TGridGroupDataTreeEh::RecalculateFootersValues() {
   for (Integer I = 0; !Any && I < FGridDataGroups->GroupLevels()->Count(); ++I)
     Any = FGridDataGroups->GroupLevels()->Items(I)->Footers()->Count() > 0;
   if (!Any) return;
-  std::vector<TGroupDataTreeNodeEh*> FooterNodes;
-  auto Reset = [&](TGroupDataTreeNodeEh* N) {
-    for (Integer I = 0; I < N->FooterItemCount(); ++I) {
-      TGroupDataTreeNodeEh* F = N->FooterItems(I);
-      F->FooterValueArray().assign(size_t(F->DataGroupFooter()->ColumnItems()->Count()), Variant());
-      FooterNodes.push_back(F);
-    }
-  };
-  Reset(Root());
-  for (TGroupDataTreeNodeEh* N = GetFirst(); N; N = GetNext(N))
-    if (N->NodeType() == dntDataGroupEh) Reset(N);
-  IMemTableEh* MT = MemTable();
-  if (MT) {
-    for (TGroupDataTreeNodeEh* N = GetFirst(); N; N = GetNext(N)) {
-      if (N->NodeType() != dntDataSetRecordEh) continue;
-      MT->InstantReadEnter(N->DataSetRecordViewNo());
-      auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
-      AggregateRecordNode(N);
-    }
+  // Groups in pre-order, recalculated backwards: every child group before its parent, the root last.
+  std::vector<TGroupDataTreeNodeEh*> Groups;
+  std::vector<TGroupDataTreeNodeEh*> Stack{Root()};
+  while (!Stack.empty()) {
+    TGroupDataTreeNodeEh* P = Stack.back();
+    Stack.pop_back();
+    Groups.push_back(P);
+    const Integer Count = P->Count();
+    if (Count > 0 && P->Items(0)->NodeType() == dntDataGroupEh)
+      for (Integer C = Count - 1; C >= 0; --C) Stack.push_back(P->Items(C));
   }
-  for (TGroupDataTreeNodeEh* F : FooterNodes) {
-    TGridDataGroupFooterColumnItemsEh* Cells = F->DataGroupFooter()->ColumnItems();
-    std::vector<Variant>& Values = F->FooterValueArray();
-    for (Integer J = 0; J < Cells->Count() && J < Integer(Values.size()); ++J)
-      Cells->Items(J)->FinalizeValue(Values[size_t(J)]);
-  }
+  for (auto It = Groups.rbegin(); It != Groups.rend(); ++It) RecalculateGroupFooters(*It);
   UpdateAllDataRowHeights();
   RebuildFlatVisibleList();
 }

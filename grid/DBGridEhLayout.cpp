@@ -275,8 +275,13 @@ void TCustomDBGridEh::RebuildAxisBarLayout() {
 
   // Indicator column and the axis grid's bars.
   FIndicatorOffset = IndicatorColVisible() ? 1 : 0;
-  TCustomDBAxisGridEh::RebuildAxisBarLayout();
   TDBGridColumnsEh* Cols = Columns();
+  // Row-panel mode: the columns take the order of their rectangles before the lists below are made of them.
+  if (HandleAllocated() && RowPanelActive()) {
+    Cols->RelayoutCellsInRowPanel();
+    SortColumnsByRowPanelPlacement();
+  }
+  TCustomDBAxisGridEh::RebuildAxisBarLayout();
   for (Integer I = 0; I < Cols->Count(); ++I)
     if (Cols->Items(I)->Visible()) VisibleAxisBars()->Add(Cols->Items(I));
   if (FSelection && FSelection->SelectionType() == gstColumns) {

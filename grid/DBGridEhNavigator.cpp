@@ -7,6 +7,7 @@
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhImpExp.h"
 #include "grid/DBGridEhToolCtrls.h"
 #include "grid/GridLibLangConsts.h"
@@ -315,8 +316,10 @@ void TDBGridEhNavigatorPanel::UpdateButtonsState() {
     return;
   }
   const bool CanModify = DS->CanModify() && !(G && G->ReadOnly());
-  // Group and footer rows are no records; the grid's grouping answers for its current row.
-  const bool OnRecord = true;
+  // Group and footer rows are no records: no insert, delete or edit there.
+  bool OnRecord = true;
+  if (G && G->DataGrouping()->IsGroupingWorks())
+    if (TGroupDataTreeNodeEh* N = G->DataGrouping()->CurDataNode()) OnRecord = N->NodeType() == dntDataSetRecordEh;
   const TDBGridEhAllowedOperations Ops =
       G ? G->AllowedOperations()
         : TDBGridEhAllowedOperations{alopInsertEh, alopUpdateEh, alopDeleteEh, alopAppendEh};
@@ -349,7 +352,7 @@ void TDBGridEhNavigatorPanel::UpdateVisibleItems() {
     AnyButton = AnyButton || V;
   }
   NavButtonsDivider->SetVisible(Records && AnyButton);
-  FindEditDivider->SetVisible(FSearchPanelControl && (Records || AnyButton));
+  FindEditDivider->SetVisible(FSearchPanelControl && FSearchPanelControl->Visible() && (Records || AnyButton));
   UpdateInfoPanels();
   if (auto* P = dynamic_cast<TControl*>(Owner())) P->Resize();
   Invalidate();
@@ -527,9 +530,26 @@ Integer TDBGridEhNavigatorPanel::OptimalWidth() {
   if (NavButtonsDivider->Visible()) W += DividerWidth();
   for (TNavButtonEh* B : NavButtons)
     if (B->Visible()) W += H;
-  if (FSearchPanelControl && FSearchPanelControl->Visible()) W += DividerWidth() + FSearchPanelControl->Width();
+  if (FSearchPanelControl && FSearchPanelControl->Visible()) {
+    if (FindEditDivider->Visible()) W += DividerWidth();
+    W += SearchFieldWidth(H);
+  }
   if (SelectionInfoPanel->Visible()) W += DividerWidth() + SelectionInfoPanel->Width();
   return W + (Width() - ClientWidth());
+}
+
+Integer TDBGridEhNavigatorPanel::SearchFieldWidth(Integer Height) const {
+  if (auto* S = dynamic_cast<TSearchPanelControlEh*>(FSearchPanelControl)) return S->CalcAutoWidthForHeight(Height);
+  return FSearchPanelControl ? FSearchPanelControl->Width() : 0;
+}
+
+void TDBGridEhNavigatorPanel::ParentFontChanged() {
+  TCustomControl::ParentFontChanged();
+  auto* S = dynamic_cast<TSearchPanelControlEh*>(FSearchPanelControl);
+  TCustomDBGridEh* G = Grid();
+  if (!S || !S->FindEditor() || !G) return;
+  S->FindEditor()->Font()->SetName(G->Font()->Name());
+  S->FindEditor()->Font()->SetCharset(G->Font()->Charset());
 }
 
 void TDBGridEhNavigatorPanel::ResetWidth() {
@@ -564,7 +584,7 @@ void TDBGridEhNavigatorPanel::LayoutControls() {
   for (TNavigateBtnEh I : {nbInsertEh, nbDeleteEh, nbEditEh, nbPostEh, nbCancelEh, nbRefreshEh})
     Place(NavButtons[I], ButtonWidth);
   Place(FindEditDivider, DividerWidth());
-  if (FSearchPanelControl) Place(FSearchPanelControl, FSearchPanelControl->Width());
+  if (FSearchPanelControl) Place(FSearchPanelControl, SearchFieldWidth(H));
   Place(SelectionInfoDivider, DividerWidth());
   if (SelectionInfoDivider->Visible()) Place(SelectionInfoPanel, SelectionInfoPanel->Width());
 }

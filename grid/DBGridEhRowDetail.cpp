@@ -243,6 +243,15 @@ void TCustomDBGridEh::ScrollRowDetailPanelIntoView() {
   UpdateRowDetailPanel();
 }
 
+void TCustomDBGridEh::AfterRolStartVisPosChanged() {
+  TCustomDBAxisGridEh::AfterRolStartVisPosChanged();
+  if (FRowDetailFollowing || !FRowDetailPanel || !FRowDetailPanel->Active() || !FRowDetailPanel->Visible()) return;
+  // The row heights the placing recalculates may scroll again: that scroll is this one's.
+  FRowDetailFollowing = true;
+  auto Done = ScopeGuard([&] { FRowDetailFollowing = false; });
+  UpdateRowDetailPanel();
+}
+
 void TCustomDBGridEh::CloseRowDetailPanel() {
   if (FRowDetailPanel && FRowDetailPanel->Visible()) FRowDetailPanel->SetVisible(false);
 }

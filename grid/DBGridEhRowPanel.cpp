@@ -136,6 +136,9 @@ void TCustomDBGridEh::SortColumnsByRowPanelPlacement() {
     if (PA.Top != PB.Top) return PA.Top < PB.Top;
     return !A->Visible() && B->Visible();
   });
+  bool Same = true;
+  for (Integer I = 0; I < Integer(Order.size()) && Same; ++I) Same = Order[size_t(I)] == Columns()->Items(I);
+  if (Same) return;
   Columns()->BeginUpdate();
   auto End = ScopeGuard([&] { Columns()->EndUpdate(); });
   for (Integer I = 0; I < Integer(Order.size()); ++I) Order[size_t(I)]->SetIndex(I);

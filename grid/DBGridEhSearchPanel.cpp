@@ -303,26 +303,18 @@ void TCustomDBGridEh::UpdateSearchPanelLanguageTexts() {
 
 void TCustomDBGridEh::UpdateSearchPanelPlacement() {
   if (!FSearchPanel || FDestroying || ComponentState().Contains(csDestroying)) return;
-  const bool Show = FSearchPanel->Visible() && FSearchPanel->Location() == splGridTopEh;
-  const bool InNavigator = FSearchPanel->Visible() && FSearchPanel->Location() == splHorzScrollBarExtraPanelEh;
-  if ((Show || InNavigator) && !FSearchPanelControl) FSearchPanelControl = new TDBGridSearchPanelControlEh(this);
+  const TSearchPanelLocationEh Location = FSearchPanel->Location();
+  const bool Show = FSearchPanel->Visible() && Location != splExternal;
+  if (Show && !FSearchPanelControl) FSearchPanelControl = new TDBGridSearchPanelControlEh(this);
   if (!FSearchPanelControl) return;
-  FSearchPanelControl->SetLocation(FSearchPanel->Location());
-  // The navigator of the horizontal scroll bar holds the strip in its own row, or gives it back.
-  TDBGridEhNavigatorPanel* Nav = HorzScrollBarPanel() ? HorzScrollBarPanel()->ExtraPanel() : nullptr;
-  if (Nav && InNavigator) {
-    if (Nav->SearchPanelControl() != FSearchPanelControl) Nav->SetSearchPanelControl(FSearchPanelControl);
-    FSearchPanelControl->SetVisible(true);
-    FSearchPanelControl->ResetVisibleControls();
-    FSearchPanelControl->UpdateButtonsState(nullptr);
-    Nav->ResetWidth();
-  } else if (Nav && Nav->SearchPanelControl() == FSearchPanelControl) {
-    Nav->SetSearchPanelControl(nullptr);
-    Nav->ResetWidth();
-  }
+  FSearchPanelControl->SetLocation(Location);
+  TDBGridEhScrollBarPanelControl* HorzPanel = HorzScrollBarPanel();
+  TDBGridEhNavigatorPanel* Nav = HorzPanel ? HorzPanel->ExtraPanel() : nullptr;
+  const bool InNav = Nav && Nav->SearchPanelControl() == FSearchPanelControl;
   // The strip takes the top of the grid until the title area makes room for it itself.
   Integer Indent = 0;
-  if (Show) {
+  if (Show && Location == splGridTopEh) {
+    if (InNav) Nav->SetSearchPanelControl(nullptr);
     FSearchPanelControl->SetParent(this);
     Indent = FSearchPanelControl->CalcAutoHeight();
     FSearchPanelControl->SetBounds(0, 0, ClientWidth(), Indent);
@@ -330,8 +322,26 @@ void TCustomDBGridEh::UpdateSearchPanelPlacement() {
     FSearchPanelControl->SetVisible(true);
     FSearchPanelControl->ResetVisibleControls();
     FSearchPanelControl->UpdateButtonsState(nullptr);
-  } else if (!InNavigator || !Nav) {
+  } else if (Show && Nav) {
+    // Beside the horizontal scroll bar: the navigator strip holds the field and makes room for it.
+    if (!InNav) {
+      FSearchPanelControl->SetParent(nullptr);
+      FSearchPanelControl->SetAnchors(TAnchors{akLeft, akTop});
+      Nav->SetSearchPanelControl(FSearchPanelControl);
+    }
+    FSearchPanelControl->SetVisible(true);
+    FSearchPanelControl->ResetVisibleControls();
+    FSearchPanelControl->UpdateButtonsState(nullptr);
+    Nav->UpdateVisibleItems();
+    Nav->ResetWidth();
+    Nav->LayoutControls();
+  } else {
+    FSearchPanelControl->SetBounds(0, 0, 0, 0);
     FSearchPanelControl->SetVisible(false);
+    if (InNav) {
+      Nav->UpdateVisibleItems();
+      Nav->ResetWidth();
+    }
   }
   if (Indent != FSearchPanelTopIndent) {
     OutBoundaryData()->SetTopIndent(OutBoundaryData()->TopIndent() - FSearchPanelTopIndent + Indent);

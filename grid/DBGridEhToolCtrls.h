@@ -154,6 +154,8 @@ class TDBGridEhNavigatorPanel : public TCustomControl {
   void SetBorderColor(TColor Value);
   TWinControl* SearchPanelControl() const { return FSearchPanelControl; }
   void SetSearchPanelControl(TWinControl* Value);
+  // The search field's width at the strip's height.
+  Integer SearchFieldWidth(Integer Height) const;
   void SetVisible(bool Value) override;
   TNavClickEh BeforeAction;
   TNavClickEh OnClick;
@@ -197,6 +199,7 @@ class TDBGridEhNavigatorPanel : public TCustomControl {
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void DoEnter() override;
   void DoExit() override;
+  void ParentFontChanged() override;
   // The arrow keys are the strip's own.
   BEGIN_MESSAGE_MAP
   MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)

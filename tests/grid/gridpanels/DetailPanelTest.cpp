@@ -218,6 +218,30 @@ TEST_F(GridDetailPanel, TheSizingBarDragsTheHeightWithinItsLimits) {
   EXPECT_FALSE(Panel()->MouseCapture());
 }
 
+// Scrolling the view without moving the record: the open panel stays under its row while the row is shown,
+// hides while the row is above the top and comes back under it.
+TEST_F(GridDetailPanel, APanelFollowsItsRowThroughAScroll) {
+  Form->SetHeight(230);
+  Driver->ProcessEvents(20);
+  Orders->SetRecNo(3);
+  Grid->RowDetailPanel()->SetVisible(true);
+  Driver->ProcessEvents(20);
+  ASSERT_TRUE(Panel()->Visible());
+  auto Under = [&] { return Grid->CellRect(Grid->IndicatorOffset(), Grid->Row(), false).Top + Grid->StdDefaultRowHeight(); };
+  EXPECT_EQ(Panel()->Top(), Under());
+  const Integer StartTop = Panel()->Top();
+  for (Integer Rows : {1, 2, 3, 0}) {
+    Grid->SetTopPos(Int64(Rows) * Grid->StdDefaultRowHeight());
+    Driver->ProcessEvents(10);
+    EXPECT_EQ(Orders->RecNo(), 3) << Rows;
+    const bool Shown = Grid->Row() >= Grid->TopRow();
+    EXPECT_EQ(Panel()->Visible(), Shown) << Rows;
+    if (Shown) EXPECT_EQ(Panel()->Top(), Under()) << Rows;
+  }
+  EXPECT_EQ(Panel()->Top(), StartTop);
+  EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+}
+
 TEST_F(GridDetailPanel, PermissionsAndRecordMoves) {
   TRowDetailPanelEh* P = Grid->RowDetailPanel();
   // A row without a panel ignores presses on the button's place.

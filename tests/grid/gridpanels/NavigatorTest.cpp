@@ -349,6 +349,50 @@ TEST_F(GridNavigator, ScrollBarPanelsAndToolGlyphs) {
   EXPECT_FALSE(Nav()->Visible());
 }
 
+// The search panel placed beside the horizontal scroll bar: the strip holds the field after its buttons, at its
+// automatic width for the strip's height, behind a divider; typing there searches the grid; placed on top again the
+// field leaves the strip, which shrinks back; an external search panel is hidden.
+TEST_F(GridNavigator, SearchFieldSitsInTheStripAndLeavesItForTheTop) {
+  const Integer Bare = Nav()->Width();
+  TDBGridSearchPanelEh* SP = Grid->SearchPanel();
+  SP->SetLocation(splHorzScrollBarExtraPanelEh);
+  SP->SetVisible(true);
+  Driver->ProcessEvents(20);
+  auto* Field = dynamic_cast<TSearchPanelControlEh*>(Nav()->SearchPanelControl());
+  ASSERT_NE(Field, nullptr);
+  EXPECT_EQ(Field, Grid->SearchPanelControl());
+  EXPECT_EQ(Field->Parent(), Nav());
+  EXPECT_TRUE(Field->Visible());
+  const Integer H = Nav()->ClientHeight() - 1;
+  EXPECT_EQ(Field->Width(), Field->CalcAutoWidthForHeight(H));
+  EXPECT_EQ(Field->Left(), Nav()->NavButton(nbRefreshEh)->BoundsRect().Right + Nav()->DividerWidth());
+  EXPECT_EQ(Nav()->Width(), Nav()->OptimalWidth());
+  // The width counts the field at the client height, one more than it is laid out at.
+  EXPECT_EQ(Nav()->Width(), Bare + Nav()->DividerWidth() + Field->CalcAutoWidthForHeight(H + 1));
+  EXPECT_LE(Field->BoundsRect().Right, Nav()->ClientWidth());
+  Driver->Type(Field->FindEditor(), "7'; drop");
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(SP->SearchingText(), "7'; drop");
+  SP->SetLocation(splGridTopEh);
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(Nav()->SearchPanelControl(), nullptr);
+  EXPECT_EQ(Grid->SearchPanelControl()->Parent(), Grid);
+  EXPECT_TRUE(Grid->SearchPanelControl()->Visible());
+  EXPECT_EQ(Nav()->Width(), Bare);
+  SP->SetLocation(splExternal);
+  Driver->ProcessEvents(10);
+  EXPECT_FALSE(Grid->SearchPanelControl()->Visible());
+  // Back in the strip, for the picture of it.
+  SP->SetLocation(splHorzScrollBarExtraPanelEh);
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(Nav()->SearchPanelControl(), Grid->SearchPanelControl());
+  EXPECT_TRUE(Grid->SearchPanelControl()->Visible());
+  Grid->Selection()->Rect()->Select(1, RowBm(1), false);
+  Grid->Selection()->Rect()->Select(2, RowBm(2), true);
+  Driver->ProcessEvents(30);
+  ASSERT_TRUE(Driver->SavePng(Form, QDir::temp().filePath("kez_grid_navigator_search.png")));
+}
+
 TEST_F(GridNavigator, PictureOfTheStripWithTotals) {
   Grid->Selection()->Rect()->Select(1, RowBm(1), false);
   Grid->Selection()->Rect()->Select(2, RowBm(2), true);

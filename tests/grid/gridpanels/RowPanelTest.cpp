@@ -141,10 +141,21 @@ TEST_F(GridRowPanel, KeysAndPressesMoveBetweenThePanelsCells) {
 }
 
 TEST_F(GridRowPanel, ColumnsSortByTheirRectangles) {
+  auto Order = [&] {
+    std::vector<String> O;
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I) O.push_back(Grid->Columns()->Items(I)->FieldName());
+    return O;
+  };
+  // Activating rebuilt the layout, which ordered a, c | b, d by left edge, then top.
+  EXPECT_EQ(Order(), (std::vector<String>{"a", "b", "c", "d"}));
   Grid->SortColumnsByRowPanelPlacement();
-  std::vector<String> Order;
-  for (Integer I = 0; I < Grid->Columns()->Count(); ++I) Order.push_back(Grid->Columns()->Items(I)->FieldName());
-  EXPECT_EQ(Order, (std::vector<String>{"a", "b", "c", "d"}));
+  EXPECT_EQ(Order(), (std::vector<String>{"a", "b", "c", "d"}));
+  // a moved to the second line: c alone on the first, a, b, d on the second; the rebuild re-orders.
+  Col("a")->SetInRowLinePos(1);
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(Order(), (std::vector<String>{"c", "a", "b", "d"}));
+  EXPECT_EQ(Col("c")->RowPlacement().Left, 0);
+  EXPECT_EQ(Col("a")->RowPlacement().Top, Col("b")->RowPlacement().Top);
   // Only in row-panel mode.
   Grid->RowPanel()->SetActive(false);
   static_cast<TCollectionItem*>(Grid->Columns()->Items(3))->SetIndex(0);

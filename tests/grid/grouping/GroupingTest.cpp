@@ -294,6 +294,94 @@ TEST_F(Grouping, RowEventsKeepTheTreeEqualToAFreshRebuild) {
   EXPECT_EQ(Records, Table->RecordCount());
 }
 
+// Row events over a few hundred rows in two levels, some groups open: the inner level has footers of its own, so
+// the outer groups aggregate their records while the root merges its groups, and the id cells aggregate through a
+// custom step. After every step the tree, its shown rows, each group's lowest row and the row lookup equal what a
+// rebuild keeping the open groups makes.
+TEST_F(Grouping, RowEventsOverManyRowsInOpenGroupsEqualARebuild) {
+  QRandomGenerator Rnd(5);
+  const char* Colors[] = {"red", "blue", "green", "black", "white"};
+  const char* Sizes[] = {"S", "M", "L", "XL"};
+  Integer NextId = 1000;
+  auto Put = [&](bool Insert) {
+    if (Insert) Table->FieldByName("id")->SetAsInteger(NextId++);
+    Table->FieldByName("color")->SetAsString(Colors[Rnd.bounded(5)]);
+    Table->FieldByName("size")->SetAsString(Sizes[Rnd.bounded(4)]);
+    if (Rnd.bounded(5)) Table->FieldByName("qty")->SetAsInteger(Rnd.bounded(-50, 50));
+    if (Rnd.bounded(5)) Table->FieldByName("price")->SetAsFloat(Rnd.bounded(1000) / 8.0);
+  };
+  for (int I = 0; I < 300; ++I) {
+    Table->Append();
+    Put(true);
+    Table->Post();
+  }
+  AddLevel("color");
+  TDBGridEhDataGroupLevelEh* Inner = AddLevel("size");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  Cell(F, "qty")->SetValueType(gfvSumEh);
+  Cell(F, "price")->SetValueType(gfvAvgEh);
+  Cell(F, "id")->SetValueType(gfvCountEh);
+  TGridDataGroupFooterEh* F2 = DG->Footers()->Add();
+  F2->SetVisible(true);
+  Cell(F2, "qty")->SetValueType(gfvMaxEh);
+  Cell(F2, "price")->SetValueType(gfvMinEh);
+  Cell(F2, "id")->SetValueType(gfvSumEh);
+  Inner->SetParentFooters(false);
+  TGridDataGroupFooterEh* Own = Inner->Footers()->Add();
+  Own->SetVisible(true);
+  Cell(Own, "qty")->SetValueType(gfvSumEh);
+  Col("id")->OnDataGroupFooterAggregateValue = [](TCustomDBGridEh*, TColumnEh*, TGridDataGroupFooterEh*,
+                                                  TGridDataGroupFooterColumnItemEh*, Variant& V,
+                                                  TGroupDataTreeNodeEh*, bool& Processed) {
+    V = V.IsEmpty() ? Variant(1) : V + 1;
+    Processed = true;
+  };
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  auto State = [&] {
+    String S = Shape(T) + Rows().join(',') + "\n";
+    for (TGroupDataTreeNodeEh* N = T->GetFirst(); N; N = T->GetNext(N))
+      if (N->NodeType() == dntDataGroupEh) S += QStringLiteral("%1 ").arg(N->DataSetRecordViewNo());
+    for (Integer R = 0; R < Table->RecordCount(); ++R) {
+      TGroupDataTreeNodeEh* N = T->GetNodeByRecordViewNo(R);
+      S += N && N->DataSetRecordViewNo() == R ? QStringLiteral("%1,").arg(T->IndexOfVisibleRecordViewNo(R)) : "lost,";
+    }
+    return S;
+  };
+  for (int Step = 0; Step < 160; ++Step) {
+    const int Op = Rnd.bounded(5);
+    const int N = Table->RecordCount();
+    Table->SetRecNo(1 + Rnd.bounded(N));
+    if (Op == 0) {
+      Table->Insert();
+      Put(true);
+      Table->Post();
+    } else if (Op == 1) {
+      Table->Delete();
+    } else if (Op == 2) {
+      Table->Edit();
+      Put(false);
+      Table->Post();
+    } else if (Op == 3) {
+      Table->Edit();
+      Table->FieldByName("qty")->SetAsInteger(Rnd.bounded(100));
+      Table->Post();
+    } else {
+      // Open or close a group of either level.
+      TGroupDataTreeNodeEh* G = T->Root()->Items(Rnd.bounded(T->Root()->Count()));
+      if (Rnd.bounded(2)) G = G->Items(Rnd.bounded(G->Count()));
+      G->SetExpanded(!G->Expanded());
+    }
+    const String Incremental = State();
+    ASSERT_EQ(CheckTreeListConsistencyEh(T), "") << "step " << Step;
+    ASSERT_FALSE(Incremental.contains("lost")) << "step " << Step << " op " << Op;
+    T->RebuildDataTreeEx(DG->IntMemTable());
+    ASSERT_EQ(Incremental, State()) << "step " << Step << " op " << Op;
+  }
+  EXPECT_GT(T->FlatVisibleCount(), T->Root()->Count());
+}
+
 TEST_F(Grouping, FilterChangeKeepsOpenGroupsAndDropsEmptyOnes) {
   AddLevel("color");
   DG->SetActive(true);
