@@ -57,8 +57,7 @@ void TForm44::Button1Click(TObject*) {
     }
     paint = IntToStr(chosen);
   }
-  String quantity;
-  if (!RefData::NumberForSql(Trim(Edit3->Text()), quantity)) return;
+  const String quantity = RefData::NumberSql(Edit3);
   if (Tag() != 1) return;
   RefData::ExecuteChange(QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral)VALUES(") +
                          IntToStr(ItemId) + QStringLiteral(", ") + quantity + QStringLiteral(", ") +

@@ -17,7 +17,7 @@ class TForm44 : public TRefDialogForm {
   TLabel* Label5 = nullptr;
   TEdit* Edit2 = nullptr;
   TButton* Button5 = nullptr;
-  TEdit* Edit3 = nullptr;
+  TDBNumberEditEh* Edit3 = nullptr;
   TDBLookupComboboxEh* LCB_ral = nullptr;
   TDBText* DBText1 = nullptr;
   TButton* Button6 = nullptr;
