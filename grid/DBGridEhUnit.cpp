@@ -89,57 +89,51 @@ void ClassicTriangle(TCanvas* C, bool Down) {
 }
 }  // namespace
 
+namespace {
+// Black blocks of the glyphs drawn on white: left, top, right, bottom, ends included.
+struct TBlock {
+  Integer X1, Y1, X2, Y2;
+};
+struct TBlockGlyph {
+  const char* Name;
+  Integer Width, Height;
+  std::initializer_list<TBlock> Blocks;
+};
+const TBlockGlyph BlockGlyphs[] = {
+    // An I-beam.
+    {"DBEDITEH", 6, 11, {{1, 1, 4, 1}, {1, 9, 4, 9}, {2, 2, 3, 8}}},
+    // An asterisk.
+    {"DBINSERTEH",
+     6,
+     11,
+     {{1, 5, 5, 5}, {3, 3, 3, 7}, {1, 3, 1, 3}, {2, 4, 2, 4}, {4, 6, 4, 6}, {5, 7, 5, 7}, {5, 3, 5, 3}, {4, 4, 4, 4},
+      {2, 6, 2, 6}, {1, 7, 1, 7}}},
+    {"DBMULTIDOTEH", 6, 11, {{2, 4, 3, 4}, {1, 5, 4, 6}, {2, 7, 3, 7}}},
+    // A small arrow before a dot.
+    {"DBMULTIARROWEH", 6, 11, {{0, 3, 0, 7}, {1, 4, 1, 6}, {2, 5, 2, 5}, {4, 5, 5, 6}}},
+    {"DROPDOWNEH", 10, 9, {{2, 3, 7, 3}, {3, 4, 6, 4}, {4, 5, 5, 5}}},
+};
+}  // namespace
+
 bool LoadGridBitmapResourceEh(TBitmap* Bitmap, const String& Name) {
   const String N = Name.toUpper();
-  TCanvas* C = nullptr;
-  if (N == "DBGARROWEH") {
-    C = Start(Bitmap, 6, 11, clWhite);
-    Arrow(C, 1, clBlack, clBlack, false);
-  } else if (N == "DBGARROWEHW") {
-    C = Start(Bitmap, 6, 11, clTeal);
-    Arrow(C, 1, clBlack, clWhite, true);
-  } else if (N == "DBEDITEH") {
-    // An I-beam.
-    C = Start(Bitmap, 6, 11, clWhite);
-    HLine(C, 1, 4, 1, clBlack);
-    HLine(C, 1, 4, 9, clBlack);
-    VLine(C, 2, 2, 8, clBlack);
-    VLine(C, 3, 2, 8, clBlack);
-  } else if (N == "DBINSERTEH") {
-    // An asterisk.
-    C = Start(Bitmap, 6, 11, clWhite);
-    HLine(C, 1, 5, 5, clBlack);
-    VLine(C, 3, 3, 7, clBlack);
-    for (Integer I : {1, 2, 4, 5}) {
-      HLine(C, I, I, 2 + I, clBlack);
-      HLine(C, I, I, 8 - I, clBlack);
+  for (const TBlockGlyph& G : BlockGlyphs)
+    if (N == QLatin1String(G.Name)) {
+      TCanvas* C = Start(Bitmap, G.Width, G.Height, clWhite);
+      C->Brush()->SetColor(clBlack);
+      for (const TBlock& B : G.Blocks) C->FillRect(TRect(B.X1, B.Y1, B.X2 + 1, B.Y2 + 1));
+      return true;
     }
-  } else if (N == "DBMULTIDOTEH") {
-    C = Start(Bitmap, 6, 11, clWhite);
-    HLine(C, 2, 3, 4, clBlack);
-    HLine(C, 1, 4, 5, clBlack);
-    HLine(C, 1, 4, 6, clBlack);
-    HLine(C, 2, 3, 7, clBlack);
-  } else if (N == "DBMULTIARROWEH") {
-    // A small arrow before a dot.
-    C = Start(Bitmap, 6, 11, clWhite);
-    VLine(C, 0, 3, 7, clBlack);
-    VLine(C, 1, 4, 6, clBlack);
-    VLine(C, 2, 5, 5, clBlack);
-    HLine(C, 4, 5, 5, clBlack);
-    HLine(C, 4, 5, 6, clBlack);
-  } else if (N == "DBSMDOWNEH" || N == "DBSMUPEH") {
-    C = Start(Bitmap, 10, 9, clFuchsia);
-    SortTriangle(C, N == "DBSMDOWNEH", clGray);
-  } else if (N == "DROPDOWNEH") {
-    C = Start(Bitmap, 10, 9, clWhite);
-    for (Integer I = 0; I < 4; ++I) HLine(C, 2 + I, 7 - I, 3 + I, clBlack);
-  } else if (N == "DBSMDOWNEH_1" || N == "DBSMUPEH_1") {
-    C = Start(Bitmap, 10, 9, clFuchsia);
-    ClassicTriangle(C, N == "DBSMDOWNEH_1");
-  } else {
+  if (N == "DBGARROWEH")
+    Arrow(Start(Bitmap, 6, 11, clWhite), 1, clBlack, clBlack, false);
+  else if (N == "DBGARROWEHW")
+    Arrow(Start(Bitmap, 6, 11, clTeal), 1, clBlack, clWhite, true);
+  else if (N == "DBSMDOWNEH" || N == "DBSMUPEH")
+    SortTriangle(Start(Bitmap, 10, 9, clFuchsia), N == "DBSMDOWNEH", clGray);
+  else if (N == "DBSMDOWNEH_1" || N == "DBSMUPEH_1")
+    ClassicTriangle(Start(Bitmap, 10, 9, clFuchsia), N == "DBSMDOWNEH_1");
+  else
     return false;
-  }
   return true;
 }
 
