@@ -61,6 +61,7 @@ object Form44: TForm44
       MinValue = 0
       MaxValue = 9999999999999
       TabOrder = 2
+      OnKeyPress = Edit3KeyPress
     end
     object Label4: TLabel
       Left = 12
