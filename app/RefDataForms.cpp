@@ -157,14 +157,27 @@ void NumberKeyPress(Char& Key) {
   if (!digit && Key != u',' && Key != u'.' && Key != QChar(VK_BACK)) Key = QChar();
 }
 
-bool NumberForSql(const String& Typed, String& Sql) {
-  try {
-    Sql = DataModule6->NormalizeDecimalSeparator(Typed);
-    return true;
-  } catch (const EConvertError& E) {
-    ShowError(E.Message());
-    return false;
+double EditNumber(TDBNumberEditEh* Edit) {
+  const Variant v = Edit->Value();
+  return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble();
+}
+
+void SetEditNumber(TDBNumberEditEh* Edit, double Value) { Edit->SetValue(Variant(Value)); }
+
+void SetEditNumber(TDBNumberEditEh* Edit, TDataSet* DataSet, const String& FieldName) {
+  TField* f = HasRows(DataSet) ? DataSet->FieldByName(FieldName) : nullptr;
+  Edit->SetValue(f && !f->IsNull() ? Variant(f->AsFloat()) : Null());
+}
+
+String NumberSql(TDBNumberEditEh* Edit) { return SqlNumber(EditNumber(Edit), Integer(Edit->DecimalPlaces())); }
+
+String SqlNumber(double Value, int Decimals) {
+  String s = QString::number(Value, 'f', Decimals);
+  if (s.contains(u'.')) {
+    while (s.endsWith(u'0')) s.chop(1);
+    if (s.endsWith(u'.')) s.chop(1);
   }
+  return s == QStringLiteral("-0") ? QStringLiteral("0") : s;
 }
 
 _Recordset ExecuteChange(const String& Statement, TADOCommand* Command) {

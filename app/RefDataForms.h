@@ -20,6 +20,7 @@
 #include "framework/db/DB.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBCtrlsEhDateTime.h"
+#include "grid/DBCtrlsEhNumber.h"
 #include "grid/DBLookupEh.h"
 
 namespace RefData {
@@ -80,9 +81,17 @@ void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down);
 
 // Key filter of number boxes: digits, "," and "." and Backspace pass, every other character is dropped.
 void NumberKeyPress(Char& Key);
-// A number typed by a user as SQL text ("0" for an empty text). A text that is not a number is refused with an
-// "Ошибка" box naming it; the result is then false and Sql is untouched.
-bool NumberForSql(const String& Typed, String& Sql);
+// Number boxes hold a number or nothing: the box itself refuses typed or pasted text that is no number within
+// its decimals. The box's number, 0 for an empty box.
+double EditNumber(TDBNumberEditEh* Edit);
+// Shows this number.
+void SetEditNumber(TDBNumberEditEh* Edit, double Value);
+// Shows the current record's field (nothing for Null or an empty data set).
+void SetEditNumber(TDBNumberEditEh* Edit, TDataSet* DataSet, const String& FieldName);
+// The box's number as SQL text ("0" for an empty box).
+String NumberSql(TDBNumberEditEh* Edit);
+// A number as SQL text: "." whatever the locale, at most Decimals decimals, no trailing zeros.
+String SqlNumber(double Value, int Decimals);
 
 // A dialog's save: Tag 1 runs Insert; any other Tag runs Update (ending in "where id=") followed by the list's
 // current id, and does nothing when the list is empty. Then the list is opened again and the dialog closes.

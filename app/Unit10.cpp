@@ -81,8 +81,7 @@ void TForm10::Button1Click(TObject*) {
     RefData::ShowError(QStringLiteral("Неверный номер по порядку: ") + Edit1->Text());
     return;
   }
-  String price;
-  if (!RefData::NumberForSql(Edit3->Text(), price)) return;
+  const String price = RefData::NumberSql(Edit3);
   const String state = IntToStr(RefData::LookupKey(cb_operation_state));
   TADOQuery* operations = DataModule6->operation;
   if (Tag() == 1) {

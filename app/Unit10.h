@@ -10,11 +10,11 @@ class TForm10 : public TRefDialogForm {
  public:
   explicit TForm10(TComponent* AOwner) : TRefDialogForm(AOwner) {}
 
-  TEdit* Edit1 = nullptr;
+  TDBNumberEditEh* Edit1 = nullptr;
   TEdit* Edit2 = nullptr;
   TButton* Button4 = nullptr;
   TDBLookupComboboxEh* cb_operation_state = nullptr;
-  TEdit* Edit3 = nullptr;
+  TDBNumberEditEh* Edit3 = nullptr;
   TButton* Button3 = nullptr;
   TButton* Button2 = nullptr;
   TADOTable* operation_state = nullptr;

@@ -93,20 +93,6 @@ const String RequisitionRest = QStringLiteral("select id, s_caption from account
 const String RequisitionItemRest = QStringLiteral(
     "select id, id_doc, s_caption, id_gds, f_qty, s_gds_mc from accounts_dep.v_mnf_requisition_item where f_qty>0");
 
-// A quantity box as a number: "," or "." as the separator, blank as 0; anything else is refused with the data
-// module's message.
-double QuantityOf(const String& Text) { return DataModule6->NormalizeDecimalSeparator(Text).toDouble(); }
-
-// A number for SQL text with "." whatever the locale.
-String SqlNumber(double Value, int Decimals) {
-  String s = QString::number(Value, 'f', Decimals);
-  if (s.contains(u'.')) {
-    while (s.endsWith(u'0')) s.chop(1);
-    if (s.endsWith(u'.')) s.chop(1);
-  }
-  return s;
-}
-
 void Reopen(TDataSet* DataSet) {
   DataSet->Close();
   DataSet->Open();
@@ -161,19 +147,14 @@ void TForm11::Button4Click(TObject*) {
 }
 
 void TForm11::ShowAmount() {
-  // A quantity that is no number shows no amount; "Запись" says what is wrong with it.
-  try {
-    Edit5->SetText(FloatToStr(RoundTo(QuantityOf(Edit3->Text()) * Price, -4)));
-  } catch (const EConvertError&) {
-    Edit5->SetText(String());
-  }
+  RefData::SetEditNumber(Edit5, RoundTo(RefData::EditNumber(Edit3) * Price, -4));
 }
 
 void TForm11::Edit3Exit(TObject*) {
   Edit6Exit(Edit6);
   if (Edit3->Text().isEmpty()) Edit3->SetText(QStringLiteral("0"));
-  Edit8->SetText(FloatToStr(Price));
-  Edit7->SetText(FloatToStr(BasePrice));
+  RefData::SetEditNumber(Edit8, Price);
+  RefData::SetEditNumber(Edit7, BasePrice);
   ShowAmount();
 }
 
@@ -267,7 +248,7 @@ void TForm11::LCB_id_doc_itemCloseUp(TObject*, bool) {
     if (RG1->ItemIndex() != 0 &&
         app_doc_by_gds->Locate(QStringLiteral("id_app_spec"), LCB_id_doc_item->KeyValue(), TLocateOptions())) {
       const double rest = app_doc_by_gds->FieldByName(QStringLiteral("cnt_done"))->AsFloat();
-      Edit3->SetText(FloatToStr(rest));
+      RefData::SetEditNumber(Edit3, rest);
       RequiredQty = rest;
       RequestId = RefData::IntField(app_doc_by_gds, QStringLiteral("id_app_doc"));
       RequestLineId = RefData::IntField(app_doc_by_gds, QStringLiteral("id_app_spec"));
@@ -314,15 +295,15 @@ void TForm11::StartNewRecord() {
 void TForm11::LoadRecord(TDataSet* List, bool Edit) {
   Price = List->FieldByName(QStringLiteral("cena"))->AsFloat();
   RecordId = RefData::IntField(List, QStringLiteral("id"));
-  Edit8->SetText(FloatToStr(RoundTo(Price, -4)));
+  RefData::SetEditNumber(Edit8, RoundTo(Price, -4));
   RefData::SetEditDate(DTimeP, List->FieldByName(QStringLiteral("data"))->AsDateTime());
   Edit1->SetText(RefData::TrimmedField(List, QStringLiteral("fio")));
-  Edit3->SetText(RefData::TrimmedField(List, QStringLiteral("kol_vo")));
-  Edit4->SetText(RefData::TrimmedField(List, QStringLiteral("brak")));
+  RefData::SetEditNumber(Edit3, List, QStringLiteral("kol_vo"));
+  RefData::SetEditNumber(Edit4, List, QStringLiteral("brak"));
   WorkerId = RefData::IntField(List, QStringLiteral("w_id"));
   ItemId = RefData::IntField(List, QStringLiteral("i_id"));
   OperationId = RefData::IntField(List, QStringLiteral("o_id"));
-  Edit6->SetText(IntToStr(RefData::IntField(List, QStringLiteral("time"))));
+  RefData::SetEditNumber(Edit6, RefData::IntField(List, QStringLiteral("time")));
   // The record keeps its line and product; its quantity may grow by what the line still needs.
   RequestId = RefData::IntField(List, QStringLiteral("id_doc"));
   RequestLineId = RefData::IntField(List, QStringLiteral("id_doc_item"));
@@ -397,9 +378,8 @@ void TForm11::Button1Click(TObject*) {
                                LCB_id_doc->Text(), LCB_id_doc_item->Text()}) ||
       !RefData::RequireDates({DTimeP}))
     return;
-  String quantity;
-  if (!RefData::NumberForSql(Edit3->Text(), quantity)) return;
-  if (quantity.toDouble() > RequiredQty) {
+  const String quantity = RefData::NumberSql(Edit3);
+  if (RefData::EditNumber(Edit3) > RequiredQty) {
     RefData::ShowError(QStringLiteral("Количество изделий не может быть больше требуемого!"));
     return;
   }
@@ -418,7 +398,7 @@ void TForm11::Button1Click(TObject*) {
   TADOQuery* list = TForm45::ShiftQuery(shift);
   TDateTime date;
   RefData::EditDate(DTimeP, date);
-  const String price = SqlNumber(RoundTo(Price, -4), 4);
+  const String price = RefData::SqlNumber(RoundTo(Price, -4), 4);
   const String fields = QStringLiteral("w_id=%1, i_id=%2, o_id=%3, cena=%4, kol_vo=%5, brak=%6, data=%7, smena=%8, "
                                        "color=%9, time=%10, prize=0, f_gds_qty_use=0, id_cons_use=0")
                             .arg(IntToStr(WorkerId), IntToStr(ItemId), IntToStr(OperationId), price, quantity,
@@ -504,7 +484,7 @@ void TForm11::Button5Click(TObject*) {
   }
   m->ShowModal();
   m->LCB_id_gds_use->SetKeyValue(0);
-  m->Edit7->SetText(QStringLiteral("0"));
+  RefData::SetEditNumber(m->Edit7, 0);
   Reopen(smena_gds_use);
   if (Edit3->Text().isEmpty()) Edit3->SetText(QStringLiteral("0"));
 }

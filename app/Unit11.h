@@ -13,6 +13,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "grid/DBCtrlsEhDateTime.h"
+#include "grid/DBCtrlsEhNumber.h"
 
 class TForm11 : public TForm {
   DECLARE_CLASS(TForm11, TForm)
@@ -26,13 +27,13 @@ class TForm11 : public TForm {
   TEdit* Edit1 = nullptr;
   TButton* Button3 = nullptr;
   TDBText* DBText1 = nullptr;
-  TEdit* Edit3 = nullptr;
-  TEdit* Edit6 = nullptr;
+  TDBNumberEditEh* Edit3 = nullptr;
+  TDBNumberEditEh* Edit6 = nullptr;
   TDBDateTimeEditEh* DTimeP = nullptr;
-  TEdit* Edit4 = nullptr;
-  TEdit* Edit7 = nullptr;
-  TEdit* Edit8 = nullptr;
-  TEdit* Edit5 = nullptr;
+  TDBNumberEditEh* Edit4 = nullptr;
+  TDBNumberEditEh* Edit7 = nullptr;
+  TDBNumberEditEh* Edit8 = nullptr;
+  TDBNumberEditEh* Edit5 = nullptr;
   TLabel* Label10 = nullptr;
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;

@@ -37,9 +37,6 @@ PUBLISHED_END
 namespace {
 const String Request = QStringLiteral("Запрос");
 
-// A quantity typed by the user ("," or "."; blank is 0). Anything else is refused with the data module's message.
-double Number(const String& Text) { return DataModule6->NormalizeDecimalSeparator(Text).toDouble(); }
-
 double RestOf(TADOQuery* Rest) {
   return Rest->Active() && !Rest->IsEmpty() ? Rest->FieldByName(QStringLiteral("f_qty_free"))->AsFloat() : 0.0;
 }
@@ -100,8 +97,8 @@ void TForm24::LCB_id_gds_useCloseUp(TObject*, bool) {
   const double norm = operation->Active() && !operation->IsEmpty()
                           ? operation->FieldByName(QStringLiteral("f_qty_from"))->AsFloat()
                           : 0.0;
-  NormQty = RoundTo(norm * Number(Form11->Edit3->Text()), -4);
-  Edit7->SetText(NormQty > 0 ? FloatToStr(RoundTo(NormQty - UsedQty, -3)) : QStringLiteral("0"));
+  NormQty = RoundTo(norm * RefData::EditNumber(Form11->Edit3), -4);
+  RefData::SetEditNumber(Edit7, NormQty > 0 ? RoundTo(NormQty - UsedQty, -3) : 0.0);
 }
 
 void TForm24::Button1Click(TObject*) {
@@ -111,7 +108,7 @@ void TForm24::Button1Click(TObject*) {
     RefData::ShowError(QStringLiteral("Все поля должны быть заполнены!"));
     return;
   }
-  double q = Trim(Edit7->Text()).isEmpty() ? 0.0 : Number(Edit7->Text());
+  double q = RefData::EditNumber(Edit7);
   if (RoundTo(UsedQty + q - NormQty, -4) > 0) {
     if (RoundTo(q, -4) <= 0) return;
     if (Application->MessageBox(

@@ -7,6 +7,7 @@
 #include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "grid/DBCtrlsEhNumber.h"
 #include "grid/DBLookupEh.h"
 
 class TForm24 : public TForm {
@@ -15,7 +16,7 @@ class TForm24 : public TForm {
   explicit TForm24(TComponent* AOwner) : TForm(AOwner) {}
 
   TDBLookupComboboxEh* LCB_id_gds_use = nullptr;
-  TEdit* Edit7 = nullptr;
+  TDBNumberEditEh* Edit7 = nullptr;
   TDBText* DBText1 = nullptr;
   TDBText* DBText2 = nullptr;
   TButton* Button1 = nullptr;

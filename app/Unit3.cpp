@@ -92,7 +92,8 @@ void TForm3::Button1Click(TObject*) {
   TDataSet* list = List();
   const Integer recNo = RefData::HasRows(list) ? list->RecNo() : 0;
   TForm7* d = Form7;
-  for (TEdit* e : {d->Edit1, d->Edit2, d->Edit3, d->Edit4, d->Edit5}) e->SetText(String());
+  d->Edit1->SetText(String());
+  for (TDBNumberEditEh* e : {d->Edit2, d->Edit3, d->Edit4, d->Edit5}) e->SetValue(Null());
   d->OpenTables();
   RefData::SetLookupKey(d->combo_nomenclature, NomenclatureId);
   d->SetTag(1);
@@ -114,10 +115,10 @@ void TForm3::Button2Click(TObject*) {
       d->OpenTables();
       d->SetTag(2);
       d->Edit1->SetText(name);
-      d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("massa")));
-      d->Edit3->SetText(RefData::TrimmedField(list, QStringLiteral("width")));
-      d->Edit4->SetText(RefData::TrimmedField(list, QStringLiteral("thick")));
-      d->Edit5->SetText(RefData::TrimmedField(list, QStringLiteral("ral_cons")));
+      RefData::SetEditNumber(d->Edit2, list, QStringLiteral("massa"));
+      RefData::SetEditNumber(d->Edit3, list, QStringLiteral("width"));
+      RefData::SetEditNumber(d->Edit4, list, QStringLiteral("thick"));
+      RefData::SetEditNumber(d->Edit5, list, QStringLiteral("ral_cons"));
       RefData::SetLookupKey(d->combo_nomenclature, RefData::IntField(list, QStringLiteral("id_nom")));
       RefData::SetLookupKey(d->cb_operation_state, RefData::IntField(list, QStringLiteral("id_type")));
       RefData::SetLookupKey(d->cb_msm, RefData::IntField(list, QStringLiteral("id_msm")));

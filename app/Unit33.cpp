@@ -169,9 +169,9 @@ void TForm33::Button1Click(TObject*) {
   }
   d->max_num->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(RoutingId);
   d->max_num->Open();
-  d->Edit1->SetText(d->max_num->FieldByName(QStringLiteral("orderby"))->AsString());
+  RefData::SetEditNumber(d->Edit1, d->max_num, QStringLiteral("orderby"));
   d->Edit2->SetText(String());
-  d->Edit3->SetText(String());
+  d->Edit3->SetValue(Null());
   d->TypeId = 0;
   d->operation_state->Open();
   RefData::SetLookupKey(d->cb_operation_state, -1);
@@ -188,9 +188,9 @@ void TForm33::Button2Click(TObject*) {
   TForm10* d = Form10;
   d->SetTag(0);
   d->TypeId = RefData::IntField(operations, QStringLiteral("id_type"));
-  d->Edit1->SetText(operations->FieldByName(QStringLiteral("orderby"))->AsString());
+  RefData::SetEditNumber(d->Edit1, operations, QStringLiteral("orderby"));
   d->Edit2->SetText(operations->FieldByName(QStringLiteral("s_type"))->AsString());
-  d->Edit3->SetText(operations->FieldByName(QStringLiteral("price"))->AsString());
+  RefData::SetEditNumber(d->Edit3, operations, QStringLiteral("price"));
   d->operation_state->Open();
   RefData::SetLookupKey(d->cb_operation_state, RefData::IntField(operations, QStringLiteral("id_state")));
   d->ShowModal();

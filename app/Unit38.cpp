@@ -80,7 +80,8 @@ void TForm38::DBGridEh1DblClick(TObject*) {
 
 void TForm38::Button1Click(TObject*) {
   TForm40* d = Form40;
-  for (TEdit* e : {d->Edit2, d->Edit3, d->Edit4}) e->SetText(String());
+  d->Edit2->SetText(String());
+  for (TDBNumberEditEh* e : {d->Edit3, d->Edit4}) e->SetValue(Null());
   d->ItemId = 0;
   DataModule6->msm->Open();
   RefData::SetLookupKey(d->cb_msm, -1);
@@ -97,8 +98,8 @@ void TForm38::Button2Click(TObject*) {
   d->Edit2->SetText(RefData::TrimmedField(spec_in, QStringLiteral("marka")));
   d->ItemId = RefData::IntField(spec_in, QStringLiteral("id_gds"));
   d->LineId = RefData::IntField(spec_in, QStringLiteral("id"));
-  d->Edit3->SetText(RefData::TrimmedField(spec_in, QStringLiteral("cnt_gds")));
-  d->Edit4->SetText(RefData::TrimmedField(spec_in, QStringLiteral("price")));
+  RefData::SetEditNumber(d->Edit3, spec_in, QStringLiteral("cnt_gds"));
+  RefData::SetEditNumber(d->Edit4, spec_in, QStringLiteral("price"));
   DataModule6->msm->Open();
   RefData::SetLookupKey(d->cb_msm, RefData::IntField(spec_in, QStringLiteral("id_msm")));
   d->SetTag(0);

@@ -52,9 +52,7 @@ void TForm40::Button1Click(TObject*) {
     RefData::ShowError(QStringLiteral("Все поля должны быть заполнены!"));
     return;
   }
-  String quantity, price;
-  if (!RefData::NumberForSql(Trim(Edit3->Text()), quantity) || !RefData::NumberForSql(Trim(Edit4->Text()), price))
-    return;
+  const String quantity = RefData::NumberSql(Edit3), price = RefData::NumberSql(Edit4);
   const String item = IntToStr(ItemId), order = IntToStr(Form38->StockInId);
   if (Tag() == 1)
     RefData::ExecuteChange(

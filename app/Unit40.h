@@ -16,8 +16,8 @@ class TForm40 : public TRefDialogForm {
   TLabel* Label5 = nullptr;
   TEdit* Edit2 = nullptr;
   TButton* Button5 = nullptr;
-  TEdit* Edit3 = nullptr;
-  TEdit* Edit4 = nullptr;
+  TDBNumberEditEh* Edit3 = nullptr;
+  TDBNumberEditEh* Edit4 = nullptr;
   TDBLookupComboboxEh* cb_msm = nullptr;
   TDBText* DBText1 = nullptr;
   TButton* Button6 = nullptr;

@@ -60,7 +60,7 @@ void TForm42::DBGridEh1GetCellParams(TObject*, TColumnEh*, TFont*, TColor& Backg
 void TForm42::Button1Click(TObject*) {
   TForm44* d = Form44;
   d->Edit2->SetText(String());
-  d->Edit3->SetText(String());
+  d->Edit3->SetValue(Null());
   d->ItemId = 0;
   d->HasPaint = 0;
   d->ral->Open();

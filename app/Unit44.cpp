@@ -28,6 +28,7 @@ PUBLISHED_BEGIN(TForm44)
   PUBLISH_FIELD(HasPaint, &TForm44::HasPaint);
   PUBLISH_METHOD(Button5Click);
   PUBLISH_METHOD(Button1Click);
+  PUBLISH_METHOD(Edit3KeyPress);
 PUBLISHED_END
 
 void TForm44::Button5Click(TObject*) {
@@ -40,6 +41,8 @@ void TForm44::Button5Click(TObject*) {
                      "ii.id_msm where ii.id_type = 1"),
       5);
 }
+
+void TForm44::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
 
 void TForm44::Button1Click(TObject*) {
   if (!RefData::RequireFilled({Edit2->Text(), Edit3->Text()})) return;
@@ -57,8 +60,7 @@ void TForm44::Button1Click(TObject*) {
     }
     paint = IntToStr(chosen);
   }
-  String quantity;
-  if (!RefData::NumberForSql(Trim(Edit3->Text()), quantity)) return;
+  const String quantity = RefData::NumberSql(Edit3);
   if (Tag() != 1) return;
   RefData::ExecuteChange(QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral)VALUES(") +
                          IntToStr(ItemId) + QStringLiteral(", ") + quantity + QStringLiteral(", ") +

@@ -17,7 +17,7 @@ class TForm44 : public TRefDialogForm {
   TLabel* Label5 = nullptr;
   TEdit* Edit2 = nullptr;
   TButton* Button5 = nullptr;
-  TEdit* Edit3 = nullptr;
+  TDBNumberEditEh* Edit3 = nullptr;
   TDBLookupComboboxEh* LCB_ral = nullptr;
   TDBText* DBText1 = nullptr;
   TButton* Button6 = nullptr;
@@ -34,6 +34,8 @@ class TForm44 : public TRefDialogForm {
   // The product picker: the items list in mode 5 over the products.
   void Button5Click(TObject* Sender);
   void Button1Click(TObject* Sender);
+  // The quantity box takes digits, "," and "." and Backspace only (a lone minus would stand for 0).
+  void Edit3KeyPress(TObject* Sender, Char& Key);
 
  protected:
   std::vector<TDBLookupComboboxEh*> WheelLookups() const override { return {LCB_ral}; }

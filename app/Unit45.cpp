@@ -256,9 +256,10 @@ void TForm45::Button1Click(TObject*) {
   SelectCurrentQuery();
   TForm11* d = Form11;
   RefData::SetEditDate(d->DTimeP, ShownDay());
-  for (TEdit* e : {d->Edit1, d->Edit3, d->Edit5, d->Edit7, d->Edit8}) e->SetText(String());
-  d->Edit4->SetText(QStringLiteral("0"));
-  d->Edit6->SetText(QStringLiteral("0"));
+  d->Edit1->SetText(String());
+  for (TDBNumberEditEh* e : {d->Edit3, d->Edit5, d->Edit7, d->Edit8}) e->SetValue(Null());
+  RefData::SetEditNumber(d->Edit4, 0);
+  RefData::SetEditNumber(d->Edit6, 0);
   d->SetCaption(QStringLiteral("Заведение новой позиции (11)"));
   d->SetTag(1);
   d->StartNewRecord();

@@ -54,15 +54,10 @@ void TForm7::Edit2KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); 
 void TForm7::Button1Click(TObject*) {
   // Type and unit are required as well: without them the item would be stored with key 0.
   if (!RefData::RequireFilled({Edit1->Text(), cb_operation_state->Text(), cb_msm->Text()})) return;
-  String massa, width, thick, ralCons;
-  if (!RefData::NumberForSql(Trim(Edit2->Text()), massa) || !RefData::NumberForSql(Trim(Edit3->Text()), width) ||
-      !RefData::NumberForSql(Trim(Edit4->Text()), thick) || !RefData::NumberForSql(Trim(Edit5->Text()), ralCons))
-    return;
+  const String massa = RefData::NumberSql(Edit2), width = RefData::NumberSql(Edit3);
+  const String thick = RefData::NumberSql(Edit4), ralCons = RefData::NumberSql(Edit5);
   // Painted when a paint consumption above zero is given.
-  String plain = ralCons;
-  if (!DataModule6->Delim.isEmpty()) plain.replace(DataModule6->Delim.at(0), u'.');
-  const String flag =
-      !Trim(Edit5->Text()).isEmpty() && plain.toDouble() > 0 ? QStringLiteral("1") : QStringLiteral("0");
+  const String flag = RefData::EditNumber(Edit5) > 0 ? QStringLiteral("1") : QStringLiteral("0");
   const String name = QuotedSqlStr(Trim(Edit1->Text()));
   const String group = IntToStr(RefData::LookupKey(combo_nomenclature));
   const String type = IntToStr(RefData::LookupKey(cb_operation_state));

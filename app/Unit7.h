@@ -10,10 +10,10 @@ class TForm7 : public TRefDialogForm {
   explicit TForm7(TComponent* AOwner) : TRefDialogForm(AOwner) {}
 
   TEdit* Edit1 = nullptr;
-  TEdit* Edit2 = nullptr;
-  TEdit* Edit3 = nullptr;
-  TEdit* Edit4 = nullptr;
-  TEdit* Edit5 = nullptr;
+  TDBNumberEditEh* Edit2 = nullptr;
+  TDBNumberEditEh* Edit3 = nullptr;
+  TDBNumberEditEh* Edit4 = nullptr;
+  TDBNumberEditEh* Edit5 = nullptr;
   TDBLookupComboboxEh* cb_msm = nullptr;
   TDBLookupComboboxEh* combo_nomenclature = nullptr;
   TDBLookupComboboxEh* cb_operation_state = nullptr;

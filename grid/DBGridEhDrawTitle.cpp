@@ -6,6 +6,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFilter.h"
+#include "grid/DBGridEhImages.h"
 
 namespace {
 // The sort index beside a sort marker: a small Arial font.
@@ -390,6 +391,15 @@ void TCustomDBGridEh::DrawFilterCell(Integer ACol, Integer ARow, const TRect& AR
 
 // ---- indicator ----------------------------------------------------------------------------------------------------
 void TCustomDBGridEh::DrawIndicatorImage(TCanvas* ACanvas, const TRect& ARect, Integer ImageKind) {
+  // Without themes the glyphs come from the unit's indicator list: current, selected current, edit, insert and
+  // search are its images 0, 5, 1, 2 and 6.
+  static constexpr Integer ListIndex[] = {0, 5, 1, 2, 6};
+  TCustomImageList* Images = ThemesEnabledEh() ? nullptr : GridIndicatorImagesEh();
+  if (Images && ImageKind >= 0 && ImageKind < 5) {
+    Images->Draw(ACanvas, (ARect.Left + ARect.Right - Images->Width()) / 2,
+                 (ARect.Top + ARect.Bottom - Images->Height()) / 2, ListIndex[ImageKind]);
+    return;
+  }
   // Vector glyphs: a right-pointing triangle for the current row, a pencil stroke for editing, a star for
   // inserting.
   const Integer CX = (ARect.Left + ARect.Right) / 2, CY = (ARect.Top + ARect.Bottom) / 2;

@@ -9,6 +9,7 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/Themes.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhImages.h"
 #include "grid/DBGridEhToolCtrls.h"
 #include "grid/GridLibLangConsts.h"
 
@@ -601,7 +602,11 @@ void TDBGridEhStyle::DrawSortMarkerNew(TCanvas* Canvas, TSortMarkerStyleEh SMSty
           ARect);
       break;
     default: {
-      // The classic glyph: a solid triangle in the shadow colour, 8 x 7.
+      // The classic glyph: the unit's sort-marker image at the top-left corner.
+      if (TCustomImageList* Images = GridSortMarkerImagesEh()) {
+        Images->Draw(Canvas, L, T, Direction == smUpEh ? 4 : 3);
+        break;
+      }
       Canvas->Pen()->SetColor(clBtnShadow);
       for (Integer I = 0; I < 4; ++I) {
         const Integer Y = Direction == smUpEh ? T + 1 + I * 2 : T + 6 - I * 2;

@@ -1,10 +1,13 @@
-// The data-grid unit's start-up (shared objects, key settings, class registrations), the property-storage
-// interceptors of stored column widths and column order, and the published interface that layouts stream.
+// The data-grid unit's start-up (shared objects, image lists, key settings, class registrations), the
+// property-storage interceptors of stored column widths and column order, and the published interface that
+// layouts stream.
+#include "framework/controls/AppExit.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StyleHooks.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFilter.h"
+#include "grid/DBGridEhImages.h"
 
 IMPLEMENT_CLASS(TColumnEhPropertyInterceptor, TStoragePropertyInterceptor)
 IMPLEMENT_CLASS(TColumnsEhPropertyInterceptor, TStoragePropertyInterceptor)
@@ -30,15 +33,172 @@ Integer UnitInitCount = 0;
 std::unique_ptr<TColCellParamsEh> RowHeightParams;
 std::unique_ptr<TColCellParamsEh> TextValueParams;
 std::unique_ptr<TFont> SortMarkerFont;
-// The sort-marker pictures of this build are 8 pixels high.
-constexpr Integer SortMarkerPictureHeight = 8;
+// Plain pointers, not static owners: the lists hold images of the application object's time and are freed with
+// the unit or when the application object goes (FreeGridImageListsEh), never by the exit's static destructors.
+TCustomImageList* IndicatorImages = nullptr;
+TCustomImageList* SortMarkerImages = nullptr;
+
+// ---- the unit's bitmap resources ----------------------------------------------------------------------------
+// Pixel rows and columns, ends included.
+void HLine(TCanvas* C, Integer X1, Integer X2, Integer Y, TColor Color) {
+  C->Brush()->SetColor(Color);
+  C->FillRect(TRect(X1, Y, X2 + 1, Y + 1));
+}
+void VLine(TCanvas* C, Integer X, Integer Y1, Integer Y2, TColor Color) {
+  C->Brush()->SetColor(Color);
+  C->FillRect(TRect(X, Y1, X + 1, Y2 + 1));
+}
+TCanvas* Start(TBitmap* B, Integer W, Integer H, TColor Background) {
+  B->SetSize(W, H);
+  TCanvas* C = B->Canvas();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(Background);
+  C->FillRect(TRect(0, 0, W, H));
+  return C;
+}
+
+// The current-row arrow: a triangle pointing right, 5 wide and 9 high, its tip at (5, 5). Outlined draws its
+// edges in Edge and its inside in Fill.
+void Arrow(TCanvas* C, Integer Left, TColor Edge, TColor Fill, bool Outlined) {
+  for (Integer I = 0; I < 5; ++I) {
+    const Integer X = Left + I, Y1 = 1 + I, Y2 = 9 - I;
+    VLine(C, X, Y1, Y2, Outlined && I > 0 && I < 4 ? Fill : Edge);
+    if (Outlined && I > 0 && I < 4) {
+      HLine(C, X, X, Y1, Edge);
+      HLine(C, X, X, Y2, Edge);
+    }
+  }
+}
+
+// Sort triangles, 8 wide at the base and 5 high: Down puts the base at the top.
+void SortTriangle(TCanvas* C, bool Down, TColor Color) {
+  for (Integer I = 0; I < 5; ++I) HLine(C, 1 + I, 8 - I, Down ? 2 + I : 6 - I, Color);
+}
+
+// The raised classic marker: its shadow side dark, its lit side white.
+void ClassicTriangle(TCanvas* C, bool Down) {
+  const Integer Base = Down ? 1 : 7, Step = Down ? 1 : -1;
+  HLine(C, 1, 8, Base, Down ? clGray : clWhite);
+  for (Integer I = 1; I < 4; ++I) {
+    const Integer Y = Base + Step * 2 * I;
+    VLine(C, 1 + I, std::min(Y, Y - Step), std::max(Y, Y - Step), clGray);
+    VLine(C, 8 - I, std::min(Y, Y - Step), std::max(Y, Y - Step), clWhite);
+  }
+  HLine(C, 4, 4, Base + Step * 7, clGray);
+  HLine(C, 5, 5, Base + Step * 7, clWhite);
+}
 }  // namespace
+
+namespace {
+// Black blocks of the glyphs drawn on white: left, top, right, bottom, ends included.
+struct TBlock {
+  Integer X1, Y1, X2, Y2;
+};
+struct TBlockGlyph {
+  const char* Name;
+  Integer Width, Height;
+  std::initializer_list<TBlock> Blocks;
+};
+const TBlockGlyph BlockGlyphs[] = {
+    // An I-beam.
+    {"DBEDITEH", 6, 11, {{1, 1, 4, 1}, {1, 9, 4, 9}, {2, 2, 3, 8}}},
+    // An asterisk.
+    {"DBINSERTEH",
+     6,
+     11,
+     {{1, 5, 5, 5}, {3, 3, 3, 7}, {1, 3, 1, 3}, {2, 4, 2, 4}, {4, 6, 4, 6}, {5, 7, 5, 7}, {5, 3, 5, 3}, {4, 4, 4, 4},
+      {2, 6, 2, 6}, {1, 7, 1, 7}}},
+    {"DBMULTIDOTEH", 6, 11, {{2, 4, 3, 4}, {1, 5, 4, 6}, {2, 7, 3, 7}}},
+    // A small arrow before a dot.
+    {"DBMULTIARROWEH", 6, 11, {{0, 3, 0, 7}, {1, 4, 1, 6}, {2, 5, 2, 5}, {4, 5, 5, 6}}},
+    {"DROPDOWNEH", 10, 9, {{2, 3, 7, 3}, {3, 4, 6, 4}, {4, 5, 5, 5}}},
+};
+}  // namespace
+
+bool LoadGridBitmapResourceEh(TBitmap* Bitmap, const String& Name) {
+  const String N = Name.toUpper();
+  for (const TBlockGlyph& G : BlockGlyphs)
+    if (N == QLatin1String(G.Name)) {
+      TCanvas* C = Start(Bitmap, G.Width, G.Height, clWhite);
+      C->Brush()->SetColor(clBlack);
+      for (const TBlock& B : G.Blocks) C->FillRect(TRect(B.X1, B.Y1, B.X2 + 1, B.Y2 + 1));
+      return true;
+    }
+  if (N == "DBGARROWEH")
+    Arrow(Start(Bitmap, 6, 11, clWhite), 1, clBlack, clBlack, false);
+  else if (N == "DBGARROWEHW")
+    Arrow(Start(Bitmap, 6, 11, clTeal), 1, clBlack, clWhite, true);
+  else if (N == "DBSMDOWNEH" || N == "DBSMUPEH")
+    SortTriangle(Start(Bitmap, 10, 9, clFuchsia), N == "DBSMDOWNEH", clGray);
+  else if (N == "DBSMDOWNEH_1" || N == "DBSMUPEH_1")
+    ClassicTriangle(Start(Bitmap, 10, 9, clFuchsia), N == "DBSMDOWNEH_1");
+  else
+    return false;
+  return true;
+}
+
+namespace {
+// Adds a bitmap resource; an empty list takes the bitmap's size first.
+void AddResource(TCustomImageList*& List, const char* Name, TColor MaskColor) {
+  TBitmap B;
+  LoadGridBitmapResourceEh(&B, QString::fromLatin1(Name));
+  if (!List) List = new TCustomImageList(B.Width(), B.Height());
+  List->AddMasked(&B, MaskColor);
+}
+}  // namespace
+
+// Lists freed with an application object are built again for the next one.
+TCustomImageList* GridIndicatorImagesEh() {
+  if (!IndicatorImages && UnitInitCount > 0) LoadGridImageListsEh();
+  return IndicatorImages;
+}
+TCustomImageList* GridSortMarkerImagesEh() {
+  if (!SortMarkerImages && UnitInitCount > 0) LoadGridImageListsEh();
+  return SortMarkerImages;
+}
+
+void FreeGridImageListsEh() {
+  delete IndicatorImages;
+  IndicatorImages = nullptr;
+  delete SortMarkerImages;
+  SortMarkerImages = nullptr;
+}
+
+void LoadGridImageListsEh() {
+  FreeGridImageListsEh();
+  for (const char* N : {"DBGARROWEH", "DBEDITEH", "DBINSERTEH", "DBMULTIDOTEH", "DBMULTIARROWEH"})
+    AddResource(IndicatorImages, N, clWhite);
+  AddResource(IndicatorImages, "DBGARROWEHW", clTeal);
+  BuildSearchArrowIndicatorImageEh();
+  AddResource(SortMarkerImages, "DBSMDOWNEH", clFuchsia);
+  AddResource(SortMarkerImages, "DBSMUPEH", clFuchsia);
+  AddResource(SortMarkerImages, "DROPDOWNEH", clWhite);
+  AddResource(SortMarkerImages, "DBSMDOWNEH_1", clFuchsia);
+  AddResource(SortMarkerImages, "DBSMUPEH_1", clFuchsia);
+  controls_detail::AtApplicationExit(FreeGridImageListsEh);
+}
+
+void BuildSearchArrowIndicatorImageEh() {
+  if (!IndicatorImages) return;
+  TBitmap B;
+  LoadGridBitmapResourceEh(&B, QStringLiteral("DBGARROWEHW"));
+  // Teal is the image's own mask colour, so a teal search colour is taken a shade darker.
+  const TColor Back = DBGridEhInplaceSearchColor == clTeal ? TColor(0x7F7F00) : DBGridEhInplaceSearchColor;
+  TCustomImageList Single(B.Width(), B.Height());
+  Single.SetBkColor(Back);
+  Single.AddMasked(&B, clWhite);
+  Single.GetBitmap(0, &B);
+  if (IndicatorImages->Count() >= 7) IndicatorImages->Delete(6);
+  IndicatorImages->AddMasked(&B, clTeal);
+}
 
 TFont* DBGridEhSortMarkerFont() {
   if (!SortMarkerFont) {
     SortMarkerFont = std::make_unique<TFont>();
     SortMarkerFont->SetName("Arial");
-    SortMarkerFont->SetHeight(1 - SortMarkerPictureHeight);
+    TBitmap Marker;
+    LoadGridBitmapResourceEh(&Marker, QStringLiteral("DBSMDOWNEH"));
+    SortMarkerFont->SetHeight(1 - Marker.Height());
   }
   return SortMarkerFont.get();
 }
@@ -61,6 +221,7 @@ void InitDBGridEhUnit() {
   DBGridEhIncSearchTimeOut = 1500;
   DBGridEhInplaceSearchColor = clYellow;
   DBGridEhInplaceSearchTextColor = clBlack;
+  LoadGridImageListsEh();
   RowHeightParams = std::make_unique<TColCellParamsEh>();
   RegisterClass(TRowDetailPanelControlEh::StaticClass());
   TextValueParams = std::make_unique<TColCellParamsEh>();
@@ -68,6 +229,7 @@ void InitDBGridEhUnit() {
 
 void FinalizeDBGridEhUnit() {
   if (UnitInitCount == 0 || --UnitInitCount > 0) return;
+  FreeGridImageListsEh();
   RowHeightParams.reset();
   TextValueParams.reset();
   SortMarkerFont.reset();

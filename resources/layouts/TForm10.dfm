@@ -30,11 +30,14 @@ object Form10: TForm10
       Top = 27
       Caption = '№ по порядку'
     end
-    object Edit1: TEdit
+    object Edit1: TDBNumberEditEh
       Left = 100
       Top = 24
       Width = 60
       Height = 21
+      DecimalPlaces = 0
+      MinValue = 0
+      MaxValue = 2147483647
       NumbersOnly = True
       TabOrder = 0
       OnKeyPress = Edit1KeyPress
@@ -82,11 +85,14 @@ object Form10: TForm10
       Top = 111
       Caption = 'Цена'
     end
-    object Edit3: TEdit
+    object Edit3: TDBNumberEditEh
       Left = 100
       Top = 108
       Width = 100
       Height = 21
+      DecimalPlaces = 4
+      MinValue = 0
+      MaxValue = 9999999999999
       TabOrder = 4
       OnKeyPress = Edit3KeyPress
     end

@@ -101,11 +101,14 @@ object Form11: TForm11
       Top = 168
       Caption = 'Кол-во'
     end
-    object Edit3: TEdit
+    object Edit3: TDBNumberEditEh
       Left = 100
       Top = 164
       Width = 90
       Height = 21
+      DecimalPlaces = 4
+      MinValue = 0
+      MaxValue = 9999999999999
       TabOrder = 4
       OnExit = Edit3Exit
       OnKeyPress = Edit3KeyPress
@@ -115,11 +118,14 @@ object Form11: TForm11
       Top = 168
       Caption = 'Время'
     end
-    object Edit6: TEdit
+    object Edit6: TDBNumberEditEh
       Left = 260
       Top = 164
       Width = 50
       Height = 21
+      DecimalPlaces = 0
+      MinValue = 0
+      MaxValue = 2147483647
       TabOrder = 5
       NumbersOnly = True
       Text = '0'
@@ -142,11 +148,14 @@ object Form11: TForm11
       Top = 196
       Caption = 'Брак'
     end
-    object Edit4: TEdit
+    object Edit4: TDBNumberEditEh
       Left = 100
       Top = 192
       Width = 90
       Height = 21
+      DecimalPlaces = 0
+      MinValue = 0
+      MaxValue = 2147483647
       TabOrder = 7
       NumbersOnly = True
       Text = '0'
@@ -157,11 +166,12 @@ object Form11: TForm11
       Top = 224
       Caption = 'Цена база'
     end
-    object Edit7: TEdit
+    object Edit7: TDBNumberEditEh
       Left = 100
       Top = 220
       Width = 90
       Height = 21
+      DecimalPlaces = 4
       TabOrder = 8
       Enabled = False
       OnExit = Edit7Exit
@@ -172,11 +182,12 @@ object Form11: TForm11
       Top = 224
       Caption = 'Цена итог'
     end
-    object Edit8: TEdit
+    object Edit8: TDBNumberEditEh
       Left = 280
       Top = 220
       Width = 90
       Height = 21
+      DecimalPlaces = 4
       TabOrder = 9
       Enabled = False
       OnKeyPress = Edit3KeyPress
@@ -186,11 +197,12 @@ object Form11: TForm11
       Top = 224
       Caption = 'Сумма'
     end
-    object Edit5: TEdit
+    object Edit5: TDBNumberEditEh
       Left = 440
       Top = 220
       Width = 90
       Height = 21
+      DecimalPlaces = 4
       TabOrder = 10
       Enabled = False
       OnKeyPress = Edit3KeyPress

@@ -40,11 +40,14 @@ object Form24: TForm24
     Top = 46
     Caption = 'Расход'
   end
-  object Edit7: TEdit
+  object Edit7: TDBNumberEditEh
     Left = 80
     Top = 42
     Width = 120
     Height = 21
+    DecimalPlaces = 4
+    MinValue = 0
+    MaxValue = 9999999999999
     TabOrder = 1
     Text = '0'
     OnKeyPress = Edit7KeyPress

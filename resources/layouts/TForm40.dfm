@@ -48,11 +48,14 @@ object Form40: TForm40
       Top = 52
       Caption = 'Количество:'
     end
-    object Edit3: TEdit
+    object Edit3: TDBNumberEditEh
       Left = 100
       Top = 49
       Width = 100
       Height = 21
+      DecimalPlaces = 4
+      MinValue = 0
+      MaxValue = 9999999999999
       TabOrder = 2
       OnKeyPress = Edit3KeyPress
     end
@@ -61,11 +64,14 @@ object Form40: TForm40
       Top = 80
       Caption = 'Цена:'
     end
-    object Edit4: TEdit
+    object Edit4: TDBNumberEditEh
       Left = 100
       Top = 77
       Width = 100
       Height = 21
+      DecimalPlaces = 4
+      MinValue = 0
+      MaxValue = 9999999999999
       TabOrder = 3
       OnKeyPress = Edit3KeyPress
     end

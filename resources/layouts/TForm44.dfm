@@ -52,12 +52,16 @@ object Form44: TForm44
       Top = 52
       Caption = 'Количество:'
     end
-    object Edit3: TEdit
+    object Edit3: TDBNumberEditEh
       Left = 100
       Top = 49
       Width = 100
       Height = 21
+      DecimalPlaces = 4
+      MinValue = 0
+      MaxValue = 9999999999999
       TabOrder = 2
+      OnKeyPress = Edit3KeyPress
     end
     object Label4: TLabel
       Left = 12

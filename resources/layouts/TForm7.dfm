@@ -89,11 +89,14 @@ object Form7: TForm7
       Top = 91
       Caption = 'Длина (мм)'
     end
-    object Edit3: TEdit
+    object Edit3: TDBNumberEditEh
       Left = 100
       Top = 88
       Width = 70
       Height = 21
+      DecimalPlaces = 4
+      MinValue = 0
+      MaxValue = 9999999999999
       TabOrder = 4
       OnKeyPress = Edit2KeyPress
     end
@@ -102,11 +105,14 @@ object Form7: TForm7
       Top = 91
       Caption = 'Толщина (мм)'
     end
-    object Edit4: TEdit
+    object Edit4: TDBNumberEditEh
       Left = 262
       Top = 88
       Width = 70
       Height = 21
+      DecimalPlaces = 4
+      MinValue = 0
+      MaxValue = 9999999999999
       TabOrder = 5
       OnKeyPress = Edit2KeyPress
     end
@@ -115,11 +121,14 @@ object Form7: TForm7
       Top = 91
       Caption = 'Масса'
     end
-    object Edit2: TEdit
+    object Edit2: TDBNumberEditEh
       Left = 384
       Top = 88
       Width = 70
       Height = 21
+      DecimalPlaces = 4
+      MinValue = 0
+      MaxValue = 9999999999999
       TabOrder = 6
       OnKeyPress = Edit2KeyPress
     end
@@ -128,11 +137,14 @@ object Form7: TForm7
       Top = 91
       Caption = 'Расход краски'
     end
-    object Edit5: TEdit
+    object Edit5: TDBNumberEditEh
       Left = 550
       Top = 88
       Width = 60
       Height = 21
+      DecimalPlaces = 4
+      MinValue = 0
+      MaxValue = 9999999999999
       TabOrder = 7
       OnKeyPress = Edit2KeyPress
     end

@@ -63,7 +63,9 @@ TEST_F(MaterialTest, UseIsHeldToTheNormAndToTheRest) {
         PickFromLookup(Form24->LCB_id_gds_use, MaterialName);
         EXPECT_EQ(Form24->Edit7->Text(), "10");
         EXPECT_EQ(Shown(Form24->DBText1), QStringLiteral("Свободный остаток: 99 кг"));
-        TypeInto(Form24->Edit7, "4");
+        // No sign and no letters reach the box.
+        TypeInto(Form24->Edit7, "-4x");
+        EXPECT_EQ(Form24->Edit7->Text(), "4");
         Driver->Click(Form24->Button1);
       });
       EXPECT_EQ(Uses(first), "4");

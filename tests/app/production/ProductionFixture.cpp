@@ -18,6 +18,7 @@
 #include "app/Unit6.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/app/AppDatabase.h"
+#include "tests/app/EditChoice.h"
 #include "tests/common/TestEnv.h"
 
 const QString Ivanov = QStringLiteral("Иванов Сергей Александрович");
@@ -166,7 +167,7 @@ void ProductionTest::ClickIntoDialog(TControl* Button, std::function<void()> InD
 
 void ProductionTest::TypeInto(TWinControl* Edit, const QString& Text) {
   Driver->Focus(Edit);
-  if (auto* e = dynamic_cast<TCustomEdit*>(Edit)) e->SetText(String());
+  ClearBox(Edit);
   Driver->Type(Text);
 }
 

@@ -160,12 +160,14 @@ TEST_F(ShiftRecordsTest, IncompleteOrExcessiveEntriesStoreNothing) {
       // More than the line still needs.
       Driver->ExpectMessageBox(QStringLiteral("Количество изделий не может быть больше требуемого!"), Error, IDOK);
       EXPECT_EQ(EnterRecord(Seed().Line, Smirnov, "101", "8"), 0);
-      // Not a number.
+      // The boxes take no second separator, no sign and no fraction of an hour or a defect.
       TypeInto(Form11->Edit3, "1,2,3");
-      Driver->ExpectMessageBox(QStringLiteral("«1,2,3» не является числом. Введите число с запятой или точкой, "
-                                              "например 12,5"),
-                               Error, IDOK);
-      Driver->Click(Form11->Button1);
+      EXPECT_EQ(Form11->Edit3->Text(), "1,23");
+      TypeInto(Form11->Edit6, "-2,5");
+      EXPECT_EQ(Form11->Edit6->Text(), "25");
+      TypeInto(Form11->Edit4, "1.5");
+      EXPECT_EQ(Form11->Edit4->Text(), "15");
+      TypeInto(Form11->Edit4, "0");
       // Hours the server does not take: the record is refused with its time-sheet cell.
       TypeInto(Form11->Edit3, "2");
       TypeInto(Form11->Edit6, "25");

@@ -12,6 +12,7 @@
 #include "app/Unit7.h"
 #include "app/Unit8.h"
 #include "framework/rtl/TypInfo.h"
+#include "tests/app/EditChoice.h"
 #include "tests/app/GridCells.h"
 #include "tests/app/refdata/RefDataFixture.h"
 
@@ -149,15 +150,18 @@ TEST_F(PickerTest, ItemsListColoursPaintedRowsAndShowsTheRoutingButtonOnlyWithRo
 TEST_F(PickerTest, ItemDialogRefusesBadNumbersAndStoresThePaintFlagFromTheConsumption) {
   struct TCase {
     const char* Name;
-    QString Massa, Width, RalCons;
-    QString Stored;  // "massa|width|thick|ral|ral_cons" or "" when refused
+    QString Massa, Width, RalCons;  // typed
+    QString MassaShown;             // what the mass box holds after the typing
+    QString Stored;                 // "massa|width|thick|ral|ral_cons"
   };
+  // The boxes take one separator, four decimals and no sign or letters; what they refuse never arrives.
   const TCase cases[] = {
-      {"comma", "12,5", "", "0,25", "12.5|0|0|true|0.25"},
-      {"point", "1.5", "300", "", "1.5|300|0|false|0"},
-      {"zero paint", "", "", "0", "0|0|0|false|0"},
-      {"two separators", "1,2,3", "", "", ""},
-      {"letters", "", "12a", "", ""},
+      {"comma", "12,5", "", "0,25", "12,5", "12.5|0|0|true|0.25"},
+      {"point", "1.5", "300", "", "1,5", "1.5|300|0|false|0"},
+      {"zero paint", "", "", "0", "", "0|0|0|false|0"},
+      {"two separators", "1,2,3", "", "", "1,23", "1.23|0|0|false|0"},
+      {"letters and sign", "-7", "12a", "", "7", "7|12|0|false|0"},
+      {"fifth decimal", "0,123456", "", "", "0,1234", "0.1234|0|0|false|0"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -173,21 +177,15 @@ TEST_F(PickerTest, ItemDialogRefusesBadNumbersAndStoresThePaintFlagFromTheConsum
         EXPECT_EQ(Form7->Edit2->Text(), QStringLiteral("12,5"));
         TypeInto(Form7->Edit2, c.Massa);
         TypeInto(Form7->Edit5, c.RalCons);
-        Form7->Edit3->SetText(c.Width);  // pasted text bypasses the key filter
+        TypeInto(Form7->Edit3, c.Width);
+        // Pasted text that is no number leaves the box as it was.
+        PasteInto(*Driver, Form7->Edit4, QStringLiteral("1, 1, 1, 1), (8"));
+        EXPECT_EQ(Form7->Edit4->Text(), QString());
+        EXPECT_EQ(Form7->Edit2->Text(), c.MassaShown);
         if (&c == &cases[0]) {
           EXPECT_TRUE(Driver->SavePng(Form7, QDir::temp().filePath(QStringLiteral("kez_item_dialog.png"))));
         }
-        if (c.Stored.isEmpty()) {
-          Driver->ExpectMessageBox(QStringLiteral("«") + (c.Width.isEmpty() ? c.Massa : c.Width) +
-                                       QStringLiteral("» не является числом. Введите число с запятой или точкой, "
-                                                      "например 12,5"),
-                                   QStringLiteral("Ошибка"), IDOK);
-          Driver->Click(Form7->Button1);
-          EXPECT_TRUE(Form7->Visible());
-          Driver->Click(Form7->Button2);
-        } else {
-          Driver->Click(Form7->Button1);
-        }
+        Driver->Click(Form7->Button1);
       });
       Driver->Click(Form3->Button4);
     });

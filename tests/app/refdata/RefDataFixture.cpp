@@ -10,6 +10,7 @@
 #include "app/Unit6.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/app/AppDatabase.h"
+#include "tests/app/EditChoice.h"
 #include "tests/common/TestEnv.h"
 
 const QString ApostropheName = QStringLiteral("Д'Артаньян и К°");
@@ -57,7 +58,7 @@ void RefDataTest::ClickIntoDialog(TControl* Button, std::function<void()> InDial
 
 void RefDataTest::TypeInto(TWinControl* Edit, const QString& Text) {
   Driver->Focus(Edit);
-  if (auto* e = dynamic_cast<TCustomEdit*>(Edit)) e->SetText(String());
+  ClearBox(Edit);
   Driver->Type(Text);
 }
 

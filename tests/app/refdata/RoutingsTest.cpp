@@ -108,14 +108,18 @@ TEST_F(RoutingsTest, NewRoutingIsSavedWithItsKeyAndTakesOperationsOnlyThen) {
       EXPECT_EQ(DataModule6->operation->RecordCount(), 2);
       EXPECT_EQ(Form33->full_price->FieldByName("full_price")->AsFloat(), 12.5);
 
-      // A price that is no number is refused and nothing is written.
+      // The price box takes one separator only; an empty or zero position is refused and nothing is written.
       ClickIntoDialog(Form33->Button1, [&] {
         ClickIntoDialog(Form10->Button4, [&] { Driver->Click(Form8->Button2); });
         Driver->ChooseItem(Form10->cb_operation_state, QStringLiteral("Заготовки"));
         TypeInto(Form10->Edit3, QStringLiteral("1,2,3"));
-        Driver->ExpectMessageBox(QStringLiteral("«1,2,3» не является числом. Введите число с запятой или точкой, "
-                                                "например 12,5"),
-                                 Error, IDOK);
+        EXPECT_EQ(Form10->Edit3->Text(), QStringLiteral("1,23"));
+        TypeInto(Form10->Edit1, QStringLiteral("-,"));
+        EXPECT_EQ(Form10->Edit1->Text(), QString());
+        Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);
+        Driver->Click(Form10->Button3);
+        TypeInto(Form10->Edit1, QStringLiteral("0"));
+        Driver->ExpectMessageBox(QStringLiteral("Неверный номер по порядку: 0"), Error, IDOK);
         Driver->Click(Form10->Button3);
         Driver->Click(Form10->Button2);
       });

@@ -13,6 +13,7 @@
 #include "app/Unit48.h"
 #include "app/Unit6.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "tests/app/EditChoice.h"
 #include "tests/app/GridCells.h"
 #include "tests/app/warehouse/WarehouseFixture.h"
 
@@ -158,15 +159,14 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
         opened = Form38->Visible();
         EXPECT_EQ(Form38->StockInId, r.Order.toInt());
         EXPECT_EQ(Form38->spec_in->RecordCount(), 1);
-        // A quantity put past the box's key filter is refused by name, and nothing is written.
+        // A quantity pasted past the box's key filter never arrives: the empty box is refused, nothing is written.
         ClickInto(Form38->Button1, [&] {
           PickItem(Form40->Button5, QStringLiteral("Гайка М6 оцинкованная"));
-          Form40->Edit3->SetText(QStringLiteral("1, 1, 1, 1), (8"));
-          Form40->Edit4->SetText(QStringLiteral("1"));
+          PasteInto(*Driver, Form40->Edit3, QStringLiteral("1, 1, 1, 1), (8"));
+          EXPECT_EQ(Form40->Edit3->Text(), QString());
+          TypeInto(Form40->Edit4, QStringLiteral("1"));
           Driver->ChooseItem(Form40->cb_msm, QStringLiteral("шт"));
-          Driver->ExpectMessageBox(QStringLiteral("«1, 1, 1, 1), (8» не является числом. Введите число с запятой или "
-                                                  "точкой, например 12,5"),
-                                   Error, IDOK);
+          Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);
           Driver->Click(Form40->Button1);
           Driver->Click(Form40->Button2);
         });

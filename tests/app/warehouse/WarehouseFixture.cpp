@@ -13,6 +13,7 @@
 #include "app/Unit6.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/app/AppDatabase.h"
+#include "tests/app/EditChoice.h"
 #include "tests/app/GridCells.h"
 #include "tests/common/TestEnv.h"
 
@@ -76,7 +77,7 @@ void WarehouseTest::Go(TDataSet* DataSet, const QString& Field, const Variant& V
 
 void WarehouseTest::TypeInto(TWinControl* Edit, const QString& Text) {
   Driver->Focus(Edit);
-  if (auto* e = dynamic_cast<TCustomEdit*>(Edit)) e->SetText(String());
+  ClearBox(Edit);
   Driver->Type(Text);
 }
 

@@ -14,6 +14,7 @@
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhImages.h"
 #include "grid/GridLibLangConsts.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
@@ -324,6 +325,125 @@ TShownGrid ShowGridOver(TComponent* Owner, TTestDataSet* DS, const TRect& Bounds
   S.Grid->SetDataSource(Src);
   S.Form->Show();
   return S;
+}
+
+// The unit's image lists: their sizes and order, the search image on the search colour, and what the
+// indicator and the classic sort marker of a grid draw without themes, found pixel for pixel in a picture.
+TEST(DataGridImageLists, SizesOrderAndSearchImage) {
+  TTestDriver Driver(60);
+  TComponent Owner(nullptr);
+  new TDBGridEh(&Owner);  // starts the unit
+  TCustomImageList* Ind = GridIndicatorImagesEh();
+  TCustomImageList* Sort = GridSortMarkerImagesEh();
+  ASSERT_NE(Ind, nullptr);
+  ASSERT_NE(Sort, nullptr);
+  EXPECT_EQ(QSize(Ind->Width(), Ind->Height()), QSize(6, 11));
+  EXPECT_EQ(Ind->Count(), 7);
+  EXPECT_EQ(QSize(Sort->Width(), Sort->Height()), QSize(10, 9));
+  EXPECT_EQ(Sort->Count(), 5);
+  EXPECT_EQ(DBGridEhSortMarkerFont()->Height(), -8) << "one less than the marker bitmap is high";
+  // Every image is a picture of its own: no two alike, none empty.
+  for (TCustomImageList* L : {Ind, Sort})
+    for (Integer I = 0; I < L->Count(); ++I) {
+      const QImage A = L->GetImage(I);
+      EXPECT_FALSE(A.isNull()) << I;
+      for (Integer J = 0; J < I; ++J) EXPECT_NE(A, L->GetImage(J)) << I << " " << J;
+    }
+  // Image 6 is image 5 with its white taken by the search colour; teal, the mask, is taken a shade darker.
+  const QColor Yellow = Rgb(clYellow);
+  auto Count = [](const QImage& Img, const QColor& C) {
+    Integer N = 0;
+    for (Integer Y = 0; Y < Img.height(); ++Y)
+      for (Integer X = 0; X < Img.width(); ++X) N += Img.pixelColor(X, Y) == C ? 1 : 0;
+    return N;
+  };
+  EXPECT_GT(Count(Ind->GetImage(6), Yellow), 0);
+  EXPECT_EQ(Count(Ind->GetImage(6), Yellow), Count(Ind->GetImage(5), Rgb(clWhite)));
+  const TColor Old = DBGridEhInplaceSearchColor;
+  auto Restore = ScopeGuard([Old] {
+    DBGridEhInplaceSearchColor = Old;
+    BuildSearchArrowIndicatorImageEh();
+  });
+  DBGridEhInplaceSearchColor = clTeal;
+  BuildSearchArrowIndicatorImageEh();
+  EXPECT_EQ(Ind->Count(), 7);
+  EXPECT_EQ(Count(Ind->GetImage(6), QColor(0, 127, 127)), Count(Ind->GetImage(5), Rgb(clWhite)));
+  // Freed lists (as with an application object) are built again on the next use.
+  FreeGridImageListsEh();
+  ASSERT_NE(GridIndicatorImagesEh(), nullptr);
+  EXPECT_EQ(GridIndicatorImagesEh()->Count(), 7);
+}
+
+// Where in Rect the opaque pixels of image Index all show (-1, -1 when nowhere).
+QPoint FindImage(const QImage& Img, const TRect& Rect, TCustomImageList* List, Integer Index) {
+  const QImage G = List->GetImage(Index).convertToFormat(QImage::Format_ARGB32);
+  for (Integer Y = Rect.Top; Y + G.height() <= Rect.Bottom; ++Y)
+    for (Integer X = Rect.Left; X + G.width() <= Rect.Right; ++X) {
+      bool All = true, Any = false;
+      for (Integer GY = 0; All && GY < G.height(); ++GY)
+        for (Integer GX = 0; All && GX < G.width(); ++GX) {
+          const QColor P = G.pixelColor(GX, GY);
+          if (P.alpha() == 0) continue;
+          Any = true;
+          All = Img.pixelColor(X + GX, Y + GY).rgb() == P.rgb();
+        }
+      if (All && Any) return QPoint(X, Y);
+    }
+  return QPoint(-1, -1);
+}
+
+TEST(DataGridImageLists, IndicatorAndClassicSortMarkerComeFromTheLists) {
+  TTestDriver Driver(60);
+  TStyleManager::SetSystemThemesEnabled(false);
+  auto Restore = ScopeGuard([] { TStyleManager::SetSystemThemesEnabled(true); });
+  TComponent Owner(nullptr);
+  auto* DS = new TTestDataSet(&Owner);
+  DS->FieldDefs()->Add("A", ftInteger);
+  DS->AddRow({1});
+  DS->AddRow({2});
+  DS->Open();
+  const TShownGrid S = ShowGridOver(&Owner, DS, Bounds(0, 0, 300, 120), [](TDBGridEh* G) {
+    G->SetBorderStyle(bsNone);
+    G->SetOptions(TDBGridOptions{dgTitles, dgIndicator, dgColLines, dgRowLines, dgEditing});
+    G->TitleParams()->SetSortMarkerStyle(smstClassicEh);
+    TColumnEh* C = G->Columns()->Add();
+    C->SetFieldName("A");
+    C->SetWidth(200);
+    C->Title()->SetCaption("A");
+  });
+  TDBGridEh* G = S.Grid;
+  struct TCase {
+    const char* Name;
+    std::function<void()> Make;
+    Integer Image;
+  };
+  const TCase Cases[] = {
+      {"browse", [&] { DS->First(); }, 0},
+      {"edit", [&] { DS->Edit(); }, 1},
+      {"insert", [&] { DS->Cancel(); DS->Insert(); }, 2},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    C.Make();
+    G->Invalidate();
+    Driver.ProcessEvents(20);
+    const String File = QDir::temp().filePath(QString("kez_data_grid_indicator_%1.png").arg(C.Name));
+    ASSERT_TRUE(Driver.SavePng(G, File));
+    const QImage Img = QImage(File).convertToFormat(QImage::Format_RGB32);
+    const TRect Cell = G->CellRect(0, G->Row(), true);
+    EXPECT_NE(FindImage(Img, Cell, GridIndicatorImagesEh(), C.Image), QPoint(-1, -1));
+    for (Integer Other = 0; Other < 3; ++Other)
+      if (Other != C.Image) EXPECT_EQ(FindImage(Img, Cell, GridIndicatorImagesEh(), Other), QPoint(-1, -1)) << Other;
+    // The classic sort marker is image 3 (down) or 4 (up) of the sort-marker list.
+    G->Columns()->Items(0)->Title()->SetSortMarker(&C == &Cases[0] ? smDownEh : smUpEh);
+    G->Invalidate();
+    Driver.ProcessEvents(20);
+    ASSERT_TRUE(Driver.SavePng(G, File));
+    const QImage Title = QImage(File).convertToFormat(QImage::Format_RGB32);
+    const TRect T = G->CellRect(1, 0, true);
+    EXPECT_NE(FindImage(Title, T, GridSortMarkerImagesEh(), &C == &Cases[0] ? 3 : 4), QPoint(-1, -1));
+  }
+  DS->Cancel();
 }
 
 // Where both scroll bars meet, the corner square between them is the face colour right up to the window's edge:
