@@ -382,8 +382,6 @@ bool TCustomDBGridEh::GroupingKeyDown(Word& Key, TShiftState Shift) {
     case VK_INSERT:
       if (Shift.Empty() && CanChangeDataThroughKeys() && FAllowedOperations.Contains(alopInsertEh)) {
         ClearSelectionIfNeeded();
-        // The new record takes the group key of the record it is inserted at.
-        FDataGrouping->SetInsertingKeyValue(FDataGrouping->GetKeyValueForViewRecNo(N->DataSetRecordViewNo()));
         DataInsert();
         return true;
       }
@@ -604,18 +602,23 @@ void TCustomDBGridEh::SelectGroupRecords(TGroupDataTreeNodeEh* Node) {
     }
   };
   Collect(Node);
+  // Compared as they are: the list's sorted look-up needs the data set on a record of its own.
+  std::vector<TBookmark> Others;
   bool Any = false;
-  for (const TBookmark& B : Marks) Any = Any || FBookmarks->IndexOf(B) >= 0;
+  for (Integer I = 0; I < FBookmarks->Count(); ++I) {
+    const TBookmark B = FBookmarks->Items(I);
+    if (std::find(Marks.begin(), Marks.end(), B) != Marks.end())
+      Any = true;
+    else
+      Others.push_back(B);
+  }
   FBookmarks->BeginUpdate();
   {
     auto End = ScopeGuard([&] { FBookmarks->EndUpdate(); });
-    for (const TBookmark& B : Marks) {
-      const Integer I = FBookmarks->IndexOf(B);
-      if (Any && I >= 0)
-        FBookmarks->DeleteItem(I);
-      else if (!Any && I < 0)
-        FBookmarks->Add(B);
-    }
+    FBookmarks->Clear();
+    for (const TBookmark& B : Others) FBookmarks->Add(B);
+    if (!Any)
+      for (const TBookmark& B : Marks) FBookmarks->Add(B);
   }
   Invalidate();
 }

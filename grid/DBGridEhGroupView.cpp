@@ -20,6 +20,9 @@ TPanelMeasures Measures(TCustomDBGridEh* G) {
   return {U, U * 2 / 3, C->TextHeight("Wg")};
 }
 
+// Where a level box with a title button was pressed (one mouse, one press at a time).
+TPoint GroupPanelDownPos;
+
 String LevelCaption(TCustomDBGridEh* G, TColumnEh* Column) {
   String Text;
   G->ActualCenter()->GetColumnTitleText(G, Column, Text);
@@ -173,6 +176,7 @@ void TCustomDBGridEh::OutBoundaryMouseDown(TMouseButton Button, TShiftState Shif
   FPressedCol = -1;
   FPressedDataCol = FDataGrouping->ActiveGroupLevels(I)->Column()->Index();
   FPressedDataGroupLevelIdx = I;
+  GroupPanelDownPos = TPoint(X, Y);
   FDBGridEhState = dgsGroupPanelTitleDown;
   Invalidate();
 }
@@ -272,6 +276,7 @@ void TCustomDBGridEh::StartGroupPanelTitleMoving(Integer Index, Integer X, Integ
   CalcGroupPanelInsertPos(X, Y, To, LineHeight, LinePos);
   GetGridMoveLineEh()->StartShow(ClientToScreen(LinePos), true, LineHeight, this);
   FDBGridEhState = dgsGroupPanelTitleMoving;
+  Invalidate();
 }
 
 void TCustomDBGridEh::GroupPanelTitleMoving(TShiftState Shift, Integer X, Integer Y) {
@@ -317,6 +322,15 @@ void TCustomDBGridEh::StopGroupPanelTitleMoving(Integer X, Integer Y, bool Accep
 void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (FDBGridEhState == dgsGroupPanelTitleMoving) {
     GroupPanelTitleMoving(Shift, X, Y);
+    return;
+  }
+  // A box with a title button pressed and moved on by more than 3 pixels is dragged after all.
+  if (FDBGridEhState == dgsGroupPanelTitleDown && FPressed && FDataGrouping &&
+      FPressedDataGroupLevelIdx < FDataGrouping->ActiveGroupLevelsCount() &&
+      (std::abs(X - GroupPanelDownPos.X) > 3 || std::abs(Y - GroupPanelDownPos.Y) > 3)) {
+    FPressed = false;
+    FGroupDataMovingIndex = std::exchange(FPressedDataGroupLevelIdx, -1);
+    StartGroupPanelTitleMoving(FGroupDataMovingIndex, X, Y);
     return;
   }
   // A title dragged up into the grouping panel becomes a drag in the panel.

@@ -7,6 +7,7 @@
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhImpExp.h"
 #include "grid/DBGridEhToolCtrls.h"
 #include "grid/GridLibLangConsts.h"
@@ -759,7 +760,13 @@ void TCustomDBGridEh::UpdateScrollBarPanels() {
 }
 
 void TCustomDBGridEh::DataInsert() {
-  if (TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr) DS->Insert();
+  TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
+  if (!DS) return;
+  // Grouped rows: the new record takes the group key of the record it is inserted at.
+  TGroupDataTreeNodeEh* N = CurGroupDataNode();
+  if (N && N->NodeType() == dntDataSetRecordEh)
+    FDataGrouping->SetInsertingKeyValue(FDataGrouping->GetKeyValueForViewRecNo(N->DataSetRecordViewNo()));
+  DS->Insert();
 }
 
 void TCustomDBGridEh::DataAppend() {

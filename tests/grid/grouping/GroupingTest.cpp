@@ -15,6 +15,7 @@
 #include "framework/rtl/SysUtils.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
+#include "grid/DBGridEhParams.h"
 #include "grid/DBGridEhToolCtrls.h"
 #include "framework/controls/Menus.h"
 #include "grid/MemTableEh.h"
@@ -507,6 +508,18 @@ TEST_F(Grouping, PanelRefusesAColumnWhoseValuesCannotBeCompared) {
   EXPECT_EQ(Message, "Группировка по этому полю невозможна");
   EXPECT_EQ(DG->GroupLevels()->Count(), 0);
   EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
+  // The same title dragged into the panel by mouse changes nothing.
+  Driver->ProcessEvents(20);
+  const TPoint From = Grid->CellRect(Grid->DataToRawColumn(1), 0, false).CenterPoint();
+  const TPoint To(20, Grid->OutBoundaryData()->TopIndent() / 2);
+  Driver->MouseDown(Grid, From);
+  for (Integer I = 1; I <= 6; ++I)
+    Driver->MouseMove(Grid, From + TPoint((To.X - From.X) * I / 6, (To.Y - From.Y) * I / 6), {ssLeft});
+  Driver->ProcessEvents(100);
+  Driver->MouseUp(Grid, To);
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(DG->GroupLevels()->Count(), 0);
+  EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
 }
 
 TEST_F(Grouping, PanelPicture) {
@@ -608,12 +621,34 @@ TEST_F(GroupingView, RowsAreTheVisibleTreeWithLiteralCaptions) {
   DG->SetShiftFolldataGroupRow(false);
   Driver->ProcessEvents(5);
   EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 18);
+  // An indicator press on a group row selects all its records; a second one deselects them.
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Driver->ProcessEvents(5);
+  TGroupDataTreeNodeEh* Red = Group("red");
+  const TRect Ind = Grid->CellRect(0, RowOf(Red), false);
+  Driver->ClickAt(Grid, Ind.CenterPoint());
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 3);
+  Grid->SelectGroupRecords(Red);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+  // A text to highlight registers once.
+  TGridHighlightTextParamsEh Mark;
+  Grid->AddHighlightTextParams(&Mark);
+  Grid->AddHighlightTextParams(&Mark);
+  EXPECT_EQ(Grid->HighlightTextParamsList()->Count(), 1);
+  Grid->RemoveHighlightTextParams(&Mark);
+  EXPECT_EQ(Grid->HighlightTextParamsList()->Count(), 0);
+  // An empty table: one empty row below the titles.
+  Table->EmptyTable();
+  Driver->ProcessEvents(5);
+  Grid->Repaint();
+  EXPECT_EQ(Grid->RowCount(), Off() + 1);
+  EXPECT_EQ(Grid->GroupDataNodeOfRow(Off()), nullptr);
   // Without levels the grid shows its plain rows again.
   DG->GroupLevels()->Clear();
   Driver->ProcessEvents(5);
   EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 0);
   EXPECT_EQ(Grid->GroupDataNodeOfRow(Off()), nullptr);
-  EXPECT_EQ(Grid->RowCount() - Off(), Grid->DataLink()->RecordCount());
+  EXPECT_EQ(Grid->RowCount() - Off(), std::max(1, Grid->DataLink()->RecordCount()));
 }
 
 TEST_F(GroupingView, KeysAndClicksOpenCloseAndMoveThroughGroups) {
@@ -729,11 +764,26 @@ TEST_F(GroupingView, InsertOnGroupAndFooterRowsAddsToThatGroup) {
   BlueM = Group("M", Group("blue"));
   EXPECT_EQ(BlueM->Count(), 3);
   EXPECT_EQ(VarToStr(Cell(F, "qty")->AggrValue(BlueM->FooterItems(0))), "106");
+  // Down on the last record of the last group appends a record of that group.
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  DG->Footers()->Clear();
+  Driver->ProcessEvents(5);
+  const Integer LastRec = T->FlatVisibleCount() - 1;
+  ASSERT_EQ(T->GetFlatVisibleItem(LastRec)->NodeType(), dntDataSetRecordEh);
+  Grid->SelectGroupDataNode(T->GetFlatVisibleItem(LastRec), true);
+  Key(VK_DOWN);
+  ASSERT_EQ(Table->State(), dsInsert);
+  Table->FieldByName("id")->SetAsInteger(22);
+  Table->Post();
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Table->FieldByName("color")->AsString(), "red");
+  EXPECT_EQ(Table->FieldByName("size")->AsString(), "S");
+  EXPECT_EQ(Group("S", Group("red"))->Count(), 3);
   // An outer group row takes no insert.
   Grid->SelectGroupDataNode(Group("green"), true);
   Key(VK_INSERT);
   EXPECT_EQ(Table->State(), dsBrowse);
-  EXPECT_EQ(Table->RecordCount(), 10);
+  EXPECT_EQ(Table->RecordCount(), 11);
 }
 
 TEST_F(GroupingView, FooterMenuChangesTheCellsAggregate) {
@@ -807,6 +857,8 @@ TEST_F(GroupingView, TitlesAndBoxesAreDraggedByMouse) {
   Drag(TitleCenter("size"), TPoint(B0.Right + 30, B0.Bottom));
   ASSERT_EQ(DG->ActiveGroupLevelsCount(), 2);
   EXPECT_EQ(DG->ActiveGroupLevels(1)->Column(), Col("size"));
+  // (A box with a title button is dragged once the mouse moves on.)
+  Col("color")->Title()->SetTitleButton(true);
   const TRect B1 = DG->ActiveGroupLevels(1)->GroupPanelRect();
   Drag(B0.CenterPoint(), TPoint(B1.Right + 10, B1.CenterPoint().Y));
   ASSERT_EQ(DG->ActiveGroupLevelsCount(), 2);
