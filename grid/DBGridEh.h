@@ -1170,13 +1170,30 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void GroupPanelTitleClick();
   // The active level whose box holds the client point, -1 when none.
   Integer GroupPanelLevelAt(Integer X, Integer Y);
+  // The grouping view (grid/DBGridEhGroupRows.cpp): while grouping works with a level, grid row r shows item
+  // r - TopDataOffset of the group tree's flat visible list.
+  bool GroupingRowsActive();
+  TGroupDataTreeNodeEh* GroupDataNodeOfRow(Integer ARow);
+  // The node of the current row (nil without grouping rows).
+  TGroupDataTreeNodeEh* CurGroupDataNode();
+  TGroupDataTreeNodeEh* InstantReadCurDataNode();
+  void UpdateExtraFirstColumnWidth();
+  void SelectGroupDataNode(TGroupDataTreeNodeEh* Node, bool ShowCell);
+  void SelectVisibleGroupDataNode(TGroupDataTreeNodeEh* Node, bool ShowCell);
+  TGroupDataTreeNodeEh* SelectGroupDataNodeOfRecord(Integer RecViewNo, bool AutoExpand);
+  void GroupDataNodeToDataSetPos();
+  Integer GroupDataMoveBy(Integer Distance, bool AllowInsert);
+  Integer CalcGroupDataRowHeight(TGroupDataTreeNodeEh* Node);
+  virtual bool GroupRowKeyDown(Word& Key, TShiftState Shift);
+  virtual bool GroupFooterRowKeyDown(Word& Key, TShiftState Shift);
+  TRect GroupRowRect(Integer ACol, Integer ARow);
   virtual void CellClick(TColumnEh* Column);
   virtual void CheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
   virtual void DoCheckTitleButton(Integer ACol, bool& Enabled);
   virtual void ClearSearchFilter();
   virtual void ColEnter();
   virtual void ColExit();
-  virtual void UpdateGroupingRowCount() {}
+  virtual void UpdateGroupingRowCount();
   virtual void SizeChanged(Integer OldColCount, Integer OldRowCount);
   virtual void SortMarkingChanged();
   virtual void DoTitleBtnClick(Integer ACol, TColumnEh* Column);
@@ -1186,23 +1203,30 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
                                TAlignment& Alignment, const TGridDrawState& State, String& Text);
   virtual void DoGetTitleParams(TDBGridDrawTitleCellParamsEh* Params);
   virtual void RowPanelColumnMoving(Integer X, Integer Y) { (void)X, (void)Y; }
-  virtual void GroupFooterAggregateMenuItemClick(TObject* Sender) { (void)Sender; }
-  virtual void SelectGroupRecords(TGroupDataTreeNodeEh* Node) { (void)Node; }
+  virtual void GroupFooterAggregateMenuItemClick(TObject* Sender);
+  virtual void SelectGroupRecords(TGroupDataTreeNodeEh* Node);
   virtual void InplaceSearchTimerTimer(TObject* Sender);
-  virtual void GroupRowMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
-    (void)Cell, (void)Button, (void)Shift, (void)X, (void)Y;
-  }
+  virtual void GroupRowMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void OutBoundaryMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void TrackDataRowMoving(Integer X, Integer Y) { (void)X, (void)Y; }
   virtual void NavigatorPanelButtonClick(TNavigateBtnEh Button, bool& Processed);
   virtual void IndicatorColumnChanged(const TDBGridOptions& OldOptions);
-  virtual void BuildGroupFooterAggregateMenu(TPopupMenu* Menu, TGridDataGroupFooterColumnItemEh* Item) {
-    (void)Menu, (void)Item;
-  }
+  // The aggregate items of a run-time customizable group footer cell, appended to PopupMenu (the grid's own
+  // group-footer menu, cleared first, when PopupMenu is nil).
+  virtual void BuildGroupFooterAggregateMenu(TGridDataGroupFooterColumnItemEh* Item, TPopupMenu*& PopupMenu);
   virtual void DoSelectionChanged();
   virtual void ApplyFilterEditorText(Integer Index) { (void)Index; }
   virtual void ApplySearchFilter(const String& Text);
-  virtual void StartGroupPanelTitleMoving(Integer Index, Integer X, Integer Y) { (void)Index, (void)X, (void)Y; }
+  // A drag in the grouping panel: of the level box Index (FGroupDataMovingIndex), or of the column title being
+  // moved when Index is -1.
+  virtual void StartGroupPanelTitleMoving(Integer Index, Integer X, Integer Y);
+  void GroupPanelTitleMoving(TShiftState Shift, Integer X, Integer Y);
+  void StopGroupPanelTitleMoving(Integer X, Integer Y, bool Accept);
+  bool CheckColumnMove(Integer& FromIndex, Integer& ToIndex, const TPoint& P) override;
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  // Registers a text the cells of its columns highlight (the list does not own it) / removes it.
+  void AddHighlightTextParams(TGridHighlightTextParamsEh* Params);
+  void RemoveHighlightTextParams(TGridHighlightTextParamsEh* Params);
   virtual void StartRowPanelColumnMove(TColumnEh* Column, Integer X, Integer Y) { (void)Column, (void)X, (void)Y; }
   virtual void StartRowPanelColumnMoveAt(TColumnEh* Column, const TRect& ARect) { (void)Column, (void)ARect; }
   virtual void EndRowPanelColumnMove() {}
@@ -1212,7 +1236,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void ShowFilterEditorForColumn(Integer Index) { (void)Index; }
   virtual void UpdateSearchPanelLanguageTexts();
   virtual void UpdateRowCount();
-  virtual void SyncGroupingRowWithDataSet() {}
+  virtual void SyncGroupingRowWithDataSet();
   virtual void EmptyHook() {}
   virtual Integer DefaultCalcIndicatorRowNumAreaWidth();
   virtual bool DefaultMoveDataRows(TBMListEh* BookmarkList, Integer ToRecNo, Integer TreeLevel, bool CheckOnly);
@@ -1595,6 +1619,13 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void MeasureDefaultRowHeight();
   void AutoFitColumns();
   void UpdateFixedRowHeights(Integer& FixedHeight);
+  // Hooks of the grouping view into the row model, painting and input (grid/DBGridEhGroupRows.cpp).
+  void LayoutGroupingRows();
+  bool DrawGroupingCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
+  void GroupingCurrentCellMoved();
+  bool GroupingKeyDown(Word& Key, TShiftState Shift);
+  bool GroupingMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void DrawGroupLevelBoxes(const TRect& ARect, Integer ARow, Integer Boxes, TColor BottomColor);
 
  private:
   void Construct();
@@ -1611,6 +1642,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool FCurGroupDataListBof = false;
   bool FCurGroupDataListEof = false;
   TGroupDataTreeNodeEh* FCurGroupDataNode = nullptr;
+  bool FGroupingRowsShown = false;
+  TColumnEh* FGroupPanelDragColumn = nullptr;
+  TGroupDataTreeNodeEh* FPopupGroupDataNode = nullptr;
   TDBGridEhDataGroupsEh* FDataGrouping = nullptr;
   std::unique_ptr<TObjectListEh> FDrawnGroupList;
   bool FDSMouseCapture = false;

@@ -409,6 +409,8 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   FSearchFilterSelection = nullptr;
   FDrawnGroupList.reset();
   FInstantReadDataNodes.reset();
+  delete std::exchange(FGroupRowParams, nullptr);
+  delete std::exchange(FGroupFooterParams, nullptr);
   delete FTitleParams;
   FTitleParams = nullptr;
   delete FIndicatorParams;
@@ -1046,7 +1048,10 @@ void TCustomDBGridEh::UpdateAllGridDataRowHeights() {
   for (Integer R = TopDataOffset(); R < RowCount(); ++R) UpdateDataRowHeight(R - TopDataOffset());
 }
 
-Integer TCustomDBGridEh::InstantReadRecordCount() { return DataLink()->Active() ? DataLink()->RecordCount() : 0; }
+Integer TCustomDBGridEh::InstantReadRecordCount() {
+  if (GroupingRowsActive()) return FDataGrouping->GroupDataTree()->FlatVisibleCount();
+  return DataLink()->Active() ? DataLink()->RecordCount() : 0;
+}
 
 Integer TCustomDBGridEh::DataRowCount() { return std::max<Integer>(0, RowCount() - TopDataOffset()); }
 

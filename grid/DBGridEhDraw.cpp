@@ -7,6 +7,7 @@
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/GridLibLangConsts.h"
 
 namespace {
@@ -29,6 +30,16 @@ bool TCustomDBGridEh::IsNormalState() { return GridState() == gsNormalEh && FDBG
 
 // ---- record positioning while drawing ---------------------------------------------------------------------------
 void TCustomDBGridEh::InstantReadRecordEnter(Integer DataRow) {
+  if (GroupingRowsActive()) {
+    // A grouped row reads its node, and a record row its record from the in-memory table (marked -2; -1: none).
+    TGroupDataTreeNodeEh* N = GroupDataNodeOfRow(DataRow + TopDataOffset());
+    FInstantReadDataNodes->Add(N);
+    IMemTableEh* MT = FDataGrouping->IntMemTable();
+    const bool Read = MT && N && N->NodeType() == dntDataSetRecordEh;
+    if (Read) MT->InstantReadEnter(N->DataSetRecordViewNo());
+    FInstantReadStack.push_back(Read ? -2 : -1);
+    return;
+  }
   TAxisGridDataLinkEh* L = DataLink();
   FInstantReadStack.push_back(L->ActiveRecord());
   L->SetActiveRecord(DataRow);
@@ -36,6 +47,13 @@ void TCustomDBGridEh::InstantReadRecordEnter(Integer DataRow) {
 
 void TCustomDBGridEh::InstantReadRecordLeave() {
   if (FInstantReadStack.empty()) return;
+  if (FInstantReadStack.back() < 0) {
+    const bool Read = FInstantReadStack.back() == -2;
+    FInstantReadStack.pop_back();
+    if (FInstantReadDataNodes->Count() > 0) FInstantReadDataNodes->Delete(FInstantReadDataNodes->Count() - 1);
+    if (IMemTableEh* MT = Read && FDataGrouping ? FDataGrouping->IntMemTable() : nullptr) MT->InstantReadLeave();
+    return;
+  }
   DataLink()->SetActiveRecord(FInstantReadStack.back());
   FInstantReadStack.pop_back();
 }
@@ -43,6 +61,7 @@ void TCustomDBGridEh::InstantReadRecordLeave() {
 bool TCustomDBGridEh::IsCurrentDataRow(Integer DataRow) {
   TAxisGridDataLinkEh* L = DataLink();
   if (!L->Active() || !L->DataSet() || L->DataSet()->IsEmpty()) return false;
+  if (GroupingRowsActive()) return DataRow + TopDataOffset() == Row();
   const Integer Cur = FInstantReadStack.empty() ? L->ActiveRecord() : FInstantReadStack.front();
   return DataRow == Cur;
 }
@@ -67,6 +86,7 @@ void TCustomDBGridEh::Paint() {
 }
 
 void TCustomDBGridEh::DrawCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
+  if (GroupingRowsActive() && DrawGroupingCell(ACol, ARow, ARect, State)) return;
   TRect R = ARect;
   DrawCellGridLines(ACol, ARow, R, State, TSet<TGridCellBorderTypeEh, 8>{cbtBottomEh, cbtRightEh});
   if (R.IsEmpty()) return;
@@ -372,21 +392,6 @@ void TCustomDBGridEh::DrawMatchCountBadge(TCanvas* ACanvas, const TRect& ARect, 
   ACanvas->Font()->Assign(&Saved);
 }
 
-// Grouping has no drawing of its own yet: its cells are drawn as plain data cells.
-void TCustomDBGridEh::DrawGroupRowIndent(Integer, Integer, const TRect&, TGridDrawState) {}
-void TCustomDBGridEh::DrawGroupDataRow(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
-  DrawDataAreaCell(ACol, ARow, ARect, State);
-}
-void TCustomDBGridEh::DrawGroupFooterRow(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
-  DrawFooterAreaCell(ACol, ARow, ARect, State);
-}
-void TCustomDBGridEh::DrawGroupFooterCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
-  DrawFooterAreaCell(ACol, ARow, ARect, State);
-}
-bool TCustomDBGridEh::HighlightGroupDataCellColor(Integer DataCol, Integer DataRow, TFont* AFont, TColor& AColor,
-                                                  const TGridDrawState& State) {
-  return HighlightDataCellColor(DataCol, DataRow, AFont, AColor, State);
-}
 // ---- loading status --------------------------------------------------------------------------------------------------
 namespace {
 // One frame of a fade: From with alpha 255 - c and To with alpha c over a window-coloured work picture.

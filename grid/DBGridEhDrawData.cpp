@@ -177,6 +177,13 @@ void TCustomDBGridEh::DrawDataAreaCell(Integer ACol, Integer ARow, const TRect& 
   if (OnGetCellParams) OnGetCellParams(this, Column, C->Font(), Params->FBackground, State);
   Column->GetColCellParams(false, Params);
   if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, HaveDetailPanel);
+  if (FExtraFirstColumnWidth > 0 && VisibleColumns()->Count() > 0 && VisibleColumns()->Items(0) == Column &&
+      GroupingRowsActive()) {
+    // The level indents of a grouped record row.
+    const Integer W = std::min<Integer>(FExtraFirstColumnWidth, std::max(0, R.Right - R.Left));
+    DrawGroupRowIndent(ACol, ARow, TRect(R.Left, R.Top, R.Left + W, R.Bottom), State);
+    R.Left += W;
+  }
   if (VisibleColumns()->Count() > 0 && VisibleColumns()->Items(0) == Column) {
     if (const Integer TreeW = std::min(GetCellTreeElmentsAreaWidth(), std::max(0, R.Right - R.Left)); TreeW > 0) {
       DrawTreeElements(AreaCol, AreaRow, TRect(R.Left, R.Top, R.Left + TreeW, R.Bottom), State);

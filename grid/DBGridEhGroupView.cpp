@@ -4,6 +4,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
+#include "grid/DBGridEhParams.h"
 #include "grid/GridLibLangConsts.h"
 
 namespace {
@@ -18,6 +19,9 @@ TPanelMeasures Measures(TCustomDBGridEh* G) {
   const Integer U = C->TextWidth("o");
   return {U, U * 2 / 3, C->TextHeight("Wg")};
 }
+
+// Where a level box with a title button was pressed (one mouse, one press at a time).
+TPoint GroupPanelDownPos;
 
 String LevelCaption(TCustomDBGridEh* G, TColumnEh* Column) {
   String Text;
@@ -159,10 +163,20 @@ void TCustomDBGridEh::OutBoundaryMouseDown(TMouseButton Button, TShiftState Shif
   if (Button != mbLeft) return;
   const Integer I = GroupPanelLevelAt(X, Y);
   if (I < 0) return;
+  // A box whose column has no title button is dragged at once; one with a button clicks on release.
+  TColumnEh* Column = FDataGrouping->ActiveGroupLevels(I)->Column();
+  bool Button3D = Column->Title()->TitleButton();
+  DoCheckTitleButton(Column->Index(), Button3D);
+  if (!Button3D || ComponentState().Contains(csDesigning)) {
+    FGroupDataMovingIndex = I;
+    StartGroupPanelTitleMoving(I, X, Y);
+    return;
+  }
   FPressed = true;
   FPressedCol = -1;
   FPressedDataCol = FDataGrouping->ActiveGroupLevels(I)->Column()->Index();
   FPressedDataGroupLevelIdx = I;
+  GroupPanelDownPos = TPoint(X, Y);
   FDBGridEhState = dgsGroupPanelTitleDown;
   Invalidate();
 }
@@ -250,4 +264,111 @@ void TCustomDBGridEh::GroupPanelRemoveLevel(Integer LevelIndex) {
     delete L;
   }
   GroupPanelChanged();
+}
+
+// ---- dragging by mouse ---------------------------------------------------------------------------------------------
+void TCustomDBGridEh::StartGroupPanelTitleMoving(Integer Index, Integer X, Integer Y) {
+  (void)Index;
+  if (!FDataGrouping || !HandleAllocated()) return;
+  if (GridState() != gsNormalEh) CancelMode();
+  Integer To = 0, LineHeight = 0;
+  TPoint LinePos;
+  CalcGroupPanelInsertPos(X, Y, To, LineHeight, LinePos);
+  GetGridMoveLineEh()->StartShow(ClientToScreen(LinePos), true, LineHeight, this);
+  FDBGridEhState = dgsGroupPanelTitleMoving;
+  Invalidate();
+}
+
+void TCustomDBGridEh::GroupPanelTitleMoving(TShiftState Shift, Integer X, Integer Y) {
+  (void)Shift;
+  if (Y >= 0 && Y < OutBoundaryData()->TopIndent()) {
+    Integer To = 0, LineHeight = 0;
+    TPoint LinePos;
+    CalcGroupPanelInsertPos(X, Y, To, LineHeight, LinePos);
+    TGridMoveLineEh* Line = GetGridMoveLineEh();
+    if (Line->Visible())
+      Line->MoveToFor(ClientToScreen(LinePos));
+    else
+      Line->StartShow(ClientToScreen(LinePos), true, LineHeight, this);
+    return;
+  }
+  // Back over the grid: the drag goes on as a column move of the dragged column (a box's level goes on the drop).
+  TColumnEh* Column = FGroupDataMovingIndex >= 0 && FGroupDataMovingIndex < FDataGrouping->ActiveGroupLevelsCount()
+                          ? FDataGrouping->ActiveGroupLevels(FGroupDataMovingIndex)->Column()
+                          : FGroupPanelDragColumn;
+  StopGroupPanelTitleMoving(X, Y, false);
+  if (Column && !RowPanelActive()) StartColMoving(DataToRawColumn(Column->Index()), X, Y);
+}
+
+void TCustomDBGridEh::StopGroupPanelTitleMoving(Integer X, Integer Y, bool Accept) {
+  TGridMoveLineEh* Line = GetGridMoveLineEh();
+  if (Line->Visible()) Line->Hide();
+  FDBGridEhState = dgsNormal;
+  const Integer Level = FGroupDataMovingIndex;
+  TColumnEh* Column = FGroupPanelDragColumn;
+  FGroupPanelDragColumn = nullptr;
+  if (!Accept) return;
+  FGroupDataMovingIndex = -1;
+  Integer To = 0, LineHeight = 0;
+  TPoint LinePos;
+  CalcGroupPanelInsertPos(X, Y, To, LineHeight, LinePos);
+  CloseRowDetailPanel();
+  if (Level >= 0)
+    GroupPanelDropLevel(Level, To);
+  else if (Column)
+    GroupPanelDropColumn(Column, To);
+}
+
+void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (FDBGridEhState == dgsGroupPanelTitleMoving) {
+    GroupPanelTitleMoving(Shift, X, Y);
+    return;
+  }
+  // A box with a title button pressed and moved on by more than 3 pixels is dragged after all.
+  if (FDBGridEhState == dgsGroupPanelTitleDown && FPressed && FDataGrouping &&
+      FPressedDataGroupLevelIdx < FDataGrouping->ActiveGroupLevelsCount() &&
+      (std::abs(X - GroupPanelDownPos.X) > 3 || std::abs(Y - GroupPanelDownPos.Y) > 3)) {
+    FPressed = false;
+    FGroupDataMovingIndex = std::exchange(FPressedDataGroupLevelIdx, -1);
+    StartGroupPanelTitleMoving(FGroupDataMovingIndex, X, Y);
+    return;
+  }
+  // A title dragged up into the grouping panel becomes a drag in the panel.
+  if (GridState() == gsColMovingEh && FDataGrouping && FDataGrouping->GroupPanelVisible() && !RowPanelActive() &&
+      Y >= FDataGrouping->Top() && Y < OutBoundaryData()->TopIndent()) {
+    const Integer D = RawToDataColumn(MoveFromIndex());
+    if (D >= 0 && D < Columns()->Count()) {
+      FTitleDownColumn = nullptr;
+      FGroupPanelDragColumn = Columns()->Items(D);
+      StartGroupPanelTitleMoving(FGroupDataMovingIndex, X, Y);
+      return;
+    }
+  }
+  TCustomDBAxisGridEh::MouseMove(Shift, X, Y);
+}
+
+bool TCustomDBGridEh::CheckColumnMove(Integer& FromIndex, Integer& ToIndex, const TPoint& P) {
+  const bool Result = TCustomDBAxisGridEh::CheckColumnMove(FromIndex, ToIndex, P);
+  // A level box dragged out of the panel and dropped on the titles: the level goes, its column shows again.
+  if (FGroupDataMovingIndex >= 0) {
+    const Integer Level = std::exchange(FGroupDataMovingIndex, -1);
+    CloseRowDetailPanel();
+    GroupPanelRemoveLevel(Level);
+  }
+  return Result;
+}
+
+// ---- highlighted texts ------------------------------------------------------------------------------------------------
+void TCustomDBGridEh::AddHighlightTextParams(TGridHighlightTextParamsEh* Params) {
+  TObjectListEh* L = HighlightTextParamsList();
+  if (!Params || !L || L->IndexOf(Params) >= 0) return;
+  L->Add(Params);
+  Invalidate();
+}
+
+void TCustomDBGridEh::RemoveHighlightTextParams(TGridHighlightTextParamsEh* Params) {
+  TObjectListEh* L = HighlightTextParamsList();
+  if (!Params || !L || L->IndexOf(Params) < 0) return;
+  L->Remove(Params);
+  Invalidate();
 }

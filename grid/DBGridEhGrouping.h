@@ -9,6 +9,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/rtl/Classes.h"
+#include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/Variants.h"
 #include "grid/DBGridEh.h"
@@ -679,4 +680,74 @@ class TDBGridEhDataGroupsEh : public TGridDataGroupsEh {
   Integer FHotTrackGroupLevelIdx = -1;
   TReceiver* FReceiver = nullptr;
   TDataSet* FLinkedDataSet = nullptr;
+};
+
+// The footer cell of a group footer node in Column when the user may change its aggregate; nil otherwise.
+TGridDataGroupFooterColumnItemEh* CustomizableGroupFooterItem(TGroupDataTreeNodeEh* Node, TColumnEh* Column);
+
+// ---- the grouping view's event parameters and menu items -------------------------------------------------------
+// Filled by the grid for each group row it draws and handed to OnDataGroupGetRowParams.
+class TGroupRowParamsEh : public TPersistent {
+  DECLARE_CLASS(TGroupRowParamsEh, TPersistent)
+ public:
+  TGroupRowParamsEh() : FFont(std::make_unique<TFont>()) {}
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value) { FColor = Value; }
+  TFont* Font() const { return FFont.get(); }
+  const String& GroupRowText() const { return FGroupRowText; }
+  void SetGroupRowText(const String& Value) { FGroupRowText = Value; }
+  Integer ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(Integer Value) { FImageIndex = Value; }
+  TCustomImageList* Images() const { return FImages; }
+  void SetImages(TCustomImageList* Value) { FImages = Value; }
+  const TGridDrawState& State() const { return FState; }
+  void SetState(const TGridDrawState& Value) { FState = Value; }
+
+ private:
+  TColor FColor = clWindow;
+  std::unique_ptr<TFont> FFont;
+  String FGroupRowText;
+  Integer FImageIndex = 0;
+  TCustomImageList* FImages = nullptr;
+  TGridDrawState FState;
+};
+
+// Filled by the grid for each group footer cell it draws and handed to OnDataGroupGetFooterParams.
+class TGroupFooterParamsEh : public TPersistent {
+  DECLARE_CLASS(TGroupFooterParamsEh, TPersistent)
+ public:
+  TGroupFooterParamsEh() : FFont(std::make_unique<TFont>()) {}
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value) { FColor = Value; }
+  TFont* Font() const { return FFont.get(); }
+  const TGridDrawState& State() const { return FState; }
+  void SetState(const TGridDrawState& Value) { FState = Value; }
+  const String& Text() const { return FText; }
+  void SetText(const String& Value) { FText = Value; }
+  const Variant& Value() const { return FValue; }
+  void SetValue(const Variant& V) { FValue = V; }
+
+ private:
+  TColor FColor = clWindow;
+  std::unique_ptr<TFont> FFont;
+  TGridDrawState FState;
+  String FText;
+  Variant FValue;
+};
+
+// An item of the grid's generated menus: the grid it acts on and the object it stands for; for the group
+// footer's aggregate menu TagObject is the footer cell and Tag the aggregate (TGroupFooterValueTypeEh).
+class TDBGridEhMenuItem : public TMenuItem {
+  DECLARE_CLASS(TDBGridEhMenuItem, TMenuItem)
+ public:
+  explicit TDBGridEhMenuItem(TComponent* AOwner) : TMenuItem(AOwner) {}
+  TCustomDBGridEh* Grid = nullptr;
+  TObject* TagObject = nullptr;
+};
+
+class TDBGridEhIndicatorTitleMenuItemEh : public TDBGridEhMenuItem {
+  DECLARE_CLASS(TDBGridEhIndicatorTitleMenuItemEh, TDBGridEhMenuItem)
+ public:
+  explicit TDBGridEhIndicatorTitleMenuItemEh(TComponent* AOwner) : TDBGridEhMenuItem(AOwner) {}
+  bool TitleMenu = false;
 };

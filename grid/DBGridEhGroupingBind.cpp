@@ -250,6 +250,7 @@ void TDBGridEhDataGroupsEh::ActiveGroupingStructChanged() {
 void TDBGridEhDataGroupsEh::GridChanged() {
   if (TCustomDBGridEh* G = Grid()) {
     G->UpdateAllDataRowHeights();
+    G->UpdateGroupingRowCount();
     G->GroupPanelChanged();
   }
 }
@@ -297,8 +298,8 @@ void TDBGridEhDataGroupsEh::ResolveColumnNames() {
 }
 
 Integer TDBGridEhDataGroupsEh::CalcGroupDataRowHeight(TGroupDataTreeNodeEh* Node) {
-  (void)Node;
-  return Grid() ? Grid()->DefaultRowHeight() : 0;
+  TCustomDBGridEh* G = Grid();
+  return G && G->HandleAllocated() ? G->CalcGroupDataRowHeight(Node) : 0;
 }
 
 Integer TDBGridEhDataGroupsEh::CalcDataRowHeight() { return Grid() ? Grid()->DefaultRowHeight() : 0; }

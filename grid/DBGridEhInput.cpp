@@ -26,6 +26,7 @@ void PostPendingEdit(TGridDataLinkEh* Link) {
 // ---- primitives ----------------------------------------------------------------------------------------------------
 bool TCustomDBGridEh::MoveBy(Integer Distance) {
   if (!DataLink()->Active() || Distance == 0) return false;
+  if (GroupingRowsActive()) return GroupDataMoveBy(Distance, false) != 0;
   // An open detail panel closes before the record moves; a refused close keeps the record.
   CloseRowDetailPanel();
   if (FRowDetailPanel && FRowDetailPanel->Visible()) return false;
@@ -256,6 +257,10 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   }
   const bool ShiftSelect = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
   const bool NoRect = !FAllowedSelections.Contains(gstRectangle);
+  if (GroupingRowsActive() && GroupingKeyDown(Key, Shift)) {
+    Key = 0;
+    return;
+  }
 
   if (Shift.Contains(ssCtrl)) {
     if (!Shift.Contains(ssShift) &&
@@ -534,6 +539,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   }
   FTitleDownColumn = nullptr;
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
+  if (GroupingMouseDown(Button, Shift, X, Y)) return;
   const TGridCoord Cell = MouseCoord(X, Y);
   const Integer D = RawToDataColumn(Cell.X);
   // Presses on a row's tree elements and on its detail-panel button are theirs alone.
@@ -637,6 +643,12 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
 }
 
 void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (FDBGridEhState == dgsGroupPanelTitleMoving) {
+    FTitleDownColumn = nullptr;
+    auto Base = ScopeGuard([&] { TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y); });
+    StopGroupPanelTitleMoving(X, Y, true);
+    return;
+  }
   if (FDBGridEhState == dgsGroupPanelTitleDown) {
     FPressed = FPressed && GroupPanelLevelAt(X, Y) == FPressedDataGroupLevelIdx;
     GroupPanelTitleClick();

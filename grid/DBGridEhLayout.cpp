@@ -390,7 +390,7 @@ void TCustomDBGridEh::RebuildAxisBarLayout() {
 }
 
 void TCustomDBGridEh::UpdateColumnCellWidths() {
-  FExtraFirstColumnWidth = 0;
+  UpdateExtraFirstColumnWidth();
   TDBGridColumnsEh* Cols = Columns();
   for (Integer I = 0; I < Cols->Count(); ++I)
     Cols->Items(I)->SetInplaceEditorButtonHeight(Cols->Items(I)->CalcInplaceEditorButtonHeight());
@@ -440,6 +440,10 @@ void TCustomDBGridEh::UpdateFixedRowHeights(Integer& FixedHeight) {
 
 void TCustomDBGridEh::UpdateRowCount() {
   if (!DataLink()) return;
+  if (GroupingRowsActive()) {
+    LayoutGroupingRows();
+    return;
+  }
   if (UseMemTableViewScroll()) {
     UpdateViewScrollRowCount();
     return;
@@ -706,6 +710,10 @@ void TCustomDBGridEh::PaintNonClient(TCanvas* ACanvas) {
 // ---- following the data set (record-buffer mode) --------------------------------------------------------------
 void TCustomDBGridEh::SyncCurrentRowWithDataSet() {
   if (!DataLink() || !DataLink()->Active() || FDestroying) return;
+  if (GroupingRowsActive()) {
+    SyncGroupingRowWithDataSet();
+    return;
+  }
   // While a row is painted the link stands on that row's record (a layout change that a cell-params handler causes
   // lands here then): the current record is the one the painting started from.
   const Integer Active = FInstantReadStack.empty() ? DataLink()->ActiveRecord() : FInstantReadStack.front();
@@ -720,6 +728,10 @@ void TCustomDBGridEh::SyncCurrentRowWithDataSet() {
 void TCustomDBGridEh::CurrentCellMoved(const TGridCoord& OldCurrent) {
   TCustomDBAxisGridEh::CurrentCellMoved(OldCurrent);
   if (FInternalUpdatingDatasetPos || FDestroying || !DataLink() || !DataLink()->Active()) return;
+  if (GroupingRowsActive()) {
+    GroupingCurrentCellMoved();
+    return;
+  }
   if (Row() == OldCurrent.Y || Row() < TopDataOffset()) return;
   const Integer Target = Row() - TopDataOffset();
   if (Target >= DataLink()->RecordCount()) return;

@@ -1,6 +1,8 @@
 // Which popup menu a right click (or the context-menu key) on a cell shows: the title's, the titles', the
 // column's or the grid's menu; with BuildMenuOnPopup the menu is assembled afresh in one shared menu.
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/ToolCtrlsEh.h"
 
@@ -64,14 +66,23 @@ void TCustomDBGridEh::DoContextPopup(const TPoint& MousePos, bool& Handled) {
   TCellAreaTypeEh Area{hctIndicatorEh, vctTitleEh};
   TGridCoord InArea{-1, -1};
   TColumnEh* Column = nullptr;
+  TGroupDataTreeNodeEh* Node = nullptr;
   if (Cell.X >= 0 && Cell.Y >= 0) {
     const TRect R = CellRect(Cell.X, Cell.Y, false);
     InCell = TPoint(P.X - R.Left, P.Y - R.Top);
     Area = GetCellAreaType(Cell.X, Cell.Y, InArea.X, InArea.Y);
     const Integer D = RawToDataColumn(Cell.X);
     if (Area.HorzType == hctDataEh && D >= 0 && D < Columns()->Count()) Column = Columns()->Items(D);
+    // The grouping view's node of a data row.
+    if (Area.VertType == vctDataEh && GroupingRowsActive()) {
+      InstantReadRecordEnter(Cell.Y - TopDataOffset());
+      Node = InstantReadCurDataNode();
+      InstantReadRecordLeave();
+    }
   }
-  TPopupMenu* Menu = GetCellPopupMenu(P, Cell, InCell, Area, InArea, false, Column, nullptr);
+  FPopupGroupDataNode = Node;
+  auto Forget = ScopeGuard([this] { FPopupGroupDataNode = nullptr; });
+  TPopupMenu* Menu = GetCellPopupMenu(P, Cell, InCell, Area, InArea, false, Column, Node);
   TCustomDBAxisGridEh::DoContextPopup(P, Handled);
   if (Handled || !Menu || !Menu->AutoPopup()) return;
   SendCancelMode(nullptr);
@@ -91,8 +102,14 @@ TPopupMenu* TCustomDBGridEh::GetCellPopupMenu(const TPoint& MousePos, const TGri
 
 TPopupMenu* TCustomDBGridEh::InternalGetCellPopupMenu(const TPoint&, const TGridCoord& Cell, const TPoint&,
                                                       const TCellAreaTypeEh& CellAreaType, const TGridCoord&, bool,
-                                                      TColumnEh* AColumn, TGroupDataTreeNodeEh*) {
+                                                      TColumnEh* AColumn, TGroupDataTreeNodeEh* AGroupDataNode) {
   const bool Build = FPopupMenuParams && FPopupMenuParams->BuildMenuOnPopup();
+  if (!Build)
+    if (TGridDataGroupFooterColumnItemEh* Item = CustomizableGroupFooterItem(AGroupDataNode, AColumn)) {
+      TPopupMenu* Menu = nullptr;
+      BuildGroupFooterAggregateMenu(Item, Menu);
+      return Menu;
+    }
   TPopupMenu* Found = nullptr;
   if (AColumn) {
     if (CellAreaType.VertType == vctTitleEh)
@@ -126,6 +143,8 @@ void TCustomDBGridEh::BuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord
 }
 
 void TCustomDBGridEh::InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord&, const TCellAreaTypeEh&,
-                                                 TColumnEh*) {
+                                                 TColumnEh* AColumn) {
+  if (TGridDataGroupFooterColumnItemEh* Item = CustomizableGroupFooterItem(FPopupGroupDataNode, AColumn))
+    BuildGroupFooterAggregateMenu(Item, PopupMenu);
   if (FPopupMenuParams && FPopupMenuParams->UseIndicatorMenu()) ActualCenter()->BuildIndicatorTitleMenu(this, PopupMenu);
 }

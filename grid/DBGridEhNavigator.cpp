@@ -779,7 +779,13 @@ void TCustomDBGridEh::UpdateScrollBarPanels() {
 }
 
 void TCustomDBGridEh::DataInsert() {
-  if (TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr) DS->Insert();
+  TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
+  if (!DS) return;
+  // Grouped rows: the new record takes the group key of the record it is inserted at.
+  TGroupDataTreeNodeEh* N = CurGroupDataNode();
+  if (N && N->NodeType() == dntDataSetRecordEh)
+    FDataGrouping->SetInsertingKeyValue(FDataGrouping->GetKeyValueForViewRecNo(N->DataSetRecordViewNo()));
+  DS->Insert();
 }
 
 void TCustomDBGridEh::DataAppend() {

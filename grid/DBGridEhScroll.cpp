@@ -20,6 +20,12 @@ TRect RowBand(TCustomDBGridEh* Grid, Integer ARow) {
 void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
   if (FDestroying || !DataLink()->Active()) return;
   if (!HandleAllocated()) return;
+  if (GroupingRowsActive()) {
+    // The rows are the group tree's: the current row follows the record, nothing scrolls with the data set.
+    SyncGroupingRowWithDataSet();
+    Invalidate();
+    return;
+  }
   // The detail panel belongs to the record it opened on.
   if (Distance != 0) CloseRowDetailPanel();
   const Integer OldRow = Row();
@@ -63,7 +69,7 @@ void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
 }
 
 void TCustomDBGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
-  if (UseExtendedScrolling() || !DataLink()->Active()) {
+  if (UseExtendedScrolling() || !DataLink()->Active() || GroupingRowsActive()) {
     TCustomDBAxisGridEh::VertScrollBarMessage(ScrollCode, Pos);
     return;
   }

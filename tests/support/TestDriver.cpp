@@ -268,11 +268,14 @@ void TTestDriver::SendKey(QWidget* Target, Word VK, TShiftState Shift, const Str
   QPointer<QWidget> t(Target);
   int key = VK ? VKToQtKey(VK) : 0;
   if (VK == VK_TAB && Shift.Contains(ssShift)) key = Qt::Key_Backtab;
-  QKeyEvent press(QEvent::KeyPress, key, QtMods(Shift), Text);
+  // The numeric pad's keys come with the keypad flag, as the keyboard sends them.
+  Qt::KeyboardModifiers mods = QtMods(Shift);
+  if (VK >= VK_NUMPAD0 && VK <= VK_DIVIDE) mods |= Qt::KeypadModifier;
+  QKeyEvent press(QEvent::KeyPress, key, mods, Text);
   QApplication::sendEvent(t, &press);
   if (!t) t = QApplication::focusWidget();
   if (!t) return;
-  QKeyEvent release(QEvent::KeyRelease, key, QtMods(Shift), Text);
+  QKeyEvent release(QEvent::KeyRelease, key, mods, Text);
   QApplication::sendEvent(t, &release);
 }
 

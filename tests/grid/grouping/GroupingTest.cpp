@@ -15,6 +15,9 @@
 #include "framework/rtl/SysUtils.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
+#include "grid/DBGridEhParams.h"
+#include "grid/DBGridEhToolCtrls.h"
+#include "framework/controls/Menus.h"
 #include "grid/MemTableEh.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
@@ -50,7 +53,7 @@ class Grouping : public ::testing::Test {
     Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
     Conn->Open();
     Conn->Execute("drop table if exists grp_item");
-    Conn->Execute("create table grp_item (id integer primary key, color text, size text, qty integer, "
+    Conn->Execute("create table grp_item (id integer primary key, color varchar(60), size varchar(10), qty integer, "
                   "price numeric(10,2))");
     Conn->Execute(
         "insert into grp_item values (1, 'red', 'S', 5, 1.50), (2, 'blue', 'M', 2, 10.25), (3, 'red', 'M', null, 3.00),"
@@ -552,7 +555,8 @@ TEST_F(Grouping, PanelDropsTitlesMovesAndRemovesLevelsAndReversesOnClick) {
   EXPECT_EQ(Index, 2);
   Grid->CalcGroupPanelInsertPos(B0.Left + 1, B0.Top, Index, LineH, LinePos);
   EXPECT_EQ(Index, 0);
-  // A click on a box reverses its level's order each time.
+  // A click on a box with a title button reverses its level's order each time.
+  Col("color")->Title()->SetTitleButton(true);
   Driver->Focus(Grid);
   const TPoint In((B0.Left + B0.Right) / 2, (B0.Top + B0.Bottom) / 2);
   Driver->ClickAt(Grid, In);
@@ -592,6 +596,18 @@ TEST_F(Grouping, PanelRefusesAColumnWhoseValuesCannotBeCompared) {
   EXPECT_EQ(Message, "Группировка по этому полю невозможна");
   EXPECT_EQ(DG->GroupLevels()->Count(), 0);
   EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
+  // The same title dragged into the panel by mouse changes nothing.
+  Driver->ProcessEvents(20);
+  const TPoint From = Grid->CellRect(Grid->DataToRawColumn(1), 0, false).CenterPoint();
+  const TPoint To(20, Grid->OutBoundaryData()->TopIndent() / 2);
+  Driver->MouseDown(Grid, From);
+  for (Integer I = 1; I <= 6; ++I)
+    Driver->MouseMove(Grid, From + TPoint((To.X - From.X) * I / 6, (To.Y - From.Y) * I / 6), {ssLeft});
+  Driver->ProcessEvents(100);
+  Driver->MouseUp(Grid, To);
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(DG->GroupLevels()->Count(), 0);
+  EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
 }
 
 TEST_F(Grouping, PanelPicture) {
@@ -611,6 +627,370 @@ TEST_F(Grouping, PanelPicture) {
   EXPECT_EQ(QColor(Img.pixel(2, 2)).rgb(), QColor(ColorToRGB(DG->GroupPanel()->GetColor()) & 0xFF,
                                                    (ColorToRGB(DG->GroupPanel()->GetColor()) >> 8) & 0xFF,
                                                    (ColorToRGB(DG->GroupPanel()->GetColor()) >> 16) & 0xFF).rgb());
+}
+
+
+// ---- the grouping view -------------------------------------------------------------------------------------------------
+class GroupingView : public Grouping {
+ protected:
+  void SetUp() override {
+    Grouping::SetUp();
+    if (IsSkipped()) return;
+    Form->SetBounds(40, 40, 760, 900);
+    Driver->ProcessEvents(20);
+  }
+  Integer Off() { return Grid->TopDataOffset(); }
+  // The grid row of a node of the flat list.
+  Integer RowOf(TGroupDataTreeNodeEh* N) { return DG->GroupDataTree()->IndexOfVisibleNode(N) + Off(); }
+  TGroupDataTreeNodeEh* Cur() { return Grid->GroupDataNodeOfRow(Grid->Row()); }
+  // The group row texts the grid draws, in drawing order.
+  QStringList DrawnGroupTexts() {
+    QStringList Texts;
+    Grid->OnDataGroupGetRowParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupRowParamsEh* P) {
+      Texts << P->GroupRowText();
+    };
+    Grid->Invalidate();
+    Grid->Repaint();
+    Grid->OnDataGroupGetRowParams = nullptr;
+    return Texts;
+  }
+  void Key(Word VK, TShiftState Shift = TShiftState()) {
+    Driver->KeyClick(Grid, VK, Shift);
+    Driver->ProcessEvents(5);
+  }
+  // The middle of a group row's expand button.
+  TPoint ButtonOf(TGroupDataTreeNodeEh* N) {
+    const TRect R = Grid->CellRect(Grid->IndicatorOffset(), RowOf(N), false);
+    return TPoint(R.Left + (N->Level() - 1) * 18 + 9, (R.Top + R.Bottom) / 2);
+  }
+};
+
+TEST_F(GroupingView, RowsAreTheVisibleTreeWithLiteralCaptions) {
+  // A hostile text and a Null key among the colours.
+  const String Hostile = "'); drop table grp_item; -- <b>%s</b>";
+  Table->Locate("id", 8, TLocateOptions());
+  Table->Edit();
+  Table->FieldByName("color")->SetAsString(Hostile);
+  Table->Post();
+  Table->Locate("id", 7, TLocateOptions());
+  Table->Edit();
+  Table->FieldByName("color")->SetValue(Null());
+  Table->Post();
+  AddLevel("color");
+  AddLevel("size");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  Cell(F, "qty")->SetValueType(gfvSumEh);
+  DG->SetDefaultStateExpanded(true);
+  DG->SetActive(true);
+  Driver->ProcessEvents(20);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  ASSERT_GT(T->FlatVisibleCount(), 8);
+  // Grid row r is item r - TopDataOffset of the flat list; record rows have the standard height.
+  EXPECT_EQ(Grid->RowCount(), Off() + T->FlatVisibleCount());
+  QStringList Groups;
+  for (Integer I = 0; I < T->FlatVisibleCount(); ++I) {
+    TGroupDataTreeNodeEh* N = T->GetFlatVisibleItem(I);
+    EXPECT_EQ(Grid->GroupDataNodeOfRow(Off() + I), N);
+    if (N->NodeType() == dntDataGroupEh) Groups << N->DataGroupLevel()->GetGroupRowText(N);
+    if (N->NodeType() == dntDataSetRecordEh)
+      EXPECT_EQ(Grid->RowHeights(Off() + I), Grid->StdDefaultRowHeight() + Grid->GridLineWidth());
+    else
+      EXPECT_EQ(Grid->RowHeights(Off() + I), Grid->CalcGroupDataRowHeight(N));
+  }
+  // Every group row is drawn once, in the list's order, with its caption, value and count as they are.
+  EXPECT_EQ(DrawnGroupTexts(), Groups);
+  EXPECT_TRUE(Groups.contains("Цвет: " + Hostile + " (1)"));
+  EXPECT_EQ(Groups.first(), "Цвет:  (1)");
+  EXPECT_TRUE(Groups.contains("Цвет: red (2)"));
+  EXPECT_TRUE(Groups.contains("Размер: S (2)"));
+  // Two levels: an indent of 36 pixels in the first column, 18 when group rows do not shift their children.
+  EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 36);
+  DG->SetShiftFolldataGroupRow(false);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 18);
+  // An indicator press on a group row selects all its records; a second one deselects them.
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Driver->ProcessEvents(5);
+  TGroupDataTreeNodeEh* Red = Group("red");
+  const TRect Ind = Grid->CellRect(0, RowOf(Red), false);
+  Driver->ClickAt(Grid, Ind.CenterPoint());
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 3);
+  Grid->SelectGroupRecords(Red);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+  // A text to highlight registers once.
+  TGridHighlightTextParamsEh Mark;
+  Grid->AddHighlightTextParams(&Mark);
+  Grid->AddHighlightTextParams(&Mark);
+  EXPECT_EQ(Grid->HighlightTextParamsList()->Count(), 1);
+  Grid->RemoveHighlightTextParams(&Mark);
+  EXPECT_EQ(Grid->HighlightTextParamsList()->Count(), 0);
+  // An empty table: one empty row below the titles.
+  Table->EmptyTable();
+  Driver->ProcessEvents(5);
+  Grid->Repaint();
+  EXPECT_EQ(Grid->RowCount(), Off() + 1);
+  EXPECT_EQ(Grid->GroupDataNodeOfRow(Off()), nullptr);
+  // Without levels the grid shows its plain rows again.
+  DG->GroupLevels()->Clear();
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 0);
+  EXPECT_EQ(Grid->GroupDataNodeOfRow(Off()), nullptr);
+  EXPECT_EQ(Grid->RowCount() - Off(), std::max(1, Grid->DataLink()->RecordCount()));
+}
+
+TEST_F(GroupingView, KeysAndClicksOpenCloseAndMoveThroughGroups) {
+  AddLevel("color");
+  AddLevel("size");
+  DG->SetActive(true);
+  Driver->ProcessEvents(20);
+  Driver->Focus(Grid);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  ASSERT_EQ(T->FlatVisibleCount(), 3);
+  TGroupDataTreeNodeEh* Blue = Group("blue");
+  TGroupDataTreeNodeEh* Green = Group("green");
+  // A click on the expand button opens the group; a click in the level indent of an inner row does nothing.
+  Driver->ClickAt(Grid, ButtonOf(Green));
+  EXPECT_TRUE(Green->Expanded());
+  ASSERT_EQ(T->FlatVisibleCount(), 5);
+  TGroupDataTreeNodeEh* GreenL = Group("L", Green);
+  const TPoint Indent = ButtonOf(GreenL) - TPoint(18, 0);
+  Driver->ClickAt(Grid, Indent);
+  EXPECT_FALSE(GreenL->Expanded());
+  EXPECT_NE(Cur(), GreenL);
+  // A click right of the button makes the row current; the data set stands on the group's first record.
+  Driver->ClickAt(Grid, ButtonOf(GreenL) + TPoint(40, 0));
+  EXPECT_EQ(Cur(), GreenL);
+  EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 7);
+  Driver->ClickAt(Grid, ButtonOf(GreenL));
+  EXPECT_TRUE(GreenL->Expanded());
+  // Keys: Down walks the visible list, the data set follows a record row.
+  Key(VK_DOWN);
+  ASSERT_EQ(Cur()->NodeType(), dntDataSetRecordEh);
+  EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 7);
+  Key(VK_UP);
+  EXPECT_EQ(Cur(), GreenL);
+  // Left folds an open group, Right opens it; the numeric pad toggles, opens and folds.
+  Key(VK_LEFT);
+  EXPECT_FALSE(GreenL->Expanded());
+  Key(VK_RIGHT);
+  EXPECT_TRUE(GreenL->Expanded());
+  Key(VK_MULTIPLY);
+  EXPECT_FALSE(GreenL->Expanded());
+  Key(VK_ADD);
+  EXPECT_TRUE(GreenL->Expanded());
+  Key(VK_SUBTRACT);
+  EXPECT_FALSE(GreenL->Expanded());
+  // Ctrl with the numeric pad's * folds or opens the whole level; the group stays current.
+  Key(VK_UP);
+  ASSERT_EQ(Cur(), Green);
+  // Green is open: the whole level folds; again, it opens; the group stays current.
+  Key(VK_MULTIPLY, {ssCtrl});
+  EXPECT_FALSE(Green->Expanded());
+  EXPECT_EQ(T->FlatVisibleCount(), 3);
+  EXPECT_EQ(Cur(), Green);
+  Key(VK_MULTIPLY, {ssCtrl});
+  EXPECT_TRUE(Blue->Expanded());
+  EXPECT_TRUE(Group("red")->Expanded());
+  EXPECT_EQ(Cur(), Green);
+  // A Ctrl click on an open group's button folds its level too.
+  Driver->ClickAt(Grid, ButtonOf(Blue), mbLeft, {ssCtrl});
+  EXPECT_FALSE(Green->Expanded());
+  EXPECT_FALSE(Group("red")->Expanded());
+  Driver->ClickAt(Grid, ButtonOf(Group("red")));
+  ASSERT_EQ(T->FlatVisibleCount(), 6);
+  // Moving past either end of the list stays on it.
+  Key(VK_PRIOR);
+  EXPECT_EQ(Grid->Row(), Off());
+  Key(VK_END, {ssCtrl});
+  EXPECT_EQ(Grid->Row(), Off() + T->FlatVisibleCount() - 1);
+  // The data set moved by itself: the current row follows it, to the group row of a folded group.
+  Table->Locate("id", 5, TLocateOptions());
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Cur(), Group("S", Group("red")));
+  Table->Locate("id", 4, TLocateOptions());
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Cur(), Green);
+}
+
+TEST_F(GroupingView, InsertOnGroupAndFooterRowsAddsToThatGroup) {
+  AddLevel("color");
+  AddLevel("size");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  Cell(F, "qty")->SetValueType(gfvSumEh);
+  DG->SetDefaultStateExpanded(true);
+  DG->SetActive(true);
+  Driver->ProcessEvents(20);
+  Driver->Focus(Grid);
+  TGroupDataTreeNodeEh* RedM = Group("M", Group("red"));
+  ASSERT_NE(RedM, nullptr);
+  // Insert on an inner group row: a record of that group.
+  Grid->SelectGroupDataNode(RedM, true);
+  Key(VK_INSERT);
+  ASSERT_EQ(Table->State(), dsInsert);
+  Table->FieldByName("id")->SetAsInteger(20);
+  Table->FieldByName("qty")->SetAsInteger(11);
+  Table->Post();
+  Driver->ProcessEvents(5);
+  RedM = Group("M", Group("red"));
+  ASSERT_NE(RedM, nullptr);
+  EXPECT_EQ(RedM->Count(), 2);
+  EXPECT_EQ(Table->FieldByName("color")->AsString(), "red");
+  EXPECT_EQ(Table->FieldByName("size")->AsString(), "M");
+  // Insert on a footer row: under the footer's group; its sum follows.
+  TGroupDataTreeNodeEh* BlueM = Group("M", Group("blue"));
+  ASSERT_EQ(BlueM->FooterItemCount(), 1);
+  Grid->SelectGroupDataNode(BlueM->FooterItems(0), true);
+  ASSERT_EQ(Cur(), BlueM->FooterItems(0));
+  Key(VK_INSERT);
+  ASSERT_EQ(Table->State(), dsInsert);
+  Table->FieldByName("id")->SetAsInteger(21);
+  Table->FieldByName("qty")->SetAsInteger(100);
+  Table->Post();
+  Driver->ProcessEvents(5);
+  BlueM = Group("M", Group("blue"));
+  EXPECT_EQ(BlueM->Count(), 3);
+  EXPECT_EQ(VarToStr(Cell(F, "qty")->AggrValue(BlueM->FooterItems(0))), "106");
+  // Down on the last record of the last group appends a record of that group.
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  DG->Footers()->Clear();
+  Driver->ProcessEvents(5);
+  const Integer LastRec = T->FlatVisibleCount() - 1;
+  ASSERT_EQ(T->GetFlatVisibleItem(LastRec)->NodeType(), dntDataSetRecordEh);
+  Grid->SelectGroupDataNode(T->GetFlatVisibleItem(LastRec), true);
+  Key(VK_DOWN);
+  ASSERT_EQ(Table->State(), dsInsert);
+  Table->FieldByName("id")->SetAsInteger(22);
+  Table->Post();
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Table->FieldByName("color")->AsString(), "red");
+  EXPECT_EQ(Table->FieldByName("size")->AsString(), "S");
+  EXPECT_EQ(Group("S", Group("red"))->Count(), 3);
+  // An outer group row takes no insert.
+  Grid->SelectGroupDataNode(Group("green"), true);
+  Key(VK_INSERT);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  EXPECT_EQ(Table->RecordCount(), 11);
+}
+
+TEST_F(GroupingView, FooterMenuChangesTheCellsAggregate) {
+  AddLevel("color");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  Cell(F, "qty")->SetValueType(gfvSumEh);
+  Cell(F, "qty")->SetRunTimeCustomizable(true);
+  Cell(F, "size")->SetRunTimeCustomizable(true);
+  DG->SetDefaultStateExpanded(true);
+  DG->SetActive(true);
+  Driver->ProcessEvents(20);
+  TGroupDataTreeNodeEh* Red = Group("red");
+  const Integer FooterRow = RowOf(Red->FooterItems(0));
+  auto CellAt = [&](const String& Field) {
+    return Grid->CellRect(Grid->DataToRawColumn(Col(Field)->Index()), FooterRow, false).CenterPoint();
+  };
+  // The captions of the menu a right click shows, choosing Choice when given.
+  auto Menu = [&](const String& Field, const String& Choice) {
+    QStringList Seen;
+    Driver->WhileModal([&] {
+      for (Integer I = 0; PopupList && I < PopupList->Count(); ++I) {
+        auto* M = static_cast<TPopupMenu*>(PopupList->Items(I));
+        if (!M->IsOpen()) continue;
+        for (Integer J = 0; J < M->Items()->Count(); ++J) Seen << M->Items()->Items(J)->Caption();
+      }
+      if (Choice.isEmpty())
+        Driver->ChoosePopupItem("(none)");
+      else
+        Driver->ChoosePopupItem(Choice);
+    });
+    Driver->ClickAt(Grid, CellAt(Field), mbRight);
+    Driver->ProcessEvents(5);
+    return Seen;
+  };
+  EXPECT_EQ(Menu("qty", "Max"), (QStringList{"Sum", "Max", "Min", "Count", "Average", "(Empty)"}));
+  EXPECT_EQ(Cell(F, "qty")->ValueType(), gfvMaxEh);
+  EXPECT_EQ(VarToStr(Cell(F, "qty")->AggrValue(Group("red")->FooterItems(0))), "9");
+  EXPECT_EQ(Menu("size", "Count"), (QStringList{"Max", "Min", "Count", "(Empty)"}));
+  EXPECT_EQ(VarToStr(Cell(F, "size")->AggrValue(Group("red")->FooterItems(0))), "4");
+  // A cell the user may not change offers the grid's own menu (none here).
+  EXPECT_TRUE(Menu("price", "").isEmpty());
+  Driver->ProcessEvents(5);
+}
+
+TEST_F(GroupingView, TitlesAndBoxesAreDraggedByMouse) {
+  DG->SetActive(true);
+  DG->SetGroupPanelVisible(true);
+  Driver->ProcessEvents(20);
+  const Integer Band = Grid->OutBoundaryData()->TopIndent();
+  auto TitleCenter = [&](const String& Field) {
+    return Grid->CellRect(Grid->DataToRawColumn(Col(Field)->Index()), 0, false).CenterPoint();
+  };
+  auto Drag = [&](const TPoint& From, const TPoint& To) {
+    Driver->MouseDown(Grid, From);
+    const Integer Steps = 8;
+    for (Integer I = 1; I <= Steps; ++I)
+      Driver->MouseMove(Grid, From + TPoint((To.X - From.X) * I / Steps, (To.Y - From.Y) * I / Steps), {ssLeft});
+    Driver->ProcessEvents(150);
+    Driver->MouseUp(Grid, To);
+    Driver->ProcessEvents(10);
+  };
+  // A title dragged up into the panel groups by its column and hides it.
+  Drag(TitleCenter("color"), TPoint(20, Band / 2));
+  ASSERT_EQ(DG->ActiveGroupLevelsCount(), 1);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->Column(), Col("color"));
+  EXPECT_FALSE(Col("color")->Visible());
+  EXPECT_TRUE(Grid->GroupingRowsActive());
+  // A second title dropped right of the box becomes the inner level; the first box dragged past it swaps them.
+  const TRect B0 = DG->ActiveGroupLevels(0)->GroupPanelRect();
+  Drag(TitleCenter("size"), TPoint(B0.Right + 30, B0.Bottom));
+  ASSERT_EQ(DG->ActiveGroupLevelsCount(), 2);
+  EXPECT_EQ(DG->ActiveGroupLevels(1)->Column(), Col("size"));
+  // (A box with a title button is dragged once the mouse moves on.)
+  Col("color")->Title()->SetTitleButton(true);
+  const TRect B1 = DG->ActiveGroupLevels(1)->GroupPanelRect();
+  Drag(B0.CenterPoint(), TPoint(B1.Right + 10, B1.CenterPoint().Y));
+  ASSERT_EQ(DG->ActiveGroupLevelsCount(), 2);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->Column(), Col("size"));
+  EXPECT_EQ(DG->ActiveGroupLevels(1)->Column(), Col("color"));
+  // A box pressed and released on its own place changes nothing.
+  const TRect First = DG->ActiveGroupLevels(0)->GroupPanelRect();
+  Driver->ClickAt(Grid, First.CenterPoint());
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->Column(), Col("size"));
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->SortOrder(), soAscEh);
+  // A box dragged down onto the titles removes its level and shows its column again.
+  Drag(First.CenterPoint(), TitleCenter("qty"));
+  ASSERT_EQ(DG->ActiveGroupLevelsCount(), 1);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->Column(), Col("color"));
+  EXPECT_TRUE(Col("size")->Visible());
+  EXPECT_FALSE(TDBGridTitleDragWin::GetTitleDragWin()->Visible());
+}
+
+TEST_F(GroupingView, TwoLevelPicture) {
+  AddLevel("color");
+  AddLevel("size");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  Cell(F, "qty")->SetValueType(gfvSumEh);
+  Cell(F, "price")->SetValueType(gfvAvgEh);
+  DG->GroupLevels()->Items(0)->SetColor(TColor(0xE0F0FF));
+  DG->SetDefaultStateExpanded(true);
+  DG->SetGroupPanelVisible(true);
+  DG->SetActive(true);
+  for (const char* F2 : {"color", "size"}) Col(F2)->SetVisible(false);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowLines});
+  Driver->ProcessEvents(20);
+  Grid->SelectGroupDataNode(Group("red"), true);
+  Driver->ProcessEvents(20);
+  const QString Dir = qEnvironmentVariable("KEZ_TEST_PNG_DIR", QDir::tempPath());
+  const QString File = Dir + "/grouping_view_two_levels.png";
+  ASSERT_TRUE(Driver->SavePng(Form, File));
+  const QImage Img(File);
+  ASSERT_FALSE(Img.isNull());
+  // The outer level's colour fills the indent box of a record row.
+  TGroupDataTreeNodeEh* Rec = Group("M", Group("blue"))->Items(0);
+  const TRect R = Grid->CellRect(Grid->IndicatorOffset(), RowOf(Rec), false);
+  const QPoint P = QPoint(R.Left + 9, (R.Top + R.Bottom) / 2) + QPoint(Grid->Left(), Grid->Top());
+  EXPECT_EQ(QColor(Img.pixel(P)).rgb(), QColor(0xFF, 0xF0, 0xE0).rgb());
 }
 
 }  // namespace
