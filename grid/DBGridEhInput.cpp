@@ -691,6 +691,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     FSelectionAnchor = DS->Bookmark();
     FSelectionAnchorSelected = !FBookmarks->CurrentRowSelected();
     Invalidate();
+    // A drag from here selects (or, from a selected row with Ctrl, unselects) the records it passes.
+    if (MouseCapture() && (FOptions.Contains(dgRowSelect) || !CanSelectType(gstRectangle) || InIndicator)) {
+      FIndicatorPressed = FTracking = FSelecting = true;
+      FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection) ||
+                       FIndicatorOptions.Contains(gioShowRowselCheckboxesEh);
+      FDBGridEhState = dgsRowSelecting;
+    }
   }
 }
 
@@ -702,11 +709,13 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
     return;
   }
   // Selecting by a drag ends with the release.
-  if (FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRectSelecting || FDataTracking) {
+  if (FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRectSelecting ||
+      FDBGridEhState == dgsRowSelecting || FDataTracking || FIndicatorPressed) {
     ControlGridTimer(false, 0);
-    if (FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRectSelecting) FDBGridEhState = dgsNormal;
+    if (FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRectSelecting || FDBGridEhState == dgsRowSelecting)
+      FDBGridEhState = dgsNormal;
   }
-  FTracking = FDataTracking = false;
+  FTracking = FDataTracking = FIndicatorPressed = false;
   TColumnEh* Down = FDBGridEhState == dgsTitleDown ? FTitleDownColumn : nullptr;
   const Integer DownIndex = FTitleDownIndex;
   const TShiftState DownShift = FTitleDownShift;
@@ -766,7 +775,7 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     TCustomControlEh::MouseMove(Shift, X, Y);
     return;
   }
-  if (FDataTracking || FDBGridEhState == dgsRectSelecting) {
+  if (FDataTracking || FIndicatorPressed || FDBGridEhState == dgsRectSelecting) {
     const Integer CX = std::clamp<Integer>(X, 0, std::max<Integer>(0, ClientWidth() - 1));
     const Integer CY = std::clamp<Integer>(Y, 0, std::max<Integer>(0, ClientHeight() - 1));
     const bool Moved = TPoint(X, Y) != FDownMousePos;

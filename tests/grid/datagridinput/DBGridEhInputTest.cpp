@@ -84,6 +84,17 @@ class DBGridEhInputTest : public ::testing::Test {
     if (Driver) Driver->ProcessEvents(5);
   }
   Integer Id() { return Query->FieldByName("id")->AsInteger(); }
+  // The ids of the selected records, in record order.
+  QList<Integer> SelectedIds() {
+    QList<Integer> Ids;
+    const TBookmark Here = Query->Bookmark();
+    for (Integer I = 0; I < Grid->SelectedRows()->Count(); ++I) {
+      Query->SetBookmark(Grid->SelectedRows()->Items(I));
+      Ids << Id();
+    }
+    Query->SetBookmark(Here);
+    return Ids;
+  }
   Integer SqlInt(const String& Sql) {
     TADOQuery Q(nullptr);
     Q.SetConnection(Conn);
@@ -149,16 +160,6 @@ TEST_F(DBGridEhInputTest, KeysMoveTheRecordAndWalkTheColumns) {
 TEST_F(DBGridEhInputTest, ShiftMovesAndClicksBuildTheBookmarkList) {
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
   Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghClearSelection});
-  auto SelectedIds = [&] {
-    QList<Integer> Ids;
-    const TBookmark Here = Query->Bookmark();
-    for (Integer I = 0; I < Grid->SelectedRows()->Count(); ++I) {
-      Query->SetBookmark(Grid->SelectedRows()->Items(I));
-      Ids << Id();
-    }
-    Query->SetBookmark(Here);
-    return Ids;
-  };
   Key(VK_DOWN, {ssShift});
   Key(VK_DOWN, {ssShift});
   Key(VK_DOWN, {ssShift});
@@ -845,4 +846,29 @@ TEST_F(DBGridEhInputTest, RowHeightsFollowRowHeightRowLinesAndTheFittedText) {
   EXPECT_EQ(Grid->RowHeights(Top), 50 + RowLine);
   EXPECT_EQ(Grid->RowHeights(Top + 1), 50 + RowLine);
   EXPECT_EQ(Grid->DataRowToRecNo(1), 2);
+}
+
+TEST_F(DBGridEhInputTest, DraggingOverRowsSelectsAndUnselectsTheRecordsPassed) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghClearSelection});
+  Driver->ProcessEvents(5);
+  const Integer Top = Grid->TopDataOffset();
+  Driver->MouseDown(Grid, RowPoint(Top + 1));
+  Driver->MouseMove(Grid, RowPoint(Top + 3), {ssLeft});
+  Driver->MouseMove(Grid, RowPoint(Top + 4), {ssLeft});
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{2, 3, 4, 5}));
+  // Back towards the start unselects what the drag leaves.
+  Driver->MouseMove(Grid, RowPoint(Top + 2), {ssLeft});
+  Driver->MouseUp(Grid, RowPoint(Top + 2));
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{2, 3}));
+  EXPECT_EQ(Id(), 3);
+  // The indicator of a grid without row selection drags the same way.
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgRowSelect});
+  Driver->ProcessEvents(5);
+  const Integer IX = Grid->CellRect(0, Top, false).CenterPoint().X;
+  EXPECT_NE(Grid->GetHitTestCursor(TPoint(IX, RowPoint(Top + 6).Y)), TCursor(crDefault));
+  Driver->MouseDown(Grid, TPoint(IX, RowPoint(Top + 6).Y));
+  Driver->MouseMove(Grid, TPoint(IX, RowPoint(Top + 8).Y), {ssLeft});
+  Driver->MouseUp(Grid, TPoint(IX, RowPoint(Top + 8).Y));
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{7, 8, 9}));
 }
