@@ -872,3 +872,21 @@ TEST_F(DBGridEhInputTest, DraggingOverRowsSelectsAndUnselectsTheRecordsPassed) {
   Driver->MouseUp(Grid, TPoint(IX, RowPoint(Top + 8).Y));
   EXPECT_EQ(SelectedIds(), (QList<Integer>{7, 8, 9}));
 }
+
+TEST_F(DBGridEhInputTest, ColumnSelectionDraggedPastTheRightEdgeScrollsToTheLastColumn) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  for (Integer I = 0; I < 3; ++I) Grid->Columns()->Items(I)->SetWidth(220);
+  Driver->ProcessEvents(5);
+  TDBGridEhSelectionCols* Cols = Grid->Selection()->Columns();
+  const Integer Band = TitleBandY(Grid);
+  const Integer Right = Grid->HorzAxis()->GridClientStop();
+  Driver->MouseDown(Grid, TPoint(Grid->CellRect(1, 0, false).CenterPoint().X, Band));
+  Driver->MouseMove(Grid, TPoint(Right + 30, Band), {ssLeft});
+  EXPECT_TRUE(Driver->WaitFor([&] { return Cols->Count() == 3; }));
+  Driver->MouseUp(Grid, TPoint(Right + 30, Band));
+  ASSERT_EQ(Cols->Count(), 3);
+  EXPECT_EQ(Cols->Items(2), Grid->Columns()->Items(2));
+  // The view went along to the last column.
+  EXPECT_GT(Grid->LeftPos(), 0);
+  EXPECT_EQ(Grid->DBGridEhState(), dgsNormal);
+}
