@@ -32,6 +32,15 @@ bool WindowIsOrHolds(TWinControl* W, HWND Wnd) {
 
 bool SenderIsOrInside(TWinControl* W, TControl* S) { return W && S && (S == W || W->ContainsControl(S)); }
 
+// The editor keeps the MRU settings of the bar it last edited; a bar frees them with itself (a grid frees its
+// columns before its editor), so the settings count only while a bar of the grid still owns them.
+TMRUListEh* LiveMRUList(TCustomDBAxisGridEh* Grid, TMRUListEh* List) {
+  if (!Grid || !List) return nullptr;
+  for (Integer I = 0; I < Grid->AxisBars()->Count(); ++I)
+    if (Grid->AxisBars()->Items(I)->MRUList() == List) return List;
+  return nullptr;
+}
+
 // A calculator's start value: partial input ("-", "1 000", "") reads as 0 rather than failing.
 Variant CalculatorStartValue(const String& Text) {
   Extended V = 0;
@@ -130,7 +139,7 @@ void TDBAxisGridnplaceEditCoreControl::WndProc(TMessage& Message) {
         }
       }
     }
-    TMRUListEh* MRU = E->FMRUList;
+    TMRUListEh* MRU = LiveMRUList(E->GetGrid(), E->FMRUList);
     if (MRU && MRU->DroppedDown() && E->FMRUListControl) {
       const Word K = Word(Message.WParam);
       const TShiftState Sh = KeyDataToShiftState(LongInt(Message.LParam)) + GetShiftStateEh();
@@ -148,7 +157,7 @@ void TDBAxisGridnplaceEditCoreControl::WndProc(TMessage& Message) {
     }
   }
   TInplaceEditCoreControl::WndProc(Message);
-  if (E && E->FUserTextChanged && E->FMRUList) {
+  if (E && E->FUserTextChanged && LiveMRUList(E->GetGrid(), E->FMRUList)) {
     E->FUserTextChanged = false;
     TMRUListEh* MRU = E->FMRUList;
     if (MRU->DroppedDown() && EditText() == String()) {
@@ -361,6 +370,8 @@ void TDBAxisGridInplaceEdit::UpdateContents() {
   EditCoreControl()->SetText(P->Text());
   EditCoreControl()->SetMaxLength(G->GetEditLimit());
   // The bar's list settings; the editor opens and closes its list itself, so no callbacks are left on them.
+  // A list still open for another bar closes first.
+  if (FMRUList != Bar->MRUList()) CloseMRUList(false);
   FMRUList = Bar->MRUList();
   SetEditButtonPressed(false);
 }
@@ -939,7 +950,9 @@ void TDBAxisGridInplaceEdit::CoreKillFocus(HWND FocusedWnd) {
   TCustomDBAxisGridEh* G = GetGrid();
   if (G && G->InternalFocusResetting()) return;
   if (FListVisible && !FVisibleListWantFocus && !WindowIsOrHolds(FActiveList, FocusedWnd)) CloseUp(false);
-  if (FMRUList && FMRUList->DroppedDown() && !WindowIsOrHolds(FMRUListControl, FocusedWnd)) CloseMRUList(false);
+  if (TMRUListEh* MRU = LiveMRUList(G, FMRUList);
+      MRU && MRU->DroppedDown() && !WindowIsOrHolds(FMRUListControl, FocusedWnd))
+    CloseMRUList(false);
 }
 
 bool TDBAxisGridInplaceEdit::ListDoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) {
@@ -1449,12 +1462,13 @@ TWinControl* TDBAxisGridInplaceEdit::GetMRUListControl() {
 }
 
 void TDBAxisGridInplaceEdit::MRUFilterItem(const String& AText, bool& Accept) {
-  Accept = MRUItemMatchesEh(FMRUList, AText, Text());
-  if (FMRUList && FMRUList->OnFilterItem) FMRUList->OnFilterItem(this, Accept);
+  TMRUListEh* MRU = LiveMRUList(GetGrid(), FMRUList);
+  Accept = MRUItemMatchesEh(MRU, AText, Text());
+  if (MRU && MRU->OnFilterItem) MRU->OnFilterItem(this, Accept);
 }
 
 void TDBAxisGridInplaceEdit::UpdateMRUList() {
-  if (!FMRUList) return;
+  if (!LiveMRUList(GetGrid(), FMRUList)) return;
   auto* L = static_cast<TMRUListboxEh*>(GetMRUListControl());
   const bool Resized = L->SizeGripResized();
   L->SetInternalResizing(true);
@@ -1496,8 +1510,15 @@ void TDBAxisGridInplaceEdit::UpdateMRUList() {
 }
 
 void TDBAxisGridInplaceEdit::CloseMRUList(bool Accept) {
-  if (!FMRUList || !FMRUList->DroppedDown() || !FMRUListControl) return;
+  if (!FMRUListControl) return;
   auto* L = static_cast<TMRUListboxEh*>(FMRUListControl);
+  if (!LiveMRUList(GetGrid(), FMRUList)) {
+    // The bar went away with its settings: only the window is left to hide.
+    FMRUList = nullptr;
+    if (L->Visible()) L->SetVisible(false);
+    return;
+  }
+  if (!FMRUList->DroppedDown()) return;
   if (HWND C = GetCapture()) SendMessage(C, WM_CANCELMODE, 0, 0);
   const bool HadFocus = WindowIsOrHolds(L, GetFocus());
   L->SetVisible(false);
@@ -1511,6 +1532,8 @@ void TDBAxisGridInplaceEdit::CloseMRUList(bool Accept) {
   const Integer I = L->ItemIndex();
   if (I < 0 || I >= L->Items()->Count()) return;
   AcceptText(L->Items()->Strings(I), 0, 0, Variant(), false);
+  // A picked value is no typing: the list must not open again over it.
+  FUserTextChanged = false;
   if (Focused()) SelectAll();
 }
 

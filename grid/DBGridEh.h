@@ -1090,6 +1090,11 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TRect DataRect();
   void SaveBookmark();
   void RestoreBookmark();
+  // Each listed column fitted to its title, cells and footers (DBGridEhColWidths.cpp); CheckRowCount < 0
+  // reads every record, MaxWaitingTime 0 has no time limit.
+  void OptimizeColsWidth(TColumnsEhList* ColumnsList, Integer CheckRowCount, Integer MaxWaitingTime);
+  void OptimizeAllColsWidth(Integer CheckRowCount, Integer MaxWaitingTime);
+  void OptimizeSelectedColsWidth(TColumnEh* Column, Integer MaxWaitingTime);
 
   // ---- loading status ----
   void StartLoadingStatus(const String& LoadingCaption, Integer RenderDuration, bool ShowCaption);
@@ -1230,7 +1235,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void StartRowPanelColumnMove(TColumnEh* Column, Integer X, Integer Y) { (void)Column, (void)X, (void)Y; }
   virtual void StartRowPanelColumnMoveAt(TColumnEh* Column, const TRect& ARect) { (void)Column, (void)ARect; }
   virtual void EndRowPanelColumnMove() {}
-  virtual void ScrollWhileSelecting(Integer X, Integer Y) { (void)X, (void)Y; }
+  virtual void ScrollWhileSelecting(Integer X, Integer Y);
   virtual void TitleClick(TColumnEh* Column);
   virtual void UpdateDataRowHeight(Integer DataRow);
   virtual void ShowFilterEditorForColumn(Integer Index) { (void)Index; }
@@ -1317,6 +1322,10 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // The view-scroll and instant-read operations of the data reactions.
   virtual Integer InstantReadRecordCount();
   virtual Integer DataRowCount();
+  // The data set's record number shown on a data row (0 without an active link).
+  Integer DataRowToRecNo(Integer DataRow);
+  // Column lines follow dgColLines, row lines dgRowLines; grid boundaries show both.
+  bool LinesVisible(bool Horz) override;
   virtual bool RequireExternalSorting();
   virtual void SetSortMarkedColumns();
 
@@ -1383,6 +1392,20 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // cycles its sort marker; presses on data rows move the record and build record selections.
   void MouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  // Live column sizing, the sizing of frozen columns past the client edge, column selection over the titles'
+  // bottom band and rectangle selection by dragging over the data (DBGridEhInput.cpp).
+  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  TCursor GetHitTestCursor(const TPoint& HitTest) override;
+  void CalcSizingState(Integer X, Integer Y, TGridStateEh& State, Integer& SizingIndex, Integer& SizingPos,
+                       Integer& SizingOfs) override;
+  virtual void CalcFrozenColSizingState(Integer X, Integer Y, Integer& Ofs, Integer& Pos, Integer& Index,
+                                        TDBGridEhState& State);
+  bool IsOverGridSizingSpot(Integer X, Integer Y);
+  bool DesignHitTest(Integer X, Integer Y) override;
+  void DrawSizingLine() override;
+  void CancelMode() override;
+  void GridTimerTimer(TObject* Sender) override;
+  bool CanStartColMove(Integer& FromIndex, Integer& ToIndex, const TPoint& P) override;
   // The hot cell follows the mouse; with dghHotTrack and a highlighted row the whole old and new rows repaint.
   void UpdateHotTrack(Integer X, Integer Y) override;
   bool CanHotTrackCell(Integer ACol, Integer ARow) override;
@@ -1629,6 +1652,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
 
  private:
   void Construct();
+  bool LiveColSizing();
+  Integer OptimizedTitleWidth(TColumnEh* Column);
+  Integer OptimizedCellWidth(TColumnEh* Column);
   void ReplaceScrollBarPanels();
 
   // Private fields of the data grid.

@@ -245,7 +245,13 @@ Integer TColumnEh::FullWidth() const {
   return W;
 }
 
-void TColumnEh::OptimizeWidth() {}
+void TColumnEh::OptimizeWidth() {
+  TCustomDBGridEh* G = GetGrid();
+  if (!G) return;
+  TColumnsEhList List;
+  List.Add(this);
+  G->OptimizeColsWidth(&List, -1, 0);
+}
 
 void TColumnEh::SetHideDuplicates(bool Value) {
   if (FHideDuplicates == Value) return;

@@ -936,13 +936,40 @@ void TCustomDBGridEh::InvalidateEditor() {
 // ---- small virtual operations ---------------------------------------------------------------------------------
 void TCustomDBGridEh::GetDataRowMoveTreeLevel(Integer, const TPoint&, Integer& TreeLevel) { TreeLevel = -1; }
 
-Integer TCustomDBGridEh::GetDataRowHeight(Integer DataRow) { return FStdDefaultRowHeight + RowDetailPanelHeightAt(DataRow); }
+Integer TCustomDBGridEh::GetDataRowHeight(Integer DataRow) {
+  Integer H = FStdDefaultRowHeight;
+  // Fitted rows measure their own record's cells.
+  if (DataLink()->Active() && FOptionsEh.Contains(dghAutoFitRowHeight) && DataRow >= 0 &&
+      DataRow < DataLink()->RecordCount()) {
+    InstantReadRecordEnter(DataRow);
+    auto Leave = ScopeGuard([&] { InstantReadRecordLeave(); });
+    H = CalcDefaultDataRowHeight();
+  }
+  return H + RowDetailPanelHeightAt(DataRow);
+}
 
 Integer TCustomDBGridEh::CalcDefaultDataRowHeight() {
   Integer H = 0;
-  if (!FOptionsEh.Contains(dghAutoFitRowHeight)) return FStdDefaultRowHeight;
-  for (Integer I = 0; I < VisibleColumns()->Count(); ++I) H = std::max(H, VisibleColumns()->Items(I)->CalcRowHeight());
+  if (!FOptionsEh.Contains(dghAutoFitRowHeight))
+    H = FStdDefaultRowHeight;
+  else
+    for (Integer I = 0; I < VisibleColumns()->Count(); ++I)
+      H = std::max(H, VisibleColumns()->Items(I)->CalcRowHeight());
+  if (OnGetRowHeight) OnGetRowHeight(this, H);
   return H;
+}
+
+Integer TCustomDBGridEh::DataRowToRecNo(Integer DataRow) {
+  if (!DataLink()->Active()) return 0;
+  if (UseMemTableViewScroll()) return DataRow + 1;
+  InstantReadRecordEnter(DataRow);
+  auto Leave = ScopeGuard([&] { InstantReadRecordLeave(); });
+  return DataLink()->DataSet()->RecNo();
+}
+
+bool TCustomDBGridEh::LinesVisible(bool Horz) {
+  if (GridLineParams() && GridLineParams()->GridBoundaries()) return true;
+  return FOptions.Contains(Horz ? dgRowLines : dgColLines);
 }
 
 bool TCustomDBGridEh::FilterEditorAllowed() { return false; }
@@ -1040,7 +1067,7 @@ void TCustomDBGridEh::UpdateDataRowHeight(Integer DataRow) {
 }
 
 void TCustomDBGridEh::UpdateAllDataRowHeights() {
-  if (!FOptionsEh.Contains(dghAutoFitRowHeight)) return;
+  if (!FOptionsEh.Contains(dghAutoFitRowHeight) || ComponentState().Contains(csLoading) || !HandleAllocated()) return;
   UpdateAllGridDataRowHeights();
 }
 

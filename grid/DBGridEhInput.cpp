@@ -9,6 +9,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhGrouping.h"
+#include "grid/GridLibVCL.h"
 #include "grid/DBGridEhToolCtrls.h"
 
 namespace {
@@ -21,6 +22,21 @@ bool DataSetEditing(TDataSet* DS) {
 void PostPendingEdit(TGridDataLinkEh* Link) {
   if (Link->Active()) Link->UpdateRecord();
 }
+
+// The selection cursors, registered on first use: column select over a title's bottom band, row select over
+// the indicator (pointing left in a right-to-left grid).
+TCursor ColSelectCursor() {
+  static const TCursor C = TCursor(LoadRegisterCursorEh("DOWNCUREH"));
+  return C;
+}
+TCursor RowSelectCursor(bool RightToLeft) {
+  static const TCursor R = TCursor(LoadRegisterCursorEh("RIGHTCUREH"));
+  static const TCursor L = TCursor(LoadRegisterCursorEh("LEFTCUREH"));
+  return RightToLeft ? L : R;
+}
+
+// The band at a title's bottom where a press selects the column.
+constexpr Integer ColSelectBand = 7;
 }  // namespace
 
 // ---- primitives ----------------------------------------------------------------------------------------------------
@@ -502,6 +518,30 @@ void TCustomDBGridEh::WndProc(TMessage& Message) {
     case CM_HINTSHOW:
       CMHintShowData(Message);
       return;
+    case WM_NCHITTEST:
+      // While a drag holds the capture every point is client: moves and the release beyond the grid reach the
+      // mouse handlers, as the platform delivers them to the capturing window.
+      TCustomDBAxisGridEh::WndProc(Message);
+      if (HandleAllocated() && GetCapture() == Handle()) Message.Result = HTCLIENT;
+      return;
+    case WM_LBUTTONDBLCLK:
+      // A double click on a column's sizing edge fits the column (and the selected ones) to their contents;
+      // it is no double click on the grid.
+      if (FOptionsEh.Contains(dghDblClickOptimizeColWidth) && !ComponentState().Contains(csDesigning)) {
+        const Integer X = GET_X_LPARAM(Message.LParam), Y = GET_Y_LPARAM(Message.LParam);
+        TGridStateEh St = gsNormalEh;
+        Integer Index = -1, Pos = 0, Ofs = 0;
+        CalcSizingState(X, Y, St, Index, Pos, Ofs);
+        const Integer D = St == gsColSizingEh ? RawToDataColumn(Index) : -1;
+        if (D >= 0 && D < Columns()->Count()) {
+          if (CanFocus() && !Focused()) SetFocus();
+          OptimizeSelectedColsWidth(Columns()->Items(D), ActualCenter()->ColWidthsOptimizationMaxWaitingTime());
+          if (OnMouseDown) OnMouseDown(this, mbLeft, KeysToShiftState(Word(Message.WParam)) + TShiftState{ssDouble}, X, Y);
+          Message.Result = 0;
+          return;
+        }
+      }
+      break;
     case WM_KILLFOCUS: {
       // Ctrl-marked sort markers apply when the focus leaves for anything but the grid's own editor.
       const HWND To = HWND(Message.WParam);
@@ -559,6 +599,25 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     const TRect R = CellRect(Cell.X, Cell.Y, false);
     ActualCenter()->IndicatorTitleMouseDown(this, Cell, Button, Shift, X - R.Left, Y - R.Top);
   }
+  // A press in a title's bottom band of a multi-select grid selects the column; a drag extends the selection.
+  if (Button == mbLeft && !Shift.Contains(ssDouble) && D >= 0 && D < Columns()->Count() &&
+      FOptions.Contains(dgMultiSelect) && GetHitTestCursor(TPoint(X, Y)) == ColSelectCursor()) {
+    if (CanFocus() && !Focused()) SetFocus();
+    PostPendingEdit(DataLink());
+    TColumnEh* C = Columns()->Items(D);
+    FDBGridEhState = dgsColSelecting;
+    ControlGridTimer(true, 60);
+    if (Shift.Contains(ssShift)) {
+      Selection()->Columns()->SelectShift(C);
+    } else if (Shift.Contains(ssCtrl)) {
+      Selection()->Columns()->InvertSelect(C);
+    } else {
+      Invalidate();
+      Selection()->Columns()->Select(C, false);
+    }
+    TCustomControlEh::MouseDown(Button, Shift, X, Y);
+    return;
+  }
   if (Button == mbLeft && Cell.Y >= 0 && Cell.Y < TitleRowCount() && D >= 0 && D < Columns()->Count() &&
       SizingHitTest(X, Y) == gsNormalEh) {
     FTitleDownColumn = Columns()->Items(D);
@@ -609,6 +668,9 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     TCustomControlEh::MouseDown(Button, Shift, X, Y);
     return;
   }
+  // The cell the rectangle of a Shift press grows from.
+  const Integer OldDataCol = SelectedIndex();
+  const TBookmark OldBookmark = DataRow ? DataLink()->DataSet()->Bookmark() : TBookmark();
   TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
   if (Button == mbLeft) RowPanelMouseDown(X, Y);
   // A press on a control drawn inside a data cell (a cell button) goes to that control, once the row is current.
@@ -624,6 +686,28 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (!DataRow || Shift.Contains(ssDouble)) return;
   // The indicator column moves the record too: the base grid does not make it current.
   if (InIndicator && Cell.Y != Row()) MoveBy(Cell.Y - Row());
+  // A press on a data cell starts a rectangle that a drag (or a Shift press) spans.
+  if (!RecordSel && !InIndicator && D >= 0 && D < Columns()->Count() && !FOptions.Contains(dgRowSelect)) {
+    TDataSet* DS = DataLink()->DataSet();
+    FTracking = true;
+    FDataTracking = true;
+    const bool Plain = !Shift.Contains(ssCtrl) && !Shift.Contains(ssShift);
+    if (Plain && FOptionsEh.Contains(dghClearSelection) &&
+        (Button == mbLeft || !DataCellSelected(D, DS->Bookmark())))
+      Selection()->Clear();
+    if (Button == mbLeft && CanSelectType(gstRectangle) && !DS->IsEmpty()) {
+      TDBGridEhSelectionRect* Rect = Selection()->Rect();
+      if (Shift.Contains(ssShift)) {
+        if (Selection()->SelectionType() != gstRectangle && !OldBookmark.isEmpty())
+          Rect->Select(OldDataCol, OldBookmark, false);
+        Rect->Select(SelectedIndex(), DS->Bookmark(), true);
+      } else {
+        Rect->Select(SelectedIndex(), DS->Bookmark(), false);
+      }
+      FDBGridEhState = dgsRectSelecting;
+    }
+    if (Button != mbLeft) FTracking = FDataTracking = false;
+  }
   if (RecordSel && Button == mbLeft && !Shift.Contains(ssShift)) {
     FSelecting = false;
     TDataSet* DS = DataLink()->DataSet();
@@ -639,6 +723,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     FSelectionAnchor = DS->Bookmark();
     FSelectionAnchorSelected = !FBookmarks->CurrentRowSelected();
     Invalidate();
+    // A drag from here selects (or, from a selected row with Ctrl, unselects) the records it passes.
+    if (MouseCapture() && (FOptions.Contains(dgRowSelect) || !CanSelectType(gstRectangle) || InIndicator)) {
+      FIndicatorPressed = FTracking = FSelecting = true;
+      FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection) ||
+                       FIndicatorOptions.Contains(gioShowRowselCheckboxesEh);
+      FDBGridEhState = dgsRowSelecting;
+    }
   }
 }
 
@@ -655,6 +746,14 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
     TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y);
     return;
   }
+  // Selecting by a drag ends with the release.
+  if (FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRectSelecting ||
+      FDBGridEhState == dgsRowSelecting || FDataTracking || FIndicatorPressed) {
+    ControlGridTimer(false, 0);
+    if (FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRectSelecting || FDBGridEhState == dgsRowSelecting)
+      FDBGridEhState = dgsNormal;
+  }
+  FTracking = FDataTracking = FIndicatorPressed = false;
   TColumnEh* Down = FDBGridEhState == dgsTitleDown ? FTitleDownColumn : nullptr;
   const Integer DownIndex = FTitleDownIndex;
   const TShiftState DownShift = FTitleDownShift;
@@ -684,6 +783,264 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
     TitleClick(Down);
     TitleClickSorting(Down, DownShift);
   }
+}
+
+bool TCustomDBGridEh::LiveColSizing() {
+  return GridState() == gsColSizingEh && FOptionsEh.Contains(dghTraceColSizing) && !RowPanelActive() &&
+         !ComponentState().Contains(csDesigning) && FSizingIndex >= 0 && FSizingIndex < ColCount();
+}
+
+void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+  FMoveMousePos = TPoint(X, Y);
+  if (LiveColSizing()) {
+    // The column follows the mouse; the base grid's sizing line is not drawn.
+    FSizingPos = FSizingOfs + (UseRightToLeftAlignment() ? ClientWidth() - X : X);
+    const TRect R = CellRect(FSizingIndex, 0, false);
+    const Integer Left = UseRightToLeftAlignment() ? ClientWidth() - R.Right : R.Left;
+    if (!AutoFitColWidths() || FSizingPos < ClientWidth() + FSizingIndex - Columns()->Count())
+      ChangeColWidth(FSizingIndex, std::max<Integer>(1, FSizingPos - Left));
+    TCustomControlEh::MouseMove(Shift, X, Y);
+    return;
+  }
+  if (FDBGridEhState == dgsColSelecting) {
+    const TGridCoord Cell = MouseCoord(X, Y);
+    const Integer D = RawToDataColumn(Cell.X);
+    const TRect DR = DataRect();
+    if (X >= DR.Left && X < DR.Right && Cell.X >= FIndicatorOffset && D >= 0 && D < Columns()->Count())
+      Selection()->Columns()->SelectShift(Columns()->Items(D));
+    else
+      ScrollWhileSelecting(X, Y);
+    TCustomControlEh::MouseMove(Shift, X, Y);
+    return;
+  }
+  if (FDataTracking || FIndicatorPressed || FDBGridEhState == dgsRectSelecting) {
+    const Integer CX = std::clamp<Integer>(X, 0, std::max<Integer>(0, ClientWidth() - 1));
+    const Integer CY = std::clamp<Integer>(Y, 0, std::max<Integer>(0, ClientHeight() - 1));
+    const bool Moved = TPoint(X, Y) != FDownMousePos;
+    const TRect DR = DataRect();
+    const TGridCoord Cell = MouseCoord(CX, CY);
+    if (DataLink()->Active()) {
+      BeginUpdateLock();
+      auto End = ScopeGuard([&] { EndUpdateLock(); });
+      if (CY >= DR.Top && CY < DR.Bottom && Cell.Y >= TopDataOffset() && Cell.Y != Row())
+        MoveBySelecting(Shift.Contains(ssLeft) && Moved, Cell.Y - Row(), FDBGridEhState != dgsRectSelecting, false);
+      const Integer D = RawToDataColumn(Cell.X);
+      if (FDataTracking && CX >= DR.Left && CX < DR.Right && D >= 0 && D < Columns()->Count() &&
+          D != SelectedIndex())
+        MoveToColumn(D, D > SelectedIndex() ? 1 : -1, Shift.Contains(ssLeft) && CanSelectType(gstRectangle));
+      if (FDBGridEhState == dgsRectSelecting)
+        Selection()->Rect()->Select(SelectedIndex(), DataLink()->DataSet()->Bookmark(), Moved);
+    }
+    FDownMousePos = TPoint(X, Y);
+    FMouseShift = Shift;
+    ScrollWhileSelecting(X, Y);
+    TCustomControlEh::MouseMove(Shift, X, Y);
+    return;
+  }
+  TCustomDBAxisGridEh::MouseMove(Shift, X, Y);
+}
+
+void TCustomDBGridEh::ScrollWhileSelecting(Integer, Integer) {
+  const TRect DR = DataRect();
+  if (FDBGridEhState == dgsColSelecting) {
+    const TPoint P = ScreenToClient(GetCursorPosEh());
+    Integer Interval = 0;
+    const Integer First = RawToDataColumn(LeftCol());
+    const Integer LastFull = RawToDataColumn(std::min(FixedColCount() + HorzAxis()->RolLastFullVisCel(), ColCount() - 1));
+    if (P.X >= DR.Right) {
+      if (LastFull < Columns()->Count() - 1 && LastFull != First) HorzScrollBarMessage(SB_LINEDOWN, 0);
+      const Integer To = RawToDataColumn(std::min(FixedColCount() + HorzAxis()->RolLastFullVisCel(), ColCount() - 1));
+      if (To >= 0 && To < Columns()->Count()) Selection()->Columns()->SelectShift(Columns()->Items(To));
+      Interval = std::max<Integer>(0, 200 - (P.X - DR.Right) * 10);
+    } else if (P.X < DR.Left) {
+      const bool ScrolledOut = LeftCol() > FixedColCount();
+      if (ScrolledOut) HorzScrollBarMessage(SB_LINEUP, 0);
+      const Integer FirstNow = RawToDataColumn(LeftCol());
+      const Integer To = LeftCol() > FixedColCount() ? FirstNow - 1 : FirstNow;
+      if (To >= 0 && To < Columns()->Count()) Selection()->Columns()->SelectShift(Columns()->Items(To));
+      Interval = std::max<Integer>(0, 200 - (DR.Left - P.X) * 10);
+    } else {
+      return;
+    }
+    ControlGridTimer(true, Cardinal(Interval));
+    return;
+  }
+  // Beyond the data area the record (and the column) steps towards the mouse, faster the further it is.
+  const TPoint P = FDownMousePos;
+  Integer VDir = 0, VDist = 0, HDir = 0, HDist = 0;
+  if (P.Y < DR.Top) {
+    VDir = -1;
+    VDist = DR.Top - P.Y;
+  } else if (P.Y >= DR.Bottom) {
+    VDir = 1;
+    VDist = P.Y - DR.Bottom + 1;
+  }
+  const Integer PX = UseRightToLeftAlignment() ? ClientWidth() - P.X : P.X;
+  if (PX < DR.Left) {
+    HDir = -1;
+    HDist = DR.Left - PX;
+  } else if (PX >= DR.Right) {
+    HDir = 1;
+    HDist = PX - DR.Right + 1;
+  }
+  const Integer Dist = std::max(VDist, HDist);
+  if ((VDir == 0 && HDir == 0) || !DataLink()->Active()) {
+    ControlGridTimer(false, 0);
+    return;
+  }
+  {
+    BeginUpdateLock();
+    auto End = ScopeGuard([&] { EndUpdateLock(); });
+    const Integer Step = std::clamp<Integer>(Dist / 6, 1, 8);
+    if (VDir != 0 && FDBGridEhState != dgsRectSelecting)
+      MoveBySelecting(FMouseShift.Contains(ssLeft), VDir * Step, true, false);
+    if (HDir != 0 && FDataTracking) {
+      if ((HDir > 0 && LeftCol() + 1 < ColCount()) || (HDir < 0 && LeftCol() > FixedColCount()))
+        HorzScrollBarMessage(HDir > 0 ? SB_LINEDOWN : SB_LINEUP, 0);
+      if (FDBGridEhState != dgsRowSelecting) MoveToColumn(SelectedIndex() + HDir, HDir, false);
+    }
+    if (FDBGridEhState == dgsRectSelecting) {
+      if (VDir != 0) MoveBy(VDir * Step);
+      const Integer Col = HDir < 0 && LeftCol() == FixedColCount() ? 0 : SelectedIndex();
+      Selection()->Rect()->Select(Col, DataLink()->DataSet()->Bookmark(), true);
+    }
+  }
+  Invalidate();
+  ControlGridTimer(true, Cardinal(std::max<Integer>(0, 200 - Dist * 15)));
+}
+
+void TCustomDBGridEh::GridTimerTimer(TObject* Sender) {
+  if (FIndicatorPressed || FDataTracking || FDBGridEhState == dgsRectSelecting ||
+      FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRowSelecting) {
+    if (!HandleAllocated() || !Showing()) {
+      CancelMode();
+      return;
+    }
+    ScrollWhileSelecting(FDownMousePos.X, FDownMousePos.Y);
+    return;
+  }
+  TCustomDBAxisGridEh::GridTimerTimer(Sender);
+}
+
+void TCustomDBGridEh::CancelMode() {
+  if (MouseCapture()) SetMouseCapture(false);
+  TCustomDBAxisGridEh::CancelMode();
+  FTracking = FDataTracking = FIndicatorPressed = false;
+  if (FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRectSelecting ||
+      FDBGridEhState == dgsRowSelecting || FDBGridEhState == dgsColSizing) {
+    ControlGridTimer(false, 0);
+    FDBGridEhState = dgsNormal;
+  }
+}
+
+void TCustomDBGridEh::CalcSizingState(Integer X, Integer Y, TGridStateEh& State, Integer& SizingIndex,
+                                      Integer& SizingPos, Integer& SizingOfs) {
+  TCustomDBAxisGridEh::CalcSizingState(X, Y, State, SizingIndex, SizingPos, SizingOfs);
+  // Rows size from the indicator only.
+  if (State == gsRowSizingEh) {
+    Integer IndicatorW = 0;
+    for (Integer I = 0; I < FIndicatorOffset; ++I) IndicatorW += ColWidths(I) + GridLineWidth();
+    const Integer XX = UseRightToLeftAlignment() ? ClientWidth() - X : X;
+    if (XX >= IndicatorW || RowPanelActive()) State = gsNormalEh;
+    return;
+  }
+  // A frozen column's edge wins; a frozen column wider than the client sizes from the client's right edge
+  // (where the base test would find the edge of a scrolled column that is not on screen).
+  TDBGridEhState Frozen = dgsNormal;
+  Integer Ofs = 0, Pos = 0, Index = -1;
+  CalcFrozenColSizingState(X, Y, Ofs, Pos, Index, Frozen);
+  if (Frozen == dgsColSizing) {
+    State = gsColSizingEh;
+    SizingIndex = Index;
+    SizingPos = Pos;
+    SizingOfs = Ofs;
+  }
+}
+
+void TCustomDBGridEh::CalcFrozenColSizingState(Integer X, Integer Y, Integer& Ofs, Integer& Pos, Integer& Index,
+                                               TDBGridEhState& State) {
+  State = dgsNormal;
+  TGridOptionsEh Allowed = TCustomGridEh::Options();
+  if (ComponentState().Contains(csDesigning)) Allowed = Allowed + FDesignOptionsBoost;
+  if (!Allowed.Contains(goColSizingEh)) return;
+  Integer TitlesEnd = VertAxis()->GridClientStart();
+  for (Integer R = 0; R < TopDataOffset(); ++R) TitlesEnd += RowHeights(R) + GridLineWidth();
+  if (Y >= TitlesEnd) return;
+  const Integer F = GridLineWidth() <= 6 ? (7 - GridLineWidth()) / 2 : 0;
+  const Integer Band = std::max<Integer>(GridLineWidth(), 7);
+  const Integer XX = UseRightToLeftAlignment() ? ClientWidth() - X : X;
+  const Integer ClientBoundary = std::min<Integer>(ClientWidth(), HorzAxis()->GridClientStop());
+  Integer Sum = 0;
+  for (Integer I = 0; I < FIndicatorOffset; ++I) Sum += ColWidths(I) + GridLineWidth();
+  for (Integer I = FIndicatorOffset; I < FixedColCount(); ++I) {
+    if (Sum > ClientBoundary) break;
+    Sum += ColWidths(I);
+    if (XX >= Sum - F && XX <= Sum + Band - F) {
+      State = dgsColSizing;
+      Pos = Sum;
+      Ofs = Sum - XX;
+      Index = I;
+      return;
+    }
+    Sum += GridLineWidth();
+    // Frozen columns that fill the client size from its right edge as well.
+    if (Sum >= ClientBoundary && XX >= ClientBoundary - F && XX < ClientBoundary + Band) {
+      State = dgsColSizing;
+      Pos = ClientBoundary;
+      Ofs = ClientBoundary - XX;
+      Index = I;
+      return;
+    }
+  }
+}
+
+bool TCustomDBGridEh::IsOverGridSizingSpot(Integer X, Integer Y) {
+  if (FDBGridEhState != dgsNormal) return true;
+  TDBGridEhState St = dgsNormal;
+  Integer Ofs = 0, Pos = 0, Index = -1;
+  CalcFrozenColSizingState(X, Y, Ofs, Pos, Index, St);
+  return St != dgsNormal;
+}
+
+bool TCustomDBGridEh::DesignHitTest(Integer X, Integer Y) {
+  return TCustomDBAxisGridEh::DesignHitTest(X, Y) || IsOverGridSizingSpot(X, Y);
+}
+
+void TCustomDBGridEh::DrawSizingLine() {
+  if (LiveColSizing()) return;
+  TCustomDBAxisGridEh::DrawSizingLine();
+}
+
+TCursor TCustomDBGridEh::GetHitTestCursor(const TPoint& HitTest) {
+  const Integer X = HitTest.X, Y = HitTest.Y;
+  const bool Designing = ComponentState().Contains(csDesigning);
+  if (GridState() != gsNormalEh || FDBGridEhState == dgsColSizing)
+    return FDBGridEhState == dgsColSizing ? TCursor(crHSplit) : TCustomDBAxisGridEh::GetHitTestCursor(HitTest);
+  if (Designing || !DataLink()->Active() || !FOptions.Contains(dgMultiSelect) || SizingHitTest(X, Y) != gsNormalEh)
+    return TCustomDBAxisGridEh::GetHitTestCursor(HitTest);
+  const TGridCoord Cell = MouseCoord(X, Y);
+  const Integer D = RawToDataColumn(Cell.X);
+  TDataSet* DS = DataLink()->DataSet();
+  if (Cell.X >= 0 && Cell.X < FIndicatorOffset && Cell.Y >= TopDataOffset() && Cell.Y < RowCount() &&
+      !DS->IsEmpty() && CanSelectType(gstRecordBookmarks) && !FIndicatorOptions.Contains(gioShowRowselCheckboxesEh) &&
+      !StartDataRowMoving(X, Y, true))
+    return RowSelectCursor(UseRightToLeftAlignment());
+  if (Cell.Y == 0 && D >= 0 && D < Columns()->Count() && FOptions.Contains(dgTitles) &&
+      !FOptions.Contains(dgRowSelect) && CanSelectType(gstColumns)) {
+    const TRect R = CellRect(Cell.X, 0, false);
+    if (Y >= R.Bottom - std::min<Integer>(ColSelectBand, R.Height())) return ColSelectCursor();
+  }
+  return TCustomDBAxisGridEh::GetHitTestCursor(HitTest);
+}
+
+bool TCustomDBGridEh::CanStartColMove(Integer& FromIndex, Integer& ToIndex, const TPoint& P) {
+  // With columns selected only a selected column is dragged.
+  TDBGridEhSelection* Sel = Selection();
+  if (Sel && Sel->SelectionType() == gstColumns && Sel->Columns()->Count() > 0) {
+    const Integer D = RawToDataColumn(FromIndex);
+    if (D < 0 || D >= Columns()->Count() || Sel->Columns()->IndexOf(Columns()->Items(D)) < 0) return false;
+  }
+  return TCustomDBAxisGridEh::CanStartColMove(FromIndex, ToIndex, P);
 }
 
 void TCustomDBGridEh::DoExit() {

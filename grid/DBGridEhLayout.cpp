@@ -477,9 +477,13 @@ void TCustomDBGridEh::UpdateRowCount() {
   }
   SetContraRowCount(Footers);
   // The engine keeps the heights rows were made with: every data row takes the standard height again.
-  if (!FOptionsEh.Contains(dghAutoFitRowHeight))
+  if (!FOptionsEh.Contains(dghAutoFitRowHeight)) {
     for (Integer R = Off; R < RowCount(); ++R)
       if (RowHeights(R) != FStdDefaultRowHeight + LW) SetRowHeights(R, FStdDefaultRowHeight + LW);
+  } else if (DataLink()->Active() && HandleAllocated()) {
+    // Fitted rows follow the records the buffer holds now.
+    UpdateAllGridDataRowHeights();
+  }
   for (Integer I = 0; I < Footers; ++I) {
     const Integer H = I < Integer(FFooterParams->FCalculatedRowHeights.size())
                           ? FFooterParams->FCalculatedRowHeights[size_t(I)]

@@ -32,6 +32,8 @@ void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
   if (DataLink()->ActiveRecord() >= RowCount() - TopDataOffset() || RowCount() - TopDataOffset() <
                                                                          DataLink()->RecordCount())
     UpdateRowCount();
+  else if (Distance != 0 && FOptionsEh.Contains(dghAutoFitRowHeight))
+    UpdateAllGridDataRowHeights();
   UpdateScrollBars();
   SyncCurrentRowWithDataSet();
   if (BackgroundDataShowing()) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QStringList>
 #include <set>
 #include <memory>
@@ -83,6 +84,17 @@ class DBGridEhInputTest : public ::testing::Test {
     if (Driver) Driver->ProcessEvents(5);
   }
   Integer Id() { return Query->FieldByName("id")->AsInteger(); }
+  // The ids of the selected records, in record order.
+  QList<Integer> SelectedIds() {
+    QList<Integer> Ids;
+    const TBookmark Here = Query->Bookmark();
+    for (Integer I = 0; I < Grid->SelectedRows()->Count(); ++I) {
+      Query->SetBookmark(Grid->SelectedRows()->Items(I));
+      Ids << Id();
+    }
+    Query->SetBookmark(Here);
+    return Ids;
+  }
   Integer SqlInt(const String& Sql) {
     TADOQuery Q(nullptr);
     Q.SetConnection(Conn);
@@ -148,16 +160,6 @@ TEST_F(DBGridEhInputTest, KeysMoveTheRecordAndWalkTheColumns) {
 TEST_F(DBGridEhInputTest, ShiftMovesAndClicksBuildTheBookmarkList) {
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
   Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghClearSelection});
-  auto SelectedIds = [&] {
-    QList<Integer> Ids;
-    const TBookmark Here = Query->Bookmark();
-    for (Integer I = 0; I < Grid->SelectedRows()->Count(); ++I) {
-      Query->SetBookmark(Grid->SelectedRows()->Items(I));
-      Ids << Id();
-    }
-    Query->SetBookmark(Here);
-    return Ids;
-  };
   Key(VK_DOWN, {ssShift});
   Key(VK_DOWN, {ssShift});
   Key(VK_DOWN, {ssShift});
@@ -623,3 +625,268 @@ TEST_F(DBGridEhInputTest, TypedTextPostsToTheServer) {
 }
 
 }  // namespace
+
+// ---- the mouse over titles and data: fitting, sizing and selecting ----------------------------------------------
+namespace {
+Integer TextAdvance(TFont* Font, const String& Text) { return QFontMetrics(Font->QtFont()).horizontalAdvance(Text); }
+
+Integer TitleBandY(TCustomDBGridEh* Grid) { return Grid->CellRect(1, 0, false).Bottom - 3; }
+}  // namespace
+
+TEST_F(DBGridEhInputTest, DoubleClickOnATitleEdgeFitsTheColumnToItsTexts) {
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghDblClickOptimizeColWidth});
+  Integer DblClicks = 0;
+  Grid->OnDblClick = [&](TObject*) { ++DblClicks; };
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  TColumnEh* Name = Grid->Columns()->Items(1);
+  Name->SetWidth(300);
+  Driver->ProcessEvents(5);
+  // The widest of the caption and every record's text, each with its 5-pixel margin (left aligned).
+  Integer Expected = 5 + TextAdvance(Name->Title()->Font(), Name->Title()->Caption());
+  for (const char* N : Names) Expected = std::max(Expected, 5 + TextAdvance(Name->Font(), N));
+  const TRect R = Grid->CellRect(2, 0, false);
+  Driver->DblClickAt(Grid, TPoint(R.Right, R.Top + R.Height() / 2));
+  Driver->ProcessEvents(5);
+  EXPECT_NEAR(Name->Width(), Expected, 1);
+  EXPECT_LT(Name->Width(), 300);
+  EXPECT_EQ(DblClicks, 0);
+  // The record stays where it was.
+  EXPECT_EQ(Id(), 3);
+  // A double click inside a data cell is an ordinary double click.
+  Driver->DblClickAt(Grid, RowPoint(Grid->TopDataOffset() + 1));
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(DblClicks, 1);
+  EXPECT_NEAR(Name->Width(), Expected, 1);
+  // A right-aligned number column keeps 6 pixels; OptimizeWidth reads every record, also those below the view.
+  TColumnEh* Qty = Grid->Columns()->Items(2);
+  Integer QtyExpected = 5 + TextAdvance(Qty->Title()->Font(), Qty->Title()->Caption());
+  for (int I = 1; I <= 60; ++I) QtyExpected = std::max(QtyExpected, 6 + TextAdvance(Qty->Font(), QString::number(I * 10)));
+  Qty->OptimizeWidth();
+  EXPECT_NEAR(Qty->Width(), QtyExpected, 1);
+  // A cap in MaxWidth holds.
+  Name->SetMaxWidth(30);
+  Name->OptimizeWidth();
+  EXPECT_EQ(Name->Width(), 30);
+  // Still the record the double click in the data chose.
+  EXPECT_EQ(Id(), 2);
+}
+
+TEST_F(DBGridEhInputTest, TracedSizingMovesTheColumnEdgeWithTheMouse) {
+  TColumnEh* C = Grid->Columns()->Items(1);
+  for (bool Trace : {false, true}) {
+    SCOPED_TRACE(Trace ? "traced" : "on release");
+    Grid->SetOptionsEh(Trace ? Grid->OptionsEh() + TDBGridEhOptions{dghTraceColSizing}
+                             : Grid->OptionsEh() - TDBGridEhOptions{dghTraceColSizing});
+    C->SetWidth(120);
+    Driver->ProcessEvents(5);
+    const TRect R = Grid->CellRect(2, 0, false);
+    const TPoint Edge(R.Right, R.Top + R.Height() / 2);
+    Driver->MouseDown(Grid, Edge);
+    Driver->MouseMove(Grid, Edge + TPoint(40, 0), {ssLeft});
+    Driver->ProcessEvents(2);
+    EXPECT_NEAR(C->Width(), Trace ? 160 : 120, 1);
+    Driver->MouseMove(Grid, Edge + TPoint(-30, 0), {ssLeft});
+    Driver->ProcessEvents(2);
+    EXPECT_NEAR(C->Width(), Trace ? 90 : 120, 1);
+    Driver->MouseUp(Grid, Edge + TPoint(-30, 0));
+    Driver->ProcessEvents(2);
+    EXPECT_NEAR(C->Width(), 90, 1);
+    EXPECT_EQ(Grid->GridState(), gsNormalEh);
+  }
+}
+
+TEST_F(DBGridEhInputTest, FrozenColumnWiderThanTheClientSizesFromTheClientEdge) {
+  Grid->SetFrozenCols(1);
+  TColumnEh* C = Grid->Columns()->Items(0);
+  C->SetWidth(Grid->ClientWidth() + 200);
+  Driver->ProcessEvents(5);
+  // The client ends at the vertical scroll bar.
+  const Integer EdgeX = Grid->HorzAxis()->GridClientStop() - 1, Y = Grid->CellRect(1, 0, false).CenterPoint().Y;
+  EXPECT_EQ(Grid->GetHitTestCursor(TPoint(EdgeX, Y)), crHSplit);
+  EXPECT_NE(Grid->GetHitTestCursor(TPoint(EdgeX - 40, Y)), crHSplit);
+  const Integer Left = Grid->CellRect(1, 0, false).Left;
+  Driver->MouseDown(Grid, TPoint(EdgeX, Y));
+  Driver->MouseMove(Grid, TPoint(EdgeX - 200, Y), {ssLeft});
+  Driver->MouseUp(Grid, TPoint(EdgeX - 200, Y));
+  Driver->ProcessEvents(5);
+  // The column's right edge ends where the mouse was let go.
+  EXPECT_NEAR(C->Width(), EdgeX - 200 + 1 - Left, 2);
+  EXPECT_LT(C->Width(), Grid->ClientWidth());
+}
+
+TEST_F(DBGridEhInputTest, TitleBandAndDataDragsSelectColumnsAndRectangles) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghClearSelection});
+  Driver->ProcessEvents(5);
+  TDBGridEhSelection* Sel = Grid->Selection();
+  auto ColsListed = [&] {
+    QStringList L;
+    for (Integer I = 0; I < Sel->Columns()->Count(); ++I) L << QString::number(Sel->Columns()->Items(I)->Index());
+    return L.join(",");
+  };
+  const Integer Band = TitleBandY(Grid);
+  auto TitleX = [&](Integer DataCol) { return Grid->CellRect(DataCol + 1, 0, false).CenterPoint().X; };
+  // Only the title's bottom band offers the column cursor.
+  const TCursor ColCursor = Grid->GetHitTestCursor(TPoint(TitleX(0), Band));
+  EXPECT_NE(ColCursor, TCursor(crDefault));
+  EXPECT_NE(Grid->GetHitTestCursor(TPoint(TitleX(0), Grid->CellRect(1, 0, false).Top + 2)), ColCursor);
+  // Press on the first column's band, drag over the third: three columns.
+  Driver->MouseDown(Grid, TPoint(TitleX(0), Band));
+  Driver->MouseMove(Grid, TPoint(TitleX(1), Band), {ssLeft});
+  Driver->MouseMove(Grid, TPoint(TitleX(2), RowPoint(4).Y), {ssLeft});
+  Driver->MouseUp(Grid, TPoint(TitleX(2), RowPoint(4).Y));
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Sel->SelectionType(), gstColumns);
+  EXPECT_EQ(ColsListed(), "0,1,2");
+  // Ctrl takes one out, a plain press starts again.
+  Driver->ClickAt(Grid, TPoint(TitleX(1), Band), mbLeft, {ssCtrl});
+  EXPECT_EQ(ColsListed(), "0,2");
+  Driver->ClickAt(Grid, TPoint(TitleX(1), Band));
+  EXPECT_EQ(ColsListed(), "1");
+  Driver->ClickAt(Grid, TPoint(TitleX(2), Band), mbLeft, {ssShift});
+  EXPECT_EQ(ColsListed(), "1,2");
+
+  // A drag over the data spans a rectangle: columns 0..1 of the records 2..5.
+  const Integer Top = Grid->TopDataOffset();
+  Driver->MouseDown(Grid, TPoint(TitleX(0), RowPoint(Top + 1).Y));
+  EXPECT_NE(Sel->SelectionType(), gstColumns);
+  Driver->MouseMove(Grid, TPoint(TitleX(0) + 10, RowPoint(Top + 2).Y), {ssLeft});
+  Driver->MouseMove(Grid, TPoint(TitleX(1), RowPoint(Top + 4).Y), {ssLeft});
+  Driver->MouseUp(Grid, TPoint(TitleX(1), RowPoint(Top + 4).Y));
+  Driver->ProcessEvents(5);
+  ASSERT_EQ(Sel->SelectionType(), gstRectangle);
+  EXPECT_EQ(Sel->Rect()->LeftCol(), 0);
+  EXPECT_EQ(Sel->Rect()->RightCol(), 1);
+  const TBookmark Here = Query->Bookmark();
+  Query->SetBookmark(Sel->Rect()->TopRow());
+  EXPECT_EQ(Id(), 2);
+  Query->SetBookmark(Sel->Rect()->BottomRow());
+  EXPECT_EQ(Id(), 5);
+  Query->SetBookmark(Here);
+  EXPECT_EQ(Id(), 5);
+  EXPECT_TRUE(Grid->DataCellSelected(1, Query->Bookmark()));
+  EXPECT_FALSE(Grid->DataCellSelected(2, Query->Bookmark()));
+  EXPECT_TRUE(Driver->SavePng(Form, QDir::temp().filePath("kez_grid_rect_drag.png")));
+  // Shift+click grows the rectangle to the third column of record 7.
+  Driver->ClickAt(Grid, TPoint(TitleX(2), RowPoint(Top + 6).Y), mbLeft, {ssShift});
+  ASSERT_EQ(Sel->SelectionType(), gstRectangle);
+  EXPECT_EQ(Sel->Rect()->RightCol(), 2);
+  Query->SetBookmark(Sel->Rect()->BottomRow());
+  EXPECT_EQ(Id(), 7);
+  // A plain click clears it.
+  Driver->ClickAt(Grid, TPoint(TitleX(0), RowPoint(Top).Y));
+  EXPECT_NE(Sel->SelectionType(), gstRectangle);
+}
+
+TEST_F(DBGridEhInputTest, DraggingBelowTheDataScrollsAndGrowsTheRectangle) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Driver->ProcessEvents(5);
+  const Integer Visible = Grid->VisibleDataRowCount();
+  const Integer X = Grid->CellRect(2, 0, false).CenterPoint().X;
+  Driver->MouseDown(Grid, TPoint(X, RowPoint(Grid->TopDataOffset()).Y));
+  Driver->MouseMove(Grid, TPoint(X, RowPoint(Grid->TopDataOffset() + 1).Y), {ssLeft});
+  // Held 40 pixels below the grid, the selection runs on record after record.
+  Driver->MouseMove(Grid, TPoint(X, Grid->ClientHeight() + 40), {ssLeft});
+  EXPECT_TRUE(Driver->WaitFor([&] { return Id() > Visible + 5; }));
+  Driver->MouseUp(Grid, TPoint(X, Grid->ClientHeight() + 40));
+  const Integer Reached = Id();
+  Driver->ProcessEvents(20);
+  // The release stops it.
+  EXPECT_EQ(Id(), Reached);
+  ASSERT_EQ(Grid->Selection()->SelectionType(), gstRectangle);
+  Query->SetBookmark(Grid->Selection()->Rect()->BottomRow());
+  EXPECT_EQ(Id(), Reached);
+  Query->SetBookmark(Grid->Selection()->Rect()->TopRow());
+  EXPECT_EQ(Id(), 1);
+}
+
+TEST_F(DBGridEhInputTest, RowHeightsFollowRowHeightRowLinesAndTheFittedText) {
+  const Integer Top = Grid->TopDataOffset();
+  const Integer RowLine = Grid->GridLineWidth();
+  // A text line is the font's height with its leading.
+  Grid->SetRowLines(1);
+  Driver->ProcessEvents(5);
+  const Integer Line = Grid->RowHeights(Top) - RowLine;
+  const QFontMetrics FM(Grid->Font()->QtFont());
+  EXPECT_GE(Line, FM.height());
+  EXPECT_LE(Line, FM.lineSpacing() + 1);
+  struct {
+    Integer RowHeight, RowLines, Expected;
+  } Cases[] = {{30, 0, 30 + RowLine}, {0, 3, 3 * Line + RowLine}, {4, 2, 4 + 2 * Line + RowLine}};
+  for (const auto& C : Cases) {
+    Grid->SetRowHeight(C.RowHeight);
+    Grid->SetRowLines(C.RowLines);
+    Driver->ProcessEvents(5);
+    EXPECT_EQ(Grid->RowHeights(Top), C.Expected) << C.RowHeight << "/" << C.RowLines;
+    EXPECT_EQ(Grid->RowHeights(Top + 3), C.Expected) << C.RowHeight << "/" << C.RowLines;
+  }
+  Grid->SetRowHeight(0);
+  Grid->SetRowLines(0);
+  Driver->ProcessEvents(5);
+  const Integer Std = Grid->RowHeights(Top);
+  // A fitted grid gives the record with the long wrapped text the lines it needs; the others keep one line.
+  Conn->Execute("update gi_item set name = 'один два три четыре пять шесть' where id = 2");
+  Query->Close();
+  Query->Open();
+  TColumnEh* Name = Grid->Columns()->Items(1);
+  Name->SetWidth(60);
+  Name->SetWordWrap(true);
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoFitRowHeight});
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->RowHeights(Top), Std);
+  EXPECT_GE(Grid->RowHeights(Top + 1), 4 * Line);
+  EXPECT_EQ(Grid->RowHeights(Top + 2), Std);
+  // The row keeps its height after the view scrolls over it.
+  Key(VK_DOWN);
+  EXPECT_GE(Grid->RowHeights(Top + 1), 4 * Line);
+  // The event has the last word.
+  Grid->OnGetRowHeight = [](TObject*, Integer& H) { H = 50; };
+  Grid->UpdateAllDataRowHeights();
+  EXPECT_EQ(Grid->RowHeights(Top), 50 + RowLine);
+  EXPECT_EQ(Grid->RowHeights(Top + 1), 50 + RowLine);
+  EXPECT_EQ(Grid->DataRowToRecNo(1), 2);
+}
+
+TEST_F(DBGridEhInputTest, DraggingOverRowsSelectsAndUnselectsTheRecordsPassed) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghClearSelection});
+  Driver->ProcessEvents(5);
+  const Integer Top = Grid->TopDataOffset();
+  Driver->MouseDown(Grid, RowPoint(Top + 1));
+  Driver->MouseMove(Grid, RowPoint(Top + 3), {ssLeft});
+  Driver->MouseMove(Grid, RowPoint(Top + 4), {ssLeft});
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{2, 3, 4, 5}));
+  // Back towards the start unselects what the drag leaves.
+  Driver->MouseMove(Grid, RowPoint(Top + 2), {ssLeft});
+  Driver->MouseUp(Grid, RowPoint(Top + 2));
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{2, 3}));
+  EXPECT_EQ(Id(), 3);
+  // The indicator of a grid without row selection drags the same way.
+  Grid->SetOptions(Grid->Options() - TDBGridOptions{dgRowSelect});
+  Driver->ProcessEvents(5);
+  const Integer IX = Grid->CellRect(0, Top, false).CenterPoint().X;
+  EXPECT_NE(Grid->GetHitTestCursor(TPoint(IX, RowPoint(Top + 6).Y)), TCursor(crDefault));
+  Driver->MouseDown(Grid, TPoint(IX, RowPoint(Top + 6).Y));
+  Driver->MouseMove(Grid, TPoint(IX, RowPoint(Top + 8).Y), {ssLeft});
+  Driver->MouseUp(Grid, TPoint(IX, RowPoint(Top + 8).Y));
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{7, 8, 9}));
+}
+
+TEST_F(DBGridEhInputTest, ColumnSelectionDraggedPastTheRightEdgeScrollsToTheLastColumn) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  for (Integer I = 0; I < 3; ++I) Grid->Columns()->Items(I)->SetWidth(220);
+  Driver->ProcessEvents(5);
+  TDBGridEhSelectionCols* Cols = Grid->Selection()->Columns();
+  const Integer Band = TitleBandY(Grid);
+  const Integer Right = Grid->HorzAxis()->GridClientStop();
+  Driver->MouseDown(Grid, TPoint(Grid->CellRect(1, 0, false).CenterPoint().X, Band));
+  Driver->MouseMove(Grid, TPoint(Right + 30, Band), {ssLeft});
+  EXPECT_TRUE(Driver->WaitFor([&] { return Cols->Count() == 3; }));
+  Driver->MouseUp(Grid, TPoint(Right + 30, Band));
+  ASSERT_EQ(Cols->Count(), 3);
+  EXPECT_EQ(Cols->Items(2), Grid->Columns()->Items(2));
+  // The view went along to the last column.
+  EXPECT_GT(Grid->LeftPos(), 0);
+  EXPECT_EQ(Grid->DBGridEhState(), dgsNormal);
+}

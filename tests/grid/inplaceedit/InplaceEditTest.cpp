@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -334,6 +335,146 @@ TEST_F(InplaceEditTest, FailedLookupAcceptShowsTheFieldsExactText) {
   EXPECT_EQ(VarToStr(Grid->EditKeyValue()), "2");
   Key(VK_ESCAPE);
   EXPECT_EQ(Sql("select unit_id from ie_part where id = 1"), "2");
+}
+
+// The open data list box takes the arrows, the page keys and Ctrl+Home/End; the editor shows the row each
+// key lands on, Enter writes that row's key and Escape leaves the record as it was.
+TEST_F(InplaceEditTest, DataListBoxKeysWalkTheListAndEnterOrEscapeCloseIt) {
+  QStringList More;
+  for (int I = 4; I <= 30; ++I) More << QString("(%1, 'ед%2')").arg(I).arg(I, 2, 10, QChar('0'));
+  Conn->Execute("insert into ie_unit values " + More.join(", "));
+  Units->Close();
+  Units->Open();
+  Grid->Columns()->Items(5)->SetDropDownRows(7);
+  EditColumn(5);
+  Key(VK_DOWN, TShiftState{ssAlt});
+  ASSERT_TRUE(Editor()->ListVisible());
+  auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(Editor()->DataList());
+  ASSERT_NE(Box, nullptr);
+  // Each step: the key, then the list row (unit id) it must land on.
+  struct TStep {
+    Word Key;
+    TShiftState Shift;
+    Integer Id;
+  };
+  const TStep Steps[] = {
+      {VK_DOWN, {}, 3},           {VK_DOWN, {}, 4},           {VK_UP, {}, 3},
+      {VK_END, {ssCtrl}, 30},     {VK_HOME, {ssCtrl}, 1},     {VK_NEXT, {}, 0},
+      {VK_NEXT, {}, 0},           {VK_PRIOR, {}, 0},          {VK_END, {ssCtrl}, 30},
+      {VK_DOWN, {}, 30},          {VK_HOME, {ssCtrl}, 1},     {VK_UP, {}, 1},
+  };
+  Integer Prev = 1, N = 0;
+  for (const TStep& S : Steps) {
+    Key(S.Key, S.Shift);
+    ASSERT_TRUE(Editor()->ListVisible()) << "step " << N;
+    const Integer Id = VarToStr(Box->KeyValue()).toInt();
+    if (S.Id > 0) {
+      EXPECT_EQ(Id, S.Id) << "step " << N;
+    } else if (S.Key == VK_NEXT) {
+      // A page down moves at least a few rows forward, a page up back.
+      EXPECT_GT(Id, Prev + 3) << "step " << N;
+    } else {
+      EXPECT_LT(Id, Prev - 3) << "step " << N;
+    }
+    EXPECT_EQ(Editor()->Text(), Sql(QString("select caption from ie_unit where id = %1").arg(Id))) << "step " << N;
+    Prev = Id;
+    ++N;
+  }
+  // Home and End without Ctrl stay with the editor's caret.
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  const Integer Chosen = VarToStr(Box->KeyValue()).toInt();
+  ASSERT_EQ(Chosen, 3);
+  Key(VK_END);
+  EXPECT_EQ(VarToStr(Box->KeyValue()).toInt(), Chosen);
+  EXPECT_TRUE(Editor()->ListVisible());
+  Key(VK_RETURN);
+  EXPECT_FALSE(Editor()->ListVisible());
+  Key(VK_DOWN);
+  EXPECT_EQ(Sql("select unit_id from ie_part where id = 1"), QString::number(Chosen));
+  // Escape after walking changes nothing.
+  EditColumn(5);
+  Key(VK_DOWN, TShiftState{ssAlt});
+  ASSERT_TRUE(Editor()->ListVisible());
+  Key(VK_NEXT);
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Editor()->ListVisible());
+  EXPECT_EQ(Editor()->Text(), "шт");
+  Key(VK_ESCAPE);
+  EXPECT_EQ(Sql("select unit_id from ie_part where id = 2"), "3");
+}
+
+TEST_F(InplaceEditTest, MruListOffersPostedValuesAndPutsThePickedOneInTheCell) {
+  TColumnEh* Name = Grid->Columns()->Items(1);
+  Name->MRUList()->SetActive(true);
+  // Two values posted through the editor go into the column's list.
+  EditColumn(1);
+  Type("Болт М8");
+  Key(VK_DOWN);
+  EditColumn(1);
+  Type("Болт М10");
+  Key(VK_DOWN);
+  ASSERT_EQ(Name->MRUList()->Items()->Count(), 2);
+  EXPECT_EQ(Sql("select name from ie_part where id = 2"), "Болт М10");
+  // Typing the common head in the third record drops the list down under the cell.
+  EditColumn(1);
+  Type("бо");
+  auto* List = dynamic_cast<TMRUListboxEh*>(Editor()->MRUListControl());
+  ASSERT_NE(List, nullptr);
+  ASSERT_TRUE(Name->MRUList()->DroppedDown());
+  EXPECT_TRUE(List->Visible());
+  EXPECT_EQ(List->Items()->Count(), 2);
+  EXPECT_GE(List->ClientToScreen(TPoint(0, 0)).Y, Editor()->ClientToScreen(TPoint(0, Editor()->Height())).Y - 1);
+  SaveWithPopup(List, "kez_inplace_mru.png");
+  // A further letter narrows it; a letter that matches nothing closes it; erasing reopens it.
+  Type("лт М1");
+  EXPECT_EQ(List->Items()->Count(), 1);
+  Type("x");
+  EXPECT_FALSE(Name->MRUList()->DroppedDown());
+  Key(VK_BACK);
+  ASSERT_TRUE(Name->MRUList()->DroppedDown());
+  // Clearing the text closes it.
+  Editor()->SelectAll();
+  Key(VK_DELETE);
+  EXPECT_FALSE(Name->MRUList()->DroppedDown());
+  // Down picks an item, Enter puts it in the cell; the next Down posts it.
+  Type("Б");
+  ASSERT_TRUE(Name->MRUList()->DroppedDown());
+  Key(VK_DOWN);
+  EXPECT_EQ(List->ItemIndex(), 0);
+  Key(VK_DOWN);
+  Key(VK_RETURN);
+  EXPECT_FALSE(Name->MRUList()->DroppedDown());
+  EXPECT_FALSE(List->Visible());
+  EXPECT_EQ(Editor()->Text(), List->Items()->Strings(1));
+  const String Picked = Editor()->Text();
+  Key(VK_UP);
+  EXPECT_EQ(Sql("select name from ie_part where id = 3"), Picked);
+  // Escape closes without taking anything; a click on an item takes it.
+  EditColumn(1);
+  Editor()->SelectAll();
+  Type("Болт");
+  ASSERT_TRUE(Name->MRUList()->DroppedDown());
+  Key(VK_ESCAPE);
+  EXPECT_FALSE(Name->MRUList()->DroppedDown());
+  EXPECT_EQ(Editor()->Text(), "Болт");
+  Key(VK_BACK);
+  ASSERT_TRUE(Name->MRUList()->DroppedDown());
+  TWinControl* Rows = List->ListGrid();
+  Driver->ClickAt(Rows, TPoint(10, List->ItemHeight() / 2));
+  Driver->ProcessEvents(5);
+  EXPECT_FALSE(Name->MRUList()->DroppedDown());
+  EXPECT_EQ(Editor()->Text(), List->Items()->Strings(0));
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+  // The editor goes away with the grid while the list is open: nothing is freed twice.
+  EditColumn(1);
+  Editor()->SelectAll();
+  Type("Б");
+  ASSERT_TRUE(Name->MRUList()->DroppedDown());
+  delete Form;
+  Form = nullptr;
+  Driver->ProcessEvents(5);
 }
 
 }  // namespace
