@@ -48,7 +48,7 @@ class TConsumer : public TComponent, public ILanguageResourceLoadNotificationCon
 TEST(LanguageConsts, EveryTextComesFromTheBuiltInRussianResource) {
   TGridLibLanguageConsts* Consts = GridLibLanguageConsts();
   const TPropList Props = TextProps(Consts);
-  ASSERT_EQ(Props.size(), 252u);
+  ASSERT_EQ(Props.size(), 256u);
   EXPECT_EQ(Props.front()->Name, QStringLiteral("Language"));
   EXPECT_EQ(Props.back()->Name, QStringLiteral("MemoEditWin_Caption"));
 

@@ -218,6 +218,52 @@ TEST_F(PivotGridTest, ExpandsAndCollapsesGroupsAndLevels) {
   EXPECT_EQ(Text(), Lines(BaseTable));
 }
 
+TEST_F(PivotGridTest, ColumnGroupsCollapseByTheirSignAndByTheLevelCaption) {
+  Load(MemSource(), {"region"}, {"year", "product"});
+  const QStringList Full{" | Год | Товар |  |  |  |  | ",
+                         " | 2021 |  | 2021 Итог | 2022 |  | 2022 Итог | ",
+                         "Регион | Болт | Гайка |  | Болт | Винт |  | Общий итог",
+                         "Казань | 7 |  | 7 |  | 4 | 4 | 11",
+                         "Москва | 10 | 5 | 15 | 20 |  | 20 | 35",
+                         "Общий итог | 17 | 5 | 22 | 20 | 4 | 24 | 46"};
+  EXPECT_EQ(Text(), Lines(Full));
+  ExpectConsistent();
+  // The sign of 2021 leaves its subtotal column; the state outlives a rebuild.
+  ClickCell(1, 1, 8);
+  const QStringList Collapsed{" | Год | Товар |  |  | ", " | 2021 Итог | 2022 |  | 2022 Итог | ",
+                              "Регион |  | Болт | Винт |  | Общий итог", "Казань | 7 |  | 4 | 4 | 11",
+                              "Москва | 15 | 20 |  | 20 | 35", "Общий итог | 22 | 20 | 4 | 24 | 46"};
+  EXPECT_EQ(Text(), Lines(Collapsed));
+  DS->BuildPivotData();
+  EXPECT_EQ(Text(), Lines(Collapsed));
+  EXPECT_TRUE(Driver->SavePng(Grid, Png("column_collapsed")));
+  // The sign of the "Год" caption collapses every year, then expands them all again.
+  ClickCell(1, 0, 8);
+  EXPECT_EQ(Lines(Table().mid(1)), Lines(QStringList{" | 2021 Итог | 2022 Итог | ", "Регион |  |  | Общий итог",
+                                                     "Казань | 7 | 4 | 11", "Москва | 15 | 20 | 35",
+                                                     "Общий итог | 22 | 24 | 46"}));
+  ExpectConsistent();
+  ClickCell(1, 0, 8);
+  EXPECT_EQ(Text(), Lines(Full));
+}
+
+// A text cut by its cell shows whole in the tool tip; a text that fits shows none.
+TEST_F(PivotGridTest, ToolTipsShowCutTexts) {
+  Load(MemSource());
+  Grid->SetShowToolTips(true);
+  Grid->SetColWidths(1, 24);
+  auto Hint = [&](Integer C, Integer R) {
+    THintInfo Info;
+    Info.HintControl = Grid;
+    const TRect Rc = Grid->CalcCellRect(C, R);
+    Info.CursorPos = TPoint(Rc.Left + 3, Rc.Top + 3);
+    const LRESULT Refused = Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info));
+    return Refused ? String("-") : Info.HintStr;
+  };
+  EXPECT_EQ(Hint(1, 6), String("Гайка"));
+  EXPECT_EQ(Hint(2, 5), String("-"));
+}
+
 TEST_F(PivotGridTest, SortsByAFieldCaptionAndByADataColumn) {
   Load(MemSource());
   // A click on the "Товар" caption turns its order: products descend inside each region.
