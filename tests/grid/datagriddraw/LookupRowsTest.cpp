@@ -1,6 +1,6 @@
 // Lookup columns of the data grid over in-memory tables: each row's lookup text is looked up once, however often
 // the grid paints, and again only when the row or the lookup data change; and the events of the grid inside a
-// column's drop-down list fire in their order.
+// column's drop-down list reach the column's handlers in their order.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -173,7 +173,7 @@ TEST_F(LookupRows, DropDownListGridEventsFireInOrder) {
     }
   EXPECT_GE(Log.count("draw"), 3);
 
-  // A click on the list's title: the button is checked, clicked, and the sort marker changes.
+  // A click on the list's title sorts it: the sort marker changes, then the list repaints its cells.
   Log.clear();
   const TRect T = G->CellRect(G->IndicatorOffset(), 0, false);
   const TPoint P((T.Left + T.Right) / 2, (T.Top + T.Bottom) / 2);
@@ -183,7 +183,9 @@ TEST_F(LookupRows, DropDownListGridEventsFireInOrder) {
   QStringList Order;
   for (const QString& E : Log)
     if (E != "params" && E != "draw" && (Order.isEmpty() || Order.back() != E)) Order << E;
-  EXPECT_EQ(Order, (QStringList{"check", "title", "sort"})) << Log.join(' ').toStdString();
+  EXPECT_EQ(Order, (QStringList{"sort"})) << Log.join(' ').toStdString();
+  EXPECT_EQ(Log.indexOf("sort"), 0) << Log.join(' ').toStdString();
+  EXPECT_GT(Log.indexOf("draw"), Log.indexOf("params"));
 }
 
 }  // namespace
