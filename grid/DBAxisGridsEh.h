@@ -18,6 +18,7 @@
 #include "grid/ToolCtrlsEh.h"
 
 class TCustomDBAxisGridEh;
+class TCustomDBGridEh;
 class TAxisBarEh;
 class TGridAxisBarsEh;
 class TAxisGridDataLinkEh;
@@ -942,6 +943,11 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
   void SetDropDownFormParams(TDropDownFormCallParamsEh* Value) { EditButton()->SetDropDownFormParams(Value); }
   // The pop-up data grid box of the bar's drop-down list, made on first use.
   TCustomForm* DataListBox();
+
+  // ---- drop-down box grid ----
+  // The grid inside the data list box (the box is made on first use). Its events are the bar's drop-down box
+  // events: they live on that grid only, so the bar keeps no copy of them.
+  TCustomDBGridEh* DropDownBoxGrid();
 
   // ---- binding and identity ----
   TCustomDBAxisGridEh* Grid() const { return FGrid; }

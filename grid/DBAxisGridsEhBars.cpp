@@ -7,6 +7,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/ColumnFooterDefValuesEh.h"
 #include "grid/DBAxisGridsEh.h"
+#include "grid/DBLookupGridsEh.h"
 
 IMPLEMENT_CLASS(TAxisBarEh, TCollectionItem)
 IMPLEMENT_CLASS(TBaseColumnEh, TAxisBarEh)
@@ -550,7 +551,11 @@ void TAxisBarEh::LookupStateChanged() {
   if (FGrid) FGrid->ResetAxisBarLookupCache(this);
 }
 
-void TAxisBarEh::DropDownSpecRowChanged(TObject*) { Changed(false); }
+void TAxisBarEh::DropDownSpecRowChanged(TObject*) {
+  Changed(false);
+  // The spec row stands in for some keys: the texts kept per row may show it now, or no longer.
+  if (FGrid) FGrid->ResetAxisBarLookupCache(this);
+}
 
 void TAxisBarEh::Assign(TPersistent* Source) {
   auto* S = dynamic_cast<TAxisBarEh*>(Source);
@@ -1401,3 +1406,13 @@ PUBLISHED_BEGIN(TAxisBarEh)
   PUBLISH_PROPERTY(Visible, &TAxisBarEh::Visible, &TAxisBarEh::SetVisible).Default(true);
   PUBLISH_PROPERTY(WordWrap, &TAxisBarEh::WordWrap, &TAxisBarEh::SetWordWrap).Stored(&TAxisBarEh::IsWordWrapStored);
 PUBLISHED_END
+
+// ==== drop-down box grid events =============================================================================
+
+TCustomDBGridEh* TAxisBarEh::DropDownBoxGrid() { return static_cast<TCustomDBGridEh*>(GetLookupGrid()); }
+
+TCheckTitleEhBtnEvent& TColumnEh::OnDropDownBoxCheckButton() { return DropDownBoxGrid()->OnCheckButton; }
+TDrawColumnEhCellEvent& TColumnEh::OnDropDownBoxDrawColumnCell() { return DropDownBoxGrid()->OnDrawColumnCell; }
+TGetCellEhParamsEvent& TColumnEh::OnDropDownBoxGetCellParams() { return DropDownBoxGrid()->OnGetCellParams; }
+TNotifyEvent& TColumnEh::OnDropDownBoxSortMarkingChanged() { return DropDownBoxGrid()->OnSortMarkingChanged; }
+TTitleEhClickEvent& TColumnEh::OnDropDownBoxTitleBtnClick() { return DropDownBoxGrid()->OnTitleBtnClick; }

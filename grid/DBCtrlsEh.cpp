@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "framework/controls/Forms.h"
+#include "framework/controls/Ime.h"
 #include "grid/DropDownFormEh.h"
 #include "grid/MemoEditWinEh.h"
 #include "framework/graphics/Clipbrd.h"
@@ -171,6 +172,9 @@ void TCustomDBEditEh::CreateParams(TCreateParams& Params) {
 
 void TCustomDBEditEh::CreateWnd() {
   TCustomMaskEdit::CreateWnd();
+  ApplyNativeAlignment();
+  SetWindowImeName(Handle(), FImeName);
+  SetWindowImeMode(Handle(), ime::TImeMode(FImeMode));
   UpdateFixedHeight();
   UpdateBorderActive();
   UpdateEditButtonsBox();
@@ -183,6 +187,42 @@ void TCustomDBEditEh::CreateWnd() {
 
 void TCustomDBEditEh::CMEditImageChangedEh(TMessage&) {
   if (HandleAllocated()) RecreateWnd();
+}
+
+void TCustomDBEditEh::ApplyNativeAlignment() {
+  if (!LineEdit()) return;
+  // Without word wrap the window shows its text from the reading side; wrapping, it follows Alignment, mirrored
+  // for right-to-left.
+  const bool RTL = UseRightToLeftAlignment();
+  TAlignment A = taLeftJustify;
+  if (FWordWrap) {
+    A = Alignment();
+    if (RTL && A != taCenter) A = A == taLeftJustify ? taRightJustify : taLeftJustify;
+  } else if (RTL) {
+    A = taRightJustify;
+  }
+  // The window's alignment is logical: a right-to-left control shows its "left" at the right.
+  if (RTL && A != taCenter) A = A == taLeftJustify ? taRightJustify : taLeftJustify;
+  TCustomEdit::SetAlignment(A);
+}
+
+void TCustomDBEditEh::CMBiDiModeChanged(TMessage& Message) {
+  TCustomMaskEdit::Dispatch(&Message);
+  if (FDestroying) return;
+  if (FControlLabel) FControlLabel->SetBiDiMode(BiDiMode());
+  // The text side, the buttons side and the image side all follow the reading order.
+  if (HandleAllocated()) RecreateWnd();
+  Invalidate();
+}
+
+void TCustomDBEditEh::SetImeMode(TImeMode Value) {
+  FImeMode = Value;
+  if (HandleAllocated()) SetWindowImeMode(Handle(), ime::TImeMode(FImeMode));
+}
+
+void TCustomDBEditEh::SetImeName(const TImeName& Value) {
+  FImeName = Value;
+  if (HandleAllocated()) SetWindowImeName(Handle(), FImeName);
 }
 
 TRect TCustomDBEditEh::GetEditButtonsRect() {
@@ -276,12 +316,17 @@ void TCustomDBEditEh::WMSize(TWMSize& Message) {
   UpdateEditRect();
 }
 
-void TCustomDBEditEh::AdjustHeight() {
+Integer TCustomDBEditEh::PreferredHeight() {
+  if (!FEditImage) return TCustomMaskEdit::PreferredHeight();  // still being made
   Integer TextH = MeasureCanvas()->TextHeight("Wg");
   if (FEditImage->UseImageHeight() && FEditImage->Images() && FEditImage->Images()->Height() > TextH)
     TextH = FEditImage->Images()->Height();
   const Integer K = (Ctl3D() ? 8 : 6) - (FFlat ? 2 : 0);
-  const Integer H = GetSystemMetrics(SM_CYBORDER) * K + TextH;
+  return GetSystemMetrics(SM_CYBORDER) * K + TextH;
+}
+
+void TCustomDBEditEh::AdjustHeight() {
+  const Integer H = PreferredHeight();
   if (Height() != H) TCustomMaskEdit::SetBounds(Left(), Top(), Width(), H);
 }
 
@@ -355,6 +400,28 @@ void TCustomDBEditEh::SetFlat(bool Value) {
   UpdateFixedHeight();
 }
 
+bool TCustomDBEditEh::ClassicFlatBorder() {
+  return FFlat && Ctl3D() && BorderStyle() == bsSingle && !ThemesEnabledEh();
+}
+
+void TCustomDBEditEh::PaintFlatBorder(TCanvas* ACanvas) {
+  // The border lies around the client area: drawn in window coordinates, unclipped.
+  SaveDC(ACanvas);
+  auto Restore = ScopeGuard([&] { RestoreDC(ACanvas, -1); });
+  SelectClipRgn(ACanvas, nullptr);
+  SetViewportOrgEx(ACanvas, 0, 0, nullptr);
+  TRect R(0, 0, Width(), Height());
+  if (FBorderActive) {
+    DrawEdge(ACanvas, &R, BDR_SUNKENOUTER, BF_RECT);
+  } else {
+    ACanvas->Brush()->SetColor(clBtnFace);
+    ACanvas->FrameRect(R);
+  }
+  R.Inflate(-1, -1);
+  ACanvas->Brush()->SetColor(clBtnFace);
+  ACanvas->FrameRect(R);
+}
+
 void TCustomDBEditEh::SetWordWrap(bool Value) {
   if (FWordWrap == Value) return;
   FWordWrap = Value;
@@ -375,7 +442,9 @@ TColor TCustomDBEditEh::GetPaintFontColor() { return Enabled() ? ColorToRGB(Font
 bool TCustomDBEditEh::NeedSelfPaint() {
   if (ComponentState().Contains(csDesigning) && !FDataLink->Active()) return true;
   if (ControlState().Contains(csPaintCopy)) return true;
-  return Alignment() != taLeftJustify && !FFocused && !FWordWrap;
+  TAlignment A = Alignment();
+  if (UseRightToLeftAlignment() && A != taCenter) A = A == taLeftJustify ? taRightJustify : taLeftJustify;
+  return A != taLeftJustify && !FFocused && !FWordWrap;
 }
 
 String TCustomDBEditEh::GetDisplayTextForPaintCopy() {
@@ -442,6 +511,8 @@ void TCustomDBEditEh::PaintOverlay(TCanvas* C, bool SelfPaint) {
   }
   PaintRequiredState(C);
   if (FEmptyDataInfo->Showing()) FEmptyDataInfo->PaintEmptyDataInfo();
+  // The flat frame goes over the native one, whatever the platform style drew there.
+  if (ClassicFlatBorder()) PaintFlatBorder(C);
 }
 
 void TCustomDBEditEh::WMPaint(TWMPaint& Message) {
@@ -1527,6 +1598,9 @@ void TCustomDBEditEh::Move(const TRect& Loc) {
 
 // ==== published edit ========================================================================================
 
+ENUM_TYPEINFO(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+              imSHanguel, imHanguel)
+
 PUBLISHED_BEGIN(TDBEditEh)
 PUBLISH_PROPERTY(DataField, &TDBEditEh::DataField, &TDBEditEh::SetDataField);
 PUBLISH_PROPERTY(DataSource, &TDBEditEh::DataSource, &TDBEditEh::SetDataSource);
@@ -1541,6 +1615,8 @@ PUBLISH_PROPERTY(WordWrap, &TDBEditEh::WordWrap, &TDBEditEh::SetWordWrap).Defaul
 PUBLISH_PROPERTY(EditButtons, &TDBEditEh::EditButtons, &TDBEditEh::SetEditButtons);
 PUBLISH_PROPERTY(EditImage, &TDBEditEh::EditImage, nullptr);
 PUBLISH_PROPERTY(MRUList, &TDBEditEh::MRUList, &TDBEditEh::SetMRUList);
+PUBLISH_PROPERTY(ImeMode, &TDBEditEh::ImeMode, &TDBEditEh::SetImeMode).Default(imDontCare);
+PUBLISH_PROPERTY(ImeName, &TDBEditEh::ImeName, &TDBEditEh::SetImeName);
 PUBLISHED_END
 
 namespace {

@@ -447,6 +447,11 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   bool DroppedDown() const { return FDroppedDown; }
   bool BorderActive() const { return FBorderActive; }
   bool InplaceMode() const { return FInplaceMode; }
+  // The input method asked for the edit's window (applied whenever the window is made).
+  TImeMode ImeMode() const { return FImeMode; }
+  void SetImeMode(TImeMode Value);
+  const TImeName& ImeName() const { return FImeName; }
+  void SetImeName(const TImeName& Value);
   // Whether the whole text does not fit the edit rectangle.
   bool IsTextTruncated();
   void SetOnGetImageIndex(TGetImageIndexEventEh Value);
@@ -518,6 +523,8 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   using TCustomMaskEdit::IsValidChar;
   virtual void ActiveChanged();
   void AdjustHeight();
+  // The AutoSize height: the text (or a taller image) and the border, less for a flat look.
+  Integer PreferredHeight() override;
   virtual void CreateEditButtonControl(TEditButtonControlEh*& EditButtonControl);
   virtual void DataChanged();
   virtual void EditButtonDownPrepare();
@@ -594,6 +601,11 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   bool NeedSelfPaint();
   void CheckCursor();
   void DoPaste();
+  // The classic flat frame: a flat, 3-D, single-bordered edit without themes paints its own two-pixel border.
+  bool ClassicFlatBorder();
+  void PaintFlatBorder(TCanvas* ACanvas);
+  // The native window's alignment and reading order, as the right-to-left and word-wrap rules ask.
+  void ApplyNativeAlignment();
 
   BEGIN_MESSAGE_MAP
   MESSAGE_HANDLER(CM_ENTER, TCMEnter, CMEnter)
@@ -617,6 +629,7 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   MESSAGE_HANDLER(CM_VISIBLECHANGED, TMessage, CMVisibleChanged)
   MESSAGE_HANDLER(CM_MOUSEWHEEL, TCMMouseWheel, CMMouseWheel)
   MESSAGE_HANDLER(CM_EDITIMAGECHANGEDEH, TMessage, CMEditImageChangedEh)
+  MESSAGE_HANDLER(CM_BIDIMODECHANGED, TMessage, CMBiDiModeChanged)
   END_MESSAGE_MAP(TCustomMaskEdit)
   void CMEnter(TCMEnter& Message);
   void CMExit(TCMExit& Message);
@@ -639,6 +652,7 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   void CMVisibleChanged(TMessage& Message);
   virtual void CMMouseWheel(TCMMouseWheel& Message);
   void CMEditImageChangedEh(TMessage& Message);
+  void CMBiDiModeChanged(TMessage& Message);
   // The edit mask goes into a layout only when it was set on the control (not taken from the field).
   void DefineProperties(TFiler* Filer) override;
 
@@ -692,6 +706,8 @@ class TCustomDBEditEh : public TCustomMaskEdit,
   TGetImageIndexEventEh FOnGetImageIndex;
   std::unique_ptr<TControlCanvas> FCanvas;
   TCanvas* FPaintCanvas = nullptr;
+  TImeMode FImeMode = imDontCare;
+  TImeName FImeName;
 };
 
 // The edit the forms place: the edit base with its properties published. Its main button stays hidden;
@@ -815,6 +831,12 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void KeyItemsChanged(TObject* Sender);
   void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   TPopupListboxFormEh* PopupForm();
+  // A press on the edit or on its drop-down button dragged into the open list goes on in the list: true when
+  // the move or release at the screen point Screen went there.
+  bool PassMouseToList(const TPoint& Screen, bool Up);
+  void EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) override;
+  void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
+  bool FListTracking = false;
 
   bool FCaseInsensitiveTextSearch = true;
   std::unique_ptr<TDropDownBoxEh> FDropDownBox;

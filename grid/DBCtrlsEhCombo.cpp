@@ -474,6 +474,14 @@ void TCustomDBComboBoxEh::DoEditButtonDefaultDown(TEditButtonEh* Button, TEditBu
 void TCustomDBComboBoxEh::DoEditButtonDefaultClick(TEditButtonEh*, TEditButtonControlEh*, bool&) {}
 
 void TCustomDBComboBoxEh::WndProc(TMessage& Message) {
+  const bool Move = Message.Msg == WM_MOUSEMOVE || Message.Msg == WM_NCMOUSEMOVE;
+  const bool Up = Message.Msg == WM_LBUTTONUP || Message.Msg == WM_NCLBUTTONUP;
+  if ((Move || Up) && FListVisible && (FListTracking || (Move && (MouseCapture() || IsMouseButtonDownEh(mbLeft))))) {
+    // Outside the client area the window system reports moves and the release in screen coordinates.
+    const TPoint LP(SmallInt(LoWord(UInt64(Message.LParam))), SmallInt(HiWord(UInt64(Message.LParam))));
+    const bool NonClient = Message.Msg == WM_NCMOUSEMOVE || Message.Msg == WM_NCLBUTTONUP;
+    if (PassMouseToList(NonClient ? LP : ClientToScreen(LP), Up)) return;
+  }
   if (FListVisible && (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN)) {
     const Word K = Word(Message.WParam);
     TEditButtonControlEh* Ctl = nullptr;
@@ -554,6 +562,50 @@ void TCustomDBComboBoxEh::ListMouseUp(TObject*, TMouseButton Button, TShiftState
   if (F->IsMouseUpCloseListbox()) CloseUp(PtInRect(F->ListGrid()->ClientRect(), TPoint(X, Y)));
 }
 
+bool TCustomDBComboBoxEh::PassMouseToList(const TPoint& Screen, bool Up) {
+  if (!FListVisible || !FPopupListbox) {
+    FListTracking = false;
+    return false;
+  }
+  TPopupListboxGridEh* G = PopupForm()->ListGrid();
+  const TPoint P = G->ScreenToClient(Screen);
+  const LPARAM At = MAKELPARAM(Word(P.X), Word(P.Y));
+  if (FListTracking) {
+    if (Up) {
+      FListTracking = false;
+      G->Perform(WM_LBUTTONUP, 0, At);
+    } else {
+      G->Perform(WM_MOUSEMOVE, MK_LBUTTON, At);
+    }
+    return true;
+  }
+  if (Up || !PtInRect(G->ClientRect(), P)) return false;
+  // The edit (or the button) gives up its press, and the list takes it where the pointer entered.
+  if (HWND C = GetCapture()) SendMessage(C, WM_CANCELMODE, 0, 0);
+  SetMouseCapture(false);
+  FListTracking = true;
+  G->Perform(WM_LBUTTONDOWN, MK_LBUTTON, At);
+  return true;
+}
+
+void TCustomDBComboBoxEh::EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
+  TCustomDBEditEh::EditButtonMouseMove(Sender, Shift, X, Y);
+  auto* C = dynamic_cast<TControl*>(Sender);
+  if (C && (FListTracking || Shift.Contains(ssLeft))) PassMouseToList(C->ClientToScreen(TPoint(X, Y)), false);
+}
+
+void TCustomDBComboBoxEh::EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                            Integer Y) {
+  auto* C = dynamic_cast<TControl*>(Sender);
+  if (FListTracking && Button == mbLeft && C) {
+    // The release picks in the list; the button's own click must not close it again.
+    FNoClickCloseUp = true;
+    PassMouseToList(C->ClientToScreen(TPoint(X, Y)), true);
+    return;
+  }
+  TCustomDBEditEh::EditButtonMouseUp(Sender, Button, Shift, X, Y);
+}
+
 void TCustomDBComboBoxEh::DropDown(TEditButtonEh* EditButton) {
   if (FListVisible) return;
   if (!EditButton) EditButton = GetFirstDefaultActionEditButton();
@@ -609,6 +661,7 @@ void TCustomDBComboBoxEh::CloseUp(bool Accept) {
   }
   if (HadFocus && CanFocus()) SetFocus();
   FListVisible = false;
+  FListTracking = false;
   ResetDroppedDownButton();
   TCustomDBEditEh::CloseUp(Accept);
   if (OnClosingUp) OnClosingUp(this, Accept);

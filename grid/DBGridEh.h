@@ -544,6 +544,14 @@ class TColumnEh : public TBaseColumnEh {
   void DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& FieldName, Integer Operation,
                                   const String& FilterText) override;
   void LookupValuesViewEvent(Integer Row, TMTViewEventTypeEh EventType);
+  // ---- lookup values per row of the in-memory table's view ----
+  // One entry per view row, computed when the row is first shown and kept in step with the table's view events;
+  // rebuilt (entries emptied) when the view, the lookup or its data change.
+  void ResetLookupValues();
+  const std::vector<Variant>& LookupValues() const { return FLookupValues; }
+  String LookupDisplayText();
+  std::vector<Variant> FLookupValues;
+  std::unique_ptr<TComponent> FLookupValuesReceiver;
 
   TGetColCellParamsEventEh OnGetCellParams;
   void SetOnGetCellParams(const TGetColCellParamsEventEh& Value);
@@ -554,6 +562,12 @@ class TColumnEh : public TBaseColumnEh {
   TGridDataGroupFooterItemToDisplayTextEvent OnDataGroupFooterToDisplayText;
   TDBGridEhDataHintShowEvent OnDataHintShow;
   TDropDownBoxApplyTextFilterEventEh OnDropDownBoxApplyTextFilter;
+  // ---- drop-down box grid events: read and written on the grid inside the column's data list box ----
+  TCheckTitleEhBtnEvent& OnDropDownBoxCheckButton();
+  TDrawColumnEhCellEvent& OnDropDownBoxDrawColumnCell();
+  TGetCellEhParamsEvent& OnDropDownBoxGetCellParams();
+  TNotifyEvent& OnDropDownBoxSortMarkingChanged();
+  TTitleEhClickEvent& OnDropDownBoxTitleBtnClick();
   TDBGridEhFillSTFilterListValuesEvent OnFillSTFilterListValues;
   std::function<void(TObject* Sender, Variant& Value, bool& Processed)> OnGetHideDuplicatesValue;
   TGroupGetKeyValueEventEh OnGroupGetKeyValue;

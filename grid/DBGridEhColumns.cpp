@@ -325,7 +325,7 @@ void TColumnEh::SetTextArea(TRect& ARect) {
   if (ImageList() && ShowImageAndText()) ARect.Left += ImageList()->Width() + 5;
 }
 
-String TColumnEh::DisplayText() { return TAxisBarEh::DisplayText(); }
+String TColumnEh::DisplayText() { return LookupDisplayText(); }
 
 String TColumnEh::GetTextValue(bool IsDisplayText) {
   TCustomDBGridEh* G = GetGrid();
@@ -405,7 +405,6 @@ void TColumnEh::DropDownBoxApplyTextFilter(TDataSet* DataSet, const String& Fiel
     TAxisBarEh::DropDownBoxApplyTextFilter(DataSet, FieldName, Operation, FilterText);
 }
 
-void TColumnEh::LookupValuesViewEvent(Integer Row, TMTViewEventTypeEh EventType) { (void)Row, (void)EventType; }
 
 void TColumnEh::SetOnGetCellParams(const TGetColCellParamsEventEh& Value) {
   OnGetCellParams = Value;

@@ -843,7 +843,10 @@ void TCustomDBGridEh::GetAxisBarCellCoord(TAxisBarEh* AxisBar, Integer& ACol, In
   ARow = Row();
 }
 
-void TCustomDBGridEh::ResetAxisBarLookupCache(TAxisBarEh*) { Invalidate(); }
+void TCustomDBGridEh::ResetAxisBarLookupCache(TAxisBarEh* AxisBar) {
+  if (auto* C = dynamic_cast<TColumnEh*>(AxisBar)) C->ResetLookupValues();
+  Invalidate();
+}
 
 void TCustomDBGridEh::UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInCellPlaceBoxEh* PlaceBox) {
   PlaceBox->Clear();

@@ -526,3 +526,108 @@ void TCustomDBGridEh::DefaultDrawDataCell(const TRect& Rect, TField* Field, cons
   const String Text = Field ? Field->DisplayText() : String();
   WriteTextSimpleEh(Canvas(), Rect, 2, Field ? Field->Alignment() : taLeftJustify, Text, 2);
 }
+
+// ==== lookup values per view row =============================================================================
+
+namespace {
+
+// Passes the in-memory table's view events to one column's lookup values; the table holds it as a component.
+class TLookupValuesReceiverEh : public TComponent, public IMTEventReceiverEh {
+ public:
+  TLookupValuesReceiverEh(TColumnEh* AColumn, TDataSet* ADataSet)
+      : TComponent(nullptr), FColumn(AColumn), FDataSet(ADataSet) {
+    FreeNotification(ADataSet);
+  }
+  ~TLookupValuesReceiverEh() override {
+    if (auto* MT = dynamic_cast<IMemTableEh*>(FDataSet)) MT->RemoveEventReceiver(this);
+  }
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<IMTEventReceiverEh>(this, IID, Obj) ? S_OK : TComponent::QueryInterface(IID, Obj);
+  }
+  Integer _AddRef() override { return -1; }
+  Integer _Release() override { return -1; }
+  void ReceiveViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer) override {
+    FColumn->LookupValuesViewEvent(RowNum, Event);
+  }
+  TDataSet* DataSet() const { return FDataSet; }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FDataSet) {
+      FDataSet = nullptr;
+      FColumn->FLookupValues.clear();
+    }
+  }
+
+ private:
+  TColumnEh* FColumn;
+  TDataSet* FDataSet;
+};
+
+// The grid's in-memory table behind an active link, or nil.
+IMemTableEh* LookupValuesTable(TCustomDBGridEh* G) {
+  if (!G || !G->DataLink()->Active() || !G->TryUseMemTableInt()) return nullptr;
+  return dynamic_cast<IMemTableEh*>(G->DataLink()->DataSet());
+}
+
+}  // namespace
+
+void TColumnEh::ResetLookupValues() {
+  FLookupValues.clear();
+  TCustomDBGridEh* G = GetGrid();
+  IMemTableEh* MT = LookupParams()->LookupActive() ? LookupValuesTable(G) : nullptr;
+  TDataSet* DS = MT ? G->DataLink()->DataSet() : nullptr;
+  auto* R = static_cast<TLookupValuesReceiverEh*>(FLookupValuesReceiver.get());
+  if (R && R->DataSet() != DS) FLookupValuesReceiver.reset(), R = nullptr;
+  if (!MT) return;
+  if (!R) {
+    FLookupValuesReceiver = std::make_unique<TLookupValuesReceiverEh>(this, DS);
+    MT->AddEventReceiver(FLookupValuesReceiver.get());
+  }
+  FLookupValues.assign(size_t(std::max<Integer>(MT->InstantReadRowCount(), 0)), Variant());
+}
+
+void TColumnEh::LookupValuesViewEvent(Integer Row, TMTViewEventTypeEh EventType) {
+  const bool Inside = Row >= 0 && size_t(Row) < FLookupValues.size();
+  switch (EventType) {
+    case mtRowInsertedEh:
+      // Filled when the row is first shown.
+      if (Row >= 0 && size_t(Row) <= FLookupValues.size()) FLookupValues.insert(FLookupValues.begin() + Row, Variant());
+      else ResetLookupValues();
+      break;
+    case mtRowChangedEh:
+      if (Inside) FLookupValues[size_t(Row)] = Variant();
+      else ResetLookupValues();
+      break;
+    case mtRowDeletedEh:
+      if (Inside) FLookupValues.erase(FLookupValues.begin() + Row);
+      else ResetLookupValues();
+      break;
+    case mtViewDataChangedEh:
+      ResetLookupValues();
+      break;
+    case mtRowMovedEh:
+      break;
+  }
+}
+
+String TColumnEh::LookupDisplayText() {
+  TCustomDBGridEh* G = GetGrid();
+  TDBLookupDataEh* LP = LookupParams();
+  if (!G || !G->DataSetActive() || !LP->LookupActive()) return TAxisBarEh::DisplayText();
+  IMemTableEh* MT = LookupValuesTable(G);
+  TDataSet* DS = G->DataLink()->DataSet();
+  // Kept texts serve browsing only: while a record is edited its key may change under the grid.
+  if (!MT || MT->ViewIsTreeList() || DS->State() != dsBrowse) return TAxisBarEh::DisplayText();
+  const Integer Row = MT->InstantReadViewRow();
+  if (Row < 0) return TAxisBarEh::DisplayText();
+  if (FLookupValues.empty() || size_t(Row) >= FLookupValues.size()) ResetLookupValues();
+  if (size_t(Row) >= FLookupValues.size()) return TAxisBarEh::DisplayText();
+  Variant& Kept = FLookupValues[size_t(Row)];
+  if (VarIsEmpty(Kept)) {
+    Kept = GetLookupValue();
+    if (VarIsEmpty(Kept)) Kept = Null();  // a key the lookup does not know is looked for once, too
+  }
+  return FormatFieldValueEh(Kept, LP->LookupDisplayField(), FDisplayFormat);
+}

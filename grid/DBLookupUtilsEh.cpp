@@ -197,6 +197,9 @@ void TDBLookupDataEh::LookupDataSetChanged() {
 void TDBLookupDataEh::ListDataSetChanged() {
   // The cached pairs mirror the lookup data set; a change there makes them stale.
   if (FLookupListActive && FLookupCache && !FDataFieldsUpdating) RefreshLookupListCache();
+  // So are the texts the grid keeps per row.
+  if (auto* Bar = dynamic_cast<TAxisBarEh*>(FAxisBar); Bar && FLookupListActive && !FDestroying)
+    Bar->LookupStateChanged();
 }
 
 void TDBLookupDataEh::UpdateLookupState() { UpdateDataFields(); }

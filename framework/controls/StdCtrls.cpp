@@ -338,8 +338,13 @@ void TCustomEdit::ApplyEditState() {
   FEdit->setMaxLength(std::max<Integer>(FMaxLength > 0 ? FMaxLength : NoEditLimit, Integer(FText.size())));
   FEdit->setEchoMode(FPasswordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
   FEdit->setPlaceholderText(FTextHint);
-  Qt::Alignment a = Qt::AlignVCenter;
-  a |= FAlignment == taRightJustify ? Qt::AlignRight : FAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+  // A right-to-left reading order mirrors the window: the caret moves from the right and "left" shows at the right.
+  FEdit->setLayoutDirection(UseRightToLeftReading() ? Qt::RightToLeft : Qt::LeftToRight);
+  // Alignment as seen: a right-to-left control shows its left alignment at the right.
+  TAlignment v = FAlignment;
+  if (UseRightToLeftAlignment() && v != taCenter) v = v == taLeftJustify ? taRightJustify : taLeftJustify;
+  Qt::Alignment a = Qt::AlignVCenter | Qt::AlignAbsolute;
+  a |= v == taRightJustify ? Qt::AlignRight : v == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
   FEdit->setAlignment(a);
   ApplyTextMargins();
 }

@@ -1,16 +1,45 @@
 // The combo box's lists and stepping, the most-recently-used list of the edit, and the lookup combo box's free
-// text style and composite keys, over in-memory data.
+// text style and composite keys, over in-memory data; the edits beyond the left-to-right default: right-to-left
+// text, buttons and label, the window's input method, the classic flat frame (pixels from the font's metrics),
+// and a press on a combo box dragged into its open list.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QWidget>
 #include <memory>
 
 #include "framework/controls/Forms.h"
+#include "framework/controls/Ime.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/DBCtrlsEh.h"
 #include "grid/DBLookupEh.h"
+#include "grid/ListboxEh.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
+
+QImage Picture(TWinControl* C) { return C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+QRgb Rgb(TColor C) {
+  const TColor V = ColorToRGB(C);
+  return qRgb(GetRValue(V), GetGValue(V), GetBValue(V));
+}
+
+// The columns holding dark (text) pixels on the middle third of the picture, between From and To.
+std::pair<int, int> DarkColumns(const QImage& Img, int From, int To) {
+  int First = -1, Last = -1;
+  for (int X = From; X < To; ++X)
+    for (int Y = Img.height() / 3; Y < Img.height() * 2 / 3; ++Y)
+      if (qGray(Img.pixel(X, Y)) < 100) {
+        if (First < 0) First = X;
+        Last = X;
+        break;
+      }
+  return {First, Last};
+}
 
 class ComboScreen : public ::testing::Test {
  protected:
@@ -172,6 +201,134 @@ TEST_F(LookupMemory, CompositeKeysAndRefusedSetups) {
   EXPECT_EQ(L->Text(), "");
   // A list field the list lacks is the data set's error.
   EXPECT_THROW(L->SetListField("nope"), EDatabaseError);
+}
+
+TEST_F(ComboScreen, RightToLeftPutsTextAtTheRightAndButtonsAndImageAtTheLeft) {
+  const String S = "WWW";
+  auto* E = Place<TDBEditEh>(40);
+  E->SetText(S);
+  TEditButtonEh* B = E->EditButtons()->Add();
+  B->SetStyle(ebsEllipsisEh);
+  B->SetVisible(true);
+  E->ControlLabel()->SetVisible(true);
+  auto* Other = Place<TDBEditEh>(100);  // takes the focus away
+  Driver->ProcessEvents(10);
+  const Integer TextW = E->MeasureCanvas()->TextWidth(S);
+  const Integer BW = E->ButtonsBox()->ButtonsWidth();
+  ASSERT_GT(BW, 0);
+  // Left to right: the buttons at the right, the text from the left.
+  EXPECT_EQ(E->ButtonsBox()->Left(), E->ClientWidth() - BW);
+  auto [L0, R0] = DarkColumns(Picture(E), 0, E->ClientWidth() - BW);
+  EXPECT_LT(L0, 8);
+  EXPECT_NEAR(R0 - L0 + 1, TextW, 3);
+
+  E->SetBiDiMode(bdRightToLeft);
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(E->ControlLabel()->BiDiMode(), bdRightToLeft);
+  EXPECT_EQ(E->ButtonsBox()->Left(), 0);
+  EXPECT_EQ(E->GetEditRect().Left, BW);
+  Driver->SavePng(E, QDir::temp().filePath("kez_edit_rtl.png"));
+  // Unfocused (painted by the edit) and focused (the native window) alike, the text ends at the right.
+  for (bool Focus : {false, true}) {
+    if (Focus) {
+      Driver->Focus(E);
+      E->Deselect();  // a selected text is drawn light on dark
+    }
+    Driver->ProcessEvents(10);
+    auto [L, R] = DarkColumns(Picture(E), BW, E->ClientWidth());
+    EXPECT_GT(R, E->ClientWidth() - 10) << Focus;
+    EXPECT_NEAR(R - L + 1, TextW, 3) << Focus;
+    EXPECT_EQ(E->Text(), S);
+  }
+  // Back to left to right, the window is made again with the buttons on the right.
+  Driver->Focus(Other);
+  E->SetBiDiMode(bdLeftToRight);
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(E->ButtonsBox()->Left(), E->ClientWidth() - BW);
+  EXPECT_EQ(DarkColumns(Picture(E), 0, E->ClientWidth() - BW).first, L0);
+}
+
+TEST_F(ComboScreen, InputMethodIsAppliedToTheWindowAndKeptThroughRecreation) {
+  auto* E = new TDBEditEh(Form);
+  E->SetImeMode(imDisable);  // before the window exists
+  E->SetImeName("Russian");
+  E->SetParent(Form);
+  E->HandleNeeded();
+  auto* W = static_cast<QWidget*>(E->Handle());
+  EXPECT_FALSE(W->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_EQ(WindowImeName(E->Handle()), "Russian");
+  E->SetImeMode(imSAlpha);
+  EXPECT_TRUE(W->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_TRUE(W->inputMethodHints() & Qt::ImhLatinOnly);
+  // A new window (a flat look asks for one) gets the same settings.
+  E->SetFlat(true);
+  W = static_cast<QWidget*>(E->Handle());
+  EXPECT_TRUE(W->inputMethodHints() & Qt::ImhLatinOnly);
+  EXPECT_EQ(WindowImeName(E->Handle()), "Russian");
+}
+
+TEST_F(ComboScreen, ClassicFlatFrameIsSunkenWhenActiveAndFaceColouredOtherwise) {
+  TStyleManager::SetSystemThemesEnabled(false);
+  auto Restore = ScopeGuard([] { TStyleManager::SetSystemThemesEnabled(true); });
+  auto* E = Place<TDBEditEh>(40);
+  E->SetFlat(true);
+  E->SetText("Плоская");
+  auto* Plain = Place<TDBEditEh>(100);
+  Driver->Focus(Plain);
+  Driver->ProcessEvents(10);
+  // The flat edit is 6 border units plus the text high.
+  EXPECT_EQ(E->Height(), 6 * GetSystemMetrics(SM_CYBORDER) + E->MeasureCanvas()->TextHeight("Wg"));
+  const int W = E->Width(), H = E->Height();
+  QImage Img = Picture(E);
+  Driver->SavePng(E, QDir::temp().filePath("kez_edit_flat.png"));
+  const QRgb Face = Rgb(clBtnFace), Shadow = Rgb(clBtnShadow), Light = Rgb(clBtnHighlight);
+  for (QPoint P : {QPoint(0, H / 2), QPoint(W / 2, 0), QPoint(W - 1, H / 2), QPoint(W / 2, H - 1), QPoint(1, H / 2),
+                   QPoint(W / 2, 1), QPoint(W - 2, H / 2), QPoint(W / 2, H - 2)})
+    EXPECT_EQ(Img.pixel(P), Face) << P.x() << "," << P.y();
+  // Focused (or kept active), the outer ring is a sunken edge; the inner one stays face-coloured.
+  Driver->Focus(E);
+  Driver->ProcessEvents(10);
+  EXPECT_TRUE(E->BorderActive());
+  Img = Picture(E);
+  Driver->SavePng(E, QDir::temp().filePath("kez_edit_flat_active.png"));
+  EXPECT_EQ(Img.pixel(0, H / 2), Shadow);
+  EXPECT_EQ(Img.pixel(W / 2, 0), Shadow);
+  EXPECT_EQ(Img.pixel(W - 1, H / 2), Light);
+  EXPECT_EQ(Img.pixel(W / 2, H - 1), Light);
+  EXPECT_EQ(Img.pixel(1, H / 2), Face);
+  EXPECT_EQ(Img.pixel(W / 2, H - 2), Face);
+  // Themed, the platform draws the frame.
+  TStyleManager::SetSystemThemesEnabled(true);
+  E->Invalidate();
+  Driver->ProcessEvents(10);
+  EXPECT_NE(Picture(E).pixel(1, H / 2), Face);
+}
+
+TEST_F(ComboScreen, PressOnAComboDraggedIntoItsListPicksTheEntryUnderTheRelease) {
+  auto* C = Place<TDBComboBoxEh>(40);
+  C->Items()->SetText("Один\nДва\nТри\nЧетыре");
+  C->SetLimitTextToListValues(true);
+  // A list-limited combo drops down on a press on its text.
+  Driver->Focus(C);
+  const TPoint Press(20, C->Height() / 2);
+  Driver->MouseDown(C, Press);
+  ASSERT_TRUE(C->ListVisible());
+  TPopupListboxGridEh* G = static_cast<TPopupListboxFormEh*>(C->PopupListbox())->ListGrid();
+  auto Over = [&](TControl* To, Integer Index) {
+    TRect R;
+    G->ItemRect(Index, R);
+    return To->ScreenToClient(G->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2)));
+  };
+  // A move that stays over the edit leaves the list alone.
+  Driver->MouseMove(C, TPoint(30, C->Height() / 2), TShiftState{ssLeft});
+  EXPECT_EQ(G->ItemIndex(), -1);
+  Driver->MouseMove(C, Over(C, 1), TShiftState{ssLeft});
+  Driver->MouseMove(C, Over(C, 2), TShiftState{ssLeft});
+  EXPECT_EQ(G->ItemIndex(), 2);
+  Driver->MouseUp(C, Over(C, 2));
+  EXPECT_FALSE(C->ListVisible());
+  EXPECT_EQ(C->ItemIndex(), 2);
+  EXPECT_EQ(C->Text(), "Три");
 }
 
 }  // namespace
