@@ -1598,9 +1598,6 @@ void TCustomDBEditEh::Move(const TRect& Loc) {
 
 // ==== published edit ========================================================================================
 
-ENUM_TYPEINFO(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
-              imSHanguel, imHanguel)
-
 PUBLISHED_BEGIN(TDBEditEh)
 PUBLISH_PROPERTY(DataField, &TDBEditEh::DataField, &TDBEditEh::SetDataField);
 PUBLISH_PROPERTY(DataSource, &TDBEditEh::DataSource, &TDBEditEh::SetDataSource);

@@ -1242,7 +1242,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void GroupPanelTitleMoving(TShiftState Shift, Integer X, Integer Y);
   void StopGroupPanelTitleMoving(Integer X, Integer Y, bool Accept);
   bool CheckColumnMove(Integer& FromIndex, Integer& ToIndex, const TPoint& P) override;
-  void MouseMove(TShiftState Shift, Integer X, Integer Y) override;
+  // The mouse moving over the grouping panel or dragging into it; true when it took the move.
+  bool GroupPanelMouseMove(TShiftState Shift, Integer X, Integer Y);
   // Registers a text the cells of its columns highlight (the list does not own it) / removes it.
   void AddHighlightTextParams(TGridHighlightTextParamsEh* Params);
   void RemoveHighlightTextParams(TGridHighlightTextParamsEh* Params);

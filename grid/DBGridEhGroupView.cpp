@@ -319,10 +319,10 @@ void TCustomDBGridEh::StopGroupPanelTitleMoving(Integer X, Integer Y, bool Accep
     GroupPanelDropColumn(Column, To);
 }
 
-void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
+bool TCustomDBGridEh::GroupPanelMouseMove(TShiftState Shift, Integer X, Integer Y) {
   if (FDBGridEhState == dgsGroupPanelTitleMoving) {
     GroupPanelTitleMoving(Shift, X, Y);
-    return;
+    return true;
   }
   // A box with a title button pressed and moved on by more than 3 pixels is dragged after all.
   if (FDBGridEhState == dgsGroupPanelTitleDown && FPressed && FDataGrouping &&
@@ -331,7 +331,7 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     FPressed = false;
     FGroupDataMovingIndex = std::exchange(FPressedDataGroupLevelIdx, -1);
     StartGroupPanelTitleMoving(FGroupDataMovingIndex, X, Y);
-    return;
+    return true;
   }
   // A title dragged up into the grouping panel becomes a drag in the panel.
   if (GridState() == gsColMovingEh && FDataGrouping && FDataGrouping->GroupPanelVisible() && !RowPanelActive() &&
@@ -341,10 +341,10 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
       FTitleDownColumn = nullptr;
       FGroupPanelDragColumn = Columns()->Items(D);
       StartGroupPanelTitleMoving(FGroupDataMovingIndex, X, Y);
-      return;
+      return true;
     }
   }
-  TCustomDBAxisGridEh::MouseMove(Shift, X, Y);
+  return false;
 }
 
 bool TCustomDBGridEh::CheckColumnMove(Integer& FromIndex, Integer& ToIndex, const TPoint& P) {

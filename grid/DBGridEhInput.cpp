@@ -792,6 +792,7 @@ bool TCustomDBGridEh::LiveColSizing() {
 
 void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   FMoveMousePos = TPoint(X, Y);
+  if (GroupPanelMouseMove(Shift, X, Y)) return;
   if (LiveColSizing()) {
     // The column follows the mouse; the base grid's sizing line is not drawn.
     FSizingPos = FSizingOfs + (UseRightToLeftAlignment() ? ClientWidth() - X : X);

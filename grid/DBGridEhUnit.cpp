@@ -332,9 +332,6 @@ PUBLISHED_BEGIN(TRowDetailPanelEh)
       .Default(8);
 PUBLISHED_END
 
-ENUM_TYPEINFO(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
-              imSHanguel, imHanguel)
-
 namespace {
 TDBGridOptions GetOptions(TCustomDBGridEh* G) { return G->Options(); }
 TImeMode GetImeMode(TCustomDBGridEh* G) { return G->ImeMode(); }

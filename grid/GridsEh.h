@@ -578,6 +578,8 @@ class TInplaceEditCoreControl : public TCustomMaskEdit {
 // The input method settings of a window (the platform's IME choices).
 enum TImeMode { imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
                 imSHanguel, imHanguel };
+ENUM_TYPEINFO(TImeMode, imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese,
+              imSHanguel, imHanguel)
 using TImeName = String;
 
 class TInplaceEdit : public TCustomControl {
