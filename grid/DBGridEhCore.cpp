@@ -417,6 +417,7 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   FIndicatorParams = nullptr;
   delete FFooterParams;
   FFooterParams = nullptr;
+  FreeSearchPanelHighlightEh(this);
   FHighlightTextParamsList.reset();
   FInplaceSearchTimer.reset();
   // The columns reach back to the grid's lists while they go: free them before those lists.

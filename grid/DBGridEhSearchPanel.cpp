@@ -49,7 +49,10 @@ void SyncSearchHighlight(TCustomDBGridEh* Grid) {
   for (Integer I = 0; I < L->Count() && !H; ++I) H = dynamic_cast<TSearchPanelHighlightEh*>(L->Items(I));
   // A check of the program's own decides what matches; the marks would not follow it.
   if (!SP->Enabled() || SP->SearchingText().isEmpty() || SP->OnCheckCellHitSearch) {
-    if (H) L->Remove(H);
+    if (H) {
+      L->Remove(H);
+      delete H;
+    }
     return;
   }
   if (!H) {
@@ -72,6 +75,16 @@ void SyncSearchHighlight(TCustomDBGridEh* Grid) {
 }
 
 }  // namespace
+
+void FreeSearchPanelHighlightEh(TCustomDBGridEh* Grid) {
+  TObjectListEh* L = Grid->HighlightTextParamsList();
+  if (!L) return;
+  for (Integer I = L->Count() - 1; I >= 0; --I)
+    if (auto* H = dynamic_cast<TSearchPanelHighlightEh*>(L->Items(I))) {
+      L->Remove(H);
+      delete H;
+    }
+}
 
 // ==== settings =================================================================================================
 
