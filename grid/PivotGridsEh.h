@@ -587,6 +587,9 @@ class TPivotDataSourceEh : public TComponent {
   // Group lines of the first KeyCount fields of Source (sorted by them) appended to Dest.
   void FillGroupLines(TCustomMemTableEh* Source, TCustomMemTableEh* Dest, Integer KeyCount);
   void EmptyBuildTables();
+  // Runs the steps of a build and tells the consumers the data changed. A cancel empties the half-made tables and
+  // reports the abort; a failure empties them, reports the end and goes on up.
+  void RunBuildSteps(const std::function<void()>& Steps);
   void LogTimeMetric(const String& MetricName, Cardinal StartTicks);
 
  private:

@@ -354,20 +354,11 @@ void TPivotDataSourceEh::BuildPivotData() {
     auto Enable = ScopeGuard([&Tables] {
       for (TPivotMemTableEh* T : Tables) T->EnableControls();
     });
-    try {
+    RunBuildSteps([this] {
       CreateAndFillBaseTable();
       ApplyFilters();
       MakeAxisAndAggrTables();
-      NotifyDataChanged();
-    } catch (const EAbort&) {
-      NotifyBuildAborted();
-      EmptyBuildTables();
-    } catch (...) {
-      // A failed build shows no half result, and consumers waiting for its end are told.
-      EmptyBuildTables();
-      NotifyBuildFinished();
-      throw;
-    }
+    });
   }
   NotifyBuildFinished();
   LogTimeMetric(QStringLiteral("BuildPivotData"), Start);
@@ -387,22 +378,29 @@ void TPivotDataSourceEh::SetDataFilter() {
   const Cardinal Start = GetTickCount();
   FBuildDataProgressTicks = FCheckCancelRequestTime = Start;
   NotifyBuildStarted();
-  try {
+  // Half-made axis and aggregate tables would show totals of no filter: a cancel empties them, as in a build.
+  RunBuildSteps([this] {
     ApplyFilters();
     BuildProgress(GetTickCount() - FBuildDataProgressTicks, 1);
     MakeAxisAndAggrTables();
+  });
+  NotifyBuildFinished();
+  LogTimeMetric(QStringLiteral("SetDataFilter"), Start);
+}
+
+void TPivotDataSourceEh::RunBuildSteps(const std::function<void()>& Steps) {
+  try {
+    Steps();
     NotifyDataChanged();
   } catch (const EAbort&) {
-    // Half-made axis and aggregate tables would show totals of no filter: they go empty, as after a build.
     NotifyBuildAborted();
     EmptyBuildTables();
   } catch (...) {
+    // A failed build shows no half result, and consumers waiting for its end are told.
     EmptyBuildTables();
     NotifyBuildFinished();
     throw;
   }
-  NotifyBuildFinished();
-  LogTimeMetric(QStringLiteral("SetDataFilter"), Start);
 }
 
 void TPivotDataSourceEh::MakeAxisAndAggrTables() {
