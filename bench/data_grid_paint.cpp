@@ -130,14 +130,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  auto Ratio = [&Reporter](const char* Label, const std::string& A, const std::string& B) {
-    const double X = Reporter.CpuTime(A), Y = Reporter.CpuTime(B);
-    if (X > 0 && Y > 0) std::printf("%s: %.2f\n", Label, X / Y);
-  };
-  Ratio("data grid repaint 1920x1080, 1,000,000 records / 100 records", "BM_DBGridEhFullRepaint/1000000",
-        "BM_DBGridEhFullRepaint/100");
-  Ratio("data grid repaint at 1,000,000 records / QTableView, same visible cells", "BM_DBGridEhFullRepaint/1000000",
-        "BM_QTableViewFullRepaint");
+  PrintCpuRatio(Reporter, "BM_DBGridEhFullRepaint/1000000", "BM_DBGridEhFullRepaint/100",
+                "data grid repaint 1920x1080, 1,000,000 records / 100 records");
+  PrintCpuRatio(Reporter, "BM_DBGridEhFullRepaint/1000000", "BM_QTableViewFullRepaint",
+                "data grid repaint at 1,000,000 records / QTableView, same visible cells");
   std::fflush(stdout);
   SmallStore.reset();
   BigStore.reset();

@@ -162,19 +162,16 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  auto Ratio = [&Reporter](const char* Label, const std::string& A, const std::string& B) {
-    const double X = Reporter.CpuTime(A), Y = Reporter.CpuTime(B);
-    if (X > 0 && Y > 0) std::printf("%s: %.2f\n", Label, X / Y);
-  };
-  Ratio("full paint 1920x1080, 1,000,000 rows / 100 rows", "BM_GridEhFullPaint/1000000", "BM_GridEhFullPaint/100");
-  Ratio("full paint 1920x1080 at 1,000,000 rows / QTableView", "BM_GridEhFullPaint/1000000",
-        "BM_QTableViewFullPaint");
-  Ratio("cell under a point at 1,000,000 rows of one height / QHeaderView::visualIndexAt", "BM_GridEhCellAtPoint/0",
-        "BM_QHeaderViewVisualIndexAt");
-  Ratio("cell under a point at 1,000,000 rows of mixed heights / QHeaderView::visualIndexAt",
-        "BM_GridEhCellAtPoint/1", "BM_QHeaderViewVisualIndexAt");
-  Ratio("1,000 row-height changes and a position query / QHeaderView", "BM_GridEhHeightChanges",
-        "BM_QHeaderViewHeightChanges");
+  PrintCpuRatio(Reporter, "BM_GridEhFullPaint/1000000", "BM_GridEhFullPaint/100",
+                "full paint 1920x1080, 1,000,000 rows / 100 rows");
+  PrintCpuRatio(Reporter, "BM_GridEhFullPaint/1000000", "BM_QTableViewFullPaint",
+                "full paint 1920x1080 at 1,000,000 rows / QTableView");
+  PrintCpuRatio(Reporter, "BM_GridEhCellAtPoint/0", "BM_QHeaderViewVisualIndexAt",
+                "cell under a point at 1,000,000 rows of one height / QHeaderView::visualIndexAt");
+  PrintCpuRatio(Reporter, "BM_GridEhCellAtPoint/1", "BM_QHeaderViewVisualIndexAt",
+                "cell under a point at 1,000,000 rows of mixed heights / QHeaderView::visualIndexAt");
+  PrintCpuRatio(Reporter, "BM_GridEhHeightChanges", "BM_QHeaderViewHeightChanges",
+                "1,000 row-height changes and a position query / QHeaderView");
   delete Fixture().Form;
   Fixture().Form = nullptr;
   benchmark::Shutdown();

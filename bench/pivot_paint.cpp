@@ -185,13 +185,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  auto Ratio = [&Reporter](const char* Label, const std::string& A, const std::string& B) {
-    const double X = Reporter.CpuTime(A), Y = Reporter.CpuTime(B);
-    if (X > 0 && Y > 0) std::printf("%s: %.2f\n", Label, X / Y);
-  };
-  Ratio("pivot repaint 1920x1080 of a 200 x 5,000 cell pivot / QTableView, same cells", "BM_PivotFullRepaint",
-        "BM_QTableViewFullRepaint");
-  Ratio("pivot page scroll and repaint / QTableView, same cells", "BM_PivotScrollPage", "BM_QTableViewScrollPage");
+  PrintCpuRatio(Reporter, "BM_PivotFullRepaint", "BM_QTableViewFullRepaint",
+                "pivot repaint 1920x1080 of a 200 x 5,000 cell pivot / QTableView, same cells");
+  PrintCpuRatio(Reporter, "BM_PivotScrollPage", "BM_QTableViewScrollPage",
+                "pivot page scroll and repaint / QTableView, same cells");
   std::fflush(stdout);
   Fixture.reset();
   benchmark::Shutdown();

@@ -553,7 +553,7 @@ void TAxisBarEh::LookupStateChanged() {
 
 void TAxisBarEh::DropDownSpecRowChanged(TObject*) {
   Changed(false);
-  // The spec row stands in for some keys: the texts kept per row may show it now, or no longer.
+  // The special row stands in for some keys: the texts kept per row may show it now, or no longer.
   if (FGrid) FGrid->ResetAxisBarLookupCache(this);
 }
 
