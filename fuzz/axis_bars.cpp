@@ -1,6 +1,7 @@
 // libFuzzer target for saved axis-bar lists (the bars of a grid written by SaveToStream): reading into a grid's
 // collection, then reading every bar's settings back. Any input must end in bars or one of the framework's
 // exceptions.
+#include "fuzz/FuzzApplication.h"
 #include <QApplication>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,7 @@
 #include "grid/DBAxisGridsEh.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // libFuzzer target for the data grid's part of a layout: a component stream read into a data grid (columns,
 // titles, footers, cell buttons, the values older layouts keep on the grid, the detail container child),
 // then laid out and written again. Any input must end in a grid or one of the framework's exceptions.
+#include "fuzz/FuzzApplication.h"
 #include <QApplication>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,7 @@
 #include "grid/DBGridEh.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // libFuzzer target for enhanced metafiles: loading (an error or a metafile), record enumeration and the
 // text records, and playback onto a small image at two scales. No input may crash or hang.
+#include "fuzz/FuzzApplication.h"
 #include <QApplication>
 #include <QImage>
 #include <cstddef>
@@ -9,8 +10,7 @@
 #include "framework/rtl/Classes.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // libFuzzer target for a data grid's stored column layout: any INI text read back into a grid with columns on
 // the same field and without a field, with every restore flag. Any input must leave a grid that lays out and
 // saves again.
+#include "fuzz/FuzzApplication.h"
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cstddef>
@@ -14,8 +15,7 @@ QTemporaryDir* Dir = nullptr;
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   Dir = new QTemporaryDir();
   return 0;
 }

@@ -1,5 +1,6 @@
 // libFuzzer target for the RTF reader and writer: any input loads into a document (partial content at
 // worst), writes back as RTF that reads again, and lays out over a few rectangles without a crash.
+#include "fuzz/FuzzApplication.h"
 #include <QApplication>
 #include <QImage>
 #include <cstddef>
@@ -8,8 +9,7 @@
 #include "framework/graphics/RichText.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // libFuzzer target for saved-report files: loading (an error or a page list), then reading every page
 // forwards and backwards, and the texts of each page. No input may crash or hang.
+#include "fuzz/FuzzApplication.h"
 #include <QApplication>
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +10,7 @@
 #include "report/QRPrntr.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   return 0;
 }
 

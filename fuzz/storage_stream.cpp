@@ -2,6 +2,7 @@
 // into a storage that already holds a field and a record. Any input must end in a loaded storage or one of the
 // framework's exceptions with the storage as it was; a loaded storage must save and load again. The same bytes are
 // also read as a memory table's component stream, whose storage child is read into the table's own storage.
+#include "fuzz/FuzzApplication.h"
 #include <QApplication>
 #include <cstddef>
 #include <cstdint>
@@ -28,8 +29,7 @@ bool Kept(TMemTableDataEh& M) {
 
 // A table's stream may name any registered class as a child, windows among them.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   return 0;
 }
 

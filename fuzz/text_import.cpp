@@ -1,10 +1,10 @@
 // libFuzzer target for the grid's tab-separated text readers; the first input byte picks the encoding (ANSI
 // or UTF-16), the rest is the text pasted into the grid's table.
+#include "fuzz/FuzzApplication.h"
 #include "fuzz/GridImportFuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   return 0;
 }
 

@@ -1,10 +1,10 @@
 // libFuzzer target for the grid's binary exchange format reader: any input ends in rows pasted into the
 // grid's table or in the format's error, never in a crash or an allocation the input merely asks for.
+#include "fuzz/FuzzApplication.h"
 #include "fuzz/GridImportFuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // libFuzzer target for page documents: loading (an error or a document), the text index and search, and
 // drawing the first pages small (texts, shapes, hexadecimal and LZW pictures, bands, vectors) on screen and as
 // thumbnails. No input may crash or hang.
+#include "fuzz/FuzzApplication.h"
 #include <QApplication>
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +11,7 @@
 #include "report/ZUZDocument.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartFuzzApplication(argc, argv);
   return 0;
 }
 
