@@ -193,6 +193,15 @@ TEST_F(PivotToolBoxTest, DraggingFieldsBetweenTheListsEditsTheLayout) {
   TCustomPivotGridFieldsEh* Rows = Box->RowsListGrid();
   TCustomPivotGridFieldsEh* Cols = Box->ColsListGrid();
   TCustomPivotGridFieldsEh* Vals = Box->ValsListGrid();
+  // A plain click selects the row and leaves the list ready (the pending drag ends with the release).
+  Driver->ClickAt(All, RowPoint(All, 3));
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(All->DataTable()->RecNo(), 3);
+  EXPECT_EQ(All->GridState(), gsNormalEh);
+  EXPECT_EQ(DragObject(), nullptr);
+  Driver->MouseMove(All, RowPoint(All, 4));
+  Driver->ProcessEvents(80);
+  EXPECT_EQ(All->DataTable()->RecNo(), 3);
   // "Товар" onto the lower half of the only row: appended.
   Drag(All, RowPoint(All, 2), Rows, RowPoint(Rows, 1, 14));
   EXPECT_EQ(DS->RowFields()->CommaText(), String("region,product"));
