@@ -30,7 +30,8 @@ TVarType MTVarDataTypeForFieldType(TFieldType T) {
     case ftDate: case ftTime: case ftDateTime: return varDate;
     case ftWideString: return varUString;
     case ftLargeint: return varInt64;
-    case ftVariant: return varVariant;
+    // An object reference is kept as the pointer value the table hands in.
+    case ftVariant: case ftUnknown: return varVariant;
     case ftInterface: return varUnknown;
     case ftIDispatch: return varDispatch;
     case ftFixedWideChar: case ftWideMemo: return varOleStr;
@@ -43,7 +44,7 @@ TVarType MTVarDataTypeForFieldType(TFieldType T) {
     case ftTimeStampOffset: return VarSQLTimeStampOffset();
     case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle:
     case ftTypedBinary: case ftOraBlob: return varArray | varByte;
-    case ftUnknown: case ftCursor: case ftADT: case ftArray: case ftReference: case ftDataSet:
+    case ftCursor: case ftADT: case ftArray: case ftReference: case ftDataSet:
     case ftConnection: case ftParams: case ftStream: return varError;
     case ftObject: return varEmpty;
     default: return varString;

@@ -444,7 +444,8 @@ void TCustomMemTableEh::InternalInitFieldDefs() {
   for (Integer I = 0; I < S->Count(); ++I) {
     TMTDataFieldEh* F = S->DataFields(I);
     TFieldType T = F->DataType();
-    if (T == ftUnknown) continue;
+    // An object-reference field (ftUnknown) gets a definition too, for a persistent TRefObjectField to bind to;
+    // no default field is made for it.
     TFieldDef* D = FieldDefs()->AddFieldDef();
     D->SetName(F->FieldName());
     D->SetDataType(T);

@@ -219,9 +219,11 @@ void TControl::CMDrag(TCMDrag& Message) {
   if (!rec) return;
   auto* target = static_cast<TControl*>(rec->Target);
   if (!target) return;
-  // The source of the events is the dragged control for a control drag, else the drag object.
+  // The source of the events is the dragged control for a control drag the framework made itself, else the
+  // drag object (one that OnStartDrag made carries what the targets need).
   TObject* source = rec->Source;
-  if (auto* co = dynamic_cast<TBaseDragControlObject*>(rec->Source)) source = co->Control();
+  if (auto* co = dynamic_cast<TBaseDragControlObject*>(rec->Source))
+    if (GDrag && GDrag->OwnsObject) source = co->Control();
   const TPoint lp = target->ScreenToClient(rec->Pos);
   switch (Message.DragMessage()) {
     case dmDragEnter:
