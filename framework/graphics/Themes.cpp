@@ -886,29 +886,20 @@ bool TCustomStyleServices::DrawElement(HDC DC, const TThemedElementDetails& D, c
       }
       break;
     case teMenu:
-      // The platform's numbers: a popup menu item (part 14; state 2 hot, 4 disabled hot) and its separator (15).
-      if (part == 14) {
-        const bool hot = D.State == 2 || D.State == 4;
+      // The platform's numbers: a popup menu item (part 14; state 2 hot, 3 disabled, 4 disabled hot) and the
+      // popup separator (15).
+      if (part == 14 || part == 15) {
+        const bool hot = part == 14 && (D.State == 2 || D.State == 4);
         if (style) {
           QStyleOptionMenuItem opt;
           opt.rect = r;
           opt.palette = pal;
-          opt.menuItemType = QStyleOptionMenuItem::Normal;
-          opt.state = QStyle::State_None;
-          if (D.State != 3 && D.State != 4) opt.state |= QStyle::State_Enabled;
+          opt.menuItemType = part == 15 ? QStyleOptionMenuItem::Separator : QStyleOptionMenuItem::Normal;
+          opt.state = D.State == 3 || D.State == 4 ? QStyle::State_None : QStyle::State_Enabled;
           if (hot) opt.state |= QStyle::State_Selected;
           style->drawControl(QStyle::CE_MenuItem, &opt, p);
-        } else {
+        } else if (part == 14) {
           p->fillRect(r, Q(hot ? FPalette.SelectedFill : s[COLOR_MENU]));
-        }
-      } else if (part == 15) {
-        if (style) {
-          QStyleOptionMenuItem opt;
-          opt.rect = r;
-          opt.palette = pal;
-          opt.menuItemType = QStyleOptionMenuItem::Separator;
-          opt.state = QStyle::State_Enabled;
-          style->drawControl(QStyle::CE_MenuItem, &opt, p);
         } else {
           const int y = r.top() + r.height() / 2;
           p->setPen(Q(s[COLOR_BTNSHADOW]));
