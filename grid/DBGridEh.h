@@ -1048,6 +1048,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // The filter drop-down of a column whose filter sits in the title (DBGridEhFilterDropDown.cpp).
   void OpenColumnFilterDropDown(TColumnEh* Column);
   void ShowColumnFilterDropDownForm(TColumnEh* Column, const TRect& ARect);
+  // The grouping panel's hook: opens the value list of a group level's column under the box's filter button
+  // (ButtonRect in client coordinates); the list knows the level while it is open.
+  void OpenGroupLevelFilterDropDown(TGridDataGroupLevelEh* Level, const TRect& ButtonRect);
   void ColumnFilterDropDownFormClosed(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams,
                                       TDropDownFormSysParams* SysParams);
   bool InTitleFilterListboxVisible() const { return FInTitleFilterListboxVisible; }

@@ -603,7 +603,10 @@ void TDBGridMultiTitleTreeListEh::CreateFieldTree(TCustomDBGridEh* AGrid) {
     TDBGridMultiTitleNodeEh* N = AddChild(GetRoot(), Col->Title()->Caption(), naAddChildEh, W, RowH);
     N->SetColumn(Col);
     N->SetNodeType(gmtnColumnTitleEh);
-    N->SetWIndent(Col->Title()->SortMarker() != smNoneEh ? 16 : 0);
+    // An always drawn filter button takes its part of the title, as the sort marker does.
+    N->SetWIndent((Col->Title()->SortMarker() != smNoneEh ? 16 : 0) +
+                  (AGrid->STFilter()->FilterButtonDrawTime() == fbdtAlwaysEh ? Col->Title()->GetFilterButtonAreaWidth()
+                                                                              : 0));
     if (TitleVLines) {
       N->VLineWidth = 1;
       if (!ColLines) N->FWidth -= 1;

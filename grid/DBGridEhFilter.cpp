@@ -6,6 +6,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/StrUtils.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/DBLookupUtilsEh.h"
 #include "grid/ToolCtrlsEh.h"
@@ -452,6 +453,26 @@ TInplaceFilterEditEh::TInplaceFilterEditEh(TComponent* AOwner) : TDBComboBoxEh(A
   SetWantReturns(true);
 }
 
+TRect TInplaceFilterEditEh::GetEditRect() {
+  TRect R = TDBComboBoxEh::GetEditRect();
+  R.Top += 1;
+  if (Grid() && Grid()->UseRightToLeftAlignment())
+    R.Left += 1;
+  else
+    R.Right -= 1;
+  return R;
+}
+
+bool TInplaceFilterEditEh::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+  TDBComboBoxEh::DoMouseWheelDown(Shift, MousePos);
+  return true;
+}
+
+bool TInplaceFilterEditEh::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
+  TDBComboBoxEh::DoMouseWheelUp(Shift, MousePos);
+  return true;
+}
+
 TCustomDBGridEh* TInplaceFilterEditEh::Grid() const { return dynamic_cast<TCustomDBGridEh*>(Owner()); }
 
 void TInplaceFilterEditEh::CloseUp(bool Accept) {
@@ -602,6 +623,13 @@ void TCustomDBGridEh::UpdateFilterEditor(bool Select) {
   } else {
     R = CellRect(DataToRawColumn(FFilterCol), TopDataOffset() - 1, false);
   }
+  // The first column's cell is wider by the group levels' indent and the detail panel's sign; the editor
+  // keeps to the column's own part, as the data editor does.
+  if (VisibleColumns()->Count() > 0 && VisibleColumns()->Items(0) == Columns()->Items(FFilterCol)) {
+    if (GroupingRowsActive() && FDataGrouping->GroupDataTree()->FlatVisibleCount() > 0)
+      R.Left += FExtraFirstColumnWidth;
+    if (FRowDetailPanel->Active()) R.Left += 18;
+  }
   R.Left += 1;
   TSTColumnFilterEh* F = Columns()->Items(FFilterCol)->STFilter();
   if (F->FInFilterListBox) {
@@ -618,6 +646,7 @@ void TCustomDBGridEh::UpdateFilterEditor(bool Select) {
   if (HandleAllocated() && FFilterEditMode && !FSearchEditorMode && (Focused() || EditorVisible()))
     FFilterEdit->SetFocus();
   if (Select) FFilterEdit->SelectAll();
+  if (HandleAllocated()) FFilterEdit->Perform(EM_SCROLLCARET, 0, 0);
 }
 
 void TCustomDBGridEh::PrepareFilterEditor(Integer Index) {

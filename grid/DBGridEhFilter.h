@@ -189,6 +189,8 @@ class TInplaceFilterEditEh : public TDBComboBoxEh {
   void CloseUp(bool Accept) override;
   void DropDown(TEditButtonEh* EditButton = nullptr) override;
   void SelectNextValue(bool IsPrior) override;
+  // The text keeps one pixel off the cell's top line and off the button.
+  TRect GetEditRect() override;
   using TCustomDBComboBoxEh::PopupListbox;
 
  protected:
@@ -197,6 +199,9 @@ class TInplaceFilterEditEh : public TDBComboBoxEh {
   void KeyDown(Word& Key, TShiftState Shift) override;
   void KeyPress(Char& Key) override;
   void Change() override;
+  // The wheel stays with the editor: it is not passed on to the grid.
+  bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
 };
 
 // ---- filter-list items --------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "framework/rtl/StrUtils.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFilter.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/DBGridEhSimpleFilterDlg.h"
 #include "grid/GridLibLangConsts.h"
@@ -200,24 +201,41 @@ void TMenuButtonEh::WndProc(TMessage& Message) {
   TCustomControl::WndProc(Message);
 }
 
+namespace {
+// The platform theme's popup menu item (hot state) and menu separator.
+const TThemedElementDetails MenuPopupItemHot{teMenu, 14, 2};
+const TThemedElementDetails MenuPopupSeparator{teMenu, 15, 0};
+}  // namespace
+
 void TMenuButtonEh::Paint() {
   TCanvas* C = Canvas();
   const TRect R = ClientRect();
+  const bool Themed = ThemesEnabledEh();
   C->Brush()->SetColor(SysColor(Color()));
   C->FillRect(R);
   if (IsSeparator()) {
+    const TRect L(R.Left + FCaptionMargin, R.Top, R.Right, R.Bottom);
+    if (Themed) {
+      StyleServices()->DrawElement(C->Handle(), MenuPopupSeparator, L);
+      return;
+    }
     const Integer Y = R.Top + R.Height() / 2 - 1;
     C->Pen()->SetColor(SysColor(clBtnShadow));
-    C->MoveTo(R.Left + FCaptionMargin, Y);
+    C->MoveTo(L.Left, Y);
     C->LineTo(R.Right, Y);
     C->Pen()->SetColor(SysColor(clBtnHighlight));
-    C->MoveTo(R.Left + FCaptionMargin, Y + 1);
+    C->MoveTo(L.Left, Y + 1);
     C->LineTo(R.Right, Y + 1);
     return;
   }
   C->Font()->Assign(Font());
   const bool Hot = Enabled() && (FMouseInControl || Focused());
-  if (Hot) {
+  if (Hot && Themed) {
+    StyleServices()->DrawElement(C->Handle(), MenuPopupItemHot, R);
+    TColor Text = clNone;
+    StyleServices()->GetElementColor(MenuPopupItemHot, ecTextColor, Text);
+    C->Font()->SetColor(Text != clNone ? Text : SysColor(clHighlightText));
+  } else if (Hot) {
     C->Brush()->SetColor(SysColor(clHighlight));
     C->FillRect(R);
     C->Font()->SetColor(SysColor(clHighlightText));
@@ -681,6 +699,20 @@ void TCustomDBGridEh::ShowColumnFilterDropDownForm(TColumnEh* Column, const TRec
                     });
 }
 
+void TCustomDBGridEh::OpenGroupLevelFilterDropDown(TGridDataGroupLevelEh* Level, const TRect& ButtonRect) {
+  if (!Level || !Level->Column() || FInTitleFilterListboxVisible) return;
+  FInTitleFilterListboxGroupLevel = Level;
+  try {
+    ShowColumnFilterDropDownForm(Level->Column(), ButtonRect);
+  } catch (...) {
+    FInTitleFilterListboxGroupLevel = nullptr;
+    throw;
+  }
+  // The form did not open (its closing click is still queued): no list, no level.
+  if (!FInTitleFilterListboxVisible) FInTitleFilterListboxGroupLevel = nullptr;
+  Invalidate();
+}
+
 void TCustomDBGridEh::ColumnFilterDropDownFormClosed(TCustomForm* Form, bool Accept, TDynVarsEh* DynParams,
                                                      TDropDownFormSysParams* SysParams) {
   std::unique_ptr<TDynVarsEh> OwnedDyn(DynParams);
@@ -689,6 +721,7 @@ void TCustomDBGridEh::ColumnFilterDropDownFormClosed(TCustomForm* Form, bool Acc
   if (ES && ES->EditButtonObj && HandleAllocated())
     PostMessage(Handle(), WM_USER, WPARAM(Handle()), LPARAM(ES->EditButtonObj));
   FInTitleFilterListboxVisible = false;
+  FInTitleFilterListboxGroupLevel = nullptr;
   auto* F = dynamic_cast<TDBGridFilterDropDownForm*>(Form);
   TColumnEh* Column = F ? F->Column() : nullptr;
   // The user's size is kept for the next opening; the form goes back to its own size for other columns.

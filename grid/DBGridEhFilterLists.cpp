@@ -4,6 +4,7 @@
 #include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhSimpleFilterDlg.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/DBLookupUtilsEh.h"
 #include "grid/GridLibLangConsts.h"
@@ -374,8 +375,11 @@ void TPopupListboxItemEhSort::DrawItem(TCustomListboxEh* Sender, Integer ItemInd
 void TPopupListboxItemEhSort::Execute(TCustomListboxEh* Sender, Integer, const TPoint&, TShiftState) {
   TColumnEh* C = GetColumn(Sender);
   if (!C) return;
-  // A group level sorts as the columns do ("ascending" is ascending); grouping plugs in here.
-  if (GetGroupLevel(Sender)) return;
+  // A group level sorts as the columns do: the ascending entry sorts ascending.
+  if (TGridDataGroupLevelEh* L = GetGroupLevel(Sender)) {
+    L->SetSortOrder(FSortState == smDownEh ? soDescEh : soAscEh);
+    return;
+  }
   C->Title()->SetSortMarker(FSortState);
   if (TCustomDBGridEh* G = C->GetGrid()) G->STFilterSortMarkingChanged();
 }

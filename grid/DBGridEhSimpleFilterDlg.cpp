@@ -58,6 +58,20 @@ void TDBGridEhSimpleFilterDialog::FormCreate(TObject*) {
   }
 }
 
+void TDBGridEhSimpleFilterDialog::WndProc(TMessage& Message) {
+  TForm::WndProc(Message);
+  if (Message.Msg == WM_WININICHANGE) {
+    ApplyLanguageTexts();
+  } else if (Message.Msg == CM_BIDIMODECHANGED && UseRightToLeftAlignment() != ChildrenRightToLeft) {
+    ChildrenRightToLeft = UseRightToLeftAlignment();
+    const Integer W = ClientWidth();
+    for (Integer I = 0; I < ControlCount(); ++I) {
+      TControl* C = Controls(I);
+      C->SetLeft(W - C->Left() - C->Width());
+    }
+  }
+}
+
 void TDBGridEhSimpleFilterDialog::ApplyLanguageTexts() {
   const auto& L = *GridLibLanguageConsts();
   SetCaption(L.DBGridEhSimpleFilterDialog_Caption());

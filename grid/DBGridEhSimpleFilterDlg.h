@@ -51,6 +51,8 @@ class TDBGridEhSimpleFilterDialog : public TForm {
   void FormCreate(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void DBComboBoxEh1Change(TObject* Sender) { (void)Sender; }
+  // A settings change reloads the texts; a change of the reading order mirrors the children once.
+  void WndProc(TMessage& Message) override;
 };
 
 // Opens the dialog for the column; True when it closed with OK (the filter text is then the column's).

@@ -165,6 +165,10 @@ TCustomDropDownFormEh::~TCustomDropDownFormEh() {
   FCloseButton = nullptr;
   delete FSizingBar;
   FSizingBar = nullptr;
+  delete FSizeGrip;
+  FSizeGrip = nullptr;
+  delete FSizeGrip2;
+  FSizeGrip2 = nullptr;
 }
 
 TCustomDropDownFormEh* TCustomDropDownFormEh::GlobalRefOfClass(TClass Class) {
@@ -188,7 +192,46 @@ void TCustomDropDownFormEh::InitializeDropDown() {
   FSizingBar->SetVisible(false);
   FSizingBar->SetParent(this);
   FSizingBar->SetHostControl(this);
+  auto NewGrip = [this](TSizeGripPosition Position) {
+    auto* G = new TSizeGripEh(nullptr);
+    G->SetVisible(false);
+    G->SetHostControl(this);
+    G->SetParent(this);
+    G->SetTriangleWindow(true);
+    G->SetPosition(Position);
+    return G;
+  };
+  FSizeGrip = NewGrip(sgpBottomRight);
+  FSizeGrip2 = NewGrip(sgpBottomLeft);
   SetUpDropDown();
+}
+
+void TCustomDropDownFormEh::CreateWnd() {
+  TForm::CreateWnd();
+  if (ComponentState().Contains(csDesigning)) return;
+  for (TSizeGripEh* G : {FSizeGrip, FSizeGrip2}) G->HandleNeeded();
+  UpdateGrips();
+}
+
+void TCustomDropDownFormEh::PlaceGrips(bool Bottom) {
+  FSizeGrip->SetPosition(Bottom ? sgpBottomRight : sgpTopRight);
+  FSizeGrip2->SetPosition(Bottom ? sgpBottomLeft : sgpTopLeft);
+  UpdateGrips();
+}
+
+void TCustomDropDownFormEh::UpdateGrips() {
+  const std::pair<TSizeGripEh*, TDropDownFormElementEh> Grips[] = {{FSizeGrip, ddfeRightGripEh},
+                                                                   {FSizeGrip2, ddfeLeftGripEh}};
+  for (const auto& [G, Element] : Grips) {
+    if (!G) continue;
+    const bool Show = FFormElements.Contains(Element);
+    if (Show) {
+      G->UpdatePosition();
+      G->BringToFront();
+    }
+    // Also when the flag already agrees: a grip moved to another corner has a new window.
+    G->SetVisible(Show);
+  }
 }
 
 void TCustomDropDownFormEh::SetUpDropDown() {
@@ -243,6 +286,15 @@ void TCustomDropDownFormEh::DrawBorder() {
   const Integer Saved = SaveDC(C->Handle());
   ExcludeClipRect(C->Handle(), R.Left + FBorderWidth, R.Top + FBorderWidth, R.Right - FBorderWidth,
                   R.Bottom - FBorderWidth);
+  if (ThemesEnabledEh() && !CustomStyleActiveEh()) {
+    // The window theme's small caption along the top, its small frame around the rest.
+    StyleServices()->DrawElement(C->Handle(), TCustomStyleServices::GetElementDetails(twSmallCaptionActive),
+                                 TRect(R.Left, R.Top, R.Right, R.Top + FBorderWidth));
+    StyleServices()->DrawElement(C->Handle(), TCustomStyleServices::GetElementDetails(twSmallFrameBottomActive),
+                                 TRect(R.Left, R.Top + FBorderWidth, R.Right, R.Bottom));
+    RestoreDC(C->Handle(), Saved);
+    return;
+  }
   // A one-pixel dark frame with light rings inside it, in the active style's colours.
   auto Frame = [&](const TRect& F, TColor Color) {
     C->Brush()->SetColor(StyleServices()->GetSystemColor(Color));
@@ -300,6 +352,8 @@ bool TCustomDropDownFormEh::Execute(TControl* RelativePosControl, TControl* Down
   TRect R;
   ControlScreenRectEh(RelativePosControl, R);
   FDropLayout = PlaceNextTo(R, Align) ? dlUnderControlEh : dlAboveControlEh;
+  // The grips go by where the form really is, not by the layout asked for.
+  PlaceGrips(ClientOrigin().Y >= R.Top);
   InitForm(nullptr, DynParams);
   SetModalResult(mrNone);
   FModalDeactivated = false;
@@ -332,6 +386,7 @@ void TCustomDropDownFormEh::ExecuteNomodal(const TRect& RelativePosRect, TContro
   if (Visible()) Hide();
   UpdateSize();
   FDropLayout = PlaceNextTo(RelativePosRect, Align) ? dlUnderControlEh : dlAboveControlEh;
+  PlaceGrips(FDropLayout == dlUnderControlEh);
   InitElements();
   InitForm(nullptr, DynParams);
   SetModalResult(mrNone);
@@ -388,6 +443,7 @@ void TCustomDropDownFormEh::InitElements() {
   } else {
     FCloseButton->SetVisible(false);
   }
+  UpdateGrips();
 }
 
 void TCustomDropDownFormEh::Close() {
@@ -460,6 +516,10 @@ void TCustomDropDownFormEh::WndProc(TMessage& Message) {
       break;
     case WM_SIZE:
       if (FDropDownMode) Invalidate();
+      UpdateGrips();
+      break;
+    case WM_WINDOWPOSCHANGED:
+      UpdateGrips();
       break;
     default:
       break;

@@ -120,6 +120,9 @@ class TCustomDropDownFormEh : public TForm, public IDropDownFormEh {
   TRect ControlClientRect();
   TDDFCloseButtonEh* CloseButton() const { return FCloseButton; }
   TDDFSizingBarEh* SizingBar() const { return FSizingBar; }
+  // The right and the left size grip.
+  TSizeGripEh* SizeGrip() const { return FSizeGrip; }
+  TSizeGripEh* SizeGrip2() const { return FSizeGrip2; }
 
   TInitDropDownFormEventEh OnInitForm;
   TPutBackFormParamsEventEh OnReturnParams;
@@ -132,11 +135,15 @@ class TCustomDropDownFormEh : public TForm, public IDropDownFormEh {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
   void DoClose(TCloseAction& Action) override;
 
  private:
   void InitializeDropDown();
   void SetUpDropDown();
+  // Puts the grips into the corners of the side the form opened on, each shown when its element is set.
+  void PlaceGrips(bool Bottom);
+  void UpdateGrips();
   Integer FBorderWidth = 3;
   TDropDownFormCallbackProcEh FCallbackProc;
   bool FDropDownMode = true;
@@ -154,6 +161,8 @@ class TCustomDropDownFormEh : public TForm, public IDropDownFormEh {
   bool FModalDeactivated = false;
   bool FModalActivated = false;
   TDDFSizingBarEh* FSizingBar = nullptr;
+  TSizeGripEh* FSizeGrip = nullptr;
+  TSizeGripEh* FSizeGrip2 = nullptr;
   TDropDownFormSysParams* FSysParams = nullptr;
   bool FClosing = false;
 };

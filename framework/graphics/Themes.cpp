@@ -479,6 +479,10 @@ bool TCustomStyleServices::GetElementColor(const TThemedElementDetails& D, TElem
       fill = s[COLOR_ACTIVECAPTION];
       text = s[COLOR_CAPTIONTEXT];
       break;
+    case teMenu:
+      fill = D.Part == 14 && (D.State == 2 || D.State == 4) ? FPalette.SelectedFill : s[COLOR_MENU];
+      text = D.Part == 14 && (D.State == 2 || D.State == 4) ? FPalette.SelectedText : s[COLOR_MENUTEXT];
+      break;
     case teToolTip:
     case teHint:
       fill = s[COLOR_INFOBK];
@@ -877,6 +881,30 @@ bool TCustomStyleServices::DrawElement(HDC DC, const TThemedElementDetails& D, c
         const int st = (part - twCloseButtonNormal) % 4;
         if (st == 1 || st == 2) p->fillRect(r, st == 1 ? QColor(0xE8, 0x11, 0x23) : QColor(0xF1, 0x70, 0x7A));
         CrossGlyph(p, r, st == 3 ? Q(s[COLOR_GRAYTEXT]) : st == 0 ? Q(s[COLOR_CAPTIONTEXT]) : QColor(Qt::white));
+      } else {
+        done = false;
+      }
+      break;
+    case teMenu:
+      // The platform's numbers: a popup menu item (part 14; state 2 hot, 3 disabled, 4 disabled hot) and the
+      // popup separator (15).
+      if (part == 14 || part == 15) {
+        const bool hot = part == 14 && (D.State == 2 || D.State == 4);
+        if (style) {
+          QStyleOptionMenuItem opt;
+          opt.rect = r;
+          opt.palette = pal;
+          opt.menuItemType = part == 15 ? QStyleOptionMenuItem::Separator : QStyleOptionMenuItem::Normal;
+          opt.state = D.State == 3 || D.State == 4 ? QStyle::State_None : QStyle::State_Enabled;
+          if (hot) opt.state |= QStyle::State_Selected;
+          style->drawControl(QStyle::CE_MenuItem, &opt, p);
+        } else if (part == 14) {
+          p->fillRect(r, Q(hot ? FPalette.SelectedFill : s[COLOR_MENU]));
+        } else {
+          const int y = r.top() + r.height() / 2;
+          p->setPen(Q(s[COLOR_BTNSHADOW]));
+          p->drawLine(r.left(), y, r.right(), y);
+        }
       } else {
         done = false;
       }

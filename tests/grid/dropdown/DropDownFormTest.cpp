@@ -250,6 +250,59 @@ TEST_F(DropDownFormTest, TheBottomBarResizesAndTheSizeIsKeptForTheNextOpening) {
   Drop->Close();
 }
 
+// The size grips: in the corners of the side the form opened on, each shown by its element, and a drag on
+// either one resizes the form (the left one keeps the right edge where it is).
+TEST_F(DropDownFormTest, TheGripsSitInTheOpenSidesCornersAndResizeTheForm) {
+  Open();
+  TSizeGripEh* Right = Drop->SizeGrip();
+  TSizeGripEh* Left = Drop->SizeGrip2();
+  EXPECT_EQ(Right->Position(), sgpBottomRight);
+  EXPECT_EQ(Left->Position(), sgpBottomLeft);
+  ASSERT_TRUE(Right->Visible());
+  ASSERT_TRUE(Left->Visible());
+  // Inside the drawn border.
+  EXPECT_EQ(Right->BoundsRect().BottomRight(), Drop->ControlClientRect().BottomRight());
+  EXPECT_EQ(Left->BoundsRect().Left, Drop->ControlClientRect().Left);
+  EXPECT_EQ(Left->BoundsRect().Bottom, Drop->ControlClientRect().Bottom);
+  EXPECT_TRUE(Driver->SavePng(Drop, QDir::temp().filePath("kez_grid_dropdown_grips.png")));
+
+  auto Drag = [this](TSizeGripEh* G, TPoint From, TPoint By) {
+    Driver->MouseDown(G, From);
+    G->Perform(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(Word(From.X + By.X), Word(From.Y + By.Y)));
+    Driver->MouseUp(G, TPoint(From.X + By.X, From.Y + By.Y));
+    Driver->ProcessEvents(5);
+  };
+  TRect Before = Drop->BoundsRect();
+  Drag(Right, TPoint(Right->Width() - 3, Right->Height() - 3), TPoint(30, 20));
+  EXPECT_EQ(Drop->Width(), Before.Width() + 30);
+  EXPECT_EQ(Drop->Height(), Before.Height() + 20);
+  EXPECT_EQ(Drop->Left(), Before.Left);
+  EXPECT_EQ(Right->BoundsRect().BottomRight(), Drop->ControlClientRect().BottomRight());
+
+  Before = Drop->BoundsRect();
+  Drag(Left, TPoint(2, Left->Height() - 3), TPoint(-25, 0));
+  EXPECT_EQ(Drop->Width(), Before.Width() + 25);
+  EXPECT_EQ(Drop->Left(), Before.Left - 25);
+  EXPECT_EQ(Drop->BoundsRect().Right, Before.Right);
+  EXPECT_EQ(Left->BoundsRect().Left, Drop->ControlClientRect().Left);
+  Drop->Close();
+  Driver->ProcessEvents(20);
+
+  // Opened above, the grips go to the top corners; a form without the left grip shows only the right one.
+  Host->SetTop(Work.Bottom - 160);
+  Driver->ProcessEvents(20);
+  Drop->SetHeight(300);
+  Drop->SetFormElements(TDropDownFormElementsEh{ddfeRightGripEh, ddfeCloseButtonEh, ddfeSizingBarEh});
+  Open();
+  ASSERT_EQ(Drop->DropLayout(), dlAboveControlEh);
+  EXPECT_EQ(Right->Position(), sgpTopRight);
+  EXPECT_EQ(Right->BoundsRect().TopLeft(),
+            TPoint(Drop->ControlClientRect().Right - Right->Width(), Drop->ControlClientRect().Top));
+  EXPECT_TRUE(Right->Visible());
+  EXPECT_FALSE(Left->Visible());
+  Drop->Close();
+}
+
 TEST_F(DropDownFormTest, ModalExecuteEndsWithOkOrWithDeactivation) {
   TDynVarsEh Vars;
   Vars.CreateDynVar("Qty", "5");

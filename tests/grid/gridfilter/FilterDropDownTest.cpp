@@ -9,10 +9,15 @@
 #include <set>
 
 #include "framework/controls/Forms.h"
+#include "framework/controls/Messages.h"
+#include "framework/graphics/Themes.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhFilterDropDown.h"
+#include "grid/DBGridEhGrouping.h"
+#include "grid/DBGridEhParams.h"
 #include "grid/DBLookupUtilsEh.h"
+#include "grid/ListboxEh.h"
 #include "grid/MemTableEh.h"
 #include "tests/support/TestDriver.h"
 
@@ -541,3 +546,117 @@ TEST_F(FilterDropDownTest, ALookupListHasTheEmptyEntryForNullKeys) {
 }
 
 }  // namespace
+
+// A grouping level's list: the level's column values, the level known while the list is open, its sort
+// entries set the level's order the way the columns map them, and the first column's filter editor keeps
+// clear of the level indent and the detail panel's sign.
+TEST_F(FilterDropDownTest, AGroupLevelsListSortsTheLevelAndTheFirstColumnsEditorKeepsClearOfTheIndent) {
+  TDBGridEhDataGroupsEh* DG = Grid->DataGrouping();
+  auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(DG->GroupLevels()->Add());
+  L->SetColumnName(Grid->Columns()->Items(1)->Name());
+  DG->SetActive(true);
+  Driver->ProcessEvents(10);
+  ASSERT_TRUE(Grid->GroupingRowsActive());
+
+  Grid->OpenGroupLevelFilterDropDown(L, TRect(10, 4, 30, 24));
+  Driver->ProcessEvents(10);
+  TDBGridFilterDropDownForm* F = DBGridFilterDropDownForm();
+  ASSERT_TRUE(F->Visible());
+  EXPECT_EQ(F->Column(), Grid->Columns()->Items(1));
+  EXPECT_EQ(Grid->InTitleFilterListboxGroupLevel(), L);
+  EXPECT_GE(ListIndex(F, "O'B"), 0);
+  // A second press while the list is open opens nothing else.
+  Grid->OpenGroupLevelFilterDropDown(L, TRect(10, 4, 30, 24));
+  EXPECT_EQ(Grid->InTitleFilterListboxGroupLevel(), L);
+
+  // The sort entries of a list that belongs to the grid act on the level, not on the column's marker.
+  TPopupListboxEh List(Grid);
+  for (auto [Marker, Order] : {std::pair{smDownEh, soDescEh}, std::pair{smUpEh, soAscEh}}) {
+    PopupListboxItemEhSort(Marker)->Execute(&List, 0, TPoint(0, 0), TShiftState());
+    EXPECT_EQ(L->SortOrder(), Order) << int(Marker);
+  }
+  EXPECT_EQ(Grid->Columns()->Items(1)->Title()->SortMarker(), smNoneEh);
+  Driver->Click(F->bCancel);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->InTitleFilterListboxGroupLevel(), nullptr);
+
+  // The filter row's editor over the first column starts after the indent and the detail panel's sign.
+  Grid->STFilter()->SetLocation(stflUnderTitleFilterEh);
+  Driver->ProcessEvents(10);
+  ASSERT_GT(Grid->ExtraFirstColumnWidth(), 0);
+  const TRect Cell = Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() - 1, false);
+  Grid->StartFilterEditing(0);
+  Driver->ProcessEvents(5);
+  ASSERT_TRUE(Grid->FilterEdit()->Visible());
+  EXPECT_EQ(Grid->FilterEdit()->Left(), Cell.Left + Grid->ExtraFirstColumnWidth() + 1);
+  Grid->StopFilterEditing();
+  Grid->RowDetailPanel()->SetActive(true);
+  Driver->ProcessEvents(10);
+  const TRect Cell2 = Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() - 1, false);
+  Grid->StartFilterEditing(0);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->FilterEdit()->Left(), Cell2.Left + Grid->ExtraFirstColumnWidth() + 18 + 1);
+  // Another column is not shifted.
+  const TRect Cell3 = Grid->CellRect(Grid->IndicatorOffset() + 1, Grid->TopDataOffset() - 1, false);
+  Grid->StartFilterEditing(1);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->FilterEdit()->Left(), Cell3.Left + 1);
+}
+
+// With multi-line titles an always drawn filter button takes its part of the title before the text wraps.
+TEST_F(FilterDropDownTest, AnAlwaysDrawnFilterButtonNarrowsTheTitleTextArea) {
+  Grid->Columns()->Items(2)->Title()->SetSortMarker(smUpEh);
+  const Integer B = Grid->Columns()->Items(1)->Title()->GetFilterButtonAreaWidth();
+  ASSERT_GT(B, 0);
+  struct Case {
+    TDBGridFilterButtonDrawTimeEh Time;
+    Integer Name, Qty;
+  };
+  for (const Case& K : {Case{fbdtAlwaysEh, B, 16 + B}, Case{fbdtWhenCellHotEh, 0, 16}, Case{fbdtWhenRowHotEh, 0, 16}}) {
+    Grid->STFilter()->SetFilterButtonDrawTime(K.Time);
+    TDBGridMultiTitleTreeListEh Tree;
+    Tree.CreateFieldTree(Grid);
+    ASSERT_EQ(Tree.GetRoot()->Count(), 3);
+    EXPECT_EQ(Tree.GetRoot()->Items(1)->WIndent(), K.Name) << int(K.Time);
+    EXPECT_EQ(Tree.GetRoot()->Items(2)->WIndent(), K.Qty) << int(K.Time);
+  }
+  // Without the filter in the titles there is no button to make room for.
+  Grid->STFilter()->SetFilterButtonDrawTime(fbdtAlwaysEh);
+  Grid->STFilter()->SetLocation(stflUnderTitleFilterEh);
+  TDBGridMultiTitleTreeListEh Tree;
+  Tree.CreateFieldTree(Grid);
+  EXPECT_EQ(Tree.GetRoot()->Items(1)->WIndent(), 0);
+}
+
+// The menu buttons in the style's look: the hot one as the style's hot menu item,
+// the separator as the style's menu separator line.
+TEST_F(FilterDropDownTest, MenuButtonsDrawTheStylesHotMenuItemAndSeparator) {
+  ASSERT_TRUE(ThemesEnabledEh());
+  TDBGridFilterDropDownForm* F = Open(1);
+  TDBGridMenuButtonEh* B = F->ClearFilterButton();
+  auto Grab = [&](const char* Name) {
+    const String File = QDir::temp().filePath(Name);
+    EXPECT_TRUE(Driver->SavePng(F, File));
+    return QImage(File);
+  };
+  const TPoint P(B->Left() + B->Width() - 6, B->Top() + B->Height() / 2);
+  const QImage Cold = Grab("kez_filter_menu_cold.png");
+  B->Perform(CM_MOUSEENTER, 0, 0);
+  Driver->ProcessEvents(5);
+  const QImage Hot = Grab("kez_filter_menu_hot.png");
+  // The system style's hot menu item is filled with the selection colour.
+  const TColor Fill = ColorToRGB(StyleServices()->GetSystemColor(clHighlight));
+  EXPECT_NE(Cold.pixel(P.X, P.Y), Hot.pixel(P.X, P.Y));
+  EXPECT_EQ(QColor(Hot.pixel(P.X, P.Y)), QColor(GetRValue(Fill), GetGValue(Fill), GetBValue(Fill)));
+  B->Perform(CM_MOUSELEAVE, 0, 0);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grab("kez_filter_menu_cold2.png"), Cold);
+  // The separator under the custom-filter button: one row of the line colour across the background.
+  const Integer X = B->Left() + B->Width() / 2;
+  const QRgb Back = Cold.pixel(X, F->CustomFilterButton()->Top() + 1);
+  int Lines = 0;
+  for (Integer Y = F->CustomFilterButton()->Top() + F->CustomFilterButton()->Height(); Y < F->SearchEdit()->Top(); ++Y)
+    if (Cold.pixel(X, Y) != Back) ++Lines;
+  EXPECT_GE(Lines, 1);
+  F->Close();
+}

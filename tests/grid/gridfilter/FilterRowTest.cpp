@@ -204,6 +204,17 @@ TEST_F(FilterRowTest, FilterRowKeysMoveBetweenCellsAndDownLeaves) {
   Driver->ProcessEvents(3);
   EXPECT_EQ(Grid->FilterCol(), 1);
   EXPECT_EQ(Editor()->SelStart(), 1);
+  // The wheel stays with the editor (it steps the editor's value): the grid neither scrolls nor leaves filter
+  // editing.
+  const Integer Id = Query->FieldByName("id")->AsInteger();
+  Driver->Wheel(Editor(), -120);
+  Driver->ProcessEvents(3);
+  EXPECT_EQ(Query->FieldByName("id")->AsInteger(), Id);
+  EXPECT_TRUE(Grid->FilterEditMode());
+  EXPECT_EQ(Grid->FilterCol(), 1);
+  Editor()->SetText("ab");
+  Editor()->SetSelStart(1);
+  Editor()->SetSelLength(0);
   Query->Last();
   Driver->KeyClick(Editor(), VK_DOWN);
   Driver->ProcessEvents(5);
@@ -443,6 +454,35 @@ TEST_F(FilterRowTest, DataSetFilterTextsAgreeWithSqlite) {
     for (int Id : Ours[I]) Ids << QString::number(Id);
     EXPECT_EQ(("[" + Ids.join(", ") + "]").toStdString(), Out[qsizetype(I)].toStdString()) << Filters[I].Text;
   }
+}
+
+// The dialog on its own: a settings change brings its texts back, and a change of the reading order mirrors
+// its children each time right-to-left alignment starts or ends.
+TEST(SimpleFilterDialogTest, ASettingsChangeReloadsTheTextsAndTheReadingOrderMirrorsTheChildrenOnce) {
+  std::unique_ptr<TDBGridEhSimpleFilterDialog> D(NewObject<TDBGridEhSimpleFilterDialog>(nullptr));
+  D->SetCaption("x");
+  D->bOk->SetCaption("y");
+  D->rbOr->SetCaption("z");
+  D->Perform(WM_WININICHANGE, 0, 0);
+  EXPECT_EQ(D->Caption().toStdString(), "Пользовательский фильтр");
+  EXPECT_EQ(D->bOk->Caption().toStdString(), "OK");
+  EXPECT_EQ(D->rbOr->Caption().toStdString(), "И&ли");
+
+  const Integer W = D->ClientWidth();
+  const TRect Ok = D->bOk->BoundsRect(), Box = D->ComboBox1->BoundsRect();
+  D->SetBiDiMode(bdRightToLeft);
+  EXPECT_TRUE(D->ChildrenRightToLeft);
+  EXPECT_EQ(D->bOk->Left(), W - Ok.Right);
+  EXPECT_EQ(D->ComboBox1->Left(), W - Box.Right);
+  // Right-to-left reading without right-to-left alignment ends the mirrored layout.
+  D->SetBiDiMode(bdRightToLeftReadingOnly);
+  EXPECT_EQ(D->bOk->BoundsRect(), Ok);
+  D->SetBiDiMode(bdRightToLeft);
+  EXPECT_EQ(D->bOk->Left(), W - Ok.Right);
+  D->SetBiDiMode(bdLeftToRight);
+  EXPECT_FALSE(D->ChildrenRightToLeft);
+  EXPECT_EQ(D->bOk->BoundsRect(), Ok);
+  EXPECT_EQ(D->ComboBox1->BoundsRect(), Box);
 }
 
 }  // namespace
