@@ -541,6 +541,21 @@ TEST_F(PivotGridTest, RightToLeftMirrorsLayoutAndSignClicks) {
   TPivotGridSelectionInfoPanel* Info = Grid->SelectionInfoPanel();
   ASSERT_TRUE(Info && Info->Visible());
   EXPECT_EQ(Info->Left() + Info->Width(), Info->Parent()->ClientWidth());
+  // The progress panel keeps 9 pixels from the right edge, the Esc hint at its left, the time at its right;
+  // back in left-to-right reading they return.
+  TPivotProgressIndicatorPanelEh* Panel = Grid->ProgressPanel();
+  Grid->BuildDataProgress(DS, 65000, 40);
+  EXPECT_EQ(Panel->Left() + Panel->Width(), Grid->ClientWidth() - 9);
+  EXPECT_EQ(Panel->LabelEsc()->Left(), 8);
+  EXPECT_EQ(Panel->LabelTimePassed()->Left() + Panel->LabelTimePassed()->Width(), Panel->Width() - 8);
+  EXPECT_TRUE(Driver->SavePng(Grid, Png("rtl_loading")));
+  Grid->PivotDataBuildFinished(DS);
+  Grid->SetBiDiMode(bdLeftToRight);
+  Grid->BuildDataProgress(DS, 65000, 40);
+  EXPECT_EQ(Panel->Left(), 9);
+  EXPECT_EQ(Panel->LabelEsc()->Left(), 155);
+  EXPECT_EQ(Panel->LabelTimePassed()->Left(), 8);
+  Grid->PivotDataBuildFinished(DS);
 }
 
 // The hourglass while a dropped field rebuilds the pivot, the previous cursor after; the field-list drop cursor.
