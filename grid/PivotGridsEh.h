@@ -917,10 +917,6 @@ class TPivotGridDrabObj : public TDragControlObject {
   TPivotFieldValueInfoEh* PivotFieldValueInfo = nullptr;
 };
 
-// The drag cursor shown while a dragged field would be removed (the "DROPTOGARBAGEEH" picture), registered in
-// the screen's cursor list at the first free index on first use.
-TCursor crPivotDropToGarbageEh();
-
 class TPivotGridInplaceEditEh : public TInplaceEdit {
   DECLARE_CLASS(TPivotGridInplaceEditEh, TInplaceEdit)
  public:

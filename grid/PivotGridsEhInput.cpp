@@ -9,7 +9,6 @@
 #include "grid/DBGridEhFilterDropDown.h"
 #include "grid/GridLibLangConsts.h"
 #include "grid/PivotGridsEh.h"
-#include "grid/PrViewEh.h"
 
 IMPLEMENT_CLASS(TPivotDataCellEditorParamsEh, TPersistent)
 IMPLEMENT_CLASS(TPivotDataCellEditorSetValueParamsEh, TPersistent)
@@ -36,11 +35,6 @@ bool IsFieldCaption(const TPivotCellEh* P) {
   return P && (P->CelType == sctFieldNameForRowEh || P->CelType == sctFieldNameForColEh);
 }
 }  // namespace
-
-TCursor crPivotDropToGarbageEh() {
-  static const TCursor Cursor = RegisterCursorResourceEh("DROPTOGARBAGEEH");
-  return Cursor;
-}
 
 TPivotDataCellEditorParamsEh::TPivotDataCellEditorParamsEh() : FFont(std::make_unique<TFont>()) {}
 TPivotDataCellEditorParamsEh::~TPivotDataCellEditorParamsEh() = default;

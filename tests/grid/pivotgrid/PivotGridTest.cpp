@@ -558,7 +558,7 @@ TEST_F(PivotGridTest, RightToLeftMirrorsLayoutAndSignClicks) {
   Grid->PivotDataBuildFinished(DS);
 }
 
-// The hourglass while a dropped field rebuilds the pivot, the previous cursor after; the field-list drop cursor.
+// The hourglass while a dropped field rebuilds the pivot, the previous cursor after.
 TEST_F(PivotGridTest, BusyCursorWhileAFieldListDropRebuilds) {
   Load(MemSource());
   Screen->SetCursor(crHandPoint);
@@ -576,11 +576,6 @@ TEST_F(PivotGridTest, BusyCursorWhileAFieldListDropRebuilds) {
   ASSERT_FALSE(Seen.empty());
   for (TCursor C : Seen) EXPECT_EQ(C, crHourGlass);
   EXPECT_EQ(Screen->Cursor(), crHandPoint);
-  // The field-list drop cursor is registered once, at a free index.
-  const TCursor Garbage = crPivotDropToGarbageEh();
-  EXPECT_GT(Garbage, 0);
-  EXPECT_EQ(crPivotDropToGarbageEh(), Garbage);
-  EXPECT_NE(Screen->Cursors(Garbage), Screen->Cursors(crDefault));
 }
 
 // Under a custom style the progress bar paints itself: the style's bar colour up to the position, the window
