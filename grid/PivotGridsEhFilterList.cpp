@@ -1,6 +1,7 @@
 // The pivot unit's own filter-list items: value entries with a check box, select-all, apply and a separator.
 // They keep their state in the pivot field behind the list (its check states and its pressed entry), so one
 // shared instance of each serves every list.
+#include "grid/DBGridEhFilter.h"
 #include "grid/PivotGridsEh.h"
 
 namespace PivotGridsEh {
@@ -150,7 +151,6 @@ void TPopupListboxItemEhData::Execute(TCustomListboxEh* Sender, Integer ItemInde
 
 void TPopupListboxItemEhSpec::DrawItem(TCustomListboxEh* Sender, Integer ItemIndex, const TRect& ARect,
                                        TGridDrawState State) {
-  TCanvas* C = Sender->Canvas();
   switch (FSpecType) {
     case ptFilterSpecSelectAll: {
       TPivotFieldEh* F = GetPivotField(Sender);
@@ -161,15 +161,10 @@ void TPopupListboxItemEhSpec::DrawItem(TCustomListboxEh* Sender, Integer ItemInd
     case ptFilterApply:
       TCustomListboxItemEh::DrawItem(Sender, ItemIndex, ARect, State);
       break;
-    case ptFilterRowLine: {
-      C->Brush()->SetColor(Sender->Color());
-      C->FillRect(ARect);
-      C->Pen()->SetColor(clGray);
-      const Integer Y = (ARect.Top + ARect.Bottom) / 2;
-      C->MoveTo(ARect.Left, Y);
-      C->LineTo(ARect.Right, Y);
+    case ptFilterRowLine:
+      // The grey separator of the data grid's filter lists.
+      ::PopupListboxItemEhLine()->DrawItem(Sender, ItemIndex, ARect, State);
       break;
-    }
   }
 }
 
