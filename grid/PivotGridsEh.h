@@ -621,6 +621,7 @@ class TPivotDataSourceEh : public TComponent {
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdCtrls.h"
 #include "grid/GridsEh.h"
+#include "grid/ListboxEh.h"
 #include "grid/MemTreeEh.h"
 
 // Areas: PivotGridsEhTree.cpp (axis grouping trees), PivotGridsEhLayout.cpp (cell arrays, mapping, sizes,
@@ -961,10 +962,28 @@ class TPivotGridScrollBarPanelControl : public TGridScrollBarPanelControlEh {
   TPivotGridSelectionInfoPanel* FSelInfoPanel;
 };
 
+// Under a custom style the bar paints itself (window colour, the style's bar colour) through a buffer bitmap;
+// otherwise the framework's bar paints.
 class TPivotProgressBarEh : public TProgressBar {
   DECLARE_CLASS(TPivotProgressBarEh, TProgressBar)
  public:
-  explicit TPivotProgressBarEh(TComponent* AOwner) : TProgressBar(AOwner) {}
+  explicit TPivotProgressBarEh(TComponent* AOwner);
+  ~TPivotProgressBarEh() override;
+  // Whether the next paint is the styled one.
+  bool StyledPaint() const;
+  // The styled picture of the bar into DC.
+  void PaintStyled(HDC DC);
+
+ protected:
+  void WMPaint(TWMPaint& Message);
+
+ private:
+  std::unique_ptr<TCanvas> FCanvas;
+  std::unique_ptr<TBitmap> FBuffer;
+
+  BEGIN_MESSAGE_MAP
+  MESSAGE_HANDLER(WM_PAINT, TWMPaint, WMPaint)
+  END_MESSAGE_MAP(TProgressBar)
 };
 
 class TPivotProgressIndicatorPanelEh : public TCustomPanel {
@@ -1144,6 +1163,8 @@ class TCustomPivotGridEh : public TCustomGridEh, public IPivotDataSourceNotifica
   // The text of an axis or caption cell as shown.
   String AxisCellDisplayText(Integer ACol, Integer ARow, TPivotCellEh* PivotCel);
   TRect FilterButtonRect(const TRect& CellRect);
+  // Right-to-left reading on a canvas that is not reflected: cell parts are placed mirrored by hand.
+  bool MirrorInWindow() const;
   TPivotCellDrawParamsEh* CellDrawParams() const { return FDrawParams.get(); }
 
   // ---- interaction ----
@@ -1155,6 +1176,9 @@ class TCustomPivotGridEh : public TCustomGridEh, public IPivotDataSourceNotifica
   virtual void CopyToClipboard();
   String SelectionAsText();
   virtual void ToggleFilterDropDown(Integer ACol, Integer ARow);
+  // The pivot field whose filter list is open (the last one opened).
+  TPivotFieldEh* FilterField() const { return FFilterField; }
+  void SetFilterField(TPivotFieldEh* Value) { FFilterField = Value; }
   // Data sort by a source column: the same column toggles the order, a new one starts descending.
   void SetDataSortColumn(Integer SrcCol);
   void SwitchFieldSortOrder(TPivotFieldEh* Field);
@@ -1302,6 +1326,65 @@ class TPivotGridEh : public TCustomPivotGridEh {
  public:
   explicit TPivotGridEh(TComponent* AOwner) : TCustomPivotGridEh(AOwner) {}
 };
+
+// ==== the pivot unit's own filter-list items ====
+// The data grid's filter lists have classes of the same short names, so these live in their own scope. The
+// pivot field behind a list is the filter field of the pivot grid that owns the list; its check states are
+// indexed like the list's items.
+namespace PivotGridsEh {
+
+enum TPopupListboxItemEhSpecType { ptFilterSpecSelectAll, ptFilterApply, ptFilterRowLine };
+
+class TPivotGridFilterPopupListboxItemEh : public TPopupListboxItemEh {
+  DECLARE_CLASS(TPivotGridFilterPopupListboxItemEh, TPopupListboxItemEh)
+ public:
+  bool CanFocus() override { return false; }
+  // The first pivot grid among the list's owners, and its filter field (nullptr when none).
+  static TCustomPivotGridEh* GetGrid(TCustomListboxEh* Sender);
+  static TPivotFieldEh* GetPivotField(TCustomListboxEh* Sender);
+};
+
+// A value: a check box from the field's check state at the item's index, then the text.
+class TPopupListboxItemEhData : public TPivotGridFilterPopupListboxItemEh {
+  DECLARE_CLASS(TPopupListboxItemEhData, TPivotGridFilterPopupListboxItemEh)
+ public:
+  void DrawItem(TCustomListboxEh* Sender, Integer ItemIndex, const TRect& ARect, TGridDrawState State) override;
+  void MouseDown(TCustomListboxEh* Sender, Integer ItemIndex, const TPoint& InItemPos, TMouseButton Button,
+                 TShiftState Shift) override;
+  void MouseMove(TCustomListboxEh* Sender, Integer ItemIndex, const TPoint& InItemPos, TShiftState Shift) override;
+  using TPopupListboxItemEh::MouseUp;
+  void MouseUp(TCustomListboxEh* Sender, Integer ItemIndex, const TPoint& InItemPos, TMouseButton Button,
+               TShiftState Shift, bool& IsCloseListbox) override;
+  bool IsDataItem() override { return true; }
+  // Toggles the item's check state.
+  void Execute(TCustomListboxEh* Sender, Integer ItemIndex, const TPoint& InItemPos, TShiftState Shift) override;
+  bool CloseOnExecute(TCustomListboxEh*, Integer) override { return false; }
+};
+
+class TPopupListboxItemEhSpec : public TPivotGridFilterPopupListboxItemEh {
+  DECLARE_CLASS(TPopupListboxItemEhSpec, TPivotGridFilterPopupListboxItemEh)
+ public:
+  explicit TPopupListboxItemEhSpec(TPopupListboxItemEhSpecType Type = ptFilterApply) : FSpecType(Type) {}
+  TPopupListboxItemEhSpecType SpecType() const { return FSpecType; }
+  void DrawItem(TCustomListboxEh* Sender, Integer ItemIndex, const TRect& ARect, TGridDrawState State) override;
+  using TPopupListboxItemEh::MouseUp;
+  void MouseUp(TCustomListboxEh* Sender, Integer ItemIndex, const TPoint& InItemPos, TMouseButton Button,
+               TShiftState Shift, bool& IsCloseListbox) override;
+  bool IsDataItem() override { return false; }
+  // Select-all ticks every value (or clears them all when all were ticked); apply filters the data source
+  // by the ticks; the separator does nothing.
+  void Execute(TCustomListboxEh* Sender, Integer ItemIndex, const TPoint& InItemPos, TShiftState Shift) override;
+  bool CloseOnExecute(TCustomListboxEh*, Integer) override { return FSpecType == ptFilterApply; }
+
+ private:
+  TPopupListboxItemEhSpecType FSpecType;
+};
+
+// The shared instances, alive for the program's lifetime.
+TPopupListboxItemEhData* PopupListboxItemEhData();
+TPopupListboxItemEhSpec* PopupListboxItemEhSpec(TPopupListboxItemEhSpecType Type);
+
+}  // namespace PivotGridsEh
 
 // ==== printing: the base of the pivot grid's print service (the service itself: grid/PrintPivotGridsEh.h) ====
 

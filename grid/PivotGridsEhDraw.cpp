@@ -207,9 +207,14 @@ void TCustomPivotGridEh::DrawCell(Integer ACol, Integer ARow, const TRect& ARect
   }
 }
 
+// Cells are painted on the engine's reflected canvas in right-to-left reading, so their parts are laid out left
+// to right there and come out mirrored; rectangles in window coordinates (mouse, drop-down, the captions drawn
+// after the cells) are mirrored here.
+bool TCustomPivotGridEh::MirrorInWindow() const { return UseRightToLeftAlignment() && !CanvasRightToLeftReflected(); }
+
 void TCustomPivotGridEh::DrawExpandSign(const TRect& ARect, bool Expanded) {
   TRect S(ARect.Left, ARect.Top, ARect.Left + SignAreaWidth(), ARect.Bottom);
-  if (UseRightToLeftAlignment()) S = TRect(ARect.Right - SignAreaWidth(), ARect.Top, ARect.Right, ARect.Bottom);
+  if (MirrorInWindow()) S = TRect(ARect.Right - SignAreaWidth(), ARect.Top, ARect.Right, ARect.Bottom);
   const TColor SavedBrush = Canvas()->Brush()->Color();
   DrawTreeElementEh(Canvas(), S, Expanded ? 4 : 9, tvgsClassicEh, true, false, 1.0, 1.0, false);
   Canvas()->Brush()->SetColor(SavedBrush);
@@ -227,7 +232,7 @@ TRect TCustomPivotGridEh::FilterButtonRect(const TRect& CellRect) {
   W = std::min(W, CellRect.Width() / 2);
   const Integer H = std::min(DefaultEditButtonHeightEh(W, false), CellRect.Height());
   const Integer Top = CellRect.Top + (CellRect.Height() - H) / 2;
-  if (UseRightToLeftAlignment()) return TRect(CellRect.Left, Top, CellRect.Left + W, Top + H);
+  if (MirrorInWindow()) return TRect(CellRect.Left, Top, CellRect.Left + W, Top + H);
   return TRect(CellRect.Right - W, Top, CellRect.Right, Top + H);
 }
 
@@ -249,7 +254,7 @@ void TCustomPivotGridEh::DrawFilterButton(Integer ACol, Integer ARow, const TRec
 
 TRect TCustomPivotGridEh::GetCellContentRect(Integer ACol, Integer ARow, TPivotCellEh* PivotCel, const TRect& CellRect) {
   TRect R = CellRect;
-  const bool Rtl = UseRightToLeftAlignment();
+  const bool Rtl = MirrorInWindow();
   auto CutLeading = [&](Integer W) {
     if (Rtl)
       R.Right -= W;
@@ -271,7 +276,13 @@ TRect TCustomPivotGridEh::GetCellContentRect(Integer ACol, Integer ARow, TPivotC
     if (PivotCel->CelType == sctFieldNameForRowEh && FDataSortColNum < 0 && FPivotOptions.Contains(pgoDataSortingEh))
       CutTrailing(16);
   } else if (PivotCel->CelType == sctAxisValueEh) {
-    if (ACol < FStartDataCol && ARow >= FStartDataRow) R.Right = R.Left + GetSpanWidth(ACol, ARow, false);
+    if (ACol < FStartDataCol && ARow >= FStartDataRow) {
+      const Integer Span = GetSpanWidth(ACol, ARow, false);
+      if (Rtl)
+        R.Left = R.Right - Span;
+      else
+        R.Right = R.Left + Span;
+    }
     if (PivotCel->ShowGroupingSign) CutLeading(SignAreaWidth());
   }
   R.Left += 2;
@@ -532,7 +543,10 @@ void TCustomPivotGridEh::DrawTopGroupCaptions() {
     if (Master->ShowGroupingSign) {
       TPivotAxisTreeNodeEh* Node = Master->RowsTreeNode;
       DrawExpandSign(Inner, Node ? Node->Expanded() : true);
-      TextR.Left += SignAreaWidth();
+      if (MirrorInWindow())
+        TextR.Right -= SignAreaWidth();
+      else
+        TextR.Left += SignAreaWidth();
     }
     const String Text = Master->PivotField ? Master->PivotField->ValueAsDispayText(Master->Value) : VarToStr(Master->Value);
     WriteCellText(C, TextR, false, 2, 2, Text, taLeftJustify, 0, false, false);

@@ -542,7 +542,8 @@ void TPivotFieldEh::FillFilterValues(TStrings* Items) {
   for (Integer I = 0; I < Values->Count(); ++I) Texts.push_back(Values->Strings(I));
   std::sort(Texts.begin(), Texts.end());
   for (const String& S : Texts) Items->Add(S);
-  FCheckStates.assign(Texts.size(), false);
+  // One state per list item, so that entries the list held before keep their places.
+  FCheckStates.assign(size_t(Items->Count()), false);
 }
 
 void TPivotFieldEh::UpdateFilterFromValuesCheckingState(TStrings* Items, const std::vector<bool>& CheckStates) {

@@ -232,9 +232,13 @@ void TCustomPivotGridEh::DragDrop(TObject* Source, Integer X, Integer Y) {
   if (!Obj || !FindDropTarget(X, Y, Cell, ToRows, Index, LinePos)) return;
   TStrings* Target = ToRows ? FPivotDataSource->RowFields() : FPivotDataSource->ColumnFields();
   if (Obj->PivotField && !Obj->DragCell) {
-    // From the field list: a field already on that axis stays where it is.
-    if (Target->IndexOf(Obj->PivotField->FieldName()) >= 0) return;
-    Target->Insert(Index, Obj->PivotField->FieldName());
+    // From the field list: a field already on that axis stays where it is; one on the other axis moves, since
+    // a field on both axes would make the build fail.
+    const String Name = Obj->PivotField->FieldName();
+    if (Target->IndexOf(Name) >= 0) return;
+    TStrings* Other = ToRows ? FPivotDataSource->ColumnFields() : FPivotDataSource->RowFields();
+    if (const Integer InOther = Other->IndexOf(Name); InOther >= 0) Other->Delete(InOther);
+    Target->Insert(std::min(std::max(Index, 0), Target->Count()), Name);
   } else if (Obj->DragCell && Obj->DragCell->PivotField) {
     const bool FromRows = Obj->DragCell->CelType == sctFieldNameForRowEh;
     TStrings* From = FromRows ? FPivotDataSource->RowFields() : FPivotDataSource->ColumnFields();

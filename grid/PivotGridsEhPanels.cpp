@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/GridLibLangConsts.h"
 #include "grid/PivotGridsEh.h"
@@ -135,6 +136,53 @@ TGridScrollBarEh* TCustomPivotGridEh::CreateScrollBar(Integer Kind) {
 void TCustomPivotGridEh::SelectionChanged(const TGridRect& OldSelection) {
   TCustomGridEh::SelectionChanged(OldSelection);
   if (TPivotGridSelectionInfoPanel* P = SelectionInfoPanel()) P->UpdateSummary();
+}
+
+// ---- the progress bar -------------------------------------------------------------------------------------------------
+
+TPivotProgressBarEh::TPivotProgressBarEh(TComponent* AOwner) : TProgressBar(AOwner) {}
+TPivotProgressBarEh::~TPivotProgressBarEh() = default;
+
+bool TPivotProgressBarEh::StyledPaint() const {
+  return CustomStyleActiveEh() && !ComponentState().Contains(csDesigning);
+}
+
+void TPivotProgressBarEh::WMPaint(TWMPaint& Message) {
+  if (!StyledPaint()) {
+    inherited::Dispatch(&Message);
+    return;
+  }
+  if (Message.DC()) {
+    PaintStyled(Message.DC());
+    return;
+  }
+  PAINTSTRUCT PS;
+  HDC DC = BeginPaint(Handle(), &PS);
+  if (!DC) return;
+  auto End = ScopeGuard([&] { EndPaint(Handle(), &PS); });
+  PaintStyled(DC);
+}
+
+void TPivotProgressBarEh::PaintStyled(HDC DC) {
+  if (!FBuffer) {
+    FCanvas = std::make_unique<TCanvas>();
+    FBuffer = std::make_unique<TBitmap>();
+  }
+  const Integer W = ClientWidth(), H = ClientHeight();
+  if (W <= 0 || H <= 0) return;
+  FBuffer->SetSize(W, H);
+  TCanvas* C = FBuffer->Canvas();
+  C->Brush()->SetColor(StyleServices()->GetSystemColor(clWindow));
+  C->FillRect(TRect(0, 0, W, H));
+  const Integer Range = Max() - Min();
+  const Integer BarW = Range > 0 ? Integer(int64_t(std::clamp(Position(), Min(), Max()) - Min()) * W / Range) : 0;
+  if (BarW > 0) {
+    C->Brush()->SetColor(StyleServices()->GetSystemColor(TColor(0xF0CAA6)));
+    C->FillRect(TRect(0, 0, BarW, H));
+  }
+  FCanvas->SetHandle(DC);
+  auto Release = ScopeGuard([&] { FCanvas->SetHandle(nullptr); });
+  FCanvas->Draw(0, 0, FBuffer.get());
 }
 
 // ---- the progress panel -----------------------------------------------------------------------------------------------

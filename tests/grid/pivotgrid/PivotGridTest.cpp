@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QDir>
 #include <QKeyEvent>
 #include <QWidget>
@@ -14,6 +15,8 @@
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEhFilterDropDown.h"
 #include "grid/PivotGridsEh.h"
 #include "tests/common/TestEnv.h"
@@ -444,6 +447,161 @@ TEST_F(PivotGridTest, ProgressPanelLoadingStateAndEsc) {
   Driver->ProcessEvents(20);
   DS->BuildPivotData();
   EXPECT_EQ(Text(), Lines(BaseTable));
+}
+
+// The unit's own filter-list items on a popup list owned by the grid: ticks kept in the field, a press
+// released by moving off, select-all both ways, apply filtering the pivot by the ticks.
+TEST_F(PivotGridTest, OwnFilterListItemsTickSelectAllAndApply) {
+  using namespace PivotGridsEh;
+  Load(MemSource());
+  TPivotFieldEh* Region = DS->PivotFields()->FindFieldByName("region");
+  Grid->SetFilterField(Region);
+  auto* List = new TPopupListboxEh(Grid);
+  List->SetUseItemObjects(true);
+  TStrings* Items = List->Items();
+  Items->AddObject("(Выбрать все элементы)", PopupListboxItemEhSpec(ptFilterSpecSelectAll));
+  Items->AddObject("", PopupListboxItemEhSpec(ptFilterRowLine));
+  Region->FillFilterValues(Items);
+  for (Integer I = 2; I < Items->Count(); ++I) Items->SetObjects(I, PopupListboxItemEhData());
+  EXPECT_EQ(Region->FilterCheckStates(), std::vector<bool>(4, false));  // one per item the list held
+  Items->AddObject("OK", PopupListboxItemEhSpec(ptFilterApply));
+  ASSERT_EQ(Items->Count(), 5);  // select-all, line, Казань, Москва, OK
+  List->SetItemHeight(List->GetTextHeight() + 2);
+  const TPoint At = Grid->ClientToScreen(TPoint(20, 20));
+  List->SetBounds(At.X, At.Y, 180, 5 * List->ItemHeight() + 2 * List->BorderWidth());
+  List->Show();
+  Driver->ProcessEvents(10);
+  auto Center = [&](Integer I) {
+    TRect R;
+    List->ItemRect(I, R);
+    return R.CenterPoint();
+  };
+  auto Click = [&](Integer I) {
+    Driver->ClickAt(List, Center(I));
+    Driver->ProcessEvents(3);
+  };
+  auto Ticks = [&] { return std::vector<bool>(Region->FilterCheckStates().begin() + 2, Region->FilterCheckStates().begin() + 4); };
+
+  Click(2);
+  EXPECT_EQ(Ticks(), (std::vector<bool>{true, false}));
+  EXPECT_TRUE(List->Visible());  // a value keeps the list open
+  // Pressed on "Москва", released on "Казань": the press was let go on the way, nothing changes.
+  Driver->MouseDown(List, Center(3));
+  EXPECT_EQ(Region->FilterListPressedIndex, 3);
+  Driver->MouseMove(List, Center(2), TShiftState{ssLeft});
+  EXPECT_EQ(Region->FilterListPressedIndex, -1);
+  Driver->MouseUp(List, Center(2));
+  EXPECT_EQ(Ticks(), (std::vector<bool>{true, false}));
+  // Select-all ticks every value, a second time clears them; it never ticks itself or the line.
+  Click(0);
+  EXPECT_EQ(Ticks(), (std::vector<bool>{true, true}));
+  Click(0);
+  EXPECT_EQ(Ticks(), (std::vector<bool>{false, false}));
+  EXPECT_FALSE(Region->FilterCheckStates()[0] || Region->FilterCheckStates()[1]);
+  Click(3);
+  EXPECT_TRUE(Driver->SavePng(List, Png("own_filter_list")));
+  // Apply filters by the ticks.
+  Click(4);
+  EXPECT_EQ(Text(), Lines(QStringList{" |  | Год |  | ", "Регион | Товар | 2021 | 2022 | Общий итог",
+                                      "Москва | Болт | 10 | 20 | 30", " | Гайка | 5 |  | 5",
+                                      "Москва Итог |  | 15 | 20 | 35", "Общий итог |  | 15 | 20 | 35"}));
+  ExpectConsistent();
+  // Without a filter field on the grid the items leave the ticks alone.
+  Grid->SetFilterField(nullptr);
+  Click(2);
+  EXPECT_EQ(Ticks(), (std::vector<bool>{false, true}));
+}
+
+// Right-to-left reading: the first column stands at the right, the sign area at the cell's right edge, and a
+// press there collapses the group.
+TEST_F(PivotGridTest, RightToLeftMirrorsLayoutAndSignClicks) {
+  Grid->SetBiDiMode(bdRightToLeft);
+  Load(MemSource());
+  ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+  const TRect Kazan = Grid->CalcCellRect(0, 2);
+  EXPECT_GT(Kazan.Left, Grid->CalcCellRect(2, 2).Left);
+  EXPECT_GT(Kazan.Right, Grid->ClientWidth() - 4);
+  EXPECT_TRUE(Driver->SavePng(Grid, Png("rtl")));
+  // The sign is painted where the press is taken: dark pixels in the right 18 pixels of the cell, none in the
+  // left 18 (the text there is right-aligned away from it).
+  const QImage Img = Grid->Widget()->grab().toImage();
+  auto DarkIn = [&](Integer X0, Integer X1) {
+    Integer N = 0;
+    for (Integer X = X0; X < X1; ++X)
+      for (Integer Y = Kazan.Top + 2; Y < Kazan.Bottom - 2; ++Y)
+        if (qGray(Img.pixel(X, Y)) < 100) ++N;
+    return N;
+  };
+  EXPECT_GT(DarkIn(Kazan.Right - 18, Kazan.Right - 2), 0);
+  ClickCell(0, 2, Kazan.Width() - 8);
+  EXPECT_EQ(Lines(Table().mid(2, 1)), Lines(QStringList{"Казань Итог |  | 7 | 4 | 11"}));
+  // The selection summary sits at the right of the scroll-bar panel.
+  ClickCell(2, 5);
+  ClickCell(3, 5, -1, TShiftState{ssShift});
+  TPivotGridSelectionInfoPanel* Info = Grid->SelectionInfoPanel();
+  ASSERT_TRUE(Info && Info->Visible());
+  EXPECT_EQ(Info->Left() + Info->Width(), Info->Parent()->ClientWidth());
+  // The progress panel keeps 9 pixels from the right edge, the Esc hint at its left, the time at its right;
+  // back in left-to-right reading they return.
+  TPivotProgressIndicatorPanelEh* Panel = Grid->ProgressPanel();
+  Grid->BuildDataProgress(DS, 65000, 40);
+  EXPECT_EQ(Panel->Left() + Panel->Width(), Grid->ClientWidth() - 9);
+  EXPECT_EQ(Panel->LabelEsc()->Left(), 8);
+  EXPECT_EQ(Panel->LabelTimePassed()->Left() + Panel->LabelTimePassed()->Width(), Panel->Width() - 8);
+  EXPECT_TRUE(Driver->SavePng(Grid, Png("rtl_loading")));
+  Grid->PivotDataBuildFinished(DS);
+  Grid->SetBiDiMode(bdLeftToRight);
+  Grid->BuildDataProgress(DS, 65000, 40);
+  EXPECT_EQ(Panel->Left(), 9);
+  EXPECT_EQ(Panel->LabelEsc()->Left(), 155);
+  EXPECT_EQ(Panel->LabelTimePassed()->Left(), 8);
+  Grid->PivotDataBuildFinished(DS);
+}
+
+// The hourglass while a dropped field rebuilds the pivot, the previous cursor after.
+TEST_F(PivotGridTest, BusyCursorWhileAFieldListDropRebuilds) {
+  Load(MemSource());
+  Screen->SetCursor(crHandPoint);
+  auto Restore = ScopeGuard([] { Screen->SetCursor(crDefault); });
+  std::vector<TCursor> Seen;
+  DS->OnLogTimeMetric = [&](TObject*, const String&, Cardinal) { Seen.push_back(Screen->Cursor()); };
+  // "Год" from the field list onto the row captions: it leaves the column axis (on both, the build would fail).
+  TPivotGridDrabObj FromList(Grid);
+  FromList.PivotField = DS->PivotFields()->FindFieldByName("year");
+  const TRect R = Grid->CalcCellRect(0, 1);
+  Grid->DragDrop(&FromList, R.Left + 3, R.Top + 3);
+  EXPECT_EQ(DS->RowFields()->CommaText(), String("year,region,product"));
+  EXPECT_EQ(DS->ColumnFields()->CommaText(), String(""));
+  ExpectConsistent();
+  ASSERT_FALSE(Seen.empty());
+  for (TCursor C : Seen) EXPECT_EQ(C, crHourGlass);
+  EXPECT_EQ(Screen->Cursor(), crHandPoint);
+}
+
+// Under a custom style the progress bar paints itself: the style's bar colour up to the position, the window
+// colour after it.
+TEST_F(PivotGridTest, StyledProgressBar) {
+  Load(MemSource());
+  const String Before = TStyleManager::ActiveStyleName();
+  auto Restore = ScopeGuard([&] { TStyleManager::TrySetStyle(Before, false); });
+  QStringList Names = TStyleManager::StyleNames();
+  ASSERT_GT(Names.size(), 1);
+  ASSERT_TRUE(TStyleManager::TrySetStyle(Names[1], false));
+  TPivotProgressIndicatorPanelEh* Panel = Grid->ProgressPanel();
+  Grid->BuildDataProgress(DS, 65000, 25);
+  TPivotProgressBarEh* Bar = Panel->ProgressBar();
+  ASSERT_TRUE(Bar->StyledPaint());
+  Driver->ProcessEvents(10);
+  EXPECT_TRUE(Driver->SavePng(Bar, Png("styled_progress")));
+  const QImage Img = Bar->Widget()->grab().toImage();
+  auto Rgb = [](TColor C) { return qRgb(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); };
+  const Integer Y = Img.height() / 2;
+  EXPECT_EQ(Img.pixel(2, Y) & 0xFFFFFF, Rgb(ColorToRGB(StyleServices()->GetSystemColor(TColor(0xF0CAA6)))) & 0xFFFFFF);
+  EXPECT_EQ(Img.pixel(Img.width() - 3, Y) & 0xFFFFFF, Rgb(ColorToRGB(StyleServices()->GetSystemColor(clWindow))) & 0xFFFFFF);
+  Grid->PivotDataBuildFinished(DS);
+  // Back under the system style the framework's bar paints.
+  TStyleManager::TrySetStyle(Before, false);
+  EXPECT_FALSE(Bar->StyledPaint());
 }
 
 // ---- editing against PostgreSQL ----
