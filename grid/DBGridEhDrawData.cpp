@@ -271,7 +271,17 @@ void TCustomDBGridEh::DefaultDrawColumnDataCell(const TGridCoord& Cell, const TG
   }
   DrawColumnDataCellBackground(Cell, AreaCell, Column, FillRect, Params);
   if (!Params->FBlankCell && FDefaultDrawing && FillRect.Left < FillRect.Right) {
-    TInCellPlaceBoxEh* Box = GetCellPlaceBox(Cell.X, Cell.Y);
+    // In row-panel mode all columns share one grid cell, whose place box is laid out for the whole record; each
+    // column lays out its own rectangle instead.
+    TInCellPlaceBoxEh OwnBox;
+    TInCellPlaceBoxEh* Box = nullptr;
+    if (RowPanelActive()) {
+      FillCellPlaceBox(Cell.X, Cell.Y, &OwnBox, Column,
+                       TRect(0, 0, Params->FCellRect.Width(), Params->FCellRect.Height()));
+      Box = &OwnBox;
+    } else {
+      Box = GetCellPlaceBox(Cell.X, Cell.Y);
+    }
     if (!Box || Box->ChildCount() == 0) {
       DrawColumnDataCellMainContent(Cell, AreaCell, Column, FillRect, Params);
     } else {

@@ -14,7 +14,9 @@
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhImages.h"
+#include "grid/DBGridEhToolCtrls.h"
 #include "grid/GridLibLangConsts.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
@@ -897,3 +899,26 @@ TEST(AxisGridFlatFrame, FlatCellFrameDrawsItsLines) {
 }
 
 }  // namespace
+
+// In row-panel mode every column writes its value inside its own rectangle of the record's cell, right-aligned
+// numbers at that rectangle's right edge (not at the right edge of the whole record).
+TEST_F(DataGridPictureTest, RowPanelWritesEachValueInItsOwnRectangle) {
+  Grid->SetUseMultiTitle(false);
+  Grid->OnGetCellParams = nullptr;
+  for (Integer I = 0; I < 3; ++I) Grid->Columns()->Items(I)->SetWidth(80);
+  Open("where si.id between 12 and 16");
+  Grid->RowPanel()->SetActive(true);
+  const QImage Img = Picture("row_panel_numbers");
+  const TRect Rec = Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + 1, true);
+  for (Integer I = 0; I < 3; ++I) {
+    TColumnEh* C = Grid->Columns()->Items(I);
+    ASSERT_EQ(C->Alignment(), taRightJustify);
+    const auto& P = C->RowPlacement();
+    Integer Right = 0, Left = 0;
+    for (Integer X = Rec.Left + P.DataCellLeft + 1; X < Rec.Left + P.DataCellLeft + P.DataCellWidth - 1; ++X)
+      for (Integer Y = Rec.Top + P.Top + 1; Y < Rec.Top + P.Top + P.Height - 1; ++Y)
+        if (Img.pixelColor(X, Y).lightness() < 120) ++(X >= Rec.Left + P.DataCellLeft + P.DataCellWidth / 2 ? Right : Left);
+    EXPECT_GT(Right, 10) << I;
+    EXPECT_EQ(Left, 0) << I;
+  }
+}
