@@ -922,3 +922,58 @@ TEST_F(DataGridPictureTest, RowPanelWritesEachValueInItsOwnRectangle) {
     EXPECT_EQ(Left, 0) << I;
   }
 }
+
+// With the grid-wide empty-space style, the rows continue to the right edge: the filter row in its colour with its
+// bottom line, data rows in their odd/even or handler-given colours, the selected row's highlight, and the first
+// footer row's top line.
+TEST_F(DataGridPictureTest, RowsContinueIntoTheSpaceRightOfTheColumns) {
+  Grid->SetUseMultiTitle(false);
+  for (Integer I = 0; I < 3; ++I) Grid->Columns()->Items(I)->SetWidth(80);
+  Grid->STFilter()->SetVisible(true);
+  Grid->STFilter()->SetColor(TColor(0x00D0F0F0));
+  Grid->GridLineParams()->SetHorzEmptySpaceStyle(deshExtendGridWideSpaceEh);
+  Grid->SetFooterRowCount(1);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowSelection});
+  const TColor Even = TColor(0x00E0FFE0);
+  Grid->SetOddRowColor(clWindow);
+  Grid->SetEvenRowColor(Even);
+  Open("where si.id between 12 and 18");
+  const QStringList Open = Unaccepted();
+  const QImage Img = Picture("wide_rows");
+  const Integer LastCol = Grid->ColCount() - 1;
+  const Integer X = Grid->CellRect(LastCol, 0, true).Right + 40;
+  ASSERT_LT(X, Grid->ClientWidth() - 30);
+  auto LineOf = [&](Integer Row, TGridCellBorderTypeEh Border) {
+    bool Ext = false, Vis = false;
+    TColor Color = clNone;
+    Grid->GetCellLineParams(LastCol, Row, Ext, Color, Vis, Border);
+    return Vis ? Rgb(Color) : QColor();
+  };
+  // The filter row.
+  const TRect Filter = Grid->CellRect(LastCol, 1, true);
+  EXPECT_EQ(Img.pixelColor(X, Filter.Top + 3), Rgb(TColor(0x00D0F0F0)));
+  ASSERT_TRUE(LineOf(1, cbtBottomEh).isValid());
+  EXPECT_EQ(Img.pixelColor(X, Filter.Bottom - 1), LineOf(1, cbtBottomEh));
+  // The data rows: the colour the last cell was painted with, the handler's tint included; the current row's
+  // highlight goes on as well.
+  const Integer Top = Grid->TopDataOffset();
+  Integer Tinted = 0, EvenRows = 0;
+  for (Integer Row = Top; Row < Grid->RowCount(); ++Row) {
+    const TRect R = Grid->CellRect(LastCol, Row, true);
+    const QColor Cell = Img.pixelColor(R.Left + 3, R.Top + 2), Space = Img.pixelColor(X, R.Top + 2);
+    EXPECT_EQ(Space, Cell) << Row;
+    if (Row == Grid->Row()) {
+      EXPECT_NE(Space, Rgb(clWindow));
+      continue;
+    }
+    Tinted += Space == Rgb(UnfinishedRowColor);
+    EvenRows += Space == Rgb(Even);
+  }
+  EXPECT_GT(Tinted, 0);
+  EXPECT_GT(EvenRows, 0);
+  (void)Open;
+  // The footer row's top line.
+  const TRect Foot = Grid->CellRect(LastCol, Grid->RowCount(), true);
+  ASSERT_TRUE(LineOf(Grid->RowCount(), cbtTopEh).isValid());
+  EXPECT_EQ(Img.pixelColor(X, Foot.Top), LineOf(Grid->RowCount(), cbtTopEh));
+}
