@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
@@ -976,4 +977,60 @@ TEST_F(DataGridPictureTest, RowsContinueIntoTheSpaceRightOfTheColumns) {
   const TRect Foot = Grid->CellRect(LastCol, Grid->RowCount(), true);
   ASSERT_TRUE(LineOf(Grid->RowCount(), cbtTopEh).isValid());
   EXPECT_EQ(Img.pixelColor(X, Foot.Top), LineOf(Grid->RowCount(), cbtTopEh));
+}
+
+// The search panel's hits: marked in the cell text in the panel's colour (another one for the current cell), with
+// the number of hits in a badge at the cell's top right; the scope and the program's own strings decide what is
+// marked.
+TEST_F(DataGridPictureTest, SearchPanelHitsAndTheirCount) {
+  Grid->SetUseMultiTitle(false);
+  Grid->OnGetCellParams = nullptr;
+  TColumnEh* Id = Grid->Columns()->Items(0);
+  Id->SetAlignment(taLeftJustify);
+  Open("where si.id between 12 and 16");
+  TDBGridSearchPanelEh* SP = Grid->SearchPanel();
+  SP->SetEnabled(true);
+  SP->SetSearchScope(gssEntireGridEh);
+  SP->SetSearchingText("5");
+  Grid->SetSelectedIndex(1);
+  const QColor Hit = Rgb(SP->GetHitHighlightColor()), Current = Rgb(SP->GetCurrentCellHitHighlightColor());
+  struct TCellInk {
+    Integer Marked = 0, Badge = 0;
+  };
+  auto Look = [&](const char* Name) {
+    const QImage Img = Picture(Name);
+    std::map<Integer, TCellInk> Ink;  // per id, in the id column
+    for (Integer I = 0; I < 5; ++I) {
+      const TRect R = Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + I, true);
+      const QColor Mark = Grid->TopDataOffset() + I == Grid->Row() ? Current : Hit;
+      TCellInk& C = Ink[12 + I];
+      for (Integer X = R.Left; X < R.Left + 30; ++X)
+        for (Integer Y = R.Top; Y < R.Bottom; ++Y) C.Marked += Img.pixelColor(X, Y) == Mark;
+      for (Integer X = R.Right - 4; X < R.Right - 1; ++X) C.Badge += Img.pixelColor(X, R.Top + 1) == Mark;
+    }
+    return Ink;
+  };
+  // The first row is current but its cell is not (another column is selected): the usual colour.
+  auto Ink = Look("search_all");
+  for (Integer Id : {12, 13, 14, 15, 16}) {
+    EXPECT_EQ(Ink[Id].Marked > 0, Id == 15) << Id;
+    EXPECT_EQ(Ink[Id].Badge > 0, Id == 15) << Id;
+  }
+  // The current cell takes the other colour.
+  ASSERT_TRUE(Query->Locate("id", 15, {}));
+  Grid->SetSelectedIndex(0);
+  Ink = Look("search_current");
+  EXPECT_GT(Ink[15].Marked, 0);
+  EXPECT_GT(Ink[15].Badge, 0);
+  // Only the selected column is searched: another one shows no marks.
+  SP->SetSearchScope(gssCurrentColumnEh);
+  Grid->SetSelectedIndex(2);
+  Ink = Look("search_column");
+  EXPECT_EQ(Ink[15].Marked, 0);
+  // The program's own strings replace the searched text.
+  SP->OnGetHighlightStrings = [Id](TCustomDBGridEh*, TColumnEh* Column, std::vector<String>& Strings) {
+    if (Column == Id) Strings = {"1"};
+  };
+  Ink = Look("search_strings");
+  for (Integer I : {12, 13, 14, 16}) EXPECT_GT(Ink[I].Marked, 0) << I;
 }
