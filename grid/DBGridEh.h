@@ -1085,6 +1085,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // ---- layout and metrics ----
   // Where the layout measures: the grid's canvas with a window, else the library's screen canvas.
   TCanvas* LayoutCanvas();
+  // The row height the grid font asks for ("Wg" with its margins and the row line).
+  Integer CalcStdDefaultRowHeight();
   Integer CellColWidth(Integer Index) const;
   void SetCellColWidth(Integer Index, Integer Value);
   Integer CellRowHeight(Integer Index) const;
@@ -1361,6 +1363,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void DataSetScrolledBy(Integer Distance) override;
   void DataRecordChanged(TField* Field) override;
   void UpdateScrollBars() override;
+  // A data row the user sized becomes the new height of every data row.
+  void RowHeightsChanged() override;
   void CalcVertScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize) override;
   void ScrollAnchorByDirections(Integer Directions) override;
   void InvalidateEditor() override;
@@ -1570,6 +1574,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void DrawIndicatorAreaCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   virtual void DrawIndicatorDropDownSign(TCanvas* ACanvas, const TRect& ARect);
   virtual void DrawMatchCountBadge(TCanvas* ACanvas, const TRect& ARect, Integer Count);
+  // Marks the search panel's hits in a data cell's text (MarkCurrent: the cell is the current one).
+  virtual void DrawSearchPanelMatches(TColumnEh* Column, const TRect& ARect, TColCellParamsEh* Params, bool WordWrap,
+                                      bool MarkCurrent);
   virtual void DrawIndicatorImage(TCanvas* ACanvas, const TRect& ARect, Integer ImageKind);
   virtual void DrawFilterCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   virtual void DrawRowPanelTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);

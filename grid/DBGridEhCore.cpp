@@ -417,7 +417,6 @@ TCustomDBGridEh::~TCustomDBGridEh() {
   FIndicatorParams = nullptr;
   delete FFooterParams;
   FFooterParams = nullptr;
-  FreeSearchPanelHighlightEh(this);
   FHighlightTextParamsList.reset();
   FInplaceSearchTimer.reset();
   // The columns reach back to the grid's lists while they go: free them before those lists.
@@ -666,6 +665,7 @@ void TCustomDBGridEh::SetFooterRowCount(Integer Value) {
 }
 
 void TCustomDBGridEh::SetRowHeight(Integer Value) {
+  Value = std::max(0, Value);
   if (FNewRowHeight == Value) return;
   FNewRowHeight = Value;
   FDefaultRowChanged = true;
@@ -673,6 +673,7 @@ void TCustomDBGridEh::SetRowHeight(Integer Value) {
 }
 
 void TCustomDBGridEh::SetRowLines(Integer Value) {
+  Value = std::max(0, Value);
   if (FRowLines == Value) return;
   FRowLines = Value;
   FDefaultRowChanged = true;

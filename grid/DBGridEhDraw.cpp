@@ -7,6 +7,7 @@
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/GridLibLangConsts.h"
 
@@ -261,7 +262,8 @@ void TCustomDBGridEh::FillEmptyArea(Integer ACol, Integer ARow, const TRect& ARe
   }
   // The space right of row ARow.
   Integer AreaCol = 0, AreaRow = 0;
-  const TCellAreaTypeEh Area = GetCellAreaType(std::max(0, ColCount() - 1), ARow, AreaCol, AreaRow);
+  const Integer LastCol = std::max(0, ColCount() - 1);
+  const TCellAreaTypeEh Area = GetCellAreaType(LastCol, ARow, AreaCol, AreaRow);
   const TDBGridHorzEmptySpaceStyleEh HS = LP->HorzEmptySpaceStyle();
   if (Area.VertType == vctTitleEh && HS != deshNonEh) {
     TDBGridEhFixedCellStateEh St;
@@ -272,53 +274,96 @@ void TCustomDBGridEh::FillEmptyArea(Integer ACol, Integer ARow, const TRect& ARe
     St.VertLineColor = FTitleParams->GetVertLineColor();
     St.DrawHorzLine = FTitleParams->HorzLines();
     St.Draw3DBorder = FOptionsEh.Contains(dghFixed3D);
+    St.ThemedElementEmpty = St.FillStyle == cfstThemedEh && ActualStyle()->ThemeTitleFillElement() == gtfeSplitButtonEh;
     TRect Inside;
     ActualStyle()->DrawFixedCellBackground(this, C, ARect, true, Inside, TGridDrawState{gdFixed}, St, nullptr);
     return;
   }
-  if (HS == deshExtendGridWideSpaceEh) {
+  if (HS == deshExtendGridWideSpaceEh && Area.VertType != vctTitleEh) {
+    TRect R = ARect;
+    // The last column's cell lines of this row run on through the space.
+    auto ContinueLine = [&](TGridCellBorderTypeEh Border) {
+      bool Ext = true, Vis = false;
+      TColor LineColor = clNone;
+      GetCellLineParams(LastCol, ARow, Ext, LineColor, Vis, Border);
+      if (!Vis || R.IsEmpty()) return;
+      C->Brush()->SetColor(LineColor);
+      if (Border == cbtBottomEh) {
+        C->FillRect(TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom));
+        R.Bottom -= 1;
+      } else if (Border == cbtTopEh) {
+        C->FillRect(TRect(R.Left, R.Top, R.Right, R.Top + 1));
+        R.Top += 1;
+      } else {
+        C->FillRect(TRect(R.Right - 1, R.Top, R.Right, R.Bottom));
+        R.Right -= 1;
+      }
+    };
+    if (Area.VertType == vctSubTitleEh) {
+      ContinueLine(cbtBottomEh);
+      if (ContraColCount() == 0) ContinueLine(cbtRightEh);
+      C->Brush()->SetColor(FSTFilter->GetColor());
+      C->FillRect(R);
+      return;
+    }
     if (Area.VertType == vctFooterEh) {
+      if (ARow == RowCount()) ContinueLine(cbtTopEh);
       TDBGridEhFixedCellStateEh St;
       St.FillStyle = FFooterParams->GetActualFillStyle();
       St.FillColor = FFooterParams->GetColor();
+      St.FontColor = FFooterParams->Font()->Color();
       St.HorzLineColor = FFooterParams->GetHorzLineColor();
+      St.VertLineColor = FFooterParams->GetVertLineColor();
       St.DrawHorzLine = FFooterParams->HorzLines();
       St.Draw3DBorder = FOptionsEh.Contains(dghFooter3D);
       TRect Inside;
-      ActualStyle()->DrawFixedCellBackground(this, C, ARect, true, Inside, TGridDrawState{gdFixed}, St, nullptr);
+      if (!R.IsEmpty())
+        ActualStyle()->DrawFixedCellBackground(this, C, R, true, Inside, TGridDrawState{gdFixed}, St, nullptr);
       return;
     }
     if (Area.VertType == vctDataEh) {
-      TRect R = ARect;
-      bool Ext = true, Vis = false;
-      TColor LineColor = clNone;
-      GetCellLineParams(ColCount() - 1, ARow, Ext, LineColor, Vis, cbtBottomEh);
-      if (Vis) {
-        C->Brush()->SetColor(LineColor);
-        C->FillRect(TRect(R.Left, R.Bottom - 1, R.Right, R.Bottom));
-        R.Bottom -= 1;
-      }
+      ContinueLine(cbtBottomEh);
+      if (ContraColCount() == 0) ContinueLine(cbtRightEh);
       TColor RowColor = Color();
       const Integer DataRow = ARow - TopDataOffset();
       TDataSet* DS = DataLink()->Active() ? DataLink()->DataSet() : nullptr;
-      bool Highlight = false;
-      if (DS && DataRow >= 0 && DataRow < InstantReadRecordCount()) {
+      TGridDrawState RowState;
+      bool Selected = false;
+      TColumnEh* LastColumn = VisibleColumns()->Count() > 0 ? VisibleColumns()->Items(VisibleColumns()->Count() - 1)
+                                                            : nullptr;
+      if (DS && DS->Active() && DataRow >= 0 && DataRow < InstantReadRecordCount()) {
         InstantReadRecordEnter(DataRow);
         auto Leave = ScopeGuard([&] { InstantReadRecordLeave(); });
-        if (OddRowColor() != EvenRowColor() && DS->IsSequenced()) {
+        if (OddRowColor() != EvenRowColor() && (DS->IsSequenced() || (FSumList && FSumList->Active() && FSumList->VirtualRecords()))) {
           const Integer RecNo = DS->RecNo();
           RowColor = (RecNo % 2) != 0 ? OddRowColor() : EvenRowColor();
         }
-        const bool Current = IsCurrentDataRow(DataRow);
-        const bool Selected = DataCellSelected(-1, DS->GetBookmark());
-        if ((Current || Selected) && FOptions.Contains(dgRowSelect) &&
-            (IsFocusedWithin() || FOptions.Contains(dgAlwaysShowSelection)) && Columns()->Count() > 0) {
+        Selected = (IsCurrentDataRow(DataRow) || DataCellSelected(-1, DS->GetBookmark())) &&
+                   FOptions.Contains(dgRowSelect) && (IsFocusedWithin() || FOptions.Contains(dgAlwaysShowSelection));
+        if (Selected) RowState << gdSelected << gdRowSelected;
+        if (Selected && IsFocusedWithin()) RowState << gdFocused;
+        if (LastColumn && OnGetCellParams) {
           TFont F;
-          Highlight = HighlightDataCellColor(Columns()->Count() - 1, DataRow, &F, RowColor,
-                                             TGridDrawState{gdSelected, gdRowSelected});
+          F.Assign(LastColumn->Font());
+          OnGetCellParams(this, LastColumn, &F, RowColor, RowState);
         }
       }
-      (void)Highlight;
+      if (R.IsEmpty()) return;
+      if (Selected && UseThemedSelection(RowState)) {
+        C->Brush()->SetColor(RowColor);
+        C->FillRect(R);
+        // Drawn from a little left of the space, so the element's rounded edge joins the last cell.
+        TRect Sel = R;
+        Sel.Left -= 10;
+        HRGN Saved = SelectClipRectEh(C, R);
+        DrawCellThemedSelection(LastCol, ARow, Sel, RowState);
+        RestoreClipRegionEh(C, Saved);
+        return;
+      }
+      if (Selected && LastColumn) {
+        TFont F;
+        HighlightDataCellColor(LastColumn->Index(), DataRow, String(), RowState, RowColor, &F);
+      }
       C->Brush()->SetColor(RowColor);
       C->FillRect(R);
       return;

@@ -5,6 +5,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhToolCtrls.h"
 
 namespace {
 bool IsTextType(TAxisBarEhType T) {
@@ -271,7 +272,17 @@ void TCustomDBGridEh::DefaultDrawColumnDataCell(const TGridCoord& Cell, const TG
   }
   DrawColumnDataCellBackground(Cell, AreaCell, Column, FillRect, Params);
   if (!Params->FBlankCell && FDefaultDrawing && FillRect.Left < FillRect.Right) {
-    TInCellPlaceBoxEh* Box = GetCellPlaceBox(Cell.X, Cell.Y);
+    // In row-panel mode all columns share one grid cell, whose place box is laid out for the whole record; each
+    // column lays out its own rectangle instead.
+    TInCellPlaceBoxEh OwnBox;
+    TInCellPlaceBoxEh* Box = nullptr;
+    if (RowPanelActive()) {
+      FillCellPlaceBox(Cell.X, Cell.Y, &OwnBox, Column,
+                       TRect(0, 0, Params->FCellRect.Width(), Params->FCellRect.Height()));
+      Box = &OwnBox;
+    } else {
+      Box = GetCellPlaceBox(Cell.X, Cell.Y);
+    }
     if (!Box || Box->ChildCount() == 0) {
       DrawColumnDataCellMainContent(Cell, AreaCell, Column, FillRect, Params);
     } else {
@@ -409,11 +420,13 @@ void TCustomDBGridEh::DrawColumnDataCellMainContent(const TGridCoord& Cell, cons
   if (AreaRect.IsEmpty()) return;
   TCustomDBAxisGridEh::DrawDataCellContent(Cell, AreaCell, TRect(0, 0, AreaRect.Width(), AreaRect.Height()), Params,
                                            AreaRect, Column);
-  TObjectListEh* L = HighlightTextParamsList();
-  if (!L || L->Count() == 0 || !IsTextType(Column->GetBarType())) return;
+  if (!IsTextType(Column->GetBarType())) return;
   TRect R = AreaRect;
   if (Column->ImageList() && Column->ShowImageAndText()) R.Left += Column->ImageList()->Width() + 5;
   const bool Wrap = Column->WordWrap() && Column->CurLineWordWrap(R.Height());
+  DrawSearchPanelMatches(Column, R, Params, Wrap, Cell.Y == Row() && AreaCell.X == SelectedIndex());
+  TObjectListEh* L = HighlightTextParamsList();
+  if (!L || L->Count() == 0) return;
   for (Integer I = 0; I < L->Count(); ++I) {
     auto* H = dynamic_cast<TGridHighlightTextParamsEh*>(L->Items(I));
     if (!H || H->Text.isEmpty() ||
@@ -424,6 +437,35 @@ void TCustomDBGridEh::DrawColumnDataCellMainContent(const TGridCoord& Cell, cons
                                  Params->FAlignment, Wrap, Column->Layout() == tlCenter, Params->FXFrameOffs,
                                  Params->FYFrameOffs, Hidden);
   }
+}
+
+void TCustomDBGridEh::DrawSearchPanelMatches(TColumnEh* Column, const TRect& ARect, TColCellParamsEh* Params,
+                                             bool WordWrap, bool MarkCurrent) {
+  TDBGridSearchPanelEh* SP = FSearchPanel;
+  if (!SP || !SP->Enabled() || SP->SearchingText().isEmpty() || Params->FText.isEmpty()) return;
+  std::vector<String> Strings;
+  if (SP->OnGetHighlightStrings)
+    SP->OnGetHighlightStrings(this, Column, Strings);
+  else if (SP->SearchScope() == gssEntireGridEh || Column->Index() == SelectedIndex())
+    Strings.push_back(SP->SearchingText());
+  const TColor MarkColor = MarkCurrent ? SP->GetCurrentCellHitHighlightColor() : SP->GetHitHighlightColor();
+  Integer Marks = 0;
+  for (const String& S : Strings) {
+    std::vector<Integer> Hits;
+    if (S.isEmpty() ||
+        !FindAllTextPosEh(Params->FText, S, Hits, SP->CellBeginsWithMode(), SP->WholeWords(), !SP->CaseSensitive()))
+      continue;
+    Integer Hidden = 0;
+    DrawHighlightedTextMatchesEh(Canvas(), ARect, Params->FText, S, SP->CellBeginsWithMode(), SP->WholeWords(),
+                                 !SP->CaseSensitive(), MarkColor, Params->FAlignment, WordWrap,
+                                 Column->Layout() == tlCenter, Params->FXFrameOffs, Params->FYFrameOffs, Hidden);
+    Marks += Integer(Hits.size());
+  }
+  if (Marks == 0 || WordWrap) return;
+  const TColor Back = Canvas()->Brush()->Color();
+  Canvas()->Brush()->SetColor(MarkColor);
+  DrawMatchCountBadge(Canvas(), ARect, Marks);
+  Canvas()->Brush()->SetColor(Back);
 }
 
 // A value is hidden when the previous visible data row shows the same text.

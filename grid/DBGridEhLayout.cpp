@@ -28,6 +28,39 @@ Integer RoundEven(double V) { return Integer(std::nearbyint(V)); }
 
 TCanvas* TCustomDBGridEh::LayoutCanvas() { return HandleAllocated() ? Canvas() : GetScreenCanvasEh(); }
 
+Integer TCustomDBGridEh::CalcStdDefaultRowHeight() {
+  TCanvas* C = LayoutCanvas();
+  TFont Saved;
+  Saved.Assign(C->Font());
+  C->Font()->Assign(Font());
+  const Integer H = C->TextHeight("Wg") + 3 + (Flat() ? 1 : 0) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+  C->Font()->Assign(&Saved);
+  return H;
+}
+
+void TCustomDBGridEh::RowHeightsChanged() {
+  // Only a height the user dragged is taken over: the layout's own settings of the row heights must not feed back
+  // into RowHeight (each pass would add the line width once more).
+  // The new RowHeight lays the rows out again, which reports every row's height while the sizing state lasts.
+  static bool Applying = false;
+  if (!Applying && !FOptionsEh.Contains(dghAutoFitRowHeight) && !OnGetRowHeight && GridState() == gsRowSizingEh &&
+      !ComponentState().Contains(csLoading)) {
+    Applying = true;
+    auto Done = ScopeGuard([] { Applying = false; });
+    const Integer Std = FStdDefaultRowHeight + GetHorzLineWidth();
+    for (Integer R = TopDataOffset(); R < RowCount(); ++R) {
+      if (RowHeights(R) == Std) continue;
+      FDefaultRowChanged = true;
+      FRowLines = 0;
+      SetRowHeight(std::max(0, CellRowHeight(R)));
+      UpdateScrollBars();
+      break;
+    }
+  }
+  TCustomDBAxisGridEh::RowHeightsChanged();
+  if (UseMemTableViewScroll()) UpdateScrollBars();
+}
+
 // ---- width conventions ----------------------------------------------------------------------------------------
 Integer TCustomDBGridEh::CellColWidth(Integer Index) const {
   Integer W = ColWidths(Index);

@@ -38,53 +38,7 @@ const TShortCut DefaultSearchShortCut = ShortCut(Word('F'), TShiftState{ssCtrl})
 
 String BoolText(bool Value) { return Value ? "True" : "False"; }
 
-// The marks the grid's cell painting draws over the searched text, one entry of the grid's highlight list.
-class TSearchPanelHighlightEh : public TGridHighlightTextParamsEh {};
-
-void SyncSearchHighlight(TCustomDBGridEh* Grid) {
-  TObjectListEh* L = Grid->HighlightTextParamsList();
-  TDBGridSearchPanelEh* SP = Grid->SearchPanel();
-  if (!L || !SP) return;
-  TSearchPanelHighlightEh* H = nullptr;
-  for (Integer I = 0; I < L->Count() && !H; ++I) H = dynamic_cast<TSearchPanelHighlightEh*>(L->Items(I));
-  // A check of the program's own decides what matches; the marks would not follow it.
-  if (!SP->Enabled() || SP->SearchingText().isEmpty() || SP->OnCheckCellHitSearch) {
-    if (H) {
-      L->Remove(H);
-      delete H;
-    }
-    return;
-  }
-  if (!H) {
-    H = new TSearchPanelHighlightEh;
-    L->Add(H);
-  }
-  H->Text = SP->SearchingText();
-  H->CaseInsensitivity = !SP->CaseSensitive();
-  H->WholeWords = SP->WholeWords();
-  H->StartOnly = SP->CellBeginsWithMode();
-  H->Color = SP->GetHitHighlightColor();
-  H->ColumnsList.clear();
-  if (SP->SearchScope() == gssCurrentColumnEh) {
-    if (Grid->SelectedIndex() >= 0 && Grid->SelectedIndex() < Grid->Columns()->Count())
-      H->ColumnsList.push_back(Grid->Columns()->Items(Grid->SelectedIndex()));
-  } else {
-    for (Integer I = 0; I < Grid->VisibleColumns()->Count(); ++I)
-      H->ColumnsList.push_back(Grid->VisibleColumns()->Items(I));
-  }
-}
-
 }  // namespace
-
-void FreeSearchPanelHighlightEh(TCustomDBGridEh* Grid) {
-  TObjectListEh* L = Grid->HighlightTextParamsList();
-  if (!L) return;
-  for (Integer I = L->Count() - 1; I >= 0; --I)
-    if (auto* H = dynamic_cast<TSearchPanelHighlightEh*>(L->Items(I))) {
-      L->Remove(H);
-      delete H;
-    }
-}
 
 // ==== settings =================================================================================================
 
@@ -164,7 +118,6 @@ bool TDBGridSearchPanelEh::IsShortCutStored() { return FShortCut != DefaultSearc
 
 void TDBGridSearchPanelEh::Repaint() {
   if (FGrid->ComponentState().Contains(csDestroying)) return;
-  SyncSearchHighlight(FGrid);
   FGrid->Invalidate();
 }
 
@@ -760,7 +713,6 @@ void TDBGridSearchPanelControlEh::FindEditorUserChanged() {
     if (FilterEnabled() && FilterOnTyping()) ClearSearchFilter();
     UpdateFoundInfo();
   }
-  SyncSearchHighlight(FGrid);
   FGrid->Invalidate();
 }
 

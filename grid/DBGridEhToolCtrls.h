@@ -268,9 +268,6 @@ using TGridSearchEditKeyPressEventEh =
     std::function<void(TCustomDBGridEh* Grid, TDBGridSearchPanelTextEditEh* SearchEdit, Char& Key)>;
 
 // The persistent settings of a grid's search panel, the text searched and the find and filter commands.
-// Frees the search panel's entry of the grid's highlight list, which does not own its entries (the grid calls it
-// as it goes).
-void FreeSearchPanelHighlightEh(TCustomDBGridEh* Grid);
 
 class TDBGridSearchPanelEh : public TComponent {
   DECLARE_CLASS(TDBGridSearchPanelEh, TComponent)

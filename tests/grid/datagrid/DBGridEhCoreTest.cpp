@@ -954,6 +954,37 @@ TEST_F(DBGridEhDbTest, UserSizedColumnsWriteTheirWidthsBack) {
   EXPECT_GE(Fired, 2);
 }
 
+// A data row the user drags higher on the indicator becomes the height of every data row; the program's own
+// values are kept from going negative, and the layout's own row settings never feed back into RowHeight.
+TEST_F(DBGridEhDbTest, RowSizedByTheUserSetsEveryRowsHeight) {
+  Bind();
+  const Integer Wg = TextHeight(Grid->Font());
+  EXPECT_EQ(Grid->CalcStdDefaultRowHeight(), Wg + 3 + 1);
+  Grid->SetRowSizingAllowed(true);
+  Driver->ProcessEvents(5);
+  const Integer Top = Grid->TopDataOffset();
+  const Integer Old = Grid->RowHeights(Top);
+  const TRect R = Grid->CellRect(0, Top, false);
+  const TPoint Edge(R.Left + 5, R.Top + Old - 1);
+  Driver->MouseMove(Grid, Edge);
+  Driver->MouseDown(Grid, Edge);
+  Driver->MouseMove(Grid, TPoint(Edge.X, Edge.Y + 12));
+  Driver->MouseUp(Grid, TPoint(Edge.X, Edge.Y + 12));
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(Grid->RowLines(), 0);
+  EXPECT_EQ(Grid->RowHeight(), Old + 12 - 1);
+  for (Integer Row = Top; Row < Grid->RowCount(); ++Row) EXPECT_EQ(Grid->RowHeights(Row), Old + 12) << Row;
+  // Laid out again, the height stays where the user left it.
+  Grid->SetFooterRowCount(1);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->RowHeight(), Old + 12 - 1);
+  Grid->SetRowHeight(-5);
+  Grid->SetRowLines(-2);
+  EXPECT_EQ(Grid->RowHeight(), 0);
+  EXPECT_EQ(Grid->RowLines(), 0);
+  EXPECT_EQ(Grid->RowHeights(Top), Old);
+}
+
 }  // namespace
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
@@ -14,7 +15,9 @@
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhImages.h"
+#include "grid/DBGridEhToolCtrls.h"
 #include "grid/GridLibLangConsts.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
@@ -897,3 +900,137 @@ TEST(AxisGridFlatFrame, FlatCellFrameDrawsItsLines) {
 }
 
 }  // namespace
+
+// In row-panel mode every column writes its value inside its own rectangle of the record's cell, right-aligned
+// numbers at that rectangle's right edge (not at the right edge of the whole record).
+TEST_F(DataGridPictureTest, RowPanelWritesEachValueInItsOwnRectangle) {
+  Grid->SetUseMultiTitle(false);
+  Grid->OnGetCellParams = nullptr;
+  for (Integer I = 0; I < 3; ++I) Grid->Columns()->Items(I)->SetWidth(80);
+  Open("where si.id between 12 and 16");
+  Grid->RowPanel()->SetActive(true);
+  const QImage Img = Picture("row_panel_numbers");
+  const TRect Rec = Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + 1, true);
+  for (Integer I = 0; I < 3; ++I) {
+    TColumnEh* C = Grid->Columns()->Items(I);
+    ASSERT_EQ(C->Alignment(), taRightJustify);
+    const auto& P = C->RowPlacement();
+    Integer Right = 0, Left = 0;
+    for (Integer X = Rec.Left + P.DataCellLeft + 1; X < Rec.Left + P.DataCellLeft + P.DataCellWidth - 1; ++X)
+      for (Integer Y = Rec.Top + P.Top + 1; Y < Rec.Top + P.Top + P.Height - 1; ++Y)
+        if (Img.pixelColor(X, Y).lightness() < 120) ++(X >= Rec.Left + P.DataCellLeft + P.DataCellWidth / 2 ? Right : Left);
+    EXPECT_GT(Right, 10) << I;
+    EXPECT_EQ(Left, 0) << I;
+  }
+}
+
+// With the grid-wide empty-space style, the rows continue to the right edge: the filter row in its colour with its
+// bottom line, data rows in their odd/even or handler-given colours, the selected row's highlight, and the first
+// footer row's top line.
+TEST_F(DataGridPictureTest, RowsContinueIntoTheSpaceRightOfTheColumns) {
+  Grid->SetUseMultiTitle(false);
+  for (Integer I = 0; I < 3; ++I) Grid->Columns()->Items(I)->SetWidth(80);
+  Grid->STFilter()->SetVisible(true);
+  Grid->STFilter()->SetColor(TColor(0x00D0F0F0));
+  Grid->GridLineParams()->SetHorzEmptySpaceStyle(deshExtendGridWideSpaceEh);
+  Grid->SetFooterRowCount(1);
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgRowSelect, dgAlwaysShowSelection});
+  const TColor Even = TColor(0x00E0FFE0);
+  Grid->SetOddRowColor(clWindow);
+  Grid->SetEvenRowColor(Even);
+  Open("where si.id between 12 and 18");
+  const QStringList Open = Unaccepted();
+  const QImage Img = Picture("wide_rows");
+  const Integer LastCol = Grid->ColCount() - 1;
+  const Integer X = Grid->CellRect(LastCol, 0, true).Right + 40;
+  ASSERT_LT(X, Grid->ClientWidth() - 30);
+  auto LineOf = [&](Integer Row, TGridCellBorderTypeEh Border) {
+    bool Ext = false, Vis = false;
+    TColor Color = clNone;
+    Grid->GetCellLineParams(LastCol, Row, Ext, Color, Vis, Border);
+    return Vis ? Rgb(Color) : QColor();
+  };
+  // The filter row.
+  const TRect Filter = Grid->CellRect(LastCol, 1, true);
+  EXPECT_EQ(Img.pixelColor(X, Filter.Top + 3), Rgb(TColor(0x00D0F0F0)));
+  ASSERT_TRUE(LineOf(1, cbtBottomEh).isValid());
+  EXPECT_EQ(Img.pixelColor(X, Filter.Bottom - 1), LineOf(1, cbtBottomEh));
+  // The data rows: the colour the last cell was painted with, the handler's tint included; the current row's
+  // highlight goes on as well.
+  const Integer Top = Grid->TopDataOffset();
+  Integer Tinted = 0, EvenRows = 0;
+  for (Integer Row = Top; Row < Grid->RowCount(); ++Row) {
+    const TRect R = Grid->CellRect(LastCol, Row, true);
+    const QColor Cell = Img.pixelColor(R.Left + 3, R.Top + 2), Space = Img.pixelColor(X, R.Top + 2);
+    EXPECT_EQ(Space, Cell) << Row;
+    if (Row == Grid->Row()) {
+      EXPECT_NE(Space, Rgb(clWindow));
+      continue;
+    }
+    Tinted += Space == Rgb(UnfinishedRowColor);
+    EvenRows += Space == Rgb(Even);
+  }
+  EXPECT_GT(Tinted, 0);
+  EXPECT_GT(EvenRows, 0);
+  (void)Open;
+  // The footer row's top line.
+  const TRect Foot = Grid->CellRect(LastCol, Grid->RowCount(), true);
+  ASSERT_TRUE(LineOf(Grid->RowCount(), cbtTopEh).isValid());
+  EXPECT_EQ(Img.pixelColor(X, Foot.Top), LineOf(Grid->RowCount(), cbtTopEh));
+}
+
+// The search panel's hits: marked in the cell text in the panel's colour (another one for the current cell), with
+// the number of hits in a badge at the cell's top right; the scope and the program's own strings decide what is
+// marked.
+TEST_F(DataGridPictureTest, SearchPanelHitsAndTheirCount) {
+  Grid->SetUseMultiTitle(false);
+  Grid->OnGetCellParams = nullptr;
+  TColumnEh* Id = Grid->Columns()->Items(0);
+  Id->SetAlignment(taLeftJustify);
+  Open("where si.id between 12 and 16");
+  TDBGridSearchPanelEh* SP = Grid->SearchPanel();
+  SP->SetEnabled(true);
+  SP->SetSearchScope(gssEntireGridEh);
+  SP->SetSearchingText("5");
+  Grid->SetSelectedIndex(1);
+  const QColor Hit = Rgb(SP->GetHitHighlightColor()), Current = Rgb(SP->GetCurrentCellHitHighlightColor());
+  struct TCellInk {
+    Integer Marked = 0, Badge = 0;
+  };
+  auto Look = [&](const char* Name) {
+    const QImage Img = Picture(Name);
+    std::map<Integer, TCellInk> Ink;  // per id, in the id column
+    for (Integer I = 0; I < 5; ++I) {
+      const TRect R = Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + I, true);
+      const QColor Mark = Grid->TopDataOffset() + I == Grid->Row() ? Current : Hit;
+      TCellInk& C = Ink[12 + I];
+      for (Integer X = R.Left; X < R.Left + 30; ++X)
+        for (Integer Y = R.Top; Y < R.Bottom; ++Y) C.Marked += Img.pixelColor(X, Y) == Mark;
+      for (Integer X = R.Right - 4; X < R.Right - 1; ++X) C.Badge += Img.pixelColor(X, R.Top + 1) == Mark;
+    }
+    return Ink;
+  };
+  // The first row is current but its cell is not (another column is selected): the usual colour.
+  auto Ink = Look("search_all");
+  for (Integer Id : {12, 13, 14, 15, 16}) {
+    EXPECT_EQ(Ink[Id].Marked > 0, Id == 15) << Id;
+    EXPECT_EQ(Ink[Id].Badge > 0, Id == 15) << Id;
+  }
+  // The current cell takes the other colour.
+  ASSERT_TRUE(Query->Locate("id", 15, {}));
+  Grid->SetSelectedIndex(0);
+  Ink = Look("search_current");
+  EXPECT_GT(Ink[15].Marked, 0);
+  EXPECT_GT(Ink[15].Badge, 0);
+  // Only the selected column is searched: another one shows no marks.
+  SP->SetSearchScope(gssCurrentColumnEh);
+  Grid->SetSelectedIndex(2);
+  Ink = Look("search_column");
+  EXPECT_EQ(Ink[15].Marked, 0);
+  // The program's own strings replace the searched text.
+  SP->OnGetHighlightStrings = [Id](TCustomDBGridEh*, TColumnEh* Column, std::vector<String>& Strings) {
+    if (Column == Id) Strings = {"1"};
+  };
+  Ink = Look("search_strings");
+  for (Integer I : {12, 13, 14, 16}) EXPECT_GT(Ink[I].Marked, 0) << I;
+}
