@@ -1279,7 +1279,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual bool ScrollBarPanel();
   virtual void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell, const TCellAreaTypeEh& CellAreaType,
                                   TColumnEh* AColumn);
-  virtual void CenterCurRowInView() {}
+  virtual void CenterCurRowInView();
   virtual void CheckCellHitSearchPanelText(const String& Text, bool& Accept);
   virtual void ClearSortMarkers();
   virtual void DefaultApplyFilter();
@@ -1646,6 +1646,21 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   std::vector<char> FCheckedDuplicates;
   std::vector<Integer> FInstantReadStack;
   // ---- end of Drawing ----
+
+  // ---- view-scroll mode (grid/DBGridEhScroll.cpp) ----
+  // The in-memory table whose view rows are the grid's data rows, or nil when the grid shows the link's buffer.
+  IMemTableEh* ViewScrollMemTable();
+  // The current record's data row, in either mode (while a row is read, the row the reading started from).
+  Integer CurDataRow();
+  // The number of records the data rows show: the table's view rows, or the records of the link's buffer.
+  Integer ShownRecordCount();
+  // Receiver of the table's view events: keeps the grid's rows in step without reloading.
+  void MTViewDataEvent(Integer RecNum, TMTViewEventTypeEh EventType, Integer OldRecNum);
+  bool BookmarkInVisibleView(const TBookmark& Bookmark);
+  void UpdateViewEventReceiver();
+  std::unique_ptr<TComponent> FViewEventReceiver;
+  TDataSet* FViewEventDataSet = nullptr;
+  // ---- end of view-scroll mode ----
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
