@@ -1284,15 +1284,14 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void ClearSortMarkers();
   virtual void DefaultApplyFilter();
   virtual void DefaultApplySorting();
-  virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu) { (void)PopupMenu; }
+  virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+  void BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
   virtual void DefaultCheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
   virtual void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultFillSTFilterListValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
-                                              Integer X, Integer Y) {
-    (void)Cell, (void)Button, (void)Shift, (void)X, (void)Y;
-  }
+                                              Integer X, Integer Y);
   virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell,
                                           const TCellAreaTypeEh& CellAreaType, TColumnEh* AColumn);
   // Layout persistence (DBGridEhLayoutStore.cpp): the settings tree.
@@ -1897,6 +1896,10 @@ using TDBGridEhCenterLocateTextEvent =
                        TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange)>;
 using TDBGridEhCenterBuildMenuEvent = std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
 
+// The built-in items of the indicator title's menu.
+enum TDBGridEhStyleIndicatorTitleMenuEh { itmVisibleColumnsEh, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
+using TDBGridEhStyleIndicatorTitleMenusEh = TSet<TDBGridEhStyleIndicatorTitleMenuEh, 8>;
+
 class TDBGridEhCenter : public TPersistent {
   DECLARE_CLASS(TDBGridEhCenter, TPersistent)
  public:
@@ -1990,6 +1993,24 @@ class TDBGridEhCenter : public TPersistent {
   bool FPreferEditFormatForNumberFields = false;
   bool FUseExtendedScrollingForMemTable = true;
   bool FTryUseViewScroll = true;
+
+ public:
+  // Which built-in items the indicator title's menu shows (all by default).
+  TDBGridEhStyleIndicatorTitleMenusEh IndicatorTitleMenus() const { return FIndicatorTitleMenus; }
+  void SetIndicatorTitleMenus(TDBGridEhStyleIndicatorTitleMenusEh Value) { FIndicatorTitleMenus = Value; }
+  // The click of a visible-columns item: shows or hides its column.
+  virtual void MenuVisibleColumnClick(TObject* Sender);
+
+ private:
+  TDBGridEhStyleIndicatorTitleMenusEh FIndicatorTitleMenus{itmVisibleColumnsEh, itmCut, itmCopy,
+                                                           itmPaste,           itmDelete, itmSelectAll};
+};
+
+// A visible-columns item of the indicator title's menu: the column it stands for.
+class TColumnEhMenuItem : public TMenuItemEh {
+ public:
+  using TMenuItemEh::TMenuItemEh;
+  TColumnEh* Column = nullptr;
 };
 
 // The shared centre (made on first use); SetDBGridEhCenter puts another in its place and returns the old one.

@@ -791,6 +791,10 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
       FDBGridEhState = dgsNormal;
   }
   FTracking = FDataTracking = FIndicatorPressed = false;
+  if (FIndicatorTitle && FIndicatorTitle->Down()) {
+    FIndicatorTitle->SetDown(false);
+    InvalidateCell(0, 0);
+  }
   TColumnEh* Down = FDBGridEhState == dgsTitleDown ? FTitleDownColumn : nullptr;
   const Integer DownIndex = FTitleDownIndex;
   const TShiftState DownShift = FTitleDownShift;

@@ -55,7 +55,9 @@ IMemTableEh* TCustomDBGridEh::ViewScrollMemTable() {
   if (FDestroying || !DataLink() || !DataLink()->Active() || !TryUseMemTableInt()) return nullptr;
   TDBGridEhCenter* C = ActualCenter();
   if (!C || !C->TryUseViewScroll()) return nullptr;
-  return dynamic_cast<IMemTableEh*>(DataLink()->DataSet());
+  auto* MT = dynamic_cast<IMemTableEh*>(DataLink()->DataSet());
+  // A table shown as a tree keeps the link's buffer: its node elements read the buffer's record.
+  return MT && !MT->ViewIsTreeList() ? MT : nullptr;
 }
 
 bool TCustomDBGridEh::UseMemTableViewScroll() { return ViewScrollMemTable() != nullptr; }

@@ -1065,3 +1065,64 @@ TEST_F(DBGridEhInputTest, InMemoryTableRowsAreGridRows) {
   EXPECT_EQ(Grid->Row() - Grid->TopRow(), Grid->VisibleDataRowCount() / 2);
   EXPECT_EQ(MemId(), 152);
 }
+
+TEST_F(DBGridEhInputTest, IndicatorTitleMenuOffersColumnsAndEditCommands) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Grid->SetEditActions(TGridEditActionsEh{geaCopyEh, geaSelectAllEh});
+  Grid->IndicatorTitle()->SetTitleButton(true);
+  Driver->ProcessEvents(5);
+  const TPoint Corner = Grid->CellRect(0, 0, false).CenterPoint();
+  // The captions (and enabled states) of the menu the press on the indicator title pops up.
+  QStringList Seen;
+  TPopupMenu* Shown = nullptr;
+  auto WatchMenu = [&] {
+    Driver->WhileModal([&] {
+      auto* M = static_cast<TPopupMenu*>(Screen->FindComponent("DBGridEhIndicatorTitlePopupMenu"));
+      if (!M || !M->IsOpen()) return;
+      Shown = M;
+      for (Integer I = 0; I < M->Items()->Count(); ++I)
+        Seen << M->Items()->Items(I)->Caption() + (M->Items()->Items(I)->Enabled() ? "" : " (off)");
+      M->CloseMenu();
+    });
+  };
+  WatchMenu();
+  Driver->ClickAt(Grid, Corner);
+  Driver->ProcessEvents(5);
+  ASSERT_NE(Shown, nullptr);
+  EXPECT_EQ(Seen, (QStringList{"Видимые столбцы", "Вырезать (off)", "Копировать", "Вставить (off)", "Удалить (off)",
+                               "Выбрать все"}));
+  EXPECT_FALSE(Grid->IndicatorTitle()->Down());
+  // One checked item per column; a click hides or shows the column, but the last visible column stays.
+  TMenuItem* Columns = Shown->Items()->Items(0);
+  ASSERT_EQ(Columns->Count(), 3);
+  EXPECT_EQ(Columns->Items(1)->Caption(), "name");
+  for (Integer I = 0; I < 3; ++I) EXPECT_TRUE(Columns->Items(I)->Checked());
+  Columns->Items(1)->Click();
+  EXPECT_FALSE(Grid->Columns()->Items(1)->Visible());
+  EXPECT_FALSE(Columns->Items(1)->Checked());
+  Columns->Items(0)->Click();
+  Columns->Items(2)->Click();
+  EXPECT_TRUE(Grid->Columns()->Items(2)->Visible());
+  EXPECT_EQ(Grid->VisibleColumns()->Count(), 1);
+  Columns->Items(0)->Click();
+  Columns->Items(1)->Click();
+  EXPECT_EQ(Grid->VisibleColumns()->Count(), 3);
+  // A command item acts on its grid.
+  Shown->Items()->Items(5)->Click();
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
+  // Left out of the centre's set, an item is not offered.
+  Grid->ActualCenter()->SetIndicatorTitleMenus(TDBGridEhStyleIndicatorTitleMenusEh{itmCopy});
+  auto Back = ScopeGuard([&] { Grid->ActualCenter()->SetIndicatorTitleMenus({itmVisibleColumnsEh, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll}); });
+  Seen.clear();
+  WatchMenu();
+  Driver->ClickAt(Grid, Corner);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Seen, QStringList{"Копировать"});
+  // Without the title button the press selects everything, and the next one clears the selection.
+  Grid->IndicatorTitle()->SetTitleButton(false);
+  Grid->Selection()->Clear();
+  Driver->ClickAt(Grid, Corner);
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
+  Driver->ClickAt(Grid, Corner);
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
+}
