@@ -1478,6 +1478,9 @@ void TDBAxisGridInplaceEdit::UpdateMRUList() {
     CloseMRUList(false);
     return;
   }
+  // The list box keeps its items as they are added: a sorted list is put in order here.
+  if (L->Sorted())
+    if (auto* SL = dynamic_cast<TStringList*>(L->Items())) SL->Sort();
   const Integer Count = L->Items()->Count();
   L->SetItemHeight(L->GetTextHeight());
   const TRect E = GetCoreControlRect();

@@ -1284,20 +1284,19 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual bool ScrollBarPanel();
   virtual void BuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell, const TCellAreaTypeEh& CellAreaType,
                                   TColumnEh* AColumn);
-  virtual void CenterCurRowInView() {}
+  virtual void CenterCurRowInView();
   virtual void CheckCellHitSearchPanelText(const String& Text, bool& Accept);
   virtual void ClearSortMarkers();
   virtual void DefaultApplyFilter();
   virtual void DefaultApplySorting();
-  virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu) { (void)PopupMenu; }
+  virtual void DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
+  void BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu);
   virtual void DefaultCheckCellHitSearchPanelData(TColumnEh* Column, bool& Accept);
   virtual void DefaultFillSTFilterListCommandValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultFillSTFilterListDataValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultFillSTFilterListValues(TColumnEh* Column, TStrings* Items);
   virtual void DefaultIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift,
-                                              Integer X, Integer Y) {
-    (void)Cell, (void)Button, (void)Shift, (void)X, (void)Y;
-  }
+                                              Integer X, Integer Y);
   virtual void InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TGridCoord& Cell,
                                           const TCellAreaTypeEh& CellAreaType, TColumnEh* AColumn);
   // Layout persistence (DBGridEhLayoutStore.cpp): the settings tree.
@@ -1657,6 +1656,21 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   std::vector<Integer> FInstantReadStack;
   // ---- end of Drawing ----
 
+  // ---- view-scroll mode (grid/DBGridEhScroll.cpp) ----
+  // The in-memory table whose view rows are the grid's data rows, or nil when the grid shows the link's buffer.
+  IMemTableEh* ViewScrollMemTable();
+  // The current record's data row, in either mode (while a row is read, the row the reading started from).
+  Integer CurDataRow();
+  // The number of records the data rows show: the table's view rows, or the records of the link's buffer.
+  Integer ShownRecordCount();
+  // Receiver of the table's view events: keeps the grid's rows in step without reloading.
+  void MTViewDataEvent(Integer RecNum, TMTViewEventTypeEh EventType, Integer OldRecNum);
+  bool BookmarkInVisibleView(const TBookmark& Bookmark);
+  void UpdateViewEventReceiver();
+  std::unique_ptr<TComponent> FViewEventReceiver;
+  TDataSet* FViewEventDataSet = nullptr;
+  // ---- end of view-scroll mode ----
+
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void DefineProperties(TFiler* Filer) override;
@@ -1892,6 +1906,10 @@ using TDBGridEhCenterLocateTextEvent =
                        TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange)>;
 using TDBGridEhCenterBuildMenuEvent = std::function<void(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu)>;
 
+// The built-in items of the indicator title's menu.
+enum TDBGridEhStyleIndicatorTitleMenuEh { itmVisibleColumnsEh, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll };
+using TDBGridEhStyleIndicatorTitleMenusEh = TSet<TDBGridEhStyleIndicatorTitleMenuEh, 8>;
+
 class TDBGridEhCenter : public TPersistent {
   DECLARE_CLASS(TDBGridEhCenter, TPersistent)
  public:
@@ -1985,6 +2003,24 @@ class TDBGridEhCenter : public TPersistent {
   bool FPreferEditFormatForNumberFields = false;
   bool FUseExtendedScrollingForMemTable = true;
   bool FTryUseViewScroll = true;
+
+ public:
+  // Which built-in items the indicator title's menu shows (all by default).
+  TDBGridEhStyleIndicatorTitleMenusEh IndicatorTitleMenus() const { return FIndicatorTitleMenus; }
+  void SetIndicatorTitleMenus(TDBGridEhStyleIndicatorTitleMenusEh Value) { FIndicatorTitleMenus = Value; }
+  // The click of a visible-columns item: shows or hides its column.
+  virtual void MenuVisibleColumnClick(TObject* Sender);
+
+ private:
+  TDBGridEhStyleIndicatorTitleMenusEh FIndicatorTitleMenus{itmVisibleColumnsEh, itmCut, itmCopy,
+                                                           itmPaste,           itmDelete, itmSelectAll};
+};
+
+// A visible-columns item of the indicator title's menu: the column it stands for.
+class TColumnEhMenuItem : public TMenuItemEh {
+ public:
+  using TMenuItemEh::TMenuItemEh;
+  TColumnEh* Column = nullptr;
 };
 
 // The shared centre (made on first use); SetDBGridEhCenter puts another in its place and returns the old one.

@@ -169,10 +169,6 @@ void TDBGridEhCenter::BuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*
     DefaultBuildIndicatorTitleMenu(Grid, PopupMenu);
 }
 
-void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu) {
-  Grid->DefaultBuildIndicatorTitleMenu(PopupMenu);
-}
-
 void TDBGridEhCenter::CellMouseClick(TCustomDBGridEh* Grid, const TGridCoord& Cell, TMouseButton Button,
                                      TShiftState Shift, Integer X, Integer Y) {
   bool Processed = false;

@@ -101,14 +101,26 @@ TGridRect TBookmarkListEh::SelectionToGridRect() {
   if (!FGrid || !FGrid->DataLink()->Active() || Count() == 0) return R;
   TGridDataLinkEh* L = FGrid->DataLink();
   TDataSet* DS = L->DataSet();
-  const Integer Old = L->ActiveRecord();
-  auto Back = ScopeGuard([&] { L->SetActiveRecord(Old); });
   Integer First = -1, Last = -1;
-  for (Integer I = 0; I < L->RecordCount(); ++I) {
-    L->SetActiveRecord(I);
-    if (IndexOf(DS->Bookmark()) >= 0) {
-      if (First < 0) First = I;
-      Last = I;
+  if (FGrid->ViewScrollMemTable() && !FGrid->GroupingRowsActive()) {
+    // Every view row is a grid row: each is read in place.
+    for (Integer I = 0; I < FGrid->ShownRecordCount(); ++I) {
+      FGrid->InstantReadRecordEnter(I);
+      auto Leave = ScopeGuard([&] { FGrid->InstantReadRecordLeave(); });
+      if (IndexOf(DS->Bookmark()) >= 0) {
+        if (First < 0) First = I;
+        Last = I;
+      }
+    }
+  } else {
+    const Integer Old = L->ActiveRecord();
+    auto Back = ScopeGuard([&] { L->SetActiveRecord(Old); });
+    for (Integer I = 0; I < L->RecordCount(); ++I) {
+      L->SetActiveRecord(I);
+      if (IndexOf(DS->Bookmark()) >= 0) {
+        if (First < 0) First = I;
+        Last = I;
+      }
     }
   }
   if (First < 0) return R;
@@ -833,8 +845,6 @@ Integer TCustomDBGridEh::GetInCellButtonTransparency(const TGridCoord& Cell, TCe
   return Params && (Params->State().Contains(gdSelected) || Params->State().Contains(gdFocused)) ? 30 : 80;
 }
 
-bool TCustomDBGridEh::UseMemTableViewScroll() { return false; }
-
 void TCustomDBGridEh::AxisBarsNotify(TCollectionItem* Item) {
   TCustomDBAxisGridEh::AxisBarsNotify(Item);
   if (auto* C = dynamic_cast<TColumnEh*>(Item)) FSortMarkedColumns->Remove(C);
@@ -856,7 +866,13 @@ void TCustomDBGridEh::UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInC
   if (D < 0 || D >= Columns()->Count() || ARow < TopDataOffset()) return;
   TGridDataLinkEh* L = DataLink();
   const Integer Rec = ARow - TopDataOffset();
-  if (!L->Active() || Rec >= L->RecordCount()) return;
+  if (!L->Active() || Rec >= ShownRecordCount()) return;
+  if (ViewScrollMemTable() && !GroupingRowsActive()) {
+    InstantReadRecordEnter(Rec);
+    auto Back = ScopeGuard([&] { InstantReadRecordLeave(); });
+    FillCellPlaceBoxForCell(ACol, ARow, Columns()->Items(D), PlaceBox);
+    return;
+  }
   const Integer Old = L->ActiveRecord();
   auto Back = ScopeGuard([&] { L->SetActiveRecord(Old); });
   L->SetActiveRecord(Rec);
@@ -945,7 +961,7 @@ Integer TCustomDBGridEh::GetDataRowHeight(Integer DataRow) {
   Integer H = FStdDefaultRowHeight;
   // Fitted rows measure their own record's cells.
   if (DataLink()->Active() && FOptionsEh.Contains(dghAutoFitRowHeight) && DataRow >= 0 &&
-      DataRow < DataLink()->RecordCount()) {
+      DataRow < ShownRecordCount()) {
     InstantReadRecordEnter(DataRow);
     auto Leave = ScopeGuard([&] { InstantReadRecordLeave(); });
     H = CalcDefaultDataRowHeight();
@@ -1082,6 +1098,7 @@ void TCustomDBGridEh::UpdateAllGridDataRowHeights() {
 
 Integer TCustomDBGridEh::InstantReadRecordCount() {
   if (GroupingRowsActive()) return FDataGrouping->GroupDataTree()->FlatVisibleCount();
+  if (IMemTableEh* MT = ViewScrollMemTable()) return MT->InstantReadRowCount();
   return DataLink()->Active() ? DataLink()->RecordCount() : 0;
 }
 

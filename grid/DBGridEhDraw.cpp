@@ -41,6 +41,12 @@ void TCustomDBGridEh::InstantReadRecordEnter(Integer DataRow) {
     FInstantReadStack.push_back(Read ? -2 : -1);
     return;
   }
+  if (IMemTableEh* MT = ViewScrollMemTable()) {
+    // Every grid row is a row of the table's view, read without moving the table (marked -3).
+    MT->InstantReadEnter(DataRow);
+    FInstantReadStack.push_back(-3);
+    return;
+  }
   TAxisGridDataLinkEh* L = DataLink();
   FInstantReadStack.push_back(L->ActiveRecord());
   L->SetActiveRecord(DataRow);
@@ -48,6 +54,11 @@ void TCustomDBGridEh::InstantReadRecordEnter(Integer DataRow) {
 
 void TCustomDBGridEh::InstantReadRecordLeave() {
   if (FInstantReadStack.empty()) return;
+  if (FInstantReadStack.back() == -3) {
+    FInstantReadStack.pop_back();
+    if (IMemTableEh* MT = dynamic_cast<IMemTableEh*>(DataLink()->DataSet())) MT->InstantReadLeave();
+    return;
+  }
   if (FInstantReadStack.back() < 0) {
     const bool Read = FInstantReadStack.back() == -2;
     FInstantReadStack.pop_back();
@@ -62,7 +73,7 @@ void TCustomDBGridEh::InstantReadRecordLeave() {
 bool TCustomDBGridEh::IsCurrentDataRow(Integer DataRow) {
   TAxisGridDataLinkEh* L = DataLink();
   if (!L->Active() || !L->DataSet() || L->DataSet()->IsEmpty()) return false;
-  if (GroupingRowsActive()) return DataRow + TopDataOffset() == Row();
+  if (GroupingRowsActive() || ViewScrollMemTable()) return DataRow + TopDataOffset() == Row();
   const Integer Cur = FInstantReadStack.empty() ? L->ActiveRecord() : FInstantReadStack.front();
   return DataRow == Cur;
 }

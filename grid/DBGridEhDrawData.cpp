@@ -11,6 +11,13 @@ namespace {
 bool IsTextType(TAxisBarEhType T) {
   return T == ctCommon || T == ctPickList || T == ctLookupField || T == ctKeyPickList || T == ctDataList;
 }
+
+// The data row whose record is being drawn: the table's view row being read, or the link's active buffer row.
+Integer DrawnDataRow(TCustomDBGridEh* Grid) {
+  if (IMemTableEh* MT = Grid->GroupingRowsActive() ? nullptr : Grid->ViewScrollMemTable())
+    return MT->InstantReadViewRow();
+  return Grid->DataLink()->ActiveRecord();
+}
 }  // namespace
 
 TColor TCustomDBGridEh::GetColumnColor(TColumnEh* Column) { return ActualStyle()->GetColumnColor(Column); }
@@ -471,12 +478,11 @@ void TCustomDBGridEh::DrawSearchPanelMatches(TColumnEh* Column, const TRect& ARe
 // A value is hidden when the previous visible data row shows the same text.
 bool TCustomDBGridEh::CheckColumnDuplicateValues(TColumnEh* Column, Integer DataRow, bool CheckPrevRow,
                                                  String& Value) {
-  TAxisGridDataLinkEh* L = DataLink();
   const Integer Neighbour = CheckPrevRow ? DataRow - 1 : DataRow + 1;
   const Integer FirstVisible = TopRow() - TopDataOffset();
   if (CheckPrevRow && (DataRow <= 0 || DataRow <= FirstVisible)) return false;
   if (!CheckPrevRow && Neighbour >= InstantReadRecordCount()) return false;
-  if (Neighbour < 0 || Neighbour >= L->RecordCount()) return false;
+  if (Neighbour < 0 || Neighbour >= ShownRecordCount()) return false;
   Variant Own(Value);
   bool Processed = false;
   if (Column->OnGetHideDuplicatesValue) Column->OnGetHideDuplicatesValue(this, Own, Processed);
@@ -557,7 +563,7 @@ void TCustomDBGridEh::DefaultDrawColumnCell(const TRect& Rect, Integer DataCol, 
     DrawCellPicture(C, Column, 1.0, !Transparent, C->Brush()->Color(), R);
   } else {
     String Text = Column->DisplayText();
-    if (Column->HideDuplicates() && CheckColumnDuplicateValues(Column, DataLink()->ActiveRecord())) Text.clear();
+    if (Column->HideDuplicates() && CheckColumnDuplicateValues(Column, DrawnDataRow(this))) Text.clear();
     WriteCellText(Column, C, !Transparent, DX, DY, Column->Alignment(), Column->Layout(),
                   Column->WordWrap() && Column->CurLineWordWrap(R.Height()), Column->EndEllipsis(), Text, R);
   }

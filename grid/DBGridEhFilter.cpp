@@ -765,7 +765,7 @@ bool TCustomDBGridEh::FilterEditKeyDown(Word& Key, TShiftState Shift) {
       if (!DataLink()->Active()) return false;
       StoreFilterEditorText(FFilterCol);
       SetSelectedIndex(FFilterCol);
-      if (!Ctrl) DataLink()->MoveBy(-DataLink()->ActiveRecord());
+      if (!Ctrl) DataLink()->MoveBy(ViewScrollMemTable() ? TopRow() - Row() : -DataLink()->ActiveRecord());
       StopFilterEditing();
       return true;
     case VK_UP:

@@ -284,16 +284,25 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
       ClearSelectionIfNeeded();
     switch (Key) {
       case VK_UP:
-      case VK_PRIOR:
+      case VK_PRIOR: {
+        // To the first row on screen (the buffer's first record).
+        const Integer ToFirst = ViewScrollMemTable() ? TopRow() - Row() : -DataLink()->ActiveRecord();
         if (ShiftSelect)
-          MoveBySelecting(true, -DataLink()->ActiveRecord(), false, false);
+          MoveBySelecting(true, ToFirst, false, false);
         else
-          MoveBy(-DataLink()->ActiveRecord());
+          MoveBy(ToFirst);
         break;
+      }
       case VK_NEXT:
       case VK_DOWN: {
-        const Integer D = DataLink()->BufferCount() - DataLink()->ActiveRecord() - 1;
-        const Integer ToLast = std::min(D, DataLink()->RecordCount() - DataLink()->ActiveRecord() - 1);
+        Integer ToLast = 0;
+        if (IMemTableEh* MT = ViewScrollMemTable()) {
+          const Integer LastRow = std::min(TopRow() + VisibleRowCount(), TopDataOffset() + MT->InstantReadRowCount()) - 1;
+          ToLast = std::max<Integer>(0, LastRow - Row());
+        } else {
+          const Integer D = DataLink()->BufferCount() - DataLink()->ActiveRecord() - 1;
+          ToLast = std::min(D, DataLink()->RecordCount() - DataLink()->ActiveRecord() - 1);
+        }
         if (ShiftSelect)
           MoveBySelecting(true, ToLast, false, false);
         else
@@ -511,6 +520,19 @@ void TCustomDBGridEh::WMCharData(TMessage& Message) {
 LRESULT DBGridEhEditActionMessage(TCustomDBGridEh* Grid, TMessage& Message);  // DBGridEhClipboard.cpp
 
 void TCustomDBGridEh::WndProc(TMessage& Message) {
+  // Automatic dragging: the press is handled as a manual-drag press, so that a drag starts only from a cell
+  // already selected (the first move after the press starts it) and any other press selects as usual.
+  if ((Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) && DragMode() == dmAutomatic &&
+      !ComponentState().Contains(csDesigning)) {
+    SetDragMode(dmManual);
+    FAutoDrag = true;
+    auto Restore = ScopeGuard([this] {
+      FAutoDrag = false;
+      SetDragMode(dmAutomatic);
+    });
+    WndProc(Message);
+    return;
+  }
   switch (Message.Msg) {
     case WM_CHAR:
       WMCharData(Message);
@@ -652,7 +674,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
     }
   }
   const bool DataRow = DataLink()->Active() && Cell.X >= 0 && Cell.Y >= TopDataOffset() && Cell.Y < RowCount() &&
-                       Cell.Y - TopDataOffset() < DataLink()->RecordCount();
+                       Cell.Y - TopDataOffset() < ShownRecordCount();
   const bool InIndicator = Cell.X >= 0 && Cell.X < FIndicatorOffset;
   const bool RecordSel = CanSelectType(gstRecordBookmarks) &&
                          (FOptions.Contains(dgRowSelect) || InIndicator || !CanSelectType(gstRectangle));
@@ -686,6 +708,13 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (!DataRow || Shift.Contains(ssDouble)) return;
   // The indicator column moves the record too: the base grid does not make it current.
   if (InIndicator && Cell.Y != Row()) MoveBy(Cell.Y - Row());
+  // A press on a selected cell of an automatically dragged grid keeps the selection: a move drags it.
+  if (FAutoDrag && MouseCapture() && Button == mbLeft && !Shift.Contains(ssShift) &&
+      ((D >= 0 && D < Columns()->Count() && DataCellSelected(D, DataLink()->DataSet()->Bookmark())) ||
+       (InIndicator && FBookmarks->CurrentRowSelected()))) {
+    FSelectedCellPressed = true;
+    return;
+  }
   // A press on a data cell starts a rectangle that a drag (or a Shift press) spans.
   if (!RecordSel && !InIndicator && D >= 0 && D < Columns()->Count() && !FOptions.Contains(dgRowSelect)) {
     TDataSet* DS = DataLink()->DataSet();
@@ -746,6 +775,14 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
     TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y);
     return;
   }
+  // A press on the selection that did not become a drag acts as a plain press after all.
+  if (FSelectedCellPressed) {
+    FSelectedCellPressed = false;
+    if (Shift.Contains(ssCtrl) && FOptions.Contains(dgRowSelect))
+      FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+    else if (FOptionsEh.Contains(dghClearSelection))
+      ClearSelectionIfNeeded();
+  }
   // Selecting by a drag ends with the release.
   if (FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRectSelecting ||
       FDBGridEhState == dgsRowSelecting || FDataTracking || FIndicatorPressed) {
@@ -754,6 +791,10 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
       FDBGridEhState = dgsNormal;
   }
   FTracking = FDataTracking = FIndicatorPressed = false;
+  if (FIndicatorTitle && FIndicatorTitle->Down()) {
+    FIndicatorTitle->SetDown(false);
+    InvalidateCell(0, 0);
+  }
   TColumnEh* Down = FDBGridEhState == dgsTitleDown ? FTitleDownColumn : nullptr;
   const Integer DownIndex = FTitleDownIndex;
   const TShiftState DownShift = FTitleDownShift;
@@ -792,6 +833,12 @@ bool TCustomDBGridEh::LiveColSizing() {
 
 void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   FMoveMousePos = TPoint(X, Y);
+  if (FSelectedCellPressed) {
+    FSelectedCellPressed = false;
+    // The mouse has moved since the press: the drag starts at once.
+    BeginDrag(true);
+    return;
+  }
   if (GroupPanelMouseMove(Shift, X, Y)) return;
   if (LiveColSizing()) {
     // The column follows the mouse; the base grid's sizing line is not drawn.
@@ -1029,7 +1076,9 @@ TCursor TCustomDBGridEh::GetHitTestCursor(const TPoint& HitTest) {
   if (Cell.Y == 0 && D >= 0 && D < Columns()->Count() && FOptions.Contains(dgTitles) &&
       !FOptions.Contains(dgRowSelect) && CanSelectType(gstColumns)) {
     const TRect R = CellRect(Cell.X, 0, false);
-    if (Y >= R.Bottom - std::min<Integer>(ColSelectBand, R.Height())) return ColSelectCursor();
+    // The in-title filter button keeps its own press: the band stops short of it.
+    if (Y >= R.Bottom - std::min<Integer>(ColSelectBand, R.Height()) && !TitleFilterButtonRect(D).Contains(HitTest))
+      return ColSelectCursor();
   }
   return TCustomDBAxisGridEh::GetHitTestCursor(HitTest);
 }

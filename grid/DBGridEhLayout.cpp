@@ -473,6 +473,7 @@ void TCustomDBGridEh::UpdateFixedRowHeights(Integer& FixedHeight) {
 
 void TCustomDBGridEh::UpdateRowCount() {
   if (!DataLink()) return;
+  UpdateViewEventReceiver();
   if (GroupingRowsActive()) {
     LayoutGroupingRows();
     return;
@@ -753,9 +754,8 @@ void TCustomDBGridEh::SyncCurrentRowWithDataSet() {
   }
   // While a row is painted the link stands on that row's record (a layout change that a cell-params handler causes
   // lands here then): the current record is the one the painting started from.
-  const Integer Active = FInstantReadStack.empty() ? DataLink()->ActiveRecord() : FInstantReadStack.front();
-  const Integer R = TopDataOffset() + Active;
-  if (R >= RowCount() || R == Row()) return;
+  const Integer R = TopDataOffset() + CurDataRow();
+  if (R < TopDataOffset() || R >= RowCount() || R == Row()) return;
   const bool Was = FInternalUpdatingDatasetPos;
   FInternalUpdatingDatasetPos = true;
   auto Back = ScopeGuard([&] { FInternalUpdatingDatasetPos = Was; });
@@ -771,8 +771,8 @@ void TCustomDBGridEh::CurrentCellMoved(const TGridCoord& OldCurrent) {
   }
   if (Row() == OldCurrent.Y || Row() < TopDataOffset()) return;
   const Integer Target = Row() - TopDataOffset();
-  if (Target >= DataLink()->RecordCount()) return;
-  const Integer Distance = Target - DataLink()->ActiveRecord();
+  if (Target >= ShownRecordCount()) return;
+  const Integer Distance = Target - CurDataRow();
   if (Distance == 0) return;
   FInternalUpdatingDatasetPos = true;
   auto Back = ScopeGuard([&] { FInternalUpdatingDatasetPos = false; });
@@ -797,6 +797,7 @@ void TCustomDBGridEh::DataLinkActiveChanged(bool Active) {
     FBookmarks->SetLinkActive(Active);
   TCustomDBAxisGridEh::DataLinkActiveChanged(Active);
   if (FDataGrouping) FDataGrouping->CheckDataSetLink();
+  UpdateViewEventReceiver();
   CheckRestoreDataSetFilter();
 }
 
@@ -821,7 +822,7 @@ void TCustomDBGridEh::UpdateScrollBars() {
 }
 
 void TCustomDBGridEh::CalcVertScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize) {
-  if (UseExtendedScrolling()) {
+  if (UseExtendedScrolling() || ViewScrollMemTable()) {
     TCustomDBAxisGridEh::CalcVertScrollBarParams(Position, Min, Max, PageSize);
     return;
   }
@@ -842,7 +843,7 @@ void TCustomDBGridEh::CalcVertScrollBarParams(Integer& Position, Integer& Min, I
 }
 
 void TCustomDBGridEh::ScrollAnchorByDirections(Integer Directions) {
-  if (DataLink() && DataLink()->Active()) {
+  if (DataLink() && DataLink()->Active() && !ViewScrollMemTable()) {
     // The data link's buffer scrolls, not the grid.
     constexpr Integer Up = 4, Down = 8;
     TDataSet* DS = DataLink()->DataSet();

@@ -3,19 +3,46 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
+#include "grid/DBGridEhImpExp.h"
 #include "grid/DBGridEhParams.h"
+#include "grid/GridLibLangConsts.h"
 #include "grid/ToolCtrlsEh.h"
 
 namespace {
 TPopupMenuEh* GGlobalPopupMenu = nullptr;
+TPopupMenuEh* GIndicatorTitlePopupMenu = nullptr;
 
-TPopupMenuEh* GlobalPopupMenu() {
-  if (!GGlobalPopupMenu) {
-    // Owned by the screen object, which frees it at the end of the program.
-    GGlobalPopupMenu = new TPopupMenuEh(Screen);
-    GGlobalPopupMenu->SetName("DBGridEhGlobalPopupMenu");
+// A menu shared by every grid, made on first use and owned by the screen object, which frees it at the end.
+TPopupMenuEh* SharedPopupMenu(TPopupMenuEh*& Menu, const char* Name) {
+  if (!Menu) {
+    Menu = new TPopupMenuEh(Screen);
+    Menu->SetName(Name);
   }
-  return GGlobalPopupMenu;
+  return Menu;
+}
+
+TPopupMenuEh* GlobalPopupMenu() { return SharedPopupMenu(GGlobalPopupMenu, "DBGridEhGlobalPopupMenu"); }
+
+TPopupMenuEh* IndicatorTitlePopupMenu() {
+  return SharedPopupMenu(GIndicatorTitlePopupMenu, "DBGridEhIndicatorTitlePopupMenu");
+}
+
+void AddMenuLine(TPopupMenu* Menu) {
+  auto* Line = new TMenuItem(Menu);
+  Line->SetCaption("-");
+  Menu->Items()->Add(Line);
+}
+
+// The indicator title's commands: 1 cut, 2 copy, 3 paste, 4 delete, 5 select all.
+void RunIndicatorTitleCommand(TCustomDBGridEh* Grid, Integer Command) {
+  switch (Command) {
+    case 1: DBGridEhCutToClipboard(Grid, false); break;
+    case 2: DBGridEhCopyToClipboard(Grid, false); break;
+    case 3: DBGridEhPasteFromClipboard(Grid, false); break;
+    case 4: DBGridEhDeleteSelection(Grid, false); break;
+    case 5: Grid->Selection()->SelectAll(); break;
+    default: break;
+  }
 }
 
 void CopyItemProperties(TMenuItem* Source, TMenuItem* Dest) {
@@ -147,4 +174,154 @@ void TCustomDBGridEh::InternalBuildCellPopupMenu(TPopupMenu* PopupMenu, const TG
   if (TGridDataGroupFooterColumnItemEh* Item = CustomizableGroupFooterItem(FPopupGroupDataNode, AColumn))
     BuildGroupFooterAggregateMenu(Item, PopupMenu);
   if (FPopupMenuParams && FPopupMenuParams->UseIndicatorMenu()) ActualCenter()->BuildIndicatorTitleMenu(this, PopupMenu);
+}
+
+// ---- the indicator title's menu -----------------------------------------------------------------------------------
+void TCustomDBGridEh::BuildIndicatorTitleMenu(TPopupMenu*& PopupMenu) {
+  if (OnBuildIndicatorTitleMenu)
+    OnBuildIndicatorTitleMenu(this, PopupMenu);
+  else
+    DefaultBuildIndicatorTitleMenu(PopupMenu);
+}
+
+void TCustomDBGridEh::DefaultBuildIndicatorTitleMenu(TPopupMenu*& PopupMenu) {
+  ActualCenter()->BuildIndicatorTitleMenu(this, PopupMenu);
+}
+
+void TDBGridEhCenter::DefaultBuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu) {
+  if (!PopupMenu) {
+    PopupMenu = IndicatorTitlePopupMenu();
+    PopupMenu->Items()->Clear();
+  } else if (PopupMenu->Items()->Count() > 0) {
+    AddMenuLine(PopupMenu);
+  }
+  if (!Grid) return;
+  TGridLibLanguageConsts* L = GridLibLanguageConsts();
+  if (Grid->IndicatorTitle()->UseGlobalMenu()) {
+    if (FIndicatorTitleMenus.Contains(itmVisibleColumnsEh)) {
+      auto* Parent = new TDBGridEhMenuItem(PopupMenu);
+      Parent->Grid = Grid;
+      Parent->SetCaption(L->VisibleColumns());
+      const bool Multi = Grid->TitleParams()->MultiTitle();
+      for (Integer I = 0; I < Grid->Columns()->Count(); ++I) {
+        TColumnEh* C = Grid->Columns()->Items(I);
+        String Caption = C->Title()->Caption();
+        if (Caption.isEmpty()) continue;
+        if (Multi) Caption.replace("|", " - ");
+        auto* M = new TColumnEhMenuItem(PopupMenu);
+        M->Column = C;
+        M->SetCaption(Caption);
+        M->SetChecked(C->Visible());
+        M->SetCloseMenuOnClick(false);
+        M->OnClick = [this](TObject* Sender) { MenuVisibleColumnClick(Sender); };
+        Parent->Add(M);
+      }
+      PopupMenu->Items()->Add(Parent);
+    }
+    struct TCommand {
+      TDBGridEhStyleIndicatorTitleMenuEh Member;
+      String Caption;
+      bool Enabled;
+      Char Key;
+    };
+    const TGridEditActionsEh A = Grid->EditActions();
+    const TCommand Commands[] = {
+        {itmCut, L->Cut(), Grid->CheckCutAction() && A.Contains(geaCutEh), 'X'},
+        {itmCopy, L->Copy(), Grid->CheckCopyAction() && A.Contains(geaCopyEh), 'C'},
+        {itmPaste, L->Paste(), Grid->CheckPasteAction() && A.Contains(geaPasteEh), 'V'},
+        {itmDelete, L->Delete(), Grid->CheckDeleteAction() && A.Contains(geaDeleteEh), 'D'},
+        {itmSelectAll, L->SelectAll(), Grid->CheckSelectAllAction() && A.Contains(geaSelectAllEh), 'A'},
+    };
+    Integer Number = 0;
+    for (const TCommand& C : Commands) {
+      ++Number;
+      if (!FIndicatorTitleMenus.Contains(C.Member)) continue;
+      auto* M = new TDBGridEhIndicatorTitleMenuItemEh(PopupMenu);
+      // The command's number rides in the tag.
+      M->Grid = Grid;
+      M->TitleMenu = true;
+      M->SetTag(Number);
+      M->SetCaption(C.Caption);
+      M->SetEnabled(C.Enabled);
+      M->SetShortCut(ShortCut(Word(C.Key.unicode()), TShiftState{ssCtrl}));
+      M->OnClick = [](TObject* Sender) {
+        if (auto* Item = dynamic_cast<TDBGridEhIndicatorTitleMenuItemEh*>(Sender))
+          RunIndicatorTitleCommand(Item->Grid, Integer(Item->Tag()));
+      };
+      PopupMenu->Items()->Add(M);
+    }
+  }
+  if (TPopupMenu* Own = Grid->IndicatorTitle()->DropdownMenu()) {
+    if (PopupMenu->Items()->Count() > 0 && Own->Items()->Count() > 0) AddMenuLine(PopupMenu);
+    CopyMenuItems(Own->Items(), PopupMenu->Items(), PopupMenu);
+    PopupMenu->SetImages(Own->Images());
+  }
+}
+
+void TDBGridEhCenter::MenuVisibleColumnClick(TObject* Sender) {
+  auto* Item = dynamic_cast<TColumnEhMenuItem*>(Sender);
+  if (!Item || !Item->Column) return;
+  TColumnEh* Column = Item->Column;
+  TCustomDBGridEh* Grid = Column->GetGrid();
+  if (!Grid) return;
+  // The last visible column stays.
+  if (Column->Visible() && Grid->VisibleColumns()->Count() < 2) return;
+  const bool Editing = Grid->EditorMode();
+  if (Editing)
+    Grid->HideEditor();
+  else if (Grid->FilterEditMode())
+    Grid->StopFilterEditing();
+  Column->SetVisible(!Column->Visible());
+  Item->SetChecked(!Item->Checked());
+  if (Editing) Grid->ShowEditor();
+}
+
+void TCustomDBGridEh::DefaultIndicatorTitleMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState,
+                                                     Integer, Integer) {
+  if (Button != mbLeft) return;
+  if (FIndicatorTitle->TitleButton()) {
+    FIndicatorTitle->SetDown(true);
+    InvalidateCell(0, 0);
+    TPopupMenu* Menu = nullptr;
+    BuildIndicatorTitleMenu(Menu);
+    if (Menu && Menu->Items()->Count() > 0) {
+      const TRect R = CellRect(0, 0, false);
+      const TPoint P = ClientToScreen(TPoint(R.Left, R.Bottom));
+      {
+        auto Release = ScopeGuard([&] {
+          if (!Menu->Owner()) delete Menu;
+          FIndicatorTitle->SetDown(false);
+          InvalidateCell(0, 0);
+        });
+        Menu->SetPopupComponent(this);
+        Menu->Popup(P.X, P.Y);
+      }
+      // The press that closed the menu over the grid does not act again.
+      TMsg M;
+      while (PeekMessage(&M, Handle(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE) &&
+             PtInRect(ClientRect(), TPoint(GET_X_LPARAM(M.lParam), GET_Y_LPARAM(M.lParam))))
+        PeekMessage(&M, Handle(), WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE);
+    } else if (MouseCapture()) {
+      FDBGridEhState = dgsTitleDown;
+      FTracking = true;
+      FPressedCol = Cell.X;
+    } else {
+      FIndicatorTitle->SetDown(false);
+      InvalidateCell(0, 0);
+    }
+    return;
+  }
+  if (FOptions.Contains(dgMultiSelect) && DataLink()->Active() &&
+      (CanSelectType(gstRecordBookmarks) || CanSelectType(gstAll))) {
+    // An empty selection becomes everything; any other goes.
+    if (Selection()->SelectionType() == gstNon) {
+      if (CanSelectType(gstAll))
+        Selection()->SelectAll();
+      else
+        FBookmarks->SelectAll();
+    } else {
+      Selection()->Clear();
+    }
+    Invalidate();
+  }
 }

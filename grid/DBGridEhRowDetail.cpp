@@ -173,7 +173,7 @@ void TRowDetailPanelControlEh::WMContextMenuEh(TMessage& Message) {
 // ---- the grid's side ------------------------------------------------------------------------------------------------
 Integer TCustomDBGridEh::RowDetailPanelHeightAt(Integer DataRow) {
   if (!FRowDetailPanel || !FRowDetailPanel->Active() || !FRowDetailPanel->Visible() || !FRowDetailControl ||
-      !FRowDetailControl->Visible() || !DataLink()->Active() || DataRow != DataLink()->ActiveRecord())
+      !FRowDetailControl->Visible() || !DataLink()->Active() || DataRow != CurDataRow())
     return 0;
   return FRowDetailControl->Height();
 }
@@ -272,12 +272,12 @@ bool TCustomDBGridEh::RowDetailSignHitTest(Integer X, Integer Y) {
   const TGridCoord Cell = MouseCoord(X, Y);
   const Integer DataRow = Cell.Y - TopDataOffset();
   const Integer DataCol = RawToDataColumn(Cell.X);
-  if (Cell.X < 0 || DataRow < 0 || DataRow >= DataLink()->RecordCount() || DataCol < 0 ||
+  if (Cell.X < 0 || DataRow < 0 || DataRow >= ShownRecordCount() || DataCol < 0 ||
       DataCol >= Columns()->Count())
     return false;
   const TRect CR = CellRect(Cell.X, Cell.Y, false);
   const Integer InCellX = UseRightToLeftAlignment() ? CR.Right - 1 - X : X - CR.Left;
-  const bool Current = DataRow == DataLink()->ActiveRecord();
+  const bool Current = DataRow == CurDataRow();
   if (!Current) InstantReadRecordEnter(DataRow);
   auto Leave = ScopeGuard([&] {
     if (!Current) InstantReadRecordLeave();
@@ -287,8 +287,8 @@ bool TCustomDBGridEh::RowDetailSignHitTest(Integer X, Integer Y) {
 
 void TCustomDBGridEh::ToggleRowDetailPanelAt(const TGridCoord& Cell) {
   const Integer DataRow = Cell.Y - TopDataOffset();
-  if (DataRow != DataLink()->ActiveRecord()) {
-    if (!MoveBy(DataRow - DataLink()->ActiveRecord())) return;
+  if (DataRow != CurDataRow()) {
+    if (!MoveBy(DataRow - CurDataRow())) return;
     FRowDetailPanel->SetVisible(true);
   } else {
     FRowDetailPanel->SetVisible(!FRowDetailPanel->Visible());

@@ -5,6 +5,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBSumLstEh.h"
 
 namespace {
 void InvalidateBand(TCustomDBGridEh* Grid, const TRect& R) { ::InvalidateRect(Grid->Handle(), &R, false); }
@@ -15,7 +16,123 @@ TRect RowBand(TCustomDBGridEh* Grid, Integer ARow) {
   R.Right = Grid->ClientWidth();
   return R;
 }
+// Scrolls the view so that the current row stands Offset rows below the top row, painting once at the end.
+void ScrollCurrentRowTo(TCustomDBGridEh* Grid, Integer Offset) {
+  Grid->LockPaint();
+  auto Unlock = ScopeGuard([&] {
+    Grid->UnlockPaint();
+    Grid->Invalidate();
+  });
+  Grid->SafeSetTopRow(std::max(Grid->FixedRowCount(), Grid->Row() - Offset));
+}
+
+// Hands the in-memory table's view events to the grid (the table keeps its receivers as plain components).
+class TGridViewEventReceiverEh : public TComponent, public IMTEventReceiverEh {
+ public:
+  explicit TGridViewEventReceiverEh(TCustomDBGridEh* AGrid) : TComponent(nullptr), FGrid(AGrid) {}
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<IMTEventReceiverEh>(this, IID, Obj) ? S_OK : TComponent::QueryInterface(IID, Obj);
+  }
+  Integer _AddRef() override { return -1; }
+  Integer _Release() override { return -1; }
+  void ReceiveViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) override {
+    FGrid->MTViewDataEvent(RowNum, Event, OldRowNum);
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FGrid->FViewEventDataSet) FGrid->FViewEventDataSet = nullptr;
+  }
+
+ private:
+  TCustomDBGridEh* FGrid;
+};
 }  // namespace
+
+// ---- view-scroll mode -------------------------------------------------------------------------------------------
+IMemTableEh* TCustomDBGridEh::ViewScrollMemTable() {
+  if (FDestroying || !DataLink() || !DataLink()->Active() || !TryUseMemTableInt()) return nullptr;
+  TDBGridEhCenter* C = ActualCenter();
+  if (!C || !C->TryUseViewScroll()) return nullptr;
+  auto* MT = dynamic_cast<IMemTableEh*>(DataLink()->DataSet());
+  // A table shown as a tree keeps the link's buffer: its node elements read the buffer's record.
+  return MT && !MT->ViewIsTreeList() ? MT : nullptr;
+}
+
+bool TCustomDBGridEh::UseMemTableViewScroll() { return ViewScrollMemTable() != nullptr; }
+
+Integer TCustomDBGridEh::CurDataRow() {
+  if (!DataLink()->Active()) return -1;
+  if (IMemTableEh* MT = GroupingRowsActive() ? nullptr : ViewScrollMemTable()) return MT->GetInstantReadCurRow();
+  return FInstantReadStack.empty() || FInstantReadStack.front() < 0 ? DataLink()->ActiveRecord()
+                                                                     : FInstantReadStack.front();
+}
+
+Integer TCustomDBGridEh::ShownRecordCount() {
+  if (!DataLink()->Active()) return 0;
+  if (IMemTableEh* MT = GroupingRowsActive() ? nullptr : ViewScrollMemTable()) return MT->InstantReadRowCount();
+  return DataLink()->RecordCount();
+}
+
+void TCustomDBGridEh::UpdateViewEventReceiver() {
+  TDataSet* DS = ViewScrollMemTable() ? DataLink()->DataSet() : nullptr;
+  if (DS == FViewEventDataSet && (DS == nullptr) == (FViewEventReceiver == nullptr)) return;
+  if (FViewEventDataSet && FViewEventReceiver)
+    if (auto* Old = dynamic_cast<IMemTableEh*>(FViewEventDataSet)) Old->RemoveEventReceiver(FViewEventReceiver.get());
+  FViewEventDataSet = nullptr;
+  if (!DS) {
+    FViewEventReceiver.reset();
+    return;
+  }
+  if (!FViewEventReceiver) FViewEventReceiver = std::make_unique<TGridViewEventReceiverEh>(this);
+  FViewEventDataSet = DS;
+  DS->FreeNotification(FViewEventReceiver.get());
+  dynamic_cast<IMemTableEh*>(DS)->AddEventReceiver(FViewEventReceiver.get());
+}
+
+void TCustomDBGridEh::MTViewDataEvent(Integer RecNum, TMTViewEventTypeEh EventType, Integer OldRecNum) {
+  IMemTableEh* MT = ViewScrollMemTable();
+  // The grouping and the columns' lookup caches hear the table through receivers of their own.
+  if (!MT || GroupingRowsActive() || ComponentState().Contains(csLoading)) return;
+  if (MT->ViewIsTreeList()) {
+    // A tree's rows follow the data set's change notice that comes after the event.
+    if (FOptionsEh.Contains(dghAutoFitRowHeight)) FUpdatingDataRowHeightsNeeded = true;
+    return;
+  }
+  const Integer Off = TopDataOffset();
+  auto DataRowValid = [&](Integer R) { return R >= 0 && R + Off < RowCount(); };
+  switch (EventType) {
+    case mtRowInsertedEh:
+      if (MT->InstantReadRowCount() > 1 && RecNum >= 0) {
+        SetRowCount(RowCount() + 1);
+        if (DataRowValid(RecNum)) {
+          MoveRow(RowCount() - 1, RecNum + Off);
+          UpdateDataRowHeight(RecNum);
+        }
+      }
+      break;
+    case mtRowChangedEh:
+      if (DataRowValid(RecNum)) UpdateDataRowHeight(RecNum);
+      break;
+    case mtRowDeletedEh:
+      if (MT->InstantReadRowCount() > 0 && DataRowValid(RecNum) && RowCount() > Off + 1) DeleteRow(RecNum + Off);
+      break;
+    case mtRowMovedEh:
+      if (DataRowValid(RecNum) && DataRowValid(OldRecNum)) MoveRow(OldRecNum + Off, RecNum + Off);
+      break;
+    case mtViewDataChangedEh: {
+      const bool Was = FWholeGridChanged;
+      FWholeGridChanged = true;
+      auto Back = ScopeGuard([&] { FWholeGridChanged = Was; });
+      CloseRowDetailPanel();
+      UpdateViewScrollRowCount();
+      UpdateAllDataRowHeights();
+      break;
+    }
+  }
+  if (FSumList && FSumList->Active()) FSumList->SilentRecalcAll();
+}
 
 void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
   if (FDestroying || !DataLink()->Active()) return;
@@ -24,6 +141,26 @@ void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
     // The rows are the group tree's: the current row follows the record, nothing scrolls with the data set.
     SyncGroupingRowWithDataSet();
     Invalidate();
+    return;
+  }
+  if (IMemTableEh* MT = ViewScrollMemTable()) {
+    // Every record has its row: the current row follows the record and the grid scrolls it into view itself.
+    if (Distance != 0) CloseRowDetailPanel();
+    if (MT->InstantReadRowCount() + TopDataOffset() != RowCount() && MT->InstantReadRowCount() > 0) UpdateRowCount();
+    const Integer OldRow = Row();
+    SyncCurrentRowWithDataSet();
+    if (OldRow != Row()) {
+      if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
+      if (OldRow >= TopDataOffset() && OldRow < RowCount()) InvalidateBand(this, RowBand(this, OldRow));
+    }
+    if (Row() >= TopDataOffset() && Row() < RowCount()) InvalidateBand(this, RowBand(this, Row()));
+    UpdateScrollBars();
+    if (GetFullFooterRowCount() > 0) {
+      TRect F = RowBand(this, RowCount());
+      F.Bottom = ClientHeight();
+      InvalidateBand(this, F);
+    }
+    if (OldRow != Row() && FOptions.Contains(dgAlwaysShowEditor)) ShowEditor();
     return;
   }
   // The detail panel belongs to the record it opened on.
@@ -71,7 +208,7 @@ void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
 }
 
 void TCustomDBGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
-  if (UseExtendedScrolling() || !DataLink()->Active() || GroupingRowsActive()) {
+  if (UseExtendedScrolling() || !DataLink()->Active() || GroupingRowsActive() || ViewScrollMemTable()) {
     TCustomDBAxisGridEh::VertScrollBarMessage(ScrollCode, Pos);
     return;
   }
@@ -106,6 +243,11 @@ void TCustomDBGridEh::SaveBookmark() {
   FLockedBookmark.clear();
   FLookedOffset = 0;
   if (!DataLink()->Active()) return;
+  if (ViewScrollMemTable()) {
+    FLockedBookmark = DataLink()->DataSet()->Bookmark();
+    FLookedOffset = Row() - TopRow();
+    return;
+  }
   const Integer A = DataLink()->ActiveRecord(), N = DataLink()->RecordCount();
   FLookedOffset = A - N / 2 + (N + 1) % 2;
   const Integer Middle = A - FLookedOffset;
@@ -122,9 +264,21 @@ void TCustomDBGridEh::SaveBookmark() {
 void TCustomDBGridEh::RestoreBookmark() {
   if (!DataLink()->Active() || DataLink()->DataSet()->IsEmpty() || FLockedBookmark.isEmpty()) return;
   TDataSet* DS = DataLink()->DataSet();
-  if (!DS->BookmarkValid(FLockedBookmark)) return;
+  if (!BookmarkInVisibleView(FLockedBookmark)) return;
+  if (ViewScrollMemTable()) {
+    DS->GotoBookmark(FLockedBookmark);
+    ScrollCurrentRowTo(this, FLookedOffset);
+    return;
+  }
   DS->GotoBookmark(FLockedBookmark);
   MoveBy(FLookedOffset);
+}
+
+bool TCustomDBGridEh::BookmarkInVisibleView(const TBookmark& Bookmark) {
+  if (!DataLink()->Active()) return false;
+  if (auto* MT = TryUseMemTableInt() ? dynamic_cast<IMemTableEh*>(DataLink()->DataSet()) : nullptr)
+    return MT->BookmarkInVisibleView(Bookmark);
+  return DataLink()->DataSet()->BookmarkValid(Bookmark);
 }
 
 void TCustomDBGridEh::SaveVertPos(const String& FieldName) {
@@ -132,6 +286,11 @@ void TCustomDBGridEh::SaveVertPos(const String& FieldName) {
   FLookedOffset = 0;
   if (!DataLink()->Active()) return;
   TDataSet* DS = DataLink()->DataSet();
+  if (ViewScrollMemTable()) {
+    FLookedKeyValue = DS->FieldValues(FieldName);
+    FLookedOffset = Row() - TopRow();
+    return;
+  }
   const Integer A = DataLink()->ActiveRecord(), N = DataLink()->RecordCount();
   Integer Offset = A - N / 2 + (N + 1) % 2;
   const Integer Middle = A - Offset;
@@ -148,22 +307,41 @@ void TCustomDBGridEh::SaveVertPos(const String& FieldName) {
 void TCustomDBGridEh::RestoreVertPos(const String& KeyFieldNames) {
   if (!DataLink()->Active() || FLookedKeyValue.IsNull()) return;
   TDataSet* DS = DataLink()->DataSet();
-  if (DS->Locate(KeyFieldNames, FLookedKeyValue, TLocateOptions())) MoveBy(FLookedOffset);
+  if (!DS->Locate(KeyFieldNames, FLookedKeyValue, TLocateOptions())) return;
+  if (ViewScrollMemTable())
+    ScrollCurrentRowTo(this, FLookedOffset);
+  else
+    MoveBy(FLookedOffset);
+}
+
+void TCustomDBGridEh::CenterCurRowInView() {
+  if (!ViewScrollMemTable()) return;
+  ScrollCurrentRowTo(this, std::max<Integer>(0, VisibleDataRowCount()) / 2);
 }
 
 // Ctrl+' : the current cell takes the value the previous record holds in the same column.
 void TCustomDBGridEh::SetValueFromPrevRecord() {
   if (!DataLink()->Active()) return;
-  const Integer P = DataLink()->ActiveRecord();
+  IMemTableEh* MT = GroupingRowsActive() ? nullptr : ViewScrollMemTable();
+  const Integer P = MT ? MT->GetInstantReadCurRow() : DataLink()->ActiveRecord();
   const Integer D = SelectedIndex();
-  if (P == 0 || D < 0 || D >= Columns()->Count()) return;
+  if (P <= 0 || D < 0 || D >= Columns()->Count()) return;
   TColumnEh* Column = Columns()->Items(D);
   if (!FOptions.Contains(dgEditing) || ReadOnly() || !Column->Field()) return;
   Variant Value;
   String Text;
   {
-    DataLink()->SetActiveRecord(P - 1);
-    auto Back = ScopeGuard([&] { DataLink()->SetActiveRecord(P); });
+    // The previous record is read where it stands: the table's previous view row, or the link's previous buffer.
+    if (MT)
+      MT->InstantReadEnter(P - 1);
+    else
+      DataLink()->SetActiveRecord(P - 1);
+    auto Back = ScopeGuard([&] {
+      if (MT)
+        MT->InstantReadLeave();
+      else
+        DataLink()->SetActiveRecord(P);
+    });
     TField* F = Column->Field();
     if (F->FieldKind() == fkLookup)
       Value = DataLink()->DataSet()->FieldValues(F->KeyFields());

@@ -149,14 +149,14 @@ bool TCustomDBGridEh::CheckCellTreeElementClick(Integer X, Integer Y, bool Check
   const TGridCoord Cell = MouseCoord(X, Y);
   const Integer DataRow = Cell.Y - TopDataOffset();
   const Integer DataCol = RawToDataColumn(Cell.X);
-  if (Cell.X < 0 || DataRow < 0 || DataRow >= DataLink()->RecordCount() || DataCol < 0 ||
+  if (Cell.X < 0 || DataRow < 0 || DataRow >= ShownRecordCount() || DataCol < 0 ||
       DataCol >= Columns()->Count() || Columns()->Items(DataCol) != VisibleColumns()->Items(0))
     return false;
   TDataSet* DS = DataLink()->DataSet();
   Integer AreaWidth = 0, ViewRow = -1;
   bool Expanded = false;
   {
-    const bool Current = DataRow == DataLink()->ActiveRecord();
+    const bool Current = DataRow == CurDataRow();
     if (!Current) InstantReadRecordEnter(DataRow);
     auto Leave = ScopeGuard([&] {
       if (!Current) InstantReadRecordLeave();

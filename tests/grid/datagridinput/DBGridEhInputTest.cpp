@@ -18,6 +18,7 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/DBGridEhToolCtrls.h"
 #include "grid/MemTableEh.h"
@@ -567,6 +568,9 @@ TEST_F(DBGridEhInputTest, ScrollThumbFollowsTheRecord) {
   Query->Close();
   Conn->Execute("delete from gi_item where id > 5");
   Query->Open();
+  // The thumb follows the record where the grid shows the link's buffer (a table's view rows scroll by rows).
+  Grid->ActualCenter()->SetTryUseViewScroll(false);
+  auto Back = ScopeGuard([&] { Grid->ActualCenter()->SetTryUseViewScroll(true); });
   for (TDataSet* DS : {static_cast<TDataSet*>(Query), static_cast<TDataSet*>(Mem)}) {
     Source->SetDataSet(DS);
     DS->First();
@@ -889,4 +893,236 @@ TEST_F(DBGridEhInputTest, ColumnSelectionDraggedPastTheRightEdgeScrollsToTheLast
   // The view went along to the last column.
   EXPECT_GT(Grid->LeftPos(), 0);
   EXPECT_EQ(Grid->DBGridEhState(), dgsNormal);
+}
+
+TEST_F(DBGridEhInputTest, TitleFilterButtonIsNotPartOfTheColumnBand) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Grid->STFilter()->SetVisible(true);
+  Driver->ProcessEvents(5);
+  const TRect Title = Grid->CellRect(2, 0, false);
+  const TRect B = Grid->TitleFilterButtonRect(1);
+  ASSERT_FALSE(B.IsEmpty());
+  // A point of the button low enough to lie in the title's bottom band.
+  const TPoint OnButton(B.CenterPoint().X, B.Bottom - 2);
+  ASSERT_GE(OnButton.Y, Title.Bottom - 7);
+  const TPoint BesideButton(Title.Left + 10, OnButton.Y);
+  const TCursor ColCursor = Grid->GetHitTestCursor(BesideButton);
+  EXPECT_NE(ColCursor, TCursor(crDefault));
+  EXPECT_NE(Grid->GetHitTestCursor(OnButton), ColCursor);
+  // The press opens the filter list and selects no column.
+  Driver->ClickAt(Grid, OnButton);
+  Driver->ProcessEvents(5);
+  EXPECT_TRUE(Grid->InTitleFilterListboxVisible());
+  EXPECT_EQ(Grid->Selection()->Columns()->Count(), 0);
+  Key(VK_ESCAPE);
+  // Beside the button the band still selects the column.
+  Driver->ClickAt(Grid, BesideButton);
+  EXPECT_EQ(Grid->Selection()->Columns()->Count(), 1);
+}
+
+TEST_F(DBGridEhInputTest, AutomaticDragStartsOnlyFromTheSelection) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect, dgRowSelect});
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghClearSelection});
+  Grid->SetDragMode(dmAutomatic);
+  Integer Starts = 0;
+  Grid->OnStartDrag = [&](TObject*, TDragObject*&) { ++Starts; };
+  Driver->ProcessEvents(5);
+  const Integer Top = Grid->TopDataOffset();
+  // Plain and Ctrl presses select as in a manual-drag grid: no drag from an unselected row.
+  Driver->ClickAt(Grid, RowPoint(Top + 2));
+  Driver->ClickAt(Grid, RowPoint(Top + 4), mbLeft, {ssCtrl});
+  ASSERT_EQ(SelectedIds(), (QList<Integer>{3, 5}));
+  EXPECT_EQ(Starts, 0);
+  // A press on a selected row keeps the selection and the first move starts the drag.
+  Driver->MouseDown(Grid, RowPoint(Top + 2));
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{3, 5}));
+  Driver->MouseMove(Grid, RowPoint(Top + 6), {ssLeft});
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Starts, 1);
+  EXPECT_TRUE(Grid->Dragging());
+  Grid->EndDrag(false);
+  Driver->MouseUp(Grid, RowPoint(Top + 6));
+  Driver->ProcessEvents(2);
+  EXPECT_FALSE(Grid->Dragging());
+  EXPECT_EQ(SelectedIds(), (QList<Integer>{3, 5}));
+  EXPECT_EQ(Grid->DragMode(), dmAutomatic);
+  // Pressed and released without a move, the selection goes as after a plain press.
+  Driver->MouseDown(Grid, RowPoint(Top + 4));
+  Driver->MouseUp(Grid, RowPoint(Top + 4));
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Starts, 1);
+  EXPECT_EQ(Grid->SelectedRows()->Count(), 0);
+  EXPECT_EQ(Id(), 5);
+}
+
+TEST_F(DBGridEhInputTest, RightToLeftMirrorsClicksAndHorizontalKeys) {
+  Grid->SetBiDiMode(bdRightToLeft);
+  Driver->ProcessEvents(5);
+  ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+  const Integer Top = Grid->TopDataOffset();
+  const Integer Indicator = Grid->ColWidths(0) + Grid->GridLineWidth();
+  // The indicator stands at the right edge and the first column to its left: a point 20 pixels left of the
+  // indicator is in the first column, one 60 pixels into the next 120 is in the second.
+  const Integer Y = RowPoint(Top + 3).Y;
+  Driver->ClickAt(Grid, TPoint(Grid->ClientWidth() - Indicator - 20, Y));
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  EXPECT_EQ(Id(), 4);
+  Driver->ClickAt(Grid, TPoint(Grid->ClientWidth() - Indicator - Grid->ColWidths(1) - 60, Y));
+  EXPECT_EQ(Grid->SelectedIndex(), 1);
+  // Left goes on to the next column, Right back.
+  Key(VK_LEFT);
+  EXPECT_EQ(Grid->SelectedIndex(), 2);
+  Key(VK_RIGHT);
+  Key(VK_RIGHT);
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  EXPECT_TRUE(Driver->SavePng(Form, QDir::temp().filePath("kez_grid_rtl.png")));
+}
+
+// Over an in-memory table every record is a grid row: the grid scrolls by rows of the table's view, reads the
+// rows it paints without moving the table, and follows the table's row events without a reload.
+TEST_F(DBGridEhInputTest, InMemoryTableRowsAreGridRows) {
+  auto* Mem = new TMemTableEh(&Owner);
+  Mem->FieldDefs()->Add("id", ftInteger);
+  Mem->FieldDefs()->Add("name", ftString, 20);
+  Mem->FieldDefs()->Add("qty", ftInteger);
+  Mem->CreateDataSet();
+  for (int I = 1; I <= 300; ++I) Mem->AppendRecord({Variant(I), Variant(QString("r%1").arg(I)), Variant(I * 10)});
+  Mem->First();
+  Source->SetDataSet(Mem);
+  Driver->ProcessEvents(10);
+  auto MemId = [&] { return Mem->FieldByName("id")->AsInteger(); };
+  const Integer Top = Grid->TopDataOffset();
+  ASSERT_TRUE(Grid->UseMemTableViewScroll());
+  EXPECT_EQ(Grid->RowCount(), Top + 300);
+  EXPECT_EQ(Grid->DataRowToRecNo(41), 42);
+  // Keys move the table and the current row with it; the view follows.
+  Key(VK_END, {ssCtrl});
+  EXPECT_EQ(MemId(), 300);
+  EXPECT_EQ(Grid->Row(), Top + 299);
+  EXPECT_GT(Grid->TopRow(), Top);
+  Key(VK_HOME, {ssCtrl});
+  EXPECT_EQ(MemId(), 1);
+  EXPECT_EQ(Grid->TopRow(), Top);
+  const Integer Page = Grid->VisibleDataRowCount();
+  ASSERT_GT(Page, 3);
+  Key(VK_NEXT);
+  EXPECT_EQ(MemId(), 1 + Page);
+  EXPECT_EQ(Grid->Row(), Top + Page);
+  // Painted rows are read in place: painting leaves the table where it stands.
+  Grid->DrawnRows.clear();
+  Grid->Invalidate();
+  Driver->ProcessEvents(10);
+  EXPECT_GE(Integer(Grid->DrawnRows.size()), Page);
+  EXPECT_EQ(MemId(), 1 + Page);
+  // A click on a row makes its record current.
+  Key(VK_HOME, {ssCtrl});
+  Driver->ClickAt(Grid, RowPoint(Top + 3));
+  EXPECT_EQ(MemId(), 4);
+  // The scroll bar scrolls the view, the record stays.
+  Grid->VertScrollBarMessage(SB_LINEDOWN, 0);
+  Grid->VertScrollBarMessage(SB_LINEDOWN, 0);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->TopRow(), Top + 2);
+  EXPECT_EQ(MemId(), 4);
+  EXPECT_TRUE(Driver->SavePng(Form, QDir::temp().filePath("kez_grid_view_scroll.png")));
+
+  // Row events: an inserted record adds its row, a deleted one takes its row away.
+  Mem->Insert();
+  Mem->FieldByName("id")->SetAsInteger(1000);
+  Mem->Post();
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->RowCount(), Top + 301);
+  EXPECT_EQ(Grid->Row() - Top, Mem->RecNo() - 1);
+  Mem->Delete();
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->RowCount(), Top + 300);
+  EXPECT_EQ(Grid->Row() - Top, Mem->RecNo() - 1);
+
+  // The view keeps its place over a re-sort: the record and its distance from the top row.
+  Mem->Locate("id", Variant(150), TLocateOptions());
+  Driver->ProcessEvents(5);
+  Key(VK_DOWN);
+  Key(VK_DOWN);
+  ASSERT_EQ(MemId(), 152);
+  const Integer Offset = Grid->Row() - Grid->TopRow();
+  Grid->SaveBookmark();
+  Mem->SetSortOrder("id DESC");
+  Driver->ProcessEvents(5);
+  Grid->RestoreBookmark();
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(MemId(), 152);
+  EXPECT_EQ(Grid->Row() - Top, 300 - 152);
+  EXPECT_EQ(Grid->Row() - Grid->TopRow(), Offset);
+  Grid->SaveVertPos("id");
+  Mem->SetSortOrder("id");
+  Driver->ProcessEvents(5);
+  Grid->RestoreVertPos("id");
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(MemId(), 152);
+  EXPECT_EQ(Grid->Row() - Grid->TopRow(), Offset);
+  Grid->CenterCurRowInView();
+  EXPECT_EQ(Grid->Row() - Grid->TopRow(), Grid->VisibleDataRowCount() / 2);
+  EXPECT_EQ(MemId(), 152);
+}
+
+TEST_F(DBGridEhInputTest, IndicatorTitleMenuOffersColumnsAndEditCommands) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
+  Grid->SetEditActions(TGridEditActionsEh{geaCopyEh, geaSelectAllEh});
+  Grid->IndicatorTitle()->SetTitleButton(true);
+  Driver->ProcessEvents(5);
+  const TPoint Corner = Grid->CellRect(0, 0, false).CenterPoint();
+  // The captions (and enabled states) of the menu the press on the indicator title pops up.
+  QStringList Seen;
+  TPopupMenu* Shown = nullptr;
+  auto WatchMenu = [&] {
+    Driver->WhileModal([&] {
+      auto* M = static_cast<TPopupMenu*>(Screen->FindComponent("DBGridEhIndicatorTitlePopupMenu"));
+      if (!M || !M->IsOpen()) return;
+      Shown = M;
+      for (Integer I = 0; I < M->Items()->Count(); ++I)
+        Seen << M->Items()->Items(I)->Caption() + (M->Items()->Items(I)->Enabled() ? "" : " (off)");
+      M->CloseMenu();
+    });
+  };
+  WatchMenu();
+  Driver->ClickAt(Grid, Corner);
+  Driver->ProcessEvents(5);
+  ASSERT_NE(Shown, nullptr);
+  EXPECT_EQ(Seen, (QStringList{"Видимые столбцы", "Вырезать (off)", "Копировать", "Вставить (off)", "Удалить (off)",
+                               "Выбрать все"}));
+  EXPECT_FALSE(Grid->IndicatorTitle()->Down());
+  // One checked item per column; a click hides or shows the column, but the last visible column stays.
+  TMenuItem* Columns = Shown->Items()->Items(0);
+  ASSERT_EQ(Columns->Count(), 3);
+  EXPECT_EQ(Columns->Items(1)->Caption(), "name");
+  for (Integer I = 0; I < 3; ++I) EXPECT_TRUE(Columns->Items(I)->Checked());
+  Columns->Items(1)->Click();
+  EXPECT_FALSE(Grid->Columns()->Items(1)->Visible());
+  EXPECT_FALSE(Columns->Items(1)->Checked());
+  Columns->Items(0)->Click();
+  Columns->Items(2)->Click();
+  EXPECT_TRUE(Grid->Columns()->Items(2)->Visible());
+  EXPECT_EQ(Grid->VisibleColumns()->Count(), 1);
+  Columns->Items(0)->Click();
+  Columns->Items(1)->Click();
+  EXPECT_EQ(Grid->VisibleColumns()->Count(), 3);
+  // A command item acts on its grid.
+  Shown->Items()->Items(5)->Click();
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
+  // Left out of the centre's set, an item is not offered.
+  Grid->ActualCenter()->SetIndicatorTitleMenus(TDBGridEhStyleIndicatorTitleMenusEh{itmCopy});
+  auto Back = ScopeGuard([&] { Grid->ActualCenter()->SetIndicatorTitleMenus({itmVisibleColumnsEh, itmCut, itmCopy, itmPaste, itmDelete, itmSelectAll}); });
+  Seen.clear();
+  WatchMenu();
+  Driver->ClickAt(Grid, Corner);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Seen, QStringList{"Копировать"});
+  // Without the title button the press selects everything, and the next one clears the selection.
+  Grid->IndicatorTitle()->SetTitleButton(false);
+  Grid->Selection()->Clear();
+  Driver->ClickAt(Grid, Corner);
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstAll);
+  Driver->ClickAt(Grid, Corner);
+  EXPECT_EQ(Grid->Selection()->SelectionType(), gstNon);
 }

@@ -477,4 +477,22 @@ TEST_F(InplaceEditTest, MruListOffersPostedValuesAndPutsThePickedOneInTheCell) {
   Driver->ProcessEvents(5);
 }
 
+TEST_F(InplaceEditTest, MruListShowsItsItemsInOrder) {
+  TColumnEh* Name = Grid->Columns()->Items(1);
+  Name->MRUList()->SetActive(true);
+  for (const char* T : {"Болт М8", "Болт А", "Болт М10", "Гайка"}) Name->MRUList()->Items()->Add(T);
+  EditColumn(1);
+  Editor()->SelectAll();
+  Type("бо");
+  auto* List = dynamic_cast<TMRUListboxEh*>(Editor()->MRUListControl());
+  ASSERT_NE(List, nullptr);
+  ASSERT_TRUE(Name->MRUList()->DroppedDown());
+  ASSERT_EQ(List->Items()->Count(), 3);
+  EXPECT_EQ(List->Items()->Strings(0), "Болт А");
+  EXPECT_EQ(List->Items()->Strings(1), "Болт М10");
+  EXPECT_EQ(List->Items()->Strings(2), "Болт М8");
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
+}
+
 }  // namespace
