@@ -1333,7 +1333,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void UpdateAllDataRowHeights();
   virtual void UpdateAllGridDataRowHeights();
   virtual void UpdateFooterRowHeights();
-  virtual void UpdateGroupFooterRowHeights() {}
+  virtual void UpdateGroupFooterRowHeights();
   // The view-scroll and instant-read operations of the data reactions.
   virtual Integer InstantReadRecordCount();
   virtual Integer DataRowCount();

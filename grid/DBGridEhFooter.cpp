@@ -6,6 +6,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/ColumnFooterDefValuesEh.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 
 IMPLEMENT_CLASS(TColumnFooterEh, TCollectionItem)
 IMPLEMENT_CLASS(TDBGridEhSumList, TDBSumListProducer)
@@ -404,6 +405,27 @@ void TCustomDBGridEh::UpdateFooterRowHeights() {
       V = FStdDefaultRowHeight;
     else
       V = LineHeight + Interlinear();
+  }
+}
+
+void TCustomDBGridEh::UpdateGroupFooterRowHeights() {
+  if (!HandleAllocated() || !FDataGrouping) return;
+  TGridDataGroupFootersEh* Footers = FDataGrouping->Footers();
+  TCanvas* C = Canvas();
+  for (Integer I = 0; I < Footers->VisibleItemsCount(); ++I) {
+    TGridDataGroupFooterEh* F = Footers->VisibleItems(I);
+    Integer Height = 1;
+    for (Integer J = 0; J < F->ColumnItems()->Count(); ++J) {
+      C->Font()->Assign(F->ColumnItems()->Items(J)->Font());
+      Integer H = C->TextHeight("Wg");
+      if (FFooterParams->RowLines() != 0 || FFooterParams->RowHeight() != 0)
+        H = H * FFooterParams->RowLines() + FFooterParams->RowHeight();
+      else
+        H += Flat() ? 1 : 3;
+      if (FOptions.Contains(dgRowLines)) H += GridLineWidth();
+      Height = std::max(Height, H);
+    }
+    F->SetAutoCalcHeight(Height);
   }
 }
 
