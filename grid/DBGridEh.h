@@ -441,11 +441,26 @@ class TColumnFootersEh : public TCollection {
 };
 
 // Cell buttons of a data grid column.
+class TDBGridCellButtonEh;
+// The cell-button events typed for the data grid; they are kept in the base button's event slots.
+using TDBGridCellButtonGetEnabledStateEventEh = std::function<void(
+    TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* CellButton, bool& ButtonEnabled)>;
+using TDrawDBGridCellButtonEventEh = std::function<void(
+    TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* CellButton, TCanvas* Canvas, const TGridCoord& Cell,
+    const TGridCoord& AreaCell, const TRect& ARect, TCellButtonDrawParamsEh* ButtonDrawParams, bool& Handled)>;
+using TMouseDBGridCellButtonEventEh = std::function<void(
+    TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* CellButton, TMouseButton MouseButton,
+    TShiftState Shift, const TPoint& InButtonPos, TCellButtonMouseParamsEh* ButtonMouseParams, bool& Handled)>;
+
 class TDBGridCellButtonEh : public TCellButtonEh {
   DECLARE_CLASS(TDBGridCellButtonEh, TCellButtonEh)
  public:
   using TCellButtonEh::TCellButtonEh;
   void Assign(TPersistent* Source) override;
+  void SetOnGetEnabledState(const TDBGridCellButtonGetEnabledStateEventEh& Value);
+  void SetOnDraw(const TDrawDBGridCellButtonEventEh& Value);
+  void SetOnMouseClick(const TMouseDBGridCellButtonEventEh& Value);
+  void SetOnMouseDown(const TMouseDBGridCellButtonEventEh& Value);
   // The handler a layout binds as "OnClick" runs the click when set; otherwise the button's own.
   void Click(TObject* Sender, bool& Handled) override;
   TButtonClickEventEh OnClickEvent;
@@ -485,6 +500,8 @@ class TColumnEh : public TBaseColumnEh {
   TColumnTitleEh* Title() const { return static_cast<TColumnTitleEh*>(TAxisBarEh::Title()); }
   void SetTitle(TColumnTitleEh* Value) { Title()->Assign(Value); }
   TDBGridCellButtonsEh* CellButtons() const { return static_cast<TDBGridCellButtonsEh*>(TAxisBarEh::CellButtons()); }
+  TDBGridCellButtonsEh* GetCellButtons() const { return CellButtons(); }
+  TDBGridCellButtonEh* GetCellButton(Integer Index) const { return CellButtons()->GetCellButton(Index); }
   void SetCellButtons(TDBGridCellButtonsEh* Value) { CellButtons()->Assign(Value); }
   TColumnFooterEh* Footer() const { return FFooter.get(); }
   void SetFooter(TColumnFooterEh* Value) { FFooter->Assign(Value); }
@@ -579,6 +596,7 @@ class TColumnEh : public TBaseColumnEh {
   friend class TCustomDBGridEh;
   TAxisBarTitleEh* CreateTitle() override;
   TCellButtonsEh* CreateCellButtons() override;
+  TDBLookupDataEh* CreateLookupParams() override;
   virtual TColumnFooterEh* CreateFooter();
   virtual TColumnFootersEh* CreateFooters();
   virtual TSTColumnFilterEh* CreateSTFilter();
@@ -664,11 +682,40 @@ class TDBGridColumnsEh : public TBaseColumnsEh {
   TColumnEh* FLastContraVisibleColumn = nullptr;
 };
 
+// Grid-level defaults of the column titles: adds whether titles show their image beside the text.
+class TColumnTitleDefValuesEh : public TAxisBarCaptionDefValuesEh {
+  DECLARE_CLASS(TColumnTitleDefValuesEh, TAxisBarCaptionDefValuesEh)
+  PUBLISHED_ACCESS(TColumnTitleDefValuesEh);
+
+ public:
+  using TAxisBarCaptionDefValuesEh::TAxisBarCaptionDefValuesEh;
+  void Assign(TPersistent* Source) override;
+  bool ShowImageAndText() const { return FShowImageAndText; }
+  void SetShowImageAndText(bool Value);
+
+ private:
+  bool FShowImageAndText = false;
+};
+
 // Grid-level column defaults.
 class TColumnDefValuesEh : public TCustomColumnDefValuesEh {
   DECLARE_CLASS(TColumnDefValuesEh, TCustomColumnDefValuesEh)
  public:
   using TCustomColumnDefValuesEh::TCustomColumnDefValuesEh;
+  TAxisBarCaptionDefValuesEh* CreateTitleDefValues() override { return new TColumnTitleDefValuesEh(this); }
+  TColumnTitleDefValuesEh* Title() { return static_cast<TColumnTitleDefValuesEh*>(TCustomColumnDefValuesEh::Title()); }
+  void SetTitle(TColumnTitleDefValuesEh* Value) { Title()->Assign(Value); }
+};
+
+// The lookup data of a data-grid column: its lookup values are cached per row of an in-memory table.
+class TDBGridColumnLookupDataEh : public TDBLookupDataEh {
+  DECLARE_CLASS(TDBGridColumnLookupDataEh, TDBLookupDataEh)
+ public:
+  using TDBLookupDataEh::TDBLookupDataEh;
+  // True when the column's grid works on a data set that offers the in-memory table interface.
+  bool LookupValuesCached() const;
+  // Refreshes the lookup list cache, then the grid's cached lookup values of the column.
+  void RefreshLookupData();
 };
 
 // ---- row detail panel ---------------------------------------------------------------------------------------
@@ -1337,7 +1384,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void UpdateAllDataRowHeights();
   virtual void UpdateAllGridDataRowHeights();
   virtual void UpdateFooterRowHeights();
-  virtual void UpdateGroupFooterRowHeights() {}
+  virtual void UpdateGroupFooterRowHeights();
   // The view-scroll and instant-read operations of the data reactions.
   virtual Integer InstantReadRecordCount();
   virtual Integer DataRowCount();

@@ -80,7 +80,11 @@ Integer TColumnTitleEh::ImageAreaWidth() {
   return G->TitleParams()->Images()->Width() + 2;
 }
 
-bool TColumnTitleEh::ShowImageAndText() const { return FShowImageAndTextStored ? FShowImageAndText : false; }
+bool TColumnTitleEh::ShowImageAndText() const {
+  if (FShowImageAndTextStored) return FShowImageAndText;
+  TCustomDBGridEh* G = Column() ? Column()->GetGrid() : nullptr;
+  return G && G->ColumnDefValues()->Title()->ShowImageAndText();
+}
 
 void TColumnTitleEh::SetShowImageAndText(bool Value) {
   FShowImageAndTextStored = true;
@@ -138,6 +142,8 @@ TColumnEh::~TColumnEh() {
 TCustomDBGridEh* TColumnEh::GetGrid() const { return dynamic_cast<TCustomDBGridEh*>(Grid()); }
 
 TAxisBarTitleEh* TColumnEh::CreateTitle() { return new TColumnTitleEh(this); }
+
+TDBLookupDataEh* TColumnEh::CreateLookupParams() { return new TDBGridColumnLookupDataEh(this); }
 
 TCellButtonsEh* TColumnEh::CreateCellButtons() {
   return new TDBGridCellButtonsEh(this, TDBGridCellButtonEh::StaticClass());

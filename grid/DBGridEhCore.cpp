@@ -1088,7 +1088,9 @@ void TCustomDBGridEh::UpdateDataRowHeight(Integer DataRow) {
 }
 
 void TCustomDBGridEh::UpdateAllDataRowHeights() {
-  if (!FOptionsEh.Contains(dghAutoFitRowHeight) || ComponentState().Contains(csLoading) || !HandleAllocated()) return;
+  if (ComponentState().Contains(csLoading) || !HandleAllocated()) return;
+  UpdateGroupFooterRowHeights();
+  if (!FOptionsEh.Contains(dghAutoFitRowHeight)) return;
   UpdateAllGridDataRowHeights();
 }
 

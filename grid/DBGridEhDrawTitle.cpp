@@ -396,56 +396,36 @@ void TCustomDBGridEh::DrawIndicatorImage(TCanvas* ACanvas, const TRect& ARect, I
   static constexpr Integer ListIndex[] = {0, 5, 1, 2, 6};
   TCustomImageList* Images = ThemesEnabledEh() ? nullptr : GridIndicatorImagesEh();
   if (Images && ImageKind >= 0 && ImageKind < 5) {
-    Images->Draw(ACanvas, (ARect.Left + ARect.Right - Images->Width()) / 2,
-                 (ARect.Top + ARect.Bottom - Images->Height()) / 2, ListIndex[ImageKind]);
+    DrawCenteredImageEh(ACanvas, Images, ARect, ListIndex[ImageKind]);
     return;
   }
-  // Vector glyphs: a right-pointing triangle for the current row, a pencil stroke for editing, a star for
-  // inserting.
+  // Themed: the edit and insert states are glyphs of the grid tools' list; the others a right-pointing triangle.
+  if (ImageKind == 2 || ImageKind == 3) {
+    DrawCenteredImageEh(ACanvas, DBGridEhRes()->GetIMList10(), ARect,
+                        ThemedIndicatorStateImageIndexEh(ImageKind == 3, TStyleManager::IsCustomStyleActive(),
+                                                         InternalFixedFontColor(), InternalFixedColor()));
+    return;
+  }
   const Integer CX = (ARect.Left + ARect.Right) / 2, CY = (ARect.Top + ARect.Bottom) / 2;
-  TColor Fill = cl3DDkShadow, Outline = MixColorsByPercentEh(cl3DDkShadow, clBlack, 30);
-  if (ImageKind == 1) Fill = clWhite, Outline = MixColorsByPercentEh(clWhite, clBlack, 7);
+  TColor Fill, Outline;
+  IndicatorArrowColorsEh(ImageKind == 1, Fill, Outline);
   if (ImageKind == 4) Fill = clWhite, Outline = DBGridEhInplaceSearchColor;
   const TColor OldPen = ACanvas->Pen()->Color();
-  if (ImageKind == 0 || ImageKind == 1 || ImageKind == 4) {
-    for (Integer I = 0; I < 5; ++I) {
-      ACanvas->Pen()->SetColor(I == 0 || I == 4 ? Outline : Fill);
-      ACanvas->MoveTo(CX - 2 + I, CY - 4 + I);
-      ACanvas->LineTo(CX - 2 + I, CY + 5 - I);
-    }
-    ACanvas->Pen()->SetColor(Outline);
-    ACanvas->MoveTo(CX - 2, CY - 4);
-    ACanvas->LineTo(CX + 3, CY + 1);
-    ACanvas->MoveTo(CX - 2, CY + 4);
-    ACanvas->LineTo(CX + 3, CY - 1);
-  } else if (ImageKind == 2) {
-    ACanvas->Pen()->SetColor(clWindowText);
-    for (Integer I = 0; I < 6; ++I) {
-      ACanvas->MoveTo(CX - 3 + I, CY + 3 - I);
-      ACanvas->LineTo(CX - 1 + I, CY + 3 - I);
-    }
-  } else if (ImageKind == 3) {
-    ACanvas->Pen()->SetColor(clWindowText);
-    ACanvas->MoveTo(CX - 3, CY);
-    ACanvas->LineTo(CX + 4, CY);
-    ACanvas->MoveTo(CX, CY - 3);
-    ACanvas->LineTo(CX, CY + 4);
-    ACanvas->MoveTo(CX - 2, CY - 2);
-    ACanvas->LineTo(CX + 3, CY + 3);
-    ACanvas->MoveTo(CX + 2, CY - 2);
-    ACanvas->LineTo(CX - 3, CY + 3);
+  for (Integer I = 0; I < 5; ++I) {
+    ACanvas->Pen()->SetColor(I == 0 || I == 4 ? Outline : Fill);
+    ACanvas->MoveTo(CX - 2 + I, CY - 4 + I);
+    ACanvas->LineTo(CX - 2 + I, CY + 5 - I);
   }
+  ACanvas->Pen()->SetColor(Outline);
+  ACanvas->MoveTo(CX - 2, CY - 4);
+  ACanvas->LineTo(CX + 3, CY + 1);
+  ACanvas->MoveTo(CX - 2, CY + 4);
+  ACanvas->LineTo(CX + 3, CY - 1);
   ACanvas->Pen()->SetColor(OldPen);
 }
 
 void TCustomDBGridEh::DrawIndicatorDropDownSign(TCanvas* ACanvas, const TRect& ARect) {
-  if (ARect.Height() < 7) return;
-  const Integer CX = (ARect.Left + ARect.Right) / 2, Top = (ARect.Top + ARect.Bottom) / 2 - 2;
-  ACanvas->Pen()->SetColor(cl3DDkShadow);
-  for (Integer I = 0; I < 4; ++I) {
-    ACanvas->MoveTo(CX - 3 + I, Top + I);
-    ACanvas->LineTo(CX + 4 - I, Top + I);
-  }
+  DrawIndicatorDropDownSignEh(ACanvas, ARect, ThemesEnabledEh(), SelectionType() == gstAll);
 }
 
 void TCustomDBGridEh::DrawDropDownGlyph(TCanvas* ACanvas, const TRect& ARect, bool Lighter) {

@@ -63,6 +63,11 @@ void TDBGridEhFindDlg::FormCreate(TObject*) {
 
 void TDBGridEhFindDlg::FormDestroy(TObject*) { FFindColumnsList.reset(); }
 
+void TDBGridEhFindDlg::WndProc(TMessage& Message) {
+  TForm::WndProc(Message);
+  if (Message.Msg == WM_SETTINGCHANGE) ApplyLanguageTexts();
+}
+
 void TDBGridEhFindDlg::ApplyLanguageTexts() {
   TGridLibLanguageConsts* L = GridLibLanguageConsts();
   SetCaption(L->DBGridEhFindDlg_Caption());

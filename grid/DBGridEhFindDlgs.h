@@ -10,6 +10,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "grid/DBCtrlsEh.h"
+#include "grid/DBCtrlsEhCheck.h"
 #include "grid/DBGridEh.h"
 
 // Caption and column pairs that stand in for a grid's visible columns in the column list.
@@ -33,8 +34,8 @@ class TDBGridEhFindDlg : public TForm {
   TLabel* cbMatchType = nullptr;
   TDBComboBoxEh* cbFindDirection = nullptr;
   TLabel* Label3 = nullptr;
-  TCheckBox* cbCharCase = nullptr;
-  TCheckBox* cbUseFormat = nullptr;
+  TDBCheckBoxEh* cbCharCase = nullptr;
+  TDBCheckBoxEh* cbUseFormat = nullptr;
   TLabel* Label4 = nullptr;
   TDBComboBoxEh* dbcTreeFindRange = nullptr;
 
@@ -54,6 +55,8 @@ class TDBGridEhFindDlg : public TForm {
   void FormKeyDown(TObject* Sender, Word& Key, TShiftState Shift);
   void FormCreate(TObject* Sender);
   void FormDestroy(TObject* Sender);
+  // A setting change (the language among them) gives the texts again.
+  void WndProc(TMessage& Message) override;
 
   // The options of the next step, as bFindClick hands them to the grid (Reverse: Ctrl held down).
   struct TStep {

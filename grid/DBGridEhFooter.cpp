@@ -6,9 +6,12 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/ColumnFooterDefValuesEh.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 
 IMPLEMENT_CLASS(TColumnFooterEh, TCollectionItem)
 IMPLEMENT_CLASS(TDBGridEhSumList, TDBSumListProducer)
+IMPLEMENT_CLASS(TColumnTitleDefValuesEh, TAxisBarCaptionDefValuesEh)
+IMPLEMENT_CLASS(TDBGridColumnLookupDataEh, TDBLookupDataEh)
 
 namespace {
 TCustomDBGridEh* GridOf(TColumnEh* Column) { return Column ? Column->GetGrid() : nullptr; }
@@ -407,6 +410,92 @@ void TCustomDBGridEh::UpdateFooterRowHeights() {
   }
 }
 
+// ---- the column companions of the footers model ------------------------------------------------------------
+void TColumnTitleDefValuesEh::Assign(TPersistent* Source) {
+  TAxisBarCaptionDefValuesEh::Assign(Source);
+  if (auto* S = dynamic_cast<TColumnTitleDefValuesEh*>(Source)) SetShowImageAndText(S->ShowImageAndText());
+}
+
+void TColumnTitleDefValuesEh::SetShowImageAndText(bool Value) {
+  if (FShowImageAndText == Value) return;
+  FShowImageAndText = Value;
+  if (TCustomDBAxisGridEh* G = Grid()) G->Invalidate();
+}
+
+bool TDBGridColumnLookupDataEh::LookupValuesCached() const {
+  auto* C = dynamic_cast<TColumnEh*>(AxisBar());
+  TCustomDBGridEh* G = C ? C->GetGrid() : nullptr;
+  TDataSet* DS = G && G->DataSource() ? G->DataSource()->DataSet() : nullptr;
+  return dynamic_cast<IMemTableEh*>(DS) != nullptr;
+}
+
+void TDBGridColumnLookupDataEh::RefreshLookupData() {
+  RefreshLookupListCache();
+  auto* C = dynamic_cast<TColumnEh*>(AxisBar());
+  if (TCustomDBGridEh* G = C ? C->GetGrid() : nullptr) G->ResetAxisBarLookupCache(C);
+}
+
+// The typed handlers sit in the base button's slots; the grid and column they receive are the data grid's.
+void TDBGridCellButtonEh::SetOnGetEnabledState(const TDBGridCellButtonGetEnabledStateEventEh& Value) {
+  OnGetEnabledState = nullptr;
+  if (Value)
+    OnGetEnabledState = [Value](TCustomDBAxisGridEh* G, TAxisBarEh* Bar, TCellButtonEh* B, bool& Enabled) {
+      Value(dynamic_cast<TCustomDBGridEh*>(G), dynamic_cast<TColumnEh*>(Bar), dynamic_cast<TDBGridCellButtonEh*>(B),
+            Enabled);
+    };
+}
+
+void TDBGridCellButtonEh::SetOnDraw(const TDrawDBGridCellButtonEventEh& Value) {
+  OnDraw = nullptr;
+  if (Value)
+    OnDraw = [Value](TCustomDBAxisGridEh* G, TAxisBarEh* Bar, TCellButtonEh* B, TCanvas* Canvas,
+                     const TGridCoord& Cell, const TGridCoord& AreaCell, const TRect& ARect,
+                     TCellButtonDrawParamsEh* Params, bool& Handled) {
+      Value(dynamic_cast<TCustomDBGridEh*>(G), dynamic_cast<TColumnEh*>(Bar), dynamic_cast<TDBGridCellButtonEh*>(B),
+            Canvas, Cell, AreaCell, ARect, Params, Handled);
+    };
+}
+
+namespace {
+TMouseCellButtonEventEh TypedMouseEvent(const TMouseDBGridCellButtonEventEh& Value) {
+  if (!Value) return nullptr;
+  return [Value](TCustomDBAxisGridEh* G, TAxisBarEh* Bar, TCellButtonEh* B, TMouseButton Button, TShiftState Shift,
+                 const TPoint& Pos, TCellButtonMouseParamsEh* Params, bool& Handled) {
+    Value(dynamic_cast<TCustomDBGridEh*>(G), dynamic_cast<TColumnEh*>(Bar), dynamic_cast<TDBGridCellButtonEh*>(B),
+          Button, Shift, Pos, Params, Handled);
+  };
+}
+}  // namespace
+
+void TDBGridCellButtonEh::SetOnMouseClick(const TMouseDBGridCellButtonEventEh& Value) {
+  OnMouseClick = TypedMouseEvent(Value);
+}
+
+void TDBGridCellButtonEh::SetOnMouseDown(const TMouseDBGridCellButtonEventEh& Value) {
+  OnMouseDown = TypedMouseEvent(Value);
+}
+
+void TCustomDBGridEh::UpdateGroupFooterRowHeights() {
+  if (!HandleAllocated() || !FDataGrouping) return;
+  TGridDataGroupFootersEh* Footers = FDataGrouping->Footers();
+  TCanvas* C = Canvas();
+  for (Integer I = 0; I < Footers->VisibleItemsCount(); ++I) {
+    TGridDataGroupFooterEh* F = Footers->VisibleItems(I);
+    Integer Height = 1;
+    for (Integer J = 0; J < F->ColumnItems()->Count(); ++J) {
+      C->Font()->Assign(F->ColumnItems()->Items(J)->Font());
+      Integer H = C->TextHeight("Wg");
+      if (FFooterParams->RowLines() != 0 || FFooterParams->RowHeight() != 0)
+        H = H * FFooterParams->RowLines() + FFooterParams->RowHeight();
+      else
+        H += Flat() ? 1 : 3;
+      if (FOptions.Contains(dgRowLines)) H += GridLineWidth();
+      Height = std::max(Height, H);
+    }
+    F->SetAutoCalcHeight(Height);
+  }
+}
+
 PUBLISHED_BEGIN(TColumnFooterEh)
   PUBLISH_PROPERTY(Alignment, &TColumnFooterEh::Alignment, &TColumnFooterEh::SetAlignment)
       .Stored(&TColumnFooterEh::IsAlignmentStored);
@@ -428,8 +517,22 @@ PUBLISHED_BEGIN(TColumnFooterDefValuesEh)
   PUBLISH_PROPERTY(ToolTips, &TColumnFooterDefValuesEh::ToolTips, &TColumnFooterDefValuesEh::SetToolTips).Default(false);
 PUBLISHED_END
 
+namespace {
+TColumnTitleDefValuesEh* ColumnTitleDefValues(TColumnDefValuesEh* Defaults) { return Defaults->Title(); }
+void SetColumnTitleDefValues(TColumnDefValuesEh* Defaults, TColumnTitleDefValuesEh* Value) {
+  Defaults->Title()->Assign(Value);
+}
+}  // namespace
+
 PUBLISHED_BEGIN(TColumnDefValuesEh)
   PUBLISH_PROPERTY(Footer, &ColumnFooterDefValuesEh, &SetColumnFooterDefValuesEh);
+  PUBLISH_PROPERTY(Title, &ColumnTitleDefValues, &SetColumnTitleDefValues);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TColumnTitleDefValuesEh)
+  PUBLISH_PROPERTY(ShowImageAndText, &TColumnTitleDefValuesEh::ShowImageAndText,
+                   &TColumnTitleDefValuesEh::SetShowImageAndText)
+      .Default(false);
 PUBLISHED_END
 
 PUBLISHED_BEGIN(TDBGridEhSumList)

@@ -110,6 +110,7 @@ void TCustomDBGridEh::LayoutGroupingRows() {
                           : FStdDefaultRowHeight;
     SetCellRowHeight(RowCount() + I, H);
   }
+  UpdateGroupFooterRowHeights();
   for (Integer I = 0; I < std::max<Integer>(1, N); ++I) {
     TGroupDataTreeNodeEh* Node = I < N ? T->GetFlatVisibleItem(I) : nullptr;
     const Integer H = Node && !IsRecord(Node) ? CalcGroupDataRowHeight(Node) : FStdDefaultRowHeight + LW;
@@ -169,6 +170,7 @@ Integer TCustomDBGridEh::CalcGroupDataRowHeight(TGroupDataTreeNodeEh* Node) {
   }
   // A footer row: the text line of its cells' font.
   TGridDataGroupFooterEh* F = Node->DataGroupFooter();
+  if (F && F->AutoCalcHeight() > 0) return F->AutoCalcHeight();
   C->Font()->Assign(F && F->ColumnItems()->Count() > 0 ? F->ColumnItems()->Items(0)->Font() : FooterParams()->Font());
   const Integer TH = C->TextHeight("Wg");
   if (FooterParams()->RowLines() > 0 || FooterParams()->RowHeight() > 0)

@@ -152,6 +152,9 @@ class TGridDataGroupFooterEh : public TCollectionItem {
   Integer RowHeight() const { return 0; }
   void SetRowHeight(Integer) {}
   bool RowHeightNeedUpdate() const { return FRowHeightNeedUpdate; }
+  // The footer row's height, measured by the grid over the fonts of its column items (0 before).
+  Integer AutoCalcHeight() const { return FAutoCalcHeight; }
+  void SetAutoCalcHeight(Integer Value) { FAutoCalcHeight = Value; }
   void SetRowHeightNeedUpdate(bool Value) { FRowHeightNeedUpdate = Value; }
 
   virtual bool SyncColumnItems(TDBGridColumnsEh* Columns);

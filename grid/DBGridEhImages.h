@@ -23,3 +23,21 @@ void FreeGridImageListsEh();
 // "DBEDITEH", "DBINSERTEH", "DBMULTIDOTEH", "DBMULTIARROWEH", "DBGARROWEHW", "DBSMDOWNEH", "DBSMUPEH",
 // "DROPDOWNEH", "DBSMDOWNEH_1", "DBSMUPEH_1". False (and the bitmap unchanged) for any other name.
 bool LoadGridBitmapResourceEh(TBitmap* Bitmap, const String& Name);
+
+// ---- themed indicator glyphs ---------------------------------------------------------------------------------
+// Under themes the indicator draws the edit and insert states with the edit and insert glyphs of the grid tools'
+// image list (DBGridEhRes, images 6 and 4); a custom style whose fixed text is lighter than its fixed colour
+// takes the light copies, images 16 and 15.
+enum { GridResEditImageEh = 6, GridResInsertImageEh = 4, GridResLightEditImageEh = 16, GridResLightInsertImageEh = 15 };
+// Puts light copies of images 6 and 4 of List at 16 and 15 (List must hold at least 17 images).
+void AddLightIndicatorStateImagesEh(TCustomImageList* List, TColor LightInk);
+// The index of the themed edit (Insert false) or insert glyph for the given fixed colours.
+Integer ThemedIndicatorStateImageIndexEh(bool Insert, bool CustomStyle, TColor FixedFontColor, TColor FixedColor);
+// Draws image Index of Images centred in ARect (nothing for a missing list).
+void DrawCenteredImageEh(TCanvas* ACanvas, TCustomImageList* Images, const TRect& ARect, Integer Index);
+// Themed glyph colours of the indicator: kind 0 (current row) and kind 1 (current row that is selected).
+void IndicatorArrowColorsEh(bool Selected, TColor& Fill, TColor& Outline);
+// The indicator title's drop-down sign: with themes a downward triangle 7 pixels wide in the colours of indicator
+// kind 1 (Highlighted) or 0, centred, nothing when ARect is lower than 7 pixels; without themes image 2 of the
+// sort-marker list ("DROPDOWNEH"), centred.
+void DrawIndicatorDropDownSignEh(TCanvas* ACanvas, const TRect& ARect, bool Themed, bool Highlighted);

@@ -1580,6 +1580,7 @@ TDBGridEhRes::TDBGridEhRes(TComponent* AOwner) : TComponent(AOwner) {
   };
   // Themed glyphs are softer (dark slate) than the plain black ones; disabled ones are grey.
   IMList10 = Make("IMList10", 10, 18, TColor(0x00553322));
+  AddLightIndicatorStateImagesEh(IMList10, TColor(0x00F0F0F0));
   IMList10D = Make("IMList10D", 10, 14, clGrayText);
   IMList12 = Make("IMList12", 12, 19, TColor(0x00553322));
   IMList12_D = Make("IMList12_D", 12, 17, clGrayText);

@@ -102,7 +102,7 @@ object DBGridEhFindDlg: TDBGridEhFindDlg
     Height = 21
     TabOrder = 3
   end
-  object cbCharCase: TCheckBox
+  object cbCharCase: TDBCheckBoxEh
     Left = 88
     Top = 105
     Width = 144
@@ -110,7 +110,7 @@ object DBGridEhFindDlg: TDBGridEhFindDlg
     Caption = 'Match &Case'
     TabOrder = 4
   end
-  object cbUseFormat: TCheckBox
+  object cbUseFormat: TDBCheckBoxEh
     Left = 260
     Top = 105
     Width = 144

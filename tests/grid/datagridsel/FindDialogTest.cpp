@@ -106,7 +106,18 @@ TEST_F(DataGridFindDialog, TextsAndLayoutWithoutTreeData) {
   EXPECT_EQ(D->cbText->Text(), "Болт");
   EXPECT_EQ(D->ClientHeight(), 124);
   EXPECT_FALSE(D->dbcTreeFindRange->Visible());
+  EXPECT_FALSE(D->cbCharCase->Checked());
+  EXPECT_TRUE(D->cbUseFormat->Checked());
   EXPECT_TRUE(Driver->SavePng(D, QDir::temp().filePath("kez_data_grid_find.png")));
+  // A setting change gives the texts again; the lists keep their chosen items.
+  D->bFind->SetCaption("x");
+  D->cbCharCase->SetCaption("x");
+  D->cbFindDirection->SetItemIndex(1);
+  D->Perform(WM_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(D->bFind->Caption(), "На&йти далее");
+  EXPECT_EQ(D->cbCharCase->Caption(), "С учетом ре&гистра");
+  EXPECT_EQ(D->cbFindDirection->Items()->Text(), "Вверх\r\nВниз\r\nВсе\r\n");
+  EXPECT_EQ(D->cbFindDirection->ItemIndex(), 1);
 }
 
 TEST_F(DataGridFindDialog, StepOptionsFollowTheControls) {

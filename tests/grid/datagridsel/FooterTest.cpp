@@ -11,6 +11,7 @@
 #include "framework/controls/Forms.h"
 #include "grid/ColumnFooterDefValuesEh.h"
 #include "grid/DBGridEh.h"
+#include "grid/MemTableEh.h"
 #include "tests/common/LayoutText.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
@@ -276,4 +277,74 @@ TEST(DataGridFooterModel, ToolTipsFollowTheColumnDefaultsOfTheGrid) {
   auto* Plain = new TDBGridEh(&Owner);
   Plain->SetName("Plain");
   EXPECT_FALSE(LayoutText(Plain).contains("Footer.ToolTips"));
+}
+
+// The column companions: title defaults for showing the image beside the text, the column's lookup data, and
+// the cell-button events typed for the data grid.
+TEST(DataGridColumnCompanions, TitleDefaultsLookupDataAndTypedButtonEvents) {
+  TComponent Owner(nullptr);
+  auto* G = new TDBGridEh(&Owner);
+  G->SetName("G");
+  TColumnEh* C = G->Columns()->Add();
+  C->SetFieldName("k");
+  // A title follows the grid's default until it has its own value.
+  EXPECT_FALSE(C->Title()->ShowImageAndText());
+  G->ColumnDefValues()->Title()->SetShowImageAndText(true);
+  EXPECT_TRUE(C->Title()->ShowImageAndText());
+  EXPECT_FALSE(C->Title()->IsShowImageAndTextStored());
+  C->Title()->SetShowImageAndText(false);
+  EXPECT_FALSE(C->Title()->ShowImageAndText());
+  const String Text = LayoutText(G);
+  EXPECT_TRUE(Text.contains("ColumnDefValues.Title.ShowImageAndText = True")) << Text.toStdString();
+  auto* G2 = new TDBGridEh(&Owner);
+  G2->ColumnDefValues()->Assign(G->ColumnDefValues());
+  EXPECT_TRUE(G2->ColumnDefValues()->Title()->ShowImageAndText());
+  TComponent OtherOwner(nullptr);
+  auto* Back = new TDBGridEh(&OtherOwner);
+  ReadLayoutText(Text, Back);
+  EXPECT_TRUE(Back->ColumnDefValues()->Title()->ShowImageAndText());
+  EXPECT_FALSE(Back->Columns()->Items(0)->Title()->ShowImageAndText()) << "the title's own value is read back";
+
+  // The lookup data caches its values only over an in-memory table.
+  auto* L = dynamic_cast<TDBGridColumnLookupDataEh*>(C->LookupParams());
+  ASSERT_NE(L, nullptr);
+  EXPECT_FALSE(L->LookupValuesCached());
+  auto* Table = new TMemTableEh(&Owner);
+  Table->FieldDefs()->Add("k", ftInteger);
+  Table->CreateDataSet();
+  auto* Src = new TDataSource(&Owner);
+  Src->SetDataSet(Table);
+  G->SetDataSource(Src);
+  EXPECT_TRUE(L->LookupValuesCached());
+  L->RefreshLookupData();  // without a lookup set up: nothing to refresh, nothing fails
+  EXPECT_TRUE(C->LookupValues().empty());
+
+  // Typed handlers get the data grid, its column and its button through the base slots.
+  TDBGridCellButtonEh* B = C->GetCellButtons()->Add();
+  EXPECT_EQ(C->GetCellButton(0), B);
+  TCustomDBGridEh* SeenGrid = nullptr;
+  TColumnEh* SeenColumn = nullptr;
+  TDBGridCellButtonEh* SeenButton = nullptr;
+  B->SetOnGetEnabledState([&](TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* Button, bool& Enabled) {
+    SeenGrid = Grid, SeenColumn = Column, SeenButton = Button;
+    Enabled = false;
+  });
+  Integer Clicks = 0;
+  B->SetOnMouseClick([&](TCustomDBGridEh* Grid, TColumnEh* Column, TDBGridCellButtonEh* Button, TMouseButton,
+                         TShiftState, const TPoint& Pos, TCellButtonMouseParamsEh*, bool& Handled) {
+    Clicks += Grid == G && Column == C && Button == B && Pos == TPoint(3, 4);
+    Handled = true;
+  });
+  bool Enabled = true;
+  B->OnGetEnabledState(G, C, B, Enabled);
+  EXPECT_FALSE(Enabled);
+  EXPECT_EQ(SeenGrid, G);
+  EXPECT_EQ(SeenColumn, C);
+  EXPECT_EQ(SeenButton, B);
+  bool Handled = false;
+  B->OnMouseClick(G, C, B, mbLeft, TShiftState(), TPoint(3, 4), nullptr, Handled);
+  EXPECT_TRUE(Handled);
+  EXPECT_EQ(Clicks, 1);
+  B->SetOnMouseClick(nullptr);
+  EXPECT_FALSE(bool(B->OnMouseClick));
 }
