@@ -12,6 +12,9 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
@@ -991,6 +994,53 @@ TEST_F(GroupingView, TwoLevelPicture) {
   const TRect R = Grid->CellRect(Grid->IndicatorOffset(), RowOf(Rec), false);
   const QPoint P = QPoint(R.Left + 9, (R.Top + R.Bottom) / 2) + QPoint(Grid->Left(), Grid->Top());
   EXPECT_EQ(QColor(Img.pixel(P)).rgb(), QColor(0xFF, 0xF0, 0xE0).rgb());
+}
+
+
+TEST_F(GroupingView, CurrentGroupRowTakesTheStylesSelectionColours) {
+  AddLevel("color");
+  DG->SetActive(true);
+  Grid->SelectionDrawParams()->SetSelectionStyle(gsdsClassicEh);
+  Driver->Focus(Grid);
+  Grid->SetRow(Off());
+  Driver->ProcessEvents(20);
+  ASSERT_EQ(Cur()->NodeType(), dntDataGroupEh);
+  const String File = QDir::temp().filePath("kez_grouping_selected_group_row.png");
+  // The colour of the current group row's right end, far from its text.
+  auto RowColour = [&] {
+    Grid->Invalidate();
+    Driver->ProcessEvents(10);
+    EXPECT_TRUE(Driver->SavePng(Grid, File));
+    const QImage Img(File);
+    const Integer LastCol = Grid->IndicatorOffset() + Grid->Columns()->Count() - 1;
+    const TRect R = Grid->CellRect(LastCol, Grid->Row(), false);
+    return QColor(Img.pixel(R.Right - 4, (R.Top + R.Bottom) / 2));
+  };
+  auto Qc = [](TColor C) {
+    const TColor V = ColorToRGB(C);
+    return QColor(V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF);
+  };
+  // Focused: the selection colour of the grid's style; a custom style gives its grid selection element's fill.
+  EXPECT_EQ(RowColour(), Qc(StyleServices()->GetSystemColor(Grid->ActualStyle()->GetSelectionColor())));
+  String Styled;
+  for (const String& Name : TStyleManager::StyleNames())
+    if (!TStyleManager::Style(Name)->IsSystemStyle()) {
+      Styled = Name;
+      break;
+    }
+  if (!Styled.isEmpty()) {
+    TStyleManager::SetStyle(Styled);
+    auto Back = ScopeGuard([] { TStyleManager::SetStyle(TStyleManager::SystemStyleName); });
+    TColor Fill = clNone;
+    ASSERT_TRUE(StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(tgCellSelected),
+                                                 ecFillColor, Fill));
+    EXPECT_EQ(RowColour(), Qc(Fill));
+  }
+  // Without the focus the current group row keeps the style's inactive selection colour.
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Driver->Focus(Other);
+  EXPECT_EQ(RowColour(), Qc(StyleServices()->GetSystemColor(Grid->ActualStyle()->GetSelectionInactiveColor())));
 }
 
 }  // namespace
