@@ -17,6 +17,8 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
+#include "grid/DBGridEhFilterDropDown.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/DBGridEhToolCtrls.h"
@@ -611,6 +613,40 @@ TEST_F(Grouping, PanelRefusesAColumnWhoseValuesCannotBeCompared) {
   Driver->ProcessEvents(20);
   EXPECT_EQ(DG->GroupLevels()->Count(), 0);
   EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
+}
+
+TEST_F(Grouping, PanelBoxesCarryTheFilterButtonOfInTitleFilters) {
+  DG->SetActive(true);
+  DG->SetGroupPanelVisible(true);
+  Grid->GroupPanelDropColumn(Col("color"), 0);
+  Driver->ProcessEvents(20);
+  const TRect Plain = DG->ActiveGroupLevels(0)->GroupPanelRect();
+  EXPECT_TRUE(Grid->GroupPanelFilterButtonRect(0).IsEmpty());
+  // With the filter in the titles the box grows by the button and the button sits at its right end.
+  Grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Grid->STFilter()->SetVisible(true);
+  Grid->GroupPanelChanged();
+  Driver->ProcessEvents(20);
+  TRect Box = DG->ActiveGroupLevels(0)->GroupPanelRect();
+  EXPECT_EQ(Box.Width(), Plain.Width() + Col("color")->Title()->GetFilterButtonAreaWidth());
+  Box.Offset(0, DG->Top());
+  const TRect B = Grid->GroupPanelFilterButtonRect(0);
+  ASSERT_FALSE(B.IsEmpty());
+  EXPECT_EQ(B.Right, Box.Right - 1);
+  EXPECT_GE(B.Left, Box.Left + Box.Width() / 2);
+  EXPECT_TRUE(Box.Contains(B.TopLeft()));
+  // A press on it opens the column's value list; the level stays and its order is untouched.
+  Driver->Focus(Grid);
+  Driver->ClickAt(Grid, B.CenterPoint());
+  Driver->ProcessEvents(10);
+  TDBGridFilterDropDownForm* F = DBGridFilterDropDownForm();
+  ASSERT_NE(F, nullptr);
+  EXPECT_TRUE(F->Visible());
+  EXPECT_EQ(F->Column(), Col("color"));
+  F->Close();
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(DG->ActiveGroupLevelsCount(), 1);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->SortOrder(), soAscEh);
 }
 
 TEST_F(Grouping, PanelPicture) {
