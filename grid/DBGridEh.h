@@ -1273,7 +1273,6 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void GetFooterParams(Integer DataCol, Integer Row, TColumnEh* Column, TFont* AFont, TColor& Background,
                                TAlignment& Alignment, const TGridDrawState& State, String& Text);
   virtual void DoGetTitleParams(TDBGridDrawTitleCellParamsEh* Params);
-  virtual void RowPanelColumnMoving(Integer X, Integer Y) { (void)X, (void)Y; }
   virtual void GroupFooterAggregateMenuItemClick(TObject* Sender);
   virtual void SelectGroupRecords(TGroupDataTreeNodeEh* Node);
   virtual void InplaceSearchTimerTimer(TObject* Sender);
@@ -1296,12 +1295,28 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool CheckColumnMove(Integer& FromIndex, Integer& ToIndex, const TPoint& P) override;
   // The mouse moving over the grouping panel or dragging into it; true when it took the move.
   bool GroupPanelMouseMove(TShiftState Shift, Integer X, Integer Y);
+  // The in-title filter button of a grouping panel box in client coordinates (empty without one).
+  TRect GroupPanelFilterButtonRect(Integer LevelIndex);
   // Registers a text the cells of its columns highlight (the list does not own it) / removes it.
   void AddHighlightTextParams(TGridHighlightTextParamsEh* Params);
   void RemoveHighlightTextParams(TGridHighlightTextParamsEh* Params);
-  virtual void StartRowPanelColumnMove(TColumnEh* Column, Integer X, Integer Y) { (void)Column, (void)X, (void)Y; }
-  virtual void StartRowPanelColumnMoveAt(TColumnEh* Column, const TRect& ARect) { (void)Column, (void)ARect; }
-  virtual void EndRowPanelColumnMove() {}
+  // Row-panel mouse (grid/DBGridEhRowPanel.cpp): sizing and moving cells inside the panel, title clicks.
+  // Each handler answers true when it took the event.
+  void RowPanelSizingState(Integer X, Integer Y, Integer& Ofs, Integer& Pos, Integer& Index, TGridStateEh& State);
+  void RowPanelFitColumnWidth(Integer Index);
+  bool RowPanelTitleMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool RowPanelMouseMove(TShiftState Shift, Integer X, Integer Y);
+  bool RowPanelMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  void CalcSizingLineBounds(Integer& Start, Integer& Stop) override;
+  void InitSizingLinePositions() override;
+  virtual void StartRowPanelColumnMove(TShiftState Shift, Integer X, Integer DataCol, Integer Y);
+  virtual void StartRowPanelColumnMoveAt(TShiftState Shift, Integer X, const TRect& Rect, Integer DataCol, Integer Y);
+  virtual void RowPanelColumnMoving(TShiftState Shift, Integer X, Integer Y);
+  virtual void EndRowPanelColumnMove(bool Accept);
+  void DrawRowPanelMoveMarker(bool Show);
+  // The title row's master cell and the move target's marker point in client coordinates.
+  TRect RowPanelTitleMasterRect();
+  TPoint RowPanelMoveMarkerPos();
   virtual void ScrollWhileSelecting(Integer X, Integer Y);
   virtual void TitleClick(TColumnEh* Column);
   virtual void UpdateDataRowHeight(Integer DataRow);

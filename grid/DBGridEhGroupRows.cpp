@@ -10,6 +10,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhParams.h"
+#include "grid/DBGridEhToolCtrls.h"
 
 IMPLEMENT_CLASS(TGroupRowParamsEh, TPersistent)
 IMPLEMENT_CLASS(TGroupFooterParamsEh, TPersistent)
@@ -212,6 +213,9 @@ void TCustomDBGridEh::SelectGroupDataNode(TGroupDataTreeNodeEh* Node, bool ShowC
   bool AnyHides = false;
   for (Integer C = 0; C < Columns()->Count() && !AnyHides; ++C) AnyHides = Columns()->Items(C)->HideDuplicates();
   if (AnyHides && OldTop != TopRow()) Invalidate();
+  // A group row and its first record are one data set position: the navigator hears of the row kind here.
+  if (TDBGridEhScrollBarPanelControl* P = HorzScrollBarPanel())
+    if (P->ExtraPanel()) P->ExtraPanel()->UpdateButtonsState();
 }
 
 void TCustomDBGridEh::SelectVisibleGroupDataNode(TGroupDataTreeNodeEh* Node, bool ShowCell) {
@@ -653,12 +657,25 @@ bool TCustomDBGridEh::HighlightGroupDataCellColor(Integer DataCol, Integer DataR
   const bool Hi = Current || (State.Contains(gdSelected) && (FOptions.Contains(dgAlwaysShowSelection) ||
                                                               (Focused() && FOptionsEh.Contains(dghHighlightFocus))));
   if (!Hi) return false;
+  TDBGridEhStyle* S = ActualStyle();
+  TColor Sel = S ? S->GetSelectionColor() : clHighlight, SelFont = S ? S->GetSelectionFontColor() : clHighlightText;
+  const bool Custom = TStyleManager::IsCustomStyleActive();
+  if (Custom) {
+    // A custom style colours the selection by its grid selection element.
+    const auto D = TCustomStyleServices::GetElementDetails(tgCellSelected);
+    TColor C = clNone;
+    if (StyleServices()->GetElementColor(D, ecFillColor, C) && C != clNone) Sel = C;
+    C = clNone;
+    if (StyleServices()->GetElementColor(D, ecTextColor, C) && C != clNone) SelFont = C;
+  }
   if (IsFocusedWithin()) {
-    AColor = clHighlight;
-    AFont->SetColor(clHighlightText);
+    // A themed selection paints its own background; its text keeps the row's colour unless a style says.
+    const bool Themed = UseThemedSelectionForCell(State + TGridDrawState{gdSelected});
+    if (!Themed) AColor = Sel;
+    if (!Themed || Custom) AFont->SetColor(SelFont);
   } else if (Current) {
-    AColor = clBtnShadow;
-    AFont->SetColor(clHighlightText);
+    AColor = S ? S->GetSelectionInactiveColor() : clBtnShadow;
+    AFont->SetColor(SelFont);
   } else {
     AColor = clBtnFace;
   }
@@ -725,6 +742,11 @@ void TCustomDBGridEh::DrawGroupDataRow(Integer ACol, Integer ARow, const TRect& 
   // Colour, font and text, the selection, then the program's say.
   C->Font()->Assign(L->Font());
   TColor Color = L->Color();
+  if (TStyleManager::IsCustomStyleActive()) {
+    // The system's default colours give way to the style's.
+    if (C->Font()->Color() == clWindowText) C->Font()->SetColor(FInternalFontColor);
+    if (Color == clWindow) Color = InternalColor();
+  }
   const Integer DataRow = ARow - TopDataOffset();
   TGridDrawState St = State;
   const bool Highlighted = HighlightGroupDataCellColor(SelectedIndex(), DataRow, C->Font(), Color, St);
@@ -743,6 +765,10 @@ void TCustomDBGridEh::DrawGroupDataRow(Integer ACol, Integer ARow, const TRect& 
 
   C->Brush()->SetColor(Color);
   C->FillRect(CR);
+  if (Highlighted && IsFocusedWithin() && UseThemedSelectionForCell(ACol, ARow, St)) {
+    DrawThemedSelection(C, CR, St);
+    C->Brush()->SetColor(Color);
+  }
   if (HorzLine) {
     // Under the button of an open group the line takes the level colour: its records continue the box.
     C->Brush()->SetColor(BottomColor);

@@ -3,6 +3,7 @@
 // group by its column, moving and removing levels, and a click on a box reversing the level's order.
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/GridLibLangConsts.h"
@@ -22,6 +23,22 @@ TPanelMeasures Measures(TCustomDBGridEh* G) {
 
 // Where a level box with a title button was pressed (one mouse, one press at a time).
 TPoint GroupPanelDownPos;
+
+// The in-title filter button at the box's right end (left end right-to-left); empty when the column has none.
+TRect BoxFilterButtonRect(TCustomDBGridEh* G, TColumnEh* Column, const TRect& Box) {
+  const Integer W0 = Column ? Column->Title()->GetFilterButtonAreaWidth() : 0;
+  if (W0 <= 0 || G->ComponentState().Contains(csDesigning)) return TRect();
+  const TRect R(Box.Left + 1, Box.Top + 1, Box.Right - 1, Box.Bottom - 1);
+  const Integer W = std::min(W0, R.Width() / 2);
+  TRect B = G->UseRightToLeftAlignment() ? TRect(R.Left, R.Top, R.Left + W, R.Bottom)
+                                         : TRect(R.Right - W, R.Top, R.Right, R.Bottom);
+  const Integer H = G->InplaceEditorButtonHeight();
+  if (H > 0 && B.Height() > H) {
+    B.Top += (B.Height() - H) / 2;
+    B.Bottom = B.Top + H;
+  }
+  return B;
+}
 
 String LevelCaption(TCustomDBGridEh* G, TColumnEh* Column) {
   String Text;
@@ -45,7 +62,9 @@ void TCustomDBGridEh::CalcGroupPanelLevelRects() {
     TGridDataGroupLevelEh* L = FDataGrouping->ActiveGroupLevels(I);
     if (!L->Column()) continue;
     Canvas()->Font()->Assign(Font());
-    const Integer Right = Left + Canvas()->TextWidth(LevelCaption(this, L->Column())) + Interlinear() + 23;
+    TColumnTitleEh* T = L->Column()->Title();
+    const Integer Right = Left + Canvas()->TextWidth(LevelCaption(this, L->Column())) + T->ImageAreaWidth() +
+                          Interlinear() + 23 + T->GetFilterButtonAreaWidth();
     L->SetGroupPanelRect(TRect(Left, Top, Right, Top + H + 2));
     Left = Right + M.V;
     Top += (H + 2) / 2;
@@ -128,6 +147,15 @@ void TCustomDBGridEh::DrawGroupPanelTitle(TCanvas* ACanvas, const TRect& ARect, 
   ACanvas->Brush()->SetColor(Pressed ? MixColorsEh(ColorToRGB(Column->Title()->Color()), clBlack, 0.1)
                                      : Column->Title()->Color());
   ACanvas->FillRect(In);
+  const TRect FB = BoxFilterButtonRect(this, Column, ARect);
+  if (!FB.IsEmpty()) {
+    const bool HasFilter = Column->STFilter() && !Column->STFilter()->ExpressionStr().isEmpty();
+    DrawButtonGlyphEh(ACanvas, bcsDropDownEh, FB, true, Flat(), HasFilter, false, false, true);
+    if (UseRightToLeftAlignment())
+      In.Left = FB.Right;
+    else
+      In.Right = FB.Left;
+  }
   ACanvas->Font()->Assign(Font());
   ACanvas->Brush()->SetStyle(bsClear);
   const String Caption = LevelCaption(this, Column);
@@ -145,6 +173,14 @@ void TCustomDBGridEh::DrawGroupPanelTitle(TCanvas* ACanvas, const TRect& ARect, 
     ACanvas->Polygon({TPoint(MX, MY + 2), TPoint(MX + 6, MY + 2), TPoint(MX + 3, MY - 2)});
   else
     ACanvas->Polygon({TPoint(MX, MY - 2), TPoint(MX + 6, MY - 2), TPoint(MX + 3, MY + 2)});
+}
+
+TRect TCustomDBGridEh::GroupPanelFilterButtonRect(Integer LevelIndex) {
+  if (!FDataGrouping || LevelIndex < 0 || LevelIndex >= FDataGrouping->ActiveGroupLevelsCount()) return TRect();
+  TGridDataGroupLevelEh* L = FDataGrouping->ActiveGroupLevels(LevelIndex);
+  TRect Box = L->GroupPanelRect();
+  Box.Offset(0, FDataGrouping->Top());
+  return BoxFilterButtonRect(this, L->Column(), Box);
 }
 
 Integer TCustomDBGridEh::GroupPanelLevelAt(Integer X, Integer Y) {
@@ -165,6 +201,16 @@ void TCustomDBGridEh::OutBoundaryMouseDown(TMouseButton Button, TShiftState Shif
   if (I < 0) return;
   // A box whose column has no title button is dragged at once; one with a button clicks on release.
   TColumnEh* Column = FDataGrouping->ActiveGroupLevels(I)->Column();
+  // The box's filter button opens the level's value list under the box.
+  const TRect FB = GroupPanelFilterButtonRect(I);
+  if (!FB.IsEmpty() && FB.Contains(TPoint(X, Y))) {
+    FTrackingStateRect = FB;
+    TRect Box = FDataGrouping->ActiveGroupLevels(I)->GroupPanelRect();
+    Box.Offset(0, FDataGrouping->Top());
+    OpenGroupLevelFilterDropDown(FDataGrouping->ActiveGroupLevels(I), Box);
+    Invalidate();
+    return;
+  }
   bool Button3D = Column->Title()->TitleButton();
   DoCheckTitleButton(Column->Index(), Button3D);
   if (!Button3D || ComponentState().Contains(csDesigning)) {
@@ -280,7 +326,6 @@ void TCustomDBGridEh::StartGroupPanelTitleMoving(Integer Index, Integer X, Integ
 }
 
 void TCustomDBGridEh::GroupPanelTitleMoving(TShiftState Shift, Integer X, Integer Y) {
-  (void)Shift;
   if (Y >= 0 && Y < OutBoundaryData()->TopIndent()) {
     Integer To = 0, LineHeight = 0;
     TPoint LinePos;
@@ -296,8 +341,18 @@ void TCustomDBGridEh::GroupPanelTitleMoving(TShiftState Shift, Integer X, Intege
   TColumnEh* Column = FGroupDataMovingIndex >= 0 && FGroupDataMovingIndex < FDataGrouping->ActiveGroupLevelsCount()
                           ? FDataGrouping->ActiveGroupLevels(FGroupDataMovingIndex)->Column()
                           : FGroupPanelDragColumn;
+  const Integer Level = FGroupDataMovingIndex;
   StopGroupPanelTitleMoving(X, Y, false);
-  if (Column && !RowPanelActive()) StartColMoving(DataToRawColumn(Column->Index()), X, Y);
+  if (!Column) return;
+  if (!RowPanelActive()) {
+    StartColMoving(DataToRawColumn(Column->Index()), X, Y);
+    return;
+  }
+  // In the row panel the drag goes on as a cell move, the box centred on the mouse; a level's box keeps its level.
+  const TColumnEhInRowPanelPlacement& Pl = Column->RowPlacement();
+  const Integer W = std::max<Integer>(Pl.Width, Column->Width()), H = std::max<Integer>(Pl.Height, 1);
+  StartRowPanelColumnMoveAt(Shift, X, TRect(X - W / 2, Y - H / 2, X - W / 2 + W, Y - H / 2 + H), Column->Index(), Y);
+  FGroupDataMovingIndex = Level;
 }
 
 void TCustomDBGridEh::StopGroupPanelTitleMoving(Integer X, Integer Y, bool Accept) {

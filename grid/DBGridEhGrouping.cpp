@@ -585,6 +585,13 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& A
     P = NewNode;
   }
   const Variant RecKey = AKey.GetElement(LevelCount);
+  // Rows mostly come in ascending order (always in a rebuild): then the record simply goes last in its group,
+  // found without comparing variants.
+  if (const Integer Count = P->Count(); Count > 0 && RecKey.VarType() == varInteger) {
+    TGroupDataTreeNodeEh* Last = P->Items(Count - 1);
+    if (Last->NodeType() == dntDataSetRecordEh && Last->DataSetRecordViewNo() < RecKey.AsInteger())
+      return AddChildDataNode(String(), P, nullptr);
+  }
   TGroupDataTreeNodeEh* Res = GetNodeToInsertForKey1(P, RecKey, soAscEh, Mode);
   TGroupDataTreeNodeEh* Node;
   if (!Res) {
@@ -631,10 +638,10 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
     const Integer Rows = AIntMemTable->InstantReadRowCount();
     std::vector<TGroupDataTreeNodeEh*> Records;
     Records.reserve(size_t(std::max(0, Rows)));
+    std::vector<Variant> K(size_t(N + 1));
     for (Integer Row = 0; Row < Rows; ++Row) {
       AIntMemTable->InstantReadEnter(Row);
       auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
-      std::vector<Variant> K(size_t(N + 1));
       for (Integer I = 0; I < N; ++I) K[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
       K[size_t(N)] = Integer(Row);
       const Variant Key = VarArrayOf(K);

@@ -602,6 +602,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   FTitleDownColumn = nullptr;
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
   if (GroupingMouseDown(Button, Shift, X, Y)) return;
+  if (RowPanelTitleMouseDown(Button, Shift, X, Y)) return;
   const TGridCoord Cell = MouseCoord(X, Y);
   const Integer D = RawToDataColumn(Cell.X);
   // Presses on a row's tree elements and on its detail-panel button are theirs alone.
@@ -783,6 +784,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
     else if (FOptionsEh.Contains(dghClearSelection))
       ClearSelectionIfNeeded();
   }
+  if (RowPanelMouseUp(Button, Shift, X, Y)) return;
   // Selecting by a drag ends with the release.
   if (FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRectSelecting ||
       FDBGridEhState == dgsRowSelecting || FDataTracking || FIndicatorPressed) {
@@ -840,6 +842,7 @@ void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
     return;
   }
   if (GroupPanelMouseMove(Shift, X, Y)) return;
+  if (RowPanelMouseMove(Shift, X, Y)) return;
   if (LiveColSizing()) {
     // The column follows the mouse; the base grid's sizing line is not drawn.
     FSizingPos = FSizingOfs + (UseRightToLeftAlignment() ? ClientWidth() - X : X);
@@ -967,6 +970,10 @@ void TCustomDBGridEh::GridTimerTimer(TObject* Sender) {
     ScrollWhileSelecting(FDownMousePos.X, FDownMousePos.Y);
     return;
   }
+  if (RowPanelActive() && GridState() == gsColMovingEh) {
+    RowPanelColumnMoving(TShiftState(), FMoveMousePos.X, FMoveMousePos.Y);
+    return;
+  }
   TCustomDBAxisGridEh::GridTimerTimer(Sender);
 }
 
@@ -983,6 +990,10 @@ void TCustomDBGridEh::CancelMode() {
 
 void TCustomDBGridEh::CalcSizingState(Integer X, Integer Y, TGridStateEh& State, Integer& SizingIndex,
                                       Integer& SizingPos, Integer& SizingOfs) {
+  if (RowPanelActive()) {
+    RowPanelSizingState(X, Y, SizingOfs, SizingPos, SizingIndex, State);
+    return;
+  }
   TCustomDBAxisGridEh::CalcSizingState(X, Y, State, SizingIndex, SizingPos, SizingOfs);
   // Rows size from the indicator only.
   if (State == gsRowSizingEh) {

@@ -6,6 +6,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 
 IMPLEMENT_CLASS(TGridRowPanelEh, TPersistent)
 
@@ -293,4 +294,377 @@ void TCustomDBGridEh::DrawRowPanelFooterRow(Integer ACol, Integer ARow, const TR
 void TCustomDBGridEh::FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) {
   TCustomDBAxisGridEh::FocusCell(ACol, ARow, MoveAnchor);
   if (RowPanelActive()) ScrollRowPanelCellIntoView(FInRowPanelCol);
+}
+
+// ---- mouse: sizing and moving cells inside the panel ----------------------------------------------------------------
+namespace {
+constexpr Integer SizingSpot = 3;  // pixels either side of an edge that grab it
+
+Integer LinePitch(TCustomDBGridEh* G) {
+  return G->InRowPanelLineHeight() + (G->Options().Contains(dgRowLines) ? G->GridLineWidth() : 0);
+}
+}  // namespace
+
+TRect TCustomDBGridEh::RowPanelTitleMasterRect() {
+  if (TitleRowCount() <= 0 || FIndicatorOffset >= ColCount()) return TRect();
+  return CellRect(FIndicatorOffset, 0, false);
+}
+
+void TCustomDBGridEh::RowPanelSizingState(Integer X, Integer Y, Integer& Ofs, Integer& Pos, Integer& Index,
+                                          TGridStateEh& State) {
+  State = gsNormalEh;
+  const TRect CR = RowPanelTitleMasterRect();
+  // The panel's bottom edges lie on the title row's last pixel line: their spot reaches a little below it.
+  if (CR.IsEmpty() || Y < CR.Top || Y > CR.Bottom + SizingSpot) return;
+  const TGridOptionsEh Allowed = TCustomGridEh::Options();
+  const bool ColSizing = Allowed.Contains(goColSizingEh), LineSizing = Allowed.Contains(goRowSizingEh);
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Items(I);
+    if (!C->Visible()) continue;
+    const TRect R = RowPanelColumnRect(C, CR, false);
+    const Integer Right = UseRightToLeftAlignment() ? R.Left : R.Right;
+    if (ColSizing && Y >= R.Top && Y < R.Bottom && std::abs(X - Right) <= SizingSpot) {
+      State = gsColSizingEh;
+      Pos = Right;
+      Ofs = Right - X;
+      Index = I;
+      return;
+    }
+    if (LineSizing && X >= R.Left && X < R.Right && std::abs(Y - R.Bottom) <= SizingSpot) {
+      State = gsRowSizingEh;
+      Pos = R.Bottom;
+      Ofs = R.Bottom - Y;
+      Index = I;
+      return;
+    }
+  }
+}
+
+// The sizing line spans only the sized column's place.
+void TCustomDBGridEh::CalcSizingLineBounds(Integer& Start, Integer& Stop) {
+  if (!RowPanelActive() || FSizingIndex < 0 || FSizingIndex >= Columns()->Count()) {
+    TCustomDBAxisGridEh::CalcSizingLineBounds(Start, Stop);
+    return;
+  }
+  const TRect R = RowPanelColumnRect(Columns()->Items(FSizingIndex), RowPanelTitleMasterRect(), false);
+  Start = GridState() == gsColSizingEh ? R.Top : R.Left;
+  Stop = GridState() == gsColSizingEh ? R.Bottom : R.Right;
+}
+
+void TCustomDBGridEh::InitSizingLinePositions() {
+  // Panel cells are not sized by the grid's lines: only the moving line is drawn.
+  if (!RowPanelActive()) {
+    TCustomDBAxisGridEh::InitSizingLinePositions();
+    return;
+  }
+  FDrawenSizingPos1 = -1;
+  FDrawenSizingPos2 = FSizingPos;
+  Invalidate();
+}
+
+void TCustomDBGridEh::RowPanelFitColumnWidth(Integer Index) {
+  if (Index < 0 || Index >= Columns()->Count()) return;
+  TColumnEh* C = Columns()->Items(Index);
+  const TColumnEhInRowPanelPlacement& Pl = C->RowPlacement();
+  const Integer LW = FOptions.Contains(dgColLines) ? GridLineWidth() : 0;
+  const Integer Edge = Pl.Left + Pl.Width + LW;
+  Integer Limit = FGridMasterCellWidth + LW;
+  const Integer Top = C->InRowLinePos(), Bottom = Top + C->InRowLineHeight();
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* O = Columns()->Items(I);
+    if (O == C || !O->Visible()) continue;
+    const bool SharesLine = O->InRowLinePos() < Bottom && O->InRowLinePos() + O->InRowLineHeight() > Top;
+    if (SharesLine && O->RowPlacement().Left >= Edge) Limit = std::min(Limit, O->RowPlacement().Left);
+  }
+  // The column grows until its right line touches the next cell (or the panel's right edge).
+  if (Edge < Limit) C->SetWidth(C->Width() + Limit - Edge);
+}
+
+bool TCustomDBGridEh::RowPanelTitleMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (!RowPanelActive()) return false;
+  if (X < HorzAxis()->GridClientStart()) return false;
+  Integer Ofs = 0, Pos = 0, Index = -1;
+  TGridStateEh St = gsNormalEh;
+  RowPanelSizingState(X, Y, Ofs, Pos, Index, St);
+  const TRect CR = RowPanelTitleMasterRect();
+  if (St == gsNormalEh && (CR.IsEmpty() || Y < CR.Top || Y >= CR.Bottom)) return false;
+  FDownMousePos = TPoint(X, Y);
+  if (St != gsNormalEh) {
+    if (Button == mbLeft && Shift.Contains(ssDouble) && St == gsColSizingEh)
+      RowPanelFitColumnWidth(Index);
+    else
+      TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
+    return true;
+  }
+  if (Button != mbLeft) return false;
+  TColumnEh* C = GetColumnInRowPanelAtPos(TPoint(X - CR.Left, Y - CR.Top), true);
+  if (!C || !C->Visible()) return false;
+  if (CanFocus() && !Focused() && !ComponentState().Contains(csDesigning)) SetFocus();
+  FPressedDataCol = C->Index();
+  FTitleDownColumn = C;
+  FTitleDownIndex = C->Index();
+  FTitleDownShift = Shift;
+  FDBGridEhState = dgsTitleDown;
+  TCustomControlEh::MouseDown(Button, Shift, X, Y);
+  return true;
+}
+
+bool TCustomDBGridEh::RowPanelMouseMove(TShiftState Shift, Integer X, Integer Y) {
+  if (!RowPanelActive()) return false;
+  if (GridState() == gsColMovingEh) {
+    RowPanelColumnMoving(Shift, X, Y);
+    TCustomControlEh::MouseMove(Shift, X, Y);
+    return true;
+  }
+  // A title pressed and dragged by more than 3 pixels moves its cell.
+  if (FDBGridEhState == dgsTitleDown && FTitleDownColumn && FOptionsEh.Contains(dghColumnMove) && MouseCapture() &&
+      (std::abs(X - FDownMousePos.X) > 3 || std::abs(Y - FDownMousePos.Y) > 3)) {
+    StartRowPanelColumnMove(Shift, FDownMousePos.X, FTitleDownColumn->Index(), FDownMousePos.Y);
+    RowPanelColumnMoving(Shift, X, Y);
+    return true;
+  }
+  return false;
+}
+
+bool TCustomDBGridEh::RowPanelMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (!RowPanelActive()) return false;
+  const TGridStateEh St = GridState();
+  if (St == gsColMovingEh) {
+    EndRowPanelColumnMove(true);
+    TCustomControlEh::MouseUp(Button, Shift, X, Y);
+    return true;
+  }
+  if ((St == gsRowSizingEh || St == gsColSizingEh) && FSizingIndex >= 0 && FSizingIndex < Columns()->Count()) {
+    InvalidateSizingLine();
+    FGridState = gsNormalEh;
+    auto Base = ScopeGuard([&] {
+      Invalidate();
+      TCustomControlEh::MouseUp(Button, Shift, X, Y);
+    });
+    TColumnEh* C = Columns()->Items(FSizingIndex);
+    Columns()->BeginUpdate();
+    auto End = ScopeGuard([&] { Columns()->EndUpdate(); });
+    if (St == gsRowSizingEh) {
+      const Integer L = InRowPanelLineHeight();
+      const Integer Old = C->InRowLineHeight();
+      const Integer Lines = Integer(std::nearbyint(double(L * Old + Y - FDownMousePos.Y) / L));
+      if (Lines <= 0) return true;
+      const Integer Bottom = C->InRowLinePos() + Old, Delta = Lines - Old;
+      if (!Shift.Contains(ssShift))
+        for (Integer I = 0; I < Columns()->Count(); ++I) {
+          TColumnEh* O = Columns()->Items(I);
+          if (O != C && O->InRowLinePos() + O->InRowLineHeight() == Bottom && O->InRowLineHeight() + Delta > 0)
+            O->SetInRowLineHeight(O->InRowLineHeight() + Delta);
+        }
+      C->SetInRowLineHeight(Lines);
+      UpdateAllDataRowHeights();
+      return true;
+    }
+    const TColumnEhInRowPanelPlacement& Pl = C->RowPlacement();
+    const Integer DX = UseRightToLeftAlignment() ? FDownMousePos.X - X : X - FDownMousePos.X;
+    const Integer OldRight = Pl.Left + Pl.Width;
+    Integer W = C->Width() + DX;
+    // Within 4 pixels of another cell's right edge the new edge snaps to it.
+    for (Integer I = 0; I < Columns()->Count(); ++I) {
+      TColumnEh* O = Columns()->Items(I);
+      if (O == C || !O->Visible()) continue;
+      const Integer ORight = O->RowPlacement().Left + O->RowPlacement().Width;
+      if (std::abs(OldRight + DX - ORight) <= 4) {
+        W += ORight - (OldRight + DX);
+        break;
+      }
+    }
+    if (W <= 1) return true;
+    const Integer Delta = W - C->Width();
+    std::vector<TColumnEh*> Along;
+    if (!Shift.Contains(ssShift))
+      for (Integer I = 0; I < Columns()->Count(); ++I) {
+        TColumnEh* O = Columns()->Items(I);
+        if (O != C && O->Visible() && O->RowPlacement().Left + O->RowPlacement().Width == OldRight &&
+            O->Width() + Delta > 1)
+          Along.push_back(O);
+      }
+    for (TColumnEh* O : Along) O->SetWidth(O->Width() + Delta);
+    C->SetWidth(W);
+    return true;
+  }
+  if (FDBGridEhState != dgsTitleDown || !FTitleDownColumn) return false;
+  TColumnEh* Down = std::exchange(FTitleDownColumn, nullptr);
+  const TShiftState DownShift = FTitleDownShift;
+  FDBGridEhState = dgsNormal;
+  TCustomControlEh::MouseUp(Button, Shift, X, Y);
+  const TRect CR = RowPanelTitleMasterRect();
+  if (Button != mbLeft || CR.IsEmpty() || Y < CR.Top || Y >= CR.Bottom) return true;
+  if (GetColumnInRowPanelAtPos(TPoint(X - CR.Left, Y - CR.Top), true) != Down) return true;
+  TitleClick(Down);
+  DoTitleBtnClick(FIndicatorOffset, Down);
+  FSortMarking = DownShift.Contains(ssCtrl);
+  if (!FOptionsEh.Contains(dghAutoSortMarking)) {
+    FSortMarking = false;
+    return true;
+  }
+  Down->Title()->SetNextSortMarkerValue(FSortMarking);
+  if (!FSortMarking) SortMarkingChanged();
+  return true;
+}
+
+void TCustomDBGridEh::StartRowPanelColumnMove(TShiftState Shift, Integer X, Integer DataCol, Integer Y) {
+  if (DataCol < 0 || DataCol >= Columns()->Count()) return;
+  const TRect R = RowPanelColumnRect(Columns()->Items(DataCol), RowPanelTitleMasterRect(), false);
+  StartRowPanelColumnMoveAt(Shift, X, R, DataCol, Y);
+}
+
+void TCustomDBGridEh::StartRowPanelColumnMoveAt(TShiftState Shift, Integer X, const TRect& Rect, Integer DataCol,
+                                                Integer Y) {
+  (void)Shift;
+  if (DataCol < 0 || DataCol >= Columns()->Count()) return;
+  FDBGridEhState = dgsNormal;
+  FTitleDownColumn = nullptr;
+  FPressedDataCol = DataCol;
+  FGridState = gsColMovingEh;
+  FToMoveColumnIndex = DataCol;
+  FToMoveInRowLinePos = Columns()->Items(DataCol)->InRowLinePos();
+  const TRect CR = RowPanelTitleMasterRect();
+  FTopLeftCellOffset = TPoint(Rect.Left - X, Rect.Top - CR.Top - Y);
+  DrawRowPanelMoveMarker(true);
+  FDragCellRect = TRect(X + FTopLeftCellOffset.X, Y + FTopLeftCellOffset.Y + CR.Top, 0, 0);
+  FDragCellRect.Right = FDragCellRect.Left + Rect.Width();
+  FDragCellRect.Bottom = FDragCellRect.Top + Rect.Height();
+  if (HandleAllocated())
+    GetGridDragBoxEh()->StartShow(ClientToScreen(FDragCellRect.TopLeft()), Rect.Width(), Rect.Height());
+}
+
+void TCustomDBGridEh::RowPanelColumnMoving(TShiftState Shift, Integer X, Integer Y) {
+  if (GridState() != gsColMovingEh || FPressedDataCol < 0 || FPressedDataCol >= Columns()->Count()) return;
+  // Up into the grouping panel: the cell's column is dragged there instead.
+  if (FDataGrouping && FDataGrouping->GroupPanelVisible() && Y >= FDataGrouping->Top() &&
+      Y < OutBoundaryData()->TopIndent()) {
+    TColumnEh* Column = Columns()->Items(FPressedDataCol);
+    EndRowPanelColumnMove(false);
+    FGroupPanelDragColumn = Column;
+    StartGroupPanelTitleMoving(FGroupDataMovingIndex, X, Y);
+    return;
+  }
+  const TRect CR = RowPanelTitleMasterRect();
+  const Integer Pitch = std::max<Integer>(1, LinePitch(this));
+  const Integer Line = std::min(std::max<Integer>(0, Y + FTopLeftCellOffset.Y) / Pitch, FGridMasterCellHeight / Pitch);
+  const Integer InX = UseRightToLeftAlignment() ? CR.Right - X : X - CR.Left;
+  Integer Target = -1, TargetRight = -1;
+  for (Integer I = 0; I < Columns()->Count(); ++I) {
+    TColumnEh* C = Columns()->Items(I);
+    if (!C->Visible() || C->InRowLinePos() > Line || C->InRowLinePos() + C->InRowLineHeight() <= Line) continue;
+    const Integer Right = C->RowPlacement().Left + C->RowPlacement().Width;
+    if (Right < InX && Right > TargetRight) {
+      Target = I;
+      TargetRight = Right;
+    }
+  }
+  const Integer W = FDragCellRect.Width(), H = FDragCellRect.Height();
+  FDragCellRect = TRect(X + FTopLeftCellOffset.X, Y + FTopLeftCellOffset.Y + CR.Top, 0, 0);
+  FDragCellRect.Right = FDragCellRect.Left + W;
+  FDragCellRect.Bottom = FDragCellRect.Top + H;
+  // Out of the client area sideways (moving that way) the grid scrolls by half its visible width.
+  const Integer DX = X - FMoveMousePos.X;
+  const TRect DR = DataRect();
+  const bool Timer = GridTimer() && GridTimer()->Enabled();
+  const bool Left = X < DR.Left && (DX <= 0 || Timer), Right = X >= DR.Right && (DX >= 0 || Timer);
+  if (Left || Right) {
+    const Int64 Half = std::max<Int64>(1, HorzAxis()->RolClientLen() / 2);
+    const Int64 Step = (Left != UseRightToLeftAlignment()) ? -Half : Half;
+    const Int64 Max = std::max<Int64>(0, HorzAxis()->RolLen() - HorzAxis()->RolClientLen());
+    const Int64 To = std::clamp<Int64>(LeftPos() + Step, 0, Max);
+    if (To != LeftPos()) {
+      DrawRowPanelMoveMarker(false);
+      SetLeftPos(To);
+      DrawRowPanelMoveMarker(true);
+    }
+    ControlGridTimer(true, 60);
+  } else {
+    if (Timer) ControlGridTimer(false, 0);
+    if (HandleAllocated() && GetGridDragBoxEh()->Visible())
+      GetGridDragBoxEh()->MoveToFor(ClientToScreen(FDragCellRect.TopLeft()));
+  }
+  (void)Shift;
+  if ((Target != FToMoveColumnIndex || Line != FToMoveInRowLinePos) && Target != FPressedDataCol) {
+    FToMoveColumnIndex = Target;
+    FToMoveInRowLinePos = Line;
+    DrawRowPanelMoveMarker(true);
+  }
+}
+
+TPoint TCustomDBGridEh::RowPanelMoveMarkerPos() {
+  const TRect CR = RowPanelTitleMasterRect();
+  Integer X = CR.Left - 1;
+  if (FToMoveColumnIndex >= 0 && FToMoveColumnIndex < Columns()->Count()) {
+    const TColumnEhInRowPanelPlacement& Pl = Columns()->Items(FToMoveColumnIndex)->RowPlacement();
+    X = CR.Left + Pl.Left + Pl.Width;
+  }
+  if (UseRightToLeftAlignment()) X = CR.Right - (X - CR.Left);
+  const Integer Y = CR.Top + FToMoveInRowLinePos * LinePitch(this) +
+                    (FOptions.Contains(dgColLines) && FToMoveInRowLinePos > 0 ? GridLineWidth() : 0);
+  return TPoint(X, std::max(Y, CR.Top));
+}
+
+void TCustomDBGridEh::DrawRowPanelMoveMarker(bool Show) {
+  if (!HandleAllocated()) return;
+  if (!Show) {
+    // The dragged cell's frame where the drag box stands.
+    TCanvas* C = Canvas();
+    C->Pen()->SetMode(pmXor);
+    C->Pen()->SetStyle(psSolid);
+    C->Pen()->SetWidth(1);
+    C->Pen()->SetColor(clWhite);
+    C->Brush()->SetStyle(bsClear);
+    C->Rectangle(FDragCellRect);
+    C->Pen()->SetMode(pmCopy);
+    C->Brush()->SetStyle(bsSolid);
+    return;
+  }
+  if (FPressedDataCol < 0 || FPressedDataCol >= Columns()->Count()) return;
+  const Integer H = Columns()->Items(FPressedDataCol)->RowPlacement().Height;
+  TGridMoveLineEh* Line = GetGridMoveLineEh();
+  Line->SetLineColor(TColor(0x808080));
+  const TPoint P = ClientToScreen(RowPanelMoveMarkerPos());
+  if (Line->Visible())
+    Line->MoveToFor(P);
+  else
+    Line->StartShow(P, true, H, this);
+}
+
+void TCustomDBGridEh::EndRowPanelColumnMove(bool Accept) {
+  if (GetGridMoveLineEh()->Visible()) GetGridMoveLineEh()->Hide();
+  if (GetGridDragBoxEh()->Visible()) GetGridDragBoxEh()->SetVisible(false);
+  ControlGridTimer(false, 0);
+  FGridState = gsNormalEh;
+  const Integer Moved = std::exchange(FPressedDataCol, -1);
+  auto Repaint = ScopeGuard([&] { Invalidate(); });
+  if (!Accept || Moved < 0 || Moved >= Columns()->Count() || FToMoveColumnIndex == Moved) return;
+  TColumnEh* C = Columns()->Items(Moved);
+  const Integer Level = std::exchange(FGroupDataMovingIndex, -1);
+  {
+    Columns()->BeginUpdate();
+    auto End = ScopeGuard([&] { Columns()->EndUpdate(); });
+    C->SetInRowLinePos(FToMoveInRowLinePos);
+    Integer Target = FToMoveColumnIndex;
+    if (Target >= 0 && Target < Columns()->Count()) {
+      // The last column inside the target's horizontal span: the moved cell goes after the whole stack.
+      const TColumnEhInRowPanelPlacement& T = Columns()->Items(Target)->RowPlacement();
+      for (Integer I = Columns()->Count() - 1; I > Target; --I) {
+        if (I == Moved) continue;
+        const TColumnEhInRowPanelPlacement& P = Columns()->Items(I)->RowPlacement();
+        if (P.Left >= T.Left && P.Left + P.Width <= T.Left + T.Width) {
+          Target = I;
+          break;
+        }
+      }
+    }
+    if (Target > Moved)
+      C->SetIndex(Target);
+    else if (Target < Columns()->Count() - 1)
+      C->SetIndex(Target + 1);
+  }
+  if (Level >= 0) {
+    C->SetVisible(true);
+    GroupPanelRemoveLevel(Level);
+  }
 }

@@ -13,6 +13,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Clipbrd.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhToolCtrls.h"
 #include "grid/MemTableEh.h"
 #include "tests/common/TestEnv.h"
@@ -410,6 +411,39 @@ TEST_F(GridNavigator, PictureOfTheStripWithTotals) {
     for (Integer X = Org.X; X < Org.X + B.Width(); ++X)
       if (qGray(Img.pixel(X, Y)) < 100) ++Dark;
   EXPECT_GT(Dark, 4);
+}
+
+
+TEST_F(GridNavigator, GroupAndFooterRowsAreNoRecordsForTheButtons) {
+  TDBGridEhDataGroupsEh* DG = Grid->DataGrouping();
+  DG->GroupLevels()->Add()->SetColumn(Grid->FindFieldColumn("note"));
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  DG->SetDefaultStateExpanded(true);
+  DG->SetActive(true);
+  Driver->Focus(Grid);
+  Driver->ProcessEvents(10);
+  ASSERT_TRUE(DG->IsGroupingWorks());
+  // The first row is a group row: moving works, Insert, Delete and Edit do not.
+  Grid->SetRow(Grid->TopDataOffset());
+  Driver->ProcessEvents(5);
+  ASSERT_EQ(Grid->GroupDataNodeOfRow(Grid->Row())->NodeType(), dntDataGroupEh);
+  EXPECT_EQ(ButtonStates().mid(4, 3), "000");
+  // One row down is its first record: all three come back.
+  Driver->KeyClick(Grid, VK_DOWN);
+  Driver->ProcessEvents(5);
+  ASSERT_EQ(Grid->GroupDataNodeOfRow(Grid->Row())->NodeType(), dntDataSetRecordEh);
+  EXPECT_EQ(ButtonStates().mid(4, 3), "111");
+  // The group's footer row is no record either.
+  TGroupDataTreeNodeEh* Node = nullptr;
+  while (Grid->Row() + 1 < Grid->RowCount()) {
+    Driver->KeyClick(Grid, VK_DOWN);
+    Driver->ProcessEvents(2);
+    Node = Grid->GroupDataNodeOfRow(Grid->Row());
+    if (Node && Node->NodeType() == dntDataGroupFooterEh) break;
+  }
+  ASSERT_TRUE(Node && Node->NodeType() == dntDataGroupFooterEh);
+  EXPECT_EQ(ButtonStates().mid(4, 3), "000");
 }
 
 }  // namespace

@@ -180,4 +180,143 @@ TEST_F(GridRowPanel, LinesOfRecordsThatAreNotCurrentAreLighter) {
   EXPECT_GT(qGray(Other), qGray(Current));
 }
 
+
+// Title rectangles of the panel in client coordinates.
+TRect TitlePlace(TDBGridEh* G, TColumnEh* C) { return G->RowPanelColumnRect(C, G->RowPanelTitleMasterRect(), false); }
+
+TEST_F(GridRowPanel, DraggingACellsRightEdgeSizesItAndTheCellsEndingThere) {
+  // a and b both end at the same x; without Shift both follow, with Shift only the dragged one.
+  struct Case {
+    TShiftState Shift;
+    Integer WantA, WantB;
+  };
+  for (const Case& K : {Case{TShiftState(), 100, 100}, Case{TShiftState{ssShift}, 100, 80}}) {
+    Col("a")->SetWidth(80);
+    Col("b")->SetWidth(80);
+    Driver->ProcessEvents(10);
+    const TRect A = TitlePlace(Grid, Col("a"));
+    const TPoint From(A.Right, A.Top + 3);
+    Integer Ofs = 0, Pos = 0, Index = -1;
+    TGridStateEh St = gsNormalEh;
+    Grid->RowPanelSizingState(From.X, From.Y, Ofs, Pos, Index, St);
+    ASSERT_EQ(St, gsColSizingEh);
+    EXPECT_EQ(Index, Col("a")->Index());
+    Driver->MouseDown(Grid, From);
+    Driver->MouseMove(Grid, TPoint(From.X + 20, From.Y), TShiftState{ssLeft});
+    Driver->MouseUp(Grid, TPoint(From.X + 20, From.Y), mbLeft, K.Shift);
+    Driver->ProcessEvents(10);
+    EXPECT_EQ(Col("a")->Width(), K.WantA);
+    EXPECT_EQ(Col("b")->Width(), K.WantB);
+    EXPECT_EQ(Col("c")->Width(), 80);
+    EXPECT_EQ(Grid->GridState(), gsNormalEh);
+  }
+  // A new edge within 4 pixels of another cell's edge snaps to it: b ends 2 pixels short of a.
+  Col("a")->SetWidth(120);
+  Col("b")->SetWidth(80);
+  Driver->ProcessEvents(10);
+  const TRect B = TitlePlace(Grid, Col("b"));
+  Driver->MouseDown(Grid, TPoint(B.Right, B.Top + 3));
+  Driver->MouseUp(Grid, TPoint(B.Right + 38, B.Top + 3), mbLeft, TShiftState{ssShift});
+  EXPECT_EQ(Col("b")->Width(), 120);
+}
+
+TEST_F(GridRowPanel, DraggingACellsBottomEdgeSetsItsLinesRoundingHalvesToEven) {
+  Grid->SetRowSizingAllowed(true);
+  // An even line height makes one and a half lines a whole number of pixels (a flat grid's line is 1 lower).
+  if (Grid->InRowPanelLineHeight() % 2) Grid->SetFlat(!Grid->Flat());
+  Driver->ProcessEvents(10);
+  const Integer L = Grid->InRowPanelLineHeight();
+  ASSERT_EQ(L % 2, 0);
+  // (lines before, drag in line heights, lines after): 1 + 1.5 = 2.5 goes to 2, 2 + 1.5 = 3.5 goes to 4.
+  struct Case {
+    Integer Before;
+    double Drag;
+    Integer After;
+  };
+  for (const Case& K : {Case{1, 1.5, 2}, Case{2, 1.5, 4}, Case{2, -3.0, 2}}) {
+    SCOPED_TRACE(K.Before);
+    Col("a")->SetInRowLineHeight(K.Before);
+    Col("c")->SetInRowLineHeight(1);
+    Driver->ProcessEvents(10);
+    const TRect A = TitlePlace(Grid, Col("a"));
+    Integer Ofs = 0, Pos = 0, Index = -1;
+    TGridStateEh St = gsNormalEh;
+    Grid->RowPanelSizingState(A.Left + 10, A.Bottom, Ofs, Pos, Index, St);
+    ASSERT_EQ(St, gsRowSizingEh);
+    const TPoint From(A.Left + 10, A.Bottom);
+    Driver->MouseDown(Grid, From);
+    Driver->MouseUp(Grid, TPoint(From.X, From.Y + Integer(K.Drag * L)), mbLeft, TShiftState{ssShift});
+    Driver->ProcessEvents(10);
+    EXPECT_EQ(Col("a")->InRowLineHeight(), K.After);
+    EXPECT_EQ(Col("c")->InRowLineHeight(), 1);  // Shift: only the dragged cell
+  }
+  // Without Shift the cells sharing the bottom line (a and c on the first line) change together.
+  Col("a")->SetInRowLineHeight(1);
+  Driver->ProcessEvents(10);
+  const TRect A = TitlePlace(Grid, Col("a"));
+  Driver->MouseDown(Grid, TPoint(A.Left + 10, A.Bottom));
+  Driver->MouseUp(Grid, TPoint(A.Left + 10, A.Bottom + L));
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(Col("a")->InRowLineHeight(), 2);
+  EXPECT_EQ(Col("c")->InRowLineHeight(), 2);
+  EXPECT_EQ(Col("b")->InRowLineHeight(), 1);
+}
+
+TEST_F(GridRowPanel, DoubleClickOnARightEdgeFitsTheCellToTheNextOne) {
+  Col("a")->SetWidth(60);
+  Driver->ProcessEvents(10);
+  const Integer CLeft = Col("c")->RowPlacement().Left;
+  const TRect A = TitlePlace(Grid, Col("a"));
+  Driver->DblClickAt(Grid, TPoint(A.Right, A.Top + 3));
+  Driver->ProcessEvents(10);
+  // a now ends where c (pushed by a's old width) began; b, alone in its line, is not touched.
+  const auto& PA = Col("a")->RowPlacement();
+  EXPECT_EQ(PA.Left + PA.Width + Grid->GridLineWidth(), CLeft);
+  EXPECT_EQ(Col("b")->Width(), 80);
+}
+
+TEST_F(GridRowPanel, DraggingATitleMovesTheCellInsideThePanel) {
+  auto Order = [&] {
+    std::vector<String> O;
+    for (Integer I = 0; I < Grid->Columns()->Count(); ++I) O.push_back(Grid->Columns()->Items(I)->FieldName());
+    return O;
+  };
+  auto Drag = [&](TColumnEh* C, const TPoint& To) {
+    const TRect P = TitlePlace(Grid, C);
+    const TPoint From(P.Left + 10, P.Top + 4);
+    Driver->MouseDown(Grid, From);
+    Driver->MouseMove(Grid, TPoint(From.X + 6, From.Y), TShiftState{ssLeft});
+    Driver->MouseMove(Grid, To, TShiftState{ssLeft});
+    Driver->MouseUp(Grid, To);
+    Driver->ProcessEvents(10);
+  };
+  String Clicked;
+  Grid->OnTitleClick = [&](TColumnEh* C) { Clicked = C->FieldName(); };
+  ASSERT_EQ(Order(), (std::vector<String>{"a", "b", "c", "d"}));
+  // Dropped on its own place: nothing changes and it is not a click.
+  Drag(Col("c"), TitlePlace(Grid, Col("c")).TopLeft() + TPoint(12, 4));
+  EXPECT_EQ(Order(), (std::vector<String>{"a", "b", "c", "d"}));
+  EXPECT_EQ(Col("c")->InRowLinePos(), 0);
+  EXPECT_EQ(Clicked, "");
+  EXPECT_EQ(Grid->GridState(), gsNormalEh);
+  // d, from the second line, dropped right of c on the first line.
+  const TRect C = TitlePlace(Grid, Col("c"));
+  Drag(Col("d"), TPoint(C.Right + 8, C.Top + 4));
+  EXPECT_EQ(Col("d")->InRowLinePos(), 0);
+  EXPECT_GT(Col("d")->RowPlacement().Left, Col("c")->RowPlacement().Left);
+  EXPECT_EQ(Col("d")->RowPlacement().Top, Col("c")->RowPlacement().Top);
+  // a, dropped right of b on the second line, leaves the first line to c and d.
+  const TRect B = TitlePlace(Grid, Col("b"));
+  Drag(Col("a"), TPoint(B.Right + 8, B.Top + 4));
+  EXPECT_EQ(Col("a")->InRowLinePos(), 1);
+  EXPECT_EQ(Col("c")->RowPlacement().Left, 0);
+  EXPECT_EQ(Clicked, "");
+  // A press and release on one title is a click on that title, with the next sort marker.
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoSortMarking});
+  const TRect D = TitlePlace(Grid, Col("d"));
+  Driver->ClickAt(Grid, TPoint(D.Left + 10, D.Top + 4));
+  EXPECT_EQ(Clicked, "d");
+  EXPECT_NE(Col("d")->Title()->SortMarker(), smNoneEh);
+}
+
 }  // namespace

@@ -12,8 +12,13 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Themes.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
+#include "grid/DBGridEhFilterDropDown.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhParams.h"
 #include "grid/DBGridEhToolCtrls.h"
@@ -610,6 +615,40 @@ TEST_F(Grouping, PanelRefusesAColumnWhoseValuesCannotBeCompared) {
   EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
 }
 
+TEST_F(Grouping, PanelBoxesCarryTheFilterButtonOfInTitleFilters) {
+  DG->SetActive(true);
+  DG->SetGroupPanelVisible(true);
+  Grid->GroupPanelDropColumn(Col("color"), 0);
+  Driver->ProcessEvents(20);
+  const TRect Plain = DG->ActiveGroupLevels(0)->GroupPanelRect();
+  EXPECT_TRUE(Grid->GroupPanelFilterButtonRect(0).IsEmpty());
+  // With the filter in the titles the box grows by the button and the button sits at its right end.
+  Grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Grid->STFilter()->SetVisible(true);
+  Grid->GroupPanelChanged();
+  Driver->ProcessEvents(20);
+  TRect Box = DG->ActiveGroupLevels(0)->GroupPanelRect();
+  EXPECT_EQ(Box.Width(), Plain.Width() + Col("color")->Title()->GetFilterButtonAreaWidth());
+  Box.Offset(0, DG->Top());
+  const TRect B = Grid->GroupPanelFilterButtonRect(0);
+  ASSERT_FALSE(B.IsEmpty());
+  EXPECT_EQ(B.Right, Box.Right - 1);
+  EXPECT_GE(B.Left, Box.Left + Box.Width() / 2);
+  EXPECT_TRUE(Box.Contains(B.TopLeft()));
+  // A press on it opens the column's value list; the level stays and its order is untouched.
+  Driver->Focus(Grid);
+  Driver->ClickAt(Grid, B.CenterPoint());
+  Driver->ProcessEvents(10);
+  TDBGridFilterDropDownForm* F = DBGridFilterDropDownForm();
+  ASSERT_NE(F, nullptr);
+  EXPECT_TRUE(F->Visible());
+  EXPECT_EQ(F->Column(), Col("color"));
+  F->Close();
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(DG->ActiveGroupLevelsCount(), 1);
+  EXPECT_EQ(DG->ActiveGroupLevels(0)->SortOrder(), soAscEh);
+}
+
 TEST_F(Grouping, PanelPicture) {
   DG->SetActive(true);
   DG->SetGroupPanelVisible(true);
@@ -991,6 +1030,53 @@ TEST_F(GroupingView, TwoLevelPicture) {
   const TRect R = Grid->CellRect(Grid->IndicatorOffset(), RowOf(Rec), false);
   const QPoint P = QPoint(R.Left + 9, (R.Top + R.Bottom) / 2) + QPoint(Grid->Left(), Grid->Top());
   EXPECT_EQ(QColor(Img.pixel(P)).rgb(), QColor(0xFF, 0xF0, 0xE0).rgb());
+}
+
+
+TEST_F(GroupingView, CurrentGroupRowTakesTheStylesSelectionColours) {
+  AddLevel("color");
+  DG->SetActive(true);
+  Grid->SelectionDrawParams()->SetSelectionStyle(gsdsClassicEh);
+  Driver->Focus(Grid);
+  Grid->SetRow(Off());
+  Driver->ProcessEvents(20);
+  ASSERT_EQ(Cur()->NodeType(), dntDataGroupEh);
+  const String File = QDir::temp().filePath("kez_grouping_selected_group_row.png");
+  // The colour of the current group row's right end, far from its text.
+  auto RowColour = [&] {
+    Grid->Invalidate();
+    Driver->ProcessEvents(10);
+    EXPECT_TRUE(Driver->SavePng(Grid, File));
+    const QImage Img(File);
+    const Integer LastCol = Grid->IndicatorOffset() + Grid->Columns()->Count() - 1;
+    const TRect R = Grid->CellRect(LastCol, Grid->Row(), false);
+    return QColor(Img.pixel(R.Right - 4, (R.Top + R.Bottom) / 2));
+  };
+  auto Qc = [](TColor C) {
+    const TColor V = ColorToRGB(C);
+    return QColor(V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF);
+  };
+  // Focused: the selection colour of the grid's style; a custom style gives its grid selection element's fill.
+  EXPECT_EQ(RowColour(), Qc(StyleServices()->GetSystemColor(Grid->ActualStyle()->GetSelectionColor())));
+  String Styled;
+  for (const String& Name : TStyleManager::StyleNames())
+    if (!TStyleManager::Style(Name)->IsSystemStyle()) {
+      Styled = Name;
+      break;
+    }
+  if (!Styled.isEmpty()) {
+    TStyleManager::SetStyle(Styled);
+    auto Back = ScopeGuard([] { TStyleManager::SetStyle(TStyleManager::SystemStyleName); });
+    TColor Fill = clNone;
+    ASSERT_TRUE(StyleServices()->GetElementColor(TCustomStyleServices::GetElementDetails(tgCellSelected),
+                                                 ecFillColor, Fill));
+    EXPECT_EQ(RowColour(), Qc(Fill));
+  }
+  // Without the focus the current group row keeps the style's inactive selection colour.
+  auto* Other = new TEdit(Form);
+  Other->SetParent(Form);
+  Driver->Focus(Other);
+  EXPECT_EQ(RowColour(), Qc(StyleServices()->GetSystemColor(Grid->ActualStyle()->GetSelectionInactiveColor())));
 }
 
 }  // namespace
