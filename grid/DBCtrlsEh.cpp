@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Ime.h"
 #include "grid/DropDownFormEh.h"
@@ -167,7 +168,12 @@ TEditButtonControlEh* NewEditButtonControlEh(TComponent* Owner) {
 
 void TCustomDBEditEh::CreateParams(TCreateParams& Params) {
   TCustomMaskEdit::CreateParams(Params);
+  // Multi-line so that the text can wrap; a password edit stays single-line.
+  constexpr DWORD ES_MULTILINE_EH = 0x0004, ES_AUTOHSCROLL_EH = 0x0080;
+  if (PasswordChar().isNull()) Params.Style |= ES_MULTILINE_EH;
+  if (FWordWrap) Params.Style &= ~ES_AUTOHSCROLL_EH;
   Params.Style |= WS_CLIPCHILDREN;
+  if (DBUseRightToLeftAlignment(this, Field())) Params.ExStyle |= WS_EX_RIGHT;
 }
 
 void TCustomDBEditEh::CreateWnd() {

@@ -2,6 +2,7 @@
 // and the caption label with its location.
 #include <algorithm>
 
+#include "framework/controls/DBCtrls.h"
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/Filer.h"
 #include "grid/DBCtrlsEh.h"
@@ -133,8 +134,15 @@ void TFieldDataLinkEh::SetFields(const TFieldsArrEh& Fields) {
   UpdateRightToLeft();
 }
 
-// Right-to-left windows are not built on this platform: nothing to recreate.
-void TFieldDataLinkEh::UpdateRightToLeft() {}
+// The window's right-aligned style is chosen when it is made: a new field that reads the other way needs
+// another window.
+void TFieldDataLinkEh::UpdateRightToLeft() {
+  auto* W = dynamic_cast<TWinControl*>(FControl);
+  if (!W || W->ComponentState().Contains(csDestroying) || !W->HandleAllocated() || !W->UseRightToLeftAlignment())
+    return;
+  const bool IsRight = (GetWindowLong(W->Handle(), GWL_EXSTYLE) & WS_EX_RIGHT) != 0;
+  if (IsRight != DBUseRightToLeftAlignment(W, Field())) W->Perform(CM_RECREATEWND, 0, 0);
+}
 
 void TFieldDataLinkEh::RecordChanged(TField* Field) {
   if (Field == nullptr || std::find(FFields.begin(), FFields.end(), Field) != FFields.end()) {
@@ -373,6 +381,29 @@ void TEditImageEh::SetWidth(Integer Value) {
 TEditButtonsBoxEh::TEditButtonsBoxEh(TComponent* AOwner) : TCustomControl(AOwner) {
   SetControlStyle(ControlStyle() + csReplicatable + csParentBackground);
   SetCursor(crArrow);
+  // The box's own mouse events are the ones it hands its buttons: a press that began on a button and went
+  // on past the box (its capture given up to a drop-down) still reaches the edit. Past the box the window
+  // system reports the moves and the release as non-client messages in screen coordinates.
+  TControl::OnMouseMove = [this](TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
+    if (OnMouseMove) OnMouseMove(Sender, Shift, X, Y);
+  };
+  TControl::OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+    if (OnMouseUp) OnMouseUp(Sender, Button, Shift, X, Y);
+  };
+  WindowProc = [this, Inherited = WindowProc](TMessage& Message) {
+    if (Message.Msg == WM_NCMOUSEMOVE || Message.Msg == WM_NCLBUTTONUP) {
+      const TPoint P = ScreenToClient(
+          TPoint(SmallInt(LoWord(UInt64(Message.LParam))), SmallInt(HiWord(UInt64(Message.LParam)))));
+      TShiftState Shift = GetShiftStateEh();
+      if (Message.Msg == WM_NCMOUSEMOVE && IsMouseButtonDownEh(mbLeft)) {
+        Shift.Include(ssLeft);
+        if (OnMouseMove) OnMouseMove(this, Shift, P.X, P.Y);
+      } else if (Message.Msg == WM_NCLBUTTONUP && OnMouseUp) {
+        OnMouseUp(this, mbLeft, Shift, P.X, P.Y);
+      }
+    }
+    Inherited(Message);
+  };
 }
 
 TEditButtonsBoxEh::~TEditButtonsBoxEh() { SetButtonsCount(0); }

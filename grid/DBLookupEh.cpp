@@ -641,6 +641,38 @@ void TCustomDBLookupComboboxEh::DoEditButtonDefaultDown(TEditButtonEh* Button, T
 
 void TCustomDBLookupComboboxEh::EditButtonDownPrepare() { TCustomDBEditEh::EditButtonDownPrepare(); }
 
+// A press on the drop-down button (or past its box) dragged into the open list goes on there.
+bool TCustomDBLookupComboboxEh::FromDropDownButton(TObject* Sender) {
+  return FListVisible && FDataList && Sender &&
+         (Sender == ButtonsBox() || Sender == GetEditButtonControlByEditButton(EditButton()));
+}
+
+void TCustomDBLookupComboboxEh::EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
+  TCustomDBEditEh::EditButtonMouseMove(Sender, Shift, X, Y);
+  if (!FromDropDownButton(Sender)) return;
+  const TPoint Screen = static_cast<TControl*>(Sender)->ClientToScreen(TPoint(X, Y));
+  TPopupInnerDataGridEh* G = FDataList->InnerDataGrid();
+  if (G->LookupTracking()) {
+    const TPoint P = G->ScreenToClient(Screen);
+    G->MouseMove(GetShiftStateEh(), P.X, P.Y);
+  } else if (Shift.Contains(ssLeft)) {
+    PassMouseToDataList(ScreenToClient(Screen));
+  }
+}
+
+void TCustomDBLookupComboboxEh::EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                                 Integer Y) {
+  if (Button == mbLeft && FromDropDownButton(Sender) && FDataList->InnerDataGrid()->LookupTracking()) {
+    // The release picks in the list; the button's own click must not close it again.
+    FNoClickCloseUp = true;
+    TPopupInnerDataGridEh* G = FDataList->InnerDataGrid();
+    const TPoint P = G->ScreenToClient(static_cast<TControl*>(Sender)->ClientToScreen(TPoint(X, Y)));
+    G->MouseUp(mbLeft, GetShiftStateEh(), P.X, P.Y);
+    return;
+  }
+  TCustomDBEditEh::EditButtonMouseUp(Sender, Button, Shift, X, Y);
+}
+
 void TCustomDBLookupComboboxEh::AddFreeNotification(TComponent* AComponent) {
   if (AComponent) AComponent->FreeNotification(this);
 }

@@ -154,6 +154,8 @@ class TCustomDBLookupComboboxEh : public TCustomDBEditEh, public ILookupGridOwne
   void DoEditButtonDefaultDown(TEditButtonEh* Button, TEditButtonControlEh* Control, bool TopButton,
                                bool& AutoRepeat, bool& Handled) override;
   void EditButtonDownPrepare() override;
+  void EditButtonMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) override;
+  void EditButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y) override;
   void DataChanged() override;
   String GetDisplayTextForPaintCopy() override;
   void UpdateReadOnlyState() override;
@@ -209,6 +211,7 @@ class TCustomDBLookupComboboxEh : public TCustomDBEditEh, public ILookupGridOwne
   bool PassKeyToDataList(TMessage& Message);
   // A press on the control followed by a drag into the open list hands the mouse over to the list.
   void PassMouseToDataList(const TPoint& ClientPos);
+  bool FromDropDownButton(TObject* Sender);
   bool SpecRowStandsForKey();
 };
 

@@ -416,3 +416,8 @@ void TDBLookupComboBox::KeyDown(Word& Key, TShiftState Shift) {
     Key = 0;
   }
 }
+
+bool DBUseRightToLeftAlignment(TControl* AControl, TField* AField) {
+  if (!AControl || !AControl->UseRightToLeftAlignment()) return false;
+  return !AField || AField->Alignment() != taCenter;
+}

@@ -148,3 +148,7 @@ class TDBLookupComboBox : public TCustomComboBox {
   bool FReadOnly = false;
   bool FListing = false;
 };
+
+// Whether a data-aware control shows a field's data with right-to-left alignment: the control aligns right to
+// left and the field's data is not centred (centred data stands the same in either reading order).
+bool DBUseRightToLeftAlignment(TControl* AControl, TField* AField);

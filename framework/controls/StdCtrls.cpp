@@ -292,14 +292,15 @@ TCustomEdit::~TCustomEdit() { FEdit = nullptr; }
 
 void TCustomEdit::CreateParams(TCreateParams& Params) {
   TWinControl::CreateParams(Params);
+  Params.Style |= ES_AUTOHSCROLL;
   if (FBorderStyle == bsSingle) {
     if (FCtl3D) Params.ExStyle |= WS_EX_CLIENTEDGE;
     else Params.Style |= WS_BORDER;
   }
 }
 
-QWidget* TCustomEdit::CreateWidget(const TCreateParams&) {
-  auto* e = new QLineEdit;
+QWidget* TCustomEdit::CreateWidget(const TCreateParams& Params) {
+  auto* e = WrapsWords(Params, FPasswordChar) ? new TWrapLineEdit : new QLineEdit;
   FEdit = e;
   QObject::connect(e, &QLineEdit::textChanged, e, [this](const QString& T) {
     if (FSyncing) return;
@@ -420,7 +421,13 @@ void TCustomEdit::SetModified(bool Value) {
 void TCustomEdit::SetPasswordChar(QChar Value) {
   if (FPasswordChar == Value) return;
   FPasswordChar = Value;
-  ApplyEditState();
+  // A wrapping window and a password window are of different kinds.
+  TCreateParams Params;
+  CreateParams(Params);
+  if (FEdit && (dynamic_cast<TWrapLineEdit*>(FEdit) != nullptr) != WrapsWords(Params, FPasswordChar))
+    RecreateWnd();
+  else
+    ApplyEditState();
 }
 
 void TCustomEdit::SetReadOnly(bool Value) {
@@ -702,14 +709,20 @@ void TCustomEdit::DefaultHandler(void* MessagePtr) {
         Integer pos = 0;
         if (FEdit) {
           const TRect ins = GetNonClientInsets();
-          pos = FEdit->cursorPositionAt(QPoint(GET_X_LPARAM(m.LParam) + ins.Left, GET_Y_LPARAM(m.LParam) + ins.Top));
+          const QPoint at(GET_X_LPARAM(m.LParam) + ins.Left, GET_Y_LPARAM(m.LParam) + ins.Top);
+          auto* wrap = dynamic_cast<TWrapLineEdit*>(FEdit);
+          pos = wrap ? wrap->PositionAt(at) : FEdit->cursorPositionAt(at);
         }
         m.Result = LRESULT(pos);
         return;
       }
       case EM_POSFROMCHAR: {
         TPoint p;
-        if (FEdit) {
+        if (auto* wrap = dynamic_cast<TWrapLineEdit*>(FEdit)) {
+          const QRect c = wrap->CursorRectAt(std::clamp(Integer(m.WParam), 0, Integer(FEdit->text().size())));
+          const TRect ins = GetNonClientInsets();
+          p = TPoint(c.left() - ins.Left, c.top() - ins.Top);
+        } else if (FEdit) {
           const QFontMetrics fm(FEdit->font());
           const Integer i = std::clamp(Integer(m.WParam), 0, Integer(FEdit->text().size()));
           const QString shown = FEdit->echoMode() == QLineEdit::Normal ? FEdit->text() : QString(FEdit->text().size(), QChar(0x25CF));

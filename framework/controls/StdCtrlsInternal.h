@@ -2,6 +2,7 @@
 // delegate of lists and combo boxes, native-message tests and small drawing helpers.
 #pragma once
 
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include "framework/controls/Controls.h"
 #include "framework/controls/StdCtrls.h"
 
+class QTextLayout;
 class QWidget;
 
 namespace stdctrls_detail {
@@ -53,5 +55,46 @@ Integer FontTextHeight(TFont* Font);
 String ApplyCharCase(const String& S, TEditCharCase CharCase);
 // Paints the background of a windowless control's parent under it (transparent controls).
 void FillParentBackground(TControl* Control, TCanvas* Canvas, const TRect& Rect);
+
+// Edit window styles (the platform's values). An edit window made multi-line without automatic horizontal
+// scrolling wraps its words onto further lines (unless it shows a password character).
+constexpr DWORD ES_MULTILINE = 0x0004;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+inline bool WrapsWords(const TCreateParams& Params, QChar PasswordChar) {
+  return (Params.Style & ES_MULTILINE) && !(Params.Style & ES_AUTOHSCROLL) && PasswordChar.isNull();
+}
+
+// The window of an edit that wraps its words onto further lines. The line edit underneath keeps the text,
+// selection, undo, limits and key editing; this class lays the text out in lines across the text area and
+// paints, hit-tests, moves the caret between lines (Up, Down, Home, End) and scrolls vertically by that layout.
+class TWrapLineEdit : public QLineEdit {
+ public:
+  explicit TWrapLineEdit(QWidget* Parent = nullptr);
+  // The caret position nearest a widget point, and the caret's rectangle at a position (widget coordinates).
+  Integer PositionAt(const QPoint& Pos) const;
+  QRect CursorRectAt(Integer Position) const;
+  // Index of the line shown first (after a vertical scroll) and the count of laid-out lines.
+  Integer FirstVisibleLine() const;
+  Integer LineCount() const;
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery Query) const override;
+
+ private:
+  QRect TextArea() const;
+  void Layout(QTextLayout& L, const QString& Text) const;
+  void EnsureCaretVisible();
+  void Changed();
+  Integer SelectionAnchor() const;
+  Integer FScrollTop = 0;
+  Integer FMouseAnchor = -1;
+};
 
 }  // namespace stdctrls_detail

@@ -1,6 +1,9 @@
 // Edits, memos and masked edits: typing through the key pipeline, the mask grammar and validation.
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
 
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
@@ -109,6 +112,116 @@ TEST_F(EditsTest, SelectionAndClipboardGoThroughTheEditMessages) {
   EXPECT_EQ(pastes, 2);
   EXPECT_EQ(e->Text(), QStringLiteral("Здравствуй, всем"));
   e->WindowProc = old;
+}
+
+// An edit whose window wraps its words.
+class TWrapEdit : public TEdit {
+ public:
+  explicit TWrapEdit(TComponent* AOwner) : TEdit(AOwner) { SetAutoSize(false); }
+  bool Wrap = true;
+
+ protected:
+  // A multi-line window without horizontal scrolling wraps.
+  void CreateParams(TCreateParams& Params) override {
+    TEdit::CreateParams(Params);
+    Params.Style |= 0x0004;
+    if (Wrap) Params.Style &= ~DWORD(0x0080);
+  }
+};
+
+// How many separate bands of rows hold dark (text) pixels.
+int TextBands(TWinControl* C) {
+  const QImage Img = C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int Bands = 0;
+  bool In = false;
+  for (int Y = 3; Y < Img.height() - 3; ++Y) {
+    bool Dark = false;
+    for (int X = 3; X < Img.width() - 3 && !Dark; ++X) Dark = qGray(Img.pixel(X, Y)) < 100;
+    if (Dark && !In) ++Bands;
+    In = Dark;
+  }
+  return Bands;
+}
+
+TEST_F(EditsTest, WrappingEditShowsLinesAndEditsOneText) {
+  auto* e = Add<TWrapEdit>(Form, Bounds(10, 10, 120, 90));
+  const QString T = QStringLiteral("один два три четыре пять шесть семь");
+  e->SetText(T);
+  ShowForm();
+  Driver->Focus(e);
+  e->SetSelStart(0);
+  Driver->ProcessEvents(10);
+  // The words go on in further lines, broken at blanks.
+  const TPoint First = e->PosFromChar(0);
+  Integer Second = 0;
+  while (Second < T.size() && e->PosFromChar(Second).Y == First.Y) ++Second;
+  ASSERT_LT(Second, T.size());
+  EXPECT_EQ(T.at(Second - 1), QLatin1Char(' '));
+  EXPECT_LE(e->PosFromChar(Second).X, First.X);
+  EXPECT_EQ(TextBands(e), e->PosFromChar(T.size() - 1).Y > e->PosFromChar(Second).Y ? 3 : 2);
+  e->Widget()->grab().save(QDir::temp().filePath("kez_edit_wrap.png"));
+  const Integer LineH = e->PosFromChar(Second).Y - First.Y;
+  const TPoint InSecond(e->PosFromChar(Second).X + 1, e->PosFromChar(Second).Y + LineH / 2);
+  EXPECT_EQ(e->CharFromPos(InSecond), Second);
+
+  // Caret keys move by shown lines.
+  Driver->KeyClick(VK_DOWN);
+  EXPECT_EQ(e->SelStart(), Second);
+  Driver->KeyClick(VK_END);
+  const Integer EndOfSecond = e->SelStart();
+  EXPECT_GT(EndOfSecond, Second);
+  EXPECT_EQ(e->PosFromChar(EndOfSecond).Y, e->PosFromChar(Second).Y);
+  Driver->KeyClick(VK_HOME);
+  EXPECT_EQ(e->SelStart(), Second);
+  Driver->KeyClick(VK_UP, TShiftState{ssShift});
+  EXPECT_EQ(e->SelText(), T.left(Second));
+  Driver->KeyClick(VK_UP);  // nothing above the first line
+  EXPECT_EQ(e->SelStart(), 0);
+
+  // The mouse: a click puts the caret under the pointer, a drag selects across lines.
+  Driver->ClickAt(e, InSecond);
+  EXPECT_EQ(e->SelStart(), Second);
+  EXPECT_EQ(e->SelLength(), 0);
+  Driver->MouseDown(e, TPoint(First.X + 1, First.Y + LineH / 2));
+  Driver->MouseMove(e, InSecond, TShiftState{ssLeft});
+  Driver->MouseUp(e, InSecond);
+  EXPECT_EQ(e->SelText(), T.left(Second));
+
+  // Typing, undo, read-only and the length limit work on the one text.
+  e->SetSelStart(Second);
+  Driver->Type(QStringLiteral("X"));
+  EXPECT_EQ(e->Text(), T.left(Second) + "X" + T.mid(Second));
+  Driver->KeyClick(Word('Z'), TShiftState{ssCtrl});
+  EXPECT_EQ(e->Text(), T);
+  e->SetReadOnly(true);
+  Driver->Type(QStringLiteral("Y"));
+  EXPECT_EQ(e->Text(), T);
+  e->SetReadOnly(false);
+  e->SetMaxLength(T.size() + 1);
+  e->SetSelStart(T.size());
+  Driver->Type(QStringLiteral("ab"));
+  EXPECT_EQ(e->Text(), T + "a");
+
+  // A text longer than the window scrolls so that the caret stays in sight.
+  e->SetMaxLength(0);
+  e->SetText(T + " " + T + " " + T);
+  e->SetSelStart(e->Text().size());
+  Driver->ProcessEvents(10);
+  const TPoint Caret = e->PosFromChar(e->Text().size());
+  EXPECT_GE(Caret.Y, 0);
+  EXPECT_LT(Caret.Y + LineH, e->ClientHeight() + 1);
+  e->SetSelStart(0);
+  EXPECT_EQ(e->PosFromChar(0).Y, First.Y);
+
+  // A window made without wrapping keeps everything on one line.
+  e->Wrap = false;
+  e->RecreateWnd();
+  e->SetText(T);
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(e->PosFromChar(T.size() - 1).Y, e->PosFromChar(0).Y);
+  // The first character stands where the single-line window shows it.
+  EXPECT_NEAR(e->PosFromChar(0).X, First.X, 1);
+  EXPECT_EQ(TextBands(e), 1);
 }
 
 TEST_F(EditsTest, MemoLinesFollowTheTextAndReturnsObeyWantReturns) {

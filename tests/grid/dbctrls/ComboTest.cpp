@@ -331,4 +331,33 @@ TEST_F(ComboScreen, PressOnAComboDraggedIntoItsListPicksTheEntryUnderTheRelease)
   EXPECT_EQ(C->Text(), "Три");
 }
 
+TEST_F(ComboScreen, PressOnTheDropDownButtonDraggedIntoTheListPicksTheEntryUnderTheRelease) {
+  auto* C = Place<TDBComboBoxEh>(40);
+  C->Items()->SetText("Один\nДва\nТри\nЧетыре");
+  Driver->ProcessEvents(10);
+  TEditButtonControlEh* B = C->GetEditButtonControlByEditButton(C->EditButton());
+  ASSERT_TRUE(B);
+  Driver->MouseDown(B, TPoint(B->Width() / 2, B->Height() / 2));
+  ASSERT_TRUE(C->ListVisible());
+  TPopupListboxGridEh* G = static_cast<TPopupListboxFormEh*>(C->PopupListbox())->ListGrid();
+  auto Over = [&](Integer Index) {
+    TRect R;
+    G->ItemRect(Index, R);
+    return B->ScreenToClient(G->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2)));
+  };
+  Driver->MouseMove(B, Over(1), TShiftState{ssLeft});
+  Driver->MouseMove(B, Over(3), TShiftState{ssLeft});
+  EXPECT_EQ(G->ItemIndex(), 3);
+  Driver->MouseUp(B, Over(3));
+  EXPECT_FALSE(C->ListVisible());
+  EXPECT_EQ(C->Text(), "Четыре");
+  EXPECT_FALSE(B->AlwaysDown());
+  // A press and release on the button alone leaves the list open for a later pick.
+  Driver->ClickAt(B, TPoint(B->Width() / 2, B->Height() / 2));
+  EXPECT_TRUE(C->ListVisible());
+  Driver->ClickAt(B, TPoint(B->Width() / 2, B->Height() / 2));
+  EXPECT_FALSE(C->ListVisible());
+  EXPECT_EQ(C->Text(), "Четыре");
+}
+
 }  // namespace

@@ -2,7 +2,11 @@
 // label's positions, the buttons box layout, the paste filter, tool tips and the in-place holder check.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/ExtCtrls.h"
@@ -259,6 +263,98 @@ TEST_F(EditScreen, TooltipOnlyForTruncatedText) {
   M.Result = 0;
   E->Dispatch(&M);
   EXPECT_EQ(M.Result, 1);
+}
+
+// Rows holding dark (text) pixels between columns X0 and X1, in bands: each band's rightmost dark column.
+std::vector<int> TextLineEnds(TWinControl* C, int X0, int X1) {
+  const QImage Img = C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  std::vector<int> Ends;
+  bool In = false;
+  for (int Y = 2; Y < Img.height() - 2; ++Y) {
+    int Right = -1;
+    for (int X = X0; X < X1; ++X)
+      if (qGray(Img.pixel(X, Y)) < 100) Right = X;
+    if (Right >= 0 && !In) Ends.push_back(Right);
+    if (Right >= 0) Ends.back() = std::max(Ends.back(), Right);
+    In = Right >= 0;
+  }
+  return Ends;
+}
+
+TEST_F(EditScreen, WordWrapShowsLinesBesideTheButtonsInTheirAlignment) {
+  TPeekEdit* E = NewEdit(10, 10, 170);
+  TPeekEdit* Other = NewEdit(10, 120, 100);
+  E->SetAutoSize(false);
+  E->SetHeight(80);
+  TEditButtonEh* B = E->EditButtons()->Add();
+  B->SetStyle(ebsEllipsisEh);
+  B->SetVisible(true);
+  const String T = "один два три четыре пять шесть";
+  E->SetText(T);
+  Driver->ProcessEvents(10);
+  const Integer BW = E->ButtonsBox()->ButtonsWidth();
+  ASSERT_EQ(TextLineEnds(E, 2, E->ClientWidth() - BW).size(), 1u);
+  E->SetWordWrap(true);
+  Driver->ProcessEvents(10);
+  const TRect R = E->GetEditRect();
+  // Left aligned: the lines start at the left and stop short of the buttons.
+  const std::vector<int> LeftEnds = TextLineEnds(E, 2, E->ClientWidth() - BW);
+  EXPECT_GE(LeftEnds.size(), 2u);
+  for (int End : LeftEnds) EXPECT_LT(End, R.Right);
+  // Right aligned, unfocused and focused alike: every line ends at the right of the text area.
+  E->SetAlignment(taRightJustify);
+  for (bool Focus : {false, true}) {
+    if (Focus) {
+      Driver->Focus(E);
+      E->Deselect();
+    }
+    Driver->ProcessEvents(10);
+    const std::vector<int> Ends = TextLineEnds(E, 2, R.Right);
+    ASSERT_GE(Ends.size(), 2u) << Focus;
+    for (int End : Ends) EXPECT_GT(End, R.Right - 10) << Focus;
+  }
+  Driver->SavePng(E, QDir::temp().filePath("kez_edit_wordwrap.png"));
+  // With WantReturns, Enter starts a new line in the value.
+  E->SetWantReturns(true);
+  E->SetSelStart(Integer(T.size()));
+  Driver->KeyClick(VK_RETURN);
+  Driver->Type("семь");
+  Driver->Focus(Other);
+  EXPECT_EQ(VarToStr(E->DataLink()->DataIndependentValue), T + "\r\nсемь");
+  // A password edit stays on one line.
+  E->SetPasswordChar('*');
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(TextLineEnds(E, 2, E->ClientWidth() - BW).size(), 1u);
+}
+
+TEST_F(EditScreen, ANewFieldThatReadsTheOtherWayMakesTheWindowAgain) {
+  auto* DS = new TTestDataSet(Form);
+  DS->FieldDefs()->Add("A", ftWideString, 20);
+  DS->FieldDefs()->Add("B", ftWideString, 20);
+  DS->AddRow({String("слева"), String("центр")});
+  DS->Open();
+  DS->FieldByName("B")->SetAlignment(taCenter);
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(DS);
+  TPeekEdit* E = NewEdit(10, 10, 170);
+  TPeekEdit* Plain = NewEdit(10, 50, 170);
+  for (TPeekEdit* Ed : {E, Plain}) {
+    Ed->SetDataSource(Source);
+    Ed->SetDataField("A");
+  }
+  E->SetBiDiMode(bdRightToLeft);
+  Driver->ProcessEvents(10);
+  auto RightStyle = [](TWinControl* W) { return (GetWindowLong(W->Handle(), GWL_EXSTYLE) & WS_EX_RIGHT) != 0; };
+  EXPECT_TRUE(RightStyle(E));
+  EXPECT_FALSE(RightStyle(Plain));
+  // A centred field keeps its alignment in either reading order; the window follows each new field.
+  for (const char* F : {"B", "A", "B"}) {
+    E->SetDataField(F);
+    Plain->SetDataField(F);
+    EXPECT_EQ(RightStyle(E), String(F) == "A") << F;
+    EXPECT_FALSE(RightStyle(Plain)) << F;
+    EXPECT_EQ(E->Text(), DS->FieldByName(F)->Text()) << F;
+  }
 }
 
 TEST_F(EditScreen, HolderWithoutTheInterfaceIsRefused) {

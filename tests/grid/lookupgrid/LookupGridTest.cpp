@@ -409,6 +409,24 @@ TEST_F(LookupList, ComboPressDragIntoTheListAndReleasePicks) {
   EXPECT_EQ(L->Text(), Caption(Order[2]));
 }
 
+TEST_F(LookupList, ComboButtonPressDraggedIntoTheListPicksWhereReleased) {
+  auto* L = PlaceCombo();
+  Driver->ProcessEvents(10);
+  TEditButtonControlEh* B = L->GetEditButtonControlByEditButton(L->EditButton());
+  ASSERT_TRUE(B);
+  Driver->MouseDown(B, TPoint(B->Width() / 2, B->Height() / 2));
+  ASSERT_TRUE(L->ListVisible());
+  TPopupInnerDataGridEh* G = L->DataList()->InnerDataGrid();
+  const TPoint OverRow = B->ScreenToClient(G->ClientToScreen(RowCentre(G, 3)));
+  Driver->MouseMove(B, OverRow, TShiftState{ssLeft});
+  EXPECT_TRUE(G->LookupTracking());
+  Driver->MouseUp(B, OverRow);
+  EXPECT_FALSE(L->ListVisible());
+  EXPECT_FALSE(B->AlwaysDown());
+  EXPECT_EQ(VarToStr(L->KeyValue()), Order[3]);
+  EXPECT_EQ(L->Text(), Caption(Order[3]));
+}
+
 TEST_F(LookupList, ComboDropDownKeepsAResizedSizeAndClosesOnFocusLoss) {
   auto* L = PlaceCombo();
   L->DropDownBox()->SetSizable(true);
