@@ -1392,8 +1392,6 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void RestoreGridLayout(TCustomIniFile* ACustIni, const String& Section, TDBGridEhRestoreParams RestoreParams);
   void RestoreGridLayoutIni(const String& IniFileName, const String& Section, TDBGridEhRestoreParams RestoreParams);
   // The default options of the one-argument WriteSettings.
-  TDBGridEhSettingsKeeperOptions DefaultGridSettingsKeeperOptions();
-  TColumnEhSettingsKeeperOptions DefaultColumnSettingsKeeperOptions();
   virtual void RestoreVertPos(const String& KeyFieldNames);
   virtual void SaveVertPos(const String& FieldName);
   virtual void UpdateAllDataRowHeights();
@@ -2023,6 +2021,9 @@ class TDBGridEhCenter : public TPersistent {
   virtual Integer GetSortOrderForSortMarker(TCustomDBGridEh* Grid, TColumnEh* Column, TSortMarkerEh SortMarker);
   virtual TSortMarkerEh GetFirstSortMarkerState(TCustomDBGridEh* Grid, TColumnEh* Column);
   virtual Integer CalcIndicatorRowNumAreaWidth(TCustomDBGridEh* Grid);
+  // What a grid's one-argument WriteSettings keeps: the settings its options let the user change.
+  virtual TDBGridEhSettingsKeeperOptions GetGridSettingsKeeperOptions(TCustomDBGridEh* Grid);
+  virtual TColumnEhSettingsKeeperOptions GetColumnSettingsKeeperOptions(TCustomDBGridEh* Grid);
   virtual bool CanColumnValueReadAsText(TCustomDBGridEh* Grid, TColumnEh* Column);
   virtual bool ColumnValueTypeIsComparable(TCustomDBGridEh* Grid, TColumnEh* Column);
   virtual void BuildIndicatorTitleMenu(TCustomDBGridEh* Grid, TPopupMenu*& PopupMenu);

@@ -677,11 +677,10 @@ class TDBGridEhDataGroupsEh : public TGridDataGroupsEh {
   void CheckDataSetLink();
 
  private:
-  class TReceiver;
   std::unique_ptr<TDBGridEhGroupingPanelEh> FGroupPanel;
   Integer FTop = 0;
   Integer FHotTrackGroupLevelIdx = -1;
-  TReceiver* FReceiver = nullptr;
+  TMTViewEventCallbackEh* FReceiver = nullptr;
   TDataSet* FLinkedDataSet = nullptr;
 };
 

@@ -9,29 +9,6 @@ IMPLEMENT_CLASS(TDBGridEhDataGroupLevelEh, TGridDataGroupLevelEh)
 IMPLEMENT_CLASS(TDBGridEhGroupingPanelEh, TPersistent)
 IMPLEMENT_CLASS(TDBGridEhDataGroupsEh, TGridDataGroupsEh)
 
-// Receives the in-memory table's view events for the grouping (the table holds it as a plain component).
-class TDBGridEhDataGroupsEh::TReceiver : public TComponent, public IMTEventReceiverEh {
- public:
-  explicit TReceiver(TDBGridEhDataGroupsEh* AGroups) : TComponent(nullptr), FGroups(AGroups) {}
-  HResult QueryInterface(const TGUID& IID, void** Obj) override {
-    return GetInterfaceOf<IMTEventReceiverEh>(this, IID, Obj) ? S_OK : TComponent::QueryInterface(IID, Obj);
-  }
-  Integer _AddRef() override { return -1; }
-  Integer _Release() override { return -1; }
-  void ReceiveViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) override {
-    FGroups->ViewDataEvent(RowNum, Event, OldRowNum);
-  }
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override {
-    TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FGroups->FLinkedDataSet) FGroups->FLinkedDataSet = nullptr;
-  }
-
- private:
-  TDBGridEhDataGroupsEh* FGroups;
-};
-
 // ---- level ---------------------------------------------------------------------------------------------------------
 TCustomDBGridEh* TDBGridEhDataGroupLevelEh::Grid() const {
   return DataGroups() ? dynamic_cast<TCustomDBGridEh*>(DataGroups()->Grid()) : nullptr;
@@ -138,7 +115,10 @@ TDBGridEhDataGroupsEh::TDBGridEhDataGroupsEh(TCustomDBGridEh* AGrid)
     : TGridDataGroupsEh(AGrid), FGroupPanel(std::make_unique<TDBGridEhGroupingPanelEh>(this)) {
   // A grid built in code has its columns as they come; one loaded from a form matches them again after loading.
   FColumsLoaded = true;
-  FReceiver = new TReceiver(this);
+  // The table's view events reach the grouping through a receiver that forgets the table when it goes.
+  FReceiver = new TMTViewEventCallbackEh(
+      [this](Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) { ViewDataEvent(RowNum, Event, OldRowNum); },
+      FLinkedDataSet);
 }
 
 TDBGridEhDataGroupsEh::~TDBGridEhDataGroupsEh() {

@@ -257,22 +257,23 @@ void TCustomDBGridEh::RestoreGridLayoutIni(const String& IniFileName, const Stri
 }
 
 // ---- settings tree ----------------------------------------------------------------------------------------------
-TDBGridEhSettingsKeeperOptions TCustomDBGridEh::DefaultGridSettingsKeeperOptions() {
+TDBGridEhSettingsKeeperOptions TDBGridEhCenter::GetGridSettingsKeeperOptions(TCustomDBGridEh* Grid) {
   TDBGridEhSettingsKeeperOptions R;
-  if (FRowSizingAllowed) R << gskoRowHeightEh;
-  if (FSearchPanel && FSearchPanel->Enabled())
+  if (Grid->RowSizingAllowed()) R << gskoRowHeightEh;
+  if (Grid->SearchPanel() && Grid->SearchPanel()->Enabled())
     R << gskoSearchPanelScopesEh << gskoSearchPanelCaseSensitiveEh << gskoSearchPanelWholeWordsEh
       << gskoSearchPanelBeginsWithEh;
   return R;
 }
 
-TColumnEhSettingsKeeperOptions TCustomDBGridEh::DefaultColumnSettingsKeeperOptions() {
+TColumnEhSettingsKeeperOptions TDBGridEhCenter::GetColumnSettingsKeeperOptions(TCustomDBGridEh* Grid) {
   TColumnEhSettingsKeeperOptions R{cskoColVisibleEh};
-  if (FOptionsEh.Contains(dghColumnMove)) R << cskoColIndexEh;
-  if (FOptionsEh.Contains(dghColumnResize)) R << cskoColWidthsEh;
-  if (FOptionsEh.Contains(dghAutoSortMarking)) R << cskoSortMarkerEh;
-  if (FOptions.Contains(dgEditing)) R << cskoDropDownRowsEh << cskoDropDownWidthEh;
-  if (FSTFilter && FSTFilter->Visible()) R << cskoColSTFilterEh;
+  if (Grid->OptionsEh().Contains(dghColumnMove)) R << cskoColIndexEh;
+  if (Grid->OptionsEh().Contains(dghColumnResize)) R << cskoColWidthsEh;
+  if (Grid->OptionsEh().Contains(dghAutoSortMarking)) R << cskoSortMarkerEh;
+  if (Grid->Options().Contains(dgEditing)) R << cskoDropDownRowsEh << cskoDropDownWidthEh;
+  if (Grid->RowPanel() && Grid->RowPanel()->Active()) R << cskoRowPanelColPlacementEh;
+  if (Grid->STFilter() && Grid->STFilter()->Visible()) R << cskoColSTFilterEh;
   return R;
 }
 
@@ -350,7 +351,8 @@ void TCustomDBGridEh::ReadColumnSettings(TSettingsKeeperEh* Keeper, TColumnEh* C
 }
 
 TSettingsKeeperEh* TCustomDBGridEh::WriteSettings(TSettingsKeeperEh* Keeper) {
-  return WriteSettings(Keeper, DefaultGridSettingsKeeperOptions(), DefaultColumnSettingsKeeperOptions());
+  return WriteSettings(Keeper, ActualCenter()->GetGridSettingsKeeperOptions(this),
+                       ActualCenter()->GetColumnSettingsKeeperOptions(this));
 }
 
 TSettingsKeeperEh* TCustomDBGridEh::WriteSettings(TSettingsKeeperEh* Keeper, TDBGridEhSettingsKeeperOptions GridOptions,

@@ -26,28 +26,6 @@ void ScrollCurrentRowTo(TCustomDBGridEh* Grid, Integer Offset) {
   Grid->SafeSetTopRow(std::max(Grid->FixedRowCount(), Grid->Row() - Offset));
 }
 
-// Hands the in-memory table's view events to the grid (the table keeps its receivers as plain components).
-class TGridViewEventReceiverEh : public TComponent, public IMTEventReceiverEh {
- public:
-  explicit TGridViewEventReceiverEh(TCustomDBGridEh* AGrid) : TComponent(nullptr), FGrid(AGrid) {}
-  HResult QueryInterface(const TGUID& IID, void** Obj) override {
-    return GetInterfaceOf<IMTEventReceiverEh>(this, IID, Obj) ? S_OK : TComponent::QueryInterface(IID, Obj);
-  }
-  Integer _AddRef() override { return -1; }
-  Integer _Release() override { return -1; }
-  void ReceiveViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) override {
-    FGrid->MTViewDataEvent(RowNum, Event, OldRowNum);
-  }
-
- protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override {
-    TComponent::Notification(AComponent, Operation);
-    if (Operation == opRemove && AComponent == FGrid->FViewEventDataSet) FGrid->FViewEventDataSet = nullptr;
-  }
-
- private:
-  TCustomDBGridEh* FGrid;
-};
 }  // namespace
 
 // ---- view-scroll mode -------------------------------------------------------------------------------------------
@@ -85,7 +63,12 @@ void TCustomDBGridEh::UpdateViewEventReceiver() {
     FViewEventReceiver.reset();
     return;
   }
-  if (!FViewEventReceiver) FViewEventReceiver = std::make_unique<TGridViewEventReceiverEh>(this);
+  if (!FViewEventReceiver)
+    FViewEventReceiver = std::make_unique<TMTViewEventCallbackEh>(
+        [this](Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) {
+          MTViewDataEvent(RowNum, Event, OldRowNum);
+        },
+        FViewEventDataSet);
   FViewEventDataSet = DS;
   DS->FreeNotification(FViewEventReceiver.get());
   dynamic_cast<IMemTableEh*>(DS)->AddEventReceiver(FViewEventReceiver.get());

@@ -360,6 +360,14 @@ void TDBGridEhSelectionCols::SelectShift(TColumnEh* ACol) {
   Sel->SetSelectionType(Count() > 0 ? gstColumns : gstNon);
 }
 
+namespace {
+Integer CompareColumnIndexEh(Pointer A, Pointer B) {
+  const Integer IA = static_cast<TColumnEh*>(static_cast<TObject*>(A))->Index();
+  const Integer IB = static_cast<TColumnEh*>(static_cast<TObject*>(B))->Index();
+  return IA > IB ? 1 : IA < IB ? -1 : 0;
+}
+}  // namespace
+
 void TDBGridEhSelectionCols::Refresh() {
   if (!FGrid) return;
   // Pointers of freed columns are only compared, never followed.
@@ -372,11 +380,7 @@ void TDBGridEhSelectionCols::Refresh() {
     if (!Live.count(FShiftSelectedCols->TObjectList::Items(I))) FShiftSelectedCols->Delete(I);
   if (!Live.count(FAnchor)) FAnchor = nullptr;
   if (!Live.count(FShiftCol)) FShiftCol = nullptr;
-  Sort([](Pointer A, Pointer B) {
-    const Integer IA = static_cast<TColumnEh*>(static_cast<TObject*>(A))->Index();
-    const Integer IB = static_cast<TColumnEh*>(static_cast<TObject*>(B))->Index();
-    return IA > IB ? 1 : IA < IB ? -1 : 0;
-  });
+  Sort(CompareColumnIndexEh);
 }
 
 void TDBGridEhSelectionCols::ForgetColumn(TColumnEh* ACol) {

@@ -494,6 +494,33 @@ struct IMTEventReceiverEh : public virtual IInterface {
   virtual void ReceiveViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) = 0;
 };
 
+// A view-event receiver that hands each event to its holder and clears the holder's pointer to the table when the
+// table goes (the table keeps its receivers as plain components and notifies them as such).
+class TMTViewEventCallbackEh : public TComponent, public IMTEventReceiverEh {
+ public:
+  using TCallback = std::function<void(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum)>;
+  TMTViewEventCallbackEh(TCallback Callback, TDataSet*& Watched)
+      : TComponent(nullptr), FCallback(std::move(Callback)), FWatched(Watched) {}
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<IMTEventReceiverEh>(this, IID, Obj) ? S_OK : TComponent::QueryInterface(IID, Obj);
+  }
+  Integer _AddRef() override { return -1; }
+  Integer _Release() override { return -1; }
+  void ReceiveViewEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) override {
+    FCallback(RowNum, Event, OldRowNum);
+  }
+
+ protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == FWatched) FWatched = nullptr;
+  }
+
+ private:
+  TCallback FCallback;
+  TDataSet*& FWatched;
+};
+
 // An in-memory table's operations for data grids: reading any row without moving the cursor, tree nodes,
 // extra filters, value lists, range aggregates, moving rows and view-event receivers.
 struct IMemTableEh : public virtual IInterface {

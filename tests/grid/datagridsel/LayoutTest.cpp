@@ -186,4 +186,26 @@ TEST_F(DataGridLayout, SettingsTreeKeepsColumnsByFieldAndAppliesThemInIndexOrder
   EXPECT_FALSE(Plain.TryGetIntegerValue("RowHeight", H));
 }
 
+// The one-argument form keeps what the grid's options let the user change, the row panel's placement included.
+TEST_F(DataGridLayout, OneArgumentWriteFollowsTheGridOptions) {
+  auto Written = [&](const char* Name) {
+    TSettingsKeeperEh Keeper;
+    Grid->WriteSettings(&Keeper);
+    TSettingsKeeperEh* Cols = nullptr;
+    TSettingsKeeperEh* Second = nullptr;
+    Integer V = 0;
+    return Keeper.TryGetSubsettingsValue("Columns", Cols) && Cols->TryGetSubsettingsValue("NAME#2", Second) &&
+           Second->TryGetIntegerValue(Name, V);
+  };
+  Grid->SetOptionsEh(Grid->OptionsEh() >> dghColumnResize);
+  Grid->RowPanel()->SetActive(false);
+  EXPECT_FALSE(Written("ColWidth"));
+  EXPECT_FALSE(Written("InRowLinePos"));
+  Grid->SetOptionsEh(Grid->OptionsEh() << dghColumnResize);
+  Grid->RowPanel()->SetActive(true);
+  EXPECT_TRUE(Written("ColWidth"));
+  EXPECT_TRUE(Written("InRowLinePos"));
+  Grid->RowPanel()->SetActive(false);
+}
+
 }  // namespace
