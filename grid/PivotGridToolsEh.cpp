@@ -462,16 +462,7 @@ void TCustomPivotGridToolBoxEh::RealignDataLists() {
 }
 
 void TCustomPivotGridToolBoxEh::SetPivotDataSource(TPivotDataSourceEh* Value) {
-  if (FPivotDataSource == Value) return;
-  if (FPivotDataSource) {
-    FPivotDataSource->UnRegisterChanges(this);
-    FPivotDataSource->RemoveFreeNotification(this);
-  }
-  FPivotDataSource = Value;
-  if (FPivotDataSource) {
-    FPivotDataSource->RegisterChanges(this);
-    FPivotDataSource->FreeNotification(this);
-  }
+  if (!TPivotDataSourceEh::Relink(FPivotDataSource, Value, this)) return;
   if (!ComponentState().Contains(csDestroying)) RebuildFieldLists();
 }
 

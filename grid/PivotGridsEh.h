@@ -545,6 +545,22 @@ class TPivotDataSourceEh : public TComponent {
   // ---- consumers ----
   void RegisterChanges(IPivotDataSourceNotificationEh* Consumer);
   void UnRegisterChanges(IPivotDataSourceNotificationEh* Consumer);
+  // Moves a consumer's link (Slot) to Value; the change notices and the free notice follow it. False when
+  // Slot already holds Value.
+  template <class TConsumer>
+  static bool Relink(TPivotDataSourceEh*& Slot, TPivotDataSourceEh* Value, TConsumer* Consumer) {
+    if (Slot == Value) return false;
+    if (Slot) {
+      Slot->UnRegisterChanges(Consumer);
+      Slot->RemoveFreeNotification(Consumer);
+    }
+    Slot = Value;
+    if (Slot) {
+      Slot->RegisterChanges(Consumer);
+      Slot->FreeNotification(Consumer);
+    }
+    return true;
+  }
 
   // ---- building ----
   void LoadAndBuildPivotData();

@@ -123,16 +123,7 @@ HResult TCustomPivotGridEh::QueryInterface(const TGUID& IID, void** Obj) {
 }
 
 void TCustomPivotGridEh::SetPivotDataSource(TPivotDataSourceEh* Value) {
-  if (FPivotDataSource == Value) return;
-  if (FPivotDataSource) {
-    FPivotDataSource->UnRegisterChanges(this);
-    FPivotDataSource->RemoveFreeNotification(this);
-  }
-  FPivotDataSource = Value;
-  if (FPivotDataSource) {
-    FPivotDataSource->RegisterChanges(this);
-    FPivotDataSource->FreeNotification(this);
-  }
+  if (!TPivotDataSourceEh::Relink(FPivotDataSource, Value, this)) return;
   if (DataSourceIsEmpty())
     EmptyGridData();
   else
