@@ -190,6 +190,7 @@ void TPivotProgressBarEh::PaintStyled(HDC DC) {
 TPivotProgressIndicatorPanelEh::TPivotProgressIndicatorPanelEh(TComponent* AOwner) : TCustomPanel(AOwner) {
   SetVisible(false);
   SetBevelOuter(bvNone);
+  SetBevelKind(bkTile);
   SetBounds(9, 10, 265, 81);
   SetParentBackground(false);
   FProgressBar = new TPivotProgressBarEh(this);

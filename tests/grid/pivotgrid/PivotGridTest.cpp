@@ -421,6 +421,7 @@ TEST_F(PivotGridTest, ProgressPanelLoadingStateAndEsc) {
   Grid->BuildDataProgress(DS, 65000, 40);
   EXPECT_TRUE(Panel->Visible());
   EXPECT_TRUE(Grid->LoadingStatusShowing());
+  EXPECT_EQ(Panel->BevelKind(), bkTile);
   EXPECT_EQ(Panel->LabelNote()->Caption(), String("Идет создание данных для сводной таблицы..."));
   EXPECT_EQ(Panel->LabelEsc()->Caption(), String("Нажмите ESC чтобы прервать"));
   EXPECT_EQ(Panel->ProgressBar()->Position(), 40);
