@@ -829,11 +829,10 @@ class TPivotGridCellParamsEh : public TPersistent {
   bool FInternalFontSetting = false;
 };
 
-// What one cell is painted with; the grid keeps one and refills it for every cell.
-class TPivotCellDrawParamsEh : public TPersistent {
-  DECLARE_CLASS(TPivotCellDrawParamsEh, TPersistent)
+// Where a cell stands: grid and data-area coordinates, and the axis keys and group levels behind it. The grid fills
+// it for the parameter objects of drawing, editing and writing a cell.
+class TPivotCellLocationEh {
  public:
-  TPivotCellDrawParamsEh() = default;
   Integer Col() const { return FCol; }
   Integer Row() const { return FRow; }
   Integer AreaCol() const { return FAreaCol; }
@@ -842,6 +841,19 @@ class TPivotCellDrawParamsEh : public TPersistent {
   const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
   Integer ColsGroupLevel() const { return FColsGroupLevel; }
   Integer RowsGroupLevel() const { return FRowsGroupLevel; }
+
+ private:
+  friend class TCustomPivotGridEh;
+  Integer FCol = -1, FRow = -1, FAreaCol = -1, FAreaRow = -1;
+  std::vector<Variant> FColsAxisPos, FRowsAxisPos;
+  Integer FColsGroupLevel = 0, FRowsGroupLevel = 0;
+};
+
+// What one cell is painted with; the grid keeps one and refills it for every cell.
+class TPivotCellDrawParamsEh : public TPersistent, public TPivotCellLocationEh {
+  DECLARE_CLASS(TPivotCellDrawParamsEh, TPersistent)
+ public:
+  TPivotCellDrawParamsEh() = default;
   TGridDrawState DrawState() const { return FDrawState; }
   const Variant& Value() const { return FValue; }
   TFont* Font() const { return FFont; }
@@ -858,27 +870,16 @@ class TPivotCellDrawParamsEh : public TPersistent {
 
  private:
   friend class TCustomPivotGridEh;
-  Integer FCol = -1, FRow = -1, FAreaCol = -1, FAreaRow = -1;
-  std::vector<Variant> FColsAxisPos, FRowsAxisPos;
-  Integer FColsGroupLevel = 0, FRowsGroupLevel = 0;
   TGridDrawState FDrawState;
   Variant FValue;
   TFont* FFont = nullptr;
 };
 
-class TPivotDataCellEditorParamsEh : public TPersistent {
+class TPivotDataCellEditorParamsEh : public TPersistent, public TPivotCellLocationEh {
   DECLARE_CLASS(TPivotDataCellEditorParamsEh, TPersistent)
  public:
   TPivotDataCellEditorParamsEh();
   ~TPivotDataCellEditorParamsEh() override;
-  Integer Col() const { return FCol; }
-  Integer Row() const { return FRow; }
-  Integer AreaCol() const { return FAreaCol; }
-  Integer AreaRow() const { return FAreaRow; }
-  const std::vector<Variant>& ColsAxisPos() const { return FColsAxisPos; }
-  const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
-  Integer ColsGroupLevel() const { return FColsGroupLevel; }
-  Integer RowsGroupLevel() const { return FRowsGroupLevel; }
   const Variant& Value() const { return FValue; }
   TFont* Font() const { return FFont.get(); }
   void SetFont(TFont* Value) { FFont->Assign(Value); }
@@ -889,25 +890,14 @@ class TPivotDataCellEditorParamsEh : public TPersistent {
 
  private:
   friend class TCustomPivotGridEh;
-  Integer FCol = -1, FRow = -1, FAreaCol = -1, FAreaRow = -1;
-  std::vector<Variant> FColsAxisPos, FRowsAxisPos;
-  Integer FColsGroupLevel = 0, FRowsGroupLevel = 0;
   Variant FValue;
   std::unique_ptr<TFont> FFont;
 };
 
-class TPivotDataCellEditorSetValueParamsEh : public TPersistent {
+class TPivotDataCellEditorSetValueParamsEh : public TPersistent, public TPivotCellLocationEh {
   DECLARE_CLASS(TPivotDataCellEditorSetValueParamsEh, TPersistent)
  public:
   TPivotDataCellEditorSetValueParamsEh() = default;
-  Integer Col() const { return FCol; }
-  Integer Row() const { return FRow; }
-  Integer AreaCol() const { return FAreaCol; }
-  Integer AreaRow() const { return FAreaRow; }
-  const std::vector<Variant>& ColsAxisPos() const { return FColsAxisPos; }
-  const std::vector<Variant>& RowsAxisPos() const { return FRowsAxisPos; }
-  Integer ColsGroupLevel() const { return FColsGroupLevel; }
-  Integer RowsGroupLevel() const { return FRowsGroupLevel; }
   Integer ValuesAxisPos() const { return FValuesAxisPos; }
   const Variant& EditValue() const { return FEditValue; }
 
@@ -915,9 +905,6 @@ class TPivotDataCellEditorSetValueParamsEh : public TPersistent {
 
  private:
   friend class TCustomPivotGridEh;
-  Integer FCol = -1, FRow = -1, FAreaCol = -1, FAreaRow = -1;
-  std::vector<Variant> FColsAxisPos, FRowsAxisPos;
-  Integer FColsGroupLevel = 0, FRowsGroupLevel = 0;
   Integer FValuesAxisPos = -1;
   Variant FEditValue;
 };
@@ -1277,6 +1264,8 @@ class TCustomPivotGridEh : public TCustomGridEh, public IPivotDataSourceNotifica
   size_t FTransPos = 0;
   Integer DefaultRowHeightForFont();
   void ApplyGridOptions();
+  // A cell's coordinates; its axis keys too when WithKeys (an axis caption's parameters carry none).
+  void FillCellLocation(TPivotCellLocationEh& Location, Integer ACol, Integer ARow, bool WithKeys);
   void FillAxisKeys(Integer ACol, Integer ARow, std::vector<Variant>& ColsKeys, std::vector<Variant>& RowsKeys,
                     Integer& ColsLevel, Integer& RowsLevel);
   Integer SignAreaWidth() const { return 18; }

@@ -322,15 +322,24 @@ String TCustomPivotGridEh::AxisCellDisplayText(Integer ACol, Integer ARow, TPivo
   return Text;
 }
 
+void TCustomPivotGridEh::FillCellLocation(TPivotCellLocationEh& Location, Integer ACol, Integer ARow, bool WithKeys) {
+  Location.FCol = ACol;
+  Location.FRow = ARow;
+  Location.FAreaCol = ACol - FStartDataCol;
+  Location.FAreaRow = ARow - FStartDataRow;
+  if (WithKeys) {
+    FillAxisKeys(ACol, ARow, Location.FColsAxisPos, Location.FRowsAxisPos, Location.FColsGroupLevel,
+                 Location.FRowsGroupLevel);
+  } else {
+    Location.FColsAxisPos.clear();
+    Location.FRowsAxisPos.clear();
+    Location.FColsGroupLevel = Location.FRowsGroupLevel = 0;
+  }
+}
+
 void TCustomPivotGridEh::FillAxisValueDrawParams(TPivotCellDrawParamsEh* Params, Integer ACol, Integer ARow,
                                                  TPivotCellEh* P) {
-  Params->FCol = ACol;
-  Params->FRow = ARow;
-  Params->FAreaCol = ACol - FStartDataCol;
-  Params->FAreaRow = ARow - FStartDataRow;
-  Params->FColsAxisPos.clear();
-  Params->FRowsAxisPos.clear();
-  Params->FColsGroupLevel = Params->FRowsGroupLevel = 0;
+  FillCellLocation(*Params, ACol, ARow, false);
   Params->FValue = P->Value;
   Params->FillColor = FGridCellParams->ActualAxisColor();
   const bool RowAggr = ACol < FStartDataCol && P->VertAggrLevelRow > 0 && P->VertAggrLevelRow >= P->VertAggrLevelCol;
@@ -448,14 +457,9 @@ void TCustomPivotGridEh::FillDataDrawParams(TPivotCellDrawParamsEh* Params, Inte
                                             TGridDrawState State, TPivotCellEh* P) {
   Integer SrcRow = 0, SrcCol = 0;
   VisPivotPosToSrcArrayPos(ACol, ARow, SrcRow, SrcCol);
-  Params->FCol = ACol;
-  Params->FRow = ARow;
-  Params->FAreaCol = ACol - FStartDataCol;
-  Params->FAreaRow = ARow - FStartDataRow;
+  FillCellLocation(*Params, ACol, ARow, true);
   Params->FValue = P->Value;
   Params->FDrawState = State;
-  FillAxisKeys(ACol, ARow, Params->FColsAxisPos, Params->FRowsAxisPos, Params->FColsGroupLevel,
-               Params->FRowsGroupLevel);
   if (P->CelType == sctDataEh) {
     Params->InitFont(FGridCellParams->DataFont());
   } else {

@@ -344,12 +344,7 @@ void TCustomPivotGridEh::FillAxisKeys(Integer ACol, Integer ARow, std::vector<Va
 
 void TCustomPivotGridEh::FillEditorParams(TPivotDataCellEditorParamsEh* Params, Integer ACol, Integer ARow) {
   TPivotCellEh* P = GetVisPivotGridArray(ACol, ARow);
-  Params->FCol = ACol;
-  Params->FRow = ARow;
-  Params->FAreaCol = ACol - FStartDataCol;
-  Params->FAreaRow = ARow - FStartDataRow;
-  FillAxisKeys(ACol, ARow, Params->FColsAxisPos, Params->FRowsAxisPos, Params->FColsGroupLevel,
-               Params->FRowsGroupLevel);
+  FillCellLocation(*Params, ACol, ARow, true);
   Params->FValue = P ? P->Value : Variant();
   Params->EditValue = P ? VarToStr(P->Value) : String();
   const bool Aggr = P && P->CelType != sctDataEh;
@@ -359,12 +354,7 @@ void TCustomPivotGridEh::FillEditorParams(TPivotDataCellEditorParamsEh* Params, 
 }
 
 void TCustomPivotGridEh::FillSetValueParams(TPivotDataCellEditorSetValueParamsEh* Params, Integer ACol, Integer ARow) {
-  Params->FCol = ACol;
-  Params->FRow = ARow;
-  Params->FAreaCol = ACol - FStartDataCol;
-  Params->FAreaRow = ARow - FStartDataRow;
-  FillAxisKeys(ACol, ARow, Params->FColsAxisPos, Params->FRowsAxisPos, Params->FColsGroupLevel,
-               Params->FRowsGroupLevel);
+  FillCellLocation(*Params, ACol, ARow, true);
   const Integer Defs = FPivotDataSource ? FPivotDataSource->ValueFieldDefs()->Count() : 0;
   Params->FValuesAxisPos = Defs > 0 ? (ACol - FStartDataCol) % Defs : -1;
   Params->FEditValue = FEditText;
