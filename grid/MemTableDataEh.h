@@ -518,7 +518,12 @@ class TRecordsListEh : public TComponent {
   Variant Value(Integer RecNo, Integer ValNo) const { return Rec(RecNo)->FData.at(size_t(ValNo)); }
   void SetValue(Integer RecNo, Integer ValNo, const Variant& Value);
   void Move(Integer CurIndex, Integer NewIndex);
+  // Sorts the whole list through QuickSort, then renumbers and reports rlnListChangedEh; a sort stopped by an
+  // exception still leaves every record in the list, renumbered and reported.
   void SortData(const TCompareRecords& Compare, TObject* ParamSort);
+  // Orders the records between the positions L and R (Compare < 0 first). Record positions (Index) keep their
+  // values from before the sort until SortData renumbers, so a compare may use them to break ties.
+  virtual void QuickSort(Integer L, Integer R, const TCompareRecords& Compare, TObject* ParamSort);
   void RevertRecord(Integer Index);
   bool HasCachedChanges() const { return !FDeltaList.empty(); }
   void CancelUpdates();
@@ -541,6 +546,12 @@ class TRecordsListEh : public TComponent {
   void ReadData(TReader* Reader);
   // Positions, delta-list links and update statuses agree; every index passes its own check.
   void CheckConsistency() const;
+
+ protected:
+  // For a descendant's sort: swaps two entries of the list without renumbering and without events.
+  void ExchangeRecords(Integer Index1, Integer Index2) {
+    std::swap(FRecList.at(size_t(Index1)), FRecList.at(size_t(Index2)));
+  }
 
  private:
   friend class TMemoryRecordEh;
@@ -632,6 +643,9 @@ class TMemTableDataEh : public TComponent {
  protected:
   // Takes structure, records and counters of a storage read whole.
   void TakeOver(TMemTableDataEh& Fresh);
+  // A descendant's constructor puts its own records list in place: the base constructor cannot reach the
+  // descendant's factory.
+  void ReplaceRecordsList();
   std::unique_ptr<TAutoIncrementEh> FAutoIncrement;
   TMTDataStructEh* FDataStruct = nullptr;
   TIntArray FIncFieldIndexes;

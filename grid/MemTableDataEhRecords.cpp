@@ -1,5 +1,6 @@
 // Stored records with their value versions, the records list with its change log, and notificators.
 #include "framework/db/DBConsts.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TMemoryRecordEh, TPersistent)
@@ -447,10 +448,21 @@ void TRecordsListEh::Move(Integer CurIndex, Integer NewIndex) {
 }
 
 void TRecordsListEh::SortData(const TCompareRecords& Compare, TObject* ParamSort) {
-  std::stable_sort(FRecList.begin(), FRecList.end(),
+  auto Done = ScopeGuard([this] {
+    Renumber(0);
+    Notify(nullptr, -1, rlnListChangedEh);
+  });
+  QuickSort(0, Count() - 1, Compare, ParamSort);
+}
+
+void TRecordsListEh::QuickSort(Integer L, Integer R, const TCompareRecords& Compare, TObject* ParamSort) {
+  if (L >= R) return;
+  // A merge sort that a compare's exception cannot leave with a record lost or doubled: sorted into a copy,
+  // put back only when done.
+  std::vector<TMemoryRecordEh*> Part(FRecList.begin() + L, FRecList.begin() + R + 1);
+  std::stable_sort(Part.begin(), Part.end(),
                    [&](TMemoryRecordEh* A, TMemoryRecordEh* B) { return Compare(A, B, ParamSort) < 0; });
-  Renumber(0);
-  Notify(nullptr, -1, rlnListChangedEh);
+  std::copy(Part.begin(), Part.end(), FRecList.begin() + L);
 }
 
 void TRecordsListEh::RevertRecord(Integer Index) {

@@ -528,6 +528,12 @@ TMemTableDataEh::~TMemTableDataEh() {
 
 TRecordsListEh* TMemTableDataEh::CreateRecordsList() { return new TRecordsListEh(this); }
 
+void TMemTableDataEh::ReplaceRecordsList() {
+  delete FRecordsList;
+  FRecordsList = nullptr;
+  InitLists();
+}
+
 void TMemTableDataEh::AddNotificator(TRecordsListNotificatorEh* N) { FNotificators.push_back(N); }
 
 void TMemTableDataEh::RemoveNotificator(TRecordsListNotificatorEh* N) {

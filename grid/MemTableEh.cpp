@@ -166,6 +166,14 @@ HResult TCustomMemTableEh::QueryInterface(const TGUID& IID, void** Obj) {
 
 TMemTableDataEh* TCustomMemTableEh::CreateMemTableData() { return new TMemTableDataEh(nullptr); }
 
+void TCustomMemTableEh::ReplaceMemTableData() {
+  TMemTableDataEh* Old = FInternMemTableData;
+  FInternMemTableData = CreateMemTableData();
+  FInternMemTableData->SetName(QStringLiteral("MemTableData"));
+  if (!FExternalMemData) FRecordsView->SetMemTableData(FInternMemTableData);
+  delete Old;
+}
+
 TMemTableDataEh* TCustomMemTableEh::MemTableData() const {
   return FExternalMemData ? FExternalMemData->MemTableData() : FInternMemTableData;
 }

@@ -455,6 +455,9 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   virtual bool GetCurrentRecBuf(TMTRecBuf*& Buffer, bool IgnoreInstantRead = false);
   virtual Integer InternalApplyUpdates(TMemTableDataEh* AMemTableData, Integer MaxErrors);
   virtual TMemTableDataEh* CreateMemTableData();
+  // A descendant's constructor puts its own storage in place: the base constructor cannot reach the
+  // descendant's factory.
+  void ReplaceMemTableData();
   virtual void CreateIndexesFromDefs();
   virtual void CopyRecBufToRec(TMTRecBuf* Buffer, TMemoryRecordEh* Rec);
   virtual void InternalSortByFields(TMTOrderByList* OrderByList);

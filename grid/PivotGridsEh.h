@@ -161,18 +161,44 @@ bool PivotSumFunctionSupported(TPivotValueTypeEh Function);
 
 // ---- working tables ---------------------------------------------------------------------------------------------
 
-// A working table whose record sorting reports progress (OnCallBackProgress, Sender the table), so that a
-// long sort inside a build can be followed and cancelled.
+class TPivotMemTableDataEh;
+
+// The records list of a working table: its sort is a quick sort that reports progress at every step of its
+// partition loops, so that a long sort inside a build moves the progress panel and can be cancelled. An
+// exception from a report (a cancel) leaves the sort at once with every record still in the list.
+class TPivotRecordsListEh : public TRecordsListEh {
+  DECLARE_CLASS(TPivotRecordsListEh, TRecordsListEh)
+ public:
+  explicit TPivotRecordsListEh(TComponent* AOwner);
+  void QuickSort(Integer L, Integer R, const TCompareRecords& Compare, TObject* ParamSort) override;
+  // Raises the owning storage's OnCallBackProgress.
+  void CallBackProgress();
+
+ private:
+  // The owning storage when it is a pivot one (the records list is called at every sort step).
+  TPivotMemTableDataEh* FPivotMemTableData;
+};
+
+// The storage of a working table: its records list is a TPivotRecordsListEh, whose sort reports through
+// OnCallBackProgress (Sender the storage).
+class TPivotMemTableDataEh : public TMemTableDataEh {
+  DECLARE_CLASS(TPivotMemTableDataEh, TMemTableDataEh)
+ public:
+  explicit TPivotMemTableDataEh(TComponent* AOwner);
+  TRecordsListEh* CreateRecordsList() override;
+  TNotifyEvent OnCallBackProgress;
+};
+
+// A working table: its storage is a TPivotMemTableDataEh, whose sort progress the table passes on as its own
+// OnCallBackProgress (Sender the table).
 class TPivotMemTableEh : public TMemTableEh {
   DECLARE_CLASS(TPivotMemTableEh, TMemTableEh)
  public:
   explicit TPivotMemTableEh(TComponent* AOwner);
-  Integer CompareRecordsByOrder(TMemoryRecordEh* Rec1, TMemoryRecordEh* Rec2, TMTOrderByList* OrderByList) override;
-  // Raises OnCallBackProgress (every comparison counts as a step; the event is raised every few hundred).
-  void CallBackProgress();
   TNotifyEvent OnCallBackProgress;
 
  protected:
+  TMemTableDataEh* CreateMemTableData() override;
   void InternalSortByFields(TMTOrderByList* OrderByList) override;
   // The fields take the storage fields' labels and display properties.
   void CreateFields() override;
@@ -182,9 +208,6 @@ class TPivotMemTableEh : public TMemTableEh {
   // to the table (descending, case-insensitive, calculated or tree orders).
   bool SortByValueRanks(TMTOrderByList* OrderByList);
   void MTCallBackProgress(TObject* Sender);
-  Cardinal FSteps = 0;
-  // A cancel request raised by a progress report during a sort, raised again once the sort is over.
-  std::exception_ptr FSortAbort;
 };
 
 // The memory table's ascending order of stored values (Null and Unassigned first, texts by collation) as -1, 0, 1;
@@ -630,6 +653,8 @@ class TPivotDataSourceEh : public TComponent {
   Cardinal FBuildDataProgressTicks = 0;
   Cardinal FCheckCancelRequestTime = 0;
   Integer FPercent = 0;
+  // Steps reported by the base table's sort; the clock is read only every so many of them.
+  Cardinal FSortSteps = 0;
 };
 
 // ==== the pivot grid ===================================================================================

@@ -12,6 +12,8 @@
 #include "grid/ListboxEh.h"
 #include "grid/PivotGridsEh.h"
 
+IMPLEMENT_CLASS(TPivotRecordsListEh, TRecordsListEh)
+IMPLEMENT_CLASS(TPivotMemTableDataEh, TMemTableDataEh)
 IMPLEMENT_CLASS(TPivotMemTableEh, TMemTableEh)
 IMPLEMENT_CLASS(TPivotKeyValueStateEh, TCollectionItem)
 IMPLEMENT_CLASS(TPivotKeyValueStatesEh, TCollection)
@@ -22,28 +24,64 @@ IMPLEMENT_CLASS(TPivotFieldValueInfoEh, TCollectionItem)
 IMPLEMENT_CLASS(TValueFieldsCollectionEh, TCollection)
 
 // ---- working tables -----------------------------------------------------------------------------------------------
-TPivotMemTableEh::TPivotMemTableEh(TComponent* AOwner) : TMemTableEh(AOwner) {}
+TPivotRecordsListEh::TPivotRecordsListEh(TComponent* AOwner)
+    : TRecordsListEh(AOwner), FPivotMemTableData(dynamic_cast<TPivotMemTableDataEh*>(AOwner)) {}
 
-Integer TPivotMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* Rec1, TMemoryRecordEh* Rec2,
-                                                TMTOrderByList* OrderByList) {
-  // Once a report asked to stop, every pair compares equal: the sort then finishes at once and consistently,
-  // and the request is raised after it, with the records list whole.
-  if (FSortAbort) return 0;
-  if ((++FSteps & 0xFF) == 0) {
-    try {
+void TPivotRecordsListEh::CallBackProgress() {
+  if (FPivotMemTableData && FPivotMemTableData->OnCallBackProgress)
+    FPivotMemTableData->OnCallBackProgress(FPivotMemTableData);
+}
+
+void TPivotRecordsListEh::QuickSort(Integer L, Integer R, const TCompareRecords& Compare, TObject* ParamSort) {
+  while (L < R) {
+    Integer I = L, J = R;
+    // The pivot record itself, not its position: exchanges may move it.
+    TMemoryRecordEh* P = Rec((L + R) / 2);
+    do {
+      while (Compare(Rec(I), P, ParamSort) < 0) {
+        CallBackProgress();
+        ++I;
+      }
+      while (Compare(Rec(J), P, ParamSort) > 0) {
+        CallBackProgress();
+        --J;
+      }
+      if (I <= J) {
+        if (I != J) ExchangeRecords(I, J);
+        ++I;
+        --J;
+      }
       CallBackProgress();
-    } catch (...) {
-      FSortAbort = std::current_exception();
-      return 0;
+    } while (I <= J);
+    // The smaller part recursively, the larger one in this loop: the depth stays logarithmic.
+    if (J - L < R - I) {
+      if (L < J) QuickSort(L, J, Compare, ParamSort);
+      L = I;
+    } else {
+      if (I < R) QuickSort(I, R, Compare, ParamSort);
+      R = J;
     }
   }
-  return TMemTableEh::CompareRecordsByOrder(Rec1, Rec2, OrderByList);
+}
+
+TPivotMemTableDataEh::TPivotMemTableDataEh(TComponent* AOwner) : TMemTableDataEh(AOwner) { ReplaceRecordsList(); }
+
+TRecordsListEh* TPivotMemTableDataEh::CreateRecordsList() { return new TPivotRecordsListEh(this); }
+
+TPivotMemTableEh::TPivotMemTableEh(TComponent* AOwner) : TMemTableEh(AOwner) { ReplaceMemTableData(); }
+
+TMemTableDataEh* TPivotMemTableEh::CreateMemTableData() {
+  auto* Data = new TPivotMemTableDataEh(nullptr);
+  Data->OnCallBackProgress = [this](TObject* Sender) { MTCallBackProgress(Sender); };
+  return Data;
 }
 
 void TPivotMemTableEh::InternalSortByFields(TMTOrderByList* OrderByList) {
-  FSortAbort = nullptr;
   if (!SortByValueRanks(OrderByList)) TMemTableEh::InternalSortByFields(OrderByList);
-  if (FSortAbort) std::rethrow_exception(std::exchange(FSortAbort, nullptr));
+}
+
+void TPivotMemTableEh::MTCallBackProgress(TObject*) {
+  if (OnCallBackProgress) OnCallBackProgress(this);
 }
 
 namespace {
@@ -140,15 +178,6 @@ bool TPivotMemTableEh::SortByValueRanks(TMTOrderByList* List) {
   }
   RL->SortData(
       [&](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject*) -> Integer {
-        if (FSortAbort) return 0;
-        if ((++FSteps & 0xFF) == 0) {
-          try {
-            CallBackProgress();
-          } catch (...) {
-            FSortAbort = std::current_exception();
-            return 0;
-          }
-        }
         if (Fits) {
           const UInt64 CA = Composite[size_t(A->Index())], CB = Composite[size_t(B->Index())];
           if (CA != CB) return CA < CB ? -1 : 1;
@@ -169,12 +198,6 @@ void TPivotMemTableEh::CreateFields() {
   TMTDataStructEh* S = MemTableData()->DataStruct();
   for (TField* F : Fields()->List())
     if (TMTDataFieldEh* D = S->FindField(F->FieldName())) D->AssignPropsTo(F);
-}
-
-void TPivotMemTableEh::CallBackProgress() { MTCallBackProgress(this); }
-
-void TPivotMemTableEh::MTCallBackProgress(TObject*) {
-  if (OnCallBackProgress) OnCallBackProgress(this);
 }
 
 // ---- key-value states ------------------------------------------------------------------------------------------------

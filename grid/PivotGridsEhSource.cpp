@@ -247,6 +247,9 @@ void TPivotDataSourceEh::BuildProgress(Cardinal ElapsedTicks, Integer Percent) {
 }
 
 void TPivotDataSourceEh::BaseTableProgress(TObject*) {
+  // Raised at every step of a sort, millions of times a build: consumers are asked at most every 300 ms
+  // anyway, so the clock need not be read at every step.
+  if ((++FSortSteps & 0xFF) != 0) return;
   BuildProgress(GetTickCount() - FBuildDataProgressTicks, FPercent);
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "framework/ado/ADODB.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/PivotGridsEh.h"
 #include "tests/common/TestEnv.h"
 
@@ -354,6 +355,36 @@ TEST_F(PivotBuild, CancelledBuildIsReportedAndLeavesNoHalfResult) {
   DS->PivotFields()->FindFieldByName("amount")->SetFieldName("amount2");
   EXPECT_TRUE(Watch.Calls.contains("structure"));
   EXPECT_FALSE(DS->SourceTable()->Active());
+}
+
+// A cancel answered while the base table is being sorted (the sort reports through the table's progress event,
+// which asks the consumers) stops the build there: aborted, nothing half-built shown, the next build whole.
+TEST_F(PivotBuild, CancelDuringASortStopsTheBuildCleanly) {
+  Define({"region", "product"}, {"sale_date.Year", "sale_date.Quarter"}, true);
+  DS->LoadAndBuildPivotData();
+  const Integer Rows = DS->RowsTable()->RecordCount();
+  const Integer Aggregates = DS->ResultAggrTable()->RecordCount();
+  ASSERT_GT(Aggregates, 0);
+  TNotifyEvent Ask = DS->BaseTable()->OnCallBackProgress;
+  ASSERT_TRUE(Ask);
+  Integer Reports = 0;
+  DS->BaseTable()->OnCallBackProgress = [&](TObject* S) {
+    Ask(S);
+    if (++Reports == 1000) Abort();
+  };
+  auto Restore = ScopeGuard([&] { DS->BaseTable()->OnCallBackProgress = Ask; });
+  Watch.Calls.clear();
+  DS->BuildPivotData();
+  EXPECT_EQ(Reports, 1000);
+  EXPECT_EQ(Watch.Calls, QStringList({"started", "aborted", "finished"}));
+  for (TPivotMemTableEh* T :
+       {DS->BaseTable(), DS->ColsTable(), DS->RowsTable(), DS->ResultAggrTable(), DS->TransResultAggrTable()})
+    EXPECT_EQ(T->RecordCount(), 0);
+  DS->BaseTable()->OnCallBackProgress = Ask;
+  DS->BuildPivotData();
+  EXPECT_EQ(DS->RowsTable()->RecordCount(), Rows);
+  EXPECT_EQ(DS->ResultAggrTable()->RecordCount(), Aggregates);
+  EXPECT_EQ(DS->FullBaseTable()->RecordCount(), 20000);
 }
 
 }  // namespace

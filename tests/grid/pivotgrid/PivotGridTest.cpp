@@ -450,6 +450,27 @@ TEST_F(PivotGridTest, ProgressPanelLoadingStateAndEsc) {
   EXPECT_EQ(Text(), Lines(BaseTable));
 }
 
+// A cancel that arrives while the build sorts its base table: the grid shows its empty layout, not a half pivot,
+// and no loading state is left behind.
+TEST_F(PivotGridTest, CancelDuringTheSortShowsNoHalfPivot) {
+  Load(MemSource());
+  ASSERT_EQ(Text(), Lines(BaseTable));
+  TNotifyEvent Ask = DS->BaseTable()->OnCallBackProgress;
+  DS->BaseTable()->OnCallBackProgress = [&](TObject* S) {
+    Ask(S);
+    Abort();
+  };
+  DS->BuildPivotData();
+  DS->BaseTable()->OnCallBackProgress = Ask;
+  EXPECT_TRUE(Grid->DataSourceIsEmpty() || Grid->PivotGridArrayRowCount() == 4);
+  EXPECT_EQ(Grid->FullRowCount(), 4);
+  EXPECT_FALSE(Grid->ProgressPanel()->Visible());
+  EXPECT_FALSE(Grid->LoadingStatusShowing());
+  ExpectConsistent();
+  DS->BuildPivotData();
+  EXPECT_EQ(Text(), Lines(BaseTable));
+}
+
 // The unit's own filter-list items on a popup list owned by the grid: ticks kept in the field, a press
 // released by moving off, select-all both ways, apply filtering the pivot by the ticks.
 TEST_F(PivotGridTest, OwnFilterListItemsTickSelectAllAndApply) {
