@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QDir>
 #include <QKeyEvent>
+#include <QThread>
 #include <QWidget>
 #include <memory>
 
@@ -450,25 +451,62 @@ TEST_F(PivotGridTest, ProgressPanelLoadingStateAndEsc) {
   EXPECT_EQ(Text(), Lines(BaseTable));
 }
 
-// A cancel that arrives while the build sorts its base table: the grid shows its empty layout, not a half pivot,
-// and no loading state is left behind.
-TEST_F(PivotGridTest, CancelDuringTheSortShowsNoHalfPivot) {
-  Load(MemSource());
-  ASSERT_EQ(Text(), Lines(BaseTable));
+// The build's sorts report their progress to the grid: the panel moves while the base table is sorted, and an
+// Esc waiting then stops the build at once: the grid shows its empty layout, not a half pivot, and no loading
+// state is left behind; the next build is whole again.
+TEST_F(PivotGridTest, ProgressAndEscWhileTheBuildSorts) {
+  // Enough records for a sort of some thousand steps.
+  auto* T = static_cast<TMemTableEh*>(MemSource());
+  for (int I = 0; I < 3000; ++I) {
+    const SaleRow& S = Sales[I % std::size(Sales)];
+    T->Append();
+    T->FieldByName("region")->SetAsString(QString::fromUtf8(S.Region) + QString::number(I % 7));
+    T->FieldByName("product")->SetAsString(QString::fromUtf8(S.Product));
+    T->FieldByName("year")->SetAsInteger(S.Year + I % 3);
+    T->FieldByName("amount")->SetAsFloat(S.Amount);
+    T->Post();
+  }
+  Load(T);
+  const QStringList Whole = Table();
+  ASSERT_GT(Whole.size(), 20);
+  Grid->SetDataBuildingProgressDelay(0);
+  TPivotProgressIndicatorPanelEh* Panel = Grid->ProgressPanel();
   TNotifyEvent Ask = DS->BaseTable()->OnCallBackProgress;
+  Integer Reports = 0;
+  bool PanelDuringSort = false;
   DS->BaseTable()->OnCallBackProgress = [&](TObject* S) {
+    // The first step waits out the data source's 300 ms between two questions to its consumers, so that
+    // the next ones come from this sort.
+    if (Reports++ == 0) QThread::msleep(320);
     Ask(S);
-    Abort();
+    if (Panel->Visible() && !PanelDuringSort) {
+      PanelDuringSort = true;
+      EXPECT_TRUE(Driver->SavePng(Grid, Png("sorting")));
+    }
   };
+  auto Restore = ScopeGuard([&] { DS->BaseTable()->OnCallBackProgress = Ask; });
+
   DS->BuildPivotData();
-  DS->BaseTable()->OnCallBackProgress = Ask;
+  EXPECT_TRUE(PanelDuringSort);
+  EXPECT_FALSE(Panel->Visible());
+  EXPECT_EQ(Table(), Whole);
+
+  Reports = 0;
+  Grid->SetFocus();
+  QCoreApplication::postEvent(Grid->Widget(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  DS->BuildPivotData();
+  // Stopped inside the first sort: far fewer steps than a whole build takes.
+  EXPECT_GT(Reports, 0);
+  EXPECT_LT(Reports, 3000 * 12);
   EXPECT_TRUE(Grid->DataSourceIsEmpty() || Grid->PivotGridArrayRowCount() == 4);
   EXPECT_EQ(Grid->FullRowCount(), 4);
-  EXPECT_FALSE(Grid->ProgressPanel()->Visible());
+  EXPECT_EQ(DS->RowsTable()->RecordCount(), 0);
+  EXPECT_FALSE(Panel->Visible());
   EXPECT_FALSE(Grid->LoadingStatusShowing());
   ExpectConsistent();
+  Driver->ProcessEvents(20);
   DS->BuildPivotData();
-  EXPECT_EQ(Text(), Lines(BaseTable));
+  EXPECT_EQ(Table(), Whole);
 }
 
 // The unit's own filter-list items on a popup list owned by the grid: ticks kept in the field, a press
