@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <unordered_map>
 
 #include "framework/rtl/ScopeGuard.h"
 
@@ -35,21 +34,39 @@ class TGroupKeyIndexEh {
   explicit TGroupKeyIndexEh(Integer Levels) : FKinds(size_t(std::max(0, Levels)), kNone) {}
 
   TGroupDataTreeNodeEh* Find(TGroupDataTreeNodeEh* Parent, Integer Level, const Variant& Key) {
-    if (!Serves(Level, Key)) return nullptr;
-    auto [It, End] = FGroups.equal_range(qHash(Key, size_t(Parent)));
-    for (; It != End; ++It)
-      if (It->second->Parent() == Parent && VarCompareValueEh(It->second->KeyValue(), Key) == vrEqual)
-        return It->second;
+    if (FSlots.empty() || !Serves(Level, Key)) return nullptr;
+    const size_t H = HashOf(Parent, Key);
+    for (size_t I = H & (FSlots.size() - 1); FSlots[I].second; I = (I + 1) & (FSlots.size() - 1)) {
+      TGroupDataTreeNodeEh* G = FSlots[I].second;
+      if (FSlots[I].first == H && G->Parent() == Parent && VarCompareValueEh(G->KeyValue(), Key) == vrEqual) return G;
+    }
     return nullptr;
   }
 
   void Add(TGroupDataTreeNodeEh* Parent, Integer Level, TGroupDataTreeNodeEh* Group) {
     const Variant Key = Group->KeyValue();
-    if (Serves(Level, Key)) FGroups.emplace(qHash(Key, size_t(Parent)), Group);
+    if (!Serves(Level, Key)) return;
+    // Open addressing, at most half full.
+    if ((FUsed + 1) * 2 > FSlots.size()) {
+      std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> Old(std::max<size_t>(64, FSlots.size() * 2));
+      Old.swap(FSlots);
+      for (const auto& [H, G] : Old)
+        if (G) Place(H, G);
+    }
+    Place(HashOf(Parent, Key), Group);
+    ++FUsed;
   }
 
  private:
   enum TKind : unsigned char { kNone, kNumber, kText, kOther };
+
+  // The key's hash mixed with the parent's address, every bit of both spread over the result.
+  static size_t HashOf(const TGroupDataTreeNodeEh* Parent, const Variant& Key) {
+    uint64_t X = uint64_t(qHash(Key)) ^ (uint64_t(reinterpret_cast<uintptr_t>(Parent)) * 0x9e3779b97f4a7c15ULL);
+    X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    X = (X ^ (X >> 27)) * 0x94d049bb133111ebULL;
+    return size_t(X ^ (X >> 31));
+  }
 
   static TKind KindOf(const Variant& V) {
     switch (V.VarType()) {
@@ -88,8 +105,16 @@ class TGroupKeyIndexEh {
     return true;
   }
 
+  void Place(size_t H, TGroupDataTreeNodeEh* Group) {
+    size_t I = H & (FSlots.size() - 1);
+    while (FSlots[I].second) I = (I + 1) & (FSlots.size() - 1);
+    FSlots[I] = {H, Group};
+  }
+
   std::vector<TKind> FKinds;
-  std::unordered_multimap<size_t, TGroupDataTreeNodeEh*> FGroups;
+  // (hash, group); an empty slot has no group. The size is a power of two.
+  std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> FSlots;
+  size_t FUsed = 0;
 };
 
 // ---- line pen and row defaults --------------------------------------------------------------------------------------

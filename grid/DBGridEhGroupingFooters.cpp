@@ -496,11 +496,22 @@ void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, cons
       if (V.IsNull()) break;
       AValue = AValue.IsNull() ? V : AValue + V;
       break;
-    case gfvAvgEh:
+    case gfvAvgEh: {
       if (V.IsNull()) break;
+      // The (sum, count) pair is stepped in its own storage; a value of another shape by element.
+      if (VarArrayDimCount(AValue) == 1 && VarArrayHighBound(AValue, 1) - VarArrayLowBound(AValue, 1) == 1) {
+        auto* Pair = static_cast<Variant*>(VarArrayLock(AValue));
+        auto Unlock = ScopeGuard([&] { VarArrayUnlock(AValue); });
+        if (VarArrayElementsType(AValue) == varVariant) {
+          Pair[0] = Pair[0].IsNull() ? V : Pair[0] + V;
+          Pair[1] = Pair[1] + 1;
+          break;
+        }
+      }
       AValue[0] = AValue[0].IsNull() ? V : Variant(AValue[0]) + V;
       AValue[1] = Variant(AValue[1]) + 1;
       break;
+    }
     case gfvCountEh:
       if (!V.IsNull()) AValue = AValue + 1;
       break;
