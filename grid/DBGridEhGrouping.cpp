@@ -628,8 +628,15 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTre
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddChildDataNode(const String& Text, TGroupDataTreeNodeEh* Parent,
                                                              TObject* Data) {
   if (Parent->FooterItemCount() == 0) return N(AddChild(Text, Parent, Data));
+  // Before the first footer child. A node just made can form no loop and belongs to this tree: it is linked
+  // without the checks a move needs (a rebuild links every record this way).
   TGroupDataTreeNodeEh* Node = N(CreateNode(Text, Data));
-  AttachNode(Node, Parent->FooterItems(0), naInsertEh, true);
+  const Integer At = Parent->Count();
+  Node->SetLevel(Parent->Level() + 1);
+  Parent->Insert(At, Node);
+  Node->SetParent(Parent);
+  Node->SetIndex(At);
+  Parent->SetHasChildren(true);
   return Node;
 }
 

@@ -490,11 +490,14 @@ void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, cons
   }
   switch (FValueType) {
     case gfvNonEh:
-      if (AValue.VarType() != varUString || !AValue.AsString().isEmpty()) AValue = String();
+      if (AValue.VarType() != varUString || !AValue.RawString().isEmpty()) AValue = String();
       break;
     case gfvSumEh:
       if (V.IsNull()) break;
-      AValue = AValue.IsNull() ? V : AValue + V;
+      if (AValue.IsNull())
+        AValue = V;
+      else
+        AValue = AValue + V;
       break;
     case gfvAvgEh: {
       if (V.IsNull()) break;
@@ -503,7 +506,10 @@ void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, cons
         auto* Pair = static_cast<Variant*>(VarArrayLock(AValue));
         auto Unlock = ScopeGuard([&] { VarArrayUnlock(AValue); });
         if (VarArrayElementsType(AValue) == varVariant) {
-          Pair[0] = Pair[0].IsNull() ? V : Pair[0] + V;
+          if (Pair[0].IsNull())
+            Pair[0] = V;
+          else
+            Pair[0] = Pair[0] + V;
           Pair[1] = Pair[1] + 1;
           break;
         }
