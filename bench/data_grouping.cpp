@@ -84,27 +84,26 @@ double RootSum(TFixture& F) {
   return Root->FooterItems(0)->FooterValues(2).AsDouble();
 }
 
-void BM_GroupingFullRebuild(benchmark::State& State) {
+// The full rebuild, or (KeepGroups) the one the grid runs when the table's whole view changed (a filter, say):
+// the groups stay, with their open or closed state, and take the records again.
+void Rebuild(benchmark::State& State, bool KeepGroups) {
   TFixture& F = Get();
   TGridGroupDataTreeEh* T = F.Grid->DataGrouping()->GroupDataTree();
+  IMemTableEh* MT = F.Grid->DataGrouping()->IntMemTable();
   for (auto _ : State) {
-    T->RebuildDataTree(F.Grid->DataGrouping()->IntMemTable());
+    if (KeepGroups)
+      T->RebuildDataTreeEx(MT);
+    else
+      T->RebuildDataTree(MT);
     benchmark::DoNotOptimize(RootSum(F));
   }
   State.counters["groups"] = double(T->Root()->Count());
 }
+
+void BM_GroupingFullRebuild(benchmark::State& State) { Rebuild(State, false); }
 BENCHMARK(BM_GroupingFullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The rebuild the grid runs when the table's whole view changed (a filter, say): the groups stay, with their
-// open or closed state, and take the records again.
-void BM_GroupingViewRebuild(benchmark::State& State) {
-  TFixture& F = Get();
-  TGridGroupDataTreeEh* T = F.Grid->DataGrouping()->GroupDataTree();
-  for (auto _ : State) {
-    T->RebuildDataTreeEx(F.Grid->DataGrouping()->IntMemTable());
-    benchmark::DoNotOptimize(RootSum(F));
-  }
-}
+void BM_GroupingViewRebuild(benchmark::State& State) { Rebuild(State, true); }
 BENCHMARK(BM_GroupingViewRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GroupingInsertOne(benchmark::State& State) {

@@ -69,25 +69,14 @@ class TGroupKeyIndexEh {
   }
 
   static TKind KindOf(const Variant& V) {
-    switch (V.VarType()) {
-      case varNull: return kNone;
-      case varSmallint:
-      case varInteger:
-      case varShortInt:
-      case varByte:
-      case varWord:
-      case varLongWord:
-      case varInt64:
-      case varUInt64:
-      case varCurrency:
-      case varDate: return kNumber;
-      case varSingle:
-      case varDouble: return std::isnan(V.AsDouble()) ? kOther : kNumber;
-      case varOleStr:
-      case varString:
-      case varUString: return kText;
-      default: return kOther;
-    }
+    const TVarType T = V.VarType();
+    if (T == varNull) return kNone;
+    if (VarIsStr(V)) return kText;
+    // Booleans and custom types compare with numbers by rules of their own: they are left to the search.
+    const bool Float = T == varSingle || T == varDouble;
+    const bool Number = VarIsOrdinal(V) ? T != varBoolean : Float || T == varCurrency || T == varDate;
+    if (!Number || (Float && std::isnan(V.AsDouble()))) return kOther;
+    return kNumber;
   }
 
   // Whether the index serves Key at Level; a key of another kind than the level's so far stops it there.

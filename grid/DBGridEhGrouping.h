@@ -639,8 +639,6 @@ class TGridDataGroupsEh : public TPersistent {
 // ---- grid binding ------------------------------------------------------------------------------------------------
 using TDBGridEhDataGroupGetKeyValueEvent =
     std::function<void(TCustomDBGridEh* Sender, TDBGridEhDataGroupLevelEh* GroupLevel, Variant& KeyValue)>;
-using TDBGridEhDataGroupGetKeyValueAsTextEvent = std::function<void(
-    TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, const Variant& KeyValue, String& Text)>;
 
 class TDBGridEhDataGroupLevelEh : public TGridDataGroupLevelEh {
   DECLARE_CLASS(TDBGridEhDataGroupLevelEh, TGridDataGroupLevelEh)

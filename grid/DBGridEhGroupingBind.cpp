@@ -70,7 +70,8 @@ String TDBGridEhDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupD
   else
     Text = VarToDisplayTextEh(GroupDataTreeNode->KeyValue());
   TCustomDBGridEh* G = Grid();
-  if (FColumn && FColumn->OnGroupGetKeyValueAsText) FColumn->OnGroupGetKeyValueAsText(G, FColumn, Text);
+  if (FColumn && FColumn->OnGroupGetKeyValueAsText)
+    FColumn->OnGroupGetKeyValueAsText(G, GroupDataTreeNode, GroupDataTreeNode->KeyValue(), Text);
   if (FColumn && OnGetKeyValueAsText) OnGetKeyValueAsText(G, GroupDataTreeNode, GroupDataTreeNode->KeyValue(), Text);
   return Text;
 }

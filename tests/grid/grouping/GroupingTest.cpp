@@ -424,6 +424,29 @@ TEST_F(Grouping, KeysOfMixedKindsGroupAsTheyCompare) {
   EXPECT_EQ(Root->Items(2)->Count(), 3);
 }
 
+// Keys and texts pass the column's handler first and the level's last; the column's text handler sees the group
+// node and its key.
+TEST_F(Grouping, KeyAndTextHandlersRunColumnFirstThenLevel) {
+  TDBGridEhDataGroupLevelEh* L = AddLevel("color");
+  TColumnEh* C = Col("color");
+  C->OnGroupGetKeyValue = [](TCustomDBGridEh*, TColumnEh*, Variant& Key) { Key = VarToStr(Key).toUpper(); };
+  L->OnGetKeyValue = [](TCustomDBGridEh*, TDBGridEhDataGroupLevelEh*, Variant& Key) { Key = VarToStr(Key) + "!"; };
+  QStringList Seen;
+  C->OnGroupGetKeyValueAsText = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh* Node, const Variant& Key, String& Text) {
+    Seen << VarToStr(Key) + "=" + VarToStr(Node->KeyValue());
+    Text = "<" + Text + ">";
+  };
+  L->OnGetKeyValueAsText = [](TCustomDBGridEh*, TGroupDataTreeNodeEh*, const Variant&, String& Text) { Text += "."; };
+  Grid->OnDataGroupGetRowText = [](TCustomDBGridEh*, TGroupDataTreeNodeEh*, String& Text) { Text += " g"; };
+  L->OnGetGroupRowText = [](TCustomDBGridEh*, TGroupDataTreeNodeEh*, String& Text) { Text += " l"; };
+  DG->SetActive(true);
+  TGroupDataTreeNodeEh* Blue = Group("BLUE!");
+  ASSERT_NE(Blue, nullptr);
+  EXPECT_EQ(Blue->DisplayValue(), "<blue>.");
+  EXPECT_EQ(L->GetGroupRowText(Blue), "Цвет: <blue>. (2) g l");
+  EXPECT_TRUE(Seen.contains("BLUE!=BLUE!")) << Seen.join(", ").toStdString();
+}
+
 TEST_F(Grouping, FilterChangeKeepsOpenGroupsAndDropsEmptyOnes) {
   AddLevel("color");
   DG->SetActive(true);
