@@ -1,7 +1,8 @@
 // Data grouping of the data grid over 1,000,000 in-memory table rows in 100 x 100 groups with a sum and an
-// average footer: the full rebuild of the group tree, one record inserted and one deleted (each kept up by the
-// table's row events, footers recomputed), against std::sort of the same keys plus one aggregation pass over
-// plain arrays in the same run. Ratios printed at the end.
+// average footer: the full rebuild of the group tree, the rebuild that keeps the groups (a view change), one
+// record inserted and one deleted (each kept up by the table's row events, footers recomputed), against
+// std::sort of the same keys plus one aggregation pass over plain arrays in the same run. Ratios printed at the
+// end.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -83,16 +84,27 @@ double RootSum(TFixture& F) {
   return Root->FooterItems(0)->FooterValues(2).AsDouble();
 }
 
-void BM_GroupingFullRebuild(benchmark::State& State) {
+// The full rebuild, or (KeepGroups) the one the grid runs when the table's whole view changed (a filter, say):
+// the groups stay, with their open or closed state, and take the records again.
+void Rebuild(benchmark::State& State, bool KeepGroups) {
   TFixture& F = Get();
   TGridGroupDataTreeEh* T = F.Grid->DataGrouping()->GroupDataTree();
+  IMemTableEh* MT = F.Grid->DataGrouping()->IntMemTable();
   for (auto _ : State) {
-    T->RebuildDataTree(F.Grid->DataGrouping()->IntMemTable());
+    if (KeepGroups)
+      T->RebuildDataTreeEx(MT);
+    else
+      T->RebuildDataTree(MT);
     benchmark::DoNotOptimize(RootSum(F));
   }
   State.counters["groups"] = double(T->Root()->Count());
 }
+
+void BM_GroupingFullRebuild(benchmark::State& State) { Rebuild(State, false); }
 BENCHMARK(BM_GroupingFullRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GroupingViewRebuild(benchmark::State& State) { Rebuild(State, true); }
+BENCHMARK(BM_GroupingViewRebuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GroupingInsertOne(benchmark::State& State) {
   TFixture& F = Get();
@@ -167,7 +179,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   const double Base = Reporter.CpuTime("BM_SortKeysAndAggregate");
   if (Base > 0) {
-    for (const char* Name : {"BM_GroupingFullRebuild", "BM_GroupingInsertOne", "BM_GroupingDeleteOne"}) {
+    for (const char* Name :
+         {"BM_GroupingFullRebuild", "BM_GroupingViewRebuild", "BM_GroupingInsertOne", "BM_GroupingDeleteOne"}) {
       const double X = Reporter.CpuTime(Name);
       if (X > 0) std::printf("%s / sort of the keys plus one aggregation pass: %.2f\n", Name, X / Base);
     }

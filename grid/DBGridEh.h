@@ -231,6 +231,8 @@ using TGridDataGroupFooterItemToDisplayTextEvent =
                        bool& Processed)>;
 using TDBGridEhDataGroupGetGroupRowTextEvent =
     std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, String& GroupRowText)>;
+using TDBGridEhDataGroupGetKeyValueAsTextEvent = std::function<void(
+    TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, const Variant& KeyValue, String& Text)>;
 using TDBGridEhDataGroupGetGroupRowParamsEvent =
     std::function<void(TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, TGroupRowParamsEh* Params)>;
 using TDBGridEhDataGroupGetGroupFooterParamsEvent =
@@ -270,6 +272,7 @@ using TGetColCellParamsEventEh = std::function<void(TObject* Sender, bool EditMo
 using TDBGridColumnNotifyEventEh = std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column)>;
 using TCheckDrawRequiredStateEventEh = std::function<void(TObject* Sender, const String& Text, bool& DrawState)>;
 using TGroupGetKeyValueEventEh = std::function<void(TCustomDBGridEh* Sender, TColumnEh* Column, Variant& KeyValue)>;
+using TDBGridEhColumnGroupGetKeyValueEvent = TGroupGetKeyValueEventEh;
 using TDropDownBoxApplyTextFilterEventEh =
     std::function<void(TCustomDBGridEh* Sender, TColumnEh* Column, TDataSet* DataSet, const String& FieldName,
                        TLSAutoFilterTypeEh Operation, const String& FilterText)>;
@@ -588,7 +591,7 @@ class TColumnEh : public TBaseColumnEh {
   TDBGridEhFillSTFilterListValuesEvent OnFillSTFilterListValues;
   std::function<void(TObject* Sender, Variant& Value, bool& Processed)> OnGetHideDuplicatesValue;
   TGroupGetKeyValueEventEh OnGroupGetKeyValue;
-  std::function<void(TCustomDBGridEh* Sender, TColumnEh* Column, String& KeyValueAsText)> OnGroupGetKeyValueAsText;
+  TDBGridEhDataGroupGetKeyValueAsTextEvent OnGroupGetKeyValueAsText;
   TDBGridEhHintShowPauseEvent OnHintShowPause;
 
  protected:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "framework/rtl/ScopeGuard.h"
 
@@ -16,16 +17,94 @@ IMPLEMENT_CLASS(TGridGroupDataTreeEh, TTreeListEh)
 IMPLEMENT_CLASS(TGridDataGroupsEh, TPersistent)
 
 namespace {
-// Key order of a level: before means "sorts earlier" in the level's order.
-bool KeyBefore(const Variant& A, const Variant& B, TSortOrderEh Order) {
-  const TVariantRelationship R = VarCompareValueEh(A, B);
-  return Order == soAscEh ? R == vrLessThan : R == vrGreaterThan;
-}
-bool KeyAfter(const Variant& A, const Variant& B, TSortOrderEh Order) {
-  const TVariantRelationship R = VarCompareValueEh(A, B);
-  return Order == soAscEh ? R == vrGreaterThan : R == vrLessThan;
+// Where a node's key stands against Key in a level's order: -1 before it, 1 after it, 0 equal or not comparable.
+Integer KeySide(const Variant& NodeKey, const Variant& Key, TSortOrderEh Order) {
+  const TVariantRelationship R = VarCompareValueEh(NodeKey, Key);
+  const Integer Side = R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
+  return Order == soAscEh ? Side : -Side;
 }
 }  // namespace
+
+// Finds the group of a key under a parent during a rebuild by a hash of both, instead of searching the parent's
+// children. It serves a level while its keys are all numbers or all texts (Null among either): there equal keys
+// hash alike and a key equals one group at most. A miss, or a level with keys of other kinds, is searched as
+// usual.
+class TGroupKeyIndexEh {
+ public:
+  explicit TGroupKeyIndexEh(Integer Levels) : FKinds(size_t(std::max(0, Levels)), kNone) {}
+
+  TGroupDataTreeNodeEh* Find(TGroupDataTreeNodeEh* Parent, Integer Level, const Variant& Key) {
+    if (FSlots.empty() || !Serves(Level, Key)) return nullptr;
+    const size_t H = HashOf(Parent, Key);
+    for (size_t I = H & (FSlots.size() - 1); FSlots[I].second; I = (I + 1) & (FSlots.size() - 1)) {
+      TGroupDataTreeNodeEh* G = FSlots[I].second;
+      if (FSlots[I].first == H && G->Parent() == Parent && VarCompareValueEh(G->KeyValue(), Key) == vrEqual) return G;
+    }
+    return nullptr;
+  }
+
+  void Add(TGroupDataTreeNodeEh* Parent, Integer Level, TGroupDataTreeNodeEh* Group) {
+    const Variant Key = Group->KeyValue();
+    if (!Serves(Level, Key)) return;
+    // Open addressing, at most half full.
+    if ((FUsed + 1) * 2 > FSlots.size()) {
+      std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> Old(std::max<size_t>(64, FSlots.size() * 2));
+      Old.swap(FSlots);
+      for (const auto& [H, G] : Old)
+        if (G) Place(H, G);
+    }
+    Place(HashOf(Parent, Key), Group);
+    ++FUsed;
+  }
+
+ private:
+  enum TKind : unsigned char { kNone, kNumber, kText, kOther };
+
+  // The key's hash mixed with the parent's address, every bit of both spread over the result.
+  static size_t HashOf(const TGroupDataTreeNodeEh* Parent, const Variant& Key) {
+    uint64_t X = uint64_t(qHash(Key)) ^ (uint64_t(reinterpret_cast<uintptr_t>(Parent)) * 0x9e3779b97f4a7c15ULL);
+    X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    X = (X ^ (X >> 27)) * 0x94d049bb133111ebULL;
+    return size_t(X ^ (X >> 31));
+  }
+
+  static TKind KindOf(const Variant& V) {
+    const TVarType T = V.VarType();
+    if (T == varNull) return kNone;
+    if (VarIsStr(V)) return kText;
+    // Booleans and custom types compare with numbers by rules of their own: they are left to the search.
+    const bool Float = T == varSingle || T == varDouble;
+    const bool Number = VarIsOrdinal(V) ? T != varBoolean : Float || T == varCurrency || T == varDate;
+    if (!Number || (Float && std::isnan(V.AsDouble()))) return kOther;
+    return kNumber;
+  }
+
+  // Whether the index serves Key at Level; a key of another kind than the level's so far stops it there.
+  bool Serves(Integer Level, const Variant& Key) {
+    if (Level < 0 || size_t(Level) >= FKinds.size()) return false;
+    TKind& LevelKind = FKinds[size_t(Level)];
+    if (LevelKind == kOther) return false;
+    const TKind K = KindOf(Key);
+    if (K == kNone) return true;
+    if (K == kOther || (LevelKind != kNone && LevelKind != K)) {
+      LevelKind = kOther;
+      return false;
+    }
+    LevelKind = K;
+    return true;
+  }
+
+  void Place(size_t H, TGroupDataTreeNodeEh* Group) {
+    size_t I = H & (FSlots.size() - 1);
+    while (FSlots[I].second) I = (I + 1) & (FSlots.size() - 1);
+    FSlots[I] = {H, Group};
+  }
+
+  std::vector<TKind> FKinds;
+  // (hash, group); an empty slot has no group. The size is a power of two.
+  std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> FSlots;
+  size_t FUsed = 0;
+};
 
 // ---- line pen and row defaults --------------------------------------------------------------------------------------
 void TGridGroupLinePenEh::SetColor(TColor Value) {
@@ -268,6 +347,8 @@ TGridDataGroupLevelsEh::TGridDataGroupLevelsEh(TGridDataGroupsEh* ADataGroups, T
 
 TPersistent* TGridDataGroupLevelsEh::GetOwner() const { return FDataGroups; }
 
+TComponent* TGridDataGroupLevelsEh::Grid() const { return FDataGroups ? FDataGroups->Grid() : nullptr; }
+
 void TGridDataGroupLevelsEh::Update(TCollectionItem*) {
   if (FDataGroups) FDataGroups->UpdateActiveGroupLevels();
 }
@@ -504,12 +585,12 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTre
     return nullptr;
   }
   TGroupDataTreeNodeEh* D0 = ParentNode->Items(0);
-  if (KeyAfter(D0->KeyValue(), Key1, SortOrder)) {
+  if (KeySide(D0->KeyValue(), Key1, SortOrder) > 0) {
     InsertMode = naInsertEh;
     return D0;
   }
   TGroupDataTreeNodeEh* DL = ParentNode->Items(N - 1);
-  if (KeyBefore(DL->KeyValue(), Key1, SortOrder)) {
+  if (KeySide(DL->KeyValue(), Key1, SortOrder) < 0) {
     InsertMode = naAddEh;
     return DL;
   }
@@ -518,9 +599,10 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTre
   while (Lo < Hi) {
     const Integer Mid = (Lo + Hi) / 2;
     TGroupDataTreeNodeEh* D = ParentNode->Items(Mid);
-    if (KeyBefore(D->KeyValue(), Key1, SortOrder)) {
+    const Integer Side = KeySide(D->KeyValue(), Key1, SortOrder);
+    if (Side < 0) {
       Lo = Mid + 1;
-    } else if (KeyAfter(D->KeyValue(), Key1, SortOrder)) {
+    } else if (Side > 0) {
       Hi = Mid;
     } else {
       InsertMode = naAddChildEh;
@@ -535,8 +617,15 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTre
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddChildDataNode(const String& Text, TGroupDataTreeNodeEh* Parent,
                                                              TObject* Data) {
   if (Parent->FooterItemCount() == 0) return N(AddChild(Text, Parent, Data));
+  // Before the first footer child. A node just made can form no loop and belongs to this tree: it is linked
+  // without the checks a move needs (a rebuild links every record this way).
   TGroupDataTreeNodeEh* Node = N(CreateNode(Text, Data));
-  AttachNode(Node, Parent->FooterItems(0), naInsertEh, true);
+  const Integer At = Parent->Count();
+  Node->SetLevel(Parent->Level() + 1);
+  Parent->Insert(At, Node);
+  Node->SetParent(Parent);
+  Node->SetIndex(At);
+  Parent->SetHasChildren(true);
   return Node;
 }
 
@@ -551,39 +640,41 @@ void TGridGroupDataTreeEh::AddDataNode(TGroupDataTreeNodeEh* Node, TGroupDataTre
   }
 }
 
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GroupForKey(TGroupDataTreeNodeEh* Parent, Integer LevelIndex,
+                                                        const Variant& Key, TGroupKeyIndexEh* Index) {
+  if (Index)
+    if (TGroupDataTreeNodeEh* Hit = Index->Find(Parent, LevelIndex, Key)) return Hit;
+  TGridDataGroupsEh* G = FGridDataGroups;
+  TGridDataGroupLevelEh* Level = G->ActiveGroupLevels(LevelIndex);
+  TNodeAttachModeEh Mode = naAddChildEh;
+  TGroupDataTreeNodeEh* Found = GetNodeToInsertForKey1(Parent, Key, Level->SortOrder(), Mode);
+  if (Mode == naAddChildEh && Found) return Found;
+  TGroupDataTreeNodeEh* NewNode;
+  if (!Found) {
+    NewNode = AddChildDataNode(String(), Parent, nullptr);
+  } else {
+    NewNode = N(CreateNode(String(), nullptr));
+    AddDataNode(NewNode, Found, Mode, true);
+  }
+  NewNode->FDataGroupLevel = Level;
+  NewNode->FGroupDataTreeNodeType = dntDataGroupEh;
+  NewNode->FKeyValue = Key;
+  NewNode->FDisplayValue = Level->GetKeyValueAsText(NewNode);
+  NewNode->SetExpanded(G->DefaultStateExpanded());
+  NewNode->RowDataChanged();
+  NewNode->ResetFooters();
+  if (Index) Index->Add(Parent, LevelIndex, NewNode);
+  return NewNode;
+}
+
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& AKey, Integer RecViewNo) {
   // Groups name their lowest row themselves (DataSetRecordViewNo); the row only places the record.
   (void)RecViewNo;
-  TGridDataGroupsEh* G = FGridDataGroups;
   TGroupDataTreeNodeEh* P = Root();
-  TGroupDataTreeNodeEh* Found = Root();
   TNodeAttachModeEh Mode = naAddChildEh;
-  const Integer LevelCount = G->ActiveGroupLevelsCount();
-  for (Integer I = 0; I < LevelCount; ++I) {
-    TGridDataGroupLevelEh* Level = G->ActiveGroupLevels(I);
-    const Variant K = AKey.GetElement(I);
-    if (Mode == naAddChildEh && Found) Found = GetNodeToInsertForKey1(P, K, Level->SortOrder(), Mode);
-    if (Mode == naAddChildEh && Found) {
-      P = Found;
-      continue;
-    }
-    TGroupDataTreeNodeEh* NewNode;
-    if (!Found) {
-      NewNode = AddChildDataNode(String(), P, nullptr);
-    } else {
-      NewNode = N(CreateNode(String(), nullptr));
-      AddDataNode(NewNode, Found, Mode, true);
-      Found = nullptr;
-    }
-    NewNode->FDataGroupLevel = Level;
-    NewNode->FGroupDataTreeNodeType = dntDataGroupEh;
-    NewNode->FKeyValue = K;
-    NewNode->FDisplayValue = Level->GetKeyValueAsText(NewNode);
-    NewNode->SetExpanded(G->DefaultStateExpanded());
-    NewNode->RowDataChanged();
-    NewNode->ResetFooters();
-    P = NewNode;
-  }
+  const Integer LevelCount = FGridDataGroups->ActiveGroupLevelsCount();
+  // Under a group made for this record every deeper group is new as well: the search finds no children.
+  for (Integer I = 0; I < LevelCount; ++I) P = GroupForKey(P, I, AKey.GetElement(I), nullptr);
   const Variant RecKey = AKey.GetElement(LevelCount);
   // Rows mostly come in ascending order (always in a rebuild): then the record simply goes last in its group,
   // found without comparing variants.
@@ -635,34 +726,69 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
     auto End = ScopeGuard([&] { EndUpdate(); });
     DeleteRecordNodes();
     if (Root()->FooterItemCount() != FGridDataGroups->Footers()->Count()) Root()->ResetFooters();
+    // One pass over the records: each is placed and added into its group's footers while it is read.
+    // Groups kept from before are found by their keys as new ones are.
+    TGroupKeyIndexEh Index(N);
+    for (TGroupDataTreeNodeEh* G : GroupNodes()) {
+      ClearFooterAccumulators(G);
+      if (G != Root()) Index.Add(G->Parent(), G->Level() - 1, G);
+    }
+    TGroupFooterRecordAggregatorEh Footers;
     const Integer Rows = AIntMemTable->InstantReadRowCount();
     std::vector<TGroupDataTreeNodeEh*> Records;
     Records.reserve(size_t(std::max(0, Rows)));
-    std::vector<Variant> K(size_t(N + 1));
+    std::vector<Variant> Keys(static_cast<size_t>(N));
+    const Variant NoKey;
     for (Integer Row = 0; Row < Rows; ++Row) {
       AIntMemTable->InstantReadEnter(Row);
       auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
-      for (Integer I = 0; I < N; ++I) K[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
-      K[size_t(N)] = Integer(Row);
-      const Variant Key = VarArrayOf(K);
-      TGroupDataTreeNodeEh* Node = AddRecordNodeForKey(Key, Row);
-      FillRecordNode(Node, Row, Key);
+      for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
+      TGroupDataTreeNodeEh* P = Root();
+      for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+      // The rows come in ascending order and the groups hold no records yet: each record goes last.
+      TGroupDataTreeNodeEh* Node = AddChildDataNode(String(), P, nullptr);
+      FillRecordNode(Node, Row, NoKey);
       Records.push_back(Node);
+      Footers.Add(P, Node);
     }
     FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
     DeleteEmptyNodes();
   }
-  RecalculateFootersValues();
+  // The groups of records hold their records' aggregates: the groups above merge them.
+  RecalculateAllFooters(true);
   RebuildFlatVisibleList();
-  UpdateAllDataRowHeights();
+  // Record nodes are new and flagged already: the groups and footers are flagged here.
+  for (TGroupDataTreeNodeEh* G : GroupNodes()) {
+    G->RowDataChanged();
+    for (Integer I = 0; I < G->FooterItemCount(); ++I) G->FooterItems(I)->RowDataChanged();
+  }
+}
+
+std::vector<TGroupDataTreeNodeEh*> TGridGroupDataTreeEh::GroupNodes() const {
+  std::vector<TGroupDataTreeNodeEh*> Groups;
+  std::vector<TGroupDataTreeNodeEh*> Stack{Root()};
+  while (!Stack.empty()) {
+    TGroupDataTreeNodeEh* P = Stack.back();
+    Stack.pop_back();
+    Groups.push_back(P);
+    const Integer Count = P->Count();
+    if (Count > 0 && P->Items(0)->NodeType() == dntDataGroupEh)
+      for (Integer C = Count - 1; C >= 0; --C) Stack.push_back(P->Items(C));
+  }
+  return Groups;
 }
 
 void TGridGroupDataTreeEh::DeleteRecordNodes() {
   DetachRecordList();
-  for (TGroupDataTreeNodeEh* Node = N(GetLastDescendant(Root())); Node && Node != Root();) {
-    TGroupDataTreeNodeEh* Prev = GetPrevious(Node);
-    if (Node->NodeType() == dntDataSetRecordEh) DeleteNode(Node, true);
-    Node = Prev;
+  // A group of records (or a root without levels) loses all its records at once; its footer nodes are set
+  // aside meanwhile and come back after them.
+  for (TGroupDataTreeNodeEh* G : GroupNodes()) {
+    if (G->Count() == 0 || G->Items(0)->NodeType() != dntDataSetRecordEh) continue;
+    std::vector<TGroupDataTreeNodeEh*> Footers;
+    for (Integer I = 0; I < G->FooterItemCount(); ++I) Footers.push_back(G->FooterItems(I));
+    for (TGroupDataTreeNodeEh* F : Footers) DetachNode(F, true);
+    DeleteChildren(G);
+    for (TGroupDataTreeNodeEh* F : Footers) AttachNode(F, G, naAddChildEh, true);
   }
   const Integer LevelCount = FGridDataGroups->ActiveGroupLevelsCount();
   for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node;) {
@@ -680,14 +806,15 @@ void TGridGroupDataTreeEh::DeleteRecordNodes() {
 }
 
 void TGridGroupDataTreeEh::DeleteEmptyNodes() {
-  for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node;) {
-    if (Node->NodeType() == dntDataGroupEh && Node->Count() == 0) {
-      TGroupDataTreeNodeEh* Prev = GetPrevious(Node);
-      DeleteNode(Node, true);
-      Node = (Prev && Prev != Root()) ? Prev : GetFirstVisible();
-      continue;
-    }
-    Node = GetNextVisible(Node, false);
+  // Children before parents, so that a parent left empty goes as well; hidden groups stay, and record lists
+  // are not walked.
+  const std::vector<TGroupDataTreeNodeEh*> Groups = GroupNodes();
+  for (auto It = Groups.rbegin(); It != Groups.rend(); ++It) {
+    TGroupDataTreeNodeEh* G = *It;
+    if (G == Root() || G->NodeType() != dntDataGroupEh || G->Count() > 0) continue;
+    bool Shown = true;
+    for (TGroupDataTreeNodeEh* P = G; P && P != Root() && Shown; P = P->Parent()) Shown = P->Visible();
+    if (Shown) DeleteNode(G, true);
   }
 }
 

@@ -69,6 +69,15 @@ class TGridDataGroupFooterColumnItemEh : public TCollectionItem {
   virtual bool IsShowFunctionNameStored() const { return FShowFunctionNameStored; }
   virtual void AggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node);
   virtual void FinalizeValue(Variant& AValue);
+  // One built-in step with V, the value of the cell's field for the record (no custom event asked).
+  void AggregateFieldValue(Variant& AValue, const Variant& V) const;
+  // Whether a step reads the field's value (sum, average, count, maximum, minimum).
+  bool ReadsFieldValue() const;
+  // Whether every step is the built-in one (a cell of this class, no custom aggregation event), so that the
+  // field's value may be read once for several cells.
+  bool PlainAggregate() const;
+  // The field of the cell's column (nil without one).
+  TField* CellField() const;
   // Whether a group's value can be made of its child groups' values (no custom aggregation), and that merge:
   // the same value as aggregating the children's records one by one.
   bool CanMergeValues() const;
@@ -82,7 +91,6 @@ class TGridDataGroupFooterColumnItemEh : public TCollectionItem {
   bool CheckCustomFinalizeValue(Variant& AValue);
   bool CheckCustomConvertToDisplayText(Variant& AValue, String& DisplayValue);
   TCustomDBGridEh* Grid() const;
-  TField* CellField() const;
 
  private:
   TAlignment FAlignment = taRightJustify;
@@ -340,6 +348,7 @@ class TGridDataGroupLevelsEh : public TCollection {
   TGridDataGroupLevelEh* Items(Integer Index) const { return static_cast<TGridDataGroupLevelEh*>(GetItem(Index)); }
   TGridDataGroupLevelEh* Add() { return static_cast<TGridDataGroupLevelEh*>(TCollection::Add()); }
   TGridDataGroupsEh* DataGroups() const { return FDataGroups; }
+  TComponent* Grid() const;
   virtual void LevelSortOrderChanged(TGridDataGroupLevelEh* Level);
 
  protected:
@@ -374,9 +383,11 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   // Data children only (footer children are the last FooterItemCount children).
   Integer Count() const { return std::max(0, TBaseTreeNodeEh::Count() - FFooterItemCount); }
   TGroupDataTreeNodeEh* Items(Integer Index) const;
+  TGroupDataTreeNodeEh* GetDataItem(Integer Index) const { return Items(Index); }
   Integer FullItemCount() const { return TBaseTreeNodeEh::Count(); }
   Integer FooterItemCount() const { return FFooterItemCount; }
   TGroupDataTreeNodeEh* FooterItems(Integer Index) const;
+  TGroupDataTreeNodeEh* GetFooterItem(Integer Index) const { return FooterItems(Index); }
   Variant FooterValues(Integer Index) const { return FFooterValue.at(size_t(Index)); }
   Integer FooterValueCount() const { return Integer(FFooterValue.size()); }
   std::vector<Variant>& FooterValueArray() { return FFooterValue; }
@@ -396,6 +407,7 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
 
  private:
   friend class TGridGroupDataTreeEh;
+  friend class TGroupFooterRecordAggregatorEh;
   TGridDataGroupFooterEh* FDataGroupFooter = nullptr;
   TGridDataGroupLevelEh* FDataGroupLevel = nullptr;
   Integer FDataSetRecordViewNo = -1;
@@ -411,6 +423,29 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   Integer FRowHeight = 0;
   bool FRowHeightNeedUpdate = true;
 };
+
+// Adds records, each while it is read, into the footers of the group that holds it (a rebuild reads every record
+// once): how each cell steps is worked out once per footer, and a field's value is read once per record.
+class TGroupFooterRecordAggregatorEh {
+ public:
+  void Add(TGroupDataTreeNodeEh* Group, TGroupDataTreeNodeEh* Record);
+
+ private:
+  struct TStep {
+    Integer Index;
+    TGridDataGroupFooterColumnItemEh* Cell;
+    TField* Field;
+    bool Plain;
+  };
+  size_t PlanOf(TGridDataGroupFooterEh* Footer);
+  std::vector<std::pair<TGridDataGroupFooterEh*, std::vector<TStep>>> FPlans;
+  TGroupDataTreeNodeEh* FGroup = nullptr;
+  // The footer nodes of the last group and their plans.
+  std::vector<std::pair<TGroupDataTreeNodeEh*, size_t>> FFooters;
+  std::vector<std::pair<TField*, Variant>> FValues;
+};
+
+class TGroupKeyIndexEh;
 
 class TGridGroupDataTreeEh : public TTreeListEh {
   DECLARE_CLASS(TGridGroupDataTreeEh, TTreeListEh)
@@ -477,8 +512,21 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   void FillRecordNode(TGroupDataTreeNodeEh* Node, Integer RowNo, const Variant& Key);
   IMemTableEh* MemTable() const;
   static TGroupDataTreeNodeEh* N(TBaseTreeNodeEh* Node) { return static_cast<TGroupDataTreeNodeEh*>(Node); }
-  // Footers of one group from its records or its child groups, and of every group above it.
-  void RecalculateGroupFooters(TGroupDataTreeNodeEh* Group);
+  // Footers of one group from its records or its child groups, and of every group above it. With
+  // RecordsAggregated the footers of a group of records already hold its records (a rebuild's pass).
+  void RecalculateGroupFooters(TGroupDataTreeNodeEh* Group, bool RecordsAggregated = false);
+  // Footer values of a group from their accumulators.
+  void FinishFooterValues(TGroupDataTreeNodeEh* Group);
+  // Every group's footers, children before parents; false when there are no footers at all.
+  bool RecalculateAllFooters(bool RecordsAggregated);
+  // The accumulators of a group's footer nodes emptied.
+  void ClearFooterAccumulators(TGroupDataTreeNodeEh* Group);
+  // The group of level LevelIndex under Parent for Key, made when there is none (Index, when given, finds
+  // it without searching Parent's children).
+  TGroupDataTreeNodeEh* GroupForKey(TGroupDataTreeNodeEh* Parent, Integer LevelIndex, const Variant& Key,
+                                    TGroupKeyIndexEh* Index);
+  // The root and the group nodes in pre-order (records are not walked).
+  std::vector<TGroupDataTreeNodeEh*> GroupNodes() const;
   void RecalculatePathFooters(TGroupDataTreeNodeEh* Group);
   // Takes a record node out with the groups it leaves empty; its row stays in the record list, empty.
   // Returns the deepest group left (the root at worst).
@@ -591,8 +639,6 @@ class TGridDataGroupsEh : public TPersistent {
 // ---- grid binding ------------------------------------------------------------------------------------------------
 using TDBGridEhDataGroupGetKeyValueEvent =
     std::function<void(TCustomDBGridEh* Sender, TDBGridEhDataGroupLevelEh* GroupLevel, Variant& KeyValue)>;
-using TDBGridEhDataGroupGetKeyValueAsTextEvent = std::function<void(
-    TCustomDBGridEh* Sender, TGroupDataTreeNodeEh* GroupDataTreeNode, const Variant& KeyValue, String& Text)>;
 
 class TDBGridEhDataGroupLevelEh : public TGridDataGroupLevelEh {
   DECLARE_CLASS(TDBGridEhDataGroupLevelEh, TGridDataGroupLevelEh)

@@ -55,9 +55,11 @@ void TDBGridEhDataGroupLevelEh::LevelChanged() {
 
 Variant TDBGridEhDataGroupLevelEh::GetKeyValue() {
   Variant Key = TGridDataGroupLevelEh::GetKeyValue();
+  // Read for every record of a rebuild: the grid is looked up only for a handler.
+  if (!FColumn || (!FColumn->OnGroupGetKeyValue && !OnGetKeyValue)) return Key;
   TCustomDBGridEh* G = Grid();
-  if (FColumn && FColumn->OnGroupGetKeyValue) FColumn->OnGroupGetKeyValue(G, FColumn, Key);
-  if (FColumn && OnGetKeyValue) OnGetKeyValue(G, this, Key);
+  if (FColumn->OnGroupGetKeyValue) FColumn->OnGroupGetKeyValue(G, FColumn, Key);
+  if (OnGetKeyValue) OnGetKeyValue(G, this, Key);
   return Key;
 }
 
@@ -68,7 +70,8 @@ String TDBGridEhDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupD
   else
     Text = VarToDisplayTextEh(GroupDataTreeNode->KeyValue());
   TCustomDBGridEh* G = Grid();
-  if (FColumn && FColumn->OnGroupGetKeyValueAsText) FColumn->OnGroupGetKeyValueAsText(G, FColumn, Text);
+  if (FColumn && FColumn->OnGroupGetKeyValueAsText)
+    FColumn->OnGroupGetKeyValueAsText(G, GroupDataTreeNode, GroupDataTreeNode->KeyValue(), Text);
   if (FColumn && OnGetKeyValueAsText) OnGetKeyValueAsText(G, GroupDataTreeNode, GroupDataTreeNode->KeyValue(), Text);
   return Text;
 }

@@ -1,5 +1,7 @@
 // Footers of data grouping: the footer and cell collections, the footer nodes of the group tree and the
 // aggregates they compute (one pass over the records, each pushed up through every enclosing group).
+#include <algorithm>
+
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEhGrouping.h"
 
@@ -455,8 +457,24 @@ bool TGridDataGroupFooterColumnItemEh::CheckCustomConvertToDisplayText(Variant& 
 
 void TGridDataGroupFooterColumnItemEh::AggregateValue(Variant& AValue, TGroupDataTreeNodeEh* Node) {
   if (FValueType != gfvNonEh && CheckCustomAggregateValue(AValue, Node)) return;
-  TField* F = CellField();
-  const Variant V = F ? F->Value() : Null();
+  TField* F = ReadsFieldValue() ? CellField() : nullptr;
+  AggregateFieldValue(AValue, F ? F->Value() : Null());
+}
+
+bool TGridDataGroupFooterColumnItemEh::ReadsFieldValue() const {
+  return FValueType >= gfvSumEh && FValueType <= gfvMinEh;
+}
+
+bool TGridDataGroupFooterColumnItemEh::PlainAggregate() const {
+  // A cell class of its own may aggregate otherwise: it is asked every time.
+  if (ClassType() != StaticClass()) return false;
+  if (FValueType == gfvNonEh) return true;
+  TCustomDBGridEh* G = Grid();
+  if (!G || G->ComponentState().Contains(csLoading)) return true;
+  return !(FColumn && FColumn->OnDataGroupFooterAggregateValue) && !G->OnDataGroupFooterAggregateValue;
+}
+
+void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, const Variant& V) const {
   if (AValue.IsEmpty()) {
     switch (FValueType) {
       case gfvNonEh: AValue = Null(); break;
@@ -471,16 +489,35 @@ void TGridDataGroupFooterColumnItemEh::AggregateValue(Variant& AValue, TGroupDat
     return;
   }
   switch (FValueType) {
-    case gfvNonEh: AValue = String(); break;
+    case gfvNonEh:
+      if (AValue.VarType() != varUString || !AValue.RawString().isEmpty()) AValue = String();
+      break;
     case gfvSumEh:
       if (V.IsNull()) break;
-      AValue = AValue.IsNull() ? V : AValue + V;
+      if (AValue.IsNull())
+        AValue = V;
+      else
+        AValue = AValue + V;
       break;
-    case gfvAvgEh:
+    case gfvAvgEh: {
       if (V.IsNull()) break;
+      // The (sum, count) pair is stepped in its own storage; a value of another shape by element.
+      if (VarArrayDimCount(AValue) == 1 && VarArrayHighBound(AValue, 1) - VarArrayLowBound(AValue, 1) == 1) {
+        auto* Pair = static_cast<Variant*>(VarArrayLock(AValue));
+        auto Unlock = ScopeGuard([&] { VarArrayUnlock(AValue); });
+        if (VarArrayElementsType(AValue) == varVariant) {
+          if (Pair[0].IsNull())
+            Pair[0] = V;
+          else
+            Pair[0] = Pair[0] + V;
+          Pair[1] = Pair[1] + 1;
+          break;
+        }
+      }
       AValue[0] = AValue[0].IsNull() ? V : Variant(AValue[0]) + V;
       AValue[1] = Variant(AValue[1]) + 1;
       break;
+    }
     case gfvCountEh:
       if (!V.IsNull()) AValue = AValue + 1;
       break;
@@ -605,13 +642,30 @@ TGroupDataTreeNodeEh* FooterNodeOf(TGroupDataTreeNodeEh* Group, TGridDataGroupFo
 }
 }  // namespace
 
-void TGridGroupDataTreeEh::RecalculateGroupFooters(TGroupDataTreeNodeEh* Group) {
+void TGridGroupDataTreeEh::RecalculateGroupFooters(TGroupDataTreeNodeEh* Group, bool RecordsAggregated) {
   const Integer FooterCount = Group->FooterItemCount();
   if (FooterCount == 0) return;
   const Integer Children = Group->Count();
   const bool OfGroups = Children > 0 && Group->Items(0)->NodeType() == dntDataGroupEh;
-  // Cells merged from the child groups' values cost one step per child; the others (custom aggregation, or
-  // children with other footers) go through the group's records as a full recalculation does.
+  if (!OfGroups) {
+    // A group of records (or a root without levels): every cell steps on each record, read once.
+    if (!RecordsAggregated) {
+      ClearFooterAccumulators(Group);
+      if (IMemTableEh* MT = MemTable()) {
+        TGroupFooterRecordAggregatorEh Footers;
+        for (Integer C = 0; C < Children; ++C) {
+          TGroupDataTreeNodeEh* R = Group->Items(C);
+          MT->InstantReadEnter(R->DataSetRecordViewNo());
+          auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+          Footers.Add(Group, R);
+        }
+      }
+    }
+    FinishFooterValues(Group);
+    return;
+  }
+  // A group of groups: cells merged from the child groups' values cost one step per child; the others (custom
+  // aggregation, or children with other footers) go through the group's records.
   std::vector<std::pair<TGroupDataTreeNodeEh*, Integer>> ByRecord;
   std::vector<TGroupDataTreeNodeEh*> ChildFooters(static_cast<size_t>(Children));
   for (Integer I = 0; I < FooterCount; ++I) {
@@ -620,7 +674,7 @@ void TGridGroupDataTreeEh::RecalculateGroupFooters(TGroupDataTreeNodeEh* Group) 
     TGridDataGroupFooterColumnItemsEh* Cells = Footer->ColumnItems();
     const Integer CellCount = Cells->Count();
     F->FFooterAcc.assign(size_t(CellCount), Variant());
-    bool Mergeable = OfGroups;
+    bool Mergeable = true;
     for (Integer C = 0; Mergeable && C < Children; ++C) {
       TGroupDataTreeNodeEh* CF = FooterNodeOf(Group->Items(C), Footer, I);
       Mergeable = CF && Integer(CF->FFooterAcc.size()) == CellCount;
@@ -657,11 +711,15 @@ void TGridGroupDataTreeEh::RecalculateGroupFooters(TGroupDataTreeNodeEh* Group) 
       }
     }
   }
-  for (Integer I = 0; I < FooterCount; ++I) {
+  FinishFooterValues(Group);
+}
+
+void TGridGroupDataTreeEh::FinishFooterValues(TGroupDataTreeNodeEh* Group) {
+  for (Integer I = 0; I < Group->FooterItemCount(); ++I) {
     TGroupDataTreeNodeEh* F = Group->FooterItems(I);
     TGridDataGroupFooterColumnItemsEh* Cells = F->DataGroupFooter()->ColumnItems();
     F->FFooterValue = F->FFooterAcc;
-    for (Integer J = 0; J < Integer(F->FFooterValue.size()); ++J)
+    for (Integer J = 0; J < Integer(F->FFooterValue.size()) && J < Cells->Count(); ++J)
       Cells->Items(J)->FinalizeValue(F->FFooterValue[size_t(J)]);
     F->RowDataChanged();
   }
@@ -672,22 +730,73 @@ void TGridGroupDataTreeEh::RecalculatePathFooters(TGroupDataTreeNodeEh* Group) {
 }
 
 void TGridGroupDataTreeEh::RecalculateFootersValues() {
+  if (!RecalculateAllFooters(false)) return;
+  UpdateAllDataRowHeights();
+  RebuildFlatVisibleList();
+}
+
+bool TGridGroupDataTreeEh::RecalculateAllFooters(bool RecordsAggregated) {
   bool Any = FGridDataGroups->Footers()->Count() > 0;
   for (Integer I = 0; !Any && I < FGridDataGroups->GroupLevels()->Count(); ++I)
     Any = FGridDataGroups->GroupLevels()->Items(I)->Footers()->Count() > 0;
-  if (!Any) return;
+  if (!Any) return false;
   // Groups in pre-order, recalculated backwards: every child group before its parent, the root last.
-  std::vector<TGroupDataTreeNodeEh*> Groups;
-  std::vector<TGroupDataTreeNodeEh*> Stack{Root()};
-  while (!Stack.empty()) {
-    TGroupDataTreeNodeEh* P = Stack.back();
-    Stack.pop_back();
-    Groups.push_back(P);
-    const Integer Count = P->Count();
-    if (Count > 0 && P->Items(0)->NodeType() == dntDataGroupEh)
-      for (Integer C = Count - 1; C >= 0; --C) Stack.push_back(P->Items(C));
+  const std::vector<TGroupDataTreeNodeEh*> Groups = GroupNodes();
+  for (auto It = Groups.rbegin(); It != Groups.rend(); ++It) RecalculateGroupFooters(*It, RecordsAggregated);
+  return true;
+}
+
+void TGridGroupDataTreeEh::ClearFooterAccumulators(TGroupDataTreeNodeEh* Group) {
+  for (Integer I = 0; I < Group->FooterItemCount(); ++I) {
+    TGroupDataTreeNodeEh* F = Group->FooterItems(I);
+    F->FFooterAcc.assign(size_t(F->DataGroupFooter()->ColumnItems()->Count()), Variant());
   }
-  for (auto It = Groups.rbegin(); It != Groups.rend(); ++It) RecalculateGroupFooters(*It);
-  UpdateAllDataRowHeights();
-  RebuildFlatVisibleList();
+}
+
+// ---- records added while a rebuild reads them ------------------------------------------------------------------
+size_t TGroupFooterRecordAggregatorEh::PlanOf(TGridDataGroupFooterEh* Footer) {
+  for (size_t I = 0; I < FPlans.size(); ++I)
+    if (FPlans[I].first == Footer) return I;
+  std::vector<TStep> Steps;
+  TGridDataGroupFooterColumnItemsEh* Cells = Footer->ColumnItems();
+  for (Integer J = 0; J < Cells->Count(); ++J) {
+    TGridDataGroupFooterColumnItemEh* Cell = Cells->Items(J);
+    Steps.push_back({J, Cell, Cell->ReadsFieldValue() ? Cell->CellField() : nullptr, Cell->PlainAggregate()});
+  }
+  FPlans.emplace_back(Footer, std::move(Steps));
+  return FPlans.size() - 1;
+}
+
+void TGroupFooterRecordAggregatorEh::Add(TGroupDataTreeNodeEh* Group, TGroupDataTreeNodeEh* Record) {
+  if (Group != FGroup) {
+    FGroup = Group;
+    FFooters.clear();
+    for (Integer I = 0; I < Group->FooterItemCount(); ++I) {
+      TGroupDataTreeNodeEh* F = Group->FooterItems(I);
+      const size_t Plan = PlanOf(F->DataGroupFooter());
+      if (F->FFooterAcc.size() < FPlans[Plan].second.size()) F->FFooterAcc.resize(FPlans[Plan].second.size());
+      FFooters.emplace_back(F, Plan);
+    }
+  }
+  FValues.clear();
+  const Variant NoField = Null();
+  for (const auto& [F, Plan] : FFooters)
+    for (const TStep& S : FPlans[Plan].second) {
+      Variant& Acc = F->FFooterAcc[size_t(S.Index)];
+      if (!S.Plain) {
+        S.Cell->AggregateValue(Acc, Record);
+        continue;
+      }
+      if (!S.Field) {
+        S.Cell->AggregateFieldValue(Acc, NoField);
+        continue;
+      }
+      // Several cells of one field (a sum and an average, say) read its value once.
+      auto It = std::find_if(FValues.begin(), FValues.end(), [&](const auto& V) { return V.first == S.Field; });
+      if (It == FValues.end()) {
+        FValues.emplace_back(S.Field, S.Field->Value());
+        It = FValues.end() - 1;
+      }
+      S.Cell->AggregateFieldValue(Acc, It->second);
+    }
 }

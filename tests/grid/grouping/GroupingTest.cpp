@@ -390,6 +390,63 @@ TEST_F(Grouping, RowEventsOverManyRowsInOpenGroupsEqualARebuild) {
   EXPECT_GT(T->FlatVisibleCount(), T->Root()->Count());
 }
 
+// Keys of different kinds group as they compare: an integer 1 and a float 1.0 are one group (found by the
+// rebuild's key index), a text "2" is a number to them (the index leaves that level to the search); inserts and
+// a rebuild agree.
+TEST_F(Grouping, KeysOfMixedKindsGroupAsTheyCompare) {
+  TDBGridEhDataGroupLevelEh* L = AddLevel("color");
+  L->OnGetKeyValue = [](TCustomDBGridEh*, TDBGridEhDataGroupLevelEh*, Variant& Key) {
+    const String Color = VarToStr(Key);
+    if (Color == "red") Key = 1;
+    if (Color == "blue") Key = 1.0;
+    if (Color == "green") Key = String("2");
+    if (Color == "black") Key = String("0");
+  };
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  TGroupDataTreeNodeEh* Root = T->Root();
+  ASSERT_EQ(Root->Count(), 2);
+  EXPECT_EQ(Root->Items(0)->Count(), 6);
+  EXPECT_EQ(Root->Items(1)->Count(), 2);
+  EXPECT_EQ(Root->Items(1)->KeyValue().VarType(), varUString);
+  for (const char* Color : {"blue", "green", "black"}) {
+    Table->Append();
+    Table->FieldByName("id")->SetAsInteger(Table->RecordCount() + 100);
+    Table->FieldByName("color")->SetAsString(Color);
+    Table->Post();
+  }
+  const String Incremental = Shape(T);
+  T->RebuildDataTree(DG->IntMemTable());
+  EXPECT_EQ(Incremental, Shape(T));
+  ASSERT_EQ(Root->Count(), 3);
+  EXPECT_EQ(VarToStr(Root->Items(0)->KeyValue()), "0");
+  EXPECT_EQ(Root->Items(1)->Count(), 7);
+  EXPECT_EQ(Root->Items(2)->Count(), 3);
+}
+
+// Keys and texts pass the column's handler first and the level's last; the column's text handler sees the group
+// node and its key.
+TEST_F(Grouping, KeyAndTextHandlersRunColumnFirstThenLevel) {
+  TDBGridEhDataGroupLevelEh* L = AddLevel("color");
+  TColumnEh* C = Col("color");
+  C->OnGroupGetKeyValue = [](TCustomDBGridEh*, TColumnEh*, Variant& Key) { Key = VarToStr(Key).toUpper(); };
+  L->OnGetKeyValue = [](TCustomDBGridEh*, TDBGridEhDataGroupLevelEh*, Variant& Key) { Key = VarToStr(Key) + "!"; };
+  QStringList Seen;
+  C->OnGroupGetKeyValueAsText = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh* Node, const Variant& Key, String& Text) {
+    Seen << VarToStr(Key) + "=" + VarToStr(Node->KeyValue());
+    Text = "<" + Text + ">";
+  };
+  L->OnGetKeyValueAsText = [](TCustomDBGridEh*, TGroupDataTreeNodeEh*, const Variant&, String& Text) { Text += "."; };
+  Grid->OnDataGroupGetRowText = [](TCustomDBGridEh*, TGroupDataTreeNodeEh*, String& Text) { Text += " g"; };
+  L->OnGetGroupRowText = [](TCustomDBGridEh*, TGroupDataTreeNodeEh*, String& Text) { Text += " l"; };
+  DG->SetActive(true);
+  TGroupDataTreeNodeEh* Blue = Group("BLUE!");
+  ASSERT_NE(Blue, nullptr);
+  EXPECT_EQ(Blue->DisplayValue(), "<blue>.");
+  EXPECT_EQ(L->GetGroupRowText(Blue), "Цвет: <blue>. (2) g l");
+  EXPECT_TRUE(Seen.contains("BLUE!=BLUE!")) << Seen.join(", ").toStdString();
+}
+
 TEST_F(Grouping, FilterChangeKeepsOpenGroupsAndDropsEmptyOnes) {
   AddLevel("color");
   DG->SetActive(true);
