@@ -3,6 +3,7 @@
 // that stretch a rectangle, the find short-cuts, Up into the filter row and the keypad's detail-panel keys.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <memory>
 
 #include "framework/controls/Forms.h"
@@ -193,6 +194,12 @@ TEST_F(KeyMapTest, ShiftMovesStretchARectangleFromTheStartingCell) {
   Key(VK_END, {ssCtrl, ssShift});
   EXPECT_EQ(IdAt(R->BottomRow()), 40);
   EXPECT_EQ(IdAt(R->TopRow()), 4);
+  // A flat grid with a self-drawn border frames itself with one pixel.
+  Grid->SetFlat(true);
+  Grid->Border()->SetExtendedDraw(true);
+  Driver->ProcessEvents(3);
+  EXPECT_EQ(Grid->ClientWidth(), Grid->Width() - 2);
+  EXPECT_TRUE(Driver->SavePng(Form, QDir::temp().filePath("kez_keymap_rectangle.png")));
   // A plain move ends the rectangle.
   Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghClearSelection});
   Key(VK_UP);
