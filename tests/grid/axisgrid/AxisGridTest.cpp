@@ -967,6 +967,35 @@ TEST_F(AxisGridScreenTest, PlaceBoxBufferFollowsScrollingAndHintsOnlyForCutText)
   EXPECT_EQ(Hint.HintStr, "10,5");
 }
 
+// A picture cell shows its bar's edit buttons in a box at the current cell's right edge; they click through to
+// the bar's events, and the box goes when another column becomes current.
+TEST_F(AxisGridScreenTest, PictureCellShowsItsEditButtonsBesideTheCurrentCell) {
+  TAxisBarEh* Pic = Grid->FindFieldColumn("PIC");
+  ASSERT_EQ(Pic->GetBarType(), ctGraphicData);
+  Pic->EditButton()->SetVisible(true);
+  int Clicks = 0;
+  Pic->OnEditButtonClick() = [&](TObject*, bool& Handled) {
+    ++Clicks;
+    Handled = true;
+  };
+  EXPECT_FALSE(Grid->EditButtonsBoxVisible());
+  Grid->SetSelectedIndex(Pic->Index());
+  Driver->ProcessEvents(5);
+  ASSERT_TRUE(Grid->EditButtonsBoxVisible());
+  TEditButtonsBoxEh* Box = Grid->GetEditButtonsBox();
+  const TRect Cell = Grid->CellRect(Grid->Col(), Grid->Row(), true);
+  EXPECT_EQ(Box->Left() + Box->Width(), Cell.Right);
+  EXPECT_EQ(Box->Top(), Cell.Top);
+  EXPECT_GT(Box->Width(), 0);
+  Png("edit_buttons_box");
+  TEditButtonControlEh* Button = Box->BtnCtlList()[0].EditButtonControl;
+  Driver->ClickAt(Button, TPoint(Button->Width() / 2, Button->Height() / 2));
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Clicks, 1);
+  Grid->SetSelectedIndex(0);
+  EXPECT_FALSE(Grid->EditButtonsBoxVisible());
+}
+
 TEST_F(AxisGridScreenTest, TitleCaptionFollowsTheFieldUntilAssigned) {
   Grid->AxisBars()->SetState(csCustomized);
   TAxisBarEh* Name = Grid->FindFieldColumn("NAME");
