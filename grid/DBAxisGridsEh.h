@@ -125,6 +125,8 @@ bool TextOverflowsCellEh(UINT BiDiFlags, TCanvas* Canvas, Integer RightIndent, b
                          Integer& TextHeight, Integer& TextWidth, bool SingleLine, bool WordWrap, TRect Rect,
                          const String& Text, Integer Interlinear);
 TCalendarDateTimeUnitsEh GetAxisBarDateTimeUnitsEh(TAxisBarEh* AxisBar);
+// Pops up an edit button's drop-down menu under its control; false when the button has none.
+bool PopupEditButtonMenuEh(TEditButtonEh* Button, TEditButtonControlEh* Control);
 // The single centre object of the unit.
 TDBAxisGridEhCenter* GetAxisGridCenter();
 
@@ -964,7 +966,8 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
   void Changed(bool AllItems) override;
   virtual void FontChanged(TObject* Sender);
   virtual void LookupStateChanged();
-  virtual void FieldChanged() {}
+  // A field of the record changed (nil: the whole record); a descendant refreshes what it caches.
+  virtual void FieldChanged(TField* Field) { (void)Field; }
   virtual void DropDownSpecRowChanged(TObject* Sender);
 
   // ---- type and metrics ----
@@ -982,6 +985,21 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
   virtual bool GetAlwaysShowEditButtonActual(Integer ACol, Integer ARow) const;
   virtual bool NeedEditButtonsBox() const;
   virtual void GetEditButtonsBoxRect(const TRect& CellRect, TRect& Rect) { Rect = CellRect; }
+  // Puts this bar's edit buttons into a box placed beside a cell (false: the bar shows none there).
+  virtual bool SetupEditButtonsBox(TEditButtonsBoxEh* Box, const TRect& Rect);
+  // Gives the box one line for the main edit button and one for each extra button.
+  void FillEditButtonsBox(TEditButtonsBoxEh* Box, bool AFlat, Integer MaxButtonHeight);
+  virtual void LayoutEditButtonsBox(TEditButtonsBoxEh* Box, const TRect& Rect);
+  virtual void UpdateEditButtonsBoxState(TEditButtonsBoxEh* Box);
+  virtual void EditButtonControlClick(TObject* Sender);
+  virtual void EditButtonControlDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled);
+  virtual void EditButtonControlMouseMove(TObject* Sender, TShiftState Shift, Integer X, Integer Y) {
+    (void)Sender, (void)Shift, (void)X, (void)Y;
+  }
+  virtual void EditButtonControlMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X,
+                                        Integer Y) {
+    (void)Sender, (void)Button, (void)Shift, (void)X, (void)Y;
+  }
   virtual void SetTextArea(TRect& ARect);
   virtual Integer CalcRowHeight() { return 0; }
 
@@ -1491,8 +1509,11 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
   TImeMode OriginalImeMode() const { return FOriginalImeMode; }
   const TImeName& OriginalImeName() const { return FOriginalImeName; }
   virtual Integer CellTextBoundIndexAtPos(Integer ACol, Integer ARow, Integer X, Integer Y);
-  virtual bool AcquireFocus() { return FAcquireFocus; }
+  // Takes the focus for the grid (when FAcquireFocus allows); whether the grid or its editor has it afterwards.
+  virtual bool AcquireFocus();
   virtual bool CanModifyData();
+  // The bar at SelectedIndex, nil when the index is out of range.
+  TAxisBarEh* SelectedAxisBar();
   virtual void GetAxisBarsPropertyName(String& Name) { Name = "<Define property Name>"; }
   virtual bool CanEditAxisBar(Integer Index) {
     (void)Index;
@@ -1532,7 +1553,11 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
   virtual Integer GetSortMarkerStyle() { return 0; }
   virtual TFont* GetTitleFont();
   virtual bool IsCustomStyleActive() { return CustomStyleActiveEh(); }
-  virtual bool EditButtonsBoxVisible() { return false; }
+  // The box that shows a bar's edit buttons beside the current cell (picture cells).
+  virtual bool EditButtonsBoxVisible();
+  virtual TEditButtonsBoxEh* GetEditButtonsBox();
+  virtual void CreateEditButtonControl(TEditButtonControlEh*& Control);
+  virtual void UpdateEditButtonsBoxPlacement();
   virtual bool GetFixed3D() { return true; }
   virtual bool IsFocusedWithin();
   virtual bool IsHotTrackOverImageLink();
@@ -1555,7 +1580,7 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
   virtual void EditButtonDefaultAction(TAxisBarEh* AxisBar, TControl* EditControl, TInCellPlaceBoxEh* PlaceBox,
                                        TEditButtonEh* EditButton, TEditButtonControlEh* EditButtonControl,
                                        const TRect& EditControlScreenRect, bool IsMouseDown, bool& Handled);
-  virtual void DataSetEditingChanged() {}
+  virtual void DataSetEditingChanged();
   virtual void FillFixedDataCellBackground(const TRect& ARect, bool Highlight, TAxisColCellParamsEh* Params,
                                            bool Fixed);
   virtual void DrawFixedCellBackground(TCanvas* ACanvas, TGridCellFillStyleEh Style, TColor AColor,
@@ -1570,10 +1595,20 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
   virtual void FillFieldListForBars(TObjectList* List);
   virtual void GetFixedCellStyleColors(TColor& GradientColor1, TColor& GradientColor2, bool Pressed, bool Hot);
   virtual void AdjustFixedCellTextMargins(TRect& Margins, bool AddRight, bool AddBottom);
-  virtual void HideEditButtonsBox() {}
+  virtual void HideEditButtonsBox();
+  void ForgetEditButtonsBoxButtons();
   virtual void DataLinkActiveChanged(bool Active);
   virtual void ResetAxisBarLookupCache(TAxisBarEh* AxisBar) { (void)AxisBar; }
-  virtual void DataRecordChanged(TField* Field) { (void)Field; }
+  virtual void DataRecordChanged(TField* Field);
+  // Repaints the selection as active or inactive after the focus came into or left the grid.
+  virtual void UpdateSelectionActive();
+  bool SelectionActive() const { return FSelectionActive; }
+  // The grid timer: started again only when the interval changes.
+  void StartTimer(Integer Interval);
+  void StopTimer();
+  bool TimerActive() const { return FTimerActive; }
+  Integer TimerInterval() const { return FTimerInterval; }
+  void ControlGridTimer(bool Enable, Cardinal Interval) override;
   virtual void DataSetScrolledBy(Integer Distance) { (void)Distance; }
   virtual void UpdateColumnCellWidths() {}
   virtual void SetSelectedIndex(Integer Value);
@@ -1627,12 +1662,19 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
 
   // The grid engine's hooks.
   bool CanEditModify() override { return false; }
+  bool CanEditShow() override;
+  void InvalidateEditor() override;
+  void DoEnter() override;
+  void DoExit() override;
   bool CanHotTrackCell(Integer, Integer) override { return true; }
   String GetEditMask(Integer, Integer) override { return "Must be rewrited in the inherited class"; }
   String GetEditText(Integer, Integer) override { return "Must be rewrited in the inherited class"; }
   void SetEditText(Integer, Integer, const String& Value) override { FEditText = Value; }
   bool UseBufferedPaint() override { return true; }
-  void CurrentCellMoved(const TGridCoord& OldCurrent) override { TCustomGridEh::CurrentCellMoved(OldCurrent); }
+  void CurrentCellMoved(const TGridCoord& OldCurrent) override {
+    TCustomGridEh::CurrentCellMoved(OldCurrent);
+    UpdateEditButtonsBoxPlacement();
+  }
   void FlatChanged() override { FInterlinear = Flat() ? 2 : 4; }
   void InvalidateRect(const TGridRect& ARect) override;
   void RolStartVisPosChanged(Int64 OldHorzPos, Int64 OldVertPos) override;
@@ -1641,6 +1683,13 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
   void Invalidate() override;
   void Loaded() override;
   void CreateWnd() override;
+  // The frame: a self-drawn one-pixel border on the edges the border lists, or the platform's sunken edge.
+  void CreateParams(TCreateParams& Params) override;
+  TRect GetNonClientInsets() const override;
+  void PaintNonClient(TCanvas* ACanvas) override;
+  virtual void PaintNonClientBorder(TCanvas* ACanvas);
+  void UpdateNonClientFrame();
+  Integer BorderWidth() const { return FBorderWidth; }
   void WndProc(TMessage& Message) override;
 
  protected:
@@ -1703,6 +1752,10 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
   TImeName FImeName;
   TImeMode FOriginalImeMode = imDontCare;
   TImeName FOriginalImeName;
+  bool FSelectionActive = false;
+  TEditButtonsBoxEh* FEditButtonsBox = nullptr;
+  bool FTimerActive = false;
+  Integer FTimerInterval = -1;
 };
 
 // Messages of the grid's window.
@@ -1771,7 +1824,11 @@ class TDBAxisGridInplaceEdit : public TInplaceEdit {
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
   bool ReadOnlyStored() const { return FReadOnlyStored; }
+  void SetReadOnlyStored(bool Value) { FReadOnlyStored = Value; }
+  bool LockCloseList() const { return FLockCloseList; }
+  void SetLockCloseList(bool Value) { FLockCloseList = Value; }
   bool EditButtonPressed() const;
+  bool GetEditButtonPressed() const { return EditButtonPressed(); }
   void SetEditButtonPressed(bool Value);
   Integer FirstVisibleButtonIndex() const;
   bool IsCalculatorStyle() const;
@@ -1841,6 +1898,7 @@ class TDBAxisGridInplaceEdit : public TInplaceEdit {
   bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
   void SetEditStyle(TEditStyle Value);
   void SetEditButtonStyle(TEditStyle Value);
+  void DataListMouseCloseUp(TObject* Sender, bool Accept) { (void)Sender, CloseUp(Accept); }
   void PickListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void MRUListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   bool IsLookupStyle() const;

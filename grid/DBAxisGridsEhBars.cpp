@@ -708,6 +708,115 @@ bool TAxisBarEh::GetAlwaysShowEditButtonActual(Integer, Integer) const { return 
 
 bool TAxisBarEh::NeedEditButtonsBox() const { return GetBarType() == ctGraphicData && !TextEditing(); }
 
+// ---- the edit-buttons box (the grid's beside a picture cell, or the cell editor's) ------------------------------
+void TAxisBarEh::FillEditButtonsBox(TEditButtonsBoxEh* Box, bool AFlat, Integer MaxButtonHeight) {
+  Box->BeginLayout();
+  auto End = ScopeGuard([&] { Box->EndLayout(); });
+  Box->SetButtonsCount(EditButtons()->Count() + 1);
+  Box->SetFlat(AFlat);
+  Box->SetMaxButtonHeight(MaxButtonHeight);
+  Box->BtnCtlList()[0].EditButton = EditButton();
+  for (Integer I = 0; I < EditButtons()->Count(); ++I)
+    Box->BtnCtlList()[size_t(I + 1)].EditButton = EditButtons()->Items(I);
+}
+
+bool TAxisBarEh::SetupEditButtonsBox(TEditButtonsBoxEh* Box, const TRect& Rect) {
+  if (!NeedEditButtonsBox()) return false;
+  Box->OnDown = [this](TObject* S, bool Top, bool& Auto, bool& Handled) { EditButtonControlDown(S, Top, Auto, Handled); };
+  Box->OnClick = [this](TObject* S) { EditButtonControlClick(S); };
+  Box->OnMouseMove = [this](TObject* S, TShiftState Sh, Integer X, Integer Y) { EditButtonControlMouseMove(S, Sh, X, Y); };
+  Box->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, Integer X, Integer Y) {
+    EditButtonControlMouseUp(S, B, Sh, X, Y);
+  };
+  LayoutEditButtonsBox(Box, Rect);
+  UpdateEditButtonsBoxState(Box);
+  return true;
+}
+
+void TAxisBarEh::LayoutEditButtonsBox(TEditButtonsBoxEh* Box, const TRect& Rect) {
+  FillEditButtonsBox(Box, FGrid && FGrid->Flat(), Rect.Height());
+  const Integer W = Box->ButtonsWidth();
+  if (W <= 0) {
+    Box->SetVisible(false);
+    return;
+  }
+  Box->SetBounds(Rect.Right - W, Rect.Top, W, Rect.Height());
+  Box->SetVisible(true);
+}
+
+void TAxisBarEh::UpdateEditButtonsBoxState(TEditButtonsBoxEh* Box) {
+  Box->SetBorderActive(true);
+  Box->UpdateEditButtonControlsState();
+  // The grid supplies the default action of at most one button: the main one when it has no handlers,
+  // else the first extra button without handlers.
+  TEditButtonEh* Main = EditButton();
+  bool Taken = Main->Visible() && !OnEditButtonClick() && !OnEditButtonDown();
+  Main->SetParentDefinedDefaultAction(Taken);
+  for (Integer I = 0; I < EditButtons()->Count(); ++I) {
+    TEditButtonEh* B = EditButtons()->Items(I);
+    const bool Gets = !Taken && !B->OnClick() && !B->OnDown();
+    B->SetParentDefinedDefaultAction(Gets);
+    Taken = Taken || Gets;
+  }
+}
+
+void TAxisBarEh::EditButtonControlClick(TObject* Sender) {
+  if (!FGrid) return;
+  auto* Ctl = dynamic_cast<TControl*>(Sender);
+  const Integer Index = Ctl ? Integer(Ctl->Tag()) : -1;
+  bool Handled = false;
+  TEditButtonEh* B = nullptr;
+  if (Index == 0) {
+    const TCellButtonStyleEh St = ButtonStyle();
+    if (St == cbsEllipsis || St == cbsDropDown || St == cbsAltDropDown) FGrid->DoEditButtonClick(Sender, Handled);
+    if (OnEditButtonClick()) OnEditButtonClick()(Sender, Handled);
+    B = EditButton();
+  } else if (Index >= 1 && Index <= EditButtons()->Count()) {
+    B = EditButtons()->Items(Index - 1);
+    B->Click(Sender, Handled);
+  }
+  if (B && !Handled && B->DefaultAction()) {
+    TRect R;
+    ControlScreenRectEh(FGrid, R);
+    FGrid->EditButtonDefaultAction(this, nullptr, nullptr, B, dynamic_cast<TEditButtonControlEh*>(Sender), R, false,
+                                   Handled);
+  }
+}
+
+void TAxisBarEh::EditButtonControlDown(TObject* Sender, bool TopButton, bool& AutoRepeat, bool& Handled) {
+  Handled = false;
+  auto* Ctl = dynamic_cast<TEditButtonControlEh*>(Sender);
+  if (!Ctl || !FGrid) return;
+  if (TWinControl* P = Ctl->Parent(); P && P->Parent() && P->Parent()->CanFocus()) P->Parent()->SetFocus();
+  const Integer Index = Integer(Ctl->Tag());
+  TEditButtonEh* B = nullptr;
+  if (Index == 0) {
+    B = EditButton();
+    if (OnEditButtonDown()) OnEditButtonDown()(Sender, TopButton, AutoRepeat, Handled);
+  } else if (Index >= 1 && Index <= EditButtons()->Count()) {
+    B = EditButtons()->Items(Index - 1);
+    if (B->OnDown()) B->OnDown()(Sender, TopButton, AutoRepeat, Handled);
+    if (!Handled) Handled = PopupEditButtonMenuEh(B, Ctl);
+  }
+  if (B && !Handled && B->DefaultAction()) {
+    TRect R;
+    ControlScreenRectEh(FGrid, R);
+    FGrid->EditButtonDefaultAction(this, nullptr, nullptr, B, Ctl, R, true, Handled);
+  }
+}
+
+bool PopupEditButtonMenuEh(TEditButtonEh* Button, TEditButtonControlEh* Control) {
+  TPopupMenu* M = Button->DropdownMenu();
+  if (!M) return false;
+  const TPoint P =
+      Control->ClientToScreen(TPoint(M->Alignment() == paRight ? Control->Width() : 0, Control->Height()));
+  M->Popup(P.X, P.Y);
+  // The press that opened the menu is over: its queued twin must not press the button again.
+  RemovePendingMouseDownEh(Control);
+  Control->Perform(WM_LBUTTONUP, 0, 0);
+  return true;
+}
+
 void TAxisBarEh::SetTextArea(TRect&) {
   throw Exception(" TAxisBarEh.SetTextArea must be realized in the inherited class.");
 }

@@ -122,6 +122,7 @@ TCustomDBAxisGridEh::~TCustomDBAxisGridEh() {
   if (FDataLink) FDataLink->SetDataSource(nullptr);
   FMouseDownInCellPlaceBox = nullptr;
   FHotTrackInCellControl = nullptr;
+  ForgetEditButtonsBoxButtons();
   FColCellParamsEh.reset();
   FAxisBars.reset();
   FColumnDefValues.reset();
@@ -130,6 +131,7 @@ TCustomDBAxisGridEh::~TCustomDBAxisGridEh() {
   FDynProps.reset();
   FBorder.reset();
   FCellPlaceBoxVisibleList.reset();
+  FEditButtonsBox = nullptr;
 }
 
 TGridAxisBarsEh* TCustomDBAxisGridEh::AxisBars() const {
@@ -242,7 +244,10 @@ void TCustomDBAxisGridEh::EndLayout() {
     }
     if (FLayoutLock > 0) --FLayoutLock;
     EndUpdateLock();
-    if (!FDestroying) UpdateBoundaries();
+    if (!FDestroying) {
+      UpdateBoundaries();
+      UpdateEditButtonsBoxPlacement();
+    }
   });
   if (FLayoutLock == 1) RebuildAxisBarLayout();
 }
@@ -300,6 +305,28 @@ void TCustomDBAxisGridEh::WndProc(TMessage& Message) {
     // What the platform does for a window taking the focus: its input method follows its IME settings.
     TCustomGridEh::WndProc(Message);
     if (SysLocale.FarEast && HandleAllocated()) ApplyWindowIme(Handle(), FImeMode, FImeName);
+    if (IsFocusedWithin() != FSelectionActive) UpdateSelectionActive();
+    return;
+  } else if (Message.Msg == WM_KILLFOCUS) {
+    TCustomGridEh::WndProc(Message);
+    if (!FDestroying && IsFocusedWithin() != FSelectionActive) UpdateSelectionActive();
+    return;
+  } else if (Message.Msg == CM_WANTSPECIALKEY) {
+    TCustomGridEh::WndProc(Message);
+    // Escape belongs to the grid while the record has changes to cancel, not to the form's cancel button.
+    TDataSet* DS = FDataLink ? FDataLink->DataSet() : nullptr;
+    if (Message.WParam == VK_ESCAPE && DS && DS->Modified()) Message.Result = 1;
+    return;
+  } else if (Message.Msg == CM_SYSCOLORCHANGE) {
+    TCustomGridEh::WndProc(Message);
+    ClearButtonsBitmapCache();
+    return;
+  } else if (Message.Msg == WM_CANCELMODE) {
+    TCustomGridEh::WndProc(Message);
+    if (TInCellPlaceBoxEh* Box = FMouseDownInCellPlaceBox) {
+      FMouseDownInCellPlaceBox = nullptr;
+      Box->CancelMouse();
+    }
     return;
   } else if (Message.Msg == WM_IME_STARTCOMPOSITION) {
     TCustomGridEh::WndProc(Message);
@@ -331,6 +358,8 @@ void TCustomDBAxisGridEh::RebuildAxisBarLayout() {
   LockPaint();
   auto Unlock = ScopeGuard([&] { UnlockPaint(); });
   ++FRebuildCount;
+  // The bars may go away: the box lets go of their buttons until the current cell sets it up again.
+  ForgetEditButtonsBoxButtons();
   TGridAxisBarsEh* Bars = AxisBars();
   TAxisGridDataLinkEh* Link = DataLink();
   // Automatic bars ahead of stored ones are stale leftovers of an earlier default layout.
@@ -414,9 +443,11 @@ void TCustomDBAxisGridEh::BuildFieldMap() {
 }
 
 void TCustomDBAxisGridEh::DataLinkActiveChanged(bool Active) {
-  (void)Active;
-  AxisBars()->ActiveChanged();
+  if (FDestroying || ComponentState().Contains(csDestroying)) return;
+  if (!Active) HideEditor();
   AxisBarLayoutChanged();
+  if (Active && IsDataEditorAllowed() && Options().Contains(goAlwaysShowEditorEh)) ShowEditor();
+  if (!ComponentState().Contains(csLoading)) AxisBars()->ActiveChanged();
 }
 
 // ---- data source ----------------------------------------------------------------------------------------------
@@ -608,7 +639,107 @@ void TCustomDBAxisGridEh::InvalidateRect(const TGridRect& ARect) {
 void TCustomDBAxisGridEh::RolStartVisPosChanged(Int64 OldHorzPos, Int64 OldVertPos) {
   if (FCellPlaceBoxVisibleList) FCellPlaceBoxVisibleList->Invalidate();
   TCustomGridEh::RolStartVisPosChanged(OldHorzPos, OldVertPos);
+  UpdateEditButtonsBoxPlacement();
 }
+
+// ---- window frame ---------------------------------------------------------------------------------------------
+void TCustomDBAxisGridEh::CreateParams(TCreateParams& Params) {
+  TCustomGridEh::CreateParams(Params);
+  Params.Style &= ~DWORD(WS_BORDER);
+  if (FBorder && FBorder->ExtendedDraw()) {
+    Params.ExStyle &= ~DWORD(WS_EX_CLIENTEDGE);
+    FBorderWidth = BorderStyle() == bsSingle ? 1 : 0;
+  } else {
+    FBorderWidth = 0;
+    // A grid without a border (a pop-up's inner grid) stays without one.
+    if (BorderStyle() == bsSingle) Params.ExStyle |= WS_EX_CLIENTEDGE;
+  }
+  Params.Style |= WS_CLIPCHILDREN;
+}
+
+TRect TCustomDBAxisGridEh::GetNonClientInsets() const {
+  TRect R = TCustomGridEh::GetNonClientInsets();
+  if (FBorderWidth == 0 || !FBorder) return R;
+  const TEdgeBorders E = FBorder->EdgeBorders();
+  if (E.Contains(ebLeft)) R.Left += FBorderWidth;
+  if (E.Contains(ebTop)) R.Top += FBorderWidth;
+  if (E.Contains(ebRight)) R.Right += FBorderWidth;
+  if (E.Contains(ebBottom)) R.Bottom += FBorderWidth;
+  return R;
+}
+
+void TCustomDBAxisGridEh::PaintNonClient(TCanvas* ACanvas) {
+  TCustomGridEh::PaintNonClient(ACanvas);
+  PaintNonClientBorder(ACanvas);
+}
+
+void TCustomDBAxisGridEh::PaintNonClientBorder(TCanvas* ACanvas) {
+  if (FBorderWidth == 0 || !FBorder || !ACanvas) return;
+  TRect R(0, 0, Width(), Height());
+  const TEdgeBorders E = FBorder->EdgeBorders();
+  if (FBorder->Color() == clDefault) {
+    UINT Flags = 0;
+    if (E.Contains(ebLeft)) Flags |= BF_LEFT;
+    if (E.Contains(ebTop)) Flags |= BF_TOP;
+    if (E.Contains(ebRight)) Flags |= BF_RIGHT;
+    if (E.Contains(ebBottom)) Flags |= BF_BOTTOM;
+    if (!Ctl3D()) Flags |= BF_MONO;
+    DrawEdge(ACanvas, &R, BDR_SUNKENOUTER, Flags);
+    return;
+  }
+  ACanvas->Pen()->SetColor(FBorder->Color());
+  ACanvas->Pen()->SetWidth(1);
+  if (E.Contains(ebLeft)) ACanvas->Polyline({TPoint(R.Left, R.Bottom - 1), TPoint(R.Left, R.Top - 1)});
+  if (E.Contains(ebTop)) ACanvas->Polyline({TPoint(R.Left, R.Top), TPoint(R.Right, R.Top)});
+  if (E.Contains(ebRight)) ACanvas->Polyline({TPoint(R.Right - 1, R.Top), TPoint(R.Right - 1, R.Bottom)});
+  if (E.Contains(ebBottom)) ACanvas->Polyline({TPoint(R.Right - 1, R.Bottom - 1), TPoint(R.Left - 1, R.Bottom - 1)});
+}
+
+void TCustomDBAxisGridEh::UpdateNonClientFrame() {
+  if (HandleAllocated())
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// ---- the edit-buttons box beside the current cell ---------------------------------------------------------
+TEditButtonsBoxEh* TCustomDBAxisGridEh::GetEditButtonsBox() {
+  if (!FEditButtonsBox) {
+    FEditButtonsBox = new TEditButtonsBoxEh(this);
+    FEditButtonsBox->SetBounds(0, 0, 0, 0);
+    FEditButtonsBox->SetVisible(false);
+    FEditButtonsBox->SetParent(this);
+    FEditButtonsBox->OnCreateEditButtonControl = [this](TEditButtonControlEh*& C) { CreateEditButtonControl(C); };
+  }
+  return FEditButtonsBox;
+}
+
+void TCustomDBAxisGridEh::CreateEditButtonControl(TEditButtonControlEh*& Control) {
+  Control = NewEditButtonControlEh(this);
+  Control->SetControlStyle(ControlStyle() + csReplicatable);
+}
+
+void TCustomDBAxisGridEh::UpdateEditButtonsBoxPlacement() {
+  if (FDestroying || ComponentState().Contains(csDestroying)) return;
+  TAxisBarEh* Bar = FAxisBars ? SelectedAxisBar() : nullptr;
+  if (!Bar || !Bar->NeedEditButtonsBox()) {
+    HideEditButtonsBox();
+    return;
+  }
+  TRect Cell = CellRect(Col(), Row(), true), Box;
+  Bar->GetEditButtonsBoxRect(Cell, Box);
+  if (!Bar->SetupEditButtonsBox(GetEditButtonsBox(), Box)) HideEditButtonsBox();
+}
+
+void TCustomDBAxisGridEh::ForgetEditButtonsBoxButtons() {
+  if (!FEditButtonsBox) return;
+  FEditButtonsBox->SetVisible(false);
+  for (auto& Line : FEditButtonsBox->BtnCtlList()) Line.EditButton = nullptr;
+}
+
+void TCustomDBAxisGridEh::HideEditButtonsBox() {
+  if (FEditButtonsBox && FEditButtonsBox->Visible()) FEditButtonsBox->SetVisible(false);
+}
+
+bool TCustomDBAxisGridEh::EditButtonsBoxVisible() { return FEditButtonsBox && FEditButtonsBox->Visible(); }
 
 void TCustomDBAxisGridEh::Paint() {
   if (FCellPlaceBoxVisibleList && !FCellPlaceBoxVisibleList->BufferValid()) FCellPlaceBoxVisibleList->UpdateData();
@@ -679,12 +810,64 @@ void TCustomDBAxisGridEh::GetLastMouseDown(TPoint& Pos, Integer& MessageTime) {
   FDownMouseMessageTime = 0;
 }
 
-bool TCustomDBAxisGridEh::CanModifyData() {
-  return !FReadOnly && FAllowedOperations.Contains(alopUpdateEh) && DataLink()->Active() &&
-         !DataLink()->ReadOnly();
+bool TCustomDBAxisGridEh::IsFocusedWithin() {
+  if (!HandleAllocated()) return false;
+  for (HWND W = GetFocus(); W; W = GetParent(W))
+    if (W == Handle()) return true;
+  return false;
 }
 
-bool TCustomDBAxisGridEh::IsFocusedWithin() { return Focused() || ContainsFocus(); }
+bool TCustomDBAxisGridEh::AcquireFocus() {
+  auto FocusHere = [this] { return Focused() || (InplaceEditor() && InplaceEditor()->Focused()); };
+  if (FocusHere()) return true;
+  if (!FAcquireFocus || !CanFocus() || ComponentState().Contains(csDesigning)) return true;
+  SetFocus();
+  if (FocusHere()) return true;
+  // An MDI frame does not pass the focus on by itself: the window takes it directly.
+  TForm* F = Screen ? Screen->ActiveForm() : nullptr;
+  if (F && F->FormStyle() == fsMDIForm && HandleAllocated()) {
+    SetFocusEh(Handle());
+    return FocusHere();
+  }
+  return false;
+}
+
+void TCustomDBAxisGridEh::UpdateSelectionActive() {
+  Invalidate();
+  FSelectionActive = IsFocusedWithin();
+}
+
+void TCustomDBAxisGridEh::DoEnter() {
+  TCustomControlEh::DoEnter();
+  UpdateSelectionActive();
+}
+
+void TCustomDBAxisGridEh::DoExit() {
+  TCustomGridEh::DoExit();
+  UpdateSelectionActive();
+}
+
+void TCustomDBAxisGridEh::StartTimer(Integer Interval) {
+  if (FTimerActive && FTimerInterval == Interval) return;
+  if (FTimerActive) TCustomGridEh::ControlGridTimer(false, 0);
+  TCustomGridEh::ControlGridTimer(true, Cardinal(std::max<Integer>(Interval, 0)));
+  FTimerInterval = Interval;
+  FTimerActive = true;
+}
+
+void TCustomDBAxisGridEh::StopTimer() {
+  if (!FTimerActive) return;
+  TCustomGridEh::ControlGridTimer(false, 0);
+  FTimerActive = false;
+  FTimerInterval = -1;
+}
+
+void TCustomDBAxisGridEh::ControlGridTimer(bool Enable, Cardinal Interval) {
+  if (Enable)
+    StartTimer(Integer(Interval));
+  else
+    StopTimer();
+}
 
 void TCustomDBAxisGridEh::GetCellEditorRect(Integer ACol, Integer ARow, TRect& Rect, TAxisBarEh* AxisBar) {
   (void)AxisBar;

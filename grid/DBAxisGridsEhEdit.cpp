@@ -2,6 +2,7 @@
 // as the first key is typed), which characters the editor takes, and how the editor's text reaches the field.
 #include "grid/DBAxisGridsEh.h"
 #include "grid/DBLookupUtilsEh.h"
+#include "framework/rtl/ScopeGuard.h"
 
 namespace {
 bool IsMemoType(TField* F) {
@@ -10,29 +11,66 @@ bool IsMemoType(TField* F) {
 }
 }  // namespace
 
-bool TCustomDBAxisGridEh::CanEditAcceptKey(Char Key) {
+namespace {
+// The grid's own data-aware editor, when it has one.
+TDBAxisGridInplaceEdit* AxisEditor(TCustomDBAxisGridEh* Grid) {
+  return dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor());
+}
+}  // namespace
+
+TAxisBarEh* TCustomDBAxisGridEh::SelectedAxisBar() {
   const Integer I = GetSelectedIndex();
-  TAxisBarEh* Bar = I >= 0 && I < AxisBars()->Count() ? AxisBars()->Items(I) : nullptr;
-  if (!DataLink()->Active() || !Bar || !Bar->Field()) return false;
-  if (Bar->KeyList()->Count() > 0) return true;
-  return Bar->Field()->IsValidChar(Key);
+  return I >= 0 && I < AxisBars()->Count() ? AxisBars()->Items(I) : nullptr;
+}
+
+bool TCustomDBAxisGridEh::CanEditAcceptKey(Char Key) {
+  TAxisBarEh* Bar = SelectedAxisBar();
+  TDBAxisGridInplaceEdit* E = AxisEditor(this);
+  // A read-only state that a cell-parameters event left alone speaks for the editor.
+  const bool Explicit = E && E->ReadOnlyStored();
+  if (!DataLink()->Active() || !Bar || !Bar->Field()) return Explicit && !E->EditCoreControl()->ReadOnly();
+  const bool Allowed = !Explicit || !E->EditCoreControl()->ReadOnly();
+  if (Bar->KeyList()->Count() > 0) return Allowed;
+  return Allowed && Bar->Field()->IsValidChar(Key);
 }
 
 Integer TCustomDBAxisGridEh::GetEditLimit() {
-  const Integer I = GetSelectedIndex();
-  TAxisBarEh* Bar = I >= 0 && I < AxisBars()->Count() ? AxisBars()->Items(I) : nullptr;
+  TAxisBarEh* Bar = SelectedAxisBar();
   if (!Bar || Bar->KeyList()->Count() > 0) return 0;
   TField* F = Bar->Field();
   if (!F || (F->DataType() != ftString && F->DataType() != ftWideString)) return 0;
   return F->Size();
 }
 
+bool TCustomDBAxisGridEh::CanModifyData() {
+  if (!DataLink()->Active()) return false;
+  TDataSet* DS = DataLink()->DataSet();
+  const TDBGridEhAllowedOperations& Ops = FAllowedOperations;
+  return (Ops.Contains(alopUpdateEh) || DS->State() == dsInsert) &&
+         (!DS->IsEmpty() || Ops.Contains(alopInsertEh) || Ops.Contains(alopAppendEh));
+}
+
+bool TCustomDBAxisGridEh::CanEditShow() {
+  if (FLayoutLock > 0 || !TCustomGridEh::CanEditShow()) return false;
+  TAxisBarEh* Bar = SelectedAxisBar();
+  return Bar && DataLink()->Active() && Bar->GetActualTextEditing();
+}
+
 bool TCustomDBAxisGridEh::CanEditModifyEditor() {
   TAxisGridDataLinkEh* L = DataLink();
-  if (FReadOnly || !L->Active() || L->ReadOnly()) return false;
-  const Integer I = GetSelectedIndex();
-  if (I < 0 || I >= AxisBars()->Count()) return false;
-  TAxisBarEh* Bar = AxisBars()->Items(I);
+  bool Result = false;
+  TDBAxisGridInplaceEdit* E = AxisEditor(this);
+  if (E && E->Visible() && E->ReadOnlyStored()) {
+    if (E->EditCoreControl()->ReadOnly()) return false;
+    Result = true;
+    if (L->Active() && !FReadOnly && !L->ReadOnly()) {
+      L->Edit();
+      if (L->Editing()) L->Modified();
+    }
+  }
+  if (FReadOnly || !L->Active() || L->ReadOnly()) return Result;
+  TAxisBarEh* Bar = SelectedAxisBar();
+  if (!Bar) return Result;
   bool Writable = false;
   if (Bar->LookupParams()->LookupActive()) {
     Writable = true;
@@ -49,9 +87,8 @@ bool TCustomDBAxisGridEh::CanEditModifyEditor() {
 }
 
 void TCustomDBAxisGridEh::UpdateData() {
-  const Integer I = GetSelectedIndex();
-  if (I < 0 || I >= AxisBars()->Count() || !DataLink()->Active()) return;
-  TAxisBarEh* Bar = AxisBars()->Items(I);
+  TAxisBarEh* Bar = SelectedAxisBar();
+  if (!Bar || !DataLink()->Active()) return;
   TField* Field = SelectedField();
   TDataSet* DS = DataLink()->DataSet();
   TDBLookupDataEh* LP = Bar->LookupParams();
@@ -94,3 +131,61 @@ void TCustomDBAxisGridEh::UpdateData() {
 }
 
 TInplaceEdit* TCustomDBAxisGridEh::CreateEditor() { return new TDBAxisGridInplaceEdit(this); }
+
+// ---- reactions to the data link -------------------------------------------------------------------------------
+void TCustomDBAxisGridEh::DataRecordChanged(TField* Field) {
+  if (!HandleAllocated()) return;
+  if (Field) {
+    bool Shown = false;
+    for (Integer I = 0; I < AxisBars()->Count(); ++I) {
+      TAxisBarEh* Bar = AxisBars()->Items(I);
+      Bar->FieldChanged(Field);
+      if (Bar->Field() == Field && !Shown) {
+        InvalidateRow(Row());
+        Shown = true;
+      }
+    }
+  } else {
+    Invalidate();
+  }
+  TField* Sel = SelectedField();
+  if (!Sel || (Field && Field != Sel)) return;
+  TAxisBarEh* Bar = SelectedAxisBar();
+  String Current;
+  if (FDrawMemoText && IsMemoType(Sel))
+    Current = AdjustLineBreaks(Sel->AsString());
+  else if (Bar->GetBarType() == ctKeyPickList)
+    Current = Bar->DisplayText();
+  else
+    Current = Bar->EditText();
+  // A record changed by code shows in the editor; an unchanged text keeps the user's selection.
+  if (Current != FEditText) {
+    InvalidateEditor();
+    if (InplaceEditor()) InplaceEditor()->Deselect();
+  }
+}
+
+void TCustomDBAxisGridEh::DataSetEditingChanged() {
+  if (FDestroying || !DataLink()->DataSource() || !DataLink()->DataSet()) return;
+  TDataSet* DS = DataLink()->DataSet();
+  if (DS->State() != dsBrowse || DataLink()->LastDataSetState() != dsEdit) return;
+  for (Integer I = 0; I < AxisBars()->Count(); ++I) AxisBars()->Items(I)->FieldChanged(nullptr);
+}
+
+void TCustomDBAxisGridEh::InvalidateEditor() {
+  TDBAxisGridInplaceEdit* E = AxisEditor(this);
+  if (!E) {
+    TCustomGridEh::InvalidateEditor();
+    return;
+  }
+  E->SetReadOnlyStored(false);
+  if (!E->ListVisible()) {
+    TCustomGridEh::InvalidateEditor();
+    return;
+  }
+  // An open list stays open while the editor reloads the cell.
+  const bool Old = E->LockCloseList();
+  E->SetLockCloseList(true);
+  auto Restore = ScopeGuard([&] { E->SetLockCloseList(Old); });
+  TCustomGridEh::InvalidateEditor();
+}

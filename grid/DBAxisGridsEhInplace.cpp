@@ -157,12 +157,18 @@ void TDBAxisGridnplaceEditCoreControl::WndProc(TMessage& Message) {
     }
   }
   TInplaceEditCoreControl::WndProc(Message);
+  // A Backspace that empties the text offers the whole MRU list again. The edit control applies the key on its
+  // own, so the change shows at one of the key's messages, the release included.
+  const bool Backspace = Message.WParam == VK_BACK && (KeyMsg || Msg == WM_KEYUP || Msg == CN_KEYDOWN || Msg == CN_KEYUP);
   if (E && E->FUserTextChanged && LiveMRUList(E->GetGrid(), E->FMRUList)) {
     E->FUserTextChanged = false;
     TMRUListEh* MRU = E->FMRUList;
-    if (MRU->DroppedDown() && EditText() == String()) {
+    const bool Offer = MRU->Active() && E->Visible() && !E->FDroppedDown;
+    if (Backspace && Text().isEmpty() && Offer) {
+      E->UpdateMRUList();
+    } else if (MRU->DroppedDown() && EditText() == String()) {
       E->CloseMRUList(false);
-    } else if (MRU->Active() && E->Visible() && !E->FDroppedDown && !Text().isEmpty()) {
+    } else if (Offer && !Text().isEmpty()) {
       E->UpdateMRUList();
     }
   }
@@ -368,6 +374,8 @@ void TDBAxisGridInplaceEdit::UpdateContents() {
   EditCoreControl()->SetText(String());
   EditCoreControl()->SetEditMask(Bar->GetActualEditMask());
   EditCoreControl()->SetText(P->Text());
+  // The text the editor starts from is the grid's edit text until the user changes it.
+  G->SetEditTextValue(Text());
   EditCoreControl()->SetMaxLength(G->GetEditLimit());
   // The bar's list settings; the editor opens and closes its list itself, so no callbacks are left on them.
   // A list still open for another bar closes first.
@@ -460,7 +468,7 @@ void TDBAxisGridInplaceEdit::UpdateActiveList() {
       Box->SetVisible(false);
       Box->SetCtl3D(true);
       if (auto* DB = dynamic_cast<TPopupDataGridBoxEh*>(Box))
-        DB->OnMouseCloseUp() = [this](TObject*, bool Accept) { CloseUp(Accept); };
+        DB->OnMouseCloseUp() = [this](TObject* S, bool Accept) { DataListMouseCloseUp(S, Accept); };
       Box->FreeNotification(this);
       FDataList = Box;
     }
@@ -579,16 +587,7 @@ void TDBAxisGridInplaceEdit::UpdateButtonsBox() {
     FButtonsBox->SetVisible(false);
     return;
   }
-  FButtonsBox->BeginLayout();
-  {
-    auto End = ScopeGuard([&] { FButtonsBox->EndLayout(); });
-    FButtonsBox->SetButtonsCount(Bar->EditButtons()->Count() + 1);
-    FButtonsBox->SetFlat(G->Flat());
-    FButtonsBox->SetMaxButtonHeight(Height());
-    FButtonsBox->BtnCtlList()[0].EditButton = Bar->EditButton();
-    for (Integer I = 0; I < Bar->EditButtons()->Count(); ++I)
-      FButtonsBox->BtnCtlList()[size_t(I + 1)].EditButton = Bar->EditButtons()->Items(I);
-  }
+  Bar->FillEditButtonsBox(FButtonsBox, G->Flat(), Height());
   const Integer W = FButtonsBox->ButtonsWidth();
   if (W >= 1) {
     const Integer L = UseRightToLeftAlignment() ? 0 : Width() - W;
@@ -601,18 +600,7 @@ void TDBAxisGridInplaceEdit::UpdateButtonsBox() {
 
 void TDBAxisGridInplaceEdit::UpdateButtonsDefaultAction() {
   TAxisBarEh* Bar = GetAxisBar();
-  if (!Bar) return;
-  FButtonsBox->SetBorderActive(true);
-  FButtonsBox->UpdateEditButtonControlsState();
-  TEditButtonEh* Main = Bar->EditButton();
-  bool Taken = Main->Visible() && !Bar->OnEditButtonClick() && !Bar->OnEditButtonDown();
-  Main->SetParentDefinedDefaultAction(Taken);
-  for (Integer I = 0; I < Bar->EditButtons()->Count(); ++I) {
-    TEditButtonEh* B = Bar->EditButtons()->Items(I);
-    const bool Gets = !Taken && !B->OnClick() && !B->OnDown();
-    B->SetParentDefinedDefaultAction(Gets);
-    Taken = Taken || Gets;
-  }
+  if (Bar) Bar->UpdateEditButtonsBoxState(FButtonsBox);
 }
 
 // ---- keys and typing ----------------------------------------------------------------------------------------
@@ -714,8 +702,8 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
   }
   if (Key == VK_BACK && (T == ctPickList || T == ctLookupField || T == ctKeyPickList || T == ctDataList)) {
     if (Bar->LimitTextToListValues()) {
-      const Integer Caret = std::max<Integer>(SelStart() - (SelLength() > 0 ? 0 : 1), 0);
-      SetSel(Caret, 0);
+      // Nothing is deleted from a text limited to the list: the selection goes and the caret steps back.
+      SetSel(std::max<Integer>(SelStart() - 1, 0), 0);
     } else if (T != ctPickList && Bar->CanModify(true)) {
       G->DataLink()->Edit();
       String S = GetTextWithoutSelection();
@@ -924,6 +912,13 @@ bool TDBAxisGridInplaceEdit::HandleClear(TMessage& Message) { return HandleCut(M
 
 // ---- focus, mouse, notifications ----------------------------------------------------------------------------
 void TDBAxisGridInplaceEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_SETFOCUS) {
+    // The grid's selection shows as active while the focus is anywhere inside it.
+    if (TCustomDBAxisGridEh* G = GetGrid(); G && G->IsFocusedWithin() != G->SelectionActive())
+      G->UpdateSelectionActive();
+    TInplaceEdit::WndProc(Message);
+    return;
+  }
   if (Message.Msg == CM_CANCELMODE) {
     TInplaceEdit::WndProc(Message);
     auto* S = reinterpret_cast<TControl*>(Message.LParam);
@@ -948,6 +943,7 @@ void TDBAxisGridInplaceEdit::DefaultHandler(void* Message) {
 void TDBAxisGridInplaceEdit::CoreKillFocus(HWND FocusedWnd) {
   TInplaceEdit::CoreKillFocus(FocusedWnd);
   TCustomDBAxisGridEh* G = GetGrid();
+  if (G && G->IsFocusedWithin() != G->SelectionActive()) G->UpdateSelectionActive();
   if (G && G->InternalFocusResetting()) return;
   if (FListVisible && !FVisibleListWantFocus && !WindowIsOrHolds(FActiveList, FocusedWnd)) CloseUp(false);
   if (TMRUListEh* MRU = LiveMRUList(G, FMRUList);
@@ -1333,14 +1329,7 @@ void TDBAxisGridInplaceEdit::EditButtonMouseDown(TObject* Sender, bool TopButton
   TEditButtonControlEh* MainCtl = FButtonsBox->BtnCtlList()[0].EditButtonControl;
   const bool Pending = IsCloseUpMessagePending(MainCtl, Index == 0 ? nullptr : B);
   if (!Handled && !Pending) ShowEditButtonDropDownForm(B, Ctl, Handled);
-  if (!Handled && B->DropdownMenu()) {
-    TPopupMenu* M = B->DropdownMenu();
-    const TPoint P = Ctl->ClientToScreen(TPoint(M->Alignment() == paRight ? Ctl->Width() : 0, Ctl->Height()));
-    M->Popup(P.X, P.Y);
-    RemovePendingMouseDownEh(Ctl);
-    Ctl->Perform(WM_LBUTTONUP, 0, 0);
-    Handled = true;
-  }
+  if (!Handled) Handled = PopupEditButtonMenuEh(B, Ctl);
   if (!Handled && B->DefaultAction()) EditButtonDefaultDown(!TopButton, Handled);
   if (!Handled && FEditStyle != esEllipsis && B->DefaultAction() && !Pending && Index == 0) {
     TRect R;

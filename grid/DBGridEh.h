@@ -1038,7 +1038,6 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool CheckCutAction();
   bool CheckSelectAllAction();
   bool CheckDeleteAction();
-  bool CanModifyData() override;
   void CopySelectionToClipboard();
   void PasteFromClipboard();
   void CutSelectionToClipboard();
@@ -1113,7 +1112,6 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   Byte IndicatorOffset() const { return FIndicatorOffset; }
   Integer FullFooterRowCount() { return GetFullFooterRowCount(); }
   bool InplaceSearching() const { return FInplaceSearching; }
-  bool TimerActive() const { return FTimerActive; }
   bool Bof();
   bool Eof();
   Integer OriginCol() const { return FOriginCol; }
@@ -1341,6 +1339,10 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
                                                const TGridCoord& InAreaCell, bool InplaceEditorVisible,
                                                TColumnEh* AColumn, TGroupDataTreeNodeEh* AGroupDataNode);
   virtual bool IsFindDialogShowAsModal() { return true; }
+  // Opens the find dialog for this grid with Text to find.
+  void ShowFindDialog(const String& Text, bool Modal);
+  // Shows the filter row's editor and passes it a typed character.
+  void ForwardCharToFilterEditor(Char Ch);
   virtual bool IsUseMultiTitle();
   virtual bool LocateText(TCustomDBGridEh* AGrid, const String& FieldName, const String& Text,
                           const TLocateTextOptionsEh& Options, TLocateTextDirectionEh Direction,
@@ -1423,7 +1425,6 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void DataLinkActiveChanged(bool Active) override;
   void DataSetDataChanged() override;
   void DataSetScrolledBy(Integer Distance) override;
-  void DataRecordChanged(TField* Field) override;
   void UpdateScrollBars() override;
   // A data row the user sized becomes the new height of every data row.
   void RowHeightsChanged() override;
@@ -1749,6 +1750,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool DrawGroupingCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   void GroupingCurrentCellMoved();
   bool GroupingKeyDown(Word& Key, TShiftState Shift);
+  void FilterRowEntryStep(Word& Key, TShiftState Shift);
+  void RowDetailPanelFocusStep();
+  bool KeypadExpandStep(Word Key);
   bool GroupingMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void DrawGroupLevelBoxes(const TRect& ARect, Integer ARow, Integer Boxes, TColor BottomColor);
 
@@ -1823,7 +1827,6 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TSTDBGridEhFilter* FSTFilter = nullptr;
   TDBGridEhStyle* FStyle = nullptr;
   bool FSumListRecalcing = false;
-  bool FTimerActive = false;
   Byte FTitleOffset = 0;
   TDBGridTitleParamsEh* FTitleParams = nullptr;
   bool FTopLeftVisible = true;

@@ -39,14 +39,6 @@ bool TCustomDBGridEh::CheckDeleteAction() {
   return false;
 }
 
-bool TCustomDBGridEh::CanModifyData() {
-  if (!DataLink()->Active()) return false;
-  TDataSet* DS = DataLink()->DataSet();
-  const TDBGridEhAllowedOperations Ops = AllowedOperations();
-  return (Ops.Contains(alopUpdateEh) || DS->State() == dsInsert) &&
-         (!DS->IsEmpty() || Ops.Contains(alopInsertEh) || Ops.Contains(alopAppendEh));
-}
-
 // ---- the work ---------------------------------------------------------------------------------------------------
 // The export and import drivers do the work: six clipboard formats out, the richest one on the clipboard in.
 void TCustomDBGridEh::CopySelectionToClipboard() {

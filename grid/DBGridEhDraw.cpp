@@ -386,6 +386,7 @@ void TCustomDBGridEh::FillEmptyArea(Integer ACol, Integer ARow, const TRect& ARe
 // ---- drawing hooks of the engine and the axis grid ---------------------------------------------------------------
 void TCustomDBGridEh::DataSetEditingChanged() {
   // The indicator image and the required-field marks follow the editing state.
+  TCustomDBAxisGridEh::DataSetEditingChanged();
   if (FIndicatorOffset > 0) InvalidateCol(0);
   InvalidateRow(Row());
 }

@@ -8,6 +8,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhFilter.h"
+#include "grid/DBGridEhFindDlgs.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/GridLibVCL.h"
 #include "grid/DBGridEhToolCtrls.h"
@@ -57,6 +58,12 @@ void TCustomDBGridEh::ClearAllSelection() {
     Invalidate();
   }
   FSelecting = false;
+  // A rectangle, columns or the whole grid go as well.
+  if (FSelection && SelectionType() != gstNon) {
+    FSelection->Clear();
+    Invalidate();
+    if (EditorVisible()) InplaceEditor()->Invalidate();
+  }
 }
 
 void TCustomDBGridEh::ClearSelectionIfNeeded() {
@@ -108,15 +115,39 @@ void TCustomDBGridEh::MoveBySelecting(bool Select, Integer Distance, bool RowSel
       if (AddSel) FBookmarks->SetCurrentRowSelected(FAntiSelection ? !FSelectionAnchorSelected : true);
       if (!ToEnd) Distance -= Step;
     }
+  } else if (Select && CanSelectType(gstRectangle) && FSelection) {
+    // The rectangle keeps its anchor and stretches its far corner to the record reached.
+    {
+      BeginUpdateLock();
+      auto End = ScopeGuard([&] { EndUpdateLock(); });
+      const Integer Col = SelectedIndex();
+      if (SelectionType() != gstRectangle) {
+        FSelection->Clear();
+        FSelection->Rect()->Select(Col, DS->Bookmark(), false);
+      }
+      if (!ToEnd)
+        MoveBy(Distance);
+      else if (Distance == 1)
+        DS->Last();
+      else
+        DS->First();
+      FSelection->Rect()->Select(SelectedIndex(), DS->Bookmark(), true);
+    }
+    if (UpdateLock() == 0 && FSizeChanged) SizeChanged(ColCount(), RowCount());
   } else {
-    // Rectangle selections belong to the selection object; without one the record simply moves.
     MoveBy(Distance);
   }
   if (UpdateLock() == 0) Update();
 }
 
 void TCustomDBGridEh::MoveToColumn(Integer DataCol, Integer Direction, bool Select) {
-  (void)Select;
+  // A Shift move stretches a rectangle anchored at the cell it starts from.
+  const bool RectSelect = Select && !FOptions.Contains(dgRowSelect) && CanSelectType(gstRectangle) && FSelection &&
+                          DataLink()->Active();
+  if (RectSelect && SelectionType() != gstRectangle) {
+    FSelection->Clear();
+    FSelection->Rect()->Select(SelectedIndex(), DataLink()->DataSet()->Bookmark(), false);
+  }
   PostPendingEdit(DataLink());
   const Integer Last = Columns()->Count() - std::max<Integer>(0, FContraColCount) - 1;
   if (Last < 0) return;
@@ -140,6 +171,7 @@ void TCustomDBGridEh::MoveToColumn(Integer DataCol, Integer Direction, bool Sele
       ShowEditor();
     ColEnter();
   }
+  if (RectSelect) FSelection->Rect()->Select(SelectedIndex(), DataLink()->DataSet()->Bookmark(), true);
   StopInplaceSearch();
   if (Columns()->Count() > 0 && SelectedIndex() >= 0 && SelectedIndex() < Columns()->Count())
     Columns()->SetUpDownBaseColumn(Columns()->Items(SelectedIndex()));
@@ -177,8 +209,9 @@ void TCustomDBGridEh::NextRowStep(bool Select, TShiftState Shift) {
     MoveBySelecting(false, 1, true, false);
   }
   if (CanChangeDataThroughKeys() && FAllowedOperations.Contains(alopAppendEh) && DS->Eof() &&
-      DS->State() == dsBrowse)
-    DS->Append();
+      DS->State() == dsBrowse) {
+    DataAppend();
+  }
 }
 
 void TCustomDBGridEh::PriorRowStep(TShiftState Shift) {
@@ -214,10 +247,90 @@ void TCustomDBGridEh::TabStep(bool GoForward) {
   if (EditorMode()) UpdateEdit();
 }
 
+// Up at the first record (or Ctrl+Up) goes into the filter row under the titles.
+void TCustomDBGridEh::FilterRowEntryStep(Word& Key, TShiftState Shift) {
+  if (Key != VK_UP || !FSTFilter || !FSTFilter->Visible() || FSTFilter->Location() != stflUnderTitleFilterEh ||
+      !DataLink()->Active() || !(DataLink()->DataSet()->Bof() || Shift.Contains(ssCtrl)))
+    return;
+  Integer Col = SelectedIndex();
+  if (FOptions.Contains(dgRowSelect)) {
+    auto FirstEditable = [this](Integer From) {
+      for (Integer I = std::max<Integer>(From, 0); I < Columns()->Count(); ++I)
+        if (Columns()->Items(I)->Visible() && IsFilterCellEditable(I)) return I;
+      return Integer(-1);
+    };
+    Col = FirstEditable(FFilterCol);
+    // A column scrolled out of view gives way to the first editable one in view.
+    if (Col >= 0 && DataToRawColumn(Col) >= FixedColCount() && DataToRawColumn(Col) < LeftCol())
+      Col = FirstEditable(RawToDataColumn(LeftCol()));
+    FFilterCol = Col;
+  }
+  StartFilterEditing(Col);
+  Key = 0;
+}
+
+void TCustomDBGridEh::ForwardCharToFilterEditor(Char Ch) {
+  UpdateFilterEditor(false);
+  if (FFilterEdit && FFilterEdit->Visible() && FFilterEdit->HandleAllocated())
+    PostMessage(FFilterEdit->Handle(), WM_CHAR, WPARAM(Ch.unicode()), 0);
+}
+
+void TCustomDBGridEh::ShowFindDialog(const String& Text, bool Modal) {
+  if (ExecuteDBGridEhFindDialogProc)
+    ExecuteDBGridEhFindDialogProc(this, Text, String(), TColumnFieldsArrEh(), Modal);
+  else
+    ExecuteDBGridEhFindDialog(this, Text, String(), TColumnFieldsArrEh(), Modal);
+}
+
+// The focus goes to the detail panel's active control, or else to its first control in tab order.
+void TCustomDBGridEh::RowDetailPanelFocusStep() {
+  if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning) || !FRowDetailControl) return;
+  if (TWinControl* A = FRowDetailPanel->ActiveControl(); A && A->CanFocus()) {
+    A->SetFocus();
+    return;
+  }
+  std::vector<TWinControl*> List;
+  FRowDetailControl->GetTabOrderList(List);
+  for (TWinControl* C : List)
+    if (C->CanFocus() && C->TabStop()) {
+      C->SetFocus();
+      return;
+    }
+}
+
+// Keypad *, + and -: the current tree node, or else the current record's detail panel, toggles, opens or closes.
+bool TCustomDBGridEh::KeypadExpandStep(Word Key) {
+  if (!DataLink()->Active()) return false;
+  TDataSet* DS = DataLink()->DataSet();
+  if (IMemTableEh* MT = TreeViewTable()) {
+    const bool Expanded = MT->ReadTreeNodeExpanded();
+    const bool Want = Key == VK_MULTIPLY ? !Expanded : Key == VK_ADD;
+    if (Want == Expanded) return true;
+    DS->CheckBrowseMode();
+    const TBookmark Here = DS->GetBookmark();
+    MT->MTDisableControls();
+    {
+      auto Enable = ScopeGuard([&] { MT->MTEnableControls(true); });
+      MT->SetRowTreeNodeExpanded(DS->RecNo() - 1, Want);
+      if (DS->BookmarkValid(Here)) DS->GotoBookmark(Here);
+    }
+    Invalidate();
+    UpdateScrollBars();
+    return true;
+  }
+  if (!FRowDetailPanel || !FRowDetailPanel->Active()) return false;
+  bool Have = true;
+  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, Have);
+  if (Have) FRowDetailPanel->SetVisible(Key == VK_MULTIPLY ? !FRowDetailPanel->Visible() : Key == VK_ADD);
+  return true;
+}
+
 void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   FAntiSelection = Shift.Contains(ssCtrl) || !FOptionsEh.Contains(dghClearSelection);
   // The framework's key-down fires OnKeyDown before anything else.
   TCustomControlEh::KeyDown(Key, Shift);
+  if (Key == 0) return;
+  FilterRowEntryStep(Key, Shift);
   if (Key == 0 || SearchPanelShortCutKeyDown(Key, Shift)) return;
   if (RowPanelKeyDown(Key, Shift)) {
     Key = 0;
@@ -245,11 +358,16 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   if (SC == DBGridEhPrevRecordValueShortCut) {
     SetValueFromPrevRecord();
   } else if (SC == DBGridEhIncSearchShortCut && FOptionsEh.Contains(dghIncSearch)) {
-    if (!(FInplaceSearching && FOptionsEh.Contains(dghDialogFind) &&
-          DBGridEhFindDialogShortCut == DBGridEhIncSearchShortCut))
-      StartInplaceSearch(String(), -1, ltdAllEh);
-    else
+    if (FInplaceSearching && FOptionsEh.Contains(dghDialogFind) &&
+        DBGridEhFindDialogShortCut == DBGridEhIncSearchShortCut) {
+      // The second press of a shared short-cut hands the search over to the find dialog.
       StopInplaceSearch();
+      ShowFindDialog(String(), IsFindDialogShowAsModal());
+    } else {
+      StartInplaceSearch(String(), -1, ltdAllEh);
+    }
+  } else if (SC == DBGridEhFindDialogShortCut && FOptionsEh.Contains(dghDialogFind)) {
+    ShowFindDialog(String(), IsFindDialogShowAsModal());
   } else if (SelColumn && SelColumn->CellButtons()->GetButtonByShortCut(SC)) {
     SelColumn->CellButtons()->GetButtonByShortCut(SC)->DoDownUpAction();
     Key = 0;
@@ -293,8 +411,19 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
           MoveBy(ToFirst);
         break;
       }
-      case VK_NEXT:
-      case VK_DOWN: {
+      case VK_DOWN:
+        if (FRowDetailPanel && FRowDetailPanel->Active()) {
+          // Into the record's detail panel, when the record has one.
+          bool Have = true;
+          if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, Have);
+          if (Have) {
+            FRowDetailPanel->SetVisible(true);
+            RowDetailPanelFocusStep();
+          }
+          break;
+        }
+        [[fallthrough]];
+      case VK_NEXT: {
         Integer ToLast = 0;
         if (IMemTableEh* MT = ViewScrollMemTable()) {
           const Integer LastRow = std::min(TopRow() + VisibleRowCount(), TopDataOffset() + MT->InstantReadRowCount()) - 1;
@@ -326,13 +455,20 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
       case VK_INSERT:
       case 'C':
         // The platform's edit actions are not there to take these shortcuts, so the grid takes them itself.
-        if (Shift == TShiftState{ssCtrl} && CheckCopyAction()) CopySelectionToClipboard();
+        if (CheckCopyAction() && FEditActions.Contains(geaCopyEh)) CopySelectionToClipboard();
         break;
       case VK_DELETE:
-        DeleteCurrentRecords();
+        // Without the delete action or a selection, Ctrl+Delete deletes the current (or the selected) records.
+        if (!FEditActions.Contains(geaDeleteEh) || SelectionType() == gstNon)
+          DeleteCurrentRecords();
+        else if (CheckDeleteAction())
+          DeleteSelectionData();
         break;
       case 'A':
-        if (Shift == TShiftState{ssCtrl} && CanSelectType(gstRecordBookmarks)) {
+        if (Shift != TShiftState{ssCtrl}) break;
+        if (CheckSelectAllAction() && FEditActions.Contains(geaSelectAllEh) && FSelection) {
+          FSelection->SelectAll();
+        } else if (DataLink()->Active() && FAllowedSelections.Contains(gstRecordBookmarks)) {
           FBookmarks->SelectAll();
           Invalidate();
         }
@@ -340,11 +476,11 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
       case 'V':
         if (FInplaceSearching)
           StartInplaceSearch(Clipboard()->AsText(), FInplaceSearchTimeOut, ltdAllEh);
-        else if (Shift == TShiftState{ssCtrl} && CheckPasteAction())
+        else if (CheckPasteAction() && FEditActions.Contains(geaPasteEh))
           PasteFromClipboard();
         break;
       case 'X':
-        if (Shift == TShiftState{ssCtrl} && CheckCutAction()) CutSelectionToClipboard();
+        if (CheckCutAction() && FEditActions.Contains(geaCutEh)) CutSelectionToClipboard();
         break;
       default:
         return;
@@ -385,6 +521,12 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
         MoveBySelecting(true, VisibleDataRowCount(), NoRect, false);
       } else {
         ClearSelectionIfNeeded();
+        // An in-memory table that fetches on demand first gets the records of the next page.
+        if (auto* MT = dynamic_cast<IMemTableEh*>(DS)) {
+          const Integer Page = VisibleDataRowCount();
+          const Integer Left = RowCount() - TopRow() - Page;
+          if (Left < Page) MT->FetchRecords(Page - Left);
+        }
         MoveBy(VisibleDataRowCount());
       }
       break;
@@ -424,23 +566,31 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
       PriorRowStep(Shift);
       break;
     case VK_DOWN:
-      NextRowStep(true, Shift);
+      if (FRowDetailPanel && FRowDetailPanel->Visible())
+        RowDetailPanelFocusStep();
+      else
+        NextRowStep(true, Shift);
       break;
     case VK_INSERT:
-      if (Shift == TShiftState{ssShift}) {
-        if (CheckPasteAction()) PasteFromClipboard();
+      if (Shift.Contains(ssShift)) {
+        if (CheckPasteAction() && FEditActions.Contains(geaPasteEh)) PasteFromClipboard();
         break;
       }
-      if (!Shift.Contains(ssShift) && CanChangeDataThroughKeys()) {
+      if (CanChangeDataThroughKeys()) {
         ClearSelectionIfNeeded();
         if (FAllowedOperations.Contains(alopInsertEh))
-          DS->Insert();
+          DataInsert();
         else if (FAllowedOperations.Contains(alopAppendEh))
-          DS->Append();
+          DataAppend();
       }
       break;
     case VK_DELETE:
-      if (Shift == TShiftState{ssShift} && CheckCutAction()) CutSelectionToClipboard();
+      if (Shift.Contains(ssShift) && CheckCutAction() && FEditActions.Contains(geaCutEh)) CutSelectionToClipboard();
+      break;
+    case VK_MULTIPLY:
+    case VK_ADD:
+    case VK_SUBTRACT:
+      KeypadExpandStep(Key);
       break;
     case VK_F2:
       SetEditorMode(true);
@@ -491,6 +641,11 @@ void TCustomDBGridEh::WMCharData(TMessage& Message) {
   }
   FCompleteKeyPress = String(Ch);
   auto Clear = ScopeGuard([&] { FCompleteKeyPress.clear(); });
+  // Typing while the filter row is edited goes to the filter's editor, and only there.
+  if (FFilterEditMode && (Ch.unicode() == VK_BACK || Ch.unicode() >= 32)) {
+    ForwardCharToFilterEditor(Ch);
+    return;
+  }
   const TAxisBarEhType T = Column ? Column->GetBarType() : ctCommon;
   if (Ch == ' ' && Column && (T == ctKeyImageList || T == ctCheckboxes) && !FOptions.Contains(dgRowSelect)) {
     Char K = Ch;
@@ -509,6 +664,14 @@ void TCustomDBGridEh::WMCharData(TMessage& Message) {
                       (FOptionsEh.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) &&
                        !EditorVisible());
   if (Search && SearchChar && !DataSetEditing(DataLink()->DataSet())) {
+    Char K = Ch;
+    if (OnKeyPress) OnKeyPress(this, K);
+    if (!K.isNull()) KeyPress(K);
+    return;
+  }
+  // The keypad's tree and detail-panel keys must not open an editor.
+  if ((Ch == '*' || Ch == '+' || Ch == '-') &&
+      (TreeViewTable() || (FRowDetailPanel && FRowDetailPanel->Active()))) {
     Char K = Ch;
     if (OnKeyPress) OnKeyPress(this, K);
     if (!K.isNull()) KeyPress(K);

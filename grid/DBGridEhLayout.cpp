@@ -811,11 +811,6 @@ void TCustomDBGridEh::DataSetDataChanged() {
   Invalidate();
 }
 
-void TCustomDBGridEh::DataRecordChanged(TField* Field) {
-  (void)Field;
-  Invalidate();
-}
-
 void TCustomDBGridEh::UpdateScrollBars() {
   if (LayoutLock() > 0) return;
   TCustomDBAxisGridEh::UpdateScrollBars();

@@ -624,7 +624,7 @@ class TInplaceEdit : public TCustomControl {
   bool Visible();
   void SetFocus() override;
   bool Focused() const override;
-  void Deselect() {}
+  void Deselect() { FEditCoreControl->Deselect(); }
   void SelectAll() { FEditCoreControl->SelectAll(); }
   void SetSel(Integer AStartPos, Integer ALength);
   Integer GetTextLen() const { return Integer(Text().size()); }

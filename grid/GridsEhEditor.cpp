@@ -246,11 +246,12 @@ void TInplaceEdit::UpdateContents() {
 
 void TInplaceEdit::Hide() {
   if (!HandleAllocated() || !IsWindowVisible(Handle())) return;
-  const bool hadFocus = Focused();
+  // The focus goes back to the grid before the editor hides: a hidden focused window would hand it to the
+  // form, and the grid would take that for leaving it (and post the record).
+  if (Focused() && FGrid && FGrid->HandleAllocated()) SetFocusEh(FGrid->Handle());
   Invalidate();
   SetWindowPos(Handle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER | SWP_NOREDRAW);
   SetVisible(false);
-  if (hadFocus && FGrid && FGrid->HandleAllocated()) SetFocusEh(FGrid->Handle());
 }
 
 void TInplaceEdit::InternalMove(const TRect& Loc, bool Redraw) {

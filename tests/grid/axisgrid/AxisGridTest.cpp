@@ -307,6 +307,96 @@ TEST_F(AxisGridStoreTest, UpdateDataHandlerStopsTheWrite) {
   DS->Cancel();
 }
 
+// Whether the data may be changed at all: updates allowed (or a record being inserted), and records there or
+// allowed to come.
+TEST_F(AxisGridStoreTest, ModifyingDataNeedsUpdatesAndRecordsOrLeaveToAddThem) {
+  struct TCase {
+    bool Empty;
+    TDBGridEhAllowedOperations Ops;
+    bool Inserting;
+    bool Expected;
+  };
+  const TCase Cases[] = {
+      {false, {alopUpdateEh}, false, true},
+      {false, {alopDeleteEh}, false, false},
+      {false, {alopAppendEh}, true, true},
+      {true, {alopUpdateEh}, false, false},
+      {true, {alopUpdateEh, alopAppendEh}, false, true},
+      {true, {alopUpdateEh, alopInsertEh}, false, true},
+  };
+  const auto Rows = DS->Rows;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "empty " << C.Empty << " inserting " << C.Inserting);
+    DS->Close();
+    DS->Rows = C.Empty ? decltype(Rows)() : Rows;
+    DS->Open();
+    Grid->SetAllowedOperations(C.Ops);
+    if (C.Inserting) DS->Insert();
+    EXPECT_EQ(Grid->CanModifyData(), C.Expected);
+    if (C.Inserting) DS->Cancel();
+  }
+  DS->Close();
+  DS->Rows = Rows;
+  DS->Open();
+  // A read-only grid never puts the data set into edit state through the editor's test.
+  Grid->SetAllowedOperations({alopUpdateEh});
+  Grid->SetReadOnly(true);
+  DS->SetRecNo(1);
+  Grid->SetSelectedIndex(Bar("NAME")->Index());
+  EXPECT_FALSE(Grid->CanEditModifyEditor());
+  EXPECT_EQ(DS->State(), dsBrowse);
+  Grid->SetReadOnly(false);
+  EXPECT_TRUE(Grid->CanEditModifyEditor());
+  EXPECT_EQ(DS->State(), dsEdit);
+  EXPECT_TRUE(Grid->DataLink()->IsModified());
+  DS->Cancel();
+}
+
+// A bar with a key list takes any character; otherwise the field decides.
+TEST_F(AxisGridStoreTest, TypedCharactersFollowTheFieldOrTheKeyList) {
+  Grid->SetSelectedIndex(Bar("QTY")->Index());
+  EXPECT_TRUE(Grid->CanEditAcceptKey('7'));
+  EXPECT_FALSE(Grid->CanEditAcceptKey('x'));
+  Bar("QTY")->KeyList()->SetText("1\n2");
+  Bar("QTY")->PickList()->SetText("один\nдва");
+  EXPECT_TRUE(Grid->CanEditAcceptKey('x'));
+}
+
+// The grid timer starts again only for another interval; stopping forgets the interval.
+TEST_F(AxisGridStoreTest, GridTimerRestartsOnlyForAnotherInterval) {
+  EXPECT_FALSE(Grid->TimerActive());
+  EXPECT_EQ(Grid->TimerInterval(), -1);
+  Grid->StartTimer(60);
+  EXPECT_TRUE(Grid->TimerActive());
+  EXPECT_EQ(Grid->TimerInterval(), 60);
+  EXPECT_TRUE(Grid->GridTimer()->Enabled());
+  Grid->StartTimer(60);
+  EXPECT_EQ(Grid->GridTimer()->Interval(), 60u);
+  Grid->StartTimer(200);
+  EXPECT_EQ(Grid->TimerInterval(), 200);
+  EXPECT_EQ(Grid->GridTimer()->Interval(), 200u);
+  Grid->StopTimer();
+  EXPECT_FALSE(Grid->TimerActive());
+  EXPECT_EQ(Grid->TimerInterval(), -1);
+  EXPECT_FALSE(Grid->GridTimer()->Enabled());
+}
+
+// Escape belongs to the grid while the record has changes, so a form's cancel button does not take it.
+TEST_F(AxisGridStoreTest, EscapeIsWantedWhileTheRecordIsModified) {
+  auto Wants = [&] {
+    TMessage M{CM_WANTSPECIALKEY, VK_ESCAPE, 0, 0};
+    Grid->WndProc(M);
+    return M.Result != 0;
+  };
+  DS->SetRecNo(1);
+  EXPECT_FALSE(Wants());
+  DS->Edit();
+  DS->FieldByName("QTY")->SetAsInteger(11);
+  EXPECT_TRUE(Wants());
+  DS->Cancel();
+  EXPECT_FALSE(Wants());
+}
+
 TEST_F(AxisGridStoreTest, BarsStreamKeepsAssignedValuesAndWritesNoDefaults) {
   TGridAxisBarsEh* Bars = Grid->AxisBars();
   Bars->SetState(csCustomized);
@@ -554,6 +644,27 @@ TEST(AxisGridPieces, BorderExtendedDrawFollowsItsSettings) {
   B->SetExtendedDraw(false);
   EXPECT_TRUE(B->ExtendedDrawStored());
   EXPECT_FALSE(B->ExtendedDraw());
+}
+
+// A self-drawn single border takes one pixel on each edge it lists; otherwise the platform's sunken edge
+// frames a bordered grid and a borderless one has no frame.
+TEST(AxisGridPieces, SelfDrawnBorderTakesOnePixelPerListedEdge) {
+  TComponent Owner(nullptr);
+  TTestAxisGrid Grid(&Owner);
+  Grid.SetBounds(0, 0, 200, 100);
+  Grid.SetFlat(true);
+  Grid.Border()->SetExtendedDraw(true);
+  EXPECT_EQ(Grid.ClientWidth(), 198);
+  EXPECT_EQ(Grid.ClientHeight(), 98);
+  EXPECT_EQ(Grid.BorderWidth(), 1);
+  Grid.Border()->SetEdgeBorders(TEdgeBorders{ebLeft, ebTop});
+  EXPECT_EQ(Grid.ClientWidth(), 199);
+  EXPECT_EQ(Grid.ClientHeight(), 99);
+  Grid.Border()->SetExtendedDraw(false);
+  EXPECT_EQ(Grid.ClientWidth(), 196);
+  EXPECT_EQ(Grid.BorderWidth(), 0);
+  Grid.SetBorderStyle(bsNone);
+  EXPECT_EQ(Grid.ClientWidth(), 200);
 }
 
 TEST(AxisGridPieces, LookupCacheNullFirstAndIncomparableKeysNotFound) {
@@ -854,6 +965,35 @@ TEST_F(AxisGridScreenTest, PlaceBoxBufferFollowsScrollingAndHintsOnlyForCutText)
   TAxisBarEh* Price = Grid->FindFieldColumn("PRICE");
   Grid->DefaultFillDataHintShowInfo(TPoint(0, 0), TGridCoord{Price->Index(), 1}, &Hint, Price);
   EXPECT_EQ(Hint.HintStr, "10,5");
+}
+
+// A picture cell shows its bar's edit buttons in a box at the current cell's right edge; they click through to
+// the bar's events, and the box goes when another column becomes current.
+TEST_F(AxisGridScreenTest, PictureCellShowsItsEditButtonsBesideTheCurrentCell) {
+  TAxisBarEh* Pic = Grid->FindFieldColumn("PIC");
+  ASSERT_EQ(Pic->GetBarType(), ctGraphicData);
+  Pic->EditButton()->SetVisible(true);
+  int Clicks = 0;
+  Pic->OnEditButtonClick() = [&](TObject*, bool& Handled) {
+    ++Clicks;
+    Handled = true;
+  };
+  EXPECT_FALSE(Grid->EditButtonsBoxVisible());
+  Grid->SetSelectedIndex(Pic->Index());
+  Driver->ProcessEvents(5);
+  ASSERT_TRUE(Grid->EditButtonsBoxVisible());
+  TEditButtonsBoxEh* Box = Grid->GetEditButtonsBox();
+  const TRect Cell = Grid->CellRect(Grid->Col(), Grid->Row(), true);
+  EXPECT_EQ(Box->Left() + Box->Width(), Cell.Right);
+  EXPECT_EQ(Box->Top(), Cell.Top);
+  EXPECT_GT(Box->Width(), 0);
+  Png("edit_buttons_box");
+  TEditButtonControlEh* Button = Box->BtnCtlList()[0].EditButtonControl;
+  Driver->ClickAt(Button, TPoint(Button->Width() / 2, Button->Height() / 2));
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Clicks, 1);
+  Grid->SetSelectedIndex(0);
+  EXPECT_FALSE(Grid->EditButtonsBoxVisible());
 }
 
 TEST_F(AxisGridScreenTest, TitleCaptionFollowsTheFieldUntilAssigned) {

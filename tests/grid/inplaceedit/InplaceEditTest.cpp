@@ -257,6 +257,31 @@ TEST_F(InplaceEditTest, LookupCompletesTypedTextAndTheDataListWritesTheKey) {
   Editor()->SetSel(0, 0);
   Type("q");
   EXPECT_EQ(Editor()->Text(), "шт");
+  // Backspace deletes nothing there: the selection goes and the caret steps back.
+  Editor()->SetSel(1, 1);
+  Key(VK_BACK);
+  EXPECT_EQ(Editor()->Text(), "шт");
+  EXPECT_EQ(Editor()->SelStart(), 0);
+  EXPECT_EQ(Editor()->SelLength(), 0);
+}
+
+// A record changed by code shows in the open editor; a change of another field keeps the user's selection.
+TEST_F(InplaceEditTest, RecordChangedByCodeShowsInTheEditor) {
+  EditColumn(1);
+  ASSERT_EQ(Editor()->Text(), "Болт");
+  Editor()->SetSel(1, 2);
+  Parts->Edit();
+  Parts->FieldByName("qty")->SetAsFloat(6);
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Editor()->Text(), "Болт");
+  EXPECT_EQ(Editor()->SelStart(), 1);
+  EXPECT_EQ(Editor()->SelLength(), 2);
+  Parts->FieldByName("name")->SetAsString("Винт");
+  Driver->ProcessEvents(2);
+  EXPECT_EQ(Editor()->Text(), "Винт");
+  EXPECT_EQ(Editor()->SelLength(), 0);
+  Parts->Cancel();
+  Driver->ProcessEvents(2);
 }
 
 TEST_F(InplaceEditTest, CalendarAndCalculatorWriteTheirValues) {
@@ -475,6 +500,27 @@ TEST_F(InplaceEditTest, MruListOffersPostedValuesAndPutsThePickedOneInTheCell) {
   delete Form;
   Form = nullptr;
   Driver->ProcessEvents(5);
+}
+
+// Backspacing the text away offers the whole MRU list again.
+TEST_F(InplaceEditTest, BackspaceThatEmptiesTheTextOffersTheMruList) {
+  TColumnEh* Name = Grid->Columns()->Items(1);
+  Name->MRUList()->SetActive(true);
+  for (const char* T : {"Болт М8", "Гайка", "Винт"}) Name->MRUList()->Items()->Add(T);
+  EditColumn(1);
+  Editor()->SelectAll();
+  Type("Г");
+  ASSERT_TRUE(Name->MRUList()->DroppedDown());
+  Key(VK_ESCAPE);
+  ASSERT_FALSE(Name->MRUList()->DroppedDown());
+  Key(VK_BACK);
+  EXPECT_EQ(Editor()->Text(), "");
+  ASSERT_TRUE(Name->MRUList()->DroppedDown());
+  auto* List = dynamic_cast<TMRUListboxEh*>(Editor()->MRUListControl());
+  ASSERT_NE(List, nullptr);
+  EXPECT_EQ(List->Items()->Count(), 3);
+  Key(VK_ESCAPE);
+  Key(VK_ESCAPE);
 }
 
 TEST_F(InplaceEditTest, MruListShowsItsItemsInOrder) {
