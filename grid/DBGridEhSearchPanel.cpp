@@ -310,8 +310,12 @@ void TCustomDBGridEh::UpdateSearchPanelPlacement() {
     }
   }
   if (Indent != FSearchPanelTopIndent) {
-    OutBoundaryData()->SetTopIndent(OutBoundaryData()->TopIndent() - FSearchPanelTopIndent + Indent);
-    FSearchPanelTopIndent = Indent;
+    const Integer Old = std::exchange(FSearchPanelTopIndent, Indent);
+    // The grouping panel lies below the strip: the band is computed for both at once.
+    if (!HandleAllocated())
+      OutBoundaryData()->SetTopIndent(OutBoundaryData()->TopIndent() - Old + Indent);
+    else if (UpdateGroupPanelPlacement())
+      Invalidate();
   }
 }
 

@@ -227,3 +227,28 @@ TEST_F(RowPanelPress, TheFilterButtonInACellsTitleOpensItsFilterList) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a detail panel the first cell of the panel starts with the panel's button: a press there opens the
+// detail panel, the editor keeps right of it.
+TEST_F(RowPanelPress, TheDetailButtonSitsInThePanelsFirstCell) {
+  Grid->RowDetailPanel()->SetActive(true);
+  Driver->ProcessEvents(10);
+  const TRect Cell = DataCell("name", 1);
+  EXPECT_TRUE(Grid->RowDetailSignHitTest(Cell.Left + 9, Cell.Top + 4));
+  EXPECT_FALSE(Grid->RowDetailSignHitTest(Cell.Left + 30, Cell.Top + 4));
+  EXPECT_FALSE(Grid->RowDetailSignHitTest(DataCell("qty", 1).Left + 9, Cell.Top + 4));
+  Driver->ClickAt(Grid, TPoint(Cell.Left + 9, Cell.Top + 4));
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(Table->RecNo(), 2);
+  EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
+  Grid->RowDetailPanel()->SetVisible(false);
+  Driver->ClickAt(Grid, TPoint(Cell.Left + 30, Cell.Top + 4));
+  Driver->ClickAt(Grid, TPoint(Cell.Left + 30, Cell.Top + 4));
+  Driver->ProcessEvents(5);
+  ASSERT_TRUE(EditorShown());
+  EXPECT_EQ(Grid->InplaceEditor()->BoundsRect().Left, Cell.Left + 18);
+}
+
+}  // namespace
