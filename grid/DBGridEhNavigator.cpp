@@ -729,6 +729,16 @@ void TDBGridEhNavigatorPanel::KeyDown(Word& Key, TShiftState Shift) {
 
 void TDBGridEhNavigatorPanel::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS; }
 
+void TDBGridEhNavigatorPanel::CMEnabledChangedEh(TMessage& Message) {
+  TCustomControl::Dispatch(&Message);
+  if (!ComponentState().Contains(csLoading)) ActiveChanged();
+}
+
+void TDBGridEhNavigatorPanel::WMSettingChangeEh(TMessage& Message) {
+  TCustomControl::Dispatch(&Message);
+  InitHints();
+}
+
 void TDBGridEhNavigatorPanel::DoEnter() {
   TCustomControl::DoEnter();
   NavButtons[FocusedButton]->Invalidate();

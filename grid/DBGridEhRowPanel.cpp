@@ -440,8 +440,14 @@ void TCustomDBGridEh::DrawRowPanelFooterRow(Integer ACol, Integer ARow, const TR
 }
 
 void TCustomDBGridEh::FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) {
-  TCustomDBAxisGridEh::FocusCell(ACol, ARow, MoveAnchor);
-  if (RowPanelActive()) ScrollRowPanelCellIntoView(FInRowPanelCol);
+  if (!RowPanelActive()) {
+    TCustomDBAxisGridEh::FocusCell(ACol, ARow, MoveAnchor);
+    return;
+  }
+  // The master cell is as wide as the panel: only the current panel cell is scrolled into view sideways.
+  MoveCurrentCell(ACol, ARow, false, true);
+  ScrollRowPanelCellIntoView(FInRowPanelCol);
+  UpdateEdit();
 }
 
 // ---- cell geometry shared by the row decorations ------------------------------------------------------------------

@@ -252,3 +252,21 @@ TEST_F(RowPanelPress, TheDetailButtonSitsInThePanelsFirstCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// A panel wider than the grid keeps its sideways scroll while the records move under the current cell.
+TEST_F(RowPanelPress, MovingThroughRecordsKeepsTheCurrentCellInView) {
+  Form->SetWidth(200);
+  Driver->ProcessEvents(10);
+  Grid->SetSelectedIndex(Col("qty")->Index());
+  Driver->ProcessEvents(5);
+  const Int64 Left = Grid->LeftPos();
+  ASSERT_GT(Left, 0);
+  for (Integer I = 0; I < 3; ++I) Driver->KeyClick(Grid, VK_DOWN);
+  EXPECT_EQ(Table->RecNo(), 4);
+  EXPECT_EQ(Grid->SelectedIndex(), Col("qty")->Index());
+  EXPECT_EQ(Grid->LeftPos(), Left);
+}
+
+}  // namespace
