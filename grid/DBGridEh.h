@@ -981,6 +981,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridSearchPanelControlEh* SearchPanelControl() const { return FSearchPanelControl; }
   // Places the panel control at the grid's top, in the scroll bar's strip, or nowhere for an external one.
   void UpdateSearchPanelPlacement();
+  // The search strip at the grid's top ends where the vertical scroll bar begins; it follows the scroll bar.
+  TRect SearchPanelTopBounds(Integer Height);
   // Keeps only the records with a matching cell, through the in-memory table's extra filter or the data
   // set's OnFilterRecord, and recalculates the sums; the cancel gives the data set its own filter back.
   void ApplyGridSearchFilter(const String& Text);
@@ -1208,7 +1210,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void RowPanelDataMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   // The data cell of a column in the current record's master cell, in client coordinates.
   TRect RowPanelCurrentDataCellRect(TColumnEh* Column);
-  // A release on the pressed check-box cell of a data column steps its value (-1 with Shift).
+  // A check-box cell steps its value (-1 with Shift) on the release over the pressed cell, or with
+  // DblClickNextVal on a double click; the plain grid keeps the press of such a cell for its release.
   void CheckBoxCellMouseUp(TColumnEh* Column, TMouseButton Button, TShiftState Shift, bool OverPressedCell);
   void CheckBoxCellMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift);
   void CheckBoxCellMouseRelease(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);

@@ -786,6 +786,11 @@ void TCustomDBGridEh::UpdateScrollBarPanels() {
   }
   TCustomDBAxisGridEh::UpdateScrollBarPanels();
   if (P) P->Resize();
+  // The search strip at the top follows the vertical scroll bar's coming and going.
+  if (FSearchPanelControl && FSearchPanelControl->Visible() && FSearchPanelControl->Parent() == this) {
+    const TRect R = SearchPanelTopBounds(FSearchPanelControl->Height());
+    if (R != FSearchPanelControl->BoundsRect()) FSearchPanelControl->SetBoundsRect(R);
+  }
 }
 
 void TCustomDBGridEh::DataInsert() {

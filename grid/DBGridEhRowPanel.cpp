@@ -208,10 +208,7 @@ bool TCustomDBGridEh::RowPanelDataMouseDown(TMouseButton Button, TShiftState Shi
   FPressedDataCol = -1;
   if (Shift.Contains(ssDouble)) {
     // The second press of a double click steps a check box that steps on double clicks only.
-    if (Button == mbLeft && Column && Cell.Y == Row() && Column->DblClickNextVal() &&
-        (Column->GetBarType() == ctCheckboxes || Column->GetBarType() == ctKeyImageList) &&
-        CanEditAxisBar(Column->Index()))
-      Column->SetNextFieldValue(Shift.Contains(ssShift) ? -1 : 1);
+    CheckBoxCellMouseUp(Column, Button, Shift, Column && Cell.Y == Row());
     TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
     return true;
   }
@@ -293,9 +290,12 @@ void TCustomDBGridEh::RowPanelCellMouseDown(TColumnEh* Column, TMouseButton Butt
   if (!FFilterEditMode && (OnOldCell || FOptions.Contains(dgAlwaysShowEditor))) ShowEditor();
 }
 
+// A check box steps on the release of a single click, or, with DblClickNextVal, on the second press of a
+// double click (Shift then holds ssDouble).
 void TCustomDBGridEh::CheckBoxCellMouseUp(TColumnEh* Column, TMouseButton Button, TShiftState Shift,
                                           bool OverPressedCell) {
-  if (!Column || !OverPressedCell || Button != mbLeft || Shift.Contains(ssDouble) || Column->DblClickNextVal()) return;
+  if (!Column || !OverPressedCell || Button != mbLeft || Column->DblClickNextVal() != Shift.Contains(ssDouble))
+    return;
   const TAxisBarEhType T = Column->GetBarType();
   if ((T != ctCheckboxes && T != ctKeyImageList) || !DataLink()->Active() || !CanEditAxisBar(Column->Index())) return;
   Column->SetNextFieldValue(Shift.Contains(ssShift) ? -1 : 1);
@@ -303,11 +303,15 @@ void TCustomDBGridEh::CheckBoxCellMouseUp(TColumnEh* Column, TMouseButton Button
 
 // The plain grid's check-box cells: the press is kept (the cell shows no text editor), the release steps.
 void TCustomDBGridEh::CheckBoxCellMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift) {
-  if (RowPanelActive() || Button != mbLeft || Shift.Contains(ssDouble) || !DataLink()->Active()) return;
+  if (RowPanelActive() || Button != mbLeft || !DataLink()->Active()) return;
   const Integer D = RawToDataColumn(Cell.X);
   if (D < 0 || D >= Columns()->Count() || Cell.Y < TopDataOffset() || Cell.Y != Row()) return;
   const TAxisBarEhType T = Columns()->Items(D)->GetBarType();
   if (T != ctCheckboxes && T != ctKeyImageList) return;
+  if (Shift.Contains(ssDouble)) {
+    CheckBoxCellMouseUp(Columns()->Items(D), Button, Shift, true);
+    return;
+  }
   if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
   SetPressedCell(Cell);
   FPressedDataCol = D;

@@ -283,7 +283,7 @@ void TCustomDBGridEh::UpdateSearchPanelPlacement() {
     if (InNav) Nav->SetSearchPanelControl(nullptr);
     FSearchPanelControl->SetParent(this);
     Indent = FSearchPanelControl->CalcAutoHeight();
-    FSearchPanelControl->SetBounds(0, 0, ClientWidth(), Indent);
+    FSearchPanelControl->SetBoundsRect(SearchPanelTopBounds(Indent));
     FSearchPanelControl->SetAnchors(TAnchors{akLeft, akTop, akRight});
     FSearchPanelControl->SetVisible(true);
     FSearchPanelControl->ResetVisibleControls();
@@ -317,6 +317,15 @@ void TCustomDBGridEh::UpdateSearchPanelPlacement() {
     else if (UpdateGroupPanelPlacement())
       Invalidate();
   }
+}
+
+TRect TCustomDBGridEh::SearchPanelTopBounds(Integer Height) {
+  TGridScrollBarPanelControlEh* V = VertScrollBarPanelControl();
+  const Integer VW = V && V->Visible() ? V->Width() : 0;
+  const Integer W = std::max(0, ClientWidth() - OutBoundaryData()->RightIndent() - VW);
+  // Right to left the vertical scroll bar lies at the left.
+  const Integer Left = UseRightToLeftAlignment() ? ClientWidth() - OutBoundaryData()->RightIndent() - W : 0;
+  return TRect(Left, 0, Left + W, Height);
 }
 
 bool TCustomDBGridEh::SearchPanelShortCutKeyDown(Word& Key, TShiftState Shift) {

@@ -171,6 +171,13 @@ TEST_F(RowPanelPress, APlainGridsCheckBoxCellStepsOnTheReleaseToo) {
   Driver->KeyClick(Grid, VK_DOWN);
   Table->SetRecNo(2);
   EXPECT_TRUE(Table->FieldByName("done")->AsBoolean());
+  // Stepping on double clicks only: a double click steps once.
+  Col("done")->SetDblClickNextVal(true);
+  Driver->ClickAt(Grid, Point(3));
+  EXPECT_EQ(Table->RecNo(), 4);
+  EXPECT_FALSE(Table->FieldByName("done")->AsBoolean());
+  Driver->DblClickAt(Grid, Point(3));
+  EXPECT_TRUE(Table->FieldByName("done")->AsBoolean());
 }
 
 TEST_F(RowPanelPress, ACellButtonInAPanelCellHearsItsClickAndKeepsBesideTheEditor) {
