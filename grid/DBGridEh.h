@@ -984,6 +984,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridSearchPanelControlEh* SearchPanelControl() const { return FSearchPanelControl; }
   // Places the panel control at the grid's top, in the scroll bar's strip, or nowhere for an external one.
   void UpdateSearchPanelPlacement();
+  // The search strip at the grid's top ends where the vertical scroll bar begins; it follows the scroll bar.
+  TRect SearchPanelTopBounds(Integer Height);
   // Keeps only the records with a matching cell, through the in-memory table's extra filter or the data
   // set's OnFilterRecord, and recalculates the sums; the cancel gives the data set its own filter back.
   void ApplyGridSearchFilter(const String& Text);
@@ -1015,6 +1017,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TGridEmptyDataInfoEh* EmptyDataInfo() const { return FEmptyDataInfo; }
   void SetEmptyDataInfo(TGridEmptyDataInfoEh* Value);
   TDBGridBackgroundDataEh* BackgroundData() const;
+  void SetBackgroundData(TDBGridBackgroundDataEh* Value);
   TRowDetailPanelEh* RowDetailPanel() const { return FRowDetailPanel.get(); }
   void SetRowDetailPanel(TRowDetailPanelEh* Value) { FRowDetailPanel->Assign(Value); }
   TRowDetailPanelControlEh* RowDetailPanelControl() const { return FRowDetailControl; }
@@ -1048,9 +1051,11 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TBookmarkListEh* SelectedRows() const { return FBookmarks.get(); }
   TColumnsEhList* SortMarkedColumns() const { return FSortMarkedColumns.get(); }
   TDBGridEhDataGroupsEh* DataGrouping() const { return FDataGrouping; }
+  void SetDataGrouping(TDBGridEhDataGroupsEh* Value);
   TSTDBGridEhFilter* STFilter() const { return FSTFilter; }
   TDBGridEhSumList* SumList() const { return FSumList; }
   TDBGridSearchPanelEh* SearchPanel() const { return FSearchPanel; }
+  void SetSearchPanel(TDBGridSearchPanelEh* Value);
   TGridRowPanelEh* RowPanel() const { return FGridRowPanel; }
   void SetRowPanel(TGridRowPanelEh* Value);
   bool RowPanelActive() const;
@@ -1114,7 +1119,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool InplaceSearching() const { return FInplaceSearching; }
   bool Bof();
   bool Eof();
-  Integer OriginCol() const { return FOriginCol; }
+  // The grid column of the current cell.
+  Integer OriginCol() const { return Col(); }
+  void SetOriginCol(Integer Value) { SetCol(Value); }
   Integer StdDefaultRowHeight() const { return FStdDefaultRowHeight; }
   Integer StdDefaultTextHeight() const { return FStdDefaultTextHeight; }
   Integer TitleRowHeight() const { return FTitleRowHeight; }
@@ -1196,7 +1203,26 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   std::vector<Integer> RowPanelCellOrder(bool UpToDown);
   // Tab and, with cell-to-cell navigation, Left and Right move between the panel's cells; True when used.
   bool RowPanelKeyDown(Word Key, TShiftState Shift);
-  bool RowPanelMouseDown(Integer X, Integer Y);
+  // A press on a record's master cell: the record and the panel cell under the point become current, then the
+  // cell's in-cell control, the editor or the check box takes the press; True when it was such a press.
+  bool RowPanelDataMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  virtual void RowPanelCellMouseDown(TColumnEh* Column, TMouseButton Button, TShiftState Shift, Integer X, Integer Y,
+                                     bool OnOldCell);
+  void RowPanelDataMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // The data cell of a column in the current record's master cell, in client coordinates.
+  TRect RowPanelCurrentDataCellRect(TColumnEh* Column);
+  // A check-box cell steps its value (-1 with Shift) on the release over the pressed cell, or with
+  // DblClickNextVal on a double click; the plain grid keeps the press of such a cell for its release.
+  void CheckBoxCellMouseUp(TColumnEh* Column, TMouseButton Button, TShiftState Shift, bool OverPressedCell);
+  void CheckBoxCellMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift);
+  void CheckBoxCellMouseRelease(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  // What the first visible column gives up in a data row: the group indent, the tree elements, the detail
+  // panel's button, and the open panel below the row's own height.
+  void ExcludeRowDecorations(TAxisBarEh* AxisBar, Integer ARow, TRect& Rect);
+  TRect CellEditRect(Integer ACol, Integer ARow) override;
+  // A row panel scrolls sideways by pixels; a filter-row cell is selectable only while the filter row shows.
+  bool IsSmoothHorzScroll() override;
+  bool CanSelectCell(Integer ACol, Integer ARow) override;
   TRect RowPanelColumnRect(TColumnEh* Column, const TRect& ARect, bool DataCell);
   void DrawRowPanelCellLines(const TRect& CR, const TRect& ARect, TColor LineColor);
   void FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) override;
@@ -1308,6 +1334,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool RowPanelTitleMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   bool RowPanelMouseMove(TShiftState Shift, Integer X, Integer Y);
   bool RowPanelMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
+  bool RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   void CalcSizingLineBounds(Integer& Start, Integer& Stop) override;
   void InitSizingLinePositions() override;
   virtual void StartRowPanelColumnMove(TShiftState Shift, Integer X, Integer DataCol, Integer Y);
@@ -1913,6 +1940,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool FRowSizingAllowed = false;
   // The cell of the in-cell control the mouse was pressed on.
   TGridCoord FInCellMouseCell{-1, -1};
+  // In row-panel mode the pressed panel cell's own place boxes (a grid cell holds the whole record there).
+  std::unique_ptr<TInCellPlaceBoxEh> FRowPanelPressBox;
   bool FScrollBarMessage = false;
   bool FSearchEditorMode = false;
   String FSearchFilter;
@@ -1946,7 +1975,6 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TScrollBarVisibleModeEh FVertScrollBarVisibleMode = sbAutoShowEh;
   bool FWholeGridChanged = false;
   bool FUpdatingDataRowHeightsNeeded = false;
-  Integer FOriginCol = 0;
   bool FAllowWordWrapDG = false;
 };
 

@@ -477,6 +477,13 @@ TDBGridLineParamsEh* TCustomDBGridEh::GridLineParams() const {
 }
 
 void TCustomDBGridEh::SetGridLineParams(TDBGridLineParamsEh* Value) { GridLineParams()->Assign(Value); }
+void TCustomDBGridEh::SetBackgroundData(TDBGridBackgroundDataEh* Value) { BackgroundData()->Assign(Value); }
+void TCustomDBGridEh::SetDataGrouping(TDBGridEhDataGroupsEh* Value) {
+  if (FDataGrouping) FDataGrouping->Assign(Value);
+}
+void TCustomDBGridEh::SetSearchPanel(TDBGridSearchPanelEh* Value) {
+  if (FSearchPanel) FSearchPanel->Assign(Value);
+}
 
 TDBGridBackgroundDataEh* TCustomDBGridEh::BackgroundData() const {
   return static_cast<TDBGridBackgroundDataEh*>(TCustomDBAxisGridEh::BackgroundData());
@@ -881,16 +888,10 @@ void TCustomDBGridEh::UpdatePlaceBoxListForCell(Integer ACol, Integer ARow, TInC
 
 void TCustomDBGridEh::GetCellEditorRect(Integer ACol, Integer ARow, TRect& Rect, TAxisBarEh* AxisBar) {
   TCustomDBAxisGridEh::GetCellEditorRect(ACol, ARow, Rect, AxisBar);
-  if (VisibleColumns()->Count() > 0 && AxisBar == VisibleColumns()->Items(0)) {
-    Rect.Left += FExtraFirstColumnWidth;
-    // The tree elements and the detail panel's button stay outside the editor while room remains.
-    const Integer Tree = GetCellTreeElmentsAreaWidth();
-    if (Tree > 0 && Rect.Left + Tree < Rect.Right) Rect.Left += Tree;
-    if (FRowDetailPanel->Active() && Rect.Left + 18 < Rect.Right) Rect.Left += 18;
-  }
-  // Under an open detail panel the editor keeps to the row's own height.
-  if (ARow == Row() && RowDetailPanelHeightAt(ARow - TopDataOffset()) > 0)
-    Rect.Bottom = std::min(Rect.Bottom, Rect.Top + FStdDefaultRowHeight);
+  // In row-panel mode the bar's own data cell inside the record's master cell.
+  if (RowPanelActive() && dynamic_cast<TColumnEh*>(AxisBar))
+    Rect = RowPanelColumnRect(static_cast<TColumnEh*>(AxisBar), Rect, true);
+  ExcludeRowDecorations(AxisBar, ARow, Rect);
 }
 
 void TCustomDBGridEh::GetCellParams(TAxisBarEh* AxisBar, TFont* AFont, TGridDrawState& State, TColor& Background) {
@@ -939,12 +940,12 @@ bool TCustomDBGridEh::IsTabStop(Integer ACol) {
 }
 
 String TCustomDBGridEh::GetEditMask(Integer ACol, Integer) {
-  const Integer D = RawToDataColumn(ACol);
+  const Integer D = RowPanelActive() ? FInRowPanelCol : RawToDataColumn(ACol);
   return D >= 0 && D < Columns()->Count() ? Columns()->Items(D)->GetActualEditMask() : String();
 }
 
 String TCustomDBGridEh::GetEditText(Integer ACol, Integer) {
-  const Integer D = RawToDataColumn(ACol);
+  const Integer D = RowPanelActive() ? FInRowPanelCol : RawToDataColumn(ACol);
   return D >= 0 && D < Columns()->Count() ? Columns()->Items(D)->GetInplaceEditorText() : String();
 }
 

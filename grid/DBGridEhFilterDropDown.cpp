@@ -652,7 +652,8 @@ void TCustomDBGridEh::OpenColumnFilterDropDown(TColumnEh* Column) {
   if (!Column || Column->Index() < 0) return;
   const Integer ACol = DataToRawColumn(Column->Index());
   const Integer Row = std::max<Integer>(FTitleOffset - 1, 0);
-  const TRect R = CellRect(ACol, Row, true);
+  const TRect R = RowPanelActive() ? RowPanelColumnRect(Column, RowPanelTitleMasterRect(), false)
+                                   : CellRect(ACol, Row, true);
   ShowColumnFilterDropDownForm(Column, R);
   InvalidateTitle();
 }
@@ -748,7 +749,9 @@ TRect TCustomDBGridEh::TitleFilterButtonRect(Integer DataCol) {
   TColumnEh* Column = Columns()->Items(DataCol);
   const Integer W0 = Column->Title()->GetFilterButtonAreaWidth();
   if (W0 <= 0) return TRect();
-  TRect R = CellRect(DataToRawColumn(DataCol), TitleRowCount() - 1, false);
+  // In row-panel mode the column's place in the title panel.
+  TRect R = RowPanelActive() ? RowPanelColumnRect(Column, RowPanelTitleMasterRect(), false)
+                             : CellRect(DataToRawColumn(DataCol), TitleRowCount() - 1, false);
   if (R.IsEmpty()) return TRect();
   if (FOptionsEh.Contains(dghFixed3D)) InflateRect(R, -1, -1);
   const Integer W = std::min(W0, R.Width() / 2);

@@ -72,16 +72,18 @@ void TCustomDBGridEh::CalcGroupPanelLevelRects() {
 }
 
 bool TCustomDBGridEh::UpdateGroupPanelPlacement() {
-  if (!HandleAllocated() || !FDataGrouping) return false;
-  Integer Band = 0;
-  if (FDataGrouping->GroupPanelVisible()) {
-    FDataGrouping->SetTop(0);
+  if (!HandleAllocated()) return false;
+  // The search panel's strip, when it lies in the grid, takes the top of the band; the grouping panel follows.
+  const Integer S = FSearchPanelTopIndent;
+  Integer Band = S;
+  if (FDataGrouping && FDataGrouping->GroupPanelVisible()) {
+    FDataGrouping->SetTop(S);
     const Integer N = FDataGrouping->ActiveGroupLevelsCount();
     if (N > 0) {
-      Band = FDataGrouping->ActiveGroupLevels(N - 1)->GroupPanelRect().Bottom + 5;
+      Band = S + FDataGrouping->ActiveGroupLevels(N - 1)->GroupPanelRect().Bottom + 5;
     } else {
       const TPanelMeasures M = Measures(this);
-      Band = M.V + M.H + Interlinear() + 8;
+      Band = S + M.V + M.H + Interlinear() + 8;
     }
   }
   if (OutBoundaryData()->TopIndent() == Band) return false;

@@ -165,7 +165,7 @@ void TCustomDBGridEh::MoveToColumn(Integer DataCol, Integer Direction, bool Sele
       if (SelectedIndex() != Before) return;
     }
     if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
-    if (!FOptions.Contains(dgRowSelect)) SetCol(DataToRawColumn(DataCol));
+    if (!FOptions.Contains(dgRowSelect)) SetSelectedIndex(DataCol);
     const TAxisBarEhType T = Columns()->Items(DataCol)->GetBarType();
     if (T != ctKeyImageList && T != ctCheckboxes && FOptions.Contains(dgAlwaysShowEditor) && !FFilterEditMode)
       ShowEditor();
@@ -857,8 +857,8 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   // The cell the rectangle of a Shift press grows from.
   const Integer OldDataCol = SelectedIndex();
   const TBookmark OldBookmark = DataRow ? DataLink()->DataSet()->Bookmark() : TBookmark();
+  if (RowPanelDataMouseDown(Button, Shift, X, Y)) return;
   TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
-  if (Button == mbLeft) RowPanelMouseDown(X, Y);
   // A press on a control drawn inside a data cell (a cell button) goes to that control, once the row is current.
   if (Button == mbLeft && Cell.Y >= TopDataOffset() && Cell.Y < RowCount() && D >= 0 && D < Columns()->Count()) {
     const TRect CR = CellRect(Cell.X, Cell.Y, false);
@@ -869,6 +869,7 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
       C->InCellMouseDown(Cell.X, Cell.Y, Y - CR.Top - B.Top, X - CR.Left - B.Left, Shift, Button, Box);
     }
   }
+  CheckBoxCellMouseDown(Cell, Button, Shift);
   if (!DataRow || Shift.Contains(ssDouble)) return;
   // The indicator column moves the record too: the base grid does not make it current.
   if (InIndicator && Cell.Y != Row()) MoveBy(Cell.Y - Row());
@@ -966,6 +967,7 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
   FTitleDownColumn = nullptr;
   if (FDBGridEhState == dgsTitleDown) FDBGridEhState = dgsNormal;
   TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y);
+  CheckBoxCellMouseRelease(Button, Shift, X, Y);
   // The release of a press on an in-cell control: the control clicks when the mouse is still over it.
   if (TInCellPlaceBoxEh* Box = MouseDownInCellPlaceBox()) {
     const TGridCoord Cell = FInCellMouseCell;

@@ -729,6 +729,16 @@ void TDBGridEhNavigatorPanel::KeyDown(Word& Key, TShiftState Shift) {
 
 void TDBGridEhNavigatorPanel::WMGetDlgCode(TMessage& Message) { Message.Result = DLGC_WANTARROWS; }
 
+void TDBGridEhNavigatorPanel::CMEnabledChangedEh(TMessage& Message) {
+  TCustomControl::Dispatch(&Message);
+  if (!ComponentState().Contains(csLoading)) ActiveChanged();
+}
+
+void TDBGridEhNavigatorPanel::WMSettingChangeEh(TMessage& Message) {
+  TCustomControl::Dispatch(&Message);
+  InitHints();
+}
+
 void TDBGridEhNavigatorPanel::DoEnter() {
   TCustomControl::DoEnter();
   NavButtons[FocusedButton]->Invalidate();
@@ -776,6 +786,11 @@ void TCustomDBGridEh::UpdateScrollBarPanels() {
   }
   TCustomDBAxisGridEh::UpdateScrollBarPanels();
   if (P) P->Resize();
+  // The search strip at the top follows the vertical scroll bar's coming and going.
+  if (FSearchPanelControl && FSearchPanelControl->Visible() && FSearchPanelControl->Parent() == this) {
+    const TRect R = SearchPanelTopBounds(FSearchPanelControl->Height());
+    if (R != FSearchPanelControl->BoundsRect()) FSearchPanelControl->SetBoundsRect(R);
+  }
 }
 
 void TCustomDBGridEh::DataInsert() {

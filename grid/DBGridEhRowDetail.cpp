@@ -5,6 +5,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 
 namespace {
 constexpr Integer DetailSignWidth = 18;
@@ -275,14 +276,26 @@ bool TCustomDBGridEh::RowDetailSignHitTest(Integer X, Integer Y) {
   if (Cell.X < 0 || DataRow < 0 || DataRow >= ShownRecordCount() || DataCol < 0 ||
       DataCol >= Columns()->Count())
     return false;
-  const TRect CR = CellRect(Cell.X, Cell.Y, false);
+  // Group and footer rows have no button.
+  if (GroupingRowsActive()) {
+    TGroupDataTreeNodeEh* Node = GroupDataNodeOfRow(Cell.Y);
+    if (!Node || Node->NodeType() != dntDataSetRecordEh) return false;
+  }
+  TRect CR = CellRect(Cell.X, Cell.Y, false);
+  TColumnEh* Column = Columns()->Items(DataCol);
+  // In row-panel mode the button lies in the data cell of the panel's first column.
+  if (RowPanelActive()) {
+    Column = GetColumnInRowPanelAtPos(TPoint(X - CR.Left, Y - CR.Top), false);
+    if (!Column) return false;
+    CR = RowPanelColumnRect(Column, CR, true);
+  }
   const Integer InCellX = UseRightToLeftAlignment() ? CR.Right - 1 - X : X - CR.Left;
   const bool Current = DataRow == CurDataRow();
   if (!Current) InstantReadRecordEnter(DataRow);
   auto Leave = ScopeGuard([&] {
     if (!Current) InstantReadRecordLeave();
   });
-  return RowDetailSignAtPos(InCellX, Columns()->Items(DataCol));
+  return RowDetailSignAtPos(InCellX, Column);
 }
 
 void TCustomDBGridEh::ToggleRowDetailPanelAt(const TGridCoord& Cell) {

@@ -6,6 +6,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhGrouping.h"
 
 IMPLEMENT_CLASS(TGridRowPanelEh, TPersistent)
@@ -189,15 +190,166 @@ bool TCustomDBGridEh::RowPanelKeyDown(Word Key, TShiftState Shift) {
   return true;
 }
 
-bool TCustomDBGridEh::RowPanelMouseDown(Integer X, Integer Y) {
-  if (!RowPanelActive()) return false;
+// ---- mouse: presses and releases on a record's cells --------------------------------------------------------------
+TRect TCustomDBGridEh::RowPanelCurrentDataCellRect(TColumnEh* Column) {
+  return RowPanelColumnRect(Column, CellRect(FIndicatorOffset, Row(), false), true);
+}
+
+bool TCustomDBGridEh::RowPanelDataMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  if (!RowPanelActive() || !DataLink()->Active()) return false;
   const TGridCoord Cell = MouseCoord(X, Y);
-  if (Cell.X != FIndicatorOffset || Cell.Y < TopDataOffset() || Cell.Y >= RowCount()) return false;
-  const TRect CR = CellRect(Cell.X, Cell.Y, false);
-  TColumnEh* C = GetColumnInRowPanelAtPos(TPoint(X - CR.Left, Y - CR.Top), false);
-  if (!C || !C->Visible()) return false;
-  SetInRowPanelCol(C->Index());
+  if (Cell.X != FIndicatorOffset || Cell.Y < TopDataOffset() || Cell.Y >= RowCount() ||
+      Cell.Y - TopDataOffset() >= ShownRecordCount())
+    return false;
+  const TRect Master = CellRect(Cell.X, Cell.Y, false);
+  TColumnEh* Column = GetColumnInRowPanelAtPos(TPoint(X - Master.Left, Y - Master.Top), false);
+  if (Column && !Column->Visible()) Column = nullptr;
+  SetPressedCell(TGridCoord{-1, -1});
+  FPressedDataCol = -1;
+  if (Shift.Contains(ssDouble)) {
+    // The second press of a double click steps a check box that steps on double clicks only.
+    CheckBoxCellMouseUp(Column, Button, Shift, Column && Cell.Y == Row());
+    TCustomDBAxisGridEh::MouseDown(Button, Shift, X, Y);
+    return true;
+  }
+  if (!ComponentState().Contains(csDesigning) && CanFocus()) {
+    SetFocus();
+    if (!IsActiveControl()) {
+      SetMouseCapture(false);
+      return true;
+    }
+  }
+  DataLink()->UpdateRecord();
+  HideEditor();
+  const bool OnOldRow = Cell.Y == Row();
+  const bool OnOldCell = OnOldRow && Column && Column->Index() == FInRowPanelCol;
+  {
+    FLockAutoShowCurCell = true;
+    auto Unlock = ScopeGuard([&] { FLockAutoShowCurCell = false; });
+    if (!OnOldRow && !MoveBy(Cell.Y - Row())) {
+      TCustomControlEh::MouseDown(Button, Shift, X, Y);
+      return true;
+    }
+  }
+  if (Column) {
+    FPressedDataCol = Column->Index();
+    MoveToColumn(Column->Index(), 0, false);
+  }
+  if (Button == mbLeft && FOptions.Contains(dgMultiSelect) && FOptions.Contains(dgRowSelect)) {
+    FSelecting = false;
+    if (Shift.Contains(ssCtrl)) {
+      FBookmarks->SetCurrentRowSelected(!FBookmarks->CurrentRowSelected());
+    } else {
+      FBookmarks->BeginUpdate();
+      auto End = ScopeGuard([&] { FBookmarks->EndUpdate(); });
+      FBookmarks->Clear();
+      FBookmarks->SetCurrentRowSelected(true);
+    }
+    Invalidate();
+  }
+  if (Column) RowPanelCellMouseDown(Column, Button, Shift, X, Y, OnOldCell);
+  TCustomControlEh::MouseDown(Button, Shift, X, Y);
   return true;
+}
+
+void TCustomDBGridEh::RowPanelCellMouseDown(TColumnEh* Column, TMouseButton Button, TShiftState Shift, Integer X,
+                                            Integer Y, bool OnOldCell) {
+  if (Button != mbLeft) {
+    InvalidateEditor();
+    return;
+  }
+  const TRect CR = RowPanelCurrentDataCellRect(Column);
+  if (!FRowPanelPressBox) FRowPanelPressBox = std::make_unique<TInCellPlaceBoxEh>();
+  FillCellPlaceBox(Col(), Row(), FRowPanelPressBox.get(), Column, TRect(0, 0, CR.Width(), CR.Height()));
+  TInCellPlaceBoxEh* Box = FRowPanelPressBox->GetChildAtPos(X - CR.Left, Y - CR.Top);
+  if (auto* Ctl = Box ? dynamic_cast<IInCellControlEh*>(Box->Control()) : nullptr) {
+    const TRect B = Box->CtrlClientRect();
+    if (Ctl->RedirectsMouseToEditor(Col(), Row(), X - CR.Left - B.Left, Y - CR.Top - B.Top, Box)) {
+      // An edit button drawn in the cell belongs to the editor: it opens over the cell and takes the press.
+      if (!FFilterEditMode) ShowEditor();
+      if (EditorVisible() && HandleAllocated()) {
+        const TPoint SP = ClientToScreen(TPoint(X, Y));
+        if (HWND W = WindowFromPoint(SP); W && W != Handle()) {
+          TPoint P = SP;
+          ::ScreenToClient(W, &P);
+          SendMessage(W, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(Word(P.X), Word(P.Y)));
+        }
+      }
+    } else {
+      FInCellMouseCell = TGridCoord{Col(), Row()};
+      Ctl->InCellMouseDown(Col(), Row(), Y - CR.Top - B.Top, X - CR.Left - B.Left, Shift, Button, Box);
+    }
+    return;
+  }
+  const TAxisBarEhType T = Column->GetBarType();
+  if (T == ctKeyImageList || T == ctCheckboxes) {
+    // Kept for the release, which steps the value.
+    SetPressedCell(TGridCoord{Col(), Row()});
+    return;
+  }
+  if (!FFilterEditMode && (OnOldCell || FOptions.Contains(dgAlwaysShowEditor))) ShowEditor();
+}
+
+// A check box steps on the release of a single click, or, with DblClickNextVal, on the second press of a
+// double click (Shift then holds ssDouble).
+void TCustomDBGridEh::CheckBoxCellMouseUp(TColumnEh* Column, TMouseButton Button, TShiftState Shift,
+                                          bool OverPressedCell) {
+  if (!Column || !OverPressedCell || Button != mbLeft || Column->DblClickNextVal() != Shift.Contains(ssDouble))
+    return;
+  const TAxisBarEhType T = Column->GetBarType();
+  if ((T != ctCheckboxes && T != ctKeyImageList) || !DataLink()->Active() || !CanEditAxisBar(Column->Index())) return;
+  Column->SetNextFieldValue(Shift.Contains(ssShift) ? -1 : 1);
+}
+
+// The plain grid's check-box cells: the press is kept (the cell shows no text editor), the release steps.
+void TCustomDBGridEh::CheckBoxCellMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift) {
+  if (RowPanelActive() || Button != mbLeft || !DataLink()->Active()) return;
+  const Integer D = RawToDataColumn(Cell.X);
+  if (D < 0 || D >= Columns()->Count() || Cell.Y < TopDataOffset() || Cell.Y != Row()) return;
+  const TAxisBarEhType T = Columns()->Items(D)->GetBarType();
+  if (T != ctCheckboxes && T != ctKeyImageList) return;
+  if (Shift.Contains(ssDouble)) {
+    CheckBoxCellMouseUp(Columns()->Items(D), Button, Shift, true);
+    return;
+  }
+  if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
+  SetPressedCell(Cell);
+  FPressedDataCol = D;
+}
+
+void TCustomDBGridEh::CheckBoxCellMouseRelease(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  const TGridCoord Pressed = PressedCell();
+  if (RowPanelActive() || Pressed.X < 0) return;
+  const Integer D = std::exchange(FPressedDataCol, -1);
+  if (D < 0 || D >= Columns()->Count() || RawToDataColumn(Pressed.X) != D) return;
+  SetPressedCell(TGridCoord{-1, -1});
+  const TGridCoord Cell = MouseCoord(X, Y);
+  CheckBoxCellMouseUp(Columns()->Items(D), Button, Shift, Cell.X == Pressed.X && Cell.Y == Pressed.Y);
+}
+
+void TCustomDBGridEh::RowPanelDataMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
+  const TGridCoord Pressed = PressedCell();
+  SetPressedCell(TGridCoord{-1, -1});
+  const Integer D = std::exchange(FPressedDataCol, -1);
+  TColumnEh* Column = D >= 0 && D < Columns()->Count() ? Columns()->Items(D) : nullptr;
+  if (!Column) return;
+  const TRect CR = RowPanelCurrentDataCellRect(Column);
+  // The in-cell control the press went to hears the release at its own coordinates.
+  if (TInCellPlaceBoxEh* Box = MouseDownInCellPlaceBox(); Box && FRowPanelPressBox) {
+    SetMouseDownInCellPlaceBox(nullptr);
+    if (auto* Ctl = dynamic_cast<IInCellControlEh*>(Box->Control())) {
+      const TRect B = Box->CtrlClientRect();
+      SetMouseDownInCellPlaceBox(Box);
+      auto Release = ScopeGuard([this] { SetMouseDownInCellPlaceBox(nullptr); });
+      Ctl->InCellMouseUp(Col(), Row(), Y - CR.Top - B.Top, X - CR.Left - B.Left, Shift, Button, Box);
+    }
+    InvalidateRow(Row());
+    return;
+  }
+  const TGridCoord Cell = MouseCoord(X, Y);
+  const bool Over = Pressed.Y >= 0 && Cell.X == Pressed.X && Cell.Y == Pressed.Y && Pressed.Y == Row() &&
+                    CR.Contains(TPoint(X, Y));
+  CheckBoxCellMouseUp(Column, Button, Shift, Over);
 }
 
 // ---- drawing --------------------------------------------------------------------------------------------------------
@@ -292,8 +444,54 @@ void TCustomDBGridEh::DrawRowPanelFooterRow(Integer ACol, Integer ARow, const TR
 }
 
 void TCustomDBGridEh::FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) {
-  TCustomDBAxisGridEh::FocusCell(ACol, ARow, MoveAnchor);
-  if (RowPanelActive()) ScrollRowPanelCellIntoView(FInRowPanelCol);
+  if (!RowPanelActive()) {
+    TCustomDBAxisGridEh::FocusCell(ACol, ARow, MoveAnchor);
+    return;
+  }
+  // The master cell is as wide as the panel: only the current panel cell is scrolled into view sideways.
+  MoveCurrentCell(ACol, ARow, false, true);
+  ScrollRowPanelCellIntoView(FInRowPanelCol);
+  UpdateEdit();
+}
+
+// ---- cell geometry shared by the row decorations ------------------------------------------------------------------
+void TCustomDBGridEh::ExcludeRowDecorations(TAxisBarEh* AxisBar, Integer ARow, TRect& Rect) {
+  if (VisibleColumns()->Count() > 0 && AxisBar == VisibleColumns()->Items(0)) {
+    // A row panel starts after the group indent as a whole; its cells do not give it up one by one.
+    if (!RowPanelActive()) Rect.Left += FExtraFirstColumnWidth;
+    // The tree elements and the detail panel's button stay outside while room remains.
+    const Integer Tree = GetCellTreeElmentsAreaWidth();
+    if (Tree > 0 && Rect.Left + Tree < Rect.Right) Rect.Left += Tree;
+    if (FRowDetailPanel->Active() && Rect.Left + 18 < Rect.Right) Rect.Left += 18;
+  }
+  // Under an open detail panel the row keeps to its own height.
+  if (!RowPanelActive() && ARow == Row() && RowDetailPanelHeightAt(ARow - TopDataOffset()) > 0)
+    Rect.Bottom = std::min(Rect.Bottom, Rect.Top + FStdDefaultRowHeight);
+}
+
+TRect TCustomDBGridEh::CellEditRect(Integer ACol, Integer ARow) {
+  TRect R = TCustomDBAxisGridEh::CellEditRect(ACol, ARow);
+  const Integer D = RowPanelActive() ? FInRowPanelCol : RawToDataColumn(ACol);
+  if (ARow < TopDataOffset() || D < 0 || D >= Columns()->Count()) return R;
+  TColumnEh* Column = Columns()->Items(D);
+  if (RowPanelActive()) R = RowPanelColumnRect(Column, CellRect(ACol, ARow, false), true);
+  ExcludeRowDecorations(Column, ARow, R);
+  // The cell buttons at either side stay visible beside the editor.
+  Integer L = Column->GetCellEditorLeftMargin(), Rt = Column->GetCellEditorRightMargin();
+  if (UseRightToLeftAlignment()) std::swap(L, Rt);
+  R.Left = std::min(R.Left + L, R.Right);
+  R.Right = std::max(R.Right - Rt, R.Left);
+  return R;
+}
+
+bool TCustomDBGridEh::IsSmoothHorzScroll() { return RowPanelActive() || TCustomDBAxisGridEh::IsSmoothHorzScroll(); }
+
+bool TCustomDBGridEh::CanSelectCell(Integer ACol, Integer ARow) {
+  if (!TCustomDBAxisGridEh::CanSelectCell(ACol, ARow)) return false;
+  if (ARow < 0 || !CellIsInFilterRow(ARow)) return true;
+  const Integer D = RawToDataColumn(ACol);
+  return D >= 0 && D < Columns()->Count() && Columns()->Items(D)->STFilter() &&
+         Columns()->Items(D)->STFilter()->Visible();
 }
 
 // ---- mouse: sizing and moving cells inside the panel ----------------------------------------------------------------
@@ -401,6 +599,15 @@ bool TCustomDBGridEh::RowPanelTitleMouseDown(TMouseButton Button, TShiftState Sh
   if (!C || !C->Visible()) return false;
   if (CanFocus() && !Focused() && !ComponentState().Contains(csDesigning)) SetFocus();
   FPressedDataCol = C->Index();
+  // The filter button in the cell's title opens the column's filter drop-down.
+  if (!ComponentState().Contains(csDesigning)) {
+    const TRect FB = TitleFilterButtonRect(C->Index());
+    if (FB.Contains(TPoint(X, Y))) {
+      FTrackingStateRect = FB;
+      OpenColumnFilterDropDown(C);
+      return true;
+    }
+  }
   FTitleDownColumn = C;
   FTitleDownIndex = C->Index();
   FTitleDownShift = Shift;
@@ -488,6 +695,12 @@ bool TCustomDBGridEh::RowPanelMouseUp(TMouseButton Button, TShiftState Shift, In
     C->SetWidth(W);
     return true;
   }
+  if (RowPanelTitleMouseUp(Button, Shift, X, Y)) return true;
+  RowPanelDataMouseUp(Button, Shift, X, Y);
+  return false;
+}
+
+bool TCustomDBGridEh::RowPanelTitleMouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   if (FDBGridEhState != dgsTitleDown || !FTitleDownColumn) return false;
   TColumnEh* Down = std::exchange(FTitleDownColumn, nullptr);
   const TShiftState DownShift = FTitleDownShift;

@@ -283,7 +283,7 @@ void TCustomDBGridEh::UpdateSearchPanelPlacement() {
     if (InNav) Nav->SetSearchPanelControl(nullptr);
     FSearchPanelControl->SetParent(this);
     Indent = FSearchPanelControl->CalcAutoHeight();
-    FSearchPanelControl->SetBounds(0, 0, ClientWidth(), Indent);
+    FSearchPanelControl->SetBoundsRect(SearchPanelTopBounds(Indent));
     FSearchPanelControl->SetAnchors(TAnchors{akLeft, akTop, akRight});
     FSearchPanelControl->SetVisible(true);
     FSearchPanelControl->ResetVisibleControls();
@@ -310,9 +310,22 @@ void TCustomDBGridEh::UpdateSearchPanelPlacement() {
     }
   }
   if (Indent != FSearchPanelTopIndent) {
-    OutBoundaryData()->SetTopIndent(OutBoundaryData()->TopIndent() - FSearchPanelTopIndent + Indent);
-    FSearchPanelTopIndent = Indent;
+    const Integer Old = std::exchange(FSearchPanelTopIndent, Indent);
+    // The grouping panel lies below the strip: the band is computed for both at once.
+    if (!HandleAllocated())
+      OutBoundaryData()->SetTopIndent(OutBoundaryData()->TopIndent() - Old + Indent);
+    else if (UpdateGroupPanelPlacement())
+      Invalidate();
   }
+}
+
+TRect TCustomDBGridEh::SearchPanelTopBounds(Integer Height) {
+  TGridScrollBarPanelControlEh* V = VertScrollBarPanelControl();
+  const Integer VW = V && V->Visible() ? V->Width() : 0;
+  const Integer W = std::max(0, ClientWidth() - OutBoundaryData()->RightIndent() - VW);
+  // Right to left the vertical scroll bar lies at the left.
+  const Integer Left = UseRightToLeftAlignment() ? ClientWidth() - OutBoundaryData()->RightIndent() - W : 0;
+  return TRect(Left, 0, Left + W, Height);
 }
 
 bool TCustomDBGridEh::SearchPanelShortCutKeyDown(Word& Key, TShiftState Shift) {

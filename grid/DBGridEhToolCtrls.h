@@ -200,11 +200,16 @@ class TDBGridEhNavigatorPanel : public TCustomControl {
   void DoEnter() override;
   void DoExit() override;
   void ParentFontChanged() override;
-  // The arrow keys are the strip's own.
+  // The arrow keys are the strip's own; enabling or disabling the strip refreshes its buttons, a change of the
+  // system settings its hints.
   BEGIN_MESSAGE_MAP
   MESSAGE_HANDLER(WM_GETDLGCODE, TMessage, WMGetDlgCode)
+  MESSAGE_HANDLER(CM_ENABLEDCHANGED, TMessage, CMEnabledChangedEh)
+  MESSAGE_HANDLER(WM_SETTINGCHANGE, TMessage, WMSettingChangeEh)
   END_MESSAGE_MAP(TCustomControl)
   void WMGetDlgCode(TMessage& Message);
+  void CMEnabledChangedEh(TMessage& Message);
+  void WMSettingChangeEh(TMessage& Message);
 
  private:
   friend class TNavDataLinkEh;

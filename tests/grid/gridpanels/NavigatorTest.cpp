@@ -203,6 +203,14 @@ TEST_F(GridNavigator, ButtonStatesFollowPositionEditingAndRights) {
   Nav()->UpdateButtonsState();
   EXPECT_EQ(ButtonStates().mid(4), "000001");
   Grid->SetReadOnly(false);
+  // A disabled strip has every button off; enabled again they follow the data set once more.
+  Nav()->UpdateButtonsState();
+  const String Before = ButtonStates();
+  Nav()->SetEnabled(false);
+  EXPECT_EQ(ButtonStates(), "0000000000");
+  Nav()->SetEnabled(true);
+  EXPECT_EQ(ButtonStates(), Before);
+  EXPECT_NE(Before, "0000000000");
   // Without a data source everything is off.
   Nav()->SetDataSource(nullptr);
   EXPECT_EQ(ButtonStates(), "0000000000");
