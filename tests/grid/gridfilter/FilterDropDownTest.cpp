@@ -19,7 +19,7 @@
 #include "grid/DBLookupUtilsEh.h"
 #include "grid/ListboxEh.h"
 #include "grid/MemTableEh.h"
-#include "tests/support/TestDriver.h"
+#include "tests/common/FormFixture.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ const TRow Rows[] = {
     {6, "xabcx", 2}, {7, "A", 7}, {8, "') or 1=1 --", 3},
 };
 
-class FilterDropDownTest : public ::testing::Test {
+class FilterDropDownTest : public TFormTest {
  protected:
   void SetUp() override {
     Table = new TMemTableEh(nullptr);
@@ -51,14 +51,8 @@ class FilterDropDownTest : public ::testing::Test {
     Table->First();
     Source = new TDataSource(nullptr);
     Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 520, 420);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    MakeForm(40, 40, 520, 420);
+    Grid = PlaceClient<TDBGridEh>();
     for (const char* F : {"id", "name", "qty"}) {
       TColumnEh* C = Grid->Columns()->Add();
       C->SetFieldName(F);
@@ -81,10 +75,9 @@ class FilterDropDownTest : public ::testing::Test {
     if (TDBGridFilterDropDownForm* F = DBGridFilterDropDownForm())
       if (F->Visible()) F->Close();
     Driver->ProcessEvents(5);
-    delete Form;
+    TFormTest::TearDown();
     delete Source;
     delete Table;
-    Driver->ProcessEvents(5);
   }
   TDBGridFilterDropDownForm* Open(Integer Col) {
     // A notice of an earlier close would swallow this opening as the closing click.
@@ -140,8 +133,6 @@ class FilterDropDownTest : public ::testing::Test {
 
   TMemTableEh* Table = nullptr;
   TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
   int Applied = 0;
 };
