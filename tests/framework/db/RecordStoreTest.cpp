@@ -10,11 +10,7 @@ namespace {
 
 String ErrorOf(const std::function<void()>& F) { return TestTools::MessageOf(F); }
 
-std::vector<int> Ids(TDataSet* DS, const char* Field = "id") {
-  std::vector<int> Result;
-  for (DS->First(); !DS->Eof(); DS->Next()) Result.push_back(DS->FieldByName(Field)->AsInteger());
-  return Result;
-}
+std::vector<int> Ids(TDataSet* DS, const char* Field = "id") { return RecordIds(DS, Field); }
 
 void Fill(TTestDataSet* DS, std::initializer_list<std::vector<Variant>> Rows) {
   DS->Rows.assign(Rows.begin(), Rows.end());

@@ -148,7 +148,8 @@ TEST_F(DataGridFindDialog, StepsLandOnTheRecordsPsqlFinds) {
     D->cbCharCase->SetChecked(C.CaseSensitive);
     D->cbFindDirection->SetItemIndex(2);
     D->cbTextChange(nullptr);
-    const QStringList Expected = TestDb::PsqlColumnAsLogin(QString("select id from dgfind_item where %1 order by id").arg(C.Where));
+    const QStringList Expected =
+        TestDb::PsqlColumnAsLogin(QString("select id from dgfind_item where %1 order by id").arg(C.Where));
     ASSERT_FALSE(Expected.isEmpty()) << C.Where;
     EXPECT_EQ(Steps(D), Expected) << C.Text;
   }

@@ -10,33 +10,25 @@
 #include "framework/controls/StdCtrls.h"
 #include "grid/DBCtrlsEh.h"
 #include "grid/DBLookupEh.h"
-#include "tests/common/FormFixture.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
+#include "tests/grid/UnitsAndItems.h"
 
 namespace {
 
 using TestDb::Psql;
 
-class EditDb : public TDbFormTest {
+class EditDb : public TUnitsAndItemsTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    const QStringList Tables =
-        MakeTables({"ctl_unit", "ctl_item"},
-                   "create table %1 (id integer primary key, s_caption varchar(40) not null); "
-                   "insert into %1 values (1, 'Ампер'), (2, 'Аршин'), (3, 'Бухта'), (4, 'Ведро'), (5, 'Алтын'); "
-                   "create table %2 (id integer primary key, name varchar(20), qty integer, unit_id integer, "
-                   "price numeric(10,2)); "
-                   "insert into %2 values (1, 'Болт', 10, 1, 1234.5), (2, 'Гайка', 3, 2, 7)");
-    UnitTable = Tables[0];
-    ItemTable = Tables[1];
+    MakeUnitsAndItems("ctl",
+                      "create table %2 (id integer primary key, name varchar(20), qty integer, unit_id integer, "
+                      "price numeric(10,2)); "
+                      "insert into %2 values (1, 'Болт', 10, 1, 1234.5), (2, 'Гайка', 3, 2, 7)");
     MakeDbForm(60, 40, 440, 300);
     AddOther(300, 230);
-    Items = TestDb::OpenTable(&Owner, Conn, ItemTable);
-    Source = TestDb::NewSource(&Owner, Items);
-    Units = TestDb::OpenQuery(&Owner, Conn, "select id, s_caption from " + UnitTable + " order by s_caption");
-    UnitSource = TestDb::NewSource(&Owner, Units);
+    OpenUnitsAndItems();
     Show();
   }
   QString Item(const char* Column, Integer Id = 1) {
@@ -44,11 +36,6 @@ class EditDb : public TDbFormTest {
   }
   QImage Png(const char* Name) { return QImage(GrabPng(Driver.get(), Form, QString("dbctrls_%1").arg(Name))); }
 
-  QString UnitTable, ItemTable;
-  TADOTable* Items = nullptr;
-  TDataSource* Source = nullptr;
-  TADOQuery* Units = nullptr;
-  TDataSource* UnitSource = nullptr;
 };
 
 TEST_F(EditDb, EditShowsDisplayTextUnfocusedAndWritesOnLeavingAndPosting) {

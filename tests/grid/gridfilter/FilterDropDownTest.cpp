@@ -20,6 +20,7 @@
 #include "grid/ListboxEh.h"
 #include "grid/MemTableEh.h"
 #include "tests/common/FormFixture.h"
+#include "tests/common/TestDataSet.h"
 
 namespace {
 
@@ -121,13 +122,8 @@ class FilterDropDownTest : public TFormTest {
     Driver->ProcessEvents(3);
   }
   std::set<int> ShownIds() {
-    std::set<int> Ids;
-    Table->First();
-    while (!Table->Eof()) {
-      Ids.insert(Table->FieldByName("id")->AsInteger());
-      Table->Next();
-    }
-    return Ids;
+    const std::vector<int> Ids = RecordIds(Table);
+    return std::set<int>(Ids.begin(), Ids.end());
   }
   TSTColumnFilterEh* Filter(Integer Col) { return Grid->Columns()->Items(Col)->STFilter(); }
 

@@ -18,6 +18,7 @@
 #include "grid/ListboxEh.h"
 #include "grid/MemTableEh.h"
 #include "tests/common/FormFixture.h"
+#include "tests/common/TestDataSet.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
@@ -81,13 +82,8 @@ class FilterRowTest : public TDbFormTest {
     Driver->ProcessEvents(5);
   }
   std::set<int> ShownIds() {
-    std::set<int> Ids;
-    Query->First();
-    while (!Query->Eof()) {
-      Ids.insert(Query->FieldByName("id")->AsInteger());
-      Query->Next();
-    }
-    return Ids;
+    const std::vector<int> Ids = RecordIds(Query);
+    return std::set<int>(Ids.begin(), Ids.end());
   }
   std::set<int> SqlIds(const String& Where) {
     TADOQuery Q(nullptr);

@@ -10,35 +10,27 @@
 #include "framework/controls/StdCtrls.h"
 #include "grid/DBLookupEh.h"
 #include "grid/DBLookupGridsEh.h"
-#include "tests/common/FormFixture.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
+#include "tests/grid/UnitsAndItems.h"
 
 namespace {
 
 using TestDb::Psql;
 
-class LookupList : public TDbFormTest {
+class LookupList : public TUnitsAndItemsTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    const QStringList Tables =
-        MakeTables({"lkg_unit", "lkg_item"},
-                   "create table %1 (id integer primary key, s_caption varchar(40) not null); "
-                   "insert into %1 values (1, 'Ампер'), (2, 'Аршин'), (3, 'Бухта'), (4, 'Ведро'), (5, 'Алтын'); "
-                   "create table %2 (id integer primary key, name varchar(20), unit_id integer); "
-                   "insert into %2 values (1, 'Болт', 1), (2, 'Гайка', 2)");
-    UnitTable = Tables[0];
-    ItemTable = Tables[1];
+    MakeUnitsAndItems("lkg",
+                      "create table %2 (id integer primary key, name varchar(20), unit_id integer); "
+                      "insert into %2 values (1, 'Болт', 1), (2, 'Гайка', 2)");
     // The list's order as the server gives it: the grid must show the same.
     Order = Psql(QStringLiteral("select string_agg(id::text, ',' order by s_caption) from %1").arg(UnitTable))
                 .split(',');
     MakeDbForm(60, 40, 460, 360);
     AddOther(340, 300);
-    Items = TestDb::OpenTable(&Owner, Conn, ItemTable);
-    Source = TestDb::NewSource(&Owner, Items);
-    Units = TestDb::OpenQuery(&Owner, Conn, "select id, s_caption from " + UnitTable + " order by s_caption");
-    UnitSource = TestDb::NewSource(&Owner, Units);
+    OpenUnitsAndItems();
     Show();
   }
   TDBLookupGridEh* PlaceGrid() {
@@ -74,12 +66,7 @@ class LookupList : public TDbFormTest {
     return QImage(GrabPng(Driver.get(), C, QString("lookupgrid_%1_%2").arg(Name, TestDb::TableSuffix())));
   }
 
-  QString UnitTable, ItemTable;
   QStringList Order;
-  TADOTable* Items = nullptr;
-  TDataSource* Source = nullptr;
-  TADOQuery* Units = nullptr;
-  TDataSource* UnitSource = nullptr;
 };
 
 TEST_F(LookupList, GridKeysWalkTheListInTheServersOrder) {
