@@ -12,6 +12,8 @@
 #include "app/Unit1.h"
 #include "app/Unit23.h"
 #include "app/Unit6.h"
+#include "tests/common/FormFixture.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
@@ -69,8 +71,7 @@ class TAppEnvironment : public ::testing::Environment {
     CreateAppForms([include](const String& Name) { return Name != u"Form1" && (!include || include(Name)); });
   }
   void TearDown() override {
-    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
-    Application->Reset();
+    FreeApplicationComponents();
     if (DatabaseName().isEmpty()) return;
     QProcess p;
     p.start(QStringLiteral("psql"),
@@ -95,17 +96,8 @@ const void* Register(const char* Prefix, TOptions Options) {
 
 const QString& Name() { return DatabaseName(); }
 
-QStringList PsqlArgs() {
-  return {"-h", TestEnv::PgHost(), "-p",  "5432", "-U", "postgres", "-d", DatabaseName(),
-          "-v", "ON_ERROR_STOP=1", "-qAt"};
-}
+QStringList PsqlArgs() { return TestDb::SuperUserPsqlArgs(DatabaseName()); }
 
-QString Sql(const QString& Statement) {
-  QProcess p;
-  p.start(QStringLiteral("psql"), PsqlArgs() << "-c" << Statement);
-  p.waitForFinished(120000);
-  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+QString Sql(const QString& Statement) { return TestDb::Psql(Statement, DatabaseName()); }
 
 }  // namespace AppDatabase

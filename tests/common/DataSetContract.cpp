@@ -1,6 +1,7 @@
 // The data-set contract: the behaviour every TDataSet descendant of the system owes its users.
 #include "tests/common/DataSetContract.h"
 
+#include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
@@ -99,15 +100,7 @@ void DataSetContract::TearDown() {
   DS = nullptr;
 }
 
-std::vector<int> DataSetContract::Ids() {
-  std::vector<int> Result;
-  DS->First();
-  while (!DS->Eof()) {
-    Result.push_back(DS->FieldByName("id")->AsInteger());
-    DS->Next();
-  }
-  return Result;
-}
+std::vector<int> DataSetContract::Ids() { return RecordIds(DS); }
 
 int DataSetContract::CurrentId() { return DS->FieldByName("id")->AsInteger(); }
 

@@ -24,6 +24,12 @@ PUBLISHED_BEGIN(TTestDataSet)
   PublishDataSetActive(P);
 PUBLISHED_END
 
+std::vector<int> RecordIds(TDataSet* DS, const char* Field) {
+  std::vector<int> Result;
+  for (DS->First(); !DS->Eof(); DS->Next()) Result.push_back(DS->FieldByName(Field)->AsInteger());
+  return Result;
+}
+
 TTestDataSet* NewContractTestDataSet(TComponent* Owner) {
   auto* DS = new TTestDataSet(Owner);
   DataSetContractFieldDefs(DS->FieldDefs());

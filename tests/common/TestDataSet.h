@@ -22,3 +22,6 @@ class TTestDataSet : public TCustomClientDataSetStore {
 
 // The contract fixture as a TTestDataSet (open), owned by Owner.
 TTestDataSet* NewContractTestDataSet(TComponent* Owner);
+
+// The integer Field of every record of DS from the first to the last (through First and Next).
+std::vector<int> RecordIds(TDataSet* DS, const char* Field = "id");

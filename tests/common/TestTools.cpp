@@ -8,7 +8,11 @@ QString RunTool(const QString& Program, const QStringList& Args, int* Exit) {
   QProcess P;
   P.start(Program, Args);
   P.waitForFinished(180000);
-  if (Exit) *Exit = P.exitCode();
+  // A tool that did not start, crashed or hung has not succeeded, whatever its last exit code says.
+  if (Exit) *Exit = P.state() == QProcess::NotRunning && P.exitStatus() == QProcess::NormalExit &&
+                            P.error() == QProcess::UnknownError
+                        ? P.exitCode()
+                        : -1;
   return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
 }
 

@@ -59,7 +59,7 @@ TEST_F(ConsistencyTest, ASessionKilledMidSaveLeavesRecordAndTimeSheetAsTheyWere)
     const QString before = State();
 
     // A new record: killed while its cell is written. Once the server is reachable the same "Запись" stores it.
-    ClickIntoDialog(Form45->Button1, [&] {
+    ClickInto(Form45->Button1, [&] {
       KillAtTimeSheetWrite(1);
       Driver->ExpectMessageBox(LostServer, ProgramName, IDOK);
       EXPECT_EQ(EnterRecord(Seed().Line, Ivanov, "3", "5"), 0);
@@ -76,7 +76,7 @@ TEST_F(ConsistencyTest, ASessionKilledMidSaveLeavesRecordAndTimeSheetAsTheyWere)
     // A change moving a record to another day: killed at its second cell, after the first one was written.
     const QString beforeMove = State();
     GoToRecord(kept);
-    ClickIntoDialog(Form45->Button2, [&] {
+    ClickInto(Form45->Button2, [&] {
       TypeInto(Form11->Edit6, "4");
       Form11->DTimeP->SetValue(Variant(EncodeDate(2027, 4, 20)));
       KillAtTimeSheetWrite(2);

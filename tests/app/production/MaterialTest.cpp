@@ -41,7 +41,7 @@ void SetFreeRest(const QString& Free) {
 class MaterialTest : public ProductionTest {
  protected:
   // "Button5" of the entry dialog, with InDialog while the material dialog is up.
-  void InMaterialDialog(std::function<void()> InDialog) { ClickIntoDialog(Form11->Button5, std::move(InDialog)); }
+  void InMaterialDialog(std::function<void()> InDialog) { ClickInto(Form11->Button5, std::move(InDialog)); }
 };
 }  // namespace
 
@@ -53,7 +53,7 @@ TEST_F(MaterialTest, UseIsHeldToTheNormAndToTheRest) {
   ShowProduction([&] {
     ChooseShiftAndDay(1, day);
     // 5 pieces at 2 kg each: a norm of 10 kg.
-    ClickIntoDialog(Form45->Button1, [&] {
+    ClickInto(Form45->Button1, [&] {
       first = EnterRecord(Seed().Line, Ivanov, "5", "8");
       ASSERT_GT(first, 0);
       EXPECT_TRUE(Driver->IsEnabled(Form11->Button5));
@@ -96,7 +96,7 @@ TEST_F(MaterialTest, UseIsHeldToTheNormAndToTheRest) {
 
     // Free 2 kg and 1.5 kg reserved for the second line: 5 kg is more than the rest, "Yes" takes the 3.5 kg.
     SetFreeRest("2");
-    ClickIntoDialog(Form45->Button1, [&] {
+    ClickInto(Form45->Button1, [&] {
       second = EnterRecord(Seed().Line2, Kuznetsov, "5", "8");
       InMaterialDialog([&] {
         PickFromLookup(Form24->LCB_id_gds_use, MaterialName);
@@ -112,7 +112,7 @@ TEST_F(MaterialTest, UseIsHeldToTheNormAndToTheRest) {
 
     // Deleting a material row of a stored record asks first.
     GoToRecord(first);
-    ClickIntoDialog(Form45->Button2, [&] {
+    ClickInto(Form45->Button2, [&] {
       EXPECT_EQ(Form11->smena_gds_use->RecordCount(), 2);
       Driver->ExpectMessageBox(QStringLiteral("Удалить расход ТМЦ?"), QStringLiteral("Удаление"), IDNO);
       Driver->Click(Form11->Button6);
@@ -132,7 +132,7 @@ TEST_F(MaterialTest, BrigadeMembersAreAddedRemovedAndShareTheRecord) {
   int record = 0;
   ShowProduction([&] {
     ChooseShiftAndDay(2, day);
-    ClickIntoDialog(Form45->Button1, [&] {
+    ClickInto(Form45->Button1, [&] {
       record = EnterRecord(Seed().Line, Ivanov, "10", "8");
       ASSERT_GT(record, 0);
       EXPECT_FALSE(Driver->IsEnabled(Form11->Button1)) << "a stored new record is not stored twice";
@@ -141,7 +141,7 @@ TEST_F(MaterialTest, BrigadeMembersAreAddedRemovedAndShareTheRecord) {
               .arg(record)
               .arg(Seed().Material));
       for (const QString& member : {Kuznetsov, Smirnov})
-        ClickIntoDialog(Form11->Button7, [&] {
+        ClickInto(Form11->Button7, [&] {
           TypeInto(Form5->Edit1, member);
           Driver->Click(Form5->Button2);
         });

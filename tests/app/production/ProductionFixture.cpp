@@ -110,17 +110,8 @@ QString TimeSheetMismatches() {
 void ProductionTest::SetUp() {
   REQUIRE_TEST_DB();
   ASSERT_NE(DataModule6, nullptr);
-  Driver = std::make_unique<TTestDriver>(300);
-  Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-  InstallAppExceptionDisplay();
+  StartDriver(300);
   LoginAs("sys");
-}
-
-void ProductionTest::TearDown() {
-  if (Driver) {
-    EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
-  }
-  Driver.reset();
 }
 
 void ProductionTest::LoginAs(const QString& Name) {
@@ -160,17 +151,6 @@ void ProductionTest::ChooseShiftAndDay(int Shift, const QDate& Day) {
   Driver->KeyClick(Form45->DateT, VK_RETURN);
 }
 
-void ProductionTest::ClickIntoDialog(TControl* Button, std::function<void()> InDialog) {
-  Driver->WhileModal(std::move(InDialog));
-  Driver->Click(Button);
-}
-
-void ProductionTest::TypeInto(TWinControl* Edit, const QString& Text) {
-  Driver->Focus(Edit);
-  ClearBox(Edit);
-  Driver->Type(Text);
-}
-
 void ProductionTest::PickFromLookup(TDBLookupComboboxEh* Box, const QString& Text) {
   TDataSet* list = Box->ListDataSet();
   ASSERT_NE(list, nullptr);
@@ -193,7 +173,7 @@ int ProductionTest::EnterRecord(const QString& Line, const QString& WorkerName, 
   PickFromLookup(d->LCB_id_doc, d->app_spec->FieldByName("s_full_caption")->AsString());
   EXPECT_TRUE(d->app_doc_by_gds->Locate("id_app_spec", Line.toInt(), TLocateOptions()));
   PickFromLookup(d->LCB_id_doc_item, d->app_doc_by_gds->FieldByName("s_full_caption")->AsString());
-  ClickIntoDialog(d->Button3, [&] {
+  ClickInto(d->Button3, [&] {
     TypeInto(Form5->Edit1, WorkerName);
     Driver->Click(Form5->Button2);
   });
@@ -207,7 +187,7 @@ int ProductionTest::EnterRecord(const QString& Line, const QString& WorkerName, 
 int ProductionTest::AddRecord(const QString& WorkerName, const QString& Quantity, const QString& Hours,
                               const QString& Line) {
   int id = 0;
-  ClickIntoDialog(Form45->Button1, [&] {
+  ClickInto(Form45->Button1, [&] {
     id = EnterRecord(Line.isEmpty() ? Production::Seed().Line : Line, WorkerName, Quantity, Hours);
     Driver->Click(Form11->Button2);
   });

@@ -14,9 +14,8 @@
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
 #include "grid/DBLookupEh.h"
-#include "tests/support/TestDriver.h"
+#include "tests/app/AppWindowTest.h"
 
-inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
 
 namespace Production {
 // psql as the cluster's superuser on the program's database; rows by line, columns by "|".
@@ -35,10 +34,9 @@ const TSeed& Seed();
 QString TimeSheetMismatches();
 }  // namespace Production
 
-class ProductionTest : public ::testing::Test {
+class ProductionTest : public TAppWindowTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Connects as a demo login and applies what the login applies: session state, rights, the hidden mark.
   void LoginAs(const QString& Name);
@@ -47,9 +45,6 @@ class ProductionTest : public ::testing::Test {
   void ShowProduction(const std::function<void()>& InForm);
   // Inside the production form: chooses the shift and the day as a user does (radio button; date and Enter).
   void ChooseShiftAndDay(int Shift, const QDate& Day);
-  // Clicks Button, which opens a modal dialog; InDialog runs while the dialog is up.
-  void ClickIntoDialog(TControl* Button, std::function<void()> InDialog);
-  void TypeInto(TWinControl* Edit, const QString& Text);
   // Opens a lookup's drop-down, moves its list to the entry with this text and takes it with Enter.
   void PickFromLookup(TDBLookupComboboxEh* Box, const QString& Text);
   // In the entry dialog of "Добавить": the seeded product, the request line, the worker and the numbers; then
@@ -60,8 +55,6 @@ class ProductionTest : public ::testing::Test {
                 const QString& Line = QString());
   // The grid's list positioned on a record.
   void GoToRecord(int Id);
-
-  std::unique_ptr<TTestDriver> Driver;
 };
 
 // Persons of the demo floor used by the tests.

@@ -62,7 +62,7 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       TADOQuery* list = TForm45::ShiftQuery(c.Shift);
 
       int a = 0;
-      ClickIntoDialog(f->Button1, [&] {
+      ClickInto(f->Button1, [&] {
         EXPECT_EQ(Form11->Caption(), QStringLiteral("Заведение новой позиции (11)"));
         a = EnterRecord(Seed().Line, c.Worker, "5", "8");
         // Item, operation and price come from the picked line and its first open operation.
@@ -91,7 +91,7 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
               .arg(b)
               .arg(Seed().Material));
       GoToRecord(b);
-      ClickIntoDialog(f->Button2, [&] {
+      ClickInto(f->Button2, [&] {
         EXPECT_EQ(Form11->Caption(), QStringLiteral("Изменение данных о позиции (11)"));
         EXPECT_EQ(Form11->Edit3->Text(), "1,5");
         EXPECT_EQ(Form11->Edit6->Text(), "3");
@@ -154,7 +154,7 @@ TEST_F(ShiftRecordsTest, IncompleteOrExcessiveEntriesStoreNothing) {
   const QString before = Sql("select count(*) from accounts_dep.smena");
   ShowProduction([&] {
     ChooseShiftAndDay(2, QDate(2027, 1, 18));
-    ClickIntoDialog(Form45->Button1, [&] {
+    ClickInto(Form45->Button1, [&] {
       Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);
       Driver->Click(Form11->Button1);
       // More than the line still needs.

@@ -17,7 +17,7 @@ QStringList Captions(TDataSet* DataSet) {
 TEST_F(RefDataTest, TypedFilterIgnoresCaseAndTreatsInnerWildcardsAsText) {
   const QString petrov = Sql("select s_caption from cmn_contractor.person where s_second_name = 'Петров'");
   ASSERT_TRUE(petrov.startsWith(QStringLiteral("Петров"))) << petrov.toStdString();
-  ShowList(Form5, DataModule6->workers, [&] {
+  ShowWindow(Form5, DataModule6->workers, [&] {
     TDataSet* data = Form5->List();
     TypeInto(Form5->Edit1, QStringLiteral("петр"));
     const QStringList lower = Captions(data);

@@ -89,7 +89,7 @@ QString ItemIdOf(const QString& Marka) {
 }  // namespace
 
 TEST_F(PickerTest, ItemsListColoursPaintedRowsAndShowsTheRoutingButtonOnlyWithRoutings) {
-  ShowList(Form3, nullptr, [&] {
+  ShowWindow(Form3, nullptr, [&] {
     TDataSet* items = DataModule6->inventory_items;
     ASSERT_TRUE(items->Active());
     EXPECT_EQ(Form3->Caption(), QStringLiteral("ТМЦ (3)"));
@@ -166,8 +166,8 @@ TEST_F(PickerTest, ItemDialogRefusesBadNumbersAndStoresThePaintFlagFromTheConsum
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const QString marka = QStringLiteral("Проверка чисел ") + QString::fromLatin1(c.Name);
-    ShowList(Form3, nullptr, [&] {
-      ClickIntoDialog(Form3->Button1, [&] {
+    ShowWindow(Form3, nullptr, [&] {
+      ClickInto(Form3->Button1, [&] {
         TypeInto(Form7->Edit1, marka);
         Driver->ChooseItem(Form7->cb_operation_state, "Заготовка");
         Driver->ChooseItem(Form7->cb_msm, "шт");
@@ -199,7 +199,7 @@ TEST_F(PickerTest, ItemDialogRefusesBadNumbersAndStoresThePaintFlagFromTheConsum
 
 TEST_F(PickerTest, NomenclatureOpensTheGroupsItemsForMaintenanceWhateverAPickerLeft) {
   Form3->SetTag(5);  // a request-line picker was the last to open the items list
-  ShowList(Form28, DataModule6->nomenclature, [&] {
+  ShowWindow(Form28, DataModule6->nomenclature, [&] {
     ASSERT_TRUE(DataModule6->nomenclature->Locate("s_caption", QStringLiteral("Листовой прокат"), TLocateOptions()));
     const int group = DataModule6->nomenclature->FieldByName("id")->AsInteger();
     Driver->WhileModal([&] {
@@ -209,7 +209,7 @@ TEST_F(PickerTest, NomenclatureOpensTheGroupsItemsForMaintenanceWhateverAPickerL
           QString::number(items->RecordCount()),
           Sql(QStringLiteral("select count(*) from cmn_inventory_items.inventory_items where id_nom = %1").arg(group)));
       // "Добавить" presets the group.
-      ClickIntoDialog(Form3->Button1, [&] {
+      ClickInto(Form3->Button1, [&] {
         EXPECT_EQ(Form7->combo_nomenclature->KeyValue().AsInteger(), group);
         Driver->Click(Form7->Button2);
       });
@@ -265,7 +265,7 @@ TEST_F(PickerTest, WorkerPickerHandsTheChosenWorkerToTheShiftRecordDialog) {
   TOpenerStub* shift = Opener(QStringLiteral("Form11"));
   const QString worker = QStringLiteral("Смирнов Алексей Викторович");
   Form5->SetTag(1);
-  ShowList(Form5, DataModule6->workers, [&] {
+  ShowWindow(Form5, DataModule6->workers, [&] {
     EXPECT_EQ(Form5->Picked, 0);
     TypeInto(Form5->Edit1, QStringLiteral("Смир"));
     DblClickFirstRow(Form5->DBGrid1);
@@ -278,7 +278,7 @@ TEST_F(PickerTest, WorkerPickerHandsTheChosenWorkerToTheShiftRecordDialog) {
 
   // From an empty list the pick is reported but nothing is written.
   shift->WorkerId = 0;
-  ShowList(Form5, DataModule6->workers, [&] {
+  ShowWindow(Form5, DataModule6->workers, [&] {
     TypeInto(Form5->Edit1, QStringLiteral("Никого"));
     Driver->Click(Form5->Button2);
   });

@@ -102,13 +102,13 @@ TEST_P(PairTest, AddChangeFilterAndDeleteKeepTypedTextsUnchanged) {
   const QString added = ApostropheName + QStringLiteral(" ") + QString::fromLatin1(c.Name);
   const QString changed = HostileName;
   const QString departments = Sql(QStringLiteral("select count(*) from cmn_department.department"));
-  ShowList(list, c.Data(), [&] {
+  ShowWindow(list, c.Data(), [&] {
     TDataSet* data = list->List();
     ASSERT_TRUE(data && data->Active());
     const Integer rows = data->RecordCount();
 
     // An empty name is refused with the common message; the dialog stays open with its input.
-    ClickIntoDialog(list->Button1, [&] {
+    ClickInto(list->Button1, [&] {
       Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), QStringLiteral("Ошибка"), IDOK);
       Driver->Click(c.Save());
       EXPECT_TRUE(c.Dialog()->Visible());
@@ -117,7 +117,7 @@ TEST_P(PairTest, AddChangeFilterAndDeleteKeepTypedTextsUnchanged) {
     EXPECT_EQ(data->RecordCount(), rows);
 
     // Add: the name with its apostrophe is stored as typed.
-    ClickIntoDialog(list->Button1, [&] {
+    ClickInto(list->Button1, [&] {
       TypeInto(c.NameEdit(), added);
       if (c.FillRest) c.FillRest(*this, *Driver, added);
       Driver->Click(c.Save());
@@ -136,14 +136,14 @@ TEST_P(PairTest, AddChangeFilterAndDeleteKeepTypedTextsUnchanged) {
     // The record number comes back after a change that the user cancels; the dialog shows the row.
     ASSERT_TRUE(data->Locate(c.Column, added, TLocateOptions()));
     const Integer recNo = data->RecNo();
-    ClickIntoDialog(list->Button2, [&] {
+    ClickInto(list->Button2, [&] {
       EXPECT_EQ(static_cast<TCustomEdit*>(c.NameEdit())->Text(), added);
       Driver->Click(Cancel(c.Dialog()));
     });
     EXPECT_EQ(data->RecNo(), recNo);
 
     // Change: a statement-like text is stored literally and deletes nothing.
-    ClickIntoDialog(list->Button2, [&] {
+    ClickInto(list->Button2, [&] {
       TypeInto(c.NameEdit(), changed);
       if (c.FillRest) c.FillRest(*this, *Driver, changed);
       Driver->Click(c.Save());
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, PairTest, ::testing::Range(size_t(0), Cases().si
 // Change and delete on an empty list send nothing: the filter leaves no row.
 TEST_F(RefDataTest, ChangeAndDeleteDoNothingOnAnEmptyList) {
   const QString before = Sql("select count(*) from hrms_staffpos.staffpos");
-  ShowList(Form26, DataModule6->staffpos, [&] {
+  ShowWindow(Form26, DataModule6->staffpos, [&] {
     TypeInto(Form26->Edit1, QStringLiteral("нет такой должности"));
     ASSERT_EQ(DataModule6->staffpos->RecordCount(), 0);
     Driver->Click(Form26->Button2);  // no dialog comes up
@@ -196,11 +196,11 @@ TEST_F(RefDataTest, ChangeAndDeleteDoNothingOnAnEmptyList) {
 
 // A department's warehouse kind is stored as index and text; it cannot be its own parent.
 TEST_F(RefDataTest, DepartmentKeepsItsWarehouseKindAndRefusesItselfAsParent) {
-  ShowList(Form30, DataModule6->department, [&] {
+  ShowWindow(Form30, DataModule6->department, [&] {
     TDataSet* list = DataModule6->department;
     ASSERT_TRUE(list->Locate("s_caption", QStringLiteral("Склад металла"), TLocateOptions()));
     const QString id = Field(list, "id");
-    ClickIntoDialog(Form30->Button2, [&] {
+    ClickInto(Form30->Button2, [&] {
       EXPECT_TRUE(Form31->CheckBox1->Checked());
       EXPECT_EQ(Form31->type_combo->Text(), QStringLiteral("Склад сырья"));
       EXPECT_TRUE(Form31->type_combo->Enabled());
@@ -218,7 +218,7 @@ TEST_F(RefDataTest, DepartmentKeepsItsWarehouseKindAndRefusesItselfAsParent) {
               QStringLiteral("2 1 Склад заготовок"));
     // Unticking "Склад" makes it an ordinary department.
     ASSERT_TRUE(list->Locate("id", id.toInt(), TLocateOptions()));
-    ClickIntoDialog(Form30->Button2, [&] {
+    ClickInto(Form30->Button2, [&] {
       Driver->Click(Form31->CheckBox1);
       EXPECT_FALSE(Form31->type_combo->Enabled());
       Driver->Click(Form31->Button1);
@@ -234,14 +234,14 @@ TEST_F(RefDataTest, DepartmentKeepsItsWarehouseKindAndRefusesItselfAsParent) {
 // The roles lists change nothing; only the first filters as you type.
 TEST_F(RefDataTest, RolesListsAreReadOnlyAndOnlyTheFirstFilters) {
   const QString roles = Sql("select count(*) from adm_role.roles");
-  ShowList(Form32, DataModule6->role, [&] {
+  ShowWindow(Form32, DataModule6->role, [&] {
     for (TButton* b : {Form32->Button1, Form32->Button2, Form32->Button3}) Driver->Click(b);
     TypeInto(Form32->Edit1, QStringLiteral("Мастер"));
     EXPECT_EQ(DataModule6->role->RecordCount(), 1);
     TypeInto(Form32->Edit1, QString());
     Driver->Click(Form32->Button4);
   });
-  ShowList(Form35, DataModule6->role, [&] {
+  ShowWindow(Form35, DataModule6->role, [&] {
     for (TButton* b : {Form35->Button1, Form35->Button2, Form35->Button3}) Driver->Click(b);
     TypeInto(Form35->Edit1, QStringLiteral("Мастер"));
     EXPECT_EQ(QString::number(DataModule6->role->RecordCount()), roles);

@@ -31,35 +31,7 @@ QString Lit(const QString& Text) {
 void RefDataTest::SetUp() {
   REQUIRE_TEST_DB();
   ASSERT_NE(DataModule6, nullptr);
-  Driver = std::make_unique<TTestDriver>(60);
-  Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-  // The program's error display (the driver starts from a reset application).
-  InstallAppExceptionDisplay();
-}
-
-void RefDataTest::TearDown() {
-  if (Driver) {
-    EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
-  }
-  Driver.reset();
-}
-
-void RefDataTest::ShowList(TCustomForm* Form, TDataSet* DataSet, std::function<void()> InForm) {
-  if (DataSet) DataSet->Open();
-  Driver->WhileModal(std::move(InForm));
-  Form->ShowModal();
-  if (DataSet) DataSet->Close();
-}
-
-void RefDataTest::ClickIntoDialog(TControl* Button, std::function<void()> InDialog) {
-  Driver->WhileModal(std::move(InDialog));
-  Driver->Click(Button);
-}
-
-void RefDataTest::TypeInto(TWinControl* Edit, const QString& Text) {
-  Driver->Focus(Edit);
-  ClearBox(Edit);
-  Driver->Type(Text);
+  StartDriver(60);
 }
 
 QString RefDataTest::Field(TDataSet* DataSet, const QString& Name) { return DataSet->FieldByName(Name)->AsString(); }

@@ -12,35 +12,22 @@
 #include "app/RefDataForms.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
-#include "tests/support/TestDriver.h"
-
-// Texts in failure messages as text.
-inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
+#include "tests/app/AppWindowTest.h"
 
 // psql as the cluster's superuser on the tests' database; the output (rows by line, columns by "|").
 QString Sql(const QString& Statement);
 // A text as a literal for the psql statements of the tests.
 QString Lit(const QString& Text);
 
-class RefDataTest : public ::testing::Test {
+class RefDataTest : public TAppWindowTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
-  // Shows Form modally as its menu item does (opening DataSet before, closing it after, unless null);
-  // InForm runs while it is up and must close it.
-  void ShowList(TCustomForm* Form, TDataSet* DataSet, std::function<void()> InForm);
-  // Clicks Button, which opens a modal dialog; InDialog runs while the dialog is up.
-  void ClickIntoDialog(TControl* Button, std::function<void()> InDialog);
   // Puts a list back into maintenance mode after a test used it as a picker (as the menu and a fresh start
   // would show it): Tag 0, every button and the filter edit visible, no filter.
   static void ResetList(TRefListForm* List);
-  // Replaces an edit's text by typing (focus, select all, type).
-  void TypeInto(TWinControl* Edit, const QString& Text);
   // The text of a field of the data set's current record.
   static QString Field(TDataSet* DataSet, const QString& Name);
-
-  std::unique_ptr<TTestDriver> Driver;
 };
 
 // Texts that must reach the database unchanged: a name with an apostrophe and a statement-like text.

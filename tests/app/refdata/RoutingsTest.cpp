@@ -24,7 +24,7 @@ class RoutingsTest : public RefDataTest {
   }
   // Picks an item in the items list opened by one of the editor's "..." buttons.
   void PickItem(TControl* Button, const QString& Marka) {
-    ClickIntoDialog(Button, [&] {
+    ClickInto(Button, [&] {
       EXPECT_EQ(Form3->Button2->Caption(), QStringLiteral("Выбрать"));
       EXPECT_FALSE(Form3->Button1->Visible());
       EXPECT_FALSE(Form3->Button3->Visible());
@@ -37,12 +37,12 @@ class RoutingsTest : public RefDataTest {
   }
   // Adds an operation through the dialog: type picked, state chosen, price typed.
   void AddOperation(const QString& ProposedNumber, const QString& Type, const QString& State, const QString& Price) {
-    ClickIntoDialog(Form33->Button1, [&] {
+    ClickInto(Form33->Button1, [&] {
       EXPECT_EQ(Form10->Edit1->Text(), ProposedNumber);
       // Without a type and a state nothing is written.
       Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);
       Driver->Click(Form10->Button3);
-      ClickIntoDialog(Form10->Button4, [&] {
+      ClickInto(Form10->Button4, [&] {
         TypeInto(Form8->Edit1, Type);
         Driver->Click(Form8->Button2);
       });
@@ -59,8 +59,8 @@ TEST_F(RoutingsTest, NewRoutingIsSavedWithItsKeyAndTakesOperationsOnlyThen) {
   const QString name = ApostropheName + QStringLiteral(" ТП");
   const QString operations = Sql("select count(*) from mnf_operation.operation");
   QString routing;
-  ShowList(Form4, DataModule6->proc_tech, [&] {
-    ClickIntoDialog(Form4->Button1, [&] {
+  ShowWindow(Form4, DataModule6->proc_tech, [&] {
+    ClickInto(Form4->Button1, [&] {
       EXPECT_EQ(Form33->GroupBox1->Caption(), QStringLiteral("Техпроцесс № "));
       Driver->ExpectMessageBox(QStringLiteral("Необходимо выбрать издение и материал."), Error, IDOK);
       Driver->Click(Form33->Button1);
@@ -109,8 +109,8 @@ TEST_F(RoutingsTest, NewRoutingIsSavedWithItsKeyAndTakesOperationsOnlyThen) {
       EXPECT_EQ(Form33->full_price->FieldByName("full_price")->AsFloat(), 12.5);
 
       // The price box takes one separator only; an empty or zero position is refused and nothing is written.
-      ClickIntoDialog(Form33->Button1, [&] {
-        ClickIntoDialog(Form10->Button4, [&] { Driver->Click(Form8->Button2); });
+      ClickInto(Form33->Button1, [&] {
+        ClickInto(Form10->Button4, [&] { Driver->Click(Form8->Button2); });
         Driver->ChooseItem(Form10->cb_operation_state, QStringLiteral("Заготовки"));
         TypeInto(Form10->Edit3, QStringLiteral("1,2,3"));
         EXPECT_EQ(Form10->Edit3->Text(), QStringLiteral("1,23"));
@@ -148,7 +148,7 @@ TEST_F(RoutingsTest, NewRoutingIsSavedWithItsKeyAndTakesOperationsOnlyThen) {
 
 TEST_F(RoutingsTest, ExistingRoutingAsksBeforeSavingAChangedHeaderAndSortsByTitles) {
   const QString before = Sql("select s_caption from mnf_proc_tech.proc_tech where id = 1");
-  ShowList(Form4, DataModule6->proc_tech, [&] {
+  ShowWindow(Form4, DataModule6->proc_tech, [&] {
     TADOQuery* routings = DataModule6->proc_tech;
     // "Цена": descending first, then ascending; "Материал" does not sort.
     TColumnEh* price = Form4->DBGrid1->Columns()->Items(4);
@@ -161,7 +161,7 @@ TEST_F(RoutingsTest, ExistingRoutingAsksBeforeSavingAChangedHeaderAndSortsByTitl
 
     ASSERT_TRUE(routings->Locate("id", 1, TLocateOptions()));
     const Integer recNo = routings->RecNo();
-    ClickIntoDialog(Form4->Button2, [&] {
+    ClickInto(Form4->Button2, [&] {
       EXPECT_EQ(Form33->GroupBox1->Caption(), QStringLiteral("Техпроцесс № 1"));
       EXPECT_EQ(Form33->Edit3->Text(), before);
       EXPECT_EQ(DataModule6->operation->RecordCount(),
@@ -181,8 +181,8 @@ TEST_F(RoutingsTest, NewRoutingStartsWithoutOperationsAndNeverTouchesAnotherRout
   // A first new routing with one operation leaves the editor; a second new routing must show no operations,
   // and its "Изменить" and "Удалить" must have nothing to act on.
   QString first;
-  ShowList(Form4, DataModule6->proc_tech, [&] {
-    ClickIntoDialog(Form4->Button1, [&] {
+  ShowWindow(Form4, DataModule6->proc_tech, [&] {
+    ClickInto(Form4->Button1, [&] {
       PickItem(Form33->Button5, QStringLiteral("Опора монтажная ОМ-12"));
       PickItem(Form33->Button7, QStringLiteral("Лист х/к 2,0 мм 08пс"));
       TypeInto(Form33->Edit3, QStringLiteral("Первый новый ТП"));
@@ -193,7 +193,7 @@ TEST_F(RoutingsTest, NewRoutingStartsWithoutOperationsAndNeverTouchesAnotherRout
       EXPECT_EQ(DataModule6->operation->RecordCount(), 1);
       Driver->Click(Form33->Button4);
     });
-    ClickIntoDialog(Form4->Button1, [&] {
+    ClickInto(Form4->Button1, [&] {
       TDataSet* operations = DataModule6->operation;
       EXPECT_TRUE(!operations->Active() || operations->IsEmpty()) << "a new routing has no operations yet";
       Driver->Click(Form33->Button3);  // "Удалить": no question, nothing deleted
@@ -202,7 +202,7 @@ TEST_F(RoutingsTest, NewRoutingStartsWithoutOperationsAndNeverTouchesAnotherRout
     });
     // "Изменить" on an existing routing shows that routing's operations, not the last new one's.
     ASSERT_TRUE(DataModule6->proc_tech->Locate("id", 1, TLocateOptions()));
-    ClickIntoDialog(Form4->Button2, [&] {
+    ClickInto(Form4->Button2, [&] {
       EXPECT_EQ(DataModule6->operation->RecordCount(),
                 Sql("select count(*) from mnf_operation.operation where id_proc_tech = 1").toInt());
       EXPECT_EQ(Field(DataModule6->operation, "id_proc_tech"), "1");
@@ -217,16 +217,16 @@ TEST_F(RoutingsTest, NewRoutingStartsWithoutOperationsAndNeverTouchesAnotherRout
 
 TEST_F(RoutingsTest, ItemPickerOpensOnEveryItemWhateverTheItemsListWasFilteredBy) {
   // The items list left with a filter that matches nothing.
-  ShowList(Form3, nullptr, [&] {
+  ShowWindow(Form3, nullptr, [&] {
     TypeInto(Form3->Edit1, QStringLiteral("нет такого ТМЦ"));
     EXPECT_EQ(DataModule6->inventory_items->RecordCount(), 0);
     Driver->Click(Form3->Button4);
   });
   const int products = Sql("select count(*) from cmn_inventory_items.inventory_items where id_type <> 0").toInt();
   ASSERT_GT(products, 0);
-  ShowList(Form4, DataModule6->proc_tech, [&] {
-    ClickIntoDialog(Form4->Button1, [&] {
-      ClickIntoDialog(Form33->Button5, [&] {
+  ShowWindow(Form4, DataModule6->proc_tech, [&] {
+    ClickInto(Form4->Button1, [&] {
+      ClickInto(Form33->Button5, [&] {
         EXPECT_EQ(Form3->Edit1->Text(), QString());
         EXPECT_EQ(DataModule6->inventory_items->RecordCount(), products);
         Driver->Click(Form3->Button4);

@@ -44,7 +44,7 @@ TEST_F(ServerRefusalsTest, RefusedDeleteOfARowInUseSaysSoInRussianWithTheServers
           "hrms_staffpos.staffpos s where s.id_department = d.id) order by d.id limit 1");
   ASSERT_FALSE(used.isEmpty());
   QString details;
-  ShowList(Form30, DataModule6->department, [&] {
+  ShowWindow(Form30, DataModule6->department, [&] {
     ASSERT_TRUE(DataModule6->department->Locate("s_caption", used, TLocateOptions()));
     Driver->ExpectMessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"), IDYES);
     Driver->ExpectMessageBox(InUse, ProgramName, 0);
@@ -97,8 +97,8 @@ TEST_F(ServerRefusalsTest, EveryKindOfRefusalHasItsRussianMessage) {
 }
 
 TEST_F(ServerRefusalsTest, TextBoxesTakeNoMoreThanTheirColumnsHold) {
-  ShowList(Form30, DataModule6->department, [&] {
-    ClickIntoDialog(Form30->Button1, [&] {
+  ShowWindow(Form30, DataModule6->department, [&] {
+    ClickInto(Form30->Button1, [&] {
       EXPECT_EQ(Form31->Edit1->MaxLength(), 254);
       EXPECT_EQ(Form31->Edit2->MaxLength(), 4000);
       TypeInto(Form31->Edit1, QString(300, u'ж'));
@@ -128,7 +128,7 @@ TEST_F(ServerRefusalsTest, DescriptionColumnsShowTheirText) {
   const QString png = qEnvironmentVariable("KEZ_PNG_DIR", QDir::tempPath()) + QStringLiteral("/kez_departments.png");
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    ShowList(c.List, c.Data, [&] {
+    ShowWindow(c.List, c.Data, [&] {
       ASSERT_TRUE(c.Data->Locate("s_caption", c.Caption, TLocateOptions()));
       TColumnEh* column = c.Grid->Columns()->Items(1);
       ASSERT_NE(column->Field(), nullptr);

@@ -33,6 +33,7 @@
 #include "framework/rtl/DateUtils.h"
 #include "report/QRPrev.h"
 #include "tests/app/AppDatabase.h"
+#include "tests/app/AppWindowTest.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/office/XlsxCheck.h"
 #include "tests/support/TestDriver.h"
@@ -99,18 +100,12 @@ const TReportCase Cases[] = {
      "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)", true},
 };
 
-class ReportsTest : public ::testing::Test {
+class ReportsTest : public TAppWindowTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
     ASSERT_NE(Form18, nullptr);
-    Driver = std::make_unique<TTestDriver>(120);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    InstallAppExceptionDisplay();
-  }
-  void TearDown() override {
-    if (Driver) EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
-    Driver.reset();
+    StartDriver(120);
   }
 
   // Shows the reports window as the main window's command does; Action runs while it is up.
@@ -159,7 +154,6 @@ class ReportsTest : public ::testing::Test {
     return texts;
   }
 
-  std::unique_ptr<TTestDriver> Driver;
 };
 
 QStringList Strings(const std::vector<TPageText>& Texts, int Page = 0) {

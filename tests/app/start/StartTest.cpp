@@ -24,14 +24,16 @@
 #include "app/Unit30.h"
 #include "app/Unit45.h"
 #include "app/Unit6.h"
-#include "grid/DBGridEh.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/DBGridEh.h"
 #include "tests/app/EditChoice.h"
 #include "tests/app/start/PgProxy.h"
+#include "tests/common/FormFixture.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -49,14 +51,7 @@ QString& Database() {
 }
 
 // psql as the cluster's superuser; the output without the trailing line break.
-QString Sql(const QString& Statement, const QString& Db = Database()) {
-  QProcess p;
-  p.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", Db, "-v",
-                                   "ON_ERROR_STOP=1", "-qAt", "-c", Statement});
-  p.waitForFinished(60000);
-  if (p.exitCode() != 0) ADD_FAILURE() << "psql: " << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+QString Sql(const QString& Statement, const QString& Db = Database()) { return TestDb::Psql(Statement, Db); }
 
 class TStartDatabase : public ::testing::Environment {
  public:
@@ -138,13 +133,11 @@ class StartTest : public ::testing::Test {
     WriteConfig(true);
     TForm1::SetBuildStampTexts(QStringLiteral("Dec 12 2026"), QStringLiteral("10:00:00"));
     SetStamp(std::pair{StampDate, StampTime});
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    Driver = NewTestDriver(60);
   }
   void TearDown() override {
     Driver.reset();
-    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
-    Application->Reset();
+    FreeApplicationComponents();
     Form1 = nullptr;
     Form23 = nullptr;
     Form45 = nullptr;

@@ -20,6 +20,7 @@
 #include "framework/office/Excel.h"
 #include "framework/rtl/DateUtils.h"
 #include "tests/app/AppDatabase.h"
+#include "tests/app/AppWindowTest.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/office/XlsxCheck.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
@@ -79,14 +80,12 @@ QString Differences(int Month, int Year) {
                  .arg(Year));
 }
 
-class TimeSheetTest : public ::testing::Test {
+class TimeSheetTest : public TAppWindowTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
     ASSERT_NE(Form19, nullptr);
-    Driver = std::make_unique<TTestDriver>(120);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    InstallAppExceptionDisplay();
+    StartDriver(120);
     Excel::SetDesktopOpener([this](const String& F) {
       Handed << F;
       return true;
@@ -98,10 +97,7 @@ class TimeSheetTest : public ::testing::Test {
   }
   void TearDown() override {
     Excel::SetDesktopOpener({});
-    if (Driver) {
-      EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
-    }
-    Driver.reset();
+    TAppWindowTest::TearDown();
   }
   void ExpectSavedBox() {
     Driver->ExpectMessageBox(QString(), QStringLiteral("Microsoft Excel"), IDOK);
@@ -116,7 +112,6 @@ class TimeSheetTest : public ::testing::Test {
     Form45->Button7Click(Form45);
   }
 
-  std::unique_ptr<TTestDriver> Driver;
   std::unique_ptr<QTemporaryDir> Out;
   QStringList Handed;
 };

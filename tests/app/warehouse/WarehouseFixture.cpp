@@ -44,26 +44,7 @@ QStringList StatesAs(const QString& Login, const QStringList& Statements) {
 void WarehouseTest::SetUp() {
   REQUIRE_TEST_DB();
   ASSERT_NE(DataModule6, nullptr);
-  Driver = std::make_unique<TTestDriver>(90);
-  Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-  InstallAppExceptionDisplay();
-}
-
-void WarehouseTest::TearDown() {
-  if (Driver) EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
-  Driver.reset();
-}
-
-void WarehouseTest::ShowWindow(TCustomForm* Form, TDataSet* DataSet, std::function<void()> InForm) {
-  if (DataSet) DataSet->Open();
-  Driver->WhileModal(std::move(InForm));
-  Form->ShowModal();
-  if (DataSet) DataSet->Close();
-}
-
-void WarehouseTest::ClickInto(TControl* Control, std::function<void()> InWindow) {
-  Driver->WhileModal(std::move(InWindow));
-  Driver->Click(Control);
+  StartDriver(90);
 }
 
 void WarehouseTest::DblClickRow(TDBGridEh* Grid, std::function<void()> InWindow) {
@@ -73,12 +54,6 @@ void WarehouseTest::DblClickRow(TDBGridEh* Grid, std::function<void()> InWindow)
 
 void WarehouseTest::Go(TDataSet* DataSet, const QString& Field, const Variant& Value) {
   ASSERT_TRUE(DataSet->Locate(Field, Value, TLocateOptions())) << Field.toStdString();
-}
-
-void WarehouseTest::TypeInto(TWinControl* Edit, const QString& Text) {
-  Driver->Focus(Edit);
-  ClearBox(Edit);
-  Driver->Type(Text);
 }
 
 void WarehouseTest::PickItem(TControl* Button, const QString& Marka, const QString& Refusal) {

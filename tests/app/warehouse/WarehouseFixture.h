@@ -9,12 +9,11 @@
 #include <memory>
 #include <ostream>
 
-#include "grid/DBGridEh.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
-#include "tests/support/TestDriver.h"
+#include "grid/DBGridEh.h"
+#include "tests/app/AppWindowTest.h"
 
-inline void PrintTo(const QString& S, std::ostream* Os) { *Os << '"' << S.toStdString() << '"'; }
 
 namespace Wh {
 // The tests' database.
@@ -26,23 +25,14 @@ QString Sql(const QString& Statement);
 QStringList StatesAs(const QString& Login, const QStringList& Statements);
 }  // namespace Wh
 
-class WarehouseTest : public ::testing::Test {
+class WarehouseTest : public TAppWindowTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
-  // Shows Form modally over DataSet (opened before, closed after, unless null); InForm runs while it is up and
-  // must close it.
-  void ShowWindow(TCustomForm* Form, TDataSet* DataSet, std::function<void()> InForm);
-  // Clicks Control, which opens a modal window; InWindow runs while it is up.
-  void ClickInto(TControl* Control, std::function<void()> InWindow);
   // Double-clicks the grid's current row; InWindow, when given, runs in the modal window that opens.
   void DblClickRow(TDBGridEh* Grid, std::function<void()> InWindow = nullptr);
   // Makes the record with Field = Value current (a failure when there is none).
   void Go(TDataSet* DataSet, const QString& Field, const Variant& Value);
-  void TypeInto(TWinControl* Edit, const QString& Text);
   // Picks an item by its name in the items list that a "..." button opened.
   void PickItem(TControl* Button, const QString& Marka, const QString& Refusal = QString());
-
-  std::unique_ptr<TTestDriver> Driver;
 };

@@ -20,6 +20,7 @@
 #include "framework/db/DB.h"
 #include "framework/rtl/TypInfo.h"
 #include "tests/app/AppDatabase.h"
+#include "tests/app/AppWindowTest.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -31,19 +32,11 @@ QString PngDir() { return qEnvironmentVariable("KEZ_PNG_DIR", QDir::tempPath());
 // The framework's controls that the library's replace.
 const char* const Replaced[] = {"TDBGrid", "TDBLookupComboBox", "TDBEdit", "TDateTimePicker", "TComboBox"};
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public TAppWindowTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    InstallAppExceptionDisplay();
-  }
-  void TearDown() override {
-    if (Driver) {
-      EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
-    }
-    Driver.reset();
+    StartDriver(60);
   }
   static TCustomForm* Window(const String& Name) {
     return dynamic_cast<TCustomForm*>(Application->FindComponent(Name));
@@ -76,7 +69,6 @@ class WindowsTest : public ::testing::Test {
     for (auto it = opened.rbegin(); it != opened.rend(); ++it) (*it)->Close();
     EXPECT_FALSE(QImage(png).isNull()) << png.toStdString();
   }
-  std::unique_ptr<TTestDriver> Driver;
 };
 
 TEST_F(WindowsTest, NoWindowKeepsAStandIn) {

@@ -5,6 +5,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
 
 namespace adotest {
 // An open connection as the test login, owned by Owner.
@@ -21,11 +22,6 @@ String SaveText(TComponent* Root);
 // The message of the exception F raises ("no error" when it raises none).
 template <class E, class F>
 String MessageOf(F&& Fn) {
-  try {
-    Fn();
-  } catch (const E& Ex) {
-    return Ex.Message();
-  }
-  return QStringLiteral("no error");
+  return TestTools::MessageOf<E>(std::forward<F>(Fn), QStringLiteral("no error"));
 }
 }  // namespace adotest

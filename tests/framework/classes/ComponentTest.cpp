@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "framework/rtl/Classes.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
 template <class E>
-String ErrorText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
+String ErrorText(const std::function<void()>& F) {
+  return TestTools::MessageOf<E>(F, QStringLiteral("<no error>"));
 }
 
 // Records the notifications it gets; by default it does not pass them on to the base class, as careless

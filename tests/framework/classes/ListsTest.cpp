@@ -5,17 +5,13 @@
 
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Contnrs.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
 template <class E>
-String ErrorText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
+String ErrorText(const std::function<void()>& F) {
+  return TestTools::MessageOf<E>(F, QStringLiteral("<no error>"));
 }
 
 Pointer P(intptr_t v) { return reinterpret_cast<Pointer>(v); }

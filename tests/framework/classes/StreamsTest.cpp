@@ -5,17 +5,13 @@
 #include <QTemporaryDir>
 
 #include "framework/rtl/Classes.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
 template <class E>
-String ErrorText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const E& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
+String ErrorText(const std::function<void()>& F) {
+  return TestTools::MessageOf<E>(F, QStringLiteral("<no error>"));
 }
 
 // Grows by doubling instead of 8 KB steps.

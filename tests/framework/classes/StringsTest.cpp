@@ -5,18 +5,14 @@
 #include <random>
 
 #include "framework/rtl/Classes.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
 QStringList Lines(const TStrings& L) { return L.ToStringArray(); }
 
-String ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EStringListError& e) {
-    return e.Message();
-  }
-  return QStringLiteral("<no error>");
+String ErrorOf(const std::function<void()>& F) {
+  return TestTools::MessageOf<EStringListError>(F, QStringLiteral("<no error>"));
 }
 
 struct TCounted : TObject {

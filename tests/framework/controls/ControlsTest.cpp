@@ -20,33 +20,23 @@
 #include "framework/controls/Touch.h"
 #include "framework/graphics/ChangeLinks.h"
 #include "framework/graphics/Clipbrd.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/LayoutText.h"
 #include "tests/framework/controls/TestControls.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
-class ControlsTest : public ::testing::Test {
+class ControlsTest : public TApplicationTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(15);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    StartDriver(15);
     Form = NewObject<TPlainForm>(Application);
     Form->SetBounds(50, 50, 420, 320);
   }
-  void TearDown() override {
-    Driver.reset();
-    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
-    Application->Reset();
-  }
   template <class T>
   T* Add(TWinControl* Parent, const TRect& Bounds, const String& Name = String()) {
-    auto* c = new T(Form);
-    if (!Name.isEmpty()) c->SetName(Name);
-    c->SetParent(Parent);
-    c->SetBoundsRect(Bounds);
-    return c;
+    return AddControl<T>(Form, Parent, Bounds, Name);
   }
-  std::unique_ptr<TTestDriver> Driver;
   TPlainForm* Form = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/Filer.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/controls/TestControls.h"
 #include "tests/support/TestDriver.h"
@@ -94,22 +95,18 @@ PUBLISHED_END
 
 TEmployeeDialog* EmployeeDialog = nullptr;
 
-class DialogLayoutTest : public ::testing::Test {
+class DialogLayoutTest : public TApplicationTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    StartDriver();
     QFile f(TestEnv::DataDir() + QStringLiteral("/controls/TEmployeeDialog.dfm"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     RegisterLayoutResource(QStringLiteral("TEmployeeDialog"), f.readAll());
   }
   void TearDown() override {
-    Driver.reset();
-    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
-    Application->Reset();
+    TApplicationTest::TearDown();
     UnregisterLayoutResource(QStringLiteral("TEmployeeDialog"));
   }
-  std::unique_ptr<TTestDriver> Driver;
 };
 }  // namespace
 

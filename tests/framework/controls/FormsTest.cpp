@@ -15,6 +15,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/Timers.h"
 #include "framework/rtl/Filer.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/controls/TestControls.h"
 #include "tests/support/TestDriver.h"
@@ -91,19 +92,13 @@ struct TOuterForm : TPlainForm {
   }
 };
 
-class FormsTest : public ::testing::Test {
+class FormsTest : public TApplicationTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    StartDriver();
     QFile f(TestEnv::DataDir() + QStringLiteral("/controls/TDialogForm.dfm"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     RegisterLayoutResource(QStringLiteral("TDialogForm"), f.readAll());
-  }
-  void TearDown() override {
-    Driver.reset();
-    for (TComponent* c : std::vector<TComponent*>(Application->ComponentList())) delete c;
-    Application->Reset();
   }
   TPlainForm* NewPlainForm(const String& Caption) {
     TPlainForm* f = nullptr;
@@ -112,7 +107,6 @@ class FormsTest : public ::testing::Test {
     f->SetBounds(100, 100, 300, 200);
     return f;
   }
-  std::unique_ptr<TTestDriver> Driver;
 };
 }  // namespace
 

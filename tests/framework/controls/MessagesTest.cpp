@@ -9,6 +9,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/controls/Timers.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -28,8 +29,7 @@ struct TRecorder {
 class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    Driver = NewTestDriver();
     // Nothing left over from other tests.
     TMsg m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {

@@ -4,17 +4,11 @@
 
 #include "framework/db/DB.h"
 #include "tests/common/TestDataSet.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
-String ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return String();
-}
+String ErrorOf(const std::function<void()>& F) { return TestTools::MessageOf(F); }
 
 // Orders with persistent fields: data fields id, customer_id, qty, price; calculated total; lookup customer.
 class CalcLookupTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "framework/db/DB.h"
 #include "framework/rtl/Filer.h"
+#include "tests/common/LayoutText.h"
 #include "tests/common/TestDataSet.h"
 
 namespace {
@@ -99,11 +100,7 @@ TEST(DataModule, ReadsFieldsSourcesAndEventsThenOpens) {
   EXPECT_GT(M->Calculated, 0);
 
   // Writing the module gives the fields as children of their data set.
-  TMemoryStream Bin, Text;
-  Bin.WriteComponent(M);
-  Bin.SetPosition(0);
-  ObjectBinaryToText(&Bin, &Text);
-  const String Written = String::fromUtf8(QByteArray(static_cast<const char*>(Text.Memory()), Text.Size()));
+  const String Written = LayoutText(M);
   EXPECT_TRUE(Written.contains("object workersid: TIntegerField")) << Written.toStdString();
   EXPECT_TRUE(Written.contains("OnCalcFields = workersCalcFields")) << Written.toStdString();
   EXPECT_LT(Written.indexOf("object workers: TTestDataSet"), Written.indexOf("object workersid"));

@@ -4,23 +4,13 @@
 
 #include "framework/db/DB.h"
 #include "tests/common/TestDataSet.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
-String ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return String();
-}
+String ErrorOf(const std::function<void()>& F) { return TestTools::MessageOf(F); }
 
-std::vector<int> Ids(TDataSet* DS, const char* Field = "id") {
-  std::vector<int> Result;
-  for (DS->First(); !DS->Eof(); DS->Next()) Result.push_back(DS->FieldByName(Field)->AsInteger());
-  return Result;
-}
+std::vector<int> Ids(TDataSet* DS, const char* Field = "id") { return RecordIds(DS, Field); }
 
 void Fill(TTestDataSet* DS, std::initializer_list<std::vector<Variant>> Rows) {
   DS->Rows.assign(Rows.begin(), Rows.end());

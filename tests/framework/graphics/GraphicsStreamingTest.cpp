@@ -6,6 +6,7 @@
 #include "framework/graphics/ImgList.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/TypInfo.h"
+#include "tests/common/LayoutText.h"
 
 namespace {
 
@@ -41,14 +42,7 @@ PUBLISH_PROPERTY(Picture, &TGraphicsHolder::Picture, &TGraphicsHolder::SetPictur
 PUBLISH_PROPERTY(Color, &TGraphicsHolder::Color, &TGraphicsHolder::SetColor).Type(TColorTypeInfo()).Default(clWindow);
 PUBLISHED_END
 
-String ToText(TComponent* C) {
-  TMemoryStream bin;
-  bin.WriteComponent(C);
-  bin.SetPosition(0);
-  TStringStream text;
-  ObjectBinaryToText(&bin, &text);
-  return text.DataString();
-}
+String ToText(TComponent* C) { return LayoutText(C); }
 
 void FromText(const String& Text, TComponent* C) {
   TStringStream text(Text);

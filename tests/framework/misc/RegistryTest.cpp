@@ -6,6 +6,7 @@
 
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Registry.h"
+#include "tests/common/TestTools.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,12 +23,7 @@ class Registry : public ::testing::Test {
     return Dir.path() + "/kez-erp/registry/" + QString::fromLatin1(Root) + ".ini";
   }
   static String Message(const std::function<void()>& Action) {
-    try {
-      Action();
-    } catch (const ERegistryException& E) {
-      return E.Message();
-    }
-    return "no error";
+    return TestTools::MessageOf<ERegistryException>(Action, "no error");
   }
 };
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "tests/support/TestDriver.h"
+#include "tests/common/FormFixture.h"
 
 class TStdTestForm : public TForm {
   DECLARE_CLASS(TStdTestForm, TForm)
@@ -14,19 +14,13 @@ class TStdTestForm : public TForm {
   explicit TStdTestForm(TComponent* AOwner) : TForm(AOwner, 0) {}
 };
 
-class StdCtrlsFixture : public ::testing::Test {
+class StdCtrlsFixture : public TApplicationTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
   template <class T>
   T* Add(TWinControl* Parent, const TRect& Bounds, const String& Name = String()) {
-    auto* c = new T(Form);
-    if (!Name.isEmpty()) c->SetName(Name);
-    c->SetParent(Parent);
-    c->SetBoundsRect(Bounds);
-    return c;
+    return AddControl<T>(Form, Parent, Bounds, Name);
   }
   void ShowForm();
-  std::unique_ptr<TTestDriver> Driver;
   TStdTestForm* Form = nullptr;
 };

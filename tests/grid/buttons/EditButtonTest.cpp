@@ -7,6 +7,7 @@
 
 #include "framework/controls/Forms.h"
 #include "grid/ToolCtrlsEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -172,29 +173,18 @@ TEST(EditButton, ActionRunsWithoutOnClickAndFollowsTheAction) {
   EXPECT_FALSE(B.IsActionLinked());
 }
 
-class EditButtonControlTest : public ::testing::Test {
+class EditButtonControlTest : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(100, 100, 360, 170);
+    MakeForm(100, 100, 360, 170);
     Form->SetCaption("Кнопки");
     Form->Show();
   }
-  void TearDown() override {
-    delete Form;
-    Driver.reset();
-  }
   TEditButtonControlEh* AddButton(TEditButtonStyleEh Style, Integer X, Integer Y, Integer W = 17, Integer H = 21) {
-    auto* B = new TEditButtonControlEh(Form);
-    B->SetParent(Form);
-    B->SetBounds(X, Y, W, H);
+    auto* B = Place<TEditButtonControlEh>(X, Y, W, H);
     B->SetStyle(Style);
     return B;
   }
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
 };
 
 TEST_F(EditButtonControlTest, LowerHalfRepeatsUntilTheMouseLeavesIt) {

@@ -21,8 +21,10 @@
 #include "framework/rtl/SysLocale.h"
 #include "grid/DBGridEh.h"
 #include "grid/MemTableEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/LayoutText.h"
 #include "tests/common/TestDataSet.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -466,13 +468,7 @@ TEST(DBGridEhLayouts, CellButtonsAndTheDetailContainerStreamWithTheGrid) {
   RegisterClasses({TDataSource::StaticClass(), TLabel::StaticClass()});
   auto* Form = new TButtonsHost();
   auto Free = ScopeGuard([&] { delete Form; });
-  {
-    TStringStream In(Text, TEncoding::UTF8());
-    TMemoryStream Bin;
-    ObjectTextToBinary(&In, &Bin);
-    Bin.SetPosition(0);
-    ASSERT_NO_THROW(Bin.ReadComponent(Form));
-  }
+  ASSERT_NO_THROW(ReadLayoutText(Text, Form));
   auto* G = dynamic_cast<TDBGridEh*>(Form->FindComponent("Grid"));
   ASSERT_TRUE(G);
   ASSERT_EQ(G->Columns()->Count(), 2);
@@ -772,36 +768,18 @@ TEST(DBGridEhSelectedRows, CurrentRowSelectionIsReported) {
 }
 
 // ---- layout metrics over PostgreSQL ----------------------------------------------------------------------------
-class DBGridEhDbTest : public ::testing::Test {
+class DBGridEhDbTest : public TDbFormTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    MakeDbForm(50, 50, 640, 300);
     Conn->Execute("create temp table dg_item (id integer primary key, marka varchar(30), qty integer, done boolean)");
     Conn->Execute(
         "insert into dg_item values (1, 'Болт', 10, true), (2, 'Гайка', null, false), (3, 'Шайба', 7, null)");
-    Query = new TADOQuery(&Owner);
-    Query->SetConnection(Conn);
-    Query->SQL()->SetText("select id, marka, qty, done from dg_item order by id");
-    Query->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Query);
-    Driver = std::make_unique<TTestDriver>();
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 50, Work.Top + 50, 640, 300);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    Form->Show();
-    Driver->ProcessEvents(20);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    Query = TestDb::OpenQuery(&Owner, Conn, "select id, marka, qty, done from dg_item order by id");
+    Source = TestDb::NewSource(&Owner, Query);
+    Grid = PlaceClient<TDBGridEh>();
+    Show(20);
   }
   void Bind() {
     Grid->SetDataSource(Source);
@@ -817,12 +795,8 @@ class DBGridEhDbTest : public ::testing::Test {
     Grid->Canvas()->Font()->Assign(F);
     return Grid->Canvas()->TextHeight("Wg");
   }
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
   TADOQuery* Query = nullptr;
   TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
 };
 

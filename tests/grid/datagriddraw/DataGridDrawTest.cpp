@@ -19,7 +19,9 @@
 #include "grid/DBGridEhImages.h"
 #include "grid/DBGridEhToolCtrls.h"
 #include "grid/GridLibLangConsts.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -544,22 +546,14 @@ TEST(DataGridTitles, ThemedHeaderBackgroundAndClassicFill) {
     EXPECT_EQ(Classic.pixelColor(Cell.Left + X, Cell.Top + Cell.Height() / 2), Fill) << X;
 }
 
-class DataGridPictureTest : public ::testing::Test {
+class DataGridPictureTest : public TDbFormTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    MakeDbForm(100, 60, 620, 360);
     Query = new TADOQuery(&Owner);
     Query->SetConnection(Conn);
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Query);
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(100, 60, 620, 360);
+    Source = TestDb::NewSource(&Owner, Query);
     Grid = new TDBGridEh(Form);
     Grid->SetParent(Form);
     Grid->SetBorderStyle(bsNone);
@@ -580,10 +574,6 @@ class DataGridPictureTest : public ::testing::Test {
       if (!Query->IsEmpty() && !Accepted(Query->FieldByName("accept"))) Background = UnfinishedRowColor;
     };
     Form->Show();
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(10);
   }
   void Open(const String& Where) {
     Query->Close();
@@ -607,18 +597,11 @@ class DataGridPictureTest : public ::testing::Test {
     return L;
   }
   QImage Picture(const char* Name) {
-    Driver->ProcessEvents(20);
-    const String File = QDir::temp().filePath(QString("kez_data_grid_%1.png").arg(Name));
-    EXPECT_TRUE(Driver->SavePng(Grid, File));
-    return QImage(File).convertToFormat(QImage::Format_RGB32);
+    return QImage(GrabPng(Driver.get(), Grid, QString("data_grid_%1").arg(Name))).convertToFormat(QImage::Format_RGB32);
   }
   static constexpr TColor UnfinishedRowColor = TColor(0x00EEEEFF);
-  TComponent Owner{nullptr};
-  std::unique_ptr<TTestDriver> Driver;
-  TADOConnection* Conn = nullptr;
   TADOQuery* Query = nullptr;
   TDataSource* Source = nullptr;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
 };
 

@@ -10,7 +10,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBLookupGridsEh.h"
 #include "grid/MemTableEh.h"
-#include "tests/support/TestDriver.h"
+#include "tests/common/FormFixture.h"
 
 namespace {
 
@@ -25,11 +25,10 @@ class TCountingTable : public TMemTableEh {
   int Lookups = 0;
 };
 
-class LookupRows : public ::testing::Test {
+class LookupRows : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    MakeForm(40, 40, 400, 300);
     Units = new TCountingTable(&Owner);
     Units->FieldDefs()->Add("id", ftInteger);
     Units->FieldDefs()->Add("caption", ftWideString, 20);
@@ -44,12 +43,7 @@ class LookupRows : public ::testing::Test {
     Items->First();
     Source = new TDataSource(&Owner);
     Source->SetDataSet(Items);
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 400, 300);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    Grid = PlaceClient<TDBGridEh>();
     Grid->Columns()->Add()->SetFieldName("id");
     Unit = Grid->Columns()->Add();
     Unit->SetFieldName("unit_id");
@@ -64,10 +58,6 @@ class LookupRows : public ::testing::Test {
     Form->Show();
     Paint();
   }
-  void TearDown() override {
-    delete Form;
-    Driver->ProcessEvents(5);
-  }
   void Paint() {
     Grid->Invalidate();
     Driver->ProcessEvents(10);
@@ -81,11 +71,9 @@ class LookupRows : public ::testing::Test {
     return L;
   }
   TComponent Owner{nullptr};
-  std::unique_ptr<TTestDriver> Driver;
   TCountingTable* Units = nullptr;
   TMemTableEh* Items = nullptr;
   TDataSource* Source = nullptr;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
   TColumnEh* Unit = nullptr;
 };

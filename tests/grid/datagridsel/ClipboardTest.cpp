@@ -12,12 +12,13 @@
 #include "framework/controls/StdActns.h"
 #include "framework/graphics/Clipbrd.h"
 #include "grid/DBGridEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
 
-class DataGridEditActions : public ::testing::Test {
+class DataGridEditActions : public TFormTest {
  protected:
   void SetUp() override {
     DS = new TTestDataSet(&Owner);
@@ -32,22 +33,12 @@ class DataGridEditActions : public ::testing::Test {
     DS->Open();
     Src = new TDataSource(&Owner);
     Src->SetDataSet(DS);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(40, 40, 520, 260);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    MakeForm(40, 40, 520, 260);
+    Grid = PlaceClient<TDBGridEh>();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
     for (const char* F : {"ID", "NAME", "NOTE", "QTY"}) Grid->Columns()->Add()->SetFieldName(F);
     Grid->SetDataSource(Src);
-    Form->Show();
-    Driver->ProcessEvents(20);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    Show(20);
   }
   TBookmark RowBm(Integer RecNo) {
     DS->SetRecNo(RecNo);
@@ -76,8 +67,6 @@ class DataGridEditActions : public ::testing::Test {
   TComponent Owner{nullptr};
   TTestDataSet* DS = nullptr;
   TDataSource* Src = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
 };
 

@@ -4,65 +4,42 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
 #include "grid/DBGridEhFindDlgs.h"
+#include "tests/common/FormFixture.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
-#include "tests/support/TestDriver.h"
 
 namespace {
 
-QStringList PsqlColumn(const String& Query) {
-  QProcess P;
-  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-  Env.insert("PGPASSWORD", TestEnv::PgPassword());
-  P.setProcessEnvironment(Env);
-  P.start("psql", {"-h", TestEnv::PgHost(), "-U", TestEnv::PgUser(), "-d", TestEnv::PgDatabase(), "-X", "-qAt", "-c",
-                   Query});
-  P.waitForFinished(60000);
-  return QString::fromUtf8(P.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-
-class DataGridFindDialog : public ::testing::Test {
+class DataGridFindDialog : public TDbFormTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    MakeDbForm(40, 40, 500, 260);
     Conn->Execute("drop table if exists dgfind_item");
     Conn->Execute("create table dgfind_item (id integer primary key, name varchar(40), note varchar(40))");
     Conn->Execute(
         "insert into dgfind_item values (1, 'Болт М6', 'склад'), (2, 'Гайка', 'цех КАРКАС'), (3, 'Шайба', null), "
         "(4, 'Болт М8', 'Каркас'), (5, 'гайка барашковая', 'склад'), (6, 'Винт', 'каркас и рама')");
-    Query = new TADOQuery(&Owner);
-    Query->SetConnection(Conn);
-    Query->SQL()->SetText("select id, name, note from dgfind_item order by id");
-    Query->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Query);
-    Driver = std::make_unique<TTestDriver>();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(40, 40, 500, 260);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    Query = TestDb::OpenQuery(&Owner, Conn, "select id, name, note from dgfind_item order by id");
+    Source = TestDb::NewSource(&Owner, Query);
+    Grid = PlaceClient<TDBGridEh>();
     Grid->SetDataSource(Source);
     Form->Show();
     Driver->ProcessEvents(20);
   }
   void TearDown() override {
     if (DBGridEhFindDlg()) DBGridEhFindDlg()->Close();
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    TFormTest::TearDown();
     if (Conn && Conn->Connected()) {
       Query->Close();
       Conn->Execute("drop table if exists dgfind_item");
     }
+    TDbFormTest::TearDown();
   }
   TDBGridEhFindDlg* Open(const String& Text) {
     ExecuteDBGridEhFindDialogProc(Grid, Text, "", {}, false);
@@ -81,12 +58,8 @@ class DataGridFindDialog : public ::testing::Test {
     return Ids;
   }
 
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
   TADOQuery* Query = nullptr;
   TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
 };
 
@@ -175,7 +148,8 @@ TEST_F(DataGridFindDialog, StepsLandOnTheRecordsPsqlFinds) {
     D->cbCharCase->SetChecked(C.CaseSensitive);
     D->cbFindDirection->SetItemIndex(2);
     D->cbTextChange(nullptr);
-    const QStringList Expected = PsqlColumn(QString("select id from dgfind_item where %1 order by id").arg(C.Where));
+    const QStringList Expected =
+        TestDb::PsqlColumnAsLogin(QString("select id from dgfind_item where %1 order by id").arg(C.Where));
     ASSERT_FALSE(Expected.isEmpty()) << C.Where;
     EXPECT_EQ(Steps(D), Expected) << C.Text;
   }

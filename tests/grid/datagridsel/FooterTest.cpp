@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
@@ -12,9 +11,10 @@
 #include "grid/ColumnFooterDefValuesEh.h"
 #include "grid/DBGridEh.h"
 #include "grid/MemTableEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/LayoutText.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
-#include "tests/support/TestDriver.h"
 
 namespace {
 
@@ -22,25 +22,13 @@ namespace {
 Currency Curr(const String& S) { return StrToCurr(String(S).replace('.', FormatSettings.DecimalSeparator)); }
 
 // One value computed by psql (the command-line client, its own session).
-String Psql(const String& Query) {
-  QProcess P;
-  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-  Env.insert("PGPASSWORD", TestEnv::PgPassword());
-  P.setProcessEnvironment(Env);
-  P.start("psql", {"-h", TestEnv::PgHost(), "-U", TestEnv::PgUser(), "-d", TestEnv::PgDatabase(), "-X", "-qAt", "-c",
-                   Query});
-  P.waitForFinished(60000);
-  return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-}
+String Psql(const String& Query) { return TestDb::PsqlAsLogin(Query); }
 
-class DataGridFooters : public ::testing::Test {
+class DataGridFooters : public TDbFormTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    MakeDbForm(40, 40, 560, 300);
     Conn->Execute("drop table if exists dgf_hold");
     Conn->Execute("drop table if exists dgf_item");
     Conn->Execute("create table dgf_item (id integer primary key, qty integer, price numeric(12,4))");
@@ -50,19 +38,9 @@ class DataGridFooters : public ::testing::Test {
     // A row the server refuses to delete: another table still refers to it.
     Conn->Execute("create table dgf_hold (item integer references dgf_item(id))");
     Conn->Execute("insert into dgf_hold values (4)");
-    Query = new TADOTable(&Owner);
-    Query->SetConnection(Conn);
-    Query->SetTableName("dgf_item");
-    Query->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Query);
-    Driver = std::make_unique<TTestDriver>();
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 560, 300);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    Query = TestDb::OpenTable(&Owner, Conn, "dgf_item");
+    Source = TestDb::NewSource(&Owner, Query);
+    Grid = PlaceClient<TDBGridEh>();
     for (const char* F : {"id", "qty", "price"}) Grid->Columns()->Add()->SetFieldName(F);
     Grid->SetFooterRowCount(2);
     // Row r of a column shows Footers[r]; rows beyond Footers show the column's own Footer.
@@ -80,13 +58,13 @@ class DataGridFooters : public ::testing::Test {
     Driver->ProcessEvents(20);
   }
   void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    TFormTest::TearDown();
     if (Conn && Conn->Connected()) {
       Query->Close();
       Conn->Execute("drop table if exists dgf_hold");
       Conn->Execute("drop table if exists dgf_item");
     }
+    TDbFormTest::TearDown();
   }
   TColumnEh* Col(const String& Field) { return Grid->FindFieldColumn(Field); }
   String Footer(const String& Field, Integer Row) { return Grid->GetFooterValue(Row, Col(Field)); }
@@ -106,12 +84,8 @@ class DataGridFooters : public ::testing::Test {
     EXPECT_EQ(Footer("price", 5), FormatFloat("#,##0.0000", PriceSum.toDouble())) << When;
   }
 
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
   TADOTable* Query = nullptr;
   TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
 };
 

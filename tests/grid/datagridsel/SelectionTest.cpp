@@ -8,12 +8,13 @@
 
 #include "framework/controls/Forms.h"
 #include "grid/DBGridEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
 
-class DataGridSelection : public ::testing::Test {
+class DataGridSelection : public TFormTest {
  protected:
   void SetUp() override {
     DS = new TTestDataSet(&Owner);
@@ -22,23 +23,13 @@ class DataGridSelection : public ::testing::Test {
     DS->Open();
     Src = new TDataSource(&Owner);
     Src->SetDataSet(DS);
-    Driver = std::make_unique<TTestDriver>();
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 520, 260);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    MakeForm(40, 40, 520, 260);
+    Grid = PlaceClient<TDBGridEh>();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
     for (const char* F : {"A", "B", "C", "D", "E"}) Grid->Columns()->Add()->SetFieldName(F);
     Grid->SetDataSource(Src);
     Grid->OnSelectionChanged = [this](TObject*) { ++Notified; };
-    Form->Show();
-    Driver->ProcessEvents(20);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    Show(20);
   }
   TColumnEh* Col(Integer I) { return Grid->Columns()->Items(I); }
   // The selected columns as their indexes, "0,1,2".
@@ -56,8 +47,6 @@ class DataGridSelection : public ::testing::Test {
   TComponent Owner{nullptr};
   TTestDataSet* DS = nullptr;
   TDataSource* Src = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
   Integer Notified = 0;
 };

@@ -16,8 +16,8 @@
 #include "grid/DBCtrlsEh.h"
 #include "grid/DBLookupEh.h"
 #include "grid/ListboxEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
-#include "tests/support/TestDriver.h"
 
 namespace {
 
@@ -41,32 +41,17 @@ std::pair<int, int> DarkColumns(const QImage& Img, int From, int To) {
   return {First, Last};
 }
 
-class ComboScreen : public ::testing::Test {
+class ComboScreen : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(Work.Left + 80, Work.Top + 60, 420, 300);
-    Form->Show();
-    Driver->ProcessEvents(10);
-  }
-  void TearDown() override {
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
+    MakeForm(80, 60, 420, 300);
+    Show();
   }
   template <class T>
   T* Place(Integer Y) {
-    auto* C = new T(Form);
-    C->SetParent(Form);
-    C->SetBounds(10, Y, 180, C->Height());
-    return C;
+    return TFormTest::Place<T>(10, Y, 180);
   }
   TComponent Owner{nullptr};
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
 };
 
 TEST_F(ComboScreen, KeyListsValuesAndStepping) {

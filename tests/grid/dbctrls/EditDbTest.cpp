@@ -2,10 +2,7 @@
 // framework's input path; what they write is read back with psql.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
@@ -13,102 +10,32 @@
 #include "framework/controls/StdCtrls.h"
 #include "grid/DBCtrlsEh.h"
 #include "grid/DBLookupEh.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
-#include "tests/support/TestDriver.h"
+#include "tests/grid/UnitsAndItems.h"
 
 namespace {
 
-QString Psql(const QString& Statement) {
-  QProcess P;
-  P.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d",
-                                   TestEnv::PgDatabase(), "-v", "ON_ERROR_STOP=1", "-qAt", "-c", Statement});
-  P.waitForFinished(60000);
-  if (P.exitCode() != 0) ADD_FAILURE() << "psql: " << P.readAllStandardError().toStdString();
-  return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-}
+using TestDb::Psql;
 
-class EditDb : public ::testing::Test {
+class EditDb : public TUnitsAndItemsTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    const QString Sfx = QString::number(QCoreApplication::applicationPid());
-    UnitTable = "ctl_unit_" + Sfx;
-    ItemTable = "ctl_item_" + Sfx;
-    Psql(QStringLiteral("drop table if exists %1, %2; "
-                        "create table %1 (id integer primary key, s_caption varchar(40) not null); "
-                        "insert into %1 values (1, 'Ампер'), (2, 'Аршин'), (3, 'Бухта'), (4, 'Ведро'), "
-                        "(5, 'Алтын'); "
-                        "create table %2 (id integer primary key, name varchar(20), qty integer, unit_id integer, "
-                        "price numeric(10,2)); "
-                        "insert into %2 values (1, 'Болт', 10, 1, 1234.5), (2, 'Гайка', 3, 2, 7); "
-                        "grant all on %1, %2 to %3")
-             .arg(UnitTable, ItemTable, TestEnv::PgUser()));
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
-    Items = new TADOTable(&Owner);
-    Items->SetConnection(Conn);
-    Items->SetTableName(ItemTable);
-    Items->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Items);
-    Units = new TADOQuery(&Owner);
-    Units->SetConnection(Conn);
-    Units->SQL()->SetText("select id, s_caption from " + UnitTable + " order by s_caption");
-    Units->Open();
-    UnitSource = new TDataSource(&Owner);
-    UnitSource->SetDataSet(Units);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(Work.Left + 60, Work.Top + 40, 440, 300);
-    Other = new TButton(Form);
-    Other->SetParent(Form);
-    Other->SetBounds(300, 230, 100, 25);
-    Form->Show();
-    Driver->ProcessEvents(10);
-  }
-  void TearDown() override {
-    if (!Driver) return;
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
-    Owner.DestroyComponents();
-    Psql(QStringLiteral("drop table if exists %1, %2").arg(UnitTable, ItemTable));
-  }
-  template <class T>
-  T* Place(Integer X, Integer Y, Integer W) {
-    auto* C = new T(Form);
-    C->SetParent(Form);
-    C->SetBounds(X, Y, W, C->Height());
-    return C;
-  }
-  void Leave() {
-    Driver->Click(Other);
-    Driver->ProcessEvents(10);
+    MakeUnitsAndItems("ctl",
+                      "create table %2 (id integer primary key, name varchar(20), qty integer, unit_id integer, "
+                      "price numeric(10,2)); "
+                      "insert into %2 values (1, 'Болт', 10, 1, 1234.5), (2, 'Гайка', 3, 2, 7)");
+    MakeDbForm(60, 40, 440, 300);
+    AddOther(300, 230);
+    OpenUnitsAndItems();
+    Show();
   }
   QString Item(const char* Column, Integer Id = 1) {
     return Psql(QStringLiteral("select %1 from %2 where id = %3").arg(Column, ItemTable).arg(Id));
   }
-  QImage Png(const char* Name) {
-    Driver->ProcessEvents(20);
-    const String File = QDir::temp().filePath(QString("kez_dbctrls_%1.png").arg(Name));
-    EXPECT_TRUE(Driver->SavePng(Form, File));
-    return QImage(File);
-  }
+  QImage Png(const char* Name) { return QImage(GrabPng(Driver.get(), Form, QString("dbctrls_%1").arg(Name))); }
 
-  TComponent Owner{nullptr};
-  QString UnitTable, ItemTable;
-  std::unique_ptr<TTestDriver> Driver;
-  TADOConnection* Conn = nullptr;
-  TADOTable* Items = nullptr;
-  TDataSource* Source = nullptr;
-  TADOQuery* Units = nullptr;
-  TDataSource* UnitSource = nullptr;
-  TForm* Form = nullptr;
-  TButton* Other = nullptr;
 };
 
 TEST_F(EditDb, EditShowsDisplayTextUnfocusedAndWritesOnLeavingAndPosting) {

@@ -10,25 +10,11 @@
 #include "grid/DBCtrlsEhNumber.h"
 #include "grid/DBLookupEh.h"
 #include "grid/DBLookupGridsEh.h"
+#include "tests/common/LayoutText.h"
 
 namespace {
 
-String LayoutText(TComponent* Root) {
-  TMemoryStream Bin;
-  Bin.WriteComponent(Root);
-  Bin.SetPosition(0);
-  TStringStream Text(String(), TEncoding::UTF8());
-  ObjectBinaryToText(&Bin, &Text);
-  return Text.DataString();
-}
-
-void ReadLayout(const String& Text, TComponent* Root) {
-  TStringStream In(Text, TEncoding::UTF8());
-  TMemoryStream Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  Bin.ReadComponent(Root);
-}
+void ReadLayout(const String& Text, TComponent* Root) { ReadLayoutText(Text, Root); }
 
 TEST(EditLayouts, SubObjectsLoadAndSaveTheSameText) {
   RegisterClasses({TDBEditEh::StaticClass(), TDBComboBoxEh::StaticClass(), TDBLookupComboboxEh::StaticClass()});

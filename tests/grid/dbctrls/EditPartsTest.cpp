@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "framework/controls/Forms.h"
 #include "framework/controls/ExtCtrls.h"
+#include "framework/controls/Forms.h"
 #include "framework/graphics/Clipbrd.h"
 #include "grid/DBCtrlsEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
-#include "tests/support/TestDriver.h"
 
 namespace {
 
@@ -99,30 +99,13 @@ TEST_F(TwoFieldSet, MultiFieldLinkWritesArraysAndNull) {
 }
 
 // ---- on the screen ----------------------------------------------------------------------------------------
-class EditScreen : public ::testing::Test {
+class EditScreen : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(Work.Left + 80, Work.Top + 60, 420, 260);
-    Form->Show();
-    Driver->ProcessEvents(10);
+    MakeForm(80, 60, 420, 260);
+    Show();
   }
-  void TearDown() override {
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
-  }
-  TPeekEdit* NewEdit(Integer X, Integer Y, Integer W) {
-    auto* E = new TPeekEdit(Form);
-    E->SetParent(Form);
-    E->SetBounds(X, Y, W, E->Height());
-    return E;
-  }
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
+  TPeekEdit* NewEdit(Integer X, Integer Y, Integer W) { return Place<TPeekEdit>(X, Y, W); }
 };
 
 TEST_F(EditScreen, LabelTakesEachOfTheFourteenPositions) {

@@ -13,9 +13,10 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/SysUtils.h"
-#include "tests/support/TestDriver.h"
+#include "tests/common/FormFixture.h"
+#include "tests/common/TestDb.h"
 
-QString Psql(const QString& Statement);
+using TestDb::Psql;
 
 // The other format table the controls must also work with: "." decimal, "," thousands.
 TFormatSettings DotFormatSettings();
@@ -30,18 +31,9 @@ class TFormatSettingsScope {
   TFormatSettings FSaved;
 };
 
-class ControlsDb : public ::testing::Test {
+class ControlsDb : public TDbFormTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
-  template <class T>
-  T* Place(Integer X, Integer Y, Integer W, Integer H = 0) {
-    auto* C = new T(Form);
-    C->SetParent(Form);
-    C->SetBounds(X, Y, W, H > 0 ? H : C->Height());
-    return C;
-  }
-  void Leave();
   // Reads the table again, in the order of its ids.
   void Reopen();
   QString Row(const char* Column, Integer Id = 1);
@@ -51,11 +43,6 @@ class ControlsDb : public ::testing::Test {
   void Post();
 
   QString Table;
-  std::unique_ptr<TTestDriver> Driver;
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
   TADOTable* Data = nullptr;
   TDataSource* Source = nullptr;
-  TForm* Form = nullptr;
-  TButton* Other = nullptr;
 };

@@ -2,27 +2,13 @@
 #include "framework/rtl/Filer.h"
 #include "grid/DBCtrlsEhCheck.h"
 #include "grid/DBCtrlsEhNumber.h"
+#include "tests/common/LayoutText.h"
 #include "tests/grid/dbctrls2/Fixture.h"
 
 namespace {
 
-String LayoutText(TComponent* C) {
-  TMemoryStream Bin;
-  Bin.WriteComponent(C);
-  Bin.SetPosition(0);
-  TStringStream Text(String(), TEncoding::UTF8());
-  ObjectBinaryToText(&Bin, &Text);
-  return Text.DataString();
-}
-
 // Reads the properties of a layout's object into Into (as a form's layout does).
-void ReadLayout(const char* Layout, TComponent* Into) {
-  TStringStream In(String::fromUtf8(Layout), TEncoding::UTF8());
-  TMemoryStream Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  Bin.ReadComponent(Into);
-}
+void ReadLayout(const char* Layout, TComponent* Into) { ReadLayoutText(String::fromUtf8(Layout), Into); }
 
 TEST(ControlsLayout, ExplicitValuesStreamAndDefaultsDoNot) {
   TDBNumberEditEh Plain(nullptr);

@@ -13,31 +13,21 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DateTimeCalendarPickersEh.h"
 #include "grid/GridLibVCL.h"
-#include "tests/support/TestDriver.h"
+#include "tests/common/FormFixture.h"
 
 namespace {
 
 TDateTime DT(Word Y, Word M, Word D, Word H = 0, Word N = 0, Word S = 0) { return EncodeDateTime(Y, M, D, H, N, S, 0); }
 
-class Calendar : public ::testing::Test {
+class Calendar : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(Work.Left + 80, Work.Top + 60, 400, 360);
+    MakeForm(80, 60, 400, 360);
     Picker = new TDateTimeCalendarPickerEh(Form);
     Picker->SetParent(Form);
     Picker->SetDateTime(DT(2026, 3, 15, 10, 20, 30));
     Picker->OnDateTimeSelected = [this](TObject*) { ++Selected; };
-    Form->Show();
-    Driver->ProcessEvents(20);
-  }
-  void TearDown() override {
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
+    Show(20);
   }
   void ClickCell(TCustomCalendarViewEh* View, Integer Col, Integer Row, TMouseButton B = mbLeft) {
     const TRect R = View->CalcCellRect(Col, Row);
@@ -48,8 +38,6 @@ class Calendar : public ::testing::Test {
     Driver->ProcessEvents(20);
     EXPECT_TRUE(Driver->SavePng(C, QDir::temp().filePath(QString("kez_calendar_%1.png").arg(Name))));
   }
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDateTimeCalendarPickerEh* Picker = nullptr;
   int Selected = 0;
 };

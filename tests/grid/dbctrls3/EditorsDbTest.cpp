@@ -2,7 +2,6 @@
 // through the framework's input path; what they store is read back with psql, RTF through LibreOffice.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,59 +17,27 @@
 #include "grid/DateTimeCalendarPickersEh.h"
 #include "grid/MemoEditWinEh.h"
 #include "grid/RichEditWinEh.h"
+#include "tests/common/FormFixture.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
-#include "tests/support/TestDriver.h"
 
 namespace {
 
-QString Psql(const QString& Statement) {
-  QProcess P;
-  P.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d",
-                                   TestEnv::PgDatabase(), "-v", "ON_ERROR_STOP=1", "-qAt", "-c", Statement});
-  P.waitForFinished(60000);
-  if (P.exitCode() != 0) ADD_FAILURE() << "psql: " << P.readAllStandardError().toStdString();
-  return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-}
+using TestDb::Psql;
 
-class EditorsDb : public ::testing::Test {
+class EditorsDb : public TDbFormTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Table = "ctl_dt_" + QString::number(QCoreApplication::applicationPid());
-    Psql(QStringLiteral("drop table if exists %1; "
-                        "create table %1 (id integer primary key, d date, ts timestamp, tm timestamp, notes text); "
-                        "insert into %1 values (1, null, '2024-05-10 14:30', null, 'Первая строка'), "
-                        "(2, '2023-01-01', null, null, '{\\rtf1 broken {\\b'); "
-                        "grant all on %1 to %2")
-             .arg(Table, TestEnv::PgUser()));
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
-    Rows = new TADOTable(&Owner);
-    Rows->SetConnection(Conn);
-    Rows->SetTableName(Table);
-    Rows->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Rows);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(Work.Left + 60, Work.Top + 40, 520, 360);
-    Other = new TButton(Form);
-    Other->SetParent(Form);
-    Other->SetBounds(400, 250, 100, 25);
-    Form->Show();
-    Driver->ProcessEvents(10);
-  }
-  void TearDown() override {
-    if (!Driver) return;
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
-    Owner.DestroyComponents();
-    Psql(QStringLiteral("drop table if exists %1").arg(Table));
+    Table = MakeTables({"ctl_dt"}, "create table %1 (id integer primary key, d date, ts timestamp, tm timestamp, "
+                                   "notes text); "
+                                   "insert into %1 values (1, null, '2024-05-10 14:30', null, 'Первая строка'), "
+                                   "(2, '2023-01-01', null, null, '{\\rtf1 broken {\\b')")[0];
+    MakeDbForm(60, 40, 520, 360);
+    AddOther(400, 250);
+    Rows = TestDb::OpenTable(&Owner, Conn, Table);
+    Source = TestDb::NewSource(&Owner, Rows);
+    Show();
   }
   TDBDateTimeEditEh* DateEdit(const char* Field, TDateTimeKindEh Kind = dtkDateEh) {
     auto* E = new TDBDateTimeEditEh(Form);
@@ -82,25 +49,13 @@ class EditorsDb : public ::testing::Test {
     Driver->ProcessEvents(5);
     return E;
   }
-  void Leave() {
-    Driver->Click(Other);
-    Driver->ProcessEvents(10);
-  }
   QString Cell(const char* Column, Integer Id = 1) {
     return Psql(QStringLiteral("select coalesce(%1::text, 'NULL') from %2 where id = %3").arg(Column, Table).arg(Id));
   }
-  void Png(TWinControl* C, const char* Name) {
-    Driver->ProcessEvents(20);
-    EXPECT_TRUE(Driver->SavePng(C, QDir::temp().filePath(QString("kez_editors_%1.png").arg(Name))));
-  }
-  TComponent Owner{nullptr};
+  void Png(TWinControl* C, const char* Name) { GrabPng(Driver.get(), C, QString("editors_%1").arg(Name)); }
   QString Table;
-  std::unique_ptr<TTestDriver> Driver;
-  TADOConnection* Conn = nullptr;
   TADOTable* Rows = nullptr;
   TDataSource* Source = nullptr;
-  TForm* Form = nullptr;
-  TButton* Other = nullptr;
 };
 
 TEST_F(EditorsDb, DateEditCompletesCorrectsAndRefusesLetters) {

@@ -15,31 +15,17 @@
 #include "grid/DBCtrlsEhRich.h"
 #include "grid/MemTableEh.h"
 #include "grid/RichEditWinEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
 
-class RichEdit : public ::testing::Test {
+class RichEdit : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(100, 100, 420, 260);
+    MakeForm(100, 100, 420, 260);
   }
-  void TearDown() override {
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
-  }
-  TDBRichEditEh* Place() {
-    auto* R = new TDBRichEditEh(Form);
-    R->SetParent(Form);
-    R->SetBounds(10, 10, 300, 120);
-    return R;
-  }
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
+  TDBRichEditEh* Place() { return TFormTest::Place<TDBRichEditEh>(10, 10, 300, 120); }
 };
 
 TEST_F(RichEdit, ContentAssignedBeforeTheWindowIsShownOnceItExists) {

@@ -10,6 +10,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
 #include "grid/DropDownFormEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -63,12 +64,10 @@ IMPLEMENT_CLASS(TDemoDropDownForm, TCustomDropDownFormEh)
 class DropDownFormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    Driver = NewTestDriver();
     Work = Screen->Monitors(0)->WorkareaRect();
-    Host = NewObject<TForm>(nullptr, 0);
+    Host = NewWorkAreaForm(40, 40, 320, 160);
     Host->SetCaption("Заказ");
-    Host->SetBounds(Work.Left + 40, Work.Top + 40, 320, 160);
     Edit = new TMarkerEdit(Host);
     Edit->SetParent(Host);
     Edit->SetBounds(16, 20, 200, 22);

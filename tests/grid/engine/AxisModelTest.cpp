@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "grid/GridsEh.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
@@ -57,14 +58,7 @@ class TBareGrid : public TCustomGridEh {
   }
 };
 
-String Raised(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return String();
-}
+String Raised(const std::function<void()>& F) { return TestTools::MessageOf(F); }
 
 TEST(AxisModel, CountsAndTheirErrors) {
   TBareGrid G(nullptr);

@@ -16,7 +16,7 @@
 #include "framework/controls/Touch.h"
 #include "framework/graphics/WinGdi.h"
 #include "grid/GridsEh.h"
-#include "tests/support/TestDriver.h"
+#include "tests/common/FormFixture.h"
 
 namespace {
 
@@ -38,15 +38,11 @@ class TDemoGridEh : public TCustomGridEh {
   bool HotTrack = false;
 };
 
-class GridEngineTest : public ::testing::Test {
+class GridEngineTest : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
+    MakeForm(300, 40, 700, 440);
     Form->SetCaption("Сетка");
-    Form->SetBounds(Work.Left + 300, Work.Top + 40, 700, 440);
     Grid = new TDemoGridEh(Form);
     Grid->SetParent(Form);
     Grid->SetBorderStyle(bsNone);
@@ -58,21 +54,11 @@ class GridEngineTest : public ::testing::Test {
     Grid->SetFocus();
     Driver->ProcessEvents(20);
   }
-  void TearDown() override {
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
-  }
-  void Png(const char* Name) {
-    Driver->ProcessEvents(10);
-    EXPECT_TRUE(Driver->SavePng(Form, QDir::temp().filePath(QString("kez_grid_engine_%1.png").arg(Name))));
-  }
+  void Png(const char* Name) { GrabPng(Driver.get(), Form, QString("grid_engine_%1").arg(Name)); }
   TPoint CellCentre(Integer ACol, Integer ARow) {
     const TRect R = Grid->CalcCellRect(ACol, ARow);
     return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
   }
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDemoGridEh* Grid = nullptr;
 };
 

@@ -7,6 +7,8 @@
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Filer.h"
 #include "grid/GridsEh.h"
+#include "tests/common/FormFixture.h"
+#include "tests/common/LayoutText.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -92,20 +94,12 @@ const char* const Layout =
     "  end\n"
     "end\n";
 
-String ToText(TComponent* C) {
-  TMemoryStream bin;
-  bin.WriteComponent(C);
-  bin.SetPosition(0);
-  TStringStream text;
-  ObjectBinaryToText(&bin, &text);
-  return text.DataString();
-}
+String ToText(TComponent* C) { return LayoutText(C); }
 
 TEST(GridLayout, GridAndItsParameterObjectsStreamThroughALayout) {
   RegisterClasses({TLayoutGridEh::StaticClass(), TGridLayoutForm::StaticClass()});
   RegisterLayoutResource(QStringLiteral("TGridLayoutForm"), QByteArray(Layout));
-  auto Driver = std::make_unique<TTestDriver>(60);
-  Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  auto Driver = NewTestDriver(60);
   Application->CreateForm(GridLayoutForm);
   TGridLayoutForm* F = GridLayoutForm;
   ASSERT_NE(F, nullptr);

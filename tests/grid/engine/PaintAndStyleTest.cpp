@@ -17,7 +17,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/GridsEh.h"
-#include "tests/support/TestDriver.h"
+#include "tests/common/FormFixture.h"
 
 namespace {
 
@@ -39,19 +39,10 @@ QImage DirectPicture(TWinControl* C) {
   return B.ToImage().convertToFormat(QImage::Format_RGB32);
 }
 
-class EngineFrameTest : public ::testing::Test {
+class EngineFrameTest : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(Work.Left + 120, Work.Top + 80, 460, 300);
-  }
-  void TearDown() override {
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
+    MakeForm(120, 80, 460, 300);
   }
   TCustomGridEh* NewGrid(TBorderStyle Border) {
     auto* G = new TCustomGridEh(Form);
@@ -64,8 +55,6 @@ class EngineFrameTest : public ::testing::Test {
     G->SetRowHeights(3, 35);
     return G;
   }
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
 };
 
 TEST_F(EngineFrameTest, BufferedPaintShowsWhatADirectPaintDraws) {

@@ -19,7 +19,8 @@
 #include "grid/DBLookupUtilsEh.h"
 #include "grid/ListboxEh.h"
 #include "grid/MemTableEh.h"
-#include "tests/support/TestDriver.h"
+#include "tests/common/FormFixture.h"
+#include "tests/common/TestDataSet.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ const TRow Rows[] = {
     {6, "xabcx", 2}, {7, "A", 7}, {8, "') or 1=1 --", 3},
 };
 
-class FilterDropDownTest : public ::testing::Test {
+class FilterDropDownTest : public TFormTest {
  protected:
   void SetUp() override {
     Table = new TMemTableEh(nullptr);
@@ -51,14 +52,8 @@ class FilterDropDownTest : public ::testing::Test {
     Table->First();
     Source = new TDataSource(nullptr);
     Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 520, 420);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    MakeForm(40, 40, 520, 420);
+    Grid = PlaceClient<TDBGridEh>();
     for (const char* F : {"id", "name", "qty"}) {
       TColumnEh* C = Grid->Columns()->Add();
       C->SetFieldName(F);
@@ -81,10 +76,9 @@ class FilterDropDownTest : public ::testing::Test {
     if (TDBGridFilterDropDownForm* F = DBGridFilterDropDownForm())
       if (F->Visible()) F->Close();
     Driver->ProcessEvents(5);
-    delete Form;
+    TFormTest::TearDown();
     delete Source;
     delete Table;
-    Driver->ProcessEvents(5);
   }
   TDBGridFilterDropDownForm* Open(Integer Col) {
     // A notice of an earlier close would swallow this opening as the closing click.
@@ -128,20 +122,13 @@ class FilterDropDownTest : public ::testing::Test {
     Driver->ProcessEvents(3);
   }
   std::set<int> ShownIds() {
-    std::set<int> Ids;
-    Table->First();
-    while (!Table->Eof()) {
-      Ids.insert(Table->FieldByName("id")->AsInteger());
-      Table->Next();
-    }
-    return Ids;
+    const std::vector<int> Ids = RecordIds(Table);
+    return std::set<int>(Ids.begin(), Ids.end());
   }
   TSTColumnFilterEh* Filter(Integer Col) { return Grid->Columns()->Items(Col)->STFilter(); }
 
   TMemTableEh* Table = nullptr;
   TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
   int Applied = 0;
 };

@@ -17,9 +17,11 @@
 #include "grid/DBGridEhSimpleFilterDlg.h"
 #include "grid/ListboxEh.h"
 #include "grid/MemTableEh.h"
+#include "tests/common/FormFixture.h"
+#include "tests/common/TestDataSet.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
-#include "tests/support/TestDriver.h"
 
 namespace {
 
@@ -36,14 +38,11 @@ const TRow Rows[] = {
     {10, "", "12", "2024-02-11"},
 };
 
-class FilterRowTest : public ::testing::Test {
+class FilterRowTest : public TDbFormTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    MakeDbForm(40, 40, 560, 360);
     Conn->Execute("create temp table gf_item (id integer primary key, name varchar(30), qty numeric(10,2), day date)");
     QStringList Values;
     for (const TRow& R : Rows) {
@@ -54,20 +53,9 @@ class FilterRowTest : public ::testing::Test {
       Values << QString("(%1, %2, %3, %4)").arg(R.Id).arg(Lit(R.Name, true), Lit(R.Qty, false), Lit(R.Day, true));
     }
     Conn->Execute("insert into gf_item values " + Values.join(", "));
-    Query = new TADOQuery(&Owner);
-    Query->SetConnection(Conn);
-    Query->SQL()->SetText("select id, name, qty, day from gf_item order by id");
-    Query->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Query);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 560, 360);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    Query = TestDb::OpenQuery(&Owner, Conn, "select id, name, qty, day from gf_item order by id");
+    Source = TestDb::NewSource(&Owner, Query);
+    Grid = PlaceClient<TDBGridEh>();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs});
     for (const char* F : {"id", "name", "qty", "day"}) {
       TColumnEh* C = Grid->Columns()->Add();
@@ -86,10 +74,6 @@ class FilterRowTest : public ::testing::Test {
     Driver->Focus(Grid);
     Driver->ProcessEvents(5);
   }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
-  }
   TPoint FilterCellCenter(Integer DataCol) { return Grid->CellRect(DataCol + 1, 1, false).CenterPoint(); }
   TInplaceFilterEditEh* Editor() { return dynamic_cast<TInplaceFilterEditEh*>(Grid->FilterEdit()); }
   void ClickFilterCell(Integer DataCol) {
@@ -98,13 +82,8 @@ class FilterRowTest : public ::testing::Test {
     Driver->ProcessEvents(5);
   }
   std::set<int> ShownIds() {
-    std::set<int> Ids;
-    Query->First();
-    while (!Query->Eof()) {
-      Ids.insert(Query->FieldByName("id")->AsInteger());
-      Query->Next();
-    }
-    return Ids;
+    const std::vector<int> Ids = RecordIds(Query);
+    return std::set<int>(Ids.begin(), Ids.end());
   }
   std::set<int> SqlIds(const String& Where) {
     TADOQuery Q(nullptr);
@@ -136,12 +115,8 @@ class FilterRowTest : public ::testing::Test {
     Driver->ProcessEvents(5);
   }
 
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
   TADOQuery* Query = nullptr;
   TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TDBGridEh* Grid = nullptr;
   int Applied = 0;
 };

@@ -21,6 +21,7 @@
 #include "framework/graphics/Clipbrd.h"
 #include "grid/DBGridEhImpExp.h"
 #include "grid/DBGridEhXMLSpreadsheetExp.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
 #include "tests/support/TestDriver.h"
@@ -53,16 +54,11 @@ QList<QStringList> Matrix(const QJsonValue& V) {
   return R;
 }
 
-class ImpExpDb : public ::testing::Test {
+class ImpExpDb : public TDbFormTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Driver = std::make_unique<TTestDriver>(120);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    MakeDbForm(40, 40, 900, 600, 120);
     for (const QString& T : {Goods(), Copy()}) {
       Conn->Execute("drop table if exists " + T);
       Conn->Execute("create table " + T +
@@ -77,17 +73,15 @@ class ImpExpDb : public ::testing::Test {
                   "(3, 'ctl\x01\x1f end', null, null, null, null, null, null, null),"
                   "(4, '''; drop table x; --', '<b>&amp;</b>', 0, -7.5000, 1e-3, '2001-01-01', null, 9),"
                   "(5, '{\\rtf1 \\par} =SUM(A1)', '\\\\server', 1, 100, 2, '1999-12-31', '\\x41', 10)");
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(40, 40, 900, 600);
     GridA = MakeGrid(Goods(), TableA);
     GridB = MakeGrid(Copy(), TableB);
-    Form->Show();
-    Driver->ProcessEvents(20);
+    Show(20);
   }
   void TearDown() override {
-    delete Form;
+    TFormTest::TearDown();
     if (Conn)
       for (const QString& T : {Goods(), Copy()}) Conn->Execute("drop table if exists " + T);
+    TDbFormTest::TearDown();
   }
   static QString Goods() { return Table("ie_goods"); }
   static QString Copy() { return Table("ie_copy"); }
@@ -179,10 +173,6 @@ class ImpExpDb : public ::testing::Test {
   }
 
   QTemporaryDir Dir;
-  TComponent Owner{nullptr};
-  std::unique_ptr<TTestDriver> Driver;
-  TADOConnection* Conn = nullptr;
-  TForm* Form = nullptr;
   TADOTable* TableA = nullptr;
   TADOTable* TableB = nullptr;
   TDBGridEh* GridA = nullptr;

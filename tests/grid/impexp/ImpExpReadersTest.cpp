@@ -61,14 +61,7 @@ struct MemGrid {
   }
 };
 
-String ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return String();
-}
+String ErrorOf(const std::function<void()>& F) { return TestTools::MessageOf(F); }
 
 }  // namespace
 

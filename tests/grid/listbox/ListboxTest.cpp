@@ -16,6 +16,7 @@
 #include "framework/graphics/ImgList.h"
 #include "framework/graphics/Themes.h"
 #include "grid/ListboxEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -64,15 +65,12 @@ class TRecordingItem : public TPopupListboxItemEh {
   bool CloseOnExecute(TCustomListboxEh*, Integer) override { return Close; }
 };
 
-class ListboxTest : public ::testing::Test {
+class ListboxTest : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
     Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
+    MakeForm(200, 100, 420, 320);
     Form->SetCaption("Списки");
-    Form->SetBounds(Work.Left + 200, Work.Top + 100, 420, 320);
     List = new TCustomListboxEh(Form);
     List->SetParent(Form);
     List->SetBounds(10, 10, 200, 150);
@@ -82,27 +80,17 @@ class ListboxTest : public ::testing::Test {
     List->SetFocus();
     Driver->ProcessEvents(20);
   }
-  void TearDown() override {
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
-  }
   TPoint ItemCentre(TCustomListboxEh* L, Integer Index) {
     TRect R;
     L->ItemRect(Index, R);
     return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
   }
-  void Png(TWinControl* C, const char* Name) {
-    Driver->ProcessEvents(10);
-    EXPECT_TRUE(Driver->SavePng(C, QDir::temp().filePath(QString("kez_listbox_%1.png").arg(Name))));
-  }
+  void Png(TWinControl* C, const char* Name) { GrabPng(Driver.get(), C, QString("listbox_%1").arg(Name)); }
   // Outside strings, images and item objects live longer than the form and its lists.
   TStringList Ext;
   TRecordingItem Item;
   std::unique_ptr<TImageList> Images;
-  std::unique_ptr<TTestDriver> Driver;
   TRect Work;
-  TForm* Form = nullptr;
   TCustomListboxEh* List = nullptr;
 };
 

@@ -2,10 +2,7 @@
 // driven through the framework's input path; keys written to the data set are read back with psql.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
@@ -13,72 +10,28 @@
 #include "framework/controls/StdCtrls.h"
 #include "grid/DBLookupEh.h"
 #include "grid/DBLookupGridsEh.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
-#include "tests/support/TestDriver.h"
+#include "tests/grid/UnitsAndItems.h"
 
 namespace {
 
-QString Psql(const QString& Statement) {
-  QProcess P;
-  P.start(QStringLiteral("psql"), {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d",
-                                   TestEnv::PgDatabase(), "-v", "ON_ERROR_STOP=1", "-qAt", "-c", Statement});
-  P.waitForFinished(60000);
-  if (P.exitCode() != 0) ADD_FAILURE() << "psql: " << P.readAllStandardError().toStdString();
-  return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-}
+using TestDb::Psql;
 
-class LookupList : public ::testing::Test {
+class LookupList : public TUnitsAndItemsTest {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    const QString Sfx = QString::number(QCoreApplication::applicationPid());
-    UnitTable = "lkg_unit_" + Sfx;
-    ItemTable = "lkg_item_" + Sfx;
-    Psql(QStringLiteral("drop table if exists %1, %2; "
-                        "create table %1 (id integer primary key, s_caption varchar(40) not null); "
-                        "insert into %1 values (1, 'Ампер'), (2, 'Аршин'), (3, 'Бухта'), (4, 'Ведро'), "
-                        "(5, 'Алтын'); "
-                        "create table %2 (id integer primary key, name varchar(20), unit_id integer); "
-                        "insert into %2 values (1, 'Болт', 1), (2, 'Гайка', 2); "
-                        "grant all on %1, %2 to %3")
-             .arg(UnitTable, ItemTable, TestEnv::PgUser()));
+    MakeUnitsAndItems("lkg",
+                      "create table %2 (id integer primary key, name varchar(20), unit_id integer); "
+                      "insert into %2 values (1, 'Болт', 1), (2, 'Гайка', 2)");
     // The list's order as the server gives it: the grid must show the same.
     Order = Psql(QStringLiteral("select string_agg(id::text, ',' order by s_caption) from %1").arg(UnitTable))
                 .split(',');
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
-    Items = new TADOTable(&Owner);
-    Items->SetConnection(Conn);
-    Items->SetTableName(ItemTable);
-    Items->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Items);
-    Units = new TADOQuery(&Owner);
-    Units->SetConnection(Conn);
-    Units->SQL()->SetText("select id, s_caption from " + UnitTable + " order by s_caption");
-    Units->Open();
-    UnitSource = new TDataSource(&Owner);
-    UnitSource->SetDataSet(Units);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(Work.Left + 60, Work.Top + 40, 460, 360);
-    Other = new TButton(Form);
-    Other->SetParent(Form);
-    Other->SetBounds(340, 300, 100, 25);
-    Form->Show();
-    Driver->ProcessEvents(10);
-  }
-  void TearDown() override {
-    if (!Driver) return;
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
-    Owner.DestroyComponents();
-    Psql(QStringLiteral("drop table if exists %1, %2").arg(UnitTable, ItemTable));
+    MakeDbForm(60, 40, 460, 360);
+    AddOther(340, 300);
+    OpenUnitsAndItems();
+    Show();
   }
   TDBLookupGridEh* PlaceGrid() {
     auto* G = new TDBLookupGridEh(Form);
@@ -101,10 +54,6 @@ class LookupList : public ::testing::Test {
     L->SetListField("s_caption");
     return L;
   }
-  void Leave() {
-    Driver->Click(Other);
-    Driver->ProcessEvents(10);
-  }
   // The centre of data row I of a lookup grid, in its client coordinates.
   static TPoint RowCentre(TDBLookupGridEh* G, Integer I) {
     const TRect R = G->CellRect(G->IndicatorOffset(), G->TopDataOffset() + I, false);
@@ -114,23 +63,10 @@ class LookupList : public ::testing::Test {
     return Psql(QStringLiteral("select s_caption from %1 where id = %2").arg(UnitTable, Id));
   }
   QImage Png(TWinControl* C, const char* Name) {
-    Driver->ProcessEvents(20);
-    const String File = QDir::temp().filePath(QString("kez_lookupgrid_%1_%2.png").arg(Name).arg(QCoreApplication::applicationPid()));
-    EXPECT_TRUE(Driver->SavePng(C, File));
-    return QImage(File);
+    return QImage(GrabPng(Driver.get(), C, QString("lookupgrid_%1_%2").arg(Name, TestDb::TableSuffix())));
   }
 
-  TComponent Owner{nullptr};
-  QString UnitTable, ItemTable;
   QStringList Order;
-  std::unique_ptr<TTestDriver> Driver;
-  TADOConnection* Conn = nullptr;
-  TADOTable* Items = nullptr;
-  TDataSource* Source = nullptr;
-  TADOQuery* Units = nullptr;
-  TDataSource* UnitSource = nullptr;
-  TForm* Form = nullptr;
-  TButton* Other = nullptr;
 };
 
 TEST_F(LookupList, GridKeysWalkTheListInTheServersOrder) {

@@ -6,17 +6,11 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DataDriverEh.h"
 #include "grid/MemTableEh.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
-String ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return QStringLiteral("no error");
-}
+String ErrorOf(const std::function<void()>& F) { return TestTools::MessageOf(F, QStringLiteral("no error")); }
 
 // A provider of ten rows (id unique, name) and a table reading it through a base driver.
 struct ProviderFixture {

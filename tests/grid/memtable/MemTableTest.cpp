@@ -12,6 +12,8 @@
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/Filer.h"
 #include "grid/MemTableEh.h"
+#include "tests/common/LayoutText.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
@@ -44,14 +46,7 @@ struct Fixture {
   void Check() { T->RecordsView()->CheckConsistency(); }
 };
 
-String ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return QStringLiteral("no error");
-}
+String ErrorOf(const std::function<void()>& F) { return TestTools::MessageOf(F, QStringLiteral("no error")); }
 
 TEST(MemTable, LocateWithPartialAndCaseInsensitiveKeys) {
   Fixture F;
@@ -705,14 +700,6 @@ TEST(MemTable, SavedFilesLoadBackAndDamagedOnesChangeNothing) {
 }  // namespace
 
 namespace {
-String SaveText(TComponent* Root) {
-  TMemoryStream Bin;
-  Bin.WriteComponent(Root);
-  Bin.SetPosition(0);
-  TMemoryStream Out;
-  ObjectBinaryToText(&Bin, &Out);
-  return QString::fromUtf8(static_cast<const char*>(Out.Memory()), qsizetype(Out.Size()));
-}
 
 TEST(MemTable, PublishedSettingsStreamAndReadBack) {
   TComponent Owner(nullptr);
@@ -722,16 +709,12 @@ TEST(MemTable, PublishedSettingsStreamAndReadBack) {
   T->SetMasterDetailSide(mdsOnSelfAfterProviderEh);
   T->SetOptions({mtoTextFieldsCaseInsensitive});
   T->SetFetchAllOnOpen(true);
-  const String Text = SaveText(T);
+  const String Text = LayoutText(T);
   EXPECT_TRUE(Text.contains("SortOrder = 'name DESC'")) << Text.toStdString();
   EXPECT_TRUE(Text.contains("MasterDetailSide = mdsOnSelfAfterProviderEh")) << Text.toStdString();
   TComponent Other(nullptr);
   auto* U = new TMemTableEh(&Other);
-  TStringStream In(Text, TEncoding::UTF8());
-  TMemoryStream Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  Bin.ReadComponent(U);
+  ReadLayoutText(Text, U);
   EXPECT_EQ(U->SortOrder(), "name DESC");
   EXPECT_EQ(U->MasterDetailSide(), mdsOnSelfAfterProviderEh);
   EXPECT_TRUE(U->Options().Contains(mtoTextFieldsCaseInsensitive));
@@ -745,7 +728,7 @@ TEST(MemTable, StorageTravelsAsAChildAndTheTreeSwitchesOnAfterLoading) {
   F.T->TreeList()->SetRefParentFieldName("parent");
   F.T->TreeList()->SetDefaultNodeExpanded(true);
   F.T->TreeList()->SetActive(true);
-  const String Text = SaveText(F.T);
+  const String Text = LayoutText(F.T);
   EXPECT_TRUE(Text.contains("object MemTableData: TMemTableDataEh")) << Text.toStdString();
   // Read into a table whose storage already holds other records: the stream's replace them.
   TComponent Other(nullptr);
@@ -754,11 +737,7 @@ TEST(MemTable, StorageTravelsAsAChildAndTheTreeSwitchesOnAfterLoading) {
   U->CreateDataSet();
   U->AppendRecord({Variant(1)});
   U->Close();
-  TStringStream In(Text, TEncoding::UTF8());
-  TMemoryStream Bin;
-  ObjectTextToBinary(&In, &Bin);
-  Bin.SetPosition(0);
-  Bin.ReadComponent(U);
+  ReadLayoutText(Text, U);
   ASSERT_TRUE(U->Active());
   EXPECT_TRUE(U->TreeList()->Active());
   U->RecordsView()->CheckConsistency();
@@ -773,7 +752,7 @@ TEST(MemTable, StorageTravelsAsAChildAndTheTreeSwitchesOnAfterLoading) {
   // No structure, no child.
   TComponent Third(nullptr);
   auto* E = new TMemTableEh(&Third);
-  EXPECT_FALSE(SaveText(E).contains("MemTableData"));
+  EXPECT_FALSE(LayoutText(E).contains("MemTableData"));
 }
 
 TEST(MemTable, BlobStreamsNeedEditModeAndStoreOnRelease) {

@@ -7,6 +7,7 @@
 #include "framework/ado/ADODB.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/MemTableDataEh.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
@@ -28,10 +29,7 @@ class MemTableAgainstDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(&Owner);
     Conn->Execute("create temp table mt (id int, name varchar(20), amount double precision, dt timestamp)");
     TMTDataStructEh* S = Data.DataStruct();
     S->BuildDataFieldForDef("ID", ftInteger, 0, 0);

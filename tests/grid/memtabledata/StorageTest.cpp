@@ -7,17 +7,11 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "grid/MemTableDataEh.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
-String ExceptionText(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return String();
-}
+String ExceptionText(const std::function<void()>& F) { return TestTools::MessageOf(F); }
 
 // A storage with fields ID (integer), NAME (string 20), AMOUNT (float).
 struct Table {

@@ -18,17 +18,11 @@
 #include "framework/rtl/SysUtils.h"
 #include "grid/MemTableDataEh.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
-String ErrorOf(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return String();
-}
+String ErrorOf(const std::function<void()>& F) { return TestTools::MessageOf(F); }
 
 struct Kind {
   const char* Name;

@@ -10,17 +10,11 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "grid/MemTableDataEh.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
-String ExceptionText(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return String();
-}
+String ExceptionText(const std::function<void()>& F) { return TestTools::MessageOf(F); }
 
 // ID, NAME (string), AMOUNT (float), DT (date-time).
 struct Table {

@@ -14,6 +14,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
 #include "grid/ToolCtrlsEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -31,8 +32,7 @@ class TCodeRecorder : public TPanel {
 class PopupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+    Driver = NewTestDriver();
     Work = Screen->Monitors(0)->WorkareaRect();
   }
   void TearDown() override { Driver.reset(); }

@@ -19,6 +19,7 @@
 #include "grid/DBUtilsEh.h"
 #include "grid/MemTableEh.h"
 #include "grid/SettingsKeepersEh.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -81,10 +82,7 @@ class SearchPanelQueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(&Owner);
     Conn->Execute("create temp table sp_item (id integer primary key, name varchar(30), qty integer)");
     QStringList Rows;
     for (int I = 1; I <= 60; ++I)
@@ -92,10 +90,7 @@ class SearchPanelQueryTest : public ::testing::Test {
     // Texts a search must take literally.
     Rows << "(61, '50% off_sale', 1)" << "(62, 'O''Brien', 2)" << "(63, 'back\\slash', 3)";
     Conn->Execute("insert into sp_item values " + Rows.join(", "));
-    Query = new TADOQuery(&Owner);
-    Query->SetConnection(Conn);
-    Query->SQL()->SetText("select id, name, qty from sp_item order by id");
-    Query->Open();
+    Query = TestDb::OpenQuery(&Owner, Conn, "select id, name, qty from sp_item order by id");
     F = std::make_unique<TPanelForm>(Query, std::initializer_list<const char*>{"id", "name", "qty"});
   }
   void TearDown() override { F.reset(); }

@@ -11,17 +11,11 @@
 
 #include "framework/rtl/SysUtils.h"
 #include "grid/MemTreeEh.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
-String ExceptionText(const std::function<void()>& F) {
-  try {
-    F();
-  } catch (const Exception& E) {
-    return E.Message();
-  }
-  return String();
-}
+String ExceptionText(const std::function<void()>& F) { return TestTools::MessageOf(F); }
 
 std::vector<String> WalkTexts(TTreeListEh& T) {
   std::vector<String> R;

@@ -14,6 +14,7 @@
 #include "report/QRPDFFilt.h"
 #include "report/QRPrev.h"
 #include "report/VadidOro.h"
+#include "tests/common/ReportParts.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/support/TestDriver.h"
 
@@ -172,12 +173,7 @@ TEST(ReportComposite, PreviewShowsTheWholeDocument) {
   D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
   TCompositeFixture F;
   bool Done = false;
-  std::function<void()> WhenDone = [&] {
-    auto* P = D.FindForm<TQRStandardPreview>();
-    if (!P || !P->Print->Enabled()) {
-      D.Later(20, WhenDone);
-      return;
-    }
+  WhenPreviewReady(D, [&](TQRStandardPreview* P) {
     EXPECT_EQ(F.C->QRPrinter()->PageCount(), 3);
     D.Click(P->LastPage);
     EXPECT_EQ(P->QRPreview->PageNumber(), 3);
@@ -193,8 +189,7 @@ TEST(ReportComposite, PreviewShowsTheWholeDocument) {
     EXPECT_EQ(F.C->PrinterSettings()->Copies, 4);
     D.Click(P->ExitButton);
     Done = true;
-  };
-  D.Later(20, WhenDone);
+  });
   F.C->Preview();
   EXPECT_TRUE(Done);
   D.ProcessEvents();

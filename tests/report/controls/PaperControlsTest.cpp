@@ -22,6 +22,8 @@
 #include "report/grimgctrl.h"
 #include "report/qrpBaseCtrls.h"
 #include "report/qrpctrls.h"
+#include "tests/common/PagePicture.h"
+#include "tests/common/ReportParts.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
 
@@ -38,19 +40,8 @@ double Tenths(int Pixels) { return Pixels * 254.0 / 96; }
 
 QImage RenderPage(TQRPrinter* P, Integer N, const QString& Name) {
   std::unique_ptr<TMetafile> M(P->GetPage(N));
-  TBitmap Bmp;
-  Bmp.SetSize(M->Width(), M->Height());
-  Bmp.Canvas()->Brush()->SetColor(clWhite);
-  Bmp.Canvas()->FillRect(TRect(0, 0, M->Width(), M->Height()));
-  EXPECT_TRUE(PlayEnhMetaFile(Bmp.Canvas(), M.get(), TRect(0, 0, M->Width(), M->Height())));
-  TPicture Pic;
-  Pic.SetGraphic(&Bmp);
-  const QString Path = TempPath(Name + QStringLiteral(".png"));
-  Pic.SaveToFile(Path);
-  return QImage(Path);
+  return SavePagePng(M.get(), TempPath(Name + QStringLiteral(".png")));
 }
-
-TColor ToTColor(QRgb C) { return TColor(qRed(C) | (qGreen(C) << 8) | (qBlue(C) << 16)); }
 
 constexpr double Margin = 100;
 
@@ -65,28 +56,12 @@ struct TPaper {
       O = Owner.get();
     }
     R = Report ? Report : new TVadidOro(O);
-    R->SetShowProgress(false);
-    R->Page()->SetUnits(Native);
-    R->Page()->SetLeftMargin(Margin);
-    R->Page()->SetTopMargin(Margin);
-    R->Page()->SetRightMargin(Margin);
-    R->Page()->SetBottomMargin(Margin);
-    Band = R->CreateBand(rbTitle);
-    Band->Size()->SetUnits(Native);
-    Band->Size()->SetHeight(2000);
+    Band = NativePage(R, Margin, 2000);
   }
 
   template <class T>
   T* Put(TQRCustomBand* B, double Left, double Top, double Width, double Height, const char* Name = nullptr) {
-    auto* C = new T(R->Owner());
-    if (Name) C->SetName(QString::fromLatin1(Name));
-    C->SetParent(B);
-    C->Size()->SetUnits(Native);
-    C->Size()->SetLeft(Left);
-    C->Size()->SetTop(Top);
-    C->Size()->SetWidth(Width);
-    C->Size()->SetHeight(Height);
-    return C;
+    return PutPrintable<T>(R->Owner(), B, Native, Left, Top, Width, Height, QString::fromLatin1(Name));
   }
 };
 

@@ -19,6 +19,9 @@
 #include "report/QRLabels.h"
 #include "report/QRSearch.h"
 #include "report/VadidOro.h"
+#include "tests/common/PagePicture.h"
+#include "tests/common/ReportParts.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
@@ -30,12 +33,7 @@ const char* const Query500 =
 
 template <class T>
 T* Put(TComponent* Owner, TQRCustomBand* Band, Extended Left, Extended Top, Extended Width) {
-  auto* C = new T(Owner);
-  C->SetParent(Band);
-  C->Size()->SetUnits(Native);
-  C->Size()->SetLeft(Left);
-  C->Size()->SetTop(Top);
-  C->Size()->SetWidth(Width);
+  auto* C = PutPrintable<T>(Owner, Band, Native, Left, Top, Width, -1);
   C->Size()->SetUnits(MM);
   return C;
 }
@@ -66,10 +64,7 @@ struct TReportFixture {
   }
 
   void Build() {
-    Conn = new TADOConnection(Owner.get());
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(Owner.get());
     Q = new TADOQuery(Owner.get());
     Q->SetName(QStringLiteral("t_Report"));
     Q->SetConnection(Conn);
@@ -286,14 +281,7 @@ TEST(ReportRun, FiveHundredRecordsBandLogSumsMasksPagesAndMemo) {
   // A look at the first and the last page as a user would see them.
   for (Integer N : {Integer(1), Pages}) {
     std::unique_ptr<TMetafile> M(P->GetPage(N));
-    TBitmap Bmp;
-    Bmp.SetSize(M->Width(), M->Height());
-    Bmp.Canvas()->Brush()->SetColor(clWhite);
-    Bmp.Canvas()->FillRect(TRect(0, 0, M->Width(), M->Height()));
-    ASSERT_TRUE(PlayEnhMetaFile(Bmp.Canvas(), M.get(), TRect(0, 0, M->Width(), M->Height())));
-    TPicture Pic;
-    Pic.SetGraphic(&Bmp);
-    Pic.SaveToFile(QDir::tempPath() + QStringLiteral("/kez-report-page-%1.png").arg(N));
+    ASSERT_FALSE(SavePagePng(M.get(), QDir::tempPath() + QStringLiteral("/kez-report-page-%1.png").arg(N)).isNull());
   }
 
   // The report is usable again: a second run gives the same pages.
@@ -480,10 +468,7 @@ TEST(ReportRun, BackgroundPictureOnEveryPage) {
   for (Integer N : {Integer(1), P->PageCount()}) {
     std::unique_ptr<TMetafile> M(P->GetPage(N));
     TBitmap Bmp;
-    Bmp.SetSize(M->Width(), M->Height());
-    Bmp.Canvas()->Brush()->SetColor(clWhite);
-    Bmp.Canvas()->FillRect(TRect(0, 0, M->Width(), M->Height()));
-    ASSERT_TRUE(PlayEnhMetaFile(Bmp.Canvas(), M.get(), TRect(0, 0, M->Width(), M->Height())));
+    ASSERT_TRUE(PlayPage(M.get(), Bmp));
     // The middle of the picture's rectangle (4 mm, 50 mm from the page's corner) is red.
     const Integer X = Integer(M->Width() * 40.0 / 2100), Y = Integer(M->Height() * 500.0 / 2970);
     EXPECT_EQ(Bmp.Canvas()->Pixels(X, Y), clRed) << "page " << N;

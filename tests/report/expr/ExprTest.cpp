@@ -9,26 +9,9 @@
 #include "report/QREvaluator.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
+#include "tests/report/expr/ExprCases.h"
 
 namespace {
-
-const char* KindName(TQREvResultType K) {
-  static const char* const Names[] = {"INT", "FLOAT", "STRING", "BOOL", "ERROR"};
-  return Names[K];
-}
-
-String ValueText(const TQREvResult& V) {
-  switch (V.Kind) {
-    case resInt:
-      return QString::number(V.intResult);
-    case resDouble:
-      return QString::number(V.dblResult, 'g', 15);
-    case resBool:
-      return V.booResult ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-      return V.StringVal;
-  }
-}
 
 // A one-record data set T1 the expressions name.
 struct TFixture {
@@ -63,26 +46,18 @@ struct TFixture {
 
 TEST(ReportExpressions, TableOfCases) {
   TFixture F;
-  QFile File(TestEnv::DataDir() + QStringLiteral("/report/expressions.tsv"));
-  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-  const QStringList Lines = QString::fromUtf8(File.readAll()).split(u'\n');
-  int Cases = 0;
-  for (int N = 0; N < Lines.size(); ++N) {
-    const String& Line = Lines[N];
-    if (Line.isEmpty() || Line.startsWith(u'#')) continue;
-    const QStringList Cols = Line.split(u'\t');
-    ASSERT_EQ(Cols.size(), 3) << "line " << N + 1 << ": " << Line.toStdString();
-    const TQREvResult V = F.Eval(Cols[0]);
-    ++Cases;
-    SCOPED_TRACE("line " + std::to_string(N + 1) + ": " + Cols[0].toStdString());
-    EXPECT_STREQ(KindName(V.Kind), Cols[1].toLatin1().constData()) << ValueText(V).toStdString();
-    if (Cols[1] == QStringLiteral("FLOAT") && V.Kind == resDouble) {
-      EXPECT_DOUBLE_EQ(V.dblResult, Cols[2].toDouble());
-    } else if (!(Cols[1] == QStringLiteral("ERROR") && Cols[2] == QStringLiteral("*"))) {
-      EXPECT_EQ(ValueText(V).toStdString(), Cols[2].toStdString());
+  const std::vector<TExprCase> Cases = ReadExprCases(QStringLiteral("expressions.tsv"));
+  for (const TExprCase& C : Cases) {
+    const TQREvResult V = F.Eval(C.Expr);
+    SCOPED_TRACE("line " + std::to_string(C.Line) + ": " + C.Expr.toStdString());
+    EXPECT_STREQ(KindName(V.Kind), C.Kind.toLatin1().constData()) << ValueText(V).toStdString();
+    if (C.Kind == QStringLiteral("FLOAT") && V.Kind == resDouble) {
+      EXPECT_DOUBLE_EQ(V.dblResult, C.Value.toDouble());
+    } else if (!(C.Kind == QStringLiteral("ERROR") && C.Value == QStringLiteral("*"))) {
+      EXPECT_EQ(ValueText(V).toStdString(), C.Value.toStdString());
     }
   }
-  EXPECT_GT(Cases, 90);
+  EXPECT_GT(Cases.size(), 90u);
 }
 
 // Aggregates grow only while the expression aggregates, and Reset clears them.

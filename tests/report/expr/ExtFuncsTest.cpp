@@ -16,26 +16,9 @@
 #include "report/VadidOro.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
+#include "tests/report/expr/ExprCases.h"
 
 namespace {
-
-String Text(const TQREvResult& V) {
-  switch (V.Kind) {
-    case resInt:
-      return QString::number(V.intResult);
-    case resDouble:
-      return QString::number(V.dblResult, 'g', 15);
-    case resBool:
-      return V.booResult ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-      return V.StringVal;
-  }
-}
-
-const char* Kind(TQREvResultType K) {
-  static const char* const Names[] = {"INT", "FLOAT", "STRING", "BOOL", "ERROR"};
-  return Names[K];
-}
 
 TQREvResult Eval(const String& Expr) {
   TQREvaluator E;
@@ -61,22 +44,14 @@ struct TFormWithData {
 
 TEST(ReportExtendedFunctions, TableOfCases) {
   TFormWithData F;
-  QFile File(TestEnv::DataDir() + QStringLiteral("/report/extended_functions.tsv"));
-  ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-  const QStringList Lines = QString::fromUtf8(File.readAll()).split(u'\n');
-  int Cases = 0;
-  for (int N = 0; N < Lines.size(); ++N) {
-    const String& Line = Lines[N];
-    if (Line.isEmpty() || Line.startsWith(u'#')) continue;
-    const QStringList Cols = Line.split(u'\t');
-    ASSERT_EQ(Cols.size(), 3) << "line " << N + 1;
-    SCOPED_TRACE("line " + std::to_string(N + 1) + ": " + Cols[0].toStdString());
-    const TQREvResult V = Eval(Cols[0]);
-    EXPECT_STREQ(Kind(V.Kind), Cols[1].toLatin1().constData()) << Text(V).toStdString();
-    EXPECT_EQ(Text(V).toStdString(), Cols[2].toStdString());
-    ++Cases;
+  const std::vector<TExprCase> Cases = ReadExprCases(QStringLiteral("extended_functions.tsv"));
+  for (const TExprCase& C : Cases) {
+    SCOPED_TRACE("line " + std::to_string(C.Line) + ": " + C.Expr.toStdString());
+    const TQREvResult V = Eval(C.Expr);
+    EXPECT_STREQ(KindName(V.Kind), C.Kind.toLatin1().constData()) << ValueText(V).toStdString();
+    EXPECT_EQ(ValueText(V).toStdString(), C.Value.toStdString());
   }
-  EXPECT_GT(Cases, 50);
+  EXPECT_GT(Cases.size(), 50u);
 }
 
 TEST(ReportExtendedFunctions, RegisteredOnceWithTheirUsageAndKinds) {
@@ -108,8 +83,8 @@ TEST(ReportExtendedFunctions, CaptionFromAnOpenForm) {
     E->SetExpression(QStringLiteral("SUM(qty)"));
     auto* Edit = new TEdit(Form.get());
     Edit->SetName(QStringLiteral("Edit1"));  // no Caption property
-    EXPECT_EQ(Text(Eval(QStringLiteral("GETCAPTION('QRLabel1')"))), QStringLiteral("Итого по цеху"));
-    EXPECT_EQ(Text(Eval(QStringLiteral("GETCAPTION('QRExpr1')"))), QStringLiteral("SUM(qty)"));
+    EXPECT_EQ(ValueText(Eval(QStringLiteral("GETCAPTION('QRLabel1')"))), QStringLiteral("Итого по цеху"));
+    EXPECT_EQ(ValueText(Eval(QStringLiteral("GETCAPTION('QRExpr1')"))), QStringLiteral("SUM(qty)"));
     EXPECT_EQ(Eval(QStringLiteral("GETCAPTION('Edit1')")).Kind, resError);
   }
   EXPECT_EQ(Eval(QStringLiteral("GETCAPTION('QRLabel1')")).Kind, resError);
@@ -120,8 +95,8 @@ TEST(ReportExtendedFunctions, CountersOfTheFirstReport) {
   TFormWithData F;
   auto* R = new TVadidOro(F.Form.get());
   R->SetDataSet(F.DS);
-  EXPECT_EQ(Text(Eval(QStringLiteral("DETAILCOUNT"))), QStringLiteral("1"));
-  EXPECT_EQ(Text(Eval(QStringLiteral("COLUMNNO"))), QString::number(R->CurrentColumn()));
+  EXPECT_EQ(ValueText(Eval(QStringLiteral("DETAILCOUNT"))), QStringLiteral("1"));
+  EXPECT_EQ(ValueText(Eval(QStringLiteral("COLUMNNO"))), QString::number(R->CurrentColumn()));
   EXPECT_EQ(Eval(QStringLiteral("DETAILNO")).Kind, resInt);
 }
 
@@ -168,7 +143,7 @@ TEST(ReportExtendedFunctions, RegistryReadLeavesNoKeyBehind) {
     TRegIniFile W(QStringLiteral("Software\\KEZ\\Report"));
     W.WriteString(QStringLiteral("Paths"), QStringLiteral("Logo"), QStringLiteral("/opt/kez/logo.png"));
   }
-  EXPECT_EQ(Text(Eval(QStringLiteral("READREGISTRY('Software\\KEZ\\Report', 'Paths', 'Logo')"))),
+  EXPECT_EQ(ValueText(Eval(QStringLiteral("READREGISTRY('Software\\KEZ\\Report', 'Paths', 'Logo')"))),
             QStringLiteral("/opt/kez/logo.png"));
   const TQREvResult Missing = Eval(QStringLiteral("READREGISTRY('Software\\KEZ\\Nothing', 'Here', 'Logo')"));
   EXPECT_EQ(Missing.Kind, resString);

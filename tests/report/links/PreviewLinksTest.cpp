@@ -7,6 +7,7 @@
 #include "report/QRLabels.h"
 #include "report/QRPrev.h"
 #include "report/VadidOro.h"
+#include "tests/common/ReportParts.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/support/TestDriver.h"
 
@@ -60,12 +61,7 @@ TEST(ReportPreviewLinks, ClickOnAnItemRaisesTheItemEvent) {
   D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
   TLinkReport T;
   bool Done = false;
-  std::function<void()> WhenDone = [&] {
-    auto* P = D.FindForm<TQRStandardPreview>();
-    if (!P || !P->Print->Enabled()) {
-      D.Later(20, WhenDone);
-      return;
-    }
+  WhenPreviewReady(D, [&](TQRStandardPreview* P) {
     P->QRPreview->SetZoom(100);
     D.ProcessEvents();
     TQRLinkPage* Page = T.R->PageLinkInfoList()->getPageRec(1);
@@ -80,8 +76,7 @@ TEST(ReportPreviewLinks, ClickOnAnItemRaisesTheItemEvent) {
     D.MouseMove(Image, At(Third->left - 20, Third->top - 20));
     D.Click(P->ExitButton);
     Done = true;
-  };
-  D.Later(20, WhenDone);
+  });
   T.R->Preview();
   ASSERT_TRUE(Done);
   std::vector<TSeen> Clicks, Overs, Outs;

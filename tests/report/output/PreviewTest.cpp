@@ -16,6 +16,7 @@
 #include "report/QRPDFFilt.h"
 #include "report/QRPrev.h"
 #include "report/QRPrnSu.h"
+#include "tests/common/ReportParts.h"
 #include "tests/report/output/OutputFixture.h"
 #include "tests/support/TestDriver.h"
 
@@ -310,19 +311,13 @@ TEST(ReportPreview, ReportPreviewShowsTheFirstPageDuringTheRun) {
   // Once the run has finished (checked from the message loop, without holding up the run), page to the end
   // and close the preview.
   bool Done = false;
-  std::function<void()> WhenDone = [&] {
-    auto* F = D.FindForm<TQRStandardPreview>();
-    if (!F || !F->Print->Enabled()) {
-      D.Later(20, WhenDone);
-      return;
-    }
+  WhenPreviewReady(D, [&](TQRStandardPreview* F) {
     EXPECT_GT(N.R->QRPrinter()->PageCount(), 30);
     D.Click(F->LastPage);
     EXPECT_TRUE(HasText(F->QRPreview->PreviewImage()->Metafile(), QStringLiteral("Запись 2000")));
     D.Click(F->ExitButton);
     Done = true;
-  };
-  D.Later(20, WhenDone);
+  });
   N.R->Preview();  // returns once the preview is closed
   EXPECT_TRUE(Checked);
   EXPECT_TRUE(Done);

@@ -14,8 +14,10 @@
 #include "report/QRImage.h"
 #include "report/QRLabels.h"
 #include "report/QRPDFFilt.h"
-#include "report/pdfconst.h"
 #include "report/VadidOro.h"
+#include "report/pdfconst.h"
+#include "tests/common/PagePicture.h"
+#include "tests/common/ReportParts.h"
 #include "tests/common/TestDataSet.h"
 
 namespace {
@@ -380,14 +382,7 @@ TEST(PdfGraphics, ShapesAndImages) {
 
 template <class T>
 T* Put(TComponent* Owner, TQRCustomBand* Band, Extended Left, Extended Top, Extended Width, Extended Height) {
-  auto* C = new T(Owner);
-  C->SetParent(Band);
-  C->Size()->SetUnits(MM);
-  C->Size()->SetLeft(Left);
-  C->Size()->SetTop(Top);
-  C->Size()->SetWidth(Width);
-  C->Size()->SetHeight(Height);
-  return C;
+  return PutPrintable<T>(Owner, Band, MM, Left, Top, Width, Height);
 }
 
 struct TThreePageReport {
@@ -437,14 +432,7 @@ struct TThreePageReport {
     Circle->Pen()->SetStyle(psClear);
     auto* Rule = Put<TQRShape>(O, B, 10, 60, 100, 2);
     Rule->SetShape(qrsHorLine);
-    auto* Img = Put<TQRImage>(O, B, 10, 100, 60, 30);
-    TBitmap Pic(120, 60);
-    Pic.Canvas()->Brush()->SetColor(clLime);
-    Pic.Canvas()->FillRect(TRect(0, 0, 60, 60));
-    Pic.Canvas()->Brush()->SetColor(clFuchsia);
-    Pic.Canvas()->FillRect(TRect(60, 0, 120, 60));
-    Img->Picture()->SetGraphic(&Pic);
-    Img->SetStretch(true);
+    SetLimeFuchsiaPicture(Put<TQRImage>(O, B, 10, 100, 60, 30));
   }
 };
 
@@ -468,18 +456,7 @@ TEST(PdfReport, ThreePagesAsThePreviewShowsThem) {
   // The preview's page 1 at 96 pixels per inch.
   std::unique_ptr<TMetafile> Page(T.R->QRPrinter()->GetPage(1));
   ASSERT_TRUE(Page);
-  const QString PreviewPng = TempPath(QStringLiteral("preview-1.png"));
-  {
-    TBitmap Bmp;
-    Bmp.SetSize(Page->Width(), Page->Height());
-    Bmp.Canvas()->Brush()->SetColor(clWhite);
-    Bmp.Canvas()->FillRect(TRect(0, 0, Page->Width(), Page->Height()));
-    ASSERT_TRUE(PlayEnhMetaFile(Bmp.Canvas(), Page.get(), TRect(0, 0, Page->Width(), Page->Height())));
-    TPicture Pic;
-    Pic.SetGraphic(&Bmp);
-    Pic.SaveToFile(PreviewPng);
-  }
-  const QImage Preview(PreviewPng);
+  const QImage Preview = SavePagePng(Page.get(), TempPath(QStringLiteral("preview-1.png")));
   ASSERT_FALSE(Preview.isNull());
 
   struct TRun {

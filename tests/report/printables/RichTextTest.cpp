@@ -10,6 +10,7 @@
 #include "report/QRImage.h"
 #include "report/QRRichText.h"
 #include "report/VadidOro.h"
+#include "tests/common/PagePicture.h"
 
 namespace {
 
@@ -83,14 +84,7 @@ TEST(ReportRichText, ThreePagesContinueWithoutLossOrRepeat) {
 
   // A look at the second page.
   std::unique_ptr<TMetafile> M(T.R->QRPrinter()->GetPage(2));
-  TBitmap Bmp;
-  Bmp.SetSize(M->Width(), M->Height());
-  Bmp.Canvas()->Brush()->SetColor(clWhite);
-  Bmp.Canvas()->FillRect(TRect(0, 0, M->Width(), M->Height()));
-  ASSERT_TRUE(PlayEnhMetaFile(Bmp.Canvas(), M.get(), TRect(0, 0, M->Width(), M->Height())));
-  TPicture Pic;
-  Pic.SetGraphic(&Bmp);
-  Pic.SaveToFile(QDir::tempPath() + QStringLiteral("/kez-richtext-page2.png"));
+  ASSERT_FALSE(SavePagePng(M.get(), QDir::tempPath() + QStringLiteral("/kez-richtext-page2.png")).isNull());
 
   // A second run gives the same pages.
   T.R->Prepare();

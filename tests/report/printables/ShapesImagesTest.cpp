@@ -18,6 +18,9 @@
 #include "report/QRPDFFilt.h"
 #include "report/VadidOro.h"
 #include "report/grimgctrl.h"
+#include "tests/common/PagePicture.h"
+#include "tests/common/ReportParts.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
@@ -72,16 +75,7 @@ TBitmap* BitmapOf(int W, int H, QRgb Fill, TBitmap& Bmp, bool Border = false) {
 
 QImage RenderPage(TQRPrinter* P, Integer N, const QString& Prefix) {
   std::unique_ptr<TMetafile> M(P->GetPage(N));
-  TBitmap Bmp;
-  Bmp.SetSize(M->Width(), M->Height());
-  Bmp.Canvas()->Brush()->SetColor(clWhite);
-  Bmp.Canvas()->FillRect(TRect(0, 0, M->Width(), M->Height()));
-  EXPECT_TRUE(PlayEnhMetaFile(Bmp.Canvas(), M.get(), TRect(0, 0, M->Width(), M->Height())));
-  TPicture Pic;
-  Pic.SetGraphic(&Bmp);
-  const QString Name = TempPath(Prefix + QStringLiteral("-page%1.png").arg(N));
-  Pic.SaveToFile(Name);
-  return QImage(Name);
+  return SavePagePng(M.get(), TempPath(Prefix + QStringLiteral("-page%1.png").arg(N)));
 }
 
 constexpr double Margin = 100;  // 10 mm on every side
@@ -92,9 +86,6 @@ struct TShapeCase {
   double Left, Top, Width, Height;  // 0.1 mm within the band
   double X0, Y0, X1, Y1;            // where its ink lies, 0.1 mm within the band
 };
-
-// Colours are $BBGGRR in TColor.
-TColor ToTColor(QRgb C) { return TColor(qRed(C) | (qGreen(C) << 8) | (qBlue(C) << 16)); }
 
 struct TShapesReport {
   std::unique_ptr<TComponent> Owner{new TComponent(nullptr)};
@@ -107,27 +98,12 @@ struct TShapesReport {
 
   template <class T>
   T* Put(TQRCustomBand* B, double Left, double Top, double Width, double Height) {
-    auto* C = new T(Owner.get());
-    C->SetParent(B);
-    C->Size()->SetUnits(Native);
-    C->Size()->SetLeft(Left);
-    C->Size()->SetTop(Top);
-    C->Size()->SetWidth(Width);
-    C->Size()->SetHeight(Height);
-    return C;
+    return PutPrintable<T>(Owner.get(), B, Native, Left, Top, Width, Height);
   }
 
   explicit TShapesReport(const std::vector<TShapeCase>& Cases) {
     R = new TVadidOro(Owner.get());
-    R->SetShowProgress(false);
-    R->Page()->SetUnits(Native);
-    R->Page()->SetLeftMargin(Margin);
-    R->Page()->SetTopMargin(Margin);
-    R->Page()->SetRightMargin(Margin);
-    R->Page()->SetBottomMargin(Margin);
-    Band = R->CreateBand(rbTitle);
-    Band->Size()->SetUnits(Native);
-    Band->Size()->SetHeight(1500);
+    Band = NativePage(R, Margin, 1500);
     for (const TShapeCase& C : Cases) {
       auto* S = Put<TQRShape>(Band, C.Left, C.Top, C.Width, C.Height);
       S->SetShape(C.Shape);
@@ -149,10 +125,7 @@ struct TShapesReport {
 
   // A detail band with a picture read from a bytea column of one record.
   void AddDataImage() {
-    Conn = new TADOConnection(Owner.get());
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(Owner.get());
     Q = new TADOQuery(Owner.get());
     Q->SetConnection(Conn);
     Q->SQL()->SetText(QStringLiteral("select decode('%1', 'hex') as pic, ''::bytea as nopic")

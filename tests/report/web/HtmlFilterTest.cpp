@@ -14,8 +14,9 @@
 #include "report/QRWebFilt.h"
 #include "report/VUZazArizeriz.h"
 #include "report/VadidOro.h"
-#include "tests/support/TestDriver.h"
+#include "tests/common/ReportParts.h"
 #include "tests/common/TestTools.h"
+#include "tests/support/TestDriver.h"
 
 namespace {
 
@@ -48,14 +49,7 @@ struct TSmall {
   }
   template <class T>
   T* Put(const char* Name, int Top) {
-    auto* C = new T(Owner.get());
-    C->SetName(QString::fromLatin1(Name));
-    C->SetParent(Band);
-    C->Size()->SetUnits(Native);
-    C->Size()->SetTop(Top);
-    C->Size()->SetWidth(500);
-    C->Size()->SetHeight(60);
-    return C;
+    return PutPrintable<T>(Owner.get(), Band, Native, 0, Top, 500, 60, QString::fromLatin1(Name));
   }
 };
 

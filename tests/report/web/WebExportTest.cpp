@@ -19,6 +19,8 @@
 #include "report/VUZazArizeriz.h"
 #include "report/VadidOro.h"
 #include "report/grimgctrl.h"
+#include "tests/common/ReportParts.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
 
@@ -123,15 +125,7 @@ struct TWebReport {
 
   template <class T>
   T* Put(TQRCustomBand* B, const QString& Name, int Left, int Top, int Width, int Height) {
-    auto* C = new T(Owner.get());
-    C->SetName(Name);
-    C->SetParent(B);
-    C->Size()->SetUnits(Native);
-    C->Size()->SetLeft(Left);
-    C->Size()->SetTop(Top);
-    C->Size()->SetWidth(Width);
-    C->Size()->SetHeight(Height);
-    return C;
+    return PutPrintable<T>(Owner.get(), B, Native, Left, Top, Width, Height, Name);
   }
 
   // Rows of a department, a quarter and an amount (with decimals and negative values), and a note.
@@ -144,10 +138,7 @@ struct TWebReport {
   }
 
   explicit TWebReport(int TitleHeight) {
-    Conn = new TADOConnection(Owner.get());
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(Owner.get());
     Q = new TADOQuery(Owner.get());
     Q->SetConnection(Conn);
     Q->SQL()->SetText(Sql());

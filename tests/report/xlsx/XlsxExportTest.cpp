@@ -13,6 +13,7 @@
 #include "report/QRLabels.h"
 #include "report/QRNewXLSXFilt.h"
 #include "report/VadidOro.h"
+#include "tests/common/ReportParts.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
 
@@ -189,13 +190,7 @@ TEST(XlsxFilter, StylesMarginsAndRefusals) {
 template <class T>
 T* Put(TComponent* Owner, TQRCustomBand* Band, Extended Left, Extended Top, Extended Width, Integer Column,
        TExportType As = exptText, TXLNumFormat Fmt = nfGeneral) {
-  auto* C = new T(Owner);
-  C->SetParent(Band);
-  C->Size()->SetUnits(MM);
-  C->Size()->SetLeft(Left);
-  C->Size()->SetTop(Top);
-  C->Size()->SetWidth(Width);
-  C->Size()->SetHeight(5);
+  auto* C = PutPrintable<T>(Owner, Band, MM, Left, Top, Width, 5);
   C->SetXLColumn(Column);
   C->SetExportAs(As);
   C->SetXLNumFormat(Fmt);

@@ -11,17 +11,13 @@
 #include "report/QRXMLSFilt.h"
 #include "report/VadidOro.h"
 #include "report/ZUZDocument.h"
+#include "tests/common/ReportParts.h"
 #include "tests/common/TestDataSet.h"
+#include "tests/common/TestTools.h"
 
 namespace zuz {
 
-inline QString RunTool(const QString& Program, const QStringList& Args, int* Exit = nullptr) {
-  QProcess P;
-  P.start(Program, Args);
-  P.waitForFinished(180000);
-  if (Exit) *Exit = P.exitStatus() == QProcess::NormalExit ? P.exitCode() : -1;
-  return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
-}
+using TestTools::RunTool;
 
 // A fresh folder of this process for the files of one test.
 inline QString TempDir(const QString& Name) {
@@ -34,15 +30,7 @@ inline QString TempDir(const QString& Name) {
 template <class T>
 T* Put(TComponent* Owner, TQRCustomBand* Band, Extended Left, Extended Top, Extended Width, Extended Height,
        const char* Name) {
-  auto* C = new T(Owner);
-  C->SetName(QString::fromLatin1(Name));
-  C->SetParent(Band);
-  C->Size()->SetUnits(MM);
-  C->Size()->SetLeft(Left);
-  C->Size()->SetTop(Top);
-  C->Size()->SetWidth(Width);
-  C->Size()->SetHeight(Height);
-  return C;
+  return PutPrintable<T>(Owner, Band, MM, Left, Top, Width, Height, QString::fromLatin1(Name));
 }
 
 // Three records, one page each.
@@ -98,14 +86,7 @@ struct TThreePageReport {
       S->Pen()->SetColor(clBlue);
       S->Pen()->SetWidth(2);
     }
-    auto* Img = Put<TQRImage>(O, Detail, 10, 140, 40, 20, "Picture");
-    TBitmap Pic(120, 60);
-    Pic.Canvas()->Brush()->SetColor(clLime);
-    Pic.Canvas()->FillRect(TRect(0, 0, 60, 60));
-    Pic.Canvas()->Brush()->SetColor(clFuchsia);
-    Pic.Canvas()->FillRect(TRect(60, 0, 120, 60));
-    Img->Picture()->SetGraphic(&Pic);
-    Img->SetStretch(true);
+    SetLimeFuchsiaPicture(Put<TQRImage>(O, Detail, 10, 140, 40, 20, "Picture"));
     auto* Plain = Put<TQRImage>(O, Detail, 60, 140, 30, 30, "PlainPicture");
     TBitmap Pic2(20, 20);
     Pic2.Canvas()->Brush()->SetColor(clNavy);

@@ -10,6 +10,7 @@
 
 #include "framework/graphics/Metafile.h"
 #include "framework/printers/Printers.h"
+#include "tests/common/PagePicture.h"
 #include "tests/report/zuz/ZuzFixture.h"
 
 using namespace zuz;
@@ -218,10 +219,8 @@ TEST(ZuzRender, ReportPagesOnBitmapMetafileAndThumbnails) {
     TMetafileCanvas MC(&Mf, nullptr);
     D.RenderPageToMetafile(&MC, 0);
   }
-  TBitmap Replay(Bmp.Width(), Bmp.Height());
-  Replay.Canvas()->Brush()->SetColor(clWhite);
-  Replay.Canvas()->FillRect(TRect(0, 0, Bmp.Width(), Bmp.Height()));
-  ASSERT_TRUE(PlayEnhMetaFile(Replay.Canvas(), &Mf, TRect(0, 0, Bmp.Width(), Bmp.Height())));
+  TBitmap Replay;
+  ASSERT_TRUE(PlayPage(&Mf, Replay));
   const QImage A = Bmp.ToImage().convertToFormat(QImage::Format_RGB32),
                B = Replay.ToImage().convertToFormat(QImage::Format_RGB32);
   // The same shapes in the same places either way.
@@ -239,10 +238,8 @@ TEST(ZuzRender, ReportPagesOnBitmapMetafileAndThumbnails) {
   T.R->Prepare();
   std::unique_ptr<TMetafile> Page(T.R->QRPrinter()->GetPage(1));
   ASSERT_TRUE(Page);
-  TBitmap Prev(Page->Width(), Page->Height());
-  Prev.Canvas()->Brush()->SetColor(clWhite);
-  Prev.Canvas()->FillRect(TRect(0, 0, Page->Width(), Page->Height()));
-  PlayEnhMetaFile(Prev.Canvas(), Page.get(), TRect(0, 0, Page->Width(), Page->Height()));
+  TBitmap Prev;
+  PlayPage(Page.get(), Prev);
   const QImage Std = Prev.ToImage().convertToFormat(QImage::Format_RGB32);
   Std.save(Dir + QStringLiteral("/page1-preview.png"));
   // The red rectangle and the picture where the preview has them.
