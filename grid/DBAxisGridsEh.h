@@ -1535,6 +1535,11 @@ class TCustomDBAxisGridEh : public TCustomGridEh, public ISideOwnerEh, public II
   virtual bool EditButtonsBoxVisible() { return false; }
   virtual bool GetFixed3D() { return true; }
   virtual bool IsFocusedWithin();
+  // Repaints what shows whether the grid has the focus and notes it in FSelectionActive (on focus changes).
+  virtual void UpdateSelectionActive();
+  bool FSelectionActive = false;
+  void DoEnter() override;
+  void DoExit() override;
   virtual bool IsHotTrackOverImageLink();
   virtual bool IsHotTrackOverLink() { return IsHotTrackOverTextLink() || IsHotTrackOverImageLink(); }
   virtual bool IsHotTrackOverTextLink();

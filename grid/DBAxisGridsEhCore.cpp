@@ -300,6 +300,12 @@ void TCustomDBAxisGridEh::WndProc(TMessage& Message) {
     // What the platform does for a window taking the focus: its input method follows its IME settings.
     TCustomGridEh::WndProc(Message);
     if (SysLocale.FarEast && HandleAllocated()) ApplyWindowIme(Handle(), FImeMode, FImeName);
+    if (IsFocusedWithin() != FSelectionActive) UpdateSelectionActive();
+    return;
+  }
+  if (Message.Msg == WM_KILLFOCUS) {
+    TCustomGridEh::WndProc(Message);
+    if (!ComponentState().Contains(csDestroying) && IsFocusedWithin() != FSelectionActive) UpdateSelectionActive();
     return;
   } else if (Message.Msg == WM_IME_STARTCOMPOSITION) {
     TCustomGridEh::WndProc(Message);
@@ -685,6 +691,21 @@ bool TCustomDBAxisGridEh::CanModifyData() {
 }
 
 bool TCustomDBAxisGridEh::IsFocusedWithin() { return Focused() || ContainsFocus(); }
+
+void TCustomDBAxisGridEh::UpdateSelectionActive() {
+  Invalidate();
+  FSelectionActive = IsFocusedWithin();
+}
+
+void TCustomDBAxisGridEh::DoEnter() {
+  TCustomGridEh::DoEnter();
+  UpdateSelectionActive();
+}
+
+void TCustomDBAxisGridEh::DoExit() {
+  TCustomGridEh::DoExit();
+  UpdateSelectionActive();
+}
 
 void TCustomDBAxisGridEh::GetCellEditorRect(Integer ACol, Integer ARow, TRect& Rect, TAxisBarEh* AxisBar) {
   (void)AxisBar;
