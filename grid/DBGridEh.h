@@ -1740,6 +1740,11 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // ---- view-scroll mode (grid/DBGridEhScroll.cpp) ----
   // The in-memory table whose view rows are the grid's data rows, or nil when the grid shows the link's buffer.
   IMemTableEh* ViewScrollMemTable();
+  // Asks the in-memory table for the records still needed to fill the client area (read on demand by a data
+  // driver), one call at a time.
+  void FetchVisibleRecords();
+  // Follows the data set's in-memory table interface: registers the grid for the view events of the one shown.
+  void UpdateMemTableLink() { UpdateViewEventReceiver(); }
   // The current record's data row, in either mode (while a row is read, the row the reading started from).
   Integer CurDataRow();
   // The number of records the data rows show: the table's view rows, or the records of the link's buffer.

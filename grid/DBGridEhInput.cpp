@@ -389,6 +389,11 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
         MoveBySelecting(true, VisibleDataRowCount(), NoRect, false);
       } else {
         ClearSelectionIfNeeded();
+        // A table that reads its records on demand reads a page ahead first, so that the page can move.
+        if (IMemTableEh* MT = ViewScrollMemTable()) {
+          const Integer Page = VisibleRowCount(), Below = RowCount() - TopRow() - Page;
+          if (Below < Page) MT->FetchRecords(Page - Below);
+        }
         MoveBy(VisibleDataRowCount());
       }
       break;

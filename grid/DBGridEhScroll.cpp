@@ -39,6 +39,21 @@ IMemTableEh* TCustomDBGridEh::ViewScrollMemTable() {
 
 bool TCustomDBGridEh::UseMemTableViewScroll() { return ViewScrollMemTable() != nullptr; }
 
+void TCustomDBGridEh::FetchVisibleRecords() {
+  IMemTableEh* MT = ViewScrollMemTable();
+  if (FFetchingRecords || !MT || !HandleAllocated() || FStdDefaultRowHeight <= 0) return;
+  FFetchingRecords = true;
+  auto Back = ScopeGuard([&] { FFetchingRecords = false; });
+  TGridAxisDataEh* Axis = VertAxis();
+  const Integer Boundary = Axis->RolInClientBoundary(), Contra = Axis->ContraStart();
+  // Rows end above the footers: as many records as fill the gap; rows end exactly there with the last one on
+  // screen: the next record, so that the user can scroll on.
+  if (Boundary < Contra)
+    MT->FetchRecords((Contra - Boundary) / FStdDefaultRowHeight + 1);
+  else if (Boundary == Contra && TopRow() + VisibleRowCount() >= RowCount())
+    MT->FetchRecords(1);
+}
+
 Integer TCustomDBGridEh::CurDataRow() {
   if (!DataLink()->Active()) return -1;
   if (IMemTableEh* MT = GroupingRowsActive() ? nullptr : ViewScrollMemTable()) return MT->GetInstantReadCurRow();
@@ -388,6 +403,8 @@ bool TCustomDBGridEh::StartDataRowMoving(Integer X, Integer Y, bool CheckOnly) {
   FMoveBookmarkSour = Bookmark;
   if (!CanStartDataRowMoving(FMoveRowSour, FMoveRowDest, TPoint(X, Y))) return true;
   FDBGridEhState = dgsRowMoving;
+  // The timer follows the pointer from here on, not from where it last moved before the press.
+  FMoveMousePos = TPoint(X, Y);
   Repaint();
   FMoveRowLeftBounds = GetDataRowMoveTreeLevel(FMoveRowDest, TPoint(X, Y), FMoveRowDestLevel);
   ShowDataRowMoveLine();

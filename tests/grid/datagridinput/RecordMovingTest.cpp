@@ -10,8 +10,10 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
 #include "grid/DBUtilsEh.h"
+#include "grid/DataDriverEh.h"
 #include "grid/MemTableEh.h"
 #include "tests/support/TestDriver.h"
 
@@ -274,6 +276,49 @@ TEST_F(RecordMoving, TheSelectionFollowsTheFocusAndRepaintsWhatShowsIt) {
   // Edit buttons shown only while the grid is active change the look of every row.
   Grid->SetEditButtonsShowOptions(TEditButtonsShowOptionsEh{sebShowOnlyWhenGridActiveEh});
   EXPECT_EQ(Repainted().size(), size_t(Grid->RowCount()));
+}
+
+// A table that reads its records on demand through a driver: the grid reads as many as fill its window, and
+// PgDn reads the next page before it moves.
+TEST(ViewScrollFetching, TheGridReadsTheRecordsItShows) {
+  TComponent Owner(nullptr);
+  auto* Provider = new TMemTableEh(&Owner);
+  Provider->FieldDefs()->Add("id", ftInteger);
+  Provider->CreateDataSet();
+  for (Integer I = 1; I <= 200; ++I) Provider->AppendRecord({I});
+  auto* Driver = new TDataDriverEh(&Owner);
+  Driver->SetProviderDataSet(Provider);
+  auto* Table = new TMemTableEh(&Owner);
+  Table->SetDataDriver(Driver);
+  auto* Source = new TDataSource(&Owner);
+  Source->SetDataSet(Table);
+  TTestDriver D;
+  TForm* Form = NewObject<TForm>(nullptr, 0);
+  auto Free = ScopeGuard([&] {
+    delete Form;
+    D.ProcessEvents(5);
+  });
+  Form->SetBounds(40, 40, 300, 260);
+  auto* Grid = new TDBGridEh(Form);
+  Grid->SetParent(Form);
+  Grid->SetAlign(alClient);
+  Grid->Columns()->Add()->SetFieldName("id");
+  Grid->SetDataSource(Source);
+  Form->Show();
+  Table->Open();
+  D.ProcessEvents(20);
+  ASSERT_TRUE(Grid->UseMemTableViewScroll());
+  const Integer Read = Table->RecordCount();
+  EXPECT_GE(Read, Grid->VisibleRowCount());
+  EXPECT_LT(Read, 60);
+  EXPECT_EQ(Grid->RowCount() - Grid->TopDataOffset(), Read);
+  D.Focus(Grid);
+  D.KeyClick(Grid, VK_NEXT);
+  D.KeyClick(Grid, VK_NEXT);
+  D.ProcessEvents(5);
+  EXPECT_GT(Table->RecordCount(), Read);
+  EXPECT_GT(Table->FieldByName("id")->AsInteger(), Grid->VisibleRowCount());
+  EXPECT_EQ(Grid->RowCount() - Grid->TopDataOffset(), Table->RecordCount());
 }
 
 }  // namespace
