@@ -1117,8 +1117,11 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   Byte IndicatorOffset() const { return FIndicatorOffset; }
   Integer FullFooterRowCount() { return GetFullFooterRowCount(); }
   bool InplaceSearching() const { return FInplaceSearching; }
+  // Grouped: the ends of the group-row list; otherwise the data set's.
   bool Bof();
   bool Eof();
+  // Esc on an unchanged record: the data set cancels its edit or insert.
+  void CancelEditing() override;
   // The grid column of the current cell.
   Integer OriginCol() const { return Col(); }
   void SetOriginCol(Integer Value) { SetCol(Value); }
@@ -1177,8 +1180,14 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   const String& LoadingModeText() const { return FLoadingModeText; }
 
   // ---- the virtual operations the data grid introduces ----
-  virtual bool CanStartDataRowMoving() { return true; }
-  virtual void GetDataRowMoveTreeLevel(Integer Row, const TPoint& Point, Integer& TreeLevel);
+  // Record moving by dragging in the indicator (DBGridEhScroll.cpp). A descendant may refuse a drag.
+  virtual bool CanStartDataRowMoving(Integer SourRow, Integer DestRow, const TPoint& P) {
+    (void)SourRow, (void)DestRow, (void)P;
+    return true;
+  }
+  // The client x where the move line of a drop on grid row Row starts, and the tree level it stands for (-1
+  // without a tree).
+  virtual Integer GetDataRowMoveTreeLevel(Integer Row, const TPoint& Point, Integer& TreeLevel);
   virtual Integer GetDataRowHeight(Integer DataRow);
   virtual Integer CalcDefaultDataRowHeight();
   virtual bool FilterEditorAllowed();
@@ -1248,7 +1257,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual bool IndicatorColVisible();
   virtual bool AutoFitColWidthsWorks();
   virtual bool UseThemedSelectionForCell(const TGridDrawState& State) { return UseThemedSelection(State); }
-  virtual bool DoMoveRecords(TBMListEh* BookmarkList, Integer ToRecNo, Integer TreeLevel, bool CheckOnly);
+  virtual bool DoMoveRecords(TBMListEh* BookmarkList, Integer DataRow, Integer TreeLevel, bool CheckOnly);
   virtual bool MoveDataRows(Integer DataRow, Integer TreeLevel, bool CheckOnly);
   // The grouping panel above the titles (grid/DBGridEhGroupView.cpp). UpdateGroupPanelPlacement answers whether
   // the top band's height changed.
@@ -1305,13 +1314,16 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void InplaceSearchTimerTimer(TObject* Sender);
   virtual void GroupRowMouseDown(const TGridCoord& Cell, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
   virtual void OutBoundaryMouseDown(TMouseButton Button, TShiftState Shift, Integer X, Integer Y);
-  virtual void TrackDataRowMoving(Integer X, Integer Y) { (void)X, (void)Y; }
+  virtual void TrackDataRowMoving(Integer X, Integer Y);
+  // Shows (or moves) the line that marks where the dragged records would go.
+  void ShowDataRowMoveLine();
   virtual void NavigatorPanelButtonClick(TNavigateBtnEh Button, bool& Processed);
   virtual void IndicatorColumnChanged(const TDBGridOptions& OldOptions);
   // The aggregate items of a run-time customizable group footer cell, appended to PopupMenu (the grid's own
   // group-footer menu, cleared first, when PopupMenu is nil).
   virtual void BuildGroupFooterAggregateMenu(TGridDataGroupFooterColumnItemEh* Item, TPopupMenu*& PopupMenu);
   virtual void DoSelectionChanged();
+  void UpdateSelectionActive() override;
   virtual void ApplyFilterEditorText(Integer Index) { (void)Index; }
   virtual void ApplySearchFilter(const String& Text);
   // A drag in the grouping panel: of the level box Index (FGroupDataMovingIndex), or of the column title being
@@ -1366,7 +1378,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
                                                const TGridCoord& InAreaCell, bool InplaceEditorVisible,
                                                TColumnEh* AColumn, TGroupDataTreeNodeEh* AGroupDataNode);
   virtual bool IsFindDialogShowAsModal() { return true; }
-  // Opens the find dialog for this grid with Text to find.
+  // Opens the find dialog for Text through the centre (a data set's handler may take it over).
   void ShowFindDialog(const String& Text, bool Modal);
   // Shows the filter row's editor and passes it a typed character.
   void ForwardCharToFilterEditor(Char Ch);
@@ -1646,8 +1658,15 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void DrawTreeElementsArea(TCanvas* ACanvas, const TRect& ARect, bool ContinuationOnly, bool DrawLines);
   // One element (code 0..14 of DrawTreeElementEh) in the grid's glyph style, mirrored in right-to-left mode.
   virtual void DrawTreeElementBiDi(TCanvas* ACanvas, const TRect& ARect, Integer Code, bool DotPhase);
-  // The grid's in-memory table while its view is a tree, else nullptr.
+  // The grid's in-memory table while its view is a tree (and grouping does not work), else nullptr.
   IMemTableEh* TreeViewTable();
+  // Posts, then opens or closes (Change) the node of the table's view row; the current record stays, or moves
+  // to the node that hides it, and the rows above keep their place on the screen.
+  void SetTreeNodeExpandedAt(Integer ViewRow, bool Change, bool Expanded);
+  // The keypad's *, + and -: the current node of a tree shown row by row, else the row detail panel.
+  bool TreeNodeKeyDown(Word Key, TShiftState Shift);
+  // Whether a typed *, + or - belongs to those keys (and so opens no editor).
+  bool TreeNodeCharTaken(Char Ch);
   void DblClick() override;
   virtual void DrawColumnCell(const TRect& Rect, Integer DataCol, TColumnEh* Column, const TGridDrawState& State);
   virtual void DrawColumnTitleContent(const TRect& ARect, TColumnEh* Column, TDBGridDrawTitleCellParamsEh* Params);
@@ -1750,6 +1769,11 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // ---- view-scroll mode (grid/DBGridEhScroll.cpp) ----
   // The in-memory table whose view rows are the grid's data rows, or nil when the grid shows the link's buffer.
   IMemTableEh* ViewScrollMemTable();
+  // Asks the in-memory table for the records still needed to fill the client area (read on demand by a data
+  // driver), one call at a time.
+  void FetchVisibleRecords();
+  // Follows the data set's in-memory table interface: registers the grid for the view events of the one shown.
+  void UpdateMemTableLink() { UpdateViewEventReceiver(); }
   // The current record's data row, in either mode (while a row is read, the row the reading started from).
   Integer CurDataRow();
   // The number of records the data rows show: the table's view rows, or the records of the link's buffer.
@@ -2040,6 +2064,16 @@ class TDBGridEhCenter : public TPersistent {
                           TLocateTextMatchingEh Matching, TLocateTextTreeFindRangeEh TreeFindRange,
                           Integer TimeOut = 0,
                           const TLocateTextCheckValueEventEh& CheckValueEvent = TLocateTextCheckValueEventEh());
+  // Record moving without an in-memory table: the data set's handler moves them (1 when it did or, with
+  // CheckOnly, would), 0 without one.
+  virtual Integer DefaultMoveRecords(TCustomDBGridEh* Grid, TBMListEh* BookmarkList, Integer ToIndex, bool CheckOnly);
+  virtual Integer MoveRecords(TCustomDBGridEh* Grid, TBMListEh* BookmarkList, Integer ToIndex, bool CheckOnly);
+  // A question to the data set's handler (0 without a data set or a handler).
+  virtual Integer DataSetHandlerQuery(TCustomDBGridEh* Grid, const Variant& Query, const Variant& Param1,
+                                      const Variant& Param2);
+  // A text request for the grid (the find dialog): the handler's, else the library's default procedure.
+  virtual void DataSetHandlerTextQuery(TCustomDBGridEh* Grid, const String& Text, const String& ColumnFieldName,
+                                       bool Modal);
   virtual void GetColumnTitleText(TCustomDBGridEh* Grid, TColumnEh* Column, String& Text);
   virtual void ApplyFilter(TCustomDBGridEh* Grid);
   virtual void ApplySorting(TCustomDBGridEh* Grid);

@@ -82,6 +82,33 @@ bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const String& FieldName,
                            CheckValueEvent);
 }
 
+Integer TDBGridEhCenter::DefaultMoveRecords(TCustomDBGridEh* Grid, TBMListEh* BookmarkList, Integer ToIndex,
+                                            bool CheckOnly) {
+  TDataSetHandlerEh* H = FindDataSetHandler(GridDataSet(Grid));
+  return H && H->MoveRecords(Grid, BookmarkList, ToIndex, -1, CheckOnly) ? 1 : 0;
+}
+
+Integer TDBGridEhCenter::MoveRecords(TCustomDBGridEh* Grid, TBMListEh* BookmarkList, Integer ToIndex,
+                                     bool CheckOnly) {
+  return DefaultMoveRecords(Grid, BookmarkList, ToIndex, CheckOnly);
+}
+
+Integer TDBGridEhCenter::DataSetHandlerQuery(TCustomDBGridEh* Grid, const Variant& Query, const Variant& Param1,
+                                             const Variant& Param2) {
+  TDataSet* DS = GridDataSet(Grid);
+  TDataSetHandlerEh* H = FindDataSetHandler(DS);
+  return H ? H->DataSetQuery(Grid, DS, Query, Param1, Param2) : 0;
+}
+
+void TDBGridEhCenter::DataSetHandlerTextQuery(TCustomDBGridEh* Grid, const String& Text,
+                                              const String& ColumnFieldName, bool Modal) {
+  TDataSet* DS = GridDataSet(Grid);
+  if (TDataSetHandlerEh* H = FindDataSetHandler(DS))
+    H->TextQuery(Grid, DS, Text, ColumnFieldName, Modal);
+  else if (DefaultDataSetTextQueryProcEh)
+    DefaultDataSetTextQueryProcEh(Grid, Text, ColumnFieldName, Modal);
+}
+
 void TDBGridEhCenter::GetColumnTitleText(TCustomDBGridEh*, TColumnEh* Column, String& Text) {
   Text = Column ? Column->Title()->Caption() : String();
 }

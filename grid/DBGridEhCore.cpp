@@ -804,8 +804,14 @@ bool TCustomDBGridEh::AutoFitColWidthsWorks() {
   return FAutoFitColWidths && !ComponentState().Contains(csDesigning);
 }
 
-bool TCustomDBGridEh::Bof() { return DataLink()->Active() && DataLink()->DataSet()->Bof(); }
-bool TCustomDBGridEh::Eof() { return DataLink()->Active() && DataLink()->DataSet()->Eof(); }
+bool TCustomDBGridEh::Bof() {
+  if (GroupingRowsActive()) return FCurGroupDataListBof;
+  return DataLink()->Active() && DataLink()->DataSet()->Bof();
+}
+bool TCustomDBGridEh::Eof() {
+  if (GroupingRowsActive()) return FCurGroupDataListEof;
+  return DataLink()->Active() && DataLink()->DataSet()->Eof();
+}
 
 bool TCustomDBGridEh::IsUseMultiTitle() { return UseMultiTitle() && !RowPanelActive(); }
 
@@ -956,7 +962,6 @@ void TCustomDBGridEh::InvalidateEditor() {
 }
 
 // ---- small virtual operations ---------------------------------------------------------------------------------
-void TCustomDBGridEh::GetDataRowMoveTreeLevel(Integer, const TPoint&, Integer& TreeLevel) { TreeLevel = -1; }
 
 Integer TCustomDBGridEh::GetDataRowHeight(Integer DataRow) {
   Integer H = FStdDefaultRowHeight;
@@ -1001,18 +1006,11 @@ bool TCustomDBGridEh::IsCellSelected(Integer ACol, Integer ARow, const TBookmark
   return false;
 }
 
-bool TCustomDBGridEh::StartDataRowMoving(Integer, Integer, bool) { return false; }
 bool TCustomDBGridEh::UseExtendedScrolling() { return false; }
 
 Integer TCustomDBGridEh::GetCellEditButtonAtPos(const TGridCoord&, const TPoint&) { return -1; }
 
-bool TCustomDBGridEh::DoMoveRecords(TBMListEh* BookmarkList, Integer ToRecNo, Integer TreeLevel, bool CheckOnly) {
-  if (OnMoveRecords) return OnMoveRecords(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
-  return DefaultMoveDataRows(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
-}
 
-bool TCustomDBGridEh::MoveDataRows(Integer, Integer, bool) { return false; }
-bool TCustomDBGridEh::DefaultMoveDataRows(TBMListEh*, Integer, Integer, bool) { return false; }
 
 void TCustomDBGridEh::CellClick(TColumnEh* Column) {
   if (OnCellClick) OnCellClick(Column);
@@ -1048,7 +1046,6 @@ void TCustomDBGridEh::DoTitleBtnClick(Integer ACol, TColumnEh* Column) {
   if (OnTitleBtnClick) OnTitleBtnClick(this, ACol, Column);
 }
 
-void TCustomDBGridEh::StopDataRowMoving(Integer, Integer, bool) {}
 
 void TCustomDBGridEh::FillSTFilterListValues(TColumnEh* Column, TStrings* Items) {
   bool Processed = false;

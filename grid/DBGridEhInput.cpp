@@ -275,13 +275,6 @@ void TCustomDBGridEh::ForwardCharToFilterEditor(Char Ch) {
     PostMessage(FFilterEdit->Handle(), WM_CHAR, WPARAM(Ch.unicode()), 0);
 }
 
-void TCustomDBGridEh::ShowFindDialog(const String& Text, bool Modal) {
-  if (ExecuteDBGridEhFindDialogProc)
-    ExecuteDBGridEhFindDialogProc(this, Text, String(), TColumnFieldsArrEh(), Modal);
-  else
-    ExecuteDBGridEhFindDialog(this, Text, String(), TColumnFieldsArrEh(), Modal);
-}
-
 // The focus goes to the detail panel's active control, or else to its first control in tab order.
 void TCustomDBGridEh::RowDetailPanelFocusStep() {
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDesigning) || !FRowDetailControl) return;
@@ -391,7 +384,7 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
   }
   const bool ShiftSelect = Shift.Contains(ssShift) && FOptions.Contains(dgMultiSelect);
   const bool NoRect = !FAllowedSelections.Contains(gstRectangle);
-  if (GroupingRowsActive() && GroupingKeyDown(Key, Shift)) {
+  if ((GroupingRowsActive() && GroupingKeyDown(Key, Shift)) || TreeNodeKeyDown(Key, Shift)) {
     Key = 0;
     return;
   }
@@ -663,7 +656,8 @@ void TCustomDBGridEh::WMCharData(TMessage& Message) {
   const bool Search = FInplaceSearching || (FOptionsEh.Contains(dghIncSearch) && !ColumnEditable) ||
                       (FOptionsEh.Contains(dghPreferIncSearch) && !FOptions.Contains(dgAlwaysShowEditor) &&
                        !EditorVisible());
-  if (Search && SearchChar && !DataSetEditing(DataLink()->DataSet())) {
+  // Keypad characters of an open tree or detail panel open no editor either.
+  if ((Search && SearchChar && !DataSetEditing(DataLink()->DataSet())) || TreeNodeCharTaken(Ch)) {
     Char K = Ch;
     if (OnKeyPress) OnKeyPress(this, K);
     if (!K.isNull()) KeyPress(K);
@@ -741,6 +735,10 @@ void TCustomDBGridEh::WndProc(TMessage& Message) {
     case WM_SETFOCUS:
       if (FOptions.Contains(dgRowSelect)) InvalidateRow(Row());
       break;
+    case WM_CANCELMODE:
+      // Cancelled before the capture's release arrives as a button-up, which would drop the records.
+      if (FDBGridEhState == dgsRowMoving) StopDataRowMoving(0, 0, false);
+      break;
     case WM_GETDLGCODE:
       TCustomDBAxisGridEh::WndProc(Message);
       if (FOptionsEh.Contains(dghPreferIncSearch)) Message.Result |= DLGC_WANTCHARS;
@@ -779,6 +777,11 @@ void TCustomDBGridEh::MouseDown(TMouseButton Button, TShiftState Shift, Integer 
   if (Button == mbLeft && !Shift.Contains(ssDouble) && RowDetailSignHitTest(X, Y)) {
     if (CanFocus() && !Focused() && !ComponentState().Contains(csDesigning)) SetFocus();
     ToggleRowDetailPanelAt(Cell);
+    return;
+  }
+  if (Button == mbLeft && !Shift.Contains(ssDouble) && StartDataRowMoving(X, Y, true)) {
+    if (CanFocus() && !Focused() && !ComponentState().Contains(csDesigning)) SetFocus();
+    StartDataRowMoving(X, Y, false);
     return;
   }
   if (Cell.X >= 0 && Cell.X < FIndicatorOffset && Cell.Y == 0 && TitleRowCount() > 0) {
@@ -934,6 +937,11 @@ void TCustomDBGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X,
     StopGroupPanelTitleMoving(X, Y, true);
     return;
   }
+  if (FDBGridEhState == dgsRowMoving) {
+    StopDataRowMoving(X, Y, Button == mbLeft);
+    TCustomDBAxisGridEh::MouseUp(Button, Shift, X, Y);
+    return;
+  }
   if (FDBGridEhState == dgsGroupPanelTitleDown) {
     FPressed = FPressed && GroupPanelLevelAt(X, Y) == FPressedDataGroupLevelIdx;
     GroupPanelTitleClick();
@@ -1000,6 +1008,10 @@ bool TCustomDBGridEh::LiveColSizing() {
 
 void TCustomDBGridEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
   FMoveMousePos = TPoint(X, Y);
+  if (FDBGridEhState == dgsRowMoving) {
+    TrackDataRowMoving(X, Y);
+    return;
+  }
   if (FSelectedCellPressed) {
     FSelectedCellPressed = false;
     // The mouse has moved since the press: the drag starts at once.
@@ -1126,6 +1138,10 @@ void TCustomDBGridEh::ScrollWhileSelecting(Integer, Integer) {
 }
 
 void TCustomDBGridEh::GridTimerTimer(TObject* Sender) {
+  if (FDBGridEhState == dgsRowMoving) {
+    TrackDataRowMoving(FMoveMousePos.X, FMoveMousePos.Y);
+    return;
+  }
   if (FIndicatorPressed || FDataTracking || FDBGridEhState == dgsRectSelecting ||
       FDBGridEhState == dgsColSelecting || FDBGridEhState == dgsRowSelecting) {
     if (!HandleAllocated() || !Showing()) {

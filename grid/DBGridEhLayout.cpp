@@ -570,6 +570,7 @@ void TCustomDBGridEh::UpdateViewScrollRowCount() {
         MoveCurrentCell(Col(), Target, false, true);
       }
     }
+    FetchVisibleRecords();
   }
   TCustomDBAxisGridEh::UpdateScrollBars();
   Invalidate();

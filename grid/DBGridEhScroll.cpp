@@ -5,6 +5,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/DBSumLstEh.h"
 
 namespace {
@@ -33,12 +34,25 @@ IMemTableEh* TCustomDBGridEh::ViewScrollMemTable() {
   if (FDestroying || !DataLink() || !DataLink()->Active() || !TryUseMemTableInt()) return nullptr;
   TDBGridEhCenter* C = ActualCenter();
   if (!C || !C->TryUseViewScroll()) return nullptr;
-  auto* MT = dynamic_cast<IMemTableEh*>(DataLink()->DataSet());
-  // A table shown as a tree keeps the link's buffer: its node elements read the buffer's record.
-  return MT && !MT->ViewIsTreeList() ? MT : nullptr;
+  return dynamic_cast<IMemTableEh*>(DataLink()->DataSet());
 }
 
 bool TCustomDBGridEh::UseMemTableViewScroll() { return ViewScrollMemTable() != nullptr; }
+
+void TCustomDBGridEh::FetchVisibleRecords() {
+  IMemTableEh* MT = ViewScrollMemTable();
+  if (FFetchingRecords || !MT || !HandleAllocated() || FStdDefaultRowHeight <= 0) return;
+  FFetchingRecords = true;
+  auto Back = ScopeGuard([&] { FFetchingRecords = false; });
+  TGridAxisDataEh* Axis = VertAxis();
+  const Integer Boundary = Axis->RolInClientBoundary(), Contra = Axis->ContraStart();
+  // Rows end above the footers: as many records as fill the gap; rows end exactly there with the last one on
+  // screen: the next record, so that the user can scroll on.
+  if (Boundary < Contra)
+    MT->FetchRecords((Contra - Boundary) / FStdDefaultRowHeight + 1);
+  else if (Boundary == Contra && TopRow() + VisibleRowCount() >= RowCount())
+    MT->FetchRecords(1);
+}
 
 Integer TCustomDBGridEh::CurDataRow() {
   if (!DataLink()->Active()) return -1;
@@ -302,6 +316,22 @@ void TCustomDBGridEh::CenterCurRowInView() {
   ScrollCurrentRowTo(this, std::max<Integer>(0, VisibleDataRowCount()) / 2);
 }
 
+void TCustomDBGridEh::CancelEditing() {
+  if (!DataLink()->Active()) return;
+  TDataSet* DS = DataLink()->DataSet();
+  if (GroupingRowsActive() && DS->State() == dsInsert) {
+    // A record being added at the end of its group: stepping back drops it when nothing was typed, and the
+    // group row of the record before it becomes current.
+    TGroupDataTreeNodeEh* N = CurGroupDataNode();
+    if (N && N->NodeType() == dntDataSetRecordEh && N->RecordNodeLastInGroup() && !DS->Eof()) {
+      DS->Prior();
+      if (!FInternalUpdatingDatasetPos) SyncGroupingRowWithDataSet();
+      return;
+    }
+  }
+  DS->Cancel();
+}
+
 // Ctrl+' : the current cell takes the value the previous record holds in the same column.
 void TCustomDBGridEh::SetValueFromPrevRecord() {
   if (!DataLink()->Active()) return;
@@ -337,4 +367,219 @@ void TCustomDBGridEh::SetValueFromPrevRecord() {
   Column->UpdateFieldValue(Text, Value, false);
   ShowEditor();
   if (EditorVisible() && InplaceEditor()) InplaceEditor()->SelectAll();
+}
+
+void TCustomDBGridEh::ShowFindDialog(const String& Text, bool Modal) {
+  if (TDBGridEhCenter* C = ActualCenter()) C->DataSetHandlerTextQuery(this, Text, String(), Modal);
+}
+
+// ---- moving records by dragging them in the indicator ------------------------------------------------------------
+namespace {
+constexpr Integer TreeStep = 18;
+
+bool AnyModifierDown() { return GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0; }
+}  // namespace
+
+bool TCustomDBGridEh::StartDataRowMoving(Integer X, Integer Y, bool CheckOnly) {
+  if (!DataLink()->Active() || !FOptionsEh.Contains(dghRecordMoving) || FIndicatorOffset == 0) return false;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  TDataSet* DS = DataLink()->DataSet();
+  if (Cell.X < 0 || Cell.X >= FIndicatorOffset || Cell.Y < TopDataOffset() || Cell.Y >= RowCount()) return false;
+  const Integer DataRow = Cell.Y - TopDataOffset();
+  if ((DS->Eof() && DS->Bof()) || DataRow >= ShownRecordCount()) return false;
+  TBookmark Bookmark;
+  Integer Level = -1;
+  {
+    InstantReadRecordEnter(DataRow);
+    auto Leave = ScopeGuard([&] { InstantReadRecordLeave(); });
+    Bookmark = DS->Bookmark();
+    if (IMemTableEh* MT = TreeViewTable()) Level = MT->ReadTreeNodeLevel();
+  }
+  // With selectable records only a selected row drags, and only without a key that would change the selection.
+  if (CanSelectType(gstRecordBookmarks) && (FBookmarks->IndexOf(Bookmark) < 0 || AnyModifierDown())) return false;
+  if (CheckOnly) return true;
+  FMoveRowSour = FMoveRowDest = Cell.Y;
+  FMoveRowSourLevel = Level;
+  FMoveBookmarkSour = Bookmark;
+  if (!CanStartDataRowMoving(FMoveRowSour, FMoveRowDest, TPoint(X, Y))) return true;
+  FDBGridEhState = dgsRowMoving;
+  // The timer follows the pointer from here on, not from where it last moved before the press.
+  FMoveMousePos = TPoint(X, Y);
+  Repaint();
+  FMoveRowLeftBounds = GetDataRowMoveTreeLevel(FMoveRowDest, TPoint(X, Y), FMoveRowDestLevel);
+  ShowDataRowMoveLine();
+  ControlGridTimer(true, 60);
+  SetMouseCapture(true);
+  return true;
+}
+
+Integer TCustomDBGridEh::GetDataRowMoveTreeLevel(Integer ARow, const TPoint& Point, Integer& TreeLevel) {
+  TreeLevel = -1;
+  IMemTableEh* MT = TreeViewTable();
+  if (!MT || VisibleColumns()->Count() == 0 || RowCount() <= TopDataOffset()) return 0;
+  const Integer Row = std::clamp<Integer>(ARow, TopDataOffset(), RowCount() - 1);
+  const Integer FirstCol = DataToRawColumn(VisibleColumns()->Items(0)->Index());
+  const Integer X0 = FirstCol >= LeftCol() ? CellRect(FirstCol, Row, true).Left : CellRect(0, Row, true).Right;
+  Integer L = 1, P = -1, N = 1;
+  if (Row - TopDataOffset() < ShownRecordCount()) {
+    InstantReadRecordEnter(Row - TopDataOffset());
+    auto Leave = ScopeGuard([&] { InstantReadRecordLeave(); });
+    L = MT->ReadTreeNodeLevel();
+    P = MT->ReadPriorRowTreeLevel();
+    N = std::max(1, MT->ReadNextRowTreeLevel());
+  }
+  Integer LineStart = X0 + TreeStep * L, Compare = LineStart;
+  if (Row >= FMoveRowSour) {
+    Compare = X0 + TreeStep * N;
+    if (Row > FMoveRowSour) {
+      // Below the dragged row the drop goes after the row, so at the level of the node that follows it.
+      P = L;
+      L = N;
+      LineStart = X0 + TreeStep * N;
+    }
+  }
+  if (Point.X > Compare) {
+    L = std::min((Point.X - X0) / TreeStep, P + 1);
+    LineStart = X0 + TreeStep * L;
+  }
+  TreeLevel = L;
+  return LineStart;
+}
+
+void TCustomDBGridEh::TrackDataRowMoving(Integer X, Integer Y) {
+  if (FDBGridEhState != dgsRowMoving) return;
+  const TPoint P(UseRightToLeftAlignment() ? ClientWidth() - 1 - X : X, Y);
+  Integer Row = MouseCoord(X, Y).Y;
+  Integer Level = -1;
+  Integer LineStart = GetDataRowMoveTreeLevel(Row < 0 ? FMoveRowDest : Row, P, Level);
+  const Integer Off = TopDataOffset();
+  const Integer FirstScrollable = std::max(Off, FixedRowCount());
+  if (ViewScrollMemTable()) {
+    const Integer ScrollTop = CellRect(0, TopRow(), true).Top;
+    const Integer LastFull = TopRow() + VisibleRowCount() - 1;
+    if (LineStart == FMoveRowLeftBounds &&
+        (Row == FMoveRowDest || (FMoveRowDest == FirstScrollable && Y < ScrollTop) ||
+         (FMoveRowDest == RowCount() - 1 && Y >= ClientHeight())))
+      return;
+    if (Y < ScrollTop && FMoveRowDest != FirstScrollable) {
+      // The view follows the pointer up or down one row per step.
+      if (TopRow() > FirstScrollable) {
+        SafeSetTopRow(TopRow() - 1);
+        Update();
+      }
+      Row = TopRow();
+    } else if (Y >= CellRect(0, LastFull, true).Top) {
+      if (LastFull < RowCount() - 1) {
+        SafeSetTopRow(TopRow() + 1);
+        Update();
+      }
+      Row = std::min(RowCount() - 1, TopRow() + VisibleRowCount() - 1);
+    }
+    if (Row < Off) Row = FMoveRowDest;
+    LineStart = GetDataRowMoveTreeLevel(Row, P, Level);
+  } else {
+    if (Row == FMoveRowDest && LineStart == FMoveRowLeftBounds) return;
+    const TRect LastRow = CellRect(0, RowCount() - 1, true);
+    if ((Row < 0 && Y >= LastRow.Bottom) || Y >= ClientHeight()) {
+      // Past the last row: the buffer scrolls one record on and the drop goes onto the last row.
+      GetGridMoveLineEh()->Hide();
+      TDataSet* DS = DataLink()->DataSet();
+      DS->MoveBy(DataLink()->RecordCount() - 1 - DataLink()->ActiveRecord());
+      DS->MoveBy(1);
+      Row = RowCount() - 1;
+      Update();
+    } else if (Row >= 0 && Row < Off) {
+      GetGridMoveLineEh()->Hide();
+      TDataSet* DS = DataLink()->DataSet();
+      DS->MoveBy(-DataLink()->ActiveRecord());
+      DS->MoveBy(-1);
+      Row = Off;
+      Update();
+    } else if (Row < 0) {
+      Row = FMoveRowDest;
+    }
+    LineStart = GetDataRowMoveTreeLevel(Row, P, Level);
+  }
+  if ((Row != FMoveRowDest || Level != FMoveRowDestLevel) && !MoveDataRows(Row - Off, Level, true)) {
+    ShowDataRowMoveLine();
+    return;
+  }
+  FMoveRowDest = Row;
+  FMoveRowDestLevel = Level;
+  FMoveRowLeftBounds = LineStart;
+  ShowDataRowMoveLine();
+}
+
+void TCustomDBGridEh::ShowDataRowMoveLine() {
+  if (!HandleAllocated() || FMoveRowDest < TopDataOffset() || FMoveRowDest >= RowCount()) return;
+  const TRect R = CellRect(0, FMoveRowDest, true);
+  const TRect Data = DataRect();
+  const bool Down = FMoveRowSour < FMoveRowDest ||
+                    (FMoveRowSour == FMoveRowDest && FMoveRowDestLevel < FMoveRowSourLevel);
+  FDataRowMoveLeftBoundary = std::max<Integer>(FMoveRowLeftBounds, CellRect(0, FMoveRowDest, true).Right);
+  FDataRowMoveRightBoundary = std::min<Integer>(Data.Right, ClientWidth());
+  const Integer Y = Down ? R.Bottom - 1 : R.Top;
+  TPoint At(FDataRowMoveLeftBoundary, Y);
+  if (UseRightToLeftAlignment()) At.X = ClientWidth() - FDataRowMoveRightBoundary;
+  const Integer Len = std::max<Integer>(1, FDataRowMoveRightBoundary - FDataRowMoveLeftBoundary);
+  TGridMoveLineEh* Line = GetGridMoveLineEh();
+  if (Line->Visible() && !Line->IsVert())
+    Line->MoveToFor(ClientToScreen(At));
+  else
+    Line->StartShow(ClientToScreen(At), false, Len, this);
+  FDataRowMoveVisible = !FDataRowMoveVisible;
+}
+
+void TCustomDBGridEh::StopDataRowMoving(Integer X, Integer Y, bool Accept) {
+  ControlGridTimer(false, 0);
+  TGridMoveLineEh* Line = GetGridMoveLineEh();
+  if (Line->Visible()) Line->Hide();
+  FDataRowMoveVisible = false;
+  if (MouseCapture()) SetMouseCapture(false);
+  const bool Moving = FDBGridEhState == dgsRowMoving;
+  FDBGridEhState = dgsNormal;
+  if (Moving && Accept && AcceptRowMove(FMoveRowSour, FMoveRowDest, TPoint(X, Y)) &&
+      (FMoveRowDest != FMoveRowSour || FMoveRowDestLevel != FMoveRowSourLevel))
+    MoveDataRows(FMoveRowDest - TopDataOffset(), FMoveRowDestLevel, false);
+  Invalidate();
+}
+
+bool TCustomDBGridEh::MoveDataRows(Integer DataRow, Integer TreeLevel, bool CheckOnly) {
+  if (FBookmarks && FBookmarks->Count() > 0) return DoMoveRecords(FBookmarks.get(), DataRow, TreeLevel, CheckOnly);
+  TBMListEh Dragged;
+  Dragged.Add(FMoveBookmarkSour);
+  return DoMoveRecords(&Dragged, DataRow, TreeLevel, CheckOnly);
+}
+
+bool TCustomDBGridEh::DoMoveRecords(TBMListEh* BookmarkList, Integer DataRow, Integer TreeLevel, bool CheckOnly) {
+  const Integer ToRecNo = DataRowToRecNo(DataRow);
+  if (OnMoveRecords) return OnMoveRecords(this, BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+  return DefaultMoveDataRows(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+}
+
+bool TCustomDBGridEh::DefaultMoveDataRows(TBMListEh* BookmarkList, Integer ToRecNo, Integer TreeLevel,
+                                          bool CheckOnly) {
+  if (!DataLink()->Active()) return false;
+  TDataSet* DS = DataLink()->DataSet();
+  if (auto* MT = TryUseMemTableInt() ? dynamic_cast<IMemTableEh*>(DS) : nullptr)
+    return MT->MoveRecords(BookmarkList, ToRecNo, TreeLevel, CheckOnly);
+  if (!DataSource() || !DS) return false;
+  // Any other data set moves its records through the handler registered for its class; the view keeps the
+  // record in its middle where it was.
+  const Integer A = DataLink()->ActiveRecord(), N = DataLink()->RecordCount();
+  const Integer D = A - N / 2 + (N + 1) % 2;
+  Integer MiddleRecNo = -1;
+  if (A - D >= 0 && A - D < N) {
+    InstantReadRecordEnter(A - D);
+    auto Leave = ScopeGuard([&] { InstantReadRecordLeave(); });
+    MiddleRecNo = DS->RecNo();
+  }
+  TDBGridEhCenter* C = ActualCenter();
+  const bool Moved = C && C->MoveRecords(this, BookmarkList, ToRecNo, CheckOnly) != 0;
+  if (CheckOnly || !Moved) return Moved;
+  if (MiddleRecNo > 0) {
+    DS->SetRecNo(MiddleRecNo);
+    DS->MoveBy(D);
+  }
+  return Moved;
 }

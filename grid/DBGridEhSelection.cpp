@@ -48,6 +48,28 @@ void TCustomDBGridEh::DoSelectionChanged() {
   if (FDestroying || ComponentState().Contains(csDestroying)) return;
   if (OnSelectionChanged) OnSelectionChanged(this);
   if (TDBGridEhScrollBarPanelControl* P = HorzScrollBarPanel()) P->GridSelectionChanged();
+  // Group rows show how many of their records are selected.
+  if (SelectionType() == gstRecordBookmarks && GroupingRowsActive()) Invalidate();
+}
+
+// The selection and the current row look different with and without the focus: on a focus change only they
+// repaint, unless the whole grid shows it.
+void TCustomDBGridEh::UpdateSelectionActive() {
+  const TDBGridEhSelectionType T = SelectionType();
+  if (T != gstNon) {
+    if (T == gstAll || GroupingRowsActive()) {
+      Invalidate();
+    } else {
+      const TGridRect R = FSelection->SelectionToGridRect();
+      if (R.Left >= 0 && R.Top >= 0) InvalidateRect(R);
+    }
+  }
+  if (Row() >= 0 && Row() < RowCount()) InvalidateRow(Row());
+  const TEditButtonsShowOptionsEh O = FEditButtonsShowOptions;
+  if (O.Contains(sebShowOnlyWhenGridActiveEh) && !O.Contains(sebShowOnlyForCurCellEh) &&
+      !O.Contains(sebShowOnlyForCurRowEh))
+    Invalidate();
+  FSelectionActive = IsFocusedWithin();
 }
 
 TDBGridEhSelectionType TCustomDBGridEh::SelectionType() const {

@@ -37,7 +37,8 @@ bool LineGoesDown(Integer Code) {
 }  // namespace
 
 IMemTableEh* TCustomDBGridEh::TreeViewTable() {
-  if (!DataLink()->Active()) return nullptr;
+  // Grouped rows draw their own buttons; the table's tree shows only in the grid's plain rows.
+  if (!DataLink()->Active() || GroupingRowsActive()) return nullptr;
   auto* MT = dynamic_cast<IMemTableEh*>(DataLink()->DataSet());
   return MT && MT->ViewIsTreeList() ? MT : nullptr;
 }
@@ -169,12 +170,22 @@ bool TCustomDBGridEh::CheckCellTreeElementClick(Integer X, Integer Y, bool Check
   const Integer InX = UseRightToLeftAlignment() ? CR.Left + CR.Right - 1 - X : X;
   if (InX < CR.Left || InX >= CR.Left + AreaWidth) return false;
   if (CheckOnly) return true;
-  DS->CheckBrowseMode();
-  MT->MTDisableControls();
   const bool Toggle = InX >= CR.Left + AreaWidth - TreeBoxWidth;
+  SetTreeNodeExpandedAt(ViewRow, Toggle, !Expanded);
+  return true;
+}
+
+void TCustomDBGridEh::SetTreeNodeExpandedAt(Integer ViewRow, bool Change, bool Expanded) {
+  IMemTableEh* MT = TreeViewTable();
+  if (!MT) return;
+  TDataSet* DS = DataLink()->DataSet();
+  DataLink()->UpdateRecord();
+  DS->CheckBrowseMode();
+  const Integer OldTopRow = TopRow();
+  MT->MTDisableControls();
   {
     auto Enable = ScopeGuard([&] { MT->MTEnableControls(true); });
-    if (Toggle && ViewRow >= 0) {
+    if (Change && ViewRow >= 0) {
       const TBookmark Before = DS->GetBookmark();
       const Integer BeforeRecNo = DS->RecNo();
       LockPaint();
@@ -182,7 +193,8 @@ bool TCustomDBGridEh::CheckCellTreeElementClick(Integer X, Integer Y, bool Check
       const bool SavedLock = FLockAutoShowCurCell;
       FLockAutoShowCurCell = true;
       auto Unshow = ScopeGuard([&] { FLockAutoShowCurCell = SavedLock; });
-      const Integer RecNo = MT->SetRowTreeNodeExpanded(ViewRow, !Expanded);
+      // The table answers the record to stand on when the current one went out of sight with the closed node.
+      const Integer RecNo = MT->SetRowTreeNodeExpanded(ViewRow, Expanded);
       if (RecNo < 1 || RecNo == BeforeRecNo) {
         if (DS->BookmarkValid(Before)) DS->GotoBookmark(Before);
       } else {
@@ -190,9 +202,42 @@ bool TCustomDBGridEh::CheckCellTreeElementClick(Integer X, Integer Y, bool Check
       }
     }
   }
+  // The rows above the node stay where they were on the screen.
+  if (UseMemTableViewScroll() && RowCount() > FixedRowCount()) {
+    const bool SavedLock = FLockAutoShowCurCell;
+    FLockAutoShowCurCell = true;
+    auto Unshow = ScopeGuard([&] { FLockAutoShowCurCell = SavedLock; });
+    SafeSetTopRow(std::min(OldTopRow, RowCount() - 1));
+  }
   Invalidate();
   UpdateScrollBars();
+}
+
+bool TCustomDBGridEh::TreeNodeKeyDown(Word Key, TShiftState Shift) {
+  if (Key != VK_MULTIPLY && Key != VK_ADD && Key != VK_SUBTRACT) return false;
+  if (!Shift.Empty() || !DataLink()->Active()) return false;
+  if (IMemTableEh* MT = UseMemTableViewScroll() ? TreeViewTable() : nullptr) {
+    if (DataLink()->DataSet()->IsEmpty()) return true;
+    const Integer ViewRow = Row() - TopDataOffset();
+    bool Open = Key == VK_ADD;
+    if (Key == VK_MULTIPLY) {
+      InstantReadRecordEnter(ViewRow);
+      auto Leave = ScopeGuard([&] { InstantReadRecordLeave(); });
+      Open = !MT->ReadTreeNodeExpanded();
+    }
+    SetTreeNodeExpandedAt(ViewRow, true, Open);
+    return true;
+  }
+  if (!FRowDetailPanel || !FRowDetailPanel->Active()) return false;
+  bool Have = true;
+  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, Have);
+  if (Have) FRowDetailPanel->SetVisible(Key == VK_MULTIPLY ? !FRowDetailPanel->Visible() : Key == VK_ADD);
   return true;
+}
+
+bool TCustomDBGridEh::TreeNodeCharTaken(Char Ch) {
+  if (Ch != '*' && Ch != '+' && Ch != '-') return false;
+  return (UseMemTableViewScroll() && TreeViewTable()) || (FRowDetailPanel && FRowDetailPanel->Active());
 }
 
 void TCustomDBGridEh::DblClick() {

@@ -3,7 +3,20 @@
 
 #include <memory>
 
+#include "grid/DBGridEhFindDlgs.h"
+
 IMPLEMENT_CLASS(TDataSetHandlerEh, TObject)
+
+namespace {
+void OpenFindDialog(TCustomDBGridEh* Grid, const String& Text, const String& ColumnFieldName, bool Modal) {
+  if (ExecuteDBGridEhFindDialogProc)
+    ExecuteDBGridEhFindDialogProc(Grid, Text, ColumnFieldName, {}, Modal);
+  else
+    ExecuteDBGridEhFindDialog(Grid, Text, ColumnFieldName, {}, Modal);
+}
+}  // namespace
+
+void (*DefaultDataSetTextQueryProcEh)(TCustomDBGridEh*, const String&, const String&, bool) = OpenFindDialog;
 
 void TDataSetHandlerEh::ApplyFilter(TCustomDBGridEh*, TDataSet*, bool) {}
 void TDataSetHandlerEh::ApplySorting(TCustomDBGridEh*, TDataSet*, bool) {}
@@ -13,7 +26,13 @@ bool TDataSetHandlerEh::LocateText(TCustomDBGridEh*, const String&, const String
   return false;
 }
 bool TDataSetHandlerEh::MoveRecords(TCustomDBGridEh*, TObject*, Integer, Integer, bool) { return false; }
-bool TDataSetHandlerEh::DataSetQuery(TCustomDBGridEh*, TDataSet*, const Variant&) { return false; }
+Integer TDataSetHandlerEh::DataSetQuery(TCustomDBGridEh*, TDataSet*, const Variant&, const Variant&, const Variant&) {
+  return 0;
+}
+void TDataSetHandlerEh::TextQuery(TCustomDBGridEh* Grid, TDataSet*, const String& Text, const String& ColumnFieldName,
+                                  bool Modal) {
+  if (DefaultDataSetTextQueryProcEh) DefaultDataSetTextQueryProcEh(Grid, Text, ColumnFieldName, Modal);
+}
 bool TDataSetHandlerEh::ApplySearchPanelFilter(TCustomDBGridEh*, TDataSet*) { return false; }
 TMTDataFieldEh* TDataSetHandlerEh::BuildDataFieldForField(TMTDataStructEh*, TField*) { return nullptr; }
 

@@ -32,7 +32,12 @@ class TDataSetHandlerEh : public TObject {
                           Integer Direction, Integer Matching, Integer TimeOut);
   virtual bool MoveRecords(TCustomDBGridEh* Grid, TObject* BookmarkList, Integer ToRecNo, Integer TreeLevel,
                            bool CheckOnly);
-  virtual bool DataSetQuery(TCustomDBGridEh* Grid, TDataSet* DataSet, const Variant& Query);
+  // A question a program puts to its data sets through the grid's centre; 0 for one it does not know.
+  virtual Integer DataSetQuery(TCustomDBGridEh* Grid, TDataSet* DataSet, const Variant& Query, const Variant& Param1,
+                               const Variant& Param2);
+  // The grid's find dialog for Text; the default opens the library's one (ExecuteDBGridEhFindDialogProc).
+  virtual void TextQuery(TCustomDBGridEh* Grid, TDataSet* DataSet, const String& Text, const String& ColumnFieldName,
+                         bool Modal);
   virtual bool ApplySearchPanelFilter(TCustomDBGridEh* Grid, TDataSet* DataSet);
   // The wildcard for "any run of characters" in this data set's filter texts.
   virtual String GetLikeWildcardForSeveralCharacters() { return "*"; }
@@ -52,6 +57,10 @@ TDataSetHandlerEh* FindDataSetHandler(TDataSet* DataSet);
 TDataSetHandlerEh* FindHandlerForClass(TClass Class);
 // Frees every handler, first to last, and empties the registry.
 void FreeDataSetHandlers();
+// What a grid asks when no handler takes the text request over: opens the library's find dialog for the grid.
+// A program may point it elsewhere.
+extern void (*DefaultDataSetTextQueryProcEh)(TCustomDBGridEh* Grid, const String& Text,
+                                             const String& ColumnFieldName, bool Modal);
 
 // ---- text search over a data grid and the replaceable string routines (DBUtilsEhSearch.cpp) ----------------
 

@@ -902,6 +902,11 @@ class TCustomGridEh : public TCustomControlEh {
   virtual void HideMoveLine();
   virtual bool CheckColumnMove(Integer& FromIndex, Integer& ToIndex, const TPoint& P);
   virtual bool CheckRowMove(Integer&, Integer&, const TPoint&) { return true; }
+  // Asked before a dragged data row drops on DestRow.
+  virtual bool AcceptRowMove(Integer SourRow, Integer DestRow, const TPoint& P) {
+    (void)SourRow, (void)DestRow, (void)P;
+    return true;
+  }
   virtual bool CanStartColMove(Integer&, Integer&, const TPoint&) { return true; }
   virtual bool CanStartRowMove(Integer&, Integer&, const TPoint&) { return true; }
   virtual bool CheckColMoveTarget(Integer, Integer&, const TPoint&) { return true; }

@@ -75,7 +75,7 @@ class GridTreeView : public ::testing::Test {
   }
   // The first column's cell of the record id in grid coordinates.
   TRect CellOf(Integer Id) {
-    for (Integer R = 0; R < Grid->DataLink()->RecordCount(); ++R) {
+    for (Integer R = 0; R < Grid->InstantReadRecordCount(); ++R) {
       Grid->InstantReadRecordEnter(R);
       const bool Hit = Table->FieldByName("id")->AsInteger() == Id;
       Grid->InstantReadRecordLeave();
