@@ -228,11 +228,8 @@ bool TCustomDBGridEh::TreeNodeKeyDown(Word Key, TShiftState Shift) {
     SetTreeNodeExpandedAt(ViewRow, true, Open);
     return true;
   }
-  if (!FRowDetailPanel || !FRowDetailPanel->Active()) return false;
-  bool Have = true;
-  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, Have);
-  if (Have) FRowDetailPanel->SetVisible(Key == VK_MULTIPLY ? !FRowDetailPanel->Visible() : Key == VK_ADD);
-  return true;
+  // Without view scrolling: the node of the current record, or else the detail panel.
+  return KeypadExpandStep(Key);
 }
 
 bool TCustomDBGridEh::TreeNodeCharTaken(Char Ch) {
