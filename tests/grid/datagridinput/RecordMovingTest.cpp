@@ -254,13 +254,13 @@ TEST_F(RecordMoving, TheSelectionFollowsTheFocusAndRepaintsWhatShowsIt) {
   Grid->SelectedRows()->SetCurrentRowSelected(true);
   Table->Locate("id", 6, {});
   Driver->ProcessEvents(10);
-  EXPECT_TRUE(Grid->FSelectionActive);
+  EXPECT_TRUE(Grid->SelectionActive());
   Driver->Focus(Edit);
   Driver->ProcessEvents(10);
-  EXPECT_FALSE(Grid->FSelectionActive);
+  EXPECT_FALSE(Grid->SelectionActive());
   Driver->Focus(Grid);
   Driver->ProcessEvents(10);
-  EXPECT_TRUE(Grid->FSelectionActive);
+  EXPECT_TRUE(Grid->SelectionActive());
   // The grid's own part repaints the selected records and the current row, not the rest.
   const Integer Off = Grid->TopDataOffset();
   auto Repainted = [&] {
