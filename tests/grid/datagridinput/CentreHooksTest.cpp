@@ -6,12 +6,8 @@
 
 #include <QDir>
 #include <QImage>
-#include <memory>
 
-#include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/MemTableEh.h"
-#include "tests/support/TestDriver.h"
+#include "tests/grid/datagridinput/MemTableGrid.h"
 
 namespace {
 
@@ -38,40 +34,16 @@ class TMarkingCentre : public TDBGridEhCenter {
   }
 };
 
-class CentreHooks : public ::testing::Test {
+class CentreHooks : public TMemTableGridTest {
  protected:
   void SetUp() override {
-    Table = new TMemTableEh(&Owner);
-    Table->FieldDefs()->Add("id", ftInteger);
-    Table->FieldDefs()->Add("name", ftWideString, 40);
-    Table->CreateDataSet();
-    for (Integer I = 1; I <= 5; ++I) Table->AppendRecord({I, QString("Имя %1").arg(I)});
-    Table->First();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 360, 220);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    Grid->Columns()->Add()->SetFieldName("id");
-    Grid->Columns()->Add()->SetFieldName("name");
-    Grid->Columns()->Items(1)->SetWidth(150);
-    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
-    Grid->TitleParams()->SetFillStyle(cfstSolidEh);
-    Grid->SetCenter(&Centre);
-    Grid->SetDataSource(Source);
-    Form->Show();
-    Driver->ProcessEvents(20);
-    Driver->Focus(Grid);
-    Driver->ProcessEvents(5);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    MakeGrid({{"id", ftInteger}, {"name", ftWideString}}, 5,
+             [](Integer I) { return std::vector<Variant>{I + 1, QString("Имя %1").arg(I + 1)}; }, 360, 220, [&] {
+               Grid->Columns()->Items(1)->SetWidth(150);
+               Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing});
+               Grid->TitleParams()->SetFillStyle(cfstSolidEh);
+               Grid->SetCenter(&Centre);
+             });
   }
   // The colour painted inside a cell, a few pixels in from its top left corner.
   QRgb PixelIn(const QImage& Img, Integer ACol, Integer ARow) {
@@ -81,12 +53,6 @@ class CentreHooks : public ::testing::Test {
   }
 
   TMarkingCentre Centre;
-  TComponent Owner{nullptr};
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(CentreHooks, TheCentreChangesCellAndTitleParameters) {

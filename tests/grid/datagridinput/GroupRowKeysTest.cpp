@@ -2,64 +2,24 @@
 // cut and previous-value keys find no record to act on there, while the group keys and the moves still work.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
-#include "grid/MemTableEh.h"
-#include "tests/support/TestDriver.h"
+#include "tests/grid/datagridinput/MemTableGrid.h"
 
 namespace {
 
-class GroupRowKeys : public ::testing::Test {
+class GroupRowKeys : public TMemTableGridTest {
  protected:
   void SetUp() override {
-    Table = new TMemTableEh(&Owner);
-    Table->FieldDefs()->Add("id", ftInteger);
-    Table->FieldDefs()->Add("color", ftWideString, 20);
-    Table->CreateDataSet();
-    const char* Colors[] = {"red", "blue", "red", "green", "blue", "red"};
-    for (Integer I = 0; I < 6; ++I) Table->AppendRecord({I + 1, QString::fromLatin1(Colors[I])});
-    Table->First();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 420, 300);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    Grid->Columns()->Add()->SetFieldName("id");
-    Grid->Columns()->Add()->SetFieldName("color");
-    Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgMultiSelect});
-    Grid->SetDataSource(Source);
-    auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
-    L->SetColumnName(Grid->Columns()->Items(1)->Name());
-    Grid->DataGrouping()->SetActive(true);
-    Form->Show();
-    Driver->ProcessEvents(20);
-    Driver->Focus(Grid);
-    Driver->ProcessEvents(5);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
-  }
-  void Key(Word VK, TShiftState Shift = TShiftState()) {
-    Driver->KeyClick(Grid, VK, Shift);
-    Driver->ProcessEvents(5);
+    static const char* const Colors[] = {"red", "blue", "red", "green", "blue", "red"};
+    MakeGrid({{"id", ftInteger}, {"color", ftWideString}}, 6,
+             [](Integer I) { return std::vector<Variant>{I + 1, QString::fromLatin1(Colors[I])}; }, 420, 300, [&] {
+               Grid->SetOptions(Grid->Options() + TDBGridOptions{dgEditing, dgMultiSelect});
+               auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
+               L->SetColumnName(Grid->Columns()->Items(1)->Name());
+               Grid->DataGrouping()->SetActive(true);
+             });
   }
   TGroupDataTreeNodeEh* Cur() { return Grid->GroupDataNodeOfRow(Grid->Row()); }
-
-  TComponent Owner{nullptr};
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(GroupRowKeys, RecordKeysDoNothingOnAGroupRow) {
