@@ -2119,6 +2119,11 @@ class TDBGridEhCenter : public TPersistent {
   std::function<void(TCustomDBGridEh* Grid, TColumnEh* Column, TStrings* Items, bool& Processed)>
       OnFillSTFilterListValues;
 
+  // Hooks for a centre of the application's own: they may change a data cell's parameters (before the column's
+  // OnGetCellParams) and a title cell's font, colour and sort marker. They do nothing here.
+  virtual void GetColCellParams(TCustomDBGridEh* Grid, TColumnEh* Column, bool EditMode, TColCellParamsEh* Params);
+  virtual void GetTitleParams(TCustomDBGridEh* Grid, TColumnEh* Column, TFont* AFont, TColor& Background,
+                              TSortMarkerEh& SortMarker, bool IsDown);
   virtual void RowDetailPanelHide(TObject* Sender, bool& CanHide) { (void)Sender, (void)CanHide; }
   virtual void RowDetailPanelShow(TObject* Sender, bool& CanShow) { (void)Sender, (void)CanShow; }
   virtual void Changed() {}

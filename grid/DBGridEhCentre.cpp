@@ -82,6 +82,16 @@ bool TDBGridEhCenter::LocateText(TCustomDBGridEh* Grid, const String& FieldName,
                            CheckValueEvent);
 }
 
+void TDBGridEhCenter::GetColCellParams(TCustomDBGridEh* Grid, TColumnEh* Column, bool EditMode,
+                                       TColCellParamsEh* Params) {
+  (void)Grid, (void)Column, (void)EditMode, (void)Params;
+}
+
+void TDBGridEhCenter::GetTitleParams(TCustomDBGridEh* Grid, TColumnEh* Column, TFont* AFont, TColor& Background,
+                                     TSortMarkerEh& SortMarker, bool IsDown) {
+  (void)Grid, (void)Column, (void)AFont, (void)Background, (void)SortMarker, (void)IsDown;
+}
+
 Integer TDBGridEhCenter::DefaultMoveRecords(TCustomDBGridEh* Grid, TBMListEh* BookmarkList, Integer ToIndex,
                                             bool CheckOnly) {
   TDataSetHandlerEh* H = FindDataSetHandler(GridDataSet(Grid));

@@ -381,6 +381,8 @@ TAlignment TColumnEh::DefaultAlignment() const { return TAxisBarEh::DefaultAlign
 
 void TColumnEh::GetColCellParams(bool EditMode, TAxisColCellParamsEh* ColCellParamsEh) {
   TAxisBarEh::GetColCellParams(EditMode, ColCellParamsEh);
+  if (TCustomDBGridEh* G = GetGrid())
+    G->ActualCenter()->GetColCellParams(G, this, EditMode, static_cast<TColCellParamsEh*>(ColCellParamsEh));
   if (OnGetCellParams) OnGetCellParams(this, EditMode, static_cast<TColCellParamsEh*>(ColCellParamsEh));
 }
 

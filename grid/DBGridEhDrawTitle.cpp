@@ -90,9 +90,12 @@ void TCustomDBGridEh::FillTitleCellDrawParams(TDBGridDrawTitleCellParamsEh* Para
     if (!Column->STFilter()->ExpressionStr().isEmpty() || ComponentState().Contains(csDesigning))
       Params->DrawFilterButton = true;
   }
-  if (Column && Column->Field() && OnGetBtnParams) {
-    OnGetBtnParams(this, Column, Params->Font, Params->Color, Params->SortMarker, Params->Down);
-    OnGetBtnParams(this, Column, Params->Font, Params->Color, Params->SortMarker, Params->Down);
+  if (Column) {
+    // The application's event, the centre's hook, then the event once more: the event has the last word.
+    const bool BtnParams = Column->Field() && OnGetBtnParams;
+    if (BtnParams) OnGetBtnParams(this, Column, Params->Font, Params->Color, Params->SortMarker, Params->Down);
+    ActualCenter()->GetTitleParams(this, Column, Params->Font, Params->Color, Params->SortMarker, Params->Down);
+    if (BtnParams) OnGetBtnParams(this, Column, Params->Font, Params->Color, Params->SortMarker, Params->Down);
   }
   Params->CellMultiSelected = SelectionType() == gstAll;
   Params->Highlight = HighlightFixedCellColor(ACol, 0, Params->Font, Params->Color, Params->CellMultiSelected, State,

@@ -336,6 +336,14 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
       Key = VK_LEFT;
   }
   if (!DataLink()->Active()) return;
+  // A group row or a group footer row has keys of its own and nothing behind it for the short-cuts to act on.
+  if (GroupingRowsActive()) {
+    const TGroupDataTreeNodeEh* N = CurGroupDataNode();
+    if (N && (N->NodeType() == dntDataGroupEh || N->NodeType() == dntDataGroupFooterEh)) {
+      if (GroupingKeyDown(Key, Shift)) Key = 0;
+      return;
+    }
+  }
   TDataSet* DS = DataLink()->DataSet();
   const TShortCut SC = ShortCut(Key, Shift);
   const Integer Sel = SelectedIndex();

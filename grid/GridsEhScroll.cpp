@@ -160,8 +160,9 @@ void TCustomGridEh::MakeCellVisible(TGridCoord& Cell, bool Horz, bool Vert) {
       else if (ofs > 0 && cel + 1 < A->RolCelCount())
         pos = A->RolLocCelPosArr(cel + 1);
     }
-    pos = std::clamp<Int64>(pos, 0, A->RolLen());
-    A->SetRolStartVisPos(pos);
+    // Rounding forward to a cell boundary must not pass the end of the data: the last page ends flush with the
+    // last cell, where the scroll bar's range ends too.
+    A->SetRolStartVisPos(A->CheckRolStartVisPos(pos));
   };
   if (Horz) one(FHorzAxis, Cell.X, !IsSmoothHorzScroll(), false);
   if (Vert) one(FVertAxis, Cell.Y, !IsSmoothVertScroll(), true);
