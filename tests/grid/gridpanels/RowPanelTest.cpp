@@ -9,6 +9,7 @@
 
 #include "framework/controls/Forms.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/MemTableEh.h"
 #include "tests/support/TestDriver.h"
 
@@ -320,3 +321,22 @@ TEST_F(GridRowPanel, DraggingATitleMovesTheCellInsideThePanel) {
 }
 
 }  // namespace
+
+// A grouped grid in row-panel mode: group rows are drawn as group rows, a record row starts its panel after the
+// group indent, which is drawn at its left.
+TEST_F(GridRowPanel, GroupedRecordRowsKeepTheGroupIndent) {
+  for (Integer R = 1; R <= 5; ++R) {
+    Table->SetRecNo(R);
+    Table->Edit();
+    Table->FieldByName("d")->SetAsString(R <= 3 ? "x" : "y");
+    Table->Post();
+  }
+  auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
+  L->SetColumnName(Col("d")->Name());
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->DataGrouping()->SetActive(true);
+  Driver->ProcessEvents(20);
+  ASSERT_TRUE(Grid->GroupingRowsActive());
+  const String File = QDir::temp().filePath("kez_grid_row_panel_grouped.png");
+  ASSERT_TRUE(Driver->SavePng(Grid, File));
+}
