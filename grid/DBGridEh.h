@@ -1131,6 +1131,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   Integer TitleHeightFull() const { return FTitleHeightFull; }
   Integer RecNoTextWidth() const { return FRecNoTextWidth; }
   Integer ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
+  // The group levels' indent left of a record's panel in row-panel mode (0 otherwise).
+  Integer RowPanelGroupIndent() const { return FRowPanelGroupIndent; }
   Integer LastVisibleCol() const { return FLastVisibleCol; }
   Integer GridMasterCellWidth() const { return FGridMasterCellWidth; }
   Integer GridMasterCellHeight() const { return FGridMasterCellHeight; }
@@ -1916,6 +1918,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool FDefaultRowChanged = false;
   TRect FDragCellRect;
   Integer FExtraFirstColumnWidth = 0;
+  Integer FRowPanelGroupIndent = 0;
   TObject* FFilterObj = nullptr;
   Integer FFooterRowCount = 0;
   Integer FFrozenCols = 0;

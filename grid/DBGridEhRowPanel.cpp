@@ -431,8 +431,29 @@ void TCustomDBGridEh::DrawRowPanelTitleCell(Integer ACol, Integer ARow, const TR
 
 void TCustomDBGridEh::DrawRowPanelCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
   TCanvas* C = Canvas();
+  TRect PanelR = ARect;
+  if (GroupingRowsActive()) {
+    // A group row is drawn as a group row and nothing else; a record row draws its group indent, its panel
+    // follows it.
+    TGroupDataTreeNodeEh* N = GroupDataNodeOfRow(ARow);
+    if (N && N->NodeType() == dntDataGroupEh) {
+      DrawGroupDataRow(ACol, ARow, ARect, State);
+      return;
+    }
+    if (const Integer W = std::min(FRowPanelGroupIndent, ARect.Width()); W > 0) {
+      TRect Indent = ARect;
+      if (UseRightToLeftAlignment()) {
+        Indent.Left = ARect.Right - W;
+        PanelR.Right -= W;
+      } else {
+        Indent.Right = ARect.Left + W;
+        PanelR.Left += W;
+      }
+      DrawGroupRowIndent(ACol, ARow, Indent, State);
+    }
+  }
   C->Brush()->SetColor(Color());
-  C->FillRect(ARect);
+  C->FillRect(PanelR);
   const Integer DataRow = ARow - TopDataOffset();
   const bool Current = ARow == Row();
   const Integer Lines = FGridMasterCellHeight / std::max<Integer>(1, InRowPanelLineHeight());

@@ -334,9 +334,28 @@ TEST_F(GridRowPanel, GroupedRecordRowsKeepTheGroupIndent) {
   auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
   L->SetColumnName(Col("d")->Name());
   Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->DataGrouping()->SetShiftFolldataGroupRow(true);
   Grid->DataGrouping()->SetActive(true);
   Driver->ProcessEvents(20);
   ASSERT_TRUE(Grid->GroupingRowsActive());
+  // One level's indent; the cells at the panel's left start after it, in data rows and for the hit tests.
+  const Integer Indent = Grid->RowPanelGroupIndent();
+  EXPECT_EQ(Indent, 18);
+  EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 0);
+  EXPECT_EQ(Col("a")->RowPlacement().DataCellLeft, Indent);
+  EXPECT_EQ(Col("b")->RowPlacement().DataCellLeft, Indent);
+  EXPECT_EQ(Col("c")->RowPlacement().DataCellLeft, Indent + 80 + 1);
+  EXPECT_EQ(NameAt(TPoint(Indent / 2, 5), false), "-");
+  EXPECT_EQ(NameAt(TPoint(Indent + 5, 5), false), "a");
+  // A group row in view is drawn as a group row (the current last record keeps the first one above the view).
+  QStringList Texts;
+  Grid->OnDataGroupGetRowParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupRowParamsEh* P) {
+    Texts << P->GroupRowText();
+  };
+  Grid->Invalidate();
+  Grid->Repaint();
+  Grid->OnDataGroupGetRowParams = nullptr;
+  EXPECT_EQ(Texts, QStringList{"d: y (2)"});
   const String File = QDir::temp().filePath("kez_grid_row_panel_grouped.png");
   ASSERT_TRUE(Driver->SavePng(Grid, File));
 }
