@@ -11,6 +11,7 @@
 #include "grid/DBGridEh.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/MemTableEh.h"
+#include "tests/grid/DrawnGroupRows.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -348,14 +349,7 @@ TEST_F(GridRowPanel, GroupedRecordRowsKeepTheGroupIndent) {
   EXPECT_EQ(NameAt(TPoint(Indent / 2, 5), false), "-");
   EXPECT_EQ(NameAt(TPoint(Indent + 5, 5), false), "a");
   // A group row in view is drawn as a group row (the current last record keeps the first one above the view).
-  QStringList Texts;
-  Grid->OnDataGroupGetRowParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupRowParamsEh* P) {
-    Texts << P->GroupRowText();
-  };
-  Grid->Invalidate();
-  Grid->Repaint();
-  Grid->OnDataGroupGetRowParams = nullptr;
-  EXPECT_EQ(Texts, QStringList{"d: y (2)"});
+  EXPECT_EQ(DrawnGroupRowTexts(Grid), QStringList{"d: y (2)"});
   const String File = QDir::temp().filePath("kez_grid_row_panel_grouped.png");
   ASSERT_TRUE(Driver->SavePng(Grid, File));
 }

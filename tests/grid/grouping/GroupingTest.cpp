@@ -27,6 +27,7 @@
 #include "grid/MemTableEh.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
+#include "tests/grid/DrawnGroupRows.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -822,16 +823,7 @@ class GroupingView : public Grouping {
   Integer RowOf(TGroupDataTreeNodeEh* N) { return DG->GroupDataTree()->IndexOfVisibleNode(N) + Off(); }
   TGroupDataTreeNodeEh* Cur() { return Grid->GroupDataNodeOfRow(Grid->Row()); }
   // The group row texts the grid draws, in drawing order.
-  QStringList DrawnGroupTexts() {
-    QStringList Texts;
-    Grid->OnDataGroupGetRowParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupRowParamsEh* P) {
-      Texts << P->GroupRowText();
-    };
-    Grid->Invalidate();
-    Grid->Repaint();
-    Grid->OnDataGroupGetRowParams = nullptr;
-    return Texts;
-  }
+  QStringList DrawnGroupTexts() { return DrawnGroupRowTexts(Grid); }
   void Key(Word VK, TShiftState Shift = TShiftState()) {
     Driver->KeyClick(Grid, VK, Shift);
     Driver->ProcessEvents(5);
