@@ -9,6 +9,7 @@
 
 #include "framework/controls/Forms.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhGrouping.h"
 #include "grid/MemTableEh.h"
 #include "tests/grid/DrawnGroupRows.h"
@@ -352,4 +353,21 @@ TEST_F(GridRowPanel, GroupedRecordRowsKeepTheGroupIndent) {
   EXPECT_EQ(DrawnGroupRowTexts(Grid), QStringList{"d: y (2)"});
   const String File = QDir::temp().filePath("kez_grid_row_panel_grouped.png");
   ASSERT_TRUE(Driver->SavePng(Grid, File));
+}
+
+// With in-title filters drawn "when cell hot", the hot panel title cell follows the mouse inside the master title
+// cell, so the filter button shows on the title under the mouse only.
+TEST_F(GridRowPanel, TheHotTitleCellFollowsTheMouseInsideThePanel) {
+  Grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Grid->STFilter()->SetFilterButtonDrawTime(fbdtWhenCellHotEh);
+  Grid->STFilter()->SetVisible(true);
+  Driver->ProcessEvents(20);
+  for (const char* F : {"c", "b", "a"}) {
+    Driver->MouseMove(Grid, TitlePlace(Grid, Col(F)).CenterPoint());
+    Driver->ProcessEvents(5);
+    EXPECT_EQ(Grid->HotRowPanelCol(), Col(F)->Index()) << F;
+  }
+  Driver->MouseMove(Grid, TPoint(Grid->ClientWidth() - 5, Grid->ClientHeight() - 5));
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->HotRowPanelCol(), -1);
 }
