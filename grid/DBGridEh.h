@@ -1131,6 +1131,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   Integer TitleHeightFull() const { return FTitleHeightFull; }
   Integer RecNoTextWidth() const { return FRecNoTextWidth; }
   Integer ExtraFirstColumnWidth() const { return FExtraFirstColumnWidth; }
+  // The group levels' indent left of a record's panel in row-panel mode (0 otherwise).
+  Integer RowPanelGroupIndent() const { return FRowPanelGroupIndent; }
   Integer LastVisibleCol() const { return FLastVisibleCol; }
   Integer GridMasterCellWidth() const { return FGridMasterCellWidth; }
   Integer GridMasterCellHeight() const { return FGridMasterCellHeight; }
@@ -1195,6 +1197,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // Whether (X, Y) lies on the tree elements of a data row; unless CheckOnly, a press on the node's own box
   // expands or collapses it (DBGridEhTreeView.cpp).
   virtual bool CheckCellTreeElementClick(Integer X, Integer Y, bool CheckOnly);
+  // A double click on a row's tree elements is two presses there, no cell double click.
+  bool CellDblClickAllowed(TWMMouse& Message) override;
   virtual bool StartDataRowMoving(Integer X, Integer Y, bool CheckOnly);
   // The detail panel's button (DBGridEhRowDetail.cpp): at InCellX of the row being read in Column, and at a
   // mouse position in the grid.
@@ -1204,6 +1208,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // (the whole rectangle for title-type cells, the data cell otherwise), the same with the rectangle, keeping
   // the current panel cell in view, and the columns ordered by their rectangles.
   TColumnEh* GetColumnInRowPanelAtPos(const TPoint& InCellPos, bool IsTitleTypeCell);
+  // The column of the panel cell under the mouse in the hot-tracked master cell, or -1.
+  Integer HotRowPanelCol() const { return FHotRowPanelCol; }
   TColumnEh* GetCellRectInRowPanelAtPos(const TPoint& InCellPos, TRect& ACellRect, bool IncludeLines);
   void ScrollRowPanelCellIntoView(Integer DataCol);
   void SetInRowPanelCol(Integer DataCol);
@@ -1233,6 +1239,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool IsSmoothHorzScroll() override;
   bool CanSelectCell(Integer ACol, Integer ARow) override;
   TRect RowPanelColumnRect(TColumnEh* Column, const TRect& ARect, bool DataCell);
+  TGridDrawState RowPanelCellState(Integer ACol, Integer ARow, Integer DataCol, TGridDrawState State);
   void DrawRowPanelCellLines(const TRect& CR, const TRect& ARect, TColor LineColor);
   void FocusCell(Integer ACol, Integer ARow, bool MoveAnchor) override;
   // Places and shows or hides the detail panel's container under the current row.
@@ -1532,6 +1539,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool CanStartColMove(Integer& FromIndex, Integer& ToIndex, const TPoint& P) override;
   // The hot cell follows the mouse; with dghHotTrack and a highlighted row the whole old and new rows repaint.
   void UpdateHotTrack(Integer X, Integer Y) override;
+  void FillHotTrackSpot(TGridHotTrackSpotEh* Spot, Integer X, Integer Y) override;
   bool CanHotTrackCell(Integer ACol, Integer ARow) override;
   TAxisBarEh* HotTrackAxisBar() const { return FHotTrackAxisBar; }
   Integer HotTrackEditButton() const { return FHotTrackEditButton; }
@@ -1850,6 +1858,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridEhIndicatorTitle* FIndicatorTitle = nullptr;
   Integer FInRowPanelCol = 0;
   Integer FRowPanelDrawCol = -1;
+  Integer FHotRowPanelCol = -1;
   std::unique_ptr<TObjectListEh> FInstantReadDataNodes;
   std::unique_ptr<TBitmap> FLoadingModeBitmap;
   Integer FLoadingModeCallCount = 0;
@@ -1909,6 +1918,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   bool FDefaultRowChanged = false;
   TRect FDragCellRect;
   Integer FExtraFirstColumnWidth = 0;
+  Integer FRowPanelGroupIndent = 0;
   TObject* FFilterObj = nullptr;
   Integer FFooterRowCount = 0;
   Integer FFrozenCols = 0;

@@ -577,8 +577,8 @@ void TDBGridColumnsEh::RelayoutCellsInRowPanel() {
     P.DataCellLeft = Left;
     P.DataCellWidth = P.Width;
     if (Left == 0) {
-      P.Width += G->ExtraFirstColumnWidth();
-      P.DataCellLeft += G->ExtraFirstColumnWidth();
+      P.Width += G->RowPanelGroupIndent();
+      P.DataCellLeft += G->RowPanelGroupIndent();
     }
     const Integer Edge = C->Visible() ? Left + P.Width + (ColLines ? G->GridLineWidth() : 0) : Left;
     for (Integer J = Top; J < Top + Lines; ++J) Right[size_t(J)] = Edge;

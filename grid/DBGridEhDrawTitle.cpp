@@ -79,7 +79,10 @@ void TCustomDBGridEh::FillTitleCellDrawParams(TDBGridDrawTitleCellParamsEh* Para
   if (Column && FSTFilter && FSTFilter->Visible() && FSTFilter->Location() == stflInTitleFilterEh &&
       Column->STFilter() && Column->STFilter()->Visible()) {
     const bool ListOpen = FInTitleFilterListboxVisible && FInTitleFilterListboxColumn == Column;
-    const bool Hot = HotTrackCell().X == DataToRawColumn(Column->Index()) && HotTrackCell().Y == TitleRowCount() - 1;
+    // In row-panel mode the hot cell is the panel's title cell under the mouse.
+    const bool Hot = HotTrackCell().Y == TitleRowCount() - 1 &&
+                     (RowPanelActive() ? HotTrackCell().X == FIndicatorOffset && FHotRowPanelCol == Column->Index()
+                                       : HotTrackCell().X == DataToRawColumn(Column->Index()));
     switch (FSTFilter->FilterButtonDrawTime()) {
       case fbdtAlwaysEh: Params->DrawFilterButton = true; break;
       case fbdtWhenCellHotEh: Params->DrawFilterButton = ListOpen || Hot; break;

@@ -65,18 +65,22 @@ TGroupDataTreeNodeEh* TCustomDBGridEh::InstantReadCurDataNode() {
 
 void TCustomDBGridEh::UpdateExtraFirstColumnWidth() {
   FExtraFirstColumnWidth = 0;
-  if (!FDataGrouping || !FDataGrouping->IsGroupingWorks() || RowPanelActive()) return;
+  FRowPanelGroupIndent = 0;
+  if (!FDataGrouping || !FDataGrouping->IsGroupingWorks()) return;
   const Integer N = FDataGrouping->ActiveGroupLevelsCount();
   if (N == 0) return;
-  FExtraFirstColumnWidth = LevelIndent * N - (FDataGrouping->ShiftFolldataGroupRow() ? 0 : LevelIndent);
+  const Integer W = LevelIndent * N - (FDataGrouping->ShiftFolldataGroupRow() ? 0 : LevelIndent);
+  // In row-panel mode the indent stands left of the whole panel (its cells are placed after it), not in the
+  // first column.
+  (RowPanelActive() ? FRowPanelGroupIndent : FExtraFirstColumnWidth) = W;
 }
 
 void TCustomDBGridEh::UpdateGroupingRowCount() {
   if (FDestroying || !DataLink() || ComponentState().Contains(csLoading) || !HandleAllocated()) return;
   const bool Active = GroupingRowsActive();
-  const Integer OldExtra = FExtraFirstColumnWidth;
+  const Integer OldExtra = FExtraFirstColumnWidth, OldPanelIndent = FRowPanelGroupIndent;
   UpdateExtraFirstColumnWidth();
-  if (Active != FGroupingRowsShown || OldExtra != FExtraFirstColumnWidth) {
+  if (Active != FGroupingRowsShown || OldExtra != FExtraFirstColumnWidth || OldPanelIndent != FRowPanelGroupIndent) {
     // The first column's width and the row model change together: a whole layout pass.
     FGroupingRowsShown = Active;
     if (!Active) FCurGroupDataNode = nullptr;
@@ -846,7 +850,7 @@ void TCustomDBGridEh::DrawGroupDataRow(Integer ACol, Integer ARow, const TRect& 
 
 void TCustomDBGridEh::DrawGroupRowIndent(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
   (void)ACol, (void)State;
-  if (RowPanelActive() || ARect.IsEmpty()) return;
+  if (ARect.IsEmpty()) return;
   TCanvas* C = Canvas();
   TDBGridLineParamsEh* LP = GridLineParams();
   C->Brush()->SetColor(Color());

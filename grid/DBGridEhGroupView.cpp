@@ -240,6 +240,8 @@ void TCustomDBGridEh::GroupPanelTitleClick() {
   TGridDataGroupLevelEh* L = FDataGrouping->ActiveGroupLevels(I);
   if (L->Column()) DoTitleBtnClick(DataToRawColumn(L->Column()->Index()), L->Column());
   L->SetSortOrder(L->SortOrder() == soAscEh ? soDescEh : soAscEh);
+  // The groups moved: the current group row follows its node to the node's new place.
+  if (GroupingRowsActive() && FCurGroupDataNode) SelectGroupDataNode(FCurGroupDataNode, true);
 }
 
 void TCustomDBGridEh::CalcGroupPanelInsertPos(Integer X, Integer Y, Integer& Index, Integer& LineHeight,

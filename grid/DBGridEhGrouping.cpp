@@ -17,9 +17,80 @@ IMPLEMENT_CLASS(TGridGroupDataTreeEh, TTreeListEh)
 IMPLEMENT_CLASS(TGridDataGroupsEh, TPersistent)
 
 namespace {
-// Where a node's key stands against Key in a level's order: -1 before it, 1 after it, 0 equal or not comparable.
+// The kind class of a key for comparing keys of different kinds: numbers (dates and booleans among them) before
+// texts before anything else.
+int KeyKindRank(const Variant& V) {
+  if (VarIsNumeric(V) || V.VarType() == varDate) return 0;
+  if (VarIsStr(V)) return 1;
+  return 2;
+}
+
+TVariantRelationship RankRelation(int A, int B) {
+  return A < B ? vrLessThan : A > B ? vrGreaterThan : vrEqual;
+}
+}  // namespace
+
+TVariantRelationship CompareGroupKeysEh(const Variant& A, const Variant& B) {
+  const bool A1 = A.IsArray(), A2 = B.IsArray();
+  if (A1 || A2) {
+    if (!A1 || !A2) return RankRelation(A1 ? 1 : 0, A2 ? 1 : 0);
+    const Integer LoA = VarArrayLowBound(A, 1), HiA = VarArrayHighBound(A, 1);
+    const Integer LoB = VarArrayLowBound(B, 1), HiB = VarArrayHighBound(B, 1);
+    for (Integer I = 0; LoA + I <= HiA && LoB + I <= HiB; ++I) {
+      const TVariantRelationship R = CompareGroupKeysEh(A.GetElement(LoA + I), B.GetElement(LoB + I));
+      if (R != vrEqual) return R;
+    }
+    return RankRelation(int(HiA - LoA), int(HiB - LoB));
+  }
+  const bool N1 = A.IsNull() || A.IsEmpty(), N2 = B.IsNull() || B.IsEmpty();
+  if (N1 || N2) return RankRelation(N1 ? 0 : 1, N2 ? 0 : 1);
+  // Keys of different kinds never convert into each other: a handler that returns numbers for some records and
+  // texts for others gets the numbers' groups first, and no text that is no number can break the comparison.
+  const int KA = KeyKindRank(A), KB = KeyKindRank(B);
+  if (KA != KB) return RankRelation(KA, KB);
+  if (KA == 0) {
+    // A NaN stands after every number.
+    const auto IsNaN = [](const Variant& V) {
+      return (V.VarType() == varSingle || V.VarType() == varDouble) && std::isnan(V.AsDouble());
+    };
+    const bool NaN1 = IsNaN(A), NaN2 = IsNaN(B);
+    if (NaN1 || NaN2) return RankRelation(NaN1 ? 1 : 0, NaN2 ? 1 : 0);
+  }
+  try {
+    const TVariantRelationship R = VarCompareValue(A, B);
+    if (R != vrNotEqual) return R;
+  } catch (...) {
+  }
+  // Values of one class that do not compare (custom kinds, NaN): by their type, then by their text, so the order
+  // stays total.
+  if (A.VarType() != B.VarType()) return RankRelation(int(A.VarType()), int(B.VarType()));
+  String TA, TB;
+  try {
+    TA = VarToStr(A);
+    TB = VarToStr(B);
+  } catch (...) {
+    return vrEqual;
+  }
+  const int C = TA.compare(TB);
+  return RankRelation(C, 0);
+}
+
+void WatchOwnFontEh(TFont* Font, std::function<void()> OwnChange) {
+  Font->OnChange = [Change = std::move(OwnChange)](TObject*) { Change(); };
+}
+
+void AssignParentFontEh(TFont* Font, const TFont* Parent) {
+  if (!Parent || Parent == Font) return;
+  TNotifyEvent Watch = std::move(Font->OnChange);
+  Font->OnChange = nullptr;
+  auto Back = ScopeGuard([&] { Font->OnChange = std::move(Watch); });
+  Font->Assign(const_cast<TFont*>(Parent));
+}
+
+namespace {
+// Where a node's key stands against Key in a level's order: -1 before it, 1 after it, 0 equal.
 Integer KeySide(const Variant& NodeKey, const Variant& Key, TSortOrderEh Order) {
-  const TVariantRelationship R = VarCompareValueEh(NodeKey, Key);
+  const TVariantRelationship R = CompareGroupKeysEh(NodeKey, Key);
   const Integer Side = R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
   return Order == soAscEh ? Side : -Side;
 }
@@ -38,7 +109,7 @@ class TGroupKeyIndexEh {
     const size_t H = HashOf(Parent, Key);
     for (size_t I = H & (FSlots.size() - 1); FSlots[I].second; I = (I + 1) & (FSlots.size() - 1)) {
       TGroupDataTreeNodeEh* G = FSlots[I].second;
-      if (FSlots[I].first == H && G->Parent() == Parent && VarCompareValueEh(G->KeyValue(), Key) == vrEqual) return G;
+      if (FSlots[I].first == H && G->Parent() == Parent && CompareGroupKeysEh(G->KeyValue(), Key) == vrEqual) return G;
     }
     return nullptr;
   }
@@ -144,6 +215,10 @@ void TGridDataGroupRowDefValuesEh::SetRowLines(Integer Value) {
 TGridDataGroupLevelEh::TGridDataGroupLevelEh(TCollection* Collection)
     : TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
   FFooters = std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass());
+  WatchOwnFontEh(FFont.get(), [this] {
+    FParentFont = false;
+    LevelChanged();
+  });
 }
 
 TGridDataGroupLevelEh::~TGridDataGroupLevelEh() = default;
@@ -173,7 +248,7 @@ void TGridDataGroupLevelEh::SetColor(TColor Value) {
 }
 
 TFont* TGridDataGroupLevelEh::Font() const {
-  if (FParentFont && DataGroups()) FFont->Assign(DataGroups()->Font());
+  if (FParentFont && DataGroups()) AssignParentFontEh(FFont.get(), DataGroups()->Font());
   return FFont.get();
 }
 
@@ -516,6 +591,10 @@ void TGroupDataTreeNodeEh::AppendDataRec(IMemTableEh* AIntMemTable, TDataSet* AD
   Variant Key = G->GetKeyValueForViewRecNo(Last->DataSetRecordViewNo());
   Key[G->ActiveGroupLevelsCount()] = Integer(INT_MAX);
   G->SetInsertingKeyValue(Key);
+  const bool OwnMove = G->BeginInternalDataSetMove();
+  auto EndMove = ScopeGuard([&] {
+    if (OwnMove) G->EndInternalDataSetMove();
+  });
   if (Last->DataSetRecordViewNo() >= AIntMemTable->InstantReadRowCount() - 1) {
     ADataSet->Append();
   } else {
@@ -610,7 +689,7 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTre
     }
   }
   TGroupDataTreeNodeEh* R = ParentNode->Items(Lo);
-  InsertMode = VarCompareValueEh(R->KeyValue(), Key1) == vrEqual ? naAddChildEh : naInsertEh;
+  InsertMode = CompareGroupKeysEh(R->KeyValue(), Key1) == vrEqual ? naAddChildEh : naInsertEh;
   return R;
 }
 
@@ -956,7 +1035,7 @@ void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
     return;
   }
   const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
-  if (VarCompareValueEh(Key, Node->FullKey()) != vrEqual) {
+  if (CompareGroupKeysEh(Key, Node->FullKey()) != vrEqual) {
     UpdateRecordNodePosInTree(Node);
   } else {
     Node->RowDataChanged();
@@ -1023,7 +1102,7 @@ Integer TGridGroupDataTreeEh::CompareNodes(TBaseTreeNodeEh* Node1, TBaseTreeNode
   TGroupDataTreeNodeEh* A = N(Node1);
   TGroupDataTreeNodeEh* B = N(Node2);
   if (A->NodeType() != dntDataGroupEh) return 0;
-  const TVariantRelationship R = VarCompareValueEh(A->KeyValue(), B->KeyValue());
+  const TVariantRelationship R = CompareGroupKeysEh(A->KeyValue(), B->KeyValue());
   const Integer V = R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
   return ParamSort ? -V : V;
 }
@@ -1058,6 +1137,10 @@ TGridDataGroupsEh::TGridDataGroupsEh(TComponent* AGrid) : FGrid(AGrid) {
   FGroupDataTree = std::make_unique<TGridGroupDataTreeEh>(this);
   FFooters = std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass());
   FFont = std::make_unique<TFont>();
+  WatchOwnFontEh(FFont.get(), [this] {
+    FParentFont = false;
+    GridChanged();
+  });
 }
 
 void TGridDataGroupsEh::Init() {
@@ -1108,7 +1191,7 @@ void TGridDataGroupsEh::SetParentColor(bool Value) {
 }
 
 TFont* TGridDataGroupsEh::Font() const {
-  if (FParentFont) FFont->Assign(GetParentFont());
+  if (FParentFont) AssignParentFontEh(FFont.get(), GetParentFont());
   return FFont.get();
 }
 

@@ -4,6 +4,7 @@
 // the flat list of visible nodes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,16 @@ class TGridDataGroupLevelsEh;
 class TGridDataGroupFootersEh;
 class TGridGroupDataTreeEh;
 class TDBGridEhDataGroupLevelEh;
+
+// Orders two group keys (or arrays of keys) for grouping: Null first, then numbers, texts and other kinds, each
+// kind by its values. It never raises, and keys of different kinds are never equal.
+TVariantRelationship CompareGroupKeysEh(const Variant& A, const Variant& B);
+
+// The grouping objects' own fonts: a change made on such a font object itself clears its owner's ParentFont and
+// reports the change (OwnChange); a refresh from the parent's font goes through AssignParentFontEh, which leaves
+// ParentFont as it is.
+void WatchOwnFontEh(TFont* Font, std::function<void()> OwnChange);
+void AssignParentFontEh(TFont* Font, const TFont* Parent);
 
 enum TGroupDataTreeNodeTypeEh { dntDataSetRecordEh, dntDataGroupEh, dntDataGroupFooterEh };
 
@@ -589,6 +600,11 @@ class TGridDataGroupsEh : public TPersistent {
   void UpdateActiveGroupLevels();
   // The in-memory table the tree reads; nil when the grid's data set has none.
   virtual IMemTableEh* IntMemTable() const { return nullptr; }
+  // While the groups move the data set themselves (appending under a group), the grid does not follow the moves:
+  // BeginInternalDataSetMove sets its internal-position flag and answers whether it was set here; the matching
+  // EndInternalDataSetMove (only then) makes the table's current row the grid's current group row and clears it.
+  virtual bool BeginInternalDataSetMove() { return false; }
+  virtual void EndInternalDataSetMove() {}
 
   virtual TGridDataGroupLevelsEh* CreateGroupLevels();
   virtual TColor GetParentColor() const;
@@ -716,6 +732,8 @@ class TDBGridEhDataGroupsEh : public TGridDataGroupsEh {
   void GroupRowsChanged() override;
   void InvalidateNodeRow(TGroupDataTreeNodeEh* Node) override;
   bool GridLoading() const override;
+  bool BeginInternalDataSetMove() override;
+  void EndInternalDataSetMove() override;
 
   // The in-memory table's row events, forwarded to the tree; a whole-view change rebuilds it.
   void ViewDataEvent(Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum);

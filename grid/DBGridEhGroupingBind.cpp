@@ -158,6 +158,21 @@ TFont* TDBGridEhDataGroupsEh::GetDefaultFooterFont() const {
   return Grid() ? Grid()->FooterParams()->Font() : GetParentFont();
 }
 
+bool TDBGridEhDataGroupsEh::BeginInternalDataSetMove() {
+  TCustomDBGridEh* G = Grid();
+  if (!G || G->FInternalUpdatingDatasetPos) return false;
+  G->FInternalUpdatingDatasetPos = true;
+  return true;
+}
+
+void TDBGridEhDataGroupsEh::EndInternalDataSetMove() {
+  TCustomDBGridEh* G = Grid();
+  if (!G) return;
+  auto Clear = ScopeGuard([&] { G->FInternalUpdatingDatasetPos = false; });
+  IMemTableEh* MT = IntMemTable();
+  if (MT && G->GroupingRowsActive()) G->SelectGroupDataNodeOfRecord(MT->GetInstantReadCurRow(), false);
+}
+
 bool TDBGridEhDataGroupsEh::GridLoading() const {
   return Grid() && Grid()->ComponentState().Contains(csLoading);
 }

@@ -86,7 +86,12 @@ void TGridDataGroupFootersEh::Update(TCollectionItem* Item) {
 TGridDataGroupFooterEh::TGridDataGroupFooterEh(TCollection* Collection)
     : TCollectionItem(Collection),
       FColumnItems(std::make_unique<TGridDataGroupFooterColumnItemsEh>(this)),
-      FFont(std::make_unique<TFont>()) {}
+      FFont(std::make_unique<TFont>()) {
+  WatchOwnFontEh(FFont.get(), [this] {
+    FParentFont = false;
+    FooterChanged();
+  });
+}
 
 TGridDataGroupFooterEh::~TGridDataGroupFooterEh() = default;
 
@@ -141,7 +146,7 @@ TFont* TGridDataGroupFooterEh::Font() const {
       Def = L->GetDefaultFooterFont();
     else if (TGridDataGroupsEh* G = Footers()->Groups())
       Def = G->GetDefaultFooterFont();
-    if (Def && Def != FFont.get()) FFont->Assign(Def);
+    AssignParentFontEh(FFont.get(), Def);
   }
   return FFont.get();
 }
@@ -278,7 +283,12 @@ void TGridDataGroupFooterColumnItemsEh::CellValuesChanged() {
 
 // ---- cell -------------------------------------------------------------------------------------------------------
 TGridDataGroupFooterColumnItemEh::TGridDataGroupFooterColumnItemEh(TCollection* Collection)
-    : TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {}
+    : TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
+  WatchOwnFontEh(FFont.get(), [this] {
+    FParentFont = false;
+    ItemChanged();
+  });
+}
 
 TGridDataGroupFooterColumnItemEh::~TGridDataGroupFooterColumnItemEh() = default;
 
@@ -329,7 +339,7 @@ void TGridDataGroupFooterColumnItemEh::SetColor(TColor Value) {
 }
 
 TFont* TGridDataGroupFooterColumnItemEh::Font() const {
-  if (FParentFont && Footer()) FFont->Assign(Footer()->Font());
+  if (FParentFont && Footer()) AssignParentFontEh(FFont.get(), Footer()->Font());
   return FFont.get();
 }
 
@@ -522,10 +532,10 @@ void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, cons
       if (!V.IsNull()) AValue = AValue + 1;
       break;
     case gfvMaxEh:
-      if (!V.IsNull() && (AValue.IsNull() || VarCompareValueEh(AValue, V) == vrLessThan)) AValue = V;
+      if (!V.IsNull() && (AValue.IsNull() || CompareGroupKeysEh(AValue, V) == vrLessThan)) AValue = V;
       break;
     case gfvMinEh:
-      if (!V.IsNull() && (AValue.IsNull() || VarCompareValueEh(AValue, V) == vrGreaterThan)) AValue = V;
+      if (!V.IsNull() && (AValue.IsNull() || CompareGroupKeysEh(AValue, V) == vrGreaterThan)) AValue = V;
       break;
     case gfvStaticTextEh: AValue = FText; break;
     case gfvCustomEh: AValue = String("Custom"); break;
@@ -566,10 +576,10 @@ void TGridDataGroupFooterColumnItemEh::MergeValue(Variant& AValue, const Variant
       break;
     case gfvCountEh: AValue = AValue + Part; break;
     case gfvMaxEh:
-      if (!Part.IsNull() && (AValue.IsNull() || VarCompareValueEh(AValue, Part) == vrLessThan)) AValue = Part;
+      if (!Part.IsNull() && (AValue.IsNull() || CompareGroupKeysEh(AValue, Part) == vrLessThan)) AValue = Part;
       break;
     case gfvMinEh:
-      if (!Part.IsNull() && (AValue.IsNull() || VarCompareValueEh(AValue, Part) == vrGreaterThan)) AValue = Part;
+      if (!Part.IsNull() && (AValue.IsNull() || CompareGroupKeysEh(AValue, Part) == vrGreaterThan)) AValue = Part;
       break;
     case gfvStaticTextEh: AValue = FText; break;
     case gfvCustomEh: AValue = String("Custom"); break;

@@ -87,6 +87,21 @@ TColumnEh* TCustomDBGridEh::GetColumnInRowPanelAtPos(const TPoint& InCellPos, bo
   return nullptr;
 }
 
+// Row-panel mode: the hot panel cell follows the mouse inside the master cell; a move to another panel cell
+// repaints the master cell.
+void TCustomDBGridEh::FillHotTrackSpot(TGridHotTrackSpotEh* Spot, Integer X, Integer Y) {
+  TCustomDBAxisGridEh::FillHotTrackSpot(Spot, X, Y);
+  Integer Hot = -1;
+  if (RowPanelActive() && Spot->Col == FIndicatorOffset && Spot->Row >= 0) {
+    const TRect Master = CellRect(Spot->Col, Spot->Row, false);
+    if (TColumnEh* C = GetColumnInRowPanelAtPos(TPoint(X - Master.Left, Y - Master.Top), Spot->Row < TopDataOffset()))
+      Hot = C->Visible() ? C->Index() : -1;
+  }
+  if (Hot == FHotRowPanelCol) return;
+  FHotRowPanelCol = Hot;
+  if (Spot->Col >= 0 && Spot->Row >= 0) InvalidateCell(Spot->Col, Spot->Row);
+}
+
 TColumnEh* TCustomDBGridEh::GetCellRectInRowPanelAtPos(const TPoint& InCellPos, TRect& ACellRect,
                                                        bool IncludeLines) {
   ACellRect = TRect();
@@ -382,6 +397,22 @@ void TCustomDBGridEh::DrawRowPanelCellLines(const TRect& CR, const TRect& ARect,
   }
 }
 
+// The state of one panel cell: selected (current, for data) in the selected column of the current row, focused
+// there (or in every cell of a row-select grid) while the grid is active, hot under the mouse.
+TGridDrawState TCustomDBGridEh::RowPanelCellState(Integer ACol, Integer ARow, Integer DataCol, TGridDrawState State) {
+  TGridDrawState St = State - TGridDrawState{gdFocused, gdSelected, gdCurrent, gdHotTrack};
+  if (ARow == Row()) {
+    const bool Active = Focused() || (Parent() && IsFocusedWithin());
+    if (DataCol == FInRowPanelCol) {
+      St << gdSelected;
+      if (ARow >= TopDataOffset()) St << gdCurrent;
+    }
+    if (Active && (DataCol == FInRowPanelCol || FOptions.Contains(dgRowSelect))) St << gdFocused;
+  }
+  if (HotTrackCell().X == ACol && HotTrackCell().Y == ARow && DataCol == FHotRowPanelCol) St << gdHotTrack;
+  return St;
+}
+
 void TCustomDBGridEh::DrawRowPanelTitleCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
   TCanvas* C = Canvas();
   C->Brush()->SetColor(ColumnDefValues()->Title()->Color());
@@ -393,36 +424,50 @@ void TCustomDBGridEh::DrawRowPanelTitleCell(Integer ACol, Integer ARow, const TR
     if (!Column->Visible()) continue;
     const TRect CR = RowPanelColumnRect(Column, ARect, false);
     DrawRowPanelCellLines(CR, ARect, Dark);
-    TGridDrawState St = State - TGridDrawState{gdFocused, gdSelected, gdHotTrack};
     FRowPanelDrawCol = I;
-    DrawTitleAreaCell(ACol, ARow, CR, St);
+    DrawTitleAreaCell(ACol, ARow, CR, RowPanelCellState(ACol, ARow, I, State));
   }
 }
 
 void TCustomDBGridEh::DrawRowPanelCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
   TCanvas* C = Canvas();
+  TRect PanelR = ARect;
+  if (GroupingRowsActive()) {
+    // A group row is drawn as a group row and nothing else; a record row draws its group indent, its panel
+    // follows it.
+    TGroupDataTreeNodeEh* N = GroupDataNodeOfRow(ARow);
+    if (N && N->NodeType() == dntDataGroupEh) {
+      DrawGroupDataRow(ACol, ARow, ARect, State);
+      return;
+    }
+    if (const Integer W = std::min(FRowPanelGroupIndent, ARect.Width()); W > 0) {
+      TRect Indent = ARect;
+      if (UseRightToLeftAlignment()) {
+        Indent.Left = ARect.Right - W;
+        PanelR.Right -= W;
+      } else {
+        Indent.Right = ARect.Left + W;
+        PanelR.Left += W;
+      }
+      DrawGroupRowIndent(ACol, ARow, Indent, State);
+    }
+  }
   C->Brush()->SetColor(Color());
-  C->FillRect(ARect);
+  C->FillRect(PanelR);
   const Integer DataRow = ARow - TopDataOffset();
   const bool Current = ARow == Row();
   const Integer Lines = FGridMasterCellHeight / std::max<Integer>(1, InRowPanelLineHeight());
   TColor Bright = GridLineParams()->GetBrightColor();
   // Lines between the cells of a multi-line record that is not current are lighter.
   if (!Current && Lines > 1) Bright = MixColorsByPercentEh(Bright, clWindow, 66);
-  const bool Active = Focused() || (Parent() && IsFocusedWithin());
   auto Reset = ScopeGuard([&] { FRowPanelDrawCol = -1; });
   for (Integer I = 0; I < Columns()->Count(); ++I) {
     TColumnEh* Column = Columns()->Items(I);
     if (!Column->Visible()) continue;
     const TRect CR = RowPanelColumnRect(Column, ARect, true);
     DrawRowPanelCellLines(CR, ARect, Bright);
-    TGridDrawState St = State - TGridDrawState{gdFocused, gdSelected, gdCurrent, gdHotTrack};
-    if (Current && I == FInRowPanelCol) {
-      St << gdCurrent << gdSelected;
-      if (Active) St << gdFocused;
-    }
     FRowPanelDrawCol = I;
-    DrawDataAreaCell(ACol, ARow, CR, St);
+    DrawDataAreaCell(ACol, ARow, CR, RowPanelCellState(ACol, ARow, I, State));
   }
   (void)DataRow;
 }

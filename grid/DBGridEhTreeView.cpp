@@ -144,6 +144,11 @@ void TCustomDBGridEh::DrawTreeElementsArea(TCanvas* ACanvas, const TRect& ARect,
   ACanvas->Brush()->SetColor(Back);
 }
 
+bool TCustomDBGridEh::CellDblClickAllowed(TWMMouse& Message) {
+  if (Message.Msg == WM_LBUTTONDBLCLK && CheckCellTreeElementClick(Message.XPos(), Message.YPos(), true)) return false;
+  return TCustomDBAxisGridEh::CellDblClickAllowed(Message);
+}
+
 bool TCustomDBGridEh::CheckCellTreeElementClick(Integer X, Integer Y, bool CheckOnly) {
   IMemTableEh* MT = TreeViewTable();
   if (!MT || VisibleColumns()->Count() == 0) return false;

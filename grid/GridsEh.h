@@ -753,6 +753,8 @@ class TCustomGridEh : public TCustomControlEh {
   TSizeGripPanelEh* ExtraSizeGripControl() const { return FExtraSizeGripControl; }
   TTimer* GridTimer() const { return FGridTimer; }
   TGridCoord HotTrackCell() const { return FHotTrackCell; }
+  // The mouse position inside the hot-tracked cell.
+  TPoint HotTrackInCellPos() const { return FHotTrackInCellPos; }
   Integer ScrollBarSize() const { return FScrollBarSize; }
   bool UseLightGridLook() const { return false; }
   void MoveColumn(Integer FromIndex, Integer ToIndex) { FHorzAxis->MoveCel(FromIndex, ToIndex); }
@@ -878,7 +880,8 @@ class TCustomGridEh : public TCustomControlEh {
   virtual void DefaultCellMouseClick(const TGridCoord&, TMouseButton, TShiftState, const TRect&, const TPoint&,
                                      const TPoint&) {}
   virtual bool CellMouseClickAllowed(TWMMouse& Message);
-  virtual bool DblClickAllowed(TWMMouse& Message);
+  // Whether a double click is a cell double click; when not, it is handled as a plain press.
+  virtual bool CellDblClickAllowed(TWMMouse& Message);
   virtual bool CanCellDblClick(const TGridCoord&, TMouseButton, TShiftState, const TPoint&, const TPoint&) {
     return true;
   }

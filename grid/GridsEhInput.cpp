@@ -310,7 +310,7 @@ bool TCustomGridEh::CellMouseClickAllowed(TWMMouse& Message) {
   return Message.XPos() >= 0 && Message.YPos() >= 0;
 }
 
-bool TCustomGridEh::DblClickAllowed(TWMMouse& Message) {
+bool TCustomGridEh::CellDblClickAllowed(TWMMouse& Message) {
   TMouseButton b = mbLeft;
   if (Message.Msg == WM_RBUTTONDBLCLK) b = mbRight;
   if (Message.Msg == WM_MBUTTONDBLCLK) b = mbMiddle;
@@ -323,7 +323,7 @@ bool TCustomGridEh::DblClickAllowed(TWMMouse& Message) {
 
 void TCustomGridEh::WndProc(TMessage& Message) {
   if ((Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK || Message.Msg == WM_MBUTTONDBLCLK) &&
-      !DblClickAllowed(MessageAs<TWMMouse>(Message))) {
+      !CellDblClickAllowed(MessageAs<TWMMouse>(Message))) {
     // Handled as a plain press.
     const TControlStyle saved = ControlStyle();
     SetControlStyle(saved - TControlStyle{csDoubleClicks});

@@ -9,7 +9,10 @@
 
 #include "framework/controls/Forms.h"
 #include "grid/DBGridEh.h"
+#include "grid/DBGridEhFilter.h"
+#include "grid/DBGridEhGrouping.h"
 #include "grid/MemTableEh.h"
+#include "tests/grid/DrawnGroupRows.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -320,3 +323,51 @@ TEST_F(GridRowPanel, DraggingATitleMovesTheCellInsideThePanel) {
 }
 
 }  // namespace
+
+// A grouped grid in row-panel mode: group rows are drawn as group rows, a record row starts its panel after the
+// group indent, which is drawn at its left.
+TEST_F(GridRowPanel, GroupedRecordRowsKeepTheGroupIndent) {
+  for (Integer R = 1; R <= 5; ++R) {
+    Table->SetRecNo(R);
+    Table->Edit();
+    Table->FieldByName("d")->SetAsString(R <= 3 ? "x" : "y");
+    Table->Post();
+  }
+  auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
+  L->SetColumnName(Col("d")->Name());
+  Grid->DataGrouping()->SetDefaultStateExpanded(true);
+  Grid->DataGrouping()->SetShiftFolldataGroupRow(true);
+  Grid->DataGrouping()->SetActive(true);
+  Driver->ProcessEvents(20);
+  ASSERT_TRUE(Grid->GroupingRowsActive());
+  // One level's indent; the cells at the panel's left start after it, in data rows and for the hit tests.
+  const Integer Indent = Grid->RowPanelGroupIndent();
+  EXPECT_EQ(Indent, 18);
+  EXPECT_EQ(Grid->ExtraFirstColumnWidth(), 0);
+  EXPECT_EQ(Col("a")->RowPlacement().DataCellLeft, Indent);
+  EXPECT_EQ(Col("b")->RowPlacement().DataCellLeft, Indent);
+  EXPECT_EQ(Col("c")->RowPlacement().DataCellLeft, Indent + 80 + 1);
+  EXPECT_EQ(NameAt(TPoint(Indent / 2, 5), false), "-");
+  EXPECT_EQ(NameAt(TPoint(Indent + 5, 5), false), "a");
+  // A group row in view is drawn as a group row (the current last record keeps the first one above the view).
+  EXPECT_EQ(DrawnGroupRowTexts(Grid), QStringList{"d: y (2)"});
+  const String File = QDir::temp().filePath("kez_grid_row_panel_grouped.png");
+  ASSERT_TRUE(Driver->SavePng(Grid, File));
+}
+
+// With in-title filters drawn "when cell hot", the hot panel title cell follows the mouse inside the master title
+// cell, so the filter button shows on the title under the mouse only.
+TEST_F(GridRowPanel, TheHotTitleCellFollowsTheMouseInsideThePanel) {
+  Grid->STFilter()->SetLocation(stflInTitleFilterEh);
+  Grid->STFilter()->SetFilterButtonDrawTime(fbdtWhenCellHotEh);
+  Grid->STFilter()->SetVisible(true);
+  Driver->ProcessEvents(20);
+  for (const char* F : {"c", "b", "a"}) {
+    Driver->MouseMove(Grid, TitlePlace(Grid, Col(F)).CenterPoint());
+    Driver->ProcessEvents(5);
+    EXPECT_EQ(Grid->HotRowPanelCol(), Col(F)->Index()) << F;
+  }
+  Driver->MouseMove(Grid, TPoint(Grid->ClientWidth() - 5, Grid->ClientHeight() - 5));
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Grid->HotRowPanelCol(), -1);
+}

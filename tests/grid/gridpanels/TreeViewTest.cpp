@@ -152,6 +152,25 @@ TEST_F(GridTreeView, APressOnTheNodesOwnBoxOpensAndClosesIt) {
   EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 1);
 }
 
+// A double click on a node's button is two presses there (closed and opened again), not the grid's double click;
+// on the cell's text it is the grid's double click.
+TEST_F(GridTreeView, ADoubleClickOnTheTreeAreaIsNoCellDoubleClick) {
+  Integer DblClicks = 0;
+  Grid->OnDblClick = [&](TObject*) { ++DblClicks; };
+  const TRect C2 = CellOf(2);
+  const TPoint Button2(C2.Left + 18 + 9, (C2.Top + C2.Bottom) / 2);
+  Driver->DblClickAt(Grid, Button2);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(DblClicks, 0);
+  EXPECT_EQ(Rows(), 4);
+  const TPoint Text(C2.Left + 36 + 40, Button2.Y);
+  EXPECT_FALSE(Grid->CheckCellTreeElementClick(Text.X, Text.Y, true));
+  Driver->DblClickAt(Grid, Text);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(DblClicks, 1);
+  EXPECT_EQ(Rows(), 4);
+}
+
 TEST_F(GridTreeView, PictureOfTreeLines) {
   Driver->ProcessEvents(20);
   const String File = QDir::temp().filePath("kez_grid_tree.png");

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QRandomGenerator>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "grid/MemTableEh.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
+#include "tests/grid/DrawnGroupRows.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -393,7 +395,10 @@ TEST_F(Grouping, RowEventsOverManyRowsInOpenGroupsEqualARebuild) {
 // Keys of different kinds group as they compare: an integer 1 and a float 1.0 are one group (found by the
 // rebuild's key index), a text "2" is a number to them (the index leaves that level to the search); inserts and
 // a rebuild agree.
-TEST_F(Grouping, KeysOfMixedKindsGroupAsTheyCompare) {
+// A key handler may answer numbers for some records and texts for others, texts that are no numbers among them:
+// numbers group by value (1 and 1.0 alike) before the texts, the comparison never raises out of a rebuild, a row
+// event or a re-sort, and the tree always equals a fresh rebuild.
+TEST_F(Grouping, KeysOfMixedKindsGroupNumbersBeforeTexts) {
   TDBGridEhDataGroupLevelEh* L = AddLevel("color");
   L->OnGetKeyValue = [](TCustomDBGridEh*, TDBGridEhDataGroupLevelEh*, Variant& Key) {
     const String Color = VarToStr(Key);
@@ -401,6 +406,7 @@ TEST_F(Grouping, KeysOfMixedKindsGroupAsTheyCompare) {
     if (Color == "blue") Key = 1.0;
     if (Color == "green") Key = String("2");
     if (Color == "black") Key = String("0");
+    if (Color == "white") Key = String("abc");
   };
   DG->SetActive(true);
   TGridGroupDataTreeEh* T = DG->GroupDataTree();
@@ -409,19 +415,91 @@ TEST_F(Grouping, KeysOfMixedKindsGroupAsTheyCompare) {
   EXPECT_EQ(Root->Items(0)->Count(), 6);
   EXPECT_EQ(Root->Items(1)->Count(), 2);
   EXPECT_EQ(Root->Items(1)->KeyValue().VarType(), varUString);
-  for (const char* Color : {"blue", "green", "black"}) {
+  for (const char* Color : {"white", "blue", "green", "black", "white"}) {
     Table->Append();
     Table->FieldByName("id")->SetAsInteger(Table->RecordCount() + 100);
     Table->FieldByName("color")->SetAsString(Color);
     Table->Post();
+    ASSERT_EQ(CheckTreeListConsistencyEh(T), "") << Color;
   }
+  Table->SetRecNo(1);
+  Table->Edit();
+  Table->FieldByName("color")->SetAsString("white");
+  Table->Post();
   const String Incremental = Shape(T);
   T->RebuildDataTree(DG->IntMemTable());
   EXPECT_EQ(Incremental, Shape(T));
-  ASSERT_EQ(Root->Count(), 3);
-  EXPECT_EQ(VarToStr(Root->Items(0)->KeyValue()), "0");
-  EXPECT_EQ(Root->Items(1)->Count(), 7);
-  EXPECT_EQ(Root->Items(2)->Count(), 3);
+  ASSERT_EQ(Root->Count(), 4);
+  const QStringList Keys = {"1", "0", "2", "abc"};
+  const Integer Counts[] = {6, 1, 3, 3};
+  for (int I = 0; I < 4; ++I) {
+    EXPECT_EQ(VarToStr(Root->Items(I)->KeyValue()), Keys[I]);
+    EXPECT_EQ(Root->Items(I)->Count(), Counts[I]) << I;
+  }
+  L->SetSortOrder(soDescEh);
+  ASSERT_EQ(CheckTreeListConsistencyEh(T), "");
+  EXPECT_EQ(VarToStr(Root->Items(0)->KeyValue()), "abc");
+  EXPECT_EQ(VarToStr(Root->Items(3)->KeyValue()), "1");
+  const String Resorted = Shape(T);
+  T->RebuildDataTree(DG->IntMemTable());
+  EXPECT_EQ(Resorted, Shape(T));
+}
+
+// The key order itself, arrays (full keys) included: total, and never raising.
+TEST(GroupKeyOrder, MixedKindsFollowAFixedOrder) {
+  const Variant NaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Variant> Ordered = {Variant(), Variant(-2.5), Variant(1), Variant(3), NaN,
+                                        Variant(String("")), Variant(String("10")), Variant(String("9")),
+                                        Variant(String("abc"))};
+  for (size_t I = 0; I < Ordered.size(); ++I)
+    for (size_t J = 0; J < Ordered.size(); ++J) {
+      const TVariantRelationship Want = I < J ? vrLessThan : I > J ? vrGreaterThan : vrEqual;
+      EXPECT_EQ(CompareGroupKeysEh(Ordered[I], Ordered[J]), Want) << I << " " << J;
+    }
+  EXPECT_EQ(CompareGroupKeysEh(Variant(1), Variant(1.0)), vrEqual);
+  EXPECT_EQ(CompareGroupKeysEh(VarArrayOf({Variant(1), Variant(String("x"))}),
+                               VarArrayOf({Variant(1.0), Variant(String("y"))})),
+            vrLessThan);
+  EXPECT_EQ(CompareGroupKeysEh(VarArrayOf({Variant(2), Variant(String("x"))}),
+                               VarArrayOf({Variant(String("1")), Variant(String("x"))})),
+            vrLessThan);
+}
+
+// Fonts follow their parents (grid, groups, level or groups, footer) while ParentFont holds; a change made on a
+// font object itself clears its owner's ParentFont only, and the refreshes from a parent never do.
+TEST_F(Grouping, ChangingAFontObjectClearsOnlyItsOwnersParentFont) {
+  TDBGridEhDataGroupLevelEh* L = AddLevel("color");
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  TGridDataGroupFooterColumnItemEh* C = Cell(F, "qty");
+  Grid->Font()->SetSize(14);
+  EXPECT_EQ(DG->Font()->Size(), 14);
+  EXPECT_EQ(L->Font()->Size(), 14);
+  EXPECT_EQ(C->Font()->Size(), F->Font()->Size());
+  EXPECT_TRUE(DG->ParentFont() && L->ParentFont() && F->ParentFont() && C->ParentFont());
+
+  L->Font()->SetColor(clRed);
+  EXPECT_FALSE(L->ParentFont());
+  EXPECT_TRUE(DG->ParentFont());
+  Grid->Font()->SetSize(9);
+  EXPECT_EQ(L->Font()->Size(), 14);
+  EXPECT_EQ(L->Font()->Color(), clRed);
+
+  F->Font()->SetColor(clBlue);
+  EXPECT_FALSE(F->ParentFont());
+  EXPECT_EQ(C->Font()->Color(), clBlue);
+  EXPECT_TRUE(C->ParentFont());
+  C->Font()->SetSize(11);
+  EXPECT_FALSE(C->ParentFont());
+
+  DG->Font()->SetSize(20);
+  EXPECT_FALSE(DG->ParentFont());
+  Grid->Font()->SetSize(8);
+  auto* L2 = AddLevel("size");
+  EXPECT_EQ(L2->Font()->Size(), 20);
+  EXPECT_TRUE(L2->ParentFont());
+  L->SetParentFont(true);
+  EXPECT_EQ(L->Font()->Size(), 20);
+  EXPECT_TRUE(L->ParentFont());
 }
 
 // Keys and texts pass the column's handler first and the level's last; the column's text handler sees the group
@@ -621,9 +699,14 @@ TEST_F(Grouping, PanelDropsTitlesMovesAndRemovesLevelsAndReversesOnClick) {
   Col("color")->Title()->SetTitleButton(true);
   Driver->Focus(Grid);
   const TPoint In((B0.Left + B0.Right) / 2, (B0.Top + B0.Bottom) / 2);
+  TGroupDataTreeNodeEh* Blue = Group("blue");
+  Grid->SelectGroupDataNode(Blue, true);
+  ASSERT_EQ(Grid->GroupDataNodeOfRow(Grid->Row()), Blue);
   Driver->ClickAt(Grid, In);
   EXPECT_EQ(DG->ActiveGroupLevels(0)->SortOrder(), soDescEh);
   EXPECT_EQ(VarToStr(DG->GroupDataTree()->Root()->Items(0)->KeyValue()), "red");
+  // The current group row stays on its group, now at its new place.
+  EXPECT_EQ(Grid->GroupDataNodeOfRow(Grid->Row()), Blue);
   Driver->ClickAt(Grid, In);
   EXPECT_EQ(DG->ActiveGroupLevels(0)->SortOrder(), soAscEh);
   EXPECT_EQ(VarToStr(DG->GroupDataTree()->Root()->Items(0)->KeyValue()), "blue");
@@ -740,16 +823,7 @@ class GroupingView : public Grouping {
   Integer RowOf(TGroupDataTreeNodeEh* N) { return DG->GroupDataTree()->IndexOfVisibleNode(N) + Off(); }
   TGroupDataTreeNodeEh* Cur() { return Grid->GroupDataNodeOfRow(Grid->Row()); }
   // The group row texts the grid draws, in drawing order.
-  QStringList DrawnGroupTexts() {
-    QStringList Texts;
-    Grid->OnDataGroupGetRowParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*, TGroupRowParamsEh* P) {
-      Texts << P->GroupRowText();
-    };
-    Grid->Invalidate();
-    Grid->Repaint();
-    Grid->OnDataGroupGetRowParams = nullptr;
-    return Texts;
-  }
+  QStringList DrawnGroupTexts() { return DrawnGroupRowTexts(Grid); }
   void Key(Word VK, TShiftState Shift = TShiftState()) {
     Driver->KeyClick(Grid, VK, Shift);
     Driver->ProcessEvents(5);
@@ -925,6 +999,10 @@ TEST_F(GroupingView, InsertOnGroupAndFooterRowsAddsToThatGroup) {
   Grid->SelectGroupDataNode(RedM, true);
   Key(VK_INSERT);
   ASSERT_EQ(Table->State(), dsInsert);
+  // The current group row is the new record's, under that group.
+  ASSERT_EQ(Cur()->NodeType(), dntDataSetRecordEh);
+  EXPECT_EQ(Cur()->Parent(), RedM);
+  EXPECT_EQ(Cur()->DataSetRecordViewNo(), DG->IntMemTable()->GetInstantReadCurRow());
   Table->FieldByName("id")->SetAsInteger(20);
   Table->FieldByName("qty")->SetAsInteger(11);
   Table->Post();
