@@ -160,9 +160,8 @@ void TCustomGridEh::MakeCellVisible(TGridCoord& Cell, bool Horz, bool Vert) {
       else if (ofs > 0 && cel + 1 < A->RolCelCount())
         pos = A->RolLocCelPosArr(cel + 1);
     }
-    // Rounding forward to a cell boundary must not pass the end of the data: the last page ends flush with the
-    // last cell, where the scroll bar's range ends too.
-    A->SetRolStartVisPos(A->CheckRolStartVisPos(pos));
+    pos = std::clamp<Int64>(pos, 0, A->RolLen());
+    A->SetRolStartVisPos(pos);
   };
   if (Horz) one(FHorzAxis, Cell.X, !IsSmoothHorzScroll(), false);
   if (Vert) one(FVertAxis, Cell.Y, !IsSmoothVertScroll(), true);
