@@ -1504,6 +1504,8 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TFont* GetTitleFont() override;
   bool GetFixed3D() override { return FOptionsEh.Contains(dghFixed3D); }
   bool UseMemTableViewScroll() override;
+  // In view scrolling the rows are the table's records and the scroll bar's range ends with the last of them.
+  bool ScrollStopsAtDataEnd(bool Vert) override { return Vert && UseMemTableViewScroll(); }
   void AxisBarsNotify(TCollectionItem* Item) override;
   void GetAxisBarCellCoord(TAxisBarEh* AxisBar, Integer& ACol, Integer& ARow) override;
   void ResetAxisBarLookupCache(TAxisBarEh* AxisBar) override;

@@ -938,6 +938,9 @@ class TCustomGridEh : public TCustomControlEh {
   virtual bool IsSmoothHorzScroll() { return FHorzScrollBar->SmoothStep(); }
   virtual bool IsSmoothVertScroll() { return FVertScrollBar->SmoothStep(); }
   virtual void MakeCellVisible(TGridCoord& Cell, bool Horz, bool Vert);
+  // Whether bringing a cell into view on this axis keeps the position inside the scroll bar's range, so the last
+  // page ends flush with the last cell; otherwise cell scrolling rounds forward to the next cell's start.
+  virtual bool ScrollStopsAtDataEnd(bool Vert) { (void)Vert; return false; }
   virtual void RolStartVisPosChanged(Int64 OldHorzPos, Int64 OldVertPos);
   virtual void AfterRolStartVisPosChanged() {}
   bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;

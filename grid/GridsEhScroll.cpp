@@ -141,7 +141,7 @@ void TCustomGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
 
 void TCustomGridEh::MakeCellVisible(TGridCoord& Cell, bool Horz, bool Vert) {
   if (!HandleAllocated()) return;
-  auto one = [](TGridAxisDataEh* A, Integer Index, bool ByCell, bool Forward) {
+  auto one = [](TGridAxisDataEh* A, Integer Index, bool ByCell, bool Forward, bool StopAtEnd) {
     if (Index < A->FixedCelCount() || Index >= A->CelCount()) return;
     const Integer r = Index - A->FixedCelCount();
     const Int64 l = A->RolClientLen();
@@ -160,11 +160,10 @@ void TCustomGridEh::MakeCellVisible(TGridCoord& Cell, bool Horz, bool Vert) {
       else if (ofs > 0 && cel + 1 < A->RolCelCount())
         pos = A->RolLocCelPosArr(cel + 1);
     }
-    pos = std::clamp<Int64>(pos, 0, A->RolLen());
-    A->SetRolStartVisPos(pos);
+    A->SetRolStartVisPos(StopAtEnd ? A->CheckRolStartVisPos(pos) : std::clamp<Int64>(pos, 0, A->RolLen()));
   };
-  if (Horz) one(FHorzAxis, Cell.X, !IsSmoothHorzScroll(), false);
-  if (Vert) one(FVertAxis, Cell.Y, !IsSmoothVertScroll(), true);
+  if (Horz) one(FHorzAxis, Cell.X, !IsSmoothHorzScroll(), false, ScrollStopsAtDataEnd(false));
+  if (Vert) one(FVertAxis, Cell.Y, !IsSmoothVertScroll(), true, ScrollStopsAtDataEnd(true));
 }
 
 void TCustomGridEh::RolStartVisPosChanged(Int64 OldHorzPos, Int64 OldVertPos) {

@@ -349,8 +349,9 @@ TEST_F(GridRowPanel, GroupedRecordRowsKeepTheGroupIndent) {
   EXPECT_EQ(Col("c")->RowPlacement().DataCellLeft, Indent + 80 + 1);
   EXPECT_EQ(NameAt(TPoint(Indent / 2, 5), false), "-");
   EXPECT_EQ(NameAt(TPoint(Indent + 5, 5), false), "a");
-  // A group row in view is drawn as a group row (the current last record keeps the first one above the view).
-  EXPECT_EQ(DrawnGroupRowTexts(Grid), QStringList{"d: y (2)"});
+  // Group rows in view are drawn as group rows: the last page ends flush with the last record, the first group
+  // row partly in view above it.
+  EXPECT_EQ(DrawnGroupRowTexts(Grid), (QStringList{"d: x (3)", "d: y (2)"}));
   const String File = QDir::temp().filePath("kez_grid_row_panel_grouped.png");
   ASSERT_TRUE(Driver->SavePng(Grid, File));
 }
