@@ -173,14 +173,17 @@ Integer TCustomDBGridEh::CalcGroupDataRowHeight(TGroupDataTreeNodeEh* Node) {
     }
     return std::max(1, H);
   }
-  // A footer row: the text line of its cells' font.
+  // A footer row: the text line of its cells' font. In row-panel mode its values stand where their columns stand
+  // in a record's panel, so the row is at least as tall as that panel.
+  const Integer Panel = RowPanelActive() ? FStdDefaultRowHeight + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0)
+                                         : 1;
   TGridDataGroupFooterEh* F = Node->DataGroupFooter();
-  if (F && F->AutoCalcHeight() > 0) return F->AutoCalcHeight();
+  if (F && F->AutoCalcHeight() > 0) return std::max(Panel, F->AutoCalcHeight());
   C->Font()->Assign(F && F->ColumnItems()->Count() > 0 ? F->ColumnItems()->Items(0)->Font() : FooterParams()->Font());
   const Integer TH = C->TextHeight("Wg");
   if (FooterParams()->RowLines() > 0 || FooterParams()->RowHeight() > 0)
-    return std::max(1, FooterParams()->RowLines() * TH + FooterParams()->RowHeight());
-  return TH + (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0);
+    return std::max(Panel, FooterParams()->RowLines() * TH + FooterParams()->RowHeight());
+  return std::max(Panel, TH + (Flat() ? 1 : 3) + (FOptions.Contains(dgRowLines) ? GridLineWidth() : 0));
 }
 
 // ---- current node and the data set ------------------------------------------------------------------------------------
@@ -887,13 +890,15 @@ void TCustomDBGridEh::DrawGroupFooterRow(Integer ACol, Integer ARow, const TRect
 
 void TCustomDBGridEh::DrawGroupFooterCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
   TGroupDataTreeNodeEh* N = GroupDataNodeOfRow(ARow);
-  const Integer D = RawToDataColumn(ACol);
+  // In row-panel mode the panel drawer names the column it draws; the panel draws the footer's indent itself.
+  const bool Panel = RowPanelActive();
+  const Integer D = Panel ? FRowPanelDrawCol : RawToDataColumn(ACol);
   if (!IsFooter(N) || D < 0 || D >= Columns()->Count()) return;
   TCanvas* C = Canvas();
   TColumnEh* Column = Columns()->Items(D);
   TRect R = ARect;
   const bool RTL = UseRightToLeftAlignment();
-  if (VisibleColumns()->Count() > 0 && VisibleColumns()->Items(0) == Column) {
+  if (!Panel && VisibleColumns()->Count() > 0 && VisibleColumns()->Items(0) == Column) {
     const Integer G = FooterGroupLevel(N);
     const Integer W = std::min<Integer>(R.Width(), (FDataGrouping->ShiftFolldataGroupRow() ? G : G - 1) * LevelIndent);
     DrawGroupFooterRow(ACol, ARow, RTL ? TRect(R.Right - W, R.Top, R.Right, R.Bottom)

@@ -432,14 +432,17 @@ void TCustomDBGridEh::DrawRowPanelTitleCell(Integer ACol, Integer ARow, const TR
 void TCustomDBGridEh::DrawRowPanelCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
   TCanvas* C = Canvas();
   TRect PanelR = ARect;
+  bool Footer = false;
   if (GroupingRowsActive()) {
     // A group row is drawn as a group row and nothing else; a record row draws its group indent, its panel
-    // follows it.
+    // follows it; a group footer row draws its own level's indent and its values in the panel's data cells, so
+    // that each value stands under its column.
     TGroupDataTreeNodeEh* N = GroupDataNodeOfRow(ARow);
     if (N && N->NodeType() == dntDataGroupEh) {
       DrawGroupDataRow(ACol, ARow, ARect, State);
       return;
     }
+    Footer = N && N->NodeType() == dntDataGroupFooterEh;
     if (const Integer W = std::min(FRowPanelGroupIndent, ARect.Width()); W > 0) {
       TRect Indent = ARect;
       if (UseRightToLeftAlignment()) {
@@ -449,17 +452,19 @@ void TCustomDBGridEh::DrawRowPanelCell(Integer ACol, Integer ARow, const TRect& 
         Indent.Right = ARect.Left + W;
         PanelR.Left += W;
       }
-      DrawGroupRowIndent(ACol, ARow, Indent, State);
+      if (Footer)
+        DrawGroupFooterRow(ACol, ARow, Indent, State);
+      else
+        DrawGroupRowIndent(ACol, ARow, Indent, State);
     }
   }
   C->Brush()->SetColor(Color());
   C->FillRect(PanelR);
-  const Integer DataRow = ARow - TopDataOffset();
   const bool Current = ARow == Row();
   const Integer Lines = FGridMasterCellHeight / std::max<Integer>(1, InRowPanelLineHeight());
   TColor Bright = GridLineParams()->GetBrightColor();
   // Lines between the cells of a multi-line record that is not current are lighter.
-  if (!Current && Lines > 1) Bright = MixColorsByPercentEh(Bright, clWindow, 66);
+  if (!Footer && !Current && Lines > 1) Bright = MixColorsByPercentEh(Bright, clWindow, 66);
   auto Reset = ScopeGuard([&] { FRowPanelDrawCol = -1; });
   for (Integer I = 0; I < Columns()->Count(); ++I) {
     TColumnEh* Column = Columns()->Items(I);
@@ -467,9 +472,12 @@ void TCustomDBGridEh::DrawRowPanelCell(Integer ACol, Integer ARow, const TRect& 
     const TRect CR = RowPanelColumnRect(Column, ARect, true);
     DrawRowPanelCellLines(CR, ARect, Bright);
     FRowPanelDrawCol = I;
-    DrawDataAreaCell(ACol, ARow, CR, RowPanelCellState(ACol, ARow, I, State));
+    const TGridDrawState St = RowPanelCellState(ACol, ARow, I, State);
+    if (Footer)
+      DrawGroupFooterCell(ACol, ARow, CR, St);
+    else
+      DrawDataAreaCell(ACol, ARow, CR, St);
   }
-  (void)DataRow;
 }
 
 void TCustomDBGridEh::DrawRowPanelFooterRow(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {

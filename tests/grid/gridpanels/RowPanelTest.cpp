@@ -356,6 +356,60 @@ TEST_F(GridRowPanel, GroupedRecordRowsKeepTheGroupIndent) {
   ASSERT_TRUE(Driver->SavePng(Grid, File));
 }
 
+// A group footer row in row-panel mode is drawn as a footer: its values stand in the panel's data cells of their
+// columns (also on the panel's second line, so the row is as tall as a record's panel), under the group indent.
+TEST_F(GridRowPanel, GroupFooterRowsShowTheirValuesInThePanelCells) {
+  for (Integer R = 1; R <= 5; ++R) {
+    Table->SetRecNo(R);
+    Table->Edit();
+    Table->FieldByName("d")->SetAsString(R <= 3 ? "x" : "y");
+    Table->Post();
+  }
+  Form->SetBounds(Form->Left(), Form->Top(), 520, 560);
+  TDBGridEhDataGroupsEh* DG = Grid->DataGrouping();
+  static_cast<TDBGridEhDataGroupLevelEh*>(DG->GroupLevels()->Add())->SetColumnName(Col("d")->Name());
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->SetVisible(true);
+  for (const char* Name : {"a", "b"}) F->ColumnItems()->Items(Col(Name)->Index())->SetValueType(gfvCountEh);
+  DG->SetDefaultStateExpanded(true);
+  DG->SetActive(true);
+  Table->First();
+  Driver->ProcessEvents(20);
+  ASSERT_TRUE(Grid->GroupingRowsActive());
+
+  struct Drawn {
+    String Field, Text;
+  };
+  std::vector<Drawn> Values;
+  Grid->OnDataGroupGetFooterParams = [&](TCustomDBGridEh*, TGroupDataTreeNodeEh*,
+                                         TGridDataGroupFooterColumnItemEh* Item, TGroupFooterParamsEh* P) {
+    Values.push_back({Item->Column()->FieldName(), P->Text()});
+  };
+  Grid->Invalidate();
+  Grid->Repaint();
+  Grid->OnDataGroupGetFooterParams = nullptr;
+  QStringList Texts;
+  for (const Drawn& D : Values)
+    if (!D.Text.isEmpty()) Texts << D.Field + "=" + D.Text;
+  EXPECT_EQ(Texts, (QStringList{"a=3", "b=3", "a=2", "b=2"}));
+
+  // Footer rows are as tall as the record panels; nothing of a record is drawn in them.
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  Integer Footers = 0, RecordHeight = 0;
+  for (Integer I = 0; I < T->FlatVisibleCount(); ++I)
+    if (T->GetFlatVisibleItem(I)->NodeType() == dntDataSetRecordEh)
+      RecordHeight = Grid->RowHeights(Grid->TopDataOffset() + I);
+  ASSERT_GT(RecordHeight, 0);
+  for (Integer I = 0; I < T->FlatVisibleCount(); ++I)
+    if (T->GetFlatVisibleItem(I)->NodeType() == dntDataGroupFooterEh) {
+      ++Footers;
+      EXPECT_EQ(Grid->RowHeights(Grid->TopDataOffset() + I), RecordHeight);
+    }
+  EXPECT_EQ(Footers, 2);
+  const String File = QDir::temp().filePath("kez_grid_row_panel_group_footers.png");
+  ASSERT_TRUE(Driver->SavePng(Grid, File));
+}
+
 // With in-title filters drawn "when cell hot", the hot panel title cell follows the mouse inside the master title
 // cell, so the filter button shows on the title under the mouse only.
 TEST_F(GridRowPanel, TheHotTitleCellFollowsTheMouseInsideThePanel) {
