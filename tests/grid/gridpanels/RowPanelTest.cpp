@@ -58,6 +58,15 @@ class GridRowPanel : public ::testing::Test {
     if (Driver) Driver->ProcessEvents(5);
   }
   TColumnEh* Col(const char* F) { return Grid->FindFieldColumn(F); }
+  // Field d holds the group key: x for the first three records, y for the last two.
+  void SetGroupKeys() {
+    for (Integer R = 1; R <= 5; ++R) {
+      Table->SetRecNo(R);
+      Table->Edit();
+      Table->FieldByName("d")->SetAsString(R <= 3 ? "x" : "y");
+      Table->Post();
+    }
+  }
   String NameAt(const TPoint& P, bool Title) {
     TColumnEh* C = Grid->GetColumnInRowPanelAtPos(P, Title);
     return C ? C->FieldName() : String("-");
@@ -327,12 +336,7 @@ TEST_F(GridRowPanel, DraggingATitleMovesTheCellInsideThePanel) {
 // A grouped grid in row-panel mode: group rows are drawn as group rows, a record row starts its panel after the
 // group indent, which is drawn at its left.
 TEST_F(GridRowPanel, GroupedRecordRowsKeepTheGroupIndent) {
-  for (Integer R = 1; R <= 5; ++R) {
-    Table->SetRecNo(R);
-    Table->Edit();
-    Table->FieldByName("d")->SetAsString(R <= 3 ? "x" : "y");
-    Table->Post();
-  }
+  SetGroupKeys();
   auto* L = static_cast<TDBGridEhDataGroupLevelEh*>(Grid->DataGrouping()->GroupLevels()->Add());
   L->SetColumnName(Col("d")->Name());
   Grid->DataGrouping()->SetDefaultStateExpanded(true);
@@ -359,12 +363,7 @@ TEST_F(GridRowPanel, GroupedRecordRowsKeepTheGroupIndent) {
 // A group footer row in row-panel mode is drawn as a footer: its values stand in the panel's data cells of their
 // columns (also on the panel's second line, so the row is as tall as a record's panel), under the group indent.
 TEST_F(GridRowPanel, GroupFooterRowsShowTheirValuesInThePanelCells) {
-  for (Integer R = 1; R <= 5; ++R) {
-    Table->SetRecNo(R);
-    Table->Edit();
-    Table->FieldByName("d")->SetAsString(R <= 3 ? "x" : "y");
-    Table->Post();
-  }
+  SetGroupKeys();
   Form->SetBounds(Form->Left(), Form->Top(), 520, 560);
   TDBGridEhDataGroupsEh* DG = Grid->DataGrouping();
   static_cast<TDBGridEhDataGroupLevelEh*>(DG->GroupLevels()->Add())->SetColumnName(Col("d")->Name());
