@@ -293,7 +293,7 @@ bool TCustomCalendarViewEh::ShowNextView(bool Forward, bool Animated) {
   if (It == L.end()) return false;
   const auto Index = It - L.begin();
   const auto Next = Forward ? Index + 1 : Index - 1;
-  if (Next < 0 || Next >= decltype(Next)(L.size())) return false;
+  if (Next < 0 || Next >= std::ptrdiff_t(L.size())) return false;
   P->ChangeView(L[size_t(Next)], Forward, Animated);
   return true;
 }

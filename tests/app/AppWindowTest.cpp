@@ -11,7 +11,9 @@ void TAppWindowTest::StartDriver(int WatchdogSeconds) {
 }
 
 void TAppWindowTest::TearDown() {
-  if (Driver) EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
+  if (Driver) {
+    EXPECT_TRUE(Driver->AllExpectationsMet()) << Driver->SeenBoxes().join(u'\n').toStdString();
+  }
   Driver.reset();
 }
 

@@ -77,7 +77,8 @@ void SeedProduct() {
   Sql(QStringLiteral("insert into stk_stocks.stock (id_stock, id_ii, count) values (8, %1, 100.5)").arg(s.Material));
 }
 
-const auto* const ProductionEnvironment = AppDatabase::Register("kez_production", {.AfterLoad = SeedProduct});
+const auto* const ProductionEnvironment =
+    AppDatabase::Register("kez_production", {.AfterLoad = SeedProduct, .Include = {}});
 
 const QMap<QString, QString> Passwords = {
     {"sys", "sys-demo"},         {"orsina", "orsina-demo"}, {"morvel", "morvel-demo"}, {"zinkova", "zinkova-demo"},

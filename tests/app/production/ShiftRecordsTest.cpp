@@ -83,7 +83,9 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
       EXPECT_EQ(Cell(c.WorkerId, c.Shift, c.Day), "11");
       EXPECT_EQ(list->RecordCount(), 2);
       EXPECT_EQ(TimeSheetMismatches(), "");
-      if (c.Shift == 1) EXPECT_TRUE(Driver->SavePng(Form45, QDir::temp().filePath("kez_production_form.png")));
+      if (c.Shift == 1) {
+        EXPECT_TRUE(Driver->SavePng(Form45, QDir::temp().filePath("kez_production_form.png")));
+      }
 
       // Change b: fewer hours on another day, then a second store after the list lost it. The entry time stays.
       Sql(QStringLiteral("update accounts_dep.smena set vvod = timestamp '2020-01-02 08:00', id_gds_use = %2 "
@@ -101,7 +103,9 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
         EXPECT_EQ(Form11->LCB_id_doc->Text(),
                   Sql(QStringLiteral("select format('Заявка № %1 от 05.01.2027')").arg(Seed().Doc)));
         TypeInto(Form11->Edit6, "6");
-        if (c.Shift == 1) EXPECT_TRUE(Driver->SavePng(Form11, QDir::temp().filePath("kez_shift_entry.png")));
+        if (c.Shift == 1) {
+          EXPECT_TRUE(Driver->SavePng(Form11, QDir::temp().filePath("kez_shift_entry.png")));
+        }
         Form11->DTimeP->SetValue(Variant(EncodeDate(Word(c.MovedTo.year()), Word(c.MovedTo.month()), Word(c.MovedTo.day()))));
         Driver->Click(Form11->Button1);
         EXPECT_EQ(list->RecordCount(), 1) << "the record left the day's list";

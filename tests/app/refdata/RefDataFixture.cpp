@@ -19,7 +19,8 @@ const QString HostileName = QStringLiteral("x'); delete from cmn_department.depa
 namespace {
 // The production form and the shift-record entry (which the picker tests stand in for) are not needed here.
 const auto* const RefDataEnvironment = AppDatabase::Register(
-    "kez_refdata", {.Include = [](const String& Name) { return Name != u"Form45" && Name != u"Form11"; }});
+    "kez_refdata",
+    {.AfterLoad = {}, .Include = [](const String& Name) { return Name != u"Form45" && Name != u"Form11"; }});
 }  // namespace
 
 QString Sql(const QString& Statement) { return AppDatabase::Sql(Statement); }

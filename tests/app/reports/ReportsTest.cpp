@@ -406,7 +406,9 @@ TEST_F(ReportsTest, OlderSummaryWindowsSelect) {
       ASSERT_TRUE(q->Active());
       double kolvo = 0;
       for (q->First(); !q->Eof(); q->Next()) {
-        if (kind == 2) EXPECT_EQ(q->FieldByName(QStringLiteral("naimen"))->AsInteger(), 1);
+        if (kind == 2) {
+          EXPECT_EQ(q->FieldByName(QStringLiteral("naimen"))->AsInteger(), 1);
+        }
         kolvo += q->FieldByName(QStringLiteral("kolvo"))->AsFloat();
       }
       EXPECT_NEAR(kolvo, SqlNumber(QStringLiteral("SELECT sum(s.kol_vo)") + FromShifts(November, December, kind)), 1e-6);

@@ -328,7 +328,9 @@ TEST_F(WarehouseTest, TheMainMenuOpensTheWarehouseAndRequestWindowsOverTheirData
       shown = c.Window->Visible();
       EXPECT_TRUE(c.Data->Active());
       EXPECT_GT(c.Data->RecordCount(), 0);
-      if (auto* q = dynamic_cast<TADOQuery*>(c.Data); q && !c.Sort.isEmpty()) EXPECT_EQ(q->Sort(), c.Sort);
+      if (auto* q = dynamic_cast<TADOQuery*>(c.Data); q && !c.Sort.isEmpty()) {
+        EXPECT_EQ(q->Sort(), c.Sort);
+      }
       c.Window->Close();
     });
     Driver->ChooseMenu(Form1, QString::fromUtf8(c.Path));

@@ -18,7 +18,8 @@
 #include "tests/common/TestEnv.h"
 
 namespace {
-const auto* const WarehouseEnvironment = AppDatabase::Register("kez_warehouse", {.MainWindow = true});
+const auto* const WarehouseEnvironment =
+    AppDatabase::Register("kez_warehouse", {.AfterLoad = {}, .Include = {}, .MainWindow = true});
 }  // namespace
 
 namespace Wh {

@@ -438,7 +438,9 @@ TEST(DataGridImageLists, IndicatorAndClassicSortMarkerComeFromTheLists) {
     const TRect Cell = G->CellRect(0, G->Row(), true);
     EXPECT_NE(FindImage(Img, Cell, GridIndicatorImagesEh(), C.Image), QPoint(-1, -1));
     for (Integer Other = 0; Other < 3; ++Other)
-      if (Other != C.Image) EXPECT_EQ(FindImage(Img, Cell, GridIndicatorImagesEh(), Other), QPoint(-1, -1)) << Other;
+      if (Other != C.Image) {
+        EXPECT_EQ(FindImage(Img, Cell, GridIndicatorImagesEh(), Other), QPoint(-1, -1)) << Other;
+      }
     // The classic sort marker is image 3 (down) or 4 (up) of the sort-marker list.
     G->Columns()->Items(0)->Title()->SetSortMarker(&C == &Cases[0] ? smDownEh : smUpEh);
     G->Invalidate();

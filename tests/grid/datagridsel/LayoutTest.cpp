@@ -91,8 +91,12 @@ class DataGridLayout : public ::testing::Test {
       SCOPED_TRACE(int(C.Flag));
       C.Check();
       // The other settings stay disturbed.
-      if (C.Flag != grpColWidthsEh) EXPECT_EQ(Col(0)->Width(), 200);
-      if (C.Flag != grpRowHeightEh) EXPECT_EQ(Grid->RowHeight(), 30);
+      if (C.Flag != grpColWidthsEh) {
+        EXPECT_EQ(Col(0)->Width(), 200);
+      }
+      if (C.Flag != grpRowHeightEh) {
+        EXPECT_EQ(Grid->RowHeight(), 30);
+      }
     }
   }
 

@@ -143,7 +143,9 @@ TEST(DateTimeEditFormat, CompletingAndMergingIntoTheFieldValue) {
     Variant V = C.Start;
     DateTimeElementValuesToVarEh(C.Values, *C.Pos, V, C.Complete);
     ASSERT_EQ(V.IsNull(), C.Expected.IsNull());
-    if (!V.IsNull()) EXPECT_DOUBLE_EQ(double(VarToDateTime(V)), double(VarToDateTime(C.Expected)));
+    if (!V.IsNull()) {
+      EXPECT_DOUBLE_EQ(double(VarToDateTime(V)), double(VarToDateTime(C.Expected)));
+    }
   }
 }
 
