@@ -112,14 +112,14 @@ class Grouping : public TGridFormTest<> {
   TGridDataGroupFooterColumnItemEh* Cell(TGridDataGroupFooterEh* F, const String& Field) {
     return F->ColumnItems()->Items(F->ColumnItems()->ItemIndexByColumn(Col(Field)));
   }
-  // A visible footer of the grouping with these aggregates under qty, price and id.
-  TGridDataGroupFooterEh* AddFooter(TGroupFooterValueTypeEh Qty, TGroupFooterValueTypeEh Price,
-                                    TGroupFooterValueTypeEh Id) {
+  // A visible footer of the grouping with these aggregates under qty, price and id (none leaves a cell as it is).
+  TGridDataGroupFooterEh* AddFooter(TGroupFooterValueTypeEh Qty, TGroupFooterValueTypeEh Price = gfvNonEh,
+                                    TGroupFooterValueTypeEh Id = gfvNonEh) {
     TGridDataGroupFooterEh* F = DG->Footers()->Add();
     F->SetVisible(true);
     Cell(F, "qty")->SetValueType(Qty);
-    Cell(F, "price")->SetValueType(Price);
-    Cell(F, "id")->SetValueType(Id);
+    if (Price != gfvNonEh) Cell(F, "price")->SetValueType(Price);
+    if (Id != gfvNonEh) Cell(F, "id")->SetValueType(Id);
     return F;
   }
 
@@ -237,10 +237,7 @@ TEST_F(Grouping, TwoLevelFootersEqualSqlGroupBy) {
 TEST_F(Grouping, RowEventsKeepTheTreeEqualToAFreshRebuild) {
   AddLevel("color");
   AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
-  Cell(F, "price")->SetValueType(gfvAvgEh);
+  AddFooter(gfvSumEh, gfvAvgEh);
   DG->SetActive(true);
   TGridGroupDataTreeEh* T = DG->GroupDataTree();
   QRandomGenerator Rnd(32);
@@ -571,9 +568,7 @@ TEST_F(Grouping, FooterArithmeticTextsAndCustomEvents) {
 TEST_F(Grouping, DeletedColumnsLeaveNoLevelOrFooterCellBehind) {
   TDBGridEhDataGroupLevelEh* L = AddLevel("size");
   AddLevel("color");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
+  TGridDataGroupFooterEh* F = AddFooter(gfvSumEh);
   TGridDataGroupFooterEh* Own = L->Footers()->Add();
   Own->ColumnItems()->Items(3)->SetValueType(gfvSumEh);
   L->SetParentFooters(false);
@@ -819,9 +814,7 @@ TEST_F(GroupingView, RowsAreTheVisibleTreeWithLiteralCaptions) {
   Table->Post();
   AddLevel("color");
   AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
+  AddFooter(gfvSumEh);
   DG->SetDefaultStateExpanded(true);
   DG->SetActive(true);
   Driver->ProcessEvents(20);
@@ -957,9 +950,7 @@ TEST_F(GroupingView, KeysAndClicksOpenCloseAndMoveThroughGroups) {
 TEST_F(GroupingView, InsertOnGroupAndFooterRowsAddsToThatGroup) {
   AddLevel("color");
   AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
+  TGridDataGroupFooterEh* F = AddFooter(gfvSumEh);
   DG->SetDefaultStateExpanded(true);
   DG->SetActive(true);
   Driver->ProcessEvents(20);
@@ -1021,9 +1012,7 @@ TEST_F(GroupingView, InsertOnGroupAndFooterRowsAddsToThatGroup) {
 
 TEST_F(GroupingView, FooterMenuChangesTheCellsAggregate) {
   AddLevel("color");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
+  TGridDataGroupFooterEh* F = AddFooter(gfvSumEh);
   Cell(F, "qty")->SetRunTimeCustomizable(true);
   Cell(F, "size")->SetRunTimeCustomizable(true);
   DG->SetDefaultStateExpanded(true);
@@ -1113,10 +1102,7 @@ TEST_F(GroupingView, TitlesAndBoxesAreDraggedByMouse) {
 TEST_F(GroupingView, TwoLevelPicture) {
   AddLevel("color");
   AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
-  Cell(F, "price")->SetValueType(gfvAvgEh);
+  AddFooter(gfvSumEh, gfvAvgEh);
   DG->GroupLevels()->Items(0)->SetColor(TColor(0xE0F0FF));
   DG->SetDefaultStateExpanded(true);
   DG->SetGroupPanelVisible(true);
