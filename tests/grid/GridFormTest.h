@@ -67,6 +67,8 @@ inline void AddRowPanelColumns(TCustomDBGridEh* Grid, std::initializer_list<std:
   }
 }
 
+// A grid of class TGrid on the test's form; Table and Source when the test makes them through MakeMemTable (or sets
+// them itself).
 template <class TGrid = TDBGridEh>
 class TGridFormTest : public TDbFormTest {
  protected:
