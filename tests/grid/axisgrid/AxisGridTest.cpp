@@ -19,7 +19,9 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysLocale.h"
 #include "grid/DBAxisGridsEh.h"
+#include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
+#include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -124,8 +126,7 @@ class AxisGridStoreTest : public ::testing::Test {
     DS->AddRow({3, String("Шайба"), String("x"), 7, Null(), VarFromDateTime(EncodeDate(2023, 12, 31))});
     DS->AddRow({4, String("Винт"), String("n"), 3, 0.0, Null()});
     DS->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(DS);
+    Source = TestDb::NewSource(&Owner, DS);
     Grid = new TTestAxisGrid(&Owner);
     Grid->SetDataSource(Source);
   }
@@ -689,10 +690,7 @@ class AxisGridDbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(&Owner);
     Conn->Execute("create temp table ax_unit (id integer, caption varchar(20))");
     Conn->Execute("insert into ax_unit values (1, 'шт'), (2, 'кг'), (null, 'без единицы')");
     Conn->Execute(
@@ -705,25 +703,12 @@ class AxisGridDbTest : public ::testing::Test {
         "(4, 'Шайба', 'x', 3, 0, true, null, 9), (5, 'БОЛТИК', '1', 1, 2, false, null, 1)");
     Items = Table("ax_item");
     Units = Table("ax_unit");
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Items);
+    Source = TestDb::NewSource(&Owner, Items);
     Grid = new TTestAxisGrid(&Owner);
     Grid->SetDataSource(Source);
   }
-  TADOTable* Table(const String& Name) {
-    auto* T = new TADOTable(&Owner);
-    T->SetConnection(Conn);
-    T->SetTableName(Name);
-    T->Open();
-    return T;
-  }
-  TADOQuery* Query(const String& Sql) {
-    auto* Q = new TADOQuery(&Owner);
-    Q->SetConnection(Conn);
-    Q->SQL()->SetText(Sql);
-    Q->Open();
-    return Q;
-  }
+  TADOTable* Table(const String& Name) { return TestDb::OpenTable(&Owner, Conn, Name); }
+  TADOQuery* Query(const String& Sql) { return TestDb::OpenQuery(&Owner, Conn, Sql); }
   String SqlIds(const String& Where) {
     std::unique_ptr<TADOQuery> Q(Query("select id from ax_item where " + Where + " order by id"));
     QStringList L;
@@ -858,11 +843,9 @@ TEST_F(AxisGridDbTest, DropDownTextFilterMatchesIlike) {
 }
 
 // ---- on the screen -------------------------------------------------------------------------------------------
-class AxisGridScreenTest : public ::testing::Test {
+class AxisGridScreenTest : public TFormTest {
  protected:
   void SetUp() override {
-    Driver = std::make_unique<TTestDriver>(60);
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
     DS = new TTestDataSet(&Owner);
     TFieldDefs* D = DS->FieldDefs();
     D->Add("ID", ftInteger);
@@ -878,23 +861,12 @@ class AxisGridScreenTest : public ::testing::Test {
       DS->AddRow({I + 1, String(Names[I]), Done[I], 10.5 * (I + 1), Pic});
     }
     DS->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(DS);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(Work.Left + 100, Work.Top + 60, 520, 200);
-    Grid = new TTestAxisGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 500, 160);
+    Source = TestDb::NewSource(&Owner, DS);
+    MakeForm(100, 60, 520, 200);
+    Grid = Place<TTestAxisGrid>(0, 0, 500, 160);
     Grid->SetDrawGraphicData(true);
     Grid->SetDataSource(Source);
-    Form->Show();
-    Driver->ProcessEvents(20);
-  }
-  void TearDown() override {
-    delete Form;
-    Driver->ProcessEvents(10);
-    Driver.reset();
+    Show(20);
   }
   static QByteArray Picture(Qt::GlobalColor C, int W, int H) {
     QImage Img(W, H, QImage::Format_RGB32);
@@ -905,17 +877,10 @@ class AxisGridScreenTest : public ::testing::Test {
     Img.save(&Buf, "BMP");
     return Data;
   }
-  QImage Png(const char* Name) {
-    Driver->ProcessEvents(20);
-    const String File = QDir::temp().filePath(QString("kez_axis_grid_%1.png").arg(Name));
-    EXPECT_TRUE(Driver->SavePng(Form, File));
-    return QImage(File);
-  }
+  QImage Png(const char* Name) { return QImage(GrabPng(Driver.get(), Form, QString("axis_grid_%1").arg(Name))); }
   TComponent Owner{nullptr};
-  std::unique_ptr<TTestDriver> Driver;
   TTestDataSet* DS = nullptr;
   TDataSource* Source = nullptr;
-  TForm* Form = nullptr;
   TTestAxisGrid* Grid = nullptr;
 };
 

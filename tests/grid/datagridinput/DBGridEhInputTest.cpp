@@ -23,6 +23,7 @@
 #include "grid/DBGridEhToolCtrls.h"
 #include "grid/MemTableEh.h"
 #include "tests/common/TestEnv.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -42,47 +43,23 @@ class TLoggingGridEh : public TDBGridEh {
 
 const char* const Names[] = {"Болт", "abc", "Гайка", "xab", "Abd", "Шайба", "ABE", "ab", "Винт", "cab"};
 
-class DBGridEhInputTest : public ::testing::Test {
+class DBGridEhInputTest : public TGridFormTest<TLoggingGridEh> {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(&Owner);
     Conn->Execute("create temp table gi_item (id integer primary key, name varchar(30), qty integer)");
     QStringList Rows;
     for (int I = 1; I <= 60; ++I)
       Rows << QString("(%1, '%2', %3)").arg(I).arg(Names[(I * 7) % 10]).arg(I * 10);
     Conn->Execute("insert into gi_item values " + Rows.join(", "));
-    Query = new TADOQuery(&Owner);
-    Query->SetConnection(Conn);
-    Query->SQL()->SetText("select id, name, qty from gi_item order by id");
-    Query->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Query);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 520, 330);
-    Grid = new TLoggingGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    for (const char* F : {"id", "name", "qty"}) {
-      TColumnEh* C = Grid->Columns()->Add();
-      C->SetFieldName(F);
-      C->SetWidth(120);
-    }
+    Query = TestDb::OpenQuery(&Owner, Conn, "select id, name, qty from gi_item order by id");
+    Source = TestDb::NewSource(&Owner, Query);
+    MakeGridForm(520, 330, {"id", "name", "qty"}, 120);
     Form->Show();
     Grid->SetDataSource(Source);
     Driver->ProcessEvents(20);
-    Driver->Focus(Grid);
-    Driver->ProcessEvents(5);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    FocusGrid();
   }
   Integer Id() { return Query->FieldByName("id")->AsInteger(); }
   // The ids of the selected records, in record order.
@@ -110,13 +87,7 @@ class DBGridEhInputTest : public ::testing::Test {
   TPoint TitleCenter(Integer DataCol) { return Grid->CellRect(DataCol + 1, 0, false).CenterPoint(); }
   TPoint RowPoint(Integer GridRow) { return Grid->CellRect(2, GridRow, false).CenterPoint(); }
 
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
   TADOQuery* Query = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TLoggingGridEh* Grid = nullptr;
 };
 
 TEST_F(DBGridEhInputTest, KeysMoveTheRecordAndWalkTheColumns) {

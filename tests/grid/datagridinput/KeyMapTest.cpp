@@ -13,45 +13,22 @@
 #include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhFindDlgs.h"
 #include "grid/MemTableEh.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
 
-class KeyMapTest : public ::testing::Test {
+class KeyMapTest : public TGridFormTest<> {
  protected:
   void SetUp() override {
-    Table = new TMemTableEh(&Owner);
-    Table->FieldDefs()->Add("id", ftInteger);
-    Table->FieldDefs()->Add("name", ftString, 20);
-    Table->FieldDefs()->Add("qty", ftInteger);
-    Table->CreateDataSet();
-    for (int I = 1; I <= 40; ++I)
-      Table->AppendRecord({Variant(I), Variant(QString("r%1").arg(I)), Variant(I * 10)});
-    Table->First();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 480, 300);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    for (const char* F : {"id", "name", "qty"}) {
-      TColumnEh* C = Grid->Columns()->Add();
-      C->SetFieldName(F);
-      C->SetWidth(100);
-    }
+    std::vector<std::vector<Variant>> Rows;
+    for (int I = 1; I <= 40; ++I) Rows.push_back({Variant(I), Variant(QString("r%1").arg(I)), Variant(I * 10)});
+    MakeMemTable({{"id", ftInteger}, {"name", ftString, 20}, {"qty", ftInteger}}, Rows);
+    MakeGridForm(480, 300, {"id", "name", "qty"}, 100);
     Form->Show();
     Grid->SetDataSource(Source);
     Driver->ProcessEvents(10);
-    Driver->Focus(Grid);
-    Driver->ProcessEvents(3);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(3);
+    FocusGrid(3);
   }
   void Key(Word VK, TShiftState Shift = TShiftState()) {
     TWinControl* To = FindControl(GetFocus());
@@ -63,13 +40,6 @@ class KeyMapTest : public ::testing::Test {
     Table->Locate("id", Variant(AId), TLocateOptions());
     Driver->ProcessEvents(2);
   }
-
-  TComponent Owner{nullptr};
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TDBGridEh* Grid = nullptr;
 };
 
 // Ctrl+Delete and Insert change data only when the grid is not read-only, edits (Insert), and allows the

@@ -15,6 +15,7 @@
 #include "grid/DBUtilsEh.h"
 #include "grid/DataDriverEh.h"
 #include "grid/MemTableEh.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -53,48 +54,28 @@ class TNotingHandler : public TDataSetHandlerEh {
   }
 };
 
-class RecordMoving : public ::testing::Test {
+class RecordMoving : public TGridFormTest<TRowLoggingGridEh> {
  protected:
   void SetUp() override {
     FreeDataSetHandlers();
     TNotingHandler::Moves.clear();
     TNotingHandler::Texts.clear();
     TNotingHandler::Refuse = false;
-    Table = new TMemTableEh(&Owner);
-    Table->FieldDefs()->Add("id", ftInteger);
-    Table->FieldDefs()->Add("name", ftWideString, 30);
-    Table->CreateDataSet();
-    for (Integer I = 1; I <= 8; ++I) {
-      Table->Append();
-      Table->FieldByName("id")->SetAsInteger(I);
-      Table->FieldByName("name")->SetAsString(QString("Запись %1").arg(I));
-      Table->Post();
-    }
-    Table->First();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 420, 320);
+    std::vector<std::vector<Variant>> Rows;
+    for (Integer I = 1; I <= 8; ++I) Rows.push_back({I, QString("Запись %1").arg(I)});
+    MakeMemTable({{"id", ftInteger}, {"name", ftWideString, 30}}, Rows);
+    MakeForm(40, 40, 420, 320);
     Edit = new TEdit(Form);
     Edit->SetParent(Form);
     Edit->SetAlign(alBottom);
-    Grid = new TRowLoggingGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    for (const char* F : {"id", "name"}) Grid->Columns()->Add()->SetFieldName(F);
+    Grid = PlaceClient<TRowLoggingGridEh>();
+    AddGridColumns(Grid, {"id", "name"});
     Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghRecordMoving});
-    Grid->SetDataSource(Source);
-    Form->Show();
-    Driver->ProcessEvents(20);
-    Driver->Focus(Grid);
-    Driver->ProcessEvents(5);
+    ShowGrid(20);
+    FocusGrid();
   }
   void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    TGridFormTest::TearDown();
     FreeDataSetHandlers();
   }
   std::vector<Integer> Ids() {
@@ -127,13 +108,7 @@ class RecordMoving : public ::testing::Test {
     }
   }
 
-  TComponent Owner{nullptr};
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
   TEdit* Edit = nullptr;
-  TRowLoggingGridEh* Grid = nullptr;
 };
 
 TEST_F(RecordMoving, ADraggedRecordLandsOnTheRowWhereItWasDropped) {

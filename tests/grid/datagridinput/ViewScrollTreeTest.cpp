@@ -10,6 +10,7 @@
 #include "framework/controls/Forms.h"
 #include "grid/DBGridEh.h"
 #include "grid/MemTableEh.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -33,21 +34,11 @@ constexpr Integer Tops = 6;
 // Each top node T (id T*100) has three children (T*100+1..3); the first child has two children of its own.
 constexpr Integer RowsPerTop = 6;
 
-class ViewScrollTree : public ::testing::Test {
+class ViewScrollTree : public TGridFormTest<TTextLoggingGridEh> {
  protected:
   void SetUp() override {
-    Table = new TMemTableEh(&Owner);
-    Table->FieldDefs()->Add("id", ftInteger);
-    Table->FieldDefs()->Add("parent", ftInteger);
-    Table->FieldDefs()->Add("name", ftWideString, 40);
-    Table->CreateDataSet();
-    auto Add = [&](Integer Id, const Variant& Parent) {
-      Table->Append();
-      Table->FieldByName("id")->SetAsInteger(Id);
-      Table->FieldByName("parent")->SetAsVariant(Parent);
-      Table->FieldByName("name")->SetAsString(QString("Узел %1").arg(Id));
-      Table->Post();
-    };
+    std::vector<std::vector<Variant>> Rows;
+    auto Add = [&](Integer Id, const Variant& Parent) { Rows.push_back({Id, Parent, QString("Узел %1").arg(Id)}); };
     for (Integer T = 1; T <= Tops; ++T) {
       Add(T * 100, Null());
       for (Integer C = 1; C <= 3; ++C) {
@@ -56,34 +47,12 @@ class ViewScrollTree : public ::testing::Test {
           for (Integer G = 1; G <= 2; ++G) Add(T * 100 + 10 + G, T * 100 + 1);
       }
     }
-    Table->TreeList()->SetKeyFieldName("id");
-    Table->TreeList()->SetRefParentFieldName("parent");
-    Table->TreeList()->SetDefaultNodeExpanded(true);
-    Table->TreeList()->SetActive(true);
-    Table->First();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 420, 300);
-    Grid = new TTextLoggingGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    TColumnEh* Name = Grid->Columns()->Add();
-    Name->SetFieldName("name");
-    Name->SetWidth(220);
+    MakeMemTable({{"id", ftInteger}, {"parent", ftInteger}, {"name", ftWideString, 40}}, Rows);
+    ActivateIdParentTree(Table);
+    MakeGridForm(420, 300, {"name"}, 220);
     Grid->Columns()->Add()->SetFieldName("id");
-    Grid->SetDataSource(Source);
-    Form->Show();
-    Driver->ProcessEvents(20);
-    Driver->Focus(Grid);
-    Driver->ProcessEvents(5);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    ShowGrid(20);
+    FocusGrid();
   }
   Integer Id() { return Table->FieldByName("id")->AsInteger(); }
   Integer DataRows() { return Grid->RowCount() - Grid->TopDataOffset(); }
@@ -141,13 +110,6 @@ class ViewScrollTree : public ::testing::Test {
     Driver->KeyClick(Grid, VK, Shift);
     Driver->ProcessEvents(5);
   }
-
-  TComponent Owner{nullptr};
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TTextLoggingGridEh* Grid = nullptr;
 };
 
 TEST_F(ViewScrollTree, EveryVisibleNodeIsAGridRow) {

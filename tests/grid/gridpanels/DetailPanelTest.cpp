@@ -5,36 +5,25 @@
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
 #include "grid/DBGridEh.h"
 #include "tests/common/TestEnv.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
 
-String Psql(const String& Query) {
-  QProcess P;
-  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
-  Env.insert("PGPASSWORD", TestEnv::PgPassword());
-  P.setProcessEnvironment(Env);
-  P.start("psql", {"-h", TestEnv::PgHost(), "-U", TestEnv::PgUser(), "-d", TestEnv::PgDatabase(), "-X", "-qAt", "-c",
-                   Query});
-  P.waitForFinished(60000);
-  return QString::fromUtf8(P.readAllStandardOutput()).trimmed();
-}
+// One answer of psql as the test login (its own session).
+String Psql(const String& Query) { return TestDb::PsqlAsLogin(Query); }
 
-class GridDetailPanel : public ::testing::Test {
+class GridDetailPanel : public TGridFormTest<> {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(&Owner);
     Conn->Execute("drop table if exists gpd_line");
     Conn->Execute("drop table if exists gpd_order");
     Conn->Execute("create table gpd_order (id integer primary key, customer text)");
@@ -43,26 +32,14 @@ class GridDetailPanel : public ::testing::Test {
     Conn->Execute(
         "insert into gpd_line values (1, 'Болт М6', 10), (1, 'Гайка М6', 10), (2, 'Шайба', 5), "
         "(2, 'Винт ''М4''', 7), (2, 'Шпилька', 1), (4, 'Уголок', 2)");
-    Orders = new TADOQuery(&Owner);
-    Orders->SetConnection(Conn);
-    Orders->SQL()->SetText("select id, customer from gpd_order order by id");
-    Orders->Open();
-    OrderSource = new TDataSource(&Owner);
-    OrderSource->SetDataSet(Orders);
+    Orders = TestDb::OpenQuery(&Owner, Conn, "select id, customer from gpd_order order by id");
+    OrderSource = TestDb::NewSource(&Owner, Orders);
     Lines = new TADOQuery(&Owner);
     Lines->SetConnection(Conn);
-    LineSource = new TDataSource(&Owner);
-    LineSource->SetDataSet(Lines);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 600, 380);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    LineSource = TestDb::NewSource(&Owner, Lines);
+    MakeGridForm(600, 380);
     Grid->SetFooterRowCount(1);
-    for (const char* F : {"id", "customer"}) Grid->Columns()->Add()->SetFieldName(F);
+    AddGridColumns(Grid, {"id", "customer"});
     Grid->Columns()->Items(1)->SetWidth(200);
     // The nested grid of the order's lines, read again each time the panel opens.
     Detail = new TDBGridEh(Form);
@@ -78,18 +55,17 @@ class GridDetailPanel : public ::testing::Test {
     };
     Grid->RowDetailPanel()->SetActive(true);
     Grid->SetDataSource(OrderSource);
-    Form->Show();
-    Driver->ProcessEvents(30);
+    Show(30);
   }
   void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    TFormTest::TearDown();
     if (Conn && Conn->Connected()) {
       Lines->Close();
       Orders->Close();
       Conn->Execute("drop table if exists gpd_line");
       Conn->Execute("drop table if exists gpd_order");
     }
+    TGridFormTest::TearDown();
   }
   TRect RowCell(Integer DataRow) {
     return Grid->CellRect(Grid->IndicatorOffset(), Grid->TopDataOffset() + DataRow, false);
@@ -100,15 +76,10 @@ class GridDetailPanel : public ::testing::Test {
   }
   TRowDetailPanelControlEh* Panel() { return Grid->RowDetailPanelControl(); }
 
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
   TADOQuery* Orders = nullptr;
   TADOQuery* Lines = nullptr;
   TDataSource* OrderSource = nullptr;
   TDataSource* LineSource = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TDBGridEh* Grid = nullptr;
   TDBGridEh* Detail = nullptr;
 };
 

@@ -10,6 +10,7 @@
 #include "grid/DBGridEhGrouping.h"
 #include "grid/DBGridEhToolCtrls.h"
 #include "grid/MemTableEh.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -18,21 +19,14 @@ namespace {
 struct TPlacementForm {
   explicit TPlacementForm(Integer Rows) {
     Driver.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Table = new TMemTableEh(&Owner);
-    Table->FieldDefs()->Add("name", ftWideString, 20);
-    Table->FieldDefs()->Add("qty", ftInteger);
-    Table->CreateDataSet();
+    Table = NewMemTable(&Owner, {{"name", ftWideString, 20}, {"qty", ftInteger}});
     Add(Rows);
-    auto* Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Form.reset(NewObject<TForm>(nullptr, 0));
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 460, 300);
+    Form.reset(NewWorkAreaForm(40, 40, 460, 300));
     Grid = new TDBGridEh(Form.get());
     Grid->SetParent(Form.get());
     Grid->SetAlign(alClient);
-    for (const char* F : {"name", "qty"}) Grid->Columns()->Add()->SetFieldName(F);
-    Grid->SetDataSource(Source);
+    AddGridColumns(Grid, {"name", "qty"});
+    Grid->SetDataSource(TestDb::NewSource(&Owner, Table));
     Form->Show();
     Driver.ProcessEvents(20);
   }

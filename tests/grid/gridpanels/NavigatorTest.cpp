@@ -17,18 +17,16 @@
 #include "grid/DBGridEhToolCtrls.h"
 #include "grid/MemTableEh.h"
 #include "tests/common/TestEnv.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
 
-class GridNavigator : public ::testing::Test {
+class GridNavigator : public TGridFormTest<> {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(&Owner);
     Conn->Execute("drop table if exists gpn_item");
     Conn->Execute("create table gpn_item (id integer primary key, qty integer, note text)");
     // Rows 1 and 2 hold 1 and 2 beside empty texts, 3 and 4 texts only, the rest their id and no text.
@@ -36,35 +34,22 @@ class GridNavigator : public ::testing::Test {
         "insert into gpn_item select g, case g when 1 then 1 when 2 then 2 when 3 then null when 4 then null "
         "else g end, case g when 1 then '' when 2 then '' when 3 then 'a' when 4 then 'b' end "
         "from generate_series(1, 40) g");
-    std::unique_ptr<TADOQuery> Q(new TADOQuery(nullptr));
-    Q->SetConnection(Conn);
-    Q->SQL()->SetText("select id, qty, note from gpn_item order by id");
-    Q->Open();
+    std::unique_ptr<TADOQuery> Q(TestDb::OpenQuery(nullptr, Conn, "select id, qty, note from gpn_item order by id"));
     Table = new TMemTableEh(&Owner);
     Table->LoadFromDataSet(Q.get(), -1, lmCopy, false);
     Table->Open();
     Table->First();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 720, 320);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    Source = TestDb::NewSource(&Owner, Table);
+    MakeGridForm(720, 320);
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgMultiSelect});
-    for (const char* F : {"id", "qty", "note"}) Grid->Columns()->Add()->SetFieldName(F);
+    AddGridColumns(Grid, {"id", "qty", "note"});
     Grid->HorzScrollBar()->ExtraPanel()->SetVisible(true);
-    Grid->SetDataSource(Source);
-    Form->Show();
-    Driver->ProcessEvents(30);
+    ShowGrid(30);
   }
   void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    TFormTest::TearDown();
     if (Conn && Conn->Connected()) Conn->Execute("drop table if exists gpn_item");
+    TGridFormTest::TearDown();
   }
   TDBGridEhNavigatorPanel* Nav() { return Grid->HorzScrollBarPanel()->ExtraPanel(); }
   TBookmark RowBm(Integer RecNo) {
@@ -77,14 +62,6 @@ class GridNavigator : public ::testing::Test {
     for (Integer I = 0; I < 10; ++I) S += Nav()->NavButton(TNavigateBtnEh(I))->Enabled() ? "1" : "0";
     return S;
   }
-
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(GridNavigator, RecordsFieldCountsRecordsAndSelectedOnes) {

@@ -10,57 +10,31 @@
 #include "grid/DBGridEhFilter.h"
 #include "grid/DBGridEhFilterDropDown.h"
 #include "grid/MemTableEh.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
 
-class RowPanelPress : public ::testing::Test {
+class RowPanelPress : public TGridFormTest<> {
  protected:
   void SetUp() override {
-    Table = new TMemTableEh(&Owner);
-    Table->FieldDefs()->Add("name", ftWideString, 20);
-    Table->FieldDefs()->Add("qty", ftInteger);
-    Table->FieldDefs()->Add("done", ftBoolean);
-    Table->CreateDataSet();
-    for (Integer R = 1; R <= 5; ++R) {
-      Table->Append();
-      Table->FieldByName("name")->SetAsString(QString("Деталь %1").arg(R));
-      Table->FieldByName("qty")->SetAsInteger(R * 10);
-      Table->FieldByName("done")->SetAsBoolean(false);
-      Table->Post();
-    }
-    Table->First();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 460, 320);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    std::vector<std::vector<Variant>> Rows;
+    for (Integer R = 1; R <= 5; ++R) Rows.push_back({QString("Деталь %1").arg(R), R * 10, false});
+    MakeMemTable({{"name", ftWideString, 20}, {"qty", ftInteger}, {"done", ftBoolean}}, Rows);
+    MakeGridForm(460, 320);
     // name and qty on the panel's first line, done on its second.
-    for (auto [F, Line] : std::vector<std::pair<const char*, int>>{{"name", 0}, {"qty", 0}, {"done", 1}}) {
-      TColumnEh* C = Grid->Columns()->Add();
-      C->SetFieldName(F);
-      C->SetWidth(120);
-      C->SetInRowLinePos(Line);
-    }
+    AddRowPanelColumns(Grid, {{"name", 0}, {"qty", 0}, {"done", 1}}, 120);
     Col("done")->SetCheckboxes(true);
     Grid->SetDataSource(Source);
     Grid->RowPanel()->SetActive(true);
-    Form->Show();
-    Driver->ProcessEvents(20);
-    Driver->Focus(Grid);
-    Driver->ProcessEvents(5);
+    Show(20);
+    FocusGrid();
   }
   void TearDown() override {
     if (TDBGridFilterDropDownForm* F = DBGridFilterDropDownForm())
       if (F->Visible()) F->Close();
-    Driver->ProcessEvents(5);
-    delete Form;
-    Driver->ProcessEvents(5);
+    if (Driver) Driver->ProcessEvents(5);
+    TGridFormTest::TearDown();
   }
   TColumnEh* Col(const char* F) { return Grid->FindFieldColumn(F); }
   // The data cell of a column in the record shown in data row DataRow.
@@ -70,13 +44,6 @@ class RowPanelPress : public ::testing::Test {
   }
   TPoint Inside(const TRect& R) { return TPoint(R.Left + 6, R.Top + R.Height() / 2); }
   bool EditorShown() { return Grid->InplaceEditor() && Grid->InplaceEditor()->Visible(); }
-
-  TComponent Owner{nullptr};
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(RowPanelPress, ThePressedCellTakesTheEditor) {

@@ -13,49 +13,29 @@
 #include "grid/DBGridEhGrouping.h"
 #include "grid/MemTableEh.h"
 #include "tests/grid/DrawnGroupRows.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
 
-class GridRowPanel : public ::testing::Test {
+class GridRowPanel : public TGridFormTest<> {
  protected:
   void SetUp() override {
-    Table = new TMemTableEh(&Owner);
-    for (const char* F : {"a", "c", "b", "d"}) Table->FieldDefs()->Add(F, ftWideString, 20);
-    Table->CreateDataSet();
+    std::vector<std::vector<Variant>> Rows;
     for (Integer R = 1; R <= 5; ++R) {
-      Table->Append();
-      for (const char* F : {"a", "c", "b", "d"}) Table->FieldByName(F)->SetAsString(QString("%1%2").arg(F).arg(R));
-      Table->Post();
+      Rows.emplace_back();
+      for (const char* F : {"a", "c", "b", "d"}) Rows.back().push_back(QString("%1%2").arg(F).arg(R));
     }
-    Table->First();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 520, 300);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
+    MakeMemTable({{"a", ftWideString, 20}, {"c", ftWideString, 20}, {"b", ftWideString, 20}, {"d", ftWideString, 20}},
+                 Rows);
+    MakeGridForm(520, 300);
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs});
     // a and c on the panel's first line, b and d on its second.
-    for (auto [F, Line] : std::vector<std::pair<const char*, int>>{{"a", 0}, {"c", 0}, {"b", 1}, {"d", 1}}) {
-      TColumnEh* C = Grid->Columns()->Add();
-      C->SetFieldName(F);
-      C->SetWidth(80);
-      C->SetInRowLinePos(Line);
-    }
-    Grid->SetDataSource(Source);
-    Form->Show();
-    Driver->ProcessEvents(10);
+    AddRowPanelColumns(Grid, {{"a", 0}, {"c", 0}, {"b", 1}, {"d", 1}}, 80);
+    ShowGrid(10);
     Grid->SetCol(Grid->IndicatorOffset() + 2);
     Grid->RowPanel()->SetActive(true);
     Driver->ProcessEvents(20);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
   }
   TColumnEh* Col(const char* F) { return Grid->FindFieldColumn(F); }
   // Field d holds the group key: x for the first three records, y for the last two.
@@ -71,13 +51,6 @@ class GridRowPanel : public ::testing::Test {
     TColumnEh* C = Grid->GetColumnInRowPanelAtPos(P, Title);
     return C ? C->FieldName() : String("-");
   }
-
-  TComponent Owner{nullptr};
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(GridRowPanel, ActivatingPutsAllColumnsIntoOneMasterCell) {

@@ -10,6 +10,7 @@
 #include "framework/controls/Forms.h"
 #include "grid/DBGridEh.h"
 #include "grid/MemTableEh.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -25,47 +26,16 @@ class TRecordingGrid : public TDBGridEh {
   std::map<Integer, std::vector<Integer>> Codes;
 };
 
-class GridTreeView : public ::testing::Test {
+class GridTreeView : public TGridFormTest<TRecordingGrid> {
  protected:
   void SetUp() override {
-    Table = new TMemTableEh(&Owner);
-    Table->FieldDefs()->Add("id", ftInteger);
-    Table->FieldDefs()->Add("parent", ftInteger);
-    Table->FieldDefs()->Add("name", ftWideString, 40);
-    Table->CreateDataSet();
     // 1 > (2 > 4, 3)
-    const std::vector<std::vector<Variant>> Rows = {
-        {1, Null(), "Цех"}, {2, 1, "Участок 1"}, {3, 1, "Участок 2"}, {4, 2, "Станок"}};
-    for (const auto& R : Rows) {
-      Table->Append();
-      for (size_t I = 0; I < R.size(); ++I) Table->Fields()->Fields(Integer(I))->SetAsVariant(R[I]);
-      Table->Post();
-    }
-    Table->TreeList()->SetKeyFieldName("id");
-    Table->TreeList()->SetRefParentFieldName("parent");
-    Table->TreeList()->SetDefaultNodeExpanded(true);
-    Table->TreeList()->SetActive(true);
-    Table->First();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 420, 220);
-    Grid = new TRecordingGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    TColumnEh* Name = Grid->Columns()->Add();
-    Name->SetFieldName("name");
-    Name->SetWidth(200);
+    MakeMemTable({{"id", ftInteger}, {"parent", ftInteger}, {"name", ftWideString, 40}},
+                 {{1, Null(), "Цех"}, {2, 1, "Участок 1"}, {3, 1, "Участок 2"}, {4, 2, "Станок"}});
+    ActivateIdParentTree(Table);
+    MakeGridForm(420, 220, {"name"}, 200);
     Grid->Columns()->Add()->SetFieldName("id");
-    Grid->SetDataSource(Source);
-    Form->Show();
-    Driver->ProcessEvents(20);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    ShowGrid(20);
   }
   void Paint() {
     Driver->ProcessEvents(5);
@@ -84,13 +54,6 @@ class GridTreeView : public ::testing::Test {
     return TRect();
   }
   Integer Rows() { return Table->RecordCount(); }
-
-  TComponent Owner{nullptr};
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TRecordingGrid* Grid = nullptr;
 };
 
 TEST_F(GridTreeView, AreaWidthIs18PixelsPerLevel) {

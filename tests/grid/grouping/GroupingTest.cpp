@@ -28,6 +28,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
 #include "tests/grid/DrawnGroupRows.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -51,14 +52,11 @@ String Shape(TGridGroupDataTreeEh* T) {
   return S;
 }
 
-class Grouping : public ::testing::Test {
+class Grouping : public TGridFormTest<> {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(&Owner);
     Conn->Execute("drop table if exists grp_item");
     Conn->Execute("create table grp_item (id integer primary key, color varchar(60), size varchar(10), qty integer, "
                   "price numeric(10,2))");
@@ -66,35 +64,19 @@ class Grouping : public ::testing::Test {
         "insert into grp_item values (1, 'red', 'S', 5, 1.50), (2, 'blue', 'M', 2, 10.25), (3, 'red', 'M', null, 3.00),"
         " (4, 'green', 'S', 7, null), (5, 'red', 'S', 1, 2.75), (6, 'blue', 'M', 4, 0.10), (7, 'green', 'L', -3, 8.00),"
         " (8, 'red', 'L', 9, 4.40)");
-    Query = new TADOQuery(&Owner);
-    Query->SetConnection(Conn);
-    Query->SQL()->SetText("select id, color, size, qty, price from grp_item order by id");
-    Query->Open();
-    Table = new TMemTableEh(&Owner);
-    Table->FieldDefs()->Add("id", ftInteger);
-    Table->FieldDefs()->Add("color", ftWideString, 60);
-    Table->FieldDefs()->Add("size", ftWideString, 10);
-    Table->FieldDefs()->Add("qty", ftInteger);
-    Table->FieldDefs()->Add("price", ftFloat);
-    Table->CreateDataSet();
+    Query = TestDb::OpenQuery(&Owner, Conn, "select id, color, size, qty, price from grp_item order by id");
+    MakeMemTable({{"id", ftInteger},
+                  {"color", ftWideString, 60},
+                  {"size", ftWideString, 10},
+                  {"qty", ftInteger},
+                  {"price", ftFloat}});
     ASSERT_EQ(Table->LoadFromDataSet(Query, 0, lmAppend, false), 8);
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Table);
-    Driver = std::make_unique<TTestDriver>();
-    Form = NewObject<TForm>(nullptr, 0);
-    Form->SetBounds(40, 40, 640, 420);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    for (const char* F : {"id", "color", "size", "qty", "price"}) Grid->Columns()->Add()->SetFieldName(F);
+    MakeGridForm(640, 420, {"id", "color", "size", "qty", "price"});
     Col("color")->Title()->SetCaption("Цвет");
     Col("size")->Title()->SetCaption("Размер");
-    Grid->SetDataSource(Source);
-    Form->Show();
-    Driver->ProcessEvents(20);
+    ShowGrid(20);
     DG = Grid->DataGrouping();
   }
-  void TearDown() override { delete Form; }
 
   TColumnEh* Col(const String& Name) {
     for (Integer I = 0; I < Grid->Columns()->Count(); ++I)
@@ -130,15 +112,18 @@ class Grouping : public ::testing::Test {
   TGridDataGroupFooterColumnItemEh* Cell(TGridDataGroupFooterEh* F, const String& Field) {
     return F->ColumnItems()->Items(F->ColumnItems()->ItemIndexByColumn(Col(Field)));
   }
+  // A visible footer of the grouping with these aggregates under qty, price and id (none leaves a cell as it is).
+  TGridDataGroupFooterEh* AddFooter(TGroupFooterValueTypeEh Qty, TGroupFooterValueTypeEh Price = gfvNonEh,
+                                    TGroupFooterValueTypeEh Id = gfvNonEh) {
+    TGridDataGroupFooterEh* F = DG->Footers()->Add();
+    F->SetVisible(true);
+    Cell(F, "qty")->SetValueType(Qty);
+    if (Price != gfvNonEh) Cell(F, "price")->SetValueType(Price);
+    if (Id != gfvNonEh) Cell(F, "id")->SetValueType(Id);
+    return F;
+  }
 
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
   TADOQuery* Query = nullptr;
-  TMemTableEh* Table = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TDBGridEh* Grid = nullptr;
   TDBGridEhDataGroupsEh* DG = nullptr;
 };
 
@@ -200,16 +185,8 @@ TEST_F(Grouping, NullKeysFormOneFirstGroupAndHostileTextsStayLiteral) {
 TEST_F(Grouping, TwoLevelFootersEqualSqlGroupBy) {
   AddLevel("color");
   AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
-  Cell(F, "price")->SetValueType(gfvAvgEh);
-  Cell(F, "id")->SetValueType(gfvCountEh);
-  TGridDataGroupFooterEh* F2 = DG->Footers()->Add();
-  F2->SetVisible(true);
-  Cell(F2, "qty")->SetValueType(gfvMaxEh);
-  Cell(F2, "price")->SetValueType(gfvMinEh);
-  Cell(F2, "id")->SetValueType(gfvCountEh);
+  TGridDataGroupFooterEh* F = AddFooter(gfvSumEh, gfvAvgEh, gfvCountEh);
+  TGridDataGroupFooterEh* F2 = AddFooter(gfvMaxEh, gfvMinEh, gfvCountEh);
   DG->SetActive(true);
   TGridGroupDataTreeEh* T = DG->GroupDataTree();
   EXPECT_EQ(CheckTreeListConsistencyEh(T), "");
@@ -260,10 +237,7 @@ TEST_F(Grouping, TwoLevelFootersEqualSqlGroupBy) {
 TEST_F(Grouping, RowEventsKeepTheTreeEqualToAFreshRebuild) {
   AddLevel("color");
   AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
-  Cell(F, "price")->SetValueType(gfvAvgEh);
+  AddFooter(gfvSumEh, gfvAvgEh);
   DG->SetActive(true);
   TGridGroupDataTreeEh* T = DG->GroupDataTree();
   QRandomGenerator Rnd(32);
@@ -327,16 +301,8 @@ TEST_F(Grouping, RowEventsOverManyRowsInOpenGroupsEqualARebuild) {
   }
   AddLevel("color");
   TDBGridEhDataGroupLevelEh* Inner = AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
-  Cell(F, "price")->SetValueType(gfvAvgEh);
-  Cell(F, "id")->SetValueType(gfvCountEh);
-  TGridDataGroupFooterEh* F2 = DG->Footers()->Add();
-  F2->SetVisible(true);
-  Cell(F2, "qty")->SetValueType(gfvMaxEh);
-  Cell(F2, "price")->SetValueType(gfvMinEh);
-  Cell(F2, "id")->SetValueType(gfvSumEh);
+  AddFooter(gfvSumEh, gfvAvgEh, gfvCountEh);
+  AddFooter(gfvMaxEh, gfvMinEh, gfvSumEh);
   Inner->SetParentFooters(false);
   TGridDataGroupFooterEh* Own = Inner->Footers()->Add();
   Own->SetVisible(true);
@@ -602,9 +568,7 @@ TEST_F(Grouping, FooterArithmeticTextsAndCustomEvents) {
 TEST_F(Grouping, DeletedColumnsLeaveNoLevelOrFooterCellBehind) {
   TDBGridEhDataGroupLevelEh* L = AddLevel("size");
   AddLevel("color");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
+  TGridDataGroupFooterEh* F = AddFooter(gfvSumEh);
   TGridDataGroupFooterEh* Own = L->Footers()->Add();
   Own->ColumnItems()->Items(3)->SetValueType(gfvSumEh);
   L->SetParentFooters(false);
@@ -741,7 +705,8 @@ TEST_F(Grouping, PanelRefusesAColumnWhoseValuesCannotBeCompared) {
   EXPECT_EQ(Message, "Группировка по этому полю невозможна");
   EXPECT_EQ(DG->GroupLevels()->Count(), 0);
   EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
-  // The same title dragged into the panel by mouse changes nothing.
+  // The same title dragged into the panel by mouse changes nothing; the user is told why.
+  Driver->ExpectMessageBox("Группировка по этому полю невозможна.", "", IDOK);
   Driver->ProcessEvents(20);
   const TPoint From = Grid->CellRect(Grid->DataToRawColumn(1), 0, false).CenterPoint();
   const TPoint To(20, Grid->OutBoundaryData()->TopIndent() / 2);
@@ -751,6 +716,7 @@ TEST_F(Grouping, PanelRefusesAColumnWhoseValuesCannotBeCompared) {
   Driver->ProcessEvents(100);
   Driver->MouseUp(Grid, To);
   Driver->ProcessEvents(20);
+  EXPECT_TRUE(Driver->AllExpectationsMet());
   EXPECT_EQ(DG->GroupLevels()->Count(), 0);
   EXPECT_TRUE(Grid->Columns()->Items(1)->Visible());
 }
@@ -848,9 +814,7 @@ TEST_F(GroupingView, RowsAreTheVisibleTreeWithLiteralCaptions) {
   Table->Post();
   AddLevel("color");
   AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
+  AddFooter(gfvSumEh);
   DG->SetDefaultStateExpanded(true);
   DG->SetActive(true);
   Driver->ProcessEvents(20);
@@ -986,9 +950,7 @@ TEST_F(GroupingView, KeysAndClicksOpenCloseAndMoveThroughGroups) {
 TEST_F(GroupingView, InsertOnGroupAndFooterRowsAddsToThatGroup) {
   AddLevel("color");
   AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
+  TGridDataGroupFooterEh* F = AddFooter(gfvSumEh);
   DG->SetDefaultStateExpanded(true);
   DG->SetActive(true);
   Driver->ProcessEvents(20);
@@ -1050,9 +1012,7 @@ TEST_F(GroupingView, InsertOnGroupAndFooterRowsAddsToThatGroup) {
 
 TEST_F(GroupingView, FooterMenuChangesTheCellsAggregate) {
   AddLevel("color");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
+  TGridDataGroupFooterEh* F = AddFooter(gfvSumEh);
   Cell(F, "qty")->SetRunTimeCustomizable(true);
   Cell(F, "size")->SetRunTimeCustomizable(true);
   DG->SetDefaultStateExpanded(true);
@@ -1142,10 +1102,7 @@ TEST_F(GroupingView, TitlesAndBoxesAreDraggedByMouse) {
 TEST_F(GroupingView, TwoLevelPicture) {
   AddLevel("color");
   AddLevel("size");
-  TGridDataGroupFooterEh* F = DG->Footers()->Add();
-  F->SetVisible(true);
-  Cell(F, "qty")->SetValueType(gfvSumEh);
-  Cell(F, "price")->SetValueType(gfvAvgEh);
+  AddFooter(gfvSumEh, gfvAvgEh);
   DG->GroupLevels()->Items(0)->SetColor(TColor(0xE0F0FF));
   DG->SetDefaultStateExpanded(true);
   DG->SetGroupPanelVisible(true);

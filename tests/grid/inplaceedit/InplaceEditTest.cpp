@@ -18,18 +18,16 @@
 #include "grid/ListboxEh.h"
 #include "grid/MemTableEh.h"
 #include "tests/common/TestEnv.h"
+#include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
 
-class InplaceEditTest : public ::testing::Test {
+class InplaceEditTest : public TGridFormTest<> {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn = new TADOConnection(&Owner);
-    Conn->SetLoginPrompt(false);
-    Conn->SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-    Conn->Open();
+    Conn = TestDb::Connect(&Owner);
     Conn->Execute(
         "create temp table ie_part (id integer primary key, name varchar(40), qty numeric(12,2), made date, "
         "kind varchar(10), unit_id integer)");
@@ -38,29 +36,10 @@ class InplaceEditTest : public ::testing::Test {
         "'Гайка', 3), (3, 'Шайба', 9, null, null, null)");
     Conn->Execute("create temp table ie_unit (id integer primary key, caption varchar(20))");
     Conn->Execute("insert into ie_unit values (1, 'Abc'), (2, 'кг'), (3, 'шт')");
-    Parts = new TADOTable(&Owner);
-    Parts->SetConnection(Conn);
-    Parts->SetTableName("ie_part");
-    Parts->Open();
-    Units = new TADOQuery(&Owner);
-    Units->SetConnection(Conn);
-    Units->SQL()->SetText("select id, caption from ie_unit order by id");
-    Units->Open();
-    Source = new TDataSource(&Owner);
-    Source->SetDataSet(Parts);
-    Driver = std::make_unique<TTestDriver>();
-    Driver->OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-    Form = NewObject<TForm>(nullptr, 0);
-    const TRect Work = Screen->Monitors(0)->WorkareaRect();
-    Form->SetBounds(Work.Left + 40, Work.Top + 40, 640, 300);
-    Grid = new TDBGridEh(Form);
-    Grid->SetParent(Form);
-    Grid->SetAlign(alClient);
-    for (const char* F : {"id", "name", "qty", "made", "kind", "unit_id"}) {
-      TColumnEh* C = Grid->Columns()->Add();
-      C->SetFieldName(F);
-      C->SetWidth(95);
-    }
+    Parts = TestDb::OpenTable(&Owner, Conn, "ie_part");
+    Units = TestDb::OpenQuery(&Owner, Conn, "select id, caption from ie_unit order by id");
+    Source = TestDb::NewSource(&Owner, Parts);
+    MakeGridForm(640, 300, {"id", "name", "qty", "made", "kind", "unit_id"}, 95);
     TDBLookupDataEh* LP = Grid->Columns()->Items(5)->LookupParams();
     LP->SetLookupDataSet(Units);
     LP->SetKeyFieldNames("unit_id");
@@ -69,12 +48,7 @@ class InplaceEditTest : public ::testing::Test {
     Form->Show();
     Grid->SetDataSource(Source);
     Driver->ProcessEvents(20);
-    Driver->Focus(Grid);
-    Driver->ProcessEvents(5);
-  }
-  void TearDown() override {
-    delete Form;
-    if (Driver) Driver->ProcessEvents(5);
+    FocusGrid();
   }
   TDBAxisGridInplaceEdit* Editor() { return dynamic_cast<TDBAxisGridInplaceEdit*>(Grid->InplaceEditor()); }
   // Puts the editor on a column of the current record.
@@ -116,14 +90,8 @@ class InplaceEditTest : public ::testing::Test {
     EXPECT_TRUE(Img.save(QDir::temp().filePath(Name)));
   }
 
-  TComponent Owner{nullptr};
-  TADOConnection* Conn = nullptr;
   TADOTable* Parts = nullptr;
   TADOQuery* Units = nullptr;
-  TDataSource* Source = nullptr;
-  std::unique_ptr<TTestDriver> Driver;
-  TForm* Form = nullptr;
-  TDBGridEh* Grid = nullptr;
 };
 
 TEST_F(InplaceEditTest, TypedTextPostsAsDataAndEscapeRestores) {
