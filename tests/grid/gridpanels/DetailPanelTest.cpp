@@ -207,7 +207,9 @@ TEST_F(GridDetailPanel, APanelFollowsItsRowThroughAScroll) {
     EXPECT_EQ(Orders->RecNo(), 3) << Rows;
     const bool Shown = Grid->Row() >= Grid->TopRow();
     EXPECT_EQ(Panel()->Visible(), Shown) << Rows;
-    if (Shown) EXPECT_EQ(Panel()->Top(), Under()) << Rows;
+    if (Shown) {
+      EXPECT_EQ(Panel()->Top(), Under()) << Rows;
+    }
   }
   EXPECT_EQ(Panel()->Top(), StartTop);
   EXPECT_TRUE(Grid->RowDetailPanel()->Visible());
