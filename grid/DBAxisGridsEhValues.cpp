@@ -1,6 +1,7 @@
 // What a bar does with the value of its cell in the current record: display and edit texts, writing back,
 // stepping, check boxes, cell parameters, clipboard, menus and the drop-down list's text filter.
 #include <cmath>
+#include <memory>
 
 #include "framework/controls/Dialogs.h"
 #include "framework/graphics/Clipbrd.h"
@@ -200,11 +201,12 @@ String TAxisBarEh::GetInplaceEditorText() {
         if (I >= 0 && FPickList && I < FPickList->Count()) Text = FPickList->Strings(I);
       }
     }
-    TAxisColCellParamsEh Params;
-    Params.FText = Text;
-    Params.FFont = FGrid->Canvas()->Font();
-    GetColCellParams(true, &Params);
-    Text = Params.FText;
+    // The grid's own kind of parameters: a column's handlers read them as that kind.
+    std::unique_ptr<TAxisColCellParamsEh> Params(FGrid->CreateColCellParams());
+    Params->FText = Text;
+    Params->FFont = FGrid->Canvas()->Font();
+    GetColCellParams(true, Params.get());
+    Text = Params->FText;
   }
   if (FGrid) FGrid->SetEditTextValue(Text);
   return Text;

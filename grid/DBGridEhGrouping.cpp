@@ -444,6 +444,12 @@ TGridGroupDataTreeEh* TGroupDataTreeNodeEh::Owner() const {
 TGroupDataTreeNodeEh::~TGroupDataTreeNodeEh() {
   // The row stays in the tree's record list, empty, until the view drops it or a record node takes it again.
   if (FRecordSlot) FRecordSlot->Value = nullptr;
+  // Nodes below the root go while the grouping tree still stands (its destructor clears it); the root goes last,
+  // with the tree's base, and is never a row.
+  TTreeListEh* Tree = TBaseTreeNodeEh::Owner();
+  if (Tree && this != Tree->Root())
+    if (TGridDataGroupsEh* Groups = static_cast<TGridGroupDataTreeEh*>(Tree)->GridDataGroups())
+      Groups->NodeFreeing(this);
 }
 
 Integer TGroupDataTreeNodeEh::DataSetRecordViewNo() const {
@@ -979,7 +985,9 @@ void TGridGroupDataTreeEh::UpdateRecordNodePosInTree(TGroupDataTreeNodeEh* RecNo
     Node = PlaceRecordNode(Key, Row, false);
   }
   RecalculatePathFooters(Node->Parent());
-  PathChanged(Left, false);
+  // The old path's rows change too; the grid hears of it once, after the flat list no longer holds the nodes
+  // that went with the record.
+  for (TGroupDataTreeNodeEh* P = Left; P; P = P->Parent()) P->RowDataChanged();
   PathChanged(Node->Parent(), WasShown || ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
 }
 

@@ -628,6 +628,8 @@ class TGridDataGroupsEh : public TPersistent {
   virtual Integer CalcDataRowHeight() { return 0; }
   virtual void GroupRowsChanged() {}
   virtual void InvalidateNodeRow(TGroupDataTreeNodeEh* Node) { (void)Node; }
+  // A node of the tree is being freed: whoever points at it lets go.
+  virtual void NodeFreeing(TGroupDataTreeNodeEh* Node) { (void)Node; }
   virtual bool GridLoading() const { return false; }
   virtual bool RecordSelected() { return false; }
 
@@ -727,6 +729,7 @@ class TDBGridEhDataGroupsEh : public TGridDataGroupsEh {
   virtual void ColumnDeleted(TColumnEh* Column);
   void ResolveColumnNames();
   TDBGridColumnsEh* GridColumns() const override;
+  void NodeFreeing(TGroupDataTreeNodeEh* Node) override;
   Integer CalcGroupDataRowHeight(TGroupDataTreeNodeEh* Node) override;
   Integer CalcDataRowHeight() override;
   void GroupRowsChanged() override;

@@ -137,6 +137,12 @@ TGroupDataTreeNodeEh* TDBGridEhDataGroupsEh::CurDataNode() const {
   return Grid() ? Grid()->FCurGroupDataNode : nullptr;
 }
 
+// The grid's current row forgets a node that goes; the grid finds its current row again when it next lays out
+// its rows.
+void TDBGridEhDataGroupsEh::NodeFreeing(TGroupDataTreeNodeEh* Node) {
+  if (TCustomDBGridEh* G = Grid(); G && G->FCurGroupDataNode == Node) G->FCurGroupDataNode = nullptr;
+}
+
 IMemTableEh* TDBGridEhDataGroupsEh::IntMemTable() const {
   TCustomDBGridEh* G = Grid();
   if (!G || !G->DataLink()) return nullptr;

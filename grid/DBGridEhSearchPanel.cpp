@@ -522,16 +522,21 @@ void TCustomDBGridEh::ReadSearchPanelSettings(TSettingsKeeperEh* Keeper, TDBGrid
     else if (V == "gssEntireGridEh")
       FSearchPanel->SetSearchScope(gssEntireGridEh);
   }
-  auto ReadBool = [&](TDBGridEhSettingsKeeperOption Option, const char* Key, void (TDBGridSearchPanelEh::*Set)(bool)) {
-    if (!Options.Contains(Option) || !Keeper->TryGetStringValue(Key, V)) return;
+  // A flag stored as "True" or "False" (any case); another text leaves the setting as it is.
+  auto ReadBool = [&](TDBGridEhSettingsKeeperOption Option, const char* Key, bool& Value) {
+    if (!Options.Contains(Option) || !Keeper->TryGetStringValue(Key, V)) return false;
     if (V.compare("True", Qt::CaseInsensitive) == 0)
-      (FSearchPanel->*Set)(true);
+      Value = true;
     else if (V.compare("False", Qt::CaseInsensitive) == 0)
-      (FSearchPanel->*Set)(false);
+      Value = false;
+    else
+      return false;
+    return true;
   };
-  ReadBool(gskoSearchPanelCaseSensitiveEh, "CaseSensitive", &TDBGridSearchPanelEh::SetCaseSensitive);
-  ReadBool(gskoSearchPanelWholeWordsEh, "WholeWords", &TDBGridSearchPanelEh::SetWholeWords);
-  ReadBool(gskoSearchPanelBeginsWithEh, "CellBeginsWithMode", &TDBGridSearchPanelEh::SetCellBeginsWithMode);
+  bool B = false;
+  if (ReadBool(gskoSearchPanelCaseSensitiveEh, "CaseSensitive", B)) FSearchPanel->SetCaseSensitive(B);
+  if (ReadBool(gskoSearchPanelWholeWordsEh, "WholeWords", B)) FSearchPanel->SetWholeWords(B);
+  if (ReadBool(gskoSearchPanelBeginsWithEh, "CellBeginsWithMode", B)) FSearchPanel->SetCellBeginsWithMode(B);
 }
 
 TSettingsKeeperEh* TCustomDBGridEh::WriteSearchPanelSettings(TSettingsKeeperEh* Keeper,

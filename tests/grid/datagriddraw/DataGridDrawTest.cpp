@@ -732,11 +732,13 @@ TEST_F(DataGridPictureTest, DuplicatesIndicatorFooterAndMarks) {
   Grp->Footer()->SetValue("Итого");
   Grid->SetFooterRowCount(1);
   Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghShowRecNo});
-  auto* Mark = new TGridHighlightTextParamsEh;
+  // The grid's list does not own what it lists.
+  auto Mark = std::make_unique<TGridHighlightTextParamsEh>();
   Mark->Text = "0";
   Mark->Color = clYellow;
   Mark->ColumnsList.push_back(Grid->Columns()->Items(2));
-  Grid->HighlightTextParamsList()->Add(Mark);
+  Grid->HighlightTextParamsList()->Add(Mark.get());
+  auto Unmark = ScopeGuard([&] { Grid->HighlightTextParamsList()->Remove(Mark.get()); });
   Query->Close();
   Query->SQL()->SetText("select k, grp, val from dg_lines order by k");
   Query->Open();

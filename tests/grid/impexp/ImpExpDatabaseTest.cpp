@@ -417,7 +417,7 @@ TEST_F(ImpExpDb, ClipboardRoundTripsBetweenGrids) {
   TableB->Open();
   Clipboard()->Open();
   Clipboard()->Clear();
-  Clipboard()->SetBuffer(Word(CF_CSV()), QByteArray("\"1\";\"x\"", 9));
+  Clipboard()->SetBuffer(Word(CF_CSV()), QByteArray("\"1\";\"x\""));
   Clipboard()->SetBuffer(Word(CF_RICH_TEXT_FORMAT()), QByteArray("{\\rtf1 1}"));
   Clipboard()->Close();
   DBGridEhPasteFromClipboard(GridB, true);

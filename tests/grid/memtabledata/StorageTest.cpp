@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/MemTableDataEh.h"
 #include "tests/common/TestTools.h"
@@ -25,6 +26,10 @@ struct Table {
   TRecordsListEh* RL() { return Data.RecordsList(); }
   TMemoryRecordEh* Add(const Variant& Id, const Variant& Name, const Variant& Amount = Null()) {
     TMemoryRecordEh* R = RL()->NewRecord();
+    // A record the list refused stays the caller's.
+    auto Free = ScopeGuard([R] {
+      if (!R->Attached()) delete R;
+    });
     R->SetDataValue(0, dvvValueEh, Id);
     R->SetDataValue(1, dvvValueEh, Name);
     R->SetDataValue(2, dvvValueEh, Amount);

@@ -370,8 +370,11 @@ TEST(ReportPageStore, MemoryStaysFlatOnceTheStreamIsOnDisk) {
   RecordProperty("rss_kb_at_5000", int(AtEnd));
   RecordProperty("stream_bytes_added", int(Added));
   EXPECT_GT(Added, Int64(40) << 20);  // the 4,000 later pages hold more than 40 MB
-  // Memory grows by less than a tenth of what was stored.
+  // Memory grows by less than a tenth of what was stored. (Under the address sanitizer freed memory waits in its
+  // quarantine, so the process's size says nothing there.)
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT((AtEnd - AtThousand) * 1024, Added / 10) << AtThousand << " kB -> " << AtEnd << " kB";
+#endif
   std::unique_ptr<TMetafile> Last(P.GetPage(5000)), Middle(P.GetPage(2500));
   EXPECT_TRUE(Last && Middle);
 }
