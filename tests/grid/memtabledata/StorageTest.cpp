@@ -70,7 +70,9 @@ TEST(MemTableStructure, FieldsIndexAndNames) {
     TIntArray Got;
     const String Err = ExceptionText([&] { Got = S->FieldsIndex(C.Names); });
     EXPECT_TRUE(*C.Error ? Err.endsWith(C.Error) : Err.isEmpty()) << C.Names << ": " << Err.toStdString();
-    if (Err.isEmpty()) EXPECT_EQ(Got, C.Expected) << C.Names;
+    if (Err.isEmpty()) {
+      EXPECT_EQ(Got, C.Expected) << C.Names;
+    }
   }
   EXPECT_EQ(ExceptionText([&] { S->DataFields(0)->SetFieldName("name"); }), "DataStruct: Duplicate field name 'name'");
   EXPECT_EQ(ExceptionText([&] { S->CheckFieldName(""); }), "DataStruct: SFieldNameMissing");
