@@ -24,6 +24,13 @@ void PostPendingEdit(TGridDataLinkEh* Link) {
   if (Link->Active()) Link->UpdateRecord();
 }
 
+// Whether the current record has a detail panel: the program may say no through its event.
+bool CurrentRowHasDetailPanel(TCustomDBGridEh* Grid) {
+  bool Have = true;
+  if (Grid->OnCheckRowHaveDetailPanel) Grid->OnCheckRowHaveDetailPanel(Grid, Have);
+  return Have;
+}
+
 // The selection cursors, registered on first use: column select over a title's bottom band, row select over
 // the indicator (pointing left in a right-to-left grid).
 TCursor ColSelectCursor() {
@@ -312,9 +319,8 @@ bool TCustomDBGridEh::KeypadExpandStep(Word Key) {
     return true;
   }
   if (!FRowDetailPanel || !FRowDetailPanel->Active()) return false;
-  bool Have = true;
-  if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, Have);
-  if (Have) FRowDetailPanel->SetVisible(Key == VK_MULTIPLY ? !FRowDetailPanel->Visible() : Key == VK_ADD);
+  if (CurrentRowHasDetailPanel(this))
+    FRowDetailPanel->SetVisible(Key == VK_MULTIPLY ? !FRowDetailPanel->Visible() : Key == VK_ADD);
   return true;
 }
 
@@ -415,9 +421,7 @@ void TCustomDBGridEh::KeyDown(Word& Key, TShiftState Shift) {
       case VK_DOWN:
         if (FRowDetailPanel && FRowDetailPanel->Active()) {
           // Into the record's detail panel, when the record has one.
-          bool Have = true;
-          if (OnCheckRowHaveDetailPanel) OnCheckRowHaveDetailPanel(this, Have);
-          if (Have) {
+          if (CurrentRowHasDetailPanel(this)) {
             FRowDetailPanel->SetVisible(true);
             RowDetailPanelFocusStep();
           }

@@ -516,7 +516,7 @@ void TCustomDBGridEh::ShowDataRowMoveLine() {
   const TRect Data = DataRect();
   const bool Down = FMoveRowSour < FMoveRowDest ||
                     (FMoveRowSour == FMoveRowDest && FMoveRowDestLevel < FMoveRowSourLevel);
-  FDataRowMoveLeftBoundary = std::max<Integer>(FMoveRowLeftBounds, CellRect(0, FMoveRowDest, true).Right);
+  FDataRowMoveLeftBoundary = std::max<Integer>(FMoveRowLeftBounds, R.Right);
   FDataRowMoveRightBoundary = std::min<Integer>(Data.Right, ClientWidth());
   const Integer Y = Down ? R.Bottom - 1 : R.Top;
   TPoint At(FDataRowMoveLeftBoundary, Y);
