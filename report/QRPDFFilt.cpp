@@ -1,6 +1,7 @@
 // The PDF document writer: the filter's page lifecycle, text items and the file skeleton.
 #include "report/QRPDFFilt.h"
 
+#include <algorithm>
 #include <map>
 
 #include "framework/rtl/Math.h"
@@ -41,18 +42,6 @@ TStringList* GMetaData() {
 constexpr double PtPerMM = 72.0 / 25.4;
 constexpr double ScreenPerTenthMM = 96.0 / 254.0;  // screen pixels per tenth of a millimetre
 
-TEncoding* EncodingFor(Integer CodePage) {
-  static std::map<Integer, std::unique_ptr<TEncoding>> Cache;
-  auto& E = Cache[CodePage];
-  if (!E) {
-    try {
-      E.reset(new TMBCSEncoding(CodePage, false));
-    } catch (const Exception&) {
-      E.reset(new TMBCSEncoding(1252, false));
-    }
-  }
-  return E.get();
-}
 }  // namespace
 
 namespace pdf_detail {
@@ -406,14 +395,68 @@ void TQRPDFDocumentFilter::TextOutRec(const TExportInfoRec& E) {
   TextOut(E.Xpos, E.Ypos, E.Font, E.BGColor, E.Alignment, E.Text);
 }
 
+std::vector<TQRPDFDocumentFilter::TTextRun> TQRPDFDocumentFilter::EncodeText(Integer n, const String& Text) {
+  const Integer CP = FontCodePage(n);
+  const std::unordered_map<char32_t, Byte>& CodeOf = CodePageBytes(CP);
+  const std::vector<Byte>& Free = FreeCodes(CP);
+  std::vector<Integer>& Family = FFontFamilies[n];
+  if (Family.empty()) Family.push_back(n);
+  std::vector<TTextRun> Runs;
+  // A code page character reads the same in every font of the family, so it stays in the current run.
+  auto Put = [&](Integer Font, Byte Code) {
+    if (Runs.empty() || (Font >= 0 && Runs.back().Font != Font)) Runs.push_back({Font < 0 ? n : Font, {}});
+    Runs.back().Bytes += char(Code);
+  };
+  for (char32_t C : Text.toUcs4()) {
+    if (auto It = CodeOf.find(C); It != CodeOf.end()) {
+      Put(-1, It->second);
+      continue;
+    }
+    if (Free.empty() || GlyphNameOf(C).isEmpty()) {
+      Put(-1, ' ');  // a control character draws nothing
+      continue;
+    }
+    Integer Font = -1;
+    size_t Index = 0;
+    for (Integer F : Family) {
+      const std::vector<char32_t>& E = FExtraChars[F];
+      if (auto P = std::find(E.begin(), E.end(), C); P != E.end()) {
+        Font = F;
+        Index = size_t(P - E.begin());
+        break;
+      }
+    }
+    if (Font < 0) {
+      for (Integer F : Family)
+        if (FExtraChars[F].size() < Free.size()) {
+          Font = F;
+          break;
+        }
+      if (Font < 0) {
+        Font = FReportFonts->Add(FReportFonts->Strings(n) + u'\t' + QString::number(Family.size()));
+        Family.push_back(Font);
+      }
+      Index = FExtraChars[Font].size();
+      FExtraChars[Font].push_back(C);
+    }
+    Put(Font, Free[Index]);
+  }
+  if (Runs.empty()) Runs.push_back({n, {}});
+  return Runs;
+}
+
 void TQRPDFDocumentFilter::RenderText(const TPDFItemRec& Item) {
   const Integer n = FontIndex(Item.FontName, Item.fbold, Item.fItalic, Item.FontCharset);
-  const QByteArray Bytes = EncodingFor(CodePageOfCharset(Item.FontCharset))->GetBytes(Item.FText);
+  const std::vector<TTextRun> Runs = EncodeText(n, Item.FText);
   TPage& Page = FPages.back();
   Page.TextLines.push_back(RGBText(Item.RGBFColor.Red, Item.RGBFColor.Green, Item.RGBFColor.Blue) + " rg");
-  Page.TextLines.push_back("/F" + FontNo(n) + ' ' + Num(Item.FontSize) + " Tf");
-  Page.TextLines.push_back(" 1 0 0 1 " + Num(Trunc(Item.XPos)) + ' ' + Num(Trunc(Item.YPos)) + " Tm (" +
-                           EscapeLiteral(Bytes) + ") Tj");
+  for (size_t i = 0; i < Runs.size(); ++i) {
+    Page.TextLines.push_back("/F" + FontNo(Runs[i].Font) + ' ' + Num(Item.FontSize) + " Tf");
+    const QByteArray Show = '(' + EscapeLiteral(Runs[i].Bytes) + ") Tj";
+    // Later runs go on where the one before ended.
+    Page.TextLines.push_back(i == 0 ? " 1 0 0 1 " + Num(Trunc(Item.XPos)) + ' ' + Num(Trunc(Item.YPos)) + " Tm " + Show
+                                    : Show);
+  }
 }
 
 // ---- the document ----------------------------------------------------------------------------------------

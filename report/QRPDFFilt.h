@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -154,6 +155,16 @@ class TQRPDFDocumentFilter : public TQRPAbstractExportFilter {
   void ComputeFactors();
   Integer FontIndex(const String& FaceName, bool B, bool I, Integer Charset);
   Integer CodePageOfCharset(Integer Charset) const;
+  Integer FontCodePage(Integer n) const;
+  // The character of every code of font n's encoding: its code page's, and at the free codes the characters
+  // the text gave them.
+  std::vector<char32_t> FontChars(Integer n) const;
+  // Text in font n as runs of codes, each run in one font of n's family.
+  struct TTextRun {
+    Integer Font;
+    QByteArray Bytes;
+  };
+  std::vector<TTextRun> EncodeText(Integer n, const String& Text);
   // Writes the file; the fonts are made first, so that a font error writes nothing.
   void WriteDocument(const std::function<TStream*()>& Open);
   // Font objects of font n: appends its lines to the document builder; returns the number of objects.
@@ -197,6 +208,10 @@ class TQRPDFDocumentFilter : public TQRPAbstractExportFilter {
   Integer FPDFFirstPage = 0, FPDFLastPage = 0;
   bool FReportFinished = false;
   bool FPageEnded = false;
+  // Characters outside a font's code page, in the order they took its free codes, per font number.
+  std::map<Integer, std::vector<char32_t>> FExtraChars;
+  // A font and its companions: the same face whose encodings give further free codes once the font's are used.
+  std::map<Integer, std::vector<Integer>> FFontFamilies;
   // Points per device unit of the report printer, horizontally and vertically, and device units per screen
   // pixel.
   Extended FXpt = 72.0 / 96, FYpt = 72.0 / 96, FR = 1;

@@ -7,8 +7,10 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 
 #include "framework/rtl/Math.h"
@@ -58,7 +60,7 @@ FT_Library FreeType() {
 
 // Widths of the characters of bytes First..255 in a 1000-unit em, from the installed font of a face; empty
 // when the font cannot be read.
-std::vector<Integer> InstalledWidths(const String& Face, bool Bold, bool Italic, const std::vector<char16_t>& Chars,
+std::vector<Integer> InstalledWidths(const String& Face, bool Bold, bool Italic, const std::vector<char32_t>& Chars,
                                      int First) {
   const QByteArray File = FontFileData(Face, Bold, Italic);
   FT_Face F = nullptr;
@@ -77,20 +79,80 @@ std::vector<Integer> InstalledWidths(const String& Face, bool Bold, bool Italic,
   return W;
 }
 
-std::vector<char16_t> CodePageChars(Integer CP) {
-  TMBCSEncoding Enc(CP, false);
-  std::vector<char16_t> Chars(256, 0);
-  for (int b = 1; b < 256; ++b) {
-    const String U = Enc.GetString(TBytes(1, char(b)));
-    if (U.size() == 1 && U[0].unicode() != 0xFFFD) Chars[b] = U[0].unicode();
-  }
-  return Chars;
-}
-
 bool IsTrueTypeFile(const QByteArray& D) {
   return D.size() > 12 && (D.startsWith(QByteArray("\x00\x01\x00\x00", 4)) || D.startsWith("true"));
 }
 }  // namespace
+
+namespace pdf_detail {
+namespace {
+std::mutex CodePageLock;
+}
+
+const std::vector<char32_t>& CodePageChars(Integer CP) {
+  static std::map<Integer, std::vector<char32_t>> Cache;
+  std::lock_guard<std::mutex> G(CodePageLock);
+  auto It = Cache.find(CP);
+  if (It != Cache.end()) return It->second;
+  std::vector<char32_t> Chars(256, 0);
+  try {
+    TMBCSEncoding Enc(CP, false);
+    for (int b = 1; b < 256; ++b) {
+      const String U = Enc.GetString(TBytes(1, char(b)));
+      if (U.size() == 1 && U[0].unicode() != 0xFFFD) Chars[b] = U[0].unicode();
+    }
+  } catch (const Exception&) {
+    // A code page the system does not know has no characters of its own: every one takes a free code.
+  }
+  return Cache.emplace(CP, std::move(Chars)).first->second;
+}
+
+const std::vector<Byte>& FreeCodes(Integer CP) {
+  static std::map<Integer, std::vector<Byte>> Cache;
+  const std::vector<char32_t>& Chars = CodePageChars(CP);
+  std::lock_guard<std::mutex> G(CodePageLock);
+  auto It = Cache.find(CP);
+  if (It != Cache.end()) return It->second;
+  std::vector<Byte> Codes;
+  // From 2 on, as the encoding's differences start there; tab and line ends keep their meaning.
+  for (int b = 2; b < 256; ++b)
+    if (b != 9 && b != 10 && b != 13 && b != 32 && GlyphNameOf(Chars[b]).isEmpty()) Codes.push_back(Byte(b));
+  return Cache.emplace(CP, std::move(Codes)).first->second;
+}
+
+const std::unordered_map<char32_t, Byte>& CodePageBytes(Integer CP) {
+  static std::map<Integer, std::unordered_map<char32_t, Byte>> Cache;
+  const std::vector<char32_t>& Chars = CodePageChars(CP);
+  const std::vector<Byte>& Free = FreeCodes(CP);
+  std::lock_guard<std::mutex> G(CodePageLock);
+  auto It = Cache.find(CP);
+  if (It != Cache.end()) return It->second;
+  std::unordered_map<char32_t, Byte> Bytes;
+  for (int b = 1; b < 256; ++b)
+    if (Chars[b] && std::find(Free.begin(), Free.end(), Byte(b)) == Free.end()) Bytes.emplace(Chars[b], Byte(b));
+  return Cache.emplace(CP, std::move(Bytes)).first->second;
+}
+
+QByteArray GlyphNameOf(char32_t Ch) {
+  if (Ch == 0) return QByteArray();
+  if (Ch <= 0xFFFF) return PDFGlyphName(char16_t(Ch)).toLatin1();
+  if (Ch > 0x10FFFF) return QByteArray();
+  return "u" + QByteArray::number(uint(Ch), 16).toUpper();
+}
+}  // namespace pdf_detail
+
+Integer TQRPDFDocumentFilter::FontCodePage(Integer n) const {
+  return CodePageOfCharset(FReportFonts->Strings(n).section(u'\t', 2, 2).toInt());
+}
+
+std::vector<char32_t> TQRPDFDocumentFilter::FontChars(Integer n) const {
+  std::vector<char32_t> Chars = CodePageChars(FontCodePage(n));
+  auto It = FExtraChars.find(n);
+  if (It == FExtraChars.end()) return Chars;
+  const std::vector<Byte>& Free = FreeCodes(FontCodePage(n));
+  for (size_t i = 0; i < It->second.size() && i < Free.size(); ++i) Chars[Free[i]] = It->second[i];
+  return Chars;
+}
 
 void TQRPDFDocumentFilter::AddFontMap(const String& ssmap) {
   const qsizetype p = ssmap.indexOf(u':');
@@ -160,25 +222,38 @@ void TQRPDFDocumentFilter::WriteStandardFont(TDocBuilder& D, Integer n, const QS
   D.Line("/Subtype /Type1");
   D.Line("/Name /F" + FontNo(n));
   D.Line("/BaseFont /" + Base.toLatin1());
-  // Text of another code page keeps its letters: the upper half of the encoding follows that code page.
-  const Integer CP = CodePageOfCharset(Key.value(2).toInt());
-  if (CP == 1252 || Base.startsWith(QLatin1String("Symbol")) || Base.startsWith(QLatin1String("ZapfDingbats"))) {
+  // Text of another code page keeps its letters: the upper half of the encoding follows that code page, and
+  // characters no code page byte holds are named at the free codes they were given.
+  const Integer CP = FontCodePage(n);
+  const std::vector<char32_t>& Page = CodePageChars(CP);
+  const std::vector<char32_t> Chars = FontChars(n);
+  int FirstExtra = 256;
+  for (int b = 255; b >= 0; --b)
+    if (Chars[b] != Page[b]) FirstExtra = b;
+  const bool Symbolic = Base.startsWith(QLatin1String("Symbol")) || Base.startsWith(QLatin1String("ZapfDingbats"));
+  if (FirstExtra == 256 && (CP == 1252 || Symbolic)) {
     D.Line("/Encoding /WinAnsiEncoding");
   } else {
-    const std::vector<char16_t> Chars = CodePageChars(CP);
-    QByteArray Diff = "/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [ 128";
-    for (int b = 128; b < 256; ++b) {
-      const String Name = Chars[b] ? PDFGlyphName(Chars[b]) : String();
-      Diff += " /" + (Name.isEmpty() ? QByteArray("space") : Name.toLatin1());
+    QByteArray Diff = "/Encoding << /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences [";
+    const int Upper = CP == 1252 ? 256 : 128;
+    for (int b = 0; b < Upper; ++b)
+      if (Chars[b] != Page[b]) Diff += ' ' + Num(b) + " /" + GlyphNameOf(Chars[b]);
+    if (Upper == 128) {
+      Diff += " 128";
+      for (int b = 128; b < 256; ++b) {
+        const QByteArray Name = GlyphNameOf(Chars[b]);
+        Diff += " /" + (Name.isEmpty() ? QByteArray("space") : Name);
+      }
     }
     D.Line(Diff + " ] >>");
     // The standard fonts' own metrics have no widths for these letters: give those of the metric-compatible
     // installed face, or readers set the letters on top of each other.
     static const char* const Faces[] = {"Courier New", "Arial", "Times New Roman"};
     const int Kind = Base.startsWith(QLatin1String("Helvetica")) ? 1 : Base.startsWith(QLatin1String("Times")) ? 2 : 0;
-    const std::vector<Integer> W = InstalledWidths(QLatin1String(Faces[Kind]), B, I, Chars, 32);
+    const int First = std::min(32, FirstExtra);
+    const std::vector<Integer> W = InstalledWidths(QLatin1String(Faces[Kind]), B, I, Chars, First);
     if (!W.empty()) {
-      D.Line("/FirstChar 32");
+      D.Line("/FirstChar " + Num(First));
       D.Line("/LastChar 255");
       QByteArray L = "/Widths [ ";
       for (Integer V : W) L += Num(V) + ' ';
@@ -191,7 +266,6 @@ void TQRPDFDocumentFilter::WriteStandardFont(TDocBuilder& D, Integer n, const QS
 
 void TQRPDFDocumentFilter::WriteTrueTypeFont(TDocBuilder& D, Integer n, const QStringList& Key) {
   const String Face = Key.value(0), Letters = Key.value(1), StyleName = Key.value(3);
-  const Integer Charset = Key.value(2).toInt();
   const bool Bold = Letters.contains(u'B'), Italic = Letters.contains(u'I');
   const QByteArray File = FontFileData(Face, Bold, Italic);
   if (File.isEmpty() || !IsTrueTypeFile(File) || !FreeType())
@@ -231,8 +305,14 @@ void TQRPDFDocumentFilter::WriteTrueTypeFont(TDocBuilder& D, Integer n, const QS
         M.Flags = 34;
     }
   }
-  const Integer CP = CodePageOfCharset(Charset);
-  const std::vector<char16_t> Chars = CodePageChars(CP);
+  const std::vector<char32_t>& Page = CodePageChars(FontCodePage(n));
+  const std::vector<char32_t> Chars = FontChars(n);
+  auto Advance = [&](char32_t Ch) {
+    FT_Fixed Adv = 0;
+    const FT_UInt G = Ch ? FT_Get_Char_Index(F, Ch) : 0;
+    if (G == 0 || FT_Get_Advance(F, G, FT_LOAD_NO_SCALE, &Adv)) Adv = 0;
+    return Scaled(double(Adv));
+  };
   M.FirstChar = 0;
   M.LastChar = 255;
   M.NumMetrics = 256;
@@ -243,23 +323,23 @@ void TQRPDFDocumentFilter::WriteTrueTypeFont(TDocBuilder& D, Integer n, const QS
     if (Parts.size() < 256)
       throw ERangeError(Format(QStringLiteral("Not enough Custom widths (%d < 256) for font \"%s\"  "),
                                {Integer(Parts.size()), FReportFonts->Strings(n)}));
-    for (int i = 0; i < 256; ++i) M.Metrics.push_back(StrToInt(Parts[i]));
+    // The custom widths describe the code page's characters; a free code given to another one takes its own.
+    for (int i = 0; i < 256; ++i) M.Metrics.push_back(Chars[i] != Page[i] ? Advance(Chars[i]) : StrToInt(Parts[i]));
   } else {
-    for (int b = 0; b < 256; ++b) {
-      FT_Fixed Adv = 0;
-      const FT_UInt G = Chars[b] ? FT_Get_Char_Index(F, Chars[b]) : 0;
-      if (G == 0 || FT_Get_Advance(F, G, FT_LOAD_NO_SCALE, &Adv)) Adv = 0;
-      M.Metrics.push_back(Scaled(double(Adv)));
-    }
+    for (int b = 0; b < 256; ++b) M.Metrics.push_back(Advance(Chars[b]));
   }
   QByteArray Encoding;
   if (FCustomEncodings->KeyExists(StyleName)) {
-    Encoding = " <</Type/Encoding /Differences [ " + FCustomEncodings->Value(StyleName).toLatin1() + " ]>>";
+    // The given differences come first; the free codes' own names follow and take their codes.
+    QByteArray Extra;
+    for (int b = 0; b < 256; ++b)
+      if (Chars[b] != Page[b]) Extra += ' ' + Num(b) + " /" + GlyphNameOf(Chars[b]);
+    Encoding = " <</Type/Encoding /Differences [ " + FCustomEncodings->Value(StyleName).toLatin1() + Extra + " ]>>";
   } else {
     Encoding = " <</Type/Encoding /Differences [ " + Num(M.FirstChar + 2) + ' ';
     for (int b = 2; b < 256; ++b) {
-      const String Name = Chars[b] ? PDFGlyphName(Chars[b]) : String();
-      Encoding += '/' + (Name.isEmpty() ? QByteArray("space") : Name.toLatin1());
+      const QByteArray Name = GlyphNameOf(Chars[b]);
+      Encoding += '/' + (Name.isEmpty() ? QByteArray("space") : Name);
     }
     Encoding += "]>>";
   }

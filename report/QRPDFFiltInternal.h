@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/rtl/Classes.h"
@@ -30,6 +31,15 @@ inline QByteArray FontNo(int N) { return N < 10 ? "0" + QByteArray::number(N) : 
 inline QByteArray RGBText(Byte R, Byte G, Byte B) {
   return Fixed(R / 255.0, 2) + ' ' + Fixed(G / 255.0, 2) + ' ' + Fixed(B / 255.0, 2);
 }
+// The character of every byte 0..255 of a single-byte code page (0 where it has none).
+const std::vector<char32_t>& CodePageChars(Integer CP);
+// Bytes of a code page whose characters no font draws (control codes other than tab and line ends, and bytes
+// the code page leaves undefined): a font's encoding gives them to characters the code page lacks.
+const std::vector<Byte>& FreeCodes(Integer CP);
+// The byte of each drawable character of a code page, its free codes left out.
+const std::unordered_map<char32_t, Byte>& CodePageBytes(Integer CP);
+// The glyph name of any character, planes beyond the first included ("u1F600"); empty for control codes.
+QByteArray GlyphNameOf(char32_t Ch);
 // A PDF string object for document information: a literal for plain ASCII, else UTF-16 with a byte-order mark.
 QByteArray TextString(const String& S);
 // A PDF name without its slash; delimiters, blanks and non-ASCII bytes as #xx.

@@ -558,40 +558,58 @@ void TQRGHTMLDocumentFilter::WritePicture(TControl* GControl, Integer Left, Inte
   String FileName = GControl->Name() + QStringLiteral(".jpg");
   TPicture FieldPicture;
   bool DataBound = false;
-  bool Stretch = false;
+  bool Stretch = false, Center = false, Clip = false;
+  // A picture drawn at its own size (and cut at the box), as the page shows one that is not stretched.
+  bool Natural = false;
+  bool Fitted = false;
   TFitMode Fit = fmProportional;
-  if (auto* GI = dynamic_cast<TQRImage*>(GControl)) {
+  if (auto* GR = dynamic_cast<TQRGrImage*>(GControl)) {
+    G = GR->Picture()->Graphic();
+    Stretch = GR->Stretch();
+    Center = GR->Center();
+    Clip = GR->ClipImage();
+    Fit = GR->FitMode();
+    Fitted = !Stretch && !Clip;
+    Natural = !Stretch && Clip;
+  } else if (auto* GI = dynamic_cast<TQRImage*>(GControl)) {
     G = GI->Picture()->Graphic();
+    Stretch = GI->Stretch();
+    Center = GI->Center();
+    Natural = !Stretch;
   } else if (auto* GD = dynamic_cast<TQRGrDBImage*>(GControl)) {
     DataBound = true;
     LoadPictureFromField(&FieldPicture, GD->Field());
     Stretch = GD->Stretch();
     Fit = GD->FitMode();
+    Fitted = !Stretch;
   } else if (auto* D = dynamic_cast<TQRDBImage*>(GControl)) {
     DataBound = true;
     LoadPictureFromField(&FieldPicture, D->Field());
     Stretch = D->Stretch();
+    Fitted = !Stretch;
   }
   if (DataBound) {
     G = FieldPicture.Graphic();
     FileName = GControl->Name() + Num(++FNextPicnum) + QStringLiteral(".jpg");
-    if (G && !G->Empty() && G->Height() > 0 && G->Width() > 0 && !Stretch && W > 0 && H > 0) {
-      const Extended Aspect = Extended(G->Width()) / G->Height();
-      const bool Wider = Extended(G->Width()) / W >= Extended(G->Height()) / H;
-      switch (Fit) {
-        case fmProportional:
-          if (Wider) W = Integer(Trunc(H * Aspect));
-          else H = Integer(Trunc(W / Aspect));
-          break;
-        case fmKeepWidth:
-          H = Integer(Trunc(W / Aspect));
-          break;
-        case fmKeepHeight:
+  }
+  if (Fitted && G && !G->Empty() && G->Height() > 0 && G->Width() > 0 && W > 0 && H > 0) {
+    const Extended Aspect = Extended(G->Width()) / G->Height();
+    const bool Wider = Extended(G->Width()) / W >= Extended(G->Height()) / H;
+    switch (Fit) {
+      case fmProportional:
+        if (Wider)
           W = Integer(Trunc(H * Aspect));
-          break;
-        case fmInsideProp:
-          break;
-      }
+        else
+          H = Integer(Trunc(W / Aspect));
+        break;
+      case fmKeepWidth:
+        H = Integer(Trunc(W / Aspect));
+        break;
+      case fmKeepHeight:
+        W = Integer(Trunc(H * Aspect));
+        break;
+      case fmInsideProp:
+        break;
     }
   }
   String Src;
@@ -602,13 +620,22 @@ void TQRGHTMLDocumentFilter::WritePicture(TControl* GControl, Integer Left, Inte
     SaveJpeg(G, W, H, Folder + FileName);
     Src = Dir + FileName;
   }
+  // The picture keeps the element's box: stretched over it, fitted inside it, or at its own size and cut at
+  // its edges; it never spills over what follows.
+  String Fill = QStringLiteral("display:block;width:100%;height:100%;");
+  if (Natural)
+    Fill += Center ? QStringLiteral("object-fit:none;object-position:50% 50%;")
+                   : QStringLiteral("object-fit:none;object-position:0 0;");
+  else if (Fitted && Fit == fmInsideProp)
+    Fill += QStringLiteral("object-fit:contain;");
   const bool Web = GControl->ClassName() == QStringLiteral("TQRWebImage");
   WriteLine(QStringLiteral("<DIV ID=\"") + HTMLEscape(GControl->Name()) + QStringLiteral("\"") +
             (Web ? QStringLiteral(" class=\"qrcontrol\"") : QStringLiteral(" data-cont=\"TQRImage\" ")) +
-            QStringLiteral(" name=\"") + HTMLEscape(CurrentBandName) + QStringLiteral("\" style=\"position:absolute;left:") +
-            Num(Left) + QStringLiteral("px;top:") + Num(Top) + QStringLiteral("px;width:") + Num(W) +
-            QStringLiteral("px;height:") + Num(H) + QStringLiteral("px\"><img src=\"") + HTMLEscape(Src) +
-            QStringLiteral("\" alt=\"\"></div>"));
+            QStringLiteral(" name=\"") + HTMLEscape(CurrentBandName) +
+            QStringLiteral("\" style=\"position:absolute;left:") + Num(Left) + QStringLiteral("px;top:") + Num(Top) +
+            QStringLiteral("px;width:") + Num(W) + QStringLiteral("px;height:") + Num(H) +
+            QStringLiteral("px;overflow:hidden\"><img src=\"") + HTMLEscape(Src) +
+            QStringLiteral("\" alt=\"\" style=\"") + Fill + QStringLiteral("\"></div>"));
   FPageMaxY = std::max(FPageMaxY, Top + H);
 }
 

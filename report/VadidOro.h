@@ -137,7 +137,7 @@ class TQRFrame : public TPersistent {
   void SetPen(TPen* Pen) const;
   // Draws the set sides inside ARect; XFact and YFact are device units per 0.1 mm.
   void PaintFrame(TCanvas* ACanvas, const TRect& ARect, Extended XFact, Extended YFact);
-  void ExportFrame(const TRect& ARect, Integer H, Integer V);
+  void ExportFrame(TCanvas* ACanvas, const TRect& ARect, Integer H, Integer V);
 
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);

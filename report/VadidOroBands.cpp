@@ -286,30 +286,41 @@ void TQRCustomBand::PrintFrameAndLines() {
   const Extended W = FSize->Width(), H = FSize->Height();
   BandFrameRect = TRect(P->XPos(R->CurrentX()), P->YPos(R->CurrentY()), P->XPos(R->CurrentX() + W),
                         P->YPos(R->CurrentY() + H + FExpanded + 1));
-  if (!R->FinalPass() || !P->Canvas()) return;
-  FFrame->PaintFrame(P->Canvas(), BandFrameRect, P->XFactor(), P->YFactor());
+  // The page shows the frame on the final pass; an export run receives it through the frame's own hand-over.
   TCanvas* C = P->Canvas();
+  if (!(R->FinalPass() || R->Exporting()) || !C) return;
+  FFrame->PaintFrame(C, BandFrameRect, P->XFactor(), P->YFactor());
+  TQRExportFilter* Filter = R->Exporting() ? R->ExportFilter() : nullptr;
   const Integer BW = std::max(1, Width());
+  auto LineX = [&](TControl* L) {
+    return BandFrameRect.Left +
+           Integer(Round(Extended(BandFrameRect.Right - BandFrameRect.Left) * (L->Left() + L->Width() / 2) / BW));
+  };
   for (Integer I = 0; I < ControlCount(); ++I) {
     if (auto* F = dynamic_cast<TQRFrameline*>(Controls(I))) {
       if (!F->Enabled()) continue;
       C->Pen()->SetStyle(psSolid);
       C->Pen()->SetWidth(F->Frame()->Width());
       C->Pen()->SetColor(F->Frame()->Color());
-      const Integer X =
-          BandFrameRect.Left +
-          Integer(Round(Extended(BandFrameRect.Right - BandFrameRect.Left) * (F->Left() + F->Width() / 2) / BW));
-      C->MoveTo(X, BandFrameRect.Top);
-      C->LineTo(X, BandFrameRect.Bottom);
+      C->MoveTo(LineX(F), BandFrameRect.Top);
+      C->LineTo(LineX(F), BandFrameRect.Bottom);
     } else if (auto* S = dynamic_cast<TQRShape*>(Controls(I))) {
       if (S->Tag() != 1000 || S->Shape() != qrsVertLine) continue;
       C->Pen()->SetStyle(psSolid);
       C->Pen()->SetWidth(S->Pen()->Width());
-      const Integer X =
-          BandFrameRect.Left +
-          Integer(Round(Extended(BandFrameRect.Right - BandFrameRect.Left) * (S->Left() + S->Width() / 2) / BW));
-      C->MoveTo(X, BandFrameRect.Top);
-      C->LineTo(X, BandFrameRect.Bottom);
+      C->MoveTo(LineX(S), BandFrameRect.Top);
+      C->LineTo(LineX(S), BandFrameRect.Bottom);
+      if (!Filter) continue;
+      // The line runs over the whole printed band; the design control keeps its own bounds.
+      TQRShape Line(nullptr);
+      Line.SetName(S->Name());
+      Line.SetShape(qrsVertLine);
+      Line.Pen()->Assign(S->Pen());
+      Line.Pen()->SetStyle(psSolid);
+      Line.Brush()->SetStyle(bsClear);
+      const Integer X = P->XPos(S->Size()->Left() + R->CurrentX());
+      Line.SetBounds(X, BandFrameRect.Top, S->Width(), BandFrameRect.Height());
+      Filter->AcceptGraphic(X, BandFrameRect.Top, &Line);
     }
   }
 }

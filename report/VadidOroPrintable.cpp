@@ -140,7 +140,8 @@ void TQRFrame::SetPen(TPen* Pen) const {
 }
 
 void TQRFrame::PaintFrame(TCanvas* ACanvas, const TRect& ARect, Extended XFact, Extended YFact) {
-  if (!AnyFrame() || !ACanvas) return;
+  // A band's frame lines belong to its frame even when no side is drawn.
+  if (!ACanvas || (!AnyFrame() && !dynamic_cast<TQRCustomBand*>(FParent))) return;
   Integer H = Integer(Round(XFact / 72 * 254 * FWidth));
   Integer V = Integer(Round(YFact / 72 * 254 * FWidth));
   if ((H < 1 && FWidth >= 1) || FWidth == -1) H = 1;
@@ -156,11 +157,11 @@ void TQRFrame::PaintFrame(TCanvas* ACanvas, const TRect& ARect, Extended XFact, 
     if (FRight) ACanvas->FillRect(TRect(ARect.Right - H, ARect.Top, ARect.Right, ARect.Bottom));
   }
   ACanvas->Brush()->SetStyle(bsClear);
-  ExportFrame(ARect, H, V);
+  ExportFrame(ACanvas, ARect, H, V);
 }
 
 // While the report exports, the frame goes to the filter as shapes (device units).
-void TQRFrame::ExportFrame(const TRect& ARect, Integer H, Integer V) {
+void TQRFrame::ExportFrame(TCanvas* ACanvas, const TRect& ARect, Integer H, Integer V) {
   TCustomVadidOro* Report = nullptr;
   auto* Printable = dynamic_cast<TQRPrintable*>(FParent);
   auto* Band = dynamic_cast<TQRCustomBand*>(FParent);
@@ -171,6 +172,8 @@ void TQRFrame::ExportFrame(const TRect& ARect, Integer H, Integer V) {
   else
     Report = dynamic_cast<TCustomVadidOro*>(FParent);
   if (!Report || !Report->Exporting() || !Report->ExportFilter()) return;
+  // Only the page's frames: a design surface repainted during an export draws on its own canvas.
+  if (!Report->QRPrinter() || ACanvas != Report->QRPrinter()->Canvas()) return;
   TQRExportFilter* Filter = Report->ExportFilter();
   TQRShape Shape(nullptr);
   auto Hand = [&](TQRShapeType Type, Integer L, Integer T, Integer W, Integer Ht, TBrushStyle Brush) {

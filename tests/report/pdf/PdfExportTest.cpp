@@ -305,6 +305,47 @@ TEST(PdfFonts, TrueTypeWidthsEncodingsAndRecoveryFromAFontError) {
   EXPECT_TRUE(Text.contains(QStringLiteral("Абв")) && Text.contains(QStringLiteral("ёжик"))) << Text.toStdString();
 }
 
+// Characters outside the code page: each takes a free code of its font's encoding (then of a companion font of
+// the same face), named in the differences, in every font handling; code page text keeps its bytes.
+TEST(PdfFonts, CharactersOutsideTheCodePage) {
+  // Forty letters that code page 1251 lacks: more than one font's free codes hold.
+  QString Many;
+  for (char16_t C = 0x0100; C < 0x0100 + 80; C += 2) Many += QChar(C);
+  const QString Lines[] = {QStringLiteral("Электроды Ø3 мм"), QStringLiteral("Ø3 ½ ±0,1 «»"), Many,
+                           QStringLiteral("Цена 5 € (опт)"), QStringLiteral("Ø ½ ≈ ∅ 😀")};
+  for (TFontHandling Handling : {fhNoEmbedding, fhAutoEmbed, fhSubstitute}) {
+    TDirectPdf D;
+    D.F->SetFontHandling(Handling);
+    int y = 100;
+    for (const QString& L : Lines) D.F->TextOut(100, y += 100, D.With("Arial"), clWhite, taLeftJustify, L);
+    D.F->TextOut(100, y += 100, D.With("Times New Roman", true), clWhite, taLeftJustify, Lines[0]);
+    const QByteArray Doc = Save(D.Finish(), QStringLiteral("outside.pdf"));
+    // Code page text keeps its bytes; Ø takes the first free code, 2.
+    EXPECT_TRUE(
+        Doc.contains("Tm (\xDD\xEB\xE5\xEA\xF2\xF0\xEE\xE4\xFB \x02"
+                     "3 \xEC\xEC) Tj"))
+        << Handling;
+    EXPECT_TRUE(Doc.contains("Tm (\xD6\xE5\xED\xE0 5 \x88 \\(\xEE\xEF\xF2\\)) Tj")) << Handling;
+    EXPECT_TRUE(Doc.contains(" 2 /Oslash") || Doc.contains("/Differences [ 2 /Oslash")) << Handling;
+    // Arial regular, its companion and Times New Roman bold.
+    EXPECT_EQ(D.F->ReportFonts()->Count(), 3) << Handling;
+    int Exit = -1;
+    const QString Check =
+        RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), TempPath(QStringLiteral("outside.pdf"))}, &Exit);
+    EXPECT_EQ(Exit, 0) << Handling << Check.toStdString();
+    const QStringList Text =
+        RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("outside.pdf")), QStringLiteral("-")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& L : Lines)
+      EXPECT_TRUE(Text.contains(L)) << Handling << ": " << L.toStdString() << "\n" << Text.join(u'\n').toStdString();
+    EXPECT_EQ(Text.count(Lines[0]), 2) << Handling;
+    const QString Fonts = RunTool(QStringLiteral("pdffonts"), {TempPath(QStringLiteral("outside.pdf"))}, &Exit);
+    EXPECT_EQ(Exit, 0) << Fonts.toStdString();
+    EXPECT_EQ(Fonts.count(Handling == fhSubstitute ? QStringLiteral("Type 1") : QStringLiteral("TrueType")), 3)
+        << Fonts.toStdString();
+  }
+}
+
 TEST(PdfGraphics, ShapesAndImages) {
   auto Shape = [](TQRShapeType T, TBrushStyle B, TPenStyle P) {
     auto* S = new TQRShape(nullptr);
