@@ -507,7 +507,9 @@ void TQRGHTMLDocumentFilter::WriteShape(Integer Kind, TPen* Pen, TBrush* Brush, 
         Box(Left, Top, PW, Height, PC);
         Box(Right - PW, Top, PW, Height, PC);
         WriteLine(RuleLine(Left, Top - VertAdjust - 8, Width, PW, PC));
-        WriteLine(RuleLine(Left, Bottom - 2, Width, PW, PC));
+        // The rule's own margin would set it below the box: like the top one it is lifted by it, and it ends
+        // where the sides end.
+        WriteLine(RuleLine(Left, Bottom - PW - 8, Width, PW, PC));
       }
       break;
     default:

@@ -118,7 +118,8 @@ void ExpectNear(const QRect& Got, const QRect& Want, const char* What) {
 std::pair<int, int> RedColumn(const QImage& Image, const QRect& Box) {
   std::pair<int, int> Best{-1, 0};
   for (int X = Box.left() + 6; X <= Box.right() - 6; ++X) {
-    const int N = ColourBox(Image.copy(X, Box.top(), 1, Box.height()), qRgb(255, 0, 0)).height();
+    int N = 0;
+    for (int Y = Box.top(); Y <= Box.bottom(); ++Y) N += ColourBox(Image.copy(X, Y, 1, 1), qRgb(255, 0, 0)).isValid();
     if (N > Best.second) Best = {X, N};
   }
   return Best;

@@ -334,7 +334,8 @@ TEST(PdfFonts, CharactersOutsideTheCodePage) {
         RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), TempPath(QStringLiteral("outside.pdf"))}, &Exit);
     EXPECT_EQ(Exit, 0) << Handling << Check.toStdString();
     const QStringList Text =
-        RunTool(QStringLiteral("pdftotext"), {TempPath(QStringLiteral("outside.pdf")), QStringLiteral("-")})
+        RunTool(QStringLiteral("pdftotext"),
+                {QStringLiteral("-raw"), TempPath(QStringLiteral("outside.pdf")), QStringLiteral("-")})
             .split(u'\n', Qt::SkipEmptyParts);
     for (const QString& L : Lines)
       EXPECT_TRUE(Text.contains(L)) << Handling << ": " << L.toStdString() << "\n" << Text.join(u'\n').toStdString();
