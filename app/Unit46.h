@@ -1,6 +1,7 @@
 // The production summary "Текущее производство (46)": all request lines totalled per product (ordered, made,
 // still to make, material needed and in stock); a double click opens the material reserve (TForm48) for the
-// product's lines.
+// product's lines. "Склад" is the free rest of the material the reserve takes (the first routing's), the same
+// figure the reserve window shows and checks: stock rows only ever grow, so their sum is what was received.
 #pragma once
 
 #include "app/RefDataForms.h"

@@ -358,11 +358,12 @@ CREATE VIEW cmn_gds_and_srv.gds_attr AS
 SELECT ii.id, ii.id AS i_id, ii.ral_cons::double precision AS f_color_qty
 FROM cmn_inventory_items.inventory_items ii;
 
--- The earlier catalogue, read by older report and shift statements, as views over the current tables.
+-- The earlier catalogue, read by older report and shift statements, as views over the current tables. Its nom is
+-- the product itself, which the reports head, total and export by; the current items name it in marka alone (the
+-- nomenclature group is another thing: two products of one group are two lines of a report).
 CREATE VIEW accounts_dep.inventory_items AS
-SELECT ii.id, ii.marka, coalesce(n.s_caption, ii.marka)::varchar(254) AS nom, ii.massa
-FROM cmn_inventory_items.inventory_items ii
-LEFT JOIN cmn_inventory_items.nomenclature n ON n.id = ii.id_nom;
+SELECT ii.id, ii.marka, ii.marka AS nom, ii.massa
+FROM cmn_inventory_items.inventory_items ii;
 
 CREATE VIEW accounts_dep.oper AS
 SELECT o.id, o.id_type AS vid, o.id_state AS naimen, o.id_inventory_items AS i_id, o.price AS cena,

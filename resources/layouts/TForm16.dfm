@@ -84,6 +84,8 @@ object Form16: TForm16
             1200.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = t_Report
         DataField = 'fio'
         Transparent = True
@@ -111,6 +113,8 @@ object Form16: TForm16
             1200.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = t_Report
         DataField = 'nom'
         Transparent = True
@@ -152,6 +156,8 @@ object Form16: TForm16
             420.0)
         Alignment = taCenter
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = t_Report
         DataField = 'vid'
         Transparent = True

@@ -119,6 +119,8 @@ object Form17: TForm17
             1200.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = t_Report
         DataField = 'nom'
         Transparent = True
@@ -160,6 +162,8 @@ object Form17: TForm17
             420.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = t_Report
         DataField = 'vid'
         Transparent = True

@@ -153,6 +153,8 @@ object Form20: TForm20
             1100.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = w_Report
         DataField = 'fio'
         Transparent = True
@@ -177,6 +179,8 @@ object Form20: TForm20
             440.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = w_Report
         DataField = 'marka'
         Transparent = True
@@ -195,6 +199,8 @@ object Form20: TForm20
             290.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = w_Report
         DataField = 'vid'
         Transparent = True

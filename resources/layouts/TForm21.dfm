@@ -153,6 +153,8 @@ object Form21: TForm21
             1100.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = i_Report
         DataField = 'nom'
         Transparent = True
@@ -177,6 +179,8 @@ object Form21: TForm21
             440.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = i_Report
         DataField = 'marka'
         Transparent = True
@@ -195,6 +199,8 @@ object Form21: TForm21
             290.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = i_Report
         DataField = 'vid'
         Transparent = True

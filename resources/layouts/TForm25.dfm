@@ -153,6 +153,8 @@ object Form25: TForm25
             1100.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = i_Report
         DataField = 's_number'
         Transparent = True
@@ -177,6 +179,8 @@ object Form25: TForm25
             440.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = i_Report
         DataField = 'marka'
         Transparent = True
@@ -195,6 +199,8 @@ object Form25: TForm25
             290.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = i_Report
         DataField = 'vid'
         Transparent = True
@@ -266,6 +272,8 @@ object Form25: TForm25
             190.0)
         Alignment = taRightJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = i_Report
         DataField = 'nom'
         Transparent = True

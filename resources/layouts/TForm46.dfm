@@ -136,7 +136,7 @@ object Form46: TForm46
     CursorType = ctStatic
     SQL.Strings = (
       'SELECT sum(as1.cnt-as1.done) as cnt_done, sum(as1.cnt) as sum_all, sum(as1.done) as done, as1.id_ii, ii.marka ii_s_caption, m.s_identification as msm_s_caption, '
-      ' sum(ii.massa*as1.cnt) as gds_need, (select sum(s.count) as stk_gds from stk_stocks.stock s where s.id_ii in (select pt.id_gds from mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id)) as stk_gds'
+      ' sum(ii.massa*as1.cnt) as gds_need, (select stk_stocks.get_free_qty(pt.id_gds) from mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id order by pt.id limit 1) as stk_gds'
       'FROM mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m'
       'where as1.id_ii = ii.id and m.id = ii.id_msm'
       'group by ii.id, as1.id_ii, ii.marka, m.s_identification;')

@@ -88,7 +88,7 @@ const TReportCase Cases[] = {
     {"workers", &TForm18::Button4, reinterpret_cast<TReportLayoutForm**>(&Form16), "   Отчет по рабочим за период с ",
      "SELECT DISTINCT p.s_caption", "#0.00", "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)"},
     {"products", &TForm18::Button2, reinterpret_cast<TReportLayoutForm**>(&Form17),
-     "   Отчет по продукции за период с ", "SELECT DISTINCT coalesce(n.s_caption, ii.marka)", "", "SELECT coalesce(sum(s.kol_vo - s.brak), 0)"},
+     "   Отчет по продукции за период с ", "SELECT DISTINCT ii.marka", "", "SELECT coalesce(sum(s.kol_vo - s.brak), 0)"},
     {"workers in detail", &TForm18::Button1, reinterpret_cast<TReportLayoutForm**>(&Form20),
      "   Детальный отчет по рабочим за период с ", "SELECT DISTINCT p.s_caption", "#0.00",
      "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)"},
@@ -298,10 +298,9 @@ TEST_F(ReportsTest, ExcelExportAndColours) {
       "JOIN mnf_operation.operation o ON o.id = m.id, (VALUES (5, 0), (6, 1), (7, 7)) AS c(day, color)");
   const TDateTime october = EncodeDate(2026, 10, 1);
   const QStringList expected = Sql(QStringLiteral(
-      "SELECT coalesce(n.s_caption, ii.marka) || '|' || ot.s_caption || '|' || trim_scale(ii.massa * 9) "
+      "SELECT ii.marka || '|' || ot.s_caption || '|' || trim_scale(ii.massa * 9) "
       "FROM mnf_operation.operation o JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
       "JOIN cmn_inventory_items.inventory_items ii ON ii.id = o.id_inventory_items "
-      "LEFT JOIN cmn_inventory_items.nomenclature n ON n.id = ii.id_nom "
       "WHERE o.id = (SELECT min(id) FROM mnf_operation.operation WHERE id_state = 1)")).split(u'|');
   ASSERT_EQ(expected.size(), 3);
   QTemporaryDir out;

@@ -222,8 +222,9 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
     EXPECT_TRUE(Driver->SavePng(Form46, Png("kez_production_summary.png")));
     EXPECT_EQ(Form46->app_spec->FieldByName("sum_all")->AsString(),
               Sql("select trim_scale(sum(cnt)) from mnf_app.app_spec where id_ii = 21"));
+    // "Склад": the free rest of the material, the figure the reserve checks.
     EXPECT_EQ(Form46->app_spec->FieldByName("stk_gds")->AsFloat(),
-              Sql("select sum(count) from stk_stocks.stock where id_ii = 2").toDouble());
+              Sql("select stk_stocks.get_free_qty(2)").toDouble());
     DblClickRow(Form46->DBGridEh1, [&] {
       TADOQuery* lines = DataModule6->app_spec;
       EXPECT_EQ(Form48->DBEditEh1->Text(), QStringLiteral("Кронштейн К-40"));

@@ -256,11 +256,12 @@ TEST_F(WarehouseTest, AReserveNeedsMoreInStockThanTheLineNeeds) {
                 material + " 50");
       Driver->Click(Form48->Button2);
     });
-    // The same count in a second warehouse counts twice: the summary's stock is a plain sum.
+    // The same count in a second warehouse counts twice, and what is reserved is no longer free: 101 on hand
+    // less the 50 reserved.
     Sql("insert into stk_stocks.stock (id_stock, id_ii, count, price) values (13, " + material + ", 50.5, 1)");
     RefData::Reopen(Form46->app_spec);
     Go(Form46->app_spec, "id_ii", product.toInt());
-    EXPECT_EQ(Form46->app_spec->FieldByName("stk_gds")->AsFloat(), 101.0);
+    EXPECT_EQ(Form46->app_spec->FieldByName("stk_gds")->AsFloat(), 51.0);
     Driver->Click(Form46->Button4);
   });
 }

@@ -1,0 +1,454 @@
+// Every text of every report of the reports window against the shift records in SQL: each report is run from its
+// button over November, every page of its preview read back in print order and matched with what SQL computes
+// over the current tables (headings, the detail lines with every figure, the subtotals and the grand totals); a
+// name must print whole, also when it wraps within its column. The same report printed to a PDF file passes qpdf
+// and pdftotext reads every product name whole. Pictures of the preview and of the PDF's first page are left in
+// the temporary folder to look at.
+//
+// The database is the one this program registers in ReportsTest.cpp.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <cmath>
+#include <list>
+#include <map>
+
+#include "app/Unit16.h"
+#include "app/Unit17.h"
+#include "app/Unit18.h"
+#include "app/Unit20.h"
+#include "app/Unit21.h"
+#include "app/Unit25.h"
+#include "framework/graphics/Metafile.h"
+#include "framework/printers/Printers.h"
+#include "framework/rtl/DateUtils.h"
+#include "report/QRPrev.h"
+#include "tests/app/AppDatabase.h"
+#include "tests/app/AppWindowTest.h"
+#include "tests/common/TestEnv.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+using AppDatabase::Sql;
+
+// One expected text: a name (whole, though it may print as several wrapped lines), a fixed text, or a figure
+// (exactly as its mask writes it, or as a number when the layout gives no mask).
+struct TCell {
+  enum TKind { Name, Text, Number } Kind;
+  QString Value;
+  QString Mask;
+  bool Masked = false;
+};
+TCell NameCell(const QString& V) { return {TCell::Name, V, {}}; }
+TCell TextCell(const QString& V) { return {TCell::Text, V, {}}; }
+TCell Figure(const QString& V) { return {TCell::Number, V, {}}; }
+TCell Figure(const QString& V, const char* Mask) { return {TCell::Number, V, QString::fromLatin1(Mask), true}; }
+
+// A group of the report (its heading, its lines or inner groups in any order, its footer) or a detail line
+// (a heading alone).
+struct TBlock {
+  std::vector<TCell> Head;
+  std::list<TBlock> Kids;  // a list: the blocks are addressed while their parents grow
+  std::vector<TCell> Foot;
+};
+
+QString Squeezed(QString S) { return S.remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+// Matches the printed texts, in print order, against the expected report.
+class TMatcher {
+ public:
+  explicit TMatcher(const QStringList& Printed) : S(Printed) {}
+
+  bool Block(const TBlock& B, int& Pos) {
+    int p = Pos;
+    if (!Cells(B.Head, p)) return false;
+    std::vector<const TBlock*> left;
+    for (const TBlock& k : B.Kids) left.push_back(&k);
+    while (!left.empty()) {
+      auto next = left.begin();
+      int q = p;
+      for (; next != left.end(); ++next)
+        if (Block(**next, q = p)) break;
+      if (next == left.end()) return false;
+      left.erase(next);
+      p = q;
+    }
+    if (!Cells(B.Foot, p)) return false;
+    Pos = p;
+    return true;
+  }
+
+  // Where the match went furthest, with the texts around it.
+  QString Failure() const {
+    return QStringLiteral("at text %1: expected \"%2\" near: %3")
+        .arg(Furthest)
+        .arg(FurthestExpected, S.mid(std::max(0, Furthest - 6), 14).join(u'|'));
+  }
+
+ private:
+  bool Cells(const std::vector<TCell>& Cells, int& Pos) {
+    for (const TCell& c : Cells) {
+      if (c.Kind != TCell::Number && c.Value.trimmed().isEmpty()) continue;  // a blank text prints nothing
+      if (Pos > Furthest || (Pos == Furthest && FurthestExpected.isEmpty())) {
+        Furthest = Pos;
+        FurthestExpected = c.Value;
+      }
+      if (Pos >= S.size()) return false;
+      switch (c.Kind) {
+        case TCell::Name: {
+          // The wrapped lines of a name follow one another.
+          const QString want = Squeezed(c.Value);
+          QString got;
+          while (Pos < S.size()) {
+            got += Squeezed(S[Pos++]);
+            if (got == want) break;
+            if (!want.startsWith(got)) return false;
+          }
+          if (got != want) return false;
+          break;
+        }
+        case TCell::Text:
+          if (S[Pos++] != c.Value.trimmed()) return false;
+          break;
+        case TCell::Number: {
+          const QString printed = S[Pos++];
+          const double want = c.Value.toDouble();
+          if (c.Masked) {
+            if (printed != QRFormatValue(TQREvResult::Double(want), c.Mask)) return false;
+          } else {
+            bool ok = false;
+            const double got = QString(printed).remove(u' ').remove(QChar(0xA0)).replace(u',', u'.').toDouble(&ok);
+            if (!ok || std::abs(got - want) > 1e-6 * std::max(1.0, std::abs(want))) return false;
+          }
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+  const QStringList& S;
+  int Furthest = 0;
+  QString FurthestExpected;
+};
+
+// Rows of a statement, fields split at '|'.
+std::vector<QStringList> Rows(const QString& Statement) {
+  std::vector<QStringList> rows;
+  for (const QString& line : Sql(Statement).split(u'\n', Qt::SkipEmptyParts)) rows.push_back(line.split(u'|'));
+  return rows;
+}
+
+const TDateTime November = EncodeDate(2026, 11, 1), December = EncodeDate(2026, 12, 1);
+const QString Period = QStringLiteral("01.11.2026 по 01.12.2026");
+
+// The shift records of November with their operation (o, its type ot, its state the product kind), their item
+// (ii), its nomenclature group (n) and what Join adds.
+QString Shifts(const QString& Join = QString()) {
+  return QStringLiteral(
+             " FROM accounts_dep.smena s JOIN mnf_operation.operation o ON o.id = s.o_id"
+             " JOIN mnf_operation.operation_type ot ON ot.id = o.id_type"
+             " JOIN cmn_inventory_items.inventory_items ii ON ii.id = s.i_id"
+             " LEFT JOIN cmn_inventory_items.nomenclature n ON n.id = ii.id_nom") +
+         Join + QStringLiteral(" WHERE s.data >= DATE '2026-11-01' AND s.data < DATE '2026-12-01'");
+}
+// The worker, by the person's number as the older statements join it.
+const QString ByWorker = QStringLiteral(" JOIN cmn_contractor.person p ON p.s_code::integer = s.w_id");
+
+QString Kind(const QString& State) {
+  return State == QLatin1String("0") ? QStringLiteral("Готовая продукция") : QStringLiteral("Заготовки");
+}
+QString Colour(const QString& Code) {
+  const int c = Code.toInt();
+  return c == 0 ? QString() : c == 1 ? QStringLiteral("(грунт)") : QStringLiteral("(RAL: %1)").arg(c);
+}
+
+// A block of Root under the keys (created in first-seen order).
+TBlock& Under(std::map<QString, TBlock*>& Index, TBlock& Parent, const QString& Key, const TCell& Heading) {
+  TBlock*& b = Index[Key];
+  if (!b) {
+    Parent.Kids.push_back({{Heading}, {}, {}});
+    b = &Parent.Kids.back();
+  }
+  return *b;
+}
+
+// The statements below group by grouping sets: the detail lines (grouping 0) and each level's totals, so that
+// every figure, the subtotals and grand totals included, is psql's own.
+
+// "Отчет по рабочим": worker > product > lines of kind, operation, colour, good quantity and sum.
+TBlock Workers() {
+  TBlock root{{TextCell(QStringLiteral("Отчет по рабочим за период с ") + Period)}, {}, {}};
+  const auto rows = Rows(QStringLiteral(
+      "SELECT grouping(p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color), p.s_caption, ii.marka, o.id_state,"
+      " ot.s_caption, s.color, sum(s.kol_vo - s.brak), sum((s.kol_vo - s.brak) * s.cena)") + Shifts(ByWorker) +
+      QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color),"
+                     " (p.s_caption, ii.marka), (p.s_caption), ()) ORDER BY 1"));
+  std::map<QString, TBlock*> workers, products;
+  for (const QStringList& r : rows) {
+    const int g = r[0].toInt();
+    if (g == 31) {
+      root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[7], "#0.00")};
+      continue;
+    }
+    TBlock& w = Under(workers, root, r[1], NameCell(r[1]));
+    if (g == 15) {
+      w.Foot = {Figure(r[7], "#0.00")};
+      continue;
+    }
+    TBlock& p = Under(products, w, r[1] + u'\x1f' + r[2], NameCell(r[2]));
+    if (g == 7) {
+      p.Foot = {Figure(r[6]), Figure(r[7], "#0.000")};
+      continue;
+    }
+    p.Kids.push_back({{TextCell(Kind(r[3])), NameCell(r[4]), TextCell(Colour(r[5])), Figure(r[6]),
+                       Figure(r[7], "#0.000")},
+                      {},
+                      {}});
+  }
+  return root;
+}
+
+// "Отчет по продукции": product > lines of kind, operation, colour, mass and good quantity.
+TBlock Products() {
+  TBlock root{{TextCell(QStringLiteral("Отчет по продукции за период с ") + Period), TextCell(QStringLiteral("Коробки")),
+               TextCell(QStringLiteral("Количество"))},
+              {},
+              {}};
+  const auto rows = Rows(
+      QStringLiteral("WITH r AS (SELECT ii.marka, o.id_state, ot.s_caption, s.color, ii.massa, sum(s.kol_vo - s.brak) kolvo,"
+                     " round(ii.massa * sum(s.kol_vo - s.brak), 2) mass") +
+      Shifts() +
+      QStringLiteral(" GROUP BY ii.marka, o.id_state, ot.s_caption, s.color, ii.massa)"
+                     " SELECT grouping(marka, id_state, s_caption, color, massa), marka, id_state, s_caption, color,"
+                     " sum(mass), sum(kolvo) FROM r"
+                     " GROUP BY GROUPING SETS ((marka, id_state, s_caption, color, massa), (marka), ()) ORDER BY 1"));
+  std::map<QString, TBlock*> products;
+  for (const QStringList& r : rows) {
+    const int g = r[0].toInt();
+    if (g == 31) {
+      root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[5], "#0"), Figure(r[6])};
+      continue;
+    }
+    TBlock& p = Under(products, root, r[1], NameCell(r[1]));
+    if (g == 15) {
+      p.Foot = {Figure(r[5]), Figure(r[6])};
+      continue;
+    }
+    p.Kids.push_back({{TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5]), Figure(r[6])}, {}, {}});
+  }
+  return root;
+}
+
+// "Детальный отчет по рабочим": worker > lines of product, operation, colour code, kind, defects, quantity made,
+// sum of the good quantity and bonus; each worker's footer adds sum and bonus after "Итог:".
+TBlock WorkersInDetail() {
+  TBlock root{{TextCell(QStringLiteral("Детальный отчет по рабочим за период с ") + Period),
+               TextCell(QStringLiteral("Брак")), TextCell(QStringLiteral("Количество")), TextCell(QStringLiteral("Сумма")),
+               TextCell(QStringLiteral("Премия"))},
+              {},
+              {}};
+  const auto rows = Rows(
+      QStringLiteral("SELECT grouping(p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color), p.s_caption, ii.marka,"
+                     " ot.s_caption, o.id_state, s.color, sum(s.brak), sum(s.kol_vo), sum((s.kol_vo - s.brak) * s.cena),"
+                     " sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100),"
+                     " sum((s.kol_vo - s.brak) * s.cena) + sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)") +
+      Shifts(ByWorker) +
+      QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color),"
+                     " (p.s_caption), ()) ORDER BY 1"));
+  std::map<QString, TBlock*> workers;
+  for (const QStringList& r : rows) {
+    const int g = r[0].toInt();
+    if (g == 31) {
+      root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[6]), Figure(r[7]), Figure(r[8], "#0.00")};
+      continue;
+    }
+    TBlock& w = Under(workers, root, r[1], NameCell(r[1]));
+    if (g == 15) {
+      w.Foot = {Figure(r[6]),          Figure(r[7]), Figure(r[8], "#0.00"), Figure(r[9], "#0.00"),
+                TextCell(QStringLiteral("Итог:")), Figure(r[10], "#0.00")};
+      continue;
+    }
+    w.Kids.push_back({{NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]), Figure(r[7]),
+                       Figure(r[8], "#0.00"), Figure(r[9], "#0.00")},
+                      {},
+                      {}});
+  }
+  return root;
+}
+
+// The two detailed reports by products and by requests: a group (the nomenclature group, or the request's number)
+// > lines of product, operation, colour code, kind, defects, mass or product, quantity made and sum.
+TBlock InDetail(const QString& Title, const QString& Group, const QString& Join, bool ByRequest) {
+  TBlock root{{TextCell(Title + Period), TextCell(QStringLiteral("Брак")),
+               TextCell(ByRequest ? QStringLiteral("Номенкл.") : QStringLiteral("Коробки")),
+               TextCell(QStringLiteral("Кол-во")), TextCell(QStringLiteral("Сумма"))},
+              {},
+              {}};
+  const auto rows = Rows(
+      QStringLiteral("WITH r AS (SELECT %1 grp, ii.id, ii.marka, ot.s_caption, o.id_state, s.color, sum(s.brak) brk,"
+                     " round(ii.massa * sum(s.kol_vo), 2) mass, sum(s.kol_vo) kolvo, sum((s.kol_vo - s.brak) * s.cena) summa")
+              .arg(Group) +
+      Shifts(Join) +
+      QStringLiteral(" GROUP BY 1, ii.id, ii.marka, ot.s_caption, o.id_state, s.color)"
+                     " SELECT grouping(grp, id, marka, s_caption, id_state, color), grp, marka, s_caption, id_state, color,"
+                     " sum(brk), sum(mass), sum(kolvo), sum(summa) FROM r"
+                     " GROUP BY GROUPING SETS ((grp, id, marka, s_caption, id_state, color), (grp), ()) ORDER BY 1"));
+  std::map<QString, TBlock*> groups;
+  for (const QStringList& r : rows) {
+    const int g = r[0].toInt();
+    if (g == 63) {
+      root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[6]), Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.00")};
+      continue;
+    }
+    TBlock& b = Under(groups, root, r[1], NameCell(r[1]));
+    if (g == 31) {
+      b.Foot = {Figure(r[6]), Figure(r[7], "#0.00"), Figure(r[8]), Figure(r[9], "#0.00")};
+      continue;
+    }
+    b.Kids.push_back({{NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]),
+                       ByRequest ? NameCell(r[2]) : Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.000")},
+                      {},
+                      {}});
+  }
+  return root;
+}
+
+struct TFiguresCase {
+  const char* Name;
+  TButton* TForm18::*Button;
+  TReportLayoutForm** Layout;
+  std::function<TBlock()> Expected;
+};
+
+const TFiguresCase Cases[] = {
+    {"workers", &TForm18::Button4, reinterpret_cast<TReportLayoutForm**>(&Form16), Workers},
+    {"products", &TForm18::Button2, reinterpret_cast<TReportLayoutForm**>(&Form17), Products},
+    {"workers_in_detail", &TForm18::Button1, reinterpret_cast<TReportLayoutForm**>(&Form20), WorkersInDetail},
+    {"products_in_detail", &TForm18::Button3, reinterpret_cast<TReportLayoutForm**>(&Form21),
+     [] {
+       return InDetail(QStringLiteral("Детальный отчет по продукции за период с "),
+                       QStringLiteral("coalesce(n.s_caption, ii.marka)"), QString(), false);
+     }},
+    {"requests_in_detail", &TForm18::Button7, reinterpret_cast<TReportLayoutForm**>(&Form25),
+     [] {
+       return InDetail(QStringLiteral("Детальный отчет по заявкам за период с "), QStringLiteral("d.s_number"),
+                       QStringLiteral(" JOIN mnf_doc.doc d ON d.id = s.id_doc"), true);
+     }},
+};
+
+QString RunTool(const QString& Program, const QStringList& Args) {
+  QProcess p;
+  p.start(Program, Args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return QString();
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+class ReportFiguresTest : public TAppWindowTest {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    ASSERT_NE(Form18, nullptr);
+    StartDriver(300);
+  }
+
+  // Runs the report of Button in the reports window shown as the main window's command shows it: every page's
+  // texts in print order, a picture of the preview and, through the preview's print dialog, a PDF file.
+  std::vector<QStringList> Run(const TFiguresCase& C, const QString& Pdf) {
+    std::vector<QStringList> pages;
+    Driver->WhileModal([&] {
+      Form18->DTPicker1->SetValue(Variant(TDateTime(November.Val)));
+      Form18->DTPicker2->SetValue(Variant(TDateTime(December.Val)));
+      Form18->RadioGroup1->SetItemIndex(0);
+      bool shown = false;
+      std::function<void()> poll = [&] {
+        TQRStandardPreview* f = nullptr;
+        for (Integer i = 0; Screen && i < Screen->CustomFormCount(); ++i)
+          if (auto* p = dynamic_cast<TQRStandardPreview*>(Screen->CustomForms(i)); p && p->Visible()) f = p;
+        if (!f || !f->Print->Enabled()) {
+          Driver->Later(20, poll);
+          return;
+        }
+        TQRPrinter* printer = (*C.Layout)->VadidOro1->QRPrinter();
+        for (Integer n = 1; n <= printer->PageCount(); ++n) {
+          std::unique_ptr<TMetafile> m(printer->GetPage(n));
+          QStringList texts;
+          for (const TMetafileText& t : m->Texts())
+            if (!t.Text.trimmed().isEmpty()) texts << t.Text.trimmed();
+          pages.push_back(texts);
+        }
+        EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_figures_%1.png").arg(C.Name))));
+        Driver->WhileModal([&] {
+          TCustomForm* dlg = Driver->FindForm(QStringLiteral("QRPrintDialog"));
+          ASSERT_NE(dlg, nullptr);
+          auto* toFile = Driver->Find<TCheckBox>(dlg, QStringLiteral("PrintToFileBox"));
+          if (!toFile->Checked()) Driver->Click(toFile);
+          Driver->Find<TEdit>(dlg, QStringLiteral("FileEdit"))->SetText(Pdf);
+          Driver->Click(Driver->Find<TButton>(dlg, QStringLiteral("OKButton")));
+        });
+        Driver->Click(f->PrintSetup);
+        Driver->Click(f->Print);
+        Printer()->SetFileName(QString());
+        Driver->Click(f->ExitButton);
+        shown = true;
+      };
+      Driver->Later(20, poll);
+      Driver->Click(Form18->*C.Button);
+      EXPECT_TRUE(shown) << "the preview did not show";
+      Driver->Click(Form18->Button5);  // "Выход"
+    });
+    Form18->ShowModal();
+    return pages;
+  }
+};
+
+// Every report over November: the texts of its pages, page numbers aside, are exactly the report SQL computes, every
+// figure and every name whole; its PDF is sound and holds every product name of the period whole.
+TEST_F(ReportFiguresTest, EveryFigureAndNameOfEveryReportIsSqls) {
+  const QStringList productNames =
+      Sql(QStringLiteral("SELECT DISTINCT ii.marka") + Shifts()).split(u'\n', Qt::SkipEmptyParts);
+  ASSERT_GT(productNames.size(), 3);
+  // The demo's longest name does not fit the detailed reports' product column on one line.
+  ASSERT_TRUE(productNames.contains(QStringLiteral("Шкаф электротехнический ШЭ-600")));
+  for (const TFiguresCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    const QString pdf = QDir::temp().filePath(
+        QStringLiteral("kez_figures_%1_%2.pdf").arg(QString::fromLatin1(c.Name)).arg(QCoreApplication::applicationPid()));
+    QFile::remove(pdf);
+    const std::vector<QStringList> pages = Run(c, pdf);
+    ASSERT_FALSE(pages.empty());
+    // Each page ends with its number; the rest, in print order, is the report.
+    QStringList printed;
+    for (size_t n = 0; n < pages.size(); ++n) {
+      ASSERT_FALSE(pages[n].isEmpty());
+      EXPECT_EQ(pages[n].back(), QString::number(n + 1)) << "page " << n + 1;
+      printed << pages[n].mid(0, pages[n].size() - 1);
+    }
+    const TBlock expected = c.Expected();
+    ASSERT_FALSE(expected.Kids.empty());
+    TMatcher m(printed);
+    int pos = 0;
+    EXPECT_TRUE(m.Block(expected, pos)) << m.Failure().toStdString();
+    EXPECT_EQ(pos, printed.size()) << "printed beyond the report: " << printed.mid(pos, 10).join(u'|').toStdString();
+
+    // The file: sound, and every product name whole in the order the page draws it (a wrapped name's lines
+    // follow one another).
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).isEmpty());
+    const QString text =
+        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}).simplified();
+    for (const QString& name : productNames) EXPECT_TRUE(text.contains(name)) << name.toStdString();
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), pdf,
+                                         QDir::temp().filePath(QStringLiteral("kez_figures_%1_pdf").arg(c.Name))});
+    QFile::remove(pdf);
+  }
+}
+
+}  // namespace
