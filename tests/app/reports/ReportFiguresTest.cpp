@@ -184,11 +184,13 @@ TBlock& Under(std::map<QString, TBlock*>& Index, TBlock& Parent, const QString& 
 // "Отчет по рабочим": worker > product > lines of kind, operation, colour, good quantity and sum.
 TBlock Workers() {
   TBlock root{{TextCell(QStringLiteral("Отчет по рабочим за период с ") + Period)}, {}, {}};
-  const auto rows = Rows(QStringLiteral(
-      "SELECT grouping(p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color), p.s_caption, ii.marka, o.id_state,"
-      " ot.s_caption, s.color, sum(s.kol_vo - s.brak), sum((s.kol_vo - s.brak) * s.cena)") + Shifts(ByWorker) +
-      QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color),"
-                     " (p.s_caption, ii.marka), (p.s_caption), ()) ORDER BY 1"));
+  const auto rows =
+      Rows(QStringLiteral("SELECT grouping(p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color), p.s_caption, "
+                          "ii.marka, o.id_state,"
+                          " ot.s_caption, s.color, sum(s.kol_vo - s.brak), sum((s.kol_vo - s.brak) * s.cena)") +
+           Shifts(ByWorker) +
+           QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color),"
+                          " (p.s_caption, ii.marka), (p.s_caption), ()) ORDER BY 1"));
   std::map<QString, TBlock*> workers, products;
   for (const QStringList& r : rows) {
     const int g = r[0].toInt();
@@ -206,23 +208,22 @@ TBlock Workers() {
       p.Foot = {Figure(r[6]), Figure(r[7], "#0.000")};
       continue;
     }
-    p.Kids.push_back({{TextCell(Kind(r[3])), NameCell(r[4]), TextCell(Colour(r[5])), Figure(r[6]),
-                       Figure(r[7], "#0.000")},
-                      {},
-                      {}});
+    p.Kids.push_back(
+        {{TextCell(Kind(r[3])), NameCell(r[4]), TextCell(Colour(r[5])), Figure(r[6]), Figure(r[7], "#0.000")}, {}, {}});
   }
   return root;
 }
 
 // "Отчет по продукции": product > lines of kind, operation, colour, mass and good quantity.
 TBlock Products() {
-  TBlock root{{TextCell(QStringLiteral("Отчет по продукции за период с ") + Period), TextCell(QStringLiteral("Коробки")),
-               TextCell(QStringLiteral("Количество"))},
+  TBlock root{{TextCell(QStringLiteral("Отчет по продукции за период с ") + Period),
+               TextCell(QStringLiteral("Коробки")), TextCell(QStringLiteral("Количество"))},
               {},
               {}};
   const auto rows = Rows(
-      QStringLiteral("WITH r AS (SELECT ii.marka, o.id_state, ot.s_caption, s.color, ii.massa, sum(s.kol_vo - s.brak) kolvo,"
-                     " round(ii.massa * sum(s.kol_vo - s.brak), 2) mass") +
+      QStringLiteral(
+          "WITH r AS (SELECT ii.marka, o.id_state, ot.s_caption, s.color, ii.massa, sum(s.kol_vo - s.brak) kolvo,"
+          " round(ii.massa * sum(s.kol_vo - s.brak), 2) mass") +
       Shifts() +
       QStringLiteral(" GROUP BY ii.marka, o.id_state, ot.s_caption, s.color, ii.massa)"
                      " SELECT grouping(marka, id_state, s_caption, color, massa), marka, id_state, s_caption, color,"
@@ -240,7 +241,8 @@ TBlock Products() {
       p.Foot = {Figure(r[5]), Figure(r[6])};
       continue;
     }
-    p.Kids.push_back({{TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5]), Figure(r[6])}, {}, {}});
+    p.Kids.push_back(
+        {{TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5]), Figure(r[6])}, {}, {}});
   }
   return root;
 }
@@ -248,19 +250,20 @@ TBlock Products() {
 // "Детальный отчет по рабочим": worker > lines of product, operation, colour code, kind, defects, quantity made,
 // sum of the good quantity and bonus; each worker's footer adds sum and bonus after "Итог:".
 TBlock WorkersInDetail() {
-  TBlock root{{TextCell(QStringLiteral("Детальный отчет по рабочим за период с ") + Period),
-               TextCell(QStringLiteral("Брак")), TextCell(QStringLiteral("Количество")), TextCell(QStringLiteral("Сумма")),
-               TextCell(QStringLiteral("Премия"))},
-              {},
-              {}};
-  const auto rows = Rows(
-      QStringLiteral("SELECT grouping(p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color), p.s_caption, ii.marka,"
-                     " ot.s_caption, o.id_state, s.color, sum(s.brak), sum(s.kol_vo), sum((s.kol_vo - s.brak) * s.cena),"
-                     " sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100),"
-                     " sum((s.kol_vo - s.brak) * s.cena) + sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)") +
-      Shifts(ByWorker) +
-      QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color),"
-                     " (p.s_caption), ()) ORDER BY 1"));
+  TBlock root{
+      {TextCell(QStringLiteral("Детальный отчет по рабочим за период с ") + Period), TextCell(QStringLiteral("Брак")),
+       TextCell(QStringLiteral("Количество")), TextCell(QStringLiteral("Сумма")), TextCell(QStringLiteral("Премия"))},
+      {},
+      {}};
+  const auto rows =
+      Rows(QStringLiteral(
+               "SELECT grouping(p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color), p.s_caption, ii.marka,"
+               " ot.s_caption, o.id_state, s.color, sum(s.brak), sum(s.kol_vo), sum((s.kol_vo - s.brak) * s.cena),"
+               " sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100),"
+               " sum((s.kol_vo - s.brak) * s.cena) + sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)") +
+           Shifts(ByWorker) +
+           QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color),"
+                          " (p.s_caption), ()) ORDER BY 1"));
   std::map<QString, TBlock*> workers;
   for (const QStringList& r : rows) {
     const int g = r[0].toInt();
@@ -270,8 +273,12 @@ TBlock WorkersInDetail() {
     }
     TBlock& w = Under(workers, root, r[1], NameCell(r[1]));
     if (g == 15) {
-      w.Foot = {Figure(r[6]),          Figure(r[7]), Figure(r[8], "#0.00"), Figure(r[9], "#0.00"),
-                TextCell(QStringLiteral("Итог:")), Figure(r[10], "#0.00")};
+      w.Foot = {Figure(r[6]),
+                Figure(r[7]),
+                Figure(r[8], "#0.00"),
+                Figure(r[9], "#0.00"),
+                TextCell(QStringLiteral("Итог:")),
+                Figure(r[10], "#0.00")};
       continue;
     }
     w.Kids.push_back({{NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]), Figure(r[7]),
@@ -290,15 +297,17 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
                TextCell(QStringLiteral("Кол-во")), TextCell(QStringLiteral("Сумма"))},
               {},
               {}};
-  const auto rows = Rows(
-      QStringLiteral("WITH r AS (SELECT %1 grp, ii.id, ii.marka, ot.s_caption, o.id_state, s.color, sum(s.brak) brk,"
-                     " round(ii.massa * sum(s.kol_vo), 2) mass, sum(s.kol_vo) kolvo, sum((s.kol_vo - s.brak) * s.cena) summa")
-              .arg(Group) +
-      Shifts(Join) +
-      QStringLiteral(" GROUP BY 1, ii.id, ii.marka, ot.s_caption, o.id_state, s.color)"
-                     " SELECT grouping(grp, id, marka, s_caption, id_state, color), grp, marka, s_caption, id_state, color,"
-                     " sum(brk), sum(mass), sum(kolvo), sum(summa) FROM r"
-                     " GROUP BY GROUPING SETS ((grp, id, marka, s_caption, id_state, color), (grp), ()) ORDER BY 1"));
+  const auto rows =
+      Rows(QStringLiteral(
+               "WITH r AS (SELECT %1 grp, ii.id, ii.marka, ot.s_caption, o.id_state, s.color, sum(s.brak) brk,"
+               " round(ii.massa * sum(s.kol_vo), 2) mass, sum(s.kol_vo) kolvo, sum((s.kol_vo - s.brak) * s.cena) summa")
+               .arg(Group) +
+           Shifts(Join) +
+           QStringLiteral(
+               " GROUP BY 1, ii.id, ii.marka, ot.s_caption, o.id_state, s.color)"
+               " SELECT grouping(grp, id, marka, s_caption, id_state, color), grp, marka, s_caption, id_state, color,"
+               " sum(brk), sum(mass), sum(kolvo), sum(summa) FROM r"
+               " GROUP BY GROUPING SETS ((grp, id, marka, s_caption, id_state, color), (grp), ()) ORDER BY 1"));
   std::map<QString, TBlock*> groups;
   for (const QStringList& r : rows) {
     const int g = r[0].toInt();
@@ -417,8 +426,9 @@ TEST_F(ReportFiguresTest, EveryFigureAndNameOfEveryReportIsSqls) {
   ASSERT_TRUE(productNames.contains(QStringLiteral("Шкаф электротехнический ШЭ-600")));
   for (const TFiguresCase& c : Cases) {
     SCOPED_TRACE(c.Name);
-    const QString pdf = QDir::temp().filePath(
-        QStringLiteral("kez_figures_%1_%2.pdf").arg(QString::fromLatin1(c.Name)).arg(QCoreApplication::applicationPid()));
+    const QString pdf = QDir::temp().filePath(QStringLiteral("kez_figures_%1_%2.pdf")
+                                                  .arg(QString::fromLatin1(c.Name))
+                                                  .arg(QCoreApplication::applicationPid()));
     QFile::remove(pdf);
     const std::vector<QStringList> pages = Run(c, pdf);
     ASSERT_FALSE(pages.empty());
@@ -437,16 +447,17 @@ TEST_F(ReportFiguresTest, EveryFigureAndNameOfEveryReportIsSqls) {
     EXPECT_EQ(pos, printed.size()) << "printed beyond the report: " << printed.mid(pos, 10).join(u'|').toStdString();
 
     // The file: sound, and every product name whole in the order the page draws it (a wrapped name's lines
-    // follow one another).
+    // follow one another, so the name is whole once the line breaks are taken out).
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).isEmpty());
-    const QString text =
-        RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")}).simplified();
-    for (const QString& name : productNames) EXPECT_TRUE(text.contains(name)) << name.toStdString();
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                         QStringLiteral("1"), pdf,
-                                         QDir::temp().filePath(QStringLiteral("kez_figures_%1_pdf").arg(c.Name))});
+    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    for (const QString& name : productNames)
+      EXPECT_TRUE(Squeezed(text).contains(Squeezed(name)))
+          << name.toStdString() << " in " << text.left(600).toStdString();
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+             QDir::temp().filePath(QStringLiteral("kez_figures_%1_pdf").arg(c.Name))});
     QFile::remove(pdf);
   }
 }
