@@ -65,9 +65,9 @@ object Form25: TForm25
       object QRLabel3: TQRLabel
         Size.Values = (
             40.0
-            1150.0
+            1120.0
             60.0
-            130.0)
+            80.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Брак'
@@ -82,9 +82,9 @@ object Form25: TForm25
       object QRLabel4: TQRLabel
         Size.Values = (
             40.0
-            1290.0
+            1205.0
             60.0
-            190.0)
+            305.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Номенкл.'
@@ -99,9 +99,9 @@ object Form25: TForm25
       object QRLabel5: TQRLabel
         Size.Values = (
             40.0
-            1490.0
+            1520.0
             60.0
-            190.0)
+            160.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Кол-во'
@@ -234,7 +234,7 @@ object Form25: TForm25
             40.0
             815.0
             2.0
-            325.0)
+            300.0)
         Alignment = taLeftJustify
         AutoSize = False
         Expression = 'IF(naimen=0,''Готовая продукция'',''Заготовки'')'
@@ -249,9 +249,9 @@ object Form25: TForm25
       object QRDBText5: TQRDBText
         Size.Values = (
             40.0
-            1150.0
+            1120.0
             2.0
-            130.0)
+            80.0)
         Alignment = taRightJustify
         AutoSize = False
         DataSet = i_Report
@@ -267,9 +267,9 @@ object Form25: TForm25
       object QRDBText6: TQRDBText
         Size.Values = (
             40.0
-            1290.0
+            1205.0
             2.0
-            190.0)
+            305.0)
         Alignment = taRightJustify
         AutoSize = False
         AutoStretch = True
@@ -287,9 +287,9 @@ object Form25: TForm25
       object QRDBText7: TQRDBText
         Size.Values = (
             40.0
-            1490.0
+            1520.0
             2.0
-            190.0)
+            160.0)
         Alignment = taRightJustify
         AutoSize = False
         DataSet = i_Report
@@ -330,9 +330,9 @@ object Form25: TForm25
       object QRExpr2: TQRExpr
         Size.Values = (
             40.0
-            1150.0
+            1120.0
             5.0
-            130.0)
+            80.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(brk)'
@@ -348,9 +348,9 @@ object Form25: TForm25
       object QRExpr3: TQRExpr
         Size.Values = (
             40.0
-            1290.0
+            1205.0
             5.0
-            190.0)
+            305.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(mass)'
@@ -367,9 +367,9 @@ object Form25: TForm25
       object QRExpr4: TQRExpr
         Size.Values = (
             40.0
-            1490.0
+            1520.0
             5.0
-            190.0)
+            160.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(kolvo)'
@@ -427,9 +427,9 @@ object Form25: TForm25
       object QRExpr10: TQRExpr
         Size.Values = (
             40.0
-            1150.0
+            1120.0
             10.0
-            130.0)
+            80.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(brk)'
@@ -444,9 +444,9 @@ object Form25: TForm25
       object QRExpr11: TQRExpr
         Size.Values = (
             40.0
-            1290.0
+            1205.0
             10.0
-            190.0)
+            305.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(mass)'
@@ -461,9 +461,9 @@ object Form25: TForm25
       object QRExpr12: TQRExpr
         Size.Values = (
             40.0
-            1490.0
+            1520.0
             10.0
-            190.0)
+            160.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(kolvo)'

@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <cmath>
 #include <list>
 #include <map>
@@ -57,7 +56,11 @@ struct TBlock {
   std::vector<TCell> Foot;
 };
 
-QString Squeezed(QString S) { return S.remove(QRegularExpression(QStringLiteral("\\s"))); }
+// A name's next wrapped line after the lines before it: a word goes on after a space, a hyphenated word without.
+QString Rejoined(const QString& Before, const QString& Line) {
+  const QString l = Line.simplified();
+  return Before.isEmpty() ? l : Before.endsWith(u'-') ? Before + l : Before + u' ' + l;
+}
 
 // Matches the printed texts, in print order, against the expected report.
 class TMatcher {
@@ -101,11 +104,11 @@ class TMatcher {
       if (Pos >= S.size()) return false;
       switch (c.Kind) {
         case TCell::Name: {
-          // The wrapped lines of a name follow one another.
-          const QString want = Squeezed(c.Value);
+          // The wrapped lines of a name follow one another and break only between words or after a hyphen.
+          const QString want = c.Value.simplified();
           QString got;
           while (Pos < S.size()) {
-            got += Squeezed(S[Pos++]);
+            got = Rejoined(got, S[Pos++]);
             if (got == want) break;
             if (!want.startsWith(got)) return false;
           }
@@ -391,6 +394,9 @@ class ReportFiguresTest : public TAppWindowTest {
             if (!t.Text.trimmed().isEmpty()) texts << t.Text.trimmed();
           pages.push_back(texts);
         }
+        // The picture: the first page across the window's width, large enough to read.
+        f->SetBounds(f->Left(), f->Top(), 900, 1100);
+        Driver->Click(f->ZoomToWidth);
         EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_figures_%1.png").arg(C.Name))));
         Driver->WhileModal([&] {
           TCustomForm* dlg = Driver->FindForm(QStringLiteral("QRPrintDialog"));
@@ -447,13 +453,14 @@ TEST_F(ReportFiguresTest, EveryFigureAndNameOfEveryReportIsSqls) {
     EXPECT_EQ(pos, printed.size()) << "printed beyond the report: " << printed.mid(pos, 10).join(u'|').toStdString();
 
     // The file: sound, and every product name whole in the order the page draws it (a wrapped name's lines
-    // follow one another, so the name is whole once the line breaks are taken out).
+    // follow one another, each ending between words or after a hyphen).
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).isEmpty());
     const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+    QString joined;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) joined = Rejoined(joined, line);
     for (const QString& name : productNames)
-      EXPECT_TRUE(Squeezed(text).contains(Squeezed(name)))
-          << name.toStdString() << " in " << text.left(600).toStdString();
+      EXPECT_TRUE(joined.contains(name)) << name.toStdString() << " in " << text.left(600).toStdString();
     RunTool(QStringLiteral("pdftoppm"),
             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
