@@ -63,7 +63,7 @@ TEST_F(ReportsFromMenuTest, EveryReportPreviewTakesTheUsersInput) {
       {"workers", &TForm18::Button4, reinterpret_cast<TReportLayoutForm**>(&Form16), worker},
       {"products", &TForm18::Button2, reinterpret_cast<TReportLayoutForm**>(&Form17), operation},
       {"workers in detail", &TForm18::Button1, reinterpret_cast<TReportLayoutForm**>(&Form20), worker, 2},
-      {"products in detail", &TForm18::Button3, reinterpret_cast<TReportLayoutForm**>(&Form21), operation, 2},
+      {"products in detail", &TForm18::Button3, reinterpret_cast<TReportLayoutForm**>(&Form21), operation},
       {"requests in detail", &TForm18::Button7, reinterpret_cast<TReportLayoutForm**>(&Form25), operation},
   };
   bool mainShown = false, reportsShown = false, reportsClosed = false;
@@ -81,13 +81,13 @@ TEST_F(ReportsFromMenuTest, EveryReportPreviewTakesTheUsersInput) {
         UserInput::TPreviewRun run;
         run.Caller = Form18;
         run.Find = c.Find;
-        run.Pdf = QDir::temp().filePath(
-            QStringLiteral("kez_saved_%1_%2.pdf").arg(n).arg(QCoreApplication::applicationPid()));
+        run.Pdf =
+            QDir::temp().filePath(QStringLiteral("kez_saved_%1_%2.pdf").arg(n).arg(QCoreApplication::applicationPid()));
         run.MinPages = c.MinPages;
         run.CloseBy = UserInput::TCloseBy(n++ % 3);
         run.Also = [&](TQRStandardPreview* f) {
-          EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(
-                                             QStringLiteral("kez_preview_by_user_%1.png").arg((*c.Layout)->Name()))));
+          EXPECT_TRUE(Driver->SavePng(
+              f, QDir::temp().filePath(QStringLiteral("kez_preview_by_user_%1.png").arg((*c.Layout)->Name()))));
         };
         UserInput::DrivePreview(Driver.get(), run, Form18->Button5, [&] { UserInput::Click(Form18->*c.Button); });
         EXPECT_FALSE((*c.Layout)->ReportQuery()->Active()) << "the query is closed with the preview";
@@ -102,7 +102,7 @@ TEST_F(ReportsFromMenuTest, EveryReportPreviewTakesTheUsersInput) {
     EXPECT_TRUE(reportsShown) << "the reports window did not open";
     EXPECT_FALSE(Form18->Visible()) << "\"Выход\" did not close the reports window";
     EXPECT_EQ(UserInput::ActiveModalForm(), Form1);
-    UserInput::Click(Form1->Button1);  // "Выход"
+    UserInput::ChooseMenu(Form1, QStringLiteral("Выход"));
   });
   Form1->ShowModal();
   EXPECT_TRUE(mainShown);

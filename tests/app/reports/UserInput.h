@@ -28,8 +28,18 @@
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
                                       Qt::KeyboardModifiers mods, int timestamp);
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text, bool autorep, ushort count);
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods, const QString& text,
+                                    bool autorep, ushort count);
+
+// The entry through which the platform hands over a window manager's close request (the title bar's close
+// button); QtGui exports it, its header is not installed. QWindow::close would be a program's own close, which
+// no modal window blocks.
+class QWindowSystemInterface {
+ public:
+  struct SynchronousDelivery {};
+  template <typename Delivery>
+  static bool handleCloseEvent(QWindow* Window);
+};
 
 namespace UserInput {
 
@@ -50,8 +60,8 @@ inline void ClickWindowAt(QWidget* Top, const QPoint& Local) {
                       NextTime());
   // The press may have closed or freed the window (a button that closes it).
   if (QWindow* again = Top->windowHandle(); again == w)
-    qt_handleMouseEvent(w, Local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease,
-                        Qt::NoModifier, NextTime());
+    qt_handleMouseEvent(w, Local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease, Qt::NoModifier,
+                        NextTime());
 }
 
 // A left click in the middle of Control, through its top-level window.
@@ -115,12 +125,13 @@ inline void CloseByTitleBar(TCustomForm* Form) {
   ASSERT_TRUE(Form && Form->HandleAllocated());
   QWindow* w = Form->Widget()->windowHandle();
   ASSERT_NE(w, nullptr);
-  w->close();
+  QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(w);
 }
 
 // Chooses Item of the main-menu entry Top of Form with the mouse: a click on the menu bar opens the entry's menu,
-// a click on the item runs it (and returns when what it opened has closed).
-inline void ChooseMenu(TCustomForm* Form, const QString& Top, const QString& Item) {
+// a click on the item runs it (and returns when what it opened has closed). Without Item, the click on the menu
+// bar runs the entry itself.
+inline void ChooseMenu(TCustomForm* Form, const QString& Top, const QString& Item = QString()) {
   auto* bar = Form->Widget()->findChild<QMenuBar*>();
   ASSERT_NE(bar, nullptr) << "no menu bar";
   auto plain = [](QString S) { return S.remove(u'&'); };
@@ -129,6 +140,7 @@ inline void ChooseMenu(TCustomForm* Form, const QString& Top, const QString& Ite
     if (plain(a->text()) == Top) entry = a;
   ASSERT_NE(entry, nullptr) << Top.toStdString();
   ClickWindowAt(bar->window(), bar->mapTo(bar->window(), bar->actionGeometry(entry).center()));
+  if (Item.isEmpty()) return;
   QMenu* menu = entry->menu();
   ASSERT_TRUE(menu && menu->isVisible()) << "the menu " << Top.toStdString() << " did not open";
   QAction* item = nullptr;
@@ -172,7 +184,7 @@ struct TPreviewRun {
   QString Find;                   // a text that the report prints ("Find" must find it, the PDF must hold it)
   QString Pdf;                    // where "Save" writes the PDF
   TCloseBy CloseBy = TCloseBy::ExitButton;
-  int MinPages = 1;               // the report runs over at least this many pages
+  int MinPages = 1;                               // the report runs over at least this many pages
   std::function<void(TQRStandardPreview*)> Also;  // more checks on the finished preview
 };
 
@@ -222,6 +234,7 @@ inline void DrivePreview(TTestDriver* Driver, const TPreviewRun& Run, TControl* 
         if (!dlg) return;
         asked = true;
         EXPECT_EQ(ActiveModalForm(), dlg);
+        Click(dlg->Edit1);
         Type(dlg->Edit1, Run.Find);
         EXPECT_EQ(dlg->Edit1->Text(), Run.Find);
         Click(dlg->SpeedButton2);

@@ -395,7 +395,7 @@ TEST_F(TimeSheetTest, FromTheProductionFormsButton) {
     UserInput::ChooseMenu(Form1, QStringLiteral("Производство"), QStringLiteral("Табель"));
     EXPECT_FALSE(Form45->Visible());
     EXPECT_EQ(UserInput::ActiveModalForm(), Form1);
-    UserInput::Click(Form1->Button1);  // "Выход"
+    UserInput::ChooseMenu(Form1, QStringLiteral("Выход"));
   });
   Form1->ShowModal();
   EXPECT_TRUE(sheetShown);
