@@ -1,13 +1,12 @@
 // Forms: scrolling windows, TCustomForm (showing, closing, modal loops, focus and activation), frames.
 #include "framework/controls/Forms.h"
 
-#include <map>
-
 #include <QApplication>
 #include <QMenuBar>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
+#include <map>
 
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/FormsAboveModal.h"
