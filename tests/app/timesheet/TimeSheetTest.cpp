@@ -330,6 +330,7 @@ TEST_F(TimeSheetTest, FromTheProductionFormsButton) {
     Driver->WhileModal([&] {
       EXPECT_EQ(UserInput::ActiveModalForm(), Form45);
       Form45->DateT->SetValue(Variant(TDateTime(EncodeDate(2021, 5, 14).Val)));
+      EXPECT_TRUE(Driver->SavePng(Form45, QDir::temp().filePath(QStringLiteral("kez_production_form.png"))));
       Driver->WhileModal([&] {
         sheetShown = true;
         EXPECT_EQ(UserInput::ActiveModalForm(), Form19);
@@ -363,6 +364,7 @@ TEST_F(TimeSheetTest, FromTheProductionFormsButton) {
         run.Pdf = QDir::temp().filePath(QStringLiteral("kez_time_sheet_saved_%1.pdf").arg(QCoreApplication::applicationPid()));
         run.CloseBy = UserInput::TCloseBy::TitleBar;
         run.Also = [&](TQRStandardPreview* f) {
+          EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_time_sheet_preview_by_user.png"))));
           // Each worker's line: the name at the left, the month's total the rightmost text.
           std::vector<std::pair<int, TMetafileText>> texts;
           for (Integer n = 1; n <= f->QRPrinterOf()->PageCount(); ++n) {
