@@ -3,6 +3,7 @@
 #include "app/RefDataForms.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "report/QRPDFFilt.h"
 
 IMPLEMENT_CLASS(TReportLayoutForm, TForm)
 PUBLISHED_BEGIN(TReportLayoutForm)
@@ -50,6 +51,8 @@ void SelectFor(TADOQuery* Query, TDateTime From, TDateTime To, Integer ProductKi
 }
 
 void PreviewLayout(TReportLayoutForm* Layout, const String& Title) {
+  // The preview's "Save" offers PDF besides the saved-report file (the library keeps a filter once).
+  QRExportFilterLibrary()->AddFilter(QRExportFilterClassOf<TQRPDFDocumentFilter>());
   TADOQuery* q = Layout->ReportQuery();
   q->Open();
   auto closeQuery = ScopeGuard([q] { q->Close(); });

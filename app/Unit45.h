@@ -35,6 +35,7 @@ class TForm45 : public TForm {
   TButton* Button5 = nullptr;
   TButton* Button6 = nullptr;
   TButton* Button8 = nullptr;
+  TButton* Button7 = nullptr;
   TButton* Button4 = nullptr;
   TDataSource* DataSource1 = nullptr;
   TDataSource* DataSource2 = nullptr;
@@ -69,7 +70,7 @@ class TForm45 : public TForm {
   void Button5Click(TObject* Sender);
   void Button6Click(TObject* Sender);
   void Button8Click(TObject* Sender);
-  // The monthly time sheet of the month of DateT.
+  // "Табель": the monthly time sheet of the month of DateT.
   void Button7Click(TObject* Sender);
 
   // The day the shift lists show.

@@ -419,7 +419,7 @@ bool TQRStandardPreview::Fire(TStandPrevEventType Type, const String& Command) {
 }
 
 void TQRStandardPreview::Show() {
-  TForm::Show();
+  ShowAboveModal(this);
   UpdateInfo();
 }
 

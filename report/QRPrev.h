@@ -9,6 +9,7 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/FormsAboveModal.h"
 #include "framework/controls/Grids.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
@@ -121,6 +122,8 @@ class TQRProgressForm : public TForm {
   DECLARE_CLASS(TQRProgressForm, TForm)
  public:
   explicit TQRProgressForm(TComponent* AOwner);
+  // Shown while the run goes on; above a modal window, so that its "Cancel" takes the click.
+  void Show() { ShowAboveModal(this); }
   TQRPrinter* QRPrinter() const { return FQRPrinter; }
   void SetQRPrinter(TQRPrinter* Value) { FQRPrinter = Value; }
   TLabel* Info = nullptr;
@@ -160,6 +163,8 @@ class TQRStandardPreview : public TForm {
   ~TQRStandardPreview() override;
   static TQRStandardPreview* CreatePreview(TComponent* AOwner, TQRPrinter* aQRPrinter);
   void AfterConstruction() override;
+  // Shows the preview without a modal loop: the report's Preview waits for it in a loop of its own. Opened from a
+  // modal window it comes above that window, so it takes the input and the window waits until it closes.
   void Show();
   void SetupFromController(TQRPreviewController* prevcon);
   void UpdateInfo();

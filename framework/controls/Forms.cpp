@@ -3,15 +3,22 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
+#include <map>
 
 #include "framework/controls/ControlsInternal.h"
+#include "framework/controls/FormsAboveModal.h"
 #include "framework/controls/Menus.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 
 using namespace controls_detail;
+
+namespace {
+void EndAboveModal(const TCustomForm* Form);
+}  // namespace
 
 IMPLEMENT_CLASS(TControlScrollBar, TPersistent)
 IMPLEMENT_CLASS(TScrollingWinControl, TWinControl)
@@ -362,6 +369,7 @@ TCustomForm::~TCustomForm() {
   }
   // The windows go first: their focus changes must not find the form again.
   DestroyHandle();
+  EndAboveModal(this);
   if (Screen) Screen->RemoveForm(this);
   if (Application && Application->FMainForm == this) Application->FMainForm = nullptr;
 }
@@ -798,6 +806,48 @@ void TCustomForm::Show() {
   }
 }
 
+// ---- showing above a modal window ----
+namespace {
+struct TAboveModal {
+  QPointer<QWidget> Window;
+  QPointer<QWidget> Previous;
+};
+std::map<const TCustomForm*, TAboveModal>& AboveModalForms() {
+  static std::map<const TCustomForm*, TAboveModal> forms;
+  return forms;
+}
+
+// Ends ShowAboveModal's modality of Form (hidden or being freed); the window that was active before it gets the
+// activation back.
+void EndAboveModal(const TCustomForm* Form) {
+  auto& forms = AboveModalForms();
+  const auto it = forms.find(Form);
+  if (it == forms.end()) return;
+  const TAboveModal m = it->second;
+  forms.erase(it);
+  const bool gone = !m.Window || !m.Window->isVisible();
+  if (m.Window) {
+    PopModalWindow(m.Window);
+    if (gone) m.Window->setWindowModality(Qt::NonModal);
+  }
+  if (gone && m.Previous && m.Previous->isVisible()) SetActiveWindow(m.Previous);
+}
+}  // namespace
+
+void ShowAboveModal(TCustomForm* Form) {
+  if (AboveModalForms().count(Form) || Form->Visible() || !IsModalWindowOpen()) {
+    Form->Show();
+    return;
+  }
+  Form->HandleNeeded();
+  QWidget* window = Form->Widget();
+  AboveModalForms()[Form] = TAboveModal{window, QApplication::activeWindow()};
+  // Set before the window shows: the platform takes a window's modality when it appears.
+  window->setWindowModality(Qt::ApplicationModal);
+  PushModalWindow(window);
+  Form->Show();
+}
+
 void TCustomForm::Hide() { SetVisible(false); }
 
 bool TCustomForm::CloseQuery() {
@@ -822,6 +872,8 @@ void TCustomForm::Close() {
   } else if (action == caMinimize) {
     SetWindowState(wsMinimized);
   } else {
+    // A form shown above a modal window gives the input back at once, not only once it is freed.
+    if (AboveModalForms().count(this)) Hide();
     Release();
   }
 }
@@ -1273,6 +1325,7 @@ void TCustomForm::CMShowingChangedForm(TMessage&) {
             }
         }
       }
+      EndAboveModal(this);
     }
   } catch (...) {
     FFormState >> fsShowing;

@@ -328,6 +328,15 @@ object Form45: TForm45
       TabOrder = 5
       OnClick = Button8Click
     end
+    object Button7: TButton
+      Left = 613
+      Top = 8
+      Width = 85
+      Height = 25
+      Caption = 'Табель'
+      TabOrder = 6
+      OnClick = Button7Click
+    end
     object Button4: TButton
       Left = 1083
       Top = 8
@@ -337,7 +346,7 @@ object Form45: TForm45
       Cancel = True
       Caption = 'Выход'
       ModalResult = 2
-      TabOrder = 6
+      TabOrder = 7
     end
   end
   object DataSource1: TDataSource

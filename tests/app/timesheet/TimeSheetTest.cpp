@@ -10,9 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cmath>
 
 #include "app/ExcelUtils.h"
 #include "app/KezErp.h"
+#include "app/Unit1.h"
+#include "app/Unit15.h"
 #include "app/Unit19.h"
 #include "app/Unit4.h"
 #include "app/Unit45.h"
@@ -21,6 +24,7 @@
 #include "framework/rtl/DateUtils.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
+#include "tests/app/reports/UserInput.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/office/XlsxCheck.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
@@ -30,7 +34,7 @@ namespace {
 
 using AppDatabase::PsqlArgs;
 using AppDatabase::Sql;
-const auto* const Env = AppDatabase::Register("kez_timesheet");
+const auto* const Env = AppDatabase::Register("kez_timesheet", {.AfterLoad = {}, .Include = {}, .MainWindow = true});
 
 // Shift records for a worker: (day, shift, hours) in the month.
 struct TRec {
@@ -290,6 +294,113 @@ TEST_F(TimeSheetTest, ExportWritesTheMonthAsAWorkbook) {
     QFile::remove(QDir::temp().filePath(QStringLiteral("kez_time_sheet_export.png")));
     QFile::copy(png, QDir::temp().filePath(QStringLiteral("kez_time_sheet_export.png")));
   }
+}
+
+// The time-keeper's way to the month: the main window (modal, as the login shows it), Производство > Табель, the
+// production form's "Табель" for the month of its date, all with the mouse through the window system. The month
+// as stored, "Перестроить", "Excel" and "Печать" (its preview paged, searched, saved as PDF and closed by the
+// user), each against SQL; "Выход" goes back to the production form and the main window.
+TEST_F(TimeSheetTest, FromTheProductionFormsButton) {
+  SeedMonth(5, 2021, {{5, 3, 1, 8}, {5, 3, 4, 2}, {5, 4, 2, 9}, {6, 3, 1, 7}, {7, 12, 3, 8}, {8, 20, 2, 11}});
+  // A row left from an earlier rebuild: shown until the month is rebuilt.
+  Sql("DELETE FROM accounts_dep.h_tabel WHERE month = 5 AND year = 2021;"
+      "INSERT INTO accounts_dep.h_tabel (smena, w_id, month, year, d2) VALUES (1, 11, 5, 2021, 6)");
+  auto storedRows = [](int Shift) {
+    return Sql(QStringLiteral("SELECT count(*) FROM accounts_dep.h_tabel WHERE month = 5 AND year = 2021 AND smena = %1")
+                   .arg(Shift))
+        .toInt();
+  };
+  auto expectShownAsStored = [&] {
+    TADOQuery* const shown[] = {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3};
+    for (int shift = 1; shift <= 3; ++shift)
+      EXPECT_EQ(shown[shift - 1]->RecordCount(), storedRows(shift)) << "shift " << shift;
+  };
+  // Each worker's hours of the month over all shifts, by name.
+  QMap<QString, QString> totals;
+  for (const QString& r : Sql("SELECT p.s_caption || '|' || sum(s.time)::int FROM accounts_dep.smena s "
+                              "JOIN cmn_contractor.person p ON p.id = s.w_id "
+                              "WHERE s.data >= '2021-05-01' AND s.data < '2021-06-01' GROUP BY p.s_caption")
+                              .split(u'\n', Qt::SkipEmptyParts))
+    totals[r.section(u'|', 0, 0)] = r.section(u'|', 1);
+  ASSERT_EQ(totals.size(), 4);
+  const QString surname = Sql("SELECT split_part(s_caption, ' ', 1) FROM cmn_contractor.person WHERE id = 5");
+  bool sheetShown = false;
+  Driver->WhileModal([&] {
+    EXPECT_EQ(UserInput::ActiveModalForm(), Form1);
+    Driver->WhileModal([&] {
+      EXPECT_EQ(UserInput::ActiveModalForm(), Form45);
+      Form45->DateT->SetValue(Variant(TDateTime(EncodeDate(2021, 5, 14).Val)));
+      EXPECT_TRUE(Driver->SavePng(Form45, QDir::temp().filePath(QStringLiteral("kez_production_form.png"))));
+      Driver->WhileModal([&] {
+        sheetShown = true;
+        EXPECT_EQ(UserInput::ActiveModalForm(), Form19);
+        EXPECT_EQ(Form19->ComboBox1->Text(), QStringLiteral("Май"));
+        EXPECT_EQ(Form19->ComboBox2->Text(), QStringLiteral("2021"));
+        expectShownAsStored();
+        EXPECT_EQ(DataModule6->H_Tabel_1->RecordCount(), 1);
+
+        UserInput::Click(Form19->Button1);  // "Перестроить"
+        EXPECT_EQ(Differences(5, 2021), QString());
+        expectShownAsStored();
+        EXPECT_EQ(storedRows(4), 1);
+
+        ExpectSavedBox();
+        UserInput::Click(Form19->Button2);  // "Excel"
+        EXPECT_EQ(Form19->Button2->Caption(), QStringLiteral("Excel (4 из 4)"));
+        if (Handed.size() == 1 && xlsx_check::HaveOpenpyxl()) {
+          const xlsx_check::TBook b = xlsx_check::Read(Handed[0]);
+          ASSERT_TRUE(b.Ok) << b.Error.toStdString();
+          auto at = [&](const QString& Ref) { return b.At(QStringLiteral("Лист1!") + Ref).Value; };
+          EXPECT_EQ(at("A1"), QStringLiteral("Май 2021"));
+          QMap<QString, QString> exported;
+          for (int r = 3; !at(QStringLiteral("A%1").arg(r)).isEmpty(); ++r)
+            exported[at(QStringLiteral("A%1").arg(r))] = at(QStringLiteral("AG%1").arg(r));
+          EXPECT_EQ(exported, totals);
+        }
+
+        UserInput::TPreviewRun run;  // "Печать"
+        run.Caller = Form19;
+        run.Find = surname;
+        run.Pdf = QDir::temp().filePath(QStringLiteral("kez_time_sheet_saved_%1.pdf").arg(QCoreApplication::applicationPid()));
+        run.CloseBy = UserInput::TCloseBy::TitleBar;
+        run.Also = [&](TQRStandardPreview* f) {
+          EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_time_sheet_preview_by_user.png"))));
+          // Each worker's line: the name at the left, the month's total the rightmost text.
+          std::vector<std::pair<int, TMetafileText>> texts;
+          for (Integer n = 1; n <= f->QRPrinterOf()->PageCount(); ++n) {
+            std::unique_ptr<TMetafile> m(f->QRPrinterOf()->GetPage(n));
+            for (const TMetafileText& t : m->Texts()) texts.emplace_back(int(n), t);
+          }
+          for (auto it = totals.begin(); it != totals.end(); ++it) {
+            const auto name = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.second.Text == it.key(); });
+            ASSERT_NE(name, texts.end()) << it.key().toStdString();
+            const TMetafileText* rightmost = &name->second;
+            for (const auto& t : texts)
+              if (t.first == name->first && std::abs(t.second.Position.Y - name->second.Position.Y) < 5 &&
+                  t.second.Position.X > rightmost->Position.X)
+                rightmost = &t.second;
+            EXPECT_EQ(rightmost->Text, it.value()) << it.key().toStdString();
+          }
+        };
+        UserInput::DrivePreview(Driver.get(), run, Form19->Button4, [&] { UserInput::Click(Form19->Button6); });
+        EXPECT_FALSE(Form15->H_Tabel->Active());
+        QFile::remove(run.Pdf);
+        UserInput::Click(Form19->Button4);  // "Выход"
+      });
+      UserInput::Click(Form45->Button7);  // "Табель"
+      EXPECT_TRUE(sheetShown) << "\"Табель\" did not open the time sheet";
+      EXPECT_FALSE(Form19->Visible());
+      EXPECT_EQ(UserInput::ActiveModalForm(), Form45);
+      EXPECT_FALSE(DataModule6->H_Tabel_1->Active());
+      UserInput::Click(Form45->Button4);  // "Выход"
+    });
+    UserInput::ChooseMenu(Form1, QStringLiteral("Производство"), QStringLiteral("Табель"));
+    EXPECT_FALSE(Form45->Visible());
+    EXPECT_EQ(UserInput::ActiveModalForm(), Form1);
+    UserInput::ChooseMenu(Form1, QStringLiteral("Выход"));
+  });
+  Form1->ShowModal();
+  EXPECT_TRUE(sheetShown);
 }
 
 // The routings list's "Excel": one row per operation of every routing, prices as numbers.
