@@ -238,7 +238,7 @@ String ServerErrorText(const Exception& E) {
   }
   if (S == u"23514") {
     for (const TCheckText& c : CheckTexts)
-      if (M.contains(u'"' + QString::fromUtf16(c.Constraint) + u'"')) return QString::fromUtf16(c.Text);
+      if (M.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf16(c.Constraint)))) return QString::fromUtf16(c.Text);
     return QStringLiteral("Значение не проходит проверку базы данных.");
   }
   if (S == u"22001") return QStringLiteral("Текст длиннее, чем допускает поле базы данных.");

@@ -124,7 +124,8 @@ TEST_F(DataEntryTest, ARefusalOfTheServerSaysWhatIsWrongUnderError) {
 
 TEST_F(DataEntryTest, EnterInTheBrigadePickerChoosesTheWorker) {
   int record = 0;
-  bool addDialogShown = false;
+  // Outlives the test: the guard below may run after it.
+  const auto addDialogShown = std::make_shared<bool>(false);
   ShowProduction([&] {
     ChooseShiftAndDay(3, QDate(2027, 5, 5));
     ClickInto(Form45->Button1, [&] {
@@ -133,9 +134,9 @@ TEST_F(DataEntryTest, EnterInTheBrigadePickerChoosesTheWorker) {
       ClickInto(Form11->Button7, [&] {
         TypeInto(Form5->Edit1, Smirnov);
         // Should Enter open the new-worker dialog, it is closed again and the test fails below.
-        Driver->Later(3000, [&] {
+        Driver->Later(3000, [addDialogShown] {
           if (Form2->Visible()) {
-            addDialogShown = true;
+            *addDialogShown = true;
             Form2->Close();
             Form5->Close();
           }
@@ -148,7 +149,7 @@ TEST_F(DataEntryTest, EnterInTheBrigadePickerChoosesTheWorker) {
     });
     Driver->Click(Form45->Button4);
   });
-  EXPECT_FALSE(addDialogShown) << "Enter opened \"Заведение данных нового работника\"";
+  EXPECT_FALSE(*addDialogShown) << "Enter opened \"Заведение данных нового работника\"";
   EXPECT_EQ(Sql(QStringLiteral("select string_agg(id_person::text, ',') from accounts_dep.person_temp where "
                                "id_smena = %1")
                     .arg(record)),
