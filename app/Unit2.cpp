@@ -48,9 +48,9 @@ void TForm2::Button1Click(TObject*) {
     const auto* longest = &parts[0];
     for (const auto& p : parts)
       if (Trim(p.first->Text()).size() > Trim(longest->first->Text()).size()) longest = &p;
-    RefData::RefuseBox(longest->first, QStringLiteral("ФИО длиннее %1 символов: сократите «%2».")
-                                           .arg(most)
-                                           .arg(QString::fromUtf16(longest->second)));
+    RefData::RefuseBox(
+        longest->first,
+        QStringLiteral("ФИО длиннее %1 символов: сократите «%2».").arg(most).arg(QString::fromUtf16(longest->second)));
     return;
   }
   const String fullName = QuotedSqlStr(composed);

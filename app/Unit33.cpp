@@ -129,8 +129,8 @@ void TForm33::Button4Click(TObject*) {
         if (Tag() == 1) {
           // The new key comes back from the insert itself, whatever other sessions do meanwhile.
           const _Recordset rows = RefData::ExecuteChange(
-              QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)VALUES(") + name +
-              QStringLiteral(" ,") + IntToStr(ProductId) + QStringLiteral(" ,") + IntToStr(MaterialId) +
+              QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)VALUES(") +
+              name + QStringLiteral(" ,") + IntToStr(ProductId) + QStringLiteral(" ,") + IntToStr(MaterialId) +
               QStringLiteral(") returning id"));
           RoutingId = rows ? rows->Value(0, QStringLiteral("id")).AsInteger() : 0;
           GroupBox1->SetCaption(RoutingCaption + IntToStr(RoutingId));

@@ -32,15 +32,16 @@ PUBLISHED_END
 
 
 void TForm40::Button5Click(TObject*) {
-  Warehouse::PickItem(QStringLiteral(
-               "SELECT os.s_caption as s_type, ii.marka, massa, width, ral, ral_cons, thick, ii.id, id_nom,  "
-               "n.s_caption s_nom, ii.id_type, ii.id_msm, (CASE ral WHEN true THEN '+' END) as s_ral, "
-               "m.s_identification, n.s_caption, (select count(pt.id) from mnf_proc_tech.proc_tech pt where "
-               "pt.id_inventory_items = ii.id) as tp_cnt FROM cmn_inventory_items.inventory_items ii left join "
-               "cmn_inventory_items.nomenclature n on  ii.id_nom = n.id left join cmn_msm.msm m on ii.id_msm = m.id "
-               "left join cmn_inventory_items.ii_type os on os.id = ii.id_type where ii.id_type != 1  order by "
-               "ii.marka"),
-           4);
+  Warehouse::PickItem(
+      QStringLiteral(
+          "SELECT os.s_caption as s_type, ii.marka, massa, width, ral, ral_cons, thick, ii.id, id_nom,  "
+          "n.s_caption s_nom, ii.id_type, ii.id_msm, (CASE ral WHEN true THEN '+' END) as s_ral, "
+          "m.s_identification, n.s_caption, (select count(pt.id) from mnf_proc_tech.proc_tech pt where "
+          "pt.id_inventory_items = ii.id) as tp_cnt FROM cmn_inventory_items.inventory_items ii left join "
+          "cmn_inventory_items.nomenclature n on  ii.id_nom = n.id left join cmn_msm.msm m on ii.id_msm = m.id "
+          "left join cmn_inventory_items.ii_type os on os.id = ii.id_type where ii.id_type != 1  order by "
+          "ii.marka"),
+      4);
 }
 
 void TForm40::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }

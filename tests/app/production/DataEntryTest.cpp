@@ -93,11 +93,11 @@ TEST_F(DataEntryTest, ARecordNeedsItsHoursAndAQuantityTypedOrConfirmed) {
 
 TEST_F(DataEntryTest, ARefusalOfTheServerSaysWhatIsWrongUnderError) {
   // What still reaches the server: a CHECK names its box, a rule of the schema speaks in its own words.
-  const QString record =
-      Sql(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, ok, "
-                         "id_doc, id_doc_item, id_gds_use) values (5, %1, %2, 3.5, 2, 0, date '2027-05-10', 3, 8, 'no', "
-                         "%3, %4, %1) returning id")
-              .arg(Seed().Product, Seed().Op1, Seed().Doc, Seed().Line));
+  const QString record = Sql(
+      QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, ok, "
+                     "id_doc, id_doc_item, id_gds_use) values (5, %1, %2, 3.5, 2, 0, date '2027-05-10', 3, 8, 'no', "
+                     "%3, %4, %1) returning id")
+          .arg(Seed().Product, Seed().Op1, Seed().Doc, Seed().Line));
   struct TCase {
     QString Statement, Text;
   };
@@ -157,8 +157,10 @@ TEST_F(DataEntryTest, EnterInTheBrigadePickerChoosesTheWorker) {
 }
 
 TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {
-  const QString operation = Sql("select ot.s_caption from mnf_operation.operation o join mnf_operation.operation_type "
-                                "ot on ot.id = o.id_type where o.id = " + Seed().Op1);
+  const QString operation =
+      Sql("select ot.s_caption from mnf_operation.operation o join mnf_operation.operation_type "
+          "ot on ot.id = o.id_type where o.id = " +
+          Seed().Op1);
   int record = 0;
   ShowProduction([&] {
     ChooseShiftAndDay(3, QDate(2027, 5, 6));

@@ -41,8 +41,9 @@ TEST_F(DialogTrapsTest, AReopenedDialogTakesTypingIntoItsFirstBox) {
 
 TEST_F(DialogTrapsTest, AFullNameLongerThanItsColumnIsRefusedNamingTheBox) {
   const QString people = Sql("select count(*) from cmn_contractor.person");
-  const QString most = Sql("select character_maximum_length from information_schema.columns where table_schema = "
-                           "'cmn_contractor' and table_name = 'person' and column_name = 's_caption'");
+  const QString most =
+      Sql("select character_maximum_length from information_schema.columns where table_schema = "
+          "'cmn_contractor' and table_name = 'person' and column_name = 's_caption'");
   ResetList(Form5);
   ShowWindow(Form5, DataModule6->workers, [&] {
     ClickInto(Form5->Button1, [&] {

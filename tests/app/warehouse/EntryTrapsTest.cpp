@@ -20,8 +20,9 @@ const QString Error = QStringLiteral("Ошибка");
 
 // A receipt order of its own in warehouse 8 with one line per quantity, all of the same item.
 QStringList OrderOfOneItem(int Item, const QStringList& Quantities, QString& Order) {
-  Order = Sql("insert into stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) "
-              "values (date '2026-12-20', '60', 2, 8) returning id");
+  Order =
+      Sql("insert into stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) "
+          "values (date '2026-12-20', '60', 2, 8) returning id");
   QStringList lines;
   for (const QString& q : Quantities)
     lines << Sql(QStringLiteral("insert into stk_stocks.spec_in (id_stock_in, id_gds, id_msm, cnt_gds, price) "
@@ -33,8 +34,8 @@ QStringList OrderOfOneItem(int Item, const QStringList& Quantities, QString& Ord
 }
 
 QString StockOf(int Item) {
-  return Sql(
-      QStringLiteral("select coalesce(sum(count), 0) from stk_stocks.stock where id_stock = 8 and id_ii = %1").arg(Item));
+  return Sql(QStringLiteral("select coalesce(sum(count), 0) from stk_stocks.stock where id_stock = 8 and id_ii = %1")
+                 .arg(Item));
 }
 
 void ShowLinesOf(const QString& Order) {
@@ -109,9 +110,9 @@ TEST_F(WarehouseTest, AnAcceptedLineStaysCurrentAndASecondDoubleClickBooksNothin
     }
     Driver->Click(Form38->Button4);
   });
-  EXPECT_EQ(Sql("select string_agg(accept::text, ',' order by id) from stk_stocks.spec_in where id_stock_in = " +
-                order),
-            "true,true,true,true");
+  EXPECT_EQ(
+      Sql("select string_agg(accept::text, ',' order by id) from stk_stocks.spec_in where id_stock_in = " + order),
+      "true,true,true,true");
   EXPECT_EQ(StockOf(2), Sql("select " + before + " + 15")) << "each line booked once";
 }
 
@@ -128,7 +129,8 @@ TEST_F(WarehouseTest, TheItemPickerShowsTheTypeOfEachItem) {
           ASSERT_TRUE(items->Locate("id", item.toInt(), TLocateOptions()));
           EXPECT_EQ(items->FieldByName("s_type")->AsString(),
                     Sql("select t.s_caption from cmn_inventory_items.inventory_items ii join "
-                        "cmn_inventory_items.ii_type t on t.id = ii.id_type where ii.id = " + item));
+                        "cmn_inventory_items.ii_type t on t.id = ii.id_type where ii.id = " +
+                        item));
         }
         EXPECT_EQ(items->FieldByName("s_type")->AsString(), QStringLiteral("Материал"));
         EXPECT_TRUE(Driver->SavePng(Form3, QDir::temp().filePath("kez_receipt_item_picker.png")));
