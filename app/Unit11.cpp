@@ -582,5 +582,6 @@ void TForm11::FormClose(TObject*, TCloseAction&) {
   Button1->SetEnabled(true);
   fio_smena_gds->Close();
   tp_operation->Close();
+  record_operation->Close();
   fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(-1);
 }
