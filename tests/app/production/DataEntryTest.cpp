@@ -23,21 +23,7 @@ const QString Error = QStringLiteral("Ошибка");
 const QString Filled = QStringLiteral("Все поля должны быть заполнены!");
 const QString Hours = QStringLiteral("«Время»: часов в смене должно быть от 1 до 24.");
 
-class DataEntryTest : public ProductionTest {
- protected:
-  // In the entry of "Добавить": the seeded product, the line and the worker, nothing typed.
-  void PickLineAndWorker(const QString& Line, const QString& Worker) {
-    TForm11* d = Form11;
-    ASSERT_TRUE(d->app_spec->Locate("id_ii", Seed().Product.toInt(), TLocateOptions()));
-    PickFromLookup(d->LCB_id_doc, d->app_spec->FieldByName("s_full_caption")->AsString());
-    ASSERT_TRUE(d->app_doc_by_gds->Locate("id_app_spec", Line.toInt(), TLocateOptions()));
-    PickFromLookup(d->LCB_id_doc_item, d->app_doc_by_gds->FieldByName("s_full_caption")->AsString());
-    ClickInto(d->Button3, [&] {
-      TypeInto(Form5->Edit1, Worker);
-      Driver->Click(Form5->Button2);
-    });
-  }
-};
+class DataEntryTest : public ProductionTest {};
 }  // namespace
 
 TEST_F(DataEntryTest, ARecordNeedsItsHoursAndAQuantityTypedOrConfirmed) {

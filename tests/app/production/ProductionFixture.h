@@ -47,6 +47,8 @@ class ProductionTest : public TAppWindowTest {
   void ChooseShiftAndDay(int Shift, const QDate& Day);
   // Opens a lookup's drop-down, moves its list to the entry with this text and takes it with Enter.
   void PickFromLookup(TDBLookupComboboxEh* Box, const QString& Text);
+  // In the entry dialog of "Добавить": the seeded product, the request line and the worker, nothing typed.
+  void PickLineAndWorker(const QString& Line, const QString& WorkerName);
   // In the entry dialog of "Добавить": the seeded product, the request line, the worker and the numbers; then
   // "Запись". Returns the new record's id (0 when nothing was stored).
   int EnterRecord(const QString& Line, const QString& WorkerName, const QString& Quantity, const QString& Hours);
