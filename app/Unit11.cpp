@@ -325,9 +325,9 @@ void TForm11::LoadRecord(TDataSet* List, bool Edit) {
   ShowRecordRequest();
   // "Операция" shows the record's own operation, whether or not its line still has it open.
   record_operation->Close();
+  DataSource2->SetDataSet(record_operation);
   record_operation->Parameters()->ParamByName(QStringLiteral("id"))->SetValue(OperationId);
   record_operation->Open();
-  DataSource2->SetDataSet(record_operation);
   FOfferedQty = String();
   smena_gds_use->Close();
   smena_gds_use->Parameters()->ParamByName(QStringLiteral("id_smena"))->SetValue(RecordId);

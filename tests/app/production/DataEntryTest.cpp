@@ -23,6 +23,9 @@ const QString Error = QStringLiteral("Ошибка");
 const QString Filled = QStringLiteral("Все поля должны быть заполнены!");
 const QString Hours = QStringLiteral("«Время»: часов в смене должно быть от 1 до 24.");
 
+// The text a data-bound label shows.
+QString Shown(TDBText* Label) { return Label->Field() ? Label->Field()->DisplayText() : QString(); }
+
 class DataEntryTest : public ProductionTest {};
 }  // namespace
 
@@ -168,7 +171,7 @@ TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {
     });
     GoToRecord(record);
     ClickInto(Form45->Button2, [&] {
-      EXPECT_EQ(Driver->CaptionOf(d->DBText1), operation);
+      EXPECT_EQ(Shown(d->DBText1), operation);
       EXPECT_TRUE(Driver->IsEnabled(d->Button10));
       EXPECT_EQ(d->Edit8->Text(), QStringLiteral("3,50"));
       EXPECT_EQ(d->Edit5->Text(), QStringLiteral("10,50"));
@@ -177,7 +180,7 @@ TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {
     });
     GoToRecord(record);
     Driver->WhileModal([&] {
-      EXPECT_EQ(Driver->CaptionOf(d->DBText1), operation);
+      EXPECT_EQ(Shown(d->DBText1), operation);
       EXPECT_FALSE(Driver->IsEnabled(d->Button10)) << "viewing adds nothing";
       Driver->Click(d->Button2);
     });

@@ -30,8 +30,9 @@ TEST_F(DialogTrapsTest, AReopenedDialogTakesTypingIntoItsFirstBox) {
     ClickInto(Form30->Button2, [&] { Driver->Click(Form31->Button2); });
     ClickInto(Form30->Button2, [&] {
       EXPECT_EQ(Form31->ActiveControl(), Form31->Edit1);
-      Driver->Type(QStringLiteral("!"));
-      EXPECT_EQ(Form31->Edit1->Text(), QStringLiteral("Производство!"));
+      // The box comes with its text selected, so typing replaces the name.
+      Driver->Type(QStringLiteral("Цех"));
+      EXPECT_EQ(Form31->Edit1->Text(), QStringLiteral("Цех"));
       Driver->Click(Form31->Button2);
     });
     Driver->Click(Form30->Button4);
