@@ -15,6 +15,7 @@
 #include "tests/app/production/ProductionFixture.h"
 
 using Production::Seed;
+using Production::Shown;
 using Production::Sql;
 using Production::TimeSheetMismatches;
 
@@ -22,9 +23,6 @@ namespace {
 const QString Error = QStringLiteral("Ошибка");
 const QString Filled = QStringLiteral("Все поля должны быть заполнены!");
 const QString Hours = QStringLiteral("«Время»: часов в смене должно быть от 1 до 24.");
-
-// The text a data-bound label shows.
-QString Shown(TDBText* Label) { return Label->Field() ? Label->Field()->DisplayText() : QString(); }
 
 class DataEntryTest : public ProductionTest {};
 }  // namespace

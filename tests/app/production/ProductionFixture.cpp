@@ -92,6 +92,8 @@ QString Sql(const QString& Statement) { return AppDatabase::Sql(Statement); }
 
 const TSeed& Seed() { return SeedData(); }
 
+QString Shown(TDBText* Label) { return Label->Field() ? Label->Field()->DisplayText() : QString(); }
+
 QString TimeSheetMismatches() {
   return Sql(
       "with rec as (select w_id, smena, data, sum(time) as h from accounts_dep.smena group by w_id, smena, data), "

@@ -32,6 +32,9 @@ const TSeed& Seed();
 // Every time-sheet cell that differs from the hours summed from the shift records (and every worker-day with hours
 // but without a time-sheet row), one per line as "w_id/smena/yyyy-mm-dd: sheet N, records M"; empty when they agree.
 QString TimeSheetMismatches();
+
+// The text a data-bound label shows.
+QString Shown(TDBText* Label);
 }  // namespace Production
 
 class ProductionTest : public TAppWindowTest {
