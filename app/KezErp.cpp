@@ -175,6 +175,45 @@ bool IsLostConnection(const Exception& E) {
   return DataModule6 && DataModule6->ADO_DB && DataModule6->ADO_DB->SessionLost();
 }
 
+namespace {
+// What the schema's CHECK constraints that the program's boxes can reach refuse, naming the box.
+struct TCheckText {
+  const char16_t* Constraint;
+  const char16_t* Text;
+};
+const TCheckText CheckTexts[] = {
+    {u"smena_time_check", u"«Время»: часов в смене должно быть от 0 до 24."},
+    {u"smena_kol_vo_check", u"«Кол-во» не может быть меньше 0."},
+    {u"smena_brak_check", u"«Брак» не может быть меньше 0."},
+    {u"smena_brak_within_kol_vo", u"«Брак» не может быть больше, чем «Кол-во»."},
+    {u"spec_in_cnt_gds_check", u"«Количество» должно быть больше 0."},
+    {u"spec_in_price_check", u"«Цена» не может быть меньше 0."},
+    {u"smena_gds_use_f_qty_use_check", u"«Расход» должен быть больше 0."},
+    {u"app_spec_cnt_check", u"«Количество» должно быть больше 0."},
+    {u"inventory_items_massa_check", u"«Масса» не может быть меньше 0."},
+    {u"inventory_items_ral_cons_check", u"«Расход краски» не может быть меньше 0."},
+    {u"operation_price_check", u"«Цена» не может быть меньше 0."},
+};
+
+// The schema's own words in a driver's message: its first line without the severity mark ("ERROR:") and the
+// driver's trailer (";" and what follows).
+String ServerOwnText(const String& Message) {
+  String t = Message.section(u'\n', 0, 0).trimmed();
+  const qsizetype colon = t.indexOf(u':');
+  if (colon > 0 && t.left(colon) == t.left(colon).toUpper() && !t.left(colon).contains(u' '))
+    t = t.mid(colon + 1).trimmed();
+  const qsizetype end = t.lastIndexOf(u';');
+  if (end > 0 && end == t.size() - 1) t.truncate(end);
+  return t.trimmed();
+}
+
+// A refusal by a rule of the schema itself: its trigger's own Russian text, or a CHECK of a box.
+bool IsRuleRefusal(const Exception& E) {
+  const auto* O = dynamic_cast<const EOleException*>(&E);
+  return O && !IsLostConnection(E) && (O->SqlState == u"P0001" || O->SqlState == u"23514");
+}
+}  // namespace
+
 String ServerErrorText(const Exception& E) {
   const auto* O = dynamic_cast<const EOleException*>(&E);
   if (!O) return String();
@@ -193,7 +232,15 @@ String ServerErrorText(const Exception& E) {
   }
   if (S == u"23505") return QStringLiteral("Такая запись уже есть в базе данных.");
   if (S == u"23502") return QStringLiteral("Не заполнено обязательное поле.");
-  if (S == u"23514") return QStringLiteral("Значение не проходит проверку базы данных.");
+  if (S == u"P0001") {
+    const String own = ServerOwnText(M);
+    if (!own.isEmpty()) return own;
+  }
+  if (S == u"23514") {
+    for (const TCheckText& c : CheckTexts)
+      if (M.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf16(c.Constraint)))) return QString::fromUtf16(c.Text);
+    return QStringLiteral("Значение не проходит проверку базы данных.");
+  }
   if (S == u"22001") return QStringLiteral("Текст длиннее, чем допускает поле базы данных.");
   if (S.startsWith(QStringLiteral("22"))) return QStringLiteral("Значение не подходит для поля базы данных.");
   if (S == u"42501")
@@ -214,7 +261,8 @@ void ShowAppException(TObject*, Exception* E) {
     Application->ShowException(*E);
     return;
   }
-  Application->MessageBox(Text, ProgramName, MB_OK | MB_ICONERROR, E->Message());
+  Application->MessageBox(Text, IsRuleRefusal(*E) ? QStringLiteral("Ошибка") : ProgramName, MB_OK | MB_ICONERROR,
+                          E->Message());
 }
 
 void InstallAppExceptionDisplay() {

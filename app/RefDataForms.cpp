@@ -14,6 +14,11 @@ namespace RefData {
 
 void ShowError(const String& Text) { Application->MessageBox(Text, QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR); }
 
+void RefuseBox(TWinControl* Box, const String& Text) {
+  ShowError(Text);
+  if (Box && Box->CanFocus()) Box->SetFocus();
+}
+
 bool Ask(const String& Text, const String& Caption) {
   return Application->MessageBox(Text, Caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
@@ -301,6 +306,8 @@ void TRefDialogForm::FormCreate(TObject*) { PrepareAppWindow(this); }
 
 void TRefDialogForm::DoShow() {
   RefData::LimitToColumns(ColumnEdits());
+  // Typing goes into the first box, whichever control had the focus when the dialog was left.
+  SetActiveControl(FindNextControl(nullptr, true, true, false));
   TForm::DoShow();
 }
 

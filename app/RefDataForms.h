@@ -27,6 +27,8 @@ namespace RefData {
 
 // "Ошибка" box with the error icon.
 void ShowError(const String& Text);
+// A value the box cannot hold: the "Ошибка" box with Text (which names the box), then the box gets the focus.
+void RefuseBox(TWinControl* Box, const String& Text);
 // Yes/No question with the question icon; true for Yes.
 bool Ask(const String& Text, const String& Caption);
 

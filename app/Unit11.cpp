@@ -58,6 +58,7 @@ PUBLISHED_BEGIN(TForm11)
   PUBLISH_COMPONENT(ins_person);
   PUBLISH_COMPONENT(save_all);
   PUBLISH_COMPONENT(SmenaIU);
+  PUBLISH_COMPONENT(record_operation);
   PUBLISH_COMPONENT(v_mnf_requisition);
   PUBLISH_COMPONENT(v_mnf_requisition_item);
   // The worker picker hands its choice over through these.
@@ -106,16 +107,18 @@ void TForm11::FormCreate(TObject*) {
 
 void TForm11::FormActivate(TObject*) {}
 
-void TForm11::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
+void TForm11::Edit3KeyPress(TObject* Sender, Char& Key) {
+  // A key in the quantity box: the quantity is the time-keeper's own, not the line's rest offered.
+  if (Sender == Edit3) FOfferedQty = String();
+  RefData::NumberKeyPress(Key);
+}
 
 void TForm11::Edit4Exit(TObject*) {
   if (Edit4->Text().isEmpty()) Edit4->SetText(QStringLiteral("0"));
 }
 
-void TForm11::Edit6Exit(TObject*) {
-  if (Edit6->Text().isEmpty()) Edit6->SetText(QStringLiteral("0"));
-  StrToInt(Trim(Edit6->Text()));
-}
+// An emptied hours box stays empty: "Запись" asks for the hours instead of storing 0.
+void TForm11::Edit6Exit(TObject*) {}
 
 void TForm11::Edit7Exit(TObject*) {}
 
@@ -151,8 +154,6 @@ void TForm11::ShowAmount() {
 }
 
 void TForm11::Edit3Exit(TObject*) {
-  Edit6Exit(Edit6);
-  if (Edit3->Text().isEmpty()) Edit3->SetText(QStringLiteral("0"));
   RefData::SetEditNumber(Edit8, Price);
   RefData::SetEditNumber(Edit7, BasePrice);
   ShowAmount();
@@ -249,6 +250,7 @@ void TForm11::LCB_id_doc_itemCloseUp(TObject*, bool) {
         app_doc_by_gds->Locate(QStringLiteral("id_app_spec"), LCB_id_doc_item->KeyValue(), TLocateOptions())) {
       const double rest = app_doc_by_gds->FieldByName(QStringLiteral("cnt_done"))->AsFloat();
       RefData::SetEditNumber(Edit3, rest);
+      FOfferedQty = Edit3->Text();
       RequiredQty = rest;
       RequestId = RefData::IntField(app_doc_by_gds, QStringLiteral("id_app_doc"));
       RequestLineId = RefData::IntField(app_doc_by_gds, QStringLiteral("id_app_spec"));
@@ -273,7 +275,9 @@ void TForm11::StartNewRecord() {
   // Item, operation, price and the line come from the line picked now, never from a record shown before.
   WorkerId = OperationId = ItemId = PersonId = ProductId = RequestId = RequestLineId = 0;
   Price = RequiredQty = 0;
+  FOfferedQty = String();
   tp_operation->Close();
+  DataSource2->SetDataSet(tp_operation);
   smena_gds_use->Close();
   fio_smena_gds->Close();
   Reopen(app_spec);
@@ -285,7 +289,7 @@ void TForm11::StartNewRecord() {
   DBGrid1->SetEnabled(false);
   DBGrid2->SetEnabled(false);
   Label10->SetCaption(String());
-  for (TButton* b : {Button5, Button6, Button7, Button8, Button9}) b->SetEnabled(false);
+  for (TButton* b : {Button5, Button10, Button6, Button7, Button8, Button9}) b->SetEnabled(false);
   LCB_id_doc->SetEnabled(true);
   LCB_id_doc_item->SetEnabled(true);
   RecordId = 0;
@@ -319,6 +323,12 @@ void TForm11::LoadRecord(TDataSet* List, bool Edit) {
   control->Close();
 
   ShowRecordRequest();
+  // "Операция" shows the record's own operation, whether or not its line still has it open.
+  record_operation->Close();
+  DataSource2->SetDataSet(record_operation);
+  record_operation->Parameters()->ParamByName(QStringLiteral("id"))->SetValue(OperationId);
+  record_operation->Open();
+  FOfferedQty = String();
   smena_gds_use->Close();
   smena_gds_use->Parameters()->ParamByName(QStringLiteral("id_smena"))->SetValue(RecordId);
   smena_gds_use->Open();
@@ -326,13 +336,15 @@ void TForm11::LoadRecord(TDataSet* List, bool Edit) {
   Label10->SetCaption(IntToStr(RecordId));
   fio_smena_gds->Close();
   if (Edit) {
-    for (TControl* c : std::initializer_list<TControl*>{Button1, Button5, Button6, GroupBox1, Edit3, Edit4, Edit6, DBGrid1})
+    for (TControl* c :
+         std::initializer_list<TControl*>{Button1, Button5, Button10, Button6, GroupBox1, Edit3, Edit4, Edit6, DBGrid1})
       c->SetEnabled(true);
     for (TControl* c : std::initializer_list<TControl*>{Button3, Edit1, Button7, Button8, Button9, LCB_id_doc,
                                                         LCB_id_doc_item})
       c->SetEnabled(false);
   } else {
     Button9->SetEnabled(false);
+    Button10->SetEnabled(false);
   }
 }
 
@@ -346,6 +358,8 @@ void TForm11::PrepareWorkerPicker(bool HideAdd) {
   picker->Button2->SetDefault(true);
   picker->Button2->SetVisible(true);
   if (HideAdd) picker->Button1->SetVisible(false);
+  // Enter in the picker chooses the worker, also where "Добавить" stays shown.
+  picker->Button1->SetDefault(false);
   picker->Button3->SetVisible(false);
   picker->Edit1->SetVisible(true);
   picker->Edit1->SetText(String());
@@ -356,6 +370,7 @@ void TForm11::RestoreWorkerPicker() {
   picker->SetTag(0);
   picker->Button2->SetCaption(QStringLiteral("Изменить"));
   picker->Button2->SetDefault(false);
+  picker->Button1->SetDefault(true);
   picker->Button1->SetVisible(true);
   picker->Button3->SetVisible(true);
 }
@@ -383,6 +398,26 @@ void TForm11::Button1Click(TObject*) {
     RefData::ShowError(QStringLiteral("Количество изделий не может быть больше требуемого!"));
     return;
   }
+  // What the schema takes, said before sending, naming the box.
+  const double hoursTyped = RefData::EditNumber(Edit6);
+  if (hoursTyped < 1 || hoursTyped > 24) {
+    RefData::RefuseBox(Edit6, QStringLiteral("«Время»: часов в смене должно быть от 1 до 24."));
+    return;
+  }
+  if (RefData::EditNumber(Edit4) > RefData::EditNumber(Edit3)) {
+    RefData::RefuseBox(Edit4, QStringLiteral("«Брак» не может быть больше, чем «Кол-во»."));
+    return;
+  }
+  // The line's whole rest was offered and never touched: the time-keeper confirms it as the quantity made.
+  if (adding && !FOfferedQty.isEmpty() && Edit3->Text() == FOfferedQty) {
+    if (!RefData::Ask(QStringLiteral("«Кол-во» не изменено: ") + FOfferedQty +
+                          QStringLiteral(" — весь остаток строки заявки. Записать это количество?"),
+                      QStringLiteral("Запрос"))) {
+      Edit3->SetFocus();
+      return;
+    }
+    FOfferedQty = String();
+  }
   if (adding) {
     // The operation shown under "Операция" is the one the record is for, at its price.
     if (!RefData::HasRows(tp_operation)) {
@@ -392,8 +427,8 @@ void TForm11::Button1Click(TObject*) {
     OperationId = RefData::IntField(tp_operation, QStringLiteral("id_operation"));
     Price = tp_operation->FieldByName(QStringLiteral("price"))->AsFloat();
   }
-  const Integer defects = StrToInt(Trim(Edit4->Text()));
-  const Integer hours = StrToInt(Trim(Edit6->Text()));
+  const Integer defects = Integer(RefData::EditNumber(Edit4));
+  const Integer hours = Integer(hoursTyped);
   const int shift = Form45->ShiftNo >= 1 && Form45->ShiftNo <= 4 ? Form45->ShiftNo : 1;
   TADOQuery* list = TForm45::ShiftQuery(shift);
   TDateTime date;
@@ -457,6 +492,7 @@ void TForm11::Button1Click(TObject*) {
     smena_gds_use->Open();
   }
   Button5->SetEnabled(true);
+  Button10->SetEnabled(true);
   for (TADOQuery* q : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3}) q->Close();
   if (Tag() == 1) {
     fio_smena_gds->Close();
@@ -546,5 +582,6 @@ void TForm11::FormClose(TObject*, TCloseAction&) {
   Button1->SetEnabled(true);
   fio_smena_gds->Close();
   tp_operation->Close();
+  record_operation->Close();
   fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(-1);
 }

@@ -63,6 +63,7 @@ class TForm11 : public TForm {
   TADOCommand* ins_person = nullptr;
   TADOCommand* save_all = nullptr;
   TADOCommand* SmenaIU = nullptr;
+  TADOQuery* record_operation = nullptr;  // "Операция" of a stored record
   TADOQuery* v_mnf_requisition = nullptr;
   TADOQuery* v_mnf_requisition_item = nullptr;
 
@@ -122,6 +123,8 @@ class TForm11 : public TForm {
   void PrepareWorkerPicker(bool HideAdd);
   void RestoreWorkerPicker();
   void ShowAmount();
+  // The quantity box's text while it still shows the picked line's rest as offered; empty once typed into.
+  String FOfferedQty;
 };
 
 extern TForm11* Form11;

@@ -40,7 +40,20 @@ void TForm2::Button1Click(TObject*) {
                                LCB_department->Text(), LCB_staffpos->Text()}))
     return;
   const String second = Trim(Edit1->Text()), first = Trim(Edit2->Text()), third = Trim(Edit3->Text());
-  const String fullName = QuotedSqlStr(second + u' ' + first + u' ' + third);
+  // The full name is one column: the three parts together must fit it. The longest part is the one to shorten.
+  const String composed = second + u' ' + first + u' ' + third;
+  const Integer most = RefData::ColumnLength(QStringLiteral("cmn_contractor.person"), QStringLiteral("s_caption"));
+  if (most > 0 && composed.size() > most) {
+    const std::pair<TEdit*, const char16_t*> parts[] = {{Edit1, u"Фамилия"}, {Edit2, u"Имя"}, {Edit3, u"Отчество"}};
+    const auto* longest = &parts[0];
+    for (const auto& p : parts)
+      if (Trim(p.first->Text()).size() > Trim(longest->first->Text()).size()) longest = &p;
+    RefData::RefuseBox(
+        longest->first,
+        QStringLiteral("ФИО длиннее %1 символов: сократите «%2».").arg(most).arg(QString::fromUtf16(longest->second)));
+    return;
+  }
+  const String fullName = QuotedSqlStr(composed);
   const String position = IntToStr(RefData::LookupKey(LCB_staffpos));
   const String dep = IntToStr(RefData::LookupKey(LCB_department));
   const String role = IntToStr(RefData::LookupKey(LCB_roles));

@@ -123,28 +123,35 @@ void TForm33::Button4Click(TObject*) {
       RefData::ShowError(QStringLiteral("Все поля должны быть заполнены."));
     } else if (Application->MessageBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Сохраннение"),
                                        MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      // A refused save keeps the editor open with its input, also when "Выход" asked for it.
+      try {
+        const String name = QuotedSqlStr(Trim(Edit3->Text()));
+        if (Tag() == 1) {
+          // The new key comes back from the insert itself, whatever other sessions do meanwhile.
+          const _Recordset rows = RefData::ExecuteChange(
+              QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)VALUES(") +
+              name + QStringLiteral(" ,") + IntToStr(ProductId) + QStringLiteral(" ,") + IntToStr(MaterialId) +
+              QStringLiteral(") returning id"));
+          RoutingId = rows ? rows->Value(0, QStringLiteral("id")).AsInteger() : 0;
+          GroupBox1->SetCaption(RoutingCaption + IntToStr(RoutingId));
+          ShowOperations();
+          RefData::Reopen(routings);
+          SetTag(0);
+        } else {
+          RefData::ExecuteChange(QStringLiteral("UPDATE mnf_proc_tech.proc_tech SET s_caption=") + name +
+                                 QStringLiteral(", id_inventory_items=") + IntToStr(ProductId) +
+                                 QStringLiteral(", id_gds=") + IntToStr(MaterialId) + QStringLiteral(" where id=") +
+                                 IntToStr(RoutingId));
+          RefData::Reopen(routings);
+        }
+      } catch (...) {
+        SetModalResult(mrNone);
+        throw;
+      }
+      // Saved only once the server took it: after a refusal "Выход" still asks.
       FSavedProduct = Edit2->Text();
       FSavedName = Edit3->Text();
       FSavedMaterial = Edit4->Text();
-      const String name = QuotedSqlStr(Trim(Edit3->Text()));
-      if (Tag() == 1) {
-        // The new key comes back from the insert itself, whatever other sessions do meanwhile.
-        const _Recordset rows = RefData::ExecuteChange(
-            QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)VALUES(") + name +
-            QStringLiteral(" ,") + IntToStr(ProductId) + QStringLiteral(" ,") + IntToStr(MaterialId) +
-            QStringLiteral(") returning id"));
-        RoutingId = rows ? rows->Value(0, QStringLiteral("id")).AsInteger() : 0;
-        GroupBox1->SetCaption(RoutingCaption + IntToStr(RoutingId));
-        ShowOperations();
-        RefData::Reopen(routings);
-        SetTag(0);
-      } else {
-        RefData::ExecuteChange(QStringLiteral("UPDATE mnf_proc_tech.proc_tech SET s_caption=") + name +
-                               QStringLiteral(", id_inventory_items=") + IntToStr(ProductId) +
-                               QStringLiteral(", id_gds=") + IntToStr(MaterialId) + QStringLiteral(" where id=") +
-                               IntToStr(RoutingId));
-        RefData::Reopen(routings);
-      }
     }
   }
   RefData::RestoreRecNo(routings, recNo);

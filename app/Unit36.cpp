@@ -73,14 +73,24 @@ void PickItem(const String& SqlText, Integer Mode) {
   picker->ShowModal();
 }
 
+void OpenSorted(TADOQuery* List, const String& Sort) {
+  List->Open();
+  List->SetSort(Sort);
+  List->First();
+}
+
 }  // namespace Warehouse
 
 void TForm36::FormCreate(TObject*) { PrepareAppWindow(this); }
 
+void TForm36::DoShow() {
+  if (TDataSet* balances = DataSource1->DataSet(); balances && balances->Active()) balances->First();
+  TForm::DoShow();
+}
+
 void TForm36::Button1Click(TObject*) {
   TADOQuery* orders = DataModule6->stock_in;
-  orders->Open();
-  orders->SetSort(QStringLiteral("date_in DESC"));
+  Warehouse::OpenSorted(orders, QStringLiteral("date_in DESC"));
   Form37->Button1->SetVisible(true);
   Form37->Button3->SetVisible(true);
   Form37->ShowModal();
@@ -89,8 +99,7 @@ void TForm36::Button1Click(TObject*) {
 
 void TForm36::Button3Click(TObject*) {
   TADOQuery* rows = DataModule6->spec_out;
-  rows->Open();
-  rows->SetSort(QStringLiteral("d_datetime DESC"));
+  Warehouse::OpenSorted(rows, QStringLiteral("d_datetime DESC"));
   Form47->Button1->SetVisible(true);
   Form47->Button3->SetVisible(true);
   Form47->ShowModal();

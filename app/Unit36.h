@@ -20,6 +20,8 @@ Integer RecNoOf(TDataSet* DataSet);
 // The items list as a picker in Mode (4 receipt line, 5 request line) over SqlText: its "Добавить" and "Удалить"
 // hidden and "Изменить" captioned "Выбрать" while it shows; buttons and the items' statement restored after.
 void PickItem(const String& SqlText, Integer Mode);
+// Opens a list in the order it shows, on its first row (a sort set on an open data set keeps its record).
+void OpenSorted(TADOQuery* List, const String& Sort);
 }  // namespace Warehouse
 
 class TForm36 : public TForm {
@@ -41,6 +43,10 @@ class TForm36 : public TForm {
   void Button1Click(TObject* Sender);
   // "Расход": the issue rows, newest first.
   void Button3Click(TObject* Sender);
+
+ protected:
+  // The balances show from their first row, whoever opened and sorted them.
+  void DoShow() override;
 };
 
 extern TForm36* Form36;

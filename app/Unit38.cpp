@@ -65,7 +65,6 @@ void TForm38::DBGridEh1DblClick(TObject*) {
   if (Warehouse::FlagSet(spec_in->FieldByName(QStringLiteral("accept")))) return;
   // One transaction on the server: the line is marked accepted only if it was not, and its quantity is added to
   // the one stock row of the order's warehouse and the item. A double click, or a second client, books it once.
-  const Integer recNo = spec_in->RecNo();
   const Integer line = RefData::IntField(spec_in, QStringLiteral("id"));
   RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.accept_spec_in(") + IntToStr(line) + u')');
   // The stock window behind shows the new balance.
@@ -74,8 +73,9 @@ void TForm38::DBGridEh1DblClick(TObject*) {
     RefData::Reopen(DataModule6->stock);
     DataModule6->stock->SetSort(sort);
   }
+  // Back on the same line, by its id: lines of one item may change places when the list is read again.
   RefData::Reopen(spec_in);
-  RefData::RestoreRecNo(spec_in, recNo);
+  spec_in->Locate(QStringLiteral("id"), line, TLocateOptions());
 }
 
 void TForm38::Button1Click(TObject*) {

@@ -32,15 +32,16 @@ PUBLISHED_END
 
 
 void TForm40::Button5Click(TObject*) {
-  Warehouse::PickItem(QStringLiteral(
-               "SELECT os.s_caption as s_type, ii.marka, massa, width, ral, ral_cons, thick, ii.id, id_nom,  "
-               "n.s_caption s_nom, ii.id_type, ii.id_msm, (CASE ral WHEN true THEN '+' END) as s_ral, "
-               "m.s_identification, n.s_caption, (select count(pt.id) from mnf_proc_tech.proc_tech pt where "
-               "pt.id_inventory_items = ii.id) as tp_cnt FROM cmn_inventory_items.inventory_items ii left join "
-               "cmn_inventory_items.nomenclature n on  ii.id_nom = n.id left join cmn_msm.msm m on ii.id_msm = m.id "
-               "left join mnf_operation.operation_state os on os.id = ii.id_type where ii.id_type != 1  order by "
-               "ii.marka"),
-           4);
+  Warehouse::PickItem(
+      QStringLiteral(
+          "SELECT os.s_caption as s_type, ii.marka, massa, width, ral, ral_cons, thick, ii.id, id_nom,  "
+          "n.s_caption s_nom, ii.id_type, ii.id_msm, (CASE ral WHEN true THEN '+' END) as s_ral, "
+          "m.s_identification, n.s_caption, (select count(pt.id) from mnf_proc_tech.proc_tech pt where "
+          "pt.id_inventory_items = ii.id) as tp_cnt FROM cmn_inventory_items.inventory_items ii left join "
+          "cmn_inventory_items.nomenclature n on  ii.id_nom = n.id left join cmn_msm.msm m on ii.id_msm = m.id "
+          "left join cmn_inventory_items.ii_type os on os.id = ii.id_type where ii.id_type != 1  order by "
+          "ii.marka"),
+      4);
 }
 
 void TForm40::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
@@ -50,6 +51,11 @@ void TForm40::Button1Click(TObject*) {
   const Integer unit = RefData::LookupKey(cb_msm);
   if (unit <= 0) {
     RefData::ShowError(QStringLiteral("Все поля должны быть заполнены!"));
+    return;
+  }
+  // What the schema takes, said before sending, naming the box.
+  if (!(RefData::EditNumber(Edit3) > 0)) {
+    RefData::RefuseBox(Edit3, QStringLiteral("«Количество» должно быть больше 0."));
     return;
   }
   const String quantity = RefData::NumberSql(Edit3), price = RefData::NumberSql(Edit4);

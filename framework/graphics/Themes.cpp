@@ -254,6 +254,11 @@ DWORD GetSysColor(Integer Index) {
 // ---- TStyleManager --------------------------------------------------------------------------------------
 std::function<void(const String&)> TStyleManager::OnErrorDisplay;
 
+namespace {
+// The user reads this when a style file names a style the program does not have.
+String StyleNotFoundText(const String& Name) { return QStringLiteral("Стиль «%1» не найден").arg(Name); }
+}  // namespace
+
 TCustomStyleServices* TStyleManager::ActiveStyle() { return Registry().Active.load(); }
 
 TCustomStyleServices* TStyleManager::SystemStyle() { return Registry().Styles.front().get(); }
@@ -269,7 +274,7 @@ QStringList TStyleManager::StyleNames() {
 bool TStyleManager::TrySetStyle(const String& Name, bool ShowErrorDialog) {
   TCustomStyleServices* s = FindStyle(Name);
   if (!s) {
-    if (ShowErrorDialog && OnErrorDisplay) OnErrorDisplay(QStringLiteral("Style '%1' not found").arg(Name));
+    if (ShowErrorDialog && OnErrorDisplay) OnErrorDisplay(StyleNotFoundText(Name));
     return false;
   }
   ActivateStyle(s);
@@ -278,7 +283,7 @@ bool TStyleManager::TrySetStyle(const String& Name, bool ShowErrorDialog) {
 
 void TStyleManager::SetStyle(const String& Name) {
   TCustomStyleServices* s = FindStyle(Name);
-  if (!s) throw ECustomStyleException(QStringLiteral("Style '%1' not found").arg(Name));
+  if (!s) throw ECustomStyleException(StyleNotFoundText(Name));
   ActivateStyle(s);
 }
 

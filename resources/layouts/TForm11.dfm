@@ -172,6 +172,7 @@ object Form11: TForm11
       Width = 90
       Height = 21
       DecimalPlaces = 4
+      DisplayFormat = '0.00##'
       TabOrder = 8
       Enabled = False
       OnExit = Edit7Exit
@@ -188,6 +189,7 @@ object Form11: TForm11
       Width = 90
       Height = 21
       DecimalPlaces = 4
+      DisplayFormat = '0.00##'
       TabOrder = 9
       Enabled = False
       OnKeyPress = Edit3KeyPress
@@ -203,6 +205,7 @@ object Form11: TForm11
       Width = 90
       Height = 21
       DecimalPlaces = 4
+      DisplayFormat = '0.00'
       TabOrder = 10
       Enabled = False
       OnKeyPress = Edit3KeyPress
@@ -246,7 +249,7 @@ object Form11: TForm11
       Top = 6
       Width = 85
       Height = 25
-      Caption = 'Button5'
+      Caption = 'Расход ТМЦ'
       TabOrder = 1
     Enabled = False
     OnClick = Button5Click
@@ -523,6 +526,19 @@ object Form11: TForm11
   end
   object SmenaIU: TADOCommand
     Connection = DataModule6.ADO_DB
+  end
+  object record_operation: TADOQuery
+    Connection = DataModule6.ADO_DB
+    CursorType = ctStatic
+    Parameters = <
+      item
+        Name = 'id'
+        DataType = ftInteger
+        Value = Null
+      end>
+    SQL.Strings = (
+      'select o.id, ot.s_caption from mnf_operation.operation o'
+      'join mnf_operation.operation_type ot on ot.id = o.id_type where o.id = :id')
   end
   object v_mnf_requisition: TADOQuery
     Connection = DataModule6.ADO_DB

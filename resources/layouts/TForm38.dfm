@@ -237,7 +237,7 @@ object Form38: TForm38
       'case when si.accept then ''ok'' else ''no'' end as plus'
       'from stk_stocks.spec_in si, cmn_inventory_items.inventory_items ii, cmn_msm.msm m'
       'where si.id_gds = ii.id and si.id_msm = m.id and si.id_stock_in = :id_stock_in'
-      'order by ii.marka')
+      'order by ii.marka, si.id')
     Left = 80
     Top = 120
   end

@@ -11,6 +11,7 @@
 #include "tests/app/production/ProductionFixture.h"
 
 using Production::Seed;
+using Production::Shown;
 using Production::Sql;
 using Production::TimeSheetMismatches;
 
@@ -27,9 +28,6 @@ QString Uses(int Record) {
                             "accounts_dep.smena_gds_use where id_smena = %1")
                  .arg(Record));
 }
-
-// The text a data-bound label shows.
-QString Shown(TDBText* Label) { return Label->Field() ? Label->Field()->DisplayText() : QString(); }
 
 // The stock of the material such that Free kg are neither used nor reserved.
 void SetFreeRest(const QString& Free) {

@@ -92,6 +92,8 @@ QString Sql(const QString& Statement) { return AppDatabase::Sql(Statement); }
 
 const TSeed& Seed() { return SeedData(); }
 
+QString Shown(TDBText* Label) { return Label->Field() ? Label->Field()->DisplayText() : QString(); }
+
 QString TimeSheetMismatches() {
   return Sql(
       "with rec as (select w_id, smena, data, sum(time) as h from accounts_dep.smena group by w_id, smena, data), "
@@ -167,8 +169,7 @@ void ProductionTest::PickFromLookup(TDBLookupComboboxEh* Box, const QString& Tex
   EXPECT_EQ(Box->Text(), Text);
 }
 
-int ProductionTest::EnterRecord(const QString& Line, const QString& WorkerName, const QString& Quantity,
-                                const QString& Hours) {
+void ProductionTest::PickLineAndWorker(const QString& Line, const QString& WorkerName) {
   TForm11* d = Form11;
   EXPECT_TRUE(d->app_spec->Locate("id_ii", Production::Seed().Product.toInt(), TLocateOptions()));
   PickFromLookup(d->LCB_id_doc, d->app_spec->FieldByName("s_full_caption")->AsString());
@@ -179,6 +180,12 @@ int ProductionTest::EnterRecord(const QString& Line, const QString& WorkerName, 
     Driver->Click(Form5->Button2);
   });
   EXPECT_EQ(d->Edit1->Text(), WorkerName);
+}
+
+int ProductionTest::EnterRecord(const QString& Line, const QString& WorkerName, const QString& Quantity,
+                                const QString& Hours) {
+  TForm11* d = Form11;
+  PickLineAndWorker(Line, WorkerName);
   TypeInto(d->Edit3, Quantity);
   TypeInto(d->Edit6, Hours);
   Driver->Click(d->Button1);

@@ -32,6 +32,9 @@ const TSeed& Seed();
 // Every time-sheet cell that differs from the hours summed from the shift records (and every worker-day with hours
 // but without a time-sheet row), one per line as "w_id/smena/yyyy-mm-dd: sheet N, records M"; empty when they agree.
 QString TimeSheetMismatches();
+
+// The text a data-bound label shows.
+QString Shown(TDBText* Label);
 }  // namespace Production
 
 class ProductionTest : public TAppWindowTest {
@@ -47,6 +50,8 @@ class ProductionTest : public TAppWindowTest {
   void ChooseShiftAndDay(int Shift, const QDate& Day);
   // Opens a lookup's drop-down, moves its list to the entry with this text and takes it with Enter.
   void PickFromLookup(TDBLookupComboboxEh* Box, const QString& Text);
+  // In the entry dialog of "Добавить": the seeded product, the request line and the worker, nothing typed.
+  void PickLineAndWorker(const QString& Line, const QString& WorkerName);
   // In the entry dialog of "Добавить": the seeded product, the request line, the worker and the numbers; then
   // "Запись". Returns the new record's id (0 when nothing was stored).
   int EnterRecord(const QString& Line, const QString& WorkerName, const QString& Quantity, const QString& Hours);

@@ -67,8 +67,8 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
         a = EnterRecord(Seed().Line, c.Worker, "5", "8");
         // Item, operation and price come from the picked line and its first open operation.
         EXPECT_EQ(Driver->CaptionOf(Form11->Label10), QString::number(a));
-        EXPECT_EQ(Form11->Edit8->Text(), "3,5");
-        EXPECT_EQ(Form11->Edit5->Text(), "17,5");
+        EXPECT_EQ(Form11->Edit8->Text(), "3,50");
+        EXPECT_EQ(Form11->Edit5->Text(), "17,50");
         Driver->Click(Form11->Button2);
       });
       ASSERT_GT(a, 0);
@@ -172,10 +172,10 @@ TEST_F(ShiftRecordsTest, IncompleteOrExcessiveEntriesStoreNothing) {
       TypeInto(Form11->Edit4, "1.5");
       EXPECT_EQ(Form11->Edit4->Text(), "15");
       TypeInto(Form11->Edit4, "0");
-      // Hours the server does not take: the record is refused with its time-sheet cell.
+      // Hours the server does not take: refused before sending, naming the box.
       TypeInto(Form11->Edit3, "2");
       TypeInto(Form11->Edit6, "25");
-      Driver->ExpectMessageBox(QString(), ProgramName, IDOK);
+      Driver->ExpectMessageBox(QStringLiteral("«Время»: часов в смене должно быть от 1 до 24."), Error, IDOK);
       Driver->Click(Form11->Button1);
       EXPECT_EQ(Form11->RecordId, 0);
       Driver->Click(Form11->Button2);

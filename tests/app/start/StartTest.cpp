@@ -230,7 +230,7 @@ TEST_F(StartTest, StyleFileNamesTheStyleAndIsRepairedWhenItNamesNone) {
       ASSERT_TRUE(f.open(QIODevice::WriteOnly));
       f.write(*c.Content);
     }
-    if (c.ErrorBox) Driver->ExpectMessageBox(QStringLiteral("Style 'Blue Moon' not found"), BoxCaption, IDOK);
+    if (c.ErrorBox) Driver->ExpectMessageBox(QStringLiteral("Стиль «Blue Moon» не найден"), BoxCaption, IDOK);
     String styleAtLogin, chosenInBox;
     RunProgram([&] {
       styleAtLogin = TStyleManager::ActiveStyleName();

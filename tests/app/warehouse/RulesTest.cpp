@@ -213,8 +213,9 @@ TEST_F(WarehouseTest, AnOrderWithAcceptedLinesKeepsItsWarehouse) {
     Go(DataModule6->stock_in, "id", r.Order.toInt());
     ClickInto(Form37->Button2, [&] {
       Driver->ChooseItem(Form39->cb_department, QStringLiteral("Склад ЛКМ"));
-      // Refused by the server; the dialog stays open for a correction.
-      Driver->ExpectMessageBox(QString(), QStringLiteral("KEZ.ERP"), IDOK);
+      // Refused by the server in its own words; the dialog stays open for a correction.
+      Driver->ExpectMessageBox(QStringLiteral("У ордера № %1 есть принятые строки: склад изменить нельзя").arg(r.Order),
+                               QStringLiteral("Ошибка"), IDOK);
       Driver->Click(Form39->Button1);
       EXPECT_TRUE(Form39->Visible());
       Driver->ChooseItem(Form39->cb_department, QStringLiteral("Склад металла"));

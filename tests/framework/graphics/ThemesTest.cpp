@@ -92,7 +92,7 @@ TEST(Styles, SwitchingReportsErrorsAndNotifies) {
   EXPECT_EQ(notified, 1);
 
   EXPECT_FALSE(TStyleManager::TrySetStyle(QStringLiteral("No Such Style")));
-  EXPECT_EQ(errors, QStringList{QStringLiteral("Style 'No Such Style' not found")});
+  EXPECT_EQ(errors, QStringList{QStringLiteral("Стиль «No Such Style» не найден")});
   EXPECT_EQ(TStyleManager::ActiveStyleName(), QStringLiteral("Onyx Blue"));
   EXPECT_FALSE(TStyleManager::TrySetStyle(QStringLiteral("No Such Style"), false));
   EXPECT_EQ(errors.size(), 1);

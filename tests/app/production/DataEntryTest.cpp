@@ -1,0 +1,189 @@
+// Shift entry without traps: a record needs its hours and a quantity the time-keeper typed or confirmed, values the
+// schema refuses are refused before sending and name their box, the brigade picker chooses on Enter, and the entry
+// shows the record's operation, its material buttons and money with two decimals.
+#include <QDate>
+#include <QDir>
+
+#include "app/KezErp.h"
+#include "app/RefDataForms.h"
+#include "app/Unit11.h"
+#include "app/Unit2.h"
+#include "app/Unit24.h"
+#include "app/Unit45.h"
+#include "app/Unit5.h"
+#include "app/Unit6.h"
+#include "tests/app/production/ProductionFixture.h"
+
+using Production::Seed;
+using Production::Shown;
+using Production::Sql;
+using Production::TimeSheetMismatches;
+
+namespace {
+const QString Error = QStringLiteral("Ошибка");
+const QString Filled = QStringLiteral("Все поля должны быть заполнены!");
+const QString Hours = QStringLiteral("«Время»: часов в смене должно быть от 1 до 24.");
+
+class DataEntryTest : public ProductionTest {};
+}  // namespace
+
+TEST_F(DataEntryTest, ARecordNeedsItsHoursAndAQuantityTypedOrConfirmed) {
+  const QDate day(2027, 5, 4);
+  const QString before = Sql("select count(*) from accounts_dep.smena");
+  const QString rest = Sql("select (cnt - done)::int from mnf_app.app_spec where id = " + Seed().Line2);
+  int record = 0;
+  ShowProduction([&] {
+    ChooseShiftAndDay(3, day);
+    ClickInto(Form45->Button1, [&] {
+      TForm11* d = Form11;
+      PickLineAndWorker(Seed().Line2, Kuznetsov);
+      EXPECT_EQ(d->Edit3->Text(), rest) << "the line's rest is offered";
+      // "Время" emptied and left stays empty; the record is incomplete.
+      TypeInto(d->Edit6, QString());
+      Driver->Focus(d->Edit4);
+      EXPECT_EQ(d->Edit6->Text(), QString());
+      Driver->ExpectMessageBox(Filled, Error, IDOK);
+      Driver->Click(d->Button1);
+      // Hours the shift cannot have, and more defects than pieces: refused before sending, naming the box.
+      for (const char* hours : {"0", "25"}) {
+        TypeInto(d->Edit6, QString::fromLatin1(hours));
+        Driver->ExpectMessageBox(Hours, Error, IDOK);
+        Driver->Click(d->Button1);
+      }
+      TypeInto(d->Edit6, "8");
+      TypeInto(d->Edit4, QString::number(rest.toInt() + 1));
+      Driver->ExpectMessageBox(QStringLiteral("«Брак» не может быть больше, чем «Кол-во»."), Error, IDOK);
+      Driver->Click(d->Button1);
+      TypeInto(d->Edit4, "0");
+      // The offered rest untouched: the time-keeper is asked; No stores nothing.
+      Driver->ExpectMessageBox(QStringLiteral("«Кол-во» не изменено: %1 — весь остаток строки заявки. Записать это "
+                                              "количество?")
+                                   .arg(rest),
+                               QStringLiteral("Запрос"), IDNO);
+      Driver->Click(d->Button1);
+      EXPECT_EQ(d->RecordId, 0);
+      EXPECT_EQ(Sql("select count(*) from accounts_dep.smena"), before);
+      // What the time-keeper types is stored.
+      TypeInto(d->Edit3, "4");
+      Driver->Click(d->Button1);
+      record = d->RecordId;
+      Driver->Click(d->Button2);
+    });
+    Driver->Click(Form45->Button4);
+  });
+  ASSERT_GT(record, 0);
+  EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', kol_vo, brak, time) from accounts_dep.smena where id = %1")
+                    .arg(record)),
+            "4|0|8");
+  EXPECT_EQ(TimeSheetMismatches(), "");
+}
+
+TEST_F(DataEntryTest, ARefusalOfTheServerSaysWhatIsWrongUnderError) {
+  // What still reaches the server: a CHECK names its box, a rule of the schema speaks in its own words.
+  const QString record = Sql(
+      QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, ok, "
+                     "id_doc, id_doc_item, id_gds_use) values (5, %1, %2, 3.5, 2, 0, date '2027-05-10', 3, 8, 'no', "
+                     "%3, %4, %1) returning id")
+          .arg(Seed().Product, Seed().Op1, Seed().Doc, Seed().Line));
+  struct TCase {
+    QString Statement, Text;
+  };
+  const TCase cases[] = {
+      {"update accounts_dep.smena set time = 25 where id = " + record,
+       QStringLiteral("«Время»: часов в смене должно быть от 0 до 24.")},
+      {"update accounts_dep.smena set brak = 3 where id = " + record,
+       QStringLiteral("«Брак» не может быть больше, чем «Кол-во».")},
+      {"select accounts_dep.smena__accept_row_hwo(" + record + ")", QStringLiteral("Не заведен расход ТМЦ!")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Statement.toStdString());
+    Driver->ExpectMessageBox(c.Text, Error, IDOK);
+    try {
+      RefData::ExecuteChange(c.Statement);
+      ADD_FAILURE() << "the server took it";
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+  }
+  EXPECT_EQ(Sql("select concat_ws('|', time, brak, ok) from accounts_dep.smena where id = " + record), "8|0|no");
+  Sql("delete from accounts_dep.smena where id = " + record);
+}
+
+TEST_F(DataEntryTest, EnterInTheBrigadePickerChoosesTheWorker) {
+  int record = 0;
+  // Outlives the test: the guard below may run after it.
+  const auto addDialogShown = std::make_shared<bool>(false);
+  ShowProduction([&] {
+    ChooseShiftAndDay(3, QDate(2027, 5, 5));
+    ClickInto(Form45->Button1, [&] {
+      record = EnterRecord(Seed().Line2, Ivanov, "2", "8");
+      ASSERT_GT(record, 0);
+      ClickInto(Form11->Button7, [&] {
+        TypeInto(Form5->Edit1, Smirnov);
+        // Should Enter open the new-worker dialog, it is closed again and the test fails below.
+        Driver->Later(3000, [addDialogShown] {
+          if (Form2->Visible()) {
+            *addDialogShown = true;
+            Form2->Close();
+            Form5->Close();
+          }
+        });
+        Driver->KeyClick(Form5->Edit1, VK_RETURN);
+      });
+      EXPECT_FALSE(Form5->Visible());
+      EXPECT_EQ(Form11->fio_smena_gds->RecordCount(), 1);
+      Driver->Click(Form11->Button2);
+    });
+    Driver->Click(Form45->Button4);
+  });
+  EXPECT_FALSE(*addDialogShown) << "Enter opened \"Заведение данных нового работника\"";
+  EXPECT_EQ(Sql(QStringLiteral("select string_agg(id_person::text, ',') from accounts_dep.person_temp where "
+                               "id_smena = %1")
+                    .arg(record)),
+            "7");
+}
+
+TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {
+  const QString operation =
+      Sql("select ot.s_caption from mnf_operation.operation o join mnf_operation.operation_type "
+          "ot on ot.id = o.id_type where o.id = " +
+          Seed().Op1);
+  int record = 0;
+  ShowProduction([&] {
+    ChooseShiftAndDay(3, QDate(2027, 5, 6));
+    TForm11* d = Form11;
+    ClickInto(Form45->Button1, [&] {
+      EXPECT_EQ(d->Button5->Caption(), QStringLiteral("Расход ТМЦ"));
+      EXPECT_FALSE(Driver->IsEnabled(d->Button10));
+      record = EnterRecord(Seed().Line, Smirnov, "3", "7");
+      ASSERT_GT(record, 0);
+      // Both material buttons add a material row once the record is stored.
+      for (TButton* add : {d->Button5, d->Button10}) {
+        EXPECT_TRUE(Driver->IsEnabled(add));
+        ClickInto(add, [&] {
+          EXPECT_EQ(Form24->Caption(), QStringLiteral("Материал"));
+          Driver->Click(Form24->Button2);
+        });
+      }
+      Driver->Click(d->Button2);
+    });
+    GoToRecord(record);
+    ClickInto(Form45->Button2, [&] {
+      EXPECT_EQ(Shown(d->DBText1), operation);
+      EXPECT_TRUE(Driver->IsEnabled(d->Button10));
+      EXPECT_EQ(d->Edit8->Text(), QStringLiteral("3,50"));
+      EXPECT_EQ(d->Edit5->Text(), QStringLiteral("10,50"));
+      EXPECT_TRUE(Driver->SavePng(d, QDir::temp().filePath("kez_shift_entry_edit.png")));
+      Driver->Click(d->Button2);
+    });
+    GoToRecord(record);
+    Driver->WhileModal([&] {
+      EXPECT_EQ(Shown(d->DBText1), operation);
+      EXPECT_FALSE(Driver->IsEnabled(d->Button10)) << "viewing adds nothing";
+      Driver->Click(d->Button2);
+    });
+    Driver->DblClick(Form45->DBGrid2);
+    Driver->Click(Form45->Button4);
+  });
+  EXPECT_EQ(TimeSheetMismatches(), "");
+}
