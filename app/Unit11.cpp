@@ -337,14 +337,13 @@ void TForm11::LoadRecord(TDataSet* List, bool Edit) {
   fio_smena_gds->Close();
   if (Edit) {
     for (TControl* c :
-         std::initializer_list<TControl*>{Button1, Button5, Button10, Button6, GroupBox1, Edit3, Edit4, Edit6, DBGrid1})
+         std::initializer_list<TControl*>{Button1, Button5, Button6, GroupBox1, Edit3, Edit4, Edit6, DBGrid1})
       c->SetEnabled(true);
     for (TControl* c : std::initializer_list<TControl*>{Button3, Edit1, Button7, Button8, Button9, LCB_id_doc,
                                                         LCB_id_doc_item})
       c->SetEnabled(false);
   } else {
     Button9->SetEnabled(false);
-    Button10->SetEnabled(false);
   }
 }
 
@@ -492,7 +491,6 @@ void TForm11::Button1Click(TObject*) {
     smena_gds_use->Open();
   }
   Button5->SetEnabled(true);
-  Button10->SetEnabled(true);
   for (TADOQuery* q : {DataModule6->H_Tabel_1, DataModule6->H_Tabel_2, DataModule6->H_Tabel_3}) q->Close();
   if (Tag() == 1) {
     fio_smena_gds->Close();

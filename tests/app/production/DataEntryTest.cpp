@@ -157,20 +157,20 @@ TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {
       EXPECT_FALSE(Driver->IsEnabled(d->Button10));
       record = EnterRecord(Seed().Line, Smirnov, "3", "7");
       ASSERT_GT(record, 0);
-      // Both material buttons add a material row once the record is stored.
-      for (TButton* add : {d->Button5, d->Button10}) {
-        EXPECT_TRUE(Driver->IsEnabled(add));
-        ClickInto(add, [&] {
-          EXPECT_EQ(Form24->Caption(), QStringLiteral("Материал"));
-          Driver->Click(Form24->Button2);
-        });
-      }
+      // "Расход ТМЦ" adds a material row once the record is stored; the grid's own "Добавить" stays off.
+      EXPECT_TRUE(Driver->IsEnabled(d->Button5));
+      EXPECT_FALSE(Driver->IsEnabled(d->Button10));
+      ClickInto(d->Button5, [&] {
+        EXPECT_EQ(Form24->Caption(), QStringLiteral("Материал"));
+        Driver->Click(Form24->Button2);
+      });
       Driver->Click(d->Button2);
     });
     GoToRecord(record);
     ClickInto(Form45->Button2, [&] {
       EXPECT_EQ(Shown(d->DBText1), operation);
-      EXPECT_TRUE(Driver->IsEnabled(d->Button10));
+      EXPECT_TRUE(Driver->IsEnabled(d->Button5));
+      EXPECT_FALSE(Driver->IsEnabled(d->Button10));
       EXPECT_EQ(d->Edit8->Text(), QStringLiteral("3,50"));
       EXPECT_EQ(d->Edit5->Text(), QStringLiteral("10,50"));
       EXPECT_TRUE(Driver->SavePng(d, QDir::temp().filePath("kez_shift_entry_edit.png")));

@@ -324,7 +324,9 @@ TEST(ReportPreview, ReportPreviewShowsTheFirstPageDuringTheRun) {
   D.ProcessEvents();
   EXPECT_EQ(D.FindForm<TQRStandardPreview>(), nullptr);
   EXPECT_TRUE(N.R->Available());
-  if (N.R->QRPrinter()) EXPECT_FALSE(N.R->QRPrinter()->ShowingPreview());
+  if (N.R->QRPrinter()) {
+    EXPECT_FALSE(N.R->QRPrinter()->ShowingPreview());
+  }
 }
 }  // namespace
 
@@ -722,7 +724,9 @@ TEST(ReportPrinter, PagesFollowTheScreensScale) {
   HDC Screen = GetDC(0);
   const Integer Logical = GetDeviceCaps(Screen, VERTRES), Device = GetDeviceCaps(Screen, DESKTOPVERTRES);
   ASSERT_GT(Logical, 0);
-  if (qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2")) EXPECT_EQ(Device, 2 * Logical);
+  if (qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2")) {
+    EXPECT_EQ(Device, 2 * Logical);
+  }
   for (bool Adjust : {true, false}) {
     TNumberReport N(10);
     N.R->AdjustScreenRes = Adjust;
