@@ -82,9 +82,7 @@ bool ReadNumberTextEh(const String& S, Extended& Value, Integer& Decimals) {
   const QChar D = FormatSettings.DecimalSeparator;
   const QChar T = FormatSettings.ThousandSeparator;
   const QChar A = GridLibManager()->AltDecimalSeparator;
-  auto IsGroupMark = [&](QChar C) {
-    return C != D && (C == T || C == u' ' || C == QChar(0xA0) || C == QChar(0x202F));
-  };
+  auto IsGroupMark = [&](QChar C) { return C != D && (C == T || C == u' ' || C == QChar(0xA0) || C == QChar(0x202F)); };
   auto IsDecimalMark = [&](QChar C) { return C == D || (C == A && A != T); };
   const String Text = S.trimmed();
   const qsizetype N = Text.size();
@@ -330,9 +328,12 @@ bool TCustomDBNumberEditEh::HasUpperBound() const {
   return FMinValue < FMaxValue || (FMinValue > FMaxValue && FMinValue == 0);
 }
 
+bool TCustomDBNumberEditEh::KeepsDecimals(Integer Decimals) const {
+  return FDecimalPlaces > 37 || Decimals <= Integer(FDecimalPlaces);
+}
+
 bool TCustomDBNumberEditEh::CanHoldNumber(Extended X, Integer Decimals) const {
-  if (FDecimalPlaces <= 37 && Decimals > Integer(FDecimalPlaces)) return false;
-  return !(HasLowerBound() && X < FMinValue) && !(HasUpperBound() && X > FMaxValue);
+  return KeepsDecimals(Decimals) && !(HasLowerBound() && X < FMinValue) && !(HasUpperBound() && X > FMaxValue);
 }
 
 Extended TCustomDBNumberEditEh::AdjustValueToRange(Extended X) {
@@ -490,8 +491,7 @@ bool TCustomDBNumberEditEh::IsValidChar(QChar InputChar) {
   if (Candidate == QStringLiteral("+") || Candidate == QStringLiteral("-")) return true;
   // The value is what the text shows, digit for digit, with no more decimals than the edit keeps.
   Integer Decimals = 0;
-  if (!ReadNumberTextEh(Candidate, V, Decimals)) return false;
-  if (FDecimalPlaces <= 37 && Decimals > Integer(FDecimalPlaces)) return false;
+  if (!ReadNumberTextEh(Candidate, V, Decimals) || !KeepsDecimals(Decimals)) return false;
   // More keys only take the value further from zero: past a bound on that side it cannot come back.
   if (HasUpperBound() && V > std::max<Extended>(FMaxValue, 0)) return false;
   if (HasLowerBound() && V < std::min<Extended>(FMinValue, 0)) return false;
@@ -561,9 +561,8 @@ void TCustomDBNumberEditEh::CMMouseWheel(TCMMouseWheel& Message) {
 void TCustomDBNumberEditEh::PasteNumber() {
   if (!EditCanModify()) return;
   const String Old = EditText();
-  const String Clip = Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT)
-                          ? Clipboard()->AsText()
-                          : String();
+  const String Clip =
+      Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT) ? Clipboard()->AsText() : String();
   Extended X = 0;
   Integer Decimals = 0;
   bool Taken = ReadNumberTextEh(Clip, X, Decimals) && CanHoldNumber(X, Decimals);

@@ -15,7 +15,7 @@
 #include "grid/CalculatorEh.h"
 #include "grid/DBCtrlsEh.h"
 
-// Typed or pasted text to number text: separators, letters, spaces and extra signs dropped, the
+// The edit's own or typed text to number text: separators, letters, spaces and extra signs dropped, the
 // alternative decimal separator read as the decimal separator when it is unambiguous.
 String NormalizeNumberText(const String& S);
 // False when S holds a character other than digits, signs, the exponent mark and the decimal separator,
@@ -102,6 +102,8 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
 
   bool HasLowerBound() const;
   bool HasUpperBound() const;
+  // Decimals within DecimalPlaces (any number of them above 37 places, which are not rounded).
+  bool KeepsDecimals(Integer Decimals) const;
   // X, with this many decimals, is a value the edit keeps as it is: no more decimals than DecimalPlaces, within
   // the range.
   bool CanHoldNumber(Extended X, Integer Decimals) const;

@@ -209,6 +209,7 @@ TEST_F(DataEntryTest, TheQuantityBoxTakesOnlyANumberItCanHold) {
         EXPECT_EQ(d->Edit3->Text(), "12");
         EXPECT_EQ(RefData::EditNumber(d->Edit3), 12);
       }
+      EXPECT_TRUE(Driver->SavePng(d, QDir::temp().filePath("kez_shift_entry_quantity.png")));
       // A number that reads one way is taken, grouped by spaces or with a full stop for the decimal point.
       paste(QStringLiteral("1 234,5"));
       EXPECT_EQ(RefData::EditNumber(d->Edit3), 1234.5);

@@ -198,31 +198,30 @@ TEST_F(NumberEdit, TypingGroupsDigitsAndStoresTheNumber) {
 TEST_F(NumberEdit, PasteTakesANumberThatReadsOneWayAndRefusesTheRest) {
   auto* E = Bound("price");  // two decimals, no range
   Driver->Focus(E);
-  PasteCases(E,
-             {
-                 {"1 234,5", 1234.5},  // grouped by spaces, or by the box's own separator
-                 {"7_654_321", 7654321},
-                 {"1234.5", 1234.5},  // a lone full stop is the decimal point
-                 {" -12,30\n", -12.3},  // spaces around, a line end and zeros after the last decimal
-                 {"1E-2", 0.01},
-                 {"1.234,5", {}},  // two decimal marks: 1234,5 or 1,2345?
-                 {"1,234.50", {}},
-                 {"1.234.5", {}},
-                 {"12 34", {}},  // not groups of three: two numbers?
-                 {"1 234 5", {}},
-                 {"1,234", {}},  // a third decimal would be rounded away
-                 {"1E-5", {}},
-                 {"1e309", {}},  // beyond a double
-                 {"99999999999999999999999999999", {}},  // more digits than the box holds
-                 {"--5", {}},
-                 {"5-", {}},
-                 {"12 р.", {}},
-                 {"1 2 3", {}},
-                 {"abc", {}},
-                 {"", {}},
-                 {"E", {}},
-                 {"5\n6", {}},
-             });
+  PasteCases(E, {
+                    {"1 234,5", 1234.5},  // grouped by spaces, or by the box's own separator
+                    {"7_654_321", 7654321},
+                    {"1234.5", 1234.5},    // a lone full stop is the decimal point
+                    {" -12,30\n", -12.3},  // spaces around, a line end and zeros after the last decimal
+                    {"1E-2", 0.01},
+                    {"1.234,5", {}},  // two decimal marks: 1234,5 or 1,2345?
+                    {"1,234.50", {}},
+                    {"1.234.5", {}},
+                    {"12 34", {}},  // not groups of three: two numbers?
+                    {"1 234 5", {}},
+                    {"1,234", {}},  // a third decimal would be rounded away
+                    {"1E-5", {}},
+                    {"1e309", {}},                          // beyond a double
+                    {"99999999999999999999999999999", {}},  // more digits than the box holds
+                    {"--5", {}},
+                    {"5-", {}},
+                    {"12 р.", {}},
+                    {"1 2 3", {}},
+                    {"abc", {}},
+                    {"", {}},
+                    {"E", {}},
+                    {"5\n6", {}},
+                });
   Leave();
   Post();
   EXPECT_EQ(Row("price"), "0.01");
@@ -292,7 +291,7 @@ TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
     double Value;
   } Cases[] = {
       {"99999999999999999999999999999", "9999999999999", 9999999999999},  // the digits past 13 are refused
-      {"894120449492,8205", "894120449492,820", 894120449492.82},  // no double is 894120449492,8205
+      {"894120449492,8205", "894120449492,820", 894120449492.82},         // no double is 894120449492,8205
       {"-5", "5", 5},
       {"1.234,5", "1,2345", 1.2345},  // the full stop typed is the decimal point; the comma after it is refused
   };
