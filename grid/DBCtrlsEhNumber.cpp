@@ -78,6 +78,73 @@ bool TryTextToFloatEh(const String& S, Extended& Value) {
   return TextToFloat(S.left(127), Value, FormatSettings);
 }
 
+bool ReadNumberTextEh(const String& S, Extended& Value, Integer& Decimals) {
+  const QChar D = FormatSettings.DecimalSeparator;
+  const QChar T = FormatSettings.ThousandSeparator;
+  const QChar A = GridLibManager()->AltDecimalSeparator;
+  auto IsGroupMark = [&](QChar C) { return C != D && (C == T || C == u' ' || C == QChar(0xA0) || C == QChar(0x202F)); };
+  auto IsDecimalMark = [&](QChar C) { return C == D || (C == A && A != T); };
+  const String Text = S.trimmed();
+  const qsizetype N = Text.size();
+  qsizetype I = 0;
+  bool Negative = false;
+  if (I < N && IsSign(Text.at(I))) Negative = Text.at(I++) == u'-';
+  // The integer digits, ungrouped or in groups of three after a first group of one to three.
+  String Int;
+  Integer Run = 0;
+  bool Grouped = false;
+  for (; I < N && (IsDigit(Text.at(I)) || IsGroupMark(Text.at(I))); ++I) {
+    if (IsDigit(Text.at(I))) {
+      Int += Text.at(I);
+      ++Run;
+      continue;
+    }
+    if (Run == 0 || Run > 3 || (Grouped && Run != 3)) return false;
+    Grouped = true;
+    Run = 0;
+  }
+  if (Grouped && Run != 3) return false;
+  String Frac;
+  if (I < N && IsDecimalMark(Text.at(I)))
+    for (++I; I < N && IsDigit(Text.at(I)); ++I) Frac += Text.at(I);
+  if (Int.isEmpty() && Frac.isEmpty()) return false;
+  Integer Exp = 0;
+  if (I < N && IsExpMark(Text.at(I))) {
+    ++I;
+    bool ExpNegative = false;
+    if (I < N && IsSign(Text.at(I))) ExpNegative = Text.at(I++) == u'-';
+    const qsizetype Start = I;
+    for (; I < N && IsDigit(Text.at(I)); ++I) {
+      if (I - Start >= 4) return false;
+      Exp = Exp * 10 + Text.at(I).digitValue();
+    }
+    if (I == Start) return false;
+    if (ExpNegative) Exp = -Exp;
+  }
+  if (I != N) return false;
+  // The digits with the point moved by the exponent: leading zeros of the integer part and trailing zeros of the
+  // decimals dropped.
+  String Digits = Int + Frac;
+  qsizetype Point = Int.size() + Exp;
+  if (Point < 0) {
+    Digits.prepend(String(-Point, u'0'));
+    Point = 0;
+  }
+  if (Point > Digits.size()) Digits += String(Point - Digits.size(), u'0');
+  String Whole = Digits.left(Point), Fraction = Digits.mid(Point);
+  while (Whole.size() > 1 && Whole.at(0) == u'0') Whole.remove(0, 1);
+  if (Whole.isEmpty()) Whole = QStringLiteral("0");
+  while (!Fraction.isEmpty() && Fraction.back() == u'0') Fraction.chop(1);
+  const String Plain = Fraction.isEmpty() ? Whole : Whole + u'.' + Fraction;
+  bool Ok = false;
+  const double X = Plain.toDouble(&Ok);
+  // The value is kept as a double: a number it does not hold digit for digit would be stored as another one.
+  if (!Ok || !std::isfinite(X) || QString::number(X, 'f', int(Fraction.size())) != Plain) return false;
+  Value = Negative && X != 0 ? -X : X;
+  Decimals = Integer(Fraction.size());
+  return true;
+}
+
 String GroupNumberDigitsEh(const String& S, bool AddSeparators) {
   const QChar D = FormatSettings.DecimalSeparator;
   const QChar T = FormatSettings.ThousandSeparator;
@@ -251,15 +318,27 @@ void TCustomDBNumberEditEh::CreateParams(TCreateParams& Params) {
 
 // ---- value ------------------------------------------------------------------------------------------------
 
+// Only limits set on the edit itself bound the value; the field's limits are reported, not applied. MinValue
+// above MaxValue bounds it on one side only: from below when MaxValue is 0, from above when MinValue is 0.
+bool TCustomDBNumberEditEh::HasLowerBound() const {
+  return FMinValue < FMaxValue || (FMinValue > FMaxValue && FMaxValue == 0);
+}
+
+bool TCustomDBNumberEditEh::HasUpperBound() const {
+  return FMinValue < FMaxValue || (FMinValue > FMaxValue && FMinValue == 0);
+}
+
+bool TCustomDBNumberEditEh::KeepsDecimals(Integer Decimals) const {
+  return FDecimalPlaces > 37 || Decimals <= Integer(FDecimalPlaces);
+}
+
+bool TCustomDBNumberEditEh::CanHoldNumber(Extended X, Integer Decimals) const {
+  return KeepsDecimals(Decimals) && !(HasLowerBound() && X < FMinValue) && !(HasUpperBound() && X > FMaxValue);
+}
+
 Extended TCustomDBNumberEditEh::AdjustValueToRange(Extended X) {
-  // Only limits set on the edit itself bound the value; the field's limits are reported, not applied.
-  const Extended Lo = FMinValue, Hi = FMaxValue;
-  if (Lo < Hi) {
-    X = std::clamp(X, Lo, Hi);
-  } else if (Lo > Hi) {
-    if (Hi == 0 && X < Lo) X = Lo;
-    if (Lo == 0 && X > Hi) X = Hi;
-  }
+  if (HasLowerBound() && X < FMinValue) X = FMinValue;
+  if (HasUpperBound() && X > FMaxValue) X = FMaxValue;
   if (FDecimalPlaces == 0) {
     X = std::nearbyint(X);
   } else if (FDecimalPlaces <= 37) {
@@ -407,7 +486,15 @@ bool TCustomDBNumberEditEh::IsValidChar(QChar InputChar) {
   }
   Extended V = 0;
   if (!TryTextToFloatEh(Candidate, V)) return false;
-  if (FMinValue >= 0 && FMaxValue > 0 && V < 0) return false;
+  // No number of a range that is not negative starts with a minus.
+  if (HasLowerBound() && FMinValue >= 0 && Candidate.startsWith(u'-')) return false;
+  if (Candidate == QStringLiteral("+") || Candidate == QStringLiteral("-")) return true;
+  // The value is what the text shows, digit for digit, with no more decimals than the edit keeps.
+  Integer Decimals = 0;
+  if (!ReadNumberTextEh(Candidate, V, Decimals) || !KeepsDecimals(Decimals)) return false;
+  // More keys only take the value further from zero: past a bound on that side it cannot come back.
+  if (HasUpperBound() && V > std::max<Extended>(FMaxValue, 0)) return false;
+  if (HasLowerBound() && V < std::min<Extended>(FMinValue, 0)) return false;
   return true;
 }
 
@@ -469,24 +556,31 @@ void TCustomDBNumberEditEh::CMMouseWheel(TCMMouseWheel& Message) {
   Message.Result = 1;
 }
 
-// The clipboard's text as a number; what does not convert leaves the edit as it was, without a message.
+// The clipboard's text becomes the value when it reads as one number that the edit holds as it stands (see
+// ReadNumberTextEh, the decimals and the range); any other text is refused with a beep, the edit as it was.
 void TCustomDBNumberEditEh::PasteNumber() {
   if (!EditCanModify()) return;
   const String Old = EditText();
-  try {
-    const String Clip = Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT)
-                            ? Clipboard()->AsText()
-                            : String();
-    const Extended X = AdjustValueToRange(StrToFloat(NormalizeNumberText(Clip)));
-    SetValue(Variant(double(X)));
-    const String N = NormalizeNumberText(EditText());
-    Extended Back = 0;
-    if (!N.isEmpty() && TextToFloat(N, Back, FormatSettings)) FValue = Variant(double(AdjustValueToRange(Back)));
-  } catch (const Exception&) {
-    SetTextGuarded(Old);
-    SelectAll();
-    if (CanFocus()) SetFocus();
+  const String Clip =
+      Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT) ? Clipboard()->AsText() : String();
+  Extended X = 0;
+  Integer Decimals = 0;
+  bool Taken = ReadNumberTextEh(Clip, X, Decimals) && CanHoldNumber(X, Decimals);
+  if (Taken) {
+    try {
+      SetValue(Variant(double(X)));
+      const String N = NormalizeNumberText(EditText());
+      Extended Back = 0;
+      if (!N.isEmpty() && TextToFloat(N, Back, FormatSettings)) FValue = Variant(double(AdjustValueToRange(Back)));
+    } catch (const Exception&) {
+      SetTextGuarded(Old);
+      Taken = false;
+    }
   }
+  if (Taken) return;
+  MessageBeep(0);
+  SelectAll();
+  if (CanFocus()) SetFocus();
 }
 
 void TCustomDBNumberEditEh::DefaultHandler(void* Message) { TCustomDBEditEh::DefaultHandler(Message); }

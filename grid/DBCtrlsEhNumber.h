@@ -3,9 +3,10 @@
 // Contract: the value is Null or a double. Unfocused the edit shows the value in DisplayFormat (or
 // currency, or the general format); focused and modifiable it shows the value in the edit format derived
 // from DisplayFormat, with the thousands separator inserted while typing. Only a well-formed number within
-// DecimalPlaces can be typed; pasted text is normalised, and text that is not a number is refused with the
-// previous text kept. Values are kept in MinValue .. MaxValue and rounded to DecimalPlaces; Up, Down, the
-// wheel and up/down buttons step by Increment; the drop-down button opens the pop-up calculator.
+// DecimalPlaces, that a double holds digit for digit and that no key more could bring back within the range, can
+// be typed; pasted text is taken only when it reads as one such number within the range, and is otherwise refused
+// with a beep, the previous text kept. Values are kept in MinValue .. MaxValue and rounded to DecimalPlaces; Up,
+// Down, the wheel and up/down buttons step by Increment; the drop-down button opens the pop-up calculator.
 //
 // The number-text routines use the process-wide FormatSettings and the library manager's
 // AltDecimalSeparator. A sign directly after the exponent mark is kept ("1E-5" is 0.00001).
@@ -14,12 +15,17 @@
 #include "grid/CalculatorEh.h"
 #include "grid/DBCtrlsEh.h"
 
-// Typed or pasted text to number text: separators, letters, spaces and extra signs dropped, the
+// The edit's own or typed text to number text: separators, letters, spaces and extra signs dropped, the
 // alternative decimal separator read as the decimal separator when it is unambiguous.
 String NormalizeNumberText(const String& S);
 // False when S holds a character other than digits, signs, the exponent mark and the decimal separator,
 // or does not convert; "+" and "-" alone give 0.
 bool TryTextToFloatEh(const String& S, Extended& Value);
+// Pasted text read as one number: spaces around it, a sign, the integer digits (not grouped, or in groups of three
+// split by the thousands separator or a space), one decimal mark (the decimal separator, or the alternative one
+// unless it is the thousands separator), the decimals and an exponent. False for any other text and for a number a
+// double does not hold digit for digit; Decimals gets the number's decimals, trailing zeros not counted.
+bool ReadNumberTextEh(const String& S, Extended& Value, Integer& Decimals);
 // The integer digits of number text grouped by three with the thousands separator (AddSeparators).
 String GroupNumberDigitsEh(const String& S, bool AddSeparators);
 // ",#." followed by the currency decimals' zeros.
@@ -94,6 +100,13 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
   void CMMouseWheel(TCMMouseWheel& Message) override;
   void CMCancelMode(TCMCancelMode& Message) override;
 
+  bool HasLowerBound() const;
+  bool HasUpperBound() const;
+  // Decimals within DecimalPlaces (any number of them above 37 places, which are not rounded).
+  bool KeepsDecimals(Integer Decimals) const;
+  // X, with this many decimals, is a value the edit keeps as it is: no more decimals than DecimalPlaces, within
+  // the range.
+  bool CanHoldNumber(Extended X, Integer Decimals) const;
   void UpdateEditFormat();
   void SetTextGuarded(const String& Value);
   void PasteNumber();

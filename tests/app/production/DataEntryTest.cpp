@@ -1,8 +1,11 @@
 // Shift entry without traps: a record needs its hours and a quantity the time-keeper typed or confirmed, values the
 // schema refuses are refused before sending and name their box, the brigade picker chooses on Enter, and the entry
-// shows the record's operation, its material buttons and money with two decimals.
+// shows the record's operation, its material buttons and money with two decimals; the quantity box takes only a
+// number it can hold.
+#include <QClipboard>
 #include <QDate>
 #include <QDir>
+#include <QGuiApplication>
 
 #include "app/KezErp.h"
 #include "app/RefDataForms.h"
@@ -186,4 +189,35 @@ TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {
     Driver->Click(Form45->Button4);
   });
   EXPECT_EQ(TimeSheetMismatches(), "");
+}
+
+TEST_F(DataEntryTest, TheQuantityBoxTakesOnlyANumberItCanHold) {
+  ShowProduction([&] {
+    ChooseShiftAndDay(3, QDate(2027, 5, 7));
+    ClickInto(Form45->Button1, [&] {
+      TForm11* d = Form11;
+      PickLineAndWorker(Seed().Line2, Kuznetsov);
+      TypeInto(d->Edit3, "12");
+      auto paste = [&](const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        Driver->KeyClick(d->Edit3, 'V', TShiftState() << ssCtrl);
+      };
+      // Refused, as a letter typed is: the box keeps what it had.
+      for (const char* text : {"1.234,5", "1e309", "99999999999999999999999999999", "-3", "2,34567", "abc"}) {
+        SCOPED_TRACE(text);
+        paste(QString::fromLatin1(text));
+        EXPECT_EQ(d->Edit3->Text(), "12");
+        EXPECT_EQ(RefData::EditNumber(d->Edit3), 12);
+      }
+      EXPECT_TRUE(Driver->SavePng(d, QDir::temp().filePath("kez_shift_entry_quantity.png")));
+      // A number that reads one way is taken, grouped by spaces or with a full stop for the decimal point.
+      paste(QStringLiteral("1 234,5"));
+      EXPECT_EQ(RefData::EditNumber(d->Edit3), 1234.5);
+      paste(QStringLiteral("2.5"));
+      EXPECT_EQ(d->Edit3->Text(), QStringLiteral("2,5"));
+      EXPECT_EQ(RefData::EditNumber(d->Edit3), 2.5);
+      Driver->Click(d->Button2);
+    });
+    Driver->Click(Form45->Button4);
+  });
 }

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <optional>
 
 #include "framework/graphics/Clipbrd.h"
 #include "grid/CalculatorEh.h"
@@ -115,6 +116,12 @@ TEST(Calculator, ImmediateExecutionPercentErrorsAndLimits) {
   EXPECT_EQ(Calc->DisplayText(), "2,5");
 }
 
+// A pasted text and the value it gives; none: refused.
+struct PasteCase {
+  const char* Clip;  // '_' stands for U+00A0
+  std::optional<double> Value;
+};
+
 class NumberEdit : public ControlsDb {
  protected:
   TDBNumberEditEh* Bound(const char* Column) {
@@ -123,10 +130,25 @@ class NumberEdit : public ControlsDb {
     E->SetDataField(Column);
     return E;
   }
+  // Ctrl+V in the focused box.
   void Paste(TDBNumberEditEh* E, const String& Text) {
     QGuiApplication::clipboard()->setText(Text);
-    E->SelectAll();
-    E->Perform(WM_PASTE, 0, 0);
+    Driver->KeyClick(E, 'V', TShiftState() << ssCtrl);
+  }
+  // Each text pasted in turn: the value it gives, or, refused, the text and the value before stay.
+  void PasteCases(TDBNumberEditEh* E, std::initializer_list<PasteCase> Cases) {
+    for (const PasteCase& C : Cases) {
+      SCOPED_TRACE(C.Clip);
+      const String Text = E->EditText();
+      const Variant Value = E->Value();
+      Paste(E, Ru(C.Clip));
+      if (C.Value) {
+        EXPECT_DOUBLE_EQ(E->Value().AsDouble(), *C.Value);
+      } else {
+        EXPECT_EQ(E->EditText().toStdString(), Text.toStdString());
+        EXPECT_EQ(E->Value().AsString().toStdString(), Value.AsString().toStdString());
+      }
+    }
   }
 };
 
@@ -173,22 +195,33 @@ TEST_F(NumberEdit, TypingGroupsDigitsAndStoresTheNumber) {
   EXPECT_EQ(Row("price is null"), "t");
 }
 
-TEST_F(NumberEdit, PasteNormalisesAndRefusesWhatIsNotANumber) {
-  auto* E = Bound("price");
+TEST_F(NumberEdit, PasteTakesANumberThatReadsOneWayAndRefusesTheRest) {
+  auto* E = Bound("price");  // two decimals, no range
   Driver->Focus(E);
-  Paste(E, "1,234.50");  // "," is the decimal separator here: 1,2345 rounded to 2 places
-  EXPECT_DOUBLE_EQ(E->Value().AsDouble(), 1.23);
-  EXPECT_EQ(E->EditText(), "1,23");
-  for (const char* Bad : {"abc", "1e999", "", "E"}) {
-    SCOPED_TRACE(Bad);
-    Paste(E, Bad);
-    EXPECT_EQ(E->EditText(), "1,23");
-    EXPECT_DOUBLE_EQ(E->Value().AsDouble(), 1.23);
-  }
-  Paste(E, "--5");  // the second sign is dropped
-  EXPECT_DOUBLE_EQ(E->Value().AsDouble(), -5);
-  Paste(E, "1E-2");
-  EXPECT_DOUBLE_EQ(E->Value().AsDouble(), 0.01);
+  PasteCases(E, {
+                    {"1 234,5", 1234.5},  // grouped by spaces, or by the box's own separator
+                    {"7_654_321", 7654321},
+                    {"1234.5", 1234.5},    // a lone full stop is the decimal point
+                    {" -12,30\n", -12.3},  // spaces around, a line end and zeros after the last decimal
+                    {"1E-2", 0.01},
+                    {"1.234,5", {}},  // two decimal marks: 1234,5 or 1,2345?
+                    {"1,234.50", {}},
+                    {"1.234.5", {}},
+                    {"12 34", {}},  // not groups of three: two numbers?
+                    {"1 234 5", {}},
+                    {"1,234", {}},  // a third decimal would be rounded away
+                    {"1E-5", {}},
+                    {"1e309", {}},                          // beyond a double
+                    {"99999999999999999999999999999", {}},  // more digits than the box holds
+                    {"--5", {}},
+                    {"5-", {}},
+                    {"12 р.", {}},
+                    {"1 2 3", {}},
+                    {"abc", {}},
+                    {"", {}},
+                    {"E", {}},
+                    {"5\n6", {}},
+                });
   Leave();
   Post();
   EXPECT_EQ(Row("price"), "0.01");
@@ -202,13 +235,14 @@ TEST_F(NumberEdit, RangeRoundingAndStepping) {
   E->SetIncrement(5);
   Driver->Focus(E);
   E->SelectAll();
-  Driver->Type("-5");  // "-" is taken (value 0), "5" after it would be negative: refused
-  EXPECT_EQ(E->EditText(), "-");
-  EXPECT_EQ(E->Value().AsDouble(), 0);
+  Driver->Type("-5");  // no number here starts with a minus: the sign is refused
+  EXPECT_EQ(E->EditText(), "5");
+  EXPECT_EQ(E->Value().AsDouble(), 5);
   E->SelectAll();
-  Driver->Type("150,");  // no decimal separator with DecimalPlaces 0
-  EXPECT_EQ(E->EditText(), "150");
-  EXPECT_EQ(E->Value().AsDouble(), 100);  // shown as typed, held within the range
+  Driver->Type("150,");  // past the upper bound, and no decimal separator with DecimalPlaces 0
+  EXPECT_EQ(E->EditText(), "15");
+  EXPECT_EQ(E->Value().AsDouble(), 15);
+  PasteCases(E, {{"150", {}}, {"-5", {}}, {"2,5", {}}, {"1 000", {}}, {"100", 100}});
   Leave();
   EXPECT_EQ(E->EditText(), "100");
   Post();
@@ -242,6 +276,33 @@ TEST_F(NumberEdit, RangeRoundingAndStepping) {
   Leave();
   Post();
   EXPECT_EQ(Row("qty", 2), "10");
+}
+
+// Keys typed into a box as the shift entry's quantity (four decimals, 0 .. 9 999 999 999 999, not bound): what
+// the box shows is its value, digit for digit; a key that would make it another number is refused.
+TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
+  auto* E = Place<TDBNumberEditEh>(10, 40, 200);
+  E->SetDecimalPlaces(4);
+  E->SetMinValue(0);
+  E->SetMaxValue(9999999999999);
+  const struct {
+    const char* Keys;
+    const char* Text;
+    double Value;
+  } Cases[] = {
+      {"99999999999999999999999999999", "9999999999999", 9999999999999},  // the digits past 13 are refused
+      {"894120449492,8205", "894120449492,820", 894120449492.82},         // no double is 894120449492,8205
+      {"-5", "5", 5},
+      {"1.234,5", "1,2345", 1.2345},  // the full stop typed is the decimal point; the comma after it is refused
+  };
+  Driver->Focus(E);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Keys);
+    E->SelectAll();
+    Driver->Type(C.Keys);
+    EXPECT_EQ(E->EditText().toStdString(), C.Text);
+    EXPECT_DOUBLE_EQ(E->Value().AsDouble(), C.Value);
+  }
 }
 
 TEST_F(NumberEdit, CalculatorComputesAndHandsItsValueBack) {
@@ -333,6 +394,9 @@ TEST_F(NumberEdit, DotTableGroupsWithCommas) {
   E->SelectAll();
   Driver->Type("98765,4");  // the comma typed is the decimal separator
   EXPECT_EQ(E->EditText(), "98,765.4");
+  // Pasted, the comma groups the digits; a full stop is the decimal point.
+  PasteCases(E, {{"1,234.5", 1234.5}, {"1,23", {}}, {"1.234,5", {}}, {"12,34,567", {}}, {"98 765.4", 98765.4}});
+  EXPECT_EQ(E->EditText(), "98,765.40");
   Leave();
   EXPECT_EQ(E->EditText(), "98,765.40");
   Post();
