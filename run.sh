@@ -53,8 +53,10 @@ if [ "$(psql_su -d postgres -Atc "SELECT count(*) FROM pg_database WHERE datname
   fi
 fi
 
-# A demo database made before the database enforced the rights, or sorting by the C collation.
+# A demo database made before the database enforced the rights, or the version stamp's, or sorting by the C
+# collation.
 if [ "$(psql_su -d "$db" -Atc "SELECT count(*) FROM pg_roles WHERE rolname = 'kez_maintain'")" = "0" ] ||
+   [ "$(psql_su -d "$db" -Atc "SELECT to_regprocedure('public.stamp_version(integer, integer)') IS NULL")" = "t" ] ||
    [ "$(psql_su -d postgres -Atc "SELECT datlocprovider FROM pg_database WHERE datname = '$db'")" != "i" ]; then
   echo "run.sh: the demo database in $var predates the rights and the Russian sorting of this version;" \
        "stop the cluster and remove $var/pg to have it made anew" >&2
