@@ -82,7 +82,8 @@ fi
 cat <<TXT
 KEZ.ERP: server $sock, database $db
 Demo logins (password: the login followed by "-demo", e.g. sys / sys-demo):
-  sys, orsina                everything, accept shift records
+  sys, orsina                everything, accept shift records; sys is the administration too: a newer
+                             build run by sys stamps the database, and older clients then end
   morvel, zinkova, delbrun   accept shift records only, no reference data
   ivanov                     enters shift records and reference data, cannot accept
   econom                     view only
