@@ -544,7 +544,7 @@ TEST_F(StartTest, ANewerProgramStampsTheDatabaseOnlyForTheAdministration) {
     SetStamp(c.Before);
     const QString before = Stamp();
     QString inSession, user;
-    String delim;
+    String delim, refusal;
     bool shown = false;
     RunProgram([&] {
       Login(c.Login, c.Login + QStringLiteral("-demo"), [&] {
@@ -554,6 +554,25 @@ TEST_F(StartTest, ANewerProgramStampsTheDatabaseOnlyForTheAdministration) {
         // The next check of the session keeps to it.
         Form1->Timer1Timer(Form1->Timer1);
         delim = DataModule6->Delim;
+        // Writing the row through the client's own connection, as the check once did, is refused to every login.
+        TADOTable* table = DataModule6->VersionStamp;
+        try {
+          table->Open();
+          if (table->IsEmpty())
+            table->Append();
+          else
+            table->Edit();
+          table->FieldByName("d")->SetAsInteger(99991231);
+          table->FieldByName("t")->SetAsInteger(0);
+          table->Post();
+          ADD_FAILURE() << "the row was written";
+        } catch (const Exception& E) {
+          refusal = E.Message();
+        }
+        if (table->Active()) {
+          table->Cancel();
+          table->Close();
+        }
         Form1->Close();
       });
     });
@@ -562,6 +581,7 @@ TEST_F(StartTest, ANewerProgramStampsTheDatabaseOnlyForTheAdministration) {
     EXPECT_EQ(inSession, c.Stamps ? own : before);
     EXPECT_EQ(Stamp(), c.Stamps ? own : before);
     EXPECT_EQ(delim, QStringLiteral("."));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("version_stamp"))) << refusal.toStdString();
     EXPECT_TRUE(Driver->SeenBoxes().isEmpty()) << Driver->SeenBoxes().join(u'\n').toStdString();
     TearDown();
     SetUp();
