@@ -53,8 +53,10 @@ if [ "$(psql_su -d postgres -Atc "SELECT count(*) FROM pg_database WHERE datname
   fi
 fi
 
-# A demo database made before the database enforced the rights, or sorting by the C collation.
+# A demo database made before the database enforced the rights, or the version stamp's, or sorting by the C
+# collation.
 if [ "$(psql_su -d "$db" -Atc "SELECT count(*) FROM pg_roles WHERE rolname = 'kez_maintain'")" = "0" ] ||
+   [ "$(psql_su -d "$db" -Atc "SELECT to_regprocedure('public.stamp_version(integer, integer)') IS NULL")" = "t" ] ||
    [ "$(psql_su -d postgres -Atc "SELECT datlocprovider FROM pg_database WHERE datname = '$db'")" != "i" ]; then
   echo "run.sh: the demo database in $var predates the rights and the Russian sorting of this version;" \
        "stop the cluster and remove $var/pg to have it made anew" >&2
@@ -80,7 +82,8 @@ fi
 cat <<TXT
 KEZ.ERP: server $sock, database $db
 Demo logins (password: the login followed by "-demo", e.g. sys / sys-demo):
-  sys, orsina                everything, accept shift records
+  sys, orsina                everything, accept shift records; sys is the administration too: a newer
+                             build run by sys stamps the database, and older clients then end
   morvel, zinkova, delbrun   accept shift records only, no reference data
   ivanov                     enters shift records and reference data, cannot accept
   econom                     view only

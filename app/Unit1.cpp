@@ -161,6 +161,24 @@ void TForm1::CheckProgramVersion() {
   FChecking = false;
 }
 
+namespace {
+// One whole number asked of the server on the data module's connection (the start-up account's or the user's).
+Integer AskServer(const String& Statement) {
+  TADOQuery q(nullptr);
+  q.SetConnection(DataModule6->ADO_DB);
+  q.SQL()->SetText(Statement);
+  q.Open();
+  return q.Fields()->Fields(0)->AsInteger();
+}
+}  // namespace
+
+bool TForm1::MayStampDatabase() {
+  // The server's function decides (the administration's right); a database made before it has no function, and
+  // there nobody stamps.
+  return AskServer(QStringLiteral("select coalesce(has_function_privilege(to_regprocedure("
+                                  "'public.stamp_version(integer, integer)'), 'EXECUTE'), false)::integer")) == 1;
+}
+
 void TForm1::CompareVersionStamp() {
   BuildDate = DateTextToNumber(BuildDateText().isEmpty() ? String::fromLatin1(__DATE__) : BuildDateText());
   BuildTime = TimeTextToSeconds(BuildTimeText().isEmpty() ? String::fromLatin1(__TIME__) : BuildTimeText());
@@ -169,31 +187,34 @@ void TForm1::CompareVersionStamp() {
   stamp->Open();
   try {
     stamp->First();
-    if (stamp->IsEmpty()) {
-      // A fresh database: this build stamps it, with the point as the separator for SQL.
-      stamp->Append();
-      stamp->FieldByName("d")->SetAsInteger(BuildDate);
-      stamp->FieldByName("t")->SetAsInteger(BuildTime);
-      stamp->FieldByName("delim")->SetAsString(QStringLiteral("."));
-      stamp->Post();
+    const auto stampIsOlder = [&] {
+      if (stamp->IsEmpty()) return true;
+      const int d = stamp->FieldByName("d")->AsInteger(), t = stamp->FieldByName("t")->AsInteger();
+      return d < BuildDate || (d == BuildDate && t < BuildTime);
+    };
+    // The database was stamped by an older build (or by none): a newer build stamps it only for a login that
+    // holds the administration's right, through the server's function, which takes no stamp beyond a real
+    // build's. Anybody else's client runs without stamping: a newer program started by one person must not end
+    // every other client of the shop; the administrator moves the shop to a build. Before the login the
+    // start-up account runs the check, which never may.
+    if (stampIsOlder() && MayStampDatabase()) {
+      AskServer(QStringLiteral("select public.stamp_version(%1, %2)::integer").arg(BuildDate).arg(BuildTime));
+      stamp->Close();
+      stamp->Open();
+      stamp->First();
     }
-    DataModule6->Delim = stamp->FieldByName("delim")->AsString();
-    int d = stamp->FieldByName("d")->AsInteger();
-    int t = stamp->FieldByName("t")->AsInteger();
-    if (d < BuildDate || (d == BuildDate && t < BuildTime)) {
-      stamp->Edit();
-      stamp->FieldByName("d")->SetAsInteger(BuildDate);
-      stamp->FieldByName("t")->SetAsInteger(BuildTime);
-      stamp->Post();
-    }
-    d = stamp->FieldByName("d")->AsInteger();
-    t = stamp->FieldByName("t")->AsInteger();
-    if (BuildDate < d || (d == BuildDate && BuildTime < t)) {
-      // The login dialog's timer ends the program 5.5 s later even while the message is open.
-      if (Form23 && Form23->Timer1) Form23->Timer1->SetEnabled(true);
-      Application->MessageBox(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
-                              QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
-      Application->Terminate();
+    // An empty table (nobody stamped it yet) has the column's default separator.
+    DataModule6->Delim = stamp->IsEmpty() ? QStringLiteral(".") : stamp->FieldByName("delim")->AsString();
+    if (!stamp->IsEmpty()) {
+      const int d = stamp->FieldByName("d")->AsInteger(), t = stamp->FieldByName("t")->AsInteger();
+      if (BuildDate < d || (d == BuildDate && BuildTime < t)) {
+        // The login dialog's timer ends the program 5.5 s later even while the message is open.
+        if (Form23 && Form23->Timer1) Form23->Timer1->SetEnabled(true);
+        Application->MessageBox(
+            QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
+            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+        Application->Terminate();
+      }
     }
   } catch (...) {
     stamp->Close();

@@ -71,9 +71,9 @@ class TForm1 : public TForm {
   // recomputed by every check.
   int BuildDate = 0;
   int BuildTime = 0;
-  // Compares the build stamp with the database's version stamp: raises an older stamp to this build, and
-  // ends the program (5.5 s at the latest) when the database was stamped by a newer build. Also loads the
-  // decimal separator for SQL into the data module.
+  // Compares the build stamp with the database's version stamp: raises an older stamp to this build when the
+  // session's login holds the administration's right, and ends the program (5.5 s at the latest) when the
+  // database was stamped by a newer build. Also loads the decimal separator for SQL into the data module.
   void CheckProgramVersion();
 
   // The compiler's date text ("Dec 12 2026") and time text ("07:18:33") the stamp is computed from; tests
@@ -85,6 +85,8 @@ class TForm1 : public TForm {
 
  private:
   void CompareVersionStamp();
+  // The session's login may stamp the database (the server's stamp function is there and it may run it).
+  static bool MayStampDatabase();
   // A check (or its message) is under way: timer ticks and activations meanwhile start no other.
   bool FChecking = false;
   // The check already told the user that the server cannot be reached.

@@ -5,6 +5,7 @@
 // are limited by the record size, and a malformed record ends the playback.
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 #include "framework/graphics/GraphicsInternal.h"
@@ -21,6 +22,10 @@ constexpr DWORD MWT_SET = 4;
 constexpr DWORD ETO_PDY_FLAG = 0x2000;
 constexpr DWORD MaxObjects = 0x10000;
 constexpr Integer MaxFontHeight = 20000;
+// Every font height costs the font system a set-up of its own, and a long one for characters that no installed
+// font has: each fallback font is loaded at that height to look for them. A metafile's text gets at most this
+// many different heights; a further height is drawn at the nearest of them.
+constexpr size_t MaxFontHeights = 32;
 constexpr Integer MaxPenWidth = 10000;
 
 struct TPenObj {
@@ -284,8 +289,8 @@ class TEmfPlayer {
     const TFontObj f = FontOf(FState.Font);
     TFont* font = FCanvas->Font();
     font->SetName(f.Face.isEmpty() ? QStringLiteral("Arial") : f.Face);
-    Integer height = f.Height == 0 ? -13 : std::clamp(f.Height, -MaxFontHeight, MaxFontHeight);
-    font->SetHeight(height);
+    const Integer height = f.Height == 0 ? -13 : std::clamp(f.Height, -MaxFontHeight, MaxFontHeight);
+    font->SetHeight(BoundedHeight(height));
     TFontStyles st;
     if (f.Weight >= 600) st << fsBold;
     if (f.Italic) st << fsItalic;
@@ -296,6 +301,18 @@ class TEmfPlayer {
     font->SetCharset(f.Charset);
     font->SetPitch((f.Pitch & 3) == FIXED_PITCH ? fpFixed : (f.Pitch & 3) == VARIABLE_PITCH ? fpVariable : fpDefault);
     font->SetColor(TColor(GetTextColor(FCanvas)));
+  }
+
+  // The height itself while the metafile has used fewer than MaxFontHeights, else the used one nearest in size.
+  Integer BoundedHeight(Integer Height) {
+    if (std::find(FHeights.begin(), FHeights.end(), Height) != FHeights.end()) return Height;
+    if (FHeights.size() < MaxFontHeights) {
+      FHeights.push_back(Height);
+      return Height;
+    }
+    const auto distance = [Height](Integer H) { return std::abs(std::abs(H) - std::abs(Height)); };
+    return *std::min_element(FHeights.begin(), FHeights.end(),
+                             [&](Integer A, Integer B) { return distance(A) < distance(B); });
   }
 
   // ---- clipping (device regions of the canvas) ----
@@ -1000,6 +1017,7 @@ class TEmfPlayer {
   TEmfState FState;
   std::vector<TEmfState> FStack;
   std::vector<TObject_> FObjects;
+  std::vector<Integer> FHeights;  // the font heights the text has used, in the order of their first use
   bool FInPath = false, FHavePath = false;
   QPainterPath FPath;
   TFont FSavedFont;

@@ -354,8 +354,11 @@ END$$;
 -- Logins (cluster-wide, so only created when missing), members of the group roles of schema.sql as the client's
 -- rights by login name say: "sys" and orsina everything; morvel, zinkova and delbrun accept shift records and
 -- change nothing else; econom views only; any other name (ivanov) enters records and reference data but does not
--- accept. kez_start is the client's start-up account, which may only read and stamp the database version and read
--- the units of measure (the item dialog opens its unit list while the windows are created, before anybody logs in).
+-- accept. "sys" is the administration too: its client of a newer build stamps the database. kez_start is the
+-- client's start-up account, which may only read the database version and the units of measure (the item dialog
+-- opens its unit list while the windows are created, before anybody logs in). Its name and password are in every
+-- workstation's configuration, so it holds nothing else: no group (NOINHERIT, should one be granted by mistake),
+-- no attribute; scripts/start-account.sh shows and restores it.
 
 DO $$
 DECLARE
@@ -363,7 +366,7 @@ DECLARE
   g text;
 BEGIN
   FOR v IN SELECT * FROM (VALUES
-    ('sys', 'sys-demo', ARRAY['kez_enter', 'kez_accept', 'kez_maintain']),
+    ('sys', 'sys-demo', ARRAY['kez_enter', 'kez_accept', 'kez_maintain', 'kez_admin']),
     ('orsina', 'orsina-demo', ARRAY['kez_enter', 'kez_accept', 'kez_maintain']),
     ('morvel', 'morvel-demo', ARRAY['kez_accept']),
     ('zinkova', 'zinkova-demo', ARRAY['kez_accept']),
@@ -379,13 +382,12 @@ BEGIN
     END LOOP;
   END LOOP;
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kez_start') THEN
-    CREATE ROLE kez_start LOGIN PASSWORD 'kez-start-demo';
+    CREATE ROLE kez_start LOGIN NOINHERIT PASSWORD 'kez-start-demo';
   END IF;
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO kez_start', current_database());
 END$$;
 
 GRANT USAGE ON SCHEMA public, cmn_msm TO kez_start;
-GRANT SELECT, INSERT, UPDATE ON public.version_stamp TO kez_start;
-GRANT SELECT ON cmn_msm.msm TO kez_start;
+GRANT SELECT ON public.version_stamp, cmn_msm.msm TO kez_start;
 
 ANALYZE;

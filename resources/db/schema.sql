@@ -17,13 +17,54 @@ CREATE DOMAIN public.t_boolean AS boolean;
 CREATE DOMAIN public.t_datetime AS timestamp(0) without time zone;
 
 -- The one-row stamp of the newest client build that ran against the database. Left empty here: the first client
--- inserts its own stamp. The unique index on a constant keeps it at one row.
+-- of an administrator inserts its own stamp. The unique index on a constant keeps it at one row.
 CREATE TABLE public.version_stamp (
   d integer NOT NULL,
   t integer NOT NULL CHECK (t BETWEEN 0 AND 86399),
   delim varchar(255) NOT NULL DEFAULT '.' CHECK (delim IN ('.', ','))
 );
 CREATE UNIQUE INDEX version_stamp_one_row ON public.version_stamp ((true));
+
+-- The only way to move the stamp (nobody may write the table itself): raises it to the stamp of a client build,
+-- which is a calendar date (yyyymmdd) no later than the server's tomorrow (a build is made before it runs; a day
+-- for the time zones) and a time of day in seconds. An equal or older stamp changes nothing, so the stamp never
+-- goes back. Executable by the administration (kez_admin) only, and checked here again for the login itself.
+-- Answers whether it wrote.
+CREATE FUNCTION public.stamp_version(p_d integer, p_t integer) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+  v_date date;
+  v_d integer;
+  v_t integer;
+BEGIN
+  IF NOT pg_has_role(session_user, 'kez_admin', 'MEMBER') THEN
+    RAISE EXCEPTION 'Отметку версии программы в БД ставит только администратор (%)', session_user
+      USING ERRCODE = 'insufficient_privilege';
+  END IF;
+  IF p_d IS NULL OR p_t IS NULL OR p_t NOT BETWEEN 0 AND 86399 OR p_d NOT BETWEEN 10000101 AND 99991231 THEN
+    RAISE EXCEPTION 'Отметка версии программы % %: такой сборки не бывает', p_d, p_t
+      USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  BEGIN
+    v_date := make_date(p_d / 10000, p_d / 100 % 100, p_d % 100);
+  EXCEPTION WHEN datetime_field_overflow THEN
+    RAISE EXCEPTION 'Отметка версии программы % %: такой даты нет', p_d, p_t USING ERRCODE = 'invalid_parameter_value';
+  END;
+  IF v_date > current_date + 1 THEN
+    RAISE EXCEPTION 'Отметка версии программы % %: сборка не может быть позже сегодняшнего дня', p_d, p_t
+      USING ERRCODE = 'invalid_parameter_value';
+  END IF;
+  SELECT s.d, s.t INTO v_d, v_t FROM public.version_stamp s FOR UPDATE;
+  IF NOT FOUND THEN
+    INSERT INTO public.version_stamp (d, t) VALUES (p_d, p_t) ON CONFLICT DO NOTHING;
+    RETURN FOUND;
+  END IF;
+  IF (v_d, v_t) >= (p_d, p_t) THEN
+    RETURN false;
+  END IF;
+  UPDATE public.version_stamp SET d = p_d, t = p_t;
+  RETURN true;
+END$$;
 
 CREATE SCHEMA adm_role;
 CREATE SCHEMA cmn_contractor;
@@ -961,7 +1002,8 @@ INSERT INTO adm_role.roles (s_name, s_caption, d_begin) VALUES
 -- Rights, as the client hands them out by login name. Group roles are cluster-wide and so are created only when
 -- missing; the grants are per database.
 --   kez_view      reads everything; every user of the client has it through kez_users
---   kez_users     every user of the client: reads (kez_view) and stamps the version row
+--   kez_users     every user of the client: reads (kez_view)
+--   kez_admin     the administration: stamps the database with a newer client build (public.stamp_version)
 --   kez_enter     enters records: shift records, material use, brigades, the time sheet, requests, receipts; books
 --                 receipts and reserves and issues through the server functions
 --   kez_accept    accepts shift records, only through accounts_dep.smena__accept_row_hwo
@@ -973,7 +1015,7 @@ DO $$
 DECLARE
   r text;
 BEGIN
-  FOREACH r IN ARRAY ARRAY['kez_view', 'kez_users', 'kez_enter', 'kez_accept', 'kez_maintain'] LOOP
+  FOREACH r IN ARRAY ARRAY['kez_view', 'kez_users', 'kez_enter', 'kez_accept', 'kez_maintain', 'kez_admin'] LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
       EXECUTE format('CREATE ROLE %I NOLOGIN', r);
     END IF;
@@ -1001,7 +1043,8 @@ BEGIN
   END LOOP;
 END$$;
 
-GRANT SELECT, INSERT, UPDATE ON public.version_stamp TO kez_users;
+-- The version stamp: read by all (kez_view), written by nobody, moved forward by the administration only.
+GRANT EXECUTE ON FUNCTION public.stamp_version(integer, integer) TO kez_admin;
 
 -- Functions that only read.
 GRANT EXECUTE ON FUNCTION stk_stocks.get_reserved_qty(integer, integer), stk_stocks.get_free_qty(integer),

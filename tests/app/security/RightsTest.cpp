@@ -3,8 +3,13 @@
 // by login name say.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "tests/app/security/ServerDb.h"
 #include "tests/common/TestEnv.h"
@@ -33,11 +38,15 @@ TOutcome Attempt(const QString& Login, const QString& Password, const QString& S
   return r.Err.contains(QStringLiteral("ERROR:  42501")) ? TOutcome::Refused : TOutcome::Failed;
 }
 
-// What a login may do, by the client's rights: change shift records and reference data, accept shift records.
+// What a login may do, by the client's rights: change shift records and reference data, accept shift records,
+// and stamp the database with a newer build (the administration).
 struct TLogin {
   QString Name;
-  bool Enter, Accept, Maintain;
+  bool Enter, Accept, Maintain, Admin = false;
 };
+
+// A stamp a build made today carries (the server's today, so that the clock of the machine does not matter).
+const QString TodaysStamp = QStringLiteral("to_char(current_date, 'YYYYMMDD')::integer");
 
 class RightsTest : public ::testing::Test {
  protected:
@@ -64,6 +73,7 @@ TEST_F(RightsTest, EveryDemoLoginMayChangeExactlyWhatItsRightsAllow) {
   const auto maintain = [](const TLogin& l) { return l.Maintain; };
   const auto enter = [](const TLogin& l) { return l.Enter; };
   const auto accept = [](const TLogin& l) { return l.Accept; };
+  const auto admin = [](const TLogin& l) { return l.Admin; };
   const auto nobody = [](const TLogin&) { return false; };
   const TAttempt attempts[] = {
       {"insert a counterparty",
@@ -91,9 +101,15 @@ TEST_F(RightsTest, EveryDemoLoginMayChangeExactlyWhatItsRightsAllow) {
        nobody},
       {"update a stock row", "UPDATE stk_stocks.stock SET count = count + 100 WHERE id = " + stock, nobody},
       {"delete a stock row", "DELETE FROM stk_stocks.stock WHERE id = " + stock, nobody},
+      // The version stamp ends every client of an older build: only the administration moves it, and only
+      // through the server's function.
+      {"stamp the version through the function", "SELECT public.stamp_version(" + TodaysStamp + ", 0)", admin},
+      {"move the version stamp", "UPDATE public.version_stamp SET d = 99999999", nobody},
+      {"insert a version stamp", "INSERT INTO public.version_stamp (d, t) VALUES (99999999, 0)", nobody},
+      {"delete the version stamp", "DELETE FROM public.version_stamp", nobody},
   };
   const TLogin logins[] = {
-      {"sys", true, true, true},       {"orsina", true, true, true},       {"morvel", false, true, false},
+      {"sys", true, true, true, true}, {"orsina", true, true, true},       {"morvel", false, true, false},
       {"zinkova", false, true, false}, {"delbrun", false, true, false},    {"ivanov", true, false, true},
       {"econom", false, false, false}, {"kez_start", false, false, false},
   };
@@ -123,25 +139,139 @@ TEST_F(RightsTest, EveryDemoLoginMayChangeExactlyWhatItsRightsAllow) {
   EXPECT_EQ(Sql("SELECT ok FROM accounts_dep.smena WHERE id = " + rec), QStringLiteral("no"));
 }
 
-TEST_F(RightsTest, EveryUserReadsAndStampsTheVersionTheStartUpAccountNothingElse) {
+TEST_F(RightsTest, EveryUserReadsTheVersionTheStartUpAccountNothingElse) {
   const QString readAll = "SELECT count(*) FROM accounts_dep.smena";
-  const QString stamp =
-      "INSERT INTO public.version_stamp (d, t) VALUES (20261212, 36000) "
-      "ON CONFLICT ((true)) DO UPDATE SET d = EXCLUDED.d, t = EXCLUDED.t";
+  const QString readStamp = "SELECT count(*) FROM public.version_stamp";
   QString why;
-  for (const QString login : {"econom", "morvel", "ivanov"}) {
+  for (const QString login : {"econom", "morvel", "ivanov", "sys"}) {
     SCOPED_TRACE(login.toStdString());
     EXPECT_EQ(Attempt(login, login + "-demo", readAll, &why), TOutcome::Allowed) << why.toStdString();
-    EXPECT_EQ(Attempt(login, login + "-demo", stamp, &why), TOutcome::Allowed) << why.toStdString();
+    EXPECT_EQ(Attempt(login, login + "-demo", readStamp, &why), TOutcome::Allowed) << why.toStdString();
   }
   const QString start = QStringLiteral("kez-start-demo");
-  EXPECT_EQ(Attempt("kez_start", start, stamp, &why), TOutcome::Allowed) << why.toStdString();
-  EXPECT_EQ(Attempt("kez_start", start, "SELECT count(*) FROM cmn_msm.msm", &why), TOutcome::Allowed)
+  struct TCase {
+    const char* What;
+    QString Sql;
+    TOutcome Expected;
+  };
+  const TCase cases[] = {
+      {"read the stamp", readStamp, TOutcome::Allowed},
+      {"read the units", "SELECT count(*) FROM cmn_msm.msm", TOutcome::Allowed},
+      {"stamp the version", "SELECT public.stamp_version(" + TodaysStamp + ", 0)", TOutcome::Refused},
+      {"move the stamp", "UPDATE public.version_stamp SET d = 99999999", TOutcome::Refused},
+      {"insert a stamp", "INSERT INTO public.version_stamp (d, t) VALUES (99999999, 0)", TOutcome::Refused},
+      {"read the shift records", readAll, TOutcome::Refused},
+      {"read the people", "SELECT count(*) FROM cmn_contractor.person", TOutcome::Refused},
+      {"change a unit", "UPDATE cmn_msm.msm SET s_caption = s_caption", TOutcome::Refused},
+      {"make a temporary table", "CREATE TEMP TABLE t (x int)", TOutcome::Refused},
+      {"make a table", "CREATE TABLE public.t (x int)", TOutcome::Refused},
+      {"change another login's password", "ALTER ROLE sys PASSWORD 'x'", TOutcome::Refused},
+      {"take a group", "GRANT kez_admin TO kez_start", TOutcome::Refused},
+      {"give itself an attribute", "ALTER ROLE kez_start CREATEROLE", TOutcome::Refused},
+      {"make a login", "CREATE ROLE kez_intruder LOGIN PASSWORD 'x'", TOutcome::Refused},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(Attempt("kez_start", start, c.Sql, &why), c.Expected) << c.What << ": " << why.toStdString();
+}
+
+TEST_F(RightsTest, TheStampFunctionTakesOnlyANewerStampARealBuildCarries) {
+  // As the administration: raising works, and only to a calendar date up to the server's tomorrow and a time of
+  // day; an equal or older stamp changes nothing.
+  Sql("DELETE FROM public.version_stamp");
+  auto stamp = [](const QString& D, const QString& T, QString* Err = nullptr) {
+    const ServerDb::TRun r = Psql("sys", "sys-demo", {"SELECT public.stamp_version(" + D + ", " + T + ")"});
+    if (Err) *Err = r.Err;
+    return r.Exit == 0 ? r.Out : QStringLiteral("error");
+  };
+  const QString today = Sql("SELECT " + TodaysStamp);
+  EXPECT_EQ(stamp(today, "3600"), QStringLiteral("t")) << "an empty table gets the first stamp";
+  EXPECT_EQ(stamp(today, "3600"), QStringLiteral("f"));
+  EXPECT_EQ(stamp(today, "60"), QStringLiteral("f")) << "the stamp never goes back";
+  EXPECT_EQ(stamp(today, "3601"), QStringLiteral("t"));
+  struct TCase {
+    const char* What;
+    QString D, T;
+  };
+  const TCase impossible[] = {
+      {"the date of the fault", "99999999", "0"},
+      {"two days ahead", "to_char(current_date + 2, 'YYYYMMDD')::integer", "0"},
+      {"no such day", "20260230", "0"},
+      {"no such month", "20261301", "0"},
+      {"a time past midnight", today, "86400"},
+      {"a negative time", today, "-1"},
+      {"no date", "NULL", "0"},
+  };
+  for (const TCase& c : impossible) {
+    QString err;
+    EXPECT_EQ(stamp(c.D, c.T, &err), QStringLiteral("error")) << c.What;
+    EXPECT_TRUE(err.contains(QStringLiteral("Отметка версии программы"))) << c.What << ": " << err.toStdString();
+  }
+  EXPECT_EQ(Sql("SELECT d || ' ' || t || ' ' || delim FROM public.version_stamp"), today + " 3601 .");
+}
+
+TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdministratorsScript) {
+  // PostgreSQL lets every login change its own password and session settings; the administrator's script finds
+  // that and puts the account back. An account of this test's own, so that clients started meanwhile by other
+  // tests keep theirs.
+  const QString account = QStringLiteral("kez_start_probe_%1").arg(QCoreApplication::applicationPid());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString config = dir.filePath("kez-erp.ini");
+  {
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[Startup]\nUser=%1\nPassword = it's;{a}=secret \n").arg(account).toUtf8());
+  }
+  const QString password = QStringLiteral("it's;{a}=secret");
+  auto script = [&](const QString& Command, QString* Out) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGHOST", TestEnv::PgHost());
+    env.insert("PGPORT", "5432");
+    env.insert("PGUSER", "postgres");
+    env.remove("PGPASSWORD");
+    p.setProcessEnvironment(env);
+    p.start("bash", {TestEnv::SourceDir() + "/scripts/start-account.sh", Command, ServerDb::Name(), config});
+    p.waitForFinished(120000);
+    *Out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  };
+  QString out;
+  // Restoring makes a missing account with its rights.
+  ASSERT_EQ(script("restore", &out), 0) << out.toStdString();
+  EXPECT_EQ(script("check", &out), 0) << out.toStdString();
+  QString why;
+  EXPECT_EQ(Attempt(account, password, "SELECT count(*) FROM public.version_stamp", &why), TOutcome::Allowed)
       << why.toStdString();
-  EXPECT_EQ(Attempt("kez_start", start, readAll, &why), TOutcome::Refused) << why.toStdString();
-  EXPECT_EQ(Attempt("kez_start", start, "SELECT count(*) FROM cmn_contractor.person", &why), TOutcome::Refused)
+  EXPECT_EQ(Attempt(account, password, "SELECT count(*) FROM accounts_dep.smena", &why), TOutcome::Refused)
       << why.toStdString();
-  EXPECT_EQ(Attempt("kez_start", start, "CREATE TEMP TABLE t (x int)", &why), TOutcome::Refused) << why.toStdString();
+
+  // What whoever read the configuration can do to it, and what a careless grant adds.
+  const ServerDb::TRun changed = Psql(account, password,
+                                      {"ALTER ROLE CURRENT_USER SET statement_timeout = 1",
+                                       "ALTER ROLE CURRENT_USER PASSWORD 'locked-out'"});
+  ASSERT_EQ(changed.Exit, 0) << changed.Err.toStdString();
+  Sql("GRANT kez_enter TO " + account);
+  Sql("GRANT INSERT ON public.version_stamp TO " + account);
+  EXPECT_EQ(Attempt(account, password, "SELECT 1", &why), TOutcome::Failed) << "the configured password is out";
+  EXPECT_EQ(script("check", &out), 1) << out.toStdString();
+  for (const char* found : {"does not log in", "member of kez_enter", "statement_timeout=1", "may INSERT on version_stamp"})
+    EXPECT_TRUE(out.contains(QLatin1String(found))) << found << "\n" << out.toStdString();
+
+  ASSERT_EQ(script("restore", &out), 0) << out.toStdString();
+  EXPECT_EQ(Attempt(account, password, "SELECT count(*) FROM public.version_stamp", &why), TOutcome::Allowed)
+      << why.toStdString();
+  EXPECT_EQ(Attempt(account, password, "INSERT INTO public.version_stamp (d, t) VALUES (20000101, 0)", &why),
+            TOutcome::Refused)
+      << why.toStdString();
+  EXPECT_EQ(Psql(account, password, {"SHOW statement_timeout"}).Out, QStringLiteral("0"));
+  EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member "
+                               "WHERE r.rolname = '%1'")
+                    .arg(account)),
+            QStringLiteral("0"));
+
+  Sql("DROP OWNED BY " + account);
+  Sql("DROP ROLE " + account);
 }
 
 TEST_F(RightsTest, AcceptingThroughTheServerFunctionStillDoesItsBookkeeping) {

@@ -467,7 +467,9 @@ TEST_F(StartTest, PicturesOfTheLoginDialogAndTheMainMenu) {
 
 // ---- version check ----------------------------------------------------------------------------------------
 
-TEST_F(StartTest, VersionCheckRaisesAnOlderStampAndEndsAnOlderProgram) {
+TEST_F(StartTest, VersionCheckBeforeTheLoginStampsNothingAndEndsAnOlderProgram) {
+  // Before the login the start-up account runs the check: it may not stamp, so a newer program leaves the row
+  // as it is; an older one ends.
   struct TCase {
     const char* Name;
     std::optional<std::pair<int, int>> Before;
@@ -476,9 +478,10 @@ TEST_F(StartTest, VersionCheckRaisesAnOlderStampAndEndsAnOlderProgram) {
   };
   const QString own = QStringLiteral("%1 %2 .").arg(StampDate).arg(StampTime);
   const TCase cases[] = {
-      {"older date", std::pair{StampDate - 1, 86399}, own, false},
-      {"a second earlier", std::pair{StampDate, StampTime - 1}, own, false},
-      {"no row", std::nullopt, own, false},
+      {"older date", std::pair{StampDate - 1, 86399}, QStringLiteral("%1 86399 .").arg(StampDate - 1), false},
+      {"a second earlier", std::pair{StampDate, StampTime - 1},
+       QStringLiteral("%1 %2 .").arg(StampDate).arg(StampTime - 1), false},
+      {"no row", std::nullopt, QString(), false},
       {"equal", std::pair{StampDate, StampTime}, own, false},
       {"a second later", std::pair{StampDate, StampTime + 1},
        QStringLiteral("%1 %2 .").arg(StampDate).arg(StampTime + 1), true},
@@ -515,6 +518,71 @@ TEST_F(StartTest, VersionCheckRaisesAnOlderStampAndEndsAnOlderProgram) {
       EXPECT_EQ(Sql("SELECT xmin FROM public.version_stamp"), rowVersion) << "equal stamps write nothing";
     }
     EXPECT_EQ(Driver->SeenBoxes().size(), c.Mismatch ? 1 : 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartTest, ANewerProgramStampsTheDatabaseOnlyForTheAdministration) {
+  // The database was stamped by an older build (or never). The administration's login stamps it with this build
+  // at once; every other login works on with this newer program and leaves the stamp alone, so that the older
+  // clients of the shop go on too.
+  struct TCase {
+    QString Login;
+    std::optional<std::pair<int, int>> Before;
+    bool Stamps;
+  };
+  const std::pair<int, int> older{StampDate - 1, 86399};
+  const TCase cases[] = {
+      {"sys", older, true},    {"sys", std::nullopt, true}, {"orsina", older, false}, {"morvel", older, false},
+      {"zinkova", older, false}, {"delbrun", older, false}, {"ivanov", older, false},  {"econom", older, false},
+      {"ivanov", std::nullopt, false},
+  };
+  const QString own = QStringLiteral("%1 %2 .").arg(StampDate).arg(StampTime);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Login.toStdString() + (c.Before ? "" : ", no row"));
+    SetStamp(c.Before);
+    const QString before = Stamp();
+    QString inSession, user;
+    String delim, refusal;
+    bool shown = false;
+    RunProgram([&] {
+      Login(c.Login, c.Login + QStringLiteral("-demo"), [&] {
+        shown = Form1->Visible();
+        user = CurrentUser();
+        inSession = Stamp();
+        // The next check of the session keeps to it.
+        Form1->Timer1Timer(Form1->Timer1);
+        delim = DataModule6->Delim;
+        // Writing the row through the client's own connection, as the check once did, is refused to every login.
+        TADOTable* table = DataModule6->VersionStamp;
+        try {
+          table->Open();
+          if (table->IsEmpty())
+            table->Append();
+          else
+            table->Edit();
+          table->FieldByName("d")->SetAsInteger(99991231);
+          table->FieldByName("t")->SetAsInteger(0);
+          table->Post();
+          ADD_FAILURE() << "the row was written";
+        } catch (const Exception& E) {
+          refusal = E.Message();
+        }
+        if (table->Active()) {
+          table->Cancel();
+          table->Close();
+        }
+        Form1->Close();
+      });
+    });
+    EXPECT_TRUE(shown) << "the program runs: " << Driver->SeenBoxes().join(u'\n').toStdString();
+    EXPECT_EQ(user, c.Login);
+    EXPECT_EQ(inSession, c.Stamps ? own : before);
+    EXPECT_EQ(Stamp(), c.Stamps ? own : before);
+    EXPECT_EQ(delim, QStringLiteral("."));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("version_stamp"))) << refusal.toStdString();
+    EXPECT_TRUE(Driver->SeenBoxes().isEmpty()) << Driver->SeenBoxes().join(u'\n').toStdString();
     TearDown();
     SetUp();
   }

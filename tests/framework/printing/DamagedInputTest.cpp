@@ -141,8 +141,11 @@ TEST(DamagedMetafile, FuzzFindsPlayToTheEndWithTheirSoundRecords) {
   // characters no font has (boxes thousands of pixels big). What is too large or too thin is not drawn, the
   // rest is filled as outlines; the ellipse and the bitmap after the text are drawn. Characters no font has
   // at 16,384 pixels that the mapping shrinks to a few dozen are filled as outlines too.
+  // A frame that starts at the smallest integer and text in a script no font has (every fallback font is loaded
+  // for it) in a font turned by 203 degrees.
   for (const char* name : {"emf-huge-font-height.emf", "emf-squeezed-glyph.emf", "emf-huge-missing-glyphs.emf",
-                           "emf-shrunk-missing-glyphs-1.emf", "emf-shrunk-missing-glyphs-2.emf"}) {
+                           "emf-shrunk-missing-glyphs-1.emf", "emf-shrunk-missing-glyphs-2.emf",
+                           "emf-slow-1077-bytes.emf"}) {
     SCOPED_TRACE(name);
     const QImage img = PlayLikeTheFuzzer(Fixture(QStringLiteral("damaged/") + QLatin1String(name)));
     img.save(PictureDir() + QStringLiteral("/") + QLatin1String(name) + QStringLiteral(".png"));
@@ -163,6 +166,31 @@ TEST(DamagedMetafile, FuzzFindsPlayToTheEndWithTheirSoundRecords) {
   EXPECT_NEAR(ink.Top, 162, 2);
   EXPECT_NEAR(ink.Right, 161, 2);
   EXPECT_NEAR(ink.Bottom, 169, 2);
+}
+
+TEST(DamagedMetafile, TextGetsAtMostThirtyTwoFontHeights) {
+  // Each font height costs a set-up of its own (a long one for characters no font has): a metafile of forty
+  // heights draws the first ones as recorded (the player's default font takes one of the 32) and the rest at the
+  // nearest of them, so the last ones come out as high as the 31st.
+  TMetafile m;
+  constexpr int Count = 40, Step = 110;
+  m.SetWidth(Count * Step);
+  m.SetHeight(130);
+  {
+    TMetafileCanvas c(&m, nullptr);
+    c.Font()->SetName(QStringLiteral("Arial"));
+    c.Brush()->SetStyle(bsClear);
+    for (int i = 0; i < Count; ++i) {
+      c.Font()->SetHeight(-(20 + 2 * i));
+      c.TextOut(i * Step + 4, 4, QStringLiteral("Ш"));
+    }
+  }
+  const QImage img = PlayOnto(m.Data(), Count * Step, 130);
+  img.save(PictureDir() + QStringLiteral("/emf-forty-font-heights.png"));
+  const auto inkHeight = [&img](int I) { return graphics_test::InkBounds(img.copy(I * Step, 0, Step, 130)).Height(); };
+  EXPECT_GT(inkHeight(30), inkHeight(20)) << "heights up to the limit are drawn as recorded";
+  EXPECT_GT(inkHeight(20), inkHeight(10));
+  for (int i = 31; i < Count; ++i) EXPECT_EQ(inkHeight(i), inkHeight(30)) << i;
 }
 
 TEST(DamagedMetafile, FlippedMappingStretchBltDrawsWhereLibreOfficeDoes) {

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The client's start-up account: the login every workstation's configuration file names ([Startup] User and
+# Password), which the client uses before anybody logs in. Since its password is on every workstation, it may only
+# read the version stamp and the units of measure. Whoever knows the password can still change it
+# (PostgreSQL lets every login change its own password and its own session settings), and then no client starts;
+# this script shows how the account stands and puts it back.
+#
+# Usage: scripts/start-account.sh check|restore DATABASE [CONFIG]
+#   check    tells whether the account logs in with the configured password and has exactly its rights, no
+#            attribute, group or setting beyond them; exit status 1 when anything differs
+#   restore  sets the configured password again, removes every attribute, group, setting and right beyond the
+#            account's own, grants those, and checks
+#   CONFIG   the client's configuration file (default: ${XDG_CONFIG_HOME:-~/.config}/kez-erp/kez-erp.ini)
+# Run as the server's superuser: the connection comes from libpq's PGHOST, PGPORT and PGUSER (user postgres by
+# default); for the cluster of ./run.sh: PGHOST=$PWD/var/pg/sock (as the user who runs it).
+set -euo pipefail
+
+die() { echo "start-account.sh: $*" >&2; exit 2; }
+[ $# -ge 2 ] || die "usage: start-account.sh check|restore DATABASE [CONFIG]"
+cmd=$1; db=$2
+config=${3:-${XDG_CONFIG_HOME:-$HOME/.config}/kez-erp/kez-erp.ini}
+case "$cmd" in check|restore) ;; *) die "unknown command $cmd (check or restore)" ;; esac
+[ -f "$config" ] || die "no configuration file $config"
+
+# A value of the [Startup] section as the client reads it: up to the end of the line, blanks around it dropped.
+startup_value() {
+  awk -v key="$1" '
+    /^[ \t]*\[/ { section = $0; gsub(/^[ \t]*\[|\][ \t]*\r?$/, "", section); next }
+    section == "Startup" {
+      line = $0; sub(/\r$/, "", line)
+      eq = index(line, "="); if (!eq) next
+      k = substr(line, 1, eq - 1); gsub(/^[ \t]+|[ \t]+$/, "", k)
+      if (k == key) { v = substr(line, eq + 1); gsub(/^[ \t]+|[ \t]+$/, "", v); print v; exit }
+    }' "$config"
+}
+account=$(startup_value User)
+password=$(startup_value Password)
+[ -n "$account" ] || die "$config names no start-up account ([Startup] User=)"
+[ -n "$password" ] || die "$config gives the start-up account no password ([Startup] Password=)"
+case "$account" in postgres|sys) die "the start-up account must be an account of its own, not $account" ;; esac
+
+export PGUSER=${PGUSER:-postgres} PGCONNECT_TIMEOUT=${PGCONNECT_TIMEOUT:-10}
+su_psql() { psql -X -q -v ON_ERROR_STOP=1 -d "$db" "$@"; }
+lit() { printf "'%s'" "${1//\'/\'\'}"; }  # an SQL literal (standard_conforming_strings is on)
+acc=$(lit "$account")
+
+# What the account holds beyond its own rights, one line each; nothing when it is as it should be.
+differences() {
+  su_psql -At <<SQL
+WITH r AS (SELECT * FROM pg_roles WHERE rolname = $acc)
+SELECT 'the account does not exist' WHERE NOT EXISTS (SELECT 1 FROM r)
+UNION ALL SELECT 'attribute: ' || a FROM r, LATERAL (VALUES
+    (CASE WHEN NOT r.rolcanlogin THEN 'cannot log in (NOLOGIN)' END),
+    (CASE WHEN r.rolsuper THEN 'SUPERUSER' END), (CASE WHEN r.rolcreaterole THEN 'CREATEROLE' END),
+    (CASE WHEN r.rolcreatedb THEN 'CREATEDB' END), (CASE WHEN r.rolreplication THEN 'REPLICATION' END),
+    (CASE WHEN r.rolbypassrls THEN 'BYPASSRLS' END), (CASE WHEN r.rolinherit THEN 'INHERIT' END),
+    (CASE WHEN r.rolconnlimit <> -1 THEN 'CONNECTION LIMIT ' || r.rolconnlimit END),
+    (CASE WHEN r.rolvaliduntil IS NOT NULL AND r.rolvaliduntil <> 'infinity' THEN 'VALID UNTIL ' || r.rolvaliduntil END)
+  ) AS v(a) WHERE a IS NOT NULL
+UNION ALL SELECT 'member of ' || g.rolname FROM r JOIN pg_auth_members m ON m.member = r.oid
+  JOIN pg_roles g ON g.oid = m.roleid
+UNION ALL SELECT 'setting' || coalesce(' in database ' || d.datname, '') || ': ' || array_to_string(s.setconfig, ', ')
+  FROM r JOIN pg_db_role_setting s ON s.setrole = r.oid LEFT JOIN pg_database d ON d.oid = s.setdatabase
+UNION ALL SELECT 'may ' || a.privilege_type || ' on ' || c.oid::regclass::text
+  FROM r, pg_class c, aclexplode(c.relacl) a
+  WHERE a.grantee = r.oid AND NOT (a.privilege_type = 'SELECT'
+    AND c.oid IN ('public.version_stamp'::regclass, 'cmn_msm.msm'::regclass))
+UNION ALL SELECT 'may not SELECT ' || t FROM r, unnest(ARRAY['public.version_stamp', 'cmn_msm.msm']) t
+  WHERE NOT has_table_privilege(r.oid, t, 'SELECT')
+UNION ALL SELECT 'may ' || a.privilege_type || ' on column ' || c.oid::regclass::text || '.' || att.attname
+  FROM r, pg_attribute att JOIN pg_class c ON c.oid = att.attrelid, aclexplode(att.attacl) a WHERE a.grantee = r.oid
+UNION ALL SELECT 'may ' || a.privilege_type || ' function ' || p.oid::regprocedure::text
+  FROM r, pg_proc p, aclexplode(p.proacl) a WHERE a.grantee = r.oid
+UNION ALL SELECT 'may ' || a.privilege_type || ' on schema ' || n.nspname
+  FROM r, pg_namespace n, aclexplode(n.nspacl) a
+  WHERE a.grantee = r.oid AND NOT (a.privilege_type = 'USAGE' AND n.nspname IN ('public', 'cmn_msm'))
+UNION ALL SELECT 'may ' || a.privilege_type || ' on database ' || d.datname
+  FROM r, pg_database d, aclexplode(d.datacl) a
+  WHERE a.grantee = r.oid AND d.datname = current_database() AND a.privilege_type <> 'CONNECT'
+UNION ALL SELECT 'may not connect to ' || current_database() FROM r
+  WHERE NOT has_database_privilege(r.oid, current_database(), 'CONNECT')
+UNION ALL SELECT 'owns ' || c.relkind::text || ' ' || c.oid::regclass::text FROM r JOIN pg_class c ON c.relowner = r.oid
+UNION ALL SELECT 'owns schema ' || n.nspname FROM r JOIN pg_namespace n ON n.nspowner = r.oid
+UNION ALL SELECT 'owns function ' || p.oid::regprocedure::text FROM r JOIN pg_proc p ON p.proowner = r.oid
+UNION ALL SELECT 'owns database ' || d.datname FROM r JOIN pg_database d ON d.datdba = r.oid;
+SQL
+}
+
+# Whether the configured password logs the account in (the password goes through the environment, not the
+# command line).
+logs_in() {
+  PGPASSWORD=$password PGUSER=$account psql -X -q -w -At -d "$db" -c "select 1" >/dev/null 2>&1
+}
+
+check() {
+  local found=0 line
+  if logs_in; then
+    echo "ok: $account logs in to $db with the password of $config"
+  else
+    echo "differs: $account does not log in to $db with the password of $config"
+    found=1
+  fi
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    echo "differs: $account: $line"
+    found=1
+  done < <(differences)
+  [ $found -eq 0 ] && echo "ok: $account may read the version stamp and the units of measure, nothing else"
+  return $found
+}
+
+restore() {
+  # One transaction: the account is put back whole or not touched.
+  su_psql <<SQL
+BEGIN;
+SET LOCAL client_min_messages = warning;
+DO \$\$
+DECLARE
+  acc text := $acc;
+  x record;
+BEGIN
+  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = acc) THEN
+    EXECUTE format('CREATE ROLE %I LOGIN', acc);
+  END IF;
+  FOR x IN SELECT g.rolname FROM pg_auth_members m JOIN pg_roles g ON g.oid = m.roleid
+           WHERE m.member = (SELECT oid FROM pg_roles WHERE rolname = acc) LOOP
+    EXECUTE format('REVOKE %I FROM %I', x.rolname, acc);
+  END LOOP;
+  FOR x IN SELECT d.datname FROM pg_db_role_setting s LEFT JOIN pg_database d ON d.oid = s.setdatabase
+           WHERE s.setrole = (SELECT oid FROM pg_roles WHERE rolname = acc) LOOP
+    IF x.datname IS NULL THEN
+      EXECUTE format('ALTER ROLE %I RESET ALL', acc);
+    ELSE
+      EXECUTE format('ALTER ROLE %I IN DATABASE %I RESET ALL', acc, x.datname);
+    END IF;
+  END LOOP;
+  -- Whatever it owns goes to the superuser; its rights in this database go (those in other databases stay).
+  EXECUTE format('REASSIGN OWNED BY %I TO %I', acc, current_user);
+  FOR x IN SELECT nspname FROM pg_namespace WHERE nspname NOT LIKE 'pg\_%' AND nspname <> 'information_schema' LOOP
+    EXECUTE format('REVOKE ALL ON SCHEMA %I FROM %I', x.nspname, acc);
+    EXECUTE format('REVOKE ALL ON ALL TABLES IN SCHEMA %I FROM %I', x.nspname, acc);
+    EXECUTE format('REVOKE ALL ON ALL SEQUENCES IN SCHEMA %I FROM %I', x.nspname, acc);
+    EXECUTE format('REVOKE ALL ON ALL ROUTINES IN SCHEMA %I FROM %I', x.nspname, acc);
+  END LOOP;
+  EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', current_database(), acc);
+END\$\$;
+ALTER ROLE "${account//\"/\"\"}" WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS NOINHERIT
+  CONNECTION LIMIT -1 VALID UNTIL 'infinity' PASSWORD $(lit "$password");
+DO \$\$
+BEGIN
+  EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), $acc);
+  EXECUTE format('GRANT USAGE ON SCHEMA public, cmn_msm TO %I', $acc);
+  EXECUTE format('GRANT SELECT ON public.version_stamp, cmn_msm.msm TO %I', $acc);
+END\$\$;
+COMMIT;
+SQL
+  echo "restored: $account in $db"
+  check
+}
+
+"$cmd"
