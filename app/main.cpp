@@ -1,5 +1,6 @@
 // KEZ.ERP: kez-erp [SERVER DATABASE]
 #include "app/KezErp.h"
+#include "framework/controls/FormsEnd.h"
 
 int main(int argc, char** argv) {
   QStringList args;

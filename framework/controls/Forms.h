@@ -678,11 +678,6 @@ void ClaimCreateFormReference(TComponent* Instance);
 // its own arguments); it lives until the program ends. Returns the command-line arguments without the
 // program's name.
 QStringList StartPlatformApplication(int& Argc, char** Argv, const String& ProgramName);
-// Ends what StartPlatformApplication started, after the program's message loop: frees every form and data module
-// the application owns (their destructors run while the platform's application object still lives), then that
-// object. main calls it last, so that nothing of the program's windows is left for the exit handlers, which run in
-// no order the program controls.
-void EndPlatformApplication();
 
 // Whether a form (or nothing) may be shown modally now; forms under a modal one are disabled.
 bool IsModalWindowOpen();

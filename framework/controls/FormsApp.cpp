@@ -11,6 +11,7 @@
 #include "framework/controls/CustomHints.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/FormsEnd.h"
 
 using namespace controls_detail;
 

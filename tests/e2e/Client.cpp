@@ -65,6 +65,7 @@ TLayout::TLayout(const QString& FormClass) {
   };
   std::vector<TBlock> open;
   static const QRegularExpression objectLine(QStringLiteral("^(object|inherited|inline)\\s+(\\w+)\\s*:"));
+  static const QRegularExpression caption(QStringLiteral("^Caption = '(.*)'$"));
   static const QRegularExpression property(QStringLiteral("^(Left|Top|Width|Height|ClientWidth|ClientHeight) = (-?\\d+)$"));
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();
@@ -82,6 +83,8 @@ TLayout::TLayout(const QString& FormClass) {
       for (size_t i = 1; i < open.size(); ++i)
         if (!open[i].Name.isEmpty()) r.translate(open[i].Rect.topLeft());
       if (!open.empty()) FRects[b.Name] = r;
+    } else if (const auto c = caption.match(line); c.hasMatch() && open.size() > 1 && !open.back().Name.isEmpty()) {
+      FCaptions.emplace_back(open.back().Name, c.captured(1));
     } else if (const auto p = property.match(line); p.hasMatch() && !open.empty() && !open.back().Name.isEmpty()) {
       QRect& r = open.back().Rect;
       const int v = p.captured(2).toInt();
@@ -103,6 +106,13 @@ QRect TLayout::Rect(const QString& Name) const {
   const auto it = FRects.find(Name);
   EXPECT_NE(it, FRects.end()) << Name.toStdString() << " is not in the layout";
   return it == FRects.end() ? QRect() : it->second;
+}
+
+QString TLayout::NameOf(const QString& Caption) const {
+  for (const auto& [name, text] : FCaptions)
+    if (text == Caption) return name;
+  ADD_FAILURE() << "no control \"" << Caption.toStdString() << "\" in the layout";
+  return QString();
 }
 
 QPoint TLayout::Center(const QString& Name) const {

@@ -66,6 +66,30 @@ void TE2ETest::ClickControl(const TFormWindow& Form, const QString& Name) {
   Desktop()->Click(Form.At(Name));
 }
 
+void TE2ETest::ClickCaption(const TFormWindow& Form, const QString& Caption) {
+  ASSERT_TRUE(Form.Valid());
+  const QString name = Form.Layout->NameOf(Caption);
+  ASSERT_FALSE(name.isEmpty());
+  ClickControl(Form, name);
+}
+
+QPoint TE2ETest::GridRow(const TFormWindow& Form, const QString& Grid, int Row) {
+  const QRect grid = Form.Layout->Rect(Grid);
+  const int title = 19, row = 18;
+  return Form.Window.At(grid.left() + 40, grid.top() + title + row * Row + row / 2);
+}
+
+QString TE2ETest::WaitSql(const QString& Query, const QString& Expected, int TimeoutMs) {
+  QString got;
+  TDesktop::WaitFor(
+      [&] {
+        got = Sql(Query);
+        return got == Expected;
+      },
+      TimeoutMs);
+  return got;
+}
+
 void TE2ETest::TypeIntoBox(const TFormWindow& Form, const QString& Name, const QString& Text) {
   ClickControl(Form, Name);
   Desktop()->Key(XK_a, {XK_Control_L});

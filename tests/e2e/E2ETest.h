@@ -32,6 +32,13 @@ class TE2ETest : public ::testing::Test {
   TFormWindow WaitForm(const QString& Title, const QString& FormClass, int TimeoutMs = 30000);
   // Clicks the control Name of Form.
   void ClickControl(const TFormWindow& Form, const QString& Name);
+  // Clicks the control of Form whose caption is Caption.
+  void ClickCaption(const TFormWindow& Form, const QString& Caption);
+  // The middle of a grid's data row Row (0 the first shown), in screen coordinates: rows of the grid library's
+  // standard height below one title row.
+  QPoint GridRow(const TFormWindow& Form, const QString& Grid, int Row);
+  // Waits until the psql output of Query equals Expected (up to TimeoutMs); the last output when it never does.
+  QString WaitSql(const QString& Query, const QString& Expected, int TimeoutMs = 20000);
   // Clicks into the text box Name of Form, selects all it holds and types Text.
   void TypeIntoBox(const TFormWindow& Form, const QString& Name, const QString& Text);
   // Logs in through the login dialog; with Wanted, waits for the main window.
