@@ -57,6 +57,7 @@ TFormWindow TE2ETest::WaitForm(const QString& Title, const QString& FormClass, i
                   << "; active: \"" << active.Title.toStdString() << "\"";
     return f;
   }
+  EXPECT_TRUE(Desktop()->WaitDrawn(f.Window)) << Title.toStdString() << " is not drawn";
   if (!FormClass.isEmpty()) f.Layout = std::make_shared<TLayout>(FormClass);
   return f;
 }
@@ -91,7 +92,14 @@ QString TE2ETest::WaitSql(const QString& Query, const QString& Expected, int Tim
 }
 
 void TE2ETest::TypeIntoBox(const TFormWindow& Form, const QString& Name, const QString& Text) {
+  ASSERT_TRUE(Form.Valid());
+  // The box shows that it took the focus (its frame, its caret) before the keys go; a click is handled after keys
+  // already waiting, so keys sent at once could land in the box that had the focus.
+  const QRect box(Form.Window.At(Form.Layout->Rect(Name).left(), Form.Layout->Rect(Name).top()),
+                  Form.Layout->Rect(Name).size());
+  const QImage before = Desktop()->Grab(box);
   ClickControl(Form, Name);
+  TDesktop::WaitFor([&] { return Desktop()->Grab(box) != before; }, 2000);
   Desktop()->Key(XK_a, {XK_Control_L});
   Desktop()->Type(Text);
 }
@@ -102,7 +110,9 @@ void TE2ETest::Login(const QString& User, const QString& Password, bool Wanted) 
   TypeIntoBox(login, QStringLiteral("Edit1"), User);
   TypeIntoBox(login, QStringLiteral("Edit2"), Password);
   Desktop()->Key(XK_Return);
-  if (Wanted) ASSERT_TRUE(MainWindow().Valid());
+  if (Wanted) {
+    ASSERT_TRUE(MainWindow().Valid());
+  }
 }
 
 TFormWindow TE2ETest::MainWindow() { return WaitForm(QStringLiteral("KEZ.ERP"), QString()); }

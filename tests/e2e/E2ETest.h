@@ -22,7 +22,7 @@ struct TFormWindow {
 };
 
 class TE2ETest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override;
   void TearDown() override;
 

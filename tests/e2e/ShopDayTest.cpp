@@ -135,8 +135,7 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     ClickCaption(form, QStringLiteral("Добавить"));
     TFormWindow entry = Open(QStringLiteral("Заведение новой позиции (11)"), QStringLiteral("TForm11"), QStringLiteral("shift-entry-new"));
     ASSERT_TRUE(entry.Valid());
-    // The product and its request line: the first of each drop-down list.
-    ClickControl(entry, QStringLiteral("LCB_id_doc"));
+    // The product and its request line: the first of each drop-down list (the product's box has the focus).
     d.Key(XK_Down, {XK_Alt_L});
     ASSERT_TRUE(d.WaitPopup(true));
     d.Key(XK_Down);

@@ -297,17 +297,20 @@ void TDesktop::Type(const QString& Text) {
   }
 }
 
-QImage TDesktop::Grab() {
+QImage TDesktop::Grab(const QRect& Part) {
   Display* d = Dpy(FDisplay);
   const Window root = DefaultRootWindow(d);
   XWindowAttributes a;
   XGetWindowAttributes(d, root, &a);
-  XImage* img = XGetImage(d, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+  const QRect part = Part.isNull() ? QRect(0, 0, a.width, a.height) : Part.intersected(QRect(0, 0, a.width, a.height));
+  if (part.isEmpty()) return {};
+  XImage* img = XGetImage(d, root, part.x(), part.y(), unsigned(part.width()), unsigned(part.height()), AllPlanes,
+                          ZPixmap);
   if (!img) return {};
-  QImage out(a.width, a.height, QImage::Format_RGB32);
-  for (int y = 0; y < a.height; ++y) {
+  QImage out(part.width(), part.height(), QImage::Format_RGB32);
+  for (int y = 0; y < part.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < a.width; ++x) {
+    for (int x = 0; x < part.width(); ++x) {
       const unsigned long p = XGetPixel(img, x, y);
       line[x] = qRgb(int((p & img->red_mask) >> 16), int((p & img->green_mask) >> 8), int(p & img->blue_mask));
     }
@@ -317,9 +320,24 @@ QImage TDesktop::Grab() {
 }
 
 bool TDesktop::SavePng(const TWindow& Window, const QString& Path) {
-  const QImage all = Grab();
-  const QImage part = Window.Valid() ? all.copy(Window.Client) : all;
+  const QImage part = Grab(Window.Valid() ? Window.Client : QRect());
   return !part.isNull() && part.save(Path, "PNG");
+}
+
+bool TDesktop::WaitDrawn(const TWindow& Window, int TimeoutMs) {
+  return WaitFor(
+      [&] {
+        const QImage img = Grab(Window.Client);
+        if (img.isNull()) return false;
+        qsizetype black = 0;
+        for (int y = 0; y < img.height(); y += 4) {
+          const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+          for (int x = 0; x < img.width(); x += 4) black += (line[x] & 0xffffff) == 0;
+        }
+        const qsizetype all = qsizetype((img.height() + 3) / 4) * ((img.width() + 3) / 4);
+        return black * 4 < all;
+      },
+      TimeoutMs);
 }
 
 }  // namespace E2E

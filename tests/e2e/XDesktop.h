@@ -45,6 +45,9 @@ class TDesktop {
   TWindow Find(const QString& Title);
   // Waits up to TimeoutMs for a window whose title matches and that has the input focus.
   TWindow WaitActive(const QString& Title, int TimeoutMs = 20000);
+  // Waits up to TimeoutMs until Window has been drawn (most of its client area is no longer the bare black of a
+  // window the program has not painted yet).
+  bool WaitDrawn(const TWindow& Window, int TimeoutMs = 20000);
   // Waits up to TimeoutMs until no window's title matches.
   bool WaitGone(const QString& Title, int TimeoutMs = 20000);
   // The window that has the input focus (by the window manager's account).
@@ -62,8 +65,8 @@ class TDesktop {
   // Types Text (any characters; those the keyboard lacks get a key of their own).
   void Type(const QString& Text);
 
-  // The whole screen.
-  QImage Grab();
+  // The whole screen, or a part of it.
+  QImage Grab(const QRect& Part = QRect());
   // The client area of Window, saved as PNG; false when it cannot be written.
   bool SavePng(const TWindow& Window, const QString& Path);
 
