@@ -58,6 +58,7 @@ TFormWindow TE2ETest::WaitForm(const QString& Title, const QString& FormClass, i
     return f;
   }
   EXPECT_TRUE(Desktop()->WaitDrawn(f.Window)) << Title.toStdString() << " is not drawn";
+  Desktop()->Settle();
   if (!FormClass.isEmpty()) f.Layout = std::make_shared<TLayout>(FormClass);
   return f;
 }
@@ -92,14 +93,7 @@ QString TE2ETest::WaitSql(const QString& Query, const QString& Expected, int Tim
 }
 
 void TE2ETest::TypeIntoBox(const TFormWindow& Form, const QString& Name, const QString& Text) {
-  ASSERT_TRUE(Form.Valid());
-  // The box shows that it took the focus (its frame, its caret) before the keys go; a click is handled after keys
-  // already waiting, so keys sent at once could land in the box that had the focus.
-  const QRect box(Form.Window.At(Form.Layout->Rect(Name).left(), Form.Layout->Rect(Name).top()),
-                  Form.Layout->Rect(Name).size());
-  const QImage before = Desktop()->Grab(box);
   ClickControl(Form, Name);
-  TDesktop::WaitFor([&] { return Desktop()->Grab(box) != before; }, 2000);
   Desktop()->Key(XK_a, {XK_Control_L});
   Desktop()->Type(Text);
 }

@@ -21,6 +21,16 @@ class ShopDayTest : public TE2ETest {
   // Back in a window after a dialog closed.
   void Back(const QString& Title) { EXPECT_TRUE(WaitForm(Title, QString()).Valid()) << "not back in " << Title.toStdString(); }
 
+  // Drops down the focused box's list and takes its first entry.
+  void PickFirst() {
+    TDesktop& d = *Desktop();
+    d.Key(XK_Down, {XK_Alt_L});
+    ASSERT_TRUE(d.WaitPopup(true)) << "the list does not drop down";
+    d.Key(XK_Down);
+    d.Key(XK_Return);
+    ASSERT_TRUE(d.WaitPopup(false)) << "the list stays down";
+  }
+
   const QString Main = QStringLiteral("KEZ.ERP");
   const QString Production = QStringLiteral("KEZ.ERP (Сервер:*");
 };
@@ -56,15 +66,15 @@ const TMenuEntry MenuEntries[] = {
 
 TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
   TDesktop& d = *Desktop();
-  StartProgram();
-  Login(QStringLiteral("sys"), QStringLiteral("sys-demo"));
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(Login(QStringLiteral("sys"), QStringLiteral("sys-demo")));
   Picture(d.Find(Main), QStringLiteral("main-window"));
 
   // ---- every entry of the main menu opens its window, which closes with its "Выход" ----
   for (const TMenuEntry& e : MenuEntries) {
     const QString title = QString::fromUtf16(e.Window);
     SCOPED_TRACE(title.toStdString());
-    ChooseMenu(e.Title, e.Item);
+    ASSERT_NO_FATAL_FAILURE(ChooseMenu(e.Title, e.Item));
     if (title.isEmpty()) {
       // An entry without a window: the main window stays the one in front.
       EXPECT_EQ(d.Active().Title, Main);
@@ -136,17 +146,9 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     TFormWindow entry = Open(QStringLiteral("Заведение новой позиции (11)"), QStringLiteral("TForm11"), QStringLiteral("shift-entry-new"));
     ASSERT_TRUE(entry.Valid());
     // The product and its request line: the first of each drop-down list (the product's box has the focus).
-    d.Key(XK_Down, {XK_Alt_L});
-    ASSERT_TRUE(d.WaitPopup(true));
-    d.Key(XK_Down);
-    d.Key(XK_Return);
-    ASSERT_TRUE(d.WaitPopup(false));
+    ASSERT_NO_FATAL_FAILURE(PickFirst());
     d.Key(XK_Tab);
-    d.Key(XK_Down, {XK_Alt_L});
-    ASSERT_TRUE(d.WaitPopup(true));
-    d.Key(XK_Down);
-    d.Key(XK_Return);
-    ASSERT_TRUE(d.WaitPopup(false));
+    ASSERT_NO_FATAL_FAILURE(PickFirst());
     // The worker from the workers' list, found by typing.
     ClickControl(entry, QStringLiteral("Button3"));
     ASSERT_TRUE(WaitForm(QStringLiteral("Список рабочих (5)"), QString()).Valid());
@@ -169,11 +171,7 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     ClickCaption(entry, QStringLiteral("Расход ТМЦ"));
     const TFormWindow material = Open(QStringLiteral("Материал"), QStringLiteral("TForm24"), QStringLiteral("shift-material"));
     ASSERT_TRUE(material.Valid());
-    d.Key(XK_Down, {XK_Alt_L});
-    ASSERT_TRUE(d.WaitPopup(true));
-    d.Key(XK_Down);
-    d.Key(XK_Return);
-    ASSERT_TRUE(d.WaitPopup(false));
+    ASSERT_NO_FATAL_FAILURE(PickFirst());
     Picture(material.Window, QStringLiteral("shift-material-chosen"));
     ClickCaption(material, QStringLiteral("Запись"));
     Back(QStringLiteral("Заведение новой позиции (11)"));
@@ -222,12 +220,19 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     const TFormWindow line = WaitForm(QStringLiteral("Ведение спецификации (40)"), QStringLiteral("TForm40"));
     ASSERT_TRUE(line.Valid());
     ClickControl(line, QStringLiteral("Button5"));
-    ASSERT_TRUE(WaitForm(QStringLiteral("ТМЦ (3)"), QString()).Valid());
+    const TFormWindow items = WaitForm(QStringLiteral("ТМЦ (3)"), QStringLiteral("TForm3"));
+    ASSERT_TRUE(items.Valid());
+    // The list's search box has the focus: typing narrows the list to the bolt, "Выбрать" (the layout's
+    // "Изменить", renamed for picking) takes it.
     d.Type(QStringLiteral("Болт"));
-    d.Key(XK_Return);
+    Picture(items.Window, QStringLiteral("receipt-item-found"));
+    ClickControl(items, QStringLiteral("Button2"));
     Back(QStringLiteral("Ведение спецификации (40)"));
     TypeIntoBox(line, QStringLiteral("Edit3"), QStringLiteral("10"));
     TypeIntoBox(line, QStringLiteral("Edit4"), QStringLiteral("5,5"));
+    // The unit: the first of its list ("шт").
+    ClickControl(line, QStringLiteral("cb_msm"));
+    ASSERT_NO_FATAL_FAILURE(PickFirst());
     Picture(line.Window, QStringLiteral("receipt-line"));
     ClickCaption(line, QStringLiteral("Записать"));
     Back(QStringLiteral("Ведение спецификаций (38)"));

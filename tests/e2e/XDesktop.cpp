@@ -115,6 +115,23 @@ bool TDesktop::Start(QString* Error) {
 
 void TDesktop::Sync() { XSync(Dpy(FDisplay), False); }
 
+void TDesktop::Settle() {
+  // The program shows what it made of the input: once its window stays the same over a short while, what came
+  // before has been handled. Its caret blinks far slower than that.
+  const TWindow active = Active();
+  if (!active.Valid()) return;
+  QImage last = Grab(active.Client);
+  WaitFor(
+      [&] {
+        QThread::msleep(60);
+        QImage now = Grab(active.Client);
+        const bool same = now == last;
+        last = std::move(now);
+        return same;
+      },
+      3000);
+}
+
 bool TDesktop::WaitFor(const std::function<bool()>& Condition, int TimeoutMs) {
   QDeadlineTimer deadline(TimeoutMs);
   while (!Condition()) {
@@ -229,6 +246,7 @@ void TDesktop::Click(const QPoint& P, int Button) {
   XTestFakeButtonEvent(Dpy(FDisplay), unsigned(Button), True, CurrentTime);
   XTestFakeButtonEvent(Dpy(FDisplay), unsigned(Button), False, CurrentTime);
   Sync();
+  Settle();
 }
 
 void TDesktop::DoubleClick(const QPoint& P) {
@@ -238,6 +256,7 @@ void TDesktop::DoubleClick(const QPoint& P) {
     XTestFakeButtonEvent(Dpy(FDisplay), 1, False, CurrentTime);
   }
   Sync();
+  Settle();
 }
 
 unsigned int TDesktop::KeyCodeFor(unsigned long Sym, bool* Shift) {
@@ -282,6 +301,7 @@ void TDesktop::Key(unsigned long Sym, std::initializer_list<unsigned long> Modif
   XTestFakeKeyEvent(d, code, False, CurrentTime);
   for (auto it = held.rbegin(); it != held.rend(); ++it) XTestFakeKeyEvent(d, *it, False, CurrentTime);
   Sync();
+  Settle();
 }
 
 void TDesktop::Type(const QString& Text) {

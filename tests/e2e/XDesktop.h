@@ -56,6 +56,10 @@ class TDesktop {
   bool PopupShown();
   bool WaitPopup(bool Shown, int TimeoutMs = 10000);
 
+  // Waits until the active window has settled: its picture stays the same for a moment (up to 3 s), so that the
+  // program has handled the input sent so far. Every input below ends with it.
+  void Settle();
+
   // Input.
   void MoveTo(const QPoint& P);
   void Click(const QPoint& P, int Button = 1);
@@ -83,6 +87,7 @@ class TDesktop {
   QTemporaryDir FDir;
   QProcess FServer, FManager;
   std::map<unsigned long, unsigned int> FExtraKeys;  // key symbols given a spare key code
+
 };
 
 }  // namespace E2E
