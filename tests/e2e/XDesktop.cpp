@@ -121,13 +121,14 @@ void TDesktop::Settle() {
   const TWindow active = Active();
   if (!active.Valid()) return;
   QImage last = Grab(active.Client);
+  int same = 0;
   WaitFor(
       [&] {
-        QThread::msleep(60);
+        QThread::msleep(50);
         QImage now = Grab(active.Client);
-        const bool same = now == last;
+        same = now == last ? same + 1 : 0;
         last = std::move(now);
-        return same;
+        return same >= 2;
       },
       3000);
 }
