@@ -24,6 +24,7 @@ TEST_F(EndsTest, EveryEndIsClean) {
     const char* Name;
     std::function<void(EndsTest&)> Act;
     bool LockedOut = false;
+    bool NoServer = false;  // started with a server folder where no server is
   };
   TDesktop& d = *Desktop();
   const TCase cases[] = {
@@ -76,11 +77,25 @@ TEST_F(EndsTest, EveryEndIsClean) {
          // The login dialog's timer ends the program while the message is still open.
        },
        true},
+      {"no server to start with, its message answered",
+       [&](EndsTest&) {
+         // The message of the failed start-up connection is the first window.
+         ASSERT_TRUE(TDesktop::WaitFor([&] { return d.Active().Valid(); }, 30000));
+         d.Key(XK_Return);
+       },
+       false, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     StampLater(c.LockedOut);
-    StartProgram();
+    if (c.NoServer) {
+      Client = std::make_unique<TClient>(d);
+      QString error;
+      ASSERT_TRUE(Client->Start(&error, {QStringLiteral("/nonexistent-server-folder"), Database()}))
+          << error.toStdString();
+    } else {
+      StartProgram();
+    }
     c.Act(*this);
     ExpectCleanEnd();
     StampLater(false);
