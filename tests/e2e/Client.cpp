@@ -66,7 +66,8 @@ TLayout::TLayout(const QString& FormClass) {
   std::vector<TBlock> open;
   static const QRegularExpression objectLine(QStringLiteral("^(object|inherited|inline)\\s+(\\w+)\\s*:"));
   static const QRegularExpression caption(QStringLiteral("^Caption = '(.*)'$"));
-  static const QRegularExpression property(QStringLiteral("^(Left|Top|Width|Height|ClientWidth|ClientHeight) = (-?\\d+)$"));
+  static const QRegularExpression property(
+      QStringLiteral("^(Left|Top|Width|Height|ClientWidth|ClientHeight) = (-?\\d+)$"));
   for (const QString& raw : lines) {
     const QString line = raw.trimmed();
     if (const auto m = objectLine.match(line); m.hasMatch()) {

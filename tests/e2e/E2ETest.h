@@ -18,7 +18,9 @@ struct TFormWindow {
   std::shared_ptr<TLayout> Layout;
   bool Valid() const { return Window.Valid(); }
   // A control's middle, in screen coordinates.
-  QPoint At(const QString& Control) const { return Window.At(Layout->Center(Control).x(), Layout->Center(Control).y()); }
+  QPoint At(const QString& Control) const {
+    return Window.At(Layout->Center(Control).x(), Layout->Center(Control).y());
+  }
 };
 
 class TE2ETest : public ::testing::Test {
@@ -61,8 +63,8 @@ class TE2ETest : public ::testing::Test {
 
 }  // namespace E2E
 
-#define REQUIRE_DESKTOP()                                                      \
-  do {                                                                         \
-    REQUIRE_TEST_DB();                                                         \
+#define REQUIRE_DESKTOP()                                                        \
+  do {                                                                           \
+    REQUIRE_TEST_DB();                                                           \
     if (!E2E::TE2ETest::Desktop()) FAIL() << "no desktop to run the program on"; \
   } while (0)

@@ -1,9 +1,9 @@
 // Every way the program ends, on the real program: it ends, and cleanly (exit code 0).
+#include <X11/keysym.h>
+
 #include <functional>
 
 #include "tests/e2e/E2ETest.h"
-
-#include <X11/keysym.h>
 
 using namespace E2E;
 
@@ -72,7 +72,8 @@ TEST_F(EndsTest, EveryEndIsClean) {
          d.Key(XK_Return);
        },
        true},
-      {"the version lock-out, its message left open", [&](EndsTest& t) {
+      {"the version lock-out, its message left open",
+       [&](EndsTest& t) {
          ASSERT_TRUE(t.WaitForm(QStringLiteral("Ошибка"), QString()).Valid());
          // The login dialog's timer ends the program while the message is still open.
        },

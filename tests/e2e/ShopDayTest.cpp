@@ -1,11 +1,11 @@
 // The shop's day on the real program: kez-erp started as a process on a desktop of the test's own, driven with the
 // keyboard and the mouse only, its windows found by their titles, the database checked with psql after each job.
+#include <X11/keysym.h>
+
 #include <QCoreApplication>
 #include <QImage>
 
 #include "tests/e2e/E2ETest.h"
-
-#include <X11/keysym.h>
 
 using namespace E2E;
 
@@ -19,7 +19,9 @@ class ShopDayTest : public TE2ETest {
     return f;
   }
   // Back in a window after a dialog closed.
-  void Back(const QString& Title) { EXPECT_TRUE(WaitForm(Title, QString()).Valid()) << "not back in " << Title.toStdString(); }
+  void Back(const QString& Title) {
+    EXPECT_TRUE(WaitForm(Title, QString()).Valid()) << "not back in " << Title.toStdString();
+  }
 
   // Drops down the focused box's list and takes its first entry.
   void PickFirst() {
@@ -113,10 +115,10 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     TypeIntoBox(dialog, QStringLiteral("Edit2"), QStringLiteral("second note"));
     ClickCaption(dialog, QStringLiteral("Записать"));
     Back(QStringLiteral("Подразделения (30)"));
-    EXPECT_EQ(WaitSql(QStringLiteral("select s_description from cmn_department.department where s_caption = '%1'")
-                          .arg(name),
-                      QStringLiteral("second note")),
-              QStringLiteral("second note"));
+    EXPECT_EQ(
+        WaitSql(QStringLiteral("select s_description from cmn_department.department where s_caption = '%1'").arg(name),
+                QStringLiteral("second note")),
+        QStringLiteral("second note"));
 
     ClickCaption(list, QStringLiteral("Удалить"));
     TWindow question;
@@ -143,7 +145,8 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     const TFormWindow form = WaitForm(Production, QStringLiteral("TForm45"));
     ASSERT_TRUE(form.Valid());
     ClickCaption(form, QStringLiteral("Добавить"));
-    TFormWindow entry = Open(QStringLiteral("Заведение новой позиции (11)"), QStringLiteral("TForm11"), QStringLiteral("shift-entry-new"));
+    TFormWindow entry = Open(QStringLiteral("Заведение новой позиции (11)"), QStringLiteral("TForm11"),
+                             QStringLiteral("shift-entry-new"));
     ASSERT_TRUE(entry.Valid());
     // The product and its request line: the first of each drop-down list (the product's box has the focus).
     ASSERT_NO_FATAL_FAILURE(PickFirst());
@@ -169,13 +172,15 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
 
     // Its material: the first of the list, at the norm the dialog offers.
     ClickCaption(entry, QStringLiteral("Расход ТМЦ"));
-    const TFormWindow material = Open(QStringLiteral("Материал"), QStringLiteral("TForm24"), QStringLiteral("shift-material"));
+    const TFormWindow material =
+        Open(QStringLiteral("Материал"), QStringLiteral("TForm24"), QStringLiteral("shift-material"));
     ASSERT_TRUE(material.Valid());
     ASSERT_NO_FATAL_FAILURE(PickFirst());
     Picture(material.Window, QStringLiteral("shift-material-chosen"));
     ClickCaption(material, QStringLiteral("Запись"));
     Back(QStringLiteral("Заведение новой позиции (11)"));
-    const QString materialRows = QStringLiteral("select count(*) from accounts_dep.smena_gds_use where id_smena = ") + record;
+    const QString materialRows =
+        QStringLiteral("select count(*) from accounts_dep.smena_gds_use where id_smena = ") + record;
     EXPECT_EQ(WaitSql(materialRows, QStringLiteral("1")), QStringLiteral("1"));
     Picture(entry.Window, QStringLiteral("shift-entry-stored"));
     ClickCaption(entry, QStringLiteral("Выход"));
@@ -189,7 +194,8 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
 
     // ---- the month's time sheet from the production form ----
     ClickCaption(form, QStringLiteral("Табель"));
-    const TFormWindow sheet = Open(QStringLiteral("Табель по времени"), QStringLiteral("TForm19"), QStringLiteral("time-sheet"));
+    const TFormWindow sheet =
+        Open(QStringLiteral("Табель по времени"), QStringLiteral("TForm19"), QStringLiteral("time-sheet"));
     ASSERT_TRUE(sheet.Valid());
     ClickCaption(sheet, QStringLiteral("Выход"));
     Back(Production);
@@ -201,9 +207,11 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
   {
     const QString order = Sql("select id from stk_stocks.stock_in order by date_in desc, id desc limit 1");
     const QString bolt = Sql("select id from cmn_inventory_items.inventory_items where marka like 'Болт%' limit 1");
-    const QString stockOfBolt = QStringLiteral(
-        "select coalesce(sum(count), 0) from stk_stocks.stock where id_ii = %1 and id_stock = "
-        "(select id_department from stk_stocks.stock_in where id = %2)").arg(bolt, order);
+    const QString stockOfBolt =
+        QStringLiteral(
+            "select coalesce(sum(count), 0) from stk_stocks.stock where id_ii = %1 and id_stock = "
+            "(select id_department from stk_stocks.stock_in where id = %2)")
+            .arg(bolt, order);
     const QString stockBefore = Sql(stockOfBolt);
     const QString lastLine = QStringLiteral("select coalesce(max(id), 0) from stk_stocks.spec_in");
     const int before = Sql(lastLine).toInt();
@@ -211,7 +219,8 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     const TFormWindow stock = WaitForm(QStringLiteral("Склад ТМЦ (36)"), QStringLiteral("TForm36"));
     ASSERT_TRUE(stock.Valid());
     ClickCaption(stock, QStringLiteral("Приход"));
-    const TFormWindow orders = Open(QStringLiteral("Приходные ордера (37)"), QStringLiteral("TForm37"), QStringLiteral("receipt-orders"));
+    const TFormWindow orders =
+        Open(QStringLiteral("Приходные ордера (37)"), QStringLiteral("TForm37"), QStringLiteral("receipt-orders"));
     ASSERT_TRUE(orders.Valid());
     d.DoubleClick(GridRow(orders, QStringLiteral("DBGridEh1"), 0));
     const TFormWindow lines = WaitForm(QStringLiteral("Ведение спецификаций (38)"), QStringLiteral("TForm38"));
@@ -240,14 +249,16 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     const QString added = Sql(lastLine);
     ASSERT_GT(added.toInt(), before) << "no receipt line stored";
     EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', id_stock_in, id_gds, cnt_gds, price, accept) from "
-                                 "stk_stocks.spec_in where id = ") + added),
+                                 "stk_stocks.spec_in where id = ") +
+                  added),
               QStringLiteral("%1|%2|10|5.5|f").arg(order, bolt));
     // Accepted with a double click on its row (the lines stand in the order of the form's query).
-    const int row = Sql(QStringLiteral("select n - 1 from (select si.id, row_number() over (order by ii.marka, si.id) n "
-                                       "from stk_stocks.spec_in si join cmn_inventory_items.inventory_items ii on "
-                                       "ii.id = si.id_gds where si.id_stock_in = %1) x where id = %2")
-                            .arg(order, added))
-                        .toInt();
+    const int row =
+        Sql(QStringLiteral("select n - 1 from (select si.id, row_number() over (order by ii.marka, si.id) n "
+                           "from stk_stocks.spec_in si join cmn_inventory_items.inventory_items ii on "
+                           "ii.id = si.id_gds where si.id_stock_in = %1) x where id = %2")
+                .arg(order, added))
+            .toInt();
     d.DoubleClick(GridRow(lines, QStringLiteral("DBGridEh1"), row));
     EXPECT_EQ(WaitSql(QStringLiteral("select accept from stk_stocks.spec_in where id = ") + added, QStringLiteral("t")),
               QStringLiteral("t"));

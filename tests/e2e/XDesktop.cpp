@@ -62,10 +62,10 @@ bool TDesktop::Start(QString* Error) {
   const QString numberFile = FDir.filePath(QStringLiteral("display"));
   FServer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   FServer.setStandardOutputFile(QProcess::nullDevice());
-  FServer.start(QStringLiteral("bash"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset 3>'%1'")
-                     .arg(numberFile)});
+  FServer.start(
+      QStringLiteral("bash"),
+      {QStringLiteral("-c"),
+       QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1400x1000x24 -nolisten tcp -noreset 3>'%1'").arg(numberFile)});
   if (!FServer.waitForStarted(10000)) {
     *Error = QStringLiteral("Xvfb does not start");
     return false;
@@ -325,8 +325,8 @@ QImage TDesktop::Grab(const QRect& Part) {
   XGetWindowAttributes(d, root, &a);
   const QRect part = Part.isNull() ? QRect(0, 0, a.width, a.height) : Part.intersected(QRect(0, 0, a.width, a.height));
   if (part.isEmpty()) return {};
-  XImage* img = XGetImage(d, root, part.x(), part.y(), unsigned(part.width()), unsigned(part.height()), AllPlanes,
-                          ZPixmap);
+  XImage* img =
+      XGetImage(d, root, part.x(), part.y(), unsigned(part.width()), unsigned(part.height()), AllPlanes, ZPixmap);
   if (!img) return {};
   QImage out(part.width(), part.height(), QImage::Format_RGB32);
   for (int y = 0; y < part.height(); ++y) {

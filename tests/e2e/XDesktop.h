@@ -87,7 +87,6 @@ class TDesktop {
   QTemporaryDir FDir;
   QProcess FServer, FManager;
   std::map<unsigned long, unsigned int> FExtraKeys;  // key symbols given a spare key code
-
 };
 
 }  // namespace E2E
