@@ -279,6 +279,7 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     ASSERT_TRUE(reports.Valid());
     const char* buttons[] = {"Button4", "Button2", "Button1", "Button3", "Button7"};
     int n = 0;
+    bool paged = false;
     for (const char* button : buttons) {
       SCOPED_TRACE(button);
       ClickControl(reports, QString::fromLatin1(button));
@@ -286,9 +287,11 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
       ASSERT_TRUE(preview.Valid()) << "the preview does not come to the front";
       ++n;
       Picture(preview, QStringLiteral("report-%1-first").arg(n));
+      const QImage first = d.Grab(preview.Client);
       d.Key(XK_Next);
       d.Key(XK_Prior);
       d.Key(XK_End);
+      paged = paged || d.Grab(preview.Client) != first;
       Picture(preview, QStringLiteral("report-%1-last").arg(n));
       // The first through its "Close" key, the others through the title bar's close button.
       if (n == 1)
@@ -298,6 +301,7 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
       ASSERT_TRUE(d.WaitGone(QStringLiteral("Report Preview*"))) << "the preview does not close";
       Back(QStringLiteral("Отчеты"));
     }
+    EXPECT_TRUE(paged) << "no preview turned to another page";
     ClickCaption(reports, QStringLiteral("Выход"));
     Back(Main);
   }
