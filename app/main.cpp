@@ -1,9 +1,12 @@
 // KEZ.ERP: kez-erp [SERVER DATABASE]
 #include "app/KezErp.h"
+#include "framework/controls/FormsEnd.h"
 
 int main(int argc, char** argv) {
   QStringList args;
   for (int i = 1; i < argc; ++i) args.append(String::fromLocal8Bit(argv[i]));
   ConnectAhead(args);
-  return WinMain(StartPlatformApplication(argc, argv, QStringLiteral("kez-erp")));
+  const int code = WinMain(StartPlatformApplication(argc, argv, QStringLiteral("kez-erp")));
+  EndPlatformApplication();
+  return code;
 }

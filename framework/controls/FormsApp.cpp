@@ -11,6 +11,7 @@
 #include "framework/controls/CustomHints.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/FormsEnd.h"
 
 using namespace controls_detail;
 
@@ -477,9 +478,25 @@ void TApplication::ForgetControl(TControl* Control) {
   if (FHintWindow == Control) FHintWindow = nullptr;
 }
 
-QStringList StartPlatformApplication(int& Argc, char** Argv, const String& ProgramName) {
+namespace {
+std::unique_ptr<QApplication>& PlatformApplication() {
   static std::unique_ptr<QApplication> App;
+  return App;
+}
+}  // namespace
+
+QStringList StartPlatformApplication(int& Argc, char** Argv, const String& ProgramName) {
+  std::unique_ptr<QApplication>& App = PlatformApplication();
   if (!qApp) App = std::make_unique<QApplication>(Argc, Argv);
   QApplication::setApplicationName(ProgramName);
   return QApplication::arguments().mid(1);
+}
+
+void EndPlatformApplication() {
+  if (Application) {
+    Application->CancelHint();
+    // The newest first, as an owner frees what it owns: the windows go before the data module they show.
+    Application->DestroyComponents();
+  }
+  PlatformApplication().reset();
 }

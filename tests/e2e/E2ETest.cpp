@@ -1,0 +1,164 @@
+#include "tests/e2e/E2ETest.h"
+
+#include <QDir>
+#include <QImage>
+
+#include "tests/common/TestEnv.h"
+
+// After Qt's headers: the key symbols' names.
+#include <X11/keysym.h>
+
+namespace E2E {
+
+TDesktop* TE2ETest::Desktop() {
+  static std::unique_ptr<TDesktop> desktop;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    auto d = std::make_unique<TDesktop>();
+    QString error;
+    if (d->Start(&error))
+      desktop = std::move(d);
+    else
+      ADD_FAILURE() << error.toStdString();
+  }
+  return desktop.get();
+}
+
+void TE2ETest::SetUp() {
+  REQUIRE_DESKTOP();
+  ASSERT_FALSE(Database().isEmpty());
+}
+
+void TE2ETest::TearDown() {
+  if (Client && Client->Running()) {
+    Picture({}, QStringLiteral("left-running-") +
+                    QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    ADD_FAILURE() << "the program was still running; its output:\n" << Client->Log().toStdString();
+  }
+  Client.reset();
+}
+
+void TE2ETest::StartProgram() {
+  Client = std::make_unique<TClient>(*Desktop());
+  QString error;
+  ASSERT_TRUE(Client->Start(&error)) << error.toStdString();
+}
+
+TFormWindow TE2ETest::WaitForm(const QString& Title, const QString& FormClass, int TimeoutMs) {
+  TFormWindow f;
+  f.Window = Desktop()->WaitActive(Title, TimeoutMs);
+  if (!f.Window.Valid()) {
+    std::string shown;
+    for (const TWindow& w : Desktop()->Windows()) shown += " \"" + w.Title.toStdString() + "\"";
+    const TWindow active = Desktop()->Active();
+    Picture({}, QStringLiteral("missing-") + QString(Title).remove(u'*'));
+    ADD_FAILURE() << "no window \"" << Title.toStdString() << "\" came to the front; on screen:" << shown
+                  << "; active: \"" << active.Title.toStdString() << "\"";
+    return f;
+  }
+  EXPECT_TRUE(Desktop()->WaitDrawn(f.Window)) << Title.toStdString() << " is not drawn";
+  Desktop()->Settle();
+  if (!FormClass.isEmpty()) f.Layout = std::make_shared<TLayout>(FormClass);
+  return f;
+}
+
+void TE2ETest::ClickControl(const TFormWindow& Form, const QString& Name) {
+  ASSERT_TRUE(Form.Valid());
+  Desktop()->Click(Form.At(Name));
+}
+
+void TE2ETest::ClickCaption(const TFormWindow& Form, const QString& Caption) {
+  ASSERT_TRUE(Form.Valid());
+  const QString name = Form.Layout->NameOf(Caption);
+  ASSERT_FALSE(name.isEmpty());
+  ClickControl(Form, name);
+}
+
+QPoint TE2ETest::GridRow(const TFormWindow& Form, const QString& Grid, int Row) {
+  const QRect grid = Form.Layout->Rect(Grid);
+  const int title = 19, row = 18;
+  return Form.Window.At(grid.left() + 40, grid.top() + title + row * Row + row / 2);
+}
+
+QString TE2ETest::WaitSql(const QString& Query, const QString& Expected, int TimeoutMs) {
+  QString got;
+  TDesktop::WaitFor(
+      [&] {
+        got = Sql(Query);
+        return got == Expected;
+      },
+      TimeoutMs);
+  return got;
+}
+
+void TE2ETest::TypeIntoBox(const TFormWindow& Form, const QString& Name, const QString& Text) {
+  ClickControl(Form, Name);
+  Desktop()->Key(XK_a, {XK_Control_L});
+  Desktop()->Type(Text);
+}
+
+void TE2ETest::Login(const QString& User, const QString& Password, bool Wanted) {
+  const TFormWindow login = WaitForm(QStringLiteral("Авторизация*"), QStringLiteral("TForm23"));
+  ASSERT_TRUE(login.Valid());
+  TypeIntoBox(login, QStringLiteral("Edit1"), User);
+  TypeIntoBox(login, QStringLiteral("Edit2"), Password);
+  Desktop()->Key(XK_Return);
+  if (Wanted) {
+    ASSERT_TRUE(MainWindow().Valid());
+  }
+}
+
+TFormWindow TE2ETest::MainWindow() { return WaitForm(QStringLiteral("KEZ.ERP"), QString()); }
+
+std::vector<QPoint> TE2ETest::MenuTitles() {
+  std::vector<QPoint> out;
+  const TWindow main = Desktop()->Find(QStringLiteral("KEZ.ERP"));
+  if (!main.Valid()) return out;
+  const QImage screen = Desktop()->Grab();
+  // The menu bar is the top strip of the window; its titles are dark text on a light ground, words apart.
+  const int top = main.Client.top() + 3, bottom = main.Client.top() + 15;
+  int start = -1, last = -100;
+  for (int x = main.Client.left(); x < main.Client.right(); ++x) {
+    bool ink = false;
+    for (int y = top; y <= bottom && !ink; ++y) ink = qGray(screen.pixel(x, y)) < 110;
+    if (!ink) continue;
+    if (x - last > 7) {
+      if (start >= 0) out.push_back(QPoint((start + last) / 2, (top + bottom) / 2));
+      start = x;
+    }
+    last = x;
+  }
+  if (start >= 0) out.push_back(QPoint((start + last) / 2, (top + bottom) / 2));
+  return out;
+}
+
+void TE2ETest::ChooseMenu(int Title, int Item) {
+  ASSERT_TRUE(MainWindow().Valid());
+  const std::vector<QPoint> titles = MenuTitles();
+  ASSERT_GT(int(titles.size()), Title) << "the main menu shows " << titles.size() << " titles";
+  Desktop()->Click(titles[size_t(Title)]);
+  if (Item < 0) return;
+  ASSERT_TRUE(Desktop()->WaitPopup(true)) << "the menu does not drop down";
+  for (int i = 0; i <= Item; ++i) Desktop()->Key(XK_Down);
+  Desktop()->Key(XK_Return);
+  ASSERT_TRUE(Desktop()->WaitPopup(false)) << "the menu stays down";
+}
+
+void TE2ETest::Picture(const TWindow& Window, const QString& Name) {
+  QString dir = qEnvironmentVariable("KEZ_E2E_PICTURES");
+  if (dir.isEmpty()) dir = QDir::temp().filePath(QStringLiteral("kez-e2e-pictures"));
+  QDir().mkpath(dir);
+  Desktop()->SavePng(Window, dir + u'/' + Name + QStringLiteral(".png"));
+}
+
+void TE2ETest::ExpectCleanEnd(int TimeoutMs) {
+  ASSERT_TRUE(Client);
+  const bool ended = Client->WaitEnd(TimeoutMs);
+  if (!ended) Picture({}, QStringLiteral("not-ended"));
+  ASSERT_TRUE(ended) << "the program did not end";
+  EXPECT_TRUE(Client->EndedCleanly()) << Client->End().toStdString() << "; its output:\n"
+                                      << Client->Log().toStdString();
+}
+
+}  // namespace E2E

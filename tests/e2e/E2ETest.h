@@ -1,0 +1,70 @@
+// What the end-to-end tests share: the desktop (started once per test program), the program started on it for a
+// test, and a user's moves: logging in, the main menu, clicking a control of a window by its layout name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "tests/common/TestEnv.h"
+#include "tests/e2e/Client.h"
+#include "tests/e2e/XDesktop.h"
+
+namespace E2E {
+
+// A window on screen and its layout.
+struct TFormWindow {
+  TWindow Window;
+  std::shared_ptr<TLayout> Layout;
+  bool Valid() const { return Window.Valid(); }
+  // A control's middle, in screen coordinates.
+  QPoint At(const QString& Control) const {
+    return Window.At(Layout->Center(Control).x(), Layout->Center(Control).y());
+  }
+};
+
+class TE2ETest : public ::testing::Test {
+ public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the program (asserting that it starts).
+  void StartProgram();
+  // Waits for the window with Title to have the focus (asserting that it comes), its layout from FormClass.
+  TFormWindow WaitForm(const QString& Title, const QString& FormClass, int TimeoutMs = 30000);
+  // Clicks the control Name of Form.
+  void ClickControl(const TFormWindow& Form, const QString& Name);
+  // Clicks the control of Form whose caption is Caption.
+  void ClickCaption(const TFormWindow& Form, const QString& Caption);
+  // The middle of a grid's data row Row (0 the first shown), in screen coordinates: rows of the grid library's
+  // standard height below one title row.
+  QPoint GridRow(const TFormWindow& Form, const QString& Grid, int Row);
+  // Waits until the psql output of Query equals Expected (up to TimeoutMs); the last output when it never does.
+  QString WaitSql(const QString& Query, const QString& Expected, int TimeoutMs = 20000);
+  // Clicks into the text box Name of Form, selects all it holds and types Text.
+  void TypeIntoBox(const TFormWindow& Form, const QString& Name, const QString& Text);
+  // Logs in through the login dialog; with Wanted, waits for the main window.
+  void Login(const QString& User, const QString& Password, bool Wanted = true);
+  // The main window.
+  TFormWindow MainWindow();
+  // The middles of the main menu's titles (in screen coordinates), left to right, read from the screen.
+  std::vector<QPoint> MenuTitles();
+  // Opens the main menu's title Title (0-based among the visible ones) and chooses its Item-th entry (0-based,
+  // separators and hidden entries not counted); Item -1 clicks the title alone.
+  void ChooseMenu(int Title, int Item);
+  // Saves a picture of Window under the pictures folder as Name.png.
+  void Picture(const TWindow& Window, const QString& Name);
+  // Waits for the program's end and checks that it was clean (exit code 0).
+  void ExpectCleanEnd(int TimeoutMs = 30000);
+
+  static TDesktop* Desktop();
+  std::unique_ptr<TClient> Client;
+};
+
+}  // namespace E2E
+
+#define REQUIRE_DESKTOP()                                                        \
+  do {                                                                           \
+    REQUIRE_TEST_DB();                                                           \
+    if (!E2E::TE2ETest::Desktop()) FAIL() << "no desktop to run the program on"; \
+  } while (0)
