@@ -2,7 +2,7 @@
 // defaults object, made on first use and freed with it.
 #pragma once
 
-#include "grid/DBAxisGridsEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
 
 TColumnFooterDefValuesEh* ColumnFooterDefValuesEh(TAxisBarDefValuesEh* Defaults);
 void SetColumnFooterDefValuesEh(TAxisBarDefValuesEh* Defaults, TColumnFooterDefValuesEh* Value);

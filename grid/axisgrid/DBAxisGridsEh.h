@@ -11,11 +11,11 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/Timers.h"
 #include "framework/db/DB.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/DBLookupUtilsEh.h"
-#include "grid/DynVarsEh.h"
-#include "grid/GridsEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
+#include "grid/base/DynVarsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
+#include "grid/engine/GridsEh.h"
 
 class TCustomDBAxisGridEh;
 class TCustomDBGridEh;
@@ -679,6 +679,51 @@ struct ILookupGridOwner {
   virtual TCustomGridEh* ExistingLookupGrid() { return GetLookupGrid(); }
 };
 
+// The pop-up data grid box an axis bar drops down for its data list (a lookup or a list source), as the bar's
+// in-place editor drives it. The lookup grids (grid/lookup/) implement it and register the class at start-up
+// (RegisterAxisBarDataListBoxClass); an axis bar makes its box from the registered class on first use.
+class TCustomPopupDataGridBoxEh : public TPopupInactiveFormEh {
+  DECLARE_CLASS(TCustomPopupDataGridBoxEh, TPopupInactiveFormEh)
+ public:
+  explicit TCustomPopupDataGridBoxEh(TComponent* AOwner) : TPopupInactiveFormEh(AOwner) {}
+  virtual TCustomGridEh* InnerDataGrid() const = 0;
+  // Makes the box's window and its grid's.
+  virtual void HandleNeeded() = 0;
+  virtual bool LocateKey() = 0;
+  virtual void StartInitSize() = 0;
+  virtual void StopInitSize() = 0;
+  virtual TRect DataRect() = 0;
+  virtual Integer GetColumnsWidthToFit() = 0;
+  virtual Integer CalcAutoHeightForRowCount(Integer ARowCount) = 0;
+  virtual void ResetHighlightSubstr(const String& Text) = 0;
+  virtual void SetAutoFitColWidths(bool Value) = 0;
+  virtual TSpecRowEh* SpecRow() const = 0;
+  virtual void SetSpecRow(TSpecRowEh* Value) = 0;
+  virtual Integer RowCount() const = 0;
+  virtual void SetRowCount(Integer Value) = 0;
+  virtual void SetShowTitles(bool Value) = 0;
+  virtual void SetKeyField(const String& Value) = 0;
+  virtual const Variant& KeyValue() const = 0;
+  virtual void SetKeyValue(const Variant& Value) = 0;
+  virtual void SetListField(const String& Value) = 0;
+  virtual Integer ListFieldIndex() const = 0;
+  virtual void SetListFieldIndex(Integer Value) = 0;
+  virtual const TFieldsArrEh& ListFields() const = 0;
+  virtual TDataSource* ListSource() const = 0;
+  virtual void SetListSource(TDataSource* Value) = 0;
+  virtual const String& SelectedItem() const = 0;
+  virtual void SetUseMultiTitle(bool Value) = 0;
+  virtual void SetSizeGripAlwaysShow(bool Value) = 0;
+  virtual bool SizeGripResized() const = 0;
+  virtual void SetSizeGripResized(bool Value) = 0;
+  virtual void SetDrawMemoText(bool Value) = 0;
+  virtual void SetAxisBarOwner(TPersistent* Value) = 0;
+  virtual TMovedEvent& OnColumnMoved() = 0;
+  virtual TCloseUpEventEh& OnMouseCloseUp() = 0;
+};
+// BoxClass: a descendant of TCustomPopupDataGridBoxEh that can be made (registered again, the last one wins).
+void RegisterAxisBarDataListBoxClass(TClass BoxClass);
+
 // The lookup grid's options, which a drop-down box's settings also carry.
 enum TDBLookupGridEhOption {
   dlgColumnResizeEh,
@@ -944,12 +989,7 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
   TDropDownFormCallParamsEh* DropDownFormParams() const { return EditButton()->DropDownFormParams(); }
   void SetDropDownFormParams(TDropDownFormCallParamsEh* Value) { EditButton()->SetDropDownFormParams(Value); }
   // The pop-up data grid box of the bar's drop-down list, made on first use.
-  TCustomForm* DataListBox();
-
-  // ---- drop-down box grid ----
-  // The grid inside the data list box (the box is made on first use). Its events are the bar's drop-down box
-  // events: they live on that grid only, so the bar keeps no copy of them.
-  TCustomDBGridEh* DropDownBoxGrid();
+  TCustomPopupDataGridBoxEh* DataListBox();
 
   // ---- binding and identity ----
   TCustomDBAxisGridEh* Grid() const { return FGrid; }
@@ -1147,7 +1187,7 @@ class TAxisBarEh : public TCollectionItem, public IEditButtonsOwnerEh, public IL
   bool FAutoDropDown = false;
   mutable std::unique_ptr<TAxisColCellParamsEh> FCheckModifyColCellParamsEh;
   TAxisColCellParamsEh* CheckModifyParams();
-  TCustomForm* FDataListBox = nullptr;
+  TCustomPopupDataGridBoxEh* FDataListBox = nullptr;
   Integer FDropDownWidth = 0;
   bool FEndEllipsis = false;
   Integer FInplaceEditorButtonHeight = 0;

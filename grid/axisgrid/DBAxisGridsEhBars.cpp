@@ -5,9 +5,8 @@
 
 #include "framework/graphics/ChangeLinks.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/ColumnFooterDefValuesEh.h"
-#include "grid/DBAxisGridsEh.h"
-#include "grid/DBLookupGridsEh.h"
+#include "grid/axisgrid/ColumnFooterDefValuesEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
 
 IMPLEMENT_CLASS(TAxisBarEh, TCollectionItem)
 IMPLEMENT_CLASS(TBaseColumnEh, TAxisBarEh)
@@ -1516,12 +1515,36 @@ PUBLISHED_BEGIN(TAxisBarEh)
   PUBLISH_PROPERTY(WordWrap, &TAxisBarEh::WordWrap, &TAxisBarEh::SetWordWrap).Stored(&TAxisBarEh::IsWordWrapStored);
 PUBLISHED_END
 
-// ==== drop-down box grid events =============================================================================
+// ==== the axis bar's data list box ==============================================================================
 
-TCustomDBGridEh* TAxisBarEh::DropDownBoxGrid() { return static_cast<TCustomDBGridEh*>(GetLookupGrid()); }
+namespace {
+TClass& DataListBoxClass() {
+  static TClass C = nullptr;
+  return C;
+}
+}  // namespace
 
-TCheckTitleEhBtnEvent& TColumnEh::OnDropDownBoxCheckButton() { return DropDownBoxGrid()->OnCheckButton; }
-TDrawColumnEhCellEvent& TColumnEh::OnDropDownBoxDrawColumnCell() { return DropDownBoxGrid()->OnDrawColumnCell; }
-TGetCellEhParamsEvent& TColumnEh::OnDropDownBoxGetCellParams() { return DropDownBoxGrid()->OnGetCellParams; }
-TNotifyEvent& TColumnEh::OnDropDownBoxSortMarkingChanged() { return DropDownBoxGrid()->OnSortMarkingChanged; }
-TTitleEhClickEvent& TColumnEh::OnDropDownBoxTitleBtnClick() { return DropDownBoxGrid()->OnTitleBtnClick; }
+void RegisterAxisBarDataListBoxClass(TClass BoxClass) {
+  if (!BoxClass || !BoxClass->InheritsFrom(TCustomPopupDataGridBoxEh::StaticClass()) || !BoxClass->CanCreate())
+    throw Exception("The axis bar's data list box class must be a pop-up data grid box that can be made");
+  DataListBoxClass() = BoxClass;
+}
+
+IMPLEMENT_CLASS(TCustomPopupDataGridBoxEh, TPopupInactiveFormEh)
+
+TCustomPopupDataGridBoxEh* TAxisBarEh::DataListBox() {
+  if (!FDataListBox) {
+    TClass C = DataListBoxClass();
+    if (!C) throw Exception("Выпадающий список данных недоступен");
+    auto* B = static_cast<TCustomPopupDataGridBoxEh*>(C->CreateInstance(nullptr));
+    B->SetName("DropDownBox");
+    B->SetVisible(false);
+    B->SetAxisBarOwner(FDropDownBox.get());
+    FDataListBox = B;
+  }
+  return FDataListBox;
+}
+
+TCustomGridEh* TAxisBarEh::GetLookupGrid() { return DataListBox()->InnerDataGrid(); }
+
+TCustomGridEh* TAxisBarEh::ExistingLookupGrid() { return FDataListBox ? FDataListBox->InnerDataGrid() : nullptr; }

@@ -7,10 +7,10 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Ime.h"
 #include "framework/rtl/Filer.h"
-#include "framework/rtl/SysLocale.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBAxisGridsEh.h"
-#include "grid/GridLibLangConsts.h"
+#include "framework/rtl/SysLocale.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TCustomDBAxisGridEh, TCustomGridEh)
 IMPLEMENT_CLASS(TAxisGridDataLinkEh, TDataLink)

@@ -8,7 +8,7 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBAxisGridsEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
 
 IMPLEMENT_CLASS(TInCellPlaceBoxEh, TPersistent)
 IMPLEMENT_CLASS(TCellPlaceBoxVisibleListEh, TPersistent)

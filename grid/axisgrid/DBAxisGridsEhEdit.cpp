@@ -1,8 +1,9 @@
 // Editing through the axis grid: whether the current cell may be changed (the data set goes into edit state
 // as the first key is typed), which characters the editor takes, and how the editor's text reaches the field.
-#include "grid/DBAxisGridsEh.h"
-#include "grid/DBLookupUtilsEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
+
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
 
 namespace {
 bool IsMemoType(TField* F) {

@@ -6,12 +6,11 @@
 
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/CalculatorEh.h"
-#include "grid/DBAxisGridsEh.h"
-#include "grid/DBLookupGridsEh.h"
-#include "grid/DateTimeCalendarPickersEh.h"
-#include "grid/GridLibVCL.h"
-#include "grid/ListboxEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/editors/CalculatorEh.h"
+#include "grid/editors/DateTimeCalendarPickersEh.h"
+#include "grid/engine/ListboxEh.h"
 
 IMPLEMENT_CLASS(TDBAxisGridnplaceEditCoreControl, TInplaceEditCoreControl)
 IMPLEMENT_CLASS(TDBAxisGridInplaceEdit, TInplaceEdit)
@@ -128,7 +127,7 @@ void TDBAxisGridnplaceEditCoreControl::WndProc(TMessage& Message) {
               const Integer I = E->FPickList->ItemIndex();
               if (I != Old && I >= 0 && I < E->FPickList->Items()->Count())
                 E->ShowListText(E->FPickList->Items()->Strings(I));
-            } else if (auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(E->FActiveList)) {
+            } else if (auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(E->FActiveList)) {
               Box->InnerDataGrid()->Perform(Msg, Message.WParam, Message.LParam);
               E->ShowListText(Box->SelectedItem());
             } else {
@@ -201,7 +200,7 @@ TDBAxisGridInplaceEdit::~TDBAxisGridInplaceEdit() {
   // The bars (and their MRU settings) may be gone already: the grid frees its columns before its components.
   FMRUList = nullptr;
   if (FDataList) {
-    if (auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FDataList)) {
+    if (auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FDataList)) {
       Box->OnMouseCloseUp() = nullptr;
       Box->OnColumnMoved() = nullptr;
       if (Box->ListSource() == FLookupSource) Box->SetListSource(nullptr);
@@ -467,12 +466,12 @@ void TDBAxisGridInplaceEdit::UpdateActiveList() {
       if (FDataList) FDataList->RemoveFreeNotification(this);
       Box->SetVisible(false);
       Box->SetCtl3D(true);
-      if (auto* DB = dynamic_cast<TPopupDataGridBoxEh*>(Box))
+      if (auto* DB = dynamic_cast<TCustomPopupDataGridBoxEh*>(Box))
         DB->OnMouseCloseUp() = [this](TObject* S, bool Accept) { DataListMouseCloseUp(S, Accept); };
       Box->FreeNotification(this);
       FDataList = Box;
     }
-    if (auto* DB = dynamic_cast<TPopupDataGridBoxEh*>(Box))
+    if (auto* DB = dynamic_cast<TCustomPopupDataGridBoxEh*>(Box))
       if (TCustomDBAxisGridEh* G = GetGrid()) DB->SetDrawMemoText(G->DrawMemoText());
     FActiveList = Box;
   } else if (IsCalendarStyle()) {
@@ -642,7 +641,7 @@ bool TDBAxisGridInplaceEdit::AcceptText(const String& NewText, Integer Start, In
   G->SetEditTextValue(NewText);
   if (SetKey) {
     G->SetEditKeyValue(Key);
-    if (auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FDataList)) Box->SetKeyValue(Key);
+    if (auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FDataList)) Box->SetKeyValue(Key);
   }
   UserTextChanged();
   return true;
@@ -674,7 +673,7 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
           G->SetEditKeyValue(Variant::Null());
           G->SetEditTextValue(String());
           SetText(String());
-          if (auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FDataList)) {
+          if (auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FDataList)) {
             if (FListVisible) Box->SetKeyValue(Variant::Null());
             if (FListVisible && Bar->DropDownBox()->ListSourceAutoFilter()) ApplyListTextFilter(String());
           }
@@ -690,7 +689,7 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
         SetText(GetTextWithoutSelection());
         SetSel(Caret, 0);
         UpdateEditKeyValue();
-        if (auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FDataList))
+        if (auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FDataList))
           Box->SetKeyValue(G->EditKeyValue());
         else if (FPickList)
           FPickList->SetItemIndex(Bar->LocatePickList(G->EditTextValue(), false));
@@ -715,7 +714,7 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
       SetText(S);
       SetSel(Caret, 0);
       UpdateEditKeyValue();
-      if (auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FDataList)) Box->SetKeyValue(G->EditKeyValue());
+      if (auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FDataList)) Box->SetKeyValue(G->EditKeyValue());
     } else {
       return;
     }
@@ -731,7 +730,7 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
       SetText(S);
       G->SetEditTextValue(S);
       G->SetEditKeyValue(SR->Value());
-      if (auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FDataList)) Box->SetKeyValue(SR->Value());
+      if (auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FDataList)) Box->SetKeyValue(SR->Value());
       SelectAll();
     }
     Key = 0;
@@ -749,7 +748,7 @@ void TDBAxisGridInplaceEdit::KeyDown(Word& Key, TShiftState Shift) {
 void TDBAxisGridInplaceEdit::KeyUp(Word& Key, TShiftState Shift) {
   TInplaceEdit::KeyUp(Key, Shift);
   if (Key == VK_CONTROL && IsLookupStyle() && FListVisible)
-    if (auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FDataList))
+    if (auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FDataList))
       Box->InnerDataGrid()->Perform(WM_KEYUP, VK_CONTROL, 0);
 }
 
@@ -788,7 +787,7 @@ void TDBAxisGridInplaceEdit::ProcessTypedText(String& Typed) {
   TDataSet* List = IsLookupStyle() ? Bar->GetDropDownListDataSet() : nullptr;
   const bool LookupMode = List && G->CanModifyData() && !EditCoreControl()->ReadOnly() && Bar->CanModify(false);
   const String Prefix = Text().left(SelStart()) + Typed;
-  auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FDataList);
+  auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FDataList);
   const bool AutoFilter = FListVisible && Box && Bar->DropDownBox()->ListSourceAutoFilter();
   if (LookupMode) {
     if (Backspace) {
@@ -990,7 +989,7 @@ void TDBAxisGridInplaceEdit::DropDown() {
   FVisibleListWantFocus = false;
   const Integer Align = BiDiMode() == bdRightToLeft ? 1 : 0;
   TPoint P;
-  if (auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FActiveList)) {
+  if (auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FActiveList)) {
     TDataSet* DS = Bar->GetDropDownListDataSet();
     if (!DS) return;
     Box->StartInitSize();
@@ -1131,7 +1130,7 @@ void TDBAxisGridInplaceEdit::CloseUp(bool Accept) {
   if (First >= 0) FButtonsBox->BtnCtlList()[size_t(First)].EditButtonControl->SetAlwaysDown(false);
   if (FLockCloseList) return;
   if (HWND C = GetCapture()) SendMessage(C, WM_CANCELMODE, 0, 0);
-  auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FActiveList);
+  auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FActiveList);
   if (Box) {
     Key = Box->KeyValue();
     Selected = Box->LocateKey() || Box->SpecRow()->Selected();
@@ -1285,7 +1284,7 @@ void TDBAxisGridInplaceEdit::DoDropDownKeys(Word& Key, TShiftState Shift) {
 
 void TDBAxisGridInplaceEdit::ApplyListTextFilter(const String& FilterText) {
   TAxisBarEh* Bar = GetAxisBar();
-  auto* Box = dynamic_cast<TPopupDataGridBoxEh*>(FDataList);
+  auto* Box = dynamic_cast<TCustomPopupDataGridBoxEh*>(FDataList);
   if (!Bar || !Box) return;
   TDataSource* Src = Bar->DropDownBox()->ListSource();
   TDataSet* DS = Src ? Src->DataSet() : nullptr;
@@ -1396,7 +1395,7 @@ void TDBAxisGridInplaceEdit::EditButtonMouseMove(TObject* Sender, TShiftState, I
     return;
   const TPoint P = FActiveList->ScreenToClient(Ctl->ClientToScreen(TPoint(X, Y)));
   const TRect R =
-      FActiveList == FDataList ? static_cast<TPopupDataGridBoxEh*>(FDataList)->DataRect() : FActiveList->ClientRect();
+      FActiveList == FDataList ? static_cast<TCustomPopupDataGridBoxEh*>(FDataList)->DataRect() : FActiveList->ClientRect();
   if (!PtInRect(R, P)) return;
   Ctl->Perform(WM_CANCELMODE, 0, 0);
   FActiveList->Perform(WM_LBUTTONDOWN, 0, MAKELPARAM(Word(P.X), Word(P.Y)));

@@ -7,8 +7,8 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysLocale.h"
-#include "grid/MemoEditWinEh.h"
-#include "grid/DBAxisGridsEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
+#include "grid/editors/MemoEditWinEh.h"
 
 namespace {
 bool IsCheckNumericType(TFieldType T) {

@@ -1,7 +1,7 @@
-#include "grid/DBLookupUtilsEh.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBAxisGridsEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
 
 IMPLEMENT_CLASS(TLookupPairEh, TObject)
 IMPLEMENT_CLASS(TLookupListEh, TObject)

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/db/DB.h"
-#include "grid/GridLibVCL.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 class TDBLookupDataEh;
 

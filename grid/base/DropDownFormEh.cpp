@@ -1,5 +1,5 @@
 // The drop-down form base, its close button and its sizing bar.
-#include "grid/DropDownFormEh.h"
+#include "grid/base/DropDownFormEh.h"
 
 #include <map>
 

@@ -7,8 +7,8 @@
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
-#include "grid/DynVarsEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/DynVarsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 class TCustomDropDownFormEh;
 

@@ -1,8 +1,8 @@
-#include "grid/DynVarsEh.h"
+#include "grid/base/DynVarsEh.h"
 
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/TypInfo.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TCustomDynVarEh, TCollectionItem)
 IMPLEMENT_CLASS(TDynVarEh, TCustomDynVarEh)

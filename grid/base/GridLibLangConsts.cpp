@@ -1,8 +1,8 @@
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
 
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/TypInfo.h"
-#include "grid/LanguageResManEh.h"
+#include "grid/base/LanguageResManEh.h"
 
 IMPLEMENT_CLASS(TGridLibLanguageConsts, TComponent)
 

@@ -1,4 +1,4 @@
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibVCL.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "grid/ImageTransformatorEh.h"
+#include "grid/base/ImageTransformatorEh.h"
 
 #include <cmath>
 

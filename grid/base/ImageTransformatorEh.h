@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/graphics/Graphics.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibVCL.h"
 
 enum TImageTransformStyleEh {
   itsTransparentTransformEh,

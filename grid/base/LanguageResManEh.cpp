@@ -1,4 +1,4 @@
-#include "grid/LanguageResManEh.h"
+#include "grid/base/LanguageResManEh.h"
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Filer.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "framework/rtl/Classes.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibVCL.h"
 
 enum TLanguageResourcePlacementEh { lrpExternalEh, lrpEmbeddedEh };
 using TAutoselectResourceLanguageEh = std::function<void(TObject* Sender, String& LanguageAbbr)>;

@@ -1,11 +1,11 @@
 // The general in-memory tree of the grid library.
-#include "grid/MemTreeEh.h"
+#include "grid/base/MemTreeEh.h"
 
 #include <unordered_set>
 #include <vector>
 
 #include "framework/rtl/SysUtils.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TBaseTreeNodeEh, TPersistent)
 IMPLEMENT_CLASS(TTreeListEh, TComponent)

@@ -17,8 +17,8 @@
 #include <memory>
 
 #include "framework/rtl/Classes.h"
-#include "grid/GridLibVCL.h"
-#include "grid/MemTableDataEhSeq.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/base/MemTableDataEhSeq.h"
 
 class TTreeListEh;
 class TBaseTreeNodeEh;

@@ -1,4 +1,4 @@
-#include "grid/PropFilerEh.h"
+#include "grid/base/PropFilerEh.h"
 
 #include <memory>
 

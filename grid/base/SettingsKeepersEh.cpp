@@ -1,4 +1,4 @@
-#include "grid/SettingsKeepersEh.h"
+#include "grid/base/SettingsKeepersEh.h"
 
 #include <memory>
 

@@ -22,8 +22,8 @@
 #include "framework/graphics/ImgList.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
-#include "grid/DynVarsEh.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/DynVarsEh.h"
+#include "grid/base/GridLibVCL.h"
 
 // ==== text, drawing and colour helpers ===================================================================
 

@@ -1,7 +1,7 @@
 // The bookmark list of selected rows.
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TBMListEh, TObject)
 

@@ -6,7 +6,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Themes.h"
 #include "framework/graphics/WinGdi.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TButtonBitmapInfoBitmapEh, TObject)
 IMPLEMENT_CLASS(TButtonsBitmapCache, TObjectList)

@@ -3,7 +3,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TSpecRowEh, TPersistent)
 IMPLEMENT_CLASS(TDataLinkEh, TDataLink)

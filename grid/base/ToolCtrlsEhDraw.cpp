@@ -4,7 +4,7 @@
 #include "framework/graphics/GraphUtil.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/Math.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 namespace {
 Integer ClampByte(Int64 V) { return V < 0 ? 0 : (V > 255 ? 255 : Integer(V)); }

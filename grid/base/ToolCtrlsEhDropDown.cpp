@@ -4,8 +4,8 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
-#include "grid/DropDownFormEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/DropDownFormEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TDropDownFormSysParams, TPersistent)
 IMPLEMENT_CLASS(TEditControlDropDownFormSysParams, TDropDownFormSysParams)

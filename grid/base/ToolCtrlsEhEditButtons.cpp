@@ -4,7 +4,7 @@
 
 #include "framework/graphics/Themes.h"
 #include "framework/graphics/WinGdi.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TButtonImagesEh, TPersistent)
 IMPLEMENT_CLASS(TEditButtonImagesEh, TButtonImagesEh)

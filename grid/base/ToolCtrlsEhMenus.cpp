@@ -2,7 +2,7 @@
 // menus' messages, subclasses each menu's window while it lives and clicks the stay-open items itself.
 #include "framework/controls/MenuHooks.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TMenuItemEh, TMenuItem)
 IMPLEMENT_CLASS(TPopupMenuEh, TPopupMenu)

@@ -1,5 +1,5 @@
 // The sort-order list parser.
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TOrderByItemEh, TObject)
 IMPLEMENT_CLASS(TOrderByList, TObjectListEh)

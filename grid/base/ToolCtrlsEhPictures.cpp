@@ -11,7 +11,7 @@
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Math.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TPictureEh, TPicture)
 IMPLEMENT_CLASS(TGraphicProviderEh, TPersistent)

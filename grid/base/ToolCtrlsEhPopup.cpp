@@ -6,7 +6,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TPopupInactiveFormEh, TForm)
 IMPLEMENT_CLASS(THintWindowEh, THintWindow)

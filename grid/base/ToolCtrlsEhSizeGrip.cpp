@@ -1,7 +1,7 @@
 // The size grip of drop-down windows: resizes its host while dragged, inside the monitor's work area.
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Themes.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TSizeGripEh, TCustomControlEh)
 

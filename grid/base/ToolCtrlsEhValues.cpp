@@ -5,7 +5,7 @@
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 namespace {
 bool SameArrayShape(const Variant& V1, const Variant& V2) {

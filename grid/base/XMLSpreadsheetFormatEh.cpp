@@ -1,7 +1,7 @@
-#include "grid/XMLSpreadsheetFormatEh.h"
+#include "grid/base/XMLSpreadsheetFormatEh.h"
 
 #include "framework/graphics/Clipbrd.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TXMLSpreadsheetExportEh, TObject)
 

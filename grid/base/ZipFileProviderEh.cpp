@@ -1,4 +1,4 @@
-#include "grid/ZipFileProviderEh.h"
+#include "grid/base/ZipFileProviderEh.h"
 
 #include "framework/rtl/ScopeGuard.h"
 

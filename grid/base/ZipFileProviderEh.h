@@ -6,7 +6,7 @@
 
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Zip.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibVCL.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // indicator column, footer rows, the layout rebuild that turns columns, options and fonts into the engine's
 // geometry, and the streaming of the forms' grids. Drawing members are declared in the block marked
 // "Drawing" and live in the DBGridEhDraw*.cpp files; the parameter objects, the style and the scroll bars in
-// grid/DBGridEhParams.h.
+// grid/dbgrid/DBGridEhParams.h.
 #pragma once
 
 #include <functional>
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "framework/controls/Forms.h"
-#include "grid/DBAxisGridsEh.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/DBSumLstEh.h"
-#include "grid/DBUtilsEh.h"
-#include "grid/PropFilerEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
+#include "grid/base/PropFilerEh.h"
+#include "grid/dbgrid/DBGridEhParams.h"
+#include "grid/dbgrid/DBSumLstEh.h"
+#include "grid/dbgrid/DBUtilsEh.h"
 
 class TCustomDBGridEh;
 class TColumnEh;
@@ -28,7 +28,7 @@ class TRowDetailPanelEh;
 class TRowDetailPanelControlEh;
 class TColCellParamsEh;
 
-// Parameter objects, the style and the scroll bars (grid/DBGridEhParams.h).
+// Parameter objects, the style and the scroll bars (grid/dbgrid/DBGridEhParams.h).
 class TDBGridEhStyle;
 class TDBGridTitleParamsEh;
 class TDBGridIndicatorParamsEh;
@@ -582,6 +582,10 @@ class TColumnEh : public TBaseColumnEh {
   TGridDataGroupFooterItemToDisplayTextEvent OnDataGroupFooterToDisplayText;
   TDBGridEhDataHintShowEvent OnDataHintShow;
   TDropDownBoxApplyTextFilterEventEh OnDropDownBoxApplyTextFilter;
+  // ---- drop-down box grid ----
+  // The grid inside the data list box (the box is made on first use). Its events are the column's drop-down box
+  // events: they live on that grid only, so the column keeps no copy of them.
+  TCustomDBGridEh* DropDownBoxGrid();
   // ---- drop-down box grid events: read and written on the grid inside the column's data list box ----
   TCheckTitleEhBtnEvent& OnDropDownBoxCheckButton();
   TDrawColumnEhCellEvent& OnDropDownBoxDrawColumnCell();
@@ -1266,7 +1270,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual bool UseThemedSelectionForCell(const TGridDrawState& State) { return UseThemedSelection(State); }
   virtual bool DoMoveRecords(TBMListEh* BookmarkList, Integer DataRow, Integer TreeLevel, bool CheckOnly);
   virtual bool MoveDataRows(Integer DataRow, Integer TreeLevel, bool CheckOnly);
-  // The grouping panel above the titles (grid/DBGridEhGroupView.cpp). UpdateGroupPanelPlacement answers whether
+  // The grouping panel above the titles (grid/dbgrid/DBGridEhGroupView.cpp). UpdateGroupPanelPlacement answers whether
   // the top band's height changed.
   virtual bool UpdateGroupPanelPlacement();
   void GroupPanelChanged();
@@ -1284,7 +1288,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void GroupPanelTitleClick();
   // The active level whose box holds the client point, -1 when none.
   Integer GroupPanelLevelAt(Integer X, Integer Y);
-  // The grouping view (grid/DBGridEhGroupRows.cpp): while grouping works with a level, grid row r shows item
+  // The grouping view (grid/dbgrid/DBGridEhGroupRows.cpp): while grouping works with a level, grid row r shows item
   // r - TopDataOffset of the group tree's flat visible list.
   bool GroupingRowsActive();
   TGroupDataTreeNodeEh* GroupDataNodeOfRow(Integer ARow);
@@ -1346,7 +1350,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   // Registers a text the cells of its columns highlight (the list does not own it) / removes it.
   void AddHighlightTextParams(TGridHighlightTextParamsEh* Params);
   void RemoveHighlightTextParams(TGridHighlightTextParamsEh* Params);
-  // Row-panel mouse (grid/DBGridEhRowPanel.cpp): sizing and moving cells inside the panel, title clicks.
+  // Row-panel mouse (grid/dbgrid/DBGridEhRowPanel.cpp): sizing and moving cells inside the panel, title clicks.
   // Each handler answers true when it took the event.
   void RowPanelSizingState(Integer X, Integer Y, Integer& Ofs, Integer& Pos, Integer& Index, TGridStateEh& State);
   void RowPanelFitColumnWidth(Integer Index);
@@ -1776,7 +1780,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   std::vector<Integer> FInstantReadStack;
   // ---- end of Drawing ----
 
-  // ---- view-scroll mode (grid/DBGridEhScroll.cpp) ----
+  // ---- view-scroll mode (grid/dbgrid/DBGridEhScroll.cpp) ----
   // The in-memory table whose view rows are the grid's data rows, or nil when the grid shows the link's buffer.
   IMemTableEh* ViewScrollMemTable();
   // Asks the in-memory table for the records still needed to fill the client area (read on demand by a data
@@ -1806,7 +1810,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void MeasureDefaultRowHeight();
   void AutoFitColumns();
   void UpdateFixedRowHeights(Integer& FixedHeight);
-  // Hooks of the grouping view into the row model, painting and input (grid/DBGridEhGroupRows.cpp).
+  // Hooks of the grouping view into the row model, painting and input (grid/dbgrid/DBGridEhGroupRows.cpp).
   void LayoutGroupingRows();
   bool DrawGroupingCell(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State);
   void GroupingCurrentCellMoved();
@@ -2345,3 +2349,19 @@ class TColumnsEhPropertyInterceptor : public TStoragePropertyInterceptor {
   void Readed() override {}
   String ColumnsIndex;
 };
+
+// The data grid's clipboard work: copy, paste and cut in the exchange formats, and the deletion of the selection
+// (All: the whole data set rather than the selection). The grid declares it; the exchange formats
+// (grid/exchange/) register theirs at start-up. Until something is registered each action does nothing.
+class TDBGridEhClipboardEh {
+ public:
+  virtual ~TDBGridEhClipboardEh() = default;
+  virtual void CopyToClipboard(TCustomDBGridEh* Grid, bool All);
+  virtual void PasteFromClipboard(TCustomDBGridEh* Grid, bool All);
+  virtual void CutToClipboard(TCustomDBGridEh* Grid, bool All);
+  virtual void DeleteSelection(TCustomDBGridEh* Grid, bool All);
+};
+// Takes Clipboard over in place of the one registered before (nil puts back the one that does nothing).
+void RegisterDBGridEhClipboard(TDBGridEhClipboardEh* Clipboard);
+// The registered clipboard work; never nil.
+TDBGridEhClipboardEh* DBGridEhClipboard();

@@ -2,9 +2,9 @@
 // through the centre's events or by giving the grids a centre of its own class.
 #include <algorithm>
 
-#include "grid/DBGridEh.h"
-#include "grid/DBUtilsEh.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBUtilsEh.h"
 
 IMPLEMENT_CLASS(TDBGridEhCenter, TPersistent)
 

@@ -1,11 +1,12 @@
 // The data grid's edit actions: the checks that say whether copy, paste, cut, delete and select all may run,
 // and the actions themselves, which hand the current selection to the export and import drivers.
+#include <memory>
+
 #include "framework/controls/StdActns.h"
 #include "framework/db/DBConsts.h"
 #include "framework/graphics/Clipbrd.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhImpExp.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 // ---- checks -----------------------------------------------------------------------------------------------------
 bool TCustomDBGridEh::CheckCopyAction() { return DataLink()->Active(); }
@@ -40,21 +41,40 @@ bool TCustomDBGridEh::CheckDeleteAction() {
 }
 
 // ---- the work ---------------------------------------------------------------------------------------------------
-// The export and import drivers do the work: six clipboard formats out, the richest one on the clipboard in.
+// The export and import drivers do the work (registered by grid/exchange/): six clipboard formats out, the richest
+// one on the clipboard in.
+void TDBGridEhClipboardEh::CopyToClipboard(TCustomDBGridEh*, bool) {}
+void TDBGridEhClipboardEh::PasteFromClipboard(TCustomDBGridEh*, bool) {}
+void TDBGridEhClipboardEh::CutToClipboard(TCustomDBGridEh*, bool) {}
+void TDBGridEhClipboardEh::DeleteSelection(TCustomDBGridEh*, bool) {}
+
+namespace {
+std::unique_ptr<TDBGridEhClipboardEh>& RegisteredClipboard() {
+  static std::unique_ptr<TDBGridEhClipboardEh> C = std::make_unique<TDBGridEhClipboardEh>();
+  return C;
+}
+}  // namespace
+
+void RegisterDBGridEhClipboard(TDBGridEhClipboardEh* Clipboard) {
+  RegisteredClipboard().reset(Clipboard ? Clipboard : new TDBGridEhClipboardEh);
+}
+
+TDBGridEhClipboardEh* DBGridEhClipboard() { return RegisteredClipboard().get(); }
+
 void TCustomDBGridEh::CopySelectionToClipboard() {
-  if (DataLink()->Active()) DBGridEhCopyToClipboard(this, false);
+  if (DataLink()->Active()) DBGridEhClipboard()->CopyToClipboard(this, false);
 }
 
 void TCustomDBGridEh::PasteFromClipboard() {
-  if (CheckPasteAction()) DBGridEhPasteFromClipboard(this, false);
+  if (CheckPasteAction()) DBGridEhClipboard()->PasteFromClipboard(this, false);
 }
 
 void TCustomDBGridEh::CutSelectionToClipboard() {
-  if (CheckCutAction()) DBGridEhCutToClipboard(this, false);
+  if (CheckCutAction()) DBGridEhClipboard()->CutToClipboard(this, false);
 }
 
 void TCustomDBGridEh::DeleteSelectionData() {
-  if (DataLink()->Active() && SelectionType() != gstNon) DBGridEhDeleteSelection(this, false);
+  if (DataLink()->Active() && SelectionType() != gstNon) DBGridEhClipboard()->DeleteSelection(this, false);
 }
 
 // ---- the standard edit actions ------------------------------------------------------------------------------------
@@ -69,15 +89,15 @@ struct TGridEditActionRow {
 const TGridEditActionRow* GridEditActionRow(TBasicAction* Action) {
   static const TGridEditActionRow Rows[] = {
       {TEditCopy::StaticClass(), geaCopyEh, &TCustomDBGridEh::CheckCopyAction,
-       [](TCustomDBGridEh* G) { DBGridEhCopyToClipboard(G, false); }},
+       [](TCustomDBGridEh* G) { DBGridEhClipboard()->CopyToClipboard(G, false); }},
       {TEditPaste::StaticClass(), geaPasteEh, &TCustomDBGridEh::CheckPasteAction,
-       [](TCustomDBGridEh* G) { DBGridEhPasteFromClipboard(G, false); }},
+       [](TCustomDBGridEh* G) { DBGridEhClipboard()->PasteFromClipboard(G, false); }},
       {TEditCut::StaticClass(), geaCutEh, &TCustomDBGridEh::CheckCutAction,
-       [](TCustomDBGridEh* G) { DBGridEhCutToClipboard(G, false); }},
+       [](TCustomDBGridEh* G) { DBGridEhClipboard()->CutToClipboard(G, false); }},
       {TEditSelectAll::StaticClass(), geaSelectAllEh, &TCustomDBGridEh::CheckSelectAllAction,
        [](TCustomDBGridEh* G) { G->Selection()->SelectAll(); }},
       {TEditDelete::StaticClass(), geaDeleteEh, &TCustomDBGridEh::CheckDeleteAction,
-       [](TCustomDBGridEh* G) { DBGridEhDeleteSelection(G, false); }},
+       [](TCustomDBGridEh* G) { DBGridEhClipboard()->DeleteSelection(G, false); }},
   };
   for (const TGridEditActionRow& R : Rows)
     if (Action && Action->ClassType()->InheritsFrom(R.ActionClass)) return &R;

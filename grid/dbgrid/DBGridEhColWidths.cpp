@@ -5,8 +5,8 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/WinApi.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
 
 namespace {
 Integer CappedWidth(TColumnEh* C, Integer W) { return C->MaxWidth() != 0 ? std::min(W, C->MaxWidth()) : W; }

@@ -5,9 +5,9 @@
 
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
 
 IMPLEMENT_CLASS(TColCellParamsEh, TAxisColCellParamsEh)
 IMPLEMENT_CLASS(TColumnsEhList, TAxisBarsEhList)
@@ -755,3 +755,13 @@ void TDBGridCellButtonEh::Click(TObject* Sender, bool& Handled) {
   else
     TCellButtonEh::Click(Sender, Handled);
 }
+
+// ==== drop-down box grid events =============================================================================
+
+TCustomDBGridEh* TColumnEh::DropDownBoxGrid() { return static_cast<TCustomDBGridEh*>(GetLookupGrid()); }
+
+TCheckTitleEhBtnEvent& TColumnEh::OnDropDownBoxCheckButton() { return DropDownBoxGrid()->OnCheckButton; }
+TDrawColumnEhCellEvent& TColumnEh::OnDropDownBoxDrawColumnCell() { return DropDownBoxGrid()->OnDrawColumnCell; }
+TGetCellEhParamsEvent& TColumnEh::OnDropDownBoxGetCellParams() { return DropDownBoxGrid()->OnGetCellParams; }
+TNotifyEvent& TColumnEh::OnDropDownBoxSortMarkingChanged() { return DropDownBoxGrid()->OnSortMarkingChanged; }
+TTitleEhClickEvent& TColumnEh::OnDropDownBoxTitleBtnClick() { return DropDownBoxGrid()->OnTitleBtnClick; }

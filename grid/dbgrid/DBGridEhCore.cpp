@@ -5,11 +5,11 @@
 
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhToolCtrls.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
 
 IMPLEMENT_CLASS(TGridDataLinkEh, TAxisGridDataLinkEh)
 IMPLEMENT_CLASS(TBookmarkListEh, TBMListEh)

@@ -6,10 +6,10 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
 
 namespace {
 TColor DarkerColor(TColor A, TColor B) { return ColorLuminanceEh(A) <= ColorLuminanceEh(B) ? A : B; }

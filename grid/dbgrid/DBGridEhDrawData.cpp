@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhToolCtrls.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
 
 namespace {
 bool IsTextType(TAxisBarEhType T) {

@@ -1,15 +1,15 @@
 // Column filters: the column's filter object, the grid's filter-row settings, the in-place filter editor and
 // the grid's filter-row editing (starting, placing, moving between cells, storing, applying, clearing).
-#include "grid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
 
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/StrUtils.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/DBLookupUtilsEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhParams.h"
 
 IMPLEMENT_CLASS(TSTColumnFilterEh, TPersistent)
 IMPLEMENT_CLASS(TSTDBGridEhFilter, TPersistent)

@@ -3,10 +3,10 @@
 // with the conversions between ticked values and filter texts.
 #pragma once
 
-#include "grid/DBCtrlsEh.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBUtilsEh.h"
-#include "grid/ListboxEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBUtilsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
+#include "grid/engine/ListboxEh.h"
 
 class TDropDownFormCallParamsEh;
 

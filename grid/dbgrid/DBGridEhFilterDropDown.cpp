@@ -1,17 +1,17 @@
 // The filter drop-down forms (layout: resources/layouts/TFilterDropDownForm.dfm), their check-list items and
 // menu buttons, and the data grid's opening of the form from a column title.
-#include "grid/DBGridEhFilterDropDown.h"
+#include "grid/dbgrid/DBGridEhFilterDropDown.h"
 
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/StrUtils.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/DBGridEhSimpleFilterDlg.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhParams.h"
+#include "grid/dbgrid/DBGridEhSimpleFilterDlg.h"
 
 IMPLEMENT_CLASS(TDDFormFilterPopupListboxItemEh, TCustomListboxItemEh)
 IMPLEMENT_CLASS(TDDFormListboxItemEhData, TDDFormFilterPopupListboxItemEh)

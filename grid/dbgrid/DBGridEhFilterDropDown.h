@@ -11,9 +11,9 @@
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/DropDownFormEh.h"
-#include "grid/ListboxEh.h"
+#include "grid/base/DropDownFormEh.h"
+#include "grid/editors/DBCtrlsEh.h"
+#include "grid/engine/ListboxEh.h"
 
 class TColumnEh;
 class TCustomDBGridEh;

@@ -1,14 +1,14 @@
 // The filter lists: the entries of the filter editor's drop-down (commands and the column's distinct values),
 // the item objects that draw and execute them, and the conversions between ticked values and filter texts.
-#include "framework/rtl/StrUtils.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/DBGridEhSimpleFilterDlg.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/DBLookupUtilsEh.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/ToolCtrlsEh.h"
+#include "framework/rtl/StrUtils.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhParams.h"
+#include "grid/dbgrid/DBGridEhSimpleFilterDlg.h"
 
 IMPLEMENT_CLASS(TDBGridFilterPopupListboxItemEh, TPopupListboxItemEh)
 IMPLEMENT_CLASS(TPopupListboxItemEhSort, TDBGridFilterPopupListboxItemEh)

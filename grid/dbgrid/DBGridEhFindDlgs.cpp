@@ -1,9 +1,9 @@
 // The data grid's find dialog (its layout: resources/layouts/TDBGridEhFindDlg.dfm).
-#include "grid/DBGridEhFindDlgs.h"
+#include "grid/dbgrid/DBGridEhFindDlgs.h"
 
 #include "framework/controls/Messages.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TDBGridEhFindDlg, TForm)
 

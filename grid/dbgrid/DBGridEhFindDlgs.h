@@ -9,9 +9,9 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/DBCtrlsEhCheck.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/editors/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEhCheck.h"
 
 // Caption and column pairs that stand in for a grid's visible columns in the column list.
 using TColumnFieldsArrEh = std::vector<std::pair<String, TColumnEh*>>;

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/ColumnFooterDefValuesEh.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
+#include "grid/axisgrid/ColumnFooterDefValuesEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
 
 IMPLEMENT_CLASS(TColumnFooterEh, TCollectionItem)
 IMPLEMENT_CLASS(TDBGridEhSumList, TDBSumListProducer)

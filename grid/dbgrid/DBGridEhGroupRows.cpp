@@ -7,10 +7,10 @@
 
 #include "framework/controls/Menus.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/DBGridEhToolCtrls.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhParams.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
 
 IMPLEMENT_CLASS(TGroupRowParamsEh, TPersistent)
 IMPLEMENT_CLASS(TGroupFooterParamsEh, TPersistent)

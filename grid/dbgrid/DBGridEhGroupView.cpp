@@ -2,11 +2,11 @@
 // staircase joined by connector lines), the hint text while no level is active, dropping a title there to
 // group by its column, moving and removing levels, and a click on a box reversing the level's order.
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhParams.h"
 
 namespace {
 // The panel's measures in the grid font: U is the width of "o", V two thirds of it, H the text line.

@@ -1,6 +1,6 @@
 // The grouping model: levels, the groups object and the group tree with its rebuilds, row-event updates,
 // flat visible list, level sorting and appending under a group.
-#include "grid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
 
 #include <algorithm>
 #include <climits>

@@ -8,14 +8,14 @@
 #include <memory>
 #include <vector>
 
-#include "framework/graphics/Graphics.h"
-#include "framework/rtl/Classes.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
-#include "grid/DBGridEh.h"
-#include "grid/MemTreeEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/MemTreeEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 class TGridDataGroupsEh;
 class TGridDataGroupLevelsEh;

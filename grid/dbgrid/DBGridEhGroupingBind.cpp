@@ -3,7 +3,7 @@
 // the table's row events.
 #include "framework/controls/Dialogs.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
 
 IMPLEMENT_CLASS(TDBGridEhDataGroupLevelEh, TGridDataGroupLevelEh)
 IMPLEMENT_CLASS(TDBGridEhGroupingPanelEh, TPersistent)

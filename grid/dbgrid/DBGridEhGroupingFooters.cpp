@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
 
 IMPLEMENT_CLASS(TGridDataGroupFooterColumnItemEh, TCollectionItem)
 IMPLEMENT_CLASS(TGridDataGroupFooterColumnItemsEh, TCollection)

@@ -1,7 +1,8 @@
 // The themed glyphs of the data grid's indicator: the edit and insert images taken from the grid tools' image list
 // (with light copies for dark custom styles) and the indicator title's drop-down sign.
-#include "grid/DBGridEhImages.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/dbgrid/DBGridEhImages.h"
+
+#include "grid/base/ToolCtrlsEh.h"
 
 void AddLightIndicatorStateImagesEh(TCustomImageList* List, TColor LightInk) {
   if (!List || List->Count() <= GridResLightEditImageEh) return;

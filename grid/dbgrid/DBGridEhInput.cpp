@@ -3,15 +3,15 @@
 // the incremental search; titles report clicks and cycle sort markers; the wheel moves one record.
 #include <algorithm>
 
-#include "framework/graphics/Clipbrd.h"
 #include "framework/controls/Menus.h"
+#include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/DBGridEhFindDlgs.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/GridLibVCL.h"
-#include "grid/DBGridEhToolCtrls.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhFindDlgs.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
 
 namespace {
 bool DataSetEditing(TDataSet* DS) {

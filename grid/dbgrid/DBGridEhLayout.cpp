@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
 
 namespace {
 // Runs Fn with the canvas the layout measures on.

@@ -9,10 +9,10 @@
 #include "framework/rtl/IniFiles.h"
 #include "framework/rtl/Registry.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhToolCtrls.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/SettingsKeepersEh.h"
+#include "grid/base/SettingsKeepersEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
 
 namespace {
 // The entry name of every column, in collection order; Stem gives the plain name of a column.

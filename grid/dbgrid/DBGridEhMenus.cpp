@@ -1,12 +1,11 @@
 // Which popup menu a right click (or the context-menu key) on a cell shows: the title's, the titles', the
 // column's or the grid's menu; with BuildMenuOnPopup the menu is assembled afresh in one shared menu.
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhImpExp.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhParams.h"
 
 namespace {
 TPopupMenuEh* GGlobalPopupMenu = nullptr;
@@ -36,10 +35,10 @@ void AddMenuLine(TPopupMenu* Menu) {
 // The indicator title's commands: 1 cut, 2 copy, 3 paste, 4 delete, 5 select all.
 void RunIndicatorTitleCommand(TCustomDBGridEh* Grid, Integer Command) {
   switch (Command) {
-    case 1: DBGridEhCutToClipboard(Grid, false); break;
-    case 2: DBGridEhCopyToClipboard(Grid, false); break;
-    case 3: DBGridEhPasteFromClipboard(Grid, false); break;
-    case 4: DBGridEhDeleteSelection(Grid, false); break;
+    case 1: DBGridEhClipboard()->CutToClipboard(Grid, false); break;
+    case 2: DBGridEhClipboard()->CopyToClipboard(Grid, false); break;
+    case 3: DBGridEhClipboard()->PasteFromClipboard(Grid, false); break;
+    case 4: DBGridEhClipboard()->DeleteSelection(Grid, false); break;
     case 5: Grid->Selection()->SelectAll(); break;
     default: break;
   }

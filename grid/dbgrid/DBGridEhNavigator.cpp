@@ -6,11 +6,10 @@
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhImpExp.h"
-#include "grid/DBGridEhToolCtrls.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
 
 IMPLEMENT_CLASS(TNavButtonEh, TCustomSpeedButtonEh)
 IMPLEMENT_CLASS(TNavDataLinkEh, TDataLink)
@@ -276,7 +275,7 @@ void TDBGridEhNavigatorPanel::NavBtnClick(TNavigateBtnEh Index) {
           break;
         case nbDeleteEh:
           if (G && (SelectionKind(G) == gstRecordBookmarks || SelectionKind(G) == gstAll)) {
-            DBGridEhDeleteSelection(G, false);
+            DBGridEhClipboard()->DeleteSelection(G, false);
           } else {
             if (CheckConfirmDelete() &&
                 MessageDlg(SDeleteRecordQuestion, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) == mrCancel)

@@ -1,6 +1,6 @@
 // The data grid's style, parameter objects, draw parameters, empty-data text, multi-line title tree and
 // scroll bars.
-#include "grid/DBGridEhParams.h"
+#include "grid/dbgrid/DBGridEhParams.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/Themes.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhImages.h"
-#include "grid/DBGridEhToolCtrls.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhImages.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
 
 IMPLEMENT_CLASS(TDBGridEhStyle, TComponent)
 IMPLEMENT_CLASS(TDBGridLineParamsEh, TDBAxisGridLineParamsEh)

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "framework/graphics/Themes.h"
-#include "grid/DBAxisGridsEh.h"
-#include "grid/MemTreeEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
+#include "grid/base/MemTreeEh.h"
 
 class TCustomDBGridEh;
 class TColumnEh;

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBSumLstEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBSumLstEh.h"
 
 namespace {
 void InvalidateBand(TCustomDBGridEh* Grid, const TRect& R) { ::InvalidateRect(Grid->Handle(), &R, false); }

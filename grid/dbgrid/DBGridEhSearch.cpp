@@ -1,7 +1,7 @@
 // Incremental search: typed characters gather into a text that the grid looks for at the start of the current
 // column's values, moving to the first record that begins with it; the text ends on a time-out or a key.
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 namespace {
 TColumnEh* SearchColumn(TCustomDBGridEh* Grid, const String& FieldName) {

@@ -8,12 +8,12 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhToolCtrls.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/GridLibVCL.h"
-#include "grid/MemTableEh.h"
-#include "grid/SettingsKeepersEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/base/SettingsKeepersEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
+#include "grid/memtable/MemTableEh.h"
 
 IMPLEMENT_CLASS(TDBGridSearchPanelEh, TComponent)
 IMPLEMENT_CLASS(TDBGridSearchPanelTextEditEh, TSearchPanelTextEditEh)

@@ -6,7 +6,7 @@
 
 #include "framework/controls/Messages.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 IMPLEMENT_CLASS(TDBGridEhSelectionCols, TColumnsEhList)
 IMPLEMENT_CLASS(TDBGridEhSelectionRect, TObject)

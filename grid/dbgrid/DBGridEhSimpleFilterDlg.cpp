@@ -1,8 +1,8 @@
 // The simple filter dialog (its layout: resources/layouts/TDBGridEhSimpleFilterDialog.dfm).
-#include "grid/DBGridEhSimpleFilterDlg.h"
+#include "grid/dbgrid/DBGridEhSimpleFilterDlg.h"
 
 #include "framework/controls/Messages.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TDBGridEhSimpleFilterDialog, TForm)
 

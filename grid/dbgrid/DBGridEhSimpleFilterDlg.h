@@ -6,8 +6,8 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 class TDBGridEhSimpleFilterDialog : public TForm {
   DECLARE_CLASS(TDBGridEhSimpleFilterDialog, TForm)

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBLookupUtilsEh.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 namespace {
 bool InsideColumnsUpdate(TColumnEh* Column) {

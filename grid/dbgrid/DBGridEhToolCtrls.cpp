@@ -1,12 +1,12 @@
 // The column title drag window and its drop arrow.
-#include "grid/DBGridEhToolCtrls.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
 
 #include <algorithm>
 
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/GridLibVCL.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhParams.h"
 
 IMPLEMENT_CLASS(TDBGridMovePointEh, TGridMoveLineEh)
 IMPLEMENT_CLASS(TDBGridTitleDragWin, TGridDragFormEh)

@@ -8,9 +8,9 @@
 
 #include "framework/controls/Buttons.h"
 #include "framework/db/DB.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/GridsEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/dbgrid/DBGridEhParams.h"
+#include "grid/engine/GridsEh.h"
 
 class TColumnTitleEh;
 
@@ -249,7 +249,7 @@ class TDBGridEhNavigatorPanel : public TCustomControl {
 
 // ==== the data grid's search panel: its settings and its control (DBGridEhSearchPanel.cpp) ================
 #include "framework/rtl/Threads.h"
-#include "grid/SearchPanelsEh.h"
+#include "grid/dbgrid/SearchPanelsEh.h"
 
 class TCustomDBGridEh;
 class TColumnEh;

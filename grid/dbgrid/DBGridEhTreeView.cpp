@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 namespace {
 constexpr Integer TreeBoxWidth = 18;

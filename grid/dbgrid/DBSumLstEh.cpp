@@ -1,13 +1,13 @@
 // The sum list producer: running aggregates over a data set through its events, full recalculation by a
 // walk over the records (or by asking an in-memory table), and the list of virtual records.
-#include "grid/DBSumLstEh.h"
+#include "grid/dbgrid/DBSumLstEh.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/TypInfo.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibVCL.h"
 
 IMPLEMENT_CLASS(TDBSum, TCollectionItem)
 IMPLEMENT_CLASS(TDBSumCollection, TCollection)

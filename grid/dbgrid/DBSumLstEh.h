@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/db/DB.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 class TDBSumListProducer;
 

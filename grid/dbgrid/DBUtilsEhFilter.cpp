@@ -3,11 +3,11 @@
 
 #include "framework/rtl/StrUtils.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/DBLookupUtilsEh.h"
-#include "grid/DBUtilsEh.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBUtilsEh.h"
 
 const String STFilterOperatorsStrMapEh[foNotEqualToNull + 1] = {
     "", "=", "<>", ">", "<", ">=", "<=", "~", "!~", "In", "!In", "Null", "Null", "AND", "OR", "", "Null", "Null"};

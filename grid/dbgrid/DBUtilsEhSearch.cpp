@@ -4,9 +4,9 @@
 
 #include "framework/controls/Messages.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBUtilsEh.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBUtilsEh.h"
 
 // ---- string hooks -------------------------------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
 // The search strip: layout, painting, keys and buttons; what reaches the master control is a descendant's.
-#include "grid/SearchPanelsEh.h"
+#include "grid/dbgrid/SearchPanelsEh.h"
 
 #include <vector>
 
@@ -7,8 +7,8 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/base/GridLibVCL.h"
 
 IMPLEMENT_CLASS(TSearchPanelRes, TDataModule)
 IMPLEMENT_CLASS(TSearchPanelTextEditEh, TDBComboBoxEh)

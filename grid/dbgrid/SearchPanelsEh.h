@@ -10,8 +10,8 @@
 #include "framework/controls/Controls.h"
 #include "framework/db/DB.h"
 #include "framework/graphics/ImgList.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 enum TSearchPanelLocationEh { splGridTopEh, splHorzScrollBarExtraPanelEh, splExternal };
 ENUM_TYPEINFO(TSearchPanelLocationEh, splGridTopEh, splHorzScrollBarExtraPanelEh, splExternal)

@@ -1,12 +1,12 @@
-#include "grid/CalculatorEh.h"
+#include "grid/editors/CalculatorEh.h"
 
 #include <cmath>
 
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/Themes.h"
-#include "framework/rtl/Filer.h"
 #include "framework/graphics/WinGdi.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/WinApi.h"
 

@@ -13,9 +13,9 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/Variants.h"
-#include "grid/DropDownFormEh.h"
-#include "grid/GridLibVCL.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/DropDownFormEh.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 enum TCalcStateEh { csFirstEh, csValidEh, csErrorEh };
 

@@ -1,17 +1,17 @@
 // The data-aware edit base: reading and writing through the field link, focus, keys, buttons, layout,
 // painting, the most-recently-used list, tool tips and the in-place mode.
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 #include <algorithm>
 
 #include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Ime.h"
-#include "grid/DropDownFormEh.h"
-#include "grid/MemoEditWinEh.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/base/DropDownFormEh.h"
+#include "grid/editors/MemoEditWinEh.h"
 
 IMPLEMENT_CLASS(TCustomDBEditEh, TCustomMaskEdit)
 IMPLEMENT_CLASS(TDBEditEh, TCustomDBEditEh)

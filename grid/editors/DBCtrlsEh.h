@@ -21,9 +21,9 @@
 #include "framework/controls/Mask.h"
 #include "framework/db/DB.h"
 #include "framework/rtl/Math.h"
-#include "grid/DynVarsEh.h"
-#include "grid/ListboxEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/DynVarsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/engine/ListboxEh.h"
 
 class TCustomDBEditEh;
 class TEditButtonsBoxEh;

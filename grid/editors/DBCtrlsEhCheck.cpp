@@ -1,5 +1,5 @@
 // The data-aware check box: value lists, the data link, toggling and its own painting.
-#include "grid/DBCtrlsEhCheck.h"
+#include "grid/editors/DBCtrlsEhCheck.h"
 
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Themes.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 // Whether Text matches an item of a ';'-separated list (trimmed, case-insensitive under the locale); an empty
 // Text also matches an empty list or one that ends with ';'.

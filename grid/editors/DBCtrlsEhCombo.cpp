@@ -4,7 +4,7 @@
 
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 IMPLEMENT_CLASS(TDropDownBoxEh, TPersistent)
 IMPLEMENT_CLASS(TCustomDBComboBoxEh, TCustomDBEditEh)

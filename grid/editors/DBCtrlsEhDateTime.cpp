@@ -1,5 +1,5 @@
 // The date and time edit: edit formats, masks, completion, spinning, separators and the drop-down calendar.
-#include "grid/DBCtrlsEhDateTime.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DateTimeCalendarPickersEh.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/editors/DateTimeCalendarPickersEh.h"
 
 IMPLEMENT_CLASS(TCustomDBDateTimeEditEh, TCustomDBEditEh)
 IMPLEMENT_CLASS(TDBDateTimeEditEh, TCustomDBDateTimeEditEh)

@@ -13,7 +13,7 @@
 //  * The drop-down button opens the library's pop-up calendar (IPopupDateTimePickerEh).
 #pragma once
 
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 enum TDateTimeKindEh { dtkDateEh, dtkTimeEh, dtkDateTimeEh, dtkCustomEh };
 ENUM_TYPEINFO(TDateTimeKindEh, dtkDateEh, dtkTimeEh, dtkDateTimeEh, dtkCustomEh)

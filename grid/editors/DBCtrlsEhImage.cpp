@@ -9,9 +9,9 @@
 #include "framework/graphics/Themes.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBCtrlsEhImage.h"
-#include "grid/DropDownFormEh.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/DropDownFormEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/editors/DBCtrlsEhImage.h"
 
 IMPLEMENT_CLASS(TDBImageEmptyDataInfoEh, TCustomControlEmptyDataInfoEh)
 IMPLEMENT_CLASS(TCustomDBImageEh, TCustomControlEh)

@@ -13,8 +13,8 @@
 #include <functional>
 
 #include "framework/controls/Menus.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 class TCustomDBImageEh;
 

@@ -6,7 +6,7 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/DBCtrlsEhNumber.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
 
 IMPLEMENT_CLASS(TCustomDBNumberEditEh, TCustomDBEditEh)
 IMPLEMENT_CLASS(TDBNumberEditEh, TCustomDBNumberEditEh)

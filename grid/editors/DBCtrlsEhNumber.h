@@ -11,8 +11,8 @@
 // AltDecimalSeparator. A sign directly after the exponent mark is kept ("1E-5" is 0.00001).
 #pragma once
 
-#include "grid/CalculatorEh.h"
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/CalculatorEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 // Typed or pasted text to number text: separators, letters, spaces and extra signs dropped, the
 // alternative decimal separator read as the decimal separator when it is unambiguous.

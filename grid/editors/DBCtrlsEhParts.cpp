@@ -5,7 +5,7 @@
 #include "framework/controls/DBCtrls.h"
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/Filer.h"
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 IMPLEMENT_CLASS(TFieldDataLinkEh, TDataLink)
 IMPLEMENT_CLASS(TCustomControlEmptyDataInfoEh, TPersistent)

@@ -1,11 +1,11 @@
 // The data-aware rich-text memo: loading and storing the field, entering edit state on demand, the edit
 // buttons and the rich-text editor window they open.
-#include "grid/DBCtrlsEhRich.h"
+#include "grid/editors/DBCtrlsEhRich.h"
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/RichEditWinEh.h"
+#include "grid/editors/RichEditWinEh.h"
 
 IMPLEMENT_CLASS(TCustomDBRichEditEh, TCustomRichEdit)
 IMPLEMENT_CLASS(TDBRichEditEh, TCustomDBRichEditEh)

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "framework/controls/ComCtrlsRich.h"
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 class TCustomDBRichEditEh : public TCustomRichEdit, public IControlLabelOwnerEh {
   DECLARE_CLASS(TCustomDBRichEditEh, TCustomRichEdit)

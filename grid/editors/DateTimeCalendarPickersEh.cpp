@@ -1,5 +1,5 @@
 // The calendar picker, its views, the time page, the draw style, the buttons and labels and the pop-up form.
-#include "grid/DateTimeCalendarPickersEh.h"
+#include "grid/editors/DateTimeCalendarPickersEh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,8 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/base/GridLibVCL.h"
 
 IMPLEMENT_CLASS(TCustomCalendarViewPaintBufferEh, TPersistent)
 IMPLEMENT_CLASS(TDateTimePickCalendarPaintBufferEh, TPersistent)

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "framework/controls/ExtCtrls.h"
-#include "grid/DropDownFormEh.h"
-#include "grid/GridsEh.h"
-#include "grid/ImageTransformatorEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/DropDownFormEh.h"
+#include "grid/base/ImageTransformatorEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/engine/GridsEh.h"
 
 class TDateTimeCalendarPickerEh;
 

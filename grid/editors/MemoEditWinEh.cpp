@@ -1,9 +1,9 @@
 // The memo editor form, the library's modal text-edit function and the edit controls' default button action.
-#include "grid/MemoEditWinEh.h"
+#include "grid/editors/MemoEditWinEh.h"
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 IMPLEMENT_CLASS(TMemoEditWinEh, TCustomDropDownFormEh)
 PUBLISHED_BEGIN(TMemoEditWinEh)

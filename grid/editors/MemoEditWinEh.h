@@ -6,7 +6,7 @@
 #include "framework/controls/Buttons.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DropDownFormEh.h"
+#include "grid/base/DropDownFormEh.h"
 
 class TCustomDBEditEh;
 

@@ -1,7 +1,7 @@
-#include "grid/PictureEditorEh.h"
+#include "grid/editors/PictureEditorEh.h"
 
 #include "framework/controls/Messages.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TCustomPictureEditorDialog, TForm)
 IMPLEMENT_CLASS(TPictureEditorDialog, TCustomPictureEditorDialog)

@@ -7,7 +7,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEhImage.h"
+#include "grid/editors/DBCtrlsEhImage.h"
 
 // Bits of AllowsOperations.
 enum : Integer {

@@ -1,5 +1,5 @@
 // The rich-text editor form: formatting tools, ruler indents, files, printing and the parameter exchange.
-#include "grid/RichEditWinEh.h"
+#include "grid/editors/RichEditWinEh.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DropDownFormEh.h"
+#include "grid/base/DropDownFormEh.h"
 
 // A paragraph-indent marker on the ruler, drawn as a small triangle.
 class TRulerIndentMarkerEh : public TGraphicControl {

@@ -1,5 +1,5 @@
 // The grid engine's structure, options and lifecycle, and its parameter objects.
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 
 #include <algorithm>
 

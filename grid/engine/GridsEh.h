@@ -17,8 +17,8 @@
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
-#include "grid/GridLibVCL.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 class TCustomGridEh;
 class TInplaceEdit;

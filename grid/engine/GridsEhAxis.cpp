@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 
 namespace {
 Integer ClampToInteger(Int64 V) {

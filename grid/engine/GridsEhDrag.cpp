@@ -1,7 +1,7 @@
 // Drag images and the move marker shared by all grids.
 #include "framework/controls/Forms.h"
 #include "framework/graphics/WinGdi.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 
 // ---- TGridDragWinEh --------------------------------------------------------------------------------------------
 TGridDragWinEh::TGridDragWinEh(TComponent* AOwner) : TCustomControl(AOwner) {

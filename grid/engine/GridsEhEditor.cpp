@@ -5,7 +5,7 @@
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysLocale.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 
 // ---- editor mode ----------------------------------------------------------------------------------------------
 bool TCustomGridEh::CanEditShow() {

@@ -5,7 +5,7 @@
 
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 
 // ---- current cell and selection ---------------------------------------------------------------------------------
 void TCustomGridEh::MoveCurrentCell(Integer ACol, Integer ARow, bool ShowHorz, bool ShowVert) {

@@ -4,7 +4,7 @@
 
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 
 namespace {
 Integer ClampInt(Int64 V) {

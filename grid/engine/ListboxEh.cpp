@@ -1,6 +1,6 @@
 // The grid-drawn list box: items, selection, drawing with images, and item objects that take over drawing
 // and input of their own rows.
-#include "grid/ListboxEh.h"
+#include "grid/engine/ListboxEh.h"
 
 #include <algorithm>
 

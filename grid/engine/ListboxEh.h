@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/graphics/ImgList.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 
 class TCustomListboxEh;
 

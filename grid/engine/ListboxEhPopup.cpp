@@ -6,7 +6,7 @@
 #include "framework/graphics/Themes.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/ListboxEh.h"
+#include "grid/engine/ListboxEh.h"
 
 IMPLEMENT_CLASS(TPopupListboxBaseEh, TCustomListboxEh)
 IMPLEMENT_CLASS(TPopupListboxEh, TPopupListboxBaseEh)

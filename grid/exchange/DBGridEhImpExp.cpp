@@ -1,13 +1,13 @@
 // The export and import drivers: selection walks, footer sums, the shared value rules, and the
 // tab-separated text and CSV formats.
-#include "grid/DBGridEhImpExp.h"
+#include "grid/exchange/DBGridEhImpExp.h"
 
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhImpExpInternal.h"
-#include "grid/DBLookupUtilsEh.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/exchange/DBGridEhImpExpInternal.h"
 
 IMPLEMENT_CLASS(TDBGridEhExport, TObject)
 IMPLEMENT_CLASS(TDBGridEhExportAsText, TDBGridEhExport)

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 class TStringList;
 

@@ -5,12 +5,12 @@
 #include "framework/db/DBConsts.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhImpExp.h"
-#include "grid/DBGridEhImpExpInternal.h"
-#include "grid/DBGridEhXMLSpreadsheetExp.h"
-#include "grid/DBLookupUtilsEh.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/XMLSpreadsheetFormatEh.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/base/XMLSpreadsheetFormatEh.h"
+#include "grid/exchange/DBGridEhImpExp.h"
+#include "grid/exchange/DBGridEhImpExpInternal.h"
+#include "grid/exchange/DBGridEhXMLSpreadsheetExp.h"
 
 using namespace impexp_detail;
 
@@ -198,3 +198,19 @@ void DBGridEhDeleteSelection(TCustomDBGridEh* Grid, bool All) {
       break;
   }
 }
+
+// The data grid's clipboard actions run through the drivers above.
+namespace {
+class TExchangeClipboardEh : public TDBGridEhClipboardEh {
+ public:
+  void CopyToClipboard(TCustomDBGridEh* Grid, bool All) override { DBGridEhCopyToClipboard(Grid, All); }
+  void PasteFromClipboard(TCustomDBGridEh* Grid, bool All) override { DBGridEhPasteFromClipboard(Grid, All); }
+  void CutToClipboard(TCustomDBGridEh* Grid, bool All) override { DBGridEhCutToClipboard(Grid, All); }
+  void DeleteSelection(TCustomDBGridEh* Grid, bool All) override { DBGridEhDeleteSelection(Grid, All); }
+};
+
+const bool ClipboardRegistered = [] {
+  RegisterDBGridEhClipboard(new TExchangeClipboardEh);
+  return true;
+}();
+}  // namespace

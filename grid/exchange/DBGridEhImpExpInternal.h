@@ -1,7 +1,7 @@
 // Helpers the export and import units share (not part of the library's interface).
 #pragma once
 
-#include "grid/DBGridEhImpExp.h"
+#include "grid/exchange/DBGridEhImpExp.h"
 
 namespace impexp_detail {
 TDataSet* GridDataSet(TCustomDBGridEh* Grid);

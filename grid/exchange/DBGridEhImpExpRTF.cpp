@@ -1,9 +1,9 @@
 // RTF export: one table, the body built first so that the colour and font tables can precede it; and the
 // title level grid of multi-line titles that the XML Spreadsheet export shares.
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhImpExp.h"
-#include "grid/DBGridEhImpExpInternal.h"
-#include "grid/DBGridEhParams.h"
+#include "grid/dbgrid/DBGridEhParams.h"
+#include "grid/exchange/DBGridEhImpExp.h"
+#include "grid/exchange/DBGridEhImpExpInternal.h"
 
 IMPLEMENT_CLASS(TDBGridEhExportAsRTF, TDBGridEhExport)
 

@@ -1,6 +1,6 @@
 // What the export, import and delete drivers read of the grid's selection: a copy taken once per run, so
 // that moving through the records (which may change the selection's own lists) does not disturb the walk.
-#include "grid/DBGridEhImpExp.h"
+#include "grid/exchange/DBGridEhImpExp.h"
 
 TDBGridEhSelectionViewEh DBGridEhSelectionView(TCustomDBGridEh* Grid) {
   TDBGridEhSelectionViewEh V;

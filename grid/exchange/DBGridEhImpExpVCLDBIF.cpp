@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhImpExp.h"
-#include "grid/DBGridEhImpExpInternal.h"
-#include "grid/DBLookupUtilsEh.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/axisgrid/DBLookupUtilsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/exchange/DBGridEhImpExp.h"
+#include "grid/exchange/DBGridEhImpExpInternal.h"
 
 IMPLEMENT_CLASS(TDBGridEhExportAsVCLDBIF, TDBGridEhExport)
 IMPLEMENT_CLASS(TDBGridEhImportAsVCLDBIF, TDBGridEhImport)

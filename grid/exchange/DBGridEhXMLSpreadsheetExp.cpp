@@ -1,7 +1,7 @@
-#include "grid/DBGridEhXMLSpreadsheetExp.h"
+#include "grid/exchange/DBGridEhXMLSpreadsheetExp.h"
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhParams.h"
+#include "grid/dbgrid/DBGridEhParams.h"
 
 IMPLEMENT_CLASS(TDBGridEhExportAsXMLSpreadsheet, TDBGridEhExport)
 

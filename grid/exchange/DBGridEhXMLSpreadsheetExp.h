@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "grid/DBGridEhImpExp.h"
-#include "grid/XMLSpreadsheetFormatEh.h"
+#include "grid/base/XMLSpreadsheetFormatEh.h"
+#include "grid/exchange/DBGridEhImpExp.h"
 
 enum TExportAsXMLSpShOptionEh { xmlssColoredEh, xmlssDataAsDisplayTextEh, xmlssDataAsEditTextEh };
 using TExportAsXMLSpShOptionsEh = TSet<TExportAsXMLSpShOptionEh, 8>;

@@ -1,6 +1,6 @@
 // The lookup combo box: resolving the data, master, key and list fields, following the edited data set,
 // searching the list while the user types, stepping, and writing the key back.
-#include "grid/DBLookupEh.h"
+#include "grid/lookup/DBLookupEh.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "grid/DBAxisGridsEh.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/DBLookupGridsEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
+#include "grid/lookup/DBLookupGridsEh.h"
 
 class TCustomDBLookupComboboxEh;
 

@@ -1,6 +1,6 @@
 // The lookup grid and the pop-up data grid box: binding the master and list fields, positioning the list on the
 // key, choosing by keys, mouse and typed search, the special row, and the height that follows a row count.
-#include "grid/DBLookupGridsEh.h"
+#include "grid/lookup/DBLookupGridsEh.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ IMPLEMENT_CLASS(TDBLookupGridColumnDefValuesEh, TColumnDefValuesEh)
 IMPLEMENT_CLASS(TLookupGridDataLinkEh, TDataLink)
 IMPLEMENT_CLASS(TDBLookupGridEh, TCustomDBGridEh)
 IMPLEMENT_CLASS(TPopupInnerDataGridEh, TDBLookupGridEh)
-IMPLEMENT_CLASS(TPopupDataGridBoxEh, TPopupInactiveFormEh)
+IMPLEMENT_CLASS(TPopupDataGridBoxEh, TCustomPopupDataGridBoxEh)
 
 namespace {
 const char* const SCircularLinksEh = "Circular datalinks are not allowed";
@@ -1437,7 +1437,7 @@ void TPopupInnerDataGridEh::SetColResizedControlWidth(Integer NewControlWidth) {
 
 // ==== TPopupDataGridBoxEh =======================================================================================
 
-TPopupDataGridBoxEh::TPopupDataGridBoxEh(TComponent* AOwner) : TPopupInactiveFormEh(AOwner) {
+TPopupDataGridBoxEh::TPopupDataGridBoxEh(TComponent* AOwner) : TCustomPopupDataGridBoxEh(AOwner) {
   FInnerDataGrid = new TPopupInnerDataGridEh(this);
   FInnerDataGrid->SetParent(this);
   FInnerDataGrid->SetAlign(alClient);
@@ -1568,28 +1568,10 @@ void TColumnDropDownBoxEh::ApplyRowLines(Integer Value) {
   FRowLines = Value;
 }
 
-// ==== the axis bar's data list box ==============================================================================
-
-TCustomForm* TAxisBarEh::DataListBox() {
-  if (!FDataListBox) {
-    auto* B = new TPopupDataGridBoxEh(nullptr);
-    B->SetName("DropDownBox");
-    B->SetVisible(false);
-    B->SetAxisBarOwner(FDropDownBox.get());
-    FDataListBox = B;
-  }
-  return FDataListBox;
-}
-
-TCustomGridEh* TAxisBarEh::GetLookupGrid() { return static_cast<TPopupDataGridBoxEh*>(DataListBox())->InnerDataGrid(); }
-
-TCustomGridEh* TAxisBarEh::ExistingLookupGrid() {
-  return FDataListBox ? static_cast<TPopupDataGridBoxEh*>(FDataListBox)->InnerDataGrid() : nullptr;
-}
-
 namespace {
 const bool Registered = [] {
   RegisterClasses({TDBLookupGridEh::StaticClass(), TDBLookupGridColumnEh::StaticClass()});
+  RegisterAxisBarDataListBoxClass(TPopupDataGridBoxEh::StaticClass());
   return true;
 }();
 }  // namespace

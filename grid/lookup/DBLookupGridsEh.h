@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhParams.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhParams.h"
 
 class TDBLookupGridEh;
 class TPopupDataGridBoxEh;
@@ -314,67 +314,69 @@ class TPopupInnerDataGridEh : public TDBLookupGridEh {
   bool FKeySelection = false;
 };
 
-class TPopupDataGridBoxEh : public TPopupInactiveFormEh {
-  DECLARE_CLASS(TPopupDataGridBoxEh, TPopupInactiveFormEh)
+class TPopupDataGridBoxEh : public TCustomPopupDataGridBoxEh {
+  DECLARE_CLASS(TPopupDataGridBoxEh, TCustomPopupDataGridBoxEh)
  public:
-  explicit TPopupDataGridBoxEh(TComponent* AOwner);
-  TPopupInnerDataGridEh* InnerDataGrid() const { return FInnerDataGrid; }
+  explicit TPopupDataGridBoxEh(TComponent* AOwner = nullptr);
+  TPopupInnerDataGridEh* InnerDataGrid() const override { return FInnerDataGrid; }
 
   virtual bool InrenalListDataChanging() { return FInnerDataGrid->InrenalListDataChanging(); }
-  virtual bool LocateKey() { return FInnerDataGrid->LocateKey(); }
+  bool LocateKey() override { return FInnerDataGrid->LocateKey(); }
   virtual void SetColResizedControlWidth(Integer NewControlWidth);
-  void StartInitSize();
-  void StopInitSize();
-  TRect DataRect() { return FInnerDataGrid->DataRect(); }
-  Integer GetColumnsWidthToFit() { return FInnerDataGrid->GetColumnsWidthToFit(); }
-  Integer CalcAutoHeightForRowCount(Integer ARowCount) { return FInnerDataGrid->CalcAutoHeightForRowCount(ARowCount); }
-  void ResetHighlightSubstr(const String& Text) { FInnerDataGrid->ResetHighlightSubstr(Text); }
-  void HandleNeeded();
+  void StartInitSize() override;
+  void StopInitSize() override;
+  TRect DataRect() override { return FInnerDataGrid->DataRect(); }
+  Integer GetColumnsWidthToFit() override { return FInnerDataGrid->GetColumnsWidthToFit(); }
+  Integer CalcAutoHeightForRowCount(Integer ARowCount) override {
+    return FInnerDataGrid->CalcAutoHeightForRowCount(ARowCount);
+  }
+  void ResetHighlightSubstr(const String& Text) override { FInnerDataGrid->ResetHighlightSubstr(Text); }
+  void HandleNeeded() override;
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   bool DoMouseWheel(TShiftState Shift, Integer WheelDelta, const TPoint& MousePos) override;
   void WndProc(TMessage& Message) override;
 
   // ---- properties of the inner grid ----
   bool AutoFitColWidths() const { return FInnerDataGrid->AutoFitColWidths(); }
-  void SetAutoFitColWidths(bool Value) { FInnerDataGrid->SetAutoFitColWidths(Value); }
-  TSpecRowEh* SpecRow() const { return FInnerDataGrid->SpecRow(); }
-  void SetSpecRow(TSpecRowEh* Value) { FInnerDataGrid->SetSpecRow(Value); }
-  Integer RowCount() const { return FInnerDataGrid->FRowCount; }
-  void SetRowCount(Integer Value);
+  void SetAutoFitColWidths(bool Value) override { FInnerDataGrid->SetAutoFitColWidths(Value); }
+  TSpecRowEh* SpecRow() const override { return FInnerDataGrid->SpecRow(); }
+  void SetSpecRow(TSpecRowEh* Value) override { FInnerDataGrid->SetSpecRow(Value); }
+  Integer RowCount() const override { return FInnerDataGrid->FRowCount; }
+  void SetRowCount(Integer Value) override;
   bool ShowTitles() const { return FInnerDataGrid->ShowTitles(); }
-  void SetShowTitles(bool Value) { FInnerDataGrid->SetShowTitles(Value); }
+  void SetShowTitles(bool Value) override { FInnerDataGrid->SetShowTitles(Value); }
   String KeyField() const { return FInnerDataGrid->KeyField(); }
-  void SetKeyField(const String& Value) { FInnerDataGrid->SetKeyField(Value); }
-  const Variant& KeyValue() const { return FInnerDataGrid->KeyValue(); }
-  void SetKeyValue(const Variant& Value) { FInnerDataGrid->SetKeyValue(Value); }
+  void SetKeyField(const String& Value) override { FInnerDataGrid->SetKeyField(Value); }
+  const Variant& KeyValue() const override { return FInnerDataGrid->KeyValue(); }
+  void SetKeyValue(const Variant& Value) override { FInnerDataGrid->SetKeyValue(Value); }
   const String& ListField() const { return FInnerDataGrid->ListField(); }
-  void SetListField(const String& Value) { FInnerDataGrid->SetListField(Value); }
-  Integer ListFieldIndex() const { return FInnerDataGrid->FListFieldIndex; }
-  void SetListFieldIndex(Integer Value) { FInnerDataGrid->FListFieldIndex = Value; }
-  const TFieldsArrEh& ListFields() const { return FInnerDataGrid->ListFields(); }
+  void SetListField(const String& Value) override { FInnerDataGrid->SetListField(Value); }
+  Integer ListFieldIndex() const override { return FInnerDataGrid->FListFieldIndex; }
+  void SetListFieldIndex(Integer Value) override { FInnerDataGrid->FListFieldIndex = Value; }
+  const TFieldsArrEh& ListFields() const override { return FInnerDataGrid->ListFields(); }
   TDataLink* ListLink() const { return FInnerDataGrid->ListLink(); }
-  TDataSource* ListSource() const { return FInnerDataGrid->ListSource(); }
-  void SetListSource(TDataSource* Value) { FInnerDataGrid->SetListSource(Value); }
+  TDataSource* ListSource() const override { return FInnerDataGrid->ListSource(); }
+  void SetListSource(TDataSource* Value) override { FInnerDataGrid->SetListSource(Value); }
   TDBLookupGridEhOptions Options() const { return FInnerDataGrid->Options(); }
   void SetOptions(const TDBLookupGridEhOptions& Value) { FInnerDataGrid->SetOptions(Value); }
   bool ReadOnly() const { return FInnerDataGrid->ReadOnly(); }
   void SetReadOnly(bool Value) { FInnerDataGrid->SetReadOnly(Value); }
   const String& SearchText() const { return FInnerDataGrid->FSearchText; }
   void SetSearchText(const String& Value) { FInnerDataGrid->FSearchText = Value; }
-  const String& SelectedItem() const { return FInnerDataGrid->SelectedItem(); }
+  const String& SelectedItem() const override { return FInnerDataGrid->SelectedItem(); }
   bool UseMultiTitle() const { return FInnerDataGrid->UseMultiTitle(); }
-  void SetUseMultiTitle(bool Value) { FInnerDataGrid->SetUseMultiTitle(Value); }
+  void SetUseMultiTitle(bool Value) override { FInnerDataGrid->SetUseMultiTitle(Value); }
   TDBGridTitleParamsEh* TitleParams() const { return FInnerDataGrid->TitleParams(); }
   bool SizeGripAlwaysShow() const { return FInnerDataGrid->SizeGripAlwaysShow(); }
-  void SetSizeGripAlwaysShow(bool Value) { FInnerDataGrid->SetSizeGripAlwaysShow(Value); }
-  bool SizeGripResized() const { return FInnerDataGrid->FSizeGripResized; }
-  void SetSizeGripResized(bool Value) { FInnerDataGrid->FSizeGripResized = Value; }
+  void SetSizeGripAlwaysShow(bool Value) override { FInnerDataGrid->SetSizeGripAlwaysShow(Value); }
+  bool SizeGripResized() const override { return FInnerDataGrid->FSizeGripResized; }
+  void SetSizeGripResized(bool Value) override { FInnerDataGrid->FSizeGripResized = Value; }
   bool DrawMemoText() const { return FInnerDataGrid->DrawMemoText(); }
-  void SetDrawMemoText(bool Value) { FInnerDataGrid->SetDrawMemoText(Value); }
+  void SetDrawMemoText(bool Value) override { FInnerDataGrid->SetDrawMemoText(Value); }
   TPersistent* AxisBarOwner() const { return FInnerDataGrid->AxisBarOwner(); }
-  void SetAxisBarOwner(TPersistent* Value) { FInnerDataGrid->SetAxisBarOwner(Value); }
-  TMovedEvent& OnColumnMoved() { return FInnerDataGrid->OnColumnMoved; }
-  TCloseUpEventEh& OnMouseCloseUp() { return FInnerDataGrid->OnMouseCloseUp; }
+  void SetAxisBarOwner(TPersistent* Value) override { FInnerDataGrid->SetAxisBarOwner(Value); }
+  TMovedEvent& OnColumnMoved() override { return FInnerDataGrid->OnColumnMoved; }
+  TCloseUpEventEh& OnMouseCloseUp() override { return FInnerDataGrid->OnMouseCloseUp; }
   TNotifyEvent& OnUserKeyValueChange() { return FInnerDataGrid->OnUserKeyValueChange; }
 
  private:

@@ -1,11 +1,11 @@
 // The data driver base: reading a provider into a storage, building the structure, applying changes.
-#include "grid/DataDriverEh.h"
+#include "grid/memtable/DataDriverEh.h"
 
 #include "framework/controls/Controls.h"
 
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 IMPLEMENT_CLASS(TDataDriverEh, TComponent)
 

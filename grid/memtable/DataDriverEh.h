@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "framework/db/DB.h"
-#include "grid/MemTableDataEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 class TADOConnection;
 class TDataDriverEh;

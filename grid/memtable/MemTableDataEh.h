@@ -16,9 +16,9 @@
 #include "framework/db/DBCommon.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
-#include "grid/MemTableDataEhSeq.h"
-#include "grid/MemTreeEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/MemTableDataEhSeq.h"
+#include "grid/base/MemTreeEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 class TMemTableDataEh;
 class TMTDataStructEh;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/MemTableDataEh.h"
-#include "grid/DBUtilsEh.h"
+#include "grid/base/DataSetHandlersEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 // ---- field properties ----------------------------------------------------------------------------------------
 void TMTDataFieldEh::AssignProps(TField* Field) {

@@ -1,5 +1,5 @@
 // Indexes of a records list: sorted (key, storage position) entries kept current record by record.
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 static Integer CompareKeys(const Variant& A, const Variant& B) {
   switch (VarCompareValueEh(A, B)) {

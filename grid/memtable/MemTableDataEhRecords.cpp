@@ -1,7 +1,7 @@
 // Stored records with their value versions, the records list with its change log, and notificators.
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TMemoryRecordEh, TPersistent)
 IMPLEMENT_CLASS(TRecordsListNotificatorEh, TComponent)

@@ -4,7 +4,7 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SqlTimSt.h"
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 namespace {
 

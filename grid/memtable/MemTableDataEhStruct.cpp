@@ -2,7 +2,7 @@
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/SqlTimSt.h"
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TMTDataFieldEh, TComponent)
 IMPLEMENT_CLASS(TMTTypedDataFieldEh, TMTDataFieldEh)

@@ -1,6 +1,6 @@
 // The records of a view as a tree: parents found by key (through the inserted-node stack, a key index, or
 // a search), siblings in storage order, visibility from the view's filter, and the derived flat lists.
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TMemRecViewEh, TBaseTreeNodeEh)
 IMPLEMENT_CLASS(TMemoryTreeListEh, TTreeListEh)

@@ -1,6 +1,6 @@
 // The records view over a storage: filtered and sorted rows kept in step with the storage's events, the
 // filter and aggregate expressions over stored records, and the view's aggregates.
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TRecordsViewEh, TRecordsListNotificatorEh)
 

@@ -1,12 +1,12 @@
 // The memory table: record buffers, opening and closing, editing hooks and field values.
-#include "grid/MemTableEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 #include <cmath>
 
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DataDriverEh.h"
+#include "grid/memtable/DataDriverEh.h"
 
 IMPLEMENT_CLASS(TMTRecBuf, TObject)
 IMPLEMENT_CLASS(TCustomMemTableEh, TDataSet)

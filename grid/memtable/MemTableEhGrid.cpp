@@ -2,8 +2,8 @@
 // lists and aggregates over a range of rows.
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DataDriverEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/DataDriverEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 IMPLEMENT_CLASS(TMemTableDataFieldValueListEh, TInterfacedObject)
 

@@ -2,10 +2,10 @@
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 #include "framework/controls/Messages.h"
-#include "grid/DataDriverEh.h"
+#include "grid/memtable/DataDriverEh.h"
 
 namespace {
 bool IsAutoIncField(TField* F) { return F->AutoGenerateValue() == arAutoInc || F->DataType() == ftAutoInc; }

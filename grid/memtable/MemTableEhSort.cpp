@@ -2,8 +2,8 @@
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/AnsiSortKeys.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DataDriverEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/DataDriverEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 IMPLEMENT_CLASS(TMTOrderByList, TOrderByList)
 IMPLEMENT_CLASS(TMemTableTreeListEh, TPersistent)

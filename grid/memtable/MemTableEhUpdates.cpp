@@ -3,8 +3,8 @@
 
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DataDriverEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/DataDriverEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 // ---- applying -------------------------------------------------------------------------------------------------------
 bool TCustomMemTableEh::CachedUpdates() const { return FRecordsView->CachedUpdates(); }

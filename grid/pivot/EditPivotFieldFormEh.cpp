@@ -1,9 +1,9 @@
 // The pivot value-field dialog (its layout: resources/layouts/TfEditPivotField.dfm).
-#include "grid/EditPivotFieldFormEh.h"
+#include "grid/pivot/EditPivotFieldFormEh.h"
 
 #include "framework/controls/Messages.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TfEditPivotField, TForm)
 

@@ -5,8 +5,8 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 using TPivotValueTypesEh = TSet<TPivotValueTypeEh, 16>;
 

@@ -1,12 +1,12 @@
 // The pivot layout tool box and its field lists (see PivotGridToolsEh.h).
-#include "grid/PivotGridToolsEh.h"
+#include "grid/pivot/PivotGridToolsEh.h"
 
 #include <algorithm>
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/base/GridLibVCL.h"
 
 IMPLEMENT_CLASS(TCustomPivotGridFieldsEh, TCustomDBGridEh)
 IMPLEMENT_CLASS(TCustomPivotGridToolBoxEh, TCustomPanel)

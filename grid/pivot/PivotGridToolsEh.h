@@ -7,10 +7,10 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/db/DB.h"
-#include "grid/DBGridEh.h"
-#include "grid/EditPivotFieldFormEh.h"
-#include "grid/MemTableEh.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/memtable/MemTableEh.h"
+#include "grid/pivot/EditPivotFieldFormEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 class TCustomPivotGridToolBoxEh;
 

@@ -13,10 +13,10 @@
 #include "framework/db/DB.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
-#include "grid/DBUtilsEh.h"
-#include "grid/MemTableEh.h"
-#include "grid/PrintUtilsEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/dbgrid/DBUtilsEh.h"
+#include "grid/memtable/MemTableEh.h"
+#include "grid/print/PrintUtilsEh.h"
 
 class TPivotDataSourceEh;
 class TPivotFieldEh;
@@ -661,9 +661,9 @@ class TPivotDataSourceEh : public TComponent {
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/GridsEh.h"
-#include "grid/ListboxEh.h"
-#include "grid/MemTreeEh.h"
+#include "grid/base/MemTreeEh.h"
+#include "grid/engine/GridsEh.h"
+#include "grid/engine/ListboxEh.h"
 
 // Areas: PivotGridsEhTree.cpp (axis grouping trees), PivotGridsEhLayout.cpp (cell arrays, mapping, sizes,
 // notifications), PivotGridsEhDraw.cpp (cell parameters and painting), PivotGridsEhInput.cpp (mouse, sorting,
@@ -1416,7 +1416,7 @@ TPopupListboxItemEhSpec* PopupListboxItemEhSpec(TPopupListboxItemEhSpecType Type
 
 }  // namespace PivotGridsEh
 
-// ==== printing: the base of the pivot grid's print service (the service itself: grid/PrintPivotGridsEh.h) ====
+// ==== printing: the base of the pivot grid's print service (the service itself: grid/pivot/PrintPivotGridsEh.h) ====
 
 // A grid print service bound to a pivot grid; publishes the page settings and print events.
 class TCustomPivotGridPrintServiceEh : public TBaseGridPrintServiceEh {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "framework/rtl/SysUtils.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotGridAggregateFunctionCalculatorEh, TPersistent)
 IMPLEMENT_CLASS(TPivotGridSumFunctionCalculatorEh, TPivotGridAggregateFunctionCalculatorEh)

@@ -5,9 +5,9 @@
 
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhParams.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEhParams.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotGridCellParamsEh, TPersistent)
 IMPLEMENT_CLASS(TPivotCellDrawParamsEh, TPersistent)

@@ -8,9 +8,9 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/ListboxEh.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/engine/ListboxEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotRecordsListEh, TRecordsListEh)
 IMPLEMENT_CLASS(TPivotMemTableDataEh, TMemTableDataEh)

@@ -1,8 +1,8 @@
 // The pivot unit's own filter-list items: value entries with a check box, select-all, apply and a separator.
 // They keep their state in the pivot field behind the list (its check states and its pressed entry), so one
 // shared instance of each serves every list.
-#include "grid/DBGridEhFilter.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 namespace PivotGridsEh {
 

@@ -6,9 +6,9 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhFilterDropDown.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/dbgrid/DBGridEhFilterDropDown.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotDataCellEditorParamsEh, TPersistent)
 IMPLEMENT_CLASS(TPivotDataCellEditorSetValueParamsEh, TPersistent)

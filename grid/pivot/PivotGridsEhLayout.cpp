@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotCellEh, TPersistent)
 IMPLEMENT_CLASS(TCustomPivotGridEh, TCustomGridEh)

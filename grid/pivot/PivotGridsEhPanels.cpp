@@ -7,8 +7,8 @@
 
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotGridScrollBarEh, TGridScrollBarEh)
 IMPLEMENT_CLASS(TPivotGridSelectionInfoPanel, TCustomControl)

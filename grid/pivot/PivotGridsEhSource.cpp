@@ -5,8 +5,8 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/WinApi.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotDataSourceEh, TComponent)
 

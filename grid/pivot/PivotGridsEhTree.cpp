@@ -2,7 +2,7 @@
 // order of the grid's cell array, sorted by key or by a data column, expanded through the key-value states.
 #include <algorithm>
 
-#include "grid/PivotGridsEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotAxisTreeNodeEh, TBaseTreeNodeEh)
 IMPLEMENT_CLASS(TPivotAxisGroupingTreeEh, TTreeListEh)

@@ -1,9 +1,9 @@
 // The pivot grid's print service and its base.
-#include "grid/PrintPivotGridsEh.h"
+#include "grid/pivot/PrintPivotGridsEh.h"
 
 #include <cmath>
 
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TCustomPivotGridPrintServiceEh, TBaseGridPrintServiceEh)
 IMPLEMENT_CLASS(TPivotGridPrintServiceEh, TCustomPivotGridPrintServiceEh)

@@ -3,7 +3,7 @@
 // (field captions, axis values with their grouping signs and totals, data cells) as the grid shows it.
 #pragma once
 
-#include "grid/PivotGridsEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 class TPivotGridPrintServiceEh : public TCustomPivotGridPrintServiceEh {
   DECLARE_CLASS(TPivotGridPrintServiceEh, TCustomPivotGridPrintServiceEh)

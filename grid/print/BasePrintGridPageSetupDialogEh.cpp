@@ -1,9 +1,9 @@
-#include "grid/BasePrintGridPageSetupDialogEh.h"
+#include "grid/print/BasePrintGridPageSetupDialogEh.h"
 
 #include "framework/controls/Messages.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TfSpreadGridsPrintPageSetupDialogEh, TForm)
 

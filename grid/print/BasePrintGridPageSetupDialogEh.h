@@ -10,9 +10,9 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEhNumber.h"
-#include "grid/DBCtrlsEhRich.h"
-#include "grid/PrintUtilsEh.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
+#include "grid/editors/DBCtrlsEhRich.h"
+#include "grid/print/PrintUtilsEh.h"
 
 class TfSpreadGridsPrintPageSetupDialogEh : public TForm {
   DECLARE_CLASS(TfSpreadGridsPrintPageSetupDialogEh, TForm)

@@ -1,11 +1,11 @@
-#include "grid/PrViewEh.h"
+#include "grid/print/PrViewEh.h"
 
 #include "framework/controls/AppExit.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/PrintDialogs.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/PrvFrmEh.h"
+#include "grid/print/PrvFrmEh.h"
 
 IMPLEMENT_CLASS(TPrinterPreview, TVirtualPrinter)
 IMPLEMENT_CLASS(TPreviewBox, TCustomGridEh)

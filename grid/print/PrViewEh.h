@@ -11,8 +11,8 @@
 #include <memory>
 
 #include "framework/graphics/Metafile.h"
-#include "grid/GridsEh.h"
-#include "grid/PrntsEh.h"
+#include "grid/engine/GridsEh.h"
+#include "grid/print/PrntsEh.h"
 
 class TPreviewBox;
 

@@ -1,12 +1,12 @@
 // Page settings and the print-job frame: margins, headers and footers, printer metrics, page mapping and
 // macro substitution.
-#include "grid/PrintUtilsEh.h"
+#include "grid/print/PrintUtilsEh.h"
 
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/PrViewEh.h"
+#include "grid/print/PrViewEh.h"
 
 IMPLEMENT_CLASS(TPageMarginsEh, TPersistent)
 IMPLEMENT_CLASS(TPageColontitleEh, TPersistent)

@@ -17,9 +17,9 @@
 
 #include "framework/controls/ComCtrlsRich.h"
 #include "framework/printers/Printers.h"
-#include "grid/DynVarsEh.h"
-#include "grid/GridsEh.h"
-#include "grid/PrntsEh.h"
+#include "grid/base/DynVarsEh.h"
+#include "grid/engine/GridsEh.h"
+#include "grid/print/PrntsEh.h"
 
 class TBaseGridPrintServiceEh;
 

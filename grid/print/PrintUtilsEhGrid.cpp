@@ -2,9 +2,9 @@
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/PrViewEh.h"
-#include "grid/PrintUtilsEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
+#include "grid/print/PrViewEh.h"
+#include "grid/print/PrintUtilsEh.h"
 
 IMPLEMENT_CLASS(TBaseGridPrintServiceEh, TBasePrintServiceComponentEh)
 

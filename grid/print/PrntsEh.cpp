@@ -1,4 +1,4 @@
-#include "grid/PrntsEh.h"
+#include "grid/print/PrntsEh.h"
 
 #include "framework/graphics/WinGdi.h"
 

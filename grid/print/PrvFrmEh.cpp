@@ -1,11 +1,11 @@
-#include "grid/PrvFrmEh.h"
+#include "grid/print/PrvFrmEh.h"
 
 #include "framework/graphics/ToolGlyphs.h"
 
 #include "framework/controls/Messages.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/GridLibLangConsts.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TPreviewFormEh, TForm)
 PUBLISHED_BEGIN(TPreviewFormEh)

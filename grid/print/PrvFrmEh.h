@@ -10,7 +10,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/Timers.h"
 #include "framework/graphics/ImgList.h"
-#include "grid/PrViewEh.h"
+#include "grid/print/PrViewEh.h"
 
 class TPreviewFormEh : public TForm {
   DECLARE_CLASS(TPreviewFormEh, TForm)

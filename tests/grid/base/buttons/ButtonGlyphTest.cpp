@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "framework/graphics/WinGdi.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 namespace {
 

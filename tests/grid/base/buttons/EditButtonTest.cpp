@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 

@@ -9,7 +9,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DropDownFormEh.h"
+#include "grid/base/DropDownFormEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 

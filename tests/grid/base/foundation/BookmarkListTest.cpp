@@ -6,7 +6,7 @@
 #include <set>
 
 #include "framework/ado/ADODB.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 #include "tests/common/TestEnv.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "framework/controls/StdCtrls.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 #include "tests/common/DataSetContract.h"
 #include "tests/common/TestDataSet.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "grid/DynVarsEh.h"
+#include "grid/base/DynVarsEh.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "grid/DynVarsEh.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/DynVarsEh.h"
+#include "grid/base/GridLibVCL.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/TypInfo.h"
-#include "grid/GridLibLangConsts.h"
-#include "grid/LanguageResManEh.h"
+#include "grid/base/GridLibLangConsts.h"
+#include "grid/base/LanguageResManEh.h"
 
 namespace {
 

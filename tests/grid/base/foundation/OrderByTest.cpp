@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 namespace {
 

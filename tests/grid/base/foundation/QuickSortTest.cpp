@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "grid/PropFilerEh.h"
-#include "grid/SettingsKeepersEh.h"
+#include "grid/base/PropFilerEh.h"
+#include "grid/base/SettingsKeepersEh.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "framework/rtl/Math.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 #include "tests/common/TestDataSet.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "grid/ZipFileProviderEh.h"
+#include "grid/base/ZipFileProviderEh.h"
 
 namespace {
 

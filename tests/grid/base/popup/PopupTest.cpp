@@ -13,7 +13,7 @@
 #include "framework/controls/MenuHooks.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 

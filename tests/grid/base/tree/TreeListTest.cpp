@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/rtl/SysUtils.h"
-#include "grid/MemTreeEh.h"
+#include "grid/base/MemTreeEh.h"
 #include "tests/common/TestTools.h"
 
 namespace {

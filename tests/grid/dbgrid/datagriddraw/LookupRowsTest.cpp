@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBLookupGridsEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/lookup/DBLookupGridsEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/FormFixture.h"
 
 namespace {

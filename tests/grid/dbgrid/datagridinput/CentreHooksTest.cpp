@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QImage>
 
-#include "tests/grid/datagridinput/MemTableGrid.h"
+#include "tests/grid/dbgrid/datagridinput/MemTableGrid.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // cut and previous-value keys find no record to act on there, while the group keys and the moves still work.
 #include <gtest/gtest.h>
 
-#include "grid/DBGridEhGrouping.h"
-#include "tests/grid/datagridinput/MemTableGrid.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "tests/grid/dbgrid/datagridinput/MemTableGrid.h"
 
 namespace {
 

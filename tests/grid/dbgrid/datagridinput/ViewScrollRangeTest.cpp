@@ -2,7 +2,7 @@
 // vertical position stays inside the scroll bar's range and the last row ends at the window's bottom.
 #include <gtest/gtest.h>
 
-#include "tests/grid/datagridinput/MemTableGrid.h"
+#include "tests/grid/dbgrid/datagridinput/MemTableGrid.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 

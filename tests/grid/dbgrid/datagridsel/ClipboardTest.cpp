@@ -11,7 +11,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdActns.h"
 #include "framework/graphics/Clipbrd.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/support/TestDriver.h"

@@ -8,7 +8,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEhFindDlgs.h"
+#include "grid/dbgrid/DBGridEhFindDlgs.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"

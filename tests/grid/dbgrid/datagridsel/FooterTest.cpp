@@ -8,9 +8,9 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
-#include "grid/ColumnFooterDefValuesEh.h"
-#include "grid/DBGridEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/axisgrid/ColumnFooterDefValuesEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/LayoutText.h"
 #include "tests/common/TestDb.h"

@@ -10,8 +10,8 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Registry.h"
-#include "grid/DBGridEh.h"
-#include "grid/SettingsKeepersEh.h"
+#include "grid/base/SettingsKeepersEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 #include "tests/common/TestDataSet.h"
 
 namespace {

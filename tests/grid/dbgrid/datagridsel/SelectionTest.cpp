@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/support/TestDriver.h"

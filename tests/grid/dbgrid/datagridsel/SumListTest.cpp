@@ -3,7 +3,7 @@
 // back when the data set is replaced.
 #include <gtest/gtest.h>
 
-#include "grid/DBSumLstEh.h"
+#include "grid/dbgrid/DBSumLstEh.h"
 #include "tests/common/TestDataSet.h"
 
 namespace {

@@ -3,9 +3,9 @@
 // column filters build. The user's locale is the Russian one (decimal comma, dd.mm.yyyy).
 #include <gtest/gtest.h>
 
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/DBUtilsEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBUtilsEh.h"
 
 namespace {
 

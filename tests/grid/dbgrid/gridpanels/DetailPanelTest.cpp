@@ -9,7 +9,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 #include "tests/common/TestEnv.h"
 #include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/DBGridEhToolCtrls.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 

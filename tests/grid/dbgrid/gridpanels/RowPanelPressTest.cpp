@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/DBGridEhFilterDropDown.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhFilterDropDown.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"
 

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhFilter.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhFilter.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/grid/DrawnGroupRows.h"
 #include "tests/grid/GridFormTest.h"
 #include "tests/support/TestDriver.h"

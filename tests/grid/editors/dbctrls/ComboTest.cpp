@@ -13,9 +13,9 @@
 #include "framework/controls/Ime.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/DBLookupEh.h"
-#include "grid/ListboxEh.h"
+#include "grid/editors/DBCtrlsEh.h"
+#include "grid/engine/ListboxEh.h"
+#include "grid/lookup/DBLookupEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
 

@@ -5,11 +5,11 @@
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/DBCtrlsEhDateTime.h"
-#include "grid/DBCtrlsEhNumber.h"
-#include "grid/DBLookupEh.h"
-#include "grid/DBLookupGridsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
+#include "grid/lookup/DBLookupEh.h"
+#include "grid/lookup/DBLookupGridsEh.h"
 #include "tests/common/LayoutText.h"
 
 namespace {

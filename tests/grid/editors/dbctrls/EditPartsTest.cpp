@@ -11,7 +11,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Clipbrd.h"
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
 

@@ -6,7 +6,7 @@
 
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 #include "tests/support/TestDriver.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The check box over a boolean column (read as "1"/"0") and a "Y"/"N" text column.
-#include "grid/DBCtrlsEhCheck.h"
-#include "tests/grid/dbctrls2/Fixture.h"
+#include "grid/editors/DBCtrlsEhCheck.h"
+#include "tests/grid/editors/dbctrls2/Fixture.h"
 
 namespace {
 

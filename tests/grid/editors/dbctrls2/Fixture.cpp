@@ -1,4 +1,4 @@
-#include "tests/grid/dbctrls2/Fixture.h"
+#include "tests/grid/editors/dbctrls2/Fixture.h"
 
 #include "tests/common/TestEnv.h"
 

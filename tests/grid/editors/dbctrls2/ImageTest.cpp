@@ -6,9 +6,9 @@
 #include <QRandomGenerator>
 
 #include "framework/graphics/Clipbrd.h"
-#include "grid/DBCtrlsEhImage.h"
-#include "grid/PictureEditorEh.h"
-#include "tests/grid/dbctrls2/Fixture.h"
+#include "grid/editors/DBCtrlsEhImage.h"
+#include "grid/editors/PictureEditorEh.h"
+#include "tests/grid/editors/dbctrls2/Fixture.h"
 
 namespace {
 

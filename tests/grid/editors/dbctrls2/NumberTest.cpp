@@ -5,9 +5,9 @@
 #include <QImage>
 
 #include "framework/graphics/Clipbrd.h"
-#include "grid/CalculatorEh.h"
-#include "grid/DBCtrlsEhNumber.h"
-#include "tests/grid/dbctrls2/Fixture.h"
+#include "grid/editors/CalculatorEh.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
+#include "tests/grid/editors/dbctrls2/Fixture.h"
 
 namespace {
 

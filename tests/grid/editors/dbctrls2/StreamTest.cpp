@@ -1,9 +1,9 @@
 // What the number edit and the check box write into a layout: explicit values only, read back the same.
 #include "framework/rtl/Filer.h"
-#include "grid/DBCtrlsEhCheck.h"
-#include "grid/DBCtrlsEhNumber.h"
+#include "grid/editors/DBCtrlsEhCheck.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
 #include "tests/common/LayoutText.h"
-#include "tests/grid/dbctrls2/Fixture.h"
+#include "tests/grid/editors/dbctrls2/Fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The image transformator's frames: where the old and the new picture stand part way through a transition.
 #include "framework/controls/ExtCtrls.h"
-#include "grid/ImageTransformatorEh.h"
-#include "tests/grid/dbctrls2/Fixture.h"
+#include "grid/base/ImageTransformatorEh.h"
+#include "tests/grid/editors/dbctrls2/Fixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "framework/controls/Forms.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DateTimeCalendarPickersEh.h"
-#include "grid/GridLibVCL.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/editors/DateTimeCalendarPickersEh.h"
 #include "tests/common/FormFixture.h"
 
 namespace {

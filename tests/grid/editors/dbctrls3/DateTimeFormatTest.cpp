@@ -5,7 +5,7 @@
 
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBCtrlsEhDateTime.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
 
 namespace {
 

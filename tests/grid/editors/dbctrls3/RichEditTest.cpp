@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "framework/controls/Forms.h"
-#include "grid/DBCtrlsEhRich.h"
-#include "grid/MemTableEh.h"
-#include "grid/RichEditWinEh.h"
+#include "grid/editors/DBCtrlsEhRich.h"
+#include "grid/editors/RichEditWinEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 

@@ -15,7 +15,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/graphics/ImgList.h"
 #include "framework/graphics/Themes.h"
-#include "grid/ListboxEh.h"
+#include "grid/engine/ListboxEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/support/TestDriver.h"
 

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhImpExp.h"
-#include "grid/XMLSpreadsheetFormatEh.h"
-#include "grid/ZipFileProviderEh.h"
+#include "grid/base/XMLSpreadsheetFormatEh.h"
+#include "grid/base/ZipFileProviderEh.h"
+#include "grid/exchange/DBGridEhImpExp.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestTools.h"
 

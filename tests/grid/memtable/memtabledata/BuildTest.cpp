@@ -5,7 +5,7 @@
 
 #include "framework/db/DB.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 #include "tests/common/TestTools.h"
 
 namespace {

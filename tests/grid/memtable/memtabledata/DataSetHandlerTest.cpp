@@ -2,9 +2,9 @@
 // without case, a second handler for a class is refused, and a handler may build the storage fields.
 #include <gtest/gtest.h>
 
-#include "grid/DBUtilsEh.h"
-#include "grid/MemTableDataEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBUtilsEh.h"
+#include "grid/memtable/MemTableDataEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 

@@ -7,7 +7,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 #include "tests/common/TestTools.h"
 
 namespace {

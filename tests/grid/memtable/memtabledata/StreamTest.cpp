@@ -16,7 +16,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SqlTimSt.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 #include "tests/common/TestEnv.h"
 #include "tests/common/TestTools.h"
 
@@ -165,7 +165,7 @@ TEST(StorageStream, PythonReaderSeesTheWrittenValues) {
   const String File = Dir.filePath("t.bin");
   M.SaveToFile(File);
   QProcess P;
-  P.start("python3", {TestEnv::SourceDir() + "/tests/grid/memtabledata/read_storage_stream.py", File});
+  P.start("python3", {TestEnv::SourceDir() + "/tests/grid/memtable/memtabledata/read_storage_stream.py", File});
   ASSERT_TRUE(P.waitForFinished(60000));
   ASSERT_EQ(P.exitCode(), 0) << P.readAllStandardError().constData();
   const QJsonObject Doc = QJsonDocument::fromJson(P.readAllStandardOutput()).object();

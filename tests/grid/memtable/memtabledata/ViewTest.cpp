@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/rtl/SysUtils.h"
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 #include "tests/common/TestTools.h"
 
 namespace {

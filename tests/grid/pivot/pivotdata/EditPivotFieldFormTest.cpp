@@ -4,7 +4,7 @@
 
 #include <QDir>
 
-#include "grid/EditPivotFieldFormEh.h"
+#include "grid/pivot/EditPivotFieldFormEh.h"
 #include "tests/support/TestDriver.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 #include "tests/common/TestEnv.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "framework/rtl/DateUtils.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 namespace {
 

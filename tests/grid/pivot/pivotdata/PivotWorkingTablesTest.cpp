@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-#include "grid/PivotGridsEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEhFilterDropDown.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/dbgrid/DBGridEhFilterDropDown.h"
+#include "grid/pivot/PivotGridsEh.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 

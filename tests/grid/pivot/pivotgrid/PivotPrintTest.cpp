@@ -11,7 +11,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/printers/Printers.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/PrintPivotGridsEh.h"
+#include "grid/pivot/PrintPivotGridsEh.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
 #include "tests/support/TestDriver.h"
 

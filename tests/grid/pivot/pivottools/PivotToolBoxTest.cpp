@@ -10,8 +10,8 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
-#include "grid/GridsEh.h"
-#include "grid/PivotGridToolsEh.h"
+#include "grid/engine/GridsEh.h"
+#include "grid/pivot/PivotGridToolsEh.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 

@@ -10,9 +10,9 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/PrvFrmEh.h"
+#include "grid/print/PrvFrmEh.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
-#include "tests/grid/printing/PrintTestSupport.h"
+#include "tests/grid/print/printing/PrintTestSupport.h"
 #include "tests/support/TestDriver.h"
 
 using namespace grid_print_test;

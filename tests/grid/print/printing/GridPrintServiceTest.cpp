@@ -3,8 +3,8 @@
 // the user's units, and jobs that fail half-way.
 #include <gtest/gtest.h>
 
-#include "grid/PrViewEh.h"
-#include "tests/grid/printing/PrintTestSupport.h"
+#include "grid/print/PrViewEh.h"
+#include "tests/grid/print/printing/PrintTestSupport.h"
 
 using namespace grid_print_test;
 

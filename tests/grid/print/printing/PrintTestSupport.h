@@ -9,8 +9,8 @@
 
 #include "framework/graphics/Metafile.h"
 #include "framework/graphics/WinGdi.h"
-#include "grid/GridsEh.h"
-#include "grid/PrintUtilsEh.h"
+#include "grid/engine/GridsEh.h"
+#include "grid/print/PrintUtilsEh.h"
 
 namespace grid_print_test {
 
