@@ -18,10 +18,10 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/db/DB.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBCtrlsEhDateTime.h"
-#include "grid/DBCtrlsEhNumber.h"
-#include "grid/DBLookupEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
+#include "grid/lookup/DBLookupEh.h"
 
 namespace RefData {
 

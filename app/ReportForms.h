@@ -5,10 +5,10 @@
 #pragma once
 
 #include "framework/ado/ADODB.h"
-#include "grid/DBCtrlsEhDateTime.h"
-#include "grid/DBGridEh.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/SysUtils.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
 #include "report/QRLabels.h"
 #include "report/VadidOro.h"
 

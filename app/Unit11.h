@@ -7,13 +7,13 @@
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/DBCtrls.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBLookupEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEhDateTime.h"
-#include "grid/DBCtrlsEhNumber.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
+#include "grid/lookup/DBLookupEh.h"
 
 class TForm11 : public TForm {
   DECLARE_CLASS(TForm11, TForm)

@@ -4,11 +4,11 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
-#include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEhDateTime.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
 
 class TForm13 : public TForm {
   DECLARE_CLASS(TForm13, TForm)

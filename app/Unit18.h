@@ -8,7 +8,7 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEhDateTime.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
 
 class TForm18 : public TForm {
   DECLARE_CLASS(TForm18, TForm)

@@ -5,11 +5,11 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 class TForm19 : public TForm {
   DECLARE_CLASS(TForm19, TForm)

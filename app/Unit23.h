@@ -6,7 +6,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/controls/Timers.h"
-#include "grid/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEh.h"
 
 class TForm23 : public TForm {
   DECLARE_CLASS(TForm23, TForm)

@@ -7,8 +7,8 @@
 #include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
-#include "grid/DBCtrlsEhNumber.h"
-#include "grid/DBLookupEh.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
+#include "grid/lookup/DBLookupEh.h"
 
 class TForm24 : public TForm {
   DECLARE_CLASS(TForm24, TForm)

@@ -5,7 +5,7 @@
 #include "app/RefDataForms.h"
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
-#include "grid/DBCtrlsEhDateTime.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
 
 class TForm43 : public TRefDialogForm {
   DECLARE_CLASS(TForm43, TRefDialogForm)

@@ -9,11 +9,11 @@
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
-#include "grid/DBCtrlsEhDateTime.h"
-#include "grid/DBGridEh.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
 
 class TForm45 : public TForm {
   DECLARE_CLASS(TForm45, TForm)

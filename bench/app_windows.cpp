@@ -23,10 +23,10 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/Filer.h"
-#include "grid/DBCtrlsEhDateTime.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBLookupEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/editors/DBCtrlsEhDateTime.h"
+#include "grid/lookup/DBLookupEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 namespace {
 

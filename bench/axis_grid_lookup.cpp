@@ -9,7 +9,7 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/db/DBRecordStore.h"
-#include "grid/DBAxisGridsEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/DateUtils.h"
-#include "grid/DateTimeCalendarPickersEh.h"
+#include "grid/editors/DateTimeCalendarPickersEh.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DBRecordStore.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 namespace {
 

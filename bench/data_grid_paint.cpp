@@ -13,8 +13,8 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 namespace {
 

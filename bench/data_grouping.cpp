@@ -14,9 +14,9 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
+#include "grid/memtable/MemTableEh.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/graphics/Clipbrd.h"
-#include "grid/DBGridEhImpExp.h"
-#include "grid/DBGridEhXMLSpreadsheetExp.h"
-#include "grid/MemTableEh.h"
+#include "grid/exchange/DBGridEhImpExp.h"
+#include "grid/exchange/DBGridEhXMLSpreadsheetExp.h"
+#include "grid/memtable/MemTableEh.h"
 
 namespace {
 

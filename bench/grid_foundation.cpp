@@ -15,7 +15,7 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/db/DBRecordStore.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/MemTreeEh.h"
-#include "grid/ToolCtrlsEh.h"
+#include "grid/base/MemTreeEh.h"
+#include "grid/base/ToolCtrlsEh.h"
 
 namespace {
 

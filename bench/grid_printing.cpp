@@ -11,8 +11,8 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/graphics/Metafile.h"
-#include "grid/PrViewEh.h"
-#include "grid/PrintUtilsEh.h"
+#include "grid/print/PrViewEh.h"
+#include "grid/print/PrintUtilsEh.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "grid/MemTableDataEh.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
-#include "grid/DBCtrlsEhNumber.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
 
 namespace {
 

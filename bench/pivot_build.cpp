@@ -11,7 +11,7 @@
 #include "bench/DbWalk.h"
 #include "framework/ado/ADODB.h"
 #include "framework/rtl/SysUtils.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 namespace {
 constexpr int Rows = 1000000;

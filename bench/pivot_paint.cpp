@@ -14,7 +14,7 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
-#include "grid/PivotGridsEh.h"
+#include "grid/pivot/PivotGridsEh.h"
 
 namespace {
 

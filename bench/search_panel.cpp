@@ -12,10 +12,10 @@
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Threads.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhToolCtrls.h"
-#include "grid/DBUtilsEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
+#include "grid/dbgrid/DBUtilsEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 namespace {
 

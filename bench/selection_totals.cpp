@@ -9,9 +9,9 @@
 
 #include "bench/BenchRatio.h"
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhToolCtrls.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhToolCtrls.h"
+#include "grid/memtable/MemTableEh.h"
 
 namespace {
 

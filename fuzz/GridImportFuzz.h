@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "grid/DBGridEhImpExp.h"
-#include "grid/MemTableEh.h"
+#include "grid/exchange/DBGridEhImpExp.h"
+#include "grid/memtable/MemTableEh.h"
 
 template <class Importer>
 class TSilentImporter : public Importer {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "framework/rtl/Classes.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   StartFuzzApplication(argc, argv);

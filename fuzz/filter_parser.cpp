@@ -4,7 +4,7 @@
 #include "fuzz/FuzzApplication.h"
 #include <QApplication>
 
-#include "grid/DBUtilsEh.h"
+#include "grid/dbgrid/DBUtilsEh.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   StartFuzzApplication(argc, argv);

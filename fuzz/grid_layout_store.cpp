@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 namespace {
 QTemporaryDir* Dir = nullptr;

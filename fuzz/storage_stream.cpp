@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "framework/rtl/Classes.h"
-#include "grid/MemTableDataEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/MemTableDataEh.h"
+#include "grid/memtable/MemTableEh.h"
 
 namespace {
 

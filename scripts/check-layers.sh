@@ -5,13 +5,20 @@
 #   framework/rtl < graphics < db < ado < printers < controls < office   (each may include its own layer
 #                                                                          and the ones before it)
 #   grid < report < app                                                  (above the whole framework)
+#   inside grid/, one library per folder, each including its own folder and those it may use:
+#     base; engine: base; editors: base engine; memtable: base;
+#     axisgrid: base engine editors; dbgrid: base engine editors memtable axisgrid;
+#     exchange, lookup: base engine editors memtable axisgrid dbgrid; print: base engine editors;
+#     pivot: base engine editors memtable axisgrid dbgrid print
+#   (grid/CMakeLists.txt links a folder's library only to libraries it may use; no source sits in grid/ itself)
 #   tests/ may include anything; bench/ and fuzz/ anything but tests/ (bench/ may use tests/common/).
 #
 # Also:
 #   - quoted includes name a file by its path from the repository root ("framework/db/DB.h");
 #   - a layer's private headers (*Internal.h, *Impl.h) are included only from their own folder and tests/;
 #   - Qt headers only inside framework/ (and in tests/, bench/, fuzz/, which drive the framework);
-#   - every .cpp under framework/, grid/, report/ and app/ is listed in its folder's CMakeLists.txt.
+#   - every .cpp under framework/, grid/, report/ and app/ is listed in its folder's CMakeLists.txt;
+#   - no two files of grid/ include each other, directly or through others (no include cycle).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -30,6 +37,46 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
   grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' --include='*.c' \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${dirs[@]}" | sed 's/^/I /'
 } | awk '
+  BEGIN {
+    # The grid library: each folder and the folders below it that it may include.
+    n = split("base engine editors memtable axisgrid dbgrid exchange lookup print pivot", gparts, " ")
+    for (i = 1; i <= n; i++) isgpart[gparts[i]] = 1
+    guses["engine"] = "base"
+    guses["editors"] = "base engine"
+    guses["memtable"] = "base"
+    guses["axisgrid"] = "base engine editors"
+    guses["dbgrid"] = "base engine editors memtable axisgrid"
+    guses["exchange"] = "base engine editors memtable axisgrid dbgrid"
+    guses["lookup"] = "base engine editors memtable axisgrid dbgrid"
+    guses["print"] = "base engine editors"
+    guses["pivot"] = "base engine editors memtable axisgrid dbgrid print"
+    for (a in guses) {
+      m = split(guses[a], u, " ")
+      for (i = 1; i <= m; i++) gmay[a " " u[i]] = 1
+    }
+  }
+  function gpart(path,   p) {
+    # The grid folder of a path under grid/; "" elsewhere.
+    split(path, p, "/")
+    return (p[1] == "grid" && (p[2] in isgpart)) ? p[2] : ""
+  }
+  # Depth-first walk of the include graph of grid/; prints a cycle when it meets a file still on the path.
+  function walk(f,   m, i, k, t, e) {
+    state[f] = 1
+    path[++depth] = f
+    m = split(edges[f], e, " ")
+    for (i = 1; i <= m; i++) {
+      t = e[i]
+      if (state[t] == 1) {
+        for (k = depth; k > 1 && path[k] != t; k--) {}
+        msg = ""
+        for (; k <= depth; k++) msg = msg path[k] " -> "
+        print t ": include cycle: " msg t; bad = 1
+      } else if (state[t] == 0) walk(t)
+    }
+    depth--
+    state[f] = 2
+  }
   function rank(path,   p) {
     # Rank of a project path; -1 for paths outside the layers (tests, bench, fuzz).
     split(path, p, "/")
@@ -50,13 +97,28 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
   }
   function folder(path,   p) {
     split(path, p, "/")
-    return (p[1] == "framework") ? p[1] "/" p[2] : p[1]
+    return (p[1] == "framework" || gpart(path) != "") ? p[1] "/" p[2] : p[1]
   }
   function fail(msg) { print file ":" line ": " msg; bad = 1 }
-  $1 == "F" { exists[substr($0, 3)] = 1; next }
+  $1 == "F" {
+    f = substr($0, 3)
+    exists[f] = 1
+    if (f ~ /^grid\/[^\/]+\.(h|cpp)$/) { print f ": the grid library keeps its sources in its folders (grid/<folder>/)"; bad = 1 }
+    next
+  }
   $1 == "L" {
     # Words of the source lists, by list file.
     for (i = 3; i <= NF; i++) { w = $i; gsub(/[()"]/, "", w); listed[$2 " " w] = 1 }
+    # The grid parts a grid part links: kez_grid_part(<folder> ... USES <folder>...
+    if ($2 == "grid/CMakeLists.txt") {
+      if (match($0, /kez_grid_part\([a-z]+/)) curpart = substr($0, RSTART + 14, RLENGTH - 14)
+      if ($3 == "USES" && curpart != "")
+        for (i = 4; i <= NF; i++)
+          if (!((curpart " " $i) in gmay)) {
+            print "grid/CMakeLists.txt: grid/" curpart "/ may not link grid/" $i "/ (the order in scripts/check-layers.sh)"
+            bad = 1
+          }
+    }
     next
   }
   {
@@ -88,11 +150,18 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
       fail("\"" inc "\" is test code; only tests/ may include it")
       next
     }
+    gf = gpart(file); gi = gpart(inc)
+    if (gf != "" && gi != "") {
+      edges[file] = edges[file] " " inc
+      if (gf != gi && !((gf " " gi) in gmay))
+        fail("\"" inc "\" is not below grid/" gf "/ in the grid library order")
+    }
     rf = rank(file); ri = rank(inc)
     if (rf < 0 || ri < 0) next
     if (ri > rf) fail("\"" inc "\" is above " folder(file) "/ in the layer order")
   }
   END {
+    for (f in edges) if (state[f] == 0) walk(f)
     # Explicit source lists: a unit nobody lists would silently drop out of the build.
     for (f in exists) {
       if (f !~ /^(framework|grid|report|app)\/.*\.cpp$/) continue

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/Clipbrd.h"
-#include "grid/DBCtrlsEh.h"
-#include "grid/DBCtrlsEhNumber.h"
-#include "grid/ListboxEh.h"
+#include "grid/editors/DBCtrlsEh.h"
+#include "grid/editors/DBCtrlsEhNumber.h"
+#include "grid/engine/ListboxEh.h"
 #include "tests/support/TestDriver.h"
 
 // Empties a text or number box through its own setter, so that a number box also forgets its value.

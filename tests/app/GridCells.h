@@ -1,7 +1,7 @@
 // Where a user's click lands on an application window's data grid.
 #pragma once
 
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 
 // The middle of the first cell button of the grid's Column (0-based) on the current row, in the grid's client
 // coordinates: the grid lays the button out at the cell's left or right edge, as wide as the column's buttons.

@@ -3,8 +3,8 @@
 
 #include <QStringList>
 
-#include "grid/DBGridEh.h"
-#include "grid/DBGridEhGrouping.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEhGrouping.h"
 
 inline QStringList DrawnGroupRowTexts(TCustomDBGridEh* Grid) {
   QStringList Texts;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "framework/controls/Forms.h"
-#include "grid/DBGridEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDb.h"
 

@@ -13,7 +13,7 @@
 #include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
-#include "grid/DBLookupEh.h"
+#include "grid/lookup/DBLookupEh.h"
 #include "tests/app/AppWindowTest.h"
 
 

@@ -29,7 +29,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 #include "tests/app/EditChoice.h"
 #include "tests/app/start/PgProxy.h"
 #include "tests/common/FormFixture.h"

@@ -11,7 +11,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
 #include "framework/rtl/TypInfo.h"
-#include "grid/DBGridEh.h"
+#include "grid/dbgrid/DBGridEh.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
 #include "tests/common/TestEnv.h"

@@ -18,7 +18,7 @@
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysLocale.h"
-#include "grid/DBAxisGridsEh.h"
+#include "grid/axisgrid/DBAxisGridsEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestDb.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 #include "tests/common/TestTools.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/controls/Touch.h"
 #include "framework/graphics/WinGdi.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 #include "tests/common/FormFixture.h"
 
 namespace {

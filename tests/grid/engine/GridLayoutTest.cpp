@@ -6,7 +6,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/Filer.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/LayoutText.h"
 #include "tests/support/TestDriver.h"

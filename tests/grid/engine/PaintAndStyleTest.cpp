@@ -15,8 +15,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DBGridEh.h"
-#include "grid/GridsEh.h"
+#include "grid/dbgrid/DBGridEh.h"
+#include "grid/engine/GridsEh.h"
 #include "tests/common/FormFixture.h"
 
 namespace {

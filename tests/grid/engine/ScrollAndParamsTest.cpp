@@ -6,7 +6,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Themes.h"
-#include "grid/GridsEh.h"
+#include "grid/engine/GridsEh.h"
 #include "tests/support/TestDriver.h"
 
 namespace {

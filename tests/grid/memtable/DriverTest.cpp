@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/DataDriverEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/DataDriverEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/TestTools.h"
 
 namespace {

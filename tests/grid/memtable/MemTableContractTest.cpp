@@ -1,5 +1,5 @@
 // The data-set contract over the memory table: sorting through SortOrder, filter text and editing.
-#include "grid/MemTableEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/DataSetContract.h"
 
 namespace {

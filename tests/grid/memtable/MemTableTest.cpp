@@ -11,7 +11,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/Filer.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/LayoutText.h"
 #include "tests/common/TestTools.h"
 

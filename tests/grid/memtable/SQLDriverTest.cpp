@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 
 #include "framework/ado/ADODB.h"
-#include "grid/DataDriverEh.h"
-#include "grid/MemTableEh.h"
+#include "grid/memtable/DataDriverEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/TestEnv.h"
 
 namespace {

@@ -1,0 +1,1321 @@
+// The grouping model: levels, the groups object and the group tree with its rebuilds, row-event updates,
+// flat visible list, level sorting and appending under a group.
+#include "grid/dbgrid/DBGridEhGrouping.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "framework/rtl/ScopeGuard.h"
+
+IMPLEMENT_CLASS(TGridGroupLinePenEh, TPersistent)
+IMPLEMENT_CLASS(TGridDataGroupRowDefValuesEh, TPersistent)
+IMPLEMENT_CLASS(TGridDataGroupLevelEh, TCollectionItem)
+IMPLEMENT_CLASS(TGridDataGroupLevelsEh, TCollection)
+IMPLEMENT_CLASS(TGroupDataTreeNodeEh, TBaseTreeNodeEh)
+IMPLEMENT_CLASS(TGridGroupDataTreeEh, TTreeListEh)
+IMPLEMENT_CLASS(TGridDataGroupsEh, TPersistent)
+
+namespace {
+// The kind class of a key for comparing keys of different kinds: numbers (dates and booleans among them) before
+// texts before anything else.
+int KeyKindRank(const Variant& V) {
+  if (VarIsNumeric(V) || V.VarType() == varDate) return 0;
+  if (VarIsStr(V)) return 1;
+  return 2;
+}
+
+TVariantRelationship RankRelation(int A, int B) {
+  return A < B ? vrLessThan : A > B ? vrGreaterThan : vrEqual;
+}
+}  // namespace
+
+TVariantRelationship CompareGroupKeysEh(const Variant& A, const Variant& B) {
+  const bool A1 = A.IsArray(), A2 = B.IsArray();
+  if (A1 || A2) {
+    if (!A1 || !A2) return RankRelation(A1 ? 1 : 0, A2 ? 1 : 0);
+    const Integer LoA = VarArrayLowBound(A, 1), HiA = VarArrayHighBound(A, 1);
+    const Integer LoB = VarArrayLowBound(B, 1), HiB = VarArrayHighBound(B, 1);
+    for (Integer I = 0; LoA + I <= HiA && LoB + I <= HiB; ++I) {
+      const TVariantRelationship R = CompareGroupKeysEh(A.GetElement(LoA + I), B.GetElement(LoB + I));
+      if (R != vrEqual) return R;
+    }
+    return RankRelation(int(HiA - LoA), int(HiB - LoB));
+  }
+  const bool N1 = A.IsNull() || A.IsEmpty(), N2 = B.IsNull() || B.IsEmpty();
+  if (N1 || N2) return RankRelation(N1 ? 0 : 1, N2 ? 0 : 1);
+  // Keys of different kinds never convert into each other: a handler that returns numbers for some records and
+  // texts for others gets the numbers' groups first, and no text that is no number can break the comparison.
+  const int KA = KeyKindRank(A), KB = KeyKindRank(B);
+  if (KA != KB) return RankRelation(KA, KB);
+  if (KA == 0) {
+    // A NaN stands after every number.
+    const auto IsNaN = [](const Variant& V) {
+      return (V.VarType() == varSingle || V.VarType() == varDouble) && std::isnan(V.AsDouble());
+    };
+    const bool NaN1 = IsNaN(A), NaN2 = IsNaN(B);
+    if (NaN1 || NaN2) return RankRelation(NaN1 ? 1 : 0, NaN2 ? 1 : 0);
+  }
+  try {
+    const TVariantRelationship R = VarCompareValue(A, B);
+    if (R != vrNotEqual) return R;
+  } catch (...) {
+  }
+  // Values of one class that do not compare (custom kinds, NaN): by their type, then by their text, so the order
+  // stays total.
+  if (A.VarType() != B.VarType()) return RankRelation(int(A.VarType()), int(B.VarType()));
+  String TA, TB;
+  try {
+    TA = VarToStr(A);
+    TB = VarToStr(B);
+  } catch (...) {
+    return vrEqual;
+  }
+  const int C = TA.compare(TB);
+  return RankRelation(C, 0);
+}
+
+void WatchOwnFontEh(TFont* Font, std::function<void()> OwnChange) {
+  Font->OnChange = [Change = std::move(OwnChange)](TObject*) { Change(); };
+}
+
+void AssignParentFontEh(TFont* Font, const TFont* Parent) {
+  if (!Parent || Parent == Font) return;
+  TNotifyEvent Watch = std::move(Font->OnChange);
+  Font->OnChange = nullptr;
+  auto Back = ScopeGuard([&] { Font->OnChange = std::move(Watch); });
+  Font->Assign(const_cast<TFont*>(Parent));
+}
+
+namespace {
+// Where a node's key stands against Key in a level's order: -1 before it, 1 after it, 0 equal.
+Integer KeySide(const Variant& NodeKey, const Variant& Key, TSortOrderEh Order) {
+  const TVariantRelationship R = CompareGroupKeysEh(NodeKey, Key);
+  const Integer Side = R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
+  return Order == soAscEh ? Side : -Side;
+}
+}  // namespace
+
+// Finds the group of a key under a parent during a rebuild by a hash of both, instead of searching the parent's
+// children. It serves a level while its keys are all numbers or all texts (Null among either): there equal keys
+// hash alike and a key equals one group at most. A miss, or a level with keys of other kinds, is searched as
+// usual.
+class TGroupKeyIndexEh {
+ public:
+  explicit TGroupKeyIndexEh(Integer Levels) : FKinds(size_t(std::max(0, Levels)), kNone) {}
+
+  TGroupDataTreeNodeEh* Find(TGroupDataTreeNodeEh* Parent, Integer Level, const Variant& Key) {
+    if (FSlots.empty() || !Serves(Level, Key)) return nullptr;
+    const size_t H = HashOf(Parent, Key);
+    for (size_t I = H & (FSlots.size() - 1); FSlots[I].second; I = (I + 1) & (FSlots.size() - 1)) {
+      TGroupDataTreeNodeEh* G = FSlots[I].second;
+      if (FSlots[I].first == H && G->Parent() == Parent && CompareGroupKeysEh(G->KeyValue(), Key) == vrEqual) return G;
+    }
+    return nullptr;
+  }
+
+  void Add(TGroupDataTreeNodeEh* Parent, Integer Level, TGroupDataTreeNodeEh* Group) {
+    const Variant Key = Group->KeyValue();
+    if (!Serves(Level, Key)) return;
+    // Open addressing, at most half full.
+    if ((FUsed + 1) * 2 > FSlots.size()) {
+      std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> Old(std::max<size_t>(64, FSlots.size() * 2));
+      Old.swap(FSlots);
+      for (const auto& [H, G] : Old)
+        if (G) Place(H, G);
+    }
+    Place(HashOf(Parent, Key), Group);
+    ++FUsed;
+  }
+
+ private:
+  enum TKind : unsigned char { kNone, kNumber, kText, kOther };
+
+  // The key's hash mixed with the parent's address, every bit of both spread over the result.
+  static size_t HashOf(const TGroupDataTreeNodeEh* Parent, const Variant& Key) {
+    uint64_t X = uint64_t(qHash(Key)) ^ (uint64_t(reinterpret_cast<uintptr_t>(Parent)) * 0x9e3779b97f4a7c15ULL);
+    X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    X = (X ^ (X >> 27)) * 0x94d049bb133111ebULL;
+    return size_t(X ^ (X >> 31));
+  }
+
+  static TKind KindOf(const Variant& V) {
+    const TVarType T = V.VarType();
+    if (T == varNull) return kNone;
+    if (VarIsStr(V)) return kText;
+    // Booleans and custom types compare with numbers by rules of their own: they are left to the search.
+    const bool Float = T == varSingle || T == varDouble;
+    const bool Number = VarIsOrdinal(V) ? T != varBoolean : Float || T == varCurrency || T == varDate;
+    if (!Number || (Float && std::isnan(V.AsDouble()))) return kOther;
+    return kNumber;
+  }
+
+  // Whether the index serves Key at Level; a key of another kind than the level's so far stops it there.
+  bool Serves(Integer Level, const Variant& Key) {
+    if (Level < 0 || size_t(Level) >= FKinds.size()) return false;
+    TKind& LevelKind = FKinds[size_t(Level)];
+    if (LevelKind == kOther) return false;
+    const TKind K = KindOf(Key);
+    if (K == kNone) return true;
+    if (K == kOther || (LevelKind != kNone && LevelKind != K)) {
+      LevelKind = kOther;
+      return false;
+    }
+    LevelKind = K;
+    return true;
+  }
+
+  void Place(size_t H, TGroupDataTreeNodeEh* Group) {
+    size_t I = H & (FSlots.size() - 1);
+    while (FSlots[I].second) I = (I + 1) & (FSlots.size() - 1);
+    FSlots[I] = {H, Group};
+  }
+
+  std::vector<TKind> FKinds;
+  // (hash, group); an empty slot has no group. The size is a power of two.
+  std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> FSlots;
+  size_t FUsed = 0;
+};
+
+// ---- line pen and row defaults --------------------------------------------------------------------------------------
+void TGridGroupLinePenEh::SetColor(TColor Value) {
+  if (FColor == Value) return;
+  FColor = Value;
+  if (FOwner) FOwner->GridChanged();
+}
+
+void TGridGroupLinePenEh::SetWidth(Integer Value) {
+  if (FWidth == Value) return;
+  FWidth = Value;
+  if (FOwner) FOwner->GridChanged();
+}
+
+TGridDataGroupRowDefValuesEh::TGridDataGroupRowDefValuesEh(TGridDataGroupsEh* AOwner)
+    : FOwner(AOwner), FBottomLine(std::make_unique<TGridGroupLinePenEh>(AOwner)) {}
+
+void TGridDataGroupRowDefValuesEh::SetFooterInGroupRow(bool Value) {
+  if (FFooterInGroupRow == Value) return;
+  FFooterInGroupRow = Value;
+  FOwner->FooterStructureChanged();
+}
+
+void TGridDataGroupRowDefValuesEh::SetRowHeight(Integer Value) {
+  if (FRowHeight == Value) return;
+  FRowHeight = Value;
+  FOwner->FooterStructureChanged();
+}
+
+void TGridDataGroupRowDefValuesEh::SetRowLines(Integer Value) {
+  if (FRowLines == Value) return;
+  FRowLines = Value;
+  FOwner->FooterStructureChanged();
+}
+
+// ---- level ---------------------------------------------------------------------------------------------------------
+TGridDataGroupLevelEh::TGridDataGroupLevelEh(TCollection* Collection)
+    : TCollectionItem(Collection), FFont(std::make_unique<TFont>()) {
+  FFooters = std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass());
+  WatchOwnFontEh(FFont.get(), [this] {
+    FParentFont = false;
+    LevelChanged();
+  });
+}
+
+TGridDataGroupLevelEh::~TGridDataGroupLevelEh() = default;
+
+TGridDataGroupsEh* TGridDataGroupLevelEh::DataGroups() const {
+  auto* L = dynamic_cast<TGridDataGroupLevelsEh*>(Collection());
+  return L ? L->DataGroups() : nullptr;
+}
+
+String TGridDataGroupLevelEh::GetDisplayName() const {
+  String S;
+  if (TGridDataGroupsEh* G = DataGroups(); G && G->Grid()) S = G->Grid()->Name();
+  S += ".DataGrouping";
+  if (FColumn && !FColumn->FieldName().isEmpty()) S += "['" + FColumn->FieldName() + "']";
+  return S;
+}
+
+TColor TGridDataGroupLevelEh::Color() const {
+  if (FParentColor && DataGroups()) return DataGroups()->Color();
+  return FColor;
+}
+
+void TGridDataGroupLevelEh::SetColor(TColor Value) {
+  FColor = Value;
+  FParentColor = false;
+  LevelChanged();
+}
+
+TFont* TGridDataGroupLevelEh::Font() const {
+  if (FParentFont && DataGroups()) AssignParentFontEh(FFont.get(), DataGroups()->Font());
+  return FFont.get();
+}
+
+void TGridDataGroupLevelEh::SetFont(TFont* Value) {
+  FFont->Assign(Value);
+  FParentFont = false;
+  LevelChanged();
+}
+
+void TGridDataGroupLevelEh::SetParentColor(bool Value) {
+  if (FParentColor == Value) return;
+  FParentColor = Value;
+  LevelChanged();
+}
+
+void TGridDataGroupLevelEh::SetParentFont(bool Value) {
+  if (FParentFont == Value) return;
+  FParentFont = Value;
+  LevelChanged();
+}
+
+void TGridDataGroupLevelEh::SetParentFooters(bool Value) {
+  if (FParentFooters == Value) return;
+  FParentFooters = Value;
+  if (DataGroups()) DataGroups()->FooterStructureChanged();
+}
+
+void TGridDataGroupLevelEh::SetColumn(TColumnEh* Value) {
+  if (FColumn == Value) return;
+  FColumn = Value;
+  Changed(false);
+}
+
+namespace {
+// The level values that, while not stored, read the groups' group-row defaults; any change re-creates the
+// footer nodes.
+using TRowDefBool = bool (TGridDataGroupRowDefValuesEh::*)() const;
+using TRowDefInt = Integer (TGridDataGroupRowDefValuesEh::*)() const;
+
+template <class T, class D>
+T StoredOrDefault(const TGridDataGroupLevelEh* L, T Own, bool Stored, D Def) {
+  TGridDataGroupsEh* G = L->DataGroups();
+  return !Stored && G ? (G->GroupRowDefValues()->*Def)() : Own;
+}
+
+template <class T>
+void SetStoredValue(const TGridDataGroupLevelEh* L, T& Field, bool& Stored, T Value) {
+  Field = Value;
+  Stored = true;
+  if (L->DataGroups()) L->DataGroups()->FooterStructureChanged();
+}
+
+template <class T, class D>
+void SetStoredFlag(const TGridDataGroupLevelEh* L, T& Field, bool& Stored, bool Value, D Def) {
+  if (Stored == Value) return;
+  Stored = Value;
+  TGridDataGroupsEh* G = L->DataGroups();
+  if (!Value && G) Field = (G->GroupRowDefValues()->*Def)();
+  if (G) G->FooterStructureChanged();
+}
+}  // namespace
+
+bool TGridDataGroupLevelEh::FooterInGroupRow() const {
+  return StoredOrDefault(this, FFooterInGroupRow, FFooterInGroupRowStored,
+                         TRowDefBool(&TGridDataGroupRowDefValuesEh::FooterInGroupRow));
+}
+void TGridDataGroupLevelEh::SetFooterInGroupRow(bool Value) {
+  SetStoredValue(this, FFooterInGroupRow, FFooterInGroupRowStored, Value);
+}
+void TGridDataGroupLevelEh::SetFooterInGroupRowStored(bool Value) {
+  SetStoredFlag(this, FFooterInGroupRow, FFooterInGroupRowStored, Value,
+                TRowDefBool(&TGridDataGroupRowDefValuesEh::FooterInGroupRow));
+}
+Integer TGridDataGroupLevelEh::RowHeight() const {
+  return StoredOrDefault(this, FRowHeight, FRowHeightStored, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowHeight));
+}
+void TGridDataGroupLevelEh::SetRowHeight(Integer Value) { SetStoredValue(this, FRowHeight, FRowHeightStored, Value); }
+void TGridDataGroupLevelEh::SetRowHeightStored(bool Value) {
+  SetStoredFlag(this, FRowHeight, FRowHeightStored, Value, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowHeight));
+}
+Integer TGridDataGroupLevelEh::RowLines() const {
+  return StoredOrDefault(this, FRowLines, FRowLinesStored, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowLines));
+}
+void TGridDataGroupLevelEh::SetRowLines(Integer Value) { SetStoredValue(this, FRowLines, FRowLinesStored, Value); }
+void TGridDataGroupLevelEh::SetRowLinesStored(bool Value) {
+  SetStoredFlag(this, FRowLines, FRowLinesStored, Value, TRowDefInt(&TGridDataGroupRowDefValuesEh::RowLines));
+}
+
+void TGridDataGroupLevelEh::SetSortOrder(TSortOrderEh Value) {
+  if (FSortOrder == Value) return;
+  FSortOrder = Value;
+  if (auto* L = dynamic_cast<TGridDataGroupLevelsEh*>(Collection())) L->LevelSortOrderChanged(this);
+}
+
+TGridDataGroupFootersEh* TGridDataGroupLevelEh::UsedFooters() const {
+  if (FParentFooters && DataGroups()) return DataGroups()->Footers();
+  return FFooters.get();
+}
+
+Integer TGridDataGroupLevelEh::VisibleFootersCount() const { return UsedFooters()->Count(); }
+
+TGridDataGroupFooterEh* TGridDataGroupLevelEh::GetVisibleFooter(Integer Index) const {
+  return UsedFooters()->Items(Index);
+}
+
+Integer TGridDataGroupLevelEh::ActiveIndex() const {
+  TGridDataGroupsEh* G = DataGroups();
+  if (!G) return -1;
+  for (Integer I = 0; I < G->ActiveGroupLevelsCount(); ++I)
+    if (G->ActiveGroupLevels(I) == this) return I;
+  return -1;
+}
+
+void TGridDataGroupLevelEh::CollapseNodes() {
+  const Integer Idx = ActiveIndex();
+  if (Idx < 0) return;
+  TGridGroupDataTreeEh* T = DataGroups()->GroupDataTree();
+  {
+    T->BeginUpdate();
+    auto End = ScopeGuard([&] { T->EndUpdate(); });
+    for (TGroupDataTreeNodeEh* N = T->GetFirstVisible(); N; N = T->GetNextVisible(N, false))
+      if (N->Level() == Idx + 1) N->SetExpanded(false);
+  }
+  T->RebuildFlatVisibleList();
+}
+
+void TGridDataGroupLevelEh::ExtractNodes() {
+  const Integer Idx = ActiveIndex();
+  if (Idx < 0) return;
+  TGridGroupDataTreeEh* T = DataGroups()->GroupDataTree();
+  {
+    T->BeginUpdate();
+    auto End = ScopeGuard([&] { T->EndUpdate(); });
+    for (TGroupDataTreeNodeEh* N = T->GetFirstVisible(); N; N = T->GetNextVisible(N, false))
+      if (N->Level() == Idx + 1) N->SetExpanded(true);
+  }
+  T->RebuildFlatVisibleList();
+}
+
+TColor TGridDataGroupLevelEh::GetDefaultFooterColor() const {
+  return DataGroups() ? DataGroups()->GetDefaultFooterColor() : clWindow;
+}
+
+TFont* TGridDataGroupLevelEh::GetDefaultFooterFont() const {
+  return DataGroups() ? DataGroups()->GetDefaultFooterFont() : FFont.get();
+}
+
+void TGridDataGroupLevelEh::LevelChanged() {
+  if (DataGroups()) DataGroups()->GridChanged();
+}
+
+String TGridDataGroupLevelEh::GetGroupRowText(TGroupDataTreeNodeEh*) { return String(); }
+
+Variant TGridDataGroupLevelEh::GetKeyValue() {
+  Variant Result = Null();
+  if (OnGetKeyValue) {
+    OnGetKeyValue(this);
+  } else if (FColumn && FColumn->Field() && FColumn->Field()->DataSet() && FColumn->Field()->DataSet()->Active()) {
+    Result = FColumn->Field()->Value();
+  }
+  return Result;
+}
+
+String TGridDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode) {
+  return VarToDisplayTextEh(GroupDataTreeNode->KeyValue());
+}
+
+// ---- level collection ----------------------------------------------------------------------------------------------
+TGridDataGroupLevelsEh::TGridDataGroupLevelsEh(TGridDataGroupsEh* ADataGroups, TClass ItemClass)
+    : TCollection(ItemClass), FDataGroups(ADataGroups) {}
+
+TPersistent* TGridDataGroupLevelsEh::GetOwner() const { return FDataGroups; }
+
+TComponent* TGridDataGroupLevelsEh::Grid() const { return FDataGroups ? FDataGroups->Grid() : nullptr; }
+
+void TGridDataGroupLevelsEh::Update(TCollectionItem*) {
+  if (FDataGroups) FDataGroups->UpdateActiveGroupLevels();
+}
+
+void TGridDataGroupLevelsEh::LevelSortOrderChanged(TGridDataGroupLevelEh* Level) {
+  for (Integer I = 0; I < FDataGroups->ActiveGroupLevelsCount(); ++I)
+    if (FDataGroups->ActiveGroupLevels(I) == Level) {
+      FDataGroups->ResortActiveLevel(I, Level->SortOrder());
+      return;
+    }
+}
+
+// ---- node -------------------------------------------------------------------------------------------------------
+TGridGroupDataTreeEh* TGroupDataTreeNodeEh::Owner() const {
+  return static_cast<TGridGroupDataTreeEh*>(TBaseTreeNodeEh::Owner());
+}
+
+TGroupDataTreeNodeEh::~TGroupDataTreeNodeEh() {
+  // The row stays in the tree's record list, empty, until the view drops it or a record node takes it again.
+  if (FRecordSlot) FRecordSlot->Value = nullptr;
+  // Nodes below the root go while the grouping tree still stands (its destructor clears it); the root goes last,
+  // with the tree's base, and is never a row.
+  TTreeListEh* Tree = TBaseTreeNodeEh::Owner();
+  if (Tree && this != Tree->Root())
+    if (TGridDataGroupsEh* Groups = static_cast<TGridGroupDataTreeEh*>(Tree)->GridDataGroups())
+      Groups->NodeFreeing(this);
+}
+
+Integer TGroupDataTreeNodeEh::DataSetRecordViewNo() const {
+  if (FRecordSlot) return Integer(TCountedListEh<TGroupDataTreeNodeEh*>::position(FRecordSlot));
+  if (FGroupDataTreeNodeType != dntDataGroupEh) return FDataSetRecordViewNo;
+  // The lowest row of the group: its first record in a group of records, else the least of its groups'.
+  const Integer N = Count();
+  if (N == 0) return -1;
+  if (Items(0)->NodeType() != dntDataGroupEh) return Items(0)->DataSetRecordViewNo();
+  Integer Least = -1;
+  for (Integer I = 0; I < N; ++I) {
+    const Integer R = Items(I)->DataSetRecordViewNo();
+    if (R >= 0 && (Least < 0 || R < Least)) Least = R;
+  }
+  return Least;
+}
+
+Variant TGroupDataTreeNodeEh::KeyValue() const {
+  if (FGroupDataTreeNodeType == dntDataSetRecordEh) return Integer(DataSetRecordViewNo());
+  return FKeyValue;
+}
+
+Variant TGroupDataTreeNodeEh::FullKey() const {
+  if (FGroupDataTreeNodeType != dntDataSetRecordEh || !Parent()) return Variant();
+  std::vector<Variant> K;
+  for (const TGroupDataTreeNodeEh* P = Parent(); P && P->NodeType() == dntDataGroupEh; P = P->Parent())
+    K.push_back(P->FKeyValue);
+  std::reverse(K.begin(), K.end());
+  K.push_back(Integer(DataSetRecordViewNo()));
+  return VarArrayOf(K);
+}
+
+TGroupDataTreeNodeEh* TGroupDataTreeNodeEh::Items(Integer Index) const {
+  if (Index < 0 || Index >= Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Items(Index));
+}
+
+TGroupDataTreeNodeEh* TGroupDataTreeNodeEh::FooterItems(Integer Index) const {
+  if (Index < 0 || Index >= FFooterItemCount)
+    throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Items(Count() + Index));
+}
+
+Integer TGroupDataTreeNodeEh::RowHeight() {
+  if (FRowHeightNeedUpdate) UpdateRowHeight();
+  return FRowHeight;
+}
+
+void TGroupDataTreeNodeEh::UpdateRowHeight() {
+  FRowHeightNeedUpdate = false;
+  TGridDataGroupsEh* G = Owner() ? Owner()->GridDataGroups() : nullptr;
+  if (!G) return;
+  if (FGroupDataTreeNodeType != dntDataSetRecordEh) {
+    FRowHeight = G->CalcGroupDataRowHeight(this);
+    return;
+  }
+  IMemTableEh* MT = G->IntMemTable();
+  if (!MT) return;
+  MT->InstantReadEnter(DataSetRecordViewNo());
+  auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+  FRowHeight = G->CalcDataRowHeight();
+}
+
+void TGroupDataTreeNodeEh::SetFooterItemCount(Integer Value) {
+  TGridGroupDataTreeEh* T = Owner();
+  while (FFooterItemCount < Value) {
+    T->AddChild(String(), this, nullptr);
+    ++FFooterItemCount;
+  }
+  while (FFooterItemCount > Value) {
+    T->DeleteNode(TBaseTreeNodeEh::Items(TBaseTreeNodeEh::Count() - 1), true);
+    --FFooterItemCount;
+  }
+}
+
+void TGroupDataTreeNodeEh::ResetFooters() {
+  TGridDataGroupsEh* G = Owner()->GridDataGroups();
+  TGridDataGroupFootersEh* Fs = nullptr;
+  if (this == Owner()->Root())
+    Fs = G->Footers();
+  else if (FDataGroupLevel)
+    Fs = FDataGroupLevel->UsedFooters();
+  const Integer N = Fs ? Fs->Count() : 0;
+  SetFooterItemCount(N);
+  for (Integer I = 0; I < N; ++I) {
+    TGroupDataTreeNodeEh* F = FooterItems(I);
+    F->FGroupDataTreeNodeType = dntDataGroupFooterEh;
+    F->FDataGroupFooter = Fs->Items(I);
+    F->FDataGroupLevel = FDataGroupLevel;
+    F->FFooterValue.assign(size_t(Fs->Items(I)->ColumnItems()->Count()), Variant());
+    F->FFooterAcc.assign(F->FFooterValue.size(), Variant());
+    F->RowDataChanged();
+  }
+}
+
+bool TGroupDataTreeNodeEh::RecordNodeLastInGroup() const {
+  if (FGroupDataTreeNodeType != dntDataSetRecordEh || !Parent()) return false;
+  return Index() == Parent()->Count() - 1;
+}
+
+TCheckBoxState TGroupDataTreeNodeEh::ChildSelectionState() {
+  Integer Total = 0, Selected = 0;
+  TGridDataGroupsEh* G = Owner()->GridDataGroups();
+  IMemTableEh* MT = G->IntMemTable();
+  std::vector<TGroupDataTreeNodeEh*> Stack{this};
+  while (!Stack.empty()) {
+    TGroupDataTreeNodeEh* N = Stack.back();
+    Stack.pop_back();
+    for (Integer I = 0; I < N->Count(); ++I) {
+      TGroupDataTreeNodeEh* C = N->Items(I);
+      if (C->NodeType() == dntDataGroupEh) {
+        Stack.push_back(C);
+      } else if (C->NodeType() == dntDataSetRecordEh) {
+        ++Total;
+        if (MT) {
+          MT->InstantReadEnter(C->DataSetRecordViewNo());
+          auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+          if (G->RecordSelected()) ++Selected;
+        }
+      }
+    }
+  }
+  if (Selected == 0) return cbUnchecked;
+  return Selected == Total ? cbChecked : cbGrayed;
+}
+
+bool TGroupDataTreeNodeEh::CanAppendDataRec() const {
+  TGridDataGroupsEh* G = Owner()->GridDataGroups();
+  const Integer N = G->ActiveGroupLevelsCount();
+  if (N == 0) return false;
+  if (FGroupDataTreeNodeType == dntDataGroupEh) return FDataGroupLevel == G->ActiveGroupLevels(N - 1);
+  if (FGroupDataTreeNodeType == dntDataGroupFooterEh) {
+    const TGroupDataTreeNodeEh* P = Parent();
+    if (!P || P->NodeType() != dntDataGroupEh || P->DataGroupLevel() != G->ActiveGroupLevels(N - 1)) return false;
+    return Index() == P->Count();
+  }
+  return false;
+}
+
+void TGroupDataTreeNodeEh::AppendDataRec(IMemTableEh* AIntMemTable, TDataSet* ADataSet) {
+  TGroupDataTreeNodeEh* Group = FGroupDataTreeNodeType == dntDataGroupFooterEh ? Parent() : this;
+  if (!Group || Group->Count() == 0 || Group->Items(0)->NodeType() != dntDataSetRecordEh) return;
+  TGroupDataTreeNodeEh* Last = Group->Items(Group->Count() - 1);
+  TGridDataGroupsEh* G = Owner()->GridDataGroups();
+  Variant Key = G->GetKeyValueForViewRecNo(Last->DataSetRecordViewNo());
+  Key[G->ActiveGroupLevelsCount()] = Integer(INT_MAX);
+  G->SetInsertingKeyValue(Key);
+  const bool OwnMove = G->BeginInternalDataSetMove();
+  auto EndMove = ScopeGuard([&] {
+    if (OwnMove) G->EndInternalDataSetMove();
+  });
+  if (Last->DataSetRecordViewNo() >= AIntMemTable->InstantReadRowCount() - 1) {
+    ADataSet->Append();
+  } else {
+    TBookmark BM;
+    {
+      AIntMemTable->InstantReadEnter(Last->DataSetRecordViewNo());
+      auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
+      BM = ADataSet->GetBookmark();
+    }
+    ADataSet->GotoBookmark(BM);
+    ADataSet->Next();
+    ADataSet->Insert();
+  }
+}
+
+void TGroupDataTreeNodeEh::SortData(const TCompareNodesEh& CompareProg, TObject* ParamSort, bool ARecurse) {
+  // Footers keep their places at the end: sort the data children only.
+  const Integer N = Count();
+  if (N > 1) {
+    std::vector<TBaseTreeNodeEh*> Data;
+    for (Integer I = 0; I < N; ++I) Data.push_back(TBaseTreeNodeEh::Items(I));
+    std::stable_sort(Data.begin(), Data.end(),
+                     [&](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B) { return CompareProg(A, B, ParamSort) < 0; });
+    TTreeListEh* T = Owner();
+    for (TBaseTreeNodeEh* D : Data) T->DetachNode(D, true);
+    for (TBaseTreeNodeEh* D : Data) {
+      if (FFooterItemCount > 0)
+        T->AttachNode(D, FooterItems(0), naInsertEh, true);
+      else
+        T->AttachNode(D, this, naAddChildEh, true);
+    }
+  }
+  if (ARecurse)
+    for (Integer I = 0; I < Count(); ++I) Items(I)->SortData(CompareProg, ParamSort, true);
+}
+
+// ---- tree -------------------------------------------------------------------------------------------------------
+TGridGroupDataTreeEh::TGridGroupDataTreeEh(TGridDataGroupsEh* AGridDataGroups)
+    : TTreeListEh(TGroupDataTreeNodeEh::StaticClass()), FGridDataGroups(AGridDataGroups) {}
+
+TGridGroupDataTreeEh::~TGridGroupDataTreeEh() {
+  // The nodes go while the record list they point into still exists.
+  DetachRecordList();
+  Clear();
+}
+
+void TGridGroupDataTreeEh::DetachRecordList() {
+  for (auto H = FRecordList.first(); H; H = FRecordList.next(H))
+    if (H->Value) H->Value->FRecordSlot = nullptr;
+  FRecordList.clear();
+}
+
+
+IMemTableEh* TGridGroupDataTreeEh::MemTable() const { return FGridDataGroups->IntMemTable(); }
+
+void TGridGroupDataTreeEh::ExpandedChanged(TBaseTreeNodeEh* Node) {
+  TTreeListEh::ExpandedChanged(Node);
+  if (FUpateCount == 0) RebuildFlatVisibleList();
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTreeNodeEh* ParentNode,
+                                                                   const Variant& Key1, TSortOrderEh SortOrder,
+                                                                   TNodeAttachModeEh& InsertMode) {
+  const Integer N = ParentNode->Count();
+  if (N == 0) {
+    InsertMode = naAddChildEh;
+    return nullptr;
+  }
+  TGroupDataTreeNodeEh* D0 = ParentNode->Items(0);
+  if (KeySide(D0->KeyValue(), Key1, SortOrder) > 0) {
+    InsertMode = naInsertEh;
+    return D0;
+  }
+  TGroupDataTreeNodeEh* DL = ParentNode->Items(N - 1);
+  if (KeySide(DL->KeyValue(), Key1, SortOrder) < 0) {
+    InsertMode = naAddEh;
+    return DL;
+  }
+  // Binary search: first child whose key is not before Key1.
+  Integer Lo = 0, Hi = N - 1;
+  while (Lo < Hi) {
+    const Integer Mid = (Lo + Hi) / 2;
+    TGroupDataTreeNodeEh* D = ParentNode->Items(Mid);
+    const Integer Side = KeySide(D->KeyValue(), Key1, SortOrder);
+    if (Side < 0) {
+      Lo = Mid + 1;
+    } else if (Side > 0) {
+      Hi = Mid;
+    } else {
+      InsertMode = naAddChildEh;
+      return D;
+    }
+  }
+  TGroupDataTreeNodeEh* R = ParentNode->Items(Lo);
+  InsertMode = CompareGroupKeysEh(R->KeyValue(), Key1) == vrEqual ? naAddChildEh : naInsertEh;
+  return R;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddChildDataNode(const String& Text, TGroupDataTreeNodeEh* Parent,
+                                                             TObject* Data) {
+  if (Parent->FooterItemCount() == 0) return N(AddChild(Text, Parent, Data));
+  // Before the first footer child. A node just made can form no loop and belongs to this tree: it is linked
+  // without the checks a move needs (a rebuild links every record this way).
+  TGroupDataTreeNodeEh* Node = N(CreateNode(Text, Data));
+  const Integer At = Parent->Count();
+  Node->SetLevel(Parent->Level() + 1);
+  Parent->Insert(At, Node);
+  Node->SetParent(Parent);
+  Node->SetIndex(At);
+  Parent->SetHasChildren(true);
+  return Node;
+}
+
+void TGridGroupDataTreeEh::AddDataNode(TGroupDataTreeNodeEh* Node, TGroupDataTreeNodeEh* Destination,
+                                       TNodeAttachModeEh Mode, bool ReIndex) {
+  if (Mode == naAddChildEh && Destination->FooterItemCount() > 0) {
+    AttachNode(Node, Destination->FooterItems(0), naInsertEh, ReIndex);
+  } else if (Mode == naAddEh && Destination->Parent() && Destination->Parent()->FooterItemCount() > 0) {
+    AttachNode(Node, Destination->Parent()->FooterItems(0), naInsertEh, ReIndex);
+  } else {
+    AttachNode(Node, Destination, Mode, ReIndex);
+  }
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GroupForKey(TGroupDataTreeNodeEh* Parent, Integer LevelIndex,
+                                                        const Variant& Key, TGroupKeyIndexEh* Index) {
+  if (Index)
+    if (TGroupDataTreeNodeEh* Hit = Index->Find(Parent, LevelIndex, Key)) return Hit;
+  TGridDataGroupsEh* G = FGridDataGroups;
+  TGridDataGroupLevelEh* Level = G->ActiveGroupLevels(LevelIndex);
+  TNodeAttachModeEh Mode = naAddChildEh;
+  TGroupDataTreeNodeEh* Found = GetNodeToInsertForKey1(Parent, Key, Level->SortOrder(), Mode);
+  if (Mode == naAddChildEh && Found) return Found;
+  TGroupDataTreeNodeEh* NewNode;
+  if (!Found) {
+    NewNode = AddChildDataNode(String(), Parent, nullptr);
+  } else {
+    NewNode = N(CreateNode(String(), nullptr));
+    AddDataNode(NewNode, Found, Mode, true);
+  }
+  NewNode->FDataGroupLevel = Level;
+  NewNode->FGroupDataTreeNodeType = dntDataGroupEh;
+  NewNode->FKeyValue = Key;
+  NewNode->FDisplayValue = Level->GetKeyValueAsText(NewNode);
+  NewNode->SetExpanded(G->DefaultStateExpanded());
+  NewNode->RowDataChanged();
+  NewNode->ResetFooters();
+  if (Index) Index->Add(Parent, LevelIndex, NewNode);
+  return NewNode;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& AKey, Integer RecViewNo) {
+  // Groups name their lowest row themselves (DataSetRecordViewNo); the row only places the record.
+  (void)RecViewNo;
+  TGroupDataTreeNodeEh* P = Root();
+  TNodeAttachModeEh Mode = naAddChildEh;
+  const Integer LevelCount = FGridDataGroups->ActiveGroupLevelsCount();
+  // Under a group made for this record every deeper group is new as well: the search finds no children.
+  for (Integer I = 0; I < LevelCount; ++I) P = GroupForKey(P, I, AKey.GetElement(I), nullptr);
+  const Variant RecKey = AKey.GetElement(LevelCount);
+  // Rows mostly come in ascending order (always in a rebuild): then the record simply goes last in its group,
+  // found without comparing variants.
+  if (const Integer Count = P->Count(); Count > 0 && RecKey.VarType() == varInteger) {
+    TGroupDataTreeNodeEh* Last = P->Items(Count - 1);
+    if (Last->NodeType() == dntDataSetRecordEh && Last->DataSetRecordViewNo() < RecKey.AsInteger())
+      return AddChildDataNode(String(), P, nullptr);
+  }
+  TGroupDataTreeNodeEh* Res = GetNodeToInsertForKey1(P, RecKey, soAscEh, Mode);
+  TGroupDataTreeNodeEh* Node;
+  if (!Res) {
+    Node = AddChildDataNode(String(), P, nullptr);
+  } else {
+    Node = N(CreateNode(String(), nullptr));
+    if (Mode == naAddChildEh) Mode = naInsertEh;
+    AddDataNode(Node, Res, Mode, true);
+  }
+  return Node;
+}
+
+void TGridGroupDataTreeEh::FillRecordNode(TGroupDataTreeNodeEh* Node, Integer RowNo, const Variant& Key) {
+  Node->FDataGroupLevel = nullptr;
+  Node->FGroupDataTreeNodeType = dntDataSetRecordEh;
+  // The row number and the keys are read from the record list and the groups above.
+  (void)Key;
+  Node->FDataSetRecordViewNo = RowNo;
+  Node->RowDataChanged();
+}
+
+void TGridGroupDataTreeEh::ClearTree() {
+  DetachRecordList();
+  Clear();
+  Root()->FFooterItemCount = 0;
+  FFlatVisibleList.clear();
+}
+
+void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable) {
+  // The root keeps footer nodes only through ResetFooters: its count must match its children again.
+  ClearTree();
+  Root()->ResetFooters();
+  // On an empty tree the rebuild that keeps groups finds none to keep: every group is new.
+  RebuildDataTreeEx(AIntMemTable);
+}
+
+void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
+  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  {
+    BeginUpdate();
+    auto End = ScopeGuard([&] { EndUpdate(); });
+    DeleteRecordNodes();
+    if (Root()->FooterItemCount() != FGridDataGroups->Footers()->Count()) Root()->ResetFooters();
+    // One pass over the records: each is placed and added into its group's footers while it is read.
+    // Groups kept from before are found by their keys as new ones are.
+    TGroupKeyIndexEh Index(N);
+    for (TGroupDataTreeNodeEh* G : GroupNodes()) {
+      ClearFooterAccumulators(G);
+      if (G != Root()) Index.Add(G->Parent(), G->Level() - 1, G);
+    }
+    TGroupFooterRecordAggregatorEh Footers;
+    const Integer Rows = AIntMemTable->InstantReadRowCount();
+    std::vector<TGroupDataTreeNodeEh*> Records;
+    Records.reserve(size_t(std::max(0, Rows)));
+    std::vector<Variant> Keys(static_cast<size_t>(N));
+    const Variant NoKey;
+    for (Integer Row = 0; Row < Rows; ++Row) {
+      AIntMemTable->InstantReadEnter(Row);
+      auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
+      for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
+      TGroupDataTreeNodeEh* P = Root();
+      for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+      // The rows come in ascending order and the groups hold no records yet: each record goes last.
+      TGroupDataTreeNodeEh* Node = AddChildDataNode(String(), P, nullptr);
+      FillRecordNode(Node, Row, NoKey);
+      Records.push_back(Node);
+      Footers.Add(P, Node);
+    }
+    FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
+    DeleteEmptyNodes();
+  }
+  // The groups of records hold their records' aggregates: the groups above merge them.
+  RecalculateAllFooters(true);
+  RebuildFlatVisibleList();
+  // Record nodes are new and flagged already: the groups and footers are flagged here.
+  for (TGroupDataTreeNodeEh* G : GroupNodes()) {
+    G->RowDataChanged();
+    for (Integer I = 0; I < G->FooterItemCount(); ++I) G->FooterItems(I)->RowDataChanged();
+  }
+}
+
+std::vector<TGroupDataTreeNodeEh*> TGridGroupDataTreeEh::GroupNodes() const {
+  std::vector<TGroupDataTreeNodeEh*> Groups;
+  std::vector<TGroupDataTreeNodeEh*> Stack{Root()};
+  while (!Stack.empty()) {
+    TGroupDataTreeNodeEh* P = Stack.back();
+    Stack.pop_back();
+    Groups.push_back(P);
+    const Integer Count = P->Count();
+    if (Count > 0 && P->Items(0)->NodeType() == dntDataGroupEh)
+      for (Integer C = Count - 1; C >= 0; --C) Stack.push_back(P->Items(C));
+  }
+  return Groups;
+}
+
+void TGridGroupDataTreeEh::DeleteRecordNodes() {
+  DetachRecordList();
+  // A group of records (or a root without levels) loses all its records at once; its footer nodes are set
+  // aside meanwhile and come back after them.
+  for (TGroupDataTreeNodeEh* G : GroupNodes()) {
+    if (G->Count() == 0 || G->Items(0)->NodeType() != dntDataSetRecordEh) continue;
+    std::vector<TGroupDataTreeNodeEh*> Footers;
+    for (Integer I = 0; I < G->FooterItemCount(); ++I) Footers.push_back(G->FooterItems(I));
+    for (TGroupDataTreeNodeEh* F : Footers) DetachNode(F, true);
+    DeleteChildren(G);
+    for (TGroupDataTreeNodeEh* F : Footers) AttachNode(F, G, naAddChildEh, true);
+  }
+  const Integer LevelCount = FGridDataGroups->ActiveGroupLevelsCount();
+  for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node;) {
+    TGroupDataTreeNodeEh* Next = GetNextVisible(Node, false);
+    Node->FDataSetRecordViewNo = -1;
+    if (Node->NodeType() == dntDataGroupEh && Node->Count() == 0 &&
+        (Node->Level() > LevelCount || Node->DataGroupLevel() != FGridDataGroups->ActiveGroupLevels(Node->Level() - 1))) {
+      // Skip the subtree (it only holds footers) before deleting.
+      TBaseTreeNodeEh* Last = GetLastDescendant(Node);
+      Next = Last ? GetNextVisible(N(Last), false) : Next;
+      DeleteNode(Node, true);
+    }
+    Node = Next;
+  }
+}
+
+void TGridGroupDataTreeEh::DeleteEmptyNodes() {
+  // Children before parents, so that a parent left empty goes as well; hidden groups stay, and record lists
+  // are not walked.
+  const std::vector<TGroupDataTreeNodeEh*> Groups = GroupNodes();
+  for (auto It = Groups.rbegin(); It != Groups.rend(); ++It) {
+    TGroupDataTreeNodeEh* G = *It;
+    if (G == Root() || G->NodeType() != dntDataGroupEh || G->Count() > 0) continue;
+    bool Shown = true;
+    for (TGroupDataTreeNodeEh* P = G; P && P != Root() && Shown; P = P->Parent()) Shown = P->Visible();
+    if (Shown) DeleteNode(G, true);
+  }
+}
+
+void TGridGroupDataTreeEh::DeleteRecordNodesUpToLevel(Integer Level) {
+  std::vector<TBaseTreeNodeEh*> Doomed;
+  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node))
+    if (Node->NodeType() == dntDataGroupEh && Node->Level() == Level) Doomed.push_back(Node);
+  for (TBaseTreeNodeEh* Node : Doomed) DeleteNode(Node, true);
+  // Records held directly by the root (no level before) go as well when the first level changes.
+  if (Level == 1)
+    for (Integer I = Root()->Count() - 1; I >= 0; --I) DeleteNode(Root()->Items(I), true);
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::RemoveRecordNode(TGroupDataTreeNodeEh* RecNode) {
+  TGroupDataTreeNodeEh* P = RecNode->Parent();
+  DeleteNode(RecNode, true);
+  for (Integer I = 0; I < FGridDataGroups->ActiveGroupLevelsCount() && P && P != Root(); ++I) {
+    if (P->Count() > 0) break;
+    TGroupDataTreeNodeEh* Up = P->Parent();
+    DeleteNode(P, true);
+    P = Up;
+  }
+  return P ? P : Root();
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceRecordNode(const Variant& Key, Integer RecNum, bool NewRow) {
+  // Before the row joins the list the rows after it still count from RecNum: a sibling of equal number
+  // is the one that follows, so the node goes in front of it.
+  TGroupDataTreeNodeEh* Node = AddRecordNodeForKey(Key, RecNum);
+  FillRecordNode(Node, RecNum, Key);
+  const size_t Pos = size_t(std::clamp<Integer>(RecNum, 0, Integer(FRecordList.size())));
+  if (!NewRow && Pos < FRecordList.size() && !FRecordList.node_at(Pos)->Value) {
+    auto Slot = FRecordList.node_at(Pos);
+    Slot->Value = Node;
+    Node->FRecordSlot = Slot;
+  } else {
+    Node->FRecordSlot = FRecordList.insert(Pos, Node);
+  }
+  return Node;
+}
+
+void TGridGroupDataTreeEh::PathChanged(TGroupDataTreeNodeEh* Node, bool Shown) {
+  for (TGroupDataTreeNodeEh* P = Node; P; P = P->Parent()) P->RowDataChanged();
+  if (Shown)
+    RebuildFlatVisibleList();
+  else
+    FGridDataGroups->GroupRowsChanged();
+}
+
+namespace {
+// Whether the rows of the flat list change when Node came or went under Parent: Parent's children are shown.
+bool ChildrenShown(TGroupDataTreeNodeEh* Parent, TGroupDataTreeNodeEh* Root) {
+  for (TGroupDataTreeNodeEh* P = Parent; P && P != Root; P = P->Parent())
+    if (!P->Expanded()) return false;
+  return true;
+}
+// The highest node that came with a new record: the record or the top of the groups made for it.
+TGroupDataTreeNodeEh* NewTop(TGroupDataTreeNodeEh* Node, TGroupDataTreeNodeEh* Root) {
+  while (Node->Parent() && Node->Parent() != Root && Node->Parent()->Count() == 1) Node = Node->Parent();
+  return Node;
+}
+}  // namespace
+
+void TGridGroupDataTreeEh::DeleteRecordNode(TGroupDataTreeNodeEh* RecNode) {
+  TGroupDataTreeNodeEh* Left = RemoveRecordNode(RecNode);
+  RecalculatePathFooters(Left);
+  PathChanged(Left, ChildrenShown(Left, Root()));
+}
+
+void TGridGroupDataTreeEh::UpdateRecordNodePosInTree(TGroupDataTreeNodeEh* RecNode) {
+  const Integer Row = RecNode->DataSetRecordViewNo();
+  const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(Row);
+  TGroupDataTreeNodeEh* Left = RemoveRecordNode(RecNode);
+  const bool WasShown = ChildrenShown(Left, Root());
+  RecalculatePathFooters(Left);
+  TGroupDataTreeNodeEh* Node;
+  {
+    IMemTableEh* MT = MemTable();
+    if (MT) MT->InstantReadEnter(Row);
+    auto Leave = ScopeGuard([&] {
+      if (MT) MT->InstantReadLeave();
+    });
+    Node = PlaceRecordNode(Key, Row, false);
+  }
+  RecalculatePathFooters(Node->Parent());
+  // The old path's rows change too; the grid hears of it once, after the flat list no longer holds the nodes
+  // that went with the record.
+  for (TGroupDataTreeNodeEh* P = Left; P; P = P->Parent()) P->RowDataChanged();
+  PathChanged(Node->Parent(), WasShown || ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
+}
+
+void TGridGroupDataTreeEh::ExpandNodePathToView(TGroupDataTreeNodeEh* Node) {
+  for (TGroupDataTreeNodeEh* P = Node->Parent(); P && P != Root(); P = P->Parent()) P->SetExpanded(true);
+}
+
+void TGridGroupDataTreeEh::SetDataSetkeyValue(const Variant& AKey) {
+  for (Integer I = 0; I < FGridDataGroups->ActiveGroupLevelsCount(); ++I) {
+    TColumnEh* C = FGridDataGroups->ActiveGroupLevels(I)->Column();
+    if (C && C->Field() && C->Field()->CanModify()) C->Field()->SetValue(AKey.GetElement(I));
+  }
+}
+
+void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
+  IMemTableEh* MT = MemTable();
+  if (!MT) return;
+  TGroupDataTreeNodeEh* Node = nullptr;
+  bool AtCurrent = false;
+  {
+    MT->InstantReadEnter(RecNum);
+    auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+    Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+    auto* DS = dynamic_cast<TDataSet*>(MT);
+    AtCurrent = DS && DS->State() == dsInsert && MT->GetInstantReadCurRow() == RecNum;
+    if (AtCurrent && !FGridDataGroups->InsertingKeyValue().IsEmpty()) {
+      SetDataSetkeyValue(FGridDataGroups->InsertingKeyValue());
+      Key = FGridDataGroups->InsertingKeyValue();
+      FGridDataGroups->SetInsertingKeyValue(Variant());
+    }
+    Node = PlaceRecordNode(Key, RecNum, true);
+  }
+  if (AtCurrent) ExpandNodePathToView(Node);
+  RecalculatePathFooters(Node->Parent());
+  PathChanged(Node->Parent(), ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
+}
+
+void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
+  IMemTableEh* MT = MemTable();
+  TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum);
+  // With fewer rows in the tree than in the view the change is of a row whose insert never reached the tree.
+  const bool Missing = MT && Integer(FRecordList.size()) < MT->InstantReadRowCount();
+  if (!Node || Missing) {
+    if (!MT) return;
+    {
+      MT->InstantReadEnter(RecNum);
+      auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+      const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+      Node = PlaceRecordNode(Key, RecNum, Missing);
+    }
+    RecalculatePathFooters(Node->Parent());
+    PathChanged(Node->Parent(), ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
+    return;
+  }
+  const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
+  if (CompareGroupKeysEh(Key, Node->FullKey()) != vrEqual) {
+    UpdateRecordNodePosInTree(Node);
+  } else {
+    Node->RowDataChanged();
+    FGridDataGroups->InvalidateNodeRow(Node);
+    RecalculatePathFooters(Node->Parent());
+    PathChanged(Node->Parent(), false);
+  }
+}
+
+void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
+  if (RecNum < 0 || RecNum >= Integer(FRecordList.size())) {
+    FGridDataGroups->GroupRowsChanged();
+    return;
+  }
+  auto Slot = FRecordList.node_at(size_t(RecNum));
+  TGroupDataTreeNodeEh* Node = Slot->Value;
+  if (Node) Node->FRecordSlot = nullptr;
+  FRecordList.erase(Slot);
+  if (Node) DeleteRecordNode(Node);
+}
+
+void TGridGroupDataTreeEh::RebuildFlatVisibleList() {
+  FFlatVisibleList.clear();
+  for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node; Node = GetNextVisible(Node, true)) {
+    if (Node->NodeType() == dntDataGroupFooterEh) {
+      TGroupDataTreeNodeEh* P = Node->Parent();
+      if (P == Root()) continue;
+      if (!Node->DataGroupFooter()->Visible()) continue;
+      if (P->DataGroupLevel() && P->DataGroupLevel()->FooterInGroupRow() && Node->Index() == P->Count()) continue;
+    }
+    FFlatVisibleList.push_back(Node);
+  }
+  FGridDataGroups->GroupRowsChanged();
+}
+
+Integer TGridGroupDataTreeEh::IndexOfVisibleNode(TGroupDataTreeNodeEh* Node) const {
+  const auto It = std::find(FFlatVisibleList.begin(), FFlatVisibleList.end(), Node);
+  return It == FFlatVisibleList.end() ? -1 : Integer(It - FFlatVisibleList.begin());
+}
+
+Integer TGridGroupDataTreeEh::IndexOfVisibleRecordViewNo(Integer RecordViewNo) const {
+  TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecordViewNo);
+  return Node ? IndexOfVisibleNode(Node) : -1;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeByRecordViewNo(Integer RecordViewNo) const {
+  if (RecordViewNo < 0 || RecordViewNo >= Integer(FRecordList.size())) return nullptr;
+  return FRecordList.node_at(size_t(RecordViewNo))->Value;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetFirstNodeAtLevel(Integer Level) const {
+  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node))
+    if (Node->Level() == Level) return Node;
+  return nullptr;
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNextNodeAtLevel(TGroupDataTreeNodeEh* Node, Integer Level) const {
+  for (Node = GetNext(Node); Node; Node = GetNext(Node))
+    if (Node->Level() == Level) return Node;
+  return nullptr;
+}
+
+Integer TGridGroupDataTreeEh::CompareNodes(TBaseTreeNodeEh* Node1, TBaseTreeNodeEh* Node2, TObject* ParamSort) {
+  TGroupDataTreeNodeEh* A = N(Node1);
+  TGroupDataTreeNodeEh* B = N(Node2);
+  if (A->NodeType() != dntDataGroupEh) return 0;
+  const TVariantRelationship R = CompareGroupKeysEh(A->KeyValue(), B->KeyValue());
+  const Integer V = R == vrLessThan ? -1 : R == vrGreaterThan ? 1 : 0;
+  return ParamSort ? -V : V;
+}
+
+void TGridGroupDataTreeEh::ResortLevel(Integer LevelIndex, TSortOrderEh SortOrder) {
+  // ParamSort carries the order: non-nil means descending.
+  TObject* Param = SortOrder == soDescEh ? reinterpret_cast<TObject*>(Root()) : nullptr;
+  const TCompareNodesEh Cmp = [this](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject* P) {
+    return CompareNodes(A, B, P);
+  };
+  if (LevelIndex == 0) {
+    Root()->SortData(Cmp, Param, false);
+  } else {
+    BeginUpdate();
+    auto End = ScopeGuard([&] { EndUpdate(); });
+    std::vector<TGroupDataTreeNodeEh*> Parents;
+    for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node; Node = GetNextVisible(Node, false))
+      if (Node->Level() == LevelIndex && Node->NodeType() == dntDataGroupEh) Parents.push_back(Node);
+    for (TGroupDataTreeNodeEh* P : Parents) P->SortData(Cmp, Param, false);
+  }
+  RebuildFlatVisibleList();
+}
+
+void TGridGroupDataTreeEh::UpdateAllDataRowHeights() {
+  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node)) Node->RowDataChanged();
+}
+
+// ---- groups -----------------------------------------------------------------------------------------------------
+TGridDataGroupsEh::TGridDataGroupsEh(TComponent* AGrid) : FGrid(AGrid) {
+  FFootersDefValues = std::make_unique<TGridDataGroupFootersDefValuesEh>(this);
+  FGroupRowDefValues = std::make_unique<TGridDataGroupRowDefValuesEh>(this);
+  FGroupDataTree = std::make_unique<TGridGroupDataTreeEh>(this);
+  FFooters = std::make_unique<TGridDataGroupFootersEh>(this, TGridDataGroupFooterEh::StaticClass());
+  FFont = std::make_unique<TFont>();
+  WatchOwnFontEh(FFont.get(), [this] {
+    FParentFont = false;
+    GridChanged();
+  });
+}
+
+void TGridDataGroupsEh::Init() {
+  if (!FGroupLevels) FGroupLevels.reset(CreateGroupLevels());
+}
+
+TGridDataGroupsEh::~TGridDataGroupsEh() {
+  // Levels first: their footers and columns go before the tree that points at them.
+  FGroupDataTree->Clear();
+  FGroupLevels.reset();
+  FGroupDataTree.reset();
+  FFooters.reset();
+}
+
+void TGridDataGroupsEh::Assign(TPersistent* Source) {
+  auto* S = dynamic_cast<TGridDataGroupsEh*>(Source);
+  if (!S) {
+    TPersistent::Assign(Source);
+    return;
+  }
+  FGroupLevels->Assign(S->GroupLevels());
+  SetGroupPanelVisible(S->GroupPanelVisible());
+  SetActive(S->Active());
+}
+
+TGridDataGroupLevelsEh* TGridDataGroupsEh::CreateGroupLevels() {
+  return new TGridDataGroupLevelsEh(this, TGridDataGroupLevelEh::StaticClass());
+}
+
+void TGridDataGroupsEh::SetActive(bool Value) {
+  if (FActive == Value) return;
+  FActive = Value;
+  ActiveChanged();
+}
+
+TColor TGridDataGroupsEh::Color() const { return FParentColor ? GetParentColor() : FColor; }
+
+void TGridDataGroupsEh::SetColor(TColor Value) {
+  FColor = Value;
+  FParentColor = false;
+  GridChanged();
+}
+
+void TGridDataGroupsEh::SetParentColor(bool Value) {
+  if (FParentColor == Value) return;
+  FParentColor = Value;
+  GridChanged();
+}
+
+TFont* TGridDataGroupsEh::Font() const {
+  if (FParentFont) AssignParentFontEh(FFont.get(), GetParentFont());
+  return FFont.get();
+}
+
+void TGridDataGroupsEh::SetFont(TFont* Value) {
+  FFont->Assign(Value);
+  FParentFont = false;
+  GridChanged();
+}
+
+void TGridDataGroupsEh::SetParentFont(bool Value) {
+  if (FParentFont == Value) return;
+  FParentFont = Value;
+  GridChanged();
+}
+
+void TGridDataGroupsEh::SetGroupPanelVisible(bool Value) {
+  if (FGroupPanelVisible == Value) return;
+  FGroupPanelVisible = Value;
+  GridChanged();
+}
+
+void TGridDataGroupsEh::SetShiftFolldataGroupRow(bool Value) {
+  if (FShiftFolldataGroupRow == Value) return;
+  FShiftFolldataGroupRow = Value;
+  GridChanged();
+}
+
+TColor TGridDataGroupsEh::GetParentColor() const { return FColor; }
+TFont* TGridDataGroupsEh::GetParentFont() const { return FFont.get(); }
+TColor TGridDataGroupsEh::GetDefaultFooterColor() const { return GetParentColor(); }
+TFont* TGridDataGroupsEh::GetDefaultFooterFont() const { return GetParentFont(); }
+void TGridDataGroupsEh::GridChanged() {}
+
+void TGridDataGroupsEh::RebuildActiveGroupLevels() {
+  FActiveGroupLevels.clear();
+  FActiveGroupColumns.clear();
+  if (!FGroupLevels) return;
+  for (Integer I = 0; I < FGroupLevels->Count(); ++I) {
+    TGridDataGroupLevelEh* L = FGroupLevels->Items(I);
+    if (!L->Column()) continue;
+    FActiveGroupLevels.push_back(L);
+    FActiveGroupColumns.push_back(L->Column());
+  }
+}
+
+void TGridDataGroupsEh::ResortActiveLevel(Integer LevelIndex, TSortOrderEh SortOrder) {
+  FGroupDataTree->ResortLevel(LevelIndex, SortOrder);
+}
+
+void TGridDataGroupsEh::UpdateActiveGroupLevels() {
+  if (!FGroupLevels) return;
+  std::vector<TGridDataGroupLevelEh*> Wanted;
+  for (Integer I = 0; I < FGroupLevels->Count(); ++I)
+    if (FGroupLevels->Items(I)->Column()) Wanted.push_back(FGroupLevels->Items(I));
+  size_t Same = 0;
+  while (Same < Wanted.size() && Same < FActiveGroupLevels.size() && Wanted[Same] == FActiveGroupLevels[Same] &&
+         Wanted[Same]->Column() == FActiveGroupColumns[Same])
+    ++Same;
+  if (Same == Wanted.size() && Same == FActiveGroupLevels.size()) return;
+  FGroupDataTree->DeleteRecordNodesUpToLevel(Integer(Same) + 1);
+  {
+    FGroupDataTree->BeginUpdate();
+    IMemTableEh* MT = IntMemTable();
+    if (MT) MT->MTDisableControls();
+    auto End = ScopeGuard([&] {
+      if (MT) MT->MTEnableControls(true);
+      FGroupDataTree->EndUpdate();
+    });
+    RebuildActiveGroupLevels();
+  }
+  if (FActive) ActiveGroupingStructChanged();
+}
+
+Variant TGridDataGroupsEh::GetKeyValueForViewRecNo(Integer ViewRecNo) {
+  IMemTableEh* MT = IntMemTable();
+  const bool Enter = MT && MT->InstantReadViewRow() != ViewRecNo;
+  if (Enter) MT->InstantReadEnter(ViewRecNo);
+  auto Leave = ScopeGuard([&] {
+    if (Enter) MT->InstantReadLeave();
+  });
+  const Integer N = ActiveGroupLevelsCount();
+  std::vector<Variant> K(size_t(N + 1));
+  for (Integer I = 0; I < N; ++I) K[size_t(I)] = ActiveGroupLevels(I)->GetKeyValue();
+  K[size_t(N)] = Integer(ViewRecNo);
+  return VarArrayOf(K);
+}
+
+void TGridDataGroupsEh::ColumnsLoaded() {
+  FColumsLoaded = true;
+  TDBGridColumnsEh* Cols = GridColumns();
+  if (!Cols) return;
+  for (Integer F = 0; F < FFooters->Count(); ++F) {
+    TGridDataGroupFooterColumnItemsEh* Items = FFooters->Items(F)->ColumnItems();
+    for (Integer I = 0; I < Items->Count(); ++I) {
+      TColumnEh* C = I < Cols->Count() ? Cols->Items(I) : nullptr;
+      Items->Items(I)->SetColumn(C);
+      Items->Items(I)->SetFieldName(C ? C->FieldName() : String());
+    }
+  }
+}
+
+void TGridDataGroupsEh::ColumnsChanged() {
+  if (!FColumsLoaded || !FActive) return;
+  TDBGridColumnsEh* Cols = GridColumns();
+  if (!Cols) return;
+  bool Changed = false;
+  for (Integer F = 0; F < FFooters->Count(); ++F) Changed = FFooters->Items(F)->SyncColumnItems(Cols) || Changed;
+  if (Changed) FGroupDataTree->RebuildFooters();
+}
+
+void TGridDataGroupsEh::FooterStructureChanged() {
+  if (FGroupDataTree) FGroupDataTree->RebuildFooters();
+}
+
+void TGridDataGroupsEh::FooterValuesChanged() {
+  if (!IsGroupingWorks() || !FGroupDataTree) return;
+  FGroupDataTree->RecalculateFootersValues();
+  FGroupDataTree->UpdateAllDataRowHeights();
+}

@@ -1,0 +1,594 @@
+// Stored records with their value versions, the records list with its change log, and notificators.
+#include "framework/db/DBConsts.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "grid/memtable/MemTableDataEh.h"
+
+IMPLEMENT_CLASS(TMemoryRecordEh, TPersistent)
+IMPLEMENT_CLASS(TRecordsListNotificatorEh, TComponent)
+IMPLEMENT_CLASS(TRecordsListEh, TComponent)
+
+// ---- values ---------------------------------------------------------------------------------------------------
+Variant MTConvertValueForField(TMTDataFieldEh* Field, const Variant& Value) {
+  if (VarIsNull(Value)) return Null();
+  if (Value.IsEmpty()) return Unassigned();
+  const TVarType T = Field->VarDataType();
+  if (T == varVariant) return Value;
+  if (T == varString && VarIsArray(Value) && VarArrayElementsType(Value) == varByte)
+    return Variant::FromString(String(AnsiString::FromBytes(VarArrayToBytes(Value))), varString);
+  return VarAsType(Value, T);
+}
+
+TMemoryRecordEh::TMemoryRecordEh() = default;
+TMemoryRecordEh::~TMemoryRecordEh() = default;
+
+void TMemoryRecordEh::CheckFieldIndex(Integer FieldIndex) const {
+  if (FieldIndex < 0 || size_t(FieldIndex) >= FData.size())
+    throw EListError(Format("List index out of bounds (%d)", {FieldIndex}));
+}
+
+static const char* const SOldNotAccessible = "TMemoryRecordEh.GetDataValues: Old values is not accessible.";
+static const char* const SEditNotAccessible = "TMemoryRecordEh.GetDataValues: Edit values is not accessible.";
+
+Variant TMemoryRecordEh::GetDataValue(Integer FieldIndex, TDataValueVersionEh Version) const {
+  CheckFieldIndex(FieldIndex);
+  const size_t I = size_t(FieldIndex);
+  switch (Version) {
+    case dvvOldValueEh:
+      if (FOldData.empty()) throw Exception(SOldNotAccessible);
+      return FOldData[I];
+    case dvvCurValueEh:
+      return FEditing ? FTmpOldRecValue[I] : FData[I];
+    case dvvEditValueEh:
+      if (!FEditing) throw Exception(SEditNotAccessible);
+      return FData[I];
+    case dvvOldestValue:
+      if (!FOldData.empty()) return FOldData[I];
+      return FEditing ? FTmpOldRecValue[I] : FData[I];
+    case dvvRefreshValue:
+      return FOldData.empty() ? FData[I] : FOldData[I];
+    default:
+      return FData[I];
+  }
+}
+
+void TMemoryRecordEh::SetDataValue(Integer FieldIndex, TDataValueVersionEh Version, const Variant& Value) {
+  CheckFieldIndex(FieldIndex);
+  const size_t I = size_t(FieldIndex);
+  const Variant V = MTConvertValueForField(FDataStruct->DataFields(FieldIndex), Value);
+  switch (Version) {
+    case dvvOldValueEh:
+      if (FOldData.empty()) throw Exception(SOldNotAccessible);
+      FOldData[I] = V;
+      break;
+    case dvvCurValueEh:
+      (FEditing ? FTmpOldRecValue[I] : FData[I]) = V;
+      break;
+    case dvvEditValueEh:
+      if (!FEditing) throw Exception(SEditNotAccessible);
+      FData[I] = V;
+      break;
+    case dvvOldestValue:
+      if (!FOldData.empty())
+        FOldData[I] = V;
+      else
+        (FEditing ? FTmpOldRecValue[I] : FData[I]) = V;
+      break;
+    case dvvRefreshValue:
+      (FOldData.empty() ? FData[I] : FOldData[I]) = V;
+      break;
+    default:
+      FData[I] = V;
+  }
+  if (FEditState == resEditEh) FEditChanged = true;
+}
+
+Variant TMemoryRecordEh::DataValues(const String& FieldNames, TDataValueVersionEh Version) const {
+  if (Version == dvvOldValueEh && FOldData.empty()) throw Exception(SOldNotAccessible);
+  if (FieldNames.contains(u';')) {
+    const TIntArray Idx = FDataStruct->FieldsIndex(FieldNames);
+    std::vector<Variant> Vals;
+    for (Integer I : Idx) Vals.push_back(GetDataValue(I, Version));
+    return VarArrayOf(Vals);
+  }
+  return GetDataValue(FDataStruct->FieldByName(FieldNames)->Index(), Version);
+}
+
+void TMemoryRecordEh::SetDataValues(const String& FieldNames, TDataValueVersionEh Version, const Variant& Value) {
+  if (FieldNames.contains(u';')) {
+    const TIntArray Idx = FDataStruct->FieldsIndex(FieldNames);
+    for (size_t K = 0; K < Idx.size(); ++K) SetDataValue(Idx[K], Version, VarArrayGet(Value, {Integer(K)}));
+  } else {
+    SetDataValue(FDataStruct->FieldIndex(FieldNames), Version, Value);
+  }
+}
+
+Variant TMemoryRecordEh::DataIndexValues(const TIntArray& FieldIndexes, TDataValueVersionEh Version) const {
+  if (FieldIndexes.size() < 2) return GetDataValue(FieldIndexes.empty() ? -1 : FieldIndexes[0], Version);
+  std::vector<Variant> Vals;
+  for (Integer I : FieldIndexes) Vals.push_back(GetDataValue(I, Version));
+  return VarArrayOf(Vals);
+}
+
+void TMemoryRecordEh::SetDataIndexValues(const TIntArray& FieldIndexes, TDataValueVersionEh Version,
+                                         const Variant& Value) {
+  if (FieldIndexes.size() < 2) {
+    SetDataValue(FieldIndexes.empty() ? -1 : FieldIndexes[0], Version, Value);
+    return;
+  }
+  for (size_t K = 0; K < FieldIndexes.size(); ++K)
+    SetDataValue(FieldIndexes[K], Version, VarArrayGet(Value, {Integer(K)}));
+}
+
+// ---- edit cycle ------------------------------------------------------------------------------------------------
+void TMemoryRecordEh::Edit() {
+  if (FEditState != resBrowseEh) return;
+  FEditState = resEditEh;
+  FEditChanged = false;
+  FTmpOldRecValue = FData;
+  FEditing = true;
+}
+
+void TMemoryRecordEh::EditForRefresh() {
+  if (FEditState == resEditEh || FEditState == resInsertEh)
+    throw Exception("procedure TMemoryRecordEh.EditForRefresh: The MemoryRecord is in resEditEh state.");
+  FEditState = resEditForRefresh;
+  FEditChanged = false;
+}
+
+void TMemoryRecordEh::Post() {
+  switch (FEditState) {
+    case resInsertEh:
+      FRecordsList->AddRecord(this);
+      return;
+    case resEditEh: {
+      FRecordsList->Notify(this, FIndex, rlnRecChangingEh);
+      if (FRecordsList->CachedUpdates()) {
+        if (FUpdateStatus == usUnmodified) FUpdateStatus = usModified;
+        if (FUpdateIndex == -1) {
+          FRecordsList->FDeltaList.push_back(this);
+          FUpdateIndex = Integer(FRecordsList->FDeltaList.size()) - 1;
+        }
+        if (FUpdateStatus == usModified && FOldData.empty()) FOldData = FTmpOldRecValue;
+      } else {
+        FRecordsList->ApplyAtOnce(this, usModified);
+      }
+      FTmpOldRecValue.clear();
+      FEditing = false;
+      FEditState = resBrowseEh;
+      FRecordsList->Notify(this, FIndex, rlnRecChangedEh);
+      return;
+    }
+    case resEditForRefresh:
+      FEditState = resBrowseEh;
+      FRecordsList->Notify(this, FIndex, rlnRecChangedEh);
+      return;
+    default:
+      DatabaseError(SNotEditing);
+  }
+}
+
+void TMemoryRecordEh::Cancel() {
+  if (FEditState == resBrowseEh) DatabaseError(SNotEditing);
+  if (FEditState == resInsertEh) {
+    delete this;
+    return;
+  }
+  // A refresh edit takes no pre-edit copy: there is nothing to restore then.
+  if (FEditing) FData = FTmpOldRecValue;
+  FTmpOldRecValue.clear();
+  FEditing = false;
+  FEditState = resBrowseEh;
+}
+
+void TMemoryRecordEh::MergeChanges() {
+  if (FUpdateStatus == usUnmodified) return;
+  if (FUpdateStatus == usDeleted) FRecordsList->PersistRemoveRecord(FIndex);
+  FOldData.clear();
+  FUpdateStatus = usUnmodified;
+  if (FUpdateIndex >= 0 && size_t(FUpdateIndex) < FRecordsList->FDeltaList.size())
+    FRecordsList->FDeltaList[size_t(FUpdateIndex)] = nullptr;
+  FUpdateIndex = -1;
+  FUpdateError.reset();
+}
+
+void TMemoryRecordEh::RevertRecord() {
+  if (FUpdateStatus == usModified) {
+    FRecordsList->Notify(this, FIndex, rlnRecChangingEh);
+    if (!FOldData.empty()) FData = FOldData;
+    FOldData.clear();
+    FUpdateStatus = usUnmodified;
+    FRecordsList->Notify(this, FIndex, rlnRecChangedEh);
+  } else if (FUpdateStatus == usDeleted) {
+    FRecordsList->Notify(this, FIndex, rlnRecChangingEh);
+    FUpdateStatus = usUnmodified;
+    FRecordsList->Notify(this, FIndex, rlnRecChangedEh);
+  }
+  FUpdateError.reset();
+}
+
+void TMemoryRecordEh::RefreshRecord(TMemoryRecordEh* Rec) {
+  if (FUpdateStatus == usModified)
+    FOldData = Rec->FData;
+  else
+    FData = Rec->FData;
+}
+
+// ---- notificator -----------------------------------------------------------------------------------------------
+TRecordsListNotificatorEh::TRecordsListNotificatorEh(TComponent* AOwner) : TComponent(AOwner) {}
+
+TRecordsListNotificatorEh::~TRecordsListNotificatorEh() { SetDataObject(nullptr); }
+
+TMemTableDataEh* TRecordsListNotificatorEh::MemTableData() const {
+  return dynamic_cast<TMemTableDataEh*>(FDataObject);
+}
+
+void TRecordsListNotificatorEh::SetDataObject(TComponent* Value) {
+  if (Value == FDataObject) return;
+  DataEvent(nullptr, -1, rlnListChangingEh);
+  if (FDataObject) {
+    if (auto* M = dynamic_cast<TMemTableDataEh*>(FDataObject)) M->RemoveNotificator(this);
+    FDataObject->RemoveFreeNotification(this);
+  }
+  FDataObject = Value;
+  if (Value) {
+    if (auto* M = dynamic_cast<TMemTableDataEh*>(Value)) M->AddNotificator(this);
+    Value->FreeNotification(this);
+  }
+  DataEvent(nullptr, -1, rlnListChangedEh);
+}
+
+void TRecordsListNotificatorEh::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDataObject) SetDataObject(nullptr);
+}
+
+void TRecordsListNotificatorEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action) {
+  if (OnDataEvent) OnDataEvent(MemRec, Index, Action);
+  switch (Action) {
+    case rlnRecAddedEh: RecordAdded(MemRec, Index); break;
+    case rlnRecChangedEh: RecordChanged(MemRec, Index); break;
+    case rlnRecDeletedEh: RecordDeleted(MemRec, Index); break;
+    case rlnListChangedEh: ListChanged(); break;
+    default: break;
+  }
+}
+
+// ---- records list -----------------------------------------------------------------------------------------------
+TRecordsListEh::TRecordsListEh(TComponent* AOwner) : TComponent(nullptr) {
+  if (AOwner && !dynamic_cast<TMemTableDataEh*>(AOwner)) throw Exception(AOwner->ClassName());
+  FMemTableData = static_cast<TMemTableDataEh*>(AOwner);
+}
+
+TRecordsListEh::~TRecordsListEh() {
+  for (TMemoryRecordEh* R : FRecList)
+    if (R) R->FUpdateIndex = -1;
+  FIndexes.Clear();
+  Clear();
+}
+
+TMTDataStructEh* TRecordsListEh::DataStruct() const { return FMemTableData ? FMemTableData->DataStruct() : nullptr; }
+
+Integer TRecordsListEh::RecValCount() const { return DataStruct() ? DataStruct()->Count() : 0; }
+
+TMemoryRecordEh* TRecordsListEh::NewRecord() {
+  auto* R = new TMemoryRecordEh;
+  R->FHashCode = FNewHashCode++;
+  R->FData.assign(size_t(RecValCount()), Null());
+  R->FRecordsList = this;
+  R->FDataStruct = DataStruct();
+  R->FEditState = resInsertEh;
+  return R;
+}
+
+void TRecordsListEh::Renumber(Integer From) {
+  for (size_t I = size_t(std::max<Integer>(From, 0)); I < FRecList.size(); ++I) FRecList[I]->FIndex = Integer(I);
+}
+
+bool TRecordsListEh::HasApplyHandler() const {
+  if (!FMemTableData) return false;
+  for (TRecordsListNotificatorEh* N : FMemTableData->Notificators())
+    if (N->OnApplyUpdates) return true;
+  return false;
+}
+
+Integer TRecordsListEh::AttachRecord(Integer Index, TMemoryRecordEh* Rec, bool Fetching) {
+  if (Rec->FRecordsList != this) throw Exception("Record.RecordsList is not the same.");
+  if (Rec->FIndex != -1) throw Exception("The record is already attached to RecordsList.");
+  Index = std::clamp<Integer>(Index, 0, Count());
+  Notify(Rec, Index, rlnRecAddingEh);
+  if (!Fetching) {
+    if (FMemTableData) FMemTableData->AssignAutoIncValues(Rec);
+    if (!FCachedUpdates && HasApplyHandler()) ApplyAtOnce(Rec, usInserted);
+  }
+  FRecList.insert(FRecList.begin() + Index, Rec);
+  Renumber(Index);
+  if (FCachedUpdates) {
+    Rec->FUpdateStatus = usInserted;
+    if (Rec->FUpdateIndex == -1) {
+      FDeltaList.push_back(Rec);
+      Rec->FUpdateIndex = Integer(FDeltaList.size()) - 1;
+    }
+  } else {
+    Rec->FUpdateStatus = usUnmodified;
+  }
+  Rec->FEditState = resBrowseEh;
+  Notify(Rec, Index, rlnRecAddedEh);
+  return Index;
+}
+
+Integer TRecordsListEh::AddRecord(TMemoryRecordEh* Rec) { return AttachRecord(Count(), Rec, false); }
+
+void TRecordsListEh::InsertRecord(Integer Index, TMemoryRecordEh* Rec) { AttachRecord(Index, Rec, false); }
+
+Integer TRecordsListEh::FetchRecord(TMemoryRecordEh* Rec) {
+  const bool Saved = FCachedUpdates;
+  FCachedUpdates = false;
+  try {
+    const Integer R = AttachRecord(Count(), Rec, true);
+    FCachedUpdates = Saved;
+    return R;
+  } catch (...) {
+    FCachedUpdates = Saved;
+    throw;
+  }
+}
+
+void TRecordsListEh::ApplyAtOnce(TMemoryRecordEh* Rec, TUpdateStatus Kind) {
+  if (!FMemTableData) return;
+  if (!HasApplyHandler()) return;
+  TMemTableDataShadowEh Shadow(FMemTableData);
+  TRecordsListEh* SL = Shadow.RecordsList();
+  SL->SetCachedUpdates(true);
+  TMemoryRecordEh* S = SL->NewRecord();
+  const Integer N = RecValCount();
+  if (Kind == usInserted) {
+    S->FData = Rec->FData;
+    S->Post();
+  } else {
+    for (Integer I = 0; I < N; ++I) S->FData[size_t(I)] = Rec->GetDataValue(I, dvvOldestValue);
+    SL->FetchRecord(S);
+    if (Kind == usModified) {
+      S->Edit();
+      S->FData = Rec->FData;
+      S->Post();
+    } else {
+      SL->DeleteRecord(S->FIndex);
+    }
+  }
+  FMemTableData->NotifyApplyUpdates(&Shadow);
+  if (Kind != usDeleted) Rec->FData = S->FData;
+}
+
+void TRecordsListEh::PersistDeleteRecord(Integer Index) {
+  TMemoryRecordEh* Rec = FRecList.at(size_t(Index));
+  Notify(Rec, Index, rlnRecDeletingEh);
+  if (!FCachedUpdates) ApplyAtOnce(Rec, usDeleted);
+  FRecList.erase(FRecList.begin() + Index);
+  Renumber(Index);
+  Rec->FIndex = -1;
+  Notify(Rec, Index, rlnRecDeletedEh);
+  delete Rec;
+}
+
+void TRecordsListEh::PersistRemoveRecord(Integer Index) {
+  TMemoryRecordEh* Rec = FRecList.at(size_t(Index));
+  Notify(Rec, Index, rlnRecDeletingEh);
+  FDeletedList.push_back(Rec);
+  FRecList.erase(FRecList.begin() + Index);
+  Renumber(Index);
+  Rec->FIndex = -1;
+  Notify(Rec, Index, rlnRecDeletedEh);
+}
+
+void TRecordsListEh::DeleteRecord(Integer Index) {
+  TMemoryRecordEh* Rec = FRecList.at(size_t(Index));
+  if (FCachedUpdates) {
+    if (Rec->FUpdateStatus == usDeleted) throw Exception("Can't MarkDel the Deleted record");
+    if (Rec->FUpdateStatus != usInserted) {
+      if (Rec->FUpdateStatus == usModified && !Rec->FOldData.empty()) {
+        // The earlier change is merged away: the delete logs the record as it stands.
+        Rec->FOldData.clear();
+      }
+      Rec->FUpdateStatus = usDeleted;
+      if (Rec->FUpdateIndex == -1) {
+        FDeltaList.push_back(Rec);
+        Rec->FUpdateIndex = Integer(FDeltaList.size()) - 1;
+      }
+      Notify(Rec, Index, rlnRecMarkedForDelEh);
+      return;
+    }
+    if (Rec->FUpdateIndex >= 0) FDeltaList[size_t(Rec->FUpdateIndex)] = nullptr;
+    Rec->FUpdateIndex = -1;
+  }
+  PersistDeleteRecord(Index);
+}
+
+void TRecordsListEh::DeleteRecords(const std::vector<TRecordsRangeEh>& RecordsRanges) {
+  if (FCachedUpdates) throw Exception("Delete a range of record in CachedUpdates mode is not supported");
+  for (const TRecordsRangeEh& R : RecordsRanges)
+    for (Integer I = R.LowIndex; I <= R.HighIndex; ++I) {
+      TMemoryRecordEh* Rec = FRecList.at(size_t(I));
+      if (!Rec) continue;
+      ApplyAtOnce(Rec, usDeleted);
+      Rec->FIndex = -1;
+      FRecList[size_t(I)] = nullptr;
+      delete Rec;
+    }
+  PackRecList();
+  Notify(nullptr, -1, rlnListChangedEh);
+}
+
+void TRecordsListEh::PackRecList() {
+  FRecList.erase(std::remove(FRecList.begin(), FRecList.end(), nullptr), FRecList.end());
+  Renumber(0);
+}
+
+Integer TRecordsListEh::IndexOf(TMemoryRecordEh* Item) const {
+  if (Item && Item->FIndex >= 0 && size_t(Item->FIndex) < FRecList.size() && FRecList[size_t(Item->FIndex)] == Item)
+    return Item->FIndex;
+  auto It = std::find(FRecList.begin(), FRecList.end(), Item);
+  return It == FRecList.end() ? -1 : Integer(It - FRecList.begin());
+}
+
+void TRecordsListEh::SetValue(Integer RecNo, Integer ValNo, const Variant& Value) {
+  TMemoryRecordEh* R = Rec(RecNo);
+  Notify(R, RecNo, rlnRecChangingEh);
+  R->FData.at(size_t(ValNo)) = Value;
+  Notify(R, RecNo, rlnRecChangedEh);
+}
+
+void TRecordsListEh::Move(Integer CurIndex, Integer NewIndex) {
+  if (CurIndex == NewIndex) return;
+  TMemoryRecordEh* R = FRecList.at(size_t(CurIndex));
+  FRecList.erase(FRecList.begin() + CurIndex);
+  FRecList.insert(FRecList.begin() + NewIndex, R);
+  Renumber(std::min(CurIndex, NewIndex));
+  FIndexes.IndexesRecordMoved(R, CurIndex, NewIndex);
+  if (FMemTableData) FMemTableData->NotifyRecordMoved(R, CurIndex, NewIndex);
+}
+
+void TRecordsListEh::SortData(const TCompareRecords& Compare, TObject* ParamSort) {
+  auto Done = ScopeGuard([this] {
+    Renumber(0);
+    Notify(nullptr, -1, rlnListChangedEh);
+  });
+  QuickSort(0, Count() - 1, Compare, ParamSort);
+}
+
+void TRecordsListEh::QuickSort(Integer L, Integer R, const TCompareRecords& Compare, TObject* ParamSort) {
+  if (L >= R) return;
+  // A merge sort that a compare's exception cannot leave with a record lost or doubled: sorted into a copy,
+  // put back only when done.
+  std::vector<TMemoryRecordEh*> Part(FRecList.begin() + L, FRecList.begin() + R + 1);
+  std::stable_sort(Part.begin(), Part.end(),
+                   [&](TMemoryRecordEh* A, TMemoryRecordEh* B) { return Compare(A, B, ParamSort) < 0; });
+  std::copy(Part.begin(), Part.end(), FRecList.begin() + L);
+}
+
+void TRecordsListEh::RevertRecord(Integer Index) {
+  TMemoryRecordEh* R = FRecList.at(size_t(Index));
+  if (R->FUpdateStatus == usInserted) {
+    if (R->FUpdateIndex >= 0) FDeltaList[size_t(R->FUpdateIndex)] = nullptr;
+    R->FUpdateIndex = -1;
+    PersistDeleteRecord(Index);
+  } else {
+    R->RevertRecord();
+  }
+}
+
+void TRecordsListEh::CancelUpdates() {
+  for (Integer I = Count() - 1; I >= 0; --I) {
+    TMemoryRecordEh* R = FRecList[size_t(I)];
+    switch (R->FUpdateStatus) {
+      case usModified:
+        // A record marked modified from outside has no old values: nothing to take back.
+        if (!R->FOldData.empty()) R->FData = R->FOldData;
+        R->FOldData.clear();
+        R->FUpdateStatus = usUnmodified;
+        R->FUpdateIndex = -1;
+        break;
+      case usInserted:
+        FRecList.erase(FRecList.begin() + I);
+        R->FIndex = -1;
+        R->FUpdateIndex = -1;
+        delete R;
+        break;
+      case usDeleted:
+        R->FUpdateStatus = usUnmodified;
+        R->FUpdateIndex = -1;
+        break;
+      default:
+        break;
+    }
+  }
+  Renumber(0);
+  FDeltaList.clear();
+  Notify(nullptr, -1, rlnListChangedEh);
+}
+
+void TRecordsListEh::MergeChangeLog() {
+  if (FDeltaList.empty()) return;
+  const bool Many = FDeltaList.size() >= 2;
+  if (Many) BeginUpdate();
+  try {
+    const Integer OldCount = Count();
+    if (!Many) {
+      if (TMemoryRecordEh* R = FDeltaList[0]) R->MergeChanges();
+    } else {
+      const auto Delta = FDeltaList;
+      for (TMemoryRecordEh* R : Delta) {
+        if (!R) continue;
+        if (R->FUpdateStatus == usDeleted) {
+          FDeletedList.push_back(R);
+          FRecList[size_t(R->FIndex)] = nullptr;
+          R->FIndex = -1;
+        }
+        R->FOldData.clear();
+        R->FUpdateStatus = usUnmodified;
+        R->FUpdateIndex = -1;
+        R->FUpdateError.reset();
+      }
+    }
+    for (TMemoryRecordEh* R : FDeletedList) delete R;
+    FDeletedList.clear();
+    FRecList.erase(std::remove(FRecList.begin(), FRecList.end(), nullptr), FRecList.end());
+    if (Count() != OldCount) Renumber(0);
+    FDeltaList.clear();
+  } catch (...) {
+    if (Many) EndUpdate();
+    throw;
+  }
+  if (Many) EndUpdate();
+}
+
+void TRecordsListEh::CleanupChangedRecs() {
+  for (TMemoryRecordEh* R : FDeletedList) delete R;
+  FDeletedList.clear();
+  FDeltaList.erase(std::remove(FDeltaList.begin(), FDeltaList.end(), nullptr), FDeltaList.end());
+  for (size_t I = 0; I < FDeltaList.size(); ++I) FDeltaList[I]->FUpdateIndex = Integer(I);
+}
+
+void TRecordsListEh::Clear() {
+  for (TMemoryRecordEh* R : FDeletedList) delete R;
+  FDeletedList.clear();
+  FDeltaList.clear();
+  for (Integer I = 0; I < FIndexes.Count(); ++I) FIndexes.Items(I)->ClearIndex();
+  for (TMemoryRecordEh* R : FRecList) {
+    R->FIndex = -1;
+    R->FUpdateIndex = -1;
+    delete R;
+  }
+  FRecList.clear();
+  Notify(nullptr, -1, rlnListChangedEh);
+}
+
+void TRecordsListEh::EndUpdate() {
+  if (FUpdateCount == 0) return;
+  if (--FUpdateCount == 0) Notify(nullptr, -1, rlnListChangedEh);
+}
+
+void TRecordsListEh::Notify(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action) {
+  if (FUpdateCount > 0) return;
+  FIndexes.RecordsListEvent(Rec, Index, Action);
+  if (FMemTableData) FMemTableData->NotifyRecordsListEvent(Rec, Index, Action);
+}
+
+void TRecordsListEh::CheckConsistency() const {
+  auto Fail = [](const char* What) { throw Exception(String("Records list inconsistent: ") + What); };
+  for (size_t I = 0; I < FRecList.size(); ++I) {
+    TMemoryRecordEh* R = FRecList[I];
+    if (!R) Fail("hole in the record list");
+    if (R->FIndex != Integer(I)) Fail("record position");
+    if (size_t(RecValCount()) != R->FData.size()) Fail("value count");
+    if (R->FUpdateIndex != -1) {
+      if (size_t(R->FUpdateIndex) >= FDeltaList.size() || FDeltaList[size_t(R->FUpdateIndex)] != R)
+        Fail("delta link");
+    } else if (FCachedUpdates && R->FUpdateStatus != usUnmodified) {
+      Fail("changed record outside the log");
+    }
+    if (R->FUpdateStatus == usModified && R->FOldData.empty() && R->FUpdateIndex != -1) Fail("modified without old values");
+  }
+  for (size_t I = 0; I < FDeltaList.size(); ++I)
+    if (FDeltaList[I] && FDeltaList[I]->FUpdateIndex != Integer(I)) Fail("delta entry");
+  for (Integer I = 0; I < FIndexes.Count(); ++I) FIndexes.Items(I)->CheckConsistency();
+}

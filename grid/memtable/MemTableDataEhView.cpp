@@ -1,0 +1,635 @@
+// The records view over a storage: filtered and sorted rows kept in step with the storage's events, the
+// filter and aggregate expressions over stored records, and the view's aggregates.
+#include "grid/memtable/MemTableDataEh.h"
+
+IMPLEMENT_CLASS(TRecordsViewEh, TRecordsListNotificatorEh)
+
+// ---- expressions ---------------------------------------------------------------------------------------------
+TDataSetExprParserEh::TDataSetExprParserEh(TMTDataStructEh* AStruct, TDataSetExprParserTypeEh AType,
+                                           TFilterOptions AFilterOptions)
+    : FStruct(AStruct), FType(AType), FFilterOptions(AFilterOptions) {}
+
+void TDataSetExprParserEh::ParseExpression(const String& Expr) {
+  TMTDataStructEh* S = FStruct;
+  TExprFieldResolver Resolver = [S](const String& Name, TExprFieldInfo& Info) {
+    const Integer I = S->FieldIndex(Name);
+    if (I < 0) return false;
+    Info.FieldNo = I + 1;
+    Info.DataType = S->DataFields(I)->DataType();
+    Info.Size = S->DataFields(I)->Size();
+    Info.FieldName = S->DataFields(I)->FieldName();
+    return true;
+  };
+  TParserOptions PO{poExtSyntax};
+  if (FType == dsptAggregateEh) PO.Include(poAggregate);
+  TExprParser Parser(Resolver, Expr, FFilterOptions, PO, String(), nullptr);
+  FEvaluator = std::make_unique<TExprEvaluator>(Parser.FilterData());
+}
+
+// The storage's own LIKE: "%" and "_" are the wildcards ("*" is an ordinary character); aggregates pass
+// over Nulls.
+static TExprEvalContext StorageContext(TFilterOptions Options) {
+  TExprEvalContext C;
+  C.CaseInsensitive = Options.Contains(foCaseInsensitive);
+  C.StarWildcard = false;
+  C.UnderscoreIsLiteral = false;
+  C.AggregatesSkipNulls = true;
+  return C;
+}
+
+bool TDataSetExprParserEh::IsCurRecordInFilter(TMemoryRecordEh* Rec) const {
+  if (!HasData()) return false;
+  TExprEvalContext C = StorageContext(FFilterOptions);
+  C.FieldValue = [Rec](Integer FieldNo, const String&, Integer) { return Rec->Data().at(size_t(FieldNo - 1)); };
+  return FEvaluator->IsTrue(C);
+}
+
+Variant TDataSetExprParserEh::CalcAggregateValue(TRecordsViewEh* View) const {
+  if (!HasData()) return Variant(false);
+  TExprEvalContext C = StorageContext(FFilterOptions);
+  C.RowCount = View->AccountableItemsCount();
+  C.FieldValue = [View](Integer FieldNo, const String&, Integer Row) {
+    if (Row < 0 || Row >= View->AccountableItemsCount()) return Null();
+    return View->AccountableRecord(Row)->Data().at(size_t(FieldNo - 1));
+  };
+  return FEvaluator->Evaluate(C);
+}
+
+// ---- aggregates ------------------------------------------------------------------------------------------------
+void TMTAggregateEh::SetActive(bool Value) {
+  if (FActive == Value) return;
+  FActive = Value;
+  try {
+    Reset();
+    Recalc();
+  } catch (...) {
+    FActive = false;
+    FInUse = false;
+    FValue = Null();
+    throw;
+  }
+}
+
+void TMTAggregateEh::SetExpression(const String& Value) {
+  if (FExpression == Value) return;
+  FExpression = Value;
+  Reset();
+  Recalc();
+}
+
+void TMTAggregateEh::Reset() {
+  FInUse = false;
+  FAggrExpr.reset();
+  FValue = Null();
+  TMemTableDataEh* M = FView->MemTableData();
+  if (!M || !FActive || FExpression.isEmpty() || !FView->Aggregates()->Active()) return;
+  FAggrExpr = std::make_unique<TDataSetExprParserEh>(M->DataStruct(), dsptAggregateEh);
+  FAggrExpr->ParseExpression(FExpression);
+  FInUse = true;
+}
+
+void TMTAggregateEh::Recalc() { FValue = FInUse && FAggrExpr ? FAggrExpr->CalcAggregateValue(FView) : Null(); }
+
+TMTAggregateEh* TMTAggregatesEh::Add() {
+  FItems.push_back(std::make_unique<TMTAggregateEh>(FOwner));
+  return FItems.back().get();
+}
+
+void TMTAggregatesEh::SetActive(bool Value) {
+  if (FActive == Value) return;
+  FActive = Value;
+  for (auto& A : FItems) A->Reset();
+  Recalc();
+}
+
+void TMTAggregatesEh::Recalc() {
+  for (auto& A : FItems) A->Recalc();
+}
+
+// ---- view ---------------------------------------------------------------------------------------------------------
+TRecordsViewEh::TRecordsViewEh(TComponent* AOwner) : TRecordsListNotificatorEh(AOwner) {
+  FMemoryTreeList = std::make_unique<TMemoryTreeListEh>(this);
+  FStatusFilter = TUpdateStatusSet{usUnmodified, usModified, usInserted};
+}
+
+TRecordsViewEh::~TRecordsViewEh() {
+  // A view that goes tells no one of its own detaching.
+  OnViewDataEvent = nullptr;
+  OnViewRecordMovedEvent = nullptr;
+  OnFilterRecord = nullptr;
+  OnCompareRecords = nullptr;
+  OnCompareTreeNode = nullptr;
+  OnParseOrderByStr = nullptr;
+  FDisableFilterCount = 1;
+  SetDataObject(nullptr);
+  FMemoryTreeList.reset();
+  ClearSortedList();
+}
+
+void TRecordsViewEh::ClearSortedList() {
+  FMemoryViewList.clear();
+  for (TMemRecViewEh* N : FSortedViewList) delete N;
+  FSortedViewList.clear();
+}
+
+Integer TRecordsViewEh::Count() const {
+  return FViewAsTreeList ? FMemoryTreeList->VisibleExpandedCount() : Integer(FMemoryViewList.size());
+}
+
+Integer TRecordsViewEh::AccountableItemsCount() const {
+  return FViewAsTreeList ? FMemoryTreeList->AccountableCount() : Count();
+}
+
+TMemRecViewEh* TRecordsViewEh::RecordView(Integer Index) const {
+  if (FViewAsTreeList) {
+    TMemRecViewEh* N = FMemoryTreeList->VisibleExpandedItem(Index);
+    if (!N) throw EListError(Format("List index out of bounds (%d)", {Index}));
+    return N;
+  }
+  if (Index < 0 || Index >= Integer(FMemoryViewList.size())) throw EListError(Format("List index out of bounds (%d)", {Index}));
+  return FMemoryViewList.at(size_t(Index));
+}
+
+TMemoryRecordEh* TRecordsViewEh::Rec(Integer Index) const { return RecordView(Index)->Rec; }
+
+TMemoryRecordEh* TRecordsViewEh::AccountableRecord(Integer Index) const {
+  if (!FViewAsTreeList) return Rec(Index);
+  TMemRecViewEh* N = FMemoryTreeList->AccountableItem(Index);
+  if (!N) throw EListError(Format("List index out of bounds (%d)", {Index}));
+  return N->Rec;
+}
+
+void TRecordsViewEh::SetViewAsTreeList(bool Value) {
+  if (FViewAsTreeList == Value) return;
+  FViewAsTreeList = Value;
+  if (Value)
+    FMemoryTreeList->Rebuild();
+  else
+    FMemoryTreeList->ClearTree();
+  RefreshFilteredRecsList(true);
+}
+
+void TRecordsViewEh::SetTreeViewKeyFieldName(const String& Value) {
+  if (FTreeViewKeyFieldName == Value) return;
+  FTreeViewKeyFieldName = Value;
+  UpdateFields();
+}
+
+void TRecordsViewEh::SetTreeViewRefParentFieldName(const String& Value) {
+  if (FTreeViewRefParentFieldName == Value) return;
+  FTreeViewRefParentFieldName = Value;
+  UpdateFields();
+}
+
+void TRecordsViewEh::UpdateFields() {
+  TMemTableDataEh* M = MemTableData();
+  FTreeViewKeyFields = M && !FTreeViewKeyFieldName.isEmpty() ? M->DataStruct()->FieldsIndex(FTreeViewKeyFieldName) : TIntArray();
+  FTreeViewRefParentFields =
+      M && !FTreeViewRefParentFieldName.isEmpty() ? M->DataStruct()->FieldsIndex(FTreeViewRefParentFieldName) : TIntArray();
+}
+
+void TRecordsViewEh::DataStructChanged(TMemTableDataEh* AMemTableData) {
+  TRecordsListNotificatorEh::DataStructChanged(AMemTableData);
+  UpdateFields();
+}
+
+Integer TRecordsViewEh::IndexOfRec(TMemoryRecordEh* Rec) const {
+  if (FViewAsTreeList) {
+    for (Integer I = 0; I < Count(); ++I)
+      if (this->Rec(I) == Rec) return I;
+    return -1;
+  }
+  return FlatIndexOfRec(Rec);
+}
+
+// The node of a stored record: at its storage position, unless the storage moved on before telling.
+TMemRecViewEh* TRecordsViewEh::NodeOfRec(TMemoryRecordEh* Rec, Integer IndexHint) const {
+  for (Integer I : {IndexHint, Rec ? Rec->Index() : -1})
+    if (I >= 0 && I < Integer(FSortedViewList.size()) && FSortedViewList[size_t(I)]->Rec == Rec)
+      return FSortedViewList[size_t(I)];
+  for (TMemRecViewEh* X : FSortedViewList)
+    if (X->Rec == Rec) return X;
+  return nullptr;
+}
+
+Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
+  TMemRecViewEh* N = NodeOfRec(Rec, -1);
+  return N && N->ViewListNode ? Integer(FMemoryViewList.position(N->ViewListNode)) : -1;
+}
+
+void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) { N->ViewListNode = FMemoryViewList.insert(size_t(Pos), N); }
+
+void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
+  FMemoryViewList.erase(N->ViewListNode);
+  N->ViewListNode = nullptr;
+}
+
+void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
+  for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode = nullptr;
+  FMemoryViewList.assign(std::move(Rows), [](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    N->ViewListNode = H;
+  });
+}
+
+void TRecordsViewEh::SetValue(Integer RecNo, Integer ValNo, const Variant& Value) {
+  MemTableData()->RecordsList()->SetValue(Rec(RecNo)->Index(), ValNo, Value);
+}
+
+TMemoryRecordEh* TRecordsViewEh::NewRecord() { return MemTableData()->RecordsList()->NewRecord(); }
+Integer TRecordsViewEh::AddRecord(TMemoryRecordEh* R) { return MemTableData()->RecordsList()->AddRecord(R); }
+
+void TRecordsViewEh::InsertRecord(Integer Index, TMemoryRecordEh* R) {
+  const Integer Pos = (Count() > 0 && Index >= 0 && Index < Count()) ? Rec(Index)->Index() : (Count() > 0 ? Rec(Count() - 1)->Index() + 1 : 0);
+  MemTableData()->RecordsList()->InsertRecord(Pos, R);
+}
+
+void TRecordsViewEh::DeleteRecord(Integer Index) { MemTableData()->RecordsList()->DeleteRecord(Rec(Index)->Index()); }
+void TRecordsViewEh::RevertRecord(Integer Index) { MemTableData()->RecordsList()->RevertRecord(Rec(Index)->Index()); }
+void TRecordsViewEh::MergeChangeLog() { MemTableData()->RecordsList()->MergeChangeLog(); }
+void TRecordsViewEh::CancelUpdates() { MemTableData()->RecordsList()->CancelUpdates(); }
+
+void TRecordsViewEh::SetCachedUpdates(bool Value) {
+  FCachedUpdates = Value;
+  if (FCachedUpdatesLockCount == 0 && MemTableData()) MemTableData()->RecordsList()->SetCachedUpdates(Value);
+}
+
+void TRecordsViewEh::LockCachedUpdates() {
+  ++FCachedUpdatesLockCount;
+  if (MemTableData()) MemTableData()->RecordsList()->SetCachedUpdates(false);
+}
+
+void TRecordsViewEh::UnlockCachedUpdates() {
+  if (FCachedUpdatesLockCount > 0) --FCachedUpdatesLockCount;
+  if (FCachedUpdatesLockCount == 0 && MemTableData()) MemTableData()->RecordsList()->SetCachedUpdates(FCachedUpdates);
+}
+
+bool TRecordsViewEh::IsRecordInFilter(TMemoryRecordEh* R) {
+  if (!FStatusFilter.Contains(R->UpdateStatus())) return false;
+  if (OnFilterRecord) return OnFilterRecord(R);
+  if (FFilterExpr) return FFilterExpr->IsCurRecordInFilter(R);
+  return true;
+}
+
+void TRecordsViewEh::SetFilterText(const String& Text, TFilterOptions Options) {
+  if (FilterTextIsBlank(Text)) {
+    FFilterExpr.reset();
+  } else {
+    auto E = std::make_unique<TDataSetExprParserEh>(MemTableData()->DataStruct(), dsptFilterEh, Options);
+    E->ParseExpression(Text);
+    FFilterExpr = std::move(E);
+  }
+  RefreshFilteredRecsList(true);
+}
+
+Integer TRecordsViewEh::CompareRecs(TMemoryRecordEh* A, TMemoryRecordEh* B) const {
+  if (FSortOrder.isEmpty()) return A->Index() - B->Index();
+  if (OnCompareRecords) return OnCompareRecords(A, B, FOrderByList.get());
+  for (const auto& [Field, Desc] : FOrderFields) {
+    const Variant& VA = A->Data().at(size_t(Field));
+    const Variant& VB = B->Data().at(size_t(Field));
+    Integer C = 0;
+    if (VarIsStr(VA) && VarIsStr(VB))
+      C = FSortOrderCaseInsensitive ? AnsiCompareText(VarToStr(VA), VarToStr(VB)) : AnsiCompareStr(VarToStr(VA), VarToStr(VB));
+    else
+      switch (VarCompareNullFirstEh(VA, VB)) {
+        case vrLessThan: C = -1; break;
+        case vrGreaterThan: C = 1; break;
+        default: C = 0;
+      }
+    if (C != 0) return Desc ? -C : C;
+  }
+  // Equal keys keep storage order, so that the order of the rows is fully determined.
+  return A->Index() - B->Index();
+}
+
+Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
+  const Integer N = Integer(FMemoryViewList.size());
+  auto RecAt = [this](Integer I) { return FMemoryViewList.at(size_t(I))->Rec; };
+  if (N == 0) return 0;
+  // Appends in order and a row that keeps its place cost no search.
+  if (CompareRecs(RecAt(N - 1), R) < 0) return N;
+  if (Hint >= 0 && Hint <= N && (Hint == 0 || CompareRecs(RecAt(Hint - 1), R) <= 0) &&
+      (Hint == N || CompareRecs(RecAt(Hint), R) >= 0))
+    return Hint;
+  return Integer(FMemoryViewList.lower_bound([&](TMemRecViewEh* X) { return CompareRecs(X->Rec, R) < 0; }));
+}
+
+void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
+  ClearSortedList();
+  TMemTableDataEh* M = MemTableData();
+  if (M) {
+    TRecordsListEh* RL = M->RecordsList();
+    for (Integer I = 0; I < RL->Count(); ++I) {
+      auto* N = new TMemRecViewEh(RL->Rec(I));
+      N->InSortedListIndex = I;
+      FSortedViewList.push_back(N);
+    }
+    FSortedListIndexesObsolete = false;
+    FilterAborted = false;
+    if (FViewAsTreeList) FMemoryTreeList->UpdateNodesState(nullptr);
+    std::vector<TMemRecViewEh*> Passing;
+    std::vector<TMemRecViewEh*> Candidates;
+    if (OnGetPrefilteredList && !FViewAsTreeList) {
+      // Only nodes of this view's sorted list, each once.
+      std::vector<char> Taken(FSortedViewList.size(), 0);
+      for (TMemRecViewEh* N : OnGetPrefilteredList()) {
+        const Integer I = N && N->Rec ? N->Rec->Index() : -1;
+        if (I >= 0 && size_t(I) < FSortedViewList.size() && FSortedViewList[size_t(I)] == N && !Taken[size_t(I)]++)
+          Candidates.push_back(N);
+      }
+      // Rows keep storage order where no sort order decides.
+      std::sort(Candidates.begin(), Candidates.end(),
+                [](TMemRecViewEh* A, TMemRecViewEh* B) { return A->Rec->Index() < B->Rec->Index(); });
+    }
+    for (TMemRecViewEh* N : Candidates.empty() ? FSortedViewList : Candidates) {
+      if (IsRecordInFilter(N->Rec)) Passing.push_back(N);
+      if (FilterAborted) break;
+    }
+    if (!FilterAborted) SetRows(std::move(Passing));
+  }
+  if (!FSortOrder.isEmpty() && M)
+    SortData();
+  else if (NotifyListChanged)
+    ViewDataEvent(nullptr, -1, rlnListChangedEh);
+}
+
+void TRecordsViewEh::SortData() {
+  std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
+  std::stable_sort(Rows.begin(), Rows.end(),
+                   [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
+  SetRows(std::move(Rows));
+  ViewDataEvent(nullptr, -1, rlnListChangedEh);
+}
+
+void TRecordsViewEh::UpdateSortedListIndexes() {
+  for (size_t I = 0; I < FSortedViewList.size(); ++I) FSortedViewList[I]->InSortedListIndex = Integer(I);
+  FSortedListIndexesObsolete = false;
+}
+
+void TRecordsViewEh::SetSortOrder(const String& Value) {
+  if (FSortOrder == Value) return;
+  std::vector<std::pair<Integer, bool>> Fields;
+  std::unique_ptr<TObject> Parsed;
+  // A bad text raises here, before anything changes.
+  if (OnParseOrderByStr) {
+    Parsed = OnParseOrderByStr(Value);
+  } else if (!Value.trimmed().isEmpty()) {
+    TMTDataStructEh* S = MemTableData()->DataStruct();
+    for (const String& Part : Value.split(u',')) {
+      QStringList Words = Part.trimmed().split(u' ', Qt::SkipEmptyParts);
+      if (Words.isEmpty()) continue;
+      const Integer I = S->FieldIndex(Words[0]);
+      if (I < 0) throw Exception(" Field - \"" + Words[0] + "\" not found.");
+      const bool Desc = Words.size() > 1 && Words[1].compare("DESC", Qt::CaseInsensitive) == 0;
+      Fields.emplace_back(I, Desc);
+    }
+  }
+  FOrderFields = std::move(Fields);
+  FOrderByList = std::move(Parsed);
+  FSortOrder = Value;
+  SortOrderChanged();
+}
+
+void TRecordsViewEh::RefreshSortOrder() {
+  if (FSortOrder.isEmpty()) return;
+  const String Text = FSortOrder;
+  FSortOrder = String();
+  try {
+    SetSortOrder(Text);
+  } catch (...) {
+    FSortOrder = Text;
+    throw;
+  }
+}
+
+void TRecordsViewEh::SetSortOrderCaseInsensitive(bool Value) {
+  if (FSortOrderCaseInsensitive == Value) return;
+  FSortOrderCaseInsensitive = Value;
+  if (!FSortOrder.isEmpty()) SortOrderChanged();
+}
+
+void TRecordsViewEh::SortOrderChanged() {
+  if (!MemTableData()) return;
+  SortData();
+  if (FViewAsTreeList) {
+    FMemoryTreeList->SetSortOrder(FSortOrder);
+    FMemoryTreeList->Resort();
+    ViewDataEvent(nullptr, -1, rlnListChangedEh);
+  }
+}
+
+void TRecordsViewEh::SetStatusFilter(TUpdateStatusSet Value) {
+  if (FStatusFilter == Value) return;
+  FStatusFilter = Value;
+  RefreshFilteredRecsList(true);
+}
+
+void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action) {
+  TRecordsListNotificatorEh::DataEvent(MemRec, Index, Action);
+  if (FDisableFilterCount > 0) return;
+  bool Pending = false;
+  TMemoryRecordEh* PRec = nullptr;
+  Integer PIndex = -1;
+  TRecordsListNotification PAction = rlnListChangedEh;
+  auto Post = [&](TMemoryRecordEh* R, Integer I, TRecordsListNotification A) {
+    if (Pending && PAction != A && A != rlnListChangedEh) throw Exception("PostNotifyInfo already defined");
+    Pending = true;
+    PRec = R;
+    PIndex = I;
+    PAction = A;
+  };
+  if (Action == rlnRecAddingEh || Action == rlnRecChangingEh) {
+    if (FViewAsTreeList && MemRec && FMemoryTreeList->CheckReferenceLoop(MemRec)) throw Exception("Reference-loop found");
+    return;
+  }
+  switch (Action) {
+    case rlnRecAddedEh: {
+      auto* N = new TMemRecViewEh(MemRec);
+      N->InSortedListIndex = Index;
+      if (Index < Integer(FSortedViewList.size())) FSortedListIndexesObsolete = true;
+      FSortedViewList.insert(FSortedViewList.begin() + std::clamp<Integer>(Index, 0, Integer(FSortedViewList.size())), N);
+      if (IsRecordInFilter(MemRec)) {
+        const Integer P = InsertPosition(MemRec, -1);
+        ShowNode(P, N);
+        Post(MemRec, P, rlnRecAddedEh);
+      }
+      break;
+    }
+    case rlnRecChangedEh:
+    case rlnRecMarkedForDelEh: {
+      TMemRecViewEh* N = NodeOfRec(MemRec, Index);
+      if (!N) break;
+      Integer Old = -1;
+      if (N->ViewListNode) {
+        Old = Integer(FMemoryViewList.position(N->ViewListNode));
+        HideNode(N);
+      }
+      Integer New = -1;
+      if (IsRecordInFilter(MemRec)) {
+        New = InsertPosition(MemRec, Old);
+        ShowNode(New, N);
+      }
+      if (Old >= 0 && New >= 0) {
+        if (Old != New) ViewRecordMoved(MemRec, Old, New);
+        Post(MemRec, New, Action);
+      } else if (New >= 0) {
+        Post(MemRec, New, rlnRecAddedEh);
+      } else if (Old >= 0) {
+        Post(MemRec, Old, rlnRecDeletedEh);
+      }
+      break;
+    }
+    case rlnRecDeletedEh: {
+      TMemRecViewEh* N = NodeOfRec(MemRec, Index);
+      if (N && N->ViewListNode) {
+        const Integer Old = Integer(FMemoryViewList.position(N->ViewListNode));
+        HideNode(N);
+        Post(MemRec, Old, rlnRecDeletedEh);
+      }
+      Integer At = -1;
+      if (N) {
+        if (Index >= 0 && Index < Integer(FSortedViewList.size()) && FSortedViewList[size_t(Index)] == N)
+          At = Index;
+        else
+          At = Integer(std::find(FSortedViewList.begin(), FSortedViewList.end(), N) - FSortedViewList.begin());
+      }
+      if (At >= 0) {
+        if (At != Integer(FSortedViewList.size()) - 1) FSortedListIndexesObsolete = true;
+        delete FSortedViewList[size_t(At)];
+        FSortedViewList.erase(FSortedViewList.begin() + At);
+      }
+      break;
+    }
+    case rlnListChangedEh:
+      if (FViewAsTreeList) FMemoryTreeList->Rebuild();
+      RefreshFilteredRecsList(false);
+      Post(MemRec, Index, rlnListChangedEh);
+      break;
+    default:
+      return;
+  }
+  if (FViewAsTreeList) {
+    TMemoryTreeListEh* T = FMemoryTreeList.get();
+    switch (Action) {
+      case rlnRecAddedEh:
+        T->UpdateNodeState(T->AddChildAtKey(MemRec), true);
+        break;
+      case rlnRecChangedEh: {
+        TMemRecViewEh* N = T->GetNode(MemRec);
+        if (N)
+          T->UpdateParent(N);
+        else
+          N = T->AddChildAtKey(MemRec);  // back from a mark for deletion
+        T->UpdateNodeState(N, true);
+        break;
+      }
+      case rlnRecDeletedEh:
+      case rlnRecMarkedForDelEh:
+        T->DeleteRecordNode(MemRec);
+        break;
+      default:
+        break;
+    }
+    FAggregates.Recalc();
+    ViewDataEvent(nullptr, -1, rlnListChangedEh);
+    return;
+  }
+  FAggregates.Recalc();
+  if (Pending) ViewDataEvent(PRec, PIndex, PAction);
+}
+
+void TRecordsViewEh::RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex) {
+  TRecordsListNotificatorEh::RecordMoved(Item, OldIndex, NewIndex);
+  if (OldIndex >= 0 && OldIndex < Integer(FSortedViewList.size())) {
+    TMemRecViewEh* N = FSortedViewList[size_t(OldIndex)];
+    FSortedViewList.erase(FSortedViewList.begin() + OldIndex);
+    FSortedViewList.insert(FSortedViewList.begin() + std::clamp<Integer>(NewIndex, 0, Integer(FSortedViewList.size())), N);
+    FSortedListIndexesObsolete = true;
+  }
+  if (FViewAsTreeList) FMemoryTreeList->RecordMoved(Item);
+  // Rows follow storage order only where no sort order decides; the row is placed by the same rule as
+  // any change.
+  TMemRecViewEh* N = NodeOfRec(Item, NewIndex);
+  if (!N || !N->ViewListNode) return;
+  const Integer Old = Integer(FMemoryViewList.position(N->ViewListNode));
+  HideNode(N);
+  const Integer New = InsertPosition(Item, -1);
+  ShowNode(New, N);
+  if (Old != New) ViewRecordMoved(Item, Old, New);
+}
+
+void TRecordsViewEh::ViewDataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action) {
+  CatchChanged = true;
+  FAggregates.Recalc();
+  if (OnViewDataEvent) OnViewDataEvent(MemRec, Index, Action);
+}
+
+void TRecordsViewEh::ViewRecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Integer NewIndex) {
+  if (OnViewRecordMovedEvent) OnViewRecordMovedEvent(Item, OldIndex, NewIndex);
+}
+
+Variant TRecordsViewEh::CalcAggrFieldFunc(const String& FieldName, const String& AggrFuncName) const {
+  if (FieldName == "*" && AggrFuncName == "COUNT") return Variant(Count());
+  TMemTableDataEh* M = MemTableData();
+  const Integer F = M ? M->DataStruct()->FieldIndex(FieldName) : -1;
+  if (F < 0) throw Exception("Invalid field name: " + FieldName);
+  if (AggrFuncName != "SUM" && AggrFuncName != "COUNT" && AggrFuncName != "MIN" && AggrFuncName != "MAX" &&
+      AggrFuncName != "AVG")
+    throw Exception("Unsupported aggrigate function: " + AggrFuncName);
+  // Nulls take no part: AVG divides by the values counted, and with none the result is Null (COUNT 0).
+  Variant Sum = Null(), Acc = Null();
+  Integer Counted = 0;
+  for (Integer I = 0; I < Count(); ++I) {
+    const Variant V = Value(I, F);
+    if (VarIsNull(V) || V.IsEmpty()) continue;
+    ++Counted;
+    Sum = VarIsNull(Sum) ? V : Variant(Sum + V);
+    if (VarIsNull(Acc)) {
+      Acc = V;
+    } else {
+      const TVariantRelationship R = VarCompareValueEh(V, Acc);
+      if ((AggrFuncName == "MIN" && R == vrLessThan) || (AggrFuncName == "MAX" && R == vrGreaterThan)) Acc = V;
+    }
+  }
+  if (AggrFuncName == "COUNT") return Variant(Counted);
+  if (AggrFuncName == "MIN" || AggrFuncName == "MAX") return Acc;
+  if (Counted == 0) return Null();
+  if (AggrFuncName == "AVG") return Sum / Variant(Counted);
+  return Sum;
+}
+
+void TRecordsViewEh::CheckConsistency() {
+  auto Fail = [](const char* What) { throw Exception(String("Records view inconsistent: ") + What); };
+  TMemTableDataEh* M = MemTableData();
+  if (!M) {
+    if (Count() != 0) Fail("rows while detached");
+    return;
+  }
+  TRecordsListEh* RL = M->RecordsList();
+  if (Integer(FSortedViewList.size()) != RL->Count()) Fail("sorted list size");
+  UpdateSortedListIndexes();
+  for (Integer I = 0; I < RL->Count(); ++I)
+    if (FSortedViewList[size_t(I)]->Rec != RL->Rec(I)) Fail("sorted list order");
+  const std::string Tree = FMemoryViewList.check();
+  if (!Tree.empty()) Fail(Tree.c_str());
+  std::vector<char> Seen(size_t(RL->Count()), 0);
+  const std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
+  const Integer N = Integer(Rows.size());
+  for (Integer I = 0; I < N; ++I) {
+    TMemoryRecordEh* R = Rows[size_t(I)]->Rec;
+    if (R->Index() < 0 || R->Index() >= RL->Count() || RL->Rec(R->Index()) != R) Fail("row of a record not stored");
+    if (Seen[size_t(R->Index())]++) Fail("record shown twice");
+    if (FSortedViewList[size_t(R->Index())] != Rows[size_t(I)]) Fail("row node");
+    if (!Rows[size_t(I)]->ViewListNode || FMemoryViewList.position(Rows[size_t(I)]->ViewListNode) != size_t(I))
+      Fail("row handle");
+    if (I > 0 && CompareRecs(Rows[size_t(I - 1)]->Rec, R) > 0) Fail("row order");
+  }
+  for (Integer I = 0; I < RL->Count(); ++I) {
+    // A prefiltered view shows only the candidates it was given.
+    if (!Seen[size_t(I)] && !OnGetPrefilteredList && IsRecordInFilter(RL->Rec(I))) Fail("record passing the filter missing");
+    if (!Seen[size_t(I)] && FSortedViewList[size_t(I)]->ViewListNode) Fail("hidden row with a handle");
+  }
+  for (Integer I = 0; I < N; ++I)
+    if (!IsRecordInFilter(Rows[size_t(I)]->Rec)) Fail("row failing the filter");
+  if (FViewAsTreeList) FMemoryTreeList->CheckConsistency();
+}

@@ -1,0 +1,415 @@
+// The calendar picker on real windows: drilling through the views and back, the days view's first weekday
+// and ISO week numbers (checked against python3), the years and decades views, the today label, the time
+// page's arrows and auto-repeat, the five-minute steps and the draw style's colours and fonts.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <memory>
+
+#include "framework/controls/Forms.h"
+#include "framework/rtl/DateUtils.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "grid/base/GridLibVCL.h"
+#include "grid/editors/DateTimeCalendarPickersEh.h"
+#include "tests/common/FormFixture.h"
+
+namespace {
+
+TDateTime DT(Word Y, Word M, Word D, Word H = 0, Word N = 0, Word S = 0) { return EncodeDateTime(Y, M, D, H, N, S, 0); }
+
+class Calendar : public TFormTest {
+ protected:
+  void SetUp() override {
+    MakeForm(80, 60, 400, 360);
+    Picker = new TDateTimeCalendarPickerEh(Form);
+    Picker->SetParent(Form);
+    Picker->SetDateTime(DT(2026, 3, 15, 10, 20, 30));
+    Picker->OnDateTimeSelected = [this](TObject*) { ++Selected; };
+    Show(20);
+  }
+  void ClickCell(TCustomCalendarViewEh* View, Integer Col, Integer Row, TMouseButton B = mbLeft) {
+    const TRect R = View->CalcCellRect(Col, Row);
+    Driver->ClickAt(View, TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2), B);
+    Driver->ProcessEvents(5);
+  }
+  void Png(TWinControl* C, const char* Name) {
+    Driver->ProcessEvents(20);
+    EXPECT_TRUE(Driver->SavePng(C, QDir::temp().filePath(QString("kez_calendar_%1.png").arg(Name))));
+  }
+  TDateTimeCalendarPickerEh* Picker = nullptr;
+  int Selected = 0;
+};
+
+TEST_F(Calendar, DrillsFromDecadesDownToADayAndBack) {
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->DaysView());
+  Png(Picker, "days");
+  // The date label goes one view coarser each time; the decades view is the end.
+  for (TCustomCalendarViewEh* Expected : std::initializer_list<TCustomCalendarViewEh*>{
+           Picker->MonthsView(), Picker->YearsView(), Picker->DecadesView(), Picker->DecadesView()}) {
+    Driver->Click(Picker->DateInfo());
+    Driver->ProcessEvents(5);
+    EXPECT_EQ(Picker->CurrentCalendarView(), Expected);
+  }
+  EXPECT_EQ(Picker->DateInfo()->Visible(), true);
+  Png(Picker, "decades");
+  // Decade 2010-2019 is cell (2, 0): the year keeps its last digit.
+  EXPECT_EQ(Picker->DecadesView()->CellText(2, 0), "2010-\n2019  ");
+  ClickCell(Picker->DecadesView(), 2, 0);
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->YearsView());
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Picker->DateTime()), "2016-03-15");
+  Png(Picker, "years");
+  ClickCell(Picker->YearsView(), 2, 2);  // 2019 is outside the decade but can be picked
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->MonthsView());
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Picker->DateTime()), "2019-03-15");
+  Png(Picker, "months");
+  ClickCell(Picker->MonthsView(), 1, 0);  // February: the day is clamped
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->DaysView());
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", Picker->DateTime()), "2019-02-15 10:20");
+  const TGridCoord Cell = Picker->DaysView()->SelectedCell();
+  EXPECT_EQ(Selected, 0);
+  ClickCell(Picker->DaysView(), Cell.X + 1, Cell.Y);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", Picker->DateTime()), "2019-02-16 10:20");
+  EXPECT_EQ(Selected, 1);
+  // A right click goes back one view; Ctrl+Enter too, Enter goes forward.
+  ClickCell(Picker->DaysView(), 3, 3, mbRight);
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->MonthsView());
+  Word Key = VK_RETURN;
+  Picker->CurrentCalendarView()->ViewKeyDown(Key, TShiftState{ssCtrl});
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->YearsView());
+  Key = VK_RETURN;
+  Picker->CurrentCalendarView()->ViewKeyDown(Key, TShiftState());
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->MonthsView());
+}
+
+TEST_F(Calendar, YearsAndDecadesOfTwentyTwentySix) {
+  Picker->SetDateTime(DT(2026, 6, 1));
+  TYearsCalendarViewEh* Y = Picker->YearsView();
+  Y->SetDate(Picker->DateTime());
+  EXPECT_EQ(Y->CellText(0, 0), "2019");
+  EXPECT_EQ(Y->CellText(3, 2), "2030");
+  EXPECT_TRUE(Y->CellOutsidePeriod(0, 0));
+  EXPECT_TRUE(Y->CellOutsidePeriod(3, 2));
+  EXPECT_FALSE(Y->CellOutsidePeriod(1, 0));
+  EXPECT_EQ(Y->GetDateInfoText(), "2020-2029");
+  TDecadesCalendarViewEh* D = Picker->DecadesView();
+  D->SetDate(Picker->DateTime());
+  EXPECT_EQ(D->CellDecade(0, 0), 1990);
+  EXPECT_EQ(D->CellDecade(3, 2), 2100);
+  EXPECT_TRUE(D->CellOutsidePeriod(0, 0));
+  EXPECT_TRUE(D->CellOutsidePeriod(3, 2));
+  EXPECT_EQ(D->GetDateInfoText(), "2000-2099");
+  // A year or decade change from 29 February of a leap year does nothing.
+  Y->SetDate(DT(2024, 2, 29));
+  TDateTime Out;
+  EXPECT_FALSE(Y->TryDateFromCell(TGridCoord{2, 0}, Out));  // 2021
+  EXPECT_TRUE(Y->TryDateFromCell(TGridCoord{1, 2}, Out));   // 2028
+  // Periods: page down in the days view is one month on, the day clamped.
+  Picker->SetDateTime(DT(2026, 1, 31, 8, 0));
+  Picker->NextPeriod(false);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", Picker->DateTime()), "2026-02-28 08:00");
+}
+
+TEST_F(Calendar, WeekStartAndIsoWeekNumbersOfTwentyTwentySix) {
+  TDaysCalendarViewEh* V = Picker->DaysView();
+  // Monday first: June 2026 begins on a Monday, shown first.
+  V->SetDate(DT(2026, 6, 10));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", V->StartDate()), "2026-06-01");
+  EXPECT_EQ(V->CellText(1, 0), FormatSettings.ShortDayNames[1]);
+  // Every row of every month against python's isocalendar.
+  QStringList Days;
+  std::vector<Integer> Weeks;
+  for (Word M = 1; M <= 12; ++M) {
+    V->SetDate(DT(2026, M, 1));
+    for (Integer R = 1; R <= 6; ++R) {
+      Days << FormatDateTime("yyyy-mm-dd", V->CellDate(1, R));
+      Weeks.push_back(V->RowWeekNo(R));
+    }
+  }
+  QProcess P;
+  P.start("python3", {"-c",
+                      "import sys,datetime\n"
+                      "for l in sys.stdin.read().split():\n"
+                      "  print(datetime.date.fromisoformat(l).isocalendar()[1])\n"});
+  P.write(Days.join('\n').toUtf8());
+  P.closeWriteChannel();
+  ASSERT_TRUE(P.waitForFinished(30000));
+  const QStringList Py = QString::fromUtf8(P.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(Py.size(), Integer(Weeks.size()));
+  for (Integer I = 0; I < Py.size(); ++I) EXPECT_EQ(Weeks[size_t(I)], Py[I].toInt()) << Days[I].toStdString();
+  Png(Picker, "days_june");
+  // Sunday first: March 2026 begins on a Sunday, so the first row is the week before.
+  auto Reset = ScopeGuard([&] {
+    SetLocaleFirstDayOfWeekEh(-1);
+    V->UpdateFirstWeekDay();
+  });
+  SetLocaleFirstDayOfWeekEh(6);
+  Picker->Perform(WM_WININICHANGE, 0, 0);
+  V->SetDate(DT(2026, 3, 10));
+  EXPECT_EQ(V->FirstWeekDayNum(), 6);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", V->StartDate()), "2026-02-22");
+  EXPECT_EQ(V->CellText(1, 0), FormatSettings.ShortDayNames[0]);
+  // The week number is that of the row's first day, a Sunday.
+  EXPECT_EQ(V->RowWeekNo(1), 8);
+  Png(Picker, "days_sunday_first");
+}
+
+TEST_F(Calendar, TodayLabelPicksTodayThenClosesThePopUp) {
+  TPopupDateTimeCalendarFormEh* Popup = NewObject<TPopupDateTimeCalendarFormEh>(Form);
+  bool Closed = false, Accepted = false;
+  Popup->ShowPicker(Form->ClientToScreen(TPoint(10, 10)),
+                    [&](TObject*, bool Accept) {
+                      Closed = true;
+                      Accepted = Accept;
+                    },
+                    DT(2020, 1, 1, 7, 45));
+  Driver->ProcessEvents(20);
+  TDateTimeCalendarPickerEh* C = Popup->Calendar();
+  EXPECT_TRUE(C->TodayInfo()->Visible());
+  EXPECT_EQ(C->TodayInfo()->InfoText(), QStringLiteral("Cегодня: ") + DateToStr(Date()) + " ");
+  Png(Popup, "popup");
+  Driver->Click(C->TodayInfo());
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", C->DateTime()), FormatDateTime("yyyy-mm-dd", Date()) + " 07:45");
+  EXPECT_FALSE(Closed);
+  Driver->Click(C->TodayInfo());
+  Driver->ProcessEvents(10);
+  EXPECT_TRUE(Closed);
+  EXPECT_TRUE(Accepted);
+  EXPECT_EQ(Popup->ModalResult(), mrOk);
+}
+
+TEST_F(Calendar, TimePageArrowsRepeatAndRegions) {
+  Picker->SetTimeUnits(TCalendarDateTimeUnitsEh{cdtuYearEh, cdtuMonthEh, cdtuDayEh, cdtuHourEh, cdtuMinuteEh,
+                                                cdtuSecondEh});
+  Picker->SetDateTime(DT(2026, 12, 31, 23, 59, 59));
+  Picker->ChangeView(Picker->TimeView(), true, false);
+  TTimeCalendarViewEh* T = Picker->TimeView();
+  EXPECT_FALSE(Picker->TodayInfo()->Visible());
+  const Integer HourCol = T->ColOfType(tcvctHourEh), MinCol = T->ColOfType(tcvctMinuteEh);
+  ASSERT_EQ(HourCol, 1);
+  ASSERT_EQ(T->OkButtonCol(), 5);
+  Png(Picker, "time");
+  ClickCell(T, HourCol, 1);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", Picker->DateTime()), "2026-12-31 00:59:59");
+  ClickCell(T, MinCol, 1);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", Picker->DateTime()), "2026-12-31 00:00:59");
+  ClickCell(T, MinCol, 3);
+  EXPECT_EQ(FormatDateTime("hh:nn:ss", Picker->DateTime()), "00:59:59");
+  // Holding the minute's down arrow: one step at once, the timer at 400 ms, then 100 ms per tick while the
+  // mouse stays on the arrow; releasing stops it.
+  const TRect R = T->CalcCellRect(MinCol, 3);
+  const TPoint Mid((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2);
+  Driver->MouseDown(T, Mid);
+  EXPECT_EQ(FormatDateTime("hh:nn", Picker->DateTime()), "00:58");
+  EXPECT_TRUE(T->Timer()->Enabled());
+  EXPECT_EQ(T->Timer()->Interval(), 400u);
+  T->RepeatTimerTick();
+  EXPECT_EQ(T->Timer()->Interval(), 100u);
+  EXPECT_EQ(FormatDateTime("hh:nn", Picker->DateTime()), "00:57");
+  Driver->MouseMove(T, TPoint(2, 2));
+  T->RepeatTimerTick();
+  EXPECT_EQ(FormatDateTime("hh:nn", Picker->DateTime()), "00:57");
+  Driver->MouseUp(T, TPoint(2, 2));
+  EXPECT_FALSE(T->Timer()->Enabled());
+  // Keyboard regions: Right runs hours, minutes, seconds, OK and wraps; Up steps the active unit.
+  T->ResetRegion();
+  std::vector<TTimeCalendarViewActiveRegionEh> Seen;
+  for (int I = 0; I < 4; ++I) {
+    Word K = VK_RIGHT;
+    T->ViewKeyDown(K, TShiftState());
+    Seen.push_back(T->ActiveRegion());
+  }
+  EXPECT_EQ(Seen, (std::vector<TTimeCalendarViewActiveRegionEh>{tcarMinutesEh, tcarSecondsEh, tcarOKButtonEh,
+                                                                 tcarHoursEh}));
+  Word K = VK_UP;
+  T->ViewKeyDown(K, TShiftState());
+  EXPECT_EQ(FormatDateTime("hh", Picker->DateTime()), "01");
+  // A click on the hour value drills into the hours view; picking 15 returns to the time page.
+  ClickCell(T, HourCol, 2);
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->Hours24View());
+  Png(Picker, "hours");
+  ClickCell(Picker->Hours24View(), 7, 1);
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->TimeView());
+  EXPECT_EQ(FormatDateTime("hh", Picker->DateTime()), "15");
+  ClickCell(T, MinCol, 2);
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->MinutesView());
+  Png(Picker, "minutes");
+  ClickCell(Picker->MinutesView(), 2, 1);
+  EXPECT_EQ(FormatDateTime("hh:nn", Picker->DateTime()), "15:30");
+  ClickCell(T, T->ColOfType(tcvctSecondEh), 2);
+  Png(Picker, "seconds");
+  ClickCell(Picker->SecondsView(), 0, 0, mbRight);
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->TimeView());
+  // OK reports the selection.
+  ClickCell(T, T->OkButtonCol(), 5);
+  EXPECT_EQ(Selected, 1);
+}
+
+TEST_F(Calendar, FiveMinuteStepsNeverReachSixty) {
+  EXPECT_EQ(RoundToFiveUnitMarkEh(58), 0);
+  EXPECT_EQ(RoundToFiveUnitMarkEh(57), 55);
+  EXPECT_EQ(RoundToFiveUnitMarkEh(3), 5);
+  Picker->SetTimeUnits(TCalendarDateTimeUnitsEh{cdtuHourEh, cdtuMinuteEh, cdtuSecondEh});
+  Picker->ChangeView(Picker->MinutesView(), true, false);
+  struct Case {
+    Word Min;
+    bool Vert, Forward;
+    const char* Result;
+  } Cases[] = {{53, false, true, "10:00"}, {55, false, true, "10:00"}, {2, false, false, "10:55"},
+               {45, true, true, "10:05"},  {10, true, false, "10:50"}, {20, false, true, "10:25"}};
+  for (const Case& C : Cases) {
+    Picker->SetDateTime(DT(2026, 5, 5, 10, C.Min, 0));
+    if (C.Vert)
+      Picker->MinutesView()->StepVert(C.Forward);
+    else
+      Picker->MinutesView()->StepHorz(C.Forward);
+    EXPECT_EQ(FormatDateTime("hh:nn", Picker->DateTime()), C.Result) << C.Min;
+  }
+  // Seconds the same way, the minute untouched.
+  Picker->SetDateTime(DT(2026, 5, 5, 10, 7, 58));
+  Picker->SecondsView()->SetDate(Picker->DateTime());
+  Picker->ChangeView(Picker->SecondsView(), true, false);
+  Picker->SecondsView()->StepHorz(true);
+  EXPECT_EQ(FormatDateTime("hh:nn:ss", Picker->DateTime()), "10:07:05");
+}
+
+TEST_F(Calendar, TimeUnitsWithoutADateStartOnTheTimePage) {
+  Picker->SetTimeUnits(TCalendarDateTimeUnitsEh{cdtuHourEh, cdtuMinuteEh});
+  Picker->ResetStartCalendarView();
+  EXPECT_EQ(Picker->CurrentCalendarView(), Picker->TimeView());
+  EXPECT_FALSE(Picker->PriorPeriodButton()->Visible());
+  EXPECT_FALSE(Picker->DateInfo()->Visible());
+  TTimeCalendarViewEh* T = Picker->TimeView();
+  EXPECT_EQ(T->ColTypes().size(), 7u);
+  EXPECT_EQ(T->VisibleRegions().size(), 3u);
+  Word K = VK_RIGHT;
+  T->ViewKeyDown(K, TShiftState());
+  K = VK_RIGHT;
+  T->ViewKeyDown(K, TShiftState());
+  EXPECT_EQ(T->ActiveRegion(), tcarOKButtonEh);
+  K = VK_RIGHT;
+  T->ViewKeyDown(K, TShiftState());
+  EXPECT_EQ(T->ActiveRegion(), tcarHoursEh);
+  // A 12-hour clock shows an AM/PM column and 3 for 15:00.
+  const TFormatSettings Saved = FormatSettings;
+  auto Restore = ScopeGuard([&] {
+    FormatSettings = Saved;
+    T->UpdateLocaleTimeFlags();
+  });
+  FormatSettings.LongTimeFormat = "h:nn:ss AM/PM";
+  FormatSettings.TimeAMString = "AM";
+  FormatSettings.TimePMString = "PM";
+  Picker->Perform(WM_WININICHANGE, 0, 0);
+  EXPECT_TRUE(T->AmPm12());
+  EXPECT_GE(T->ColOfType(tcvctAmPmEh), 0);
+  Picker->SetDateTime(DT(2026, 5, 5, 15, 0, 0));
+  EXPECT_EQ(T->CellText(T->ColOfType(tcvctHourEh), 2), "3");
+  EXPECT_EQ(T->CellText(T->ColOfType(tcvctAmPmEh), 2), "PM");
+  Png(Picker, "time_12h");
+}
+
+QImage Rgb(TBitmap* B) { return B->ToImage().convertToFormat(QImage::Format_RGB32); }
+
+// Period changes slide and view changes zoom through the transformator laid over the views; the frames
+// run from the old picture to the new one, whose last state is the new picture itself. Frames are checked
+// by drawing them for a given elapsed time, never by timing the run.
+TEST_F(Calendar, PeriodsSlideAndViewsZoomToTheNewPicture) {
+  TImageTransformatorEh* T = Picker->ImageTrans();
+  ASSERT_NE(T, nullptr);
+  EXPECT_FALSE(T->Visible());
+  EXPECT_EQ(T->BoundsRect(), Picker->DaysView()->BoundsRect());
+  auto EndsOnTheNewPicture = [&] {
+    T->DrawFrame(T->TransformTime());
+    EXPECT_TRUE(Rgb(T->ResultBitmap()) == Rgb(T->Bitmap2()));
+    EXPECT_FALSE(Rgb(T->Bitmap1()) == Rgb(T->Bitmap2()));
+  };
+
+  // Next month: the new month comes in from the right.
+  Driver->Click(Picker->NextPeriodButton());
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Picker->DateTime()), "2026-04-15");
+  EXPECT_FALSE(T->Visible()) << "shown only while it runs";
+  EXPECT_GE(T->FramesDrawn(), 1);
+  EXPECT_EQ(T->TransformStyle(), itsRightToLeftTransformEh);
+  EXPECT_EQ(T->TransformTime(), 250);
+  EndsOnTheNewPicture();
+  // Halfway, the right half of March is on the left and the left half of April on the right.
+  T->DrawFrame(125);
+  const QImage Mid = Rgb(T->ResultBitmap()), Old = Rgb(T->Bitmap1()), New = Rgb(T->Bitmap2());
+  const int W = Mid.width(), Half = int(std::nearbyint(W / 2.0)), Y = Mid.height() / 2;
+  for (int X = 0; X < W; X += 7)
+    EXPECT_EQ(Mid.pixel(X, Y), X < W - Half ? Old.pixel(X + Half, Y) : New.pixel(X - (W - Half), Y)) << X;
+  T->SetVisible(true);
+  T->BringToFront();
+  Png(Picker, "mid_slide");
+  T->SetVisible(false);
+
+  // Back one month: from the left. A step inside the month does not animate.
+  Driver->Click(Picker->PriorPeriodButton());
+  EXPECT_EQ(T->TransformStyle(), itsLeftToRightTransformEh);
+  EndsOnTheNewPicture();
+  T->SetTransformStyle(itsTransparentTransformEh);
+  Picker->SetDateTimeAnimated(DT(2026, 3, 20));
+  EXPECT_EQ(T->TransformStyle(), itsTransparentTransformEh);
+
+  // Out to the months view: the days shrink into the new view's selected cell.
+  Driver->Click(Picker->DateInfo());
+  ASSERT_EQ(Picker->CurrentCalendarView(), Picker->MonthsView());
+  EXPECT_EQ(T->TransformStyle(), itsZoomOutTransformEh);
+  EXPECT_EQ(T->TransformTime(), 300);
+  const TGridCoord March = Picker->MonthsView()->SelectedCell();
+  EXPECT_EQ(T->ZoomWinRect(), Picker->MonthsView()->CalcCellRect(March.X, March.Y));
+  EndsOnTheNewPicture();
+  // Into June: the new days view grows out of June's cell.
+  const TRect June = Picker->MonthsView()->CalcCellRect(1, 1);
+  ClickCell(Picker->MonthsView(), 1, 1);
+  ASSERT_EQ(Picker->CurrentCalendarView(), Picker->DaysView());
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Picker->DateTime()), "2026-06-20");
+  EXPECT_EQ(T->TransformStyle(), itsZoomInTransformEh);
+  EXPECT_EQ(T->ZoomWinRect(), June);
+  EndsOnTheNewPicture();
+  T->DrawFrame(150);
+  T->SetVisible(true);
+  T->BringToFront();
+  Png(Picker, "mid_zoom");
+  T->SetVisible(false);
+
+  // A time of 0 or 1 draws no frame: the picture of the last reset stays.
+  T->Reset(Picker->DaysView(), Picker->MonthsView());
+  const QImage Reset = Rgb(T->ResultBitmap());
+  for (Integer Time : {0, 1}) {
+    T->SetTransformTime(Time);
+    T->AnimatedTransform();
+    EXPECT_EQ(T->FramesDrawn(), 0);
+    EXPECT_TRUE(Rgb(T->ResultBitmap()) == Reset);
+  }
+}
+
+TEST(CalendarDrawStyle, ColoursAndFonts) {
+  TDateTimeCalendarPickerDrawStyleEh* S = DateTimeCalendarPickerDrawStyleEh();
+  // The week-number font: 80 % of the calendar font, one point less when that is the same size.
+  TFont Cal, WeekNo;
+  struct Case {
+    Integer Size, Expected;
+  } Cases[] = {{8, 6}, {1, 0}, {10, 8}, {12, 10}};
+  for (const Case& C : Cases) {
+    Cal.SetSize(C.Size);
+    S->SetCalendarWeekNoFontData(nullptr, &Cal, &WeekNo);
+    EXPECT_EQ(WeekNo.Size(), C.Expected) << C.Size;
+  }
+  TFont Master;
+  Master.SetSize(10);
+  S->SetCalendarFontData(nullptr, &Master, &Cal);
+  EXPECT_EQ(Cal.Size(), 11);
+  EXPECT_EQ(Cal.Name(), "Segoe UI");
+  // Holidays are red-based; a new base colour posts one theme change.
+  EXPECT_NE(S->HolidayFontColor(), S->NormalCellFontColor());
+  EXPECT_EQ(S->InsideHorzFrameColor(), S->InsideVertFrameColor());
+  const TColor Old = S->HolidayBaseFontColor();
+  S->SetHolidayBaseFontColor(clBlue);
+  EXPECT_NE(S->HolidayFontColor(), ChangeColorLightnessEh(TColor(255), 100));
+  S->SetHolidayBaseFontColor(Old);
+}
+
+}  // namespace

@@ -1,0 +1,340 @@
+// Records views: filter texts and aggregates over stored records, view events, and a long random sequence
+// of changes checked after every step against a plain sorted and filtered copy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "framework/rtl/SysUtils.h"
+#include "grid/memtable/MemTableDataEh.h"
+#include "tests/common/TestTools.h"
+
+namespace {
+
+String ExceptionText(const std::function<void()>& F) { return TestTools::MessageOf(F); }
+
+// ID, NAME (string), AMOUNT (float), DT (date-time).
+struct Table {
+  TMemTableDataEh Data{nullptr};
+  TRecordsViewEh View{nullptr};
+  Table() {
+    TMTDataStructEh* S = Data.DataStruct();
+    S->BuildDataFieldForDef("ID", ftInteger, 0, 0);
+    S->BuildDataFieldForDef("NAME", ftString, 20, 0);
+    S->BuildDataFieldForDef("AMOUNT", ftFloat, 0, 0);
+    S->BuildDataFieldForDef("DT", ftDateTime, 0, 0);
+    View.SetMemTableData(&Data);
+  }
+  void Add(Integer Id, const Variant& Name, const Variant& Amount, const Variant& Dt = Null()) {
+    TMemoryRecordEh* R = Data.RecordsList()->NewRecord();
+    R->SetDataValue(0, dvvValueEh, Id);
+    R->SetDataValue(1, dvvValueEh, Name);
+    R->SetDataValue(2, dvvValueEh, Amount);
+    R->SetDataValue(3, dvvValueEh, Dt);
+    R->Post();
+  }
+  std::string Ids() {
+    QStringList L;
+    for (Integer I = 0; I < View.Count(); ++I) L << VarToStr(View.Value(I, 0));
+    return L.join(',').toStdString();
+  }
+};
+
+void Fill(Table& T) {
+  T.Add(1, "ab", 10.0, VarFromDateTime(EncodeDate(2024, 3, 5) + EncodeTime(10, 0, 0, 0)));
+  T.Add(2, "abc", Null(), VarFromDateTime(EncodeDate(2023, 1, 1)));
+  T.Add(3, "xab", 30.0);
+  T.Add(4, "AB", 5.5);
+  T.Add(5, "", Null());
+  T.Add(6, Null(), 7.0);
+  T.Add(7, "00120", 1.0);
+  T.Add(8, "a_c", 2.0);
+}
+
+TEST(MemTableView, FilterTexts) {
+  struct Case {
+    const char* Filter;
+    bool CaseInsensitive;
+    const char* Ids;
+  } Cases[] = {
+      {"NAME LIKE 'ab%'", false, "1,2"},
+      {"NAME LIKE 'ab%'", true, "1,2,4"},
+      {"NAME LIKE 'x%ab%ab'", false, ""},
+      // A Null reads as an empty text here, and "%" matches every text.
+      {"NAME LIKE '%'", false, "1,2,3,4,5,6,7,8"},
+      {"NAME LIKE 'a_c'", false, "2,8"},
+      {"NAME LIKE '%*%'", false, ""},
+      {"NAME = 'ab'", false, "1"},
+      {"NAME = 'ab'", true, "1,4"},
+      {"AMOUNT > 5", false, "1,3,4,6"},
+      // Null equals Null and is smaller than every other value.
+      {"AMOUNT <= 5", false, "2,5,7,8"},
+      {"AMOUNT <> 10", false, "2,3,4,5,6,7,8"},
+      {"ID IN (2, 4, 9)", false, "2,4"},
+      {"AMOUNT IS NULL", false, "2,5"},
+      {"AMOUNT IS NOT NULL AND ID < 4", false, "1,3"},
+      // An empty text is blank too.
+      {"NAME IS NULL", false, "5,6"},
+      {"NOT (ID > 2) OR ID = 8", false, "1,2,8"},
+      {"UPPER(NAME) = 'AB'", false, "1,4"},
+      {"SUBSTRING(UPPER(NAME), 2, 2) = 'BC'", false, "2"},
+      {"SUBSTRING(NAME, YEAR(DT) - 2022, 1) = 'b'", false, "1"},
+      {"TRIM(NAME, '0') = '12'", false, "7"},
+      {"TRIM(NAME, '00') = '00120'", false, "7"},
+      {"YEAR(DT) = 2024 AND MONTH(DT) = 3 AND DAY(DT) = 5", false, "1"},
+      {"AMOUNT + 1 > 10", false, "1,3"},
+      {"ID * 2 = AMOUNT - 2", false, ""},
+  };
+  Table T;
+  Fill(T);
+  for (const Case& C : Cases) {
+    TFilterOptions O;
+    if (C.CaseInsensitive) O.Include(foCaseInsensitive);
+    T.View.SetFilterText(C.Filter, O);
+    EXPECT_EQ(T.Ids(), std::string(C.Ids)) << C.Filter << (C.CaseInsensitive ? " (case-insensitive)" : "");
+    T.View.CheckConsistency();
+  }
+  EXPECT_FALSE(ExceptionText([&] { T.View.SetFilterText("NOPE = 1"); }).isEmpty());
+  EXPECT_EQ(ExceptionText([&] { T.View.SetFilterText("FOO(NAME) = 1"); }).isEmpty(), false);
+}
+
+TEST(MemTableView, CaseInsensitiveSortAndPrefilteredCandidates) {
+  Table T;
+  T.Add(1, "AB", 1.0);
+  T.Add(2, "ab", 1.0);
+  T.Add(3, "Ab", 1.0);
+  T.Add(4, "b", 1.0);
+  T.View.SetSortOrder("NAME");
+  const std::string Sensitive = T.Ids();
+  EXPECT_NE(Sensitive.substr(0, 5), "1,2,3");
+  // Texts equal but for case tie, and ties keep storage order.
+  T.View.SetSortOrderCaseInsensitive(true);
+  EXPECT_EQ(T.Ids(), "1,2,3,4");
+  T.View.CheckConsistency();
+  T.View.SetSortOrderCaseInsensitive(false);
+  EXPECT_EQ(T.Ids(), Sensitive);
+
+  // The candidates come from the handler: duplicates and nodes of no record of this view are passed over,
+  // the filter still applies, rows keep storage order.
+  Table P;
+  Fill(P);
+  TMemRecViewEh Foreign;
+  P.View.OnGetPrefilteredList = [&P, &Foreign] {
+    return std::vector<TMemRecViewEh*>{P.View.SortedListItem(5), P.View.SortedListItem(2), P.View.SortedListItem(2),
+                                       &Foreign, P.View.SortedListItem(3)};
+  };
+  P.View.SetFilterText("AMOUNT > 6");
+  EXPECT_EQ(P.Ids(), "3,6");
+  P.View.CheckConsistency();
+  // A handler with nothing to offer leaves all records as candidates.
+  P.View.OnGetPrefilteredList = [] { return std::vector<TMemRecViewEh*>(); };
+  P.View.RefreshFilteredRecsList(true);
+  EXPECT_EQ(P.Ids(), "1,3,6");
+}
+
+TEST(MemTableView, AggregatesPassOverNulls) {
+  Table T;
+  Fill(T);
+  TMTAggregateEh* A = T.View.Aggregates()->Add();
+  T.View.Aggregates()->SetActive(true);
+  A->SetActive(true);
+  struct Case {
+    const char* Filter;
+    const char* Expr;
+    const char* Expected;  // "" for Null
+  } Cases[] = {
+      {"", "SUM(AMOUNT)", "55.5"},
+      {"", "COUNT(AMOUNT)", "6"},
+      {"", "COUNT(*)", "8"},
+      {"", "AVG(AMOUNT)", "9.25"},
+      {"", "MIN(AMOUNT)", "1"},
+      {"", "MAX(AMOUNT)", "30"},
+      {"ID IN (2, 5)", "SUM(AMOUNT)", ""},
+      {"ID IN (2, 5)", "AVG(AMOUNT)", ""},
+      {"ID IN (2, 5)", "MIN(AMOUNT)", ""},
+      {"ID IN (2, 5)", "COUNT(AMOUNT)", "0"},
+      {"ID > 100", "SUM(AMOUNT)", ""},
+      {"ID > 100", "COUNT(AMOUNT)", "0"},
+      {"ID > 100", "COUNT(*)", "0"},
+  };
+  for (const Case& C : Cases) {
+    T.View.SetFilterText(C.Filter);
+    A->SetExpression(C.Expr);
+    EXPECT_EQ(VarToStr(A->Value()), String(C.Expected).replace(u'.', FloatToStr(0.5).at(1))) << C.Filter << " " << C.Expr;
+    EXPECT_EQ(VarIsNull(A->Value()), String(C.Expected).isEmpty()) << C.Filter << " " << C.Expr;
+  }
+  // The aggregate follows changes of the records.
+  T.View.SetFilterText("");
+  A->SetExpression("SUM(AMOUNT)");
+  T.Add(9, "new", 4.5);
+  EXPECT_EQ(VarToStr(A->Value()), "60");
+
+  // The direct aggregate of a view's field.
+  T.View.SetFilterText("ID IN (1, 2, 3)");
+  EXPECT_EQ(VarToStr(T.View.CalcAggrFieldFunc("AMOUNT", "AVG")), "20");
+  EXPECT_EQ(VarToStr(T.View.CalcAggrFieldFunc("AMOUNT", "COUNT")), "2");
+  EXPECT_EQ(VarToStr(T.View.CalcAggrFieldFunc("*", "COUNT")), "3");
+  EXPECT_EQ(ExceptionText([&] { T.View.CalcAggrFieldFunc("*", "SUM"); }), "Invalid field name: *");
+  EXPECT_EQ(ExceptionText([&] { T.View.CalcAggrFieldFunc("AMOUNT", "sum"); }), "Unsupported aggrigate function: sum");
+  T.View.SetFilterText("ID > 100");
+  EXPECT_TRUE(VarIsNull(T.View.CalcAggrFieldFunc("AMOUNT", "AVG")));
+}
+
+TEST(MemTableView, EventsOfChangesThatMoveRecordsInAndOut) {
+  Table T;
+  Fill(T);
+  T.View.SetSortOrder("AMOUNT");
+  T.View.SetFilterText("AMOUNT > 5");
+  std::vector<std::string> Log;
+  T.View.OnViewDataEvent = [&](TMemoryRecordEh* R, Integer I, TRecordsListNotification A) {
+    Log.push_back((String::number(A) + ":" + String::number(I) + ":" + (R ? VarToStr(R->Data()[0]) : String("-"))).toStdString());
+  };
+  T.View.OnViewRecordMovedEvent = [&](TMemoryRecordEh*, Integer O, Integer N) {
+    Log.push_back(("moved:" + String::number(O) + ":" + String::number(N)).toStdString());
+  };
+  EXPECT_EQ(T.Ids(), "4,6,1,3");
+  TRecordsListEh* RL = T.Data.RecordsList();
+  auto Set = [&](Integer StorePos, const Variant& Amount) {
+    TMemoryRecordEh* R = RL->Rec(StorePos);
+    R->Edit();
+    R->SetDataValue(2, dvvValueEh, Amount);
+    R->Post();
+    T.View.CheckConsistency();
+  };
+  Set(6, 100.0);  // id 7 enters at the end
+  Set(0, 6.0);    // id 1 moves from 2 to 1
+  Set(2, 1.0);    // id 3 leaves
+  EXPECT_EQ(Log, (std::vector<std::string>{"1:4:7", "moved:2:1", "3:1:1", "5:3:3"}));
+  EXPECT_EQ(T.Ids(), "4,1,6,7");
+  // Cached delete: the mark takes the record out of the view.
+  T.View.SetCachedUpdates(true);
+  Log.clear();
+  T.View.DeleteRecord(0);
+  EXPECT_EQ(Log, (std::vector<std::string>{"5:0:4"}));
+  T.View.CheckConsistency();
+  T.View.CancelUpdates();
+  EXPECT_EQ(T.Ids(), "4,1,6,7");
+  // An aborted filter pass leaves the view empty.
+  T.View.OnFilterRecord = [&](TMemoryRecordEh*) {
+    T.View.FilterAborted = true;
+    return true;
+  };
+  T.View.RefreshFilteredRecsList(true);
+  EXPECT_EQ(T.View.Count(), 0);
+}
+
+// The reference: the same records kept as plain rows.
+struct Row {
+  Cardinal Hash;
+  Variant Key, Name, Amount;
+};
+
+TEST(MemTableView, RandomSequenceAgainstAPlainCopy) {
+  Table T;
+  TRecordsListEh* RL = T.Data.RecordsList();
+  TMTIndexEh* Unique = RL->Indexes()->Add();
+  Unique->SetFields("ID");
+  Unique->SetUnical(true);
+  Unique->SetActive(true);
+  TMTIndexEh* ByName = RL->Indexes()->Add();
+  ByName->SetFields("NAME;AMOUNT");
+  ByName->SetActive(true);
+
+  std::mt19937 Rng(20261212);
+  auto Rand = [&](int N) { return int(Rng() % unsigned(N)); };
+  std::vector<Row> Copy;  // storage order
+  const char* Names[] = {"a", "b", "c", "d", "ab", "bc"};
+  auto RandName = [&]() -> Variant { return Rand(8) == 0 ? Null() : Variant(String(Names[Rand(6)])); };
+  auto RandAmount = [&]() -> Variant { return Rand(6) == 0 ? Null() : Variant(double(Rand(50))); };
+  std::vector<std::pair<String, std::function<bool(const Row&)>>> Filters = {
+      {"", [](const Row&) { return true; }},
+      {"AMOUNT > 20", [](const Row& R) { return !VarIsNull(R.Amount) && R.Amount.AsInteger() > 20; }},
+      {"NAME LIKE 'a%'", [](const Row& R) { return !VarIsNull(R.Name) && VarToStr(R.Name).startsWith('a'); }},
+  };
+  const char* Sorts[] = {"", "AMOUNT", "NAME DESC, AMOUNT"};
+  size_t FilterNo = 0;
+  String SortText;
+  Integer NextId = 1;
+
+  auto Check = [&](int Step) {
+    RL->CheckConsistency();
+    T.View.CheckConsistency();
+    ASSERT_EQ(RL->Count(), Integer(Copy.size())) << Step;
+    std::vector<size_t> Expected;
+    for (size_t I = 0; I < Copy.size(); ++I) {
+      ASSERT_EQ(RL->Rec(Integer(I))->HashCode(), Copy[I].Hash) << Step;
+      if (Filters[FilterNo].second(Copy[I])) Expected.push_back(I);
+    }
+    auto Cmp = [&](const Variant& A, const Variant& B) {
+      if (VarIsStr(A) && VarIsStr(B)) return AnsiCompareStr(VarToStr(A), VarToStr(B));
+      const TVariantRelationship Rel = VarCompareNullFirstEh(A, B);
+      return Rel == vrLessThan ? -1 : Rel == vrGreaterThan ? 1 : 0;
+    };
+    std::stable_sort(Expected.begin(), Expected.end(), [&](size_t A, size_t B) {
+      if (SortText == "AMOUNT") return Cmp(Copy[A].Amount, Copy[B].Amount) < 0;
+      if (SortText.startsWith("NAME")) {
+        const int C = Cmp(Copy[A].Name, Copy[B].Name);
+        if (C != 0) return C > 0;
+        return Cmp(Copy[A].Amount, Copy[B].Amount) < 0;
+      }
+      return false;
+    });
+    ASSERT_EQ(T.View.Count(), Integer(Expected.size())) << Step;
+    for (size_t I = 0; I < Expected.size(); ++I)
+      ASSERT_EQ(T.View.Rec(Integer(I))->HashCode(), Copy[Expected[I]].Hash) << Step << " row " << I;
+  };
+
+  for (int Step = 0; Step < 10000; ++Step) {
+    const int Op = Rand(100);
+    if (Op < 35 || Copy.empty()) {
+      const Integer Pos = Rand(2) ? Integer(Copy.size()) : Rand(int(Copy.size()) + 1);
+      TMemoryRecordEh* R = RL->NewRecord();
+      const Variant Id = Rand(20) == 0 && NextId > 1 ? Variant(Integer(1 + Rand(NextId - 1))) : Variant(NextId++);
+      R->SetDataValue(0, dvvValueEh, Id);
+      R->SetDataValue(1, dvvValueEh, RandName());
+      R->SetDataValue(2, dvvValueEh, RandAmount());
+      const bool Dup = std::any_of(Copy.begin(), Copy.end(), [&](const Row& X) { return VarEqualsEh(X.Key, Id); });
+      const Row NewRow{R->HashCode(), Id, R->Data()[1], R->Data()[2]};
+      const String Err = ExceptionText([&] { RL->InsertRecord(Pos, R); });
+      if (Dup) {
+        ASSERT_TRUE(Err.startsWith("Unique key violation")) << Step;
+        delete R;
+      } else {
+        ASSERT_EQ(Err, "") << Step;
+        Copy.insert(Copy.begin() + Pos, NewRow);
+      }
+    } else if (Op < 65) {
+      const Integer Pos = Rand(int(Copy.size()));
+      TMemoryRecordEh* R = RL->Rec(Pos);
+      R->Edit();
+      if (Rand(2)) R->SetDataValue(1, dvvValueEh, RandName());
+      R->SetDataValue(2, dvvValueEh, RandAmount());
+      R->Post();
+      Copy[size_t(Pos)].Name = R->Data()[1];
+      Copy[size_t(Pos)].Amount = R->Data()[2];
+    } else if (Op < 85) {
+      const Integer Pos = Rand(int(Copy.size()));
+      RL->DeleteRecord(Pos);
+      Copy.erase(Copy.begin() + Pos);
+    } else if (Op < 90) {
+      const Integer From = Rand(int(Copy.size())), To = Rand(int(Copy.size()));
+      RL->Move(From, To);
+      const Row R = Copy[size_t(From)];
+      Copy.erase(Copy.begin() + From);
+      Copy.insert(Copy.begin() + To, R);
+    } else if (Op < 95) {
+      FilterNo = size_t(Rand(int(Filters.size())));
+      T.View.SetFilterText(Filters[FilterNo].first);
+    } else {
+      SortText = Sorts[Rand(3)];
+      T.View.SetSortOrder(SortText);
+    }
+    Check(Step);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// The pivot's summary functions, pivot fields (default functions, date slices, display texts, value filters),
+// value fields and key-value states, over small in-memory data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "framework/rtl/DateUtils.h"
+#include "grid/pivot/PivotGridsEh.h"
+
+namespace {
+
+struct CalcCase {
+  const char* Name;
+  TPivotValueTypeEh Function;
+  std::vector<Variant> Values;
+  Variant Expected;  // Null for Null; doubles compare within 1e-3
+};
+
+TEST(PivotCalculators, TableOfCases) {
+  const Variant N = Null();
+  const std::vector<Variant> Spread{2, 4, 4, 4, 5, 5, 7, 9};
+  const std::vector<CalcCase> Cases{
+      {"sum of Nulls", svtSumEh, {N, N}, N},
+      {"product of Nulls", svtProductEh, {N, N}, N},
+      {"count of Nulls", svtCountEh, {N, N}, N},
+      {"max of Nulls", svtMaxEh, {N, N}, N},
+      {"min of Nulls", svtMinEh, {N, N}, N},
+      {"avg of Nulls", svtAvgEh, {N}, N},
+      {"sum skips Null, mixes integer and real", svtSumEh, {1, N, 2.5}, 3.5},
+      {"product skips Null", svtProductEh, {2, N, 3.5}, 7.0},
+      {"count skips Null", svtCountEh, {1, N, String("x"), 0}, 3},
+      {"avg of 2, Null, 4", svtAvgEh, {2, N, 4}, 3.0},
+      {"max of mixed", svtMaxEh, {N, 3, 7.5, -1}, 7.5},
+      {"min of mixed", svtMinEh, {3, N, 7.5, -1}, -1},
+      {"max of texts", svtMaxEh, {String("abc"), String("abd")}, String("abd")},
+      {"count distinct is case-sensitive, Null not counted", svtCountDistinctEh,
+       {String("a"), String("A"), String("a"), N}, 2},
+      {"count distinct of nothing", svtCountDistinctEh, {}, 0},
+      {"stdev", svtStDevEh, Spread, 2.13809},
+      {"stdevp", svtStDevpEh, Spread, 2.0},
+      {"var", svtVarEh, Spread, 4.57143},
+      {"varp", svtVarpEh, Spread, 4.0},
+      {"stdev of one value", svtStDevEh, {5}, N},
+      {"var of one value", svtVarEh, {5}, N},
+      {"stdevp of one value", svtStDevpEh, {5}, 0.0},
+      {"varp of one value", svtVarpEh, {5, N}, 0.0},
+      {"stdev of none", svtStDevEh, {N}, N},
+  };
+  for (const CalcCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Calc = CreatePivotAggregateCalculator(C.Function);
+    ASSERT_TRUE(Calc);
+    // Twice: the second group must not see the first's values.
+    for (int Pass = 0; Pass < 2; ++Pass) {
+      for (const Variant& V : C.Values) Calc->AggrValue(V);
+      Variant R;
+      Calc->FinalizeAggregation(R);
+      Calc->ResetAggrHolder();
+      if (C.Expected.IsNull()) {
+        EXPECT_TRUE(R.IsNull()) << VarToStr(R).toStdString();
+      } else if (VarIsStr(C.Expected)) {
+        EXPECT_EQ(VarToStr(R), C.Expected.AsString());
+      } else {
+        ASSERT_FALSE(R.IsNull());
+        EXPECT_NEAR(R.AsDouble(), C.Expected.AsDouble(), 1e-3);
+      }
+    }
+  }
+}
+
+TEST(PivotCalculators, NamesCodesAndTheCustomFunction) {
+  EXPECT_EQ(SumFunctionDisplayName(svtStDevEh), QStringLiteral("Несмещенное отклонение"));
+  EXPECT_EQ(SumFunctionDisplayName(svtStDevpEh), QStringLiteral("Смещенное отклонение"));
+  EXPECT_EQ(SumFunctionDisplayName(svtVarEh), QStringLiteral("Несмещенная дисперсия"));
+  EXPECT_EQ(SumFunctionDisplayName(svtVarpEh), QStringLiteral("Смещенная дисперсия"));
+  EXPECT_EQ(SumFunctionDisplayName(svtSumEh), QStringLiteral("Сумма"));
+  EXPECT_EQ(SumFunctionCode(svtAvgEh), QStringLiteral("Avarge"));
+  EXPECT_EQ(SumFunctionCode(svtCountDistinctEh), QStringLiteral("Count Distinct"));
+  EXPECT_FALSE(CreatePivotAggregateCalculator(svtCustomEh));
+
+  TPivotDataSourceEh DS(nullptr);
+  TPivotFieldValueInfoEh* V = DS.ValueFieldDefs()->Add();
+  V->SetPivotFieldName("amount");
+  V->SetSumFunction(svtMaxEh);
+  try {
+    V->SetSumFunction(svtCustomEh);
+    FAIL() << "the custom function was taken";
+  } catch (const Exception& E) {
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("Пользовательская"))) << E.Message().toStdString();
+    EXPECT_TRUE(E.Message().contains(QStringLiteral("amount")));
+  }
+  EXPECT_EQ(V->SumFunction(), svtMaxEh);
+}
+
+// A data set with a number, a text and a date field.
+class PivotFields : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Data = new TMemTableEh(&Owner);
+    Data->FieldDefs()->Add("qty", ftInteger);
+    Data->FieldDefs()->Add("name", ftWideString, 20);
+    Data->FieldDefs()->Add("day", ftDate);
+    Data->CreateDataSet();
+    Data->FieldByName("day")->SetDisplayLabel("Дата");
+    DS = new TPivotDataSourceEh(&Owner);
+    DS->SetName("Pivot");
+    DS->SetDataSet(Data);
+  }
+  void Append(const Variant& Qty, const Variant& Name, const Variant& Day) {
+    Data->Append();
+    Data->FieldByName("qty")->SetValue(Qty);
+    Data->FieldByName("name")->SetValue(Name);
+    Data->FieldByName("day")->SetValue(Day);
+    Data->Post();
+  }
+  TComponent Owner{nullptr};
+  TMemTableEh* Data = nullptr;
+  TPivotDataSourceEh* DS = nullptr;
+};
+
+TEST_F(PivotFields, AddAllPivotFieldsDefaultFunctionsAndSlices) {
+  DS->PivotFields()->AddAllPivotFields(true);
+  TPivotFieldsEh* F = DS->PivotFields();
+  ASSERT_EQ(F->Count(), 6);
+  const QStringList Names{"qty", "name", "day", "day.Year", "day.Month", "day.Day"};
+  const QStringList Formats{"", "", "", "YYYY", "YYYY/MM", "YYYY/MM/DD"};
+  for (int I = 0; I < 6; ++I) {
+    EXPECT_EQ(F->PivotField(I)->FieldName(), Names[I]);
+    EXPECT_EQ(F->PivotField(I)->DisplayFormat(), Formats[I]);
+  }
+  EXPECT_EQ(F->PivotField(3)->DisplayName(), QStringLiteral("Дата.Год"));
+  EXPECT_EQ(F->PivotField(3)->SourceFieldName(), QStringLiteral("day"));
+  EXPECT_EQ(F->FindFieldByName("DAY.month"), F->PivotField(4));
+
+  TPivotFieldEh* Qty = F->PivotField(0);
+  EXPECT_EQ(Qty->SumFunction(), svtSumEh);
+  EXPECT_EQ(F->PivotField(1)->SumFunction(), svtCountEh);
+  Qty->SetSumFunction(svtCountEh);
+  EXPECT_TRUE(Qty->SumFunctionStored());
+  EXPECT_EQ(Qty->SumFunction(), svtCountEh);
+
+  // Adding again without deleting keeps the fields; rebuilding replaces them.
+  F->AddAllPivotFields(false);
+  EXPECT_EQ(F->Count(), 12);
+  F->RebuildPivotFields();
+  EXPECT_EQ(F->Count(), 6);
+
+  TPivotFieldEh Free(nullptr);
+  EXPECT_THROW(Free.GetDataFieldType(), Exception);
+}
+
+TEST_F(PivotFields, DateSlicesAndTheirTexts) {
+  TPivotFieldEh* P = DS->PivotFields()->Add();
+  P->SetFieldName("day.Week");
+  P->SetSourceFieldName("day");
+  P->SetSliceLevel(dtslWeekEh);
+  P->SetDisplayFormat(SliceLevelDisplayFormat(dtslWeekEh));
+  Append(1, "a", Variant(EncodeDate(2024, 1, 3)));
+  Data->First();
+  const Variant Week = P->GetValueForSource(Data, Data->FieldByName("day"));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Week.AsDateTime()), QStringLiteral("2024-01-01"));
+  // "/" is the date separator of the user's settings.
+  EXPECT_EQ(P->ValueAsDispayText(Week), FormatDateTime("yyyy/", Week.AsDateTime()) + "01");
+
+  struct {
+    TFieldDateTimeSliceLevelEh Level;
+    const char* Expected;
+  } Cases[] = {{dtslYearEh, "2024-01-01 00:00:00"},   {dtslQuarterEh, "2024-04-01 00:00:00"},
+               {dtslMonthEh, "2024-05-01 00:00:00"},  {dtslDayEh, "2024-05-17 00:00:00"},
+               {dtslHourEh, "2024-05-17 13:00:00"},   {dtslMinEh, "2024-05-17 13:45:00"},
+               {dtslSecEh, "2024-05-17 13:45:31"}};
+  const Variant When(EncodeDateTime(2024, 5, 17, 13, 45, 31, 250));
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(SliceLevelCode(C.Level).toStdString());
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", SliceDateTimeValue(When, C.Level).AsDateTime()),
+              QString::fromLatin1(C.Expected));
+  }
+  EXPECT_TRUE(SliceDateTimeValue(Null(), dtslYearEh).IsNull());
+  EXPECT_EQ(P->ValueAsDispayText(Null()), QString());
+  EXPECT_EQ(P->StringToDataValue(QString()).IsNull(), true);
+  EXPECT_EQ(P->SysStringToDataValue("2024-02-03").AsDateTime(), EncodeDate(2024, 2, 3));
+}
+
+TEST_F(PivotFields, KeyValueStatesSurviveReloads) {
+  DS->PivotFields()->AddAllPivotFields(true);
+  for (const char* N : {"b", "a", "c", "a"}) Append(1, String(N), Null());
+  Append(2, Null(), Null());
+  DS->CreateAndFillSourceTable();
+  TPivotFieldEh* Name = DS->PivotFields()->FindFieldByName("name");
+  TPivotKeyValueStatesEh* S = Name->KeyValueStates();
+  ASSERT_EQ(S->Count(), 4);  // Null, a, b, c
+  EXPECT_TRUE(S->Items(0)->KeyValue().IsNull());
+  EXPECT_EQ(S->GetItemByKeyValue(String("b")), S->Items(2));
+  EXPECT_EQ(S->GetItemByKeyValue(String("zz")), nullptr);
+  EXPECT_FALSE(S->HaveHiddenKeys());
+  S->Items(2)->SetVisible(false);
+  S->Items(1)->SetExpanded(false);
+  EXPECT_TRUE(S->HaveHiddenKeys());
+
+  // "a" goes, "d" comes: "b" stays hidden, "a"'s collapsed state is gone with it.
+  Data->First();
+  while (!Data->Eof()) {
+    if (Data->FieldByName("name")->AsString() == "a") Data->Delete();
+    else Data->Next();
+  }
+  Append(3, "d", Null());
+  DS->CreateAndFillSourceTable();
+  ASSERT_EQ(S->Count(), 4);  // Null, b, c, d
+  EXPECT_EQ(S->Items(1)->KeyValue().AsString(), QStringLiteral("b"));
+  EXPECT_FALSE(S->Items(1)->Visible());
+  EXPECT_TRUE(S->Items(3)->Visible());
+  EXPECT_TRUE(S->Items(3)->Expanded());
+  EXPECT_TRUE(S->HaveHiddenKeys());
+  S->Items(1)->SetVisible(true);
+  EXPECT_FALSE(S->HaveHiddenKeys());
+
+  // One value only: one state; mixed kinds that do not order raise.
+  TPivotFieldEh* Qty = DS->PivotFields()->FindFieldByName("qty");
+  Data->First();
+  while (!Data->Eof()) Data->Delete();
+  Append(7, "x", Null());
+  Append(7, "y", Null());
+  DS->CreateAndFillSourceTable();
+  EXPECT_EQ(Qty->KeyValueStates()->Count(), 1);
+  TPivotKeyValueStatesEh Mixed(Qty, TPivotKeyValueStateEh::StaticClass());
+  Mixed.Add(Variant(1));
+  EXPECT_THROW(Mixed.GetItemByKeyValue(String("abc")), Exception);
+}
+
+TEST_F(PivotFields, FilterTextsFromStatesAndTicks) {
+  DS->PivotFields()->AddAllPivotFields(true);
+  for (const char* N : {"a", "b", "O'Brien"}) Append(1, String(N), Null());
+  Append(1, Null(), Null());
+  DS->RowFields()->Add("name");
+  DS->LoadAndBuildPivotData();
+  TPivotFieldEh* Name = DS->PivotFields()->FindFieldByName("name");
+  TPivotKeyValueStatesEh* S = Name->KeyValueStates();
+  EXPECT_EQ(Name->GetFilterExpressionAsStr(), QString());
+  auto State = [&](const Variant& Key) { return S->GetItemByKeyValue(Key); };
+  auto Only = [&](std::initializer_list<Variant> Visible) {
+    for (int I = 0; I < S->Count(); ++I) S->Items(I)->SetVisible(false);
+    for (const Variant& K : Visible) State(K)->SetVisible(true);
+  };
+  Only({String("b"), String("a")});
+  EXPECT_EQ(Name->GetFilterExpressionAsStr(), QStringLiteral("[name]in ('a','b')"));
+  Only({Null()});
+  EXPECT_EQ(Name->GetFilterExpressionAsStr(), QStringLiteral("[name]  = Null"));
+  Only({String("O'Brien")});
+  EXPECT_EQ(Name->GetFilterExpressionAsStr(), QStringLiteral("[name] = 'O''Brien'"));
+  Only({Null(), String("b")});
+  EXPECT_EQ(Name->GetFilterExpressionAsStr(), QStringLiteral("[name] = 'b' OR [name] = Null "));
+  DS->SetDataFilter();
+  EXPECT_EQ(DS->BaseTable()->RecordCount(), 2);
+  // Every value hidden: no record passes (not all of them).
+  Only({});
+  DS->SetDataFilter();
+  EXPECT_EQ(DS->BaseTable()->RecordCount(), 0);
+  EXPECT_EQ(DS->RowsTable()->RecordCount(), 0);
+
+  // Ticks in the filter list: items are texts sorted by text; states pair with them by equal text.
+  TStringList Items;
+  Name->FillFilterValues(&Items);
+  ASSERT_EQ(Items.Count(), 4);
+  EXPECT_EQ(Items.Strings(0), QString());
+  EXPECT_EQ(Items.Strings(1), QStringLiteral("O'Brien"));
+  std::vector<bool> Checks(4, false);
+  Checks[size_t(Items.IndexOf("a"))] = true;
+  Name->UpdateFilterFromValuesCheckingState(&Items, Checks);
+  EXPECT_EQ(Name->ExpressionStr(), QStringLiteral("='a'"));
+  EXPECT_EQ(Name->Expression.Operator1, foEqual);
+  EXPECT_TRUE(State(String("a"))->Visible());
+  EXPECT_FALSE(State(String("b"))->Visible());
+  EXPECT_FALSE(State(Null())->Visible());
+  std::vector<bool> Back(4, false);
+  Name->UpdateValuesCheckingStateFromFilter(&Items, Back);
+  EXPECT_EQ(Back, Checks);
+  // Nothing ticked: every value shows again.
+  Name->UpdateFilterFromValuesCheckingState(&Items, std::vector<bool>(4, false));
+  EXPECT_FALSE(S->HaveHiddenKeys());
+}
+
+TEST_F(PivotFields, ValueFieldsCollection) {
+  DS->PivotFields()->AddAllPivotFields(true);
+  TValueFieldsCollectionEh* V = DS->ValueFieldDefs();
+  int Changes = 0;
+  struct Counter : IPivotDataSourceNotificationEh {
+    int* N;
+    explicit Counter(int* AN) : N(AN) {}
+    HResult QueryInterface(const TGUID&, void**) override { return E_NOINTERFACE; }
+    Integer _AddRef() override { return -1; }
+    Integer _Release() override { return -1; }
+    bool BuildDataProgress(TPivotDataSourceEh*, Cardinal, Integer) override { return false; }
+    void PivotStructureChanged(TPivotDataSourceEh*) override {}
+    void PivotDefinitionChanged(TPivotDataSourceEh*) override { ++*N; }
+    void PivotDataChanged(TPivotDataSourceEh*) override {}
+    void PivotDataBuildStarted(TPivotDataSourceEh*) override {}
+    void PivotDataBuildAborted(TPivotDataSourceEh*) override {}
+    void PivotDataBuildFinished(TPivotDataSourceEh*) override {}
+  } Consumer(&Changes);
+  DS->RegisterChanges(&Consumer);
+  DS->RegisterChanges(&Consumer);
+  TPivotFieldEh* Qty = DS->PivotFields()->FindFieldByName("qty");
+  TPivotFieldEh* Name = DS->PivotFields()->FindFieldByName("name");
+  V->AddForPivotField(Qty, 0);
+  V->AddForPivotField(Name, 0);
+  EXPECT_EQ(V->Items(0)->PivotField(), Name);
+  EXPECT_EQ(V->Items(0)->SumFunction(), svtCountEh);
+  EXPECT_EQ(V->Items(1)->DisplayDescription(), QStringLiteral("qty (Сумма)"));
+  EXPECT_EQ(V->IndexByPivotFieldName("qty"), 1);
+  EXPECT_EQ(V->IndexByPivotFieldName("QTY"), -1);
+  EXPECT_EQ(V->DataLines(), 2);
+  V->Move(0, 1);
+  EXPECT_EQ(V->DataLines(), 1);  // the second counts
+  EXPECT_GT(Changes, 0);
+  const int Before = Changes;
+  DS->PivotDataStructBeginUpdate();
+  V->Items(0)->SetSumFunction(svtMaxEh);
+  DS->RowFields()->Add("name");
+  EXPECT_EQ(Changes, Before);
+  DS->PivotDataStructEndUpdate();
+  EXPECT_EQ(Changes, Before + 1);
+  DS->UnRegisterChanges(&Consumer);
+  // A field's structure change resolves the names again: a deleted field leaves no stale pointer.
+  delete Name;
+  EXPECT_EQ(DS->RowFields()->Objects(0), nullptr);
+}
+
+}  // namespace

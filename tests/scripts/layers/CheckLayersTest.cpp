@@ -1,0 +1,104 @@
+// scripts/check-layers.sh, run by every build, against small trees with one planted fault each: the grid library's
+// folder order, include cycles inside grid/, the links grid/CMakeLists.txt declares, and the real tree.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "tests/common/TestEnv.h"
+
+namespace {
+struct TLayersRun {
+  int ExitCode = -1;
+  QString Output;
+};
+
+TLayersRun RunCheck(const QString& Top) {
+  QProcess P;
+  P.setProcessChannelMode(QProcess::MergedChannels);
+  P.start("bash", {Top + "/scripts/check-layers.sh"});
+  if (!P.waitForFinished(120000)) return {};
+  return {P.exitCode(), QString::fromUtf8(P.readAll())};
+}
+
+void Write(const QString& Top, const QString& Path, const QString& Text) {
+  QDir(Top).mkpath(QFileInfo(Path).path());
+  QFile F(Top + "/" + Path);
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  F.write(Text.toUtf8());
+}
+
+// A grid library of three folders that keeps every rule: dbgrid uses base; print uses base.
+void WriteSoundTree(const QString& Top) {
+  ASSERT_TRUE(QFile::copy(TestEnv::SourceDir() + "/scripts/check-layers.sh", Top + "/scripts/check-layers.sh") ||
+              QFile::exists(Top + "/scripts/check-layers.sh"));
+  Write(Top, "grid/CMakeLists.txt",
+        "kez_grid_part(base\n  SOURCES Low.cpp)\n"
+        "kez_grid_part(dbgrid\n  USES base\n  SOURCES High.cpp)\n"
+        "kez_grid_part(print\n  USES base\n  SOURCES Side.cpp)\n");
+  Write(Top, "grid/base/Low.h", "#pragma once\n");
+  Write(Top, "grid/base/Low.cpp", "#include \"grid/base/Low.h\"\n");
+  Write(Top, "grid/dbgrid/High.h", "#pragma once\n#include \"grid/base/Low.h\"\n");
+  Write(Top, "grid/dbgrid/HighInternal.h", "#pragma once\n#include \"grid/dbgrid/High.h\"\n");
+  Write(Top, "grid/dbgrid/High.cpp", "#include \"grid/dbgrid/High.h\"\n#include \"grid/dbgrid/HighInternal.h\"\n");
+  Write(Top, "grid/print/Side.h", "#pragma once\n#include \"grid/base/Low.h\"\n");
+  Write(Top, "grid/print/Side.cpp", "#include \"grid/print/Side.h\"\n");
+}
+}  // namespace
+
+TEST(CheckLayers, TheRepositoryKeepsTheOrder) {
+  const TLayersRun R = RunCheck(TestEnv::SourceDir());
+  EXPECT_EQ(R.ExitCode, 0) << R.Output.toStdString();
+}
+
+TEST(CheckLayers, ASoundTreePasses) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  QDir(Dir.path()).mkpath("scripts");
+  WriteSoundTree(Dir.path());
+  const TLayersRun R = RunCheck(Dir.path());
+  EXPECT_EQ(R.ExitCode, 0) << R.Output.toStdString();
+}
+
+TEST(CheckLayers, EachPlantedFaultFailsTheCheck) {
+  struct TCase {
+    const char* Name;
+    const char* Path;
+    const char* Text;
+    const char* Expected;  // in the report
+  };
+  const TCase Cases[] = {
+      {"upward include", "grid/base/Low.h", "#pragma once\n#include \"grid/dbgrid/High.h\"\n",
+       "grid/base/Low.h:2: \"grid/dbgrid/High.h\" is not below grid/base/"},
+      {"upward include from a unit", "grid/base/Low.cpp", "#include \"grid/base/Low.h\"\n#include \"grid/print/Side.h\"\n",
+       "grid/base/Low.cpp:2: \"grid/print/Side.h\" is not below grid/base/"},
+      {"include of a folder beside, not below", "grid/print/Side.cpp",
+       "#include \"grid/print/Side.h\"\n#include \"grid/dbgrid/High.h\"\n",
+       "\"grid/dbgrid/High.h\" is not below grid/print/"},
+      {"cycle inside a folder", "grid/dbgrid/High.h", "#pragma once\n#include \"grid/dbgrid/HighInternal.h\"\n",
+       "include cycle: grid/dbgrid/"},
+      {"private header of another folder", "grid/print/Side.cpp",
+       "#include \"grid/print/Side.h\"\n#include \"grid/dbgrid/HighInternal.h\"\n",
+       "\"grid/dbgrid/HighInternal.h\" is private to grid/dbgrid/"},
+      {"link upward", "grid/CMakeLists.txt",
+       "kez_grid_part(base\n  USES dbgrid\n  SOURCES Low.cpp)\n"
+       "kez_grid_part(dbgrid\n  USES base\n  SOURCES High.cpp)\n"
+       "kez_grid_part(print\n  USES base\n  SOURCES Side.cpp)\n",
+       "grid/base/ may not link grid/dbgrid/"},
+      {"source outside the folders", "grid/Loose.cpp", "#include \"grid/base/Low.h\"\n",
+       "grid/Loose.cpp: the grid library keeps its sources in its folders"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    QDir(Dir.path()).mkpath("scripts");
+    WriteSoundTree(Dir.path());
+    Write(Dir.path(), C.Path, C.Text);
+    const TLayersRun R = RunCheck(Dir.path());
+    EXPECT_EQ(R.ExitCode, 1);
+    EXPECT_TRUE(R.Output.contains(QString::fromUtf8(C.Expected))) << R.Output.toStdString();
+  }
+}
