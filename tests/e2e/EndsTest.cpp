@@ -12,10 +12,16 @@ class EndsTest : public TE2ETest {};
 
 const QString LoginTitle = QStringLiteral("Авторизация*");
 
-// A database stamped by a later build: this program is locked out at its first check.
+// A database stamped by a later build: this program is locked out at its first check. Otherwise the stamp row as
+// the demo data has it (none, or the one it holds).
 void StampLater(bool Later) {
-  Sql(Later ? QStringLiteral("update public.version_stamp set d = 99991231, t = 0")
-            : QStringLiteral("update public.version_stamp set d = 0, t = 0"));
+  static const QString demo = Sql(QStringLiteral(
+      "select coalesce(string_agg(format('(%s, %s, %L)', d, t, delim), ', '), '') from public.version_stamp"));
+  Sql(QStringLiteral("delete from public.version_stamp"));
+  if (Later)
+    Sql(QStringLiteral("insert into public.version_stamp (d, t) values (99991231, 0)"));
+  else if (!demo.isEmpty())
+    Sql(QStringLiteral("insert into public.version_stamp (d, t, delim) values ") + demo);
 }
 }  // namespace
 
