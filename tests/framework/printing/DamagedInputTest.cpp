@@ -257,6 +257,19 @@ TEST(DamagedRichText, FuzzFindsLayOutToTheEnd) {
   }
 }
 
+// Open: a campaign of the RTF target found this document, whose layout does not end within ten minutes (24-point
+// text under a minimum line height of 31,680 twips, 22 inches; with either smaller the layout takes a second).
+// Enabled once the layout bounds it.
+TEST(DamagedRichText, DISABLED_MinimumLineHeightOfTwentyTwoInchesLaysOutToTheEnd) {
+  TRichTextDocument d;
+  d.LoadRtf(Fixture(QStringLiteral("damaged/rtf-layout-hang-4.rtf")));
+  QImage img = WhiteImage(40, 40);
+  TCanvas c;
+  c.SetDevice(&img);
+  EXPECT_GT(LayOutToTheEnd(d, &c, 600, 600), 0);
+  c.SetDevice(nullptr);
+}
+
 // Table rows are read as paragraphs of tab-separated cells: no cell boundary, gap, row indent, row height,
 // padding or nesting depth may become a length of the document, however far beyond a page it reaches, and a
 // row of thousands of cells lays out in a few pages.
