@@ -257,6 +257,20 @@ TEST(DamagedRichText, FuzzFindsLayOutToTheEnd) {
   }
 }
 
+// Open: a campaign of the RTF target found this document, whose layout had not ended after ten minutes (867
+// characters of 24-point text under a minimum line height of 31,680 twips, 22 inches, some indented by 720 twips in
+// the 600-twip rectangle; with the font or the line height smaller it lays out at once). Its height bound, 2.8e7
+// twips, is laid out at 2 twips a unit, within the layout's limit. Enabled once the layout ends.
+TEST(DamagedRichText, DISABLED_MinimumLineHeightOfTwentyTwoInchesLaysOutToTheEnd) {
+  TRichTextDocument d;
+  d.LoadRtf(Fixture(QStringLiteral("damaged/rtf-layout-hang-4.rtf")));
+  QImage img = WhiteImage(40, 40);
+  TCanvas c;
+  c.SetDevice(&img);
+  EXPECT_GT(LayOutToTheEnd(d, &c, 600, 600), 0);
+  c.SetDevice(nullptr);
+}
+
 // Table rows are read as paragraphs of tab-separated cells: no cell boundary, gap, row indent, row height,
 // padding or nesting depth may become a length of the document, however far beyond a page it reaches, and a
 // row of thousands of cells lays out in a few pages.
