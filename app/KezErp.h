@@ -54,5 +54,11 @@ void ShowAppException(TObject* Sender, Exception* E);
 void InstallAppExceptionDisplay();
 // The Russian text for a failure of the database server (by its SQLSTATE); empty for anything else.
 String ServerErrorText(const Exception& E);
+// What the schema's checks refuse, naming the box: said by the dialogs before sending and by ServerErrorText when
+// the server refuses the same value.
+namespace BoxText {
+inline constexpr char16_t QuantityAboveZero[] = u"«Количество» должно быть больше 0.";
+inline constexpr char16_t DefectsWithinQuantity[] = u"«Брак» не может быть больше, чем «Кол-во».";
+}  // namespace BoxText
 // The error says that the server cannot be reached or dropped the session.
 bool IsLostConnection(const Exception& E);

@@ -404,7 +404,7 @@ void TForm11::Button1Click(TObject*) {
     return;
   }
   if (RefData::EditNumber(Edit4) > RefData::EditNumber(Edit3)) {
-    RefData::RefuseBox(Edit4, QStringLiteral("«Брак» не может быть больше, чем «Кол-во»."));
+    RefData::RefuseBox(Edit4, QString::fromUtf16(BoxText::DefectsWithinQuantity));
     return;
   }
   // The line's whole rest was offered and never touched: the time-keeper confirms it as the quantity made.

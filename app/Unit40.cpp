@@ -1,5 +1,6 @@
 #include "app/Unit40.h"
 
+#include "app/KezErp.h"
 #include "app/Unit36.h"
 #include "app/Unit38.h"
 #include "app/Unit6.h"
@@ -55,7 +56,7 @@ void TForm40::Button1Click(TObject*) {
   }
   // What the schema takes, said before sending, naming the box.
   if (!(RefData::EditNumber(Edit3) > 0)) {
-    RefData::RefuseBox(Edit3, QStringLiteral("«Количество» должно быть больше 0."));
+    RefData::RefuseBox(Edit3, QString::fromUtf16(BoxText::QuantityAboveZero));
     return;
   }
   const String quantity = RefData::NumberSql(Edit3), price = RefData::NumberSql(Edit4);
