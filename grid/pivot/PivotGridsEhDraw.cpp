@@ -314,7 +314,11 @@ String TCustomPivotGridEh::AxisCellDisplayText(Integer ACol, Integer ARow, TPivo
     Subtotal = P->HorzAggrLevelCol > 0;
   }
   if (P->PivotField) {
-    if (Inside) Text = P->PivotField->ValueAsDispayText(P->Value);
+    // A line of records without a key reads as such, not as an empty caption.
+    if (Inside && (P->Value.IsNull() || P->Value.IsEmpty()))
+      Text = GridLibLanguageConsts()->STFilterListItem_Empties();
+    else if (Inside)
+      Text = P->PivotField->ValueAsDispayText(P->Value);
   } else if (Inside && !P->Value.IsNull() && !P->Value.IsEmpty()) {
     Text = VarToStr(P->Value);
   }
