@@ -1080,3 +1080,11 @@ void BuildStructFromFields(TMTDataStructEh* S, TFields* Fields) {
     D->SetCalculated(F->FieldKind() == fkInternalCalc);
   }
 }
+
+namespace {
+// Forms that hold an in-memory table read it back by class name.
+const bool Registered = [] {
+  RegisterClasses({TMemTableEh::StaticClass()});
+  return true;
+}();
+}  // namespace

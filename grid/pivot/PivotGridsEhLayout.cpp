@@ -851,3 +851,11 @@ void TCustomPivotGridEh::PivotDataBuildFinished(TPivotDataSourceEh* Sender) {
 PUBLISHED_BEGIN(TPivotGridEh)
   PUBLISH_PROPERTY(PivotDataSource, &TPivotGridEh::PivotDataSource, &TPivotGridEh::SetPivotDataSource);
 PUBLISHED_END
+
+namespace {
+// Forms that hold a pivot grid and its data source read them back by class name.
+const bool Registered = [] {
+  RegisterClasses({TPivotGridEh::StaticClass(), TPivotDataSourceEh::StaticClass()});
+  return true;
+}();
+}  // namespace

@@ -244,7 +244,7 @@ class Differential : public TDbFormTest {
   QStringList Differences;
   void Compare(bool Same, const String& What) {
     ++Comparisons;
-    if (!Same && Differences.size() < 40) Differences << What;
+    if (!Same && Differences.size() < 200) Differences << What;
   }
 
   // ---- the grids ---------------------------------------------------------------------------------------------
@@ -295,9 +295,10 @@ class Differential : public TDbFormTest {
                        Table)[0];
     const char* Names[] = {"s", "c", "n", "a", "lo", "hi"};
     for (size_t I = 0; I < 6; ++I) {
-      const Variant Got = Mem->FieldByName(Names[I])->Value();
-      Compare(SameNumber(Got, R[I]), QStringLiteral("aggregate field %1: %2, server %3")
-                                         .arg(Mem->FieldByName(Names[I])->FieldName(), KeyText(Got), KeyText(R[I])));
+      // Aggregate fields live apart from the data fields.
+      const Variant Got = Mem->AggFields()->FindField(Names[I])->Value();
+      Compare(SameNumber(Got, R[I]),
+              QStringLiteral("aggregate field %1: %2, server %3").arg(Names[I], KeyText(Got), KeyText(R[I])));
     }
     TAggrResultArr Res;
     Mem->GetAggregatedValuesForRange(TBookmark(), TBookmark(), "amount", Res,
@@ -372,12 +373,14 @@ class Differential : public TDbFormTest {
       for (Integer F = 0; F < R; ++F)
         RK << (F >= R - A->VertAggrLevelRow ? String("#") : KeyText(G->GetVisPivotGridArray(F, Row)->Value));
       for (Integer Col = R; Col < G->FullColCount(); ++Col) {
-        TPivotCellEh* H = G->GetVisPivotGridArray(Col, 1);
+        // The line's caption stands over its first value column.
+        const Integer LineCol = Col - (Col - R) % V;
+        TPivotCellEh* H = G->GetVisPivotGridArray(LineCol, 1);
         TPivotCellEh* D = G->GetVisPivotGridArray(Col, Row);
         if (!H || H->CelType != sctAxisValueEh || !D || !D->IsDataKind()) continue;
         QStringList CK;
         for (Integer F = 0; F < C; ++F)
-          CK << (F >= C - H->HorzAggrLevelCol ? String("#") : KeyText(G->GetVisPivotGridArray(Col, F + 1)->Value));
+          CK << (F >= C - H->HorzAggrLevelCol ? String("#") : KeyText(G->GetVisPivotGridArray(LineCol, F + 1)->Value));
         Out[RK.join('/') + u'|' + CK.join('/') + u'|' + QString::number((Col - R) % V)] = D->Value;
       }
     }

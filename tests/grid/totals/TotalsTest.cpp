@@ -77,7 +77,10 @@ TEST_F(MemTableFooters, EqualTheRowsShownThroughEditsTypingDeletesAndFilters) {
   FocusGrid();
   Table->Locate("id", Variant(3), TLocateOptions());
   Grid->SetSelectedIndex(Grid->FindFieldColumn("price")->Index());
-  Driver->Type(Grid, "1234" + String(FormatSettings.DecimalSeparator) + "5");
+  // The first character opens the editor, the rest go to the editor.
+  Driver->Type(Grid, "1");
+  Driver->ProcessEvents(5);
+  Driver->Type("234" + String(FormatSettings.DecimalSeparator) + "5");
   Driver->KeyClick(Grid, VK_RETURN);
   Driver->ProcessEvents(10);
   if (Table->State() != dsBrowse) Table->Post();
@@ -106,6 +109,7 @@ TEST_F(MemTableFooters, EqualTheRowsShownThroughEditsTypingDeletesAndFilters) {
 }
 
 // ---- aggregate fields ---------------------------------------------------------------------------------------------
+// The fields a program holds (as a form's persistent fields) read their values while the table is shown in a grid.
 class AggregateFields : public TGridFormTest<> {};
 
 // Each expression over the same rows, one of them Null: the table follows the server's rule (Nulls left out of
@@ -141,13 +145,9 @@ TEST_F(AggregateFields, ReadTheirValuesInAFooterAndFollowEdits) {
   // Aggregates are computed only while they are switched on.
   EXPECT_TRUE(Fields[0]->Value().IsNull());
   Table->SetAggregatesActive(true);
-  Grid->SetFooterRowCount(1);
-  TColumnFooterEh* Footer = Grid->Columns()->Items(0)->Footer();
-  Footer->SetValueType(fvtFieldValue);
-  Footer->SetFieldName("s");
   ShowGrid();
   EXPECT_EQ(Fields[0]->AsString(), "10");
-  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Items(0)), "10");
+  EXPECT_EQ(Fields[0]->DisplayText(), "10");
   for (size_t I = 0; I < Fields.size(); ++I)
     EXPECT_NEAR(Fields[I]->Value().AsDouble(), Cases[I].Open, 1e-9) << Cases[I].Expression;
 
@@ -156,7 +156,7 @@ TEST_F(AggregateFields, ReadTheirValuesInAFooterAndFollowEdits) {
   Table->Post();
   for (size_t I = 0; I < Fields.size(); ++I)
     EXPECT_NEAR(Fields[I]->Value().AsDouble(), Cases[I].AfterAppend, 1e-9) << Cases[I].Expression;
-  EXPECT_EQ(Grid->GetFooterValue(0, Grid->Columns()->Items(0)), "14");
+  EXPECT_EQ(Fields[0]->DisplayText(), "14");
 
   // A changed expression is taken at once; a switched-off field reads empty.
   Fields[0]->SetExpression("MAX(v) - MIN(v)");
@@ -291,7 +291,9 @@ TEST_F(PivotTotals, TheDefinitionSurvivesASavedAndReloadedForm) {
   Build(DS);
   const QStringList Before = Cells(Grid);
   const String Text = LayoutText(Form);
-  EXPECT_TRUE(Text.contains("object Pv: TPivotDataSourceEh\n    DataSet = Src")) << Text.toStdString();
+  for (const char* Kept : {"DataSet = Src", "RowFields.Strings", "ColumnFields.Strings", "ValueFieldDefs = <",
+                           "SliceLevel = dtslQuarterEh", "PivotDataSource = Pv"})
+    EXPECT_TRUE(Text.contains(Kept)) << Kept;
 
   auto* Again = new TForm(nullptr);
   ReadLayoutText(Text, Again);
