@@ -43,11 +43,13 @@ struct TRule {
 const TRule Rules[] = {
     {"sort", "the in-memory table puts Null keys first in an ascending order and last in a descending one: "
              "compared with ORDER BY ... NULLS FIRST / NULLS LAST"},
-    {"filter", "the table's LIKE ignores case: compared with ILIKE"},
-    {"filter", "a comparison with Null in a filter ('= Null', '<> Null') tests for Null: compared with IS NULL and "
-               "IS NOT NULL"},
+    {"filter", "a filter compares a Null number as smaller than every number and a Null text as an empty text, "
+               "where SQL's comparison with Null is unknown: 'qty < 0' is compared with 'qty < 0 OR qty IS NULL', "
+               "'name <> x' with 'COALESCE(name, '') <> x'"},
+    {"filter", "a comparison with Null ('= Null', '<> Null') tests for Null: compared with IS NULL, IS NOT NULL"},
     {"footer", "a data-grid count footer counts every row shown: compared with COUNT(*); a sum or average footer "
                "of no values shows 0 where the server gives NULL"},
+    {"pivot", "a pivot Count cell of a group whose values are all Null is empty: compared with NULLIF(COUNT(x), 0)"},
     {"report", "the report engine reads a Null number as 0 in SUM, MIN, MAX and AVERAGE, and AVERAGE divides by "
                "every record of the group: compared with the aggregates of COALESCE(amount, 0)"},
 };
@@ -463,13 +465,14 @@ class Differential : public TDbFormTest {
     const String L = QString::number(Limit, 'f', 1);
     const std::pair<String, String> Cases2[] = {
         {"amount > " + L, "amount > " + L},
-        {"amount <= " + L + " or qty = 3", "amount <= " + L + " or qty = 3"},
+        {"amount <= " + L + " or qty = 3", "amount <= " + L + " or amount is null or qty = 3"},
         {"name = '" + Name + "'", "name = " + Lit(Name)},
-        {"name <> '" + Name + "'", "name <> " + Lit(Name)},
+        {"name <> '" + Name + "'", "coalesce(name, '') <> " + Lit(Name)},
         {"name > '" + Name + "'", "name > " + Lit(Name)},
-        {"name like '" + Name.left(1) + "%'", "name ilike " + Lit(Name.left(1) + "%")},
+        {"name < '" + Name + "'", "coalesce(name, '') < " + Lit(Name)},
+        {"name like '" + Name.left(1) + "%'", "name like " + Lit(Name.left(1) + "%")},
         {"cat = Null", "cat is null"},
-        {"cat <> Null and qty < 0", "cat is not null and qty < 0"},
+        {"cat <> Null and qty < 0", "cat is not null and (qty < 0 or qty is null)"},
         {"qty in (1, 2, 3, -7)", "qty in (1, 2, 3, -7)"},
         {"not (amount < 0) and cat = 'Б'", "not (amount < 0) and cat = 'Б'"},
     };
@@ -484,7 +487,10 @@ class Differential : public TDbFormTest {
                                .arg(Where)
                                .arg(Want.size()));
       // The footers follow the filter: they are the totals of the rows shown.
-      const auto R = Sql("select coalesce(sum(amount), 0), count(*) from " + Table + " where " + Where)[0];
+      QStringList Shown{"0"};
+      for (Integer Id : Got) Shown << QString::number(Id);
+      const auto R = Sql("select coalesce(sum(amount), 0), count(*) from " + Table + " where id in (" +
+                         Shown.join(", ") + ")")[0];
       Compare(SameNumber(FooterNumber(MemGrid, "amount", 0), R[0], 0.00011),
               "footer under filter [" + Filter + "]: " + MemGrid->GetFooterValue(0, MemGrid->FindFieldColumn("amount")) +
                   ", server " + KeyText(R[0]));
@@ -614,7 +620,7 @@ TEST_F(Differential, TotalsFiltersSortsAndSearchesEqualTheServers) {
   Show(20);
   const TPivotConfig Pivots[] = {
       {{"cat", "name"}, {"d.Year"}, {"cat", "name"}, {"date_trunc('year', d)::date"},
-       {svtSumEh, svtCountEh, svtMinEh}, {"sum(amount)", "count(amount)", "min(amount)"}},
+       {svtSumEh, svtCountEh, svtMinEh}, {"sum(amount)", "nullif(count(amount), 0)", "min(amount)"}},
       {{"cat"}, {"d.Year", "d.Month"}, {"cat"}, {"date_trunc('year', d)::date", "date_trunc('month', d)::date"},
        {svtAvgEh, svtMaxEh}, {"avg(amount)", "max(amount)"}},
   };
