@@ -460,7 +460,8 @@ class Differential : public TDbFormTest {
     return Ids;
   }
   void CompareFilters() {
-    const String Name = RandomName().IsNull() ? String::fromUtf8("Ель") : RandomName().AsString().replace("'", "");
+    const Variant Drawn = RandomName();
+    const String Name = Drawn.IsNull() ? String::fromUtf8("Ель") : Drawn.AsString().replace("'", "");
     const double Limit = double(Pick(2000) - 1000) / 10;
     const String L = QString::number(Limit, 'f', 1);
     const std::pair<String, String> Cases2[] = {
