@@ -244,9 +244,17 @@ class Differential : public TDbFormTest {
   int Cases = 0;
   long Comparisons = 0;
   QStringList Differences;
+  std::map<String, int> DifferencesByArea;  // by the first word of the message
   void Compare(bool Same, const String& What) {
     ++Comparisons;
-    if (!Same && Differences.size() < 200) Differences << What;
+    if (Same) return;
+    ++DifferencesByArea[What.section(u' ', 0, 0)];
+    if (Differences.size() < 200) Differences << What;
+  }
+  String Summary() const {
+    QStringList Areas;
+    for (const auto& [Area, N] : DifferencesByArea) Areas << QStringLiteral("%1 %2").arg(Area).arg(N);
+    return Areas.join(", ");
   }
 
   // ---- the grids ---------------------------------------------------------------------------------------------
@@ -642,8 +650,8 @@ TEST_F(Differential, TotalsFiltersSortsAndSearchesEqualTheServers) {
     CompareSorts();
     CompareLocates();
   }
-  std::printf("differential suite: seed %d, %d rounds, %d cases, %ld comparisons, %lld differences\n",
-              EnvInt("KEZ_DIFF_SEED", 56), Rounds, Cases, Comparisons, (long long)Differences.size());
+  std::printf("differential suite: seed %d, %d rounds, %d cases, %ld comparisons, differences: %s\n",
+              EnvInt("KEZ_DIFF_SEED", 56), Rounds, Cases, Comparisons, qPrintable(Summary().isEmpty() ? "none" : Summary()));
   EXPECT_TRUE(Differences.isEmpty()) << Differences.join("\n").toStdString();
 }
 
@@ -715,8 +723,8 @@ TEST_F(Differential, ReportGroupAndGrandTotalsEqualRollup) {
     }
     Q->Close();
   }
-  std::printf("report totals: seed %d, %d tables, %d cases, %ld comparisons, %lld differences\n",
-              EnvInt("KEZ_DIFF_SEED", 56), Rounds + 1, Cases, Comparisons, (long long)Differences.size());
+  std::printf("report totals: seed %d, %d tables, %d cases, %ld comparisons, differences: %s\n",
+              EnvInt("KEZ_DIFF_SEED", 56), Rounds + 1, Cases, Comparisons, qPrintable(Summary().isEmpty() ? "none" : Summary()));
   EXPECT_TRUE(Differences.isEmpty()) << Differences.join("\n").toStdString();
 }
 

@@ -1,16 +1,22 @@
 // Totals a user reads off the screen: a data grid's footers over an in-memory table through edits, typing,
-// deletes and a filter; aggregate fields of the in-memory table shown in a footer; a pivot grid whose axes hold
-// records without a key (read cell by cell, drawn to a PNG); a pivot definition kept through a saved and
-// reloaded form.
+// deletes and a filter; aggregate fields of the in-memory table; a pivot grid whose axes hold records without a
+// key (read cell by cell, printed to a PDF, drawn to a PNG); a pivot definition kept through a saved and reloaded
+// form.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "framework/controls/Forms.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/printers/Printers.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/pivot/PivotGridsEh.h"
+#include "grid/pivot/PrintPivotGridsEh.h"
 #include "tests/common/LayoutText.h"
+#include "tests/framework/printing/PrintingTestUtil.h"
 #include "tests/grid/GridFormTest.h"
 
 namespace {
@@ -214,6 +220,7 @@ class PivotTotals : public TFormTest {
     TPivotFieldValueInfoEh* V = DS->ValueFieldDefs()->Add();
     V->SetPivotFieldName("amount");
     V->SetSumFunction(Function);
+    V->SetDisplayFormat("0");
     DS->PivotDataStructEndUpdate();
     Grid->SetPivotDataSource(DS);
   }
@@ -234,6 +241,24 @@ class PivotTotals : public TFormTest {
       Lines << Row.join(" | ");
     }
     return Lines;
+  }
+  // The grid printed to a PDF holds each of Lines (cells " | "-separated) as a line of its own.
+  void ExpectPrinted(const QStringList& Lines) {
+    if (!printing_test::Have("pdftotext")) return;
+    QTemporaryDir Dir;
+    const QString Pdf = Dir.filePath("pivot.pdf");
+    Printer()->SetFileName(Pdf);
+    auto Reset = ScopeGuard([] { Printer()->SetFileName(String()); });
+    TPivotGridPrintServiceEh S(Form);
+    S.SetGrid(Grid);
+    S.Print();
+    const QString Text = printing_test::RunTool("pdftotext", {"-layout", Pdf, "-"});
+    for (const String& L : Lines) {
+      QStringList Cells;
+      for (const String& C : L.split(" | "))
+        if (!C.trimmed().isEmpty()) Cells << QRegularExpression::escape(C.trimmed());
+      EXPECT_TRUE(Text.contains(QRegularExpression(Cells.join("\\s+")))) << L.toStdString() << "\n" << Text.toStdString();
+    }
   }
   TPivotDataSourceEh* DS = nullptr;
   TPivotGridEh* Grid = nullptr;
@@ -267,6 +292,7 @@ TEST_F(PivotTotals, NullKeysGetTheirOwnLinesAndLeaveTheTotalsAlone) {
     Build(DS);
     EXPECT_EQ(Cells(Grid).join("\n").toStdString(), C.Expected.join("\n").toStdString());
     EXPECT_EQ(Grid->CheckConsistency(), String());
+    if (C.Function == svtSumEh) ExpectPrinted(C.Expected.mid(2));
   }
   EXPECT_TRUE(Driver->SavePng(Grid, QDir::temp().filePath("kez_pivot_null_keys.png")));
 }
