@@ -120,7 +120,7 @@ class AggregateFields : public TGridFormTest<> {};
 
 // Each expression over the same rows, one of them Null: the table follows the server's rule (Nulls left out of
 // every aggregate but COUNT(*)).
-TEST_F(AggregateFields, ReadTheirValuesInAFooterAndFollowEdits) {
+TEST_F(AggregateFields, ReadTheirValuesByTheServersRuleAndFollowEdits) {
   MakeGridForm(420, 260, {"v"}, 120);
   Table = new TMemTableEh(&Owner);
   Table->FieldDefs()->Add("v", ftFloat);
