@@ -374,7 +374,12 @@ void TDBSumListProducer::DataSetAfterOpen(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet) {
-  if (FActive) {
+  if (FActive && dynamic_cast<IMemTableEh*>(FDataSet)) {
+    // An in-memory table tells its rows' changes on its own, sometimes in the middle of the post: the totals are
+    // taken again over the rows shown, so a change is never counted twice.
+    FTryedInsert = false;
+    RecalcAll();
+  } else if (FActive) {
     for (Integer I = 0; I < FSumCollection->Count(); ++I) {
       TDBSum* S = FSumCollection->Items(I);
       if (!S->TakesPart()) continue;
@@ -459,7 +464,10 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet) {
-  if (FActive && FDeletePending) {
+  if (FActive && FDeletePending && dynamic_cast<IMemTableEh*>(FDataSet)) {
+    FDeletePending = false;
+    RecalcAll();
+  } else if (FActive && FDeletePending) {
     FDeletePending = false;
     for (Integer I = 0; I < FSumCollection->Count() && size_t(I) < FDeleting.size(); ++I) {
       TDBSum* S = FSumCollection->Items(I);
@@ -594,12 +602,15 @@ void TDBSumListProducer::RecalcAllForIntMemTable() {
                                : S->GroupOperation() == goAvg ? agfAvg
                                                               : agfCountEh;
     TAggrResultArr Res;
-    MT->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Res, TAggrFunctionsEh{Fn});
-    const Variant& V = Res[size_t(Fn)];
-    if (V.IsNull() || V.IsEmpty())
-      S->SumValue = 0;
-    else
-      S->SumValue = Nearest((long double)V.AsDouble() * Unit);
+    MT->GetAggregatedValuesForRange(TBookmark(), TBookmark(), S->FieldName(), Res,
+                                    Fn == agfAvg ? TAggrFunctionsEh{agfSumEh, agfAvg} : TAggrFunctionsEh{Fn});
+    auto ScaledOf = [](const Variant& V) {
+      return V.IsNull() || V.IsEmpty() ? Int64(0) : Nearest((long double)V.AsDouble() * Unit);
+    };
+    S->SumValue = ScaledOf(Res[size_t(Fn)]);
+    // An average keeps its running parts too: a later change of one record starts from them.
+    S->FSumValueAsSum = Fn == agfAvg ? ScaledOf(Res[agfSumEh]) : 0;
+    S->FNotNullRecordCount = Fn == agfAvg ? Res[agfCountEh].AsInteger() : 0;
   }
   if (OnAfterRecalcAll) OnAfterRecalcAll(FOwner);
   DoSumListChanged();

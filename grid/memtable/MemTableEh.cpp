@@ -1,6 +1,7 @@
 // The memory table: record buffers, opening and closing, editing hooks and field values.
 #include "grid/memtable/MemTableEh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/db/DBConsts.h"
@@ -402,6 +403,35 @@ bool TCustomMemTableEh::DefaultFieldsPersistentEmpty() const {
   return true;
 }
 
+namespace {
+// The aggregate fields of a data set in their order: item I of the view's aggregates computes field I.
+std::vector<TAggregateField*> AggregateFieldsOf(TDataSet* D) {
+  std::vector<TAggregateField*> Out;
+  for (TField* F : D->AggFields()->List())
+    if (auto* AF = dynamic_cast<TAggregateField*>(F)) Out.push_back(AF);
+  return Out;
+}
+
+// One aggregate item per aggregate field, each taking its field's switch and expression and computed over the
+// view at once; items left over by fields that went are switched off.
+void ResetAggregateItems(TDataSet* D, TMTAggregatesEh* Items) {
+  const std::vector<TAggregateField*> Fields = AggregateFieldsOf(D);
+  while (Items->Count() < Integer(Fields.size())) Items->Add();
+  for (Integer I = 0; I < Items->Count(); ++I) {
+    TMTAggregateEh* Item = Items->Items(I);
+    if (size_t(I) >= Fields.size()) {
+      Item->SetActive(false);
+      continue;
+    }
+    TAggregateField* AF = Fields[size_t(I)];
+    Item->SetActive(false);
+    Item->SetExpression(AF->Expression());
+    Item->SetActive(AF->Active());
+    if (Item->InUse()) AF->SetResultType(ftFloat);
+  }
+}
+}  // namespace
+
 void TCustomMemTableEh::InternalOpen() {
   SetBookmarkSize(Integer(sizeof(TBookmarkDataEh)));
   FieldDefs()->SetUpdated(false);
@@ -418,7 +448,7 @@ void TCustomMemTableEh::InternalOpen() {
     FFilterExpr->ParseExpression(Filter());
   }
   FRecordsView->UpdateFields();
-  FRecordsView->Aggregates()->Recalc();
+  ResetAggregateItems(this, FRecordsView->Aggregates());
   ApplySortOrderToView();
   // Internal-calculated fields are kept in the records themselves.
   bool HasInternalCalc = false;
@@ -639,6 +669,7 @@ bool TCustomMemTableEh::AggregatesActive() const { return FRecordsView->Aggregat
 void TCustomMemTableEh::SetAggregatesActive(bool Value) {
   if (AggregatesActive() == Value) return;
   FRecordsView->Aggregates()->SetActive(Value);
+  if (Active()) ResetAggregateItems(this, FRecordsView->Aggregates());
   if (Active() && AggFields()->Count() > 0) {
     UpdateCursorPos();
     Resync(TResyncMode());
@@ -646,8 +677,9 @@ void TCustomMemTableEh::SetAggregatesActive(bool Value) {
 }
 
 void TCustomMemTableEh::ResetAggField(TField*) {
-  FRecordsView->Aggregates()->Recalc();
-  if (Active()) DataEvent(deDataSetChange, 0);
+  if (!Active()) return;
+  ResetAggregateItems(this, FRecordsView->Aggregates());
+  DataEvent(deDataSetChange, 0);
 }
 
 TMemoryRecordEh* TCustomMemTableEh::Rec() {
@@ -905,7 +937,19 @@ void TCustomMemTableEh::SetFieldDataAsObject(TField* Field, TObject* Value) {
     DataEvent(deFieldChange, NativeInt(Field));
 }
 
-Variant TCustomMemTableEh::GetAggregateValue(TField*) { return Null(); }
+Variant TCustomMemTableEh::GetAggregateValue(TField* Field) {
+  if (!Active() || !AggregatesActive()) return Null();
+  const std::vector<TAggregateField*> Fields = AggregateFieldsOf(this);
+  const auto It = std::find(Fields.begin(), Fields.end(), Field);
+  if (It == Fields.end()) return Null();
+  TMTAggregatesEh* Items = FRecordsView->Aggregates();
+  const Integer I = Integer(It - Fields.begin());
+  // A field whose switch or expression changed since the items were made is taken as it is now.
+  if (I >= Items->Count() || Items->Items(I)->Active() != (*It)->Active() ||
+      Items->Items(I)->Expression() != (*It)->Expression())
+    ResetAggregateItems(this, Items);
+  return I < Items->Count() ? Items->Items(I)->Value() : Null();
+}
 
 TStream* TCustomMemTableEh::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {
   if (Mode != bmRead) {
@@ -1036,3 +1080,11 @@ void BuildStructFromFields(TMTDataStructEh* S, TFields* Fields) {
     D->SetCalculated(F->FieldKind() == fkInternalCalc);
   }
 }
+
+namespace {
+// Forms that hold an in-memory table read it back by class name.
+const bool Registered = [] {
+  RegisterClasses({TMemTableEh::StaticClass()});
+  return true;
+}();
+}  // namespace

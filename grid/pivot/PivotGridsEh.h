@@ -785,6 +785,10 @@ class TPivotCellEh : public TPersistent {
   Integer VisColsGroupFlatNodePos = -1, VisRowsGroupFlatNodePos = -1;
 };
 
+// The caption of an axis cell's key (on the row axis when RowAxis): its field's display text, "(Пустые)" for a
+// Null key; empty for a key a subtotal or grand-total line has cleared.
+String PivotAxisKeyCaptionEh(const TPivotCellEh* Cell, bool RowAxis);
+
 enum TPivotGridOptionEh {
   pgoRowSizingEh, pgoColSizingEh, pgoEditingEh, pgoWantTabEh, pgoFieldDraggingEh, pgoGrandTotalColumnEh,
   pgoGrandTotalRowEh, pgoDataSortingEh, pgoDataFiltersEh

@@ -304,22 +304,20 @@ String TCustomPivotGridEh::AxisCellDisplayText(Integer ACol, Integer ARow, TPivo
       return GridLibLanguageConsts()->GrandTotalEh();
   }
   if (!P->ShowValue) return String();
-  String Text;
-  bool Inside = false, Subtotal = false;
-  if (ACol < FStartDataCol) {
-    Inside = P->VertAggrLevelRow <= P->VertAggrLevelCol;
-    Subtotal = P->VertAggrLevelRow > 0;
-  } else {
-    Inside = P->HorzAggrLevelCol <= P->HorzAggrLevelRow;
-    Subtotal = P->HorzAggrLevelCol > 0;
-  }
-  if (P->PivotField) {
-    if (Inside) Text = P->PivotField->ValueAsDispayText(P->Value);
-  } else if (Inside && !P->Value.IsNull() && !P->Value.IsEmpty()) {
-    Text = VarToStr(P->Value);
-  }
+  const bool RowAxis = ACol < FStartDataCol;
+  String Text = PivotAxisKeyCaptionEh(P, RowAxis);
+  const bool Subtotal = RowAxis ? P->VertAggrLevelRow > 0 : P->HorzAggrLevelCol > 0;
   if (!Text.isEmpty() && Subtotal) Text += " " + GridLibLanguageConsts()->TotalEh();
   return Text;
+}
+
+String PivotAxisKeyCaptionEh(const TPivotCellEh* P, bool RowAxis) {
+  const bool Inside = RowAxis ? P->VertAggrLevelRow <= P->VertAggrLevelCol : P->HorzAggrLevelCol <= P->HorzAggrLevelRow;
+  if (!Inside) return String();
+  // A line of records without a key reads as such, not as an empty caption.
+  if (P->Value.IsNull() || P->Value.IsEmpty())
+    return P->PivotField ? GridLibLanguageConsts()->STFilterListItem_Empties() : String();
+  return P->PivotField ? P->PivotField->ValueAsDispayText(P->Value) : VarToStr(P->Value);
 }
 
 void TCustomPivotGridEh::FillCellLocation(TPivotCellLocationEh& Location, Integer ACol, Integer ARow, bool WithKeys) {
@@ -552,7 +550,7 @@ void TCustomPivotGridEh::DrawTopGroupCaptions() {
       else
         TextR.Left += SignAreaWidth();
     }
-    const String Text = Master->PivotField ? Master->PivotField->ValueAsDispayText(Master->Value) : VarToStr(Master->Value);
+    const String Text = PivotAxisKeyCaptionEh(Master, true);
     WriteCellText(C, TextR, false, 2, 2, Text, taLeftJustify, 0, false, false);
   }
 }

@@ -824,3 +824,34 @@ Integer TValueFieldsCollectionEh::DataLines() const {
   if (Count() == 2 && Items(1)->SumFunction() == svtCountEh) return 1;
   return Count();
 }
+
+// ---- what a form stream keeps of a pivot definition ----------------------------------------------------------------
+PUBLISHED_BEGIN(TPivotFieldDataTypeDefEh)
+  PUBLISH_PROPERTY(DataType, &TPivotFieldDataTypeDefEh::DataType, &TPivotFieldDataTypeDefEh::SetDataType)
+      .Default(ftUnknown);
+  PUBLISH_PROPERTY(Precision, &TPivotFieldDataTypeDefEh::Precision, &TPivotFieldDataTypeDefEh::SetPrecision).Default(0);
+  PUBLISH_PROPERTY(Size, &TPivotFieldDataTypeDefEh::Size, &TPivotFieldDataTypeDefEh::SetSize).Default(0);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TPivotFieldEh)
+  PUBLISH_PROPERTY(FieldName, &TPivotFieldEh::FieldName, &TPivotFieldEh::SetFieldName);
+  PUBLISH_PROPERTY(DisplayName, &TPivotFieldEh::DisplayName, &TPivotFieldEh::SetDisplayName)
+      .Stored(&TPivotFieldEh::DisplayNameStored);
+  PUBLISH_PROPERTY(DisplayFormat, &TPivotFieldEh::DisplayFormat, &TPivotFieldEh::SetDisplayFormat);
+  PUBLISH_PROPERTY(DisplayWidth, &TPivotFieldEh::DisplayWidth, &TPivotFieldEh::SetDisplayWidth).Default(0);
+  PUBLISH_PROPERTY(SourceFieldName, &TPivotFieldEh::SourceFieldName, &TPivotFieldEh::SetSourceFieldName);
+  PUBLISH_PROPERTY(SliceLevel, &TPivotFieldEh::SliceLevel, &TPivotFieldEh::SetSliceLevel).Default(dtslNonEh);
+  PUBLISH_PROPERTY(SumFunctionStored, &TPivotFieldEh::SumFunctionStored, &TPivotFieldEh::SetSumFunctionStored)
+      .Default(false);
+  PUBLISH_PROPERTY(SumFunction, &TPivotFieldEh::SumFunction, &TPivotFieldEh::SetSumFunction)
+      .NoDefault()
+      .Stored(&TPivotFieldEh::SumFunctionStored);
+  PUBLISH_PROPERTY(TypeDef, &TPivotFieldEh::TypeDef, &TPivotFieldEh::SetTypeDef);
+PUBLISHED_END
+
+PUBLISHED_BEGIN(TPivotFieldValueInfoEh)
+  PUBLISH_PROPERTY(PivotFieldName, &TPivotFieldValueInfoEh::PivotFieldName, &TPivotFieldValueInfoEh::SetPivotFieldName);
+  PUBLISH_PROPERTY(SumFunction, &TPivotFieldValueInfoEh::SumFunction, &TPivotFieldValueInfoEh::SetSumFunction)
+      .Default(svtSumEh);
+  PUBLISH_PROPERTY(DisplayFormat, &TPivotFieldValueInfoEh::DisplayFormat, &TPivotFieldValueInfoEh::SetDisplayFormat);
+PUBLISHED_END

@@ -49,6 +49,14 @@ void ReadAxisLines(TPivotMemTableEh* T, Integer KeyCount, TPivotAxisLinesEh& Out
 }
 
 // Reads an aggregate table one record at a time, as the grid walks its axis lines.
+// An aggregate record's key matches key AxisKey of axis line N: both cleared, or both keys of the same value (a
+// Null key matching a Null key), so a Null key never stands for a total.
+bool AggrKeyMatches(const Variant& Key, bool Cleared, const TPivotAxisLinesEh& Lines, Integer N, Integer AxisKey) {
+  // The last "%RecType" keys of a subtotal or grand-total line are cleared.
+  const bool AxisCleared = AxisKey >= Lines.KeyCount - Lines.RecType[size_t(N)];
+  return Cleared == AxisCleared && (AxisCleared || PivotKeysSameEh(Key, Lines.Keys[size_t(N)][size_t(AxisKey)]));
+}
+
 class TAggrReader {
  public:
   TAggrReader(TPivotMemTableEh* T, Integer AKeyCount, Integer AValueCount)
@@ -71,6 +79,11 @@ class TAggrReader {
     Load();
   }
   const Variant& Key(Integer I) const { return FKeys[size_t(I)]; }
+  // A cleared key (a total's) is stored Unassigned; a Null key is a key like any other.
+  bool Cleared(Integer I) const { return FCleared[size_t(I)]; }
+  bool KeyMatches(Integer I, const TPivotAxisLinesEh& Lines, Integer N, Integer AxisKey) const {
+    return AggrKeyMatches(Key(I), Cleared(I), Lines, N, AxisKey);
+  }
   const Variant& Value(Integer I) const { return FValues[size_t(I)]; }
   Integer AggrLevel() const { return FLevel ? FLevel->AsInteger() : 0; }
 
@@ -79,13 +92,21 @@ class TAggrReader {
     if (Eof()) return;
     FKeys.resize(size_t(FKeyCount));
     FValues.resize(size_t(FValueCount));
-    for (Integer I = 0; I < FKeyCount; ++I) FKeys[size_t(I)] = FTable->Fields()->Fields(I)->Value();
+    FCleared.assign(size_t(FKeyCount), false);
+    const TMemoryRecordEh* Rec = FTable->Rec();
+    for (Integer I = 0; I < FKeyCount; ++I) {
+      TField* F = FTable->Fields()->Fields(I);
+      FKeys[size_t(I)] = F->Value();
+      const size_t Pos = size_t(F->FieldNo() - 1);
+      if (Rec && Pos < Rec->Data().size()) FCleared[size_t(I)] = Rec->Data()[Pos].IsEmpty();
+    }
     for (Integer I = 0; I < FValueCount; ++I) FValues[size_t(I)] = FTable->Fields()->Fields(FKeyCount + I)->Value();
   }
   TPivotMemTableEh* FTable;
   Integer FKeyCount, FValueCount;
   TField* FLevel = nullptr;
   std::vector<Variant> FKeys, FValues;
+  std::vector<bool> FCleared;
 };
 }  // namespace
 
@@ -408,12 +429,10 @@ void TCustomPivotGridEh::MakePivotGridArray() {
   // Data: ResultAggrTable holds, in the order rows then columns, every pair that has records.
   TAggrReader Aggr(DS->ResultAggrTable(), R + C, V);
   for (Integer N = 0; N < FRowAxisLines.Count(); ++N) {
-    const std::vector<Variant>& RowKeys = FRowAxisLines.Keys[size_t(N)];
     for (Integer M = 0; M < FColAxisLines.Count(); ++M) {
-      const std::vector<Variant>& ColKeys = FColAxisLines.Keys[size_t(M)];
       bool Match = !Aggr.Eof();
-      for (Integer I = 0; Match && I < R; ++I) Match = PivotKeysSameEh(Aggr.Key(I), RowKeys[size_t(I)]);
-      for (Integer I = 0; Match && I < C; ++I) Match = PivotKeysSameEh(Aggr.Key(R + I), ColKeys[size_t(I)]);
+      for (Integer I = 0; Match && I < R; ++I) Match = Aggr.KeyMatches(I, FRowAxisLines, N, I);
+      for (Integer I = 0; Match && I < C; ++I) Match = Aggr.KeyMatches(R + I, FColAxisLines, M, I);
       const bool RowTotal = FRowAxisLines.RecType[size_t(N)] > 0, ColTotal = FColAxisLines.RecType[size_t(M)] > 0;
       for (Integer I = 0; I < V; ++I) {
         TPivotCellEh* Cel = Cell(R + M * V + I, FStartDataRow + N);
@@ -437,7 +456,8 @@ void TCustomPivotGridEh::AggregateGridForColumns() {
   const Integer R = ActualRowFldsCount(), C = ActualColFldsCount(), V = std::max(1, ActualValueFieldsCount());
   for (TAggrReader Rd(T, C + R, V); !Rd.Eof(); Rd.Next()) {
     TPivotTransRecEh Rec;
-    for (Integer I = 0; I < C + R; ++I) Rec.Keys.push_back(Rd.Key(I));
+    // A cleared key is kept Unassigned, apart from a Null key.
+    for (Integer I = 0; I < C + R; ++I) Rec.Keys.push_back(Rd.Cleared(I) ? Variant() : Rd.Key(I));
     for (Integer I = 0; I < V; ++I) Rec.Vals.push_back(Rd.Value(I));
     Rec.Level = Rd.AggrLevel();
     FTransRecs.push_back(std::move(Rec));
@@ -453,13 +473,13 @@ void TCustomPivotGridEh::AggregateGridForColumnsLevel(Integer ColsLevel) {
     throw Exception("Algorithmic error: ForGridAggrLevel=" + IntToStr(FTransRecs[FTransPos].Level) +
                     ": i=" + IntToStr(ColsLevel));
   for (Integer M = 0; Have() && M < FColAxisLines.Count() - 1; ++M) {
-    const std::vector<Variant>& ColKeys = FColAxisLines.Keys[size_t(M)];
     for (Integer N = 0; Have() && N < FRowAxisLines.Count(); ++N) {
       const TPivotTransRecEh& Rec = FTransRecs[FTransPos];
-      const std::vector<Variant>& RowKeys = FRowAxisLines.Keys[size_t(N)];
       bool Match = true;
-      for (Integer I = 0; Match && I < C; ++I) Match = PivotKeysSameEh(Rec.Keys[size_t(I)], ColKeys[size_t(I)]);
-      for (Integer I = 0; Match && I < R; ++I) Match = PivotKeysSameEh(Rec.Keys[size_t(C + I)], RowKeys[size_t(I)]);
+      for (Integer I = 0; Match && I < C; ++I)
+        Match = AggrKeyMatches(Rec.Keys[size_t(I)], Rec.Keys[size_t(I)].IsEmpty(), FColAxisLines, M, I);
+      for (Integer I = 0; Match && I < R; ++I)
+        Match = AggrKeyMatches(Rec.Keys[size_t(C + I)], Rec.Keys[size_t(C + I)].IsEmpty(), FRowAxisLines, N, I);
       if (!Match) continue;
       for (Integer I = 0; I < V; ++I) {
         TPivotCellEh* Cel = Cell(R + M * V + I, FStartDataRow + N);
@@ -827,3 +847,15 @@ void TCustomPivotGridEh::PivotDataBuildFinished(TPivotDataSourceEh* Sender) {
     FinishLoadingStatus();
   }
 }
+
+PUBLISHED_BEGIN(TPivotGridEh)
+  PUBLISH_PROPERTY(PivotDataSource, &TPivotGridEh::PivotDataSource, &TPivotGridEh::SetPivotDataSource);
+PUBLISHED_END
+
+namespace {
+// Forms that hold a pivot grid and its data source read them back by class name.
+const bool Registered = [] {
+  RegisterClasses({TPivotGridEh::StaticClass(), TPivotDataSourceEh::StaticClass()});
+  return true;
+}();
+}  // namespace

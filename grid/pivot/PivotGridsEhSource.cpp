@@ -808,3 +808,14 @@ void TPivotDataSourceEh::MakeTransResultAggrTable() {
   BuildProgress(GetTickCount() - FBuildDataProgressTicks, 99);
   LogTimeMetric(QStringLiteral("  MakeTransResultAggrTable"), Start);
 }
+
+PUBLISHED_BEGIN(TPivotDataSourceEh)
+  PUBLISH_PROPERTY(DataSet, &TPivotDataSourceEh::DataSet, &TPivotDataSourceEh::SetDataSet);
+  PUBLISH_PROPERTY(PivotFields, &TPivotDataSourceEh::PivotFields, &TPivotDataSourceEh::SetPivotFields);
+  PUBLISH_PROPERTY(DefaultDateTimeSliceLevels, &TPivotDataSourceEh::DefaultDateTimeSliceLevels,
+                   &TPivotDataSourceEh::SetDefaultDateTimeSliceLevels)
+      .Default(TFieldDateTimeSliceLevelsEh{dtslYearEh, dtslMonthEh, dtslDayEh});
+  PUBLISH_PROPERTY(ColumnFields, &TPivotDataSourceEh::ColumnFields, &TPivotDataSourceEh::SetColumnFields);
+  PUBLISH_PROPERTY(RowFields, &TPivotDataSourceEh::RowFields, &TPivotDataSourceEh::SetRowFields);
+  PUBLISH_PROPERTY(ValueFieldDefs, &TPivotDataSourceEh::ValueFieldDefs, &TPivotDataSourceEh::SetValueFieldDefs);
+PUBLISHED_END

@@ -159,9 +159,8 @@ void TPivotGridPrintServiceEh::PrintAxisCellText(Integer ACol, Integer ARow, boo
   if (GrandTotal) {
     Text = L.GrandTotalEh();
   } else {
-    if (ShowValue) Text = VarToStr(Cell->Value);
-    if (Cell->ShowValue && Cell->PivotField && Cell->VertAggrLevelRow < RowFlds && Cell->HorzAggrLevelCol < ColFlds)
-      Text = Cell->PivotField->ValueAsDispayText(Cell->Value);
+    if (ShowValue)
+      Text = Cell->CelType == sctAxisValueEh ? PivotAxisKeyCaptionEh(Cell, ACol < RowFlds) : VarToStr(Cell->Value);
     if ((Cell->VertAggrLevelRow > 0 || Cell->HorzAggrLevelCol > 0) && !Text.isEmpty()) Text += u' ' + L.TotalEh();
   }
   TCanvas* C = Canvas();
