@@ -1575,7 +1575,8 @@ class TDataSet : public TComponent {
   TIndexDefs* IndexDefs();
   Integer FieldCount() const { return FFields->Count(); }
   bool DefaultFields() const { return FDefaultFields; }
-  TField* FindField(const String& FieldName) const { return FFields->FindField(FieldName); }
+  // A data field of the name, else an aggregate field of the name; nil when neither exists.
+  TField* FindField(const String& FieldName) const;
   TField* FieldByName(const String& FieldName) const;
   TField* FieldByNumber(Integer FieldNo) const { return FFields->FieldByNumber(FieldNo); }
   void GetFieldList(TList* List, const String& FieldNames) const;

@@ -222,8 +222,14 @@ void TDataSet::RemoveField(TField* Field) {
   if (FAggFields) FAggFields->Remove(Field);
 }
 
-TField* TDataSet::FieldByName(const String& FieldName) const {
+TField* TDataSet::FindField(const String& FieldName) const {
   TField* F = FFields->FindField(FieldName);
+  if (!F && FAggFields) F = FAggFields->FindField(FieldName);
+  return F;
+}
+
+TField* TDataSet::FieldByName(const String& FieldName) const {
+  TField* F = FindField(FieldName);
   if (!F) DatabaseErrorFmt(SFieldNotFound, {FieldName}, const_cast<TDataSet*>(this));
   return F;
 }

@@ -154,6 +154,9 @@ TEST_F(AggregateFields, ReadTheirValuesByTheServersRuleAndFollowEdits) {
   ShowGrid();
   EXPECT_EQ(Fields[0]->AsString(), "10");
   EXPECT_EQ(Fields[0]->DisplayText(), "10");
+  // Found by name as the data fields are: a footer or a control naming the aggregate reads it.
+  EXPECT_EQ(Table->FindField("S"), Fields[0]);
+  EXPECT_EQ(Table->FieldByName("hi")->AsString(), "6");
   for (size_t I = 0; I < Fields.size(); ++I)
     EXPECT_NEAR(Fields[I]->Value().AsDouble(), Cases[I].Open, 1e-9) << Cases[I].Expression;
 
