@@ -3,6 +3,7 @@
 
 #include "framework/rtl/StrUtils.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/axisgrid/DBLookupUtilsEh.h"
 #include "grid/base/GridLibLangConsts.h"
 #include "grid/dbgrid/DBGridEh.h"
@@ -196,19 +197,13 @@ class TFilterTextReader {
     const bool SavedInList = InList;
     Pos = P;
     InList = false;
-    SkipBlanks();
-    bool Result = false;
-    try {
-      const TToken T = ReadToken(false, false, true);
-      Result = T.Op >= foEqual && T.Op <= foOR;
-    } catch (...) {
+    auto Restore = ScopeGuard([&] {
       Pos = Saved;
       InList = SavedInList;
-      throw;
-    }
-    Pos = Saved;
-    InList = SavedInList;
-    return Result;
+    });
+    SkipBlanks();
+    const TToken T = ReadToken(false, false, true);
+    return T.Op >= foEqual && T.Op <= foOR;
   }
 
   Variant ReadQuoted() {

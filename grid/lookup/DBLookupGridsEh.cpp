@@ -1569,7 +1569,7 @@ void TColumnDropDownBoxEh::ApplyRowLines(Integer Value) {
 }
 
 namespace {
-const bool Registered = [] {
+const bool DBLookupGridsEhRegistered = [] {
   RegisterClasses({TDBLookupGridEh::StaticClass(), TDBLookupGridColumnEh::StaticClass()});
   RegisterAxisBarDataListBoxClass(TPopupDataGridBoxEh::StaticClass());
   return true;
