@@ -21,15 +21,13 @@ const String FilterFieldQuoteRight = "]";
 const String FilterSQLMarker = "/*FILTER*/";
 
 TSTOperandTypeEh STFldTypeMapEh(TFieldType DataType) {
+  if (IsNumericFieldType(DataType)) return botNumber;
   switch (DataType) {
     case ftString: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle:
     case ftTypedBinary: case ftCursor: case ftFixedChar: case ftWideString: case ftADT: case ftArray:
     case ftOraBlob: case ftOraClob: case ftVariant: case ftGuid: case ftFixedWideChar: case ftWideMemo:
     case ftOraInterval:
       return botString;
-    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
-    case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
-      return botNumber;
     case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
       return botDateTime;
     case ftBoolean:

@@ -53,13 +53,11 @@ TVarType MTVarDataTypeForFieldType(TFieldType T) {
 }
 
 TClass MTDataFieldClassForType(TFieldType T) {
+  if (IsNumericFieldType(T)) return TMTNumericDataFieldEh::StaticClass();
   switch (T) {
     case ftUnknown: return TMTRefObjectFieldEh::StaticClass();
     case ftString: case ftFixedChar: case ftWideString: case ftGuid: case ftFixedWideChar: case ftOraInterval:
       return TMTStringDataFieldEh::StaticClass();
-    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
-    case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
-      return TMTNumericDataFieldEh::StaticClass();
     case ftBoolean: return TMTBooleanDataFieldEh::StaticClass();
     case ftDate: case ftTime: case ftDateTime: return TMTDateTimeDataFieldEh::StaticClass();
     case ftBytes: case ftVarBytes: case ftVariant: return TMTVariantDataFieldEh::StaticClass();
@@ -238,10 +236,7 @@ MT_DEF(TMTStringDataFieldEh, ftString,
        T == ftString || T == ftFixedChar || T == ftWideString || T == ftGuid || T == ftFixedWideChar ||
            T == ftOraInterval,
        true, std::min<Integer>(Size() ? Size() : 20, 100), taLeftJustify, FDataType == ftGuid ? 38 : 20)
-MT_DEF(TMTNumericDataFieldEh, ftInteger,
-       T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency || T == ftBCD ||
-           T == ftAutoInc || T == ftLargeint || T == ftFMTBcd || T == ftLongWord || T == ftShortint ||
-           T == ftByte || T == ftExtended || T == ftSingle,
+MT_DEF(TMTNumericDataFieldEh, ftInteger, IsNumericFieldType(T),
        FDataType == ftBCD || FDataType == ftFMTBcd, FDataType == ftLargeint ? 15 : 10, taRightJustify,
        CanDinaSize() ? 4 : 0)
 MT_DEF(TMTDateTimeDataFieldEh, ftDateTime, T == ftDate || T == ftTime || T == ftDateTime, false, 18,
