@@ -15,7 +15,7 @@ PUBLISHED_END
 
 namespace {
 // The standard preview's layout names these by class (its menu items are not fields of the form).
-const bool Registered = [] {
+const bool QRPrevControlRegistered = [] {
   RegisterClasses({TQRPreview::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
   return true;
 }();

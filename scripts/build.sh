@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Configures and builds the project into build/ (or $KEZ_BUILD_DIR); arguments name targets to build.
 # With ccache installed the compiler runs through it, keyed on paths relative to the checkout, so other checkouts
-# and clean clones on the same machine reuse what was compiled once; precompiled headers are then left off, since a
-# precompiled header differs between checkouts and would make every lookup miss.
+# and clean clones on the same machine reuse what was compiled once; precompiled headers and unity builds are then
+# left off, since a precompiled header differs between checkouts and would make every lookup miss, and a unity batch
+# would recompile its neighbours with every edited file. Without ccache (or with CCACHE_DISABLE=1, a cold build)
+# both are on: a precompiled header per layer and the units of each target compiled in batches.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KEZ_BUILD_DIR:-$top/build}
 jobs=${KEZ_JOBS:-$(nproc)}
 if [ ! -f "$build/build.ninja" ]; then
   extra=()
-  if command -v ccache >/dev/null && [ "${KEZ_CCACHE:-1}" = 1 ]; then
-    extra=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
+  if command -v ccache >/dev/null && [ "${KEZ_CCACHE:-1}" = 1 ] && [ -z "${CCACHE_DISABLE:-}" ]; then
+    extra=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
+           -DKEZ_UNITY_BUILD=OFF)
   fi
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KEZ_BUILD_TYPE:-RelWithDebInfo} "${extra[@]}" >/dev/null
 fi

@@ -54,7 +54,7 @@ PUBLISH_EVENT(OnUpdate);
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool ActnListRegistered = [] {
   RegisterClasses({TAction::StaticClass(), TActionList::StaticClass()});
   return true;
 }();

@@ -14,7 +14,7 @@ IMPLEMENT_CLASS(TSpeedButton, TGraphicControl)
 IMPLEMENT_CLASS(TBitBtn, TButton)
 
 namespace {
-const bool Registered = [] {
+const bool ButtonsRegistered = [] {
   RegisterClasses({TSpeedButton::StaticClass(), TBitBtn::StaticClass()});
   return true;
 }();

@@ -28,7 +28,7 @@ IMPLEMENT_CLASS(TToolBar, TCustomControl)
 using namespace stdctrls_detail;
 
 namespace {
-const bool Registered = [] {
+const bool ComCtrlsRegistered = [] {
   RegisterClasses({TTabControl::StaticClass(), TTabSheet::StaticClass(), TPageControl::StaticClass(),
                    TStatusBar::StaticClass(), TToolButton::StaticClass(), TToolBar::StaticClass()});
   return true;

@@ -22,7 +22,7 @@ IMPLEMENT_CLASS(TDateTimePicker, TWinControl)
 using namespace stdctrls_detail;
 
 namespace {
-const bool Registered = [] {
+const bool ComCtrlsInputRegistered = [] {
   RegisterClasses({TProgressBar::StaticClass(), TUpDown::StaticClass(), TDateTimePicker::StaticClass()});
   return true;
 }();

@@ -163,7 +163,7 @@ PUBLISHED_BEGIN(TCustomHint)
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool CustomHintsRegistered = [] {
   RegisterClasses({TCustomHint::StaticClass()});
   return true;
 }();

@@ -14,7 +14,7 @@ IMPLEMENT_CLASS(TDBEdit, TCustomMaskEdit)
 IMPLEMENT_CLASS(TDBLookupComboBox, TCustomComboBox)
 
 namespace {
-const bool Registered = [] {
+const bool DBCtrlsRegistered = [] {
   RegisterClasses({TDBText::StaticClass(), TDBEdit::StaticClass(), TDBLookupComboBox::StaticClass()});
   return true;
 }();

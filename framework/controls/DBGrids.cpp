@@ -55,7 +55,7 @@ bool IsColorStored(TControl* C) { return !C->ParentColor(); }
 bool IsColumnsStored(TCustomDBGrid* G) { return G->Columns()->State() == csCustomized; }
 bool IsTitleFontStored(TCustomDBGrid* G) { return !G->TitleFont()->IsEqual(G->Font()); }
 
-const bool Registered = [] {
+const bool DBGridsRegistered = [] {
   RegisterClass(TDBGrid::StaticClass());
   return true;
 }();

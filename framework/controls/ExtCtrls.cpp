@@ -22,7 +22,7 @@ IMPLEMENT_CLASS(TScrollBox, TScrollingWinControl)
 namespace {
 bool IsColorStored(TControl* C) { return !C->ParentColor(); }
 
-const bool Registered = [] {
+const bool ExtCtrlsRegistered = [] {
   RegisterClasses({TPanel::StaticClass(), TBevel::StaticClass(), TImage::StaticClass(), TShape::StaticClass(),
                    TPaintBox::StaticClass(), TSplitter::StaticClass(), TRadioGroup::StaticClass(),
                    TScrollBox::StaticClass()});

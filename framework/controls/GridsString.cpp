@@ -11,7 +11,7 @@ IMPLEMENT_CLASS(TStringGrid, TCustomDrawGrid)
 namespace {
 bool IsColorStored(TControl* C) { return !C->ParentColor(); }
 
-const bool Registered = [] {
+const bool GridsStringRegistered = [] {
   RegisterClasses({TDrawGrid::StaticClass(), TStringGrid::StaticClass()});
   return true;
 }();

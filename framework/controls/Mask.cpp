@@ -21,7 +21,7 @@ PUBLISH_PROPERTY(EditMask, &TCustomMaskEdit::EditMask, &TCustomMaskEdit::SetEdit
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool MaskRegistered = [] {
   RegisterClass(TMaskEdit::StaticClass());
   return true;
 }();

@@ -130,7 +130,7 @@ PUBLISHED_BEGIN(TEditAction)
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool StdActnsRegistered = [] {
   RegisterClasses({TEditCut::StaticClass(), TEditCopy::StaticClass(), TEditPaste::StaticClass(),
                    TEditSelectAll::StaticClass(), TEditUndo::StaticClass(), TEditDelete::StaticClass()});
   return true;

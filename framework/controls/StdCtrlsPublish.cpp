@@ -5,7 +5,7 @@
 namespace {
 bool IsColorStored(TControl* C) { return !C->ParentColor(); }
 
-const bool Registered = [] {
+const bool StdCtrlsPublishRegistered = [] {
   RegisterClasses({TLabel::StaticClass(), TEdit::StaticClass(), TMemo::StaticClass(), TComboBox::StaticClass(),
                    TListBox::StaticClass(), TButton::StaticClass(), TCheckBox::StaticClass(),
                    TRadioButton::StaticClass(), TGroupBox::StaticClass(), TScrollBar::StaticClass()});

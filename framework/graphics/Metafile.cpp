@@ -17,7 +17,7 @@ namespace {
 const char* const InvalidMetafile = "Metafile is not valid";
 
 // Registers the format with pictures (by extension and by the header record's first bytes).
-const bool Registered = [] {
+const bool MetafileRegistered = [] {
   TPicture::RegisterFileFormat(QStringLiteral("emf"), QStringLiteral("Enhanced Metafiles"), TMetafile::StaticClass());
   RegisterGraphicSignature(TMetafile::StaticClass(), [](const QByteArray& H) {
     if (H.size() < 8) return false;

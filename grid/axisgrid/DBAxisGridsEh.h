@@ -738,6 +738,20 @@ ENUM_TYPEINFO(TDBLookupGridEhOption, dlgColumnResizeEh, dlgColLinesEh, dlgRowLin
 using TDBLookupGridEhOptions = TSet<TDBLookupGridEhOption, 8>;
 class TBaseColumnsEh;
 
+// The settings of a lookup grid that a drop-down box's properties reach through the box's owner
+// (ILookupGridOwner::GetLookupGrid); the lookup grid (grid/lookup/) implements it.
+struct ILookupGridSettingsEh {
+  virtual ~ILookupGridSettingsEh() = default;
+  virtual TBaseColumnsEh* LookupColumns() const = 0;
+  virtual TCustomColumnDefValuesEh* LookupColumnDefValues() const = 0;
+  virtual TDBLookupGridEhOptions LookupOptions() const = 0;
+  virtual void SetLookupOptions(const TDBLookupGridEhOptions& Value) = 0;
+  virtual bool LookupSortLocal() const = 0;
+  virtual void SetLookupSortLocal(bool Value) = 0;
+  virtual void SetLookupRowHeight(Integer Value) = 0;
+  virtual void SetLookupRowLines(Integer Value) = 0;
+};
+
 class TColumnDropDownBoxEh : public TPersistent {
   DECLARE_CLASS(TColumnDropDownBoxEh, TPersistent)
   PUBLISHED_ACCESS(TColumnDropDownBoxEh);
@@ -780,8 +794,7 @@ class TColumnDropDownBoxEh : public TPersistent {
   void SetUseMultiTitle(bool Value) { FUseMultiTitle = Value; }
   Integer Width() const { return FWidth; }
   void SetWidth(Integer Value) { FWidth = Value; }
-  // Windows onto the owner's lookup grid (nil, empty or False while the owner has none); these live with the
-  // lookup grid's unit.
+  // Windows onto the owner's lookup grid (nil, empty or False while the owner has none).
   TBaseColumnsEh* Columns() const;
   void SetColumns(TBaseColumnsEh* Value);
   bool ColumnsStored() const;

@@ -1410,6 +1410,73 @@ String TColumnDropDownBoxEh::GetActualListField() {
   return Names.isEmpty() ? String() : Names.first().trimmed();
 }
 
+// ---- the drop-down box settings' windows onto the owner's lookup grid ------------------------------------------
+
+namespace {
+ILookupGridSettingsEh* OwnersLookupGrid(TPersistent* Owner) {
+  auto* O = dynamic_cast<ILookupGridOwner*>(Owner);
+  return O ? dynamic_cast<ILookupGridSettingsEh*>(O->GetLookupGrid()) : nullptr;
+}
+
+ILookupGridSettingsEh* OwnersExistingLookupGrid(TPersistent* Owner) {
+  auto* O = dynamic_cast<ILookupGridOwner*>(Owner);
+  return O ? dynamic_cast<ILookupGridSettingsEh*>(O->ExistingLookupGrid()) : nullptr;
+}
+}  // namespace
+
+TBaseColumnsEh* TColumnDropDownBoxEh::Columns() const {
+  ILookupGridSettingsEh* G = OwnersLookupGrid(FOwner);
+  return G ? G->LookupColumns() : nullptr;
+}
+
+void TColumnDropDownBoxEh::SetColumns(TBaseColumnsEh* Value) {
+  if (TBaseColumnsEh* C = Columns()) C->Assign(Value);
+}
+
+bool TColumnDropDownBoxEh::ColumnsStored() const {
+  ILookupGridSettingsEh* G = OwnersExistingLookupGrid(FOwner);
+  return G && G->LookupColumns()->State() == csCustomized;
+}
+
+bool TColumnDropDownBoxEh::ColumnDefValuesStored() const { return OwnersExistingLookupGrid(FOwner) != nullptr; }
+
+TCustomColumnDefValuesEh* TColumnDropDownBoxEh::ColumnDefValues() const {
+  ILookupGridSettingsEh* G = OwnersLookupGrid(FOwner);
+  return G ? G->LookupColumnDefValues() : nullptr;
+}
+
+void TColumnDropDownBoxEh::SetColumnDefValues(TCustomColumnDefValuesEh* Value) {
+  if (TCustomColumnDefValuesEh* D = ColumnDefValues()) D->Assign(Value);
+}
+
+TDBLookupGridEhOptions TColumnDropDownBoxEh::Options() const {
+  ILookupGridSettingsEh* G = OwnersExistingLookupGrid(FOwner);
+  return G ? G->LookupOptions() : TDBLookupGridEhOptions{dlgColLinesEh};
+}
+
+void TColumnDropDownBoxEh::SetOptions(const TDBLookupGridEhOptions& Value) {
+  if (ILookupGridSettingsEh* G = OwnersLookupGrid(FOwner)) G->SetLookupOptions(Value);
+}
+
+bool TColumnDropDownBoxEh::SortLocal() const {
+  ILookupGridSettingsEh* G = OwnersExistingLookupGrid(FOwner);
+  return G && G->LookupSortLocal();
+}
+
+void TColumnDropDownBoxEh::SetSortLocal(bool Value) {
+  if (ILookupGridSettingsEh* G = OwnersLookupGrid(FOwner)) G->SetLookupSortLocal(Value);
+}
+
+void TColumnDropDownBoxEh::ApplyRowHeight(Integer Value) {
+  if (ILookupGridSettingsEh* G = OwnersLookupGrid(FOwner)) G->SetLookupRowHeight(Value);
+  FRowHeight = Value;
+}
+
+void TColumnDropDownBoxEh::ApplyRowLines(Integer Value) {
+  if (ILookupGridSettingsEh* G = OwnersLookupGrid(FOwner)) G->SetLookupRowLines(Value);
+  FRowLines = Value;
+}
+
 // ---- published properties -------------------------------------------------------------------------------------
 namespace {
 bool IsTitleStored(TAxisBarEh*) { return true; }

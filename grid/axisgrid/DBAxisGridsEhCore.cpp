@@ -58,22 +58,13 @@ bool FieldIsReadOnlyEh(TField* Field) {
 Integer FieldValueToIntegerDefEh(TField* Field, Integer Default) {
   if (!Field || Field->IsNull()) return Default;
   constexpr double Lo = -2147483648.0, Hi = 2147483647.0;
-  switch (Field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftShortint:
-    case ftByte:
-      return Field->AsInteger();
-    case ftLargeint: {
+  switch (FieldTypeFamily(Field->DataType())) {
+    case TFieldTypeFamily::Integer: {
       const Int64 V = Field->AsLargeInt();
       return V >= Int64(Lo) && V <= Int64(Hi) ? Integer(V) : Default;
     }
-    case ftFloat:
-    case ftSingle:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd: {
+    case TFieldTypeFamily::Float:
+    case TFieldTypeFamily::Decimal: {
       const double V = Field->AsFloat();
       return V >= Lo && V <= Hi ? Integer(V) : Default;
     }

@@ -11,13 +11,6 @@
 #include "grid/editors/MemoEditWinEh.h"
 
 namespace {
-bool IsCheckNumericType(TFieldType T) {
-  return T == ftSmallint || T == ftInteger || T == ftFloat || T == ftCurrency || T == ftBCD || T == ftFMTBcd ||
-         T == ftSingle;
-}
-
-bool IsStepNumericType(TFieldType T) { return IsCheckNumericType(T) || T == ftWord; }
-
 // The values of one key-list item ("Y;1"), trimmed.
 QStringList KeyItemValues(const String& Item) {
   QStringList Result;
@@ -134,7 +127,7 @@ TCheckBoxState TAxisBarEh::CheckboxState() {
     if (F->IsNull()) return cbGrayed;
     return F->AsBoolean() ? cbChecked : cbUnchecked;
   }
-  if (IsCheckNumericType(F->DataType()) && !HasKeyItems()) {
+  if (IsNumericFieldType(F->DataType()) && !HasKeyItems()) {
     if (F->IsNull()) return cbGrayed;
     return F->AsFloat() == 1 ? cbChecked : cbUnchecked;
   }
@@ -151,7 +144,7 @@ void TAxisBarEh::SetCheckboxState(TCheckBoxState Value) {
     UpdateFieldValue(String(), Null(), false);
   } else if (F->DataType() == ftBoolean) {
     UpdateFieldValue(String(), Variant(Value == cbChecked), false);
-  } else if (IsCheckNumericType(F->DataType()) && !HasKeyItems()) {
+  } else if (IsNumericFieldType(F->DataType()) && !HasKeyItems()) {
     UpdateFieldValue(String(), Variant(Value == cbChecked ? 1 : 0), false);
   } else {
     const Integer Item = Value == cbChecked ? 0 : 1;
@@ -340,7 +333,7 @@ void TAxisBarEh::SetNextFieldValue(Extended Step) {
         break;
       }
       default:
-        if (IsStepNumericType(F->DataType())) {
+        if (IsNumericFieldType(F->DataType())) {
           const Variant New = F->IsNull() ? Variant(0) : Variant(F->AsFloat() + double(Step));
           UpdateFieldValue(T, New, false);
         }

@@ -6,13 +6,14 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Themes.h"
 #include "framework/graphics/WinGdi.h"
+#include "framework/rtl/ScopeGuard.h"
 
 IMPLEMENT_CLASS(TDDFCloseButtonEh, TWinControl)
 IMPLEMENT_CLASS(TDDFSizingBarEh, TCustomPanel)
 IMPLEMENT_CLASS(TCustomDropDownFormEh, TForm)
 
 namespace {
-const bool Registered = [] {
+const bool DropDownFormEhRegistered = [] {
   RegisterClasses({TCustomDropDownFormEh::StaticClass()});
   return true;
 }();
@@ -391,13 +392,10 @@ void TCustomDropDownFormEh::ExecuteNomodal(const TRect& RelativePosRect, TContro
   InitForm(nullptr, DynParams);
   SetModalResult(mrNone);
   FActivateShowing = true;
-  try {
+  {
+    auto Shown = ScopeGuard([this] { FActivateShowing = false; });
     TForm::Show();
-  } catch (...) {
-    FActivateShowing = false;
-    throw;
   }
-  FActivateShowing = false;
   FCallbackProc = CallbackProc;
 }
 
@@ -449,17 +447,11 @@ void TCustomDropDownFormEh::InitElements() {
 void TCustomDropDownFormEh::Close() {
   if (FClosing) return;
   FClosing = true;
-  auto Restore = [this] {
+  auto Restore = ScopeGuard([this] {
     if (FMasterFocusControl && !FActivateClosing && FMasterFocusControl->CanFocus()) FMasterFocusControl->SetFocus();
     FClosing = false;
-  };
-  try {
-    TForm::Close();
-  } catch (...) {
-    Restore();
-    throw;
-  }
-  Restore();
+  });
+  TForm::Close();
 }
 
 void TCustomDropDownFormEh::Show() {
@@ -505,13 +497,8 @@ void TCustomDropDownFormEh::WndProc(TMessage& Message) {
       if (LoWord(Message.WParam) == WA_INACTIVE && FDropDownMode && !FModalMode && !FKeepFormVisible &&
           !FActivateClosing && !FActivateShowing && Visible()) {
         FActivateClosing = true;
-        try {
-          Close();
-        } catch (...) {
-          FActivateClosing = false;
-          throw;
-        }
-        FActivateClosing = false;
+        auto Closed = ScopeGuard([this] { FActivateClosing = false; });
+        Close();
       }
       break;
     case WM_SIZE:

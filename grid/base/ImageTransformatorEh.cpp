@@ -129,7 +129,7 @@ void TImageTransformatorEh::AnimatedTransform() {
 void TImageTransformatorEh::Paint() { Canvas()->Draw(0, 0, FResultBitmap.get()); }
 
 namespace {
-const bool Registered = [] {
+const bool ImageTransformatorEhRegistered = [] {
   RegisterClasses({TImageTransformatorEh::StaticClass()});
   return true;
 }();

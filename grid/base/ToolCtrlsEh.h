@@ -702,6 +702,9 @@ class TBMListEh : public TObject {
   bool Updating() const { return FUpdateCount > 0; }
   // The owner's data link opened or closed: the list empties.
   void SetLinkActive(bool Value);
+  // Bookmarks none empty, unique and in record order; the cached search answer names its bookmark's place.
+  // Raises on the first broken invariant.
+  void CheckConsistency();
 
   virtual TDataSet* GetDataSet() { return nullptr; }
   virtual void Add(const TBookmark& Item);

@@ -124,6 +124,24 @@ void TBMListEh::EndUpdate() {
 
 void TBMListEh::RaiseError(const String& Msg) { throw Exception(Msg); }
 
+void TBMListEh::CheckConsistency() {
+  auto Fail = [](const char* What) { throw Exception(String("Bookmark list inconsistent: ") + What); };
+  if (FUpdateCount < 0) Fail("update count");
+  for (size_t I = 0; I < FList.size(); ++I) {
+    if (FList[I].isEmpty()) Fail("empty bookmark");
+    if (I > 0 && CompareBookmarks(FList[I - 1], FList[I]) >= 0) Fail("record order");
+  }
+  if (FCacheIndex < 0) return;
+  const Integer N = Count();
+  if (FCacheIndex > N || (FCacheFind && FCacheIndex == N)) Fail("cached position");
+  if (FCacheFind) {
+    if (CompareBookmarks(FList[size_t(FCacheIndex)], FCache) != 0) Fail("cached position");
+  } else if ((FCacheIndex > 0 && CompareBookmarks(FList[size_t(FCacheIndex) - 1], FCache) >= 0) ||
+             (FCacheIndex < N && CompareBookmarks(FList[size_t(FCacheIndex)], FCache) <= 0)) {
+    Fail("cached insertion point");
+  }
+}
+
 bool TBMListEh::DeleteBookmark(const TBookmark& Item) {
   Integer Index;
   if (!Find(Item, Index)) return false;

@@ -83,11 +83,7 @@ bool AllFieldsSatisfyEh(const TFieldsArrEh& Fields) {
   return true;
 }
 
-bool IsNumericFieldTypeEh(TFieldType DataType) {
-  static const TFieldTypes Numeric{ftSmallint, ftInteger,  ftWord,     ftFloat, ftCurrency, ftBCD,
-                                   ftFMTBcd,   ftLongWord, ftShortint, ftByte,  ftExtended, ftSingle};
-  return Numeric.Contains(DataType);
-}
+bool IsNumericFieldTypeEh(TFieldType DataType) { return IsNumericFieldType(DataType); }
 
 bool IsTextFieldTypeEh(TFieldType DataType) {
   static const TFieldTypes Text{ftString,  ftMemo,    ftFmtMemo, ftFixedChar,     ftWideString,

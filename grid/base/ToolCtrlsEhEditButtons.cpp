@@ -4,6 +4,7 @@
 
 #include "framework/graphics/Themes.h"
 #include "framework/graphics/WinGdi.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TButtonImagesEh, TPersistent)
@@ -18,7 +19,7 @@ IMPLEMENT_CLASS(TSpeedButtonEh, TEditButtonControlEh)
 IMPLEMENT_CLASS(TCustomSpeedButtonEh, TSpeedButton)
 
 namespace {
-const bool Registered = [] {
+const bool ToolCtrlsEhEditButtonsRegistered = [] {
   RegisterClasses({TEditButtonControlEh::StaticClass(), TSpeedButtonEh::StaticClass()});
   return true;
 }();
@@ -562,16 +563,12 @@ void TEditButtonControlEh::MouseMove(TShiftState Shift, Integer X, Integer Y) {
 void TEditButtonControlEh::MouseUp(TMouseButton Button, TShiftState Shift, Integer X, Integer Y) {
   const bool Released = UpDownStyle() && State() != bsDown;
   FNoDoClick = Released;
-  try {
+  auto Stop = ScopeGuard([this] { StopTimer(); });
+  {
+    auto Clicked = ScopeGuard([this] { FNoDoClick = false; });
     TSpeedButton::MouseUp(Button, Shift, X, Y);
-  } catch (...) {
-    FNoDoClick = false;
-    StopTimer();
-    throw;
   }
-  FNoDoClick = false;
   UpdateButtonNum(X, Y);
-  StopTimer();
 }
 
 void TEditButtonControlEh::Dispatch(void* Message) {

@@ -2,6 +2,7 @@
 // menus' messages, subclasses each menu's window while it lives and clicks the stay-open items itself.
 #include "framework/controls/MenuHooks.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TMenuItemEh, TMenuItem)
@@ -39,13 +40,8 @@ void TPopupMenuEh::Popup(Integer X, Integer Y) {
   // The library list's window hears this menu's messages while it is open.
   TPopupList* Saved = PopupList;
   PopupList = PopupListEh();
-  try {
-    TPopupMenu::Popup(X, Y);
-  } catch (...) {
-    PopupList = Saved;
-    throw;
-  }
-  PopupList = Saved;
+  auto Restore = ScopeGuard([Saved] { PopupList = Saved; });
+  TPopupMenu::Popup(X, Y);
 }
 
 // ---- TPopupListEh -----------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TPopupInactiveFormEh, TForm)
@@ -160,16 +161,11 @@ void TPopupInactiveFormEh::SetVisible(bool Value) {
     return;
   }
   FChangingVisible = true;
-  try {
-    if (Value)
-      Show();
-    else
-      TForm::SetVisible(false);
-  } catch (...) {
-    FChangingVisible = false;
-    throw;
-  }
-  FChangingVisible = false;
+  auto Changed = ScopeGuard([this] { FChangingVisible = false; });
+  if (Value)
+    Show();
+  else
+    TForm::SetVisible(false);
 }
 
 void TPopupInactiveFormEh::WndProc(TMessage& Message) {

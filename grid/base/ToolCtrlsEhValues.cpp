@@ -154,16 +154,12 @@ String FormatFieldValueEh(const Variant& Value, TField* Field, const String& Dis
   if (!Field) return VarToStr(Value);
   auto* Numeric = dynamic_cast<TNumericField*>(Field);
   const String FieldFormat = Numeric ? Numeric->DisplayFormat() : String();
-  switch (Field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
+  switch (FieldTypeFamily(Field->DataType())) {
+    case TFieldTypeFamily::Integer:
       if (!DisplayFormat.isEmpty()) return FormatFloat(DisplayFormat, Value.AsDouble());
       if (!FieldFormat.isEmpty()) return FormatFloat(FieldFormat, Value.AsDouble());
       return IntToStr(Value.AsInt64());
-    case ftFloat:
-    case ftCurrency: {
+    case TFieldTypeFamily::Float: {
       if (!DisplayFormat.isEmpty()) return FormatFloat(DisplayFormat, Value.AsDouble());
       if (!FieldFormat.isEmpty()) return FormatFloat(FieldFormat, Value.AsDouble());
       auto* Float = dynamic_cast<TFloatField*>(Field);
@@ -172,8 +168,7 @@ String FormatFieldValueEh(const Variant& Value, TField* Field, const String& Dis
       return IsCurrency ? FloatToStrF(Value.AsDouble(), ffCurrency, Precision, FormatSettings.CurrencyDecimals)
                         : FloatToStrF(Value.AsDouble(), ffGeneral, Precision, 0);
     }
-    case ftBCD:
-    case ftFMTBcd: {
+    case TFieldTypeFamily::Decimal: {
       if (!DisplayFormat.isEmpty()) return FormatFloat(DisplayFormat, Value.AsDouble());
       if (!FieldFormat.isEmpty()) return FormatCurr(FieldFormat, Value.AsCurrency());
       bool IsCurrency = false;
@@ -182,9 +177,9 @@ String FormatFieldValueEh(const Variant& Value, TField* Field, const String& Dis
       return IsCurrency ? CurrToStrF(Value.AsCurrency(), ffCurrency, FormatSettings.CurrencyDecimals)
                         : CurrToStrF(Value.AsCurrency(), ffGeneral, 0);
     }
-    case ftDate:
-    case ftTime:
-    case ftDateTime: {
+    case TFieldTypeFamily::DateTime: {
+      // The time stamps keep their own text.
+      if (!TFieldTypes{ftDate, ftTime, ftDateTime}.Contains(Field->DataType())) return VarToStr(Value);
       String Format = DisplayFormat;
       if (Format.isEmpty()) {
         if (Field->DataType() == ftDate)

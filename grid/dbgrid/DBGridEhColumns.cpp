@@ -396,7 +396,7 @@ bool TColumnEh::GetAlwaysShowEditButtonActual(Integer ACol, Integer ARow) const 
 bool TColumnEh::CanApplyAggregateFunction(TGroupFooterValueTypeEh T) const {
   TField* F = Field();
   if (!F) return false;
-  const bool Numeric = IsNumericFieldTypeEh(F->DataType()) || F->DataType() == ftLargeint || F->DataType() == ftAutoInc;
+  const bool Numeric = IsNumericFieldTypeEh(F->DataType());
   switch (T) {
     case gfvSumEh: return Numeric || F->DataType() == ftBoolean;
     case gfvAvgEh: return Numeric;

@@ -51,7 +51,7 @@ struct TSharedDDFormItems {
                                       TDDFormListboxItemEhSpec(DD::ptFilterApply)};
 };
 
-TSharedDDFormItems& SharedItems() {
+TSharedDDFormItems& SharedDDFormItems() {
   static TSharedDDFormItems Items;
   return Items;
 }
@@ -104,13 +104,13 @@ void DrawCheckEntry(TCustomListboxEh* Sender, Integer ItemIndex, const TRect& AR
 
 }  // namespace
 
-TDDFormListboxItemEhData* DDFormListboxItemEhData() { return &SharedItems().Data; }
-TDDFormListboxItemEhSelectAll* DDFormListboxItemEhSelectAll() { return &SharedItems().SelectAll; }
+TDDFormListboxItemEhData* DDFormListboxItemEhData() { return &SharedDDFormItems().Data; }
+TDDFormListboxItemEhSelectAll* DDFormListboxItemEhSelectAll() { return &SharedDDFormItems().SelectAll; }
 TDDFormListboxItemEhSort* DDFormListboxItemEhSort(TSortMarkerEh State) {
-  return State == smDownEh ? &SharedItems().Down : &SharedItems().Up;
+  return State == smDownEh ? &SharedDDFormItems().Down : &SharedDDFormItems().Up;
 }
 TDDFormListboxItemEhSpec* DDFormListboxItemEhSpec(DD::TPopupListboxItemEhSpecType Type) {
-  return &SharedItems().Spec[Type];
+  return &SharedDDFormItems().Spec[Type];
 }
 
 // ==== list items =================================================================================================

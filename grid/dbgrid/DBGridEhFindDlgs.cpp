@@ -8,7 +8,7 @@
 IMPLEMENT_CLASS(TDBGridEhFindDlg, TForm)
 
 namespace {
-TDBGridEhFindDlg* TheDialog = nullptr;
+TDBGridEhFindDlg* TheFindDialog = nullptr;
 
 void SetItems(TDBComboBoxEh* Box, const QStringList& Texts) {
   const Integer Index = Box->ItemIndex();
@@ -24,16 +24,16 @@ void SetItems(TDBComboBoxEh* Box, const QStringList& Texts) {
 void (*ExecuteDBGridEhFindDialogProc)(TCustomDBGridEh*, const String&, const String&, const TColumnFieldsArrEh&,
                                       bool) = ExecuteDBGridEhFindDialog;
 
-TDBGridEhFindDlg* DBGridEhFindDlg() { return TheDialog; }
+TDBGridEhFindDlg* DBGridEhFindDlg() { return TheFindDialog; }
 
 void ExecuteDBGridEhFindDialog(TCustomDBGridEh* AGrid, const String& Text, const String& ColumnFieldName,
                                const TColumnFieldsArrEh& ColumnFields, bool Modal) {
-  if (!TheDialog) TheDialog = NewObject<TDBGridEhFindDlg>(Application);
-  TheDialog->Execute(AGrid, Text, ColumnFieldName, ColumnFields, Modal);
+  if (!TheFindDialog) TheFindDialog = NewObject<TDBGridEhFindDlg>(Application);
+  TheFindDialog->Execute(AGrid, Text, ColumnFieldName, ColumnFields, Modal);
 }
 
 TDBGridEhFindDlg::~TDBGridEhFindDlg() {
-  if (TheDialog == this) TheDialog = nullptr;
+  if (TheFindDialog == this) TheFindDialog = nullptr;
 }
 
 void TDBGridEhFindDlg::FormCreate(TObject*) {

@@ -23,7 +23,7 @@ Integer TextHeightWg(TCanvas* C, TFont* F) {
 }
 
 // Nearest integer, halves to the even neighbour.
-Integer RoundEven(double V) { return Integer(std::nearbyint(V)); }
+Integer LayoutRound(double V) { return Integer(std::nearbyint(V)); }
 }  // namespace
 
 TCanvas* TCustomDBGridEh::LayoutCanvas() { return HandleAllocated() ? Canvas() : GetScreenCanvasEh(); }
@@ -356,7 +356,7 @@ void TCustomDBGridEh::RebuildAxisBarLayout() {
     FStdDefaultRowHeight = FGridMasterCellHeight;
     FColWidthsChanged = true;
   }
-  if (FStdDefaultRowHeight <= RoundEven(1.5 * FInplaceEditorButtonWidth))
+  if (FStdDefaultRowHeight <= LayoutRound(1.5 * FInplaceEditorButtonWidth))
     FInplaceEditorButtonHeight = FStdDefaultRowHeight;
   else
     FInplaceEditorButtonHeight = DefaultEditButtonHeightEh(FInplaceEditorButtonWidth, Flat());

@@ -28,7 +28,7 @@ std::vector<String> UniqueNames(TDBGridColumnsEh* Cols, const std::function<Stri
 }
 
 // Word N (1-based) of a stored value split at commas and blanks, or Fallback.
-Integer Word(const QStringList& Words, Integer N, Integer Fallback) {
+Integer LayoutWord(const QStringList& Words, Integer N, Integer Fallback) {
   if (N < 1 || N > Words.size()) return Fallback;
   bool Ok = false;
   const Integer V = Words[N - 1].toInt(&Ok);
@@ -158,22 +158,22 @@ void InternalRestoreColumnsLayout(TCustomDBGridEh* G, TObject* Store, const Stri
     if (Text.isEmpty()) continue;
     const QStringList W = Words(Text);
     TColumnEh* C = E.Column;
-    E.Target = Word(W, 1, C->Index());
-    if (P.Contains(crpColWidthsEh)) C->SetWidth(Word(W, 2, C->Width()));
+    E.Target = LayoutWord(W, 1, C->Index());
+    if (P.Contains(crpColWidthsEh)) C->SetWidth(LayoutWord(W, 2, C->Width()));
     if (P.Contains(crpSortMarkerEh)) {
-      const Integer M = Word(W, 3, Integer(C->Title()->SortMarker()));
+      const Integer M = LayoutWord(W, 3, Integer(C->Title()->SortMarker()));
       if (M >= smNoneEh && M <= smUpEh) C->Title()->SetSortMarker(TSortMarkerEh(M));
     }
     if (P.Contains(crpColVisibleEh)) {
-      const Integer V = Word(W, 4, C->Visible() ? 1 : 0);
+      const Integer V = LayoutWord(W, 4, C->Visible() ? 1 : 0);
       if (V == 0 || V == 1) C->SetVisible(V == 1);
     }
-    if (P.Contains(crpSortMarkerEh)) E.SortIndex = Word(W, 5, 0);
-    if (P.Contains(crpDropDownRowsEh)) C->SetDropDownRows(Cardinal(std::max(0, Word(W, 6, Integer(C->DropDownRows())))));
-    if (P.Contains(crpDropDownWidthEh)) C->SetDropDownWidth(Word(W, 7, C->DropDownWidth()));
+    if (P.Contains(crpSortMarkerEh)) E.SortIndex = LayoutWord(W, 5, 0);
+    if (P.Contains(crpDropDownRowsEh)) C->SetDropDownRows(Cardinal(std::max(0, LayoutWord(W, 6, Integer(C->DropDownRows())))));
+    if (P.Contains(crpDropDownWidthEh)) C->SetDropDownWidth(LayoutWord(W, 7, C->DropDownWidth()));
     if (P.Contains(crpRowPanelColPlacementEh)) {
-      C->SetInRowLinePos(Word(W, 8, C->InRowLinePos()));
-      C->SetInRowLineHeight(Word(W, 9, C->InRowLineHeight()));
+      C->SetInRowLinePos(LayoutWord(W, 8, C->InRowLinePos()));
+      C->SetInRowLineHeight(LayoutWord(W, 9, C->InRowLineHeight()));
     }
   }
   if (P.Contains(crpSortMarkerEh))
@@ -194,8 +194,8 @@ void InternalRestoreGridLayout(TCustomDBGridEh* G, TObject* Store, const String&
       ReadStore(Store, Section, dynamic_cast<TRegIniFile*>(Store) ? String() : String("(Default)"));
   if (P.Contains(grpRowHeightEh)) {
     const QStringList W = Words(Text);
-    G->SetRowHeight(Word(W, 1, 0));
-    G->SetRowLines(Word(W, 2, 0));
+    G->SetRowHeight(LayoutWord(W, 1, 0));
+    G->SetRowLines(LayoutWord(W, 2, 0));
   }
 }
 }  // namespace

@@ -24,7 +24,7 @@ TColor DBGridEhInplaceSearchTextColor = clNone;
 
 namespace {
 // Layouts name these classes before any grid is made.
-const bool Registered = [] {
+const bool DBGridEhUnitRegistered = [] {
   RegisterClasses({TDBGridEh::StaticClass(), TRowDetailPanelControlEh::StaticClass()});
   return true;
 }();

@@ -12,7 +12,7 @@ void OpenFindDialog(TCustomDBGridEh* Grid, const String& Text, const String& Col
     ExecuteDBGridEhFindDialog(Grid, Text, ColumnFieldName, {}, Modal);
 }
 
-const bool Registered = [] {
+const bool DBUtilsEhRegistered = [] {
   if (!DefaultDataSetTextQueryProcEh) DefaultDataSetTextQueryProcEh = OpenFindDialog;
   return true;
 }();

@@ -3,6 +3,7 @@
 
 #include "framework/rtl/StrUtils.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/axisgrid/DBLookupUtilsEh.h"
 #include "grid/base/GridLibLangConsts.h"
 #include "grid/dbgrid/DBGridEh.h"
@@ -20,15 +21,13 @@ const String FilterFieldQuoteRight = "]";
 const String FilterSQLMarker = "/*FILTER*/";
 
 TSTOperandTypeEh STFldTypeMapEh(TFieldType DataType) {
+  if (IsNumericFieldType(DataType)) return botNumber;
   switch (DataType) {
     case ftString: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle:
     case ftTypedBinary: case ftCursor: case ftFixedChar: case ftWideString: case ftADT: case ftArray:
     case ftOraBlob: case ftOraClob: case ftVariant: case ftGuid: case ftFixedWideChar: case ftWideMemo:
     case ftOraInterval:
       return botString;
-    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
-    case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
-      return botNumber;
     case ftDate: case ftTime: case ftDateTime: case ftTimeStamp:
       return botDateTime;
     case ftBoolean:
@@ -196,19 +195,13 @@ class TFilterTextReader {
     const bool SavedInList = InList;
     Pos = P;
     InList = false;
-    SkipBlanks();
-    bool Result = false;
-    try {
-      const TToken T = ReadToken(false, false, true);
-      Result = T.Op >= foEqual && T.Op <= foOR;
-    } catch (...) {
+    auto Restore = ScopeGuard([&] {
       Pos = Saved;
       InList = SavedInList;
-      throw;
-    }
-    Pos = Saved;
-    InList = SavedInList;
-    return Result;
+    });
+    SkipBlanks();
+    const TToken T = ReadToken(false, false, true);
+    return T.Op >= foEqual && T.Op <= foOR;
   }
 
   Variant ReadQuoted() {

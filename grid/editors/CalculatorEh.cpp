@@ -425,7 +425,7 @@ void CalculatorEhInitialization() {
 }
 
 namespace {
-const bool Registered = [] {
+const bool CalculatorEhRegistered = [] {
   RegisterClasses({TCalculatorEh::StaticClass(), TPopupCalculatorFormEh::StaticClass()});
   return true;
 }();

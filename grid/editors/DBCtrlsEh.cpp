@@ -1623,7 +1623,7 @@ PUBLISH_PROPERTY(ImeName, &TDBEditEh::ImeName, &TDBEditEh::SetImeName);
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool DBCtrlsEhRegistered = [] {
   RegisterClasses({TDBEditEh::StaticClass()});
   return true;
 }();

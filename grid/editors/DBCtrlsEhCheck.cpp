@@ -343,7 +343,7 @@ PUBLISH_PROPERTY(ValueUnchecked, &TDBCheckBoxEh::ValueUnchecked, &TDBCheckBoxEh:
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool DBCtrlsEhCheckRegistered = [] {
   RegisterClasses({TDBCheckBoxEh::StaticClass()});
   return true;
 }();

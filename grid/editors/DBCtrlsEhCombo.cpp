@@ -690,7 +690,7 @@ PUBLISH_PROPERTY(ReadOnly, &TDBComboBoxEh::ReadOnly, &TDBComboBoxEh::SetReadOnly
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool DBCtrlsEhComboRegistered = [] {
   RegisterClasses({TDBComboBoxEh::StaticClass()});
   return true;
 }();

@@ -834,7 +834,7 @@ PUBLISH_EVENT(OnCloseUp);
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool DBCtrlsEhDateTimeRegistered = [] {
   RegisterClasses({TDBDateTimeEditEh::StaticClass()});
   return true;
 }();

@@ -687,7 +687,7 @@ PUBLISH_PROPERTY(SelectionDrawStyle, &TDBImageEh::SelectionDrawStyle, &TDBImageE
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool DBCtrlsEhImageRegistered = [] {
   RegisterClasses({TDBImageEh::StaticClass()});
   return true;
 }();

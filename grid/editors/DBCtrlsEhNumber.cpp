@@ -724,7 +724,7 @@ PUBLISH_PROPERTY(EditButtons, &TDBNumberEditEh::EditButtons, &TDBNumberEditEh::S
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool DBCtrlsEhNumberRegistered = [] {
   RegisterClasses({TDBNumberEditEh::StaticClass()});
   return true;
 }();

@@ -534,7 +534,7 @@ PUBLISH_PROPERTY(ReadOnly, &TDBRichEditEh::ReadOnly, &TDBRichEditEh::SetReadOnly
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool DBCtrlsEhRichRegistered = [] {
   RegisterClasses({TDBRichEditEh::StaticClass()});
   return true;
 }();

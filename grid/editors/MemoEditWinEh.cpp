@@ -144,7 +144,7 @@ void MemoEditWinEhInitialization() {
 }
 
 namespace {
-const bool Initialized = [] {
+const bool MemoEditWinEhInitialized = [] {
   MemoEditWinEhInitialization();
   return true;
 }();

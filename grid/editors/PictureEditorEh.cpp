@@ -140,7 +140,7 @@ void TPictureEditorDialog::bResetClick(TObject*) {
 }
 
 namespace {
-const bool Registered = [] {
+const bool PictureEditorEhRegistered = [] {
   RegisterClasses({TPictureEditorDialog::StaticClass()});
   return true;
 }();

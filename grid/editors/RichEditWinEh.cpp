@@ -474,7 +474,7 @@ void RichEditWinEhInitialization() {
 }
 
 namespace {
-const bool Initialized = [] {
+const bool RichEditWinEhInitialized = [] {
   RichEditWinEhInitialization();
   return true;
 }();

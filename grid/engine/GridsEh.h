@@ -141,6 +141,10 @@ class TGridAxisDataEh : public TPersistent {
   void SwapRightToLeftPoses(Integer& Pos1, Integer& Pos2) const;
   Integer RightToLeftReflect(Integer APos) const { return FWinClientBoundSto - FWinClientBoundSta - APos; }
   bool RolCelPosArrObsolete() const { return FRolLocCelPosArrObsolete; }
+  // A length per cell of each area, none negative, the frozen cells among the fixed ones, the starts' tree
+  // agreeing with the rolling lengths, the start of the visible range inside the rolling space and (while the
+  // starts are current) at the start of its cell plus its offset. Raises on the first broken invariant.
+  void CheckConsistency() const;
 
  private:
   friend class TCustomGridEh;

@@ -318,6 +318,29 @@ void TGridAxisDataEh::RecalcRolLocCelPosArr() {
   UpdateVisCells();
 }
 
+void TGridAxisDataEh::CheckConsistency() const {
+  auto Fail = [](const char* What) { throw Exception(String("Grid axis inconsistent: ") + What); };
+  if (FFixedCelCount < 0 || FRolCelCount < 0 || FContraCelCount < 0) Fail("negative count");
+  if (Integer(FFixedCelLens.size()) != FFixedCelCount || Integer(FRolCelLens.size()) != FRolCelCount ||
+      Integer(FContraCelLens.size()) != FContraCelCount)
+    Fail("lengths per area");
+  if (FFrozenCelCount < 0 || FFrozenCelCount > FFixedCelCount) Fail("frozen count");
+  for (const auto* Lens : {&FFixedCelLens, &FRolCelLens, &FContraCelLens})
+    for (Integer L : *Lens)
+      if (L < 0) Fail("negative length");
+  if (FPositions.Count() != FRolCelCount) Fail("starts' count");
+  Int64 Start = 0;
+  for (Integer I = 0; I < FRolCelCount; ++I) {
+    if (FPositions.Prefix(I) != Start) Fail("start of a rolling cell");
+    Start += FRolCelLens[size_t(I)];
+  }
+  if (FPositions.Prefix(FRolCelCount) != Start) Fail("rolling length");
+  if (FRolStartVisPos < 0 || FRolStartVisPos > Start) Fail("visible start outside the rolling space");
+  if (FRolLocCelPosArrObsolete || !FWrittenPositions.empty() || FRolCelCount == 0) return;
+  if (FRolStartVisCel < 0 || FRolStartVisCel >= FRolCelCount) Fail("first visible cell");
+  if (FPositions.Prefix(FRolStartVisCel) + FRolStartVisCelOfst != FRolStartVisPos) Fail("first visible cell's offset");
+}
+
 void TGridAxisDataEh::FindRolPos(Integer& Index, Integer& Offset, Int64 Pos) const {
   if (FRolCelCount == 0) {
     Index = 0;

@@ -7,7 +7,7 @@
 #include "grid/engine/GridsEh.h"
 
 namespace {
-TColor StyleColor(TColor C) { return StyleServices()->GetSystemColor(C); }
+TColor PaintStyleColor(TColor C) { return StyleServices()->GetSystemColor(C); }
 }  // namespace
 
 TGridDrawState TCustomGridEh::CellDrawState(Integer ACol, Integer ARow, bool Fixed, const TGridRect& Sel) {
@@ -125,7 +125,7 @@ void TCustomGridEh::Paint() {
     else
       GetCellLineParams(Index, nr, ext, color, vis, cbtTopEh);
     if (!vis) return;
-    Canvas()->Pen()->SetColor(StyleColor(color));
+    Canvas()->Pen()->SetColor(PaintStyleColor(color));
     TPoint pts[2] = {Vert ? TPoint(Pos, From) : TPoint(From, Pos), Vert ? TPoint(Pos, To) : TPoint(To, Pos)};
     DrawPolyline(Canvas(), pts, 1);
   };
@@ -192,7 +192,7 @@ void TCustomGridEh::Paint() {
       }
     }
     if (vLine && hLine) {
-      Canvas()->Pen()->SetColor(StyleColor(FGridLineColors->GetDarkColor()));
+      Canvas()->Pen()->SetColor(PaintStyleColor(FGridLineColors->GetDarkColor()));
       TPoint pts[2] = {TPoint(hCS, vCS), TPoint(hCS + 1, vCS)};
       DrawPolyline(Canvas(), pts, 1);
     }
@@ -283,7 +283,7 @@ void TCustomGridEh::DrawCellGridLines(Integer ACol, Integer ARow, TRect& ARect, 
   // The corner pixel goes to the darker line.
   bool rCorner = rExt, bCorner = bExt;
   if (rVis && bVis && rExt && bExt && rColor != bColor) {
-    if (ColorLuminanceEh(StyleColor(rColor)) < ColorLuminanceEh(StyleColor(bColor)))
+    if (ColorLuminanceEh(PaintStyleColor(rColor)) < ColorLuminanceEh(PaintStyleColor(bColor)))
       bCorner = false;
     else
       rCorner = false;
@@ -292,12 +292,12 @@ void TCustomGridEh::DrawCellGridLines(Integer ACol, Integer ARow, TRect& ARect, 
   }
   TCanvas* c = Canvas();
   if (rVis) {
-    c->Pen()->SetColor(StyleColor(rColor));
+    c->Pen()->SetColor(PaintStyleColor(rColor));
     TPoint pts[2] = {TPoint(ARect.Right - 1, ARect.Top), TPoint(ARect.Right - 1, ARect.Bottom - 1 + (rCorner ? 1 : 0))};
     DrawPolyline(c, pts, 1);
   }
   if (bVis) {
-    c->Pen()->SetColor(StyleColor(bColor));
+    c->Pen()->SetColor(PaintStyleColor(bColor));
     TPoint pts[2] = {TPoint(ARect.Left, ARect.Bottom - 1), TPoint(ARect.Right - 1 + (bCorner ? 1 : 0), ARect.Bottom - 1)};
     DrawPolyline(c, pts, 1);
   }
@@ -307,12 +307,12 @@ void TCustomGridEh::DrawCellGridLines(Integer ACol, Integer ARow, TRect& ARect, 
 
 void TCustomGridEh::DrawCellContent(Integer ACol, Integer ARow, const TRect& ARect, TGridDrawState State) {
   TCanvas* c = Canvas();
-  c->Font()->SetColor(StyleColor(clWindowText));
+  c->Font()->SetColor(PaintStyleColor(clWindowText));
   const bool data = ACol >= FixedColCount() - FrozenColCount() && ARow >= FixedRowCount() - FrozenRowCount();
-  c->Brush()->SetColor(StyleColor(data ? clWindow : clMoneyGreen));
+  c->Brush()->SetColor(PaintStyleColor(data ? clWindow : clMoneyGreen));
   if (State.Contains(gdSelected)) {
-    c->Font()->SetColor(StyleColor(clHighlightText));
-    c->Brush()->SetColor(StyleColor(IsActiveControl() ? clHighlight : clBtnShadow));
+    c->Font()->SetColor(PaintStyleColor(clHighlightText));
+    c->Brush()->SetColor(PaintStyleColor(IsActiveControl() ? clHighlight : clBtnShadow));
   }
   c->FillRect(ARect);
   c->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, IntToStr(ACol) + ":" + IntToStr(ARow));

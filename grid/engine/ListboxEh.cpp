@@ -11,7 +11,7 @@ IMPLEMENT_CLASS(TPopupListboxItemEh, TCustomListboxItemEh)
 IMPLEMENT_CLASS(TCustomListboxEh, TCustomGridEh)
 
 namespace {
-TColor StyleColor(TColor C) { return StyleServices()->GetSystemColor(C); }
+TColor ListStyleColor(TColor C) { return StyleServices()->GetSystemColor(C); }
 constexpr Integer GridDefaultRowHeight = 20;
 }  // namespace
 
@@ -222,7 +222,7 @@ void TCustomListboxEh::DrawCellContent(Integer ACol, Integer ARow, const TRect& 
   // The current row of a list without selection is drawn as any other row.
   if (!FRowSeleced) State = State - TGridDrawState{gdSelected, gdFocused, gdFixed, gdCurrent};
   if (Count() == 0) {
-    Canvas()->Brush()->SetColor(StyleColor(Color()));
+    Canvas()->Brush()->SetColor(ListStyleColor(Color()));
     Canvas()->FillRect(ARect);
     return;
   }
@@ -236,11 +236,11 @@ void TCustomListboxEh::DefaultDrawItem(Integer Index, const TRect& ARect, TGridD
   auto setColors = [&](bool Highlight) {
     c->Font()->Assign(Font());
     if (Highlight) {
-      c->Font()->SetColor(StyleColor(clHighlightText));
-      c->Brush()->SetColor(StyleColor(clHighlight));
+      c->Font()->SetColor(ListStyleColor(clHighlightText));
+      c->Brush()->SetColor(ListStyleColor(clHighlight));
     } else {
-      c->Font()->SetColor(StyleColor(Font()->Color()));
-      c->Brush()->SetColor(StyleColor(Color()));
+      c->Font()->SetColor(ListStyleColor(Font()->Color()));
+      c->Brush()->SetColor(ListStyleColor(Color()));
     }
   };
   auto writeText = [&](const TRect& R, const String& Text) {

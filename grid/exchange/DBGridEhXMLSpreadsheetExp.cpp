@@ -15,16 +15,6 @@ TSpShHorizontalAlignmentEh HAlign(TAlignment A) {
   }
 }
 
-bool IsNumericType(TFieldType T) {
-  switch (T) {
-    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
-    case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsBinaryType(TFieldType T) {
   switch (T) {
     case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle:
@@ -62,10 +52,8 @@ bool LooksLikeNumber(const String& Text) {
 
 // The field's value in the run's settings (so a number carries '.' whatever the locale says).
 String NumberText(TField* F, const TFormatSettings& FS) {
+  if (IsIntegerFieldType(F->DataType())) return IntToStr(F->AsLargeInt());
   switch (F->DataType()) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord: case ftShortint:
-    case ftByte:
-      return IntToStr(F->AsLargeInt());
     case ftCurrency: case ftBCD:
       return CurrToStr(F->AsCurrency(), FS);
     case ftFMTBcd: {
@@ -191,7 +179,7 @@ void TDBGridEhExportAsXMLSpreadsheet::ExportDataCell(TColumnEh* Column, TColCell
     Value = CellParams->FText;  // before 1 January 1900
   } else if (IsBinaryType(F->DataType())) {
     Value = String();
-  } else if (IsNumericType(F->DataType())) {
+  } else if (IsNumericFieldType(F->DataType())) {
     Value = NumberText(F, FSettings);
     if (PlainNumberFormat(Column->DisplayFormat())) Type = QStringLiteral("Number");
   } else {

@@ -1119,7 +1119,7 @@ PUBLISH_EVENT(OnCloseUp);
 PUBLISHED_END
 
 namespace {
-const bool Registered = [] {
+const bool DBLookupEhRegistered = [] {
   RegisterClasses({TDBLookupComboboxEh::StaticClass()});
   return true;
 }();

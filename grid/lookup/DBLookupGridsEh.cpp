@@ -1501,75 +1501,8 @@ void TPopupDataGridBoxEh::WndProc(TMessage& Message) {
   TPopupInactiveFormEh::WndProc(Message);
 }
 
-// ==== the drop-down box settings' windows onto the owner's lookup grid ==========================================
-
 namespace {
-TDBLookupGridEh* OwnersLookupGrid(TPersistent* Owner) {
-  auto* O = dynamic_cast<ILookupGridOwner*>(Owner);
-  return O ? dynamic_cast<TDBLookupGridEh*>(O->GetLookupGrid()) : nullptr;
-}
-
-TDBLookupGridEh* OwnersExistingLookupGrid(TPersistent* Owner) {
-  auto* O = dynamic_cast<ILookupGridOwner*>(Owner);
-  return O ? dynamic_cast<TDBLookupGridEh*>(O->ExistingLookupGrid()) : nullptr;
-}
-}  // namespace
-
-TBaseColumnsEh* TColumnDropDownBoxEh::Columns() const {
-  TDBLookupGridEh* G = OwnersLookupGrid(FOwner);
-  return G ? G->Columns() : nullptr;
-}
-
-void TColumnDropDownBoxEh::SetColumns(TBaseColumnsEh* Value) {
-  if (TBaseColumnsEh* C = Columns()) C->Assign(Value);
-}
-
-bool TColumnDropDownBoxEh::ColumnsStored() const {
-  TDBLookupGridEh* G = OwnersExistingLookupGrid(FOwner);
-  return G && G->Columns()->State() == csCustomized;
-}
-
-bool TColumnDropDownBoxEh::ColumnDefValuesStored() const { return OwnersExistingLookupGrid(FOwner) != nullptr; }
-
-TCustomColumnDefValuesEh* TColumnDropDownBoxEh::ColumnDefValues() const {
-  TDBLookupGridEh* G = OwnersLookupGrid(FOwner);
-  return G ? G->ColumnDefValues() : nullptr;
-}
-
-void TColumnDropDownBoxEh::SetColumnDefValues(TCustomColumnDefValuesEh* Value) {
-  if (TCustomColumnDefValuesEh* D = ColumnDefValues()) D->Assign(Value);
-}
-
-TDBLookupGridEhOptions TColumnDropDownBoxEh::Options() const {
-  TDBLookupGridEh* G = OwnersExistingLookupGrid(FOwner);
-  return G ? G->Options() : TDBLookupGridEhOptions{dlgColLinesEh};
-}
-
-void TColumnDropDownBoxEh::SetOptions(const TDBLookupGridEhOptions& Value) {
-  if (TDBLookupGridEh* G = OwnersLookupGrid(FOwner)) G->SetOptions(Value);
-}
-
-bool TColumnDropDownBoxEh::SortLocal() const {
-  TDBLookupGridEh* G = OwnersExistingLookupGrid(FOwner);
-  return G && G->SortLocal();
-}
-
-void TColumnDropDownBoxEh::SetSortLocal(bool Value) {
-  if (TDBLookupGridEh* G = OwnersLookupGrid(FOwner)) G->SetSortLocal(Value);
-}
-
-void TColumnDropDownBoxEh::ApplyRowHeight(Integer Value) {
-  if (TDBLookupGridEh* G = OwnersLookupGrid(FOwner)) G->SetRowHeight(Value);
-  FRowHeight = Value;
-}
-
-void TColumnDropDownBoxEh::ApplyRowLines(Integer Value) {
-  if (TDBLookupGridEh* G = OwnersLookupGrid(FOwner)) G->SetRowLines(Value);
-  FRowLines = Value;
-}
-
-namespace {
-const bool Registered = [] {
+const bool DBLookupGridsEhRegistered = [] {
   RegisterClasses({TDBLookupGridEh::StaticClass(), TDBLookupGridColumnEh::StaticClass()});
   RegisterAxisBarDataListBoxClass(TPopupDataGridBoxEh::StaticClass());
   return true;

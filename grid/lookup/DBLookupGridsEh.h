@@ -95,13 +95,23 @@ class TLookupGridDataLinkEh : public TDataLink {
   void FocusControl(TField*& Field) override;
 };
 
-class TDBLookupGridEh : public TCustomDBGridEh {
+class TDBLookupGridEh : public TCustomDBGridEh, public ILookupGridSettingsEh {
   DECLARE_CLASS(TDBLookupGridEh, TCustomDBGridEh)
   PUBLISHED_ACCESS(TDBLookupGridEh);
   friend class TLookupGridDataLinkEh;
   friend class TDBLookupGridColumnEh;
 
  public:
+  // ILookupGridSettingsEh
+  TBaseColumnsEh* LookupColumns() const override { return Columns(); }
+  TCustomColumnDefValuesEh* LookupColumnDefValues() const override { return ColumnDefValues(); }
+  TDBLookupGridEhOptions LookupOptions() const override { return Options(); }
+  void SetLookupOptions(const TDBLookupGridEhOptions& Value) override { SetOptions(Value); }
+  bool LookupSortLocal() const override { return SortLocal(); }
+  void SetLookupSortLocal(bool Value) override { SetSortLocal(Value); }
+  void SetLookupRowHeight(Integer Value) override { SetRowHeight(Value); }
+  void SetLookupRowLines(Integer Value) override { SetRowLines(Value); }
+
   explicit TDBLookupGridEh(TComponent* AOwner = nullptr);
   ~TDBLookupGridEh() override;
 

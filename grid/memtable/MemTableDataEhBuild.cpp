@@ -106,22 +106,18 @@ TMTDataFieldEh* TMTDataStructEh::BuildDataFieldForFieldDef(TFieldDef* AFieldDef)
   TClass C = MTDataFieldClassForType(AFieldDef->DataType());
   if (!C) DatabaseErrorFmt("Field type %s is not supported in the memory storage", {Integer(AFieldDef->DataType())}, this);
   BeginUpdate();
+  auto End = ScopeGuard([this] { EndUpdate(true); });
   TMTDataFieldEh* F = nullptr;
-  try {
-    F = CreateField(C);
-    F->AssignDataType(AFieldDef->DataType());
-    F->SetFieldName(AFieldDef->Name());
-    F->SetRequired(AFieldDef->Required());
-    if (dynamic_cast<TMTNumericDataFieldEh*>(F) && AFieldDef->Precision() != 0) F->SetPrecision(AFieldDef->Precision());
-    if (F->CanDinaSize()) F->SetSize(AFieldDef->Size());
-    if (AFieldDef->DataType() == ftAutoInc) F->SetAutoIncrement(true);
-    F->SetCalculated(AFieldDef->InternalCalcField());
-  } catch (...) {
-    delete F;
-    EndUpdate(true);
-    throw;
-  }
-  EndUpdate(true);
+  auto Drop = ScopeGuard([&F] { delete F; });
+  F = CreateField(C);
+  F->AssignDataType(AFieldDef->DataType());
+  F->SetFieldName(AFieldDef->Name());
+  F->SetRequired(AFieldDef->Required());
+  if (dynamic_cast<TMTNumericDataFieldEh*>(F) && AFieldDef->Precision() != 0) F->SetPrecision(AFieldDef->Precision());
+  if (F->CanDinaSize()) F->SetSize(AFieldDef->Size());
+  if (AFieldDef->DataType() == ftAutoInc) F->SetAutoIncrement(true);
+  F->SetCalculated(AFieldDef->InternalCalcField());
+  Drop.Dismiss();
   return F;
 }
 

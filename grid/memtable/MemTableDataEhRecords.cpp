@@ -323,14 +323,8 @@ void TRecordsListEh::InsertRecord(Integer Index, TMemoryRecordEh* Rec) { AttachR
 Integer TRecordsListEh::FetchRecord(TMemoryRecordEh* Rec) {
   const bool Saved = FCachedUpdates;
   FCachedUpdates = false;
-  try {
-    const Integer R = AttachRecord(Count(), Rec, true);
-    FCachedUpdates = Saved;
-    return R;
-  } catch (...) {
-    FCachedUpdates = Saved;
-    throw;
-  }
+  auto Restore = ScopeGuard([this, Saved] { FCachedUpdates = Saved; });
+  return AttachRecord(Count(), Rec, true);
 }
 
 void TRecordsListEh::ApplyAtOnce(TMemoryRecordEh* Rec, TUpdateStatus Kind) {
@@ -510,35 +504,32 @@ void TRecordsListEh::MergeChangeLog() {
   if (FDeltaList.empty()) return;
   const bool Many = FDeltaList.size() >= 2;
   if (Many) BeginUpdate();
-  try {
-    const Integer OldCount = Count();
-    if (!Many) {
-      if (TMemoryRecordEh* R = FDeltaList[0]) R->MergeChanges();
-    } else {
-      const auto Delta = FDeltaList;
-      for (TMemoryRecordEh* R : Delta) {
-        if (!R) continue;
-        if (R->FUpdateStatus == usDeleted) {
-          FDeletedList.push_back(R);
-          FRecList[size_t(R->FIndex)] = nullptr;
-          R->FIndex = -1;
-        }
-        R->FOldData.clear();
-        R->FUpdateStatus = usUnmodified;
-        R->FUpdateIndex = -1;
-        R->FUpdateError.reset();
-      }
-    }
-    for (TMemoryRecordEh* R : FDeletedList) delete R;
-    FDeletedList.clear();
-    FRecList.erase(std::remove(FRecList.begin(), FRecList.end(), nullptr), FRecList.end());
-    if (Count() != OldCount) Renumber(0);
-    FDeltaList.clear();
-  } catch (...) {
+  auto End = ScopeGuard([this, Many] {
     if (Many) EndUpdate();
-    throw;
+  });
+  const Integer OldCount = Count();
+  if (!Many) {
+    if (TMemoryRecordEh* R = FDeltaList[0]) R->MergeChanges();
+  } else {
+    const auto Delta = FDeltaList;
+    for (TMemoryRecordEh* R : Delta) {
+      if (!R) continue;
+      if (R->FUpdateStatus == usDeleted) {
+        FDeletedList.push_back(R);
+        FRecList[size_t(R->FIndex)] = nullptr;
+        R->FIndex = -1;
+      }
+      R->FOldData.clear();
+      R->FUpdateStatus = usUnmodified;
+      R->FUpdateIndex = -1;
+      R->FUpdateError.reset();
+    }
   }
-  if (Many) EndUpdate();
+  for (TMemoryRecordEh* R : FDeletedList) delete R;
+  FDeletedList.clear();
+  FRecList.erase(std::remove(FRecList.begin(), FRecList.end(), nullptr), FRecList.end());
+  if (Count() != OldCount) Renumber(0);
+  FDeltaList.clear();
 }
 
 void TRecordsListEh::CleanupChangedRecs() {

@@ -12,7 +12,7 @@ namespace {
 const char* const SInvalidPropertyValue = "Invalid property value";
 const char* const SClassNotFound = "Class %1 not found";
 
-const bool Registered = [] {
+const bool MemTableDataEhStreamRegistered = [] {
   RegisterClasses({TMemTableDataEh::StaticClass(), TMTDataStructEh::StaticClass(), TRecordsListEh::StaticClass(),
                    TMTStringDataFieldEh::StaticClass(), TMTNumericDataFieldEh::StaticClass(),
                    TMTDateTimeDataFieldEh::StaticClass(), TMTBlobDataFieldEh::StaticClass(),

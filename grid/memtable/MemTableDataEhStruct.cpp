@@ -2,6 +2,7 @@
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/SqlTimSt.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TMTDataFieldEh, TComponent)
@@ -52,13 +53,11 @@ TVarType MTVarDataTypeForFieldType(TFieldType T) {
 }
 
 TClass MTDataFieldClassForType(TFieldType T) {
+  if (IsNumericFieldType(T)) return TMTNumericDataFieldEh::StaticClass();
   switch (T) {
     case ftUnknown: return TMTRefObjectFieldEh::StaticClass();
     case ftString: case ftFixedChar: case ftWideString: case ftGuid: case ftFixedWideChar: case ftOraInterval:
       return TMTStringDataFieldEh::StaticClass();
-    case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftAutoInc:
-    case ftLargeint: case ftFMTBcd: case ftLongWord: case ftShortint: case ftByte: case ftExtended: case ftSingle:
-      return TMTNumericDataFieldEh::StaticClass();
     case ftBoolean: return TMTBooleanDataFieldEh::StaticClass();
     case ftDate: case ftTime: case ftDateTime: return TMTDateTimeDataFieldEh::StaticClass();
     case ftBytes: case ftVarBytes: case ftVariant: return TMTVariantDataFieldEh::StaticClass();
@@ -237,10 +236,7 @@ MT_DEF(TMTStringDataFieldEh, ftString,
        T == ftString || T == ftFixedChar || T == ftWideString || T == ftGuid || T == ftFixedWideChar ||
            T == ftOraInterval,
        true, std::min<Integer>(Size() ? Size() : 20, 100), taLeftJustify, FDataType == ftGuid ? 38 : 20)
-MT_DEF(TMTNumericDataFieldEh, ftInteger,
-       T == ftSmallint || T == ftInteger || T == ftWord || T == ftFloat || T == ftCurrency || T == ftBCD ||
-           T == ftAutoInc || T == ftLargeint || T == ftFMTBcd || T == ftLongWord || T == ftShortint ||
-           T == ftByte || T == ftExtended || T == ftSingle,
+MT_DEF(TMTNumericDataFieldEh, ftInteger, IsNumericFieldType(T),
        FDataType == ftBCD || FDataType == ftFMTBcd, FDataType == ftLargeint ? 15 : 10, taRightJustify,
        CanDinaSize() ? 4 : 0)
 MT_DEF(TMTDateTimeDataFieldEh, ftDateTime, T == ftDate || T == ftTime || T == ftDateTime, false, 18,
@@ -363,24 +359,18 @@ TMTDataFieldEh* TMTDataStructEh::ChangeFieldType(const String& FieldName, TClass
   TMTDataFieldEh* Old = FieldByName(FieldName);
   const Integer Pos = Old->Index();
   BeginUpdate();
-  TMTDataFieldEh* New = nullptr;
-  try {
-    New = CreateField(FieldClass);
-    MoveField(New, Pos);
-    RemoveField(Old);
-    const String Name = Old->FieldName();
-    Old->FFieldName.clear();
-    New->Assign(Old);
-    if (Old->GetDefaultAlignment() != New->GetDefaultAlignment()) New->FAlignment = New->GetDefaultAlignment();
-    New->FGUID = Old->FGUID;
-    delete Old;
-    New->FFieldName.clear();
-    New->SetFieldName(Name);
-  } catch (...) {
-    EndUpdate(true);
-    throw;
-  }
-  EndUpdate(true);
+  auto End = ScopeGuard([this] { EndUpdate(true); });
+  TMTDataFieldEh* New = CreateField(FieldClass);
+  MoveField(New, Pos);
+  RemoveField(Old);
+  const String Name = Old->FieldName();
+  Old->FFieldName.clear();
+  New->Assign(Old);
+  if (Old->GetDefaultAlignment() != New->GetDefaultAlignment()) New->FAlignment = New->GetDefaultAlignment();
+  New->FGUID = Old->FGUID;
+  delete Old;
+  New->FFieldName.clear();
+  New->SetFieldName(Name);
   return New;
 }
 
@@ -389,20 +379,16 @@ TMTDataFieldEh* TMTDataStructEh::BuildDataFieldForDef(const String& Name, TField
   TClass C = MTDataFieldClassForType(DataType);
   if (!C) DatabaseErrorFmt("Field type %s is not supported in the memory storage", {Integer(DataType)}, this);
   BeginUpdate();
+  auto End = ScopeGuard([this] { EndUpdate(true); });
   TMTDataFieldEh* F = nullptr;
-  try {
-    F = CreateField(C);
-    if (auto* T = dynamic_cast<TMTTypedDataFieldEh*>(F)) T->AssignDataType(DataType);
-    if (DataType == ftAutoInc) F->SetAutoIncrement(true);
-    if (F->CanDinaSize() && Size > 0) F->SetSize(Size);
-    if (Precision != 0 && dynamic_cast<TMTNumericDataFieldEh*>(F)) F->SetPrecision(Precision);
-    F->SetFieldName(Name);
-  } catch (...) {
-    delete F;
-    EndUpdate(true);
-    throw;
-  }
-  EndUpdate(true);
+  auto Drop = ScopeGuard([&F] { delete F; });
+  F = CreateField(C);
+  if (auto* T = dynamic_cast<TMTTypedDataFieldEh*>(F)) T->AssignDataType(DataType);
+  if (DataType == ftAutoInc) F->SetAutoIncrement(true);
+  if (F->CanDinaSize() && Size > 0) F->SetSize(Size);
+  if (Precision != 0 && dynamic_cast<TMTNumericDataFieldEh*>(F)) F->SetPrecision(Precision);
+  F->SetFieldName(Name);
+  Drop.Dismiss();
   return F;
 }
 
@@ -469,17 +455,12 @@ void TMTDataStructEh::Assign(TPersistent* Source) {
     }
   }
   BeginUpdate();
-  try {
-    Clear();
-    for (TMTDataFieldEh* F : Src->FList) {
-      TMTDataFieldEh* N = CreateField(F->ClassType());
-      N->Assign(F);
-    }
-  } catch (...) {
-    EndUpdate(true);
-    throw;
+  auto End = ScopeGuard([this] { EndUpdate(true); });
+  Clear();
+  for (TMTDataFieldEh* F : Src->FList) {
+    TMTDataFieldEh* N = CreateField(F->ClassType());
+    N->Assign(F);
   }
-  EndUpdate(true);
 }
 
 // ---- auto-increment ------------------------------------------------------------------------------------------

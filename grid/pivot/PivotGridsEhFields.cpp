@@ -468,7 +468,7 @@ void TPivotFieldEh::SetSumFunctionStored(bool Value) {
 }
 
 namespace {
-bool IsSummableType(TFieldType T) { return IsNumericFieldTypeEh(T) || IsNumericFieldType(T) || T == ftBoolean; }
+bool IsSummableType(TFieldType T) { return IsNumericFieldType(T) || T == ftBoolean; }
 
 TDataSet* DataSetOf(const TPivotFieldEh* F) {
   TPivotDataSourceEh* DS = F->DataSource();

@@ -357,7 +357,7 @@ bool ExecutePageSetupDialogEh(TBaseGridPrintServiceEh* Service) {
 }
 
 namespace {
-const bool Registered = [] {
+const bool BasePrintGridPageSetupDialogEhRegistered = [] {
   RegisterClasses({TfSpreadGridsPrintPageSetupDialogEh::StaticClass()});
   PageSetupDialogProcEh() = ExecutePageSetupDialogEh;
   return true;

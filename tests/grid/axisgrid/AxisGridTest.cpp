@@ -254,6 +254,39 @@ TEST_F(AxisGridStoreTest, CheckBoxCycleOverKeyList) {
   DS->Cancel();
 }
 
+// Every integer type reads alike: a check box keeps 1 and 0 in it and its value fits an Integer.
+TEST(AxisGridPieces, IntegerColumnsOfEveryTypeReadAlike) {
+  const struct {
+    const char* Name;
+    TFieldType Type;
+  } Types[] = {{"SMALL", ftSmallint}, {"INT", ftInteger}, {"WORD", ftWord},   {"LARGE", ftLargeint},
+               {"LONG", ftLongWord},  {"SHORT", ftShortint}, {"BYTE", ftByte}};
+  TComponent Owner(nullptr);
+  auto* DS = new TTestDataSet(&Owner);
+  for (const auto& T : Types) DS->FieldDefs()->Add(T.Name, T.Type);
+  for (const Variant& V : {Variant(1), Variant(0), Null()}) DS->AddRow({V, V, V, V, V, V, V});
+  DS->Open();
+  TTestAxisGrid Grid(&Owner);
+  Grid.SetDataSource(TestDb::NewSource(&Owner, DS));
+  const TCheckBoxState States[] = {cbChecked, cbUnchecked, cbGrayed};
+  const Integer Values[] = {1, 0, -7};
+  for (const auto& T : Types) {
+    TAxisBarEh* B = Grid.FindFieldColumn(T.Name);
+    ASSERT_NE(B, nullptr) << T.Name;
+    B->SetCheckboxes(true);
+    for (Integer R = 0; R < 3; ++R) {
+      DS->SetRecNo(R + 1);
+      EXPECT_EQ(B->CheckboxState(), States[R]) << T.Name << " " << R;
+      EXPECT_EQ(FieldValueToIntegerDefEh(B->Field(), -7), Values[R]) << T.Name << " " << R;
+    }
+    DS->SetRecNo(3);
+    DS->Edit();
+    B->SetCheckboxState(cbChecked);
+    EXPECT_EQ(B->Field()->AsInteger(), 1) << T.Name;
+    DS->Cancel();
+  }
+}
+
 TEST_F(AxisGridStoreTest, SteppingGoesForwardForAnyPositiveStep) {
   TAxisBarEh* Code = Bar("CODE");
   Code->KeyList()->SetText("Y\n0\nx");

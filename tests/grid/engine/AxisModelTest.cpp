@@ -72,6 +72,7 @@ TEST(AxisModel, CountsAndTheirErrors) {
   EXPECT_EQ(V->RolCelLens(2), 33);
   for (Integer I = 5; I < 8; ++I) EXPECT_EQ(V->RolCelLens(I), 20);
   V->SetRolCelCount(3);
+  EXPECT_EQ(Raised([&] { V->CheckConsistency(); }), String());
   EXPECT_EQ(V->RolCelCount(), 3);
   EXPECT_EQ(V->RolCelLens(2), 33);
   EXPECT_EQ(V->RolLen(), 73);
@@ -127,6 +128,7 @@ TEST(AxisModel, AWrittenStartHoldsUntilThePositionsAreRecomputed) {
   TGridAxisDataEh* V = G.VertAxis();
   const Int64 Was = V->RolLocCelPosArr(40);
   V->SetRolLocCelPosArr(40, 12345);
+  EXPECT_EQ(Raised([&] { V->CheckConsistency(); }), String());
   EXPECT_EQ(V->RolLocCelPosArr(40), 12345);
   EXPECT_EQ(V->RolLocCelPosArr(41), Was + V->RolCelLens(40));  // no other start moves
   V->SetRolStartVisPos(60);
@@ -158,6 +160,7 @@ struct TRefAxis {
 void CheckAxis(TCustomGridEh& G, TGridAxisDataEh* A, const TRefAxis& R, Integer ClientLen, bool ContraLine,
                const char* What, int Step) {
   SCOPED_TRACE(testing::Message() << What << " step " << Step);
+  ASSERT_EQ(Raised([&] { A->CheckConsistency(); }), String());
   ASSERT_EQ(A->FixedCelCount(), Integer(R.Fixed.size()));
   ASSERT_EQ(A->RolCelCount(), Integer(R.Rol.size()));
   ASSERT_EQ(A->ContraCelCount(), Integer(R.Contra.size()));

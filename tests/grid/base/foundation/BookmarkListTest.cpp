@@ -59,6 +59,16 @@ Integer ServerRowCount(TDataSet* DS) {
 
 int CurrentId(TDataSet* DS) { return DS->FieldByName("id")->AsInteger(); }
 
+// The list's own invariant check: empty when it holds.
+String Consistency(TBMListEh& L) {
+  try {
+    L.CheckConsistency();
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return String();
+}
+
 // The list's bookmarks must name exactly Expected, in the data set's record order.
 ::testing::AssertionResult ListMatches(TTestBMList& L, const std::set<int>& Expected) {
   TDataSet* DS = L.DS;
@@ -108,8 +118,10 @@ TEST(BookmarkList, RandomSelectionsStaySortedLikeAReference) {
         EXPECT_EQ(L.DeleteBookmark(B), Reference.erase(Id) == 1);
         break;
     }
+    ASSERT_EQ(Consistency(L), String()) << "after step " << Step;
     // The cached answer for the record just changed must be the new one.
     EXPECT_EQ(L.CurrentRowSelected(), Reference.count(Id) == 1);
+    ASSERT_EQ(Consistency(L), String()) << "after step " << Step;
     ASSERT_TRUE(ListMatches(L, Reference)) << "after step " << Step;
   }
 }
@@ -131,7 +143,9 @@ TEST(BookmarkList, FindGivesInsertionPoints) {
   EXPECT_EQ(Index, L.Count());
   EXPECT_TRUE(L.Find(Marks[5], Index));
   EXPECT_EQ(Index, 2);
+  EXPECT_EQ(Consistency(L), String());
   EXPECT_EQ(L.IndexOf(Marks[8]), -1);
+  EXPECT_EQ(Consistency(L), String());
 
   // Selecting twice keeps one; deselecting a record that is not listed changes nothing.
   DS->GotoBookmark(Marks[4]);
@@ -148,9 +162,15 @@ TEST(BookmarkList, FindGivesInsertionPoints) {
   L.SetCurrentRowSelected(true);
   L.EndUpdate();
   EXPECT_EQ(L.Count(), 5);
+  EXPECT_EQ(Consistency(L), String());
 
   L.Add(Marks[9]);  // at the end, without searching
   EXPECT_EQ(L.Count(), 6);
+  EXPECT_EQ(Consistency(L), String());
+  // A bookmark out of record order is what the check is for.
+  L.Add(Marks[0]);
+  EXPECT_EQ(Consistency(L), QStringLiteral("Bookmark list inconsistent: record order"));
+  L.DeleteItem(L.Count() - 1);
   try {
     L.Insert(L.Count() + 1, Marks[0]);
     FAIL();
@@ -186,6 +206,7 @@ TEST(BookmarkList, LinkStateAndNotifications) {
   L.Changes = 0;
   L.SelectAll();
   EXPECT_EQ(L.Count(), 20);
+  EXPECT_EQ(Consistency(L), String());
   EXPECT_EQ(L.Changes, 1);  // once, not once per record
   EXPECT_EQ(DS->CompareBookmarks(DS->GetBookmark(), Current), 0);
   L.Invalidates = 0;
@@ -214,12 +235,14 @@ TEST(BookmarkList, RefreshDropsRecordsDeletedElsewhereAndResorts) {
     Reference.erase(Gone);
   }
   EXPECT_TRUE(L.Refresh(true));
+  EXPECT_EQ(Consistency(L), String());
   EXPECT_TRUE(ListMatches(L, Reference));
   EXPECT_FALSE(L.Refresh(true));
 
   // Another record order: the list follows it.
   DS->SetIndexFieldNames("id DESC");
   EXPECT_FALSE(L.Refresh(false));
+  EXPECT_EQ(Consistency(L), String());
   EXPECT_TRUE(ListMatches(L, Reference));
 }
 

@@ -78,11 +78,26 @@ TEST_F(DataHelpers, FieldValueTexts) {
   EXPECT_EQ(FormatMaskTextEh("000-000;0;_", "12345"), QStringLiteral("123-45_"));
 }
 
+// A display format applies to a number of any integer type alike.
+TEST(FieldTypes, IntegersOfEveryTypeTakeTheDisplayFormat) {
+  const TFieldType Types[] = {ftSmallint, ftInteger, ftWord, ftLargeint, ftLongWord, ftShortint, ftByte};
+  TComponent Owner(nullptr);
+  auto* DS = new TTestDataSet(&Owner);
+  for (TFieldType T : Types) DS->FieldDefs()->Add(QStringLiteral("F%1").arg(int(T)), T);
+  DS->AddRow({12, 12, 12, 12, 12, 12, 12});
+  DS->Open();
+  for (Integer I = 0; I < DS->Fields()->Count(); ++I) {
+    TField* F = DS->Fields()->Fields(I);
+    EXPECT_EQ(FormatFieldValueEh(F->Value(), F, "0.00"), QStringLiteral("12,00")) << int(F->DataType());
+    EXPECT_EQ(FormatFieldValueEh(F->Value(), F, ""), QStringLiteral("12")) << int(F->DataType());
+  }
+}
+
 TEST(FieldTypes, NumericAndTextSets) {
-  for (TFieldType T : {ftSmallint, ftInteger, ftWord, ftFloat, ftCurrency, ftBCD, ftFMTBcd, ftLongWord, ftShortint,
-                       ftByte, ftExtended, ftSingle})
+  for (TFieldType T : {ftSmallint, ftInteger, ftWord, ftLargeint, ftAutoInc, ftFloat, ftCurrency, ftBCD, ftFMTBcd,
+                       ftLongWord, ftShortint, ftByte, ftExtended, ftSingle})
     EXPECT_TRUE(IsNumericFieldTypeEh(T)) << int(T);
-  for (TFieldType T : {ftLargeint, ftAutoInc, ftString, ftBoolean, ftDate})
+  for (TFieldType T : {ftString, ftBoolean, ftDate})
     EXPECT_FALSE(IsNumericFieldTypeEh(T)) << int(T);
   for (TFieldType T : {ftString, ftMemo, ftFmtMemo, ftFixedChar, ftWideString, ftOraClob, ftVariant, ftGuid,
                        ftFixedWideChar, ftWideMemo})
