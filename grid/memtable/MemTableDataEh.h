@@ -913,6 +913,9 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // parser the view parses "Field [DESC], ..." over the storage's fields itself.
   TParseOrderByStrEventEh OnParseOrderByStr;
   TCompareRecords OnCompareRecords;
+  // Puts the rows into the order OnCompareRecords gives them (ties by storage position) at once, when it
+  // can: false leaves the sort to OnCompareRecords.
+  std::function<bool(std::vector<TMemRecViewEh*>& Rows, TObject* ParamSort)> OnSortRows;
   TCompareNodesEh OnCompareTreeNode;
   TObject* OrderByList() const { return FOrderByList.get(); }
   // The view's order between two records: the sort order's comparison, ties (and no order) by storage position.

@@ -118,6 +118,7 @@ TRecordsViewEh::~TRecordsViewEh() {
   OnViewRecordMovedEvent = nullptr;
   OnFilterRecord = nullptr;
   OnCompareRecords = nullptr;
+  OnSortRows = nullptr;
   OnCompareTreeNode = nullptr;
   OnParseOrderByStr = nullptr;
   FDisableFilterCount = 1;
@@ -355,9 +356,16 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
 
 void TRecordsViewEh::SortData() {
   std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
-  std::stable_sort(Rows.begin(), Rows.end(),
-                   [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
-  SetRows(std::move(Rows));
+  if (FSortOrder.isEmpty())
+    // Storage order: positions are distinct, so no comparison routine and no stability are needed.
+    std::sort(Rows.begin(), Rows.end(), [](TMemRecViewEh* A, TMemRecViewEh* B) { return A->Rec->Index() < B->Rec->Index(); });
+  else if (!OnCompareRecords || !OnSortRows || !OnSortRows(Rows, FOrderByList.get()))
+    std::stable_sort(Rows.begin(), Rows.end(),
+                     [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
+  // The same rows in another order: they take the list's places in turn.
+  FMemoryViewList.reorder(std::move(Rows), [](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    N->ViewListNode = H;
+  });
   ViewDataEvent(nullptr, -1, rlnListChangedEh);
 }
 

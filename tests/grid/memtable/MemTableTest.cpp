@@ -814,3 +814,45 @@ TEST(MemTable, SortingManyRowsFollowsTheComparisonRoutine) {
   }
 }
 }  // namespace
+
+namespace {
+// Sorting reads each order column's keys once; the rows must come out exactly as the record comparison
+// orders them (ties by storage position), for every kind of column, direction, case rule and with a filter.
+TEST(MemTable, KeyedSortsGiveTheComparisonRoutinesOrder) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("qty", ftFloat);
+  T->FieldDefs()->Add("big", ftLargeint);
+  T->CreateDataSet();
+  const char16_t* Names[] = {u"Ёлкин", u"елкин", u"ЕЛКИН", u"Иванов", u"иванов", u"ИВАНОВ", u"", u"Smith", u"smith", u"пётр"};
+  const double Qty[] = {0.5, -3.75, -0.0, 0.0, 123.0, 1e300, -1e-300};
+  for (int I = 0; I < 500; ++I) {
+    const Variant Id = I % 13 == 0 ? Variant(Null()) : Variant((I * 37) % 101 - 50);
+    const Variant Name = I % 17 == 0 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[(I * 7) % 10])));
+    const Variant Q = I % 19 == 0 ? Variant(Null()) : Variant(Qty[(I * 5) % 7]);
+    const Variant Big = I % 23 == 0 ? Variant(Null()) : Variant(Int64((I * 11) % 7 - 3) * 4000000000LL);
+    T->AppendRecord({Id, Name, Q, Big});
+  }
+  TRecordsViewEh* V = T->RecordsView();
+  const char* Orders[] = {"id",  "id DESC", "name",     "name DESC, id DESC", "qty, name",
+                          "qty DESC", "big", "big DESC", "name, qty DESC, id"};
+  for (bool CaseIns : {true, false}) {
+    T->SetOptions(CaseIns ? TMemTableOptionsEh{mtoTextFieldsCaseInsensitive} : TMemTableOptionsEh{});
+    for (const char* Filter : {"", "id > 0"}) {
+      T->SetFilter(Filter);
+      T->SetFiltered(*Filter != 0);
+      const Integer Count = V->Count();
+      ASSERT_GT(Count, *Filter ? 100 : 499);
+      for (const char* Order : Orders) {
+        T->SetSortOrder(Order);
+        SCOPED_TRACE(std::string(Order) + (CaseIns ? " without case" : " with case") + " filter: " + Filter);
+        ASSERT_EQ(V->Count(), Count);
+        for (Integer I = 1; I < V->Count(); ++I) ASSERT_LT(V->CompareRecs(V->Rec(I - 1), V->Rec(I)), 0) << I;
+        T->SetSortOrder("");
+      }
+    }
+  }
+}
+}  // namespace
