@@ -690,6 +690,9 @@ class TDataSetExprParserEh {
   TDataSetExprParserTypeEh FType;
   TFilterOptions FFilterOptions;
   std::unique_ptr<TExprEvaluator> FEvaluator;
+  // A filter that is only LIKE tests of fields against texts, joined by AND: the tests, made once, that
+  // the records are matched with directly (empty when the filter is anything else).
+  std::vector<TStoredFilterTerm> FTextTerms;
 };
 
 // ==== records view ===========================================================================================
