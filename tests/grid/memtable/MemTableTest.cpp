@@ -856,3 +856,40 @@ TEST(MemTable, KeyedSortsGiveTheComparisonRoutinesOrder) {
   }
 }
 }  // namespace
+
+namespace {
+// LIKE filters joined by AND are matched directly; the same test written twice with OR still goes through
+// the expression, and both must pass the same rows: texts of every case, Nulls, and a number field.
+TEST(MemTable, DirectLikeFiltersPassTheRowsTheExpressionPasses) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("num", ftInteger);
+  T->CreateDataSet();
+  const char16_t* Names[] = {u"Петров", u"петрова", u"ПЕТР", u"Иванов", u"иван", u"", u"пет%", u"Ёлкин", u"елкин"};
+  for (int I = 0; I < 40; ++I)
+    T->AppendRecord({I % 10 == 9 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 9]))),
+                     I % 7 == 0 ? Variant(Null()) : Variant(I * 13)});
+  auto Rows = [&](const String& Filter) {
+    T->SetFilter(Filter);
+    T->SetFiltered(true);
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->RecNo());
+    T->SetFiltered(false);
+    return R;
+  };
+  const char* Tests[] = {"name LIKE 'пет%'", "name LIKE '%ван%'", "name LIKE '%ов'", "name LIKE 'иван'",
+                         "name LIKE '%'",    "name LIKE ''",      "num LIKE '1%'",  "name LIKE 'ёл%'",
+                         "name LIKE 'пет%' AND num LIKE '%3%'"};
+  for (bool CaseIns : {true, false}) {
+    T->SetOptions(CaseIns ? TMemTableOptionsEh{mtoTextFieldsCaseInsensitive} : TMemTableOptionsEh{});
+    for (const char* Test : Tests) {
+      const String Direct = QString::fromUtf8(Test);
+      SCOPED_TRACE(std::string(Test) + (CaseIns ? " without case" : " with case"));
+      EXPECT_EQ(Rows(Direct), Rows("(" + Direct + ") OR (" + Direct + ")"));
+    }
+  }
+  // With case only "петрова" and "пет%" begin so: four rows of each.
+  EXPECT_EQ(Rows("name LIKE 'пет%'").size(), 8u);
+}
+}  // namespace
