@@ -1,5 +1,5 @@
-// The grid library's index quicksort against std::sort on 1,000,000 integers (random, sorted and
-// organ-pipe inputs), the selected-rows bookmark list selecting all of 1,000,000 records against a
+// The grid library's index quicksort against std::sort on 1,000,000 integers (random, sorted,
+// organ-pipe and reversed inputs), the selected-rows bookmark list selecting all of 1,000,000 records against a
 // plain walk that only takes each record's bookmark, and the whole-word text search past a far
 // near-hit. The time ratios are printed at the end.
 #include <benchmark/benchmark.h>
@@ -21,8 +21,8 @@ namespace {
 
 constexpr int N = 1000000;
 
-enum TShape { shRandom, shSorted, shOrganPipe };
-const char* const ShapeNames[] = {"random", "sorted", "organ-pipe"};
+enum TShape { shRandom, shSorted, shOrganPipe, shReversed };
+const char* const ShapeNames[] = {"random", "sorted", "organ-pipe", "reversed"};
 
 const std::vector<int>& Input(TShape Shape) {
   static std::map<TShape, std::vector<int>> Inputs;
@@ -31,7 +31,10 @@ const std::vector<int>& Input(TShape Shape) {
     V.resize(N);
     std::mt19937 Rnd(2024);
     for (int I = 0; I < N; ++I)
-      V[size_t(I)] = Shape == shRandom ? int(Rnd()) : Shape == shSorted ? I : (I < N / 2 ? I : N - I);
+      V[size_t(I)] = Shape == shRandom     ? int(Rnd())
+                     : Shape == shSorted   ? I
+                     : Shape == shReversed ? N - I
+                                           : (I < N / 2 ? I : N - I);
   }
   return V;
 }
@@ -74,8 +77,8 @@ void BM_StdSort(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * N);
 }
 
-BENCHMARK(BM_QuickSortIndexedEh)->DenseRange(shRandom, shOrganPipe)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StdSort)->DenseRange(shRandom, shOrganPipe)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickSortIndexedEh)->DenseRange(shRandom, shReversed)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdSort)->DenseRange(shRandom, shReversed)->Unit(benchmark::kMillisecond);
 
 // One integer column of N rows, opened once for all runs.
 class TBenchDataSet : public TCustomClientDataSetStore {
@@ -156,7 +159,7 @@ int main(int argc, char** argv) {
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   auto Time = [&Reporter](const std::string& Name) { return Reporter.Time(Name); };
-  for (int S = shRandom; S <= shOrganPipe; ++S) {
+  for (int S = shRandom; S <= shReversed; ++S) {
     const std::string Arg = "/" + std::to_string(S);
     const double Ours = Time("BM_QuickSortIndexedEh" + Arg), Std = Time("BM_StdSort" + Arg);
     if (Ours > 0 && Std > 0)

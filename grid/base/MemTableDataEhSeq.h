@@ -180,6 +180,18 @@ class TCountedListEh {
     FRoot = Spine.empty() ? nullptr : Spine.front();
     FixSizes(FRoot);
   }
+  // The same number of elements in another order: Values take the existing nodes in turn, so the tree keeps
+  // its shape and nothing is allocated; Placed(value, handle) is told where each element went.
+  template <class F>
+  void reorder(std::vector<T>&& Values, F&& Placed) {
+    if (Values.size() != size()) throw std::length_error("TCountedListEh: reorder to another size");
+    FCache = nullptr;
+    size_t I = 0;
+    for (Node* N = First(); N; N = Next(N)) {
+      N->Value = std::move(Values[I++]);
+      Placed(N->Value, N);
+    }
+  }
   void assign(std::vector<T>&& Values) {
     assign(std::move(Values), [](const T&, Handle) {});
   }

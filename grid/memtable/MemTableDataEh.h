@@ -690,6 +690,9 @@ class TDataSetExprParserEh {
   TDataSetExprParserTypeEh FType;
   TFilterOptions FFilterOptions;
   std::unique_ptr<TExprEvaluator> FEvaluator;
+  // A filter that is only LIKE tests of fields against texts, joined by AND: the tests, made once, that
+  // the records are matched with directly (empty when the filter is anything else).
+  std::vector<TStoredFilterTerm> FTextTerms;
 };
 
 // ==== records view ===========================================================================================
@@ -913,6 +916,9 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // parser the view parses "Field [DESC], ..." over the storage's fields itself.
   TParseOrderByStrEventEh OnParseOrderByStr;
   TCompareRecords OnCompareRecords;
+  // Puts the rows into the order OnCompareRecords gives them (ties by storage position) at once, when it
+  // can: false leaves the sort to OnCompareRecords.
+  std::function<bool(std::vector<TMemRecViewEh*>& Rows, TObject* ParamSort)> OnSortRows;
   TCompareNodesEh OnCompareTreeNode;
   TObject* OrderByList() const { return FOrderByList.get(); }
   // The view's order between two records: the sort order's comparison, ties (and no order) by storage position.

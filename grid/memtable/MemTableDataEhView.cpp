@@ -9,6 +9,8 @@ TDataSetExprParserEh::TDataSetExprParserEh(TMTDataStructEh* AStruct, TDataSetExp
                                            TFilterOptions AFilterOptions)
     : FStruct(AStruct), FType(AType), FFilterOptions(AFilterOptions) {}
 
+static TExprEvalContext StorageContext(TFilterOptions Options);
+
 void TDataSetExprParserEh::ParseExpression(const String& Expr) {
   TMTDataStructEh* S = FStruct;
   TExprFieldResolver Resolver = [S](const String& Name, TExprFieldInfo& Info) {
@@ -24,6 +26,13 @@ void TDataSetExprParserEh::ParseExpression(const String& Expr) {
   if (FType == dsptAggregateEh) PO.Include(poAggregate);
   TExprParser Parser(Resolver, Expr, FFilterOptions, PO, String(), nullptr);
   FEvaluator = std::make_unique<TExprEvaluator>(Parser.FilterData());
+  FTextTerms.clear();
+  if (FType == dsptFilterEh && ExprStoredTerms(Parser.FilterData(), StorageContext(FFilterOptions), FTextTerms))
+    for (const TStoredFilterTerm& T : FTextTerms)
+      if (T.Op > TStoredFilterTerm::opTextAny) {
+        FTextTerms.clear();
+        break;
+      }
 }
 
 // The storage's own LIKE: "%" and "_" are the wildcards ("*" is an ordinary character); aggregates pass
@@ -39,6 +48,18 @@ static TExprEvalContext StorageContext(TFilterOptions Options) {
 
 bool TDataSetExprParserEh::IsCurRecordInFilter(TMemoryRecordEh* Rec) const {
   if (!HasData()) return false;
+  if (!FTextTerms.empty()) {
+    // As the expression reads them: a field's value as text (Null as an empty one) against the pattern.
+    static const TLikePattern::TMode Modes[] = {TLikePattern::Equal, TLikePattern::Prefix, TLikePattern::Suffix,
+                                                TLikePattern::Contains, TLikePattern::Any};
+    for (const TStoredFilterTerm& T : FTextTerms) {
+      const Variant& V = Rec->Data().at(size_t(T.FieldNo - 1));
+      const bool Match = VarIsStr(V) ? LikeLiteralMatch(V.RawString(), Modes[T.Op], T.Text, T.CaseInsensitive)
+                                     : LikeLiteralMatch(VarToStr(V), Modes[T.Op], T.Text, T.CaseInsensitive);
+      if (!Match) return false;
+    }
+    return true;
+  }
   TExprEvalContext C = StorageContext(FFilterOptions);
   C.FieldValue = [Rec](Integer FieldNo, const String&, Integer) { return Rec->Data().at(size_t(FieldNo - 1)); };
   return FEvaluator->IsTrue(C);
@@ -118,6 +139,7 @@ TRecordsViewEh::~TRecordsViewEh() {
   OnViewRecordMovedEvent = nullptr;
   OnFilterRecord = nullptr;
   OnCompareRecords = nullptr;
+  OnSortRows = nullptr;
   OnCompareTreeNode = nullptr;
   OnParseOrderByStr = nullptr;
   FDisableFilterCount = 1;
@@ -315,11 +337,27 @@ Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
 }
 
 void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
-  ClearSortedList();
   TMemTableDataEh* M = MemTableData();
+  // A flat view over the same stored records (a change of filter) makes each node anew in the memory it had.
+  bool Reuse = M && !FViewAsTreeList && FSortedViewList.size() == size_t(M->RecordsList()->Count());
+  for (size_t I = 0; Reuse && I < FSortedViewList.size(); ++I)
+    Reuse = FSortedViewList[I]->Rec == M->RecordsList()->Rec(Integer(I)) && FSortedViewList[I]->Count() == 0 &&
+            !FSortedViewList[I]->Parent();
+  if (Reuse) {
+    FMemoryViewList.clear();
+    for (size_t I = 0; I < FSortedViewList.size(); ++I) {
+      TMemRecViewEh* N = FSortedViewList[I];
+      TMemoryRecordEh* Rec = N->Rec;
+      N->~TMemRecViewEh();
+      new (N) TMemRecViewEh(Rec);
+      N->InSortedListIndex = Integer(I);
+    }
+  } else {
+    ClearSortedList();
+  }
   if (M) {
     TRecordsListEh* RL = M->RecordsList();
-    for (Integer I = 0; I < RL->Count(); ++I) {
+    for (Integer I = Integer(FSortedViewList.size()); I < RL->Count(); ++I) {
       auto* N = new TMemRecViewEh(RL->Rec(I));
       N->InSortedListIndex = I;
       FSortedViewList.push_back(N);
@@ -355,9 +393,16 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
 
 void TRecordsViewEh::SortData() {
   std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
-  std::stable_sort(Rows.begin(), Rows.end(),
-                   [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
-  SetRows(std::move(Rows));
+  if (FSortOrder.isEmpty())
+    // Storage order: positions are distinct, so no comparison routine and no stability are needed.
+    std::sort(Rows.begin(), Rows.end(), [](TMemRecViewEh* A, TMemRecViewEh* B) { return A->Rec->Index() < B->Rec->Index(); });
+  else if (!OnCompareRecords || !OnSortRows || !OnSortRows(Rows, FOrderByList.get()))
+    std::stable_sort(Rows.begin(), Rows.end(),
+                     [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
+  // The same rows in another order: they take the list's places in turn.
+  FMemoryViewList.reorder(std::move(Rows), [](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    N->ViewListNode = H;
+  });
   ViewDataEvent(nullptr, -1, rlnListChangedEh);
 }
 

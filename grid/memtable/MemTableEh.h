@@ -521,6 +521,12 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   struct TSortKeysEh;
   std::shared_ptr<TSortKeysEh> FSortKeys;
   void BuildSortKeys(TMTOrderByList* List);
+  // The keys of the list's items for the records at the storage positions Rows (nullptr when the list
+  // compares other than by stored values).
+  std::shared_ptr<TSortKeysEh> MakeSortKeys(TMTOrderByList* List, const std::vector<Integer>& Rows);
+  // The view's rows put in the list's order by keys, as CompareRecordsByOrder orders them; false when
+  // they cannot be.
+  bool SortViewRows(std::vector<TMemRecViewEh*>& Rows, TMTOrderByList* List);
 
   Integer FRecordPos = -1;
   Integer FInstantReadCurRowNum = -1;

@@ -1,7 +1,9 @@
 // The memory table: order texts and sorting, master/detail, the tree view and moving rows.
+#include <numeric>
+
 #include "framework/db/DBConsts.h"
-#include "framework/rtl/AnsiSortKeys.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/base/SortKeysEh.h"
 #include "grid/memtable/DataDriverEh.h"
 #include "grid/memtable/MemTableEh.h"
 
@@ -26,40 +28,69 @@ Integer CompareOrderValues(const Variant& A, const Variant& B, bool CaseIns, TFi
 }
 }  // namespace
 
-// Sorting many rows compares each text many times: its collation key is made once per record instead.
-// Equal keys fall back to the comparison routine itself, whose tie-break decides as before.
+// Sorting many rows compares each value many times: the keys of the order's columns are read once per
+// record instead (typed keys, collation keys for texts), and compare exactly as CompareOrderValues does.
 struct TCustomMemTableEh::TSortKeysEh {
   TMTOrderByList* List = nullptr;
-  std::vector<Integer> Pos;                                         // value position per item
-  std::vector<std::unique_ptr<TAnsiSortKeys>> Keys;  // per item (nullptr: no keys), by storage position
+  std::unique_ptr<::TSortKeysEh> Keys;  // by storage position
+  Integer Count = 0;                    // storage positions 0..Count-1 have keys
 };
 
-void TCustomMemTableEh::BuildSortKeys(TMTOrderByList* List) {
-  FSortKeys.reset();
-  if (!List || List->Count() == 0 || FGetOrderVarValueProc) return;
+std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(TMTOrderByList* List,
+                                                                                 const std::vector<Integer>& Rows) {
+  if (!List || List->Count() == 0 || FGetOrderVarValueProc) return nullptr;
+  if (Fields()->Count() == 0 && MemTableData()->DataStruct()->Count() == 0) return nullptr;
+  TRecordsListEh* RL = MemTableData()->RecordsList();
   auto K = std::make_shared<TSortKeysEh>();
   K->List = List;
-  TRecordsListEh* RL = MemTableData()->RecordsList();
-  bool Any = false;
+  K->Count = RL->Count();
+  K->Keys = std::make_unique<::TSortKeysEh>(K->Count);
   for (Integer I = 0; I < List->Count(); ++I) {
     TOrderByItemEh* It = List->Items(I);
     if (It->FieldIndex >= 0 && (It->FieldIndex >= Fields()->Count() || !IsDataField(Fields()->Fields(It->FieldIndex))))
-      return;
+      return nullptr;
     const Integer Pos = It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1 : It->MTFieldIndex;
-    K->Pos.push_back(Pos);
-    K->Keys.emplace_back();
-    const bool Text = IsCaseInsTextType(It->DataType) || It->DataType == ftWideString || It->DataType == ftString;
-    if (!Text) continue;
-    auto Col = std::make_unique<TAnsiSortKeys>(!(It->CaseIns && IsCaseInsTextType(It->DataType)));
-    Col->Resize(RL->Count());
-    for (Integer R = 0; R < RL->Count(); ++R) {
-      const Variant& V = RL->Rec(R)->Data()[size_t(Pos)];
-      if (VarIsStr(V)) Col->Set(R, V.AsString());
-    }
-    K->Keys.back() = std::move(Col);
-    Any = true;
+    ::TSortKeysEh::TColumnRules Rules;
+    Rules.Desc = It->Desc;
+    const bool CaseIns = It->CaseIns, TextCaseIns = CaseIns && IsCaseInsTextType(It->DataType);
+    const TFieldType T = It->DataType;
+    // Text fields without case compare every value as text; otherwise two texts go by the collation and
+    // two numbers of one type by value.
+    Rules.Text = TextCaseIns ? ::TSortKeysEh::tkCaseInsensitive : ::TSortKeysEh::tkCaseSensitive;
+    Rules.NumberKeys = !TextCaseIns;
+    Rules.Exact = [CaseIns, T](const Variant& A, const Variant& B) { return CompareOrderValues(A, B, CaseIns, T); };
+    K->Keys->AddColumn(Rows, [RL, Pos](Integer R) -> const Variant& { return RL->Rec(R)->Data()[size_t(Pos)]; },
+                       std::move(Rules));
   }
-  if (Any) FSortKeys = std::move(K);
+  return K;
+}
+
+void TCustomMemTableEh::BuildSortKeys(TMTOrderByList* List) {
+  FSortKeys.reset();
+  std::vector<Integer> All(size_t(MemTableData()->RecordsList()->Count()));
+  std::iota(All.begin(), All.end(), 0);
+  FSortKeys = MakeSortKeys(List, All);
+}
+
+bool TCustomMemTableEh::SortViewRows(std::vector<TMemRecViewEh*>& Rows, TMTOrderByList* List) {
+  if (!List) return false;
+  TRecordsListEh* RL = MemTableData()->RecordsList();
+  std::vector<Integer> Positions;
+  Positions.reserve(Rows.size());
+  std::vector<TMemRecViewEh*> NodeAt(size_t(RL->Count()), nullptr);
+  for (TMemRecViewEh* N : Rows) {
+    const Integer P = N->Rec->Index();
+    if (P < 0 || P >= RL->Count() || RL->Rec(P) != N->Rec || NodeAt[size_t(P)]) return false;
+    Positions.push_back(P);
+    NodeAt[size_t(P)] = N;
+  }
+  std::shared_ptr<TSortKeysEh> K = FSortKeys && FSortKeys->List == List ? FSortKeys : nullptr;
+  if (K && K->Count != RL->Count()) K.reset();
+  if (!K) K = MakeSortKeys(List, Positions);
+  if (!K) return false;
+  K->Keys->Sort(Positions);
+  for (size_t I = 0; I < Rows.size(); ++I) Rows[I] = NodeAt[size_t(Positions[I])];
+  return true;
 }
 
 // ---- order texts ------------------------------------------------------------------------------------------------
@@ -175,24 +206,12 @@ Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRec
     }
     return R1->Index() - R2->Index();
   }
+  if (K && R1->Index() >= 0 && R1->Index() < K->Count && R2->Index() >= 0 && R2->Index() < K->Count)
+    return K->Keys->Compare(R1->Index(), R2->Index());
   for (Integer I = 0; I < List->Count(); ++I) {
     TOrderByItemEh* It = List->Items(I);
-    const Integer Pos = K ? K->Pos[size_t(I)]
-                          : It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1
-                                                           : It->MTFieldIndex;
-    Integer C = 0;
-    if (K && K->Keys[size_t(I)]) {
-      const TAnsiSortKeys& Col = *K->Keys[size_t(I)];
-      if (Col.Has(R1->Index()) && Col.Has(R2->Index())) {
-        C = Col.Compare(R1->Index(), R2->Index());
-        if (C == 0)
-          C = CompareOrderValues(R1->Data()[size_t(Pos)], R2->Data()[size_t(Pos)], It->CaseIns, It->DataType);
-      } else {
-        C = CompareOrderValues(R1->Data()[size_t(Pos)], R2->Data()[size_t(Pos)], It->CaseIns, It->DataType);
-      }
-    } else {
-      C = CompareOrderValues(R1->Data()[size_t(Pos)], R2->Data()[size_t(Pos)], It->CaseIns, It->DataType);
-    }
+    const Integer Pos = It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1 : It->MTFieldIndex;
+    const Integer C = CompareOrderValues(R1->Data()[size_t(Pos)], R2->Data()[size_t(Pos)], It->CaseIns, It->DataType);
     if (C != 0) return It->Desc ? -C : C;
   }
   // Equal keys keep their storage order.

@@ -814,3 +814,82 @@ TEST(MemTable, SortingManyRowsFollowsTheComparisonRoutine) {
   }
 }
 }  // namespace
+
+namespace {
+// Sorting reads each order column's keys once; the rows must come out exactly as the record comparison
+// orders them (ties by storage position), for every kind of column, direction, case rule and with a filter.
+TEST(MemTable, KeyedSortsGiveTheComparisonRoutinesOrder) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("qty", ftFloat);
+  T->FieldDefs()->Add("big", ftLargeint);
+  T->CreateDataSet();
+  const char16_t* Names[] = {u"Ёлкин", u"елкин", u"ЕЛКИН", u"Иванов", u"иванов", u"ИВАНОВ", u"", u"Smith", u"smith", u"пётр"};
+  const double Qty[] = {0.5, -3.75, -0.0, 0.0, 123.0, 1e300, -1e-300};
+  for (int I = 0; I < 500; ++I) {
+    const Variant Id = I % 13 == 0 ? Variant(Null()) : Variant((I * 37) % 101 - 50);
+    const Variant Name = I % 17 == 0 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[(I * 7) % 10])));
+    const Variant Q = I % 19 == 0 ? Variant(Null()) : Variant(Qty[(I * 5) % 7]);
+    const Variant Big = I % 23 == 0 ? Variant(Null()) : Variant(Int64((I * 11) % 7 - 3) * 4000000000LL);
+    T->AppendRecord({Id, Name, Q, Big});
+  }
+  TRecordsViewEh* V = T->RecordsView();
+  const char* Orders[] = {"id",  "id DESC", "name",     "name DESC, id DESC", "qty, name",
+                          "qty DESC", "big", "big DESC", "name, qty DESC, id"};
+  for (bool CaseIns : {true, false}) {
+    T->SetOptions(CaseIns ? TMemTableOptionsEh{mtoTextFieldsCaseInsensitive} : TMemTableOptionsEh{});
+    for (const char* Filter : {"", "id > 0"}) {
+      T->SetFilter(Filter);
+      T->SetFiltered(*Filter != 0);
+      const Integer Count = V->Count();
+      ASSERT_GT(Count, *Filter ? 100 : 499);
+      for (const char* Order : Orders) {
+        T->SetSortOrder(Order);
+        SCOPED_TRACE(std::string(Order) + (CaseIns ? " without case" : " with case") + " filter: " + Filter);
+        ASSERT_EQ(V->Count(), Count);
+        for (Integer I = 1; I < V->Count(); ++I) ASSERT_LT(V->CompareRecs(V->Rec(I - 1), V->Rec(I)), 0) << I;
+        T->SetSortOrder("");
+      }
+    }
+  }
+}
+}  // namespace
+
+namespace {
+// LIKE filters joined by AND are matched directly; the same test written twice with OR still goes through
+// the expression, and both must pass the same rows: texts of every case, Nulls, and a number field.
+TEST(MemTable, DirectLikeFiltersPassTheRowsTheExpressionPasses) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("num", ftInteger);
+  T->CreateDataSet();
+  const char16_t* Names[] = {u"Петров", u"петрова", u"ПЕТР", u"Иванов", u"иван", u"", u"пет%", u"Ёлкин", u"елкин"};
+  for (int I = 0; I < 40; ++I)
+    T->AppendRecord({I % 10 == 9 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 9]))),
+                     I % 7 == 0 ? Variant(Null()) : Variant(I * 13)});
+  auto Rows = [&](const String& Filter) {
+    T->SetFilter(Filter);
+    T->SetFiltered(true);
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->RecNo());
+    T->SetFiltered(false);
+    return R;
+  };
+  const char* Tests[] = {"name LIKE 'пет%'", "name LIKE '%ван%'", "name LIKE '%ов'", "name LIKE 'иван'",
+                         "name LIKE '%'",    "name LIKE ''",      "num LIKE '1%'",  "name LIKE 'ёл%'",
+                         "name LIKE 'пет%' AND num LIKE '%3%'"};
+  for (bool CaseIns : {true, false}) {
+    T->SetOptions(CaseIns ? TMemTableOptionsEh{mtoTextFieldsCaseInsensitive} : TMemTableOptionsEh{});
+    for (const char* Test : Tests) {
+      const String Direct = QString::fromUtf8(Test);
+      SCOPED_TRACE(std::string(Test) + (CaseIns ? " without case" : " with case"));
+      EXPECT_EQ(Rows(Direct), Rows("(" + Direct + ") OR (" + Direct + ")"));
+    }
+  }
+  // With case only "петрова" and "пет%" begin so: four rows of each.
+  EXPECT_EQ(Rows("name LIKE 'пет%'").size(), 8u);
+}
+}  // namespace

@@ -1,0 +1,248 @@
+// The memory table's sorts and text filters over 1,000,000 rows (KEZ_BENCH_ROWS to change), each against
+// the same work done the plainest way in the same process:
+//   - sort by an integer column: std::sort of the same ints, and SQLite :memory: ORDER BY;
+//   - sort by a Cyrillic text without case: std::sort of precomputed QCollator sort keys, and SQLite ORDER BY
+//     with a collation that calls the same comparer (AnsiCompareText);
+//   - filter "name LIKE 'пет%'" and "name LIKE '%ван%'" without case: a bare QString startsWith / contains loop.
+// The ratios (CPU time, medians when repeated) are printed at the end.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <QLocale>
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "bench/BenchRatio.h"
+#include "framework/rtl/SysUtils.h"
+#include "grid/memtable/MemTableEh.h"
+
+namespace {
+
+struct Row {
+  String Name;
+  Integer Num;
+};
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> R = [] {
+    // Surnames of syllables in mixed case, so that case and the collation both matter.
+    static const char16_t* Syllables[] = {u"пет", u"ван", u"ив", u"ов", u"Пет", u"ВАН", u"си", u"до", u"ёл", u"кин",
+                                          u"ра", u"ма", u"ша", u"ук", u"ен", u"ко", u"ль", u"ПЕ", u"Ван", u"тр"};
+    std::mt19937 Rng(58);
+    std::vector<Row> V;
+    const int Env = qEnvironmentVariableIntValue("KEZ_BENCH_ROWS");
+    const Integer N = Env > 0 ? Integer(Env) : 1000000;
+    V.reserve(size_t(N));
+    for (Integer I = 0; I < N; ++I) {
+      String S;
+      const int Parts = 2 + int(Rng() % 3);
+      for (int P = 0; P < Parts; ++P) S += QString::fromUtf16(Syllables[Rng() % 20]);
+      V.push_back({S, Integer(Rng() % 2000000000)});
+    }
+    return V;
+  }();
+  return R;
+}
+
+// ---- the memory table ----------------------------------------------------------------------------------------
+struct Table {
+  TComponent Owner{nullptr};
+  TMemTableEh* T = new TMemTableEh(&Owner);
+  Table() {
+    T->FieldDefs()->Add("name", ftWideString, 40);
+    T->FieldDefs()->Add("num", ftInteger);
+    T->CreateDataSet();
+    T->Close();
+    TRecordsListEh* RL = T->MemTableData()->RecordsList();
+    for (const Row& R : Rows()) {
+      TMemoryRecordEh* M = RL->NewRecord();
+      M->Data()[0] = Variant(R.Name);
+      M->Data()[1] = Variant(R.Num);
+      RL->FetchRecord(M);
+    }
+    T->SetOptions({mtoTextFieldsCaseInsensitive});
+    T->Open();
+  }
+};
+
+Table& SharedTable() {
+  static Table T;
+  return T;
+}
+
+void TableSort(benchmark::State& State, const char* Order) {
+  TMemTableEh* T = SharedTable().T;
+  for (auto _ : State) {
+    State.PauseTiming();
+    T->SetSortOrder("");
+    State.ResumeTiming();
+    T->SetSortOrder(Order);
+    benchmark::DoNotOptimize(T->RecordCount());
+  }
+  T->SetSortOrder("");
+  State.SetItemsProcessed(State.iterations() * Integer(Rows().size()));
+}
+
+void BM_TableSortInt(benchmark::State& State) { TableSort(State, "num"); }
+void BM_TableSortText(benchmark::State& State) { TableSort(State, "name"); }
+
+void TableFilter(benchmark::State& State, const char* Filter) {
+  TMemTableEh* T = SharedTable().T;
+  T->SetFilter(Filter);
+  Integer Count = 0;
+  for (auto _ : State) {
+    State.PauseTiming();
+    T->SetFiltered(false);
+    State.ResumeTiming();
+    T->SetFiltered(true);
+    Count = T->RecordCount();
+    benchmark::DoNotOptimize(Count);
+  }
+  T->SetFiltered(false);
+  State.counters["rows"] = double(Count);
+  State.SetItemsProcessed(State.iterations() * Integer(Rows().size()));
+}
+
+void BM_TableFilterPrefix(benchmark::State& State) { TableFilter(State, "name LIKE 'пет%'"); }
+void BM_TableFilterContains(benchmark::State& State) { TableFilter(State, "name LIKE '%ван%'"); }
+
+// ---- the plainest way --------------------------------------------------------------------------------------------
+void BM_StdSortInts(benchmark::State& State) {
+  std::vector<Integer> Ints;
+  for (const Row& R : Rows()) Ints.push_back(R.Num);
+  std::vector<Integer> Work;
+  for (auto _ : State) {
+    State.PauseTiming();
+    Work = Ints;
+    State.ResumeTiming();
+    std::sort(Work.begin(), Work.end());
+    benchmark::DoNotOptimize(Work.data());
+  }
+  State.SetItemsProcessed(State.iterations() * Integer(Rows().size()));
+}
+
+void BM_StdSortCollatorKeys(benchmark::State& State) {
+  QCollator Collator(QLocale(QLocale::Russian, QLocale::Russia));
+  Collator.setCaseSensitivity(Qt::CaseInsensitive);
+  std::vector<QCollatorSortKey> Keys;
+  Keys.reserve(Rows().size());
+  for (const Row& R : Rows()) Keys.push_back(Collator.sortKey(R.Name));
+  std::vector<Integer> Order(Rows().size());
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::iota(Order.begin(), Order.end(), 0);
+    State.ResumeTiming();
+    std::sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
+      const int C = Keys[size_t(A)].compare(Keys[size_t(B)]);
+      return C < 0 || (C == 0 && A < B);
+    });
+    benchmark::DoNotOptimize(Order.data());
+  }
+  State.SetItemsProcessed(State.iterations() * Integer(Rows().size()));
+}
+
+void BareLoop(benchmark::State& State, bool Prefix) {
+  const String Needle = Prefix ? QStringLiteral("пет") : QStringLiteral("ван");
+  Integer Count = 0;
+  for (auto _ : State) {
+    Count = 0;
+    for (const Row& R : Rows())
+      if (Prefix ? R.Name.startsWith(Needle, Qt::CaseInsensitive) : R.Name.contains(Needle, Qt::CaseInsensitive)) ++Count;
+    benchmark::DoNotOptimize(Count);
+  }
+  State.counters["rows"] = double(Count);
+  State.SetItemsProcessed(State.iterations() * Integer(Rows().size()));
+}
+
+void BM_BareStartsWith(benchmark::State& State) { BareLoop(State, true); }
+void BM_BareContains(benchmark::State& State) { BareLoop(State, false); }
+
+// ---- SQLite over the same rows ----------------------------------------------------------------------------------
+int RuCollation(void*, int L1, const void* S1, int L2, const void* S2) {
+  return AnsiCompareText(QString::fromUtf8(static_cast<const char*>(S1), L1),
+                         QString::fromUtf8(static_cast<const char*>(S2), L2));
+}
+
+struct Sqlite {
+  sqlite3* Db = nullptr;
+  Sqlite() {
+    sqlite3_open(":memory:", &Db);
+    sqlite3_create_collation(Db, "RU_CI", SQLITE_UTF8, nullptr, RuCollation);
+    sqlite3_exec(Db, "create table t (name text, num integer)", nullptr, nullptr, nullptr);
+    sqlite3_exec(Db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* Ins = nullptr;
+    sqlite3_prepare_v2(Db, "insert into t values (?, ?)", -1, &Ins, nullptr);
+    for (const Row& R : Rows()) {
+      const QByteArray U = R.Name.toUtf8();
+      sqlite3_bind_text(Ins, 1, U.constData(), int(U.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int(Ins, 2, R.Num);
+      sqlite3_step(Ins);
+      sqlite3_reset(Ins);
+    }
+    sqlite3_finalize(Ins);
+    sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
+  }
+  ~Sqlite() { sqlite3_close(Db); }
+  Integer Run(const char* Sql) {
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Db, Sql, -1, &S, nullptr);
+    Integer N = 0;
+    while (sqlite3_step(S) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_int64(S, 0));
+      ++N;
+    }
+    sqlite3_finalize(S);
+    return N;
+  }
+};
+
+Sqlite& SharedSqlite() {
+  static Sqlite S;
+  return S;
+}
+
+void SqliteOrderBy(benchmark::State& State, const char* Sql) {
+  Sqlite& S = SharedSqlite();
+  for (auto _ : State) benchmark::DoNotOptimize(S.Run(Sql));
+  State.SetItemsProcessed(State.iterations() * Integer(Rows().size()));
+}
+
+void BM_SqliteOrderByInt(benchmark::State& State) { SqliteOrderBy(State, "select rowid from t order by num"); }
+void BM_SqliteOrderByText(benchmark::State& State) {
+  SqliteOrderBy(State, "select rowid from t order by name collate RU_CI");
+}
+
+#define KEZ_BENCH(Name, N) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Iterations(N)->MeasureProcessCPUTime()
+KEZ_BENCH(BM_TableSortInt, 2);
+KEZ_BENCH(BM_StdSortInts, 5);
+KEZ_BENCH(BM_SqliteOrderByInt, 2);
+KEZ_BENCH(BM_TableSortText, 2);
+KEZ_BENCH(BM_StdSortCollatorKeys, 2);
+KEZ_BENCH(BM_SqliteOrderByText, 1);
+KEZ_BENCH(BM_TableFilterPrefix, 3);
+KEZ_BENCH(BM_BareStartsWith, 5);
+KEZ_BENCH(BM_TableFilterContains, 3);
+KEZ_BENCH(BM_BareContains, 5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  PrintCpuRatio(Reporter, "BM_TableSortInt", "BM_StdSortInts", "sort by an integer / std::sort of the ints");
+  PrintCpuRatio(Reporter, "BM_TableSortInt", "BM_SqliteOrderByInt", "sort by an integer / SQLite ORDER BY");
+  PrintCpuRatio(Reporter, "BM_TableSortText", "BM_StdSortCollatorKeys",
+                "sort by a text without case / std::sort of QCollator sort keys");
+  PrintCpuRatio(Reporter, "BM_TableSortText", "BM_SqliteOrderByText",
+                "sort by a text without case / SQLite ORDER BY with the same collation");
+  PrintCpuRatio(Reporter, "BM_TableFilterPrefix", "BM_BareStartsWith", "LIKE 'пет%' / bare startsWith loop");
+  PrintCpuRatio(Reporter, "BM_TableFilterContains", "BM_BareContains", "LIKE '%ван%' / bare contains loop");
+  benchmark::Shutdown();
+  return 0;
+}

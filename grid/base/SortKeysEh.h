@@ -1,0 +1,50 @@
+// Sort keys of many rows read once per sort column into contiguous arrays: 64-bit integers, doubles or
+// the ranks of texts by their collation keys, each with a Null flag. A sort then compares the arrays directly instead of
+// looking the values up and comparing Variants on every comparison; the order comes out exactly as the
+// column's own comparison of values gives it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "framework/rtl/AnsiSortKeys.h"
+#include "framework/rtl/Variants.h"
+
+class TSortKeysEh {
+ public:
+  // How a column's texts are ordered when all its values are texts: not by keys (its comparison of
+  // values decides), or as AnsiCompareStr / AnsiCompareText do.
+  enum TTextKeys { tkNone, tkCaseSensitive, tkCaseInsensitive };
+  // The column's own comparison of two values that are neither Null nor Empty: -1, 0 or 1.
+  using TExactCompare = std::function<Integer(const Variant&, const Variant&)>;
+
+  struct TColumnRules {
+    bool Desc = false;
+    TTextKeys Text = tkNone;
+    // Two numbers of one type compare by value (as Variants do): integer and double keys may stand in.
+    bool NumberKeys = true;
+    TExactCompare Exact;
+  };
+
+  // Keys for rows 0..RowCount-1; a row whose values are not given takes no part in a sort.
+  explicit TSortKeysEh(Integer RowCount);
+  ~TSortKeysEh();
+
+  // Adds the next sort column: Value(Row) for each of Rows. Null and Empty come first (last when Desc).
+  // The kind of the keys is chosen from the values: integers of one type, doubles (no NaN), texts; any
+  // other mix keeps the values and compares them through Rules.Exact.
+  void AddColumn(const std::vector<Integer>& Rows, const std::function<const Variant&(Integer)>& Value,
+                 TColumnRules Rules);
+
+  // Rows I and J by the columns in turn; rows equal in all of them by their number (I - J).
+  Integer Compare(Integer I, Integer J) const;
+  // Puts Rows into the order Compare gives.
+  void Sort(std::vector<Integer>& Rows) const;
+
+ private:
+  struct TColumn;
+  void RankTexts(TColumn& C, const std::vector<Integer>& Rows);
+  std::vector<std::unique_ptr<TColumn>> FColumns;
+  Integer FRowCount;
+};
