@@ -363,6 +363,49 @@ TEST_F(LookupList, ComboButtonPressDraggedIntoTheListPicksWhereReleased) {
   EXPECT_EQ(L->Text(), Caption(Order[3]));
 }
 
+// A mouse user's pick, through the window system's path: a click on the arrow, the pointer moved down into the
+// list (over the form first, then over the list's own window), a click on a row; on a form shown as a window and
+// on one shown modally, as the program's dialogs are.
+TEST_F(LookupList, ComboArrowClickedThenARowClickedPicksIt) {
+  auto* L = PlaceCombo();
+  Driver->ProcessEvents(10);
+  auto Pick = [&](Integer Index) {
+    TEditButtonControlEh* B = L->GetEditButtonControlByEditButton(L->EditButton());
+    ASSERT_TRUE(B);
+    const TPoint Arrow = B->ClientToScreen(TPoint(B->Width() / 2, B->Height() / 2));
+    Driver->SystemPress(Form, Arrow);
+    Driver->SystemRelease(Form, Arrow);
+    ASSERT_TRUE(L->ListVisible());
+    TPopupDataGridBoxEh* Box = L->DataList();
+    TPopupInnerDataGridEh* G = Box->InnerDataGrid();
+    const TPoint Row = G->ClientToScreen(RowCentre(G, Index));
+    const TRect BoxRect = Box->BoundsRect();
+    for (Integer Step = 1; Step <= 12; ++Step) {
+      const TPoint P(Arrow.X + (Row.X - Arrow.X) * Step / 12, Arrow.Y + (Row.Y - Arrow.Y) * Step / 12);
+      Driver->SystemMove(PtInRect(BoxRect, P) ? static_cast<TWinControl*>(Box) : Form, P);
+      ASSERT_TRUE(L->ListVisible()) << "closed at step " << Step;
+    }
+    // The selection follows the pointer; the click takes the row.
+    EXPECT_EQ(VarToStr(Box->KeyValue()), Order[Index]);
+    Driver->SystemPress(Box, Row);
+    Driver->SystemRelease(Box, Row);
+    EXPECT_FALSE(L->ListVisible());
+    EXPECT_EQ(VarToStr(L->KeyValue()), Order[Index]);
+    EXPECT_EQ(L->Text(), Caption(Order[Index]));
+  };
+  {
+    SCOPED_TRACE("a plain window");
+    Pick(3);
+  }
+  SCOPED_TRACE("a modal dialog");
+  Form->Hide();
+  Driver->WhileModal([&] {
+    Pick(1);
+    Form->SetModalResult(mrCancel);
+  });
+  Form->ShowModal();
+}
+
 TEST_F(LookupList, ComboDropDownKeepsAResizedSizeAndClosesOnFocusLoss) {
   auto* L = PlaceCombo();
   L->DropDownBox()->SetSizable(true);
