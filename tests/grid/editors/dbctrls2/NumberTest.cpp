@@ -384,6 +384,24 @@ TEST_F(NumberEdit, CalculatorThroughTheButtonKeysAndMouse) {
   EXPECT_EQ(Row("qty"), "35");
 }
 
+// Alt+Down presses the button by its short-cut whether it shows or not: a default edit's hidden button too.
+TEST_F(NumberEdit, AltDownOpensTheCalculatorWithTheButtonShownOrHidden) {
+  auto* E = Bound("qty");
+  for (const bool Shown : {false, true}) {
+    SCOPED_TRACE(Shown ? "shown" : "hidden");
+    E->EditButton()->SetVisible(Shown);
+    Driver->Focus(E);
+    Driver->KeyClick(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(E->CalculatorVisible());
+    auto* F = dynamic_cast<TPopupCalculatorFormEh*>(E->DropDownCalculator());
+    ASSERT_TRUE(F);
+    EXPECT_EQ(F->Calculator->DisplayText(), "10");
+    Driver->KeyClick(VK_ESCAPE);
+    EXPECT_FALSE(E->CalculatorVisible());
+    EXPECT_EQ(E->Value().AsDouble(), 10);
+  }
+}
+
 TEST_F(NumberEdit, DotTableGroupsWithCommas) {
   TFormatSettingsScope Scope(DotFormatSettings());
   auto* E = Bound("price");
