@@ -10,6 +10,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "grid/lookup/DBLookupEh.h"
 #include "grid/lookup/DBLookupGridsEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/grid/UnitsAndItems.h"
@@ -118,6 +119,47 @@ TEST_F(LookupList, GridMouseAndTypedSearchChoose) {
   EXPECT_EQ(G->SearchText(), "аР");
   G->ProcessSearchKey(QChar(27));
   EXPECT_EQ(G->SearchText(), "");
+}
+
+// The same list copied into an in-memory table: the lookup grid and the pop-up box's grid take a row by the mouse
+// there too (a click on the lookup grid; hovering and a click on the pop-up box).
+TEST_F(LookupList, InMemoryListRowsAreChosenWithTheMouse) {
+  auto* Mem = new TMemTableEh(&Owner);
+  Mem->FieldDefs()->Add("id", ftInteger);
+  Mem->FieldDefs()->Add("s_caption", ftWideString, 40);
+  Mem->CreateDataSet();
+  for (Units->First(); !Units->Eof(); Units->Next())
+    Mem->AppendRecord({Units->FieldByName("id")->AsInteger(), Units->FieldByName("s_caption")->AsString()});
+  Mem->First();
+  auto* MemSource = new TDataSource(&Owner);
+  MemSource->SetDataSet(Mem);
+  TDBLookupGridEh* G = PlaceGrid();
+  G->SetListSource(MemSource);
+  Driver->ProcessEvents(10);
+  for (const Integer Row : {3, 1, 4}) {
+    Driver->ClickAt(G, RowCentre(G, Row));
+    EXPECT_EQ(VarToStr(G->KeyValue()), Order[Row]) << Row;
+  }
+  G->SetVisible(false);
+
+  auto* B = new TPopupDataGridBoxEh(Form);
+  B->SetKeyField("id");
+  B->SetListField("s_caption");
+  B->SetListSource(MemSource);
+  B->SetRowCount(5);
+  B->SetBounds(Form->Left() + 20, Form->Top() + 60, 200, B->Height());
+  B->Show();
+  Driver->ProcessEvents(20);
+  TPopupInnerDataGridEh* P = B->InnerDataGrid();
+  bool Accepted = false;
+  B->OnMouseCloseUp() = [&](TObject*, bool Accept) { Accepted = Accept; };
+  Driver->MouseMove(P, RowCentre(P, 2));
+  EXPECT_EQ(VarToStr(B->KeyValue()), Order[2]);
+  Driver->MouseDown(P, RowCentre(P, 4));
+  Driver->MouseUp(P, RowCentre(P, 4));
+  EXPECT_TRUE(Accepted);
+  EXPECT_EQ(VarToStr(B->KeyValue()), Order[4]);
+  B->Hide();
 }
 
 TEST_F(LookupList, GridSpecialRowStandsForOutsideValues) {
