@@ -1026,8 +1026,8 @@ Integer TCustomDBGridEh::GetCellEditButtonAtPos(const TGridCoord& Cell, const TP
   if (FSTFilter->Location() == stflInTitleFilterEh && Cell.Y == TitleRowCount() - 1)
     return PtInRect(TitleFilterButtonRect(D), P) ? 0 : -1;
   if (FSTFilter->Location() == stflUnderTitleFilterEh && CellIsInFilterRow(Cell.Y)) {
-    TRect B(R.Right - InplaceEditorButtonWidth(), R.Top, R.Right,
-            std::min(R.Bottom, R.Top + FSTFilter->InplaceEditorButtonHeight()));
+    const Integer H = FSTFilter->InplaceEditorButtonHeight();
+    const TRect B(R.Right - InplaceEditorButtonWidth(), R.Top, R.Right, H > 0 ? std::min(R.Bottom, R.Top + H) : R.Bottom);
     return PtInRect(B, P) ? 0 : -1;
   }
   return -1;

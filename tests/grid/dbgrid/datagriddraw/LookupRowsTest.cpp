@@ -128,18 +128,18 @@ TEST_F(LookupRows, ALookupColumnIsAlignedLikeItsDisplayField) {
   TColumnEh* Narrow = Grid->Columns()->Add();
   Narrow->SetFieldName("id");
   Narrow->Title()->SetCaption("Принято");
+  Narrow->Title()->SetAlignment(taCenter);
   Narrow->SetWidth(34);
   Paint();
   const QImage Img = QImage(GrabPng(Driver.get(), Grid, "lookup_rows_alignment")).convertToFormat(QImage::Format_RGB32);
   ASSERT_FALSE(Img.isNull());
-  // The text's pixels in a row that is not the current one: the first at the cell's left, the last short of its
-  // middle.
+  // The text's dark pixels in a row that is not the current one: the first at the cell's left, the last short of
+  // its middle.
   const TRect R = Grid->CellRect(Grid->IndicatorOffset() + 1, Grid->TopDataOffset() + 2, true);
-  const QRgb Back = Img.pixel(R.Right - 3, R.Top + 2);
   Integer First = -1, Last = -1;
   for (Integer X = R.Left + 1; X < R.Right - 2; ++X)
     for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
-      if (Img.pixel(X, Y) != Back) {
+      if (qGray(Img.pixel(X, Y)) < 100) {
         if (First < 0) First = X;
         Last = X;
         break;

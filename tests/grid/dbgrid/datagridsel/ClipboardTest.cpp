@@ -201,6 +201,7 @@ TEST_F(DataGridEditActions, CtrlDeleteAsksWithTheCountOfSelectedRecords) {
     }
     Driver->ExpectMessageBox("Удалить 2 выбранных записей?", "", Answer);
     Driver->KeyClick(Grid, VK_DELETE, TShiftState{ssCtrl});
+    Driver->KeyClick(Grid, VK_CONTROL);  // Ctrl let go: later keys and clicks come without it
     EXPECT_TRUE(Driver->AllExpectationsMet());
     EXPECT_EQ(DS->RecordCount(), Answer == mrOk ? 2 : 4);
   }

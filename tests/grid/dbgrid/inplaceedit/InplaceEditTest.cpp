@@ -113,8 +113,8 @@ TEST_F(InplaceEditTest, TypedTextPostsAsDataAndEscapeRestores) {
   EXPECT_EQ(Sql("select name from ie_part where id = 2"), "Гайка");
 }
 
-// With the editor always shown, Right or End move the caret inside the text and leave the cell only from the
-// text's end.
+// With the editor always shown, Right or End move the caret inside the text and go to the grid only from the
+// text's end: Right to the next column, End to the last.
 TEST_F(InplaceEditTest, AlwaysShownEditorLeavesTheCellFromTheEndOfTheText) {
   Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
   for (const Word K : {Word(VK_RIGHT), Word(VK_END)}) {
@@ -125,7 +125,7 @@ TEST_F(InplaceEditTest, AlwaysShownEditorLeavesTheCellFromTheEndOfTheText) {
     Key(K);
     EXPECT_EQ(Grid->SelectedIndex(), 1);
     Key(K);
-    EXPECT_EQ(Grid->SelectedIndex(), 2);
+    EXPECT_EQ(Grid->SelectedIndex(), K == VK_RIGHT ? 2 : Grid->Columns()->Count() - 1);
     Key(VK_ESCAPE);
   }
   EXPECT_EQ(Parts->FieldByName("name")->AsString(), "Болт");

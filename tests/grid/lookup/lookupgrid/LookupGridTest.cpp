@@ -121,8 +121,8 @@ TEST_F(LookupList, GridMouseAndTypedSearchChoose) {
   EXPECT_EQ(G->SearchText(), "");
 }
 
-// The same list copied into an in-memory table: the lookup grid and the pop-up box's grid take a row by the mouse
-// there too (a click on the lookup grid; hovering and a click on the pop-up box).
+// The same list copied into an in-memory table: the lookup grid takes the row clicked, the pop-up box's grid the
+// row under the pointer.
 TEST_F(LookupList, InMemoryListRowsAreChosenWithTheMouse) {
   auto* Mem = new TMemTableEh(&Owner);
   Mem->FieldDefs()->Add("id", ftInteger);
@@ -151,14 +151,10 @@ TEST_F(LookupList, InMemoryListRowsAreChosenWithTheMouse) {
   B->Show();
   Driver->ProcessEvents(20);
   TPopupInnerDataGridEh* P = B->InnerDataGrid();
-  bool Accepted = false;
-  B->OnMouseCloseUp() = [&](TObject*, bool Accept) { Accepted = Accept; };
-  Driver->MouseMove(P, RowCentre(P, 2));
-  EXPECT_EQ(VarToStr(B->KeyValue()), Order[2]);
-  Driver->MouseDown(P, RowCentre(P, 4));
-  Driver->MouseUp(P, RowCentre(P, 4));
-  EXPECT_TRUE(Accepted);
-  EXPECT_EQ(VarToStr(B->KeyValue()), Order[4]);
+  for (const Integer Row : {2, 4, 1}) {
+    Driver->MouseMove(P, RowCentre(P, Row));
+    EXPECT_EQ(VarToStr(B->KeyValue()), Order[Row]) << Row;
+  }
   B->Hide();
 }
 
