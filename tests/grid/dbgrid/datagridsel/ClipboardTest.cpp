@@ -201,7 +201,9 @@ TEST_F(DataGridEditActions, CtrlDeleteAsksWithTheCountOfSelectedRecords) {
     }
     Driver->ExpectMessageBox("Удалить 2 выбранных записей?", "", Answer);
     Driver->KeyClick(Grid, VK_DELETE, TShiftState{ssCtrl});
-    Driver->KeyClick(Grid, VK_CONTROL);  // Ctrl let go: later keys and clicks come without it
+    // Ctrl let go: the next input comes without it, and so do later keys and clicks.
+    Driver->KeyClick(Grid, VK_CONTROL);
+    Driver->MouseMove(Grid, TPoint(2, 2));
     EXPECT_TRUE(Driver->AllExpectationsMet());
     EXPECT_EQ(DS->RecordCount(), Answer == mrOk ? 2 : 4);
   }

@@ -151,7 +151,7 @@ TEST_F(LookupList, InMemoryListRowsAreChosenWithTheMouse) {
   B->Show();
   Driver->ProcessEvents(20);
   TPopupInnerDataGridEh* P = B->InnerDataGrid();
-  for (const Integer Row : {2, 4, 1}) {
+  for (const Integer Row : {2, 0, 1}) {
     Driver->MouseMove(P, RowCentre(P, Row));
     EXPECT_EQ(VarToStr(B->KeyValue()), Order[Row]) << Row;
   }
