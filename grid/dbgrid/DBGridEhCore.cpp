@@ -1009,12 +1009,7 @@ bool TCustomDBGridEh::IsCellSelected(Integer ACol, Integer ARow, const TBookmark
   return false;
 }
 
-// An in-memory table scrolls by its own record view when the centre lets grids use it.
-bool TCustomDBGridEh::UseExtendedScrolling() {
-  if (FDestroying || !DataLink() || !DataLink()->Active() || !TryUseMemTableInt()) return false;
-  TDBGridEhCenter* C = ActualCenter();
-  return C && C->UseExtendedScrollingForMemTable() && dynamic_cast<IMemTableEh*>(DataLink()->DataSet()) != nullptr;
-}
+bool TCustomDBGridEh::UseExtendedScrolling() { return false; }
 
 // The edit button under a point of a cell: the column's filter button in the last title row (the filter in the
 // titles) or in its filter-row cell; -1 elsewhere.
