@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 #include <map>
 
@@ -40,6 +41,18 @@ bool IsBlockedByModal(QWidget* Window) {
   if (Window == top || top->isAncestorOf(Window)) return false;
   if (Window->windowFlags() & Qt::WindowDoesNotAcceptFocus) return false;
   return true;
+}
+
+// A window that shows without taking the activation (a drop-down list) serves the window being worked in. While a
+// modal window is open it goes with that window: the toolkit holds the pointer back from every window outside the
+// modal one, so a list dropped down in a dialog would take no click.
+void KeepWithModalWindow(QWidget* Window) {
+  if (!Window->isWindow() || !IsModalWindowOpen()) return;
+  QWidget* top = ModalWindows().back();
+  if (!top || top == Window || !top->windowHandle()) return;
+  if (!Window->windowHandle()) Window->winId();
+  if (QWindow* w = Window->windowHandle(); w && w->transientParent() != top->windowHandle())
+    w->setTransientParent(top->windowHandle());
 }
 }  // namespace
 
@@ -153,6 +166,7 @@ BOOL ShowWindow(HWND Wnd, Integer CmdShow) {
     case SW_SHOWNA:
     case SW_SHOWMINNOACTIVE: {
       const bool old = w->testAttribute(Qt::WA_ShowWithoutActivating);
+      KeepWithModalWindow(w);
       w->setAttribute(Qt::WA_ShowWithoutActivating, true);
       w->show();
       w->setAttribute(Qt::WA_ShowWithoutActivating, old);

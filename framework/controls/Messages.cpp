@@ -1169,7 +1169,8 @@ BOOL GetCaretPos(TPoint* Point) {
         qobject_cast<QPlainTextEdit*>(f->parentWidget()))
       r = f->inputMethodQuery(Qt::ImCursorRectangle).toRect();
     if (r.isValid()) {
-      QPoint p = r.topLeft();
+      // The caret is the rectangle's middle line: a line edit reports a rectangle a few pixels wider on each side.
+      QPoint p(r.left() + r.width() / 2, r.top());
       if (QWidget* h = HandleWidgetOf(f)) {
         p = f->mapTo(h, p);
         if (TWindowData* d = FindWindowData(h))

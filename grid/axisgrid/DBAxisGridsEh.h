@@ -1403,6 +1403,7 @@ class TControlBorderEh : public TPersistent {
  private:
   void RecreateGridWnd();
   TCustomGridEh* FGrid;
+  bool FExtendedDrawBefore = false;  // DefaultExtendedDraw before the last Color or EdgeBorders change
   TColor FColor = clDefault;
   TEdgeBorders FEdgeBorders{ebLeft, ebTop, ebRight, ebBottom};
   bool FExtendedDraw = false;

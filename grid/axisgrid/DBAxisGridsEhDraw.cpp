@@ -1307,7 +1307,12 @@ void TControlBorderEh::RecreateGridWnd() {
   if (FGrid->HandleAllocated()) RecreateWndEh(FGrid);
 }
 
-void TControlBorderEh::UpdateExtendedDraw() {}
+// The frame's look changed: a grid whose default extended drawing no longer matches what it was before the change
+// makes its window again.
+void TControlBorderEh::UpdateExtendedDraw() {
+  if (DefaultExtendedDraw() != FExtendedDrawBefore) RecreateGridWnd();
+  FExtendedDrawBefore = DefaultExtendedDraw();
+}
 
 void TControlBorderEh::SetExtendedDraw(bool Value) {
   if (FExtendedDrawStored && FExtendedDraw == Value) return;
@@ -1325,20 +1330,20 @@ void TControlBorderEh::SetExtendedDrawStored(bool Value) {
 
 void TControlBorderEh::SetColor(TColor Value) {
   if (FColor == Value) return;
-  const bool Old = DefaultExtendedDraw();
+  FExtendedDrawBefore = DefaultExtendedDraw();
   FColor = Value;
   if (FGrid->HandleAllocated())
     SetWindowPos(FGrid->Handle(), nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-  if (DefaultExtendedDraw() != Old) RecreateGridWnd();
+  UpdateExtendedDraw();
 }
 
 void TControlBorderEh::SetEdgeBorders(const TEdgeBorders& Value) {
   if (FEdgeBorders == Value) return;
-  const bool Old = DefaultExtendedDraw();
+  FExtendedDrawBefore = DefaultExtendedDraw();
   FEdgeBorders = Value;
   if (FGrid->HandleAllocated())
     SetWindowPos(FGrid->Handle(), nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-  if (DefaultExtendedDraw() != Old) RecreateGridWnd();
+  UpdateExtendedDraw();
 }
 
 bool TControlBorderEh::Ctl3D() const { return FGrid->Ctl3D(); }

@@ -1335,7 +1335,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void BuildGroupFooterAggregateMenu(TGridDataGroupFooterColumnItemEh* Item, TPopupMenu*& PopupMenu);
   virtual void DoSelectionChanged();
   void UpdateSelectionActive() override;
-  virtual void ApplyFilterEditorText(Integer Index) { (void)Index; }
+  virtual void ApplyFilterEditorText(Integer Index);
   virtual void ApplySearchFilter(const String& Text);
   // A drag in the grouping panel: of the level box Index (FGroupDataMovingIndex), or of the column title being
   // moved when Index is -1.
@@ -1371,7 +1371,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   virtual void ScrollWhileSelecting(Integer X, Integer Y);
   virtual void TitleClick(TColumnEh* Column);
   virtual void UpdateDataRowHeight(Integer DataRow);
-  virtual void ShowFilterEditorForColumn(Integer Index) { (void)Index; }
+  virtual void ShowFilterEditorForColumn(Integer Index);
   virtual void UpdateSearchPanelLanguageTexts();
   virtual void UpdateRowCount();
   virtual void SyncGroupingRowWithDataSet();

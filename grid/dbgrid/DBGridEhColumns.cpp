@@ -377,7 +377,12 @@ void TColumnEh::GetRowLookupValue(Integer RecNo, Variant& Value) {
   if (VarIsNull(Value) && Spec->Visible() && Spec->ShowIfNotInKeyList()) Value = Spec->GetCellText(0);
 }
 
-TAlignment TColumnEh::DefaultAlignment() const { return TAxisBarEh::DefaultAlignment(); }
+// A lookup column shows the display field's values, so it takes that field's alignment, not the key's.
+TAlignment TColumnEh::DefaultAlignment() const {
+  TDBLookupDataEh* L = LookupParams();
+  if (L->LookupActive() && L->LookupDisplayField()) return L->LookupDisplayField()->Alignment();
+  return TAxisBarEh::DefaultAlignment();
+}
 
 void TColumnEh::GetColCellParams(bool EditMode, TAxisColCellParamsEh* ColCellParamsEh) {
   TAxisBarEh::GetColCellParams(EditMode, ColCellParamsEh);

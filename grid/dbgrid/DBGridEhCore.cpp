@@ -999,7 +999,10 @@ bool TCustomDBGridEh::LinesVisible(bool Horz) {
   return FOptions.Contains(Horz ? dgRowLines : dgColLines);
 }
 
-bool TCustomDBGridEh::FilterEditorAllowed() { return false; }
+bool TCustomDBGridEh::FilterEditorAllowed() {
+  if (!FFilterEditMode) return false;
+  return SelectionType() == gstNon || !FOptionsEh.Contains(dghClearSelection);
+}
 
 bool TCustomDBGridEh::IsCellSelected(Integer ACol, Integer ARow, const TBookmark& Bookmark, Integer) {
   if (ACol < FIndicatorOffset && ARow >= TopDataOffset()) return FBookmarks->IndexOf(Bookmark) >= 0;
@@ -1008,7 +1011,22 @@ bool TCustomDBGridEh::IsCellSelected(Integer ACol, Integer ARow, const TBookmark
 
 bool TCustomDBGridEh::UseExtendedScrolling() { return false; }
 
-Integer TCustomDBGridEh::GetCellEditButtonAtPos(const TGridCoord&, const TPoint&) { return -1; }
+// The edit button under a point of a cell: the column's filter button in the last title row (the filter in the
+// titles) or in its filter-row cell; -1 elsewhere.
+Integer TCustomDBGridEh::GetCellEditButtonAtPos(const TGridCoord& Cell, const TPoint& InCellPos) {
+  const Integer D = RawToDataColumn(Cell.X);
+  if (!FSTFilter || !FSTFilter->Visible() || D < 0 || D >= Columns()->Count()) return -1;
+  const TRect R = CellRect(Cell.X, Cell.Y, false);
+  const TPoint P(R.Left + InCellPos.X, R.Top + InCellPos.Y);
+  if (FSTFilter->Location() == stflInTitleFilterEh && Cell.Y == TitleRowCount() - 1)
+    return PtInRect(TitleFilterButtonRect(D), P) ? 0 : -1;
+  if (FSTFilter->Location() == stflUnderTitleFilterEh && CellIsInFilterRow(Cell.Y)) {
+    const Integer H = FSTFilter->InplaceEditorButtonHeight();
+    const TRect B(R.Right - InplaceEditorButtonWidth(), R.Top, R.Right, H > 0 ? std::min(R.Bottom, R.Top + H) : R.Bottom);
+    return PtInRect(B, P) ? 0 : -1;
+  }
+  return -1;
+}
 
 
 

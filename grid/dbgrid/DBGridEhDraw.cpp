@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/controls/Dialogs.h"
+#include "framework/db/DBConsts.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/base/GridLibLangConsts.h"
@@ -541,7 +542,9 @@ void TCustomDBGridEh::FinishLoadingStatus(Integer RenderDuration) {
 // ---- delete confirmation ----------------------------------------------------------------------------------------------
 bool TCustomDBGridEh::ConfirmDeleteRecords() {
   if (!FOptions.Contains(dgConfirmDelete)) return true;
-  const String Msg = FBookmarks && FBookmarks->Count() >= 2 ? GridLibLanguageConsts()->DeleteMultipleRecordsQuestionEh()
-                                                             : String("Delete record?");
+  // The count goes into the text, as the clipboard's deletion words it.
+  const String Msg = FBookmarks && FBookmarks->Count() >= 2
+                         ? Format(GridLibLanguageConsts()->DeleteMultipleRecordsQuestionEh(), {FBookmarks->Count()})
+                         : SDeleteRecordQuestion;
   return MessageDlg(Msg, mtConfirmation, TMsgDlgButtons{mbOK, mbCancel}, 0) != mrCancel;
 }

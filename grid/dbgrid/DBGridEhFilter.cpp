@@ -602,10 +602,9 @@ void TCustomDBGridEh::StartFilterEditing(Integer Index) {
   UpdateFilterEditor(true);
 }
 
-bool TCustomDBGridEh::CanFilterEditorShow() {
-  if (!FFilterEditMode) return false;
-  return SelectionType() == gstNon || !FOptionsEh.Contains(dghClearSelection);
-}
+// The filter editor's steps are the named operations' (FilterEditorAllowed, ShowFilterEditorForColumn,
+// ApplyFilterEditorText), so that a descendant overriding one of them changes the filter row's behaviour.
+bool TCustomDBGridEh::CanFilterEditorShow() { return FilterEditorAllowed(); }
 
 void TCustomDBGridEh::UpdateFilterEditor(bool Select) {
   if (!FSTFilter || FSTFilter->UpdateCount() >= 1) return;
@@ -649,7 +648,9 @@ void TCustomDBGridEh::UpdateFilterEditor(bool Select) {
   if (HandleAllocated()) FFilterEdit->Perform(EM_SCROLLCARET, 0, 0);
 }
 
-void TCustomDBGridEh::PrepareFilterEditor(Integer Index) {
+void TCustomDBGridEh::PrepareFilterEditor(Integer Index) { ShowFilterEditorForColumn(Index); }
+
+void TCustomDBGridEh::ShowFilterEditorForColumn(Integer Index) {
   auto* E = dynamic_cast<TInplaceFilterEditEh*>(FFilterEdit);
   if (!E || Index < 0 || Index >= Columns()->Count()) return;
   TColumnEh* C = Columns()->Items(Index);
@@ -668,7 +669,9 @@ void TCustomDBGridEh::PrepareFilterEditor(Integer Index) {
   E->FColumn = C;
 }
 
-void TCustomDBGridEh::StoreFilterEditorText(Integer Index) {
+void TCustomDBGridEh::StoreFilterEditorText(Integer Index) { ApplyFilterEditorText(Index); }
+
+void TCustomDBGridEh::ApplyFilterEditorText(Integer Index) {
   if (Index < 0 || Index >= Columns()->Count() || !FFilterEdit) return;
   TColumnEh* C = Columns()->Items(Index);
   if (C->FieldName().isEmpty()) return;

@@ -918,7 +918,8 @@ TEditButtonEh* FindEditButtonByShortCutEh(TEditButtonsBoxEh* Box, TShortCut ASho
   auto& L = Box->BtnCtlList();
   for (size_t I = size_t(std::max<Integer>(FirstIndex, 0)); I < L.size(); ++I) {
     TEditButtonEh* B = L[I].EditButton;
-    if (B && B->Visible() && B->ShortCut() == AShortCut) {
+    // A hidden button answers its short-cut too (what it then does is its default action's matter).
+    if (B && B->ShortCut() == AShortCut) {
       Control = L[I].EditButtonControl;
       return B;
     }

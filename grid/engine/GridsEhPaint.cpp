@@ -477,7 +477,10 @@ void TCustomGridEh::InvalidateRow(Integer ARow) {
 
 void TCustomGridEh::InvalidateRect(const TGridRect& ARect) {
   if (!HandleAllocated()) return;
+  // Cells remembered from before the grid shrank (a hot-tracked cell of a list that was emptied meanwhile) are
+  // no longer there: only what is left of the rectangle is repainted.
+  const Integer Right = std::min(ARect.Right, FullColCount() - 1), Bottom = std::min(ARect.Bottom, FullRowCount() - 1);
   TRect r;
-  BoxRect(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom, true, r);
+  BoxRect(ARect.Left, ARect.Top, Right, Bottom, true, r);
   if (r.Width() > 0 && r.Height() > 0) InvalidateRectEh(Handle(), &r, false);
 }

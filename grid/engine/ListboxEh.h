@@ -152,6 +152,11 @@ class TPopupListboxBaseEh : public TCustomListboxEh {
   bool InternalResizing() const { return FInternalResizing; }
   void SetInternalResizing(bool Value) { FInternalResizing = Value; }
   Integer MouseIndex() const { return FMouseIndex; }
+  // Both popup lists draw the same raised border inside their window when 3D and single-bordered.
+  Integer BorderWidth() const { return FBorderWidth; }
+  virtual void DrawBorder(HDC DC);
+  TRect GetNonClientInsets() const override;
+  void PaintNonClient(TCanvas* Canvas) override;
   virtual Integer GetBorderSize();
   virtual void GetExtItemObject(TWinControl* Control, Integer Index, TObject*& DataObject);
 
@@ -167,7 +172,9 @@ class TPopupListboxBaseEh : public TCustomListboxEh {
   bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
   void WndProc(TMessage& Message) override;
   void DropDownPlaced(Integer Code);
+  void UpdateBorderWidth();
 
+  Integer FBorderWidth = 0;
   TStrings* FExtItems = nullptr;
   Integer FMouseIndex = -1;
   TPoint FMousePos{-1, -1};
@@ -184,7 +191,6 @@ class TPopupListboxEh : public TPopupListboxBaseEh {
   DECLARE_CLASS(TPopupListboxEh, TPopupListboxBaseEh)
  public:
   explicit TPopupListboxEh(TComponent* AOwner);
-  Integer BorderWidth() const { return FBorderWidth; }
   bool CanFocus() override { return false; }
   bool Focused() const override { return true; }
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
@@ -192,18 +198,10 @@ class TPopupListboxEh : public TPopupListboxBaseEh {
   // Shows the list on top without activating it.
   void Show();
   void Hide() { SetVisible(false); }
-  virtual void DrawBorder(HDC DC);
-  TRect GetNonClientInsets() const override;
-  void PaintNonClient(TCanvas* Canvas) override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;
   void CreateWnd() override;
-  void WndProc(TMessage& Message) override;
-  void UpdateBorderWidth();
-
- private:
-  Integer FBorderWidth = 0;
 };
 
 // The same list as a child control of TPopupListboxFormEh.
@@ -211,7 +209,6 @@ class TPopupListboxGridEh : public TPopupListboxBaseEh {
   DECLARE_CLASS(TPopupListboxGridEh, TPopupListboxBaseEh)
  public:
   explicit TPopupListboxGridEh(TComponent* AOwner);
-  Integer BorderWidth() const { return 0; }
   Integer GetBorderSize() override;
 
  protected:

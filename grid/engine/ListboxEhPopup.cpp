@@ -105,6 +105,11 @@ void TPopupListboxBaseEh::WndProc(TMessage& Message) {
       // No hint of its own over a popup list.
       Message.Result = 1;
       return;
+    case CM_CTL3DCHANGED:
+      TCustomListboxEh::WndProc(Message);
+      UpdateBorderWidth();
+      RecreateWnd();
+      return;
     default:
       break;
   }
@@ -205,10 +210,10 @@ void TPopupListboxEh::CreateWnd() {
   DefaultHandler(&m);
 }
 
-void TPopupListboxEh::UpdateBorderWidth() { FBorderWidth = Ctl3D() && BorderStyle() == bsSingle ? 2 : 0; }
+void TPopupListboxBaseEh::UpdateBorderWidth() { FBorderWidth = Ctl3D() && BorderStyle() == bsSingle ? 2 : 0; }
 
-TRect TPopupListboxEh::GetNonClientInsets() const {
-  TRect r = TPopupListboxBaseEh::GetNonClientInsets();
+TRect TPopupListboxBaseEh::GetNonClientInsets() const {
+  TRect r = TCustomListboxEh::GetNonClientInsets();
   if (!TStyleManager::IsCustomStyleActive()) {
     r.Left += FBorderWidth;
     r.Top += FBorderWidth;
@@ -218,27 +223,17 @@ TRect TPopupListboxEh::GetNonClientInsets() const {
   return r;
 }
 
-void TPopupListboxEh::PaintNonClient(TCanvas* Canvas) {
-  TPopupListboxBaseEh::PaintNonClient(Canvas);
+void TPopupListboxBaseEh::PaintNonClient(TCanvas* Canvas) {
+  TCustomListboxEh::PaintNonClient(Canvas);
   DrawBorder(Canvas);
 }
 
-void TPopupListboxEh::DrawBorder(HDC DC) {
+void TPopupListboxBaseEh::DrawBorder(HDC DC) {
   if (!Ctl3D()) return;
   TRect r(0, 0, Width(), Height());
   DrawEdge(DC, &r, BDR_RAISEDOUTER, BF_RECT);
   InflateRect(r, -1, -1);
   DrawEdge(DC, &r, BDR_RAISEDINNER, BF_RECT);
-}
-
-void TPopupListboxEh::WndProc(TMessage& Message) {
-  if (Message.Msg == CM_CTL3DCHANGED) {
-    TPopupListboxBaseEh::WndProc(Message);
-    UpdateBorderWidth();
-    RecreateWnd();
-    return;
-  }
-  TPopupListboxBaseEh::WndProc(Message);
 }
 
 Integer TPopupListboxEh::GetBorderSize() { return TPopupListboxBaseEh::GetBorderSize(); }
@@ -258,6 +253,7 @@ void TPopupListboxEh::Show() {
 // ---- TPopupListboxGridEh -------------------------------------------------------------------------------------------
 TPopupListboxGridEh::TPopupListboxGridEh(TComponent* AOwner) : TPopupListboxBaseEh(AOwner) {
   SetBorderStyle(bsSingle);
+  UpdateBorderWidth();
 }
 
 void TPopupListboxGridEh::CreateParams(TCreateParams& Params) {

@@ -1032,11 +1032,12 @@ void TDBLookupGridEh::SelectItemAt(Integer X, Integer Y) {
   Y = std::min<Integer>(Y, ClientHeight() - 1);
   const TGridCoord Cell = MouseCoord(std::max<Integer>(DR.Left, 0), Y);
   if (Cell.Y < TopDataOffset() || Cell.Y >= GridRowCount()) return;
+  // The list's record index and count: of the link's buffer, or of the whole in-memory table with extended
+  // scrolling, whose rows are its records.
   const Integer Target = Cell.Y - TopDataOffset();
-  TDataLink* Link = ListLink();
-  if (Target >= Link->RecordCount()) return;
-  const Integer Distance = Target - Link->ActiveRecord();
-  if (Distance != 0) Link->DataSet()->MoveBy(Distance);
+  if (Target >= FRecordCount) return;
+  const Integer Distance = Target - FRecordIndex;
+  if (Distance != 0) ListLink()->DataSet()->MoveBy(Distance);
   SelectCurrent();
 }
 

@@ -33,6 +33,24 @@ class ShopDayTest : public TE2ETest {
     ASSERT_TRUE(d.WaitPopup(false)) << "the list stays down";
   }
 
+  // Drops down the list of the box Box with a click on its arrow, moves the pointer down into the list as a hand
+  // does (the list stays open, its selection following the pointer) and clicks the list's first entry.
+  void PickFirstByMouse(const TFormWindow& Form, const QString& Box, const QString& PictureName) {
+    TDesktop& d = *Desktop();
+    const QRect box = Form.Layout->Rect(Box);
+    const QPoint arrow = Form.Window.At(box.right() - 7, box.center().y());
+    d.Click(arrow);
+    ASSERT_TRUE(d.WaitPopup(true)) << "the list does not drop down";
+    const QRect list = d.PopupRect();
+    const QPoint first(list.left() + 40, list.top() + 10);
+    for (int step = 1; step <= 8; ++step) d.MoveTo(arrow + (first - arrow) * step / 8);
+    d.Settle();
+    ASSERT_TRUE(d.PopupShown()) << "the list closed when the pointer moved into it";
+    Picture({}, PictureName);
+    d.Click(first);
+    ASSERT_TRUE(d.WaitPopup(false)) << "the list stays down";
+  }
+
   const QString Main = QStringLiteral("KEZ.ERP");
   const QString Production = QStringLiteral("KEZ.ERP (Сервер:*");
 };
@@ -148,8 +166,10 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     TFormWindow entry = Open(QStringLiteral("Заведение новой позиции (11)"), QStringLiteral("TForm11"),
                              QStringLiteral("shift-entry-new"));
     ASSERT_TRUE(entry.Valid());
-    // The product and its request line: the first of each drop-down list (the product's box has the focus).
-    ASSERT_NO_FATAL_FAILURE(PickFirst());
+    // The product and its request line: the first of each drop-down list, the product's by the mouse, the request
+    // line's by the keys (the product's box has the focus).
+    ASSERT_NO_FATAL_FAILURE(
+        PickFirstByMouse(entry, QStringLiteral("LCB_id_doc"), QStringLiteral("shift-entry-product-list")));
     d.Key(XK_Tab);
     ASSERT_NO_FATAL_FAILURE(PickFirst());
     // The worker from the workers' list, found by typing.

@@ -217,20 +217,23 @@ bool TDesktop::WaitGone(const QString& Title, int TimeoutMs) {
   return WaitFor([&] { return !Find(Title).Valid(); }, TimeoutMs);
 }
 
-bool TDesktop::PopupShown() {
+bool TDesktop::PopupShown() { return !PopupRect().isEmpty(); }
+
+QRect TDesktop::PopupRect() {
   Display* d = Dpy(FDisplay);
   Window root = 0, parent = 0, *children = nullptr;
   unsigned int count = 0;
-  bool shown = false;
+  QRect found;
   if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count && !shown; ++i) {
+    for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes a;
-      shown = XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
-              a.width > 8 && a.height > 8;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
+          a.width > 8 && a.height > 8 && a.width * a.height > found.width() * found.height())
+        found = QRect(a.x, a.y, a.width, a.height);
     }
   }
   if (children) XFree(children);
-  return shown;
+  return found;
 }
 
 bool TDesktop::WaitPopup(bool Shown, int TimeoutMs) {

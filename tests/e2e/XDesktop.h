@@ -54,6 +54,8 @@ class TDesktop {
   TWindow Active();
   // Whether a menu (a window the window manager does not manage: a drop-down) is on screen.
   bool PopupShown();
+  // The screen rectangle of the drop-down on screen (the largest when there are several); empty when none is.
+  QRect PopupRect();
   bool WaitPopup(bool Shown, int TimeoutMs = 10000);
 
   // Waits until the active window has settled: its picture stays the same for a moment (up to 3 s), so that the

@@ -18,6 +18,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
+#include <QWindow>
+#include <QtTest/QTest>
 #include <QWheelEvent>
 #include <QWidget>
 
@@ -196,6 +198,36 @@ void TTestDriver::SendMouse(int Type, TControl* Control, const TPoint& ClientPos
   if (type == QEvent::MouseButtonRelease) buttons &= ~Qt::MouseButtons(b);
   QMouseEvent ev(type, QPointF(ToQPoint(local)), QPointF(global), b, buttons, QtMods(Shift));
   QApplication::sendEvent(target, &ev);
+}
+
+void TTestDriver::SendSystemMouse(int Type, TWinControl* Window, const TPoint& ScreenPos, TMouseButton Button) {
+  QWidget* w = Window && Window->HandleAllocated() ? static_cast<QWidget*>(Window->Handle())->window() : nullptr;
+  QWindow* win = w ? w->windowHandle() : nullptr;
+  if (!win) {
+    Fail(QStringLiteral("No window on screen for the pointer at %1,%2").arg(ScreenPos.X).arg(ScreenPos.Y));
+    return;
+  }
+  const QPoint local = win->mapFromGlobal(ToQPoint(ScreenPos));
+  SetCursorPos(ScreenPos.X, ScreenPos.Y);
+  switch (QEvent::Type(Type)) {
+    case QEvent::MouseButtonPress: QTest::mousePress(win, QtButton(Button), Qt::NoModifier, local); break;
+    case QEvent::MouseButtonRelease: QTest::mouseRelease(win, QtButton(Button), Qt::NoModifier, local); break;
+    default: QTest::mouseMove(win, local); break;
+  }
+  // What the window posted for itself runs before the next move, as in the program's own loop.
+  ProcessEvents(0);
+}
+
+void TTestDriver::SystemPress(TWinControl* Window, const TPoint& ScreenPos, TMouseButton Button) {
+  SendSystemMouse(QEvent::MouseButtonPress, Window, ScreenPos, Button);
+}
+
+void TTestDriver::SystemMove(TWinControl* Window, const TPoint& ScreenPos) {
+  SendSystemMouse(QEvent::MouseMove, Window, ScreenPos, mbLeft);
+}
+
+void TTestDriver::SystemRelease(TWinControl* Window, const TPoint& ScreenPos, TMouseButton Button) {
+  SendSystemMouse(QEvent::MouseButtonRelease, Window, ScreenPos, Button);
 }
 
 void TTestDriver::MouseDown(TControl* Control, const TPoint& ClientPos, TMouseButton Button, TShiftState Shift) {

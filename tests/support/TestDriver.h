@@ -71,6 +71,12 @@ class TTestDriver {
   void MouseUp(TControl* Control, const TPoint& ClientPos, TMouseButton Button = mbLeft,
                TShiftState Shift = TShiftState());
   void Wheel(TControl* Control, Integer Delta, TShiftState Shift = TShiftState());
+  // The pointer as the window system moves it: the event goes to the top-level window Window (the one under the
+  // pointer at ScreenPos) and takes the toolkit's whole path from there (enter and leave, the implicit grab of a
+  // pressed window, pop-up windows), as on a real display.
+  void SystemPress(TWinControl* Window, const TPoint& ScreenPos, TMouseButton Button = mbLeft);
+  void SystemMove(TWinControl* Window, const TPoint& ScreenPos);
+  void SystemRelease(TWinControl* Window, const TPoint& ScreenPos, TMouseButton Button = mbLeft);
   // A key to the focused window (or to Target's window).
   void KeyClick(Word VK, TShiftState Shift = TShiftState());
   void KeyClick(TWinControl* Target, Word VK, TShiftState Shift = TShiftState());
@@ -138,6 +144,7 @@ class TTestDriver {
   void WatchdogExpired();
   QWidget* TargetWidget(TControl* Control, TPoint& Local) const;
   void SendMouse(int Type, TControl* Control, const TPoint& ClientPos, TMouseButton Button, TShiftState Shift);
+  void SendSystemMouse(int Type, TWinControl* Window, const TPoint& ScreenPos, TMouseButton Button);
   void SendKey(QWidget* Target, Word VK, TShiftState Shift, const String& Text);
   TMenuItem* FindMenuPath(TMenuItem* Root, const String& Path);
 

@@ -120,6 +120,35 @@ TEST_F(LookupRows, EachRowIsLookedUpOnceUntilItsRowOrTheLookupDataChange) {
   EXPECT_EQ(Texts(), (QStringList{"метр", "метр", "кг", "шт", ""}));
 }
 
+// A lookup column is aligned like its display field (text: left), not like its key (a number: right), while the
+// key column beside it keeps the number's alignment. A column narrower than its title is in the picture too.
+TEST_F(LookupRows, ALookupColumnIsAlignedLikeItsDisplayField) {
+  EXPECT_EQ(Unit->Alignment(), taLeftJustify);
+  EXPECT_EQ(Grid->Columns()->Items(0)->Alignment(), taRightJustify);
+  TColumnEh* Narrow = Grid->Columns()->Add();
+  Narrow->SetFieldName("id");
+  Narrow->Title()->SetCaption("Принято");
+  Narrow->Title()->SetAlignment(taCenter);
+  Narrow->SetWidth(34);
+  Paint();
+  const QImage Img = QImage(GrabPng(Driver.get(), Grid, "lookup_rows_alignment")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(Img.isNull());
+  // The text's dark pixels in a row that is not the current one: the first at the cell's left, the last short of
+  // its middle.
+  const TRect R = Grid->CellRect(Grid->IndicatorOffset() + 1, Grid->TopDataOffset() + 2, true);
+  Integer First = -1, Last = -1;
+  for (Integer X = R.Left + 1; X < R.Right - 2; ++X)
+    for (Integer Y = R.Top + 1; Y < R.Bottom - 1; ++Y)
+      if (qGray(Img.pixel(X, Y)) < 100) {
+        if (First < 0) First = X;
+        Last = X;
+        break;
+      }
+  ASSERT_GE(First, 0) << "no text in the lookup cell";
+  EXPECT_LT(First - R.Left, 8);
+  EXPECT_LT(Last, (R.Left + R.Right) / 2);
+}
+
 TEST_F(LookupRows, DropDownListGridEventsFireInOrder) {
   QStringList Log;
   std::vector<std::pair<Integer, String>> Cells;

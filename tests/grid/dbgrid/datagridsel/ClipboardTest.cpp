@@ -189,6 +189,30 @@ TEST_F(DataGridEditActions, StandardEditActionsRunThroughTheFocusedGrid) {
   delete Other;
 }
 
+// Ctrl+Delete with records selected asks with their count; Cancel keeps them, OK deletes them.
+TEST_F(DataGridEditActions, CtrlDeleteAsksWithTheCountOfSelectedRecords) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgConfirmDelete});
+  Driver->Focus(Grid);
+  for (const Integer Answer : {Integer(mrCancel), Integer(mrOk)}) {
+    SCOPED_TRACE(Answer);
+    for (Integer R : {2, 4}) {
+      DS->SetRecNo(R);
+      Grid->SelectedRows()->SetCurrentRowSelected(true);
+    }
+    Driver->ExpectMessageBox("Удалить 2 выбранных записей?", "", Answer);
+    Driver->KeyClick(Grid, VK_DELETE, TShiftState{ssCtrl});
+    // Ctrl let go: the next input comes without it, and so do later keys and clicks.
+    Driver->KeyClick(Grid, VK_CONTROL);
+    Driver->MouseMove(Grid, TPoint(2, 2));
+    EXPECT_TRUE(Driver->AllExpectationsMet());
+    EXPECT_EQ(DS->RecordCount(), Answer == mrOk ? 2 : 4);
+  }
+  DS->First();
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 1);
+  DS->Last();
+  EXPECT_EQ(DS->FieldByName("ID")->AsInteger(), 3);
+}
+
 TEST_F(DataGridEditActions, PasteDeleteAndClearWithTheirQuestions) {
   // Paste two lines of two cells from NAME of record 3 on; the last line appends a record.
   Grid->SetSelectedIndex(1);

@@ -38,6 +38,19 @@ const TRow Rows[] = {
     {10, "", "12", "2024-02-11"},
 };
 
+// A descendant that answers whether the filter editor may show and watches the texts applied from it.
+class TFilterHooksGrid : public TDBGridEh {
+ public:
+  using TDBGridEh::TDBGridEh;
+  bool FilterEditorAllowed() override { return !EditorBlocked && TDBGridEh::FilterEditorAllowed(); }
+  void ApplyFilterEditorText(Integer Index) override {
+    Applies.push_back(Index);
+    TDBGridEh::ApplyFilterEditorText(Index);
+  }
+  bool EditorBlocked = false;
+  std::vector<Integer> Applies;
+};
+
 class FilterRowTest : public TDbFormTest {
  protected:
   void SetUp() override {
@@ -55,7 +68,7 @@ class FilterRowTest : public TDbFormTest {
     Conn->Execute("insert into gf_item values " + Values.join(", "));
     Query = TestDb::OpenQuery(&Owner, Conn, "select id, name, qty, day from gf_item order by id");
     Source = TestDb::NewSource(&Owner, Query);
-    Grid = PlaceClient<TDBGridEh>();
+    Grid = PlaceClient<TFilterHooksGrid>();
     Grid->SetOptions(Grid->Options() + TDBGridOptions{dgTabs});
     for (const char* F : {"id", "name", "qty", "day"}) {
       TColumnEh* C = Grid->Columns()->Add();
@@ -117,7 +130,7 @@ class FilterRowTest : public TDbFormTest {
 
   TADOQuery* Query = nullptr;
   TDataSource* Source = nullptr;
-  TDBGridEh* Grid = nullptr;
+  TFilterHooksGrid* Grid = nullptr;
   int Applied = 0;
 };
 
@@ -152,6 +165,44 @@ TEST_F(FilterRowTest, TypingInTheFilterRowAndEnterFilterTheQuery) {
   EXPECT_FALSE(ShownIds().size() == std::size(Rows));
   Grid->ApplyFilter();
   EXPECT_EQ(ShownIds().size(), std::size(Rows));
+}
+
+// The filter row's editor goes through the grid's named operations: a descendant's answer keeps it hidden, and
+// the typed text is applied through ApplyFilterEditorText.
+TEST_F(FilterRowTest, FilterEditorFollowsTheGridsOverridableOperations) {
+  ClickFilterCell(1);
+  ASSERT_TRUE(Editor() && Editor()->Visible());
+  Driver->Type(Editor(), "abc");
+  Driver->ProcessEvents(5);
+  ASSERT_FALSE(Grid->Applies.empty());
+  EXPECT_EQ(Grid->Applies.back(), 1);
+  EXPECT_EQ(Grid->Columns()->Items(1)->STFilter()->ExpressionStr().toStdString(), "abc");
+  Grid->EditorBlocked = true;
+  ClickFilterCell(2);
+  EXPECT_FALSE(Editor()->Visible());
+}
+
+// The mouse on a column's filter button makes it the hot button (drawn hot), in the filter row and in the titles;
+// elsewhere in the cell there is none.
+TEST_F(FilterRowTest, FilterButtonUnderTheMouseIsHot) {
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghHotTrack});
+  for (const TSTFilterLocationEh Where : {stflUnderTitleFilterEh, stflInTitleFilterEh}) {
+    SCOPED_TRACE(Where);
+    Grid->STFilter()->SetLocation(Where);
+    Driver->ProcessEvents(10);
+    const Integer Row = Where == stflInTitleFilterEh ? Grid->TitleRowCount() - 1 : Grid->TopDataOffset() - 1;
+    struct TSpot {
+      Integer DataCol;
+      bool OnButton;
+    };
+    for (const TSpot S : {TSpot{1, false}, TSpot{2, true}, TSpot{1, true}, TSpot{3, false}}) {
+      const TRect R = Grid->CellRect(S.DataCol + 1, Row, false);
+      const TPoint P(S.OnButton ? R.Right - 4 : R.Left + 6, Where == stflInTitleFilterEh ? (R.Top + R.Bottom) / 2
+                                                                                           : R.Top + 4);
+      Driver->MouseMove(Grid, P);
+      EXPECT_EQ(Grid->HotTrackEditButton(), S.OnButton ? 0 : -1) << S.DataCol << " " << S.OnButton;
+    }
+  }
 }
 
 TEST_F(FilterRowTest, FilterRowKeysMoveBetweenCellsAndDownLeaves) {

@@ -113,6 +113,24 @@ TEST_F(InplaceEditTest, TypedTextPostsAsDataAndEscapeRestores) {
   EXPECT_EQ(Sql("select name from ie_part where id = 2"), "Гайка");
 }
 
+// With the editor always shown, Right or End move the caret inside the text and go to the grid only from the
+// text's end: Right to the next column, End to the last.
+TEST_F(InplaceEditTest, AlwaysShownEditorLeavesTheCellFromTheEndOfTheText) {
+  Grid->SetOptions(Grid->Options() + TDBGridOptions{dgAlwaysShowEditor});
+  for (const Word K : {Word(VK_RIGHT), Word(VK_END)}) {
+    SCOPED_TRACE(K);
+    EditColumn(1);
+    Type("Винт");
+    Key(VK_LEFT);
+    Key(K);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    Key(K);
+    EXPECT_EQ(Grid->SelectedIndex(), K == VK_RIGHT ? 2 : Grid->Columns()->Count() - 1);
+    Key(VK_ESCAPE);
+  }
+  EXPECT_EQ(Parts->FieldByName("name")->AsString(), "Болт");
+}
+
 TEST_F(InplaceEditTest, EditStyleFollowsTheColumnAndItsField) {
   TMemTableEh* T = new TMemTableEh(&Owner);
   T->FieldDefs()->Add("d", ftDate);

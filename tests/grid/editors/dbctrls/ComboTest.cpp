@@ -289,6 +289,28 @@ TEST_F(ComboScreen, ClassicFlatFrameIsSunkenWhenActiveAndFaceColouredOtherwise) 
   EXPECT_NE(Picture(E).pixel(1, H / 2), Face);
 }
 
+// The combo's drop-down list has the border of the free-standing popup list (raised, 2 pixels inside its window)
+// and still shows every item.
+TEST_F(ComboScreen, DropDownListHasThePopupListsBorder) {
+  auto* C = Place<TDBComboBoxEh>(40);
+  C->Items()->SetText("Один\nДва\nТри\nЧетыре");
+  Driver->Focus(C);
+  Driver->KeyClick(VK_DOWN, TShiftState{ssAlt});
+  ASSERT_TRUE(C->ListVisible());
+  TPopupListboxGridEh* G = static_cast<TPopupListboxFormEh*>(C->PopupListbox())->ListGrid();
+  std::unique_ptr<TPopupListboxEh> Free(new TPopupListboxEh(nullptr));
+  EXPECT_EQ(G->BorderWidth(), 2);
+  EXPECT_EQ(G->BorderWidth(), Free->BorderWidth());
+  TRect Last;
+  G->ItemRect(3, Last);
+  EXPECT_LE(Last.Bottom, G->ClientHeight());
+  const QImage Img = Picture(G);
+  EXPECT_NE(Img.pixel(Img.width() / 2, 0), Rgb(G->Color()));
+  EXPECT_NE(Img.pixel(0, Img.height() / 2), Rgb(G->Color()));
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_FALSE(C->ListVisible());
+}
+
 TEST_F(ComboScreen, PressOnAComboDraggedIntoItsListPicksTheEntryUnderTheRelease) {
   auto* C = Place<TDBComboBoxEh>(40);
   C->Items()->SetText("Один\nДва\nТри\nЧетыре");

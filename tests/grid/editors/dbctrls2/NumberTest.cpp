@@ -384,6 +384,27 @@ TEST_F(NumberEdit, CalculatorThroughTheButtonKeysAndMouse) {
   EXPECT_EQ(Row("qty"), "35");
 }
 
+// Alt+Down presses the button that has it as short-cut, shown or not. The main button's default action follows its
+// visibility, so the hidden button of a default edit opens nothing (and the key does not step the value); shown, it
+// opens the calculator.
+TEST_F(NumberEdit, AltDownPressesTheButtonShownOrHidden) {
+  auto* E = Bound("qty");
+  for (const bool Shown : {false, true}) {
+    SCOPED_TRACE(Shown ? "shown" : "hidden");
+    E->EditButton()->SetVisible(Shown);
+    Driver->Focus(E);
+    Driver->KeyClick(VK_DOWN, TShiftState{ssAlt});
+    EXPECT_EQ(E->Value().AsDouble(), 10);
+    EXPECT_EQ(E->CalculatorVisible(), Shown);
+    if (!Shown) continue;
+    auto* F = dynamic_cast<TPopupCalculatorFormEh*>(E->DropDownCalculator());
+    ASSERT_TRUE(F);
+    EXPECT_EQ(F->Calculator->DisplayText(), "10");
+    Driver->KeyClick(VK_ESCAPE);
+    EXPECT_FALSE(E->CalculatorVisible());
+  }
+}
+
 TEST_F(NumberEdit, DotTableGroupsWithCommas) {
   TFormatSettingsScope Scope(DotFormatSettings());
   auto* E = Bound("price");

@@ -10,6 +10,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "grid/lookup/DBLookupEh.h"
 #include "grid/lookup/DBLookupGridsEh.h"
+#include "grid/memtable/MemTableEh.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/grid/UnitsAndItems.h"
@@ -118,6 +119,43 @@ TEST_F(LookupList, GridMouseAndTypedSearchChoose) {
   EXPECT_EQ(G->SearchText(), "аР");
   G->ProcessSearchKey(QChar(27));
   EXPECT_EQ(G->SearchText(), "");
+}
+
+// The same list copied into an in-memory table: the lookup grid takes the row clicked, the pop-up box's grid the
+// row under the pointer.
+TEST_F(LookupList, InMemoryListRowsAreChosenWithTheMouse) {
+  auto* Mem = new TMemTableEh(&Owner);
+  Mem->FieldDefs()->Add("id", ftInteger);
+  Mem->FieldDefs()->Add("s_caption", ftWideString, 40);
+  Mem->CreateDataSet();
+  for (Units->First(); !Units->Eof(); Units->Next())
+    Mem->AppendRecord({Units->FieldByName("id")->AsInteger(), Units->FieldByName("s_caption")->AsString()});
+  Mem->First();
+  auto* MemSource = new TDataSource(&Owner);
+  MemSource->SetDataSet(Mem);
+  TDBLookupGridEh* G = PlaceGrid();
+  G->SetListSource(MemSource);
+  Driver->ProcessEvents(10);
+  for (const Integer Row : {3, 1, 4}) {
+    Driver->ClickAt(G, RowCentre(G, Row));
+    EXPECT_EQ(VarToStr(G->KeyValue()), Order[Row]) << Row;
+  }
+  G->SetVisible(false);
+
+  auto* B = new TPopupDataGridBoxEh(Form);
+  B->SetKeyField("id");
+  B->SetListField("s_caption");
+  B->SetListSource(MemSource);
+  B->SetRowCount(5);
+  B->SetBounds(Form->Left() + 20, Form->Top() + 60, 200, B->Height());
+  B->Show();
+  Driver->ProcessEvents(20);
+  TPopupInnerDataGridEh* P = B->InnerDataGrid();
+  for (const Integer Row : {2, 0, 1}) {
+    Driver->MouseMove(P, RowCentre(P, Row));
+    EXPECT_EQ(VarToStr(B->KeyValue()), Order[Row]) << Row;
+  }
+  B->Hide();
 }
 
 TEST_F(LookupList, GridSpecialRowStandsForOutsideValues) {
@@ -361,6 +399,49 @@ TEST_F(LookupList, ComboButtonPressDraggedIntoTheListPicksWhereReleased) {
   EXPECT_FALSE(B->AlwaysDown());
   EXPECT_EQ(VarToStr(L->KeyValue()), Order[3]);
   EXPECT_EQ(L->Text(), Caption(Order[3]));
+}
+
+// A mouse user's pick, through the window system's path: a click on the arrow, the pointer moved down into the
+// list (over the form first, then over the list's own window), a click on a row; on a form shown as a window and
+// on one shown modally, as the program's dialogs are.
+TEST_F(LookupList, ComboArrowClickedThenARowClickedPicksIt) {
+  auto* L = PlaceCombo();
+  Driver->ProcessEvents(10);
+  auto Pick = [&](Integer Index) {
+    TEditButtonControlEh* B = L->GetEditButtonControlByEditButton(L->EditButton());
+    ASSERT_TRUE(B);
+    const TPoint Arrow = B->ClientToScreen(TPoint(B->Width() / 2, B->Height() / 2));
+    Driver->SystemPress(Form, Arrow);
+    Driver->SystemRelease(Form, Arrow);
+    ASSERT_TRUE(L->ListVisible());
+    TPopupDataGridBoxEh* Box = L->DataList();
+    TPopupInnerDataGridEh* G = Box->InnerDataGrid();
+    const TPoint Row = G->ClientToScreen(RowCentre(G, Index));
+    const TRect BoxRect = Box->BoundsRect();
+    for (Integer Step = 1; Step <= 12; ++Step) {
+      const TPoint P(Arrow.X + (Row.X - Arrow.X) * Step / 12, Arrow.Y + (Row.Y - Arrow.Y) * Step / 12);
+      Driver->SystemMove(PtInRect(BoxRect, P) ? static_cast<TWinControl*>(Box) : Form, P);
+      ASSERT_TRUE(L->ListVisible()) << "closed at step " << Step;
+    }
+    // The selection follows the pointer; the click takes the row.
+    EXPECT_EQ(VarToStr(Box->KeyValue()), Order[Index]);
+    Driver->SystemPress(Box, Row);
+    Driver->SystemRelease(Box, Row);
+    EXPECT_FALSE(L->ListVisible());
+    EXPECT_EQ(VarToStr(L->KeyValue()), Order[Index]);
+    EXPECT_EQ(L->Text(), Caption(Order[Index]));
+  };
+  {
+    SCOPED_TRACE("a plain window");
+    Pick(3);
+  }
+  SCOPED_TRACE("a modal dialog");
+  Form->Hide();
+  Driver->WhileModal([&] {
+    Pick(1);
+    Form->SetModalResult(mrCancel);
+  });
+  Form->ShowModal();
 }
 
 TEST_F(LookupList, ComboDropDownKeepsAResizedSizeAndClosesOnFocusLoss) {
