@@ -34,9 +34,10 @@ class TTwipsDevice : public QPaintDevice {
   }
 };
 
-// The text layout keeps positions in 26.6 fixed point: a document taller than 2^25 device units wraps
-// around and its layout never ends. Laid-out documents are kept below half of that.
-constexpr double LayoutBudget = 1 << 24;
+// The text layout keeps positions in 26.6 fixed point, and lays a document without a page height out on one
+// page of INT_MAX / 256 (2^23) device units: a document taller than that never finishes its layout. Laid-out
+// documents are kept below half of that.
+constexpr double LayoutBudget = 1 << 22;
 constexpr int MaxTwipsPerUnit = 16;  // coarsest layout resolution: 90 dots per inch
 
 // An upper bound of a document's laid-out height in twips: every character on a line of its own.

@@ -257,18 +257,26 @@ TEST(DamagedRichText, FuzzFindsLayOutToTheEnd) {
   }
 }
 
-// Open: a campaign of the RTF target found this document, whose layout had not ended after ten minutes (867
-// characters of 24-point text under a minimum line height of 31,680 twips, 22 inches, some indented by 720 twips in
-// the 600-twip rectangle; with the font or the line height smaller it lays out at once). Its height bound, 2.8e7
-// twips, is laid out at 2 twips a unit, within the layout's limit. Enabled once the layout ends.
-TEST(DamagedRichText, DISABLED_MinimumLineHeightOfTwentyTwoInchesLaysOutToTheEnd) {
-  TRichTextDocument d;
-  d.LoadRtf(Fixture(QStringLiteral("damaged/rtf-layout-hang-4.rtf")));
-  QImage img = WhiteImage(40, 40);
-  TCanvas c;
-  c.SetDevice(&img);
-  EXPECT_GT(LayOutToTheEnd(d, &c, 600, 600), 0);
-  c.SetDevice(nullptr);
+// A campaign of the RTF target found this document (867 characters of 24-point text under a minimum line height of
+// 31,680 twips, 22 inches): its height bound, 2.8e7 twips, came out at 2 twips a unit, and its lines reached past the
+// single page of 2^23 units that the text layout gives a document without a page height, where the layout never
+// ended. Lower minimum heights hung the same way wherever the text ran past that page.
+TEST(DamagedRichText, MinimumLineHeightOfTwentyTwoInchesLaysOutToTheEnd) {
+  // A thousand 32-point ideographs, one a line in 600 twips, under a minimum line height of 15,000 twips: 1.5e7
+  // twips, which were laid out in twips.
+  QByteArray letters = "{\\rtf1\\pard\\sl15000\\slmult0\\fs64 ";
+  for (int i = 0; i < 1000; ++i) letters += "\\u19968?";
+  letters += "\\par}";
+  for (const QByteArray& rtf : {Fixture(QStringLiteral("damaged/rtf-layout-hang-4.rtf")), letters}) {
+    SCOPED_TRACE(rtf.left(40).toStdString());
+    TRichTextDocument d;
+    d.LoadRtf(rtf);
+    QImage img = WhiteImage(40, 40);
+    TCanvas c;
+    c.SetDevice(&img);
+    EXPECT_GT(LayOutToTheEnd(d, &c, 600, 600), 0);
+    c.SetDevice(nullptr);
+  }
 }
 
 // Table rows are read as paragraphs of tab-separated cells: no cell boundary, gap, row indent, row height,
