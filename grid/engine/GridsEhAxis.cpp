@@ -335,8 +335,9 @@ void TGridAxisDataEh::CheckConsistency() const {
     Start += FRolCelLens[size_t(I)];
   }
   if (FPositions.Prefix(FRolCelCount) != Start) Fail("rolling length");
-  if (FRolStartVisPos < 0 || FRolStartVisPos > Start) Fail("visible start outside the rolling space");
+  // The visible range follows the lengths when the starts are next brought up to date.
   if (FRolLocCelPosArrObsolete || !FWrittenPositions.empty() || FRolCelCount == 0) return;
+  if (FRolStartVisPos < 0 || FRolStartVisPos > Start) Fail("visible start outside the rolling space");
   if (FRolStartVisCel < 0 || FRolStartVisCel >= FRolCelCount) Fail("first visible cell");
   if (FPositions.Prefix(FRolStartVisCel) + FRolStartVisCelOfst != FRolStartVisPos) Fail("first visible cell's offset");
 }

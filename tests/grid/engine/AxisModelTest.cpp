@@ -160,7 +160,8 @@ struct TRefAxis {
 void CheckAxis(TCustomGridEh& G, TGridAxisDataEh* A, const TRefAxis& R, Integer ClientLen, bool ContraLine,
                const char* What, int Step) {
   SCOPED_TRACE(testing::Message() << What << " step " << Step);
-  ASSERT_EQ(Raised([&] { A->CheckConsistency(); }), String());
+  const String Broken = Raised([&] { A->CheckConsistency(); });
+  ASSERT_TRUE(Broken.isEmpty()) << Broken.toStdString();
   ASSERT_EQ(A->FixedCelCount(), Integer(R.Fixed.size()));
   ASSERT_EQ(A->RolCelCount(), Integer(R.Rol.size()));
   ASSERT_EQ(A->ContraCelCount(), Integer(R.Contra.size()));
@@ -211,6 +212,10 @@ void CheckAxis(TCustomGridEh& G, TGridAxisDataEh* A, const TRefAxis& R, Integer 
     EXPECT_EQ(C1, C2) << Q;
     EXPECT_EQ(O1, O2) << Q;
   }
+  // Brought up to date by the questions above, the visible range is checked too.
+  EXPECT_FALSE(A->RolCelPosArrObsolete());
+  const String Current = Raised([&] { A->CheckConsistency(); });
+  EXPECT_TRUE(Current.isEmpty()) << Current.toStdString();
 }
 
 TEST(AxisModel, RandomMutationsAgreeWithThePlainModelAfterEveryStep) {
