@@ -464,26 +464,28 @@ void TDBSumListProducer::DataSetBeforeDelete(TDataSet* DataSet) {
 }
 
 void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet) {
-  if (FActive && FDeletePending && dynamic_cast<IMemTableEh*>(FDataSet)) {
+  if (FActive && FDeletePending) {
     FDeletePending = false;
-    RecalcAll();
-  } else if (FActive && FDeletePending) {
-    FDeletePending = false;
-    for (Integer I = 0; I < FSumCollection->Count() && size_t(I) < FDeleting.size(); ++I) {
-      TDBSum* S = FSumCollection->Items(I);
-      if (!S->TakesPart()) continue;
-      const auto [Amount, NotNull] = FDeleting[size_t(I)];
-      switch (S->GroupOperation()) {
-        case goSum:
-        case goCount: S->SumValue -= Amount; break;
-        case goAvg:
-          S->FSumValueAsSum -= Amount;
-          if (NotNull) S->FNotNullRecordCount -= 1;
-          FinishAverage(S);
-          break;
+    if (dynamic_cast<IMemTableEh*>(FDataSet)) {
+      // As after a post: the in-memory table has told the delete already, so the totals are taken again.
+      RecalcAll();
+    } else {
+      for (Integer I = 0; I < FSumCollection->Count() && size_t(I) < FDeleting.size(); ++I) {
+        TDBSum* S = FSumCollection->Items(I);
+        if (!S->TakesPart()) continue;
+        const auto [Amount, NotNull] = FDeleting[size_t(I)];
+        switch (S->GroupOperation()) {
+          case goSum:
+          case goCount: S->SumValue -= Amount; break;
+          case goAvg:
+            S->FSumValueAsSum -= Amount;
+            if (NotNull) S->FNotNullRecordCount -= 1;
+            FinishAverage(S);
+            break;
+        }
       }
+      DoSumListChanged();
     }
-    DoSumListChanged();
   }
   if (OldAfterDelete) OldAfterDelete(DataSet);
 }
