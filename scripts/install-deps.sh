@@ -9,7 +9,7 @@ PKGS=(
   zlib1g-dev libjpeg62-turbo-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  ccache locales qpdf poppler-utils python3 python3-openpyxl libxml2-utils
+  ccache locales qpdf poppler-utils python3 python3-openpyxl libxml2-utils libxlsxwriter-dev
   libreoffice-draw libreoffice-writer libreoffice-calc libfreetype-dev libfontconfig-dev
   chromium nodejs python3-pdfminer python3-pil
   xvfb openbox libx11-dev libxtst-dev
