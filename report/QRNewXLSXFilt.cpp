@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
-#include <unordered_set>
 
+#include "framework/rtl/IOUtils.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Zip.h"
@@ -206,6 +208,7 @@ String TQRXLSXDocumentFilter::LastCell() { return GLastCell; }
 TQRXLSXDocumentFilter::TQRXLSXDocumentFilter(const String& Filename)
     : TQXLSXAbstractExportFilter(Filename.startsWith(QLatin1String("+++")) ? Filename.mid(3) : Filename) {
   if (!Filename.startsWith(QLatin1String("+++"))) GSheetLeftMargin = 1;
+  FWrittenBelow = std::numeric_limits<Int64>::min();
   FCreated = FLastSaved = DateToStr(Date());
   FSheetName = GWorkSheetname;
   FFonts << QStringLiteral("<font><sz val=\"10\"/><name val=\"Arial\"/><color rgb=\"FF000000\"/></font>");
@@ -218,6 +221,151 @@ TQRXLSXDocumentFilter::TQRXLSXDocumentFilter(const String& Filename)
 TQRXLSXDocumentFilter::~TQRXLSXDocumentFilter() {
   if (FFreeStream) delete FStream;
 }
+
+// The temporary file of written cells: fixed-size heads followed by the cell markup and the control's name,
+// written and read through buffers of a megabyte.
+class TQRXLSXDocumentFilter::TCellFile {
+ public:
+  void Append(const TItem& I) {
+    const THead H{I.Row, I.Column, I.SheetColumn, quint32(I.Cell.size()), quint32(I.ControlName.size())};
+    FOut.append(reinterpret_cast<const char*>(&H), sizeof H);
+    FOut.append(I.Cell);
+    FOut.append(reinterpret_cast<const char*>(I.ControlName.utf16()), qsizetype(H.NameLength) * 2);
+    ++FCount;
+    if (FOut.size() >= BufferSize) Flush();
+  }
+  qint64 Count() const { return FCount; }
+  // Reading from the first cell on; whatever was appended is in the file first.
+  void Rewind() {
+    Flush();
+    if (FFile) FFile->Seek(0, soBeginning);
+    FIn.clear();
+    FAt = 0;
+    FLeft = FCount;
+  }
+  bool Next(TItem& I) {
+    if (FLeft == 0) return false;
+    THead H;
+    Need(sizeof H);
+    std::memcpy(&H, FIn.constData() + FAt, sizeof H);
+    FAt += sizeof H;
+    Need(qsizetype(H.CellLength) + qsizetype(H.NameLength) * 2);
+    I.Row = H.Row;
+    I.Column = H.Column;
+    I.SheetColumn = H.SheetColumn;
+    I.Cell = QByteArray(FIn.constData() + FAt, H.CellLength);
+    FAt += H.CellLength;
+    I.ControlName = String(reinterpret_cast<const QChar*>(FIn.constData() + FAt), H.NameLength);
+    FAt += qsizetype(H.NameLength) * 2;
+    --FLeft;
+    return true;
+  }
+
+ private:
+  struct THead {
+    Int64 Row;
+    Integer Column, SheetColumn;
+    quint32 CellLength, NameLength;
+  };
+  static constexpr qsizetype BufferSize = 1 << 20;
+  void Flush() {
+    if (FOut.isEmpty()) return;
+    if (!FFile) {
+      // Nameless as soon as it is open: nothing is left behind, whatever ends the run.
+      const String Name = GetTempFileName(String(), QStringLiteral("kez"));
+      FFile = std::make_unique<TFileStream>(Name, fmOpenReadWrite);
+      DeleteFile(Name);
+    }
+    FFile->Seek(0, soEnd);
+    FFile->WriteBuffer(FOut.constData(), FOut.size());
+    FOut.clear();
+  }
+  void Need(qsizetype n) {
+    if (FIn.size() - FAt >= n) return;
+    FIn.remove(0, FAt);
+    FAt = 0;
+    const qsizetype Have = FIn.size();
+    FIn.resize(std::max(n, Have + BufferSize));
+    const Integer Got = FFile->Read(FIn.data() + Have, Integer(FIn.size() - Have));
+    FIn.resize(Have + std::max<Integer>(Got, 0));
+    if (FIn.size() < n) throw EReadError(QStringLiteral("Stream read error"));
+  }
+  std::unique_ptr<TFileStream> FFile;
+  TBytes FOut, FIn;
+  qsizetype FAt = 0;
+  qint64 FCount = 0, FLeft = 0;
+};
+
+// The worksheet part, made as the archive reads it: the head, the cells in sheet order row by row (each with
+// its reference), the end. The last cell's reference is kept for LastCell.
+class TQRXLSXDocumentFilter::TSheetStream : public TStream {
+ public:
+  TSheetStream(QByteArray Head, std::function<bool(TItem&)> Next) : FBuf(std::move(Head)), FNext(std::move(Next)) {}
+  using TStream::Read;
+  using TStream::Write;
+  Integer Read(void* Buffer, Integer Count) override {
+    char* Out = static_cast<char*>(Buffer);
+    Integer Done = 0;
+    while (Done < Count) {
+      if (FAt == FBuf.size() && !Refill()) break;
+      const Integer n = Integer(std::min<qsizetype>(Count - Done, FBuf.size() - FAt));
+      std::memcpy(Out + Done, FBuf.constData() + FAt, size_t(n));
+      FAt += n;
+      Done += n;
+    }
+    FPosition += Done;
+    return Done;
+  }
+  Integer Write(const void*, Integer) override { return 0; }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+    if (Origin != soCurrent || Offset != 0) throw EQRError(QStringLiteral("The worksheet part is read once"));
+    return FPosition;
+  }
+
+ protected:
+  Int64 GetSize() override { return -1; }
+
+ private:
+  bool Refill() {
+    FBuf.clear();
+    FAt = 0;
+    if (FDone) return false;
+    TItem I;
+    char Ref[32];
+    while (FBuf.size() < (1 << 16)) {
+      if (!FNext(I)) {
+        FBuf += "   </x:row>\r\n </x:sheetData>\r\n </x:worksheet>\r\n";
+        GLastCell = ColumnLetters(FCol - 1) + QString::number(FRow);
+        FDone = true;
+        break;
+      }
+      if (FStarted && I.Row != FLastRow) {
+        FBuf += "   </x:row>\r\n   <x:row>\r\n";
+        ++FRow;
+        FCol = 0;
+      }
+      FStarted = true;
+      FLastRow = I.Row;
+      // The reference: the column letters, then the row number.
+      char* p = Ref + 16;
+      char* Letters = p;
+      for (Int64 n = Int64(std::max<Integer>(0, I.SheetColumn)) + 1; n > 0; n = (n - 1) / 26) *--Letters = char('A' + (n - 1) % 26);
+      p = std::to_chars(p, Ref + sizeof Ref, FRow).ptr;
+      FBuf += "    <x:c r=\"";
+      FBuf.append(Letters, p - Letters);
+      FBuf += '"';
+      FBuf += I.Cell;
+      ++FCol;
+    }
+    return !FBuf.isEmpty();
+  }
+  QByteArray FBuf;
+  qsizetype FAt = 0;
+  std::function<bool(TItem&)> FNext;
+  Int64 FPosition = 0, FLastRow = 0;
+  Integer FRow = 1, FCol = 0;
+  bool FStarted = false, FDone = false;
+};
 
 void TQRXLSXDocumentFilter::CreateStream(const String& Filename) {
   if (!Filename.isEmpty()) {
@@ -270,6 +418,33 @@ void TQRXLSXDocumentFilter::EndConcat() {
 void TQRXLSXDocumentFilter::NewPage() {
   ++FPagenumber;
   FPageYOffset = FMaxYValue;
+  // The texts of the new page lie at the offset or below it: the rows above it are complete.
+  WriteRows(static_cast<Int64>(std::trunc(double(FPageYOffset))));
+}
+
+void TQRXLSXDocumentFilter::WriteRows(Int64 Below) {
+  if (FPending.empty()) {
+    FWrittenBelow = std::max(FWrittenBelow, Below);
+    return;
+  }
+  // By row, then column, then arrival.
+  std::stable_sort(FPending.begin(), FPending.end(), [](const TItem& a, const TItem& b) {
+    return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
+  });
+  if (!FCells) FCells = std::make_unique<TCellFile>();
+  size_t n = 0;
+  for (; n < FPending.size() && FPending[n].Row < Below; ++n) {
+    TItem& I = FPending[n];
+    I.SheetColumn = std::max<Integer>(0, (I.Column > 0 && !GQR506Compat) ? I.Column + GSheetLeftMargin - 1 : I.Column);
+    // Texts of one row are in column order: two in one cell are neighbours.
+    if (!FHasDuplicate && n > 0 && FPending[n - 1].Row == I.Row && FPending[n - 1].SheetColumn == I.SheetColumn) {
+      FHasDuplicate = true;
+      FDuplicate = I.ControlName;
+    }
+    FCells->Append(I);
+  }
+  FPending.erase(FPending.begin(), FPending.begin() + std::ptrdiff_t(n));
+  FWrittenBelow = std::max(FWrittenBelow, Below);
 }
 
 Integer TQRXLSXDocumentFilter::FindOrAdd(QStringList& List, const String& Line) {
@@ -323,18 +498,32 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& E) {
     FLastKeyValid = true;
   }
   TItem Item;
+  Item.Row = static_cast<Int64>(std::trunc(double(Y)));
   Item.Column = E.Column;
-  Item.Xpos = E.Xpos;
-  Item.Y = Y;
-  Item.Text = E.Text;
-  Item.ExportAs = E.ExportAs;
-  Item.NumFormat = E.XLNumFormat;
+  if (Item.Row < FWrittenBelow) FLate = true;
   if (!E.ControlName.trimmed().isEmpty()) Item.ControlName = E.ControlName;
-  Item.Style = FLastStyle;
-  FItems.push_back(std::move(Item));
+  // The cell's markup after its reference.
+  const QByteArray Style = QByteArray::number(FLastStyle);
+  std::optional<String> Number;
+  if (E.ExportAs == exptNumeric) Number = NumericValue(E.Text, E.XLNumFormat);
+  QByteArray& C = Item.Cell;
+  if (E.ExportAs == exptFormula) {
+    String F = E.Text.trimmed();
+    if (F.startsWith(u'=')) F.remove(0, 1);
+    C = " s=\"" + Style + "\"><x:f>" + Escape(F).toUtf8() + "</x:f></x:c>\r\n";
+  } else if (Number) {
+    C = " s=\"" + Style + "\"><x:v>" + Number->toLatin1() + "</x:v></x:c>\r\n";
+  } else {
+    // Texts, and numbers that are not numbers, as strings; blanks at the ends are kept.
+    const String T = Escape(E.Text);
+    const bool Keep = !T.isEmpty() && (T.front().isSpace() || T.back().isSpace());
+    C = " t=\"inlineStr\" s=\"" + Style + "\"><x:is><x:t" + (Keep ? " xml:space=\"preserve\"" : "") + ">" +
+        T.toUtf8() + "</x:t> </x:is></x:c>\r\n";
+  }
+  FPending.push_back(std::move(Item));
 }
 
-QByteArray TQRXLSXDocumentFilter::SheetPart(bool& Written) {
+QByteArray TQRXLSXDocumentFilter::SheetHead() const {
   QByteArray L("\xEF\xBB\xBF");
   auto Line = [&L](const String& S) {
     L += S.toUtf8();
@@ -348,59 +537,11 @@ QByteArray TQRXLSXDocumentFilter::SheetPart(bool& Written) {
     Line(QStringLiteral("</x:cols>"));
   }
   Line(QStringLiteral("    <x:sheetData>"));
-  Written = !FItems.empty();
-  if (!Written) return L;
-  // By vertical position, then column, then arrival.
-  std::vector<size_t> Order(FItems.size());
-  for (size_t i = 0; i < Order.size(); ++i) Order[i] = i;
-  auto RowOf = [&](size_t i) { return static_cast<long long>(std::trunc(double(FItems[i].Y))); };
-  std::stable_sort(Order.begin(), Order.end(), [&](size_t a, size_t b) {
-    if (RowOf(a) != RowOf(b)) return RowOf(a) < RowOf(b);
-    return FItems[a].Column < FItems[b].Column;
-  });
-  L.reserve(qsizetype(FItems.size()) * 80);
-  std::unordered_set<long long> Used;
-  Integer Row = 1, Col = 0;
   Line(QStringLiteral("   <x:row>"));
-  for (size_t k = 0; k < Order.size(); ++k) {
-    const TItem& I = FItems[Order[k]];
-    const Integer c =
-        std::max<Integer>(0, (I.Column > 0 && !GQR506Compat) ? I.Column + GSheetLeftMargin - 1 : I.Column);
-    if (!Used.insert((static_cast<long long>(Row) << 24) | c).second)
-      throw EQRError(QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of ") +
-                     (I.ControlName.isEmpty() ? QStringLiteral("noname") : I.ControlName));
-    const QByteArray Ref = (ColumnLetters(c) + QString::number(Row)).toLatin1();
-    const QByteArray Style = QByteArray::number(I.Style);
-    std::optional<String> Number;
-    if (I.ExportAs == exptNumeric) Number = NumericValue(I.Text, I.NumFormat);
-    if (I.ExportAs == exptFormula) {
-      String F = I.Text.trimmed();
-      if (F.startsWith(u'=')) F.remove(0, 1);
-      L += "    <x:c r=\"" + Ref + "\" s=\"" + Style + "\"><x:f>" + Escape(F).toUtf8() + "</x:f></x:c>\r\n";
-    } else if (Number) {
-      L += "    <x:c r=\"" + Ref + "\" s=\"" + Style + "\"><x:v>" + Number->toLatin1() + "</x:v></x:c>\r\n";
-    } else {
-      // Texts, and numbers that are not numbers, as strings; blanks at the ends are kept.
-      const String T = Escape(I.Text);
-      const bool Keep = !T.isEmpty() && (T.front().isSpace() || T.back().isSpace());
-      L += "    <x:c r=\"" + Ref + "\" t=\"inlineStr\" s=\"" + Style + "\"><x:is><x:t" +
-           (Keep ? " xml:space=\"preserve\"" : "") + ">" + T.toUtf8() + "</x:t> </x:is></x:c>\r\n";
-    }
-    ++Col;
-    if (k + 1 < Order.size() && RowOf(Order[k + 1]) != RowOf(Order[k])) {
-      L += "   </x:row>\r\n   <x:row>\r\n";
-      ++Row;
-      Col = 0;
-    }
-  }
-  Line(QStringLiteral("   </x:row>"));
-  Line(QStringLiteral(" </x:sheetData>"));
-  Line(QStringLiteral(" </x:worksheet>"));
-  GLastCell = ColumnLetters(Col - 1) + QString::number(Row);
   return L;
 }
 
-void TQRXLSXDocumentFilter::WritePackage(const QByteArray& Sheet) {
+void TQRXLSXDocumentFilter::WritePackage(TStream* Sheet) {
   const String Ct = QStringLiteral("application/vnd.openxmlformats-");
   const QStringList ContentTypes = {
       QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"),
@@ -474,9 +615,38 @@ void TQRXLSXDocumentFilter::WritePackage(const QByteArray& Sheet) {
 void TQRXLSXDocumentFilter::Finish() {
   if (!FConcatenating) {
     if (FFilename.isEmpty() && !FStream) CreateStream(FFilename);
-    bool Written = false;
-    const QByteArray Sheet = SheetPart(Written);
-    if (Written) WritePackage(Sheet);
+    WriteRows(std::numeric_limits<Int64>::max());
+    if (FCells && FCells->Count() > 0) {
+      FCells->Rewind();
+      std::function<bool(TItem&)> Next = [this](TItem& I) { return FCells->Next(I); };
+      std::vector<TItem> Sorted;
+      size_t At = 0;
+      if (FLate) {
+        // Texts came for rows already written: the whole file sorted again (the file holds the pages' runs
+        // in arrival order, so a stable sort keeps arrival order within a cell).
+        Sorted.reserve(size_t(FCells->Count()));
+        for (TItem I; FCells->Next(I);) Sorted.push_back(std::move(I));
+        std::stable_sort(Sorted.begin(), Sorted.end(), [](const TItem& a, const TItem& b) {
+          return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
+        });
+        FHasDuplicate = false;
+        for (size_t k = 1; k < Sorted.size() && !FHasDuplicate; ++k)
+          if (Sorted[k - 1].Row == Sorted[k].Row && Sorted[k - 1].SheetColumn == Sorted[k].SheetColumn) {
+            FHasDuplicate = true;
+            FDuplicate = Sorted[k].ControlName;
+          }
+        Next = [&Sorted, &At](TItem& I) {
+          if (At == Sorted.size()) return false;
+          I = Sorted[At++];
+          return true;
+        };
+      }
+      if (FHasDuplicate)
+        throw EQRError(QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of ") +
+                       (FDuplicate.isEmpty() ? QStringLiteral("noname") : FDuplicate));
+      TSheetStream Sheet(SheetHead(), Next);
+      WritePackage(&Sheet);
+    }
   }
   TQXLSXAbstractExportFilter::Finish();
 }

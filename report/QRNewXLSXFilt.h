@@ -1,7 +1,9 @@
-// The XLSX export filter: collects the texts of a report run with their spreadsheet column, style and
-// vertical position, and writes one worksheet of an Office Open XML workbook when the run finishes: texts
-// sorted into rows by position and into columns by the column the designer gave each control, one cell
-// style per distinct font, fill, alignment and number format.
+// The XLSX export filter: takes the texts of a report run with their spreadsheet column, style and
+// vertical position, and writes one worksheet of an Office Open XML workbook: texts sorted into rows by
+// position and into columns by the column the designer gave each control, one cell style per distinct font,
+// fill, alignment and number format. Rows are written out page by page, as soon as no later text can join
+// them, to a temporary file of cells, so that a run of any length keeps memory flat; the workbook is packed
+// from that file when the run finishes.
 #pragma once
 
 #include <memory>
@@ -75,19 +77,22 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   static Integer NumFmtId(TXLNumFormat F);
 
  private:
+  // A text waiting for its row: the row (the whole part of its vertical position), the column the designer
+  // gave it, its column on the sheet once it is written out, and the cell's markup after its reference.
   struct TItem {
-    Integer Column = 0;
-    Extended Xpos = 0, Y = 0;
-    String Text;  // as printed
-    TExportType ExportAs = exptText;
-    TXLNumFormat NumFormat = nfGeneral;
+    Int64 Row = 0;
+    Integer Column = 0, SheetColumn = 0;
+    TBytes Cell;
     String ControlName;  // empty for "noname"
-    Integer Style = 0;
   };
+  class TCellFile;
+  class TSheetStream;
   Integer FindOrAdd(QStringList& List, const String& Line);
-  // The worksheet part (UTF-8 with its byte-order mark); Written is false when no text has a column.
-  QByteArray SheetPart(bool& Written);
-  void WritePackage(const QByteArray& Sheet);
+  // Writes the waiting texts of rows below Below to the cell file, in sheet order.
+  void WriteRows(Int64 Below);
+  // The worksheet part up to its first row (UTF-8 with its byte-order mark).
+  TBytes SheetHead() const;
+  void WritePackage(TStream* Sheet);
   struct TStyleKey {
     String Name;
     Integer Size = 0;
@@ -107,7 +112,12 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   String FTitle, FLastAuthor, FCreated, FLastSaved, FXLStyleURL;
   bool FConcatenating = false;
   String FXLEncoding = QStringLiteral("UTF-8");
-  std::vector<TItem> FItems;
+  std::vector<TItem> FPending;  // texts of rows that later texts may still join, in arrival order
+  std::unique_ptr<TCellFile> FCells;
+  Int64 FWrittenBelow;  // the rows below this one are in the cell file
+  bool FLate = false;  // a text came for a row already written out: the file is sorted again at the end
+  bool FHasDuplicate = false;
+  String FDuplicate;  // the control of the first text that met another in its cell
   Extended FPageYOffset = 0, FMaxYValue = 0;
   String FSheetName;
   QStringList FFonts, FFills, FXfs, FColWidths;
