@@ -138,7 +138,7 @@ bool IsPlainNumber(const String& S) {
 // The value of a cell printed as a number, in the invariant form the workbook stores: digits grouped
 // with blanks and a decimal comma as the Russian settings print them, a percent sign, a currency mark;
 // dates and times printed as "dd.mm.yyyy", "dd.mm.yyyy hh:nn[:ss]" or "hh:nn[:ss]" become date serials.
-std::optional<String> NumericValue(const String& Text, TXLNumFormat Format) {
+std::optional<String> NumericText(const String& Text, TXLNumFormat Format) {
   String T = Text.trimmed();
   if (IsDateTimeFormat(Format)) {
     const QStringList P = T.split(u' ', Qt::SkipEmptyParts);
@@ -172,6 +172,42 @@ std::optional<String> NumericValue(const String& Text, TXLNumFormat Format) {
   if (Percent) return Shortest(V / 100);
   if (T.startsWith(u'+')) T.remove(0, 1);
   return T;
+}
+
+// The same into Out (ASCII); false when the text is no number.
+bool NumericValue(const String& Text, TXLNumFormat Format, TBytes& Out) {
+  if (!IsDateTimeFormat(Format) && Text.size() <= 300) {
+    // The usual shape first: a minus, digits with blanks between groups, a decimal comma or point and digits.
+    char Buf[304];
+    qsizetype n = 0;
+    bool Plain = true;
+    for (QChar Ch : Text) {
+      const char16_t C = Ch.unicode();
+      if ((C >= u'0' && C <= u'9') || C == u'-')
+        Buf[n++] = char(C);
+      else if (C == u',' || C == u'.')
+        Buf[n++] = '.';
+      else if (C != u' ' && C != 0x00A0 && C != 0x202F) {
+        Plain = false;
+        break;
+      }
+    }
+    if (Plain) {
+      qsizetype i = n > 0 && Buf[0] == '-' ? 1 : 0;
+      auto Digits = [&] {
+        const qsizetype Start = i;
+        while (i < n && Buf[i] >= '0' && Buf[i] <= '9') ++i;
+        return i > Start;
+      };
+      if (Digits() && (i == n || (Buf[i++] == '.' && Digits() && i == n))) {
+        Out = TBytes(Buf, n);
+        return true;
+      }
+    }
+  }
+  const std::optional<String> T = NumericText(Text, Format);
+  if (T) Out = T->toLatin1();
+  return bool(T);
 }
 
 // A sheet name Excel accepts: none of []:*?/\, no apostrophe at either end, at most 31 characters.
@@ -222,15 +258,24 @@ TQRXLSXDocumentFilter::~TQRXLSXDocumentFilter() {
   if (FFreeStream) delete FStream;
 }
 
-// The temporary file of written cells: fixed-size heads followed by the cell markup and the control's name,
-// written and read through buffers of a megabyte.
+// A cell as the worksheet part takes it from the cell file or from memory.
+struct TCellView {
+  Int64 Row = 0;
+  Integer SheetColumn = 0, Style = 0;
+  Byte Kind = 0;
+  const char* Value = nullptr;
+  qsizetype Length = 0;
+};
+
+// The temporary file of written cells: a fixed-size head and the value of each, written and read through
+// buffers of a megabyte that are kept for the whole run.
 class TQRXLSXDocumentFilter::TCellFile {
  public:
+  TCellFile() { FOut.reserve(BufferSize + 4096); }
   void Append(const TItem& I) {
-    const THead H{I.Row, I.Column, I.SheetColumn, quint32(I.Cell.size()), quint32(I.ControlName.size())};
+    const THead H{I.Row, I.Column, I.SheetColumn, I.Name, I.Style, quint32(I.Value.size()), I.Kind};
     FOut.append(reinterpret_cast<const char*>(&H), sizeof H);
-    FOut.append(I.Cell);
-    FOut.append(reinterpret_cast<const char*>(I.ControlName.utf16()), qsizetype(H.NameLength) * 2);
+    FOut.append(I.Value);
     ++FCount;
     if (FOut.size() >= BufferSize) Flush();
   }
@@ -239,35 +284,54 @@ class TQRXLSXDocumentFilter::TCellFile {
   void Rewind() {
     Flush();
     if (FFile) FFile->Seek(0, soBeginning);
-    FIn.clear();
+    FIn.resize(0);
     FAt = 0;
     FLeft = FCount;
   }
-  bool Next(TItem& I) {
-    if (FLeft == 0) return false;
+  // The next cell; its value stays valid until the next call.
+  bool Next(TCellView& V) {
     THead H;
-    Need(sizeof H);
-    std::memcpy(&H, FIn.constData() + FAt, sizeof H);
-    FAt += sizeof H;
-    Need(qsizetype(H.CellLength) + qsizetype(H.NameLength) * 2);
+    if (!NextHead(H)) return false;
+    V.Row = H.Row;
+    V.SheetColumn = H.SheetColumn;
+    V.Style = H.Style;
+    V.Kind = H.Kind;
+    V.Value = FIn.constData() + FAt;
+    V.Length = H.Length;
+    FAt += H.Length;
+    return true;
+  }
+  bool Next(TItem& I) {
+    THead H;
+    if (!NextHead(H)) return false;
     I.Row = H.Row;
     I.Column = H.Column;
     I.SheetColumn = H.SheetColumn;
-    I.Cell = QByteArray(FIn.constData() + FAt, H.CellLength);
-    FAt += H.CellLength;
-    I.ControlName = String(reinterpret_cast<const QChar*>(FIn.constData() + FAt), H.NameLength);
-    FAt += qsizetype(H.NameLength) * 2;
-    --FLeft;
+    I.Name = H.Name;
+    I.Style = H.Style;
+    I.Kind = TCellKind(H.Kind);
+    I.Value = TBytes(FIn.constData() + FAt, H.Length);
+    FAt += H.Length;
     return true;
   }
 
  private:
   struct THead {
     Int64 Row;
-    Integer Column, SheetColumn;
-    quint32 CellLength, NameLength;
+    Integer Column, SheetColumn, Name, Style;
+    quint32 Length;
+    Byte Kind;
   };
   static constexpr qsizetype BufferSize = 1 << 20;
+  bool NextHead(THead& H) {
+    if (FLeft == 0) return false;
+    Need(sizeof H);
+    std::memcpy(&H, FIn.constData() + FAt, sizeof H);
+    FAt += sizeof H;
+    Need(H.Length);
+    --FLeft;
+    return true;
+  }
   void Flush() {
     if (FOut.isEmpty()) return;
     if (!FFile) {
@@ -278,15 +342,15 @@ class TQRXLSXDocumentFilter::TCellFile {
     }
     FFile->Seek(0, soEnd);
     FFile->WriteBuffer(FOut.constData(), FOut.size());
-    FOut.clear();
+    FOut.resize(0);
   }
   void Need(qsizetype n) {
     if (FIn.size() - FAt >= n) return;
-    FIn.remove(0, FAt);
+    const qsizetype Have = FIn.size() - FAt;
+    std::memmove(FIn.data(), FIn.constData() + FAt, size_t(Have));
     FAt = 0;
-    const qsizetype Have = FIn.size();
-    FIn.resize(std::max(n, Have + BufferSize));
-    const Integer Got = FFile->Read(FIn.data() + Have, Integer(FIn.size() - Have));
+    FIn.resize(std::max(n, BufferSize));
+    const Integer Got = FFile ? FFile->Read(FIn.data() + Have, Integer(FIn.size() - Have)) : 0;
     FIn.resize(Have + std::max<Integer>(Got, 0));
     if (FIn.size() < n) throw EReadError(QStringLiteral("Stream read error"));
   }
@@ -296,11 +360,11 @@ class TQRXLSXDocumentFilter::TCellFile {
   qint64 FCount = 0, FLeft = 0;
 };
 
-// The worksheet part, made as the archive reads it: the head, the cells in sheet order row by row (each with
-// its reference), the end. The last cell's reference is kept for LastCell.
+// The worksheet part, made as the archive reads it: the head, the cells in sheet order row by row, the end.
+// The last cell's reference is kept for LastCell.
 class TQRXLSXDocumentFilter::TSheetStream : public TStream {
  public:
-  TSheetStream(QByteArray Head, std::function<bool(TItem&)> Next) : FBuf(std::move(Head)), FNext(std::move(Next)) {}
+  TSheetStream(TBytes Head, std::function<bool(TCellView&)> Next) : FBuf(std::move(Head)), FNext(std::move(Next)) {}
   using TStream::Read;
   using TStream::Write;
   Integer Read(void* Buffer, Integer Count) override {
@@ -326,42 +390,62 @@ class TQRXLSXDocumentFilter::TSheetStream : public TStream {
   Int64 GetSize() override { return -1; }
 
  private:
+  template <class T>
+  void Number(T N) {
+    char Digits[24];
+    FBuf.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, N).ptr - Digits);
+  }
   bool Refill() {
-    FBuf.clear();
+    FBuf.resize(0);
     FAt = 0;
     if (FDone) return false;
-    TItem I;
-    char Ref[32];
+    TCellView C;
     while (FBuf.size() < (1 << 16)) {
-      if (!FNext(I)) {
+      if (!FNext(C)) {
         FBuf += "   </x:row>\r\n </x:sheetData>\r\n </x:worksheet>\r\n";
         GLastCell = ColumnLetters(FCol - 1) + QString::number(FRow);
         FDone = true;
         break;
       }
-      if (FStarted && I.Row != FLastRow) {
+      if (FStarted && C.Row != FLastRow) {
         FBuf += "   </x:row>\r\n   <x:row>\r\n";
         ++FRow;
         FCol = 0;
       }
       FStarted = true;
-      FLastRow = I.Row;
+      FLastRow = C.Row;
       // The reference: the column letters, then the row number.
-      char* p = Ref + 16;
-      char* Letters = p;
-      for (Int64 n = Int64(std::max<Integer>(0, I.SheetColumn)) + 1; n > 0; n = (n - 1) / 26) *--Letters = char('A' + (n - 1) % 26);
-      p = std::to_chars(p, Ref + sizeof Ref, FRow).ptr;
+      char Letters[8];
+      char* L = Letters + sizeof Letters;
+      for (Int64 n = Int64(C.SheetColumn) + 1; n > 0; n = (n - 1) / 26) *--L = char('A' + (n - 1) % 26);
       FBuf += "    <x:c r=\"";
-      FBuf.append(Letters, p - Letters);
-      FBuf += '"';
-      FBuf += I.Cell;
+      FBuf.append(L, Letters + sizeof Letters - L);
+      Number(FRow);
+      FBuf += C.Kind >= ckText ? "\" t=\"inlineStr\" s=\"" : "\" s=\"";
+      Number(C.Style);
+      switch (C.Kind) {
+        case ckFormula:
+          FBuf += "\"><x:f>";
+          FBuf.append(C.Value, C.Length);
+          FBuf += "</x:f></x:c>\r\n";
+          break;
+        case ckNumber:
+          FBuf += "\"><x:v>";
+          FBuf.append(C.Value, C.Length);
+          FBuf += "</x:v></x:c>\r\n";
+          break;
+        default:
+          FBuf += C.Kind == ckSpacedText ? "\"><x:is><x:t xml:space=\"preserve\">" : "\"><x:is><x:t>";
+          FBuf.append(C.Value, C.Length);
+          FBuf += "</x:t> </x:is></x:c>\r\n";
+      }
       ++FCol;
     }
     return !FBuf.isEmpty();
   }
-  QByteArray FBuf;
+  TBytes FBuf;
   qsizetype FAt = 0;
-  std::function<bool(TItem&)> FNext;
+  std::function<bool(TCellView&)> FNext;
   Int64 FPosition = 0, FLastRow = 0;
   Integer FRow = 1, FCol = 0;
   bool FStarted = false, FDone = false;
@@ -439,7 +523,7 @@ void TQRXLSXDocumentFilter::WriteRows(Int64 Below) {
     // Texts of one row are in column order: two in one cell are neighbours.
     if (!FHasDuplicate && n > 0 && FPending[n - 1].Row == I.Row && FPending[n - 1].SheetColumn == I.SheetColumn) {
       FHasDuplicate = true;
-      FDuplicate = I.ControlName;
+      FDuplicate = I.Name;
     }
     FCells->Append(I);
   }
@@ -472,28 +556,35 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& E) {
   Key.Alignment = E.Alignment;
   Key.Format = E.XLNumFormat;
   if (!(FLastKeyValid && Key == FLastKey)) {
-    String FontLine = QStringLiteral("<font>");
-    if (Key.Bold) FontLine += QStringLiteral("<b/>");
-    if (Key.Italic) FontLine += QStringLiteral("<i/>");
-    FontLine += QStringLiteral("<sz val=\"%1\"/><name val=\"%2\"/><color rgb=\"%3\"/></font>")
-                    .arg(Key.Size)
-                    .arg(Escape(Key.Name))
-                    .arg(ARGB(Key.Color));
-    const Integer FontId = FindOrAdd(FFonts, FontLine);
-    Integer FillId = 0;
-    if (E.BGColor != TColor(0xFFFFFF))
-      FillId = FindOrAdd(
-          FFills, QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"%1\"/></patternFill></fill>")
-                      .arg(ARGB(E.BGColor)));
-    const char* Align = E.Alignment == taLeftJustify ? "left" : E.Alignment == taRightJustify ? "right" : "center";
-    const String Xf = QStringLiteral(
-                          "<xf numFmtId=\"%1\" fontId=\"%2\" fillId=\"%3\" borderId=\"0\" xfId=\"0\"><alignment "
-                          "vertical=\"center\" horizontal=\"%4\"/></xf>")
-                          .arg(NumFmtId(E.XLNumFormat))
-                          .arg(FontId)
-                          .arg(FillId)
-                          .arg(QLatin1String(Align));
-    FLastStyle = FindOrAdd(FXfs, Xf);
+    auto Known = std::find_if(FStyles.begin(), FStyles.end(), [&Key](const auto& P) { return P.first == Key; });
+    if (Known != FStyles.end()) {
+      FLastStyle = Known->second;
+    } else {
+      String FontLine = QStringLiteral("<font>");
+      if (Key.Bold) FontLine += QStringLiteral("<b/>");
+      if (Key.Italic) FontLine += QStringLiteral("<i/>");
+      FontLine += QStringLiteral("<sz val=\"%1\"/><name val=\"%2\"/><color rgb=\"%3\"/></font>")
+                      .arg(Key.Size)
+                      .arg(Escape(Key.Name))
+                      .arg(ARGB(Key.Color));
+      const Integer FontId = FindOrAdd(FFonts, FontLine);
+      Integer FillId = 0;
+      if (E.BGColor != TColor(0xFFFFFF))
+        FillId = FindOrAdd(
+            FFills,
+            QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"%1\"/></patternFill></fill>")
+                .arg(ARGB(E.BGColor)));
+      const char* Align = E.Alignment == taLeftJustify ? "left" : E.Alignment == taRightJustify ? "right" : "center";
+      const String Xf = QStringLiteral(
+                            "<xf numFmtId=\"%1\" fontId=\"%2\" fillId=\"%3\" borderId=\"0\" xfId=\"0\"><alignment "
+                            "vertical=\"center\" horizontal=\"%4\"/></xf>")
+                            .arg(NumFmtId(E.XLNumFormat))
+                            .arg(FontId)
+                            .arg(FillId)
+                            .arg(QLatin1String(Align));
+      FLastStyle = FindOrAdd(FXfs, Xf);
+      FStyles.emplace_back(Key, FLastStyle);
+    }
     FLastKey = Key;
     FLastKeyValid = true;
   }
@@ -501,29 +592,34 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& E) {
   Item.Row = static_cast<Int64>(std::trunc(double(Y)));
   Item.Column = E.Column;
   if (Item.Row < FWrittenBelow) FLate = true;
-  if (!E.ControlName.trimmed().isEmpty()) Item.ControlName = E.ControlName;
-  // The cell's markup after its reference.
-  const QByteArray Style = QByteArray::number(FLastStyle);
-  std::optional<String> Number;
-  if (E.ExportAs == exptNumeric) Number = NumericValue(E.Text, E.XLNumFormat);
-  QByteArray& C = Item.Cell;
+  Item.Name = NameIndex(E.ControlName);
+  Item.Style = FLastStyle;
   if (E.ExportAs == exptFormula) {
     String F = E.Text.trimmed();
     if (F.startsWith(u'=')) F.remove(0, 1);
-    C = " s=\"" + Style + "\"><x:f>" + Escape(F).toUtf8() + "</x:f></x:c>\r\n";
-  } else if (Number) {
-    C = " s=\"" + Style + "\"><x:v>" + Number->toLatin1() + "</x:v></x:c>\r\n";
+    Item.Kind = ckFormula;
+    Item.Value = Escape(F).toUtf8();
+  } else if (E.ExportAs == exptNumeric && NumericValue(E.Text, E.XLNumFormat, Item.Value)) {
+    Item.Kind = ckNumber;
   } else {
     // Texts, and numbers that are not numbers, as strings; blanks at the ends are kept.
     const String T = Escape(E.Text);
-    const bool Keep = !T.isEmpty() && (T.front().isSpace() || T.back().isSpace());
-    C = " t=\"inlineStr\" s=\"" + Style + "\"><x:is><x:t" + (Keep ? " xml:space=\"preserve\"" : "") + ">" +
-        T.toUtf8() + "</x:t> </x:is></x:c>\r\n";
+    Item.Kind = !T.isEmpty() && (T.front().isSpace() || T.back().isSpace()) ? ckSpacedText : ckText;
+    Item.Value = T.toUtf8();
   }
   FPending.push_back(std::move(Item));
 }
 
-QByteArray TQRXLSXDocumentFilter::SheetHead() const {
+Integer TQRXLSXDocumentFilter::NameIndex(const String& ControlName) {
+  if (FNames.isEmpty()) FNames << String();
+  if (ControlName.trimmed().isEmpty()) return 0;
+  auto It = FNameIndex.constFind(ControlName);
+  if (It != FNameIndex.constEnd()) return *It;
+  FNames << ControlName;
+  return *FNameIndex.insert(ControlName, Integer(FNames.size()) - 1);
+}
+
+TBytes TQRXLSXDocumentFilter::SheetHead() const {
   QByteArray L("\xEF\xBB\xBF");
   auto Line = [&L](const String& S) {
     L += S.toUtf8();
@@ -618,7 +714,7 @@ void TQRXLSXDocumentFilter::Finish() {
     WriteRows(std::numeric_limits<Int64>::max());
     if (FCells && FCells->Count() > 0) {
       FCells->Rewind();
-      std::function<bool(TItem&)> Next = [this](TItem& I) { return FCells->Next(I); };
+      std::function<bool(TCellView&)> Next = [this](TCellView& C) { return FCells->Next(C); };
       std::vector<TItem> Sorted;
       size_t At = 0;
       if (FLate) {
@@ -633,17 +729,18 @@ void TQRXLSXDocumentFilter::Finish() {
         for (size_t k = 1; k < Sorted.size() && !FHasDuplicate; ++k)
           if (Sorted[k - 1].Row == Sorted[k].Row && Sorted[k - 1].SheetColumn == Sorted[k].SheetColumn) {
             FHasDuplicate = true;
-            FDuplicate = Sorted[k].ControlName;
+            FDuplicate = Sorted[k].Name;
           }
-        Next = [&Sorted, &At](TItem& I) {
+        Next = [&Sorted, &At](TCellView& C) {
           if (At == Sorted.size()) return false;
-          I = Sorted[At++];
+          const TItem& I = Sorted[At++];
+          C = {I.Row, I.SheetColumn, I.Style, I.Kind, I.Value.constData(), I.Value.size()};
           return true;
         };
       }
       if (FHasDuplicate)
         throw EQRError(QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of ") +
-                       (FDuplicate.isEmpty() ? QStringLiteral("noname") : FDuplicate));
+                       (FDuplicate == 0 ? QStringLiteral("noname") : FNames[FDuplicate]));
       TSheetStream Sheet(SheetHead(), Next);
       WritePackage(&Sheet);
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "report/QRPrntr.h"
@@ -78,12 +79,15 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
 
  private:
   // A text waiting for its row: the row (the whole part of its vertical position), the column the designer
-  // gave it, its column on the sheet once it is written out, and the cell's markup after its reference.
+  // gave it, its column on the sheet once it is written out, the control (an index into FNames), the cell
+  // style, and what the cell holds.
+  enum TCellKind : Byte { ckFormula, ckNumber, ckText, ckSpacedText };
   struct TItem {
     Int64 Row = 0;
     Integer Column = 0, SheetColumn = 0;
-    TBytes Cell;
-    String ControlName;  // empty for "noname"
+    Integer Name = 0, Style = 0;
+    TCellKind Kind = ckText;
+    TBytes Value;  // UTF-8, markup characters escaped
   };
   class TCellFile;
   class TSheetStream;
@@ -105,6 +109,10 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   TStyleKey FLastKey;
   bool FLastKeyValid = false;
   Integer FLastStyle = 0;
+  std::vector<std::pair<TStyleKey, Integer>> FStyles;  // every look met so far with its cell style
+  Integer NameIndex(const String& ControlName);
+  QHash<String, Integer> FNameIndex;
+  QStringList FNames;  // the controls of the texts; the first, empty, for "noname"
 
   bool FFreeStream = false;
   Integer FLastRecordNum = 0;
@@ -117,7 +125,7 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   Int64 FWrittenBelow;  // the rows below this one are in the cell file
   bool FLate = false;  // a text came for a row already written out: the file is sorted again at the end
   bool FHasDuplicate = false;
-  String FDuplicate;  // the control of the first text that met another in its cell
+  Integer FDuplicate = 0;  // the control of the first text that met another in its cell
   Extended FPageYOffset = 0, FMaxYValue = 0;
   String FSheetName;
   QStringList FFonts, FFills, FXfs, FColWidths;
