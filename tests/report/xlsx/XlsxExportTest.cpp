@@ -185,6 +185,50 @@ TEST(XlsxFilter, StylesMarginsAndRefusals) {
   }
 }
 
+// Rows leave memory page by page: a row the next page continues, and texts that come on a later page for
+// rows already written out (a position above the page's top), still land where sorting all texts puts them.
+TEST(XlsxFilter, RowsAcrossPagesAndLateTexts) {
+  {
+    TDirect D(QStringLiteral("pages.xlsx"));
+    D.Text(300.5, 1, QStringLiteral("п1 низ"));
+    D.Text(100, 2, QStringLiteral("п1 верх Б"));
+    D.Text(100, 1, QStringLiteral("п1 верх А"));
+    D.Text(200.9, 3, QStringLiteral("п1 середина"));
+    D.F->NewPage();
+    D.Text(0, 2, QStringLiteral("п2 в строке п1"));  // the first page's last row
+    D.Text(50, 1, QStringLiteral("п2"));
+    D.F->NewPage();
+    D.Text(-200, 4, QStringLiteral("поздний"));  // between the first page's rows
+    D.Text(10, 1, QStringLiteral("п3"));
+    D.F->Finish();
+    const TBook B = ReadBook(D.Path);
+    ASSERT_TRUE(B.Error.isEmpty()) << B.Error.toStdString();
+    const std::pair<const char*, const char*> Want[] = {
+        {"B1", "п1 верх А"},   {"C1", "п1 верх Б"}, {"E2", "поздний"}, {"D3", "п1 середина"},
+        {"B4", "п1 низ"},      {"C4", "п2 в строке п1"}, {"B5", "п2"}, {"B6", "п3"}};
+    for (const auto& [Ref, Value] : Want)
+      EXPECT_EQ(B.Cells.value(QString::fromLatin1(Ref)).Value, QString::fromUtf8(Value)) << Ref;
+    EXPECT_EQ(B.Cells.size(), 8);
+    EXPECT_EQ(TQRXLSXDocumentFilter::LastCell(), QStringLiteral("A6"));
+  }
+  {
+    // A late text in a cell already written: the export stops with its control, nothing is written.
+    TDirect D(QStringLiteral("late-duplicate.xlsx"));
+    D.Text(100, 2, QStringLiteral("a"), exptText, nfGeneral, QStringLiteral("QRDBText1"));
+    D.Text(200, 1, QStringLiteral("b"), exptText, nfGeneral, QStringLiteral("QRDBText2"));
+    D.F->NewPage();
+    D.Text(-100, 2, QStringLiteral("c"), exptText, nfGeneral, QStringLiteral("QRDBText9"));
+    try {
+      D.F->Finish();
+      ADD_FAILURE() << "a duplicate cell was accepted";
+    } catch (const EQRError& E) {
+      EXPECT_EQ(E.Message(),
+                QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of QRDBText9"));
+    }
+    EXPECT_FALSE(QFile::exists(D.Path));
+  }
+}
+
 // ---- a report run ------------------------------------------------------------------------------------------
 
 template <class T>
