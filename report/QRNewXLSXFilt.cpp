@@ -254,14 +254,10 @@ TQRXLSXDocumentFilter::TQRXLSXDocumentFilter(const String& Filename)
          << QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FADEFADE\"/></patternFill></fill>");
 }
 
-TQRXLSXDocumentFilter::~TQRXLSXDocumentFilter() {
-  if (FFreeStream) delete FStream;
-}
-
 // A cell as the worksheet part takes it from the cell file or from memory.
 struct TCellView {
   Int64 Row = 0;
-  Integer SheetColumn = 0, Style = 0;
+  Integer Column = 0, SheetColumn = 0, Name = 0, Style = 0;
   Byte Kind = 0;
   const char* Value = nullptr;
   qsizetype Length = 0;
@@ -273,7 +269,9 @@ class TQRXLSXDocumentFilter::TCellFile {
  public:
   TCellFile() { FOut.reserve(BufferSize + 4096); }
   void Append(const TItem& I) {
-    const THead H{I.Row, I.Column, I.SheetColumn, I.Name, I.Style, quint32(I.Value.size()), I.Kind};
+    THead H;
+    std::memset(&H, 0, sizeof H);  // no stray bytes in the padding
+    H = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, quint32(I.Value.size()), I.Kind};
     FOut.append(reinterpret_cast<const char*>(&H), sizeof H);
     FOut.append(I.Value);
     ++FCount;
@@ -293,24 +291,13 @@ class TQRXLSXDocumentFilter::TCellFile {
     THead H;
     if (!NextHead(H)) return false;
     V.Row = H.Row;
+    V.Column = H.Column;
     V.SheetColumn = H.SheetColumn;
+    V.Name = H.Name;
     V.Style = H.Style;
     V.Kind = H.Kind;
     V.Value = FIn.constData() + FAt;
     V.Length = H.Length;
-    FAt += H.Length;
-    return true;
-  }
-  bool Next(TItem& I) {
-    THead H;
-    if (!NextHead(H)) return false;
-    I.Row = H.Row;
-    I.Column = H.Column;
-    I.SheetColumn = H.SheetColumn;
-    I.Name = H.Name;
-    I.Style = H.Style;
-    I.Kind = TCellKind(H.Kind);
-    I.Value = TBytes(FIn.constData() + FAt, H.Length);
     FAt += H.Length;
     return true;
   }
@@ -450,6 +437,10 @@ class TQRXLSXDocumentFilter::TSheetStream : public TStream {
   Integer FRow = 1, FCol = 0;
   bool FStarted = false, FDone = false;
 };
+
+TQRXLSXDocumentFilter::~TQRXLSXDocumentFilter() {
+  if (FFreeStream) delete FStream;
+}
 
 void TQRXLSXDocumentFilter::CreateStream(const String& Filename) {
   if (!Filename.isEmpty()) {
@@ -721,7 +712,8 @@ void TQRXLSXDocumentFilter::Finish() {
         // Texts came for rows already written: the whole file sorted again (the file holds the pages' runs
         // in arrival order, so a stable sort keeps arrival order within a cell).
         Sorted.reserve(size_t(FCells->Count()));
-        for (TItem I; FCells->Next(I);) Sorted.push_back(std::move(I));
+        for (TCellView C; FCells->Next(C);)
+          Sorted.push_back({C.Row, C.Column, C.SheetColumn, C.Name, C.Style, TCellKind(C.Kind), TBytes(C.Value, C.Length)});
         std::stable_sort(Sorted.begin(), Sorted.end(), [](const TItem& a, const TItem& b) {
           return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
         });
@@ -734,7 +726,7 @@ void TQRXLSXDocumentFilter::Finish() {
         Next = [&Sorted, &At](TCellView& C) {
           if (At == Sorted.size()) return false;
           const TItem& I = Sorted[At++];
-          C = {I.Row, I.SheetColumn, I.Style, I.Kind, I.Value.constData(), I.Value.size()};
+          C = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, I.Kind, I.Value.constData(), I.Value.size()};
           return true;
         };
       }

@@ -75,6 +75,19 @@ struct TDirect {
   }
 };
 
+// Finish refuses the workbook because of a second text in one cell, naming Control; no file is written.
+void ExpectDuplicate(TDirect& D, const char* Control) {
+  try {
+    D.F->Finish();
+    ADD_FAILURE() << "a duplicate cell was accepted";
+  } catch (const EQRError& E) {
+    EXPECT_EQ(E.Message(),
+              QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of ") +
+                  QString::fromLatin1(Control));
+  }
+  EXPECT_FALSE(QFile::exists(D.Path));
+}
+
 TEST(XlsxFilter, ReferencesAndNumberFormats) {
   const std::pair<Integer, const char*> Letters[] = {{0, "A"},   {1, "B"},   {25, "Z"},   {26, "AA"},
                                                      {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}};
@@ -168,14 +181,7 @@ TEST(XlsxFilter, StylesMarginsAndRefusals) {
     TDirect D(QStringLiteral("duplicate.xlsx"));
     D.Text(100, 3, QStringLiteral("a"), exptText, nfGeneral, QStringLiteral("QRDBText7"));
     D.Text(100, 3, QStringLiteral("b"), exptText, nfGeneral, QStringLiteral("QRDBText8"));
-    try {
-      D.F->Finish();
-      ADD_FAILURE() << "a duplicate cell was accepted";
-    } catch (const EQRError& E) {
-      EXPECT_EQ(E.Message(),
-                QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of QRDBText8"));
-    }
-    EXPECT_FALSE(QFile::exists(D.Path));
+    ExpectDuplicate(D, "QRDBText8");
   }
   {
     TDirect D(QStringLiteral("nothing.xlsx"));
@@ -218,14 +224,7 @@ TEST(XlsxFilter, RowsAcrossPagesAndLateTexts) {
     D.Text(200, 1, QStringLiteral("b"), exptText, nfGeneral, QStringLiteral("QRDBText2"));
     D.F->NewPage();
     D.Text(-100, 2, QStringLiteral("c"), exptText, nfGeneral, QStringLiteral("QRDBText9"));
-    try {
-      D.F->Finish();
-      ADD_FAILURE() << "a duplicate cell was accepted";
-    } catch (const EQRError& E) {
-      EXPECT_EQ(E.Message(),
-                QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of QRDBText9"));
-    }
-    EXPECT_FALSE(QFile::exists(D.Path));
+    ExpectDuplicate(D, "QRDBText9");
   }
 }
 
