@@ -135,6 +135,7 @@ void BM_ReportToXlsx(benchmark::State& State) {
   State.counters["export_spread"] = Spread(Whole);
   State.counters["engine_s"] = Median(Engine);
   State.counters["filter_s"] = Median(Filter);
+  State.counters["filter_spread"] = Spread(Filter);
   State.counters["libxlsxwriter_s"] = Median(Ref);
   State.counters["libxlsxwriter_spread"] = Spread(Ref);
   State.counters["ratio"] = Median(Filter) / Median(Ref);
