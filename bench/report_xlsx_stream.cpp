@@ -67,7 +67,9 @@ struct TBenchReport {
 };
 
 QString FilterPath() { return QDir::tempPath() + QStringLiteral("/kez-bench-report.xlsx"); }
-std::string ReferencePath() { return (QDir::tempPath() + QStringLiteral("/kez-bench-libxlsxwriter.xlsx")).toStdString(); }
+std::string ReferencePath() {
+  return (QDir::tempPath() + QStringLiteral("/kez-bench-libxlsxwriter.xlsx")).toStdString();
+}
 
 bool ExportWithFilter(Int64 Rows) {
   QFile::remove(FilterPath());
@@ -99,7 +101,8 @@ bool Reference(Int64 Rows) {
   for (Int64 r = 1; r <= Rows; ++r) {
     const std::string S = "Операция " + std::to_string(r);
     worksheet_write_string(Sheet, lxw_row_t(r - 1), 1, S.c_str(), Text);
-    for (int c = 1; c < Cols; ++c) worksheet_write_number(Sheet, lxw_row_t(r - 1), lxw_col_t(c + 1), r * 10 + c + 0.25, Number);
+    for (int c = 1; c < Cols; ++c)
+      worksheet_write_number(Sheet, lxw_row_t(r - 1), lxw_col_t(c + 1), r * 10 + c + 0.25, Number);
   }
   return workbook_close(Book) == LXW_NO_ERROR;
 }

@@ -503,9 +503,8 @@ void TQRXLSXDocumentFilter::WriteRows(Int64 Below) {
     return;
   }
   // By row, then column, then arrival.
-  std::stable_sort(FPending.begin(), FPending.end(), [](const TItem& a, const TItem& b) {
-    return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
-  });
+  std::stable_sort(FPending.begin(), FPending.end(),
+                   [](const TItem& a, const TItem& b) { return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column; });
   if (!FCells) FCells = std::make_unique<TCellFile>();
   size_t n = 0;
   for (; n < FPending.size() && FPending[n].Row < Below; ++n) {
@@ -713,7 +712,8 @@ void TQRXLSXDocumentFilter::Finish() {
         // in arrival order, so a stable sort keeps arrival order within a cell).
         Sorted.reserve(size_t(FCells->Count()));
         for (TCellView C; FCells->Next(C);)
-          Sorted.push_back({C.Row, C.Column, C.SheetColumn, C.Name, C.Style, TCellKind(C.Kind), TBytes(C.Value, C.Length)});
+          Sorted.push_back(
+              {C.Row, C.Column, C.SheetColumn, C.Name, C.Style, TCellKind(C.Kind), TBytes(C.Value, C.Length)});
         std::stable_sort(Sorted.begin(), Sorted.end(), [](const TItem& a, const TItem& b) {
           return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
         });

@@ -123,7 +123,7 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   std::vector<TItem> FPending;  // texts of rows that later texts may still join, in arrival order
   std::unique_ptr<TCellFile> FCells;
   Int64 FWrittenBelow;  // the rows below this one are in the cell file
-  bool FLate = false;  // a text came for a row already written out: the file is sorted again at the end
+  bool FLate = false;   // a text came for a row already written out: the file is sorted again at the end
   bool FHasDuplicate = false;
   Integer FDuplicate = 0;  // the control of the first text that met another in its cell
   Extended FPageYOffset = 0, FMaxYValue = 0;

@@ -81,9 +81,8 @@ void ExpectDuplicate(TDirect& D, const char* Control) {
     D.F->Finish();
     ADD_FAILURE() << "a duplicate cell was accepted";
   } catch (const EQRError& E) {
-    EXPECT_EQ(E.Message(),
-              QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of ") +
-                  QString::fromLatin1(Control));
+    EXPECT_EQ(E.Message(), QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of ") +
+                               QString::fromLatin1(Control));
   }
   EXPECT_FALSE(QFile::exists(D.Path));
 }
@@ -210,8 +209,8 @@ TEST(XlsxFilter, RowsAcrossPagesAndLateTexts) {
     const TBook B = ReadBook(D.Path);
     ASSERT_TRUE(B.Error.isEmpty()) << B.Error.toStdString();
     const std::pair<const char*, const char*> Want[] = {
-        {"B1", "п1 верх А"},   {"C1", "п1 верх Б"}, {"E2", "поздний"}, {"D3", "п1 середина"},
-        {"B4", "п1 низ"},      {"C4", "п2 в строке п1"}, {"B5", "п2"}, {"B6", "п3"}};
+        {"B1", "п1 верх А"}, {"C1", "п1 верх Б"},      {"E2", "поздний"}, {"D3", "п1 середина"},
+        {"B4", "п1 низ"},    {"C4", "п2 в строке п1"}, {"B5", "п2"},      {"B6", "п3"}};
     for (const auto& [Ref, Value] : Want)
       EXPECT_EQ(B.Cells.value(QString::fromLatin1(Ref)).Value, QString::fromUtf8(Value)) << Ref;
     EXPECT_EQ(B.Cells.size(), 8);
