@@ -205,10 +205,11 @@ void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
 }
 
 void TCustomDBGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
-  if (UseExtendedScrolling() || !DataLink()->Active() || GroupingRowsActive() || ViewScrollMemTable()) {
+  if (UseExtendedScrolling()) {
     TCustomDBAxisGridEh::VertScrollBarMessage(ScrollCode, Pos);
     return;
   }
+  if (!DataLink()->Active() || !FSumList) return;
   TDataSet* DS = DataLink()->DataSet();
   switch (ScrollCode) {
     case SB_LINEUP: MoveBy(-(DataLink()->ActiveRecord() + 1)); break;
@@ -217,8 +218,11 @@ void TCustomDBGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
     case SB_PAGEDOWN: MoveBy(VisibleDataRowCount()); break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      if (DS->IsSequenced()) {
-        if (ScrollCode == SB_THUMBPOSITION || VertScrollBar()->Tracking()) MoveBy(Pos - DS->RecNo());
+      if (FSumList->IsSequenced()) {
+        if (ScrollCode == SB_THUMBPOSITION)
+          FSumList->SetRecNo(Pos);
+        else if (VertScrollBar()->Tracking())
+          MoveBy(Pos - FSumList->RecNo());
       } else if (ScrollCode == SB_THUMBPOSITION) {
         switch (Pos) {
           case 0: DS->First(); break;
