@@ -205,11 +205,11 @@ void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
 }
 
 void TCustomDBGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
-  if (UseExtendedScrolling()) {
+  // The rows scroll as the grid's own; otherwise the bar moves the record.
+  if (UseExtendedScrolling() || !DataLink()->Active() || !FSumList) {
     TCustomDBAxisGridEh::VertScrollBarMessage(ScrollCode, Pos);
     return;
   }
-  if (!DataLink()->Active() || !FSumList) return;
   TDataSet* DS = DataLink()->DataSet();
   switch (ScrollCode) {
     case SB_LINEUP: MoveBy(-(DataLink()->ActiveRecord() + 1)); break;
