@@ -467,6 +467,37 @@ TEST_F(LookupList, ComboArrowClickedThenARowClickedPicksIt) {
   Form->ShowModal();
 }
 
+// Three rows of an in-memory list of five: the wheel over the open list scrolls its rows and leaves the key; the
+// pointer then chooses among the rows it shows now.
+TEST_F(LookupList, WheelScrollsAnInMemoryListAndThePointerChoosesWhatItShows) {
+  auto* L = PlaceCombo();
+  L->SetListSource(InMemoryUnits());
+  L->DropDownBox()->SetRows(3);
+  L->SetKeyValue(Variant(Order[0].toInt()));
+  Driver->Focus(L);
+  L->DropDown();
+  Driver->ProcessEvents(10);
+  ASSERT_TRUE(L->ListVisible());
+  TPopupInnerDataGridEh* G = L->DataList()->InnerDataGrid();
+  ASSERT_EQ(G->VisibleRowCount(), 3);
+  const Integer Top = G->TopRow();
+  Driver->Wheel(G, -120);
+  Driver->Wheel(G, -120);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(G->TopRow(), Top + 2);
+  EXPECT_EQ(VarToStr(L->DataList()->KeyValue()), Order[0]);
+  // The first row shown is now the third record; the last, the fifth.
+  Driver->MouseMove(G, RowCentre(G, G->TopRow() - G->TopDataOffset()));
+  EXPECT_EQ(VarToStr(L->DataList()->KeyValue()), Order[2]);
+  const TPoint Last = RowCentre(G, G->TopRow() - G->TopDataOffset() + 2);
+  Driver->MouseMove(G, Last);
+  EXPECT_EQ(VarToStr(L->DataList()->KeyValue()), Order[4]);
+  Driver->MouseDown(G, Last);
+  Driver->MouseUp(G, Last);
+  EXPECT_FALSE(L->ListVisible());
+  EXPECT_EQ(VarToStr(L->KeyValue()), Order[4]);
+}
+
 TEST_F(LookupList, ComboDropDownKeepsAResizedSizeAndClosesOnFocusLoss) {
   auto* L = PlaceCombo();
   L->DropDownBox()->SetSizable(true);
