@@ -1554,6 +1554,7 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   void DoExit() override;
   bool DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) override;
+  bool MouseWheelStep(Integer Direction, TShiftState Shift, const TPoint& MousePos);
   void WndProc(TMessage& Message) override;
   // Moves the data set by Distance records; False when it could not move at all.
   bool MoveBy(Integer Distance);

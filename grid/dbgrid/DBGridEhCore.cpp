@@ -1009,7 +1009,13 @@ bool TCustomDBGridEh::IsCellSelected(Integer ACol, Integer ARow, const TBookmark
   return false;
 }
 
-bool TCustomDBGridEh::UseExtendedScrolling() { return false; }
+// An in-memory table under the grid is scrolled as the grid's own rows (the scroll bar and its messages are the
+// base grid's) when the centre lets grids do so.
+bool TCustomDBGridEh::UseExtendedScrolling() {
+  if (FDestroying || !DataLink() || !DataLink()->Active() || !TryUseMemTableInt()) return false;
+  TDBGridEhCenter* C = ActualCenter();
+  return C && C->UseExtendedScrollingForMemTable() && dynamic_cast<IMemTableEh*>(DataLink()->DataSet()) != nullptr;
+}
 
 // The edit button under a point of a cell: the column's filter button in the last title row (the filter in the
 // titles) or in its filter-row cell; -1 elsewhere.

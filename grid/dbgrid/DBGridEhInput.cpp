@@ -1314,18 +1314,27 @@ void TCustomDBGridEh::DoExit() {
   TCustomDBAxisGridEh::DoExit();
 }
 
-bool TCustomDBGridEh::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+// Over an in-memory table's rows the wheel scrolls the rows and leaves the current record; with Shift it moves the
+// record, by a page with Ctrl as well. Elsewhere it moves the record by one.
+bool TCustomDBGridEh::MouseWheelStep(Integer Direction, TShiftState Shift, const TPoint& MousePos) {
+  const bool Rows = DataLink()->Active() && ViewScrollMemTable() && UseExtendedScrolling();
+  if (Rows && !Shift.Contains(ssShift))
+    return Direction > 0 ? TCustomDBAxisGridEh::DoMouseWheelDown(Shift, MousePos)
+                         : TCustomDBAxisGridEh::DoMouseWheelUp(Shift, MousePos);
   bool Handled = false;
-  if (OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, Handled);
-  if (!Handled && DataLink()->Active()) MoveBy(1);
+  if (Direction > 0 && OnMouseWheelDown) OnMouseWheelDown(this, Shift, MousePos, Handled);
+  if (Direction < 0 && OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, Handled);
+  if (Handled || !DataLink()->Active()) return true;
+  MoveBy(Direction * (Rows && Shift.Contains(ssCtrl) ? VisibleDataRowCount() : 1));
   return true;
 }
 
+bool TCustomDBGridEh::DoMouseWheelDown(TShiftState Shift, const TPoint& MousePos) {
+  return MouseWheelStep(1, Shift, MousePos);
+}
+
 bool TCustomDBGridEh::DoMouseWheelUp(TShiftState Shift, const TPoint& MousePos) {
-  bool Handled = false;
-  if (OnMouseWheelUp) OnMouseWheelUp(this, Shift, MousePos, Handled);
-  if (!Handled && DataLink()->Active()) MoveBy(-1);
-  return true;
+  return MouseWheelStep(-1, Shift, MousePos);
 }
 
 // ---- hot tracking ---------------------------------------------------------------------------------------------------

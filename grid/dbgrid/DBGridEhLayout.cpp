@@ -818,20 +818,22 @@ void TCustomDBGridEh::UpdateScrollBars() {
 }
 
 void TCustomDBGridEh::CalcVertScrollBarParams(Integer& Position, Integer& Min, Integer& Max, Integer& PageSize) {
-  if (UseExtendedScrolling() || ViewScrollMemTable()) {
+  if (UseExtendedScrolling()) {
     TCustomDBAxisGridEh::CalcVertScrollBarParams(Position, Min, Max, PageSize);
     return;
   }
   TDataSet* DS = DataLink() && DataLink()->Active() ? DataLink()->DataSet() : nullptr;
-  if (!DS || !DS->Active()) {
+  if (!DS || !DS->Active() || !FSumList) {
     Min = 0, Max = 1, PageSize = 2, Position = 0;
     return;
   }
-  if (DS->IsSequenced()) {
+  // The thumb counts records as the sum list numbers them: the data set's own numbers, or the sum list's
+  // virtual records for a data set that has none.
+  if (FSumList->IsSequenced()) {
     Min = 1;
-    PageSize = std::max<Integer>(0, RowCount() - TopDataOffset());
-    Max = DS->RecordCount() + PageSize - 1;
-    if (DS->State() <= dsEdit) Position = DS->RecNo();
+    PageSize = VisibleDataRowCount();
+    Max = FSumList->RecordCount() + PageSize - 1;
+    if (DS->State() <= dsEdit) Position = FSumList->RecNo();
   } else {
     Min = 0, PageSize = 0, Max = 4;
     Position = DS->Bof() ? 0 : DS->Eof() ? 4 : 2;

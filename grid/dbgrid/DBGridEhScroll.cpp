@@ -205,7 +205,8 @@ void TCustomDBGridEh::DataSetScrolledBy(Integer Distance) {
 }
 
 void TCustomDBGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
-  if (UseExtendedScrolling() || !DataLink()->Active() || GroupingRowsActive() || ViewScrollMemTable()) {
+  // The rows scroll as the grid's own; otherwise the bar moves the record.
+  if (UseExtendedScrolling() || !DataLink()->Active() || !FSumList) {
     TCustomDBAxisGridEh::VertScrollBarMessage(ScrollCode, Pos);
     return;
   }
@@ -217,8 +218,11 @@ void TCustomDBGridEh::VertScrollBarMessage(Integer ScrollCode, Integer Pos) {
     case SB_PAGEDOWN: MoveBy(VisibleDataRowCount()); break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      if (DS->IsSequenced()) {
-        if (ScrollCode == SB_THUMBPOSITION || VertScrollBar()->Tracking()) MoveBy(Pos - DS->RecNo());
+      if (FSumList->IsSequenced()) {
+        if (ScrollCode == SB_THUMBPOSITION)
+          FSumList->SetRecNo(Pos);
+        else if (VertScrollBar()->Tracking())
+          MoveBy(Pos - FSumList->RecNo());
       } else if (ScrollCode == SB_THUMBPOSITION) {
         switch (Pos) {
           case 0: DS->First(); break;

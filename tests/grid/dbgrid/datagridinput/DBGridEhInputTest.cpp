@@ -539,9 +539,14 @@ TEST_F(DBGridEhInputTest, ScrollThumbFollowsTheRecord) {
   Query->Close();
   Conn->Execute("delete from gi_item where id > 5");
   Query->Open();
-  // The thumb follows the record where the grid shows the link's buffer (a table's view rows scroll by rows).
+  // The thumb follows the record where the grid shows the link's buffer and does not scroll a table's rows as
+  // its own (with that scrolling the bar is the rows', as over any grid).
   Grid->ActualCenter()->SetTryUseViewScroll(false);
-  auto Back = ScopeGuard([&] { Grid->ActualCenter()->SetTryUseViewScroll(true); });
+  Grid->ActualCenter()->SetUseExtendedScrollingForMemTable(false);
+  auto Back = ScopeGuard([&] {
+    Grid->ActualCenter()->SetTryUseViewScroll(true);
+    Grid->ActualCenter()->SetUseExtendedScrollingForMemTable(true);
+  });
   for (TDataSet* DS : {static_cast<TDataSet*>(Query), static_cast<TDataSet*>(Mem)}) {
     Source->SetDataSet(DS);
     DS->First();

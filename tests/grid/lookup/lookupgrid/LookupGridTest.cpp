@@ -63,6 +63,19 @@ class LookupList : public TUnitsAndItemsTest {
   QString Caption(const QString& Id) {
     return Psql(QStringLiteral("select s_caption from %1 where id = %2").arg(UnitTable, Id));
   }
+  // The units list copied into an in-memory table, in the server's order.
+  TDataSource* InMemoryUnits() {
+    auto* Mem = new TMemTableEh(&Owner);
+    Mem->FieldDefs()->Add("id", ftInteger);
+    Mem->FieldDefs()->Add("s_caption", ftWideString, 40);
+    Mem->CreateDataSet();
+    for (Units->First(); !Units->Eof(); Units->Next())
+      Mem->AppendRecord({Units->FieldByName("id")->AsInteger(), Units->FieldByName("s_caption")->AsString()});
+    Mem->First();
+    auto* MemSource = new TDataSource(&Owner);
+    MemSource->SetDataSet(Mem);
+    return MemSource;
+  }
   QImage Png(TWinControl* C, const char* Name) {
     return QImage(GrabPng(Driver.get(), C, QString("lookupgrid_%1_%2").arg(Name, TestDb::TableSuffix())));
   }
@@ -124,15 +137,7 @@ TEST_F(LookupList, GridMouseAndTypedSearchChoose) {
 // The same list copied into an in-memory table: the lookup grid takes the row clicked, the pop-up box's grid the
 // row under the pointer.
 TEST_F(LookupList, InMemoryListRowsAreChosenWithTheMouse) {
-  auto* Mem = new TMemTableEh(&Owner);
-  Mem->FieldDefs()->Add("id", ftInteger);
-  Mem->FieldDefs()->Add("s_caption", ftWideString, 40);
-  Mem->CreateDataSet();
-  for (Units->First(); !Units->Eof(); Units->Next())
-    Mem->AppendRecord({Units->FieldByName("id")->AsInteger(), Units->FieldByName("s_caption")->AsString()});
-  Mem->First();
-  auto* MemSource = new TDataSource(&Owner);
-  MemSource->SetDataSet(Mem);
+  TDataSource* MemSource = InMemoryUnits();
   TDBLookupGridEh* G = PlaceGrid();
   G->SetListSource(MemSource);
   Driver->ProcessEvents(10);
@@ -142,16 +147,20 @@ TEST_F(LookupList, InMemoryListRowsAreChosenWithTheMouse) {
   }
   G->SetVisible(false);
 
+  // The box's height is made for its rows without a horizontal scroll bar: its columns fit its width, as when
+  // an owner opens it (a 40-character column left at its own width would put a bar over the last rows).
   auto* B = new TPopupDataGridBoxEh(Form);
   B->SetKeyField("id");
   B->SetListField("s_caption");
   B->SetListSource(MemSource);
+  B->SetAutoFitColWidths(true);
   B->SetRowCount(5);
   B->SetBounds(Form->Left() + 20, Form->Top() + 60, 200, B->Height());
   B->Show();
   Driver->ProcessEvents(20);
   TPopupInnerDataGridEh* P = B->InnerDataGrid();
-  for (const Integer Row : {2, 0, 1}) {
+  EXPECT_EQ(P->VisibleRowCount(), 5);
+  for (const Integer Row : {2, 0, 4, 1, 3}) {
     Driver->MouseMove(P, RowCentre(P, Row));
     EXPECT_EQ(VarToStr(B->KeyValue()), Order[Row]) << Row;
   }
@@ -402,8 +411,8 @@ TEST_F(LookupList, ComboButtonPressDraggedIntoTheListPicksWhereReleased) {
 }
 
 // A mouse user's pick, through the window system's path: a click on the arrow, the pointer moved down into the
-// list (over the form first, then over the list's own window), a click on a row; on a form shown as a window and
-// on one shown modally, as the program's dialogs are.
+// list (over the form first, then over the list's own window), a click on a row; on a form shown as a window, with
+// the list in an in-memory table, and on a form shown modally, as the program's dialogs are.
 TEST_F(LookupList, ComboArrowClickedThenARowClickedPicksIt) {
   auto* L = PlaceCombo();
   Driver->ProcessEvents(10);
@@ -435,6 +444,20 @@ TEST_F(LookupList, ComboArrowClickedThenARowClickedPicksIt) {
     SCOPED_TRACE("a plain window");
     Pick(3);
   }
+  {
+    // The same list in an in-memory table: the box shows its five rows and the click takes the fifth.
+    SCOPED_TRACE("an in-memory list");
+    L->SetListSource(InMemoryUnits());
+    Pick(4);
+    L->DropDown();
+    Driver->ProcessEvents(10);
+    EXPECT_EQ(L->DataList()->InnerDataGrid()->VisibleRowCount(), 5);
+    EXPECT_EQ(VarToStr(L->DataList()->KeyValue()), Order[4]);
+    const QImage Open = Png(L->DataList(), "memopen");
+    EXPECT_EQ(Open.height(), L->DataList()->Height());
+    L->CloseUp(false);
+    L->SetListSource(UnitSource);
+  }
   SCOPED_TRACE("a modal dialog");
   Form->Hide();
   Driver->WhileModal([&] {
@@ -442,6 +465,37 @@ TEST_F(LookupList, ComboArrowClickedThenARowClickedPicksIt) {
     Form->SetModalResult(mrCancel);
   });
   Form->ShowModal();
+}
+
+// Three rows of an in-memory list of five: the wheel over the open list scrolls its rows and leaves the key; the
+// pointer then chooses among the rows it shows now.
+TEST_F(LookupList, WheelScrollsAnInMemoryListAndThePointerChoosesWhatItShows) {
+  auto* L = PlaceCombo();
+  L->SetListSource(InMemoryUnits());
+  L->DropDownBox()->SetRows(3);
+  L->SetKeyValue(Variant(Order[0].toInt()));
+  Driver->Focus(L);
+  L->DropDown();
+  Driver->ProcessEvents(10);
+  ASSERT_TRUE(L->ListVisible());
+  TPopupInnerDataGridEh* G = L->DataList()->InnerDataGrid();
+  ASSERT_EQ(G->VisibleRowCount(), 3);
+  const Integer Top = G->TopRow();
+  Driver->Wheel(G, -120);
+  Driver->Wheel(G, -120);
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(G->TopRow(), Top + 2);
+  EXPECT_EQ(VarToStr(L->DataList()->KeyValue()), Order[0]);
+  // The first row shown is now the third record; the last, the fifth.
+  Driver->MouseMove(G, RowCentre(G, G->TopRow() - G->TopDataOffset()));
+  EXPECT_EQ(VarToStr(L->DataList()->KeyValue()), Order[2]);
+  const TPoint Last = RowCentre(G, G->TopRow() - G->TopDataOffset() + 2);
+  Driver->MouseMove(G, Last);
+  EXPECT_EQ(VarToStr(L->DataList()->KeyValue()), Order[4]);
+  Driver->MouseDown(G, Last);
+  Driver->MouseUp(G, Last);
+  EXPECT_FALSE(L->ListVisible());
+  EXPECT_EQ(VarToStr(L->KeyValue()), Order[4]);
 }
 
 TEST_F(LookupList, ComboDropDownKeepsAResizedSizeAndClosesOnFocusLoss) {
