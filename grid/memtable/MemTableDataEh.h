@@ -916,9 +916,9 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // parser the view parses "Field [DESC], ..." over the storage's fields itself.
   TParseOrderByStrEventEh OnParseOrderByStr;
   TCompareRecords OnCompareRecords;
-  // Puts the rows into the order OnCompareRecords gives them (ties by storage position) at once, when it
-  // can: false leaves the sort to OnCompareRecords.
-  std::function<bool(std::vector<TMemRecViewEh*>& Rows, TObject* ParamSort)> OnSortRows;
+  // Puts the shown rows, given by their storage positions in ascending order, into the order OnCompareRecords
+  // gives them (ties by storage position) at once, when it can: false leaves the sort to OnCompareRecords.
+  std::function<bool(std::vector<Integer>& Positions, TObject* ParamSort)> OnSortRows;
   TCompareNodesEh OnCompareTreeNode;
   TObject* OrderByList() const { return FOrderByList.get(); }
   // The view's order between two records: the sort order's comparison, ties (and no order) by storage position.
@@ -942,6 +942,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void ShowNode(Integer Pos, TMemRecViewEh* N);
   void HideNode(TMemRecViewEh* N);
   void SetRows(std::vector<TMemRecViewEh*>&& Rows);
+  bool ShownPositions(std::vector<Integer>& Positions) const;
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;
   std::vector<TMemRecViewEh*> FSortedViewList;  // owns the nodes
   bool FSortedListIndexesObsolete = false;

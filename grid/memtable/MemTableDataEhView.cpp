@@ -391,14 +391,41 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
     ViewDataEvent(nullptr, -1, rlnListChangedEh);
 }
 
+// The storage positions of the shown rows, ascending, read off the sorted list where it is in step with the
+// storage (false where it is not).
+bool TRecordsViewEh::ShownPositions(std::vector<Integer>& Positions) const {
+  TMemTableDataEh* M = MemTableData();
+  if (!M || FSortedViewList.size() != size_t(M->RecordsList()->Count())) return false;
+  TRecordsListEh* RL = M->RecordsList();
+  Positions.clear();
+  Positions.reserve(FMemoryViewList.size());
+  for (size_t I = 0; I < FSortedViewList.size(); ++I) {
+    const TMemRecViewEh* N = FSortedViewList[I];
+    if (!N->ViewListNode) continue;
+    if (N->Rec != RL->Rec(Integer(I))) return false;
+    Positions.push_back(Integer(I));
+  }
+  return Positions.size() == FMemoryViewList.size();
+}
+
 void TRecordsViewEh::SortData() {
-  std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
-  if (FSortOrder.isEmpty())
-    // Storage order: positions are distinct, so no comparison routine and no stability are needed.
-    std::sort(Rows.begin(), Rows.end(), [](TMemRecViewEh* A, TMemRecViewEh* B) { return A->Rec->Index() < B->Rec->Index(); });
-  else if (!OnCompareRecords || !OnSortRows || !OnSortRows(Rows, FOrderByList.get()))
-    std::stable_sort(Rows.begin(), Rows.end(),
-                     [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
+  std::vector<TMemRecViewEh*> Rows;
+  std::vector<Integer> Positions;
+  // Storage order needs no comparison at all; an order goes to OnSortRows first.
+  if (ShownPositions(Positions) &&
+      (FSortOrder.isEmpty() || (OnCompareRecords && OnSortRows && OnSortRows(Positions, FOrderByList.get())))) {
+    Rows.resize(Positions.size());
+    for (size_t I = 0; I < Positions.size(); ++I) Rows[I] = FSortedViewList[size_t(Positions[I])];
+  } else {
+    Rows = FMemoryViewList.to_vector();
+    if (FSortOrder.isEmpty())
+      // Positions are distinct, so no comparison routine and no stability are needed.
+      std::sort(Rows.begin(), Rows.end(),
+                [](TMemRecViewEh* A, TMemRecViewEh* B) { return A->Rec->Index() < B->Rec->Index(); });
+    else
+      std::stable_sort(Rows.begin(), Rows.end(),
+                       [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
+  }
   // The same rows in another order: they take the list's places in turn.
   FMemoryViewList.reorder(std::move(Rows), [](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
     N->ViewListNode = H;

@@ -112,8 +112,8 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner) {
   FRecordsView->OnCompareRecords = [this](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject* P) {
     return CompareRecordsByOrder(A, B, dynamic_cast<TMTOrderByList*>(P));
   };
-  FRecordsView->OnSortRows = [this](std::vector<TMemRecViewEh*>& Rows, TObject* P) {
-    return SortViewRows(Rows, dynamic_cast<TMTOrderByList*>(P));
+  FRecordsView->OnSortRows = [this](std::vector<Integer>& Positions, TObject* P) {
+    return SortViewRows(Positions, dynamic_cast<TMTOrderByList*>(P));
   };
   FRecordsView->OnCompareTreeNode = [this](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject* P) {
     return CompareTreeNodesByOrder(A, B, dynamic_cast<TMTOrderByList*>(P));

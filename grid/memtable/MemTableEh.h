@@ -526,7 +526,7 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   std::shared_ptr<TSortKeysEh> MakeSortKeys(TMTOrderByList* List, const std::vector<Integer>& Rows);
   // The view's rows put in the list's order by keys, as CompareRecordsByOrder orders them; false when
   // they cannot be.
-  bool SortViewRows(std::vector<TMemRecViewEh*>& Rows, TMTOrderByList* List);
+  bool SortViewRows(std::vector<Integer>& Positions, TMTOrderByList* List);
 
   Integer FRecordPos = -1;
   Integer FInstantReadCurRowNum = -1;
