@@ -708,8 +708,10 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
   TRecDataValues LookupBuffer;
   // The lookup buffer holds only the kept values of cached calculated fields: the others are computed again.
   bool LookupBufferPartial = false;
-  // The node's place in its view's row list; nullptr while the record is not shown.
+  // The node's place in its view's row list, valid while ViewListTurn is the view's turn of rows (a refilter
+  // starts a new turn and so hides all rows at once); nullptr while the record is not shown.
   TCountedListEh<TMemRecViewEh*>::Handle ViewListNode = nullptr;
+  std::uint32_t ViewListTurn = 0;
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
   TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
   // Sorts this node's children (one level) by an order text, through the view's OnParseOrderByStr and
@@ -886,6 +888,8 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // Sorts the rows (and, in tree mode, every level of the tree) by the current order.
   void SortOrderChanged();
   void UpdateSortedListIndexes();
+  // A record buffer shows the node's record: its lookup buffer may be filled (cleared again at the next filter).
+  void NodeInUse(TMemRecViewEh* N);
   Variant CalcAggrFieldFunc(const String& FieldName, const String& AggrFuncName) const;
 
   const String& SortOrder() const { return FSortOrder; }
@@ -943,9 +947,27 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void HideNode(TMemRecViewEh* N);
   void SetRows(std::vector<TMemRecViewEh*>&& Rows);
   bool ShownPositions(std::vector<Integer>& Positions) const;
+  bool FilterKeptNodes();
+  void FinishRefresh(bool NotifyListChanged);
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;
   std::vector<TMemRecViewEh*> FSortedViewList;  // owns the nodes
   bool FSortedListIndexesObsolete = false;
+  // The nodes hold nothing but their record, their place in the sorted list and in the rows, and lookup
+  // buffers: none has been part of a tree view since they were made.
+  bool FNodesAsMade = false;
+  // The records of the sorted list's nodes, in its order: checked against the storage without reading nodes.
+  std::vector<TMemoryRecordEh*> FSortedRecs;
+  // The nodes that may hold lookup buffers since the nodes were made or last filtered (all when the flag is set).
+  std::vector<TMemRecViewEh*> FNodesInUse;
+  bool FAllNodesInUse = true;
+  std::uint32_t FRowsTurn = 1;
+  TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
+    return N->ViewListTurn == FRowsTurn ? N->ViewListNode : nullptr;
+  }
+  void PlaceRow(TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    N->ViewListNode = H;
+    N->ViewListTurn = FRowsTurn;
+  }
   String FSortOrder;
   bool FSortOrderCaseInsensitive = false;
   std::vector<std::pair<Integer, bool>> FOrderFields;  // field position, descending

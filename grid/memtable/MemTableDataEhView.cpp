@@ -152,6 +152,9 @@ void TRecordsViewEh::ClearSortedList() {
   FMemoryViewList.clear();
   for (TMemRecViewEh* N : FSortedViewList) delete N;
   FSortedViewList.clear();
+  FSortedRecs.clear();
+  FNodesInUse.clear();
+  FAllNodesInUse = true;
 }
 
 Integer TRecordsViewEh::Count() const {
@@ -184,6 +187,9 @@ TMemoryRecordEh* TRecordsViewEh::AccountableRecord(Integer Index) const {
 void TRecordsViewEh::SetViewAsTreeList(bool Value) {
   if (FViewAsTreeList == Value) return;
   FViewAsTreeList = Value;
+  FNodesAsMade = false;
+  FNodesInUse.clear();
+  FAllNodesInUse = true;
   if (Value)
     FMemoryTreeList->Rebuild();
   else
@@ -236,20 +242,20 @@ TMemRecViewEh* TRecordsViewEh::NodeOfRec(TMemoryRecordEh* Rec, Integer IndexHint
 
 Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
   TMemRecViewEh* N = NodeOfRec(Rec, -1);
-  return N && N->ViewListNode ? Integer(FMemoryViewList.position(N->ViewListNode)) : -1;
+  return N && RowOf(N) ? Integer(FMemoryViewList.position(RowOf(N))) : -1;
 }
 
-void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) { N->ViewListNode = FMemoryViewList.insert(size_t(Pos), N); }
+void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) { PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N)); }
 
 void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
-  FMemoryViewList.erase(N->ViewListNode);
+  FMemoryViewList.erase(RowOf(N));
   N->ViewListNode = nullptr;
 }
 
+// The rows of an emptied list, in a new turn: no other node has a place in it.
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
-  for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode = nullptr;
-  FMemoryViewList.assign(std::move(Rows), [](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
-    N->ViewListNode = H;
+  FMemoryViewList.assign(std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    PlaceRow(N, H);
   });
 }
 
@@ -338,30 +344,29 @@ Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
 
 void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   TMemTableDataEh* M = MemTableData();
-  // A flat view over the same stored records (a change of filter) makes each node anew in the memory it had.
-  bool Reuse = M && !FViewAsTreeList && FSortedViewList.size() == size_t(M->RecordsList()->Count());
-  for (size_t I = 0; Reuse && I < FSortedViewList.size(); ++I)
-    Reuse = FSortedViewList[I]->Rec == M->RecordsList()->Rec(Integer(I)) && FSortedViewList[I]->Count() == 0 &&
-            !FSortedViewList[I]->Parent();
-  if (Reuse) {
-    FMemoryViewList.clear();
-    for (size_t I = 0; I < FSortedViewList.size(); ++I) {
-      TMemRecViewEh* N = FSortedViewList[I];
-      TMemoryRecordEh* Rec = N->Rec;
-      N->~TMemRecViewEh();
-      new (N) TMemRecViewEh(Rec);
-      N->InSortedListIndex = Integer(I);
-    }
-  } else {
-    ClearSortedList();
+  // All rows are hidden at once: the handles of the last turn are no longer valid.
+  FMemoryViewList.reset();
+  if (++FRowsTurn == 0) {
+    for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode = nullptr;
+    FRowsTurn = 1;
   }
+  if (M && !FViewAsTreeList && FNodesAsMade && !OnGetPrefilteredList && FilterKeptNodes()) {
+    FinishRefresh(NotifyListChanged);
+    return;
+  }
+  ClearSortedList();
   if (M) {
     TRecordsListEh* RL = M->RecordsList();
-    for (Integer I = Integer(FSortedViewList.size()); I < RL->Count(); ++I) {
+    FSortedViewList.reserve(size_t(RL->Count()));
+    FSortedRecs.reserve(size_t(RL->Count()));
+    for (Integer I = 0; I < RL->Count(); ++I) {
       auto* N = new TMemRecViewEh(RL->Rec(I));
       N->InSortedListIndex = I;
       FSortedViewList.push_back(N);
+      FSortedRecs.push_back(N->Rec);
     }
+    FNodesAsMade = !FViewAsTreeList;
+    FAllNodesInUse = false;
     FSortedListIndexesObsolete = false;
     FilterAborted = false;
     if (FViewAsTreeList) FMemoryTreeList->UpdateNodesState(nullptr);
@@ -385,7 +390,55 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
     }
     if (!FilterAborted) SetRows(std::move(Passing));
   }
-  if (!FSortOrder.isEmpty() && M)
+  FinishRefresh(NotifyListChanged);
+}
+
+// A flat view over the same stored records (a change of filter) keeps its nodes, as made but for lookup
+// buffers, which are cleared: the records are filtered straight from the storage, and only the nodes of the
+// rows that pass are touched. False where the sorted list is not the storage's records in order (the nodes
+// are then to be made anew).
+bool TRecordsViewEh::FilterKeptNodes() {
+  TRecordsListEh* RL = MemTableData()->RecordsList();
+  const Integer N = RL->Count();
+  if (FSortedViewList.size() != size_t(N) || FSortedRecs.size() != size_t(N)) return false;
+  for (Integer I = 0; I < N; ++I)
+    if (FSortedRecs[size_t(I)] != RL->Rec(I)) return false;
+  auto Clear = [](TMemRecViewEh* X) {
+    if (!X->LookupBuffer.empty() || X->LookupBufferPartial) {
+      TRecDataValues().swap(X->LookupBuffer);
+      X->LookupBufferPartial = false;
+    }
+  };
+  if (FAllNodesInUse)
+    for (TMemRecViewEh* X : FSortedViewList) Clear(X);
+  else
+    for (TMemRecViewEh* X : FNodesInUse) Clear(X);
+  FNodesInUse.clear();
+  FAllNodesInUse = false;
+  if (FSortedListIndexesObsolete) UpdateSortedListIndexes();
+  FilterAborted = false;
+  std::vector<TMemRecViewEh*> Passing;
+  for (Integer I = 0; I < N; ++I) {
+    if (IsRecordInFilter(FSortedRecs[size_t(I)])) Passing.push_back(FSortedViewList[size_t(I)]);
+    if (FilterAborted) return true;
+  }
+  SetRows(std::move(Passing));
+  return true;
+}
+
+void TRecordsViewEh::NodeInUse(TMemRecViewEh* N) {
+  if (FAllNodesInUse || !N) return;
+  // Past a screenful or so of rows, all nodes are looked at on the next filter instead.
+  if (FNodesInUse.size() >= 4096 || FViewAsTreeList) {
+    FNodesInUse.clear();
+    FAllNodesInUse = true;
+    return;
+  }
+  FNodesInUse.push_back(N);
+}
+
+void TRecordsViewEh::FinishRefresh(bool NotifyListChanged) {
+  if (!FSortOrder.isEmpty() && MemTableData())
     SortData();
   else if (NotifyListChanged)
     ViewDataEvent(nullptr, -1, rlnListChangedEh);
@@ -401,7 +454,7 @@ bool TRecordsViewEh::ShownPositions(std::vector<Integer>& Positions) const {
   Positions.reserve(FMemoryViewList.size());
   for (size_t I = 0; I < FSortedViewList.size(); ++I) {
     const TMemRecViewEh* N = FSortedViewList[I];
-    if (!N->ViewListNode) continue;
+    if (!RowOf(N)) continue;
     if (N->Rec != RL->Rec(Integer(I))) return false;
     Positions.push_back(Integer(I));
   }
@@ -427,8 +480,8 @@ void TRecordsViewEh::SortData() {
                        [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
   }
   // The same rows in another order: they take the list's places in turn.
-  FMemoryViewList.reorder(std::move(Rows), [](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
-    N->ViewListNode = H;
+  FMemoryViewList.reorder(std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    PlaceRow(N, H);
   });
   ViewDataEvent(nullptr, -1, rlnListChangedEh);
 }
@@ -519,7 +572,12 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       auto* N = new TMemRecViewEh(MemRec);
       N->InSortedListIndex = Index;
       if (Index < Integer(FSortedViewList.size())) FSortedListIndexesObsolete = true;
-      FSortedViewList.insert(FSortedViewList.begin() + std::clamp<Integer>(Index, 0, Integer(FSortedViewList.size())), N);
+      const Integer At = std::clamp<Integer>(Index, 0, Integer(FSortedViewList.size()));
+      FSortedViewList.insert(FSortedViewList.begin() + At, N);
+      if (FSortedRecs.size() + 1 == FSortedViewList.size())
+        FSortedRecs.insert(FSortedRecs.begin() + At, MemRec);
+      else
+        FNodesAsMade = false;
       if (IsRecordInFilter(MemRec)) {
         const Integer P = InsertPosition(MemRec, -1);
         ShowNode(P, N);
@@ -532,8 +590,8 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       TMemRecViewEh* N = NodeOfRec(MemRec, Index);
       if (!N) break;
       Integer Old = -1;
-      if (N->ViewListNode) {
-        Old = Integer(FMemoryViewList.position(N->ViewListNode));
+      if (RowOf(N)) {
+        Old = Integer(FMemoryViewList.position(RowOf(N)));
         HideNode(N);
       }
       Integer New = -1;
@@ -553,8 +611,8 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
     }
     case rlnRecDeletedEh: {
       TMemRecViewEh* N = NodeOfRec(MemRec, Index);
-      if (N && N->ViewListNode) {
-        const Integer Old = Integer(FMemoryViewList.position(N->ViewListNode));
+      if (N && RowOf(N)) {
+        const Integer Old = Integer(FMemoryViewList.position(RowOf(N)));
         HideNode(N);
         Post(MemRec, Old, rlnRecDeletedEh);
       }
@@ -569,6 +627,13 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
         if (At != Integer(FSortedViewList.size()) - 1) FSortedListIndexesObsolete = true;
         delete FSortedViewList[size_t(At)];
         FSortedViewList.erase(FSortedViewList.begin() + At);
+        if (FSortedRecs.size() == FSortedViewList.size() + 1 && FSortedRecs[size_t(At)] == MemRec)
+          FSortedRecs.erase(FSortedRecs.begin() + At);
+        else
+          FNodesAsMade = false;
+        // The node may be among those in use.
+        FNodesInUse.clear();
+        FAllNodesInUse = true;
       }
       break;
     }
@@ -615,15 +680,22 @@ void TRecordsViewEh::RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Intege
   if (OldIndex >= 0 && OldIndex < Integer(FSortedViewList.size())) {
     TMemRecViewEh* N = FSortedViewList[size_t(OldIndex)];
     FSortedViewList.erase(FSortedViewList.begin() + OldIndex);
-    FSortedViewList.insert(FSortedViewList.begin() + std::clamp<Integer>(NewIndex, 0, Integer(FSortedViewList.size())), N);
+    const Integer At = std::clamp<Integer>(NewIndex, 0, Integer(FSortedViewList.size()));
+    FSortedViewList.insert(FSortedViewList.begin() + At, N);
+    if (FSortedRecs.size() == FSortedViewList.size()) {
+      FSortedRecs.erase(FSortedRecs.begin() + OldIndex);
+      FSortedRecs.insert(FSortedRecs.begin() + At, N->Rec);
+    } else {
+      FNodesAsMade = false;
+    }
     FSortedListIndexesObsolete = true;
   }
   if (FViewAsTreeList) FMemoryTreeList->RecordMoved(Item);
   // Rows follow storage order only where no sort order decides; the row is placed by the same rule as
   // any change.
   TMemRecViewEh* N = NodeOfRec(Item, NewIndex);
-  if (!N || !N->ViewListNode) return;
-  const Integer Old = Integer(FMemoryViewList.position(N->ViewListNode));
+  if (!N || !RowOf(N)) return;
+  const Integer Old = Integer(FMemoryViewList.position(RowOf(N)));
   HideNode(N);
   const Integer New = InsertPosition(Item, -1);
   ShowNode(New, N);
@@ -682,6 +754,10 @@ void TRecordsViewEh::CheckConsistency() {
   UpdateSortedListIndexes();
   for (Integer I = 0; I < RL->Count(); ++I)
     if (FSortedViewList[size_t(I)]->Rec != RL->Rec(I)) Fail("sorted list order");
+  if (FNodesAsMade && (FSortedRecs.size() != FSortedViewList.size() ||
+                       !std::equal(FSortedRecs.begin(), FSortedRecs.end(), FSortedViewList.begin(),
+                                   [](TMemoryRecordEh* R, TMemRecViewEh* N) { return R == N->Rec; })))
+    Fail("records of the sorted list");
   const std::string Tree = FMemoryViewList.check();
   if (!Tree.empty()) Fail(Tree.c_str());
   std::vector<char> Seen(size_t(RL->Count()), 0);
@@ -692,14 +768,14 @@ void TRecordsViewEh::CheckConsistency() {
     if (R->Index() < 0 || R->Index() >= RL->Count() || RL->Rec(R->Index()) != R) Fail("row of a record not stored");
     if (Seen[size_t(R->Index())]++) Fail("record shown twice");
     if (FSortedViewList[size_t(R->Index())] != Rows[size_t(I)]) Fail("row node");
-    if (!Rows[size_t(I)]->ViewListNode || FMemoryViewList.position(Rows[size_t(I)]->ViewListNode) != size_t(I))
+    if (!RowOf(Rows[size_t(I)]) || FMemoryViewList.position(RowOf(Rows[size_t(I)])) != size_t(I))
       Fail("row handle");
     if (I > 0 && CompareRecs(Rows[size_t(I - 1)]->Rec, R) > 0) Fail("row order");
   }
   for (Integer I = 0; I < RL->Count(); ++I) {
     // A prefiltered view shows only the candidates it was given.
     if (!Seen[size_t(I)] && !OnGetPrefilteredList && IsRecordInFilter(RL->Rec(I))) Fail("record passing the filter missing");
-    if (!Seen[size_t(I)] && FSortedViewList[size_t(I)]->ViewListNode) Fail("hidden row with a handle");
+    if (!Seen[size_t(I)] && RowOf(FSortedViewList[size_t(I)])) Fail("hidden row with a handle");
   }
   for (Integer I = 0; I < N; ++I)
     if (!IsRecordInFilter(Rows[size_t(I)]->Rec)) Fail("row failing the filter");

@@ -239,6 +239,7 @@ void TCustomMemTableEh::FillBufferFromRow(TMTRecBuf* B, Integer Row, TMemoryReco
   B->BookmarkFlag = bfCurrent;
   B->MemRec = R;
   B->RecView = Node;
+  if (Node) FRecordsView->NodeInUse(Node);
   B->BookmarkData.MemRec = R;
   B->BookmarkData.RecViewIndex = Row;
   B->BookmarkData.InSortedListIndex = Row >= 0 && R ? R->Index() : -1;
