@@ -683,6 +683,11 @@ class TDataSetExprParserEh {
   void ParseExpression(const String& Expr);
   bool HasData() const { return FEvaluator && FEvaluator->HasData(); }
   bool IsCurRecordInFilter(TMemoryRecordEh* Rec) const;
+  // Whether the filter is only literal text tests, matched directly.
+  bool HasTextTerms() const { return !FTextTerms.empty(); }
+  // Those tests on a record whose tested values are texts or Null: 1 passes, 0 fails; -1 for any other
+  // value (the record is then to be filtered the ordinary way).
+  int MatchTextTerms(TMemoryRecordEh* Rec) const;
   Variant CalcAggregateValue(TRecordsViewEh* RecordsView) const;
 
  private:
@@ -928,6 +933,9 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // The view's order between two records: the sort order's comparison, ties (and no order) by storage position.
   Integer CompareRecs(TMemoryRecordEh* R1, TMemoryRecordEh* R2) const;
   TRecordsViewFilterEventEh OnFilterRecord;
+  // The filter whose literal text tests alone (with the status filter) decide which records pass, when
+  // nothing else takes part in filtering; nullptr otherwise. A refilter then tests the records directly.
+  std::function<const TDataSetExprParserEh*()> OnGetTextTermsFilter;
   TGetPrefilteredListEventEh OnGetPrefilteredList;
   TRecordsListNotificatorDataEventEh OnViewDataEvent;
   TRecordsListRecordMovedEventEh OnViewRecordMovedEvent;

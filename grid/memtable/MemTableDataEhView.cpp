@@ -46,12 +46,31 @@ static TExprEvalContext StorageContext(TFilterOptions Options) {
   return C;
 }
 
+static const TLikePattern::TMode LikeModes[] = {TLikePattern::Equal, TLikePattern::Prefix, TLikePattern::Suffix,
+                                                TLikePattern::Contains, TLikePattern::Any};
+
+int TDataSetExprParserEh::MatchTextTerms(TMemoryRecordEh* Rec) const {
+  const TRecDataValues& D = Rec->Data();
+  for (const TStoredFilterTerm& T : FTextTerms) {
+    const size_t F = size_t(T.FieldNo - 1);
+    if (F >= D.size()) return -1;
+    const Variant& V = D[F];
+    const TVarType VT = V.VarType();
+    QStringView Text;
+    if (VT == varUString || VarIsStr(V))
+      Text = V.RawString();
+    else if (VT != varNull)
+      return -1;
+    if (!LikeLiteralMatch(Text, LikeModes[T.Op], T.Text, T.CaseInsensitive)) return 0;
+  }
+  return 1;
+}
+
 bool TDataSetExprParserEh::IsCurRecordInFilter(TMemoryRecordEh* Rec) const {
   if (!HasData()) return false;
   if (!FTextTerms.empty()) {
     // As the expression reads them: a field's value as text (Null as an empty one) against the pattern.
-    static const TLikePattern::TMode Modes[] = {TLikePattern::Equal, TLikePattern::Prefix, TLikePattern::Suffix,
-                                                TLikePattern::Contains, TLikePattern::Any};
+    const TLikePattern::TMode* Modes = LikeModes;
     for (const TStoredFilterTerm& T : FTextTerms) {
       const Variant& V = Rec->Data().at(size_t(T.FieldNo - 1));
       const bool Match = VarIsStr(V) ? LikeLiteralMatch(V.RawString(), Modes[T.Op], T.Text, T.CaseInsensitive)
@@ -138,6 +157,7 @@ TRecordsViewEh::~TRecordsViewEh() {
   OnViewDataEvent = nullptr;
   OnViewRecordMovedEvent = nullptr;
   OnFilterRecord = nullptr;
+  OnGetTextTermsFilter = nullptr;
   OnCompareRecords = nullptr;
   OnSortRows = nullptr;
   OnCompareTreeNode = nullptr;
@@ -418,8 +438,15 @@ bool TRecordsViewEh::FilterKeptNodes() {
   if (FSortedListIndexesObsolete) UpdateSortedListIndexes();
   FilterAborted = false;
   std::vector<TMemRecViewEh*> Passing;
+  const TDataSetExprParserEh* Terms = OnGetTextTermsFilter ? OnGetTextTermsFilter() : nullptr;
   for (Integer I = 0; I < N; ++I) {
-    if (IsRecordInFilter(FSortedRecs[size_t(I)])) Passing.push_back(FSortedViewList[size_t(I)]);
+    TMemoryRecordEh* R = FSortedRecs[size_t(I)];
+    // The records and their values lie apart in memory: asked for ahead of their turn.
+    if (I + 16 < N) __builtin_prefetch(FSortedRecs[size_t(I + 16)]);
+    if (I + 8 < N) __builtin_prefetch(FSortedRecs[size_t(I + 8)]->Data().data());
+    const int Match = Terms ? Terms->MatchTextTerms(R) : -1;
+    if (Match >= 0 ? Match == 1 && FStatusFilter.Contains(R->UpdateStatus()) : IsRecordInFilter(R))
+      Passing.push_back(FSortedViewList[size_t(I)]);
     if (FilterAborted) return true;
   }
   SetRows(std::move(Passing));

@@ -119,6 +119,7 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner) {
     return CompareTreeNodesByOrder(A, B, dynamic_cast<TMTOrderByList*>(P));
   };
   FRecordsView->OnFilterRecord = [this](TMemoryRecordEh* R) { return RecordFilter(R); };
+  FRecordsView->OnGetTextTermsFilter = [this] { return TextTermsFilter(); };
   FRecordsView->OnViewDataEvent = [this](TMemoryRecordEh* R, Integer I, TRecordsListNotification A) {
     ViewDataEvent(R, I, A);
   };

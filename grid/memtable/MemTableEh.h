@@ -480,6 +480,7 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   friend class TMemTableDataFieldValueListEh;
   // Record filter of the view.
   bool RecordFilter(TMemoryRecordEh* Rec);
+  const TDataSetExprParserEh* TextTermsFilter() const;
   bool IsDataField(TField* F) const { return F && F->FieldKind() == fkData && F->FieldNo() > 0; }
   void RebuildCalcFieldIndexes();
   void RecomputeDetailMode(bool FromSetter);
