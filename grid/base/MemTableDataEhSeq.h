@@ -137,6 +137,11 @@ class TCountedListEh {
   void erase_at(size_t Pos) { erase(node_at(Pos)); }
 
   void clear() {
+    reset();
+    FBlocks.clear();
+  }
+  // Empties the list but keeps its memory for the elements that come next.
+  void reset() {
     FCache = nullptr;
     if constexpr (!std::is_trivially_destructible_v<T>) {
       std::vector<Node*> Stack;
@@ -150,22 +155,23 @@ class TCountedListEh {
       }
     }
     FRoot = nullptr;
-    FBlocks.clear();
     FFree = nullptr;
-    FBlockUsed = FBlockSize = 0;
+    FBlockNext = FBlockUsed = FBlockSize = 0;
   }
 
   // Replaces the content in O(n); Placed(value, handle) is told where each element went.
   template <class F>
   void assign(std::vector<T>&& Values, F&& Placed) {
-    clear();
-    // A Cartesian tree over the sequence with random priorities: the shape a run of inserts would give.
+    reset();
+    // A Cartesian tree over the sequence with random priorities: the shape a run of inserts would give. A node
+    // leaves the right spine with its subtree complete, and is counted then.
     std::vector<Node*> Spine;
     for (T& V : Values) {
       Node* X = NewNode(std::move(V));
       Node* Last = nullptr;
       while (!Spine.empty() && Spine.back()->Prio < X->Prio) {
         Last = Spine.back();
+        Last->Size = SizeOf(Last->L) + SizeOf(Last->R) + 1;
         Spine.pop_back();
       }
       X->L = Last;
@@ -177,8 +183,8 @@ class TCountedListEh {
       Spine.push_back(X);
       Placed(X->Value, X);
     }
+    for (auto It = Spine.rbegin(); It != Spine.rend(); ++It) (*It)->Size = SizeOf((*It)->L) + SizeOf((*It)->R) + 1;
     FRoot = Spine.empty() ? nullptr : Spine.front();
-    FixSizes(FRoot);
   }
   // The same number of elements in another order: Values take the existing nodes in turn, so the tree keeps
   // its shape and nothing is allocated; Placed(value, handle) is told where each element went.
@@ -257,22 +263,6 @@ class TCountedListEh {
     while (N->P && N->P->R == N) N = N->P;
     return N->P;
   }
-  static void FixSizes(Node* Root) {
-    // Post-order without recursion: deep spines must not exhaust the stack.
-    std::vector<std::pair<Node*, bool>> Stack;
-    if (Root) Stack.emplace_back(Root, false);
-    while (!Stack.empty()) {
-      auto [N, Done] = Stack.back();
-      Stack.pop_back();
-      if (Done) {
-        N->Size = SizeOf(N->L) + SizeOf(N->R) + 1;
-        continue;
-      }
-      Stack.emplace_back(N, true);
-      if (N->L) Stack.emplace_back(N->L, false);
-      if (N->R) Stack.emplace_back(N->R, false);
-    }
-  }
   void Replace(Node* Old, Node* New) {
     if (!Old->P)
       FRoot = New;
@@ -316,11 +306,16 @@ class TCountedListEh {
       FFree = FFree->Next;
     } else {
       if (FBlockUsed == FBlockSize) {
-        FBlockSize = FBlocks.empty() ? FFirstBlock : std::min<size_t>(FBlockSize * 2, 4096);
-        FBlocks.emplace_back(new TSlot[FBlockSize]);
+        // The blocks kept by reset are taken again in turn before any new one.
+        if (FBlockNext == FBlocks.size()) {
+          const size_t Size = FBlocks.empty() ? FFirstBlock : std::min<size_t>(FBlocks.back().Size * 2, 4096);
+          FBlocks.push_back({std::unique_ptr<TSlot[]>(new TSlot[Size]), Size});
+        }
+        FBlockSize = FBlocks[FBlockNext].Size;
+        ++FBlockNext;
         FBlockUsed = 0;
       }
-      Mem = &FBlocks.back()[FBlockUsed++];
+      Mem = &FBlocks[FBlockNext - 1].Slots[FBlockUsed++];
     }
     Node* X = new (Mem) Node{std::move(Value)};
     X->Prio = NextPrio();
@@ -334,8 +329,13 @@ class TCountedListEh {
   struct TSlot {
     alignas(Node) unsigned char Bytes[sizeof(Node)];
   };
-  std::vector<std::unique_ptr<TSlot[]>> FBlocks;
-  size_t FBlockUsed = 0, FBlockSize = 0, FFirstBlock = 16;
+  struct TBlock {
+    std::unique_ptr<TSlot[]> Slots;
+    size_t Size;
+  };
+  std::vector<TBlock> FBlocks;
+  // FBlockNext - 1 is the block being filled, FBlockUsed of its FBlockSize slots taken.
+  size_t FBlockNext = 0, FBlockUsed = 0, FBlockSize = 0, FFirstBlock = 16;
   struct TFreeSlot {
     TFreeSlot* Next;
   };

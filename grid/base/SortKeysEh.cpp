@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -52,38 +54,58 @@ void SortByOneKey(std::vector<Integer>& Rows, const std::vector<T>& Keys, const 
   for (const auto& P : Pairs) *Out++ = P.second;
   if (Desc) std::copy(Nulls.begin(), Nulls.end(), Out);
 }
-// Least significant digit first, a byte at a time; a byte that all values share costs no pass.
-void RadixSort(std::vector<UInt64>& V) {
+// Least significant digit first over the given bit fields (shift, width) of the values, lowest field first;
+// the counts of all fields come from one reading, and a field that all values share costs no pass. Stable:
+// values equal in all the fields keep their order.
+void RadixSort(std::vector<UInt64>& V, const std::vector<std::pair<int, int>>& Fields) {
+  if (V.size() < 2 || Fields.empty()) return;
+  std::vector<std::vector<std::uint32_t>> Counts(Fields.size());
+  for (size_t F = 0; F < Fields.size(); ++F) Counts[F].assign(size_t(1) << Fields[F].second, 0);
+  for (UInt64 X : V)
+    for (size_t F = 0; F < Fields.size(); ++F)
+      ++Counts[F][(X >> Fields[F].first) & ((UInt64(1) << Fields[F].second) - 1)];
   std::vector<UInt64> Tmp(V.size());
-  for (int Shift = 0; Shift < 64; Shift += 8) {
-    size_t Count[256] = {};
-    for (UInt64 X : V) ++Count[(X >> Shift) & 0xFF];
-    if (V.empty() || Count[(V[0] >> Shift) & 0xFF] == V.size()) continue;
-    size_t Sum = 0;
-    for (size_t& C : Count) {
-      const size_t N = C;
+  for (size_t F = 0; F < Fields.size(); ++F) {
+    const int Shift = Fields[F].first;
+    const UInt64 Mask = (UInt64(1) << Fields[F].second) - 1;
+    std::vector<std::uint32_t>& Count = Counts[F];
+    if (Count[(V[0] >> Shift) & Mask] == V.size()) continue;
+    std::uint32_t Sum = 0;
+    for (std::uint32_t& C : Count) {
+      const std::uint32_t N = C;
       C = Sum;
       Sum += N;
     }
-    for (UInt64 X : V) Tmp[Count[(X >> Shift) & 0xFF]++] = X;
+    for (UInt64 X : V) Tmp[Count[(X >> Shift) & Mask]++] = X;
     V.swap(Tmp);
   }
 }
 
-// Integer keys whose range fits 32 bits, packed with the row number below them: (key, row) pairs that
-// sort as plain numbers. False when the range is wider.
+int BitWidth(UInt64 X) {
+  int W = 0;
+  for (; X; X >>= 1) ++W;
+  return W;
+}
+
+// Bits [Lo, Lo + Width) as fields of at most 11 bits (counts that stay in the first-level cache).
+void AddFields(std::vector<std::pair<int, int>>& Fields, int Lo, int Width) {
+  if (Width <= 0) return;
+  const int N = (Width + 10) / 11, W = (Width + N - 1) / N;
+  for (int B = 0; B < Width; B += W) Fields.emplace_back(Lo + B, std::min(W, Width - B));
+}
+
+// Integer keys whose range (Min..Max over the rows that have one) fits 32 bits, packed with the row number
+// below them: (key, row) pairs that sort as plain numbers. Rows that come in ascending order need no pass
+// over their numbers, the passes being stable. False when the range is wider.
 bool SortByPackedKey(std::vector<Integer>& Rows, const std::vector<Int64>& Keys, const std::vector<char>& Null,
-                     bool Desc) {
-  Int64 Min = 0, Max = 0;
-  bool Any = false;
-  for (Integer R : Rows) {
-    if (Null[size_t(R)]) continue;
-    const Int64 K = Keys[size_t(R)];
-    Min = Any ? std::min(Min, K) : K;
-    Max = Any ? std::max(Max, K) : K;
-    Any = true;
+                     bool Desc, Int64 Min, Int64 Max) {
+  if (Max >= Min && UInt64(Max) - UInt64(Min) > 0xFFFFFFFFull) return false;
+  bool Ascending = true;
+  Integer MaxRow = 0;
+  for (size_t I = 0; I < Rows.size(); ++I) {
+    Ascending = Ascending && (I == 0 || Rows[I - 1] < Rows[I]);
+    MaxRow = std::max(MaxRow, Rows[I]);
   }
-  if (Any && UInt64(Max) - UInt64(Min) > 0xFFFFFFFFull) return false;
   std::vector<Integer> Nulls;
   std::vector<UInt64> Packed;
   Packed.reserve(Rows.size());
@@ -95,8 +117,11 @@ bool SortByPackedKey(std::vector<Integer>& Rows, const std::vector<Int64>& Keys,
     const UInt64 K = Desc ? UInt64(Max) - UInt64(Keys[size_t(R)]) : UInt64(Keys[size_t(R)]) - UInt64(Min);
     Packed.push_back(K << 32 | UInt64(std::uint32_t(R)));
   }
-  std::sort(Nulls.begin(), Nulls.end());
-  RadixSort(Packed);
+  if (!Ascending) std::sort(Nulls.begin(), Nulls.end());
+  std::vector<std::pair<int, int>> Fields;
+  if (!Ascending) AddFields(Fields, 0, BitWidth(UInt64(MaxRow)));
+  AddFields(Fields, 32, Max >= Min ? BitWidth(UInt64(Max) - UInt64(Min)) : 0);
+  RadixSort(Packed, Fields);
   auto Out = Rows.begin();
   if (!Desc) Out = std::copy(Nulls.begin(), Nulls.end(), Out);
   for (UInt64 P : Packed) *Out++ = Integer(std::uint32_t(P));
@@ -111,6 +136,7 @@ struct TSortKeysEh::TColumn {
   TColumnRules Rules;
   std::vector<char> Null;
   std::vector<Int64> Integers;  // integers, and the ranks of texts
+  Int64 Min = 0, Max = -1;      // the range of the integers of the rows that have one (none: Max < Min)
   std::vector<double> Doubles;
   std::vector<const Variant*> Values;  // other values: for the exact comparison
 
@@ -131,13 +157,14 @@ struct TSortKeysEh::TColumn {
 // Texts become ranks: each distinct text gets its collation key once, the distinct texts are put in order
 // by their keys (and, where the keys tie, by the column's own comparison), and every row takes the rank of
 // its text. Texts the comparison holds equal share a rank.
-void TSortKeysEh::RankTexts(TColumn& C, const std::vector<Integer>& Rows) {
+void TSortKeysEh::RankTexts(TColumn& C, const std::vector<Integer>& Rows,
+                            const std::vector<const Variant*>& ValueOfRow) {
   std::unordered_map<String, Integer> Ids;
   std::vector<const Variant*> Distinct;
   std::vector<Integer> IdOfRow(size_t(FRowCount), -1);
   for (Integer R : Rows) {
     if (C.Null[size_t(R)]) continue;
-    const Variant* V = C.Values[size_t(R)];
+    const Variant* V = ValueOfRow[size_t(R)];
     const auto [It, New] = Ids.emplace(V->RawString(), Integer(Distinct.size()));
     if (New) Distinct.push_back(V);
     IdOfRow[size_t(R)] = It->second;
@@ -162,6 +189,8 @@ void TSortKeysEh::RankTexts(TColumn& C, const std::vector<Integer>& Rows) {
   C.Integers.assign(size_t(FRowCount), 0);
   for (Integer R : Rows)
     if (IdOfRow[size_t(R)] >= 0) C.Integers[size_t(R)] = Rank[size_t(IdOfRow[size_t(R)])];
+  C.Min = 0;
+  C.Max = Next;
 }
 
 TSortKeysEh::TSortKeysEh(Integer RowCount) : FRowCount(RowCount) {}
@@ -169,42 +198,72 @@ TSortKeysEh::~TSortKeysEh() = default;
 
 void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, const std::function<const Variant&(Integer)>& Value,
                             TColumnRules Rules) {
+  std::vector<const Variant*> ValueOfRow(size_t(FRowCount), nullptr);
+  for (Integer R : Rows) ValueOfRow[size_t(R)] = &Value(R);
+  AddColumn(Rows, std::move(ValueOfRow), std::move(Rules));
+}
+
+void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, std::vector<const Variant*> ValueOfRow,
+                            TColumnRules Rules) {
   auto C = std::make_unique<TColumn>();
   C->Rules = std::move(Rules);
   C->Null.assign(size_t(FRowCount), 1);
-  C->Values.assign(size_t(FRowCount), nullptr);
+  // The first value's type says which keys are likely: they are read in the same pass as the types are
+  // checked, and dropped if the values turn out mixed.
   TVarType Type = varEmpty;
-  bool OneType = true, AllTexts = true, NaN = false;
+  bool FirstIsText = false;
   for (Integer R : Rows) {
-    const Variant& V = Value(R);
-    C->Values[size_t(R)] = &V;
-    if (V.IsNull() || V.IsEmpty()) continue;
-    C->Null[size_t(R)] = 0;
-    const TVarType T = V.VarType();
-    if (Type == varEmpty) Type = T;
-    OneType = OneType && T == Type;
-    AllTexts = AllTexts && VarIsStr(V);
-    NaN = NaN || (T == varDouble && std::isnan(V.RawDouble()));
+    const TVarType T = ValueOfRow[size_t(R)]->VarType();
+    if (T != varNull && T != varEmpty) {
+      Type = T;
+      FirstIsText = VarIsStr(*ValueOfRow[size_t(R)]);
+      break;
+    }
   }
-  if (Type != varEmpty && AllTexts && C->Rules.Text != tkNone) {
+  const bool IntKeys = C->Rules.NumberKeys && IsIntegerKeyType(Type);
+  const bool DoubleKeys = C->Rules.NumberKeys && (Type == varDouble || Type == varDate);
+  if (IntKeys) C->Integers.resize(size_t(FRowCount));
+  if (DoubleKeys) C->Doubles.resize(size_t(FRowCount));
+  bool OneType = true, AllTexts = C->Rules.Text != tkNone && FirstIsText, NaN = false;
+  Int64 Min = std::numeric_limits<Int64>::max(), Max = std::numeric_limits<Int64>::min();
+  for (Integer R : Rows) {
+    const Variant& V = *ValueOfRow[size_t(R)];
+    const TVarType T = V.VarType();
+    if (T == varNull || T == varEmpty) continue;
+    C->Null[size_t(R)] = 0;
+    if (T != Type) {
+      OneType = false;
+      AllTexts = AllTexts && VarIsStr(V);
+    }
+    if (IntKeys) {
+      const Int64 K = V.RawInt64();
+      C->Integers[size_t(R)] = K;
+      Min = std::min(Min, K);
+      Max = std::max(Max, K);
+    } else if (DoubleKeys) {
+      const double D = V.RawDouble();
+      C->Doubles[size_t(R)] = D;
+      NaN = NaN || (T == varDouble && std::isnan(D));
+    }
+  }
+  if (Type != varEmpty && AllTexts) {
     C->Kind = TColumn::ckInteger;
-    RankTexts(*C, Rows);
-  } else if (Type != varEmpty && OneType && C->Rules.NumberKeys && IsIntegerKeyType(Type)) {
+    RankTexts(*C, Rows, ValueOfRow);
+  } else if (Type != varEmpty && OneType && IntKeys) {
     C->Kind = TColumn::ckInteger;
-    C->Integers.resize(size_t(FRowCount));
-    for (Integer R : Rows)
-      if (!C->Null[size_t(R)]) C->Integers[size_t(R)] = C->Values[size_t(R)]->RawInt64();
-  } else if (Type != varEmpty && OneType && C->Rules.NumberKeys && (Type == varDouble || Type == varDate) && !NaN) {
+    C->Min = Min;
+    C->Max = Max;
+  } else if (Type != varEmpty && OneType && DoubleKeys && !NaN) {
     C->Kind = TColumn::ckDouble;
-    C->Doubles.resize(size_t(FRowCount));
-    for (Integer R : Rows)
-      if (!C->Null[size_t(R)]) C->Doubles[size_t(R)] = C->Values[size_t(R)]->RawDouble();
   } else if (Type == varEmpty) {
     // Only Nulls: every row ties.
     C->Kind = TColumn::ckInteger;
     C->Integers.resize(size_t(FRowCount));
+  } else {
+    C->Values = std::move(ValueOfRow);
   }
-  if (C->Kind == TColumn::ckInteger || C->Kind == TColumn::ckDouble) std::vector<const Variant*>().swap(C->Values);
+  if (C->Kind != TColumn::ckInteger) std::vector<Int64>().swap(C->Integers);
+  if (C->Kind != TColumn::ckDouble) std::vector<double>().swap(C->Doubles);
   FColumns.push_back(std::move(C));
 }
 
@@ -219,7 +278,7 @@ Integer TSortKeysEh::Compare(Integer I, Integer J) const {
 void TSortKeysEh::Sort(std::vector<Integer>& Rows) const {
   if (FColumns.size() == 1 && FColumns[0]->Kind == TColumn::ckInteger) {
     const TColumn& C = *FColumns[0];
-    if (!SortByPackedKey(Rows, C.Integers, C.Null, C.Rules.Desc)) SortByOneKey(Rows, C.Integers, C.Null, C.Rules.Desc);
+    if (!SortByPackedKey(Rows, C.Integers, C.Null, C.Rules.Desc, C.Min, C.Max)) SortByOneKey(Rows, C.Integers, C.Null, C.Rules.Desc);
     return;
   }
   if (FColumns.size() == 1 && FColumns[0]->Kind == TColumn::ckDouble) {

@@ -36,6 +36,9 @@ class TSortKeysEh {
   // other mix keeps the values and compares them through Rules.Exact.
   void AddColumn(const std::vector<Integer>& Rows, const std::function<const Variant&(Integer)>& Value,
                  TColumnRules Rules);
+  // The same with the values already looked up: ValueOfRow[Row] for each of Rows (the others are not read).
+  // The values must outlive the keys.
+  void AddColumn(const std::vector<Integer>& Rows, std::vector<const Variant*> ValueOfRow, TColumnRules Rules);
 
   // Rows I and J by the columns in turn; rows equal in all of them by their number (I - J).
   Integer Compare(Integer I, Integer J) const;
@@ -44,7 +47,7 @@ class TSortKeysEh {
 
  private:
   struct TColumn;
-  void RankTexts(TColumn& C, const std::vector<Integer>& Rows);
+  void RankTexts(TColumn& C, const std::vector<Integer>& Rows, const std::vector<const Variant*>& ValueOfRow);
   std::vector<std::unique_ptr<TColumn>> FColumns;
   Integer FRowCount;
 };

@@ -1,6 +1,8 @@
 // Variant comparison and texts, culture-neutral conversions, array ranges, the index quicksort, string
 // look-up and date-time helpers.
 
+#include <algorithm>
+
 #include "framework/controls/Mask.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/Math.h"
@@ -219,11 +221,90 @@ void ArrayDeleteRange(TVariantArrayEh& Extents, Integer StartIndex, Integer Amou
   Extents.erase(Extents.begin() + StartIndex, Extents.begin() + StartIndex + Amount);
 }
 
+namespace {
+// Through the callbacks each comparison is a call whose outcome no branch can foresee on unordered data.
+// Partitions by blocks: the comparisons of a block against the pivot are made first and their outcomes only
+// counted (no branch on them), then the elements on the wrong side are exchanged in pairs.
+template <class Cmp, class Swp>
+void BlockQuickSortIndexed(Integer L, Integer R, Cmp& Compare, Swp& Exchange, Integer Depth) {
+  constexpr Integer B = 64;
+  Integer OffL[B], OffR[B];
+  while (R - L >= toolctrls_detail::InsertionSortLimitIndexed) {
+    if (Depth-- <= 0) {
+      toolctrls_detail::HeapSortIndexed(L, R, Compare, Exchange);
+      return;
+    }
+    const Integer P = toolctrls_detail::PivotIndexed(L, R, Compare);
+    if (P != L) Exchange(L, P);
+    // The pivot stays at L: [L+1, Lo) holds no greater element, (Hi, R] no smaller one.
+    Integer Lo = L + 1, Hi = R;
+    Integer NL = 0, NR = 0, SL = 0, SR = 0;
+    while (Hi - Lo + 1 >= 2 * B) {
+      if (NL == 0) {
+        SL = 0;
+        Integer Changes = 0;
+        bool Prev = false;
+        for (Integer I = 0; I < B; ++I) {
+          const bool F = Compare(Lo + I, L) >= 0;
+          OffL[NL] = I;
+          NL += F;
+          Changes += F != Prev;
+          Prev = F;
+        }
+        // Outcomes that seldom change are foreseen by branches: the plain scan is then the cheaper.
+        if (Changes < B / 8) break;
+      }
+      if (NR == 0) {
+        SR = 0;
+        for (Integer I = 0; I < B; ++I) {
+          OffR[NR] = I;
+          NR += Compare(Hi - I, L) <= 0;
+        }
+      }
+      const Integer N = std::min(NL, NR);
+      for (Integer K = 0; K < N; ++K) Exchange(Lo + OffL[SL + K], Hi - OffR[SR + K]);
+      NL -= N;
+      NR -= N;
+      SL += N;
+      SR += N;
+      if (NL == 0) Lo += B;
+      if (NR == 0) Hi -= B;
+    }
+    // The rest, with any block half done, by the plain scan from both ends.
+    Integer I = Lo, J = Hi;
+    for (;;) {
+      while (I <= J && Compare(I, L) < 0) ++I;
+      while (I <= J && Compare(J, L) > 0) --J;
+      if (I >= J) break;
+      Exchange(I, J);
+      ++I;
+      --J;
+    }
+    if (I == J) ++I;
+    // [L+1, I) holds no greater element, [I, R] no smaller one; the pivot goes between them.
+    const Integer M = I - 1;
+    if (M != L) Exchange(L, M);
+    if (M - L < R - M) {
+      BlockQuickSortIndexed(L, M - 1, Compare, Exchange, Depth);
+      L = M + 1;
+    } else {
+      BlockQuickSortIndexed(M + 1, R, Compare, Exchange, Depth);
+      R = M - 1;
+    }
+  }
+  if (L < R) toolctrls_detail::InsertionSortIndexed(L, R, Compare, Exchange);
+}
+}  // namespace
+
 void QuickSortIndexedEh(void* Context, Integer L, Integer R, TCompareIndexedProcEh Compare,
                         TExchangeIndexedProcEh Exchange) {
-  toolctrls_detail::QuickSortIndexedRange(
-      L, R, [Context, Compare](Integer I, Integer J) { return Compare(Context, I, J); },
-      [Context, Exchange](Integer I, Integer J) { Exchange(Context, I, J); });
+  auto Cmp = [Context, Compare](Integer I, Integer J) { return Compare(Context, I, J); };
+  auto Swp = [Context, Exchange](Integer I, Integer J) { Exchange(Context, I, J); };
+  // The sorted-run check once over the whole range, the depth limit as for the plain quicksort.
+  if (R <= L || toolctrls_detail::SortedRunIndexed(L, R, Cmp, Swp)) return;
+  Integer Depth = 0;
+  for (Integer N = R - L + 1; N > 1; N >>= 1) Depth += 2;
+  BlockQuickSortIndexed(L, R, Cmp, Swp, Depth + 8);
 }
 
 Integer CompareStringListItemsEh(TStringList* List, Integer Index1, Integer Index2) {

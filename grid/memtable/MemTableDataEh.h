@@ -683,6 +683,11 @@ class TDataSetExprParserEh {
   void ParseExpression(const String& Expr);
   bool HasData() const { return FEvaluator && FEvaluator->HasData(); }
   bool IsCurRecordInFilter(TMemoryRecordEh* Rec) const;
+  // Whether the filter is only literal text tests, matched directly.
+  bool HasTextTerms() const { return !FTextTerms.empty(); }
+  // Those tests on a record whose tested values are texts or Null: 1 passes, 0 fails; -1 for any other
+  // value (the record is then to be filtered the ordinary way).
+  int MatchTextTerms(TMemoryRecordEh* Rec) const;
   Variant CalcAggregateValue(TRecordsViewEh* RecordsView) const;
 
  private:
@@ -708,8 +713,10 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
   TRecDataValues LookupBuffer;
   // The lookup buffer holds only the kept values of cached calculated fields: the others are computed again.
   bool LookupBufferPartial = false;
-  // The node's place in its view's row list; nullptr while the record is not shown.
+  // The node's place in its view's row list, valid while ViewListTurn is the view's turn of rows (a refilter
+  // starts a new turn and so hides all rows at once); nullptr while the record is not shown.
   TCountedListEh<TMemRecViewEh*>::Handle ViewListNode = nullptr;
+  std::uint32_t ViewListTurn = 0;
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
   TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
   // Sorts this node's children (one level) by an order text, through the view's OnParseOrderByStr and
@@ -886,6 +893,8 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // Sorts the rows (and, in tree mode, every level of the tree) by the current order.
   void SortOrderChanged();
   void UpdateSortedListIndexes();
+  // A record buffer shows the node's record: its lookup buffer may be filled (cleared again at the next filter).
+  void NodeInUse(TMemRecViewEh* N);
   Variant CalcAggrFieldFunc(const String& FieldName, const String& AggrFuncName) const;
 
   const String& SortOrder() const { return FSortOrder; }
@@ -916,14 +925,17 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // parser the view parses "Field [DESC], ..." over the storage's fields itself.
   TParseOrderByStrEventEh OnParseOrderByStr;
   TCompareRecords OnCompareRecords;
-  // Puts the rows into the order OnCompareRecords gives them (ties by storage position) at once, when it
-  // can: false leaves the sort to OnCompareRecords.
-  std::function<bool(std::vector<TMemRecViewEh*>& Rows, TObject* ParamSort)> OnSortRows;
+  // Puts the shown rows, given by their storage positions in ascending order, into the order OnCompareRecords
+  // gives them (ties by storage position) at once, when it can: false leaves the sort to OnCompareRecords.
+  std::function<bool(std::vector<Integer>& Positions, TObject* ParamSort)> OnSortRows;
   TCompareNodesEh OnCompareTreeNode;
   TObject* OrderByList() const { return FOrderByList.get(); }
   // The view's order between two records: the sort order's comparison, ties (and no order) by storage position.
   Integer CompareRecs(TMemoryRecordEh* R1, TMemoryRecordEh* R2) const;
   TRecordsViewFilterEventEh OnFilterRecord;
+  // The filter whose literal text tests alone (with the status filter) decide which records pass, when
+  // nothing else takes part in filtering; nullptr otherwise. A refilter then tests the records directly.
+  std::function<const TDataSetExprParserEh*()> OnGetTextTermsFilter;
   TGetPrefilteredListEventEh OnGetPrefilteredList;
   TRecordsListNotificatorDataEventEh OnViewDataEvent;
   TRecordsListRecordMovedEventEh OnViewRecordMovedEvent;
@@ -942,9 +954,28 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void ShowNode(Integer Pos, TMemRecViewEh* N);
   void HideNode(TMemRecViewEh* N);
   void SetRows(std::vector<TMemRecViewEh*>&& Rows);
+  bool ShownPositions(std::vector<Integer>& Positions) const;
+  bool FilterKeptNodes();
+  void FinishRefresh(bool NotifyListChanged);
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;
   std::vector<TMemRecViewEh*> FSortedViewList;  // owns the nodes
   bool FSortedListIndexesObsolete = false;
+  // The nodes hold nothing but their record, their place in the sorted list and in the rows, and lookup
+  // buffers: none has been part of a tree view since they were made.
+  bool FNodesAsMade = false;
+  // The records of the sorted list's nodes, in its order: checked against the storage without reading nodes.
+  std::vector<TMemoryRecordEh*> FSortedRecs;
+  // The nodes that may hold lookup buffers since the nodes were made or last filtered (all when the flag is set).
+  std::vector<TMemRecViewEh*> FNodesInUse;
+  bool FAllNodesInUse = true;
+  std::uint32_t FRowsTurn = 1;
+  TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
+    return N->ViewListTurn == FRowsTurn ? N->ViewListNode : nullptr;
+  }
+  void PlaceRow(TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    N->ViewListNode = H;
+    N->ViewListTurn = FRowsTurn;
+  }
   String FSortOrder;
   bool FSortOrderCaseInsensitive = false;
   std::vector<std::pair<Integer, bool>> FOrderFields;  // field position, descending

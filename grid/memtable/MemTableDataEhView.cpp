@@ -46,12 +46,31 @@ static TExprEvalContext StorageContext(TFilterOptions Options) {
   return C;
 }
 
+static const TLikePattern::TMode LikeModes[] = {TLikePattern::Equal, TLikePattern::Prefix, TLikePattern::Suffix,
+                                                TLikePattern::Contains, TLikePattern::Any};
+
+int TDataSetExprParserEh::MatchTextTerms(TMemoryRecordEh* Rec) const {
+  const TRecDataValues& D = Rec->Data();
+  for (const TStoredFilterTerm& T : FTextTerms) {
+    const size_t F = size_t(T.FieldNo - 1);
+    if (F >= D.size()) return -1;
+    const Variant& V = D[F];
+    const TVarType VT = V.VarType();
+    QStringView Text;
+    if (VT == varUString || VarIsStr(V))
+      Text = V.RawString();
+    else if (VT != varNull)
+      return -1;
+    if (!LikeLiteralMatch(Text, LikeModes[T.Op], T.Text, T.CaseInsensitive)) return 0;
+  }
+  return 1;
+}
+
 bool TDataSetExprParserEh::IsCurRecordInFilter(TMemoryRecordEh* Rec) const {
   if (!HasData()) return false;
   if (!FTextTerms.empty()) {
     // As the expression reads them: a field's value as text (Null as an empty one) against the pattern.
-    static const TLikePattern::TMode Modes[] = {TLikePattern::Equal, TLikePattern::Prefix, TLikePattern::Suffix,
-                                                TLikePattern::Contains, TLikePattern::Any};
+    const TLikePattern::TMode* Modes = LikeModes;
     for (const TStoredFilterTerm& T : FTextTerms) {
       const Variant& V = Rec->Data().at(size_t(T.FieldNo - 1));
       const bool Match = VarIsStr(V) ? LikeLiteralMatch(V.RawString(), Modes[T.Op], T.Text, T.CaseInsensitive)
@@ -138,6 +157,7 @@ TRecordsViewEh::~TRecordsViewEh() {
   OnViewDataEvent = nullptr;
   OnViewRecordMovedEvent = nullptr;
   OnFilterRecord = nullptr;
+  OnGetTextTermsFilter = nullptr;
   OnCompareRecords = nullptr;
   OnSortRows = nullptr;
   OnCompareTreeNode = nullptr;
@@ -152,6 +172,9 @@ void TRecordsViewEh::ClearSortedList() {
   FMemoryViewList.clear();
   for (TMemRecViewEh* N : FSortedViewList) delete N;
   FSortedViewList.clear();
+  FSortedRecs.clear();
+  FNodesInUse.clear();
+  FAllNodesInUse = true;
 }
 
 Integer TRecordsViewEh::Count() const {
@@ -184,6 +207,9 @@ TMemoryRecordEh* TRecordsViewEh::AccountableRecord(Integer Index) const {
 void TRecordsViewEh::SetViewAsTreeList(bool Value) {
   if (FViewAsTreeList == Value) return;
   FViewAsTreeList = Value;
+  FNodesAsMade = false;
+  FNodesInUse.clear();
+  FAllNodesInUse = true;
   if (Value)
     FMemoryTreeList->Rebuild();
   else
@@ -236,20 +262,20 @@ TMemRecViewEh* TRecordsViewEh::NodeOfRec(TMemoryRecordEh* Rec, Integer IndexHint
 
 Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
   TMemRecViewEh* N = NodeOfRec(Rec, -1);
-  return N && N->ViewListNode ? Integer(FMemoryViewList.position(N->ViewListNode)) : -1;
+  return N && RowOf(N) ? Integer(FMemoryViewList.position(RowOf(N))) : -1;
 }
 
-void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) { N->ViewListNode = FMemoryViewList.insert(size_t(Pos), N); }
+void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) { PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N)); }
 
 void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
-  FMemoryViewList.erase(N->ViewListNode);
+  FMemoryViewList.erase(RowOf(N));
   N->ViewListNode = nullptr;
 }
 
+// The rows of an emptied list, in a new turn: no other node has a place in it.
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
-  for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode = nullptr;
-  FMemoryViewList.assign(std::move(Rows), [](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
-    N->ViewListNode = H;
+  FMemoryViewList.assign(std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    PlaceRow(N, H);
   });
 }
 
@@ -338,30 +364,29 @@ Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
 
 void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   TMemTableDataEh* M = MemTableData();
-  // A flat view over the same stored records (a change of filter) makes each node anew in the memory it had.
-  bool Reuse = M && !FViewAsTreeList && FSortedViewList.size() == size_t(M->RecordsList()->Count());
-  for (size_t I = 0; Reuse && I < FSortedViewList.size(); ++I)
-    Reuse = FSortedViewList[I]->Rec == M->RecordsList()->Rec(Integer(I)) && FSortedViewList[I]->Count() == 0 &&
-            !FSortedViewList[I]->Parent();
-  if (Reuse) {
-    FMemoryViewList.clear();
-    for (size_t I = 0; I < FSortedViewList.size(); ++I) {
-      TMemRecViewEh* N = FSortedViewList[I];
-      TMemoryRecordEh* Rec = N->Rec;
-      N->~TMemRecViewEh();
-      new (N) TMemRecViewEh(Rec);
-      N->InSortedListIndex = Integer(I);
-    }
-  } else {
-    ClearSortedList();
+  // All rows are hidden at once: the handles of the last turn are no longer valid.
+  FMemoryViewList.reset();
+  if (++FRowsTurn == 0) {
+    for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode = nullptr;
+    FRowsTurn = 1;
   }
+  if (M && !FViewAsTreeList && FNodesAsMade && !OnGetPrefilteredList && FilterKeptNodes()) {
+    FinishRefresh(NotifyListChanged);
+    return;
+  }
+  ClearSortedList();
   if (M) {
     TRecordsListEh* RL = M->RecordsList();
-    for (Integer I = Integer(FSortedViewList.size()); I < RL->Count(); ++I) {
+    FSortedViewList.reserve(size_t(RL->Count()));
+    FSortedRecs.reserve(size_t(RL->Count()));
+    for (Integer I = 0; I < RL->Count(); ++I) {
       auto* N = new TMemRecViewEh(RL->Rec(I));
       N->InSortedListIndex = I;
       FSortedViewList.push_back(N);
+      FSortedRecs.push_back(N->Rec);
     }
+    FNodesAsMade = !FViewAsTreeList;
+    FAllNodesInUse = false;
     FSortedListIndexesObsolete = false;
     FilterAborted = false;
     if (FViewAsTreeList) FMemoryTreeList->UpdateNodesState(nullptr);
@@ -385,23 +410,105 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
     }
     if (!FilterAborted) SetRows(std::move(Passing));
   }
-  if (!FSortOrder.isEmpty() && M)
+  FinishRefresh(NotifyListChanged);
+}
+
+// A flat view over the same stored records (a change of filter) keeps its nodes, as made but for lookup
+// buffers, which are cleared: the records are filtered straight from the storage, and only the nodes of the
+// rows that pass are touched. False where the sorted list is not the storage's records in order (the nodes
+// are then to be made anew).
+bool TRecordsViewEh::FilterKeptNodes() {
+  TRecordsListEh* RL = MemTableData()->RecordsList();
+  const Integer N = RL->Count();
+  if (FSortedViewList.size() != size_t(N) || FSortedRecs.size() != size_t(N)) return false;
+  for (Integer I = 0; I < N; ++I)
+    if (FSortedRecs[size_t(I)] != RL->Rec(I)) return false;
+  auto Clear = [](TMemRecViewEh* X) {
+    if (!X->LookupBuffer.empty() || X->LookupBufferPartial) {
+      TRecDataValues().swap(X->LookupBuffer);
+      X->LookupBufferPartial = false;
+    }
+  };
+  if (FAllNodesInUse)
+    for (TMemRecViewEh* X : FSortedViewList) Clear(X);
+  else
+    for (TMemRecViewEh* X : FNodesInUse) Clear(X);
+  FNodesInUse.clear();
+  FAllNodesInUse = false;
+  if (FSortedListIndexesObsolete) UpdateSortedListIndexes();
+  FilterAborted = false;
+  std::vector<TMemRecViewEh*> Passing;
+  const TDataSetExprParserEh* Terms = OnGetTextTermsFilter ? OnGetTextTermsFilter() : nullptr;
+  for (Integer I = 0; I < N; ++I) {
+    TMemoryRecordEh* R = FSortedRecs[size_t(I)];
+    // The records and their values lie apart in memory: asked for ahead of their turn.
+    if (I + 16 < N) __builtin_prefetch(FSortedRecs[size_t(I + 16)]);
+    if (I + 8 < N) __builtin_prefetch(FSortedRecs[size_t(I + 8)]->Data().data());
+    const int Match = Terms ? Terms->MatchTextTerms(R) : -1;
+    if (Match >= 0 ? Match == 1 && FStatusFilter.Contains(R->UpdateStatus()) : IsRecordInFilter(R))
+      Passing.push_back(FSortedViewList[size_t(I)]);
+    if (FilterAborted) return true;
+  }
+  SetRows(std::move(Passing));
+  return true;
+}
+
+void TRecordsViewEh::NodeInUse(TMemRecViewEh* N) {
+  if (FAllNodesInUse || !N) return;
+  // Past a screenful or so of rows, all nodes are looked at on the next filter instead.
+  if (FNodesInUse.size() >= 4096 || FViewAsTreeList) {
+    FNodesInUse.clear();
+    FAllNodesInUse = true;
+    return;
+  }
+  FNodesInUse.push_back(N);
+}
+
+void TRecordsViewEh::FinishRefresh(bool NotifyListChanged) {
+  if (!FSortOrder.isEmpty() && MemTableData())
     SortData();
   else if (NotifyListChanged)
     ViewDataEvent(nullptr, -1, rlnListChangedEh);
 }
 
+// The storage positions of the shown rows, ascending, read off the sorted list where it is in step with the
+// storage (false where it is not).
+bool TRecordsViewEh::ShownPositions(std::vector<Integer>& Positions) const {
+  TMemTableDataEh* M = MemTableData();
+  if (!M || FSortedViewList.size() != size_t(M->RecordsList()->Count())) return false;
+  TRecordsListEh* RL = M->RecordsList();
+  Positions.clear();
+  Positions.reserve(FMemoryViewList.size());
+  for (size_t I = 0; I < FSortedViewList.size(); ++I) {
+    const TMemRecViewEh* N = FSortedViewList[I];
+    if (!RowOf(N)) continue;
+    if (N->Rec != RL->Rec(Integer(I))) return false;
+    Positions.push_back(Integer(I));
+  }
+  return Positions.size() == FMemoryViewList.size();
+}
+
 void TRecordsViewEh::SortData() {
-  std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
-  if (FSortOrder.isEmpty())
-    // Storage order: positions are distinct, so no comparison routine and no stability are needed.
-    std::sort(Rows.begin(), Rows.end(), [](TMemRecViewEh* A, TMemRecViewEh* B) { return A->Rec->Index() < B->Rec->Index(); });
-  else if (!OnCompareRecords || !OnSortRows || !OnSortRows(Rows, FOrderByList.get()))
-    std::stable_sort(Rows.begin(), Rows.end(),
-                     [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
+  std::vector<TMemRecViewEh*> Rows;
+  std::vector<Integer> Positions;
+  // Storage order needs no comparison at all; an order goes to OnSortRows first.
+  if (ShownPositions(Positions) &&
+      (FSortOrder.isEmpty() || (OnCompareRecords && OnSortRows && OnSortRows(Positions, FOrderByList.get())))) {
+    Rows.resize(Positions.size());
+    for (size_t I = 0; I < Positions.size(); ++I) Rows[I] = FSortedViewList[size_t(Positions[I])];
+  } else {
+    Rows = FMemoryViewList.to_vector();
+    if (FSortOrder.isEmpty())
+      // Positions are distinct, so no comparison routine and no stability are needed.
+      std::sort(Rows.begin(), Rows.end(),
+                [](TMemRecViewEh* A, TMemRecViewEh* B) { return A->Rec->Index() < B->Rec->Index(); });
+    else
+      std::stable_sort(Rows.begin(), Rows.end(),
+                       [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
+  }
   // The same rows in another order: they take the list's places in turn.
-  FMemoryViewList.reorder(std::move(Rows), [](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
-    N->ViewListNode = H;
+  FMemoryViewList.reorder(std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
+    PlaceRow(N, H);
   });
   ViewDataEvent(nullptr, -1, rlnListChangedEh);
 }
@@ -492,7 +599,12 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       auto* N = new TMemRecViewEh(MemRec);
       N->InSortedListIndex = Index;
       if (Index < Integer(FSortedViewList.size())) FSortedListIndexesObsolete = true;
-      FSortedViewList.insert(FSortedViewList.begin() + std::clamp<Integer>(Index, 0, Integer(FSortedViewList.size())), N);
+      const Integer At = std::clamp<Integer>(Index, 0, Integer(FSortedViewList.size()));
+      FSortedViewList.insert(FSortedViewList.begin() + At, N);
+      if (FSortedRecs.size() + 1 == FSortedViewList.size())
+        FSortedRecs.insert(FSortedRecs.begin() + At, MemRec);
+      else
+        FNodesAsMade = false;
       if (IsRecordInFilter(MemRec)) {
         const Integer P = InsertPosition(MemRec, -1);
         ShowNode(P, N);
@@ -505,8 +617,8 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       TMemRecViewEh* N = NodeOfRec(MemRec, Index);
       if (!N) break;
       Integer Old = -1;
-      if (N->ViewListNode) {
-        Old = Integer(FMemoryViewList.position(N->ViewListNode));
+      if (RowOf(N)) {
+        Old = Integer(FMemoryViewList.position(RowOf(N)));
         HideNode(N);
       }
       Integer New = -1;
@@ -526,8 +638,8 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
     }
     case rlnRecDeletedEh: {
       TMemRecViewEh* N = NodeOfRec(MemRec, Index);
-      if (N && N->ViewListNode) {
-        const Integer Old = Integer(FMemoryViewList.position(N->ViewListNode));
+      if (N && RowOf(N)) {
+        const Integer Old = Integer(FMemoryViewList.position(RowOf(N)));
         HideNode(N);
         Post(MemRec, Old, rlnRecDeletedEh);
       }
@@ -542,6 +654,13 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
         if (At != Integer(FSortedViewList.size()) - 1) FSortedListIndexesObsolete = true;
         delete FSortedViewList[size_t(At)];
         FSortedViewList.erase(FSortedViewList.begin() + At);
+        if (FSortedRecs.size() == FSortedViewList.size() + 1 && FSortedRecs[size_t(At)] == MemRec)
+          FSortedRecs.erase(FSortedRecs.begin() + At);
+        else
+          FNodesAsMade = false;
+        // The node may be among those in use.
+        FNodesInUse.clear();
+        FAllNodesInUse = true;
       }
       break;
     }
@@ -588,15 +707,22 @@ void TRecordsViewEh::RecordMoved(TMemoryRecordEh* Item, Integer OldIndex, Intege
   if (OldIndex >= 0 && OldIndex < Integer(FSortedViewList.size())) {
     TMemRecViewEh* N = FSortedViewList[size_t(OldIndex)];
     FSortedViewList.erase(FSortedViewList.begin() + OldIndex);
-    FSortedViewList.insert(FSortedViewList.begin() + std::clamp<Integer>(NewIndex, 0, Integer(FSortedViewList.size())), N);
+    const Integer At = std::clamp<Integer>(NewIndex, 0, Integer(FSortedViewList.size()));
+    FSortedViewList.insert(FSortedViewList.begin() + At, N);
+    if (FSortedRecs.size() == FSortedViewList.size()) {
+      FSortedRecs.erase(FSortedRecs.begin() + OldIndex);
+      FSortedRecs.insert(FSortedRecs.begin() + At, N->Rec);
+    } else {
+      FNodesAsMade = false;
+    }
     FSortedListIndexesObsolete = true;
   }
   if (FViewAsTreeList) FMemoryTreeList->RecordMoved(Item);
   // Rows follow storage order only where no sort order decides; the row is placed by the same rule as
   // any change.
   TMemRecViewEh* N = NodeOfRec(Item, NewIndex);
-  if (!N || !N->ViewListNode) return;
-  const Integer Old = Integer(FMemoryViewList.position(N->ViewListNode));
+  if (!N || !RowOf(N)) return;
+  const Integer Old = Integer(FMemoryViewList.position(RowOf(N)));
   HideNode(N);
   const Integer New = InsertPosition(Item, -1);
   ShowNode(New, N);
@@ -655,6 +781,10 @@ void TRecordsViewEh::CheckConsistency() {
   UpdateSortedListIndexes();
   for (Integer I = 0; I < RL->Count(); ++I)
     if (FSortedViewList[size_t(I)]->Rec != RL->Rec(I)) Fail("sorted list order");
+  if (FNodesAsMade && (FSortedRecs.size() != FSortedViewList.size() ||
+                       !std::equal(FSortedRecs.begin(), FSortedRecs.end(), FSortedViewList.begin(),
+                                   [](TMemoryRecordEh* R, TMemRecViewEh* N) { return R == N->Rec; })))
+    Fail("records of the sorted list");
   const std::string Tree = FMemoryViewList.check();
   if (!Tree.empty()) Fail(Tree.c_str());
   std::vector<char> Seen(size_t(RL->Count()), 0);
@@ -665,14 +795,14 @@ void TRecordsViewEh::CheckConsistency() {
     if (R->Index() < 0 || R->Index() >= RL->Count() || RL->Rec(R->Index()) != R) Fail("row of a record not stored");
     if (Seen[size_t(R->Index())]++) Fail("record shown twice");
     if (FSortedViewList[size_t(R->Index())] != Rows[size_t(I)]) Fail("row node");
-    if (!Rows[size_t(I)]->ViewListNode || FMemoryViewList.position(Rows[size_t(I)]->ViewListNode) != size_t(I))
+    if (!RowOf(Rows[size_t(I)]) || FMemoryViewList.position(RowOf(Rows[size_t(I)])) != size_t(I))
       Fail("row handle");
     if (I > 0 && CompareRecs(Rows[size_t(I - 1)]->Rec, R) > 0) Fail("row order");
   }
   for (Integer I = 0; I < RL->Count(); ++I) {
     // A prefiltered view shows only the candidates it was given.
     if (!Seen[size_t(I)] && !OnGetPrefilteredList && IsRecordInFilter(RL->Rec(I))) Fail("record passing the filter missing");
-    if (!Seen[size_t(I)] && FSortedViewList[size_t(I)]->ViewListNode) Fail("hidden row with a handle");
+    if (!Seen[size_t(I)] && RowOf(FSortedViewList[size_t(I)])) Fail("hidden row with a handle");
   }
   for (Integer I = 0; I < N; ++I)
     if (!IsRecordInFilter(Rows[size_t(I)]->Rec)) Fail("row failing the filter");

@@ -112,13 +112,14 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner) {
   FRecordsView->OnCompareRecords = [this](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject* P) {
     return CompareRecordsByOrder(A, B, dynamic_cast<TMTOrderByList*>(P));
   };
-  FRecordsView->OnSortRows = [this](std::vector<TMemRecViewEh*>& Rows, TObject* P) {
-    return SortViewRows(Rows, dynamic_cast<TMTOrderByList*>(P));
+  FRecordsView->OnSortRows = [this](std::vector<Integer>& Positions, TObject* P) {
+    return SortViewRows(Positions, dynamic_cast<TMTOrderByList*>(P));
   };
   FRecordsView->OnCompareTreeNode = [this](TBaseTreeNodeEh* A, TBaseTreeNodeEh* B, TObject* P) {
     return CompareTreeNodesByOrder(A, B, dynamic_cast<TMTOrderByList*>(P));
   };
   FRecordsView->OnFilterRecord = [this](TMemoryRecordEh* R) { return RecordFilter(R); };
+  FRecordsView->OnGetTextTermsFilter = [this] { return TextTermsFilter(); };
   FRecordsView->OnViewDataEvent = [this](TMemoryRecordEh* R, Integer I, TRecordsListNotification A) {
     ViewDataEvent(R, I, A);
   };
@@ -239,6 +240,7 @@ void TCustomMemTableEh::FillBufferFromRow(TMTRecBuf* B, Integer Row, TMemoryReco
   B->BookmarkFlag = bfCurrent;
   B->MemRec = R;
   B->RecView = Node;
+  if (Node) FRecordsView->NodeInUse(Node);
   B->BookmarkData.MemRec = R;
   B->BookmarkData.RecViewIndex = Row;
   B->BookmarkData.InSortedListIndex = Row >= 0 && R ? R->Index() : -1;

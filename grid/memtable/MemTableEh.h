@@ -480,6 +480,7 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   friend class TMemTableDataFieldValueListEh;
   // Record filter of the view.
   bool RecordFilter(TMemoryRecordEh* Rec);
+  const TDataSetExprParserEh* TextTermsFilter() const;
   bool IsDataField(TField* F) const { return F && F->FieldKind() == fkData && F->FieldNo() > 0; }
   void RebuildCalcFieldIndexes();
   void RecomputeDetailMode(bool FromSetter);
@@ -526,7 +527,7 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   std::shared_ptr<TSortKeysEh> MakeSortKeys(TMTOrderByList* List, const std::vector<Integer>& Rows);
   // The view's rows put in the list's order by keys, as CompareRecordsByOrder orders them; false when
   // they cannot be.
-  bool SortViewRows(std::vector<TMemRecViewEh*>& Rows, TMTOrderByList* List);
+  bool SortViewRows(std::vector<Integer>& Positions, TMTOrderByList* List);
 
   Integer FRecordPos = -1;
   Integer FInstantReadCurRowNum = -1;

@@ -275,6 +275,14 @@ bool TCustomMemTableEh::RecordFilter(TMemoryRecordEh* R) {
   return Accept;
 }
 
+// The filter text alone decides, and it is made only of literal text tests: RecordFilter comes to those tests.
+const TDataSetExprParserEh* TCustomMemTableEh::TextTermsFilter() const {
+  if (!FActive || !Filtered() || !FFilterExpr || !FFilterExpr->HasData() || !FFilterExpr->HasTextTerms()) return nullptr;
+  if (OnFilterRecord || FExtraFilters->ActiveFilterCount() > 0 || (FDetailMode && FMasterDetailSide != mdsOnProviderEh))
+    return nullptr;
+  return FFilterExpr.get();
+}
+
 std::unique_ptr<TRecordFilter> TCustomMemTableEh::CreateFilterExpr(const String& Text, TFilterOptions Options) {
   // The text is checked here and evaluated on the stored records by the view.
   if (!FilterTextIsBlank(Text) && Active()) {

@@ -59,8 +59,9 @@ std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(
     Rules.Text = TextCaseIns ? ::TSortKeysEh::tkCaseInsensitive : ::TSortKeysEh::tkCaseSensitive;
     Rules.NumberKeys = !TextCaseIns;
     Rules.Exact = [CaseIns, T](const Variant& A, const Variant& B) { return CompareOrderValues(A, B, CaseIns, T); };
-    K->Keys->AddColumn(Rows, [RL, Pos](Integer R) -> const Variant& { return RL->Rec(R)->Data()[size_t(Pos)]; },
-                       std::move(Rules));
+    std::vector<const Variant*> Values(size_t(K->Count), nullptr);
+    for (Integer R : Rows) Values[size_t(R)] = &RL->Rec(R)->Data()[size_t(Pos)];
+    K->Keys->AddColumn(Rows, std::move(Values), std::move(Rules));
   }
   return K;
 }
@@ -72,24 +73,14 @@ void TCustomMemTableEh::BuildSortKeys(TMTOrderByList* List) {
   FSortKeys = MakeSortKeys(List, All);
 }
 
-bool TCustomMemTableEh::SortViewRows(std::vector<TMemRecViewEh*>& Rows, TMTOrderByList* List) {
+bool TCustomMemTableEh::SortViewRows(std::vector<Integer>& Positions, TMTOrderByList* List) {
   if (!List) return false;
   TRecordsListEh* RL = MemTableData()->RecordsList();
-  std::vector<Integer> Positions;
-  Positions.reserve(Rows.size());
-  std::vector<TMemRecViewEh*> NodeAt(size_t(RL->Count()), nullptr);
-  for (TMemRecViewEh* N : Rows) {
-    const Integer P = N->Rec->Index();
-    if (P < 0 || P >= RL->Count() || RL->Rec(P) != N->Rec || NodeAt[size_t(P)]) return false;
-    Positions.push_back(P);
-    NodeAt[size_t(P)] = N;
-  }
   std::shared_ptr<TSortKeysEh> K = FSortKeys && FSortKeys->List == List ? FSortKeys : nullptr;
   if (K && K->Count != RL->Count()) K.reset();
   if (!K) K = MakeSortKeys(List, Positions);
   if (!K) return false;
   K->Keys->Sort(Positions);
-  for (size_t I = 0; I < Rows.size(); ++I) Rows[I] = NodeAt[size_t(Positions[I])];
   return true;
 }
 

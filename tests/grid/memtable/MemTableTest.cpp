@@ -893,3 +893,50 @@ TEST(MemTable, DirectLikeFiltersPassTheRowsTheExpressionPasses) {
   EXPECT_EQ(Rows("name LIKE 'пет%'").size(), 8u);
 }
 }  // namespace
+
+namespace {
+// A change of filter keeps the view's nodes; the rows must still be computed anew (calculated fields read
+// the outside state again), and follow the records through storage sorts, deletions and insertions.
+TEST(MemTable, RefilteringComputesRowsAgainAndFollowsTheStorage) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  auto* Id = new TIntegerField(T);
+  Id->SetFieldName("id");
+  Id->SetDataSet(T);
+  auto* Stamp = new TIntegerField(T);
+  Stamp->SetFieldName("stamp");
+  Stamp->SetFieldKind(fkCalculated);
+  Stamp->SetDataSet(T);
+  int Turn = 1;
+  T->OnCalcFields = [&](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
+  T->CreateDataSet();
+  for (int I = 1; I <= 8; ++I) T->AppendRecord({(I * 5) % 9});
+  auto Rows = [&] {
+    std::vector<std::pair<Integer, Integer>> R;
+    for (T->First(); !T->Eof(); T->Next())
+      R.emplace_back(T->FieldByName("id")->AsInteger(), T->FieldByName("stamp")->AsInteger());
+    T->RecordsView()->CheckConsistency();
+    return R;
+  };
+  using TRows = std::vector<std::pair<Integer, Integer>>;
+  EXPECT_EQ(Rows(), (TRows{{5, 1}, {1, 1}, {6, 1}, {2, 1}, {7, 1}, {3, 1}, {8, 1}, {4, 1}}));
+  Turn = 2;
+  T->SetFilter("id > 4");
+  T->SetFiltered(true);
+  EXPECT_EQ(Rows(), (TRows{{5, 2}, {6, 2}, {7, 2}, {8, 2}}));
+  // The storage sorted: the records change places under the nodes.
+  T->SetFiltered(false);
+  T->SortByFields("id DESC");
+  Turn = 3;
+  T->SetFilter("id < 7");
+  T->SetFiltered(true);
+  EXPECT_EQ(Rows(), (TRows{{6, 3}, {5, 3}, {4, 3}, {3, 3}, {2, 3}, {1, 3}}));
+  // A deletion and an insertion between filters.
+  T->Locate("id", Variant(4), {});
+  T->Delete();
+  T->AppendRecord({0});
+  Turn = 4;
+  T->SetFilter("id < 3");
+  EXPECT_EQ(Rows(), (TRows{{2, 4}, {1, 4}, {0, 4}}));
+}
+}  // namespace

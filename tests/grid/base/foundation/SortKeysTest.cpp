@@ -1,0 +1,70 @@
+// Sort keys over any subset of rows given in any order: the order must be Compare's own (ties by row
+// number), whichever way the keys are sorted underneath (packed radix, key pairs, comparison).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "grid/base/SortKeysEh.h"
+
+namespace {
+
+TEST(SortKeys, RowsInAnyOrderComeOutInTheComparisonsOrder) {
+  const Integer N = 3000;
+  std::mt19937 Rng(7);
+  // Columns of each kind of key: a narrow integer range, a range wider than 32 bits, negative numbers,
+  // doubles, a mix of types (compared exactly), and a column of Nulls only.
+  std::vector<std::vector<Variant>> Columns(6, std::vector<Variant>(size_t(N)));
+  for (Integer R = 0; R < N; ++R) {
+    const bool Null = R % 11 == 0;
+    Columns[0][size_t(R)] = Null ? Variant(::Null()) : Variant(Integer(Rng() % 50));
+    Columns[1][size_t(R)] = Null ? Variant(::Null()) : Variant(Int64(Rng() % 7 - 3) * 3000000000LL);
+    Columns[2][size_t(R)] = Null ? Variant(::Null()) : Variant(Integer(Rng() % 2000) - 1000);
+    Columns[3][size_t(R)] = Null ? Variant(::Null()) : Variant(double(Rng() % 100) / 8 - 5);
+    Columns[4][size_t(R)] = R % 2 ? Variant(Integer(Rng() % 20)) : Variant(Int64(Rng() % 20));
+    Columns[5][size_t(R)] = Variant(::Null());
+  }
+  auto Exact = [](const Variant& A, const Variant& B) -> Integer {
+    const Int64 X = A.AsInt64(), Y = B.AsInt64();
+    return X < Y ? -1 : X > Y ? 1 : 0;
+  };
+  // Row subsets: all rows ascending, all shuffled, every third row descending.
+  std::vector<std::vector<Integer>> Subsets(3);
+  for (Integer R = 0; R < N; ++R) Subsets[0].push_back(R);
+  Subsets[1] = Subsets[0];
+  std::shuffle(Subsets[1].begin(), Subsets[1].end(), Rng);
+  for (Integer R = N - 1; R >= 0; R -= 3) Subsets[2].push_back(R);
+  const std::vector<std::vector<std::pair<int, bool>>> Orders = {
+      {{0, false}}, {{0, true}}, {{1, false}}, {{1, true}}, {{2, false}}, {{2, true}},
+      {{3, true}},  {{4, false}}, {{5, false}}, {{0, true}, {2, false}}, {{3, false}, {0, true}}};
+  for (const auto& Order : Orders)
+    for (size_t S = 0; S < Subsets.size(); ++S) {
+      SCOPED_TRACE("columns from " + std::to_string(Order[0].first) + (Order[0].second ? " desc" : "") +
+                   ", subset " + std::to_string(S));
+      TSortKeysEh Keys(N);
+      for (const auto& [Col, Desc] : Order) {
+        TSortKeysEh::TColumnRules Rules;
+        Rules.Desc = Desc;
+        Rules.Exact = Exact;
+        const std::vector<Variant>& Values = Columns[size_t(Col)];
+        Keys.AddColumn(Subsets[S], [&Values](Integer R) -> const Variant& { return Values[size_t(R)]; }, Rules);
+      }
+      std::vector<Integer> Rows = Subsets[S], Expected = Subsets[S];
+      Keys.Sort(Rows);
+      // What the comparison alone gives, checked against the values themselves for the first column.
+      std::sort(Expected.begin(), Expected.end(), [&](Integer A, Integer B) { return Keys.Compare(A, B) < 0; });
+      ASSERT_EQ(Rows, Expected);
+      const auto& [Col, Desc] = Order[0];
+      for (size_t I = 1; I < Rows.size(); ++I) {
+        const Variant& A = Columns[size_t(Col)][size_t(Rows[I - 1])];
+        const Variant& B = Columns[size_t(Col)][size_t(Rows[I])];
+        if (A.IsNull() || B.IsNull()) {
+          ASSERT_TRUE(Desc ? B.IsNull() : A.IsNull()) << I;
+          continue;
+        }
+        ASSERT_TRUE(Desc ? A.AsDouble() >= B.AsDouble() : A.AsDouble() <= B.AsDouble()) << I;
+      }
+    }
+}
+
+}  // namespace
