@@ -1,7 +1,8 @@
 // Building a pivot over 1,000,000 source rows held in a memory table (2 row fields, the year and quarter of a
-// date as 2 column fields, sum and count of an amount) against PostgreSQL's GROUP BY GROUPING SETS over the same
-// rows giving the same cells (the test server; run under scripts/with-test-db.sh, else the SQL side is skipped).
-// Both sides are timed in real time in the same run: the server's work does not show in this process's CPU time.
+// date as 2 column fields, sum and count of an amount), whole and again over the rows it copied, against
+// PostgreSQL's GROUP BY GROUPING SETS over the same rows giving the same cells (the test server; run under
+// scripts/with-test-db.sh, else the SQL side is skipped). Both sides are timed in real time in the same run: the
+// server's work does not show in this process's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -54,36 +55,52 @@ TMemTableEh* SourceTable() {
   return T.get();
 }
 
+// The pivot's definition over Source: 2 row fields, year and quarter as column fields, sum and count of the amount.
+void Define(TPivotDataSourceEh& DS, TMemTableEh* Source) {
+  DS.SetDataSet(Source);
+  // KEZ_PIVOT_LOG=1 prints the time of each build step.
+  if (!dbwalk::Env("KEZ_PIVOT_LOG").isEmpty())
+    DS.OnLogTimeMetric = [](TObject*, const String& Name, Cardinal Ms) {
+      std::fprintf(stderr, "%s: %u ms\n", Name.toUtf8().constData(), Ms);
+    };
+  DS.SetDefaultDateTimeSliceLevels({dtslYearEh, dtslQuarterEh});
+  DS.PivotFields()->AddAllPivotFields(true);
+  DS.PivotDataStructBeginUpdate();
+  DS.RowFields()->Add("region");
+  DS.RowFields()->Add("product");
+  DS.ColumnFields()->Add("d.Year");
+  DS.ColumnFields()->Add("d.Quarter");
+  for (TPivotValueTypeEh F : {svtSumEh, svtCountEh}) {
+    TPivotFieldValueInfoEh* V = DS.ValueFieldDefs()->Add();
+    V->SetPivotFieldName("amount");
+    V->SetSumFunction(F);
+  }
+  DS.PivotDataStructEndUpdate();
+}
+
+// The whole work: a new pivot data source copies the rows, builds, and is freed.
 void BM_PivotBuild(benchmark::State& State) {
   TMemTableEh* Source = SourceTable();
   Int64 Cells = 0;
   for (auto _ : State) {
     TPivotDataSourceEh DS(nullptr);
-    DS.SetDataSet(Source);
-    // KEZ_PIVOT_LOG=1 prints the time of each build step.
-    if (!dbwalk::Env("KEZ_PIVOT_LOG").isEmpty())
-      DS.OnLogTimeMetric = [](TObject*, const String& Name, Cardinal Ms) {
-        std::fprintf(stderr, "%s: %u ms\n", Name.toUtf8().constData(), Ms);
-      };
-    DS.SetDefaultDateTimeSliceLevels({dtslYearEh, dtslQuarterEh});
-    DS.PivotFields()->AddAllPivotFields(true);
-    DS.PivotDataStructBeginUpdate();
-    DS.RowFields()->Add("region");
-    DS.RowFields()->Add("product");
-    DS.ColumnFields()->Add("d.Year");
-    DS.ColumnFields()->Add("d.Quarter");
-    for (TPivotValueTypeEh F : {svtSumEh, svtCountEh}) {
-      TPivotFieldValueInfoEh* V = DS.ValueFieldDefs()->Add();
-      V->SetPivotFieldName("amount");
-      V->SetSumFunction(F);
-    }
-    DS.PivotDataStructEndUpdate();
+    Define(DS, Source);
     DS.LoadAndBuildPivotData();
     Cells = DS.ResultAggrTable()->RecordCount() + DS.TransResultAggrTable()->RecordCount();
   }
   State.counters["cells"] = double(Cells);
 }
 BENCHMARK(BM_PivotBuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The build alone over rows already copied (what a change of the layout or of a filter costs).
+void BM_PivotRebuild(benchmark::State& State) {
+  TPivotDataSourceEh DS(nullptr);
+  Define(DS, SourceTable());
+  DS.LoadAndBuildPivotData();
+  for (auto _ : State) DS.BuildPivotData();
+  State.counters["cells"] = double(DS.ResultAggrTable()->RecordCount() + DS.TransResultAggrTable()->RecordCount());
+}
+BENCHMARK(BM_PivotRebuild)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 TADOConnection* Connection() {
   static std::unique_ptr<TADOConnection> C;
@@ -130,6 +147,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   const double P = Reporter.Time("BM_PivotBuild"), S = Reporter.Time("BM_SqlGroupingSets");
   if (P > 0 && S > 0) std::printf("pivot build / SQL grouping sets: %.2f (real time)\n", P / S);
+  const double B = Reporter.Time("BM_PivotRebuild");
+  if (B > 0 && S > 0) std::printf("pivot rebuild of copied rows / SQL grouping sets: %.2f (real time)\n", B / S);
   if (S > 0) Connection()->Execute("drop table if exists bench_pivot_sales");
   benchmark::Shutdown();
   return 0;

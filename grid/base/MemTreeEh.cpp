@@ -87,6 +87,31 @@ void TBaseTreeNodeEh::Insert(Integer Index, TBaseTreeNodeEh* Node) {
   InvalidateVisibleItems();
 }
 
+void TBaseTreeNodeEh::InsertChildrenFirst(std::vector<TBaseTreeNodeEh*>&& Nodes) {
+  if (Nodes.empty()) return;
+  for (TBaseTreeNodeEh* N : Nodes)
+    if (N->FOwner != FOwner) throw Exception(SDifferentOwners);
+  if (FOwner && FLevel + 1 > FOwner->MaxLevel()) RaiseMaxLevel(FOwner->MaxLevel());
+  const bool AllVisible = !FVisibleItemsObsolete && FVisibleCount == Count();
+  bool NewVisible = true;
+  const size_t New = Nodes.size();
+  std::vector<TBaseTreeNodeEh*> All = std::move(Nodes);
+  All.reserve(New + FItems.size());
+  for (auto H = FItems.first(); H; H = FItems.next(H)) All.push_back(H->Value);
+  for (size_t I = 0; I < New; ++I) {
+    All[I]->FParent = this;
+    All[I]->FLevel = FLevel + 1;
+    All[I]->FIndex = Integer(I);
+    NewVisible = NewVisible && All[I]->FVisible;
+  }
+  FItems.assign(std::move(All), [](TBaseTreeNodeEh* N, TCountedListEh<TBaseTreeNodeEh*>::Handle Slot) { N->FSlot = Slot; });
+  FHasChildren = true;
+  if (AllVisible && NewVisible)
+    FVisibleCount += Integer(New);
+  else
+    InvalidateVisibleItems();
+}
+
 void TBaseTreeNodeEh::Delete(Integer Index) {
   TBaseTreeNodeEh* Node = Items(Index);
   const bool AllVisible = !FVisibleItemsObsolete && FVisibleCount == Count();

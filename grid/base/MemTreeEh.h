@@ -59,6 +59,9 @@ class TBaseTreeNodeEh : public TPersistent {
   void Insert(Integer Index, TBaseTreeNodeEh* Node);
   void Delete(Integer Index);
   void Exchange(Integer Index1, Integer Index2);
+  // Links Nodes (new nodes of this tree, linked nowhere, without children) in front of the present children in
+  // one step, their parent and level set: a rebuild adding many children at once. Raises as Add does.
+  void InsertChildrenFirst(std::vector<TBaseTreeNodeEh*>&& Nodes);
 
   bool Expanded() const { return FExpanded; }
   void SetExpanded(bool Value);

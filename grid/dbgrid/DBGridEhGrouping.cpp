@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 
 #include "framework/rtl/ScopeGuard.h"
 
@@ -824,17 +825,41 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
     Records.reserve(size_t(std::max(0, Rows)));
     std::vector<Variant> Keys(static_cast<size_t>(N));
     const Variant NoKey;
+    // The groups hold no records yet and the rows come in ascending order: each group's records are gathered and
+    // linked in one step at the end, unless a footer's own aggregation may look at a record's place meanwhile.
+    const bool Gather = FootersArePlain();
+    std::unordered_map<TGroupDataTreeNodeEh*, std::vector<TBaseTreeNodeEh*>> Gathered;
+    TGroupDataTreeNodeEh* LastGroup = nullptr;
+    std::vector<TBaseTreeNodeEh*>* LastRecords = nullptr;
+    // Nodes gathered but not linked yet belong to nothing: a failure before they are linked frees them.
+    auto Unlinked = ScopeGuard([&] {
+      for (auto& [Group, Nodes] : Gathered)
+        for (TBaseTreeNodeEh* Node : Nodes) delete Node;
+    });
     for (Integer Row = 0; Row < Rows; ++Row) {
       AIntMemTable->InstantReadEnter(Row);
       auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
       for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
       TGroupDataTreeNodeEh* P = Root();
       for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
-      // The rows come in ascending order and the groups hold no records yet: each record goes last.
-      TGroupDataTreeNodeEh* Node = AddChildDataNode(String(), P, nullptr);
+      TGroupDataTreeNodeEh* Node;
+      if (Gather) {
+        Node = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
+        if (P != LastGroup) {
+          LastGroup = P;
+          LastRecords = &Gathered[P];
+        }
+        LastRecords->push_back(Node);
+      } else {
+        Node = AddChildDataNode(String(), P, nullptr);
+      }
       FillRecordNode(Node, Row, NoKey);
       Records.push_back(Node);
       Footers.Add(P, Node);
+    }
+    for (auto& [Group, Nodes] : Gathered) {
+      Group->InsertChildrenFirst(std::move(Nodes));
+      Nodes.clear();
     }
     FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
     DeleteEmptyNodes();
@@ -847,6 +872,19 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
     G->RowDataChanged();
     for (Integer I = 0; I < G->FooterItemCount(); ++I) G->FooterItems(I)->RowDataChanged();
   }
+}
+
+bool TGridGroupDataTreeEh::FootersArePlain() const {
+  auto Plain = [](TGridDataGroupFootersEh* Fs) {
+    for (Integer I = 0; Fs && I < Fs->Count(); ++I)
+      for (Integer J = 0; J < Fs->Items(I)->ColumnItems()->Count(); ++J)
+        if (!Fs->Items(I)->ColumnItems()->Items(J)->PlainAggregate()) return false;
+    return true;
+  };
+  if (!Plain(FGridDataGroups->Footers())) return false;
+  for (Integer I = 0; I < FGridDataGroups->ActiveGroupLevelsCount(); ++I)
+    if (!Plain(FGridDataGroups->ActiveGroupLevels(I)->UsedFooters())) return false;
+  return true;
 }
 
 std::vector<TGroupDataTreeNodeEh*> TGridGroupDataTreeEh::GroupNodes() const {

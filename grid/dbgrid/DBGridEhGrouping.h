@@ -538,6 +538,9 @@ class TGridGroupDataTreeEh : public TTreeListEh {
                                     TGroupKeyIndexEh* Index);
   // The root and the group nodes in pre-order (records are not walked).
   std::vector<TGroupDataTreeNodeEh*> GroupNodes() const;
+  // Whether every footer cell of the root and the active levels aggregates plainly (no cell class or event of
+  // its own that could look at the record node it is given).
+  bool FootersArePlain() const;
   void RecalculatePathFooters(TGroupDataTreeNodeEh* Group);
   // Takes a record node out with the groups it leaves empty; its row stays in the record list, empty.
   // Returns the deepest group left (the root at worst).

@@ -20,6 +20,7 @@
 
 class TPivotDataSourceEh;
 class TPivotFieldEh;
+struct TPivotBuildKeysEh;
 class TPivotFieldsEh;
 class TPivotKeyValueStatesEh;
 class TValueFieldsCollectionEh;
@@ -173,8 +174,13 @@ class TPivotRecordsListEh : public TRecordsListEh {
   void QuickSort(Integer L, Integer R, const TCompareRecords& Compare, TObject* ParamSort) override;
   // Raises the owning storage's OnCallBackProgress.
   void CallBackProgress();
+  // Puts the records in Order (each entry a record's present number), as a sort giving that order does: renumbered
+  // and announced once at the end; a progress report per step.
+  void SortInOrder(const std::vector<Integer>& Order);
 
  private:
+  void PlaceInOrder();
+  const std::vector<Integer>* FOrder = nullptr;
   // The owning storage when it is a pivot one (the records list is called at every sort step).
   TPivotMemTableDataEh* FPivotMemTableData;
 };
@@ -196,6 +202,9 @@ class TPivotMemTableEh : public TMemTableEh {
  public:
   explicit TPivotMemTableEh(TComponent* AOwner);
   TNotifyEvent OnCallBackProgress;
+  // Puts the records in Order (each entry a record's storage number) as a sort by fields giving that order
+  // would, without comparing records; nothing happens while no record is shown, as with a sort.
+  void SortInOrder(const std::vector<Integer>& Order);
 
  protected:
   TMemTableDataEh* CreateMemTableData() override;
@@ -215,6 +224,11 @@ class TPivotMemTableEh : public TMemTableEh {
 Integer PivotCompareStoredValues(const Variant& A, const Variant& B, const char* Message);
 // The distinct values (by the platform's same-value test) of one stored field of the records, in no order.
 std::vector<Variant> PivotDistinctValues(TRecordsListEh* Records, Integer FieldIndex);
+// Per record, the rank of its value of the field among the field's distinct values in the order of
+// PivotCompareStoredValues (equal values one rank, no gaps); Bound gets the number of ranks, Ids (when given) per
+// record the id of its value (one per distinct value).
+std::vector<Integer> PivotValueRanks(TRecordsListEh* Records, Integer FieldIndex, Integer& Bound,
+                                     std::vector<Integer>* Ids);
 
 // ---- key-value states ------------------------------------------------------------------------------------------
 
@@ -619,12 +633,16 @@ class TPivotDataSourceEh : public TComponent {
   void CreateBaseTableStruct();
   void FillBaseTable();
   void ApplyFilters();
-  void MakeColsRowsTables();
-  void MakeResultAggrTable();
-  void MakeTransResultAggrTable();
+  // The passes below read the base table's records in the orders its sorts give, worked out from the keys' ranks
+  // (Keys) instead of sorting the records for each; the table ends sorted by the row and column fields.
+  void MakeColsRowsTables(const TPivotBuildKeysEh& Keys);
+  void MakeResultAggrTable(const TPivotBuildKeysEh& Keys);
+  void MakeTransResultAggrTable(const TPivotBuildKeysEh& Keys);
   void FillBaseColsTableDataState();
-  // Group lines of the first KeyCount fields of Source (sorted by them) appended to Dest.
-  void FillGroupLines(TCustomMemTableEh* Source, TCustomMemTableEh* Dest, Integer KeyCount);
+  // Group lines of KeyCount key fields of the base table, from FirstKey on, over the records Order (in the order of
+  // those keys) appended to Dest.
+  void FillGroupLines(const TPivotBuildKeysEh& Keys, const std::vector<Integer>& Order, Integer FirstKey,
+                      TCustomMemTableEh* Dest, Integer KeyCount);
   void EmptyBuildTables();
   // Runs the steps of a build and tells the consumers the data changed. A cancel empties the half-made tables and
   // reports the abort; a failure empties them, reports the end and goes on up.

@@ -2,13 +2,12 @@
 // and the value-field entries.
 #include <algorithm>
 #include <map>
-#include <numeric>
-#include <unordered_map>
 
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/base/GridLibLangConsts.h"
+#include "grid/base/HashGroupsEh.h"
 #include "grid/engine/ListboxEh.h"
 #include "grid/pivot/PivotGridsEh.h"
 
@@ -32,7 +31,36 @@ void TPivotRecordsListEh::CallBackProgress() {
     FPivotMemTableData->OnCallBackProgress(FPivotMemTableData);
 }
 
+void TPivotRecordsListEh::SortInOrder(const std::vector<Integer>& Order) {
+  if (Order.size() != size_t(Count())) throw Exception("TPivotRecordsListEh.SortInOrder: the order is of another size");
+  FOrder = &Order;
+  auto Clear = ScopeGuard([this] { FOrder = nullptr; });
+  SortData([](TMemoryRecordEh*, TMemoryRecordEh*, TObject*) { return 0; }, nullptr);
+}
+
+void TPivotRecordsListEh::PlaceInOrder() {
+  // The permutation's cycles, one exchange per record: position J takes the record numbered Order[J]. A
+  // cancel between steps leaves every record in the list once.
+  const std::vector<Integer>& Order = *FOrder;
+  std::vector<bool> Done(Order.size(), false);
+  for (size_t S = 0; S < Order.size(); ++S) {
+    if (Done[S]) continue;
+    size_t J = S;
+    while (size_t(Order[J]) != S) {
+      CallBackProgress();
+      ExchangeRecords(Integer(J), Order[J]);
+      Done[J] = true;
+      J = size_t(Order[J]);
+    }
+    Done[J] = true;
+  }
+}
+
 void TPivotRecordsListEh::QuickSort(Integer L, Integer R, const TCompareRecords& Compare, TObject* ParamSort) {
+  if (FOrder && L == 0 && R == Count() - 1) {
+    PlaceInOrder();
+    return;
+  }
   while (L < R) {
     Integer I = L, J = R;
     // The pivot record itself, not its position: exchanges may move it.
@@ -76,6 +104,19 @@ TMemTableDataEh* TPivotMemTableEh::CreateMemTableData() {
   return Data;
 }
 
+void TPivotMemTableEh::SortInOrder(const std::vector<Integer>& Order) {
+  // As SortByFields does around its sort.
+  if (!Active() || RecordsView()->Count() == 0) return;
+  CheckBrowseMode();
+  if (InstantReadMode()) throw Exception("Sort data in InstantReadMode is not allowed.");
+  auto* RL = dynamic_cast<TPivotRecordsListEh*>(MemTableData()->RecordsList());
+  if (!RL) throw Exception("TPivotMemTableEh.SortInOrder: the storage is not a pivot one");
+  RL->SortInOrder(Order);
+  ClearBuffers();
+  CursorPosChanged();
+  Resync(TResyncMode());
+}
+
 void TPivotMemTableEh::InternalSortByFields(TMTOrderByList* OrderByList) {
   if (!SortByValueRanks(OrderByList)) TMemTableEh::InternalSortByFields(OrderByList);
 }
@@ -83,15 +124,6 @@ void TPivotMemTableEh::InternalSortByFields(TMTOrderByList* OrderByList) {
 void TPivotMemTableEh::MTCallBackProgress(TObject*) {
   if (OnCallBackProgress) OnCallBackProgress(this);
 }
-
-namespace {
-struct TVariantHash {
-  size_t operator()(const Variant& V) const { return qHash(V); }
-};
-struct TVariantSame {
-  bool operator()(const Variant& A, const Variant& B) const { return VarSameValue(A, B); }
-};
-}  // namespace
 
 Integer PivotCompareStoredValues(const Variant& A, const Variant& B, const char* Message) {
   const bool NA = A.IsNull() || A.IsEmpty(), NB = B.IsNull() || B.IsEmpty();
@@ -108,13 +140,29 @@ Integer PivotCompareStoredValues(const Variant& A, const Variant& B, const char*
   }
 }
 
-std::vector<Variant> PivotDistinctValues(TRecordsListEh* Records, Integer FieldIndex) {
-  std::unordered_map<Variant, Integer, TVariantHash, TVariantSame> Seen;
-  std::vector<Variant> Result;
-  for (Integer I = 0; I < Records->Count(); ++I) {
-    const Variant& V = Records->Rec(I)->Data()[size_t(FieldIndex)];
-    if (Seen.try_emplace(V, 0).second) Result.push_back(V);
+std::vector<Integer> PivotValueRanks(TRecordsListEh* Records, Integer FieldIndex, Integer& Bound,
+                                     std::vector<Integer>* Ids) {
+  const Integer N = Records->Count();
+  TDistinctValuesEh Values;
+  std::vector<Integer> R(static_cast<size_t>(N));
+  for (Integer I = 0; I < N; ++I) R[size_t(I)] = Values.Add(Records->Rec(I)->Data()[size_t(FieldIndex)]);
+  if (Ids) *Ids = R;
+  const char* Msg = "Values of one field do not compare";
+  const std::vector<Integer> RankOf =
+      Values.Ranks([Msg](const Variant& A, const Variant& B) { return PivotCompareStoredValues(A, B, Msg); });
+  Bound = 0;
+  for (Integer& X : R) {
+    X = RankOf[size_t(X)];
+    Bound = std::max(Bound, X + 1);
   }
+  return R;
+}
+
+std::vector<Variant> PivotDistinctValues(TRecordsListEh* Records, Integer FieldIndex) {
+  TDistinctValuesEh Seen;
+  for (Integer I = 0; I < Records->Count(); ++I) Seen.Add(Records->Rec(I)->Data()[size_t(FieldIndex)]);
+  std::vector<Variant> Result;
+  for (Integer I = 0; I < Seen.Count(); ++I) Result.push_back(Seen.Value(I));
   return Result;
 }
 
@@ -135,33 +183,15 @@ bool TPivotMemTableEh::SortByValueRanks(TMTOrderByList* List) {
     Pos.push_back(P);
   }
   TRecordsListEh* RL = MemTableData()->RecordsList();
+  // Per order item, the rank of each record's value among the field's distinct values.
   const size_t N = size_t(RL->Count()), M = Pos.size();
-  // Per record and order item, the rank of its value among the field's distinct values.
   std::vector<Integer> Ranks(N * M);
   std::vector<UInt64> Radix;
   for (size_t K = 0; K < M; ++K) {
-    std::unordered_map<Variant, Integer, TVariantHash, TVariantSame> Ids;
-    std::vector<Variant> Distinct;
-    for (size_t R = 0; R < N; ++R) {
-      const Variant& V = RL->Rec(Integer(R))->Data()[size_t(Pos[K])];
-      const auto [It, New] = Ids.try_emplace(V, Integer(Distinct.size()));
-      if (New) Distinct.push_back(V);
-      Ranks[R * M + K] = It->second;
-    }
-    std::vector<Integer> Order(Distinct.size());
-    std::iota(Order.begin(), Order.end(), 0);
-    const char* Msg = "Values of one field do not compare";
-    std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) {
-      return PivotCompareStoredValues(Distinct[size_t(A)], Distinct[size_t(B)], Msg) < 0;
-    });
-    std::vector<Integer> RankOf(Distinct.size());
-    Integer Rank = 0;
-    for (size_t I = 0; I < Order.size(); ++I) {
-      if (I > 0 && PivotCompareStoredValues(Distinct[size_t(Order[I - 1])], Distinct[size_t(Order[I])], Msg) != 0) ++Rank;
-      RankOf[size_t(Order[I])] = Rank;
-    }
-    for (size_t R = 0; R < N; ++R) Ranks[R * M + K] = RankOf[size_t(Ranks[R * M + K])];
-    Radix.push_back(UInt64(Rank) + 1);
+    Integer Bound = 0;
+    const std::vector<Integer> R = PivotValueRanks(RL, Pos[K], Bound, nullptr);
+    for (size_t I = 0; I < N; ++I) Ranks[I * M + K] = R[I];
+    Radix.push_back(UInt64(std::max(Bound, 1)));
   }
   // The ranks of a record in one number when they fit: one comparison per pair.
   std::vector<UInt64> Composite;

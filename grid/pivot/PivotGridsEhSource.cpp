@@ -1,11 +1,13 @@
 // The pivot data source: copies the data set's records into the source table, builds the keyed base table and
 // from it, in sorted passes, the group lines of both axes and the aggregate tables.
 #include <algorithm>
+#include <cmath>
 
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/WinApi.h"
 #include "grid/base/GridLibLangConsts.h"
+#include "grid/base/HashGroupsEh.h"
 #include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotDataSourceEh, TComponent)
@@ -19,26 +21,12 @@ const String PivotForGridAggrLevelFieldNameEh = QStringLiteral("ForGridAggrLevel
 
 namespace {
 using TKeys = std::vector<Variant>;
-using TCalcs = std::vector<std::unique_ptr<TPivotGridAggregateFunctionCalculatorEh>>;
-
-// Leading keys equal by the platform's same-value test.
-Integer LeadingEqual(const TKeys& A, const TKeys& B) {
-  Integer N = 0;
-  while (size_t(N) < A.size() && size_t(N) < B.size() && VarSameValue(A[size_t(N)], B[size_t(N)])) ++N;
-  return N;
-}
 
 // The order in which the memory table sorts keys, with cleared (Unassigned) keys after every value: so subtotal
 // lines follow their group and the grand total comes last.
 Integer CompareKey(const Variant& A, const Variant& B) {
   if (A.IsEmpty() || B.IsEmpty()) return A.IsEmpty() == B.IsEmpty() ? 0 : A.IsEmpty() ? 1 : -1;
   return PivotCompareStoredValues(A, B, "TPivotDataSourceEh.FillBaseColsTableDataState() .. CompareResult = vrNotEqual");
-}
-
-String BracketedNames(const TStrings* Names, Integer From, Integer Count) {
-  QStringList Parts;
-  for (Integer I = From; I < From + Count; ++I) Parts << u'[' + Names->Strings(I) + u']';
-  return Parts.join(u',');
 }
 
 // The type an aggregate cell holds: counts are integers, means and spreads reals, sums of integers 64-bit; the
@@ -406,13 +394,6 @@ void TPivotDataSourceEh::RunBuildSteps(const std::function<void()>& Steps) {
   }
 }
 
-void TPivotDataSourceEh::MakeAxisAndAggrTables() {
-  MakeColsRowsTables();
-  MakeResultAggrTable();
-  MakeTransResultAggrTable();
-  BuildProgress(GetTickCount() - FBuildDataProgressTicks, 100);
-}
-
 // ---- the base table ---------------------------------------------------------------------------------------------------------------------
 void TPivotDataSourceEh::CreateAndFillBaseTable() {
   const Cardinal Start = GetTickCount();
@@ -528,6 +509,183 @@ void TPivotDataSourceEh::ApplyFilters() {
   FBaseTable->SetFiltered(!Filter.isEmpty());
 }
 
+// ---- the keys of the passes --------------------------------------------------------------------------------------------------------------
+// The base table's records as they stand when the passes begin, and per key field the id of each record's value
+// (one per distinct value, by the platform's same-value test) and its rank among the field's values in the
+// order the table's sort by value ranks gives. A sort of the table by some keys would leave the records in
+// the order of those ranks, ties in their order before that sort; the passes take that order from the ranks by
+// counting, and only the distinct values are sorted.
+struct TPivotBuildKeysEh {
+  std::vector<TMemoryRecordEh*> Recs;
+  Integer KeyCount = 0;
+  // Per record, the ids of its K keys side by side.
+  std::vector<Integer> Ids;
+  std::vector<std::vector<Integer>> Ranks;
+  std::vector<Integer> Bounds;
+  // Per value field: whether it holds only reals and Nulls in the records shown, then per record its value as a
+  // real (when it does) and whether it is Null.
+  std::vector<bool> Reals;
+  std::vector<std::vector<double>> Numbers;
+  std::vector<std::vector<unsigned char>> Nulls;
+  // Record numbers: every record, and those the filter lets through, in storage order.
+  std::vector<Integer> All, Shown;
+
+  // Rows ordered by the key fields Fields (ranks), ties in the order of Rows.
+  std::vector<Integer> Order(const std::vector<Integer>& Rows, const std::vector<Integer>& Fields) const {
+    std::vector<const std::vector<Integer>*> Columns;
+    std::vector<Integer> B;
+    for (Integer F : Fields) {
+      Columns.push_back(&Ranks[size_t(F)]);
+      B.push_back(Bounds[size_t(F)]);
+    }
+    return StableOrderByKeysEh(Rows, Columns, B);
+  }
+  // How many of Fields lead with the same values in records A and B; a field of -1 stands for a cleared key,
+  // the same in every record.
+  Integer LeadingEqual(Integer A, Integer B, const std::vector<Integer>& Fields) const {
+    const Integer* IA = &Ids[size_t(A) * size_t(KeyCount)];
+    const Integer* IB = &Ids[size_t(B) * size_t(KeyCount)];
+    Integer N = 0;
+    for (Integer F : Fields) {
+      if (F >= 0 && IA[F] != IB[F]) break;
+      ++N;
+    }
+    return N;
+  }
+  const Variant& Key(Integer Rec, Integer Field) const { return Recs[size_t(Rec)]->Data()[size_t(Field)]; }
+};
+
+namespace {
+std::vector<Integer> Range(Integer From, Integer To) {
+  std::vector<Integer> R;
+  for (Integer I = From; I < To; ++I) R.push_back(I);
+  return R;
+}
+
+TPivotBuildKeysEh ReadBuildKeys(TCustomMemTableEh* Base, Integer KeyCount, Integer ValueCount) {
+  TPivotBuildKeysEh K;
+  TRecordsListEh* RL = Base->MemTableData()->RecordsList();
+  const Integer N = RL->Count();
+  K.KeyCount = KeyCount;
+  K.Recs.reserve(size_t(N));
+  for (Integer I = 0; I < N; ++I) K.Recs.push_back(RL->Rec(I));
+  K.All = Range(0, N);
+  TRecordsViewEh* View = Base->RecordsView();
+  K.Shown.reserve(size_t(View->Count()));
+  for (Integer I = 0; I < View->Count(); ++I) K.Shown.push_back(View->Rec(I)->Index());
+  if (!std::is_sorted(K.Shown.begin(), K.Shown.end())) std::sort(K.Shown.begin(), K.Shown.end());
+  K.Ids.resize(size_t(N) * size_t(KeyCount));
+  for (Integer F = 0; F < KeyCount; ++F) {
+    std::vector<Integer> Ids;
+    Integer Bound = 0;
+    K.Ranks.push_back(PivotValueRanks(RL, F, Bound, &Ids));
+    K.Bounds.push_back(Bound);
+    for (Integer I = 0; I < N; ++I) K.Ids[size_t(I) * size_t(KeyCount) + size_t(F)] = Ids[size_t(I)];
+  }
+  for (Integer V = 0; V < ValueCount; ++V) {
+    std::vector<double> Numbers(static_cast<size_t>(N), 0.0);
+    std::vector<unsigned char> Nulls(static_cast<size_t>(N), 0);
+    for (Integer I = 0; I < N; ++I) {
+      const Variant& X = K.Key(I, KeyCount + V);
+      if (X.IsNull())
+        Nulls[size_t(I)] = 1;
+      else if (X.VarType() == varDouble)
+        Numbers[size_t(I)] = X.RawDouble();
+    }
+    bool Reals = true;
+    for (Integer I : K.Shown) {
+      const Variant& X = K.Key(I, KeyCount + V);
+      if (!X.IsNull() && X.VarType() != varDouble) {
+        Reals = false;
+        break;
+      }
+    }
+    K.Reals.push_back(Reals);
+    K.Numbers.push_back(std::move(Numbers));
+    K.Nulls.push_back(std::move(Nulls));
+  }
+  return K;
+}
+
+// One aggregate of a group while its records pass. Counts, and sums and means of a field holding only reals and
+// Nulls, step in plain numbers: the same additions in the same order as the calculators' variants make, so the
+// same results. Every other function goes through its calculator.
+class TGroupAggregate {
+ public:
+  TGroupAggregate(TPivotFieldValueInfoEh* Value, bool Reals) {
+    const TPivotValueTypeEh F = Value->SumFunction();
+    FKind = F == svtCountEh ? kCount : Reals && F == svtSumEh ? kSum : Reals && F == svtAvgEh ? kAvg : kCalc;
+    if (FKind != kCalc) return;
+    FCalc = CreatePivotAggregateCalculator(F);
+    if (!FCalc) RaiseSumFunctionNotSupported(F, Value->PivotFieldName());
+  }
+  bool Typed() const { return FKind != kCalc; }
+  void Add(const Variant& V) { FCalc->AggrValue(V); }
+  // A typed aggregate's step: the value as a real (reals only) and whether it is Null.
+  void Add(double X, bool Null) {
+    if (Null) return;
+    ++FCount;
+    if (FKind == kCount) return;
+    if (FCount == 1) {
+      FSum = X;
+      return;
+    }
+    const double S = FSum + X;
+    if (std::isinf(S) && std::isfinite(FSum) && std::isfinite(X)) throw EOverflow("Floating point overflow");
+    FSum = S;
+  }
+  Variant Result() {
+    switch (FKind) {
+      case kCount: return FCount == 0 ? Null() : Variant(Integer(FCount));
+      case kSum: return FCount == 0 ? Null() : Variant(FSum);
+      case kAvg: return FCount == 0 ? Null() : Variant(FSum / double(FCount));
+      case kCalc: break;
+    }
+    Variant R;
+    FCalc->FinalizeAggregation(R);
+    return R;
+  }
+  void Reset() {
+    FCount = 0;
+    FSum = 0;
+    if (FCalc) FCalc->ResetAggrHolder();
+  }
+
+ private:
+  enum TKind { kCalc, kCount, kSum, kAvg };
+  TKind FKind;
+  std::unique_ptr<TPivotGridAggregateFunctionCalculatorEh> FCalc;
+  Int64 FCount = 0;
+  double FSum = 0;
+};
+
+using TAggregates = std::vector<TGroupAggregate>;
+
+// Adds record Rec's values into the aggregates of every level.
+void AddRecord(const TPivotBuildKeysEh& Keys, Integer Rec, std::vector<TAggregates>& Levels) {
+  const TRecDataValues* Data = nullptr;
+  const size_t V = Levels.empty() ? 0 : Levels[0].size();
+  for (size_t I = 0; I < V; ++I) {
+    if (Levels[0][I].Typed()) {
+      const double X = Keys.Numbers[I][size_t(Rec)];
+      const bool Null = Keys.Nulls[I][size_t(Rec)] != 0;
+      for (TAggregates& L : Levels) L[I].Add(X, Null);
+      continue;
+    }
+    if (!Data) Data = &Keys.Recs[size_t(Rec)]->Data();
+    const Variant& Value = (*Data)[size_t(Keys.KeyCount) + I];
+    for (TAggregates& L : Levels) L[I].Add(Value);
+  }
+}
+
+TAggregates MakeAggregates(TValueFieldsCollectionEh* Values, const std::vector<bool>& Reals) {
+  TAggregates A;
+  A.reserve(size_t(Values->Count()));
+  for (Integer I = 0; I < Values->Count(); ++I) A.emplace_back(Values->Items(I), Reals[size_t(I)]);
+  return A;
+}
+}  // namespace
+
 // ---- axis tables ---------------------------------------------------------------------------------------------------------------------------
 namespace {
 // Rebuilds T with the first KeyCount fields of Base (from First), then the integer fields Extra.
@@ -544,46 +702,44 @@ void MakeKeyStruct(TCustomMemTableEh* T, TMTDataStructEh* Base, Integer First, I
 }
 }  // namespace
 
-void TPivotDataSourceEh::FillGroupLines(TCustomMemTableEh* Source, TCustomMemTableEh* Dest, Integer KeyCount) {
-  // Source's keys are its fields from FirstKey on; Dest holds the keys then "%RecType" (then "%Width" = Null).
-  TMTDataStructEh* SS = Source->MemTableData()->DataStruct();
-  const Integer FirstKey = SS->FieldIndex(Dest->MemTableData()->DataStruct()->DataFields(0)->FieldName());
-  TRecordsViewEh* View = Source->RecordsView();
+void TPivotDataSourceEh::FillGroupLines(const TPivotBuildKeysEh& Keys, const std::vector<Integer>& Order,
+                                        Integer FirstKey, TCustomMemTableEh* Dest, Integer KeyCount) {
+  // Dest holds the keys then "%RecType" (then "%Width" = Null).
   TRecordsListEh* RL = Dest->MemTableData()->RecordsList();
   const Integer Width = Dest->MemTableData()->DataStruct()->Count();
-  if (View->Count() == 0) return;
-  auto KeysOf = [&](Integer Row) {
-    const TRecDataValues& D = View->Rec(Row)->Data();
-    return TKeys(D.begin() + FirstKey, D.begin() + FirstKey + KeyCount);
-  };
-  auto Line = [&](const TKeys& Keys, Integer Kept, Integer RecType) {
+  if (Order.empty()) return;
+  const std::vector<Integer> Fields = Range(FirstKey, FirstKey + KeyCount);
+  auto Line = [&](Integer Rec, Integer Kept, Integer RecType) {
     TKeys V(size_t(Width), Null());
-    for (Integer I = 0; I < Kept; ++I) V[size_t(I)] = Keys[size_t(I)];
+    for (Integer I = 0; I < Kept; ++I) V[size_t(I)] = Keys.Key(Rec, FirstKey + I);
     for (Integer I = Kept; I < KeyCount; ++I) V[size_t(I)] = Variant();
     V[size_t(KeyCount)] = RecType;
     AppendValues(RL, std::move(V));
   };
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
-  TKeys Prev = KeysOf(0);
-  for (Integer Row = 1; Row < View->Count(); ++Row) {
-    TKeys Cur = KeysOf(Row);
-    const Integer B = LeadingEqual(Prev, Cur);
+  Integer Prev = Order[0];
+  for (size_t Row = 1; Row < Order.size(); ++Row) {
+    const Integer Cur = Order[Row];
+    const Integer B = Keys.LeadingEqual(Prev, Cur, Fields);
     if (B == KeyCount) continue;
     Line(Prev, KeyCount, 0);
     for (Integer K = KeyCount - 2; K >= B; --K) Line(Prev, K + 1, KeyCount - K - 1);
-    Prev = std::move(Cur);
+    Prev = Cur;
   }
   Line(Prev, KeyCount, 0);
   for (Integer K = KeyCount - 2; K >= 0; --K) Line(Prev, K + 1, KeyCount - K - 1);
   Line(Prev, 0, KeyCount);
 }
 
-void TPivotDataSourceEh::MakeColsRowsTables() {
+void TPivotDataSourceEh::MakeColsRowsTables(const TPivotBuildKeysEh& Keys) {
   const Cardinal Start = GetTickCount();
   const Integer R = FActualRowFlds->Count(), C = FActualColFlds->Count();
   TMTDataStructEh* Base = FBaseTable->MemTableData()->DataStruct();
-  FBaseTable->SortByFields(BracketedNames(FActualColFlds.get(), 0, C));
+  // The table sorts nothing while its filter lets no record through: the column lines of every record then come
+  // in storage order.
+  const bool Sorts = !Keys.Shown.empty();
+  const std::vector<Integer> ColFields = Range(R, R + C);
   BuildProgress(GetTickCount() - FBuildDataProgressTicks, 16);
 
   // The widths of resized columns survive through the previous column lines.
@@ -594,18 +750,16 @@ void TPivotDataSourceEh::MakeColsRowsTables() {
     if (!FOldBaseColsTable->Active()) FOldBaseColsTable->Open();
   }
   MakeKeyStruct(FBaseColsTable.get(), Base, R, C, {PivotRecTypeFieldNameEh, PivotWidthFieldNameEh});
-  FillGroupLines(FFullBaseTable.get(), FBaseColsTable.get(), C);
+  FillGroupLines(Keys, Sorts ? Keys.Order(Keys.All, ColFields) : Keys.All, R, FBaseColsTable.get(), C);
   FillBaseColsTableDataState();
 
   MakeKeyStruct(FColsTable.get(), Base, R, C, {PivotRecTypeFieldNameEh});
-  FillGroupLines(FBaseTable.get(), FColsTable.get(), C);
+  FillGroupLines(Keys, Keys.Order(Keys.Shown, ColFields), R, FColsTable.get(), C);
   BuildProgress(GetTickCount() - FBuildDataProgressTicks, 17);
 
-  FBaseTable->SortByFields(BracketedNames(FActualRowFlds.get(), 0, R) + u',' +
-                           BracketedNames(FActualColFlds.get(), 0, C));
   BuildProgress(GetTickCount() - FBuildDataProgressTicks, 36);
   MakeKeyStruct(FRowsTable.get(), Base, 0, R, {PivotRecTypeFieldNameEh});
-  FillGroupLines(FBaseTable.get(), FRowsTable.get(), R);
+  FillGroupLines(Keys, Keys.Order(Keys.Shown, Range(0, R + C)), 0, FRowsTable.get(), R);
   BuildProgress(GetTickCount() - FBuildDataProgressTicks, 37);
   LogTimeMetric(QStringLiteral("  MakeColsRowsTables"), Start);
 }
@@ -642,16 +796,6 @@ void TPivotDataSourceEh::FillBaseColsTableDataState() {
 
 // ---- aggregate tables -----------------------------------------------------------------------------------------------------------------------------
 namespace {
-TCalcs MakeCalcs(TValueFieldsCollectionEh* Values) {
-  TCalcs Cs;
-  for (Integer I = 0; I < Values->Count(); ++I) {
-    auto C = CreatePivotAggregateCalculator(Values->Items(I)->SumFunction());
-    if (!C) RaiseSumFunctionNotSupported(Values->Items(I)->SumFunction(), Values->Items(I)->PivotFieldName());
-    Cs.push_back(std::move(C));
-  }
-  return Cs;
-}
-
 // The aggregate table's structure: the base fields (value fields typed for their function's results, keys in
 // KeyOrder), then the integer fields Extra.
 void MakeAggrStruct(TCustomMemTableEh* T, TMTDataStructEh* Base, const std::vector<Integer>& KeyOrder,
@@ -674,52 +818,46 @@ void MakeAggrStruct(TCustomMemTableEh* T, TMTDataStructEh* Base, const std::vect
 }
 }  // namespace
 
-void TPivotDataSourceEh::MakeResultAggrTable() {
+void TPivotDataSourceEh::MakeResultAggrTable(const TPivotBuildKeysEh& Keys) {
   const Cardinal Start = GetTickCount();
   TMTDataStructEh* Base = FBaseTable->MemTableData()->DataStruct();
   const Integer R = FActualRowFlds->Count(), C = FActualColFlds->Count(), K = R + C;
   const Integer V = FActualValueFields->Count();
-  std::vector<Integer> Order;
-  for (Integer I = 0; I < K; ++I) Order.push_back(I);
-  MakeAggrStruct(FResultAggrTable.get(), Base, Order, FActualValueFields.get(), {PivotRecTypeFieldNameEh});
+  const std::vector<Integer> Fields = Range(0, K);
+  MakeAggrStruct(FResultAggrTable.get(), Base, Fields, FActualValueFields.get(), {PivotRecTypeFieldNameEh});
   if (!StructureIsConsistent()) return;
   TMTDataStructEh* S = FResultAggrTable->MemTableData()->DataStruct();
   const Integer Width = S->Count();
-  std::vector<TCalcs> Levels;
-  for (Integer L = 0; L <= K; ++L) Levels.push_back(MakeCalcs(FActualValueFields.get()));
+    std::vector<TAggregates> Levels;
+  for (Integer L = 0; L <= K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys.Reals));
 
-  TRecordsViewEh* View = FBaseTable->RecordsView();
   TRecordsListEh* RL = FResultAggrTable->MemTableData()->RecordsList();
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
-  auto Emit = [&](const TKeys& Keys, Integer L) {
+  auto Emit = [&](Integer Rec, Integer L) {
     TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
-    for (Integer I = 0; I < L; ++I) Out[size_t(I)] = Keys[size_t(I)];
+    for (Integer I = 0; I < L; ++I) Out[size_t(I)] = Keys.Key(Rec, I);
     for (Integer I = 0; I < V; ++I) {
-      Variant Res;
-      Levels[size_t(L)][size_t(I)]->FinalizeAggregation(Res);
-      Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), Res);
-      Levels[size_t(L)][size_t(I)]->ResetAggrHolder();
+      TGroupAggregate& A = Levels[size_t(L)][size_t(I)];
+      Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), A.Result());
+      A.Reset();
     }
     Out[size_t(K + V)] = Integer(1);
     AppendValues(RL, std::move(Out));
   };
-  const Integer N = View->Count();
-  TKeys Prev;
+  const std::vector<Integer> Order = Keys.Order(Keys.Shown, Fields);
+  const Integer N = Integer(Order.size());
   for (Integer Row = 0; Row < N; ++Row) {
     if ((Row & 0xFFF) == 0) BuildProgress(GetTickCount() - FBuildDataProgressTicks, 37 + Integer(Int64(Row) * 3 / N));
-    const TRecDataValues& D = View->Rec(Row)->Data();
-    TKeys Cur(D.begin(), D.begin() + K);
+    const Integer Rec = Order[size_t(Row)];
     if (Row > 0) {
-      const Integer B = LeadingEqual(Prev, Cur);
-      for (Integer L = K; L > B; --L) Emit(Prev, L);
+      const Integer B = Keys.LeadingEqual(Order[size_t(Row - 1)], Rec, Fields);
+      for (Integer L = K; L > B; --L) Emit(Order[size_t(Row - 1)], L);
     }
-    for (Integer L = 0; L <= K; ++L)
-      for (Integer I = 0; I < V; ++I) Levels[size_t(L)][size_t(I)]->AggrValue(D[size_t(K + I)]);
-    Prev = std::move(Cur);
+    AddRecord(Keys, Rec, Levels);
   }
   if (N > 0)
-    for (Integer L = K; L >= 1; --L) Emit(Prev, L);
+    for (Integer L = K; L >= 1; --L) Emit(Order.back(), L);
 
   // One record per column line, row keys cleared; the grand-total line's gets the grand totals.
   TRecordsListEh* CL = FColsTable->MemTableData()->RecordsList();
@@ -729,11 +867,8 @@ void TPivotDataSourceEh::MakeResultAggrTable() {
     TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
     for (Integer J = 0; J < C; ++J) Out[size_t(R + J)] = D[size_t(J)];
     if (Last) {
-      for (Integer J = 0; J < V; ++J) {
-        Variant Res;
-        Levels[0][size_t(J)]->FinalizeAggregation(Res);
-        Out[size_t(K + J)] = MTConvertValueForField(S->DataFields(K + J), Res);
-      }
+      for (Integer J = 0; J < V; ++J)
+        Out[size_t(K + J)] = MTConvertValueForField(S->DataFields(K + J), Levels[0][size_t(J)].Result());
     } else {
       for (Integer J = 0; J < V; ++J) Out[size_t(K + J)] = Null();
     }
@@ -743,7 +878,7 @@ void TPivotDataSourceEh::MakeResultAggrTable() {
   LogTimeMetric(QStringLiteral("  MakeResultAggrTable"), Start);
 }
 
-void TPivotDataSourceEh::MakeTransResultAggrTable() {
+void TPivotDataSourceEh::MakeTransResultAggrTable(const TPivotBuildKeysEh& Keys) {
   const Cardinal Start = GetTickCount();
   TMTDataStructEh* Base = FBaseTable->MemTableData()->DataStruct();
   const Integer R = FActualRowFlds->Count(), C = FActualColFlds->Count(), K = R + C;
@@ -758,55 +893,67 @@ void TPivotDataSourceEh::MakeTransResultAggrTable() {
   if (!StructureIsConsistent()) return;
   TMTDataStructEh* S = FTransResultAggrTable->MemTableData()->DataStruct();
   const Integer Width = S->Count();
-  const String RowNames = BracketedNames(FActualRowFlds.get(), 0, R);
-  TRecordsListEh* RL = FTransResultAggrTable->MemTableData()->RecordsList();
+    TRecordsListEh* RL = FTransResultAggrTable->MemTableData()->RecordsList();
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
   for (Integer D = C; D >= 1; --D) {
-    FBaseTable->SortByFields(BracketedNames(FActualColFlds.get(), 0, D) + u',' + RowNames);
+    // The keys of this pass: the first D column fields, the others cleared, then the row fields. The records
+    // come as the table's sort by the first D column fields and the row fields after the sorts for D + 1 ..
+    // C leaves them: ordered by those, then by the remaining column fields.
+    std::vector<Integer> Slots, SortFields;
+    for (Integer I = 0; I < C; ++I) Slots.push_back(I < D ? R + I : -1);
+    for (Integer I = 0; I < R; ++I) Slots.push_back(I);
+    for (Integer I = 0; I < D; ++I) SortFields.push_back(R + I);
+    for (Integer I = 0; I < R; ++I) SortFields.push_back(I);
+    for (Integer I = D; I < C; ++I) SortFields.push_back(R + I);
     BuildProgress(GetTickCount() - FBuildDataProgressTicks, 60);
-    std::vector<TCalcs> Levels;
-    for (Integer L = 0; L < K; ++L) Levels.push_back(MakeCalcs(FActualValueFields.get()));
-    auto Close = [&](const TKeys& Keys, Integer J) {
+    std::vector<TAggregates> Levels;
+    for (Integer L = 0; L < K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys.Reals));
+    auto Close = [&](Integer Rec, Integer J) {
       if (J > C || D == C) {
         TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
-        for (Integer I = 0; I < J; ++I) Out[size_t(I)] = Keys[size_t(I)];
-        for (Integer I = 0; I < V; ++I) {
-          Variant Res;
-          Levels[size_t(J)][size_t(I)]->FinalizeAggregation(Res);
-          Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), Res);
-        }
+        for (Integer I = 0; I < J; ++I)
+          if (Slots[size_t(I)] >= 0) Out[size_t(I)] = Keys.Key(Rec, Slots[size_t(I)]);
+        for (Integer I = 0; I < V; ++I)
+          Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), Levels[size_t(J)][size_t(I)].Result());
         Out[size_t(K + V)] = Integer(1);
         Out[size_t(K + V + 1)] = D;
         AppendValues(RL, std::move(Out));
       }
       if (J >= C || J < D)
-        for (Integer I = 0; I < V; ++I) Levels[size_t(J)][size_t(I)]->ResetAggrHolder();
+        for (Integer I = 0; I < V; ++I) Levels[size_t(J)][size_t(I)].Reset();
     };
-    TRecordsViewEh* View = FBaseTable->RecordsView();
-    const Integer N = View->Count();
-    TKeys Prev;
+    const std::vector<Integer> Rows = Keys.Order(Keys.Shown, SortFields);
+    const Integer N = Integer(Rows.size());
     for (Integer Row = 0; Row < N; ++Row) {
       if ((Row & 0xFFF) == 0) BuildProgress(GetTickCount() - FBuildDataProgressTicks, FPercent);
-      const TRecDataValues& Data = View->Rec(Row)->Data();
-      TKeys Cur(static_cast<size_t>(K));
-      for (Integer I = 0; I < D; ++I) Cur[size_t(I)] = Data[size_t(R + I)];
-      for (Integer I = 0; I < R; ++I) Cur[size_t(C + I)] = Data[size_t(I)];
+      const Integer Rec = Rows[size_t(Row)];
       if (Row > 0) {
-        const Integer B = LeadingEqual(Prev, Cur);
-        for (Integer J = K - 1; J > B; --J) Close(Prev, J);
+        const Integer B = Keys.LeadingEqual(Rows[size_t(Row - 1)], Rec, Slots);
+        for (Integer J = K - 1; J > B; --J) Close(Rows[size_t(Row - 1)], J);
       }
-      for (Integer L = 0; L < K; ++L)
-        for (Integer I = 0; I < V; ++I) Levels[size_t(L)][size_t(I)]->AggrValue(Data[size_t(K + I)]);
-      Prev = std::move(Cur);
+    AddRecord(Keys, Rec, Levels);
     }
     if (N > 0)
-      for (Integer J = K - 1; J >= 1; --J) Close(Prev, J);
+      for (Integer J = K - 1; J >= 1; --J) Close(Rows.back(), J);
     BuildProgress(GetTickCount() - FBuildDataProgressTicks, 80);
   }
-  FBaseTable->SortByFields(RowNames + u',' + BracketedNames(FActualColFlds.get(), 0, C));
-  BuildProgress(GetTickCount() - FBuildDataProgressTicks, 99);
   LogTimeMetric(QStringLiteral("  MakeTransResultAggrTable"), Start);
+}
+
+void TPivotDataSourceEh::MakeAxisAndAggrTables() {
+  const Cardinal Start = GetTickCount();
+  const TPivotBuildKeysEh Keys = ReadBuildKeys(FBaseTable.get(), FActualRowFlds->Count() + FActualColFlds->Count(),
+                                               FActualValueFields->Count());
+  LogTimeMetric(QStringLiteral("  ReadBuildKeys"), Start);
+  MakeColsRowsTables(Keys);
+  MakeResultAggrTable(Keys);
+  MakeTransResultAggrTable(Keys);
+  // The table is left as its sort by the row and column fields leaves it (ties in storage order).
+  const Cardinal SortStart = GetTickCount();
+  FBaseTable->SortInOrder(Keys.Order(Keys.All, Range(0, Keys.KeyCount)));
+  LogTimeMetric(QStringLiteral("  SortBaseTable"), SortStart);
+  BuildProgress(GetTickCount() - FBuildDataProgressTicks, 100);
 }
 
 PUBLISHED_BEGIN(TPivotDataSourceEh)

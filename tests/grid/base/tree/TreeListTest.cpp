@@ -170,6 +170,43 @@ TEST(TreeList, VisibleChildrenAndExpansion) {
   EXPECT_EQ(Changed, 0);
 }
 
+// Many new children linked in front at once (a rebuild's records before a group's footers): order, indexes, parent,
+// level and the visible children as single links would leave them; a node of another tree refused beforehand.
+TEST(TreeList, ChildrenInsertedFirstInOneStep) {
+  for (const bool HiddenSibling : {false, true}) {
+    SCOPED_TRACE(HiddenSibling ? "a hidden child before" : "all visible");
+    TTreeListEh T(TBaseTreeNodeEh::StaticClass()), Other(TBaseTreeNodeEh::StaticClass());
+    TBaseTreeNodeEh* P = T.AddChild("P", nullptr, nullptr);
+    TBaseTreeNodeEh* X = T.AddChild("X", P, nullptr);
+    TBaseTreeNodeEh* Y = T.AddChild("Y", P, nullptr);
+    if (HiddenSibling) Y->SetVisible(false);
+    TBaseTreeNodeEh* Own = T.CreateNode("o", nullptr);
+    TBaseTreeNodeEh* Foreign = Other.CreateNode("F", nullptr);
+    EXPECT_EQ(ExceptionText([&] { P->InsertChildrenFirst({Own, Foreign}); }),
+              "TBaseTreeNodeEh.Add: Tree nodes can not has different Owners");
+    EXPECT_EQ(P->Count(), 2);
+    EXPECT_EQ(Own->Parent(), nullptr);
+    delete Own;
+    delete Foreign;
+    TBaseTreeNodeEh* A = T.CreateNode("a", nullptr);
+    TBaseTreeNodeEh* B = T.CreateNode("b", nullptr);
+    P->InsertChildrenFirst({A, B});
+    EXPECT_EQ(WalkTexts(T), (std::vector<String>{"P", "a", "b", "X", "Y"}));
+    EXPECT_EQ(A->Index(), 0);
+    EXPECT_EQ(B->Index(), 1);
+    EXPECT_EQ(X->Index(), 2);
+    EXPECT_EQ(Y->Index(), 3);
+    EXPECT_EQ(B->Parent(), P);
+    EXPECT_EQ(B->Level(), 2);
+    EXPECT_EQ(P->VisibleCount(), HiddenSibling ? 3 : 4);
+    EXPECT_EQ(T.GetNextVisibleSibling(B), X);
+    EXPECT_EQ(T.GetNextVisibleSibling(X), HiddenSibling ? nullptr : Y);
+    T.DeleteNode(A, true);
+    EXPECT_EQ(B->Index(), 0);
+    EXPECT_EQ(P->VisibleCount(), HiddenSibling ? 2 : 3);
+  }
+}
+
 TEST(TreeList, WalkingAndSorting) {
   TTreeListEh T(TBaseTreeNodeEh::StaticClass());
   EXPECT_EQ(T.GetNext(T.Root()), T.Root());

@@ -1,0 +1,43 @@
+// Grouping of many rows by hashing their keys and counting them into order.
+#include "grid/base/HashGroupsEh.h"
+
+#include <algorithm>
+#include <numeric>
+
+Integer TDistinctValuesEh::Add(const Variant& V) {
+  const auto [It, New] = FIds.try_emplace(V, Integer(FValues.size()));
+  if (New) FValues.push_back(V);
+  return It->second;
+}
+
+std::vector<Integer> TDistinctValuesEh::Ranks(const TCompare& Compare) const {
+  std::vector<Integer> Order(FValues.size());
+  std::iota(Order.begin(), Order.end(), 0);
+  std::stable_sort(Order.begin(), Order.end(),
+                   [&](Integer A, Integer B) { return Compare(FValues[size_t(A)], FValues[size_t(B)]) < 0; });
+  std::vector<Integer> RankOf(FValues.size());
+  Integer Rank = 0;
+  for (size_t I = 0; I < Order.size(); ++I) {
+    if (I > 0 && Compare(FValues[size_t(Order[I - 1])], FValues[size_t(Order[I])]) != 0) ++Rank;
+    RankOf[size_t(Order[I])] = Rank;
+  }
+  return RankOf;
+}
+
+std::vector<Integer> StableOrderByKeysEh(const std::vector<Integer>& Rows,
+                                         const std::vector<const std::vector<Integer>*>& Columns,
+                                         const std::vector<Integer>& Bounds) {
+  std::vector<Integer> Order = Rows, Next(Rows.size());
+  std::vector<size_t> Start;
+  for (size_t C = Columns.size(); C-- > 0;) {
+    const std::vector<Integer>& Keys = *Columns[C];
+    const size_t Bound = size_t(std::max(0, Bounds[C]));
+    if (Bound <= 1) continue;
+    Start.assign(Bound + 1, 0);
+    for (Integer R : Order) ++Start[size_t(Keys[size_t(R)]) + 1];
+    for (size_t K = 1; K <= Bound; ++K) Start[K] += Start[K - 1];
+    for (Integer R : Order) Next[Start[size_t(Keys[size_t(R)])]++] = R;
+    Order.swap(Next);
+  }
+  return Order;
+}

@@ -1,0 +1,48 @@
+// Grouping of many rows by hashing instead of sorting them: each key column's values get small ids (equal values,
+// by VarSameValue, one id) through a hash table, only the distinct values are sorted to rank them, and the rows are
+// then put in the order of their ranks by counting, in linear time and stably. The grouping view and the pivot
+// build both stand on it.
+#pragma once
+
+#include <functional>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/rtl/Variants.h"
+
+// The distinct values of one key column and, per value added, its id (0, 1, ... in order of first appearance).
+class TDistinctValuesEh {
+ public:
+  // A comparison of two distinct values: -1, 0 (equal in the order, though not the same value) or 1.
+  using TCompare = std::function<Integer(const Variant&, const Variant&)>;
+
+  TDistinctValuesEh() = default;
+  TDistinctValuesEh(const TDistinctValuesEh&) = delete;
+  TDistinctValuesEh& operator=(const TDistinctValuesEh&) = delete;
+
+  // The id of V, a new one when no value added before is the same.
+  Integer Add(const Variant& V);
+  Integer Count() const { return Integer(FValues.size()); }
+  const Variant& Value(Integer Id) const { return FValues[size_t(Id)]; }
+
+  // Per id, the value's rank in Compare's order: 0 for the least, values that compare equal share a rank, the
+  // ranks have no gaps. The sort is of the distinct values only.
+  std::vector<Integer> Ranks(const TCompare& Compare) const;
+
+ private:
+  struct THash {
+    size_t operator()(const Variant& V) const { return qHash(V); }
+  };
+  struct TSame {
+    bool operator()(const Variant& A, const Variant& B) const { return VarSameValue(A, B); }
+  };
+  std::unordered_map<Variant, Integer, THash, TSame> FIds;
+  std::vector<Variant> FValues;
+};
+
+// Rows (numbers below the columns' length) stably ordered by small integer keys, the first column first: a
+// counting sort per column from the last, so that rows equal in every column keep the order they came in.
+// Each column holds one key per row number, 0 <= key < its bound.
+std::vector<Integer> StableOrderByKeysEh(const std::vector<Integer>& Rows,
+                                         const std::vector<const std::vector<Integer>*>& Columns,
+                                         const std::vector<Integer>& Bounds);
