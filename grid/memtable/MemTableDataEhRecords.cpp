@@ -618,7 +618,8 @@ const TFieldTextsEh* TRecordsListEh::FieldTexts(Integer FieldIndex, bool CaseIns
         const QStringView Text = V.RawString();
         const size_t At = T->Chars.size();
         if (At + size_t(Text.size()) > UINT32_MAX) {
-          FFieldTexts.erase(std::find_if(FFieldTexts.begin(), FFieldTexts.end(), [T](auto& X) { return X.get() == T; }));
+          FFieldTexts.erase(
+              std::find_if(FFieldTexts.begin(), FFieldTexts.end(), [T](auto& X) { return X.get() == T; }));
           return nullptr;
         }
         bool Direct = true;

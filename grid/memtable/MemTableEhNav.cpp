@@ -262,7 +262,8 @@ bool TCustomMemTableEh::RecordFilter(TMemoryRecordEh* R) {
         Accept = std::find(FDetailRecList.begin(), FDetailRecList.end(), R) != FDetailRecList.end();
       } else {
         const TIntArray Idx = MemTableData()->DataStruct()->FieldsIndex(FDetailFields);
-        const Variant V = Idx.size() == 1 ? std::as_const(*R).Data().at(size_t(Idx[0])) : R->DataIndexValues(Idx, dvvValueEh);
+        const Variant V =
+            Idx.size() == 1 ? std::as_const(*R).Data().at(size_t(Idx[0])) : R->DataIndexValues(Idx, dvvValueEh);
         Accept = VarEqualsEh(V, FMasterValues);
       }
     }

@@ -202,7 +202,8 @@ Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRec
   for (Integer I = 0; I < List->Count(); ++I) {
     TOrderByItemEh* It = List->Items(I);
     const Integer Pos = It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1 : It->MTFieldIndex;
-    const Integer C = CompareOrderValues(std::as_const(*R1).Data()[size_t(Pos)], std::as_const(*R2).Data()[size_t(Pos)], It->CaseIns, It->DataType);
+    const Integer C = CompareOrderValues(std::as_const(*R1).Data()[size_t(Pos)], std::as_const(*R2).Data()[size_t(Pos)],
+                                         It->CaseIns, It->DataType);
     if (C != 0) return It->Desc ? -C : C;
   }
   // Equal keys keep their storage order.
@@ -525,7 +526,8 @@ bool TMemTableTreeListEh::Locate(const String& KeyFields, const Variant& KeyValu
   for (Integer I = 0; I < T->AccountableCount(); ++I) {
     TMemRecViewEh* N = T->AccountableItem(I);
     bool Match;
-    const Variant V = Idx.size() == 1 ? std::as_const(*N->Rec).Data().at(size_t(Idx[0])) : N->Rec->DataIndexValues(Idx, dvvValueEh);
+    const Variant V =
+        Idx.size() == 1 ? std::as_const(*N->Rec).Data().at(size_t(Idx[0])) : N->Rec->DataIndexValues(Idx, dvvValueEh);
     if (!Options.Empty() && !KeyFields.contains(u';')) {
       String A = VarToStr(V);
       const String B = VarToStr(KeyValues);

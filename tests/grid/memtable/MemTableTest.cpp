@@ -946,18 +946,18 @@ TEST(MemTable, RefilteringComputesRowsAgainAndFollowsTheStorage) {
 namespace {
 // LIKE filters read the texts the storage keeps of a field: every change of the stored records between two
 // filters (an edit, a cancelled edit, an insertion, a deletion, a storage sort, a load, a value written
-// straight into a record, a deletion kept in the change log) must show in the next filter, which passes the rows the expression passes. Texts
-// whose case folding is not one plain character each (ß, İ, final sigma, the Kelvin sign, a letter outside
-// the basic plane) must match as the expression matches them.
+// straight into a record, a deletion kept in the change log) must show in the next filter, which passes the
+// rows the expression passes. Texts whose case folding is not one plain character each (ß, İ, final sigma,
+// the Kelvin sign, a letter outside the basic plane) must match as the expression matches them.
 TEST(MemTable, DirectLikeFiltersFollowEveryChangeOfTheStoredTexts) {
   TComponent Owner(nullptr);
   auto* T = new TMemTableEh(&Owner);
   T->FieldDefs()->Add("name", ftWideString, 40);
   T->FieldDefs()->Add("num", ftInteger);
   T->CreateDataSet();
-  const char16_t* Names[] = {u"Петров", u"ПЕТРОВА", u"Иванов", u"иван", u"Straße", u"STRASSE", u"İstanbul",
-                             u"istanbul", u"ΟΔΟΣ", u"οδος", u"\u212Aelvin", u"kelvin", u"\U00010400x", u"\U00010428x",
-                             u"ив", u"ана"};
+  const char16_t* Names[] = {u"Петров",      u"ПЕТРОВА",     u"Иванов", u"иван", u"Straße",      u"STRASSE",
+                             u"İstanbul",    u"istanbul",    u"ΟΔΟΣ",   u"οδος", u"\u212Aelvin", u"kelvin",
+                             u"\U00010400x", u"\U00010428x", u"ив",     u"ана"};
   // Texts are laid one after another: "ив" and "ана" together hold "ван", which neither does.
   for (int I = 0; I < 34; ++I)
     T->AppendRecord({I % 11 == 10 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 16]))), I});
@@ -970,9 +970,17 @@ TEST(MemTable, DirectLikeFiltersFollowEveryChangeOfTheStoredTexts) {
     T->SetFiltered(false);
     return R;
   };
-  const char* Tests[] = {"name LIKE 'пет%'", "name LIKE '%ван%'", "name LIKE '%ß%'",  "name LIKE 'strasse'",
-                         "name LIKE 'i%'",   "name LIKE '%ος'",   "name LIKE '%σ'",   "name LIKE 'k%'",
-                         "name LIKE '%𐐨%'", "name LIKE ''",      "name LIKE 'пет%' AND name LIKE '%ов'"};
+  const char* Tests[] = {"name LIKE 'пет%'",
+                         "name LIKE '%ван%'",
+                         "name LIKE '%ß%'",
+                         "name LIKE 'strasse'",
+                         "name LIKE 'i%'",
+                         "name LIKE '%ος'",
+                         "name LIKE '%σ'",
+                         "name LIKE 'k%'",
+                         "name LIKE '%𐐨%'",
+                         "name LIKE ''",
+                         "name LIKE 'пет%' AND name LIKE '%ов'"};
   auto Same = [&](const char* Step) {
     for (bool CaseIns : {true, false}) {
       T->SetOptions(CaseIns ? TMemTableOptionsEh{mtoTextFieldsCaseInsensitive} : TMemTableOptionsEh{});
