@@ -91,13 +91,18 @@ void TableSort(benchmark::State& State, const char* Order) {
 void BM_TableSortInt(benchmark::State& State) { TableSort(State, "num"); }
 void BM_TableSortText(benchmark::State& State) { TableSort(State, "name"); }
 
-void TableFilter(benchmark::State& State, const char* Filter) {
+// Fresh: each filter follows a change of the stored records, so the texts the storage keeps for LIKE filters
+// are made anew in it; otherwise they are made by an untimed first filter, as by the first letter typed.
+void TableFilter(benchmark::State& State, const char* Filter, bool Fresh = false) {
   TMemTableEh* T = SharedTable().T;
   T->SetFilter(Filter);
+  T->SetFiltered(true);
+  T->SetFiltered(false);
   Integer Count = 0;
   for (auto _ : State) {
     State.PauseTiming();
     T->SetFiltered(false);
+    if (Fresh) T->MemTableData()->RecordsList()->Changed();
     State.ResumeTiming();
     T->SetFiltered(true);
     Count = T->RecordCount();
@@ -110,6 +115,7 @@ void TableFilter(benchmark::State& State, const char* Filter) {
 
 void BM_TableFilterPrefix(benchmark::State& State) { TableFilter(State, "name LIKE 'пет%'"); }
 void BM_TableFilterContains(benchmark::State& State) { TableFilter(State, "name LIKE '%ван%'"); }
+void BM_TableFilterPrefixFresh(benchmark::State& State) { TableFilter(State, "name LIKE 'пет%'", true); }
 
 // ---- the plainest way --------------------------------------------------------------------------------------------
 void BM_StdSortInts(benchmark::State& State) {
@@ -227,6 +233,7 @@ KEZ_BENCH(BM_SqliteOrderByText, 1);
 KEZ_BENCH(BM_TableFilterPrefix, 3);
 KEZ_BENCH(BM_BareStartsWith, 5);
 KEZ_BENCH(BM_TableFilterContains, 3);
+KEZ_BENCH(BM_TableFilterPrefixFresh, 3);
 KEZ_BENCH(BM_BareContains, 5);
 
 }  // namespace
@@ -243,6 +250,8 @@ int main(int argc, char** argv) {
                 "sort by a text without case / SQLite ORDER BY with the same collation");
   PrintCpuRatio(Reporter, "BM_TableFilterPrefix", "BM_BareStartsWith", "LIKE 'пет%' / bare startsWith loop");
   PrintCpuRatio(Reporter, "BM_TableFilterContains", "BM_BareContains", "LIKE '%ван%' / bare contains loop");
+  PrintCpuRatio(Reporter, "BM_TableFilterPrefixFresh", "BM_BareStartsWith",
+                "LIKE 'пет%' after a change of the records / bare startsWith loop");
   benchmark::Shutdown();
   return 0;
 }

@@ -159,32 +159,53 @@ class TCountedListEh {
     FBlockNext = FBlockUsed = FBlockSize = 0;
   }
 
-  // Replaces the content in O(n); Placed(value, handle) is told where each element went.
+  // Replaces the content in O(n); Placed(value, handle) is told where each element went, Ahead(value) a few
+  // elements before (to ask for what Placed will touch).
   template <class F>
   void assign(std::vector<T>&& Values, F&& Placed) {
+    assign(std::move(Values), std::forward<F>(Placed), [](const T&) {});
+  }
+  template <class F, class A>
+  void assign(std::vector<T>&& Values, F&& Placed, A&& Ahead) {
     reset();
-    // A Cartesian tree over the sequence with random priorities: the shape a run of inserts would give. A node
-    // leaves the right spine with its subtree complete, and is counted then.
-    std::vector<Node*> Spine;
-    for (T& V : Values) {
-      Node* X = NewNode(std::move(V));
-      Node* Last = nullptr;
-      while (!Spine.empty() && Spine.back()->Prio < X->Prio) {
-        Last = Spine.back();
-        Last->Size = SizeOf(Last->L) + SizeOf(Last->R) + 1;
-        Spine.pop_back();
-      }
-      X->L = Last;
-      if (Last) Last->P = X;
-      if (!Spine.empty()) {
-        Spine.back()->R = X;
-        X->P = Spine.back();
-      }
-      Spine.push_back(X);
+    const size_t N = Values.size();
+    if (N == 0) return;
+    // The nodes in order, then linked as a balanced tree: each range's middle node over its halves. The
+    // priorities keep the heap order by depth, each level in its own band (random within it), so that later
+    // inserts with random priorities settle where they would in a tree of random priorities.
+    FBuild.resize(N);
+    for (size_t I = 0; I < N; ++I) {
+      if (I + 16 < N) Ahead(Values[I + 16]);
+      Node* X = NewNode(std::move(Values[I]));
+      FBuild[I] = X;
       Placed(X->Value, X);
     }
-    for (auto It = Spine.rbegin(); It != Spine.rend(); ++It) (*It)->Size = SizeOf((*It)->L) + SizeOf((*It)->R) + 1;
-    FRoot = Spine.empty() ? nullptr : Spine.front();
+    struct TRange {
+      size_t Lo, Hi;  // [Lo, Hi)
+      Node* Parent;
+      bool Left;
+      unsigned Depth;
+    };
+    std::vector<TRange> Stack{{0, N, nullptr, false, 0}};
+    while (!Stack.empty()) {
+      const TRange R = Stack.back();
+      Stack.pop_back();
+      const size_t Mid = R.Lo + (R.Hi - R.Lo) / 2;
+      Node* X = FBuild[Mid];
+      X->P = R.Parent;
+      X->L = X->R = nullptr;
+      X->Size = R.Hi - R.Lo;
+      const uint32_t Band = R.Depth < 32 ? uint32_t(1) << (31 - R.Depth) : 0;
+      X->Prio = Band ? Band | (NextPrio() & (Band - 1)) : 0;
+      if (!R.Parent)
+        FRoot = X;
+      else if (R.Left)
+        R.Parent->L = X;
+      else
+        R.Parent->R = X;
+      if (Mid + 1 < R.Hi) Stack.push_back({Mid + 1, R.Hi, X, false, R.Depth + 1});
+      if (R.Lo < Mid) Stack.push_back({R.Lo, Mid, X, true, R.Depth + 1});
+    }
   }
   // The same number of elements in another order: Values take the existing nodes in turn, so the tree keeps
   // its shape and nothing is allocated; Placed(value, handle) is told where each element went.
@@ -341,6 +362,7 @@ class TCountedListEh {
   };
   TFreeSlot* FFree = nullptr;
 
+  std::vector<Node*> FBuild;  // the nodes of an assign in order, kept for the next one
   Node* FRoot = nullptr;
   uint32_t FSeed = 2463534242u;
   mutable Node* FCache = nullptr;

@@ -7,6 +7,7 @@
 // consistency check (CheckConsistency) that raises on the first broken invariant.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -332,14 +333,18 @@ class TMemoryRecordEh : public TPersistent {
   TMTDataStructEh* DataStruct() const { return FDataStruct; }
   Cardinal HashCode() const { return FHashCode; }
   const TRecDataValues& Data() const { return FData; }
-  TRecDataValues& Data() { return FData; }
+  // The values to change: the records list counts a change (its texts kept for filters are then made anew).
+  TRecDataValues& Data();
   const TRecDataValues& OldData() const { return FOldData; }
   TRecordsListEh* RecordsList() const { return FRecordsList; }
   TRecordEditStateEh EditState() const { return FEditState; }
   Integer UpdateIndex() const { return FUpdateIndex; }
   void SetUpdateIndex(Integer Value) { FUpdateIndex = Value; }
   TUpdateStatus UpdateStatus() const { return FUpdateStatus; }
-  void SetUpdateStatus(TUpdateStatus Value) { FUpdateStatus = Value; }
+  void SetUpdateStatus(TUpdateStatus Value) {
+    FUpdateStatus = Value;
+    Changed();
+  }
   TUpdateErrorEh* UpdateError() const { return FUpdateError.get(); }
   void SetUpdateError(TUpdateErrorEh* Value) { FUpdateError.reset(Value); }
 
@@ -348,6 +353,7 @@ class TMemoryRecordEh : public TPersistent {
   friend class TMemTableDataEh;
   friend class TMTDataStructEh;
   void CheckFieldIndex(Integer FieldIndex) const;
+  void Changed();
   TRecDataValues FData;
   TMTDataStructEh* FDataStruct = nullptr;
   bool FEditChanged = false;
@@ -496,6 +502,23 @@ class TMTIndexesEh {
 
 // ==== records list =========================================================================================
 
+// The texts of one field of all stored records, in storage order, in one run of characters (folded one
+// character at a time where CaseInsensitive, as case-insensitive comparisons fold them); Null is an empty
+// text. A LIKE filter over the field reads them, and the records' update statuses kept beside them, instead
+// of the records. Direct is 0 for a record whose value must be tested on the record itself: not a text (nor
+// Null), or a folded text with surrogate pairs.
+struct TFieldTextsEh {
+  Integer FieldIndex = -1;
+  bool CaseInsensitive = false;
+  std::uint64_t Stamp = 0;
+  std::vector<char16_t> Chars;
+  std::vector<std::uint32_t> Starts;  // record I's text is Chars[Starts[I], Starts[I + 1])
+  std::vector<std::uint8_t> Direct;
+  std::vector<std::uint8_t> Status;  // the records' update statuses
+  // Folds one UTF-16 unit as the case-insensitive comparisons do (surrogates stay as they are).
+  static char16_t Fold(char16_t C);
+};
+
 class TRecordsListEh : public TComponent {
   DECLARE_CLASS(TRecordsListEh, TComponent)
  public:
@@ -533,6 +556,12 @@ class TRecordsListEh : public TComponent {
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate();
   virtual void Notify(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action);
+  // Counts every change of the stored records: their values, their number, their order.
+  std::uint64_t ChangeStamp() const { return FChangeStamp; }
+  void Changed() { ++FChangeStamp; }
+  // The texts of a field for the records as they stand, made again after any change; nullptr when they do
+  // not fit in one run.
+  const TFieldTextsEh* FieldTexts(Integer FieldIndex, bool CaseInsensitive);
 
   bool CachedUpdates() const { return FCachedUpdates; }
   void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
@@ -550,6 +579,7 @@ class TRecordsListEh : public TComponent {
  protected:
   // For a descendant's sort: swaps two entries of the list without renumbering and without events.
   void ExchangeRecords(Integer Index1, Integer Index2) {
+    Changed();
     std::swap(FRecList.at(size_t(Index1)), FRecList.at(size_t(Index2)));
   }
 
@@ -569,7 +599,17 @@ class TRecordsListEh : public TComponent {
   Cardinal FNewHashCode = 1;
   std::vector<TMemoryRecordEh*> FRecList;
   Integer FUpdateCount = 0;
+  std::uint64_t FChangeStamp = 1;
+  std::vector<std::unique_ptr<TFieldTextsEh>> FFieldTexts;
 };
+
+inline void TMemoryRecordEh::Changed() {
+  if (FRecordsList) FRecordsList->Changed();
+}
+inline TRecDataValues& TMemoryRecordEh::Data() {
+  Changed();
+  return FData;
+}
 
 // ==== the storage ============================================================================================
 
@@ -682,12 +722,13 @@ class TDataSetExprParserEh {
                        TFilterOptions AFilterOptions = TFilterOptions());
   void ParseExpression(const String& Expr);
   bool HasData() const { return FEvaluator && FEvaluator->HasData(); }
-  bool IsCurRecordInFilter(TMemoryRecordEh* Rec) const;
+  bool IsCurRecordInFilter(const TMemoryRecordEh* Rec) const;
   // Whether the filter is only literal text tests, matched directly.
   bool HasTextTerms() const { return !FTextTerms.empty(); }
   // Those tests on a record whose tested values are texts or Null: 1 passes, 0 fails; -1 for any other
   // value (the record is then to be filtered the ordinary way).
-  int MatchTextTerms(TMemoryRecordEh* Rec) const;
+  int MatchTextTerms(const TMemoryRecordEh* Rec) const;
+  const std::vector<TStoredFilterTerm>& TextTerms() const { return FTextTerms; }
   Variant CalcAggregateValue(TRecordsViewEh* RecordsView) const;
 
  private:
@@ -967,6 +1008,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   std::vector<TMemoryRecordEh*> FSortedRecs;
   // The nodes that may hold lookup buffers since the nodes were made or last filtered (all when the flag is set).
   std::vector<TMemRecViewEh*> FNodesInUse;
+  std::vector<TMemRecViewEh*> FPassing;
   bool FAllNodesInUse = true;
   std::uint32_t FRowsTurn = 1;
   TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {

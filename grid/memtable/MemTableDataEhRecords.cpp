@@ -1,4 +1,6 @@
 // Stored records with their value versions, the records list with its change log, and notificators.
+#include <algorithm>
+
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/memtable/MemTableDataEh.h"
@@ -55,6 +57,7 @@ void TMemoryRecordEh::SetDataValue(Integer FieldIndex, TDataValueVersionEh Versi
   CheckFieldIndex(FieldIndex);
   const size_t I = size_t(FieldIndex);
   const Variant V = MTConvertValueForField(FDataStruct->DataFields(FieldIndex), Value);
+  Changed();
   switch (Version) {
     case dvvOldValueEh:
       if (FOldData.empty()) throw Exception(SOldNotAccessible);
@@ -144,6 +147,7 @@ void TMemoryRecordEh::Post() {
       FRecordsList->Notify(this, FIndex, rlnRecChangingEh);
       if (FRecordsList->CachedUpdates()) {
         if (FUpdateStatus == usUnmodified) FUpdateStatus = usModified;
+        Changed();
         if (FUpdateIndex == -1) {
           FRecordsList->FDeltaList.push_back(this);
           FUpdateIndex = Integer(FRecordsList->FDeltaList.size()) - 1;
@@ -175,6 +179,7 @@ void TMemoryRecordEh::Cancel() {
   }
   // A refresh edit takes no pre-edit copy: there is nothing to restore then.
   if (FEditing) FData = FTmpOldRecValue;
+  Changed();
   FTmpOldRecValue.clear();
   FEditing = false;
   FEditState = resBrowseEh;
@@ -185,6 +190,7 @@ void TMemoryRecordEh::MergeChanges() {
   if (FUpdateStatus == usDeleted) FRecordsList->PersistRemoveRecord(FIndex);
   FOldData.clear();
   FUpdateStatus = usUnmodified;
+  Changed();
   if (FUpdateIndex >= 0 && size_t(FUpdateIndex) < FRecordsList->FDeltaList.size())
     FRecordsList->FDeltaList[size_t(FUpdateIndex)] = nullptr;
   FUpdateIndex = -1;
@@ -192,6 +198,7 @@ void TMemoryRecordEh::MergeChanges() {
 }
 
 void TMemoryRecordEh::RevertRecord() {
+  Changed();
   if (FUpdateStatus == usModified) {
     FRecordsList->Notify(this, FIndex, rlnRecChangingEh);
     if (!FOldData.empty()) FData = FOldData;
@@ -207,6 +214,7 @@ void TMemoryRecordEh::RevertRecord() {
 }
 
 void TMemoryRecordEh::RefreshRecord(TMemoryRecordEh* Rec) {
+  Changed();
   if (FUpdateStatus == usModified)
     FOldData = Rec->FData;
   else
@@ -281,6 +289,7 @@ TMemoryRecordEh* TRecordsListEh::NewRecord() {
 }
 
 void TRecordsListEh::Renumber(Integer From) {
+  Changed();
   for (size_t I = size_t(std::max<Integer>(From, 0)); I < FRecList.size(); ++I) FRecList[I]->FIndex = Integer(I);
 }
 
@@ -351,6 +360,7 @@ void TRecordsListEh::ApplyAtOnce(TMemoryRecordEh* Rec, TUpdateStatus Kind) {
   }
   FMemTableData->NotifyApplyUpdates(&Shadow);
   if (Kind != usDeleted) Rec->FData = S->FData;
+  Changed();
 }
 
 void TRecordsListEh::PersistDeleteRecord(Integer Index) {
@@ -384,6 +394,7 @@ void TRecordsListEh::DeleteRecord(Integer Index) {
         Rec->FOldData.clear();
       }
       Rec->FUpdateStatus = usDeleted;
+      Changed();
       if (Rec->FUpdateIndex == -1) {
         FDeltaList.push_back(Rec);
         Rec->FUpdateIndex = Integer(FDeltaList.size()) - 1;
@@ -457,6 +468,7 @@ void TRecordsListEh::QuickSort(Integer L, Integer R, const TCompareRecords& Comp
   std::stable_sort(Part.begin(), Part.end(),
                    [&](TMemoryRecordEh* A, TMemoryRecordEh* B) { return Compare(A, B, ParamSort) < 0; });
   std::copy(Part.begin(), Part.end(), FRecList.begin() + L);
+  Changed();
 }
 
 void TRecordsListEh::RevertRecord(Integer Index) {
@@ -523,6 +535,7 @@ void TRecordsListEh::MergeChangeLog() {
       R->FUpdateStatus = usUnmodified;
       R->FUpdateIndex = -1;
       R->FUpdateError.reset();
+      Changed();
     }
   }
   for (TMemoryRecordEh* R : FDeletedList) delete R;
@@ -550,6 +563,7 @@ void TRecordsListEh::Clear() {
     delete R;
   }
   FRecList.clear();
+  FFieldTexts.clear();
   Notify(nullptr, -1, rlnListChangedEh);
 }
 
@@ -559,9 +573,76 @@ void TRecordsListEh::EndUpdate() {
 }
 
 void TRecordsListEh::Notify(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action) {
+  Changed();
   if (FUpdateCount > 0) return;
   FIndexes.RecordsListEvent(Rec, Index, Action);
   if (FMemTableData) FMemTableData->NotifyRecordsListEvent(Rec, Index, Action);
+}
+
+char16_t TFieldTextsEh::Fold(char16_t C) {
+  static const std::vector<char16_t> Table = [] {
+    std::vector<char16_t> T(0x10000);
+    for (char32_t U = 0; U < 0x10000; ++U)
+      T[U] = QChar::isSurrogate(U) ? char16_t(U) : char16_t(QChar::toCaseFolded(U));
+    return T;
+  }();
+  return Table[C];
+}
+
+const TFieldTextsEh* TRecordsListEh::FieldTexts(Integer FieldIndex, bool CaseInsensitive) {
+  TFieldTextsEh* T = nullptr;
+  for (auto& X : FFieldTexts)
+    if (X->FieldIndex == FieldIndex && X->CaseInsensitive == CaseInsensitive) T = X.get();
+  if (T && T->Stamp == FChangeStamp) return T;
+  if (!T) {
+    FFieldTexts.push_back(std::make_unique<TFieldTextsEh>());
+    T = FFieldTexts.back().get();
+    T->FieldIndex = FieldIndex;
+    T->CaseInsensitive = CaseInsensitive;
+  }
+  T->Stamp = 0;
+  const size_t N = FRecList.size();
+  T->Chars.clear();
+  T->Starts.assign(1, 0);
+  T->Starts.reserve(N + 1);
+  T->Direct.assign(N, 0);
+  T->Status.resize(N);
+  for (size_t I = 0; I < N; ++I) {
+    const TMemoryRecordEh* R = FRecList[I];
+    const TRecDataValues& D = R->FData;
+    T->Status[I] = std::uint8_t(R->FUpdateStatus);
+    if (size_t(FieldIndex) < D.size()) {
+      const Variant& V = D[size_t(FieldIndex)];
+      const TVarType VT = V.VarType();
+      if (VT == varUString || VarIsStr(V)) {
+        const QStringView Text = V.RawString();
+        const size_t At = T->Chars.size();
+        if (At + size_t(Text.size()) > UINT32_MAX) {
+          FFieldTexts.erase(
+              std::find_if(FFieldTexts.begin(), FFieldTexts.end(), [T](auto& X) { return X.get() == T; }));
+          return nullptr;
+        }
+        bool Direct = true;
+        if (CaseInsensitive) {
+          for (QChar C : Text) {
+            if (C.isSurrogate()) Direct = false;
+            T->Chars.push_back(TFieldTextsEh::Fold(C.unicode()));
+          }
+        } else {
+          T->Chars.insert(T->Chars.end(), Text.utf16(), Text.utf16() + Text.size());
+        }
+        if (Direct)
+          T->Direct[I] = 1;
+        else
+          T->Chars.resize(At);
+      } else if (VT == varNull) {
+        T->Direct[I] = 1;
+      }
+    }
+    T->Starts.push_back(std::uint32_t(T->Chars.size()));
+  }
+  T->Stamp = FChangeStamp;
+  return T;
 }
 
 void TRecordsListEh::CheckConsistency() const {

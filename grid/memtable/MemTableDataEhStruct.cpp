@@ -453,6 +453,7 @@ void TMTDataStructEh::Assign(TPersistent* Source) {
       RL->Rec(I)->FData = std::move(NewValues[size_t(I)].first);
       RL->Rec(I)->FOldData = std::move(NewValues[size_t(I)].second);
     }
+    RL->Changed();
   }
   BeginUpdate();
   auto End = ScopeGuard([this] { EndUpdate(true); });
@@ -559,6 +560,7 @@ void TMemTableDataEh::AssignAutoIncValues(TMemoryRecordEh* Rec) {
       Have = true;
     }
     Rec->FData.at(size_t(I)) = Variant(Value);
+    Rec->Changed();
   }
 }
 
@@ -604,6 +606,7 @@ void TMemTableDataEh::CalcRecordFields(TMemoryRecordEh* Rec) {
   TMTDataStructEh* S = DataStruct();
   TVariantArrayEh Values(size_t(S->Count()));
   FOnFieldCalculation(Rec, Values);
+  Rec->Changed();
   for (Integer I = 0; I < S->Count() && size_t(I) < Values.size(); ++I)
     if (S->DataFields(I)->Calculated()) Rec->FData.at(size_t(I)) = Values[size_t(I)].IsEmpty() ? Null() : Values[size_t(I)];
 }

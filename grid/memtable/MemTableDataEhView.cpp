@@ -1,5 +1,9 @@
 // The records view over a storage: filtered and sorted rows kept in step with the storage's events, the
 // filter and aggregate expressions over stored records, and the view's aggregates.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TRecordsViewEh, TRecordsListNotificatorEh)
@@ -49,7 +53,7 @@ static TExprEvalContext StorageContext(TFilterOptions Options) {
 static const TLikePattern::TMode LikeModes[] = {TLikePattern::Equal, TLikePattern::Prefix, TLikePattern::Suffix,
                                                 TLikePattern::Contains, TLikePattern::Any};
 
-int TDataSetExprParserEh::MatchTextTerms(TMemoryRecordEh* Rec) const {
+int TDataSetExprParserEh::MatchTextTerms(const TMemoryRecordEh* Rec) const {
   const TRecDataValues& D = Rec->Data();
   for (const TStoredFilterTerm& T : FTextTerms) {
     const size_t F = size_t(T.FieldNo - 1);
@@ -66,7 +70,7 @@ int TDataSetExprParserEh::MatchTextTerms(TMemoryRecordEh* Rec) const {
   return 1;
 }
 
-bool TDataSetExprParserEh::IsCurRecordInFilter(TMemoryRecordEh* Rec) const {
+bool TDataSetExprParserEh::IsCurRecordInFilter(const TMemoryRecordEh* Rec) const {
   if (!HasData()) return false;
   if (!FTextTerms.empty()) {
     // As the expression reads them: a field's value as text (Null as an empty one) against the pattern.
@@ -90,7 +94,7 @@ Variant TDataSetExprParserEh::CalcAggregateValue(TRecordsViewEh* View) const {
   C.RowCount = View->AccountableItemsCount();
   C.FieldValue = [View](Integer FieldNo, const String&, Integer Row) {
     if (Row < 0 || Row >= View->AccountableItemsCount()) return Null();
-    return View->AccountableRecord(Row)->Data().at(size_t(FieldNo - 1));
+    return std::as_const(*View->AccountableRecord(Row)).Data().at(size_t(FieldNo - 1));
   };
   return FEvaluator->Evaluate(C);
 }
@@ -173,6 +177,7 @@ void TRecordsViewEh::ClearSortedList() {
   for (TMemRecViewEh* N : FSortedViewList) delete N;
   FSortedViewList.clear();
   FSortedRecs.clear();
+  FPassing.clear();
   FNodesInUse.clear();
   FAllNodesInUse = true;
 }
@@ -274,9 +279,9 @@ void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
 
 // The rows of an emptied list, in a new turn: no other node has a place in it.
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
-  FMemoryViewList.assign(std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
-    PlaceRow(N, H);
-  });
+  FMemoryViewList.assign(
+      std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) { PlaceRow(N, H); },
+      [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode, 1); });
 }
 
 void TRecordsViewEh::SetValue(Integer RecNo, Integer ValNo, const Variant& Value) {
@@ -333,8 +338,8 @@ Integer TRecordsViewEh::CompareRecs(TMemoryRecordEh* A, TMemoryRecordEh* B) cons
   if (FSortOrder.isEmpty()) return A->Index() - B->Index();
   if (OnCompareRecords) return OnCompareRecords(A, B, FOrderByList.get());
   for (const auto& [Field, Desc] : FOrderFields) {
-    const Variant& VA = A->Data().at(size_t(Field));
-    const Variant& VB = B->Data().at(size_t(Field));
+    const Variant& VA = std::as_const(*A).Data().at(size_t(Field));
+    const Variant& VB = std::as_const(*B).Data().at(size_t(Field));
     Integer C = 0;
     if (VarIsStr(VA) && VarIsStr(VB))
       C = FSortOrderCaseInsensitive ? AnsiCompareText(VarToStr(VA), VarToStr(VB)) : AnsiCompareStr(VarToStr(VA), VarToStr(VB));
@@ -413,6 +418,38 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   FinishRefresh(NotifyListChanged);
 }
 
+namespace {
+// A LIKE test of a filter read from the texts the storage keeps of its field: the literal is folded as the
+// texts are, so that plain comparisons of characters decide.
+struct TFieldTextTest {
+  const TFieldTextsEh* Texts;
+  TLikePattern::TMode Mode;
+  std::u16string Literal;
+  bool Holds(const char16_t* S, size_t Len) const {
+    const size_t L = Literal.size();
+    const char16_t* P = Literal.data();
+    if (L == 0) return Mode != TLikePattern::Equal || Len == 0;
+    if (Len < L) return Mode == TLikePattern::Any;
+    switch (Mode) {
+      case TLikePattern::Equal:
+        return Len == L && std::memcmp(S, P, L * 2) == 0;
+      case TLikePattern::Prefix:
+        return std::memcmp(S, P, L * 2) == 0;
+      case TLikePattern::Suffix:
+        return std::memcmp(S + Len - L, P, L * 2) == 0;
+      case TLikePattern::Contains:
+        for (size_t I = 0; I + L <= Len; ++I)
+          if (S[I] == P[0] && std::memcmp(S + I + 1, P + 1, (L - 1) * 2) == 0) return true;
+        return false;
+      case TLikePattern::Any:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+}  // namespace
+
 // A flat view over the same stored records (a change of filter) keeps its nodes, as made but for lookup
 // buffers, which are cleared: the records are filtered straight from the storage, and only the nodes of the
 // rows that pass are touched. False where the sorted list is not the storage's records in order (the nodes
@@ -437,13 +474,100 @@ bool TRecordsViewEh::FilterKeptNodes() {
   FAllNodesInUse = false;
   if (FSortedListIndexesObsolete) UpdateSortedListIndexes();
   FilterAborted = false;
-  std::vector<TMemRecViewEh*> Passing;
+  // The list of passing rows keeps its memory from one filter to the next.
+  std::vector<TMemRecViewEh*>& Passing = FPassing;
+  Passing.clear();
   const TDataSetExprParserEh* Terms = OnGetTextTermsFilter ? OnGetTextTermsFilter() : nullptr;
+  // The LIKE tests read the texts the storage keeps of their fields, not the records; a record whose value
+  // is not a text (nor Null) is filtered the ordinary way.
+  std::vector<TFieldTextTest> Tests;
+  for (const TStoredFilterTerm& T : Terms ? Terms->TextTerms() : std::vector<TStoredFilterTerm>()) {
+    const TFieldTextsEh* Texts = RL->FieldTexts(T.FieldNo - 1, T.CaseInsensitive);
+    std::u16string Literal(reinterpret_cast<const char16_t*>(T.Text.utf16()), size_t(T.Text.size()));
+    bool Folded = true;
+    if (T.CaseInsensitive)
+      for (char16_t& C : Literal) {
+        if (QChar::isSurrogate(C)) Folded = false;
+        C = TFieldTextsEh::Fold(C);
+      }
+    if (!Texts || !Folded) {
+      Tests.clear();
+      break;
+    }
+    Tests.push_back({Texts, LikeModes[T.Op], std::move(Literal)});
+  }
+  if (!Tests.empty()) {
+    const bool AnyStatus = FStatusFilter == TUpdateStatusSet{usUnmodified, usModified, usInserted, usDeleted};
+    const std::uint8_t* Status = Tests.front().Texts->Status.data();
+    const TFieldTextTest& First = Tests.front();
+    if (Tests.size() == 1 && First.Mode == TLikePattern::Contains && First.Literal.size() >= 2) {
+      // One search through the whole run of texts; a find is placed in its record's text, and a find across
+      // two texts does not count. The records without a find between two that have one fail, but those
+      // whose values are to be tested on the record.
+      const TFieldTextsEh* X = First.Texts;
+      const char16_t* C = X->Chars.data();
+      const std::uint32_t* Starts = X->Starts.data();
+      const char16_t* P = First.Literal.data();
+      const size_t L = First.Literal.size();
+      const size_t End = X->Chars.size();
+      size_t Pos = 0;
+      Integer Row = 0;
+      auto Skip = [&](Integer To) {
+        for (; Row < To; ++Row) {
+          if (!X->Direct[size_t(Row)] && IsRecordInFilter(FSortedRecs[size_t(Row)]))
+            Passing.push_back(FSortedViewList[size_t(Row)]);
+          if (FilterAborted) return false;
+        }
+        return true;
+      };
+      while (Pos + L <= End) {
+        if (C[Pos] != P[0] || C[Pos + 1] != P[1] || std::memcmp(C + Pos + 2, P + 2, (L - 2) * 2) != 0) {
+          ++Pos;
+          continue;
+        }
+        // The text of the find: the one that ends past it.
+        Integer At = Row;
+        while (Starts[size_t(At) + 1] <= Pos) ++At;
+        if (!Skip(At)) return true;
+        if (Pos + L > Starts[size_t(At) + 1]) {
+          ++Pos;
+          continue;
+        }
+        if (AnyStatus || FStatusFilter.Contains(TUpdateStatus(Status[At])))
+          Passing.push_back(FSortedViewList[size_t(At)]);
+        Row = At + 1;
+        Pos = Starts[size_t(Row)];
+      }
+      if (!Skip(N)) return true;
+      SetRows(std::move(Passing));
+      return true;
+    }
+    for (Integer I = 0; I < N; ++I) {
+      int Match = 1;
+      for (const TFieldTextTest& T : Tests) {
+        if (!T.Texts->Direct[size_t(I)]) {
+          Match = -1;
+        } else {
+          const std::uint32_t At = T.Texts->Starts[size_t(I)];
+          if (!T.Holds(T.Texts->Chars.data() + At, T.Texts->Starts[size_t(I) + 1] - At)) {
+            Match = 0;
+            break;
+          }
+        }
+      }
+      if (Match < 0 ? IsRecordInFilter(FSortedRecs[size_t(I)])
+                    : Match == 1 && (AnyStatus || FStatusFilter.Contains(TUpdateStatus(Status[I]))))
+        Passing.push_back(FSortedViewList[size_t(I)]);
+      if (FilterAborted) return true;
+    }
+    SetRows(std::move(Passing));
+    return true;
+  }
   for (Integer I = 0; I < N; ++I) {
     TMemoryRecordEh* R = FSortedRecs[size_t(I)];
     // The records and their values lie apart in memory: asked for ahead of their turn.
     if (I + 16 < N) __builtin_prefetch(FSortedRecs[size_t(I + 16)]);
-    if (I + 8 < N) __builtin_prefetch(FSortedRecs[size_t(I + 8)]->Data().data());
+    if (I + 8 < N) __builtin_prefetch(std::as_const(*FSortedRecs[size_t(I + 8)]).Data().data());
     const int Match = Terms ? Terms->MatchTextTerms(R) : -1;
     if (Match >= 0 ? Match == 1 && FStatusFilter.Contains(R->UpdateStatus()) : IsRecordInFilter(R))
       Passing.push_back(FSortedViewList[size_t(I)]);

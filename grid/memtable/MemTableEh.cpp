@@ -31,7 +31,7 @@ bool IsUnsupportedStructType(TFieldType T) {
 // ---- record buffer ---------------------------------------------------------------------------------------------
 Variant TMTRecBuf::GetValue(TField* Field) const {
   if (UseMemRec && MemRec && Field->FieldKind() == fkData && Field->FieldNo() > 0) {
-    const auto& D = MemRec->Data();
+    const auto& D = std::as_const(*MemRec).Data();
     return size_t(Field->FieldNo() - 1) < D.size() ? D[size_t(Field->FieldNo() - 1)] : Null();
   }
   const Integer I = Field->Index();

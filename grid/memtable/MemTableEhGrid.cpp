@@ -265,7 +265,7 @@ void TCustomMemTableEh::GetAggregatedValuesForRange(const TBookmark& FromBM, con
   const bool WantSum = Funcs.Contains(agfSumEh) || Funcs.Contains(agfAvg);
   Integer Count = 0;
   for (Integer I = std::max(From, 1); I <= To && I <= FRecordsView->Count(); ++I) {
-    const Variant V = FRecordsView->Rec(I - 1)->Data().at(size_t(F));
+    const Variant V = std::as_const(*FRecordsView->Rec(I - 1)).Data().at(size_t(F));
     if (V.IsNull() || V.IsEmpty()) continue;
     if (WantCount) ++Count;
     const TVarType T = V.VarType();
@@ -370,7 +370,7 @@ void TMemTableDataFieldValueListEh::RefreshValues() {
     for (Integer I = 0; I < RL->Count(); ++I) {
       TMemoryRecordEh* R = RL->Rec(I);
       if (FFilterExpr && !FFilterExpr->IsCurRecordInFilter(R)) continue;
-      FValues->Add(VarToStr(R->Data().at(size_t(FI))));
+      FValues->Add(VarToStr(std::as_const(*R).Data().at(size_t(FI))));
     }
     return;
   }

@@ -157,7 +157,7 @@ Integer TCustomMemTableEh::FindRec(const String& KeyFields, const Variant& KeyVa
         bool Match = true;
         for (size_t I = 0; I < Fields.size() && Match; ++I) {
           const Variant Key = Fields.size() == 1 ? KeyValues : KeyValues.GetElement(VarArrayLowBound(KeyValues, 1) + Integer(I));
-          Match = VarEqualsEh(R->Data().at(size_t(Fields[I]->FieldNo() - 1)), Key);
+          Match = VarEqualsEh(std::as_const(*R).Data().at(size_t(Fields[I]->FieldNo() - 1)), Key);
         }
         if (Match) Result = Row;
       }
@@ -262,7 +262,8 @@ bool TCustomMemTableEh::RecordFilter(TMemoryRecordEh* R) {
         Accept = std::find(FDetailRecList.begin(), FDetailRecList.end(), R) != FDetailRecList.end();
       } else {
         const TIntArray Idx = MemTableData()->DataStruct()->FieldsIndex(FDetailFields);
-        const Variant V = Idx.size() == 1 ? R->Data().at(size_t(Idx[0])) : R->DataIndexValues(Idx, dvvValueEh);
+        const Variant V =
+            Idx.size() == 1 ? std::as_const(*R).Data().at(size_t(Idx[0])) : R->DataIndexValues(Idx, dvvValueEh);
         Accept = VarEqualsEh(V, FMasterValues);
       }
     }

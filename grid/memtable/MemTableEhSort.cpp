@@ -60,7 +60,7 @@ std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(
     Rules.NumberKeys = !TextCaseIns;
     Rules.Exact = [CaseIns, T](const Variant& A, const Variant& B) { return CompareOrderValues(A, B, CaseIns, T); };
     std::vector<const Variant*> Values(size_t(K->Count), nullptr);
-    for (Integer R : Rows) Values[size_t(R)] = &RL->Rec(R)->Data()[size_t(Pos)];
+    for (Integer R : Rows) Values[size_t(R)] = &std::as_const(*RL->Rec(R)).Data()[size_t(Pos)];
     K->Keys->AddColumn(Rows, std::move(Values), std::move(Rules));
   }
   return K;
@@ -202,7 +202,8 @@ Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRec
   for (Integer I = 0; I < List->Count(); ++I) {
     TOrderByItemEh* It = List->Items(I);
     const Integer Pos = It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1 : It->MTFieldIndex;
-    const Integer C = CompareOrderValues(R1->Data()[size_t(Pos)], R2->Data()[size_t(Pos)], It->CaseIns, It->DataType);
+    const Integer C = CompareOrderValues(std::as_const(*R1).Data()[size_t(Pos)], std::as_const(*R2).Data()[size_t(Pos)],
+                                         It->CaseIns, It->DataType);
     if (C != 0) return It->Desc ? -C : C;
   }
   // Equal keys keep their storage order.
@@ -525,7 +526,8 @@ bool TMemTableTreeListEh::Locate(const String& KeyFields, const Variant& KeyValu
   for (Integer I = 0; I < T->AccountableCount(); ++I) {
     TMemRecViewEh* N = T->AccountableItem(I);
     bool Match;
-    const Variant V = Idx.size() == 1 ? N->Rec->Data().at(size_t(Idx[0])) : N->Rec->DataIndexValues(Idx, dvvValueEh);
+    const Variant V =
+        Idx.size() == 1 ? std::as_const(*N->Rec).Data().at(size_t(Idx[0])) : N->Rec->DataIndexValues(Idx, dvvValueEh);
     if (!Options.Empty() && !KeyFields.contains(u';')) {
       String A = VarToStr(V);
       const String B = VarToStr(KeyValues);

@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <numeric>
+#include <random>
 #include <set>
 
 #include <QCoreApplication>
@@ -938,5 +940,151 @@ TEST(MemTable, RefilteringComputesRowsAgainAndFollowsTheStorage) {
   Turn = 4;
   T->SetFilter("id < 3");
   EXPECT_EQ(Rows(), (TRows{{2, 4}, {1, 4}, {0, 4}}));
+}
+}  // namespace
+
+namespace {
+// LIKE filters read the texts the storage keeps of a field: every change of the stored records between two
+// filters (an edit, a cancelled edit, an insertion, a deletion, a storage sort, a load, a value written
+// straight into a record, a deletion kept in the change log) must show in the next filter, which passes the
+// rows the expression passes. Texts whose case folding is not one plain character each (ß, İ, final sigma,
+// the Kelvin sign, a letter outside the basic plane) must match as the expression matches them.
+TEST(MemTable, DirectLikeFiltersFollowEveryChangeOfTheStoredTexts) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("num", ftInteger);
+  T->CreateDataSet();
+  const char16_t* Names[] = {u"Петров",      u"ПЕТРОВА",     u"Иванов", u"иван", u"Straße",      u"STRASSE",
+                             u"İstanbul",    u"istanbul",    u"ΟΔΟΣ",   u"οδος", u"\u212Aelvin", u"kelvin",
+                             u"\U00010400x", u"\U00010428x", u"ив",     u"ана"};
+  // Texts are laid one after another: "ив" and "ана" together hold "ван", which neither does.
+  for (int I = 0; I < 34; ++I)
+    T->AppendRecord({I % 11 == 10 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 16]))), I});
+  auto Rows = [&](const String& Filter) {
+    T->SetFilter(Filter);
+    T->SetFiltered(true);
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->FieldByName("num")->AsInteger());
+    T->RecordsView()->CheckConsistency();
+    T->SetFiltered(false);
+    return R;
+  };
+  const char* Tests[] = {"name LIKE 'пет%'",
+                         "name LIKE '%ван%'",
+                         "name LIKE '%ß%'",
+                         "name LIKE 'strasse'",
+                         "name LIKE 'i%'",
+                         "name LIKE '%ος'",
+                         "name LIKE '%σ'",
+                         "name LIKE 'k%'",
+                         "name LIKE '%𐐨%'",
+                         "name LIKE ''",
+                         "name LIKE 'пет%' AND name LIKE '%ов'"};
+  auto Same = [&](const char* Step) {
+    for (bool CaseIns : {true, false}) {
+      T->SetOptions(CaseIns ? TMemTableOptionsEh{mtoTextFieldsCaseInsensitive} : TMemTableOptionsEh{});
+      for (const char* Test : Tests) {
+        const String Direct = QString::fromUtf8(Test);
+        SCOPED_TRACE(std::string(Step) + ": " + Test + (CaseIns ? " without case" : " with case"));
+        ASSERT_EQ(Rows(Direct), Rows("(" + Direct + ") OR (" + Direct + ")"));
+      }
+    }
+    T->SetOptions({mtoTextFieldsCaseInsensitive});
+  };
+  Same("as loaded");
+  const std::vector<Integer> Before = Rows("name LIKE 'пет%'");
+  ASSERT_FALSE(Before.empty());
+  auto Go = [&](int Num) { ASSERT_TRUE(T->Locate("num", Variant(Num), {})); };
+  // An edit: a row begins to pass, another stops.
+  Go(2);
+  T->Edit();
+  T->FieldByName("name")->SetAsString("петушков");
+  T->Post();
+  Go(0);
+  T->Edit();
+  T->FieldByName("name")->SetAsString("Сидоров");
+  T->Post();
+  EXPECT_NE(Rows("name LIKE 'пет%'"), Before);
+  Same("edited");
+  // A cancelled edit leaves the text as it was.
+  const std::vector<Integer> Edited = Rows("name LIKE 'пет%'");
+  Go(1);
+  T->Edit();
+  T->FieldByName("name")->SetAsString("Иванова");
+  T->Cancel();
+  EXPECT_EQ(Rows("name LIKE 'пет%'"), Edited);
+  Same("edit cancelled");
+  // Insertions in the middle and at the end, a deletion.
+  Go(5);
+  T->Insert();
+  T->FieldByName("name")->SetAsString("Петренко");
+  T->FieldByName("num")->SetAsInteger(100);
+  T->Post();
+  T->AppendRecord({Variant(String("ПЕТЬКА")), 101});
+  Go(14);
+  T->Delete();
+  Same("inserted and deleted");
+  // The storage sorted: the texts change places.
+  T->SortByFields("name DESC");
+  Same("storage sorted");
+  // A value written into a stored record without the table knowing: the next filter still sees it.
+  T->MemTableData()->RecordsList()->Rec(0)->Data()[0] = Variant(String("пётр"));
+  T->MemTableData()->RecordsList()->Rec(1)->Data()[0] = Variant(String("петр"));
+  Same("written into the record");
+  // With cached updates a deleted record stays stored, marked so, and no longer passes; taken back, it does.
+  T->SetCachedUpdates(true);
+  const std::vector<Integer> Kept = Rows("name LIKE 'пет%'");
+  ASSERT_FALSE(Kept.empty());
+  Go(Kept.front());
+  T->Delete();
+  EXPECT_EQ(Rows("name LIKE 'пет%'"), std::vector<Integer>(Kept.begin() + 1, Kept.end()));
+  Same("deleted with cached updates");
+  T->CancelUpdates();
+  EXPECT_EQ(Rows("name LIKE 'пет%'"), Kept);
+  T->SetCachedUpdates(false);
+  // A load of other records in their place.
+  TComponent Owner2(nullptr);
+  auto* Src = new TMemTableEh(&Owner2);
+  Src->FieldDefs()->Add("name", ftWideString, 40);
+  Src->FieldDefs()->Add("num", ftInteger);
+  Src->CreateDataSet();
+  for (int I = 0; I < 12; ++I) Src->AppendRecord({Variant(String(QString::fromUtf16(Names[(I * 5) % 16]))), 200 + I});
+  T->LoadFromMemTableEh(Src, -1, lmCopy, {});
+  EXPECT_EQ(T->RecordCount(), 12);
+  Same("loaded anew");
+}
+}  // namespace
+
+namespace {
+// The row list refilled in bulk is a sound counted tree that single-row inserts and erases keep sound, and
+// a refill after them takes the memory it had.
+TEST(MemTable, RowListRefilledInBulkTakesSingleRowChanges) {
+  TCountedListEh<int> List;
+  std::vector<int> Model;
+  std::mt19937 Rng(7);
+  for (size_t Count : {size_t(0), size_t(1), size_t(2), size_t(1000), size_t(37)}) {
+    Model.resize(Count);
+    std::iota(Model.begin(), Model.end(), 0);
+    std::vector<int> Values = Model;
+    std::vector<std::pair<int, TCountedListEh<int>::Handle>> Placed;
+    List.assign(std::move(Values), [&](int V, TCountedListEh<int>::Handle H) { Placed.emplace_back(V, H); });
+    ASSERT_EQ(List.check(), "") << Count;
+    ASSERT_EQ(List.to_vector(), Model);
+    for (const auto& [V, H] : Placed) ASSERT_EQ(TCountedListEh<int>::position(H), size_t(V));
+    for (int Step = 0; Step < 300; ++Step) {
+      if (Model.empty() || Rng() % 2) {
+        const size_t At = Rng() % (Model.size() + 1);
+        List.insert(At, 10000 + Step);
+        Model.insert(Model.begin() + std::ptrdiff_t(At), 10000 + Step);
+      } else {
+        const size_t At = Rng() % Model.size();
+        List.erase_at(At);
+        Model.erase(Model.begin() + std::ptrdiff_t(At));
+      }
+      ASSERT_EQ(List.check(), "") << Count << " step " << Step;
+    }
+    ASSERT_EQ(List.to_vector(), Model);
+  }
 }
 }  // namespace
