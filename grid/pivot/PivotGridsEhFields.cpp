@@ -1,6 +1,7 @@
 // The pivot's working tables, the per-value states of pivot fields, the pivot fields with their value filters,
 // and the value-field entries.
 #include <algorithm>
+#include <utility>
 #include <map>
 
 #include "framework/rtl/DateUtils.h"
@@ -145,7 +146,8 @@ std::vector<Integer> PivotValueRanks(TRecordsListEh* Records, Integer FieldIndex
   const Integer N = Records->Count();
   TDistinctValuesEh Values;
   std::vector<Integer> R(static_cast<size_t>(N));
-  for (Integer I = 0; I < N; ++I) R[size_t(I)] = Values.Add(Records->Rec(I)->Data()[size_t(FieldIndex)]);
+  for (Integer I = 0; I < N; ++I)
+    R[size_t(I)] = Values.Add(std::as_const(*Records->Rec(I)).Data()[size_t(FieldIndex)]);
   if (Ids) *Ids = R;
   const char* Msg = "Values of one field do not compare";
   const std::vector<Integer> RankOf =
@@ -160,7 +162,8 @@ std::vector<Integer> PivotValueRanks(TRecordsListEh* Records, Integer FieldIndex
 
 std::vector<Variant> PivotDistinctValues(TRecordsListEh* Records, Integer FieldIndex) {
   TDistinctValuesEh Seen;
-  for (Integer I = 0; I < Records->Count(); ++I) Seen.Add(Records->Rec(I)->Data()[size_t(FieldIndex)]);
+  for (Integer I = 0; I < Records->Count(); ++I)
+    Seen.Add(std::as_const(*Records->Rec(I)).Data()[size_t(FieldIndex)]);
   std::vector<Variant> Result;
   for (Integer I = 0; I < Seen.Count(); ++I) Result.push_back(Seen.Value(I));
   return Result;
@@ -538,7 +541,8 @@ Variant TPivotFieldEh::GetValueForSource(TDataSet* SourceDataSet, TField* Field)
   Variant V;
   auto* MT = dynamic_cast<TCustomMemTableEh*>(SourceDataSet);
   TMemoryRecordEh* Rec = MT && Field->FieldKind() == fkData && Field->FieldNo() > 0 ? MT->Rec() : nullptr;
-  if (Rec && size_t(Field->FieldNo() - 1) < Rec->Data().size()) V = Rec->Data()[size_t(Field->FieldNo() - 1)];
+  if (Rec && size_t(Field->FieldNo() - 1) < std::as_const(*Rec).Data().size())
+    V = std::as_const(*Rec).Data()[size_t(Field->FieldNo() - 1)];
   else V = Field->Value();
   return SliceDateTimeValue(V, FSliceLevel);
 }

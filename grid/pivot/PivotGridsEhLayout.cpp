@@ -2,6 +2,7 @@
 // axis (collapsed groups hidden, lines reordered by sorting) mapped onto it, sizes, and the data source's
 // notifications.
 #include <algorithm>
+#include <utility>
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/base/GridLibLangConsts.h"
@@ -98,7 +99,8 @@ class TAggrReader {
       TField* F = FTable->Fields()->Fields(I);
       FKeys[size_t(I)] = F->Value();
       const size_t Pos = size_t(F->FieldNo() - 1);
-      if (Rec && Pos < Rec->Data().size()) FCleared[size_t(I)] = Rec->Data()[Pos].IsEmpty();
+      if (Rec && Pos < std::as_const(*Rec).Data().size())
+        FCleared[size_t(I)] = std::as_const(*Rec).Data()[Pos].IsEmpty();
     }
     for (Integer I = 0; I < FValueCount; ++I) FValues[size_t(I)] = FTable->Fields()->Fields(FKeyCount + I)->Value();
   }

@@ -1,6 +1,7 @@
 // The pivot data source: copies the data set's records into the source table, builds the keyed base table and
 // from it, in sorted passes, the group lines of both axes and the aggregate tables.
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "framework/rtl/ScopeGuard.h"
@@ -486,7 +487,7 @@ void TPivotDataSourceEh::FillBaseTable() {
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
   for (Integer R = 0; R < N; ++R) {
     if ((R & 0xFFF) == 0) BuildProgress(GetTickCount() - FBuildDataProgressTicks, 2 + Integer(Int64(R) * 2 / N));
-    const TRecDataValues& SV = SRL->Rec(R)->Data();
+    const TRecDataValues& SV = std::as_const(*SRL->Rec(R)).Data();
     TKeys V(Pos.size());
     for (size_t I = 0; I < Pos.size(); ++I) V[I] = Pos[I] >= 0 ? SV[size_t(Pos[I])] : Variant(Integer(0));
     AppendValues(RL, std::move(V));
@@ -552,7 +553,9 @@ struct TPivotBuildKeysEh {
     }
     return N;
   }
-  const Variant& Key(Integer Rec, Integer Field) const { return Recs[size_t(Rec)]->Data()[size_t(Field)]; }
+  const Variant& Key(Integer Rec, Integer Field) const {
+    return std::as_const(*Recs[size_t(Rec)]).Data()[size_t(Field)];
+  }
 };
 
 namespace {
@@ -672,7 +675,7 @@ void AddRecord(const TPivotBuildKeysEh& Keys, Integer Rec, std::vector<TAggregat
       for (TAggregates& L : Levels) L[I].Add(X, Null);
       continue;
     }
-    if (!Data) Data = &Keys.Recs[size_t(Rec)]->Data();
+    if (!Data) Data = &std::as_const(*Keys.Recs[size_t(Rec)]).Data();
     const Variant& Value = (*Data)[size_t(Keys.KeyCount) + I];
     for (TAggregates& L : Levels) L[I].Add(Value);
   }
@@ -777,8 +780,8 @@ void TPivotDataSourceEh::FillBaseColsTableDataState() {
   TRecordsListEh* OL = FOldBaseColsTable->MemTableData()->RecordsList();
   Integer I = 0, J = 0;
   while (SameKeys && I < NL->Count() && J < OL->Count()) {
-    const TRecDataValues& NV = NL->Rec(I)->Data();
-    const TRecDataValues& OV = OL->Rec(J)->Data();
+    const TRecDataValues& NV = std::as_const(*NL->Rec(I)).Data();
+    const TRecDataValues& OV = std::as_const(*OL->Rec(J)).Data();
     Integer Cmp = 0;
     for (Integer K = 0; K < KeyCount && Cmp == 0; ++K) Cmp = CompareKey(NV[size_t(K)], OV[size_t(K)]);
     if (Cmp == 0) {
