@@ -18,60 +18,24 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
+#include "bench/MemTableBenchRows.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/memtable/MemTableEh.h"
 
 namespace {
 
-struct Row {
-  String Name;
-  Integer Num;
-};
+using Row = TBenchRow;
 
 const std::vector<Row>& Rows() {
-  static const std::vector<Row> R = [] {
-    // Surnames of syllables in mixed case, so that case and the collation both matter.
-    static const char16_t* Syllables[] = {u"пет", u"ван", u"ив", u"ов", u"Пет", u"ВАН", u"си", u"до", u"ёл", u"кин",
-                                          u"ра", u"ма", u"ша", u"ук", u"ен", u"ко", u"ль", u"ПЕ", u"Ван", u"тр"};
-    std::mt19937 Rng(58);
-    std::vector<Row> V;
-    const int Env = qEnvironmentVariableIntValue("KEZ_BENCH_ROWS");
-    const Integer N = Env > 0 ? Integer(Env) : 1000000;
-    V.reserve(size_t(N));
-    for (Integer I = 0; I < N; ++I) {
-      String S;
-      const int Parts = 2 + int(Rng() % 3);
-      for (int P = 0; P < Parts; ++P) S += QString::fromUtf16(Syllables[Rng() % 20]);
-      V.push_back({S, Integer(Rng() % 2000000000)});
-    }
-    return V;
-  }();
+  // Surnames of syllables in mixed case, so that case and the collation both matter.
+  static const char16_t* Syllables[] = {u"пет", u"ван", u"ив", u"ов", u"Пет", u"ВАН", u"си", u"до", u"ёл",  u"кин",
+                                        u"ра",  u"ма",  u"ша", u"ук", u"ен",  u"ко",  u"ль", u"ПЕ", u"Ван", u"тр"};
+  static const std::vector<Row> R = MakeBenchRows(Syllables, 58, 2000000000);
   return R;
 }
 
-// ---- the memory table ----------------------------------------------------------------------------------------
-struct Table {
-  TComponent Owner{nullptr};
-  TMemTableEh* T = new TMemTableEh(&Owner);
-  Table() {
-    T->FieldDefs()->Add("name", ftWideString, 40);
-    T->FieldDefs()->Add("num", ftInteger);
-    T->CreateDataSet();
-    T->Close();
-    TRecordsListEh* RL = T->MemTableData()->RecordsList();
-    for (const Row& R : Rows()) {
-      TMemoryRecordEh* M = RL->NewRecord();
-      M->Data()[0] = Variant(R.Name);
-      M->Data()[1] = Variant(R.Num);
-      RL->FetchRecord(M);
-    }
-    T->SetOptions({mtoTextFieldsCaseInsensitive});
-    T->Open();
-  }
-};
-
-Table& SharedTable() {
-  static Table T;
+TBenchRowsTable& SharedTable() {
+  static TBenchRowsTable T(Rows(), "num");
   return T;
 }
 
@@ -158,7 +122,8 @@ void BareLoop(benchmark::State& State, bool Prefix) {
   for (auto _ : State) {
     Count = 0;
     for (const Row& R : Rows())
-      if (Prefix ? R.Name.startsWith(Needle, Qt::CaseInsensitive) : R.Name.contains(Needle, Qt::CaseInsensitive)) ++Count;
+      if (Prefix ? R.Name.startsWith(Needle, Qt::CaseInsensitive) : R.Name.contains(Needle, Qt::CaseInsensitive))
+        ++Count;
     benchmark::DoNotOptimize(Count);
   }
   State.counters["rows"] = double(Count);
@@ -169,51 +134,13 @@ void BM_BareStartsWith(benchmark::State& State) { BareLoop(State, true); }
 void BM_BareContains(benchmark::State& State) { BareLoop(State, false); }
 
 // ---- SQLite over the same rows ----------------------------------------------------------------------------------
-int RuCollation(void*, int L1, const void* S1, int L2, const void* S2) {
-  return AnsiCompareText(QString::fromUtf8(static_cast<const char*>(S1), L1),
-                         QString::fromUtf8(static_cast<const char*>(S2), L2));
-}
-
-struct Sqlite {
-  sqlite3* Db = nullptr;
-  Sqlite() {
-    sqlite3_open(":memory:", &Db);
-    sqlite3_create_collation(Db, "RU_CI", SQLITE_UTF8, nullptr, RuCollation);
-    sqlite3_exec(Db, "create table t (name text, num integer)", nullptr, nullptr, nullptr);
-    sqlite3_exec(Db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* Ins = nullptr;
-    sqlite3_prepare_v2(Db, "insert into t values (?, ?)", -1, &Ins, nullptr);
-    for (const Row& R : Rows()) {
-      const QByteArray U = R.Name.toUtf8();
-      sqlite3_bind_text(Ins, 1, U.constData(), int(U.size()), SQLITE_TRANSIENT);
-      sqlite3_bind_int(Ins, 2, R.Num);
-      sqlite3_step(Ins);
-      sqlite3_reset(Ins);
-    }
-    sqlite3_finalize(Ins);
-    sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
-  }
-  ~Sqlite() { sqlite3_close(Db); }
-  Integer Run(const char* Sql) {
-    sqlite3_stmt* S = nullptr;
-    sqlite3_prepare_v2(Db, Sql, -1, &S, nullptr);
-    Integer N = 0;
-    while (sqlite3_step(S) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_int64(S, 0));
-      ++N;
-    }
-    sqlite3_finalize(S);
-    return N;
-  }
-};
-
-Sqlite& SharedSqlite() {
-  static Sqlite S;
+TBenchSqlite& SharedSqlite() {
+  static TBenchSqlite S(Rows(), "num");
   return S;
 }
 
 void SqliteOrderBy(benchmark::State& State, const char* Sql) {
-  Sqlite& S = SharedSqlite();
+  TBenchSqlite& S = SharedSqlite();
   for (auto _ : State) benchmark::DoNotOptimize(S.Run(Sql));
   State.SetItemsProcessed(State.iterations() * Integer(Rows().size()));
 }
