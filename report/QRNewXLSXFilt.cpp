@@ -227,6 +227,13 @@ TBytes Part(const QStringList& Lines) {
   for (const String& L : Lines) B += L.toUtf8() + "\r\n";
   return TBytes(B.constData(), B.size());
 }
+// The column letters of a column counted from 0 ("A", "Z", "AA", ...), written backwards so that they end at
+// End; the first letter.
+char* PutColumnLetters(char* End, Int64 Column) {
+  for (Int64 n = Column + 1; n > 0; n = (n - 1) / 26) *--End = char('A' + (n - 1) % 26);
+  return End;
+}
+
 }  // namespace
 
 void TQXLSXAbstractExportFilter::Start(Integer PaperWidth, Integer PaperHeight, TFont* Font) {
@@ -403,8 +410,7 @@ class TQRXLSXDocumentFilter::TSheetStream : public TStream {
       FLastRow = C.Row;
       // The reference: the column letters, then the row number.
       char Letters[8];
-      char* L = Letters + sizeof Letters;
-      for (Int64 n = Int64(C.SheetColumn) + 1; n > 0; n = (n - 1) / 26) *--L = char('A' + (n - 1) % 26);
+      const char* L = PutColumnLetters(Letters + sizeof Letters, C.SheetColumn);
       FBuf += "    <x:c r=\"";
       FBuf.append(L, Letters + sizeof Letters - L);
       Number(FRow);
@@ -466,10 +472,9 @@ Integer TQRXLSXDocumentFilter::NumFmtId(TXLNumFormat F) {
 }
 
 String TQRXLSXDocumentFilter::ColumnLetters(Integer c) {
-  if (c < 0) c = 0;
-  String S;
-  for (Integer n = c + 1; n > 0; n = (n - 1) / 26) S.prepend(QChar(u'A' + (n - 1) % 26));
-  return S;
+  char Letters[8];
+  const char* L = PutColumnLetters(Letters + sizeof Letters, std::max<Integer>(c, 0));
+  return String::fromLatin1(L, Letters + sizeof Letters - L);
 }
 
 void TQRXLSXDocumentFilter::SetColWidths(Integer startcol, Integer endcol, Extended cwidth) {
