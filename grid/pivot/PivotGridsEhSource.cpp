@@ -1,8 +1,9 @@
 // The pivot data source: copies the data set's records into the source table, builds the keyed base table and
 // from it, in sorted passes, the group lines of both axes and the aggregate tables.
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
@@ -71,6 +72,30 @@ TMTDataFieldEh* CopyFieldDef(TMTDataStructEh* Struct, TMTDataFieldEh* Source, co
 TMTDataFieldEh* AddIntField(TMTDataStructEh* Struct, const String& Name) {
   return Struct->BuildDataFieldForDef(Name, ftInteger, 0, 0);
 }
+
+// A date slice of one field's values: the slices of dates seen lately are kept (many records share a date).
+class TDateSlicesEh {
+ public:
+  explicit TDateSlicesEh(TFieldDateTimeSliceLevelEh Level) : FLevel(Level) {}
+  Variant Of(const Variant& V) {
+    if (FLevel == dtslNonEh || V.VarType() != varDate) return SliceDateTimeValue(V, FLevel);
+    const double D = V.RawDouble();
+    UInt64 Bits;
+    std::memcpy(&Bits, &D, sizeof Bits);
+    TEntry& E = FKept[size_t((Bits * 0x9E3779B97F4A7C15ULL) >> 54)];
+    if (!E.Used || E.Bits != Bits) E = {true, Bits, SliceDateTimeValue(V, FLevel)};
+    return E.Slice;
+  }
+
+ private:
+  struct TEntry {
+    bool Used = false;
+    UInt64 Bits = 0;
+    Variant Slice;
+  };
+  TFieldDateTimeSliceLevelEh FLevel;
+  std::vector<TEntry> FKept = std::vector<TEntry>(1024);
+};
 
 // Appends a record with Values to T's storage (inside the caller's records-list update).
 void AppendValues(TRecordsListEh* RL, TKeys&& Values) {
@@ -350,6 +375,8 @@ bool TPivotDataSourceEh::CopyMemTableRecords(const std::vector<TField*>& Map) {
       Pos[size_t(I)] = F->FieldNo() - 1;
     }
   }
+  std::vector<TDateSlicesEh> Slices;
+  for (Integer I = 0; I < N; ++I) Slices.emplace_back(FPivotFields->PivotField(I)->SliceLevel());
   TRecordsViewEh* View = MT->RecordsView();
   TRecordsListEh* RL = FSourceTable->MemTableData()->RecordsList();
   const Integer Count = View->Count();
@@ -359,8 +386,7 @@ bool TPivotDataSourceEh::CopyMemTableRecords(const std::vector<TField*>& Map) {
     TRecDataValues& To = R->Data();
     for (Integer I = 0; I < N; ++I) {
       const Integer P = Pos[size_t(I)];
-      if (P >= 0 && size_t(P) < From.size())
-        To[size_t(I)] = SliceDateTimeValue(From[size_t(P)], FPivotFields->PivotField(I)->SliceLevel());
+      if (P >= 0 && size_t(P) < From.size()) To[size_t(I)] = Slices[size_t(I)].Of(From[size_t(P)]);
     }
     RL->FetchRecord(R);
   }
@@ -587,19 +613,20 @@ void TPivotDataSourceEh::FillBaseTable() {
     RL->BeginUpdate();
     auto End = ScopeGuard([RL] { RL->EndUpdate(); });
     // The source records are read out of their order: each is fetched into the cache some records ahead, its
-    // values some records after it.
+    // values some records after it (the record list is read in order first, so no fetch waits on another).
     constexpr Integer Ahead = 8;
-    auto SourceRec = [&](Integer J) -> const TMemoryRecordEh* { return SRL->Rec(FBaseFillOrder[size_t(J)]); };
+    std::vector<const TMemoryRecordEh*> Sources(static_cast<size_t>(N));
+    for (Integer J = 0; J < N; ++J) Sources[size_t(J)] = SRL->Rec(FBaseFillOrder[size_t(J)]);
     for (Integer J = 0; J < N; ++J) {
       if ((J & 0xFFF) == 0) BuildProgress(GetTickCount() - FBuildDataProgressTicks, 2 + Integer(Int64(J) * 2 / N));
       // Each record placed is a step of the table's sort, reported as the sort reports its steps.
       if (Step) Step(FBaseTable.get());
-      if (J + 2 * Ahead < N) __builtin_prefetch(SourceRec(J + 2 * Ahead));
+      if (J + 2 * Ahead < N) __builtin_prefetch(Sources[size_t(J + 2 * Ahead)]);
       if (J + Ahead < N) {
-        const char* Values = reinterpret_cast<const char*>(SourceRec(J + Ahead)->Data().data());
+        const char* Values = reinterpret_cast<const char*>(Sources[size_t(J + Ahead)]->Data().data());
         for (size_t B = 0; B < Pos.size() * sizeof(Variant); B += 64) __builtin_prefetch(Values + B);
       }
-      const TRecDataValues& SV = SourceRec(J)->Data();
+      const TRecDataValues& SV = Sources[size_t(J)]->Data();
       TMemoryRecordEh* R = RL->NewRecord();
       TRecDataValues& V = R->Data();
       for (size_t I = 0; I < Pos.size(); ++I) V[I] = Pos[I] >= 0 ? SV[size_t(Pos[I])] : Variant(Integer(0));
