@@ -699,7 +699,7 @@ class TPivotDataSourceEh : public TComponent {
   // The source table's key columns by field position, with the change count of its records they were made at.
   std::map<Integer, std::pair<std::uint64_t, TPivotColumnKeysEh>> FSourceKeys;
   // The base table's key columns as its fill left them (valid while its records' change count is BaseKeysStamp),
-  // and the source record of each base record.
+  // and until the filter is applied the source record of each base record.
   std::vector<std::vector<Integer>> FBaseKeyIds, FBaseKeyRanks;
   std::vector<Integer> FBaseKeyBounds, FBaseFillOrder;
   std::uint64_t FBaseKeysStamp = 0;

@@ -438,6 +438,7 @@ void TPivotDataSourceEh::BuildPivotData() {
       ApplyFilters();
       // A sort leaves the records as they are while no record is shown: so does the build.
       if (FBaseTable->RecordsView()->Count() == 0) PutBaseTableInSourceOrder();
+      std::vector<Integer>().swap(FBaseFillOrder);
       MakeAxisAndAggrTables();
     });
   }
