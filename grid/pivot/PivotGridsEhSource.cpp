@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "framework/rtl/ScopeGuard.h"
@@ -593,6 +594,10 @@ void TPivotDataSourceEh::FillBaseTable() {
     Columns.push_back(&K.Ranks);
     FBaseKeyBounds[size_t(F)] = K.Bound;
   }
+  // Only the key fields' columns are kept for the next build: the others can be many distinct values.
+  for (auto It = FSourceKeys.begin(); It != FSourceKeys.end();)
+    It = std::find(Pos.begin(), Pos.begin() + KeyCount, It->first) == Pos.begin() + KeyCount ? FSourceKeys.erase(It)
+                                                                                                : std::next(It);
   FBaseFillOrder = StableOrderByKeysEh(Range(0, N), Columns, FBaseKeyBounds);
   for (Integer F = 0; F < KeyCount; ++F) {
     const std::vector<Integer>& Ranks = *Columns[size_t(F)];
