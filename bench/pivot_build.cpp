@@ -12,6 +12,7 @@
 #include "bench/DbWalk.h"
 #include "framework/ado/ADODB.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/WinApi.h"
 #include "grid/pivot/PivotGridsEh.h"
 
 namespace {
@@ -82,11 +83,15 @@ void Define(TPivotDataSourceEh& DS, TMemTableEh* Source) {
 void BM_PivotBuild(benchmark::State& State) {
   TMemTableEh* Source = SourceTable();
   Int64 Cells = 0;
+  const bool Log = !dbwalk::Env("KEZ_PIVOT_LOG").isEmpty();
   for (auto _ : State) {
-    TPivotDataSourceEh DS(nullptr);
-    Define(DS, Source);
-    DS.LoadAndBuildPivotData();
-    Cells = DS.ResultAggrTable()->RecordCount() + DS.TransResultAggrTable()->RecordCount();
+    auto DS = std::make_unique<TPivotDataSourceEh>(nullptr);
+    Define(*DS, Source);
+    DS->LoadAndBuildPivotData();
+    Cells = DS->ResultAggrTable()->RecordCount() + DS->TransResultAggrTable()->RecordCount();
+    const Cardinal Start = GetTickCount();
+    DS.reset();
+    if (Log) std::fprintf(stderr, "free: %u ms\n", GetTickCount() - Start);
   }
   State.counters["cells"] = double(Cells);
 }

@@ -10,15 +10,15 @@ Integer TDistinctValuesEh::Add(const Variant& V) {
   return It->second;
 }
 
-std::vector<Integer> TDistinctValuesEh::Ranks(const TCompare& Compare) const {
-  std::vector<Integer> Order(FValues.size());
+std::vector<Integer> TDistinctValuesEh::DistinctRanks(const std::vector<Variant>& Values, const TCompare& Compare) {
+  std::vector<Integer> Order(Values.size());
   std::iota(Order.begin(), Order.end(), 0);
   std::stable_sort(Order.begin(), Order.end(),
-                   [&](Integer A, Integer B) { return Compare(FValues[size_t(A)], FValues[size_t(B)]) < 0; });
-  std::vector<Integer> RankOf(FValues.size());
+                   [&](Integer A, Integer B) { return Compare(Values[size_t(A)], Values[size_t(B)]) < 0; });
+  std::vector<Integer> RankOf(Values.size());
   Integer Rank = 0;
   for (size_t I = 0; I < Order.size(); ++I) {
-    if (I > 0 && Compare(FValues[size_t(Order[I - 1])], FValues[size_t(Order[I])]) != 0) ++Rank;
+    if (I > 0 && Compare(Values[size_t(Order[I - 1])], Values[size_t(Order[I])]) != 0) ++Rank;
     RankOf[size_t(Order[I])] = Rank;
   }
   return RankOf;

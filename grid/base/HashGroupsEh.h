@@ -27,7 +27,14 @@ class TDistinctValuesEh {
 
   // Per id, the value's rank in Compare's order: 0 for the least, values that compare equal share a rank, the
   // ranks have no gaps. The sort is of the distinct values only.
-  std::vector<Integer> Ranks(const TCompare& Compare) const;
+  std::vector<Integer> Ranks(const TCompare& Compare) const { return DistinctRanks(FValues, Compare); }
+  // The same for distinct values given by id.
+  static std::vector<Integer> DistinctRanks(const std::vector<Variant>& Values, const TCompare& Compare);
+  // Hands over the distinct values by id; none are left.
+  std::vector<Variant> TakeValues() {
+    FIds.clear();
+    return std::move(FValues);
+  }
 
  private:
   struct THash {

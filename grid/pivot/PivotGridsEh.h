@@ -6,7 +6,9 @@
 // states, pivot fields and value fields), PivotGridsEhSource.cpp (the data source and its build).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -224,6 +226,18 @@ class TPivotMemTableEh : public TMemTableEh {
 Integer PivotCompareStoredValues(const Variant& A, const Variant& B, const char* Message);
 // The distinct values (by the platform's same-value test) of one stored field of the records, in no order.
 std::vector<Variant> PivotDistinctValues(TRecordsListEh* Records, Integer FieldIndex);
+// The keys of one stored field of the records: per record the id of its value (0, 1, ... in order of first
+// appearance, one per distinct value), the distinct values by id, and once asked their ranks in the order of
+// PivotCompareStoredValues (equal values one rank, no gaps; Bound the number of ranks).
+struct TPivotColumnKeysEh {
+  std::vector<Integer> Ids;
+  std::vector<Variant> Values;
+  // Per record; empty until MakeRanks.
+  std::vector<Integer> Ranks;
+  Integer Bound = 0;
+  void MakeRanks();
+};
+TPivotColumnKeysEh PivotColumnKeys(TRecordsListEh* Records, Integer FieldIndex);
 // Per record, the rank of its value of the field among the field's distinct values in the order of
 // PivotCompareStoredValues (equal values one rank, no gaps); Bound gets the number of ranks, Ids (when given) per
 // record the id of its value (one per distinct value).
@@ -271,6 +285,8 @@ class TPivotKeyValueStatesEh : public TCollection {
   // Distinct values of the field named like the pivot field, merged with the states held: states of values
   // that remain keep their flags, new values get visible expanded states, vanished values lose theirs.
   void UpdateData(TCustomMemTableEh* Table);
+  // The same from the field's distinct values.
+  void UpdateData(std::vector<Variant> Values);
   // Copies Expanded and Visible from the states of List (ascending keys) with equal keys.
   void UpdateStateFromSortedList(const std::vector<TPivotKeyValueStateEh*>& List);
   void RecomputeHaveHiddenKeys();
@@ -628,6 +644,9 @@ class TPivotDataSourceEh : public TComponent {
   void ResolveFieldNames();
   void CreateSourceTableStruct();
   void FillSourceTable();
+  // Fills the source table from a memory table's stored records (Map: each pivot field's data set field);
+  // False, nothing copied, when the rows must be read through the data set's cursor.
+  bool CopyMemTableRecords(const std::vector<TField*>& Map);
   void UpdateKeyValueStates();
   void CreateAndFillBaseTable();
   void CreateBaseTableStruct();
@@ -652,6 +671,10 @@ class TPivotDataSourceEh : public TComponent {
  private:
   void MakeAxisAndAggrTables();
   void BaseTableProgress(TObject* Sender);
+  // The keys of the source table's field (by position) for its records as they stand, made once per change.
+  TPivotColumnKeysEh& SourceColumnKeys(Integer FieldIndex);
+  // Puts the base table back in the source's order after a fill in key order (see FillBaseTable).
+  void PutBaseTableInSourceOrder();
   template <typename F>
   void ForEachConsumer(F&& Fn);
 
@@ -673,6 +696,13 @@ class TPivotDataSourceEh : public TComponent {
   Integer FPercent = 0;
   // Steps reported by the base table's sort; the clock is read only every so many of them.
   Cardinal FSortSteps = 0;
+  // The source table's key columns by field position, with the change count of its records they were made at.
+  std::map<Integer, std::pair<std::uint64_t, TPivotColumnKeysEh>> FSourceKeys;
+  // The base table's key columns as its fill left them (valid while its records' change count is BaseKeysStamp),
+  // and until the filter is applied the source record of each base record.
+  std::vector<std::vector<Integer>> FBaseKeyIds, FBaseKeyRanks;
+  std::vector<Integer> FBaseKeyBounds, FBaseFillOrder;
+  std::uint64_t FBaseKeysStamp = 0;
 };
 
 // ==== the pivot grid ===================================================================================

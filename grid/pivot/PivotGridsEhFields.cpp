@@ -112,7 +112,10 @@ void TPivotMemTableEh::SortInOrder(const std::vector<Integer>& Order) {
   if (InstantReadMode()) throw Exception("Sort data in InstantReadMode is not allowed.");
   auto* RL = dynamic_cast<TPivotRecordsListEh*>(MemTableData()->RecordsList());
   if (!RL) throw Exception("TPivotMemTableEh.SortInOrder: the storage is not a pivot one");
-  RL->SortInOrder(Order);
+  // Records already in Order stay as they are: their views need no refresh.
+  bool InPlace = Order.size() == size_t(RL->Count());
+  for (size_t J = 0; InPlace && J < Order.size(); ++J) InPlace = Order[J] == Integer(J);
+  if (!InPlace) RL->SortInOrder(Order);
   ClearBuffers();
   CursorPosChanged();
   Resync(TResyncMode());
@@ -141,32 +144,42 @@ Integer PivotCompareStoredValues(const Variant& A, const Variant& B, const char*
   }
 }
 
-std::vector<Integer> PivotValueRanks(TRecordsListEh* Records, Integer FieldIndex, Integer& Bound,
-                                     std::vector<Integer>* Ids) {
+TPivotColumnKeysEh PivotColumnKeys(TRecordsListEh* Records, Integer FieldIndex) {
   const Integer N = Records->Count();
   TDistinctValuesEh Values;
-  std::vector<Integer> R(static_cast<size_t>(N));
+  TPivotColumnKeysEh K;
+  K.Ids.resize(size_t(N));
   for (Integer I = 0; I < N; ++I)
-    R[size_t(I)] = Values.Add(std::as_const(*Records->Rec(I)).Data()[size_t(FieldIndex)]);
-  if (Ids) *Ids = R;
+    K.Ids[size_t(I)] = Values.Add(std::as_const(*Records->Rec(I)).Data()[size_t(FieldIndex)]);
+  K.Values = Values.TakeValues();
+  return K;
+}
+
+void TPivotColumnKeysEh::MakeRanks() {
+  if (Ranks.size() == Ids.size() && !Ids.empty()) return;
   const char* Msg = "Values of one field do not compare";
-  const std::vector<Integer> RankOf =
-      Values.Ranks([Msg](const Variant& A, const Variant& B) { return PivotCompareStoredValues(A, B, Msg); });
+  const std::vector<Integer> RankOf = TDistinctValuesEh::DistinctRanks(
+      Values, [Msg](const Variant& A, const Variant& B) { return PivotCompareStoredValues(A, B, Msg); });
+  Ranks.resize(Ids.size());
   Bound = 0;
-  for (Integer& X : R) {
-    X = RankOf[size_t(X)];
+  for (size_t I = 0; I < Ids.size(); ++I) {
+    const Integer X = RankOf[size_t(Ids[I])];
+    Ranks[I] = X;
     Bound = std::max(Bound, X + 1);
   }
-  return R;
+}
+
+std::vector<Integer> PivotValueRanks(TRecordsListEh* Records, Integer FieldIndex, Integer& Bound,
+                                     std::vector<Integer>* Ids) {
+  TPivotColumnKeysEh K = PivotColumnKeys(Records, FieldIndex);
+  K.MakeRanks();
+  Bound = K.Bound;
+  if (Ids) *Ids = std::move(K.Ids);
+  return std::move(K.Ranks);
 }
 
 std::vector<Variant> PivotDistinctValues(TRecordsListEh* Records, Integer FieldIndex) {
-  TDistinctValuesEh Seen;
-  for (Integer I = 0; I < Records->Count(); ++I)
-    Seen.Add(std::as_const(*Records->Rec(I)).Data()[size_t(FieldIndex)]);
-  std::vector<Variant> Result;
-  for (Integer I = 0; I < Seen.Count(); ++I) Result.push_back(Seen.Value(I));
-  return Result;
+  return PivotColumnKeys(Records, FieldIndex).Values;
 }
 
 bool TPivotMemTableEh::SortByValueRanks(TMTOrderByList* List) {
@@ -312,6 +325,10 @@ void TPivotKeyValueStatesEh::UpdateData(TCustomMemTableEh* Table) {
   const Integer FI = Data && FPivotField ? Data->DataStruct()->FieldIndex(FPivotField->FieldName()) : -1;
   // Distinct first: a field has few values and many records.
   if (FI >= 0) Values = PivotDistinctValues(Data->RecordsList(), FI);
+  UpdateData(std::move(Values));
+}
+
+void TPivotKeyValueStatesEh::UpdateData(std::vector<Variant> Values) {
   std::sort(Values.begin(), Values.end(), [](const Variant& A, const Variant& B) {
     return KeyLess(A, B, "Compare error in TPivotKeyValueStatesEh.UpdateData");
   });

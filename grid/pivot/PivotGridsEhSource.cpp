@@ -1,8 +1,10 @@
 // The pivot data source: copies the data set's records into the source table, builds the keyed base table and
 // from it, in sorted passes, the group lines of both axes and the aggregate tables.
 #include <algorithm>
-#include <utility>
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
@@ -22,6 +24,13 @@ const String PivotForGridAggrLevelFieldNameEh = QStringLiteral("ForGridAggrLevel
 
 namespace {
 using TKeys = std::vector<Variant>;
+
+std::vector<Integer> Range(Integer From, Integer To) {
+  std::vector<Integer> R;
+  R.reserve(size_t(std::max(0, To - From)));
+  for (Integer I = From; I < To; ++I) R.push_back(I);
+  return R;
+}
 
 // The order in which the memory table sorts keys, with cleared (Unassigned) keys after every value: so subtotal
 // lines follow their group and the grand total comes last.
@@ -64,6 +73,30 @@ TMTDataFieldEh* CopyFieldDef(TMTDataStructEh* Struct, TMTDataFieldEh* Source, co
 TMTDataFieldEh* AddIntField(TMTDataStructEh* Struct, const String& Name) {
   return Struct->BuildDataFieldForDef(Name, ftInteger, 0, 0);
 }
+
+// A date slice of one field's values: the slices of dates seen lately are kept (many records share a date).
+class TDateSlicesEh {
+ public:
+  explicit TDateSlicesEh(TFieldDateTimeSliceLevelEh Level) : FLevel(Level) {}
+  Variant Of(const Variant& V) {
+    if (FLevel == dtslNonEh || V.VarType() != varDate) return SliceDateTimeValue(V, FLevel);
+    const double D = V.RawDouble();
+    UInt64 Bits;
+    std::memcpy(&Bits, &D, sizeof Bits);
+    TEntry& E = FKept[size_t((Bits * 0x9E3779B97F4A7C15ULL) >> 54)];
+    if (!E.Used || E.Bits != Bits) E = {true, Bits, SliceDateTimeValue(V, FLevel)};
+    return E.Slice;
+  }
+
+ private:
+  struct TEntry {
+    bool Used = false;
+    UInt64 Bits = 0;
+    Variant Slice;
+  };
+  TFieldDateTimeSliceLevelEh FLevel;
+  std::vector<TEntry> FKept = std::vector<TEntry>(1024);
+};
 
 // Appends a record with Values to T's storage (inside the caller's records-list update).
 void AppendValues(TRecordsListEh* RL, TKeys&& Values) {
@@ -169,6 +202,7 @@ void TPivotDataSourceEh::NotifyBuildAborted() {
 
 void TPivotDataSourceEh::ClearPivotTables() {
   for (TPivotMemTableEh* T : {FSourceTable.get(), FColsTable.get(), FRowsTable.get()}) ResetStruct(T);
+  FSourceKeys.clear();
 }
 
 void TPivotDataSourceEh::FieldsStructureChanged() {
@@ -264,6 +298,7 @@ void TPivotDataSourceEh::CreateAndFillSourceTable() {
 void TPivotDataSourceEh::CreateSourceTableStruct() {
   const Cardinal Start = GetTickCount();
   ResetStruct(FSourceTable.get());
+  FSourceKeys.clear();
   TMTDataStructEh* S = FSourceTable->MemTableData()->DataStruct();
   for (Integer I = 0; I < FPivotFields->Count(); ++I) {
     TPivotFieldEh* P = FPivotFields->PivotField(I);
@@ -304,27 +339,80 @@ void TPivotDataSourceEh::FillSourceTable() {
   {
     RL->BeginUpdate();
     auto End = ScopeGuard([RL] { RL->EndUpdate(); });
-    while (!FDataSet->Eof()) {
-      TMemoryRecordEh* R = RL->NewRecord();
-      for (Integer I = 0; I < N; ++I) {
-        TPivotFieldEh* P = FPivotFields->PivotField(I);
-        Variant V = Null();
-        bool Processed = false;
-        if (P->OnFetchValue) P->OnFetchValue(this, P, V, Processed);
-        if (Processed) V = MTConvertValueForField(S->DataFields(I), V);
-        else V = P->GetValueForSource(FDataSet, Map[size_t(I)]);
-        R->Data()[size_t(I)] = std::move(V);
+    if (!CopyMemTableRecords(Map)) {
+      while (!FDataSet->Eof()) {
+        TMemoryRecordEh* R = RL->NewRecord();
+        for (Integer I = 0; I < N; ++I) {
+          TPivotFieldEh* P = FPivotFields->PivotField(I);
+          Variant V = Null();
+          bool Processed = false;
+          if (P->OnFetchValue) P->OnFetchValue(this, P, V, Processed);
+          if (Processed) V = MTConvertValueForField(S->DataFields(I), V);
+          else V = P->GetValueForSource(FDataSet, Map[size_t(I)]);
+          R->Data()[size_t(I)] = std::move(V);
+        }
+        RL->FetchRecord(R);
+        FDataSet->Next();
       }
-      RL->FetchRecord(R);
-      FDataSet->Next();
     }
   }
   if (!Uni) FDataSet->First();
   LogTimeMetric(QStringLiteral("  FillSourceTable"), Start);
 }
 
+bool TPivotDataSourceEh::CopyMemTableRecords(const std::vector<TField*>& Map) {
+  // A memory table's rows are its view's records, as its cursor walks them: their stored values are copied
+  // straight from the records. Fields the cursor computes, values fetched by an event, rows a data driver
+  // still has to fetch and a table being read for painting keep the walk through the cursor.
+  auto* MT = dynamic_cast<TCustomMemTableEh*>(FDataSet);
+  if (!MT || MT->DataDriver() || MT->InstantReadMode() || !MT->Active()) return false;
+  const Integer N = FPivotFields->Count();
+  const Integer Stored = MT->MemTableData()->DataStruct()->Count();
+  std::vector<Integer> Pos(size_t(N), -1);
+  for (Integer I = 0; I < N; ++I) {
+    if (FPivotFields->PivotField(I)->OnFetchValue) return false;
+    if (TField* F = Map[size_t(I)]) {
+      if (F->FieldKind() != fkData || F->FieldNo() <= 0 || F->FieldNo() > Stored) return false;
+      Pos[size_t(I)] = F->FieldNo() - 1;
+    }
+  }
+  std::vector<TDateSlicesEh> Slices;
+  for (Integer I = 0; I < N; ++I) Slices.emplace_back(FPivotFields->PivotField(I)->SliceLevel());
+  TRecordsViewEh* View = MT->RecordsView();
+  TRecordsListEh* RL = FSourceTable->MemTableData()->RecordsList();
+  const Integer Count = View->Count();
+  for (Integer Row = 0; Row < Count; ++Row) {
+    const TRecDataValues& From = std::as_const(*View->RecordView(Row)->Rec).Data();
+    TMemoryRecordEh* R = RL->NewRecord();
+    TRecDataValues& To = R->Data();
+    for (Integer I = 0; I < N; ++I) {
+      const Integer P = Pos[size_t(I)];
+      if (P >= 0 && size_t(P) < From.size()) To[size_t(I)] = Slices[size_t(I)].Of(From[size_t(P)]);
+    }
+    RL->FetchRecord(R);
+  }
+  return true;
+}
+
 void TPivotDataSourceEh::UpdateKeyValueStates() {
-  for (Integer I = 0; I < FPivotFields->Count(); ++I) FPivotFields->PivotField(I)->UpdateKeyValueStates();
+  // The distinct values of each field come with the ids a build's key fields are grouped by.
+  TMTDataStructEh* S = FSourceTable->MemTableData()->DataStruct();
+  for (Integer I = 0; I < FPivotFields->Count(); ++I) {
+    TPivotFieldEh* P = FPivotFields->PivotField(I);
+    const Integer FI = FSourceTable->Active() ? S->FieldIndex(P->FieldName()) : -1;
+    if (FI < 0) P->UpdateKeyValueStates();
+    else P->KeyValueStates()->UpdateData(SourceColumnKeys(FI).Values);
+  }
+}
+
+TPivotColumnKeysEh& TPivotDataSourceEh::SourceColumnKeys(Integer FieldIndex) {
+  TRecordsListEh* RL = FSourceTable->MemTableData()->RecordsList();
+  auto& [Stamp, Keys] = FSourceKeys[FieldIndex];
+  if (Stamp != RL->ChangeStamp() || Keys.Ids.size() != size_t(RL->Count())) {
+    Keys = PivotColumnKeys(RL, FieldIndex);
+    Stamp = RL->ChangeStamp();
+  }
+  return Keys;
 }
 
 // ---- the build -------------------------------------------------------------------------------------------------------------------------
@@ -349,6 +437,9 @@ void TPivotDataSourceEh::BuildPivotData() {
     RunBuildSteps([this] {
       CreateAndFillBaseTable();
       ApplyFilters();
+      // A sort leaves the records as they are while no record is shown: so does the build.
+      if (FBaseTable->RecordsView()->Count() == 0) PutBaseTableInSourceOrder();
+      std::vector<Integer>().swap(FBaseFillOrder);
       MakeAxisAndAggrTables();
     });
   }
@@ -477,21 +568,86 @@ void TPivotDataSourceEh::FillBaseTable() {
   for (TStringList* L : {FActualRowFlds.get(), FActualColFlds.get()})
     for (Integer I = 0; I < L->Count(); ++I)
       Pos.push_back(L->Objects(I) ? Src->FieldIndex(L->Strings(I)) : -1);
+  const Integer KeyCount = Integer(Pos.size());
   for (Integer I = 0; I < FActualValueFields->Count(); ++I) {
     TPivotFieldEh* P = FActualValueFields->Items(I)->PivotField();
     Pos.push_back(P ? Src->FieldIndex(P->FieldName()) : -1);
   }
-  TRecordsListEh* RL = FBaseTable->MemTableData()->RecordsList();
   const Integer N = SRL->Count();
-  RL->BeginUpdate();
-  auto End = ScopeGuard([RL] { RL->EndUpdate(); });
-  for (Integer R = 0; R < N; ++R) {
-    if ((R & 0xFFF) == 0) BuildProgress(GetTickCount() - FBuildDataProgressTicks, 2 + Integer(Int64(R) * 2 / N));
-    const TRecDataValues& SV = std::as_const(*SRL->Rec(R)).Data();
-    TKeys V(Pos.size());
-    for (size_t I = 0; I < Pos.size(); ++I) V[I] = Pos[I] >= 0 ? SV[size_t(Pos[I])] : Variant(Integer(0));
-    AppendValues(RL, std::move(V));
+  // The records go in in the order the sort by the row and column fields would leave them (ties in the source's
+  // order), the order the table ends in: worked out from the ranks of the source's key values, which the passes
+  // then take over instead of reading the keys again.
+  FBaseKeysStamp = 0;
+  FBaseKeyIds.assign(size_t(KeyCount), {});
+  FBaseKeyRanks.assign(size_t(KeyCount), {});
+  FBaseKeyBounds.assign(size_t(KeyCount), 1);
+  std::vector<const std::vector<Integer>*> Columns;
+  std::vector<Integer> Zeros;  // the placeholders' keys
+  if (std::find(Pos.begin(), Pos.begin() + KeyCount, -1) != Pos.begin() + KeyCount) Zeros.assign(size_t(N), 0);
+  for (Integer F = 0; F < KeyCount; ++F) {
+    if (Pos[size_t(F)] < 0) {
+      Columns.push_back(&Zeros);
+      continue;
+    }
+    TPivotColumnKeysEh& K = SourceColumnKeys(Pos[size_t(F)]);
+    K.MakeRanks();
+    Columns.push_back(&K.Ranks);
+    FBaseKeyBounds[size_t(F)] = K.Bound;
   }
+  // Only the key fields' columns are kept for the next build: the others can be many distinct values.
+  for (auto It = FSourceKeys.begin(); It != FSourceKeys.end();)
+    It = std::find(Pos.begin(), Pos.begin() + KeyCount, It->first) == Pos.begin() + KeyCount ? FSourceKeys.erase(It)
+                                                                                                : std::next(It);
+  FBaseFillOrder = StableOrderByKeysEh(Range(0, N), Columns, FBaseKeyBounds);
+  for (Integer F = 0; F < KeyCount; ++F) {
+    const std::vector<Integer>& Ranks = *Columns[size_t(F)];
+    const std::vector<Integer>& Ids = Pos[size_t(F)] < 0 ? Zeros : SourceColumnKeys(Pos[size_t(F)]).Ids;
+    std::vector<Integer>& R = FBaseKeyRanks[size_t(F)];
+    std::vector<Integer>& I = FBaseKeyIds[size_t(F)];
+    R.resize(size_t(N));
+    I.resize(size_t(N));
+    for (Integer J = 0; J < N; ++J) {
+      const Integer From = FBaseFillOrder[size_t(J)];
+      R[size_t(J)] = Ranks[size_t(From)];
+      I[size_t(J)] = Ids[size_t(From)];
+    }
+  }
+
+  TRecordsListEh* RL = FBaseTable->MemTableData()->RecordsList();
+  const TNotifyEvent& Step = FBaseTable->OnCallBackProgress;
+  {
+    RL->BeginUpdate();
+    auto End = ScopeGuard([RL] { RL->EndUpdate(); });
+    // The source records are read out of their order: each is fetched into the cache some records ahead, its
+    // values some records after it (the record list is read in order first, so no fetch waits on another).
+    constexpr Integer Ahead = 8;
+    std::vector<const TMemoryRecordEh*> Sources(static_cast<size_t>(N));
+    for (Integer J = 0; J < N; ++J) Sources[size_t(J)] = SRL->Rec(FBaseFillOrder[size_t(J)]);
+    for (Integer J = 0; J < N; ++J) {
+      if ((J & 0xFFF) == 0) BuildProgress(GetTickCount() - FBuildDataProgressTicks, 2 + Integer(Int64(J) * 2 / N));
+      // Each record placed is a step of the table's sort, reported as the sort reports its steps.
+      if (Step) Step(FBaseTable.get());
+      if (J + 2 * Ahead < N) __builtin_prefetch(Sources[size_t(J + 2 * Ahead)]);
+      if (J + Ahead < N) {
+        const char* Values = reinterpret_cast<const char*>(Sources[size_t(J + Ahead)]->Data().data());
+        for (size_t B = 0; B < Pos.size() * sizeof(Variant); B += 64) __builtin_prefetch(Values + B);
+      }
+      const TRecDataValues& SV = Sources[size_t(J)]->Data();
+      TMemoryRecordEh* R = RL->NewRecord();
+      TRecDataValues& V = R->Data();
+      for (size_t I = 0; I < Pos.size(); ++I) V[I] = Pos[I] >= 0 ? SV[size_t(Pos[I])] : Variant(Integer(0));
+      RL->FetchRecord(R);
+    }
+  }
+  FBaseKeysStamp = RL->ChangeStamp();
+}
+
+void TPivotDataSourceEh::PutBaseTableInSourceOrder() {
+  auto* RL = dynamic_cast<TPivotRecordsListEh*>(FBaseTable->MemTableData()->RecordsList());
+  if (!RL || FBaseFillOrder.size() != size_t(RL->Count())) return;
+  std::vector<Integer> Back(FBaseFillOrder.size());
+  for (size_t J = 0; J < FBaseFillOrder.size(); ++J) Back[size_t(FBaseFillOrder[J])] = Integer(J);
+  RL->SortInOrder(Back);
 }
 
 void TPivotDataSourceEh::ApplyFilters() {
@@ -559,13 +715,11 @@ struct TPivotBuildKeysEh {
 };
 
 namespace {
-std::vector<Integer> Range(Integer From, Integer To) {
-  std::vector<Integer> R;
-  for (Integer I = From; I < To; ++I) R.push_back(I);
-  return R;
-}
-
-TPivotBuildKeysEh ReadBuildKeys(TCustomMemTableEh* Base, Integer KeyCount, Integer ValueCount) {
+// Ids, Ranks and Bounds, when not empty, are the key columns already known (per key field).
+TPivotBuildKeysEh ReadBuildKeys(TCustomMemTableEh* Base, Integer KeyCount, Integer ValueCount,
+                                const std::vector<std::vector<Integer>>& KnownIds,
+                                const std::vector<std::vector<Integer>>& KnownRanks,
+                                const std::vector<Integer>& KnownBounds) {
   TPivotBuildKeysEh K;
   TRecordsListEh* RL = Base->MemTableData()->RecordsList();
   const Integer N = RL->Count();
@@ -578,12 +732,19 @@ TPivotBuildKeysEh ReadBuildKeys(TCustomMemTableEh* Base, Integer KeyCount, Integ
   for (Integer I = 0; I < View->Count(); ++I) K.Shown.push_back(View->Rec(I)->Index());
   if (!std::is_sorted(K.Shown.begin(), K.Shown.end())) std::sort(K.Shown.begin(), K.Shown.end());
   K.Ids.resize(size_t(N) * size_t(KeyCount));
+  const bool Known = KnownIds.size() == size_t(KeyCount);
   for (Integer F = 0; F < KeyCount; ++F) {
     std::vector<Integer> Ids;
     Integer Bound = 0;
-    K.Ranks.push_back(PivotValueRanks(RL, F, Bound, &Ids));
+    if (Known) {
+      K.Ranks.push_back(KnownRanks[size_t(F)]);
+      Bound = KnownBounds[size_t(F)];
+    } else {
+      K.Ranks.push_back(PivotValueRanks(RL, F, Bound, &Ids));
+    }
     K.Bounds.push_back(Bound);
-    for (Integer I = 0; I < N; ++I) K.Ids[size_t(I) * size_t(KeyCount) + size_t(F)] = Ids[size_t(I)];
+    const std::vector<Integer>& From = Known ? KnownIds[size_t(F)] : Ids;
+    for (Integer I = 0; I < N; ++I) K.Ids[size_t(I) * size_t(KeyCount) + size_t(F)] = From[size_t(I)];
   }
   for (Integer V = 0; V < ValueCount; ++V) {
     std::vector<double> Numbers(static_cast<size_t>(N), 0.0);
@@ -946,8 +1107,12 @@ void TPivotDataSourceEh::MakeTransResultAggrTable(const TPivotBuildKeysEh& Keys)
 
 void TPivotDataSourceEh::MakeAxisAndAggrTables() {
   const Cardinal Start = GetTickCount();
-  const TPivotBuildKeysEh Keys = ReadBuildKeys(FBaseTable.get(), FActualRowFlds->Count() + FActualColFlds->Count(),
-                                               FActualValueFields->Count());
+  // The key columns the fill worked out serve while the records stay as it left them.
+  const bool Known = FBaseKeysStamp == FBaseTable->MemTableData()->RecordsList()->ChangeStamp();
+  static const std::vector<std::vector<Integer>> None;
+  const TPivotBuildKeysEh Keys =
+      ReadBuildKeys(FBaseTable.get(), FActualRowFlds->Count() + FActualColFlds->Count(), FActualValueFields->Count(),
+                    Known ? FBaseKeyIds : None, FBaseKeyRanks, FBaseKeyBounds);
   LogTimeMetric(QStringLiteral("  ReadBuildKeys"), Start);
   MakeColsRowsTables(Keys);
   MakeResultAggrTable(Keys);

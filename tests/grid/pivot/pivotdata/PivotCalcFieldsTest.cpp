@@ -2,10 +2,12 @@
 // value fields and key-value states, over small in-memory data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/rtl/DateUtils.h"
 #include "grid/pivot/PivotGridsEh.h"
+#include "tests/common/TestDataSet.h"
 
 namespace {
 
@@ -323,6 +325,87 @@ TEST_F(PivotFields, ValueFieldsCollection) {
   // A field's structure change resolves the names again: a deleted field leaves no stale pointer.
   delete Name;
   EXPECT_EQ(DS->RowFields()->Objects(0), nullptr);
+}
+
+// A memory table's rows are copied from its stored records; any other data set's through its cursor. Both must
+// give the rows the cursor shows: in the view's order, without the filtered-out ones, with the edited values
+// (an edit still open is posted first), Nulls and date slices as they are.
+TEST(PivotSourceCopy, MemoryTableRowsAreTheRowsItsCursorShows) {
+  TComponent Owner(nullptr);
+  auto* Mem = new TMemTableEh(&Owner);
+  Mem->FieldDefs()->Add("name", ftWideString, 20);
+  Mem->FieldDefs()->Add("day", ftDateTime);
+  Mem->FieldDefs()->Add("amount", ftFloat);
+  Mem->CreateDataSet();
+  const Variant N = Null();
+  const std::vector<std::vector<Variant>> Rows{
+      {String("Ёлка"), Variant(EncodeDateTime(2023, 12, 31, 23, 59, 0, 0)), 2.5},
+      {N, Variant(EncodeDate(2024, 2, 29)), 10.0},
+      {String("ёлка"), N, -1.25},
+      {String("Щука"), Variant(EncodeDate(2024, 7, 1)), N},
+      {String("ЩУКА"), Variant(EncodeDate(2022, 1, 1)), 7.0},
+      {String("Ящик"), Variant(EncodeDate(2024, 10, 5)), 0.5}};
+  for (const auto& R : Rows) {
+    Mem->Append();
+    for (Integer I = 0; I < 3; ++I) Mem->Fields()->Fields(I)->SetValue(R[size_t(I)]);
+    Mem->Post();
+  }
+  Mem->SetCachedUpdates(true);
+  Mem->SetRecNo(6);
+  Mem->Edit();
+  Mem->FieldByName("name")->SetAsString(QStringLiteral("Ёрш"));
+  Mem->Post();
+  Mem->SetSortOrder("amount DESC");
+  Mem->SetFilter("amount <> 7");
+  Mem->SetFiltered(true);
+  Mem->SetRecNo(2);
+  Mem->Edit();
+  Mem->FieldByName("day")->Clear();
+
+  auto Load = [&](TDataSet* Data) {
+    auto* DS = new TPivotDataSourceEh(&Owner);
+    DS->SetDataSet(Data);
+    DS->SetDefaultDateTimeSliceLevels({dtslYearEh, dtslQuarterEh});
+    DS->PivotFields()->AddAllPivotFields(true);
+    DS->CreateAndFillSourceTable();
+    return DS;
+  };
+  TPivotDataSourceEh* FromMem = Load(Mem);
+  EXPECT_EQ(Mem->State(), dsBrowse);
+  EXPECT_EQ(Mem->RecNo(), 1);
+
+  // The same rows read through the memory table's cursor, in a data set of another kind.
+  auto* Other = new TTestDataSet(&Owner);
+  Other->FieldDefs()->Add("name", ftWideString, 20);
+  Other->FieldDefs()->Add("day", ftDateTime);
+  Other->FieldDefs()->Add("amount", ftFloat);
+  for (Mem->First(); !Mem->Eof(); Mem->Next())
+    Other->Rows.push_back({Mem->Fields()->Fields(0)->Value(), Mem->Fields()->Fields(1)->Value(),
+                           Mem->Fields()->Fields(2)->Value()});
+  Other->Open();
+  ASSERT_EQ(Other->Rows.size(), 5u);
+  // The edit left open is in, and so is the posted one.
+  EXPECT_EQ(std::count_if(Other->Rows.begin(), Other->Rows.end(), [](auto& R) { return R[1].IsNull(); }), 2);
+  EXPECT_EQ(std::count_if(Other->Rows.begin(), Other->Rows.end(),
+                          [](auto& R) { return VarToStr(R[0]) == QStringLiteral("Ёрш"); }),
+            1);
+  TPivotDataSourceEh* FromOther = Load(Other);
+
+  TRecordsListEh* A = FromMem->SourceTable()->MemTableData()->RecordsList();
+  TRecordsListEh* B = FromOther->SourceTable()->MemTableData()->RecordsList();
+  ASSERT_EQ(A->Count(), 5);
+  ASSERT_EQ(B->Count(), 5);
+  for (Integer R = 0; R < 5; ++R) {
+    const TRecDataValues& X = std::as_const(*A->Rec(R)).Data();
+    const TRecDataValues& Y = std::as_const(*B->Rec(R)).Data();
+    ASSERT_EQ(X.size(), 5u);  // name, day, day.Year, day.Quarter, amount
+    ASSERT_EQ(Y.size(), 5u);
+    for (size_t I = 0; I < X.size(); ++I) {
+      SCOPED_TRACE(std::to_string(R) + "/" + std::to_string(I));
+      EXPECT_EQ(X[I].VarType(), Y[I].VarType());
+      EXPECT_TRUE(VarSameValue(X[I], Y[I])) << VarToStr(X[I]).toStdString() << " / " << VarToStr(Y[I]).toStdString();
+    }
+  }
 }
 
 }  // namespace
