@@ -798,18 +798,71 @@ void TGridGroupDataTreeEh::ClearTree() {
 }
 
 void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable) {
-  // The root keeps footer nodes only through ResetFooters: its count must match its children again.
+  // The record nodes serve again; the groups go. The root keeps footer nodes only through ResetFooters: its
+  // count must match its children again.
+  std::vector<TBaseTreeNodeEh*> Spare;
+  auto FreeSpare = ScopeGuard([&] {
+    for (TBaseTreeNodeEh* Node : Spare) delete Node;
+  });
+  TakeRecordNodes(Spare);
   ClearTree();
   Root()->ResetFooters();
   // On an empty tree the rebuild that keeps groups finds none to keep: every group is new.
-  RebuildDataTreeEx(AIntMemTable);
+  RebuildRecords(AIntMemTable, Spare);
 }
 
 void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
+  std::vector<TBaseTreeNodeEh*> Spare;
+  auto FreeSpare = ScopeGuard([&] {
+    for (TBaseTreeNodeEh* Node : Spare) delete Node;
+  });
+  TakeRecordNodes(Spare);
+  RebuildRecords(AIntMemTable, Spare);
+}
+
+void TGridGroupDataTreeEh::TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare) {
+  DetachRecordList();
+  const size_t From = Spare.size();
+  for (TGroupDataTreeNodeEh* G : GroupNodes()) {
+    const Integer Count = G->Count();
+    if (Count > 0 && G->Items(0)->NodeType() == dntDataSetRecordEh) TakeFirstChildren(G, Count, Spare);
+  }
+  for (size_t I = From; I < Spare.size(); ++I) FGridDataGroups->NodeFreeing(N(Spare[I]));
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(std::vector<TBaseTreeNodeEh*>& Spare, Integer RowNo) {
+  TGroupDataTreeNodeEh* Node = nullptr;
+  while (!Node && !Spare.empty()) {
+    TBaseTreeNodeEh* Old = Spare.back();
+    Spare.pop_back();
+    // A node of another class, or one given children, is not a plain record node: it goes.
+    if (Old->Count() > 0 || Old->ClassType() != ItemClass()) {
+      delete Old;
+      continue;
+    }
+    RenewNode(Old, String(), nullptr);
+    Node = N(Old);
+    Node->FDataGroupFooter = nullptr;
+    Node->FRecordSlot = nullptr;
+    if (!Node->FDisplayValue.isEmpty()) Node->FDisplayValue.clear();
+    Node->FFooterItemCount = 0;
+    Node->FFooterValue.clear();
+    Node->FFooterAcc.clear();
+    if (!Node->FKeyValue.IsEmpty()) Node->FKeyValue = Variant();
+    Node->FRowHeight = 0;
+    Node->FGatherIndex = -1;
+  }
+  if (!Node) Node = N(CreateNode(String(), nullptr));
+  FillRecordNode(Node, RowNo, Variant());
+  return Node;
+}
+
+void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector<TBaseTreeNodeEh*>& Spare) {
   const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
   {
     BeginUpdate();
     auto End = ScopeGuard([&] { EndUpdate(); });
+    // The record nodes are out already: this drops the groups no active level makes any more.
     DeleteRecordNodes();
     if (Root()->FooterItemCount() != FGridDataGroups->Footers()->Count()) Root()->ResetFooters();
     // One pass over the records: each is placed and added into its group's footers while it is read.
@@ -820,46 +873,71 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
       if (G != Root()) Index.Add(G->Parent(), G->Level() - 1, G);
     }
     TGroupFooterRecordAggregatorEh Footers;
-    const Integer Rows = AIntMemTable->InstantReadRowCount();
-    std::vector<TGroupDataTreeNodeEh*> Records;
-    Records.reserve(size_t(std::max(0, Rows)));
+    const Integer Rows = std::max<Integer>(0, AIntMemTable->InstantReadRowCount());
+    std::vector<TGroupDataTreeNodeEh*> Records(static_cast<size_t>(Rows));
     std::vector<Variant> Keys(static_cast<size_t>(N));
-    const Variant NoKey;
-    // The groups hold no records yet and the rows come in ascending order: each group's records are gathered and
-    // linked in one step at the end, unless a footer's own aggregation may look at a record's place meanwhile.
-    const bool Gather = FootersArePlain();
-    std::unordered_map<TGroupDataTreeNodeEh*, std::vector<TBaseTreeNodeEh*>> Gathered;
-    TGroupDataTreeNodeEh* LastGroup = nullptr;
-    std::vector<TBaseTreeNodeEh*>* LastRecords = nullptr;
-    // Nodes gathered but not linked yet belong to nothing: a failure before they are linked frees them.
-    auto Unlinked = ScopeGuard([&] {
-      for (auto& [Group, Nodes] : Gathered)
-        for (TBaseTreeNodeEh* Node : Nodes) delete Node;
-    });
-    for (Integer Row = 0; Row < Rows; ++Row) {
-      AIntMemTable->InstantReadEnter(Row);
-      auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
-      for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
-      TGroupDataTreeNodeEh* P = Root();
-      for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
-      TGroupDataTreeNodeEh* Node;
-      if (Gather) {
-        Node = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
-        if (P != LastGroup) {
-          LastGroup = P;
-          LastRecords = &Gathered[P];
+    // The groups hold no records yet and the rows come in ascending order: the records of each group are linked
+    // in one step at the end, unless a footer's own aggregation may look at a record's place meanwhile.
+    if (FootersArePlain()) {
+      // The groups that take records (by FGatherIndex) and, per row, which of them takes it.
+      std::vector<TGroupDataTreeNodeEh*> Takers;
+      std::vector<Integer> TakerOfRow(static_cast<size_t>(Rows));
+      auto Forget = ScopeGuard([&] {
+        for (TGroupDataTreeNodeEh* G : Takers) G->FGatherIndex = -1;
+      });
+      for (Integer Row = 0; Row < Rows; ++Row) {
+        AIntMemTable->InstantReadEnter(Row);
+        auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
+        for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
+        TGroupDataTreeNodeEh* P = Root();
+        for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+        Integer T = P->FGatherIndex;
+        if (T < 0 || size_t(T) >= Takers.size() || Takers[size_t(T)] != P) {
+          T = Integer(Takers.size());
+          P->FGatherIndex = T;
+          Takers.push_back(P);
         }
-        LastRecords->push_back(Node);
-      } else {
-        Node = AddChildDataNode(String(), P, nullptr);
+        TakerOfRow[size_t(Row)] = T;
+        // Every cell aggregates plainly here: none is given the record's node.
+        Footers.Add(P, nullptr);
       }
-      FillRecordNode(Node, Row, NoKey);
-      Records.push_back(Node);
-      Footers.Add(P, Node);
-    }
-    for (auto& [Group, Nodes] : Gathered) {
-      Group->InsertChildrenFirst(std::move(Nodes));
-      Nodes.clear();
+      // Each group's rows in ascending order, by counting; then its record nodes, made and linked in one step.
+      std::vector<Integer> Start(Takers.size() + 1, 0);
+      for (const Integer T : TakerOfRow) ++Start[size_t(T) + 1];
+      for (size_t T = 1; T < Start.size(); ++T) Start[T] += Start[T - 1];
+      std::vector<Integer> Order(static_cast<size_t>(Rows));
+      {
+        std::vector<Integer> Next(Start.begin(), Start.end() - 1);
+        for (Integer Row = 0; Row < Rows; ++Row) Order[size_t(Next[size_t(TakerOfRow[size_t(Row)])]++)] = Row;
+      }
+      // Nodes made but not linked yet belong to nothing: a failure before they are linked frees them.
+      std::vector<TBaseTreeNodeEh*> Nodes;
+      auto Unlinked = ScopeGuard([&] {
+        for (TBaseTreeNodeEh* Node : Nodes) delete Node;
+      });
+      for (size_t T = 0; T < Takers.size(); ++T) {
+        Nodes.reserve(size_t(Start[T + 1] - Start[T]));
+        for (Integer I = Start[T]; I < Start[T + 1]; ++I) {
+          const Integer Row = Order[size_t(I)];
+          TGroupDataTreeNodeEh* Node = NewRecordNode(Spare, Row);
+          Nodes.push_back(Node);
+          Records[size_t(Row)] = Node;
+        }
+        Takers[T]->InsertChildrenFirst(Nodes.data(), Nodes.size());
+        Nodes.clear();
+      }
+    } else {
+      for (Integer Row = 0; Row < Rows; ++Row) {
+        AIntMemTable->InstantReadEnter(Row);
+        auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
+        for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
+        TGroupDataTreeNodeEh* P = Root();
+        for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+        TGroupDataTreeNodeEh* Node = AddChildDataNode(String(), P, nullptr);
+        FillRecordNode(Node, Row, Variant());
+        Records[size_t(Row)] = Node;
+        Footers.Add(P, Node);
+      }
     }
     FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
     DeleteEmptyNodes();

@@ -419,6 +419,7 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
  private:
   friend class TGridGroupDataTreeEh;
   friend class TGroupFooterRecordAggregatorEh;
+  friend class TGroupKeyIndexEh;
   TGridDataGroupFooterEh* FDataGroupFooter = nullptr;
   TGridDataGroupLevelEh* FDataGroupLevel = nullptr;
   Integer FDataSetRecordViewNo = -1;
@@ -433,6 +434,8 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   Variant FKeyValue;
   Integer FRowHeight = 0;
   bool FRowHeightNeedUpdate = true;
+  // A group's place among the groups that take records in a rebuild (valid while the rebuild runs).
+  Integer FGatherIndex = -1;
 };
 
 // Adds records, each while it is read, into the footers of the group that holds it (a rebuild reads every record
@@ -550,6 +553,12 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   // After a change around Node: the flat list when Node's row is shown, the row heights of its groups.
   void PathChanged(TGroupDataTreeNodeEh* Node, bool Shown);
   void DetachRecordList();
+  // Takes every record node out of its group and adds it to Spare (the grid lets go of each as if it were
+  // freed), for a rebuild to use again; the record list is emptied.
+  void TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare);
+  // A record node for RowNo: one from Spare made as new, or a new one; not linked.
+  TGroupDataTreeNodeEh* NewRecordNode(std::vector<TBaseTreeNodeEh*>& Spare, Integer RowNo);
+  void RebuildRecords(IMemTableEh* AIntMemTable, std::vector<TBaseTreeNodeEh*>& Spare);
 
  private:
   TGridDataGroupsEh* FGridDataGroups;
