@@ -433,7 +433,12 @@ void TTreeListEh::TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::v
     Out.push_back(C);
   }
   All.erase(All.begin(), All.begin() + std::ptrdiff_t(Taken));
-  Node->Clear();
+  // The child list keeps its memory for the children that come next (a rebuild links as many again).
+  for (TBaseTreeNodeEh* C : All) C->FSlot = nullptr;
+  Node->FItems.reset();
+  Node->FVisibleItems.reset();
+  Node->FVisibleCount = 0;
+  Node->FVisibleItemsObsolete = false;
   if (!All.empty()) {
     Node->FItems.assign(std::move(All),
                         [](TBaseTreeNodeEh* C, TCountedListEh<TBaseTreeNodeEh*>::Handle Slot) { C->FSlot = Slot; });

@@ -151,7 +151,8 @@ class TTreeListEh : public TComponent {
   void DeleteNode(TBaseTreeNodeEh* Node, bool ReIndex);
   void DeleteChildren(TBaseTreeNodeEh* Node);
   // Unlinks the first Count children of Node in one step and appends them to Out, in order; they are not freed
-  // and keep their own children. The children after them stay, in their order.
+  // and keep their own children. The children after them stay, in their order; the child list keeps its
+  // memory for children linked next.
   void TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::vector<TBaseTreeNodeEh*>& Out);
   // Makes a node taken out of this tree, without children, as CreateNode makes a new one (a rebuild reuses
   // nodes instead of freeing and allocating them). Raises for a linked node, one with children or of another tree.

@@ -108,29 +108,43 @@ class TGroupKeyIndexEh {
   TGroupDataTreeNodeEh* Find(TGroupDataTreeNodeEh* Parent, Integer Level, const Variant& Key) {
     if (FSlots.empty() || !Serves(Level, Key)) return nullptr;
     const size_t H = HashOf(Parent, Key);
-    for (size_t I = H & (FSlots.size() - 1); FSlots[I].second; I = (I + 1) & (FSlots.size() - 1)) {
-      TGroupDataTreeNodeEh* G = FSlots[I].second;
-      if (FSlots[I].first == H && G->Parent() == Parent && CompareGroupKeysEh(G->KeyValue(), Key) == vrEqual) return G;
+    Int64 Int = 0;
+    const bool IsInt = IntegerOf(Key, Int);
+    for (size_t I = H & (FSlots.size() - 1); FSlots[I].Group; I = (I + 1) & (FSlots.size() - 1)) {
+      const TSlot& S = FSlots[I];
+      if (S.Hash != H || S.Parent != Parent) continue;
+      // Two whole numbers are equal keys when their values are; anything else is compared as the order does.
+      if (IsInt && S.IsInt ? S.Int == Int : CompareGroupKeysEh(S.Group->FKeyValue, Key) == vrEqual) return S.Group;
     }
     return nullptr;
   }
 
   void Add(TGroupDataTreeNodeEh* Parent, Integer Level, TGroupDataTreeNodeEh* Group) {
-    const Variant Key = Group->KeyValue();
+    const Variant& Key = Group->FKeyValue;
     if (!Serves(Level, Key)) return;
     // Open addressing, at most half full.
     if ((FUsed + 1) * 2 > FSlots.size()) {
-      std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> Old(std::max<size_t>(64, FSlots.size() * 2));
+      std::vector<TSlot> Old(std::max<size_t>(64, FSlots.size() * 2));
       Old.swap(FSlots);
-      for (const auto& [H, G] : Old)
-        if (G) Place(H, G);
+      for (const TSlot& S : Old)
+        if (S.Group) Place(S);
     }
-    Place(HashOf(Parent, Key), Group);
+    TSlot S{HashOf(Parent, Key), Parent, Group, 0, false};
+    S.IsInt = IntegerOf(Key, S.Int);
+    Place(S);
     ++FUsed;
   }
 
  private:
   enum TKind : unsigned char { kNone, kNumber, kText, kOther };
+  // A group under its parent with its key's hash, and the key itself when it is a whole number.
+  struct TSlot {
+    size_t Hash = 0;
+    TGroupDataTreeNodeEh* Parent = nullptr;
+    TGroupDataTreeNodeEh* Group = nullptr;
+    Int64 Int = 0;
+    bool IsInt = false;
+  };
 
   // The key's hash mixed with the parent's address, every bit of both spread over the result.
   static size_t HashOf(const TGroupDataTreeNodeEh* Parent, const Variant& Key) {
@@ -138,6 +152,23 @@ class TGroupKeyIndexEh {
     X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9ULL;
     X = (X ^ (X >> 27)) * 0x94d049bb133111ebULL;
     return size_t(X ^ (X >> 31));
+  }
+
+  // Whether Key is a whole number of a signed or small type (its value in Int).
+  static bool IntegerOf(const Variant& Key, Int64& Int) {
+    switch (Key.VarType()) {
+      case varSmallint:
+      case varInteger:
+      case varShortInt:
+      case varByte:
+      case varWord:
+      case varLongWord:
+      case varInt64:
+        Int = Key.AsInt64();
+        return true;
+      default:
+        return false;
+    }
   }
 
   static TKind KindOf(const Variant& V) {
@@ -166,15 +197,15 @@ class TGroupKeyIndexEh {
     return true;
   }
 
-  void Place(size_t H, TGroupDataTreeNodeEh* Group) {
-    size_t I = H & (FSlots.size() - 1);
-    while (FSlots[I].second) I = (I + 1) & (FSlots.size() - 1);
-    FSlots[I] = {H, Group};
+  void Place(const TSlot& S) {
+    size_t I = S.Hash & (FSlots.size() - 1);
+    while (FSlots[I].Group) I = (I + 1) & (FSlots.size() - 1);
+    FSlots[I] = S;
   }
 
   std::vector<TKind> FKinds;
-  // (hash, group); an empty slot has no group. The size is a power of two.
-  std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> FSlots;
+  // An empty slot has no group. The size is a power of two.
+  std::vector<TSlot> FSlots;
   size_t FUsed = 0;
 };
 
@@ -648,10 +679,13 @@ TGridGroupDataTreeEh::~TGridGroupDataTreeEh() {
   Clear();
 }
 
-void TGridGroupDataTreeEh::DetachRecordList() {
+void TGridGroupDataTreeEh::DetachRecordList(bool KeepMemory) {
   for (auto H = FRecordList.first(); H; H = FRecordList.next(H))
     if (H->Value) H->Value->FRecordSlot = nullptr;
-  FRecordList.clear();
+  if (KeepMemory)
+    FRecordList.reset();
+  else
+    FRecordList.clear();
 }
 
 
@@ -792,6 +826,10 @@ void TGridGroupDataTreeEh::FillRecordNode(TGroupDataTreeNodeEh* Node, Integer Ro
 
 void TGridGroupDataTreeEh::ClearTree() {
   DetachRecordList();
+  ClearNodes();
+}
+
+void TGridGroupDataTreeEh::ClearNodes() {
   Clear();
   Root()->FFooterItemCount = 0;
   FFlatVisibleList.clear();
@@ -805,7 +843,8 @@ void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable) {
     for (TBaseTreeNodeEh* Node : Spare) delete Node;
   });
   TakeRecordNodes(Spare);
-  ClearTree();
+  // The record list is empty already and keeps its memory.
+  ClearNodes();
   Root()->ResetFooters();
   // On an empty tree the rebuild that keeps groups finds none to keep: every group is new.
   RebuildRecords(AIntMemTable, Spare);
@@ -821,7 +860,7 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
 }
 
 void TGridGroupDataTreeEh::TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare) {
-  DetachRecordList();
+  DetachRecordList(true);
   const size_t From = Spare.size();
   for (TGroupDataTreeNodeEh* G : GroupNodes()) {
     const Integer Count = G->Count();
@@ -898,9 +937,9 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
           Takers.push_back(P);
         }
         TakerOfRow[size_t(Row)] = T;
-        // Every cell aggregates plainly here: none is given the record's node.
-        Footers.Add(P, nullptr);
+        Footers.AddPlain(T, P);
       }
+      Footers.Finish(Takers);
       // Each group's rows in ascending order, by counting; then its record nodes, made and linked in one step.
       std::vector<Integer> Start(Takers.size() + 1, 0);
       for (const Integer T : TakerOfRow) ++Start[size_t(T) + 1];
