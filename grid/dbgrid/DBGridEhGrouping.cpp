@@ -154,21 +154,12 @@ class TGroupKeyIndexEh {
     return size_t(X ^ (X >> 31));
   }
 
-  // Whether Key is a whole number of a signed or small type (its value in Int).
+  // Whether Key is a whole number of a type whose values all fit 64 signed bits (its value in Int).
   static bool IntegerOf(const Variant& Key, Int64& Int) {
-    switch (Key.VarType()) {
-      case varSmallint:
-      case varInteger:
-      case varShortInt:
-      case varByte:
-      case varWord:
-      case varLongWord:
-      case varInt64:
-        Int = Key.AsInt64();
-        return true;
-      default:
-        return false;
-    }
+    const TVarType T = Key.VarType();
+    if (!VarTypeIsOrdinal(T) || T == varBoolean || T == varUInt64) return false;
+    Int = Key.AsInt64();
+    return true;
   }
 
   static TKind KindOf(const Variant& V) {
@@ -915,6 +906,17 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
     const Integer Rows = std::max<Integer>(0, AIntMemTable->InstantReadRowCount());
     std::vector<TGroupDataTreeNodeEh*> Records(static_cast<size_t>(Rows));
     std::vector<Variant> Keys(static_cast<size_t>(N));
+    // Every row read once, in order: its groups found (made when new), then Take(Row, Group) while it is read.
+    auto ReadRows = [&](auto&& Take) {
+      for (Integer Row = 0; Row < Rows; ++Row) {
+        AIntMemTable->InstantReadEnter(Row);
+        auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
+        for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
+        TGroupDataTreeNodeEh* P = Root();
+        for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+        Take(Row, P);
+      }
+    };
     // The groups hold no records yet and the rows come in ascending order: the records of each group are linked
     // in one step at the end, unless a footer's own aggregation may look at a record's place meanwhile.
     if (FootersArePlain()) {
@@ -924,12 +926,7 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
       auto Forget = ScopeGuard([&] {
         for (TGroupDataTreeNodeEh* G : Takers) G->FGatherIndex = -1;
       });
-      for (Integer Row = 0; Row < Rows; ++Row) {
-        AIntMemTable->InstantReadEnter(Row);
-        auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
-        for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
-        TGroupDataTreeNodeEh* P = Root();
-        for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+      ReadRows([&](Integer Row, TGroupDataTreeNodeEh* P) {
         Integer T = P->FGatherIndex;
         if (T < 0 || size_t(T) >= Takers.size() || Takers[size_t(T)] != P) {
           T = Integer(Takers.size());
@@ -938,7 +935,7 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
         }
         TakerOfRow[size_t(Row)] = T;
         Footers.AddPlain(T, P);
-      }
+      });
       Footers.Finish(Takers);
       // Each group's rows in ascending order, by counting; then its record nodes, made and linked in one step.
       std::vector<Integer> Start(Takers.size() + 1, 0);
@@ -966,17 +963,12 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
         Nodes.clear();
       }
     } else {
-      for (Integer Row = 0; Row < Rows; ++Row) {
-        AIntMemTable->InstantReadEnter(Row);
-        auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
-        for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
-        TGroupDataTreeNodeEh* P = Root();
-        for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+      ReadRows([&](Integer Row, TGroupDataTreeNodeEh* P) {
         TGroupDataTreeNodeEh* Node = AddChildDataNode(String(), P, nullptr);
         FillRecordNode(Node, Row, Variant());
         Records[size_t(Row)] = Node;
         Footers.Add(P, Node);
-      }
+      });
     }
     FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
     DeleteEmptyNodes();
