@@ -106,6 +106,7 @@ class TGroupKeyIndexEh {
   explicit TGroupKeyIndexEh(Integer Levels) : FKinds(size_t(std::max(0, Levels)), kNone) {}
 
   TGroupDataTreeNodeEh* Find(TGroupDataTreeNodeEh* Parent, Integer Level, const Variant& Key) {
+    FLast = size_t(-1);
     if (FSlots.empty() || !Serves(Level, Key)) return nullptr;
     const size_t H = HashOf(Parent, Key);
     Int64 Int = 0;
@@ -114,10 +115,17 @@ class TGroupKeyIndexEh {
       const TSlot& S = FSlots[I];
       if (S.Hash != H || S.Parent != Parent) continue;
       // Two whole numbers are equal keys when their values are; anything else is compared as the order does.
-      if (IsInt && S.IsInt ? S.Int == Int : CompareGroupKeysEh(S.Group->FKeyValue, Key) == vrEqual) return S.Group;
+      if (IsInt && S.IsInt ? S.Int == Int : CompareGroupKeysEh(S.Group->FKeyValue, Key) == vrEqual) {
+        FLast = I;
+        return S.Group;
+      }
     }
     return nullptr;
   }
+
+  // A number kept with the group found or added last (-1 at first), nil when the index does not hold it: a
+  // rebuild finds its own data for the group without reading the group node.
+  Integer* LastTag() { return FLast < FSlots.size() ? &FSlots[FLast].Tag : nullptr; }
 
   void Add(TGroupDataTreeNodeEh* Parent, Integer Level, TGroupDataTreeNodeEh* Group) {
     const Variant& Key = Group->FKeyValue;
@@ -129,9 +137,9 @@ class TGroupKeyIndexEh {
       for (const TSlot& S : Old)
         if (S.Group) Place(S);
     }
-    TSlot S{HashOf(Parent, Key), Parent, Group, 0, false};
+    TSlot S{HashOf(Parent, Key), Parent, Group, 0, false, -1};
     S.IsInt = IntegerOf(Key, S.Int);
-    Place(S);
+    FLast = Place(S);
     ++FUsed;
   }
 
@@ -144,6 +152,7 @@ class TGroupKeyIndexEh {
     TGroupDataTreeNodeEh* Group = nullptr;
     Int64 Int = 0;
     bool IsInt = false;
+    Integer Tag = -1;
   };
 
   // The key's hash mixed with the parent's address, every bit of both spread over the result.
@@ -188,16 +197,18 @@ class TGroupKeyIndexEh {
     return true;
   }
 
-  void Place(const TSlot& S) {
+  size_t Place(const TSlot& S) {
     size_t I = S.Hash & (FSlots.size() - 1);
     while (FSlots[I].Group) I = (I + 1) & (FSlots.size() - 1);
     FSlots[I] = S;
+    return I;
   }
 
   std::vector<TKind> FKinds;
   // An empty slot has no group. The size is a power of two.
   std::vector<TSlot> FSlots;
   size_t FUsed = 0;
+  size_t FLast = size_t(-1);
 };
 
 // ---- line pen and row defaults --------------------------------------------------------------------------------------
@@ -927,12 +938,15 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
         for (TGroupDataTreeNodeEh* G : Takers) G->FGatherIndex = -1;
       });
       ReadRows([&](Integer Row, TGroupDataTreeNodeEh* P) {
-        Integer T = P->FGatherIndex;
+        // The group's place is kept with it in the index too when the index holds it: then the node is not read.
+        Integer* Tag = N > 0 ? Index.LastTag() : nullptr;
+        Integer T = Tag && *Tag >= 0 ? *Tag : P->FGatherIndex;
         if (T < 0 || size_t(T) >= Takers.size() || Takers[size_t(T)] != P) {
           T = Integer(Takers.size());
           P->FGatherIndex = T;
           Takers.push_back(P);
         }
+        if (Tag) *Tag = T;
         TakerOfRow[size_t(Row)] = T;
         Footers.AddPlain(T, P);
       });
