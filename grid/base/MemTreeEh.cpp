@@ -1,6 +1,7 @@
 // The general in-memory tree of the grid library.
 #include "grid/base/MemTreeEh.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -88,15 +89,20 @@ void TBaseTreeNodeEh::Insert(Integer Index, TBaseTreeNodeEh* Node) {
 }
 
 void TBaseTreeNodeEh::InsertChildrenFirst(std::vector<TBaseTreeNodeEh*>&& Nodes) {
-  if (Nodes.empty()) return;
-  for (TBaseTreeNodeEh* N : Nodes)
-    if (N->FOwner != FOwner) throw Exception(SDifferentOwners);
+  InsertChildrenFirst(Nodes.data(), Nodes.size());
+}
+
+void TBaseTreeNodeEh::InsertChildrenFirst(TBaseTreeNodeEh* const* Nodes, size_t Count) {
+  if (Count == 0) return;
+  for (size_t I = 0; I < Count; ++I)
+    if (Nodes[I]->FOwner != FOwner) throw Exception(SDifferentOwners);
   if (FOwner && FLevel + 1 > FOwner->MaxLevel()) RaiseMaxLevel(FOwner->MaxLevel());
-  const bool AllVisible = !FVisibleItemsObsolete && FVisibleCount == Count();
+  const bool AllVisible = !FVisibleItemsObsolete && FVisibleCount == this->Count();
   bool NewVisible = true;
-  const size_t New = Nodes.size();
-  std::vector<TBaseTreeNodeEh*> All = std::move(Nodes);
+  const size_t New = Count;
+  std::vector<TBaseTreeNodeEh*> All;
   All.reserve(New + FItems.size());
+  All.assign(Nodes, Nodes + Count);
   for (auto H = FItems.first(); H; H = FItems.next(H)) All.push_back(H->Value);
   for (size_t I = 0; I < New; ++I) {
     All[I]->FParent = this;
@@ -412,6 +418,51 @@ void TTreeListEh::DeleteChildren(TBaseTreeNodeEh* Node) {
   const std::vector<TBaseTreeNodeEh*> Children = Node->FItems.to_vector();
   Node->Clear();
   for (TBaseTreeNodeEh* C : Children) delete C;
+}
+
+void TTreeListEh::TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::vector<TBaseTreeNodeEh*>& Out) {
+  if (!Node) Node = FRoot;
+  std::vector<TBaseTreeNodeEh*> All = Node->FItems.to_vector();
+  const size_t Taken = size_t(std::clamp<Integer>(Count, 0, Integer(All.size())));
+  if (Taken == 0) return;
+  for (size_t I = 0; I < Taken; ++I) {
+    TBaseTreeNodeEh* C = All[I];
+    C->FSlot = nullptr;
+    C->FParent = nullptr;
+    C->FIndex = Integer(I);
+    Out.push_back(C);
+  }
+  All.erase(All.begin(), All.begin() + std::ptrdiff_t(Taken));
+  // The child list keeps its memory for the children that come next (a rebuild links as many again).
+  for (TBaseTreeNodeEh* C : All) C->FSlot = nullptr;
+  Node->FItems.reset();
+  Node->FVisibleItems.reset();
+  Node->FVisibleCount = 0;
+  Node->FVisibleItemsObsolete = false;
+  if (!All.empty()) {
+    Node->FItems.assign(std::move(All),
+                        [](TBaseTreeNodeEh* C, TCountedListEh<TBaseTreeNodeEh*>::Handle Slot) { C->FSlot = Slot; });
+    Node->InvalidateVisibleItems();
+  }
+  Node->FHasChildren = Node->Count() > 0;
+}
+
+void TTreeListEh::RenewNode(TBaseTreeNodeEh* Node, const String& Text, TObject* Data) {
+  if (Node->FOwner != this) throw Exception(SDifferentOwners);
+  if (Node->FSlot || Node->FParent || Node->Count() > 0 || Node == FRoot)
+    throw Exception("TTreeListEh.RenewNode: the node is linked or has children");
+  Node->FData = Data;
+  Node->FExpanded = false;
+  Node->FHasChildren = false;
+  Node->FHasVisibleChildren = false;
+  Node->FIndex = -1;
+  Node->FLevel = 0;
+  Node->FText = Text;
+  Node->FVisible = true;
+  Node->FVisibleCount = 0;
+  Node->FVisibleIndex = 0;
+  Node->FVisibleItems.reset();
+  Node->FVisibleItemsObsolete = false;
 }
 
 void TTreeListEh::DeleteNode(TBaseTreeNodeEh* Node, bool ReIndex) {

@@ -62,6 +62,8 @@ class TBaseTreeNodeEh : public TPersistent {
   // Links Nodes (new nodes of this tree, linked nowhere, without children) in front of the present children in
   // one step, their parent and level set: a rebuild adding many children at once. Raises as Add does.
   void InsertChildrenFirst(std::vector<TBaseTreeNodeEh*>&& Nodes);
+  // The same for Count nodes from Nodes onwards.
+  void InsertChildrenFirst(TBaseTreeNodeEh* const* Nodes, size_t Count);
 
   bool Expanded() const { return FExpanded; }
   void SetExpanded(bool Value);
@@ -148,6 +150,13 @@ class TTreeListEh : public TComponent {
   void DetachNode(TBaseTreeNodeEh* Node, bool ReIndex);
   void DeleteNode(TBaseTreeNodeEh* Node, bool ReIndex);
   void DeleteChildren(TBaseTreeNodeEh* Node);
+  // Unlinks the first Count children of Node in one step and appends them to Out, in order; they are not freed
+  // and keep their own children. The children after them stay, in their order; the child list keeps its
+  // memory for children linked next.
+  void TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::vector<TBaseTreeNodeEh*>& Out);
+  // Makes a node taken out of this tree, without children, as CreateNode makes a new one (a rebuild reuses
+  // nodes instead of freeing and allocating them). Raises for a linked node, one with children or of another tree.
+  void RenewNode(TBaseTreeNodeEh* Node, const String& Text, TObject* Data);
   void Clear();
   void ReIndexChildren(TBaseTreeNodeEh* Node, bool Recursive = false, Integer FromIndex = -1, Integer ToIndex = -1);
   void Expand(TBaseTreeNodeEh* Node, bool Recurse);

@@ -106,31 +106,54 @@ class TGroupKeyIndexEh {
   explicit TGroupKeyIndexEh(Integer Levels) : FKinds(size_t(std::max(0, Levels)), kNone) {}
 
   TGroupDataTreeNodeEh* Find(TGroupDataTreeNodeEh* Parent, Integer Level, const Variant& Key) {
+    FLast = size_t(-1);
     if (FSlots.empty() || !Serves(Level, Key)) return nullptr;
     const size_t H = HashOf(Parent, Key);
-    for (size_t I = H & (FSlots.size() - 1); FSlots[I].second; I = (I + 1) & (FSlots.size() - 1)) {
-      TGroupDataTreeNodeEh* G = FSlots[I].second;
-      if (FSlots[I].first == H && G->Parent() == Parent && CompareGroupKeysEh(G->KeyValue(), Key) == vrEqual) return G;
+    Int64 Int = 0;
+    const bool IsInt = IntegerOf(Key, Int);
+    for (size_t I = H & (FSlots.size() - 1); FSlots[I].Group; I = (I + 1) & (FSlots.size() - 1)) {
+      const TSlot& S = FSlots[I];
+      if (S.Hash != H || S.Parent != Parent) continue;
+      // Two whole numbers are equal keys when their values are; anything else is compared as the order does.
+      if (IsInt && S.IsInt ? S.Int == Int : CompareGroupKeysEh(S.Group->FKeyValue, Key) == vrEqual) {
+        FLast = I;
+        return S.Group;
+      }
     }
     return nullptr;
   }
 
+  // A number kept with the group found or added last (-1 at first), nil when the index does not hold it: a
+  // rebuild finds its own data for the group without reading the group node.
+  Integer* LastTag() { return FLast < FSlots.size() ? &FSlots[FLast].Tag : nullptr; }
+
   void Add(TGroupDataTreeNodeEh* Parent, Integer Level, TGroupDataTreeNodeEh* Group) {
-    const Variant Key = Group->KeyValue();
+    const Variant& Key = Group->FKeyValue;
     if (!Serves(Level, Key)) return;
     // Open addressing, at most half full.
     if ((FUsed + 1) * 2 > FSlots.size()) {
-      std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> Old(std::max<size_t>(64, FSlots.size() * 2));
+      std::vector<TSlot> Old(std::max<size_t>(64, FSlots.size() * 2));
       Old.swap(FSlots);
-      for (const auto& [H, G] : Old)
-        if (G) Place(H, G);
+      for (const TSlot& S : Old)
+        if (S.Group) Place(S);
     }
-    Place(HashOf(Parent, Key), Group);
+    TSlot S{HashOf(Parent, Key), Parent, Group, 0, false, -1};
+    S.IsInt = IntegerOf(Key, S.Int);
+    FLast = Place(S);
     ++FUsed;
   }
 
  private:
   enum TKind : unsigned char { kNone, kNumber, kText, kOther };
+  // A group under its parent with its key's hash, and the key itself when it is a whole number.
+  struct TSlot {
+    size_t Hash = 0;
+    TGroupDataTreeNodeEh* Parent = nullptr;
+    TGroupDataTreeNodeEh* Group = nullptr;
+    Int64 Int = 0;
+    bool IsInt = false;
+    Integer Tag = -1;
+  };
 
   // The key's hash mixed with the parent's address, every bit of both spread over the result.
   static size_t HashOf(const TGroupDataTreeNodeEh* Parent, const Variant& Key) {
@@ -138,6 +161,14 @@ class TGroupKeyIndexEh {
     X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9ULL;
     X = (X ^ (X >> 27)) * 0x94d049bb133111ebULL;
     return size_t(X ^ (X >> 31));
+  }
+
+  // Whether Key is a whole number of a type whose values all fit 64 signed bits (its value in Int).
+  static bool IntegerOf(const Variant& Key, Int64& Int) {
+    const TVarType T = Key.VarType();
+    if (!VarTypeIsOrdinal(T) || T == varBoolean || T == varUInt64) return false;
+    Int = Key.AsInt64();
+    return true;
   }
 
   static TKind KindOf(const Variant& V) {
@@ -166,16 +197,18 @@ class TGroupKeyIndexEh {
     return true;
   }
 
-  void Place(size_t H, TGroupDataTreeNodeEh* Group) {
-    size_t I = H & (FSlots.size() - 1);
-    while (FSlots[I].second) I = (I + 1) & (FSlots.size() - 1);
-    FSlots[I] = {H, Group};
+  size_t Place(const TSlot& S) {
+    size_t I = S.Hash & (FSlots.size() - 1);
+    while (FSlots[I].Group) I = (I + 1) & (FSlots.size() - 1);
+    FSlots[I] = S;
+    return I;
   }
 
   std::vector<TKind> FKinds;
-  // (hash, group); an empty slot has no group. The size is a power of two.
-  std::vector<std::pair<size_t, TGroupDataTreeNodeEh*>> FSlots;
+  // An empty slot has no group. The size is a power of two.
+  std::vector<TSlot> FSlots;
   size_t FUsed = 0;
+  size_t FLast = size_t(-1);
 };
 
 // ---- line pen and row defaults --------------------------------------------------------------------------------------
@@ -648,10 +681,13 @@ TGridGroupDataTreeEh::~TGridGroupDataTreeEh() {
   Clear();
 }
 
-void TGridGroupDataTreeEh::DetachRecordList() {
+void TGridGroupDataTreeEh::DetachRecordList(bool KeepMemory) {
   for (auto H = FRecordList.first(); H; H = FRecordList.next(H))
     if (H->Value) H->Value->FRecordSlot = nullptr;
-  FRecordList.clear();
+  if (KeepMemory)
+    FRecordList.reset();
+  else
+    FRecordList.clear();
 }
 
 
@@ -792,24 +828,82 @@ void TGridGroupDataTreeEh::FillRecordNode(TGroupDataTreeNodeEh* Node, Integer Ro
 
 void TGridGroupDataTreeEh::ClearTree() {
   DetachRecordList();
+  ClearNodes();
+}
+
+void TGridGroupDataTreeEh::ClearNodes() {
   Clear();
   Root()->FFooterItemCount = 0;
   FFlatVisibleList.clear();
 }
 
 void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable) {
-  // The root keeps footer nodes only through ResetFooters: its count must match its children again.
-  ClearTree();
+  // The record nodes serve again; the groups go. The root keeps footer nodes only through ResetFooters: its
+  // count must match its children again.
+  std::vector<TBaseTreeNodeEh*> Spare;
+  auto FreeSpare = ScopeGuard([&] {
+    for (TBaseTreeNodeEh* Node : Spare) delete Node;
+  });
+  TakeRecordNodes(Spare);
+  // The record list is empty already and keeps its memory.
+  ClearNodes();
   Root()->ResetFooters();
   // On an empty tree the rebuild that keeps groups finds none to keep: every group is new.
-  RebuildDataTreeEx(AIntMemTable);
+  RebuildRecords(AIntMemTable, Spare);
 }
 
 void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
+  std::vector<TBaseTreeNodeEh*> Spare;
+  auto FreeSpare = ScopeGuard([&] {
+    for (TBaseTreeNodeEh* Node : Spare) delete Node;
+  });
+  TakeRecordNodes(Spare);
+  RebuildRecords(AIntMemTable, Spare);
+}
+
+void TGridGroupDataTreeEh::TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare) {
+  DetachRecordList(true);
+  const size_t From = Spare.size();
+  for (TGroupDataTreeNodeEh* G : GroupNodes()) {
+    const Integer Count = G->Count();
+    if (Count > 0 && G->Items(0)->NodeType() == dntDataSetRecordEh) TakeFirstChildren(G, Count, Spare);
+  }
+  for (size_t I = From; I < Spare.size(); ++I) FGridDataGroups->NodeFreeing(N(Spare[I]));
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(std::vector<TBaseTreeNodeEh*>& Spare, Integer RowNo) {
+  TGroupDataTreeNodeEh* Node = nullptr;
+  while (!Node && !Spare.empty()) {
+    TBaseTreeNodeEh* Old = Spare.back();
+    Spare.pop_back();
+    // A node of another class, or one given children, is not a plain record node: it goes.
+    if (Old->Count() > 0 || Old->ClassType() != ItemClass()) {
+      delete Old;
+      continue;
+    }
+    RenewNode(Old, String(), nullptr);
+    Node = N(Old);
+    Node->FDataGroupFooter = nullptr;
+    Node->FRecordSlot = nullptr;
+    if (!Node->FDisplayValue.isEmpty()) Node->FDisplayValue.clear();
+    Node->FFooterItemCount = 0;
+    Node->FFooterValue.clear();
+    Node->FFooterAcc.clear();
+    if (!Node->FKeyValue.IsEmpty()) Node->FKeyValue = Variant();
+    Node->FRowHeight = 0;
+    Node->FGatherIndex = -1;
+  }
+  if (!Node) Node = N(CreateNode(String(), nullptr));
+  FillRecordNode(Node, RowNo, Variant());
+  return Node;
+}
+
+void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector<TBaseTreeNodeEh*>& Spare) {
   const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
   {
     BeginUpdate();
     auto End = ScopeGuard([&] { EndUpdate(); });
+    // The record nodes are out already: this drops the groups no active level makes any more.
     DeleteRecordNodes();
     if (Root()->FooterItemCount() != FGridDataGroups->Footers()->Count()) Root()->ResetFooters();
     // One pass over the records: each is placed and added into its group's footers while it is read.
@@ -820,46 +914,75 @@ void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
       if (G != Root()) Index.Add(G->Parent(), G->Level() - 1, G);
     }
     TGroupFooterRecordAggregatorEh Footers;
-    const Integer Rows = AIntMemTable->InstantReadRowCount();
-    std::vector<TGroupDataTreeNodeEh*> Records;
-    Records.reserve(size_t(std::max(0, Rows)));
+    const Integer Rows = std::max<Integer>(0, AIntMemTable->InstantReadRowCount());
+    std::vector<TGroupDataTreeNodeEh*> Records(static_cast<size_t>(Rows));
     std::vector<Variant> Keys(static_cast<size_t>(N));
-    const Variant NoKey;
-    // The groups hold no records yet and the rows come in ascending order: each group's records are gathered and
-    // linked in one step at the end, unless a footer's own aggregation may look at a record's place meanwhile.
-    const bool Gather = FootersArePlain();
-    std::unordered_map<TGroupDataTreeNodeEh*, std::vector<TBaseTreeNodeEh*>> Gathered;
-    TGroupDataTreeNodeEh* LastGroup = nullptr;
-    std::vector<TBaseTreeNodeEh*>* LastRecords = nullptr;
-    // Nodes gathered but not linked yet belong to nothing: a failure before they are linked frees them.
-    auto Unlinked = ScopeGuard([&] {
-      for (auto& [Group, Nodes] : Gathered)
-        for (TBaseTreeNodeEh* Node : Nodes) delete Node;
-    });
-    for (Integer Row = 0; Row < Rows; ++Row) {
-      AIntMemTable->InstantReadEnter(Row);
-      auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
-      for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
-      TGroupDataTreeNodeEh* P = Root();
-      for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
-      TGroupDataTreeNodeEh* Node;
-      if (Gather) {
-        Node = static_cast<TGroupDataTreeNodeEh*>(CreateNode(String(), nullptr));
-        if (P != LastGroup) {
-          LastGroup = P;
-          LastRecords = &Gathered[P];
-        }
-        LastRecords->push_back(Node);
-      } else {
-        Node = AddChildDataNode(String(), P, nullptr);
+    // Every row read once, in order: its groups found (made when new), then Take(Row, Group) while it is read.
+    auto ReadRows = [&](auto&& Take) {
+      for (Integer Row = 0; Row < Rows; ++Row) {
+        AIntMemTable->InstantReadEnter(Row);
+        auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
+        for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
+        TGroupDataTreeNodeEh* P = Root();
+        for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+        Take(Row, P);
       }
-      FillRecordNode(Node, Row, NoKey);
-      Records.push_back(Node);
-      Footers.Add(P, Node);
-    }
-    for (auto& [Group, Nodes] : Gathered) {
-      Group->InsertChildrenFirst(std::move(Nodes));
-      Nodes.clear();
+    };
+    // The groups hold no records yet and the rows come in ascending order: the records of each group are linked
+    // in one step at the end, unless a footer's own aggregation may look at a record's place meanwhile.
+    if (FootersArePlain()) {
+      // The groups that take records (by FGatherIndex) and, per row, which of them takes it.
+      std::vector<TGroupDataTreeNodeEh*> Takers;
+      std::vector<Integer> TakerOfRow(static_cast<size_t>(Rows));
+      auto Forget = ScopeGuard([&] {
+        for (TGroupDataTreeNodeEh* G : Takers) G->FGatherIndex = -1;
+      });
+      ReadRows([&](Integer Row, TGroupDataTreeNodeEh* P) {
+        // The group's place is kept with it in the index too when the index holds it: then the node is not read.
+        Integer* Tag = N > 0 ? Index.LastTag() : nullptr;
+        Integer T = Tag && *Tag >= 0 ? *Tag : P->FGatherIndex;
+        if (T < 0 || size_t(T) >= Takers.size() || Takers[size_t(T)] != P) {
+          T = Integer(Takers.size());
+          P->FGatherIndex = T;
+          Takers.push_back(P);
+        }
+        if (Tag) *Tag = T;
+        TakerOfRow[size_t(Row)] = T;
+        Footers.AddPlain(T, P);
+      });
+      Footers.Finish(Takers);
+      // Each group's rows in ascending order, by counting; then its record nodes, made and linked in one step.
+      std::vector<Integer> Start(Takers.size() + 1, 0);
+      for (const Integer T : TakerOfRow) ++Start[size_t(T) + 1];
+      for (size_t T = 1; T < Start.size(); ++T) Start[T] += Start[T - 1];
+      std::vector<Integer> Order(static_cast<size_t>(Rows));
+      {
+        std::vector<Integer> Next(Start.begin(), Start.end() - 1);
+        for (Integer Row = 0; Row < Rows; ++Row) Order[size_t(Next[size_t(TakerOfRow[size_t(Row)])]++)] = Row;
+      }
+      // Nodes made but not linked yet belong to nothing: a failure before they are linked frees them.
+      std::vector<TBaseTreeNodeEh*> Nodes;
+      auto Unlinked = ScopeGuard([&] {
+        for (TBaseTreeNodeEh* Node : Nodes) delete Node;
+      });
+      for (size_t T = 0; T < Takers.size(); ++T) {
+        Nodes.reserve(size_t(Start[T + 1] - Start[T]));
+        for (Integer I = Start[T]; I < Start[T + 1]; ++I) {
+          const Integer Row = Order[size_t(I)];
+          TGroupDataTreeNodeEh* Node = NewRecordNode(Spare, Row);
+          Nodes.push_back(Node);
+          Records[size_t(Row)] = Node;
+        }
+        Takers[T]->InsertChildrenFirst(Nodes.data(), Nodes.size());
+        Nodes.clear();
+      }
+    } else {
+      ReadRows([&](Integer Row, TGroupDataTreeNodeEh* P) {
+        TGroupDataTreeNodeEh* Node = AddChildDataNode(String(), P, nullptr);
+        FillRecordNode(Node, Row, Variant());
+        Records[size_t(Row)] = Node;
+        Footers.Add(P, Node);
+      });
     }
     FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
     DeleteEmptyNodes();

@@ -82,6 +82,8 @@ class TGridDataGroupFooterColumnItemEh : public TCollectionItem {
   virtual void FinalizeValue(Variant& AValue);
   // One built-in step with V, the value of the cell's field for the record (no custom event asked).
   void AggregateFieldValue(Variant& AValue, const Variant& V) const;
+  // An average's step (after its first) on its sum and count.
+  static void StepAverage(Variant& Sum, Variant& Count, const Variant& V);
   // Whether a step reads the field's value (sum, average, count, maximum, minimum).
   bool ReadsFieldValue() const;
   // Whether every step is the built-in one (a cell of this class, no custom aggregation event), so that the
@@ -419,6 +421,7 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
  private:
   friend class TGridGroupDataTreeEh;
   friend class TGroupFooterRecordAggregatorEh;
+  friend class TGroupKeyIndexEh;
   TGridDataGroupFooterEh* FDataGroupFooter = nullptr;
   TGridDataGroupLevelEh* FDataGroupLevel = nullptr;
   Integer FDataSetRecordViewNo = -1;
@@ -433,6 +436,8 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   Variant FKeyValue;
   Integer FRowHeight = 0;
   bool FRowHeightNeedUpdate = true;
+  // A group's place among the groups that take records in a rebuild (valid while the rebuild runs).
+  Integer FGatherIndex = -1;
 };
 
 // Adds records, each while it is read, into the footers of the group that holds it (a rebuild reads every record
@@ -440,6 +445,11 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
 class TGroupFooterRecordAggregatorEh {
  public:
   void Add(TGroupDataTreeNodeEh* Group, TGroupDataTreeNodeEh* Record);
+  // For a rebuild whose cells all aggregate plainly and whose rows come in any order of groups: the record is
+  // added into accumulators kept side by side per group (Slot numbers the groups from 0, Group is the one of
+  // that number), and Finish hands them to the groups' footer nodes.
+  void AddPlain(Integer Slot, TGroupDataTreeNodeEh* Group);
+  void Finish(const std::vector<TGroupDataTreeNodeEh*>& Groups);
 
  private:
   struct TStep {
@@ -449,11 +459,22 @@ class TGroupFooterRecordAggregatorEh {
     bool Plain;
   };
   size_t PlanOf(TGridDataGroupFooterEh* Footer);
+  // The value of Field for the current record, read once per record.
+  const Variant& ValueOf(TField* Field);
   std::vector<std::pair<TGridDataGroupFooterEh*, std::vector<TStep>>> FPlans;
   TGroupDataTreeNodeEh* FGroup = nullptr;
   // The footer nodes of the last group and their plans.
   std::vector<std::pair<TGroupDataTreeNodeEh*, size_t>> FFooters;
   std::vector<std::pair<TField*, Variant>> FValues;
+  // AddPlain: per group slot its layout and its first accumulator; per layout the plans of the footer nodes
+  // and the number of accumulators (an average takes two: its sum and its count).
+  struct TLayout {
+    std::vector<size_t> Plans;
+    size_t Width = 0;
+  };
+  std::vector<TLayout> FLayouts;
+  std::vector<std::pair<size_t, size_t>> FSlots;
+  std::vector<Variant> FAcc;
 };
 
 class TGroupKeyIndexEh;
@@ -549,7 +570,16 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   TGroupDataTreeNodeEh* PlaceRecordNode(const Variant& Key, Integer RecNum, bool NewRow);
   // After a change around Node: the flat list when Node's row is shown, the row heights of its groups.
   void PathChanged(TGroupDataTreeNodeEh* Node, bool Shown);
-  void DetachRecordList();
+  // Empties the record list, its rows' nodes told; KeepMemory keeps the list's memory for the rows that come next.
+  void DetachRecordList(bool KeepMemory = false);
+  // Every node goes but the root; the record list is left as it is (ClearTree empties it first).
+  void ClearNodes();
+  // Takes every record node out of its group and adds it to Spare (the grid lets go of each as if it were
+  // freed), for a rebuild to use again; the record list is emptied.
+  void TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare);
+  // A record node for RowNo: one from Spare made as new, or a new one; not linked.
+  TGroupDataTreeNodeEh* NewRecordNode(std::vector<TBaseTreeNodeEh*>& Spare, Integer RowNo);
+  void RebuildRecords(IMemTableEh* AIntMemTable, std::vector<TBaseTreeNodeEh*>& Spare);
 
  private:
   TGridDataGroupsEh* FGridDataGroups;

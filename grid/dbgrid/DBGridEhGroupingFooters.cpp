@@ -516,11 +516,7 @@ void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, cons
         auto* Pair = static_cast<Variant*>(VarArrayLock(AValue));
         auto Unlock = ScopeGuard([&] { VarArrayUnlock(AValue); });
         if (VarArrayElementsType(AValue) == varVariant) {
-          if (Pair[0].IsNull())
-            Pair[0] = V;
-          else
-            Pair[0] = Pair[0] + V;
-          Pair[1] = Pair[1] + 1;
+          StepAverage(Pair[0], Pair[1], V);
           break;
         }
       }
@@ -540,6 +536,15 @@ void TGridDataGroupFooterColumnItemEh::AggregateFieldValue(Variant& AValue, cons
     case gfvStaticTextEh: AValue = FText; break;
     case gfvCustomEh: AValue = String("Custom"); break;
   }
+}
+
+void TGridDataGroupFooterColumnItemEh::StepAverage(Variant& Sum, Variant& Count, const Variant& V) {
+  if (V.IsNull()) return;
+  if (Sum.IsNull())
+    Sum = V;
+  else
+    Sum = Sum + V;
+  Count = Count + 1;
 }
 
 void TGridDataGroupFooterColumnItemEh::FinalizeValue(Variant& AValue) {
@@ -789,24 +794,88 @@ void TGroupFooterRecordAggregatorEh::Add(TGroupDataTreeNodeEh* Group, TGroupData
     }
   }
   FValues.clear();
-  const Variant NoField = Null();
   for (const auto& [F, Plan] : FFooters)
     for (const TStep& S : FPlans[Plan].second) {
       Variant& Acc = F->FFooterAcc[size_t(S.Index)];
-      if (!S.Plain) {
+      if (S.Plain)
+        S.Cell->AggregateFieldValue(Acc, ValueOf(S.Field));
+      else
         S.Cell->AggregateValue(Acc, Record);
-        continue;
-      }
-      if (!S.Field) {
-        S.Cell->AggregateFieldValue(Acc, NoField);
-        continue;
-      }
-      // Several cells of one field (a sum and an average, say) read its value once.
-      auto It = std::find_if(FValues.begin(), FValues.end(), [&](const auto& V) { return V.first == S.Field; });
-      if (It == FValues.end()) {
-        FValues.emplace_back(S.Field, S.Field->Value());
-        It = FValues.end() - 1;
-      }
-      S.Cell->AggregateFieldValue(Acc, It->second);
     }
+}
+
+const Variant& TGroupFooterRecordAggregatorEh::ValueOf(TField* Field) {
+  static const Variant NoField = Null();
+  if (!Field) return NoField;
+  // Several cells of one field (a sum and an average, say) read its value once.
+  for (const auto& [F, V] : FValues)
+    if (F == Field) return V;
+  FValues.emplace_back(Field, Field->Value());
+  return FValues.back().second;
+}
+
+void TGroupFooterRecordAggregatorEh::AddPlain(Integer Slot, TGroupDataTreeNodeEh* Group) {
+  if (size_t(Slot) >= FSlots.size()) {
+    // A group seen for the first time: its layout (most groups share one) and its accumulators, Empty.
+    TLayout L;
+    for (Integer I = 0; I < Group->FooterItemCount(); ++I) {
+      const size_t Plan = PlanOf(Group->FooterItems(I)->DataGroupFooter());
+      L.Plans.push_back(Plan);
+      for (const TStep& S : FPlans[Plan].second)
+        L.Width += S.Cell->ValueType() == gfvAvgEh ? 2 : 1;
+    }
+    size_t Layout = 0;
+    while (Layout < FLayouts.size() && FLayouts[Layout].Plans != L.Plans) ++Layout;
+    if (Layout == FLayouts.size()) FLayouts.push_back(std::move(L));
+    FSlots.resize(size_t(Slot) + 1, {0, 0});
+    FSlots[size_t(Slot)] = {Layout, FAcc.size()};
+    FAcc.resize(FAcc.size() + FLayouts[Layout].Width);
+  }
+  const auto [Layout, First] = FSlots[size_t(Slot)];
+  Variant* Acc = FAcc.data() + First;
+  FValues.clear();
+  for (const size_t Plan : FLayouts[Layout].Plans)
+    for (const TStep& S : FPlans[Plan].second) {
+      const Variant& V = ValueOf(S.Field);
+      if (S.Cell->ValueType() != gfvAvgEh) {
+        S.Cell->AggregateFieldValue(*Acc++, V);
+        continue;
+      }
+      // An average keeps its sum and count apart until Finish makes them its pair.
+      Variant& Sum = *Acc++;
+      Variant& Count = *Acc++;
+      if (Count.IsEmpty()) {
+        Sum = V;
+        Count = V.IsNull() ? 0 : 1;
+      } else {
+        TGridDataGroupFooterColumnItemEh::StepAverage(Sum, Count, V);
+      }
+    }
+}
+
+void TGroupFooterRecordAggregatorEh::Finish(const std::vector<TGroupDataTreeNodeEh*>& Groups) {
+  for (size_t Slot = 0; Slot < Groups.size() && Slot < FSlots.size(); ++Slot) {
+    TGroupDataTreeNodeEh* Group = Groups[Slot];
+    const auto [Layout, First] = FSlots[Slot];
+    Variant* Acc = FAcc.data() + First;
+    const std::vector<size_t>& Plans = FLayouts[Layout].Plans;
+    for (size_t I = 0; I < Plans.size(); ++I) {
+      TGroupDataTreeNodeEh* F = Group->FooterItems(Integer(I));
+      const std::vector<TStep>& Steps = FPlans[Plans[I]].second;
+      if (F->FFooterAcc.size() < Steps.size()) F->FFooterAcc.resize(Steps.size());
+      for (const TStep& S : Steps) {
+        Variant& To = F->FFooterAcc[size_t(S.Index)];
+        if (S.Cell->ValueType() != gfvAvgEh) {
+          To = std::move(*Acc++);
+        } else if (Acc[1].IsEmpty()) {
+          Acc += 2;
+        } else {
+          To = VarArrayOf({std::move(Acc[0]), std::move(Acc[1])});
+          Acc += 2;
+        }
+      }
+    }
+  }
+  FSlots.clear();
+  FAcc.clear();
 }

@@ -2,6 +2,7 @@
 // footers checked against psql's GROUP BY, the tree kept up by row events equal to a fresh rebuild after every
 // step of a random edit sequence, a filter change keeping open groups, the footer model's arithmetic and texts,
 // deleted columns leaving no footer cell behind, and plain rows over an ODBC query.
+#include <set>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -945,6 +946,48 @@ TEST_F(GroupingView, KeysAndClicksOpenCloseAndMoveThroughGroups) {
   Table->Locate("id", 4, TLocateOptions());
   Driver->ProcessEvents(5);
   EXPECT_EQ(Cur(), Green);
+}
+
+// A rebuild makes the record nodes anew for the rows (taking the old ones again): the grid's current row stays on the
+// data set's record, every view row has its own node, and the nodes are the flat list's record rows.
+TEST_F(GroupingView, CurrentRecordKeepsItsRowAcrossRebuilds) {
+  AddLevel("color");
+  AddFooter(gfvSumEh, gfvAvgEh);
+  DG->SetDefaultStateExpanded(true);
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  const auto Check = [&](Integer Id, const char* Step) {
+    Driver->ProcessEvents(5);
+    ASSERT_EQ(Table->FieldByName("id")->AsInteger(), Id) << Step;
+    TGroupDataTreeNodeEh* Node = T->GetNodeByRecordViewNo(Table->RecNo() - 1);
+    ASSERT_NE(Node, nullptr) << Step;
+    EXPECT_EQ(Cur(), Node) << Step;
+    EXPECT_EQ(DG->CurDataNode(), Node) << Step;
+    std::set<TGroupDataTreeNodeEh*> Seen;
+    Integer Records = 0;
+    for (Integer I = 0; I < T->FlatVisibleCount(); ++I) {
+      TGroupDataTreeNodeEh* N = T->GetFlatVisibleItem(I);
+      if (N->NodeType() != dntDataSetRecordEh) continue;
+      ++Records;
+      EXPECT_TRUE(Seen.insert(N).second) << Step;
+      EXPECT_EQ(T->GetNodeByRecordViewNo(N->DataSetRecordViewNo()), N) << Step;
+    }
+    EXPECT_EQ(Records, Table->RecordCount()) << Step;
+  };
+  Table->Locate("id", 6, TLocateOptions());
+  Check(6, "open");
+  // Filtering puts the table on its first record.
+  Table->SetFilter("color <> 'red'");
+  Table->SetFiltered(true);
+  Table->Locate("id", 6, TLocateOptions());
+  Check(6, "filtered");
+  T->RebuildDataTree(DG->IntMemTable());
+  Check(6, "full rebuild");
+  Table->SetFiltered(false);
+  Table->Locate("id", 3, TLocateOptions());
+  Check(3, "unfiltered");
+  T->RebuildDataTreeEx(DG->IntMemTable());
+  Check(3, "view rebuild");
 }
 
 TEST_F(GroupingView, InsertOnGroupAndFooterRowsAddsToThatGroup) {
