@@ -156,9 +156,12 @@ class TGroupKeyIndexEh {
     Integer Tag = -1;
   };
 
-  // The key's hash mixed with the parent's address, every bit of both spread over the result.
+  // The key's hash mixed with the parent's address, every bit of both spread over the result. A number of whole
+  // value hashes as that whole number whatever its type, so that equal numbers hash alike.
   static size_t HashOf(const TGroupDataTreeNodeEh* Parent, const Variant& Key) {
-    uint64_t X = uint64_t(qHash(Key)) ^ (uint64_t(reinterpret_cast<uintptr_t>(Parent)) * 0x9e3779b97f4a7c15ULL);
+    Int64 Whole = 0;
+    const uint64_t K = WholeOf(Key, Whole) ? uint64_t(Whole) * 0xd6e8feb86659fd93ULL : uint64_t(qHash(Key));
+    uint64_t X = K ^ (uint64_t(reinterpret_cast<uintptr_t>(Parent)) * 0x9e3779b97f4a7c15ULL);
     X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9ULL;
     X = (X ^ (X >> 27)) * 0x94d049bb133111ebULL;
     return size_t(X ^ (X >> 31));
@@ -169,6 +172,18 @@ class TGroupKeyIndexEh {
     const TVarType T = Key.VarType();
     if (!VarTypeIsOrdinal(T) || T == varBoolean || T == varUInt64) return false;
     Int = Key.AsInt64();
+    return true;
+  }
+
+  // Whether Key is a number (not a Boolean) of whole value that a double holds exactly (that value in Whole).
+  static bool WholeOf(const Variant& Key, Int64& Whole) {
+    constexpr Int64 Exact = Int64(1) << 53;
+    if (IntegerOf(Key, Whole)) return Whole >= -Exact && Whole <= Exact;
+    const TVarType T = Key.VarType();
+    if (T != varSingle && T != varDouble && T != varCurrency && T != varDate) return false;
+    const double D = Key.AsDouble();
+    if (!(D >= -double(Exact) && D <= double(Exact)) || D != std::trunc(D)) return false;
+    Whole = Int64(D);
     return true;
   }
 
@@ -188,6 +203,8 @@ class TGroupKeyIndexEh {
     if (Level < 0 || size_t(Level) >= FKinds.size()) return false;
     TKind& LevelKind = FKinds[size_t(Level)];
     if (LevelKind == kOther) return false;
+    // The common case first: another whole number at a level of numbers.
+    if (LevelKind == kNumber && Key.VarType() == varInteger) return true;
     const TKind K = KindOf(Key);
     if (K == kNone) return true;
     if (K == kOther || (LevelKind != kNone && LevelKind != K)) {
