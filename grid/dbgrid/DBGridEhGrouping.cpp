@@ -171,7 +171,8 @@ class TGroupKeyIndexEh {
   static bool IntegerOf(const Variant& Key, Int64& Int) {
     const TVarType T = Key.VarType();
     if (!VarTypeIsOrdinal(T) || T == varBoolean || T == varUInt64) return false;
-    Int = Key.AsInt64();
+    // Every signed or narrower whole-number type holds its value in the 64-bit field.
+    Int = Key.RawInt64();
     return true;
   }
 
@@ -181,7 +182,7 @@ class TGroupKeyIndexEh {
     if (IntegerOf(Key, Whole)) return Whole >= -Exact && Whole <= Exact;
     const TVarType T = Key.VarType();
     if (T != varSingle && T != varDouble && T != varCurrency && T != varDate) return false;
-    const double D = Key.AsDouble();
+    const double D = T == varDouble || T == varDate ? Key.RawDouble() : Key.AsDouble();
     if (!(D >= -double(Exact) && D <= double(Exact)) || D != std::trunc(D)) return false;
     Whole = Int64(D);
     return true;
