@@ -585,12 +585,13 @@ class TMemTableEh : public TCustomMemTableEh {
 
 // Reads the stored values of data fields straight from the records of a memory table's view rows, in view order,
 // instead of moving the cursor to each row. Open tells whether the data set allows it: an open memory table at
-// rest (not being edited, not read for painting, no data driver, no field value handler) whose fields given are
-// its stored data fields (nil ones are allowed and read Null). A value comes as the field's Value gives it, or
-// nil where its stored form is one the field would convert: then the caller reads that row through the cursor.
+// rest (not being edited, not read for painting, no data driver; no field value handler unless the caller wants
+// the stored values whatever a handler gives: Stored) whose fields given are its stored data fields (nil ones
+// are allowed and read Null). A value comes as the field's Value gives it, or nil where its stored form is one
+// the field would convert: then the caller reads that row through the cursor.
 class TStoredFieldReaderEh {
  public:
-  bool Open(TDataSet* DataSet, const std::vector<TField*>& Fields);
+  bool Open(TDataSet* DataSet, const std::vector<TField*>& Fields, bool Stored = false);
   Integer RowCount() const;
   const TRecDataValues& Row(Integer ViewRow) const;
   // The field's place in the stored record (-1 for a nil field).

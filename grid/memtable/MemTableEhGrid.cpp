@@ -422,18 +422,18 @@ const Variant& TStoredFieldReaderEh::NullValue() {
   return V;
 }
 
-bool TStoredFieldReaderEh::Open(TDataSet* DataSet, const std::vector<TField*>& Fields) {
+bool TStoredFieldReaderEh::Open(TDataSet* DataSet, const std::vector<TField*>& Fields, bool Stored) {
   FTable = nullptr;
   FFields.clear();
   auto* MT = dynamic_cast<TCustomMemTableEh*>(DataSet);
   if (!MT || MT->DataDriver() || MT->InstantReadMode() || !MT->Active() || MT->State() != dsBrowse ||
-      MT->OnGetFieldValue)
+      (MT->OnGetFieldValue && !Stored))
     return false;
-  const Integer Stored = MT->MemTableData()->DataStruct()->Count();
+  const Integer Count = MT->MemTableData()->DataStruct()->Count();
   for (TField* F : Fields) {
     TFieldRead R;
     if (F) {
-      if (F->DataSet() != MT || F->FieldKind() != fkData || F->FieldNo() <= 0 || F->FieldNo() > Stored) return false;
+      if (F->DataSet() != MT || F->FieldKind() != fkData || F->FieldNo() <= 0 || F->FieldNo() > Count) return false;
       R.Pos = F->FieldNo() - 1;
       R.Type = PlainStoredType(F);
       if (R.Type == varUString) R.MaxLength = F->Size();

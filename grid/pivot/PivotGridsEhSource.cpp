@@ -362,13 +362,14 @@ void TPivotDataSourceEh::FillSourceTable() {
 
 bool TPivotDataSourceEh::CopyMemTableRecords(const std::vector<TField*>& Map) {
   // A memory table's rows are its view's records, as its cursor walks them: their stored values are copied
-  // straight from the records. Fields the cursor computes, values fetched by an event, rows a data driver
-  // still has to fetch and a table being read for painting keep the walk through the cursor.
+  // straight from the records (the walk through the cursor reads the stored values too). Fields the cursor
+  // computes, values fetched by an event, rows a data driver still has to fetch and a table being read for
+  // painting keep the walk through the cursor.
   const Integer N = FPivotFields->Count();
   for (Integer I = 0; I < N; ++I)
     if (FPivotFields->PivotField(I)->OnFetchValue) return false;
   TStoredFieldReaderEh Reader;
-  if (!Reader.Open(FDataSet, Map)) return false;
+  if (!Reader.Open(FDataSet, Map, true)) return false;
   std::vector<TDateSlicesEh> Slices;
   for (Integer I = 0; I < N; ++I) Slices.emplace_back(FPivotFields->PivotField(I)->SliceLevel());
   TRecordsListEh* RL = FSourceTable->MemTableData()->RecordsList();
