@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/memtable/MemTableEh.h"
 
 IMPLEMENT_CLASS(TGridGroupLinePenEh, TPersistent)
 IMPLEMENT_CLASS(TGridDataGroupRowDefValuesEh, TPersistent)
@@ -155,9 +156,12 @@ class TGroupKeyIndexEh {
     Integer Tag = -1;
   };
 
-  // The key's hash mixed with the parent's address, every bit of both spread over the result.
+  // The key's hash mixed with the parent's address, every bit of both spread over the result. A number of whole
+  // value hashes as that whole number whatever its type, so that equal numbers hash alike.
   static size_t HashOf(const TGroupDataTreeNodeEh* Parent, const Variant& Key) {
-    uint64_t X = uint64_t(qHash(Key)) ^ (uint64_t(reinterpret_cast<uintptr_t>(Parent)) * 0x9e3779b97f4a7c15ULL);
+    Int64 Whole = 0;
+    const uint64_t K = WholeOf(Key, Whole) ? uint64_t(Whole) * 0xd6e8feb86659fd93ULL : uint64_t(qHash(Key));
+    uint64_t X = K ^ (uint64_t(reinterpret_cast<uintptr_t>(Parent)) * 0x9e3779b97f4a7c15ULL);
     X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9ULL;
     X = (X ^ (X >> 27)) * 0x94d049bb133111ebULL;
     return size_t(X ^ (X >> 31));
@@ -167,7 +171,20 @@ class TGroupKeyIndexEh {
   static bool IntegerOf(const Variant& Key, Int64& Int) {
     const TVarType T = Key.VarType();
     if (!VarTypeIsOrdinal(T) || T == varBoolean || T == varUInt64) return false;
-    Int = Key.AsInt64();
+    // Every signed or narrower whole-number type holds its value in the 64-bit field.
+    Int = Key.RawInt64();
+    return true;
+  }
+
+  // Whether Key is a number (not a Boolean) of whole value that a double holds exactly (that value in Whole).
+  static bool WholeOf(const Variant& Key, Int64& Whole) {
+    constexpr Int64 Exact = Int64(1) << 53;
+    if (IntegerOf(Key, Whole)) return Whole >= -Exact && Whole <= Exact;
+    const TVarType T = Key.VarType();
+    if (T != varSingle && T != varDouble && T != varCurrency && T != varDate) return false;
+    const double D = T == varDouble || T == varDate ? Key.RawDouble() : Key.AsDouble();
+    if (!(D >= -double(Exact) && D <= double(Exact)) || D != std::trunc(D)) return false;
+    Whole = Int64(D);
     return true;
   }
 
@@ -187,6 +204,8 @@ class TGroupKeyIndexEh {
     if (Level < 0 || size_t(Level) >= FKinds.size()) return false;
     TKind& LevelKind = FKinds[size_t(Level)];
     if (LevelKind == kOther) return false;
+    // The common case first: another whole number at a level of numbers.
+    if (LevelKind == kNumber && Key.VarType() == varInteger) return true;
     const TKind K = KindOf(Key);
     if (K == kNone) return true;
     if (K == kOther || (LevelKind != kNone && LevelKind != K)) {
@@ -444,6 +463,11 @@ Variant TGridDataGroupLevelEh::GetKeyValue() {
     Result = FColumn->Field()->Value();
   }
   return Result;
+}
+
+bool TGridDataGroupLevelEh::KeyIsFieldValue(TField*& Field) {
+  Field = FColumn ? FColumn->Field() : nullptr;
+  return !OnGetKeyValue;
 }
 
 String TGridDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode) {
@@ -917,20 +941,49 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
     const Integer Rows = std::max<Integer>(0, AIntMemTable->InstantReadRowCount());
     std::vector<TGroupDataTreeNodeEh*> Records(static_cast<size_t>(Rows));
     std::vector<Variant> Keys(static_cast<size_t>(N));
-    // Every row read once, in order: its groups found (made when new), then Take(Row, Group) while it is read.
+    // Row read through the cursor: its groups found (made when new), then Take(Row, Group) while it is read.
+    auto ReadRow = [&](Integer Row, auto&& Take) {
+      AIntMemTable->InstantReadEnter(Row);
+      auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
+      for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
+      TGroupDataTreeNodeEh* P = Root();
+      for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+      Take(Row, P);
+    };
+    // The keys (first) and the footers' fields of a memory table's rows, read from its stored records when it
+    // allows: a row whose groups are all known already is placed without moving the cursor. A new group takes
+    // its display text from the cursor's row, and a value the field would convert is read there too.
+    const bool Plain = FootersArePlain();
+    std::vector<TField*> StoredFields;
+    TStoredFieldReaderEh Stored;
+    const bool Direct = Plain && StoredReadFields(StoredFields) &&
+                        Stored.Open(dynamic_cast<TDataSet*>(AIntMemTable), StoredFields) && Stored.RowCount() == Rows;
+    std::vector<const Variant*> Values(StoredFields.size());
     auto ReadRows = [&](auto&& Take) {
+      if (!Direct) {
+        for (Integer Row = 0; Row < Rows; ++Row) ReadRow(Row, Take);
+        return;
+      }
+      const size_t Count = StoredFields.size();
       for (Integer Row = 0; Row < Rows; ++Row) {
-        AIntMemTable->InstantReadEnter(Row);
-        auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
-        for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
+        const TRecDataValues& Data = Stored.Row(Row);
+        bool Known = true;
+        for (size_t I = 0; I < Count && Known; ++I) Known = (Values[I] = Stored.Value(Data, I)) != nullptr;
         TGroupDataTreeNodeEh* P = Root();
-        for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+        for (Integer I = 0; I < N && Known; ++I) Known = (P = Index.Find(P, I, *Values[size_t(I)])) != nullptr;
+        if (!Known) {
+          Footers.ReadFrom(nullptr, nullptr);
+          ReadRow(Row, Take);
+          continue;
+        }
+        Footers.ReadFrom(&StoredFields, Values.data());
         Take(Row, P);
       }
+      Footers.ReadFrom(nullptr, nullptr);
     };
     // The groups hold no records yet and the rows come in ascending order: the records of each group are linked
     // in one step at the end, unless a footer's own aggregation may look at a record's place meanwhile.
-    if (FootersArePlain()) {
+    if (Plain) {
       // The groups that take records (by FGatherIndex) and, per row, which of them takes it.
       std::vector<TGroupDataTreeNodeEh*> Takers;
       std::vector<Integer> TakerOfRow(static_cast<size_t>(Rows));
@@ -995,6 +1048,28 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
     G->RowDataChanged();
     for (Integer I = 0; I < G->FooterItemCount(); ++I) G->FooterItems(I)->RowDataChanged();
   }
+}
+
+bool TGridGroupDataTreeEh::StoredReadFields(std::vector<TField*>& Fields) const {
+  Fields.clear();
+  const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  for (Integer I = 0; I < N; ++I) {
+    TField* F = nullptr;
+    if (!FGridDataGroups->ActiveGroupLevels(I)->KeyIsFieldValue(F)) return false;
+    Fields.push_back(F);
+  }
+  auto Add = [&](TGridDataGroupFootersEh* Fs) {
+    for (Integer I = 0; Fs && I < Fs->Count(); ++I)
+      for (Integer J = 0; J < Fs->Items(I)->ColumnItems()->Count(); ++J) {
+        TGridDataGroupFooterColumnItemEh* Cell = Fs->Items(I)->ColumnItems()->Items(J);
+        TField* F = Cell->ReadsFieldValue() ? Cell->CellField() : nullptr;
+        if (F && std::find(Fields.begin() + N, Fields.end(), F) == Fields.end()) Fields.push_back(F);
+      }
+  };
+  Add(FGridDataGroups->Footers());
+  for (Integer I = 0; I < FGridDataGroups->GroupLevels()->Count(); ++I)
+    Add(FGridDataGroups->GroupLevels()->Items(I)->Footers());
+  return true;
 }
 
 bool TGridGroupDataTreeEh::FootersArePlain() const {

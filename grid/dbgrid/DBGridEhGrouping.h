@@ -330,6 +330,9 @@ class TGridDataGroupLevelEh : public TCollectionItem {
   virtual void LevelChanged();
   virtual String GetGroupRowText(TGroupDataTreeNodeEh* GroupDataTreeNode);
   virtual Variant GetKeyValue();
+  // Whether GetKeyValue gives Field's Value unchanged (nil Field: Null): then a rebuild may read the key from
+  // the stored record.
+  virtual bool KeyIsFieldValue(TField*& Field);
   virtual String GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode);
 
   TNotifyEvent OnGetKeyValue;
@@ -450,6 +453,12 @@ class TGroupFooterRecordAggregatorEh {
   // that number), and Finish hands them to the groups' footer nodes.
   void AddPlain(Integer Slot, TGroupDataTreeNodeEh* Group);
   void Finish(const std::vector<TGroupDataTreeNodeEh*>& Groups);
+  // Values of Fields[I] are Values[I] for the records added next instead of the fields' own (nil Values: the
+  // fields' own again). The values are read before each record is added.
+  void ReadFrom(const std::vector<TField*>* Fields, const Variant* const* Values) {
+    FStoredFields = Fields;
+    FStoredValues = Values;
+  }
 
  private:
   struct TStep {
@@ -475,6 +484,8 @@ class TGroupFooterRecordAggregatorEh {
   std::vector<TLayout> FLayouts;
   std::vector<std::pair<size_t, size_t>> FSlots;
   std::vector<Variant> FAcc;
+  const std::vector<TField*>* FStoredFields = nullptr;
+  const Variant* const* FStoredValues = nullptr;
 };
 
 class TGroupKeyIndexEh;
@@ -561,6 +572,9 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   std::vector<TGroupDataTreeNodeEh*> GroupNodes() const;
   // Whether every footer cell of the root and the active levels aggregates plainly (no cell class or event of
   // its own that could look at the record node it is given).
+  // The fields a rebuild reads: each active level's key field (nil: a Null key), then the footers' fields;
+  // false when a level's key is not its field's value.
+  bool StoredReadFields(std::vector<TField*>& Fields) const;
   bool FootersArePlain() const;
   void RecalculatePathFooters(TGroupDataTreeNodeEh* Group);
   // Takes a record node out with the groups it leaves empty; its row stays in the record list, empty.
@@ -704,6 +718,7 @@ class TDBGridEhDataGroupLevelEh : public TGridDataGroupLevelEh {
   void LevelChanged() override;
   String GetGroupRowText(TGroupDataTreeNodeEh* GroupDataTreeNode) override;
   Variant GetKeyValue() override;
+  bool KeyIsFieldValue(TField*& Field) override;
   String GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode) override;
 
   TDBGridEhDataGroupGetKeyValueEvent OnGetKeyValue;

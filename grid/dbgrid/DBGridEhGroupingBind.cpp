@@ -63,6 +63,11 @@ Variant TDBGridEhDataGroupLevelEh::GetKeyValue() {
   return Key;
 }
 
+bool TDBGridEhDataGroupLevelEh::KeyIsFieldValue(TField*& Field) {
+  if (FColumn && (FColumn->OnGroupGetKeyValue || OnGetKeyValue)) return false;
+  return TGridDataGroupLevelEh::KeyIsFieldValue(Field);
+}
+
 String TDBGridEhDataGroupLevelEh::GetKeyValueAsText(TGroupDataTreeNodeEh* GroupDataTreeNode) {
   String Text;
   if (FColumn)

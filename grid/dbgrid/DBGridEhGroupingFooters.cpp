@@ -807,6 +807,9 @@ void TGroupFooterRecordAggregatorEh::Add(TGroupDataTreeNodeEh* Group, TGroupData
 const Variant& TGroupFooterRecordAggregatorEh::ValueOf(TField* Field) {
   static const Variant NoField = Null();
   if (!Field) return NoField;
+  if (FStoredValues)
+    for (size_t I = 0; I < FStoredFields->size(); ++I)
+      if ((*FStoredFields)[I] == Field) return *FStoredValues[I];
   // Several cells of one field (a sum and an average, say) read its value once.
   for (const auto& [F, V] : FValues)
     if (F == Field) return V;

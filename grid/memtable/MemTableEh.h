@@ -583,6 +583,41 @@ class TMemTableEh : public TCustomMemTableEh {
   explicit TMemTableEh(TComponent* AOwner) : TCustomMemTableEh(AOwner) {}
 };
 
+// Reads the stored values of data fields straight from the records of a memory table's view rows, in view order,
+// instead of moving the cursor to each row. Open tells whether the data set allows it: an open memory table at
+// rest (not being edited, not read for painting, no data driver; no field value handler unless the caller wants
+// the stored values whatever a handler gives: Stored) whose fields given are its stored data fields (nil ones
+// are allowed and read Null). A value comes as the field's Value gives it, or nil where its stored form is one
+// the field would convert: then the caller reads that row through the cursor.
+class TStoredFieldReaderEh {
+ public:
+  bool Open(TDataSet* DataSet, const std::vector<TField*>& Fields, bool Stored = false);
+  Integer RowCount() const;
+  const TRecDataValues& Row(Integer ViewRow) const;
+  // The field's place in the stored record (-1 for a nil field).
+  Integer Position(size_t Field) const { return FFields[Field].Pos; }
+  const Variant* Value(const TRecDataValues& Row, size_t Field) const {
+    const TFieldRead& F = FFields[Field];
+    if (F.Pos < 0 || size_t(F.Pos) >= Row.size()) return &NullValue();
+    const Variant& V = Row[size_t(F.Pos)];
+    const TVarType T = V.VarType();
+    if (T == varNull || T == varEmpty) return &NullValue();
+    if (T != F.Type) return nullptr;
+    return F.MaxLength > 0 && V.AsString().size() > F.MaxLength ? nullptr : &V;
+  }
+
+ private:
+  static const Variant& NullValue();
+  struct TFieldRead {
+    Integer Pos = -1;
+    // The one stored type the field reads unchanged; a text longer than MaxLength (when above 0) reads cut.
+    TVarType Type = varEmpty;
+    qsizetype MaxLength = 0;
+  };
+  TCustomMemTableEh* FTable = nullptr;
+  std::vector<TFieldRead> FFields;
+};
+
 // Object reference field: the value is an object, read and written through the table.
 class TRefObjectField : public TField {
   DECLARE_CLASS(TRefObjectField, TField)

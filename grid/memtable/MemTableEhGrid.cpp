@@ -390,3 +390,62 @@ void TMemTableDataFieldValueListEh::RefreshValues() {
     First = false;
   }
 }
+
+// ---- stored values read in view order --------------------------------------------------------------------------------
+namespace {
+// The stored type a field reads unchanged (varEmpty: the field converts whatever it holds, or has no plain value).
+TVarType PlainStoredType(TField* F) {
+  if (auto* S = dynamic_cast<TStringField*>(F)) {
+    const TFieldType T = S->DataType();
+    return !S->FixedChar() && (T == ftString || T == ftWideString) ? varUString : varEmpty;
+  }
+  if (dynamic_cast<TIntegerField*>(F)) {
+    switch (F->DataType()) {
+      case ftSmallint: return varSmallint;
+      case ftShortint: return varShortInt;
+      case ftByte: return varByte;
+      case ftWord: return varWord;
+      case ftLongWord: return varLongWord;
+      case ftLargeint: return varInt64;
+      default: return varInteger;
+    }
+  }
+  if (dynamic_cast<TFloatField*>(F)) return varDouble;
+  if (dynamic_cast<TDateTimeField*>(F)) return varDate;
+  if (dynamic_cast<TBooleanField*>(F)) return varBoolean;
+  return varEmpty;
+}
+}  // namespace
+
+const Variant& TStoredFieldReaderEh::NullValue() {
+  static const Variant V = Null();
+  return V;
+}
+
+bool TStoredFieldReaderEh::Open(TDataSet* DataSet, const std::vector<TField*>& Fields, bool Stored) {
+  FTable = nullptr;
+  FFields.clear();
+  auto* MT = dynamic_cast<TCustomMemTableEh*>(DataSet);
+  if (!MT || MT->DataDriver() || MT->InstantReadMode() || !MT->Active() || MT->State() != dsBrowse ||
+      (MT->OnGetFieldValue && !Stored))
+    return false;
+  const Integer Count = MT->MemTableData()->DataStruct()->Count();
+  for (TField* F : Fields) {
+    TFieldRead R;
+    if (F) {
+      if (F->DataSet() != MT || F->FieldKind() != fkData || F->FieldNo() <= 0 || F->FieldNo() > Count) return false;
+      R.Pos = F->FieldNo() - 1;
+      R.Type = PlainStoredType(F);
+      if (R.Type == varUString) R.MaxLength = F->Size();
+    }
+    FFields.push_back(R);
+  }
+  FTable = MT;
+  return true;
+}
+
+Integer TStoredFieldReaderEh::RowCount() const { return FTable ? FTable->RecordsView()->Count() : 0; }
+
+const TRecDataValues& TStoredFieldReaderEh::Row(Integer ViewRow) const {
+  return std::as_const(*FTable->RecordsView()->RecordView(ViewRow)->Rec).Data();
+}

@@ -362,31 +362,24 @@ void TPivotDataSourceEh::FillSourceTable() {
 
 bool TPivotDataSourceEh::CopyMemTableRecords(const std::vector<TField*>& Map) {
   // A memory table's rows are its view's records, as its cursor walks them: their stored values are copied
-  // straight from the records. Fields the cursor computes, values fetched by an event, rows a data driver
-  // still has to fetch and a table being read for painting keep the walk through the cursor.
-  auto* MT = dynamic_cast<TCustomMemTableEh*>(FDataSet);
-  if (!MT || MT->DataDriver() || MT->InstantReadMode() || !MT->Active()) return false;
+  // straight from the records (the walk through the cursor reads the stored values too). Fields the cursor
+  // computes, values fetched by an event, rows a data driver still has to fetch and a table being read for
+  // painting keep the walk through the cursor.
   const Integer N = FPivotFields->Count();
-  const Integer Stored = MT->MemTableData()->DataStruct()->Count();
-  std::vector<Integer> Pos(size_t(N), -1);
-  for (Integer I = 0; I < N; ++I) {
+  for (Integer I = 0; I < N; ++I)
     if (FPivotFields->PivotField(I)->OnFetchValue) return false;
-    if (TField* F = Map[size_t(I)]) {
-      if (F->FieldKind() != fkData || F->FieldNo() <= 0 || F->FieldNo() > Stored) return false;
-      Pos[size_t(I)] = F->FieldNo() - 1;
-    }
-  }
+  TStoredFieldReaderEh Reader;
+  if (!Reader.Open(FDataSet, Map, true)) return false;
   std::vector<TDateSlicesEh> Slices;
   for (Integer I = 0; I < N; ++I) Slices.emplace_back(FPivotFields->PivotField(I)->SliceLevel());
-  TRecordsViewEh* View = MT->RecordsView();
   TRecordsListEh* RL = FSourceTable->MemTableData()->RecordsList();
-  const Integer Count = View->Count();
+  const Integer Count = Reader.RowCount();
   for (Integer Row = 0; Row < Count; ++Row) {
-    const TRecDataValues& From = std::as_const(*View->RecordView(Row)->Rec).Data();
+    const TRecDataValues& From = Reader.Row(Row);
     TMemoryRecordEh* R = RL->NewRecord();
     TRecDataValues& To = R->Data();
     for (Integer I = 0; I < N; ++I) {
-      const Integer P = Pos[size_t(I)];
+      const Integer P = Reader.Position(size_t(I));
       if (P >= 0 && size_t(P) < From.size()) To[size_t(I)] = Slices[size_t(I)].Of(From[size_t(P)]);
     }
     RL->FetchRecord(R);

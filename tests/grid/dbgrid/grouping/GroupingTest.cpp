@@ -1214,4 +1214,122 @@ TEST_F(GroupingView, CurrentGroupRowTakesTheStylesSelectionColours) {
   EXPECT_EQ(RowColour(), Qc(StyleServices()->GetSystemColor(Grid->ActualStyle()->GetSelectionInactiveColor())));
 }
 
+
+// ---- rows read from the stored records -----------------------------------------------------------------------------
+// A rebuild over an in-memory table takes its rows' keys and footer values from the stored records; a table with
+// a field value handler is read through its cursor. With a handler that changes nothing, both must build the same
+// view: groups, their order and texts, record rows and footers to the last bit.
+class GroupingStoredRows : public TGridFormTest<> {
+ protected:
+  void SetUp() override {
+    MakeMemTable({{"id", ftInteger}, {"name", ftWideString, 20}, {"x", ftFloat}, {"d", ftDate}, {"v", ftFloat}});
+    const std::vector<Variant> Names{"Пётр", "пётр", "Ёлка", Null(), "", "Zeta", "ёж"};
+    const std::vector<Variant> Xs{0.1 + 0.2, 0.3, -0.0, 0.0, Null(), 2.0, 1e300, 2.5};
+    Table->DisableControls();
+    for (Integer R = 0; R < 90; ++R) {
+      const Variant D = R % 9 == 4 ? Null() : Variant(EncodeDate(Word(2020 + R % 3), Word(1 + R % 2), 28));
+      const Variant V = R % 7 == 3 ? Null() : Variant((R * 37 % 101) * 0.1);
+      Table->AppendRecord({R, Names[size_t(R * 5 % 7)], Xs[size_t(R * 3 % 8)], D, V});
+    }
+    Table->First();
+    Table->EnableControls();
+    MakeGridForm(640, 420, {"id", "name", "x", "d", "v"});
+    ShowGrid(20);
+    DG = Grid->DataGrouping();
+    TGridDataGroupFooterEh* Sum = DG->Footers()->Add();
+    Sum->ColumnItems()->Items(4)->SetValueType(gfvSumEh);
+    Sum->ColumnItems()->Items(0)->SetValueType(gfvCountEh);
+    TGridDataGroupFooterEh* Avg = DG->Footers()->Add();
+    Avg->ColumnItems()->Items(4)->SetValueType(gfvAvgEh);
+    Avg->ColumnItems()->Items(2)->SetValueType(gfvSumEh);
+    Sum->SetVisible(true);
+    Avg->SetVisible(true);
+  }
+
+  static String Exact(const Variant& V) {
+    if (V.IsArray()) {
+      String S = "[";
+      for (Integer I = VarArrayLowBound(V, 1); I <= VarArrayHighBound(V, 1); ++I) S += Exact(V.GetElement(I)) + ";";
+      return S + "]";
+    }
+    const TVarType T = V.VarType();
+    if (T == varDouble || T == varDate) return QStringLiteral("%1:%2").arg(int(T)).arg(V.AsDouble(), 0, 'g', 17);
+    return QStringLiteral("%1:%2").arg(int(T)).arg(VarToStr(V));
+  }
+
+  // The whole tree: per node its kind, level, key with its type, display text, row and footer values.
+  String View() {
+    TGridGroupDataTreeEh* T = DG->GroupDataTree();
+    String S;
+    for (TGroupDataTreeNodeEh* N = T->Root(); N; N = N == T->Root() ? T->GetFirst() : T->GetNext(N)) {
+      S += QStringLiteral("%1/%2/%3/%4/%5/%6")
+               .arg(int(N->NodeType()))
+               .arg(N->Level())
+               .arg(Exact(N->KeyValue()), N->DisplayValue())
+               .arg(N->DataSetRecordViewNo())
+               .arg(N->Expanded());
+      if (N->NodeType() == dntDataGroupEh) S += "/" + N->DataGroupLevel()->GetGroupRowText(N);
+      for (Integer I = 0; I < N->FooterValueCount(); ++I) S += "|" + Exact(N->FooterValues(I));
+      S += "\n";
+    }
+    return S;
+  }
+
+  // The view after a full rebuild and after a rebuild keeping the groups, read straight and through the cursor.
+  void ExpectBothReadsAlike(const char* Step) {
+    SCOPED_TRACE(Step);
+    TGridGroupDataTreeEh* T = DG->GroupDataTree();
+    IMemTableEh* MT = DG->IntMemTable();
+    auto Build = [&](bool Cursor, bool KeepGroups) {
+      if (Cursor) Table->OnGetFieldValue = [](TCustomMemTableEh*, TField*, Variant&) {};
+      auto Off = ScopeGuard([&] { Table->OnGetFieldValue = nullptr; });
+      if (KeepGroups)
+        T->RebuildDataTreeEx(MT);
+      else
+        T->RebuildDataTree(MT);
+      return View();
+    };
+    const String Full = Build(true, false);
+    EXPECT_EQ(Build(false, false), Full);
+    // Some groups open: a rebuild keeping the groups keeps them open either way.
+    for (Integer I = 0; I < T->Root()->Count(); I += 2) T->Root()->Items(I)->SetExpanded(true);
+    const String Kept = Build(true, true);
+    EXPECT_EQ(Build(false, true), Kept);
+    EXPECT_EQ(Build(true, true), Kept);
+  }
+
+  TDBGridEhDataGroupsEh* DG = nullptr;
+};
+
+TEST_F(GroupingStoredRows, ReadStraightFromTheRecordsEqualsReadThroughTheCursor) {
+  auto GroupBy = [&](const std::vector<Integer>& Columns) {
+    DG->SetActive(false);
+    DG->GroupLevels()->Clear();
+    for (const Integer C : Columns) DG->GroupLevels()->Add()->SetColumn(Grid->Columns()->Items(C));
+    DG->SetActive(true);
+  };
+  const std::vector<std::vector<Integer>> LevelSets{{3, 1}, {2}, {2, 3, 1}, {}, {1, 2}};
+  for (const std::vector<Integer>& Levels : LevelSets) {
+    SCOPED_TRACE(Levels.size());
+    GroupBy(Levels);
+    ExpectBothReadsAlike("as loaded");
+  }
+  // By name and x: an edited record, stored values of another type than their field reads and a filter.
+  Table->Locate("id", 10, TLocateOptions());
+  Table->Edit();
+  Table->FieldByName("name")->SetAsString("Щука");
+  Table->FieldByName("x")->SetAsFloat(0.30000000000000004);
+  Table->Post();
+  ExpectBothReadsAlike("edited");
+  // Whole numbers in a float field: the field reads them as floats, also where a group's footer adds only them.
+  TRecordsListEh* RL = Table->MemTableData()->RecordsList();
+  RL->Rec(20)->Data()[2] = Variant(2);
+  for (Integer R = 0; R < RL->Count(); ++R)
+    if (VarToStr(std::as_const(*RL->Rec(R)).Data()[1]) == "Zeta") RL->Rec(R)->Data()[4] = Variant(R % 5);
+  ExpectBothReadsAlike("whole numbers stored in a float field");
+  Table->SetFilter("id > 30");
+  Table->SetFiltered(true);
+  ExpectBothReadsAlike("filtered");
+}
+
 }  // namespace
