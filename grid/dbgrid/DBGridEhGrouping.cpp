@@ -1050,6 +1050,19 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
   }
 }
 
+std::vector<TGridDataGroupFooterColumnItemEh*> TGridGroupDataTreeEh::UsedFooterCells() const {
+  std::vector<TGridDataGroupFooterColumnItemEh*> Cells;
+  auto Add = [&](TGridDataGroupFootersEh* Fs) {
+    for (Integer I = 0; Fs && I < Fs->Count(); ++I)
+      for (Integer J = 0; J < Fs->Items(I)->ColumnItems()->Count(); ++J)
+        Cells.push_back(Fs->Items(I)->ColumnItems()->Items(J));
+  };
+  Add(FGridDataGroups->Footers());
+  for (Integer I = 0; I < FGridDataGroups->ActiveGroupLevelsCount(); ++I)
+    Add(FGridDataGroups->ActiveGroupLevels(I)->UsedFooters());
+  return Cells;
+}
+
 bool TGridGroupDataTreeEh::StoredReadFields(std::vector<TField*>& Fields) const {
   Fields.clear();
   const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
@@ -1058,31 +1071,16 @@ bool TGridGroupDataTreeEh::StoredReadFields(std::vector<TField*>& Fields) const 
     if (!FGridDataGroups->ActiveGroupLevels(I)->KeyIsFieldValue(F)) return false;
     Fields.push_back(F);
   }
-  auto Add = [&](TGridDataGroupFootersEh* Fs) {
-    for (Integer I = 0; Fs && I < Fs->Count(); ++I)
-      for (Integer J = 0; J < Fs->Items(I)->ColumnItems()->Count(); ++J) {
-        TGridDataGroupFooterColumnItemEh* Cell = Fs->Items(I)->ColumnItems()->Items(J);
-        TField* F = Cell->ReadsFieldValue() ? Cell->CellField() : nullptr;
-        if (F && std::find(Fields.begin() + N, Fields.end(), F) == Fields.end()) Fields.push_back(F);
-      }
-  };
-  Add(FGridDataGroups->Footers());
-  for (Integer I = 0; I < FGridDataGroups->GroupLevels()->Count(); ++I)
-    Add(FGridDataGroups->GroupLevels()->Items(I)->Footers());
+  for (TGridDataGroupFooterColumnItemEh* Cell : UsedFooterCells()) {
+    TField* F = Cell->ReadsFieldValue() ? Cell->CellField() : nullptr;
+    if (F && std::find(Fields.begin() + N, Fields.end(), F) == Fields.end()) Fields.push_back(F);
+  }
   return true;
 }
 
 bool TGridGroupDataTreeEh::FootersArePlain() const {
-  auto Plain = [](TGridDataGroupFootersEh* Fs) {
-    for (Integer I = 0; Fs && I < Fs->Count(); ++I)
-      for (Integer J = 0; J < Fs->Items(I)->ColumnItems()->Count(); ++J)
-        if (!Fs->Items(I)->ColumnItems()->Items(J)->PlainAggregate()) return false;
-    return true;
-  };
-  if (!Plain(FGridDataGroups->Footers())) return false;
-  for (Integer I = 0; I < FGridDataGroups->ActiveGroupLevelsCount(); ++I)
-    if (!Plain(FGridDataGroups->ActiveGroupLevels(I)->UsedFooters())) return false;
-  return true;
+  const auto Cells = UsedFooterCells();
+  return std::all_of(Cells.begin(), Cells.end(), [](auto* Cell) { return Cell->PlainAggregate(); });
 }
 
 std::vector<TGroupDataTreeNodeEh*> TGridGroupDataTreeEh::GroupNodes() const {

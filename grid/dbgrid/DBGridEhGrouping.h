@@ -570,11 +570,13 @@ class TGridGroupDataTreeEh : public TTreeListEh {
                                     TGroupKeyIndexEh* Index);
   // The root and the group nodes in pre-order (records are not walked).
   std::vector<TGroupDataTreeNodeEh*> GroupNodes() const;
-  // Whether every footer cell of the root and the active levels aggregates plainly (no cell class or event of
-  // its own that could look at the record node it is given).
+  // The footer cells a rebuild adds records into: those of the root's footers and of each active level's.
+  std::vector<TGridDataGroupFooterColumnItemEh*> UsedFooterCells() const;
   // The fields a rebuild reads: each active level's key field (nil: a Null key), then the footers' fields;
   // false when a level's key is not its field's value.
   bool StoredReadFields(std::vector<TField*>& Fields) const;
+  // Whether every used footer cell aggregates plainly (no cell class or event of its own that could look at the
+  // record node it is given).
   bool FootersArePlain() const;
   void RecalculatePathFooters(TGroupDataTreeNodeEh* Group);
   // Takes a record node out with the groups it leaves empty; its row stays in the record list, empty.
