@@ -2,7 +2,6 @@
 #include "grid/base/HashGroupsEh.h"
 
 #include <algorithm>
-#include <numeric>
 
 Integer TDistinctValuesEh::Add(const Variant& V) {
   const auto [It, New] = FIds.try_emplace(V, Integer(FValues.size()));
@@ -11,17 +10,8 @@ Integer TDistinctValuesEh::Add(const Variant& V) {
 }
 
 std::vector<Integer> TDistinctValuesEh::DistinctRanks(const std::vector<Variant>& Values, const TCompare& Compare) {
-  std::vector<Integer> Order(Values.size());
-  std::iota(Order.begin(), Order.end(), 0);
-  std::stable_sort(Order.begin(), Order.end(),
-                   [&](Integer A, Integer B) { return Compare(Values[size_t(A)], Values[size_t(B)]) < 0; });
-  std::vector<Integer> RankOf(Values.size());
-  Integer Rank = 0;
-  for (size_t I = 0; I < Order.size(); ++I) {
-    if (I > 0 && Compare(Values[size_t(Order[I - 1])], Values[size_t(Order[I])]) != 0) ++Rank;
-    RankOf[size_t(Order[I])] = Rank;
-  }
-  return RankOf;
+  return RanksInOrderEh(Integer(Values.size()),
+                        [&](Integer A, Integer B) { return Compare(Values[size_t(A)], Values[size_t(B)]); });
 }
 
 std::vector<Integer> StableOrderByKeysEh(const std::vector<Integer>& Rows,

@@ -1,9 +1,10 @@
 // Grouping of many rows by hashing instead of sorting them: each key column's values get small ids (equal values,
 // by VarSameValue, one id) through a hash table, only the distinct values are sorted to rank them, and the rows are
-// then put in the order of their ranks by counting, in linear time and stably. The grouping view and the pivot
-// build both stand on it.
+// then put in the order of their ranks by counting, in linear time and stably. The pivot build stands on it; the
+// sort keys rank their distinct texts with it.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -46,6 +47,22 @@ class TDistinctValuesEh {
   std::unordered_map<Variant, Integer, THash, TSame> FIds;
   std::vector<Variant> FValues;
 };
+
+// Per item 0 .. Count-1, its rank in the order Compare(A, B) (-1, 0 or 1, on item numbers) gives: 0 for the
+// least, items that compare equal share a rank, the ranks have no gaps. Only the items are sorted.
+template <class TCompareItems>
+std::vector<Integer> RanksInOrderEh(Integer Count, TCompareItems&& Compare) {
+  std::vector<Integer> Order(static_cast<size_t>(std::max(0, Count)));
+  for (size_t I = 0; I < Order.size(); ++I) Order[I] = Integer(I);
+  std::stable_sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return Compare(A, B) < 0; });
+  std::vector<Integer> RankOf(Order.size());
+  Integer Rank = 0;
+  for (size_t I = 0; I < Order.size(); ++I) {
+    if (I > 0 && Compare(Order[I - 1], Order[I]) != 0) ++Rank;
+    RankOf[size_t(Order[I])] = Rank;
+  }
+  return RankOf;
+}
 
 // Rows (numbers below the columns' length) stably ordered by small integer keys, the first column first: a
 // counting sort per column from the last, so that rows equal in every column keep the order they came in.

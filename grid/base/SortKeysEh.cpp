@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "grid/base/HashGroupsEh.h"
+
 namespace {
 // The types whose values compare by their raw 64-bit integer when both sides have the type.
 bool IsIntegerKeyType(TVarType T) {
@@ -177,20 +179,12 @@ void TSortKeysEh::RankTexts(TColumn& C, const std::vector<Integer>& Rows,
     const Integer K = Keys.Compare(A, B);
     return K != 0 ? K : C.Rules.Exact(*Distinct[size_t(A)], *Distinct[size_t(B)]);
   };
-  std::vector<Integer> Order(Distinct.size());
-  std::iota(Order.begin(), Order.end(), 0);
-  std::sort(Order.begin(), Order.end(), [&](Integer A, Integer B) { return Cmp(A, B) < 0; });
-  std::vector<Int64> Rank(Distinct.size());
-  Int64 Next = 0;
-  for (size_t I = 0; I < Order.size(); ++I) {
-    if (I > 0 && Cmp(Order[I - 1], Order[I]) != 0) ++Next;
-    Rank[size_t(Order[I])] = Next;
-  }
+  const std::vector<Integer> Rank = RanksInOrderEh(Integer(Distinct.size()), Cmp);
   C.Integers.assign(size_t(FRowCount), 0);
   for (Integer R : Rows)
     if (IdOfRow[size_t(R)] >= 0) C.Integers[size_t(R)] = Rank[size_t(IdOfRow[size_t(R)])];
   C.Min = 0;
-  C.Max = Next;
+  C.Max = Rank.empty() ? 0 : *std::max_element(Rank.begin(), Rank.end());
 }
 
 TSortKeysEh::TSortKeysEh(Integer RowCount) : FRowCount(RowCount) {}
