@@ -1332,4 +1332,68 @@ TEST_F(GroupingStoredRows, ReadStraightFromTheRecordsEqualsReadThroughTheCursor)
   ExpectBothReadsAlike("filtered");
 }
 
+// Sums, averages and counts of values of mixed types: a rebuild whose footers aggregate plainly adds them as the
+// cell's own step does, record by record, to the last bit and type.
+class GroupingMixedValues : public GroupingStoredRows {
+ protected:
+  void SetUp() override {
+    constexpr Integer Big = 2147483600;
+    const double NaN = std::nan("");
+    // Per group, the values its records hold, in order.
+    const std::vector<std::vector<Variant>> Cases{
+        {0.1, 0.2, 0.3, Variant(2), 0.7, Null()},                       // a whole number among floats
+        {Variant(Big), Variant(Big), Variant(5), Variant(-7)},          // whole numbers past the Integer range
+        {Null(), Null(), 1.5, Null(), -2.25},                           // Nulls first and between
+        {Variant(Currency(1.25)), Variant(3), Variant(Currency(0.5))},  // currency with whole numbers
+        {Variant(Int64(1) << 40), Variant(1), 0.5},                     // a large whole number, then others
+        {Variant(1.5f), Variant(2.25f), 1.0},                           // singles, then a double
+        {-0.0, -0.0, 0.0, NaN, 1.0},                                    // signed zeros and a NaN
+        {Null(), Null()},                                               // nothing but Nulls
+        {Variant(7), Variant(8), Null(), Variant(9)},                   // plain whole numbers
+        {1e300, 1e300, -1e300, 3.0},                                    // large floats
+    };
+    // Keys of several kinds, a NaN and the two zeros among them.
+    const std::vector<Variant> Keys{Variant(1), 2.0, -0.0, 0.0, NaN, Variant(Int64(3)), 3.5, Variant(4),
+                                    Variant(Currency(5)), Null()};
+    MakeMemTable({{"k", ftVariant}, {"v", ftVariant}});
+    Table->DisableControls();
+    // The groups' records interleaved, as rows of a real table come.
+    for (size_t Step = 0; Step < 6; ++Step)
+      for (size_t C = 0; C < Cases.size(); ++C)
+        if (Step < Cases[C].size()) Table->AppendRecord({Keys[C], Cases[C][Step]});
+    Table->First();
+    Table->EnableControls();
+    MakeGridForm(640, 420, {"k", "v"});
+    ShowGrid(20);
+    DG = Grid->DataGrouping();
+    for (const TGroupFooterValueTypeEh T : {gfvSumEh, gfvAvgEh, gfvCountEh}) {
+      TGridDataGroupFooterEh* F = DG->Footers()->Add();
+      F->ColumnItems()->Items(1)->SetValueType(T);
+      F->SetVisible(true);
+    }
+    DG->GroupLevels()->Add()->SetColumn(Grid->Columns()->Items(0));
+    DG->SetActive(true);
+  }
+};
+
+TEST_F(GroupingMixedValues, PlainFootersAddAsTheCellsOwnStep) {
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  IMemTableEh* MT = DG->IntMemTable();
+  auto Build = [&](bool OwnStep, bool KeepGroups) {
+    // A handler that leaves every value to the cell makes each record go through the cell's own step.
+    if (OwnStep) Grid->OnDataGroupFooterAggregateValue = [](auto...) {};
+    auto Off = ScopeGuard([&] { Grid->OnDataGroupFooterAggregateValue = nullptr; });
+    if (KeepGroups)
+      T->RebuildDataTreeEx(MT);
+    else
+      T->RebuildDataTree(MT);
+    return View();
+  };
+  const String Own = Build(true, false);
+  EXPECT_EQ(Build(false, false), Own);
+  EXPECT_EQ(Build(false, true), Own);
+  // The values as they came out of the cell's step, so that a change of both shows too.
+  EXPECT_TRUE(Own.contains("|20:4294967198\n")) << Own.toStdString();
+}
+
 }  // namespace
