@@ -109,9 +109,18 @@ class TGroupKeyIndexEh {
   TGroupDataTreeNodeEh* Find(TGroupDataTreeNodeEh* Parent, Integer Level, const Variant& Key) {
     FLast = size_t(-1);
     if (FSlots.empty() || !Serves(Level, Key)) return nullptr;
-    const size_t H = HashOf(Parent, Key);
     Int64 Int = 0;
-    const bool IsInt = IntegerOf(Key, Int);
+    bool IsInt;
+    size_t H;
+    if (Key.VarType() == varInteger) {
+      // The common case: a whole number, hashed as HashOf does without asking its type again.
+      Int = Key.RawInt64();
+      IsInt = true;
+      H = Mix(Parent, WholeHash(Int));
+    } else {
+      H = HashOf(Parent, Key);
+      IsInt = IntegerOf(Key, Int);
+    }
     for (size_t I = H & (FSlots.size() - 1); FSlots[I].Group; I = (I + 1) & (FSlots.size() - 1)) {
       const TSlot& S = FSlots[I];
       if (S.Hash != H || S.Parent != Parent) continue;
@@ -160,7 +169,10 @@ class TGroupKeyIndexEh {
   // value hashes as that whole number whatever its type, so that equal numbers hash alike.
   static size_t HashOf(const TGroupDataTreeNodeEh* Parent, const Variant& Key) {
     Int64 Whole = 0;
-    const uint64_t K = WholeOf(Key, Whole) ? uint64_t(Whole) * 0xd6e8feb86659fd93ULL : uint64_t(qHash(Key));
+    return Mix(Parent, WholeOf(Key, Whole) ? WholeHash(Whole) : uint64_t(qHash(Key)));
+  }
+  static uint64_t WholeHash(Int64 Whole) { return uint64_t(Whole) * 0xd6e8feb86659fd93ULL; }
+  static size_t Mix(const TGroupDataTreeNodeEh* Parent, uint64_t K) {
     uint64_t X = K ^ (uint64_t(reinterpret_cast<uintptr_t>(Parent)) * 0x9e3779b97f4a7c15ULL);
     X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9ULL;
     X = (X ^ (X >> 27)) * 0x94d049bb133111ebULL;
@@ -965,8 +977,7 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
         return;
       }
       const size_t Count = StoredFields.size();
-      for (Integer Row = 0; Row < Rows; ++Row) {
-        const TRecDataValues& Data = Stored.Row(Row);
+      Stored.ForEachRow([&](Integer Row, const TRecDataValues& Data) {
         bool Known = true;
         for (size_t I = 0; I < Count && Known; ++I) Known = (Values[I] = Stored.Value(Data, I)) != nullptr;
         TGroupDataTreeNodeEh* P = Root();
@@ -974,11 +985,11 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
         if (!Known) {
           Footers.ReadFrom(nullptr, nullptr);
           ReadRow(Row, Take);
-          continue;
+          return;
         }
         Footers.ReadFrom(&StoredFields, Values.data());
         Take(Row, P);
-      }
+      });
       Footers.ReadFrom(nullptr, nullptr);
     };
     // The groups hold no records yet and the rows come in ascending order: the records of each group are linked
@@ -992,14 +1003,18 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
       });
       ReadRows([&](Integer Row, TGroupDataTreeNodeEh* P) {
         // The group's place is kept with it in the index too when the index holds it: then the node is not read.
+        // A place kept in the index was given to this group by this loop.
         Integer* Tag = N > 0 ? Index.LastTag() : nullptr;
-        Integer T = Tag && *Tag >= 0 ? *Tag : P->FGatherIndex;
-        if (T < 0 || size_t(T) >= Takers.size() || Takers[size_t(T)] != P) {
-          T = Integer(Takers.size());
-          P->FGatherIndex = T;
-          Takers.push_back(P);
+        Integer T = Tag ? *Tag : -1;
+        if (T < 0) {
+          T = P->FGatherIndex;
+          if (T < 0 || size_t(T) >= Takers.size() || Takers[size_t(T)] != P) {
+            T = Integer(Takers.size());
+            P->FGatherIndex = T;
+            Takers.push_back(P);
+          }
+          if (Tag) *Tag = T;
         }
-        if (Tag) *Tag = T;
         TakerOfRow[size_t(Row)] = T;
         Footers.AddPlain(T, P);
       });

@@ -483,7 +483,9 @@ class TGroupFooterRecordAggregatorEh {
   static void Untype(TAcc& A, Variant& V);
   static void Retype(TAcc& A, const Variant& V);
   static bool AddTyped(TAcc& A, const Variant& V);
-  void StepPlain(const TStep& S, TAcc* A, Variant* V);
+  // A step on the typed accumulator(s) A; false when the step is the Variant's (StepVariant).
+  static bool StepTyped(const TStep& S, TAcc* A, const Variant& Value);
+  static void StepVariant(const TStep& S, TAcc* A, Variant* V, const Variant& Value);
   size_t PlanOf(TGridDataGroupFooterEh* Footer);
   Integer StoredPlaceOf(TField* Field) const;
   // The value of Field for the current record, read once per record.

@@ -854,7 +854,7 @@ void TGroupFooterRecordAggregatorEh::Retype(TAcc& A, const Variant& V) {
   }
 }
 
-bool TGroupFooterRecordAggregatorEh::AddTyped(TAcc& A, const Variant& V) {
+inline bool TGroupFooterRecordAggregatorEh::AddTyped(TAcc& A, const Variant& V) {
   // A Double plus a Double is their sum, unless two finite ones overflow (the Variant addition raises that); an
   // Integer plus an Integer stays an Integer while the sum fits one.
   if (A.Mode == TAcc::kDouble && V.VarType() == varDouble) {
@@ -872,42 +872,43 @@ bool TGroupFooterRecordAggregatorEh::AddTyped(TAcc& A, const Variant& V) {
   return false;
 }
 
-void TGroupFooterRecordAggregatorEh::StepPlain(const TStep& S, TAcc* A, Variant* V) {
-  const Variant& Value = ValueOf(S);
+inline bool TGroupFooterRecordAggregatorEh::StepTyped(const TStep& S, TAcc* A, const Variant& Value) {
   switch (S.Kind) {
     case skSum:
       // A typed accumulator is neither Empty nor Null: a Null adds nothing.
-      if (A->Mode != TAcc::kVariant && (Value.IsNull() || AddTyped(*A, Value))) return;
-      break;
+      return A->Mode != TAcc::kVariant && (Value.IsNull() || AddTyped(*A, Value));
     case skCount: {
       static const Variant One = 1;
-      if (A->Mode == TAcc::kInteger && (Value.IsNull() || AddTyped(*A, One))) return;
-      break;
+      return A->Mode == TAcc::kInteger && (Value.IsNull() || AddTyped(*A, One));
     }
     case skAvg: {
       // An average keeps its sum and count apart until Finish makes them its pair; the count is typed once the
       // first value is in.
       TAcc& Count = A[1];
-      if (Count.Mode == TAcc::kInteger && A->Mode != TAcc::kVariant) {
-        if (Value.IsNull()) return;
-        if (Count.I < std::numeric_limits<Integer>::max() && AddTyped(*A, Value)) {
-          ++Count.I;
-          return;
-        }
-      }
-      Untype(A[0], V[0]);
-      Untype(A[1], V[1]);
-      if (V[1].IsEmpty()) {
-        V[0] = Value;
-        V[1] = Value.IsNull() ? 0 : 1;
-      } else {
-        TGridDataGroupFooterColumnItemEh::StepAverage(V[0], V[1], Value);
-      }
-      Retype(A[0], V[0]);
-      Retype(A[1], V[1]);
-      return;
+      if (Count.Mode != TAcc::kInteger || A->Mode == TAcc::kVariant) return false;
+      if (Value.IsNull()) return true;
+      if (Count.I == std::numeric_limits<Integer>::max() || !AddTyped(*A, Value)) return false;
+      ++Count.I;
+      return true;
     }
     case skOther: break;
+  }
+  return false;
+}
+
+void TGroupFooterRecordAggregatorEh::StepVariant(const TStep& S, TAcc* A, Variant* V, const Variant& Value) {
+  if (S.Kind == skAvg) {
+    Untype(A[0], V[0]);
+    Untype(A[1], V[1]);
+    if (V[1].IsEmpty()) {
+      V[0] = Value;
+      V[1] = Value.IsNull() ? 0 : 1;
+    } else {
+      TGridDataGroupFooterColumnItemEh::StepAverage(V[0], V[1], Value);
+    }
+    Retype(A[0], V[0]);
+    Retype(A[1], V[1]);
+    return;
   }
   Untype(*A, *V);
   S.Cell->AggregateFieldValue(*V, Value);
@@ -937,7 +938,8 @@ void TGroupFooterRecordAggregatorEh::AddPlain(Integer Slot, TGroupDataTreeNodeEh
   if (!FValues.empty()) FValues.clear();
   for (const size_t Plan : FLayouts[Layout].Plans)
     for (const TStep& S : FPlans[Plan].second) {
-      StepPlain(S, A, V);
+      const Variant& Value = ValueOf(S);
+      if (!StepTyped(S, A, Value)) StepVariant(S, A, V, Value);
       const size_t Width = S.Kind == skAvg ? 2 : 1;
       A += Width;
       V += Width;
