@@ -102,12 +102,16 @@ Integer KeySide(const Variant& NodeKey, const Variant& Key, TSortOrderEh Order) 
 // children. It serves a level while its keys are all numbers or all texts (Null among either): there equal keys
 // hash alike and a key equals one group at most. A miss, or a level with keys of other kinds, is searched as
 // usual.
+// Whole-number keys of a level that span a short range are found before that in a table of the level's groups
+// by parent and key (the parent named by its number among the groups of its level): a row's keys are looked up
+// level after level, each under the group found last, and that table stays small enough to be read quickly.
 class TGroupKeyIndexEh {
  public:
-  explicit TGroupKeyIndexEh(Integer Levels) : FKinds(size_t(std::max(0, Levels)), kNone) {}
+  explicit TGroupKeyIndexEh(Integer Levels)
+      : FKinds(size_t(std::max(0, Levels)), kNone), FLevels(size_t(std::max(0, Levels))) {}
 
   TGroupDataTreeNodeEh* Find(TGroupDataTreeNodeEh* Parent, Integer Level, const Variant& Key) {
-    FLast = size_t(-1);
+    FLastTag = nullptr;
     if (FSlots.empty() || !Serves(Level, Key)) return nullptr;
     Int64 Int = 0;
     bool IsInt;
@@ -116,28 +120,28 @@ class TGroupKeyIndexEh {
       // The common case: a whole number, hashed as HashOf does without asking its type again.
       Int = Key.RawInt64();
       IsInt = true;
+      if (TCell* C = CellOf(Parent, Level, Int); C && C->Group) return Found(C->Group, C->Id, &C->Tag);
       H = Mix(Parent, WholeHash(Int));
     } else {
       H = HashOf(Parent, Key);
       IsInt = IntegerOf(Key, Int);
     }
     for (size_t I = H & (FSlots.size() - 1); FSlots[I].Group; I = (I + 1) & (FSlots.size() - 1)) {
-      const TSlot& S = FSlots[I];
+      TSlot& S = FSlots[I];
       if (S.Hash != H || S.Parent != Parent) continue;
       // Two whole numbers are equal keys when their values are; anything else is compared as the order does.
-      if (IsInt && S.IsInt ? S.Int == Int : CompareGroupKeysEh(S.Group->FKeyValue, Key) == vrEqual) {
-        FLast = I;
-        return S.Group;
-      }
+      if (IsInt && S.IsInt ? S.Int == Int : CompareGroupKeysEh(S.Group->FKeyValue, Key) == vrEqual)
+        return Found(S.Group, S.Id, &S.Tag);
     }
     return nullptr;
   }
 
   // A number kept with the group found or added last (-1 at first), nil when the index does not hold it: a
   // rebuild finds its own data for the group without reading the group node.
-  Integer* LastTag() { return FLast < FSlots.size() ? &FSlots[FLast].Tag : nullptr; }
+  Integer* LastTag() { return FLastTag; }
 
   void Add(TGroupDataTreeNodeEh* Parent, Integer Level, TGroupDataTreeNodeEh* Group) {
+    FLastTag = nullptr;
     const Variant& Key = Group->FKeyValue;
     if (!Serves(Level, Key)) return;
     // Open addressing, at most half full.
@@ -147,15 +151,23 @@ class TGroupKeyIndexEh {
       for (const TSlot& S : Old)
         if (S.Group) Place(S);
     }
-    TSlot S{HashOf(Parent, Key), Parent, Group, 0, false, -1};
+    TLevel& L = FLevels[size_t(Level)];
+    TSlot S{HashOf(Parent, Key), Parent, Group, 0, false, -1, L.Count++};
     S.IsInt = IntegerOf(Key, S.Int);
-    FLast = Place(S);
+    const size_t At = Place(S);
     ++FUsed;
+    const bool Small = S.IsInt && S.Int >= std::numeric_limits<Integer>::min() &&
+                       S.Int <= std::numeric_limits<Integer>::max();
+    const Integer ParentId = Small ? IdOf(Parent, Level) : -1;
+    TCell* C = ParentId >= 0 ? Grow(L, ParentId, S.Int) : nullptr;
+    if (C) *C = {Group, -1, S.Id};
+    Found(Group, S.Id, C ? &C->Tag : &FSlots[At].Tag);
   }
 
  private:
   enum TKind : unsigned char { kNone, kNumber, kText, kOther };
-  // A group under its parent with its key's hash, and the key itself when it is a whole number.
+  // A group under its parent with its key's hash, and the key itself when it is a whole number; Id numbers it
+  // among the groups of its level.
   struct TSlot {
     size_t Hash = 0;
     TGroupDataTreeNodeEh* Parent = nullptr;
@@ -163,7 +175,87 @@ class TGroupKeyIndexEh {
     Int64 Int = 0;
     bool IsInt = false;
     Integer Tag = -1;
+    Integer Id = -1;
   };
+  struct TCell {
+    TGroupDataTreeNodeEh* Group = nullptr;
+    Integer Tag = -1;
+    Integer Id = -1;
+  };
+  // A level's groups of whole-number keys: the cell of the parent numbered P and the key K is
+  // Cells[P * Width + K - Min]. Off once its keys spread too wide for a table.
+  struct TLevel {
+    Integer Count = 0;
+    Int64 Min = 0, Width = 0;
+    Integer Parents = 0;
+    bool Off = false;
+    std::vector<TCell> Cells;
+  };
+
+  TGroupDataTreeNodeEh* Found(TGroupDataTreeNodeEh* Group, Integer Id, Integer* Tag) {
+    FChainGroup = Group;
+    FChainId = Id;
+    FLastTag = Tag;
+    return Group;
+  }
+
+  // The number of Parent among the groups of the level above Level, -1 when it is not known here: the groups
+  // of the first level have one parent, the number 0; below, the parent is the group found or added last.
+  Integer ParentIdOf(TGroupDataTreeNodeEh* Parent, Integer Level) {
+    if (Level == 0) {
+      if (!FRoot) FRoot = Parent;
+      return Parent == FRoot ? 0 : -1;
+    }
+    return Parent == FChainGroup ? FChainId : -1;
+  }
+
+  // ParentIdOf, and else the parent's number as the index holds it.
+  Integer IdOf(TGroupDataTreeNodeEh* Parent, Integer Level) {
+    const Integer Id = ParentIdOf(Parent, Level);
+    if (Id >= 0 || Level == 0) return Id;
+    const size_t H = HashOf(Parent->Parent(), Parent->FKeyValue);
+    for (size_t I = H & (FSlots.size() - 1); FSlots[I].Group; I = (I + 1) & (FSlots.size() - 1))
+      if (FSlots[I].Group == Parent) return FSlots[I].Id;
+    return -1;
+  }
+
+  TCell* CellOf(TGroupDataTreeNodeEh* Parent, Integer Level, Int64 Key) {
+    TLevel& L = FLevels[size_t(Level)];
+    const Integer P = ParentIdOf(Parent, Level);
+    if (P < 0 || P >= L.Parents || Key < L.Min || Key - L.Min >= L.Width) return nullptr;
+    return &L.Cells[size_t(P * L.Width + (Key - L.Min))];
+  }
+
+  // The cell of the parent numbered P and the key K, the table made larger for them where needed; nil once the
+  // level's keys spread too wide (many more cells than groups).
+  TCell* Grow(TLevel& L, Integer P, Int64 K) {
+    if (L.Off) return nullptr;
+    if (P >= L.Parents || K < L.Min || L.Width == 0 || K - L.Min >= L.Width) {
+      const Int64 Min = L.Width == 0 ? K : std::min(L.Min, K);
+      const Int64 Max = L.Width == 0 ? K : std::max(L.Min + L.Width - 1, K);
+      // Keys and parents grow by at least a half at a time, so that the table is laid out anew seldom.
+      Int64 Width = Max - Min + 1;
+      if (Width > L.Width) Width = std::max({Width, L.Width + L.Width / 2, Int64(16)});
+      const Int64 NewMin = K < L.Min || L.Width == 0 ? Max - Width + 1 : Min;
+      const Integer Parents = P < L.Parents ? L.Parents : std::max({P + 1, L.Parents + L.Parents / 2, 4});
+      if (Width > (Int64(1) << 24) || Width * Parents > 16 * Int64(L.Count) + 65536) {
+        L.Off = true;
+        L.Width = 0;
+        L.Parents = 0;
+        std::vector<TCell>().swap(L.Cells);
+        return nullptr;
+      }
+      std::vector<TCell> Cells(static_cast<size_t>(Width * Parents));
+      for (Integer Q = 0; Q < L.Parents; ++Q)
+        for (Int64 J = 0; J < L.Width; ++J)
+          Cells[size_t(Q * Width + (L.Min + J - NewMin))] = L.Cells[size_t(Q * L.Width + J)];
+      L.Cells.swap(Cells);
+      L.Min = NewMin;
+      L.Width = Width;
+      L.Parents = Parents;
+    }
+    return &L.Cells[size_t(P * L.Width + (K - L.Min))];
+  }
 
   // The key's hash mixed with the parent's address, every bit of both spread over the result. A number of whole
   // value hashes as that whole number whatever its type, so that equal numbers hash alike.
@@ -239,7 +331,12 @@ class TGroupKeyIndexEh {
   // An empty slot has no group. The size is a power of two.
   std::vector<TSlot> FSlots;
   size_t FUsed = 0;
-  size_t FLast = size_t(-1);
+  std::vector<TLevel> FLevels;
+  // The parent of the first level's groups, and the group found or added last with its number.
+  TGroupDataTreeNodeEh* FRoot = nullptr;
+  TGroupDataTreeNodeEh* FChainGroup = nullptr;
+  Integer FChainId = -1;
+  Integer* FLastTag = nullptr;
 };
 
 // ---- line pen and row defaults --------------------------------------------------------------------------------------

@@ -1396,4 +1396,80 @@ TEST_F(GroupingMixedValues, PlainFootersAddAsTheCellsOwnStep) {
   EXPECT_TRUE(Own.contains("|20:4294967198\n")) << Own.toStdString();
 }
 
+// Rows placed one by one as they are added (each group searched among its parent's children) and the same rows
+// placed by the rebuilds' index of keys: whole-number keys spread wide, added in falling order, parents coming
+// in any order, and whole numbers among floats of equal value.
+class GroupingKeyIndex : public GroupingStoredRows {
+ protected:
+  void SetUp() override {}
+
+  void Load(const std::vector<const char*>& Levels, const std::function<std::vector<Variant>(Integer)>& RowOf) {
+    MakeMemTable({{"a", ftInteger}, {"b", ftInteger}, {"c", ftVariant}});
+    MakeGridForm(640, 420, {"a", "b", "c"});
+    ShowGrid(20);
+    DG = Grid->DataGrouping();
+    for (const char* L : Levels) {
+      const Integer C = Integer(std::string("abc").find(L[0]));
+      DG->GroupLevels()->Add()->SetColumn(Grid->Columns()->Items(C));
+    }
+    DG->SetActive(true);
+    for (Integer R = 0; R < 240; ++R) {
+      const std::vector<Variant> V = RowOf(R);
+      Table->AppendRecord({V[0], V[1], V[2]});
+    }
+  }
+
+  void ExpectRebuildsAlike(const char* Step) {
+    SCOPED_TRACE(Step);
+    TGridGroupDataTreeEh* T = DG->GroupDataTree();
+    const String OneByOne = View();
+    T->RebuildDataTree(DG->IntMemTable());
+    EXPECT_EQ(View(), OneByOne);
+    T->RebuildDataTreeEx(DG->IntMemTable());
+    EXPECT_EQ(View(), OneByOne);
+  }
+};
+
+TEST_F(GroupingKeyIndex, RebuildsPlaceRowsAsAddingThemOneByOne) {
+  struct TCase {
+    const char* Name;
+    std::vector<const char*> Levels;
+    std::function<std::vector<Variant>(Integer)> RowOf;
+  };
+  const std::vector<TCase> Cases{
+      {"falling keys", {"a", "b"}, [](Integer R) -> std::vector<Variant> {
+         return {50 - R % 7 * 9, 1000 - R * 13 % 200, Null()};
+       }},
+      {"keys spread wide", {"a", "b"}, [](Integer R) -> std::vector<Variant> {
+         const Integer A = R % 3 == 0 ? -2000000000 : R % 3 == 1 ? 2000000000 : R;
+         return {A, R * 7919 % 1000003 - 500000, Null()};
+       }},
+      {"parents in any order", {"a", "b"}, [](Integer R) -> std::vector<Variant> {
+         return {R * 37 % 101, R * 11 % 13, Null()};
+       }},
+      {"whole floats among whole numbers", {"c", "a"}, [](Integer R) -> std::vector<Variant> {
+         const Variant C = R % 11 == 0 ? Variant(2.5) : R % 2 ? Variant(R % 5) : Variant(double(R % 5));
+         return {R % 4, Null(), C};
+       }},
+      {"whole floats below whole numbers", {"a", "c"}, [](Integer R) -> std::vector<Variant> {
+         const Variant C = R % 3 ? Variant(R % 6 - 3) : Variant(double(R % 6 - 3));
+         return {R % 4, Null(), C};
+       }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Load(C.Levels, C.RowOf);
+    ExpectRebuildsAlike("as added");
+    // New keys below and above the others while the groups stay: they are placed one by one again first.
+    for (Integer R = 0; R < 240; R += 17) {
+      Table->SetRecNo(R + 1);
+      Table->Edit();
+      Table->FieldByName("a")->SetAsInteger(R % 2 ? -R * 1000 : R * 1000);
+      Table->FieldByName("b")->SetAsInteger(-R);
+      Table->Post();
+    }
+    ExpectRebuildsAlike("edited");
+  }
+}
+
 }  // namespace
