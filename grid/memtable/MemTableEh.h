@@ -620,7 +620,8 @@ class TStoredFieldReaderEh {
     const TVarType T = V.VarType();
     if (T == varNull || T == varEmpty) return &NullValue();
     if (T != F.Type) return nullptr;
-    return F.MaxLength > 0 && V.AsString().size() > F.MaxLength ? nullptr : &V;
+    // A length is kept only for a text field, whose stored type is then a text's.
+    return F.MaxLength > 0 && V.RawString().size() > F.MaxLength ? nullptr : &V;
   }
 
  private:
