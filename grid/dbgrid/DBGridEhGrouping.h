@@ -459,7 +459,7 @@ class TGroupFooterRecordAggregatorEh {
 
  private:
   // How AddPlain steps a cell: sums, averages and counts keep their accumulators typed while they can.
-  enum TStepKind : unsigned char { skOther, skSum, skAvg, skCount };
+  enum TStepKind : unsigned char { skOther, skSum, skAvg, skCount, skNone };
   struct TStep {
     Integer Index;
     TGridDataGroupFooterColumnItemEh* Cell;
@@ -471,9 +471,10 @@ class TGroupFooterRecordAggregatorEh {
   };
   // An accumulator of AddPlain. While the value it holds is a Double or an Integer, it is held here as such
   // (D or I) and a step adding a value of the same type adds it directly, as the Variant addition would; any
-  // other step puts the value back into the Variant beside it and steps that as the cell does.
+  // other step puts the value back into the Variant beside it and steps that as the cell does. A cell without a
+  // function holds the empty text after its second step and keeps it (kKept: the Variant holds it).
   struct TAcc {
-    enum TMode : unsigned char { kVariant, kDouble, kInteger };
+    enum TMode : unsigned char { kVariant, kDouble, kInteger, kKept };
     TMode Mode = kVariant;
     union {
       double D;

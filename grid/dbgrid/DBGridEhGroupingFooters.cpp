@@ -780,7 +780,11 @@ size_t TGroupFooterRecordAggregatorEh::PlanOf(TGridDataGroupFooterEh* Footer) {
     TGridDataGroupFooterColumnItemEh* Cell = Cells->Items(J);
     TField* Field = Cell->ReadsFieldValue() ? Cell->CellField() : nullptr;
     const TGroupFooterValueTypeEh T = Cell->ValueType();
-    const TStepKind Kind = T == gfvSumEh ? skSum : T == gfvAvgEh ? skAvg : T == gfvCountEh ? skCount : skOther;
+    const TStepKind Kind = T == gfvSumEh     ? skSum
+                           : T == gfvAvgEh   ? skAvg
+                           : T == gfvCountEh ? skCount
+                           : T == gfvNonEh   ? skNone
+                                             : skOther;
     Steps.push_back({J, Cell, Field, Cell->PlainAggregate(), Kind, StoredPlaceOf(Field)});
   }
   FPlans.emplace_back(Footer, std::move(Steps));
@@ -891,6 +895,7 @@ inline bool TGroupFooterRecordAggregatorEh::StepTyped(const TStep& S, TAcc* A, c
       ++Count.I;
       return true;
     }
+    case skNone: return A->Mode == TAcc::kKept;
     case skOther: break;
   }
   return false;
@@ -912,7 +917,11 @@ void TGroupFooterRecordAggregatorEh::StepVariant(const TStep& S, TAcc* A, Varian
   }
   Untype(*A, *V);
   S.Cell->AggregateFieldValue(*V, Value);
-  if (S.Kind != skOther) Retype(*A, *V);
+  if (S.Kind == skNone) {
+    if (V->VarType() == varUString && V->RawString().isEmpty()) A->Mode = TAcc::kKept;
+  } else if (S.Kind != skOther) {
+    Retype(*A, *V);
+  }
 }
 
 void TGroupFooterRecordAggregatorEh::AddPlain(Integer Slot, TGroupDataTreeNodeEh* Group) {
