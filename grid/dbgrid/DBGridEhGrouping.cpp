@@ -102,33 +102,46 @@ Integer KeySide(const Variant& NodeKey, const Variant& Key, TSortOrderEh Order) 
 // children. It serves a level while its keys are all numbers or all texts (Null among either): there equal keys
 // hash alike and a key equals one group at most. A miss, or a level with keys of other kinds, is searched as
 // usual.
+// Whole-number keys of a level that span a short range are found before that in a table of the level's groups
+// by parent and key (the parent named by its number among the groups of its level): a row's keys are looked up
+// level after level, each under the group found last, and that table stays small enough to be read quickly.
 class TGroupKeyIndexEh {
  public:
-  explicit TGroupKeyIndexEh(Integer Levels) : FKinds(size_t(std::max(0, Levels)), kNone) {}
+  explicit TGroupKeyIndexEh(Integer Levels)
+      : FKinds(size_t(std::max(0, Levels)), kNone), FLevels(size_t(std::max(0, Levels))) {}
 
   TGroupDataTreeNodeEh* Find(TGroupDataTreeNodeEh* Parent, Integer Level, const Variant& Key) {
-    FLast = size_t(-1);
+    FLastTag = nullptr;
     if (FSlots.empty() || !Serves(Level, Key)) return nullptr;
-    const size_t H = HashOf(Parent, Key);
     Int64 Int = 0;
-    const bool IsInt = IntegerOf(Key, Int);
+    bool IsInt;
+    size_t H;
+    if (Key.VarType() == varInteger) {
+      // The common case: a whole number, hashed as HashOf does without asking its type again.
+      Int = Key.RawInt64();
+      IsInt = true;
+      if (TCell* C = CellOf(Parent, Level, Int); C && C->Group) return Found(C->Group, C->Id, &C->Tag);
+      H = Mix(Parent, WholeHash(Int));
+    } else {
+      H = HashOf(Parent, Key);
+      IsInt = IntegerOf(Key, Int);
+    }
     for (size_t I = H & (FSlots.size() - 1); FSlots[I].Group; I = (I + 1) & (FSlots.size() - 1)) {
-      const TSlot& S = FSlots[I];
+      TSlot& S = FSlots[I];
       if (S.Hash != H || S.Parent != Parent) continue;
       // Two whole numbers are equal keys when their values are; anything else is compared as the order does.
-      if (IsInt && S.IsInt ? S.Int == Int : CompareGroupKeysEh(S.Group->FKeyValue, Key) == vrEqual) {
-        FLast = I;
-        return S.Group;
-      }
+      if (IsInt && S.IsInt ? S.Int == Int : CompareGroupKeysEh(S.Group->FKeyValue, Key) == vrEqual)
+        return Found(S.Group, S.Id, &S.Tag);
     }
     return nullptr;
   }
 
   // A number kept with the group found or added last (-1 at first), nil when the index does not hold it: a
   // rebuild finds its own data for the group without reading the group node.
-  Integer* LastTag() { return FLast < FSlots.size() ? &FSlots[FLast].Tag : nullptr; }
+  Integer* LastTag() { return FLastTag; }
 
   void Add(TGroupDataTreeNodeEh* Parent, Integer Level, TGroupDataTreeNodeEh* Group) {
+    FLastTag = nullptr;
     const Variant& Key = Group->FKeyValue;
     if (!Serves(Level, Key)) return;
     // Open addressing, at most half full.
@@ -138,15 +151,23 @@ class TGroupKeyIndexEh {
       for (const TSlot& S : Old)
         if (S.Group) Place(S);
     }
-    TSlot S{HashOf(Parent, Key), Parent, Group, 0, false, -1};
+    TLevel& L = FLevels[size_t(Level)];
+    TSlot S{HashOf(Parent, Key), Parent, Group, 0, false, -1, L.Count++};
     S.IsInt = IntegerOf(Key, S.Int);
-    FLast = Place(S);
+    const size_t At = Place(S);
     ++FUsed;
+    const bool Small = S.IsInt && S.Int >= std::numeric_limits<Integer>::min() &&
+                       S.Int <= std::numeric_limits<Integer>::max();
+    const Integer ParentId = Small ? IdOf(Parent, Level) : -1;
+    TCell* C = ParentId >= 0 ? Grow(L, ParentId, S.Int) : nullptr;
+    if (C) *C = {Group, -1, S.Id};
+    Found(Group, S.Id, C ? &C->Tag : &FSlots[At].Tag);
   }
 
  private:
   enum TKind : unsigned char { kNone, kNumber, kText, kOther };
-  // A group under its parent with its key's hash, and the key itself when it is a whole number.
+  // A group under its parent with its key's hash, and the key itself when it is a whole number; Id numbers it
+  // among the groups of its level.
   struct TSlot {
     size_t Hash = 0;
     TGroupDataTreeNodeEh* Parent = nullptr;
@@ -154,13 +175,96 @@ class TGroupKeyIndexEh {
     Int64 Int = 0;
     bool IsInt = false;
     Integer Tag = -1;
+    Integer Id = -1;
   };
+  struct TCell {
+    TGroupDataTreeNodeEh* Group = nullptr;
+    Integer Tag = -1;
+    Integer Id = -1;
+  };
+  // A level's groups of whole-number keys: the cell of the parent numbered P and the key K is
+  // Cells[P * Width + K - Min]. Off once its keys spread too wide for a table.
+  struct TLevel {
+    Integer Count = 0;
+    Int64 Min = 0, Width = 0;
+    Integer Parents = 0;
+    bool Off = false;
+    std::vector<TCell> Cells;
+  };
+
+  TGroupDataTreeNodeEh* Found(TGroupDataTreeNodeEh* Group, Integer Id, Integer* Tag) {
+    FChainGroup = Group;
+    FChainId = Id;
+    FLastTag = Tag;
+    return Group;
+  }
+
+  // The number of Parent among the groups of the level above Level, -1 when it is not known here: the groups
+  // of the first level have one parent, the number 0; below, the parent is the group found or added last.
+  Integer ParentIdOf(TGroupDataTreeNodeEh* Parent, Integer Level) {
+    if (Level == 0) {
+      if (!FRoot) FRoot = Parent;
+      return Parent == FRoot ? 0 : -1;
+    }
+    return Parent == FChainGroup ? FChainId : -1;
+  }
+
+  // ParentIdOf, and else the parent's number as the index holds it.
+  Integer IdOf(TGroupDataTreeNodeEh* Parent, Integer Level) {
+    const Integer Id = ParentIdOf(Parent, Level);
+    if (Id >= 0 || Level == 0) return Id;
+    const size_t H = HashOf(Parent->Parent(), Parent->FKeyValue);
+    for (size_t I = H & (FSlots.size() - 1); FSlots[I].Group; I = (I + 1) & (FSlots.size() - 1))
+      if (FSlots[I].Group == Parent) return FSlots[I].Id;
+    return -1;
+  }
+
+  TCell* CellOf(TGroupDataTreeNodeEh* Parent, Integer Level, Int64 Key) {
+    TLevel& L = FLevels[size_t(Level)];
+    const Integer P = ParentIdOf(Parent, Level);
+    if (P < 0 || P >= L.Parents || Key < L.Min || Key - L.Min >= L.Width) return nullptr;
+    return &L.Cells[size_t(P * L.Width + (Key - L.Min))];
+  }
+
+  // The cell of the parent numbered P and the key K, the table made larger for them where needed; nil once the
+  // level's keys spread too wide (many more cells than groups).
+  TCell* Grow(TLevel& L, Integer P, Int64 K) {
+    if (L.Off) return nullptr;
+    if (P >= L.Parents || K < L.Min || L.Width == 0 || K - L.Min >= L.Width) {
+      const Int64 Min = L.Width == 0 ? K : std::min(L.Min, K);
+      const Int64 Max = L.Width == 0 ? K : std::max(L.Min + L.Width - 1, K);
+      // Keys and parents grow by at least a half at a time, so that the table is laid out anew seldom.
+      Int64 Width = Max - Min + 1;
+      if (Width > L.Width) Width = std::max({Width, L.Width + L.Width / 2, Int64(16)});
+      const Int64 NewMin = K < L.Min || L.Width == 0 ? Max - Width + 1 : Min;
+      const Integer Parents = P < L.Parents ? L.Parents : std::max({P + 1, L.Parents + L.Parents / 2, 4});
+      if (Width > (Int64(1) << 24) || Width * Parents > 16 * Int64(L.Count) + 65536) {
+        L.Off = true;
+        L.Width = 0;
+        L.Parents = 0;
+        std::vector<TCell>().swap(L.Cells);
+        return nullptr;
+      }
+      std::vector<TCell> Cells(static_cast<size_t>(Width * Parents));
+      for (Integer Q = 0; Q < L.Parents; ++Q)
+        for (Int64 J = 0; J < L.Width; ++J)
+          Cells[size_t(Q * Width + (L.Min + J - NewMin))] = L.Cells[size_t(Q * L.Width + J)];
+      L.Cells.swap(Cells);
+      L.Min = NewMin;
+      L.Width = Width;
+      L.Parents = Parents;
+    }
+    return &L.Cells[size_t(P * L.Width + (K - L.Min))];
+  }
 
   // The key's hash mixed with the parent's address, every bit of both spread over the result. A number of whole
   // value hashes as that whole number whatever its type, so that equal numbers hash alike.
   static size_t HashOf(const TGroupDataTreeNodeEh* Parent, const Variant& Key) {
     Int64 Whole = 0;
-    const uint64_t K = WholeOf(Key, Whole) ? uint64_t(Whole) * 0xd6e8feb86659fd93ULL : uint64_t(qHash(Key));
+    return Mix(Parent, WholeOf(Key, Whole) ? WholeHash(Whole) : uint64_t(qHash(Key)));
+  }
+  static uint64_t WholeHash(Int64 Whole) { return uint64_t(Whole) * 0xd6e8feb86659fd93ULL; }
+  static size_t Mix(const TGroupDataTreeNodeEh* Parent, uint64_t K) {
     uint64_t X = K ^ (uint64_t(reinterpret_cast<uintptr_t>(Parent)) * 0x9e3779b97f4a7c15ULL);
     X = (X ^ (X >> 30)) * 0xbf58476d1ce4e5b9ULL;
     X = (X ^ (X >> 27)) * 0x94d049bb133111ebULL;
@@ -227,7 +331,12 @@ class TGroupKeyIndexEh {
   // An empty slot has no group. The size is a power of two.
   std::vector<TSlot> FSlots;
   size_t FUsed = 0;
-  size_t FLast = size_t(-1);
+  std::vector<TLevel> FLevels;
+  // The parent of the first level's groups, and the group found or added last with its number.
+  TGroupDataTreeNodeEh* FRoot = nullptr;
+  TGroupDataTreeNodeEh* FChainGroup = nullptr;
+  Integer FChainId = -1;
+  Integer* FLastTag = nullptr;
 };
 
 // ---- line pen and row defaults --------------------------------------------------------------------------------------
@@ -965,8 +1074,7 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
         return;
       }
       const size_t Count = StoredFields.size();
-      for (Integer Row = 0; Row < Rows; ++Row) {
-        const TRecDataValues& Data = Stored.Row(Row);
+      Stored.ForEachRow([&](Integer Row, const TRecDataValues& Data) {
         bool Known = true;
         for (size_t I = 0; I < Count && Known; ++I) Known = (Values[I] = Stored.Value(Data, I)) != nullptr;
         TGroupDataTreeNodeEh* P = Root();
@@ -974,11 +1082,11 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
         if (!Known) {
           Footers.ReadFrom(nullptr, nullptr);
           ReadRow(Row, Take);
-          continue;
+          return;
         }
         Footers.ReadFrom(&StoredFields, Values.data());
         Take(Row, P);
-      }
+      });
       Footers.ReadFrom(nullptr, nullptr);
     };
     // The groups hold no records yet and the rows come in ascending order: the records of each group are linked
@@ -992,14 +1100,18 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
       });
       ReadRows([&](Integer Row, TGroupDataTreeNodeEh* P) {
         // The group's place is kept with it in the index too when the index holds it: then the node is not read.
+        // A place kept in the index was given to this group by this loop.
         Integer* Tag = N > 0 ? Index.LastTag() : nullptr;
-        Integer T = Tag && *Tag >= 0 ? *Tag : P->FGatherIndex;
-        if (T < 0 || size_t(T) >= Takers.size() || Takers[size_t(T)] != P) {
-          T = Integer(Takers.size());
-          P->FGatherIndex = T;
-          Takers.push_back(P);
+        Integer T = Tag ? *Tag : -1;
+        if (T < 0) {
+          T = P->FGatherIndex;
+          if (T < 0 || size_t(T) >= Takers.size() || Takers[size_t(T)] != P) {
+            T = Integer(Takers.size());
+            P->FGatherIndex = T;
+            Takers.push_back(P);
+          }
+          if (Tag) *Tag = T;
         }
-        if (Tag) *Tag = T;
         TakerOfRow[size_t(Row)] = T;
         Footers.AddPlain(T, P);
       });

@@ -454,22 +454,46 @@ class TGroupFooterRecordAggregatorEh {
   void AddPlain(Integer Slot, TGroupDataTreeNodeEh* Group);
   void Finish(const std::vector<TGroupDataTreeNodeEh*>& Groups);
   // Values of Fields[I] are Values[I] for the records added next instead of the fields' own (nil Values: the
-  // fields' own again). The values are read before each record is added.
-  void ReadFrom(const std::vector<TField*>* Fields, const Variant* const* Values) {
-    FStoredFields = Fields;
-    FStoredValues = Values;
-  }
+  // fields' own again). The values are read before each record is added; Fields stays the same list meanwhile.
+  void ReadFrom(const std::vector<TField*>* Fields, const Variant* const* Values);
 
  private:
+  // How AddPlain steps a cell: sums, averages and counts keep their accumulators typed while they can.
+  enum TStepKind : unsigned char { skOther, skSum, skAvg, skCount, skNone };
   struct TStep {
     Integer Index;
     TGridDataGroupFooterColumnItemEh* Cell;
     TField* Field;
     bool Plain;
+    TStepKind Kind;
+    // The field's place among the fields ReadFrom gave (-1: none).
+    Integer Stored;
   };
+  // An accumulator of AddPlain. While the value it holds is a Double or an Integer, it is held here as such
+  // (D or I) and a step adding a value of the same type adds it directly, as the Variant addition would; any
+  // other step puts the value back into the Variant beside it and steps that as the cell does. A cell without a
+  // function holds the empty text after its second step and keeps it (kKept: the Variant holds it).
+  struct TAcc {
+    enum TMode : unsigned char { kVariant, kDouble, kInteger, kKept };
+    TMode Mode = kVariant;
+    union {
+      double D;
+      Int64 I = 0;
+    };
+  };
+  static void Untype(TAcc& A, Variant& V);
+  static void Retype(TAcc& A, const Variant& V);
+  static bool AddTyped(TAcc& A, const Variant& V);
+  // A step on the typed accumulator(s) A; false when the step is the Variant's (StepVariant).
+  static bool StepTyped(const TStep& S, TAcc* A, const Variant& Value);
+  static void StepVariant(const TStep& S, TAcc* A, Variant* V, const Variant& Value);
   size_t PlanOf(TGridDataGroupFooterEh* Footer);
+  Integer StoredPlaceOf(TField* Field) const;
   // The value of Field for the current record, read once per record.
   const Variant& ValueOf(TField* Field);
+  const Variant& ValueOf(const TStep& S) {
+    return FStoredValues && S.Stored >= 0 ? *FStoredValues[S.Stored] : ValueOf(S.Field);
+  }
   std::vector<std::pair<TGridDataGroupFooterEh*, std::vector<TStep>>> FPlans;
   TGroupDataTreeNodeEh* FGroup = nullptr;
   // The footer nodes of the last group and their plans.
@@ -483,7 +507,8 @@ class TGroupFooterRecordAggregatorEh {
   };
   std::vector<TLayout> FLayouts;
   std::vector<std::pair<size_t, size_t>> FSlots;
-  std::vector<Variant> FAcc;
+  std::vector<TAcc> FAcc;
+  std::vector<Variant> FAccValues;
   const std::vector<TField*>* FStoredFields = nullptr;
   const Variant* const* FStoredValues = nullptr;
 };

@@ -1,6 +1,8 @@
 // Footers of data grouping: the footer and cell collections, the footer nodes of the group tree and the
 // aggregates they compute (one pass over the records, each pushed up through every enclosing group).
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/dbgrid/DBGridEhGrouping.h"
@@ -776,10 +778,31 @@ size_t TGroupFooterRecordAggregatorEh::PlanOf(TGridDataGroupFooterEh* Footer) {
   TGridDataGroupFooterColumnItemsEh* Cells = Footer->ColumnItems();
   for (Integer J = 0; J < Cells->Count(); ++J) {
     TGridDataGroupFooterColumnItemEh* Cell = Cells->Items(J);
-    Steps.push_back({J, Cell, Cell->ReadsFieldValue() ? Cell->CellField() : nullptr, Cell->PlainAggregate()});
+    TField* Field = Cell->ReadsFieldValue() ? Cell->CellField() : nullptr;
+    const TGroupFooterValueTypeEh T = Cell->ValueType();
+    const TStepKind Kind = T == gfvSumEh     ? skSum
+                           : T == gfvAvgEh   ? skAvg
+                           : T == gfvCountEh ? skCount
+                           : T == gfvNonEh   ? skNone
+                                             : skOther;
+    Steps.push_back({J, Cell, Field, Cell->PlainAggregate(), Kind, StoredPlaceOf(Field)});
   }
   FPlans.emplace_back(Footer, std::move(Steps));
   return FPlans.size() - 1;
+}
+
+Integer TGroupFooterRecordAggregatorEh::StoredPlaceOf(TField* Field) const {
+  if (!Field || !FStoredFields) return -1;
+  const auto It = std::find(FStoredFields->begin(), FStoredFields->end(), Field);
+  return It == FStoredFields->end() ? -1 : Integer(It - FStoredFields->begin());
+}
+
+void TGroupFooterRecordAggregatorEh::ReadFrom(const std::vector<TField*>* Fields, const Variant* const* Values) {
+  FStoredValues = Values;
+  if (!Fields || Fields == FStoredFields) return;
+  FStoredFields = Fields;
+  for (auto& Plan : FPlans)
+    for (TStep& S : Plan.second) S.Stored = StoredPlaceOf(S.Field);
 }
 
 void TGroupFooterRecordAggregatorEh::Add(TGroupDataTreeNodeEh* Group, TGroupDataTreeNodeEh* Record) {
@@ -817,6 +840,90 @@ const Variant& TGroupFooterRecordAggregatorEh::ValueOf(TField* Field) {
   return FValues.back().second;
 }
 
+void TGroupFooterRecordAggregatorEh::Untype(TAcc& A, Variant& V) {
+  if (A.Mode == TAcc::kDouble)
+    V = A.D;
+  else if (A.Mode == TAcc::kInteger)
+    V = int(A.I);
+  A.Mode = TAcc::kVariant;
+}
+
+void TGroupFooterRecordAggregatorEh::Retype(TAcc& A, const Variant& V) {
+  if (V.VarType() == varDouble) {
+    A.Mode = TAcc::kDouble;
+    A.D = V.RawDouble();
+  } else if (V.VarType() == varInteger) {
+    A.Mode = TAcc::kInteger;
+    A.I = V.RawInt64();
+  }
+}
+
+inline bool TGroupFooterRecordAggregatorEh::AddTyped(TAcc& A, const Variant& V) {
+  // A Double plus a Double is their sum, unless two finite ones overflow (the Variant addition raises that); an
+  // Integer plus an Integer stays an Integer while the sum fits one.
+  if (A.Mode == TAcc::kDouble && V.VarType() == varDouble) {
+    const double B = V.RawDouble(), R = A.D + B;
+    if (std::isinf(R) && std::isfinite(A.D) && std::isfinite(B)) return false;
+    A.D = R;
+    return true;
+  }
+  if (A.Mode == TAcc::kInteger && V.VarType() == varInteger) {
+    const Int64 R = A.I + V.RawInt64();
+    if (R < std::numeric_limits<Integer>::min() || R > std::numeric_limits<Integer>::max()) return false;
+    A.I = R;
+    return true;
+  }
+  return false;
+}
+
+inline bool TGroupFooterRecordAggregatorEh::StepTyped(const TStep& S, TAcc* A, const Variant& Value) {
+  switch (S.Kind) {
+    case skSum:
+      // A typed accumulator is neither Empty nor Null: a Null adds nothing.
+      return A->Mode != TAcc::kVariant && (Value.IsNull() || AddTyped(*A, Value));
+    case skCount: {
+      static const Variant One = 1;
+      return A->Mode == TAcc::kInteger && (Value.IsNull() || AddTyped(*A, One));
+    }
+    case skAvg: {
+      // An average keeps its sum and count apart until Finish makes them its pair; the count is typed once the
+      // first value is in.
+      TAcc& Count = A[1];
+      if (Count.Mode != TAcc::kInteger || A->Mode == TAcc::kVariant) return false;
+      if (Value.IsNull()) return true;
+      if (Count.I == std::numeric_limits<Integer>::max() || !AddTyped(*A, Value)) return false;
+      ++Count.I;
+      return true;
+    }
+    case skNone: return A->Mode == TAcc::kKept;
+    case skOther: break;
+  }
+  return false;
+}
+
+void TGroupFooterRecordAggregatorEh::StepVariant(const TStep& S, TAcc* A, Variant* V, const Variant& Value) {
+  if (S.Kind == skAvg) {
+    Untype(A[0], V[0]);
+    Untype(A[1], V[1]);
+    if (V[1].IsEmpty()) {
+      V[0] = Value;
+      V[1] = Value.IsNull() ? 0 : 1;
+    } else {
+      TGridDataGroupFooterColumnItemEh::StepAverage(V[0], V[1], Value);
+    }
+    Retype(A[0], V[0]);
+    Retype(A[1], V[1]);
+    return;
+  }
+  Untype(*A, *V);
+  S.Cell->AggregateFieldValue(*V, Value);
+  if (S.Kind == skNone) {
+    if (V->VarType() == varUString && V->RawString().isEmpty()) A->Mode = TAcc::kKept;
+  } else if (S.Kind != skOther) {
+    Retype(*A, *V);
+  }
+}
+
 void TGroupFooterRecordAggregatorEh::AddPlain(Integer Slot, TGroupDataTreeNodeEh* Group) {
   if (size_t(Slot) >= FSlots.size()) {
     // A group seen for the first time: its layout (most groups share one) and its accumulators, Empty.
@@ -824,8 +931,7 @@ void TGroupFooterRecordAggregatorEh::AddPlain(Integer Slot, TGroupDataTreeNodeEh
     for (Integer I = 0; I < Group->FooterItemCount(); ++I) {
       const size_t Plan = PlanOf(Group->FooterItems(I)->DataGroupFooter());
       L.Plans.push_back(Plan);
-      for (const TStep& S : FPlans[Plan].second)
-        L.Width += S.Cell->ValueType() == gfvAvgEh ? 2 : 1;
+      for (const TStep& S : FPlans[Plan].second) L.Width += S.Kind == skAvg ? 2 : 1;
     }
     size_t Layout = 0;
     while (Layout < FLayouts.size() && FLayouts[Layout].Plans != L.Plans) ++Layout;
@@ -833,34 +939,28 @@ void TGroupFooterRecordAggregatorEh::AddPlain(Integer Slot, TGroupDataTreeNodeEh
     FSlots.resize(size_t(Slot) + 1, {0, 0});
     FSlots[size_t(Slot)] = {Layout, FAcc.size()};
     FAcc.resize(FAcc.size() + FLayouts[Layout].Width);
+    FAccValues.resize(FAcc.size());
   }
   const auto [Layout, First] = FSlots[size_t(Slot)];
-  Variant* Acc = FAcc.data() + First;
-  FValues.clear();
+  TAcc* A = FAcc.data() + First;
+  Variant* V = FAccValues.data() + First;
+  if (!FValues.empty()) FValues.clear();
   for (const size_t Plan : FLayouts[Layout].Plans)
     for (const TStep& S : FPlans[Plan].second) {
-      const Variant& V = ValueOf(S.Field);
-      if (S.Cell->ValueType() != gfvAvgEh) {
-        S.Cell->AggregateFieldValue(*Acc++, V);
-        continue;
-      }
-      // An average keeps its sum and count apart until Finish makes them its pair.
-      Variant& Sum = *Acc++;
-      Variant& Count = *Acc++;
-      if (Count.IsEmpty()) {
-        Sum = V;
-        Count = V.IsNull() ? 0 : 1;
-      } else {
-        TGridDataGroupFooterColumnItemEh::StepAverage(Sum, Count, V);
-      }
+      const Variant& Value = ValueOf(S);
+      if (!StepTyped(S, A, Value)) StepVariant(S, A, V, Value);
+      const size_t Width = S.Kind == skAvg ? 2 : 1;
+      A += Width;
+      V += Width;
     }
 }
 
 void TGroupFooterRecordAggregatorEh::Finish(const std::vector<TGroupDataTreeNodeEh*>& Groups) {
+  for (size_t I = 0; I < FAcc.size(); ++I) Untype(FAcc[I], FAccValues[I]);
   for (size_t Slot = 0; Slot < Groups.size() && Slot < FSlots.size(); ++Slot) {
     TGroupDataTreeNodeEh* Group = Groups[Slot];
     const auto [Layout, First] = FSlots[Slot];
-    Variant* Acc = FAcc.data() + First;
+    Variant* Acc = FAccValues.data() + First;
     const std::vector<size_t>& Plans = FLayouts[Layout].Plans;
     for (size_t I = 0; I < Plans.size(); ++I) {
       TGroupDataTreeNodeEh* F = Group->FooterItems(Integer(I));
@@ -868,7 +968,7 @@ void TGroupFooterRecordAggregatorEh::Finish(const std::vector<TGroupDataTreeNode
       if (F->FFooterAcc.size() < Steps.size()) F->FFooterAcc.resize(Steps.size());
       for (const TStep& S : Steps) {
         Variant& To = F->FFooterAcc[size_t(S.Index)];
-        if (S.Cell->ValueType() != gfvAvgEh) {
+        if (S.Kind != skAvg) {
           To = std::move(*Acc++);
         } else if (Acc[1].IsEmpty()) {
           Acc += 2;
@@ -881,4 +981,5 @@ void TGroupFooterRecordAggregatorEh::Finish(const std::vector<TGroupDataTreeNode
   }
   FSlots.clear();
   FAcc.clear();
+  FAccValues.clear();
 }

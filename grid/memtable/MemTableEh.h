@@ -11,6 +11,7 @@
 // position) that are refreshed in place whenever they no longer match.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -594,6 +595,22 @@ class TStoredFieldReaderEh {
   bool Open(TDataSet* DataSet, const std::vector<TField*>& Fields, bool Stored = false);
   Integer RowCount() const;
   const TRecDataValues& Row(Integer ViewRow) const;
+  // Take(ViewRow, Row) for every row of the view in order: the view is walked in runs of rows, and the stored
+  // values of the rows a little ahead are on their way to the cache while a row is taken.
+  template <class TTake>
+  void ForEachRow(TTake&& Take) const {
+    constexpr Integer Run = 64, Ahead = 8;
+    const TRecDataValues* Rows[Run];
+    const Integer Count = RowCount();
+    for (Integer From = 0; From < Count; From += Run) {
+      const Integer N = std::min(Run, Count - From);
+      RowsOf(From, N, Rows);
+      for (Integer I = 0; I < N; ++I) {
+        if (I + Ahead < N) __builtin_prefetch(Rows[I + Ahead]->data());
+        Take(From + I, *Rows[I]);
+      }
+    }
+  }
   // The field's place in the stored record (-1 for a nil field).
   Integer Position(size_t Field) const { return FFields[Field].Pos; }
   const Variant* Value(const TRecDataValues& Row, size_t Field) const {
@@ -603,11 +620,14 @@ class TStoredFieldReaderEh {
     const TVarType T = V.VarType();
     if (T == varNull || T == varEmpty) return &NullValue();
     if (T != F.Type) return nullptr;
-    return F.MaxLength > 0 && V.AsString().size() > F.MaxLength ? nullptr : &V;
+    // A length is kept only for a text field, whose stored type is then a text's.
+    return F.MaxLength > 0 && V.RawString().size() > F.MaxLength ? nullptr : &V;
   }
 
  private:
   static const Variant& NullValue();
+  // The stored records of view rows From .. From + Count - 1 into Rows.
+  void RowsOf(Integer From, Integer Count, const TRecDataValues** Rows) const;
   struct TFieldRead {
     Integer Pos = -1;
     // The one stored type the field reads unchanged; a text longer than MaxLength (when above 0) reads cut.

@@ -1332,4 +1332,144 @@ TEST_F(GroupingStoredRows, ReadStraightFromTheRecordsEqualsReadThroughTheCursor)
   ExpectBothReadsAlike("filtered");
 }
 
+// Sums, averages and counts of values of mixed types: a rebuild whose footers aggregate plainly adds them as the
+// cell's own step does, record by record, to the last bit and type.
+class GroupingMixedValues : public GroupingStoredRows {
+ protected:
+  void SetUp() override {
+    constexpr Integer Big = 2147483600;
+    const double NaN = std::nan("");
+    // Per group, the values its records hold, in order.
+    const std::vector<std::vector<Variant>> Cases{
+        {0.1, 0.2, 0.3, Variant(2), 0.7, Null()},                       // a whole number among floats
+        {Variant(Big), Variant(Big), Variant(5), Variant(-7)},          // whole numbers past the Integer range
+        {Null(), Null(), 1.5, Null(), -2.25},                           // Nulls first and between
+        {Variant(Currency(1.25)), Variant(3), Variant(Currency(0.5))},  // currency with whole numbers
+        {Variant(Int64(1) << 40), Variant(1), 0.5},                     // a large whole number, then others
+        {Variant(1.5f), Variant(2.25f), 1.0},                           // singles, then a double
+        {-0.0, -0.0, 0.0, NaN, 1.0},                                    // signed zeros and a NaN
+        {Null(), Null()},                                               // nothing but Nulls
+        {Variant(7), Variant(8), Null(), Variant(9)},                   // plain whole numbers
+        {1e300, 1e300, -1e300, 3.0},                                    // large floats
+    };
+    // Keys of several kinds, a NaN and the two zeros among them.
+    const std::vector<Variant> Keys{Variant(1), 2.0, -0.0, 0.0, NaN, Variant(Int64(3)), 3.5, Variant(4),
+                                    Variant(Currency(5)), Null()};
+    MakeMemTable({{"k", ftVariant}, {"v", ftVariant}});
+    Table->DisableControls();
+    // The groups' records interleaved, as rows of a real table come.
+    for (size_t Step = 0; Step < 6; ++Step)
+      for (size_t C = 0; C < Cases.size(); ++C)
+        if (Step < Cases[C].size()) Table->AppendRecord({Keys[C], Cases[C][Step]});
+    Table->First();
+    Table->EnableControls();
+    MakeGridForm(640, 420, {"k", "v"});
+    ShowGrid(20);
+    DG = Grid->DataGrouping();
+    for (const TGroupFooterValueTypeEh T : {gfvSumEh, gfvAvgEh, gfvCountEh}) {
+      TGridDataGroupFooterEh* F = DG->Footers()->Add();
+      F->ColumnItems()->Items(1)->SetValueType(T);
+      F->SetVisible(true);
+    }
+    DG->GroupLevels()->Add()->SetColumn(Grid->Columns()->Items(0));
+    DG->SetActive(true);
+  }
+};
+
+TEST_F(GroupingMixedValues, PlainFootersAddAsTheCellsOwnStep) {
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  IMemTableEh* MT = DG->IntMemTable();
+  auto Build = [&](bool OwnStep, bool KeepGroups) {
+    // A handler that leaves every value to the cell makes each record go through the cell's own step.
+    if (OwnStep) Grid->OnDataGroupFooterAggregateValue = [](auto...) {};
+    auto Off = ScopeGuard([&] { Grid->OnDataGroupFooterAggregateValue = nullptr; });
+    if (KeepGroups)
+      T->RebuildDataTreeEx(MT);
+    else
+      T->RebuildDataTree(MT);
+    return View();
+  };
+  const String Own = Build(true, false);
+  EXPECT_EQ(Build(false, false), Own);
+  EXPECT_EQ(Build(false, true), Own);
+  // The values as they came out of the cell's step, so that a change of both shows too.
+  EXPECT_TRUE(Own.contains("|20:4294967198\n")) << Own.toStdString();
+}
+
+// Rows placed one by one as they are added (each group searched among its parent's children) and the same rows
+// placed by the rebuilds' index of keys: whole-number keys spread wide, added in falling order, parents coming
+// in any order, and whole numbers among floats of equal value.
+class GroupingKeyIndex : public GroupingStoredRows {
+ protected:
+  void SetUp() override {}
+
+  void Load(const std::vector<const char*>& Levels, const std::function<std::vector<Variant>(Integer)>& RowOf) {
+    MakeMemTable({{"a", ftInteger}, {"b", ftInteger}, {"c", ftVariant}});
+    MakeGridForm(640, 420, {"a", "b", "c"});
+    ShowGrid(20);
+    DG = Grid->DataGrouping();
+    for (const char* L : Levels) {
+      const Integer C = Integer(std::string("abc").find(L[0]));
+      DG->GroupLevels()->Add()->SetColumn(Grid->Columns()->Items(C));
+    }
+    DG->SetActive(true);
+    for (Integer R = 0; R < 240; ++R) {
+      const std::vector<Variant> V = RowOf(R);
+      Table->AppendRecord({V[0], V[1], V[2]});
+    }
+  }
+
+  void ExpectRebuildsAlike(const char* Step) {
+    SCOPED_TRACE(Step);
+    TGridGroupDataTreeEh* T = DG->GroupDataTree();
+    const String OneByOne = View();
+    T->RebuildDataTree(DG->IntMemTable());
+    EXPECT_EQ(View(), OneByOne);
+    T->RebuildDataTreeEx(DG->IntMemTable());
+    EXPECT_EQ(View(), OneByOne);
+  }
+};
+
+TEST_F(GroupingKeyIndex, RebuildsPlaceRowsAsAddingThemOneByOne) {
+  struct TCase {
+    const char* Name;
+    std::vector<const char*> Levels;
+    std::function<std::vector<Variant>(Integer)> RowOf;
+  };
+  const std::vector<TCase> Cases{
+      {"falling keys", {"a", "b"}, [](Integer R) -> std::vector<Variant> {
+         return {50 - R % 7 * 9, 1000 - R * 13 % 200, Null()};
+       }},
+      {"keys spread wide", {"a", "b"}, [](Integer R) -> std::vector<Variant> {
+         const Integer A = R % 3 == 0 ? -2000000000 : R % 3 == 1 ? 2000000000 : R;
+         return {A, R * 7919 % 1000003 - 500000, Null()};
+       }},
+      {"parents in any order", {"a", "b"}, [](Integer R) -> std::vector<Variant> {
+         return {R * 37 % 101, R * 11 % 13, Null()};
+       }},
+      {"whole floats among whole numbers", {"c", "a"}, [](Integer R) -> std::vector<Variant> {
+         const Variant C = R % 11 == 0 ? Variant(2.5) : R % 2 ? Variant(R % 5) : Variant(double(R % 5));
+         return {R % 4, Null(), C};
+       }},
+      {"whole floats below whole numbers", {"a", "c"}, [](Integer R) -> std::vector<Variant> {
+         const Variant C = R % 3 ? Variant(R % 6 - 3) : Variant(double(R % 6 - 3));
+         return {R % 4, Null(), C};
+       }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Load(C.Levels, C.RowOf);
+    ExpectRebuildsAlike("as added");
+    // New keys below and above the others while the groups stay: they are placed one by one again first.
+    for (Integer R = 0; R < 240; R += 17) {
+      Table->SetRecNo(R + 1);
+      Table->Edit();
+      Table->FieldByName("a")->SetAsInteger(R % 2 ? -R * 1000 : R * 1000);
+      Table->FieldByName("b")->SetAsInteger(-R);
+      Table->Post();
+    }
+    ExpectRebuildsAlike("edited");
+  }
+}
+
 }  // namespace
