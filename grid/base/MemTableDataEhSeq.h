@@ -4,6 +4,7 @@
 // Handles (node pointers) stay valid until their element is erased.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -170,6 +171,14 @@ class TCountedListEh {
     reset();
     const size_t N = Values.size();
     if (N == 0) return;
+    // The slots of the kept blocks and, when they do not suffice, one block for the rest: the nodes lie
+    // together, in order.
+    size_t Capacity = 0;
+    for (const TBlock& B : FBlocks) Capacity += B.Size;
+    if (Capacity < N) {
+      const size_t Size = std::max(N - Capacity, FFirstBlock);
+      FBlocks.push_back({std::unique_ptr<TSlot[]>(new TSlot[Size]), Size});
+    }
     // The nodes in order, then linked as a balanced tree: each range's middle node over its halves. The
     // priorities keep the heap order by depth, each level in its own band (random within it), so that later
     // inserts with random priorities settle where they would in a tree of random priorities.

@@ -46,16 +46,22 @@ Integer PositionInParent(TBaseTreeNodeEh* Node) {
 TBaseTreeNodeEh::TBaseTreeNodeEh() = default;
 
 TBaseTreeNodeEh::~TBaseTreeNodeEh() {
-  for (TBaseTreeNodeEh* C : FItems.to_vector()) {
+  if (!FItems) return;
+  for (TBaseTreeNodeEh* C : FItems->to_vector()) {
     C->FSlot = nullptr;
     delete C;
   }
-  FItems.clear();
+  FItems.reset();
+}
+
+TBaseTreeNodeEh::TChildListEh& TBaseTreeNodeEh::Children() {
+  if (!FItems) FItems = std::make_unique<TChildListEh>(1);
+  return *FItems;
 }
 
 TBaseTreeNodeEh* TBaseTreeNodeEh::Items(Integer Index) const {
   if (Index < 0 || Index >= Count()) TList::Error("List index out of bounds (%d)", Index);
-  return FItems.at(size_t(Index));
+  return FItems->at(size_t(Index));
 }
 
 Integer TBaseTreeNodeEh::Index() const {
@@ -65,7 +71,7 @@ Integer TBaseTreeNodeEh::Index() const {
 Integer TBaseTreeNodeEh::Add(TBaseTreeNodeEh* Node) {
   if (Node->FOwner != FOwner) throw Exception(SDifferentOwners);
   // A visible node joining children that are all visible keeps the child list usable as the visible list.
-  Node->FSlot = FItems.push_back(Node);
+  Node->FSlot = Children().push_back(Node);
   const Integer I = Count() - 1;
   if (!FVisibleItemsObsolete && FVisibleCount == I && Node->FVisible) {
     Node->FVisibleIndex = I;
@@ -80,7 +86,7 @@ void TBaseTreeNodeEh::Insert(Integer Index, TBaseTreeNodeEh* Node) {
   if (Node->FOwner != FOwner) throw Exception(SDifferentOwners);
   if (Index < 0 || Index > Count()) TList::Error("List index out of bounds (%d)", Index);
   const bool AllVisible = !FVisibleItemsObsolete && FVisibleCount == Count();
-  Node->FSlot = FItems.insert(size_t(Index), Node);
+  Node->FSlot = Children().insert(size_t(Index), Node);
   if (AllVisible && Node->FVisible) {
     ++FVisibleCount;
     return;
@@ -101,16 +107,17 @@ void TBaseTreeNodeEh::InsertChildrenFirst(TBaseTreeNodeEh* const* Nodes, size_t 
   bool NewVisible = true;
   const size_t New = Count;
   std::vector<TBaseTreeNodeEh*> All;
-  All.reserve(New + FItems.size());
+  TChildListEh& Items = Children();
+  All.reserve(New + Items.size());
   All.assign(Nodes, Nodes + Count);
-  for (auto H = FItems.first(); H; H = FItems.next(H)) All.push_back(H->Value);
+  for (auto H = Items.first(); H; H = Items.next(H)) All.push_back(H->Value);
   for (size_t I = 0; I < New; ++I) {
     All[I]->FParent = this;
     All[I]->FLevel = FLevel + 1;
     All[I]->FIndex = Integer(I);
     NewVisible = NewVisible && All[I]->FVisible;
   }
-  FItems.assign(std::move(All), [](TBaseTreeNodeEh* N, TCountedListEh<TBaseTreeNodeEh*>::Handle Slot) { N->FSlot = Slot; });
+  Items.assign(std::move(All), [](TBaseTreeNodeEh* N, TChildListEh::Handle Slot) { N->FSlot = Slot; });
   FHasChildren = true;
   if (AllVisible && NewVisible)
     FVisibleCount += Integer(New);
@@ -121,7 +128,7 @@ void TBaseTreeNodeEh::InsertChildrenFirst(TBaseTreeNodeEh* const* Nodes, size_t 
 void TBaseTreeNodeEh::Delete(Integer Index) {
   TBaseTreeNodeEh* Node = Items(Index);
   const bool AllVisible = !FVisibleItemsObsolete && FVisibleCount == Count();
-  FItems.erase(Node->FSlot);
+  FItems->erase(Node->FSlot);
   Node->FSlot = nullptr;
   Node->FIndex = Index;
   if (AllVisible && Node->FVisible)
@@ -134,8 +141,8 @@ void TBaseTreeNodeEh::Exchange(Integer Index1, Integer Index2) {
   if (Index1 == Index2) return;
   Items(Index1);
   Items(Index2);
-  auto* H1 = FItems.node_at(size_t(Index1));
-  auto* H2 = FItems.node_at(size_t(Index2));
+  auto* H1 = FItems->node_at(size_t(Index1));
+  auto* H2 = FItems->node_at(size_t(Index2));
   std::swap(H1->Value, H2->Value);
   H1->Value->FSlot = H1;
   H2->Value->FSlot = H2;
@@ -198,8 +205,9 @@ void TBaseTreeNodeEh::VisibleChanged() {
 }
 
 void TBaseTreeNodeEh::Clear() {
-  for (TBaseTreeNodeEh* C : FItems.to_vector()) C->FSlot = nullptr;
-  FItems.clear();
+  if (FItems)
+    for (TBaseTreeNodeEh* C : FItems->to_vector()) C->FSlot = nullptr;
+  FItems.reset();
   FVisibleItems.reset();
   FVisibleCount = 0;
   FVisibleItemsObsolete = false;
@@ -235,12 +243,13 @@ bool TBaseTreeNodeEh::IsSelfOrDescendantOf(TBaseTreeNodeEh* Node) const {
 
 void TBaseTreeNodeEh::QuickSort(Integer L, Integer R, const TCompareNodesEh& Compare, TObject* ParamSort) {
   // Sorted as a plain array (random access in the counted list costs a descent), then put back in place.
-  std::vector<TBaseTreeNodeEh*> A = FItems.to_vector();
+  if (!FItems) return;
+  std::vector<TBaseTreeNodeEh*> A = FItems->to_vector();
   toolctrls_detail::QuickSortIndexedRange(
       L, R, [&](Integer I, Integer J) { return Compare(A[size_t(I)], A[size_t(J)], ParamSort); },
       [&](Integer I, Integer J) { std::swap(A[size_t(I)], A[size_t(J)]); }, /*Classic=*/true);
   size_t I = 0;
-  for (auto* H = FItems.first(); H; H = FItems.next(H), ++I) {
+  for (auto* H = FItems->first(); H; H = FItems->next(H), ++I) {
     H->Value = A[I];
     A[I]->FSlot = H;
   }
@@ -415,17 +424,20 @@ void TTreeListEh::DetachNode(TBaseTreeNodeEh* Node, bool ReIndex) {
 
 void TTreeListEh::DeleteChildren(TBaseTreeNodeEh* Node) {
   if (!Node) Node = FRoot;
-  const std::vector<TBaseTreeNodeEh*> Children = Node->FItems.to_vector();
+  const std::vector<TBaseTreeNodeEh*> Children =
+      Node->FItems ? Node->FItems->to_vector() : std::vector<TBaseTreeNodeEh*>();
   Node->Clear();
   for (TBaseTreeNodeEh* C : Children) delete C;
 }
 
 void TTreeListEh::TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::vector<TBaseTreeNodeEh*>& Out) {
   if (!Node) Node = FRoot;
-  std::vector<TBaseTreeNodeEh*> All = Node->FItems.to_vector();
+  if (!Node->FItems) return;
+  std::vector<TBaseTreeNodeEh*> All = Node->FItems->to_vector();
   const size_t Taken = size_t(std::clamp<Integer>(Count, 0, Integer(All.size())));
   if (Taken == 0) return;
   for (size_t I = 0; I < Taken; ++I) {
+    if (I + 8 < Taken) PrefetchNode(All[I + 8]);
     TBaseTreeNodeEh* C = All[I];
     C->FSlot = nullptr;
     C->FParent = nullptr;
@@ -435,12 +447,12 @@ void TTreeListEh::TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::v
   All.erase(All.begin(), All.begin() + std::ptrdiff_t(Taken));
   // The child list keeps its memory for the children that come next (a rebuild links as many again).
   for (TBaseTreeNodeEh* C : All) C->FSlot = nullptr;
-  Node->FItems.reset();
+  Node->FItems->reset();
   Node->FVisibleItems.reset();
   Node->FVisibleCount = 0;
   Node->FVisibleItemsObsolete = false;
   if (!All.empty()) {
-    Node->FItems.assign(std::move(All),
+    Node->FItems->assign(std::move(All),
                         [](TBaseTreeNodeEh* C, TCountedListEh<TBaseTreeNodeEh*>::Handle Slot) { C->FSlot = Slot; });
     Node->InvalidateVisibleItems();
   }

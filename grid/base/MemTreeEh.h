@@ -38,7 +38,7 @@ class TBaseTreeNodeEh : public TPersistent {
   TBaseTreeNodeEh();
   ~TBaseTreeNodeEh() override;
 
-  Integer Count() const { return Integer(FItems.size()); }
+  Integer Count() const { return FItems ? Integer(FItems->size()) : 0; }
   Integer GetCount() const { return Count(); }
   // Raises "List index out of bounds (n)" outside 0..Count-1.
   TBaseTreeNodeEh* Items(Integer Index) const;
@@ -104,24 +104,29 @@ class TBaseTreeNodeEh : public TPersistent {
 
  private:
   friend class TTreeListEh;
+  using TChildListEh = TCountedListEh<TBaseTreeNodeEh*>;
+  // The child list, made with the first child: most nodes of a large tree are leaves.
+  TChildListEh& Children();
+  // The fields a rebuild sets on every node it links come first, so that they share the node's first cache
+  // lines; the child list is held by pointer for the same reason.
+  // This node's element in its parent's child list while linked.
+  TChildListEh::Handle FSlot = nullptr;
+  TBaseTreeNodeEh* FParent = nullptr;
+  TTreeListEh* FOwner = nullptr;
   TObject* FData = nullptr;
+  Integer FIndex = -1;
+  Integer FLevel = 0;
+  Integer FVisibleCount = 0;
+  Integer FVisibleIndex = 0;
   bool FExpanded = false;
   bool FHasChildren = false;
   bool FHasVisibleChildren = false;
-  Integer FIndex = -1;
-  TCountedListEh<TBaseTreeNodeEh*> FItems{1};
-  // This node's element in its parent's FItems while linked.
-  TCountedListEh<TBaseTreeNodeEh*>::Handle FSlot = nullptr;
-  Integer FLevel = 0;
-  TTreeListEh* FOwner = nullptr;
-  TBaseTreeNodeEh* FParent = nullptr;
-  String FText;
   bool FVisible = true;
-  Integer FVisibleCount = 0;
-  Integer FVisibleIndex = 0;
+  bool FVisibleItemsObsolete = false;
   // Kept only while some child is hidden.
   std::unique_ptr<TObjectListEh> FVisibleItems;
-  bool FVisibleItemsObsolete = false;
+  String FText;
+  std::unique_ptr<TChildListEh> FItems;
 };
 
 class TTreeListEh : public TComponent {
@@ -192,6 +197,14 @@ class TTreeListEh : public TComponent {
   Integer FMaxLevel = 1000;
   TBaseTreeNodeEh* FRoot = nullptr;
 };
+
+// Asks for the first cache lines of a node (those that linking and renewing it touch), ahead of a loop over scattered nodes.
+inline void PrefetchNode(const TBaseTreeNodeEh* Node) {
+  const char* P = reinterpret_cast<const char*>(Node);
+  __builtin_prefetch(P, 1);
+  __builtin_prefetch(P + 64, 1);
+  __builtin_prefetch(P + 128, 1);
+}
 
 // The invariants of a tree, for tests: parent links, levels, owners, indexes (when ReIndexed) and the
 // visible-child counts. Returns an empty text when they hold, else the first fault found.

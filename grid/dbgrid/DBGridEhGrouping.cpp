@@ -962,6 +962,7 @@ void TGridGroupDataTreeEh::FillRecordNode(TGroupDataTreeNodeEh* Node, Integer Ro
 void TGridGroupDataTreeEh::ClearTree() {
   DetachRecordList();
   ClearNodes();
+  FRebuildArrays.reset();
 }
 
 void TGridGroupDataTreeEh::ClearNodes() {
@@ -970,41 +971,72 @@ void TGridGroupDataTreeEh::ClearNodes() {
   FFlatVisibleList.clear();
 }
 
-void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable) {
-  // The record nodes serve again; the groups go. The root keeps footer nodes only through ResetFooters: its
-  // count must match its children again.
+struct TGridGroupDataTreeEh::TRebuildArraysEh {
+  // The record nodes taken out, to serve again.
   std::vector<TBaseTreeNodeEh*> Spare;
-  auto FreeSpare = ScopeGuard([&] {
-    for (TBaseTreeNodeEh* Node : Spare) delete Node;
-  });
-  TakeRecordNodes(Spare);
-  // The record list is empty already and keeps its memory.
-  ClearNodes();
-  Root()->ResetFooters();
-  // On an empty tree the rebuild that keeps groups finds none to keep: every group is new.
-  RebuildRecords(AIntMemTable, Spare);
-}
+  // Per row: its record node, the number of the group that takes it, its element of the record list.
+  std::vector<TGroupDataTreeNodeEh*> Records;
+  std::vector<Integer> TakerOfRow;
+  std::vector<TCountedListEh<TGroupDataTreeNodeEh*>::Handle> SlotOfRow;
+  // The rows group by group, and their record nodes in that order.
+  std::vector<Integer> Order;
+  std::vector<TBaseTreeNodeEh*> ByPlace;
+};
 
-void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) {
-  std::vector<TBaseTreeNodeEh*> Spare;
-  auto FreeSpare = ScopeGuard([&] {
-    for (TBaseTreeNodeEh* Node : Spare) delete Node;
+void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable) { Rebuild(AIntMemTable, false); }
+
+void TGridGroupDataTreeEh::RebuildDataTreeEx(IMemTableEh* AIntMemTable) { Rebuild(AIntMemTable, true); }
+
+void TGridGroupDataTreeEh::Rebuild(IMemTableEh* AIntMemTable, bool KeepGroups) {
+  // A rebuild run from within another (by an event of it) finds no arrays here and makes its own.
+  std::unique_ptr<TRebuildArraysEh> Arrays = std::move(FRebuildArrays);
+  if (!Arrays) Arrays = std::make_unique<TRebuildArraysEh>();
+  auto Done = ScopeGuard([&] {
+    for (TBaseTreeNodeEh* Node : Arrays->Spare) delete Node;
+    Arrays->Spare.clear();
+    FRebuildArrays = std::move(Arrays);
   });
-  TakeRecordNodes(Spare);
-  RebuildRecords(AIntMemTable, Spare);
+  // The record nodes serve again.
+  TakeRecordNodes(Arrays->Spare);
+  if (!KeepGroups) {
+    // The groups go. The root keeps footer nodes only through ResetFooters: its count must match its children
+    // again. The record list is empty already and keeps its memory.
+    ClearNodes();
+    Root()->ResetFooters();
+  }
+  // On an empty tree the rebuild that keeps groups finds none to keep: every group is new.
+  RebuildRecords(AIntMemTable, *Arrays);
 }
 
 void TGridGroupDataTreeEh::TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare) {
-  DetachRecordList(true);
-  const size_t From = Spare.size();
+  // Each group's records leave their rows while they are at hand; the record list then empties without being
+  // walked, unless it holds a record that was not taken.
+  size_t Taken = 0;
   for (TGroupDataTreeNodeEh* G : GroupNodes()) {
     const Integer Count = G->Count();
-    if (Count > 0 && G->Items(0)->NodeType() == dntDataSetRecordEh) TakeFirstChildren(G, Count, Spare);
+    if (Count == 0 || G->Items(0)->NodeType() != dntDataSetRecordEh) continue;
+    const size_t From = Spare.size();
+    TakeFirstChildren(G, Count, Spare);
+    for (size_t I = From; I < Spare.size(); ++I) {
+      TGroupDataTreeNodeEh* Node = N(Spare[I]);
+      if (Node->FRecordSlot) {
+        Node->FRecordSlot = nullptr;
+        ++Taken;
+      }
+      FGridDataGroups->NodeFreeing(Node);
+    }
   }
-  for (size_t I = From; I < Spare.size(); ++I) FGridDataGroups->NodeFreeing(N(Spare[I]));
+  size_t Held = 0;
+  for (auto H = FRecordList.first(); H && Held <= Taken; H = FRecordList.next(H)) Held += H->Value != nullptr;
+  if (Held == Taken)
+    FRecordList.reset();
+  else
+    DetachRecordList(true);
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(std::vector<TBaseTreeNodeEh*>& Spare, Integer RowNo) {
+  // The nodes lie scattered: the one renewed a few calls later is asked for now.
+  if (Spare.size() > 8) PrefetchNode(Spare[Spare.size() - 9]);
   TGroupDataTreeNodeEh* Node = nullptr;
   while (!Node && !Spare.empty()) {
     TBaseTreeNodeEh* Old = Spare.back();
@@ -1031,7 +1063,8 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(std::vector<TBaseTreeN
   return Node;
 }
 
-void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector<TBaseTreeNodeEh*>& Spare) {
+void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArraysEh& Arrays) {
+  std::vector<TBaseTreeNodeEh*>& Spare = Arrays.Spare;
   const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
   {
     BeginUpdate();
@@ -1048,7 +1081,8 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
     }
     TGroupFooterRecordAggregatorEh Footers;
     const Integer Rows = std::max<Integer>(0, AIntMemTable->InstantReadRowCount());
-    std::vector<TGroupDataTreeNodeEh*> Records(static_cast<size_t>(Rows));
+    std::vector<TGroupDataTreeNodeEh*>& Records = Arrays.Records;
+    Records.assign(static_cast<size_t>(Rows), nullptr);
     std::vector<Variant> Keys(static_cast<size_t>(N));
     // Row read through the cursor: its groups found (made when new), then Take(Row, Group) while it is read.
     auto ReadRow = [&](Integer Row, auto&& Take) {
@@ -1094,7 +1128,8 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
     if (Plain) {
       // The groups that take records (by FGatherIndex) and, per row, which of them takes it.
       std::vector<TGroupDataTreeNodeEh*> Takers;
-      std::vector<Integer> TakerOfRow(static_cast<size_t>(Rows));
+      std::vector<Integer>& TakerOfRow = Arrays.TakerOfRow;
+      TakerOfRow.resize(static_cast<size_t>(Rows));
       auto Forget = ScopeGuard([&] {
         for (TGroupDataTreeNodeEh* G : Takers) G->FGatherIndex = -1;
       });
@@ -1120,26 +1155,40 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
       std::vector<Integer> Start(Takers.size() + 1, 0);
       for (const Integer T : TakerOfRow) ++Start[size_t(T) + 1];
       for (size_t T = 1; T < Start.size(); ++T) Start[T] += Start[T - 1];
-      std::vector<Integer> Order(static_cast<size_t>(Rows));
+      std::vector<Integer>& Order = Arrays.Order;
+      Order.resize(static_cast<size_t>(Rows));
       {
         std::vector<Integer> Next(Start.begin(), Start.end() - 1);
         for (Integer Row = 0; Row < Rows; ++Row) Order[size_t(Next[size_t(TakerOfRow[size_t(Row)])]++)] = Row;
       }
       // Nodes made but not linked yet belong to nothing: a failure before they are linked frees them.
-      std::vector<TBaseTreeNodeEh*> Nodes;
+      // ByPlace holds the nodes in the order of Order, linked ones before Linked.
+      std::vector<TBaseTreeNodeEh*>& ByPlace = Arrays.ByPlace;
+      ByPlace.assign(static_cast<size_t>(Rows), nullptr);
+      size_t Linked = 0;
       auto Unlinked = ScopeGuard([&] {
-        for (TBaseTreeNodeEh* Node : Nodes) delete Node;
+        for (size_t I = Linked; I < ByPlace.size(); ++I) delete ByPlace[I];
       });
       for (size_t T = 0; T < Takers.size(); ++T) {
-        Nodes.reserve(size_t(Start[T + 1] - Start[T]));
-        for (Integer I = Start[T]; I < Start[T + 1]; ++I) {
-          const Integer Row = Order[size_t(I)];
+        const size_t From = size_t(Start[T]), To = size_t(Start[T + 1]);
+        for (size_t I = From; I < To; ++I) {
+          const Integer Row = Order[I];
           TGroupDataTreeNodeEh* Node = NewRecordNode(Spare, Row);
-          Nodes.push_back(Node);
+          ByPlace[I] = Node;
           Records[size_t(Row)] = Node;
         }
-        Takers[T]->InsertChildrenFirst(Nodes.data(), Nodes.size());
-        Nodes.clear();
+        Takers[T]->InsertChildrenFirst(ByPlace.data() + From, To - From);
+        Linked = To;
+      }
+      // The record list is made without visiting the nodes in the order of rows; they learn their elements in
+      // the order they were linked in.
+      auto& SlotOfRow = Arrays.SlotOfRow;
+      SlotOfRow.clear();
+      SlotOfRow.reserve(static_cast<size_t>(Rows));
+      FRecordList.assign(std::move(Records), [&](TGroupDataTreeNodeEh*, auto Slot) { SlotOfRow.push_back(Slot); });
+      for (size_t I = 0; I < ByPlace.size(); ++I) {
+        if (I + 8 < ByPlace.size()) __builtin_prefetch(&static_cast<TGroupDataTreeNodeEh*>(ByPlace[I + 8])->FRecordSlot, 1);
+        static_cast<TGroupDataTreeNodeEh*>(ByPlace[I])->FRecordSlot = SlotOfRow[size_t(Order[I])];
       }
     } else {
       ReadRows([&](Integer Row, TGroupDataTreeNodeEh* P) {
@@ -1148,8 +1197,8 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, std::vector
         Records[size_t(Row)] = Node;
         Footers.Add(P, Node);
       });
+      FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
     }
-    FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
     DeleteEmptyNodes();
   }
   // The groups of records hold their records' aggregates: the groups above merge them.
@@ -1203,14 +1252,17 @@ std::vector<TGroupDataTreeNodeEh*> TGridGroupDataTreeEh::GroupNodes() const {
     Stack.pop_back();
     Groups.push_back(P);
     const Integer Count = P->Count();
-    if (Count > 0 && P->Items(0)->NodeType() == dntDataGroupEh)
-      for (Integer C = Count - 1; C >= 0; --C) Stack.push_back(P->Items(C));
+    if (Count == 0 || P->Items(0)->NodeType() != dntDataGroupEh) continue;
+    // Read in order (the child list steps to the next child), stacked last first.
+    const size_t Top = Stack.size();
+    for (Integer C = 0; C < Count; ++C) Stack.push_back(P->Items(C));
+    std::reverse(Stack.begin() + std::ptrdiff_t(Top), Stack.end());
   }
   return Groups;
 }
 
 void TGridGroupDataTreeEh::DeleteRecordNodes() {
-  DetachRecordList();
+  DetachRecordList(true);
   // A group of records (or a root without levels) loses all its records at once; its footer nodes are set
   // aside meanwhile and come back after them.
   for (TGroupDataTreeNodeEh* G : GroupNodes()) {

@@ -425,22 +425,23 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   friend class TGridGroupDataTreeEh;
   friend class TGroupFooterRecordAggregatorEh;
   friend class TGroupKeyIndexEh;
-  TGridDataGroupFooterEh* FDataGroupFooter = nullptr;
-  TGridDataGroupLevelEh* FDataGroupLevel = nullptr;
-  Integer FDataSetRecordViewNo = -1;
+  // What a rebuild sets on each record node first, in the node's first cache lines after the tree's own.
   // A record's element in the tree's record list (its position is the view row).
   TCountedListEh<TGroupDataTreeNodeEh*>::Handle FRecordSlot = nullptr;
-  String FDisplayValue;
+  TGridDataGroupLevelEh* FDataGroupLevel = nullptr;
+  TGridDataGroupFooterEh* FDataGroupFooter = nullptr;
+  Integer FDataSetRecordViewNo = -1;
+  TGroupDataTreeNodeTypeEh FGroupDataTreeNodeType = dntDataSetRecordEh;
+  Integer FRowHeight = 0;
   Integer FFooterItemCount = 0;
+  // A group's place among the groups that take records in a rebuild (valid while the rebuild runs).
+  Integer FGatherIndex = -1;
+  bool FRowHeightNeedUpdate = true;
+  Variant FKeyValue;
+  String FDisplayValue;
   std::vector<Variant> FFooterValue;
   // A footer node's values before finalising: the group above merges them.
   std::vector<Variant> FFooterAcc;
-  TGroupDataTreeNodeTypeEh FGroupDataTreeNodeType = dntDataSetRecordEh;
-  Variant FKeyValue;
-  Integer FRowHeight = 0;
-  bool FRowHeightNeedUpdate = true;
-  // A group's place among the groups that take records in a rebuild (valid while the rebuild runs).
-  Integer FGatherIndex = -1;
 };
 
 // Adds records, each while it is read, into the footers of the group that holds it (a rebuild reads every record
@@ -620,10 +621,16 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   void TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare);
   // A record node for RowNo: one from Spare made as new, or a new one; not linked.
   TGroupDataTreeNodeEh* NewRecordNode(std::vector<TBaseTreeNodeEh*>& Spare, Integer RowNo);
-  void RebuildRecords(IMemTableEh* AIntMemTable, std::vector<TBaseTreeNodeEh*>& Spare);
+  // Working arrays of a rebuild, one element per row.
+  struct TRebuildArraysEh;
+  // The full rebuild (KeepGroups false) or the one that keeps the groups.
+  void Rebuild(IMemTableEh* AIntMemTable, bool KeepGroups);
+  void RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArraysEh& Arrays);
 
  private:
   TGridDataGroupsEh* FGridDataGroups;
+  // Kept between rebuilds, so that their memory is not mapped afresh each time (a fault per page is dear).
+  std::unique_ptr<TRebuildArraysEh> FRebuildArrays;
   std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
   // The record nodes in view order; an empty element holds the row of a record node taken out on its own.
   TCountedListEh<TGroupDataTreeNodeEh*> FRecordList{64};
