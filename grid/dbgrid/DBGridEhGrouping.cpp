@@ -1041,20 +1041,18 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(std::vector<TBaseTreeN
   while (!Node && !Spare.empty()) {
     TBaseTreeNodeEh* Old = Spare.back();
     Spare.pop_back();
-    // A node of another class, or one given children, is not a plain record node: it goes.
-    if (Old->Count() > 0 || Old->ClassType() != ItemClass()) {
+    // A node of another class or kind, or one given children, is not a plain record node: it goes.
+    if (Old->Count() > 0 || Old->ClassType() != ItemClass() || N(Old)->NodeType() != dntDataSetRecordEh) {
       delete Old;
       continue;
     }
     RenewNode(Old, String(), nullptr);
     Node = N(Old);
+    // Only groups and footers are given keys, texts and footer values: a record node has none to reset, and
+    // those fields (the node's last cache lines) are left unread.
     Node->FDataGroupFooter = nullptr;
     Node->FRecordSlot = nullptr;
-    if (!Node->FDisplayValue.isEmpty()) Node->FDisplayValue.clear();
     Node->FFooterItemCount = 0;
-    Node->FFooterValue.clear();
-    Node->FFooterAcc.clear();
-    if (!Node->FKeyValue.IsEmpty()) Node->FKeyValue = Variant();
     Node->FRowHeight = 0;
     Node->FGatherIndex = -1;
   }
@@ -1066,6 +1064,8 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(std::vector<TBaseTreeN
 void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArraysEh& Arrays) {
   std::vector<TBaseTreeNodeEh*>& Spare = Arrays.Spare;
   const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
+  // The groups that stay, as GroupNodes gives them.
+  std::vector<TGroupDataTreeNodeEh*> Groups;
   {
     BeginUpdate();
     auto End = ScopeGuard([&] { EndUpdate(); });
@@ -1199,16 +1199,14 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
       });
       FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) { Node->FRecordSlot = Slot; });
     }
-    DeleteEmptyNodes();
+    Groups = DeleteEmptyNodes();
   }
   // The groups of records hold their records' aggregates: the groups above merge them.
-  RecalculateAllFooters(true);
+  RecalculateAllFooters(true, &Groups);
   RebuildFlatVisibleList();
-  // Record nodes are new and flagged already: the groups and footers are flagged here.
-  for (TGroupDataTreeNodeEh* G : GroupNodes()) {
-    G->RowDataChanged();
-    for (Integer I = 0; I < G->FooterItemCount(); ++I) G->FooterItems(I)->RowDataChanged();
-  }
+  // Record nodes are new and flagged already, footer nodes were flagged as their values were set: the groups
+  // are flagged here.
+  for (TGroupDataTreeNodeEh* G : Groups) G->RowDataChanged();
 }
 
 std::vector<TGridDataGroupFooterColumnItemEh*> TGridGroupDataTreeEh::UsedFooterCells() const {
@@ -1288,17 +1286,25 @@ void TGridGroupDataTreeEh::DeleteRecordNodes() {
   }
 }
 
-void TGridGroupDataTreeEh::DeleteEmptyNodes() {
+std::vector<TGroupDataTreeNodeEh*> TGridGroupDataTreeEh::DeleteEmptyNodes() {
   // Children before parents, so that a parent left empty goes as well; hidden groups stay, and record lists
-  // are not walked.
-  const std::vector<TGroupDataTreeNodeEh*> Groups = GroupNodes();
-  for (auto It = Groups.rbegin(); It != Groups.rend(); ++It) {
-    TGroupDataTreeNodeEh* G = *It;
+  // are not walked. A group deleted had no group below it (it was empty).
+  std::vector<TGroupDataTreeNodeEh*> Groups = GroupNodes();
+  std::vector<bool> Gone(Groups.size(), false);
+  for (size_t I = Groups.size(); I-- > 0;) {
+    TGroupDataTreeNodeEh* G = Groups[I];
     if (G == Root() || G->NodeType() != dntDataGroupEh || G->Count() > 0) continue;
     bool Shown = true;
     for (TGroupDataTreeNodeEh* P = G; P && P != Root() && Shown; P = P->Parent()) Shown = P->Visible();
-    if (Shown) DeleteNode(G, true);
+    if (!Shown) continue;
+    DeleteNode(G, true);
+    Gone[I] = true;
   }
+  size_t Kept = 0;
+  for (size_t I = 0; I < Groups.size(); ++I)
+    if (!Gone[I]) Groups[Kept++] = Groups[I];
+  Groups.resize(Kept);
+  return Groups;
 }
 
 void TGridGroupDataTreeEh::DeleteRecordNodesUpToLevel(Integer Level) {

@@ -555,7 +555,9 @@ class TGridGroupDataTreeEh : public TTreeListEh {
                    bool ReIndex);
   void DeleteRecordNode(TGroupDataTreeNodeEh* RecNode);
   void DeleteRecordNodes();
-  void DeleteEmptyNodes();
+  // Deletes the groups left without records (their parents too when left empty) and gives the groups that stay,
+  // as GroupNodes would.
+  std::vector<TGroupDataTreeNodeEh*> DeleteEmptyNodes();
   void DeleteRecordNodesUpToLevel(Integer Level);
   void UpdateRecordNodePosInTree(TGroupDataTreeNodeEh* RecNode);
   void ExpandNodePathToView(TGroupDataTreeNodeEh* Node);
@@ -586,8 +588,9 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   void RecalculateGroupFooters(TGroupDataTreeNodeEh* Group, bool RecordsAggregated = false);
   // Footer values of a group from their accumulators.
   void FinishFooterValues(TGroupDataTreeNodeEh* Group);
-  // Every group's footers, children before parents; false when there are no footers at all.
-  bool RecalculateAllFooters(bool RecordsAggregated);
+  // Every group's footers, children before parents; false when there are no footers at all. Groups: the groups
+  // as GroupNodes gives them, when the caller has them.
+  bool RecalculateAllFooters(bool RecordsAggregated, const std::vector<TGroupDataTreeNodeEh*>* Groups = nullptr);
   // The accumulators of a group's footer nodes emptied.
   void ClearFooterAccumulators(TGroupDataTreeNodeEh* Group);
   // The group of level LevelIndex under Parent for Key, made when there is none (Index, when given, finds

@@ -752,14 +752,16 @@ void TGridGroupDataTreeEh::RecalculateFootersValues() {
   RebuildFlatVisibleList();
 }
 
-bool TGridGroupDataTreeEh::RecalculateAllFooters(bool RecordsAggregated) {
+bool TGridGroupDataTreeEh::RecalculateAllFooters(bool RecordsAggregated,
+                                                 const std::vector<TGroupDataTreeNodeEh*>* Groups) {
   bool Any = FGridDataGroups->Footers()->Count() > 0;
   for (Integer I = 0; !Any && I < FGridDataGroups->GroupLevels()->Count(); ++I)
     Any = FGridDataGroups->GroupLevels()->Items(I)->Footers()->Count() > 0;
   if (!Any) return false;
   // Groups in pre-order, recalculated backwards: every child group before its parent, the root last.
-  const std::vector<TGroupDataTreeNodeEh*> Groups = GroupNodes();
-  for (auto It = Groups.rbegin(); It != Groups.rend(); ++It) RecalculateGroupFooters(*It, RecordsAggregated);
+  const std::vector<TGroupDataTreeNodeEh*> Own = Groups ? std::vector<TGroupDataTreeNodeEh*>() : GroupNodes();
+  if (!Groups) Groups = &Own;
+  for (auto It = Groups->rbegin(); It != Groups->rend(); ++It) RecalculateGroupFooters(*It, RecordsAggregated);
   return true;
 }
 
