@@ -182,11 +182,24 @@ class TCountedListEh {
     // The nodes in order, then linked as a balanced tree: each range's middle node over its halves. The
     // priorities keep the heap order by depth, each level in its own band (random within it), so that later
     // inserts with random priorities settle where they would in a tree of random priorities.
-    FBuild.resize(N);
+    // The working arrays of a fill are shared by the lists of a thread, so that a list filled once allocates
+    // none; a fill started by Placed or Ahead while one runs takes its own.
+    thread_local std::vector<Node*> SharedBuild;
+    thread_local bool Filling = false;
+    std::vector<Node*> OwnBuild;
+    std::vector<Node*>& Build = Filling ? OwnBuild : SharedBuild;
+    struct TFill {
+      bool Outer;
+      ~TFill() {
+        if (Outer) Filling = false;
+      }
+    } Fill{!Filling};
+    Filling = true;
+    Build.resize(N);
     for (size_t I = 0; I < N; ++I) {
       if (I + 16 < N) Ahead(Values[I + 16]);
       Node* X = NewNode(std::move(Values[I]));
-      FBuild[I] = X;
+      Build[I] = X;
       Placed(X->Value, X);
     }
     struct TRange {
@@ -195,12 +208,15 @@ class TCountedListEh {
       bool Left;
       unsigned Depth;
     };
-    std::vector<TRange> Stack{{0, N, nullptr, false, 0}};
-    while (!Stack.empty()) {
-      const TRange R = Stack.back();
-      Stack.pop_back();
+    // A range's right half is stacked under its left one: the stack holds at most one range per level and one
+    // more, and the levels are fewer than the bits of a size.
+    TRange Stack[2 * sizeof(size_t) * 8 + 2];
+    size_t Top = 0;
+    Stack[Top++] = {0, N, nullptr, false, 0};
+    while (Top > 0) {
+      const TRange R = Stack[--Top];
       const size_t Mid = R.Lo + (R.Hi - R.Lo) / 2;
-      Node* X = FBuild[Mid];
+      Node* X = Build[Mid];
       X->P = R.Parent;
       X->L = X->R = nullptr;
       X->Size = R.Hi - R.Lo;
@@ -212,8 +228,8 @@ class TCountedListEh {
         R.Parent->L = X;
       else
         R.Parent->R = X;
-      if (Mid + 1 < R.Hi) Stack.push_back({Mid + 1, R.Hi, X, false, R.Depth + 1});
-      if (R.Lo < Mid) Stack.push_back({R.Lo, Mid, X, true, R.Depth + 1});
+      if (Mid + 1 < R.Hi) Stack[Top++] = {Mid + 1, R.Hi, X, false, R.Depth + 1};
+      if (R.Lo < Mid) Stack[Top++] = {R.Lo, Mid, X, true, R.Depth + 1};
     }
   }
   // The same number of elements in another order: Values take the existing nodes in turn, so the tree keeps
@@ -371,7 +387,6 @@ class TCountedListEh {
   };
   TFreeSlot* FFree = nullptr;
 
-  std::vector<Node*> FBuild;  // the nodes of an assign in order, kept for the next one
   Node* FRoot = nullptr;
   uint32_t FSeed = 2463534242u;
   mutable Node* FCache = nullptr;

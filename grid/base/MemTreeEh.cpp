@@ -55,7 +55,8 @@ TBaseTreeNodeEh::~TBaseTreeNodeEh() {
 }
 
 TBaseTreeNodeEh::TChildListEh& TBaseTreeNodeEh::Children() {
-  if (!FItems) FItems = std::make_unique<TChildListEh>(1);
+  // Room for a few children at first (a group's footers, say) in one block.
+  if (!FItems) FItems = std::make_unique<TChildListEh>(4);
   return *FItems;
 }
 
@@ -433,27 +434,34 @@ void TTreeListEh::DeleteChildren(TBaseTreeNodeEh* Node) {
 void TTreeListEh::TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::vector<TBaseTreeNodeEh*>& Out) {
   if (!Node) Node = FRoot;
   if (!Node->FItems) return;
-  std::vector<TBaseTreeNodeEh*> All = Node->FItems->to_vector();
-  const size_t Taken = size_t(std::clamp<Integer>(Count, 0, Integer(All.size())));
+  TBaseTreeNodeEh::TChildListEh& Items = *Node->FItems;
+  const size_t Taken = size_t(std::clamp<Integer>(Count, 0, Integer(Items.size())));
   if (Taken == 0) return;
-  for (size_t I = 0; I < Taken; ++I) {
-    if (I + 8 < Taken) PrefetchNode(All[I + 8]);
-    TBaseTreeNodeEh* C = All[I];
+  // The taken ones straight into Out (the nodes a few steps on asked for meanwhile), the others aside.
+  const size_t From = Out.size();
+  std::vector<TBaseTreeNodeEh*> Rest;
+  Rest.reserve(Items.size() - Taken);
+  size_t I = 0;
+  for (auto H = Items.first(); H; H = Items.next(H), ++I) (I < Taken ? Out : Rest).push_back(H->Value);
+  for (I = 0; I < Taken; ++I) {
+    if (I + 8 < Taken) {
+      const char* P = reinterpret_cast<const char*>(Out[From + I + 8]);
+      __builtin_prefetch(P, 1);
+      __builtin_prefetch(P + 64, 1);
+    }
+    TBaseTreeNodeEh* C = Out[From + I];
     C->FSlot = nullptr;
     C->FParent = nullptr;
     C->FIndex = Integer(I);
-    Out.push_back(C);
   }
-  All.erase(All.begin(), All.begin() + std::ptrdiff_t(Taken));
   // The child list keeps its memory for the children that come next (a rebuild links as many again).
-  for (TBaseTreeNodeEh* C : All) C->FSlot = nullptr;
-  Node->FItems->reset();
+  for (TBaseTreeNodeEh* C : Rest) C->FSlot = nullptr;
+  Items.reset();
   Node->FVisibleItems.reset();
   Node->FVisibleCount = 0;
   Node->FVisibleItemsObsolete = false;
-  if (!All.empty()) {
-    Node->FItems->assign(std::move(All),
-                        [](TBaseTreeNodeEh* C, TCountedListEh<TBaseTreeNodeEh*>::Handle Slot) { C->FSlot = Slot; });
+  if (!Rest.empty()) {
+    Items.assign(std::move(Rest), [](TBaseTreeNodeEh* C, TBaseTreeNodeEh::TChildListEh::Handle Slot) { C->FSlot = Slot; });
     Node->InvalidateVisibleItems();
   }
   Node->FHasChildren = Node->Count() > 0;
