@@ -834,18 +834,25 @@ void TGridGroupDataTreeEh::ExpandedChanged(TBaseTreeNodeEh* Node) {
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTreeNodeEh* ParentNode,
                                                                    const Variant& Key1, TSortOrderEh SortOrder,
                                                                    TNodeAttachModeEh& InsertMode) {
+  // A group's key is read where it is kept; a record's (its row) is made.
+  Variant RowKey;
+  auto KeyOf = [&](TGroupDataTreeNodeEh* D) -> const Variant& {
+    if (D->FGroupDataTreeNodeType != dntDataSetRecordEh) return D->FKeyValue;
+    RowKey = D->KeyValue();
+    return RowKey;
+  };
   const Integer N = ParentNode->Count();
   if (N == 0) {
     InsertMode = naAddChildEh;
     return nullptr;
   }
   TGroupDataTreeNodeEh* D0 = ParentNode->Items(0);
-  if (KeySide(D0->KeyValue(), Key1, SortOrder) > 0) {
+  if (KeySide(KeyOf(D0), Key1, SortOrder) > 0) {
     InsertMode = naInsertEh;
     return D0;
   }
   TGroupDataTreeNodeEh* DL = ParentNode->Items(N - 1);
-  if (KeySide(DL->KeyValue(), Key1, SortOrder) < 0) {
+  if (KeySide(KeyOf(DL), Key1, SortOrder) < 0) {
     InsertMode = naAddEh;
     return DL;
   }
@@ -854,7 +861,7 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTre
   while (Lo < Hi) {
     const Integer Mid = (Lo + Hi) / 2;
     TGroupDataTreeNodeEh* D = ParentNode->Items(Mid);
-    const Integer Side = KeySide(D->KeyValue(), Key1, SortOrder);
+    const Integer Side = KeySide(KeyOf(D), Key1, SortOrder);
     if (Side < 0) {
       Lo = Mid + 1;
     } else if (Side > 0) {
@@ -865,7 +872,7 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTre
     }
   }
   TGroupDataTreeNodeEh* R = ParentNode->Items(Lo);
-  InsertMode = CompareGroupKeysEh(R->KeyValue(), Key1) == vrEqual ? naAddChildEh : naInsertEh;
+  InsertMode = CompareGroupKeysEh(KeyOf(R), Key1) == vrEqual ? naAddChildEh : naInsertEh;
   return R;
 }
 
