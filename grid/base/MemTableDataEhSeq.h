@@ -39,6 +39,7 @@ class TCountedListEh {
 
   Handle node_at(size_t Pos) const {
     if (Pos >= size()) throw std::out_of_range("TCountedListEh: position " + std::to_string(Pos));
+    if (FInOrder) return SlotAt(Pos);
     // Walking the rows one after another is the common case: step from the last row asked for.
     if (FCache && FCachePos + 1 == Pos) {
       FCache = Next(FCache);
@@ -93,6 +94,7 @@ class TCountedListEh {
   Handle insert(size_t Pos, T Value) {
     if (Pos > size()) throw std::out_of_range("TCountedListEh: insert at " + std::to_string(Pos));
     FCache = nullptr;
+    FInOrder = false;
     Node* X = NewNode(std::move(Value));
     if (!FRoot) {
       FRoot = X;
@@ -127,6 +129,7 @@ class TCountedListEh {
 
   void erase(Handle X) {
     FCache = nullptr;
+    FInOrder = false;
     // Down by rotations until X is a leaf or has one child, then unlink it.
     while (X->L && X->R) Rotate(X->L->Prio > X->R->Prio ? X->L : X->R);
     Node* C = X->L ? X->L : X->R;
@@ -144,6 +147,8 @@ class TCountedListEh {
   // Empties the list but keeps its memory for the elements that come next.
   void reset() {
     FCache = nullptr;
+    FInOrder = false;
+    FAtBlock = FAtStart = 0;
     if constexpr (!std::is_trivially_destructible_v<T>) {
       std::vector<Node*> Stack;
       if (FRoot) Stack.push_back(FRoot);
@@ -231,6 +236,8 @@ class TCountedListEh {
       if (Mid + 1 < R.Hi) Stack[Top++] = {Mid + 1, R.Hi, X, false, R.Depth + 1};
       if (R.Lo < Mid) Stack[Top++] = {R.Lo, Mid, X, true, R.Depth + 1};
     }
+    // The fill took the slots in turn from the first block on: an element's slot is its position.
+    FInOrder = true;
   }
   // The same number of elements in another order: Values take the existing nodes in turn, so the tree keeps
   // its shape and nothing is allocated; Placed(value, handle) is told where each element went.
@@ -251,8 +258,23 @@ class TCountedListEh {
   std::vector<T> to_vector() const {
     std::vector<T> Out;
     Out.reserve(size());
-    for (Node* N = First(); N; N = Next(N)) Out.push_back(N->Value);
+    for_each([&](const T& V) { Out.push_back(V); });
     return Out;
+  }
+  // F(value) for the elements in order.
+  template <class F>
+  void for_each(F&& Each) const {
+    if (!FInOrder) {
+      for (Node* N = First(); N; N = Next(N)) Each(std::as_const(N->Value));
+      return;
+    }
+    // Filled in one step and not changed in shape since: the slots in turn.
+    size_t Left = size();
+    for (size_t B = 0; Left > 0 && B < FBlocks.size(); ++B) {
+      const size_t Count = std::min(Left, FBlocks[B].Size);
+      for (size_t I = 0; I < Count; ++I) Each(std::as_const(reinterpret_cast<const Node*>(&FBlocks[B].Slots[I])->Value));
+      Left -= Count;
+    }
   }
 
   Handle first() const { return First(); }
@@ -391,4 +413,14 @@ class TCountedListEh {
   uint32_t FSeed = 2463534242u;
   mutable Node* FCache = nullptr;
   mutable size_t FCachePos = 0;
+  // True after a fill in one step until the shape changes: the element at position P lies in slot P, counting
+  // the slots of the blocks in turn. FAtBlock is the block a position was last found in, FAtStart its first
+  // position.
+  bool FInOrder = false;
+  mutable size_t FAtBlock = 0, FAtStart = 0;
+  Node* SlotAt(size_t Pos) const {
+    if (FAtBlock >= FBlocks.size() || Pos < FAtStart) FAtBlock = FAtStart = 0;
+    while (Pos >= FAtStart + FBlocks[FAtBlock].Size) FAtStart += FBlocks[FAtBlock++].Size;
+    return reinterpret_cast<Node*>(&FBlocks[FAtBlock].Slots[Pos - FAtStart]);
+  }
 };

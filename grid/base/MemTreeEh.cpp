@@ -111,7 +111,7 @@ void TBaseTreeNodeEh::InsertChildrenFirst(TBaseTreeNodeEh* const* Nodes, size_t 
   TChildListEh& Items = Children();
   All.reserve(New + Items.size());
   All.assign(Nodes, Nodes + Count);
-  for (auto H = Items.first(); H; H = Items.next(H)) All.push_back(H->Value);
+  Items.for_each([&](TBaseTreeNodeEh* C) { All.push_back(C); });
   for (size_t I = 0; I < New; ++I) {
     All[I]->FParent = this;
     All[I]->FLevel = FLevel + 1;
@@ -442,7 +442,7 @@ void TTreeListEh::TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::v
   std::vector<TBaseTreeNodeEh*> Rest;
   Rest.reserve(Items.size() - Taken);
   size_t I = 0;
-  for (auto H = Items.first(); H; H = Items.next(H), ++I) (I < Taken ? Out : Rest).push_back(H->Value);
+  Items.for_each([&](TBaseTreeNodeEh* C) { (I++ < Taken ? Out : Rest).push_back(C); });
   for (I = 0; I < Taken; ++I) {
     if (I + 8 < Taken) {
       const char* P = reinterpret_cast<const char*>(Out[From + I + 8]);

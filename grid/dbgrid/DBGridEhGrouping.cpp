@@ -1034,7 +1034,7 @@ void TGridGroupDataTreeEh::TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare)
     }
   }
   size_t Held = 0;
-  for (auto H = FRecordList.first(); H && Held <= Taken; H = FRecordList.next(H)) Held += H->Value != nullptr;
+  FRecordList.for_each([&](TGroupDataTreeNodeEh* Node) { Held += Node != nullptr; });
   if (Held == Taken)
     FRecordList.reset();
   else

@@ -1072,6 +1072,14 @@ TEST(MemTable, RowListRefilledInBulkTakesSingleRowChanges) {
     ASSERT_EQ(List.check(), "") << Count;
     ASSERT_EQ(List.to_vector(), Model);
     for (const auto& [V, H] : Placed) ASSERT_EQ(TCountedListEh<int>::position(H), size_t(V));
+    // Positions asked for in any order, before a single-row change: the element and its place agree.
+    std::vector<size_t> Asked(Count);
+    std::iota(Asked.begin(), Asked.end(), size_t(0));
+    std::shuffle(Asked.begin(), Asked.end(), Rng);
+    for (const size_t P : Asked) {
+      ASSERT_EQ(List.node_at(P)->Value, Model[P]) << Count << " at " << P;
+      ASSERT_EQ(TCountedListEh<int>::position(List.node_at(P)), P) << Count << " at " << P;
+    }
     for (int Step = 0; Step < 300; ++Step) {
       if (Model.empty() || Rng() % 2) {
         const size_t At = Rng() % (Model.size() + 1);
