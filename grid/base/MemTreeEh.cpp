@@ -444,11 +444,7 @@ void TTreeListEh::TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::v
   size_t I = 0;
   Items.for_each([&](TBaseTreeNodeEh* C) { (I++ < Taken ? Out : Rest).push_back(C); });
   for (I = 0; I < Taken; ++I) {
-    if (I + 8 < Taken) {
-      const char* P = reinterpret_cast<const char*>(Out[From + I + 8]);
-      __builtin_prefetch(P, 1);
-      __builtin_prefetch(P + 64, 1);
-    }
+    if (I + 8 < Taken) PrefetchNode(Out[From + I + 8], 2);
     TBaseTreeNodeEh* C = Out[From + I];
     C->FSlot = nullptr;
     C->FParent = nullptr;

@@ -198,12 +198,11 @@ class TTreeListEh : public TComponent {
   TBaseTreeNodeEh* FRoot = nullptr;
 };
 
-// Asks for the first cache lines of a node (those that linking and renewing it touch), ahead of a loop over scattered nodes.
-inline void PrefetchNode(const TBaseTreeNodeEh* Node) {
+// Asks for the first Lines cache lines of a node (linking it touches two, renewing it three), ahead of a loop
+// over scattered nodes.
+inline void PrefetchNode(const TBaseTreeNodeEh* Node, int Lines = 3) {
   const char* P = reinterpret_cast<const char*>(Node);
-  __builtin_prefetch(P, 1);
-  __builtin_prefetch(P + 64, 1);
-  __builtin_prefetch(P + 128, 1);
+  for (int L = 0; L < Lines; ++L) __builtin_prefetch(P + 64 * L, 1);
 }
 
 // The invariants of a tree, for tests: parent links, levels, owners, indexes (when ReIndexed) and the

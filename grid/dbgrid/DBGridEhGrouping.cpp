@@ -1016,8 +1016,8 @@ void TGridGroupDataTreeEh::Rebuild(IMemTableEh* AIntMemTable, bool KeepGroups) {
 }
 
 void TGridGroupDataTreeEh::TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare) {
-  // Each group's records leave their rows while they are at hand; the record list then empties without being
-  // walked, unless it holds a record that was not taken.
+  // Each group's records leave their rows while they are at hand; the record list, only counted, then empties
+  // without its nodes being visited, unless it holds a record that was not taken.
   size_t Taken = 0;
   for (TGroupDataTreeNodeEh* G : GroupNodes()) {
     const Integer Count = G->Count();
