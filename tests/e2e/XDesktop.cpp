@@ -1,5 +1,7 @@
 #include "tests/e2e/XDesktop.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -298,7 +300,11 @@ void TDesktop::Key(unsigned long Sym, std::initializer_list<unsigned long> Modif
   for (unsigned long m : Modifiers) held.push_back(XKeysymToKeycode(d, m));
   bool shift = false;
   const unsigned int code = KeyCodeFor(Sym, &shift);
-  if (!code) return;
+  if (!code) {
+    // A key the keyboard cannot make is a test that cannot type what it says, not a key typed.
+    ADD_FAILURE() << "no key code for the key symbol 0x" << std::hex << Sym;
+    return;
+  }
   if (shift) held.push_back(XKeysymToKeycode(d, XK_Shift_L));
   for (KeyCode m : held) XTestFakeKeyEvent(d, m, True, CurrentTime);
   XTestFakeKeyEvent(d, code, True, CurrentTime);

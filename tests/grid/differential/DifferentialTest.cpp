@@ -343,6 +343,9 @@ class Differential : public TDbFormTest {
           Seen.insert(Key);
           auto It = Expected.find(Key);
           Compare(It != Expected.end(), "group " + Key + " has no GROUP BY row");
+          // Every group shows its four footer rows; a group without them is a difference, never a check skipped.
+          Compare(N->FooterItemCount() >= 4,
+                  QStringLiteral("group %1 has %2 footer rows, 4 defined").arg(Key).arg(N->FooterItemCount()));
           if (It != Expected.end() && N->FooterItemCount() >= 4) {
             const Variant Got[] = {Cell(0, "amount")->AggrValue(N->FooterItems(0)),
                                    Cell(0, "id")->AggrValue(N->FooterItems(0)),
@@ -363,6 +366,9 @@ class Differential : public TDbFormTest {
     Walk(DG->GroupDataTree()->Root(), String(), 0);
     Compare(Seen.size() == Expected.size(),
             QStringLiteral("groups %1, GROUP BY ROLLUP rows %2").arg(Seen.size()).arg(Expected.size()));
+    // A GROUP BY row the grid has no group for is named, so that a lost group says which.
+    for (const auto& [Key, Values] : Expected)
+      if (!Seen.count(Key)) Compare(false, "group " + Key + " of GROUP BY is not in the grid");
   }
 
   // ---- pivot -------------------------------------------------------------------------------------------------

@@ -87,9 +87,12 @@ TEST_F(MemTableFooters, EqualTheRowsShownThroughEditsTypingDeletesAndFilters) {
   Driver->Type(Grid, "1");
   Driver->ProcessEvents(5);
   Driver->Type("234" + String(FormatSettings.DecimalSeparator) + "5");
+  EXPECT_EQ(Table->State(), dsEdit) << "typing into the cell does not edit the row";
   Driver->KeyClick(Grid, VK_RETURN);
   Driver->ProcessEvents(10);
-  if (Table->State() != dsBrowse) Table->Post();
+  // Enter alone posts the row: the table is back in browse with the typed value stored, the editor closed.
+  EXPECT_EQ(Table->State(), dsBrowse) << "Enter did not post the edit";
+  EXPECT_FALSE(Grid->EditorMode());
   EXPECT_DOUBLE_EQ(Table->FieldByName("price")->AsFloat(), 1234.5);
   ExpectFooters("typed into a cell");
   EXPECT_EQ(Grid->GetFooterValue(0, Grid->FindFieldColumn("price")), FormatFloat("#,##0.00", 1237));
@@ -247,7 +250,8 @@ class PivotTotals : public TFormTest {
   }
   // The grid printed to a PDF holds each of Lines (cells " | "-separated) as a line of its own.
   void ExpectPrinted(const QStringList& Lines) {
-    if (!printing_test::Have("pdftotext")) return;
+    // The test then says it was not all done (it goes on reading the cells).
+    if (!printing_test::Have("pdftotext")) GTEST_SKIP() << "poppler-utils missing: the printed pivot is not read";
     QTemporaryDir Dir;
     const QString Pdf = Dir.filePath("pivot.pdf");
     Printer()->SetFileName(Pdf);
