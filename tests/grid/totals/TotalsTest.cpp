@@ -90,9 +90,15 @@ TEST_F(MemTableFooters, EqualTheRowsShownThroughEditsTypingDeletesAndFilters) {
   EXPECT_EQ(Table->State(), dsEdit) << "typing into the cell does not edit the row";
   Driver->KeyClick(Grid, VK_RETURN);
   Driver->ProcessEvents(10);
-  // Enter alone posts the row: the table is back in browse with the typed value stored, the editor closed.
-  EXPECT_EQ(Table->State(), dsBrowse) << "Enter did not post the edit";
-  EXPECT_FALSE(Grid->EditorMode());
+  // Enter writes the typed text into the record and closes the editor, nothing else doing it for the user; the
+  // row is posted once the user moves off it (Up: the row above), and the footers follow.
+  EXPECT_DOUBLE_EQ(Table->FieldByName("price")->AsFloat(), 1234.5) << "Enter did not write the cell";
+  EXPECT_FALSE(Grid->EditorMode()) << "Enter left the editor open";
+  Driver->KeyClick(Grid, VK_UP);
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(Table->State(), dsBrowse) << "moving off the row did not post it";
+  EXPECT_EQ(Table->FieldByName("id")->AsInteger(), 2);
+  ASSERT_TRUE(Table->Locate("id", Variant(3), TLocateOptions()));
   EXPECT_DOUBLE_EQ(Table->FieldByName("price")->AsFloat(), 1234.5);
   ExpectFooters("typed into a cell");
   EXPECT_EQ(Grid->GetFooterValue(0, Grid->FindFieldColumn("price")), FormatFloat("#,##0.00", 1237));
