@@ -73,7 +73,7 @@ object Form16: TForm16
       Size.Values = (
           50.0
           1900.0)
-      Expression = 't_Report.fio'
+      Expression = 't_Report.w_id'
       FooterBand = QRBand3
       Master = VadidOro1
       object QRDBText1: TQRDBText
@@ -371,12 +371,12 @@ object Form16: TForm16
         Value = Null
       end>
     SQL.Strings = (
-        'select person.s_caption fio, sum(smena.kol_vo-smena.brak) as kolvo, '
+        'select person.id w_id, person.s_caption fio, sum(smena.kol_vo-smena.brak) as kolvo, '
         'sum((kol_vo-brak)*smena.cena) as summa,vid_oper.vid,'
         'inventory_items.nom, oper.naimen, color from cmn_contractor.person person,accounts_dep.smena,accounts_dep.inventory_items,accounts_dep.vid_oper,'
         'accounts_dep.oper where w_id=s_code::integer and inventory_items.id=smena.i_id and vid_oper.id=oper.vid'
         'and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 '
-        'group by fio, inventory_items.nom, oper.naimen, vid_oper.vid, color order by fio, inventory_items.nom')
+        'group by person.id, fio, inventory_items.nom, oper.naimen, vid_oper.vid, color order by fio, person.id, inventory_items.nom')
     Left = 40
     Top = 40
   end

@@ -141,7 +141,7 @@ object Form20: TForm20
       Size.Values = (
           50.0
           1900.0)
-      Expression = 'fio'
+      Expression = 'w_id'
       FooterBand = QRBand4
       LinkBand = QRBand4
       Master = VadidOro1
@@ -551,7 +551,7 @@ object Form20: TForm20
         Value = Null
       end>
     SQL.Strings = (
-        'select person.s_caption fio, ii.marka, ot.s_caption vid, o.id_state naimen, sum(smena.kol_vo) as kolvo,'
+        'select person.id w_id, person.s_caption fio, ii.marka, ot.s_caption vid, o.id_state naimen, sum(smena.kol_vo) as kolvo,'
         '       sum(smena.brak) as brk, sum((smena.kol_vo - smena.brak) * smena.cena) as summa, smena.color,'
         '       sum(smena.prize * (smena.kol_vo - smena.brak) * smena.cena / 100) as s_prize'
         'from accounts_dep.smena smena'

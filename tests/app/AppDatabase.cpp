@@ -40,8 +40,9 @@ class TAppEnvironment : public ::testing::Environment {
     if (!TestEnv::HaveDatabase()) return;
     DatabaseName() = QStringLiteral("%1_%2").arg(FPrefix).arg(QCoreApplication::applicationPid());
     QProcess p;
-    p.start(QStringLiteral("bash"),
-            {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), DatabaseName()});
+    p.start(QStringLiteral("bash"), QStringList{TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"),
+                                                TestEnv::PgHost(), DatabaseName()} +
+                                        FOptions.DataFiles);
     p.waitForFinished(300000);
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     if (FOptions.AfterLoad) FOptions.AfterLoad();

@@ -19,6 +19,9 @@ struct TOptions {
   // Every window as the program makes them, the main window first (it makes the data module and the login
   // dialog); its version timer is stopped and the login dialog put aside, the tests acting as the logged-in "sys".
   bool MainWindow = false;
+  // Data files of resources/db/ loaded after the demo data (boundary.sql: records at the edges of the periods,
+  // namesakes, empty texts, the largest values).
+  QStringList DataFiles = {};
 };
 
 // Registers the program's environment: a database named Prefix + "_" + the process id. Call once, at static

@@ -1,6 +1,9 @@
 // Where a user's click lands on an application window's data grid.
 #pragma once
 
+#include <QStringList>
+#include <map>
+
 #include "grid/dbgrid/DBGridEh.h"
 
 // The middle of the first cell button of the grid's Column (0-based) on the current row, in the grid's client
@@ -18,4 +21,28 @@ inline TPoint CellButtonPoint(TDBGridEh* Grid, Integer Column) {
 inline TPoint CellPoint(TDBGridEh* Grid, Integer Column, Integer Row) {
   const TRect r = Grid->CellRect(Grid->DataToRawColumn(Column), Row, false);
   return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
+// The middle of Column's title cell (0-based data column), in the grid's client coordinates: where a user clicks to
+// sort by it.
+inline TPoint TitlePoint(TDBGridEh* Grid, Integer Column) {
+  const TRect r = Grid->CellRect(Grid->DataToRawColumn(Column), 0, false);
+  return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+}
+
+// The texts the grid draws in its data column Column in one repaint, top row first: what a user reads off the
+// screen, through the grid's own drawing of each cell.
+inline QStringList DrawnColumnTexts(TDBGridEh* Grid, Integer Column) {
+  std::map<Integer, String> byRow;
+  const TDBGridEhAdvDrawColumnDataEvent kept = Grid->OnAdvDrawDataCell;
+  Grid->OnAdvDrawDataCell = [&](TCustomDBGridEh*, const TGridCoord& Cell, const TGridCoord&, TColumnEh* C,
+                                const TRect&, TColCellParamsEh*& P, bool&) {
+    if (C->Index() == Column) byRow[Cell.Y] = P->FText;
+  };
+  Grid->Invalidate();
+  Grid->Repaint();
+  Grid->OnAdvDrawDataCell = kept;
+  QStringList texts;
+  for (const auto& [row, text] : byRow) texts << text;
+  return texts;
 }

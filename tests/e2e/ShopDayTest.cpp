@@ -308,6 +308,40 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
       ++n;
       Picture(preview, QStringLiteral("report-%1-first").arg(n));
       const QImage first = d.Grab(preview.Client);
+      if (n == 1) {
+        // Each paging key on its own, its page read back from the status bar ("Page N of M"): a picture of the
+        // bar per page reached, compared with the bar of the page the key must reach.
+        const QRect bar(preview.Client.left(), preview.Client.bottom() - 21, preview.Client.width(), 22);
+        auto page = [&] { return d.Grab(bar); };
+        const QImage p1 = page();
+        d.Key(XK_Home);
+        EXPECT_EQ(page(), p1) << "Home on the first page left it";
+        d.Key(XK_Next);
+        const QImage p2 = page();
+        EXPECT_NE(p2, p1) << "PgDn did not turn to the second page";
+        d.Key(XK_Next);
+        const QImage p3 = page();
+        EXPECT_NE(p3, p2) << "PgDn did not turn to the third page";
+        EXPECT_NE(p3, p1) << "PgDn turned back to the first page";
+        d.Key(XK_Prior);
+        EXPECT_EQ(page(), p2) << "PgUp did not turn back one page";
+        d.Key(XK_Home);
+        EXPECT_EQ(page(), p1) << "Home did not turn to the first page";
+        d.Key(XK_End);
+        const QImage last = page();
+        EXPECT_NE(last, p1) << "End did not leave the first page";
+        EXPECT_NE(last, p2) << "End stopped on the second page (the report has at least three)";
+        d.Key(XK_Next);
+        EXPECT_EQ(page(), last) << "PgDn on the last page moved";
+        d.Key(XK_Prior);
+        EXPECT_NE(page(), last) << "PgUp on the last page did not turn back";
+        d.Key(XK_Prior, {XK_Control_L});
+        EXPECT_EQ(page(), p1) << "Ctrl+PgUp did not turn to the first page";
+        d.Key(XK_Next, {XK_Control_L});
+        EXPECT_EQ(page(), last) << "Ctrl+PgDn did not turn to the last page";
+        Picture(preview, QStringLiteral("report-%1-paged").arg(n));
+        d.Key(XK_Home);
+      }
       d.Key(XK_Next);
       d.Key(XK_Prior);
       d.Key(XK_End);

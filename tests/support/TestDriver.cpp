@@ -26,6 +26,7 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Menus.h"
+#include "framework/db/DB.h"
 
 using namespace controls_detail;
 
@@ -479,15 +480,21 @@ void TTestDriver::ChooseItem(TWinControl* Control, const String& Text) {
   // arrow keys, to its top and then down until the text shows.
   if (GetPropInfo(Control, QStringLiteral("ListSource")) && GetPropInfo(Control, QStringLiteral("KeyField"))) {
     Focus(Control);
+    // Where the list stands: its text and its record (two entries of one text, namesakes, are two steps).
+    auto* source = dynamic_cast<TDataSource*>(GetObjectProp(Control, QStringLiteral("ListSource")));
+    const auto at = [&] {
+      TDataSet* list = source ? source->DataSet() : nullptr;
+      return std::make_pair(Control->Text(), list && list->Active() ? list->RecNo() : Integer(-1));
+    };
     for (int i = 0; i < 10000 && Control->Text() != Text; ++i) {
-      const String before = Control->Text();
+      const auto before = at();
       KeyClick(Control, VK_UP);
-      if (Control->Text() == before) break;
+      if (at() == before) break;
     }
     for (int i = 0; i < 10000 && Control->Text() != Text; ++i) {
-      const String before = Control->Text();
+      const auto before = at();
       KeyClick(Control, VK_DOWN);
-      if (Control->Text() == before && !before.isEmpty()) break;
+      if (at() == before && !before.first.isEmpty()) break;
     }
     if (Control->Text() != Text) Fail(QStringLiteral("'%1' is not in the list of '%2'").arg(Text, Control->Name()));
     return;

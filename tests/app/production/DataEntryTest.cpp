@@ -112,6 +112,69 @@ TEST_F(DataEntryTest, ARefusalOfTheServerSaysWhatIsWrongUnderError) {
   Sql("delete from accounts_dep.smena where id = " + record);
 }
 
+// The same refusals reached the way a time-keeper meets them: values typed into the entry dialog that it lets
+// through and the server refuses, "Запись" clicked, the message read, the database left as it was. The server's
+// refusal comes first on the record itself, then on the time-sheet cell written after it in the same transaction,
+// so that a record whose cell the server refused must not stay behind.
+TEST_F(DataEntryTest, ARefusalTheDialogMeetsOnTheServerLeavesNothingWritten) {
+  const QDate day(2027, 5, 12);
+  const QString refusedRecord = QStringLiteral("Смена 12.05.2027 закрыта для записей");
+  const QString refusedCell = QStringLiteral("Табель за май 2027 закрыт");
+  Sql(QStringLiteral("create or replace function public.kez_test_refuse_record() returns trigger language plpgsql as "
+                     "$$ begin if new.data = date '2027-05-12' and new.time = 23 then raise exception '%1'; end if; "
+                     "return new; end $$;"
+                     "create trigger kez_test_refuse_record before insert on accounts_dep.smena for each row execute "
+                     "function public.kez_test_refuse_record();"
+                     "create or replace function public.kez_test_refuse_cell() returns trigger language plpgsql as "
+                     "$$ begin raise exception '%2'; end $$;"
+                     "create trigger kez_test_refuse_cell before insert or update on accounts_dep.h_tabel for each "
+                     "row execute function public.kez_test_refuse_cell();")
+          .arg(refusedRecord, refusedCell));
+  const auto dropTriggers = [] {
+    Sql("drop trigger if exists kez_test_refuse_record on accounts_dep.smena;"
+        "drop trigger if exists kez_test_refuse_cell on accounts_dep.h_tabel");
+  };
+  const QString records = QStringLiteral("select count(*) from accounts_dep.smena where data = date '2027-05-12'");
+  const QString sheet = QStringLiteral("select count(*) from accounts_dep.h_tabel");
+  const QString sheetBefore = Sql(sheet);
+  int record = 0;
+  ShowProduction([&] {
+    ChooseShiftAndDay(3, day);
+    ClickInto(Form45->Button1, [&] {
+      TForm11* d = Form11;
+      PickLineAndWorker(Seed().Line2, Kuznetsov);
+      TypeInto(d->Edit3, "3");
+      // 23 hours the dialog takes; the server refuses the record.
+      TypeInto(d->Edit6, "23");
+      Driver->ExpectMessageBox(refusedRecord, Error, IDOK);
+      Driver->Click(d->Button1);
+      EXPECT_EQ(d->RecordId, 0);
+      EXPECT_EQ(Sql(records), "0");
+      EXPECT_TRUE(d->Visible()) << "the dialog closed on a refusal";
+      EXPECT_EQ(d->Edit6->Text(), QStringLiteral("23")) << "the typed hours were lost";
+      // 8 hours: the record goes in, the time-sheet cell after it is refused, and the record goes too.
+      TypeInto(d->Edit6, "8");
+      Driver->ExpectMessageBox(refusedCell, Error, IDOK);
+      Driver->Click(d->Button1);
+      EXPECT_EQ(d->RecordId, 0);
+      EXPECT_EQ(Sql(records), "0") << "a record stayed whose time-sheet cell the server refused";
+      EXPECT_EQ(Sql(sheet), sheetBefore);
+      // Once the server takes them, the same "Запись" stores the record once, with its cell.
+      Sql("drop trigger kez_test_refuse_cell on accounts_dep.h_tabel");
+      Driver->Click(d->Button1);
+      record = d->RecordId;
+      Driver->Click(d->Button2);
+    });
+    Driver->Click(Form45->Button4);
+  });
+  dropTriggers();
+  ASSERT_GT(record, 0);
+  EXPECT_EQ(Sql(records), "1");
+  EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', kol_vo, time) from accounts_dep.smena where id = %1").arg(record)),
+            "3|8");
+  EXPECT_EQ(TimeSheetMismatches(), "");
+}
+
 TEST_F(DataEntryTest, EnterInTheBrigadePickerChoosesTheWorker) {
   int record = 0;
   // Outlives the test: the guard below may run after it.

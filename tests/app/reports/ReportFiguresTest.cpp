@@ -1,5 +1,5 @@
 // Every text of every report of the reports window against the shift records in SQL: each report is run from its
-// button over November, every page of its preview read back in print order and matched with what SQL computes
+// button over November and over a leap February (with the boundary data's records), every page of its preview read back in print order and matched with what SQL computes
 // over the current tables (headings, the detail lines with every figure, the subtotals and the grand totals); a
 // name must print whole, also when it wraps within its column. The same report printed to a PDF file passes qpdf
 // and pdftotext reads every product name whole. Pictures of the preview and of the PDF's first page are left in
@@ -9,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <cmath>
 #include <list>
 #include <map>
+#include <set>
 
 #include "app/Unit16.h"
 #include "app/Unit17.h"
@@ -48,12 +50,15 @@ TCell TextCell(const QString& V) { return {TCell::Text, V, {}}; }
 TCell Figure(const QString& V) { return {TCell::Number, V, {}}; }
 TCell Figure(const QString& V, const char* Mask) { return {TCell::Number, V, QString::fromLatin1(Mask), true}; }
 
-// A group of the report (its heading, its lines or inner groups in any order, its footer) or a detail line
-// (a heading alone).
+// A group of the report (its heading, its lines or inner groups, its footer) or a detail line (a heading alone).
+// The kids print in the order of their Rank, the place the report's ORDER BY gives them among their siblings
+// (computed by the server over the same rows, with the database's collation); kids of one rank, which the
+// report's order does not tell apart, print in any order among themselves.
 struct TBlock {
   std::vector<TCell> Head;
   std::list<TBlock> Kids;  // a list: the blocks are addressed while their parents grow
   std::vector<TCell> Foot;
+  long long Rank = 0;
 };
 
 // A name's next wrapped line after the lines before it: a word goes on after a space, a hyphenated word without.
@@ -65,7 +70,11 @@ QString Rejoined(const QString& Before, const QString& Line) {
 // Matches the printed texts, in print order, against the expected report.
 class TMatcher {
  public:
-  explicit TMatcher(const QStringList& Printed) : S(Printed) {}
+  // Printed: the texts of every page, in print order; PageStarts: where each page after the first begins.
+  TMatcher(const QStringList& Printed, std::set<int> PageStarts) : S(Printed), Starts(std::move(PageStarts)) {}
+
+  // Whether a name broken by a page's end is still waiting for its rest.
+  bool Pending() const { return !PendWant.isEmpty(); }
 
   bool Block(const TBlock& B, int& Pos) {
     int p = Pos;
@@ -73,17 +82,39 @@ class TMatcher {
     std::vector<const TBlock*> left;
     for (const TBlock& k : B.Kids) left.push_back(&k);
     while (!left.empty()) {
+      // Only a kid of the lowest rank still to print may come next.
+      long long lowest = left.front()->Rank;
+      for (const TBlock* k : left) lowest = std::min(lowest, k->Rank);
       auto next = left.begin();
       int q = p;
-      for (; next != left.end(); ++next)
-        if (Block(**next, q = p)) break;
+      const QString keptGot = PendGot, keptWant = PendWant;
+      for (; next != left.end(); ++next) {
+        if ((*next)->Rank == lowest && Block(**next, q = p)) break;
+        PendGot = keptGot;
+        PendWant = keptWant;
+      }
       if (next == left.end()) return false;
       left.erase(next);
       p = q;
     }
-    if (!Cells(B.Foot, p)) return false;
+    if (!Cells(B.Foot, p) || !Resume(p)) return false;
     Pos = p;
     return true;
+  }
+
+  // At the top of a page, the rest of a name the page's end broke off.
+  bool Resume(int& Pos) {
+    if (PendWant.isEmpty() || !Starts.count(Pos)) return true;
+    QString got = PendGot;
+    while (Pos < S.size()) {
+      got = Rejoined(got, S[Pos++]);
+      if (got == PendWant) {
+        PendWant.clear();
+        return true;
+      }
+      if (!PendWant.startsWith(got)) return false;
+    }
+    return false;
   }
 
   // Where the match went furthest, with the texts around it.
@@ -96,6 +127,7 @@ class TMatcher {
  private:
   bool Cells(const std::vector<TCell>& Cells, int& Pos) {
     for (const TCell& c : Cells) {
+      if (!Resume(Pos)) return false;
       if (c.Kind != TCell::Number && c.Value.trimmed().isEmpty()) continue;  // a blank text prints nothing
       if (Pos > Furthest || (Pos == Furthest && FurthestExpected.isEmpty())) {
         Furthest = Pos;
@@ -111,6 +143,14 @@ class TMatcher {
             got = Rejoined(got, S[Pos++]);
             if (got == want) break;
             if (!want.startsWith(got)) return false;
+            // A band that does not fit the rest of the page prints the lines that fit, its other cells, and the
+            // name's further lines at the top of the next page.
+            if (PendWant.isEmpty() && (Pos >= S.size() || !want.startsWith(Rejoined(got, S[Pos])))) {
+              PendGot = got;
+              PendWant = want;
+              got = want;
+              break;
+            }
           }
           if (got != want) return false;
           break;
@@ -136,6 +176,8 @@ class TMatcher {
   }
 
   const QStringList& S;
+  const std::set<int> Starts;
+  QString PendGot, PendWant;
   int Furthest = 0;
   QString FurthestExpected;
 };
@@ -147,10 +189,25 @@ std::vector<QStringList> Rows(const QString& Statement) {
   return rows;
 }
 
-const TDateTime November = EncodeDate(2026, 11, 1), December = EncodeDate(2026, 12, 1);
-const QString Period = QStringLiteral("01.11.2026 по 01.12.2026");
+// A period of the reports window: "с" From (included) "по" To (not included). The demo's November, the default
+// period (the previous calendar month) with the boundary data's records on its first and last day and on the days
+// around it; February 2028 from its first day to its leap day, with the largest quantity a record holds.
+struct TPeriod {
+  const char* Name;
+  QDate From, To;
+  QString Text() const { return From.toString(u"dd.MM.yyyy") + QStringLiteral(" по ") + To.toString(u"dd.MM.yyyy"); }
+  QString Sql() const {
+    return QStringLiteral(" WHERE s.data >= DATE '%1' AND s.data < DATE '%2'")
+        .arg(From.toString(Qt::ISODate), To.toString(Qt::ISODate));
+  }
+};
+const TPeriod Periods[] = {{"november", QDate(2026, 11, 1), QDate(2026, 12, 1)},
+                           {"leap_february", QDate(2028, 2, 1), QDate(2028, 3, 1)}};
+// The period the expected reports are computed for.
+TPeriod Current = Periods[0];
+QString PeriodText() { return Current.Text(); }
 
-// The shift records of November with their operation (o, its type ot, its state the product kind), their item
+// The shift records of the period with their operation (o, its type ot, its state the product kind), their item
 // (ii), its nomenclature group (n) and what Join adds.
 QString Shifts(const QString& Join = QString()) {
   return QStringLiteral(
@@ -158,7 +215,7 @@ QString Shifts(const QString& Join = QString()) {
              " JOIN mnf_operation.operation_type ot ON ot.id = o.id_type"
              " JOIN cmn_inventory_items.inventory_items ii ON ii.id = s.i_id"
              " LEFT JOIN cmn_inventory_items.nomenclature n ON n.id = ii.id_nom") +
-         Join + QStringLiteral(" WHERE s.data >= DATE '2026-11-01' AND s.data < DATE '2026-12-01'");
+         Join + Current.Sql();
 }
 // The worker, by the person's number as the older statements join it.
 const QString ByWorker = QStringLiteral(" JOIN cmn_contractor.person p ON p.s_code::integer = s.w_id");
@@ -171,29 +228,33 @@ QString Colour(const QString& Code) {
   return c == 0 ? QString() : c == 1 ? QStringLiteral("(грунт)") : QStringLiteral("(RAL: %1)").arg(c);
 }
 
-// A block of Root under the keys (created in first-seen order).
-TBlock& Under(std::map<QString, TBlock*>& Index, TBlock& Parent, const QString& Key, const TCell& Heading) {
+// A block of Root under the keys (created in first-seen order), of the rank Rank among its siblings.
+TBlock& Under(std::map<QString, TBlock*>& Index, TBlock& Parent, const QString& Key, const TCell& Heading,
+              const QString& Rank) {
   TBlock*& b = Index[Key];
   if (!b) {
-    Parent.Kids.push_back({{Heading}, {}, {}});
+    Parent.Kids.push_back({{Heading}, {}, {}, Rank.toLongLong()});
     b = &Parent.Kids.back();
   }
   return *b;
 }
+// A detail line of the rank Rank.
+TBlock Line(std::vector<TCell> Cells, const QString& Rank = QString()) { return {std::move(Cells), {}, {}, Rank.toLongLong()}; }
 
 // The statements below group by grouping sets: the detail lines (grouping 0) and each level's totals, so that
 // every figure, the subtotals and grand totals included, is psql's own.
 
 // "Отчет по рабочим": worker > product > lines of kind, operation, colour, good quantity and sum.
 TBlock Workers() {
-  TBlock root{{TextCell(QStringLiteral("Отчет по рабочим за период с ") + Period)}, {}, {}};
+  TBlock root{{TextCell(QStringLiteral("Отчет по рабочим за период с ") + PeriodText())}, {}, {}};
   const auto rows =
       Rows(QStringLiteral("SELECT grouping(p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color), p.s_caption, "
                           "ii.marka, o.id_state,"
-                          " ot.s_caption, s.color, sum(s.kol_vo - s.brak), sum((s.kol_vo - s.brak) * s.cena)") +
+                          " ot.s_caption, s.color, sum(s.kol_vo - s.brak), sum((s.kol_vo - s.brak) * s.cena),"
+                          " dense_rank() OVER (ORDER BY p.s_caption, p.id), dense_rank() OVER (ORDER BY ii.marka), p.id") +
            Shifts(ByWorker) +
-           QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color),"
-                          " (p.s_caption, ii.marka), (p.s_caption), ()) ORDER BY 1"));
+           QStringLiteral(" GROUP BY GROUPING SETS ((p.id, p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color),"
+                          " (p.id, p.s_caption, ii.marka), (p.id, p.s_caption), ()) ORDER BY 1"));
   std::map<QString, TBlock*> workers, products;
   for (const QStringList& r : rows) {
     const int g = r[0].toInt();
@@ -201,25 +262,27 @@ TBlock Workers() {
       root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[7], "#0.00")};
       continue;
     }
-    TBlock& w = Under(workers, root, r[1], NameCell(r[1]));
+    // Each worker on his own (namesakes apart), by name; their products by name; a product's lines in no order of
+    // the report's.
+    TBlock& w = Under(workers, root, r[10], NameCell(r[1]), r[8]);
     if (g == 15) {
       w.Foot = {Figure(r[7], "#0.00")};
       continue;
     }
-    TBlock& p = Under(products, w, r[1] + u'\x1f' + r[2], NameCell(r[2]));
+    TBlock& p = Under(products, w, r[10] + u'\x1f' + r[2], NameCell(r[2]), r[9]);
     if (g == 7) {
       p.Foot = {Figure(r[6]), Figure(r[7], "#0.000")};
       continue;
     }
     p.Kids.push_back(
-        {{TextCell(Kind(r[3])), NameCell(r[4]), TextCell(Colour(r[5])), Figure(r[6]), Figure(r[7], "#0.000")}, {}, {}});
+        Line({TextCell(Kind(r[3])), NameCell(r[4]), TextCell(Colour(r[5])), Figure(r[6]), Figure(r[7], "#0.000")}));
   }
   return root;
 }
 
 // "Отчет по продукции": product > lines of kind, operation, colour, mass and good quantity.
 TBlock Products() {
-  TBlock root{{TextCell(QStringLiteral("Отчет по продукции за период с ") + Period),
+  TBlock root{{TextCell(QStringLiteral("Отчет по продукции за период с ") + PeriodText()),
                TextCell(QStringLiteral("Коробки")), TextCell(QStringLiteral("Количество"))},
               {},
               {}};
@@ -230,7 +293,7 @@ TBlock Products() {
       Shifts() +
       QStringLiteral(" GROUP BY ii.marka, o.id_state, ot.s_caption, s.color, ii.massa)"
                      " SELECT grouping(marka, id_state, s_caption, color, massa), marka, id_state, s_caption, color,"
-                     " sum(mass), sum(kolvo) FROM r"
+                     " sum(mass), sum(kolvo), dense_rank() OVER (ORDER BY marka) FROM r"
                      " GROUP BY GROUPING SETS ((marka, id_state, s_caption, color, massa), (marka), ()) ORDER BY 1"));
   std::map<QString, TBlock*> products;
   for (const QStringList& r : rows) {
@@ -239,13 +302,13 @@ TBlock Products() {
       root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[5], "#0"), Figure(r[6])};
       continue;
     }
-    TBlock& p = Under(products, root, r[1], NameCell(r[1]));
+    // Products by name; a product's lines in no order of the report's.
+    TBlock& p = Under(products, root, r[1], NameCell(r[1]), r[7]);
     if (g == 15) {
       p.Foot = {Figure(r[5]), Figure(r[6])};
       continue;
     }
-    p.Kids.push_back(
-        {{TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5]), Figure(r[6])}, {}, {}});
+    p.Kids.push_back(Line({TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5]), Figure(r[6])}));
   }
   return root;
 }
@@ -254,7 +317,7 @@ TBlock Products() {
 // sum of the good quantity and bonus; each worker's footer adds sum and bonus after "Итог:".
 TBlock WorkersInDetail() {
   TBlock root{
-      {TextCell(QStringLiteral("Детальный отчет по рабочим за период с ") + Period), TextCell(QStringLiteral("Брак")),
+      {TextCell(QStringLiteral("Детальный отчет по рабочим за период с ") + PeriodText()), TextCell(QStringLiteral("Брак")),
        TextCell(QStringLiteral("Количество")), TextCell(QStringLiteral("Сумма")), TextCell(QStringLiteral("Премия"))},
       {},
       {}};
@@ -263,10 +326,12 @@ TBlock WorkersInDetail() {
                "SELECT grouping(p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color), p.s_caption, ii.marka,"
                " ot.s_caption, o.id_state, s.color, sum(s.brak), sum(s.kol_vo), sum((s.kol_vo - s.brak) * s.cena),"
                " sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100),"
-               " sum((s.kol_vo - s.brak) * s.cena) + sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)") +
+               " sum((s.kol_vo - s.brak) * s.cena) + sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100),"
+               " dense_rank() OVER (ORDER BY p.s_caption, p.id),"
+               " dense_rank() OVER (ORDER BY ii.marka, ot.s_caption, o.id_state), p.id") +
            Shifts(ByWorker) +
-           QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color),"
-                          " (p.s_caption), ()) ORDER BY 1"));
+           QStringLiteral(" GROUP BY GROUPING SETS ((p.id, p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color),"
+                          " (p.id, p.s_caption), ()) ORDER BY 1"));
   std::map<QString, TBlock*> workers;
   for (const QStringList& r : rows) {
     const int g = r[0].toInt();
@@ -274,7 +339,8 @@ TBlock WorkersInDetail() {
       root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[6]), Figure(r[7]), Figure(r[8], "#0.00")};
       continue;
     }
-    TBlock& w = Under(workers, root, r[1], NameCell(r[1]));
+    // Each worker on his own (namesakes apart), by name; their lines by product, operation and kind.
+    TBlock& w = Under(workers, root, r[13], NameCell(r[1]), r[11]);
     if (g == 15) {
       w.Foot = {Figure(r[6]),
                 Figure(r[7]),
@@ -284,10 +350,9 @@ TBlock WorkersInDetail() {
                 Figure(r[10], "#0.00")};
       continue;
     }
-    w.Kids.push_back({{NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]), Figure(r[7]),
-                       Figure(r[8], "#0.00"), Figure(r[9], "#0.00")},
-                      {},
-                      {}});
+    w.Kids.push_back(Line({NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]), Figure(r[7]),
+                           Figure(r[8], "#0.00"), Figure(r[9], "#0.00")},
+                          r[12]));
   }
   return root;
 }
@@ -295,7 +360,7 @@ TBlock WorkersInDetail() {
 // The two detailed reports by products and by requests: a group (the nomenclature group, or the request's number)
 // > lines of product, operation, colour code, kind, defects, mass or product, quantity made and sum.
 TBlock InDetail(const QString& Title, const QString& Group, const QString& Join, bool ByRequest) {
-  TBlock root{{TextCell(Title + Period), TextCell(QStringLiteral("Брак")),
+  TBlock root{{TextCell(Title + PeriodText()), TextCell(QStringLiteral("Брак")),
                TextCell(ByRequest ? QStringLiteral("Номенкл.") : QStringLiteral("Коробки")),
                TextCell(QStringLiteral("Кол-во")), TextCell(QStringLiteral("Сумма"))},
               {},
@@ -309,7 +374,8 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
            QStringLiteral(
                " GROUP BY 1, ii.id, ii.marka, ot.s_caption, o.id_state, s.color)"
                " SELECT grouping(grp, id, marka, s_caption, id_state, color), grp, marka, s_caption, id_state, color,"
-               " sum(brk), sum(mass), sum(kolvo), sum(summa) FROM r"
+               " sum(brk), sum(mass), sum(kolvo), sum(summa), dense_rank() OVER (ORDER BY grp),"
+               " dense_rank() OVER (ORDER BY marka, s_caption, id_state) FROM r"
                " GROUP BY GROUPING SETS ((grp, id, marka, s_caption, id_state, color), (grp), ()) ORDER BY 1"));
   std::map<QString, TBlock*> groups;
   for (const QStringList& r : rows) {
@@ -318,15 +384,15 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
       root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[6]), Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.00")};
       continue;
     }
-    TBlock& b = Under(groups, root, r[1], NameCell(r[1]));
+    // Groups by their text; their lines by product, operation and kind.
+    TBlock& b = Under(groups, root, r[1], NameCell(r[1]), r[10]);
     if (g == 31) {
       b.Foot = {Figure(r[6]), Figure(r[7], "#0.00"), Figure(r[8]), Figure(r[9], "#0.00")};
       continue;
     }
-    b.Kids.push_back({{NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]),
-                       ByRequest ? NameCell(r[2]) : Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.000")},
-                      {},
-                      {}});
+    b.Kids.push_back(Line({NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]),
+                           ByRequest ? NameCell(r[2]) : Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.000")},
+                          r[11]));
   }
   return root;
 }
@@ -374,8 +440,10 @@ class ReportFiguresTest : public TAppWindowTest {
   std::vector<QStringList> Run(const TFiguresCase& C, const QString& Pdf) {
     std::vector<QStringList> pages;
     Driver->WhileModal([&] {
-      Form18->DTPicker1->SetValue(Variant(TDateTime(November.Val)));
-      Form18->DTPicker2->SetValue(Variant(TDateTime(December.Val)));
+      Form18->DTPicker1->SetValue(Variant(EncodeDate(Word(Current.From.year()), Word(Current.From.month()),
+                                                     Word(Current.From.day()))));
+      Form18->DTPicker2->SetValue(
+          Variant(EncodeDate(Word(Current.To.year()), Word(Current.To.month()), Word(Current.To.day()))));
       Form18->RadioGroup1->SetItemIndex(0);
       bool shown = false;
       std::function<void()> poll = [&] {
@@ -422,51 +490,73 @@ class ReportFiguresTest : public TAppWindowTest {
   }
 };
 
-// Every report over November: the texts of its pages, page numbers aside, are exactly the report SQL computes, every
-// figure and every name whole; its PDF is sound and holds every product name of the period whole.
+// Every report over each period: the texts of its pages, page numbers aside, are exactly the report SQL computes,
+// every figure and every name whole, the groups and lines in the order of the report's ORDER BY; its PDF is sound and
+// holds every product name of the period whole.
 TEST_F(ReportFiguresTest, EveryFigureAndNameOfEveryReportIsSqls) {
-  const QStringList productNames =
-      Sql(QStringLiteral("SELECT DISTINCT ii.marka") + Shifts()).split(u'\n', Qt::SkipEmptyParts);
-  ASSERT_GT(productNames.size(), 3);
-  // The demo's longest name does not fit the detailed reports' product column on one line.
-  ASSERT_TRUE(productNames.contains(QStringLiteral("Шкаф электротехнический ШЭ-600")));
-  for (const TFiguresCase& c : Cases) {
-    SCOPED_TRACE(c.Name);
-    const QString pdf = QDir::temp().filePath(QStringLiteral("kez_figures_%1_%2.pdf")
-                                                  .arg(QString::fromLatin1(c.Name))
-                                                  .arg(QCoreApplication::applicationPid()));
-    QFile::remove(pdf);
-    const std::vector<QStringList> pages = Run(c, pdf);
-    ASSERT_FALSE(pages.empty());
-    // Each page ends with its number; the rest, in print order, is the report.
-    QStringList printed;
-    for (size_t n = 0; n < pages.size(); ++n) {
-      ASSERT_FALSE(pages[n].isEmpty());
-      EXPECT_EQ(pages[n].back(), QString::number(n + 1)) << "page " << n + 1;
-      printed << pages[n].mid(0, pages[n].size() - 1);
+  for (const TPeriod& period : Periods) {
+    Current = period;
+    SCOPED_TRACE(period.Name);
+    const QStringList productNames =
+        Sql(QStringLiteral("SELECT DISTINCT ii.marka") + Shifts()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(productNames.size(), 1);
+    if (period.From == Periods[0].From) {
+      // The demo's longest name does not fit the detailed reports' product column on one line.
+      ASSERT_TRUE(productNames.contains(QStringLiteral("Шкаф электротехнический ШЭ-600")));
+      // The boundary data reaches the period's first and last day, and the days around it stay out.
+      ASSERT_EQ(Sql(QStringLiteral("SELECT string_agg(DISTINCT s.data::text, ',') FROM accounts_dep.smena s WHERE "
+                                   "s.data IN ('2026-11-01', '2026-11-30') AND s.w_id IN (901, 902)")),
+                QStringLiteral("2026-11-01,2026-11-30"))
+          << "the boundary data is not loaded";
     }
-    const TBlock expected = c.Expected();
-    ASSERT_FALSE(expected.Kids.empty());
-    TMatcher m(printed);
-    int pos = 0;
-    EXPECT_TRUE(m.Block(expected, pos)) << m.Failure().toStdString();
-    EXPECT_EQ(pos, printed.size()) << "printed beyond the report: " << printed.mid(pos, 10).join(u'|').toStdString();
+    for (const TFiguresCase& c : Cases) {
+      SCOPED_TRACE(c.Name);
+      const QString pdf = QDir::temp().filePath(QStringLiteral("kez_figures_%1_%2_%3.pdf")
+                                                    .arg(QString::fromLatin1(c.Name), QString::fromLatin1(period.Name))
+                                                    .arg(QCoreApplication::applicationPid()));
+      QFile::remove(pdf);
+      const std::vector<QStringList> pages = Run(c, pdf);
+      ASSERT_FALSE(pages.empty());
+      // Each page ends with its number; the rest, in print order, is the report.
+      QStringList printed;
+      std::set<int> pageStarts;
+      for (size_t n = 0; n < pages.size(); ++n) {
+        ASSERT_FALSE(pages[n].isEmpty());
+        EXPECT_EQ(pages[n].back(), QString::number(n + 1)) << "page " << n + 1;
+        if (n > 0) pageStarts.insert(int(printed.size()));
+        printed << pages[n].mid(0, pages[n].size() - 1);
+      }
+      const TBlock expected = c.Expected();
+      ASSERT_FALSE(expected.Kids.empty());
+      TMatcher m(printed, pageStarts);
+      int pos = 0;
+      EXPECT_TRUE(m.Block(expected, pos) && !m.Pending()) << m.Failure().toStdString();
+      EXPECT_EQ(pos, printed.size()) << "printed beyond the report: " << printed.mid(pos, 10).join(u'|').toStdString();
 
-    // The file: sound, and every product name whole in the order the page draws it (a wrapped name's lines
-    // follow one another, each ending between words or after a hyphen).
-    ASSERT_TRUE(QFile::exists(pdf));
-    EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).isEmpty());
-    const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-    QString joined;
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) joined = Rejoined(joined, line);
-    for (const QString& name : productNames)
-      EXPECT_TRUE(joined.contains(name)) << name.toStdString() << " in " << text.left(600).toStdString();
-    RunTool(QStringLiteral("pdftoppm"),
-            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
-             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-             QDir::temp().filePath(QStringLiteral("kez_figures_%1_pdf").arg(c.Name))});
-    QFile::remove(pdf);
+      // The file: sound, and every product name whole in the order the page draws it (a wrapped name's lines
+      // follow one another, each ending between words or after a hyphen).
+      ASSERT_TRUE(QFile::exists(pdf));
+      EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).isEmpty());
+      const QString text = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+      QString joined;
+      for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) joined = Rejoined(joined, line);
+      // The report by requests leaves out the records without a request.
+      const QStringList names =
+          QLatin1String(c.Name) == QLatin1String("requests_in_detail")
+              ? Sql(QStringLiteral("SELECT DISTINCT ii.marka") +
+                    Shifts(QStringLiteral(" JOIN mnf_doc.doc d ON d.id = s.id_doc")))
+                    .split(u'\n', Qt::SkipEmptyParts)
+              : productNames;
+      for (const QString& name : names)
+        EXPECT_TRUE(joined.contains(name)) << name.toStdString() << " in " << text.left(600).toStdString();
+      RunTool(QStringLiteral("pdftoppm"),
+              {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+               QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+               QDir::temp().filePath(QStringLiteral("kez_figures_%1_%2_pdf").arg(c.Name, period.Name))});
+      QFile::remove(pdf);
+    }
   }
+  Current = Periods[0];
 }
 
 }  // namespace

@@ -41,7 +41,8 @@
 namespace {
 
 using AppDatabase::Sql;
-const auto* const Env = AppDatabase::Register("kez_reports", {.AfterLoad = {}, .Include = {}, .MainWindow = true});
+const auto* const Env = AppDatabase::Register(
+    "kez_reports", {.AfterLoad = {}, .Include = {}, .MainWindow = true, .DataFiles = {QStringLiteral("boundary.sql")}});
 
 // The demo's shift output runs from 2 November to 11 December 2026.
 const TDateTime November = EncodeDate(2026, 11, 1), December = EncodeDate(2026, 12, 1);

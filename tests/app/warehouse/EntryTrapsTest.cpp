@@ -11,6 +11,7 @@
 #include "app/Unit40.h"
 #include "app/Unit47.h"
 #include "app/Unit6.h"
+#include "tests/app/GridCells.h"
 #include "tests/app/warehouse/WarehouseFixture.h"
 
 using Wh::Sql;
@@ -67,7 +68,8 @@ TEST_F(WarehouseTest, ListsOpenOnTheirFirstRowInTheOrderTheyShow) {
       EXPECT_TRUE(onFirstRow(orders)) << "the receipt orders";
       EXPECT_EQ(orders->FieldByName("id")->AsString(), newest) << "the newest order first";
       // Sorted by "№ ордера" and left on its last row.
-      Form37->DBGridEh1TitleClick(Form37->DBGridEh1->Columns()->Items(1));
+      Driver->ClickAt(Form37->DBGridEh1, TitlePoint(Form37->DBGridEh1, 1));
+      EXPECT_FALSE(orders->Sort().isEmpty()) << "the click on the title did not sort";
       orders->Last();
       Driver->Click(Form37->Button4);
     });
@@ -77,6 +79,8 @@ TEST_F(WarehouseTest, ListsOpenOnTheirFirstRowInTheOrderTheyShow) {
       Driver->Click(Form37->Button4);
     });
     ClickInto(Form36->Button3, [&] {
+      // The demo has issue rows (requests 1 to 4 are issued).
+      EXPECT_FALSE(issues->IsEmpty()) << "no issue rows to open on";
       if (!issues->IsEmpty()) {
         EXPECT_TRUE(onFirstRow(issues)) << "the issue rows";
       }

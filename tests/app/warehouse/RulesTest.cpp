@@ -112,18 +112,42 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
   QString order;
   ShowWindow(Form37, DataModule6->stock_in, [&] {
     TADOQuery* orders = DataModule6->stock_in;
-    // A second click on "№ ордера" reverses the order; "Склад" always sorts ascending, newest first inside.
+    // A second click on "№ ордера" reverses the order; "Склад" always sorts ascending, newest first inside. Each
+    // click on a column's title, read back from the grid's cells top down (from the first row, Ctrl+Home) against
+    // the server's ORDER BY over the same rows: the column Shown as it draws, ordered by By.
     orders->SetSort(QStringLiteral("id ASC"));
-    const std::pair<int, const char*> clicks[] = {{1, "id DESC"},
-                                                  {1, "id ASC"},
-                                                  {4, "dep_caption, date_in DESC"},
-                                                  {4, "dep_caption ASC, date_in DESC"},
-                                                  {5, "dep_caption ASC, date_in DESC"},
-                                                  {0, "date_in, id ASC"},
-                                                  {2, "id_accomp_doc, date_in DESC"}};
-    for (const auto& [column, sort] : clicks) {
-      Form37->DBGridEh1TitleClick(Form37->DBGridEh1->Columns()->Items(column));
-      EXPECT_EQ(orders->Sort(), QString::fromLatin1(sort)) << column;
+    struct TClick {
+      int Column;
+      const char* Sort;
+      int Shown;
+      const char* Value;
+      const char* By;
+    };
+    const TClick clicks[] = {{1, "id DESC", 1, "si.id", "si.id DESC"},
+                             {1, "id ASC", 1, "si.id", "si.id"},
+                             {4, "dep_caption, date_in DESC", 4, "d.s_caption", "d.s_caption"},
+                             {4, "dep_caption ASC, date_in DESC", 4, "d.s_caption", "d.s_caption"},
+                             {5, "dep_caption ASC, date_in DESC", 4, "d.s_caption", "d.s_caption"},
+                             {0, "date_in, id ASC", 1, "si.id", "si.date_in, si.id"},
+                             {2, "id_accomp_doc, date_in DESC", 2, "si.id_accomp_doc", "si.id_accomp_doc"}};
+    TDBGridEh* grid = Form37->DBGridEh1;
+    for (const TClick& c : clicks) {
+      SCOPED_TRACE(c.Sort);
+      Driver->ClickAt(grid, TitlePoint(grid, c.Column));
+      Driver->ProcessEvents(5);
+      EXPECT_EQ(orders->Sort(), QString::fromLatin1(c.Sort)) << c.Column;
+      Driver->KeyClick(grid, VK_HOME, TShiftState{ssCtrl});
+      // Each text in brackets, so that an empty one (an order without a document number) stays a line.
+      QStringList shown;
+      for (const QString& text : DrawnColumnTexts(grid, c.Shown)) shown << u'[' + text + u']';
+      ASSERT_GT(shown.size(), 3) << "the grid shows too few orders to tell their order";
+      const QStringList want =
+          Sql(QStringLiteral("select '[' || %1 || ']' from stk_stocks.stock_in si join cmn_department.department d on "
+                             "d.id = si.id_department order by %2 limit %3")
+                  .arg(QString::fromLatin1(c.Value), QString::fromLatin1(c.By))
+                  .arg(shown.size()))
+              .split(u'\n');
+      EXPECT_EQ(shown, want);
     }
 
     // Text put into the document box past its key filter is stored as it stands.

@@ -19,7 +19,8 @@
 
 namespace {
 const auto* const WarehouseEnvironment =
-    AppDatabase::Register("kez_warehouse", {.AfterLoad = {}, .Include = {}, .MainWindow = true});
+    AppDatabase::Register(
+        "kez_warehouse", {.AfterLoad = {}, .Include = {}, .MainWindow = true, .DataFiles = {QStringLiteral("boundary.sql")}});
 }  // namespace
 
 namespace Wh {

@@ -16,7 +16,9 @@ struct TSmallReport {
   TVadidOro* R;
   QStringList Log;
 
-  explicit TSmallReport(std::initializer_list<std::pair<const char*, const char*>> Rows) {
+  explicit TSmallReport(std::initializer_list<std::pair<const char*, const char*>> Rows)
+      : TSmallReport(std::vector<std::pair<const char*, const char*>>(Rows)) {}
+  explicit TSmallReport(const std::vector<std::pair<const char*, const char*>>& Rows) {
     DS = new TTestDataSet(Owner.get());
     DS->SetName(QStringLiteral("Data"));
     DS->FieldDefs()->Add(QStringLiteral("g1"), ftWideString, 20);
@@ -157,6 +159,35 @@ TEST(ReportBands, ForcedPagesPageLimitAndColumns) {
     S.Run();
     EXPECT_EQ(Columns.join(u' '), QStringLiteral("1 2 1 2 1"));
     EXPECT_EQ(S.R->QRPrinter()->PageCount(), 3);
+  }
+}
+
+// Bands that exactly fill the page's printable length: they all print on it, one more band (or one a unit higher,
+// or the summary after them) starts the next page, and no page is left empty.
+TEST(ReportBands, BandsThatExactlyFillAPageStayOnIt) {
+  struct TCase {
+    int Rows;
+    Extended Extra;
+    bool Summary;
+    Integer Pages;
+  };
+  const TCase Cases[] = {{4, 0, false, 1}, {5, 0, false, 2}, {4, 1, false, 2}, {3, 0, true, 1}, {4, 0, true, 2},
+                         {8, 0, false, 2}, {8, 0, true, 3}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Rows << " rows, extra " << C.Extra << ", summary " << C.Summary);
+    std::vector<std::pair<const char*, const char*>> Rows(size_t(C.Rows), {"x", ""});
+    TSmallReport S(Rows);
+    TQRPage* P = S.R->Page();
+    P->SetUnits(Native);
+    // A printable length of 2000 units: four bands of 500.
+    P->SetBottomMargin(100);
+    P->SetTopMargin(P->Length() - 2100);
+    ASSERT_DOUBLE_EQ(P->Length() - P->TopMargin() - P->BottomMargin(), 2000);
+    S.Band(rbDetail, "D")->Size()->SetHeight(500 + C.Extra);
+    if (C.Summary) S.Band(rbSummary, "S");
+    S.Run();
+    EXPECT_EQ(S.R->QRPrinter()->PageCount(), C.Pages);
+    EXPECT_EQ(S.Log.count(QStringLiteral("D")), C.Rows);
   }
 }
 
