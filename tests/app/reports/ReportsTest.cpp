@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -370,15 +371,25 @@ TEST_F(ReportsTest, TimeSheetPrintout) {
     const QStringList rows = Sql(
         "SELECT p.s_caption || '|' || sum(d1+d2+d3+d4+d5+d6+d7+d8+d9+d10+d11+d12+d13+d14+d15+d16+d17+d18+d19+d20+d21"
         "+d22+d23+d24+d25+d26+d27+d28+d29+d30+d31) FROM accounts_dep.h_tabel h JOIN cmn_contractor.person p "
-        "ON p.id = h.w_id WHERE month = 11 AND year = 2026 GROUP BY p.id, p.s_caption ORDER BY 1")
+        "ON p.id = h.w_id WHERE month = 11 AND year = 2026 GROUP BY p.id, p.s_caption ORDER BY p.s_caption, p.id")
                                  .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GT(rows.size(), 3);
-    // Each worker's line: the name at the left, the month's total the rightmost text.
-    for (const QString& r : rows) {
-      const QString fio = r.section(u'|', 0, 0), total = r.section(u'|', 1);
-      const auto name = std::find_if(texts.begin(), texts.end(), [&](const TPageText& t) { return t.Text.Text == fio; });
-      ASSERT_NE(name, texts.end()) << fio.toStdString();
-      const TPageText* rightmost = &*name;
+    // The workers' lines top down, page by page: one per worker (two of one name are two lines), in the order of
+    // ORDER BY name, then person; each with the name at the left and the month's total the rightmost text.
+    QSet<QString> names;
+    for (const QString& r : rows) names.insert(r.section(u'|', 0, 0));
+    std::vector<const TPageText*> lines;
+    for (const TPageText& t : texts)
+      if (names.contains(t.Text.Text)) lines.push_back(&t);
+    std::stable_sort(lines.begin(), lines.end(), [](const TPageText* a, const TPageText* b) {
+      return std::make_pair(a->Page, a->Text.Position.Y) < std::make_pair(b->Page, b->Text.Position.Y);
+    });
+    ASSERT_EQ(lines.size(), size_t(rows.size()));
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const QString fio = rows[int(i)].section(u'|', 0, 0), total = rows[int(i)].section(u'|', 1);
+      const TPageText* name = lines[i];
+      EXPECT_EQ(name->Text.Text, fio) << "line " << i + 1;
+      const TPageText* rightmost = name;
       for (const TPageText& t : texts)
         if (t.Page == name->Page && std::abs(t.Text.Position.Y - name->Text.Position.Y) < 5 &&
             t.Text.Position.X > rightmost->Text.Position.X)
