@@ -284,6 +284,8 @@ TEST_F(TimeSheetTest, ExportWritesTheMonthAsAWorkbook) {
   EXPECT_TRUE(at("A6").Value.isEmpty());
   Sql("UPDATE cmn_contractor.person SET s_caption = 'Смирнов Алексей Викторович' WHERE id = 7");
 
+  // ./test.sh installs LibreOffice and openpyxl: a check they would make is not left out quietly.
+  EXPECT_TRUE(printing_test::Have(QStringLiteral("soffice"))) << "LibreOffice missing (scripts/install-deps.sh)";
   if (printing_test::Have(QStringLiteral("soffice"))) {
     QTemporaryDir pdfDir;
     const QString pdf = printing_test::SofficeConvert(Handed[0], QStringLiteral("pdf"), pdfDir.path());
@@ -450,6 +452,7 @@ TEST_F(TimeSheetTest, HelperReportsBadCells) {
   ExpectSavedBox();
   EXPECT_EQ(ExcelSetVisible(true), 1);
   ASSERT_EQ(Handed.size(), 1);
+  EXPECT_TRUE(xlsx_check::HaveOpenpyxl()) << "python3-openpyxl missing (scripts/install-deps.sh)";
   if (xlsx_check::HaveOpenpyxl()) {
     EXPECT_EQ(xlsx_check::Read(Handed[0]).At(QStringLiteral("Лист1!C7")).Value, QStringLiteral("C7"));
   }

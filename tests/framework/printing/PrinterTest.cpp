@@ -158,6 +158,9 @@ TEST(Printer, ThreePageDocumentThroughMetafilesToBitmapAndPdf) {
   EXPECT_FALSE(printer.Printing());
   ASSERT_TRUE(QFile::exists(printer.FileName()));
 
+  // ./test.sh installs qpdf, poppler-utils and LibreOffice: a check they would make is not left out quietly.
+  for (const char* tool : {"qpdf", "pdftotext", "soffice"})
+    EXPECT_TRUE(Have(QString::fromLatin1(tool))) << tool << " missing (scripts/install-deps.sh installs it)";
   if (Have(QStringLiteral("qpdf"))) {
     int code = -1;
     const QString out = RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), printer.FileName()}, &code);

@@ -256,8 +256,11 @@ class PivotTotals : public TFormTest {
   }
   // The grid printed to a PDF holds each of Lines (cells " | "-separated) as a line of its own.
   void ExpectPrinted(const QStringList& Lines) {
-    // The test then says it was not all done (it goes on reading the cells).
-    if (!printing_test::Have("pdftotext")) GTEST_SKIP() << "poppler-utils missing: the printed pivot is not read";
+    // ./test.sh installs poppler-utils: without it the printed pivot goes unread, and that is a failure.
+    if (!printing_test::Have("pdftotext")) {
+      ADD_FAILURE() << "pdftotext missing (scripts/install-deps.sh installs poppler-utils): the printed pivot is not read";
+      return;
+    }
     QTemporaryDir Dir;
     const QString Pdf = Dir.filePath("pivot.pdf");
     Printer()->SetFileName(Pdf);

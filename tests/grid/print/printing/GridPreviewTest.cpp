@@ -70,6 +70,7 @@ TEST(GridPrintPdf, FortyColumnsByTwoThousandRows) {
   ASSERT_TRUE(QFile::exists(pdf));
   EXPECT_EQ(PdfInfo(pdf, "Pages"), QString::number(pages));
   EXPECT_TRUE(PdfInfo(pdf, "Page size").startsWith("595")) << PdfInfo(pdf, "Page size").toStdString();
+  EXPECT_TRUE(Have("qpdf")) << "qpdf missing (scripts/install-deps.sh installs it)";
   if (Have("qpdf")) {
     int rc = -1;
     RunTool("qpdf", {"--check", pdf}, &rc);
