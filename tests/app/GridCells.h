@@ -26,7 +26,12 @@ inline TPoint CellPoint(TDBGridEh* Grid, Integer Column, Integer Row) {
 // The middle of Column's title cell (0-based data column), in the grid's client coordinates: where a user clicks to
 // sort by it.
 inline TPoint TitlePoint(TDBGridEh* Grid, Integer Column) {
-  const TRect r = Grid->CellRect(Grid->DataToRawColumn(Column), 0, false);
+  TRect r = Grid->CellRect(Grid->DataToRawColumn(Column), 0, false);
+  if (r.Right <= r.Left) {
+    // Scrolled out of view: the user scrolls it in first.
+    Grid->SetLeftCol(Grid->DataToRawColumn(Column));
+    r = Grid->CellRect(Grid->DataToRawColumn(Column), 0, false);
+  }
   return TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
 }
 

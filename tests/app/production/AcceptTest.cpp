@@ -5,6 +5,7 @@
 
 #include "app/Unit45.h"
 #include "app/Unit6.h"
+#include "tests/app/GridCells.h"
 #include "tests/app/production/ProductionFixture.h"
 
 using Production::Seed;
@@ -110,15 +111,21 @@ TEST_F(AcceptTest, EachShiftAcceptsOnlyRecordsWithMaterialAndOnlyWithTheRight) {
         // Title clicks sort descending first, then ascending; "Часы" does not sort.
         TADOQuery* list = TForm45::ShiftQuery(shift);
         list->SetSort(String());
-        TDBGridColumnsEh* columns = Form45->DBGrid2->Columns();
-        Form45->DBGrid2TitleClick(columns->Items(0));
+        // Each a click of the mouse on the column's title.
+        TDBGridEh* grid = Form45->DBGrid2;
+        const auto click = [&](Integer column) {
+          Driver->ClickAt(grid, TitlePoint(grid, column));
+          Driver->ProcessEvents(5);
+        };
+        click(0);
         EXPECT_EQ(list->Sort(), "fio DESC, id ASC");
-        Form45->DBGrid2TitleClick(columns->Items(0));
+        click(0);
         EXPECT_EQ(list->Sort(), "fio, id ASC");
-        Form45->DBGrid2TitleClick(columns->Items(5));
+        click(5);
         EXPECT_EQ(list->Sort(), "fio, id ASC");
-        Form45->DBGrid2TitleClick(columns->Items(12));
+        click(12);
         EXPECT_EQ(list->Sort(), "id_doc DESC, marka, fio, id ASC");
+        grid->SetLeftCol(1);
         list->SetSort(String());
       }
       Driver->Click(Form45->Button4);

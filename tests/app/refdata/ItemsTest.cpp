@@ -131,15 +131,20 @@ TEST_F(PickerTest, ItemsListColoursPaintedRowsAndShowsTheRoutingButtonOnlyWithRo
     TypeInto(Form3->Edit1, QString());
 
     // Title clicks: name descending, then ascending; then the group column.
-    TColumnEh* name = Form3->DBGridEh1->Columns()->Items(0);
-    TColumnEh* group = Form3->DBGridEh1->Columns()->Items(1);
-    Form3->DBGridEh1TitleClick(name);
+    // Each a click of the mouse on the column's title.
+    TDBGridEh* grid = Form3->DBGridEh1;
+    const auto click = [&](Integer column) {
+      Driver->ClickAt(grid, TitlePoint(grid, column));
+      Driver->ProcessEvents(5);
+    };
+    const Integer name = 0, group = 1;
+    click(name);
     EXPECT_EQ(DataModule6->inventory_items->Sort(), "marka DESC, s_nom ASC");
-    Form3->DBGridEh1TitleClick(group);
+    click(group);
     EXPECT_EQ(DataModule6->inventory_items->Sort(), "s_nom, marka ASC");
-    Form3->DBGridEh1TitleClick(group);
+    click(group);
     EXPECT_EQ(DataModule6->inventory_items->Sort(), "s_nom DESC, marka ASC");
-    Form3->DBGridEh1TitleClick(name);
+    click(name);
     EXPECT_EQ(DataModule6->inventory_items->Sort(), "marka, s_nom ASC");
     Driver->Click(Form3->Button4);
   });
