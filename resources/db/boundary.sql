@@ -37,7 +37,7 @@ CREATE TEMP TABLE boundary_rows (data date, smena integer, w_id integer, like_w 
 INSERT INTO boundary_rows VALUES
   -- November 2026: the first day (a Sunday) and the last; both namesakes.
   (DATE '2026-11-01', 1, 901, 9, 0, 5, 0, 0, 8, false),
-  (DATE '2026-11-01', 2, 902, 10, 0, 4, 1, 10, 6, false),
+  (DATE '2026-11-01', 1, 902, 10, 0, 4, 1, 10, 6, false),
   (DATE '2026-11-30', 1, 901, 9, 0, 7, 0, 0, 8, false),
   (DATE '2026-11-30', 3, 902, 11, 0, 9, 2, 0, 8, false),
   (DATE '2026-11-30', 1, 5, 5, 901, 3, 0, 0, 24, true),

@@ -36,18 +36,27 @@ inline TPoint TitlePoint(TDBGridEh* Grid, Integer Column) {
 }
 
 // The texts the grid draws in its data column Column in one repaint, top row first: what a user reads off the
-// screen, through the grid's own drawing of each cell.
+// screen, through the grid's own drawing of each cell (or, in a grid whose window draws its cells itself, the
+// column's text for each row it draws).
 inline QStringList DrawnColumnTexts(TDBGridEh* Grid, Integer Column) {
-  std::map<Integer, String> byRow;
-  const TDBGridEhAdvDrawColumnDataEvent kept = Grid->OnAdvDrawDataCell;
-  Grid->OnAdvDrawDataCell = [&](TCustomDBGridEh*, const TGridCoord& Cell, const TGridCoord&, TColumnEh* C,
-                                const TRect&, TColCellParamsEh*& P, bool&) {
+  std::map<Integer, String> byRow, byTop;
+  const TDBGridEhAdvDrawColumnDataEvent keptAdv = Grid->OnAdvDrawDataCell;
+  const TDrawColumnEhCellEvent keptDraw = Grid->OnDrawColumnCell;
+  Grid->OnAdvDrawDataCell = [&](TCustomDBGridEh* G, const TGridCoord& Cell, const TGridCoord& Area, TColumnEh* C,
+                                const TRect& R, TColCellParamsEh*& P, bool& Processed) {
     if (C->Index() == Column) byRow[Cell.Y] = P->FText;
+    if (keptAdv) keptAdv(G, Cell, Area, C, R, P, Processed);
   };
+  if (keptDraw)
+    Grid->OnDrawColumnCell = [&](TObject* Sender, const TRect& R, Integer DataCol, TColumnEh* C, TGridDrawState S) {
+      if (C->Index() == Column) byTop[R.Top] = C->DisplayText();
+      keptDraw(Sender, R, DataCol, C, S);
+    };
   Grid->Invalidate();
   Grid->Repaint();
-  Grid->OnAdvDrawDataCell = kept;
+  Grid->OnAdvDrawDataCell = keptAdv;
+  Grid->OnDrawColumnCell = keptDraw;
   QStringList texts;
-  for (const auto& [row, text] : byRow) texts << text;
+  for (const auto& [row, text] : byRow.empty() ? byTop : byRow) texts << text;
   return texts;
 }

@@ -24,6 +24,7 @@
 #include "framework/rtl/DateUtils.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
+#include "tests/app/GridCells.h"
 #include "tests/app/reports/UserInput.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/office/XlsxCheck.h"
@@ -34,7 +35,8 @@ namespace {
 
 using AppDatabase::PsqlArgs;
 using AppDatabase::Sql;
-const auto* const Env = AppDatabase::Register("kez_timesheet", {.AfterLoad = {}, .Include = {}, .MainWindow = true});
+const auto* const Env = AppDatabase::Register(
+    "kez_timesheet", {.AfterLoad = {}, .Include = {}, .MainWindow = true, .DataFiles = {QStringLiteral("boundary.sql")}});
 
 // Shift records for a worker: (day, shift, hours) in the month.
 struct TRec {
@@ -194,6 +196,62 @@ TEST_F(TimeSheetTest, RebuildEqualsSqlRecomputation) {
   EXPECT_EQ(Form19->ComboBox2->Items()->Strings(0), QStringLiteral("2003"));
   EXPECT_EQ(Form19->Year(), 2003);
   Form19->RebuildMonth();
+}
+
+// The boundary data's months: records on the first and last day of November 2026 (two workers of one name on one
+// shift), on both sides of the turn of 2027/2028, and February 2028 from its first day to its leap day with 31
+// January and 1 March around it. Each month rebuilt agrees with SQL, every record in its own month's sheet; the
+// leap day's column is open, and the names down the sheet are the server's ORDER BY.
+TEST_F(TimeSheetTest, BoundaryMonthsFirstAndLastDaysLeapDayAndNamesakes) {
+  ASSERT_EQ(Sql("SELECT count(*) FROM cmn_contractor.person WHERE id IN (901, 902)"), QStringLiteral("2"))
+      << "the boundary data is not loaded";
+  const std::pair<int, int> months[] = {{11, 2026}, {12, 2027}, {1, 2028}, {2, 2028}, {3, 2028}};
+  for (const auto& [m, y] : months) {
+    Form19->SelectMonth(m, y);
+    Form19->RebuildMonth();
+    EXPECT_EQ(Differences(m, y), QString()) << m << "." << y;
+  }
+  const auto cell = [](int Worker, int Shift, int Month, int Year, int Day) {
+    return Sql(QStringLiteral("SELECT coalesce(sum(d%1), 0) FROM accounts_dep.h_tabel WHERE w_id = %2 AND smena = %3 "
+                              "AND month = %4 AND year = %5")
+                   .arg(Day)
+                   .arg(Worker)
+                   .arg(Shift)
+                   .arg(Month)
+                   .arg(Year));
+  };
+  EXPECT_EQ(cell(901, 1, 11, 2026, 1), "8");
+  EXPECT_EQ(cell(902, 1, 11, 2026, 1), "6");
+  EXPECT_EQ(cell(901, 1, 11, 2026, 30), "8");
+  EXPECT_EQ(cell(901, 3, 12, 2027, 31), "8");
+  EXPECT_EQ(cell(902, 4, 1, 2028, 1), "6");
+  EXPECT_EQ(cell(901, 1, 1, 2028, 31), "8");
+  EXPECT_EQ(cell(901, 1, 2, 2028, 31), "0");
+  EXPECT_EQ(cell(901, 1, 2, 2028, 29), "24");
+  EXPECT_EQ(cell(902, 1, 3, 2028, 1), "8");
+  EXPECT_EQ(cell(902, 1, 2, 2028, 1), "0");
+
+  const auto names = [](int Shift, int Month, int Year) {
+    return Sql(QStringLiteral("SELECT p.s_caption FROM accounts_dep.h_tabel h JOIN cmn_contractor.person p ON "
+                              "p.id = h.w_id WHERE h.smena = %1 AND h.month = %2 AND h.year = %3 ORDER BY p.s_caption")
+                   .arg(Shift)
+                   .arg(Month)
+                   .arg(Year))
+        .split(u'\n', Qt::SkipEmptyParts);
+  };
+  ShowTimeSheet(EncodeDate(2028, 2, 15), [&] {
+    for (int d = 28; d <= 31; ++d) EXPECT_EQ(Form19->DBGrid1->Columns()->Items(d)->ReadOnly(), d > 29) << d;
+    Driver->ProcessEvents(20);
+    EXPECT_EQ(DrawnColumnTexts(Form19->DBGrid1, 0), names(1, 2, 2028));
+  });
+  ShowTimeSheet(EncodeDate(2026, 11, 30), [&] {
+    const QStringList want = names(1, 11, 2026);
+    EXPECT_EQ(want.count(QStringLiteral("Зайцев Пётр Ильич")), 2);
+    Driver->ProcessEvents(20);
+    const QStringList shown = DrawnColumnTexts(Form19->DBGrid1, 0);
+    ASSERT_GT(shown.size(), 3);
+    EXPECT_EQ(shown, want.mid(0, shown.size()));
+  });
 }
 
 // The server session of a rebuild ends while the rebuild waits for the shift records: the month is as it was.
