@@ -200,16 +200,19 @@ TEST_F(TimeSheetTest, RebuildEqualsSqlRecomputation) {
 
 // The boundary data's months: records on the first and last day of November 2026 (two workers of one name on one
 // shift), on both sides of the turn of 2027/2028, and February 2028 from its first day to its leap day with 31
-// January and 1 March around it. Each month rebuilt agrees with SQL, every record in its own month's sheet; the
+// January and 1 March around it. Each month, as written and rebuilt, agrees with SQL, every record in its own month's sheet; the
 // leap day's column is open, and the names down the sheet are the server's ORDER BY.
 TEST_F(TimeSheetTest, BoundaryMonthsFirstAndLastDaysLeapDayAndNamesakes) {
   ASSERT_EQ(Sql("SELECT count(*) FROM cmn_contractor.person WHERE id IN (901, 902)"), QStringLiteral("2"))
       << "the boundary data is not loaded";
   const std::pair<int, int> months[] = {{11, 2026}, {12, 2027}, {1, 2028}, {2, 2028}, {3, 2028}};
   for (const auto& [m, y] : months) {
+    // As the entries wrote it (the data's records go in through the time sheet's function for one day), then
+    // rebuilt.
+    EXPECT_EQ(Differences(m, y), QString()) << m << "." << y << " as written";
     Form19->SelectMonth(m, y);
     Form19->RebuildMonth();
-    EXPECT_EQ(Differences(m, y), QString()) << m << "." << y;
+    EXPECT_EQ(Differences(m, y), QString()) << m << "." << y << " rebuilt";
   }
   const auto cell = [](int Worker, int Shift, int Month, int Year, int Day) {
     return Sql(QStringLiteral("SELECT coalesce(sum(d%1), 0) FROM accounts_dep.h_tabel WHERE w_id = %2 AND smena = %3 "
