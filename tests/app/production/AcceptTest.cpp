@@ -117,10 +117,22 @@ TEST_F(AcceptTest, EachShiftAcceptsOnlyRecordsWithMaterialAndOnlyWithTheRight) {
           Driver->ClickAt(grid, TitlePoint(grid, column));
           Driver->ProcessEvents(5);
         };
+        // The workers read off the grid top down against the server's ORDER BY over the day's records.
+        const auto workers = [&](const char* Order) {
+          return Sql(QStringLiteral("select p.s_caption from accounts_dep.smena s join cmn_contractor.person p on "
+                                    "p.id = s.w_id where s.smena = 1 and s.data = date '%1' and s.ok <> 'ta' "
+                                    "order by p.s_caption %2")
+                         .arg(day.toString(Qt::ISODate), QString::fromLatin1(Order)))
+              .split(u'\n', Qt::SkipEmptyParts);
+        };
         click(0);
         EXPECT_EQ(list->Sort(), "fio DESC, id ASC");
+        Driver->KeyClick(grid, VK_HOME, TShiftState{ssCtrl});
+        EXPECT_EQ(DrawnColumnTexts(grid, 0), workers("desc"));
         click(0);
         EXPECT_EQ(list->Sort(), "fio, id ASC");
+        Driver->KeyClick(grid, VK_HOME, TShiftState{ssCtrl});
+        EXPECT_EQ(DrawnColumnTexts(grid, 0), workers("asc"));
         click(5);
         EXPECT_EQ(list->Sort(), "fio, id ASC");
         click(12);
