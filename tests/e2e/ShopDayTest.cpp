@@ -310,8 +310,9 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
       const QImage first = d.Grab(preview.Client);
       if (n == 1) {
         // Each paging key on its own, its page read back from the status bar ("Page N of M"): a picture of the
-        // bar per page reached, compared with the bar of the page the key must reach.
-        const QRect bar(preview.Client.left(), preview.Client.bottom() - 21, preview.Client.width(), 22);
+        // bar's page panel per page reached (the progress panel at its left aside), compared with the panel of the
+        // page the key must reach.
+        const QRect bar(preview.Client.left() + 60, preview.Client.bottom() - 21, 200, 22);
         auto page = [&] { return d.Grab(bar); };
         const QImage p1 = page();
         d.Key(XK_Home);
