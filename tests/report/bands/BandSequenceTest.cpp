@@ -163,18 +163,20 @@ TEST(ReportBands, ForcedPagesPageLimitAndColumns) {
 }
 
 // Bands that exactly fill the page's printable length: they all print on it, one more band (or one a unit higher,
-// or the summary after them) starts the next page, and no page is left empty.
+// or the summary after them) starts the next page, a band one unit taller than the room left goes on, and no page
+// is left empty.
 TEST(ReportBands, BandsThatExactlyFillAPageStayOnIt) {
   struct TCase {
     int Rows;
-    Extended Extra;
+    Extended Height;
     bool Summary;
     Integer Pages;
   };
-  const TCase Cases[] = {{4, 0, false, 1}, {5, 0, false, 2}, {4, 1, false, 2}, {3, 0, true, 1}, {4, 0, true, 2},
-                         {8, 0, false, 2}, {8, 0, true, 3}};
+  const TCase Cases[] = {{4, 500, false, 1}, {5, 500, false, 2}, {4, 501, false, 2}, {3, 666, false, 1},
+                         {3, 667, false, 2}, {3, 500, true, 1},  {4, 500, true, 2},  {8, 500, false, 2},
+                         {8, 500, true, 3}};
   for (const TCase& C : Cases) {
-    SCOPED_TRACE(testing::Message() << C.Rows << " rows, extra " << C.Extra << ", summary " << C.Summary);
+    SCOPED_TRACE(testing::Message() << C.Rows << " rows of " << C.Height << ", summary " << C.Summary);
     std::vector<std::pair<const char*, const char*>> Rows(size_t(C.Rows), {"x", ""});
     TSmallReport S(Rows);
     TQRPage* P = S.R->Page();
@@ -183,7 +185,7 @@ TEST(ReportBands, BandsThatExactlyFillAPageStayOnIt) {
     P->SetBottomMargin(100);
     P->SetTopMargin(P->Length() - 2100);
     ASSERT_DOUBLE_EQ(P->Length() - P->TopMargin() - P->BottomMargin(), 2000);
-    S.Band(rbDetail, "D")->Size()->SetHeight(500 + C.Extra);
+    S.Band(rbDetail, "D")->Size()->SetHeight(C.Height);
     if (C.Summary) S.Band(rbSummary, "S");
     S.Run();
     EXPECT_EQ(S.R->QRPrinter()->PageCount(), C.Pages);
