@@ -80,6 +80,11 @@ PUBLISHED_BEGIN(TForm1)
   PUBLISH_METHOD(N5Click);
 PUBLISHED_END
 
+// The build stamp's texts, written by scripts/build-stamp.sh from the checked-out commit (never the compiler's
+// clock: every build of one commit must carry the same stamp, or the clients of one shop lock each other out).
+extern const char KezBuildDateText[];
+extern const char KezBuildTimeText[];
+
 namespace {
 String& BuildDateText() {
   static String s;
@@ -180,8 +185,8 @@ bool TForm1::MayStampDatabase() {
 }
 
 void TForm1::CompareVersionStamp() {
-  BuildDate = DateTextToNumber(BuildDateText().isEmpty() ? String::fromLatin1(__DATE__) : BuildDateText());
-  BuildTime = TimeTextToSeconds(BuildTimeText().isEmpty() ? String::fromLatin1(__TIME__) : BuildTimeText());
+  BuildDate = DateTextToNumber(BuildDateText().isEmpty() ? String::fromLatin1(KezBuildDateText) : BuildDateText());
+  BuildTime = TimeTextToSeconds(BuildTimeText().isEmpty() ? String::fromLatin1(KezBuildTimeText) : BuildTimeText());
 
   TADOTable* stamp = DataModule6->VersionStamp;
   stamp->Open();

@@ -33,6 +33,9 @@
 #include "tests/app/EditChoice.h"
 #include "tests/app/start/PgProxy.h"
 #include "tests/common/FormFixture.h"
+
+// The program's build stamp (scripts/build-stamp.sh).
+extern const char KezBuildDateText[];
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
@@ -797,6 +800,6 @@ TEST(BuildStamp, CompilerTextsBecomeNumbers) {
   EXPECT_EQ(TForm1::TimeTextToSeconds(QStringLiteral("07:18:33")), 7 * 3600 + 18 * 60 + 33);
   EXPECT_EQ(TForm1::TimeTextToSeconds(QStringLiteral("23:59:59")), 86399);
   EXPECT_EQ(TForm1::TimeTextToSeconds(QStringLiteral("24:00:00")), 0);
-  // The program's own stamp is a real date.
-  EXPECT_GT(TForm1::DateTextToNumber(QString::fromLatin1(__DATE__)), 20240000);
+  // The program's own stamp (its commit's) is a real date.
+  EXPECT_GT(TForm1::DateTextToNumber(QString::fromLatin1(KezBuildDateText)), 20240000);
 }
