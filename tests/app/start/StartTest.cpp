@@ -33,12 +33,12 @@
 #include "tests/app/EditChoice.h"
 #include "tests/app/start/PgProxy.h"
 #include "tests/common/FormFixture.h"
-
-// The program's build stamp (scripts/build-stamp.sh).
-extern const char KezBuildDateText[];
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
+
+// The program's build stamp (scripts/build-stamp.sh).
+extern const char KezBuildDateText[];
 
 // Readable texts in failure messages.
 void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }
