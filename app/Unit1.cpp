@@ -130,6 +130,20 @@ void TForm1::FormCreate(TObject*) {
   // becomes the application's main form. Without a data module there is nothing to log in to.
   try {
     Application->CreateForm(DataModule6);
+  } catch (const EOleException& E) {
+    // The start-up connection failed: said by its cause, never as a lost link (there was none yet).
+    String server = ParamStr(1), database = ParamStr(2), user;
+    try {
+      const TStartupSettings where = ReadStartupSettings(ParamStr(1), ParamStr(2));
+      server = where.Server;
+      database = where.Database;
+      user = where.User;
+    } catch (...) {
+    }
+    Application->MessageBox(StartupConnectionFailureText(E, server, database, user), ProgramName,
+                            MB_OK | MB_ICONERROR, E.Message());
+    Application->Terminate();
+    return;
   } catch (...) {
     Application->HandleException(this);
     Application->Terminate();
