@@ -18,8 +18,11 @@ elif [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
   epoch=$SOURCE_DATE_EPOCH
   from="SOURCE_DATE_EPOCH"
 else
-  epoch=$(find "$src/app" "$src/framework" "$src/grid" "$src/report" "$src/resources" "$src/CMakeLists.txt" \
-            -type f -printf '%T@\n' 2>/dev/null | sort -n | tail -n 1 | cut -d. -f1)
+  parts=()
+  for p in app framework grid report resources CMakeLists.txt; do
+    [ -e "$src/$p" ] && parts+=("$src/$p")
+  done
+  epoch=$( ( [ ${#parts[@]} -eq 0 ] || find "${parts[@]}" -type f -printf '%T@\n' ) | sort -n | tail -n 1 | cut -d. -f1)
   from="newest source file"
 fi
 case $epoch in

@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QDateTime>
 #include <QThread>
-#include <QTimeZone>
 #include <QTemporaryDir>
 
 #include "tests/common/TestEnv.h"
@@ -26,7 +25,7 @@ struct TRun {
   QString Output;
 };
 
-TRun Run(const QString& Program, const QStringList& Args, const QString& Dir = QString(),
+TRun RunProgram(const QString& Program, const QStringList& Args, const QString& Dir = QString(),
          const QStringList& Env = {}) {
   QProcess P;
   P.setProcessChannelMode(QProcess::MergedChannels);
@@ -40,7 +39,7 @@ TRun Run(const QString& Program, const QStringList& Args, const QString& Dir = Q
   return {P.exitCode(), QString::fromUtf8(P.readAll())};
 }
 
-bool HaveGit() { return Run("git", {"--version"}).ExitCode == 0; }
+bool HaveGit() { return RunProgram("git", {"--version"}).ExitCode == 0; }
 
 // A commit of Files by a fixed author at Date (ISO 8601, UTC), as the shop's repository has them.
 void Commit(const QString& Repo, const QString& File, const QString& Text, const QString& Date) {
@@ -52,14 +51,14 @@ void Commit(const QString& Repo, const QString& File, const QString& Text, const
   const QStringList who = {"GIT_AUTHOR_NAME=T", "GIT_AUTHOR_EMAIL=t@example.org", "GIT_COMMITTER_NAME=T",
                            "GIT_COMMITTER_EMAIL=t@example.org", "GIT_AUTHOR_DATE=" + Date,
                            "GIT_COMMITTER_DATE=" + Date};
-  ASSERT_EQ(Run("git", {"add", "-A"}, Repo, who).ExitCode, 0);
-  const TRun c = Run("git", {"commit", "-q", "-m", "change"}, Repo, who);
+  ASSERT_EQ(RunProgram("git", {"add", "-A"}, Repo, who).ExitCode, 0);
+  const TRun c = RunProgram("git", {"commit", "-q", "-m", "change"}, Repo, who);
   ASSERT_EQ(c.ExitCode, 0) << c.Output.toStdString();
 }
 
 // The generator run on Source into Out; the unit's text ("" when it fails).
 QString Stamp(const QString& Source, const QString& Out, const QStringList& Env = {}) {
-  const TRun r = Run("bash", {TestEnv::SourceDir() + "/scripts/build-stamp.sh", Source, Out}, QString(), Env);
+  const TRun r = RunProgram("bash", {TestEnv::SourceDir() + "/scripts/build-stamp.sh", Source, Out}, QString(), Env);
   EXPECT_EQ(r.ExitCode, 0) << r.Output.toStdString();
   QFile F(Out);
   if (!F.open(QIODevice::ReadOnly)) return QString();
@@ -82,12 +81,12 @@ class BuildStamp : public ::testing::Test {
     ASSERT_TRUE(Dir.isValid());
     Origin = Dir.path() + "/origin";
     ASSERT_TRUE(QDir().mkpath(Origin));
-    ASSERT_EQ(Run("git", {"init", "-q", Origin}).ExitCode, 0);
+    ASSERT_EQ(RunProgram("git", {"init", "-q", Origin}).ExitCode, 0);
     Commit(Origin, "app/Unit1.cpp", "int a;\n", "2026-12-14T08:11:21+03:00");
   }
   QString Clone(const QString& Name) {
     const QString to = Dir.path() + "/" + Name;
-    const TRun r = Run("git", {"clone", "-q", Origin, to});
+    const TRun r = RunProgram("git", {"clone", "-q", Origin, to});
     EXPECT_EQ(r.ExitCode, 0) << r.Output.toStdString();
     return to;
   }
@@ -145,7 +144,7 @@ TEST_F(BuildStamp, SourcesWithoutARepositoryStillGetAStamp) {
   EXPECT_EQ(StampOf(Stamp(plain, Dir.path() + "/p1.cpp", {"SOURCE_DATE_EPOCH=1797500000"})),
             QStringLiteral("Dec 17 2026 09:33:20"));
   ASSERT_TRUE(F.open(QIODevice::ReadWrite));
-  ASSERT_TRUE(F.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), QTimeZone::UTC),
+  ASSERT_TRUE(F.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC),
                             QFileDevice::FileModificationTime));
   F.close();
   const QString once = Stamp(plain, Dir.path() + "/p2.cpp");
@@ -155,7 +154,7 @@ TEST_F(BuildStamp, SourcesWithoutARepositoryStillGetAStamp) {
 
 TEST(BuildStampOfTheProgram, IsTheCheckoutsCommit) {
   // The program linked into this test carries the stamp the generator makes for the checkout it was built from.
-  if (!HaveGit() || Run("git", {"-C", TestEnv::SourceDir(), "rev-parse", "HEAD"}).ExitCode != 0)
+  if (!HaveGit() || RunProgram("git", {"-C", TestEnv::SourceDir(), "rev-parse", "HEAD"}).ExitCode != 0)
     GTEST_SKIP() << "the sources are no git checkout";
   QTemporaryDir Dir;
   const QString unit = Stamp(TestEnv::SourceDir(), Dir.path() + "/BuildStamp.cpp");
