@@ -152,14 +152,15 @@ class StartTest : public ::testing::Test {
 
   // The client's configuration: the start-up account (and the server and database, for a start without
   // both arguments) and, when asked, the access code.
-  void WriteConfig(bool WithAccessCode, const QString& Server = TestEnv::PgHost()) {
+  void WriteConfig(bool WithAccessCode, const QString& Server = TestEnv::PgHost(),
+                   const QString& Password = QStringLiteral("kez-start-demo"), const QString& Db = Database()) {
     QDir().mkpath(Config.path() + QStringLiteral("/kez-erp"));
     QFile::remove(StartupConfigFileName());
     QDir(StartupConfigFileName()).removeRecursively();
     QFile f(StartupConfigFileName());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QString text = QStringLiteral("[Startup]\nUser=kez_start\nPassword=kez-start-demo\nServer=%1\nDatabase=%2\n")
-                       .arg(Server, Database());
+    QString text = QStringLiteral("[Startup]\nUser=kez_start\nPassword=%3\nServer=%1\nDatabase=%2\n")
+                       .arg(Server, Db, Password);
     if (WithAccessCode) text += QStringLiteral("\n[Login]\nAccessCode=6271\nSuperUserPassword=sys-demo\n");
     f.write(text.toUtf8());
   }
@@ -266,6 +267,44 @@ TEST_F(StartTest, StyleBoxListsEveryStyleAppliesTheChoiceAndRewritesTheFile) {
   EXPECT_EQ(listed, sorted);
   EXPECT_EQ(styleAfter, QStringLiteral("Carbon"));
   EXPECT_EQ(FileLines(StyleFileName()), QStringList{"Carbon"});
+}
+
+TEST_F(StartTest, EscAfterChoosingAStyleEndsTheProgramAndKeepsTheStyle) {
+  // Chosen from the list, or stepped to with the arrow keys: one Esc ends the program, and the style chosen stays
+  // applied and in the file.
+  struct TCase {
+    const char* Name;
+    std::function<void()> Choose;
+  };
+  const TCase cases[] = {
+      {"from the list", [&] { ChooseInCombo(*Driver, Form23->ComboBox1, QStringLiteral("Carbon")); }},
+      {"with the arrow keys",
+       [&] {
+         Driver->Focus(Form23->ComboBox1);
+         Driver->KeyClick(VK_DOWN);
+         Driver->KeyClick(VK_DOWN);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    String chosen, styleAtEsc;
+    bool endedByEsc = false;
+    RunProgram([&] {
+      c.Choose();
+      chosen = Form23->ComboBox1->Text();
+      styleAtEsc = TStyleManager::ActiveStyleName();
+      Driver->KeyClick(VK_ESCAPE);
+      endedByEsc = Application->Terminated() || !Form23->Visible();
+      if (!endedByEsc) Driver->Click(Form23->Button2);
+    });
+    EXPECT_NE(chosen, QStringLiteral("Windows"));
+    EXPECT_EQ(styleAtEsc, chosen);
+    EXPECT_TRUE(endedByEsc) << "one Esc ends the program";
+    EXPECT_EQ(TStyleManager::ActiveStyleName(), chosen);
+    EXPECT_EQ(FileLines(StyleFileName()), QStringList{chosen});
+    TearDown();
+    SetUp();
+  }
 }
 
 // ---- login and rights ------------------------------------------------------------------------------------
@@ -397,6 +436,43 @@ TEST_F(StartTest, PasswordWithASemicolonStaysOneValue) {
     });
   });
   EXPECT_EQ(user, QStringLiteral("kez_semi"));
+}
+
+TEST_F(StartTest, StartupConnectionFailureSaysWhatFailed) {
+  // Before the login nothing was connected: a failure is said by its cause, never as a lost link; the driver's
+  // text is in the details.
+  QTemporaryDir nowhere(QDir::tempPath() + QStringLiteral("/kzn-XXXXXX"));
+  struct TCase {
+    const char* Name;
+    QString Server, Password, Db;
+    QString Message;
+  };
+  const QString host = TestEnv::PgHost();
+  const TCase cases[] = {
+      {"no server", nowhere.path(), "kez-start-demo", Database(),
+       "Сервер базы данных недоступен (сервер: " + nowhere.path() + ", БД: " + Database() +
+           "): он не запущен, адрес неверен или нет связи по сети. Запустите программу, когда сервер будет "
+           "доступен."},
+      {"a wrong start-up password", host, "not-the-password", Database(),
+       "Сервер базы данных отклонил учётную запись запуска программы «kez_start» (сервер: " + host +
+           ", БД: " + Database() +
+           "): неверный пароль, учётной записи нет или ей запрещён вход. Программа не может начать работу; "
+           "обратитесь к администратору (scripts/start-account.sh check)."},
+      {"no such database", host, "kez-start-demo", "kez_no_such_db",
+       "На сервере нет базы данных «kez_no_such_db» (сервер: " + host +
+           ", БД: kez_no_such_db). Проверьте имя базы данных в команде запуска или в файле настроек."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteConfig(true, c.Server, c.Password, c.Db);
+    Driver->ExpectMessageBox(String(), String(), IDOK);
+    RunProgram(nullptr, {c.Server, c.Db});
+    ASSERT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
+    EXPECT_EQ(Driver->SeenBoxes().first(), ProgramName + QStringLiteral(": ") + c.Message);
+    EXPECT_EQ(Form23, nullptr) << "no login dialog without a database";
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(StartTest, StartupConnectionThatFailsEndsTheProgramBeforeTheLogin) {
