@@ -98,15 +98,16 @@ UNION ALL SELECT 'owns database ' || d.datname FROM r JOIN pg_database d ON d.da
 SQL
 }
 
-# Whether the configured password logs the account in and a statement runs (the password goes through the
-# environment, not the command line). Otherwise login_rc is psql's exit status (2: no session, 1: the statement
-# failed) and login_error the first line of what the server said.
+# Whether the configured password logs the account in and it reads the version stamp, as the client does first
+# (the password goes through the environment, not the command line). Otherwise login_rc is psql's exit status
+# (2: no session, 1: the statement failed) and login_error the first line of what the server said.
 login_rc=0
 login_error=
 logs_in() {
   local err
   login_rc=0
-  err=$(LC_MESSAGES=C PGPASSWORD=$password PGUSER=$account psql -X -q -w -At -d "$db" -c "select 1" 2>&1 >/dev/null) ||
+  err=$(LC_MESSAGES=C PGPASSWORD=$password PGUSER=$account psql -X -q -w -At -d "$db" \
+    -c "select count(*) from public.version_stamp" 2>&1 >/dev/null) ||
     login_rc=$?
   login_error=$(printf '%s\n' "$err" | sed -n '/[^[:space:]]/{s/^[[:space:]]*//;p;q}')
   [ $login_rc -eq 0 ]
@@ -169,6 +170,11 @@ BEGIN
     EXECUTE format('REVOKE ALL ON ALL ROUTINES IN SCHEMA %I FROM %I', x.nspname, acc);
   END LOOP;
   EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', current_database(), acc);
+  -- Rights on the system's own functions too (large objects, say), which the loop above passes over.
+  FOR x IN SELECT DISTINCT p.oid::regprocedure AS f FROM pg_proc p, aclexplode(p.proacl) a
+           WHERE a.grantee = (SELECT oid FROM pg_roles WHERE rolname = acc) LOOP
+    EXECUTE format('REVOKE ALL ON FUNCTION %s FROM %I', x.f, acc);
+  END LOOP;
 END\$\$;
 ALTER ROLE "${account//\"/\"\"}" WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS NOINHERIT
   CONNECTION LIMIT -1 VALID UNTIL 'infinity' PASSWORD $(lit "$password");
