@@ -19,6 +19,9 @@
 extern const char KezBuildDateText[];
 extern const char KezBuildTimeText[];
 
+// Readable texts in failure messages.
+void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }
+
 namespace {
 struct TRun {
   int ExitCode = -1;
@@ -102,7 +105,7 @@ TEST_F(BuildStamp, OneCommitOneStampAnotherCommitAnother) {
   const QString unitA = Stamp(a, Dir.path() + "/build-a/BuildStamp.cpp");
   QThread::sleep(1);
   const QString unitB = Stamp(b, Dir.path() + "/build-b/BuildStamp.cpp");
-  EXPECT_EQ(StampOf(unitA), QStringLiteral("Dec 14 2026 05:11:21"));
+  EXPECT_EQ(StampOf(unitA).toStdString(), "Dec 14 2026 05:11:21");
   EXPECT_EQ(unitA, unitB);
 
   // A change committed in one clone: that clone's stamp follows its commit; the other keeps its own.
@@ -158,7 +161,7 @@ TEST(BuildStampOfTheProgram, IsTheCheckoutsCommit) {
     GTEST_SKIP() << "the sources are no git checkout";
   QTemporaryDir Dir;
   const QString unit = Stamp(TestEnv::SourceDir(), Dir.path() + "/BuildStamp.cpp");
-  EXPECT_EQ(StampOf(unit),
-            QString::fromLatin1(KezBuildDateText).simplified() + " " + QString::fromLatin1(KezBuildTimeText))
+  EXPECT_EQ(StampOf(unit).toStdString(),
+            (QString::fromLatin1(KezBuildDateText).simplified() + " " + QString::fromLatin1(KezBuildTimeText)).toStdString())
       << "built from another commit than the one checked out? rebuild";
 }
