@@ -10,6 +10,9 @@
 
 using namespace E2E;
 
+// Readable texts in failure messages.
+void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }
+
 namespace {
 class EndsTest : public TE2ETest {};
 

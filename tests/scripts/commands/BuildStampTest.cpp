@@ -155,13 +155,19 @@ TEST_F(BuildStamp, SourcesWithoutARepositoryStillGetAStamp) {
   EXPECT_EQ(Stamp(plain, Dir.path() + "/p3.cpp"), once);
 }
 
-TEST(BuildStampOfTheProgram, IsTheCheckoutsCommit) {
-  // The program linked into this test carries the stamp the generator makes for the checkout it was built from.
+TEST(BuildStampOfTheProgram, IsTheTimeOfACommitOfTheCheckout) {
+  // The program linked into this test carries the time of a commit of the checkout it was built from (HEAD when it
+  // was built; commits made since then do not count until the next build), never the compiler's clock.
   if (!HaveGit() || RunProgram("git", {"-C", TestEnv::SourceDir(), "rev-parse", "HEAD"}).ExitCode != 0)
     GTEST_SKIP() << "the sources are no git checkout";
-  QTemporaryDir Dir;
-  const QString unit = Stamp(TestEnv::SourceDir(), Dir.path() + "/BuildStamp.cpp");
-  EXPECT_EQ(StampOf(unit).toStdString(),
-            (QString::fromLatin1(KezBuildDateText).simplified() + " " + QString::fromLatin1(KezBuildTimeText)).toStdString())
-      << "built from another commit than the one checked out? rebuild";
+  const QDateTime linked = QDateTime::fromString(
+      QString::fromLatin1(KezBuildDateText).simplified() + " " + QString::fromLatin1(KezBuildTimeText),
+      QStringLiteral("MMM d yyyy HH:mm:ss"));
+  ASSERT_TRUE(linked.isValid()) << KezBuildDateText << " " << KezBuildTimeText;
+  QDateTime utc = linked;
+  utc.setTimeSpec(Qt::UTC);
+  const TRun log = RunProgram("git", {"-C", TestEnv::SourceDir(), "log", "-n", "5000", "--format=%ct"});
+  ASSERT_EQ(log.ExitCode, 0) << log.Output.toStdString();
+  EXPECT_TRUE(log.Output.split(u'\n').contains(QString::number(utc.toSecsSinceEpoch())))
+      << "no commit of the checkout was made at " << utc.toString(Qt::ISODate).toStdString();
 }
