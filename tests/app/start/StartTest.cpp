@@ -15,7 +15,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "app/KezErp.h"
@@ -473,6 +478,30 @@ TEST_F(StartTest, StartupConnectionFailureSaysWhatFailed) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(StartTest, StartupServerThatNeverAnswersIsSaidToHaveTimedOut) {
+  // A server that takes the connection and never answers (hung, or the network swallows the replies).
+  QTemporaryDir silent(QDir::tempPath() + QStringLiteral("/kzs-XXXXXX"));
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  const QByteArray path = (silent.path() + QStringLiteral("/.s.PGSQL.5432")).toLocal8Bit();
+  std::strncpy(a.sun_path, path.constData(), sizeof(a.sun_path) - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  const auto closeSocket = ScopeGuard([fd] { ::close(fd); });
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 16), 0);
+  WriteConfig(true, silent.path());
+  Driver->ExpectMessageBox(String(), String(), IDOK);
+  RunProgram(nullptr, {silent.path(), Database()});
+  ASSERT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
+  EXPECT_EQ(Driver->SeenBoxes().first(),
+            ProgramName + QStringLiteral(": Сервер базы данных не ответил вовремя (сервер: ") + silent.path() +
+                QStringLiteral(", БД: ") + Database() +
+                QStringLiteral("). Попробуйте запустить программу позже; если это повторяется, обратитесь к "
+                               "администратору."));
+  EXPECT_EQ(Form23, nullptr);
 }
 
 TEST_F(StartTest, StartupConnectionThatFailsEndsTheProgramBeforeTheLogin) {
