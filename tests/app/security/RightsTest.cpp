@@ -225,6 +225,13 @@ TEST_F(RightsTest, TheStampFunctionTakesOnlyANewerStampARealBuildCarries) {
     EXPECT_TRUE(err.contains(QStringLiteral("Отметка версии программы"))) << c.What << ": " << err.toStdString();
   }
   EXPECT_EQ(Sql("SELECT d || ' ' || t || ' ' || delim FROM public.version_stamp"), today + " 3601 .");
+  // The refusal says the rule the function keeps: a build of the server's tomorrow (a commit's time in UTC may be
+  // a day ahead of the server's calendar) is taken, the day after is not.
+  QString err;
+  EXPECT_EQ(stamp("to_char(current_date + 2, 'YYYYMMDD')::integer", "0", &err), QStringLiteral("error"));
+  EXPECT_TRUE(err.contains(QStringLiteral("сборка не может быть позже завтрашнего дня по календарю сервера")))
+      << err.toStdString();
+  EXPECT_EQ(stamp("to_char(current_date + 1, 'YYYYMMDD')::integer", "0"), QStringLiteral("t"));
 }
 
 TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdministratorsScript) {
