@@ -128,7 +128,9 @@ TEST_F(EndsTest, EveryEndIsClean) {
       {"no server to start with, its message answered",
        [&](EndsTest& t) {
          // The message of the failed start-up connection is the first window: the server is not there.
-         ASSERT_TRUE(t.WaitForm(QStringLiteral("KEZ.ERP"), QString()).Valid());
+         const TFormWindow box = t.WaitForm(QStringLiteral("KEZ.ERP"), QString());
+         ASSERT_TRUE(box.Valid());
+         t.Picture(box.Window, QStringLiteral("start-up-no-server"));
          EXPECT_EQ(BoxText(d),
                    QStringLiteral("Сервер базы данных недоступен (сервер: /nonexistent-server-folder, БД: ") + Database() +
                        QStringLiteral("): он не запущен, адрес неверен или нет связи по сети. Запустите программу, "
@@ -139,7 +141,9 @@ TEST_F(EndsTest, EveryEndIsClean) {
       {"a start-up password the server refuses",
        [&](EndsTest& t) {
          // Not a lost server: the start-up account is refused, and the message says so.
-         ASSERT_TRUE(t.WaitForm(QStringLiteral("KEZ.ERP"), QString()).Valid());
+         const TFormWindow box = t.WaitForm(QStringLiteral("KEZ.ERP"), QString());
+         ASSERT_TRUE(box.Valid());
+         t.Picture(box.Window, QStringLiteral("start-up-account-refused"));
          EXPECT_EQ(BoxText(d), QStringLiteral("Сервер базы данных отклонил учётную запись запуска программы «kez_start» "
                                               "(сервер: ") +
                                    TestEnv::PgHost() + QStringLiteral(", БД: ") + Database() +
