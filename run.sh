@@ -7,6 +7,23 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
 
+# The client is a desktop program: without a display it would stop only after all the set-up below. Checked first.
+no_display() {
+  echo "run.sh: $1: the client needs a display (an X server). Run it on a desktop, over ssh -X, or on a virtual" \
+       "X server (xvfb-run ./run.sh)." >&2
+  exit 1
+}
+if [ -z "${QT_QPA_PLATFORM:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  [ -n "${DISPLAY:-}" ] || no_display "DISPLAY is not set"
+  # A local display ":N" has its socket; a remote one is left for the client to reach.
+  case $DISPLAY in
+    :[0-9]*)
+      n=${DISPLAY#:}; n=${n%%.*}
+      [ -S "/tmp/.X11-unix/X$n" ] || no_display "no X server answers on $DISPLAY"
+      ;;
+  esac
+fi
+
 bash scripts/install-deps.sh
 bash scripts/build.sh kez-erp
 build=${KEZ_BUILD_DIR:-$top/build}
@@ -89,4 +106,10 @@ Demo logins (password: the login followed by "-demo", e.g. sys / sys-demo):
   econom                     view only
 The cluster keeps running after the client ends: bash scripts/pgcluster.sh stop "$data" "$sock"
 TXT
+# A session without a runtime folder (su, cron, a bare ssh login) gets a private one, or Qt says so at every start.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR=/tmp/runtime-$(id -un)
+  mkdir -p "$XDG_RUNTIME_DIR"
+  [ -O "$XDG_RUNTIME_DIR" ] && chmod 700 "$XDG_RUNTIME_DIR"
+fi
 exec "$client" "$sock" "$db"

@@ -254,6 +254,41 @@ String ServerErrorText(const Exception& E) {
   return QStringLiteral("Сервер базы данных отклонил действие.");
 }
 
+String StartupConnectionFailureText(const Exception& E, const String& Server, const String& Database,
+                                    const String& User) {
+  // A connection that is never made has the driver's SQLSTATE 08001 whatever the cause; the cause is in the
+  // text, libpq's own (English, or the workstation's language) with the server's refusal (the server's language).
+  const auto* O = dynamic_cast<const EOleException*>(&E);
+  const String S = O ? O->SqlState : String();
+  const String M = E.Message();
+  const auto has = [&M](std::initializer_list<const char16_t*> Words) {
+    for (const char16_t* w : Words)
+      if (M.contains(QString::fromUtf16(w), Qt::CaseInsensitive)) return true;
+    return false;
+  };
+  const String where = QStringLiteral(" (сервер: ") + Server + QStringLiteral(", БД: ") + Database + u')';
+  if (S == u"28P01" || S == u"28000" ||
+      has({u"password authentication failed", u"authentication failed", u"no pg_hba.conf entry",
+           u"is not permitted to log in", u"password must be", u"no password supplied", u"28P01",
+           u"не прошёл проверку подлинности", u"нет записи в pg_hba.conf", u"вход запрещён"}) ||
+      (has({u"role \"", u"роль \""}) && has({u"does not exist", u"не существует"})))
+    return QStringLiteral("Сервер базы данных отклонил учётную запись запуска программы «") + User +
+           QStringLiteral("»") + where +
+           QStringLiteral(": неверный пароль, учётной записи нет или ей запрещён вход. Программа не может "
+                          "начать работу; обратитесь к администратору (scripts/start-account.sh check).");
+  if (S == u"3D000" || (has({u"database \"", u"база данных \""}) && has({u"does not exist", u"не существует"})))
+    return QStringLiteral("На сервере нет базы данных «") + Database + QStringLiteral("»") + where +
+           QStringLiteral(". Проверьте имя базы данных в команде запуска или в файле настроек.");
+  if (S == u"HYT00" || S == u"HYT01" ||
+      has({u"timeout expired", u"timed out", u"тайм-аут", u"истекло время", u"время ожидания"}))
+    return QStringLiteral("Сервер базы данных не ответил вовремя") + where +
+           QStringLiteral(". Попробуйте запустить программу позже; если это повторяется, обратитесь к "
+                          "администратору.");
+  return QStringLiteral("Сервер базы данных недоступен") + where +
+         QStringLiteral(": он не запущен, адрес неверен или нет связи по сети. Запустите программу, когда "
+                        "сервер будет доступен.");
+}
+
 void ShowAppException(TObject*, Exception* E) {
   if (!E) return;
   const String Text = ServerErrorText(*E);

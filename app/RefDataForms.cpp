@@ -5,6 +5,7 @@
 
 #include "app/KezErp.h"
 #include "app/Unit6.h"
+#include "framework/db/DBCommon.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -67,13 +68,18 @@ String TrimmedField(TDataSet* DataSet, const String& FieldName) {
 void ApplyTypedFilter(TDataSet* DataSet, const String& FieldName, const String& Typed, bool Contains) {
   if (Typed.isEmpty()) {
     DataSet->SetFiltered(false);
+    DataSet->SetOnFilterRecord(nullptr);
     return;
   }
-  // The typed text is a literal of the filter: its quotes are doubled, so a quote filters for itself.
-  String Literal = Typed;
-  Literal.replace(u'\'', QStringLiteral("''"));
-  DataSet->SetFilter(FieldName + QStringLiteral(" like '") + (Contains ? QStringLiteral("%") : String()) + Literal +
-                     QStringLiteral("%'"));
+  // The typed text is matched as text, letter case aside, never read as a pattern: a filter text would take "%"
+  // and "*" at its edges as wildcards, and has no way to quote them. The typed filter stands in for any filter
+  // text the data set had; should other code set one later, that one rules and this one lets every row pass.
+  const TLikePattern::TMode Mode = Contains ? TLikePattern::Contains : TLikePattern::Prefix;
+  DataSet->SetOnFilterRecord([FieldName, Typed, Mode](TDataSet* Data, bool& Accept) {
+    if (!Data->Filter().isEmpty()) return;
+    Accept = LikeLiteralMatch(Data->FieldByName(FieldName)->AsString(), Mode, Typed, true);
+  });
+  DataSet->SetFilter(String());
   DataSet->SetFiltered(true);
 }
 

@@ -50,7 +50,8 @@ Integer IntField(TDataSet* DataSet, const String& FieldName);
 String TrimmedField(TDataSet* DataSet, const String& FieldName);
 
 // Filter as you type: an empty text switches the filter off; otherwise the data set shows the records whose
-// field begins with the text (Contains: holds it anywhere). The text is matched as typed, quotes included.
+// field begins with the text (Contains: holds it anywhere), whatever the letter case. Every character is matched as
+// typed: "%", "*", "_", "\\" and quotes are characters like any other.
 void ApplyTypedFilter(TDataSet* DataSet, const String& FieldName, const String& Typed, bool Contains = false);
 // Up and Down in a filter edit move the list; with ConsumeAll every key is then taken from the edit.
 void FilterEditKeyDown(TDataSet* DataSet, Word& Key, bool ConsumeAll = true);

@@ -80,6 +80,11 @@ PUBLISHED_BEGIN(TForm1)
   PUBLISH_METHOD(N5Click);
 PUBLISHED_END
 
+// The build stamp's texts, written by scripts/build-stamp.sh from the checked-out commit (never the compiler's
+// clock: every build of one commit must carry the same stamp, or the clients of one shop lock each other out).
+extern const char KezBuildDateText[];
+extern const char KezBuildTimeText[];
+
 namespace {
 String& BuildDateText() {
   static String s;
@@ -125,6 +130,20 @@ void TForm1::FormCreate(TObject*) {
   // becomes the application's main form. Without a data module there is nothing to log in to.
   try {
     Application->CreateForm(DataModule6);
+  } catch (const EOleException& E) {
+    // The start-up connection failed: said by its cause, never as a lost link (there was none yet).
+    String server = ParamStr(1), database = ParamStr(2), user;
+    try {
+      const TStartupSettings where = ReadStartupSettings(ParamStr(1), ParamStr(2));
+      server = where.Server;
+      database = where.Database;
+      user = where.User;
+    } catch (...) {
+    }
+    Application->MessageBox(StartupConnectionFailureText(E, server, database, user), ProgramName,
+                            MB_OK | MB_ICONERROR, E.Message());
+    Application->Terminate();
+    return;
   } catch (...) {
     Application->HandleException(this);
     Application->Terminate();
@@ -180,8 +199,8 @@ bool TForm1::MayStampDatabase() {
 }
 
 void TForm1::CompareVersionStamp() {
-  BuildDate = DateTextToNumber(BuildDateText().isEmpty() ? String::fromLatin1(__DATE__) : BuildDateText());
-  BuildTime = TimeTextToSeconds(BuildTimeText().isEmpty() ? String::fromLatin1(__TIME__) : BuildTimeText());
+  BuildDate = DateTextToNumber(BuildDateText().isEmpty() ? String::fromLatin1(KezBuildDateText) : BuildDateText());
+  BuildTime = TimeTextToSeconds(BuildTimeText().isEmpty() ? String::fromLatin1(KezBuildTimeText) : BuildTimeText());
 
   TADOTable* stamp = DataModule6->VersionStamp;
   stamp->Open();

@@ -76,8 +76,8 @@ class TForm1 : public TForm {
   // database was stamped by a newer build. Also loads the decimal separator for SQL into the data module.
   void CheckProgramVersion();
 
-  // The compiler's date text ("Dec 12 2026") and time text ("07:18:33") the stamp is computed from; tests
-  // set others. Empty texts bring back the compiler's.
+  // The date text ("Dec 12 2026") and time text ("07:18:33") the stamp is computed from: the build's, made from
+  // its commit by scripts/build-stamp.sh; tests set others. Empty texts bring back the build's.
   static void SetBuildStampTexts(const String& DateText, const String& TimeText);
   // "Dec 12 2026" -> 20261212 and "07:18:33" -> 26313; 0 for a text that is not one.
   static int DateTextToNumber(const String& DateText);

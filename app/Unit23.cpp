@@ -70,6 +70,9 @@ void TForm23::ComboBox1Change(TObject*) {
   if (style == TStyleManager::ActiveStyleName()) return;
   TStyleManager::TrySetStyle(style, true);
   SaveStyleFile(style);
+  // The choice is applied and saved, so the box holds no change of its own: Esc has nothing to bring back here
+  // (which would undo the style and rewrite the file) and goes to the dialog, where it ends the program.
+  ComboBox1->SetModified(false);
 }
 
 void TForm23::Button2Click(TObject*) { Close(); }

@@ -18,7 +18,9 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KEZ_BUILD_TYPE:-RelWithDebInfo} "${extra[@]}" >/dev/null
 fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
-export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}
+# No time_macros: a unit that uses __DATE__ or __TIME__ is then compiled anew rather than handed back with the clock
+# of an earlier compile (the program's build stamp comes from the commit, scripts/build-stamp.sh).
+export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 if [ $# -gt 0 ]; then
   cmake --build "$build" -j "$jobs" --target "$@"

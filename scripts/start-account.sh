@@ -7,7 +7,8 @@
 #
 # Usage: scripts/start-account.sh check|restore DATABASE [CONFIG]
 #   check    tells whether the account logs in with the configured password and has exactly its rights, no
-#            attribute, group or setting beyond them; exit status 1 when anything differs
+#            attribute, group or setting beyond them (nor large objects, nor rights that everybody has on a
+#            database copy that lost its grants); exit status 1 when anything differs
 #   restore  sets the configured password again, removes every attribute, group, setting and right beyond the
 #            account's own, grants those, and checks
 #   CONFIG   the client's configuration file (default: ${XDG_CONFIG_HOME:-~/.config}/kez-erp/kez-erp.ini)
@@ -79,6 +80,17 @@ UNION ALL SELECT 'may ' || a.privilege_type || ' on database ' || d.datname
   WHERE a.grantee = r.oid AND d.datname = current_database() AND a.privilege_type <> 'CONNECT'
 UNION ALL SELECT 'may not connect to ' || current_database() FROM r
   WHERE NOT has_database_privilege(r.oid, current_database(), 'CONNECT')
+UNION ALL SELECT 'has no CONNECT grant of its own on database ' || d.datname FROM r, pg_database d
+  WHERE d.datname = current_database() AND NOT EXISTS (SELECT 1 FROM aclexplode(d.datacl) a
+    WHERE a.grantee = r.oid AND a.privilege_type = 'CONNECT')
+UNION ALL SELECT 'everybody (PUBLIC) may ' || a.privilege_type || ' on database ' || d.datname
+    || ': the database lost its grants (a copy made with CREATE DATABASE ... TEMPLATE has none); run the grants'
+    || ' at the end of resources/db/schema.sql on it again'
+  FROM pg_database d, aclexplode(coalesce(d.datacl, acldefault('d', d.datdba))) a
+  WHERE d.datname = current_database() AND a.grantee = 0
+UNION ALL SELECT 'may create large objects (' || f || ')' FROM r,
+  unnest(ARRAY['lo_creat(integer)', 'lo_create(oid)', 'lo_from_bytea(oid, bytea)', 'lo_import(text)']) f
+  WHERE has_function_privilege(r.oid, 'pg_catalog.' || f, 'EXECUTE')
 UNION ALL SELECT 'owns ' || c.relkind::text || ' ' || c.oid::regclass::text FROM r JOIN pg_class c ON c.relowner = r.oid
 UNION ALL SELECT 'owns schema ' || n.nspname FROM r JOIN pg_namespace n ON n.nspowner = r.oid
 UNION ALL SELECT 'owns function ' || p.oid::regprocedure::text FROM r JOIN pg_proc p ON p.proowner = r.oid
@@ -86,18 +98,33 @@ UNION ALL SELECT 'owns database ' || d.datname FROM r JOIN pg_database d ON d.da
 SQL
 }
 
-# Whether the configured password logs the account in (the password goes through the environment, not the
-# command line).
+# Whether the configured password logs the account in and it reads the version stamp, as the client does first
+# (the password goes through the environment, not the command line). Otherwise login_rc is psql's exit status
+# (2: no session, 1: the statement failed) and login_error the first line of what the server said.
+login_rc=0
+login_error=
 logs_in() {
-  PGPASSWORD=$password PGUSER=$account psql -X -q -w -At -d "$db" -c "select 1" >/dev/null 2>&1
+  local err
+  login_rc=0
+  err=$(LC_MESSAGES=C PGPASSWORD=$password PGUSER=$account psql -X -q -w -At -d "$db" \
+    -c "select count(*) from public.version_stamp" 2>&1 >/dev/null) ||
+    login_rc=$?
+  login_error=$(printf '%s\n' "$err" | sed -n '/[^[:space:]]/{s/^[[:space:]]*//;p;q}')
+  [ $login_rc -eq 0 ]
 }
 
 check() {
   local found=0 line
   if logs_in; then
     echo "ok: $account logs in to $db with the password of $config"
+  elif [ $login_rc -ne 2 ]; then
+    echo "differs: $account logs in to $db, but a statement fails: $login_error"
+    found=1
+  elif printf '%s' "$login_error" | grep -qiE 'password authentication failed|28P01|по паролю'; then
+    echo "differs: $account does not log in to $db with the password of $config ($login_error)"
+    found=1
   else
-    echo "differs: $account does not log in to $db with the password of $config"
+    echo "differs: $account cannot log in to $db: $login_error"
     found=1
   fi
   while IFS= read -r line; do
@@ -143,6 +170,11 @@ BEGIN
     EXECUTE format('REVOKE ALL ON ALL ROUTINES IN SCHEMA %I FROM %I', x.nspname, acc);
   END LOOP;
   EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', current_database(), acc);
+  -- Rights on the system's own functions too (large objects, say), which the loop above passes over.
+  FOR x IN SELECT DISTINCT p.oid::regprocedure AS f FROM pg_proc p, aclexplode(p.proacl) a
+           WHERE a.grantee = (SELECT oid FROM pg_roles WHERE rolname = acc) LOOP
+    EXECUTE format('REVOKE ALL ON FUNCTION %s FROM %I', x.f, acc);
+  END LOOP;
 END\$\$;
 ALTER ROLE "${account//\"/\"\"}" WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS NOINHERIT
   CONNECTION LIMIT -1 VALID UNTIL 'infinity' PASSWORD $(lit "$password");

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
@@ -49,6 +51,21 @@ QAbstractButton* AddButton(QMessageBox& Box, QMessageBox::StandardButton Button,
 
 namespace {
 Integer GOpenBoxes = 0;
+
+// Ctrl+C in a message box copies the whole box as text, as the system's message boxes do: the caption, the text
+// and the buttons between dashed lines, so that a user can paste the message into a mail to the administrator.
+void CopyBoxOnCtrlC(QMessageBox& Box) {
+  auto* copy = new QShortcut(QKeySequence::Copy, &Box);
+  copy->setContext(Qt::WindowShortcut);
+  QObject::connect(copy, &QShortcut::activated, &Box, [&Box] {
+    const QString line = QStringLiteral("---------------------------\n");
+    QString buttons;
+    for (QAbstractButton* b : Box.buttons()) buttons += QString(b->text()).remove(u'&') + QStringLiteral("   ");
+    QString text = line + Box.windowTitle() + u'\n' + line + Box.text() + u'\n' + line + buttons + u'\n' + line;
+    if (!Box.detailedText().isEmpty()) text += Box.detailedText() + u'\n' + line;
+    QGuiApplication::clipboard()->setText(text);
+  });
+}
 }  // namespace
 
 Integer OpenBoxCount() { return GOpenBoxes; }
@@ -155,6 +172,7 @@ Integer MessageBoxWithDetails(HWND Wnd, const String& Text, const String& Captio
       break;
   }
   if (Type & MB_HELP) AddButton(box, QMessageBox::Help, IDHELP);
+  CopyBoxOnCtrlC(box);
   const size_t def = (Type & MB_DEFMASK) >> 8;
   if (def < buttons.size()) box.setDefaultButton(qobject_cast<QPushButton*>(buttons[def]));
   box.setEscapeButton(escape);

@@ -1,6 +1,7 @@
 // The text form of layouts: the parser, and the conversions between the text and the binary form.
 #include <QStringDecoder>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "framework/rtl/Filer.h"
@@ -42,6 +43,51 @@ String DecodeText(const QByteArray& Bytes, bool& BOM) {
   if (!utf8.hasError()) return s;
   // Not UTF-8: the ANSI code page, as older layouts are written.
   return TEncoding::ANSI()->GetString(Bytes);
+}
+
+// A floating-point value as the text form writes it: with eighteen decimals ("40273.000000000000000000",
+// "0.500000000000000000"), the shape layout files have always had, so that a layout converted to binary and back
+// reads as it was written. A value that eighteen decimals cannot hold exactly (1E-30, 1.5E20) keeps the shortest
+// text that reads back as the same value.
+String FixedFloatText(Extended Value) {
+  constexpr int Decimals = 18;
+  const String Shortest = FloatToText(Value);  // "40273", "0.5", "1E-30", "NAN"
+  if (std::isnan(Value) || std::isinf(Value)) return Shortest;
+  // Its digits and the power of ten of the first: d.ddd x 10^Exp.
+  const bool Neg = Shortest.startsWith(u'-');
+  String Mant = Neg ? Shortest.mid(1) : Shortest;
+  int Exp = 0;
+  if (const qsizetype E = Mant.indexOf(u'E'); E >= 0) {
+    Exp = Mant.mid(E + 1).toInt();
+    Mant.truncate(E);
+    const qsizetype P = Mant.indexOf(u'.');
+    Mant.remove(u'.');
+    Exp += int(P < 0 ? Mant.size() : P) - 1;
+  } else {
+    const qsizetype P = Mant.indexOf(u'.');
+    const String Whole = P < 0 ? Mant : Mant.left(P);
+    Mant.remove(u'.');
+    Exp = int(Whole.size()) - 1;
+  }
+  while (Mant.size() > 1 && Mant.startsWith(u'0')) {
+    Mant.remove(0, 1);
+    --Exp;
+  }
+  while (Mant.size() > 1 && Mant.endsWith(u'0')) Mant.chop(1);
+  if (Mant == u"0") Exp = 0;
+  const int Needed = std::max(0, int(Mant.size()) - 1 - Exp);
+  if (Exp >= 15 || Needed > Decimals) return Shortest;
+  String Whole, Frac;
+  if (Exp >= 0) {
+    Whole = Mant.left(Exp + 1);
+    if (Whole.size() < Exp + 1) Whole += String(Exp + 1 - Whole.size(), u'0');
+    Frac = Mant.mid(Exp + 1);
+  } else {
+    Whole = QStringLiteral("0");
+    Frac = String(-Exp - 1, u'0') + Mant;
+  }
+  Frac += String(Decimals - Frac.size(), u'0');
+  return (Neg ? QStringLiteral("-") : String()) + Whole + u'.' + Frac;
 }
 
 QByteArray ReadRest(TStream* Stream) {
@@ -605,7 +651,7 @@ class TBinaryToText {
         break;
       case vaExtended:
       case vaDouble:
-        Out += FloatToText(FR.ReadFloat());
+        Out += FixedFloatText(FR.ReadFloat());
         break;
       case vaSingle:
         Out += FloatToText(FR.ReadSingle(), true) + u's';

@@ -50,8 +50,10 @@ BEGIN
   EXCEPTION WHEN datetime_field_overflow THEN
     RAISE EXCEPTION 'Отметка версии программы % %: такой даты нет', p_d, p_t USING ERRCODE = 'invalid_parameter_value';
   END;
+  -- A build is stamped with its commit's time in UTC, which may be a day ahead of the server's own calendar: one day
+  -- of leeway, no more.
   IF v_date > current_date + 1 THEN
-    RAISE EXCEPTION 'Отметка версии программы % %: сборка не может быть позже сегодняшнего дня', p_d, p_t
+    RAISE EXCEPTION 'Отметка версии программы % %: сборка не может быть позже завтрашнего дня по календарю сервера', p_d, p_t
       USING ERRCODE = 'invalid_parameter_value';
   END IF;
   SELECT s.d, s.t INTO v_d, v_t FROM public.version_stamp s FOR UPDATE;
@@ -1034,6 +1036,12 @@ BEGIN
   -- by default).
   EXECUTE format('REVOKE ALL ON DATABASE %I FROM PUBLIC', current_database());
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO kez_view', current_database());
+  -- Large objects: no login of the shop needs them, and whoever may make them may fill the server's disk (the
+  -- start-up account's password is on every workstation). Making and writing them is PUBLIC's by default.
+  REVOKE EXECUTE ON FUNCTION pg_catalog.lo_creat(integer), pg_catalog.lo_create(oid),
+    pg_catalog.lo_from_bytea(oid, bytea), pg_catalog.lo_import(text), pg_catalog.lo_import(text, oid),
+    pg_catalog.lo_open(oid, integer), pg_catalog.lowrite(integer, bytea), pg_catalog.lo_put(oid, bigint, bytea),
+    pg_catalog.lo_truncate(integer, integer), pg_catalog.lo_truncate64(integer, bigint) FROM PUBLIC;
   FOREACH s IN ARRAY app_schemas LOOP
     EXECUTE format('REVOKE ALL ON SCHEMA %I FROM PUBLIC', s);
     EXECUTE format('REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA %I FROM PUBLIC', s);

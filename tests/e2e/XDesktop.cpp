@@ -327,6 +327,39 @@ void TDesktop::Type(const QString& Text) {
   }
 }
 
+QString TDesktop::Clipboard(int TimeoutMs) {
+  Display* d = Dpy(FDisplay);
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom property = XInternAtom(d, "KEZ_E2E_CLIPBOARD", False);
+  XConvertSelection(d, XInternAtom(d, "CLIPBOARD", False), XInternAtom(d, "UTF8_STRING", False), property, w,
+                    CurrentTime);
+  XFlush(d);
+  QString text;
+  bool answered = false;
+  WaitFor(
+      [&] {
+        XEvent e;
+        while (XCheckTypedWindowEvent(d, w, SelectionNotify, &e)) {
+          answered = true;
+          if (e.xselection.property == None) continue;
+          Atom type = 0;
+          int format = 0;
+          unsigned long count = 0, after = 0;
+          unsigned char* data = nullptr;
+          if (XGetWindowProperty(d, w, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
+                                 &data) == Success &&
+              data && format == 8)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+          if (data) XFree(data);
+        }
+        return answered;
+      },
+      TimeoutMs);
+  XDestroyWindow(d, w);
+  XFlush(d);
+  return text;
+}
+
 QImage TDesktop::Grab(const QRect& Part) {
   Display* d = Dpy(FDisplay);
   const Window root = DefaultRootWindow(d);

@@ -71,6 +71,10 @@ class TDesktop {
   // Types Text (any characters; those the keyboard lacks get a key of their own).
   void Type(const QString& Text);
 
+  // The text on the clipboard (the CLIPBOARD selection, as UTF-8), asked of its owner; empty when there is none or
+  // the owner does not answer within TimeoutMs.
+  QString Clipboard(int TimeoutMs = 5000);
+
   // The whole screen, or a part of it.
   QImage Grab(const QRect& Part = QRect());
   // The client area of Window, saved as PNG; false when it cannot be written.

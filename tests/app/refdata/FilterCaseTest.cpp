@@ -1,5 +1,5 @@
-// Filter as you type in a reference list, as a user types it: the case of the letters does not matter, and only
-// "%" and "*" at the edges of the filter are wildcards ("_" and a "%" inside the text are plain characters).
+// Filter as you type in a reference list, as a user types it: the case of the letters does not matter, and no
+// character is a wildcard (FilterBoxesTest.cpp: every box with the characters a pattern would read).
 #include "app/Unit5.h"
 #include "app/Unit6.h"
 #include "tests/app/refdata/RefDataFixture.h"
@@ -29,11 +29,11 @@ TEST_F(RefDataTest, TypedFilterIgnoresCaseAndTreatsInnerWildcardsAsText) {
       TypeInto(Form5->Edit1, typed);
       EXPECT_EQ(Captions(data), lower) << typed.toStdString();
     }
-    // "_" is a character like any other; a "%" typed first makes the filter look inside the names.
+    // "_" and "%" are characters like any other, first or inside.
     TypeInto(Form5->Edit1, QStringLiteral("п_тр"));
     EXPECT_EQ(data->RecordCount(), 0);
     TypeInto(Form5->Edit1, QStringLiteral("%ЕТРОВ"));
-    EXPECT_TRUE(Captions(data).contains(petrov));
+    EXPECT_EQ(data->RecordCount(), 0);
     TypeInto(Form5->Edit1, QStringLiteral("п%ов"));
     EXPECT_EQ(data->RecordCount(), 0);
     TypeInto(Form5->Edit1, QString());

@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "tests/app/security/ServerDb.h"
 #include "tests/common/TestEnv.h"
@@ -174,6 +175,23 @@ TEST_F(RightsTest, EveryUserReadsTheVersionTheStartUpAccountNothingElse) {
     EXPECT_EQ(Attempt("kez_start", start, c.Sql, &why), c.Expected) << c.What << ": " << why.toStdString();
 }
 
+TEST_F(RightsTest, NoLoginMakesOrWritesLargeObjects) {
+  // Whoever holds the shared start-up password (or any login) could otherwise fill the server's disk with them.
+  const QString existing = Sql("SELECT lo_from_bytea(0, 'kept')");
+  const QString attempts[] = {"SELECT lo_from_bytea(0, repeat('x', 1000)::bytea)", "SELECT lo_creat(-1)",
+                              "SELECT lo_create(0)", "SELECT lo_put(" + existing + ", 0, 'y')",
+                              "SELECT lowrite(lo_open(" + existing + ", 131072), 'y')"};
+  QString why;
+  for (const auto& [login, password] :
+       {std::pair<QString, QString>{"kez_start", "kez-start-demo"}, {"econom", "econom-demo"},
+        {"ivanov", "ivanov-demo"}, {"morvel", "morvel-demo"}, {"sys", "sys-demo"}})
+    for (const QString& a : attempts)
+      EXPECT_EQ(Attempt(login, password, a, &why), TOutcome::Refused) << login.toStdString() << ": " << a.toStdString()
+                                                                      << ": " << why.toStdString();
+  EXPECT_EQ(Sql("SELECT encode(lo_get(" + existing + "), 'escape')"), QStringLiteral("kept"));
+  Sql("SELECT lo_unlink(" + existing + ")");
+}
+
 TEST_F(RightsTest, TheStampFunctionTakesOnlyANewerStampARealBuildCarries) {
   // As the administration: raising works, and only to a calendar date up to the server's tomorrow and a time of
   // day; an equal or older stamp changes nothing.
@@ -207,6 +225,13 @@ TEST_F(RightsTest, TheStampFunctionTakesOnlyANewerStampARealBuildCarries) {
     EXPECT_TRUE(err.contains(QStringLiteral("Отметка версии программы"))) << c.What << ": " << err.toStdString();
   }
   EXPECT_EQ(Sql("SELECT d || ' ' || t || ' ' || delim FROM public.version_stamp"), today + " 3601 .");
+  // The refusal says the rule the function keeps: a build of the server's tomorrow (a commit's time in UTC may be
+  // a day ahead of the server's calendar) is taken, the day after is not.
+  QString err;
+  EXPECT_EQ(stamp("to_char(current_date + 2, 'YYYYMMDD')::integer", "0", &err), QStringLiteral("error"));
+  EXPECT_TRUE(err.contains(QStringLiteral("сборка не может быть позже завтрашнего дня по календарю сервера")))
+      << err.toStdString();
+  EXPECT_EQ(stamp("to_char(current_date + 1, 'YYYYMMDD')::integer", "0"), QStringLiteral("t"));
 }
 
 TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdministratorsScript) {
@@ -257,6 +282,10 @@ TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdmi
   EXPECT_EQ(script("check", &out), 1) << out.toStdString();
   for (const char* found : {"does not log in", "member of kez_enter", "statement_timeout=1", "may INSERT on version_stamp"})
     EXPECT_TRUE(out.contains(QLatin1String(found))) << found << "\n" << out.toStdString();
+  // A right to make large objects, given back by hand, is reported and taken by the restore.
+  Sql("GRANT EXECUTE ON FUNCTION pg_catalog.lo_from_bytea(oid, bytea) TO " + account);
+  EXPECT_EQ(script("check", &out), 1) << out.toStdString();
+  EXPECT_TRUE(out.contains(QLatin1String("may create large objects (lo_from_bytea(oid, bytea))"))) << out.toStdString();
 
   ASSERT_EQ(script("restore", &out), 0) << out.toStdString();
   EXPECT_EQ(Attempt(account, password, "SELECT count(*) FROM public.version_stamp", &why), TOutcome::Allowed)
@@ -269,6 +298,53 @@ TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdmi
                                "WHERE r.rolname = '%1'")
                     .arg(account)),
             QStringLiteral("0"));
+
+  EXPECT_EQ(script("check", &out), 0) << out.toStdString();
+
+  // A session setting that makes the account's reading fail is said as such, not blamed on the password: a
+  // timeout of one millisecond while the stamp is locked a moment (as a busy server makes any statement slow).
+  Sql("ALTER ROLE " + account + " SET statement_timeout = 1");
+  QProcess holder;
+  holder.start("psql", {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", ServerDb::Name(), "-w", "-X",
+                        "-qAt", "-c",
+                        "BEGIN; LOCK TABLE public.version_stamp IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(60); COMMIT;"});
+  const QString locked = "SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                         "WHERE c.relname = 'version_stamp' AND l.mode = 'AccessExclusiveLock' AND l.granted";
+  for (int i = 0; i < 200 && Sql(locked) != "1"; ++i) QThread::msleep(50);
+  ASSERT_EQ(Sql(locked), "1");
+  EXPECT_EQ(script("check", &out), 1) << out.toStdString();
+  Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(60)%' "
+      "AND pid <> pg_backend_pid()");
+  holder.waitForFinished(30000);
+  EXPECT_TRUE(out.contains(account + " logs in to " + ServerDb::Name() + ", but a statement fails: ERROR:  canceling "
+                           "statement due to statement timeout"))
+      << out.toStdString();
+  EXPECT_FALSE(out.contains(QLatin1String("does not log in"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QLatin1String("setting: statement_timeout=1"))) << out.toStdString();
+  ASSERT_EQ(script("restore", &out), 0) << out.toStdString();
+
+  // A copy of the database made with CREATE DATABASE ... TEMPLATE has none of its grants: everybody may connect
+  // to it and make temporary tables there.
+  const QString copy = ServerDb::Name() + "_copy";
+  Sql("CREATE DATABASE " + copy + " TEMPLATE " + ServerDb::Name());
+  {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGHOST", TestEnv::PgHost());
+    env.insert("PGPORT", "5432");
+    env.insert("PGUSER", "postgres");
+    env.remove("PGPASSWORD");
+    p.setProcessEnvironment(env);
+    p.start("bash", {TestEnv::SourceDir() + "/scripts/start-account.sh", "check", copy, config});
+    p.waitForFinished(120000);
+    out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
+  }
+  Sql("DROP DATABASE " + copy + " WITH (FORCE)");
+  for (const QString& found : {"everybody (PUBLIC) may CONNECT on database " + copy,
+                               "everybody (PUBLIC) may TEMPORARY on database " + copy,
+                               account + ": has no CONNECT grant of its own on database " + copy})
+    EXPECT_TRUE(out.contains(found)) << found.toStdString() << "\n" << out.toStdString();
 
   Sql("DROP OWNED BY " + account);
   Sql("DROP ROLE " + account);

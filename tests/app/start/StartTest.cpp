@@ -15,7 +15,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "app/KezErp.h"
@@ -36,6 +41,9 @@
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
+
+// The program's build stamp (scripts/build-stamp.sh).
+extern const char KezBuildDateText[];
 
 // Readable texts in failure messages.
 void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }
@@ -149,14 +157,15 @@ class StartTest : public ::testing::Test {
 
   // The client's configuration: the start-up account (and the server and database, for a start without
   // both arguments) and, when asked, the access code.
-  void WriteConfig(bool WithAccessCode, const QString& Server = TestEnv::PgHost()) {
+  void WriteConfig(bool WithAccessCode, const QString& Server = TestEnv::PgHost(),
+                   const QString& Password = QStringLiteral("kez-start-demo"), const QString& Db = Database()) {
     QDir().mkpath(Config.path() + QStringLiteral("/kez-erp"));
     QFile::remove(StartupConfigFileName());
     QDir(StartupConfigFileName()).removeRecursively();
     QFile f(StartupConfigFileName());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QString text = QStringLiteral("[Startup]\nUser=kez_start\nPassword=kez-start-demo\nServer=%1\nDatabase=%2\n")
-                       .arg(Server, Database());
+    QString text = QStringLiteral("[Startup]\nUser=kez_start\nPassword=%3\nServer=%1\nDatabase=%2\n")
+                       .arg(Server, Db, Password);
     if (WithAccessCode) text += QStringLiteral("\n[Login]\nAccessCode=6271\nSuperUserPassword=sys-demo\n");
     f.write(text.toUtf8());
   }
@@ -263,6 +272,44 @@ TEST_F(StartTest, StyleBoxListsEveryStyleAppliesTheChoiceAndRewritesTheFile) {
   EXPECT_EQ(listed, sorted);
   EXPECT_EQ(styleAfter, QStringLiteral("Carbon"));
   EXPECT_EQ(FileLines(StyleFileName()), QStringList{"Carbon"});
+}
+
+TEST_F(StartTest, EscAfterChoosingAStyleEndsTheProgramAndKeepsTheStyle) {
+  // Chosen from the list, or stepped to with the arrow keys: one Esc ends the program, and the style chosen stays
+  // applied and in the file.
+  struct TCase {
+    const char* Name;
+    std::function<void()> Choose;
+  };
+  const TCase cases[] = {
+      {"from the list", [&] { ChooseInCombo(*Driver, Form23->ComboBox1, QStringLiteral("Carbon")); }},
+      {"with the arrow keys",
+       [&] {
+         Driver->Focus(Form23->ComboBox1);
+         Driver->KeyClick(VK_DOWN);
+         Driver->KeyClick(VK_DOWN);
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    String chosen, styleAtEsc;
+    bool endedByEsc = false;
+    RunProgram([&] {
+      c.Choose();
+      chosen = Form23->ComboBox1->Text();
+      styleAtEsc = TStyleManager::ActiveStyleName();
+      Driver->KeyClick(VK_ESCAPE);
+      endedByEsc = Application->Terminated() || !Form23->Visible();
+      if (!endedByEsc) Driver->Click(Form23->Button2);
+    });
+    EXPECT_NE(chosen, QStringLiteral("Windows"));
+    EXPECT_EQ(styleAtEsc, chosen);
+    EXPECT_TRUE(endedByEsc) << "one Esc ends the program";
+    EXPECT_EQ(TStyleManager::ActiveStyleName(), chosen);
+    EXPECT_EQ(FileLines(StyleFileName()), QStringList{chosen});
+    TearDown();
+    SetUp();
+  }
 }
 
 // ---- login and rights ------------------------------------------------------------------------------------
@@ -394,6 +441,67 @@ TEST_F(StartTest, PasswordWithASemicolonStaysOneValue) {
     });
   });
   EXPECT_EQ(user, QStringLiteral("kez_semi"));
+}
+
+TEST_F(StartTest, StartupConnectionFailureSaysWhatFailed) {
+  // Before the login nothing was connected: a failure is said by its cause, never as a lost link; the driver's
+  // text is in the details.
+  QTemporaryDir nowhere(QDir::tempPath() + QStringLiteral("/kzn-XXXXXX"));
+  struct TCase {
+    const char* Name;
+    QString Server, Password, Db;
+    QString Message;
+  };
+  const QString host = TestEnv::PgHost();
+  const TCase cases[] = {
+      {"no server", nowhere.path(), "kez-start-demo", Database(),
+       "Сервер базы данных недоступен (сервер: " + nowhere.path() + ", БД: " + Database() +
+           "): он не запущен, адрес неверен или нет связи по сети. Запустите программу, когда сервер будет "
+           "доступен."},
+      {"a wrong start-up password", host, "not-the-password", Database(),
+       "Сервер базы данных отклонил учётную запись запуска программы «kez_start» (сервер: " + host +
+           ", БД: " + Database() +
+           "): неверный пароль, учётной записи нет или ей запрещён вход. Программа не может начать работу; "
+           "обратитесь к администратору (scripts/start-account.sh check)."},
+      {"no such database", host, "kez-start-demo", "kez_no_such_db",
+       "На сервере нет базы данных «kez_no_such_db» (сервер: " + host +
+           ", БД: kez_no_such_db). Проверьте имя базы данных в команде запуска или в файле настроек."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteConfig(true, c.Server, c.Password, c.Db);
+    Driver->ExpectMessageBox(String(), String(), IDOK);
+    RunProgram(nullptr, {c.Server, c.Db});
+    ASSERT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
+    EXPECT_EQ(Driver->SeenBoxes().first(), ProgramName + QStringLiteral(": ") + c.Message);
+    EXPECT_EQ(Form23, nullptr) << "no login dialog without a database";
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(StartTest, StartupServerThatNeverAnswersIsSaidToHaveTimedOut) {
+  // A server that takes the connection and never answers (hung, or the network swallows the replies).
+  QTemporaryDir silent(QDir::tempPath() + QStringLiteral("/kzs-XXXXXX"));
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  const QByteArray path = (silent.path() + QStringLiteral("/.s.PGSQL.5432")).toLocal8Bit();
+  std::strncpy(a.sun_path, path.constData(), sizeof(a.sun_path) - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  const auto closeSocket = ScopeGuard([fd] { ::close(fd); });
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 16), 0);
+  WriteConfig(true, silent.path());
+  Driver->ExpectMessageBox(String(), String(), IDOK);
+  RunProgram(nullptr, {silent.path(), Database()});
+  ASSERT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
+  EXPECT_EQ(Driver->SeenBoxes().first(),
+            ProgramName + QStringLiteral(": Сервер базы данных не ответил вовремя (сервер: ") + silent.path() +
+                QStringLiteral(", БД: ") + Database() +
+                QStringLiteral("). Попробуйте запустить программу позже; если это повторяется, обратитесь к "
+                               "администратору."));
+  EXPECT_EQ(Form23, nullptr);
 }
 
 TEST_F(StartTest, StartupConnectionThatFailsEndsTheProgramBeforeTheLogin) {
@@ -797,6 +905,6 @@ TEST(BuildStamp, CompilerTextsBecomeNumbers) {
   EXPECT_EQ(TForm1::TimeTextToSeconds(QStringLiteral("07:18:33")), 7 * 3600 + 18 * 60 + 33);
   EXPECT_EQ(TForm1::TimeTextToSeconds(QStringLiteral("23:59:59")), 86399);
   EXPECT_EQ(TForm1::TimeTextToSeconds(QStringLiteral("24:00:00")), 0);
-  // The program's own stamp is a real date.
-  EXPECT_GT(TForm1::DateTextToNumber(QString::fromLatin1(__DATE__)), 20240000);
+  // The program's own stamp (its commit's) is a real date.
+  EXPECT_GT(TForm1::DateTextToNumber(QString::fromLatin1(KezBuildDateText)), 20240000);
 }

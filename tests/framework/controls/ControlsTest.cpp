@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -563,6 +565,26 @@ TEST(ShortCutText, RoundTripsThePlatformsNames) {
   EXPECT_EQ(TextToShortCut(QStringLiteral("Ctrl+Nonsense")), 0);
   EXPECT_EQ(StripHotkey(QStringLiteral("&Файл && правка")), QStringLiteral("Файл & правка"));
   EXPECT_TRUE(IsAccel(Word('A'), QStringLiteral("&Файл")));  // Ф sits on the A key
+}
+
+TEST_F(ControlsTest, CtrlCInAMessageBoxCopiesTheWholeBox) {
+  // As the system's boxes do: the caption, the text and the buttons between dashed lines, then the details.
+  QString copied, buttons;
+  Driver->WhileModal([&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+        for (QAbstractButton* b : box->buttons()) buttons += b->text().remove(u'&') + QStringLiteral("   ");
+    Driver->KeyClick(Word('C'), TShiftState() << ssCtrl);
+    copied = QGuiApplication::clipboard()->text();
+    Driver->KeyClick(VK_RETURN);
+  });
+  EXPECT_EQ(Application->MessageBox(QStringLiteral("Нет связи с сервером."), QStringLiteral("Ошибка"),
+                                    MB_OK | MB_ICONERROR, QStringLiteral("08001 could not connect")),
+            IDOK);
+  const QString line = QStringLiteral("---------------------------\n");
+  EXPECT_EQ(copied.toStdString(), (line + "Ошибка\n" + line + "Нет связи с сервером.\n" + line + buttons + "\n" +
+                                   line + "08001 could not connect\n" + line)
+                                      .toStdString());
 }
 
 TEST_F(ControlsTest, BoxesAnswerWithTheButtonChosen) {

@@ -48,7 +48,7 @@ const char* const kLayout = R"(object TestForm1: TTestForm
     Caption = 'It'#39's'#13#10'two lines'
     Anchors = []
     Font.Name = 'Tahoma'
-    Ratio = 0.1
+    Ratio = 0.100000000000000000
     Price = 12345c
     Stamp = 45000.5d
     Value = 'text'
@@ -183,6 +183,33 @@ TEST_F(LayoutStreaming, TextAndBinaryFormsConvertBothWays) {
   EXPECT_EQ(Bytes(out), bin);
 }
 
+TEST_F(LayoutStreaming, FloatTextsComeBackAsWritten) {
+  // A layout's floating-point values through the binary form and back: the text as it was written, eighteen
+  // decimals; values that eighteen decimals cannot hold keep their exponent, and every value reads back the same.
+  const char* const kept[] = {"40273.000000000000000000", "0.500000000000000000", "-2.250000000000000000",
+                              "0.000000000000000000",     "1899.708333333333000000", "60.854166666666670000",
+                              "0.000001000000000000",     "1E-30",   "-1.5E20",   "3.4E15",
+                              "123456789012345.000000000000000000"};
+  for (const char* v : kept) {
+    const String text = Crlf(QStringLiteral("object F: TTestForm\n  Ratio = %1\nend\n").arg(v).toUtf8().constData());
+    const QByteArray bin = ToBinary(text);
+    EXPECT_EQ(ToText(bin), text) << v;
+    EXPECT_EQ(ToBinary(ToText(bin)), bin) << v;
+  }
+  // Other spellings read as the same number and come back in the writer's form.
+  const struct {
+    const char* Written;
+    const char* Back;
+  } respelled[] = {{"40273.0", "40273.000000000000000000"}, {"100.0", "100.000000000000000000"},
+                   {"1.5E2", "150.000000000000000000"}, {"0.1", "0.100000000000000000"}};
+  for (const auto& c : respelled) {
+    const auto layout = [](const char* V) {
+      return Crlf(QStringLiteral("object F: TTestForm\n  Ratio = %1\nend\n").arg(V).toUtf8().constData());
+    };
+    EXPECT_EQ(ToText(ToBinary(layout(c.Written))), layout(c.Back)) << c.Written;
+  }
+}
+
 TEST_F(LayoutStreaming, RootIsCreatedByClassNameWhenNoInstanceIsGiven) {
   TBytesStream bin(ToBinary(Crlf(kLayout)));
   std::unique_ptr<TComponent> root(bin.ReadComponent(nullptr));
@@ -275,7 +302,7 @@ TEST_F(LayoutStreaming, ValueEncodingsFollowThePlatform) {
 
 TEST_F(LayoutStreaming, VariantValuesKeepTheirTypes) {
   const String text =
-      Edited("Value = 'text'", "Value = (\r\n      -5\r\n      'two'\r\n      3.5s\r\n      1.25\r\n      True)");
+      Edited("Value = 'text'", "Value = (\r\n      -5\r\n      'two'\r\n      3.5s\r\n      1.250000000000000000\r\n      True)");
   TTestForm form;
   LoadText(&form, text);
   const Variant& v = form.Edit1->Value;

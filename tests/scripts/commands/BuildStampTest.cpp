@@ -1,0 +1,173 @@
+// scripts/build-stamp.sh, which every build runs to make the program's build stamp: the same stamp for every build
+// of one commit, wherever it is checked out and however often it is built, another for another commit, a stamp
+// without a repository too, and the unit rewritten only when its text changes. Small repositories of their own,
+// cloned into fresh folders, stand in for the shop's checkouts; the program linked here carries the stamp of the
+// checkout it was built from.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QDateTime>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include "tests/common/TestEnv.h"
+
+extern const char KezBuildDateText[];
+extern const char KezBuildTimeText[];
+
+// Readable texts in failure messages.
+void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }
+
+namespace {
+struct TRun {
+  int ExitCode = -1;
+  QString Output;
+};
+
+TRun RunProgram(const QString& Program, const QStringList& Args, const QString& Dir = QString(),
+         const QStringList& Env = {}) {
+  QProcess P;
+  P.setProcessChannelMode(QProcess::MergedChannels);
+  QProcessEnvironment E = QProcessEnvironment::systemEnvironment();
+  E.remove("SOURCE_DATE_EPOCH");
+  for (const QString& kv : Env) E.insert(kv.section(u'=', 0, 0), kv.section(u'=', 1));
+  P.setProcessEnvironment(E);
+  if (!Dir.isEmpty()) P.setWorkingDirectory(Dir);
+  P.start(Program, Args);
+  if (!P.waitForFinished(60000)) return {};
+  return {P.exitCode(), QString::fromUtf8(P.readAll())};
+}
+
+bool HaveGit() { return RunProgram("git", {"--version"}).ExitCode == 0; }
+
+// A commit of Files by a fixed author at Date (ISO 8601, UTC), as the shop's repository has them.
+void Commit(const QString& Repo, const QString& File, const QString& Text, const QString& Date) {
+  QFile F(Repo + "/" + File);
+  QDir(Repo).mkpath(QFileInfo(F).path());
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  F.write(Text.toUtf8());
+  F.close();
+  const QStringList who = {"GIT_AUTHOR_NAME=T", "GIT_AUTHOR_EMAIL=t@example.org", "GIT_COMMITTER_NAME=T",
+                           "GIT_COMMITTER_EMAIL=t@example.org", "GIT_AUTHOR_DATE=" + Date,
+                           "GIT_COMMITTER_DATE=" + Date};
+  ASSERT_EQ(RunProgram("git", {"add", "-A"}, Repo, who).ExitCode, 0);
+  const TRun c = RunProgram("git", {"commit", "-q", "-m", "change"}, Repo, who);
+  ASSERT_EQ(c.ExitCode, 0) << c.Output.toStdString();
+}
+
+// The generator run on Source into Out; the unit's text ("" when it fails).
+QString Stamp(const QString& Source, const QString& Out, const QStringList& Env = {}) {
+  const TRun r = RunProgram("bash", {TestEnv::SourceDir() + "/scripts/build-stamp.sh", Source, Out}, QString(), Env);
+  EXPECT_EQ(r.ExitCode, 0) << r.Output.toStdString();
+  QFile F(Out);
+  if (!F.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(F.readAll());
+}
+
+// The date and time texts a unit holds, "Dec 14 2026 08:11:21" (empty when it holds none).
+QString StampOf(const QString& Unit) {
+  const QRegularExpression d(QStringLiteral("KezBuildDateText\\[\\] = \"([^\"]*)\""));
+  const QRegularExpression t(QStringLiteral("KezBuildTimeText\\[\\] = \"([^\"]*)\""));
+  const auto md = d.match(Unit), mt = t.match(Unit);
+  if (!md.hasMatch() || !mt.hasMatch()) return QString();
+  return QString(md.captured(1)).simplified() + " " + mt.captured(1);
+}
+
+class BuildStamp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveGit()) GTEST_SKIP() << "no git to make repositories with";
+    ASSERT_TRUE(Dir.isValid());
+    Origin = Dir.path() + "/origin";
+    ASSERT_TRUE(QDir().mkpath(Origin));
+    ASSERT_EQ(RunProgram("git", {"init", "-q", Origin}).ExitCode, 0);
+    Commit(Origin, "app/Unit1.cpp", "int a;\n", "2026-12-14T08:11:21+03:00");
+  }
+  QString Clone(const QString& Name) {
+    const QString to = Dir.path() + "/" + Name;
+    const TRun r = RunProgram("git", {"clone", "-q", Origin, to});
+    EXPECT_EQ(r.ExitCode, 0) << r.Output.toStdString();
+    return to;
+  }
+  QTemporaryDir Dir;
+  QString Origin;
+};
+}  // namespace
+
+TEST_F(BuildStamp, OneCommitOneStampAnotherCommitAnother) {
+  // Two fresh clones of one commit, built at different times in different folders: one stamp, the commit's time
+  // in UTC, and the same unit to the byte (so a compiler cache shares it and never mixes it up).
+  const QString a = Clone("a"), b = Clone("b");
+  const QString unitA = Stamp(a, Dir.path() + "/build-a/BuildStamp.cpp");
+  QThread::sleep(1);
+  const QString unitB = Stamp(b, Dir.path() + "/build-b/BuildStamp.cpp");
+  EXPECT_EQ(StampOf(unitA).toStdString(), "Dec 14 2026 05:11:21");
+  EXPECT_EQ(unitA, unitB);
+
+  // A change committed in one clone: that clone's stamp follows its commit; the other keeps its own.
+  Commit(b, "app/Unit1.cpp", "int a, b;\n", "2026-12-14T09:00:05Z");
+  EXPECT_EQ(StampOf(Stamp(b, Dir.path() + "/build-b/BuildStamp.cpp")), QStringLiteral("Dec 14 2026 09:00:05"));
+  EXPECT_EQ(Stamp(a, Dir.path() + "/build-a/BuildStamp.cpp"), unitA);
+
+  // An edit not yet committed is still that commit's build.
+  QFile F(a + "/app/Unit1.cpp");
+  ASSERT_TRUE(F.open(QIODevice::Append));
+  F.write("int c;\n");
+  F.close();
+  EXPECT_EQ(Stamp(a, Dir.path() + "/build-a/BuildStamp.cpp"), unitA);
+}
+
+TEST_F(BuildStamp, AnUnchangedStampIsNotWrittenAgain) {
+  // The unit keeps its time while its commit stays, so nothing that depends on it is compiled again.
+  const QString a = Clone("a");
+  const QString out = Dir.path() + "/build/BuildStamp.cpp";
+  const QString first = Stamp(a, out);
+  ASSERT_FALSE(first.isEmpty());
+  const QDateTime written = QFileInfo(out).lastModified();
+  QThread::sleep(1);
+  EXPECT_EQ(Stamp(a, out), first);
+  EXPECT_EQ(QFileInfo(out).lastModified(), written);
+  // A stale unit of another commit is replaced.
+  Commit(a, "app/Unit1.cpp", "int b;\n", "2027-01-02T00:00:01Z");
+  EXPECT_EQ(StampOf(Stamp(a, out)), QStringLiteral("Jan 2 2027 00:00:01"));
+}
+
+TEST_F(BuildStamp, SourcesWithoutARepositoryStillGetAStamp) {
+  // Sources unpacked from an archive: SOURCE_DATE_EPOCH when the packer set it, else the newest source file's time.
+  const QString plain = Dir.path() + "/plain";
+  ASSERT_TRUE(QDir().mkpath(plain + "/app"));
+  QFile F(plain + "/app/Unit1.cpp");
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write("int a;\n");
+  F.close();
+  EXPECT_EQ(StampOf(Stamp(plain, Dir.path() + "/p1.cpp", {"SOURCE_DATE_EPOCH=1797500000"})),
+            QStringLiteral("Dec 17 2026 09:33:20"));
+  ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(F.setFileTime(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC),
+                            QFileDevice::FileModificationTime));
+  F.close();
+  const QString once = Stamp(plain, Dir.path() + "/p2.cpp");
+  EXPECT_EQ(StampOf(once), QStringLiteral("Mar 4 2026 05:06:07"));
+  EXPECT_EQ(Stamp(plain, Dir.path() + "/p3.cpp"), once);
+}
+
+TEST(BuildStampOfTheProgram, IsTheTimeOfACommitOfTheCheckout) {
+  // The program linked into this test carries the time of a commit of the checkout it was built from (HEAD when it
+  // was built; commits made since then do not count until the next build), never the compiler's clock.
+  if (!HaveGit() || RunProgram("git", {"-C", TestEnv::SourceDir(), "rev-parse", "HEAD"}).ExitCode != 0)
+    GTEST_SKIP() << "the sources are no git checkout";
+  const QDateTime linked = QDateTime::fromString(
+      QString::fromLatin1(KezBuildDateText).simplified() + " " + QString::fromLatin1(KezBuildTimeText),
+      QStringLiteral("MMM d yyyy HH:mm:ss"));
+  ASSERT_TRUE(linked.isValid()) << KezBuildDateText << " " << KezBuildTimeText;
+  QDateTime utc = linked;
+  utc.setTimeSpec(Qt::UTC);
+  const TRun log = RunProgram("git", {"-C", TestEnv::SourceDir(), "log", "-n", "5000", "--format=%ct"});
+  ASSERT_EQ(log.ExitCode, 0) << log.Output.toStdString();
+  EXPECT_TRUE(log.Output.split(u'\n').contains(QString::number(utc.toSecsSinceEpoch())))
+      << "no commit of the checkout was made at " << utc.toString(Qt::ISODate).toStdString();
+}
