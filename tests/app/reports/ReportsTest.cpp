@@ -96,7 +96,7 @@ const TReportCase Cases[] = {
      "   Детальный отчет по продукции за период с ", "SELECT DISTINCT coalesce(n.s_caption, ii.marka)", "#0.00",
      "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)"},
     {"requests in detail", &TForm18::Button7, reinterpret_cast<TReportLayoutForm**>(&Form25),
-     "   Детальный отчет по заявкам за период с ", "SELECT DISTINCT s.id_doc::text", "#0.00",
+     "   Детальный отчет по заявкам за период с ", "SELECT DISTINCT 'Заявка № ' || s.id_doc", "#0.00",
      "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)", true},
 };
 
