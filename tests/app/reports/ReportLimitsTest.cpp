@@ -370,7 +370,7 @@ class ReportLimitsTest : public TAppWindowTest {
   void Check(const TRun& R, const std::vector<TFigure>& Figures, const QStringList& Names) {
     EXPECT_EQ(R.State, wsMaximized);
     EXPECT_EQ(R.Zoom, qrZoomToWidth);
-    EXPECT_GE(R.ZoomValue, 60) << "a page to read";
+    EXPECT_GE(R.Width, Screen->Width() * 9 / 10) << "the window across the screen";
     ASSERT_FALSE(R.Texts.empty());
     ASSERT_FALSE(Figures.empty());
     QStringList printed;

@@ -106,12 +106,12 @@ TEST(PrintedValues, FiguresPrintWholeWhereTextsWrap) {
   };
   TQRBand* Summary = X.Band(rbSummary, 45);
   Cases.push_back({"sum", X.Expr(Summary, QStringLiteral("sum(brk)"), 0, 40), {QStringLiteral("24898")}});
-  Cases.push_back({"page number", [&] {
-                     auto* S = X.Put<TQRSysData>(Summary, 100, 5);
-                     S->SetData(qrsPageNumber);
+  Cases.push_back({"system date", [&] {
+                     auto* S = X.Put<TQRSysData>(Summary, 100, 40);
+                     S->SetData(qrsDate);
                      return S;
                    }(),
-                   {QStringLiteral("1")}});
+                   {DateToStr(Date())}});
   auto* Name = X.Field(Detail, "name", 1000, 400);
   Name->SetAlignment(taLeftJustify);
   Name->SetAutoStretch(true);
@@ -126,10 +126,8 @@ TEST(PrintedValues, FiguresPrintWholeWhereTextsWrap) {
     for (const QString& Want : C.Printed) {
       auto It = std::find_if(Page.begin(), Page.end(), [&](const TPrinted& P) { return P.Text == Want; });
       ASSERT_NE(It, Page.end()) << Want.toStdString() << " in " << All.join(u'|').toStdString();
-      if (C.Name != std::string("page number")) {
-        EXPECT_NEAR(It->Box.Right, Right, 3) << "anchored at the field's right edge";
-        EXPECT_GT(It->Box.Width(), X.R->QRPrinter()->XSize(C.Control->Size()->Width())) << "wider than its field";
-      }
+      EXPECT_NEAR(It->Box.Right, Right, 3) << "anchored at the field's right edge";
+      EXPECT_GT(It->Box.Width(), X.R->QRPrinter()->XSize(C.Control->Size()->Width())) << "wider than its field";
     }
   }
   // Each of the two names in lines one under another that join to the whole name.
@@ -209,6 +207,47 @@ TEST(PrintedValues, SearchFindsWrappedTexts) {
     EXPECT_TRUE(FindTextInMetafile(QStringLiteral("крышка лп-200 усиленная"), M.get(), false));
     EXPECT_FALSE(FindTextInMetafile(QStringLiteral("крышка лп-200 усиленная"), M.get(), true));
     EXPECT_FALSE(FindTextInMetafile(QStringLiteral("усиленная Стойка"), M.get(), false));
+  }
+}
+
+// Which text records the search takes for lines of one text: one directly under the other (left, right or
+// centre aligned), not one on the same line, far below, or in another column.
+TEST(PrintedValues, SearchJoinsOnlyTheLinesOfOneText) {
+  struct TLine {
+    Integer X, Row;  // Row: lines of text height below the first
+    bool RightEdge;  // X is where the line ends
+  };
+  struct TCase {
+    const char* Name;
+    TLine First, Second;
+    bool Found;
+  } const Cases[] = {
+      {"left aligned", {10, 0, false}, {10, 1, false}, true},
+      {"right aligned", {300, 0, true}, {300, 1, true}, true},
+      {"same line", {10, 0, false}, {200, 0, false}, false},
+      {"far below", {10, 0, false}, {10, 3, false}, false},
+      {"another column", {10, 0, false}, {200, 1, false}, false},
+      {"second line above", {10, 1, false}, {10, 0, false}, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMetafile M;
+    M.SetWidth(400);
+    M.SetHeight(200);
+    {
+      TMetafileCanvas Canvas(&M, nullptr);
+      Canvas.Font()->SetName(QStringLiteral("Arial"));
+      Canvas.Font()->SetSize(10);
+      const Integer H = Canvas.TextHeight(QStringLiteral("W"));
+      auto Put = [&](const TLine& L, const String& Text) {
+        Canvas.TextOut(L.RightEdge ? L.X - Canvas.TextWidth(Text) : L.X, 20 + L.Row * H, Text);
+      };
+      Put(C.First, QStringLiteral("Крышка ЛП-"));
+      Put(C.Second, QStringLiteral("200 усиленная"));
+    }
+    EXPECT_EQ(FindTextInMetafile(QStringLiteral("ЛП-200"), &M, true), C.Found);
+    EXPECT_EQ(FindTextInMetafile(QStringLiteral("Крышка ЛП-200 усиленная"), &M, true), C.Found);
+    EXPECT_TRUE(FindTextInMetafile(QStringLiteral("200 усиленная"), &M, true));
   }
 }
 
