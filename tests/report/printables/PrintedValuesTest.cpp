@@ -251,7 +251,8 @@ TEST(PrintedValues, SearchJoinsOnlyTheLinesOfOneText) {
   }
 }
 
-// The search dialog takes Enter as its "Search" button; the list leads to the page of the wrapped text.
+// The search dialog takes Enter as its "Search" button and finds the wrapped text on its page; the load and save
+// dialogs offer the saved-report file by its name.
 TEST(PrintedValues, SearchDialogSearchesOnEnter) {
   REQUIRE_TEST_DB();
   TReport X(QStringLiteral("select 'Крышка ЛП-200 усиленная' as name from generate_series(1, 3)"));
@@ -276,6 +277,14 @@ TEST(PrintedValues, SearchDialogSearchesOnEnter) {
     EXPECT_EQ(Hits->Strings(0), QStringLiteral("Page 1"));
     EXPECT_TRUE(F->SearchResultBox->Enabled());
     EXPECT_TRUE(D.SavePng(F, QDir::temp().filePath(QStringLiteral("kez_printed_search.png"))));
+    // The file dialogs name the saved-report file as this engine's own.
+    for (TControl* Button : {static_cast<TControl*>(F->LoadReport), static_cast<TControl*>(F->SaveReport)}) {
+      D.ExpectFileDialog(String());
+      D.Click(Button);
+      ASSERT_FALSE(D.SeenBoxes().isEmpty());
+      EXPECT_TRUE(D.SeenBoxes().back().contains(QStringLiteral(": VadidOro report file (*.QRP)")))
+          << D.SeenBoxes().back().toStdString();
+    }
     Searched = true;
     D.Click(F->ExitButton);
   });
