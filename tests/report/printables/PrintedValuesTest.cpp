@@ -89,7 +89,7 @@ TEST(PrintedValues, FiguresPrintWholeWhereTextsWrap) {
   TReport X(QStringLiteral(
       "select 12449::int4 as brk, 1244912345.5::numeric(14, 2) as summa, 2147483647::int8 * 3 as big,"
       " 3.25::float8 as mass, date '2027-01-05' as day,"
-      " 'Шкаф электротехнический ШЭ-600 «Север» ½ Ø40' as name from generate_series(1, 2)"));
+      " 'Шкаф электротехнический ШЭ-600 «Север» ½ Ø40'::varchar(200) as name from generate_series(1, 2)"));
   TQRBand* Detail = X.Band(rbDetail, 45);
   struct TCase {
     const char* Name;
@@ -145,7 +145,7 @@ TEST(PrintedValues, FiguresPrintWholeWhereTextsWrap) {
 TEST(PrintedValues, GrownDetailLineMovesWholeToTheNextPage) {
   REQUIRE_TEST_DB();
   TReport X(QStringLiteral(
-      "select g as n, 'Изделие номер ' || g || ' с очень длинным названием для переноса на строки' as name"
+      "select g as n, ('Изделие номер ' || g || ' с очень длинным названием для переноса на строки')::varchar(200) as name"
       " from generate_series(1, 60) g order by g"));
   X.R->Page()->SetLength(1200);  // 100 + 100 margins: 1000 for bands
   TQRBand* Detail = X.Band(rbDetail, 45);
@@ -191,7 +191,7 @@ TEST(PrintedValues, SearchFindsWrappedTexts) {
   const String Narrow = QStringLiteral("Крышка ЛП-");
   for (TAlignment A : {taLeftJustify, taRightJustify, taCenter}) {
     SCOPED_TRACE(int(A));
-    TReport X(QStringLiteral("select 'Крышка ЛП-200 усиленная' as name, 'Стойка опорная' as other"));
+    TReport X(QStringLiteral("select 'Крышка ЛП-200 усиленная'::varchar(100) as name, 'Стойка опорная'::varchar(100) as other"));
     TQRBand* Detail = X.Band(rbDetail, 45);
     auto* Name = X.Field(Detail, "name", 0, 0);
     Name->SetAlignment(A);
@@ -255,7 +255,7 @@ TEST(PrintedValues, SearchJoinsOnlyTheLinesOfOneText) {
 // dialogs offer the saved-report file by its name.
 TEST(PrintedValues, SearchDialogSearchesOnEnter) {
   REQUIRE_TEST_DB();
-  TReport X(QStringLiteral("select 'Крышка ЛП-200 усиленная' as name from generate_series(1, 3)"));
+  TReport X(QStringLiteral("select 'Крышка ЛП-200 усиленная'::varchar(100) as name from generate_series(1, 3)"));
   TQRBand* Detail = X.Band(rbDetail, 45);
   auto* Name = X.Field(Detail, "name", 0, 0);
   Name->SetAlignment(taLeftJustify);
