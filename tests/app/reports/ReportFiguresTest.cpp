@@ -295,8 +295,7 @@ TBlock WorkersInDetail() {
 // The two detailed reports by products and by requests: a group (the nomenclature group, or "Заявка №" and the
 // request's number) > lines of product, operation, colour code, kind, defects, mass, quantity made and sum.
 TBlock InDetail(const QString& Title, const QString& Group, const QString& Join, bool ByRequest) {
-  TBlock root{{TextCell(Title + Period), TextCell(QStringLiteral("Брак")),
-               TextCell(QStringLiteral("Коробки")),
+  TBlock root{{TextCell(Title + Period), TextCell(QStringLiteral("Брак")), TextCell(QStringLiteral("Коробки")),
                TextCell(QStringLiteral("Кол-во")), TextCell(QStringLiteral("Сумма"))},
               {},
               {}};
@@ -323,8 +322,8 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
       b.Foot = {Figure(r[6]), Figure(r[7], "#0.00"), Figure(r[8]), Figure(r[9], "#0.00")};
       continue;
     }
-    b.Kids.push_back({{NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]),
-                       Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.00")},
+    b.Kids.push_back({{NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]), Figure(r[7]),
+                       Figure(r[8]), Figure(r[9], "#0.00")},
                       {},
                       {}});
   }

@@ -180,8 +180,9 @@ std::vector<TFigure> WorkersFigures() {
                  QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color),"
                                 " (p.s_caption, ii.marka))"),
              {QStringLiteral("-"), QStringLiteral("#0.000")});
-  AddFigures(f, QStringLiteral("SELECT sum((s.kol_vo - s.brak) * s.cena)") + Shifts +
-                    QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption), ())"),
+  AddFigures(f,
+             QStringLiteral("SELECT sum((s.kol_vo - s.brak) * s.cena)") + Shifts +
+                 QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption), ())"),
              {QStringLiteral("#0.00")});
   return f;
 }
@@ -195,20 +196,27 @@ std::vector<TFigure> ProductsFigures() {
   AddFigures(f, lines + QStringLiteral("SELECT mass, kolvo FROM r"), {QStringLiteral("-"), QStringLiteral("-")});
   AddFigures(f, lines + QStringLiteral("SELECT sum(mass), sum(kolvo) FROM r GROUP BY marka"),
              {QStringLiteral("-"), QStringLiteral("-")});
-  AddFigures(f, lines + QStringLiteral("SELECT sum(mass), sum(kolvo) FROM r"), {QStringLiteral("#0"), QStringLiteral("-")});
+  AddFigures(f, lines + QStringLiteral("SELECT sum(mass), sum(kolvo) FROM r"),
+             {QStringLiteral("#0"), QStringLiteral("-")});
   return f;
 }
 
 std::vector<TFigure> WorkersInDetailFigures() {
   std::vector<TFigure> f;
   const QString sums = QStringLiteral(
-      "SELECT sum(s.brak), sum(s.kol_vo), sum((s.kol_vo - s.brak) * s.cena), sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)");
-  AddFigures(f, sums + Shifts + QStringLiteral(" GROUP BY GROUPING SETS ((p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color), (p.s_caption))"),
-             {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("#0.00"), QStringLiteral("#0.00")});
-  AddFigures(f,
-             QStringLiteral("SELECT sum((s.kol_vo - s.brak) * s.cena) + sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)") +
-                 Shifts + QStringLiteral(" GROUP BY p.s_caption"),
-             {QStringLiteral("#0.00")});
+      "SELECT sum(s.brak), sum(s.kol_vo), sum((s.kol_vo - s.brak) * s.cena), sum(s.prize * (s.kol_vo - s.brak) * "
+      "s.cena / 100)");
+  AddFigures(
+      f,
+      sums + Shifts +
+          QStringLiteral(
+              " GROUP BY GROUPING SETS ((p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color), (p.s_caption))"),
+      {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("#0.00"), QStringLiteral("#0.00")});
+  AddFigures(
+      f,
+      QStringLiteral("SELECT sum((s.kol_vo - s.brak) * s.cena) + sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100)") +
+          Shifts + QStringLiteral(" GROUP BY p.s_caption"),
+      {QStringLiteral("#0.00")});
   AddFigures(f, QStringLiteral("SELECT sum(s.brak), sum(s.kol_vo), sum((s.kol_vo - s.brak) * s.cena)") + Shifts,
              {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("#0.00")});
   return f;
@@ -218,10 +226,13 @@ std::vector<TFigure> WorkersInDetailFigures() {
 std::vector<TFigure> InDetailFigures(const QString& Group) {
   std::vector<TFigure> f;
   const QString lines =
-      QStringLiteral("WITH r AS (SELECT %1 grp, ii.id, sum(s.brak) brk, round(ii.massa * sum(s.kol_vo), 2) mass,"
-                     " sum(s.kol_vo) kolvo, sum((s.kol_vo - s.brak) * s.cena) summa")
+      QStringLiteral(
+          "WITH r AS (SELECT %1 grp, ii.id, sum(s.brak) brk, round(ii.massa * sum(s.kol_vo), 2) mass,"
+          " sum(s.kol_vo) kolvo, sum((s.kol_vo - s.brak) * s.cena) summa")
           .arg(Group) +
-      Shifts + QStringLiteral(" AND s.id_doc IS NOT NULL GROUP BY 1, ii.id, ii.marka, ot.s_caption, o.id_state, s.color, ii.massa) ");
+      Shifts +
+      QStringLiteral(
+          " AND s.id_doc IS NOT NULL GROUP BY 1, ii.id, ii.marka, ot.s_caption, o.id_state, s.color, ii.massa) ");
   AddFigures(f, lines + QStringLiteral("SELECT brk, mass, kolvo, summa FROM r"),
              {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("#0.00")});
   AddFigures(f, lines + QStringLiteral("SELECT sum(brk), sum(mass), sum(kolvo), sum(summa) FROM r GROUP BY grp"),
@@ -320,8 +331,8 @@ class ReportLimitsTest : public TAppWindowTest {
   TRun Run(TReportLayoutForm* Layout, const QString& Name, const std::function<void()>& Start) {
     TRun run;
     bool shown = false;
-    const QString pdf = QDir::temp().filePath(
-        QStringLiteral("kez_limits_%1_%2.pdf").arg(Name).arg(QCoreApplication::applicationPid()));
+    const QString pdf =
+        QDir::temp().filePath(QStringLiteral("kez_limits_%1_%2.pdf").arg(Name).arg(QCoreApplication::applicationPid()));
     QFile::remove(pdf);
     std::function<void()> poll = [&] {
       TQRStandardPreview* f = nullptr;
@@ -357,10 +368,10 @@ class ReportLimitsTest : public TAppWindowTest {
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).isEmpty());
     run.PdfText = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
-    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                         QStringLiteral("2"), pdf,
-                                         QDir::temp().filePath(QStringLiteral("kez_limits_%1_pdf").arg(Name))});
+    RunTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), pdf,
+             QDir::temp().filePath(QStringLiteral("kez_limits_%1_pdf").arg(Name))});
     QFile::remove(pdf);
     return run;
   }
@@ -376,8 +387,8 @@ class ReportLimitsTest : public TAppWindowTest {
     QStringList printed;
     for (const TPrinted& t : R.Texts) printed << t.Text;
     const QStringList missing = Missing(Figures, printed);
-    EXPECT_TRUE(missing.isEmpty()) << "not printed whole: " << missing.join(u' ').toStdString() << "\nprinted: "
-                                   << printed.join(u'|').left(3000).toStdString();
+    EXPECT_TRUE(missing.isEmpty()) << "not printed whole: " << missing.join(u' ').toStdString()
+                                   << "\nprinted: " << printed.join(u'|').left(3000).toStdString();
     const QStringList collisions = Collisions(R.Texts);
     EXPECT_TRUE(collisions.isEmpty()) << collisions.join(u'\n').left(3000).toStdString();
     // The PDF's words: each figure a word of its own.
@@ -451,9 +462,10 @@ TEST_F(ReportLimitsTest, RequestsInDetail) {
   EXPECT_FALSE(printed.contains(QStringLiteral("Номенкл.")));
   // The product's name prints once per line: in its own column, not again under a figures' heading.
   const QString shelf = QStringLiteral("ЛП-200");
-  EXPECT_EQ(printed.count(shelf), int(SqlList(QStringLiteral("SELECT DISTINCT d.s_number, ot.s_caption, o.id_state, s.color") +
-                                              Shifts + QStringLiteral(" AND ii.marka = 'ЛП-200'"))
-                                          .size()));
+  EXPECT_EQ(printed.count(shelf),
+            int(SqlList(QStringLiteral("SELECT DISTINCT d.s_number, ot.s_caption, o.id_state, s.color") + Shifts +
+                        QStringLiteral(" AND ii.marka = 'ЛП-200'"))
+                    .size()));
   static const QRegularExpression threeDecimals(QStringLiteral("^[0-9]+,[0-9]{3}$"));
   for (const QString& p : printed) EXPECT_FALSE(threeDecimals.match(p).hasMatch()) << p.toStdString();
 }

@@ -102,11 +102,14 @@ TEST(PrintedValues, FiguresPrintWholeWhereTextsWrap) {
       {"numeric", X.Field(Detail, "summa", 200, 60), {QStringLiteral("1244912345,5")}},
       {"64-bit integer", X.Field(Detail, "big", 300, 60), {QStringLiteral("6442450941")}},
       {"date", X.Field(Detail, "day", 400, 60), {QStringLiteral("05.01.2027")}},
-      {"expression", X.Expr(Detail, QStringLiteral("brk*1000+mass"), 500, 40, "#0.00"), {QStringLiteral("12449003,25")}},
+      {"expression",
+       X.Expr(Detail, QStringLiteral("brk*1000+mass"), 500, 40, "#0.00"),
+       {QStringLiteral("12449003,25")}},
   };
   TQRBand* Summary = X.Band(rbSummary, 45);
   Cases.push_back({"sum", X.Expr(Summary, QStringLiteral("sum(brk)"), 0, 40), {QStringLiteral("24898")}});
-  Cases.push_back({"system date", [&] {
+  Cases.push_back({"system date",
+                   [&] {
                      auto* S = X.Put<TQRSysData>(Summary, 100, 40);
                      S->SetData(qrsDate);
                      return S;
@@ -144,9 +147,10 @@ TEST(PrintedValues, FiguresPrintWholeWhereTextsWrap) {
 // room for one or two of its lines only: every line of a name prints on the page of the line's first.
 TEST(PrintedValues, GrownDetailLineMovesWholeToTheNextPage) {
   REQUIRE_TEST_DB();
-  TReport X(QStringLiteral(
-      "select g as n, ('Изделие номер ' || g || ' с очень длинным названием для переноса на строки')::varchar(200) as name"
-      " from generate_series(1, 60) g order by g"));
+  TReport X(
+      QStringLiteral("select g as n, ('Изделие номер ' || g || ' с очень длинным названием для переноса на "
+                     "строки')::varchar(200) as name"
+                     " from generate_series(1, 60) g order by g"));
   X.R->Page()->SetLength(1200);  // 100 + 100 margins: 1000 for bands
   TQRBand* Detail = X.Band(rbDetail, 45);
   X.Field(Detail, "n", 0, 80);
@@ -172,7 +176,8 @@ TEST(PrintedValues, GrownDetailLineMovesWholeToTheNextPage) {
     for (const TPrinted& T : PageTexts(X.R, P))
       if (std::abs(T.Box.Left - NameLeft) <= 3) {
         FirstLeft = 1;
-        EXPECT_TRUE(T.Text.startsWith(QStringLiteral("Изделие номер "))) << "page " << P << " starts with " << T.Text.toStdString();
+        EXPECT_TRUE(T.Text.startsWith(QStringLiteral("Изделие номер ")))
+            << "page " << P << " starts with " << T.Text.toStdString();
         break;
       }
     EXPECT_EQ(FirstLeft, 1) << "page " << P;
@@ -191,7 +196,8 @@ TEST(PrintedValues, SearchFindsWrappedTexts) {
   const String Narrow = QStringLiteral("Крышка ЛП-");
   for (TAlignment A : {taLeftJustify, taRightJustify, taCenter}) {
     SCOPED_TRACE(int(A));
-    TReport X(QStringLiteral("select 'Крышка ЛП-200 усиленная'::varchar(100) as name, 'Стойка опорная'::varchar(100) as other"));
+    TReport X(QStringLiteral(
+        "select 'Крышка ЛП-200 усиленная'::varchar(100) as name, 'Стойка опорная'::varchar(100) as other"));
     TQRBand* Detail = X.Band(rbDetail, 45);
     auto* Name = X.Field(Detail, "name", 0, 0);
     Name->SetAlignment(A);
