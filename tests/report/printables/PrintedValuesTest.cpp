@@ -227,14 +227,17 @@ TEST(PrintedValues, SearchJoinsOnlyTheLinesOfOneText) {
     const char* Name;
     TLine First, Second;
     bool Found;
+    const char* Break = "Крышка ЛП-";  // where the text breaks into its two lines
   } const Cases[] = {
       {"left aligned", {10, 0, false}, {10, 1, false}, true},
       {"right aligned", {300, 0, true}, {300, 1, true}, true},
+      {"broken within a word", {10, 0, false}, {10, 1, false}, true, "Крышка ЛП-2"},
       {"same line", {10, 0, false}, {200, 0, false}, false},
       {"far below", {10, 0, false}, {10, 3, false}, false},
       {"another column", {10, 0, false}, {200, 1, false}, false},
       {"second line above", {10, 1, false}, {10, 0, false}, false},
   };
+  const String Whole = QStringLiteral("Крышка ЛП-200 усиленная");
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     TMetafile M;
@@ -248,12 +251,13 @@ TEST(PrintedValues, SearchJoinsOnlyTheLinesOfOneText) {
       auto Put = [&](const TLine& L, const String& Text) {
         Canvas.TextOut(L.RightEdge ? L.X - Canvas.TextWidth(Text) : L.X, 20 + L.Row * H, Text);
       };
-      Put(C.First, QStringLiteral("Крышка ЛП-"));
-      Put(C.Second, QStringLiteral("200 усиленная"));
+      const String First = QString::fromUtf8(C.Break);
+      Put(C.First, First);
+      Put(C.Second, Whole.mid(First.size()));
     }
     EXPECT_EQ(FindTextInMetafile(QStringLiteral("ЛП-200"), &M, true), C.Found);
-    EXPECT_EQ(FindTextInMetafile(QStringLiteral("Крышка ЛП-200 усиленная"), &M, true), C.Found);
-    EXPECT_TRUE(FindTextInMetafile(QStringLiteral("200 усиленная"), &M, true));
+    EXPECT_EQ(FindTextInMetafile(Whole, &M, true), C.Found);
+    EXPECT_TRUE(FindTextInMetafile(QStringLiteral("усиленная"), &M, true));
   }
 }
 
