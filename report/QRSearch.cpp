@@ -43,7 +43,7 @@ bool Continues(const TextBox& Above, const TextBox& Line) {
   if (!Above.Valid || !Line.Valid) return false;
   const Integer H = Above.Bottom - Above.Top;
   const Integer Gap = Line.Top - Above.Bottom;
-  if (Line.Top <= Above.Top || Gap > H / 2 || Gap < -H / 2) return false;
+  if (Gap > H / 2 || Gap < -H / 2) return false;
   const Integer Tol = std::max<Integer>(2, H / 8);
   return std::abs(Line.Left - Above.Left) <= Tol || std::abs(Line.Right - Above.Right) <= Tol ||
          std::abs((Line.Left + Line.Right) - (Above.Left + Above.Right)) <= 2 * Tol;
