@@ -28,7 +28,6 @@ class TQRCustomRichText : public TQRPrintable {
 
   void Print(Integer OfsX, Integer OfsY) override;
   void GetExpandedHeight(Extended& NewHeight) override;
-  bool StretchesBand() const override { return FAutoStretch; }
   void SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) override;
   void SetAlignment(TAlignment Value) override;
 
