@@ -172,7 +172,7 @@ void TQRCustomLabel::FormatText(const String& AText) {
   String Line;
   bool Stop = false;
   const Integer LinesBefore = FFormattedLines->Count();
-  if (FAutoSize) {
+  if (FAutoSize || FWholeValue) {
     FFormattedLines->Add(Text);
     return;
   }
@@ -521,9 +521,11 @@ TField* TQRDBText::CurrentField() const {
 
 void TQRDBText::GetFieldString(String& DataStr) {
   DataStr.clear();
+  FWholeValue = false;
   if (!IsEnabled()) return;
   TField* F = CurrentField();
   if (!F) return;
+  FWholeValue = !F->IsBlob() && !dynamic_cast<TStringField*>(F);
   try {
     if (F->IsBlob()) {
       FLines->SetText(F->AsString());
@@ -641,8 +643,11 @@ String QRFormatValue(const TQREvResult& V, const String& Mask) {
 
 void TQRExpr::Print(Integer OfsX, Integer OfsY) {
   if (IsEnabled() && Evaluator->Prepared()) {
+    FWholeValue = false;
     try {
-      FPrintCaption = QRFormatValue(Evaluator->Value(), FMask);
+      const TQREvResult V = Evaluator->Value();
+      FWholeValue = V.Kind == resInt || V.Kind == resDouble;
+      FPrintCaption = QRFormatValue(V, FMask);
     } catch (const Exception& E) {
       FPrintCaption = E.Message();
     }
@@ -692,6 +697,7 @@ String TQRSysData::DataText() const {
 
 void TQRSysData::Print(Integer OfsX, Integer OfsY) {
   if (IsEnabled()) {
+    FWholeValue = FData != qrsReportTitle;
     FPrintCaption = FText + DataText();
     DoneFormat = false;
   }

@@ -27,6 +27,7 @@ class TQRCustomLabel : public TQRPrintable {
   void UnPrepare() override;
   void Print(Integer OfsX, Integer OfsY) override;
   void GetExpandedHeight(Extended& NewHeight) override;
+  bool StretchesBand() const override { return FAutoStretch; }
   void SetName(const String& NewName) override;
   void Paint() override;
 
@@ -79,6 +80,10 @@ class TQRCustomLabel : public TQRPrintable {
   Integer FMaxBreakChars = 5;
   TTextLayout FVerticalAlignment = tlTop;
   bool UpdatingBounds = false;
+  // The print caption is a value (a number, a date): it prints whole on one line from its anchor, past the
+  // control's edge when it is wider, because a figure cut or wrapped in a band that cannot grow reads as another
+  // figure. Captions and texts keep their word wrap.
+  bool FWholeValue = false;
 
  private:
   void AddWord(String Word, String& Line, bool& Stop);

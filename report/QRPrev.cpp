@@ -234,6 +234,18 @@ TSearchDlg::TSearchDlg(TComponent* AOwner) : TForm(AOwner, 0) {
     cancel = true;
     Close();
   };
+  // Enter searches and Escape cancels from anywhere in the dialog (its buttons cannot take the focus).
+  SetKeyPreview(true);
+  OnKeyDown = [this](TObject*, Word& Key, TShiftState Shift) {
+    if (Shift != TShiftState()) return;
+    if (Key == VK_RETURN) {
+      Key = 0;
+      SpeedButton2->Click();
+    } else if (Key == VK_ESCAPE) {
+      Key = 0;
+      SpeedButton1->Click();
+    }
+  };
 }
 
 // ---- standard preview ----------------------------------------------------------------------------------------
@@ -663,7 +675,7 @@ void TQRStandardPreview::LoadClick(TObject*) {
   if (Fire(spLoad, S("Load")) || !FQRPrinter) return;
   TOpenDialog D(this);
   D.SetTitle(S("Load report"));
-  D.SetFilter(S("VadidOroort file") + QStringLiteral(" (*.QRP)|*.QRP"));
+  D.SetFilter(TQRExportFilterLibrary::SavedReportFilter());
   if (!D.Execute()) return;
   LoadFrom(D.FileName());
 }

@@ -74,7 +74,7 @@ namespace {
 const char* const SqrAbstractFilterDescription = "Abstract non-working export filter";
 const char* const SqrAbstractFilterName = "Abstract filter";
 const char* const SqrFilterVendor = "KEZ.ERP report library";
-const char* const SqrSavedReportFile = "VadidOroort file";
+const char* const SqrSavedReportFile = "VadidOro report file";
 }  // namespace
 
 TQRExportFilter::TQRExportFilter(const String& Filename) : FFilename(Filename), FFinalDoc(new TStringList) {}
@@ -128,8 +128,12 @@ TQRExportFilterLibraryEntry* TQRExportFilterLibrary::GetFilterByExtension(const 
   return nullptr;
 }
 
+String TQRExportFilterLibrary::SavedReportFilter() {
+  return QString::fromUtf8(SqrSavedReportFile) + QStringLiteral(" (*.QRP)|*.QRP");
+}
+
 String TQRExportFilterLibrary::SaveDialogFilterString() const {
-  String S = QString::fromUtf8(SqrSavedReportFile) + QStringLiteral("(*.QRP)|*.QRP");
+  String S = SavedReportFilter();
   for (const auto& E : FFilterList)
     S += QStringLiteral("|") + E->FName + QStringLiteral(" (*.") + E->FExtension + QStringLiteral(")|*.") +
          E->FExtension;

@@ -315,6 +315,8 @@ class TQRExportFilterLibrary : public TObject {
   TQRExportFilterLibraryEntry* GetFilterByExtension(const String& fext) const;
   // The file dialog's filter text: the saved-report file first, then every filter in registration order.
   String SaveDialogFilterString() const;
+  // The saved-report file's entry of a file dialog's filter text.
+  static String SavedReportFilter();
   Integer Count() const { return Integer(FFilterList.size()); }
   TQRExportFilterLibraryEntry* Entries(Integer Index) const { return FFilterList.at(size_t(Index)).get(); }
 

@@ -2,6 +2,8 @@
 #include "report/QRSearch.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
 
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
@@ -13,6 +15,39 @@
 
 namespace {
 std::atomic<bool> SearchBusy{false};
+
+// The bounds a text record gives its text (rclBounds, the record's first field), in page units.
+struct TextBox {
+  Integer Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Valid = false;
+};
+
+TextBox BoxOf(const TEnhMetaRecord& R) {
+  TextBox B;
+  if (R.Size < 24) return B;
+  auto I32 = [&](int Offset) {
+    const Byte* p = R.Data + Offset;
+    return Integer(std::int32_t(DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24));
+  };
+  B.Left = I32(8);
+  B.Top = I32(12);
+  B.Right = I32(16);
+  B.Bottom = I32(20);
+  B.Valid = B.Bottom > B.Top;
+  return B;
+}
+
+// Line follows Above as the next line of one text: directly below it (at most half a line apart) and sharing
+// its left edge, its right edge or its centre (the three alignments).
+bool Continues(const TextBox& Above, const TextBox& Line) {
+  if (!Above.Valid || !Line.Valid) return false;
+  const Integer H = Above.Bottom - Above.Top;
+  const Integer Gap = Line.Top - Above.Bottom;
+  if (Gap > H / 2 || Gap < -H / 2) return false;
+  const Integer Tol = std::max<Integer>(2, H / 8);
+  return std::abs(Line.Left - Above.Left) <= Tol || std::abs(Line.Right - Above.Right) <= Tol ||
+         std::abs((Line.Left + Line.Right) - (Above.Left + Above.Right)) <= 2 * Tol;
+}
 
 void AddDataSets(TComponent* Holder, TStringList* List) {
   for (TComponent* C : Holder->ComponentList()) {
@@ -34,12 +69,26 @@ bool FindTextInMetafile(const String& Text, TMetafile* Metafile, bool MatchCase)
   if (!Metafile || Metafile->Empty()) return false;
   const String Wanted = MatchCase ? Text : Text.toUpper();
   bool Found = false;
+  // A text that wrapped prints as lines one under another, each its own record: the lines of one run are
+  // searched joined as they were before the wrap (a blank between words, none after a hyphen) and joined
+  // without a blank (a word broken anywhere).
+  TextBox Previous;
+  String Joined, Tight;
   EnumEnhMetaFile(Metafile->Data(), [&](const TEnhMetaRecord& R) {
     if (R.Type != EMR_EXTTEXTOUTA && R.Type != EMR_EXTTEXTOUTW) return true;
     TMetafileText T;
     if (!MetafileRecordText(R, T)) return true;
+    const TextBox Box = BoxOf(R);
     const String S = MatchCase ? T.Text : T.Text.toUpper();
-    if (S.contains(Wanted)) {
+    if (Continues(Previous, Box) && !Joined.isEmpty()) {
+      Joined = TrimRight(Joined);
+      Joined += Joined.endsWith(u'-') ? S.trimmed() : u' ' + S.trimmed();
+      Tight += S;
+    } else {
+      Joined = Tight = S;
+    }
+    Previous = Box;
+    if (Joined.contains(Wanted) || Tight.contains(Wanted)) {
       Found = true;
       return false;
     }

@@ -215,6 +215,8 @@ class TQRPrintable : public TCustomControl {
   virtual void UnPrepare();
   // Height in screen pixels the control needs when it stretches.
   virtual void GetExpandedHeight(Extended& NewHeight) { (void)NewHeight; }
+  // The control grows its band to print all of its text.
+  virtual bool StretchesBand() const { return false; }
   virtual void GetFieldString(String& DataStr) { (void)DataStr; }
 
   void SetParent(TWinControl* AParent) override;

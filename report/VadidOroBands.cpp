@@ -230,7 +230,19 @@ Extended TQRCustomBand::LinkedHeight(bool IncludeLinks) const {
 
 void TQRCustomBand::MakeSpace() {
   TCustomVadidOro* R = FParentReport;
-  const Int64 Need = Round(LinkedHeight(true));
+  Extended Grown = 0;
+  if (FQRBandType == rbDetail) {
+    // A detail line that its stretching texts make taller moves whole to the next page or column when it does
+    // not fit here: otherwise its first line ends this page and the rest starts the next.
+    for (Integer I = 0; I < ControlCount(); ++I) {
+      auto* P = dynamic_cast<TQRPrintable*>(Controls(I));
+      if (!P || !P->Enabled() || !P->StretchesBand()) continue;
+      Extended H = 0;
+      P->GetExpandedHeight(H);
+      Grown = std::max(Grown, (H - P->Height()) / PixelsPer01mm);
+    }
+  }
+  const Int64 Need = Round(LinkedHeight(true) + Grown);
   bool Fits = FQRBandType == rbPageFooter || R->AvailableSpace() >= Need;
   TQRPage* P = R->Page();
   // A band taller than a page prints where it is instead of opening pages without end.

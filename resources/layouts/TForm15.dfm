@@ -30,11 +30,13 @@ object Form15: TForm15
         100.0
         0.0)
     PrintIfEmpty = True
+    PreviewInitialState = wsMaximized
+    PrevInitialZoom = qrZoomToWidth
     ReportTitle = 'Табель'
     Units = MM
     object QRGroup1: TQRGroup
       Size.Values = (
-          60.0
+          100.0
           2770.0)
       Expression = ''
       Master = VadidOro1
@@ -616,6 +618,23 @@ object Form15: TForm15
         Font.Style = [fsBold]
         ParentFont = False
       end
+      object QRLabel35: TQRLabel
+        Size.Values = (
+            40.0
+            0.0
+            55.0
+            2770.0)
+        Alignment = taLeftJustify
+        AutoSize = False
+        Caption = 'Часы всех смен: №1, №2, №3 и сверхурочные (смена №4)'
+        Transparent = True
+        Font.Charset = DEFAULT_CHARSET
+        Font.Color = clWindowText
+        Font.Height = -11
+        Font.Name = 'Arial'
+        Font.Style = []
+        ParentFont = False
+      end
     end
     object DetailBand1: TQRBand
       Size.Values = (
@@ -630,6 +649,8 @@ object Form15: TForm15
             520.0)
         Alignment = taLeftJustify
         AutoSize = False
+        AutoStretch = True
+        WordWrap = True
         DataSet = H_Tabel
         DataField = 'fio'
         Transparent = True

@@ -30,6 +30,8 @@ object Form16: TForm16
         100.0
         0.0)
     PrintIfEmpty = True
+    PreviewInitialState = wsMaximized
+    PrevInitialZoom = qrZoomToWidth
     ReportTitle = 'Отчет по рабочим'
     Units = MM
     object TitleBand1: TQRBand

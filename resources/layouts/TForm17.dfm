@@ -30,6 +30,8 @@ object Form17: TForm17
         100.0
         0.0)
     PrintIfEmpty = True
+    PreviewInitialState = wsMaximized
+    PrevInitialZoom = qrZoomToWidth
     ReportTitle = 'Отчет по продукции'
     Units = MM
     object TitleBand1: TQRBand

@@ -30,6 +30,8 @@ object Form21: TForm21
         100.0
         0.0)
     PrintIfEmpty = True
+    PreviewInitialState = wsMaximized
+    PrevInitialZoom = qrZoomToWidth
     ReportTitle = 'Детальный отчет по продукции'
     Units = MM
     object TitleBand1: TQRBand
@@ -65,9 +67,9 @@ object Form21: TForm21
       object QRLabel3: TQRLabel
         Size.Values = (
             40.0
-            1150.0
+            990.0
             60.0
-            130.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Брак'
@@ -82,9 +84,9 @@ object Form21: TForm21
       object QRLabel4: TQRLabel
         Size.Values = (
             40.0
-            1290.0
+            1200.0
             60.0
-            190.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Коробки'
@@ -99,9 +101,9 @@ object Form21: TForm21
       object QRLabel5: TQRLabel
         Size.Values = (
             40.0
-            1490.0
+            1450.0
             60.0
-            190.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Кол-во'
@@ -116,9 +118,9 @@ object Form21: TForm21
       object QRLabel6: TQRLabel
         Size.Values = (
             40.0
-            1690.0
+            1660.0
             60.0
-            210.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Сумма'
@@ -176,7 +178,7 @@ object Form21: TForm21
             40.0
             0.0
             2.0
-            440.0)
+            340.0)
         Alignment = taLeftJustify
         AutoSize = False
         AutoStretch = True
@@ -194,9 +196,9 @@ object Form21: TForm21
       object QRDBText3: TQRDBText
         Size.Values = (
             40.0
-            450.0
+            350.0
             2.0
-            290.0)
+            260.0)
         Alignment = taLeftJustify
         AutoSize = False
         AutoStretch = True
@@ -214,9 +216,9 @@ object Form21: TForm21
       object QRDBText4: TQRDBText
         Size.Values = (
             40.0
-            745.0
+            620.0
             2.0
-            65.0)
+            70.0)
         Alignment = taCenter
         AutoSize = False
         DataSet = i_Report
@@ -232,9 +234,9 @@ object Form21: TForm21
       object QRExpr1: TQRExpr
         Size.Values = (
             40.0
-            815.0
+            700.0
             2.0
-            325.0)
+            280.0)
         Alignment = taLeftJustify
         AutoSize = False
         Expression = 'IF(naimen=0,''Готовая продукция'',''Заготовки'')'
@@ -249,9 +251,9 @@ object Form21: TForm21
       object QRDBText5: TQRDBText
         Size.Values = (
             40.0
-            1150.0
+            990.0
             2.0
-            130.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         DataSet = i_Report
@@ -267,9 +269,9 @@ object Form21: TForm21
       object QRDBText6: TQRDBText
         Size.Values = (
             40.0
-            1290.0
+            1200.0
             2.0
-            190.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         DataSet = i_Report
@@ -285,9 +287,9 @@ object Form21: TForm21
       object QRDBText7: TQRDBText
         Size.Values = (
             40.0
-            1490.0
+            1450.0
             2.0
-            190.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         DataSet = i_Report
@@ -303,14 +305,14 @@ object Form21: TForm21
       object QRDBText8: TQRDBText
         Size.Values = (
             40.0
-            1690.0
+            1660.0
             2.0
-            210.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         DataSet = i_Report
         DataField = 'summa'
-        Mask = '#0.000'
+        Mask = '#0.00'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
@@ -328,9 +330,9 @@ object Form21: TForm21
       object QRExpr2: TQRExpr
         Size.Values = (
             40.0
-            1150.0
+            990.0
             5.0
-            130.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(brk)'
@@ -346,9 +348,9 @@ object Form21: TForm21
       object QRExpr3: TQRExpr
         Size.Values = (
             40.0
-            1290.0
+            1200.0
             5.0
-            190.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(mass)'
@@ -365,9 +367,9 @@ object Form21: TForm21
       object QRExpr4: TQRExpr
         Size.Values = (
             40.0
-            1490.0
+            1450.0
             5.0
-            190.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(kolvo)'
@@ -383,9 +385,9 @@ object Form21: TForm21
       object QRExpr5: TQRExpr
         Size.Values = (
             40.0
-            1690.0
+            1660.0
             5.0
-            210.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(summa)'
@@ -425,9 +427,9 @@ object Form21: TForm21
       object QRExpr10: TQRExpr
         Size.Values = (
             40.0
-            1150.0
+            990.0
             10.0
-            130.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(brk)'
@@ -442,9 +444,9 @@ object Form21: TForm21
       object QRExpr11: TQRExpr
         Size.Values = (
             40.0
-            1290.0
+            1200.0
             10.0
-            190.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(mass)'
@@ -459,9 +461,9 @@ object Form21: TForm21
       object QRExpr12: TQRExpr
         Size.Values = (
             40.0
-            1490.0
+            1450.0
             10.0
-            190.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(kolvo)'
@@ -476,9 +478,9 @@ object Form21: TForm21
       object QRExpr13: TQRExpr
         Size.Values = (
             40.0
-            1690.0
+            1660.0
             10.0
-            210.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(summa)'

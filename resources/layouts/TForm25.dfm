@@ -30,6 +30,8 @@ object Form25: TForm25
         100.0
         0.0)
     PrintIfEmpty = True
+    PreviewInitialState = wsMaximized
+    PrevInitialZoom = qrZoomToWidth
     ReportTitle = 'Детальный отчет по заявкам'
     Units = MM
     object TitleBand1: TQRBand
@@ -65,9 +67,9 @@ object Form25: TForm25
       object QRLabel3: TQRLabel
         Size.Values = (
             40.0
-            1120.0
+            990.0
             60.0
-            80.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Брак'
@@ -82,12 +84,12 @@ object Form25: TForm25
       object QRLabel4: TQRLabel
         Size.Values = (
             40.0
-            1205.0
+            1200.0
             60.0
-            305.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
-        Caption = 'Номенкл.'
+        Caption = 'Коробки'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
@@ -99,9 +101,9 @@ object Form25: TForm25
       object QRLabel5: TQRLabel
         Size.Values = (
             40.0
-            1520.0
+            1450.0
             60.0
-            160.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Кол-во'
@@ -116,9 +118,9 @@ object Form25: TForm25
       object QRLabel6: TQRLabel
         Size.Values = (
             40.0
-            1690.0
+            1660.0
             60.0
-            210.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Caption = 'Сумма'
@@ -145,7 +147,7 @@ object Form25: TForm25
       FooterBand = QRBand4
       LinkBand = QRBand4
       Master = VadidOro1
-      object QRDBText1: TQRDBText
+      object QRExpr6: TQRExpr
         Size.Values = (
             40.0
             0.0
@@ -155,8 +157,7 @@ object Form25: TForm25
         AutoSize = False
         AutoStretch = True
         WordWrap = True
-        DataSet = i_Report
-        DataField = 's_number'
+        Expression = '''Заявка № ''+s_number'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
@@ -176,7 +177,7 @@ object Form25: TForm25
             40.0
             0.0
             2.0
-            440.0)
+            340.0)
         Alignment = taLeftJustify
         AutoSize = False
         AutoStretch = True
@@ -194,9 +195,9 @@ object Form25: TForm25
       object QRDBText3: TQRDBText
         Size.Values = (
             40.0
-            450.0
+            350.0
             2.0
-            290.0)
+            260.0)
         Alignment = taLeftJustify
         AutoSize = False
         AutoStretch = True
@@ -214,9 +215,9 @@ object Form25: TForm25
       object QRDBText4: TQRDBText
         Size.Values = (
             40.0
-            745.0
+            620.0
             2.0
-            65.0)
+            70.0)
         Alignment = taCenter
         AutoSize = False
         DataSet = i_Report
@@ -232,9 +233,9 @@ object Form25: TForm25
       object QRExpr1: TQRExpr
         Size.Values = (
             40.0
-            815.0
+            700.0
             2.0
-            300.0)
+            280.0)
         Alignment = taLeftJustify
         AutoSize = False
         Expression = 'IF(naimen=0,''Готовая продукция'',''Заготовки'')'
@@ -249,9 +250,9 @@ object Form25: TForm25
       object QRDBText5: TQRDBText
         Size.Values = (
             40.0
-            1120.0
+            990.0
             2.0
-            80.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         DataSet = i_Report
@@ -267,15 +268,13 @@ object Form25: TForm25
       object QRDBText6: TQRDBText
         Size.Values = (
             40.0
-            1205.0
+            1200.0
             2.0
-            305.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
-        AutoStretch = True
-        WordWrap = True
         DataSet = i_Report
-        DataField = 'nom'
+        DataField = 'mass'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
@@ -287,9 +286,9 @@ object Form25: TForm25
       object QRDBText7: TQRDBText
         Size.Values = (
             40.0
-            1520.0
+            1450.0
             2.0
-            160.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         DataSet = i_Report
@@ -305,14 +304,14 @@ object Form25: TForm25
       object QRDBText8: TQRDBText
         Size.Values = (
             40.0
-            1690.0
+            1660.0
             2.0
-            210.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         DataSet = i_Report
         DataField = 'summa'
-        Mask = '#0.000'
+        Mask = '#0.00'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
@@ -330,9 +329,9 @@ object Form25: TForm25
       object QRExpr2: TQRExpr
         Size.Values = (
             40.0
-            1120.0
+            990.0
             5.0
-            80.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(brk)'
@@ -348,9 +347,9 @@ object Form25: TForm25
       object QRExpr3: TQRExpr
         Size.Values = (
             40.0
-            1205.0
+            1200.0
             5.0
-            305.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(mass)'
@@ -367,9 +366,9 @@ object Form25: TForm25
       object QRExpr4: TQRExpr
         Size.Values = (
             40.0
-            1520.0
+            1450.0
             5.0
-            160.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(kolvo)'
@@ -385,9 +384,9 @@ object Form25: TForm25
       object QRExpr5: TQRExpr
         Size.Values = (
             40.0
-            1690.0
+            1660.0
             5.0
-            210.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(summa)'
@@ -427,9 +426,9 @@ object Form25: TForm25
       object QRExpr10: TQRExpr
         Size.Values = (
             40.0
-            1120.0
+            990.0
             10.0
-            80.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(brk)'
@@ -444,9 +443,9 @@ object Form25: TForm25
       object QRExpr11: TQRExpr
         Size.Values = (
             40.0
-            1205.0
+            1200.0
             10.0
-            305.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(mass)'
@@ -461,9 +460,9 @@ object Form25: TForm25
       object QRExpr12: TQRExpr
         Size.Values = (
             40.0
-            1520.0
+            1450.0
             10.0
-            160.0)
+            200.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(kolvo)'
@@ -478,9 +477,9 @@ object Form25: TForm25
       object QRExpr13: TQRExpr
         Size.Values = (
             40.0
-            1690.0
+            1660.0
             10.0
-            210.0)
+            240.0)
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(summa)'

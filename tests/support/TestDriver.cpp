@@ -578,7 +578,7 @@ void TTestDriver::HandleBox(QWidget* Box) {
   auto* font = qobject_cast<QFontDialog*>(Box);
   auto* color = qobject_cast<QColorDialog*>(Box);
   const String caption = Box->windowTitle();
-  const String text = mb ? mb->text() : input ? input->labelText() : String();
+  const String text = mb ? mb->text() : input ? input->labelText() : file ? file->nameFilters().join(u'|') : String();
   FSeen << caption + QStringLiteral(": ") + text;
   const TExpectation::Kind kind = mb      ? TExpectation::Box
                                   : input ? TExpectation::Input

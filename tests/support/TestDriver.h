@@ -106,7 +106,7 @@ class TTestDriver {
   // A colour dialog: chooses Color, or cancels.
   void ExpectColorDialog(TColor Color, bool Accept = true);
   bool AllExpectationsMet() const { return FExpectations.empty(); }
-  // The boxes seen so far: "caption: text".
+  // The boxes seen so far: "caption: text" (a file dialog's text: its name filters, separated by "|").
   const QStringList& SeenBoxes() const { return FSeen; }
 
   // ---- timing ----

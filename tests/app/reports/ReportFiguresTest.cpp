@@ -357,11 +357,10 @@ TBlock WorkersInDetail() {
   return root;
 }
 
-// The two detailed reports by products and by requests: a group (the nomenclature group, or the request's number)
-// > lines of product, operation, colour code, kind, defects, mass or product, quantity made and sum.
+// The two detailed reports by products and by requests: a group (the nomenclature group, or "Заявка №" and the
+// request's number) > lines of product, operation, colour code, kind, defects, mass, quantity made and sum.
 TBlock InDetail(const QString& Title, const QString& Group, const QString& Join, bool ByRequest) {
-  TBlock root{{TextCell(Title + PeriodText()), TextCell(QStringLiteral("Брак")),
-               TextCell(ByRequest ? QStringLiteral("Номенкл.") : QStringLiteral("Коробки")),
+  TBlock root{{TextCell(Title + PeriodText()), TextCell(QStringLiteral("Брак")), TextCell(QStringLiteral("Коробки")),
                TextCell(QStringLiteral("Кол-во")), TextCell(QStringLiteral("Сумма"))},
               {},
               {}};
@@ -385,13 +384,13 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
       continue;
     }
     // Groups by their text; their lines by product, operation and kind.
-    TBlock& b = Under(groups, root, r[1], NameCell(r[1]), r[10]);
+    TBlock& b = Under(groups, root, r[1], NameCell(ByRequest ? QStringLiteral("Заявка № ") + r[1] : r[1]), r[10]);
     if (g == 31) {
       b.Foot = {Figure(r[6]), Figure(r[7], "#0.00"), Figure(r[8]), Figure(r[9], "#0.00")};
       continue;
     }
     b.Kids.push_back(Line({NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]),
-                           ByRequest ? NameCell(r[2]) : Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.000")},
+                           Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.00")},
                           r[11]));
   }
   return root;

@@ -90,7 +90,8 @@ const TReportCase Cases[] = {
     {"workers", &TForm18::Button4, reinterpret_cast<TReportLayoutForm**>(&Form16), "   Отчет по рабочим за период с ",
      "SELECT DISTINCT p.s_caption", "#0.00", "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)"},
     {"products", &TForm18::Button2, reinterpret_cast<TReportLayoutForm**>(&Form17),
-     "   Отчет по продукции за период с ", "SELECT DISTINCT ii.marka", "", "SELECT coalesce(sum(s.kol_vo - s.brak), 0)"},
+     "   Отчет по продукции за период с ", "SELECT DISTINCT ii.marka", "",
+     "SELECT coalesce(sum(s.kol_vo - s.brak), 0)"},
     {"workers in detail", &TForm18::Button1, reinterpret_cast<TReportLayoutForm**>(&Form20),
      "   Детальный отчет по рабочим за период с ", "SELECT DISTINCT p.s_caption", "#0.00",
      "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)"},
@@ -98,7 +99,7 @@ const TReportCase Cases[] = {
      "   Детальный отчет по продукции за период с ", "SELECT DISTINCT coalesce(n.s_caption, ii.marka)", "#0.00",
      "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)"},
     {"requests in detail", &TForm18::Button7, reinterpret_cast<TReportLayoutForm**>(&Form25),
-     "   Детальный отчет по заявкам за период с ", "SELECT DISTINCT s.id_doc::text", "#0.00",
+     "   Детальный отчет по заявкам за период с ", "SELECT DISTINCT 'Заявка № ' || s.id_doc", "#0.00",
      "SELECT coalesce(sum((s.kol_vo - s.brak) * s.cena), 0)", true},
 };
 

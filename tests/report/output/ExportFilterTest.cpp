@@ -25,7 +25,7 @@ IMPLEMENT_CLASS(TFilterB, TFilterA)
 
 TEST(ReportExportFilter, LibraryRegistersLooksUpAndRemoves) {
   TQRExportFilterLibrary L;
-  EXPECT_EQ(L.SaveDialogFilterString(), QStringLiteral("VadidOroort file(*.QRP)|*.QRP"));
+  EXPECT_EQ(L.SaveDialogFilterString(), QStringLiteral("VadidOro report file (*.QRP)|*.QRP"));
   EXPECT_EQ(L.GetFilterByExtension(QStringLiteral("QRP")), nullptr);
 
   L.AddFilter(QRExportFilterClassOf<TFilterA>());
@@ -39,7 +39,7 @@ TEST(ReportExportFilter, LibraryRegistersLooksUpAndRemoves) {
   EXPECT_EQ(E->ExportFilterClass(), QRExportFilterClassOf<TFilterA>());
   EXPECT_EQ(E->FilterName(), QStringLiteral("Таблица"));
   EXPECT_EQ(L.SaveDialogFilterString(),
-            QStringLiteral("VadidOroort file(*.QRP)|*.QRP|Таблица (*.XLSX)|*.XLSX|Таблица (*.xls)|*.xls"));
+            QStringLiteral("VadidOro report file (*.QRP)|*.QRP|Таблица (*.XLSX)|*.XLSX|Таблица (*.xls)|*.xls"));
 
   // The filter is made through its class reference, with the file name.
   std::unique_ptr<TQRExportFilter> F(E->ExportFilterClass()->Create(QStringLiteral("/tmp/x.xlsx")));
