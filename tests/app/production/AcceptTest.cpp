@@ -7,13 +7,12 @@
 #include "app/Unit6.h"
 #include "tests/app/production/ProductionFixture.h"
 
+using Production::NoMaterialText;
 using Production::Seed;
 using Production::Sql;
 using Production::TimeSheetMismatches;
 
 namespace {
-const QString NoMaterial = QStringLiteral("Не заведен расход ТМЦ!");
-
 // A record entered by SQL with its time-sheet cell, as the entry would leave it.
 int SeedRecord(int Shift, const QDate& Day, int Worker, int Hours) {
   const QString id =
@@ -87,12 +86,12 @@ TEST_F(AcceptTest, EachShiftAcceptsOnlyRecordsWithMaterialAndOnlyWithTheRight) {
         GoToRecord(id);
         Form45->DBGrid2->SelectedRows()->SetCurrentRowSelected(true);
       }
-      Driver->ExpectMessageBox(NoMaterial, QStringLiteral("Ошибка"), IDOK);
+      Driver->ExpectMessageBox(NoMaterialText({b}), QStringLiteral("Ошибка"), IDOK);
       Driver->Click(Form45->Button5);
       EXPECT_EQ(Marks(a, b, c), "ok no no");
       Form45->DBGrid2->SelectedRows()->Clear();
 
-      Driver->ExpectMessageBox(NoMaterial, QStringLiteral("Ошибка"), IDOK);
+      Driver->ExpectMessageBox(NoMaterialText({b}), QStringLiteral("Ошибка"), IDOK);
       Driver->Click(Form45->Button6);
       EXPECT_EQ(Marks(a, b, c), "ok no ok");
 

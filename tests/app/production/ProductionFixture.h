@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <memory>
 #include <ostream>
 
@@ -35,6 +36,9 @@ QString TimeSheetMismatches();
 
 // The text a data-bound label shows.
 QString Shown(TDBText* Label);
+
+// What accepting says of records without material use: one box naming each by its worker, product and operation.
+QString NoMaterialText(const std::vector<int>& Records);
 }  // namespace Production
 
 class ProductionTest : public TAppWindowTest {
