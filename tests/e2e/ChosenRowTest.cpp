@@ -58,7 +58,7 @@ TEST_F(ChosenRowTest, DeleteAfterNoTakesTheSelectedRecordAndNoOtherOne) {
   const QStringList shown = Sql(day).split(u',');
   ASSERT_EQ(shown.size(), 9);
   const QString chosen = shown[7];
-  ASSERT_EQ(Sql("select w_id from accounts_dep.smena where id = " + chosen), QStringLiteral("10"));
+  ASSERT_EQ(Sql("select w_id from accounts_dep.smena where id = " + chosen).toStdString(), "10");
 
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   ASSERT_NO_FATAL_FAILURE(Login(QStringLiteral("sys"), QStringLiteral("sys-demo")));
@@ -76,7 +76,7 @@ TEST_F(ChosenRowTest, DeleteAfterNoTakesTheSelectedRecordAndNoOtherOne) {
   Picture(question, QStringLiteral("chosen-row-question"));
   d.Key(XK_Escape);
   Back(production);
-  EXPECT_EQ(Sql(day), shown.join(u','));
+  EXPECT_EQ(Sql(day).toStdString(), shown.join(u',').toStdString());
   Picture(form.Window, QStringLiteral("chosen-row-after-no"));
 
   // Asked again, "Да": the selected record goes, every other one stays.
@@ -87,7 +87,8 @@ TEST_F(ChosenRowTest, DeleteAfterNoTakesTheSelectedRecordAndNoOtherOne) {
   Back(production);
   QStringList rest = shown;
   rest.removeAll(chosen);
-  EXPECT_EQ(WaitSql(day, rest.join(u',')), rest.join(u',')) << "the selected record was " << chosen.toStdString();
+  EXPECT_EQ(WaitSql(day, rest.join(u',')).toStdString(), rest.join(u',').toStdString())
+      << "the selected record was " << chosen.toStdString();
   Picture(form.Window, QStringLiteral("chosen-row-deleted"));
 
   ClickCaption(form, QStringLiteral("Выход"));

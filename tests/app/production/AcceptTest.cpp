@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDir>
 
+#include "app/Unit19.h"
 #include "app/Unit45.h"
 #include "app/Unit6.h"
 #include "tests/app/production/ProductionFixture.h"
@@ -149,6 +150,11 @@ TEST_F(AcceptTest, TheViewerOnlyViews) {
     // The list of the day is shown.
     EXPECT_TRUE(DataModule6->Smena1->Active());
     Driver->Click(Form45->Button1);
+    // The month's time sheet is looked at, never rebuilt.
+    ClickInto(Form45->Button7, [&] {
+      EXPECT_FALSE(Driver->IsEnabled(Form19->Button1)) << "\"Перестроить\"";
+      Driver->Click(Form19->Button4);
+    });
     Driver->Click(Form45->Button4);
   });
   // Nor could the login change a record behind the buttons' back: the server refuses it.
@@ -160,4 +166,11 @@ TEST_F(AcceptTest, TheViewerOnlyViews) {
     EXPECT_EQ(E.SqlState, "42501");
   }
   LoginAs("sys");
+  ShowProduction([&] {
+    ClickInto(Form45->Button7, [&] {
+      EXPECT_TRUE(Driver->IsEnabled(Form19->Button1)) << "\"Перестроить\"";
+      Driver->Click(Form19->Button4);
+    });
+    Driver->Click(Form45->Button4);
+  });
 }
