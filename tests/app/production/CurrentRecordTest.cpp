@@ -83,7 +83,7 @@ struct TStep {
   const char* Name;
   int Row;
   bool ByMouse;
-  // The user's clicks and answers on the chosen record; returns the record added (0 for none).
+  // The user's clicks and answers on the chosen record; returns the record added meanwhile (0 for none).
   std::function<int(int Chosen)> Act;
   TAfter After;
   bool DeletesChosen;
@@ -107,10 +107,12 @@ TEST_F(CurrentRecordTest, EveryActionLeavesTheChosenRecordCurrentAndDeletesOnlyI
          return 0;
        },
        TAfter::Chosen, false},
+      // Another time-keeper's record comes in above the chosen one: the chosen record moves a row down.
       {"Обновить", 6, true,
        [&](int) {
+         const int other = SeedRecord(16);
          d.Click(Form45->Button8);
-         return 0;
+         return other;
        },
        TAfter::Chosen, false},
       // Accepted behind the list's back, shown after "Обновить": the change is refused without a word.
