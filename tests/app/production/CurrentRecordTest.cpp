@@ -1,7 +1,8 @@
-// The record the user chose stays the list's current one: across a question answered either way, a dialog
-// closed, a refresh, an acceptance refused, a change refused for an accepted record; after a delete it is the
-// record that took the deleted one's row, after "Добавить" the record just added. Each step starts from the main
-// menu's window, selects its row by the mouse or the keys, clicks the button, answers the box, and reads back
+// The record the user chose stays the list's current one: across a question answered either way, a dialog closed
+// with or without a change (the changed record moving to another row), a refresh that brings another client's
+// record above it, an acceptance refused, a change refused for an accepted record; after a delete it is the record
+// that took the deleted one's row, after "Добавить" the record just added. Each window is opened from the main
+// menu; each step selects its row by the mouse or the keys, clicks the button, answers the box, and reads back
 // which record is current and which records the database still holds.
 #include <QDate>
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include "app/RefDataForms.h"
 #include "app/Unit1.h"
 #include "app/Unit11.h"
+#include "app/Unit26.h"
+#include "app/Unit27.h"
 #include "app/Unit45.h"
 #include "app/Unit6.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -39,40 +42,34 @@ int SeedRecord(int Worker) {
   return id.toInt();
 }
 
-std::set<int> RecordsOfTheDay() {
+// The keys of a table's records (of the day's shift-1 records for the production form).
+std::set<int> Keys(const QString& Select) {
   std::set<int> ids;
-  for (const QString& id :
-       Sql(QStringLiteral("select id from accounts_dep.smena where smena = 1 and data = '%1' order by id")
-               .arg(Day.toString(Qt::ISODate)))
-           .split(u'\n', Qt::SkipEmptyParts))
-    ids.insert(id.toInt());
+  for (const QString& id : Sql(Select).split(u'\n', Qt::SkipEmptyParts)) ids.insert(id.toInt());
   return ids;
 }
 
 class CurrentRecordTest : public ProductionTest {
  protected:
-  TADOQuery* List() const { return DataModule6->Smena1; }
-  int Current() const { return RefData::IntField(List(), QStringLiteral("id")); }
+  static int Current(TDataSet* List) { return RefData::IntField(List, QStringLiteral("id")); }
   // The records in the order the grid shows them.
-  std::vector<int> Shown() const {
+  static std::vector<int> Shown(TDataSet* List) {
     std::vector<int> ids;
-    TADOQuery* list = List();
-    const TBookmark keep = list->GetBookmark();
-    list->DisableControls();
-    for (list->First(); !list->Eof(); list->Next()) ids.push_back(RefData::IntField(list, QStringLiteral("id")));
-    list->GotoBookmark(keep);
-    list->EnableControls();
+    const TBookmark keep = List->GetBookmark();
+    List->DisableControls();
+    for (List->First(); !List->Eof(); List->Next()) ids.push_back(Current(List));
+    List->GotoBookmark(keep);
+    List->EnableControls();
     return ids;
   }
   // A click on the grid's row (0 the first shown), or the keys: to the first row, then down.
-  void Select(int Row, bool ByMouse) {
-    TDBGridEh* grid = Form45->DBGrid2;
+  void Select(TDBGridEh* Grid, int Row, bool ByMouse) {
     if (ByMouse) {
-      Driver->ClickAt(grid, CellPoint(grid, 0, grid->TopDataOffset() + Row));
+      Driver->ClickAt(Grid, CellPoint(Grid, 0, Grid->TopDataOffset() + Row));
     } else {
-      Driver->Focus(grid);
-      Driver->KeyClick(grid, VK_HOME, {ssCtrl});
-      for (int i = 0; i < Row; ++i) Driver->KeyClick(grid, VK_DOWN);
+      Driver->Focus(Grid);
+      Driver->KeyClick(Grid, VK_HOME, {ssCtrl});
+      for (int i = 0; i < Row; ++i) Driver->KeyClick(Grid, VK_DOWN);
     }
   }
 };
@@ -81,19 +78,29 @@ enum class TAfter { Chosen, NextInItsRow, Added };
 
 struct TStep {
   const char* Name;
-  int Row;
+  int Row;  // -1: the record current already
   bool ByMouse;
   // The user's clicks and answers on the chosen record; returns the record added meanwhile (0 for none).
   std::function<int(int Chosen)> Act;
   TAfter After;
   bool DeletesChosen;
 };
+
+// A window from the main menu, its grid and list, the statement of the records its steps may change, its steps.
+struct TWindowCase {
+  const char* Menu;
+  std::function<TDBGridEh*()> Grid;
+  std::function<TDataSet*()> List;
+  QString Records;
+  std::function<void()> Open, Close;
+  std::vector<TStep> Steps;
+};
 }  // namespace
 
 TEST_F(CurrentRecordTest, EveryActionLeavesTheChosenRecordCurrentAndDeletesOnlyIt) {
   for (int w : Workers) SeedRecord(w);
   TTestDriver& d = *Driver;
-  const TStep steps[] = {
+  const std::vector<TStep> production = {
       {"Удалить, Нет", 7, true,
        [&](int) {
          d.ExpectMessageBox(Question, QStringLiteral("Удаление"), IDNO);
@@ -135,7 +142,7 @@ TEST_F(CurrentRecordTest, EveryActionLeavesTheChosenRecordCurrentAndDeletesOnlyI
       {"Принять ВСЕ без расхода ТМЦ", 3, false,
        [&](int) {
          std::vector<int> open;
-         for (int id : Shown())
+         for (int id : Shown(DataModule6->Smena1))
            if (Sql(QStringLiteral("select ok from accounts_dep.smena where id = %1").arg(id)) != u"ok")
              open.push_back(id);
          d.ExpectMessageBox(NoMaterialText(open), QStringLiteral("Ошибка"), IDOK);
@@ -155,35 +162,86 @@ TEST_F(CurrentRecordTest, EveryActionLeavesTheChosenRecordCurrentAndDeletesOnlyI
       {"Добавить", 1, false, [&](int) { return AddRecord(Smirnov, "1", "2"); }, TAfter::Added, false},
   };
 
-  Driver->WhileModal([&] {
-    // Whatever fails, the form closes and the menu call returns.
-    auto close = ScopeGuard([&] { d.Click(Form45->Button4); });
-    ChooseShiftAndDay(1, Day);
-    ASSERT_EQ(int(List()->RecordCount()), int(std::size(Workers)));
-    for (const TStep& s : steps) {
-      SCOPED_TRACE(s.Name);
-      const std::vector<int> shown = Shown();
-      Select(s.Row, s.ByMouse);
-      const int chosen = shown.at(size_t(s.Row));
-      ASSERT_EQ(Current(), chosen) << "the row the user selected";
-      const std::set<int> before = RecordsOfTheDay();
-      const int added = s.Act(chosen);
+  const QString position = QStringLiteral("ААА Должность с новым именем");
+  const QString added = QStringLiteral("Я — должность новая");
+  const std::vector<TStep> positions = {
+      {"Удалить, Нет", 2, true,
+       [&](int) {
+         d.ExpectMessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"), IDNO);
+         d.Click(Form26->Button3);
+         return 0;
+       },
+       TAfter::Chosen, false},
+      // Renamed, the record moves to the top of the list, and stays current there.
+      {"Изменить, Записать", 3, false,
+       [&](int) {
+         ClickInto(Form26->Button2, [&] {
+           TypeInto(Form27->Edit1, position);
+           d.Click(Form27->Button1);
+         });
+         return 0;
+       },
+       TAfter::Chosen, false},
+      {"Добавить, Записать", 1, true,
+       [&](int) {
+         ClickInto(Form26->Button1, [&] {
+           TypeInto(Form27->Edit1, added);
+           d.ChooseItem(Form27->p_department, QStringLiteral("Участок гибки"));
+           d.Click(Form27->Button1);
+         });
+         return Sql(QStringLiteral("select id from hrms_staffpos.staffpos where s_caption = '%1'").arg(added)).toInt();
+       },
+       TAfter::Added, false},
+      {"Удалить, Да", -1, false,
+       [&](int) {
+         d.ExpectMessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"), IDYES);
+         d.Click(Form26->Button3);
+         return 0;
+       },
+       TAfter::NextInItsRow, true},
+  };
+  const TWindowCase windows[] = {
+      {"Производство|Табель", [] { return Form45->DBGrid2; }, [] { return DataModule6->Smena1; },
+       QStringLiteral("select id from accounts_dep.smena where smena = 1 and data = '%1'").arg(Day.toString(Qt::ISODate)),
+       [&] { ChooseShiftAndDay(1, Day); }, [&] { d.Click(Form45->Button4); }, production},
+      {"Справочники|Должности", [] { return Form26->DBGrid1; }, [] { return DataModule6->staffpos; },
+       QStringLiteral("select id from hrms_staffpos.staffpos"), [] {}, [&] { d.Click(Form26->Button4); }, positions},
+  };
 
-      std::set<int> expected = before;
-      if (s.DeletesChosen) expected.erase(chosen);
-      if (added) expected.insert(added);
-      EXPECT_EQ(RecordsOfTheDay(), expected) << "the records the database holds";
-      int current = chosen;
-      if (s.After == TAfter::NextInItsRow)
-        current = size_t(s.Row) + 1 < shown.size() ? shown[size_t(s.Row) + 1] : shown[size_t(s.Row) - 1];
-      if (s.After == TAfter::Added) {
-        ASSERT_GT(added, 0);
-        current = added;
+  for (const TWindowCase& w : windows) {
+    SCOPED_TRACE(w.Menu);
+    Driver->WhileModal([&] {
+      // Whatever fails, the window closes and the menu call returns.
+      auto close = ScopeGuard(w.Close);
+      w.Open();
+      TDataSet* list = w.List();
+      for (const TStep& s : w.Steps) {
+        SCOPED_TRACE(s.Name);
+        const std::vector<int> shown = Shown(list);
+        if (s.Row >= 0) Select(w.Grid(), s.Row, s.ByMouse);
+        const int row = s.Row >= 0 ? s.Row : int(std::find(shown.begin(), shown.end(), Current(list)) - shown.begin());
+        ASSERT_LT(size_t(row), shown.size());
+        const int chosen = shown[size_t(row)];
+        ASSERT_EQ(Current(list), chosen) << "the row the user selected";
+        const std::set<int> before = Keys(w.Records);
+        const int appeared = s.Act(chosen);
+
+        std::set<int> expected = before;
+        if (s.DeletesChosen) expected.erase(chosen);
+        if (appeared) expected.insert(appeared);
+        EXPECT_EQ(Keys(w.Records), expected) << "the records the database holds";
+        int current = chosen;
+        if (s.After == TAfter::NextInItsRow)
+          current = size_t(row) + 1 < shown.size() ? shown[size_t(row) + 1] : shown[size_t(row) - 1];
+        if (s.After == TAfter::Added) {
+          ASSERT_GT(appeared, 0);
+          current = appeared;
+        }
+        EXPECT_EQ(Current(list), current) << "the current record";
+        EXPECT_EQ(w.Grid()->DataSource()->DataSet(), list);
       }
-      EXPECT_EQ(Current(), current) << "the current record";
-      EXPECT_EQ(Form45->DBGrid2->DataSource()->DataSet(), List());
-    }
-  });
-  Driver->ChooseMenu(Form1, QStringLiteral("Производство|Табель"));
+    });
+    Driver->ChooseMenu(Form1, QString::fromUtf8(w.Menu));
+  }
   EXPECT_EQ(TimeSheetMismatches(), "");
 }
