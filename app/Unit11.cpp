@@ -1,5 +1,8 @@
 #include "app/Unit11.h"
 
+#include <set>
+#include <vector>
+
 #include "app/KezErp.h"
 #include "app/RefDataForms.h"
 #include "app/ShiftRecords.h"
@@ -95,6 +98,18 @@ const String RequisitionItemRest = QStringLiteral(
     "select id, id_doc, s_caption, id_gds, f_qty, s_gds_mc from accounts_dep.v_mnf_requisition_item where f_qty>0");
 
 using RefData::Reopen;
+
+// The keys of a list's rows, its current row kept.
+std::vector<Integer> RowIds(TDataSet* List) {
+  std::vector<Integer> ids;
+  if (!RefData::HasRows(List)) return ids;
+  const TBookmark keep = List->GetBookmark();
+  List->DisableControls();
+  for (List->First(); !List->Eof(); List->Next()) ids.push_back(RefData::IntField(List, QStringLiteral("id")));
+  List->GotoBookmark(keep);
+  List->EnableControls();
+  return ids;
+}
 }  // namespace
 
 void TForm11::FormCreate(TObject*) {
@@ -511,10 +526,19 @@ void TForm11::Button5Click(TObject*) {
     q->Parameters()->ParamByName(QStringLiteral("id_gds"))->SetValue(RefData::LookupKey(m->LCB_id_gds_use));
     q->Open();
   }
+  std::set<Integer> before;
+  if (smena_gds_use->Active())
+    for (const Integer id : RowIds(smena_gds_use)) before.insert(id);
   m->ShowModal();
   m->LCB_id_gds_use->SetKeyValue(0);
   RefData::SetEditNumber(m->Edit7, 0);
+  // The row the material dialog added is current; without one the current row stays.
   Reopen(smena_gds_use);
+  for (const Integer id : RowIds(smena_gds_use))
+    if (!before.count(id)) {
+      smena_gds_use->Locate(QStringLiteral("id"), id, TLocateOptions());
+      break;
+    }
   if (Edit3->Text().isEmpty()) Edit3->SetText(QStringLiteral("0"));
 }
 

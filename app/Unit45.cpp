@@ -126,12 +126,18 @@ void TForm45::MarkDayOff() {
 
 void TForm45::OpenShiftsOnDate() {
   TDateTime day;
+  const TDateTime shown = FListDay;
   if (RefData::EditDate(DateT, day)) FListDay = day;
+  // The same day read again (Enter in the date box) keeps each list's current record; another day starts on
+  // its first.
+  const bool sameDay = FListDay.Val == shown.Val;
   for (int shift = 1; shift <= 4; ++shift) {
     TADOQuery* q = ShiftQuery(shift);
+    const RefData::TListPlace place = sameDay ? RefData::PlaceOf(q) : RefData::TListPlace();
     q->Close();
     q->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(FListDay);
     q->Open();
+    RefData::GoToPlace(q, place);
   }
 }
 

@@ -122,6 +122,12 @@ TEST_F(CurrentRecordTest, EveryActionLeavesTheChosenRecordCurrentAndDeletesOnlyI
          return other;
        },
        TAfter::Chosen, false},
+      {"Enter в поле даты", 3, true,
+       [&](int) {
+         d.KeyClick(Form45->DateT, VK_RETURN);
+         return 0;
+       },
+       TAfter::Chosen, false},
       // Accepted behind the list's back, shown after "Обновить": the change is refused without a word.
       {"Изменить принятую", 4, false,
        [&](int Chosen) {
