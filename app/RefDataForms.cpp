@@ -230,9 +230,11 @@ void SaveDialogRow(TCustomForm* Dialog, TDataSet* List, const String& Insert, co
 
 namespace {
 // The columns that hold money, whichever statement reads them.
-const std::pair<const char16_t*, const char16_t*> MoneyColumns[] = {
-    {u"cena", PriceFormat}, {u"price", PriceFormat}, {u"summa", MoneyFormat}, {u"full_price", MoneyFormat},
-    {u"nds", MoneyFormat}};
+const std::pair<const char16_t*, const char16_t*> MoneyColumns[] = {{u"cena", PriceFormat},
+                                                                    {u"price", PriceFormat},
+                                                                    {u"summa", MoneyFormat},
+                                                                    {u"full_price", MoneyFormat},
+                                                                    {u"nds", MoneyFormat}};
 
 void FormatMoneyFields(TDataSet* DataSet) {
   for (const auto& [column, format] : MoneyColumns)

@@ -73,9 +73,9 @@ void TForm40::Button1Click(TObject*) {
     return;
   }
   RefData::ExecuteChange(QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=") + item +
-                           QStringLiteral(", id_stock_in=") + order + QStringLiteral(", id_msm=") + IntToStr(unit) +
-                           QStringLiteral(", cnt_gds=") + quantity + QStringLiteral(", price=") + price +
-                           QStringLiteral(" where id=") + IntToStr(LineId));
+                         QStringLiteral(", id_stock_in=") + order + QStringLiteral(", id_msm=") + IntToStr(unit) +
+                         QStringLiteral(", cnt_gds=") + quantity + QStringLiteral(", price=") + price +
+                         QStringLiteral(" where id=") + IntToStr(LineId));
   RefData::Reopen(Form38->spec_in);
   Close();
 }

@@ -40,7 +40,8 @@ TEST_F(ChosenRowTest, DeleteAfterNoTakesTheSelectedRecordAndNoOtherOne) {
   // The production form opens on today in shift 1: the day holds these records only.
   const QString today = QDate::currentDate().toString(Qt::ISODate);
   Sql(QStringLiteral("delete from accounts_dep.smena where smena = 1 and data = '%1'").arg(today));
-  const QString op = Sql("select o.id || '|' || o.id_inventory_items from mnf_operation.operation o order by o.id limit 1");
+  const QString op =
+      Sql("select o.id || '|' || o.id_inventory_items from mnf_operation.operation o order by o.id limit 1");
   ASSERT_FALSE(op.isEmpty());
   QStringList ids;
   for (int w : Workers)
@@ -50,10 +51,11 @@ TEST_F(ChosenRowTest, DeleteAfterNoTakesTheSelectedRecordAndNoOtherOne) {
                    .arg(w)
                    .arg(op.section(u'|', 1), op.section(u'|', 0)));
   // The list's order (its query's): the eighth row.
-  const QString day = QStringLiteral("select string_agg(s.id::text, ',' order by ii.marka, p.s_caption, s.id) from "
-                                     "accounts_dep.smena s join cmn_contractor.person p on p.id = s.w_id join "
-                                     "cmn_inventory_items.inventory_items ii on ii.id = s.i_id where s.smena = 1 and "
-                                     "s.data = '%1'")
+  const QString day = QStringLiteral(
+                          "select string_agg(s.id::text, ',' order by ii.marka, p.s_caption, s.id) from "
+                          "accounts_dep.smena s join cmn_contractor.person p on p.id = s.w_id join "
+                          "cmn_inventory_items.inventory_items ii on ii.id = s.i_id where s.smena = 1 and "
+                          "s.data = '%1'")
                           .arg(today);
   const QStringList shown = Sql(day).split(u',');
   ASSERT_EQ(shown.size(), 9);

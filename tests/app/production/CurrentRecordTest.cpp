@@ -208,7 +208,8 @@ TEST_F(CurrentRecordTest, EveryActionLeavesTheChosenRecordCurrentAndDeletesOnlyI
   };
   const TWindowCase windows[] = {
       {"Производство|Табель", [] { return Form45->DBGrid2; }, [] { return DataModule6->Smena1; },
-       QStringLiteral("select id from accounts_dep.smena where smena = 1 and data = '%1'").arg(Day.toString(Qt::ISODate)),
+       QStringLiteral("select id from accounts_dep.smena where smena = 1 and data = '%1'")
+           .arg(Day.toString(Qt::ISODate)),
        [&] { ChooseShiftAndDay(1, Day); }, [&] { d.Click(Form45->Button4); }, production},
       {"Справочники|Должности", [] { return Form26->DBGrid1; }, [] { return DataModule6->staffpos; },
        QStringLiteral("select id from hrms_staffpos.staffpos"), [] {}, [&] { d.Click(Form26->Button4); }, positions},

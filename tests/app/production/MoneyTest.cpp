@@ -1,6 +1,7 @@
 // Amounts of money show two decimals wherever a list or a dialog shows them (thousands apart, as the locale
 // writes them): the day's "Итого (р.)", a receipt line's price and sum, a routing's price, the entry's prices.
 #include <QDate>
+#include <QDir>
 
 #include "app/Unit1.h"
 #include "app/Unit11.h"
@@ -37,9 +38,9 @@ TEST_F(MoneyTest, ListsAndDialogsShowMoneyWithTwoDecimals) {
       Sql(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, time, id_doc, "
                          "id_doc_item, id_gds_use) values ('%1', 2, 5, %2, %3, 24.5, 500, 8, %4, %5, %2) returning id")
               .arg(day.toString(Qt::ISODate), Seed().Product, Seed().Op1, Seed().Doc, Seed().Line));
-  const QString order = Sql(
-      "insert into stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) values "
-      "(date '2031-01-05', 'ДЕНЬГИ-1', 1, 8) returning id");
+  const QString order =
+      Sql("insert into stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) values "
+          "(date '2031-01-05', 'ДЕНЬГИ-1', 1, 8) returning id");
   Sql(QStringLiteral("insert into stk_stocks.spec_in (id_stock_in, id_gds, id_msm, cnt_gds, price) values "
                      "(%1, %2, (select id from cmn_msm.msm where s_code = '166'), 1600, 1.1)")
           .arg(order, Seed().Material));
@@ -50,6 +51,9 @@ TEST_F(MoneyTest, ListsAndDialogsShowMoneyWithTwoDecimals) {
     ChooseShiftAndDay(2, day);
     GoToRecord(record.toInt());
     EXPECT_EQ(CellText(Form45->DBGrid2, "summa"), QStringLiteral("12") + Nbsp + QStringLiteral("250,00"));
+    Form45->DBGrid2->SetLeftCol(5);
+    EXPECT_TRUE(Driver->SavePng(Form45, QDir::temp().filePath("kez_money_production.png")));
+    Form45->DBGrid2->SetLeftCol(1);
     ClickInto(Form45->Button2, [&] {
       EXPECT_EQ(Form11->Edit8->Text(), QStringLiteral("24,50"));
       EXPECT_EQ(Form11->Edit5->Text(), QStringLiteral("12250,00"));
@@ -69,6 +73,7 @@ TEST_F(MoneyTest, ListsAndDialogsShowMoneyWithTwoDecimals) {
         ASSERT_EQ(Form38->spec_in->RecordCount(), 1);
         EXPECT_EQ(CellText(Form38->DBGridEh1, "price"), QStringLiteral("1,10"));
         EXPECT_EQ(CellText(Form38->DBGridEh1, "summa"), QStringLiteral("1") + Nbsp + QStringLiteral("760,00"));
+        EXPECT_TRUE(Driver->SavePng(Form38, QDir::temp().filePath("kez_money_receipt_lines.png")));
       });
       Driver->DblClickAt(Form37->DBGridEh1, CellPoint(Form37->DBGridEh1, 0, Form37->DBGridEh1->Row()));
     });

@@ -95,12 +95,13 @@ const TSeed& Seed() { return SeedData(); }
 QString NoMaterialText(const std::vector<int>& Records) {
   QString text = QStringLiteral("Не заведен расход ТМЦ!\n");
   for (int record : Records)
-    text += QStringLiteral("\n") +
-            Sql(QStringLiteral("select p.s_caption || ' — ' || ii.marka || ', ' || ot.s_caption from accounts_dep.smena s "
-                               "join cmn_contractor.person p on p.id = s.w_id join cmn_inventory_items.inventory_items "
-                               "ii on ii.id = s.i_id join mnf_operation.operation o on o.id = s.o_id join "
-                               "mnf_operation.operation_type ot on ot.id = o.id_type where s.id = %1")
-                    .arg(record));
+    text +=
+        QStringLiteral("\n") +
+        Sql(QStringLiteral("select p.s_caption || ' — ' || ii.marka || ', ' || ot.s_caption from accounts_dep.smena s "
+                           "join cmn_contractor.person p on p.id = s.w_id join cmn_inventory_items.inventory_items "
+                           "ii on ii.id = s.i_id join mnf_operation.operation o on o.id = s.o_id join "
+                           "mnf_operation.operation_type ot on ot.id = o.id_type where s.id = %1")
+                .arg(record));
   return text;
 }
 

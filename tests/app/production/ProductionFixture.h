@@ -7,16 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <vector>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
 #include "grid/lookup/DBLookupEh.h"
 #include "tests/app/AppWindowTest.h"
-
 
 namespace Production {
 // psql as the cluster's superuser on the program's database; rows by line, columns by "|".

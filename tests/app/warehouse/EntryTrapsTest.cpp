@@ -147,8 +147,9 @@ TEST_F(WarehouseTest, EnterInTheItemPickerChoosesTheItem) {
   QString order;
   OrderOfOneItem(2, {"1"}, order);
   ShowLinesOf(order);
-  const QString bolt = Sql("select marka from cmn_inventory_items.inventory_items where marka like 'Болт%' order by id "
-                           "limit 1");
+  const QString bolt =
+      Sql("select marka from cmn_inventory_items.inventory_items where marka like 'Болт%' order by id "
+          "limit 1");
   ASSERT_FALSE(bolt.isEmpty());
   DataModule6->stock_in->Open();
   ShowWindow(Form38, Form38->spec_in, [&] {
