@@ -163,6 +163,7 @@ void PrepareAppWindow(TCustomForm* Form) {
   TBorderIcons icons = Form->BorderIcons();
   icons >> biMinimize >> biMaximize;
   Form->SetBorderIcons(icons);
+  RefData::ShowMoneyFields(Form);
 }
 
 const String ProgramName = QStringLiteral("KEZ.ERP");
@@ -182,7 +183,7 @@ struct TCheckText {
   const char16_t* Text;
 };
 const TCheckText CheckTexts[] = {
-    {u"smena_time_check", u"«Время»: часов в смене должно быть от 0 до 24."},
+    {u"smena_time_check", BoxText::HoursInShift},
     {u"smena_kol_vo_check", u"«Кол-во» не может быть меньше 0."},
     {u"smena_brak_check", u"«Брак» не может быть меньше 0."},
     {u"smena_brak_within_kol_vo", BoxText::DefectsWithinQuantity},

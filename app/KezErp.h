@@ -59,6 +59,8 @@ String ServerErrorText(const Exception& E);
 namespace BoxText {
 inline constexpr char16_t QuantityAboveZero[] = u"«Количество» должно быть больше 0.";
 inline constexpr char16_t DefectsWithinQuantity[] = u"«Брак» не может быть больше, чем «Кол-во».";
+// A shift record of 0 hours is a worker's second record of a day whose hours the first one holds.
+inline constexpr char16_t HoursInShift[] = u"«Время»: часов в смене должно быть от 0 до 24.";
 }  // namespace BoxText
 // The error says that the server cannot be reached or dropped the session.
 bool IsLostConnection(const Exception& E);

@@ -30,9 +30,37 @@ void RestoreRecNo(TDataSet* DataSet, Integer RecNo) {
   if (HasRows(DataSet) && RecNo > 0) DataSet->SetRecNo(std::min(RecNo, DataSet->RecordCount()));
 }
 
+TListPlace PlaceOf(TDataSet* DataSet) {
+  TListPlace place;
+  if (!HasRows(DataSet)) return place;
+  place.RecNo = DataSet->RecNo();
+  if (TField* key = DataSet->FindField(QStringLiteral("id")); key && !key->IsNull()) place.Key = key->AsVariant();
+  return place;
+}
+
+void GoToPlace(TDataSet* DataSet, const TListPlace& Place) {
+  if (!HasRows(DataSet)) return;
+  if (!Place.Key.IsNull() && !Place.Key.IsEmpty() && DataSet->FindField(QStringLiteral("id")) &&
+      DataSet->Locate(QStringLiteral("id"), Place.Key, TLocateOptions()))
+    return;
+  RestoreRecNo(DataSet, Place.RecNo);
+}
+
 void Reopen(TDataSet* DataSet) {
+  // Closing a list forgets its cursor: without this the first row would be current after every re-read, and the
+  // next action on "the current row" would take somebody else's record.
+  const TListPlace place = PlaceOf(DataSet);
   DataSet->Close();
   DataSet->Open();
+  GoToPlace(DataSet, place);
+}
+
+void ReopenAt(TDataSet* DataSet, const Variant& Key) {
+  TListPlace place = PlaceOf(DataSet);
+  place.Key = Key;
+  DataSet->Close();
+  DataSet->Open();
+  GoToPlace(DataSet, place);
 }
 
 void ShowModalWith(TCustomForm* Form, std::initializer_list<TDataSet*> DataSets) {
@@ -95,15 +123,11 @@ void FilterEditKeyDown(TDataSet* DataSet, Word& Key, bool ConsumeAll) {
 
 bool DeleteCurrentRow(TDataSet* List, const String& DeleteText, const String& Question, TADOCommand* Command) {
   if (!HasRows(List)) return false;
-  const Integer RecNo = List->RecNo();
-  bool Deleted = false;
-  if (Ask(Question, QStringLiteral("Удаление"))) {
-    ExecuteChange(DeleteText + IntToStr(IntField(List, QStringLiteral("id"))), Command);
-    Reopen(List);
-    Deleted = true;
-  }
-  RestoreRecNo(List, RecNo);
-  return Deleted;
+  const Integer Id = IntField(List, QStringLiteral("id"));
+  if (!Ask(Question, QStringLiteral("Удаление"))) return false;
+  ExecuteChange(DeleteText + IntToStr(Id), Command);
+  Reopen(List);
+  return true;
 }
 
 bool RequireFilled(std::initializer_list<String> Texts) {
@@ -199,13 +223,42 @@ _Recordset ExecuteChange(const String& Statement, TADOCommand* Command) {
 
 void SaveDialogRow(TCustomForm* Dialog, TDataSet* List, const String& Insert, const String& Update) {
   if (Dialog->Tag() == 1) {
-    ExecuteChange(Insert);
+    // The new record's key, so that the list shows it as current.
+    const _Recordset added = ExecuteChange(Insert + QStringLiteral(" returning id"));
+    ReopenAt(List, added && added->RecordCount() > 0 ? added->Value(0, QStringLiteral("id")) : Null());
   } else {
     if (!HasRows(List)) return;
     ExecuteChange(Update + IntToStr(IntField(List, QStringLiteral("id"))));
+    Reopen(List);
   }
-  Reopen(List);
   Dialog->Close();
+}
+
+namespace {
+// The columns that hold money, whichever statement reads them.
+const std::pair<const char16_t*, const char16_t*> MoneyColumns[] = {{u"cena", PriceFormat},
+                                                                    {u"price", PriceFormat},
+                                                                    {u"summa", MoneyFormat},
+                                                                    {u"full_price", MoneyFormat},
+                                                                    {u"nds", MoneyFormat}};
+
+void FormatMoneyFields(TDataSet* DataSet) {
+  for (const auto& [column, format] : MoneyColumns)
+    if (auto* f = dynamic_cast<TNumericField*>(DataSet->FindField(QString::fromUtf16(column))))
+      f->SetDisplayFormat(QString::fromUtf16(format));
+}
+}  // namespace
+
+void ShowMoneyFields(TComponent* Owner) {
+  for (Integer i = 0; i < Owner->ComponentCount(); ++i) {
+    auto* dataSet = dynamic_cast<TDataSet*>(Owner->Components(i));
+    if (!dataSet) continue;
+    FormatMoneyFields(dataSet);
+    dataSet->AfterOpen = [previous = dataSet->AfterOpen](TDataSet* DataSet) {
+      FormatMoneyFields(DataSet);
+      if (previous) previous(DataSet);
+    };
+  }
 }
 
 namespace {

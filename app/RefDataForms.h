@@ -36,8 +36,22 @@ bool Ask(const String& Text, const String& Caption);
 bool HasRows(TDataSet* DataSet);
 // Moves back to a remembered record number when the data set still has records.
 void RestoreRecNo(TDataSet* DataSet, Integer RecNo);
-// Close and open again.
+// Where a list stands: the key (the field "id", where the list has one) and the number of its current record.
+struct TListPlace {
+  Variant Key;  // Null: no key to go back to
+  Integer RecNo = 0;
+};
+// The current record's place (nothing for a closed or empty list).
+TListPlace PlaceOf(TDataSet* DataSet);
+// Back to a place: the record with its key while the list holds it, whatever row the sort puts it in; otherwise
+// the record now at its number (the last one when the list got shorter), so after a delete the record that took
+// the deleted one's row is current.
+void GoToPlace(TDataSet* DataSet, const TListPlace& Place);
+// Close and open again; the current record stays current (GoToPlace).
 void Reopen(TDataSet* DataSet);
+// Close and open again with the record of this key current (a record just added), or where it stood when the
+// list does not hold that key.
+void ReopenAt(TDataSet* DataSet, const Variant& Key);
 // Opens the data sets, shows the window modally and closes them again, also when the window raises.
 void ShowModalWith(TCustomForm* Form, std::initializer_list<TDataSet*> DataSets);
 // A counting query run for one set of parameters: its integer column Field of the first row; the query is closed
@@ -56,8 +70,9 @@ void ApplyTypedFilter(TDataSet* DataSet, const String& FieldName, const String& 
 // Up and Down in a filter edit move the list; with ConsumeAll every key is then taken from the edit.
 void FilterEditKeyDown(TDataSet* DataSet, Word& Key, bool ConsumeAll = true);
 
-// The common delete: asks Question under "Удалить", runs DeleteText + the current id through cmd_all, reopens the
-// list and goes back to the record number (Command runs it in place of cmd_all). Nothing happens on an empty list.
+// The common delete: asks Question under "Удаление", runs DeleteText + the current id through cmd_all and reopens
+// the list (Command runs it in place of cmd_all): the record that takes the deleted one's row is current, and after
+// No the asked one stays current. Nothing happens on an empty list.
 // True when a row was deleted.
 bool DeleteCurrentRow(TDataSet* List, const String& DeleteText,
                       const String& Question = QStringLiteral("Удалить строку?"), TADOCommand* Command = nullptr);
@@ -97,7 +112,8 @@ String NumberSql(TDBNumberEditEh* Edit);
 String SqlNumber(double Value, int Decimals);
 
 // A dialog's save: Tag 1 runs Insert; any other Tag runs Update (ending in "where id=") followed by the list's
-// current id, and does nothing when the list is empty. Then the list is opened again and the dialog closes.
+// current id, and does nothing when the list is empty. Then the list is opened again, on the record added or
+// changed, and the dialog closes.
 void SaveDialogRow(TCustomForm* Dialog, TDataSet* List, const String& Insert, const String& Update);
 
 // Runs one assembled statement through the data module's cmd_all (or another command); the rows it returned
@@ -109,6 +125,14 @@ _Recordset ExecuteChange(const String& Statement, TADOCommand* Command = nullptr
 // windows, controls or members are skipped, so a picker can run without its opener.
 void SetOpenerText(const String& FormName, const String& ControlName, const String& Text);
 void SetOpenerInt(const String& FormName, const String& MemberName, Integer Value);
+
+// Amounts of money (prices, sums, VAT) show two decimals wherever a list or a label shows them: the number fields
+// of the money columns in the data sets that Owner owns, now and after every opening (fields made while a data set
+// opens are new each time).
+void ShowMoneyFields(TComponent* Owner);
+// Display formats of money: a sum in kopecks; a price too, or to the four decimals it is stored with.
+inline constexpr char16_t MoneyFormat[] = u"#,##0.00";
+inline constexpr char16_t PriceFormat[] = u"#,##0.00##";
 
 // Text boxes take no more characters than their columns hold.
 struct TColumnEdit {

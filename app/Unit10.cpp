@@ -4,6 +4,7 @@
 #include "app/Unit33.h"
 #include "app/Unit6.h"
 #include "app/Unit8.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm10* Form10 = nullptr;
 
@@ -32,37 +33,36 @@ PUBLISHED_END
 void TForm10::FormActivate(TObject*) { Button3->SetFocus(); }
 
 namespace {
-// A list shown as a picker: no adding or deleting, the choice as the default button, the filter edit ready.
-void PreparePicker(TRefListForm* Picker) {
+// A list shown as a picker: no adding or deleting, "Выбрать" as the default button (Enter chooses), the filter
+// edit ready; the list is a window of its own too and gets its buttons and filter edit back afterwards.
+void ShowAsPicker(TRefListForm* Picker) {
+  const bool filterShown = Picker->Edit1->Visible();
+  auto restore = ScopeGuard([Picker, filterShown] {
+    Picker->SetTag(0);
+    Picker->Button1->SetVisible(true);
+    Picker->Button3->SetVisible(true);
+    Picker->Button2->SetCaption(QStringLiteral("Изменить"));
+    Picker->Button2->SetDefault(false);
+    Picker->Edit1->SetVisible(filterShown);
+  });
+  Picker->SetTag(1);
   Picker->Button1->SetVisible(false);
   Picker->Button3->SetVisible(false);
+  Picker->Button2->SetCaption(QStringLiteral("Выбрать"));
   Picker->Button2->SetDefault(true);
   Picker->Edit1->SetVisible(true);
   Picker->Edit1->SetText(String());
-}
-
-void UndoPicker(TRefListForm* Picker) {
-  Picker->Button2->SetDefault(false);
-  Picker->Edit1->SetVisible(false);
+  Picker->ShowModal();
 }
 }  // namespace
 
 void TForm10::Button4Click(TObject*) {
-  Form8->SetTag(1);
   DataModule6->operation_type->Open();
-  PreparePicker(Form8);
-  Form8->ShowModal();
-  UndoPicker(Form8);
-  DataModule6->operation_type->Close();
+  auto close = ScopeGuard([] { DataModule6->operation_type->Close(); });
+  ShowAsPicker(Form8);
 }
 
-void TForm10::Button3Click(TObject*) {
-  Form3->SetTag(1);
-  Form3->Button2->SetCaption(QStringLiteral("Выбрать"));
-  PreparePicker(Form3);
-  Form3->ShowModal();
-  UndoPicker(Form3);
-}
+void TForm10::Button3Click(TObject*) { ShowAsPicker(Form3); }
 
 void TForm10::Edit1KeyPress(TObject*, Char& Key) {
   if (!(Key >= u'0' && Key <= u'9') && Key != QChar(VK_BACK)) Key = QChar();
@@ -85,12 +85,13 @@ void TForm10::Button1Click(TObject*) {
   const String state = IntToStr(RefData::LookupKey(cb_operation_state));
   TADOQuery* operations = DataModule6->operation;
   if (Tag() == 1) {
-    RefData::ExecuteChange(
+    const _Recordset added = RefData::ExecuteChange(
         QStringLiteral("INSERT INTO mnf_operation.operation(id_type, id_state, price, id_inventory_items, "
                        "id_proc_tech, orderby)VALUES(") +
         IntToStr(TypeId) + QStringLiteral(",") + state + QStringLiteral(" ,") + price + QStringLiteral(", ") +
         IntToStr(Form33->ProductId) + QStringLiteral(", ") + IntToStr(Form33->RoutingId) + QStringLiteral(", ") +
-        IntToStr(order) + QStringLiteral(")"));
+        IntToStr(order) + QStringLiteral(") returning id"));
+    RefData::ReopenAt(operations, added && added->RecordCount() > 0 ? added->Value(0, QStringLiteral("id")) : Null());
   } else {
     if (!RefData::HasRows(operations)) return;
     RefData::ExecuteChange(QStringLiteral("UPDATE mnf_operation.operation SET id_type=") + IntToStr(TypeId) +
@@ -99,7 +100,7 @@ void TForm10::Button1Click(TObject*) {
                            QStringLiteral(", orderby=") + IntToStr(order) + QStringLiteral(" WHERE id=") +
                            IntToStr(RefData::IntField(operations, QStringLiteral("id"))) +
                            QStringLiteral(" and id_proc_tech=") + IntToStr(Form33->RoutingId));
+    RefData::Reopen(operations);
   }
-  RefData::Reopen(operations);
   Close();
 }

@@ -1,5 +1,8 @@
 #include "app/Unit11.h"
 
+#include <set>
+#include <vector>
+
 #include "app/KezErp.h"
 #include "app/RefDataForms.h"
 #include "app/ShiftRecords.h"
@@ -94,9 +97,18 @@ const String RequisitionRest = QStringLiteral("select id, s_caption from account
 const String RequisitionItemRest = QStringLiteral(
     "select id, id_doc, s_caption, id_gds, f_qty, s_gds_mc from accounts_dep.v_mnf_requisition_item where f_qty>0");
 
-void Reopen(TDataSet* DataSet) {
-  DataSet->Close();
-  DataSet->Open();
+using RefData::Reopen;
+
+// The keys of a list's rows, its current row kept.
+std::vector<Integer> RowIds(TDataSet* List) {
+  std::vector<Integer> ids;
+  if (!RefData::HasRows(List)) return ids;
+  const TBookmark keep = List->GetBookmark();
+  List->DisableControls();
+  for (List->First(); !List->Eof(); List->Next()) ids.push_back(RefData::IntField(List, QStringLiteral("id")));
+  List->GotoBookmark(keep);
+  List->EnableControls();
+  return ids;
 }
 }  // namespace
 
@@ -399,8 +411,8 @@ void TForm11::Button1Click(TObject*) {
   }
   // What the schema takes, said before sending, naming the box.
   const double hoursTyped = RefData::EditNumber(Edit6);
-  if (hoursTyped < 1 || hoursTyped > 24) {
-    RefData::RefuseBox(Edit6, QStringLiteral("«Время»: часов в смене должно быть от 1 до 24."));
+  if (hoursTyped < 0 || hoursTyped > 24) {
+    RefData::RefuseBox(Edit6, QString::fromUtf16(BoxText::HoursInShift));
     return;
   }
   if (RefData::EditNumber(Edit4) > RefData::EditNumber(Edit3)) {
@@ -462,9 +474,7 @@ void TForm11::Button1Click(TObject*) {
                          QStringLiteral(" не найдена: её удалили после того, как открылся список."));
       return;
     }
-    const Integer recNo = list->Active() ? list->RecNo() : 0;
     TForm45::ReopenKeepingSort(list);
-    if (RefData::HasRows(list) && recNo >= 1) RefData::RestoreRecNo(list, recNo);
   } else {
     Integer addedId = 0;
     ShiftRecords::InTransaction([&] {
@@ -516,10 +526,19 @@ void TForm11::Button5Click(TObject*) {
     q->Parameters()->ParamByName(QStringLiteral("id_gds"))->SetValue(RefData::LookupKey(m->LCB_id_gds_use));
     q->Open();
   }
+  std::set<Integer> before;
+  if (smena_gds_use->Active())
+    for (const Integer id : RowIds(smena_gds_use)) before.insert(id);
   m->ShowModal();
   m->LCB_id_gds_use->SetKeyValue(0);
   RefData::SetEditNumber(m->Edit7, 0);
+  // The row the material dialog added is current; without one the current row stays.
   Reopen(smena_gds_use);
+  for (const Integer id : RowIds(smena_gds_use))
+    if (!before.count(id)) {
+      smena_gds_use->Locate(QStringLiteral("id"), id, TLocateOptions());
+      break;
+    }
   if (Edit3->Text().isEmpty()) Edit3->SetText(QStringLiteral("0"));
 }
 
@@ -529,20 +548,45 @@ void TForm11::Button6Click(TObject*) {
   RefData::ExecuteChange(QStringLiteral("delete from accounts_dep.smena_gds_use where id=") +
                              IntToStr(RefData::IntField(smena_gds_use, QStringLiteral("id"))),
                          SmenaIU);
-  const Integer recNo = smena_gds_use->RecNo();
   Reopen(smena_gds_use);
-  if (RefData::HasRows(smena_gds_use) && recNo > 0) RefData::RestoreRecNo(smena_gds_use, recNo);
 }
 
 // ---- brigade ------------------------------------------------------------------------------------------------------
 
 void TForm11::Button7Click(TObject*) {
+  // The picker writes its choice into the worker box and WorkerId: both stay the record's own worker.
+  const String recordWorker = Edit1->Text();
+  const Integer recordWorkerId = WorkerId;
   PrepareWorkerPicker(false);
   Form5->ShowModal();
   RestoreWorkerPicker();
-  Edit1->SetText(String());
+  const String picked = Edit1->Text();
+  Edit1->SetText(recordWorker);
+  WorkerId = recordWorkerId;
   DataModule6->workers->Close();
   if (!Form5->Picked) return;
+  // The record's worker gets their share as the record's worker (the division leaves them out of the brigade),
+  // and a person is in a brigade once: both are said before anything is stored.
+  TADOQuery check(nullptr);
+  check.SetConnection(DataModule6->ADO_DB);
+  check.SQL()->SetText(QStringLiteral(
+      "select (select count(*) from accounts_dep.smena s where s.id = :s1 and s.w_id = :p1) as own, "
+      "(select count(*) from accounts_dep.person_temp t where t.id_smena = :s2 and t.id_person = :p2) as twice"));
+  for (const char* p : {"p1", "p2"}) check.Parameters()->ParamByName(QString::fromLatin1(p))->SetValue(PersonId);
+  for (const char* s : {"s1", "s2"}) check.Parameters()->ParamByName(QString::fromLatin1(s))->SetValue(RecordId);
+  check.Open();
+  const bool own = check.FieldByName(QStringLiteral("own"))->AsInteger() > 0;
+  const bool twice = check.FieldByName(QStringLiteral("twice"))->AsInteger() > 0;
+  check.Close();
+  if (own) {
+    RefData::ShowError(QStringLiteral("«") + picked +
+                       QStringLiteral("» — работник самой позиции: в её бригаду его не добавляют."));
+    return;
+  }
+  if (twice) {
+    RefData::ShowError(QStringLiteral("«") + picked + QStringLiteral("» уже есть в бригаде этой позиции."));
+    return;
+  }
   fio_smena_gds->Close();
   try {
     ins_person->Parameters()->ParamByName(QStringLiteral("p_id"))->SetValue(PersonId);
@@ -552,6 +596,8 @@ void TForm11::Button7Click(TObject*) {
     RefData::ShowError(QStringLiteral("Невозможно сохранить данные в БД!"));
   }
   fio_smena_gds->Open();
+  // The one just added is the brigade's current row.
+  fio_smena_gds->Locate(QStringLiteral("s_caption"), picked, TLocateOptions());
 }
 
 void TForm11::Button8Click(TObject*) {

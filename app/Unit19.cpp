@@ -3,6 +3,7 @@
 #include "app/ExcelUtils.h"
 #include "app/KezErp.h"
 #include "app/Unit15.h"
+#include "app/Unit36.h"
 #include "app/Unit6.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -66,7 +67,11 @@ void TForm19::FormCreate(TObject*) {
   ComboBox2->SetItemIndex(0);
 }
 
-void TForm19::FormActivate(TObject*) { Button2->SetCaption(QStringLiteral("Excel")); }
+void TForm19::FormActivate(TObject*) {
+  Button2->SetCaption(QStringLiteral("Excel"));
+  // Rebuilding writes the month: only for those who may change shift records (the server refuses the others).
+  Button1->SetEnabled(Warehouse::MayChangeRecords());
+}
 
 void TForm19::FormClose(TObject*, TCloseAction&) {
   // Shown modally, closing again only sets the modal result; shown any other way it would call itself back
@@ -150,22 +155,26 @@ void TForm19::DBGrid1DrawColumnCell(TObject* Sender, const TRect& Rect, Integer 
 }
 
 void TForm19::Button5Click(TObject*) {
-  for (int s = 1; s <= 3; ++s) {
-    ShiftQuery(s)->Close();
-    ShiftQuery(s)->Open();
-  }
+  for (int s = 1; s <= 3; ++s) RefData::Reopen(ShiftQuery(s));
 }
 
 void TForm19::RebuildMonth() {
   const int m = Month(), y = Year();
-  for (int s = 1; s <= 3; ++s) ShiftQuery(s)->Close();
+  RefData::TListPlace places[3];
+  for (int s = 1; s <= 3; ++s) {
+    places[s - 1] = RefData::PlaceOf(ShiftQuery(s));
+    ShiftQuery(s)->Close();
+  }
   dt->Close();
   PB->SetMax(MonthDays(Word(y), Word(m)));
   PB->SetPosition(1);
   PB->SetVisible(true);
   auto reopen = ScopeGuard([&] {
     PB->SetVisible(false);
-    for (int s = 1; s <= 3; ++s) ShiftQuery(s)->Open();
+    for (int s = 1; s <= 3; ++s) {
+      ShiftQuery(s)->Open();
+      RefData::GoToPlace(ShiftQuery(s), places[s - 1]);
+    }
   });
   // One statement: the month is deleted and written again from the shift records (every shift, overtime
   // included), or left as it was when anything fails.
@@ -175,7 +184,9 @@ void TForm19::RebuildMonth() {
   PB->SetPosition(PB->Max());
 }
 
-void TForm19::Button1Click(TObject*) { RebuildMonth(); }
+void TForm19::Button1Click(TObject*) {
+  if (Warehouse::MayChangeRecords()) RebuildMonth();
+}
 
 TADOQuery* TForm19::MonthQuery() {
   TADOQuery* q = Form15->H_Tabel;

@@ -64,13 +64,14 @@ void TForm2::Button1Click(TObject*) {
               "id_staffpos, id_department, id_role)VALUES(") +
           fullName + QStringLiteral(", ") + QuotedSqlStr(second) + QStringLiteral(", ") + QuotedSqlStr(first) +
           QStringLiteral(", ") + QuotedSqlStr(third) + QStringLiteral(", ") + position + QStringLiteral(", ") + dep +
-          QStringLiteral(", ") + role + QStringLiteral(")");
+          QStringLiteral(", ") + role + QStringLiteral(") returning id");
   else
     sql = QStringLiteral("UPDATE cmn_contractor.person SET s_caption=") + fullName +
           QStringLiteral(", s_second_name=") + QuotedSqlStr(second) + QStringLiteral(", s_first_name=") +
           QuotedSqlStr(first) + QStringLiteral(", s_third_name=") + QuotedSqlStr(third) +
           QStringLiteral(", id_staffpos=") + position + QStringLiteral(", id_department=") + dep +
           QStringLiteral(", id_role=") + role + QStringLiteral(" where cmn_contractor.person.id=") + IntToStr(PersonId);
-  RefData::ExecuteChange(sql, cmd_person);
+  const _Recordset rows = RefData::ExecuteChange(sql, cmd_person);
+  if (Tag() == 1 && rows && rows->RecordCount() > 0) AddedId = rows->Value(0, QStringLiteral("id")).AsInteger();
   Close();
 }

@@ -27,6 +27,8 @@ class TForm2 : public TRefDialogForm {
 
   // The person being changed (set by the list).
   int PersonId = 0;
+  // The person the last "Записать" added (0: none), so that the list shows them as current.
+  int AddedId = 0;
 
   void FormActivate(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);

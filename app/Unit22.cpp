@@ -50,9 +50,9 @@ void TForm22::Button1Click(TObject*) {
     FNewRow = false;
   }
   TDataSet* operations = DataModule6->operation;
-  const Integer recNo = RefData::HasRows(operations) ? operations->RecNo() : 0;
+  const RefData::TListPlace place = RefData::PlaceOf(operations);
   RefData::Reopen(operations);
-  RefData::RestoreRecNo(operations, recNo);
+  RefData::GoToPlace(operations, place);
   Close();
 }
 

@@ -27,7 +27,7 @@ void TForm26::Button1Click(TObject*) {
 void TForm26::Button2Click(TObject*) {
   TDataSet* list = List();
   if (!RefData::HasRows(list)) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(list);
   TForm27* d = Form27;
   d->SetTag(0);
   d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
@@ -35,6 +35,6 @@ void TForm26::Button2Click(TObject*) {
   d->cb_department->Open();
   RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_department")));
   d->ShowModal();
-  RefData::RestoreRecNo(list, recNo);
+  RefData::GoToPlace(list, place);
   d->cb_department->Close();
 }

@@ -31,14 +31,14 @@ void TForm28::Button1Click(TObject*) {
 void TForm28::Button2Click(TObject*) {
   TDataSet* list = List();
   if (!RefData::HasRows(list)) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(list);
   TForm29* d = Form29;
   d->SetTag(0);
   d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
   d->cb_department->Open();
   RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_department")));
   d->ShowModal();
-  RefData::RestoreRecNo(list, recNo);
+  RefData::GoToPlace(list, place);
 }
 
 void TForm28::DBGridEh1Columns2CellButtons0Click(TObject*, bool&) {

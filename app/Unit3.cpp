@@ -89,8 +89,7 @@ void TForm3::DBGridEh1Columns9CellButtons0Click(TObject*, bool&) {
 }
 
 void TForm3::Button1Click(TObject*) {
-  TDataSet* list = List();
-  const Integer recNo = RefData::HasRows(list) ? list->RecNo() : 0;
+  // The dialog's save makes the item it adds the list's current one.
   TForm7* d = Form7;
   d->Edit1->SetText(String());
   for (TDBNumberEditEh* e : {d->Edit2, d->Edit3, d->Edit4, d->Edit5}) e->SetValue(Null());
@@ -99,14 +98,13 @@ void TForm3::Button1Click(TObject*) {
   d->SetTag(1);
   d->ShowModal();
   d->CloseTables();
-  RefData::RestoreRecNo(list, recNo);
 }
 
 void TForm3::Button2Click(TObject*) {
   TDataSet* list = List();
   // Nothing is changed or picked from an empty list.
   if (!RefData::HasRows(list)) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(list);
   const Integer id = RefData::IntField(list, QStringLiteral("id"));
   const String name = RefData::TrimmedField(list, QStringLiteral("marka"));
   switch (Tag()) {
@@ -163,5 +161,5 @@ void TForm3::Button2Click(TObject*) {
     default:
       break;
   }
-  RefData::RestoreRecNo(list, recNo);
+  RefData::GoToPlace(list, place);
 }

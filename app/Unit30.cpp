@@ -28,7 +28,7 @@ void TForm30::Button1Click(TObject*) {
 void TForm30::Button2Click(TObject*) {
   TDataSet* list = List();
   if (!RefData::HasRows(list)) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(list);
   TForm31* d = Form31;
   d->SetTag(0);
   d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
@@ -37,5 +37,5 @@ void TForm30::Button2Click(TObject*) {
   d->ShowWarehouseKind(RefData::IntField(list, QStringLiteral("type")));
   RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_parent")));
   d->ShowModal();
-  RefData::RestoreRecNo(list, recNo);
+  RefData::GoToPlace(list, place);
 }

@@ -4,6 +4,7 @@
 #include "app/Unit10.h"
 #include "app/Unit3.h"
 #include "app/Unit6.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm33* Form33 = nullptr;
 
@@ -88,6 +89,8 @@ void TForm33::PickItem(Integer Mode, const String& Where) {
   picker->Button1->SetVisible(false);
   picker->Button3->SetVisible(false);
   picker->Button2->SetCaption(QStringLiteral("Выбрать"));
+  // Enter chooses, as in the workers' picker.
+  picker->Button2->SetDefault(true);
   // A picker opens on every item: no filter text left over from another list or another showing.
   picker->Edit1->SetText(String());
   items->SetFiltered(false);
@@ -96,18 +99,15 @@ void TForm33::PickItem(Integer Mode, const String& Where) {
   items->SQL()->SetText(PickerStatement + Where);
   items->Open();
   picker->SetTag(Mode);
-  try {
-    picker->ShowModal();
-  } catch (...) {
+  auto restore = ScopeGuard([&] {
+    picker->Button1->SetVisible(true);
+    picker->Button3->SetVisible(true);
+    picker->Button2->SetCaption(QStringLiteral("Изменить"));
+    picker->Button2->SetDefault(false);
     items->Close();
     items->SQL()->SetText(kept);
-    throw;
-  }
-  picker->Button1->SetVisible(true);
-  picker->Button3->SetVisible(true);
-  picker->Button2->SetCaption(QStringLiteral("Изменить"));
-  items->Close();
-  items->SQL()->SetText(kept);
+  });
+  picker->ShowModal();
 }
 
 void TForm33::Button5Click(TObject*) { PickItem(2, QStringLiteral("where ii.id_type <> 0")); }
@@ -116,7 +116,7 @@ void TForm33::Button7Click(TObject*) { PickItem(3, QStringLiteral("where ii.id_t
 
 void TForm33::Button4Click(TObject*) {
   TDataSet* routings = DataModule6->proc_tech;
-  const Integer recNo = RefData::HasRows(routings) ? routings->RecNo() : 0;
+  RefData::TListPlace place = RefData::PlaceOf(routings);
   const bool changed = Edit2->Text() != FSavedProduct || Edit3->Text() != FSavedName || Edit4->Text() != FSavedMaterial;
   if (changed) {
     if (Trim(Edit2->Text()).isEmpty() || Trim(Edit3->Text()).isEmpty() || Trim(Edit4->Text()).isEmpty()) {
@@ -135,7 +135,9 @@ void TForm33::Button4Click(TObject*) {
           RoutingId = rows ? rows->Value(0, QStringLiteral("id")).AsInteger() : 0;
           GroupBox1->SetCaption(RoutingCaption + IntToStr(RoutingId));
           ShowOperations();
-          RefData::Reopen(routings);
+          // The routing just added is the list's current one.
+          RefData::ReopenAt(routings, RoutingId);
+          place = RefData::PlaceOf(routings);
           SetTag(0);
         } else {
           RefData::ExecuteChange(QStringLiteral("UPDATE mnf_proc_tech.proc_tech SET s_caption=") + name +
@@ -154,7 +156,7 @@ void TForm33::Button4Click(TObject*) {
       FSavedMaterial = Edit4->Text();
     }
   }
-  RefData::RestoreRecNo(routings, recNo);
+  RefData::GoToPlace(routings, place);
 }
 
 void TForm33::ReopenFullPrice() {
@@ -191,7 +193,7 @@ void TForm33::Button1Click(TObject*) {
 void TForm33::Button2Click(TObject*) {
   TDataSet* operations = DataModule6->operation;
   if (!OnOwnOperation()) return;
-  const Integer recNo = operations->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(operations);
   TForm10* d = Form10;
   d->SetTag(0);
   d->TypeId = RefData::IntField(operations, QStringLiteral("id_type"));
@@ -202,7 +204,7 @@ void TForm33::Button2Click(TObject*) {
   RefData::SetLookupKey(d->cb_operation_state, RefData::IntField(operations, QStringLiteral("id_state")));
   d->ShowModal();
   d->operation_state->Close();
-  RefData::RestoreRecNo(operations, recNo);
+  RefData::GoToPlace(operations, place);
   ReopenFullPrice();
 }
 

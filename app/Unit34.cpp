@@ -23,7 +23,7 @@ void TForm34::Button1Click(TObject*) {
 void TForm34::Button2Click(TObject*) {
   TDataSet* list = List();
   if (!RefData::HasRows(list)) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(list);
   if (Tag() == 0) {
     TForm14* d = Form14;
     d->SetTag(0);
@@ -33,5 +33,5 @@ void TForm34::Button2Click(TObject*) {
     d->Edit4->SetText(RefData::TrimmedField(list, QStringLiteral("s_ogrn")));
     d->ShowModal();
   }
-  RefData::RestoreRecNo(list, recNo);
+  RefData::GoToPlace(list, place);
 }

@@ -59,12 +59,15 @@ void PickItem(const String& SqlText, Integer Mode) {
     picker->Button1->SetVisible(true);
     picker->Button3->SetVisible(true);
     picker->Button2->SetCaption(QStringLiteral("Изменить"));
+    picker->Button2->SetDefault(false);
     items->Close();
     items->SQL()->SetText(saved);
   });
   picker->Button1->SetVisible(false);
   picker->Button3->SetVisible(false);
   picker->Button2->SetCaption(QStringLiteral("Выбрать"));
+  // Enter chooses, as in the workers' picker.
+  picker->Button2->SetDefault(true);
   picker->Edit1->SetText(String());
   items->Close();
   items->SQL()->SetText(SqlText);

@@ -93,7 +93,7 @@ void TForm38::Button1Click(TObject*) {
 
 void TForm38::Button2Click(TObject*) {
   if (!RefData::HasRows(spec_in)) return;
-  const Integer recNo = spec_in->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(spec_in);
   TForm40* d = Form40;
   d->Edit2->SetText(RefData::TrimmedField(spec_in, QStringLiteral("marka")));
   d->ItemId = RefData::IntField(spec_in, QStringLiteral("id_gds"));
@@ -104,7 +104,7 @@ void TForm38::Button2Click(TObject*) {
   RefData::SetLookupKey(d->cb_msm, RefData::IntField(spec_in, QStringLiteral("id_msm")));
   d->SetTag(0);
   RefData::ShowModalWith(d, {DataModule6->msm});
-  RefData::RestoreRecNo(spec_in, recNo);
+  RefData::GoToPlace(spec_in, place);
 }
 
 void TForm38::Button3Click(TObject*) {
@@ -119,11 +119,11 @@ void TForm38::Button3Click(TObject*) {
 void TForm38::Button4Click(TObject*) {
   TADOQuery* orders = DataModule6->stock_in;
   if (orders->Active()) {
-    const Integer recNo = Warehouse::RecNoOf(orders);
+    const RefData::TListPlace place = RefData::PlaceOf(orders);
     const String sort = orders->Sort();
     RefData::Reopen(orders);
     orders->SetSort(sort);
-    RefData::RestoreRecNo(orders, recNo);
+    RefData::GoToPlace(orders, place);
   }
   Close();
 }

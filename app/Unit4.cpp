@@ -45,7 +45,7 @@ void TForm4::Button1Click(TObject*) {
 void TForm4::Button2Click(TObject*) {
   TDataSet* list = List();
   if (!RefData::HasRows(list)) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(list);
   TForm33* e = Form33;
   e->RoutingId = RefData::IntField(list, QStringLiteral("id"));
   e->ProductId = RefData::IntField(list, QStringLiteral("id_inventory_items"));
@@ -62,7 +62,7 @@ void TForm4::Button2Click(TObject*) {
   operations->Close();
   e->full_price->Close();
   RefData::Reopen(list);
-  RefData::RestoreRecNo(list, recNo);
+  RefData::GoToPlace(list, place);
 }
 
 void TForm4::Button3Click(TObject*) {

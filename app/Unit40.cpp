@@ -61,16 +61,21 @@ void TForm40::Button1Click(TObject*) {
   }
   const String quantity = RefData::NumberSql(Edit3), price = RefData::NumberSql(Edit4);
   const String item = IntToStr(ItemId), order = IntToStr(Form38->StockInId);
-  if (Tag() == 1)
-    RefData::ExecuteChange(
+  if (Tag() == 1) {
+    const _Recordset added = RefData::ExecuteChange(
         QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) VALUES(") + item +
         QStringLiteral(", ") + order + QStringLiteral(", ") + IntToStr(unit) + QStringLiteral(", ") + quantity +
-        QStringLiteral(", ") + price + u')');
-  else
-    RefData::ExecuteChange(QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=") + item +
-                           QStringLiteral(", id_stock_in=") + order + QStringLiteral(", id_msm=") + IntToStr(unit) +
-                           QStringLiteral(", cnt_gds=") + quantity + QStringLiteral(", price=") + price +
-                           QStringLiteral(" where id=") + IntToStr(LineId));
+        QStringLiteral(", ") + price + QStringLiteral(") returning id"));
+    // The line just added is the list's current one.
+    RefData::ReopenAt(Form38->spec_in,
+                      added && added->RecordCount() > 0 ? added->Value(0, QStringLiteral("id")) : Null());
+    Close();
+    return;
+  }
+  RefData::ExecuteChange(QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=") + item +
+                         QStringLiteral(", id_stock_in=") + order + QStringLiteral(", id_msm=") + IntToStr(unit) +
+                         QStringLiteral(", cnt_gds=") + quantity + QStringLiteral(", price=") + price +
+                         QStringLiteral(" where id=") + IntToStr(LineId));
   RefData::Reopen(Form38->spec_in);
   Close();
 }

@@ -62,9 +62,12 @@ void TForm44::Button1Click(TObject*) {
   }
   const String quantity = RefData::NumberSql(Edit3);
   if (Tag() != 1) return;
-  RefData::ExecuteChange(QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral)VALUES(") +
-                         IntToStr(ItemId) + QStringLiteral(", ") + quantity + QStringLiteral(", ") +
-                         IntToStr(Form42->AppDocId) + QStringLiteral(", ") + paint + u')');
-  RefData::Reopen(Form42->app_spec);
+  const _Recordset added = RefData::ExecuteChange(
+      QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral)VALUES(") + IntToStr(ItemId) +
+      QStringLiteral(", ") + quantity + QStringLiteral(", ") + IntToStr(Form42->AppDocId) + QStringLiteral(", ") +
+      paint + QStringLiteral(") returning id"));
+  // The line just added is the list's current one.
+  RefData::ReopenAt(Form42->app_spec,
+                    added && added->RecordCount() > 0 ? added->Value(0, QStringLiteral("id")) : Null());
   Close();
 }

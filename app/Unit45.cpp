@@ -108,8 +108,7 @@ TDataSource* TForm45::ShiftSource(int Shift) const {
 
 void TForm45::ReopenKeepingSort(TADOQuery* Query) {
   const String sort = Query->Sort();
-  Query->Close();
-  Query->Open();
+  RefData::Reopen(Query);
   Query->SetSort(sort);
 }
 
@@ -127,12 +126,18 @@ void TForm45::MarkDayOff() {
 
 void TForm45::OpenShiftsOnDate() {
   TDateTime day;
+  const TDateTime shown = FListDay;
   if (RefData::EditDate(DateT, day)) FListDay = day;
+  // The same day read again (Enter in the date box) keeps each list's current record; another day starts on
+  // its first.
+  const bool sameDay = FListDay.Val == shown.Val;
   for (int shift = 1; shift <= 4; ++shift) {
     TADOQuery* q = ShiftQuery(shift);
+    const RefData::TListPlace place = sameDay ? RefData::PlaceOf(q) : RefData::TListPlace();
     q->Close();
     q->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(FListDay);
     q->Open();
+    RefData::GoToPlace(q, place);
   }
 }
 
@@ -277,13 +282,13 @@ void TForm45::Button2Click(TObject*) {
     d->SetTag(2);
     d->RG1->SetVisible(false);
     d->LoadRecord(list, true);
-    const Integer recNo = list->RecNo();
+    const RefData::TListPlace place = RefData::PlaceOf(list);
     d->ShowModal();
     d->RG1->SetVisible(true);
     d->Button3->SetEnabled(true);
     d->Edit1->SetEnabled(true);
     ReopenKeepingSort(list);
-    RefData::RestoreRecNo(list, recNo);
+    RefData::GoToPlace(list, place);
     return;
   }
   ReopenKeepingSort(list);
@@ -302,14 +307,14 @@ void TForm45::DBGrid2DblClick(TObject*) {
   auto unlock = ScopeGuard([&] {
     for (TControl* c : locked) c->SetEnabled(true);
   });
-  const Integer recNo = list->Active() ? list->RecNo() : 0;
+  const RefData::TListPlace place = RefData::PlaceOf(list);
   if (RefData::HasRows(list)) {
     d->SetCaption(QStringLiteral("Просмотр данных о позиции"));
     d->SetTag(3);
     d->LoadRecord(list, false);
     d->ShowModal();
     d->RestRequestQueries();
-    RefData::RestoreRecNo(list, recNo);
+    RefData::GoToPlace(list, place);
   }
 }
 
@@ -338,65 +343,87 @@ void TForm45::Button3Click(TObject*) {
   ReopenKeepingSort(list);
 }
 
-void TForm45::AcceptRow(Integer Id) {
-  smena_gds_use_cnt->Close();
-  smena_gds_use_cnt->Parameters()->ParamByName(QStringLiteral("id_smena"))->SetValue(Id);
-  smena_gds_use_cnt->Open();
-  const Integer materials = smena_gds_use_cnt->FieldByName(QStringLiteral("id_cnt"))->AsInteger();
-  smena_gds_use_cnt->Close();
-  if (materials > 0) {
-    smena_accept_row->Parameters()->ParamByName(QStringLiteral("id"))->SetValue(Id);
-    smena_accept_row->Execute();
-  } else {
-    RefData::ShowError(QStringLiteral("Не заведен расход ТМЦ!"));
+void TForm45::AddToAccept(TDataSet* List, std::vector<TAcceptRow>& Rows) {
+  if (OkMark(List) == Accepted) return;
+  const auto text = [List](const char16_t* Field) {
+    const String name = QString::fromUtf16(Field);
+    return List->FindField(name) ? RefData::TrimmedField(List, name) : String();
+  };
+  String caption = text(u"fio");
+  if (const String product = text(u"marka"); !product.isEmpty()) caption += QStringLiteral(" — ") + product;
+  if (const String operation = text(u"vid"); !operation.isEmpty()) caption += QStringLiteral(", ") + operation;
+  Rows.push_back({RefData::IntField(List, QStringLiteral("id")), caption});
+}
+
+void TForm45::AcceptRows(TADOQuery* List, const RefData::TListPlace& Current, const std::vector<TAcceptRow>& Rows) {
+  String lacking;
+  for (const TAcceptRow& row : Rows) {
+    smena_gds_use_cnt->Close();
+    smena_gds_use_cnt->Parameters()->ParamByName(QStringLiteral("id_smena"))->SetValue(row.Id);
+    smena_gds_use_cnt->Open();
+    const Integer materials = smena_gds_use_cnt->FieldByName(QStringLiteral("id_cnt"))->AsInteger();
+    smena_gds_use_cnt->Close();
+    if (materials > 0) {
+      smena_accept_row->Parameters()->ParamByName(QStringLiteral("id"))->SetValue(row.Id);
+      smena_accept_row->Execute();
+    } else {
+      lacking += QStringLiteral("\n") + row.Caption;
+    }
   }
+  ReopenKeepingSort(List);
+  RefData::GoToPlace(List, Current);
+  // One box for all: which records stay unaccepted and why.
+  if (!lacking.isEmpty()) RefData::ShowError(QStringLiteral("Не заведен расход ТМЦ!\n") + lacking);
 }
 
 void TForm45::Button5Click(TObject*) {
   SelectCurrentQuery();
   TADOQuery* list = CurrentQuery;
   if (!RefData::HasRows(list)) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace current = RefData::PlaceOf(list);
   // The rows to accept are read first: the bookmarks belong to the list as it is now.
-  std::vector<Integer> ids;
+  std::vector<TAcceptRow> rows;
   TBookmarkListEh* selected = DBGrid2->DataSource() && DBGrid2->DataSource()->DataSet() == list
                                 ? DBGrid2->SelectedRows()
                                 : nullptr;
   if (selected && selected->Count() > 0) {
     for (Integer i = 0; i < selected->Count(); ++i) {
       list->GotoBookmark(selected->Items(i));
-      if (OkMark(list) != Accepted) ids.push_back(RefData::IntField(list, QStringLiteral("id")));
+      AddToAccept(list, rows);
     }
-  } else if (OkMark(list) != Accepted) {
-    ids.push_back(RefData::IntField(list, QStringLiteral("id")));
+  } else {
+    AddToAccept(list, rows);
   }
-  for (Integer id : ids) AcceptRow(id);
-  ReopenKeepingSort(list);
-  RefData::RestoreRecNo(list, recNo);
+  AcceptRows(list, current, rows);
 }
 
 void TForm45::Button6Click(TObject*) {
   SelectCurrentQuery();
   TADOQuery* list = CurrentQuery;
   if (!list->Active()) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace current = RefData::PlaceOf(list);
   TDBGridOptions options = DBGrid2->Options();
   DBGrid2->SetOptions(options >> dgAlwaysShowSelection);
   auto restore = ScopeGuard([&] { DBGrid2->SetOptions(DBGrid2->Options() << dgAlwaysShowSelection); });
-  const Integer rows = list->RecordCount();
+  std::vector<TAcceptRow> rows;
+  const Integer count = list->RecordCount();
   list->First();
-  for (Integer i = 0; i < rows && !list->Eof(); ++i) {
-    if (OkMark(list) != Accepted) AcceptRow(RefData::IntField(list, QStringLiteral("id")));
+  for (Integer i = 0; i < count && !list->Eof(); ++i) {
+    AddToAccept(list, rows);
     list->Next();
   }
-  ReopenKeepingSort(list);
-  RefData::RestoreRecNo(list, recNo);
+  AcceptRows(list, current, rows);
 }
 
 void TForm45::Button8Click(TObject*) {
   auto cursor = WaitCursor();
+  RefData::TListPlace places[4];
+  for (int shift = 1; shift <= 4; ++shift) places[shift - 1] = RefData::PlaceOf(ShiftQuery(shift));
   for (int shift = 1; shift <= 4; ++shift) ShiftQuery(shift)->Close();
-  for (int shift = 1; shift <= 4; ++shift) ShiftQuery(shift)->Open();
+  for (int shift = 1; shift <= 4; ++shift) {
+    ShiftQuery(shift)->Open();
+    RefData::GoToPlace(ShiftQuery(shift), places[shift - 1]);
+  }
 }
 
 void TForm45::Button7Click(TObject*) {

@@ -7,6 +7,9 @@
 // server's accept function.
 #pragma once
 
+#include <vector>
+
+#include "app/RefDataForms.h"
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
@@ -88,7 +91,7 @@ class TForm45 : public TForm {
   // The data module's shift query and this form's data source of a shift (any value but 2, 3, 4 is shift 1).
   static TADOQuery* ShiftQuery(int Shift);
   TDataSource* ShiftSource(int Shift) const;
-  // Closes and opens a shift list, keeping its sort.
+  // Closes and opens a shift list, keeping its sort and its current record.
   static void ReopenKeepingSort(TADOQuery* Query);
 
  protected:
@@ -99,8 +102,16 @@ class TForm45 : public TForm {
   void ShiftClicked(TRadioButton* Button, int Shift);
   // Opens the four shift lists on the date of DateT (on the day they show when DateT holds no whole date).
   void OpenShiftsOnDate();
-  // Accepts one record when it has material use; otherwise says so.
-  void AcceptRow(Integer Id);
+  // A record to accept: its key and how the user knows it (worker, product, operation).
+  struct TAcceptRow {
+    Integer Id;
+    String Caption;
+  };
+  // The list's current record, unless it is accepted already.
+  void AddToAccept(TDataSet* List, std::vector<TAcceptRow>& Rows);
+  // Accepts each record that has material use; then one box names those that have none. The list is re-read,
+  // its current record kept.
+  void AcceptRows(TADOQuery* List, const RefData::TListPlace& Current, const std::vector<TAcceptRow>& Rows);
   void MarkDayOff();
   bool FFreshShow = false;
   bool FSettingDay = false;

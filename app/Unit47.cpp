@@ -37,11 +37,11 @@ void TForm47::Button1Click(TObject*) {
   if (Warehouse::FlagSet(rows->FieldByName(QStringLiteral("accept")))) return;
   // One transaction on the server: the row is released once; the first release of a request line writes the
   // line's operations and puts it into work, so the shift entry offers it.
-  const Integer recNo = rows->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(rows);
   RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.issue_spec_out(") +
                          IntToStr(RefData::IntField(rows, QStringLiteral("id"))) + u')');
   const String sort = rows->Sort();
   RefData::Reopen(rows);
   rows->SetSort(sort);
-  RefData::RestoreRecNo(rows, recNo);
+  RefData::GoToPlace(rows, place);
 }

@@ -49,9 +49,9 @@ void TForm48::Button1Click(TObject*) {
   }
   // One transaction on the server: the material row, the paint row and the line's mark, all or nothing; the
   // server checks the free rests again, as they are now.
-  const Integer recNo = lines->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(lines);
   RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.reserve_app_spec(") +
                          IntToStr(RefData::IntField(lines, QStringLiteral("id"))) + u')');
   RefData::Reopen(lines);
-  RefData::RestoreRecNo(lines, recNo);
+  RefData::GoToPlace(lines, place);
 }

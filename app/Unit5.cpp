@@ -34,9 +34,13 @@ void TForm5::Button1Click(TObject*) {
   d->Edit3->SetText(String());
   d->SetCaption(QStringLiteral("Заведение данных нового работника"));
   d->SetTag(1);
+  d->AddedId = 0;
   OpenDialogTables(d);
   d->ShowModal();
-  RefData::Reopen(List());
+  if (d->AddedId > 0)
+    RefData::ReopenAt(List(), d->AddedId);
+  else
+    RefData::Reopen(List());
 }
 
 void TForm5::Button2Click(TObject*) {
@@ -55,7 +59,7 @@ void TForm5::Button2Click(TObject*) {
     return;
   }
   if (!RefData::HasRows(list)) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(list);
   TForm2* d = Form2;
   d->SetCaption(QStringLiteral("Изменение данных работника"));
   d->SetTag(2);
@@ -69,7 +73,7 @@ void TForm5::Button2Click(TObject*) {
   d->PersonId = RefData::IntField(list, QStringLiteral("id"));
   d->ShowModal();
   RefData::Reopen(list);
-  RefData::RestoreRecNo(list, recNo);
+  RefData::GoToPlace(list, place);
 }
 
 void TForm5::Button3Click(TObject*) {

@@ -1,6 +1,7 @@
 #include "app/Unit6.h"
 
 #include "app/KezErp.h"
+#include "app/RefDataForms.h"
 #include "framework/rtl/IOUtils.h"
 #include "framework/rtl/IniFiles.h"
 
@@ -85,6 +86,7 @@ TDataModule6::~TDataModule6() {
 
 void TDataModule6::DataModuleCreate(TObject*) {
   ShowMemoTexts();
+  RefData::ShowMoneyFields(this);
   OpenStartupConnection(ParamStr(1), ParamStr(2));
 }
 

@@ -35,7 +35,7 @@ void TForm8::Button1Click(TObject*) {
 void TForm8::Button2Click(TObject*) {
   TDataSet* list = List();
   if (!RefData::HasRows(list)) return;
-  const Integer recNo = list->RecNo();
+  const RefData::TListPlace place = RefData::PlaceOf(list);
   if (Tag() == 0) {
     Form9->SetTag(2);
     Form9->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
@@ -46,5 +46,5 @@ void TForm8::Button2Click(TObject*) {
     Form10->TypeId = RefData::IntField(list, QStringLiteral("id"));
     Close();
   }
-  RefData::RestoreRecNo(list, recNo);
+  RefData::GoToPlace(list, place);
 }

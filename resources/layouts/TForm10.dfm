@@ -91,6 +91,7 @@ object Form10: TForm10
       Width = 100
       Height = 21
       DecimalPlaces = 4
+      DisplayFormat = '0.00##'
       MinValue = 0
       MaxValue = 9999999999999
       TabOrder = 4

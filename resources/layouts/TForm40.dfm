@@ -70,6 +70,7 @@ object Form40: TForm40
       Width = 100
       Height = 21
       DecimalPlaces = 4
+      DisplayFormat = '0.00##'
       MinValue = 0
       MaxValue = 9999999999999
       TabOrder = 3

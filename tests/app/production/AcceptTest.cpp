@@ -3,18 +3,18 @@
 #include <QDate>
 #include <QDir>
 
+#include "app/Unit19.h"
 #include "app/Unit45.h"
 #include "app/Unit6.h"
 #include "tests/app/GridCells.h"
 #include "tests/app/production/ProductionFixture.h"
 
+using Production::NoMaterialText;
 using Production::Seed;
 using Production::Sql;
 using Production::TimeSheetMismatches;
 
 namespace {
-const QString NoMaterial = QStringLiteral("Не заведен расход ТМЦ!");
-
 // A record entered by SQL with its time-sheet cell, as the entry would leave it.
 int SeedRecord(int Shift, const QDate& Day, int Worker, int Hours) {
   const QString id =
@@ -88,12 +88,12 @@ TEST_F(AcceptTest, EachShiftAcceptsOnlyRecordsWithMaterialAndOnlyWithTheRight) {
         GoToRecord(id);
         Form45->DBGrid2->SelectedRows()->SetCurrentRowSelected(true);
       }
-      Driver->ExpectMessageBox(NoMaterial, QStringLiteral("Ошибка"), IDOK);
+      Driver->ExpectMessageBox(NoMaterialText({b}), QStringLiteral("Ошибка"), IDOK);
       Driver->Click(Form45->Button5);
       EXPECT_EQ(Marks(a, b, c), "ok no no");
       Form45->DBGrid2->SelectedRows()->Clear();
 
-      Driver->ExpectMessageBox(NoMaterial, QStringLiteral("Ошибка"), IDOK);
+      Driver->ExpectMessageBox(NoMaterialText({b}), QStringLiteral("Ошибка"), IDOK);
       Driver->Click(Form45->Button6);
       EXPECT_EQ(Marks(a, b, c), "ok no ok");
 
@@ -169,6 +169,11 @@ TEST_F(AcceptTest, TheViewerOnlyViews) {
     // The list of the day is shown.
     EXPECT_TRUE(DataModule6->Smena1->Active());
     Driver->Click(Form45->Button1);
+    // The month's time sheet is looked at, never rebuilt.
+    ClickInto(Form45->Button7, [&] {
+      EXPECT_FALSE(Driver->IsEnabled(Form19->Button1)) << "\"Перестроить\"";
+      Driver->Click(Form19->Button4);
+    });
     Driver->Click(Form45->Button4);
   });
   // Nor could the login change a record behind the buttons' back: the server refuses it.
@@ -180,4 +185,11 @@ TEST_F(AcceptTest, TheViewerOnlyViews) {
     EXPECT_EQ(E.SqlState, "42501");
   }
   LoginAs("sys");
+  ShowProduction([&] {
+    ClickInto(Form45->Button7, [&] {
+      EXPECT_TRUE(Driver->IsEnabled(Form19->Button1)) << "\"Перестроить\"";
+      Driver->Click(Form19->Button4);
+    });
+    Driver->Click(Form45->Button4);
+  });
 }

@@ -25,7 +25,7 @@ using Production::TimeSheetMismatches;
 namespace {
 const QString Error = QStringLiteral("Ошибка");
 const QString Filled = QStringLiteral("Все поля должны быть заполнены!");
-const QString Hours = QStringLiteral("«Время»: часов в смене должно быть от 1 до 24.");
+const QString Hours = QStringLiteral("«Время»: часов в смене должно быть от 0 до 24.");
 
 class DataEntryTest : public ProductionTest {};
 }  // namespace
@@ -47,13 +47,13 @@ TEST_F(DataEntryTest, ARecordNeedsItsHoursAndAQuantityTypedOrConfirmed) {
       EXPECT_EQ(d->Edit6->Text(), QString());
       Driver->ExpectMessageBox(Filled, Error, IDOK);
       Driver->Click(d->Button1);
-      // Hours the shift cannot have, and more defects than pieces: refused before sending, naming the box.
-      for (const char* hours : {"0", "25"}) {
-        TypeInto(d->Edit6, QString::fromLatin1(hours));
-        Driver->ExpectMessageBox(Hours, Error, IDOK);
-        Driver->Click(d->Button1);
-      }
-      TypeInto(d->Edit6, "8");
+      // Hours the shift cannot have, and more defects than pieces: refused before sending, naming the box with
+      // the rule the server keeps.
+      TypeInto(d->Edit6, "25");
+      Driver->ExpectMessageBox(Hours, Error, IDOK);
+      Driver->Click(d->Button1);
+      // 0 hours is a record of its own (a worker's second one of the day, whose hours the first holds).
+      TypeInto(d->Edit6, "0");
       TypeInto(d->Edit4, QString::number(rest.toInt() + 1));
       Driver->ExpectMessageBox(QStringLiteral("«Брак» не может быть больше, чем «Кол-во»."), Error, IDOK);
       Driver->Click(d->Button1);
@@ -77,7 +77,7 @@ TEST_F(DataEntryTest, ARecordNeedsItsHoursAndAQuantityTypedOrConfirmed) {
   ASSERT_GT(record, 0);
   EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', kol_vo, brak, time) from accounts_dep.smena where id = %1")
                     .arg(record)),
-            "4|0|8");
+            "4|0|0");
   EXPECT_EQ(TimeSheetMismatches(), "");
 }
 
@@ -92,8 +92,7 @@ TEST_F(DataEntryTest, ARefusalOfTheServerSaysWhatIsWrongUnderError) {
     QString Statement, Text;
   };
   const TCase cases[] = {
-      {"update accounts_dep.smena set time = 25 where id = " + record,
-       QStringLiteral("«Время»: часов в смене должно быть от 0 до 24.")},
+      {"update accounts_dep.smena set time = 25 where id = " + record, Hours},
       {"update accounts_dep.smena set brak = 3 where id = " + record,
        QStringLiteral("«Брак» не может быть больше, чем «Кол-во».")},
       {"select accounts_dep.smena__accept_row_hwo(" + record + ")", QStringLiteral("Не заведен расход ТМЦ!")},
@@ -207,6 +206,43 @@ TEST_F(DataEntryTest, EnterInTheBrigadePickerChoosesTheWorker) {
                                "id_smena = %1")
                     .arg(record)),
             "7");
+}
+
+TEST_F(DataEntryTest, TheBrigadeTakesEachOtherWorkerOnceAndSaysWhyNot) {
+  int record = 0;
+  QString brigade;
+  ShowProduction([&] {
+    ChooseShiftAndDay(3, QDate(2027, 5, 8));
+    ClickInto(Form45->Button1, [&] {
+      TForm11* d = Form11;
+      record = EnterRecord(Seed().Line, Ivanov, "2", "8");
+      ASSERT_GT(record, 0);
+      const auto addToBrigade = [&](const QString& Worker) {
+        ClickInto(d->Button7, [&] {
+          TypeInto(Form5->Edit1, Worker);
+          Driver->Click(Form5->Button2);
+        });
+        // The box keeps the record's worker, and so does the record.
+        EXPECT_EQ(d->Edit1->Text(), Ivanov);
+        EXPECT_EQ(d->WorkerId, 5);
+      };
+      addToBrigade(Smirnov);
+      Driver->ExpectMessageBox(QStringLiteral("«%1» уже есть в бригаде этой позиции.").arg(Smirnov), Error, IDOK);
+      addToBrigade(Smirnov);
+      Driver->ExpectMessageBox(
+          QStringLiteral("«%1» — работник самой позиции: в её бригаду его не добавляют.").arg(Ivanov), Error, IDOK);
+      addToBrigade(Ivanov);
+      addToBrigade(Kuznetsov);
+      EXPECT_EQ(d->fio_smena_gds->RecordCount(), 2);
+      brigade = Sql(QStringLiteral("select string_agg(id_person::text, ',' order by id_person) from "
+                                   "accounts_dep.person_temp where id_smena = %1")
+                        .arg(record));
+      Driver->Click(d->Button2);
+    });
+    Driver->Click(Form45->Button4);
+  });
+  EXPECT_EQ(brigade, "6,7");
+  EXPECT_EQ(Sql(QStringLiteral("select w_id from accounts_dep.smena where id = %1").arg(record)), "5");
 }
 
 TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {

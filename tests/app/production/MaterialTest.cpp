@@ -80,6 +80,7 @@ TEST_F(MaterialTest, UseIsHeldToTheNormAndToTheRest) {
         Driver->Click(Form24->Button1);
       });
       EXPECT_EQ(Uses(first), "4 6");
+      EXPECT_EQ(Form11->smena_gds_use->FieldByName("f_qty_use")->AsFloat(), 6.0) << "the row just added is current";
       // Nothing is left of the norm.
       InMaterialDialog([&] {
         PickFromLookup(Form24->LCB_id_gds_use, MaterialName);
@@ -89,6 +90,7 @@ TEST_F(MaterialTest, UseIsHeldToTheNormAndToTheRest) {
         Driver->Click(Form24->Button2);
       });
       EXPECT_EQ(Uses(first), "4 6");
+      EXPECT_EQ(Form11->smena_gds_use->FieldByName("f_qty_use")->AsFloat(), 6.0) << "nothing added: it stays";
       Driver->Click(Form11->Button2);
     });
 

@@ -78,7 +78,7 @@ void SeedProduct() {
 }
 
 const auto* const ProductionEnvironment =
-    AppDatabase::Register("kez_production", {.AfterLoad = SeedProduct, .Include = {}});
+    AppDatabase::Register("kez_production", {.AfterLoad = SeedProduct, .Include = {}, .MainWindow = true});
 
 const QMap<QString, QString> Passwords = {
     {"sys", "sys-demo"},         {"orsina", "orsina-demo"}, {"morvel", "morvel-demo"}, {"zinkova", "zinkova-demo"},
@@ -91,6 +91,19 @@ QString DatabaseName() { return Database(); }
 QString Sql(const QString& Statement) { return AppDatabase::Sql(Statement); }
 
 const TSeed& Seed() { return SeedData(); }
+
+QString NoMaterialText(const std::vector<int>& Records) {
+  QString text = QStringLiteral("Не заведен расход ТМЦ!\n");
+  for (int record : Records)
+    text +=
+        QStringLiteral("\n") +
+        Sql(QStringLiteral("select p.s_caption || ' — ' || ii.marka || ', ' || ot.s_caption from accounts_dep.smena s "
+                           "join cmn_contractor.person p on p.id = s.w_id join cmn_inventory_items.inventory_items "
+                           "ii on ii.id = s.i_id join mnf_operation.operation o on o.id = s.o_id join "
+                           "mnf_operation.operation_type ot on ot.id = o.id_type where s.id = %1")
+                .arg(record));
+  return text;
+}
 
 QString Shown(TDBText* Label) { return Label->Field() ? Label->Field()->DisplayText() : QString(); }
 

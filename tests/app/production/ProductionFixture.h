@@ -9,13 +9,13 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/db/DB.h"
 #include "grid/lookup/DBLookupEh.h"
 #include "tests/app/AppWindowTest.h"
-
 
 namespace Production {
 // psql as the cluster's superuser on the program's database; rows by line, columns by "|".
@@ -35,6 +35,9 @@ QString TimeSheetMismatches();
 
 // The text a data-bound label shows.
 QString Shown(TDBText* Label);
+
+// What accepting says of records without material use: one box naming each by its worker, product and operation.
+QString NoMaterialText(const std::vector<int>& Records);
 }  // namespace Production
 
 class ProductionTest : public TAppWindowTest {

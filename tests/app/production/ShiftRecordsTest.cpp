@@ -175,7 +175,7 @@ TEST_F(ShiftRecordsTest, IncompleteOrExcessiveEntriesStoreNothing) {
       // Hours the server does not take: refused before sending, naming the box.
       TypeInto(Form11->Edit3, "2");
       TypeInto(Form11->Edit6, "25");
-      Driver->ExpectMessageBox(QStringLiteral("«Время»: часов в смене должно быть от 1 до 24."), Error, IDOK);
+      Driver->ExpectMessageBox(QStringLiteral("«Время»: часов в смене должно быть от 0 до 24."), Error, IDOK);
       Driver->Click(Form11->Button1);
       EXPECT_EQ(Form11->RecordId, 0);
       Driver->Click(Form11->Button2);

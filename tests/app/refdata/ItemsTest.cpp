@@ -300,9 +300,10 @@ TEST_F(PickerTest, OperationTypePickerFillsTheOperationDialog) {
       EXPECT_FALSE(Form8->Button1->Visible());
       EXPECT_FALSE(Form8->Button3->Visible());
       EXPECT_TRUE(Form8->Button2->Default());
+      EXPECT_EQ(Form8->Button2->Caption(), QStringLiteral("Выбрать"));
       TypeInto(Form8->Edit1, QStringLiteral("Гиб"));
       ASSERT_EQ(DataModule6->operation_type->RecordCount(), 1);
-      Driver->KeyClick(Form8->Edit1, VK_RETURN);  // "Изменить" is the default button
+      Driver->KeyClick(Form8->Edit1, VK_RETURN);  // "Выбрать" is the default button
     });
     Driver->Click(Form10->Button4);
     Driver->Click(Form10->Button2);
@@ -311,8 +312,13 @@ TEST_F(PickerTest, OperationTypePickerFillsTheOperationDialog) {
   EXPECT_EQ(Form10->Edit2->Text(), QStringLiteral("Гибка"));
   EXPECT_EQ(QString::number(Form10->TypeId),
             Sql("select id from mnf_operation.operation_type where s_caption = 'Гибка'"));
-  EXPECT_FALSE(Form8->Edit1->Visible());
+  // The operations list is a window of its own again: its buttons, caption and filter edit as before.
+  EXPECT_TRUE(Form8->Edit1->Visible());
+  EXPECT_TRUE(Form8->Button1->Visible());
+  EXPECT_TRUE(Form8->Button3->Visible());
+  EXPECT_EQ(Form8->Button2->Caption(), QStringLiteral("Изменить"));
   EXPECT_FALSE(Form8->Button2->Default());
+  EXPECT_EQ(Form8->Tag(), 0);
   EXPECT_FALSE(DataModule6->operation_type->Active());
   ResetList(Form8);
 }

@@ -147,6 +147,35 @@ TEST_F(WarehouseTest, TheItemPickerShowsTheTypeOfEachItem) {
   DataModule6->stock_in->Close();
 }
 
+TEST_F(WarehouseTest, EnterInTheItemPickerChoosesTheItem) {
+  QString order;
+  OrderOfOneItem(2, {"1"}, order);
+  ShowLinesOf(order);
+  const QString bolt =
+      Sql("select marka from cmn_inventory_items.inventory_items where marka like 'Болт%' order by id "
+          "limit 1");
+  ASSERT_FALSE(bolt.isEmpty());
+  DataModule6->stock_in->Open();
+  ShowWindow(Form38, Form38->spec_in, [&] {
+    ClickInto(Form38->Button1, [&] {
+      ClickInto(Form40->Button5, [&] {
+        EXPECT_EQ(Form3->Button2->Caption(), QStringLiteral("Выбрать"));
+        TypeInto(Form3->Edit1, bolt);
+        Driver->KeyClick(Form3->Edit1, VK_RETURN);
+        // Should Enter choose nothing, the picker is closed here and the checks below fail.
+        if (Form3->Visible()) Driver->Click(Form3->Button4);
+      });
+      EXPECT_EQ(Form40->Edit2->Text(), bolt);
+      Driver->Click(Form40->Button2);
+    });
+    Driver->Click(Form38->Button4);
+  });
+  DataModule6->stock_in->Close();
+  // The items list is a window of its own again.
+  EXPECT_EQ(Form3->Button2->Caption(), QStringLiteral("Изменить"));
+  EXPECT_FALSE(Form3->Button2->Default());
+}
+
 TEST_F(WarehouseTest, RefusalsSayWhatIsWrong) {
   QString order;
   const QString line = OrderOfOneItem(4, {"3"}, order).first();
