@@ -78,7 +78,7 @@ void SeedProduct() {
 }
 
 const auto* const ProductionEnvironment =
-    AppDatabase::Register("kez_production", {.AfterLoad = SeedProduct, .Include = {}});
+    AppDatabase::Register("kez_production", {.AfterLoad = SeedProduct, .Include = {}, .MainWindow = true});
 
 const QMap<QString, QString> Passwords = {
     {"sys", "sys-demo"},         {"orsina", "orsina-demo"}, {"morvel", "morvel-demo"}, {"zinkova", "zinkova-demo"},

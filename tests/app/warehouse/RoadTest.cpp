@@ -81,8 +81,13 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
           Driver->Click(Form40->Button1);
           PickItem(Form40->Button5, QStringLiteral("Лист х/к 1,0 мм 08пс"));
           EXPECT_EQ(Form40->ItemId, 1);
+          // A letter is no part of a number: it stays in view, the box refusing its text, until taken back.
           TypeInto(Form40->Edit3, QStringLiteral("2,5x"));
+          EXPECT_EQ(Form40->Edit3->Text(), QStringLiteral("2,5x"));
+          EXPECT_TRUE(Form40->Edit3->TextRefused());
+          Driver->KeyClick(VK_BACK);
           EXPECT_EQ(Form40->Edit3->Text(), QStringLiteral("2,5"));
+          EXPECT_FALSE(Form40->Edit3->TextRefused());
           TypeInto(Form40->Edit4, QStringLiteral("100,25"));
           // Without a unit still refused.
           Driver->ExpectMessageBox(Filled, Error, IDOK);
