@@ -385,8 +385,7 @@ void ElementAround(const String& Template, Integer I, Integer& Start, Integer& L
 }
 }  // namespace
 
-bool SeparatorKeyElementEh(QChar Key, const String& Template, Integer CaretPos, Integer& SelStart,
-                           Integer& SelLength) {
+bool SeparatorKeyElementEh(QChar Key, const String& Template, Integer CaretPos, Integer& SelStart, Integer& SelLength) {
   const QChar Sep = DateTimeSeparatorOfKeyEh(Key);
   if (Sep.isNull()) return false;
   const Integer N = Integer(Template.size());
@@ -398,7 +397,9 @@ bool SeparatorKeyElementEh(QChar Key, const String& Template, Integer CaretPos, 
   const QChar Mark = Sep == FormatSettings.DateSeparator ? QChar(u'/') : QChar(u':');
   const bool HasMark = Template.contains(Mark);
   auto IsElement = [&](Integer I) { return I >= 0 && I < N && IsElementLetter(Template[I]); };
-  auto IsMark = [&](Integer I) { return I >= 0 && I < N && (HasMark ? Template[I] == Mark : !IsElementLetter(Template[I])); };
+  auto IsMark = [&](Integer I) {
+    return I >= 0 && I < N && (HasMark ? Template[I] == Mark : !IsElementLetter(Template[I]));
+  };
   // The last digit of an element puts the caret past the separator after it: the key only confirms that.
   if (IsElement(C) && IsMark(C - 1)) {
     ElementAround(Template, C, SelStart, SelLength);
@@ -426,8 +427,8 @@ bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& M
   const Integer N = Integer(Template.size());
   std::vector<bool> Input(size_t(N), false);
   std::vector<const TElementMaskPosEh*> Elements;
-  for (const TElementMaskPosEh* E : {&MaskPos.Year, &MaskPos.Month, &MaskPos.Day, &MaskPos.Hour, &MaskPos.Min,
-                                     &MaskPos.Sec}) {
+  for (const TElementMaskPosEh* E :
+       {&MaskPos.Year, &MaskPos.Month, &MaskPos.Day, &MaskPos.Hour, &MaskPos.Min, &MaskPos.Sec}) {
     if (!E->Present) continue;
     Elements.push_back(E);
     for (Integer I = E->Pos - 1; I < E->Pos - 1 + E->Length && I < N; ++I) Input[size_t(I)] = true;
@@ -457,7 +458,8 @@ bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& M
       const Integer First = E->Pos - 1;
       if (E->Length != 2 || S <= First || S > First + E->Length) continue;
       const String Digits = T.mid(First, E->Length).remove(u' ');
-      if (!Digits.isEmpty() && Digits.size() < E->Length) T.replace(First, E->Length, Digits.rightJustified(E->Length, u'0'));
+      if (!Digits.isEmpty() && Digits.size() < E->Length)
+        T.replace(First, E->Length, Digits.rightJustified(E->Length, u'0'));
     }
     SeparatorKeyElementEh(C, Template, S, S, L);
   }

@@ -81,8 +81,7 @@ QChar DateTimeSeparatorOfKeyEh(QChar Key);
 // that separator, the one before it (its last digit took the caret past the separator already); the element after
 // the next such separator is selected (0-based start and length). With no element after it the caret stays
 // (SelStart CaretPos, SelLength 0). False for a key that is no separator.
-bool SeparatorKeyElementEh(QChar Key, const String& Template, Integer CaretPos, Integer& SelStart,
-                           Integer& SelLength);
+bool SeparatorKeyElementEh(QChar Key, const String& Template, Integer CaretPos, Integer& SelStart, Integer& SelLength);
 // The same in the locale's date layout (DefaultDateEditFormatEh).
 bool FindNextElementForSeparatorEh(QChar Key, const String& Text, Integer CaretPos, bool FourDigitYear,
                                    Integer& SelStart, Integer& SelLength);

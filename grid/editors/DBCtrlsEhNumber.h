@@ -7,8 +7,9 @@
 // back within the range, is not dropped: it stays in the text as typed, with a beep, and the edit refuses the text
 // (TextRefused, a red frame, Value Null, nothing written back) until the text reads as such a number again, so that
 // the keys typed after it cannot make another number of it. Pasted text is taken only when it reads as one such
-// number within the range, and is otherwise refused with a beep, the previous text kept. Values are kept in MinValue .. MaxValue and rounded to DecimalPlaces; Up,
-// Down, the wheel and up/down buttons step by Increment; the drop-down button opens the pop-up calculator.
+// number within the range, and is otherwise refused with a beep, the previous text kept. Values are kept in MinValue ..
+// MaxValue and rounded to DecimalPlaces; Up, Down, the wheel and up/down buttons step by Increment; the drop-down
+// button opens the pop-up calculator.
 //
 // The number-text routines use the process-wide FormatSettings and the library manager's
 // AltDecimalSeparator. A sign directly after the exponent mark is kept ("1E-5" is 0.00001).

@@ -166,7 +166,8 @@ TEST_F(ShiftRecordsTest, IncompleteOrExcessiveEntriesStoreNothing) {
       EXPECT_EQ(EnterRecord(Seed().Line, Smirnov, "101", "8"), 0);
       // A second separator, a sign, a fraction of an hour or a defect is never made into another number: the text
       // stays as typed and the box refuses it.
-      for (const auto& [box, typed] : {std::pair{Form11->Edit3, "1,2,3"}, {Form11->Edit6, "-2,5"}, {Form11->Edit4, "1.5"}}) {
+      for (const auto& [box, typed] :
+           {std::pair{Form11->Edit3, "1,2,3"}, {Form11->Edit6, "-2,5"}, {Form11->Edit4, "1.5"}}) {
         TypeInto(box, typed);
         EXPECT_EQ(box->Text(), typed);
         EXPECT_TRUE(box->TextRefused()) << typed;

@@ -27,16 +27,27 @@ void PressKeys(TTestDriver& D, TWinControl* Box, const QString& Keys) {
   for (qsizetype i = 0; i < Keys.size(); ++i) {
     const QChar c = Keys.at(i);
     switch (c.unicode()) {
-      case u'\b': D.KeyClick(Box, VK_BACK); break;
-      case 0x7f: D.KeyClick(Box, VK_DELETE); break;
-      case u'^': D.KeyClick(Box, VK_HOME); break;
-      case u'>': D.KeyClick(Box, VK_RIGHT); break;
-      case 0x01: D.KeyClick(Box, 'A', TShiftState() << ssCtrl); break;
+      case u'\b':
+        D.KeyClick(Box, VK_BACK);
+        break;
+      case 0x7f:
+        D.KeyClick(Box, VK_DELETE);
+        break;
+      case u'^':
+        D.KeyClick(Box, VK_HOME);
+        break;
+      case u'>':
+        D.KeyClick(Box, VK_RIGHT);
+        break;
+      case 0x01:
+        D.KeyClick(Box, 'A', TShiftState() << ssCtrl);
+        break;
       case 0x16:
         QGuiApplication::clipboard()->setText(Keys.mid(i + 1));
         D.KeyClick(Box, 'V', TShiftState() << ssCtrl);
         return;
-      default: D.Type(Box, QString(c));
+      default:
+        D.Type(Box, QString(c));
     }
   }
 }
@@ -93,14 +104,24 @@ TEST_F(TypedEntryTest, EveryWayOfTypingADateStoresThatDay) {
       {"01022027", {2027, 2, 1}},
       {"10,12,2026", {2026, 12, 10}},
       {"5/1/2027", {2027, 1, 5}},
-      {"^07.03", {2027, 3, 7}},                   // over the day shown, from its start: the year stays
-      {"05.01.2027^>>12", {2027, 12, 5}},         // the month overtyped in place
-      {"05.01.2027\b\b\b\b2028", {2028, 1, 5}},   // the year taken back with Backspace and typed again
-      {"05.01.2027^>>\x7f" "1", {2027, 11, 5}},   // Delete in the month, a digit in its place
-      {"\x16" "10.12.2026", {2026, 12, 10}},
-      {"\x16" "1.2.2027", {2027, 2, 1}},
-      {"\x16" " 05.01.2027\n", {2027, 1, 5}},
-      {"\x16" "2026-12-10", day},  // not a date of this box: refused, the day shown stays
+      {"^07.03", {2027, 3, 7}},                  // over the day shown, from its start: the year stays
+      {"05.01.2027^>>12", {2027, 12, 5}},        // the month overtyped in place
+      {"05.01.2027\b\b\b\b2028", {2028, 1, 5}},  // the year taken back with Backspace and typed again
+      {"05.01.2027^>>\x7f"
+       "1",
+       {2027, 11, 5}},  // Delete in the month, a digit in its place
+      {"\x16"
+       "10.12.2026",
+       {2026, 12, 10}},
+      {"\x16"
+       "1.2.2027",
+       {2027, 2, 1}},
+      {"\x16"
+       " 05.01.2027\n",
+       {2027, 1, 5}},
+      {"\x16"
+       "2026-12-10",
+       day},  // not a date of this box: refused, the day shown stays
   };
   FromMainMenu(day, [&] {
     for (const TCase& c : cases) {
@@ -127,7 +148,13 @@ TEST_F(TypedEntryTest, TheProductionFormsDateTypedShowsThatDaysRecords) {
   FromMainMenu(QDate(2027, 5, 4), [&] {
     TADOQuery* list = TForm45::ShiftQuery(3);
     // The box has the focus already (Enter loaded the list): the user selects what it shows and types over it.
-    for (const char* keys : {"\x01" "10.12.2026", "\x01" "10,12,2026", "\x01" "1012" "2026"}) {
+    for (const char* keys : {"\x01"
+                             "10.12.2026",
+                             "\x01"
+                             "10,12,2026",
+                             "\x01"
+                             "1012"
+                             "2026"}) {
       SCOPED_TRACE(keys);
       ChooseShiftAndDay(3, QDate(2027, 5, 4));
       Driver->Focus(Form45->DateT);
@@ -151,7 +178,7 @@ TEST_F(TypedEntryTest, NumbersTypedIntoTheShiftRecordAreStoredAsTypedOrRefused) 
   struct TCase {
     const char* Quantity;
     const char* Hours;
-    const char* Stored;   // kol_vo|time, or "" for refused
+    const char* Stored;  // kol_vo|time, or "" for refused
     const char16_t* Message;
   };
   const TCase cases[] = {
@@ -178,7 +205,8 @@ TEST_F(TypedEntryTest, NumbersTypedIntoTheShiftRecordAreStoredAsTypedOrRefused) 
         TypeInto(d->Edit6, QString::fromUtf8(c.Hours));
         Driver->Focus(d->Edit4);
         if (c.Message) {
-          TDBNumberEditEh* refused = QString::fromUtf16(c.Message).startsWith(QStringLiteral("«Время»")) ? d->Edit6 : d->Edit3;
+          TDBNumberEditEh* refused =
+              QString::fromUtf16(c.Message).startsWith(QStringLiteral("«Время»")) ? d->Edit6 : d->Edit3;
           EXPECT_TRUE(refused->TextRefused());
           EXPECT_FALSE(refused->Focused());
           EXPECT_TRUE(Driver->SavePng(d, QDir::temp().filePath("kez_shift_entry_refused_number.png")));

@@ -114,7 +114,9 @@ TEST_F(RoutingsTest, NewRoutingIsSavedWithItsKeyAndTakesOperationsOnlyThen) {
         Driver->ChooseItem(Form10->cb_operation_state, QStringLiteral("Заготовки"));
         TypeInto(Form10->Edit3, QStringLiteral("1,2,3"));
         EXPECT_EQ(Form10->Edit3->Text(), QStringLiteral("1,2,3"));
-        Driver->ExpectMessageBox(QStringLiteral("«Цена»: «1,2,3» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."), Error, IDOK);
+        Driver->ExpectMessageBox(
+            QStringLiteral("«Цена»: «1,2,3» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."),
+            Error, IDOK);
         Driver->Click(Form10->Button3);
         TypeInto(Form10->Edit3, QStringLiteral("1,23"));
         TypeInto(Form10->Edit1, QStringLiteral("-,"));

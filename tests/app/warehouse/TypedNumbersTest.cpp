@@ -14,8 +14,9 @@
 using Wh::Sql;
 
 TEST_F(WarehouseTest, NumbersTypedIntoAReceiptLineAreStoredAsTypedOrRefused) {
-  const QString order = Sql("insert into stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) "
-                            "values (date '2026-12-14', 'typed', 1, 8) returning id");
+  const QString order =
+      Sql("insert into stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) "
+          "values (date '2026-12-14', 'typed', 1, 8) returning id");
   struct TCase {
     const char* Quantity;
     const char* Price;
@@ -27,15 +28,17 @@ TEST_F(WarehouseTest, NumbersTypedIntoAReceiptLineAreStoredAsTypedOrRefused) {
       {"1\u00a0234,5", "0,75", "1234.5|0.75", nullptr},
       {"2.5", "100.25", "2.5|100.25", nullptr},
       {"1234,5", "1 000", "1234.5|1000", nullptr},
-      {"1.234,5", "5", "", u"«Количество»: «1,234,5» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
-      {"1,234.5", "5", "", u"«Количество»: «1,234.5» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
+      {"1.234,5", "5", "",
+       u"«Количество»: «1,234,5» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
+      {"1,234.5", "5", "",
+       u"«Количество»: «1,234.5» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
       {"3", "12,34567", "", u"«Цена»: «12,34567» — не больше 4 знаков после запятой."},
       {"3", "1,5,0", "", u"«Цена»: «1,5,0» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
       {"-3", "5", "", u"«Количество»: «-3» — число не может быть отрицательным."},
   };
   QStringList stored;
   Driver->WhileModal([&] {
-    Driver->WhileModal([&] {  // Склад ТМЦ (36)
+    Driver->WhileModal([&] {            // Склад ТМЦ (36)
       ClickInto(Form36->Button1, [&] {  // Приход: the orders
         Go(DataModule6->stock_in, "id", order.toInt());
         DblClickRow(Form37->DBGridEh1, [&] {  // the order's lines
@@ -73,7 +76,8 @@ TEST_F(WarehouseTest, NumbersTypedIntoAReceiptLineAreStoredAsTypedOrRefused) {
   });
   Form1->ShowModal();
   EXPECT_EQ(Sql("select coalesce(string_agg(cnt_gds::float8 || '|' || price::float8, ',' order by id), '') from "
-                "stk_stocks.spec_in where id_stock_in = " + order),
+                "stk_stocks.spec_in where id_stock_in = " +
+                order),
             stored.join(u','));
   Sql("delete from stk_stocks.stock_in where id = " + order);
 }

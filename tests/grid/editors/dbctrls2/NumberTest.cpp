@@ -1,7 +1,7 @@
 // The number edit and its calculator over a numeric and an integer column; the number-text routines under
 // the pinned Russian table and the "." table.
-#include <QDir>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <optional>
