@@ -452,7 +452,16 @@ bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& M
       L = 0;
       continue;
     }
-    if (DateTimeSeparatorOfKeyEh(C).isNull()) return false;
+    if (DateTimeSeparatorOfKeyEh(C).isNull()) {
+      // Any other literal of the text (the blank before the time) is stepped over where it stands, and is nothing
+      // more when the last digit took the caret past it already.
+      if (L == 0 && S < N && !Input[size_t(S)] && T[S] == C) {
+        S = NextInput(S + 1);
+        continue;
+      }
+      if (L == 0 && S > 0 && S <= N && !Input[size_t(S - 1)] && T[S - 1] == C) continue;
+      return false;
+    }
     // A two-digit element left after its first digit gets its leading zero ("1.2." is 01.02.).
     for (const TElementMaskPosEh* E : Elements) {
       const Integer First = E->Pos - 1;
