@@ -187,9 +187,30 @@ void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down) {
     }
 }
 
-void NumberKeyPress(Char& Key) {
-  const bool digit = Key >= u'0' && Key <= u'9';
-  if (!digit && Key != u',' && Key != u'.' && Key != QChar(VK_BACK)) Key = QChar();
+void NumberKeyPress(Char&) {}
+
+bool RequireNumbers(std::initializer_list<std::pair<TDBNumberEditEh*, const char16_t*>> Boxes) {
+  for (const auto& [box, caption] : Boxes) {
+    if (!box->TextRefused()) continue;
+    const String typed = box->Text();
+    Extended x = 0;
+    Integer decimals = 0;
+    const bool reads = ReadNumberTextEh(typed, x, decimals);
+    String why;
+    if (box->DecimalPlaces() == 0 && (decimals > 0 || typed.contains(u',') || typed.contains(u'.')))
+      why = QStringLiteral("нужно целое число");
+    else if (reads && decimals > Integer(box->DecimalPlaces()))
+      why = QStringLiteral("не больше %1 знаков после запятой").arg(box->DecimalPlaces());
+    else if (reads && x < 0)
+      why = QStringLiteral("число не может быть отрицательным");
+    else if (reads)
+      why = QStringLiteral("число вне допустимых пределов");
+    else
+      why = QStringLiteral("это не число (дробную часть отделяют запятой, тысячи — пробелом)");
+    RefuseBox(box, QStringLiteral("«%1»: «%2» — %3.").arg(QString::fromUtf16(caption), typed, why));
+    return false;
+  }
+  return true;
 }
 
 double EditNumber(TDBNumberEditEh* Edit) {

@@ -97,8 +97,12 @@ bool RequireDates(std::initializer_list<TDBDateTimeEditEh*> Edits);
 // Mouse wheel in a dialog with lookups: the focused lookup steps to the next (Down) or previous record.
 void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down);
 
-// Key filter of number boxes: digits, "," and "." and Backspace pass, every other character is dropped.
+// Key handler of number boxes: every key reaches the box, which judges it (a key it cannot take stays in its text,
+// refused, so that the keys after it do not make another number of what was typed).
 void NumberKeyPress(Char& Key);
+// The number boxes of a dialog hold numbers: a box whose text it refused (TextRefused) stops the save with an
+// "Ошибка" naming the box (its caption) and what was typed, and gets the focus.
+bool RequireNumbers(std::initializer_list<std::pair<TDBNumberEditEh*, const char16_t*>> Boxes);
 // Number boxes hold a number or nothing: the box itself refuses typed or pasted text that is no number within
 // its decimals. The box's number, 0 for an empty box.
 double EditNumber(TDBNumberEditEh* Edit);

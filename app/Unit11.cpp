@@ -400,6 +400,7 @@ void TForm11::Button3Click(TObject*) {
 
 void TForm11::Button1Click(TObject*) {
   const bool adding = Tag() == 1 && RecordId == 0;
+  if (!RefData::RequireNumbers({{Edit3, u"Кол-во"}, {Edit6, u"Время"}, {Edit4, u"Брак"}})) return;
   if (!RefData::RequireFilled({Edit1->Text(), Edit3->Text(), Edit4->Text(), Edit6->Text(),
                                LCB_id_doc->Text(), LCB_id_doc_item->Text()}) ||
       !RefData::RequireDates({DTimeP}))

@@ -102,6 +102,7 @@ void TForm24::LCB_id_gds_useCloseUp(TObject*, bool) {
 }
 
 void TForm24::Button1Click(TObject*) {
+  if (!RefData::RequireNumbers({{Edit7, u"Расход"}})) return;
   ReadUsedQty();
   const double total = RestOf(v_id_cons_use) + RestOf(v_id_cons_use1);
   if (LCB_id_gds_use->Text().isEmpty()) {

@@ -48,6 +48,7 @@ void TForm40::Button5Click(TObject*) {
 void TForm40::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
 
 void TForm40::Button1Click(TObject*) {
+  if (!RefData::RequireNumbers({{Edit3, u"Количество"}, {Edit4, u"Цена"}})) return;
   if (!RefData::RequireFilled({Edit2->Text(), Edit3->Text(), Edit4->Text()})) return;
   const Integer unit = RefData::LookupKey(cb_msm);
   if (unit <= 0) {

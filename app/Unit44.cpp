@@ -45,6 +45,7 @@ void TForm44::Button5Click(TObject*) {
 void TForm44::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
 
 void TForm44::Button1Click(TObject*) {
+  if (!RefData::RequireNumbers({{Edit3, u"Количество"}})) return;
   if (!RefData::RequireFilled({Edit2->Text(), Edit3->Text()})) return;
   if (RefData::CountOf(cnt_ii, {{QStringLiteral("id_app_doc"), Form42->AppDocId}, {QStringLiteral("id_ii"), ItemId}}) >=
       1) {

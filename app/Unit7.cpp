@@ -52,6 +52,9 @@ void TForm7::CloseTables() {
 void TForm7::Edit2KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
 
 void TForm7::Button1Click(TObject*) {
+  if (!RefData::RequireNumbers(
+          {{Edit3, u"Длина (мм)"}, {Edit4, u"Толщина (мм)"}, {Edit2, u"Масса"}, {Edit5, u"Расход краски"}}))
+    return;
   // Type and unit are required as well: without them the item would be stored with key 0.
   if (!RefData::RequireFilled({Edit1->Text(), cb_operation_state->Text(), cb_msm->Text()})) return;
   const String massa = RefData::NumberSql(Edit2), width = RefData::NumberSql(Edit3);

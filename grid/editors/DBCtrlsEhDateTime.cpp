@@ -2,6 +2,7 @@
 #include "grid/editors/DBCtrlsEhDateTime.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Clipbrd.h"
@@ -366,25 +367,114 @@ bool SpinDateTimeElementEh(const String& Template, String& Text, Integer CaretPo
   return true;
 }
 
+QChar DateTimeSeparatorOfKeyEh(QChar Key) {
+  if (Key == FormatSettings.TimeSeparator) return FormatSettings.TimeSeparator;
+  if (Key == FormatSettings.DateSeparator || Key == u',' || Key == u'.' || Key == u'/')
+    return FormatSettings.DateSeparator;
+  return QChar();
+}
+
+namespace {
+// The run of equal element letters of Template around position I (0-based).
+void ElementAround(const String& Template, Integer I, Integer& Start, Integer& Length) {
+  Start = I;
+  while (Start > 0 && Template[Start - 1] == Template[I]) --Start;
+  Integer End = I;
+  while (End + 1 < Template.size() && Template[End + 1] == Template[I]) ++End;
+  Length = End - Start + 1;
+}
+}  // namespace
+
+bool SeparatorKeyElementEh(QChar Key, const String& Template, Integer CaretPos, Integer& SelStart, Integer& SelLength) {
+  const QChar Sep = DateTimeSeparatorOfKeyEh(Key);
+  if (Sep.isNull()) return false;
+  const Integer N = Integer(Template.size());
+  const Integer C = std::clamp(CaretPos, 0, N);
+  SelStart = C;
+  SelLength = 0;
+  // The template writes the separators as "/" and ":"; a format that has none of the key's kind ends its elements
+  // with other literals.
+  const QChar Mark = Sep == FormatSettings.DateSeparator ? QChar(u'/') : QChar(u':');
+  const bool HasMark = Template.contains(Mark);
+  auto IsElement = [&](Integer I) { return I >= 0 && I < N && IsElementLetter(Template[I]); };
+  auto IsMark = [&](Integer I) {
+    return I >= 0 && I < N && (HasMark ? Template[I] == Mark : !IsElementLetter(Template[I]));
+  };
+  // The last digit of an element puts the caret past the separator after it: the key only confirms that.
+  if (IsElement(C) && IsMark(C - 1)) {
+    ElementAround(Template, C, SelStart, SelLength);
+    return true;
+  }
+  Integer Q = C;
+  while (Q < N && !IsMark(Q)) ++Q;
+  Integer P = Q;
+  while (P < N && !IsElement(P)) ++P;
+  // No element after it: the key changes nothing (it never wraps around to the first element).
+  if (Q >= N || P >= N) return true;
+  ElementAround(Template, P, SelStart, SelLength);
+  return true;
+}
+
 bool FindNextElementForSeparatorEh(QChar Key, const String& Text, Integer CaretPos, bool FourDigitYear,
                                    Integer& SelStart, Integer& SelLength) {
-  if (Key != FormatSettings.DateSeparator && Key != FormatSettings.TimeSeparator) return false;
-  const Integer Found = Text.mid(CaretPos).indexOf(Key);
-  Integer P = Found >= 0 ? CaretPos + Found + 2 : 1;
-  const String Template = EditFormatToElementTemplateEh(DefaultDateEditFormatEh(FourDigitYear));
-  P = std::clamp(P, 1, Integer(Template.size()));
-  QChar C = Template[P - 1];
-  if (C == u'/' || C == u':') {
-    if (P >= Template.size()) return false;
-    C = Template[P++];
+  Q_UNUSED(Text);
+  return SeparatorKeyElementEh(Key, EditFormatToElementTemplateEh(DefaultDateEditFormatEh(FourDigitYear)), CaretPos,
+                               SelStart, SelLength);
+}
+
+bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& MaskPos, const String& Template,
+                        String& Text, Integer& SelStart, Integer& SelLength) {
+  const Integer N = Integer(Template.size());
+  std::vector<bool> Input(size_t(N), false);
+  std::vector<const TElementMaskPosEh*> Elements;
+  for (const TElementMaskPosEh* E :
+       {&MaskPos.Year, &MaskPos.Month, &MaskPos.Day, &MaskPos.Hour, &MaskPos.Min, &MaskPos.Sec}) {
+    if (!E->Present) continue;
+    Elements.push_back(E);
+    for (Integer I = E->Pos - 1; I < E->Pos - 1 + E->Length && I < N; ++I) Input[size_t(I)] = true;
   }
-  if (!IsElementLetter(C)) return false;
-  Integer Start = P - 1;
-  while (Start > 0 && Template[Start - 1] == C) --Start;
-  Integer End = P - 1;
-  while (End + 1 < Template.size() && Template[End + 1] == C) ++End;
-  SelStart = Start;
-  SelLength = End - Start + 1;
+  String T = Text;
+  if (T.size() < N) T += String(N - T.size(), u' ');
+  Integer S = std::clamp(SelStart, 0, N);
+  Integer L = std::clamp(SelLength, 0, N - S);
+  auto NextInput = [&](Integer From) {
+    while (From < N && !Input[size_t(From)]) ++From;
+    return From;
+  };
+  for (const QChar C : Typed) {
+    if (C.unicode() >= u'0' && C.unicode() <= u'9') {
+      for (Integer I = S; I < S + L; ++I)
+        if (Input[size_t(I)]) T[I] = u' ';
+      const Integer P = NextInput(S);
+      if (P >= N) return false;
+      T[P] = C;
+      S = NextInput(P + 1);
+      L = 0;
+      continue;
+    }
+    if (DateTimeSeparatorOfKeyEh(C).isNull()) {
+      // Any other literal of the text (the blank before the time) is stepped over where it stands, and is nothing
+      // more when the last digit took the caret past it already.
+      if (L == 0 && S < N && !Input[size_t(S)] && T[S] == C) {
+        S = NextInput(S + 1);
+        continue;
+      }
+      if (L == 0 && S > 0 && S <= N && !Input[size_t(S - 1)] && T[S - 1] == C) continue;
+      return false;
+    }
+    // A two-digit element left after its first digit gets its leading zero ("1.2." is 01.02.).
+    for (const TElementMaskPosEh* E : Elements) {
+      const Integer First = E->Pos - 1;
+      if (E->Length != 2 || S <= First || S > First + E->Length) continue;
+      const String Digits = T.mid(First, E->Length).remove(u' ');
+      if (!Digits.isEmpty() && Digits.size() < E->Length)
+        T.replace(First, E->Length, Digits.rightJustified(E->Length, u'0'));
+    }
+    SeparatorKeyElementEh(C, Template, S, S, L);
+  }
+  Text = T;
+  SelStart = S;
+  SelLength = L;
   return true;
 }
 
@@ -639,15 +729,50 @@ void TCustomDBDateTimeEditEh::KeyPress(Char& Key) {
     Key = QChar(0);
     return;
   }
-  const QChar Typed = Key;
-  TCustomDBEditEh::KeyPress(Key);
-  if (!IsMasked() || Typed.isNull()) return;
-  Integer S = 0, L = 0;
-  if (FindNextElementForSeparatorEh(Typed, EditText(), SelStart(), FFourDigitYear, S, L)) {
-    SetSelStart(S);
-    SetSelLength(L);
+  // Separators are the date edit's own: left to the mask they would step over a literal (or beep) before the jump
+  // to the next element, and "10.12.2026" would land in the year.
+  if (IsMasked() && !FElementTemplate.isEmpty() && !DateTimeSeparatorOfKeyEh(Key).isNull()) {
+    SeparatorKey(Key);
     Key = QChar(0);
+    return;
   }
+  TCustomDBEditEh::KeyPress(Key);
+}
+
+void TCustomDBDateTimeEditEh::SeparatorKey(QChar Key) {
+  String T = EditText();
+  const String Before = T;
+  Integer S = SelStart(), L = SelLength();
+  if (!TypeDateTimeTextEh(String(Key), FDateTimeMaskPos, FElementTemplate, T, S, L)) return;
+  if (T != Before && EditCanModify()) {
+    TCustomDBEditEh::InternalSetText(T);
+    FDataLink->Modified();
+  }
+  SetSelStart(S);
+  SetSelLength(L);
+}
+
+void TCustomDBDateTimeEditEh::PasteDateText() {
+  if (!EditCanModify()) return;
+  String Clip;
+  if (Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT)) Clip = Clipboard()->AsText().trimmed();
+  String T = EditText();
+  Integer S = SelStart(), L = SelLength();
+  // A date is pasted whole unless a part of it is selected.
+  if (L == 0 || (S == 0 && L == 1)) {
+    S = 0;
+    L = Integer(T.size());
+  }
+  if (Clip.isEmpty() || !TypeDateTimeTextEh(Clip, FDateTimeMaskPos, FElementTemplate, T, S, L)) {
+    MessageBeep(0);
+    SelectAll();
+    return;
+  }
+  TCustomDBEditEh::InternalSetText(T);
+  FDataLink->Modified();
+  SetModified(true);
+  SetSelStart(S);
+  SetSelLength(L);
 }
 
 void TCustomDBDateTimeEditEh::CMMouseWheel(TCMMouseWheel& Message) {
@@ -697,8 +822,11 @@ void TCustomDBDateTimeEditEh::WndProc(TMessage& Message) {
       return;
     }
   }
-  if (Message.Msg == WM_PASTE && IsMasked() && SelStart() == 0 && SelLength() == 1 && Clipboard()->HasFormat(CF_TEXT))
-    SelectAll();
+  // Pasted text is typed as the keys would type it: separators end elements.
+  if (Message.Msg == WM_PASTE && IsMasked() && !FElementTemplate.isEmpty()) {
+    PasteDateText();
+    return;
+  }
   if (Message.Msg == CM_ENTER) UpdateFourDigitYear();
   TCustomDBEditEh::WndProc(Message);
   if (Message.Msg == WM_KILLFOCUS && FCalendarVisible && !IsPickerWindow(reinterpret_cast<HWND>(Message.WParam)))

@@ -72,9 +72,24 @@ bool DateTimeElementValuesToVarEh(TDateTimeElementValuesEh Values, const TDateTi
 // ElementStart (0-based) and ElementLength tell what changed.
 bool SpinDateTimeElementEh(const String& Template, String& Text, Integer CaretPos, bool IsUp, Integer& ElementStart,
                            Integer& ElementLength);
-// For a date or time separator typed at CaretPos: the element to select next (0-based start and length).
+// The separator a key stands for: the locale's date separator for it and for "," and "." and "/" (a comma from the
+// numeric keypad, a full stop or a slash between day, month and year), the time separator for itself; a null
+// character for any other key.
+QChar DateTimeSeparatorOfKeyEh(QChar Key);
+// A separator key typed with the caret at CaretPos (0-based) in a text laid out by Template (an element template):
+// the element the key ends is the one the caret is in, or, with the caret at the start of an element right after
+// that separator, the one before it (its last digit took the caret past the separator already); the element after
+// the next such separator is selected (0-based start and length). With no element after it the caret stays
+// (SelStart CaretPos, SelLength 0). False for a key that is no separator.
+bool SeparatorKeyElementEh(QChar Key, const String& Template, Integer CaretPos, Integer& SelStart, Integer& SelLength);
+// The same in the locale's date layout (DefaultDateEditFormatEh).
 bool FindNextElementForSeparatorEh(QChar Key, const String& Text, Integer CaretPos, bool FourDigitYear,
                                    Integer& SelStart, Integer& SelLength);
+// Text typed into a date text laid out by MaskPos and Template, from the selection SelStart, SelLength (0-based)
+// on, as the keys would type it: digits fill the input positions, separators end elements. False, with the text
+// unchanged, when a character is neither, or a digit has no place left.
+bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& MaskPos, const String& Template,
+                        String& Text, Integer& SelStart, Integer& SelLength);
 
 // ---- the control ------------------------------------------------------------------------------------------
 class TCustomDBDateTimeEditEh : public TCustomDBEditEh {
@@ -131,6 +146,10 @@ class TCustomDBDateTimeEditEh : public TCustomDBEditEh {
   void CMMouseWheel(TCMMouseWheel& Message) override;
 
   void CalendarClosed(TObject* Picker, bool Accept);
+  // A separator key: a partly typed element it ends is completed with leading zeros, the next element selected.
+  void SeparatorKey(QChar Key);
+  // The clipboard's text typed over the selection (over the whole text when nothing is selected).
+  void PasteDateText();
   bool IsPickerWindow(HWND Wnd);
 
   bool FCalendarVisible = false;

@@ -367,6 +367,10 @@ Variant TCustomDBNumberEditEh::GetVariantValue() { return FValue; }
 void TCustomDBNumberEditEh::SetTextGuarded(const String& Value) { SetNativeText(Value); }
 
 void TCustomDBNumberEditEh::InternalSetValue(const Variant& AValue) {
+  if (FTextRefused) {
+    FTextRefused = false;
+    Invalidate();
+  }
   if (VarIsNull(AValue) || AValue.IsEmpty()) {
     FValue = Null();
     SetTextGuarded(String());
@@ -401,7 +405,37 @@ void TCustomDBNumberEditEh::ReformatEditText(const String& NewText) {
     SetSelStart(std::max(0, Caret + Integer(S.size()) - OldLen));
 }
 
-void TCustomDBNumberEditEh::UpdateLinkData() { FDataLink->SetValue(FValue); }
+void TCustomDBNumberEditEh::UpdateLinkData() {
+  // A refused text is no value: the field gets the conversion error its own text setter would raise, a
+  // data-independent value stays as it was (Escape shows it again).
+  if (FTextRefused) {
+    if (DataIndepended()) return;
+    throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(EditText()));
+  }
+  FDataLink->SetValue(FValue);
+}
+
+// Moving the focus re-reads the value; a refused text stays as typed instead, for the user to see and mend.
+void TCustomDBNumberEditEh::SetFocused(bool Value) {
+  if (!FTextRefused) {
+    TCustomDBEditEh::SetFocused(Value);
+    return;
+  }
+  FFocused = Value;
+  Invalidate();
+}
+
+void TCustomDBNumberEditEh::PaintRequiredState(TCanvas* ACanvas) {
+  TCustomDBEditEh::PaintRequiredState(ACanvas);
+  if (!FTextRefused) return;
+  ACanvas->Pen()->SetColor(clRed);
+  ACanvas->Pen()->SetStyle(psSolid);
+  ACanvas->Pen()->SetWidth(2);
+  ACanvas->Brush()->SetStyle(bsClear);
+  const TRect R = ClientRect();
+  ACanvas->Rectangle(R.Left + 1, R.Top + 1, R.Right, R.Bottom);
+  ACanvas->Brush()->SetStyle(bsSolid);
+}
 
 void TCustomDBNumberEditEh::UpdateEditFormat() {
   const String DF = DisplayFormat();
@@ -440,6 +474,21 @@ void TCustomDBNumberEditEh::DataChanged() {
 void TCustomDBNumberEditEh::Change() {
   if (FDestroying) return;
   if (!FInternalTextSetting) {
+    if (FRefusedKey) {
+      FRefusedKey = false;
+      FTextRefused = true;
+    }
+    if (FTextRefused) {
+      // Kept as typed, unformatted, until it reads as a number again.
+      if (!CanHoldText(EditText())) {
+        FValue = Null();
+        Invalidate();
+        TCustomDBEditEh::Change();
+        return;
+      }
+      FTextRefused = false;
+      Invalidate();
+    }
     ReformatEditText(EditText());
     const String N = NormalizeNumberText(EditText());
     if (N.isEmpty()) {
@@ -458,8 +507,23 @@ void TCustomDBNumberEditEh::Change() {
 
 // ---- typing -----------------------------------------------------------------------------------------------
 
+bool TCustomDBNumberEditEh::CanHoldText(const String& Text) const {
+  const String T = Text.trimmed();
+  if (T.isEmpty()) return true;
+  const bool NonNegative = HasLowerBound() && FMinValue >= 0;
+  if (T == QStringLiteral("+") || T == QStringLiteral("-")) return !(NonNegative && T == QStringLiteral("-"));
+  if (FDecimalPlaces == 0 &&
+      (T.contains(FormatSettings.DecimalSeparator) || T.contains(GridLibManager()->AltDecimalSeparator)))
+    return false;
+  Extended X = 0;
+  Integer Decimals = 0;
+  if (!ReadNumberTextEh(T, X, Decimals)) return false;
+  if (NonNegative && T.startsWith(u'-')) return false;
+  return CanHoldNumber(X, Decimals);
+}
+
 bool TCustomDBNumberEditEh::IsValidChar(QChar InputChar) {
-  if (InputChar.unicode() < 32) return true;
+  if (InputChar.unicode() < 32 || FRefusedKey) return true;
   const QChar D = FormatSettings.DecimalSeparator;
   const String T = EditText();
   const Integer SS = std::clamp(SelStart(), 0, Integer(T.size()));
@@ -511,16 +575,42 @@ void TCustomDBNumberEditEh::KeyPress(Char& Key) {
     Key = QChar();
     return;
   }
+  FRefusedKey = false;
+  const Char Typed = Key;
   if (C == u',' || C == u'.') Key = FormatSettings.DecimalSeparator;
-  if (Key.unicode() >= 32 && !IsValidChar(Key)) {
+  // A key the edit cannot take goes into the text as typed and the text is refused (see Change): dropped, the keys
+  // after it would make another number of what the user typed ("1,5" in a whole-number edit would become 15).
+  // Letters and other signs are no part of number text: left to the filter they would vanish from it unseen.
+  const QChar T = FormatSettings.ThousandSeparator;
+  const bool NumberChar = IsDigit(Key) || IsSign(Key) || IsExpMark(Key) || Key == FormatSettings.DecimalSeparator ||
+                          Key == T || Key == u' ' || Key == QChar(0xA0) || Key == QChar(0x202F);
+  if (Key.unicode() >= 32 && (FTextRefused || !NumberChar || !IsValidChar(Key))) {
     MessageBeep(0);
+    Key = Typed;
+    FRefusedKey = true;
+    TCustomDBEditEh::KeyPress(Key);
+    if (Key.isNull()) {
+      FRefusedKey = false;
+      return;
+    }
+    // Put in by the edit itself: a digits-only native edit (NumbersOnly) would drop it again without a trace.
+    const String T = EditText();
+    const Integer S = std::clamp(SelStart(), 0, Integer(T.size()));
+    const Integer L = std::clamp(SelLength(), 0, Integer(T.size()) - S);
+    const Char In = Key;
     Key = QChar();
+    TCustomMaskEdit::SetText(T.left(S) + In + T.mid(S + L));
+    SetSelStart(S + 1);
+    FRefusedKey = false;
+    FDataLink->Modified();
+    SetModified(true);
     return;
   }
   TCustomDBEditEh::KeyPress(Key);
 }
 
 void TCustomDBNumberEditEh::KeyDown(Word& Key, TShiftState Shift) {
+  FRefusedKey = false;
   TCustomDBEditEh::KeyDown(Key, Shift);
   if (Key == 0) return;
   if ((Key == VK_UP || Key == VK_DOWN) && !FReadOnly) {

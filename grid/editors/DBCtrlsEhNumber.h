@@ -2,11 +2,14 @@
 //
 // Contract: the value is Null or a double. Unfocused the edit shows the value in DisplayFormat (or
 // currency, or the general format); focused and modifiable it shows the value in the edit format derived
-// from DisplayFormat, with the thousands separator inserted while typing. Only a well-formed number within
-// DecimalPlaces, that a double holds digit for digit and that no key more could bring back within the range, can
-// be typed; pasted text is taken only when it reads as one such number within the range, and is otherwise refused
-// with a beep, the previous text kept. Values are kept in MinValue .. MaxValue and rounded to DecimalPlaces; Up,
-// Down, the wheel and up/down buttons step by Increment; the drop-down button opens the pop-up calculator.
+// from DisplayFormat, with the thousands separator inserted while typing. A key that would make the text other than
+// a well-formed number within DecimalPlaces, that a double holds digit for digit and that no key more could bring
+// back within the range, is not dropped: it stays in the text as typed, with a beep, and the edit refuses the text
+// (TextRefused, a red frame, Value Null, nothing written back) until the text reads as such a number again, so that
+// the keys typed after it cannot make another number of it. Pasted text is taken only when it reads as one such
+// number within the range, and is otherwise refused with a beep, the previous text kept. Values are kept in MinValue ..
+// MaxValue and rounded to DecimalPlaces; Up, Down, the wheel and up/down buttons step by Increment; the drop-down
+// button opens the pop-up calculator.
 //
 // The number-text routines use the process-wide FormatSettings and the library manager's
 // AltDecimalSeparator. A sign directly after the exponent mark is kept ("1E-5" is 0.00001).
@@ -70,6 +73,13 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
   const String& EditFormat() const { return FEditFormat; }
   // The pop-up calculator window, made on first use.
   TWinControl* DropDownCalculator() { return GetDropDownCalculator(); }
+  // The text holds what the user typed and the edit cannot take as a number (a second decimal separator, decimals
+  // past DecimalPlaces, a sign or a letter): it is shown as typed in a red frame, Value is Null, writing back leaves
+  // the data-independent value as it was and raises for a field. Ends when the text reads as a number the edit
+  // holds, or a value is set (the program, Escape, the data set, stepping, the calculator).
+  bool TextRefused() const { return FTextRefused; }
+  // Whether Text, as it stands, is empty or one number the edit holds as it is.
+  bool CanHoldText(const String& Text) const;
 
   TCloseUpEventEh OnCloseUp;
   TNotifyEvent OnDropDown;
@@ -99,6 +109,8 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
   void DefaultHandler(void* Message) override;
   void CMMouseWheel(TCMMouseWheel& Message) override;
   void CMCancelMode(TCMCancelMode& Message) override;
+  void SetFocused(bool Value) override;
+  void PaintRequiredState(TCanvas* ACanvas) override;
 
   bool HasLowerBound() const;
   bool HasUpperBound() const;
@@ -123,6 +135,9 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
   Extended FMinValue = 0;
   Extended FMaxValue = 0;
   Variant FValue;
+  bool FTextRefused = false;
+  // A key the typing filter refused is on its way into the text.
+  bool FRefusedKey = false;
 };
 
 class TDBNumberEditEh : public TCustomDBNumberEditEh {

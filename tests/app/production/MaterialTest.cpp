@@ -61,9 +61,15 @@ TEST_F(MaterialTest, UseIsHeldToTheNormAndToTheRest) {
         PickFromLookup(Form24->LCB_id_gds_use, MaterialName);
         EXPECT_EQ(Form24->Edit7->Text(), "10");
         EXPECT_EQ(Shown(Form24->DBText1), QStringLiteral("Свободный остаток: 99 кг"));
-        // No sign and no letters reach the box.
+        // A sign and a letter stay in view, refused: "Запись" names the box and stores nothing.
         TypeInto(Form24->Edit7, "-4x");
-        EXPECT_EQ(Form24->Edit7->Text(), "4");
+        EXPECT_EQ(Form24->Edit7->Text(), "-4x");
+        Driver->ExpectMessageBox(
+            QStringLiteral("«Расход»: «-4x» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."),
+            Error, IDOK);
+        Driver->Click(Form24->Button1);
+        EXPECT_EQ(Uses(first), "");
+        TypeInto(Form24->Edit7, "4");
         Driver->Click(Form24->Button1);
       });
       EXPECT_EQ(Uses(first), "4");

@@ -164,14 +164,17 @@ TEST_F(ShiftRecordsTest, IncompleteOrExcessiveEntriesStoreNothing) {
       // More than the line still needs.
       Driver->ExpectMessageBox(QStringLiteral("Количество изделий не может быть больше требуемого!"), Error, IDOK);
       EXPECT_EQ(EnterRecord(Seed().Line, Smirnov, "101", "8"), 0);
-      // The boxes take no second separator, no sign and no fraction of an hour or a defect.
-      TypeInto(Form11->Edit3, "1,2,3");
-      EXPECT_EQ(Form11->Edit3->Text(), "1,23");
-      TypeInto(Form11->Edit6, "-2,5");
-      EXPECT_EQ(Form11->Edit6->Text(), "25");
-      TypeInto(Form11->Edit4, "1.5");
-      EXPECT_EQ(Form11->Edit4->Text(), "15");
+      // A second separator, a sign, a fraction of an hour or a defect is never made into another number: the text
+      // stays as typed and the box refuses it.
+      for (const auto& [box, typed] :
+           {std::pair{Form11->Edit3, "1,2,3"}, {Form11->Edit6, "-2,5"}, {Form11->Edit4, "1.5"}}) {
+        TypeInto(box, typed);
+        EXPECT_EQ(box->Text(), typed);
+        EXPECT_TRUE(box->TextRefused()) << typed;
+        EXPECT_TRUE(box->Value().IsNull()) << typed;
+      }
       TypeInto(Form11->Edit4, "0");
+      EXPECT_FALSE(Form11->Edit4->TextRefused());
       // Hours the server does not take: refused before sending, naming the box.
       TypeInto(Form11->Edit3, "2");
       TypeInto(Form11->Edit6, "25");

@@ -157,16 +157,21 @@ TEST_F(PickerTest, ItemDialogRefusesBadNumbersAndStoresThePaintFlagFromTheConsum
     const char* Name;
     QString Massa, Width, RalCons;  // typed
     QString MassaShown;             // what the mass box holds after the typing
-    QString Stored;                 // "massa|width|thick|ral|ral_cons"
+    QString Stored;                 // "massa|width|thick|ral|ral_cons", "" for nothing stored
+    const char16_t* Refusal;        // the message of "Записать" when a box refuses its text
   };
-  // The boxes take one separator, four decimals and no sign or letters; what they refuse never arrives.
+  // The boxes hold a number with one separator, four decimals and no sign or letters; what they cannot take is
+  // never made into another number: it stays as typed, and "Записать" names the box and stores nothing.
   const TCase cases[] = {
-      {"comma", "12,5", "", "0,25", "12,5", "12.5|0|0|true|0.25"},
-      {"point", "1.5", "300", "", "1,5", "1.5|300|0|false|0"},
-      {"zero paint", "", "", "0", "", "0|0|0|false|0"},
-      {"two separators", "1,2,3", "", "", "1,23", "1.23|0|0|false|0"},
-      {"letters and sign", "-7", "12a", "", "7", "7|12|0|false|0"},
-      {"fifth decimal", "0,123456", "", "", "0,1234", "0.1234|0|0|false|0"},
+      {"comma", "12,5", "", "0,25", "12,5", "12.5|0|0|true|0.25", nullptr},
+      {"point", "1.5", "300", "", "1,5", "1.5|300|0|false|0", nullptr},
+      {"zero paint", "", "", "0", "", "0|0|0|false|0", nullptr},
+      {"two separators", "1,2,3", "", "", "1,2,3", "",
+       u"«Масса»: «1,2,3» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
+      {"sign", "-7", "", "", "-7", "", u"«Масса»: «-7» — число не может быть отрицательным."},
+      {"letter", "7", "12a", "", "7", "",
+       u"«Длина (мм)»: «12a» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
+      {"fifth decimal", "0,123456", "", "", "0,123456", "", u"«Масса»: «0,123456» — не больше 4 знаков после запятой."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -176,10 +181,10 @@ TEST_F(PickerTest, ItemDialogRefusesBadNumbersAndStoresThePaintFlagFromTheConsum
         TypeInto(Form7->Edit1, marka);
         Driver->ChooseItem(Form7->cb_operation_state, "Заготовка");
         Driver->ChooseItem(Form7->cb_msm, "шт");
-        // The number boxes take digits and separators only: letters typed there are dropped.
-        // Letters typed into a number box never arrive.
+        // A letter typed into a number box stays in view, the box refusing its text.
         TypeInto(Form7->Edit2, QStringLiteral("1x2,5"));
-        EXPECT_EQ(Form7->Edit2->Text(), QStringLiteral("12,5"));
+        EXPECT_EQ(Form7->Edit2->Text(), QStringLiteral("1x2,5"));
+        EXPECT_TRUE(Form7->Edit2->TextRefused());
         TypeInto(Form7->Edit2, c.Massa);
         TypeInto(Form7->Edit5, c.RalCons);
         TypeInto(Form7->Edit3, c.Width);
@@ -190,7 +195,13 @@ TEST_F(PickerTest, ItemDialogRefusesBadNumbersAndStoresThePaintFlagFromTheConsum
         if (&c == &cases[0]) {
           EXPECT_TRUE(Driver->SavePng(Form7, QDir::temp().filePath(QStringLiteral("kez_item_dialog.png"))));
         }
-        Driver->Click(Form7->Button1);
+        if (c.Refusal) {
+          Driver->ExpectMessageBox(QString::fromUtf16(c.Refusal), QStringLiteral("Ошибка"), IDOK);
+          Driver->Click(Form7->Button1);
+          Driver->Click(Form7->Button2);
+        } else {
+          Driver->Click(Form7->Button1);
+        }
       });
       Driver->Click(Form3->Button4);
     });

@@ -113,7 +113,12 @@ TEST_F(RoutingsTest, NewRoutingIsSavedWithItsKeyAndTakesOperationsOnlyThen) {
         ClickInto(Form10->Button4, [&] { Driver->Click(Form8->Button2); });
         Driver->ChooseItem(Form10->cb_operation_state, QStringLiteral("Заготовки"));
         TypeInto(Form10->Edit3, QStringLiteral("1,2,3"));
-        EXPECT_EQ(Form10->Edit3->Text(), QStringLiteral("1,23"));
+        EXPECT_EQ(Form10->Edit3->Text(), QStringLiteral("1,2,3"));
+        Driver->ExpectMessageBox(
+            QStringLiteral("«Цена»: «1,2,3» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."),
+            Error, IDOK);
+        Driver->Click(Form10->Button3);
+        TypeInto(Form10->Edit3, QStringLiteral("1,23"));
         TypeInto(Form10->Edit1, QStringLiteral("-,"));
         EXPECT_EQ(Form10->Edit1->Text(), QString());
         Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);

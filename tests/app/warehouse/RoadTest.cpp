@@ -81,8 +81,13 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
           Driver->Click(Form40->Button1);
           PickItem(Form40->Button5, QStringLiteral("Лист х/к 1,0 мм 08пс"));
           EXPECT_EQ(Form40->ItemId, 1);
+          // A letter is no part of a number: it stays in view, the box refusing its text, until taken back.
           TypeInto(Form40->Edit3, QStringLiteral("2,5x"));
+          EXPECT_EQ(Form40->Edit3->Text(), QStringLiteral("2,5x"));
+          EXPECT_TRUE(Form40->Edit3->TextRefused());
+          Driver->KeyClick(VK_BACK);
           EXPECT_EQ(Form40->Edit3->Text(), QStringLiteral("2,5"));
+          EXPECT_FALSE(Form40->Edit3->TextRefused());
           TypeInto(Form40->Edit4, QStringLiteral("100,25"));
           // Without a unit still refused.
           Driver->ExpectMessageBox(Filled, Error, IDOK);
@@ -199,8 +204,14 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
       ClickInto(Form42->Button1, [&] {
         PickItem(Form44->Button5, QStringLiteral("Короб кабельный КК-100"));
         EXPECT_EQ(Form44->HasPaint, 0);
+        // A sign, a second separator and a letter are never made into 2,5: the box refuses what was typed.
         TypeInto(Form44->Edit3, QStringLiteral("-2,5,x"));
-        EXPECT_EQ(Form44->Edit3->Text(), QStringLiteral("2,5"));
+        EXPECT_EQ(Form44->Edit3->Text(), QStringLiteral("-2,5,x"));
+        Driver->ExpectMessageBox(QStringLiteral("«Количество»: «-2,5,x» — это не число (дробную часть отделяют "
+                                                "запятой, тысячи — пробелом)."),
+                                 Error, IDOK);
+        Driver->Click(Form44->Button1);
+        TypeInto(Form44->Edit3, QStringLiteral("2,5"));
         Driver->ChooseItem(Form44->LCB_ral, QStringLiteral("Порошковая краска RAL 3020"));
         Driver->Click(Form44->Button1);
       });

@@ -1,6 +1,7 @@
 // The number edit and its calculator over a numeric and an integer column; the number-text routines under
 // the pinned Russian table and the "." table.
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <optional>
@@ -164,13 +165,27 @@ TEST_F(NumberEdit, TypingGroupsDigitsAndStoresTheNumber) {
   Driver->Type("1234.5");
   EXPECT_EQ(E->EditText(), Ru("1_234,5"));
   EXPECT_DOUBLE_EQ(E->Value().AsDouble(), 1234.5);
-  Driver->Type("67");  // a third decimal is refused (DecimalPlaces 2)
+  Driver->Type("67");  // a third decimal (DecimalPlaces 2) is not taken: it stays in view and the text is refused
+  EXPECT_EQ(E->EditText(), Ru("1_234,567"));
+  EXPECT_TRUE(E->TextRefused());
+  EXPECT_TRUE(VarIsNull(E->Value()));
+  Driver->KeyClick(VK_BACK);  // taken back, the text is a number again
+  EXPECT_FALSE(E->TextRefused());
   EXPECT_EQ(E->EditText(), Ru("1_234,56"));
   Driver->KeyClick(VK_HOME);
   Driver->Type("9");
   EXPECT_EQ(E->EditText(), Ru("91_234,56"));
-  Driver->Type("x-");  // a letter and a sign after a digit are refused
-  EXPECT_EQ(E->EditText(), Ru("91_234,56"));
+  Driver->Type("x-");  // a letter and a sign after a digit: kept as typed, unformatted, refused
+  EXPECT_EQ(E->EditText(), Ru("9x-1_234,56"));
+  EXPECT_TRUE(E->TextRefused());
+  // Leaving does not write a refused text to the field: its conversion error, the text and the focus kept.
+  Driver->ExpectMessageBox(Ru("'9x-1_234,56' is not a valid floating point value."), "", IDOK);
+  Leave();
+  EXPECT_TRUE(E->Focused());
+  EXPECT_EQ(E->EditText(), Ru("9x-1_234,56"));
+  E->SelectAll();
+  Driver->Type("91234,56");
+  EXPECT_FALSE(E->TextRefused());
   Leave();
   Post();
   EXPECT_EQ(Row("price"), "91234.56");
@@ -235,12 +250,19 @@ TEST_F(NumberEdit, RangeRoundingAndStepping) {
   E->SetIncrement(5);
   Driver->Focus(E);
   E->SelectAll();
-  Driver->Type("-5");  // no number here starts with a minus: the sign is refused
-  EXPECT_EQ(E->EditText(), "5");
-  EXPECT_EQ(E->Value().AsDouble(), 5);
+  // No number here starts with a minus, passes the upper bound or has a decimal separator: such text is refused
+  // as typed, never made into 5 or 15.
+  for (const char* Keys : {"-5", "150,", "15,"}) {
+    SCOPED_TRACE(Keys);
+    E->SelectAll();
+    Driver->Type(Keys);
+    EXPECT_EQ(E->EditText(), Keys);
+    EXPECT_TRUE(E->TextRefused());
+    EXPECT_TRUE(VarIsNull(E->Value()));
+  }
   E->SelectAll();
-  Driver->Type("150,");  // past the upper bound, and no decimal separator with DecimalPlaces 0
-  EXPECT_EQ(E->EditText(), "15");
+  Driver->Type("15");
+  EXPECT_FALSE(E->TextRefused());
   EXPECT_EQ(E->Value().AsDouble(), 15);
   PasteCases(E, {{"150", {}}, {"-5", {}}, {"2,5", {}}, {"1 000", {}}, {"100", 100}});
   Leave();
@@ -279,7 +301,8 @@ TEST_F(NumberEdit, RangeRoundingAndStepping) {
 }
 
 // Keys typed into a box as the shift entry's quantity (four decimals, 0 .. 9 999 999 999 999, not bound): what
-// the box shows is its value, digit for digit; a key that would make it another number is refused.
+// the box shows is its value, digit for digit; a key that would make it another number stays in the text, which the
+// box refuses (no value) until it is mended, so that the keys after it cannot make another number of it.
 TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
   auto* E = Place<TDBNumberEditEh>(10, 40, 200);
   E->SetDecimalPlaces(4);
@@ -288,12 +311,19 @@ TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
   const struct {
     const char* Keys;
     const char* Text;
-    double Value;
+    std::optional<double> Value;  // none: refused
   } Cases[] = {
-      {"99999999999999999999999999999", "9999999999999", 9999999999999},  // the digits past 13 are refused
-      {"894120449492,8205", "894120449492,820", 894120449492.82},         // no double is 894120449492,8205
-      {"-5", "5", 5},
-      {"1.234,5", "1,2345", 1.2345},  // the full stop typed is the decimal point; the comma after it is refused
+      {"1 234,5", "1234,5", 1234.5},
+      {"2.5", "2,5", 2.5},  // a full stop typed is the decimal point
+      {",5", ",5", 0.5},
+      {"9999999999999", "9999999999999", 9999999999999},
+      {"99999999999999999999999999999", "99999999999999999999999999999", {}},  // past the range
+      {"894120449492,8205", "894120449492,8205", {}},                          // no double is 894120449492,8205
+      {"-5", "-5", {}},
+      {"1.234,5", "1,234,5", {}},  // a second decimal separator: not 1,2345
+      {"1,234.5", "1,234.5", {}},
+      {"1a5", "1a5", {}},  // not 15
+      {"2,34567", "2,34567", {}},
   };
   Driver->Focus(E);
   for (const auto& C : Cases) {
@@ -301,8 +331,21 @@ TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
     E->SelectAll();
     Driver->Type(C.Keys);
     EXPECT_EQ(E->EditText().toStdString(), C.Text);
-    EXPECT_DOUBLE_EQ(E->Value().AsDouble(), C.Value);
+    EXPECT_EQ(E->TextRefused(), !C.Value);
+    if (C.Value)
+      EXPECT_DOUBLE_EQ(E->Value().AsDouble(), *C.Value);
+    else
+      EXPECT_TRUE(VarIsNull(E->Value()));
   }
+  // Unfocused, a refused text stays as typed (in a red frame); Escape gives the last value back.
+  auto* Next = Place<TDBNumberEditEh>(10, 80, 200);
+  Driver->Focus(Next);
+  EXPECT_EQ(E->EditText(), "2,34567");
+  EXPECT_TRUE(E->TextRefused());
+  EXPECT_TRUE(Driver->SavePng(Form, QDir::temp().filePath("kez_number_edit_refused.png")));
+  Driver->Focus(E);
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_FALSE(E->TextRefused());
 }
 
 TEST_F(NumberEdit, CalculatorComputesAndHandsItsValueBack) {

@@ -230,3 +230,39 @@ TEST(DateTimeEditFormat, KindsAndTextsOfTheControl) {
 }
 
 }  // namespace
+
+// Text typed or pasted into a date box key by key (the pinned table: "DD.MM.YYYY"): a full stop, comma or slash ends
+// the day or the month wherever the caret stands (after two digits the caret is past the separator already), a lone
+// digit gets its leading zero, and nothing wraps around to the day; what cannot go in refuses the whole text.
+TEST(DateTimeEditFormat, TypingSeparatorsLandsOnTheDayTyped) {
+  struct Case {
+    const char* Format;
+    const char* Typed;
+    const char* Text;  // nullptr: refused
+  } Cases[] = {
+      {"DD/MM/YYYY", "10.12.2026", "10.12.2026"},
+      {"DD/MM/YYYY", "05.01.2027", "05.01.2027"},
+      {"DD/MM/YYYY", "1.2.2027", "01.02.2027"},
+      {"DD/MM/YYYY", "01.02.27", "01.02.27  "},
+      {"DD/MM/YYYY", "01022027", "01.02.2027"},
+      {"DD/MM/YYYY", "10,12,2026", "10.12.2026"},
+      {"DD/MM/YYYY", "5/1/2027", "05.01.2027"},
+      {"DD/MM/YYYY", "10..12", "10.12.    "},        // a second full stop keeps to the month
+      {"DD/MM/YYYY", "10.12.2026.", "10.12.2026"},    // and one after the year goes nowhere
+      {"DD/MM/YYYY", "2026-12-10", nullptr},
+      {"DD/MM/YYYY", "1a", nullptr},
+      {"DD/MM/YYYY", "101220261", nullptr},  // no place for a ninth digit
+      {"DD/MM/YYYY HH:NN", "5.1.2027 9:5", "05.01.2027 09:5 "},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    TDateTimeElementsMaskPosEh Pos;
+    const String Mask = EditFormatToMaskEh(C.Format, Pos);
+    String Text = FormatMaskText(Mask, String());
+    const String Empty = Text;
+    Integer S = 0, L = 0;
+    const bool Taken = TypeDateTimeTextEh(C.Typed, Pos, EditFormatToElementTemplateEh(C.Format), Text, S, L);
+    EXPECT_EQ(Taken, C.Text != nullptr);
+    EXPECT_EQ(Text, C.Text ? String(C.Text) : Empty);
+  }
+}
