@@ -64,9 +64,9 @@ void TForm10::Button4Click(TObject*) {
 
 void TForm10::Button3Click(TObject*) { ShowAsPicker(Form3); }
 
-void TForm10::Edit1KeyPress(TObject*, Char& Key) {
-  if (!(Key >= u'0' && Key <= u'9') && Key != QChar(VK_BACK)) Key = QChar();
-}
+// The position box takes digits only: it is a whole-number box that keeps any other key in view and refuses its
+// text, so "1,5" is never turned into 15 by a dropped comma.
+void TForm10::Edit1KeyPress(TObject*, Char&) {}
 
 void TForm10::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key); }
 

@@ -119,8 +119,12 @@ TEST_F(RoutingsTest, NewRoutingIsSavedWithItsKeyAndTakesOperationsOnlyThen) {
             Error, IDOK);
         Driver->Click(Form10->Button3);
         TypeInto(Form10->Edit3, QStringLiteral("1,23"));
-        TypeInto(Form10->Edit1, QStringLiteral("-,"));
-        EXPECT_EQ(Form10->Edit1->Text(), QString());
+        // A comma typed into the position is kept in view and refused, never dropped to make "15".
+        TypeInto(Form10->Edit1, QStringLiteral("1,5"));
+        EXPECT_EQ(Form10->Edit1->Text(), QStringLiteral("1,5"));
+        Driver->ExpectMessageBox(QStringLiteral("«№ по порядку»: «1,5» — нужно целое число."), Error, IDOK);
+        Driver->Click(Form10->Button3);
+        TypeInto(Form10->Edit1, QString());
         Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);
         Driver->Click(Form10->Button3);
         TypeInto(Form10->Edit1, QStringLiteral("0"));
