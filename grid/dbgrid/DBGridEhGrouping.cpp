@@ -1012,7 +1012,8 @@ bool SameLine(const TGroupTreeLineEh& A, const TGroupTreeLineEh& B) {
 bool DescribeGroupNode(TGroupDataTreeNodeEh* Node, Integer Depth, std::vector<TGroupTreeLineEh>& Lines) {
   const size_t Start = Lines.size();
   bool Records = false;
-  if (Node->NodeType() == dntDataSetRecordEh) {
+  // The root is of no kind of its own.
+  if (Depth > 0 && Node->NodeType() == dntDataSetRecordEh) {
     Lines.push_back({Depth, dntDataSetRecordEh, nullptr, Variant(), String(), Node->DataSetRecordViewNo(), {}});
     return true;
   }
@@ -1054,6 +1055,15 @@ void TGridGroupDataTreeEh::RecalculateFootersRecordByRecord() {
       }
   }
   for (TGroupDataTreeNodeEh* G : Groups) FinishFooterValues(G);
+}
+
+void TGridGroupDataTreeEh::VerifyAfterRowEvent(const char* Path) {
+  // While the data set inserts or edits a row, the row's values and its place in the view are still on their way
+  // (an inserted row is placed before it holds its values): the tree is compared in browse state only.
+  IMemTableEh* MT = MemTable();
+  auto* DS = dynamic_cast<TDataSet*>(MT);
+  if (!DS || DS->State() == dsInsert || DS->State() == dsEdit) return;
+  VerifyAgainstGeneralRebuild(MT, Path);
 }
 
 void TGridGroupDataTreeEh::VerifyAgainstGeneralRebuild(IMemTableEh* AIntMemTable, const char* Path) {
@@ -1493,7 +1503,7 @@ void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
   if (AtCurrent) ExpandNodePathToView(Node);
   RecalculatePathFooters(Node->Parent());
   PathChanged(Node->Parent(), ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
-  if (Verifying()) VerifyAgainstGeneralRebuild(MT, "TGridGroupDataTreeEh::RecordInserted");
+  if (Verifying()) VerifyAfterRowEvent("TGridGroupDataTreeEh::RecordInserted");
 }
 
 void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
@@ -1511,7 +1521,7 @@ void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
     }
     RecalculatePathFooters(Node->Parent());
     PathChanged(Node->Parent(), ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
-    if (Verifying()) VerifyAgainstGeneralRebuild(MT, "TGridGroupDataTreeEh::RecordChanged (a row placed anew)");
+    if (Verifying()) VerifyAfterRowEvent("TGridGroupDataTreeEh::RecordChanged (a row placed anew)");
     return;
   }
   const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
@@ -1523,7 +1533,7 @@ void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
     RecalculatePathFooters(Node->Parent());
     PathChanged(Node->Parent(), false);
   }
-  if (Verifying()) VerifyAgainstGeneralRebuild(MT, "TGridGroupDataTreeEh::RecordChanged");
+  if (Verifying()) VerifyAfterRowEvent("TGridGroupDataTreeEh::RecordChanged");
 }
 
 void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
@@ -1536,7 +1546,7 @@ void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
   if (Node) Node->FRecordSlot = nullptr;
   FRecordList.erase(Slot);
   if (Node) DeleteRecordNode(Node);
-  if (Verifying()) VerifyAgainstGeneralRebuild(MemTable(), "TGridGroupDataTreeEh::RecordDeleted");
+  if (Verifying()) VerifyAfterRowEvent("TGridGroupDataTreeEh::RecordDeleted");
 }
 
 void TGridGroupDataTreeEh::RebuildFlatVisibleList() {

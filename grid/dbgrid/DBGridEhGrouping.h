@@ -630,6 +630,7 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   // read through the cursor, groups searched among their siblings, every footer cell stepped on every record of
   // every group above it). Path names what brought the tree to its state.
   void VerifyAgainstGeneralRebuild(IMemTableEh* AIntMemTable, const char* Path);
+  void VerifyAfterRowEvent(const char* Path);
   // The footer values of every group from every record, cell by cell, without merging child groups' values.
   void RecalculateFootersRecordByRecord();
 
