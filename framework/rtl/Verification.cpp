@@ -11,7 +11,11 @@ bool ReadSwitch() {
 }
 }  // namespace
 
-bool GVerifyOn = ReadSwitch();
+bool GVerifyOn = false;
+
+// Before any other initializer of the program, so that one of those may set the switch for good (the benchmarks
+// turn it off).
+__attribute__((constructor(101))) static void ReadVerifySwitch() { GVerifyOn = ReadSwitch(); }
 
 void SetVerifying(bool On) { GVerifyOn = On; }
 

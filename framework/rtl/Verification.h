@@ -11,7 +11,7 @@
 #include "framework/rtl/System.h"
 #include "framework/rtl/Variants.h"
 
-// Read once from the environment before main.
+// Read once from the environment, before the program's own initializers run.
 extern bool GVerifyOn;
 
 inline bool Verifying() { return __builtin_expect(GVerifyOn, false); }
