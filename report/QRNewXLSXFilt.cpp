@@ -11,6 +11,7 @@
 #include "framework/rtl/IOUtils.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Verification.h"
 #include "framework/rtl/Zip.h"
 
 IMPLEMENT_CLASS(TQXLSXAbstractExportFilter, TQRExportFilter)
@@ -602,6 +603,7 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& E) {
     Item.Kind = !T.isEmpty() && (T.front().isSpace() || T.back().isSpace()) ? ckSpacedText : ckText;
     Item.Value = T.toUtf8();
   }
+  if (Verifying()) FVerifyItems.push_back(Item);
   FPending.push_back(std::move(Item));
 }
 
@@ -734,6 +736,51 @@ void TQRXLSXDocumentFilter::Finish() {
           C = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, I.Kind, I.Value.constData(), I.Value.size()};
           return true;
         };
+      }
+      if (Verifying()) {
+        // The worksheet part as the streamed writer makes it against one made from every text held in memory
+        // and sorted at once.
+        auto ReadAll = [](TStream& S) {
+          TBytes B;
+          char Chunk[1 << 14];
+          for (Integer n; (n = S.Read(Chunk, Integer(sizeof Chunk))) > 0;) B.append(Chunk, n);
+          return B;
+        };
+        TSheetStream Streamed(SheetHead(), Next);
+        const TBytes A = ReadAll(Streamed);
+        FCells->Rewind();
+        At = 0;
+        std::vector<TItem> All = FVerifyItems;
+        std::stable_sort(All.begin(), All.end(), [](const TItem& a, const TItem& b) {
+          return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
+        });
+        bool Duplicate = false;
+        for (size_t k = 0; k < All.size(); ++k) {
+          TItem& I = All[k];
+          I.SheetColumn =
+              std::max<Integer>(0, (I.Column > 0 && !GQR506Compat) ? I.Column + GSheetLeftMargin - 1 : I.Column);
+          Duplicate = Duplicate || (k > 0 && All[k - 1].Row == I.Row && All[k - 1].SheetColumn == I.SheetColumn);
+        }
+        size_t Taken = 0;
+        TSheetStream InMemory(SheetHead(), [&All, &Taken](TCellView& C) {
+          if (Taken == All.size()) return false;
+          const TItem& I = All[Taken++];
+          C = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, I.Kind, I.Value.constData(), I.Value.size()};
+          return true;
+        });
+        const TBytes B = ReadAll(InMemory);
+        if (Duplicate != FHasDuplicate)
+          VerifyFailed("TQRXLSXDocumentFilter::Finish (cells written page by page)",
+                       QStringLiteral("a cell met by two texts: %1 written, %2 in memory").arg(FHasDuplicate).arg(Duplicate));
+        if (A != B) {
+          qsizetype k = 0;
+          while (k < A.size() && k < B.size() && A[k] == B[k]) ++k;
+          const qsizetype From = std::max<qsizetype>(0, k - 60);
+          VerifyFailed("TQRXLSXDocumentFilter::Finish (cells written page by page)",
+                       QStringLiteral("worksheet at byte %1: written \"%2\", in memory \"%3\"")
+                           .arg(k)
+                           .arg(String::fromUtf8(A.mid(From, 140)), String::fromUtf8(B.mid(From, 140))));
+        }
       }
       if (FHasDuplicate)
         throw EQRError(QStringLiteral("Duplicate cell reference detected - please check 'XLColumn' property of ") +

@@ -121,6 +121,7 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   bool FConcatenating = false;
   String FXLEncoding = QStringLiteral("UTF-8");
   std::vector<TItem> FPending;  // texts of rows that later texts may still join, in arrival order
+  std::vector<TItem> FVerifyItems;  // under the verification switch: every text, for the sheet made in memory
   std::unique_ptr<TCellFile> FCells;
   Int64 FWrittenBelow;  // the rows below this one are in the cell file
   bool FLate = false;   // a text came for a row already written out: the file is sorted again at the end

@@ -27,5 +27,7 @@ bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d postgres \
   -c "GRANT ALL PRIVILEGES ON DATABASE kez_test TO kez_tester;" \
   -c "GRANT CONNECT ON DATABASE kez_test TO PUBLIC;"
 bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d kez_test -f "$top/scripts/grant-all.sql"
-export KEZ_REQUIRE_DB=1 QT_QPA_PLATFORM=offscreen
+# The verification switch (framework/rtl/Verification.h): every fast path checked by its plain one; KEZ_VERIFY=0 turns
+# it off (to time the fast paths alone).
+export KEZ_REQUIRE_DB=1 QT_QPA_PLATFORM=offscreen KEZ_VERIFY=${KEZ_VERIFY:-1}
 "$@"

@@ -1,6 +1,8 @@
 #include "framework/office/Xlsx.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <cmath>
@@ -8,6 +10,7 @@
 
 #include "framework/office/OfficeInternal.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "framework/rtl/Zip.h"
 
 namespace {
@@ -127,7 +130,8 @@ void TXlsxSheet::Touch(Integer Row, Integer Col) {
 
 TXlsxSheet::TCell& TXlsxSheet::PendingCell(Integer Row, Integer Col) {
   // A new newest row: the rows well below it will not be written again in the usual row-after-row order.
-  if (FPending.size() >= PendingRows && FPending.find(Row) == FPending.end() && Row > FPending.rbegin()->first)
+  if (!FNeverSpool && FPending.size() >= PendingRows && FPending.find(Row) == FPending.end() &&
+      Row > FPending.rbegin()->first)
   {
     FlushBelow(Row - 1);
     // The rows in between were never written: they count as spooled (empty) too.
@@ -184,6 +188,7 @@ void TXlsxSheet::SetValue(Integer Row, Integer Col, const String& Value) {
     StoreValue(PendingCell(Row, Col), Value, Col);
   }
   Touch(Row, Col);
+  if (FPlain) FPlain->SetValue(Row, Col, Value);
 }
 
 void TXlsxSheet::SetNumberFormat(Integer Row, Integer Col, const String& Format) {
@@ -200,6 +205,7 @@ void TXlsxSheet::SetNumberFormat(Integer Row, Integer Col, const String& Format)
     c.Xf = FOwner->XfIndex(xf);
   }
   Touch(Row, Col);
+  if (FPlain) FPlain->SetNumberFormat(Row, Col, Format);
 }
 
 void TXlsxSheet::SetBold(Integer Row, Integer Col, bool Bold) {
@@ -216,6 +222,7 @@ void TXlsxSheet::SetBold(Integer Row, Integer Col, bool Bold) {
     if (Bold && c.Kind != ckNone) NoteWidth(Col, QString::fromUtf8(c.Value), true);
   }
   Touch(Row, Col);
+  if (FPlain) FPlain->SetBold(Row, Col, Bold);
 }
 
 void TXlsxSheet::AutoFitColumn(Integer Col) {
@@ -223,6 +230,7 @@ void TXlsxSheet::AutoFitColumn(Integer Col) {
   const auto it = FContentWidth.find(Col);
   // A column without content keeps its width, as it does in a spreadsheet.
   if (it != FContentWidth.end()) FColumnWidth[Col] = std::min(it->second, 255.0);
+  if (FPlain) FPlain->AutoFitColumn(Col);
 }
 
 void TXlsxSheet::SetColumnWidth(Integer Col, double Width) {
@@ -232,6 +240,7 @@ void TXlsxSheet::SetColumnWidth(Integer Col, double Width) {
     FColumnWidth.erase(Col);
   else
     FColumnWidth[Col] = Width;
+  if (FPlain) FPlain->SetColumnWidth(Col, Width);
 }
 
 double TXlsxSheet::ColumnWidth(Integer Col) const {
@@ -287,7 +296,7 @@ TXlsxSheet::TCell TXlsxSheet::ApplyPatch(const TCell* Base, const TPatch& Patch,
 }
 
 void TXlsxSheet::WriteXml(TStream* Out) {
-  FlushBelow(std::numeric_limits<Integer>::max());
+  if (!FNeverSpool) FlushBelow(std::numeric_limits<Integer>::max());
   TBufferedWriter w(Out);
   w << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -387,10 +396,45 @@ void TXlsxSheet::WriteXml(TStream* Out) {
     finishRow();
   }
   for (; overlay != FOverlay.end(); ++overlay) writeRow(overlay->first, patchedRow(nullptr, overlay->second));
+  // Rows kept in memory (a sheet that is never spooled).
+  for (const auto& [row, cells] : FPending) writeRow(row, cells);
 
   w << "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
        "footer=\"0.3\"/></worksheet>";
   w.Flush();
+}
+
+void TXlsxSheet::VerifyAgainstPlain(const QByteArray& Written) {
+  QBuffer Buffer;
+  Buffer.open(QIODevice::ReadWrite);
+  TDeviceStream Out(&Buffer);
+  FPlain->WriteXml(&Out);
+  // Cell formats are numbered as they are first asked for, which the two sheets do at other times: a cell's
+  // format is compared by what it holds.
+  auto Resolved = [this](const QByteArray& Xml) {
+    static const QRegularExpression Style(QStringLiteral(" s=\"(\\d+)\""));
+    String Text = String::fromUtf8(Xml), Result;
+    qsizetype From = 0;
+    for (auto M = Style.globalMatch(Text); M.hasNext();) {
+      const auto Match = M.next();
+      const TXlsxWorkbook::TXf& Xf = FOwner->XfAt(Match.captured(1).toUInt());
+      Result += QStringView(Text).mid(From, Match.capturedStart() - From);
+      Result += QStringLiteral(" s=\"%1/%2/%3\"").arg(Xf.NumFmt).arg(Xf.Bold).arg(Xf.QuotePrefix);
+      From = Match.capturedEnd();
+    }
+    Result += QStringView(Text).mid(From);
+    return Result;
+  };
+  const String A = Resolved(Written), B = Resolved(Buffer.data());
+  if (A == B) return;
+  qsizetype At = 0;
+  while (At < A.size() && At < B.size() && A[At] == B[At]) ++At;
+  const qsizetype From = std::max<qsizetype>(0, At - 60);
+  VerifyFailed("TXlsxSheet::WriteXml (rows spooled to a file)",
+               QStringLiteral("sheet \"%1\" at character %2: written \"%3\", in memory \"%4\"")
+                   .arg(FName)
+                   .arg(At)
+                   .arg(A.mid(From, 140), B.mid(From, 140)));
 }
 
 // ---- TXlsxWorkbook ----------------------------------------------------------------------------------------
@@ -402,6 +446,10 @@ TXlsxWorkbook::~TXlsxWorkbook() = default;
 TXlsxSheet* TXlsxWorkbook::AddSheet(const String& Name) {
   const String name = Name.isEmpty() ? QStringLiteral("Лист%1").arg(FSheets.size() + 1) : Name;
   FSheets.push_back(std::make_unique<TXlsxSheet>(this, name));
+  if (Verifying()) {
+    FSheets.back()->FPlain = std::make_unique<TXlsxSheet>(this, name);
+    FSheets.back()->FPlain->FNeverSpool = true;
+  }
   return FSheets.back().get();
 }
 
@@ -515,6 +563,10 @@ void TXlsxWorkbook::SaveToStream(TStream* Stream) {
     if (!tmp.open()) throw EXlsxError(QStringLiteral("Не удалось создать временный файл: ") + tmp.errorString());
     TDeviceStream s(&tmp);
     FSheets[size_t(i - 1)]->WriteXml(&s);
+    if (FSheets[size_t(i - 1)]->FPlain) {
+      tmp.seek(0);
+      FSheets[size_t(i - 1)]->VerifyAgainstPlain(tmp.readAll());
+    }
     s.SetPosition(0);
     zip.Add(&s, QStringLiteral("xl/worksheets/sheet%1.xml").arg(i));
   }

@@ -92,6 +92,11 @@ class TXlsxSheet {
   std::map<Integer, double> FContentWidth;  // widest value per column, in characters
   std::map<Integer, double> FColumnWidth;
   Integer FMaxRow = 0, FMaxCol = 0;
+  // Under the verification switch: the same sheet held whole in memory (never spooled, so never patched), given
+  // every call this one is given; the two are written and compared when the workbook is saved.
+  std::unique_ptr<TXlsxSheet> FPlain;
+  bool FNeverSpool = false;
+  void VerifyAgainstPlain(const QByteArray& Written);
 };
 
 class TXlsxWorkbook {

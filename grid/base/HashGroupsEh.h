@@ -1,5 +1,5 @@
-// Grouping of many rows by hashing instead of sorting them: each key column's values get small ids (equal values,
-// by VarSameValue, one id) through a hash table, only the distinct values are sorted to rank them, and the rows are
+// Grouping of many rows by hashing instead of sorting them: each key column's values get small ids (equal keys,
+// by SameGroupKeyEh, one id) through a hash table, only the distinct values are sorted to rank them, and the rows are
 // then put in the order of their ranks by counting, in linear time and stably. The pivot build stands on it; the
 // sort keys rank their distinct texts with it.
 #pragma once
@@ -11,6 +11,16 @@
 
 #include "framework/rtl/Variants.h"
 
+// The one notion of equal keys for grouping, the pivot's axes and distinct values, hashed or sorted alike.
+// Orders two keys (or arrays of keys): Null and Unassigned first (equal to each other), then numbers (dates and
+// Booleans among them) by value, then texts (equal only when the same text, ordered by the collation), then any
+// other kind. Keys of different kinds never convert into each other: "1" is not 1, and a text that is no number
+// cannot break the comparison. It never raises and never answers vrNotEqual.
+TVariantRelationship CompareGroupKeysEh(const Variant& A, const Variant& B);
+inline bool SameGroupKeyEh(const Variant& A, const Variant& B) { return CompareGroupKeysEh(A, B) == vrEqual; }
+// A hash that agrees with SameGroupKeyEh: equal keys hash alike (1, 1.0 and Currency 1 among them).
+size_t GroupKeyHashEh(const Variant& V);
+
 // The distinct values of one key column and, per value added, its id (0, 1, ... in order of first appearance).
 class TDistinctValuesEh {
  public:
@@ -21,7 +31,7 @@ class TDistinctValuesEh {
   TDistinctValuesEh(const TDistinctValuesEh&) = delete;
   TDistinctValuesEh& operator=(const TDistinctValuesEh&) = delete;
 
-  // The id of V, a new one when no value added before is the same.
+  // The id of V, a new one when no value added before is the same key (SameGroupKeyEh).
   Integer Add(const Variant& V);
   Integer Count() const { return Integer(FValues.size()); }
   const Variant& Value(Integer Id) const { return FValues[size_t(Id)]; }
@@ -39,10 +49,10 @@ class TDistinctValuesEh {
 
  private:
   struct THash {
-    size_t operator()(const Variant& V) const { return qHash(V); }
+    size_t operator()(const Variant& V) const { return GroupKeyHashEh(V); }
   };
   struct TSame {
-    bool operator()(const Variant& A, const Variant& B) const { return VarSameValue(A, B); }
+    bool operator()(const Variant& A, const Variant& B) const { return SameGroupKeyEh(A, B); }
   };
   std::unordered_map<Variant, Integer, THash, TSame> FIds;
   std::vector<Variant> FValues;

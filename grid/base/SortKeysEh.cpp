@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "framework/rtl/Verification.h"
 #include "grid/base/HashGroupsEh.h"
 
 namespace {
@@ -141,6 +142,19 @@ struct TSortKeysEh::TColumn {
   Int64 Min = 0, Max = -1;      // the range of the integers of the rows that have one (none: Max < Min)
   std::vector<double> Doubles;
   std::vector<const Variant*> Values;  // other values: for the exact comparison
+  std::vector<const Variant*> Plain;   // under verification: every row's value, for the plain comparison
+
+  // The column's own comparison of the values, as a sort without keys makes it.
+  Integer PlainCompare(Integer I, Integer J) const {
+    const Variant &A = *Plain[size_t(I)], &B = *Plain[size_t(J)];
+    const bool NI = A.IsNull() || A.IsEmpty(), NJ = B.IsNull() || B.IsEmpty();
+    if (NI || NJ) return NI && NJ ? 0 : NI ? -1 : 1;
+    // Two numbers of one type compare by value where the rules let keys stand in for them.
+    const TVarType T = A.VarType();
+    const bool ByValue = Rules.NumberKeys && T == B.VarType() && (IsIntegerKeyType(T) || T == varDouble || T == varDate);
+    const Integer R = ByValue ? (A < B ? -1 : B < A ? 1 : 0) : Rules.Exact(A, B);
+    return R < 0 ? -1 : R > 0 ? 1 : 0;
+  }
 
   Integer Compare(Integer I, Integer J) const {
     const bool NI = Null[size_t(I)], NJ = Null[size_t(J)];
@@ -201,6 +215,7 @@ void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, std::vector<const 
                             TColumnRules Rules) {
   auto C = std::make_unique<TColumn>();
   C->Rules = std::move(Rules);
+  if (Verifying()) C->Plain = ValueOfRow;
   C->Null.assign(size_t(FRowCount), 1);
   // The first value's type says which keys are likely: they are read in the same pass as the types are
   // checked, and dropped if the values turn out mixed.
@@ -261,7 +276,7 @@ void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, std::vector<const 
   FColumns.push_back(std::move(C));
 }
 
-Integer TSortKeysEh::Compare(Integer I, Integer J) const {
+Integer TSortKeysEh::KeyCompare(Integer I, Integer J) const {
   for (const auto& C : FColumns) {
     const Integer R = C->Compare(I, J);
     if (R != 0) return C->Rules.Desc ? -R : R;
@@ -269,7 +284,61 @@ Integer TSortKeysEh::Compare(Integer I, Integer J) const {
   return I - J;
 }
 
+Integer TSortKeysEh::PlainCompare(Integer I, Integer J) const {
+  for (const auto& C : FColumns) {
+    const Integer R = C->PlainCompare(I, J);
+    if (R != 0) return C->Rules.Desc ? -R : R;
+  }
+  return I - J;
+}
+
+bool TSortKeysEh::CanVerify() const {
+  for (const auto& C : FColumns)
+    if (C->Plain.empty()) return false;
+  return true;
+}
+
+bool TSortKeysEh::HasValues(Integer Row) const {
+  for (const auto& C : FColumns)
+    if (size_t(Row) >= C->Plain.size() || !C->Plain[size_t(Row)]) return false;
+  return true;
+}
+
+String TSortKeysEh::RowText(Integer Row) const {
+  String T = QString::number(Row);
+  for (const auto& C : FColumns) T += " " + VerifyText(*C->Plain[size_t(Row)]);
+  return T;
+}
+
+Integer TSortKeysEh::Compare(Integer I, Integer J) const {
+  const Integer R = KeyCompare(I, J);
+  if (Verifying() && CanVerify() && HasValues(I) && HasValues(J)) {
+    const Integer P = PlainCompare(I, J);
+    if ((R < 0) != (P < 0) || (R > 0) != (P > 0))
+      VerifyFailed("TSortKeysEh::Compare", "row " + RowText(I) + " against row " + RowText(J) + ": keys say " +
+                                               QString::number(R) + ", the values " + QString::number(P));
+  }
+  return R;
+}
+
 void TSortKeysEh::Sort(std::vector<Integer>& Rows) const {
+  if (!Verifying() || !CanVerify()) {
+    SortByKeys(Rows);
+    return;
+  }
+  std::vector<Integer> Given = Rows;
+  SortByKeys(Rows);
+  std::vector<Integer> A = Given, B = Rows;
+  std::sort(A.begin(), A.end());
+  std::sort(B.begin(), B.end());
+  if (A != B) VerifyFailed("TSortKeysEh::Sort", "the rows sorted are not the rows given");
+  for (size_t I = 1; I < Rows.size(); ++I)
+    if (PlainCompare(Rows[I - 1], Rows[I]) >= 0)
+      VerifyFailed("TSortKeysEh::Sort", "at " + QString::number(I) + ": row " + RowText(Rows[I - 1]) +
+                                            " is placed before row " + RowText(Rows[I]));
+}
+
+void TSortKeysEh::SortByKeys(std::vector<Integer>& Rows) const {
   if (FColumns.size() == 1 && FColumns[0]->Kind == TColumn::ckInteger) {
     const TColumn& C = *FColumns[0];
     if (!SortByPackedKey(Rows, C.Integers, C.Null, C.Rules.Desc, C.Min, C.Max)) SortByOneKey(Rows, C.Integers, C.Null, C.Rules.Desc);
@@ -279,5 +348,5 @@ void TSortKeysEh::Sort(std::vector<Integer>& Rows) const {
     SortByOneKey(Rows, FColumns[0]->Doubles, FColumns[0]->Null, FColumns[0]->Rules.Desc);
     return;
   }
-  std::sort(Rows.begin(), Rows.end(), [this](Integer A, Integer B) { return Compare(A, B) < 0; });
+  std::sort(Rows.begin(), Rows.end(), [this](Integer A, Integer B) { return KeyCompare(A, B) < 0; });
 }

@@ -44,9 +44,17 @@ class TSortKeysEh {
   Integer Compare(Integer I, Integer J) const;
   // Puts Rows into the order Compare gives.
   void Sort(std::vector<Integer>& Rows) const;
+  // Under the verification switch, Compare and Sort check their results against the columns' own
+  // comparison of the values (Null first, then Rules.Exact).
 
  private:
   struct TColumn;
+  Integer KeyCompare(Integer I, Integer J) const;
+  Integer PlainCompare(Integer I, Integer J) const;
+  void SortByKeys(std::vector<Integer>& Rows) const;
+  bool CanVerify() const;
+  bool HasValues(Integer Row) const;
+  String RowText(Integer Row) const;
   void RankTexts(TColumn& C, const std::vector<Integer>& Rows, const std::vector<const Variant*>& ValueOfRow);
   std::vector<std::unique_ptr<TColumn>> FColumns;
   Integer FRowCount;

@@ -1,6 +1,7 @@
 // The bookmark list of selected rows.
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "grid/base/ToolCtrlsEh.h"
 
 IMPLEMENT_CLASS(TBMListEh, TObject)
@@ -112,9 +113,16 @@ void TBMListEh::Clear() {
   Invalidate();
 }
 
+namespace {
+// A refresh drops bookmarks from a list whose order is stale until it sorts it at the end.
+thread_local int GRefreshing = 0;
+}  // namespace
+
 void TBMListEh::ListChanged() {
   FCache.clear();
   FCacheIndex = -1;
+  if (GRefreshing == 0)
+    VerifyStructure("TBMListEh (a change of the selected rows)", Count(), [this] { CheckConsistency(); });
 }
 
 void TBMListEh::EndUpdate() {
@@ -181,6 +189,8 @@ bool TBMListEh::Refresh(bool DropInvalid) {
   };
   {
     auto Cleanup = ScopeGuard([&] { Finish(); });
+    ++GRefreshing;
+    auto Refreshed = ScopeGuard([] { --GRefreshing; });
     DS->CheckBrowseMode();
     HadItems = Count() > 0;
     if (DropInvalid)

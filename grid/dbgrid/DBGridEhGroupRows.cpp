@@ -632,6 +632,9 @@ void TCustomDBGridEh::SelectGroupRecords(TGroupDataTreeNodeEh* Node) {
     for (const TBookmark& B : Others) FBookmarks->Add(B);
     if (!Any)
       for (const TBookmark& B : Marks) FBookmarks->Add(B);
+    // The group's records came in the tree's order: the list is kept in the records' order, which its look-ups
+    // search.
+    FBookmarks->Sort();
   }
   Invalidate();
 }

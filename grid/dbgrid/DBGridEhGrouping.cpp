@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "grid/memtable/MemTableEh.h"
 
 IMPLEMENT_CLASS(TGridGroupLinePenEh, TPersistent)
@@ -17,65 +18,6 @@ IMPLEMENT_CLASS(TGridDataGroupLevelsEh, TCollection)
 IMPLEMENT_CLASS(TGroupDataTreeNodeEh, TBaseTreeNodeEh)
 IMPLEMENT_CLASS(TGridGroupDataTreeEh, TTreeListEh)
 IMPLEMENT_CLASS(TGridDataGroupsEh, TPersistent)
-
-namespace {
-// The kind class of a key for comparing keys of different kinds: numbers (dates and booleans among them) before
-// texts before anything else.
-int KeyKindRank(const Variant& V) {
-  if (VarIsNumeric(V) || V.VarType() == varDate) return 0;
-  if (VarIsStr(V)) return 1;
-  return 2;
-}
-
-TVariantRelationship RankRelation(int A, int B) {
-  return A < B ? vrLessThan : A > B ? vrGreaterThan : vrEqual;
-}
-}  // namespace
-
-TVariantRelationship CompareGroupKeysEh(const Variant& A, const Variant& B) {
-  const bool A1 = A.IsArray(), A2 = B.IsArray();
-  if (A1 || A2) {
-    if (!A1 || !A2) return RankRelation(A1 ? 1 : 0, A2 ? 1 : 0);
-    const Integer LoA = VarArrayLowBound(A, 1), HiA = VarArrayHighBound(A, 1);
-    const Integer LoB = VarArrayLowBound(B, 1), HiB = VarArrayHighBound(B, 1);
-    for (Integer I = 0; LoA + I <= HiA && LoB + I <= HiB; ++I) {
-      const TVariantRelationship R = CompareGroupKeysEh(A.GetElement(LoA + I), B.GetElement(LoB + I));
-      if (R != vrEqual) return R;
-    }
-    return RankRelation(int(HiA - LoA), int(HiB - LoB));
-  }
-  const bool N1 = A.IsNull() || A.IsEmpty(), N2 = B.IsNull() || B.IsEmpty();
-  if (N1 || N2) return RankRelation(N1 ? 0 : 1, N2 ? 0 : 1);
-  // Keys of different kinds never convert into each other: a handler that returns numbers for some records and
-  // texts for others gets the numbers' groups first, and no text that is no number can break the comparison.
-  const int KA = KeyKindRank(A), KB = KeyKindRank(B);
-  if (KA != KB) return RankRelation(KA, KB);
-  if (KA == 0) {
-    // A NaN stands after every number.
-    const auto IsNaN = [](const Variant& V) {
-      return (V.VarType() == varSingle || V.VarType() == varDouble) && std::isnan(V.AsDouble());
-    };
-    const bool NaN1 = IsNaN(A), NaN2 = IsNaN(B);
-    if (NaN1 || NaN2) return RankRelation(NaN1 ? 1 : 0, NaN2 ? 1 : 0);
-  }
-  try {
-    const TVariantRelationship R = VarCompareValue(A, B);
-    if (R != vrNotEqual) return R;
-  } catch (...) {
-  }
-  // Values of one class that do not compare (custom kinds, NaN): by their type, then by their text, so the order
-  // stays total.
-  if (A.VarType() != B.VarType()) return RankRelation(int(A.VarType()), int(B.VarType()));
-  String TA, TB;
-  try {
-    TA = VarToStr(A);
-    TB = VarToStr(B);
-  } catch (...) {
-    return vrEqual;
-  }
-  const int C = TA.compare(TB);
-  return RankRelation(C, 0);
-}
 
 void WatchOwnFontEh(TFont* Font, std::function<void()> OwnChange) {
   Font->OnChange = [Change = std::move(OwnChange)](TObject*) { Change(); };
@@ -1013,6 +955,133 @@ void TGridGroupDataTreeEh::Rebuild(IMemTableEh* AIntMemTable, bool KeepGroups) {
   }
   // On an empty tree the rebuild that keeps groups finds none to keep: every group is new.
   RebuildRecords(AIntMemTable, *Arrays);
+  if (Verifying() && !FGeneralOnly)
+    VerifyAgainstGeneralRebuild(AIntMemTable, KeepGroups ? "TGridGroupDataTreeEh::Rebuild (groups kept)"
+                                                          : "TGridGroupDataTreeEh::Rebuild");
+}
+
+namespace {
+// Two footer values alike: numbers by value (sums merged from child groups may round in another order), the
+// rest by type and text.
+bool SameFooterValue(const Variant& A, const Variant& B) {
+  if (VarIsNumeric(A) && VarIsNumeric(B) && A.VarType() != varBoolean && B.VarType() != varBoolean) {
+    const double X = A.AsDouble(), Y = B.AsDouble();
+    if (std::isnan(X) || std::isnan(Y)) return std::isnan(X) && std::isnan(Y);
+    return std::fabs(X - Y) <= 1e-9 * std::max({1.0, std::fabs(X), std::fabs(Y)});
+  }
+  return A.VarType() == B.VarType() && VerifyText(A) == VerifyText(B);
+}
+
+// The nodes of a tree as lines to compare: groups by level and key, records by row, footers by their values.
+// Hidden groups that hold no record (a rebuild keeps them) are left out.
+struct TGroupTreeLineEh {
+  Integer Depth;
+  TGroupDataTreeNodeTypeEh Type;
+  const void* Of;  // the group level or the footer
+  Variant Key;
+  String Display;
+  Integer Row;
+  std::vector<Variant> Values;
+  String Text() const {
+    String T = String(Depth * 2, u' ');
+    switch (Type) {
+      case dntDataGroupEh: return T + "group " + VerifyText(Key) + " \"" + Display + "\"";
+      case dntDataSetRecordEh: return T + "record of row " + QString::number(Row);
+      default:
+        T += "footer";
+        for (const Variant& V : Values) T += " " + VerifyText(V);
+        return T;
+    }
+  }
+};
+
+bool SameLine(const TGroupTreeLineEh& A, const TGroupTreeLineEh& B) {
+  if (A.Depth != B.Depth || A.Type != B.Type || A.Of != B.Of) return false;
+  switch (A.Type) {
+    case dntDataGroupEh:
+      return SameGroupKeyEh(A.Key, B.Key) && A.Key.VarType() == B.Key.VarType() && A.Display == B.Display;
+    case dntDataSetRecordEh: return A.Row == B.Row;
+    default:
+      if (A.Values.size() != B.Values.size()) return false;
+      for (size_t I = 0; I < A.Values.size(); ++I)
+        if (!SameFooterValue(A.Values[I], B.Values[I])) return false;
+      return true;
+  }
+}
+
+bool DescribeGroupNode(TGroupDataTreeNodeEh* Node, Integer Depth, std::vector<TGroupTreeLineEh>& Lines) {
+  const size_t Start = Lines.size();
+  bool Records = false;
+  // The root is of no kind of its own.
+  if (Depth > 0 && Node->NodeType() == dntDataSetRecordEh) {
+    Lines.push_back({Depth, dntDataSetRecordEh, nullptr, Variant(), String(), Node->DataSetRecordViewNo(), {}});
+    return true;
+  }
+  if (Depth > 0) Lines.push_back({Depth, dntDataGroupEh, Node->DataGroupLevel(), Node->KeyValue(), Node->DisplayValue(), -1, {}});
+  for (Integer I = 0; I < Node->Count(); ++I) Records = DescribeGroupNode(Node->Items(I), Depth + 1, Lines) || Records;
+  if (!Records && Depth > 0) {
+    bool Shown = true;
+    for (TGroupDataTreeNodeEh* P = Node; P && P->Parent() && Shown; P = P->Parent()) Shown = P->Visible();
+    if (!Shown) {
+      Lines.resize(Start);
+      return false;
+    }
+  }
+  for (Integer I = 0; I < Node->FooterItemCount(); ++I) {
+    TGroupDataTreeNodeEh* F = Node->FooterItems(I);
+    std::vector<Variant> Values;
+    for (Integer J = 0; J < F->FooterValueCount(); ++J) Values.push_back(F->FooterValues(J));
+    Lines.push_back({Depth + 1, dntDataGroupFooterEh, F->DataGroupFooter(), Variant(), String(), -1, std::move(Values)});
+  }
+  return Records;
+}
+}  // namespace
+
+void TGridGroupDataTreeEh::RecalculateFootersRecordByRecord() {
+  const std::vector<TGroupDataTreeNodeEh*> Groups = GroupNodes();
+  for (TGroupDataTreeNodeEh* G : Groups) ClearFooterAccumulators(G);
+  IMemTableEh* MT = MemTable();
+  if (!MT) return;
+  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node)) {
+    if (Node->NodeType() != dntDataSetRecordEh) continue;
+    MT->InstantReadEnter(Node->DataSetRecordViewNo());
+    auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+    for (TGroupDataTreeNodeEh* P = Node->Parent(); P; P = P->Parent())
+      for (Integer I = 0; I < P->FooterItemCount(); ++I) {
+        TGroupDataTreeNodeEh* F = P->FooterItems(I);
+        TGridDataGroupFooterColumnItemsEh* Cells = F->DataGroupFooter()->ColumnItems();
+        F->FFooterAcc.resize(size_t(Cells->Count()));
+        for (Integer J = 0; J < Cells->Count(); ++J) Cells->Items(J)->AggregateValue(F->FFooterAcc[size_t(J)], Node);
+      }
+  }
+  for (TGroupDataTreeNodeEh* G : Groups) FinishFooterValues(G);
+}
+
+void TGridGroupDataTreeEh::VerifyAfterRowEvent(const char* Path) {
+  // While the data set inserts or edits a row, the row's values and its place in the view are still on their way
+  // (an inserted row is placed before it holds its values): the tree is compared in browse state only.
+  IMemTableEh* MT = MemTable();
+  auto* DS = dynamic_cast<TDataSet*>(MT);
+  if (!DS || DS->State() == dsInsert || DS->State() == dsEdit) return;
+  VerifyAgainstGeneralRebuild(MT, Path);
+}
+
+void TGridGroupDataTreeEh::VerifyAgainstGeneralRebuild(IMemTableEh* AIntMemTable, const char* Path) {
+  if (!AIntMemTable) return;
+  TGridGroupDataTreeEh Fresh(FGridDataGroups);
+  Fresh.FGeneralOnly = true;
+  Fresh.Rebuild(AIntMemTable, false);
+  Fresh.RecalculateFootersRecordByRecord();
+  std::vector<TGroupTreeLineEh> Mine, Theirs;
+  DescribeGroupNode(Root(), 0, Mine);
+  DescribeGroupNode(Fresh.Root(), 0, Theirs);
+  for (size_t I = 0; I < std::max(Mine.size(), Theirs.size()); ++I) {
+    const bool HaveMine = I < Mine.size(), HaveTheirs = I < Theirs.size();
+    if (HaveMine && HaveTheirs && SameLine(Mine[I], Theirs[I])) continue;
+    VerifyFailed(Path, "line " + QString::number(I) + " of the tree is " +
+                           (HaveMine ? "\"" + Mine[I].Text() + "\"" : String("missing")) + ", a general rebuild has " +
+                           (HaveTheirs ? "\"" + Theirs[I].Text() + "\"" : String("none")));
+  }
 }
 
 void TGridGroupDataTreeEh::TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare) {
@@ -1097,13 +1166,13 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
       auto Leave = ScopeGuard([&] { AIntMemTable->InstantReadLeave(); });
       for (Integer I = 0; I < N; ++I) Keys[size_t(I)] = FGridDataGroups->ActiveGroupLevels(I)->GetKeyValue();
       TGroupDataTreeNodeEh* P = Root();
-      for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], &Index);
+      for (Integer I = 0; I < N; ++I) P = GroupForKey(P, I, Keys[size_t(I)], FGeneralOnly ? nullptr : &Index);
       Take(Row, P);
     };
     // The keys (first) and the footers' fields of a memory table's rows, read from its stored records when it
     // allows: a row whose groups are all known already is placed without moving the cursor. A new group takes
     // its display text from the cursor's row, and a value the field would convert is read there too.
-    const bool Plain = FootersArePlain();
+    const bool Plain = !FGeneralOnly && FootersArePlain();
     std::vector<TField*> StoredFields;
     TStoredFieldReaderEh Stored;
     const bool Direct = Plain && StoredReadFields(StoredFields) &&
@@ -1434,6 +1503,7 @@ void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
   if (AtCurrent) ExpandNodePathToView(Node);
   RecalculatePathFooters(Node->Parent());
   PathChanged(Node->Parent(), ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
+  if (Verifying()) VerifyAfterRowEvent("TGridGroupDataTreeEh::RecordInserted");
 }
 
 void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
@@ -1451,6 +1521,7 @@ void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
     }
     RecalculatePathFooters(Node->Parent());
     PathChanged(Node->Parent(), ChildrenShown(NewTop(Node, Root())->Parent(), Root()));
+    if (Verifying()) VerifyAfterRowEvent("TGridGroupDataTreeEh::RecordChanged (a row placed anew)");
     return;
   }
   const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(RecNum);
@@ -1462,6 +1533,7 @@ void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
     RecalculatePathFooters(Node->Parent());
     PathChanged(Node->Parent(), false);
   }
+  if (Verifying()) VerifyAfterRowEvent("TGridGroupDataTreeEh::RecordChanged");
 }
 
 void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
@@ -1474,6 +1546,7 @@ void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
   if (Node) Node->FRecordSlot = nullptr;
   FRecordList.erase(Slot);
   if (Node) DeleteRecordNode(Node);
+  if (Verifying()) VerifyAfterRowEvent("TGridGroupDataTreeEh::RecordDeleted");
 }
 
 void TGridGroupDataTreeEh::RebuildFlatVisibleList() {

@@ -13,6 +13,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/rtl/Classes.h"
 #include "framework/rtl/Variants.h"
+#include "grid/base/HashGroupsEh.h"
 #include "grid/base/MemTreeEh.h"
 #include "grid/base/ToolCtrlsEh.h"
 #include "grid/dbgrid/DBGridEh.h"
@@ -22,10 +23,6 @@ class TGridDataGroupLevelsEh;
 class TGridDataGroupFootersEh;
 class TGridGroupDataTreeEh;
 class TDBGridEhDataGroupLevelEh;
-
-// Orders two group keys (or arrays of keys) for grouping: Null first, then numbers, texts and other kinds, each
-// kind by its values. It never raises, and keys of different kinds are never equal.
-TVariantRelationship CompareGroupKeysEh(const Variant& A, const Variant& B);
 
 // The grouping objects' own fonts: a change made on such a font object itself clears its owner's ParentFont and
 // reports the change (OwnChange); a refresh from the parent's font goes through AssignParentFontEh, which leaves
@@ -629,9 +626,18 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   // The full rebuild (KeepGroups false) or the one that keeps the groups.
   void Rebuild(IMemTableEh* AIntMemTable, bool KeepGroups);
   void RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArraysEh& Arrays);
+  // Under the verification switch: the tree as it stands against one built afresh the general way (every row
+  // read through the cursor, groups searched among their siblings, every footer cell stepped on every record of
+  // every group above it). Path names what brought the tree to its state.
+  void VerifyAgainstGeneralRebuild(IMemTableEh* AIntMemTable, const char* Path);
+  void VerifyAfterRowEvent(const char* Path);
+  // The footer values of every group from every record, cell by cell, without merging child groups' values.
+  void RecalculateFootersRecordByRecord();
 
  private:
   TGridDataGroupsEh* FGridDataGroups;
+  // A tree built for comparison only: the rebuild takes the general path and checks nothing.
+  bool FGeneralOnly = false;
   // Kept between rebuilds, so that their memory is not mapped afresh each time (a fault per page is dear).
   std::unique_ptr<TRebuildArraysEh> FRebuildArrays;
   std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;

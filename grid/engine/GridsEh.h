@@ -145,6 +145,8 @@ class TGridAxisDataEh : public TPersistent {
   // agreeing with the rolling lengths, the start of the visible range inside the rolling space and (while the
   // starts are current) at the start of its cell plus its offset. Raises on the first broken invariant.
   void CheckConsistency() const;
+  // After a change: the check, under the verification switch.
+  void Changed() const;
 
  private:
   friend class TCustomGridEh;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "grid/engine/GridsEh.h"
 
 namespace {
@@ -200,6 +201,7 @@ void TGridAxisDataEh::InsertRolCels(Integer StartIndex, Integer Amount) {
   FPositions.Build(FRolCelLens);
   FRolLocCelPosArrObsolete = true;
   if (FGrid) FGrid->AxisCelCountChanged(this);
+  Changed();
 }
 
 void TGridAxisDataEh::DeleteRolCels(Integer StartIndex, Integer Amount) {
@@ -208,6 +210,7 @@ void TGridAxisDataEh::DeleteRolCels(Integer StartIndex, Integer Amount) {
   FPositions.Build(FRolCelLens);
   FRolLocCelPosArrObsolete = true;
   if (FGrid) FGrid->AxisCelCountChanged(this);
+  Changed();
 }
 
 void TGridAxisDataEh::SetFrozenCelCount(Integer Value) {
@@ -235,6 +238,7 @@ void TGridAxisDataEh::SetRolCelLens(Integer Index, Integer Value) {
     FGrid->AxisCelLenChanged(this, Index + FFixedCelCount, old);
     FGrid->AxisCelCountChanged(this);
   }
+  Changed();
 }
 
 void TGridAxisDataEh::SetContraCelLens(Integer Index, Integer Value) {
@@ -316,6 +320,11 @@ void TGridAxisDataEh::RecalcRolLocCelPosArr() {
   FWrittenPositions.clear();
   FRolLocCelPosArrObsolete = false;
   UpdateVisCells();
+}
+
+// Called where the lengths changed: the starts kept in the tree are checked; the visible range follows later.
+void TGridAxisDataEh::Changed() const {
+  VerifyStructure("TGridAxisDataEh (a change of the axis)", FRolCelCount, [this] { CheckConsistency(); });
 }
 
 void TGridAxisDataEh::CheckConsistency() const {

@@ -729,9 +729,12 @@ class TDataSetExprParserEh {
   // value (the record is then to be filtered the ordinary way).
   int MatchTextTerms(const TMemoryRecordEh* Rec) const;
   const std::vector<TStoredFilterTerm>& TextTerms() const { return FTextTerms; }
+  // The expression evaluated on the record, the general way (what the text tests stand in for).
+  bool EvaluatesTrue(const TMemoryRecordEh* Rec) const;
   Variant CalcAggregateValue(TRecordsViewEh* RecordsView) const;
 
  private:
+  void VerifyTextTerms(const char* Path, const TMemoryRecordEh* Rec, bool Match) const;
   TMTDataStructEh* FStruct;
   TDataSetExprParserTypeEh FType;
   TFilterOptions FFilterOptions;

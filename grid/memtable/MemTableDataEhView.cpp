@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/rtl/Verification.h"
 #include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TRecordsViewEh, TRecordsListNotificatorEh)
@@ -65,9 +66,28 @@ int TDataSetExprParserEh::MatchTextTerms(const TMemoryRecordEh* Rec) const {
       Text = V.RawString();
     else if (VT != varNull)
       return -1;
-    if (!LikeLiteralMatch(Text, LikeModes[T.Op], T.Text, T.CaseInsensitive)) return 0;
+    if (!LikeLiteralMatch(Text, LikeModes[T.Op], T.Text, T.CaseInsensitive)) {
+      if (Verifying()) VerifyTextTerms("TDataSetExprParserEh::MatchTextTerms", Rec, false);
+      return 0;
+    }
   }
+  if (Verifying()) VerifyTextTerms("TDataSetExprParserEh::MatchTextTerms", Rec, true);
   return 1;
+}
+
+bool TDataSetExprParserEh::EvaluatesTrue(const TMemoryRecordEh* Rec) const {
+  TExprEvalContext C = StorageContext(FFilterOptions);
+  C.FieldValue = [Rec](Integer FieldNo, const String&, Integer) { return Rec->Data().at(size_t(FieldNo - 1)); };
+  return FEvaluator->IsTrue(C);
+}
+
+void TDataSetExprParserEh::VerifyTextTerms(const char* Path, const TMemoryRecordEh* Rec, bool Match) const {
+  if (EvaluatesTrue(Rec) == Match) return;
+  String Values;
+  for (const TStoredFilterTerm& T : FTextTerms)
+    Values += " " + VerifyText(Rec->Data().at(size_t(T.FieldNo - 1))) + " LIKE '" + T.Text + "'";
+  VerifyFailed(Path, "record " + QString::number(Rec->Index()) + ":" + Values + (Match ? " matches" : " fails") +
+                         " by the text tests, the opposite by the expression");
 }
 
 bool TDataSetExprParserEh::IsCurRecordInFilter(const TMemoryRecordEh* Rec) const {
@@ -79,13 +99,15 @@ bool TDataSetExprParserEh::IsCurRecordInFilter(const TMemoryRecordEh* Rec) const
       const Variant& V = Rec->Data().at(size_t(T.FieldNo - 1));
       const bool Match = VarIsStr(V) ? LikeLiteralMatch(V.RawString(), Modes[T.Op], T.Text, T.CaseInsensitive)
                                      : LikeLiteralMatch(VarToStr(V), Modes[T.Op], T.Text, T.CaseInsensitive);
-      if (!Match) return false;
+      if (!Match) {
+        if (Verifying()) VerifyTextTerms("TDataSetExprParserEh::IsCurRecordInFilter", Rec, false);
+        return false;
+      }
     }
+    if (Verifying()) VerifyTextTerms("TDataSetExprParserEh::IsCurRecordInFilter", Rec, true);
     return true;
   }
-  TExprEvalContext C = StorageContext(FFilterOptions);
-  C.FieldValue = [Rec](Integer FieldNo, const String&, Integer) { return Rec->Data().at(size_t(FieldNo - 1)); };
-  return FEvaluator->IsTrue(C);
+  return EvaluatesTrue(Rec);
 }
 
 Variant TDataSetExprParserEh::CalcAggregateValue(TRecordsViewEh* View) const {
@@ -478,6 +500,21 @@ bool TRecordsViewEh::FilterKeptNodes() {
   std::vector<TMemRecViewEh*>& Passing = FPassing;
   Passing.clear();
   const TDataSetExprParserEh* Terms = OnGetTextTermsFilter ? OnGetTextTermsFilter() : nullptr;
+  // Under verification the rows kept are those the expression lets through, record by record.
+  auto Verify = [&](const char* Path) {
+    if (!Verifying() || !Terms || FilterAborted) return;
+    size_t K = 0;
+    for (Integer I = 0; I < N; ++I) {
+      TMemoryRecordEh* R = FSortedRecs[size_t(I)];
+      const bool Plain = FStatusFilter.Contains(R->UpdateStatus()) && Terms->EvaluatesTrue(R);
+      const bool Kept = K < Passing.size() && Passing[K] == FSortedViewList[size_t(I)];
+      if (Plain != Kept)
+        VerifyFailed(Path, "record " + QString::number(I) + (Kept ? " kept" : " left out") +
+                               ", the expression says the opposite");
+      K += Kept;
+    }
+    if (K != Passing.size()) VerifyFailed(Path, "rows kept out of their order");
+  };
   // The LIKE tests read the texts the storage keeps of their fields, not the records; a record whose value
   // is not a text (nor Null) is filtered the ordinary way.
   std::vector<TFieldTextTest> Tests;
@@ -539,6 +576,7 @@ bool TRecordsViewEh::FilterKeptNodes() {
         Pos = Starts[size_t(Row)];
       }
       if (!Skip(N)) return true;
+      Verify("TRecordsViewEh::FilterKeptNodes (one search through the stored texts)");
       SetRows(std::move(Passing));
       return true;
     }
@@ -560,6 +598,7 @@ bool TRecordsViewEh::FilterKeptNodes() {
         Passing.push_back(FSortedViewList[size_t(I)]);
       if (FilterAborted) return true;
     }
+    Verify("TRecordsViewEh::FilterKeptNodes (stored texts)");
     SetRows(std::move(Passing));
     return true;
   }
@@ -573,6 +612,7 @@ bool TRecordsViewEh::FilterKeptNodes() {
       Passing.push_back(FSortedViewList[size_t(I)]);
     if (FilterAborted) return true;
   }
+  Verify("TRecordsViewEh::FilterKeptNodes (text tests on the records)");
   SetRows(std::move(Passing));
   return true;
 }

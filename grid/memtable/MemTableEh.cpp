@@ -7,6 +7,7 @@
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "grid/memtable/DataDriverEh.h"
 
 IMPLEMENT_CLASS(TMTRecBuf, TObject)
@@ -350,6 +351,14 @@ void TCustomMemTableEh::EndRecordsViewUpdate(bool Notify) {
     FRecordsViewUpdated = false;
     if (Active() && State() != dsEdit && State() != dsInsert) Resync(TResyncMode());
   }
+  // A change through the data set is done: its records, their indexes and the rows shown.
+  if (FRecordsViewUpdating == 0)
+    VerifyStructure("TCustomMemTableEh (the stored records and their view after a change)",
+                    MemTableData()->RecordsList()->Count(), [this] {
+                      MemTableData()->RecordsList()->CheckConsistency();
+                      // A tree view's check does not know every visibility option of the tree's filter.
+                      if (!FRecordsView->ViewAsTreeList()) FRecordsView->CheckConsistency();
+                    });
 }
 
 void TCustomMemTableEh::Resync(TResyncMode Mode) {

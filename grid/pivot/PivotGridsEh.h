@@ -221,10 +221,11 @@ class TPivotMemTableEh : public TMemTableEh {
   void MTCallBackProgress(TObject* Sender);
 };
 
-// The memory table's ascending order of stored values (Null and Unassigned first, texts by collation) as -1, 0, 1;
-// values that do not order raise Message.
-Integer PivotCompareStoredValues(const Variant& A, const Variant& B, const char* Message);
-// The distinct values (by the platform's same-value test) of one stored field of the records, in no order.
+// The ascending order of a field's stored values as -1, 0, 1: the order of group keys (CompareGroupKeysEh: Null and
+// Unassigned first, numbers, texts by collation, values of different kinds apart), the one the distinct values'
+// ids agree with. It never raises.
+Integer PivotCompareStoredValues(const Variant& A, const Variant& B);
+// The distinct values (equal keys by SameGroupKeyEh) of one stored field of the records, in no order.
 std::vector<Variant> PivotDistinctValues(TRecordsListEh* Records, Integer FieldIndex);
 // The keys of one stored field of the records: per record the id of its value (0, 1, ... in order of first
 // appearance, one per distinct value), the distinct values by id, and once asked their ranks in the order of
@@ -732,7 +733,8 @@ struct TPivotAxisLinesEh {
   Integer Count() const { return Integer(Keys.size()); }
 };
 
-// Key equality of the group lines: Null and Unassigned (a cleared key) are equal, values by same value.
+// Key equality of the group lines: Null and Unassigned (a cleared key) are equal, values as the build's keys
+// (SameGroupKeyEh).
 bool PivotKeysSameEh(const Variant& A, const Variant& B);
 
 class TPivotAxisTreeNodeEh : public TBaseTreeNodeEh {

@@ -7,6 +7,7 @@
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Verification.h"
 #include "grid/base/GridLibLangConsts.h"
 #include "grid/base/HashGroupsEh.h"
 #include "grid/engine/ListboxEh.h"
@@ -129,18 +130,11 @@ void TPivotMemTableEh::MTCallBackProgress(TObject*) {
   if (OnCallBackProgress) OnCallBackProgress(this);
 }
 
-Integer PivotCompareStoredValues(const Variant& A, const Variant& B, const char* Message) {
-  const bool NA = A.IsNull() || A.IsEmpty(), NB = B.IsNull() || B.IsEmpty();
-  if (NA || NB) return NA && NB ? 0 : NA ? -1 : 1;
-  if (VarIsStr(A) && VarIsStr(B)) {
-    const Integer C = AnsiCompareStr(A.AsString(), B.AsString());
-    return C < 0 ? -1 : C > 0 ? 1 : 0;
-  }
-  switch (VarCompareValueEh(A, B)) {
+Integer PivotCompareStoredValues(const Variant& A, const Variant& B) {
+  switch (CompareGroupKeysEh(A, B)) {
     case vrLessThan: return -1;
     case vrGreaterThan: return 1;
-    case vrEqual: return 0;
-    default: throw Exception(Message);
+    default: return 0;
   }
 }
 
@@ -157,9 +151,8 @@ TPivotColumnKeysEh PivotColumnKeys(TRecordsListEh* Records, Integer FieldIndex) 
 
 void TPivotColumnKeysEh::MakeRanks() {
   if (Ranks.size() == Ids.size() && !Ids.empty()) return;
-  const char* Msg = "Values of one field do not compare";
   const std::vector<Integer> RankOf = TDistinctValuesEh::DistinctRanks(
-      Values, [Msg](const Variant& A, const Variant& B) { return PivotCompareStoredValues(A, B, Msg); });
+      Values, [](const Variant& A, const Variant& B) { return PivotCompareStoredValues(A, B); });
   Ranks.resize(Ids.size());
   Bound = 0;
   for (size_t I = 0; I < Ids.size(); ++I) {
@@ -236,6 +229,16 @@ bool TPivotMemTableEh::SortByValueRanks(TMTOrderByList* List) {
         return A->Index() - B->Index();
       },
       nullptr);
+  if (Verifying())
+    // In the order a sort comparing the values themselves gives.
+    for (Integer I = 1; I < RL->Count(); ++I) {
+      const TRecDataValues &A = std::as_const(*RL->Rec(I - 1)).Data(), &B = std::as_const(*RL->Rec(I)).Data();
+      Integer C = 0;
+      for (size_t K = 0; K < M && C == 0; ++K) C = PivotCompareStoredValues(A[size_t(Pos[K])], B[size_t(Pos[K])]);
+      if (C > 0)
+        VerifyFailed("TPivotMemTableEh::SortByValueRanks",
+                     "record " + QString::number(I - 1) + " is placed before record " + QString::number(I));
+    }
   return true;
 }
 
@@ -248,12 +251,8 @@ void TPivotMemTableEh::CreateFields() {
 
 // ---- key-value states ------------------------------------------------------------------------------------------------
 namespace {
-// The library's ordering of keys (Null first); keys that do not order raise Message.
-bool KeyLess(const Variant& A, const Variant& B, const char* Message) {
-  const TVariantRelationship R = VarCompareValueEh(A, B);
-  if (R == vrNotEqual) throw Exception(Message);
-  return R == vrLessThan;
-}
+// The order of keys the build groups by (Null first, kinds apart): every key orders against every other.
+bool KeyLess(const Variant& A, const Variant& B) { return CompareGroupKeysEh(A, B) == vrLessThan; }
 }  // namespace
 
 TPivotKeyValueStateEh::TPivotKeyValueStateEh(TCollection* Collection) : TCollectionItem(Collection) {}
@@ -291,8 +290,7 @@ Integer TPivotKeyValueStatesEh::IndexOfKeyValue(const Variant& KeyValue) const {
   Integer Lo = 0, Hi = Count() - 1, Result = -1;
   while (Hi >= Lo) {
     const Integer Mid = Lo + (Hi - Lo) / 2;
-    const TVariantRelationship R = VarCompareValueEh(Items(Mid)->KeyValue(), KeyValue);
-    if (R == vrNotEqual) throw Exception("TPivotKeyValueStatesEh.BinarySearch() .. CompareResult = vrNotEqual");
+    const TVariantRelationship R = CompareGroupKeysEh(Items(Mid)->KeyValue(), KeyValue);
     if (R == vrLessThan) {
       Lo = Mid + 1;
     } else {
@@ -329,13 +327,8 @@ void TPivotKeyValueStatesEh::UpdateData(TCustomMemTableEh* Table) {
 }
 
 void TPivotKeyValueStatesEh::UpdateData(std::vector<Variant> Values) {
-  std::sort(Values.begin(), Values.end(), [](const Variant& A, const Variant& B) {
-    return KeyLess(A, B, "Compare error in TPivotKeyValueStatesEh.UpdateData");
-  });
-  Values.erase(std::unique(Values.begin(), Values.end(), [](const Variant& A, const Variant& B) {
-                 return VarSameValue(A, B);
-               }),
-               Values.end());
+  std::sort(Values.begin(), Values.end(), KeyLess);
+  Values.erase(std::unique(Values.begin(), Values.end(), SameGroupKeyEh), Values.end());
 
   BeginUpdate();
   auto End = ScopeGuard([this] { EndUpdate(); });
@@ -346,10 +339,9 @@ void TPivotKeyValueStatesEh::UpdateData(std::vector<Variant> Values) {
     Old.emplace_back(S);
   }
   size_t O = 0;
-  const char* Msg = "TPivotKeyValueStatesEh.UpdateData .. CompareResult = vrNotEqual";
   for (const Variant& V : Values) {
-    while (O < Old.size() && KeyLess(Old[O]->KeyValue(), V, Msg)) ++O;  // vanished values
-    if (O < Old.size() && VarCompareValueEh(Old[O]->KeyValue(), V) == vrEqual) {
+    while (O < Old.size() && KeyLess(Old[O]->KeyValue(), V)) ++O;  // vanished values
+    if (O < Old.size() && SameGroupKeyEh(Old[O]->KeyValue(), V)) {
       Old[O].release()->SetCollection(this);
       ++O;
     } else {
@@ -361,13 +353,11 @@ void TPivotKeyValueStatesEh::UpdateData(std::vector<Variant> Values) {
 void TPivotKeyValueStatesEh::UpdateStateFromSortedList(const std::vector<TPivotKeyValueStateEh*>& List) {
   BeginUpdate();
   auto End = ScopeGuard([this] { EndUpdate(); });
-  const char* Msg = "TPivotKeyValueStatesEh.UpdateData .. CompareResult = vrNotEqual";
   size_t L = 0;
   Integer I = 0;
   while (L < List.size() && I < Count()) {
     TPivotKeyValueStateEh* S = Items(I);
-    const TVariantRelationship R = VarCompareValueEh(List[L]->KeyValue(), S->KeyValue());
-    if (R == vrNotEqual) throw Exception(Msg);
+    const TVariantRelationship R = CompareGroupKeysEh(List[L]->KeyValue(), S->KeyValue());
     if (R == vrEqual) {
       S->SetExpanded(List[L]->Expanded());
       S->SetVisible(List[L]->Visible());

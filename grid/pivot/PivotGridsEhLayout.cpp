@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "grid/base/GridLibLangConsts.h"
 #include "grid/pivot/PivotGridsEh.h"
 
@@ -553,11 +554,15 @@ void TCustomPivotGridEh::ResortRowSortingTree() {
   }
   FRowsAxisTree->SetVisArrayGridNums();
   FRowsAxisTree->BuildFlatList();
+  VerifyStructure("TPivotAxisGroupingTreeEh (the rows' tree)", FRowsAxisTree->FlatListCount(),
+                  [this] { return FRowsAxisTree->CheckConsistency(); });
 }
 
 void TCustomPivotGridEh::ResortColSortingTree() {
   FColsAxisTree->SetVisArrayGridNums();
   FColsAxisTree->BuildFlatList();
+  VerifyStructure("TPivotAxisGroupingTreeEh (the columns' tree)", FColsAxisTree->FlatListCount(),
+                  [this] { return FColsAxisTree->CheckConsistency(); });
 }
 
 void TCustomPivotGridEh::UpdateLevelExpansionFlags() {
@@ -620,6 +625,7 @@ void TCustomPivotGridEh::MakeVisPivotGridArray() {
   FFullVisPivotColCount = FVisPivotColCount + FVisPivotColAffix;
   FillGridDataForActualRowFlds();
   SetRowHeightsColumnWidths();
+  VerifyStructure("TCustomPivotGridEh (the cells shown)", FVisPivotRowCount, [this] { return CheckConsistency(); });
 }
 
 void TCustomPivotGridEh::VisPivotPosToSrcArrayPos(Integer VisCol, Integer VisRow, Integer& SrcRow,

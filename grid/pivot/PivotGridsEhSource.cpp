@@ -8,6 +8,7 @@
 
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Verification.h"
 #include "framework/rtl/WinApi.h"
 #include "grid/base/GridLibLangConsts.h"
 #include "grid/base/HashGroupsEh.h"
@@ -36,7 +37,7 @@ std::vector<Integer> Range(Integer From, Integer To) {
 // lines follow their group and the grand total comes last.
 Integer CompareKey(const Variant& A, const Variant& B) {
   if (A.IsEmpty() || B.IsEmpty()) return A.IsEmpty() == B.IsEmpty() ? 0 : A.IsEmpty() ? 1 : -1;
-  return PivotCompareStoredValues(A, B, "TPivotDataSourceEh.FillBaseColsTableDataState() .. CompareResult = vrNotEqual");
+  return PivotCompareStoredValues(A, B);
 }
 
 // The type an aggregate cell holds: counts are integers, means and spreads reals, sums of integers 64-bit; the
@@ -592,6 +593,20 @@ void TPivotDataSourceEh::FillBaseTable() {
     It = std::find(Pos.begin(), Pos.begin() + KeyCount, It->first) == Pos.begin() + KeyCount ? FSourceKeys.erase(It)
                                                                                                 : std::next(It);
   FBaseFillOrder = StableOrderByKeysEh(Range(0, N), Columns, FBaseKeyBounds);
+  if (Verifying()) {
+    // As a stable sort of the source records by comparing their key values would leave them.
+    for (Integer J = 1; J < N; ++J) {
+      const Integer A = FBaseFillOrder[size_t(J - 1)], B = FBaseFillOrder[size_t(J)];
+      Integer C = 0;
+      for (Integer F = 0; F < KeyCount && C == 0; ++F)
+        if (Pos[size_t(F)] >= 0)
+          C = PivotCompareStoredValues(std::as_const(*SRL->Rec(A)).Data()[size_t(Pos[size_t(F)])],
+                                       std::as_const(*SRL->Rec(B)).Data()[size_t(Pos[size_t(F)])]);
+      if (C > 0 || (C == 0 && A > B))
+        VerifyFailed("TPivotDataSourceEh::FillBaseTable", "source record " + QString::number(A) +
+                                                               " is placed before source record " + QString::number(B));
+    }
+  }
   for (Integer F = 0; F < KeyCount; ++F) {
     const std::vector<Integer>& Ranks = *Columns[size_t(F)];
     const std::vector<Integer>& Ids = Pos[size_t(F)] < 0 ? Zeros : SourceColumnKeys(Pos[size_t(F)]).Ids;
@@ -688,7 +703,9 @@ struct TPivotBuildKeysEh {
       Columns.push_back(&Ranks[size_t(F)]);
       B.push_back(Bounds[size_t(F)]);
     }
-    return StableOrderByKeysEh(Rows, Columns, B);
+    std::vector<Integer> Result = StableOrderByKeysEh(Rows, Columns, B);
+    if (Verifying()) VerifyOrder(Rows, Fields, Result);
+    return Result;
   }
   // How many of Fields lead with the same values in records A and B; a field of -1 stands for a cleared key,
   // the same in every record.
@@ -700,10 +717,53 @@ struct TPivotBuildKeysEh {
       if (F >= 0 && IA[F] != IB[F]) break;
       ++N;
     }
+    if (Verifying()) VerifyLeadingEqual(A, B, Fields, N);
     return N;
   }
   const Variant& Key(Integer Rec, Integer Field) const {
     return std::as_const(*Recs[size_t(Rec)]).Data()[size_t(Field)];
+  }
+
+  // The sorted build's answers, from the values themselves: a sort by comparing them and runs of equal ones.
+  Integer PlainCompare(Integer A, Integer B, const std::vector<Integer>& Fields) const {
+    for (Integer F : Fields)
+      if (F >= 0)
+        if (const Integer C = PivotCompareStoredValues(Key(A, F), Key(B, F))) return C;
+    return 0;
+  }
+  String RecText(Integer Rec, const std::vector<Integer>& Fields) const {
+    String T = QString::number(Rec);
+    for (Integer F : Fields)
+      if (F >= 0) T += " " + VerifyText(Key(Rec, F));
+    return T;
+  }
+  void VerifyOrder(const std::vector<Integer>& Rows, const std::vector<Integer>& Fields,
+                   const std::vector<Integer>& Result) const {
+    std::vector<Integer> PlaceInRows(Recs.size(), -1);
+    for (size_t I = 0; I < Rows.size(); ++I) PlaceInRows[size_t(Rows[I])] = Integer(I);
+    std::vector<char> Seen(Recs.size(), 0);
+    for (Integer R : Result)
+      if (PlaceInRows[size_t(R)] < 0 || Seen[size_t(R)]++)
+        VerifyFailed("TPivotBuildKeysEh::Order", "the records ordered are not the records given");
+    if (Result.size() != Rows.size()) VerifyFailed("TPivotBuildKeysEh::Order", "records lost");
+    for (size_t I = 1; I < Result.size(); ++I) {
+      const Integer A = Result[I - 1], B = Result[I];
+      const Integer C = PlainCompare(A, B, Fields);
+      if (C > 0 || (C == 0 && PlaceInRows[size_t(A)] > PlaceInRows[size_t(B)]))
+        VerifyFailed("TPivotBuildKeysEh::Order", "at " + QString::number(I) + ": record " + RecText(A, Fields) +
+                                                     " is placed before record " + RecText(B, Fields));
+    }
+  }
+  void VerifyLeadingEqual(Integer A, Integer B, const std::vector<Integer>& Fields, Integer Fast) const {
+    Integer N = 0;
+    for (Integer F : Fields) {
+      if (F >= 0 && PivotCompareStoredValues(Key(A, F), Key(B, F)) != 0) break;
+      ++N;
+    }
+    if (N != Fast)
+      VerifyFailed("TPivotBuildKeysEh::LeadingEqual", "records " + RecText(A, Fields) + " and " + RecText(B, Fields) +
+                                                          ": the value ids say " + QString::number(Fast) +
+                                                          " leading keys equal, the values " + QString::number(N));
   }
 };
 

@@ -2,6 +2,7 @@
 // order of the grid's cell array, sorted by key or by a data column, expanded through the key-value states.
 #include <algorithm>
 
+#include "grid/base/HashGroupsEh.h"
 #include "grid/pivot/PivotGridsEh.h"
 
 IMPLEMENT_CLASS(TPivotAxisTreeNodeEh, TBaseTreeNodeEh)
@@ -14,7 +15,8 @@ bool NoKey(const Variant& V) { return V.IsNull() || V.IsEmpty(); }
 
 bool PivotKeysSameEh(const Variant& A, const Variant& B) {
   if (NoKey(A) || NoKey(B)) return NoKey(A) && NoKey(B);
-  return VarSameValue(A, B);
+  // The notion of equal keys the build grouped the lines by.
+  return SameGroupKeyEh(A, B);
 }
 
 TPivotAxisTreeNodeEh::TPivotAxisTreeNodeEh() { SetExpanded(true); }
@@ -269,9 +271,7 @@ void TPivotAxisGroupingTreeEh::BindToKeyValueStates() {
       for (Integer I = 0; I < Parent->Count() && S < States->Count();) {
         auto* Child = static_cast<TPivotAxisTreeNodeEh*>(Parent->Items(I));
         const TVariantRelationship R =
-            VarCompareValueEh(States->Items(S)->KeyValue(), Child->KeyValue[size_t(ChildLevel - 1)]);
-        if (R == vrNotEqual)
-          throw Exception("TCustomPivotGridEh.BindNodesListToPivotKeyValueState() .. CompareResult = vrNotEqual");
+            CompareGroupKeysEh(States->Items(S)->KeyValue(), Child->KeyValue[size_t(ChildLevel - 1)]);
         if (R == vrEqual) {
           Child->PivotKeyValueState = States->Items(S);
           ++I;

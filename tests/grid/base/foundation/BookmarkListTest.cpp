@@ -6,6 +6,8 @@
 #include <set>
 
 #include "framework/ado/ADODB.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "grid/base/ToolCtrlsEh.h"
 #include "tests/common/TestEnv.h"
 
@@ -167,10 +169,16 @@ TEST(BookmarkList, FindGivesInsertionPoints) {
   L.Add(Marks[9]);  // at the end, without searching
   EXPECT_EQ(L.Count(), 6);
   EXPECT_EQ(Consistency(L), String());
-  // A bookmark out of record order is what the check is for.
-  L.Add(Marks[0]);
-  EXPECT_EQ(Consistency(L), QStringLiteral("Bookmark list inconsistent: record order"));
-  L.DeleteItem(L.Count() - 1);
+  // A bookmark out of record order is what the check is for (made on purpose: the verification switch, which
+  // runs the check after every change, is off meanwhile).
+  {
+    const bool Was = Verifying();
+    SetVerifying(false);
+    auto Back = ScopeGuard([Was] { SetVerifying(Was); });
+    L.Add(Marks[0]);
+    EXPECT_EQ(Consistency(L), QStringLiteral("Bookmark list inconsistent: record order"));
+    L.DeleteItem(L.Count() - 1);
+  }
   try {
     L.Insert(L.Count() + 1, Marks[0]);
     FAIL();

@@ -1,10 +1,13 @@
 // Sort keys over any subset of rows given in any order: the order must be Compare's own (ties by row
-// number), whichever way the keys are sorted underneath (packed radix, key pairs, comparison).
+// number), whichever way the keys are sorted underneath (packed radix, key pairs, comparison); under the
+// verification switch, keys that order otherwise than the column's comparison end the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 
+#include "framework/rtl/Verification.h"
 #include "grid/base/SortKeysEh.h"
 
 namespace {
@@ -65,6 +68,39 @@ TEST(SortKeys, RowsInAnyOrderComeOutInTheComparisonsOrder) {
         ASSERT_TRUE(Desc ? A.AsDouble() >= B.AsDouble() : A.AsDouble() <= B.AsDouble()) << I;
       }
     }
+}
+
+// Keys that disagree with the column's own comparison (here a comparison that orders texts backwards, which
+// the collation keys cannot know): with the verification switch on, the sort and a single comparison end the
+// program naming the path and the rows; off, the keys' order stands unchecked.
+TEST(SortKeysVerification, KeysThatDisagreeWithTheComparisonAreCaught) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::vector<Variant> Values{Variant(String("b")), Variant(String("a")), Variant(String("c"))};
+  auto Make = [&Values] {
+    auto K = std::make_unique<TSortKeysEh>(3);
+    TSortKeysEh::TColumnRules Rules;
+    Rules.Text = TSortKeysEh::tkCaseSensitive;
+    Rules.Exact = [](const Variant& A, const Variant& B) -> Integer { return B.AsString().compare(A.AsString()); };
+    K->AddColumn({0, 1, 2}, [&Values](Integer R) -> const Variant& { return Values[size_t(R)]; }, Rules);
+    return K;
+  };
+  const bool Was = Verifying();
+  SetVerifying(false);
+  std::vector<Integer> Rows{0, 1, 2};
+  Make()->Sort(Rows);
+  EXPECT_EQ(Rows, (std::vector<Integer>{1, 0, 2}));
+  SetVerifying(Was);
+  auto SortChecked = [&] {
+    SetVerifying(true);
+    std::vector<Integer> R{0, 1, 2};
+    Make()->Sort(R);
+  };
+  auto CompareChecked = [&] {
+    SetVerifying(true);
+    Make()->Compare(0, 1);
+  };
+  EXPECT_DEATH(SortChecked(), "KEZ_VERIFY: TSortKeysEh::Sort: at 1: row 1 UnicodeString a is placed before row 0 UnicodeString b");
+  EXPECT_DEATH(CompareChecked(), "KEZ_VERIFY: TSortKeysEh::Compare: row 0 UnicodeString b against row 1 UnicodeString a");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Verification.h"
 #include "grid/dbgrid/DBGridEh.h"
 #include "grid/dbgrid/DBGridEhFilter.h"
 #include "grid/dbgrid/DBGridEhFilterDropDown.h"
@@ -1470,6 +1471,70 @@ TEST_F(GroupingKeyIndex, RebuildsPlaceRowsAsAddingThemOneByOne) {
     }
     ExpectRebuildsAlike("edited");
   }
+}
+
+// A Variant column of mixed kinds grouped: numbers of one value are one group whatever their type (1, 1.0,
+// Currency 1), a text is never a number ("1" has a group of its own), Null comes first and a text that is no
+// number takes its place without an error. The rebuilds and the changes of single rows run with every fast path
+// checked against the general rebuild.
+class GroupingMixedKinds : public GroupingStoredRows {
+ protected:
+  void SetUp() override {}
+  // Per group of the first level: its key and the rows it holds.
+  String Groups() {
+    String S;
+    TGridGroupDataTreeEh* T = DG->GroupDataTree();
+    for (TGroupDataTreeNodeEh* G = T->GetFirstNodeAtLevel(1); G; G = T->GetNextNodeAtLevel(G, 1)) {
+      if (G->NodeType() != dntDataGroupEh) continue;  // the root's footer
+      S += Exact(G->KeyValue()) + ":";
+      for (Integer I = 0; I < G->Count(); ++I) S += " " + QString::number(G->Items(I)->DataSetRecordViewNo());
+      S += "\n";
+    }
+    return S;
+  }
+};
+
+TEST_F(GroupingMixedKinds, NumbersOfOneValueAreOneGroupAndTextsGroupsOfTheirOwn) {
+  const bool Was = Verifying();
+  SetVerifying(true);
+  auto Back = ScopeGuard([Was] { SetVerifying(Was); });
+  MakeMemTable({{"k", ftVariant}, {"v", ftInteger}});
+  const TDateTime Day = EncodeDate(2024, 5, 1);
+  const std::vector<Variant> Keys{Variant(1), Variant(String("1")), Variant(1.0), Null(), Variant(String("abc")),
+                                  Variant(Day), Variant(Currency(1)), Variant(String("abc")), Null(), Variant(2),
+                                  Variant(Day), Variant(String("1"))};
+  Table->DisableControls();
+  for (size_t R = 0; R < Keys.size(); ++R) Table->AppendRecord({Keys[R], Integer(R)});
+  Table->First();
+  Table->EnableControls();
+  MakeGridForm(640, 420, {"k", "v"});
+  ShowGrid(20);
+  DG = Grid->DataGrouping();
+  TGridDataGroupFooterEh* F = DG->Footers()->Add();
+  F->ColumnItems()->Items(1)->SetValueType(gfvSumEh);
+  F->SetVisible(true);
+  DG->GroupLevels()->Add()->SetColumn(Grid->Columns()->Items(0));
+  DG->SetActive(true);
+  const String Date = QStringLiteral("7:%1").arg(double(Day), 0, 'g', 17);
+  EXPECT_EQ(Groups(), "1:: 3 8\n3:1: 0 2 6\n3:2: 9\n" + Date + ": 5 10\n258:1: 1 11\n258:abc: 4 7\n")
+      << Groups().toStdString();
+  // Rebuilds of either kind give the same tree.
+  const String Built = View();
+  DG->GroupDataTree()->RebuildDataTree(DG->IntMemTable());
+  EXPECT_EQ(View(), Built);
+  DG->GroupDataTree()->RebuildDataTreeEx(DG->IntMemTable());
+  EXPECT_EQ(View(), Built);
+  // A text becomes a number of a group that exists, a number becomes a text: each row moves to its key's group.
+  Table->SetRecNo(2);
+  Table->Edit();
+  Table->FieldByName("k")->SetValue(Variant(1.0));
+  Table->Post();
+  Table->SetRecNo(10);
+  Table->Edit();
+  Table->FieldByName("k")->SetValue(Variant(String("2")));
+  Table->Post();
+  EXPECT_EQ(Groups(), "1:: 3 8\n3:1: 0 1 2 6\n" + Date + ": 5 10\n258:1: 11\n258:2: 9\n258:abc: 4 7\n")
+      << Groups().toStdString();
 }
 
 }  // namespace

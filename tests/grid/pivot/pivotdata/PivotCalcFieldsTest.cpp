@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "grid/pivot/PivotGridsEh.h"
 #include "tests/common/TestDataSet.h"
 
@@ -224,9 +226,12 @@ TEST_F(PivotFields, KeyValueStatesSurviveReloads) {
   Append(7, "y", Null());
   DS->CreateAndFillSourceTable();
   EXPECT_EQ(Qty->KeyValueStates()->Count(), 1);
+  // Keys of other kinds order apart: a text is no number and finds no number's state.
   TPivotKeyValueStatesEh Mixed(Qty, TPivotKeyValueStateEh::StaticClass());
   Mixed.Add(Variant(1));
-  EXPECT_THROW(Mixed.GetItemByKeyValue(String("abc")), Exception);
+  EXPECT_EQ(Mixed.GetItemByKeyValue(String("abc")), nullptr);
+  EXPECT_EQ(Mixed.GetItemByKeyValue(String("1")), nullptr);
+  EXPECT_EQ(Mixed.GetItemByKeyValue(1.0), Mixed.Items(0));
 }
 
 TEST_F(PivotFields, FilterTextsFromStatesAndTicks) {
@@ -406,6 +411,66 @@ TEST(PivotSourceCopy, MemoryTableRowsAreTheRowsItsCursorShows) {
       EXPECT_TRUE(VarSameValue(X[I], Y[I])) << VarToStr(X[I]).toStdString() << " / " << VarToStr(Y[I]).toStdString();
     }
   }
+}
+
+// A pivot over a Variant field of mixed kinds: numbers of one value are one line whatever their type (1, 1.0,
+// Currency 1), a text is never a number ("1" has a line of its own), Null comes first and a text that is no
+// number takes its place without an error. The build runs with its hashed value ids checked against a sorted
+// comparison of the values, and the field's key states pair with the lines.
+TEST(PivotMixedKeys, NumbersOfOneValueAreOneLineAndTextsLinesOfTheirOwn) {
+  const bool Was = Verifying();
+  SetVerifying(true);
+  auto Back = ScopeGuard([Was] { SetVerifying(Was); });
+  TComponent Owner(nullptr);
+  auto* Data = new TMemTableEh(&Owner);
+  Data->FieldDefs()->Add("key", ftVariant);
+  Data->FieldDefs()->Add("qty", ftInteger);
+  Data->CreateDataSet();
+  const TDateTime Day = EncodeDate(2024, 5, 1);
+  const std::vector<Variant> Keys{Variant(1), Variant(String("1")), Variant(1.0), Null(), Variant(String("abc")),
+                                  Variant(Day), Variant(Currency(1)), Variant(String("abc")), Null(), Variant(2),
+                                  Variant(Day), Variant(String("1"))};
+  // Each row's quantity a bit of its own: a sum names the rows of its line.
+  for (size_t R = 0; R < Keys.size(); ++R) {
+    Data->Append();
+    Data->FieldByName("key")->SetValue(Keys[R]);
+    Data->FieldByName("qty")->SetAsInteger(1 << R);
+    Data->Post();
+  }
+  auto* DS = new TPivotDataSourceEh(&Owner);
+  DS->SetDataSet(Data);
+  DS->PivotFields()->AddAllPivotFields(true);
+  DS->RowFields()->Add("key");
+  TPivotFieldValueInfoEh* V = DS->ValueFieldDefs()->Add();
+  V->SetPivotFieldName("qty");
+  V->SetSumFunction(svtSumEh);
+  ASSERT_NO_THROW(DS->LoadAndBuildPivotData());
+  auto Text = [](const Variant& K) {
+    if (K.IsEmpty()) return String("~");
+    if (K.IsNull()) return String("<null>");
+    if (K.VarType() == varDate) return FormatDateTime("yyyy-mm-dd", K.AsDateTime());
+    return VarIsStr(K) ? "'" + K.AsString() + "'" : VarToStr(K);
+  };
+  String Lines;
+  TRecordsListEh* RL = DS->ResultAggrTable()->MemTableData()->RecordsList();
+  const Integer Key = DS->ResultAggrTable()->MemTableData()->DataStruct()->FieldIndex("key");
+  // The row key, the column placeholder, then the sum.
+  const Integer Qty = 2;
+  ASSERT_EQ(Key, 0);
+  for (Integer I = 0; I < RL->Count(); ++I) {
+    const TRecDataValues& D = std::as_const(*RL->Rec(I)).Data();
+    Lines += Text(D[size_t(Key)]) + "=" + VarToStr(D[size_t(Qty)]) + " ";
+  }
+  // Per row key its cell and its row total, then the column lines' records (the grand total last).
+  EXPECT_EQ(Lines,
+            "<null>=264 <null>=264 1=69 1=69 2=512 2=512 2024-05-01=1056 2024-05-01=1056 '1'=2050 '1'=2050 "
+            "'abc'=144 'abc'=144 ~= ~=4095 ")
+      << Lines.toStdString();
+  TPivotKeyValueStatesEh* S = DS->PivotFields()->FindFieldByName("key")->KeyValueStates();
+  ASSERT_EQ(S->Count(), 6);
+  EXPECT_EQ(S->GetItemByKeyValue(Variant(Currency(1))), S->Items(1));
+  EXPECT_EQ(S->GetItemByKeyValue(Variant(String("1"))), S->Items(4));
+  EXPECT_EQ(S->GetItemByKeyValue(Variant(String("abc"))), S->Items(5));
 }
 
 }  // namespace
