@@ -20,6 +20,7 @@ class TQXLSXAbstractExportFilter : public TQRExportFilter {
   String Name() const override { return QStringLiteral("QRAbstract"); }
   String Description() const override { return String(); }
   String FileExtension() const override { return QStringLiteral("xlsx"); }
+  TKind Kind() const override { return fkXLSX; }
   void Start(Integer PaperWidth, Integer PaperHeight, TFont* Font) override;
   void NewPage() override { FPageProcessed = false; }
   void EndPage() override { ProcessPage(); }

@@ -16,6 +16,12 @@ IMPLEMENT_CLASS(TQRPDFDocumentFilter, TQRPAbstractExportFilter)
 using namespace pdf_detail;
 
 namespace {
+// The report printer writes its finished pages to a file through this filter (TQRPrinter::ExportMetafile).
+const bool PageFilterRegistered = [] {
+  RegisterQRPageExportFilter([](const String& Filename) { return new TQRPDFDocumentFilter(Filename); });
+  return true;
+}();
+
 // Settings held once per process.
 bool GSuppressDateTime = false;
 // The system's ANSI code page (the Russian one here).

@@ -74,6 +74,7 @@ class TQRPDFDocumentFilter : public TQRPAbstractExportFilter {
   String Description() const override { return QStringLiteral("PDF document filter"); }
   String FileExtension() const override { return QStringLiteral("PDF"); }
   String Name() const override { return QStringLiteral("PDF document"); }
+  TKind Kind() const override { return fkPDF; }
   bool Streaming() const override { return false; }
 
   void Start(Integer PaperWidth, Integer PaperHeight, TFont* Font) override;

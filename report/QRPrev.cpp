@@ -13,7 +13,6 @@
 #include "report/QRPrnSu.h"
 #include "report/QRSearch.h"
 
-IMPLEMENT_CLASS(TQRProgressForm, TForm)
 IMPLEMENT_CLASS(TSearchDlg, TForm)
 IMPLEMENT_CLASS(TQRStandardPreview, TForm)
 PUBLISHED_BEGIN(TQRStandardPreview)
@@ -152,50 +151,6 @@ const int PreviewFinder = RegisterFindGlobalComponentProc([](const String& Name)
   return dynamic_cast<TQRStandardPreview*>(C);
 });
 }  // namespace
-
-// ---- progress window ---------------------------------------------------------------------------------------------
-
-TQRProgressForm::TQRProgressForm(TComponent* AOwner) : TForm(AOwner, 0) {
-  SetBorderStyle(bsDialog);
-  SetFormStyle(fsStayOnTop);
-  SetPosition(poScreenCenter);
-  SetCaption(S("Printing progress"));
-  SetClientWidth(300);
-  SetClientHeight(110);
-  Info = new TLabel(this);
-  Info->SetParent(this);
-  Info->SetAutoSize(false);
-  Info->SetAlignment(taCenter);
-  Info->SetBounds(10, 10, 280, 20);
-  Gauge = new TProgressBar(this);
-  Gauge->SetParent(this);
-  Gauge->SetBounds(10, 36, 280, 20);
-  Gauge->SetMin(0);
-  Gauge->SetMax(100);
-  CancelButton = new TButton(this);
-  CancelButton->SetParent(this);
-  CancelButton->SetCaption(S("Cancel"));
-  CancelButton->SetBounds(110, 70, 80, 28);
-  CancelButton->OnClick = [this](TObject* Sender) { CancelButtonClick(Sender); };
-}
-
-void TQRProgressForm::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_USER) {
-    if (FQRPrinter && FQRPrinter->Progress() % 5 == 0) {
-      Gauge->SetPosition(FQRPrinter->Progress());
-      Info->SetCaption(IntToStr(FQRPrinter->Progress()) + S("% ") + S(" Completed"));
-      if (Application) Application->ProcessMessages();
-    }
-    return;
-  }
-  TForm::WndProc(Message);
-}
-
-void TQRProgressForm::CancelButtonClick(TObject*) {
-  if (!FQRPrinter) return;
-  if (auto* R = dynamic_cast<TCustomVadidOro*>(FQRPrinter->ParentReport())) R->UserCancel = true;
-  FQRPrinter->Cancel();
-}
 
 // ---- search dialog ---------------------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // The preview: the control that shows one page of a report printer at a zoom (it is the printer's client
 // window and learns of new pages and progress by messages), the preview interface through which a printer
-// opens a preview window, the standard preview form with its search dialog, and the progress window.
+// opens a preview window, and the standard preview form with its search dialog.
 #pragma once
 
 #include <memory>
@@ -14,6 +14,7 @@
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
 #include "report/QRPrntr.h"
+#include "report/QRProgress.h"
 
 #include "report/VadidOro.h"
 
@@ -95,15 +96,6 @@ class TQRPreview : public TScrollBox {
   TQRZoomState FZoomState;
 };
 
-// The factory through which a report printer opens its preview window.
-class TQRPreviewInterface : public TComponent {
-  DECLARE_CLASS(TQRPreviewInterface, TComponent)
- public:
-  explicit TQRPreviewInterface(TComponent* AOwner) : TComponent(AOwner) {}
-  virtual TWinControl* Show(TQRPrinter*) { return nullptr; }
-  virtual TWinControl* ShowModal(TQRPrinter*) { return nullptr; }
-};
-
 class TQRStandardPreviewInterface : public TQRPreviewInterface {
   DECLARE_CLASS(TQRStandardPreviewInterface, TQRPreviewInterface)
  public:
@@ -113,30 +105,7 @@ class TQRStandardPreviewInterface : public TQRPreviewInterface {
   TWinControl* ShowModal(TQRPrinter* AQRPrinter) override;
 };
 
-// Makes the preview interface of this process; a program may replace it.
-using TQRPreviewInterfaceFactory = std::function<TQRPreviewInterface*()>;
-extern TQRPreviewInterfaceFactory QRPreviewInterfaceClass;
 
-// The window the report printer shows while it prints.
-class TQRProgressForm : public TForm {
-  DECLARE_CLASS(TQRProgressForm, TForm)
- public:
-  explicit TQRProgressForm(TComponent* AOwner);
-  // Shown while the run goes on; above a modal window, so that its "Cancel" takes the click.
-  void Show() { ShowAboveModal(this); }
-  TQRPrinter* QRPrinter() const { return FQRPrinter; }
-  void SetQRPrinter(TQRPrinter* Value) { FQRPrinter = Value; }
-  TLabel* Info = nullptr;
-  TButton* CancelButton = nullptr;
-  TProgressBar* Gauge = nullptr;
-
- protected:
-  void WndProc(TMessage& Message) override;
-
- private:
-  void CancelButtonClick(TObject* Sender);
-  TQRPrinter* FQRPrinter = nullptr;
-};
 
 class TSearchDlg : public TForm {
   DECLARE_CLASS(TSearchDlg, TForm)

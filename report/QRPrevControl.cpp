@@ -6,7 +6,6 @@
 
 IMPLEMENT_CLASS(TQRPreviewImage, TGraphicControl)
 IMPLEMENT_CLASS(TQRPreview, TScrollBox)
-IMPLEMENT_CLASS(TQRPreviewInterface, TComponent)
 IMPLEMENT_CLASS(TQRStandardPreviewInterface, TQRPreviewInterface)
 PUBLISHED_BEGIN(TQRPreview)
   P.Event("OnPageAvailable", &TQRPreview::OnPageAvailable);
@@ -19,10 +18,18 @@ const bool QRPrevControlRegistered = [] {
   RegisterClasses({TQRPreview::StaticClass(), TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
   return true;
 }();
+
+// The report printer opens this preview and lets go of the control when it is freed first.
+const bool QRStandardPreviewRegistered = [] {
+  RegisterQRStandardPreview([] { return new TQRStandardPreviewInterface(nullptr); },
+                            [](TWinControl* Client, TQRPrinter* Printer) {
+                              if (auto* P = dynamic_cast<TQRPreview*>(Client)) P->DetachPrinter(Printer);
+                            });
+  return true;
+}();
 }  // namespace
 
 bool QRThumbnailClip = false;
-TQRPreviewInterfaceFactory QRPreviewInterfaceClass;
 
 void QRDrawPage(TMetafile* Metafile, TCanvas* Canvas, const TRect& R, bool Design) {
   const Integer W = R.Width(), H = R.Height();

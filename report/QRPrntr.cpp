@@ -9,8 +9,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/QRImage.h"
-#include "report/QRPDFFilt.h"
-#include "report/QRPrev.h"
+#include "report/QRProgress.h"
 #include "report/VadidOro.h"
 
 IMPLEMENT_CLASS(TQRPrinterSettings, TPersistent)
@@ -20,8 +19,33 @@ IMPLEMENT_CLASS(TQRExportFilterLibrary, TObject)
 IMPLEMENT_CLASS(TQRTextEncoding, TEncoding)
 IMPLEMENT_CLASS(TPrinterSettings, TObject)
 IMPLEMENT_CLASS(TQRPrinter, TPersistent)
+IMPLEMENT_CLASS(TQRPreviewInterface, TComponent)
 
 TQRPreviewProc QRPreviewHook;
+TQRPreviewInterfaceFactory QRPreviewInterfaceClass;
+
+namespace {
+// Filled by the higher folders' start-up registrations (function statics: those run before main, in any order).
+TQRPreviewInterfaceFactory& StandardPreviewInterface() {
+  static TQRPreviewInterfaceFactory F;
+  return F;
+}
+TQRDetachPreviewProc& DetachPreviewProc() {
+  static TQRDetachPreviewProc F;
+  return F;
+}
+TQRPageFilterFactory& PageExportFilter() {
+  static TQRPageFilterFactory F;
+  return F;
+}
+}  // namespace
+
+void RegisterQRStandardPreview(TQRPreviewInterfaceFactory StandardInterface, TQRDetachPreviewProc DetachPrinter) {
+  StandardPreviewInterface() = std::move(StandardInterface);
+  DetachPreviewProc() = std::move(DetachPrinter);
+}
+
+void RegisterQRPageExportFilter(TQRPageFilterFactory Factory) { PageExportFilter() = std::move(Factory); }
 
 namespace {
 // Logical screen resolution: pages are laid out at 96 pixels per inch.
@@ -178,7 +202,7 @@ TQRPrinter::TQRPrinter(TObject* ParentReport)
 
 TQRPrinter::~TQRPrinter() {
   if (FStatus != mpReady) Cleanup();
-  if (auto* P = dynamic_cast<TQRPreview*>(FClient)) P->DetachPrinter(this);
+  if (FClient && DetachPreviewProc()) DetachPreviewProc()(FClient, this);
 }
 
 void TQRPrinter::Cleanup() {
@@ -471,24 +495,25 @@ void TQRPrinter::ExportMetafile(const String& filename, Integer frompage, Intege
   if (FStatus != mpFinished) return;
   const Integer First = std::max<Integer>(1, frompage), Last = std::min(topage, FPageCount);
   if (First > Last) return;
-  TQRPDFDocumentFilter Filter(filename);
-  Filter.SetOriginalQRPrinter(this);
+  std::unique_ptr<TQRExportFilter> Filter(PageExportFilter() ? PageExportFilter()(filename) : nullptr);
+  if (!Filter) return;
+  Filter->SetOriginalQRPrinter(this);
   TFont Font;
-  Filter.Start(PaperWidthValue(), PaperLengthValue(), &Font);
+  Filter->Start(PaperWidthValue(), PaperLengthValue(), &Font);
   for (Integer Page = First; Page <= Last; ++Page) {
     std::unique_ptr<TMetafile> M(GetPage(Page));
-    Filter.NewPage();
+    Filter->NewPage();
     if (M) {
       // The page as one picture over the whole sheet.
       TQRImage Image(nullptr);
       Image.Picture()->SetGraphic(M.get());
       Image.SetStretch(true);
       Image.SetBounds(0, 0, XSize(PaperWidthValue()), YSize(PaperLengthValue()));
-      Filter.AcceptGraphic(DPLeftMargin, DPTopmargin, &Image);
+      Filter->AcceptGraphic(DPLeftMargin, DPTopmargin, &Image);
     }
-    Filter.EndPage();
+    Filter->EndPage();
   }
-  Filter.Finish();
+  Filter->Finish();
 }
 
 void TQRPrinter::AfterLoad() {
@@ -555,7 +580,8 @@ void TQRPrinter::SetShowingPreview(bool Value) {
 
 namespace {
 TQRPreviewInterface* NewPreviewInterface() {
-  return QRPreviewInterfaceClass ? QRPreviewInterfaceClass() : new TQRStandardPreviewInterface(nullptr);
+  if (QRPreviewInterfaceClass) return QRPreviewInterfaceClass();
+  return StandardPreviewInterface() ? StandardPreviewInterface()() : nullptr;
 }
 }  // namespace
 
@@ -569,7 +595,7 @@ void TQRPrinter::Preview() {
     return;
   }
   std::unique_ptr<TQRPreviewInterface> I(NewPreviewInterface());
-  FPreviewControl = I->Show(this);
+  if (I) FPreviewControl = I->Show(this);
 }
 
 void TQRPrinter::PreviewModal() {
@@ -582,7 +608,7 @@ void TQRPrinter::PreviewModal() {
     return;
   }
   std::unique_ptr<TQRPreviewInterface> I(NewPreviewInterface());
-  I->ShowModal(this);
+  if (I) I->ShowModal(this);
 }
 
 void TQRPrinter::ClosePreview(TWinControl*) {

@@ -21,6 +21,7 @@ class TWinControl;
 class TControl;
 class TQRPrinter;
 class TQRExportFilter;
+class TCustomVadidOro;
 
 DECLARE_EXCEPTION(EQRError, Exception)
 
@@ -234,6 +235,10 @@ class TQRExportFilter : public TObject {
   virtual String FileExtension() const { return String(); }
   virtual String Name() const;
   virtual String Vendor() const;
+  // What the filter writes, for the printables that hand themselves only to some filters (rules and shapes,
+  // the cells of a grid); the filters live above the engine, which knows them only by this.
+  enum TKind { fkOther, fkPDF, fkHTML, fkXLSX };
+  virtual TKind Kind() const { return fkOther; }
   // Streaming filters never make a report overflow a page.
   virtual bool Streaming() const { return false; }
   // PaperWidth and PaperHeight in tenths of a millimetre.
@@ -246,6 +251,10 @@ class TQRExportFilter : public TObject {
   // An image reference of an HTML image printable (offsets in 0.1 mm); only the HTML filter writes one.
   virtual void acceptImageURL(TControl* Image, Integer OfsX, Integer OfsY) { (void)Image, (void)OfsX, (void)OfsY; }
   virtual void AcceptTextControl(Extended Xoff, Extended Yoff, TControl* GControl);
+  // A band's hidden element at Frame (device units); only the HTML filter writes one.
+  virtual void AcceptBandElement(const String& BandName, const TRect& Frame) { (void)BandName, (void)Frame; }
+  // Readies the filter to export Report as a web form (scripts on); false where the filter writes none.
+  virtual bool StartWebForm(TCustomVadidOro* Report) { (void)Report; return false; }
   virtual void AcceptBand(TControl* aBand, Extended Xoff, Extended Yoff, Extended Expanded);
   // X and Y in tenths of a millimetre.
   virtual void TextOut(Extended X, Extended Y, TFont* Font, TColor BGColor, TAlignment Alignment, const String& Text);
@@ -571,6 +580,28 @@ enum TQRPrinterStatus { mpReady, mpBusy, mpFinished };
 // fires OnPreview.
 using TQRPreviewProc = std::function<void(TQRPrinter* Printer, bool Modal)>;
 extern TQRPreviewProc QRPreviewHook;
+
+// The factory through which a report printer opens its preview window.
+class TQRPreviewInterface : public TComponent {
+  DECLARE_CLASS(TQRPreviewInterface, TComponent)
+ public:
+  explicit TQRPreviewInterface(TComponent* AOwner) : TComponent(AOwner) {}
+  virtual TWinControl* Show(TQRPrinter*) { return nullptr; }
+  virtual TWinControl* ShowModal(TQRPrinter*) { return nullptr; }
+};
+
+// Makes the preview interface of this process; a program may replace it.
+using TQRPreviewInterfaceFactory = std::function<TQRPreviewInterface*()>;
+extern TQRPreviewInterfaceFactory QRPreviewInterfaceClass;
+// The preview (report/preview/) registers at start-up the interface used where no program replaced
+// QRPreviewInterfaceClass, and how its control lets go of a printer freed while the control shows it.
+using TQRDetachPreviewProc = std::function<void(TWinControl* Client, TQRPrinter* Printer)>;
+void RegisterQRStandardPreview(TQRPreviewInterfaceFactory StandardInterface, TQRDetachPreviewProc DetachPrinter);
+
+// The filter through which ExportMetafile writes pages to a file; the PDF filter (report/export/) registers it
+// at start-up.
+using TQRPageFilterFactory = std::function<TQRExportFilter*(const String& Filename)>;
+void RegisterQRPageExportFilter(TQRPageFilterFactory Factory);
 
 class TQRPrinter : public TPersistent {
   DECLARE_CLASS(TQRPrinter, TPersistent)

@@ -294,6 +294,21 @@ void TQRGHTMLDocumentFilter::ProcessPage() {
   StorePage();
 }
 
+void TQRGHTMLDocumentFilter::AcceptBandElement(const String& BandName, const TRect& Frame) {
+  acceptHTMLTag(QStringLiteral("<DIV id=\"") + HTMLEscape(BandName) + QStringLiteral("\" name=\"") + HTMLEscape(BandName) +
+                    QStringLiteral("\" class=\"qrband\" style=\"visibility:hidden;position:absolute;left:") +
+                    QString::number(Frame.Left) + QStringLiteral("px;top:!xx!px;width:") +
+                    QString::number(Frame.Width()) + QStringLiteral("px;height:") + QString::number(Frame.Height()) +
+                    QStringLiteral("px;\"></div>"),
+                Frame.Top);
+}
+
+bool TQRGHTMLDocumentFilter::StartWebForm(TCustomVadidOro* Report) {
+  SetJavascriptSwitch(true);
+  EnableJavascript(Report);
+  return true;
+}
+
 void TQRGHTMLDocumentFilter::EnableJavascript(TCustomVadidOro* Report) {
   FEnableJavascript = GJavascriptSwitch;
   parentreport = Report;

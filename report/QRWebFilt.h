@@ -89,6 +89,7 @@ class TQRGHTMLDocumentFilter : public TQRGAbstractExportFilter {
   String Name() const override;
   String Description() const override;
   String FileExtension() const override { return QStringLiteral("HTM"); }
+  TKind Kind() const override { return fkHTML; }
   bool Streaming() const override { return false; }
 
   void Start(Integer PaperWidth, Integer PaperHeight, TFont* Font) override;
@@ -107,9 +108,12 @@ class TQRGHTMLDocumentFilter : public TQRGAbstractExportFilter {
 
   // A band's hidden element; every "!xx!" becomes the absolute top y + the page offset.
   void acceptHTMLTag(const String& Tag, Integer Y);
+  void AcceptBandElement(const String& BandName, const TRect& Frame) override;
   // A web printable's element and scripts (pixels; the page offset is added to the top).
   void AcceptControl(TControl* GControl, Extended X, Extended Y);
   void EnableJavascript(TCustomVadidOro* Report);
+  // Scripts on for every HTML filter of the process, and this one enabled for Report.
+  bool StartWebForm(TCustomVadidOro* Report) override;
   void SetHTMLBody(TColor BodyCol, const String& BGPic, const String& BExtra);
   void EndConcat();
 

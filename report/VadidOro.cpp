@@ -5,11 +5,10 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "report/QRPrev.h"
+#include "report/QRProgress.h"
 #include "report/QRPrnSu.h"
 #include "report/QRScope.h"
 #include "report/QRSearch.h"
-#include "report/QRWebFilt.h"
 
 IMPLEMENT_CLASS(TVadidOroPrinterSettings, TQRPrinterSettings)
 IMPLEMENT_CLASS(TQRPreviewController, TComponent)
@@ -356,10 +355,7 @@ void TCustomVadidOro::Print() {
 void TCustomVadidOro::PrintBackground() { Print(); }
 
 void TCustomVadidOro::ExportWebForm(TQRExportFilter* AFilter) {
-  auto* F = dynamic_cast<TQRGHTMLDocumentFilter*>(AFilter);
-  if (!F) return;
-  TQRGHTMLDocumentFilter::SetJavascriptSwitch(true);
-  F->EnableJavascript(this);
+  if (!AFilter || !AFilter->StartWebForm(this)) return;
   ExportToFilter(AFilter);
 }
 

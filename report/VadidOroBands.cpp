@@ -3,7 +3,6 @@
 
 #include "framework/rtl/Math.h"
 #include "report/QRScope.h"
-#include "report/QRWebFilt.h"
 #include "report/VadidOro.h"
 
 IMPLEMENT_CLASS(TQRCustomBand, TQRBasePanel)
@@ -440,15 +439,7 @@ void TQRCustomBand::Print() {
       FSize->SetHeight(OldHeight);
     }
     // 12. The HTML filter receives the band's hidden element.
-    if (R->Exporting())
-      if (auto* Html = dynamic_cast<TQRGHTMLDocumentFilter*>(R->ExportFilter()))
-        Html->acceptHTMLTag(QStringLiteral("<DIV id=\"") + HTMLEscape(Name()) + QStringLiteral("\" name=\"") +
-                                HTMLEscape(Name()) +
-                                QStringLiteral("\" class=\"qrband\" style=\"visibility:hidden;position:absolute;left:") +
-                                QString::number(BandFrameRect.Left) + QStringLiteral("px;top:!xx!px;width:") +
-                                QString::number(BandFrameRect.Width()) + QStringLiteral("px;height:") +
-                                QString::number(BandFrameRect.Height()) + QStringLiteral("px;\"></div>"),
-                            BandFrameRect.Top);
+    if (R->Exporting() && R->ExportFilter()) R->ExportFilter()->AcceptBandElement(Name(), BandFrameRect);
   }
   // 14. After-print event.
   if (AfterPrint && !IsDesigning(this)) AfterPrint(this, PrintBand);

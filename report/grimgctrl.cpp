@@ -3,10 +3,8 @@
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "report/QRPDFFilt.h"
 #include "report/QRPrntr.h"
 #include "report/QRScope.h"
-#include "report/QRWebFilt.h"
 
 IMPLEMENT_CLASS(TQRHRule, TQRPrintable)
 IMPLEMENT_CLASS(TQRPDFShape, TQRHRule)
@@ -58,8 +56,8 @@ PUBLISHED_BEGIN(TQRHTMLLabel)
 PUBLISHED_END
 
 namespace {
-bool IsHTMLFilter(TQRExportFilter* F) { return dynamic_cast<TQRGHTMLDocumentFilter*>(F) != nullptr; }
-bool IsPDFFilter(TQRExportFilter* F) { return dynamic_cast<TQRPDFDocumentFilter*>(F) != nullptr; }
+bool IsHTMLFilter(TQRExportFilter* F) { return F && F->Kind() == TQRExportFilter::fkHTML; }
+bool IsPDFFilter(TQRExportFilter* F) { return F && F->Kind() == TQRExportFilter::fkPDF; }
 }  // namespace
 
 TQRHRule::TQRHRule(TComponent* AOwner) : TQRPrintable(AOwner), FBrush(new TBrush()), FPen(new TPen()) {

@@ -4,7 +4,6 @@
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "report/QRImage.h"
-#include "report/QRNewXLSXFilt.h"
 #include "report/QRScope.h"
 #include "report/qrpBaseCtrls.h"
 
@@ -463,7 +462,7 @@ void TQRPGrid::Print(Integer OfsX, Integer OfsY) {
   TCanvas* C = P->Canvas();
   if (!C) return;
   TQRExportFilter* Filter = R->Exporting() ? R->ExportFilter() : nullptr;
-  const bool ToXLSX = dynamic_cast<TQRXLSXDocumentFilter*>(Filter) != nullptr;
+  const bool ToXLSX = Filter && Filter->Kind() == TQRExportFilter::fkXLSX;
   HDC DC = C->Handle();
   const Integer OldMode = SetBkMode(DC, Transparent() ? TRANSPARENT : OPAQUE);
   auto RestoreMode = ScopeGuard([&] { SetBkMode(DC, OldMode); });
