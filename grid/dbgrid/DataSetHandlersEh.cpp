@@ -1,5 +1,5 @@
 // The data-set handler registry.
-#include "grid/base/DataSetHandlersEh.h"
+#include "grid/dbgrid/DataSetHandlersEh.h"
 
 #include <memory>
 
