@@ -1,8 +1,8 @@
 // The registry of data-set handlers, one per data-set class, through which a data-set class may supply its own
 // filtering, sorting, value lists, text search and storage fields to the grids and the in-memory structure. The
 // library registers none itself; callers fall back to the library's standard behaviour when FindDataSetHandler
-// answers nil. It sits at the bottom of the grid library so that the in-memory structure (grid/memtable/) asks it
-// without knowing the data grid, whose classes the handler's operations name only by declaration.
+// answers nil. It lives with the data grid, whose classes its operations name; the in-memory structure
+// (grid/memtable/) reaches BuildDataFieldForField through MTDataFieldForFieldProcEh, which this folder sets.
 #pragma once
 
 #include "framework/db/DB.h"
