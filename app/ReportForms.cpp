@@ -3,7 +3,7 @@
 #include "app/RefDataForms.h"
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
-#include "report/QRPDFFilt.h"
+#include "report/pdf/QRPDFFilt.h"
 
 IMPLEMENT_CLASS(TReportLayoutForm, TForm)
 PUBLISHED_BEGIN(TReportLayoutForm)

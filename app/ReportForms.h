@@ -9,8 +9,8 @@
 #include "framework/rtl/SysUtils.h"
 #include "grid/dbgrid/DBGridEh.h"
 #include "grid/editors/DBCtrlsEhDateTime.h"
-#include "report/QRLabels.h"
-#include "report/VadidOro.h"
+#include "report/core/QRLabels.h"
+#include "report/core/VadidOro.h"
 
 class TReportLayoutForm : public TForm {
   DECLARE_CLASS(TReportLayoutForm, TForm)

@@ -9,10 +9,10 @@
 #include <QFile>
 
 #include "bench/BenchRatio.h"
-#include "report/QRLabels.h"
-#include "report/QRWebFilt.h"
-#include "report/VUZazArizeriz.h"
-#include "report/VadidOro.h"
+#include "report/core/QRLabels.h"
+#include "report/web/QRWebFilt.h"
+#include "report/web/VUZazArizeriz.h"
+#include "report/core/VadidOro.h"
 
 namespace {
 

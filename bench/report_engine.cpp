@@ -7,9 +7,9 @@
 #include <chrono>
 
 #include "framework/graphics/Metafile.h"
-#include "report/QRLabels.h"
-#include "report/QRPrntr.h"
-#include "report/VadidOro.h"
+#include "report/core/QRLabels.h"
+#include "report/core/QRPrntr.h"
+#include "report/core/VadidOro.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <chrono>
 
 #include "framework/graphics/Metafile.h"
-#include "report/QRPrntr.h"
+#include "report/core/QRPrntr.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <chrono>
 
 #include "framework/printers/Printers.h"
-#include "report/QRLabels.h"
-#include "report/QRPDFFilt.h"
-#include "report/VadidOro.h"
+#include "report/core/QRLabels.h"
+#include "report/pdf/QRPDFFilt.h"
+#include "report/core/VadidOro.h"
 
 extern char** environ;
 

@@ -10,8 +10,8 @@
 #include <chrono>
 
 #include "framework/graphics/RichText.h"
-#include "report/QRRichText.h"
-#include "report/VadidOro.h"
+#include "report/core/QRRichText.h"
+#include "report/core/VadidOro.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QFile>
 #include <chrono>
 
-#include "report/QRNewXLSXFilt.h"
+#include "report/xlsx/QRNewXLSXFilt.h"
 
 extern char** environ;
 

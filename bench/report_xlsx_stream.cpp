@@ -16,9 +16,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "report/QRLabels.h"
-#include "report/QRNewXLSXFilt.h"
-#include "report/VadidOro.h"
+#include "report/core/QRLabels.h"
+#include "report/xlsx/QRNewXLSXFilt.h"
+#include "report/core/VadidOro.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "bench/BenchRatio.h"
-#include "report/QRXMLSFilt.h"
-#include "report/ZUZDocument.h"
+#include "report/pagedoc/QRXMLSFilt.h"
+#include "report/pagedoc/ZUZDocument.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "report/LZW.h"
+#include "report/core/LZW.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > 200000) return 0;

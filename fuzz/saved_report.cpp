@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "framework/rtl/Classes.h"
-#include "report/QRPrntr.h"
+#include "report/core/QRPrntr.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   StartFuzzApplication(argc, argv);

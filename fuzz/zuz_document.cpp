@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "framework/rtl/Classes.h"
-#include "report/ZUZDocument.h"
+#include "report/pagedoc/ZUZDocument.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   StartFuzzApplication(argc, argv);

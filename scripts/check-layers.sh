@@ -11,6 +11,9 @@
 #     exchange, lookup: base engine editors memtable axisgrid dbgrid; print: base engine editors;
 #     pivot: base engine editors memtable axisgrid dbgrid print
 #   (grid/CMakeLists.txt links a folder's library only to libraries it may use; no source sits in grid/ itself)
+#   inside report/, the same way:
+#     core; preview, pdf, xlsx, web, editors: core; pagedoc: core pdf
+#   (report/CMakeLists.txt links likewise; no source sits in report/ itself)
 #   tests/ may include anything; bench/ and fuzz/ anything but tests/ (bench/ may use tests/common/).
 #
 # Also:
@@ -18,7 +21,10 @@
 #   - a layer's private headers (*Internal.h, *Impl.h) are included only from their own folder and tests/;
 #   - Qt headers only inside framework/ (and in tests/, bench/, fuzz/, which drive the framework);
 #   - every .cpp under framework/, grid/, report/ and app/ is listed in its folder's CMakeLists.txt;
-#   - no two files of grid/ include each other, directly or through others (no include cycle).
+#   - no two files of grid/ include each other, directly or through others (no include cycle);
+#   - a class is named only where its header may be included: a forward declaration (class X; struct X;
+#     friend class X;) of a class that a header of a higher layer or folder defines fails like an include of
+#     that header. A lower part that needs a higher one declares an interface the higher registers at start-up.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -26,6 +32,8 @@ cd "$top"
 
 dirs=()
 for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$d"); done
+layered=()
+for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
 
 # Input to one awk run (a process per file is slow on a busy machine): the project's files, then the
 # source lists, then every include line (file:line:text).
@@ -36,6 +44,13 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
   done
   grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' --include='*.c' \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${dirs[@]}" | sed 's/^/I /'
+  # Class definitions in headers (C) and forward declarations anywhere (D), of the layered folders.
+  grep -rnE --include='*.h' --include='*.hpp' \
+    '^[[:space:]]*(template[[:space:]]*<[^>]*>[[:space:]]*)?(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(final[[:space:]]*)?([:{]|$)' \
+    "${layered[@]}" | sed 's/^/C /' || true
+  grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' \
+    '^[[:space:]]*(friend[[:space:]]+)?(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;' \
+    "${layered[@]}" | sed 's/^/D /' || true
 } | awk '
   BEGIN {
     # The grid library: each folder and the folders below it that it may include.
@@ -54,6 +69,34 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
       m = split(guses[a], u, " ")
       for (i = 1; i <= m; i++) gmay[a " " u[i]] = 1
     }
+    # The report engine, likewise.
+    n = split("core preview pdf xlsx web pagedoc editors", rparts, " ")
+    for (i = 1; i <= n; i++) isrpart[rparts[i]] = 1
+    ruses["preview"] = "core"
+    ruses["pdf"] = "core"
+    ruses["xlsx"] = "core"
+    ruses["web"] = "core"
+    ruses["pagedoc"] = "core pdf"
+    ruses["editors"] = "core"
+    for (a in ruses) {
+      m = split(ruses[a], u, " ")
+      for (i = 1; i <= m; i++) rmay[a " " u[i]] = 1
+    }
+  }
+  function rpart(path,   p) {
+    # The report folder of a path under report/; "" elsewhere.
+    split(path, p, "/")
+    return (p[1] == "report" && (p[2] in isrpart)) ? p[2] : ""
+  }
+  # Why file may not use what path holds (an include of path, a class its headers define); "" when it may.
+  function upward(file, path,   gf, gi, rf, ri) {
+    gf = gpart(file); gi = gpart(path)
+    if (gf != "" && gi != "" && gf != gi && !((gf " " gi) in gmay)) return "is not below grid/" gf "/ in the grid library order"
+    rf = rpart(file); ri = rpart(path)
+    if (rf != "" && ri != "" && rf != ri && !((rf " " ri) in rmay)) return "is not below report/" rf "/ in the report engine order"
+    rf = rank(file); ri = rank(path)
+    if (rf >= 0 && ri >= 0 && ri > rf) return "is above " folder(file) "/ in the layer order"
+    return ""
   }
   function gpart(path,   p) {
     # The grid folder of a path under grid/; "" elsewhere.
@@ -97,13 +140,14 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
   }
   function folder(path,   p) {
     split(path, p, "/")
-    return (p[1] == "framework" || gpart(path) != "") ? p[1] "/" p[2] : p[1]
+    return (p[1] == "framework" || gpart(path) != "" || rpart(path) != "") ? p[1] "/" p[2] : p[1]
   }
   function fail(msg) { print file ":" line ": " msg; bad = 1 }
   $1 == "F" {
     f = substr($0, 3)
     exists[f] = 1
     if (f ~ /^grid\/[^\/]+\.(h|cpp)$/) { print f ": the grid library keeps its sources in its folders (grid/<folder>/)"; bad = 1 }
+    if (f ~ /^report\/[^\/]+\.(h|cpp)$/) { print f ": the report engine keeps its sources in its folders (report/<folder>/)"; bad = 1 }
     next
   }
   $1 == "L" {
@@ -119,6 +163,29 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
             bad = 1
           }
     }
+    # The report parts a report part links: kez_report_part(<folder> ... USES <folder>...
+    if ($2 == "report/CMakeLists.txt") {
+      if (match($0, /kez_report_part\([a-z]+/)) currpart = substr($0, RSTART + 16, RLENGTH - 16)
+      if ($3 == "USES" && currpart != "")
+        for (i = 4; i <= NF; i++)
+          if (!((currpart " " $i) in rmay)) {
+            print "report/CMakeLists.txt: report/" currpart "/ may not link report/" $i "/ (the order in scripts/check-layers.sh)"
+            bad = 1
+          }
+    }
+    next
+  }
+  $1 == "C" || $1 == "D" {
+    # file:line:text; the class name follows "class" or "struct".
+    rest = substr($0, 3)
+    file = rest; sub(/:.*/, "", file)
+    rest = substr(rest, length(file) + 2)
+    line = rest; sub(/:.*/, "", line)
+    text = substr(rest, length(line) + 2)
+    match(text, /(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/)
+    name = substr(text, RSTART, RLENGTH); sub(/^(class|struct)[ \t]+/, "", name)
+    if ($1 == "C") definedin[name] = definedin[name] " " file
+    else { ndecl++; dfile[ndecl] = file; dline[ndecl] = line; dname[ndecl] = name }
     next
   }
   {
@@ -150,17 +217,25 @@ for d in framework grid report app tests bench fuzz; do [ -d "$d" ] && dirs+=("$
       fail("\"" inc "\" is test code; only tests/ may include it")
       next
     }
-    gf = gpart(file); gi = gpart(inc)
-    if (gf != "" && gi != "") {
-      edges[file] = edges[file] " " inc
-      if (gf != gi && !((gf " " gi) in gmay))
-        fail("\"" inc "\" is not below grid/" gf "/ in the grid library order")
-    }
-    rf = rank(file); ri = rank(inc)
-    if (rf < 0 || ri < 0) next
-    if (ri > rf) fail("\"" inc "\" is above " folder(file) "/ in the layer order")
+    if (gpart(file) != "" && gpart(inc) != "") edges[file] = edges[file] " " inc
+    why = upward(file, inc)
+    if (why != "") fail("\"" inc "\" " why)
   }
   END {
+    # A forward declaration of a class that only headers the file may not include define.
+    for (i = 1; i <= ndecl; i++) {
+      if (!(dname[i] in definedin)) continue
+      m = split(definedin[dname[i]], h, " ")
+      why = ""
+      for (k = 1; k <= m; k++) {
+        w = upward(dfile[i], h[k])
+        if (w == "") { why = ""; break }
+        if (why == "") { why = w; where = h[k] }
+      }
+      if (why != "") {
+        print dfile[i] ":" dline[i] ": class " dname[i] " (" where ") " why; bad = 1
+      }
+    }
     for (f in edges) if (state[f] == 0) walk(f)
     # Explicit source lists: a unit nobody lists would silently drop out of the build.
     for (f in exists) {

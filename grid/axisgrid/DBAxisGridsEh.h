@@ -18,7 +18,6 @@
 #include "grid/engine/GridsEh.h"
 
 class TCustomDBAxisGridEh;
-class TCustomDBGridEh;
 class TAxisBarEh;
 class TGridAxisBarsEh;
 class TAxisGridDataLinkEh;

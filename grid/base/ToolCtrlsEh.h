@@ -473,7 +473,6 @@ struct ISideOwnedComponentEh {
 };
 
 // ---- the in-memory table as the grids see it --------------------------------------------------------------
-class TMemTableFilterItemEh;
 class TBMListEh;
 
 enum TMTViewEventTypeEh { mtRowInsertedEh, mtRowChangedEh, mtRowDeletedEh, mtRowMovedEh, mtViewDataChangedEh };
@@ -539,10 +538,11 @@ struct IMemTableEh : public virtual IInterface {
   virtual Integer InstantReadViewRow() = 0;
   virtual bool LocalFilterCapability() = 0;
   virtual bool ViewIsTreeList() = 0;
-  virtual TMemTableFilterItemEh* AddExtraFilter(const String& Filter, const TFilterRecordEvent& OnFilterRecord) = 0;
-  virtual bool UpdateExtraFilter(TMemTableFilterItemEh* Item, const String& Filter,
+  // An extra filter is an item of the table's filter collection; Update and Delete answer False for any other.
+  virtual TCollectionItem* AddExtraFilter(const String& Filter, const TFilterRecordEvent& OnFilterRecord) = 0;
+  virtual bool UpdateExtraFilter(TCollectionItem* Item, const String& Filter,
                                  const TFilterRecordEvent& OnFilterRecord) = 0;
-  virtual bool DeleteExtraFilter(TMemTableFilterItemEh* Item) = 0;
+  virtual bool DeleteExtraFilter(TCollectionItem* Item) = 0;
   virtual bool AncestorHasNextVisibleSibling(Integer Level) = 0;
   virtual bool AncestorHasPriorVisibleSibling(Integer Level) = 0;
   virtual bool GotoRec(TObject* Rec) = 0;

@@ -770,7 +770,7 @@ IMemTableEh* TGridGroupDataTreeEh::MemTable() const { return FGridDataGroups->In
 
 void TGridGroupDataTreeEh::ExpandedChanged(TBaseTreeNodeEh* Node) {
   TTreeListEh::ExpandedChanged(Node);
-  if (FUpateCount == 0) RebuildFlatVisibleList();
+  if (FUpdateCount == 0) RebuildFlatVisibleList();
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTreeNodeEh* ParentNode,
@@ -1772,7 +1772,7 @@ Variant TGridDataGroupsEh::GetKeyValueForViewRecNo(Integer ViewRecNo) {
 }
 
 void TGridDataGroupsEh::ColumnsLoaded() {
-  FColumsLoaded = true;
+  FColumnsLoaded = true;
   TDBGridColumnsEh* Cols = GridColumns();
   if (!Cols) return;
   for (Integer F = 0; F < FFooters->Count(); ++F) {
@@ -1786,7 +1786,7 @@ void TGridDataGroupsEh::ColumnsLoaded() {
 }
 
 void TGridDataGroupsEh::ColumnsChanged() {
-  if (!FColumsLoaded || !FActive) return;
+  if (!FColumnsLoaded || !FActive) return;
   TDBGridColumnsEh* Cols = GridColumns();
   if (!Cols) return;
   bool Changed = false;

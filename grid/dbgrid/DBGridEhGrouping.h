@@ -521,9 +521,9 @@ class TGridGroupDataTreeEh : public TTreeListEh {
 
   TGroupDataTreeNodeEh* Root() const { return static_cast<TGroupDataTreeNodeEh*>(TTreeListEh::Root()); }
   TGridDataGroupsEh* GridDataGroups() const { return FGridDataGroups; }
-  Integer UpdateCount() const { return FUpateCount; }
-  void BeginUpdate() { ++FUpateCount; }
-  void EndUpdate() { if (FUpateCount > 0) --FUpateCount; }
+  Integer UpdateCount() const { return FUpdateCount; }
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
 
   TGroupDataTreeNodeEh* GetFirst() const { return N(TTreeListEh::GetFirst()); }
   TGroupDataTreeNodeEh* GetNext(TGroupDataTreeNodeEh* Node) const { return N(TTreeListEh::GetNext(Node)); }
@@ -643,7 +643,7 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
   // The record nodes in view order; an empty element holds the row of a record node taken out on its own.
   TCountedListEh<TGroupDataTreeNodeEh*> FRecordList{64};
-  Integer FUpateCount = 0;
+  Integer FUpdateCount = 0;
 };
 
 // ---- the groups ------------------------------------------------------------------------------------------------
@@ -683,7 +683,7 @@ class TGridDataGroupsEh : public TPersistent {
   void SetShiftFolldataGroupRow(bool Value);
   TComponent* Grid() const { return FGrid; }
   const Variant& InsertingKeyValue() const { return FInsertingKeyValue; }
-  bool ColumsLoaded() const { return FColumsLoaded; }
+  bool ColumnsAreLoaded() const { return FColumnsLoaded; }
 
   Variant GetKeyValueForViewRecNo(Integer ViewRecNo);
   void SetInsertingKeyValue(const Variant& KeyValue) { FInsertingKeyValue = KeyValue; }
@@ -728,7 +728,7 @@ class TGridDataGroupsEh : public TPersistent {
   std::vector<TColumnEh*> FActiveGroupColumns;
   std::vector<TGridDataGroupLevelEh*> FActiveGroupLevels;
   TColor FColor = clWindow;
-  bool FColumsLoaded = false;
+  bool FColumnsLoaded = false;
   bool FDefaultStateExpanded = false;
   std::unique_ptr<TFont> FFont;
   std::unique_ptr<TGridDataGroupFootersEh> FFooters;

@@ -122,7 +122,7 @@ TColor TDBGridEhGroupingPanelEh::GetColor() const {
 TDBGridEhDataGroupsEh::TDBGridEhDataGroupsEh(TCustomDBGridEh* AGrid)
     : TGridDataGroupsEh(AGrid), FGroupPanel(std::make_unique<TDBGridEhGroupingPanelEh>(this)) {
   // A grid built in code has its columns as they come; one loaded from a form matches them again after loading.
-  FColumsLoaded = true;
+  FColumnsLoaded = true;
   // The table's view events reach the grouping through a receiver that forgets the table when it goes.
   FReceiver = new TMTViewEventCallbackEh(
       [this](Integer RowNum, TMTViewEventTypeEh Event, Integer OldRowNum) { ViewDataEvent(RowNum, Event, OldRowNum); },

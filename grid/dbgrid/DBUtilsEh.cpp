@@ -3,6 +3,7 @@
 #include "grid/dbgrid/DBUtilsEh.h"
 
 #include "grid/dbgrid/DBGridEhFindDlgs.h"
+#include "grid/memtable/MemTableDataEh.h"
 
 namespace {
 void OpenFindDialog(TCustomDBGridEh* Grid, const String& Text, const String& ColumnFieldName, bool Modal) {
@@ -14,6 +15,11 @@ void OpenFindDialog(TCustomDBGridEh* Grid, const String& Text, const String& Col
 
 const bool DBUtilsEhRegistered = [] {
   if (!DefaultDataSetTextQueryProcEh) DefaultDataSetTextQueryProcEh = OpenFindDialog;
+  // The in-memory structure asks the handler of a field's data set for its storage field.
+  MTDataFieldForFieldProcEh = [](TMTDataStructEh* Struct, TField* Field) -> TMTDataFieldEh* {
+    TDataSetHandlerEh* H = FindDataSetHandler(Field->DataSet());
+    return H ? H->BuildDataFieldForField(Struct, Field) : nullptr;
+  };
   return true;
 }();
 }  // namespace

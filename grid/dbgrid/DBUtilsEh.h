@@ -1,4 +1,4 @@
-// The grid library's data utilities: the data-set handler registry (grid/base/DataSetHandlersEh.h), text search
+// The grid library's data utilities: the data-set handler registry (grid/dbgrid/DataSetHandlersEh.h), text search
 // over a data grid and the typed column-filter texts.
 #pragma once
 
@@ -6,7 +6,7 @@
 
 #include "framework/db/DB.h"
 #include "framework/rtl/Classes.h"
-#include "grid/base/DataSetHandlersEh.h"
+#include "grid/dbgrid/DataSetHandlersEh.h"
 #include "grid/base/ToolCtrlsEh.h"
 
 // ---- text search over a data grid and the replaceable string routines (DBUtilsEhSearch.cpp) ----------------

@@ -242,9 +242,9 @@ void TCustomGridEh::SetSizeGripAlwaysShow(bool Value) {
   UpdateScrollBarPanels();
 }
 
-void TCustomGridEh::SetSizeGripPostion(TSizeGripPosition Value) {
-  if (Value == FSizeGripPostion) return;
-  FSizeGripPostion = Value;
+void TCustomGridEh::SetSizeGripPosition(TSizeGripPosition Value) {
+  if (Value == FSizeGripPosition) return;
+  FSizeGripPosition = Value;
   UpdateScrollBarPanels();
 }
 

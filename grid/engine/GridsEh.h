@@ -745,8 +745,8 @@ class TCustomGridEh : public TCustomControlEh {
   TGridBackgroundDataEh* BackgroundData() const { return FBackgroundData; }
   bool SizeGripAlwaysShow() const { return FSizeGripAlwaysShow; }
   void SetSizeGripAlwaysShow(bool Value);
-  TSizeGripPosition SizeGripPostion() const { return FSizeGripPostion; }
-  void SetSizeGripPostion(TSizeGripPosition Value);
+  TSizeGripPosition SizeGripPosition() const { return FSizeGripPosition; }
+  void SetSizeGripPosition(TSizeGripPosition Value);
   Integer GridClientWidth() { return FHorzAxis->GridClientLen(); }
   Integer GridClientHeight() { return FVertAxis->GridClientLen(); }
   TInplaceEdit* InplaceEditor() const { return FInplaceEdit; }
@@ -1075,7 +1075,7 @@ class TCustomGridEh : public TCustomControlEh {
   Integer FScrollBarSize = 0;
   TGridSelectionDrawParamsEh* FSelectionDrawParams = nullptr;
   bool FSizeGripAlwaysShow = false;
-  TSizeGripPosition FSizeGripPostion = sgpBottomRight;
+  TSizeGripPosition FSizeGripPosition = sgpBottomRight;
   TGridAxisDataEh* FVertAxis = nullptr;
   TGridScrollBarEh* FVertScrollBar = nullptr;
   bool FVertScrollBarIsShowing = false;

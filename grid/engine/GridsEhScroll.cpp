@@ -316,7 +316,7 @@ void TCustomGridEh::UpdateScrollBarPanels() {
   const bool rtl = UseRightToLeftAlignment();
   const Integer cw = ClientWidth(), ch = ClientHeight();
   Integer CW = 0, CH = 0, T = 0, L = 0;
-  if (FSizeGripPostion == sgpBottomRight) {
+  if (FSizeGripPosition == sgpBottomRight) {
     FExtraSizeGripControl->SetVisible(false);
     FCornerScrollBarPanelControl->GripActiveStatus = FSizeGripAlwaysShow ? gasAlwaysEh : gasAutoEh;
     if ((hShow && vShow) || FSizeGripAlwaysShow) {
@@ -329,11 +329,11 @@ void TCustomGridEh::UpdateScrollBarPanels() {
     const Integer gw = FHorzScrollBar->ActualSize(), gh = FVertScrollBar->ActualSize();
     TPoint at(0, 0);
     bool triangle = true;
-    if (FSizeGripPostion == sgpTopRight) {
+    if (FSizeGripPosition == sgpTopRight) {
       at = TPoint(cw - gw, 0);
       T = FVertScrollBar->ActualSize();
       triangle = !vShow;
-    } else if (FSizeGripPostion == sgpBottomLeft) {
+    } else if (FSizeGripPosition == sgpBottomLeft) {
       at = TPoint(0, ch - gh);
       L = FVertScrollBar->ActualSize();
       triangle = !hShow;
@@ -345,7 +345,7 @@ void TCustomGridEh::UpdateScrollBarPanels() {
     FExtraSizeGripControl->SetBounds(at.X, at.Y, gw, gh);
     FExtraSizeGripControl->SetTriangleWindow(triangle);
     FExtraSizeGripControl->GripActiveStatus = gasAlwaysEh;
-    FExtraSizeGripControl->SetPosition(rtl ? MirrorSizeGripPositionEh(FSizeGripPostion) : FSizeGripPostion);
+    FExtraSizeGripControl->SetPosition(rtl ? MirrorSizeGripPositionEh(FSizeGripPosition) : FSizeGripPosition);
     FExtraSizeGripControl->SetVisible(true);
   }
   if (!rtl) {

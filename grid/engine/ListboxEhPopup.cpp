@@ -71,7 +71,7 @@ void TPopupListboxBaseEh::SetRowCount(Integer Value) {
 }
 
 void TPopupListboxBaseEh::DropDownPlaced(Integer Code) {
-  const TSizeGripPosition p = SizeGripPostion();
+  const TSizeGripPosition p = SizeGripPosition();
   TSizeGripPosition n = p;
   switch (Code) {
     case 0:
@@ -93,7 +93,7 @@ void TPopupListboxBaseEh::DropDownPlaced(Integer Code) {
     default:
       break;
   }
-  SetSizeGripPostion(n);
+  SetSizeGripPosition(n);
 }
 
 void TPopupListboxBaseEh::WndProc(TMessage& Message) {

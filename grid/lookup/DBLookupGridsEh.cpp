@@ -1351,7 +1351,7 @@ void TPopupInnerDataGridEh::MouseUp(TMouseButton Button, TShiftState Shift, Inte
 }
 
 void TPopupInnerDataGridEh::DropDownPlaced(Integer Code) {
-  const TSizeGripPosition P = SizeGripPostion();
+  const TSizeGripPosition P = SizeGripPosition();
   TSizeGripPosition N = P;
   switch (Code) {
     case 0:
@@ -1373,7 +1373,7 @@ void TPopupInnerDataGridEh::DropDownPlaced(Integer Code) {
     default:
       break;
   }
-  SetSizeGripPostion(N);
+  SetSizeGripPosition(N);
 }
 
 void TPopupInnerDataGridEh::WndProc(TMessage& Message) {

@@ -24,6 +24,10 @@
 class TMemTableDataEh;
 class TMTDataStructEh;
 class TMTDataFieldEh;
+
+// The storage field a data-set handler builds for Field into Struct, or nullptr to leave the building to the
+// structure. The handlers live with the data grid (grid/dbgrid/DataSetHandlersEh.h), which sets this at start-up.
+extern TMTDataFieldEh* (*MTDataFieldForFieldProcEh)(TMTDataStructEh* Struct, TField* Field);
 class TMemoryRecordEh;
 class TRecordsListEh;
 class TRecordsListNotificatorEh;

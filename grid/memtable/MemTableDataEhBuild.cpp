@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "framework/rtl/ScopeGuard.h"
-#include "grid/base/DataSetHandlersEh.h"
 #include "grid/memtable/MemTableDataEh.h"
+
+TMTDataFieldEh* (*MTDataFieldForFieldProcEh)(TMTDataStructEh* Struct, TField* Field) = nullptr;
 
 // ---- field properties ----------------------------------------------------------------------------------------
 void TMTDataFieldEh::AssignProps(TField* Field) {
@@ -161,8 +162,7 @@ void TMTDataStructEh::BuildStructFromFields(TFields* Fields) {
     TField* F = Fields->Fields(I);
     if (F->FieldKind() != fkData && F->FieldKind() != fkInternalCalc) continue;
     // A handler registered for the field's data-set class may build the storage field itself.
-    TDataSetHandlerEh* H = FindDataSetHandler(F->DataSet());
-    if (!H || !H->BuildDataFieldForField(this, F)) BuildAndCopyDataFieldForField(F);
+    if (!MTDataFieldForFieldProcEh || !MTDataFieldForFieldProcEh(this, F)) BuildAndCopyDataFieldForField(F);
   }
 }
 

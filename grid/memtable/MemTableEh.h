@@ -274,9 +274,9 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   void SetStatusFilter(TUpdateStatusSet Value) { FRecordsView->SetStatusFilter(Value); }
   TMemTableFiltersEh* ExtraFilters() const { return FExtraFilters; }
   TMemTableFilterItemEh* AddExtraFilter(const String& Filter, const TFilterRecordEvent& OnFilterRecord) override;
-  bool UpdateExtraFilter(TMemTableFilterItemEh* Item, const String& Filter,
+  bool UpdateExtraFilter(TCollectionItem* Item, const String& Filter,
                          const TFilterRecordEvent& OnFilterRecord) override;
-  bool DeleteExtraFilter(TMemTableFilterItemEh* Item) override;
+  bool DeleteExtraFilter(TCollectionItem* Item) override;
 
   // ---- order, master/detail, tree --------------------------------------------------------------------------
   const String& SortOrder() const { return FSortOrder; }

@@ -320,6 +320,15 @@ void TCustomMemTableEh::SetOptions(TMemTableOptionsEh Value) {
 }
 
 // ---- extra filters --------------------------------------------------------------------------------------------------
+namespace {
+// The extra filter at the address Item, compared by address only: an item deleted before is refused, never read.
+TMemTableFilterItemEh* FindExtraFilterItem(TMemTableFiltersEh* Filters, TCollectionItem* Item) {
+  for (Integer I = 0; I < Filters->Count(); ++I)
+    if (static_cast<TCollectionItem*>(Filters->Items(I)) == Item) return Filters->Items(I);
+  return nullptr;
+}
+}  // namespace
+
 TMemTableFilterItemEh* TCustomMemTableEh::AddExtraFilter(const String& Filter, const TFilterRecordEvent& Handler) {
   FExtraFilters->BeginUpdate();
   TMemTableFilterItemEh* Item = nullptr;
@@ -333,9 +342,10 @@ TMemTableFilterItemEh* TCustomMemTableEh::AddExtraFilter(const String& Filter, c
   return FExtraFilters->Items(FExtraFilters->Count() - 1);
 }
 
-bool TCustomMemTableEh::UpdateExtraFilter(TMemTableFilterItemEh* Item, const String& Filter,
+bool TCustomMemTableEh::UpdateExtraFilter(TCollectionItem* AItem, const String& Filter,
                                           const TFilterRecordEvent& Handler) {
-  if (FExtraFilters->IndexOfFilter(Item) < 0) return false;
+  TMemTableFilterItemEh* Item = FindExtraFilterItem(FExtraFilters, AItem);
+  if (!Item) return false;
   if (Item->Filter() != Filter) {
     // Each setter of an active item refilters; the text goes last so that the handler is in place.
     Item->SetOnFilterRecord(Handler);
@@ -349,8 +359,9 @@ bool TCustomMemTableEh::UpdateExtraFilter(TMemTableFilterItemEh* Item, const Str
   return true;
 }
 
-bool TCustomMemTableEh::DeleteExtraFilter(TMemTableFilterItemEh* Item) {
-  if (FExtraFilters->IndexOfFilter(Item) < 0) return false;
+bool TCustomMemTableEh::DeleteExtraFilter(TCollectionItem* AItem) {
+  TMemTableFilterItemEh* Item = FindExtraFilterItem(FExtraFilters, AItem);
+  if (!Item) return false;
   delete Item;
   return true;
 }

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "report/QRImage.h"
-#include "report/QRPrev.h"
-#include "report/VadidOro.h"
+#include "report/core/QRImage.h"
+#include "report/preview/QRPrev.h"
+#include "report/core/VadidOro.h"
 #include "tests/support/TestDriver.h"
 
 // A printable of class T owned by Owner on Band at (Left, Top), Width x Height in Units, named Name when one is

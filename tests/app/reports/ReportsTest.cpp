@@ -32,7 +32,7 @@
 #include "framework/office/Excel.h"
 #include "framework/printers/Printers.h"
 #include "framework/rtl/DateUtils.h"
-#include "report/QRPrev.h"
+#include "report/preview/QRPrev.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
 #include "tests/common/TestEnv.h"

@@ -21,7 +21,7 @@
 #include "framework/controls/Controls.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Metafile.h"
-#include "report/QRPrev.h"
+#include "report/preview/QRPrev.h"
 #include "tests/support/TestDriver.h"
 
 // QtGui's entry points into its window-system event queue (what QtTest's mouse and key functions call).

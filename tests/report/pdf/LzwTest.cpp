@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <random>
 
-#include "report/LZW.h"
+#include "report/core/LZW.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "report/QRLabels.h"
-#include "report/QRPDFFilt.h"
-#include "report/QRWebFilt.h"
-#include "report/VUZazArizeriz.h"
-#include "report/VadidOro.h"
+#include "report/core/QRLabels.h"
+#include "report/pdf/QRPDFFilt.h"
+#include "report/web/QRWebFilt.h"
+#include "report/web/VUZazArizeriz.h"
+#include "report/core/VadidOro.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/TestTools.h"
 #include "tests/support/TestDriver.h"

@@ -14,11 +14,11 @@
 #include <QRegularExpression>
 
 #include "framework/ado/ADODB.h"
-#include "report/QRLabels.h"
-#include "report/QRWebFilt.h"
-#include "report/VUZazArizeriz.h"
-#include "report/VadidOro.h"
-#include "report/grimgctrl.h"
+#include "report/core/QRLabels.h"
+#include "report/web/QRWebFilt.h"
+#include "report/web/VUZazArizeriz.h"
+#include "report/core/VadidOro.h"
+#include "report/core/grimgctrl.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"

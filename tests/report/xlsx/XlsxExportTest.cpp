@@ -10,9 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "report/QRLabels.h"
-#include "report/QRNewXLSXFilt.h"
-#include "report/VadidOro.h"
+#include "report/core/QRLabels.h"
+#include "report/xlsx/QRNewXLSXFilt.h"
+#include "report/core/VadidOro.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"

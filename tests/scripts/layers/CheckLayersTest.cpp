@@ -1,5 +1,6 @@
 // scripts/check-layers.sh, run by every build, against small trees with one planted fault each: the grid library's
-// folder order, include cycles inside grid/, the links grid/CMakeLists.txt declares, and the real tree.
+// folder order, include cycles inside grid/, the links grid/CMakeLists.txt declares, the report engine's folder
+// order and links, forward declarations of a higher folder's class, and the real tree.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -30,7 +31,8 @@ void Write(const QString& Top, const QString& Path, const QString& Text) {
   F.write(Text.toUtf8());
 }
 
-// A grid library of three folders that keeps every rule: dbgrid uses base; print uses base.
+// A grid library of three folders that keeps every rule: dbgrid uses base; print uses base. A report engine of
+// two folders above it: pdf uses core. Lower classes are declared upward, never the other way.
 void WriteSoundTree(const QString& Top) {
   ASSERT_TRUE(QFile::copy(TestEnv::SourceDir() + "/scripts/check-layers.sh", Top + "/scripts/check-layers.sh") ||
               QFile::exists(Top + "/scripts/check-layers.sh"));
@@ -38,13 +40,20 @@ void WriteSoundTree(const QString& Top) {
         "kez_grid_part(base\n  SOURCES Low.cpp)\n"
         "kez_grid_part(dbgrid\n  USES base\n  SOURCES High.cpp)\n"
         "kez_grid_part(print\n  USES base\n  SOURCES Side.cpp)\n");
-  Write(Top, "grid/base/Low.h", "#pragma once\n");
+  Write(Top, "grid/base/Low.h", "#pragma once\nclass TLow {};\n");
   Write(Top, "grid/base/Low.cpp", "#include \"grid/base/Low.h\"\n");
-  Write(Top, "grid/dbgrid/High.h", "#pragma once\n#include \"grid/base/Low.h\"\n");
+  Write(Top, "grid/dbgrid/High.h", "#pragma once\n#include \"grid/base/Low.h\"\nclass THigh : public TLow {};\n");
   Write(Top, "grid/dbgrid/HighInternal.h", "#pragma once\n#include \"grid/dbgrid/High.h\"\n");
   Write(Top, "grid/dbgrid/High.cpp", "#include \"grid/dbgrid/High.h\"\n#include \"grid/dbgrid/HighInternal.h\"\n");
   Write(Top, "grid/print/Side.h", "#pragma once\n#include \"grid/base/Low.h\"\n");
   Write(Top, "grid/print/Side.cpp", "#include \"grid/print/Side.h\"\n");
+  Write(Top, "report/CMakeLists.txt",
+        "kez_report_part(core\n  SOURCES Engine.cpp)\n"
+        "kez_report_part(pdf\n  USES core\n  SOURCES Pdf.cpp)\n");
+  Write(Top, "report/core/Engine.h", "#pragma once\nclass TLow;\nclass TEngine\n{};\n");
+  Write(Top, "report/core/Engine.cpp", "#include \"report/core/Engine.h\"\n");
+  Write(Top, "report/pdf/Pdf.h", "#pragma once\n#include \"report/core/Engine.h\"\nclass TEngine;\nstruct TPdf {};\n");
+  Write(Top, "report/pdf/Pdf.cpp", "#include \"report/pdf/Pdf.h\"\n");
 }
 }  // namespace
 
@@ -89,6 +98,24 @@ TEST(CheckLayers, EachPlantedFaultFailsTheCheck) {
        "grid/base/ may not link grid/dbgrid/"},
       {"source outside the folders", "grid/Loose.cpp", "#include \"grid/base/Low.h\"\n",
        "grid/Loose.cpp: the grid library keeps its sources in its folders"},
+      {"forward declaration of a higher folder's class", "grid/base/Low.h", "#pragma once\nclass THigh;\n",
+       "grid/base/Low.h:2: class THigh (grid/dbgrid/High.h) is not below grid/base/"},
+      {"friend of a class beside, not below", "grid/print/Side.h",
+       "#pragma once\nstruct TSide {\n  friend class THigh;\n};\n",
+       "grid/print/Side.h:3: class THigh (grid/dbgrid/High.h) is not below grid/print/"},
+      {"forward declaration of a higher layer's class", "grid/dbgrid/High.cpp",
+       "#include \"grid/dbgrid/High.h\"\nstruct TPdf;\n", "grid/dbgrid/High.cpp:2: class TPdf (report/pdf/Pdf.h) is above grid/dbgrid/"},
+      {"report: upward include", "report/core/Engine.cpp",
+       "#include \"report/core/Engine.h\"\n#include \"report/pdf/Pdf.h\"\n",
+       "report/core/Engine.cpp:2: \"report/pdf/Pdf.h\" is not below report/core/ in the report engine order"},
+      {"report: forward declaration upward", "report/core/Engine.h", "#pragma once\nclass TPdf;\n",
+       "report/core/Engine.h:2: class TPdf (report/pdf/Pdf.h) is not below report/core/"},
+      {"report: link upward", "report/CMakeLists.txt",
+       "kez_report_part(core\n  USES pdf\n  SOURCES Engine.cpp)\n"
+       "kez_report_part(pdf\n  USES core\n  SOURCES Pdf.cpp)\n",
+       "report/core/ may not link report/pdf/"},
+      {"report: source outside the folders", "report/Loose.h", "#pragma once\n",
+       "report/Loose.h: the report engine keeps its sources in its folders"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);

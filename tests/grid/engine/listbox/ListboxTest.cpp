@@ -320,19 +320,19 @@ TEST_F(ListboxTest, PopupListShowsWholeItemsAndMovesItsGripAwayFromTheControl) {
       {sgpTopLeft, 3, sgpBottomLeft},      {sgpBottomRight, 7, sgpBottomRight},
   };
   for (const Case& K : Cases) {
-    Popup->SetSizeGripPostion(K.From);
+    Popup->SetSizeGripPosition(K.From);
     Popup->Perform(CM_DROPDOWNSIDEEH, WPARAM(K.Code), 0);
-    EXPECT_EQ(Popup->SizeGripPostion(), K.To) << "from " << int(K.From) << " code " << K.Code;
+    EXPECT_EQ(Popup->SizeGripPosition(), K.To) << "from " << int(K.From) << " code " << K.Code;
   }
   // Opened above an edit near the bottom of the work area: the grip goes to the top right.
   auto* Edit = new TEdit(Form);
   Edit->SetParent(Form);
   Edit->SetBounds(10, 200, 150, 22);
   Form->SetTop(Work.Bottom - 260);
-  Popup->SetSizeGripPostion(sgpBottomRight);
+  Popup->SetSizeGripPosition(sgpBottomRight);
   TPoint Pos;
   GetDropDownControlPosEh(Edit, Popup, 0, Pos);
-  EXPECT_EQ(Popup->SizeGripPostion(), sgpTopRight);
+  EXPECT_EQ(Popup->SizeGripPosition(), sgpTopRight);
   EXPECT_LT(Pos.Y, Edit->ClientToScreen(TPoint(0, 0)).Y);
 }
 

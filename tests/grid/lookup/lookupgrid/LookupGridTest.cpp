@@ -290,9 +290,9 @@ TEST_F(LookupList, PopupBoxMouseCloseUpAndSizeGrip) {
                        Grip{2, sgpBottomRight, sgpTopRight}, Grip{2, sgpBottomLeft, sgpTopLeft},
                        Grip{3, sgpTopLeft, sgpBottomLeft}, Grip{3, sgpTopRight, sgpBottomRight},
                        Grip{0, sgpTopLeft, sgpTopLeft}, Grip{2, sgpTopRight, sgpTopRight}}) {
-    G->SetSizeGripPostion(C.Before);
+    G->SetSizeGripPosition(C.Before);
     B->Perform(CM_DROPDOWNSIDEEH, WPARAM(C.Side), 0);
-    EXPECT_EQ(G->SizeGripPostion(), C.After) << C.Side << " " << C.Before;
+    EXPECT_EQ(G->SizeGripPosition(), C.After) << C.Side << " " << C.Before;
   }
   // The box's height follows the clamped row count.
   B->SetRowCount(0);

@@ -1,0 +1,198 @@
+// The composite report: two reports of one and a half pages each make one document of three pages (four when
+// the second starts on a new page), page numbers run on across both, the page footer of the shared page is the
+// second report's; the same document previewed, and exported to PDF once.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "framework/controls/Forms.h"
+#include "framework/graphics/Metafile.h"
+#include "report/core/QRLabels.h"
+#include "report/pdf/QRPDFFilt.h"
+#include "report/preview/QRPrev.h"
+#include "report/core/VadidOro.h"
+#include "tests/common/ReportParts.h"
+#include "tests/common/TestDataSet.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+QString RunTool(const QString& Program, const QStringList& Args) {
+  QProcess P;
+  P.start(Program, Args);
+  P.waitForFinished(120000);
+  return QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
+}
+
+// A report whose detail rows fill one page and a half: 26 rows of 10 mm fit between the margins and the footer.
+struct TPart {
+  TVadidOro* R;
+  TTestDataSet* DS;
+  TPart(TComponent* Owner, const QString& Letter, int Rows) {
+    DS = new TTestDataSet(Owner);
+    DS->SetName(QStringLiteral("Data") + Letter);
+    DS->FieldDefs()->Add(QStringLiteral("n"), ftInteger);
+    for (int I = 1; I <= Rows; ++I) DS->AddRow({Variant(I)});
+    DS->Open();
+    R = new TVadidOro(Owner);
+    R->SetName(QStringLiteral("Report") + Letter);
+    R->SetShowProgress(false);
+    R->SetDataSet(DS);
+    R->Page()->SetUnits(Native);
+    R->Page()->SetTopMargin(100);
+    R->Page()->SetBottomMargin(100);
+    TQRBand* Detail = R->CreateBand(rbDetail);
+    Detail->Size()->SetUnits(Native);
+    Detail->Size()->SetHeight(100);
+    auto* Row = new TQRExpr(Owner);
+    Row->SetParent(Detail);
+    Row->Size()->SetUnits(Native);
+    Row->Size()->SetWidth(800);
+    Row->SetExpression(QStringLiteral("'%1-' + STR(%2.n)").arg(Letter, DS->Name()));
+    TQRBand* Footer = R->CreateBand(rbPageFooter);
+    Footer->Size()->SetUnits(Native);
+    Footer->Size()->SetHeight(70);
+    auto* Page = new TQRExpr(Owner);
+    Page->SetParent(Footer);
+    Page->Size()->SetUnits(Native);
+    Page->Size()->SetWidth(1000);
+    Page->SetExpression(QStringLiteral("'Футер %1, стр. ' + STR(PAGENUMBER)").arg(Letter));
+  }
+};
+
+struct TCompositeFixture {
+  std::unique_ptr<TComponent> Owner{new TComponent(nullptr)};
+  TPart A{Owner.get(), QStringLiteral("A"), 39};
+  TPart B{Owner.get(), QStringLiteral("B"), 39};
+  TQRCompositeReport* C = new TQRCompositeReport(Owner.get());
+  std::vector<String> Events;
+  TCompositeFixture() {
+    C->OnAddReports = [this](TObject*) {
+      C->Reports()->Add(A.R);
+      C->Reports()->Add(B.R);
+    };
+    C->OnStartReport = [this](TObject*, TObject* R, Integer N) {
+      Events.push_back(QStringLiteral("start %1 %2").arg(static_cast<TComponent*>(R)->Name()).arg(N));
+    };
+    C->OnFinished = [this](TObject* S) { Events.push_back(QStringLiteral("finished ") + S->ClassName()); };
+  }
+  String PageText(TQRPrinter* P, Integer N) {
+    std::unique_ptr<TMetafile> M(P->GetPage(N));
+    String T;
+    if (M)
+      for (const TMetafileText& X : M->Texts()) T += X.Text + QLatin1Char('\n');
+    return T;
+  }
+};
+
+}  // namespace
+
+TEST(ReportComposite, TwoReportsShareAPageOrStartANewOne) {
+  struct Case {
+    bool NewPage;
+    Integer Pages;
+  } Cases[] = {{false, 3}, {true, 4}};
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.NewPage);
+    TCompositeFixture F;
+    F.B.R->StartNewPageInComposite = K.NewPage;
+    // A printer made for the composite (its exports) belongs to it and takes its settings.
+    F.C->PrinterSettings()->MemoryLimit = 123456;
+    {
+      TQRPrinter Own(F.C);
+      EXPECT_EQ(Own.ParentReport(), F.C);
+      EXPECT_EQ(Own.Settings()->MemoryLimit, 123456);
+    }
+    F.C->Prepare();
+    TQRPrinter* P = F.C->QRPrinter();
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->Status(), mpFinished);
+    ASSERT_EQ(P->PageCount(), K.Pages);
+    EXPECT_EQ(F.C->PageCount(), K.Pages);
+    for (Integer N = 1; N <= K.Pages; ++N) {
+      const String T = F.PageText(P, N);
+      // Page numbers run on across both reports; the footer is that of the report that ends the page, so
+      // the second report ends the first one's last page.
+      const QString Who = N == 1 ? QStringLiteral("A") : QStringLiteral("B");
+      EXPECT_TRUE(T.contains(QStringLiteral("Футер %1, стр. %2").arg(Who).arg(N))) << N << T.toStdString();
+    }
+    const String Shared = F.PageText(P, 2);
+    EXPECT_TRUE(Shared.contains(QStringLiteral("A-39")));
+    EXPECT_EQ(Shared.contains(QStringLiteral("B-1\n")), !K.NewPage);
+    EXPECT_TRUE(F.PageText(P, K.Pages).contains(QStringLiteral("B-39")));
+    // Each report once, in order, then the composite.
+    EXPECT_EQ(F.Events, (std::vector<String>{QStringLiteral("start ReportA 0"), QStringLiteral("finished TVadidOro"),
+                                             QStringLiteral("start ReportB 1"), QStringLiteral("finished TVadidOro"),
+                                             QStringLiteral("finished TQRCompositeReport")}));
+    // The reports are usable on their own afterwards.
+    F.A.R->Prepare();
+    EXPECT_EQ(F.A.R->QRPrinter()->PageCount(), 2);
+  }
+}
+
+TEST(ReportComposite, NoReportsGeneratesNothing) {
+  TComponent Owner(nullptr);
+  TQRCompositeReport C(&Owner);
+  int Finished = 0;
+  C.OnFinished = [&](TObject* S) { Finished += S == &C; };
+  C.Prepare();
+  EXPECT_EQ(Finished, 1);
+  EXPECT_EQ(C.PageCount(), 0);
+  TQRPDFDocumentFilter F(QDir::temp().filePath(QStringLiteral("kez-composite-none.pdf")));
+  C.ExportToFilter(&F);
+  EXPECT_EQ(Finished, 2);
+}
+
+TEST(ReportComposite, ExportsOnceToPdf) {
+  TCompositeFixture F;
+  const QString Pdf = QDir::temp().filePath(QStringLiteral("kez-composite.pdf"));
+  QFile::remove(Pdf);
+  {
+    TQRPDFDocumentFilter Filter(Pdf);
+    F.C->ExportToFilter(&Filter);
+  }
+  ASSERT_TRUE(QFile::exists(Pdf));
+  const QString Info = RunTool(QStringLiteral("pdfinfo"), {Pdf});
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("Pages:\\s+3\\b")).match(Info).hasMatch()) << Info.toStdString();
+  const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
+  const QStringList Pages = Text.split(u'\f');
+  ASSERT_GE(Pages.size(), 3);
+  EXPECT_TRUE(Pages[0].contains(QStringLiteral("Футер A, стр. 1")));
+  EXPECT_TRUE(Pages[1].contains(QStringLiteral("Футер B, стр. 2")));
+  EXPECT_TRUE(Pages[2].contains(QStringLiteral("Футер B, стр. 3")));
+  EXPECT_TRUE(Pages[1].contains(QStringLiteral("A-39")));
+  EXPECT_TRUE(Pages[1].contains(QStringLiteral("B-1")));
+  EXPECT_EQ(F.C->PageCount(), 3);
+}
+
+TEST(ReportComposite, PreviewShowsTheWholeDocument) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  TCompositeFixture F;
+  bool Done = false;
+  WhenPreviewReady(D, [&](TQRStandardPreview* P) {
+    EXPECT_EQ(F.C->QRPrinter()->PageCount(), 3);
+    D.Click(P->LastPage);
+    EXPECT_EQ(P->QRPreview->PageNumber(), 3);
+    D.SavePng(P, QDir::temp().filePath(QStringLiteral("kez-composite-preview.png")));
+    // The printer setup chosen in the preview is kept by the composite for its next run.
+    D.WhileModal([&] {
+      TCustomForm* Dlg = D.FindForm(QStringLiteral("QRPrintDialog"));
+      ASSERT_NE(Dlg, nullptr);
+      D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("4"));
+      D.Click(D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+    });
+    D.Click(P->PrintSetup);
+    EXPECT_EQ(F.C->PrinterSettings()->Copies, 4);
+    D.Click(P->ExitButton);
+    Done = true;
+  });
+  F.C->Preview();
+  EXPECT_TRUE(Done);
+  D.ProcessEvents();
+  EXPECT_EQ(D.FindForm<TQRStandardPreview>(), nullptr);
+  EXPECT_EQ(F.C->QRPrinter(), nullptr);
+}

@@ -1,0 +1,305 @@
+// What a printed page must never do to its reader: cut a figure that is wider than its field, split a grown detail
+// line across a page break, or hide a wrapped text from the preview's search. Reports over PostgreSQL queries,
+// run as a user's preview runs them; the pages are read back from their metafiles.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <memory>
+
+#include "framework/ado/ADODB.h"
+#include "framework/graphics/Metafile.h"
+#include "framework/rtl/SysUtils.h"
+#include "report/core/QRLabels.h"
+#include "report/preview/QRPrev.h"
+#include "report/core/QRSearch.h"
+#include "report/core/VadidOro.h"
+#include "tests/common/ReportParts.h"
+#include "tests/common/TestDb.h"
+#include "tests/common/TestEnv.h"
+#include "tests/support/TestDriver.h"
+
+namespace {
+
+struct TPrinted {
+  String Text;
+  TRect Box;
+};
+
+// The text records of a page with the boxes they print in.
+std::vector<TPrinted> PageTexts(TVadidOro* R, Integer Page) {
+  std::vector<TPrinted> Out;
+  std::unique_ptr<TMetafile> M(R->QRPrinter()->GetPage(Page));
+  if (!M) return Out;
+  EnumEnhMetaFile(M->Data(), [&](const TEnhMetaRecord& Rec) {
+    TMetafileText T;
+    if (!MetafileRecordText(Rec, T)) return true;
+    auto I32 = [&](int O) { return Integer(*reinterpret_cast<const std::int32_t*>(Rec.Data + O)); };
+    Out.push_back({T.Text, TRect(I32(8), I32(12), I32(16), I32(20))});
+    return true;
+  });
+  return Out;
+}
+
+struct TReport {
+  std::unique_ptr<TComponent> Owner{new TComponent(nullptr)};
+  TADOQuery* Q = nullptr;
+  TVadidOro* R = nullptr;
+
+  explicit TReport(const String& Sql) {
+    TADOConnection* C = TestDb::Connect(Owner.get());
+    Q = TestDb::OpenQuery(Owner.get(), C, Sql);
+    R = new TVadidOro(Owner.get());
+    R->SetName(QStringLiteral("Printed"));
+    R->SetDataSet(Q);
+    NativePage(R, 100, 0);
+  }
+  TQRBand* Band(TQRBandType T, Extended Height) {
+    TQRBand* B = R->CreateBand(T);
+    B->Size()->SetUnits(Native);
+    B->Size()->SetHeight(Height);
+    return B;
+  }
+  template <class T>
+  T* Put(TQRCustomBand* B, Extended Left, Extended Width, TAlignment Align = taRightJustify) {
+    auto* C = PutPrintable<T>(Owner.get(), B, Native, Left, 2, Width, 40);
+    C->SetAutoSize(false);
+    C->SetAlignment(Align);
+    return C;
+  }
+  TQRDBText* Field(TQRCustomBand* B, const char* Name, Extended Left, Extended Width, const char* Mask = "") {
+    auto* T = Put<TQRDBText>(B, Left, Width);
+    T->SetDataSet(Q);
+    T->SetDataField(QString::fromLatin1(Name));
+    T->SetMask(QString::fromLatin1(Mask));
+    return T;
+  }
+  TQRExpr* Expr(TQRCustomBand* B, const String& Expression, Extended Left, Extended Width, const char* Mask = "") {
+    auto* E = Put<TQRExpr>(B, Left, Width);
+    E->SetExpression(Expression);
+    E->SetMask(QString::fromLatin1(Mask));
+    return E;
+  }
+};
+
+// A figure in a field too narrow for it prints whole on one line, ending at the field's right edge (its
+// alignment's anchor): the data texts of numbers and dates and the expressions with a number. A text keeps its
+// word wrap: a product's name runs on in further lines of its stretching field.
+TEST(PrintedValues, FiguresPrintWholeWhereTextsWrap) {
+  REQUIRE_TEST_DB();
+  TReport X(QStringLiteral(
+      "select 12449::int4 as brk, 1244912345.5::numeric(14, 2) as summa, 2147483647::int8 * 3 as big,"
+      " 3.25::float8 as mass, date '2027-01-05' as day,"
+      " 'Шкаф электротехнический ШЭ-600 «Север» ½ Ø40'::varchar(200) as name from generate_series(1, 2)"));
+  TQRBand* Detail = X.Band(rbDetail, 45);
+  struct TCase {
+    const char* Name;
+    TQRCustomLabel* Control;
+    QStringList Printed;  // the texts it prints, in order
+  };
+  std::vector<TCase> Cases = {
+      {"integer", X.Field(Detail, "brk", 0, 40), {QStringLiteral("12449")}},
+      {"numeric under a mask", X.Field(Detail, "summa", 100, 60, "#0.00"), {QStringLiteral("1244912345,50")}},
+      {"numeric", X.Field(Detail, "summa", 200, 60), {QStringLiteral("1244912345,5")}},
+      {"64-bit integer", X.Field(Detail, "big", 300, 60), {QStringLiteral("6442450941")}},
+      {"date", X.Field(Detail, "day", 400, 60), {QStringLiteral("05.01.2027")}},
+      {"expression",
+       X.Expr(Detail, QStringLiteral("brk*1000+mass"), 500, 40, "#0.00"),
+       {QStringLiteral("12449003,25")}},
+  };
+  TQRBand* Summary = X.Band(rbSummary, 45);
+  Cases.push_back({"sum", X.Expr(Summary, QStringLiteral("sum(brk)"), 0, 40), {QStringLiteral("24898")}});
+  Cases.push_back({"system date",
+                   [&] {
+                     auto* S = X.Put<TQRSysData>(Summary, 100, 40);
+                     S->SetData(qrsDate);
+                     return S;
+                   }(),
+                   {DateToStr(Date())}});
+  auto* Name = X.Field(Detail, "name", 1000, 400);
+  Name->SetAlignment(taLeftJustify);
+  Name->SetAutoStretch(true);
+  X.R->Prepare();
+  ASSERT_EQ(X.R->QRPrinter()->PageCount(), 1);
+  const std::vector<TPrinted> Page = PageTexts(X.R, 1);
+  QStringList All;
+  for (const TPrinted& P : Page) All << P.Text;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const Integer Right = X.R->QRPrinter()->XPos(C.Control->Size()->Left() + C.Control->Size()->Width() + 100);
+    for (const QString& Want : C.Printed) {
+      auto It = std::find_if(Page.begin(), Page.end(), [&](const TPrinted& P) { return P.Text == Want; });
+      ASSERT_NE(It, Page.end()) << Want.toStdString() << " in " << All.join(u'|').toStdString();
+      EXPECT_NEAR(It->Box.Right, Right, 3) << "anchored at the field's right edge";
+      EXPECT_GT(It->Box.Width(), X.R->QRPrinter()->XSize(C.Control->Size()->Width())) << "wider than its field";
+    }
+  }
+  // Each of the two names in lines one under another that join to the whole name.
+  QStringList NameLines;
+  const Integer NameLeft = X.R->QRPrinter()->XPos(1000 + 100);
+  for (const TPrinted& P : Page)
+    if (std::abs(P.Box.Left - NameLeft) <= 3) NameLines << P.Text;
+  ASSERT_GE(NameLines.size(), 4) << NameLines.join(u'|').toStdString();
+  EXPECT_EQ(NameLines.join(u' ').count(QStringLiteral("Шкаф электротехнический ШЭ-600 «Север» ½ Ø40")), 2)
+      << NameLines.join(u'|').toStdString();
+}
+
+// A detail line that its stretching name makes three lines high moves whole to the next page when the page has
+// room for one or two of its lines only: every line of a name prints on the page of the line's first.
+TEST(PrintedValues, GrownDetailLineMovesWholeToTheNextPage) {
+  REQUIRE_TEST_DB();
+  TReport X(
+      QStringLiteral("select g as n, ('Изделие номер ' || g || ' с очень длинным названием для переноса на "
+                     "строки')::varchar(200) as name"
+                     " from generate_series(1, 60) g order by g"));
+  X.R->Page()->SetLength(1200);  // 100 + 100 margins: 1000 for bands
+  TQRBand* Detail = X.Band(rbDetail, 45);
+  X.Field(Detail, "n", 0, 80);
+  auto* Name = X.Field(Detail, "name", 100, 350);
+  Name->SetAlignment(taLeftJustify);
+  Name->SetAutoStretch(true);
+  X.R->Prepare();
+  const Integer Pages = X.R->QRPrinter()->PageCount();
+  ASSERT_GT(Pages, 3);
+  const Integer NameLeft = X.R->QRPrinter()->XPos(100 + 100);
+  std::map<Integer, std::vector<Integer>> PagesOfRow;  // row number: the page of each of its name's lines
+  QStringList Wrapped;
+  for (Integer P = 1; P <= Pages; ++P) {
+    Integer Row = 0;
+    for (const TPrinted& T : PageTexts(X.R, P)) {
+      if (std::abs(T.Box.Left - NameLeft) <= 3) {
+        if (T.Text.startsWith(QStringLiteral("Изделие номер "))) Row = T.Text.section(u' ', 2, 2).toInt();
+        if (Row > 0) PagesOfRow[Row].push_back(P);
+      }
+    }
+    // A page that starts with the rest of a name has no row number yet.
+    Integer FirstLeft = 0;
+    for (const TPrinted& T : PageTexts(X.R, P))
+      if (std::abs(T.Box.Left - NameLeft) <= 3) {
+        FirstLeft = 1;
+        EXPECT_TRUE(T.Text.startsWith(QStringLiteral("Изделие номер ")))
+            << "page " << P << " starts with " << T.Text.toStdString();
+        break;
+      }
+    EXPECT_EQ(FirstLeft, 1) << "page " << P;
+  }
+  ASSERT_EQ(PagesOfRow.size(), 60u);
+  for (const auto& [Row, Ps] : PagesOfRow) {
+    EXPECT_GE(Ps.size(), 3u) << Row;
+    EXPECT_EQ(Ps.front(), Ps.back()) << "row " << Row << " split across pages";
+  }
+}
+
+// The preview's search finds a text that its control wrapped, across its lines, in each alignment; lines of
+// different controls stay apart.
+TEST(PrintedValues, SearchFindsWrappedTexts) {
+  REQUIRE_TEST_DB();
+  const String Narrow = QStringLiteral("Крышка ЛП-");
+  for (TAlignment A : {taLeftJustify, taRightJustify, taCenter}) {
+    SCOPED_TRACE(int(A));
+    TReport X(QStringLiteral(
+        "select 'Крышка ЛП-200 усиленная'::varchar(100) as name, 'Стойка опорная'::varchar(100) as other"));
+    TQRBand* Detail = X.Band(rbDetail, 45);
+    auto* Name = X.Field(Detail, "name", 0, 0);
+    Name->SetAlignment(A);
+    Name->SetAutoStretch(true);
+    Name->SetWidth(X.R->TextWidth(Name->Font(), Narrow) + 2);
+    X.Field(Detail, "other", 600, 300);
+    X.R->Prepare();
+    std::unique_ptr<TMetafile> M(X.R->QRPrinter()->GetPage(1));
+    QStringList Lines;
+    for (const TMetafileText& T : M->Texts()) Lines << T.Text;
+    ASSERT_TRUE(Lines.contains(QStringLiteral("Крышка ЛП-"))) << Lines.join(u'|').toStdString();
+    EXPECT_TRUE(FindTextInMetafile(QStringLiteral("ЛП-200"), M.get(), true)) << Lines.join(u'|').toStdString();
+    EXPECT_TRUE(FindTextInMetafile(QStringLiteral("крышка лп-200 усиленная"), M.get(), false));
+    EXPECT_FALSE(FindTextInMetafile(QStringLiteral("крышка лп-200 усиленная"), M.get(), true));
+    EXPECT_FALSE(FindTextInMetafile(QStringLiteral("усиленная Стойка"), M.get(), false));
+  }
+}
+
+// Which text records the search takes for lines of one text: one directly under the other (left, right or
+// centre aligned), not one on the same line, far below, or in another column.
+TEST(PrintedValues, SearchJoinsOnlyTheLinesOfOneText) {
+  struct TLine {
+    Integer X, Row;  // Row: lines of text height below the first
+    bool RightEdge;  // X is where the line ends
+  };
+  struct TCase {
+    const char* Name;
+    TLine First, Second;
+    bool Found;
+    const char* Break = "Крышка ЛП-";  // where the text breaks into its two lines
+  } const Cases[] = {
+      {"left aligned", {10, 0, false}, {10, 1, false}, true},
+      {"right aligned", {300, 0, true}, {300, 1, true}, true},
+      {"broken within a word", {10, 0, false}, {10, 1, false}, true, "Крышка ЛП-2"},
+      {"same line", {10, 0, false}, {200, 0, false}, false},
+      {"far below", {10, 0, false}, {10, 3, false}, false},
+      {"another column", {10, 0, false}, {200, 1, false}, false},
+      {"second line above", {10, 1, false}, {10, 0, false}, false},
+  };
+  const String Whole = QStringLiteral("Крышка ЛП-200 усиленная");
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TMetafile M;
+    M.SetWidth(400);
+    M.SetHeight(200);
+    {
+      TMetafileCanvas Canvas(&M, nullptr);
+      Canvas.Font()->SetName(QStringLiteral("Arial"));
+      Canvas.Font()->SetSize(10);
+      const Integer H = Canvas.TextHeight(QStringLiteral("W"));
+      auto Put = [&](const TLine& L, const String& Text) {
+        Canvas.TextOut(L.RightEdge ? L.X - Canvas.TextWidth(Text) : L.X, 20 + L.Row * H, Text);
+      };
+      const String First = QString::fromUtf8(C.Break);
+      Put(C.First, First);
+      Put(C.Second, Whole.mid(First.size()));
+    }
+    EXPECT_EQ(FindTextInMetafile(QStringLiteral("ЛП-200"), &M, true), C.Found);
+    EXPECT_EQ(FindTextInMetafile(Whole, &M, true), C.Found);
+    EXPECT_TRUE(FindTextInMetafile(QStringLiteral("усиленная"), &M, true));
+  }
+}
+
+// The search dialog takes Enter as its "Search" button and finds the wrapped text on its page; the load and save
+// dialogs offer the saved-report file by its name.
+TEST(PrintedValues, SearchDialogSearchesOnEnter) {
+  REQUIRE_TEST_DB();
+  TReport X(QStringLiteral("select 'Крышка ЛП-200 усиленная'::varchar(100) as name from generate_series(1, 3)"));
+  TQRBand* Detail = X.Band(rbDetail, 45);
+  auto* Name = X.Field(Detail, "name", 0, 0);
+  Name->SetAlignment(taLeftJustify);
+  Name->SetAutoStretch(true);
+  Name->SetWidth(X.R->TextWidth(Name->Font(), QStringLiteral("Крышка ЛП-")) + 2);
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  bool Searched = false;
+  WhenPreviewReady(D, [&](TQRStandardPreview* F) {
+    D.WhileModal([&] {
+      auto* Dlg = D.FindForm<TSearchDlg>();
+      ASSERT_NE(Dlg, nullptr);
+      D.Type(Dlg->Edit1, QStringLiteral("ЛП-200"));
+      D.KeyClick(Dlg->Edit1, VK_RETURN);
+    });
+    D.Click(F->FindButton);
+    TStrings* Hits = F->SearchResultBox->Items();
+    ASSERT_EQ(Hits->Count(), 1);
+    EXPECT_EQ(Hits->Strings(0), QStringLiteral("Page 1"));
+    EXPECT_TRUE(F->SearchResultBox->Enabled());
+    EXPECT_TRUE(D.SavePng(F, QDir::temp().filePath(QStringLiteral("kez_printed_search.png"))));
+    // The file dialogs name the saved-report file as this engine's own.
+    for (TControl* Button : {static_cast<TControl*>(F->LoadReport), static_cast<TControl*>(F->SaveReport)}) {
+      D.ExpectFileDialog(String());
+      D.Click(Button);
+      ASSERT_FALSE(D.SeenBoxes().isEmpty());
+      EXPECT_TRUE(D.SeenBoxes().back().contains(QStringLiteral(": VadidOro report file (*.QRP)")))
+          << D.SeenBoxes().back().toStdString();
+    }
+    Searched = true;
+    D.Click(F->ExitButton);
+  });
+  X.R->Preview();
+  EXPECT_TRUE(Searched);
+}
+
+}  // namespace
