@@ -24,9 +24,13 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/fuzz/lsan.supp:print_suppressions=0}
 export QT_QPA_PLATFORM=offscreen
 before=$(ls "$corpus" | wc -l)
-# New inputs go to the first folder; the corpus folder is only read.
+# New inputs go to the first folder; the corpus folder is only read. The grid and report targets reach tens of
+# thousands of features per input: the entropic schedule's bookkeeping of their frequencies then costs more than
+# running the input (a tenth of the inputs a second), so the plain schedule is the default.
 status=0
-"$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -max_len=65536 -print_final_stats=1 \
+# shellcheck disable=SC2086
+"$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -max_len=65536 ${KEZ_FUZZ_FLAGS--entropic=0} \
+  -print_final_stats=1 \
   -artifact_prefix="$work/crashes/" "$work/new" "$corpus" >"$work/log" 2>&1 || status=$?
 "$program" -merge=1 "$corpus" "$work/new" >"$work/merge.log" 2>&1
 after=$(ls "$corpus" | wc -l)
