@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plants the faults of tests/planted-faults.txt one at a time in a clone of HEAD (commit first: the working
 # tree's changes are not in the clone), rebuilds the programs each names, runs their tests and says CAUGHT or
-# MISSED; the last line counts the caught ones. Not part of CI: a run of the whole list takes an hour or more.
+# MISSED; the last line counts the caught ones. Not part of CI: a run of the whole list takes about half an hour.
 #   scripts/planted-faults.sh                      every fault, 3 jobs
 #   scripts/planted-faults.sh --only id1,id2       some of them
 #   KEZ_MUTANTS=/path/to/mutants KEZ_JOBS=2 scripts/planted-faults.sh
