@@ -5,13 +5,19 @@
 #include <QApplication>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "framework/rtl/Classes.h"
 #include "grid/axisgrid/DBAxisGridsEh.h"
 
+namespace {
+// The grid is made once (making one costs far more than reading a list of bars); each input starts from a grid
+// without bars, and a list that is read replaces the grid's bars whole.
+TCustomDBAxisGridEh* Grid = nullptr;
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   StartFuzzApplication(argc, argv);
+  Grid = new TCustomDBAxisGridEh(nullptr);
   return 0;
 }
 
@@ -19,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TMemoryStream In;
   if (Size) In.WriteBuffer(Data, Int64(Size));
   In.SetPosition(0);
-  std::unique_ptr<TCustomDBAxisGridEh> Grid(new TCustomDBAxisGridEh(nullptr));
+  Grid->AxisBars()->Clear();
   try {
     Grid->AxisBars()->LoadFromStream(&In);
   } catch (const Exception&) {

@@ -3,6 +3,7 @@
 // saves again.
 #include "fuzz/FuzzApplication.h"
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +12,20 @@
 #include "grid/dbgrid/DBGridEh.h"
 
 namespace {
+// The grid is made once (making one costs far more than reading a layout) and the INI file lives in memory-backed
+// storage where there is one; each input starts from the same four columns and the grid's own row settings.
 QTemporaryDir* Dir = nullptr;
-}
+TDBGridEh* Grid = nullptr;
+Integer RowHeight = 0, RowLines = 0;
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   StartFuzzApplication(argc, argv);
-  Dir = new QTemporaryDir();
+  Dir = QDir("/dev/shm").exists() ? new QTemporaryDir("/dev/shm/kez-fuzz-XXXXXX") : new QTemporaryDir();
+  Grid = new TDBGridEh(nullptr);
+  Grid->SetName("G");
+  RowHeight = Grid->RowHeight();
+  RowLines = Grid->RowLines();
   return 0;
 }
 
@@ -26,10 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     std::ofstream Out(File.toStdString(), std::ios::binary | std::ios::trunc);
     Out.write(reinterpret_cast<const char*>(Data), std::streamsize(Size));
   }
-  TComponent Owner(nullptr);
-  auto* Grid = new TDBGridEh(&Owner);
-  Grid->SetName("G");
+  Grid->Columns()->Clear();
   for (const char* F : {"A", "B", "A", ""}) Grid->Columns()->Add()->SetFieldName(F);
+  Grid->SetRowHeight(RowHeight);
+  Grid->SetRowLines(RowLines);
   const TDBGridEhRestoreParams All{grpColIndexEh,     grpColWidthsEh,     grpSortMarkerEh,   grpColVisibleEh,
                                    grpRowHeightEh,    grpDropDownRowsEh, grpDropDownWidthEh, grpRowPanelColPlacementEh};
   try {

@@ -10,6 +10,8 @@
 #include <QTextList>
 #include <cmath>
 #include <map>
+#include <string_view>
+#include <unordered_set>
 
 #include "framework/rtl/SysUtils.h"
 
@@ -323,8 +325,8 @@ class TRtfReader {
     TGroupState& s = S();
     const int p = HasParam ? Param : 1;
     const bool on = !HasParam || Param != 0;
-    // Destinations.
-    static const char* const skipped[] = {"stylesheet",
+    // Destinations skipped whole: looked up in a set, as every control word of a document is.
+    static const std::unordered_set<std::string_view> skipped = {"stylesheet",
                                           "info",
                                           "pict",
                                           "header",
@@ -400,12 +402,11 @@ class TRtfReader {
                                           "ud",
                                           "blipuid"};
     const QByteArray w = W.toLatin1();
-    for (const char* d : skipped)
-      if (w == d) {
-        FlushText();
-        s.Dest = TDest::Skip;
-        return;
-      }
+    if (skipped.count(std::string_view(w.constData(), size_t(w.size())))) {
+      FlushText();
+      s.Dest = TDest::Skip;
+      return;
+    }
     if (w == "fonttbl") {
       FlushText();
       s.Dest = TDest::FontTable;

@@ -3,6 +3,7 @@
 #include "framework/graphics/WinGdi.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 #include "framework/graphics/Graphics.h"
@@ -24,15 +25,22 @@ QRect ToQ(const TRect& R) {
   return QRect(r.Left, r.Top, r.Width(), r.Height());
 }
 
+// A coordinate within what a rectangle of Qt holds together with its size. A metafile may name any coordinate:
+// neither a rectangle's width nor a device edge less one may overflow.
+Integer RegionCoord(double V) {
+  constexpr double Limit = double(1 << 29);
+  return std::isnan(V) ? 0 : Integer(std::lround(std::clamp(V, -Limit, Limit)));
+}
+
 // A logical rectangle as a device region.
 QRegion LogicalToDevice(HDC DC, Integer L, Integer T, Integer R, Integer B) {
-  TRect r(L, T, R, B);
+  TRect r(RegionCoord(L), RegionCoord(T), RegionCoord(R), RegionCoord(B));
   r.NormalizeRect();
   const QTransform t = DC->DeviceTransform();
   if (t.isRotating()) return QRegion(t.map(QPolygon(QRect(r.Left, r.Top, r.Width(), r.Height()), true)));
   const QRectF f = t.mapRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
-  return QRegion(QRect(QPoint(int(std::lround(f.left())), int(std::lround(f.top()))),
-                       QPoint(int(std::lround(f.right())) - 1, int(std::lround(f.bottom())) - 1)));
+  return QRegion(QRect(QPoint(RegionCoord(f.left()), RegionCoord(f.top())),
+                       QPoint(RegionCoord(f.right()) - 1, RegionCoord(f.bottom()) - 1)));
 }
 
 QRegion CurrentClip(HDC DC) {

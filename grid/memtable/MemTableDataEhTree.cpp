@@ -2,6 +2,8 @@
 // a search), siblings in storage order, visibility from the view's filter, and the derived flat lists.
 #include "grid/memtable/MemTableDataEh.h"
 
+#include <unordered_set>
+
 IMPLEMENT_CLASS(TMemRecViewEh, TBaseTreeNodeEh)
 IMPLEMENT_CLASS(TMemoryTreeListEh, TTreeListEh)
 
@@ -493,6 +495,37 @@ void TMemoryTreeListEh::CheckConsistency() {
   const String Generic = CheckTreeListConsistencyEh(this);
   if (!Generic.isEmpty()) Fail(Generic);
   TRecordsListEh* RL = FView->MemTableData()->RecordsList();
+  // The full check asks of each node under the root whether a record of its parent's key is stored: the keys
+  // are read once, integer ones kept by value (equal as variants exactly when their values are equal); a key
+  // or reference of any other kind is compared with every key as variants.
+  auto IntegerKind = [](const Variant& V) {
+    switch (V.VarType()) {
+      case varSmallint: case varInteger: case varShortInt: case varByte: case varWord: case varLongWord:
+      case varInt64:
+        return true;
+      default:
+        return false;
+    }
+  };
+  std::vector<Variant> Keys, OtherKeys;
+  std::unordered_set<Int64> IntegerKeys;
+  if (FullBuildCheck) {
+    Keys.reserve(FNodeOfRec.size());
+    for (auto& [R, N] : FNodeOfRec) {
+      Keys.push_back(KeyOf(R));
+      if (IntegerKind(Keys.back()))
+        IntegerKeys.insert(Keys.back().AsInt64());
+      else
+        OtherKeys.push_back(Keys.back());
+    }
+  }
+  auto KeyStored = [&](const Variant& Ref) {
+    const bool Plain = IntegerKind(Ref);
+    if (Plain && IntegerKeys.count(Ref.AsInt64())) return true;
+    for (const Variant& K : Plain ? OtherKeys : Keys)
+      if (VarEqualsEh(K, Ref)) return true;
+    return false;
+  };
   Integer Nodes = 0;
   std::function<void(TMemRecViewEh*)> Walk = [&](TMemRecViewEh* P) {
     for (Integer I = 0; I < P->Count(); ++I) {
@@ -505,8 +538,8 @@ void TMemoryTreeListEh::CheckConsistency() {
       if (P != MemRoot()) {
         if (!VarEqualsEh(KeyOf(P->Rec), Ref)) Fail("parent key");
       } else if (FullBuildCheck && !RefIsNull(Ref) && !VarEqualsEh(Ref, KeyOf(C->Rec))) {
-        for (auto& [R, N] : FNodeOfRec)
-          if (N != C && VarEqualsEh(KeyOf(R), Ref)) Fail("node under the root although its parent is stored");
+        // The node's own key differs from the reference, so a stored key equal to it is another record's.
+        if (KeyStored(Ref)) Fail("node under the root although its parent is stored");
       }
       bool ChildVisible = false;
       for (Integer J = 0; J < C->Count(); ++J) ChildVisible = ChildVisible || C->Child(J)->Visible();

@@ -1,6 +1,8 @@
 // The page document: loading, the page model, hit tests, the text index and the view operations.
 #include "report/pagedoc/ZUZDocument.h"
 
+#include <cmath>
+
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
@@ -397,11 +399,16 @@ void TQRXDocument::IndexOnePage(Integer pn) {
     Extended X = 0, Y = 0;
     ZUZReadNumber(E.attribute(QStringLiteral("X")), X);
     ZUZReadNumber(E.attribute(QStringLiteral("Y")), Y);
+    // A position no page can have (a damaged number) leaves the text out, as drawing the page leaves it out.
+    const Extended XPos = (X + FPrinterOffsetX) * Z * DevicePixelsPerMM;
+    const Extended YPos = (Y + FPrinterOffsetY) * Z * DevicePixelsPerMM;
+    auto Placeable = [](Extended V) { return std::isfinite(V) && V > -2147483648.0L && V < 2147483647.0L; };
+    if (!Placeable(XPos) || !Placeable(YPos)) continue;
     auto* P = new TPageItem();
     P->cText = Item.text();
     P->DBRecord = pn;
-    P->xpos = Integer(Round((X + FPrinterOffsetX) * Z * DevicePixelsPerMM));
-    P->ypos = Integer(Round((Y + FPrinterOffsetY) * Z * DevicePixelsPerMM));
+    P->xpos = Integer(Round(XPos));
+    P->ypos = Integer(Round(YPos));
     FTextindex->AddObject(P->cText, P);
   }
 }

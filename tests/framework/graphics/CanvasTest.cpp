@@ -6,6 +6,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <climits>
 
 #include "framework/graphics/Graphics.h"
 #include "tests/framework/graphics/GraphicsTestUtil.h"
@@ -112,6 +113,9 @@ TEST(Canvas, ClippingAndTheStateStack) {
   EXPECT_EQ(saved, 1);
   IntersectClipRect(dc, 10, 10, 40, 40);
   ExcludeClipRect(dc, 20, 20, 30, 30);
+  EXPECT_EQ(c->ClipRect(), TRect(10, 10, 40, 40));
+  // Edges as far off as a damaged metafile names them clip nothing more (and overflow nothing).
+  IntersectClipRect(dc, INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 1);
   EXPECT_EQ(c->ClipRect(), TRect(10, 10, 40, 40));
   TRect inHole(21, 21, 29, 29), outside(0, 0, 5, 5), across(35, 35, 45, 45);
   EXPECT_FALSE(RectVisible(dc, &inHole));

@@ -138,6 +138,19 @@ TEST(ZuzRender, VectorCommands) {
   EXPECT_EQ(D.PageItems()->Count(), 0);
 }
 
+// A damaged file's text at a position no page can have is left out of the search index, as drawing leaves it out.
+TEST(ZuzRender, TextIndexLeavesOutTextsAtImpossiblePositions) {
+  TQRXDocument D(nullptr);
+  ASSERT_TRUE(D.LoadFromText(OnePage(QStringLiteral(
+      "<Item Type=\"Text\" LY=\"0\" Font=\"Arial\" X=\"1e300\" Y=\"10\" Height=\"12\">far</Item>"
+      "<Item Type=\"Text\" LY=\"0\" Font=\"Arial\" X=\"20\" Y=\"inf\" Height=\"12\">endless</Item>"
+      "<Item Type=\"Text\" LY=\"0\" Font=\"Arial\" X=\"20\" Y=\"30\" Height=\"12\">Итого</Item>"))))
+      << D.LoadError().toStdString();
+  D.MakeTextIndex();
+  ASSERT_EQ(D.TextIndex()->Count(), 1);
+  EXPECT_EQ(D.TextIndex()->Strings(0), QStringLiteral("Итого"));
+}
+
 TEST(ZuzRender, ShapesPicturesSearchFrameAndThumbnails) {
   const QString Pic = HexBitmap(100, 50, clLime);
   QString Items;

@@ -123,6 +123,32 @@ TEST(ReportExpressions, MinMaxOfBooleansAndSumOfBigIntegers) {
   EXPECT_EQ(Sum.Value().intResult, 9000000000LL);
 }
 
+// Quantities like "1,5": a sum of fractions, and an integer sum that a fraction joins, keep every part.
+TEST(ReportExpressions, SumsOfFractions) {
+  TTestDataSet DS;
+  DS.SetName(QStringLiteral("D"));
+  DS.FieldDefs()->Add(QStringLiteral("f"), ftFloat);
+  DS.FieldDefs()->Add(QStringLiteral("i"), ftInteger);
+  DS.AddRow({Variant(0.5), Variant(1)});
+  DS.AddRow({Variant(1.25), Variant(2)});
+  DS.AddRow({Variant(2.0), Variant(3)});
+  DS.Open();
+  TList L;
+  L.Add(&DS);
+  TQREvaluator Sum, Avg, Mixed;
+  for (auto* X : {&Sum, &Avg, &Mixed}) X->SetDataSets(&L);
+  Sum.Prepare(QStringLiteral("SUM(f)"));
+  Avg.Prepare(QStringLiteral("AVERAGE(f)"));
+  Mixed.Prepare(QStringLiteral("SUM(IF(i = 2, f, i))"));
+  for (DS.First(); !DS.Eof(); DS.Next())
+    for (auto* X : {&Sum, &Avg, &Mixed}) X->DoAggregate();
+  ASSERT_EQ(Sum.Value().Kind, resDouble);
+  EXPECT_DOUBLE_EQ(Sum.Value().dblResult, 3.75);
+  EXPECT_DOUBLE_EQ(Avg.Value().dblResult, 1.25);
+  ASSERT_EQ(Mixed.Value().Kind, resDouble);
+  EXPECT_DOUBLE_EQ(Mixed.Value().dblResult, 1 + 1.25 + 3);
+}
+
 TEST(ReportExpressions, EnvironmentNamesConstantsAndRecursion) {
   TQREvEnvironment Env;
   Env.AddFunction(QStringLiteral("pagenumber"), QStringLiteral("0"));

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Plants the faults of tests/planted-faults.txt one at a time in a clone of HEAD (commit first: the working
+# tree's changes are not in the clone), rebuilds the programs each names, runs their tests and says CAUGHT or
+# MISSED; the last line counts the caught ones. Not part of CI: a run of the whole list takes about half an hour.
+#   scripts/planted-faults.sh                      every fault, 3 jobs
+#   scripts/planted-faults.sh --only id1,id2       some of them
+#   KEZ_MUTANTS=/path/to/mutants KEZ_JOBS=2 scripts/planted-faults.sh
+# The clone and its build stay in $TMPDIR/kez-mutants/<commit>/ (reused by the next run of the same commit);
+# mutants.log there holds every build's and test run's output.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+tool=${KEZ_MUTANTS:-/work/shared/tools/mutants}
+if [ ! -x "$tool" ]; then
+  echo "planted-faults.sh: the planting tool $tool is missing (set KEZ_MUTANTS)" >&2
+  exit 2
+fi
+cd "$top"
+exec "$tool" tests/planted-faults.txt --checkout "$top" --jobs "${KEZ_JOBS:-3}" "$@"
