@@ -66,8 +66,10 @@ Extended RoundDecimal(Extended v, int digit, bool halfEven) {
 
 Int64 Round(Extended X) {
   if (!std::isfinite(X)) InvalidOp();
-  // nearbyint follows the current rounding mode, which the runtime keeps at to-nearest-even.
-  return ToInt64(std::nearbyint(X));
+  // rint follows the current rounding mode, which the runtime keeps at to-nearest-even. It differs from nearbyint
+  // only in raising the inexact flag, which nothing reads, and is one instruction where nearbyint saves and
+  // restores the floating-point environment around it (a report lays out every cell through here).
+  return ToInt64(std::rint(X));
 }
 
 Int64 Round(Currency X) {

@@ -8,6 +8,37 @@
 #include <string>
 
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/SysUtilsDigits.h"
+
+namespace rtl_detail {
+
+std::string DecimalDigitsPlain(Extended value, int& exp) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.19Le", value);  // d.ddddddddddddddddddde+x
+  std::string d;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') d.push_back(*p);
+  exp = std::atoi(p + 1) + 1;
+  while (!d.empty() && d.back() == '0') d.pop_back();
+  return d;
+}
+
+std::string DecimalDigits(Extended value, int& exp) {
+  // Whole numbers and sixteenths (counts, halves, quarters) have a short exact decimal form: value * 16 is an
+  // integer m and value = m * 625 / 10^4, whose digits need no printf. Below 2^44 m * 625 fits in 64 bits,
+  // at most 20 digits, which "%.19Le" prints exactly too.
+  const Extended m = value * 16;
+  if (value > 0 && m < 17592186044416.0L * 16 && m == std::trunc(m)) {
+    std::string d = std::to_string(static_cast<UInt64>(m) * 625u);
+    exp = int(d.size()) - 4;
+    while (!d.empty() && d.back() == '0') d.pop_back();
+    return d;
+  }
+  return DecimalDigitsPlain(value, exp);
+}
+
+}  // namespace rtl_detail
 
 namespace {
 
@@ -57,13 +88,7 @@ TDigits FloatDigits(Extended value, int precision, int decimals) {
   TDigits v;
   if (value == 0) return v;
   v.neg = value < 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.19Le", std::fabs(value));  // d.ddddddddddddddddddde+x
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') v.d.push_back(*p);
-  v.exp = std::atoi(p + 1) + 1;
-  StripTrailingZeros(v.d);
+  v.d = rtl_detail::DecimalDigits(std::fabs(value), v.exp);
   // A double carries 15 reliable decimal digits; rounding there first makes 1.005 a tie in decimal as
   // the user typed it, instead of its binary neighbour 1.00499999999999989...
   if (precision <= 15) RoundDigits(v, 15);
