@@ -426,32 +426,45 @@ bool ApplySection(const TSection& s, const TDigits& v, bool zeroValue, const TFo
 String FormatNumber(const String& format, bool negative, bool zero, const TDigitSource& source,
                     const std::function<String()>& general, const TFormatSettings& fs) {
   if (format.isEmpty()) return general();
-  const QStringList parts = SplitSections(format);
-  auto sectionText = [&](int i) { return i < parts.size() ? parts.at(i) : String(); };
+  // The sections of the format this thread used last: a report or a grid column formats value after value with
+  // one mask.
+  struct TParsed {
+    String Format;
+    TSection Sections[3];
+  };
+  thread_local TParsed last;
+  if (last.Format.isNull() || last.Format != format) {
+    const QStringList parts = SplitSections(format);
+    for (int i = 0; i < 3; ++i) last.Sections[i] = ScanSection(i < parts.size() ? parts.at(i) : String());
+    last.Format = format;
+  }
+  const TSection* sections = last.Sections;
+  auto sectionText = [&](int i) -> const String& { return sections[i].text; };
   int index = 0;
   if (zero && !sectionText(2).isEmpty())
     index = 2;
   else if (negative && !sectionText(1).isEmpty())
     index = 1;
-  TSection s = ScanSection(sectionText(index));
+  const TSection* s = &sections[index];
   auto digitsFor = [&](const TSection& sec) {
     if (sec.scientific) return source(std::clamp(sec.intCount + sec.decCount, 1, 15), 9999);
     return source(15, sec.decCount);
   };
-  TDigits v = digitsFor(s);
+  TDigits v = digitsFor(*s);
   bool zeroValue = zero || v.IsZero();
   if (!zero && v.IsZero() && index != 2 && !sectionText(2).isEmpty()) {
     index = 2;  // rounds to zero: the zero section applies
-    s = ScanSection(sectionText(2));
+    s = &sections[2];
     v = TDigits();
   }
-  if (!s.HasDigits()) {
+  if (!s->HasDigits()) {
     String out;
-    ApplySection(s, TDigits(), true, fs, out);
+    ApplySection(*s, TDigits(), true, fs, out);
     return out;
   }
   String out;
-  if (!ApplySection(s, v, zeroValue, fs, out)) return general();
+  out.reserve(s->text.size() + std::max(v.exp, 0) + 8);
+  if (!ApplySection(*s, v, zeroValue, fs, out)) return general();
   if (negative && index == 0 && !zeroValue) out.prepend(u'-');
   return out;
 }
