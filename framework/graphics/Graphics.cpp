@@ -480,11 +480,17 @@ void TFont::Assign(TPersistent* Source) {
     FPitch = f->FPitch;
     FOrientation = f->FOrientation;
     FQuality = f->FQuality;
-    if (FPixelsPerInch != f->FPixelsPerInch)
+    // At the same resolution the copy measures as its source: it takes the source's engine rather than looking
+    // one up again (a report copies a control's font to the canvas and back for every text it measures).
+    std::shared_ptr<graphics_detail::TFontEngine> same;
+    if (FPixelsPerInch != f->FPixelsPerInch) {
       FHeight = -MulDiv(f->Size(), FPixelsPerInch, 72);
-    else
+    } else {
       FHeight = f->FHeight;
+      same = f->FEngine;
+    }
     Changed();
+    if (same) FEngine = std::move(same);
     return;
   }
   inherited::Assign(Source);

@@ -90,6 +90,7 @@ TEST(Fonts, FaceMappingSizeAndMetrics) {
   printer.Assign(&f);
   EXPECT_EQ(printer.Size(), 10);
   EXPECT_EQ(printer.Height(), -83);
+  EXPECT_EQ(printer.QtFont().pixelSize(), 83);  // measured at its own resolution, not with the screen font's engine
   // A positive height is the cell height, which the metrics report back.
   TFont cell;
   cell.SetHeight(20);

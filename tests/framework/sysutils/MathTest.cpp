@@ -25,7 +25,9 @@ TEST(Math, RoundHalvesToEven) {
 // Round takes the quick rounding instruction; it must agree with nearbyint (to nearest, ties to even) everywhere.
 TEST(Math, RoundAgreesWithNearbyInt) {
   std::vector<Extended> values = {0.0L, -0.0L, 0.49999999999999994L, 4503599627370495.5L, -4503599627370496.5L,
-                                  9223372036854775807.0L, -9223372036854775808.0L};
+                                  9223372036854775807.0L, -9223372036854775808.0L,
+                                  4611686018427387903.5L, 4611686018427387904.5L, -4611686018427387903.5L,
+                                  -4611686018427387904.5L, 4611686018427387905.5L};
   for (int i = -2000; i <= 2000; ++i) {
     values.push_back(i / 4.0L);
     values.push_back(i / 10.0L);
