@@ -210,7 +210,7 @@ void TQRFrame::ExportFrame(TCanvas* ACanvas, const TRect& ARect, Integer H, Inte
   if (!Band) return;
   const Integer BW = std::max(1, Band->Width());
   for (Integer I = 0; I < Band->ControlCount(); ++I) {
-    auto* F = dynamic_cast<TQRFrameline*>(Band->Controls(I));
+    auto* F = QRKindOf<TQRFrameline>(Band->Controls(I));
     if (!F || !F->Enabled()) continue;
     const Integer X = ARect.Left + Integer(Round(Extended(ARect.Width()) * (F->Left() + F->Width() / 2) / BW));
     Hand(qrsVertLine, X, ARect.Top, H, ARect.Height(), bsClear);

@@ -471,7 +471,8 @@ TFont::TFont() : FName(QStringLiteral("Tahoma")), FHeight(-MulDiv(8, 96, 72)) {}
 TFont::~TFont() = default;
 
 void TFont::Assign(TPersistent* Source) {
-  if (auto* f = dynamic_cast<TFont*>(Source)) {
+  // By the class chain rather than dynamic_cast, whose name comparisons showed where reports measure text.
+  if (auto* f = Source && Source->InheritsFrom(TFont::StaticClass()) ? static_cast<TFont*>(Source) : nullptr) {
     if (f == this) return;
     FName = f->FName;
     FStyle = f->FStyle;

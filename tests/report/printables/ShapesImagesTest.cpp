@@ -17,6 +17,7 @@
 #include "report/QRImage.h"
 #include "report/QRLabels.h"
 #include "report/QRPDFFilt.h"
+#include "report/QRSearch.h"
 #include "report/VadidOro.h"
 #include "report/grimgctrl.h"
 #include "tests/common/PagePicture.h"
@@ -346,4 +347,30 @@ TEST(ReportPrintables, FramesExportAsShapesInTheirOwnPens) {
     }
   }
   EXPECT_EQ(Filter.Seen.size(), 6u);  // with the band's white background and the label's own
+}
+
+// The layout tells a control's kind by the class chain each class declares; for every class a layout can name,
+// that must agree with the language's own cast.
+TEST(ReportPrintables, KindsByClassChainAgreeWithTheLanguage) {
+  RegisterReportClasses();
+  TComponent Owner(nullptr);
+  int Checked = 0;
+  for (const char* Name : {"TVadidOro", "TQRBand", "TQRGroup", "TQRSubDetail", "TQRExpr", "TQRShape", "TQRChildBand",
+                           "TQRLabel", "TQRMemo", "TQRDBText", "TQRSysData", "TQRFrameline", "TQRImage", "TQRDBImage",
+                           "TQRHTMLImage", "TQRRichText", "TQRHRule", "TQRPDFShape", "TQRCompositeReport"}) {
+    const TClass Cls = FindClass(QString::fromLatin1(Name));
+    ASSERT_NE(Cls, nullptr) << Name;
+    TObject* O = Cls->CreateInstance(&Owner);
+    ASSERT_NE(O, nullptr) << Name;
+    EXPECT_EQ(QRKindOf<TQRPrintable>(O), dynamic_cast<TQRPrintable*>(O)) << Name;
+    EXPECT_EQ(QRKindOf<TQRFrameline>(O), dynamic_cast<TQRFrameline*>(O)) << Name;
+    EXPECT_EQ(QRKindOf<TQRShape>(O), dynamic_cast<TQRShape*>(O)) << Name;
+    EXPECT_EQ(QRKindOf<TQRCustomBand>(O), dynamic_cast<TQRCustomBand*>(O)) << Name;
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, 19);
+  TFont F;
+  TPen P;
+  EXPECT_EQ(QRKindOf<TFont>(&F), &F);
+  EXPECT_EQ(QRKindOf<TFont>(&P), nullptr);
 }
