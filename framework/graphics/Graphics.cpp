@@ -379,9 +379,48 @@ struct TEngineKey {
   bool operator==(const TEngineKey& o) const { return Pixels == o.Pixels && Flags == o.Flags && Family == o.Family; }
 };
 size_t qHash(const TEngineKey& k, size_t seed = 0) { return qHashMulti(seed, k.Family, k.Pixels, k.Flags); }
+
+// Engines of the last few fonts this thread asked for, by the font's own attributes: a report measures every
+// cell with a fresh font object, and mapping the family and hashing the key each time cost more than the text.
+struct TRecentFont {
+  String Name;
+  Integer Height = 0, PixelsPerInch = 0;
+  int Flags = -1;
+  std::shared_ptr<TFontEngine> Engine;
+};
+
+std::shared_ptr<TFontEngine> AcquireFontEngineUncached(const TFont* F);
+
+int FontFlags(const TFont* F) {
+  const TFontStyles st = F->Style();
+  int flags = 0;
+  if (st.Contains(fsBold)) flags |= 1;
+  if (st.Contains(fsItalic)) flags |= 2;
+  if (st.Contains(fsUnderline)) flags |= 4;
+  if (st.Contains(fsStrikeOut)) flags |= 8;
+  if (F->Quality() == fqNonAntialiased) flags |= 16;
+  if (F->Pitch() == fpFixed) flags |= 32;
+  return flags;
+}
 }  // namespace
 
 std::shared_ptr<TFontEngine> AcquireFontEngine(const TFont* F) {
+  constexpr int Slots = 4;
+  thread_local TRecentFont recent[Slots];
+  thread_local int next = 0;
+  const int flags = FontFlags(F);
+  for (TRecentFont& r : recent)
+    if (r.Flags == flags && r.Height == F->Height() && r.PixelsPerInch == F->PixelsPerInch() && r.Name == F->Name())
+      return r.Engine;
+  auto engine = AcquireFontEngineUncached(F);
+  TRecentFont& r = recent[next];
+  next = (next + 1) % Slots;
+  r = TRecentFont{F->Name(), F->Height(), F->PixelsPerInch(), flags, engine};
+  return engine;
+}
+
+namespace {
+std::shared_ptr<TFontEngine> AcquireFontEngineUncached(const TFont* F) {
   static QMutex lock;
   static QHash<TEngineKey, std::shared_ptr<TFontEngine>> cache;
   const String family = MapFontFamily(F->Name());
@@ -402,14 +441,7 @@ std::shared_ptr<TFontEngine> AcquireFontEngine(const TFont* F) {
     pixels = MulDiv(8, F->PixelsPerInch(), 72);
   }
   const Integer px = Integer(std::clamp(pixels, 1.0, 16384.0));
-  const TFontStyles st = F->Style();
-  int flags = 0;
-  if (st.Contains(fsBold)) flags |= 1;
-  if (st.Contains(fsItalic)) flags |= 2;
-  if (st.Contains(fsUnderline)) flags |= 4;
-  if (st.Contains(fsStrikeOut)) flags |= 8;
-  if (F->Quality() == fqNonAntialiased) flags |= 16;
-  if (F->Pitch() == fpFixed) flags |= 32;
+  const int flags = FontFlags(F);
   const TEngineKey key{family, px, flags};
   QMutexLocker g(&lock);
   auto it = cache.find(key);
@@ -429,6 +461,7 @@ std::shared_ptr<TFontEngine> AcquireFontEngine(const TFont* F) {
   cache.insert(key, engine);
   return engine;
 }
+}  // namespace
 
 }  // namespace graphics_detail
 
@@ -438,7 +471,8 @@ TFont::TFont() : FName(QStringLiteral("Tahoma")), FHeight(-MulDiv(8, 96, 72)) {}
 TFont::~TFont() = default;
 
 void TFont::Assign(TPersistent* Source) {
-  if (auto* f = dynamic_cast<TFont*>(Source)) {
+  // By the class chain rather than dynamic_cast, whose name comparisons showed where reports measure text.
+  if (auto* f = Source && Source->InheritsFrom(TFont::StaticClass()) ? static_cast<TFont*>(Source) : nullptr) {
     if (f == this) return;
     FName = f->FName;
     FStyle = f->FStyle;
@@ -447,11 +481,17 @@ void TFont::Assign(TPersistent* Source) {
     FPitch = f->FPitch;
     FOrientation = f->FOrientation;
     FQuality = f->FQuality;
-    if (FPixelsPerInch != f->FPixelsPerInch)
+    // At the same resolution the copy measures as its source: it takes the source's engine rather than looking
+    // one up again (a report copies a control's font to the canvas and back for every text it measures).
+    std::shared_ptr<graphics_detail::TFontEngine> same;
+    if (FPixelsPerInch != f->FPixelsPerInch) {
       FHeight = -MulDiv(f->Size(), FPixelsPerInch, 72);
-    else
+    } else {
       FHeight = f->FHeight;
+      same = f->FEngine;
+    }
     Changed();
+    if (same) FEngine = std::move(same);
     return;
   }
   inherited::Assign(Source);

@@ -66,8 +66,12 @@ Extended RoundDecimal(Extended v, int digit, bool halfEven) {
 
 Int64 Round(Extended X) {
   if (!std::isfinite(X)) InvalidOp();
-  // nearbyint follows the current rounding mode, which the runtime keeps at to-nearest-even.
-  return ToInt64(std::nearbyint(X));
+  // llrint and rint follow the current rounding mode, which the runtime keeps at to-nearest-even. They differ from
+  // nearbyint only in raising the inexact flag, which nothing reads; llrint is one instruction where nearbyint
+  // saves and restores the floating-point environment around it (a report lays out every cell through here).
+  // Below 2^62 its result cannot leave the Int64 range.
+  if (std::fabs(X) < 4611686018427387904.0L) return std::llrint(X);
+  return ToInt64(std::rint(X));
 }
 
 Int64 Round(Currency X) {

@@ -8,6 +8,37 @@
 #include <string>
 
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/SysUtilsDigits.h"
+
+namespace rtl_detail {
+
+std::string DecimalDigitsPlain(Extended value, int& exp) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.19Le", value);  // d.ddddddddddddddddddde+x
+  std::string d;
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') d.push_back(*p);
+  exp = std::atoi(p + 1) + 1;
+  while (!d.empty() && d.back() == '0') d.pop_back();
+  return d;
+}
+
+std::string DecimalDigits(Extended value, int& exp) {
+  // Whole numbers and sixteenths (counts, halves, quarters) have a short exact decimal form: value * 16 is an
+  // integer m and value = m * 625 / 10^4, whose digits need no printf. Below 2^44 m * 625 fits in 64 bits,
+  // at most 20 digits, which "%.19Le" prints exactly too.
+  const Extended m = value * 16;
+  if (value > 0 && m < 17592186044416.0L * 16 && m == std::trunc(m)) {
+    std::string d = std::to_string(static_cast<UInt64>(m) * 625u);
+    exp = int(d.size()) - 4;
+    while (!d.empty() && d.back() == '0') d.pop_back();
+    return d;
+  }
+  return DecimalDigitsPlain(value, exp);
+}
+
+}  // namespace rtl_detail
 
 namespace {
 
@@ -57,13 +88,7 @@ TDigits FloatDigits(Extended value, int precision, int decimals) {
   TDigits v;
   if (value == 0) return v;
   v.neg = value < 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.19Le", std::fabs(value));  // d.ddddddddddddddddddde+x
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') v.d.push_back(*p);
-  v.exp = std::atoi(p + 1) + 1;
-  StripTrailingZeros(v.d);
+  v.d = rtl_detail::DecimalDigits(std::fabs(value), v.exp);
   // A double carries 15 reliable decimal digits; rounding there first makes 1.005 a tie in decimal as
   // the user typed it, instead of its binary neighbour 1.00499999999999989...
   if (precision <= 15) RoundDigits(v, 15);
@@ -401,32 +426,45 @@ bool ApplySection(const TSection& s, const TDigits& v, bool zeroValue, const TFo
 String FormatNumber(const String& format, bool negative, bool zero, const TDigitSource& source,
                     const std::function<String()>& general, const TFormatSettings& fs) {
   if (format.isEmpty()) return general();
-  const QStringList parts = SplitSections(format);
-  auto sectionText = [&](int i) { return i < parts.size() ? parts.at(i) : String(); };
+  // The sections of the format this thread used last: a report or a grid column formats value after value with
+  // one mask.
+  struct TParsed {
+    String Format;
+    TSection Sections[3];
+  };
+  thread_local TParsed last;
+  if (last.Format.isNull() || last.Format != format) {
+    const QStringList parts = SplitSections(format);
+    for (int i = 0; i < 3; ++i) last.Sections[i] = ScanSection(i < parts.size() ? parts.at(i) : String());
+    last.Format = format;
+  }
+  const TSection* sections = last.Sections;
+  auto sectionText = [&](int i) -> const String& { return sections[i].text; };
   int index = 0;
   if (zero && !sectionText(2).isEmpty())
     index = 2;
   else if (negative && !sectionText(1).isEmpty())
     index = 1;
-  TSection s = ScanSection(sectionText(index));
+  const TSection* s = &sections[index];
   auto digitsFor = [&](const TSection& sec) {
     if (sec.scientific) return source(std::clamp(sec.intCount + sec.decCount, 1, 15), 9999);
     return source(15, sec.decCount);
   };
-  TDigits v = digitsFor(s);
+  TDigits v = digitsFor(*s);
   bool zeroValue = zero || v.IsZero();
   if (!zero && v.IsZero() && index != 2 && !sectionText(2).isEmpty()) {
     index = 2;  // rounds to zero: the zero section applies
-    s = ScanSection(sectionText(2));
+    s = &sections[2];
     v = TDigits();
   }
-  if (!s.HasDigits()) {
+  if (!s->HasDigits()) {
     String out;
-    ApplySection(s, TDigits(), true, fs, out);
+    ApplySection(*s, TDigits(), true, fs, out);
     return out;
   }
   String out;
-  if (!ApplySection(s, v, zeroValue, fs, out)) return general();
+  out.reserve(s->text.size() + std::max(v.exp, 0) + 8);
+  if (!ApplySection(*s, v, zeroValue, fs, out)) return general();
   if (negative && index == 0 && !zeroValue) out.prepend(u'-');
   return out;
 }

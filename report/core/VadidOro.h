@@ -32,6 +32,14 @@ class TQRGroup;
 class TQRShape;
 class TQRPageInfoList;
 
+// The object as a T when it is one, by the class chain every report class declares: dynamic_cast's name
+// comparisons along deep control chains showed in the layout of long reports, which asks this of every control
+// of every band printed.
+template <class T>
+T* QRKindOf(TObject* O) {
+  return O && O->InheritsFrom(T::StaticClass()) ? static_cast<T*>(O) : nullptr;
+}
+
 // ---- preview page items ------------------------------------------------------------------------------------
 // With UsePreviewLinks the report records, per generated page, where each control marked ActiveInPreview printed
 // what, so that the preview can tell which item lies under the mouse.

@@ -141,7 +141,7 @@ void TQRCustomBand::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integ
     TQRBasePanel::SetBounds(ALeft, ATop, AWidth, AHeight);
     if (!FParentUpdating) FParentReport->SetBandValues();
     for (Integer I = 0; I < ControlCount(); ++I)
-      if (auto* P = dynamic_cast<TQRPrintable*>(Controls(I)))
+      if (auto* P = QRKindOf<TQRPrintable>(Controls(I)))
         if (P->AlignToBand()) P->QRNotification(this, 2);
     return;
   }
@@ -174,7 +174,7 @@ void TQRCustomBand::ExpandedHeight(Extended& NewHeight) {
   FExpandedHeight = FSize->Height();
   Extended Extra = 0;
   for (Integer I = 0; I < ControlCount(); ++I) {
-    auto* P = dynamic_cast<TQRPrintable*>(Controls(I));
+    auto* P = QRKindOf<TQRPrintable>(Controls(I));
     if (!P || !P->Enabled()) continue;
     Extended H = 0;
     P->GetExpandedHeight(H);
@@ -268,7 +268,7 @@ void TQRCustomBand::PrintControls() {
   for (;;) {
     bool AllFinished = true;
     for (Integer I = 0; I < ControlCount(); ++I) {
-      auto* P = dynamic_cast<TQRPrintable*>(Controls(I));
+      auto* P = QRKindOf<TQRPrintable>(Controls(I));
       if (!P || !P->Enabled()) continue;
       FExpanded = 0;
       CurrentBandName = Name();
@@ -308,14 +308,14 @@ void TQRCustomBand::PrintFrameAndLines() {
            Integer(Round(Extended(BandFrameRect.Right - BandFrameRect.Left) * (L->Left() + L->Width() / 2) / BW));
   };
   for (Integer I = 0; I < ControlCount(); ++I) {
-    if (auto* F = dynamic_cast<TQRFrameline*>(Controls(I))) {
+    if (auto* F = QRKindOf<TQRFrameline>(Controls(I))) {
       if (!F->Enabled()) continue;
       C->Pen()->SetStyle(psSolid);
       C->Pen()->SetWidth(F->Frame()->Width());
       C->Pen()->SetColor(F->Frame()->Color());
       C->MoveTo(LineX(F), BandFrameRect.Top);
       C->LineTo(LineX(F), BandFrameRect.Bottom);
-    } else if (auto* S = dynamic_cast<TQRShape*>(Controls(I))) {
+    } else if (auto* S = QRKindOf<TQRShape>(Controls(I))) {
       if (S->Tag() != 1000 || S->Shape() != qrsVertLine) continue;
       C->Pen()->SetStyle(psSolid);
       C->Pen()->SetWidth(S->Pen()->Width());

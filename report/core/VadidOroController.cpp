@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/controls/Forms.h"
+#include "framework/rtl/WinApi.h"
 #include "report/core/VadidOro.h"
 
 IMPLEMENT_CLASS(TQRCustomController, TComponent)
@@ -319,8 +320,14 @@ void TQRController::Execute() {
   if (FSelfCheck == R && (R->PageNumber() <= 1 || ComposingContinued)) PrintColumnHeaders();
   CheckGroups();
   R->UserCancel = false;
+  // The user's events (the progress window, its Cancel button) are handled between records, at most once every
+  // few milliseconds: handled after every record they took a tenth of a long export.
+  UInt64 EventsHandled = 0;
   while (MoreData) {
-    if (Application) Application->ProcessMessages();
+    if (Application && (EventsHandled == 0 || GetTickCount64() - EventsHandled >= 5)) {
+      Application->ProcessMessages();
+      EventsHandled = GetTickCount64();
+    }
     if (R->QRPrinter()->Cancelled() || R->Cancelled()) return;
     if (R->PreparingDesignTime && R->PageNumber() > 1) return;
     CurrentDetailNumber = FDetailNumber;

@@ -1,5 +1,6 @@
 // Frames, the base panel, the printable control base, frame lines and shapes.
 #include <cmath>
+#include <optional>
 
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/Math.h"
@@ -175,21 +176,29 @@ void TQRFrame::ExportFrame(TCanvas* ACanvas, const TRect& ARect, Integer H, Inte
   // Only the page's frames: a design surface repainted during an export draws on its own canvas.
   if (!Report->QRPrinter() || ACanvas != Report->QRPrinter()->Canvas()) return;
   TQRExportFilter* Filter = Report->ExportFilter();
-  TQRShape Shape(nullptr);
+  // The shape is a control: made only when something is handed over, since most bands of a long report have
+  // neither a frame nor frame lines.
+  std::optional<TQRShape> Shape;
+  bool LinePen = false;
   auto Hand = [&](TQRShapeType Type, Integer L, Integer T, Integer W, Integer Ht, TBrushStyle Brush) {
-    Shape.SetShape(Type);
-    Shape.Brush()->SetStyle(Brush);
-    Shape.SetBounds(L, T, W, Ht);
-    Filter->AcceptGraphic(L, T, &Shape);
+    if (!Shape) Shape.emplace(nullptr);
+    if (!LinePen && Brush == bsClear) {
+      Shape->Pen()->SetStyle(psSolid);
+      Shape->Pen()->SetColor(FColor);
+      Shape->Pen()->SetWidth(H);
+      LinePen = true;
+    }
+    Shape->SetShape(Type);
+    Shape->Brush()->SetStyle(Brush);
+    Shape->SetBounds(L, T, W, Ht);
+    Filter->AcceptGraphic(L, T, &*Shape);
   };
   if (Printable && !Printable->Transparent()) {
-    Shape.Brush()->SetColor(Printable->Color());
-    Shape.Pen()->SetStyle(psClear);
+    Shape.emplace(nullptr);
+    Shape->Brush()->SetColor(Printable->Color());
+    Shape->Pen()->SetStyle(psClear);
     Hand(qrsRectangle, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), bsSolid);
   }
-  Shape.Pen()->SetStyle(psSolid);
-  Shape.Pen()->SetColor(FColor);
-  Shape.Pen()->SetWidth(H);
   if (FTop && FBottom && FLeft && FRight) {
     Hand(qrsRectangle, ARect.Left, ARect.Top, ARect.Width(), ARect.Height(), bsClear);
   } else {
@@ -201,7 +210,7 @@ void TQRFrame::ExportFrame(TCanvas* ACanvas, const TRect& ARect, Integer H, Inte
   if (!Band) return;
   const Integer BW = std::max(1, Band->Width());
   for (Integer I = 0; I < Band->ControlCount(); ++I) {
-    auto* F = dynamic_cast<TQRFrameline*>(Band->Controls(I));
+    auto* F = QRKindOf<TQRFrameline>(Band->Controls(I));
     if (!F || !F->Enabled()) continue;
     const Integer X = ARect.Left + Integer(Round(Extended(ARect.Width()) * (F->Left() + F->Width() / 2) / BW));
     Hand(qrsVertLine, X, ARect.Top, H, ARect.Height(), bsClear);

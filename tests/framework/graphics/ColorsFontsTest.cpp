@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <functional>
+#include <vector>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/GraphicsInternal.h"
@@ -88,6 +90,7 @@ TEST(Fonts, FaceMappingSizeAndMetrics) {
   printer.Assign(&f);
   EXPECT_EQ(printer.Size(), 10);
   EXPECT_EQ(printer.Height(), -83);
+  EXPECT_EQ(printer.QtFont().pixelSize(), 83);  // measured at its own resolution, not with the screen font's engine
   // A positive height is the cell height, which the metrics report back.
   TFont cell;
   cell.SetHeight(20);
@@ -122,6 +125,65 @@ TEST(Fonts, ChangeNotificationAndEqualFontsShareTheirMeasurement) {
   SetEnumProp(&b, QStringLiteral("Pitch"), QStringLiteral("fpFixed"));
   EXPECT_EQ(b.Pitch(), fpFixed);
   EXPECT_EQ(GetSetProp(&a, QStringLiteral("Style"), true), QStringLiteral("[fsUnderline]"));
+}
+
+// Fonts that differ from each other in one attribute, measured in turn (fresh objects, as a report makes them):
+// each is measured with its own family, size and style, never with the engine of a font just before it.
+TEST(Fonts, FontsMeasuredInTurnEachGetTheirOwnEngine) {
+  struct Case {
+    const char* What;
+    std::function<void(TFont&)> Set;
+    const char* Family;
+    int Pixels;  // 0: a cell height, checked through the metrics
+    bool Bold = false, Italic = false, Underline = false, StrikeOut = false, NoAntialias = false, Fixed = false;
+  };
+  const Case cases[] = {
+      {"plain", [](TFont& f) { f.SetName(QStringLiteral("Arial")); }, "Liberation Sans", 11},
+      {"face", [](TFont& f) { f.SetName(QStringLiteral("Times New Roman")); }, "Liberation Serif", 11},
+      {"height", [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetHeight(-20); }, "Liberation Sans", 20},
+      {"cell height", [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetHeight(20); }, "Liberation Sans", 0},
+      {"no height, screen", [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetHeight(0); }, "Liberation Sans",
+       11},
+      {"no height, printer",
+       [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetPixelsPerInch(600), f.SetHeight(0); },
+       "Liberation Sans", 67},
+      {"bold", [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetStyle(TFontStyles{fsBold}); },
+       "Liberation Sans", 11, true},
+      {"italic", [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetStyle(TFontStyles{fsItalic}); },
+       "Liberation Sans", 11, false, true},
+      {"underline", [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetStyle(TFontStyles{fsUnderline}); },
+       "Liberation Sans", 11, false, false, true},
+      {"strike-out", [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetStyle(TFontStyles{fsStrikeOut}); },
+       "Liberation Sans", 11, false, false, false, true},
+      {"not antialiased", [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetQuality(fqNonAntialiased); },
+       "Liberation Sans", 11, false, false, false, false, true},
+      {"fixed pitch", [](TFont& f) { f.SetName(QStringLiteral("Arial")), f.SetPitch(fpFixed); }, "Liberation Sans",
+       11, false, false, false, false, false, true},
+  };
+  const int n = int(std::size(cases));
+  // Forwards, backwards, and each case against every other.
+  std::vector<int> order;
+  for (int i = 0; i < n; ++i) order.push_back(i);
+  for (int i = n - 1; i >= 0; --i) order.push_back(i);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) order.insert(order.end(), {i, j});
+  for (int i : order) {
+    const Case& k = cases[i];
+    TFont f;
+    k.Set(f);
+    const QFont q = f.Engine()->Font;
+    EXPECT_EQ(QFontInfo(q).family(), QString::fromLatin1(k.Family)) << k.What;
+    if (k.Pixels)
+      EXPECT_EQ(q.pixelSize(), k.Pixels) << k.What;
+    else
+      EXPECT_NEAR(f.Engine()->Metric.tmHeight, 20, 1) << k.What;
+    EXPECT_EQ(q.bold(), k.Bold) << k.What;
+    EXPECT_EQ(q.italic(), k.Italic) << k.What;
+    EXPECT_EQ(q.underline(), k.Underline) << k.What;
+    EXPECT_EQ(q.strikeOut(), k.StrikeOut) << k.What;
+    EXPECT_EQ(q.styleStrategy() == QFont::NoAntialias, k.NoAntialias) << k.What;
+    EXPECT_EQ(q.styleHint() == QFont::Monospace, k.Fixed) << k.What;
+  }
 }
 
 TEST(PensAndBrushes, PlatformDefaultsAndRules) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+#include <vector>
+
 #include "framework/rtl/Math.h"
 #include "tests/framework/sysutils/QStringPrint.h"
 
@@ -16,6 +20,24 @@ TEST(Math, RoundHalvesToEven) {
   EXPECT_THROW(Round(NaN), EInvalidOp);
   EXPECT_THROW(Round(1e19), EInvalidOp);
   EXPECT_THROW(Trunc(Infinity), EInvalidOp);
+}
+
+// Round takes the quick rounding instruction; it must agree with nearbyint (to nearest, ties to even) everywhere.
+TEST(Math, RoundAgreesWithNearbyInt) {
+  std::vector<Extended> values = {0.0L, -0.0L, 0.49999999999999994L, 4503599627370495.5L, -4503599627370496.5L,
+                                  9223372036854775807.0L, -9223372036854775808.0L,
+                                  4611686018427387903.5L, 4611686018427387904.5L, -4611686018427387903.5L,
+                                  -4611686018427387904.5L, 4611686018427387905.5L};
+  for (int i = -2000; i <= 2000; ++i) {
+    values.push_back(i / 4.0L);
+    values.push_back(i / 10.0L);
+    values.push_back(i * 1234567.891L);
+  }
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(std::ldexp(Extended(std::uniform_real_distribution<double>(-1, 1)(random)),
+                                int(random() % 63)));
+  for (Extended v : values) EXPECT_EQ(Round(v), Int64(std::nearbyint(v))) << double(v);
 }
 
 TEST(Math, TruncFracCeilFloor) {

@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/SysUtilsDigits.h"
 #include "tests/framework/sysutils/QStringPrint.h"
 
 namespace {
@@ -184,4 +188,29 @@ TEST(IntToStr, IntegersHexAndBooleans) {
   EXPECT_TRUE(StrToBool("-1"));
   EXPECT_FALSE(StrToBool("0"));
   EXPECT_THROW(StrToBool("maybe"), EConvertError);
+}
+
+// Whole numbers and sixteenths take a quick way to their decimal digits; it must give exactly what printf gives,
+// at the edge of its range too, and leave every other value to printf.
+TEST(FormatFloat, QuickDigitsAgreeWithPrintf) {
+  std::vector<Extended> values = {1.0L, 0.0625L, 0.03125L, 1e-300L, 17592186044416.0L, 17592186044415.9375L,
+                                  17592186044416.0625L, 1e20L, 123456789012345678.0L, 0.1L, 1.005L, 2.675L};
+  for (int i = 1; i <= 5000; ++i) {
+    values.push_back(i);
+    values.push_back(i * 10 + 0.25L);
+    values.push_back(i / 16.0L);
+    values.push_back(i / 100.0L);
+    values.push_back(i * 1000003.0625L);
+  }
+  for (int k = 30; k <= 63; ++k)
+    for (Extended d : {0.0L, 0.5L, -0.0625L, 0.9375L}) values.push_back(std::ldexp(1.0L, k) + d);
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 20000; ++i) values.push_back(Extended(random() >> (i % 20)) / 16);
+  for (Extended v : values) {
+    int quickExp = 0, plainExp = 0;
+    const std::string quick = rtl_detail::DecimalDigits(v, quickExp);
+    const std::string plain = rtl_detail::DecimalDigitsPlain(v, plainExp);
+    EXPECT_EQ(quick, plain) << double(v);
+    EXPECT_EQ(quickExp, plainExp) << double(v);
+  }
 }

@@ -15,9 +15,11 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Metafile.h"
 #include "report/core/QRImage.h"
-#include "report/pdf/QRPDFFilt.h"
+#include "report/core/QRLabels.h"
+#include "report/core/QRSearch.h"
 #include "report/core/VadidOro.h"
 #include "report/core/grimgctrl.h"
+#include "report/pdf/QRPDFFilt.h"
 #include "tests/common/PagePicture.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/TestDb.h"
@@ -286,4 +288,89 @@ TEST(ReportPrintables, PicturePropertiesAndCanvas) {
   TQRImage Empty(&Owner);
   ASSERT_NE(Empty.Canvas(), nullptr);
   EXPECT_EQ(Empty.Picture()->Width(), 105);
+}
+
+// While a report exports, a frame reaches the filter as shapes: an opaque control's background first (its colour,
+// no outline), then the frame's sides in the frame's colour and width; a band's frame lines as vertical lines.
+TEST(ReportPrintables, FramesExportAsShapesInTheirOwnPens) {
+  TComponent Owner(nullptr);
+  auto* R = new TVadidOro(&Owner);
+  TQRBand* Band = NativePage(R, Margin, 300);
+  auto* Boxed = PutPrintable<TQRLabel>(&Owner, Band, Native, 100, 50, 400, 100);
+  Boxed->SetCaption(QStringLiteral("Итого"));
+  Boxed->SetTransparent(false);
+  Boxed->SetColor(ToTColor(qRgb(255, 255, 0)));
+  Boxed->Frame()->SetColor(ToTColor(qRgb(255, 0, 0)));
+  Boxed->Frame()->SetWidth(2);
+  Boxed->Frame()->SetDrawTop(true);
+  Boxed->Frame()->SetDrawLeft(true);
+  auto* Plain = PutPrintable<TQRLabel>(&Owner, Band, Native, 600, 50, 400, 100);
+  Plain->SetCaption(QStringLiteral("без рамки"));
+  Plain->SetTransparent(true);
+  auto* Line = PutPrintable<TQRFrameline>(&Owner, Band, Native, 550, 0, 10, 300);
+  (void)Line;
+  Band->Frame()->SetColor(ToTColor(qRgb(0, 0, 255)));
+
+  struct TShapeSeen {
+    TQRShapeType Type;
+    TBrushStyle Brush;
+    TColor BrushColor;
+    TPenStyle Pen;
+    TColor PenColor;
+    bool operator==(const TShapeSeen&) const = default;
+  };
+  struct TRecording : TQRExportFilter {
+    std::vector<TShapeSeen> Seen;
+    void AcceptGraphic(Extended, Extended, TControl* C) override {
+      auto* S = dynamic_cast<TQRShape*>(C);
+      if (!S) return;
+      const bool Clear = S->Brush()->Style() == bsClear;
+      Seen.push_back({S->Shape(), S->Brush()->Style(), Clear ? clNone : S->Brush()->Color(), S->Pen()->Style(),
+                      S->Pen()->Style() == psClear ? clNone : S->Pen()->Color()});
+    }
+  } Filter;
+  R->ExportToFilter(&Filter);
+  const TColor Yellow = ToTColor(qRgb(255, 255, 0)), Red = ToTColor(qRgb(255, 0, 0)),
+               Blue = ToTColor(qRgb(0, 0, 255));
+  auto Count = [&](const TShapeSeen& S) { return std::count(Filter.Seen.begin(), Filter.Seen.end(), S); };
+  EXPECT_GE(Count({qrsRectangle, bsSolid, Yellow, psClear, clNone}), 1);  // the label's background
+  EXPECT_EQ(Count({qrsHorLine, bsClear, clNone, psSolid, Red}), 1);       // its top
+  EXPECT_EQ(Count({qrsVertLine, bsClear, clNone, psSolid, Red}), 1);      // its left side
+  EXPECT_EQ(Count({qrsVertLine, bsClear, clNone, psSolid, Blue}), 1);     // the band's frame line
+  // Backgrounds have no outline; nothing else was handed over.
+  for (const TShapeSeen& S : Filter.Seen) {
+    if (S.Type == qrsRectangle) {
+      EXPECT_EQ(S.Brush, bsSolid);
+      EXPECT_EQ(S.Pen, psClear);
+    } else {
+      EXPECT_TRUE(S.Type == qrsHorLine || S.Type == qrsVertLine) << int(S.Type);
+    }
+  }
+  EXPECT_EQ(Filter.Seen.size(), 6u);  // with the band's white background and the label's own
+}
+
+// The layout tells a control's kind by the class chain each class declares; for every class a layout can name,
+// that must agree with the language's own cast.
+TEST(ReportPrintables, KindsByClassChainAgreeWithTheLanguage) {
+  RegisterReportClasses();
+  TComponent Owner(nullptr);
+  int Checked = 0;
+  for (const char* Name : {"TVadidOro", "TQRBand", "TQRGroup", "TQRSubDetail", "TQRExpr", "TQRShape", "TQRChildBand",
+                           "TQRLabel", "TQRMemo", "TQRDBText", "TQRSysData", "TQRFrameline", "TQRImage", "TQRDBImage",
+                           "TQRHTMLImage", "TQRRichText", "TQRHRule", "TQRPDFShape", "TQRCompositeReport"}) {
+    const TClass Cls = FindClass(QString::fromLatin1(Name));
+    ASSERT_NE(Cls, nullptr) << Name;
+    TObject* O = Cls->CreateInstance(&Owner);
+    ASSERT_NE(O, nullptr) << Name;
+    EXPECT_EQ(QRKindOf<TQRPrintable>(O), dynamic_cast<TQRPrintable*>(O)) << Name;
+    EXPECT_EQ(QRKindOf<TQRFrameline>(O), dynamic_cast<TQRFrameline*>(O)) << Name;
+    EXPECT_EQ(QRKindOf<TQRShape>(O), dynamic_cast<TQRShape*>(O)) << Name;
+    EXPECT_EQ(QRKindOf<TQRCustomBand>(O), dynamic_cast<TQRCustomBand*>(O)) << Name;
+    ++Checked;
+  }
+  EXPECT_EQ(Checked, 19);
+  TFont F;
+  TPen P;
+  EXPECT_EQ(QRKindOf<TFont>(&F), &F);
+  EXPECT_EQ(QRKindOf<TFont>(&P), nullptr);
 }
