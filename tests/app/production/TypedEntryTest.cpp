@@ -103,6 +103,7 @@ TEST_F(TypedEntryTest, EveryWayOfTypingADateStoresThatDay) {
       {"01.02.27", {2027, 2, 1}},
       {"01022027", {2027, 2, 1}},
       {"10,12,2026", {2026, 12, 10}},
+      {"1,2,2027", {2027, 2, 1}},  // a comma ends a one-digit day and month as a point does
       {"5/1/2027", {2027, 1, 5}},
       {"^07.03", {2027, 3, 7}},                  // over the day shown, from its start: the year stays
       {"05.01.2027^>>12", {2027, 12, 5}},        // the month overtyped in place
