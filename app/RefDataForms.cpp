@@ -349,6 +349,13 @@ PUBLISHED_BEGIN(TRefListForm)
   PUBLISH_METHOD(Edit1KeyDown);
 PUBLISHED_END
 
+void TRefListForm::ShowPickerButtons(bool Picking) {
+  Button1->SetVisible(!Picking);
+  Button3->SetVisible(!Picking);
+  Button2->SetCaption(Picking ? QStringLiteral("Выбрать") : QStringLiteral("Изменить"));
+  Button2->SetDefault(Picking);
+}
+
 TDataSet* TRefListForm::List() const { return DataSource1 ? DataSource1->DataSet() : nullptr; }
 
 void TRefListForm::FormCreate(TObject*) { PrepareAppWindow(this); }

@@ -182,6 +182,9 @@ class TRefListForm : public TForm {
 
   // The list's data set (the data set of DataSource1).
   TDataSet* List() const;
+  // As a picker: "Добавить" and "Удалить" hidden, "Изменить" reads "Выбрать" and is the default button (Enter
+  // chooses); with false the list's own buttons come back.
+  void ShowPickerButtons(bool Picking);
 
  protected:
   String DeleteText;

@@ -39,17 +39,11 @@ void ShowAsPicker(TRefListForm* Picker) {
   const bool filterShown = Picker->Edit1->Visible();
   auto restore = ScopeGuard([Picker, filterShown] {
     Picker->SetTag(0);
-    Picker->Button1->SetVisible(true);
-    Picker->Button3->SetVisible(true);
-    Picker->Button2->SetCaption(QStringLiteral("Изменить"));
-    Picker->Button2->SetDefault(false);
+    Picker->ShowPickerButtons(false);
     Picker->Edit1->SetVisible(filterShown);
   });
   Picker->SetTag(1);
-  Picker->Button1->SetVisible(false);
-  Picker->Button3->SetVisible(false);
-  Picker->Button2->SetCaption(QStringLiteral("Выбрать"));
-  Picker->Button2->SetDefault(true);
+  Picker->ShowPickerButtons(true);
   Picker->Edit1->SetVisible(true);
   Picker->Edit1->SetText(String());
   Picker->ShowModal();

@@ -143,18 +143,12 @@ void TForm11::Button4Click(TObject*) {
     operations->Locate(QStringLiteral("id"), records->FieldByName(QStringLiteral("o_id"))->AsVariant(), TLocateOptions());
   TForm4* list = Form4;
   list->SetTag(1);
-  list->Button2->SetCaption(QStringLiteral("Выбрать"));
-  list->Button2->SetDefault(true);
-  list->Button1->SetVisible(false);
-  list->Button3->SetVisible(false);
+  list->ShowPickerButtons(true);
   list->Edit1->SetText(String());
   // The routings list is also a window of its own: it gets its buttons back whatever happens.
   auto restore = ScopeGuard([list] {
     list->SetTag(0);
-    list->Button2->SetCaption(QStringLiteral("Изменить"));
-    list->Button2->SetDefault(false);
-    list->Button1->SetVisible(true);
-    list->Button3->SetVisible(true);
+    list->ShowPickerButtons(false);
   });
   list->ShowModal();
   operations->SetFiltered(false);

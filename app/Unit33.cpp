@@ -86,11 +86,8 @@ void TForm33::LoadHeader(const String& Product, const String& Name, const String
 void TForm33::PickItem(Integer Mode, const String& Where) {
   TForm3* picker = Form3;
   TADOQuery* items = DataModule6->inventory_items;
-  picker->Button1->SetVisible(false);
-  picker->Button3->SetVisible(false);
-  picker->Button2->SetCaption(QStringLiteral("Выбрать"));
   // Enter chooses, as in the workers' picker.
-  picker->Button2->SetDefault(true);
+  picker->ShowPickerButtons(true);
   // A picker opens on every item: no filter text left over from another list or another showing.
   picker->Edit1->SetText(String());
   items->SetFiltered(false);
@@ -100,10 +97,7 @@ void TForm33::PickItem(Integer Mode, const String& Where) {
   items->Open();
   picker->SetTag(Mode);
   auto restore = ScopeGuard([&] {
-    picker->Button1->SetVisible(true);
-    picker->Button3->SetVisible(true);
-    picker->Button2->SetCaption(QStringLiteral("Изменить"));
-    picker->Button2->SetDefault(false);
+    picker->ShowPickerButtons(false);
     items->Close();
     items->SQL()->SetText(kept);
   });

@@ -56,18 +56,12 @@ void PickItem(const String& SqlText, Integer Mode) {
   TADOQuery* items = DataModule6->inventory_items;
   const String saved = items->SQL()->Text();
   auto restore = ScopeGuard([&] {
-    picker->Button1->SetVisible(true);
-    picker->Button3->SetVisible(true);
-    picker->Button2->SetCaption(QStringLiteral("Изменить"));
-    picker->Button2->SetDefault(false);
+    picker->ShowPickerButtons(false);
     items->Close();
     items->SQL()->SetText(saved);
   });
-  picker->Button1->SetVisible(false);
-  picker->Button3->SetVisible(false);
-  picker->Button2->SetCaption(QStringLiteral("Выбрать"));
   // Enter chooses, as in the workers' picker.
-  picker->Button2->SetDefault(true);
+  picker->ShowPickerButtons(true);
   picker->Edit1->SetText(String());
   items->Close();
   items->SQL()->SetText(SqlText);
