@@ -165,9 +165,7 @@ bool EditDate(TDBDateTimeEditEh* Edit, TDateTime& Day) {
   return true;
 }
 
-void SetEditDate(TDBDateTimeEditEh* Edit, TDateTime Day) {
-  Edit->SetValue(Variant(TDateTime(std::floor(Day.Val))));
-}
+void SetEditDate(TDBDateTimeEditEh* Edit, TDateTime Day) { Edit->SetValue(Variant(TDateTime(std::floor(Day.Val)))); }
 
 bool RequireDates(std::initializer_list<TDBDateTimeEditEh*> Edits) {
   TDateTime day;

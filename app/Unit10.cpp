@@ -67,8 +67,7 @@ void TForm10::Edit3KeyPress(TObject*, Char& Key) { RefData::NumberKeyPress(Key);
 void TForm10::Button1Click(TObject*) {
   if (!RefData::RequireNumbers({{Edit1, u"№ по порядку"}, {Edit3, u"Цена"}})) return;
   // The position, the type and the state are all needed for an operation.
-  if (!RefData::RequireFilled(
-          {Edit1->Text(), TypeId != 0 ? Edit2->Text() : String(), cb_operation_state->Text()}))
+  if (!RefData::RequireFilled({Edit1->Text(), TypeId != 0 ? Edit2->Text() : String(), cb_operation_state->Text()}))
     return;
   bool isNumber = false;
   const int order = Trim(Edit1->Text()).toInt(&isNumber);

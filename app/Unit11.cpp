@@ -93,7 +93,8 @@ PUBLISHED_END
 
 namespace {
 const String Error = QStringLiteral("Ошибка");
-const String RequisitionRest = QStringLiteral("select id, s_caption from accounts_dep.v_mnf_requisition order by s_caption");
+const String RequisitionRest =
+    QStringLiteral("select id, s_caption from accounts_dep.v_mnf_requisition order by s_caption");
 const String RequisitionItemRest = QStringLiteral(
     "select id, id_doc, s_caption, id_gds, f_qty, s_gds_mc from accounts_dep.v_mnf_requisition_item where f_qty>0");
 
@@ -140,7 +141,8 @@ void TForm11::Button4Click(TObject*) {
   operations->First();
   TADOQuery* records = Form45 ? Form45->CurrentQuery : nullptr;
   if (Tag() != 1 && records && records->Active() && !records->IsEmpty())
-    operations->Locate(QStringLiteral("id"), records->FieldByName(QStringLiteral("o_id"))->AsVariant(), TLocateOptions());
+    operations->Locate(QStringLiteral("id"), records->FieldByName(QStringLiteral("o_id"))->AsVariant(),
+                       TLocateOptions());
   TForm4* list = Form4;
   list->SetTag(1);
   list->ShowPickerButtons(true);
@@ -155,9 +157,7 @@ void TForm11::Button4Click(TObject*) {
   Edit3Exit(Edit3);
 }
 
-void TForm11::ShowAmount() {
-  RefData::SetEditNumber(Edit5, RoundTo(RefData::EditNumber(Edit3) * Price, -4));
-}
+void TForm11::ShowAmount() { RefData::SetEditNumber(Edit5, RoundTo(RefData::EditNumber(Edit3) * Price, -4)); }
 
 void TForm11::Edit3Exit(TObject*) {
   RefData::SetEditNumber(Edit8, Price);
@@ -198,9 +198,10 @@ void TForm11::ShowRecordRequest() {
   v_mnf_requisition->Close();
   v_mnf_requisition->SQL()->Clear();
   v_mnf_requisition->SQL()->SetText(
-      QStringLiteral("select format('Заявка № %s от %s', doc.s_number, to_char(doc.d_date, 'dd.mm.yyyy'))::varchar(254) as "
-                     "s_caption, doc.id as id from accounts_dep.smena smena inner join mnf_doc.doc doc on doc.id = "
-                     "smena.id_doc where smena.id = ") +
+      QStringLiteral(
+          "select format('Заявка № %s от %s', doc.s_number, to_char(doc.d_date, 'dd.mm.yyyy'))::varchar(254) as "
+          "s_caption, doc.id as id from accounts_dep.smena smena inner join mnf_doc.doc doc on doc.id = "
+          "smena.id_doc where smena.id = ") +
       IntToStr(RecordId));
   v_mnf_requisition->Open();
   v_mnf_requisition_item->Close();
@@ -213,13 +214,13 @@ void TForm11::ShowRecordRequest() {
   ShowListIn(LCB_id_doc_item, DataSource4, v_mnf_requisition_item, QStringLiteral("id"), QStringLiteral("s_caption"));
   LCB_id_doc->SetKeyValue(v_mnf_requisition->IsEmpty() ? Variant(Null())
                                                        : v_mnf_requisition->FieldByName("id")->Value());
-  LCB_id_doc_item->SetKeyValue(v_mnf_requisition_item->IsEmpty()
-                                   ? Variant(Null())
-                                   : v_mnf_requisition_item->FieldByName("id")->Value());
+  LCB_id_doc_item->SetKeyValue(v_mnf_requisition_item->IsEmpty() ? Variant(Null())
+                                                                 : v_mnf_requisition_item->FieldByName("id")->Value());
 }
 
 void TForm11::RestRequestQueries() {
-  for (auto [query, text] : {std::pair{v_mnf_requisition, RequisitionRest}, std::pair{v_mnf_requisition_item, RequisitionItemRest}}) {
+  for (auto [query, text] :
+       {std::pair{v_mnf_requisition, RequisitionRest}, std::pair{v_mnf_requisition_item, RequisitionItemRest}}) {
     query->Close();
     query->SQL()->SetText(text);
   }
@@ -345,8 +346,8 @@ void TForm11::LoadRecord(TDataSet* List, bool Edit) {
     for (TControl* c :
          std::initializer_list<TControl*>{Button1, Button5, Button6, GroupBox1, Edit3, Edit4, Edit6, DBGrid1})
       c->SetEnabled(true);
-    for (TControl* c : std::initializer_list<TControl*>{Button3, Edit1, Button7, Button8, Button9, LCB_id_doc,
-                                                        LCB_id_doc_item})
+    for (TControl* c :
+         std::initializer_list<TControl*>{Button3, Edit1, Button7, Button8, Button9, LCB_id_doc, LCB_id_doc_item})
       c->SetEnabled(false);
   } else {
     Button9->SetEnabled(false);
@@ -395,8 +396,8 @@ void TForm11::Button3Click(TObject*) {
 void TForm11::Button1Click(TObject*) {
   const bool adding = Tag() == 1 && RecordId == 0;
   if (!RefData::RequireNumbers({{Edit3, u"Кол-во"}, {Edit6, u"Время"}, {Edit4, u"Брак"}})) return;
-  if (!RefData::RequireFilled({Edit1->Text(), Edit3->Text(), Edit4->Text(), Edit6->Text(),
-                               LCB_id_doc->Text(), LCB_id_doc_item->Text()}) ||
+  if (!RefData::RequireFilled(
+          {Edit1->Text(), Edit3->Text(), Edit4->Text(), Edit6->Text(), LCB_id_doc->Text(), LCB_id_doc_item->Text()}) ||
       !RefData::RequireDates({DTimeP}))
     return;
   const String quantity = RefData::NumberSql(Edit3);
@@ -440,8 +441,9 @@ void TForm11::Button1Click(TObject*) {
   TDateTime date;
   RefData::EditDate(DTimeP, date);
   const String price = RefData::SqlNumber(RoundTo(Price, -4), 4);
-  const String fields = QStringLiteral("w_id=%1, i_id=%2, o_id=%3, cena=%4, kol_vo=%5, brak=%6, data=%7, smena=%8, "
-                                       "color=%9, time=%10, prize=0, f_gds_qty_use=0, id_cons_use=0")
+  const String fields = QStringLiteral(
+                            "w_id=%1, i_id=%2, o_id=%3, cena=%4, kol_vo=%5, brak=%6, data=%7, smena=%8, "
+                            "color=%9, time=%10, prize=0, f_gds_qty_use=0, id_cons_use=0")
                             .arg(IntToStr(WorkerId), IntToStr(ItemId), IntToStr(OperationId), price, quantity,
                                  IntToStr(defects), SqlDateLiteral(date), IntToStr(shift), IntToStr(ColorId))
                             .arg(IntToStr(hours));

@@ -1,9 +1,9 @@
 // Every text of every report of the reports window against the shift records in SQL: each report is run from its
-// button over November and over a leap February (with the boundary data's records), every page of its preview read back in print order and matched with what SQL computes
-// over the current tables (headings, the detail lines with every figure, the subtotals and the grand totals); a
-// name must print whole, also when it wraps within its column. The same report printed to a PDF file passes qpdf
-// and pdftotext reads every product name whole. Pictures of the preview and of the PDF's first page are left in
-// the temporary folder to look at.
+// button over November and over a leap February (with the boundary data's records), every page of its preview read back
+// in print order and matched with what SQL computes over the current tables (headings, the detail lines with every
+// figure, the subtotals and the grand totals); a name must print whole, also when it wraps within its column. The same
+// report printed to a PDF file passes qpdf and pdftotext reads every product name whole. Pictures of the preview and of
+// the PDF's first page are left in the temporary folder to look at.
 //
 // The database is the one this program registers in ReportsTest.cpp.
 #include <gtest/gtest.h>
@@ -30,6 +30,7 @@
 #include "report/preview/QRPrev.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
+#include "tests/app/reports/UserInput.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -239,7 +240,9 @@ TBlock& Under(std::map<QString, TBlock*>& Index, TBlock& Parent, const QString& 
   return *b;
 }
 // A detail line of the rank Rank.
-TBlock Line(std::vector<TCell> Cells, const QString& Rank = QString()) { return {std::move(Cells), {}, {}, Rank.toLongLong()}; }
+TBlock Line(std::vector<TCell> Cells, const QString& Rank = QString()) {
+  return {std::move(Cells), {}, {}, Rank.toLongLong()};
+}
 
 // The statements below group by grouping sets: the detail lines (grouping 0) and each level's totals, so that
 // every figure, the subtotals and grand totals included, is psql's own.
@@ -247,14 +250,14 @@ TBlock Line(std::vector<TCell> Cells, const QString& Rank = QString()) { return 
 // "Отчет по рабочим": worker > product > lines of kind, operation, colour, good quantity and sum.
 TBlock Workers() {
   TBlock root{{TextCell(QStringLiteral("Отчет по рабочим за период с ") + PeriodText())}, {}, {}};
-  const auto rows =
-      Rows(QStringLiteral("SELECT grouping(p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color), p.s_caption, "
-                          "ii.marka, o.id_state,"
-                          " ot.s_caption, s.color, sum(s.kol_vo - s.brak), sum((s.kol_vo - s.brak) * s.cena),"
-                          " dense_rank() OVER (ORDER BY p.s_caption, p.id), dense_rank() OVER (ORDER BY ii.marka), p.id") +
-           Shifts(ByWorker) +
-           QStringLiteral(" GROUP BY GROUPING SETS ((p.id, p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color),"
-                          " (p.id, p.s_caption, ii.marka), (p.id, p.s_caption), ()) ORDER BY 1"));
+  const auto rows = Rows(
+      QStringLiteral("SELECT grouping(p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color), p.s_caption, "
+                     "ii.marka, o.id_state,"
+                     " ot.s_caption, s.color, sum(s.kol_vo - s.brak), sum((s.kol_vo - s.brak) * s.cena),"
+                     " dense_rank() OVER (ORDER BY p.s_caption, p.id), dense_rank() OVER (ORDER BY ii.marka), p.id") +
+      Shifts(ByWorker) +
+      QStringLiteral(" GROUP BY GROUPING SETS ((p.id, p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color),"
+                     " (p.id, p.s_caption, ii.marka), (p.id, p.s_caption), ()) ORDER BY 1"));
   std::map<QString, TBlock*> workers, products;
   for (const QStringList& r : rows) {
     const int g = r[0].toInt();
@@ -316,11 +319,11 @@ TBlock Products() {
 // "Детальный отчет по рабочим": worker > lines of product, operation, colour code, kind, defects, quantity made,
 // sum of the good quantity and bonus; each worker's footer adds sum and bonus after "Итог:".
 TBlock WorkersInDetail() {
-  TBlock root{
-      {TextCell(QStringLiteral("Детальный отчет по рабочим за период с ") + PeriodText()), TextCell(QStringLiteral("Брак")),
-       TextCell(QStringLiteral("Количество")), TextCell(QStringLiteral("Сумма")), TextCell(QStringLiteral("Премия"))},
-      {},
-      {}};
+  TBlock root{{TextCell(QStringLiteral("Детальный отчет по рабочим за период с ") + PeriodText()),
+               TextCell(QStringLiteral("Брак")), TextCell(QStringLiteral("Количество")),
+               TextCell(QStringLiteral("Сумма")), TextCell(QStringLiteral("Премия"))},
+              {},
+              {}};
   const auto rows =
       Rows(QStringLiteral(
                "SELECT grouping(p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color), p.s_caption, ii.marka,"
@@ -350,8 +353,8 @@ TBlock WorkersInDetail() {
                 Figure(r[10], "#0.00")};
       continue;
     }
-    w.Kids.push_back(Line({NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]), Figure(r[7]),
-                           Figure(r[8], "#0.00"), Figure(r[9], "#0.00")},
+    w.Kids.push_back(Line({NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]),
+                           Figure(r[7]), Figure(r[8], "#0.00"), Figure(r[9], "#0.00")},
                           r[12]));
   }
   return root;
@@ -439,8 +442,8 @@ class ReportFiguresTest : public TAppWindowTest {
   std::vector<QStringList> Run(const TFiguresCase& C, const QString& Pdf) {
     std::vector<QStringList> pages;
     Driver->WhileModal([&] {
-      Form18->DTPicker1->SetValue(Variant(EncodeDate(Word(Current.From.year()), Word(Current.From.month()),
-                                                     Word(Current.From.day()))));
+      Form18->DTPicker1->SetValue(
+          Variant(EncodeDate(Word(Current.From.year()), Word(Current.From.month()), Word(Current.From.day()))));
       Form18->DTPicker2->SetValue(
           Variant(EncodeDate(Word(Current.To.year()), Word(Current.To.month()), Word(Current.To.day()))));
       Form18->RadioGroup1->SetItemIndex(0);
@@ -465,17 +468,7 @@ class ReportFiguresTest : public TAppWindowTest {
         f->SetBounds(f->Left(), f->Top(), 900, 1100);
         Driver->Click(f->ZoomToWidth);
         EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_figures_%1.png").arg(C.Name))));
-        Driver->WhileModal([&] {
-          TCustomForm* dlg = Driver->FindForm(QStringLiteral("QRPrintDialog"));
-          ASSERT_NE(dlg, nullptr);
-          auto* toFile = Driver->Find<TCheckBox>(dlg, QStringLiteral("PrintToFileBox"));
-          if (!toFile->Checked()) Driver->Click(toFile);
-          Driver->Find<TEdit>(dlg, QStringLiteral("FileEdit"))->SetText(Pdf);
-          Driver->Click(Driver->Find<TButton>(dlg, QStringLiteral("OKButton")));
-        });
-        Driver->Click(f->PrintSetup);
-        Driver->Click(f->Print);
-        Printer()->SetFileName(QString());
+        UserInput::PrintPreviewToPdf(Driver.get(), f, Pdf);
         Driver->Click(f->ExitButton);
         shown = true;
       };
@@ -540,12 +533,11 @@ TEST_F(ReportFiguresTest, EveryFigureAndNameOfEveryReportIsSqls) {
       QString joined;
       for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts)) joined = Rejoined(joined, line);
       // The report by requests leaves out the records without a request.
-      const QStringList names =
-          QLatin1String(c.Name) == QLatin1String("requests_in_detail")
-              ? Sql(QStringLiteral("SELECT DISTINCT ii.marka") +
-                    Shifts(QStringLiteral(" JOIN mnf_doc.doc d ON d.id = s.id_doc")))
-                    .split(u'\n', Qt::SkipEmptyParts)
-              : productNames;
+      const QStringList names = QLatin1String(c.Name) == QLatin1String("requests_in_detail")
+                                    ? Sql(QStringLiteral("SELECT DISTINCT ii.marka") +
+                                          Shifts(QStringLiteral(" JOIN mnf_doc.doc d ON d.id = s.id_doc")))
+                                          .split(u'\n', Qt::SkipEmptyParts)
+                                    : productNames;
       for (const QString& name : names)
         EXPECT_TRUE(joined.contains(name)) << name.toStdString() << " in " << text.left(600).toStdString();
       RunTool(QStringLiteral("pdftoppm"),

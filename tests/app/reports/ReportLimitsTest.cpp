@@ -31,6 +31,7 @@
 #include "report/preview/QRPrev.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
+#include "tests/app/reports/UserInput.h"
 #include "tests/common/TestEnv.h"
 #include "tests/support/TestDriver.h"
 
@@ -348,17 +349,7 @@ class ReportLimitsTest : public TAppWindowTest {
       run.Width = f->Width();
       EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_limits_%1.png").arg(Name))));
       run.Texts = PrintedTexts(Layout->VadidOro1->QRPrinter());
-      Driver->WhileModal([&] {
-        TCustomForm* dlg = Driver->FindForm(QStringLiteral("QRPrintDialog"));
-        ASSERT_NE(dlg, nullptr);
-        auto* toFile = Driver->Find<TCheckBox>(dlg, QStringLiteral("PrintToFileBox"));
-        if (!toFile->Checked()) Driver->Click(toFile);
-        Driver->Find<TEdit>(dlg, QStringLiteral("FileEdit"))->SetText(pdf);
-        Driver->Click(Driver->Find<TButton>(dlg, QStringLiteral("OKButton")));
-      });
-      Driver->Click(f->PrintSetup);
-      Driver->Click(f->Print);
-      Printer()->SetFileName(QString());
+      UserInput::PrintPreviewToPdf(Driver.get(), f, pdf);
       Driver->Click(f->ExitButton);
       shown = true;
     };

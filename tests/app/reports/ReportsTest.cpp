@@ -35,6 +35,7 @@
 #include "report/preview/QRPrev.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
+#include "tests/app/reports/UserInput.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/office/XlsxCheck.h"
 #include "tests/support/TestDriver.h"
@@ -70,7 +71,7 @@ struct TReportCase {
   const char* Title;
   const char* GroupSql;  // the group headings, followed by FromShifts
   const char* Mask;
-  const char* TotalSql;   // followed by FromShifts
+  const char* TotalSql;       // followed by FromShifts
   bool OnlyRequests = false;  // rows without a request are not in the report
 };
 
@@ -156,7 +157,6 @@ class ReportsTest : public TAppWindowTest {
     EXPECT_FALSE(Layout->ReportQuery()->Active()) << "the query is closed with the preview";
     return texts;
   }
-
 };
 
 QStringList Strings(const std::vector<TPageText>& Texts, int Page = 0) {
@@ -178,35 +178,37 @@ double SqlNumber(const QString& Statement) { return Sql(Statement).toDouble(); }
 // "Итого:" and the grand total on the last page equal to SQL's sum, and the page numbers.
 TEST_F(ReportsTest, EveryReportPreviewsWithTitlesGroupsAndTotals) {
   InReportsWindow([&] {
-  for (const TReportCase& c : Cases) {
-    SCOPED_TRACE(c.Name);
-    TReportLayoutForm* layout = *c.Layout;
-    SetForm(November, December, 0);
-    const std::vector<TPageText> texts = Preview(layout, [&] { Driver->Click(Form18->*c.Button); },
-                                                 [&](TQRStandardPreview* f) {
-      // A picture of page 1, to look at.
-      EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_report_%1.png").arg(layout->Name()))));
-    });
-    const QStringList first = Strings(texts, 1), last = Strings(texts, LastPage(texts)), all = Strings(texts);
-    EXPECT_TRUE(first.contains((QString::fromUtf8(c.Title) + QStringLiteral("01.11.2026 по 01.12.2026")).trimmed()))
-        << first.join(u'|').toStdString();
-    EXPECT_EQ(layout->QRLabel1->Caption(), QString::fromUtf8(c.Title) + QStringLiteral("01.11.2026 по 01.12.2026"));
-    EXPECT_TRUE(last.contains(QStringLiteral("Итого:")));
-    EXPECT_EQ(layout->VadidOro1->Page()->PaperSize(), A4);
-    // A heading for every value of the group field.
-    const QString where = FromShifts(November, December) +
-                          (c.OnlyRequests ? QStringLiteral(" AND s.id_doc IS NOT NULL") : QString());
-    const QStringList groups = Sql(QString::fromUtf8(c.GroupSql) + where).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_GT(groups.size(), 1);
-    for (const QString& g : groups) EXPECT_TRUE(all.contains(g)) << g.toStdString();
-    // The grand total as printed equals SQL's sum under the total's mask.
-    const double total = SqlNumber(QString::fromUtf8(c.TotalSql) + where);
-    const QString printed = QRFormatValue(TQREvResult::Double(total), QString::fromLatin1(c.Mask));
-    EXPECT_TRUE(last.contains(printed)) << printed.toStdString() << " in " << last.join(u'|').toStdString();
-    // Page numbers at the foot of every page.
-    for (int p = 1; p <= LastPage(texts); ++p)
-      EXPECT_TRUE(Strings(texts, p).contains(QString::number(p))) << "page " << p;
-  }
+    for (const TReportCase& c : Cases) {
+      SCOPED_TRACE(c.Name);
+      TReportLayoutForm* layout = *c.Layout;
+      SetForm(November, December, 0);
+      const std::vector<TPageText> texts = Preview(
+          layout, [&] { Driver->Click(Form18->*c.Button); },
+          [&](TQRStandardPreview* f) {
+            // A picture of page 1, to look at.
+            EXPECT_TRUE(
+                Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_report_%1.png").arg(layout->Name()))));
+          });
+      const QStringList first = Strings(texts, 1), last = Strings(texts, LastPage(texts)), all = Strings(texts);
+      EXPECT_TRUE(first.contains((QString::fromUtf8(c.Title) + QStringLiteral("01.11.2026 по 01.12.2026")).trimmed()))
+          << first.join(u'|').toStdString();
+      EXPECT_EQ(layout->QRLabel1->Caption(), QString::fromUtf8(c.Title) + QStringLiteral("01.11.2026 по 01.12.2026"));
+      EXPECT_TRUE(last.contains(QStringLiteral("Итого:")));
+      EXPECT_EQ(layout->VadidOro1->Page()->PaperSize(), A4);
+      // A heading for every value of the group field.
+      const QString where =
+          FromShifts(November, December) + (c.OnlyRequests ? QStringLiteral(" AND s.id_doc IS NOT NULL") : QString());
+      const QStringList groups = Sql(QString::fromUtf8(c.GroupSql) + where).split(u'\n', Qt::SkipEmptyParts);
+      ASSERT_GT(groups.size(), 1);
+      for (const QString& g : groups) EXPECT_TRUE(all.contains(g)) << g.toStdString();
+      // The grand total as printed equals SQL's sum under the total's mask.
+      const double total = SqlNumber(QString::fromUtf8(c.TotalSql) + where);
+      const QString printed = QRFormatValue(TQREvResult::Double(total), QString::fromLatin1(c.Mask));
+      EXPECT_TRUE(last.contains(printed)) << printed.toStdString() << " in " << last.join(u'|').toStdString();
+      // Page numbers at the foot of every page.
+      for (int p = 1; p <= LastPage(texts); ++p)
+        EXPECT_TRUE(Strings(texts, p).contains(QString::number(p))) << "page " << p;
+    }
   });
 }
 
@@ -237,9 +239,9 @@ TEST_F(ReportsTest, ProductKindFilterAppliesToThePrintedRows) {
     for (int kind : {2, 1, 0}) {
       SCOPED_TRACE(kind);
       SetForm(November, December, kind);
-      const QStringList all =
-          Strings(Preview(Form17, [&] { Driver->Click(Form18->Button2); }));
-      const int semi = all.count(QStringLiteral("Заготовки")), finished = all.count(QStringLiteral("Готовая продукция"));
+      const QStringList all = Strings(Preview(Form17, [&] { Driver->Click(Form18->Button2); }));
+      const int semi = all.count(QStringLiteral("Заготовки")),
+                finished = all.count(QStringLiteral("Готовая продукция"));
       EXPECT_EQ(semi > 0, kind != 1);
       EXPECT_EQ(finished > 0, kind != 2);
       const double total = SqlNumber(QString::fromUtf8(products.TotalSql) + FromShifts(November, December, kind));
@@ -260,20 +262,12 @@ TEST_F(ReportsTest, PrintsToPdf) {
   const TReportCase& workers = Cases[2];
   InReportsWindow([&] {
     SetForm(November, December, 0);
-    Preview(Form20, [&] { Driver->Click(Form18->Button1); }, [&](TQRStandardPreview* f) {
-      EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_report_preview.png"))));
-      Driver->WhileModal([&] {
-        TCustomForm* dlg = Driver->FindForm(QStringLiteral("QRPrintDialog"));
-        ASSERT_NE(dlg, nullptr);
-        auto* toFile = Driver->Find<TCheckBox>(dlg, QStringLiteral("PrintToFileBox"));
-        if (!toFile->Checked()) Driver->Click(toFile);
-        Driver->Find<TEdit>(dlg, QStringLiteral("FileEdit"))->SetText(pdf);
-        Driver->Click(Driver->Find<TButton>(dlg, QStringLiteral("OKButton")));
-      });
-      Driver->Click(f->PrintSetup);
-      Driver->Click(f->Print);
-      Printer()->SetFileName(QString());
-    });
+    Preview(
+        Form20, [&] { Driver->Click(Form18->Button1); },
+        [&](TQRStandardPreview* f) {
+          EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_report_preview.png"))));
+          UserInput::PrintPreviewToPdf(Driver.get(), f, pdf);
+        });
   });
   ASSERT_TRUE(QFile::exists(pdf));
   EXPECT_FALSE(RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}).isEmpty());
@@ -300,11 +294,12 @@ TEST_F(ReportsTest, ExcelExportAndColours) {
       "FROM (SELECT min(id) AS id FROM mnf_operation.operation WHERE id_state = 1) m "
       "JOIN mnf_operation.operation o ON o.id = m.id, (VALUES (5, 0), (6, 1), (7, 7)) AS c(day, color)");
   const TDateTime october = EncodeDate(2026, 10, 1);
-  const QStringList expected = Sql(QStringLiteral(
-      "SELECT ii.marka || '|' || ot.s_caption || '|' || trim_scale(ii.massa * 9) "
-      "FROM mnf_operation.operation o JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
-      "JOIN cmn_inventory_items.inventory_items ii ON ii.id = o.id_inventory_items "
-      "WHERE o.id = (SELECT min(id) FROM mnf_operation.operation WHERE id_state = 1)")).split(u'|');
+  const QStringList expected =
+      Sql(QStringLiteral("SELECT ii.marka || '|' || ot.s_caption || '|' || trim_scale(ii.massa * 9) "
+                         "FROM mnf_operation.operation o JOIN mnf_operation.operation_type ot ON ot.id = o.id_type "
+                         "JOIN cmn_inventory_items.inventory_items ii ON ii.id = o.id_inventory_items "
+                         "WHERE o.id = (SELECT min(id) FROM mnf_operation.operation WHERE id_state = 1)"))
+          .split(u'|');
   ASSERT_EQ(expected.size(), 3);
   QTemporaryDir out;
   static OleVariant excel = CreateOleObject(QStringLiteral("Excel.Application"));
@@ -360,20 +355,22 @@ TEST_F(ReportsTest, ExcelExportAndColours) {
 TEST_F(ReportsTest, TimeSheetPrintout) {
   Form19->SelectMonth(11, 2026);
   Driver->WhileModal([&] {
-    const std::vector<TPageText> texts = Preview(Form15, [&] { Driver->Click(Form19->Button6); },
-                                                 [&](TQRStandardPreview* f) {
-      EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_time_sheet_print.png"))));
-    });
+    const std::vector<TPageText> texts = Preview(
+        Form15, [&] { Driver->Click(Form19->Button6); },
+        [&](TQRStandardPreview* f) {
+          EXPECT_TRUE(Driver->SavePng(f, QDir::temp().filePath(QStringLiteral("kez_time_sheet_print.png"))));
+        });
     const QStringList all = Strings(texts);
     EXPECT_TRUE(all.contains(QStringLiteral("Ноябрь 2026 г."))) << all.join(u'|').toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Данные за:")));
     EXPECT_TRUE(all.contains(QStringLiteral("31")));
     EXPECT_TRUE(all.contains(QStringLiteral("Итого")));
-    const QStringList rows = Sql(
-        "SELECT p.s_caption || '|' || sum(d1+d2+d3+d4+d5+d6+d7+d8+d9+d10+d11+d12+d13+d14+d15+d16+d17+d18+d19+d20+d21"
-        "+d22+d23+d24+d25+d26+d27+d28+d29+d30+d31) FROM accounts_dep.h_tabel h JOIN cmn_contractor.person p "
-        "ON p.id = h.w_id WHERE month = 11 AND year = 2026 GROUP BY p.id, p.s_caption ORDER BY p.s_caption, p.id")
-                                 .split(u'\n', Qt::SkipEmptyParts);
+    const QStringList rows =
+        Sql("SELECT p.s_caption || '|' || "
+            "sum(d1+d2+d3+d4+d5+d6+d7+d8+d9+d10+d11+d12+d13+d14+d15+d16+d17+d18+d19+d20+d21"
+            "+d22+d23+d24+d25+d26+d27+d28+d29+d30+d31) FROM accounts_dep.h_tabel h JOIN cmn_contractor.person p "
+            "ON p.id = h.w_id WHERE month = 11 AND year = 2026 GROUP BY p.id, p.s_caption ORDER BY p.s_caption, p.id")
+            .split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GT(rows.size(), 3);
     // The workers' lines top down, page by page: one per worker (two of one name are two lines), in the order of
     // ORDER BY name, then person; each with the name at the left and the month's total the rightmost text.
@@ -423,7 +420,8 @@ TEST_F(ReportsTest, OlderSummaryWindowsSelect) {
         }
         kolvo += q->FieldByName(QStringLiteral("kolvo"))->AsFloat();
       }
-      EXPECT_NEAR(kolvo, SqlNumber(QStringLiteral("SELECT sum(s.kol_vo)") + FromShifts(November, December, kind)), 1e-6);
+      EXPECT_NEAR(kolvo, SqlNumber(QStringLiteral("SELECT sum(s.kol_vo)") + FromShifts(November, December, kind)),
+                  1e-6);
       q->Close();
       q->SetFiltered(false);
     }

@@ -20,7 +20,9 @@
 
 #include "framework/controls/Controls.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Metafile.h"
+#include "framework/printers/Printers.h"
 #include "report/preview/QRPrev.h"
 #include "tests/support/TestDriver.h"
 
@@ -187,6 +189,22 @@ struct TPreviewRun {
   int MinPages = 1;                               // the report runs over at least this many pages
   std::function<void(TQRStandardPreview*)> Also;  // more checks on the finished preview
 };
+
+// "Печать" of a shown preview into a PDF file, as the user does it: the printer dialog's "print to file" ticked,
+// the file named, OK; the printer's file name cleared afterwards.
+inline void PrintPreviewToPdf(TTestDriver* Driver, TQRStandardPreview* Preview, const QString& Pdf) {
+  Driver->WhileModal([&] {
+    TCustomForm* dlg = Driver->FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(dlg, nullptr);
+    auto* toFile = Driver->Find<TCheckBox>(dlg, QStringLiteral("PrintToFileBox"));
+    if (!toFile->Checked()) Driver->Click(toFile);
+    Driver->Find<TEdit>(dlg, QStringLiteral("FileEdit"))->SetText(Pdf);
+    Driver->Click(Driver->Find<TButton>(dlg, QStringLiteral("OKButton")));
+  });
+  Driver->Click(Preview->PrintSetup);
+  Driver->Click(Preview->Print);
+  Printer()->SetFileName(QString());
+}
 
 // Runs Start (a click that opens a preview and returns when the preview has closed). Once the report is
 // finished the preview is driven as a user drives it: it must be the modal window of the moment (the caller
