@@ -392,9 +392,15 @@ TEST(ReportPageStore, ReadsWhileAnotherThreadAdds) {
   const std::vector<QByteArray> Pages = PageBytes(Source);
   TQRPageList L;
   L.SetStream(new TQRStream(64 * 1024));
-  std::atomic<Integer> Added{0};
+  std::atomic<Integer> Added{0}, ReadsDone{0};
+  // Every 40 pages the writer waits for a few reads, so that reading really overlaps adding however the two
+  // threads are scheduled.
   std::thread Writer([&] {
     for (Integer N = 0; N < 400; ++N) {
+      if (N % 40 == 39) {
+        const Integer Mark = ReadsDone + 3;
+        while (ReadsDone < Mark) std::this_thread::yield();
+      }
       TMetafile M;
       M.SetData(Pages[size_t(N % 10)]);
       L.AddPage(&M);
@@ -409,6 +415,7 @@ TEST(ReportPageStore, ReadsWhileAnotherThreadAdds) {
     std::unique_ptr<TMetafile> M(L.GetPage(N));
     if (!M || M->Data() != Pages[size_t((N - 1) % 10)]) ++Wrong;
     ++Reads;
+    ReadsDone = Reads;
   }
   Writer.join();
   EXPECT_EQ(Wrong, 0);
