@@ -192,4 +192,11 @@ void DrawImageBounded(QPainter* P, const QRectF& Dest, const QImage& Image, cons
 QImage GrabCanvas(TCanvas* Canvas, const TRect& Rect);
 // The QImage a canvas paints on, or null.
 QImage* CanvasImage(TCanvas* Canvas);
+// A polygon's region, cut to a reach first (by default the square of +-RegionReach pixels). A region is built
+// scanline by scanline with a rectangle per span, in time growing faster than its height: a polygon spanning tens
+// of thousands of pixels takes seconds for parts that can never reach a page, and from about 65536 pixels on Qt's
+// edge arithmetic overflows and the region comes out empty.
+constexpr double RegionReach = 8192;
+QRegion PolygonRegion(const QPolygonF& Points, Qt::FillRule Rule = Qt::OddEvenFill);
+QRegion PolygonRegion(const QPolygonF& Points, Qt::FillRule Rule, const QRectF& Reach);
 }  // namespace graphics_detail

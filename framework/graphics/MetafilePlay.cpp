@@ -348,6 +348,14 @@ class TEmfPlayer {
         break;
     }
   }
+  // How far a clipping region needs to reach: the device and as much again on every side (at most 4096 pixels),
+  // so that a region an offset record moves is still whole where it can paint.
+  QRectF Reach() const {
+    const QRect b = FCanvas->DC().DeviceBounds();
+    if (b.isEmpty()) return QRectF(-RegionReach, -RegionReach, 2 * RegionReach, 2 * RegionReach);
+    const int Margin = std::min(std::max(b.width(), b.height()), 4096);
+    return QRectF(b.adjusted(-Margin, -Margin, Margin, Margin));
+  }
   QRegion MapRegion(const QRegion& R, const QTransform& T) const {
     if (T.type() <= QTransform::TxScale) {
       QRegion out;
@@ -356,7 +364,7 @@ class TEmfPlayer {
     }
     QPainterPath p;
     p.addRegion(R);
-    return QRegion(T.map(p).toFillPolygon().toPolygon());
+    return graphics_detail::PolygonRegion(T.map(p).toFillPolygon(), Qt::OddEvenFill, Reach());
   }
 
   // ---- drawing helpers ----
@@ -780,7 +788,7 @@ class TEmfPlayer {
       case EMR_SELECTCLIPPATH:
         if (FHavePath) {
           const QTransform t = FCanvas->DeviceTransform();
-          CombineClip(QRegion(t.map(FPath).toFillPolygon().toPolygon()), r.U32(8));
+          CombineClip(graphics_detail::PolygonRegion(t.map(FPath).toFillPolygon(), Qt::OddEvenFill, Reach()), r.U32(8));
           FPath = QPainterPath();
           FHavePath = false;
         }

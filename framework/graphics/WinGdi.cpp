@@ -37,12 +37,73 @@ QRegion LogicalToDevice(HDC DC, Integer L, Integer T, Integer R, Integer B) {
   TRect r(RegionCoord(L), RegionCoord(T), RegionCoord(R), RegionCoord(B));
   r.NormalizeRect();
   const QTransform t = DC->DeviceTransform();
-  if (t.isRotating()) return QRegion(t.map(QPolygon(QRect(r.Left, r.Top, r.Width(), r.Height()), true)));
+  if (t.isRotating())
+    return graphics_detail::PolygonRegion(t.map(QPolygonF(QRectF(r.Left, r.Top, r.Width(), r.Height()))));
   const QRectF f = t.mapRect(QRectF(r.Left, r.Top, r.Width(), r.Height()));
   return QRegion(QRect(QPoint(RegionCoord(f.left()), RegionCoord(f.top())),
                        QPoint(RegionCoord(f.right()) - 1, RegionCoord(f.bottom()) - 1)));
 }
 
+// Cuts a closed polygon to the half-plane on one side of an axis-parallel line (one pass of the classic
+// clipping of a polygon against a rectangle). Inside the half-plane every point keeps its winding number, so the
+// region the cut polygon fills there is the one the whole polygon fills, under either fill rule.
+template <typename Inside, typename Cross>
+QPolygonF CutPolygon(const QPolygonF& In, Inside IsIn, Cross CrossAt) {
+  QPolygonF Out;
+  const qsizetype N = In.size();
+  for (qsizetype i = 0; i < N; ++i) {
+    const QPointF& A = In[(i + N - 1) % N];
+    const QPointF& B = In[i];
+    const bool InA = IsIn(A), InB = IsIn(B);
+    if (InB) {
+      if (!InA) Out << CrossAt(A, B);
+      Out << B;
+    } else if (InA) {
+      Out << CrossAt(A, B);
+    }
+  }
+  return Out;
+}
+}  // namespace
+
+namespace graphics_detail {
+QRegion PolygonRegion(const QPolygonF& Points, Qt::FillRule Rule) {
+  return PolygonRegion(Points, Rule, QRectF(-RegionReach, -RegionReach, 2 * RegionReach, 2 * RegionReach));
+}
+
+QRegion PolygonRegion(const QPolygonF& Points, Qt::FillRule Rule, const QRectF& Reach) {
+  const double L = Reach.left(), T = Reach.top(), R = Reach.right(), B = Reach.bottom();
+  QPolygonF P;
+  P.reserve(Points.size());
+  bool Within = true;
+  for (const QPointF& Q : Points) {
+    // Not-a-number is taken as 0 and infinities as far away, so that the cut below sees finite points.
+    const double X = std::isnan(Q.x()) ? 0 : std::clamp(Q.x(), -1e15, 1e15);
+    const double Y = std::isnan(Q.y()) ? 0 : std::clamp(Q.y(), -1e15, 1e15);
+    Within = Within && X >= L && X <= R && Y >= T && Y <= B;
+    P << QPointF(X, Y);
+  }
+  if (!Within) {
+    const auto AtX = [](double X) {
+      return [X](const QPointF& A, const QPointF& B) {
+        return QPointF(X, A.y() + (B.y() - A.y()) * (X - A.x()) / (B.x() - A.x()));
+      };
+    };
+    const auto AtY = [](double Y) {
+      return [Y](const QPointF& A, const QPointF& B) {
+        return QPointF(A.x() + (B.x() - A.x()) * (Y - A.y()) / (B.y() - A.y()), Y);
+      };
+    };
+    P = CutPolygon(P, [L](const QPointF& Q) { return Q.x() >= L; }, AtX(L));
+    P = CutPolygon(P, [R](const QPointF& Q) { return Q.x() <= R; }, AtX(R));
+    P = CutPolygon(P, [T](const QPointF& Q) { return Q.y() >= T; }, AtY(T));
+    P = CutPolygon(P, [B](const QPointF& Q) { return Q.y() <= B; }, AtY(B));
+  }
+  return QRegion(P.toPolygon(), Rule);
+}
+}  // namespace graphics_detail
+
+namespace {
 QRegion CurrentClip(HDC DC) {
   TCanvasDC& dc = DC->DC();
   return dc.Clip ? *dc.Clip : QRegion(dc.DeviceBounds());
@@ -432,9 +493,10 @@ HRGN CreateEllipticRgn(Integer Left, Integer Top, Integer Right, Integer Bottom)
 const QRegion* RegionShape(HRGN Rgn) { return Rgn ? &Rgn->Region : nullptr; }
 
 HRGN CreatePolygonRgn(const TPoint* Points, Integer Count, Integer FillMode) {
-  QPolygon poly;
-  for (Integer i = 0; Points && i < Count; ++i) poly << QPoint(Points[i].X, Points[i].Y);
-  return new TGdiRegion{QRegion(poly, FillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)};
+  QPolygonF poly;
+  for (Integer i = 0; Points && i < Count; ++i) poly << QPointF(Points[i].X, Points[i].Y);
+  return new TGdiRegion{
+      graphics_detail::PolygonRegion(poly, FillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)};
 }
 
 Integer CombineRgn(HRGN Dest, HRGN Src1, HRGN Src2, Integer Mode) {

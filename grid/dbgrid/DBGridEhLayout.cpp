@@ -189,7 +189,10 @@ void TCustomDBGridEh::MeasureDefaultRowHeight() {
     Integer Margin = Flat() ? 1 : 3;
     if (FOptions.Contains(dgRowLines)) Margin += GridLineWidth();
     if (FNewRowHeight > 0 || FRowLines > 0) {
-      FStdDefaultRowHeight = FNewRowHeight + FRowLines * LineH;
+      // A stored layout may name any height and line count: no row is taller than a screen could ever show, and
+      // the sum may not overflow.
+      constexpr Int64 TallestRow = 0xFFFF;
+      FStdDefaultRowHeight = Integer(std::min(TallestRow, Int64(FNewRowHeight) + Int64(FRowLines) * Int64(LineH)));
       FStdDefaultTextHeight = LineH;
     } else {
       FStdDefaultRowHeight = TextH + Margin;

@@ -5,12 +5,14 @@
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
+#include <cmath>
 #include <map>
 #include <numeric>
 #include <set>
 
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/Metafile.h"
+#include "framework/graphics/GraphicsInternal.h"
 #include "framework/graphics/MetafileInternal.h"
 #include "framework/rtl/Classes.h"
 #include "tests/common/TestEnv.h"
@@ -305,6 +307,34 @@ TEST(Metafile, MalformedDataIsRejectedAndNeverCrashesThePlayer) {
   s.SetPosition(0);
   TMetafile m;
   EXPECT_THROW(m.LoadFromStream(&s), EInvalidGraphic);
+}
+
+// A polygon's region is cut to its reach before it is built (a metafile's clip path may span a million pixels):
+// inside the reach the cut region is the whole one, under both fill rules. The shapes have upright edges only, so
+// that the cut adds no rounding of its own: two overlapping squares walked one after the other (their overlap
+// wound twice: in by winding, out by parity), and a square walked twice.
+TEST(Metafile, PolygonRegionsAreExactWithinTheirReach) {
+  const QPolygonF Squares{QPointF(0, 0),    QPointF(60, 0),   QPointF(60, 60),  QPointF(0, 60),
+                          QPointF(0, 30),   QPointF(30, 30),  QPointF(100, 30), QPointF(100, 90),
+                          QPointF(30, 90),  QPointF(30, 30),  QPointF(0, 30)};
+  const QPolygonF Twice{QPointF(20, 10), QPointF(90, 10), QPointF(90, 80), QPointF(20, 80), QPointF(20, 10),
+                        QPointF(90, 10), QPointF(90, 80), QPointF(20, 80)};
+  const QRectF Reach(10, 20, 70, 50);
+  const QRect Inner = Reach.toRect().adjusted(1, 1, -1, -1);  // the reach's own edge pixels may differ
+  for (const QPolygonF& P : {Squares, Twice})
+    for (Qt::FillRule Rule : {Qt::OddEvenFill, Qt::WindingFill}) {
+      const QRegion Whole = QRegion(P.toPolygon(), Rule).intersected(Inner);
+      const QRegion Cut = graphics_detail::PolygonRegion(P, Rule, Reach).intersected(Inner);
+      EXPECT_EQ(Cut, Whole) << (Rule == Qt::OddEvenFill ? "odd-even" : "winding") << ", " << P.size() << " points";
+      EXPECT_EQ(Whole.contains(QPoint(45, 45)), Rule == Qt::WindingFill);  // the part wound twice
+    }
+  // Far beyond any page: cut to the default reach, so the region is built at once, and is not lost either (Qt's
+  // own region of such a polygon comes out empty).
+  QPolygonF Far{QPointF(-1e9, -1e9), QPointF(1e9, -1e9), QPointF(std::nan(""), 5), QPointF(-1e9, 1e9)};
+  const QRegion R = graphics_detail::PolygonRegion(Far);
+  EXPECT_TRUE(R.contains(QPoint(0, 0)));
+  EXPECT_FALSE(R.contains(QPoint(100, 100)));
+  EXPECT_LE(R.boundingRect().height(), 2 * graphics_detail::RegionReach + 1);
 }
 
 TEST(Metafile, ImagesAndClipboard) {

@@ -135,6 +135,16 @@ TEST_F(DataGridLayout, IniFileHoldsTheDescribedKeysAndRestoresEachFlag) {
   Grid->RestoreGridLayoutIni(File, "Other", TDBGridEhRestoreParams{grpRowHeightEh});
   EXPECT_EQ(Grid->RowHeight(), 0);
   EXPECT_EQ(Grid->RowLines(), 0);
+  // A damaged file naming a height and line count far beyond any screen: the rows stay as tall as a screen could
+  // show at most (the sum of the two once overflowed into a negative height).
+  {
+    QFile F(File);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    F.write("[Big]\n(Default)=100000,1000100000\n");
+  }
+  Grid->RestoreGridLayoutIni(File, "Big", TDBGridEhRestoreParams{grpRowHeightEh});
+  EXPECT_GT(Grid->DefaultRowHeight(), 0);
+  EXPECT_LE(Grid->DefaultRowHeight(), 0xFFFF);
 }
 
 TEST_F(DataGridLayout, RegistryStandInRestoresEachFlag) {
