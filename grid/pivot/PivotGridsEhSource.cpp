@@ -202,6 +202,9 @@ void TPivotDataSourceEh::NotifyBuildAborted() {
 }
 
 void TPivotDataSourceEh::ClearPivotTables() {
+  // States left for their first use are read from the loaded records before these go.
+  for (Integer I = 0; I < FPivotFields->Count(); ++I)
+    if (FPivotFields->PivotField(I)->KeyValueStatesDeferred()) FPivotFields->PivotField(I)->KeyValueStates();
   for (TPivotMemTableEh* T : {FSourceTable.get(), FColsTable.get(), FRowsTable.get()}) ResetStruct(T);
   FSourceKeys.clear();
 }
@@ -389,14 +392,23 @@ bool TPivotDataSourceEh::CopyMemTableRecords(const std::vector<TField*>& Map) {
 }
 
 void TPivotDataSourceEh::UpdateKeyValueStates() {
-  // The distinct values of each field come with the ids a build's key fields are grouped by.
-  TMTDataStructEh* S = FSourceTable->MemTableData()->DataStruct();
+  // The distinct values of each field come with the ids a build's key fields are grouped by. A field on no axis
+  // can have as many values as records (amounts): its states wait for their first use while a load would only
+  // make them anew.
   for (Integer I = 0; I < FPivotFields->Count(); ++I) {
     TPivotFieldEh* P = FPivotFields->PivotField(I);
-    const Integer FI = FSourceTable->Active() ? S->FieldIndex(P->FieldName()) : -1;
-    if (FI < 0) P->UpdateKeyValueStates();
-    else P->KeyValueStates()->UpdateData(SourceColumnKeys(FI).Values);
+    if (FRowFields->IndexOfObject(P) < 0 && FColumnFields->IndexOfObject(P) < 0 && P->KeyValueStatesPristine())
+      P->DeferKeyValueStates();
+    else
+      FillKeyValueStates(P);
   }
+}
+
+void TPivotDataSourceEh::FillKeyValueStates(TPivotFieldEh* P) {
+  TMTDataStructEh* S = FSourceTable->MemTableData()->DataStruct();
+  const Integer FI = FSourceTable->Active() ? S->FieldIndex(P->FieldName()) : -1;
+  if (FI < 0) P->UpdateKeyValueStates();
+  else P->KeyValueStates()->UpdateData(SourceColumnKeys(FI).Values);
 }
 
 TPivotColumnKeysEh& TPivotDataSourceEh::SourceColumnKeys(Integer FieldIndex) {

@@ -234,6 +234,50 @@ TEST_F(PivotFields, KeyValueStatesSurviveReloads) {
   EXPECT_EQ(Mixed.GetItemByKeyValue(1.0), Mixed.Items(0));
 }
 
+// A field on no axis gets its states at their first use, not at the load: they must still be those of the
+// latest load, also when a second load or a change of the pivot fields comes before that use.
+TEST_F(PivotFields, StatesOfFieldsOnNoAxisAreThoseOfTheLatestLoad) {
+  DS->PivotFields()->AddAllPivotFields(true);
+  TPivotFieldEh* Name = DS->PivotFields()->FindFieldByName("name");
+  auto Keys = [&] {
+    String T;
+    TPivotKeyValueStatesEh* S = Name->KeyValueStates();
+    for (Integer I = 0; I < S->Count(); ++I) T += VarToStr(S->Items(I)->KeyValue()) + u'|';
+    return T;
+  };
+  auto Replace = [&](std::initializer_list<const char*> Names) {
+    Data->First();
+    while (!Data->Eof()) Data->Delete();
+    for (const char* N : Names) Append(1, N ? Variant(String::fromUtf8(N)) : Null(), Null());
+  };
+  Replace({"Петров А.В.", "иванов", nullptr, "Петров А.В."});
+  DS->CreateAndFillSourceTable();
+  Replace({"Сидоров", "иванов"});
+  DS->CreateAndFillSourceTable();
+  EXPECT_EQ(Keys(), QStringLiteral("иванов|Сидоров|"));
+
+  // Read, they are merged with the next load's values as before: a hidden value stays hidden.
+  Name->KeyValueStates()->Items(0)->SetVisible(false);
+  Replace({"иванов", "Яковлев"});
+  DS->CreateAndFillSourceTable();
+  EXPECT_EQ(Keys(), QStringLiteral("иванов|Яковлев|"));
+  EXPECT_FALSE(Name->KeyValueStates()->Items(0)->Visible());
+  // A hidden value gone in one load comes back visible in the next, though nobody looked in between.
+  Replace({"Яковлев"});
+  DS->CreateAndFillSourceTable();
+  Replace({"иванов", "Яковлев"});
+  DS->CreateAndFillSourceTable();
+  EXPECT_EQ(Keys(), QStringLiteral("иванов|Яковлев|"));
+  EXPECT_TRUE(Name->KeyValueStates()->Items(0)->Visible());
+
+  // Not read before a new pivot field clears the loaded records: read from those records first.
+  Replace({"Орлов", nullptr});
+  DS->CreateAndFillSourceTable();
+  DS->PivotFields()->Add()->SetFieldName("extra");
+  EXPECT_EQ(Keys(), QStringLiteral("|Орлов|"));
+  DS->PivotFields()->Delete(DS->PivotFields()->Count() - 1);
+}
+
 TEST_F(PivotFields, FilterTextsFromStatesAndTicks) {
   DS->PivotFields()->AddAllPivotFields(true);
   for (const char* N : {"a", "b", "O'Brien"}) Append(1, String(N), Null());
