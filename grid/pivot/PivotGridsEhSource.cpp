@@ -700,9 +700,11 @@ struct TPivotBuildKeysEh {
   std::vector<std::vector<Integer>> Ranks;
   std::vector<Integer> Bounds;
   // Per value field: whether it holds only reals and Nulls in the records shown, then per record its value as a
-  // real (when it does) and whether it is Null.
-  std::vector<bool> Reals;
+  // real (when it does) and whether it is Null; whether it holds only currency values (numeric columns) and
+  // Nulls, then per record its value's raw number (when it does).
+  std::vector<bool> Reals, Currencies;
   std::vector<std::vector<double>> Numbers;
+  std::vector<std::vector<Int64>> Raws;
   std::vector<std::vector<unsigned char>> Nulls;
   // Record numbers: every record, and those the filter lets through, in storage order.
   std::vector<Integer> All, Shown;
@@ -821,35 +823,66 @@ TPivotBuildKeysEh ReadBuildKeys(TCustomMemTableEh* Base, Integer KeyCount, Integ
       else if (X.VarType() == varDouble)
         Numbers[size_t(I)] = X.RawDouble();
     }
-    bool Reals = true;
+    bool Reals = true, Currencies = true;
     for (Integer I : K.Shown) {
       const Variant& X = K.Key(I, KeyCount + V);
-      if (!X.IsNull() && X.VarType() != varDouble) {
-        Reals = false;
-        break;
+      if (X.IsNull()) continue;
+      Reals = Reals && X.VarType() == varDouble;
+      Currencies = Currencies && X.VarType() == varCurrency;
+      if (!Reals && !Currencies) break;
+    }
+    std::vector<Int64> Raws;
+    if (Currencies && !Reals) {
+      Raws.assign(static_cast<size_t>(N), 0);
+      for (Integer I = 0; I < N; ++I) {
+        const Variant& X = K.Key(I, KeyCount + V);
+        if (X.VarType() == varCurrency) Raws[size_t(I)] = X.RawInt64();
       }
     }
     K.Reals.push_back(Reals);
+    K.Currencies.push_back(Currencies && !Reals);
     K.Numbers.push_back(std::move(Numbers));
+    K.Raws.push_back(std::move(Raws));
     K.Nulls.push_back(std::move(Nulls));
   }
   return K;
 }
 
-// One aggregate of a group while its records pass. Counts, and sums and means of a field holding only reals and
-// Nulls, step in plain numbers: the same additions in the same order as the calculators' variants make, so the
-// same results. Every other function goes through its calculator.
+// One aggregate of a group while its records pass. Counts, sums and means of a field holding only reals and
+// Nulls, and sums of one holding only currency values and Nulls, step in plain numbers: the same additions in
+// the same order as the calculators' variants make, so the same results (checked against the calculator while
+// verifying). Every other function goes through its calculator.
 class TGroupAggregate {
  public:
-  TGroupAggregate(TPivotFieldValueInfoEh* Value, bool Reals) {
+  TGroupAggregate(TPivotFieldValueInfoEh* Value, bool Reals, bool Currencies) {
     const TPivotValueTypeEh F = Value->SumFunction();
-    FKind = F == svtCountEh ? kCount : Reals && F == svtSumEh ? kSum : Reals && F == svtAvgEh ? kAvg : kCalc;
-    if (FKind != kCalc) return;
-    FCalc = CreatePivotAggregateCalculator(F);
-    if (!FCalc) RaiseSumFunctionNotSupported(F, Value->PivotFieldName());
+    FKind = F == svtCountEh                 ? kCount
+            : Reals && F == svtSumEh        ? kSum
+            : Reals && F == svtAvgEh        ? kAvg
+            : Currencies && F == svtSumEh   ? kCurrencySum
+                                            : kCalc;
+    if (FKind != kCalc && !Verifying()) return;
+    (FKind == kCalc ? FCalc : FPlain) = CreatePivotAggregateCalculator(F);
+    if (!FCalc && !FPlain) RaiseSumFunctionNotSupported(F, Value->PivotFieldName());
   }
   bool Typed() const { return FKind != kCalc; }
   void Add(const Variant& V) { FCalc->AggrValue(V); }
+  // While verifying, a typed aggregate's calculator gets the values too.
+  void AddPlain(const Variant& V) { FPlain->AggrValue(V); }
+  // A typed currency sum's step: the value's raw number and whether it is Null; counts step as with reals.
+  void Add(Int64 X, bool Null) {
+    if (FKind != kCurrencySum) {
+      Add(0.0, Null);
+      return;
+    }
+    if (Null) return;
+    if (++FCount == 1) {
+      FRaw = X;
+      return;
+    }
+    // As the variants' sum: out of the currency range is an overflow.
+    if (__builtin_add_overflow(FRaw, X, &FRaw)) throw EVariantOverflowError("Variant overflow");
+  }
   // A typed aggregate's step: the value as a real (reals only) and whether it is Null.
   void Add(double X, bool Null) {
     if (Null) return;
@@ -864,28 +897,38 @@ class TGroupAggregate {
     FSum = S;
   }
   Variant Result() {
-    switch (FKind) {
-      case kCount: return FCount == 0 ? Null() : Variant(Integer(FCount));
-      case kSum: return FCount == 0 ? Null() : Variant(FSum);
-      case kAvg: return FCount == 0 ? Null() : Variant(FSum / double(FCount));
-      case kCalc: break;
-    }
     Variant R;
-    FCalc->FinalizeAggregation(R);
+    switch (FKind) {
+      case kCount: R = FCount == 0 ? Null() : Variant(Integer(FCount)); break;
+      case kSum: R = FCount == 0 ? Null() : Variant(FSum); break;
+      case kAvg: R = FCount == 0 ? Null() : Variant(FSum / double(FCount)); break;
+      case kCurrencySum: R = FCount == 0 ? Null() : Variant(Currency::FromRaw(FRaw)); break;
+      case kCalc: FCalc->FinalizeAggregation(R); break;
+    }
+    if (FPlain) {
+      Variant P;
+      FPlain->FinalizeAggregation(P);
+      if (P.VarType() != R.VarType() || (!P.IsNull() && P.RawInt64() != R.RawInt64()))
+        VerifyFailed("TGroupAggregate::Result", "the typed aggregate gives " + VerifyText(R) + ", its calculator " +
+                                                   VerifyText(P));
+    }
     return R;
   }
   void Reset() {
     FCount = 0;
     FSum = 0;
+    FRaw = 0;
     if (FCalc) FCalc->ResetAggrHolder();
+    if (FPlain) FPlain->ResetAggrHolder();
   }
 
  private:
-  enum TKind { kCalc, kCount, kSum, kAvg };
+  enum TKind { kCalc, kCount, kSum, kAvg, kCurrencySum };
   TKind FKind;
-  std::unique_ptr<TPivotGridAggregateFunctionCalculatorEh> FCalc;
+  std::unique_ptr<TPivotGridAggregateFunctionCalculatorEh> FCalc, FPlain;
   Int64 FCount = 0;
   double FSum = 0;
+  Int64 FRaw = 0;
 };
 
 using TAggregates = std::vector<TGroupAggregate>;
@@ -896,9 +939,18 @@ void AddRecord(const TPivotBuildKeysEh& Keys, Integer Rec, std::vector<TAggregat
   const size_t V = Levels.empty() ? 0 : Levels[0].size();
   for (size_t I = 0; I < V; ++I) {
     if (Levels[0][I].Typed()) {
-      const double X = Keys.Numbers[I][size_t(Rec)];
       const bool Null = Keys.Nulls[I][size_t(Rec)] != 0;
-      for (TAggregates& L : Levels) L[I].Add(X, Null);
+      if (Keys.Currencies[I]) {
+        const Int64 X = Keys.Raws[I][size_t(Rec)];
+        for (TAggregates& L : Levels) L[I].Add(X, Null);
+      } else {
+        const double X = Keys.Numbers[I][size_t(Rec)];
+        for (TAggregates& L : Levels) L[I].Add(X, Null);
+      }
+      if (Verifying()) {
+        const Variant& Value = std::as_const(*Keys.Recs[size_t(Rec)]).Data()[size_t(Keys.KeyCount) + I];
+        for (TAggregates& L : Levels) L[I].AddPlain(Value);
+      }
       continue;
     }
     if (!Data) Data = &std::as_const(*Keys.Recs[size_t(Rec)]).Data();
@@ -907,10 +959,11 @@ void AddRecord(const TPivotBuildKeysEh& Keys, Integer Rec, std::vector<TAggregat
   }
 }
 
-TAggregates MakeAggregates(TValueFieldsCollectionEh* Values, const std::vector<bool>& Reals) {
+TAggregates MakeAggregates(TValueFieldsCollectionEh* Values, const TPivotBuildKeysEh& Keys) {
   TAggregates A;
   A.reserve(size_t(Values->Count()));
-  for (Integer I = 0; I < Values->Count(); ++I) A.emplace_back(Values->Items(I), Reals[size_t(I)]);
+  for (Integer I = 0; I < Values->Count(); ++I)
+    A.emplace_back(Values->Items(I), Keys.Reals[size_t(I)], Keys.Currencies[size_t(I)]);
   return A;
 }
 }  // namespace
@@ -1058,7 +1111,7 @@ void TPivotDataSourceEh::MakeResultAggrTable(const TPivotBuildKeysEh& Keys) {
   TMTDataStructEh* S = FResultAggrTable->MemTableData()->DataStruct();
   const Integer Width = S->Count();
     std::vector<TAggregates> Levels;
-  for (Integer L = 0; L <= K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys.Reals));
+  for (Integer L = 0; L <= K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys));
 
   TRecordsListEh* RL = FResultAggrTable->MemTableData()->RecordsList();
   RL->BeginUpdate();
@@ -1137,7 +1190,7 @@ void TPivotDataSourceEh::MakeTransResultAggrTable(const TPivotBuildKeysEh& Keys)
     for (Integer I = D; I < C; ++I) SortFields.push_back(R + I);
     BuildProgress(GetTickCount() - FBuildDataProgressTicks, 60);
     std::vector<TAggregates> Levels;
-    for (Integer L = 0; L < K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys.Reals));
+    for (Integer L = 0; L < K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys));
     auto Close = [&](Integer Rec, Integer J) {
       if (J > C || D == C) {
         TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
