@@ -24,8 +24,6 @@ const String PivotWidthFieldNameEh = QStringLiteral("%Width");
 const String PivotForGridAggrLevelFieldNameEh = QStringLiteral("ForGridAggrLevel");
 
 namespace {
-using TKeys = std::vector<Variant>;
-
 std::vector<Integer> Range(Integer From, Integer To) {
   std::vector<Integer> R;
   R.reserve(size_t(std::max(0, To - From)));
@@ -99,11 +97,16 @@ class TDateSlicesEh {
   std::vector<TEntry> FKept = std::vector<TEntry>(1024);
 };
 
-// Appends a record with Values to T's storage (inside the caller's records-list update).
-void AppendValues(TRecordsListEh* RL, TKeys&& Values) {
-  TMemoryRecordEh* R = RL->NewRecord();
-  R->Data() = std::move(Values);
-  RL->FetchRecord(R);
+// Appends a record to T's storage (inside the caller's records-list update), its values filled in place by Fill
+// from all Unassigned (cleared keys): hundreds of thousands of lines are not made twice.
+template <typename F>
+void AppendRecord(TRecordsListEh* RL, F&& Fill) {
+  std::unique_ptr<TMemoryRecordEh> R(RL->NewRecord());
+  TRecDataValues& Values = R->Data();
+  for (Variant& V : Values) V = Variant();
+  Fill(Values);
+  RL->FetchRecord(R.get());
+  R.release();
 }
 }  // namespace
 
@@ -992,11 +995,11 @@ void TPivotDataSourceEh::FillGroupLines(const TPivotBuildKeysEh& Keys, const std
   if (Order.empty()) return;
   const std::vector<Integer> Fields = Range(FirstKey, FirstKey + KeyCount);
   auto Line = [&](Integer Rec, Integer Kept, Integer RecType) {
-    TKeys V(size_t(Width), Null());
-    for (Integer I = 0; I < Kept; ++I) V[size_t(I)] = Keys.Key(Rec, FirstKey + I);
-    for (Integer I = Kept; I < KeyCount; ++I) V[size_t(I)] = Variant();
-    V[size_t(KeyCount)] = RecType;
-    AppendValues(RL, std::move(V));
+    AppendRecord(RL, [&](TRecDataValues& V) {
+      for (Integer I = 0; I < Kept; ++I) V[size_t(I)] = Keys.Key(Rec, FirstKey + I);
+      V[size_t(KeyCount)] = RecType;
+      for (Integer I = KeyCount + 1; I < Width; ++I) V[size_t(I)] = Null();
+    });
   };
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
@@ -1109,23 +1112,22 @@ void TPivotDataSourceEh::MakeResultAggrTable(const TPivotBuildKeysEh& Keys) {
   MakeAggrStruct(FResultAggrTable.get(), Base, Fields, FActualValueFields.get(), {PivotRecTypeFieldNameEh});
   if (!StructureIsConsistent()) return;
   TMTDataStructEh* S = FResultAggrTable->MemTableData()->DataStruct();
-  const Integer Width = S->Count();
-    std::vector<TAggregates> Levels;
+  std::vector<TAggregates> Levels;
   for (Integer L = 0; L <= K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys));
 
   TRecordsListEh* RL = FResultAggrTable->MemTableData()->RecordsList();
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
   auto Emit = [&](Integer Rec, Integer L) {
-    TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
-    for (Integer I = 0; I < L; ++I) Out[size_t(I)] = Keys.Key(Rec, I);
-    for (Integer I = 0; I < V; ++I) {
-      TGroupAggregate& A = Levels[size_t(L)][size_t(I)];
-      Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), A.Result());
-      A.Reset();
-    }
-    Out[size_t(K + V)] = Integer(1);
-    AppendValues(RL, std::move(Out));
+    AppendRecord(RL, [&](TRecDataValues& Out) {
+      for (Integer I = 0; I < L; ++I) Out[size_t(I)] = Keys.Key(Rec, I);
+      for (Integer I = 0; I < V; ++I) {
+        TGroupAggregate& A = Levels[size_t(L)][size_t(I)];
+        Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), A.Result());
+        A.Reset();
+      }
+      Out[size_t(K + V)] = Integer(1);
+    });
   };
   const std::vector<Integer> Order = Keys.Order(Keys.Shown, Fields);
   const Integer N = Integer(Order.size());
@@ -1144,18 +1146,18 @@ void TPivotDataSourceEh::MakeResultAggrTable(const TPivotBuildKeysEh& Keys) {
   // One record per column line, row keys cleared; the grand-total line's gets the grand totals.
   TRecordsListEh* CL = FColsTable->MemTableData()->RecordsList();
   for (Integer I = 0; I < CL->Count(); ++I) {
-    const TRecDataValues& D = CL->Rec(I)->Data();
+    const TRecDataValues& D = std::as_const(*CL->Rec(I)).Data();
     const bool Last = I == CL->Count() - 1;
-    TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
-    for (Integer J = 0; J < C; ++J) Out[size_t(R + J)] = D[size_t(J)];
-    if (Last) {
-      for (Integer J = 0; J < V; ++J)
-        Out[size_t(K + J)] = MTConvertValueForField(S->DataFields(K + J), Levels[0][size_t(J)].Result());
-    } else {
-      for (Integer J = 0; J < V; ++J) Out[size_t(K + J)] = Null();
-    }
-    Out[size_t(K + V)] = Integer(1);
-    AppendValues(RL, std::move(Out));
+    AppendRecord(RL, [&](TRecDataValues& Out) {
+      for (Integer J = 0; J < C; ++J) Out[size_t(R + J)] = D[size_t(J)];
+      if (Last) {
+        for (Integer J = 0; J < V; ++J)
+          Out[size_t(K + J)] = MTConvertValueForField(S->DataFields(K + J), Levels[0][size_t(J)].Result());
+      } else {
+        for (Integer J = 0; J < V; ++J) Out[size_t(K + J)] = Null();
+      }
+      Out[size_t(K + V)] = Integer(1);
+    });
   }
   LogTimeMetric(QStringLiteral("  MakeResultAggrTable"), Start);
 }
@@ -1174,8 +1176,7 @@ void TPivotDataSourceEh::MakeTransResultAggrTable(const TPivotBuildKeysEh& Keys)
   BuildProgress(GetTickCount() - FBuildDataProgressTicks, 40);
   if (!StructureIsConsistent()) return;
   TMTDataStructEh* S = FTransResultAggrTable->MemTableData()->DataStruct();
-  const Integer Width = S->Count();
-    TRecordsListEh* RL = FTransResultAggrTable->MemTableData()->RecordsList();
+  TRecordsListEh* RL = FTransResultAggrTable->MemTableData()->RecordsList();
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
   for (Integer D = C; D >= 1; --D) {
@@ -1193,14 +1194,14 @@ void TPivotDataSourceEh::MakeTransResultAggrTable(const TPivotBuildKeysEh& Keys)
     for (Integer L = 0; L < K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys));
     auto Close = [&](Integer Rec, Integer J) {
       if (J > C || D == C) {
-        TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
-        for (Integer I = 0; I < J; ++I)
-          if (Slots[size_t(I)] >= 0) Out[size_t(I)] = Keys.Key(Rec, Slots[size_t(I)]);
-        for (Integer I = 0; I < V; ++I)
-          Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), Levels[size_t(J)][size_t(I)].Result());
-        Out[size_t(K + V)] = Integer(1);
-        Out[size_t(K + V + 1)] = D;
-        AppendValues(RL, std::move(Out));
+        AppendRecord(RL, [&](TRecDataValues& Out) {
+          for (Integer I = 0; I < J; ++I)
+            if (Slots[size_t(I)] >= 0) Out[size_t(I)] = Keys.Key(Rec, Slots[size_t(I)]);
+          for (Integer I = 0; I < V; ++I)
+            Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), Levels[size_t(J)][size_t(I)].Result());
+          Out[size_t(K + V)] = Integer(1);
+          Out[size_t(K + V + 1)] = D;
+        });
       }
       if (J >= C || J < D)
         for (Integer I = 0; I < V; ++I) Levels[size_t(J)][size_t(I)].Reset();
