@@ -27,7 +27,13 @@
 
 namespace {
 constexpr Int64 Rows = 1000000;
-constexpr int Customers = 2000, Products = 300;
+// KEZ_PIVOT_CUSTOMERS and KEZ_PIVOT_PRODUCTS change how many (2000 and 300; at most 9000 and 308): the
+// server's time grows with the groups, the pivot's hardly.
+int EnvCount(const char* Name, int Default, int Most) {
+  const int N = qEnvironmentVariableIntValue(Name);
+  return N > 0 ? std::min(N, Most) : Default;
+}
+const int Customers = EnvCount("KEZ_PIVOT_CUSTOMERS", 2000, 9000), Products = EnvCount("KEZ_PIVOT_PRODUCTS", 300, 308);
 const char* const Surnames[] = {"Петров",  "Иванов",  "Сидоров",  "Кузнецов",   "Смирнов",   "Попов",    "Волков",
                                 "Соколов", "Лебедев", "Козлов",   "Новиков",    "Морозов",   "Павлов",   "Семёнов",
                                 "Голубев", "Жуков",   "Богданов", "Воробьёв",   "Фёдоров",   "Михайлов"};
@@ -57,7 +63,7 @@ std::vector<String> ProductNames() {
   return V;
 }
 
-// Row i of both sides: customer (i * 7919) % 2000, each buying 8 of the products; some Nulls in every column;
+// Row i of both sides: customer (i * 7919) % Customers, each buying 8 of the products; some Nulls in every column;
 // a date over 6 years; an amount below 50,000 with 3 decimals.
 int CustomerOf(Int64 I) { return int((I * 7919) % Customers); }
 int ProductOf(Int64 I) { return int((CustomerOf(I) * 37 + ((I / 2003) % 8) * 41) % Products); }
@@ -70,14 +76,16 @@ String SqlTextArray(const std::vector<String>& V) {
 
 String SqlRows() {
   return QStringLiteral(
-             "select case when i % 53 = 0 then null else (%1)[1 + (i * 7919) % 2000] end customer,"
-             " case when i % 97 = 0 then null else (%2)[1 + (((i * 7919) % 2000) * 37 + ((i / 2003) % 8) * 41) % 300]"
+             "select case when i % 53 = 0 then null else (%1)[1 + (i * 7919) % %4] end customer,"
+             " case when i % 97 = 0 then null else (%2)[1 + (((i * 7919) % %4) * 37 + ((i / 2003) % 8) * 41) % %5]"
              " end product,"
              " case when i % 89 = 0 then null else date '2019-01-01' + ((i * 37) % 2190)::int end d,"
              " case when i % 211 = 0 then null else (((i * 104729) % 50000000) / 1000.0)::numeric(15,3) end amount"
              " from generate_series(0::bigint, %3) i")
       .arg(SqlTextArray(CustomerNames()), SqlTextArray(ProductNames()))
-      .arg(Rows - 1);
+      .arg(Rows - 1)
+      .arg(Customers)
+      .arg(Products);
 }
 
 std::unique_ptr<TMemTableEh> MakeSourceTable() {
