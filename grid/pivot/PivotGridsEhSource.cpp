@@ -97,8 +97,8 @@ class TDateSlicesEh {
   std::vector<TEntry> FKept = std::vector<TEntry>(1024);
 };
 
-// Appends a record to T's storage (inside the caller's records-list update), its values filled in place by Fill
-// from all Unassigned (cleared keys): hundreds of thousands of lines are not made twice.
+// Appends a record to RL (inside the caller's update), its values filled in place by Fill from all Unassigned
+// (cleared keys): hundreds of thousands of lines are not made apart and moved in.
 template <typename F>
 void AppendRecord(TRecordsListEh* RL, F&& Fill) {
   std::unique_ptr<TMemoryRecordEh> R(RL->NewRecord());
