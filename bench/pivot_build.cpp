@@ -1,12 +1,22 @@
-// Building a pivot over 1,000,000 source rows held in a memory table (2 row fields, the year and quarter of a
-// date as 2 column fields, sum and count of an amount), whole and again over the rows it copied, against
+// Building a pivot over 1,000,000 source rows of the shop's kind held in a memory table (customer and product as
+// row fields, the year and quarter of a date as column fields, sum and count of a numeric(15,3) amount), against
 // PostgreSQL's GROUP BY GROUPING SETS over the same rows giving the same cells (the test server; run under
-// scripts/with-test-db.sh, else the SQL side is skipped). Both sides are timed in real time in the same run: the
-// server's work does not show in this process's CPU time.
+// scripts/with-test-db.sh, else the SQL side is skipped). Both sides are timed in real time in the same run, in
+// alternating rounds: the server's work does not show in this process's CPU time.
+//
+// BM_FirstBuildVsSql is what a user who opens the pivot window waits for: each round starts this program anew
+// (--first-build) to make the rows and time one whole build in a process that has built nothing yet, then times
+// the query. BM_WarmBuildVsSql does the same rounds inside this process after a build. KEZ_PIVOT_ROUNDS sets the
+// rounds (5).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "bench/BenchRatio.h"
 #include "bench/DbWalk.h"
@@ -16,43 +26,96 @@
 #include "grid/pivot/PivotGridsEh.h"
 
 namespace {
-constexpr int Rows = 1000000;
-const char* const Regions[] = {"Москва", "Казань", "Омск", "Тула", "Псков", "Орёл", "Чита"};
-const char* const Products[] = {"Болт", "Гайка", "Шайба", "Винт", "Шпилька", "Заклёпка",
-                                "Шуруп", "Гвоздь", "Дюбель", "Анкер", "Скоба"};
+constexpr Int64 Rows = 1000000;
+// KEZ_PIVOT_CUSTOMERS and KEZ_PIVOT_PRODUCTS change how many (2000 and 300; at most 9000 and 308): the
+// server's time grows with the groups, the pivot's hardly.
+int EnvCount(const char* Name, int Default, int Most) {
+  const int N = qEnvironmentVariableIntValue(Name);
+  return N > 0 ? std::min(N, Most) : Default;
+}
+const int Customers = EnvCount("KEZ_PIVOT_CUSTOMERS", 2000, 9000), Products = EnvCount("KEZ_PIVOT_PRODUCTS", 300, 308);
+const char* const Surnames[] = {"Петров",  "Иванов",  "Сидоров",  "Кузнецов",   "Смирнов",   "Попов",    "Волков",
+                                "Соколов", "Лебедев", "Козлов",   "Новиков",    "Морозов",   "Павлов",   "Семёнов",
+                                "Голубев", "Жуков",   "Богданов", "Воробьёв",   "Фёдоров",   "Михайлов"};
+const char* const Kinds[] = {"Болт", "Гайка", "Шайба", "Винт", "Шпилька", "Заклёпка",
+                             "Шуруп", "Гвоздь", "Дюбель", "Анкер", "Скоба"};
 
-// The rows of both sides, by formula: region i % 7, product 13i % 11, a date over 2000 days, an amount.
-String SqlRows() {
-  return QStringLiteral(
-      "select (array['Москва','Казань','Омск','Тула','Псков','Орёл','Чита'])[1 + i % 7] region,"
-      " (array['Болт','Гайка','Шайба','Винт','Шпилька','Заклёпка','Шуруп','Гвоздь','Дюбель','Анкер','Скоба'])"
-      "[1 + (i * 13) % 11] product, date '2018-01-01' + (i * 37) % 2000 d, (i % 1000) * 1.5::float8 amount"
-      " from generate_series(0, %1) i").arg(Rows - 1);
+// 2000 distinct customers ("Петров А.В. 1037", "петрова к.м. 1074": every fourth in lower case) and 300 products
+// ("Болт М4", "шайба м6": every fifth in lower case).
+std::vector<String> CustomerNames() {
+  const String Letters = QStringLiteral("АБВГДЕЖЗИКЛМНОПРСТ");
+  std::vector<String> V;
+  for (int K = 0; K < Customers; ++K) {
+    String S = String::fromUtf8(Surnames[K % 20]) + ((K / 20) % 2 ? QStringLiteral("а") : String());
+    S += u' ' + Letters.mid((K * 7) % 18, 1) + u'.' + Letters.mid((K * 11) % 18, 1) + QStringLiteral(". ") +
+         QString::number(1000 + (K * 37) % 9000);
+    V.push_back(K % 4 == 3 ? S.toLower() : S);
+  }
+  return V;
 }
 
-TMemTableEh* SourceTable() {
-  static std::unique_ptr<TMemTableEh> T;
-  if (T) return T.get();
-  T = std::make_unique<TMemTableEh>(nullptr);
-  T->FieldDefs()->Add("region", ftWideString, 20);
-  T->FieldDefs()->Add("product", ftWideString, 20);
+std::vector<String> ProductNames() {
+  std::vector<String> V;
+  for (int K = 0; K < Products; ++K) {
+    const String S = String::fromUtf8(Kinds[K % 11]) + QStringLiteral(" М") + QString::number(4 + (K / 11) % 28);
+    V.push_back(K % 5 == 4 ? S.toLower() : S);
+  }
+  return V;
+}
+
+// Row i of both sides: customer (i * 7919) % Customers, each buying 8 of the products; some Nulls in every column;
+// a date over 6 years; an amount below 50,000 with 3 decimals.
+int CustomerOf(Int64 I) { return int((I * 7919) % Customers); }
+int ProductOf(Int64 I) { return int((CustomerOf(I) * 37 + ((I / 2003) % 8) * 41) % Products); }
+
+String SqlTextArray(const std::vector<String>& V) {
+  QStringList L;
+  for (const String& S : V) L << u'\'' + S + u'\'';  // the names hold no quotes
+  return QStringLiteral("array[") + L.join(u',') + u']';
+}
+
+String SqlRows() {
+  return QStringLiteral(
+             "select case when i % 53 = 0 then null else (%1)[1 + (i * 7919) % %4] end customer,"
+             " case when i % 97 = 0 then null else (%2)[1 + (((i * 7919) % %4) * 37 + ((i / 2003) % 8) * 41) % %5]"
+             " end product,"
+             " case when i % 89 = 0 then null else date '2019-01-01' + ((i * 37) % 2190)::int end d,"
+             " case when i % 211 = 0 then null else (((i * 104729) % 50000000) / 1000.0)::numeric(15,3) end amount"
+             " from generate_series(0::bigint, %3) i")
+      .arg(SqlTextArray(CustomerNames()), SqlTextArray(ProductNames()))
+      .arg(Rows - 1)
+      .arg(Customers)
+      .arg(Products);
+}
+
+std::unique_ptr<TMemTableEh> MakeSourceTable() {
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add("customer", ftWideString, 60);
+  T->FieldDefs()->Add("product", ftWideString, 40);
   T->FieldDefs()->Add("d", ftDate);
-  T->FieldDefs()->Add("amount", ftFloat);
+  T->FieldDefs()->Add("amount", ftBCD, 3);
   T->CreateDataSet();
   TRecordsListEh* RL = T->MemTableData()->RecordsList();
-  std::vector<Variant> R(std::size(Regions)), P(std::size(Products));
-  for (size_t I = 0; I < R.size(); ++I) R[I] = String::fromUtf8(Regions[I]);
-  for (size_t I = 0; I < P.size(); ++I) P[I] = String::fromUtf8(Products[I]);
-  const TDateTime Base = EncodeDate(2018, 1, 1);
+  std::vector<Variant> C, P;
+  for (const String& S : CustomerNames()) C.push_back(S);
+  for (const String& S : ProductNames()) P.push_back(S);
+  const TDateTime Base = EncodeDate(2019, 1, 1);
   RL->BeginUpdate();
   for (Int64 I = 0; I < Rows; ++I) {
     TMemoryRecordEh* Rec = RL->NewRecord();
-    Rec->Data() = {R[size_t(I % 7)], P[size_t(I * 13 % 11)], Variant(TDateTime(Base.Val + double(I * 37 % 2000))),
-                   Variant(double(I % 1000) * 1.5)};
+    Rec->Data() = {I % 53 == 0 ? Null() : C[size_t(CustomerOf(I))], I % 97 == 0 ? Null() : P[size_t(ProductOf(I))],
+                   I % 89 == 0 ? Null() : Variant(TDateTime(Base.Val + double(I * 37 % 2190))),
+                   I % 211 == 0 ? Null() : Variant(Currency::FromRaw((I * 104729) % 50000000 * 10))};
     RL->FetchRecord(Rec);
   }
   RL->EndUpdate();
   T->First();
+  return T;
+}
+
+TMemTableEh* SourceTable() {
+  static std::unique_ptr<TMemTableEh> T;
+  if (!T) T = MakeSourceTable();
   return T.get();
 }
 
@@ -67,7 +130,7 @@ void Define(TPivotDataSourceEh& DS, TMemTableEh* Source) {
   DS.SetDefaultDateTimeSliceLevels({dtslYearEh, dtslQuarterEh});
   DS.PivotFields()->AddAllPivotFields(true);
   DS.PivotDataStructBeginUpdate();
-  DS.RowFields()->Add("region");
+  DS.RowFields()->Add("customer");
   DS.RowFields()->Add("product");
   DS.ColumnFields()->Add("d.Year");
   DS.ColumnFields()->Add("d.Quarter");
@@ -121,32 +184,156 @@ TADOConnection* Connection() {
   return C.get();
 }
 
+const char* const GroupingSetsSql =
+    "select customer, product, y, q, sum(amount), count(amount) from (select *, date_trunc('year', d) y,"
+    " date_trunc('quarter', d) q from bench_pivot_sales) s group by grouping sets ((), (customer),"
+    " (customer, product), (customer, product, y), (customer, product, y, q), (y), (y, q), (y, q, customer),"
+    " (y, customer))";
+
+bool HaveServer() { return !dbwalk::Env("KEZ_TEST_PGHOST").isEmpty(); }
+
+// The query opened and every row of it read; the rows.
+Int64 RunGroupingSets() {
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Connection());
+  Q.SQL()->SetText(GroupingSetsSql);
+  Q.Open();
+  Int64 Cells = 0;
+  for (; !Q.Eof(); Q.Next()) ++Cells;
+  return Cells;
+}
+
+// The server's work alone: the same groups made and counted there, one row sent (the stricter side to beat:
+// reading the cells over the connection costs more than the server's aggregation).
+Int64 RunGroupingSetsOnServer() {
+  TADOQuery Q(nullptr);
+  Q.SetConnection(Connection());
+  Q.SQL()->SetText(String("select count(*) from (") + GroupingSetsSql + ") g");
+  Q.Open();
+  return Q.Fields()->Fields(0)->AsLargeInt();
+}
+
 void BM_SqlGroupingSets(benchmark::State& State) {
-  if (dbwalk::Env("KEZ_TEST_PGHOST").isEmpty()) {
+  if (!HaveServer()) {
     State.SkipWithError("KEZ_TEST_PGHOST is not set; run under scripts/with-test-db.sh");
     return;
   }
-  TADOConnection* C = Connection();
+  Connection();
   Int64 Cells = 0;
-  for (auto _ : State) {
-    TADOQuery Q(nullptr);
-    Q.SetConnection(C);
-    Q.SQL()->SetText(
-        "select region, product, y, q, sum(amount), count(amount) from (select *, date_trunc('year', d) y,"
-        " date_trunc('quarter', d) q from bench_pivot_sales) s group by grouping sets ((), (region),"
-        " (region, product), (region, product, y), (region, product, y, q), (y), (y, q), (y, q, region), (y, region))");
-    Q.Open();
-    Cells = 0;
-    for (; !Q.Eof(); Q.Next()) ++Cells;
-  }
+  for (auto _ : State) Cells = RunGroupingSets();
   State.counters["cells"] = double(Cells);
 }
 BENCHMARK(BM_SqlGroupingSets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+double Seconds(std::chrono::steady_clock::time_point Since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Since).count();
+}
+
+// What --first-build does in the new process: make the rows, then time one whole build (copy and build).
+int FirstBuild() {
+  std::unique_ptr<TMemTableEh> Source = MakeSourceTable();
+  TPivotDataSourceEh DS(nullptr);
+  Define(DS, Source.get());
+  const auto Start = std::chrono::steady_clock::now();
+  DS.LoadAndBuildPivotData();
+  const double S = Seconds(Start);
+  std::printf("%.6f %lld\n", S,
+              (long long)(DS.ResultAggrTable()->RecordCount() + DS.TransResultAggrTable()->RecordCount()));
+  std::fflush(stdout);
+  // Freeing the tables is no part of what the user waits for.
+  std::_Exit(0);
+}
+
+// The time of one whole first build in a new process of this program; 0 when it failed.
+double ChildFirstBuild(Int64& Cells) {
+  const QByteArray Command = QCoreApplication::applicationFilePath().toUtf8() + " --first-build";
+  FILE* F = popen(Command.constData(), "r");
+  if (!F) return 0;
+  double S = 0;
+  long long N = 0;
+  if (std::fscanf(F, "%lf %lld", &S, &N) != 2) S = 0;
+  Cells = N;
+  return pclose(F) == 0 ? S : 0;
+}
+
+int Rounds() {
+  const int N = qEnvironmentVariableIntValue("KEZ_PIVOT_ROUNDS");
+  return N > 0 ? N : 5;
+}
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V.empty() ? 0 : V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
+}
+
+// Rounds of Build (seconds) and of the query in turn (on the server, then read); the medians, and the median and
+// range of the ratios to the server's time, as counters.
+template <typename F>
+void AlternateWithSql(benchmark::State& State, const char* What, F&& Build) {
+  const bool Sql = HaveServer();
+  if (Sql) Connection();
+  std::vector<double> B, Q, R, Read;
+  Int64 Cells = 0, SqlCells = 0;
+  for (auto _ : State) {
+    for (int I = 0; I < Rounds(); ++I) {
+      const double S = Build(Cells);
+      if (S <= 0) {
+        State.SkipWithError("the build failed");
+        return;
+      }
+      B.push_back(S);
+      if (!Sql) continue;
+      auto Start = std::chrono::steady_clock::now();
+      SqlCells = RunGroupingSetsOnServer();
+      Q.push_back(Seconds(Start));
+      R.push_back(B.back() / Q.back());
+      Start = std::chrono::steady_clock::now();
+      RunGroupingSets();
+      Read.push_back(Seconds(Start));
+      std::fprintf(stderr, "%s round %d: pivot %.0f ms, SQL on the server %.0f ms (ratio %.2f), read %.0f ms\n",
+                   What, I + 1, B.back() * 1e3, Q.back() * 1e3, R.back(), Read.back() * 1e3);
+    }
+  }
+  State.counters["pivot_ms"] = Median(B) * 1e3;
+  State.counters["cells"] = double(Cells);
+  if (!Sql) return;
+  State.counters["sql_ms"] = Median(Q) * 1e3;
+  State.counters["sql_read_ms"] = Median(Read) * 1e3;
+  State.counters["sql_rows"] = double(SqlCells);
+  State.counters["ratio"] = Median(R);
+  State.counters["ratio_min"] = *std::min_element(R.begin(), R.end());
+  State.counters["ratio_max"] = *std::max_element(R.begin(), R.end());
+}
+
+void BM_FirstBuildVsSql(benchmark::State& State) {
+  AlternateWithSql(State, "first build", [](Int64& Cells) { return ChildFirstBuild(Cells); });
+}
+BENCHMARK(BM_FirstBuildVsSql)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void BM_WarmBuildVsSql(benchmark::State& State) {
+  TMemTableEh* Source = SourceTable();
+  {
+    TPivotDataSourceEh DS(nullptr);
+    Define(DS, Source);
+    DS.LoadAndBuildPivotData();
+  }
+  AlternateWithSql(State, "warm build", [Source](Int64& Cells) {
+    auto DS = std::make_unique<TPivotDataSourceEh>(nullptr);
+    Define(*DS, Source);
+    const auto Start = std::chrono::steady_clock::now();
+    DS->LoadAndBuildPivotData();
+    const double S = Seconds(Start);
+    Cells = DS->ResultAggrTable()->RecordCount() + DS->TransResultAggrTable()->RecordCount();
+    return S;
+  });
+}
+BENCHMARK(BM_WarmBuildVsSql)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication App(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--first-build") == 0) return FirstBuild();
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -154,7 +341,7 @@ int main(int argc, char** argv) {
   if (P > 0 && S > 0) std::printf("pivot build / SQL grouping sets: %.2f (real time)\n", P / S);
   const double B = Reporter.Time("BM_PivotRebuild");
   if (B > 0 && S > 0) std::printf("pivot rebuild of copied rows / SQL grouping sets: %.2f (real time)\n", B / S);
-  if (S > 0) Connection()->Execute("drop table if exists bench_pivot_sales");
+  if (HaveServer()) Connection()->Execute("drop table if exists bench_pivot_sales");
   benchmark::Shutdown();
   return 0;
 }

@@ -380,7 +380,16 @@ class TPivotFieldEh : public TCollectionItem {
   TSortOrderEh SortOrder() const { return FSortOrder; }
   void SetSortOrder(TSortOrderEh Value) { FSortOrder = Value; }
   void SetNextSortOrder() { FSortOrder = FSortOrder == soAscEh ? soDescEh : soAscEh; }
-  TPivotKeyValueStatesEh* KeyValueStates() const { return FKeyValueStates.get(); }
+  // The states of the field's distinct values; those a load deferred are worked out here, at first use.
+  TPivotKeyValueStatesEh* KeyValueStates() const {
+    if (FKeyValueStatesDeferred) ResolveKeyValueStates();
+    return FKeyValueStates.get();
+  }
+  // Whether every state is as a load makes a new value's (visible and expanded): merging such states with a
+  // load's values gives what building them anew does, so a load may leave that to the first use.
+  bool KeyValueStatesPristine() const;
+  void DeferKeyValueStates() { FKeyValueStatesDeferred = true; }
+  bool KeyValueStatesDeferred() const { return FKeyValueStatesDeferred; }
   const String& ExpressionStr() const { return FExpressionStr; }
   // The check states of the filter list and the pressed item (kept here for the filter drop-down).
   std::vector<bool>& FilterCheckStates() { return FCheckStates; }
@@ -420,6 +429,7 @@ class TPivotFieldEh : public TCollectionItem {
 
  private:
   String KeyText(const Variant& V) const;
+  void ResolveKeyValueStates() const;
   String FFieldName;
   String FDisplayName;
   String FDisplayFormat;
@@ -431,6 +441,7 @@ class TPivotFieldEh : public TCollectionItem {
   std::unique_ptr<TPivotFieldDataTypeDefEh> FTypeDef;
   TSortOrderEh FSortOrder = soAscEh;
   std::unique_ptr<TPivotKeyValueStatesEh> FKeyValueStates;
+  mutable bool FKeyValueStatesDeferred = false;
   String FExpressionStr;
   TInterfacePtr<IMemTableDataFieldValueListEh> FFieldValueList;
   std::vector<bool> FCheckStates;
@@ -638,6 +649,8 @@ class TPivotDataSourceEh : public TComponent {
   virtual void NotifyBuildAborted();
   virtual void FieldsStructureChanged();
   virtual void FieldsDisplayChanged();
+  // The key-value states of P from the distinct values of its source-table field (none while not loaded).
+  void FillKeyValueStates(TPivotFieldEh* P);
 
  protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;

@@ -644,7 +644,7 @@ void TPivotFieldEh::UpdateKeyValueStatesFromFilterCheckedState(TStrings* Items, 
     Checked[Items->Strings(I)] = C;
     AnyChecked = AnyChecked || C;
   }
-  FKeyValueStates->BeginUpdate();
+  KeyValueStates()->BeginUpdate();
   auto End = ScopeGuard([this] { FKeyValueStates->EndUpdate(); });
   for (Integer I = 0; I < FKeyValueStates->Count(); ++I) {
     TPivotKeyValueStateEh* S = FKeyValueStates->Items(I);
@@ -658,7 +658,7 @@ void TPivotFieldEh::UpdateKeyValueStatesFromFilterCheckedState(TStrings* Items, 
 }
 
 void TPivotFieldEh::UpdateValuesCheckingStateFromFilter(TStrings* Items, std::vector<bool>& CheckStates) {
-  if (!FKeyValueStates->HaveHiddenKeys()) return;
+  if (!KeyValueStates()->HaveHiddenKeys()) return;
   if (CheckStates.size() < size_t(Items->Count())) CheckStates.resize(size_t(Items->Count()), false);
   std::map<String, bool> VisibleOfText;
   for (Integer I = 0; I < FKeyValueStates->Count(); ++I) {
@@ -672,7 +672,7 @@ void TPivotFieldEh::UpdateValuesCheckingStateFromFilter(TStrings* Items, std::ve
 }
 
 String TPivotFieldEh::GetFilterExpressionAsStr() const {
-  if (!FKeyValueStates->HaveHiddenKeys()) return String();
+  if (!KeyValueStates()->HaveHiddenKeys()) return String();
   QStringList Values;
   bool HasNull = false;
   for (Integer I = 0; I < FKeyValueStates->Count(); ++I) {
@@ -701,13 +701,26 @@ String TPivotFieldEh::GetFilterExpressionAsStr() const {
 void TPivotFieldEh::ClearFilterExpression() {
   Expression = TSTFilterExpressionEh();
   FExpressionStr.clear();
-  FKeyValueStates->BeginUpdate();
+  KeyValueStates()->BeginUpdate();
   auto End = ScopeGuard([this] { FKeyValueStates->EndUpdate(); });
   for (Integer I = 0; I < FKeyValueStates->Count(); ++I) FKeyValueStates->Items(I)->SetVisible(true);
 }
 
+bool TPivotFieldEh::KeyValueStatesPristine() const {
+  if (FKeyValueStates->HaveHiddenKeys()) return false;
+  for (Integer I = 0; I < FKeyValueStates->Count(); ++I)
+    if (!FKeyValueStates->Items(I)->Visible() || !FKeyValueStates->Items(I)->Expanded()) return false;
+  return true;
+}
+
+void TPivotFieldEh::ResolveKeyValueStates() const {
+  FKeyValueStatesDeferred = false;
+  if (TPivotDataSourceEh* DS = DataSource()) DS->FillKeyValueStates(const_cast<TPivotFieldEh*>(this));
+}
+
 void TPivotFieldEh::UpdateKeyValueStates() {
   TPivotDataSourceEh* DS = DataSource();
+  FKeyValueStatesDeferred = false;
   FKeyValueStates->UpdateData(DS ? DS->SourceTable() : nullptr);
 }
 

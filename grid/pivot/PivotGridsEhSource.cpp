@@ -24,8 +24,6 @@ const String PivotWidthFieldNameEh = QStringLiteral("%Width");
 const String PivotForGridAggrLevelFieldNameEh = QStringLiteral("ForGridAggrLevel");
 
 namespace {
-using TKeys = std::vector<Variant>;
-
 std::vector<Integer> Range(Integer From, Integer To) {
   std::vector<Integer> R;
   R.reserve(size_t(std::max(0, To - From)));
@@ -99,11 +97,16 @@ class TDateSlicesEh {
   std::vector<TEntry> FKept = std::vector<TEntry>(1024);
 };
 
-// Appends a record with Values to T's storage (inside the caller's records-list update).
-void AppendValues(TRecordsListEh* RL, TKeys&& Values) {
-  TMemoryRecordEh* R = RL->NewRecord();
-  R->Data() = std::move(Values);
-  RL->FetchRecord(R);
+// Appends a record to RL (inside the caller's update), its values filled in place by Fill from all Unassigned
+// (cleared keys): hundreds of thousands of lines are not made apart and moved in.
+template <typename F>
+void AppendRecord(TRecordsListEh* RL, F&& Fill) {
+  std::unique_ptr<TMemoryRecordEh> R(RL->NewRecord());
+  TRecDataValues& Values = R->Data();
+  for (Variant& V : Values) V = Variant();
+  Fill(Values);
+  RL->FetchRecord(R.get());
+  R.release();
 }
 }  // namespace
 
@@ -202,6 +205,9 @@ void TPivotDataSourceEh::NotifyBuildAborted() {
 }
 
 void TPivotDataSourceEh::ClearPivotTables() {
+  // States left for their first use are read from the loaded records before these go.
+  for (Integer I = 0; I < FPivotFields->Count(); ++I)
+    if (FPivotFields->PivotField(I)->KeyValueStatesDeferred()) FPivotFields->PivotField(I)->KeyValueStates();
   for (TPivotMemTableEh* T : {FSourceTable.get(), FColsTable.get(), FRowsTable.get()}) ResetStruct(T);
   FSourceKeys.clear();
 }
@@ -389,14 +395,23 @@ bool TPivotDataSourceEh::CopyMemTableRecords(const std::vector<TField*>& Map) {
 }
 
 void TPivotDataSourceEh::UpdateKeyValueStates() {
-  // The distinct values of each field come with the ids a build's key fields are grouped by.
-  TMTDataStructEh* S = FSourceTable->MemTableData()->DataStruct();
+  // The distinct values of each field come with the ids a build's key fields are grouped by. A field on no axis
+  // can have as many values as records (amounts): its states wait for their first use while a load would only
+  // make them anew.
   for (Integer I = 0; I < FPivotFields->Count(); ++I) {
     TPivotFieldEh* P = FPivotFields->PivotField(I);
-    const Integer FI = FSourceTable->Active() ? S->FieldIndex(P->FieldName()) : -1;
-    if (FI < 0) P->UpdateKeyValueStates();
-    else P->KeyValueStates()->UpdateData(SourceColumnKeys(FI).Values);
+    if (FRowFields->IndexOfObject(P) < 0 && FColumnFields->IndexOfObject(P) < 0 && P->KeyValueStatesPristine())
+      P->DeferKeyValueStates();
+    else
+      FillKeyValueStates(P);
   }
+}
+
+void TPivotDataSourceEh::FillKeyValueStates(TPivotFieldEh* P) {
+  TMTDataStructEh* S = FSourceTable->MemTableData()->DataStruct();
+  const Integer FI = FSourceTable->Active() ? S->FieldIndex(P->FieldName()) : -1;
+  if (FI < 0) P->UpdateKeyValueStates();
+  else P->KeyValueStates()->UpdateData(SourceColumnKeys(FI).Values);
 }
 
 TPivotColumnKeysEh& TPivotDataSourceEh::SourceColumnKeys(Integer FieldIndex) {
@@ -688,9 +703,11 @@ struct TPivotBuildKeysEh {
   std::vector<std::vector<Integer>> Ranks;
   std::vector<Integer> Bounds;
   // Per value field: whether it holds only reals and Nulls in the records shown, then per record its value as a
-  // real (when it does) and whether it is Null.
-  std::vector<bool> Reals;
+  // real (when it does) and whether it is Null; whether it holds only currency values (numeric columns) and
+  // Nulls, then per record its value's raw number (when it does).
+  std::vector<bool> Reals, Currencies;
   std::vector<std::vector<double>> Numbers;
+  std::vector<std::vector<Int64>> Raws;
   std::vector<std::vector<unsigned char>> Nulls;
   // Record numbers: every record, and those the filter lets through, in storage order.
   std::vector<Integer> All, Shown;
@@ -809,35 +826,66 @@ TPivotBuildKeysEh ReadBuildKeys(TCustomMemTableEh* Base, Integer KeyCount, Integ
       else if (X.VarType() == varDouble)
         Numbers[size_t(I)] = X.RawDouble();
     }
-    bool Reals = true;
+    bool Reals = true, Currencies = true;
     for (Integer I : K.Shown) {
       const Variant& X = K.Key(I, KeyCount + V);
-      if (!X.IsNull() && X.VarType() != varDouble) {
-        Reals = false;
-        break;
+      if (X.IsNull()) continue;
+      Reals = Reals && X.VarType() == varDouble;
+      Currencies = Currencies && X.VarType() == varCurrency;
+      if (!Reals && !Currencies) break;
+    }
+    std::vector<Int64> Raws;
+    if (Currencies && !Reals) {
+      Raws.assign(static_cast<size_t>(N), 0);
+      for (Integer I = 0; I < N; ++I) {
+        const Variant& X = K.Key(I, KeyCount + V);
+        if (X.VarType() == varCurrency) Raws[size_t(I)] = X.RawInt64();
       }
     }
     K.Reals.push_back(Reals);
+    K.Currencies.push_back(Currencies && !Reals);
     K.Numbers.push_back(std::move(Numbers));
+    K.Raws.push_back(std::move(Raws));
     K.Nulls.push_back(std::move(Nulls));
   }
   return K;
 }
 
-// One aggregate of a group while its records pass. Counts, and sums and means of a field holding only reals and
-// Nulls, step in plain numbers: the same additions in the same order as the calculators' variants make, so the
-// same results. Every other function goes through its calculator.
+// One aggregate of a group while its records pass. Counts, sums and means of a field holding only reals and
+// Nulls, and sums of one holding only currency values and Nulls, step in plain numbers: the same additions in
+// the same order as the calculators' variants make, so the same results (checked against the calculator while
+// verifying). Every other function goes through its calculator.
 class TGroupAggregate {
  public:
-  TGroupAggregate(TPivotFieldValueInfoEh* Value, bool Reals) {
+  TGroupAggregate(TPivotFieldValueInfoEh* Value, bool Reals, bool Currencies) {
     const TPivotValueTypeEh F = Value->SumFunction();
-    FKind = F == svtCountEh ? kCount : Reals && F == svtSumEh ? kSum : Reals && F == svtAvgEh ? kAvg : kCalc;
-    if (FKind != kCalc) return;
-    FCalc = CreatePivotAggregateCalculator(F);
-    if (!FCalc) RaiseSumFunctionNotSupported(F, Value->PivotFieldName());
+    FKind = F == svtCountEh                 ? kCount
+            : Reals && F == svtSumEh        ? kSum
+            : Reals && F == svtAvgEh        ? kAvg
+            : Currencies && F == svtSumEh   ? kCurrencySum
+                                            : kCalc;
+    if (FKind != kCalc && !Verifying()) return;
+    (FKind == kCalc ? FCalc : FPlain) = CreatePivotAggregateCalculator(F);
+    if (!FCalc && !FPlain) RaiseSumFunctionNotSupported(F, Value->PivotFieldName());
   }
   bool Typed() const { return FKind != kCalc; }
   void Add(const Variant& V) { FCalc->AggrValue(V); }
+  // While verifying, a typed aggregate's calculator gets the values too.
+  void AddPlain(const Variant& V) { FPlain->AggrValue(V); }
+  // A typed currency sum's step: the value's raw number and whether it is Null; counts step as with reals.
+  void Add(Int64 X, bool Null) {
+    if (FKind != kCurrencySum) {
+      Add(0.0, Null);
+      return;
+    }
+    if (Null) return;
+    if (++FCount == 1) {
+      FRaw = X;
+      return;
+    }
+    // As the variants' sum: out of the currency range is an overflow.
+    if (__builtin_add_overflow(FRaw, X, &FRaw)) throw EVariantOverflowError("Variant overflow");
+  }
   // A typed aggregate's step: the value as a real (reals only) and whether it is Null.
   void Add(double X, bool Null) {
     if (Null) return;
@@ -852,28 +900,38 @@ class TGroupAggregate {
     FSum = S;
   }
   Variant Result() {
-    switch (FKind) {
-      case kCount: return FCount == 0 ? Null() : Variant(Integer(FCount));
-      case kSum: return FCount == 0 ? Null() : Variant(FSum);
-      case kAvg: return FCount == 0 ? Null() : Variant(FSum / double(FCount));
-      case kCalc: break;
-    }
     Variant R;
-    FCalc->FinalizeAggregation(R);
+    switch (FKind) {
+      case kCount: R = FCount == 0 ? Null() : Variant(Integer(FCount)); break;
+      case kSum: R = FCount == 0 ? Null() : Variant(FSum); break;
+      case kAvg: R = FCount == 0 ? Null() : Variant(FSum / double(FCount)); break;
+      case kCurrencySum: R = FCount == 0 ? Null() : Variant(Currency::FromRaw(FRaw)); break;
+      case kCalc: FCalc->FinalizeAggregation(R); break;
+    }
+    if (FPlain) {
+      Variant P;
+      FPlain->FinalizeAggregation(P);
+      if (P.VarType() != R.VarType() || (!P.IsNull() && P.RawInt64() != R.RawInt64()))
+        VerifyFailed("TGroupAggregate::Result", "the typed aggregate gives " + VerifyText(R) + ", its calculator " +
+                                                   VerifyText(P));
+    }
     return R;
   }
   void Reset() {
     FCount = 0;
     FSum = 0;
+    FRaw = 0;
     if (FCalc) FCalc->ResetAggrHolder();
+    if (FPlain) FPlain->ResetAggrHolder();
   }
 
  private:
-  enum TKind { kCalc, kCount, kSum, kAvg };
+  enum TKind { kCalc, kCount, kSum, kAvg, kCurrencySum };
   TKind FKind;
-  std::unique_ptr<TPivotGridAggregateFunctionCalculatorEh> FCalc;
+  std::unique_ptr<TPivotGridAggregateFunctionCalculatorEh> FCalc, FPlain;
   Int64 FCount = 0;
   double FSum = 0;
+  Int64 FRaw = 0;
 };
 
 using TAggregates = std::vector<TGroupAggregate>;
@@ -884,9 +942,18 @@ void AddRecord(const TPivotBuildKeysEh& Keys, Integer Rec, std::vector<TAggregat
   const size_t V = Levels.empty() ? 0 : Levels[0].size();
   for (size_t I = 0; I < V; ++I) {
     if (Levels[0][I].Typed()) {
-      const double X = Keys.Numbers[I][size_t(Rec)];
       const bool Null = Keys.Nulls[I][size_t(Rec)] != 0;
-      for (TAggregates& L : Levels) L[I].Add(X, Null);
+      if (Keys.Currencies[I]) {
+        const Int64 X = Keys.Raws[I][size_t(Rec)];
+        for (TAggregates& L : Levels) L[I].Add(X, Null);
+      } else {
+        const double X = Keys.Numbers[I][size_t(Rec)];
+        for (TAggregates& L : Levels) L[I].Add(X, Null);
+      }
+      if (Verifying()) {
+        const Variant& Value = std::as_const(*Keys.Recs[size_t(Rec)]).Data()[size_t(Keys.KeyCount) + I];
+        for (TAggregates& L : Levels) L[I].AddPlain(Value);
+      }
       continue;
     }
     if (!Data) Data = &std::as_const(*Keys.Recs[size_t(Rec)]).Data();
@@ -895,10 +962,11 @@ void AddRecord(const TPivotBuildKeysEh& Keys, Integer Rec, std::vector<TAggregat
   }
 }
 
-TAggregates MakeAggregates(TValueFieldsCollectionEh* Values, const std::vector<bool>& Reals) {
+TAggregates MakeAggregates(TValueFieldsCollectionEh* Values, const TPivotBuildKeysEh& Keys) {
   TAggregates A;
   A.reserve(size_t(Values->Count()));
-  for (Integer I = 0; I < Values->Count(); ++I) A.emplace_back(Values->Items(I), Reals[size_t(I)]);
+  for (Integer I = 0; I < Values->Count(); ++I)
+    A.emplace_back(Values->Items(I), Keys.Reals[size_t(I)], Keys.Currencies[size_t(I)]);
   return A;
 }
 }  // namespace
@@ -927,11 +995,11 @@ void TPivotDataSourceEh::FillGroupLines(const TPivotBuildKeysEh& Keys, const std
   if (Order.empty()) return;
   const std::vector<Integer> Fields = Range(FirstKey, FirstKey + KeyCount);
   auto Line = [&](Integer Rec, Integer Kept, Integer RecType) {
-    TKeys V(size_t(Width), Null());
-    for (Integer I = 0; I < Kept; ++I) V[size_t(I)] = Keys.Key(Rec, FirstKey + I);
-    for (Integer I = Kept; I < KeyCount; ++I) V[size_t(I)] = Variant();
-    V[size_t(KeyCount)] = RecType;
-    AppendValues(RL, std::move(V));
+    AppendRecord(RL, [&](TRecDataValues& V) {
+      for (Integer I = 0; I < Kept; ++I) V[size_t(I)] = Keys.Key(Rec, FirstKey + I);
+      V[size_t(KeyCount)] = RecType;
+      for (Integer I = KeyCount + 1; I < Width; ++I) V[size_t(I)] = Null();
+    });
   };
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
@@ -1044,23 +1112,22 @@ void TPivotDataSourceEh::MakeResultAggrTable(const TPivotBuildKeysEh& Keys) {
   MakeAggrStruct(FResultAggrTable.get(), Base, Fields, FActualValueFields.get(), {PivotRecTypeFieldNameEh});
   if (!StructureIsConsistent()) return;
   TMTDataStructEh* S = FResultAggrTable->MemTableData()->DataStruct();
-  const Integer Width = S->Count();
-    std::vector<TAggregates> Levels;
-  for (Integer L = 0; L <= K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys.Reals));
+  std::vector<TAggregates> Levels;
+  for (Integer L = 0; L <= K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys));
 
   TRecordsListEh* RL = FResultAggrTable->MemTableData()->RecordsList();
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
   auto Emit = [&](Integer Rec, Integer L) {
-    TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
-    for (Integer I = 0; I < L; ++I) Out[size_t(I)] = Keys.Key(Rec, I);
-    for (Integer I = 0; I < V; ++I) {
-      TGroupAggregate& A = Levels[size_t(L)][size_t(I)];
-      Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), A.Result());
-      A.Reset();
-    }
-    Out[size_t(K + V)] = Integer(1);
-    AppendValues(RL, std::move(Out));
+    AppendRecord(RL, [&](TRecDataValues& Out) {
+      for (Integer I = 0; I < L; ++I) Out[size_t(I)] = Keys.Key(Rec, I);
+      for (Integer I = 0; I < V; ++I) {
+        TGroupAggregate& A = Levels[size_t(L)][size_t(I)];
+        Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), A.Result());
+        A.Reset();
+      }
+      Out[size_t(K + V)] = Integer(1);
+    });
   };
   const std::vector<Integer> Order = Keys.Order(Keys.Shown, Fields);
   const Integer N = Integer(Order.size());
@@ -1079,18 +1146,18 @@ void TPivotDataSourceEh::MakeResultAggrTable(const TPivotBuildKeysEh& Keys) {
   // One record per column line, row keys cleared; the grand-total line's gets the grand totals.
   TRecordsListEh* CL = FColsTable->MemTableData()->RecordsList();
   for (Integer I = 0; I < CL->Count(); ++I) {
-    const TRecDataValues& D = CL->Rec(I)->Data();
+    const TRecDataValues& D = std::as_const(*CL->Rec(I)).Data();
     const bool Last = I == CL->Count() - 1;
-    TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
-    for (Integer J = 0; J < C; ++J) Out[size_t(R + J)] = D[size_t(J)];
-    if (Last) {
-      for (Integer J = 0; J < V; ++J)
-        Out[size_t(K + J)] = MTConvertValueForField(S->DataFields(K + J), Levels[0][size_t(J)].Result());
-    } else {
-      for (Integer J = 0; J < V; ++J) Out[size_t(K + J)] = Null();
-    }
-    Out[size_t(K + V)] = Integer(1);
-    AppendValues(RL, std::move(Out));
+    AppendRecord(RL, [&](TRecDataValues& Out) {
+      for (Integer J = 0; J < C; ++J) Out[size_t(R + J)] = D[size_t(J)];
+      if (Last) {
+        for (Integer J = 0; J < V; ++J)
+          Out[size_t(K + J)] = MTConvertValueForField(S->DataFields(K + J), Levels[0][size_t(J)].Result());
+      } else {
+        for (Integer J = 0; J < V; ++J) Out[size_t(K + J)] = Null();
+      }
+      Out[size_t(K + V)] = Integer(1);
+    });
   }
   LogTimeMetric(QStringLiteral("  MakeResultAggrTable"), Start);
 }
@@ -1109,8 +1176,7 @@ void TPivotDataSourceEh::MakeTransResultAggrTable(const TPivotBuildKeysEh& Keys)
   BuildProgress(GetTickCount() - FBuildDataProgressTicks, 40);
   if (!StructureIsConsistent()) return;
   TMTDataStructEh* S = FTransResultAggrTable->MemTableData()->DataStruct();
-  const Integer Width = S->Count();
-    TRecordsListEh* RL = FTransResultAggrTable->MemTableData()->RecordsList();
+  TRecordsListEh* RL = FTransResultAggrTable->MemTableData()->RecordsList();
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
   for (Integer D = C; D >= 1; --D) {
@@ -1125,17 +1191,17 @@ void TPivotDataSourceEh::MakeTransResultAggrTable(const TPivotBuildKeysEh& Keys)
     for (Integer I = D; I < C; ++I) SortFields.push_back(R + I);
     BuildProgress(GetTickCount() - FBuildDataProgressTicks, 60);
     std::vector<TAggregates> Levels;
-    for (Integer L = 0; L < K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys.Reals));
+    for (Integer L = 0; L < K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys));
     auto Close = [&](Integer Rec, Integer J) {
       if (J > C || D == C) {
-        TKeys Out(static_cast<size_t>(Width));  // Unassigned: cleared keys
-        for (Integer I = 0; I < J; ++I)
-          if (Slots[size_t(I)] >= 0) Out[size_t(I)] = Keys.Key(Rec, Slots[size_t(I)]);
-        for (Integer I = 0; I < V; ++I)
-          Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), Levels[size_t(J)][size_t(I)].Result());
-        Out[size_t(K + V)] = Integer(1);
-        Out[size_t(K + V + 1)] = D;
-        AppendValues(RL, std::move(Out));
+        AppendRecord(RL, [&](TRecDataValues& Out) {
+          for (Integer I = 0; I < J; ++I)
+            if (Slots[size_t(I)] >= 0) Out[size_t(I)] = Keys.Key(Rec, Slots[size_t(I)]);
+          for (Integer I = 0; I < V; ++I)
+            Out[size_t(K + I)] = MTConvertValueForField(S->DataFields(K + I), Levels[size_t(J)][size_t(I)].Result());
+          Out[size_t(K + V)] = Integer(1);
+          Out[size_t(K + V + 1)] = D;
+        });
       }
       if (J >= C || J < D)
         for (Integer I = 0; I < V; ++I) Levels[size_t(J)][size_t(I)].Reset();

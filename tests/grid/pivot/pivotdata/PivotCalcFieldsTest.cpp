@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/rtl/DateUtils.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -232,6 +233,119 @@ TEST_F(PivotFields, KeyValueStatesSurviveReloads) {
   EXPECT_EQ(Mixed.GetItemByKeyValue(String("abc")), nullptr);
   EXPECT_EQ(Mixed.GetItemByKeyValue(String("1")), nullptr);
   EXPECT_EQ(Mixed.GetItemByKeyValue(1.0), Mixed.Items(0));
+}
+
+// A field on no axis gets its states at their first use, not at the load: they must still be those of the
+// latest load, also when a second load or a change of the pivot fields comes before that use.
+TEST_F(PivotFields, StatesOfFieldsOnNoAxisAreThoseOfTheLatestLoad) {
+  DS->PivotFields()->AddAllPivotFields(true);
+  TPivotFieldEh* Name = DS->PivotFields()->FindFieldByName("name");
+  auto Keys = [&] {
+    String T;
+    TPivotKeyValueStatesEh* S = Name->KeyValueStates();
+    for (Integer I = 0; I < S->Count(); ++I) T += VarToStr(S->Items(I)->KeyValue()) + u'|';
+    return T;
+  };
+  auto Replace = [&](std::initializer_list<const char*> Names) {
+    Data->First();
+    while (!Data->Eof()) Data->Delete();
+    for (const char* N : Names) Append(1, N ? Variant(String::fromUtf8(N)) : Null(), Null());
+  };
+  Replace({"Петров А.В.", "иванов", nullptr, "Петров А.В."});
+  DS->CreateAndFillSourceTable();
+  Replace({"Сидоров", "иванов"});
+  DS->CreateAndFillSourceTable();
+  EXPECT_EQ(Keys(), QStringLiteral("иванов|Сидоров|"));
+
+  // Read, they are merged with the next load's values as before: a hidden value stays hidden.
+  Name->KeyValueStates()->Items(0)->SetVisible(false);
+  Replace({"иванов", "Яковлев"});
+  DS->CreateAndFillSourceTable();
+  EXPECT_EQ(Keys(), QStringLiteral("иванов|Яковлев|"));
+  EXPECT_FALSE(Name->KeyValueStates()->Items(0)->Visible());
+  // A hidden value gone in one load comes back visible in the next, though nobody looked in between.
+  Replace({"Яковлев"});
+  DS->CreateAndFillSourceTable();
+  Replace({"иванов", "Яковлев"});
+  DS->CreateAndFillSourceTable();
+  EXPECT_EQ(Keys(), QStringLiteral("иванов|Яковлев|"));
+  EXPECT_TRUE(Name->KeyValueStates()->Items(0)->Visible());
+
+  // Not read before a new pivot field clears the loaded records: read from those records first.
+  Replace({"Орлов", nullptr});
+  DS->CreateAndFillSourceTable();
+  DS->PivotFields()->Add()->SetFieldName("extra");
+  EXPECT_EQ(Keys(), QStringLiteral("|Орлов|"));
+  DS->PivotFields()->Delete(DS->PivotFields()->Count() - 1);
+}
+
+// Sums of a numeric column (currency values) are exact, skip Nulls, are Null for a group of Nulls only, and
+// raise the variants' overflow past the currency range, as the sum calculator does.
+TEST(PivotCurrencySums, ExactWithNullsAndOverflow) {
+  struct Case {
+    const char* Name;
+    std::vector<std::pair<const char*, Variant>> Rows;
+    const char* Expected;  // per row key: sum/count; the column line's, then the grand total
+  };
+  const Variant N = Null();
+  auto C = [](Int64 Raw) { return Variant(Currency::FromRaw(Raw)); };
+  const Int64 Max = std::numeric_limits<Int64>::max();
+  const std::vector<Case> Cases{
+      {"Nulls skipped, a group of Nulls",
+       {{"Петров", C(15000)}, {"иванов", N}, {"Петров", N}, {"Петров", C(22500)}, {"иванов", N}, {"Орлов", C(10)}},
+       "иванов=/ Орлов=0,001/1 Петров=3,75/2 ~=/ ~=3,751/3 "},
+      {"negative amounts and the range's edge",
+       {{"a", C(Max - 5)}, {"a", C(-10)}, {"a", C(5)}, {"b", C(-20000)}},
+       "a=922337203685477,5797/3 b=-2/1 ~=/ ~=922337203685475,5797/4 "},
+      {"past the range", {{"a", C(Max - 5)}, {"a", C(6)}}, "overflow"},
+  };
+  // The typed sums alone, then checked against the calculator as every test run checks them.
+  const bool WasVerifying = Verifying();
+  auto Restore = ScopeGuard([WasVerifying] { SetVerifying(WasVerifying); });
+  for (const bool Verify : {false, true}) {
+    for (const Case& K : Cases) {
+      SCOPED_TRACE(std::string(K.Name) + (Verify ? ", verifying" : ""));
+      SetVerifying(Verify);
+      TComponent Owner{nullptr};
+      auto* Data = new TMemTableEh(&Owner);
+      Data->FieldDefs()->Add("name", ftWideString, 20);
+      Data->FieldDefs()->Add("amount", ftBCD, 4);
+      Data->CreateDataSet();
+      for (const auto& [Name, Amount] : K.Rows) {
+        Data->Append();
+        Data->FieldByName("name")->SetValue(String::fromUtf8(Name));
+        Data->FieldByName("amount")->SetValue(Amount);
+        Data->Post();
+      }
+      auto* DS = new TPivotDataSourceEh(&Owner);
+      DS->SetDataSet(Data);
+      DS->PivotFields()->AddAllPivotFields(true);
+      DS->PivotDataStructBeginUpdate();
+      DS->RowFields()->Add("name");
+      for (TPivotValueTypeEh F : {svtSumEh, svtCountEh}) {
+        TPivotFieldValueInfoEh* V = DS->ValueFieldDefs()->Add();
+        V->SetPivotFieldName("amount");
+        V->SetSumFunction(F);
+      }
+      DS->PivotDataStructEndUpdate();
+      String Lines;
+      try {
+        DS->LoadAndBuildPivotData();
+        TRecordsListEh* RL = DS->ResultAggrTable()->MemTableData()->RecordsList();
+        // Per row key its line; the column lines' records follow, the last holding the grand totals.
+        for (Integer I = 0; I < RL->Count(); ++I) {
+          const TRecDataValues& D = std::as_const(*RL->Rec(I)).Data();
+          if (D[1].IsEmpty() && !(I == RL->Count() - 1)) continue;
+          ASSERT_TRUE(D[2].IsNull() || D[2].VarType() == varCurrency) << VarToStr(D[2]).toStdString();
+          Lines += (D[0].IsEmpty() ? QStringLiteral("~") : VarToStr(D[0])) + u'=' + VarToStr(D[2]) + u'/' +
+                   VarToStr(D[3]) + u' ';
+        }
+      } catch (const EVariantOverflowError&) {
+        Lines = QStringLiteral("overflow");
+      }
+      EXPECT_EQ(Lines, QString::fromUtf8(K.Expected)) << Lines.toStdString();
+    }
+  }
 }
 
 TEST_F(PivotFields, FilterTextsFromStatesAndTicks) {
