@@ -131,6 +131,148 @@ bool SortByPackedKey(std::vector<Integer>& Rows, const std::vector<Int64>& Keys,
   if (Desc) std::copy(Nulls.begin(), Nulls.end(), Out);
   return true;
 }
+
+// The first characters of a text as one number per character: texts whose numbers differ order as the numbers
+// do, so that a sort of the numbers leaves the collation only the texts that share them. Each character takes
+// the place of its first-level weight in the Russian collation (case and accents are of later levels): a
+// letter in either case is one class, "е" and "ё" are one class. Which characters have a plain single weight
+// is asked of the collation itself, once: a character whose weight it spreads over several places, ignores
+// or reads together with the next is left out, and a text is numbered only up to its first such character.
+class TTextPrefixes {
+ public:
+  static constexpr int Bits = 7, PerWord = 64 / Bits, Length = 2 * PerWord;
+
+  static const TTextPrefixes& Instance() {
+    static const TTextPrefixes P;
+    return P;
+  }
+
+  // The class of C (1 and up), 0 for a character without one.
+  unsigned Class(char16_t C) const {
+    if (C < FLow.size()) return FLow[C];
+    for (const auto& [Ch, Cl] : FHigh)
+      if (Ch == C) return Cl;
+    return 0;
+  }
+
+  // The first Length characters of Text in two words (the first nine in Hi), shorter texts padded with 0 below
+  // every class; Known is how many of the first characters have a class (Length when all have): the text is
+  // numbered up to there.
+  void Number(const String& Text, UInt64& Hi, UInt64& Lo, int& Known) const {
+    const char16_t* P = reinterpret_cast<const char16_t*>(Text.constData());
+    const int N = int(std::min<qsizetype>(Text.size(), Length));
+    UInt64 W[2] = {0, 0};
+    Known = Length;
+    for (int I = 0; I < N; ++I) {
+      const unsigned C = Class(P[I]);
+      if (C == 0) {
+        Known = I;
+        break;
+      }
+      W[I / PerWord] |= UInt64(C) << (Bits * (PerWord - 1 - I % PerWord));
+    }
+    Hi = W[0];
+    Lo = W[1];
+  }
+
+  // The numbers of the first Known characters only.
+  static void Truncate(UInt64& Hi, UInt64& Lo, int Known) {
+    auto Keep = [](UInt64 W, int Chars) {
+      if (Chars <= 0) return UInt64(0);
+      if (Chars >= PerWord) return W;
+      return W & ~((UInt64(1) << (Bits * (PerWord - Chars))) - 1);
+    };
+    Hi = Keep(Hi, Known);
+    Lo = Keep(Lo, Known - PerWord);
+  }
+
+ private:
+  TTextPrefixes() {
+    std::vector<char16_t> Chars;
+    for (char16_t C = 0x20; C < 0x7F; ++C) Chars.push_back(C);
+    // Of the other Latin characters the letters, and the signs a shop writes: a class each would leave too few
+    // numbers for the letters.
+    for (char16_t C = 0xC0; C <= 0xFF; ++C) Chars.push_back(C);
+    for (char16_t C = 0x400; C < 0x460; ++C) Chars.push_back(C);
+    for (char16_t C : {u'\u00A0', u'\u00AB', u'\u00BB', u'\u00B0', u'\u00B1', u'\u2013', u'\u2014', u'\u2018',
+                       u'\u2019', u'\u201C', u'\u201D', u'\u2116'})
+      Chars.push_back(C);
+    // The collation's own answers, without the tie-break of texts it holds equal.
+    TAnsiSortKeys Probe(true);
+    Probe.Resize(2);
+    auto Cmp = [&Probe](const String& A, const String& B) {
+      Probe.Set(0, A);
+      Probe.Set(1, B);
+      return Probe.Compare(0, 1);
+    };
+    auto Str = [](std::initializer_list<char16_t> Cs) {
+      String S;
+      for (char16_t C : Cs) S += QChar(C);
+      return S;
+    };
+    // A character the collation ignores takes no place at all.
+    Chars.erase(std::remove_if(Chars.begin(), Chars.end(), [&](char16_t C) { return Cmp(String(), Str({C})) >= 0; }),
+                Chars.end());
+    std::vector<std::vector<char16_t>> Classes;
+    for (;;) {
+      TAnsiSortKeys Single(true);
+      Single.Resize(0x10000);
+      for (char16_t C : Chars) Single.Set(C, Str({C}));
+      std::stable_sort(Chars.begin(), Chars.end(), [&](char16_t A, char16_t B) { return Single.Compare(A, B) < 0; });
+      if (Chars.size() < 2) {
+        Classes.clear();
+        break;
+      }
+      const char16_t Least = Chars.front(), Most = Chars.back();
+      // Neighbours of one first-level weight: what follows them decides.
+      Classes.assign(1, {Chars[0]});
+      for (size_t I = 1; I < Chars.size(); ++I) {
+        if (Cmp(Str({Chars[I - 1], Most}), Str({Chars[I], Least})) > 0)
+          Classes.back().push_back(Chars[I]);
+        else
+          Classes.push_back({Chars[I]});
+      }
+      // Each class must come before the next whatever follows either, and a text before its own longer
+      // forms; the classes that fail are left out and the rest are put in order again.
+      const char16_t Letter = Chars[Chars.size() / 2];
+      std::vector<char16_t> Out;
+      for (size_t K = 0; K < Classes.size(); ++K) {
+        const char16_t C = Classes[K][0];
+        const bool Plain = Cmp(Str({Letter}), Str({Letter, C})) < 0 &&
+                           Cmp(Str({Letter, C}), Str({Letter, C, Least})) < 0 &&
+                           (K == 0 || (Cmp(Str({Classes[K - 1][0], Most, Most}), Str({C})) < 0 &&
+                                       Cmp(Str({Letter, Classes[K - 1][0], Most, Most}), Str({Letter, C})) < 0));
+        if (!Plain) {
+          Out.insert(Out.end(), Classes[K].begin(), Classes[K].end());
+          continue;
+        }
+        // The others of the class weigh exactly as its first: one that ends before the first followed by the
+        // least character, and after which the least character comes after the first alone.
+        for (size_t I = 1; I < Classes[K].size(); ++I) {
+          const char16_t X = Classes[K][I];
+          if (!(Cmp(Str({X}), Str({C, Least})) < 0 && Cmp(Str({C}), Str({X, Least})) < 0)) Out.push_back(X);
+        }
+      }
+      if (Out.empty()) break;
+      Chars.erase(std::remove_if(Chars.begin(), Chars.end(),
+                                 [&](char16_t C) { return std::find(Out.begin(), Out.end(), C) != Out.end(); }),
+                  Chars.end());
+      Classes.clear();
+    }
+    // Too many classes for the bits: none are used, every text is left to the collation.
+    if (Classes.size() >= (size_t(1) << Bits)) Classes.clear();
+    FLow.assign(0x460, 0);
+    for (size_t K = 0; K < Classes.size(); ++K)
+      for (char16_t C : Classes[K]) {
+        if (C < FLow.size())
+          FLow[C] = std::uint8_t(K + 1);
+        else
+          FHigh.emplace_back(C, std::uint8_t(K + 1));
+      }
+  }
+  std::vector<std::uint8_t> FLow;                        // by character below 0x460
+  std::vector<std::pair<char16_t, std::uint8_t>> FHigh;  // the few above
+};
 }  // namespace
 
 struct TSortKeysEh::TColumn {
@@ -151,7 +293,8 @@ struct TSortKeysEh::TColumn {
     if (NI || NJ) return NI && NJ ? 0 : NI ? -1 : 1;
     // Two numbers of one type compare by value where the rules let keys stand in for them.
     const TVarType T = A.VarType();
-    const bool ByValue = Rules.NumberKeys && T == B.VarType() && (IsIntegerKeyType(T) || T == varDouble || T == varDate);
+    const bool ByValue =
+        Rules.NumberKeys && T == B.VarType() && (IsIntegerKeyType(T) || T == varDouble || T == varDate);
     const Integer R = ByValue ? (A < B ? -1 : B < A ? 1 : 0) : Rules.Exact(A, B);
     return R < 0 ? -1 : R > 0 ? 1 : 0;
   }
@@ -170,35 +313,122 @@ struct TSortKeysEh::TColumn {
   }
 };
 
-// Texts become ranks: each distinct text gets its collation key once, the distinct texts are put in order
-// by their keys (and, where the keys tie, by the column's own comparison), and every row takes the rank of
-// its text. Texts the comparison holds equal share a rank.
+// Texts become ranks: the texts are put in order by the numbers of their first characters, and only texts
+// that share those are put in order by their collation keys (and, where the keys tie, by the column's own
+// comparison); every row takes the rank of its text. Texts the comparison holds equal share a rank.
 void TSortKeysEh::RankTexts(TColumn& C, const std::vector<Integer>& Rows,
                             const std::vector<const Variant*>& ValueOfRow) {
-  std::unordered_map<String, Integer> Ids;
-  std::vector<const Variant*> Distinct;
-  std::vector<Integer> IdOfRow(size_t(FRowCount), -1);
+  const TTextPrefixes& Prefixes = TTextPrefixes::Instance();
+  struct TEntry {
+    UInt64 Hi, Lo;
+    Integer Row;
+    int Known;
+  };
+  std::vector<TEntry> Entries;
+  Entries.reserve(Rows.size());
   for (Integer R : Rows) {
     if (C.Null[size_t(R)]) continue;
-    const Variant* V = ValueOfRow[size_t(R)];
-    const auto [It, New] = Ids.emplace(V->RawString(), Integer(Distinct.size()));
-    if (New) Distinct.push_back(V);
-    IdOfRow[size_t(R)] = It->second;
+    TEntry E;
+    Prefixes.Number(ValueOfRow[size_t(R)]->RawString(), E.Hi, E.Lo, E.Known);
+    E.Row = R;
+    Entries.push_back(E);
   }
-  Ids.clear();
-  TAnsiSortKeys Keys(C.Rules.Text == tkCaseSensitive);
-  Keys.Resize(Integer(Distinct.size()));
-  for (size_t D = 0; D < Distinct.size(); ++D) Keys.Set(Integer(D), Distinct[D]->RawString());
-  auto Cmp = [&](Integer A, Integer B) {
-    const Integer K = Keys.Compare(A, B);
-    return K != 0 ? K : C.Rules.Exact(*Distinct[size_t(A)], *Distinct[size_t(B)]);
-  };
-  const std::vector<Integer> Rank = RanksInOrderEh(Integer(Distinct.size()), Cmp);
-  C.Integers.assign(size_t(FRowCount), 0);
-  for (Integer R : Rows)
-    if (IdOfRow[size_t(R)] >= 0) C.Integers[size_t(R)] = Rank[size_t(IdOfRow[size_t(R)])];
+  auto Less = [](UInt64 AH, UInt64 AL, UInt64 BH, UInt64 BL) { return AH != BH ? AH < BH : AL < BL; };
+  std::sort(Entries.begin(), Entries.end(),
+            [&](const TEntry& A, const TEntry& B) { return Less(A.Hi, A.Lo, B.Hi, B.Lo); });
+  // A text numbered only up to a character without a class may belong anywhere among the texts that share
+  // its numbered characters: those (a run of the sorted entries) are put in order by the collation together.
+  // Open[I] > 0: entries I and I + 1 are in one such run.
+  std::vector<Integer> Open(Entries.size() + 1, 0);
+  for (size_t I = 0; I < Entries.size(); ++I) {
+    const TEntry& E = Entries[I];
+    if (E.Known >= TTextPrefixes::Length) continue;
+    UInt64 H = E.Hi, L = E.Lo;
+    TTextPrefixes::Truncate(H, L, E.Known);
+    auto Below = [&](const TEntry& X) {
+      UInt64 XH = X.Hi, XL = X.Lo;
+      TTextPrefixes::Truncate(XH, XL, E.Known);
+      return Less(XH, XL, H, L);
+    };
+    size_t First = I, Last = I;
+    {
+      size_t Lo = 0, Hi = I;  // the first entry not below the shared numbers
+      while (Lo < Hi) {
+        const size_t M = (Lo + Hi) / 2;
+        if (Below(Entries[M]))
+          Lo = M + 1;
+        else
+          Hi = M;
+      }
+      First = Lo;
+    }
+    {
+      size_t Lo = I, Hi = Entries.size();  // the first entry beyond them
+      while (Lo < Hi) {
+        const size_t M = (Lo + Hi) / 2;
+        UInt64 MH = Entries[M].Hi, ML = Entries[M].Lo;
+        TTextPrefixes::Truncate(MH, ML, E.Known);
+        if (!Less(H, L, MH, ML))
+          Lo = M + 1;
+        else
+          Hi = M;
+      }
+      Last = Lo - 1;
+    }
+    if (Last > First) {
+      ++Open[First];
+      --Open[Last];
+    }
+  }
+  for (size_t I = 1; I < Open.size(); ++I) Open[I] += Open[I - 1];
+  if (C.Integers.size() != size_t(FRowCount)) C.Integers.resize(size_t(FRowCount));
+  auto TextOf = [&](Integer Row) -> const String& { return ValueOfRow[size_t(Row)]->RawString(); };
+  Integer Rank = 0;
+  std::vector<Integer> Group;
+  std::vector<const Variant*> Distinct;
+  for (size_t B = 0; B < Entries.size();) {
+    size_t E = B + 1;
+    bool Same = true;
+    const String& First = TextOf(Entries[B].Row);
+    for (; E < Entries.size() &&
+           (Open[E - 1] > 0 || (Entries[E].Hi == Entries[E - 1].Hi && Entries[E].Lo == Entries[E - 1].Lo));
+         ++E)
+      Same = Same && TextOf(Entries[E].Row) == First;
+    if (Same) {
+      for (size_t I = B; I < E; ++I) C.Integers[size_t(Entries[I].Row)] = Rank;
+      ++Rank;
+      B = E;
+      continue;
+    }
+    // Texts that share the numbers: each distinct text gets its collation key once.
+    Group.clear();
+    for (size_t I = B; I < E; ++I) Group.push_back(Entries[I].Row);
+    std::sort(Group.begin(), Group.end(), [&](Integer X, Integer Y) { return TextOf(X) < TextOf(Y); });
+    Distinct.clear();
+    std::vector<Integer> IdOfMember(Group.size());
+    for (size_t I = 0; I < Group.size(); ++I) {
+      if (I == 0 || TextOf(Group[I]) != TextOf(Group[I - 1])) Distinct.push_back(ValueOfRow[size_t(Group[I])]);
+      IdOfMember[I] = Integer(Distinct.size()) - 1;
+    }
+    TAnsiSortKeys Keys(C.Rules.Text == tkCaseSensitive);
+    Keys.Resize(Integer(Distinct.size()));
+    for (size_t D = 0; D < Distinct.size(); ++D) Keys.Set(Integer(D), Distinct[D]->RawString());
+    auto Cmp = [&](Integer X, Integer Y) {
+      const Integer K = Keys.Compare(X, Y);
+      return K != 0 ? K : C.Rules.Exact(*Distinct[size_t(X)], *Distinct[size_t(Y)]);
+    };
+    const std::vector<Integer> Sub = RanksInOrderEh(Integer(Distinct.size()), Cmp);
+    Integer Top = 0;
+    for (size_t I = 0; I < Group.size(); ++I) {
+      const Integer R = Sub[size_t(IdOfMember[I])];
+      C.Integers[size_t(Group[I])] = Rank + R;
+      Top = std::max(Top, R);
+    }
+    Rank += Top + 1;
+    B = E;
+  }
   C.Min = 0;
-  C.Max = Rank.empty() ? 0 : *std::max_element(Rank.begin(), Rank.end());
+  C.Max = Rank > 0 ? Rank - 1 : 0;
 }
 
 TSortKeysEh::TSortKeysEh(Integer RowCount) : FRowCount(RowCount) {}
@@ -341,7 +571,8 @@ void TSortKeysEh::Sort(std::vector<Integer>& Rows) const {
 void TSortKeysEh::SortByKeys(std::vector<Integer>& Rows) const {
   if (FColumns.size() == 1 && FColumns[0]->Kind == TColumn::ckInteger) {
     const TColumn& C = *FColumns[0];
-    if (!SortByPackedKey(Rows, C.Integers, C.Null, C.Rules.Desc, C.Min, C.Max)) SortByOneKey(Rows, C.Integers, C.Null, C.Rules.Desc);
+    if (!SortByPackedKey(Rows, C.Integers, C.Null, C.Rules.Desc, C.Min, C.Max))
+      SortByOneKey(Rows, C.Integers, C.Null, C.Rules.Desc);
     return;
   }
   if (FColumns.size() == 1 && FColumns[0]->Kind == TColumn::ckDouble) {
