@@ -36,9 +36,10 @@ Integer Order(T A, T B) {
 
 // One key per row as (key, row) pairs: the order of a single number column without a comparator.
 template <class T>
-void SortByOneKey(std::vector<Integer>& Rows, const std::vector<T>& Keys, const std::vector<char>& Null, bool Desc) {
+void SortByOneKey(std::vector<Integer>& Rows, const TSortVectorEh<T>& Keys, const TSortVectorEh<char>& Null,
+                  bool Desc) {
   std::vector<Integer> Nulls;
-  std::vector<std::pair<T, Integer>> Pairs;
+  TSortVectorEh<std::pair<T, Integer>> Pairs;
   Pairs.reserve(Rows.size());
   for (Integer R : Rows)
     if (Null[size_t(R)])
@@ -60,14 +61,14 @@ void SortByOneKey(std::vector<Integer>& Rows, const std::vector<T>& Keys, const 
 // Least significant digit first over the given bit fields (shift, width) of the values, lowest field first;
 // the counts of all fields come from one reading, and a field that all values share costs no pass. Stable:
 // values equal in all the fields keep their order.
-void RadixSort(std::vector<UInt64>& V, const std::vector<std::pair<int, int>>& Fields) {
+void RadixSort(TSortVectorEh<UInt64>& V, const std::vector<std::pair<int, int>>& Fields) {
   if (V.size() < 2 || Fields.empty()) return;
   std::vector<std::vector<std::uint32_t>> Counts(Fields.size());
   for (size_t F = 0; F < Fields.size(); ++F) Counts[F].assign(size_t(1) << Fields[F].second, 0);
   for (UInt64 X : V)
     for (size_t F = 0; F < Fields.size(); ++F)
       ++Counts[F][(X >> Fields[F].first) & ((UInt64(1) << Fields[F].second) - 1)];
-  std::vector<UInt64> Tmp(V.size());
+  TSortVectorEh<UInt64> Tmp(V.size());
   for (size_t F = 0; F < Fields.size(); ++F) {
     const int Shift = Fields[F].first;
     const UInt64 Mask = (UInt64(1) << Fields[F].second) - 1;
@@ -100,7 +101,7 @@ void AddFields(std::vector<std::pair<int, int>>& Fields, int Lo, int Width) {
 // Integer keys whose range (Min..Max over the rows that have one) fits 32 bits, packed with the row number
 // below them: (key, row) pairs that sort as plain numbers. Rows that come in ascending order need no pass
 // over their numbers, the passes being stable. False when the range is wider.
-bool SortByPackedKey(std::vector<Integer>& Rows, const std::vector<Int64>& Keys, const std::vector<char>& Null,
+bool SortByPackedKey(std::vector<Integer>& Rows, const TSortVectorEh<Int64>& Keys, const TSortVectorEh<char>& Null,
                      bool Desc, Int64 Min, Int64 Max) {
   if (Max >= Min && UInt64(Max) - UInt64(Min) > 0xFFFFFFFFull) return false;
   bool Ascending = true;
@@ -110,7 +111,7 @@ bool SortByPackedKey(std::vector<Integer>& Rows, const std::vector<Int64>& Keys,
     MaxRow = std::max(MaxRow, Rows[I]);
   }
   std::vector<Integer> Nulls;
-  std::vector<UInt64> Packed;
+  TSortVectorEh<UInt64> Packed;
   Packed.reserve(Rows.size());
   for (Integer R : Rows) {
     if (Null[size_t(R)]) {
@@ -275,16 +276,69 @@ class TTextPrefixes {
 };
 }  // namespace
 
+// ---- blocks kept for the next sort -----------------------------------------------------------------------------
+namespace {
+// A block starts with its size; the caller's part follows, aligned for any element.
+constexpr size_t SortBlockHead = alignof(std::max_align_t) < 16 ? 16 : alignof(std::max_align_t);
+// At most this many blocks and bytes are kept: the arrays of a few sorts of a million rows.
+constexpr size_t SortBlocksKept = 8, SortBytesKept = size_t(256) << 20;
+
+struct TSortBlocks {
+  std::vector<std::pair<size_t, void*>> Free;  // (size, block)
+  size_t Bytes = 0;
+  ~TSortBlocks() {
+    for (const auto& B : Free) ::operator delete(B.second);
+  }
+};
+thread_local TSortBlocks SortBlocks;
+}  // namespace
+
+void* TakeSortBlockEh(size_t Bytes) {
+  TSortBlocks& P = SortBlocks;
+  // The smallest kept block that is large enough.
+  size_t Best = P.Free.size();
+  for (size_t I = 0; I < P.Free.size(); ++I)
+    if (P.Free[I].first >= Bytes && (Best == P.Free.size() || P.Free[I].first < P.Free[Best].first)) Best = I;
+  void* Block;
+  if (Best < P.Free.size()) {
+    Block = P.Free[Best].second;
+    P.Bytes -= P.Free[Best].first;
+    P.Free.erase(P.Free.begin() + std::ptrdiff_t(Best));
+  } else {
+    Block = ::operator new(SortBlockHead + Bytes);
+    *static_cast<size_t*>(Block) = Bytes;
+  }
+  return static_cast<char*>(Block) + SortBlockHead;
+}
+
+void GiveSortBlockEh(void* Data) {
+  if (!Data) return;
+  void* Block = static_cast<char*>(Data) - SortBlockHead;
+  const size_t Bytes = *static_cast<size_t*>(Block);
+  TSortBlocks& P = SortBlocks;
+  P.Free.emplace_back(Bytes, Block);
+  P.Bytes += Bytes;
+  // Over the bounds the smallest go first: the large ones are what a sort of many rows needs again.
+  while (P.Free.size() > SortBlocksKept || P.Bytes > SortBytesKept) {
+    auto Least = std::min_element(P.Free.begin(), P.Free.end());
+    if (P.Free.size() <= SortBlocksKept && Least->first < P.Bytes - SortBytesKept && P.Free.size() > 1)
+      Least = std::max_element(P.Free.begin(), P.Free.end());
+    P.Bytes -= Least->first;
+    ::operator delete(Least->second);
+    P.Free.erase(Least);
+  }
+}
+
 struct TSortKeysEh::TColumn {
   enum TKind { ckInteger, ckDouble, ckValue };
   TKind Kind = ckValue;
   TColumnRules Rules;
-  std::vector<char> Null;
-  std::vector<Int64> Integers;  // integers, and the ranks of texts
-  Int64 Min = 0, Max = -1;      // the range of the integers of the rows that have one (none: Max < Min)
-  std::vector<double> Doubles;
-  std::vector<const Variant*> Values;  // other values: for the exact comparison
-  std::vector<const Variant*> Plain;   // under verification: every row's value, for the plain comparison
+  TSortVectorEh<char> Null;
+  TSortVectorEh<Int64> Integers;  // integers, and the ranks of texts
+  Int64 Min = 0, Max = -1;        // the range of the integers of the rows that have one (none: Max < Min)
+  TSortVectorEh<double> Doubles;
+  TSortVectorEh<const Variant*> Values;  // other values: for the exact comparison
+  TSortVectorEh<const Variant*> Plain;   // under verification: every row's value, for the plain comparison
 
   // The column's own comparison of the values, as a sort without keys makes it.
   Integer PlainCompare(Integer I, Integer J) const {
@@ -317,14 +371,14 @@ struct TSortKeysEh::TColumn {
 // that share those are put in order by their collation keys (and, where the keys tie, by the column's own
 // comparison); every row takes the rank of its text. Texts the comparison holds equal share a rank.
 void TSortKeysEh::RankTexts(TColumn& C, const std::vector<Integer>& Rows,
-                            const std::vector<const Variant*>& ValueOfRow) {
+                            const TSortVectorEh<const Variant*>& ValueOfRow) {
   const TTextPrefixes& Prefixes = TTextPrefixes::Instance();
   struct TEntry {
     UInt64 Hi, Lo;
     Integer Row;
     int Known;
   };
-  std::vector<TEntry> Entries;
+  TSortVectorEh<TEntry> Entries;
   Entries.reserve(Rows.size());
   for (Integer R : Rows) {
     if (C.Null[size_t(R)]) continue;
@@ -339,7 +393,7 @@ void TSortKeysEh::RankTexts(TColumn& C, const std::vector<Integer>& Rows,
   // A text numbered only up to a character without a class may belong anywhere among the texts that share
   // its numbered characters: those (a run of the sorted entries) are put in order by the collation together.
   // Open[I] > 0: entries I and I + 1 are in one such run.
-  std::vector<Integer> Open(Entries.size() + 1, 0);
+  TSortVectorEh<Integer> Open(Entries.size() + 1, 0);
   for (size_t I = 0; I < Entries.size(); ++I) {
     const TEntry& E = Entries[I];
     if (E.Known >= TTextPrefixes::Length) continue;
@@ -436,12 +490,12 @@ TSortKeysEh::~TSortKeysEh() = default;
 
 void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, const std::function<const Variant&(Integer)>& Value,
                             TColumnRules Rules) {
-  std::vector<const Variant*> ValueOfRow(size_t(FRowCount), nullptr);
+  TSortVectorEh<const Variant*> ValueOfRow(size_t(FRowCount), nullptr);
   for (Integer R : Rows) ValueOfRow[size_t(R)] = &Value(R);
   AddColumn(Rows, std::move(ValueOfRow), std::move(Rules));
 }
 
-void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, std::vector<const Variant*> ValueOfRow,
+void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, TSortVectorEh<const Variant*> ValueOfRow,
                             TColumnRules Rules) {
   auto C = std::make_unique<TColumn>();
   C->Rules = std::move(Rules);
@@ -501,8 +555,8 @@ void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, std::vector<const 
   } else {
     C->Values = std::move(ValueOfRow);
   }
-  if (C->Kind != TColumn::ckInteger) std::vector<Int64>().swap(C->Integers);
-  if (C->Kind != TColumn::ckDouble) std::vector<double>().swap(C->Doubles);
+  if (C->Kind != TColumn::ckInteger) TSortVectorEh<Int64>().swap(C->Integers);
+  if (C->Kind != TColumn::ckDouble) TSortVectorEh<double>().swap(C->Doubles);
   FColumns.push_back(std::move(C));
 }
 

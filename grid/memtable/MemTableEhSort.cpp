@@ -59,7 +59,9 @@ std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(
     Rules.Text = TextCaseIns ? ::TSortKeysEh::tkCaseInsensitive : ::TSortKeysEh::tkCaseSensitive;
     Rules.NumberKeys = !TextCaseIns;
     Rules.Exact = [CaseIns, T](const Variant& A, const Variant& B) { return CompareOrderValues(A, B, CaseIns, T); };
-    std::vector<const Variant*> Values(size_t(K->Count), nullptr);
+    // Rows that are all the records write every entry: none is set beforehand.
+    TSortVectorEh<const Variant*> Values(size_t(K->Count));
+    if (Rows.size() != Values.size()) std::fill(Values.begin(), Values.end(), nullptr);
     for (Integer R : Rows) Values[size_t(R)] = &std::as_const(*RL->Rec(R)).Data()[size_t(Pos)];
     K->Keys->AddColumn(Rows, std::move(Values), std::move(Rules));
   }
