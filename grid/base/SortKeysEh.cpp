@@ -519,7 +519,11 @@ void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, TSortVectorEh<cons
   if (DoubleKeys) C->Doubles.resize(size_t(FRowCount));
   bool OneType = true, AllTexts = C->Rules.Text != tkNone && FirstIsText, NaN = false;
   Int64 Min = std::numeric_limits<Int64>::max(), Max = std::numeric_limits<Int64>::min();
-  for (Integer R : Rows) {
+  // The values lie wherever their records are: each is asked for a few rows ahead of its reading.
+  constexpr size_t Ahead = 16;
+  for (size_t I = 0; I < Rows.size(); ++I) {
+    if (I + Ahead < Rows.size()) __builtin_prefetch(ValueOfRow[size_t(Rows[I + Ahead])]);
+    const Integer R = Rows[I];
     const Variant& V = *ValueOfRow[size_t(R)];
     const TVarType T = V.VarType();
     if (T == varNull || T == varEmpty) continue;

@@ -62,7 +62,12 @@ std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(
     // Rows that are all the records write every entry: none is set beforehand.
     TSortVectorEh<const Variant*> Values(size_t(K->Count));
     if (Rows.size() != Values.size()) std::fill(Values.begin(), Values.end(), nullptr);
-    for (Integer R : Rows) Values[size_t(R)] = &std::as_const(*RL->Rec(R)).Data()[size_t(Pos)];
+    // The records lie apart: each is asked for a few rows ahead of its reading.
+    constexpr size_t Ahead = 16;
+    for (size_t I = 0; I < Rows.size(); ++I) {
+      if (I + Ahead < Rows.size()) __builtin_prefetch(RL->Rec(Rows[I + Ahead]));
+      Values[size_t(Rows[I])] = &std::as_const(*RL->Rec(Rows[I])).Data()[size_t(Pos)];
+    }
     K->Keys->AddColumn(Rows, std::move(Values), std::move(Rules));
   }
   return K;
