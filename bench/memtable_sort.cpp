@@ -7,8 +7,8 @@
 // Filtering by "name LIKE '%ив%' AND qty > 10" without case (on rows of syllables) against SQLite's WHERE (its
 // LIKE replaced by the same case-insensitive match) and a bare loop over a vector.
 // With --rounds=N the program instead times the sorts and their references in turn (A B A B ...) N times, in
-// thread CPU time, and prints each round's ratio, then the median and range over the rounds: the first round
-// is the first sort of a fresh process.
+// thread CPU time, and prints the first round's ratios (the first sorts of a fresh process), then the median and
+// range of the others.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -347,17 +347,22 @@ double Timed(F&& Work) {
   return ThreadSeconds() - T0;
 }
 
+// The first round (the first sort of the process) alone, then the median and range of the others (warm).
 void PrintRatios(const char* Workload, const std::vector<double>& Ours, const std::vector<double>& Ref) {
-  std::vector<double> R;
-  for (size_t I = 0; I < Ours.size(); ++I) R.push_back(Ours[I] / Ref[I]);
-  std::vector<double> S = R;
-  std::sort(S.begin(), S.end());
-  std::vector<double> O = Ours, F = Ref;
-  std::sort(O.begin(), O.end());
-  std::sort(F.begin(), F.end());
-  std::printf("%s: first %.0f / %.0f ms = %.2fx; over %zu rounds ours %.0f ms, reference %.0f ms (medians), ratio %.2fx (%.2f..%.2f)\n",
-              Workload, Ours[0] * 1e3, Ref[0] * 1e3, R[0], R.size(), O[O.size() / 2] * 1e3, F[F.size() / 2] * 1e3,
-              S[S.size() / 2], S.front(), S.back());
+  auto Median = [](std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+  };
+  std::printf("%s: first %.0f / %.0f ms = %.2fx", Workload, Ours[0] * 1e3, Ref[0] * 1e3, Ours[0] / Ref[0]);
+  if (Ours.size() > 1) {
+    const std::vector<double> O(Ours.begin() + 1, Ours.end()), F(Ref.begin() + 1, Ref.end());
+    std::vector<double> R;
+    for (size_t I = 0; I < O.size(); ++I) R.push_back(O[I] / F[I]);
+    std::printf("; warm over %zu rounds: ours %.0f ms, reference %.0f ms (medians), ratio %.2fx (%.2f..%.2f)", R.size(),
+                Median(O) * 1e3, Median(F) * 1e3, Median(R), *std::min_element(R.begin(), R.end()),
+                *std::max_element(R.begin(), R.end()));
+  }
+  std::printf("\n");
 }
 
 int RunRounds(int Rounds) {
