@@ -133,6 +133,45 @@ bool SortByPackedKey(std::vector<Integer>& Rows, const TSortVectorEh<Int64>& Key
   return true;
 }
 
+// Several columns of integer keys (ranges that fit 32 bits with one value more for Null): stable passes over
+// (key, place) pairs from the last column to the first, begun with the rows in ascending order, leave the rows
+// in the order of the first column, then the next, and last of their numbers. False when a range is wider.
+struct TPackedColumn {
+  const TSortVectorEh<Int64>* Keys;
+  const TSortVectorEh<char>* Null;
+  bool Desc;
+  Int64 Min, Max;
+};
+
+bool SortByPackedColumns(std::vector<Integer>& Rows, const std::vector<TPackedColumn>& Columns) {
+  for (const TPackedColumn& C : Columns)
+    if (C.Max >= C.Min && UInt64(C.Max) - UInt64(C.Min) >= 0xFFFFFFFFull) return false;
+  if (!std::is_sorted(Rows.begin(), Rows.end())) std::sort(Rows.begin(), Rows.end());
+  TSortVectorEh<Integer> Order(Rows.begin(), Rows.end()), Next(Rows.size());
+  TSortVectorEh<UInt64> Packed(Rows.size());
+  for (size_t K = Columns.size(); K-- > 0;) {
+    const TPackedColumn& C = Columns[K];
+    const TSortVectorEh<Int64>& Keys = *C.Keys;
+    const TSortVectorEh<char>& Null = *C.Null;
+    // Keys from 0 up; Null below them all, or above them all when descending.
+    const UInt64 Span = C.Max >= C.Min ? UInt64(C.Max) - UInt64(C.Min) : 0;
+    for (size_t I = 0; I < Order.size(); ++I) {
+      const size_t R = size_t(Order[I]);
+      const UInt64 Key = Null[R]  ? (C.Desc ? Span + 1 : 0)
+                         : C.Desc ? UInt64(C.Max) - UInt64(Keys[R])
+                                  : UInt64(Keys[R]) - UInt64(C.Min) + 1;
+      Packed[I] = Key << 32 | UInt64(I);
+    }
+    std::vector<std::pair<int, int>> Fields;
+    AddFields(Fields, 32, BitWidth(Span + 1));
+    RadixSort(Packed, Fields);
+    for (size_t I = 0; I < Packed.size(); ++I) Next[I] = Order[size_t(std::uint32_t(Packed[I]))];
+    Order.swap(Next);
+  }
+  std::copy(Order.begin(), Order.end(), Rows.begin());
+  return true;
+}
+
 // The first characters of a text as one number per character: texts whose numbers differ order as the numbers
 // do, so that a sort of the numbers leaves the collation only the texts that share them. Each character takes
 // the place of its first-level weight in the Russian collation (case and accents are of later levels): a
@@ -335,7 +374,7 @@ struct TSortKeysEh::TColumn {
   TColumnRules Rules;
   TSortVectorEh<char> Null;
   TSortVectorEh<Int64> Integers;  // integers, and the ranks of texts
-  Int64 Min = 0, Max = -1;        // the range of the integers of the rows that have one (none: Max < Min)
+  Int64 Min = 0, Max = -1;      // the range of the integers of the rows that have one (none: Max < Min)
   TSortVectorEh<double> Doubles;
   TSortVectorEh<const Variant*> Values;  // other values: for the exact comparison
   TSortVectorEh<const Variant*> Plain;   // under verification: every row's value, for the plain comparison
@@ -347,8 +386,7 @@ struct TSortKeysEh::TColumn {
     if (NI || NJ) return NI && NJ ? 0 : NI ? -1 : 1;
     // Two numbers of one type compare by value where the rules let keys stand in for them.
     const TVarType T = A.VarType();
-    const bool ByValue =
-        Rules.NumberKeys && T == B.VarType() && (IsIntegerKeyType(T) || T == varDouble || T == varDate);
+    const bool ByValue = Rules.NumberKeys && T == B.VarType() && (IsIntegerKeyType(T) || T == varDouble || T == varDate);
     const Integer R = ByValue ? (A < B ? -1 : B < A ? 1 : 0) : Rules.Exact(A, B);
     return R < 0 ? -1 : R > 0 ? 1 : 0;
   }
@@ -629,9 +667,13 @@ void TSortKeysEh::Sort(std::vector<Integer>& Rows) const {
 void TSortKeysEh::SortByKeys(std::vector<Integer>& Rows) const {
   if (FColumns.size() == 1 && FColumns[0]->Kind == TColumn::ckInteger) {
     const TColumn& C = *FColumns[0];
-    if (!SortByPackedKey(Rows, C.Integers, C.Null, C.Rules.Desc, C.Min, C.Max))
-      SortByOneKey(Rows, C.Integers, C.Null, C.Rules.Desc);
+    if (!SortByPackedKey(Rows, C.Integers, C.Null, C.Rules.Desc, C.Min, C.Max)) SortByOneKey(Rows, C.Integers, C.Null, C.Rules.Desc);
     return;
+  }
+  if (std::all_of(FColumns.begin(), FColumns.end(), [](const auto& C) { return C->Kind == TColumn::ckInteger; })) {
+    std::vector<TPackedColumn> Packed;
+    for (const auto& C : FColumns) Packed.push_back({&C->Integers, &C->Null, C->Rules.Desc, C->Min, C->Max});
+    if (SortByPackedColumns(Rows, Packed)) return;
   }
   if (FColumns.size() == 1 && FColumns[0]->Kind == TColumn::ckDouble) {
     SortByOneKey(Rows, FColumns[0]->Doubles, FColumns[0]->Null, FColumns[0]->Rules.Desc);

@@ -38,29 +38,21 @@ TEST(SortKeys, RowsInAnyOrderComeOutInTheComparisonsOrder) {
   Subsets[1] = Subsets[0];
   std::shuffle(Subsets[1].begin(), Subsets[1].end(), Rng);
   for (Integer R = N - 1; R >= 0; R -= 3) Subsets[2].push_back(R);
-  const std::vector<std::vector<std::pair<int, bool>>> Orders = {{{0, false}},
-                                                                 {{0, true}},
-                                                                 {{1, false}},
-                                                                 {{1, true}},
-                                                                 {{2, false}},
-                                                                 {{2, true}},
-                                                                 {{3, true}},
-                                                                 {{4, false}},
-                                                                 {{5, false}},
-                                                                 {{0, true}, {2, false}},
-                                                                 {{3, false}, {0, true}}};
+  const std::vector<std::vector<std::pair<int, bool>>> Orders = {
+      {{0, false}}, {{0, true}}, {{1, false}}, {{1, true}}, {{2, false}}, {{2, true}},
+      {{3, true}},  {{4, false}}, {{5, false}}, {{0, true}, {2, false}}, {{3, false}, {0, true}},
+      {{2, false}, {0, true}}, {{1, true}, {5, false}, {2, false}}};
   for (const auto& Order : Orders)
     for (size_t S = 0; S < Subsets.size(); ++S) {
-      SCOPED_TRACE("columns from " + std::to_string(Order[0].first) + (Order[0].second ? " desc" : "") + ", subset " +
-                   std::to_string(S));
+      SCOPED_TRACE("columns from " + std::to_string(Order[0].first) + (Order[0].second ? " desc" : "") +
+                   ", subset " + std::to_string(S));
       TSortKeysEh Keys(N);
       for (const auto& [Col, Desc] : Order) {
         TSortKeysEh::TColumnRules Rules;
         Rules.Desc = Desc;
         Rules.Exact = Exact;
         const std::vector<Variant>& Values = Columns[size_t(Col)];
-        Keys.AddColumn(
-            Subsets[S], [&Values](Integer R) -> const Variant& { return Values[size_t(R)]; }, Rules);
+        Keys.AddColumn(Subsets[S], [&Values](Integer R) -> const Variant& { return Values[size_t(R)]; }, Rules);
       }
       std::vector<Integer> Rows = Subsets[S], Expected = Subsets[S];
       Keys.Sort(Rows);
@@ -85,42 +77,10 @@ TEST(SortKeys, RowsInAnyOrderComeOutInTheComparisonsOrder) {
 // texts the numbering cannot read (characters the collation ignores, expands or that have no number), texts
 // that share their first eighteen characters, duplicates, empty texts and Nulls, either case rule and direction.
 TEST(SortKeys, TextsComeOutInTheCollationsOrder) {
-  const char16_t* Pieces[] = {u"Петров",
-                              u"петрова",
-                              u"ПЕТРОВ",
-                              u"Александрова",
-                              u"александровА",
-                              u"Ёлкин",
-                              u"елкин",
-                              u"ЕЛКИН",
-                              u"й",
-                              u"и",
-                              u"Я",
-                              u"я",
-                              u"А.В.",
-                              u"е.н.",
-                              u" ",
-                              u"1234",
-                              u"77",
-                              u"9",
-                              u"Smith",
-                              u"smith",
-                              u"«",
-                              u"»",
-                              u"'",
-                              u"-",
-                              u"\u00A0",
-                              u"\u00AD",
-                              u"½",
-                              u"æ",
-                              u"ß",
-                              u"\u4E2D",
-                              u"e\u0301",
-                              u"é",
-                              u",",
-                              u"№",
-                              u"Ø",
-                              u"×"};
+  const char16_t* Pieces[] = {u"Петров", u"петрова", u"ПЕТРОВ", u"Александрова", u"александровА", u"Ёлкин",
+                              u"елкин", u"ЕЛКИН", u"й", u"и", u"Я", u"я", u"А.В.", u"е.н.", u" ", u"1234", u"77", u"9",
+                              u"Smith", u"smith", u"«", u"»", u"'", u"-", u"\u00A0", u"\u00AD", u"½", u"æ", u"ß",
+                              u"\u4E2D", u"e\u0301", u"é", u",", u"№", u"Ø", u"×"};
   // The first 24 pieces have plain characters only; the others add characters the numbering may not read.
   for (const size_t NPieces : {size_t(24), sizeof(Pieces) / sizeof(Pieces[0])}) {
     std::mt19937 Rng(11);
@@ -202,8 +162,7 @@ TEST(SortKeysVerification, KeysThatDisagreeWithTheComparisonAreCaught) {
     TSortKeysEh::TColumnRules Rules;
     Rules.Text = TSortKeysEh::tkCaseSensitive;
     Rules.Exact = [](const Variant& A, const Variant& B) -> Integer { return B.AsString().compare(A.AsString()); };
-    K->AddColumn(
-        {0, 1, 2}, [&Values](Integer R) -> const Variant& { return Values[size_t(R)]; }, Rules);
+    K->AddColumn({0, 1, 2}, [&Values](Integer R) -> const Variant& { return Values[size_t(R)]; }, Rules);
     return K;
   };
   const bool Was = Verifying();
@@ -221,10 +180,8 @@ TEST(SortKeysVerification, KeysThatDisagreeWithTheComparisonAreCaught) {
     SetVerifying(true);
     Make()->Compare(0, 1);
   };
-  EXPECT_DEATH(SortChecked(),
-               "KEZ_VERIFY: TSortKeysEh::Sort: at 1: row 1 UnicodeString a is placed before row 0 UnicodeString b");
-  EXPECT_DEATH(CompareChecked(),
-               "KEZ_VERIFY: TSortKeysEh::Compare: row 0 UnicodeString b against row 1 UnicodeString a");
+  EXPECT_DEATH(SortChecked(), "KEZ_VERIFY: TSortKeysEh::Sort: at 1: row 1 UnicodeString a is placed before row 0 UnicodeString b");
+  EXPECT_DEATH(CompareChecked(), "KEZ_VERIFY: TSortKeysEh::Compare: row 0 UnicodeString b against row 1 UnicodeString a");
 }
 
 }  // namespace
