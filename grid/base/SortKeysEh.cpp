@@ -29,6 +29,9 @@ bool IsIntegerKeyType(TVarType T) {
   }
 }
 
+// How many rows ahead the values of a column are asked for while its keys are read.
+constexpr size_t ReadAhead = 16;
+
 template <class T>
 Integer Order(T A, T B) {
   return A < B ? -1 : (B < A ? 1 : 0);
@@ -535,19 +538,49 @@ void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, const std::functio
 
 void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, TSortVectorEh<const Variant*> ValueOfRow,
                             TColumnRules Rules) {
+  const Variant* const* Of = ValueOfRow.data();
+  AddColumnBy(
+      Rows, [Of](Integer R) { return Of[size_t(R)]; }, [&Rows, Of](size_t I) { __builtin_prefetch(Of[size_t(Rows[I])]); },
+      &ValueOfRow, std::move(Rules));
+}
+
+void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, const TValueSource& Source, TColumnRules Rules) {
+  // The memory that leads to a value is asked for twice as far ahead as the value itself, which needs it.
+  AddColumnBy(
+      Rows, [&Source](Integer R) { return Source.Value(Source.Context, R); },
+      [&Rows, &Source](size_t I) {
+        if (I + ReadAhead < Rows.size()) __builtin_prefetch(Source.Where(Source.Context, Rows[I + ReadAhead]));
+        __builtin_prefetch(Source.Value(Source.Context, Rows[I]));
+      },
+      nullptr, std::move(Rules));
+}
+
+// ValueAt(Row) gives a row's value, Ask(I) asks for the value of Rows[I] ahead of its reading; ValueOfRow, when
+// given, holds every value already (otherwise it is made here only where the keys need the values kept).
+template <class TValueAt, class TAsk>
+void TSortKeysEh::AddColumnBy(const std::vector<Integer>& Rows, TValueAt&& ValueAt, TAsk&& Ask,
+                              TSortVectorEh<const Variant*>* ValueOfRow, TColumnRules Rules) {
+  TSortVectorEh<const Variant*> Made;
+  auto AllValues = [&]() -> TSortVectorEh<const Variant*>& {
+    if (ValueOfRow) return *ValueOfRow;
+    Made.assign(size_t(FRowCount), nullptr);
+    for (Integer R : Rows) Made[size_t(R)] = ValueAt(R);
+    ValueOfRow = &Made;
+    return Made;
+  };
   auto C = std::make_unique<TColumn>();
   C->Rules = std::move(Rules);
-  if (Verifying()) C->Plain = ValueOfRow;
+  if (Verifying()) C->Plain = AllValues();
   C->Null.assign(size_t(FRowCount), 1);
   // The first value's type says which keys are likely: they are read in the same pass as the types are
   // checked, and dropped if the values turn out mixed.
   TVarType Type = varEmpty;
   bool FirstIsText = false;
   for (Integer R : Rows) {
-    const TVarType T = ValueOfRow[size_t(R)]->VarType();
+    const TVarType T = ValueAt(R)->VarType();
     if (T != varNull && T != varEmpty) {
       Type = T;
-      FirstIsText = VarIsStr(*ValueOfRow[size_t(R)]);
+      FirstIsText = VarIsStr(*ValueAt(R));
       break;
     }
   }
@@ -558,11 +591,10 @@ void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, TSortVectorEh<cons
   bool OneType = true, AllTexts = C->Rules.Text != tkNone && FirstIsText, NaN = false;
   Int64 Min = std::numeric_limits<Int64>::max(), Max = std::numeric_limits<Int64>::min();
   // The values lie wherever their records are: each is asked for a few rows ahead of its reading.
-  constexpr size_t Ahead = 16;
   for (size_t I = 0; I < Rows.size(); ++I) {
-    if (I + Ahead < Rows.size()) __builtin_prefetch(ValueOfRow[size_t(Rows[I + Ahead])]);
+    if (I + ReadAhead < Rows.size()) Ask(I + ReadAhead);
     const Integer R = Rows[I];
-    const Variant& V = *ValueOfRow[size_t(R)];
+    const Variant& V = *ValueAt(R);
     const TVarType T = V.VarType();
     if (T == varNull || T == varEmpty) continue;
     C->Null[size_t(R)] = 0;
@@ -583,7 +615,7 @@ void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, TSortVectorEh<cons
   }
   if (Type != varEmpty && AllTexts) {
     C->Kind = TColumn::ckInteger;
-    RankTexts(*C, Rows, ValueOfRow);
+    RankTexts(*C, Rows, AllValues());
   } else if (Type != varEmpty && OneType && IntKeys) {
     C->Kind = TColumn::ckInteger;
     C->Min = Min;
@@ -595,7 +627,7 @@ void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, TSortVectorEh<cons
     C->Kind = TColumn::ckInteger;
     C->Integers.resize(size_t(FRowCount));
   } else {
-    C->Values = std::move(ValueOfRow);
+    C->Values = std::move(AllValues());
   }
   if (C->Kind != TColumn::ckInteger) TSortVectorEh<Int64>().swap(C->Integers);
   if (C->Kind != TColumn::ckDouble) TSortVectorEh<double>().swap(C->Doubles);

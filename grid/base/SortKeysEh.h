@@ -74,6 +74,15 @@ class TSortKeysEh {
   // The same with the values already looked up: ValueOfRow[Row] for each of Rows (the others are not read).
   // The values must outlive the keys.
   void AddColumn(const std::vector<Integer>& Rows, TSortVectorEh<const Variant*> ValueOfRow, TColumnRules Rules);
+  // The same for values that lie apart (in records): Value(Context, Row) is the row's value, Where(Context, Row)
+  // the memory that leads to it, both asked for a few rows ahead of their reading. The values must outlive
+  // the keys.
+  struct TValueSource {
+    const void* Context;
+    const Variant* (*Value)(const void* Context, Integer Row);
+    const void* (*Where)(const void* Context, Integer Row);
+  };
+  void AddColumn(const std::vector<Integer>& Rows, const TValueSource& Source, TColumnRules Rules);
 
   // Rows I and J by the columns in turn; rows equal in all of them by their number (I - J).
   Integer Compare(Integer I, Integer J) const;
@@ -90,6 +99,9 @@ class TSortKeysEh {
   bool CanVerify() const;
   bool HasValues(Integer Row) const;
   String RowText(Integer Row) const;
+  template <class TValueAt, class TAsk>
+  void AddColumnBy(const std::vector<Integer>& Rows, TValueAt&& ValueAt, TAsk&& Ask,
+                   TSortVectorEh<const Variant*>* ValueOfRow, TColumnRules Rules);
   void RankTexts(TColumn& C, const std::vector<Integer>& Rows, const TSortVectorEh<const Variant*>& ValueOfRow);
   std::vector<std::unique_ptr<TColumn>> FColumns;
   Integer FRowCount;
