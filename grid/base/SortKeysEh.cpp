@@ -328,14 +328,24 @@ constexpr size_t SortBlocksKept = 8, SortBytesKept = size_t(256) << 20;
 struct TSortBlocks {
   std::vector<std::pair<size_t, void*>> Free;  // (size, block)
   size_t Bytes = 0;
-  ~TSortBlocks() {
-    for (const auto& B : Free) ::operator delete(B.second);
-  }
+  ~TSortBlocks();
 };
 thread_local TSortBlocks SortBlocks;
+// Set once the thread's kept blocks are gone (at its end): a block given back later is freed at once.
+thread_local bool SortBlocksGone = false;
+TSortBlocks::~TSortBlocks() {
+  for (const auto& B : Free) ::operator delete(B.second);
+  Free.clear();
+  SortBlocksGone = true;
+}
 }  // namespace
 
 void* TakeSortBlockEh(size_t Bytes) {
+  if (SortBlocksGone) {
+    void* Block = ::operator new(SortBlockHead + Bytes);
+    *static_cast<size_t*>(Block) = Bytes;
+    return static_cast<char*>(Block) + SortBlockHead;
+  }
   TSortBlocks& P = SortBlocks;
   // The smallest kept block that is large enough.
   size_t Best = P.Free.size();
@@ -357,18 +367,21 @@ void GiveSortBlockEh(void* Data) {
   if (!Data) return;
   void* Block = static_cast<char*>(Data) - SortBlockHead;
   const size_t Bytes = *static_cast<size_t*>(Block);
+  if (SortBlocksGone) {
+    ::operator delete(Block);
+    return;
+  }
   TSortBlocks& P = SortBlocks;
   P.Free.emplace_back(Bytes, Block);
   P.Bytes += Bytes;
-  // Over the bounds the smallest go first: the large ones are what a sort of many rows needs again.
-  while (P.Free.size() > SortBlocksKept || P.Bytes > SortBytesKept) {
-    auto Least = std::min_element(P.Free.begin(), P.Free.end());
-    if (P.Free.size() <= SortBlocksKept && Least->first < P.Bytes - SortBytesKept && P.Free.size() > 1)
-      Least = std::max_element(P.Free.begin(), P.Free.end());
-    P.Bytes -= Least->first;
-    ::operator delete(Least->second);
-    P.Free.erase(Least);
-  }
+  // Too many: the smallest go, the large ones being what a sort of many rows needs again; too much: the largest.
+  auto Drop = [&P](std::vector<std::pair<size_t, void*>>::iterator It) {
+    P.Bytes -= It->first;
+    ::operator delete(It->second);
+    P.Free.erase(It);
+  };
+  while (P.Free.size() > SortBlocksKept) Drop(std::min_element(P.Free.begin(), P.Free.end()));
+  while (P.Bytes > SortBytesKept) Drop(std::max_element(P.Free.begin(), P.Free.end()));
 }
 
 struct TSortKeysEh::TColumn {
