@@ -1,12 +1,25 @@
-// The memory table's hot paths over 1,000,000 rows: sorting by a Cyrillic text without case and then an
-// integer, against SQLite's ORDER BY over the same rows with a collation that calls the same comparer
-// (AnsiCompareText); and filtering by "name LIKE '%ив%' AND qty > 10" without case against SQLite's WHERE
-// (its LIKE replaced by the same case-insensitive match) and a bare loop over a vector.
+// The memory table's hot paths over 1,000,000 rows (KEZ_BENCH_ROWS to change).
+// Sorts, on rows like the shop's own: a name that is mostly distinct and in mixed case ("Петров А.В. 1234",
+// "иванова е.н. 77", some Nulls and empty texts) and an integer quantity (some Nulls). The whole sort as a user
+// triggers it (SetSortOrder) against, in the same process:
+//   - by the integer: std::sort of the same ints, and SQLite :memory: ORDER BY of the same rows;
+//   - by the name without case: std::sort of the names' precomputed QCollator sort keys.
+// Filtering by "name LIKE '%ив%' AND qty > 10" without case (on rows of syllables) against SQLite's WHERE (its
+// LIKE replaced by the same case-insensitive match) and a bare loop over a vector.
+// With --rounds=N the program instead times the sorts and their references in turn (A B A B ...) N times, in
+// thread CPU time, and prints the first round's ratios (the first sorts of a fresh process), then the median and
+// range of the others.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QCollator>
+#include <QCollatorSortKey>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/BenchRatio.h"
@@ -30,16 +43,216 @@ TBenchRowsTable& SharedTable() {
   return T;
 }
 
-void BM_MemTableSort(benchmark::State& State) {
-  TMemTableEh* T = SharedTable().T;
+// ---- the shop's rows ------------------------------------------------------------------------------------------
+struct TShopRow {
+  Variant Name;  // a text, an empty text or Null
+  Variant Qty;   // an integer or Null
+};
+
+// Names as people type them into the shop's lists: a surname (male or female form), initials and a number,
+// mostly in their own case, some all in lower or upper case; 3% Null, 2% empty. Quantities up to a million, 1% Null.
+const std::vector<TShopRow>& ShopRows() {
+  static const std::vector<TShopRow> R = [] {
+    static const char16_t* Surnames[] = {
+        u"Петров",   u"Иванов",   u"Сидоров",   u"Кузнецов", u"Смирнов",  u"Попов",     u"Васильев", u"Соколов",
+        u"Михайлов", u"Новиков",  u"Фёдоров",   u"Морозов",  u"Волков",   u"Алексеев",  u"Лебедев",  u"Семёнов",
+        u"Егоров",   u"Павлов",   u"Козлов",    u"Степанов", u"Николаев", u"Орлов",     u"Андреев",  u"Макаров",
+        u"Никитин",  u"Захаров",  u"Зайцев",    u"Соловьёв", u"Борисов",  u"Яковлев",   u"Григорьев", u"Романов",
+        u"Воробьёв", u"Сергеев",  u"Кузьмин",   u"Фролов",   u"Александров", u"Дмитриев", u"Королёв", u"Гусев",
+        u"Киселёв",  u"Ильин",    u"Максимов",  u"Поляков",  u"Сорокин",  u"Виноградов", u"Ковалёв", u"Белов",
+        u"Медведев", u"Антонов",  u"Тарасов",   u"Жуков",    u"Баранов",  u"Филиппов",  u"Комаров",  u"Давыдов",
+        u"Беляев",   u"Герасимов", u"Богданов", u"Осипов",   u"Сидорин",  u"Матвеев",   u"Титов",    u"Марков",
+        u"Миронов",  u"Крылов",   u"Куликов",   u"Карпов",   u"Власов",   u"Мельников", u"Денисов",  u"Гаврилов",
+        u"Тихонов",  u"Казаков",  u"Афанасьев", u"Данилов",  u"Савельев", u"Тимофеев",  u"Фомин",    u"Чернов"};
+    static const char16_t Initials[] = u"АБВГДЕЖЗИКЛМНОПРСТУФХЧШЭЮЯ";
+    const int NSurnames = int(sizeof(Surnames) / sizeof(Surnames[0])), NInitials = int(std::size(Initials)) - 1;
+    std::mt19937 Rng(1234);
+    const int Env = qEnvironmentVariableIntValue("KEZ_BENCH_ROWS");
+    const Integer N = Env > 0 ? Integer(Env) : 1000000;
+    std::vector<TShopRow> V;
+    V.reserve(size_t(N));
+    for (Integer I = 0; I < N; ++I) {
+      TShopRow Row;
+      const unsigned Kind = Rng() % 100;
+      if (Kind < 3) {
+        Row.Name = Variant::Null();
+      } else if (Kind < 5) {
+        Row.Name = Variant(String());
+      } else {
+        String S = QString::fromUtf16(Surnames[Rng() % unsigned(NSurnames)]);
+        if (Rng() % 2) S += u'а';
+        S += u' ';
+        S += QChar(Initials[Rng() % unsigned(NInitials)]);
+        S += u'.';
+        S += QChar(Initials[Rng() % unsigned(NInitials)]);
+        S += u'.';
+        S += u' ';
+        S += QString::number(1 + Rng() % 9999);
+        if (Kind < 15)
+          S = S.toLower();
+        else if (Kind < 20)
+          S = S.toUpper();
+        Row.Name = Variant(S);
+      }
+      Row.Qty = Rng() % 100 == 0 ? Variant::Null() : Variant(Integer(Rng() % 1000000));
+      V.push_back(std::move(Row));
+    }
+    return V;
+  }();
+  return R;
+}
+
+// The rows in a memory table: "name" (wide string) and "qty" (integer), texts compared without case.
+struct TShopTable {
+  TComponent Owner{nullptr};
+  TMemTableEh* T = new TMemTableEh(&Owner);
+  TShopTable() {
+    T->FieldDefs()->Add("name", ftWideString, 60);
+    T->FieldDefs()->Add("qty", ftInteger);
+    T->CreateDataSet();
+    T->Close();
+    TRecordsListEh* RL = T->MemTableData()->RecordsList();
+    for (const TShopRow& R : ShopRows()) {
+      TMemoryRecordEh* M = RL->NewRecord();
+      M->Data()[0] = R.Name;
+      M->Data()[1] = R.Qty;
+      RL->FetchRecord(M);
+    }
+    T->SetOptions({mtoTextFieldsCaseInsensitive});
+    T->Open();
+  }
+};
+
+TShopTable& ShopTable() {
+  static TShopTable T;
+  return T;
+}
+
+// The same rows in SQLite.
+struct TShopSqlite {
+  sqlite3* Db = nullptr;
+  TShopSqlite() {
+    sqlite3_open(":memory:", &Db);
+    sqlite3_exec(Db, "create table t (name text, qty integer)", nullptr, nullptr, nullptr);
+    sqlite3_exec(Db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* Ins = nullptr;
+    sqlite3_prepare_v2(Db, "insert into t values (?, ?)", -1, &Ins, nullptr);
+    for (const TShopRow& R : ShopRows()) {
+      const QByteArray U = R.Name.IsNull() ? QByteArray() : R.Name.AsString().toUtf8();
+      if (R.Name.IsNull())
+        sqlite3_bind_null(Ins, 1);
+      else
+        sqlite3_bind_text(Ins, 1, U.constData(), int(U.size()), SQLITE_TRANSIENT);
+      if (R.Qty.IsNull())
+        sqlite3_bind_null(Ins, 2);
+      else
+        sqlite3_bind_int(Ins, 2, R.Qty.AsInteger());
+      sqlite3_step(Ins);
+      sqlite3_reset(Ins);
+    }
+    sqlite3_finalize(Ins);
+    sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
+  }
+  ~TShopSqlite() { sqlite3_close(Db); }
+  TShopSqlite(const TShopSqlite&) = delete;
+  TShopSqlite& operator=(const TShopSqlite&) = delete;
+  Integer OrderByQty() {
+    sqlite3_stmt* S = nullptr;
+    sqlite3_prepare_v2(Db, "select rowid from t order by qty", -1, &S, nullptr);
+    Integer N = 0;
+    while (sqlite3_step(S) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_int64(S, 0));
+      ++N;
+    }
+    sqlite3_finalize(S);
+    return N;
+  }
+};
+
+TShopSqlite& ShopSqlite() {
+  static TShopSqlite S;
+  return S;
+}
+
+// The references: the same ints, and the names' sort keys made beforehand (Nulls have none).
+const std::vector<Integer>& ShopInts() {
+  static const std::vector<Integer> V = [] {
+    std::vector<Integer> R;
+    for (const TShopRow& Row : ShopRows())
+      if (!Row.Qty.IsNull()) R.push_back(Row.Qty.AsInteger());
+    return R;
+  }();
+  return V;
+}
+
+const std::vector<QCollatorSortKey>& ShopKeys() {
+  static const std::vector<QCollatorSortKey> V = [] {
+    std::vector<QCollatorSortKey> R;
+    QCollator& C = RuCollator(false);
+    for (const TShopRow& Row : ShopRows())
+      if (!Row.Name.IsNull()) R.push_back(C.sortKey(Row.Name.AsString()));
+    return R;
+  }();
+  return V;
+}
+
+void SortTable(const char* Order) {
+  TMemTableEh* T = ShopTable().T;
+  T->SetSortOrder(Order);
+  benchmark::DoNotOptimize(T->RecordCount());
+}
+
+void StdSortInts(std::vector<Integer>& V) { std::sort(V.begin(), V.end()); }
+
+void StdSortKeys(std::vector<QCollatorSortKey>& V) {
+  std::sort(V.begin(), V.end(), [](const QCollatorSortKey& A, const QCollatorSortKey& B) { return A.compare(B) < 0; });
+}
+
+void BM_MemTableSortByQty(benchmark::State& State) {
   for (auto _ : State) {
     State.PauseTiming();
-    T->SetSortOrder("");
+    ShopTable().T->SetSortOrder("");
     State.ResumeTiming();
-    T->SetSortOrder("name, qty");
-    benchmark::DoNotOptimize(T->RecordCount());
+    SortTable("qty");
   }
-  State.SetItemsProcessed(State.iterations() * Integer(Rows().size()));
+  State.SetItemsProcessed(State.iterations() * Integer(ShopRows().size()));
+}
+
+void BM_StdSortInts(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::vector<Integer> V = ShopInts();
+    State.ResumeTiming();
+    StdSortInts(V);
+    benchmark::DoNotOptimize(V.data());
+  }
+  State.SetItemsProcessed(State.iterations() * Integer(ShopRows().size()));
+}
+
+void BM_SqliteOrderByQty(benchmark::State& State) {
+  for (auto _ : State) benchmark::DoNotOptimize(ShopSqlite().OrderByQty());
+  State.SetItemsProcessed(State.iterations() * Integer(ShopRows().size()));
+}
+
+void BM_MemTableSortByName(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    ShopTable().T->SetSortOrder("");
+    State.ResumeTiming();
+    SortTable("name");
+  }
+  State.SetItemsProcessed(State.iterations() * Integer(ShopRows().size()));
+}
+
+void BM_StdSortCollatorKeys(benchmark::State& State) {
+  for (auto _ : State) {
+    State.PauseTiming();
+    std::vector<QCollatorSortKey> V = ShopKeys();
+    State.ResumeTiming();
+    StdSortKeys(V);
+    benchmark::DoNotOptimize(V.data());
+  }
+  State.SetItemsProcessed(State.iterations() * Integer(ShopRows().size()));
 }
 
 void BM_MemTableFilter(benchmark::State& State) {
@@ -89,12 +302,6 @@ TBenchSqlite& SharedSqlite() {
   return S;
 }
 
-void BM_SqliteOrderBy(benchmark::State& State) {
-  TBenchSqlite& S = SharedSqlite();
-  for (auto _ : State) benchmark::DoNotOptimize(S.Run("select rowid from t order by name collate RU_CI, qty"));
-  State.SetItemsProcessed(State.iterations() * Integer(Rows().size()));
-}
-
 void BM_SqliteWhere(benchmark::State& State) {
   TBenchSqlite& S = SharedSqlite();
   Integer Count = 0;
@@ -116,15 +323,81 @@ void BM_BareLoopFilter(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations() * Integer(R.size()));
 }
 
-BENCHMARK(BM_MemTableSort)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
-BENCHMARK(BM_SqliteOrderBy)->Unit(benchmark::kMillisecond)->Iterations(2)->MeasureProcessCPUTime();
+BENCHMARK(BM_MemTableSortByQty)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_StdSortInts)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_SqliteOrderByQty)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_MemTableSortByName)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_StdSortCollatorKeys)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_MemTableFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_SqliteWhere)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 BENCHMARK(BM_BareLoopFilter)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
+
+// ---- alternating rounds ------------------------------------------------------------------------------------------
+double ThreadSeconds() {
+  timespec T{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+template <class F>
+double Timed(F&& Work) {
+  const double T0 = ThreadSeconds();
+  Work();
+  return ThreadSeconds() - T0;
+}
+
+// The first round (the first sort of the process) alone, then the median and range of the others (warm).
+void PrintRatios(const char* Workload, const std::vector<double>& Ours, const std::vector<double>& Ref) {
+  auto Median = [](std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+  };
+  std::printf("%s: first %.0f / %.0f ms = %.2fx", Workload, Ours[0] * 1e3, Ref[0] * 1e3, Ours[0] / Ref[0]);
+  if (Ours.size() > 1) {
+    const std::vector<double> O(Ours.begin() + 1, Ours.end()), F(Ref.begin() + 1, Ref.end());
+    std::vector<double> R;
+    for (size_t I = 0; I < O.size(); ++I) R.push_back(O[I] / F[I]);
+    std::printf("; warm over %zu rounds: ours %.0f ms, reference %.0f ms (medians), ratio %.2fx (%.2f..%.2f)", R.size(),
+                Median(O) * 1e3, Median(F) * 1e3, Median(R), *std::min_element(R.begin(), R.end()),
+                *std::max_element(R.begin(), R.end()));
+  }
+  std::printf("\n");
+}
+
+int RunRounds(int Rounds) {
+  // Everything the rounds read is made first: only the sorts are timed.
+  ShopTable();
+  ShopSqlite();
+  ShopInts();
+  ShopKeys();
+  std::vector<double> QtyOurs, QtyStd, QtySqlite, NameOurs, NameKeys;
+  for (int I = 0; I < Rounds; ++I) {
+    ShopTable().T->SetSortOrder("");
+    QtyOurs.push_back(Timed([] { SortTable("qty"); }));
+    std::vector<Integer> V = ShopInts();
+    QtyStd.push_back(Timed([&] { StdSortInts(V); }));
+    QtySqlite.push_back(Timed([] { ShopSqlite().OrderByQty(); }));
+    ShopTable().T->SetSortOrder("");
+    NameOurs.push_back(Timed([] { SortTable("name"); }));
+    std::vector<QCollatorSortKey> K = ShopKeys();
+    NameKeys.push_back(Timed([&] { StdSortKeys(K); }));
+    std::printf("round %d: by qty %.0f ms, std::sort %.0f ms, SQLite %.0f ms; by name %.0f ms, std::sort of keys %.0f ms\n",
+                I + 1, QtyOurs.back() * 1e3, QtyStd.back() * 1e3, QtySqlite.back() * 1e3, NameOurs.back() * 1e3,
+                NameKeys.back() * 1e3);
+    std::fflush(stdout);
+  }
+  std::printf("%zu rows\n", ShopRows().size());
+  PrintRatios("sort by qty / std::sort of the ints", QtyOurs, QtyStd);
+  PrintRatios("sort by qty / SQLite ORDER BY qty", QtyOurs, QtySqlite);
+  PrintRatios("sort by name / std::sort of QCollator keys", NameOurs, NameKeys);
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int I = 1; I < argc; ++I)
+    if (std::strncmp(argv[I], "--rounds=", 9) == 0) return RunRounds(std::max(1, std::atoi(argv[I] + 9)));
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
@@ -132,7 +405,9 @@ int main(int argc, char** argv) {
     const double TA = Reporter.CpuTime(A), TB = Reporter.CpuTime(B);
     if (TA > 0 && TB > 0) std::printf("%s / %s: %.2fx (CPU)\n", A, B, TA / TB);
   };
-  Ratio("BM_MemTableSort", "BM_SqliteOrderBy");
+  Ratio("BM_MemTableSortByQty", "BM_StdSortInts");
+  Ratio("BM_MemTableSortByQty", "BM_SqliteOrderByQty");
+  Ratio("BM_MemTableSortByName", "BM_StdSortCollatorKeys");
   Ratio("BM_MemTableFilter", "BM_SqliteWhere");
   Ratio("BM_MemTableFilter", "BM_BareLoopFilter");
   benchmark::Shutdown();

@@ -4,12 +4,47 @@
 // column's own comparison of values gives it.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "framework/rtl/AnsiSortKeys.h"
 #include "framework/rtl/Variants.h"
+
+// Blocks for the working arrays of sorts, kept on the thread for its next sort: a sort of many rows then
+// neither asks the system for fresh pages (each a fault, filled with zeros) nor fills them itself.
+void* TakeSortBlockEh(size_t Bytes);
+void GiveSortBlockEh(void* Block);
+
+// An allocator of such blocks whose vectors leave new elements uninitialised (resize writes nothing).
+template <class T>
+struct TSortBlockAllocEh {
+  using value_type = T;
+  TSortBlockAllocEh() = default;
+  template <class U>
+  TSortBlockAllocEh(const TSortBlockAllocEh<U>&) {}
+  T* allocate(size_t N) { return static_cast<T*>(TakeSortBlockEh(N * sizeof(T))); }
+  void deallocate(T* P, size_t) { GiveSortBlockEh(P); }
+  template <class U, class... A>
+  void construct(U* P, A&&... Args) {
+    if constexpr (sizeof...(A) == 0)
+      ::new (static_cast<void*>(P)) U;
+    else
+      ::new (static_cast<void*>(P)) U(std::forward<A>(Args)...);
+  }
+  template <class U>
+  bool operator==(const TSortBlockAllocEh<U>&) const {
+    return true;
+  }
+  template <class U>
+  bool operator!=(const TSortBlockAllocEh<U>&) const {
+    return false;
+  }
+};
+template <class T>
+using TSortVectorEh = std::vector<T, TSortBlockAllocEh<T>>;
 
 class TSortKeysEh {
  public:
@@ -38,7 +73,16 @@ class TSortKeysEh {
                  TColumnRules Rules);
   // The same with the values already looked up: ValueOfRow[Row] for each of Rows (the others are not read).
   // The values must outlive the keys.
-  void AddColumn(const std::vector<Integer>& Rows, std::vector<const Variant*> ValueOfRow, TColumnRules Rules);
+  void AddColumn(const std::vector<Integer>& Rows, TSortVectorEh<const Variant*> ValueOfRow, TColumnRules Rules);
+  // The same for values that lie apart (in records): Value(Context, Row) is the row's value, Where(Context, Row)
+  // the memory that leads to it, both asked for a few rows ahead of their reading. The values must outlive
+  // the keys.
+  struct TValueSource {
+    const void* Context;
+    const Variant* (*Value)(const void* Context, Integer Row);
+    const void* (*Where)(const void* Context, Integer Row);
+  };
+  void AddColumn(const std::vector<Integer>& Rows, const TValueSource& Source, TColumnRules Rules);
 
   // Rows I and J by the columns in turn; rows equal in all of them by their number (I - J).
   Integer Compare(Integer I, Integer J) const;
@@ -55,7 +99,10 @@ class TSortKeysEh {
   bool CanVerify() const;
   bool HasValues(Integer Row) const;
   String RowText(Integer Row) const;
-  void RankTexts(TColumn& C, const std::vector<Integer>& Rows, const std::vector<const Variant*>& ValueOfRow);
+  template <class TValueAt, class TAsk>
+  void AddColumnBy(const std::vector<Integer>& Rows, TValueAt&& ValueAt, TAsk&& Ask,
+                   TSortVectorEh<const Variant*>* ValueOfRow, TColumnRules Rules);
+  void RankTexts(TColumn& C, const std::vector<Integer>& Rows, const TSortVectorEh<const Variant*>& ValueOfRow);
   std::vector<std::unique_ptr<TColumn>> FColumns;
   Integer FRowCount;
 };

@@ -26,6 +26,12 @@ Integer CompareOrderValues(const Variant& A, const Variant& B, bool CaseIns, TFi
     default: return 0;
   }
 }
+
+// One field of every record, as the sort keys read it.
+struct TFieldOfRecords {
+  TRecordsListEh* Records;
+  Integer Pos;
+};
 }  // namespace
 
 // Sorting many rows compares each value many times: the keys of the order's columns are read once per
@@ -59,9 +65,16 @@ std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(
     Rules.Text = TextCaseIns ? ::TSortKeysEh::tkCaseInsensitive : ::TSortKeysEh::tkCaseSensitive;
     Rules.NumberKeys = !TextCaseIns;
     Rules.Exact = [CaseIns, T](const Variant& A, const Variant& B) { return CompareOrderValues(A, B, CaseIns, T); };
-    std::vector<const Variant*> Values(size_t(K->Count), nullptr);
-    for (Integer R : Rows) Values[size_t(R)] = &std::as_const(*RL->Rec(R)).Data()[size_t(Pos)];
-    K->Keys->AddColumn(Rows, std::move(Values), std::move(Rules));
+    // The values are read where they lie, in the records.
+    const TFieldOfRecords Column{RL, Pos};
+    const ::TSortKeysEh::TValueSource Source{
+        &Column,
+        [](const void* C, Integer Row) -> const Variant* {
+          const auto* F = static_cast<const TFieldOfRecords*>(C);
+          return &std::as_const(*F->Records->Rec(Row)).Data()[size_t(F->Pos)];
+        },
+        [](const void* C, Integer Row) -> const void* { return static_cast<const TFieldOfRecords*>(C)->Records->Rec(Row); }};
+    K->Keys->AddColumn(Rows, Source, std::move(Rules));
   }
   return K;
 }

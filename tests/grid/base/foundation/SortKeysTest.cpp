@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 
+#include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Verification.h"
 #include "grid/base/SortKeysEh.h"
 
@@ -39,7 +40,8 @@ TEST(SortKeys, RowsInAnyOrderComeOutInTheComparisonsOrder) {
   for (Integer R = N - 1; R >= 0; R -= 3) Subsets[2].push_back(R);
   const std::vector<std::vector<std::pair<int, bool>>> Orders = {
       {{0, false}}, {{0, true}}, {{1, false}}, {{1, true}}, {{2, false}}, {{2, true}},
-      {{3, true}},  {{4, false}}, {{5, false}}, {{0, true}, {2, false}}, {{3, false}, {0, true}}};
+      {{3, true}},  {{4, false}}, {{5, false}}, {{0, true}, {2, false}}, {{3, false}, {0, true}},
+      {{2, false}, {0, true}}, {{1, true}, {5, false}, {2, false}}};
   for (const auto& Order : Orders)
     for (size_t S = 0; S < Subsets.size(); ++S) {
       SCOPED_TRACE("columns from " + std::to_string(Order[0].first) + (Order[0].second ? " desc" : "") +
@@ -68,6 +70,85 @@ TEST(SortKeys, RowsInAnyOrderComeOutInTheComparisonsOrder) {
         ASSERT_TRUE(Desc ? A.AsDouble() >= B.AsDouble() : A.AsDouble() <= B.AsDouble()) << I;
       }
     }
+}
+
+// Texts are put in order by the numbers of their first characters before any collation key is made: the
+// order must still be the collation's, with case and "ё" deciding only between otherwise equal texts, for
+// texts the numbering cannot read (characters the collation ignores, expands or that have no number), texts
+// that share their first eighteen characters, duplicates, empty texts and Nulls, either case rule and direction.
+TEST(SortKeys, TextsComeOutInTheCollationsOrder) {
+  const char16_t* Pieces[] = {u"Петров", u"петрова", u"ПЕТРОВ", u"Александрова", u"александровА", u"Ёлкин",
+                              u"елкин", u"ЕЛКИН", u"й", u"и", u"Я", u"я", u"А.В.", u"е.н.", u" ", u"1234", u"77", u"9",
+                              u"Smith", u"smith", u"«", u"»", u"'", u"-", u"\u00A0", u"\u00AD", u"½", u"æ", u"ß",
+                              u"\u4E2D", u"e\u0301", u"é", u",", u"№", u"Ø", u"×"};
+  // The first 24 pieces have plain characters only; the others add characters the numbering may not read.
+  for (const size_t NPieces : {size_t(24), sizeof(Pieces) / sizeof(Pieces[0])}) {
+    std::mt19937 Rng(11);
+    const Integer N = 4000;
+    std::vector<Variant> Values(static_cast<size_t>(N));
+    for (Integer R = 0; R < N; ++R) {
+      if (R % 29 == 0) {
+        Values[size_t(R)] = Variant(::Null());
+        continue;
+      }
+      if (R % 31 == 0) {
+        Values[size_t(R)] = Variant(String());
+        continue;
+      }
+      // Texts whose order a wrong number for a character would turn: expansions ("½" is "1⁄2", "№" is "No")
+      // against their first letter followed by a space, a character the collation ignores (soft hyphen); each
+      // pair after a letter of its own, so that no pair's unreadable character leaves another to the collation.
+      static const char16_t* Pairs[] = {u"б½", u"б1 ", u"вæ", u"вa ", u"гß", u"гs ", u"д№", u"дn ", u"е\u00ADж", u"еа"};
+      if (R >= 1 && R <= 10) {
+        Values[size_t(R)] = Variant(QString::fromUtf16(Pairs[R - 1]));
+        continue;
+      }
+      // Mostly names as the shop types them, some of any pieces at all; some rows repeat an earlier text.
+      String S;
+      if (R > 100 && Rng() % 10 == 0) {
+        const Variant& Earlier = Values[Rng() % unsigned(R)];
+        S = Earlier.IsNull() ? String() : Earlier.AsString();
+      } else if (Rng() % 3) {
+        S = QString::fromUtf16(Pieces[Rng() % 6]) + u' ' + QString::fromUtf16(Pieces[12 + Rng() % 2]) + u' ' +
+            QString::number(Rng() % 200);
+      } else {
+        const int Count = 1 + int(Rng() % 8);
+        // Plain first, so that the texts the numbering stops in share more or less of their beginnings.
+        for (int P = 0; P < Count; ++P) S += QString::fromUtf16(Pieces[Rng() % (P == 0 ? 24 : NPieces)]);
+      }
+      Values[size_t(R)] = Variant(S);
+    }
+    std::vector<Integer> All(static_cast<size_t>(N));
+    for (Integer R = 0; R < N; ++R) All[size_t(R)] = R;
+    for (bool CaseIns : {true, false})
+      for (bool Desc : {false, true}) {
+        SCOPED_TRACE(std::to_string(NPieces) + " pieces, " + (CaseIns ? "without case" : "with case") +
+                     (Desc ? ", descending" : ""));
+        auto Exact = [CaseIns](const Variant& A, const Variant& B) -> Integer {
+          return CaseIns ? AnsiCompareText(A.AsString(), B.AsString()) : AnsiCompareStr(A.AsString(), B.AsString());
+        };
+        TSortKeysEh::TColumnRules Rules;
+        Rules.Desc = Desc;
+        Rules.Text = CaseIns ? TSortKeysEh::tkCaseInsensitive : TSortKeysEh::tkCaseSensitive;
+        Rules.Exact = Exact;
+        TSortKeysEh Keys(N);
+        Keys.AddColumn(
+            All, [&Values](Integer R) -> const Variant& { return Values[size_t(R)]; }, Rules);
+        std::vector<Integer> Rows = All, Expected = All;
+        std::shuffle(Rows.begin(), Rows.end(), Rng);
+        Keys.Sort(Rows);
+        std::stable_sort(Expected.begin(), Expected.end(), [&](Integer A, Integer B) {
+          const Variant &X = Values[size_t(A)], &Y = Values[size_t(B)];
+          Integer C = X.IsNull() || Y.IsNull() ? Integer(!X.IsNull()) - Integer(!Y.IsNull()) : Exact(X, Y);
+          return (Desc ? -C : C) < 0;
+        });
+        for (size_t I = 0; I < Rows.size(); ++I)
+          ASSERT_EQ(Rows[I], Expected[I]) << I << ": " << VerifyText(Values[size_t(Rows[I])]).toStdString()
+                                          << " in place of " << VerifyText(Values[size_t(Expected[I])]).toStdString();
+        // Single comparisons agree with the sort, ties included.
+        for (size_t I = 1; I < Rows.size(); ++I) ASSERT_LT(Keys.Compare(Rows[I - 1], Rows[I]), 0) << I;
+      }
+  }
 }
 
 // Keys that disagree with the column's own comparison (here a comparison that orders texts backwards, which
