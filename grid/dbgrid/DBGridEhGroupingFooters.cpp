@@ -622,8 +622,9 @@ String TGridDataGroupFooterColumnItemEh::ConvertToDisplayText(const Variant& AVa
 
 // ---- footer nodes and recalculation ---------------------------------------------------------------------------
 void TGridGroupDataTreeEh::RebuildFooters() {
-  for (TGroupDataTreeNodeEh* N = GetFirst(); N; N = GetNext(N))
-    if (N->NodeType() == dntDataGroupEh) N->ResetFooters();
+  // Groups only: a walk of the base tree does not make pending record nodes.
+  for (TBaseTreeNodeEh* B = TTreeListEh::GetFirst(); B; B = TTreeListEh::GetNext(B))
+    if (N(B)->NodeType() == dntDataGroupEh) N(B)->ResetFooters();
   Root()->ResetFooters();
   if (FGridDataGroups->Active()) {
     RecalculateFootersValues();
@@ -663,7 +664,7 @@ void TGridGroupDataTreeEh::RecalculateGroupFooters(TGroupDataTreeNodeEh* Group, 
   const Integer FooterCount = Group->FooterItemCount();
   if (FooterCount == 0) return;
   const Integer Children = Group->Count();
-  const bool OfGroups = Children > 0 && Group->Items(0)->NodeType() == dntDataGroupEh;
+  const bool OfGroups = Group->HoldsGroups();
   if (!OfGroups) {
     // A group of records (or a root without levels): every cell steps on each record, read once.
     if (!RecordsAggregated) {
@@ -715,7 +716,7 @@ void TGridGroupDataTreeEh::RecalculateGroupFooters(TGroupDataTreeNodeEh* Group, 
       TGroupDataTreeNodeEh* P = Stack.back();
       Stack.pop_back();
       const Integer Count = P->Count();
-      if (Count > 0 && P->Items(0)->NodeType() == dntDataGroupEh) {
+      if (P->HoldsGroups()) {
         for (Integer C = Count - 1; C >= 0; --C) Stack.push_back(P->Items(C));
         continue;
       }
