@@ -950,6 +950,12 @@ void TGroupFooterRecordAggregatorEh::AddPlain(Integer Slot, TGroupDataTreeNodeEh
   if (!FValues.empty()) FValues.clear();
   for (const size_t Plan : FLayouts[Layout].Plans)
     for (const TStep& S : FPlans[Plan].second) {
+      // A cell without a function keeps the empty text from its second step on, whatever the record holds.
+      if (S.Kind == skNone && A->Mode == TAcc::kKept) {
+        ++A;
+        ++V;
+        continue;
+      }
       const Variant& Value = ValueOf(S);
       if (!StepTyped(S, A, Value)) StepVariant(S, A, V, Value);
       const size_t Width = S.Kind == skAvg ? 2 : 1;
