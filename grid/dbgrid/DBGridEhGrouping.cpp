@@ -859,9 +859,8 @@ void TGridGroupDataTreeEh::PendingNodeFreeing(TGroupDataTreeNodeEh* Node) {
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetPrevious(TGroupDataTreeNodeEh* Node) const {
-  // A footer of a group whose records are rows only follows the records made here; a group before Node may end
-  // in such records too.
-  if (Node && Node->Parent()) MakePendingRecords(Node->Parent());
+  // Where the step lands on a group whose records are rows only (the group of a first footer, or one without
+  // footers before Node), the records made come between.
   TGroupDataTreeNodeEh* R = N(TTreeListEh::GetPrevious(Node));
   while (R && R->FPendingTaker >= 0) {
     MakePendingRecords(R);

@@ -509,12 +509,25 @@ class TGroupFooterRecordAggregatorEh {
   std::vector<std::pair<TField*, Variant>> FValues;
   // AddPlain: per group slot its layout and its first accumulator; per layout the plans of the footer nodes
   // and the number of accumulators (an average takes two: its sum and its count).
+  // Offsets: each step's first accumulator, the steps of cells with a function first, so that a group's
+  // accumulators read on every record share a cache line; Hot: those steps, all a record needs once the cells
+  // without a function keep their empty text.
+  struct THotStep {
+    const TStep* Step;
+    size_t Offset;
+  };
   struct TLayout {
     std::vector<size_t> Plans;
     size_t Width = 0;
+    std::vector<size_t> Offsets;
+    std::vector<THotStep> Hot;
   };
   std::vector<TLayout> FLayouts;
-  std::vector<std::pair<size_t, size_t>> FSlots;
+  struct TSlot {
+    size_t Layout = 0, First = 0;
+    bool Kept = false;
+  };
+  std::vector<TSlot> FSlots;
   std::vector<TAcc> FAcc;
   std::vector<Variant> FAccValues;
   const std::vector<TField*>* FStoredFields = nullptr;
