@@ -7,7 +7,7 @@
 //   controls come back), each timed by the thread's CPU time. The reference goes first in one round, last in the
 //   next. Counters: the medians of each time and of the ratios per round, with the least and the largest ratio;
 //   the program prints them at the end with each round's figures (KEZ_BENCH_GROUPING_ROUNDS rounds, 7 by
-//   default; 1 for a fresh process's first).
+//   default; 1 for a fresh process's first, KEZ_BENCH_GROUPING_REFERENCE_LAST set to put the reference last).
 // - BM_GroupingFirstRowEvent: the first row changed after grouping (the grid then makes every record's node).
 // - BM_GroupingInsertOne / BM_GroupingDeleteOne: one record inserted or deleted while grouped, footers kept up.
 #include <benchmark/benchmark.h>
@@ -43,6 +43,8 @@ const Integer Rounds = [] {
   const Integer N = qEnvironmentVariableIntValue("KEZ_BENCH_GROUPING_ROUNDS", &Ok);
   return Ok && N > 0 ? N : 7;
 }();
+// KEZ_BENCH_GROUPING_REFERENCE_LAST puts the reference last in the first round (fresh processes alternate it).
+const Integer FirstOrder = qEnvironmentVariableIsEmpty("KEZ_BENCH_GROUPING_REFERENCE_LAST") ? 0 : 1;
 
 struct TShopRow {
   Integer Dept, Store;
@@ -222,7 +224,7 @@ void BM_GroupingRounds(benchmark::State& State) {
       TRoundFigures Fig{};
       double Sink = 0;
       auto Ref = [&] { Fig.Ref = Seconds([&] { Sink += Reference(F); }); };
-      if (R % 2 == 0) Ref();
+      if ((R + FirstOrder) % 2 == 0) Ref();
       DG->SetActive(false);
       Fig.Group = Seconds([&] {
         DG->SetActive(true);
@@ -232,7 +234,7 @@ void BM_GroupingRounds(benchmark::State& State) {
         EditBatch(F, R);
         Sink += RootSum(F);
       });
-      if (R % 2 == 1) Ref();
+      if ((R + FirstOrder) % 2 == 1) Ref();
       benchmark::DoNotOptimize(Sink);
       RoundFigures.push_back(Fig);
     }
