@@ -15,9 +15,9 @@
 #include <QApplication>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <functional>
-#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
@@ -55,10 +55,10 @@ struct TShopRow {
 
 // Departments and stores in random order; names of a surname, initials and a number, in mixed case.
 std::vector<TShopRow> MakeRows() {
-  const char* Surnames[] = {"Петров",   "Иванова", "Сидоров",  "Кузнецова", "Смирнов", "Попова",   "Васильев",
-                            "Петренко", "Новиков", "Фёдорова", "Морозов",   "Волкова", "Алексеев", "Лебедева",
-                            "Семёнов",  "Егорова", "Павлов",   "Козлова",   "Степанов", "ПЕТРУХИН", "иванченко",
-                            "орлова",   "Ёлкин",   "Зайцева"};
+  const char* Surnames[] = {"Петров",   "Иванова",  "Сидоров",   "Кузнецова", "Смирнов", "Попова",
+                            "Васильев", "Петренко", "Новиков",   "Фёдорова",  "Морозов", "Волкова",
+                            "Алексеев", "Лебедева", "Семёнов",   "Егорова",   "Павлов",  "Козлова",
+                            "Степанов", "ПЕТРУХИН", "иванченко", "орлова",    "Ёлкин",   "Зайцева"};
   const char* Initials = "АБВГДЕЖЗИКЛМНОПРСТ";
   const QString Letters = QString::fromUtf8(Initials);
   std::mt19937 Rnd(20261214);
@@ -125,9 +125,7 @@ struct TFixture {
   TDBGridEh* Grid = nullptr;
   struct TKey {
     Integer A, B, Row;
-    bool operator<(const TKey& O) const {
-      return A != O.A ? A < O.A : B != O.B ? B < O.B : Row < O.Row;
-    }
+    bool operator<(const TKey& O) const { return A != O.A ? A < O.A : B != O.B ? B < O.B : Row < O.Row; }
   };
   std::vector<TKey> Keys;
 };

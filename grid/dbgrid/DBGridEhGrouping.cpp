@@ -1133,8 +1133,13 @@ bool DescribeGroupNode(TGroupDataTreeNodeEh* Node, Integer Depth, std::vector<TG
     return true;
   }
   if (Depth > 0)
-    Lines.push_back({Depth, dntDataGroupEh, Node->DataGroupLevel(), Node->KeyValue(), Node->DisplayValue(),
-                     Node->DataSetRecordViewNo(), {}});
+    Lines.push_back({Depth,
+                     dntDataGroupEh,
+                     Node->DataGroupLevel(),
+                     Node->KeyValue(),
+                     Node->DisplayValue(),
+                     Node->DataSetRecordViewNo(),
+                     {}});
   if (Node->RecordsPending()) {
     // Described from its rows, so that the check leaves the records as the rebuild left them.
     const auto [Rows, Count] = Node->Owner()->PendingRows(Node);

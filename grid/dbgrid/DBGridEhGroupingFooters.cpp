@@ -931,7 +931,8 @@ void TGroupFooterRecordAggregatorEh::AddPlain(Integer Slot, TGroupDataTreeNodeEh
   if (size_t(Slot) >= FSlots.size()) {
     // A group seen for the first time: its layout (most groups share one) and its accumulators, Empty.
     TLayout L;
-    for (Integer I = 0; I < Group->FooterItemCount(); ++I) L.Plans.push_back(PlanOf(Group->FooterItems(I)->DataGroupFooter()));
+    for (Integer I = 0; I < Group->FooterItemCount(); ++I)
+      L.Plans.push_back(PlanOf(Group->FooterItems(I)->DataGroupFooter()));
     size_t Layout = 0;
     while (Layout < FLayouts.size() && FLayouts[Layout].Plans != L.Plans) ++Layout;
     if (Layout == FLayouts.size()) {

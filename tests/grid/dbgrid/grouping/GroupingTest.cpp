@@ -1,8 +1,8 @@
 // Data grouping over an in-memory table filled from PostgreSQL: group order and Null keys, two levels with
 // footers checked against psql's GROUP BY, the tree kept up by row events equal to a fresh rebuild after every
 // step of a random edit sequence, a filter change keeping open groups, the footer model's arithmetic and texts,
-// deleted columns leaving no footer cell behind, and plain rows over an ODBC query.
-#include <set>
+// deleted columns leaving no footer cell behind, plain rows over an ODBC query, and the records of collapsed
+// groups a rebuild keeps as rows found by every way of asking for them.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
@@ -172,7 +173,8 @@ TEST_F(Grouping, RecordsOfCollapsedGroupsAreFoundByEveryWayOfAskingForThem) {
     Integer Row;
   };
   const TCase Cases[] = {
-      {"the record before the group's footer", [&](TGroupDataTreeNodeEh* L) { return T->GetPrevious(L->FooterItems(0)); }, 5},
+      {"the record before the group's footer",
+       [&](TGroupDataTreeNodeEh* L) { return T->GetPrevious(L->FooterItems(0)); }, 5},
       {"the node after the group", [&](TGroupDataTreeNodeEh* L) { return T->GetNext(L); }, 1},
       {"the group's last item", [&](TGroupDataTreeNodeEh* L) { return L->Items(L->Count() - 1); }, 5},
       {"the node of a row", [&](TGroupDataTreeNodeEh*) { return T->GetNodeByRecordViewNo(5); }, 5},
