@@ -473,7 +473,8 @@ void TGridDataGroupLevelEh::CollapseNodes() {
   {
     T->BeginUpdate();
     auto End = ScopeGuard([&] { T->EndUpdate(); });
-    for (TGroupDataTreeNodeEh* N = T->GetFirstVisible(); N; N = T->GetNextVisible(N, false))
+    // Groups only: a walk of the base tree does not make pending record nodes.
+    for (TBaseTreeNodeEh* N = T->TTreeListEh::GetFirstVisible(); N; N = T->TTreeListEh::GetNextVisible(N, false))
       if (N->Level() == Idx + 1) N->SetExpanded(false);
   }
   T->RebuildFlatVisibleList();
@@ -486,7 +487,7 @@ void TGridDataGroupLevelEh::ExtractNodes() {
   {
     T->BeginUpdate();
     auto End = ScopeGuard([&] { T->EndUpdate(); });
-    for (TGroupDataTreeNodeEh* N = T->GetFirstVisible(); N; N = T->GetNextVisible(N, false))
+    for (TBaseTreeNodeEh* N = T->TTreeListEh::GetFirstVisible(); N; N = T->TTreeListEh::GetNextVisible(N, false))
       if (N->Level() == Idx + 1) N->SetExpanded(true);
   }
   T->RebuildFlatVisibleList();
@@ -556,6 +557,7 @@ TGroupDataTreeNodeEh::~TGroupDataTreeNodeEh() {
   // Nodes below the root go while the grouping tree still stands (its destructor clears it); the root goes last,
   // with the tree's base, and is never a row.
   TTreeListEh* Tree = TBaseTreeNodeEh::Owner();
+  if (Tree && this != Tree->Root()) static_cast<TGridGroupDataTreeEh*>(Tree)->PendingNodeFreeing(this);
   if (Tree && this != Tree->Root())
     if (TGridDataGroupsEh* Groups = static_cast<TGridGroupDataTreeEh*>(Tree)->GridDataGroups())
       Groups->NodeFreeing(this);
@@ -565,6 +567,7 @@ Integer TGroupDataTreeNodeEh::DataSetRecordViewNo() const {
   if (FRecordSlot) return Integer(TCountedListEh<TGroupDataTreeNodeEh*>::position(FRecordSlot));
   if (FGroupDataTreeNodeType != dntDataGroupEh) return FDataSetRecordViewNo;
   // The lowest row of the group: its first record in a group of records, else the least of its groups'.
+  if (FPendingTaker >= 0) return *Owner()->PendingRows(this).first;
   const Integer N = Count();
   if (N == 0) return -1;
   if (Items(0)->NodeType() != dntDataGroupEh) return Items(0)->DataSetRecordViewNo();
@@ -593,13 +596,21 @@ Variant TGroupDataTreeNodeEh::FullKey() const {
 
 TGroupDataTreeNodeEh* TGroupDataTreeNodeEh::Items(Integer Index) const {
   if (Index < 0 || Index >= Count()) throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
+  if (FPendingTaker >= 0) Owner()->MakePendingRecords(const_cast<TGroupDataTreeNodeEh*>(this));
   return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Items(Index));
 }
+
+bool TGroupDataTreeNodeEh::HoldsGroups() const {
+  return FPendingTaker < 0 && LinkedDataCount() > 0 &&
+         static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Items(0))->NodeType() == dntDataGroupEh;
+}
+
+Integer TGroupDataTreeNodeEh::PendingRecordCount() const { return Integer(Owner()->PendingRows(this).second); }
 
 TGroupDataTreeNodeEh* TGroupDataTreeNodeEh::FooterItems(Integer Index) const {
   if (Index < 0 || Index >= FFooterItemCount)
     throw EListError(QStringLiteral("List index out of bounds (%1)").arg(Index));
-  return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Items(Count() + Index));
+  return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Items(LinkedDataCount() + Index));
 }
 
 Integer TGroupDataTreeNodeEh::RowHeight() {
@@ -693,7 +704,7 @@ bool TGroupDataTreeNodeEh::CanAppendDataRec() const {
   if (FGroupDataTreeNodeType == dntDataGroupFooterEh) {
     const TGroupDataTreeNodeEh* P = Parent();
     if (!P || P->NodeType() != dntDataGroupEh || P->DataGroupLevel() != G->ActiveGroupLevels(N - 1)) return false;
-    return Index() == P->Count();
+    return Index() == P->LinkedDataCount();
   }
   return false;
 }
@@ -726,6 +737,7 @@ void TGroupDataTreeNodeEh::AppendDataRec(IMemTableEh* AIntMemTable, TDataSet* AD
 }
 
 void TGroupDataTreeNodeEh::SortData(const TCompareNodesEh& CompareProg, TObject* ParamSort, bool ARecurse) {
+  if (FPendingTaker >= 0) Owner()->MakePendingRecords(this);
   // Footers keep their places at the end: sort the data children only.
   const Integer N = Count();
   if (N > 1) {
@@ -750,13 +762,115 @@ void TGroupDataTreeNodeEh::SortData(const TCompareNodesEh& CompareProg, TObject*
 TGridGroupDataTreeEh::TGridGroupDataTreeEh(TGridDataGroupsEh* AGridDataGroups)
     : TTreeListEh(TGroupDataTreeNodeEh::StaticClass()), FGridDataGroups(AGridDataGroups) {}
 
+struct TGridGroupDataTreeEh::TPendingRecordsEh {
+  bool Active = false;
+  // The rows group by group: those of pending group T are Order[Start[T]] .. Order[Start[T + 1] - 1], ascending.
+  std::vector<Integer> Order, Start;
+  // Per row the pending group that holds it; per pending group its node (nil once its records are made, or it
+  // is freed).
+  std::vector<Integer> TakerOfRow;
+  std::vector<TGroupDataTreeNodeEh*> Takers;
+  // Per row its record node once made (empty until a group's records are made).
+  std::vector<TGroupDataTreeNodeEh*> NodeOfRow;
+};
+
 TGridGroupDataTreeEh::~TGridGroupDataTreeEh() {
   // The nodes go while the record list they point into still exists.
   DetachRecordList();
   Clear();
 }
 
+std::pair<const Integer*, size_t> TGridGroupDataTreeEh::PendingRows(const TGroupDataTreeNodeEh* Group) const {
+  if (!Group || Group->FPendingTaker < 0 || !FPending) return {nullptr, 0};
+  const size_t T = size_t(Group->FPendingTaker);
+  const size_t From = size_t(FPending->Start[T]), To = size_t(FPending->Start[T + 1]);
+  return {FPending->Order.data() + From, To - From};
+}
+
+void TGridGroupDataTreeEh::MakePendingRecords(TGroupDataTreeNodeEh* Group) const {
+  if (!Group || Group->FPendingTaker < 0) return;
+  auto* Self = const_cast<TGridGroupDataTreeEh*>(this);
+  TPendingRecordsEh& P = *FPending;
+  const auto [Rows, Count] = PendingRows(Group);
+  if (P.NodeOfRow.empty()) P.NodeOfRow.assign(P.TakerOfRow.size(), nullptr);
+  // Nodes made but not linked yet belong to nothing: a failure before they are linked frees them.
+  std::vector<TBaseTreeNodeEh*> Made;
+  Made.reserve(Count);
+  auto Unlinked = ScopeGuard([&] {
+    for (TBaseTreeNodeEh* Node : Made) delete Node;
+  });
+  for (size_t I = 0; I < Count; ++I) {
+    TGroupDataTreeNodeEh* Node = N(Self->CreateNode(String(), nullptr));
+    Made.push_back(Node);
+    Self->FillRecordNode(Node, Rows[I], Variant());
+  }
+  P.Takers[size_t(Group->FPendingTaker)] = nullptr;
+  Group->FPendingTaker = -1;
+  Group->InsertChildrenFirst(Made.data(), Made.size());
+  for (TBaseTreeNodeEh* Node : Made) P.NodeOfRow[size_t(N(Node)->FDataSetRecordViewNo)] = N(Node);
+  Made.clear();
+  if (Verifying()) VerifyMadeRecords(Group, Rows, Count);
+}
+
+void TGridGroupDataTreeEh::VerifyMadeRecords(TGroupDataTreeNodeEh* Group, const Integer* Rows, size_t Count) const {
+  bool Same = Group->Count() == Integer(Count);
+  for (size_t I = 0; Same && I < Count; ++I) {
+    TGroupDataTreeNodeEh* R = Group->Items(Integer(I));
+    Same = R->NodeType() == dntDataSetRecordEh && R->DataSetRecordViewNo() == Rows[I] && R->Parent() == Group &&
+           GetNodeByRecordViewNo(Rows[I]) == R;
+  }
+  if (!Same)
+    VerifyFailed("TGridGroupDataTreeEh::MakePendingRecords",
+                 "the record nodes made for group " + VerifyText(Group->KeyValue()) + " are not its rows");
+}
+
+void TGridGroupDataTreeEh::SettlePendingRecords() {
+  if (!FPending || !FPending->Active) return;
+  TPendingRecordsEh& P = *FPending;
+  for (size_t T = 0; T < P.Takers.size(); ++T)
+    if (P.Takers[T]) MakePendingRecords(P.Takers[T]);
+  std::vector<TGroupDataTreeNodeEh*> Records = std::move(P.NodeOfRow);
+  if (Records.empty()) Records.assign(P.TakerOfRow.size(), nullptr);
+  P.Active = false;
+  P.NodeOfRow.clear();
+  FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) {
+    if (Node) Node->FRecordSlot = Slot;
+  });
+}
+
+void TGridGroupDataTreeEh::DropPendingRecords() {
+  if (!FPending || !FPending->Active) return;
+  for (TGroupDataTreeNodeEh* G : FPending->Takers)
+    if (G) G->FPendingTaker = -1;
+  FPending->Active = false;
+  FPending->NodeOfRow.clear();
+}
+
+void TGridGroupDataTreeEh::PendingNodeFreeing(TGroupDataTreeNodeEh* Node) {
+  if (!FPending || !FPending->Active) return;
+  TPendingRecordsEh& P = *FPending;
+  if (Node->FPendingTaker >= 0) {
+    P.Takers[size_t(Node->FPendingTaker)] = nullptr;
+    Node->FPendingTaker = -1;
+  } else if (Node->FGroupDataTreeNodeType == dntDataSetRecordEh && !Node->FRecordSlot) {
+    const size_t Row = size_t(Node->FDataSetRecordViewNo);
+    if (Row < P.NodeOfRow.size() && P.NodeOfRow[Row] == Node) P.NodeOfRow[Row] = nullptr;
+  }
+}
+
+TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetPrevious(TGroupDataTreeNodeEh* Node) const {
+  // Where the step lands on a group whose records are rows only (the group of a first footer, or one without
+  // footers before Node), the records made come between.
+  TGroupDataTreeNodeEh* R = N(TTreeListEh::GetPrevious(Node));
+  while (R && R->FPendingTaker >= 0) {
+    MakePendingRecords(R);
+    R = N(TTreeListEh::GetPrevious(Node));
+  }
+  return R;
+}
+
 void TGridGroupDataTreeEh::DetachRecordList(bool KeepMemory) {
+  DropPendingRecords();
   for (auto H = FRecordList.first(); H; H = FRecordList.next(H))
     if (H->Value) H->Value->FRecordSlot = nullptr;
   if (KeepMemory)
@@ -820,6 +934,7 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeToInsertForKey1(TGroupDataTre
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddChildDataNode(const String& Text, TGroupDataTreeNodeEh* Parent,
                                                              TObject* Data) {
+  MakePendingRecords(Parent);
   if (Parent->FooterItemCount() == 0) return N(AddChild(Text, Parent, Data));
   // Before the first footer child. A node just made can form no loop and belongs to this tree: it is linked
   // without the checks a move needs (a rebuild links every record this way).
@@ -872,6 +987,7 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GroupForKey(TGroupDataTreeNodeEh* Pa
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& AKey, Integer RecViewNo) {
+  SettlePendingRecords();
   // Groups name their lowest row themselves (DataSetRecordViewNo); the row only places the record.
   (void)RecViewNo;
   TGroupDataTreeNodeEh* P = Root();
@@ -921,15 +1037,13 @@ void TGridGroupDataTreeEh::ClearNodes() {
 }
 
 struct TGridGroupDataTreeEh::TRebuildArraysEh {
-  // The record nodes taken out, to serve again.
+  // The record nodes taken out, freed after the rebuild.
   std::vector<TBaseTreeNodeEh*> Spare;
-  // Per row: its record node, the number of the group that takes it, its element of the record list.
+  // Per row: its record node, the number of the group that takes it.
   std::vector<TGroupDataTreeNodeEh*> Records;
   std::vector<Integer> TakerOfRow;
-  std::vector<TCountedListEh<TGroupDataTreeNodeEh*>::Handle> SlotOfRow;
-  // The rows group by group, and their record nodes in that order.
+  // The rows group by group.
   std::vector<Integer> Order;
-  std::vector<TBaseTreeNodeEh*> ByPlace;
 };
 
 void TGridGroupDataTreeEh::RebuildDataTree(IMemTableEh* AIntMemTable) { Rebuild(AIntMemTable, false); }
@@ -945,7 +1059,6 @@ void TGridGroupDataTreeEh::Rebuild(IMemTableEh* AIntMemTable, bool KeepGroups) {
     Arrays->Spare.clear();
     FRebuildArrays = std::move(Arrays);
   });
-  // The record nodes serve again.
   TakeRecordNodes(Arrays->Spare);
   if (!KeepGroups) {
     // The groups go. The root keeps footer nodes only through ResetFooters: its count must match its children
@@ -985,7 +1098,8 @@ struct TGroupTreeLineEh {
   String Text() const {
     String T = String(Depth * 2, u' ');
     switch (Type) {
-      case dntDataGroupEh: return T + "group " + VerifyText(Key) + " \"" + Display + "\"";
+      case dntDataGroupEh:
+        return T + "group " + VerifyText(Key) + " \"" + Display + "\" from row " + QString::number(Row);
       case dntDataSetRecordEh: return T + "record of row " + QString::number(Row);
       default:
         T += "footer";
@@ -999,7 +1113,8 @@ bool SameLine(const TGroupTreeLineEh& A, const TGroupTreeLineEh& B) {
   if (A.Depth != B.Depth || A.Type != B.Type || A.Of != B.Of) return false;
   switch (A.Type) {
     case dntDataGroupEh:
-      return SameGroupKeyEh(A.Key, B.Key) && A.Key.VarType() == B.Key.VarType() && A.Display == B.Display;
+      return SameGroupKeyEh(A.Key, B.Key) && A.Key.VarType() == B.Key.VarType() && A.Display == B.Display &&
+             A.Row == B.Row;
     case dntDataSetRecordEh: return A.Row == B.Row;
     default:
       if (A.Values.size() != B.Values.size()) return false;
@@ -1017,8 +1132,23 @@ bool DescribeGroupNode(TGroupDataTreeNodeEh* Node, Integer Depth, std::vector<TG
     Lines.push_back({Depth, dntDataSetRecordEh, nullptr, Variant(), String(), Node->DataSetRecordViewNo(), {}});
     return true;
   }
-  if (Depth > 0) Lines.push_back({Depth, dntDataGroupEh, Node->DataGroupLevel(), Node->KeyValue(), Node->DisplayValue(), -1, {}});
-  for (Integer I = 0; I < Node->Count(); ++I) Records = DescribeGroupNode(Node->Items(I), Depth + 1, Lines) || Records;
+  if (Depth > 0)
+    Lines.push_back({Depth,
+                     dntDataGroupEh,
+                     Node->DataGroupLevel(),
+                     Node->KeyValue(),
+                     Node->DisplayValue(),
+                     Node->DataSetRecordViewNo(),
+                     {}});
+  if (Node->RecordsPending()) {
+    // Described from its rows, so that the check leaves the records as the rebuild left them.
+    const auto [Rows, Count] = Node->Owner()->PendingRows(Node);
+    for (size_t I = 0; I < Count; ++I)
+      Lines.push_back({Depth + 1, dntDataSetRecordEh, nullptr, Variant(), String(), Rows[I], {}});
+    Records = Count > 0;
+  }
+  for (Integer I = 0; !Node->RecordsPending() && I < Node->Count(); ++I)
+    Records = DescribeGroupNode(Node->Items(I), Depth + 1, Lines) || Records;
   if (!Records && Depth > 0) {
     bool Shown = true;
     for (TGroupDataTreeNodeEh* P = Node; P && P->Parent() && Shown; P = P->Parent()) Shown = P->Visible();
@@ -1087,6 +1217,7 @@ void TGridGroupDataTreeEh::VerifyAgainstGeneralRebuild(IMemTableEh* AIntMemTable
 void TGridGroupDataTreeEh::TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare) {
   // Each group's records leave their rows while they are at hand; the record list, only counted, then empties
   // without its nodes being visited, unless it holds a record that was not taken.
+  DropPendingRecords();
   size_t Taken = 0;
   for (TGroupDataTreeNodeEh* G : GroupNodes()) {
     const Integer Count = G->Count();
@@ -1110,35 +1241,7 @@ void TGridGroupDataTreeEh::TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare)
     DetachRecordList(true);
 }
 
-TGroupDataTreeNodeEh* TGridGroupDataTreeEh::NewRecordNode(std::vector<TBaseTreeNodeEh*>& Spare, Integer RowNo) {
-  // The nodes lie scattered: the one renewed a few calls later is asked for now.
-  if (Spare.size() > 8) PrefetchNode(Spare[Spare.size() - 9]);
-  TGroupDataTreeNodeEh* Node = nullptr;
-  while (!Node && !Spare.empty()) {
-    TBaseTreeNodeEh* Old = Spare.back();
-    Spare.pop_back();
-    // A node of another class or kind, or one given children, is not a plain record node: it goes.
-    if (Old->Count() > 0 || Old->ClassType() != ItemClass() || N(Old)->NodeType() != dntDataSetRecordEh) {
-      delete Old;
-      continue;
-    }
-    RenewNode(Old, String(), nullptr);
-    Node = N(Old);
-    // Only groups and footers are given keys, texts and footer values: a record node has none to reset, and
-    // those fields (the node's last cache lines) are left unread.
-    Node->FDataGroupFooter = nullptr;
-    Node->FRecordSlot = nullptr;
-    Node->FFooterItemCount = 0;
-    Node->FRowHeight = 0;
-    Node->FGatherIndex = -1;
-  }
-  if (!Node) Node = N(CreateNode(String(), nullptr));
-  FillRecordNode(Node, RowNo, Variant());
-  return Node;
-}
-
 void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArraysEh& Arrays) {
-  std::vector<TBaseTreeNodeEh*>& Spare = Arrays.Spare;
   const Integer N = FGridDataGroups->ActiveGroupLevelsCount();
   // The groups that stay, as GroupNodes gives them.
   std::vector<TGroupDataTreeNodeEh*> Groups;
@@ -1157,8 +1260,6 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
     }
     TGroupFooterRecordAggregatorEh Footers;
     const Integer Rows = std::max<Integer>(0, AIntMemTable->InstantReadRowCount());
-    std::vector<TGroupDataTreeNodeEh*>& Records = Arrays.Records;
-    Records.assign(static_cast<size_t>(Rows), nullptr);
     std::vector<Variant> Keys(static_cast<size_t>(N));
     // Row read through the cursor: its groups found (made when new), then Take(Row, Group) while it is read.
     auto ReadRow = [&](Integer Row, auto&& Take) {
@@ -1227,7 +1328,8 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
         Footers.AddPlain(T, P);
       });
       Footers.Finish(Takers);
-      // Each group's rows in ascending order, by counting; then its record nodes, made and linked in one step.
+      // Each group's rows in ascending order, by counting. They stay rows: the groups make their record nodes
+      // when something looks into them.
       std::vector<Integer> Start(Takers.size() + 1, 0);
       for (const Integer T : TakerOfRow) ++Start[size_t(T) + 1];
       for (size_t T = 1; T < Start.size(); ++T) Start[T] += Start[T - 1];
@@ -1237,36 +1339,21 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
         std::vector<Integer> Next(Start.begin(), Start.end() - 1);
         for (Integer Row = 0; Row < Rows; ++Row) Order[size_t(Next[size_t(TakerOfRow[size_t(Row)])]++)] = Row;
       }
-      // Nodes made but not linked yet belong to nothing: a failure before they are linked frees them.
-      // ByPlace holds the nodes in the order of Order, linked ones before Linked.
-      std::vector<TBaseTreeNodeEh*>& ByPlace = Arrays.ByPlace;
-      ByPlace.assign(static_cast<size_t>(Rows), nullptr);
-      size_t Linked = 0;
-      auto Unlinked = ScopeGuard([&] {
-        for (size_t I = Linked; I < ByPlace.size(); ++I) delete ByPlace[I];
-      });
-      for (size_t T = 0; T < Takers.size(); ++T) {
-        const size_t From = size_t(Start[T]), To = size_t(Start[T + 1]);
-        for (size_t I = From; I < To; ++I) {
-          const Integer Row = Order[I];
-          TGroupDataTreeNodeEh* Node = NewRecordNode(Spare, Row);
-          ByPlace[I] = Node;
-          Records[size_t(Row)] = Node;
-        }
-        Takers[T]->InsertChildrenFirst(ByPlace.data() + From, To - From);
-        Linked = To;
-      }
-      // The record list is made without visiting the nodes in the order of rows; they learn their elements in
-      // the order they were linked in.
-      auto& SlotOfRow = Arrays.SlotOfRow;
-      SlotOfRow.clear();
-      SlotOfRow.reserve(static_cast<size_t>(Rows));
-      FRecordList.assign(std::move(Records), [&](TGroupDataTreeNodeEh*, auto Slot) { SlotOfRow.push_back(Slot); });
-      for (size_t I = 0; I < ByPlace.size(); ++I) {
-        if (I + 8 < ByPlace.size()) __builtin_prefetch(&static_cast<TGroupDataTreeNodeEh*>(ByPlace[I + 8])->FRecordSlot, 1);
-        static_cast<TGroupDataTreeNodeEh*>(ByPlace[I])->FRecordSlot = SlotOfRow[size_t(Order[I])];
-      }
+      if (!FPending) FPending = std::make_unique<TPendingRecordsEh>();
+      TPendingRecordsEh& P = *FPending;
+      // The arrays change places, so that both keep their memory for the next rebuild.
+      P.Order.swap(Order);
+      P.TakerOfRow.swap(TakerOfRow);
+      P.Start.swap(Start);
+      P.Takers = Takers;
+      P.NodeOfRow.clear();
+      for (size_t T = 0; T < Takers.size(); ++T) Takers[T]->FPendingTaker = Integer(T);
+      P.Active = true;
+      // Without levels the root holds the records: they are made at once, as the walks start below the root.
+      if (N == 0) MakePendingRecords(Root());
     } else {
+      std::vector<TGroupDataTreeNodeEh*>& Records = Arrays.Records;
+      Records.assign(static_cast<size_t>(Rows), nullptr);
       ReadRows([&](Integer Row, TGroupDataTreeNodeEh* P) {
         TGroupDataTreeNodeEh* Node = AddChildDataNode(String(), P, nullptr);
         FillRecordNode(Node, Row, Variant());
@@ -1325,8 +1412,8 @@ std::vector<TGroupDataTreeNodeEh*> TGridGroupDataTreeEh::GroupNodes() const {
     TGroupDataTreeNodeEh* P = Stack.back();
     Stack.pop_back();
     Groups.push_back(P);
+    if (!P->HoldsGroups()) continue;
     const Integer Count = P->Count();
-    if (Count == 0 || P->Items(0)->NodeType() != dntDataGroupEh) continue;
     // Read in order (the child list steps to the next child), stacked last first.
     const size_t Top = Stack.size();
     for (Integer C = 0; C < Count; ++C) Stack.push_back(P->Items(C));
@@ -1444,12 +1531,14 @@ TGroupDataTreeNodeEh* NewTop(TGroupDataTreeNodeEh* Node, TGroupDataTreeNodeEh* R
 }  // namespace
 
 void TGridGroupDataTreeEh::DeleteRecordNode(TGroupDataTreeNodeEh* RecNode) {
+  SettlePendingRecords();
   TGroupDataTreeNodeEh* Left = RemoveRecordNode(RecNode);
   RecalculatePathFooters(Left);
   PathChanged(Left, ChildrenShown(Left, Root()));
 }
 
 void TGridGroupDataTreeEh::UpdateRecordNodePosInTree(TGroupDataTreeNodeEh* RecNode) {
+  SettlePendingRecords();
   const Integer Row = RecNode->DataSetRecordViewNo();
   const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(Row);
   TGroupDataTreeNodeEh* Left = RemoveRecordNode(RecNode);
@@ -1485,6 +1574,8 @@ void TGridGroupDataTreeEh::SetDataSetkeyValue(const Variant& AKey) {
 void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
   IMemTableEh* MT = MemTable();
   if (!MT) return;
+  // Row events renumber the rows after theirs: they work on record nodes and the record list.
+  SettlePendingRecords();
   TGroupDataTreeNodeEh* Node = nullptr;
   bool AtCurrent = false;
   {
@@ -1507,6 +1598,7 @@ void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
 }
 
 void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
+  SettlePendingRecords();
   IMemTableEh* MT = MemTable();
   TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum);
   // With fewer rows in the tree than in the view the change is of a row whose insert never reached the tree.
@@ -1537,6 +1629,7 @@ void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
 }
 
 void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
+  SettlePendingRecords();
   if (RecNum < 0 || RecNum >= Integer(FRecordList.size())) {
     FGridDataGroups->GroupRowsChanged();
     return;
@@ -1556,7 +1649,8 @@ void TGridGroupDataTreeEh::RebuildFlatVisibleList() {
       TGroupDataTreeNodeEh* P = Node->Parent();
       if (P == Root()) continue;
       if (!Node->DataGroupFooter()->Visible()) continue;
-      if (P->DataGroupLevel() && P->DataGroupLevel()->FooterInGroupRow() && Node->Index() == P->Count()) continue;
+      if (P->DataGroupLevel() && P->DataGroupLevel()->FooterInGroupRow() && Node->Index() == P->LinkedDataCount())
+        continue;
     }
     FFlatVisibleList.push_back(Node);
   }
@@ -1574,6 +1668,13 @@ Integer TGridGroupDataTreeEh::IndexOfVisibleRecordViewNo(Integer RecordViewNo) c
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeByRecordViewNo(Integer RecordViewNo) const {
+  if (FPending && FPending->Active) {
+    // The row's group makes its record nodes when they are not made yet.
+    const TPendingRecordsEh& P = *FPending;
+    if (RecordViewNo < 0 || size_t(RecordViewNo) >= P.TakerOfRow.size()) return nullptr;
+    if (TGroupDataTreeNodeEh* G = P.Takers[size_t(P.TakerOfRow[size_t(RecordViewNo)])]) MakePendingRecords(G);
+    return P.NodeOfRow.empty() ? nullptr : P.NodeOfRow[size_t(RecordViewNo)];
+  }
   if (RecordViewNo < 0 || RecordViewNo >= Integer(FRecordList.size())) return nullptr;
   return FRecordList.node_at(size_t(RecordViewNo))->Value;
 }
@@ -1611,15 +1712,17 @@ void TGridGroupDataTreeEh::ResortLevel(Integer LevelIndex, TSortOrderEh SortOrde
     BeginUpdate();
     auto End = ScopeGuard([&] { EndUpdate(); });
     std::vector<TGroupDataTreeNodeEh*> Parents;
-    for (TGroupDataTreeNodeEh* Node = GetFirstVisible(); Node; Node = GetNextVisible(Node, false))
-      if (Node->Level() == LevelIndex && Node->NodeType() == dntDataGroupEh) Parents.push_back(Node);
+    for (TBaseTreeNodeEh* B = TTreeListEh::GetFirstVisible(); B; B = TTreeListEh::GetNextVisible(B, false))
+      if (B->Level() == LevelIndex && N(B)->NodeType() == dntDataGroupEh) Parents.push_back(N(B));
     for (TGroupDataTreeNodeEh* P : Parents) P->SortData(Cmp, Param, false);
   }
   RebuildFlatVisibleList();
 }
 
 void TGridGroupDataTreeEh::UpdateAllDataRowHeights() {
-  for (TGroupDataTreeNodeEh* Node = GetFirst(); Node; Node = GetNext(Node)) Node->RowDataChanged();
+  // Record nodes not made yet are flagged when they are made.
+  for (TBaseTreeNodeEh* Node = TTreeListEh::GetFirst(); Node; Node = TTreeListEh::GetNext(Node))
+    N(Node)->RowDataChanged();
 }
 
 // ---- groups -----------------------------------------------------------------------------------------------------

@@ -393,9 +393,15 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   Variant FullKey() const;
   TGroupDataTreeNodeEh* Parent() const { return static_cast<TGroupDataTreeNodeEh*>(TBaseTreeNodeEh::Parent()); }
   TGridGroupDataTreeEh* Owner() const;
-  // Data children only (footer children are the last FooterItemCount children).
-  Integer Count() const { return std::max(0, TBaseTreeNodeEh::Count() - FFooterItemCount); }
+  // Data children only (footer children are the last FooterItemCount children). A group whose record nodes a
+  // rebuild has not made yet counts its records; Items makes them.
+  Integer Count() const { return FPendingTaker >= 0 ? PendingRecordCount() : LinkedDataCount(); }
   TGroupDataTreeNodeEh* Items(Integer Index) const;
+  // Whether the data children are groups (a group of records, or an empty one, answers false without making
+  // record nodes).
+  bool HoldsGroups() const;
+  // Whether the group's records are kept as rows only, their nodes not made yet.
+  bool RecordsPending() const { return FPendingTaker >= 0; }
   TGroupDataTreeNodeEh* GetDataItem(Integer Index) const { return Items(Index); }
   Integer FullItemCount() const { return TBaseTreeNodeEh::Count(); }
   Integer FooterItemCount() const { return FFooterItemCount; }
@@ -422,6 +428,8 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   friend class TGridGroupDataTreeEh;
   friend class TGroupFooterRecordAggregatorEh;
   friend class TGroupKeyIndexEh;
+  Integer LinkedDataCount() const { return std::max(0, TBaseTreeNodeEh::Count() - FFooterItemCount); }
+  Integer PendingRecordCount() const;
   // What a rebuild sets on each record node first, in the node's first cache lines after the tree's own.
   // A record's element in the tree's record list (its position is the view row).
   TCountedListEh<TGroupDataTreeNodeEh*>::Handle FRecordSlot = nullptr;
@@ -433,6 +441,8 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   Integer FFooterItemCount = 0;
   // A group's place among the groups that take records in a rebuild (valid while the rebuild runs).
   Integer FGatherIndex = -1;
+  // A group whose records are rows only: its place among the tree's pending groups (-1: none pending).
+  Integer FPendingTaker = -1;
   bool FRowHeightNeedUpdate = true;
   Variant FKeyValue;
   String FDisplayValue;
@@ -499,12 +509,25 @@ class TGroupFooterRecordAggregatorEh {
   std::vector<std::pair<TField*, Variant>> FValues;
   // AddPlain: per group slot its layout and its first accumulator; per layout the plans of the footer nodes
   // and the number of accumulators (an average takes two: its sum and its count).
+  // Offsets: each step's first accumulator, the steps of cells with a function first, so that a group's
+  // accumulators read on every record share a cache line; Hot: those steps, all a record needs once the cells
+  // without a function keep their empty text.
+  struct THotStep {
+    const TStep* Step;
+    size_t Offset;
+  };
   struct TLayout {
     std::vector<size_t> Plans;
     size_t Width = 0;
+    std::vector<size_t> Offsets;
+    std::vector<THotStep> Hot;
   };
   std::vector<TLayout> FLayouts;
-  std::vector<std::pair<size_t, size_t>> FSlots;
+  struct TSlot {
+    size_t Layout = 0, First = 0;
+    bool Kept = false;
+  };
+  std::vector<TSlot> FSlots;
   std::vector<TAcc> FAcc;
   std::vector<Variant> FAccValues;
   const std::vector<TField*>* FStoredFields = nullptr;
@@ -515,6 +538,8 @@ class TGroupKeyIndexEh;
 
 class TGridGroupDataTreeEh : public TTreeListEh {
   DECLARE_CLASS(TGridGroupDataTreeEh, TTreeListEh)
+  friend class TGroupDataTreeNodeEh;
+
  public:
   explicit TGridGroupDataTreeEh(TGridDataGroupsEh* AGridDataGroups);
   ~TGridGroupDataTreeEh() override;
@@ -525,13 +550,24 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   void BeginUpdate() { ++FUpdateCount; }
   void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
 
+  // The walks make a group's record nodes before they step into it.
   TGroupDataTreeNodeEh* GetFirst() const { return N(TTreeListEh::GetFirst()); }
-  TGroupDataTreeNodeEh* GetNext(TGroupDataTreeNodeEh* Node) const { return N(TTreeListEh::GetNext(Node)); }
-  TGroupDataTreeNodeEh* GetPrevious(TGroupDataTreeNodeEh* Node) const { return N(TTreeListEh::GetPrevious(Node)); }
+  TGroupDataTreeNodeEh* GetNext(TGroupDataTreeNodeEh* Node) const {
+    if (Node && Node->FPendingTaker >= 0) MakePendingRecords(Node);
+    return N(TTreeListEh::GetNext(Node));
+  }
+  TGroupDataTreeNodeEh* GetPrevious(TGroupDataTreeNodeEh* Node) const;
   TGroupDataTreeNodeEh* GetFirstVisible() const { return N(TTreeListEh::GetFirstVisible()); }
   TGroupDataTreeNodeEh* GetNextVisible(TGroupDataTreeNodeEh* Node, bool ConsiderCollapsed) const {
+    if (Node && Node->FPendingTaker >= 0 && (!ConsiderCollapsed || Node->Expanded())) MakePendingRecords(Node);
     return N(TTreeListEh::GetNextVisible(Node, ConsiderCollapsed));
   }
+  // Makes the record nodes of a group whose records are rows only (nothing for another node).
+  void MakePendingRecords(TGroupDataTreeNodeEh* Group) const;
+  // Makes every pending group's record nodes and the record list: row events work on nodes.
+  void SettlePendingRecords();
+  // The rows of a group whose records are pending, ascending (nil, 0 for another node).
+  std::pair<const Integer*, size_t> PendingRows(const TGroupDataTreeNodeEh* Group) const;
 
   void ExpandedChanged(TBaseTreeNodeEh* Node) override;
 
@@ -617,10 +653,8 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   // Every node goes but the root; the record list is left as it is (ClearTree empties it first).
   void ClearNodes();
   // Takes every record node out of its group and adds it to Spare (the grid lets go of each as if it were
-  // freed), for a rebuild to use again; the record list is emptied.
+  // freed); the record list is emptied and pending rows are forgotten.
   void TakeRecordNodes(std::vector<TBaseTreeNodeEh*>& Spare);
-  // A record node for RowNo: one from Spare made as new, or a new one; not linked.
-  TGroupDataTreeNodeEh* NewRecordNode(std::vector<TBaseTreeNodeEh*>& Spare, Integer RowNo);
   // Working arrays of a rebuild, one element per row.
   struct TRebuildArraysEh;
   // The full rebuild (KeepGroups false) or the one that keeps the groups.
@@ -640,6 +674,15 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   bool FGeneralOnly = false;
   // Kept between rebuilds, so that their memory is not mapped afresh each time (a fault per page is dear).
   std::unique_ptr<TRebuildArraysEh> FRebuildArrays;
+  // After a rebuild the groups of records hold their rows only; a group's record nodes are made when something
+  // looks into it (a walk, Items, a record's row asked for), all of them and the record list before a row event.
+  struct TPendingRecordsEh;
+  std::unique_ptr<TPendingRecordsEh> FPending;
+  // Forgets the pending rows (their groups then hold the record nodes made so far).
+  void DropPendingRecords();
+  void PendingNodeFreeing(TGroupDataTreeNodeEh* Node);
+  // Under the verification switch: a group's record nodes just made against its pending rows.
+  void VerifyMadeRecords(TGroupDataTreeNodeEh* Group, const Integer* Rows, size_t Count) const;
   std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
   // The record nodes in view order; an empty element holds the row of a record node taken out on its own.
   TCountedListEh<TGroupDataTreeNodeEh*> FRecordList{64};

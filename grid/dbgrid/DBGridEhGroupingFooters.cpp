@@ -622,8 +622,9 @@ String TGridDataGroupFooterColumnItemEh::ConvertToDisplayText(const Variant& AVa
 
 // ---- footer nodes and recalculation ---------------------------------------------------------------------------
 void TGridGroupDataTreeEh::RebuildFooters() {
-  for (TGroupDataTreeNodeEh* N = GetFirst(); N; N = GetNext(N))
-    if (N->NodeType() == dntDataGroupEh) N->ResetFooters();
+  // Groups only: a walk of the base tree does not make pending record nodes.
+  for (TBaseTreeNodeEh* B = TTreeListEh::GetFirst(); B; B = TTreeListEh::GetNext(B))
+    if (N(B)->NodeType() == dntDataGroupEh) N(B)->ResetFooters();
   Root()->ResetFooters();
   if (FGridDataGroups->Active()) {
     RecalculateFootersValues();
@@ -663,7 +664,7 @@ void TGridGroupDataTreeEh::RecalculateGroupFooters(TGroupDataTreeNodeEh* Group, 
   const Integer FooterCount = Group->FooterItemCount();
   if (FooterCount == 0) return;
   const Integer Children = Group->Count();
-  const bool OfGroups = Children > 0 && Group->Items(0)->NodeType() == dntDataGroupEh;
+  const bool OfGroups = Group->HoldsGroups();
   if (!OfGroups) {
     // A group of records (or a root without levels): every cell steps on each record, read once.
     if (!RecordsAggregated) {
@@ -715,7 +716,7 @@ void TGridGroupDataTreeEh::RecalculateGroupFooters(TGroupDataTreeNodeEh* Group, 
       TGroupDataTreeNodeEh* P = Stack.back();
       Stack.pop_back();
       const Integer Count = P->Count();
-      if (Count > 0 && P->Items(0)->NodeType() == dntDataGroupEh) {
+      if (P->HoldsGroups()) {
         for (Integer C = Count - 1; C >= 0; --C) Stack.push_back(P->Items(C));
         continue;
       }
@@ -930,54 +931,81 @@ void TGroupFooterRecordAggregatorEh::AddPlain(Integer Slot, TGroupDataTreeNodeEh
   if (size_t(Slot) >= FSlots.size()) {
     // A group seen for the first time: its layout (most groups share one) and its accumulators, Empty.
     TLayout L;
-    for (Integer I = 0; I < Group->FooterItemCount(); ++I) {
-      const size_t Plan = PlanOf(Group->FooterItems(I)->DataGroupFooter());
-      L.Plans.push_back(Plan);
-      for (const TStep& S : FPlans[Plan].second) L.Width += S.Kind == skAvg ? 2 : 1;
-    }
+    for (Integer I = 0; I < Group->FooterItemCount(); ++I)
+      L.Plans.push_back(PlanOf(Group->FooterItems(I)->DataGroupFooter()));
     size_t Layout = 0;
     while (Layout < FLayouts.size() && FLayouts[Layout].Plans != L.Plans) ++Layout;
-    if (Layout == FLayouts.size()) FLayouts.push_back(std::move(L));
-    FSlots.resize(size_t(Slot) + 1, {0, 0});
-    FSlots[size_t(Slot)] = {Layout, FAcc.size()};
+    if (Layout == FLayouts.size()) {
+      for (const bool Function : {true, false})
+        for (const size_t Plan : L.Plans)
+          for (const TStep& S : FPlans[Plan].second)
+            if ((S.Kind != skNone) == Function) {
+              if (Function) L.Hot.push_back({&S, L.Width});
+              L.Width += S.Kind == skAvg ? 2 : 1;
+            }
+      // Offsets in the order of the steps.
+      size_t Hot = 0, Other = L.Hot.empty() ? 0 : L.Hot.back().Offset + (L.Hot.back().Step->Kind == skAvg ? 2 : 1);
+      for (const size_t Plan : L.Plans)
+        for (const TStep& S : FPlans[Plan].second) {
+          const size_t Width = S.Kind == skAvg ? 2 : 1;
+          if (S.Kind != skNone) {
+            L.Offsets.push_back(L.Hot[Hot++].Offset);
+          } else {
+            L.Offsets.push_back(Other);
+            Other += Width;
+          }
+        }
+      FLayouts.push_back(std::move(L));
+    }
+    FSlots.resize(size_t(Slot) + 1);
+    FSlots[size_t(Slot)] = {Layout, FAcc.size(), false};
     FAcc.resize(FAcc.size() + FLayouts[Layout].Width);
     FAccValues.resize(FAcc.size());
   }
-  const auto [Layout, First] = FSlots[size_t(Slot)];
-  TAcc* A = FAcc.data() + First;
-  Variant* V = FAccValues.data() + First;
+  TSlot& G = FSlots[size_t(Slot)];
+  TAcc* const A = FAcc.data() + G.First;
+  Variant* const V = FAccValues.data() + G.First;
+  const TLayout& L = FLayouts[G.Layout];
   if (!FValues.empty()) FValues.clear();
-  for (const size_t Plan : FLayouts[Layout].Plans)
-    for (const TStep& S : FPlans[Plan].second) {
-      const Variant& Value = ValueOf(S);
-      if (!StepTyped(S, A, Value)) StepVariant(S, A, V, Value);
-      const size_t Width = S.Kind == skAvg ? 2 : 1;
-      A += Width;
-      V += Width;
+  if (G.Kept) {
+    for (const THotStep& H : L.Hot) {
+      const Variant& Value = ValueOf(*H.Step);
+      if (!StepTyped(*H.Step, A + H.Offset, Value)) StepVariant(*H.Step, A + H.Offset, V + H.Offset, Value);
     }
+    return;
+  }
+  bool Kept = true;
+  size_t K = 0;
+  for (const size_t Plan : L.Plans)
+    for (const TStep& S : FPlans[Plan].second) {
+      const size_t Off = L.Offsets[K++];
+      if (S.Kind == skNone && A[Off].Mode == TAcc::kKept) continue;
+      const Variant& Value = ValueOf(S);
+      if (!StepTyped(S, A + Off, Value)) StepVariant(S, A + Off, V + Off, Value);
+      // A cell without a function keeps the empty text from its second step on, whatever the record holds.
+      Kept = Kept && (S.Kind != skNone || A[Off].Mode == TAcc::kKept);
+    }
+  G.Kept = Kept;
 }
 
 void TGroupFooterRecordAggregatorEh::Finish(const std::vector<TGroupDataTreeNodeEh*>& Groups) {
   for (size_t I = 0; I < FAcc.size(); ++I) Untype(FAcc[I], FAccValues[I]);
   for (size_t Slot = 0; Slot < Groups.size() && Slot < FSlots.size(); ++Slot) {
     TGroupDataTreeNodeEh* Group = Groups[Slot];
-    const auto [Layout, First] = FSlots[Slot];
-    Variant* Acc = FAccValues.data() + First;
-    const std::vector<size_t>& Plans = FLayouts[Layout].Plans;
-    for (size_t I = 0; I < Plans.size(); ++I) {
+    const TLayout& L = FLayouts[FSlots[Slot].Layout];
+    Variant* const Base = FAccValues.data() + FSlots[Slot].First;
+    size_t K = 0;
+    for (size_t I = 0; I < L.Plans.size(); ++I) {
       TGroupDataTreeNodeEh* F = Group->FooterItems(Integer(I));
-      const std::vector<TStep>& Steps = FPlans[Plans[I]].second;
+      const std::vector<TStep>& Steps = FPlans[L.Plans[I]].second;
       if (F->FFooterAcc.size() < Steps.size()) F->FFooterAcc.resize(Steps.size());
       for (const TStep& S : Steps) {
+        Variant* Acc = Base + L.Offsets[K++];
         Variant& To = F->FFooterAcc[size_t(S.Index)];
-        if (S.Kind != skAvg) {
-          To = std::move(*Acc++);
-        } else if (Acc[1].IsEmpty()) {
-          Acc += 2;
-        } else {
+        if (S.Kind != skAvg)
+          To = std::move(*Acc);
+        else if (!Acc[1].IsEmpty())
           To = VarArrayOf({std::move(Acc[0]), std::move(Acc[1])});
-          Acc += 2;
-        }
       }
     }
   }

@@ -606,7 +606,9 @@ class TStoredFieldReaderEh {
       const Integer N = std::min(Run, Count - From);
       RowsOf(From, N, Rows);
       for (Integer I = 0; I < N; ++I) {
-        if (I + Ahead < N) __builtin_prefetch(Rows[I + Ahead]->data());
+        // Each field read, as the fields of a wide record lie on several cache lines.
+        if (I + Ahead < N)
+          for (const TFieldRead& F : FFields) __builtin_prefetch(Rows[I + Ahead]->data() + std::max(0, F.Pos));
         Take(From + I, *Rows[I]);
       }
     }

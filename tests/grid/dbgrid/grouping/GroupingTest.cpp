@@ -1,16 +1,18 @@
 // Data grouping over an in-memory table filled from PostgreSQL: group order and Null keys, two levels with
 // footers checked against psql's GROUP BY, the tree kept up by row events equal to a fresh rebuild after every
 // step of a random edit sequence, a filter change keeping open groups, the footer model's arithmetic and texts,
-// deleted columns leaving no footer cell behind, and plain rows over an ODBC query.
-#include <set>
+// deleted columns leaving no footer cell behind, plain rows over an ODBC query, and the records of collapsed
+// groups a rebuild keeps as rows found by every way of asking for them.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QImage>
 #include <QRandomGenerator>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
@@ -155,6 +157,44 @@ TEST_F(Grouping, OneLevelOrdersGroupsByKeyAndReversesOnDescending) {
   EXPECT_EQ(Rows().size(), 7);
   DG->GroupLevels()->Items(0)->CollapseNodes();
   EXPECT_EQ(Rows().size(), 3);
+}
+
+// A rebuild leaves the records of collapsed groups as rows; every way of asking for a record finds the one a
+// group built record by record holds (blue/M holds rows 1 and 5, red/L row 7; the current row 0 is red/S's).
+TEST_F(Grouping, RecordsOfCollapsedGroupsAreFoundByEveryWayOfAskingForThem) {
+  AddLevel("color");
+  AddLevel("size");
+  AddFooter(gfvSumEh);
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  struct TCase {
+    const char* Way;
+    std::function<TGroupDataTreeNodeEh*(TGroupDataTreeNodeEh* Leaf)> Ask;
+    Integer Row;
+  };
+  const TCase Cases[] = {
+      {"the record before the group's footer",
+       [&](TGroupDataTreeNodeEh* L) { return T->GetPrevious(L->FooterItems(0)); }, 5},
+      {"the node after the group", [&](TGroupDataTreeNodeEh* L) { return T->GetNext(L); }, 1},
+      {"the group's last item", [&](TGroupDataTreeNodeEh* L) { return L->Items(L->Count() - 1); }, 5},
+      {"the node of a row", [&](TGroupDataTreeNodeEh*) { return T->GetNodeByRecordViewNo(5); }, 5},
+  };
+  for (const TCase& C : Cases) {
+    T->ClearTree();
+    T->RebuildDataTree(DG->IntMemTable());
+    TGroupDataTreeNodeEh* Leaf = Group("M", Group("blue"));
+    ASSERT_TRUE(Leaf) << C.Way;
+    ASSERT_TRUE(Leaf->RecordsPending()) << C.Way;
+    EXPECT_EQ(Leaf->Count(), 2) << C.Way;
+    EXPECT_EQ(Leaf->DataSetRecordViewNo(), 1) << C.Way;
+    EXPECT_EQ(Group("L", Group("red"))->DataSetRecordViewNo(), 7) << C.Way;
+    TGroupDataTreeNodeEh* R = C.Ask(Leaf);
+    ASSERT_TRUE(R) << C.Way;
+    EXPECT_EQ(R->NodeType(), dntDataSetRecordEh) << C.Way;
+    EXPECT_EQ(R->Parent(), Leaf) << C.Way;
+    EXPECT_EQ(R->DataSetRecordViewNo(), C.Row) << C.Way;
+    EXPECT_EQ(CheckTreeListConsistencyEh(T), "") << C.Way;
+  }
 }
 
 TEST_F(Grouping, NullKeysFormOneFirstGroupAndHostileTextsStayLiteral) {
