@@ -32,7 +32,8 @@ status=0
 "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=3072 -max_len=65536 ${KEZ_FUZZ_FLAGS--entropic=0} \
   -print_final_stats=1 \
   -artifact_prefix="$work/crashes/" "$work/new" "$corpus" >"$work/log" 2>&1 || status=$?
-"$program" -merge=1 "$corpus" "$work/new" >"$work/merge.log" 2>&1
+merged=ok
+"$program" -merge=1 "$corpus" "$work/new" >"$work/merge.log" 2>&1 || merged="failed (exit $?; $work/merge.log)"
 after=$(ls "$corpus" | wc -l)
 start=$(grep -m1 -E '^#[0-9]+[[:space:]]+INITED' "$work/log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
 end=$(grep -E '^#[0-9]+' "$work/log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | tail -1 || true)
@@ -40,4 +41,4 @@ runs=$(grep -oE 'stat::number_of_executed_units:[[:space:]]+[0-9]+' "$work/log" 
 rate=$(grep -oE 'stat::average_exec_per_sec:[[:space:]]+[0-9]+' "$work/log" | grep -oE '[0-9]+$' || true)
 crashes=$(ls "$work/crashes" | wc -l)
 echo "$target: ${rate:-?} exec/s, ${runs:-?} runs, corpus $before -> $after, start ${start:-?}, end ${end:-?}," \
-  "crashes $crashes (exit $status; log $work/log)"
+  "crashes $crashes (exit $status; log $work/log), merge $merged"
