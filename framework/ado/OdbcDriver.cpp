@@ -7,12 +7,15 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
 
 #include "framework/ado/OdbcDriverInternal.h"
+#include "framework/rtl/Verification.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
 
@@ -131,6 +134,23 @@ Int64 PackTimeText(QStringView Text) {
   return OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate(), t});
 }
 
+// Month and day of today's local date, as the driver fills a date struct with them.
+struct TMonthDay {
+  int Month = 0, Day = 0;
+  static TMonthDay Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return {t.tm_mon + 1, t.tm_mday};
+  }
+};
+
+// A date the driver could not read into the struct (infinity, a year of five digits) arrives with the parts it
+// did not read taken from today's date: such a struct, and today's own date, are read again as text.
+bool DriverFilledDate(const SQL_DATE_STRUCT& D, const TMonthDay& Before, const TMonthDay& After) {
+  return (D.month == Before.Month && D.day == Before.Day) || (D.month == After.Month && D.day == After.Day);
+}
+
 // How a column of each kind is read: C type and bytes per value in a bound array.
 struct TFetchPlan {
   SQLSMALLINT CType;
@@ -151,8 +171,10 @@ TFetchPlan PlanOf(const TOdbcColumn& C) {
       return {SQL_C_DOUBLE, sizeof(double), 0};
     case TOdbcKind::TimeStamp:
       return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), 0};
-    // The time struct has no fraction, the date struct no infinity; the text keeps both.
+    // The date struct costs the driver far less than the text; the values it cannot hold come again as text (see
+    // DriverFilledDate). The time struct has no fraction; the text keeps it.
     case TOdbcKind::Date:
+      return {SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT), 0};
     case TOdbcKind::Time:
       return {SQL_C_CHAR, 40, 1};
     case TOdbcKind::Bcd:
@@ -860,11 +882,24 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
           SQL_HANDLE_STMT, FHandle, "SQLBindCol");
   }
 
+  // A struct that may hold the driver's stand-in for a date it could not read, or whose read is checked, is
+  // read again as text from its row; the rows of the block stay positioned for that.
+  auto dateAgain = [&](SQLULEN R, Integer C) {
+    Check(SQLSetPos(FHandle, SQLSETPOSIROW(R + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FHandle,
+          "SQLSetPos");
+    bool isNull = false;
+    const size_t have = ReadWhole(C, FScratch, &isNull);
+    return isNull ? std::optional<Int64>()
+                  : std::optional<Int64>(PackDateText(
+                        QStringView(reinterpret_cast<const char16_t*>(FScratch.data()), qsizetype(have / 2))));
+  };
   for (;;) {
     if (MaxRows > 0 && count >= MaxRows) break;
+    const TMonthDay before = TMonthDay::Today();
     const SQLRETURN rc = SQLFetch(FHandle);
     if (rc == SQL_NO_DATA) break;
     Check(rc, SQL_HANDLE_STMT, FHandle, "SQLFetch");
+    const TMonthDay after = TMonthDay::Today();
     for (SQLULEN r = 0; r < fetched; ++r) {
       if (MaxRows > 0 && count >= MaxRows) break;
       if (status[r] == SQL_ROW_ERROR) Raise(SQL_HANDLE_STMT, FHandle, SQL_ERROR, "SQLFetch");
@@ -897,6 +932,30 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
             SQL_TIMESTAMP_STRUCT t;
             std::memcpy(&t, cell, sizeof t);
             RS.PushFixed(c, PackTimeStamp(t));
+            continue;
+          }
+          case TOdbcKind::Date: {
+            SQL_DATE_STRUCT d;
+            std::memcpy(&d, cell, sizeof d);
+            const Int64 packed =
+                OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate{SmallInt(d.year), Byte(d.month), Byte(d.day)}, TOdbcTime()});
+            if (DriverFilledDate(d, before, after)) {
+              const std::optional<Int64> again = dateAgain(r, c);
+              again ? RS.PushFixed(c, *again) : RS.PushNull(c);
+              continue;
+            }
+            if (Verifying()) {
+              const std::optional<Int64> plain = dateAgain(r, c);
+              if (!plain || *plain != packed)
+                VerifyFailed("block-fetched date",
+                             QStringLiteral("the struct read %1-%2-%3, the text %4")
+                                 .arg(d.year)
+                                 .arg(d.month)
+                                 .arg(d.day)
+                                 .arg(plain ? TOdbcValue::FromFetched(TOdbcKind::Date, *plain).AsString()
+                                            : QStringLiteral("null")));
+            }
+            RS.PushFixed(c, packed);
             continue;
           }
           default:

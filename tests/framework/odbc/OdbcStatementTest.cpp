@@ -1,6 +1,8 @@
 // Statements against the test cluster: how each type arrives, parameters, long values, several results.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "framework/ado/OdbcDriver.h"
 #include "tests/common/TestEnv.h"
 
@@ -38,7 +40,9 @@ TEST_P(OdbcStatementTest, EveryTypeArrivesAsTheDriverOptionsSay) {
       "'Цех №1'::varchar(20) as vc, 'abc'::char(5) as ch, 'Привет, мир'::text as t, ''::text as t_empty, "
       "null::text as t_null, '\\x00ff10'::bytea as by, ''::bytea as by_empty, "
       "date '2024-02-29' as d, time '13:14:15.5' as tm, timestamp '2024-02-29 13:14:15.123456' as ts, "
-      "5.25::money as m, 'Ёж' || 1 as expr, '-infinity'::date as d_inf");
+      "5.25::money as m, 'Ёж' || 1 as expr, '-infinity'::date as d_inf, current_date as d_today, "
+      "date '1999-12-31' as d_end");
+  const QDate today = QDate::currentDate();
   struct Case {
     const char* name;
     SmallInt sqlType;
@@ -71,6 +75,10 @@ TEST_P(OdbcStatementTest, EveryTypeArrivesAsTheDriverOptionsSay) {
       {"expr", OdbcSqlType::WLongVarChar, TOdbcKind::String, TOdbcValue::FromString("Ёж1")},
       // Read as a date struct, the driver would hand over today's date.
       {"d_inf", OdbcSqlType::TypeDate, TOdbcKind::Date, TOdbcValue::FromDate({0, 0, 0})},
+      // Today's date looks like that stand-in and is read again; other dates are not.
+      {"d_today", OdbcSqlType::TypeDate, TOdbcKind::Date,
+       TOdbcValue::FromDate({SmallInt(today.year()), Byte(today.month()), Byte(today.day())})},
+      {"d_end", OdbcSqlType::TypeDate, TOdbcKind::Date, TOdbcValue::FromDate({1999, 12, 31})},
   };
   ASSERT_EQ(rs.RowCount(), 1);
   ASSERT_EQ(rs.ColumnCount(), Integer(std::size(cases)));
