@@ -819,18 +819,37 @@ void TOdbcStatement::PushText(TOdbcRowSink& RS, Integer Col, TOdbcKind Kind, con
 }
 
 namespace {
-// UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII, the common case, is widened
-// directly.
-qsizetype Utf8ToUtf16(const char* P, qsizetype Len, char16_t* Out) {
-  unsigned char any = 0;
-  for (qsizetype i = 0; i < Len; ++i) any |= static_cast<unsigned char>(P[i]);
-  if (any < 0x80) {
-    for (qsizetype i = 0; i < Len; ++i) Out[i] = char16_t(static_cast<unsigned char>(P[i]));
-    return Len;
-  }
+// UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII and two-byte sequences (Cyrillic),
+// the common cases, are decoded here; any other text goes through the general decoder.
+qsizetype Utf8ToUtf16General(const char* P, qsizetype Len, char16_t* Out) {
   QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(Out), QByteArrayView(P, Len));
   return end - reinterpret_cast<QChar*>(Out);
+}
+
+qsizetype Utf8ToUtf16(const char* P, qsizetype Len, char16_t* Out) {
+  const auto* u = reinterpret_cast<const unsigned char*>(P);
+  qsizetype o = 0;
+  for (qsizetype i = 0; i < Len;) {
+    const unsigned c = u[i];
+    if (c < 0x80) {
+      Out[o++] = char16_t(c);
+      ++i;
+    } else if (c >= 0xC2 && c < 0xE0 && i + 1 < Len && (u[i + 1] & 0xC0) == 0x80) {
+      Out[o++] = char16_t(((c & 0x1F) << 6) | (u[i + 1] & 0x3F));
+      i += 2;
+    } else {
+      return Utf8ToUtf16General(P, Len, Out);
+    }
+  }
+  if (Verifying()) {
+    std::vector<char16_t> plain(size_t(Len) + 1);
+    const qsizetype n = Utf8ToUtf16General(P, Len, plain.data());
+    if (n != o || std::memcmp(plain.data(), Out, size_t(o) * sizeof(char16_t)) != 0)
+      VerifyFailed("text decoding", QStringLiteral("%1, the decoder's %2")
+                                        .arg(QStringView(Out, o).toString(), QStringView(plain.data(), n).toString()));
+  }
+  return o;
 }
 
 }  // namespace
