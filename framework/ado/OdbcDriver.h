@@ -374,6 +374,7 @@ class TOdbcStatement {
  private:
   friend class TOdbcConnection;
   struct TParamBuffer;
+  struct TRowset;
   void Detach();
   void CheckHandle(const char* What) const;
   void BindParams(const QList<TOdbcValue>& Params);

@@ -1910,7 +1910,7 @@ void TFMTBCDField::SetVarValue(const Variant& Value) {
 String TFMTBCDField::GetAsString() const {
   Variant V;
   if (!GetFieldValue(V)) return String();
-  return BcdToStr(GetAsBCD());
+  return BcdToStr(VarIsFMTBcd(V) ? VarToBcd(V) : GetAsBCD());
 }
 
 void TFMTBCDField::SetAsString(const String& Value) {
