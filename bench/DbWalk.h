@@ -1,5 +1,5 @@
-// What bench_db_fetch and its child program bench_db_walk share: the query, the connection string of the test
-// login and the walk over every field of every record.
+// What bench_db_fetch and its child program bench_db_walk share: the table and its query, the connection string
+// of the test login and the walk over every field of every record.
 #pragma once
 
 #include <cstdio>
@@ -11,11 +11,37 @@
 #include "framework/ado/OdbcDriver.h"
 
 namespace dbwalk {
-// Rows of a few typed columns: integer, text, numeric(12,2), date.
+// The rows walked: a table of the shop's kind (integer keys, mostly distinct mixed-case Russian names, dates, a
+// timestamp, plain numeric quantities and numeric(15,3) amounts, booleans, Nulls), made once by LoadTable.
 inline std::string Query(long long Rows) {
-  return "select i, 'row text ' || i as t, (i * 1.25)::numeric(12,2) as n, date '2020-01-01' + i % 1000 as d "
-         "from generate_series(1, " +
-         std::to_string(Rows) + ") i";
+  return "select id, s_caption, id_department, d_date, d_datetime, cnt, price, accept from bench_walk.shop_rows "
+         "where id <= " +
+         std::to_string(Rows) + " order by id";
+}
+constexpr int QueryColumns = 8;
+
+// The statements that make the table with Rows rows: names like "Петров А.В. 12", every seventh in lower case,
+// every thirteenth in upper case; about every tenth department, ninth date and eleventh amount null.
+inline std::vector<std::string> TableStatements(long long Rows) {
+  return {
+      "create schema if not exists bench_walk",
+      "drop table if exists bench_walk.shop_rows",
+      "create table bench_walk.shop_rows (id integer primary key, s_caption varchar(254) not null, id_department "
+      "integer, d_date date, d_datetime timestamp(0) without time zone not null, cnt numeric not null, price "
+      "numeric(15,3), accept boolean not null)",
+      "insert into bench_walk.shop_rows select i, case when i % 7 = 0 then lower(n) when i % 13 = 0 then upper(n) "
+      "else n end, case when i % 10 = 3 then null else 1 + i % 40 end, case when i % 9 = 4 then null else date "
+      "'2019-01-01' + (i * 37) % 3000 end, timestamp '2020-01-01 00:00:00' + ((i::bigint * 7919) % 200000000) * "
+      "interval '1 second', round(((i * 7) % 100000) / 8.0, (i % 4)), case when i % 11 = 5 then null else "
+      "((i::bigint * 1234567) % 100000000000) / 1000.0 end, i % 3 = 0 from (select i, (array['Петров', 'Иванова', "
+      "'Сидоренко', 'Кузнецов', 'Смирнова', 'Попов', 'Васильева', 'Соколов', 'Михайлова', 'Новиков', 'Фёдорова', "
+      "'Морозов', 'Волкова', 'Алексеев', 'Лебедева', 'Семёнов', 'Егорова', 'Павлов', 'Козлова', 'Степанов', "
+      "'Николаева', 'Орлов', 'Андреева', 'Макаров', 'Никитина', 'Захаров', 'Зайцева', 'Соловьёв', 'Борисова', "
+      "'Яковлев'])[1 + i % 30] || ' ' || substr('АБВГДЕЖЗИКЛМНОПРСТУФХЭЮЯ', 1 + (i / 30) % 24, 1) || '.' || "
+      "substr('АБВГДЕЖЗИКЛМНОПРСТУФХЭЮЯ', 1 + (i / 720) % 24, 1) || '. ' || (i / 17280 + 1) as n from "
+      "generate_series(1, " +
+          std::to_string(Rows) + ") i) g",
+      "analyze bench_walk.shop_rows"};
 }
 
 inline QString Env(const char* Name, const char* Default = "") {
@@ -38,18 +64,31 @@ inline QString ConnectionString() {
   return cs.Text();
 }
 
-// Opens the query and reads every field of every record; the number of non-null values read.
+// Makes the table with at least Rows rows unless it has them already (the connection's login must be able to
+// create a schema).
+inline void LoadTable(long long Rows) {
+  TOdbcConnection conn;
+  conn.Open(ConnectionString());
+  try {
+    const TOdbcResultSet Have = conn.Query("select count(*) from bench_walk.shop_rows");
+    if (Have.RowCount() == 1 && Have.Int64At(0, 0) >= Rows) return;
+  } catch (const EOdbcError&) {
+  }
+  for (const std::string& S : TableStatements(Rows)) conn.Execute(QString::fromStdString(S));
+}
+
+// Opens the query and reads every field of every record as text, as a list shows it; the number of records.
 inline long long OpenAndWalk(TADOQuery& Q) {
   Q.Open();
   const std::vector<TField*> Fields = Q.Fields()->List();
-  long long Values = 0;
-  for (Q.First(); !Q.Eof(); Q.Next())
-    for (TField* F : Fields) {
-      const Variant V = F->Value();
-      if (!V.IsNull()) ++Values;
-    }
+  long long Records = 0;
+  size_t Chars = 0;
+  for (Q.First(); !Q.Eof(); Q.Next()) {
+    for (TField* F : Fields) Chars += size_t(F->AsString().size());
+    ++Records;
+  }
   Q.Close();
-  return Values;
+  return Chars > 0 ? Records : -1;
 }
 
 // What a process does with the rows: everything a list does (open the query, read every field of every record),
@@ -66,8 +105,10 @@ class TCountingSink : public TOdbcRowSink {
   void EndRow() override { ++Rows; }
 };
 
-// A process's whole walk over Rows rows: 0 when every value was read, 1 for a wrong count, 2 for an error.
-inline int Walk(long long Rows, TWalkKind Kind = TWalkKind::Walk) {
+// A process's whole walk over Rows rows: 0 when every value was read, 1 for a wrong count, 2 for an error. A
+// cluster without the table (a program that only wants a connection, such as bench_startup's) gets it made
+// first, with the rows asked for.
+inline int Walk(long long Rows, TWalkKind Kind = TWalkKind::Walk, bool Retried = false) {
   try {
     if (Kind == TWalkKind::FetchOnly) {
       TOdbcConnection conn;
@@ -76,7 +117,7 @@ inline int Walk(long long Rows, TWalkKind Kind = TWalkKind::Walk) {
       st.ExecDirect(QString::fromStdString(Query(Rows)));
       TCountingSink sink;
       st.FetchInto(sink);
-      return sink.Values == Rows * 4 ? 0 : 1;
+      return sink.Rows == Rows ? 0 : 1;
     }
     TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
@@ -89,8 +130,15 @@ inline int Walk(long long Rows, TWalkKind Kind = TWalkKind::Walk) {
       q.Open();
       return q.RecordCount() == Rows ? 0 : 1;
     }
-    return OpenAndWalk(q) == Rows * 4 ? 0 : 1;
+    return OpenAndWalk(q) == Rows ? 0 : 1;
   } catch (const Exception& E) {
+    if (!Retried) {
+      try {
+        LoadTable(Rows);
+        return Walk(Rows, Kind, true);
+      } catch (const Exception&) {
+      }
+    }
     std::fprintf(stderr, "%s\n", E.Message().toUtf8().constData());
     return 2;
   }

@@ -1,5 +1,6 @@
-// Fetching rows of a few typed columns (integer, text, numeric(12,2), date) through the ODBC layer and through
-// TADOQuery, against psql reading the same rows.
+// Fetching rows of a table of the shop's kind (dbwalk::Query: integer keys, Russian names, dates, a timestamp,
+// numeric quantities and amounts, booleans, Nulls) through the ODBC layer and through TADOQuery, against psql
+// reading the same rows. The program makes the table in the test cluster when it lacks the rows.
 //
 //   bench_db_fetch [ROWS...] [benchmark flags]      (default: 100000 1000000)
 //
@@ -19,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,6 +119,7 @@ void WholeProcess(benchmark::State& State, const std::vector<std::string>& Ours)
                                          "-c",
                                          Query(Rows)};
   double OursTime = 0, PsqlTime = 0, OursCpu = 0, PsqlCpu = 0, OursPeak = 0, PsqlPeak = 0;
+  std::vector<double> Ratios;
   bool First = true;
   for (auto _ : State) {
     double T1 = 0, C1 = 0, M1 = 0, T2 = 0, C2 = 0, M2 = 0;
@@ -129,6 +132,7 @@ void WholeProcess(benchmark::State& State, const std::vector<std::string>& Ours)
       return;
     }
     State.SetIterationTime(T1);
+    Ratios.push_back(T1 / T2);
     OursTime += T1;
     PsqlTime += T2;
     OursCpu += C1;
@@ -140,6 +144,12 @@ void WholeProcess(benchmark::State& State, const std::vector<std::string>& Ours)
   State.counters["ours_ms"] = OursTime / N * 1000;
   State.counters["psql_ms"] = PsqlTime / N * 1000;
   State.counters["time_ratio"] = OursTime / PsqlTime;
+  // Each round's pair: the median and the range, steadier than the totals on a loaded machine.
+  std::sort(Ratios.begin(), Ratios.end());
+  const size_t M = Ratios.size();
+  State.counters["ratio_median"] = M % 2 ? Ratios[M / 2] : (Ratios[M / 2 - 1] + Ratios[M / 2]) / 2;
+  State.counters["ratio_min"] = Ratios.front();
+  State.counters["ratio_max"] = Ratios.back();
   State.counters["cpu_ratio"] = OursCpu / PsqlCpu;
   State.counters["ours_MiB"] = OursPeak;
   State.counters["psql_MiB"] = PsqlPeak;
@@ -182,6 +192,15 @@ int main(int argc, char** argv) {
       Rest.push_back(argv[I]);
   }
   if (Counts.empty()) Counts = {100000, 1000000};
+  // The table of the walk, made once in the test cluster with the rows of the largest count.
+  if (!Env("KEZ_TEST_PGHOST").isEmpty()) {
+    try {
+      dbwalk::LoadTable(*std::max_element(Counts.begin(), Counts.end()));
+    } catch (const Exception& E) {
+      std::fprintf(stderr, "The table of the walk could not be made: %s\n", E.Message().toUtf8().constData());
+      return 2;
+    }
+  }
   for (long long N : Counts) {
     benchmark::RegisterBenchmark("BM_OdbcFetchBlock", BM_OdbcFetchBlock)->Arg(N)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ADOQueryOpenAndWalk", BM_ADOQueryOpenAndWalk)
@@ -211,11 +230,12 @@ int main(int argc, char** argv) {
       const std::string Name = Which + std::to_string(N);
       if (Reporter.Counter(Name, "psql_ms") > 0)
         std::printf(
-            "%s over %lld rows, ours / psql -At: time %.2f (%.0f / %.0f ms), CPU %.2f, peak memory %.2f "
-            "(%.0f / %.0f MiB)\n",
+            "%s over %lld rows, ours / psql -At: time %.2f (%.0f / %.0f ms), by round %.2f (%.2f to %.2f), CPU "
+            "%.2f, peak memory %.2f (%.0f / %.0f MiB)\n",
             Title, N,
             Reporter.Counter(Name, "time_ratio"), Reporter.Counter(Name, "ours_ms"),
-            Reporter.Counter(Name, "psql_ms"), Reporter.Counter(Name, "cpu_ratio"),
+            Reporter.Counter(Name, "psql_ms"), Reporter.Counter(Name, "ratio_median"),
+            Reporter.Counter(Name, "ratio_min"), Reporter.Counter(Name, "ratio_max"), Reporter.Counter(Name, "cpu_ratio"),
             Reporter.Counter(Name, "memory_ratio"), Reporter.Counter(Name, "ours_MiB"),
             Reporter.Counter(Name, "psql_MiB"));
     }

@@ -11,6 +11,12 @@ using namespace ado_detail;
 
 namespace {
 
+// The server's notation for numbers, made once: building the settings costs more than reading a number.
+const TFormatSettings& InvariantSettings() {
+  static const TFormatSettings S = TFormatSettings::Invariant();
+  return S;
+}
+
 // Exact decimal text of a Currency ("-12.5").
 String CurrencyText(Currency C) {
   const bool Neg = C.Val < 0;
@@ -114,7 +120,7 @@ TOdbcValue VariantToOdbc(const Variant& Value, TFieldType DataType) {
       case ftCurrency:
       case ftBCD:
       case ftFMTBcd: {
-        if (VarIsFMTBcd(Value)) return TOdbcValue::FromBcd(BcdToStr(VarToBcd(Value), TFormatSettings::Invariant()));
+        if (VarIsFMTBcd(Value)) return TOdbcValue::FromBcd(BcdToStr(VarToBcd(Value), InvariantSettings()));
         if (Value.VarType() == varCurrency) return TOdbcValue::FromBcd(CurrencyText(Value.AsCurrency()));
         if (VarIsStr(Value)) {
           // Either decimal separator; the driver gets C notation.
@@ -247,7 +253,7 @@ Variant ADOCellValue(const TOdbcResultSet& Rows, Int64 Row, Integer Col, TFieldT
         return Null();  // "NaN"
       }
       TBcd B;
-      if (TryStrToBcd(T.toString(), B, TFormatSettings::Invariant())) return VarFMTBcdCreate(B);
+      if (TryStrToBcd(T.toString(), B, InvariantSettings())) return VarFMTBcdCreate(B);
       return Null();
     }
     case TOdbcKind::Bytes: {
@@ -522,7 +528,7 @@ void TCustomADODataSet::FetchPendingRows() {
             return;
           }
           TBcd B;
-          if (TryStrToBcd(T.toString(), B, TFormatSettings::Invariant()))
+          if (TryStrToBcd(T.toString(), B, InvariantSettings()))
             C.AppendValue(VarFMTBcdCreate(B));
           else
             C.AppendNull();

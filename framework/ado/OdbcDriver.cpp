@@ -7,12 +7,17 @@
 #include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <utility>
 
 #include "framework/ado/OdbcDriverInternal.h"
+#include "framework/rtl/Verification.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
 
@@ -131,6 +136,23 @@ Int64 PackTimeText(QStringView Text) {
   return OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate(), t});
 }
 
+// Month and day of today's local date, as the driver fills a date struct with them.
+struct TMonthDay {
+  int Month = 0, Day = 0;
+  static TMonthDay Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    return {t.tm_mon + 1, t.tm_mday};
+  }
+};
+
+// A date the driver could not read into the struct (infinity, a year of five digits) arrives with the parts it
+// did not read taken from today's date: such a struct, and today's own date, are read again as text.
+bool DriverFilledDate(const SQL_DATE_STRUCT& D, const TMonthDay& Before, const TMonthDay& After) {
+  return (D.month == Before.Month && D.day == Before.Day) || (D.month == After.Month && D.day == After.Day);
+}
+
 // How a column of each kind is read: C type and bytes per value in a bound array.
 struct TFetchPlan {
   SQLSMALLINT CType;
@@ -151,8 +173,10 @@ TFetchPlan PlanOf(const TOdbcColumn& C) {
       return {SQL_C_DOUBLE, sizeof(double), 0};
     case TOdbcKind::TimeStamp:
       return {SQL_C_TYPE_TIMESTAMP, sizeof(SQL_TIMESTAMP_STRUCT), 0};
-    // The time struct has no fraction, the date struct no infinity; the text keeps both.
+    // The date struct costs the driver far less than the text; the values it cannot hold come again as text (see
+    // DriverFilledDate). The time struct has no fraction; the text keeps it.
     case TOdbcKind::Date:
+      return {SQL_C_TYPE_DATE, sizeof(SQL_DATE_STRUCT), 0};
     case TOdbcKind::Time:
       return {SQL_C_CHAR, 40, 1};
     case TOdbcKind::Bcd:
@@ -797,27 +821,94 @@ void TOdbcStatement::PushText(TOdbcRowSink& RS, Integer Col, TOdbcKind Kind, con
 }
 
 namespace {
-// UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII, the common case, is widened
-// directly.
-qsizetype Utf8ToUtf16(const char* P, qsizetype Len, char16_t* Out) {
-  unsigned char any = 0;
-  for (qsizetype i = 0; i < Len; ++i) any |= static_cast<unsigned char>(P[i]);
-  if (any < 0x80) {
-    for (qsizetype i = 0; i < Len; ++i) Out[i] = char16_t(static_cast<unsigned char>(P[i]));
-    return Len;
-  }
+// UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII and two-byte sequences (Cyrillic),
+// the common cases, are decoded here; any other text goes through the general decoder.
+qsizetype Utf8ToUtf16General(const char* P, qsizetype Len, char16_t* Out) {
   QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(Out), QByteArrayView(P, Len));
   return end - reinterpret_cast<QChar*>(Out);
 }
 
+qsizetype Utf8ToUtf16(const char* P, qsizetype Len, char16_t* Out) {
+  const auto* u = reinterpret_cast<const unsigned char*>(P);
+  qsizetype o = 0;
+  for (qsizetype i = 0; i < Len;) {
+    const unsigned c = u[i];
+    if (c < 0x80) {
+      Out[o++] = char16_t(c);
+      ++i;
+    } else if (c >= 0xC2 && c < 0xE0 && i + 1 < Len && (u[i + 1] & 0xC0) == 0x80) {
+      Out[o++] = char16_t(((c & 0x1F) << 6) | (u[i + 1] & 0x3F));
+      i += 2;
+    } else {
+      return Utf8ToUtf16General(P, Len, Out);
+    }
+  }
+  if (Verifying()) {
+    std::vector<char16_t> plain(size_t(Len) + 1);
+    const qsizetype n = Utf8ToUtf16General(P, Len, plain.data());
+    if (n != o || std::memcmp(plain.data(), Out, size_t(o) * sizeof(char16_t)) != 0)
+      VerifyFailed("text decoding", QStringLiteral("%1, the decoder's %2")
+                                        .arg(QStringView(Out, o).toString(), QStringView(plain.data(), n).toString()));
+  }
+  return o;
+}
+
 }  // namespace
 
+namespace {
+// Cells of a block read again from their row (values longer than their slot, dates the struct cannot hold),
+// kept in order until the rows are handed over.
+class TCellsAgain : public TOdbcRowSink {
+ public:
+  struct TCell {
+    SQLULEN Row;
+    Integer Col;
+    TOdbcKind What;  // Null, Int64 (a fixed value) or Bytes (data)
+    Int64 Fixed;
+    size_t Offset, Bytes;
+    Integer Length;
+  };
+  std::vector<TCell> Cells;
+  std::vector<char> Data;
+  SQLULEN Row = 0;
+  void Clear() {
+    Cells.clear();
+    Data.clear();
+  }
+  void PushNull(Integer Col) override { Cells.push_back({Row, Col, TOdbcKind::Null, 0, 0, 0, 0}); }
+  void PushFixed(Integer Col, Int64 V) override { Cells.push_back({Row, Col, TOdbcKind::Int64, V, 0, 0, 0}); }
+  void PushData(Integer Col, const void* P, size_t Bytes, Integer Length) override {
+    Cells.push_back({Row, Col, TOdbcKind::Bytes, 0, Data.size(), Bytes, Length});
+    Data.insert(Data.end(), static_cast<const char*>(P), static_cast<const char*>(P) + Bytes);
+  }
+  void EndRow() override {}
+  void Replay(const TCell& C, TOdbcRowSink& RS) const {
+    if (C.What == TOdbcKind::Null)
+      RS.PushNull(C.Col);
+    else if (C.What == TOdbcKind::Int64)
+      RS.PushFixed(C.Col, C.Fixed);
+    else
+      RS.PushData(C.Col, Data.data() + C.Offset, C.Bytes, C.Length);
+  }
+};
+}  // namespace
+
+// One rowset of a block fetch: the bound arrays, the row states and the cells read again.
+struct TOdbcStatement::TRowset {
+  std::vector<std::unique_ptr<char[]>> Bufs;
+  std::vector<std::vector<SQLLEN>> Inds;
+  std::vector<SQLUSMALLINT> Status;
+  SQLULEN Fetched = 0;
+  TCellsAgain Again;
+};
+
 // Text comes as UTF-8 (the driver's own form: half the bytes of UTF-16 and no conversion in the driver) and is
-// widened here.
+// widened here. A result of more than one rowset is fetched on a thread of its own while the rows fetched before
+// are handed over on the caller's thread: the driver's work and the sink's overlap. The driver is called from
+// one thread at a time; the cells that need their row positioned are read on the fetching thread.
 Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
   const Integer cols = Integer(FColumns.size());
-  Int64 count = 0;
   std::vector<TFetchPlan> plans;
   SQLLEN rowWidth = 0, widest = 0;
   for (const auto& c : FColumns) {
@@ -825,16 +916,23 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
     rowWidth += plans.back().Width + SQLLEN(sizeof(SQLLEN));
     widest = std::max(widest, plans.back().Width);
   }
-  // About 1 MB of buffers per block, left uninitialised: the driver writes only what each value needs.
+  // About 1 MB of buffers per rowset, left uninitialised: the driver writes only what each value needs.
   const SQLULEN rows = SQLULEN(std::clamp<SQLLEN>((1 << 20) / std::max<SQLLEN>(rowWidth, 1), 1, 1024));
-  std::vector<std::unique_ptr<char[]>> bufs(static_cast<size_t>(cols));
-  std::vector<std::vector<SQLLEN>> inds(static_cast<size_t>(cols));
-  std::vector<SQLUSMALLINT> status(rows);
+  auto allocate = [&](TRowset& B) {
+    B.Bufs.resize(size_t(cols));
+    B.Inds.resize(size_t(cols));
+    B.Status.resize(rows);
+    for (Integer c = 0; c < cols; ++c) {
+      B.Bufs[size_t(c)].reset(new char[size_t(plans[size_t(c)].Width) * rows]);
+      B.Inds[size_t(c)].resize(rows);
+    }
+  };
+  TRowset blocks[3];
+  allocate(blocks[0]);
   std::vector<char16_t> wide(size_t(widest) + 1);
-  SQLULEN fetched = 0;
 
-  // The driver writes into these buffers on every fetch: they must be unbound before they go away,
-  // also when a fetch fails.
+  // The driver writes into the bound buffers on every fetch: they must be unbound before they go away, also when
+  // a fetch fails.
   struct TUnbind {
     SQLHSTMT H;
     ~TUnbind() {
@@ -844,34 +942,100 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
       SQLSetStmtAttrW(H, SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
     }
   } unbind{FHandle};
-
   Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0),
         SQL_HANDLE_STMT, FHandle, "SQLSetStmtAttr");
   Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0), SQL_HANDLE_STMT,
         FHandle, "SQLSetStmtAttr");
-  Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, FHandle, "SQLSetStmtAttr");
-  Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_STATUS_PTR, status.data(), 0), SQL_HANDLE_STMT, FHandle,
-        "SQLSetStmtAttr");
-  for (Integer c = 0; c < cols; ++c) {
-    bufs[size_t(c)].reset(new char[size_t(plans[size_t(c)].Width) * rows]);
-    inds[size_t(c)].resize(rows);
-    Check(SQLBindCol(FHandle, SQLUSMALLINT(c + 1), plans[size_t(c)].CType, bufs[size_t(c)].get(),
-                     plans[size_t(c)].Width, inds[size_t(c)].data()),
-          SQL_HANDLE_STMT, FHandle, "SQLBindCol");
-  }
 
-  for (;;) {
-    if (MaxRows > 0 && count >= MaxRows) break;
+  // A struct that may hold the driver's stand-in for a date it could not read, or whose read is checked, is
+  // read again as text from its row.
+  auto dateAgain = [&](SQLULEN R, Integer C) {
+    Check(SQLSetPos(FHandle, SQLSETPOSIROW(R + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FHandle,
+          "SQLSetPos");
+    bool isNull = false;
+    const size_t have = ReadWhole(C, FScratch, &isNull);
+    return isNull ? std::optional<Int64>()
+                  : std::optional<Int64>(PackDateText(
+                        QStringView(reinterpret_cast<const char16_t*>(FScratch.data()), qsizetype(have / 2))));
+  };
+  auto packDate = [](const char* Cell) {
+    SQL_DATE_STRUCT d;
+    std::memcpy(&d, Cell, sizeof d);
+    return std::pair{d, OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate{SmallInt(d.year), Byte(d.month), Byte(d.day)},
+                                                      TOdbcTime()})};
+  };
+
+  // Fetches the next rowset into B and reads again the cells that need it; false at the end of the result.
+  auto fetchInto = [&](TRowset& B) {
+    B.Fetched = 0;
+    B.Again.Clear();
+    Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROWS_FETCHED_PTR, &B.Fetched, 0), SQL_HANDLE_STMT, FHandle,
+          "SQLSetStmtAttr");
+    Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_STATUS_PTR, B.Status.data(), 0), SQL_HANDLE_STMT, FHandle,
+          "SQLSetStmtAttr");
+    for (Integer c = 0; c < cols; ++c)
+      Check(SQLBindCol(FHandle, SQLUSMALLINT(c + 1), plans[size_t(c)].CType, B.Bufs[size_t(c)].get(),
+                       plans[size_t(c)].Width, B.Inds[size_t(c)].data()),
+            SQL_HANDLE_STMT, FHandle, "SQLBindCol");
+    const TMonthDay before = TMonthDay::Today();
     const SQLRETURN rc = SQLFetch(FHandle);
-    if (rc == SQL_NO_DATA) break;
+    if (rc == SQL_NO_DATA) return false;
     Check(rc, SQL_HANDLE_STMT, FHandle, "SQLFetch");
-    for (SQLULEN r = 0; r < fetched; ++r) {
-      if (MaxRows > 0 && count >= MaxRows) break;
-      if (status[r] == SQL_ROW_ERROR) Raise(SQL_HANDLE_STMT, FHandle, SQL_ERROR, "SQLFetch");
+    const TMonthDay after = TMonthDay::Today();
+    for (SQLULEN r = 0; r < B.Fetched; ++r) {
+      if (B.Status[r] == SQL_ROW_ERROR) Raise(SQL_HANDLE_STMT, FHandle, SQL_ERROR, "SQLFetch");
+      B.Again.Row = r;
       for (Integer c = 0; c < cols; ++c) {
         const TFetchPlan& plan = plans[size_t(c)];
-        const SQLLEN ind = inds[size_t(c)][r];
-        const char* cell = bufs[size_t(c)].get() + size_t(plan.Width) * r;
+        const SQLLEN ind = B.Inds[size_t(c)][r];
+        if (ind == SQL_NULL_DATA) continue;
+        const TOdbcKind kind = FColumns.at(c).Kind;
+        const char* cell = B.Bufs[size_t(c)].get() + size_t(plan.Width) * r;
+        if (kind == TOdbcKind::Date) {
+          const auto [d, packed] = packDate(cell);
+          if (DriverFilledDate(d, before, after)) {
+            const std::optional<Int64> again = dateAgain(r, c);
+            again ? B.Again.PushFixed(c, *again) : B.Again.PushNull(c);
+          } else if (Verifying()) {
+            const std::optional<Int64> plain = dateAgain(r, c);
+            if (!plain || *plain != packed)
+              VerifyFailed("block-fetched date",
+                           QStringLiteral("the struct read %1-%2-%3, the text %4")
+                               .arg(d.year)
+                               .arg(d.month)
+                               .arg(d.day)
+                               .arg(plain ? TOdbcValue::FromFetched(TOdbcKind::Date, *plain).AsString()
+                                          : QStringLiteral("null")));
+          }
+        } else if (kind != TOdbcKind::Bool && kind != TOdbcKind::Int64 && kind != TOdbcKind::Double &&
+                   kind != TOdbcKind::TimeStamp) {
+          if (ind == SQL_NO_TOTAL || ind > plan.Width - plan.Terminator) {
+            // Did not fit the bound buffer: position on the row and read the whole value again.
+            Check(SQLSetPos(FHandle, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT,
+                  FHandle, "SQLSetPos");
+            ReadCell(B.Again, c);
+          }
+        }
+      }
+    }
+    return true;
+  };
+
+  // Hands the rows of B over (at most MaxRows in all); the rows handed over.
+  Int64 count = 0;
+  auto deliver = [&](const TRowset& B) {
+    size_t next = 0;
+    const auto& again = B.Again.Cells;
+    for (SQLULEN r = 0; r < B.Fetched; ++r) {
+      if (MaxRows > 0 && count >= MaxRows) return;
+      for (Integer c = 0; c < cols; ++c) {
+        if (next < again.size() && again[next].Row == r && again[next].Col == c) {
+          B.Again.Replay(again[next++], RS);
+          continue;
+        }
+        const TFetchPlan& plan = plans[size_t(c)];
+        const SQLLEN ind = B.Inds[size_t(c)][r];
+        const char* cell = B.Bufs[size_t(c)].get() + size_t(plan.Width) * r;
         if (ind == SQL_NULL_DATA) {
           RS.PushNull(c);
           continue;
@@ -899,24 +1063,99 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
             RS.PushFixed(c, PackTimeStamp(t));
             continue;
           }
-          default:
-            break;
-        }
-        if (ind == SQL_NO_TOTAL || ind > plan.Width - plan.Terminator) {
-          // Did not fit the bound buffer: position on the row and read the whole value again.
-          Check(SQLSetPos(FHandle, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE), SQL_HANDLE_STMT, FHandle,
-                "SQLSetPos");
-          ReadCell(RS, c);
-        } else if (kind == TOdbcKind::Bytes) {
-          RS.PushData(c, cell, size_t(ind), Integer(ind));
-        } else {
-          const qsizetype n = Utf8ToUtf16(cell, qsizetype(ind), wide.data());
-          PushText(RS, c, kind, wide.data(), size_t(n) * sizeof(char16_t));
+          case TOdbcKind::Date:
+            RS.PushFixed(c, packDate(cell).second);
+            continue;
+          case TOdbcKind::Bytes:
+            RS.PushData(c, cell, size_t(ind), Integer(ind));
+            continue;
+          default: {
+            const qsizetype n = Utf8ToUtf16(cell, qsizetype(ind), wide.data());
+            PushText(RS, c, kind, wide.data(), size_t(n) * sizeof(char16_t));
+            continue;
+          }
         }
       }
       RS.EndRow();
       ++count;
     }
+  };
+
+  if (!fetchInto(blocks[0])) return 0;
+  if (blocks[0].Fetched < rows || (MaxRows > 0 && Int64(blocks[0].Fetched) >= MaxRows)) {
+    // One rowset or less: no thread.
+    do deliver(blocks[0]);
+    while ((MaxRows <= 0 || count < MaxRows) && fetchInto(blocks[0]));
+    return count;
   }
+
+  allocate(blocks[1]);
+  allocate(blocks[2]);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<TRowset*> full{&blocks[0]}, empty{&blocks[2], &blocks[1]};
+  bool done = false, stop = false;
+  std::exception_ptr failure;
+  Int64 fetchedRows = Int64(blocks[0].Fetched);
+  std::thread fetcher([&] {
+    try {
+      for (;;) {
+        TRowset* b = nullptr;
+        {
+          std::unique_lock<std::mutex> lock(mutex);
+          changed.wait(lock, [&] { return stop || !empty.empty(); });
+          if (stop) break;
+          b = empty.back();
+          empty.pop_back();
+        }
+        const bool more = (MaxRows <= 0 || fetchedRows < MaxRows) && fetchInto(*b);
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!more) {
+          done = true;
+          changed.notify_all();
+          break;
+        }
+        fetchedRows += Int64(b->Fetched);
+        full.insert(full.begin(), b);
+        changed.notify_all();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(mutex);
+      failure = std::current_exception();
+      done = true;
+      changed.notify_all();
+    }
+  });
+  // The fetching thread ends before the buffers are unbound and freed, whichever way this returns.
+  struct TJoin {
+    std::thread& T;
+    std::mutex& M;
+    std::condition_variable& C;
+    bool& Stop;
+    ~TJoin() {
+      {
+        std::lock_guard<std::mutex> lock(M);
+        Stop = true;
+      }
+      C.notify_all();
+      T.join();
+    }
+  } join{fetcher, mutex, changed, stop};
+  for (;;) {
+    TRowset* b = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return done || !full.empty(); });
+      if (full.empty()) break;
+      b = full.back();
+      full.pop_back();
+    }
+    deliver(*b);
+    std::lock_guard<std::mutex> lock(mutex);
+    empty.push_back(b);
+    changed.notify_all();
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  if (failure) std::rethrow_exception(failure);
   return count;
 }

@@ -22,7 +22,8 @@
 //   expressions
 //   money                     SQL_FLOAT, text such as "$5.25"        String      TWideStringField
 //   bytea                     SQL_LONGVARBINARY (size 0 = unknown)   Bytes       TBlobField
-//   date                      SQL_TYPE_DATE (read as text)           Date        TDateField
+//   date                      SQL_TYPE_DATE (a date struct; what     Date        TDateField
+//                             the struct cannot hold read as text)
 //   time                      SQL_TYPE_TIME (fraction kept)          Time        TTimeField
 //   timestamp, timestamptz    SQL_TYPE_TIMESTAMP (microseconds)      TimeStamp   TDateTimeField
 //
@@ -359,7 +360,8 @@ class TOdbcStatement {
   // Reads the rest of the current result (at most MaxRows rows when MaxRows > 0) into a new result set.
   TOdbcResultSet FetchAll(Int64 MaxRows = 0);
   // Hands the rest of the current result (at most MaxRows rows when MaxRows > 0) to Sink as it is fetched, so
-  // that no copy of the whole result is kept here; the number of rows.
+  // that no copy of the whole result is kept here; the number of rows. With BlockFetch the driver fetches the
+  // rowsets after the first on a thread of its own meanwhile; Sink is called on the caller's thread only.
   Int64 FetchInto(TOdbcRowSink& Sink, Int64 MaxRows = 0);
   // Rows affected by the current result's statement; for a query the driver reports the rows of the result
   // (-1 when it does not know).
@@ -374,6 +376,7 @@ class TOdbcStatement {
  private:
   friend class TOdbcConnection;
   struct TParamBuffer;
+  struct TRowset;
   void Detach();
   void CheckHandle(const char* What) const;
   void BindParams(const QList<TOdbcValue>& Params);

@@ -8,6 +8,7 @@
 #include "framework/db/DB.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 
 // ---- errors ---------------------------------------------------------------------------------------------
 void DatabaseError(const String& Message, TComponent* Component) {
@@ -1153,6 +1154,198 @@ void TGuidField::SetAsString(const String& Value) {
   }
 }
 
+// ---- texts of currency and dates, written directly ------------------------------------------------------------
+// A list reads the text of every cell it shows: the common formats are written here without the general
+// formatters' parsing and temporary strings. With the verification switch on, each text is compared with the
+// general formatter's.
+namespace {
+// Digits of V, at least Width of them, at P; the characters written.
+int PutDigits(char16_t* P, UInt64 V, int Width) {
+  char16_t Tmp[24];
+  int N = 0;
+  do {
+    Tmp[N++] = char16_t(u'0' + V % 10);
+    V /= 10;
+  } while (V);
+  while (N < Width) Tmp[N++] = u'0';
+  for (int I = 0; I < N; ++I) P[I] = Tmp[N - 1 - I];
+  return N;
+}
+
+// CurrToStr's text: sign, whole digits, and the decimals without trailing zeros after the decimal separator.
+String CurrencyText(Currency C) {
+  char16_t Buf[32];
+  int N = 0;
+  const bool Neg = C.Val < 0;
+  const UInt64 A = Neg ? UInt64(0) - UInt64(C.Val) : UInt64(C.Val);
+  if (Neg) Buf[N++] = u'-';
+  N += PutDigits(Buf + N, A / 10000, 1);
+  if (UInt64 F = A % 10000) {
+    int Digits = 4;
+    while (F % 10 == 0) {
+      F /= 10;
+      --Digits;
+    }
+    Buf[N++] = FormatSettings.DecimalSeparator.unicode();
+    N += PutDigits(Buf + N, F, Digits);
+  }
+  String Text(reinterpret_cast<const QChar*>(Buf), N);
+  if (Verifying()) {
+    const String Plain = CurrToStr(C);
+    if (Plain != Text) VerifyFailed("currency text", QStringLiteral("%1, the formatter's %2").arg(Text, Plain));
+  }
+  return Text;
+}
+
+// A date and time format made only of numbers (d, dd, m, mm, yy, yyyy, h, hh, n, nn, m or mm after an hour,
+// s, ss, z, zzz), the separators "/" and ":" and other characters that are not letters or quotes, compiled to
+// parts as FormatDateTime reads them.
+struct TDateTextPart {
+  char16_t Kind;  // Y M D H N S Z, or 0 for a character
+  char16_t Arg;   // width, or the character
+};
+
+bool CompileDateFormat(const String& Fmt, std::vector<TDateTextPart>& Parts) {
+  auto Upper = [](char16_t C) { return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C; };
+  Parts.clear();
+  char16_t Last = u' ';
+  for (qsizetype I = 0; I < Fmt.size();) {
+    const char16_t Ch = Fmt.at(I).unicode();
+    char16_t T = Upper(Ch);
+    const bool Letter = T >= u'A' && T <= u'Z';
+    if (!Letter) {
+      if (Ch == u'\'' || Ch == u'"') return false;
+      if (Ch == u'/') {
+        if (!FormatSettings.DateSeparator.isNull()) Parts.push_back({0, FormatSettings.DateSeparator.unicode()});
+      } else if (Ch == u':') {
+        if (!FormatSettings.TimeSeparator.isNull()) Parts.push_back({0, FormatSettings.TimeSeparator.unicode()});
+      } else {
+        Parts.push_back({0, Ch});
+      }
+      ++I;
+      continue;
+    }
+    if (T == u'M' && Last == u'H') T = u'N';
+    Last = T;
+    qsizetype Count = 1;
+    while (I + Count < Fmt.size() && Upper(Fmt.at(I + Count).unicode()) == Upper(Ch)) ++Count;
+    I += Count;
+    switch (T) {
+      case u'Y':
+        Parts.push_back({u'Y', char16_t(Count <= 2 ? 2 : 4)});
+        break;
+      case u'M':
+      case u'D':
+        if (Count > 2) return false;  // names, and the formats that stand for others
+        Parts.push_back({T, char16_t(Count)});
+        break;
+      case u'H':
+      case u'N':
+      case u'S':
+        Parts.push_back({T, char16_t(Count >= 2 ? 2 : 1)});
+        break;
+      case u'Z':
+        Parts.push_back({T, char16_t(Count >= 3 ? 3 : 1)});
+        break;
+      default:
+        return false;  // am/pm, C, T and what else a letter may mean
+    }
+  }
+  return Parts.size() < 24;
+}
+
+// The compiled parts of a format, kept for the formats last used (on this thread) with the separators they
+// were compiled with; nullptr for a format that is not that simple.
+const std::vector<TDateTextPart>* DateFormatParts(const String& Fmt) {
+  struct TEntry {
+    String Fmt;
+    QChar DateSep, TimeSep;
+    bool Simple = false;
+    std::vector<TDateTextPart> Parts;
+  };
+  thread_local TEntry Cache[4];
+  thread_local unsigned Next = 0;
+  for (const TEntry& E : Cache)
+    if (!E.Fmt.isNull() && E.Fmt == Fmt && E.DateSep == FormatSettings.DateSeparator &&
+        E.TimeSep == FormatSettings.TimeSeparator)
+      return E.Simple ? &E.Parts : nullptr;
+  TEntry& E = Cache[Next++ % 4];
+  E.Fmt = Fmt.isNull() ? QStringLiteral("") : Fmt;
+  E.DateSep = FormatSettings.DateSeparator;
+  E.TimeSep = FormatSettings.TimeSeparator;
+  E.Simple = CompileDateFormat(Fmt, E.Parts);
+  return E.Simple ? &E.Parts : nullptr;
+}
+
+struct TDateParts {
+  Word Y = 0, M = 0, D = 0, H = 0, N = 0, S = 0, Z = 0;
+};
+
+int PutDateParts(char16_t* P, const std::vector<TDateTextPart>& Parts, const TDateParts& V) {
+  int N = 0;
+  for (const TDateTextPart& Part : Parts) {
+    switch (Part.Kind) {
+      case 0:
+        P[N++] = Part.Arg;
+        break;
+      case u'Y':
+        N += Part.Arg == 2 ? PutDigits(P + N, V.Y % 100, 2) : PutDigits(P + N, V.Y, 4);
+        break;
+      case u'M':
+        N += PutDigits(P + N, V.M, Part.Arg);
+        break;
+      case u'D':
+        N += PutDigits(P + N, V.D, Part.Arg);
+        break;
+      case u'H':
+        N += PutDigits(P + N, V.H, Part.Arg);
+        break;
+      case u'N':
+        N += PutDigits(P + N, V.N, Part.Arg);
+        break;
+      case u'S':
+        N += PutDigits(P + N, V.S, Part.Arg);
+        break;
+      case u'Z':
+        N += PutDigits(P + N, V.Z, Part.Arg);
+        break;
+    }
+  }
+  return N;
+}
+
+// FormatDateTime's text of D in Fmt (an empty format: the date, and the time when it is not midnight), or false
+// when the format is not a simple one.
+bool SimpleDateText(const String& Fmt, TDateTime D, String& Text) {
+  const std::vector<TDateTextPart>* First = DateFormatParts(Fmt.isEmpty() ? FormatSettings.ShortDateFormat : Fmt);
+  if (!First) return false;
+  TDateParts V;
+  DecodeDate(D, V.Y, V.M, V.D);
+  DecodeTime(D, V.H, V.N, V.S, V.Z);
+  const std::vector<TDateTextPart>* Time = nullptr;
+  if (Fmt.isEmpty() && (V.H || V.N || V.S || V.Z)) {
+    Time = DateFormatParts(FormatSettings.LongTimeFormat);
+    if (!Time) return false;
+  }
+  char16_t Buf[24 * 4 * 2 + 1];
+  int N = PutDateParts(Buf, *First, V);
+  if (Time) {
+    Buf[N++] = u' ';
+    N += PutDateParts(Buf + N, *Time, V);
+  }
+  Text = String(reinterpret_cast<const QChar*>(Buf), N);
+  if (Verifying()) {
+    String Plain;
+    DateTimeToString(Plain, Fmt, D);
+    if (Plain != Text)
+      VerifyFailed("date and time text", QStringLiteral("%1 in \"%2\": %3, the formatter's %4")
+                                             .arg(D.Val, 0, 'g', 17)
+                                             .arg(Fmt, Text, Plain));
+  }
+  return true;
+}
+}  // namespace
+
 // ---- TNumericField ----------------------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TNumericField, TField)
 
@@ -1583,7 +1776,7 @@ void TBCDField::SetVarValue(const Variant& Value) {
 String TBCDField::GetAsString() const {
   Variant V;
   if (!GetFieldValue(V)) return String();
-  return CurrToStr(GetAsCurrency());
+  return CurrencyText(V.VarType() == varCurrency ? V.AsCurrency() : GetAsCurrency());
 }
 
 void TBCDField::SetAsString(const String& Value) {
@@ -1717,7 +1910,7 @@ void TFMTBCDField::SetVarValue(const Variant& Value) {
 String TFMTBCDField::GetAsString() const {
   Variant V;
   if (!GetFieldValue(V)) return String();
-  return BcdToStr(GetAsBCD());
+  return BcdToStr(VarIsFMTBcd(V) ? VarToBcd(V) : GetAsBCD());
 }
 
 void TFMTBCDField::SetAsString(const String& Value) {
@@ -1954,7 +2147,8 @@ void TDateTimeField::GetText(String& Text, bool DisplayText) const {
     F = FormatSettings.ShortDateFormat;
   else if (FDataType == ftTime)
     F = FormatSettings.LongTimeFormat;
-  DateTimeToString(Text, F, GetAsDateTime());
+  const TDateTime D = V.VarType() == varDate ? V.AsDateTime() : GetAsDateTime();
+  if (!SimpleDateText(F, D, Text)) DateTimeToString(Text, F, D);
 }
 
 IMPLEMENT_CLASS(TDateField, TDateTimeField)

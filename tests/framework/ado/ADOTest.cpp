@@ -574,6 +574,77 @@ TEST_F(ADO, FetchedRowsKeepTheirTypesAndNulls) {
   EXPECT_EQ(Q->RowsAffected(), 2);
 }
 
+// What a list shows of dates, times and money is the general formatters' text, in the user's formats and in
+// others: the Russian ones, numbers only in other orders and separators, and month names.
+TEST_F(ADO, DateAndMoneyTextsAreTheFormattersTexts) {
+  TADOQuery* Q = Query(QStringLiteral(
+      "select d, ts, m::numeric(15,3) as m from (values "
+      "(date '2024-02-29', timestamp '2024-03-15 10:20:30', 12345678901.5::numeric(15,3)), "
+      "(date '0001-01-01', timestamp '2024-03-15 00:00:00', -0.001::numeric(15,3)), "
+      "(date '9999-12-31', timestamp '1999-12-31 23:59:59.999', 99999999999.999::numeric(15,3)), "
+      "(current_date, timestamp '2000-01-01 00:00:00.5', 0::numeric(15,3)), "
+      "(date '1970-07-04', timestamp '1899-12-30 01:02:03', -12.34::numeric(15,3)), "
+      "(null, null, null)) v(d, ts, m) order by d nulls last"));
+  ASSERT_EQ(Q->RecordCount(), 6);
+  TField* D = Q->FieldByName("d");
+  TField* Ts = Q->FieldByName("ts");
+  TField* M = Q->FieldByName("m");
+  ASSERT_EQ(M->DataType(), ftBCD);
+  // In the user's formats, as typed and read.
+  Q->First();
+  EXPECT_EQ(D->AsString(), QStringLiteral("01.01.0001"));
+  EXPECT_EQ(Ts->AsString(), QStringLiteral("15.03.2024"));
+  EXPECT_EQ(M->AsString(), QStringLiteral("-0,001"));
+  Q->Next();
+  EXPECT_EQ(Ts->AsString(), QStringLiteral("30.12.1899 1:02:03"));
+  EXPECT_EQ(M->AsString(), QStringLiteral("-12,34"));
+  Q->Locate(QStringLiteral("d"), Variant(EncodeDate(2024, 2, 29)), {});
+  EXPECT_EQ(D->AsString(), QStringLiteral("29.02.2024"));
+  EXPECT_EQ(Ts->AsString(), QStringLiteral("15.03.2024 10:20:30"));
+  EXPECT_EQ(M->AsString(), QStringLiteral("12345678901,5"));
+
+  const TFormatSettings Saved = FormatSettings;
+  struct TRestore {
+    TFormatSettings S;
+    ~TRestore() { FormatSettings = S; }
+  } Restore{Saved};
+  struct Case {
+    const char* ShortDate;
+    const char* LongTime;
+    char16_t DateSep, TimeSep, Decimal;
+    const char* Display;
+  } Cases[] = {
+      {"dd.MM.yyyy", "h:mm:ss", u'.', u':', u',', ""},
+      {"d/m/yy", "hh:nn:ss.zzz", u'-', u'.', u'.', "yyyy/mm/dd hh:mm"},
+      {"yyyy-MM-dd", "H:mm", u'/', u':', u',', "d mmmm yyyy"},
+      {"dd mmmm yyyy", "hh:mm:ss am/pm", u'.', u':', u',', "'год' yyyy"},
+  };
+  for (const Case& C : Cases) {
+    FormatSettings.ShortDateFormat = QString::fromUtf8(C.ShortDate);
+    FormatSettings.LongTimeFormat = QString::fromUtf8(C.LongTime);
+    FormatSettings.DateSeparator = QChar(C.DateSep);
+    FormatSettings.TimeSeparator = QChar(C.TimeSep);
+    FormatSettings.DecimalSeparator = QChar(C.Decimal);
+    static_cast<TDateTimeField*>(D)->SetDisplayFormat(QString::fromUtf8(C.Display));
+    for (Q->First(); !Q->Eof(); Q->Next()) {
+      const String Where = QStringLiteral("%1 / %2, record %3").arg(C.ShortDate, C.LongTime).arg(Q->RecNo());
+      if (D->IsNull()) {
+        EXPECT_EQ(D->AsString(), String()) << Where.toStdString();
+        EXPECT_EQ(M->AsString(), String()) << Where.toStdString();
+        continue;
+      }
+      String Date, DateShown, Stamp;
+      DateTimeToString(Date, FormatSettings.ShortDateFormat, D->AsDateTime());
+      DateTimeToString(DateShown, QString::fromUtf8(*C.Display ? C.Display : C.ShortDate), D->AsDateTime());
+      DateTimeToString(Stamp, String(), Ts->AsDateTime());
+      EXPECT_EQ(D->AsString(), Date) << Where.toStdString();
+      EXPECT_EQ(D->DisplayText(), DateShown) << Where.toStdString();
+      EXPECT_EQ(Ts->AsString(), Stamp) << Where.toStdString();
+      EXPECT_EQ(M->AsString(), CurrToStr(M->AsCurrency())) << Where.toStdString();
+    }
+  }
+}
+
 // A result big enough for the store's largest blocks: every value arrives whole, money to the cent.
 TEST_F(ADO, LargeResultsArriveWholeAndMoneyStaysExact) {
   constexpr int Rows = 300000;

@@ -1,6 +1,8 @@
 // Statements against the test cluster: how each type arrives, parameters, long values, several results.
 #include <gtest/gtest.h>
 
+#include <QDate>
+
 #include "framework/ado/OdbcDriver.h"
 #include "tests/common/TestEnv.h"
 
@@ -38,7 +40,9 @@ TEST_P(OdbcStatementTest, EveryTypeArrivesAsTheDriverOptionsSay) {
       "'Цех №1'::varchar(20) as vc, 'abc'::char(5) as ch, 'Привет, мир'::text as t, ''::text as t_empty, "
       "null::text as t_null, '\\x00ff10'::bytea as by, ''::bytea as by_empty, "
       "date '2024-02-29' as d, time '13:14:15.5' as tm, timestamp '2024-02-29 13:14:15.123456' as ts, "
-      "5.25::money as m, 'Ёж' || 1 as expr, '-infinity'::date as d_inf");
+      "5.25::money as m, 'Ёж' || 1 as expr, '-infinity'::date as d_inf, current_date as d_today, "
+      "date '1999-12-31' as d_end");
+  const QDate today = QDate::currentDate();
   struct Case {
     const char* name;
     SmallInt sqlType;
@@ -71,6 +75,10 @@ TEST_P(OdbcStatementTest, EveryTypeArrivesAsTheDriverOptionsSay) {
       {"expr", OdbcSqlType::WLongVarChar, TOdbcKind::String, TOdbcValue::FromString("Ёж1")},
       // Read as a date struct, the driver would hand over today's date.
       {"d_inf", OdbcSqlType::TypeDate, TOdbcKind::Date, TOdbcValue::FromDate({0, 0, 0})},
+      // Today's date looks like that stand-in and is read again; other dates are not.
+      {"d_today", OdbcSqlType::TypeDate, TOdbcKind::Date,
+       TOdbcValue::FromDate({SmallInt(today.year()), Byte(today.month()), Byte(today.day())})},
+      {"d_end", OdbcSqlType::TypeDate, TOdbcKind::Date, TOdbcValue::FromDate({1999, 12, 31})},
   };
   ASSERT_EQ(rs.RowCount(), 1);
   ASSERT_EQ(rs.ColumnCount(), Integer(std::size(cases)));
@@ -265,4 +273,40 @@ TEST_P(OdbcStatementTest, ServerErrorsCarrySqlStateAndLeaveTheConnectionUsable) 
   st.ParamCheck = false;
   st.ExecDirect("select ?::int + 1", {TOdbcValue::FromInt64(41)});
   EXPECT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 42);
+}
+
+// A result of many rowsets is fetched on a thread of its own while the rows before are handed over: every cell,
+// in order, is what reading each cell on its own gives, also for a fetch that stops after some rows.
+TEST(OdbcFetch, BlockFetchGivesWhatReadingEachCellGives) {
+  REQUIRE_TEST_DB();
+  TOdbcConnection Conn;
+  Conn.Open(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+  const QString Sql = QStringLiteral(
+      "select i, case when i % 7 = 0 then lower(n) when i % 997 = 0 then repeat(n, 200) else n end as name, "
+      "case when i % 10 = 3 then null else i % 40 end as dep, "
+      "case when i % 9 = 4 then null when i % 1000 = 1 then current_date when i % 1000 = 2 then 'infinity'::date "
+      "else date '2019-01-01' + (i * 37) % 3000 end as d, "
+      "timestamp '2020-01-01' + (i * 7919 % 200000000) * interval '1 second' as ts, "
+      "round((i * 7 % 100000) / 8.0, i % 4) as cnt, "
+      "case when i % 11 = 5 then null else (i::bigint * 1234567 % 100000000000) / 1000.0 end::numeric(15,3) as price, "
+      "i % 3 = 0 as accept "
+      "from (select i, (array['Петров', 'Иванова', 'Сидоренко'])[1 + i % 3] || ' А.В. ' || i as n "
+      "from generate_series(1, 20000) i) g order by i");
+  auto Fetch = [&](bool Block, Int64 MaxRows) {
+    TOdbcStatement St(Conn);
+    St.BlockFetch = Block;
+    St.ExecDirect(Sql);
+    return St.FetchAll(MaxRows);
+  };
+  for (const Int64 MaxRows : {Int64(0), Int64(5000)}) {
+    const TOdbcResultSet Plain = Fetch(false, MaxRows);
+    const TOdbcResultSet Fast = Fetch(true, MaxRows);
+    ASSERT_EQ(Plain.RowCount(), MaxRows ? MaxRows : 20000);
+    ASSERT_EQ(Fast.RowCount(), Plain.RowCount());
+    for (Int64 R = 0; R < Plain.RowCount(); ++R)
+      for (Integer C = 0; C < Plain.ColumnCount(); ++C)
+        ASSERT_EQ(Fast.Value(R, C), Plain.Value(R, C))
+            << "row " << R << ", " << Plain.Column(C).Name.toStdString() << ": "
+            << Fast.Value(R, C).AsString().toStdString() << " / " << Plain.Value(R, C).AsString().toStdString();
+  }
 }
