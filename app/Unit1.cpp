@@ -125,7 +125,21 @@ int TForm1::TimeTextToSeconds(const String& TimeText) {
   return h * 3600 + m * 60 + s;
 }
 
+namespace {
+// The login dialog measures its boxes in the windows' font (Tahoma 8) while it is made, and the first measuring
+// reads the system's font list and opens the font. Done here, while the start-up connection is still being made
+// on its own thread, that work does not follow the wait for the connection. Nothing is shown or kept but the
+// font caches.
+void OpenWindowFont() {
+  TBitmap probe;
+  TFont font;
+  probe.Canvas()->Font()->Assign(&font);
+  probe.Canvas()->TextHeight(QStringLiteral("Ag"));
+}
+}  // namespace
+
 void TForm1::FormCreate(TObject*) {
+  OpenWindowFont();
   // The data module first (its connection opens while it is created), then the login dialog, which so
   // becomes the application's main form. Without a data module there is nothing to log in to.
   try {

@@ -144,6 +144,9 @@ TRun RunToFirstWindow(const std::vector<std::string>& Args) {
     setenv("DISPLAY", DisplayName.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("XDG_CONFIG_HOME", ConfigHome.c_str(), 1);
+    // The programs are timed as users run them: without the tests' verification switch, which
+    // scripts/with-test-db.sh sets for everything under it.
+    setenv("KEZ_VERIFY", "0", 1);
     execv(Argv[0], Argv.data());
     _exit(127);
   }

@@ -9,6 +9,7 @@
 #include "framework/graphics/GraphicsInternal.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Verification.h"
 
 // ---- colours ---------------------------------------------------------------------------------------
 namespace {
@@ -338,15 +339,28 @@ TFontEngine::TFontEngine(const QFont& AFont, Integer APixelSize, const TFont* So
   Metric.tmCharSet = cs == DEFAULT_CHARSET ? RUSSIAN_CHARSET : cs;
   UnderlinePos = Metrics.underlinePos();
   LineWidth = std::max(1.0, Metrics.lineWidth());
-  for (int i = 0; i < 0x500; ++i) {
-    const QChar ch{char16_t(i)};
-    FLow[i] = (i < 0x20 || (i >= 0x7F && i < 0xA0)) ? 0.0f : float(Metrics.horizontalAdvance(ch));
-  }
+  for (std::atomic<float>& a : FLow) a.store(-1.0f, std::memory_order_relaxed);
+}
+
+float TFontEngine::MeasureLow(char16_t U) const {
+  if (U < 0x20 || (U >= 0x7F && U < 0xA0)) return 0.0f;
+  QMutexLocker g(&FLock);
+  return float(Metrics.horizontalAdvance(QChar(U)));
 }
 
 double TFontEngine::Advance(const QChar* Text, int Index, int Length) const {
   const char16_t u = Text[Index].unicode();
-  if (u < 0x500) return FLow[u];
+  if (u < 0x500) {
+    float a = FLow[u].load(std::memory_order_relaxed);
+    if (a < 0) {
+      a = MeasureLow(u);
+      FLow[u].store(a, std::memory_order_relaxed);
+    } else if (Verifying() && a != MeasureLow(u)) {
+      VerifyFailed("font advance table",
+                   QStringLiteral("U+%1: %2 kept, %3 measured").arg(int(u), 4, 16, QChar(u'0')).arg(a).arg(MeasureLow(u)));
+    }
+    return a;
+  }
   if (QChar::isLowSurrogate(u) && Index > 0 && QChar::isHighSurrogate(Text[Index - 1].unicode())) return 0.0;
   char32_t key = u;
   QString s;

@@ -10,6 +10,7 @@
 #include <QRecursiveMutex>
 #include <QRegion>
 #include <QTransform>
+#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -34,7 +35,10 @@ struct TFontEngine {
   double TextAdvance(const QString& Text) const { return TextAdvance(Text.constData(), int(Text.size())); }
 
  private:
-  float FLow[0x500];
+  // Advances of the units below 0x500, each measured when first asked for (negative until then): a font that
+  // measures a few words, as most do, loads a few glyphs instead of a thousand.
+  mutable std::atomic<float> FLow[0x500];
+  float MeasureLow(char16_t U) const;
   mutable QMutex FLock;
   mutable QHash<char32_t, float> FHigh;
 };

@@ -2,8 +2,11 @@
 // for a PNG image.
 #include "framework/graphics/PngImage.h"
 
+#include "framework/rtl/Verification.h"
+
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 #include <QImageWriter>
 #include <QPainter>
 
@@ -67,7 +70,40 @@ void TPngImage::SetSize(Integer AWidth, Integer AHeight) {
   Changed();
 }
 
-bool TPngImage::Transparent() const { return !Decoded().isNull() && FImage.hasAlphaChannel(); }
+namespace {
+// Whether the chunks ahead of the pixel data already say that the decoded image has no alpha channel: a grey or
+// colour image (colour type 0 or 2) without a transparency chunk. Anything else is only known once decoded.
+bool HeaderSaysOpaque(const QByteArray& Png) {
+  // The signature (8 bytes), then the header chunk: length, type, width, height, bit depth, colour type.
+  if (Png.size() < 33) return false;
+  const auto* d = reinterpret_cast<const uchar*>(Png.constData());
+  if (d[25] != 0 && d[25] != 2) return false;
+  for (qsizetype at = 8; at + 8 <= Png.size();) {
+    const QByteArrayView type(Png.constData() + at + 4, 4);
+    if (type == "tRNS") return false;
+    if (type == "IDAT") return true;
+    const quint32 length = qFromBigEndian<quint32>(d + at);
+    if (length > quint32(Png.size())) return false;
+    at += 12 + qsizetype(length);
+  }
+  return false;
+}
+}  // namespace
+
+bool TPngImage::Transparent() const {
+  // A picture read with a layout is asked this at once; an opaque one need not be decoded for the answer.
+  if (!FEncoded.isEmpty() && HeaderSaysOpaque(FEncoded)) {
+    if (Verifying()) {
+      TPngImage plain;
+      plain.FEncoded = FEncoded;
+      plain.FEncodedSize = FEncodedSize;
+      if (!plain.Decoded().isNull() && plain.FImage.hasAlphaChannel())
+        VerifyFailed("PNG transparency from the header", QStringLiteral("opaque by its header, alpha once decoded"));
+    }
+    return false;
+  }
+  return !Decoded().isNull() && FImage.hasAlphaChannel();
+}
 
 void TPngImage::SetCompressionLevel(Integer Value) { FCompressionLevel = std::clamp(Value, 0, 9); }
 

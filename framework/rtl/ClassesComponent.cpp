@@ -107,8 +107,10 @@ void TComponent::Destroying() {
 
 TComponent* TComponent::FindComponent(const String& AName) const {
   if (AName.isEmpty()) return nullptr;
+  // Names of another length never match (case is folded unit by unit): a layout that names every one of its
+  // hundreds of components checks each new name against the others, mostly by their lengths alone.
   for (TComponent* C : FComponents)
-    if (C->FName.compare(AName, Qt::CaseInsensitive) == 0) return C;
+    if (C->FName.size() == AName.size() && C->FName.compare(AName, Qt::CaseInsensitive) == 0) return C;
   return nullptr;
 }
 

@@ -373,15 +373,22 @@ namespace {
 const QHash<String, QStringList>& ResourceIndex() {
   static const QHash<String, QStringList> Index = [] {
     QHash<String, QStringList> h;
-    QDirIterator it(QStringLiteral(":/"), QDir::Files, QDirIterator::Subdirectories);
     QStringList all;
-    while (it.hasNext()) all << it.next();
-    all.sort();
-    for (const String& p : all) {
-      // Qt's own resources live under :/qt-project.org and the like; they are never ours.
-      if (p.startsWith(QLatin1String(":/qt-project.org")) || p.startsWith(QLatin1String(":/qpdf"))) continue;
-      h[QFileInfo(p).completeBaseName().toLower()].append(p);
+    // Qt's own resources live under :/qt-project.org and the like; they are never ours, and the widgets' and
+    // printing's hundreds of pictures are not walked at all.
+    QDirIterator top(QStringLiteral(":/"), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    while (top.hasNext()) {
+      const String p = top.next();
+      if (p == u":/qt-project.org" || p == u":/qpdf") continue;
+      if (!top.fileInfo().isDir()) {
+        all << p;
+        continue;
+      }
+      QDirIterator it(p, QDir::Files, QDirIterator::Subdirectories);
+      while (it.hasNext()) all << it.next();
     }
+    all.sort();
+    for (const String& p : all) h[QFileInfo(p).completeBaseName().toLower()].append(p);
     return h;
   }();
   return Index;

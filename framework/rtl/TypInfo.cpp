@@ -483,10 +483,14 @@ PFieldInfo FindPublishedField(TClass AClass, const String& FieldName) {
 TClass FindPublishedFieldClass(TClass AClass, const String& ClassName) {
   if (!AClass) return nullptr;
   std::lock_guard<std::recursive_mutex> g(RegLock());
+  // A layout reader asks this for each component it makes, of a root that may publish hundreds: the names are
+  // compared in place, and by length first.
   for (TClassRegistration* r = Resolve(AClass); r; r = r->Parent)
-    for (auto& f : r->Fields)
-      if (f->FieldClass && QString::fromLatin1(f->FieldClass->RawName()).compare(ClassName, Qt::CaseInsensitive) == 0)
-        return f->FieldClass;
+    for (auto& f : r->Fields) {
+      if (!f->FieldClass) continue;
+      const QLatin1StringView name(f->FieldClass->RawName());
+      if (name.size() == ClassName.size() && ClassName.compare(name, Qt::CaseInsensitive) == 0) return f->FieldClass;
+    }
   return nullptr;
 }
 

@@ -4,8 +4,11 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <zlib.h>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
@@ -323,6 +326,62 @@ TEST(Png, RoundTripKeepsAlphaAndBadDataRaises) {
   EXPECT_TRUE(fine.Transparent());
   fine.SetSize(10, 10);
   EXPECT_EQ(fine.ToImage().pixel(3, 4), Gradient(20, 10, true).pixel(3, 4));
+}
+
+// The bytes of Image written as a PNG file by Qt's writer.
+QByteArray PngBytes(const QImage& Image) {
+  QByteArray data;
+  QBuffer buf(&data);
+  buf.open(QIODevice::WriteOnly);
+  QImageWriter(&buf, "png").write(Image);
+  return data;
+}
+
+// Png with a chunk of the given type and contents put right after the header chunk.
+QByteArray WithChunk(QByteArray Png, const char* Type, const QByteArray& Contents) {
+  QByteArray chunk(4, 0);
+  qToBigEndian<quint32>(quint32(Contents.size()), chunk.data());
+  const QByteArray body = QByteArray(Type, 4) + Contents;
+  QByteArray crc(4, 0);
+  qToBigEndian<quint32>(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))),
+                        crc.data());
+  return Png.insert(33, chunk + body + crc);
+}
+
+TEST(Png, TransparencyAskedBeforeThePixelsAreDrawn) {
+  // A picture read with a layout is asked whether it is transparent at once (an opaque one is answered from
+  // its header); asked before anything decodes it, the answer is what the decoded pixels say.
+  QImage gray(6, 4, QImage::Format_Grayscale8);
+  gray.fill(90);
+  QImage palette(6, 4, QImage::Format_Indexed8);
+  palette.setColorTable({qRgba(10, 20, 30, 255), qRgba(200, 0, 0, 255)});
+  palette.fill(1);
+  QImage clearPalette = palette;
+  clearPalette.setColorTable({qRgba(10, 20, 30, 0), qRgba(200, 0, 0, 255)});
+  const QByteArray grayKey("\0\x5a", 2);  // grey 90 drawn transparent
+  struct Case {
+    const char* Name;
+    QByteArray Data;
+    bool Transparent;
+  } cases[] = {
+      {"colour", PngBytes(Gradient(9, 5, false)), false},
+      {"colour with alpha", PngBytes(Gradient(9, 5, true)), true},
+      {"grey", PngBytes(gray), false},
+      {"grey with a transparent grey", WithChunk(PngBytes(gray), "tRNS", grayKey), true},
+      {"grey with a text chunk first", WithChunk(PngBytes(gray), "tEXt", QByteArray("Title\0x", 7)), false},
+      {"palette", PngBytes(palette), false},
+      {"palette with a clear entry", PngBytes(clearPalette), true},
+  };
+  for (const Case& c : cases) {
+    TPngImage p;
+    TBytesStream s(c.Data);
+    p.LoadFromStream(&s);
+    EXPECT_EQ(p.Transparent(), c.Transparent) << c.Name;
+    EXPECT_EQ(p.Width(), c.Name[0] == 'c' ? 9 : 6) << c.Name;
+    // Decoded after the answer: the same answer, and the pixels as written.
+    EXPECT_FALSE(p.ToImage().isNull()) << c.Name;
+    EXPECT_EQ(p.Transparent(), c.Transparent) << c.Name;
+  }
 }
 
 TEST(Picture, FormatsByExtensionAndSignature) {
