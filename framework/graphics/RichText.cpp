@@ -8,12 +8,14 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
-#include <string_view>
-#include <unordered_set>
 
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Verification.h"
 
 namespace {
 
@@ -96,10 +98,11 @@ class TCodePages {
                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
                                       0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    QString s;
+    QString s(Bytes.size(), Qt::Uninitialized);
+    QChar* out = s.data();
     for (char c : Bytes) {
       const auto b = static_cast<unsigned char>(c);
-      s += (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(b);
+      *out++ = (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(b);
     }
     return s;
   }
@@ -143,6 +146,234 @@ struct TFontEntry {
   int CodePage = -1;
 };
 
+// The control words the reader acts on.
+enum class TWord : unsigned char {
+  Unknown,
+  SkippedDest,
+  Bin,
+  FontTbl,
+  ColorTbl,
+  Pn,
+  PnLvlBlt,
+  PnLvlBody,
+  PnLvlCont,
+  FldRslt,
+  Red,
+  Green,
+  Blue,
+  FCharset,
+  Cpg,
+  AnsiCpg,
+  Deff,
+  Uc,
+  U,
+  Par,
+  Sect,
+  Page,
+  Line,
+  Tab,
+  Cell,
+  NestCell,
+  Row,
+  EmDash,
+  EnDash,
+  Bullet,
+  LQuote,
+  RQuote,
+  LDblQuote,
+  RDblQuote,
+  Plain,
+  F,
+  Fs,
+  B,
+  I,
+  Strike,
+  StrikeD,
+  Ul,
+  Uld,
+  Uldb,
+  Ulw,
+  Ulth,
+  UlDash,
+  UlNone,
+  Cf,
+  Cb,
+  Highlight,
+  ChCbPat,
+  Super,
+  Sub,
+  NoSuperSub,
+  V,
+  Pard,
+  Ql,
+  Qc,
+  Qr,
+  Qj,
+  Qd,
+  Li,
+  Lin,
+  Ri,
+  Rin,
+  Fi,
+  Sb,
+  Sa,
+  Sl,
+  SlMult,
+  Tqr,
+  Tqc,
+  TqDec,
+  Tx,
+  Tb,
+  Ls
+};
+
+// Longer runs of letters end the word; the rest reads as text.
+constexpr int MaxWordLength = 32;
+
+// The known words in an open-addressed table, hashed while the reader scans a word's letters: a word of a
+// document costs its hash and, when the hash matches, one comparison (every word of a document is looked up).
+class TWordTable {
+ public:
+  static constexpr std::uint32_t Seed = 2166136261u;
+  static std::uint32_t Step(std::uint32_t Hash, char C) { return (Hash ^ std::uint8_t(C)) * 16777619u; }
+
+  TWordTable() {
+    // Destinations skipped whole.
+    for (const char* w :
+         {"stylesheet", "info",       "pict",        "header",        "headerl",  "headerr",  "headerf",
+          "footer",     "footerl",    "footerr",     "footerf",       "footnote", "listtable", "listoverridetable",
+          "revtbl",     "rsidtbl",    "xmlnstbl",    "generator",     "themedata", "colorschememapping",
+          "datastore",  "latentstyles", "pgdsctbl",  "listtext",      "pntext",   "pntxta",   "pntxtb",
+          "object",     "fldinst",    "filetbl",     "nonshppict",    "shp",      "shpinst",  "annotation",
+          "atnid",      "atnauthor",  "bkmkstart",   "bkmkend",       "xe",       "tc",       "txe",
+          "mmath",      "userprops",  "docvar",      "template",      "operator", "author",   "title",
+          "company",    "comment",    "keywords",    "subject",       "passwordhash", "panose", "falt",
+          "fontemb",    "fontfile",   "upr",         "ftnsep",        "ftnsepc",  "ftncn",    "aftnsep",
+          "aftnsepc",   "aftncn",     "private",     "sp",            "sn",       "sv",       "wgrffmtfilter",
+          "defchp",     "defpap",     "mhtmltag",    "htmltag",       "ud",       "blipuid"})
+      Add(w, TWord::SkippedDest);
+    const std::pair<const char*, TWord> words[] = {
+        {"bin", TWord::Bin},
+        {"fonttbl", TWord::FontTbl},
+        {"colortbl", TWord::ColorTbl},
+        {"pn", TWord::Pn},
+        {"pnlvlblt", TWord::PnLvlBlt},
+        {"pnlvlbody", TWord::PnLvlBody},
+        {"pnlvlcont", TWord::PnLvlCont},
+        {"fldrslt", TWord::FldRslt},
+        {"red", TWord::Red},
+        {"green", TWord::Green},
+        {"blue", TWord::Blue},
+        {"fcharset", TWord::FCharset},
+        {"cpg", TWord::Cpg},
+        {"ansicpg", TWord::AnsiCpg},
+        {"deff", TWord::Deff},
+        {"uc", TWord::Uc},
+        {"u", TWord::U},
+        {"par", TWord::Par},
+        {"sect", TWord::Sect},
+        {"page", TWord::Page},
+        {"line", TWord::Line},
+        {"tab", TWord::Tab},
+        {"cell", TWord::Cell},
+        {"nestcell", TWord::NestCell},
+        {"row", TWord::Row},
+        {"emdash", TWord::EmDash},
+        {"endash", TWord::EnDash},
+        {"bullet", TWord::Bullet},
+        {"lquote", TWord::LQuote},
+        {"rquote", TWord::RQuote},
+        {"ldblquote", TWord::LDblQuote},
+        {"rdblquote", TWord::RDblQuote},
+        {"plain", TWord::Plain},
+        {"f", TWord::F},
+        {"fs", TWord::Fs},
+        {"b", TWord::B},
+        {"i", TWord::I},
+        {"strike", TWord::Strike},
+        {"striked", TWord::StrikeD},
+        {"ul", TWord::Ul},
+        {"uld", TWord::Uld},
+        {"uldb", TWord::Uldb},
+        {"ulw", TWord::Ulw},
+        {"ulth", TWord::Ulth},
+        {"uldash", TWord::UlDash},
+        {"ulnone", TWord::UlNone},
+        {"cf", TWord::Cf},
+        {"cb", TWord::Cb},
+        {"highlight", TWord::Highlight},
+        {"chcbpat", TWord::ChCbPat},
+        {"super", TWord::Super},
+        {"sub", TWord::Sub},
+        {"nosupersub", TWord::NoSuperSub},
+        {"v", TWord::V},
+        {"pard", TWord::Pard},
+        {"ql", TWord::Ql},
+        {"qc", TWord::Qc},
+        {"qr", TWord::Qr},
+        {"qj", TWord::Qj},
+        {"qd", TWord::Qd},
+        {"li", TWord::Li},
+        {"lin", TWord::Lin},
+        {"ri", TWord::Ri},
+        {"rin", TWord::Rin},
+        {"fi", TWord::Fi},
+        {"sb", TWord::Sb},
+        {"sa", TWord::Sa},
+        {"sl", TWord::Sl},
+        {"slmult", TWord::SlMult},
+        {"tqr", TWord::Tqr},
+        {"tqc", TWord::Tqc},
+        {"tqdec", TWord::TqDec},
+        {"tx", TWord::Tx},
+        {"tb", TWord::Tb},
+        {"ls", TWord::Ls},
+    };
+    for (const auto& [name, word] : words) Add(name, word);
+  }
+
+  // The word of Length letters at W whose Step-wise hash from Seed is Hash.
+  TWord Find(const char* W, int Length, std::uint32_t Hash) const {
+    for (std::uint32_t k = Hash & Mask;; k = (k + 1) & Mask) {
+      const TSlot& s = FSlots[k];
+      if (s.Length == 0) return TWord::Unknown;
+      if (s.Hash == Hash && s.Length == Length && std::memcmp(s.Name, W, size_t(Length)) == 0) return s.Word;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t Mask = 511;  // about a third full: a miss ends at an empty slot at once
+  struct TSlot {
+    const char* Name = nullptr;
+    std::uint32_t Hash = 0;
+    int Length = 0;
+    TWord Word = TWord::Unknown;
+  };
+  void Add(const char* Name, TWord Word) {
+    const int length = int(std::strlen(Name));
+    std::uint32_t h = Seed;
+    for (int i = 0; i < length; ++i) h = Step(h, Name[i]);
+    std::uint32_t k = h & Mask;
+    while (FSlots[k].Length != 0) k = (k + 1) & Mask;
+    FSlots[k] = TSlot{Name, h, length, Word};
+  }
+  TSlot FSlots[Mask + 1];
+};
+
+const TWordTable& Words() {
+  static const TWordTable table;
+  return table;
+}
+
+bool IsAsciiLetter(char16_t C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
+bool IsAsciiDigit(char16_t C) { return C >= '0' && C <= '9'; }
+int HexDigit(char16_t C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+
 class TRtfReader {
  public:
   TRtfReader(QTextCursor& Cursor, const QString& Source, bool Bytes) : FCursor(Cursor), FSrc(Source), FBytes(Bytes) {}
@@ -151,11 +382,12 @@ class TRtfReader {
     FStartBlockFormat = FCursor.blockFormat();
     FCursor.beginEditBlock();
     FStack.push_back(TGroupState());
+    const QChar* src = FSrc.constData();
     const int n = int(FSrc.size());
     int i = 0;
     while (i < n) {
-      const QChar c = FSrc[i];
-      if (c == QLatin1Char('{')) {
+      const char16_t c = src[i].unicode();
+      if (c == '{') {
         FlushText();
         if (int(FStack.size()) >= MaxDepth) {
           FTooDeep = true;
@@ -165,13 +397,13 @@ class TRtfReader {
         FStack.back().InFontEntry = false;
         ++i;
         // "{\*\dest": an ignorable destination unless we know it.
-        if (i + 1 < n && FSrc[i] == QLatin1Char('\\') && FSrc[i + 1] == QLatin1Char('*')) {
+        if (i + 1 < n && src[i] == QLatin1Char('\\') && src[i + 1] == QLatin1Char('*')) {
           FIgnorableNext = true;
           i += 2;
         }
         continue;
       }
-      if (c == QLatin1Char('}')) {
+      if (c == '}') {
         FlushText();
         if (FStack.size() > 1) {
           const TDest d = FStack.back().Dest;
@@ -183,11 +415,11 @@ class TRtfReader {
         ++i;
         continue;
       }
-      if (c == QLatin1Char('\\')) {
+      if (c == '\\') {
         i = ControlWord(i + 1);
         continue;
       }
-      if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      if (c == '\r' || c == '\n') {
         ++i;
         continue;
       }
@@ -197,14 +429,20 @@ class TRtfReader {
         continue;
       }
       // Plain characters: code-page bytes when read from bytes.
-      if (FBytes && c.unicode() >= 0x80) {
-        QByteArray raw;
-        while (i < n && FSrc[i].unicode() >= 0x80 && FSrc[i].unicode() <= 0xFF) raw += char(FSrc[i++].unicode());
+      if (FBytes && c >= 0x80) {
+        int j = i;
+        while (j < n && src[j].unicode() >= 0x80 && src[j].unicode() <= 0xFF) ++j;
+        QByteArray raw(j - i, Qt::Uninitialized);
+        for (int k = i; k < j; ++k) raw[k - i] = char(src[k].unicode());
+        i = j;
         AddText(Decode(raw));
         continue;
       }
-      AddChar(c);
-      ++i;
+      // A run of them up to the next brace, backslash, line end or code-page byte goes in at once.
+      int j = i + 1;
+      while (j < n && IsRunChar(src[j].unicode())) ++j;
+      AddText(QStringView(src + i, j - i));
+      i = j;
     }
     FlushText();
     ApplyParagraph();
@@ -213,6 +451,10 @@ class TRtfReader {
 
  private:
   TGroupState& S() { return FStack.back(); }
+
+  bool IsRunChar(char16_t C) const {
+    return C != '{' && C != '}' && C != '\\' && C != '\r' && C != '\n' && !(FBytes && C >= 0x80);
+  }
 
   QString Decode(const QByteArray& Bytes) {
     int cp = FCodePage;
@@ -225,16 +467,57 @@ class TRtfReader {
   }
 
   // ---- control words ----
+  // The byte of the two hex digits at I (of "\'hh").
+  int HexByte(int I, bool* Ok) const {
+    const int hi = HexDigit(FSrc[I].unicode()), lo = HexDigit(FSrc[I + 1].unicode());
+    if (hi >= 0 && lo >= 0) {
+      *Ok = true;
+      const int v = hi * 16 + lo;
+      if (Verifying()) {
+        bool ok = false;
+        const int plain = FSrc.mid(I, 2).toInt(&ok, 16);
+        if (!ok || plain != v)
+          VerifyFailed("TRtfReader::HexByte", QStringLiteral("\\'%1: %2, not %3").arg(FSrc.mid(I, 2)).arg(v).arg(plain));
+      }
+      return v;
+    }
+    // Anything else (damage) converts as it always did.
+    return FSrc.mid(I, 2).toInt(Ok, 16);
+  }
+
+  // The number of Length characters at I ('-' and digits) as a control word's parameter.
+  qlonglong Number(int I, int Length, bool* Ok) const {
+    const QChar* p = FSrc.constData() + I;
+    const int first = p[0] == QLatin1Char('-') ? 1 : 0;
+    bool ascii = Length > first;
+    qlonglong v = 0;
+    for (int k = first; k < Length && ascii; ++k) {
+      ascii = IsAsciiDigit(p[k].unicode());
+      v = v * 10 + (p[k].unicode() - '0');
+    }
+    if (!ascii) return FSrc.mid(I, Length).toLongLong(Ok);  // no digit, or digits of other scripts
+    if (first) v = -v;
+    *Ok = true;
+    if (Verifying()) {
+      bool ok = false;
+      const qlonglong plain = FSrc.mid(I, Length).toLongLong(&ok);
+      if (!ok || plain != v)
+        VerifyFailed("TRtfReader::Number", QStringLiteral("%1: %2, not %3").arg(FSrc.mid(I, Length)).arg(v).arg(plain));
+    }
+    return v;
+  }
+
   // Reads the control word or symbol after a backslash at I; returns the position after it.
   int ControlWord(int I) {
+    const QChar* src = FSrc.constData();
     const int n = int(FSrc.size());
     if (I >= n) return n;
-    const QChar c = FSrc[I];
-    if (!c.isLetter() || c.unicode() > 0x7F) {
+    const char16_t c = src[I].unicode();
+    if (!IsAsciiLetter(c)) {
       // Control symbols.
-      if (c == QLatin1Char('\'')) {
+      if (c == '\'') {
         bool ok = false;
-        const int v = I + 2 < n ? FSrc.mid(I + 1, 2).toInt(&ok, 16) : 0;
+        const int v = I + 2 < n ? HexByte(I + 1, &ok) : 0;
         const int next = std::min(n, I + 3);
         if (!ok) return next;
         if (FSkipChars > 0) {
@@ -244,9 +527,9 @@ class TRtfReader {
         // Runs of escapes decode together (double-byte code pages).
         QByteArray raw(1, char(v));
         int j = next;
-        while (j + 3 < n && FSrc[j] == QLatin1Char('\\') && FSrc[j + 1] == QLatin1Char('\'') && FSkipChars == 0) {
+        while (j + 3 < n && src[j] == QLatin1Char('\\') && src[j + 1] == QLatin1Char('\'') && FSkipChars == 0) {
           bool ok2 = false;
-          const int v2 = FSrc.mid(j + 2, 2).toInt(&ok2, 16);
+          const int v2 = HexByte(j + 2, &ok2);
           if (!ok2) break;
           raw += char(v2);
           j += 4;
@@ -258,11 +541,11 @@ class TRtfReader {
         --FSkipChars;
         return I + 1;
       }
-      switch (c.unicode()) {
+      switch (c) {
         case '\\':
         case '{':
         case '}':
-          AddChar(c);
+          AddChar(QChar(c));
           break;
         case '~':
           AddChar(QChar(0x00A0));
@@ -288,316 +571,311 @@ class TRtfReader {
       }
       return I + 1;
     }
+    // The letters go to a buffer and into the hash as they are read.
+    char word[MaxWordLength];
+    std::uint32_t hash = TWordTable::Seed;
     int j = I;
-    while (j < n && j - I < 32 && FSrc[j].unicode() < 0x80 && FSrc[j].isLetter()) ++j;
-    const QString word = FSrc.mid(I, j - I);
+    while (j < n && j - I < MaxWordLength && IsAsciiLetter(src[j].unicode())) {
+      word[j - I] = char(src[j].unicode());
+      hash = TWordTable::Step(hash, word[j - I]);
+      ++j;
+    }
+    const int length = j - I;
     bool hasParam = false;
     int param = 0;
-    if (j < n && (FSrc[j] == QLatin1Char('-') || FSrc[j].isDigit())) {
+    if (j < n && (src[j] == QLatin1Char('-') || src[j].isDigit())) {
       const int start = j;
-      if (FSrc[j] == QLatin1Char('-')) ++j;
-      while (j < n && FSrc[j].isDigit() && j - start < 11) ++j;
-      while (j < n && FSrc[j].isDigit()) ++j;  // absurdly long numbers are cut
+      if (src[j] == QLatin1Char('-')) ++j;
+      while (j < n && src[j].isDigit() && j - start < 11) ++j;
+      while (j < n && src[j].isDigit()) ++j;  // absurdly long numbers are cut
       bool ok = false;
-      const qlonglong v = FSrc.mid(start, std::min(j - start, 11)).toLongLong(&ok);
+      const qlonglong v = Number(start, std::min(j - start, 11), &ok);
       if (ok) {
         hasParam = true;
         param = int(std::clamp<qlonglong>(v, -0x7FFFFFFF, 0x7FFFFFFF));
       }
     }
-    if (j < n && FSrc[j] == QLatin1Char(' ')) ++j;  // the delimiting space belongs to the word
+    if (j < n && src[j] == QLatin1Char(' ')) ++j;  // the delimiting space belongs to the word
     const bool ignorable = FIgnorableNext;
     FIgnorableNext = false;
-    if (FSkipChars > 0 && word != QLatin1String("bin")) {
+    const TWord w = Words().Find(word, length, hash);
+    if (FSkipChars > 0 && w != TWord::Bin) {
       --FSkipChars;
       return j;
     }
-    if (word == QLatin1String("bin") && hasParam && param > 0) {
+    if (w == TWord::Bin && hasParam && param > 0) {
       // Binary data: skipped whole.
       FlushText();
       return int(std::min<qlonglong>(n, qlonglong(j) + param));
     }
-    Word(word, hasParam, param, ignorable);
+    Word(w, hasParam, param, ignorable);
     return j;
   }
 
-  void Word(const QString& W, bool HasParam, int Param, bool Ignorable) {
+  void Word(TWord W, bool HasParam, int Param, bool Ignorable) {
     TGroupState& s = S();
-    const int p = HasParam ? Param : 1;
     const bool on = !HasParam || Param != 0;
-    // Destinations skipped whole: looked up in a set, as every control word of a document is.
-    static const std::unordered_set<std::string_view> skipped = {"stylesheet",
-                                          "info",
-                                          "pict",
-                                          "header",
-                                          "headerl",
-                                          "headerr",
-                                          "headerf",
-                                          "footer",
-                                          "footerl",
-                                          "footerr",
-                                          "footerf",
-                                          "footnote",
-                                          "listtable",
-                                          "listoverridetable",
-                                          "revtbl",
-                                          "rsidtbl",
-                                          "xmlnstbl",
-                                          "generator",
-                                          "themedata",
-                                          "colorschememapping",
-                                          "datastore",
-                                          "latentstyles",
-                                          "pgdsctbl",
-                                          "listtext",
-                                          "pntext",
-                                          "pntxta",
-                                          "pntxtb",
-                                          "object",
-                                          "fldinst",
-                                          "filetbl",
-                                          "nonshppict",
-                                          "shp",
-                                          "shpinst",
-                                          "annotation",
-                                          "atnid",
-                                          "atnauthor",
-                                          "bkmkstart",
-                                          "bkmkend",
-                                          "xe",
-                                          "tc",
-                                          "txe",
-                                          "mmath",
-                                          "userprops",
-                                          "docvar",
-                                          "template",
-                                          "operator",
-                                          "author",
-                                          "title",
-                                          "company",
-                                          "comment",
-                                          "keywords",
-                                          "subject",
-                                          "passwordhash",
-                                          "panose",
-                                          "falt",
-                                          "fontemb",
-                                          "fontfile",
-                                          "upr",
-                                          "ftnsep",
-                                          "ftnsepc",
-                                          "ftncn",
-                                          "aftnsep",
-                                          "aftnsepc",
-                                          "aftncn",
-                                          "private",
-                                          "sp",
-                                          "sn",
-                                          "sv",
-                                          "wgrffmtfilter",
-                                          "defchp",
-                                          "defpap",
-                                          "mhtmltag",
-                                          "htmltag",
-                                          "ud",
-                                          "blipuid"};
-    const QByteArray w = W.toLatin1();
-    if (skipped.count(std::string_view(w.constData(), size_t(w.size())))) {
-      FlushText();
-      s.Dest = TDest::Skip;
-      return;
-    }
-    if (w == "fonttbl") {
-      FlushText();
-      s.Dest = TDest::FontTable;
-      return;
-    }
-    if (w == "colortbl") {
-      FlushText();
-      s.Dest = TDest::ColorTable;
-      FColors.clear();
-      FColorComplete = false;
-      FRed = FGreen = FBlue = 0;
-      FColorHasValue = false;
-      return;
-    }
-    if (w == "pn") {
-      // Old-style paragraph numbering: its level word marks the paragraph the group belongs to.
-      FlushText();
-      s.Dest = TDest::Skip;
-      FPnDepth = int(FStack.size());
-      return;
-    }
-    if ((w == "pnlvlblt" || w == "pnlvlbody" || w == "pnlvlcont") && FPnDepth == int(FStack.size()) &&
-        FStack.size() >= 2) {
-      FStack[FStack.size() - 2].Para.Bullet = true;
-      return;
-    }
-    if (w == "fldrslt") {
-      FlushText();
-      s.Dest = TDest::Text;
-      return;
+    switch (W) {
+      case TWord::SkippedDest:
+        FlushText();
+        s.Dest = TDest::Skip;
+        return;
+      case TWord::FontTbl:
+        FlushText();
+        s.Dest = TDest::FontTable;
+        return;
+      case TWord::ColorTbl:
+        FlushText();
+        s.Dest = TDest::ColorTable;
+        FColors.clear();
+        FColorComplete = false;
+        FRed = FGreen = FBlue = 0;
+        FColorHasValue = false;
+        return;
+      case TWord::Pn:
+        // Old-style paragraph numbering: its level word marks the paragraph the group belongs to.
+        FlushText();
+        s.Dest = TDest::Skip;
+        FPnDepth = int(FStack.size());
+        return;
+      case TWord::PnLvlBlt:
+      case TWord::PnLvlBody:
+      case TWord::PnLvlCont:
+        if (FPnDepth == int(FStack.size()) && FStack.size() >= 2) {
+          FStack[FStack.size() - 2].Para.Bullet = true;
+          return;
+        }
+        break;
+      case TWord::FldRslt:
+        FlushText();
+        s.Dest = TDest::Text;
+        return;
+      default:
+        break;
     }
     if (s.Dest == TDest::Skip) return;
     if (s.Dest == TDest::FontTable) {
-      FontTableWord(w, HasParam, Param);
+      FontTableWord(W, HasParam, Param);
       return;
     }
     if (s.Dest == TDest::ColorTable) {
-      if (w == "red") {
+      if (W == TWord::Red) {
         FRed = std::clamp(Param, 0, 255);
         FColorHasValue = true;
-      } else if (w == "green") {
+      } else if (W == TWord::Green) {
         FGreen = std::clamp(Param, 0, 255);
         FColorHasValue = true;
-      } else if (w == "blue") {
+      } else if (W == TWord::Blue) {
         FBlue = std::clamp(Param, 0, 255);
         FColorHasValue = true;
       }
       return;
     }
 
-    // Document.
-    if (w == "ansicpg") {
-      if (HasParam && Param > 0) FCodePage = Param;
-    } else if (w == "deff") {
-      FDefaultFont = Param;
-      if (s.Char.Font < 0) s.Char.Font = Param;
-    } else if (w == "uc") {
-      s.UnicodeSkip = std::clamp(Param, 0, 10);
-    } else if (w == "u") {
-      if (!HasParam) return;
-      int v = Param;
-      if (v < 0) v += 65536;
-      AddChar(QChar(char16_t(v & 0xFFFF)));
-      FSkipChars = s.UnicodeSkip;
+    switch (W) {
+      // Document.
+      case TWord::AnsiCpg:
+        if (HasParam && Param > 0) FCodePage = Param;
+        break;
+      case TWord::Deff:
+        FDefaultFont = Param;
+        if (s.Char.Font < 0) s.Char.Font = Param;
+        break;
+      case TWord::Uc:
+        s.UnicodeSkip = std::clamp(Param, 0, 10);
+        break;
+      case TWord::U: {
+        if (!HasParam) return;
+        int v = Param;
+        if (v < 0) v += 65536;
+        AddChar(QChar(char16_t(v & 0xFFFF)));
+        FSkipChars = s.UnicodeSkip;
+        break;
+      }
+      // Special characters.
+      case TWord::Par:
+      case TWord::Sect:
+      case TWord::Page:
+      case TWord::Row:
+        Paragraph();
+        break;
+      case TWord::Line:
+        AddChar(QChar::LineSeparator);
+        break;
+      case TWord::Tab:
+      case TWord::Cell:
+      case TWord::NestCell:
+        AddChar(QLatin1Char('\t'));
+        break;
+      case TWord::EmDash:
+        AddChar(QChar(0x2014));
+        break;
+      case TWord::EnDash:
+        AddChar(QChar(0x2013));
+        break;
+      case TWord::Bullet:
+        AddChar(QChar(0x2022));
+        break;
+      case TWord::LQuote:
+        AddChar(QChar(0x2018));
+        break;
+      case TWord::RQuote:
+        AddChar(QChar(0x2019));
+        break;
+      case TWord::LDblQuote:
+        AddChar(QChar(0x201C));
+        break;
+      case TWord::RDblQuote:
+        AddChar(QChar(0x201D));
+        break;
+      // Character formatting.
+      case TWord::Plain: {
+        FlushText();
+        const int font = FDefaultFont;
+        s.Char = TCharState();
+        s.Char.Font = font;
+        break;
+      }
+      case TWord::F:
+        FlushText();
+        s.Char.Font = Param;
+        break;
+      case TWord::Fs:
+        FlushText();
+        // Sizes up to 1638 points; a larger one is damage and leaves the size as it was, as other readers do.
+        if (HasParam && Param > 0 && Param <= 3276) s.Char.HalfPoints = std::max(Param, 2);
+        break;
+      case TWord::B:
+        FlushText();
+        s.Char.Bold = on;
+        break;
+      case TWord::I:
+        FlushText();
+        s.Char.Italic = on;
+        break;
+      case TWord::Strike:
+      case TWord::StrikeD:
+        FlushText();
+        s.Char.Strike = on;
+        break;
+      case TWord::Ul:
+      case TWord::Uld:
+      case TWord::Uldb:
+      case TWord::Ulw:
+      case TWord::Ulth:
+      case TWord::UlDash:
+        FlushText();
+        s.Char.Underline = on ? (W == TWord::Uldb ? 2 : W == TWord::Uld ? 3 : 1) : 0;
+        break;
+      case TWord::UlNone:
+        FlushText();
+        s.Char.Underline = 0;
+        break;
+      case TWord::Cf:
+        FlushText();
+        s.Char.Color = std::max(0, Param);
+        break;
+      case TWord::Cb:
+      case TWord::Highlight:
+      case TWord::ChCbPat:
+        FlushText();
+        s.Char.Back = std::max(0, Param);
+        break;
+      case TWord::Super:
+        FlushText();
+        s.Char.Script = 1;
+        break;
+      case TWord::Sub:
+        FlushText();
+        s.Char.Script = -1;
+        break;
+      case TWord::NoSuperSub:
+        FlushText();
+        s.Char.Script = 0;
+        break;
+      case TWord::V:
+        FlushText();
+        s.Char.Hidden = on;
+        break;
+      // Paragraph formatting.
+      case TWord::Pard:
+        s.Para = TParaState();
+        break;
+      case TWord::Ql:
+        s.Para.Align = 0;
+        break;
+      case TWord::Qc:
+        s.Para.Align = 1;
+        break;
+      case TWord::Qr:
+        s.Para.Align = 2;
+        break;
+      case TWord::Qj:
+      case TWord::Qd:
+        s.Para.Align = 3;
+        break;
+      case TWord::Li:
+      case TWord::Lin:
+        s.Para.Left = ParaTwips(Param);
+        break;
+      case TWord::Ri:
+      case TWord::Rin:
+        s.Para.Right = ParaTwips(Param);
+        break;
+      case TWord::Fi:
+        s.Para.First = ParaTwips(Param);
+        break;
+      case TWord::Sb:
+        s.Para.Before = ParaTwips(std::max(0, Param));
+        break;
+      case TWord::Sa:
+        s.Para.After = ParaTwips(std::max(0, Param));
+        break;
+      case TWord::Sl:
+        s.Para.LineSpacing = ParaTwips(Param);
+        break;
+      case TWord::SlMult:
+        s.Para.LineMult = Param != 0;
+        break;
+      case TWord::Tqr:
+        s.Para.PendingTabKind = 2;
+        break;
+      case TWord::Tqc:
+        s.Para.PendingTabKind = 1;
+        break;
+      case TWord::TqDec:
+        s.Para.PendingTabKind = 3;
+        break;
+      case TWord::Tx:
+      case TWord::Tb:
+        if (s.Para.Tabs.size() < 64) s.Para.Tabs.emplace_back(ParaTwips(std::max(0, Param)), s.Para.PendingTabKind);
+        s.Para.PendingTabKind = 0;
+        break;
+      case TWord::PnLvlBlt:
+      case TWord::Ls:
+        s.Para.Bullet = true;
+        break;
+      default:
+        if (Ignorable) {
+          // An unknown ignorable destination: everything in its group is skipped.
+          FlushText();
+          s.Dest = TDest::Skip;
+        }
+        break;
     }
-    // Special characters.
-    else if (w == "par" || w == "sect" || w == "page") {
-      Paragraph();
-    } else if (w == "line") {
-      AddChar(QChar::LineSeparator);
-    } else if (w == "tab" || w == "cell" || w == "nestcell") {
-      AddChar(QLatin1Char('\t'));
-    } else if (w == "row") {
-      Paragraph();
-    } else if (w == "emdash") {
-      AddChar(QChar(0x2014));
-    } else if (w == "endash") {
-      AddChar(QChar(0x2013));
-    } else if (w == "bullet") {
-      AddChar(QChar(0x2022));
-    } else if (w == "lquote") {
-      AddChar(QChar(0x2018));
-    } else if (w == "rquote") {
-      AddChar(QChar(0x2019));
-    } else if (w == "ldblquote") {
-      AddChar(QChar(0x201C));
-    } else if (w == "rdblquote") {
-      AddChar(QChar(0x201D));
-    }
-    // Character formatting.
-    else if (w == "plain") {
-      FlushText();
-      const int font = FDefaultFont;
-      s.Char = TCharState();
-      s.Char.Font = font;
-    } else if (w == "f") {
-      FlushText();
-      s.Char.Font = Param;
-    } else if (w == "fs") {
-      FlushText();
-      // Sizes up to 1638 points; a larger one is damage and leaves the size as it was, as other readers do.
-      if (HasParam && Param > 0 && Param <= 3276) s.Char.HalfPoints = std::max(Param, 2);
-    } else if (w == "b") {
-      FlushText();
-      s.Char.Bold = on;
-    } else if (w == "i") {
-      FlushText();
-      s.Char.Italic = on;
-    } else if (w == "strike" || w == "striked") {
-      FlushText();
-      s.Char.Strike = on;
-    } else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "ulth" || w == "uldash") {
-      FlushText();
-      s.Char.Underline = on ? (w == "uldb" ? 2 : w == "uld" ? 3 : 1) : 0;
-    } else if (w == "ulnone") {
-      FlushText();
-      s.Char.Underline = 0;
-    } else if (w == "cf") {
-      FlushText();
-      s.Char.Color = std::max(0, Param);
-    } else if (w == "cb" || w == "highlight" || w == "chcbpat") {
-      FlushText();
-      s.Char.Back = std::max(0, Param);
-    } else if (w == "super") {
-      FlushText();
-      s.Char.Script = 1;
-    } else if (w == "sub") {
-      FlushText();
-      s.Char.Script = -1;
-    } else if (w == "nosupersub") {
-      FlushText();
-      s.Char.Script = 0;
-    } else if (w == "v") {
-      FlushText();
-      s.Char.Hidden = on;
-    }
-    // Paragraph formatting.
-    else if (w == "pard") {
-      s.Para = TParaState();
-    } else if (w == "ql") {
-      s.Para.Align = 0;
-    } else if (w == "qc") {
-      s.Para.Align = 1;
-    } else if (w == "qr") {
-      s.Para.Align = 2;
-    } else if (w == "qj" || w == "qd") {
-      s.Para.Align = 3;
-    } else if (w == "li" || w == "lin") {
-      s.Para.Left = ParaTwips(Param);
-    } else if (w == "ri" || w == "rin") {
-      s.Para.Right = ParaTwips(Param);
-    } else if (w == "fi") {
-      s.Para.First = ParaTwips(Param);
-    } else if (w == "sb") {
-      s.Para.Before = ParaTwips(std::max(0, Param));
-    } else if (w == "sa") {
-      s.Para.After = ParaTwips(std::max(0, Param));
-    } else if (w == "sl") {
-      s.Para.LineSpacing = ParaTwips(Param);
-    } else if (w == "slmult") {
-      s.Para.LineMult = Param != 0;
-    } else if (w == "tqr") {
-      s.Para.PendingTabKind = 2;
-    } else if (w == "tqc") {
-      s.Para.PendingTabKind = 1;
-    } else if (w == "tqdec") {
-      s.Para.PendingTabKind = 3;
-    } else if (w == "tx" || w == "tb") {
-      if (s.Para.Tabs.size() < 64) s.Para.Tabs.emplace_back(ParaTwips(std::max(0, Param)), s.Para.PendingTabKind);
-      s.Para.PendingTabKind = 0;
-    } else if (w == "pnlvlblt" || w == "ls") {
-      s.Para.Bullet = true;
-    } else if (Ignorable) {
-      // An unknown ignorable destination: everything in its group is skipped.
-      FlushText();
-      s.Dest = TDest::Skip;
-    }
-    (void)p;
   }
 
-  void FontTableWord(const QByteArray& W, bool HasParam, int Param) {
+  void FontTableWord(TWord W, bool HasParam, int Param) {
     TGroupState& s = S();
-    if (W == "f" && HasParam) {
+    if (W == TWord::F && HasParam) {
       if (s.InFontEntry) EndFontEntry();
       s.InFontEntry = true;
       FFontIndex = Param;
       FFontName.clear();
       FFontCodePage = -1;
-    } else if (W == "fcharset") {
+    } else if (W == TWord::FCharset) {
       FFontCodePage = CodePageOfCharset(Param);
-    } else if (W == "cpg" && HasParam) {
+    } else if (W == TWord::Cpg && HasParam) {
       FFontCodePage = Param;
     }
   }
@@ -641,8 +919,16 @@ class TRtfReader {
         break;
     }
   }
-  void AddText(const QString& T) {
-    for (QChar c : T) AddChar(c);
+  void AddText(QStringView T) {
+    qsizetype k = 0;
+    for (; k < T.size() && FSkipChars > 0; ++k) --FSkipChars;
+    if (k == T.size()) return;
+    const TGroupState& s = S();
+    if (s.Dest == TDest::Text || s.Dest == TDest::FieldResult) {
+      if (!s.Char.Hidden) FText += T.mid(k);
+      return;
+    }
+    for (; k < T.size(); ++k) AddChar(T[k]);
   }
 
   QTextCharFormat CharFormat(const TCharState& C) const {
@@ -766,9 +1052,29 @@ class TRtfReader {
 };
 
 // ---- writing ----
-QString RtfEscape(const QString& Text) {
+// The CP1251 byte (or '?') a character falls back to for readers that do not know Unicode.
+int Cp1251Fallback(char16_t U) {
   static std::unique_ptr<TEncoding> cp1251(TEncoding::GetEncoding(1251));
+  auto plain = [U] {
+    const TBytes b = cp1251 ? cp1251->GetBytes(QString(QChar(U))) : TBytes("?");
+    return b.isEmpty() ? int('?') : int(static_cast<unsigned char>(b[0]));
+  };
+  // Worked out once a character (kept plus one: zero is not yet known).
+  static std::atomic<std::uint16_t> known[0x10000];
+  int fallback = known[U].load(std::memory_order_relaxed) - 1;
+  if (fallback < 0) {
+    fallback = plain();
+    known[U].store(std::uint16_t(fallback + 1), std::memory_order_relaxed);
+  } else if (Verifying() && fallback != plain()) {
+    VerifyFailed("RtfEscape (kept CP1251 fallbacks)",
+                 QStringLiteral("U+%1: %2, not %3").arg(int(U), 4, 16, QLatin1Char('0')).arg(fallback).arg(plain()));
+  }
+  return fallback;
+}
+
+QString RtfEscape(const QString& Text) {
   QString out;
+  out.reserve(Text.size());
   for (int i = 0; i < Text.size(); ++i) {
     const QChar c = Text[i];
     const ushort u = c.unicode();
@@ -787,13 +1093,16 @@ QString RtfEscape(const QString& Text) {
       out += c;
     } else {
       // \uN with the CP1251 byte (or '?') for readers that do not know Unicode.
-      const TBytes b = cp1251 ? cp1251->GetBytes(QString(c)) : TBytes("?");
-      const int fallback = b.isEmpty() ? '?' : static_cast<unsigned char>(b[0]);
-      out += QStringLiteral("\\u%1").arg(int(short(u)));
-      if (fallback < 0x80)
+      const int fallback = Cp1251Fallback(u);
+      out += QLatin1String("\\u");
+      out += QString::number(int(short(u)));
+      if (fallback < 0x80) {
         out += QChar(fallback == '\\' || fallback == '{' || fallback == '}' ? '?' : fallback);
-      else
-        out += QStringLiteral("\\'%1").arg(fallback, 2, 16, QLatin1Char('0'));
+      } else {
+        static const char hex[] = "0123456789abcdef";
+        const char escape[] = {'\\', '\'', hex[fallback >> 4], hex[fallback & 15]};
+        out += QLatin1String(escape, 4);
+      }
     }
   }
   return out;

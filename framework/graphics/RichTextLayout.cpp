@@ -18,6 +18,7 @@
 #include "framework/graphics/GraphicsInternal.h"
 #include "framework/graphics/MetafileInternal.h"
 #include "framework/graphics/RichText.h"
+#include "framework/rtl/Verification.h"
 
 namespace {
 
@@ -153,6 +154,38 @@ void DrawLineOutlines(QPainter* P, const QTextBlock& Block, const QTextLine& Lin
   }
 }
 
+// Lays a document out Width layout units wide on Device (which scales the lengths kept in 96-dpi pixels:
+// indents, spacing, tab stops). The layout lays a document out as soon as it is made, on the screen and
+// without a width: Once makes it over an empty page, which it leaves alone, so that only the real pass runs.
+void LayOut(QTextDocument* Doc, QPaintDevice* Device, double Width, bool Once) {
+  if (Once) Doc->setPageSize(QSizeF(0, 0));
+  Doc->documentLayout()->setPaintDevice(Device);
+  Doc->setTextWidth(Width);
+  Doc->documentLayout()->documentSize();  // lays everything out
+}
+
+// The lines of a laid-out document, in twips (Units twips a layout unit).
+std::vector<TLine> LinesOf(QTextDocument* Doc, double Units) {
+  std::vector<TLine> lines;
+  for (QTextBlock b = Doc->begin(); b.isValid(); b = b.next()) {
+    QTextLayout* tl = b.layout();
+    if (!tl) continue;
+    const QPointF pos = tl->position();
+    for (int i = 0; i < tl->lineCount(); ++i) {
+      const QTextLine line = tl->lineAt(i);
+      TLine l;
+      l.Start = b.position() + line.textStart();
+      l.Length = line.textLength() + (i == tl->lineCount() - 1 ? 1 : 0);
+      l.Top = (pos.y() + line.y()) * Units;
+      l.Bottom = l.Top + line.height() * Units;
+      l.Block = b;
+      l.Index = i;
+      lines.push_back(l);
+    }
+  }
+  return lines;
+}
+
 }  // namespace
 
 struct TRichTextDocument::TLayoutCache {
@@ -255,28 +288,25 @@ Integer TRichTextDocument::FormatRange(TCanvas* Canvas, const TRect& Rect, const
     const int units = std::clamp(int(std::ceil(bound / LayoutBudget)), 1, MaxTwipsPerUnit);
     lc.Device.Dpi = 1440 / units;
     lc.Units = 1440.0 / lc.Device.Dpi;
-    // The layout scales the lengths kept in 96-dpi pixels (indents, spacing, tab stops) to the device.
-    lc.Doc->documentLayout()->setPaintDevice(&lc.Device);
-    lc.Doc->setTextWidth(width / lc.Units);
-    lc.Doc->documentLayout()->documentSize();  // lays everything out
+    LayOut(lc.Doc.get(), &lc.Device, width / lc.Units, true);
     lc.Width = width;
     lc.Dirty = false;
-    lc.Lines.clear();
-    for (QTextBlock b = lc.Doc->begin(); b.isValid(); b = b.next()) {
-      QTextLayout* tl = b.layout();
-      if (!tl) continue;
-      const QPointF pos = tl->position();
-      for (int i = 0; i < tl->lineCount(); ++i) {
-        const QTextLine line = tl->lineAt(i);
-        TLine l;
-        l.Start = b.position() + line.textStart();
-        l.Length = line.textLength() + (i == tl->lineCount() - 1 ? 1 : 0);
-        l.Top = (pos.y() + line.y()) * lc.Units;
-        l.Bottom = l.Top + line.height() * lc.Units;
-        l.Block = b;
-        l.Index = i;
-        lc.Lines.push_back(l);
-      }
+    lc.Lines = LinesOf(lc.Doc.get(), lc.Units);
+    if (Verifying()) {
+      // Laid out once more as the layout starts by itself, on the screen and without a width first.
+      std::unique_ptr<QTextDocument> plain(lc.Doc->clone());
+      plain->setDocumentMargin(0);
+      plain->setPageSize(FDocument->pageSize());
+      TTwipsDevice device;
+      device.Dpi = lc.Device.Dpi;
+      LayOut(plain.get(), &device, width / lc.Units, false);
+      const std::vector<TLine> lines = LinesOf(plain.get(), lc.Units);
+      for (size_t i = 0; i < std::max(lines.size(), lc.Lines.size()); ++i)
+        if (i >= lines.size() || i >= lc.Lines.size() || lines[i].Start != lc.Lines[i].Start ||
+            lines[i].Length != lc.Lines[i].Length || lines[i].Top != lc.Lines[i].Top ||
+            lines[i].Bottom != lc.Lines[i].Bottom)
+          VerifyFailed("TRichTextDocument::FormatRange (one layout pass)",
+                       QStringLiteral("line %1 of %2/%3").arg(i).arg(lc.Lines.size()).arg(lines.size()));
     }
   }
   if (lc.Lines.empty()) return limit;

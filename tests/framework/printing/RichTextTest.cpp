@@ -367,3 +367,84 @@ TEST(RichText, LongTextFormatsOverRectanglesWithoutLossOrRepeat) {
   TRichTextDocument empty;
   EXPECT_EQ(empty.FormatRange(&printer, rect, rect, 0, -1, true), 0);
 }
+
+TEST(RichText, ControlWordsTheirParametersAndSkippedCharacters) {
+  // What the text comes to.
+  struct TTextCase {
+    QByteArray Rtf;
+    QString Text;
+  } texts[] = {
+      {"{\\rtf1 a\\-b\\_c\\bullet\\lquote\\rquote\\ldblquote\\rdblquote\\endash d}",
+       QStringLiteral("a\u00ADb\u2011c\u2022\u2018\u2019\u201C\u201D\u2013d")},
+      // A word ends after 32 letters; the rest is text.
+      {"{\\rtf1 x\\" + QByteArray(32, 'a') + "bold y}", QStringLiteral("xbold y")},
+      // The characters after \uN that \ucN skips: a control word counts as one, \bin's data as none.
+      {"{\\rtf1\\uc2\\u1046\\b xyz}", QStringLiteral("Жyz")},
+      {"{\\rtf1\\u1046\\bin2 xyzw}", QStringLiteral("Жw")},
+      {"{\\rtf1\\ansicpg1251\\uc3 \\u1046 ab\\'e0c\\uc2\\u1046\\'e0\\'e1\\'e2d\\u1046\\u1046 xyz}",
+       QStringLiteral("ЖcЖвdЖyz")},
+      // A parameter is read from its first 11 characters: 12 digits give the first 11.
+      {"{\\rtf1 a\\u000000001046 bc}", QStringLiteral("ahc")},
+      {"{\\rtf1 a\\u-0000000001 bc}", QStringLiteral("a\uFFFFc")},
+      // Hidden text is left out.
+      {"{\\rtf1 a{\\v hidden}b\\v secret\\v0 c}", QStringLiteral("abc")},
+      // Code-page escapes in either case; damaged ones convert as they always did.
+      {"{\\rtf1\\ansicpg1251 \\'CF\\'d0\\'C8 \\'-1\\'+f}", QStringLiteral("ПРИ я") + QChar(0x0F)},
+      {"{\\rtf1\\ansicpg1251 a\\'zzb\\'4}", QStringLiteral("ab")},
+      // A known word after \* acts; an unknown one drops its group.
+      {"{\\rtf1 a{\\*\\b x}{\\*\\bx y}z}", QStringLiteral("axz")},
+      // Font and colour tables give no text, a skipped destination none either.
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset204 Times New Roman;}{\\f1 Arial;}}{\\colortbl;\\red1;}"
+       "{\\stylesheet{\\s1 Normal;}}{\\*\\pn\\pnlvlblt{\\pntxtb x}}t}",
+       QStringLiteral("t")},
+  };
+  for (const TTextCase& c : texts) {
+    TRichTextDocument d;
+    d.LoadRtf(c.Rtf);
+    EXPECT_EQ(d.PlainText(), c.Text) << c.Rtf.toStdString();
+  }
+
+  // What the formatting of a run comes to.
+  struct TFormatCase {
+    QByteArray Rtf;
+    QString Run;
+    double Points;
+    bool Bold, Underline;
+    QColor Color;
+  } formats[] = {
+      {"{\\rtf1\\b1 a\\b0 b}", QStringLiteral("b"), 12, false, false, QColor()},
+      {"{\\rtf1\\b2 a\\b0 b}", QStringLiteral("a"), 12, true, false, QColor()},
+      {"{\\rtf1\\fs40\\fs-6 a}", QStringLiteral("a"), 20, false, false, QColor()},
+      {"{\\rtf1\\fs000000000030 a}", QStringLiteral("a"), 1.5, false, false, QColor()},
+      {"{\\rtf1\\ul\\ul0 a\\uldb b}", QStringLiteral("a"), 12, false, false, QColor()},
+      {"{\\rtf1\\ul\\ul0 a\\uldb b}", QStringLiteral("b"), 12, false, true, QColor()},
+      {"{\\rtf1 x{\\*\\b y}}", QStringLiteral("y"), 12, true, false, QColor()},
+      {"{\\rtf1{\\colortbl;\\red200\\green0\\blue7;\\red0\\green0\\blue255;}\\cf1 a\\cf2 b}", QStringLiteral("a"), 12,
+       false, false, QColor(200, 0, 7)},
+      {"{\\rtf1\\b{\\plain a}b}", QStringLiteral("a"), 12, false, false, QColor()},
+  };
+  for (const TFormatCase& c : formats) {
+    TRichTextDocument d;
+    d.LoadRtf(c.Rtf);
+    const auto doc = Runs(d.Document());
+    const TRun* r = Find(doc, c.Run);
+    ASSERT_TRUE(r) << c.Rtf.toStdString();
+    SCOPED_TRACE(c.Rtf.toStdString());
+    EXPECT_EQ(r->Format.fontPointSize(), c.Points);
+    EXPECT_EQ(r->Format.fontWeight() >= QFont::Bold, c.Bold);
+    EXPECT_EQ(r->Format.fontUnderline(), c.Underline);
+    EXPECT_EQ(Fore(r->Format), c.Color);
+  }
+
+  // Paragraph lengths with signs and their limits.
+  TRichTextDocument d;
+  d.LoadRtf(QByteArray("{\\rtf1\\li-300\\fi600\\sb-5\\sa45\\tx1500\\tqr\\tx99999 a\\par}"));
+  const QTextBlockFormat b = d.Document()->begin().blockFormat();
+  EXPECT_EQ(b.leftMargin(), -20);
+  EXPECT_EQ(b.textIndent(), 40);
+  EXPECT_EQ(b.topMargin(), 0);
+  EXPECT_EQ(b.bottomMargin(), 3);
+  ASSERT_EQ(b.tabPositions().size(), 2);
+  EXPECT_EQ(b.tabPositions()[1].position, 31680 / 15.0);
+  EXPECT_EQ(b.tabPositions()[1].type, QTextOption::RightTab);
+}
