@@ -272,7 +272,8 @@ struct TCellView {
 };
 
 // The temporary file of written cells: a fixed-size head and the value of each, written and read through
-// buffers of a megabyte that are kept for the whole run.
+// buffers of a quarter megabyte: the one for writing is kept while the run adds cells, the one for reading
+// while the workbook is packed.
 class TQRXLSXDocumentFilter::TCellFile {
  public:
   TCellFile() { FOut.reserve(BufferSize + 4096); }
@@ -289,6 +290,7 @@ class TQRXLSXDocumentFilter::TCellFile {
   // Reading from the first cell on; whatever was appended is in the file first.
   void Rewind() {
     Flush();
+    FOut = TBytes();
     if (FFile) FFile->Seek(0, soBeginning);
     FIn.resize(0);
     FAt = 0;
@@ -317,7 +319,7 @@ class TQRXLSXDocumentFilter::TCellFile {
     quint32 Length;
     Byte Kind;
   };
-  static constexpr qsizetype BufferSize = 1 << 20;
+  static constexpr qsizetype BufferSize = 1 << 18;
   bool NextHead(THead& H) {
     if (FLeft == 0) return false;
     Need(sizeof H);
@@ -696,6 +698,9 @@ void TQRXLSXDocumentFilter::WritePackage(TStream* Sheet) {
     Z.Open(FStream, zmWrite);
   else
     return;
+  // The worksheet of a long report is most of the export's time in deflate: the fastest level is a few times
+  // quicker, for a tenth or so more bytes.
+  Z.SetLevel(1);
   Z.Add(Part(ContentTypes), QStringLiteral("[Content_Types].xml"), zcDeflate);
   Z.Add(Part(Rels), QStringLiteral("_rels/.rels"), zcDeflate);
   Z.Add(Part(WorkbookRels), QStringLiteral("xl/_rels/workbook.xml.rels"), zcDeflate);
