@@ -293,7 +293,7 @@ void TQRCustomLabel::PrintLines(TCanvas* C, bool Stretch, Extended LineHeight, E
   const bool Opaque = !Transparent();
   const TAlignment Align = FAlignment;
   // Background.
-  if (R->Exporting() && R->ExportFilter() && Opaque && Color() != clWhite) {
+  if (R->Exporting() && R->ExportFilter() && R->ExportFilter()->TakesGraphics() && Opaque && Color() != clWhite) {
     TQRShape Shape(nullptr);
     Shape.Brush()->SetStyle(bsSolid);
     Shape.Brush()->SetColor(Color());

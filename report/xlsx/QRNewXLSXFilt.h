@@ -47,6 +47,8 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   String Description() const override { return QStringLiteral("XLSX spreadsheet"); }
   String FileExtension() const override { return QStringLiteral("xlsx"); }
   bool Streaming() const override { return false; }
+  // Pictures, shapes and frames are not exported.
+  bool TakesGraphics() const override { return false; }
   void NewPage() override;
   void EndPage() override {}
   void Finish() override;
