@@ -133,6 +133,8 @@ bool ExtTextOutImpl(TCanvas* Canvas, Integer X, Integer Y, UINT Options, const T
                     Integer Count, const Integer* Dx);
 // Extent of a text in the canvas's font (character extra spacing included).
 TSize TextExtentImpl(TCanvas* Canvas, const QChar* Text, Integer Count);
+// The same in a font's engine with the canvas's character extra spacing.
+TSize TextExtentImpl(const TFontEngine* Engine, Integer CharExtra, const QChar* Text, Integer Count);
 // ---- what reaches the rasteriser --------------------------------------------------------------------------
 // Damaged metafiles, layouts and rich text can ask for sizes no page has. Everything the painter is given is
 // kept within these bounds (in device pixels), far above any real page: an A0 sheet at 1200 dpi is 56,000

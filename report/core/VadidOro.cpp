@@ -189,23 +189,11 @@ void TCustomVadidOro::Notification(TComponent* AComponent, TOperation Operation)
 void TCustomVadidOro::AddNotifyClient(TQRPrintable* Value) { FController->AddNotifyClient(Value); }
 
 Integer TCustomVadidOro::TextWidth(TFont* AFont, const String& AText) {
-  TCanvas* C = GetScreenCanvas();
-  TFont Old;
-  Old.Assign(C->Font());
-  C->Font()->Assign(AFont);
-  const TSize S = C->TextExtent(AText);
-  C->Font()->Assign(&Old);
-  return S.cx + 1;
+  return GetScreenCanvas()->TextExtent(AFont, AText).cx + 1;
 }
 
 Integer TCustomVadidOro::TextHeight(TFont* AFont, const String& AText) {
-  TCanvas* C = GetScreenCanvas();
-  TFont Old;
-  Old.Assign(C->Font());
-  C->Font()->Assign(AFont);
-  const TSize S = C->TextExtent(AText);
-  C->Font()->Assign(&Old);
-  return S.cy;
+  return GetScreenCanvas()->TextExtent(AFont, AText).cy;
 }
 
 // ---- entry points
