@@ -344,9 +344,8 @@ TFontEngine::TFontEngine(const QFont& AFont, Integer APixelSize, const TFont* So
   }
 }
 
-double TFontEngine::Advance(const QChar* Text, int Index, int Length) const {
+double TFontEngine::HighAdvance(const QChar* Text, int Index, int Length) const {
   const char16_t u = Text[Index].unicode();
-  if (u < 0x500) return FLow[u];
   if (QChar::isLowSurrogate(u) && Index > 0 && QChar::isHighSurrogate(Text[Index - 1].unicode())) return 0.0;
   char32_t key = u;
   QString s;

@@ -29,11 +29,16 @@ struct TFontEngine {
 
   TFontEngine(const QFont& AFont, Integer APixelSize, const TFont* Source);
   // Advance of one UTF-16 unit; a surrogate pair is measured on its high unit (the low unit gives 0).
-  double Advance(const QChar* Text, int Index, int Length) const;
+  // The table of the first scripts is looked up in place: texts are measured character by character.
+  double Advance(const QChar* Text, int Index, int Length) const {
+    const char16_t u = Text[Index].unicode();
+    return u < 0x500 ? FLow[u] : HighAdvance(Text, Index, Length);
+  }
   double TextAdvance(const QChar* Text, int Length) const;
   double TextAdvance(const QString& Text) const { return TextAdvance(Text.constData(), int(Text.size())); }
 
  private:
+  double HighAdvance(const QChar* Text, int Index, int Length) const;
   float FLow[0x500];
   mutable QMutex FLock;
   mutable QHash<char32_t, float> FHigh;

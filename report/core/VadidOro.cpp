@@ -5,6 +5,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "report/core/QRProgress.h"
 #include "report/core/QRPrnSu.h"
 #include "report/core/QRScope.h"
@@ -193,7 +194,15 @@ Integer TCustomVadidOro::TextWidth(TFont* AFont, const String& AText) {
 }
 
 Integer TCustomVadidOro::TextHeight(TFont* AFont, const String& AText) {
-  return GetScreenCanvas()->TextExtent(AFont, AText).cy;
+  // A line's height is its font's, whatever the text: the characters are not gone through.
+  TCanvas* C = GetScreenCanvas();
+  const Integer H = C->TextExtent(AFont, String()).cy;
+  if (Verifying() && H != C->TextExtent(AFont, AText).cy)
+    VerifyFailed("TCustomVadidOro::TextHeight", QStringLiteral("\"%1\": %2 without the text, %3 with it")
+                                                    .arg(AText)
+                                                    .arg(H)
+                                                    .arg(C->TextExtent(AFont, AText).cy));
+  return H;
 }
 
 // ---- entry points

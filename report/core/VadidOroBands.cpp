@@ -234,7 +234,7 @@ void TQRCustomBand::MakeSpace() {
     // A detail line that its stretching texts make taller moves whole to the next page or column when it does
     // not fit here: otherwise its first line ends this page and the rest starts the next.
     for (Integer I = 0; I < ControlCount(); ++I) {
-      auto* P = dynamic_cast<TQRPrintable*>(Controls(I));
+      auto* P = QRKindOf<TQRPrintable>(Controls(I));
       if (!P || !P->Enabled() || !P->StretchesBand()) continue;
       Extended H = 0;
       P->GetExpandedHeight(H);
