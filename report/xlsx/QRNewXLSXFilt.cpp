@@ -307,7 +307,7 @@ struct TCellView {
 };
 
 // The temporary file of written cells: a fixed-size head and the value of each, written and read through
-// buffers of a quarter megabyte: the one for writing is kept while the run adds cells, the one for reading
+// buffers of an eighth of a megabyte: the one for writing is kept while the run adds cells, the one for reading
 // while the workbook is packed.
 class TQRXLSXDocumentFilter::TCellFile {
  public:
@@ -354,7 +354,7 @@ class TQRXLSXDocumentFilter::TCellFile {
     quint32 Length;
     Byte Kind;
   };
-  static constexpr qsizetype BufferSize = 1 << 18;
+  static constexpr qsizetype BufferSize = 1 << 17;
   bool NextHead(THead& H) {
     if (FLeft == 0) return false;
     Need(sizeof H);
