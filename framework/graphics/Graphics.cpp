@@ -348,19 +348,20 @@ float TFontEngine::MeasureLow(char16_t U) const {
   return float(Metrics.horizontalAdvance(QChar(U)));
 }
 
-double TFontEngine::Advance(const QChar* Text, int Index, int Length) const {
-  const char16_t u = Text[Index].unicode();
-  if (u < 0x500) {
-    float a = FLow[u].load(std::memory_order_relaxed);
-    if (a < 0) {
-      a = MeasureLow(u);
-      FLow[u].store(a, std::memory_order_relaxed);
-    } else if (Verifying() && a != MeasureLow(u)) {
-      VerifyFailed("font advance table",
-                   QStringLiteral("U+%1: %2 kept, %3 measured").arg(int(u), 4, 16, QChar(u'0')).arg(a).arg(MeasureLow(u)));
-    }
-    return a;
+double TFontEngine::LowAdvance(char16_t u) const {
+  float a = FLow[u].load(std::memory_order_relaxed);
+  if (a < 0) {
+    a = MeasureLow(u);
+    FLow[u].store(a, std::memory_order_relaxed);
+  } else if (Verifying() && a != MeasureLow(u)) {
+    VerifyFailed("font advance table",
+                 QStringLiteral("U+%1: %2 kept, %3 measured").arg(int(u), 4, 16, QChar(u'0')).arg(a).arg(MeasureLow(u)));
   }
+  return a;
+}
+
+double TFontEngine::HighAdvance(const QChar* Text, int Index, int Length) const {
+  const char16_t u = Text[Index].unicode();
   if (QChar::isLowSurrogate(u) && Index > 0 && QChar::isHighSurrogate(Text[Index - 1].unicode())) return 0.0;
   char32_t key = u;
   QString s;

@@ -415,6 +415,9 @@ class TCanvas : public TPersistent {
   TSize TextExtent(const String& Text);
   Integer TextWidth(const String& Text);
   Integer TextHeight(const String& Text);
+  // The extent of Text on this canvas in Font, as after Font()->Assign(Font), with the canvas's font left as it
+  // is: a report measures each text of a run in its control's font.
+  TSize TextExtent(TFont* Font, const String& Text);
 
   // ---- pixels and clipping ----
   TColor Pixels(Integer X, Integer Y);

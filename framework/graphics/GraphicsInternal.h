@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "framework/graphics/Graphics.h"
+#include "framework/rtl/Verification.h"
 
 namespace graphics_detail {
 
@@ -30,7 +31,15 @@ struct TFontEngine {
 
   TFontEngine(const QFont& AFont, Integer APixelSize, const TFont* Source);
   // Advance of one UTF-16 unit; a surrogate pair is measured on its high unit (the low unit gives 0).
-  double Advance(const QChar* Text, int Index, int Length) const;
+  // The table of the first scripts is looked up in place: texts are measured character by character.
+  double Advance(const QChar* Text, int Index, int Length) const {
+    const char16_t u = Text[Index].unicode();
+    if (u < 0x500) {
+      const float a = FLow[u].load(std::memory_order_relaxed);
+      return a >= 0 && !Verifying() ? a : LowAdvance(u);
+    }
+    return HighAdvance(Text, Index, Length);
+  }
   double TextAdvance(const QChar* Text, int Length) const;
   double TextAdvance(const QString& Text) const { return TextAdvance(Text.constData(), int(Text.size())); }
 
@@ -39,6 +48,8 @@ struct TFontEngine {
   // measures a few words, as most do, loads a few glyphs instead of a thousand.
   mutable std::atomic<float> FLow[0x500];
   float MeasureLow(char16_t U) const;
+  double LowAdvance(char16_t U) const;  // measured at first use; the kept one checked while verifying
+  double HighAdvance(const QChar* Text, int Index, int Length) const;
   mutable QMutex FLock;
   mutable QHash<char32_t, float> FHigh;
 };
@@ -137,6 +148,8 @@ bool ExtTextOutImpl(TCanvas* Canvas, Integer X, Integer Y, UINT Options, const T
                     Integer Count, const Integer* Dx);
 // Extent of a text in the canvas's font (character extra spacing included).
 TSize TextExtentImpl(TCanvas* Canvas, const QChar* Text, Integer Count);
+// The same in a font's engine with the canvas's character extra spacing.
+TSize TextExtentImpl(const TFontEngine* Engine, Integer CharExtra, const QChar* Text, Integer Count);
 // ---- what reaches the rasteriser --------------------------------------------------------------------------
 // Damaged metafiles, layouts and rich text can ask for sizes no page has. Everything the painter is given is
 // kept within these bounds (in device pixels), far above any real page: an A0 sheet at 1200 dpi is 56,000

@@ -6,6 +6,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/GraphicsInternal.h"
+#include "framework/rtl/Verification.h"
 
 using namespace graphics_detail;
 
@@ -581,12 +582,15 @@ bool ExtTextOutImpl(TCanvas* Canvas, Integer X, Integer Y, UINT Options, const T
 }
 
 TSize TextExtentImpl(TCanvas* Canvas, const QChar* Text, Integer Count) {
-  const TFontEngine* engine = Canvas->Font()->Engine();
+  return TextExtentImpl(Canvas->Font()->Engine(), Canvas->DC().CharExtra, Text, Count);
+}
+
+TSize TextExtentImpl(const TFontEngine* Engine, Integer CharExtra, const QChar* Text, Integer Count) {
   double w = 0;
   for (Integer i = 0; i < Count; ++i)
-    if (!(Text[i] == QLatin1Char('\t') || IsControl(Text[i]))) w += engine->Advance(Text, i, Count);
-  w += double(Canvas->DC().CharExtra) * Count;
-  return TSize(CeilPixels(w), engine->Metric.tmHeight);
+    if (!(Text[i] == QLatin1Char('\t') || IsControl(Text[i]))) w += Engine->Advance(Text, i, Count);
+  w += double(CharExtra) * Count;
+  return TSize(CeilPixels(w), Engine->Metric.tmHeight);
 }
 
 }  // namespace graphics_detail
@@ -619,5 +623,30 @@ void TCanvas::TextRect(TRect& Rect, String& Text, const TTextFormat& TextFormat)
 TSize TCanvas::TextExtent(const String& Text) { return TextExtentImpl(this, Text.constData(), Integer(Text.size())); }
 
 Integer TCanvas::TextWidth(const String& Text) { return TextExtent(Text).cx; }
+
+TSize TCanvas::TextExtent(TFont* Font, const String& Text) {
+  auto Plain = [&] {
+    TFont Old;
+    Old.Assign(FFont.get());
+    FFont->Assign(Font);
+    const TSize S = TextExtent(Text);
+    FFont->Assign(&Old);
+    return S;
+  };
+  // At the canvas font's resolution the copy would take the font's name, height and style, and so its engine.
+  if (Font->PixelsPerInch() != FFont->PixelsPerInch()) return Plain();
+  const TSize S = TextExtentImpl(Font->Engine(), DC().CharExtra, Text.constData(), Integer(Text.size()));
+  if (Verifying()) {
+    const TSize P = Plain();
+    if (P.cx != S.cx || P.cy != S.cy)
+      VerifyFailed("TCanvas::TextExtent (in a font)", QStringLiteral("\"%1\" in %2: %3 x %4, assigned %5 x %6")
+                                                         .arg(Text, Font->Name())
+                                                         .arg(S.cx)
+                                                         .arg(S.cy)
+                                                         .arg(P.cx)
+                                                         .arg(P.cy));
+  }
+  return S;
+}
 
 Integer TCanvas::TextHeight(const String& Text) { return TextExtent(Text).cy; }

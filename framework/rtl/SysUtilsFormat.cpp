@@ -1,5 +1,6 @@
 // Format, number-to-text and text-to-number conversion.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +8,11 @@
 #include <limits>
 #include <string>
 
+#include <QVarLengthArray>
+
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/SysUtilsDigits.h"
+#include "framework/rtl/Verification.h"
 
 namespace rtl_detail {
 
@@ -33,6 +37,34 @@ std::string DecimalDigits(Extended value, int& exp) {
     std::string d = std::to_string(static_cast<UInt64>(m) * 625u);
     exp = int(d.size()) - 4;
     while (!d.empty() && d.back() == '0') d.pop_back();
+    return d;
+  }
+  // A value that is a double (as data sets and expressions hand them over) gets its twenty digits from the
+  // standard library's exact conversion of doubles, which rounds as printf does and is many times quicker than
+  // printf's long double path.
+  const double twin = double(value);
+  if (std::isfinite(twin) && Extended(twin) == value) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, twin, std::chars_format::scientific, 19);
+    std::string d;
+    const char* p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p)
+      if (*p >= '0' && *p <= '9') d.push_back(*p);
+    int e = 0;
+    std::from_chars(p + 1 + (p + 1 < r.ptr && p[1] == '+'), r.ptr, e);
+    exp = e + 1;
+    while (!d.empty() && d.back() == '0') d.pop_back();
+    if (Verifying()) {
+      int plainExp = 0;
+      const std::string plain = DecimalDigitsPlain(value, plainExp);
+      if (plain != d || plainExp != exp)
+        VerifyFailed("DecimalDigits (of a double)", QStringLiteral("%1: %2e%3, printf %4e%5")
+                                                        .arg(twin, 0, 'g', 17)
+                                                        .arg(QString::fromStdString(d))
+                                                        .arg(exp)
+                                                        .arg(QString::fromStdString(plain))
+                                                        .arg(plainExp));
+    }
     return d;
   }
   return DecimalDigitsPlain(value, exp);
@@ -336,9 +368,11 @@ QStringList SplitSections(const String& format) {
 using TDigitSource = std::function<TDigits(int precision, int decimals)>;
 
 // Lays the digits out along the section's placeholders. Returns false when the value is too large for a
-// fixed layout (the caller falls back to general format).
+// fixed layout (the caller falls back to general format). The digits and the text are gathered as plain
+// characters: a report or a grid lays out value after value, and appending to strings one character at a time
+// cost more than the digits.
 bool ApplySection(const TSection& s, const TDigits& v, bool zeroValue, const TFormatSettings& fs, String& out) {
-  String intDigits, fracDigits;
+  std::string intDigits, fracDigits;
   int expValue = 0;
   if (s.scientific) {
     const int n = s.intCount;
@@ -346,31 +380,35 @@ bool ApplySection(const TSection& s, const TDigits& v, bool zeroValue, const TFo
       expValue = v.exp - n;
       std::string d = v.d;
       d.resize(std::max<size_t>(d.size(), size_t(n)), '0');
-      intDigits = QString::fromLatin1(d.data(), n);
-      fracDigits = QString::fromLatin1(d.data() + n, qsizetype(d.size()) - n);
+      intDigits.assign(d.data(), size_t(n));
+      fracDigits.assign(d.data() + n, d.size() - size_t(n));
     }
   } else {
     if (v.exp > 18) return false;
-    for (int i = 0; i < v.exp; ++i) intDigits += i < int(v.d.size()) ? QChar::fromLatin1(v.d[i]) : QChar(u'0');
+    for (int i = 0; i < v.exp; ++i) intDigits += i < int(v.d.size()) ? v.d[size_t(i)] : '0';
     for (int k = 0; k < s.decCount; ++k) {
       const int idx = v.exp + k;
-      fracDigits += (idx >= 0 && idx < int(v.d.size())) ? QChar::fromLatin1(v.d[idx]) : QChar(u'0');
+      fracDigits += (idx >= 0 && idx < int(v.d.size())) ? v.d[size_t(idx)] : '0';
     }
   }
   // Leading zeros from the first '0' placeholder on; trailing zeros up to the last '0'.
-  if (s.firstZero >= 0 && intDigits.size() < s.intCount - s.firstZero)
-    intDigits.prepend(String(s.intCount - s.firstZero - intDigits.size(), u'0'));
-  if (fracDigits.size() > s.decCount) fracDigits.truncate(s.decCount);
-  while (fracDigits.size() > s.minDec && fracDigits.endsWith(u'0')) fracDigits.chop(1);
-  while (fracDigits.size() < s.minDec) fracDigits += u'0';
+  const qsizetype intWanted = s.intCount - s.firstZero;
+  if (s.firstZero >= 0 && qsizetype(intDigits.size()) < intWanted)
+    intDigits.insert(size_t(0), size_t(intWanted - qsizetype(intDigits.size())), '0');
+  if (int(fracDigits.size()) > s.decCount) fracDigits.resize(size_t(s.decCount));
+  while (int(fracDigits.size()) > s.minDec && fracDigits.back() == '0') fracDigits.pop_back();
+  while (int(fracDigits.size()) < s.minDec) fracDigits += '0';
 
+  QVarLengthArray<char16_t, 64> o;
   const bool group = s.thousands && !s.scientific && !fs.ThousandSeparator.isNull();
+  const qsizetype intSize = qsizetype(intDigits.size());
   auto putInt = [&](qsizetype j) {
-    out += intDigits.at(j);
-    const qsizetype rest = intDigits.size() - j - 1;
-    if (group && rest > 0 && rest % 3 == 0) out += fs.ThousandSeparator;
+    o.append(char16_t(intDigits[size_t(j)]));
+    const qsizetype rest = intSize - j - 1;
+    if (group && rest > 0 && rest % 3 == 0) o.append(fs.ThousandSeparator.unicode());
   };
-  const qsizetype excess = intDigits.size() - s.intCount;
+  auto putText = [&](QStringView t) { o.append(reinterpret_cast<const char16_t*>(t.utf16()), t.size()); };
+  const qsizetype excess = intSize - s.intCount;
   int intSeen = 0, decSeen = 0;
   bool point = false, expDone = false;
   const String& t = s.text;
@@ -379,7 +417,7 @@ bool ApplySection(const TSection& s, const TDigits& v, bool zeroValue, const TFo
     if (c == u'"' || c == u'\'') {
       qsizetype j = t.indexOf(c, i + 1);
       if (j < 0) j = t.size();
-      out += t.mid(i + 1, j - i - 1);
+      putText(QStringView(t).mid(i + 1, j - i - 1));
       i = j;
     } else if ((c == u'0' || c == u'#') && !point) {
       if (intSeen == 0 && excess > 0)
@@ -388,14 +426,14 @@ bool ApplySection(const TSection& s, const TDigits& v, bool zeroValue, const TFo
       if (j >= 0) putInt(j);
       ++intSeen;
     } else if ((c == u'0' || c == u'#') && point) {
-      if (decSeen < fracDigits.size()) out += fracDigits.at(decSeen);
+      if (decSeen < int(fracDigits.size())) o.append(char16_t(fracDigits[size_t(decSeen)]));
       ++decSeen;
     } else if (c == u'.') {
       if (!point) {
         // Integer digits without a placeholder of their own go before the point.
         if (s.intCount == 0)
-          for (qsizetype j = 0; j < intDigits.size(); ++j) putInt(j);
-        if (!fracDigits.isEmpty()) out += fs.DecimalSeparator;
+          for (qsizetype j = 0; j < intSize; ++j) putInt(j);
+        if (!fracDigits.empty()) o.append(fs.DecimalSeparator.unicode());
         point = true;
       }
     } else if (c == u',') {
@@ -410,16 +448,17 @@ bool ApplySection(const TSection& s, const TDigits& v, bool zeroValue, const TFo
         ++i;
         ++zeros;
       }
-      out += c;
+      o.append(c.unicode());
       if (expValue < 0)
-        out += u'-';
+        o.append(u'-');
       else if (plus)
-        out += u'+';
-      out += PadNumber(UInt64(std::abs(expValue)), std::min(zeros, 4));
+        o.append(u'+');
+      putText(PadNumber(UInt64(std::abs(expValue)), std::min(zeros, 4)));
     } else {
-      out += c;
+      o.append(c.unicode());
     }
   }
+  out.append(QStringView(o.data(), o.size()));
   return true;
 }
 

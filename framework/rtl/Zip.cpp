@@ -80,6 +80,12 @@ void TZipFile::Open(TStream* ZipFileStream, TZipMode OpenMode) {
   FMode = zmWrite;
 }
 
+void TZipFile::SetLevel(Integer Level) {
+  if (Level != Z_DEFAULT_COMPRESSION && (Level < 1 || Level > 9))
+    throw EZipException(QStringLiteral("Unknown ZIP compression level"));
+  FLevel = Level;
+}
+
 void TZipFile::CheckWritable() const {
   if (FMode != zmWrite || FStream == nullptr) throw EZipException(QStringLiteral("The ZIP archive is not open for writing"));
 }
@@ -123,7 +129,7 @@ void TZipFile::Add(TStream* Data, const String& ArchiveFileName, TZipCompression
   std::memset(&zs, 0, sizeof zs);
   bool deflating = false;
   if (Compression == zcDeflate) {
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&zs, FLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
       throw EZipException(QStringLiteral("ZIP compression failed"));
     deflating = true;
   }

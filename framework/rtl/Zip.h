@@ -38,6 +38,9 @@ class TZipFile : public TObject {
            TZipCompression Compression = zcDeflate);
   // Writes the central directory and releases the stream (the file is closed). Harmless when not open.
   void Close();
+  // The deflate level of the members added from now on: 1 (fastest) to 9 (smallest); -1, the default, is zlib's
+  // own balance.
+  void SetLevel(Integer Level);
 
   TZipMode Mode() const { return FMode; }
   Integer FileCount() const { return Integer(FEntries.size()); }
@@ -63,5 +66,6 @@ class TZipFile : public TObject {
   TStream* FStream = nullptr;
   std::unique_ptr<TFileStream> FOwnedStream;
   Int64 FStart = 0;  // the stream's position at Open: offsets in the archive count from here
+  Integer FLevel = -1;
   std::vector<TEntry> FEntries;
 };

@@ -293,7 +293,7 @@ void TQRCustomLabel::PrintLines(TCanvas* C, bool Stretch, Extended LineHeight, E
   const bool Opaque = !Transparent();
   const TAlignment Align = FAlignment;
   // Background.
-  if (R->Exporting() && R->ExportFilter() && Opaque && Color() != clWhite) {
+  if (R->Exporting() && R->ExportFilter() && R->ExportFilter()->TakesGraphics() && Opaque && Color() != clWhite) {
     TQRShape Shape(nullptr);
     Shape.Brush()->SetStyle(bsSolid);
     Shape.Brush()->SetColor(Color());
@@ -330,7 +330,7 @@ void TQRCustomLabel::PrintLines(TCanvas* C, bool Stretch, Extended LineHeight, E
   }
   if (FPrintFinished) FCurrentLine = 0;
   Extended Limit = ATop + AHeight + 1;
-  auto* Band = dynamic_cast<TQRCustomBand*>(Parent());
+  auto* Band = QRKindOf<TQRCustomBand>(Parent());
   Extended GainedBefore = 0;
   // The band grows line by line for this control; what other controls gained already counts.
   bool HasExpanded = false;

@@ -248,6 +248,9 @@ class TQRExportFilter : public TObject {
   virtual void NewPage();
   // X and Y in device units of the report printer.
   virtual void AcceptGraphic(Extended Xoff, Extended Yoff, TControl* GControl);
+  // False for a filter whose AcceptGraphic keeps nothing: the engine then makes no shape for backgrounds and
+  // frames only to hand it over.
+  virtual bool TakesGraphics() const { return true; }
   // An image reference of an HTML image printable (offsets in 0.1 mm); only the HTML filter writes one.
   virtual void acceptImageURL(TControl* Image, Integer OfsX, Integer OfsY) { (void)Image, (void)OfsX, (void)OfsY; }
   virtual void AcceptTextControl(Extended Xoff, Extended Yoff, TControl* GControl);

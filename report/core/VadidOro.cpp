@@ -5,6 +5,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "report/core/QRProgress.h"
 #include "report/core/QRPrnSu.h"
 #include "report/core/QRScope.h"
@@ -189,23 +190,19 @@ void TCustomVadidOro::Notification(TComponent* AComponent, TOperation Operation)
 void TCustomVadidOro::AddNotifyClient(TQRPrintable* Value) { FController->AddNotifyClient(Value); }
 
 Integer TCustomVadidOro::TextWidth(TFont* AFont, const String& AText) {
-  TCanvas* C = GetScreenCanvas();
-  TFont Old;
-  Old.Assign(C->Font());
-  C->Font()->Assign(AFont);
-  const TSize S = C->TextExtent(AText);
-  C->Font()->Assign(&Old);
-  return S.cx + 1;
+  return GetScreenCanvas()->TextExtent(AFont, AText).cx + 1;
 }
 
 Integer TCustomVadidOro::TextHeight(TFont* AFont, const String& AText) {
+  // A line's height is its font's, whatever the text: the characters are not gone through.
   TCanvas* C = GetScreenCanvas();
-  TFont Old;
-  Old.Assign(C->Font());
-  C->Font()->Assign(AFont);
-  const TSize S = C->TextExtent(AText);
-  C->Font()->Assign(&Old);
-  return S.cy;
+  const Integer H = C->TextExtent(AFont, String()).cy;
+  if (Verifying() && H != C->TextExtent(AFont, AText).cy)
+    VerifyFailed("TCustomVadidOro::TextHeight", QStringLiteral("\"%1\": %2 without the text, %3 with it")
+                                                    .arg(AText)
+                                                    .arg(H)
+                                                    .arg(C->TextExtent(AFont, AText).cy));
+  return H;
 }
 
 // ---- entry points

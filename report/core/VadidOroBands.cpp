@@ -234,7 +234,7 @@ void TQRCustomBand::MakeSpace() {
     // A detail line that its stretching texts make taller moves whole to the next page or column when it does
     // not fit here: otherwise its first line ends this page and the rest starts the next.
     for (Integer I = 0; I < ControlCount(); ++I) {
-      auto* P = dynamic_cast<TQRPrintable*>(Controls(I));
+      auto* P = QRKindOf<TQRPrintable>(Controls(I));
       if (!P || !P->Enabled() || !P->StretchesBand()) continue;
       Extended H = 0;
       P->GetExpandedHeight(H);
@@ -302,6 +302,7 @@ void TQRCustomBand::PrintFrameAndLines() {
   if (!(R->FinalPass() || R->Exporting()) || !C) return;
   FFrame->PaintFrame(C, BandFrameRect, P->XFactor(), P->YFactor());
   TQRExportFilter* Filter = R->Exporting() ? R->ExportFilter() : nullptr;
+  if (Filter && !Filter->TakesGraphics()) Filter = nullptr;
   const Integer BW = std::max(1, Width());
   auto LineX = [&](TControl* L) {
     return BandFrameRect.Left +
@@ -417,7 +418,7 @@ void TQRCustomBand::Print() {
       if (FPreCaluculateBandHeight) ExpandedHeight(H);
       BandFrameRect = TRect(P->XPos(R->CurrentX()), P->YPos(R->CurrentY()), P->XPos(R->CurrentX() + FSize->Width()),
                             P->YPos(R->CurrentY() + H));
-      if (R->Exporting() && R->ExportFilter()) {
+      if (R->Exporting() && R->ExportFilter() && R->ExportFilter()->TakesGraphics()) {
         TQRShape Shape(nullptr);
         Shape.Brush()->SetStyle(bsSolid);
         Shape.Brush()->SetColor(Color());

@@ -172,7 +172,7 @@ void TQRFrame::ExportFrame(TCanvas* ACanvas, const TRect& ARect, Integer H, Inte
     Report = Band->ParentReport();
   else
     Report = dynamic_cast<TCustomVadidOro*>(FParent);
-  if (!Report || !Report->Exporting() || !Report->ExportFilter()) return;
+  if (!Report || !Report->Exporting() || !Report->ExportFilter() || !Report->ExportFilter()->TakesGraphics()) return;
   // Only the page's frames: a design surface repainted during an export draws on its own canvas.
   if (!Report->QRPrinter() || ACanvas != Report->QRPrinter()->Canvas()) return;
   TQRExportFilter* Filter = Report->ExportFilter();

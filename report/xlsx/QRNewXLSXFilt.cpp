@@ -175,8 +175,8 @@ std::optional<String> NumericText(const String& Text, TXLNumFormat Format) {
   return T;
 }
 
-// The same into Out (ASCII); false when the text is no number.
-bool NumericValue(const String& Text, TXLNumFormat Format, TBytes& Out) {
+// The same added to Out (ASCII); false, and Out as it was, when the text is no number.
+bool NumericValue(const String& Text, TXLNumFormat Format, std::string& Out) {
   if (!IsDateTimeFormat(Format) && Text.size() <= 300) {
     // The usual shape first: a minus, digits with blanks between groups, a decimal comma or point and digits.
     char Buf[304];
@@ -201,14 +201,49 @@ bool NumericValue(const String& Text, TXLNumFormat Format, TBytes& Out) {
         return i > Start;
       };
       if (Digits() && (i == n || (Buf[i++] == '.' && Digits() && i == n))) {
-        Out = TBytes(Buf, n);
+        Out.append(Buf, size_t(n));
         return true;
       }
     }
   }
   const std::optional<String> T = NumericText(Text, Format);
-  if (T) Out = T->toLatin1();
+  if (T) Out.append(T->toLatin1().constData(), size_t(T->size()));
   return bool(T);
+}
+
+// The UTF-8 of S added to Out, without a byte array of its own for every cell. Escape has dropped stray
+// surrogates; a text with a pair goes the library's way.
+void AppendUtf8(const String& S, std::string& Out) {
+  const size_t Start = Out.size();
+  Out.resize(Start + 3 * size_t(S.size()));
+  char* P = Out.data() + Start;
+  for (QChar Ch : S) {
+    const char16_t C = Ch.unicode();
+    if (C < 0x80) {
+      *P++ = char(C);
+    } else if (C < 0x800) {
+      *P++ = char(0xC0 | (C >> 6));
+      *P++ = char(0x80 | (C & 0x3F));
+    } else if (QChar::isSurrogate(C)) {
+      const QByteArray B = S.toUtf8();
+      Out.resize(Start);
+      Out.append(B.constData(), size_t(B.size()));
+      return;
+    } else {
+      *P++ = char(0xE0 | (C >> 12));
+      *P++ = char(0x80 | ((C >> 6) & 0x3F));
+      *P++ = char(0x80 | (C & 0x3F));
+    }
+  }
+  Out.resize(size_t(P - Out.data()));
+  if (Verifying()) {
+    const QByteArray B = S.toUtf8();
+    if (Out.compare(Start, std::string::npos, B.constData(), size_t(B.size())) != 0)
+      VerifyFailed("AppendUtf8 (a cell's text)", QStringLiteral("\"%1\": %2 bytes, the library's %3")
+                                                     .arg(S)
+                                                     .arg(Out.size() - Start)
+                                                     .arg(B.size()));
+  }
 }
 
 // A sheet name Excel accepts: none of []:*?/\, no apostrophe at either end, at most 31 characters.
@@ -272,16 +307,17 @@ struct TCellView {
 };
 
 // The temporary file of written cells: a fixed-size head and the value of each, written and read through
-// buffers of a megabyte that are kept for the whole run.
+// buffers of an eighth of a megabyte: the one for writing is kept while the run adds cells, the one for reading
+// while the workbook is packed.
 class TQRXLSXDocumentFilter::TCellFile {
  public:
   TCellFile() { FOut.reserve(BufferSize + 4096); }
-  void Append(const TItem& I) {
+  void Append(const TItem& I, const char* Value) {
     THead H;
     std::memset(&H, 0, sizeof H);  // no stray bytes in the padding
-    H = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, quint32(I.Value.size()), I.Kind};
+    H = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, I.Length, I.Kind};
     FOut.append(reinterpret_cast<const char*>(&H), sizeof H);
-    FOut.append(I.Value);
+    FOut.append(Value, I.Length);
     ++FCount;
     if (FOut.size() >= BufferSize) Flush();
   }
@@ -289,6 +325,7 @@ class TQRXLSXDocumentFilter::TCellFile {
   // Reading from the first cell on; whatever was appended is in the file first.
   void Rewind() {
     Flush();
+    FOut = TBytes();
     if (FFile) FFile->Seek(0, soBeginning);
     FIn.resize(0);
     FAt = 0;
@@ -317,7 +354,7 @@ class TQRXLSXDocumentFilter::TCellFile {
     quint32 Length;
     Byte Kind;
   };
-  static constexpr qsizetype BufferSize = 1 << 20;
+  static constexpr qsizetype BufferSize = 1 << 17;
   bool NextHead(THead& H) {
     if (FLeft == 0) return false;
     Need(sizeof H);
@@ -359,7 +396,8 @@ class TQRXLSXDocumentFilter::TCellFile {
 // The last cell's reference is kept for LastCell.
 class TQRXLSXDocumentFilter::TSheetStream : public TStream {
  public:
-  TSheetStream(TBytes Head, std::function<bool(TCellView&)> Next) : FBuf(std::move(Head)), FNext(std::move(Next)) {}
+  TSheetStream(const TBytes& Head, std::function<bool(TCellView&)> Next)
+      : FBuf(Head.constData(), size_t(Head.size())), FNext(std::move(Next)) {}
   using TStream::Read;
   using TStream::Write;
   Integer Read(void* Buffer, Integer Count) override {
@@ -367,8 +405,8 @@ class TQRXLSXDocumentFilter::TSheetStream : public TStream {
     Integer Done = 0;
     while (Done < Count) {
       if (FAt == FBuf.size() && !Refill()) break;
-      const Integer n = Integer(std::min<qsizetype>(Count - Done, FBuf.size() - FAt));
-      std::memcpy(Out + Done, FBuf.constData() + FAt, size_t(n));
+      const Integer n = Integer(std::min<size_t>(size_t(Count - Done), FBuf.size() - FAt));
+      std::memcpy(Out + Done, FBuf.data() + FAt, size_t(n));
       FAt += n;
       Done += n;
     }
@@ -388,22 +426,27 @@ class TQRXLSXDocumentFilter::TSheetStream : public TStream {
   template <class T>
   void Number(T N) {
     char Digits[24];
-    FBuf.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, N).ptr - Digits);
+    FBuf.append(Digits, size_t(std::to_chars(Digits, Digits + sizeof Digits, N).ptr - Digits));
+  }
+  // The sheet is a long run of small appends: a standard string takes them with less ado than a byte array.
+  template <size_t N>
+  void Put(const char (&Text)[N]) {
+    FBuf.append(Text, N - 1);
   }
   bool Refill() {
-    FBuf.resize(0);
+    FBuf.clear();
     FAt = 0;
     if (FDone) return false;
     TCellView C;
     while (FBuf.size() < (1 << 16)) {
       if (!FNext(C)) {
-        FBuf += "   </x:row>\r\n </x:sheetData>\r\n </x:worksheet>\r\n";
+        Put("   </x:row>\r\n </x:sheetData>\r\n </x:worksheet>\r\n");
         GLastCell = ColumnLetters(FCol - 1) + QString::number(FRow);
         FDone = true;
         break;
       }
       if (FStarted && C.Row != FLastRow) {
-        FBuf += "   </x:row>\r\n   <x:row>\r\n";
+        Put("   </x:row>\r\n   <x:row>\r\n");
         ++FRow;
         FCol = 0;
       }
@@ -412,33 +455,39 @@ class TQRXLSXDocumentFilter::TSheetStream : public TStream {
       // The reference: the column letters, then the row number.
       char Letters[8];
       const char* L = PutColumnLetters(Letters + sizeof Letters, C.SheetColumn);
-      FBuf += "    <x:c r=\"";
-      FBuf.append(L, Letters + sizeof Letters - L);
+      Put("    <x:c r=\"");
+      FBuf.append(L, size_t(Letters + sizeof Letters - L));
       Number(FRow);
-      FBuf += C.Kind >= ckText ? "\" t=\"inlineStr\" s=\"" : "\" s=\"";
+      if (C.Kind >= ckText)
+        Put("\" t=\"inlineStr\" s=\"");
+      else
+        Put("\" s=\"");
       Number(C.Style);
       switch (C.Kind) {
         case ckFormula:
-          FBuf += "\"><x:f>";
-          FBuf.append(C.Value, C.Length);
-          FBuf += "</x:f></x:c>\r\n";
+          Put("\"><x:f>");
+          FBuf.append(C.Value, size_t(C.Length));
+          Put("</x:f></x:c>\r\n");
           break;
         case ckNumber:
-          FBuf += "\"><x:v>";
-          FBuf.append(C.Value, C.Length);
-          FBuf += "</x:v></x:c>\r\n";
+          Put("\"><x:v>");
+          FBuf.append(C.Value, size_t(C.Length));
+          Put("</x:v></x:c>\r\n");
           break;
         default:
-          FBuf += C.Kind == ckSpacedText ? "\"><x:is><x:t xml:space=\"preserve\">" : "\"><x:is><x:t>";
-          FBuf.append(C.Value, C.Length);
-          FBuf += "</x:t> </x:is></x:c>\r\n";
+          if (C.Kind == ckSpacedText)
+            Put("\"><x:is><x:t xml:space=\"preserve\">");
+          else
+            Put("\"><x:is><x:t>");
+          FBuf.append(C.Value, size_t(C.Length));
+          Put("</x:t> </x:is></x:c>\r\n");
       }
       ++FCol;
     }
-    return !FBuf.isEmpty();
+    return !FBuf.empty();
   }
-  TBytes FBuf;
-  qsizetype FAt = 0;
+  std::string FBuf;
+  size_t FAt = 0;
   std::function<bool(TCellView&)> FNext;
   Int64 FPosition = 0, FLastRow = 0;
   Integer FRow = 1, FCol = 0;
@@ -504,26 +553,35 @@ void TQRXLSXDocumentFilter::NewPage() {
 }
 
 void TQRXLSXDocumentFilter::WriteRows(Int64 Below) {
-  if (FPending.empty()) {
+  std::vector<TItem>& P = FPending.Items;
+  if (P.empty()) {
     FWrittenBelow = std::max(FWrittenBelow, Below);
     return;
   }
-  // By row, then column, then arrival.
-  std::stable_sort(FPending.begin(), FPending.end(),
-                   [](const TItem& a, const TItem& b) { return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column; });
+  // By row, then column, then arrival; the texts of a page mostly come in that order already.
+  auto Before = [](const TItem& a, const TItem& b) { return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column; };
+  if (!std::is_sorted(P.begin(), P.end(), Before)) std::stable_sort(P.begin(), P.end(), Before);
   if (!FCells) FCells = std::make_unique<TCellFile>();
   size_t n = 0;
-  for (; n < FPending.size() && FPending[n].Row < Below; ++n) {
-    TItem& I = FPending[n];
+  for (; n < P.size() && P[n].Row < Below; ++n) {
+    TItem& I = P[n];
     I.SheetColumn = std::max<Integer>(0, (I.Column > 0 && !GQR506Compat) ? I.Column + GSheetLeftMargin - 1 : I.Column);
     // Texts of one row are in column order: two in one cell are neighbours.
-    if (!FHasDuplicate && n > 0 && FPending[n - 1].Row == I.Row && FPending[n - 1].SheetColumn == I.SheetColumn) {
+    if (!FHasDuplicate && n > 0 && P[n - 1].Row == I.Row && P[n - 1].SheetColumn == I.SheetColumn) {
       FHasDuplicate = true;
       FDuplicate = I.Name;
     }
-    FCells->Append(I);
+    FCells->Append(I, FPending.Value(I));
   }
-  FPending.erase(FPending.begin(), FPending.begin() + std::ptrdiff_t(n));
+  P.erase(P.begin(), P.begin() + std::ptrdiff_t(n));
+  // The values of the texts still waiting move to the front.
+  FScratch.clear();
+  for (TItem& I : P) {
+    const size_t At = FScratch.size();
+    FScratch.append(FPending.Value(I), I.Length);
+    I.At = At;
+  }
+  FPending.Values.swap(FScratch);
   FWrittenBelow = std::max(FWrittenBelow, Below);
 }
 
@@ -590,21 +648,24 @@ void TQRXLSXDocumentFilter::TextOutRec(const TExportInfoRec& E) {
   if (Item.Row < FWrittenBelow) FLate = true;
   Item.Name = NameIndex(E.ControlName);
   Item.Style = FLastStyle;
+  std::string& Values = FPending.Values;
+  Item.At = Values.size();
   if (E.ExportAs == exptFormula) {
     String F = E.Text.trimmed();
     if (F.startsWith(u'=')) F.remove(0, 1);
     Item.Kind = ckFormula;
-    Item.Value = Escape(F).toUtf8();
-  } else if (E.ExportAs == exptNumeric && NumericValue(E.Text, E.XLNumFormat, Item.Value)) {
+    AppendUtf8(Escape(F), Values);
+  } else if (E.ExportAs == exptNumeric && NumericValue(E.Text, E.XLNumFormat, Values)) {
     Item.Kind = ckNumber;
   } else {
     // Texts, and numbers that are not numbers, as strings; blanks at the ends are kept.
     const String T = Escape(E.Text);
     Item.Kind = !T.isEmpty() && (T.front().isSpace() || T.back().isSpace()) ? ckSpacedText : ckText;
-    Item.Value = T.toUtf8();
+    AppendUtf8(T, Values);
   }
-  if (Verifying()) FVerifyItems.push_back(Item);
-  FPending.push_back(std::move(Item));
+  Item.Length = quint32(Values.size() - Item.At);
+  FPending.Items.push_back(Item);
+  if (Verifying()) FVerifyItems.Add(Item, FPending.Value(Item), Item.Length);
 }
 
 Integer TQRXLSXDocumentFilter::NameIndex(const String& ControlName) {
@@ -696,6 +757,9 @@ void TQRXLSXDocumentFilter::WritePackage(TStream* Sheet) {
     Z.Open(FStream, zmWrite);
   else
     return;
+  // The worksheet of a long report is most of the export's time in deflate: the fastest level is a few times
+  // quicker, for a tenth or so more bytes.
+  Z.SetLevel(1);
   Z.Add(Part(ContentTypes), QStringLiteral("[Content_Types].xml"), zcDeflate);
   Z.Add(Part(Rels), QStringLiteral("_rels/.rels"), zcDeflate);
   Z.Add(Part(WorkbookRels), QStringLiteral("xl/_rels/workbook.xml.rels"), zcDeflate);
@@ -712,28 +776,28 @@ void TQRXLSXDocumentFilter::Finish() {
     if (FCells && FCells->Count() > 0) {
       FCells->Rewind();
       std::function<bool(TCellView&)> Next = [this](TCellView& C) { return FCells->Next(C); };
-      std::vector<TItem> Sorted;
+      TItems Sorted;
       size_t At = 0;
       if (FLate) {
         // Texts came for rows already written: the whole file sorted again (the file holds the pages' runs
         // in arrival order, so a stable sort keeps arrival order within a cell).
-        Sorted.reserve(size_t(FCells->Count()));
+        std::vector<TItem>& S = Sorted.Items;
+        S.reserve(size_t(FCells->Count()));
         for (TCellView C; FCells->Next(C);)
-          Sorted.push_back(
-              {C.Row, C.Column, C.SheetColumn, C.Name, C.Style, TCellKind(C.Kind), TBytes(C.Value, C.Length)});
-        std::stable_sort(Sorted.begin(), Sorted.end(), [](const TItem& a, const TItem& b) {
+          Sorted.Add({C.Row, C.Column, C.SheetColumn, C.Name, C.Style, TCellKind(C.Kind)}, C.Value, size_t(C.Length));
+        std::stable_sort(S.begin(), S.end(), [](const TItem& a, const TItem& b) {
           return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
         });
         FHasDuplicate = false;
-        for (size_t k = 1; k < Sorted.size() && !FHasDuplicate; ++k)
-          if (Sorted[k - 1].Row == Sorted[k].Row && Sorted[k - 1].SheetColumn == Sorted[k].SheetColumn) {
+        for (size_t k = 1; k < S.size() && !FHasDuplicate; ++k)
+          if (S[k - 1].Row == S[k].Row && S[k - 1].SheetColumn == S[k].SheetColumn) {
             FHasDuplicate = true;
-            FDuplicate = Sorted[k].Name;
+            FDuplicate = S[k].Name;
           }
         Next = [&Sorted, &At](TCellView& C) {
-          if (At == Sorted.size()) return false;
-          const TItem& I = Sorted[At++];
-          C = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, I.Kind, I.Value.constData(), I.Value.size()};
+          if (At == Sorted.Items.size()) return false;
+          const TItem& I = Sorted.Items[At++];
+          C = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, I.Kind, Sorted.Value(I), qsizetype(I.Length)};
           return true;
         };
       }
@@ -750,7 +814,8 @@ void TQRXLSXDocumentFilter::Finish() {
         const TBytes A = ReadAll(Streamed);
         FCells->Rewind();
         At = 0;
-        std::vector<TItem> All = FVerifyItems;
+        const TItems& AllValues = FVerifyItems;
+        std::vector<TItem> All = FVerifyItems.Items;
         std::stable_sort(All.begin(), All.end(), [](const TItem& a, const TItem& b) {
           return a.Row != b.Row ? a.Row < b.Row : a.Column < b.Column;
         });
@@ -762,10 +827,10 @@ void TQRXLSXDocumentFilter::Finish() {
           Duplicate = Duplicate || (k > 0 && All[k - 1].Row == I.Row && All[k - 1].SheetColumn == I.SheetColumn);
         }
         size_t Taken = 0;
-        TSheetStream InMemory(SheetHead(), [&All, &Taken](TCellView& C) {
+        TSheetStream InMemory(SheetHead(), [&All, &AllValues, &Taken](TCellView& C) {
           if (Taken == All.size()) return false;
           const TItem& I = All[Taken++];
-          C = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, I.Kind, I.Value.constData(), I.Value.size()};
+          C = {I.Row, I.Column, I.SheetColumn, I.Name, I.Style, I.Kind, AllValues.Value(I), qsizetype(I.Length)};
           return true;
         });
         const TBytes B = ReadAll(InMemory);

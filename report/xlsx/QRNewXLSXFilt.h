@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,8 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   String Description() const override { return QStringLiteral("XLSX spreadsheet"); }
   String FileExtension() const override { return QStringLiteral("xlsx"); }
   bool Streaming() const override { return false; }
+  // Pictures, shapes and frames are not exported.
+  bool TakesGraphics() const override { return false; }
   void NewPage() override;
   void EndPage() override {}
   void Finish() override;
@@ -88,7 +91,21 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
     Integer Column = 0, SheetColumn = 0;
     Integer Name = 0, Style = 0;
     TCellKind Kind = ckText;
-    TBytes Value;  // UTF-8, markup characters escaped
+    quint32 Length = 0;
+    size_t At = 0;  // where the value begins in its list's Values
+  };
+  // Texts with their values (UTF-8, markup characters escaped) one after another in one string, so that a cell
+  // costs no allocation of its own.
+  struct TItems {
+    std::vector<TItem> Items;
+    std::string Values;
+    void Add(TItem I, const char* Value, size_t Length) {
+      I.At = Values.size();
+      I.Length = quint32(Length);
+      Values.append(Value, Length);
+      Items.push_back(I);
+    }
+    const char* Value(const TItem& I) const { return Values.data() + I.At; }
   };
   class TCellFile;
   class TSheetStream;
@@ -121,8 +138,9 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   String FTitle, FLastAuthor, FCreated, FLastSaved, FXLStyleURL;
   bool FConcatenating = false;
   String FXLEncoding = QStringLiteral("UTF-8");
-  std::vector<TItem> FPending;  // texts of rows that later texts may still join, in arrival order
-  std::vector<TItem> FVerifyItems;  // under the verification switch: every text, for the sheet made in memory
+  TItems FPending;       // texts of rows that later texts may still join, in arrival order
+  std::string FScratch;  // the values of the texts still waiting after rows are written out
+  TItems FVerifyItems;   // under the verification switch: every text, for the sheet made in memory
   std::unique_ptr<TCellFile> FCells;
   Int64 FWrittenBelow;  // the rows below this one are in the cell file
   bool FLate = false;   // a text came for a row already written out: the file is sorted again at the end

@@ -53,21 +53,25 @@ TEST(ZipFile, MembersReadBackByAnIndependentReader) {
     TBytesStream fromMiddle(noise);
     fromMiddle.SetPosition(150000);  // a member is its stream from the position on
     z.Add(&fromMiddle, "tail");
-    EXPECT_EQ(z.FileCount(), 4);
+    z.SetLevel(1);  // the fastest deflate: the reader inflates it all the same
+    z.Add(text, "fast.xml");
+    EXPECT_THROW(z.SetLevel(10), EZipException);
+    EXPECT_EQ(z.FileCount(), 5);
     EXPECT_EQ(z.FileName(0), QStringLiteral("xl/worksheets/лист.xml"));
     z.Close();
     EXPECT_EQ(z.Mode(), zmClosed);
   }
   const QString listing = PythonListing(path);
   const QStringList lines = listing.split('\n', Qt::SkipEmptyParts);
-  ASSERT_EQ(lines.size(), 4) << listing.toStdString();
+  ASSERT_EQ(lines.size(), 5) << listing.toStdString();
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("xl/worksheets/лист.xml ") + QString::number(text.size()) + " "));
   EXPECT_TRUE(lines[0].endsWith(" 8"));
   EXPECT_TRUE(lines[1].startsWith("bin/noise 200000 "));
   EXPECT_TRUE(lines[1].endsWith(" 0"));
   EXPECT_TRUE(lines[2].startsWith("empty.txt 0 "));
   EXPECT_TRUE(lines[3].startsWith("tail 50000 "));
-  EXPECT_LT(QFileInfo(path).size(), text.size() / 10 + 200000 + 50000 + 4096);
+  EXPECT_EQ(lines[4].section(' ', 1), lines[0].section(' ', 1));  // the same size, CRC and method
+  EXPECT_LT(QFileInfo(path).size(), 2 * (text.size() / 10) + 200000 + 50000 + 4096);
 }
 
 TEST(ZipFile, ArchiveInsideAStreamAndErrors) {

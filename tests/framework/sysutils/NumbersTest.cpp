@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -190,8 +191,9 @@ TEST(IntToStr, IntegersHexAndBooleans) {
   EXPECT_THROW(StrToBool("maybe"), EConvertError);
 }
 
-// Whole numbers and sixteenths take a quick way to their decimal digits; it must give exactly what printf gives,
-// at the edge of its range too, and leave every other value to printf.
+// Whole numbers, sixteenths and values that are doubles take quick ways to their decimal digits; they must give
+// exactly what printf gives, at the edges of their ranges too (ties at the twentieth digit, the smallest doubles),
+// and leave every other value to printf.
 TEST(FormatFloat, QuickDigitsAgreeWithPrintf) {
   std::vector<Extended> values = {1.0L, 0.0625L, 0.03125L, 1e-300L, 17592186044416.0L, 17592186044415.9375L,
                                   17592186044416.0625L, 1e20L, 123456789012345678.0L, 0.1L, 1.005L, 2.675L};
@@ -206,6 +208,17 @@ TEST(FormatFloat, QuickDigitsAgreeWithPrintf) {
     for (Extended d : {0.0L, 0.5L, -0.0625L, 0.9375L}) values.push_back(std::ldexp(1.0L, k) + d);
   std::mt19937_64 random(11);
   for (int i = 0; i < 20000; ++i) values.push_back(Extended(random() >> (i % 20)) / 16);
+  for (int i = 1; i <= 5000; ++i) {
+    values.push_back(Extended(i / 100.0));
+    values.push_back(Extended(i * 1.01 / 3.0));
+  }
+  for (int k = -1074; k <= 1023; ++k) values.push_back(Extended(std::ldexp(1.0, k)));
+  for (int i = 0; i < 20000; ++i) {
+    const UInt64 Bits = random() & ~(UInt64(1) << 63);
+    double d;
+    std::memcpy(&d, &Bits, sizeof d);
+    if (std::isfinite(d) && d > 0) values.push_back(Extended(d));
+  }
   for (Extended v : values) {
     int quickExp = 0, plainExp = 0;
     const std::string quick = rtl_detail::DecimalDigits(v, quickExp);

@@ -217,6 +217,24 @@ TEST(XlsxFilter, RowsAcrossPagesAndLateTexts) {
     EXPECT_EQ(TQRXLSXDocumentFilter::LastCell(), QStringLiteral("A6"));
   }
   {
+    // Out of order on a page and nothing late: each page's rows are sorted before they are written out.
+    TDirect D(QStringLiteral("page-order.xlsx"));
+    D.Text(200, 2, QStringLiteral("в"));
+    D.Text(100, 2, QStringLiteral("б"));
+    D.Text(100, 1, QStringLiteral("а"));
+    D.F->NewPage();
+    D.Text(10, 2, QStringLiteral("д"));
+    D.Text(10, 1, QStringLiteral("г"));
+    D.F->Finish();
+    const TBook B = ReadBook(D.Path);
+    ASSERT_TRUE(B.Error.isEmpty()) << B.Error.toStdString();
+    const std::pair<const char*, const char*> Want[] = {
+        {"B1", "а"}, {"C1", "б"}, {"C2", "в"}, {"B3", "г"}, {"C3", "д"}};
+    for (const auto& [Ref, Value] : Want)
+      EXPECT_EQ(B.Cells.value(QString::fromLatin1(Ref)).Value, QString::fromUtf8(Value)) << Ref;
+    EXPECT_EQ(B.Cells.size(), 5);
+  }
+  {
     // A late text in a cell already written: the export stops with its control, nothing is written.
     TDirect D(QStringLiteral("late-duplicate.xlsx"));
     D.Text(100, 2, QStringLiteral("a"), exptText, nfGeneral, QStringLiteral("QRDBText1"));
