@@ -521,6 +521,24 @@ struct TFieldTextsEh {
   std::vector<std::uint8_t> Status;  // the records' update statuses
   // Folds one UTF-16 unit as the case-insensitive comparisons do (surrogates stay as they are).
   static char16_t Fold(char16_t C);
+  // The records list's shape and the count of its logged edits that these texts show (see FieldTexts).
+  std::uint64_t Shape = 0;
+  size_t Applied = 0;
+};
+
+// The numbers and dates of one field of all stored records, in storage order, for filters that compare
+// them with constants. Kind: knNull (Null or unassigned), knNumber (an integer of at most 32 bits or a
+// floating-point value, not NaN), knDate, or knOther for a value to be tested on the record itself.
+struct TFieldNumbersEh {
+  enum : std::uint8_t { knNull, knNumber, knDate, knOther };
+  Integer FieldIndex = -1;
+  std::uint64_t Stamp = 0;
+  std::uint64_t Shape = 0;
+  size_t Applied = 0;
+  std::vector<double> Values;
+  std::vector<std::uint8_t> Kind;
+  std::vector<std::uint8_t> Status;  // the records' update statuses
+  void Set(size_t I, const TMemoryRecordEh* R);
 };
 
 class TRecordsListEh : public TComponent {
@@ -562,10 +580,23 @@ class TRecordsListEh : public TComponent {
   virtual void Notify(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action);
   // Counts every change of the stored records: their values, their number, their order.
   std::uint64_t ChangeStamp() const { return FChangeStamp; }
-  void Changed() { ++FChangeStamp; }
+  void Changed() {
+    ++FChangeStamp;
+    ++FShapeStamp;
+    FEdited.clear();
+  }
+  // A change of one record's values or update status only: the kept texts and numbers of the fields are
+  // brought up to date for that record alone.
+  void RecordChanged(TMemoryRecordEh* Rec) {
+    if (FEdited.size() >= 4096) return Changed();
+    ++FChangeStamp;
+    FEdited.push_back(Rec);
+  }
   // The texts of a field for the records as they stand, made again after any change; nullptr when they do
   // not fit in one run.
   const TFieldTextsEh* FieldTexts(Integer FieldIndex, bool CaseInsensitive);
+  // The numbers of a field for the records as they stand, likewise.
+  const TFieldNumbersEh* FieldNumbers(Integer FieldIndex);
 
   bool CachedUpdates() const { return FCachedUpdates; }
   void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
@@ -605,10 +636,17 @@ class TRecordsListEh : public TComponent {
   Integer FUpdateCount = 0;
   std::uint64_t FChangeStamp = 1;
   std::vector<std::unique_ptr<TFieldTextsEh>> FFieldTexts;
+  std::vector<std::unique_ptr<TFieldNumbersEh>> FFieldNumbers;
+  // Counts the changes of the records' number and order (and any change not known to touch one record only);
+  // the records whose values changed since, in turn (a record may come more than once).
+  std::uint64_t FShapeStamp = 1;
+  std::vector<TMemoryRecordEh*> FEdited;
+  bool EditedPositions(size_t From, std::vector<size_t>& Positions) const;
+  void FillText(TFieldTextsEh* T, size_t I, bool Appending);
 };
 
 inline void TMemoryRecordEh::Changed() {
-  if (FRecordsList) FRecordsList->Changed();
+  if (FRecordsList) FRecordsList->RecordChanged(this);
 }
 inline TRecDataValues& TMemoryRecordEh::Data() {
   Changed();
@@ -733,6 +771,11 @@ class TDataSetExprParserEh {
   // value (the record is then to be filtered the ordinary way).
   int MatchTextTerms(const TMemoryRecordEh* Rec) const;
   const std::vector<TStoredFilterTerm>& TextTerms() const { return FTextTerms; }
+  // A filter of numeric, date and LIKE tests joined by AND, OR and NOT (and not only LIKE tests joined by AND):
+  // the tests and their tree, run on the stored values directly (empty when the filter is anything else).
+  bool HasTermTree() const { return !FTreeNodes.empty(); }
+  const std::vector<TStoredFilterTerm>& TreeTerms() const { return FTreeTerms; }
+  const std::vector<TStoredFilterNode>& TreeNodes() const { return FTreeNodes; }
   // The expression evaluated on the record, the general way (what the text tests stand in for).
   bool EvaluatesTrue(const TMemoryRecordEh* Rec) const;
   Variant CalcAggregateValue(TRecordsViewEh* RecordsView) const;
@@ -746,6 +789,8 @@ class TDataSetExprParserEh {
   // A filter that is only LIKE tests of fields against texts, joined by AND: the tests, made once, that
   // the records are matched with directly (empty when the filter is anything else).
   std::vector<TStoredFilterTerm> FTextTerms;
+  std::vector<TStoredFilterTerm> FTreeTerms;
+  std::vector<TStoredFilterNode> FTreeNodes;
 };
 
 // ==== records view ===========================================================================================

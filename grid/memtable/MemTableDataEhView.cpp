@@ -32,12 +32,16 @@ void TDataSetExprParserEh::ParseExpression(const String& Expr) {
   TExprParser Parser(Resolver, Expr, FFilterOptions, PO, String(), nullptr);
   FEvaluator = std::make_unique<TExprEvaluator>(Parser.FilterData());
   FTextTerms.clear();
+  FTreeTerms.clear();
+  FTreeNodes.clear();
   if (FType == dsptFilterEh && ExprStoredTerms(Parser.FilterData(), StorageContext(FFilterOptions), FTextTerms))
     for (const TStoredFilterTerm& T : FTextTerms)
       if (T.Op > TStoredFilterTerm::opTextAny) {
         FTextTerms.clear();
         break;
       }
+  if (FType == dsptFilterEh && FTextTerms.empty())
+    ExprStoredTermTree(Parser.FilterData(), StorageContext(FFilterOptions), FTreeTerms, FTreeNodes);
 }
 
 // The storage's own LIKE: "%" and "_" are the wildcards ("*" is an ordinary character); aggregates pass
@@ -55,6 +59,7 @@ static const TLikePattern::TMode LikeModes[] = {TLikePattern::Equal, TLikePatter
                                                 TLikePattern::Contains, TLikePattern::Any};
 
 int TDataSetExprParserEh::MatchTextTerms(const TMemoryRecordEh* Rec) const {
+  if (FTextTerms.empty()) return -1;
   const TRecDataValues& D = Rec->Data();
   for (const TStoredFilterTerm& T : FTextTerms) {
     const size_t F = size_t(T.FieldNo - 1);
@@ -470,6 +475,117 @@ struct TFieldTextTest {
     }
   }
 };
+
+// A filter of tests joined by AND, OR and NOT run on the stored values: LIKE tests on the texts the storage
+// keeps of their fields, numbers and dates on the records' values. A test answers -1 for a value it does not
+// read directly (a text where a number is tested, a wide integer, NaN ...): the record is then filtered the
+// ordinary way.
+class TTermTreeRun {
+ public:
+  TTermTreeRun(const TDataSetExprParserEh& Expr, TRecordsListEh* RL) : FNodes(Expr.TreeNodes()) {
+    for (const TStoredFilterTerm& T : Expr.TreeTerms()) {
+      TLeaf L;
+      L.Field = size_t(T.FieldNo - 1);
+      L.Op = T.Op;
+      L.Number = T.Number;
+      L.DateValue = T.DateValue;
+      if (T.Op <= TStoredFilterTerm::opTextAny) {
+        const TFieldTextsEh* Texts = RL->FieldTexts(T.FieldNo - 1, T.CaseInsensitive);
+        std::u16string Literal(reinterpret_cast<const char16_t*>(T.Text.utf16()), size_t(T.Text.size()));
+        if (T.CaseInsensitive)
+          for (char16_t& C : Literal) {
+            if (QChar::isSurrogate(C)) Texts = nullptr;
+            C = TFieldTextsEh::Fold(C);
+          }
+        if (!Texts) return;
+        L.Text = {Texts, LikeModes[T.Op], std::move(Literal)};
+        if (!FStatus) FStatus = Texts->Status.data();
+      } else {
+        L.Numbers = RL->FieldNumbers(T.FieldNo - 1);
+        if (!FStatus) FStatus = L.Numbers->Status.data();
+      }
+      FLeaves.push_back(std::move(L));
+    }
+    FOk = !FNodes.empty();
+  }
+  bool Ok() const { return FOk; }
+  // The update statuses of the records, kept beside their values.
+  const std::uint8_t* Statuses() const { return FStatus; }
+  int Match(Integer I) const { return Node(FNodes.size() - 1, I); }
+
+ private:
+  struct TLeaf {
+    size_t Field = 0;
+    TStoredFilterTerm::TOp Op = TStoredFilterTerm::opTextAny;
+    double Number = 0;
+    bool DateValue = false;
+    TFieldTextTest Text{nullptr, TLikePattern::Any, {}};
+    const TFieldNumbersEh* Numbers = nullptr;
+  };
+  int Node(size_t At, Integer I) const {
+    const TStoredFilterNode& N = FNodes[At];
+    switch (N.Kind) {
+      case TStoredFilterNode::nkAnd: {
+        const int A = Node(size_t(N.A), I);
+        if (A == 0) return 0;
+        const int B = Node(size_t(N.B), I);
+        return B == 0 ? 0 : (A < 0 || B < 0 ? -1 : 1);
+      }
+      case TStoredFilterNode::nkOr: {
+        const int A = Node(size_t(N.A), I);
+        if (A == 1) return 1;
+        const int B = Node(size_t(N.B), I);
+        return B == 1 ? 1 : (A < 0 || B < 0 ? -1 : 0);
+      }
+      case TStoredFilterNode::nkNot: {
+        const int A = Node(size_t(N.A), I);
+        return A < 0 ? -1 : 1 - A;
+      }
+      default:
+        return Leaf(FLeaves[size_t(N.A)], I);
+    }
+  }
+  static int Leaf(const TLeaf& L, Integer I) {
+    if (L.Op <= TStoredFilterTerm::opTextAny) {
+      const TFieldTextsEh* X = L.Text.Texts;
+      if (!X->Direct[size_t(I)]) return -1;
+      const std::uint32_t At = X->Starts[size_t(I)];
+      return L.Text.Holds(X->Chars.data() + At, X->Starts[size_t(I) + 1] - At) ? 1 : 0;
+    }
+    switch (L.Numbers->Kind[size_t(I)]) {
+      case TFieldNumbersEh::knNull:
+        // Null comes before every value, as the expression compares.
+        return L.Op == TStoredFilterTerm::opNE || L.Op == TStoredFilterTerm::opLT || L.Op == TStoredFilterTerm::opLE;
+      case TFieldNumbersEh::knNumber:
+        if (L.DateValue) return -1;
+        break;
+      case TFieldNumbersEh::knDate:
+        if (!L.DateValue) return -1;
+        break;
+      default:
+        return -1;
+    }
+    const double X = L.Numbers->Values[size_t(I)];
+    switch (L.Op) {
+      case TStoredFilterTerm::opEQ:
+        return X == L.Number;
+      case TStoredFilterTerm::opNE:
+        return X != L.Number;
+      case TStoredFilterTerm::opLT:
+        return X < L.Number;
+      case TStoredFilterTerm::opLE:
+        return X <= L.Number;
+      case TStoredFilterTerm::opGT:
+        return X > L.Number;
+      default:
+        return X >= L.Number;
+    }
+  }
+  const std::vector<TStoredFilterNode>& FNodes;
+  std::vector<TLeaf> FLeaves;
+  const std::uint8_t* FStatus = nullptr;
+  bool FOk = false;
+};
 }  // namespace
 
 // A flat view over the same stored records (a change of filter) keeps its nodes, as made but for lookup
@@ -515,6 +631,23 @@ bool TRecordsViewEh::FilterKeptNodes() {
     }
     if (K != Passing.size()) VerifyFailed(Path, "rows kept out of their order");
   };
+  if (Terms && Terms->HasTermTree()) {
+    const TTermTreeRun Run(*Terms, RL);
+    if (Run.Ok()) {
+      const bool AnyStatus = FStatusFilter == TUpdateStatusSet{usUnmodified, usModified, usInserted, usDeleted};
+      const std::uint8_t* Status = Run.Statuses();
+      for (Integer I = 0; I < N; ++I) {
+        const int Match = Run.Match(I);
+        if (Match < 0 ? IsRecordInFilter(FSortedRecs[size_t(I)])
+                      : Match == 1 && (AnyStatus || FStatusFilter.Contains(TUpdateStatus(Status[I]))))
+          Passing.push_back(FSortedViewList[size_t(I)]);
+        if (FilterAborted) return true;
+      }
+      Verify("TRecordsViewEh::FilterKeptNodes (tests joined on the stored values)");
+      SetRows(std::move(Passing));
+      return true;
+    }
+  }
   // The LIKE tests read the texts the storage keeps of their fields, not the records; a record whose value
   // is not a text (nor Null) is filtered the ordinary way.
   std::vector<TFieldTextTest> Tests;
@@ -566,6 +699,11 @@ bool TRecordsViewEh::FilterKeptNodes() {
         Integer At = Row;
         while (Starts[size_t(At) + 1] <= Pos) ++At;
         if (!Skip(At)) return true;
+        if (!X->Direct[size_t(At)]) {
+          // A text that is tested on its record (an edited one whose kept text is stale): by Skip.
+          Pos = Starts[size_t(At) + 1];
+          continue;
+        }
         if (Pos + L > Starts[size_t(At) + 1]) {
           ++Pos;
           continue;

@@ -1057,6 +1057,99 @@ TEST(MemTable, DirectLikeFiltersFollowEveryChangeOfTheStoredTexts) {
 }  // namespace
 
 namespace {
+// Tests of numbers, dates and texts joined by AND, OR and NOT run on the stored values: they must pass the
+// rows the expression passes when it is read the general way (the same filter with a text equality joined by
+// OR, which no record meets), with Nulls, values on the bounds, a wide integer field (tested on the record),
+// and after edits that keep a text's length, change it, or make a value Null.
+TEST(MemTable, JoinedFiltersOnStoredValuesPassTheRowsTheExpressionPasses) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("num", ftInteger);
+  T->FieldDefs()->Add("amount", ftFloat);
+  T->FieldDefs()->Add("big", ftLargeint);
+  T->FieldDefs()->Add("day", ftDate);
+  T->CreateDataSet();
+  const char16_t* Names[] = {u"Петров А.В. 1234", u"иванова е.н.", u"ПЕТРЕНКО", u"Сидоров", u"пётр", u"Иван"};
+  for (int I = 0; I < 60; ++I)
+    T->AppendRecord({I % 11 == 4 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 6]))),
+                     I % 7 == 3 ? Variant(Null()) : Variant((I * 37) % 100),
+                     I % 9 == 5 ? Variant(Null()) : Variant(double(I % 10) / 4),
+                     I % 8 == 1 ? Variant(Null()) : Variant(Int64(I) * 1000000000LL),
+                     I % 10 == 6 ? Variant(Null()) : Variant(EncodeDate(2027, 1, Word(1 + I % 28)))});
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  auto Rows = [&](const String& Filter) {
+    T->SetFilter(Filter);
+    T->SetFiltered(true);
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->RecNo());
+    T->RecordsView()->CheckConsistency();
+    T->SetFiltered(false);
+    return R;
+  };
+  const char* Tests[] = {"num > 50",
+                         "num >= 50",
+                         "num < 50",
+                         "num <= 11",
+                         "num = 74",
+                         "num <> 74",
+                         "50 < num",
+                         "amount > 1.25",
+                         "amount <= 1.25",
+                         "big > 30000000000",
+                         "day >= '10.01.2027'",
+                         "day < '10.01.2027'",
+                         "name LIKE 'пет%' OR num > 50",
+                         "name LIKE '%ван%' OR num > 90 OR amount = 0.5",
+                         "NOT (num < 50) AND name LIKE '%ов%'",
+                         "NOT (name LIKE 'пет%' OR num > 50)",
+                         "(num > 20 AND num < 60) OR (amount >= 2 AND day > '20.01.2027')"};
+  auto Same = [&](const char* Step) {
+    for (const char* Test : Tests) {
+      const String Fast = QString::fromUtf8(Test);
+      SCOPED_TRACE(std::string(Step) + ": " + Test);
+      ASSERT_EQ(Rows(Fast), Rows("(" + Fast + ") OR name = '~'"));
+    }
+  };
+  Same("as loaded");
+  EXPECT_EQ(Rows("num = 74").size(), 1u);
+  EXPECT_FALSE(Rows("num <= 11").empty());
+  EXPECT_FALSE(Rows("NOT (name LIKE 'пет%' OR num > 50)").empty());
+  auto Edit = [&](Integer RecNo, const char* Field, const Variant& Value) {
+    T->SetRecNo(RecNo);
+    T->Edit();
+    T->FieldByName(Field)->SetValue(Value);
+    T->Post();
+  };
+  // The same length, another length, a Null, a number made Null and back, a date moved.
+  Edit(1, "name", Variant(String("Петрова А.В. 123")));
+  Edit(2, "name", Variant(String("петрищев")));
+  Edit(3, "name", Variant(String("Сидоров")));
+  Edit(8, "name", Null());
+  Edit(5, "name", Variant(String("иВАНОВ")));
+  Edit(6, "num", Null());
+  Edit(4, "num", Variant(Integer(99)));
+  Edit(7, "amount", Variant(2.5));
+  Edit(9, "day", Variant(EncodeDate(2027, 1, 27)));
+  Same("edited");
+  // A text edited to one that no longer holds what the kept one did.
+  Edit(2, "name", Variant(String("Сидоров")));
+  Same("edited again");
+  EXPECT_EQ(Rows("name LIKE '%ван%'"), Rows("(name LIKE '%ван%') OR name = '~'"));
+  // Deleted with cached updates: kept in the storage, no longer passing.
+  T->SetCachedUpdates(true);
+  const std::vector<Integer> Before = Rows("num > 50");
+  ASSERT_FALSE(Before.empty());
+  T->SetFiltered(true);
+  T->First();
+  T->Delete();
+  T->SetFiltered(false);
+  EXPECT_EQ(Rows("num > 50").size(), Before.size() - 1);
+  Same("deleted with cached updates");
+}
+}  // namespace
+
+namespace {
 // The row list refilled in bulk is a sound counted tree that single-row inserts and erases keep sound, and
 // a refill after them takes the memory it had.
 TEST(MemTable, RowListRefilledInBulkTakesSingleRowChanges) {
