@@ -3,7 +3,7 @@
 // Null now and then. Every operation is timed as a user triggers it (the Filter text and Filtered set, through
 // to the rows rebuilt and the record count known) against a bare C++ loop that tests the same predicate on the
 // same values, alternating in one process: ours, the loop, ours, the loop ... Each benchmark prints the ratio's
-// median and range over its rounds (thread CPU time), and its first round apart: run one benchmark alone
+// median and range over its rounds (8, KEZ_BENCH_ROUNDS to change; thread CPU time), and its first round apart: run one benchmark alone
 // (--benchmark_filter) and the first round is that of a fresh process, before any filter has run.
 //   filter_num:      "num > 1000000000"                    / a loop testing num > 1e9
 //   filter_like_or:  "name LIKE 'пет%' OR num > 1000000000" / a loop testing startsWith (no case) or num > 1e9
@@ -263,7 +263,9 @@ void BM_filter_off(benchmark::State& State) {
   R.Report(State);
 }
 
-#define KEZ_ROUNDS(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Iterations(8)->UseManualTime()
+// KEZ_BENCH_ROUNDS changes the number of rounds (8).
+const int Rounds = qEnvironmentVariableIntValue("KEZ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("KEZ_BENCH_ROUNDS") : 8;
+#define KEZ_ROUNDS(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Iterations(Rounds)->UseManualTime()
 KEZ_ROUNDS(BM_filter_num);
 KEZ_ROUNDS(BM_filter_like_or);
 KEZ_ROUNDS(BM_filter_after_edit);

@@ -255,6 +255,23 @@ class TCountedListEh {
     assign(std::move(Values), [](const T&, Handle) {});
   }
 
+  // Exchanges the contents of two lists (handles stay valid and go with their elements).
+  void swap(TCountedListEh& O) noexcept {
+    std::swap(FBlocks, O.FBlocks);
+    std::swap(FBlockNext, O.FBlockNext);
+    std::swap(FBlockUsed, O.FBlockUsed);
+    std::swap(FBlockSize, O.FBlockSize);
+    std::swap(FFirstBlock, O.FFirstBlock);
+    std::swap(FFree, O.FFree);
+    std::swap(FRoot, O.FRoot);
+    std::swap(FSeed, O.FSeed);
+    std::swap(FCache, O.FCache);
+    std::swap(FCachePos, O.FCachePos);
+    std::swap(FInOrder, O.FInOrder);
+    std::swap(FAtBlock, O.FAtBlock);
+    std::swap(FAtStart, O.FAtStart);
+  }
+
   std::vector<T> to_vector() const {
     std::vector<T> Out;
     Out.reserve(size());

@@ -806,10 +806,11 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
   TRecDataValues LookupBuffer;
   // The lookup buffer holds only the kept values of cached calculated fields: the others are computed again.
   bool LookupBufferPartial = false;
-  // The node's place in its view's row list, valid while ViewListTurn is the view's turn of rows (a refilter
-  // starts a new turn and so hides all rows at once); nullptr while the record is not shown.
-  TCountedListEh<TMemRecViewEh*>::Handle ViewListNode = nullptr;
-  std::uint32_t ViewListTurn = 0;
+  // The node's place in each of its view's two row lists (the one shown and the one kept of all records),
+  // valid while ViewListTurn is that list's turn of rows (a refilter starts a new turn and so hides all rows
+  // at once); nullptr while the record is not in the list.
+  TCountedListEh<TMemRecViewEh*>::Handle ViewListNode[2] = {nullptr, nullptr};
+  std::uint32_t ViewListTurn[2] = {0, 0};
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
   TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
   // Sorts this node's children (one level) by an order text, through the view's OnParseOrderByStr and
@@ -1030,6 +1031,9 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // nothing else takes part in filtering; nullptr otherwise. A refilter then tests the records directly.
   std::function<const TDataSetExprParserEh*()> OnGetTextTermsFilter;
   TGetPrefilteredListEventEh OnGetPrefilteredList;
+  // True when no filter takes part (the status filter aside): every record the status filter lets through
+  // passes, and the rows kept of all records may be shown again as they are.
+  std::function<bool()> OnGetFiltersNothing;
   TRecordsListNotificatorDataEventEh OnViewDataEvent;
   TRecordsListRecordMovedEventEh OnViewRecordMovedEvent;
 
@@ -1051,6 +1055,17 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   bool FilterKeptNodes();
   void FinishRefresh(bool NotifyListChanged);
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;
+  // The rows of all records in storage order, kept from when they were last shown while a filter shows
+  // others: switching the filter off shows them again at once, when nothing changed in between. FAllStamp is
+  // the storage's change stamp and FAllStatus the status filter they were made with; FAllRowsKept is false
+  // when there are none to show.
+  TCountedListEh<TMemRecViewEh*> FAllRows;
+  bool FAllRowsKept = false;
+  bool FShowsAll = false;  // the rows shown are all records in storage order, as made by a refresh
+  std::uint64_t FAllStamp = 0;
+  TUpdateStatusSet FAllStatus;
+  bool ShowKeptAllRows();
+  void NoteAllRows();
   std::vector<TMemRecViewEh*> FSortedViewList;  // owns the nodes
   bool FSortedListIndexesObsolete = false;
   // The nodes hold nothing but their record, their place in the sorted list and in the rows, and lookup
@@ -1062,13 +1077,15 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   std::vector<TMemRecViewEh*> FNodesInUse;
   std::vector<TMemRecViewEh*> FPassing;
   bool FAllNodesInUse = true;
-  std::uint32_t FRowsTurn = 1;
+  // The nodes' handle slot of the list shown (the other is FAllRows's), and each slot's turn of rows.
+  int FRowsSlot = 0;
+  std::uint32_t FRowsTurn[2] = {1, 1};
   TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
-    return N->ViewListTurn == FRowsTurn ? N->ViewListNode : nullptr;
+    return N->ViewListTurn[FRowsSlot] == FRowsTurn[FRowsSlot] ? N->ViewListNode[FRowsSlot] : nullptr;
   }
   void PlaceRow(TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
-    N->ViewListNode = H;
-    N->ViewListTurn = FRowsTurn;
+    N->ViewListNode[FRowsSlot] = H;
+    N->ViewListTurn[FRowsSlot] = FRowsTurn[FRowsSlot];
   }
   String FSortOrder;
   bool FSortOrderCaseInsensitive = false;

@@ -201,6 +201,9 @@ TRecordsViewEh::~TRecordsViewEh() {
 
 void TRecordsViewEh::ClearSortedList() {
   FMemoryViewList.clear();
+  FAllRows.reset();
+  FAllRowsKept = false;
+  FShowsAll = false;
   for (TMemRecViewEh* N : FSortedViewList) delete N;
   FSortedViewList.clear();
   FSortedRecs.clear();
@@ -297,18 +300,23 @@ Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
   return N && RowOf(N) ? Integer(FMemoryViewList.position(RowOf(N))) : -1;
 }
 
-void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) { PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N)); }
+void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
+  FShowsAll = false;
+  PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N));
+}
 
 void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
+  FShowsAll = false;
   FMemoryViewList.erase(RowOf(N));
-  N->ViewListNode = nullptr;
+  N->ViewListNode[FRowsSlot] = nullptr;
 }
 
 // The rows of an emptied list, in a new turn: no other node has a place in it.
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
+  FShowsAll = false;
   FMemoryViewList.assign(
       std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) { PlaceRow(N, H); },
-      [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode, 1); });
+      [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode[0], 1); });
 }
 
 void TRecordsViewEh::SetValue(Integer RecNo, Integer ValNo, const Variant& Value) {
@@ -394,15 +402,68 @@ Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
   return Integer(FMemoryViewList.lower_bound([&](TMemRecViewEh* X) { return CompareRecs(X->Rec, R) < 0; }));
 }
 
+// The rows kept of all records shown again, where nothing filters and nothing changed since they were shown.
+bool TRecordsViewEh::ShowKeptAllRows() {
+  TMemTableDataEh* M = MemTableData();
+  if (!FAllRowsKept || !M || FViewAsTreeList || !FNodesAsMade || OnGetPrefilteredList || !FSortOrder.isEmpty())
+    return false;
+  TRecordsListEh* RL = M->RecordsList();
+  if (FAllStamp != RL->ChangeStamp() || FAllStatus != FStatusFilter || FAllRows.size() != FSortedViewList.size())
+    return false;
+  if (OnFilterRecord ? !(OnGetFiltersNothing && OnGetFiltersNothing()) : bool(FFilterExpr)) return false;
+  // As after a refilter, the lookup buffers are made again.
+  auto Clear = [](TMemRecViewEh* X) {
+    if (!X->LookupBuffer.empty() || X->LookupBufferPartial) {
+      TRecDataValues().swap(X->LookupBuffer);
+      X->LookupBufferPartial = false;
+    }
+  };
+  if (FAllNodesInUse)
+    for (TMemRecViewEh* X : FSortedViewList) Clear(X);
+  else
+    for (TMemRecViewEh* X : FNodesInUse) Clear(X);
+  FNodesInUse.clear();
+  FAllNodesInUse = false;
+  FMemoryViewList.swap(FAllRows);
+  FRowsSlot ^= 1;
+  FAllRowsKept = false;
+  FShowsAll = true;
+  if (Verifying()) {
+    // The rows shown are those a refilter would show: every record, in storage order, each by its handle.
+    size_t I = 0;
+    FMemoryViewList.for_each([&](TMemRecViewEh* N) {
+      if (I >= FSortedViewList.size() || N != FSortedViewList[I] || !RowOf(N) ||
+          FMemoryViewList.position(RowOf(N)) != I || !IsRecordInFilter(N->Rec))
+        VerifyFailed("TRecordsViewEh::ShowKeptAllRows", "row " + QString::number(I) + " is not the record a refilter shows");
+      ++I;
+    });
+    if (I != FSortedViewList.size()) VerifyFailed("TRecordsViewEh::ShowKeptAllRows", "rows missing");
+  }
+  return true;
+}
+
 void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   TMemTableDataEh* M = MemTableData();
+  if (ShowKeptAllRows()) {
+    FinishRefresh(NotifyListChanged);
+    return;
+  }
+  // The rows of all records shown until now are kept for when the filter that follows is switched off (rows
+  // kept before stay so through other filters).
+  if (FShowsAll && M && FAllStamp == M->RecordsList()->ChangeStamp() && FSortOrder.isEmpty()) {
+    FMemoryViewList.swap(FAllRows);
+    FRowsSlot ^= 1;
+    FAllRowsKept = true;
+  }
+  FShowsAll = false;
   // All rows are hidden at once: the handles of the last turn are no longer valid.
   FMemoryViewList.reset();
-  if (++FRowsTurn == 0) {
-    for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode = nullptr;
-    FRowsTurn = 1;
+  if (++FRowsTurn[FRowsSlot] == 0) {
+    for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode[FRowsSlot] = nullptr;
+    FRowsTurn[FRowsSlot] = 1;
   }
   if (M && !FViewAsTreeList && FNodesAsMade && !OnGetPrefilteredList && FilterKeptNodes()) {
+    NoteAllRows();
     FinishRefresh(NotifyListChanged);
     return;
   }
@@ -441,8 +502,20 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
       if (FilterAborted) break;
     }
     if (!FilterAborted) SetRows(std::move(Passing));
+    NoteAllRows();
   }
   FinishRefresh(NotifyListChanged);
+}
+
+// After a refill: whether the rows are all records in storage order, to be kept when a filter follows.
+void TRecordsViewEh::NoteAllRows() {
+  TMemTableDataEh* M = MemTableData();
+  FShowsAll = M && !FViewAsTreeList && FNodesAsMade && !FilterAborted && FSortOrder.isEmpty() &&
+              !OnGetPrefilteredList && FMemoryViewList.size() == FSortedViewList.size() &&
+              FSortedViewList.size() == size_t(M->RecordsList()->Count());
+  if (!FShowsAll) return;
+  FAllStamp = M->RecordsList()->ChangeStamp();
+  FAllStatus = FStatusFilter;
 }
 
 namespace {
@@ -809,6 +882,7 @@ void TRecordsViewEh::SortData() {
                        [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
   }
   // The same rows in another order: they take the list's places in turn.
+  FShowsAll = false;
   FMemoryViewList.reorder(std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
     PlaceRow(N, H);
   });

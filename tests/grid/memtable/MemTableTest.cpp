@@ -1150,6 +1150,117 @@ TEST(MemTable, JoinedFiltersOnStoredValuesPassTheRowsTheExpressionPasses) {
 }  // namespace
 
 namespace {
+// Switching a filter off shows the rows of all records kept from before it when nothing changed in between:
+// the rows must be those a refilter shows after records are added, edited and deleted under the filter,
+// while a handler, an extra filter or the status filter still filters, under a sort order, and the
+// calculated fields are computed anew.
+TEST(MemTable, SwitchingAFilterOffShowsTheRowsARefilterShows) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  auto* Id = new TIntegerField(T);
+  Id->SetFieldName("id");
+  Id->SetDataSet(T);
+  auto* Stamp = new TIntegerField(T);
+  Stamp->SetFieldName("stamp");
+  Stamp->SetFieldKind(fkCalculated);
+  Stamp->SetDataSet(T);
+  int Turn = 1;
+  T->OnCalcFields = [&](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
+  T->CreateDataSet();
+  std::vector<Integer> Model;
+  for (int I = 1; I <= 30; ++I) {
+    T->AppendRecord({I});
+    Model.push_back(I);
+  }
+  auto Ids = [&] {
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) {
+      R.push_back(T->FieldByName("id")->AsInteger());
+      EXPECT_EQ(T->FieldByName("stamp")->AsInteger(), Turn);
+    }
+    T->RecordsView()->CheckConsistency();
+    return R;
+  };
+  auto Where = [&](auto Keep) {
+    std::vector<Integer> R;
+    for (Integer X : Model)
+      if (Keep(X)) R.push_back(X);
+    return R;
+  };
+  auto On = [&](const char* Filter) {
+    T->SetFilter(Filter);
+    T->SetFiltered(true);
+  };
+  EXPECT_EQ(Ids(), Model);
+  On("id > 10");
+  EXPECT_EQ(Ids(), Where([](Integer X) { return X > 10; }));
+  Turn = 2;
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+  // Records added, edited and deleted under the filter.
+  On("id > 10");
+  T->AppendRecord({100});
+  T->AppendRecord({5});
+  ASSERT_TRUE(T->Locate("id", Variant(20), {}));
+  T->Edit();
+  T->FieldByName("id")->SetAsInteger(21000);
+  T->Post();
+  ASSERT_TRUE(T->Locate("id", Variant(12), {}));
+  T->Delete();
+  Model.push_back(100);
+  Model.push_back(5);
+  *std::find(Model.begin(), Model.end(), 20) = 21000;
+  Model.erase(std::find(Model.begin(), Model.end(), 12));
+  Turn = 3;
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+  // A handler that still filters when the text is gone, and then no longer does.
+  On("id > 10");
+  T->OnFilterRecord = [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName("id")->AsInteger() % 2 == 0; };
+  T->SetFilter("");
+  EXPECT_EQ(Ids(), Where([](Integer X) { return X % 2 == 0; }));
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+  T->OnFilterRecord = nullptr;
+  // An extra filter stays on when the data set's filter goes.
+  On("id > 10");
+  TMemTableFilterItemEh* Extra = T->AddExtraFilter("id < 8", nullptr);
+  EXPECT_EQ(Ids(), std::vector<Integer>());
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Where([](Integer X) { return X < 8; }));
+  EXPECT_TRUE(T->DeleteExtraFilter(Extra));
+  EXPECT_EQ(Ids(), Model);
+  // Under a sort order.
+  T->SetSortOrder("id DESC");
+  On("id > 10");
+  T->SetFiltered(false);
+  std::vector<Integer> Desc = Model;
+  std::sort(Desc.rbegin(), Desc.rend());
+  EXPECT_EQ(Ids(), Desc);
+  T->SetSortOrder("");
+  EXPECT_EQ(Ids(), Model);
+  // With cached updates a record deleted under the filter stays stored and is left out after it.
+  T->SetCachedUpdates(true);
+  On("id > 10");
+  ASSERT_TRUE(T->Locate("id", Variant(15), {}));
+  T->Delete();
+  Model.erase(std::find(Model.begin(), Model.end(), 15));
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+  // The status filter changed under the filter: the deleted record shows again.
+  On("id > 10");
+  T->SetStatusFilter({usUnmodified, usModified, usInserted, usDeleted});
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids().size(), Model.size() + 1);
+  // And back: the rows of all records shown with the deleted one are not those shown without it.
+  On("id > 10");
+  T->SetStatusFilter({usUnmodified, usModified, usInserted});
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+}
+}  // namespace
+
+namespace {
 // The row list refilled in bulk is a sound counted tree that single-row inserts and erases keep sound, and
 // a refill after them takes the memory it had.
 TEST(MemTable, RowListRefilledInBulkTakesSingleRowChanges) {
