@@ -584,7 +584,36 @@ class TTermTreeRun {
   bool Ok() const { return FOk; }
   // The update statuses of the records, kept beside their values.
   const std::uint8_t* Statuses() const { return FStatus; }
-  int Match(Integer I) const { return Node(FNodes.size() - 1, I); }
+  // The three values of a test, as Kleene's logic orders them: AND takes the least, OR the greatest, NOT the
+  // mirror. Unknown is a value the tests do not read directly.
+  static constexpr std::uint8_t kFalse = 0, kUnknown = 1, kTrue = 2;
+  static constexpr size_t BlockSize = 1024;
+  // The filter's values of the records From .. From + Count - 1 (Count at most BlockSize), a test at a time
+  // over all of them.
+  const std::uint8_t* Block(size_t From, size_t Count) {
+    FValues.resize(FNodes.size() * BlockSize);
+    for (size_t K = 0; K < FNodes.size(); ++K) {
+      const TStoredFilterNode& N = FNodes[K];
+      std::uint8_t* R = FValues.data() + K * BlockSize;
+      const std::uint8_t* A = FValues.data() + size_t(std::max<Integer>(N.A, 0)) * BlockSize;
+      const std::uint8_t* B = FValues.data() + size_t(std::max<Integer>(N.B, 0)) * BlockSize;
+      switch (N.Kind) {
+        case TStoredFilterNode::nkAnd:
+          for (size_t I = 0; I < Count; ++I) R[I] = std::min(A[I], B[I]);
+          break;
+        case TStoredFilterNode::nkOr:
+          for (size_t I = 0; I < Count; ++I) R[I] = std::max(A[I], B[I]);
+          break;
+        case TStoredFilterNode::nkNot:
+          for (size_t I = 0; I < Count; ++I) R[I] = std::uint8_t(kTrue - A[I]);
+          break;
+        default:
+          Leaf(FLeaves[size_t(N.A)], From, Count, R);
+          break;
+      }
+    }
+    return FValues.data() + (FNodes.size() - 1) * BlockSize;
+  }
 
  private:
   struct TLeaf {
@@ -595,67 +624,54 @@ class TTermTreeRun {
     TFieldTextTest Text{nullptr, TLikePattern::Any, {}};
     const TFieldNumbersEh* Numbers = nullptr;
   };
-  int Node(size_t At, Integer I) const {
-    const TStoredFilterNode& N = FNodes[At];
-    switch (N.Kind) {
-      case TStoredFilterNode::nkAnd: {
-        const int A = Node(size_t(N.A), I);
-        if (A == 0) return 0;
-        const int B = Node(size_t(N.B), I);
-        return B == 0 ? 0 : (A < 0 || B < 0 ? -1 : 1);
-      }
-      case TStoredFilterNode::nkOr: {
-        const int A = Node(size_t(N.A), I);
-        if (A == 1) return 1;
-        const int B = Node(size_t(N.B), I);
-        return B == 1 ? 1 : (A < 0 || B < 0 ? -1 : 0);
-      }
-      case TStoredFilterNode::nkNot: {
-        const int A = Node(size_t(N.A), I);
-        return A < 0 ? -1 : 1 - A;
-      }
-      default:
-        return Leaf(FLeaves[size_t(N.A)], I);
-    }
-  }
-  static int Leaf(const TLeaf& L, Integer I) {
+  static void Leaf(const TLeaf& L, size_t From, size_t Count, std::uint8_t* R) {
     if (L.Op <= TStoredFilterTerm::opTextAny) {
       const TFieldTextsEh* X = L.Text.Texts;
-      if (!X->Direct[size_t(I)]) return -1;
-      const std::uint32_t At = X->Starts[size_t(I)];
-      return L.Text.Holds(X->Chars.data() + At, X->Starts[size_t(I) + 1] - At) ? 1 : 0;
+      for (size_t I = 0; I < Count; ++I) {
+        const size_t At = From + I;
+        R[I] = !X->Direct[At] ? kUnknown
+                              : L.Text.Holds(X->Chars.data() + X->Starts[At], X->Starts[At + 1] - X->Starts[At]) ? kTrue
+                                                                                                                 : kFalse;
+      }
+      return;
     }
-    switch (L.Numbers->Kind[size_t(I)]) {
-      case TFieldNumbersEh::knNull:
-        // Null comes before every value, as the expression compares.
-        return L.Op == TStoredFilterTerm::opNE || L.Op == TStoredFilterTerm::opLT || L.Op == TStoredFilterTerm::opLE;
-      case TFieldNumbersEh::knNumber:
-        if (L.DateValue) return -1;
-        break;
-      case TFieldNumbersEh::knDate:
-        if (!L.DateValue) return -1;
-        break;
-      default:
-        return -1;
-    }
-    const double X = L.Numbers->Values[size_t(I)];
+    const std::uint8_t* Kind = L.Numbers->Kind.data() + From;
+    const double* V = L.Numbers->Values.data() + From;
+    const std::uint8_t Want = L.DateValue ? TFieldNumbersEh::knDate : TFieldNumbersEh::knNumber;
+    // Null comes before every value, as the expression compares.
+    const std::uint8_t NullValue =
+        L.Op == TStoredFilterTerm::opNE || L.Op == TStoredFilterTerm::opLT || L.Op == TStoredFilterTerm::opLE ? kTrue
+                                                                                                             : kFalse;
+    const double C = L.Number;
+    auto Each = [&](auto Holds) {
+      for (size_t I = 0; I < Count; ++I)
+        R[I] = Kind[I] == Want ? (Holds(V[I]) ? kTrue : kFalse)
+                               : (Kind[I] == TFieldNumbersEh::knNull ? NullValue : kUnknown);
+    };
     switch (L.Op) {
       case TStoredFilterTerm::opEQ:
-        return X == L.Number;
+        Each([C](double X) { return X == C; });
+        break;
       case TStoredFilterTerm::opNE:
-        return X != L.Number;
+        Each([C](double X) { return X != C; });
+        break;
       case TStoredFilterTerm::opLT:
-        return X < L.Number;
+        Each([C](double X) { return X < C; });
+        break;
       case TStoredFilterTerm::opLE:
-        return X <= L.Number;
+        Each([C](double X) { return X <= C; });
+        break;
       case TStoredFilterTerm::opGT:
-        return X > L.Number;
+        Each([C](double X) { return X > C; });
+        break;
       default:
-        return X >= L.Number;
+        Each([C](double X) { return X >= C; });
+        break;
     }
   }
   const std::vector<TStoredFilterNode>& FNodes;
   std::vector<TLeaf> FLeaves;
+  std::vector<std::uint8_t> FValues;  // a block of values per node
   const std::uint8_t* FStatus = nullptr;
   bool FOk = false;
 };
@@ -705,17 +721,31 @@ bool TRecordsViewEh::FilterKeptNodes() {
     if (K != Passing.size()) VerifyFailed(Path, "rows kept out of their order");
   };
   if (Terms && Terms->HasTermTree()) {
-    const TTermTreeRun Run(*Terms, RL);
+    TTermTreeRun Run(*Terms, RL);
     if (Run.Ok()) {
       const bool AnyStatus = FStatusFilter == TUpdateStatusSet{usUnmodified, usModified, usInserted, usDeleted};
+      bool StatusPasses[256] = {};
+      for (TUpdateStatus S : {usUnmodified, usModified, usInserted, usDeleted})
+        StatusPasses[S] = AnyStatus || FStatusFilter.Contains(S);
       const std::uint8_t* Status = Run.Statuses();
-      for (Integer I = 0; I < N; ++I) {
-        const int Match = Run.Match(I);
-        if (Match < 0 ? IsRecordInFilter(FSortedRecs[size_t(I)])
-                      : Match == 1 && (AnyStatus || FStatusFilter.Contains(TUpdateStatus(Status[I]))))
-          Passing.push_back(FSortedViewList[size_t(I)]);
-        if (FilterAborted) return true;
+      // Every node is written to its place, and counted where it passes.
+      Passing.resize(size_t(N));
+      size_t Count = 0;
+      for (size_t From = 0; From < size_t(N); From += TTermTreeRun::BlockSize) {
+        const size_t In = std::min(TTermTreeRun::BlockSize, size_t(N) - From);
+        const std::uint8_t* Values = Run.Block(From, In);
+        for (size_t K = 0; K < In; ++K) {
+          const size_t I = From + K;
+          if (Values[K] == TTermTreeRun::kUnknown) {
+            if (IsRecordInFilter(FSortedRecs[I])) Passing[Count++] = FSortedViewList[I];
+            if (FilterAborted) return true;
+            continue;
+          }
+          Passing[Count] = FSortedViewList[I];
+          Count += size_t((Values[K] == TTermTreeRun::kTrue) & StatusPasses[Status[I]]);
+        }
       }
+      Passing.resize(Count);
       Verify("TRecordsViewEh::FilterKeptNodes (tests joined on the stored values)");
       SetRows(std::move(Passing));
       return true;
