@@ -1080,7 +1080,12 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // The nodes' handle slot of the list shown (the other is FAllRows's), and each slot's turn of rows.
   int FRowsSlot = 0;
   std::uint32_t FRowsTurn[2] = {1, 1};
+  // A list filled in one step tells its nodes their handles only when a handle is first asked for: a filter
+  // whose rows are only shown touches none of the nodes.
+  bool FRowsUnplaced[2] = {false, false};
+  void PlaceAllRows();
   TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
+    if (FRowsUnplaced[FRowsSlot]) const_cast<TRecordsViewEh*>(this)->PlaceAllRows();
     return N->ViewListTurn[FRowsSlot] == FRowsTurn[FRowsSlot] ? N->ViewListNode[FRowsSlot] : nullptr;
   }
   void PlaceRow(TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {

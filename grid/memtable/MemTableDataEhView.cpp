@@ -202,6 +202,7 @@ TRecordsViewEh::~TRecordsViewEh() {
 void TRecordsViewEh::ClearSortedList() {
   FMemoryViewList.clear();
   FAllRows.reset();
+  FRowsUnplaced[0] = FRowsUnplaced[1] = false;
   FAllRowsKept = false;
   FShowsAll = false;
   for (TMemRecViewEh* N : FSortedViewList) delete N;
@@ -312,11 +313,24 @@ void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
 }
 
 // The rows of an emptied list, in a new turn: no other node has a place in it.
+// The rows of all records are placed at once (they are edited in place, and kept while a filter shows
+// others); the rows a filter shows are placed when a handle is first asked for.
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
   FShowsAll = false;
-  FMemoryViewList.assign(
-      std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) { PlaceRow(N, H); },
-      [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode[0], 1); });
+  if (Rows.size() == FSortedViewList.size()) {
+    FRowsUnplaced[FRowsSlot] = false;
+    FMemoryViewList.assign(
+        std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) { PlaceRow(N, H); },
+        [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode[0], 1); });
+    return;
+  }
+  FMemoryViewList.assign(std::move(Rows));
+  FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+}
+
+void TRecordsViewEh::PlaceAllRows() {
+  FRowsUnplaced[FRowsSlot] = false;
+  for (auto H = FMemoryViewList.first(); H; H = FMemoryViewList.next(H)) PlaceRow(H->Value, H);
 }
 
 void TRecordsViewEh::SetValue(Integer RecNo, Integer ValNo, const Variant& Value) {
@@ -458,6 +472,7 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   FShowsAll = false;
   // All rows are hidden at once: the handles of the last turn are no longer valid.
   FMemoryViewList.reset();
+  FRowsUnplaced[FRowsSlot] = false;
   if (++FRowsTurn[FRowsSlot] == 0) {
     for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode[FRowsSlot] = nullptr;
     FRowsTurn[FRowsSlot] = 1;
@@ -913,6 +928,7 @@ void TRecordsViewEh::SortData() {
   }
   // The same rows in another order: they take the list's places in turn.
   FShowsAll = false;
+  FRowsUnplaced[FRowsSlot] = false;
   FMemoryViewList.reorder(std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
     PlaceRow(N, H);
   });
