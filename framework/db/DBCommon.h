@@ -319,3 +319,15 @@ std::unique_ptr<TRecordFilter> CreateExprFilter(TDataSet* DataSet, const String&
 // The terms of a compiled tree when it is an AND of simple tests of stored fields against constants; false
 // otherwise.
 bool ExprStoredTerms(const TExprData& Data, const TExprEvalContext& Context, std::vector<TStoredFilterTerm>& Terms);
+
+// A compiled tree of stored-value tests joined by AND, OR and NOT: each test a known true or false (a comparison
+// or a LIKE never yields Null), so the joins are the plain ones. Nodes in post order, the whole tree last; a
+// node's A and B are its operands' node indexes (B unused for NOT), a test's A its index in Terms.
+struct TStoredFilterNode {
+  enum TKind : Byte { nkTerm, nkAnd, nkOr, nkNot };
+  TKind Kind = nkTerm;
+  Integer A = -1, B = -1;
+};
+// The tree of a compiled filter when all of it is such tests and joins; false otherwise.
+bool ExprStoredTermTree(const TExprData& Data, const TExprEvalContext& Context, std::vector<TStoredFilterTerm>& Terms,
+                        std::vector<TStoredFilterNode>& Nodes);

@@ -91,6 +91,36 @@ class TEval {
     Unsupported(Class, Op);
   }
 
+  // The node as a tree of stored-value tests and their joins; -1 when any part of it is anything else.
+  Integer Tree(qsizetype Offset, std::vector<TStoredFilterTerm>& Out, std::vector<TStoredFilterNode>& Nodes) {
+    struct TDepth {
+      int& Level;
+      explicit TDepth(int& L) : Level(L) {
+        if (++Level > MaxEvalDepth) DatabaseError(SExprTooComplex);
+      }
+      ~TDepth() { --Level; }
+    } Guard(Depth);
+    const qsizetype At = CANEXPRSIZE + Offset;
+    const Integer Class = ReadInt32(At);
+    const Integer Op = ReadInt32(At + 4);
+    auto Operand = [&](int I) -> qsizetype { return ReadWord(At + CANHDRSIZE + 2 * I); };
+    TStoredFilterNode N;
+    if (Class == nodeBINARY && (Op == coAND || Op == coOR)) {
+      N.Kind = Op == coAND ? TStoredFilterNode::nkAnd : TStoredFilterNode::nkOr;
+      if ((N.A = Tree(Operand(0), Out, Nodes)) < 0 || (N.B = Tree(Operand(1), Out, Nodes)) < 0) return -1;
+    } else if (Class == nodeUNARY && Op == coNOT) {
+      N.Kind = TStoredFilterNode::nkNot;
+      if ((N.A = Tree(Operand(0), Out, Nodes)) < 0) return -1;
+    } else {
+      std::vector<TStoredFilterTerm> One;
+      if (!Terms(Offset, One) || One.size() != 1) return -1;
+      N.A = Integer(Out.size());
+      Out.push_back(std::move(One.front()));
+    }
+    Nodes.push_back(N);
+    return Integer(Nodes.size()) - 1;
+  }
+
   // The node as stored-value tests that must all hold; false when it is anything else.
   bool Terms(qsizetype Offset, std::vector<TStoredFilterTerm>& Out) {
     const qsizetype At = CANEXPRSIZE + Offset;
@@ -754,6 +784,18 @@ Variant TExprEvaluator::Evaluate(const TExprEvalContext& Context) const {
 bool TExprEvaluator::IsTrue(const TExprEvalContext& Context) const {
   if (FData.isEmpty()) return false;
   return ExprValueToFilterResult(Evaluate(Context));
+}
+
+bool ExprStoredTermTree(const TExprData& Data, const TExprEvalContext& Context, std::vector<TStoredFilterTerm>& Terms,
+                        std::vector<TStoredFilterNode>& Nodes) {
+  Terms.clear();
+  Nodes.clear();
+  if (Data.isEmpty()) return false;
+  TEval Eval(Data, Context);
+  if (Eval.Tree(0, Terms, Nodes) >= 0) return true;
+  Terms.clear();
+  Nodes.clear();
+  return false;
 }
 
 bool ExprStoredTerms(const TExprData& Data, const TExprEvalContext& Context, std::vector<TStoredFilterTerm>& Terms) {

@@ -184,58 +184,36 @@ class TCountedListEh {
       const size_t Size = std::max(N - Capacity, FFirstBlock);
       FBlocks.push_back({std::unique_ptr<TSlot[]>(new TSlot[Size]), Size});
     }
-    // The nodes in order, then linked as a balanced tree: each range's middle node over its halves. The
-    // priorities keep the heap order by depth, each level in its own band (random within it), so that later
-    // inserts with random priorities settle where they would in a tree of random priorities.
-    // The working arrays of a fill are shared by the lists of a thread, so that a list filled once allocates
-    // none; a fill started by Placed or Ahead while one runs takes its own.
-    thread_local std::vector<Node*> SharedBuild;
-    thread_local bool Filling = false;
-    std::vector<Node*> OwnBuild;
-    std::vector<Node*>& Build = Filling ? OwnBuild : SharedBuild;
-    struct TFill {
-      bool Outer;
-      ~TFill() {
-        if (Outer) Filling = false;
+    // The nodes made in order and linked as a balanced tree as they are made: each range's middle node over its
+    // halves, a range's left half made before its middle node, so that the nodes are written one after another
+    // in memory. The priorities keep the heap order by depth, each level in its own band (random within it), so
+    // that later inserts with random priorities settle where they would in a tree of random priorities.
+    struct TLink {
+      TCountedListEh& List;
+      std::vector<T>& Values;
+      F& Placed;
+      A& Ahead;
+      size_t N;
+      Node* Make(size_t Lo, size_t Hi, unsigned Depth) {
+        if (Lo >= Hi) return nullptr;
+        const size_t Mid = Lo + (Hi - Lo) / 2;
+        Node* L = Make(Lo, Mid, Depth + 1);
+        if (Mid + 16 < N) Ahead(Values[Mid + 16]);
+        Node* X = List.NewNode(std::move(Values[Mid]));
+        Placed(X->Value, X);
+        X->P = nullptr;
+        X->L = L;
+        if (L) L->P = X;
+        X->Size = Hi - Lo;
+        const uint32_t Band = Depth < 32 ? uint32_t(1) << (31 - Depth) : 0;
+        X->Prio = Band ? Band | (List.NextPrio() & (Band - 1)) : 0;
+        Node* R = Make(Mid + 1, Hi, Depth + 1);
+        X->R = R;
+        if (R) R->P = X;
+        return X;
       }
-    } Fill{!Filling};
-    Filling = true;
-    Build.resize(N);
-    for (size_t I = 0; I < N; ++I) {
-      if (I + 16 < N) Ahead(Values[I + 16]);
-      Node* X = NewNode(std::move(Values[I]));
-      Build[I] = X;
-      Placed(X->Value, X);
-    }
-    struct TRange {
-      size_t Lo, Hi;  // [Lo, Hi)
-      Node* Parent;
-      bool Left;
-      unsigned Depth;
-    };
-    // A range's right half is stacked under its left one: the stack holds at most one range per level and one
-    // more, and the levels are fewer than the bits of a size.
-    TRange Stack[2 * sizeof(size_t) * 8 + 2];
-    size_t Top = 0;
-    Stack[Top++] = {0, N, nullptr, false, 0};
-    while (Top > 0) {
-      const TRange R = Stack[--Top];
-      const size_t Mid = R.Lo + (R.Hi - R.Lo) / 2;
-      Node* X = Build[Mid];
-      X->P = R.Parent;
-      X->L = X->R = nullptr;
-      X->Size = R.Hi - R.Lo;
-      const uint32_t Band = R.Depth < 32 ? uint32_t(1) << (31 - R.Depth) : 0;
-      X->Prio = Band ? Band | (NextPrio() & (Band - 1)) : 0;
-      if (!R.Parent)
-        FRoot = X;
-      else if (R.Left)
-        R.Parent->L = X;
-      else
-        R.Parent->R = X;
-      if (Mid + 1 < R.Hi) Stack[Top++] = {Mid + 1, R.Hi, X, false, R.Depth + 1};
-      if (R.Lo < Mid) Stack[Top++] = {R.Lo, Mid, X, true, R.Depth + 1};
-    }
+    } Link{*this, Values, Placed, Ahead, N};
+    FRoot = Link.Make(0, N, 0);
     // The fill took the slots in turn from the first block on: an element's slot is its position.
     FInOrder = true;
   }
@@ -253,6 +231,23 @@ class TCountedListEh {
   }
   void assign(std::vector<T>&& Values) {
     assign(std::move(Values), [](const T&, Handle) {});
+  }
+
+  // Exchanges the contents of two lists (handles stay valid and go with their elements).
+  void swap(TCountedListEh& O) noexcept {
+    std::swap(FBlocks, O.FBlocks);
+    std::swap(FBlockNext, O.FBlockNext);
+    std::swap(FBlockUsed, O.FBlockUsed);
+    std::swap(FBlockSize, O.FBlockSize);
+    std::swap(FFirstBlock, O.FFirstBlock);
+    std::swap(FFree, O.FFree);
+    std::swap(FRoot, O.FRoot);
+    std::swap(FSeed, O.FSeed);
+    std::swap(FCache, O.FCache);
+    std::swap(FCachePos, O.FCachePos);
+    std::swap(FInOrder, O.FInOrder);
+    std::swap(FAtBlock, O.FAtBlock);
+    std::swap(FAtStart, O.FAtStart);
   }
 
   std::vector<T> to_vector() const {

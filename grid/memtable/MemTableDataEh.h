@@ -521,6 +521,24 @@ struct TFieldTextsEh {
   std::vector<std::uint8_t> Status;  // the records' update statuses
   // Folds one UTF-16 unit as the case-insensitive comparisons do (surrogates stay as they are).
   static char16_t Fold(char16_t C);
+  // The records list's shape and the count of its logged edits that these texts show (see FieldTexts).
+  std::uint64_t Shape = 0;
+  size_t Applied = 0;
+};
+
+// The numbers and dates of one field of all stored records, in storage order, for filters that compare
+// them with constants. Kind: knNull (Null or unassigned), knNumber (an integer of at most 32 bits or a
+// floating-point value, not NaN), knDate, or knOther for a value to be tested on the record itself.
+struct TFieldNumbersEh {
+  enum : std::uint8_t { knNull, knNumber, knDate, knOther };
+  Integer FieldIndex = -1;
+  std::uint64_t Stamp = 0;
+  std::uint64_t Shape = 0;
+  size_t Applied = 0;
+  std::vector<double> Values;
+  std::vector<std::uint8_t> Kind;
+  std::vector<std::uint8_t> Status;  // the records' update statuses
+  void Set(size_t I, const TMemoryRecordEh* R);
 };
 
 class TRecordsListEh : public TComponent {
@@ -562,10 +580,23 @@ class TRecordsListEh : public TComponent {
   virtual void Notify(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action);
   // Counts every change of the stored records: their values, their number, their order.
   std::uint64_t ChangeStamp() const { return FChangeStamp; }
-  void Changed() { ++FChangeStamp; }
+  void Changed() {
+    ++FChangeStamp;
+    ++FShapeStamp;
+    FEdited.clear();
+  }
+  // A change of one record's values or update status only: the kept texts and numbers of the fields are
+  // brought up to date for that record alone.
+  void RecordChanged(TMemoryRecordEh* Rec) {
+    if (FEdited.size() >= 4096) return Changed();
+    ++FChangeStamp;
+    FEdited.push_back(Rec);
+  }
   // The texts of a field for the records as they stand, made again after any change; nullptr when they do
   // not fit in one run.
   const TFieldTextsEh* FieldTexts(Integer FieldIndex, bool CaseInsensitive);
+  // The numbers of a field for the records as they stand, likewise.
+  const TFieldNumbersEh* FieldNumbers(Integer FieldIndex);
 
   bool CachedUpdates() const { return FCachedUpdates; }
   void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
@@ -605,10 +636,17 @@ class TRecordsListEh : public TComponent {
   Integer FUpdateCount = 0;
   std::uint64_t FChangeStamp = 1;
   std::vector<std::unique_ptr<TFieldTextsEh>> FFieldTexts;
+  std::vector<std::unique_ptr<TFieldNumbersEh>> FFieldNumbers;
+  // Counts the changes of the records' number and order (and any change not known to touch one record only);
+  // the records whose values changed since, in turn (a record may come more than once).
+  std::uint64_t FShapeStamp = 1;
+  std::vector<TMemoryRecordEh*> FEdited;
+  bool EditedPositions(size_t From, std::vector<size_t>& Positions) const;
+  void FillText(TFieldTextsEh* T, size_t I, bool Appending);
 };
 
 inline void TMemoryRecordEh::Changed() {
-  if (FRecordsList) FRecordsList->Changed();
+  if (FRecordsList) FRecordsList->RecordChanged(this);
 }
 inline TRecDataValues& TMemoryRecordEh::Data() {
   Changed();
@@ -733,6 +771,11 @@ class TDataSetExprParserEh {
   // value (the record is then to be filtered the ordinary way).
   int MatchTextTerms(const TMemoryRecordEh* Rec) const;
   const std::vector<TStoredFilterTerm>& TextTerms() const { return FTextTerms; }
+  // A filter of numeric, date and LIKE tests joined by AND, OR and NOT (and not only LIKE tests joined by AND):
+  // the tests and their tree, run on the stored values directly (empty when the filter is anything else).
+  bool HasTermTree() const { return !FTreeNodes.empty(); }
+  const std::vector<TStoredFilterTerm>& TreeTerms() const { return FTreeTerms; }
+  const std::vector<TStoredFilterNode>& TreeNodes() const { return FTreeNodes; }
   // The expression evaluated on the record, the general way (what the text tests stand in for).
   bool EvaluatesTrue(const TMemoryRecordEh* Rec) const;
   Variant CalcAggregateValue(TRecordsViewEh* RecordsView) const;
@@ -746,6 +789,8 @@ class TDataSetExprParserEh {
   // A filter that is only LIKE tests of fields against texts, joined by AND: the tests, made once, that
   // the records are matched with directly (empty when the filter is anything else).
   std::vector<TStoredFilterTerm> FTextTerms;
+  std::vector<TStoredFilterTerm> FTreeTerms;
+  std::vector<TStoredFilterNode> FTreeNodes;
 };
 
 // ==== records view ===========================================================================================
@@ -761,10 +806,11 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
   TRecDataValues LookupBuffer;
   // The lookup buffer holds only the kept values of cached calculated fields: the others are computed again.
   bool LookupBufferPartial = false;
-  // The node's place in its view's row list, valid while ViewListTurn is the view's turn of rows (a refilter
-  // starts a new turn and so hides all rows at once); nullptr while the record is not shown.
-  TCountedListEh<TMemRecViewEh*>::Handle ViewListNode = nullptr;
-  std::uint32_t ViewListTurn = 0;
+  // The node's place in each of its view's two row lists (the one shown and the one kept of all records),
+  // valid while ViewListTurn is that list's turn of rows (a refilter starts a new turn and so hides all rows
+  // at once); nullptr while the record is not in the list.
+  TCountedListEh<TMemRecViewEh*>::Handle ViewListNode[2] = {nullptr, nullptr};
+  std::uint32_t ViewListTurn[2] = {0, 0};
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
   TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
   // Sorts this node's children (one level) by an order text, through the view's OnParseOrderByStr and
@@ -985,6 +1031,9 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // nothing else takes part in filtering; nullptr otherwise. A refilter then tests the records directly.
   std::function<const TDataSetExprParserEh*()> OnGetTextTermsFilter;
   TGetPrefilteredListEventEh OnGetPrefilteredList;
+  // True when no filter takes part (the status filter aside): every record the status filter lets through
+  // passes, and the rows kept of all records may be shown again as they are.
+  std::function<bool()> OnGetFiltersNothing;
   TRecordsListNotificatorDataEventEh OnViewDataEvent;
   TRecordsListRecordMovedEventEh OnViewRecordMovedEvent;
 
@@ -1006,6 +1055,17 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   bool FilterKeptNodes();
   void FinishRefresh(bool NotifyListChanged);
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;
+  // The rows of all records in storage order, kept from when they were last shown while a filter shows
+  // others: switching the filter off shows them again at once, when nothing changed in between. FAllStamp is
+  // the storage's change stamp and FAllStatus the status filter they were made with; FAllRowsKept is false
+  // when there are none to show.
+  TCountedListEh<TMemRecViewEh*> FAllRows;
+  bool FAllRowsKept = false;
+  bool FShowsAll = false;  // the rows shown are all records in storage order, as made by a refresh
+  std::uint64_t FAllStamp = 0;
+  TUpdateStatusSet FAllStatus;
+  bool ShowKeptAllRows();
+  void NoteAllRows();
   std::vector<TMemRecViewEh*> FSortedViewList;  // owns the nodes
   bool FSortedListIndexesObsolete = false;
   // The nodes hold nothing but their record, their place in the sorted list and in the rows, and lookup
@@ -1017,13 +1077,20 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   std::vector<TMemRecViewEh*> FNodesInUse;
   std::vector<TMemRecViewEh*> FPassing;
   bool FAllNodesInUse = true;
-  std::uint32_t FRowsTurn = 1;
+  // The nodes' handle slot of the list shown (the other is FAllRows's), and each slot's turn of rows.
+  int FRowsSlot = 0;
+  std::uint32_t FRowsTurn[2] = {1, 1};
+  // A list filled in one step tells its nodes their handles only when a handle is first asked for: a filter
+  // whose rows are only shown touches none of the nodes.
+  bool FRowsUnplaced[2] = {false, false};
+  void PlaceAllRows();
   TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
-    return N->ViewListTurn == FRowsTurn ? N->ViewListNode : nullptr;
+    if (FRowsUnplaced[FRowsSlot]) const_cast<TRecordsViewEh*>(this)->PlaceAllRows();
+    return N->ViewListTurn[FRowsSlot] == FRowsTurn[FRowsSlot] ? N->ViewListNode[FRowsSlot] : nullptr;
   }
   void PlaceRow(TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
-    N->ViewListNode = H;
-    N->ViewListTurn = FRowsTurn;
+    N->ViewListNode[FRowsSlot] = H;
+    N->ViewListTurn[FRowsSlot] = FRowsTurn[FRowsSlot];
   }
   String FSortOrder;
   bool FSortOrderCaseInsensitive = false;

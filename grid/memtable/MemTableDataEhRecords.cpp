@@ -3,6 +3,7 @@
 
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TMemoryRecordEh, TPersistent)
@@ -21,7 +22,10 @@ Variant MTConvertValueForField(TMTDataFieldEh* Field, const Variant& Value) {
 }
 
 TMemoryRecordEh::TMemoryRecordEh() = default;
-TMemoryRecordEh::~TMemoryRecordEh() = default;
+TMemoryRecordEh::~TMemoryRecordEh() {
+  // The list's log of edited records may hold this one: it is forgotten with the log.
+  if (FRecordsList && !FRecordsList->FEdited.empty()) FRecordsList->Changed();
+}
 
 void TMemoryRecordEh::CheckFieldIndex(Integer FieldIndex) const {
   if (FieldIndex < 0 || size_t(FieldIndex) >= FData.size())
@@ -564,6 +568,7 @@ void TRecordsListEh::Clear() {
   }
   FRecList.clear();
   FFieldTexts.clear();
+  FFieldNumbers.clear();
   Notify(nullptr, -1, rlnListChangedEh);
 }
 
@@ -573,7 +578,10 @@ void TRecordsListEh::EndUpdate() {
 }
 
 void TRecordsListEh::Notify(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action) {
-  Changed();
+  if (Rec && (Action == rlnRecChangingEh || Action == rlnRecChangedEh))
+    RecordChanged(Rec);
+  else
+    Changed();
   if (FUpdateCount > 0) return;
   FIndexes.RecordsListEvent(Rec, Index, Action);
   if (FMemTableData) FMemTableData->NotifyRecordsListEvent(Rec, Index, Action);
@@ -589,11 +597,88 @@ char16_t TFieldTextsEh::Fold(char16_t C) {
   return Table[C];
 }
 
+// The storage positions of the records edited since the log's entry From; false when one of them is no longer
+// where its position says (the caches are then made anew).
+bool TRecordsListEh::EditedPositions(size_t From, std::vector<size_t>& Positions) const {
+  Positions.clear();
+  for (size_t K = From; K < FEdited.size(); ++K) {
+    const TMemoryRecordEh* R = FEdited[K];
+    if (R->FIndex < 0 || size_t(R->FIndex) >= FRecList.size() || FRecList[size_t(R->FIndex)] != R) return false;
+    Positions.push_back(size_t(R->FIndex));
+  }
+  return true;
+}
+
+// Record I's text: appended to the run (Appending), else written over its old one where it has the same
+// length; a text that cannot be put there is left to be tested on the record.
+void TRecordsListEh::FillText(TFieldTextsEh* T, size_t I, bool Appending) {
+  const TMemoryRecordEh* R = FRecList[I];
+  const TRecDataValues& D = R->FData;
+  T->Status[I] = std::uint8_t(R->FUpdateStatus);
+  T->Direct[I] = 0;
+  const size_t At = T->Starts[I];
+  const size_t Room = Appending ? SIZE_MAX : size_t(T->Starts[I + 1] - At);
+  if (size_t(T->FieldIndex) >= D.size()) return;
+  const Variant& V = D[size_t(T->FieldIndex)];
+  const TVarType VT = V.VarType();
+  if (VT == varNull) {
+    T->Direct[I] = Room == 0 || Appending;
+    return;
+  }
+  if (VT != varUString && !VarIsStr(V)) return;
+  const QStringView Text = V.RawString();
+  if (!Appending && size_t(Text.size()) != Room) return;
+  bool Direct = true;
+  if (Appending) T->Chars.resize(At + size_t(Text.size()));
+  char16_t* Out = T->Chars.data() + At;
+  for (QChar C : Text) {
+    if (C.isSurrogate()) Direct = false;
+    *Out++ = T->CaseInsensitive ? TFieldTextsEh::Fold(C.unicode()) : C.unicode();
+  }
+  if (Direct)
+    T->Direct[I] = 1;
+  else if (Appending)
+    T->Chars.resize(At);
+}
+
 const TFieldTextsEh* TRecordsListEh::FieldTexts(Integer FieldIndex, bool CaseInsensitive) {
   TFieldTextsEh* T = nullptr;
   for (auto& X : FFieldTexts)
     if (X->FieldIndex == FieldIndex && X->CaseInsensitive == CaseInsensitive) T = X.get();
   if (T && T->Stamp == FChangeStamp) return T;
+  if (T && T->Shape == FShapeStamp) {
+    std::vector<size_t> Positions;
+    if (EditedPositions(T->Applied, Positions)) {
+      for (size_t I : Positions) FillText(T, I, false);
+      if (Verifying()) {
+        // The texts brought up to date are those made anew.
+        TFieldTextsEh Fresh;
+        Fresh.FieldIndex = FieldIndex;
+        Fresh.CaseInsensitive = CaseInsensitive;
+        const size_t N = FRecList.size();
+        Fresh.Starts.assign(1, 0);
+        Fresh.Direct.assign(N, 0);
+        Fresh.Status.resize(N);
+        for (size_t I = 0; I < N; ++I) {
+          FillText(&Fresh, I, true);
+          Fresh.Starts.push_back(std::uint32_t(Fresh.Chars.size()));
+        }
+        for (size_t I = 0; I < N; ++I) {
+          const bool Same =
+              Fresh.Status[I] == T->Status[I] &&
+              (!T->Direct[I] ||
+               (Fresh.Direct[I] && std::u16string_view(Fresh.Chars.data() + Fresh.Starts[I], Fresh.Starts[I + 1] - Fresh.Starts[I]) ==
+                                       std::u16string_view(T->Chars.data() + T->Starts[I], T->Starts[I + 1] - T->Starts[I])));
+          if (!Same)
+            VerifyFailed("TRecordsListEh::FieldTexts (edited records)",
+                         "record " + QString::number(I) + ": its kept text differs from the stored value");
+        }
+      }
+      T->Applied = FEdited.size();
+      T->Stamp = FChangeStamp;
+      return T;
+    }
+  }
   if (!T) {
     FFieldTexts.push_back(std::make_unique<TFieldTextsEh>());
     T = FFieldTexts.back().get();
@@ -608,39 +693,95 @@ const TFieldTextsEh* TRecordsListEh::FieldTexts(Integer FieldIndex, bool CaseIns
   T->Direct.assign(N, 0);
   T->Status.resize(N);
   for (size_t I = 0; I < N; ++I) {
-    const TMemoryRecordEh* R = FRecList[I];
-    const TRecDataValues& D = R->FData;
-    T->Status[I] = std::uint8_t(R->FUpdateStatus);
-    if (size_t(FieldIndex) < D.size()) {
-      const Variant& V = D[size_t(FieldIndex)];
-      const TVarType VT = V.VarType();
-      if (VT == varUString || VarIsStr(V)) {
-        const QStringView Text = V.RawString();
-        const size_t At = T->Chars.size();
-        if (At + size_t(Text.size()) > UINT32_MAX) {
-          FFieldTexts.erase(
-              std::find_if(FFieldTexts.begin(), FFieldTexts.end(), [T](auto& X) { return X.get() == T; }));
-          return nullptr;
-        }
-        bool Direct = true;
-        if (CaseInsensitive) {
-          for (QChar C : Text) {
-            if (C.isSurrogate()) Direct = false;
-            T->Chars.push_back(TFieldTextsEh::Fold(C.unicode()));
-          }
-        } else {
-          T->Chars.insert(T->Chars.end(), Text.utf16(), Text.utf16() + Text.size());
-        }
-        if (Direct)
-          T->Direct[I] = 1;
-        else
-          T->Chars.resize(At);
-      } else if (VT == varNull) {
-        T->Direct[I] = 1;
-      }
+    FillText(T, I, true);
+    if (T->Chars.size() > UINT32_MAX) {
+      FFieldTexts.erase(std::find_if(FFieldTexts.begin(), FFieldTexts.end(), [T](auto& X) { return X.get() == T; }));
+      return nullptr;
     }
     T->Starts.push_back(std::uint32_t(T->Chars.size()));
   }
+  T->Stamp = FChangeStamp;
+  T->Shape = FShapeStamp;
+  T->Applied = FEdited.size();
+  return T;
+}
+
+void TFieldNumbersEh::Set(size_t I, const TMemoryRecordEh* R) {
+  const TRecDataValues& D = R->Data();
+  Status[I] = std::uint8_t(R->UpdateStatus());
+  Values[I] = 0;
+  Kind[I] = knOther;
+  if (size_t(FieldIndex) >= D.size()) return;
+  const Variant& V = D[size_t(FieldIndex)];
+  switch (V.VarType()) {
+    case varNull:
+    case varEmpty:
+      Kind[I] = knNull;
+      return;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+      Values[I] = double(V.RawInt64());
+      break;
+    case varDouble:
+      Values[I] = V.RawDouble();
+      break;
+    case varSingle:
+      Values[I] = double(V.RawSingle());
+      break;
+    case varDate:
+      Values[I] = V.RawDouble();
+      if (Values[I] == Values[I]) Kind[I] = knDate;
+      return;
+    default:
+      return;
+  }
+  if (Values[I] == Values[I]) Kind[I] = knNumber;
+}
+
+const TFieldNumbersEh* TRecordsListEh::FieldNumbers(Integer FieldIndex) {
+  TFieldNumbersEh* T = nullptr;
+  for (auto& X : FFieldNumbers)
+    if (X->FieldIndex == FieldIndex) T = X.get();
+  if (T && T->Stamp == FChangeStamp) return T;
+  std::vector<size_t> Positions;
+  if (T && T->Shape == FShapeStamp && EditedPositions(T->Applied, Positions)) {
+    for (size_t I : Positions) T->Set(I, FRecList[I]);
+    if (Verifying()) {
+      TFieldNumbersEh Fresh;
+      Fresh.FieldIndex = FieldIndex;
+      Fresh.Values.resize(1);
+      Fresh.Kind.resize(1);
+      Fresh.Status.resize(1);
+      for (size_t I = 0; I < FRecList.size(); ++I) {
+        Fresh.Set(0, FRecList[I]);
+        if (Fresh.Kind[0] != T->Kind[I] || Fresh.Status[0] != T->Status[I] ||
+            (Fresh.Kind[0] != TFieldNumbersEh::knOther && Fresh.Values[0] != T->Values[I]))
+          VerifyFailed("TRecordsListEh::FieldNumbers (edited records)",
+                       "record " + QString::number(I) + ": its kept number differs from the stored value");
+      }
+    }
+  } else {
+    if (!T) {
+      FFieldNumbers.push_back(std::make_unique<TFieldNumbersEh>());
+      T = FFieldNumbers.back().get();
+      T->FieldIndex = FieldIndex;
+    }
+    const size_t N = FRecList.size();
+    T->Values.resize(N);
+    T->Kind.resize(N);
+    T->Status.resize(N);
+    for (size_t I = 0; I < N; ++I) {
+      if (I + 16 < N) __builtin_prefetch(FRecList[I + 16]);
+      if (I + 8 < N) __builtin_prefetch(FRecList[I + 8]->FData.data());
+      T->Set(I, FRecList[I]);
+    }
+    T->Shape = FShapeStamp;
+  }
+  T->Applied = FEdited.size();
   T->Stamp = FChangeStamp;
   return T;
 }

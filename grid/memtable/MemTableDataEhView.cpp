@@ -32,12 +32,16 @@ void TDataSetExprParserEh::ParseExpression(const String& Expr) {
   TExprParser Parser(Resolver, Expr, FFilterOptions, PO, String(), nullptr);
   FEvaluator = std::make_unique<TExprEvaluator>(Parser.FilterData());
   FTextTerms.clear();
+  FTreeTerms.clear();
+  FTreeNodes.clear();
   if (FType == dsptFilterEh && ExprStoredTerms(Parser.FilterData(), StorageContext(FFilterOptions), FTextTerms))
     for (const TStoredFilterTerm& T : FTextTerms)
       if (T.Op > TStoredFilterTerm::opTextAny) {
         FTextTerms.clear();
         break;
       }
+  if (FType == dsptFilterEh && FTextTerms.empty())
+    ExprStoredTermTree(Parser.FilterData(), StorageContext(FFilterOptions), FTreeTerms, FTreeNodes);
 }
 
 // The storage's own LIKE: "%" and "_" are the wildcards ("*" is an ordinary character); aggregates pass
@@ -55,6 +59,7 @@ static const TLikePattern::TMode LikeModes[] = {TLikePattern::Equal, TLikePatter
                                                 TLikePattern::Contains, TLikePattern::Any};
 
 int TDataSetExprParserEh::MatchTextTerms(const TMemoryRecordEh* Rec) const {
+  if (FTextTerms.empty()) return -1;
   const TRecDataValues& D = Rec->Data();
   for (const TStoredFilterTerm& T : FTextTerms) {
     const size_t F = size_t(T.FieldNo - 1);
@@ -196,6 +201,10 @@ TRecordsViewEh::~TRecordsViewEh() {
 
 void TRecordsViewEh::ClearSortedList() {
   FMemoryViewList.clear();
+  FAllRows.reset();
+  FRowsUnplaced[0] = FRowsUnplaced[1] = false;
+  FAllRowsKept = false;
+  FShowsAll = false;
   for (TMemRecViewEh* N : FSortedViewList) delete N;
   FSortedViewList.clear();
   FSortedRecs.clear();
@@ -292,18 +301,36 @@ Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
   return N && RowOf(N) ? Integer(FMemoryViewList.position(RowOf(N))) : -1;
 }
 
-void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) { PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N)); }
+void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
+  FShowsAll = false;
+  PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N));
+}
 
 void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
+  FShowsAll = false;
   FMemoryViewList.erase(RowOf(N));
-  N->ViewListNode = nullptr;
+  N->ViewListNode[FRowsSlot] = nullptr;
 }
 
 // The rows of an emptied list, in a new turn: no other node has a place in it.
+// The rows of all records are placed at once (they are edited in place, and kept while a filter shows
+// others); the rows a filter shows are placed when a handle is first asked for.
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
-  FMemoryViewList.assign(
-      std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) { PlaceRow(N, H); },
-      [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode, 1); });
+  FShowsAll = false;
+  if (Rows.size() == FSortedViewList.size()) {
+    FRowsUnplaced[FRowsSlot] = false;
+    FMemoryViewList.assign(
+        std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) { PlaceRow(N, H); },
+        [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode[0], 1); });
+    return;
+  }
+  FMemoryViewList.assign(std::move(Rows));
+  FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+}
+
+void TRecordsViewEh::PlaceAllRows() {
+  FRowsUnplaced[FRowsSlot] = false;
+  for (auto H = FMemoryViewList.first(); H; H = FMemoryViewList.next(H)) PlaceRow(H->Value, H);
 }
 
 void TRecordsViewEh::SetValue(Integer RecNo, Integer ValNo, const Variant& Value) {
@@ -389,15 +416,69 @@ Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
   return Integer(FMemoryViewList.lower_bound([&](TMemRecViewEh* X) { return CompareRecs(X->Rec, R) < 0; }));
 }
 
+// The rows kept of all records shown again, where nothing filters and nothing changed since they were shown.
+bool TRecordsViewEh::ShowKeptAllRows() {
+  TMemTableDataEh* M = MemTableData();
+  if (!FAllRowsKept || !M || FViewAsTreeList || !FNodesAsMade || OnGetPrefilteredList || !FSortOrder.isEmpty())
+    return false;
+  TRecordsListEh* RL = M->RecordsList();
+  if (FAllStamp != RL->ChangeStamp() || FAllStatus != FStatusFilter || FAllRows.size() != FSortedViewList.size())
+    return false;
+  if (OnFilterRecord ? !(OnGetFiltersNothing && OnGetFiltersNothing()) : bool(FFilterExpr)) return false;
+  // As after a refilter, the lookup buffers are made again.
+  auto Clear = [](TMemRecViewEh* X) {
+    if (!X->LookupBuffer.empty() || X->LookupBufferPartial) {
+      TRecDataValues().swap(X->LookupBuffer);
+      X->LookupBufferPartial = false;
+    }
+  };
+  if (FAllNodesInUse)
+    for (TMemRecViewEh* X : FSortedViewList) Clear(X);
+  else
+    for (TMemRecViewEh* X : FNodesInUse) Clear(X);
+  FNodesInUse.clear();
+  FAllNodesInUse = false;
+  FMemoryViewList.swap(FAllRows);
+  FRowsSlot ^= 1;
+  FAllRowsKept = false;
+  FShowsAll = true;
+  if (Verifying()) {
+    // The rows shown are those a refilter would show: every record, in storage order, each by its handle.
+    size_t I = 0;
+    FMemoryViewList.for_each([&](TMemRecViewEh* N) {
+      if (I >= FSortedViewList.size() || N != FSortedViewList[I] || !RowOf(N) ||
+          FMemoryViewList.position(RowOf(N)) != I || !IsRecordInFilter(N->Rec))
+        VerifyFailed("TRecordsViewEh::ShowKeptAllRows", "row " + QString::number(I) + " is not the record a refilter shows");
+      ++I;
+    });
+    if (I != FSortedViewList.size()) VerifyFailed("TRecordsViewEh::ShowKeptAllRows", "rows missing");
+  }
+  return true;
+}
+
 void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   TMemTableDataEh* M = MemTableData();
+  if (ShowKeptAllRows()) {
+    FinishRefresh(NotifyListChanged);
+    return;
+  }
+  // The rows of all records shown until now are kept for when the filter that follows is switched off (rows
+  // kept before stay so through other filters).
+  if (FShowsAll && M && FAllStamp == M->RecordsList()->ChangeStamp() && FSortOrder.isEmpty()) {
+    FMemoryViewList.swap(FAllRows);
+    FRowsSlot ^= 1;
+    FAllRowsKept = true;
+  }
+  FShowsAll = false;
   // All rows are hidden at once: the handles of the last turn are no longer valid.
   FMemoryViewList.reset();
-  if (++FRowsTurn == 0) {
-    for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode = nullptr;
-    FRowsTurn = 1;
+  FRowsUnplaced[FRowsSlot] = false;
+  if (++FRowsTurn[FRowsSlot] == 0) {
+    for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode[FRowsSlot] = nullptr;
+    FRowsTurn[FRowsSlot] = 1;
   }
   if (M && !FViewAsTreeList && FNodesAsMade && !OnGetPrefilteredList && FilterKeptNodes()) {
+    NoteAllRows();
     FinishRefresh(NotifyListChanged);
     return;
   }
@@ -436,8 +517,20 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
       if (FilterAborted) break;
     }
     if (!FilterAborted) SetRows(std::move(Passing));
+    NoteAllRows();
   }
   FinishRefresh(NotifyListChanged);
+}
+
+// After a refill: whether the rows are all records in storage order, to be kept when a filter follows.
+void TRecordsViewEh::NoteAllRows() {
+  TMemTableDataEh* M = MemTableData();
+  FShowsAll = M && !FViewAsTreeList && FNodesAsMade && !FilterAborted && FSortOrder.isEmpty() &&
+              !OnGetPrefilteredList && FMemoryViewList.size() == FSortedViewList.size() &&
+              FSortedViewList.size() == size_t(M->RecordsList()->Count());
+  if (!FShowsAll) return;
+  FAllStamp = M->RecordsList()->ChangeStamp();
+  FAllStatus = FStatusFilter;
 }
 
 namespace {
@@ -469,6 +562,133 @@ struct TFieldTextTest {
         return false;
     }
   }
+};
+
+// A filter of tests joined by AND, OR and NOT run on the stored values: LIKE tests on the texts the storage
+// keeps of their fields, numbers and dates on the records' values. A test answers -1 for a value it does not
+// read directly (a text where a number is tested, a wide integer, NaN ...): the record is then filtered the
+// ordinary way.
+class TTermTreeRun {
+ public:
+  TTermTreeRun(const TDataSetExprParserEh& Expr, TRecordsListEh* RL) : FNodes(Expr.TreeNodes()) {
+    for (const TStoredFilterTerm& T : Expr.TreeTerms()) {
+      TLeaf L;
+      L.Field = size_t(T.FieldNo - 1);
+      L.Op = T.Op;
+      L.Number = T.Number;
+      L.DateValue = T.DateValue;
+      if (T.Op <= TStoredFilterTerm::opTextAny) {
+        const TFieldTextsEh* Texts = RL->FieldTexts(T.FieldNo - 1, T.CaseInsensitive);
+        std::u16string Literal(reinterpret_cast<const char16_t*>(T.Text.utf16()), size_t(T.Text.size()));
+        if (T.CaseInsensitive)
+          for (char16_t& C : Literal) {
+            if (QChar::isSurrogate(C)) Texts = nullptr;
+            C = TFieldTextsEh::Fold(C);
+          }
+        if (!Texts) return;
+        L.Text = {Texts, LikeModes[T.Op], std::move(Literal)};
+        if (!FStatus) FStatus = Texts->Status.data();
+      } else {
+        L.Numbers = RL->FieldNumbers(T.FieldNo - 1);
+        if (!FStatus) FStatus = L.Numbers->Status.data();
+      }
+      FLeaves.push_back(std::move(L));
+    }
+    FOk = !FNodes.empty();
+  }
+  bool Ok() const { return FOk; }
+  // The update statuses of the records, kept beside their values.
+  const std::uint8_t* Statuses() const { return FStatus; }
+  // The three values of a test, as Kleene's logic orders them: AND takes the least, OR the greatest, NOT the
+  // mirror. Unknown is a value the tests do not read directly.
+  static constexpr std::uint8_t kFalse = 0, kUnknown = 1, kTrue = 2;
+  static constexpr size_t BlockSize = 1024;
+  // The filter's values of the records From .. From + Count - 1 (Count at most BlockSize), a test at a time
+  // over all of them.
+  const std::uint8_t* Block(size_t From, size_t Count) {
+    FValues.resize(FNodes.size() * BlockSize);
+    for (size_t K = 0; K < FNodes.size(); ++K) {
+      const TStoredFilterNode& N = FNodes[K];
+      std::uint8_t* R = FValues.data() + K * BlockSize;
+      const std::uint8_t* A = FValues.data() + size_t(std::max<Integer>(N.A, 0)) * BlockSize;
+      const std::uint8_t* B = FValues.data() + size_t(std::max<Integer>(N.B, 0)) * BlockSize;
+      switch (N.Kind) {
+        case TStoredFilterNode::nkAnd:
+          for (size_t I = 0; I < Count; ++I) R[I] = std::min(A[I], B[I]);
+          break;
+        case TStoredFilterNode::nkOr:
+          for (size_t I = 0; I < Count; ++I) R[I] = std::max(A[I], B[I]);
+          break;
+        case TStoredFilterNode::nkNot:
+          for (size_t I = 0; I < Count; ++I) R[I] = std::uint8_t(kTrue - A[I]);
+          break;
+        default:
+          Leaf(FLeaves[size_t(N.A)], From, Count, R);
+          break;
+      }
+    }
+    return FValues.data() + (FNodes.size() - 1) * BlockSize;
+  }
+
+ private:
+  struct TLeaf {
+    size_t Field = 0;
+    TStoredFilterTerm::TOp Op = TStoredFilterTerm::opTextAny;
+    double Number = 0;
+    bool DateValue = false;
+    TFieldTextTest Text{nullptr, TLikePattern::Any, {}};
+    const TFieldNumbersEh* Numbers = nullptr;
+  };
+  static void Leaf(const TLeaf& L, size_t From, size_t Count, std::uint8_t* R) {
+    if (L.Op <= TStoredFilterTerm::opTextAny) {
+      const TFieldTextsEh* X = L.Text.Texts;
+      for (size_t I = 0; I < Count; ++I) {
+        const size_t At = From + I;
+        R[I] = !X->Direct[At] ? kUnknown
+                              : L.Text.Holds(X->Chars.data() + X->Starts[At], X->Starts[At + 1] - X->Starts[At]) ? kTrue
+                                                                                                                 : kFalse;
+      }
+      return;
+    }
+    const std::uint8_t* Kind = L.Numbers->Kind.data() + From;
+    const double* V = L.Numbers->Values.data() + From;
+    const std::uint8_t Want = L.DateValue ? TFieldNumbersEh::knDate : TFieldNumbersEh::knNumber;
+    // Null comes before every value, as the expression compares.
+    const std::uint8_t NullValue =
+        L.Op == TStoredFilterTerm::opNE || L.Op == TStoredFilterTerm::opLT || L.Op == TStoredFilterTerm::opLE ? kTrue
+                                                                                                             : kFalse;
+    const double C = L.Number;
+    auto Each = [&](auto Holds) {
+      for (size_t I = 0; I < Count; ++I)
+        R[I] = Kind[I] == Want ? (Holds(V[I]) ? kTrue : kFalse)
+                               : (Kind[I] == TFieldNumbersEh::knNull ? NullValue : kUnknown);
+    };
+    switch (L.Op) {
+      case TStoredFilterTerm::opEQ:
+        Each([C](double X) { return X == C; });
+        break;
+      case TStoredFilterTerm::opNE:
+        Each([C](double X) { return X != C; });
+        break;
+      case TStoredFilterTerm::opLT:
+        Each([C](double X) { return X < C; });
+        break;
+      case TStoredFilterTerm::opLE:
+        Each([C](double X) { return X <= C; });
+        break;
+      case TStoredFilterTerm::opGT:
+        Each([C](double X) { return X > C; });
+        break;
+      default:
+        Each([C](double X) { return X >= C; });
+        break;
+    }
+  }
+  const std::vector<TStoredFilterNode>& FNodes;
+  std::vector<TLeaf> FLeaves;
+  std::vector<std::uint8_t> FValues;  // a block of values per node
+  const std::uint8_t* FStatus = nullptr;
+  bool FOk = false;
 };
 }  // namespace
 
@@ -515,6 +735,37 @@ bool TRecordsViewEh::FilterKeptNodes() {
     }
     if (K != Passing.size()) VerifyFailed(Path, "rows kept out of their order");
   };
+  if (Terms && Terms->HasTermTree()) {
+    TTermTreeRun Run(*Terms, RL);
+    if (Run.Ok()) {
+      const bool AnyStatus = FStatusFilter == TUpdateStatusSet{usUnmodified, usModified, usInserted, usDeleted};
+      bool StatusPasses[256] = {};
+      for (TUpdateStatus S : {usUnmodified, usModified, usInserted, usDeleted})
+        StatusPasses[S] = AnyStatus || FStatusFilter.Contains(S);
+      const std::uint8_t* Status = Run.Statuses();
+      // Every node is written to its place, and counted where it passes.
+      Passing.resize(size_t(N));
+      size_t Count = 0;
+      for (size_t From = 0; From < size_t(N); From += TTermTreeRun::BlockSize) {
+        const size_t In = std::min(TTermTreeRun::BlockSize, size_t(N) - From);
+        const std::uint8_t* Values = Run.Block(From, In);
+        for (size_t K = 0; K < In; ++K) {
+          const size_t I = From + K;
+          if (Values[K] == TTermTreeRun::kUnknown) {
+            if (IsRecordInFilter(FSortedRecs[I])) Passing[Count++] = FSortedViewList[I];
+            if (FilterAborted) return true;
+            continue;
+          }
+          Passing[Count] = FSortedViewList[I];
+          Count += size_t((Values[K] == TTermTreeRun::kTrue) & StatusPasses[Status[I]]);
+        }
+      }
+      Passing.resize(Count);
+      Verify("TRecordsViewEh::FilterKeptNodes (tests joined on the stored values)");
+      SetRows(std::move(Passing));
+      return true;
+    }
+  }
   // The LIKE tests read the texts the storage keeps of their fields, not the records; a record whose value
   // is not a text (nor Null) is filtered the ordinary way.
   std::vector<TFieldTextTest> Tests;
@@ -566,6 +817,11 @@ bool TRecordsViewEh::FilterKeptNodes() {
         Integer At = Row;
         while (Starts[size_t(At) + 1] <= Pos) ++At;
         if (!Skip(At)) return true;
+        if (!X->Direct[size_t(At)]) {
+          // A text that is tested on its record (an edited one whose kept text is stale): by Skip.
+          Pos = Starts[size_t(At) + 1];
+          continue;
+        }
         if (Pos + L > Starts[size_t(At) + 1]) {
           ++Pos;
           continue;
@@ -671,6 +927,8 @@ void TRecordsViewEh::SortData() {
                        [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
   }
   // The same rows in another order: they take the list's places in turn.
+  FShowsAll = false;
+  FRowsUnplaced[FRowsSlot] = false;
   FMemoryViewList.reorder(std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
     PlaceRow(N, H);
   });

@@ -121,6 +121,7 @@ TCustomMemTableEh::TCustomMemTableEh(TComponent* AOwner) : TDataSet(AOwner) {
   };
   FRecordsView->OnFilterRecord = [this](TMemoryRecordEh* R) { return RecordFilter(R); };
   FRecordsView->OnGetTextTermsFilter = [this] { return TextTermsFilter(); };
+  FRecordsView->OnGetFiltersNothing = [this] { return FiltersNothing(); };
   FRecordsView->OnViewDataEvent = [this](TMemoryRecordEh* R, Integer I, TRecordsListNotification A) {
     ViewDataEvent(R, I, A);
   };

@@ -482,6 +482,7 @@ class TCustomMemTableEh : public TDataSet, public IMemTableEh {
   // Record filter of the view.
   bool RecordFilter(TMemoryRecordEh* Rec);
   const TDataSetExprParserEh* TextTermsFilter() const;
+  bool FiltersNothing() const;
   bool IsDataField(TField* F) const { return F && F->FieldKind() == fkData && F->FieldNo() > 0; }
   void RebuildCalcFieldIndexes();
   void RecomputeDetailMode(bool FromSetter);

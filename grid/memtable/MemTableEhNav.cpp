@@ -276,9 +276,17 @@ bool TCustomMemTableEh::RecordFilter(TMemoryRecordEh* R) {
   return Accept;
 }
 
-// The filter text alone decides, and it is made only of literal text tests: RecordFilter comes to those tests.
+// RecordFilter passes every record without looking at it.
+bool TCustomMemTableEh::FiltersNothing() const {
+  if (!FActive) return true;
+  return !(Filtered() && FFilterExpr && FFilterExpr->HasData()) && !(Filtered() && bool(OnFilterRecord)) &&
+         FExtraFilters->ActiveFilterCount() == 0 && !(FDetailMode && FMasterDetailSide != mdsOnProviderEh);
+}
+
+// The filter text alone decides, and it is made only of tests of stored values: RecordFilter comes to those tests.
 const TDataSetExprParserEh* TCustomMemTableEh::TextTermsFilter() const {
-  if (!FActive || !Filtered() || !FFilterExpr || !FFilterExpr->HasData() || !FFilterExpr->HasTextTerms()) return nullptr;
+  if (!FActive || !Filtered() || !FFilterExpr || !FFilterExpr->HasData() || (!FFilterExpr->HasTextTerms() && !FFilterExpr->HasTermTree()))
+    return nullptr;
   if (OnFilterRecord || FExtraFilters->ActiveFilterCount() > 0 || (FDetailMode && FMasterDetailSide != mdsOnProviderEh))
     return nullptr;
   return FFilterExpr.get();

@@ -1,6 +1,7 @@
 // The page document's renderers: one per item type, called layer by layer (2, 1, 0) in document order, onto
 // the screen's page image, the printer, thumbnails, metafiles and bitmaps.
 #include <algorithm>
+#include <cmath>
 
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -104,6 +105,11 @@ bool TQRXDocument::ReadCommon(const TXMLDOMNode& Item, TItemAttrs& A) const {
   A.Y = (A.Y + FPrinterOffsetY) * Z;
   A.Width *= Z;
   A.Height *= Z;
+  // An item placed or sized beyond a kilometre (or not a number at all) is unreadable like a damaged attribute:
+  // no page holds it, and its pixels would not fit an integer.
+  constexpr Extended Reach = 1e6;
+  for (const Extended V : {A.X, A.Y, A.Width, A.Height})
+    if (!(std::abs(V) <= Reach)) return false;
   return true;
 }
 

@@ -1057,6 +1057,210 @@ TEST(MemTable, DirectLikeFiltersFollowEveryChangeOfTheStoredTexts) {
 }  // namespace
 
 namespace {
+// Tests of numbers, dates and texts joined by AND, OR and NOT run on the stored values: they must pass the
+// rows the expression passes when it is read the general way (the same filter with a text equality joined by
+// OR, which no record meets), with Nulls, values on the bounds, a wide integer field (tested on the record),
+// and after edits that keep a text's length, change it, or make a value Null.
+TEST(MemTable, JoinedFiltersOnStoredValuesPassTheRowsTheExpressionPasses) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("num", ftInteger);
+  T->FieldDefs()->Add("amount", ftFloat);
+  T->FieldDefs()->Add("big", ftLargeint);
+  T->FieldDefs()->Add("day", ftDate);
+  T->CreateDataSet();
+  const char16_t* Names[] = {u"Петров А.В. 1234", u"иванова е.н.", u"ПЕТРЕНКО", u"Сидоров", u"пётр", u"Иван"};
+  for (int I = 0; I < 60; ++I)
+    T->AppendRecord({I % 11 == 4 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 6]))),
+                     I % 7 == 3 ? Variant(Null()) : Variant((I * 37) % 100),
+                     I % 9 == 5 ? Variant(Null()) : Variant(double(I % 10) / 4),
+                     I % 8 == 1 ? Variant(Null()) : Variant(Int64(I) * 1000000000LL),
+                     I % 10 == 6 ? Variant(Null()) : Variant(EncodeDate(2027, 1, Word(1 + I % 28)))});
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  auto Rows = [&](const String& Filter) {
+    T->SetFilter(Filter);
+    T->SetFiltered(true);
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->RecNo());
+    T->RecordsView()->CheckConsistency();
+    T->SetFiltered(false);
+    return R;
+  };
+  const char* Tests[] = {"num > 50",
+                         "num >= 50",
+                         "num < 50",
+                         "num <= 11",
+                         "num = 74",
+                         "num <> 74",
+                         "50 < num",
+                         "amount > 1.25",
+                         "amount <= 1.25",
+                         "big > 30000000000",
+                         "day >= '10.01.2027'",
+                         "day < '10.01.2027'",
+                         "name LIKE 'пет%' OR num > 50",
+                         "name LIKE '%ван%' OR num > 90 OR amount = 0.5",
+                         "NOT (num < 50) AND name LIKE '%ов%'",
+                         "NOT (name LIKE 'пет%' OR num > 50)",
+                         "(num > 20 AND num < 60) OR (amount >= 2 AND day > '20.01.2027')"};
+  auto Same = [&](const char* Step) {
+    for (const char* Test : Tests) {
+      const String Fast = QString::fromUtf8(Test);
+      SCOPED_TRACE(std::string(Step) + ": " + Test);
+      ASSERT_EQ(Rows(Fast), Rows("(" + Fast + ") OR name = '~'"));
+    }
+  };
+  Same("as loaded");
+  EXPECT_EQ(Rows("num = 74").size(), 1u);
+  EXPECT_FALSE(Rows("num <= 11").empty());
+  EXPECT_FALSE(Rows("NOT (name LIKE 'пет%' OR num > 50)").empty());
+  auto Edit = [&](Integer RecNo, const char* Field, const Variant& Value) {
+    T->SetRecNo(RecNo);
+    T->Edit();
+    T->FieldByName(Field)->SetValue(Value);
+    T->Post();
+  };
+  // The same length, another length, a Null, a number made Null and back, a date moved.
+  Edit(1, "name", Variant(String("Петрова А.В. 123")));
+  Edit(2, "name", Variant(String("петрищев")));
+  Edit(3, "name", Variant(String("Сидоров")));
+  Edit(8, "name", Null());
+  Edit(5, "name", Variant(String("иВАНОВ")));
+  Edit(6, "num", Null());
+  Edit(4, "num", Variant(Integer(99)));
+  Edit(7, "amount", Variant(2.5));
+  Edit(9, "day", Variant(EncodeDate(2027, 1, 27)));
+  Same("edited");
+  // A text edited to one that no longer holds what the kept one did.
+  Edit(2, "name", Variant(String("Сидоров")));
+  Same("edited again");
+  EXPECT_EQ(Rows("name LIKE '%ван%'"), Rows("(name LIKE '%ван%') OR name = '~'"));
+  // Deleted with cached updates: kept in the storage, no longer passing.
+  T->SetCachedUpdates(true);
+  const std::vector<Integer> Before = Rows("num > 50");
+  ASSERT_FALSE(Before.empty());
+  T->SetFiltered(true);
+  T->First();
+  T->Delete();
+  T->SetFiltered(false);
+  EXPECT_EQ(Rows("num > 50").size(), Before.size() - 1);
+  Same("deleted with cached updates");
+}
+}  // namespace
+
+namespace {
+// Switching a filter off shows the rows of all records kept from before it when nothing changed in between:
+// the rows must be those a refilter shows after records are added, edited and deleted under the filter,
+// while a handler, an extra filter or the status filter still filters, under a sort order, and the
+// calculated fields are computed anew.
+TEST(MemTable, SwitchingAFilterOffShowsTheRowsARefilterShows) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  auto* Id = new TIntegerField(T);
+  Id->SetFieldName("id");
+  Id->SetDataSet(T);
+  auto* Stamp = new TIntegerField(T);
+  Stamp->SetFieldName("stamp");
+  Stamp->SetFieldKind(fkCalculated);
+  Stamp->SetDataSet(T);
+  int Turn = 1;
+  T->OnCalcFields = [&](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
+  T->CreateDataSet();
+  std::vector<Integer> Model;
+  for (int I = 1; I <= 30; ++I) {
+    T->AppendRecord({I});
+    Model.push_back(I);
+  }
+  auto Ids = [&] {
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) {
+      R.push_back(T->FieldByName("id")->AsInteger());
+      EXPECT_EQ(T->FieldByName("stamp")->AsInteger(), Turn);
+    }
+    T->RecordsView()->CheckConsistency();
+    return R;
+  };
+  auto Where = [&](auto Keep) {
+    std::vector<Integer> R;
+    for (Integer X : Model)
+      if (Keep(X)) R.push_back(X);
+    return R;
+  };
+  auto On = [&](const char* Filter) {
+    T->SetFilter(Filter);
+    T->SetFiltered(true);
+  };
+  EXPECT_EQ(Ids(), Model);
+  On("id > 10");
+  EXPECT_EQ(Ids(), Where([](Integer X) { return X > 10; }));
+  Turn = 2;
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+  // Records added, edited and deleted under the filter.
+  On("id > 10");
+  T->AppendRecord({100});
+  T->AppendRecord({5});
+  ASSERT_TRUE(T->Locate("id", Variant(20), {}));
+  T->Edit();
+  T->FieldByName("id")->SetAsInteger(21000);
+  T->Post();
+  ASSERT_TRUE(T->Locate("id", Variant(12), {}));
+  T->Delete();
+  Model.push_back(100);
+  Model.push_back(5);
+  *std::find(Model.begin(), Model.end(), 20) = 21000;
+  Model.erase(std::find(Model.begin(), Model.end(), 12));
+  Turn = 3;
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+  // A handler that still filters when the text is gone, and then no longer does.
+  On("id > 10");
+  T->OnFilterRecord = [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName("id")->AsInteger() % 2 == 0; };
+  T->SetFilter("");
+  EXPECT_EQ(Ids(), Where([](Integer X) { return X % 2 == 0; }));
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+  T->OnFilterRecord = nullptr;
+  // An extra filter stays on when the data set's filter goes.
+  On("id > 10");
+  TMemTableFilterItemEh* Extra = T->AddExtraFilter("id < 8", nullptr);
+  EXPECT_EQ(Ids(), std::vector<Integer>());
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Where([](Integer X) { return X < 8; }));
+  EXPECT_TRUE(T->DeleteExtraFilter(Extra));
+  EXPECT_EQ(Ids(), Model);
+  // Under a sort order.
+  T->SetSortOrder("id DESC");
+  On("id > 10");
+  T->SetFiltered(false);
+  std::vector<Integer> Desc = Model;
+  std::sort(Desc.rbegin(), Desc.rend());
+  EXPECT_EQ(Ids(), Desc);
+  T->SetSortOrder("");
+  EXPECT_EQ(Ids(), Model);
+  // With cached updates a record deleted under the filter stays stored and is left out after it.
+  T->SetCachedUpdates(true);
+  On("id > 10");
+  ASSERT_TRUE(T->Locate("id", Variant(15), {}));
+  T->Delete();
+  Model.erase(std::find(Model.begin(), Model.end(), 15));
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+  // The status filter changed under the filter: the deleted record shows again.
+  On("id > 10");
+  T->SetStatusFilter({usUnmodified, usModified, usInserted, usDeleted});
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids().size(), Model.size() + 1);
+  // And back: the rows of all records shown with the deleted one are not those shown without it.
+  On("id > 10");
+  T->SetStatusFilter({usUnmodified, usModified, usInserted});
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+}
+}  // namespace
+
+namespace {
 // The row list refilled in bulk is a sound counted tree that single-row inserts and erases keep sound, and
 // a refill after them takes the memory it had.
 TEST(MemTable, RowListRefilledInBulkTakesSingleRowChanges) {

@@ -149,6 +149,20 @@ TEST(ZuzRender, TextIndexLeavesOutTextsAtImpossiblePositions) {
   D.MakeTextIndex();
   ASSERT_EQ(D.TextIndex()->Count(), 1);
   EXPECT_EQ(D.TextIndex()->Strings(0), QStringLiteral("Итого"));
+  // Bands and pictures sized beyond any page are left out of the page's hit lists too, and the page still draws
+  // (a band's size once stopped the viewer with a floating-point error).
+  TQRXDocument B(nullptr);
+  TImage Img(nullptr);
+  B.SetImageControl(&Img);
+  ASSERT_TRUE(B.LoadFromText(OnePage(QStringLiteral(
+      "<Item Type=\"Band\" LY=\"0\" X=\"0\" Y=\"0\" Width=\"1e300\" Height=\"10\" CID=\"Huge\"/>"
+      "<Item Type=\"Band\" LY=\"0\" X=\"0\" Y=\"0\" Width=\"100\" Height=\"nan\" CID=\"NaN\"/>"
+      "<Item Type=\"Band\" LY=\"0\" X=\"0\" Y=\"20\" Width=\"100\" Height=\"10\" CID=\"Detail\"/>"
+      "<Item Type=\"Text\" LY=\"0\" Font=\"Arial\" X=\"20\" Y=\"30\" Height=\"12\">Итого</Item>"))))
+      << B.LoadError().toStdString();
+  EXPECT_NO_THROW(B.RenderPage(0));
+  ASSERT_EQ(B.PageBands()->Count(), 1);
+  EXPECT_EQ(B.PageBands()->Strings(0), QStringLiteral("Detail"));
 }
 
 TEST(ZuzRender, ShapesPicturesSearchFrameAndThumbnails) {
