@@ -160,15 +160,26 @@ QStringList Missing(const std::vector<TFigure>& Expected, const QStringList& Pri
   for (const TFigure& f : Expected) {
     const double want = f.Value.toDouble();
     const QString exact = f.Masked ? QRFormatValue(TQREvResult::Double(want), f.Mask) : QString();
-    bool found = false;
-    for (int i = 0; i < Printed.size() && !found; ++i) {
+    // The closest unused text within the tolerance: a figure of 805311010,31 must not take the text of its
+    // neighbour 805311010,69 (a relative 1e-9 of it is 0.8).
+    int best = -1;
+    double bestDiff = 0;
+    for (int i = 0; i < Printed.size(); ++i) {
       if (used[size_t(i)]) continue;
       double got = 0;
-      if (f.Masked ? Printed[i].trimmed() == exact
-                   : AsNumber(Printed[i], got) && std::abs(got - want) <= 1e-9 * std::max(1.0, std::abs(want)))
-        used[size_t(i)] = found = true;
+      if (f.Masked) {
+        if (Printed[i].trimmed() != exact) continue;
+      } else if (!AsNumber(Printed[i], got) || std::abs(got - want) > 1e-9 * std::max(1.0, std::abs(want))) {
+        continue;
+      }
+      const double diff = f.Masked ? 0 : std::abs(got - want);
+      if (best < 0 || diff < bestDiff) best = i, bestDiff = diff;
+      if (diff == 0) break;
     }
-    if (!found) missing << (f.Masked ? exact : f.Value);
+    if (best >= 0)
+      used[size_t(best)] = true;
+    else
+      missing << (f.Masked ? exact : f.Value);
   }
   return missing;
 }
