@@ -6,6 +6,8 @@
 //   - by the name without case: std::sort of the names' precomputed QCollator sort keys.
 // Filtering by "name LIKE '%ив%' AND qty > 10" without case (on rows of syllables) against SQLite's WHERE (its
 // LIKE replaced by the same case-insensitive match) and a bare loop over a vector.
+// With --memory=table or --memory=sqlite it loads the rows into that side alone and prints the memory it took
+// per million rows (run each in a fresh process).
 // With --rounds=N the program instead times the sorts and their references in turn (A B A B ...) N times, in
 // thread CPU time, and prints the first round's ratios (the first sorts of a fresh process), then the median and
 // range of the others.
@@ -395,9 +397,43 @@ int RunRounds(int Rounds) {
 }
 }  // namespace
 
+// ---- memory held per million rows -------------------------------------------------------------------------------
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
+long StatusKb(const char* Key) {
+  FILE* F = std::fopen("/proc/self/status", "r");
+  if (!F) return -1;
+  char Line[256];
+  long Kb = -1;
+  const size_t L = std::strlen(Key);
+  while (std::fgets(Line, sizeof Line, F))
+    if (std::strncmp(Line, Key, L) == 0 && Line[L] == ':') Kb = std::atol(Line + L + 1);
+  std::fclose(F);
+  return Kb;
+}
+
+// In a fresh process: the rows made first (both sides hold the same source rows), then only the memory table or
+// only SQLite :memory: loaded with them; prints what the process grew by, resident and at its peak.
+int RunMemory(const char* Side) {
+  const size_t N = ShopRows().size();
+  const long Rss0 = StatusKb("VmRSS"), Peak0 = StatusKb("VmHWM");
+  const bool Table = std::strcmp(Side, "table") == 0;
+  if (Table)
+    benchmark::DoNotOptimize(ShopTable().T->RecordCount());
+  else
+    benchmark::DoNotOptimize(ShopSqlite().Db);
+  const long Rss1 = StatusKb("VmRSS"), Peak1 = StatusKb("VmHWM");
+  const double PerMillion = 1e6 / double(N) / 1024;
+  std::printf("%s: %zu rows, resident +%.1f MiB, peak +%.1f MiB per million rows\n",
+              Table ? "memory table" : "SQLite :memory:", N, double(Rss1 - Rss0) * PerMillion,
+              double(Peak1 - std::max(Peak0, Rss0)) * PerMillion);
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  for (int I = 1; I < argc; ++I)
+  for (int I = 1; I < argc; ++I) {
     if (std::strncmp(argv[I], "--rounds=", 9) == 0) return RunRounds(std::max(1, std::atoi(argv[I] + 9)));
+    if (std::strncmp(argv[I], "--memory=", 9) == 0) return RunMemory(argv[I] + 9);
+  }
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
