@@ -158,7 +158,9 @@ void Check(benchmark::State& State, Integer Ours, Integer Ref) {
   if (Ours != Ref) State.SkipWithError("the table and the loop count different records");
 }
 
-void BM_filter_num(benchmark::State& State) {
+// Rounds of one filter set on the whole table, against the bare loop that counts the same records.
+template <typename TReference>
+void FilterRounds(benchmark::State& State, const char* Filter, TReference Reference) {
   TMemTableEh* T = Table().T;
   TRounds R;
   for (auto _ : State) {
@@ -166,11 +168,11 @@ void BM_filter_num(benchmark::State& State) {
     T->SetFilter("");
     Integer Ours = 0, Ref = 0;
     const double A = Timed([&] {
-      T->SetFilter("num > 1000000000");
+      T->SetFilter(Filter);
       T->SetFiltered(true);
       Ours = T->RecordCount();
     });
-    const double B = Timed([&] { Ref = BareNum(); });
+    const double B = Timed([&] { Ref = Reference(); });
     benchmark::DoNotOptimize(Ref);
     Check(State, Ours, Ref);
     R.Ours.push_back(A);
@@ -181,26 +183,12 @@ void BM_filter_num(benchmark::State& State) {
   R.Report(State);
 }
 
+void BM_filter_num(benchmark::State& State) {
+  FilterRounds(State, "num > 1000000000", [] { return BareNum(); });
+}
+
 void BM_filter_like_or(benchmark::State& State) {
-  TMemTableEh* T = Table().T;
-  TRounds R;
-  for (auto _ : State) {
-    T->SetFiltered(false);
-    T->SetFilter("");
-    Integer Ours = 0, Ref = 0;
-    const double A = Timed([&] {
-      T->SetFilter("name LIKE 'пет%' OR num > 1000000000");
-      T->SetFiltered(true);
-      Ours = T->RecordCount();
-    });
-    const double B = Timed([&] { Ref = BarePrefix(true); });
-    Check(State, Ours, Ref);
-    R.Ours.push_back(A);
-    R.Ref.push_back(B);
-    State.SetIterationTime(A);
-  }
-  T->SetFiltered(false);
-  R.Report(State);
+  FilterRounds(State, "name LIKE 'пет%' OR num > 1000000000", [] { return BarePrefix(true); });
 }
 
 void BM_filter_after_edit(benchmark::State& State) {
