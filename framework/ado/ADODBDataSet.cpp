@@ -2,10 +2,12 @@
 #include <QRegularExpression>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "framework/ado/ADODB.h"
 #include "framework/ado/ADODBInternal.h"
 #include "framework/db/DBFilterExpr.h"
+#include "framework/rtl/Verification.h"
 
 using namespace ado_detail;
 
@@ -525,6 +527,20 @@ void TCustomADODataSet::FetchPendingRows() {
               C.AppendInt(Cur.Val);
             else
               C.AppendValue(Variant(Cur));
+            return;
+          }
+          // The server's plain form of up to 18 digits goes in as a scaled integer, without a TBcd.
+          Int64 Unscaled = 0;
+          Byte Scale = 0;
+          if (C.Kind() == TStoreColumn::ckDecimal && ParseScaledDecimal(T, Unscaled, Scale)) {
+            if (Verifying()) {
+              TBcd Plain;
+              const TBcd Fast = ScaledDecimalToBcd(Unscaled, Scale);
+              if (!TryStrToBcd(T.toString(), Plain, InvariantSettings()) ||
+                  std::memcmp(&Plain, &Fast, sizeof(TBcd)) != 0)
+                VerifyFailed("scaled decimal", QStringLiteral("%1 read as %2").arg(T.toString(), BcdToStr(Fast)));
+            }
+            C.AppendDecimal(Unscaled, Scale);
             return;
           }
           TBcd B;

@@ -523,6 +523,37 @@ class TLookupList : public TObject {
 bool VarKeysEqual(const Variant& A, const Variant& B);
 
 // ---- TField ------------------------------------------------------------------------------------------------
+// A field's value as the data set keeps it, read without a Variant (TDataSet::GetFieldCell), for the fields'
+// texts.
+struct TFieldCell {
+  enum TKind : Byte { fcNull, fcInt, fcDouble, fcCurrency, fcDate, fcBool, fcText, fcDecimal };
+  TKind Kind = fcNull;
+  Byte Scale = 0;    // fcDecimal: the places of Int
+  Int64 Int = 0;     // fcInt, fcBool (0 or 1), fcCurrency (the raw value), fcDecimal (the unscaled value)
+  double Dbl = 0;    // fcDouble, fcDate
+  QStringView Text;  // fcText: valid while the data set neither moves nor changes
+};
+
+// NUMERIC values of up to 18 digits as a scaled integer (Unscaled / 10^Scale, Scale up to 18), the compact form
+// the record store keeps them in. Parse takes the server's form "[-]digits[.digits]" only; false for anything
+// else (then TryStrToBcd reads it).
+bool ParseScaledDecimal(QStringView Text, Int64& Unscaled, Byte& Scale);
+// The TBcd TryStrToBcd makes of the value's text (the places' trailing zeros kept).
+TBcd ScaledDecimalToBcd(Int64 Unscaled, Byte Scale);
+// The value of a TBcd that is exactly what ScaledDecimalToBcd makes of it; false for any other.
+bool BcdToScaledDecimal(const TBcd& Bcd, Int64& Unscaled, Byte& Scale);
+// BcdToStr's text of the value (no trailing zeros of the places, Sep as the point) into Out (room for 24
+// characters); its length.
+qsizetype ScaledDecimalText(Int64 Unscaled, Byte Scale, QChar Sep, char16_t* Out);
+// -1, 0 or 1.
+Integer CompareScaledDecimals(Int64 A, Byte ScaleA, Int64 B, Byte ScaleB);
+
+// Room for a field's text made without a string of its own (TField::AsStringView).
+struct TFieldText {
+  char16_t Chars[200];
+  String Kept;
+};
+
 class TField : public TComponent {
   DECLARE_CLASS(TField, TComponent)
   PUBLISHED_ACCESS(TField);
@@ -555,6 +586,9 @@ class TField : public TComponent {
   Variant AsVariant() const { return GetAsVariant(); }
   void SetAsVariant(const Variant& V);
   String AsString() const { return GetAsString(); }
+  // AsString's text without a string made for it where the stored value allows (texts, numbers, dates): valid
+  // until Buffer is used again or the data set moves or changes.
+  QStringView AsStringView(TFieldText& Buffer) const;
   virtual void SetAsString(const String& V);
   String AsWideString() const { return GetAsString(); }
   void SetAsWideString(const String& V) { SetAsString(V); }
@@ -718,6 +752,12 @@ class TField : public TComponent {
 
   // Reads the current value: the value under validation, else the data set's (false for Null).
   bool GetFieldValue(Variant& Value) const;
+  // AsString's text made straight from the data set's stored cell (GetFieldCell and CellText), checked against
+  // GetAsString's Variant path under verification; false when the value has to come through GetFieldValue.
+  bool CellAsString(String& Text) const;
+  // AsString's text of a stored cell, written into Buffer or viewing the cell's own text; false for a cell this
+  // field makes its text of otherwise. A field class that changes GetAsString changes this too.
+  virtual bool CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const;
   // Writes Value (Null clears) through the data set.
   void SetFieldValue(const Variant& Value);
 
@@ -795,6 +835,7 @@ class TStringField : public TField {
   Integer GetDataSize() const override;
   Integer GetDefaultWidth() const override { return FSize; }
   void GetText(String& Text, bool DisplayText) const override;
+  bool CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const override;
 
  private:
   bool FFixedChar = false;
@@ -873,6 +914,7 @@ class TIntegerField : public TNumericField {
   Integer GetDataSize() const override;
   Integer GetDefaultWidth() const override;
   void GetText(String& Text, bool DisplayText) const override;
+  bool CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const override;
   void CheckRange(Int64 Value) const;
 
   Int64 FMinRange;
@@ -1019,6 +1061,7 @@ class TBCDField : public TNumericField {
   Integer GetDataSize() const override { return 8; }
   Integer GetDefaultWidth() const override;
   void GetText(String& Text, bool DisplayText) const override;
+  bool CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const override;
   void CheckRange(Currency Value) const;
 
  private:
@@ -1062,6 +1105,7 @@ class TFMTBCDField : public TNumericField {
   Integer GetDataSize() const override { return Integer(sizeof(TBcd)); }
   Integer GetDefaultWidth() const override;
   void GetText(String& Text, bool DisplayText) const override;
+  bool CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const override;
 
  private:
   void StoreBcd(const TBcd& Value);
@@ -1094,6 +1138,7 @@ class TBooleanField : public TField {
   Integer GetDataSize() const override { return 2; }
   Integer GetDefaultWidth() const override;
   void GetText(String& Text, bool DisplayText) const override;
+  bool CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const override;
 
  private:
   String FDisplayValues;
@@ -1124,6 +1169,7 @@ class TDateTimeField : public TField {
   Integer GetDataSize() const override { return 8; }
   Integer GetDefaultWidth() const override;
   void GetText(String& Text, bool DisplayText) const override;
+  bool CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const override;
   // Date part only for date fields, time part only for time fields.
   virtual TDateTime Normalize(TDateTime Value) const { return Value; }
 
@@ -1594,6 +1640,13 @@ class TDataSet : public TComponent {
   // ---- field values ----------------------------------------------------------------------------------------
   // See the header comment: each pair serves the other by default.
   virtual bool GetFieldData(TField* Field, Variant& Value);
+  // The field's current value as stored, without a Variant, for its text; false (the default) when it has to
+  // come through GetFieldData. A descendant that changes what GetFieldData reads answers false.
+  virtual bool GetFieldCell(TField* Field, TFieldCell& Cell) {
+    (void)Field;
+    (void)Cell;
+    return false;
+  }
   virtual bool GetFieldData(TField* Field, TValueBuffer& Buffer, bool NativeFormat);
   bool GetFieldData(TField* Field, TValueBuffer& Buffer) { return GetFieldData(Field, Buffer, true); }
   virtual void SetFieldData(TField* Field, const Variant& Value);

@@ -1067,6 +1067,7 @@ void TStringField::SetFixedChar(bool Value) {
 }
 
 String TStringField::GetAsString() const {
+  if (String S; CellAsString(S)) return S;
   Variant V;
   if (!GetFieldValue(V)) return String();
   String S = V.AsString();
@@ -1314,25 +1315,33 @@ int PutDateParts(char16_t* P, const std::vector<TDateTextPart>& Parts, const TDa
   return N;
 }
 
-// FormatDateTime's text of D in Fmt (an empty format: the date, and the time when it is not midnight), or false
-// when the format is not a simple one.
-bool SimpleDateText(const String& Fmt, TDateTime D, String& Text) {
+// FormatDateTime's text of D in Fmt (an empty format: the date, and the time when it is not midnight) written
+// into Buf (room for SimpleDateRoom characters): its length, or -1 when the format is not a simple one.
+constexpr int SimpleDateRoom = 24 * 4 * 2 + 1;
+int SimpleDateChars(const String& Fmt, TDateTime D, char16_t* Buf) {
   const std::vector<TDateTextPart>* First = DateFormatParts(Fmt.isEmpty() ? FormatSettings.ShortDateFormat : Fmt);
-  if (!First) return false;
+  if (!First) return -1;
   TDateParts V;
   DecodeDate(D, V.Y, V.M, V.D);
   DecodeTime(D, V.H, V.N, V.S, V.Z);
   const std::vector<TDateTextPart>* Time = nullptr;
   if (Fmt.isEmpty() && (V.H || V.N || V.S || V.Z)) {
     Time = DateFormatParts(FormatSettings.LongTimeFormat);
-    if (!Time) return false;
+    if (!Time) return -1;
   }
-  char16_t Buf[24 * 4 * 2 + 1];
   int N = PutDateParts(Buf, *First, V);
   if (Time) {
     Buf[N++] = u' ';
     N += PutDateParts(Buf + N, *Time, V);
   }
+  return N;
+}
+
+// SimpleDateChars' text as a string, or false when the format is not a simple one.
+bool SimpleDateText(const String& Fmt, TDateTime D, String& Text) {
+  char16_t Buf[SimpleDateRoom];
+  const int N = SimpleDateChars(Fmt, D, Buf);
+  if (N < 0) return false;
   Text = String(reinterpret_cast<const QChar*>(Buf), N);
   if (Verifying()) {
     String Plain;
@@ -1345,6 +1354,135 @@ bool SimpleDateText(const String& Fmt, TDateTime D, String& Text) {
   return true;
 }
 }  // namespace
+
+// ---- texts of stored cells -------------------------------------------------------------------------------------
+namespace {
+// Set while the verification reads a field's text the plain way, through its Variant.
+thread_local bool PlainTextOnly = false;
+
+// The text of the plain path, for the verification of a text made from a cell.
+void VerifyCellText(const TField* Field, QStringView Fast, const std::function<String()>& Plain) {
+  PlainTextOnly = true;
+  auto Reset = ScopeGuard([] { PlainTextOnly = false; });
+  const String P = Plain();
+  if (P != Fast || P.isNull() != Fast.isNull())
+    VerifyFailed("field text from the stored cell", QStringLiteral("%1 (%2): \"%3\", the Variant's \"%4\"")
+                                                        .arg(Field->FieldName(), Field->ClassName(), Fast.toString(), P));
+}
+
+QStringView Chars(const char16_t* P, qsizetype N) { return QStringView(P, N); }
+}  // namespace
+
+bool TField::CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const {
+  (void)Cell;
+  (void)Buffer;
+  (void)Text;
+  return false;
+}
+
+bool TField::CellAsString(String& Text) const {
+  if (PlainTextOnly || FValidating || !FDataSet) return false;
+  TFieldCell Cell;
+  if (!FDataSet->GetFieldCell(const_cast<TField*>(this), Cell)) return false;
+  TFieldText Buffer;
+  QStringView View;
+  if (!CellText(Cell, Buffer, View)) return false;
+  if (View.isNull())
+    Text = String();
+  else if (!Buffer.Kept.isNull() && View.data() == Buffer.Kept.constData() && View.size() == Buffer.Kept.size())
+    Text = std::move(Buffer.Kept);
+  else
+    Text = View.toString();
+  if (Verifying()) VerifyCellText(this, Text, [this] { return GetAsString(); });
+  return true;
+}
+
+QStringView TField::AsStringView(TFieldText& Buffer) const {
+  TFieldCell Cell;
+  QStringView View;
+  if (!PlainTextOnly && !FValidating && FDataSet && FDataSet->GetFieldCell(const_cast<TField*>(this), Cell) &&
+      CellText(Cell, Buffer, View)) {
+    if (Verifying()) VerifyCellText(this, View, [this] { return GetAsString(); });
+    return View;
+  }
+  Buffer.Kept = GetAsString();
+  return Buffer.Kept;
+}
+
+bool TStringField::CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const {
+  (void)Buffer;
+  if (Cell.Kind == TFieldCell::fcNull) {
+    Text = QStringView();
+    return true;
+  }
+  if (Cell.Kind != TFieldCell::fcText || FFixedChar) return false;
+  Text = Cell.Text;
+  return true;
+}
+
+bool TIntegerField::CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const {
+  if (Cell.Kind == TFieldCell::fcNull) {
+    Text = QStringView();
+    return true;
+  }
+  if (Cell.Kind != TFieldCell::fcInt) return false;
+  int N = 0;
+  const UInt64 A = Cell.Int < 0 ? UInt64(0) - UInt64(Cell.Int) : UInt64(Cell.Int);
+  if (Cell.Int < 0) Buffer.Chars[N++] = u'-';
+  N += PutDigits(Buffer.Chars + N, A, 1);
+  Text = Chars(Buffer.Chars, N);
+  return true;
+}
+
+bool TBCDField::CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const {
+  if (Cell.Kind == TFieldCell::fcNull) {
+    Text = QStringView();
+    return true;
+  }
+  if (Cell.Kind != TFieldCell::fcCurrency) return false;
+  Buffer.Kept = CurrencyText(Currency::FromRaw(Cell.Int));
+  Text = Buffer.Kept;
+  return true;
+}
+
+bool TFMTBCDField::CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const {
+  if (Cell.Kind == TFieldCell::fcNull) {
+    Text = QStringView();
+    return true;
+  }
+  if (Cell.Kind != TFieldCell::fcDecimal) return false;
+  Text = Chars(Buffer.Chars, ScaledDecimalText(Cell.Int, Cell.Scale, FormatSettings.DecimalSeparator, Buffer.Chars));
+  return true;
+}
+
+bool TBooleanField::CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const {
+  (void)Buffer;
+  if (Cell.Kind == TFieldCell::fcNull) {
+    Text = QStringView();
+    return true;
+  }
+  if (Cell.Kind != TFieldCell::fcBool) return false;
+  Text = FTextValues[Cell.Int ? 1 : 0];
+  return true;
+}
+
+bool TDateTimeField::CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const {
+  if (Cell.Kind == TFieldCell::fcNull) {
+    Text = QStringView();
+    return true;
+  }
+  if (Cell.Kind != TFieldCell::fcDate) return false;
+  // GetText's format for AsString.
+  static const String None;
+  const String& F = FDataType == ftDate   ? FormatSettings.ShortDateFormat
+                    : FDataType == ftTime ? FormatSettings.LongTimeFormat
+                                          : None;
+  static_assert(sizeof(Buffer.Chars) / sizeof(char16_t) >= SimpleDateRoom);
+  const int N = SimpleDateChars(F, TDateTime(Cell.Dbl), Buffer.Chars);
+  if (N < 0) return false;
+  Text = Chars(Buffer.Chars, N);
+  return true;
+}
 
 // ---- TNumericField ----------------------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TNumericField, TField)
@@ -1462,6 +1600,7 @@ void TIntegerField::SetVarValue(const Variant& Value) {
 }
 
 String TIntegerField::GetAsString() const {
+  if (String S; CellAsString(S)) return S;
   Variant V;
   if (!GetFieldValue(V)) return String();
   return IntToStr(V.AsInt64());
@@ -1774,6 +1913,7 @@ void TBCDField::SetVarValue(const Variant& Value) {
 }
 
 String TBCDField::GetAsString() const {
+  if (String S; CellAsString(S)) return S;
   Variant V;
   if (!GetFieldValue(V)) return String();
   return CurrencyText(V.VarType() == varCurrency ? V.AsCurrency() : GetAsCurrency());
@@ -1908,6 +2048,7 @@ void TFMTBCDField::SetVarValue(const Variant& Value) {
 }
 
 String TFMTBCDField::GetAsString() const {
+  if (String S; CellAsString(S)) return S;
   Variant V;
   if (!GetFieldValue(V)) return String();
   return BcdToStr(VarIsFMTBcd(V) ? VarToBcd(V) : GetAsBCD());
@@ -2012,6 +2153,7 @@ void TBooleanField::SetVarValue(const Variant& Value) {
 }
 
 String TBooleanField::GetAsString() const {
+  if (String S; CellAsString(S)) return S;
   Variant V;
   if (!GetFieldValue(V)) return String();
   return FTextValues[GetAsBoolean() ? 1 : 0];
@@ -2095,6 +2237,7 @@ void TDateTimeField::SetVarValue(const Variant& Value) {
 }
 
 String TDateTimeField::GetAsString() const {
+  if (String S; CellAsString(S)) return S;
   String S;
   GetText(S, false);
   return S;

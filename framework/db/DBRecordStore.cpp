@@ -12,6 +12,7 @@
 #include <sys/mman.h>
 
 #include "framework/db/DBCommon.h"
+#include "framework/rtl/Verification.h"
 
 namespace {
 bool IsNullVar(const Variant& V) { return V.IsNull() || V.IsEmpty(); }
@@ -36,11 +37,131 @@ TVarType VarTypeOfKind(TStoreColumn::TKind Kind) {
       return varBoolean;
     case TStoreColumn::ckText:
       return varUString;
+    case TStoreColumn::ckDecimal:
+      return VarFMTBcd();
     default:
       return varEmpty;
   }
 }
 }  // namespace
+
+// ---- scaled decimals -----------------------------------------------------------------------------------------------
+namespace {
+constexpr Byte MaxScaledDigits = 18;
+constexpr Int64 Pow10[19] = {1LL,
+                             10LL,
+                             100LL,
+                             1000LL,
+                             10000LL,
+                             100000LL,
+                             1000000LL,
+                             10000000LL,
+                             100000000LL,
+                             1000000000LL,
+                             10000000000LL,
+                             100000000000LL,
+                             1000000000000LL,
+                             10000000000000LL,
+                             100000000000000LL,
+                             1000000000000000LL,
+                             10000000000000000LL,
+                             100000000000000000LL,
+                             1000000000000000000LL};
+}  // namespace
+
+bool ParseScaledDecimal(QStringView Text, Int64& Unscaled, Byte& Scale) {
+  qsizetype I = 0;
+  const qsizetype N = Text.size();
+  const bool Neg = N > 0 && Text[0] == u'-';
+  if (Neg) ++I;
+  UInt64 V = 0;
+  int Digits = 0, Places = 0, Seen = 0;
+  bool Point = false;
+  for (; I < N; ++I) {
+    const char16_t C = Text[I].unicode();
+    if (C >= u'0' && C <= u'9') {
+      ++Seen;
+      if (Point) ++Places;
+      if (V == 0 && C == u'0') continue;  // leading zeros are no digits of the value
+      if (++Digits > MaxScaledDigits) return false;
+      V = V * 10 + UInt64(C - u'0');
+    } else if (C == u'.' && !Point && Seen > 0) {
+      Point = true;
+      Seen = 0;
+    } else {
+      return false;
+    }
+  }
+  if (Seen == 0 || Places > MaxScaledDigits) return false;
+  Unscaled = Neg ? -Int64(V) : Int64(V);
+  Scale = Byte(Places);
+  return true;
+}
+
+TBcd ScaledDecimalToBcd(Int64 Unscaled, Byte Scale) {
+  // The digits of the magnitude without leading zeros, padded to at least the places, at least one.
+  UInt64 M = Unscaled < 0 ? UInt64(0) - UInt64(Unscaled) : UInt64(Unscaled);
+  Byte D[20];
+  int N = 0;
+  for (; M; M /= 10) D[N++] = Byte(M % 10);
+  while (N < Scale) D[N++] = 0;
+  if (N == 0) D[N++] = 0;
+  TBcd B;
+  B.Precision = Byte(N);
+  B.SignSpecialPlaces = Byte((Unscaled < 0 ? 0x80 : 0) | (Scale & 0x3F));
+  for (int I = 0; I < N; ++I) B.Fraction[I / 2] |= Byte(I % 2 == 0 ? D[N - 1 - I] << 4 : D[N - 1 - I]);
+  return B;
+}
+
+bool BcdToScaledDecimal(const TBcd& Bcd, Int64& Unscaled, Byte& Scale) {
+  const Byte Places = Bcd.SignSpecialPlaces & 0x3F;
+  if (Bcd.Precision == 0 || Bcd.Precision > 19 || Places > MaxScaledDigits || (Bcd.SignSpecialPlaces & 0x40)) return false;
+  UInt64 V = 0;
+  for (int I = 0; I < Bcd.Precision; ++I) {
+    const Byte Digit = I % 2 == 0 ? Bcd.Fraction[I / 2] >> 4 : Bcd.Fraction[I / 2] & 0x0F;
+    if (Digit > 9 || V >= UInt64(Pow10[MaxScaledDigits - 1])) return false;
+    V = V * 10 + Digit;
+  }
+  Unscaled = (Bcd.SignSpecialPlaces & 0x80) ? -Int64(V) : Int64(V);
+  Scale = Places;
+  // Exactly that form, byte for byte, or kept whole.
+  const TBcd Again = ScaledDecimalToBcd(Unscaled, Scale);
+  return std::memcmp(&Again, &Bcd, sizeof(TBcd)) == 0;
+}
+
+qsizetype ScaledDecimalText(Int64 Unscaled, Byte Scale, QChar Sep, char16_t* Out) {
+  UInt64 M = Unscaled < 0 ? UInt64(0) - UInt64(Unscaled) : UInt64(Unscaled);
+  while (Scale > 0 && M % 10 == 0) {
+    M /= 10;
+    --Scale;
+  }
+  qsizetype N = 0;
+  if (Unscaled < 0 && M != 0) Out[N++] = u'-';
+  char16_t Tmp[24];
+  int T = 0;
+  UInt64 W = M / UInt64(Pow10[Scale]);
+  do {
+    Tmp[T++] = char16_t(u'0' + W % 10);
+    W /= 10;
+  } while (W);
+  while (T) Out[N++] = Tmp[--T];
+  if (Scale > 0) {
+    Out[N++] = Sep.unicode();
+    UInt64 F = M % UInt64(Pow10[Scale]);
+    for (int I = Scale - 1; I >= 0; --I) {
+      Out[N + I] = char16_t(u'0' + F % 10);
+      F /= 10;
+    }
+    N += Scale;
+  }
+  return N;
+}
+
+Integer CompareScaledDecimals(Int64 A, Byte ScaleA, Int64 B, Byte ScaleB) {
+  const Byte S = std::max(ScaleA, ScaleB);
+  const __int128 X = __int128(A) * Pow10[S - ScaleA], Y = __int128(B) * Pow10[S - ScaleB];
+  return X < Y ? -1 : X > Y ? 1 : 0;
+}
 
 // ---- columns -----------------------------------------------------------------------------------------------------
 void* StoreAllocate(size_t Bytes) {
@@ -73,6 +194,8 @@ TStoreColumn::TKind TStoreColumn::KindOf(TFieldType Type) {
     case ftCurrency:
     case ftBCD:
       return ckCurrency;
+    case ftFMTBcd:
+      return ckDecimal;
     case ftDate:
     case ftTime:
     case ftDateTime:
@@ -121,8 +244,84 @@ Variant TStoreColumn::Value(Integer Slot) const {
       return Variant(V != 0);
     case ckText:
       return Variant(TextAt(Slot).toString());
+    case ckDecimal:
+      return VarFMTBcdCreate(BcdAt(Slot));
     default:
       return Null();
+  }
+}
+
+TBcd TStoreColumn::BcdAt(Integer Slot) const {
+  const Byte S = FScale[size_t(Slot)];
+  return S == WholeBcd ? FWhole[size_t(FFixed[size_t(Slot)])] : ScaledDecimalToBcd(FFixed[size_t(Slot)], S);
+}
+
+Integer TStoreColumn::CompareDecimals(Integer A, Integer B) const {
+  const Byte SA = FScale[size_t(A)], SB = FScale[size_t(B)];
+  if (SA == WholeBcd || SB == WholeBcd) return BcdCompare(BcdAt(A), BcdAt(B));
+  const Integer C = CompareScaledDecimals(FFixed[size_t(A)], SA, FFixed[size_t(B)], SB);
+  if (Verifying() && C != BcdCompare(BcdAt(A), BcdAt(B)))
+    VerifyFailed("scaled decimal order", QStringLiteral("%1 against %2: %3")
+                                             .arg(BcdToStr(BcdAt(A)), BcdToStr(BcdAt(B)))
+                                             .arg(C));
+  return C;
+}
+
+bool TStoreColumn::Cell(Integer Slot, TFieldCell& Cell) const {
+  if (FKind == ckVariant) return false;
+  if (FNull[size_t(Slot)]) {
+    Cell.Kind = TFieldCell::fcNull;
+    return true;
+  }
+  const Int64 V = FFixed[size_t(Slot)];
+  switch (FKind) {
+    case ckInt32:
+    case ckInt64:
+      Cell.Kind = TFieldCell::fcInt;
+      Cell.Int = V;
+      return true;
+    case ckDouble:
+      Cell.Kind = TFieldCell::fcDouble;
+      Cell.Dbl = std::bit_cast<double>(V);
+      return true;
+    case ckCurrency:
+      Cell.Kind = TFieldCell::fcCurrency;
+      Cell.Int = V;
+      return true;
+    case ckDate:
+      Cell.Kind = TFieldCell::fcDate;
+      Cell.Dbl = std::bit_cast<double>(V);
+      return true;
+    case ckBool:
+      Cell.Kind = TFieldCell::fcBool;
+      Cell.Int = V != 0;
+      return true;
+    case ckText:
+      Cell.Kind = TFieldCell::fcText;
+      Cell.Text = TextAt(Slot);
+      return true;
+    case ckDecimal:
+      if (FScale[size_t(Slot)] == WholeBcd) return false;
+      Cell.Kind = TFieldCell::fcDecimal;
+      Cell.Int = V;
+      Cell.Scale = FScale[size_t(Slot)];
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TStoreColumn::SetBcd(Integer Slot, const TBcd& V) {
+  FNull[size_t(Slot)] = 0;
+  Int64 U = 0;
+  Byte S = 0;
+  if (BcdToScaledDecimal(V, U, S)) {
+    FFixed[size_t(Slot)] = U;
+    FScale[size_t(Slot)] = S;
+  } else {
+    FFixed[size_t(Slot)] = Int64(FWhole.size());
+    FScale[size_t(Slot)] = WholeBcd;
+    FWhole.push_back(V);
   }
 }
 
@@ -134,6 +333,7 @@ void TStoreColumn::AppendNull() {
   FNull.push_back(1);
   FFixed.push_back(0);
   if (FKind == ckText) FLen.push_back(0);
+  if (FKind == ckDecimal) FScale.push_back(0);
 }
 
 
@@ -141,6 +341,8 @@ void TStoreColumn::Clear() {
   FNull.clear();
   FFixed.clear();
   FLen.clear();
+  FScale.clear();
+  FWhole.clear();
   FVars.clear();
   FChunks.clear();
   FUsed = FCapacity = 0;
@@ -154,6 +356,8 @@ void TStoreColumn::ToVariants() {
   FNull.clear();
   FFixed.clear();
   FLen.clear();
+  FScale.clear();
+  FWhole.clear();
   FChunks.clear();
   FUsed = FCapacity = 0;
   FVars = std::move(Vars);
@@ -178,6 +382,9 @@ void TStoreColumn::Set(Integer Slot, const Variant& V) {
       break;
     case ckText:
       SetText(Slot, V.RawString());
+      break;
+    case ckDecimal:
+      SetBcd(Slot, VarToBcd(V));
       break;
     case ckBool:
       SetInt(Slot, V.AsBoolean() ? 1 : 0);
@@ -560,6 +767,9 @@ Integer TCustomClientDataSetStore::CompareOneKey(const TSortKey& K, Integer A, I
           C = X < Y ? -1 : X > Y ? 1 : 0;
           break;
         }
+        case TStoreColumn::ckDecimal:
+          C = Col.CompareDecimals(A, B);
+          break;
         case TStoreColumn::ckVariant: {
           const Variant& VA = Col.VariantAt(A);
           const Variant& VB = Col.VariantAt(B);
@@ -596,7 +806,7 @@ void TCustomClientDataSetStore::SortView() {
     const TSortKey& K = FSortKeys.front();
     const TStoreColumn& Col = FColumns[size_t(K.Field->FieldNo() - 1)];
     const TStoreColumn::TKind Kind = Col.Kind();
-    if (Kind != TStoreColumn::ckText && Kind != TStoreColumn::ckVariant) {
+    if (Kind != TStoreColumn::ckText && Kind != TStoreColumn::ckVariant && Kind != TStoreColumn::ckDecimal) {
       // Nulls come first (last when descending) in stored order; the rest sort by (key, position), which
       // keeps equal keys in their stored order.
       std::vector<Integer> Nulls, Slots;
@@ -979,6 +1189,19 @@ bool TCustomClientDataSetStore::GetFieldData(TField* Field, Variant& Value) {
     return false;
   }
   return true;
+}
+
+// GetFieldData's value of a data field of a row as stored, without a Variant: a record being edited, a row gone
+// and a column of Variants answer false.
+bool TCustomClientDataSetStore::GetFieldCell(TField* Field, TFieldCell& Cell) {
+  const TFieldKind Kind = Field->FieldKind();
+  if (Kind != fkData && Kind != fkInternalCalc) return false;
+  const TRecBufData* B = Buf(GetActiveRecBuf());
+  if (!B || (B->Modified && State() != dsOldValue)) return false;
+  const Integer No = Field->FieldNo();
+  if (No <= 0 || No > FDataCount || size_t(No - 1) >= FColumns.size()) return false;
+  if (B->Slot < 0 || B->Slot >= Integer(FStorePos.size()) || SlotOfId(B->RowId) != B->Slot) return false;
+  return FColumns[size_t(No - 1)].Cell(B->Slot, Cell);
 }
 
 void TCustomClientDataSetStore::SetFieldData(TField* Field, const Variant& Value) {

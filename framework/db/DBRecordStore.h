@@ -88,7 +88,8 @@ class TStoreArray {
 // One column of the store. Slots are row numbers in the order rows were stored; deleted rows keep their slot.
 class TStoreColumn {
  public:
-  enum TKind : Byte { ckVariant, ckInt32, ckInt64, ckDouble, ckCurrency, ckDate, ckBool, ckText };
+  // ckDecimal: FMTBcd values, each a scaled integer (ScaledDecimalToBcd) when it is exactly one, else kept whole.
+  enum TKind : Byte { ckVariant, ckInt32, ckInt64, ckDouble, ckCurrency, ckDate, ckBool, ckText, ckDecimal };
   // The typed form a field type starts with.
   static TKind KindOf(TFieldType Type);
   explicit TStoreColumn(TKind Kind = ckVariant) : FKind(Kind) {}
@@ -103,6 +104,11 @@ class TStoreColumn {
   const Variant& VariantAt(Integer Slot) const { return FVars[size_t(Slot)]; }
   // The value as stored (Null for a null).
   Variant Value(Integer Slot) const;
+  // The value without a Variant (TDataSet::GetFieldCell); false for a column of Variants and a decimal kept whole.
+  bool Cell(Integer Slot, TFieldCell& Cell) const;
+  // Decimals (ckDecimal, not null): the value as a TBcd; the order of two values (-1, 0, 1).
+  TBcd BcdAt(Integer Slot) const;
+  Integer CompareDecimals(Integer A, Integer B) const;
 
   // Adds a null slot.
   void AppendNull();
@@ -115,11 +121,17 @@ class TStoreColumn {
   }
   void AppendDouble(double V) { AppendInt(std::bit_cast<Int64>(V)); }
   void AppendText(QStringView V);
+  void AppendDecimal(Int64 Unscaled, Byte Scale) {  // ckDecimal
+    FNull.push_back(0);
+    FFixed.push_back(Unscaled);
+    FScale.push_back(Scale);
+  }
   void AppendValue(const Variant& V);
   void Set(Integer Slot, const Variant& V);
   void SetInt(Integer Slot, Int64 V);  // ckInt32, ckInt64, ckBool, ckCurrency (raw)
   void SetDouble(Integer Slot, double V);
   void SetText(Integer Slot, QStringView V);
+  void SetBcd(Integer Slot, const TBcd& V);  // ckDecimal
   void Clear();
 
  private:
@@ -131,6 +143,9 @@ class TStoreColumn {
   TStoreArray<Byte> FNull;     // typed kinds
   TStoreArray<Int64> FFixed;   // typed kinds: value bits; texts: arena position
   TStoreArray<Integer> FLen;   // texts: UTF-16 units
+  TStoreArray<Byte> FScale;    // decimals: the places, or WholeBcd when FFixed indexes FWhole
+  static constexpr Byte WholeBcd = 0xFF;
+  std::vector<TBcd> FWhole;    // decimals that are no scaled integer
   TStoreArray<Variant> FVars;  // ckVariant
   // Texts: chunks that never move once written (edits append; the old text stays until the store clears).
   std::vector<std::unique_ptr<char16_t[], TStoreFree>> FChunks;
@@ -185,6 +200,7 @@ class TCustomClientDataSetStore : public TDataSet {
   Integer CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) override;
   bool FindRecord(bool Restart, bool GoForward) override;
   bool GetFieldData(TField* Field, Variant& Value) override;
+  bool GetFieldCell(TField* Field, TFieldCell& Cell) override;
   void SetFieldData(TField* Field, const Variant& Value) override;
   bool GetCurrentRecord(TRecBuf Buffer) override;
 

@@ -1,5 +1,6 @@
 // ADO components against the test database: connecting and its errors, column types, parameters bound as
 // data, literals, transactions, commands, the table's write-back, sorting and re-querying.
+#include <cstring>
 #include <memory>
 
 #include "framework/rtl/Filer.h"
@@ -643,6 +644,43 @@ TEST_F(ADO, DateAndMoneyTextsAreTheFormattersTexts) {
       EXPECT_EQ(M->AsString(), CurrToStr(M->AsCurrency())) << Where.toStdString();
     }
   }
+}
+
+// Plain numeric values keep every digit the server sends, the small ones and those of any size or scale, read
+// back as text, as decimals and in order.
+TEST_F(ADO, PlainNumbersKeepEveryDigitAndSortByValue) {
+  TADOQuery* Q = Query(QStringLiteral(
+      "select id, v::numeric as n, v::numeric::text as t from (values (1, '0'), (2, '0.00'), (3, '-0.5'), "
+      "(4, '123.4500'), (5, '999999999999999999'), (6, '-9999999999999999999.25'), (7, '12345678901234567890.123'), "
+      "(8, '0.0000000000000000001'), (9, '1e-3'), (10, 'NaN'), (11, null), (12, '100')) v(id, v) order by id"));
+  TField* N = Q->FieldByName("n");
+  ASSERT_EQ(N->DataType(), ftFMTBcd);
+  const char* Texts[] = {"0", "0", "-0,5", "123,45", "999999999999999999", "-9999999999999999999,25",
+                         "12345678901234567890,123", "0,0000000000000000001", "0,001", "", "", "100"};
+  const TFormatSettings Point = TFormatSettings::Invariant();
+  for (Q->First(); !Q->Eof(); Q->Next()) {
+    const int Id = Q->FieldByName("id")->AsInteger();
+    const String Server = Q->FieldByName("t")->AsString();
+    SCOPED_TRACE("id " + std::to_string(Id) + ", " + Server.toStdString());
+    EXPECT_EQ(N->AsString(), QString::fromUtf8(Texts[Id - 1]));
+    TFieldText Buffer;
+    EXPECT_EQ(N->AsStringView(Buffer), QString::fromUtf8(Texts[Id - 1]));
+    if (N->IsNull()) continue;
+    TBcd Want;
+    ASSERT_TRUE(TryStrToBcd(Server, Want, Point));
+    const TBcd Got = N->AsBCD();
+    EXPECT_EQ(std::memcmp(&Got, &Want, sizeof(TBcd)), 0) << BcdToStr(Got, Point).toStdString();
+  }
+  auto Ids = [&] {
+    std::vector<int> R;
+    for (Q->First(); !Q->Eof(); Q->Next()) R.push_back(Q->FieldByName("id")->AsInteger());
+    return R;
+  };
+  // NaN reads as null; equal values (0 and 0.00) keep their order.
+  Q->SetSort(QStringLiteral("n"));
+  EXPECT_EQ(Ids(), (std::vector<int>{10, 11, 6, 3, 1, 2, 8, 9, 12, 4, 5, 7}));
+  Q->SetSort(QStringLiteral("n DESC"));
+  EXPECT_EQ(Ids(), (std::vector<int>{7, 5, 4, 12, 9, 8, 1, 2, 3, 6, 10, 11}));
 }
 
 // A result big enough for the store's largest blocks: every value arrives whole, money to the cent.

@@ -1,12 +1,17 @@
 // The record store's typed columns: every value reads back exactly as it was stored (a value of another type
 // turns its column into Variants), bookmarks never find rows of an earlier filling, and the sort's typed and
-// collation-key paths give the order the row comparison defines, equal rows in stored order.
+// collation-key paths give the order the row comparison defines, equal rows in stored order. Decimals kept as
+// scaled integers read back as the very TBcd, text and order the TBcd itself gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "framework/db/DBRecordStore.h"
+#include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/SysUtils.h"
+#include "framework/rtl/Verification.h"
 #include "tests/common/TestDataSet.h"
 
 namespace {
@@ -30,7 +35,7 @@ TEST(StoreColumns, ValuesReadBackAsStored) {
   DS.AddRow({1, 7, String::fromUtf8("один"), 1.25, Currency::FromRaw(15000), TDateTime(45000.5), true});
   DS.AddRow({2, Null(), Null(), Null(), Null(), Null(), Null()});
   DS.AddRow({3, Big, String(), 2.5, Currency::FromRaw(-1), TDateTime(-1.25), false});  // Int64 in an integer column
-  DS.AddRow({4, 9, String::fromUtf8("ё"), String::fromUtf8("2,5"), Currency::FromRaw(1), TDateTime(0.0), true});
+  DS.AddRow({4, -9, String::fromUtf8("ё  "), String::fromUtf8("2,5"), Currency::FromRaw(1), TDateTime(0.0), true});
   DS.Open();
   for (size_t R = 0; R < DS.Rows.size(); ++R) {
     DS.SetRecNo(Integer(R + 1));
@@ -48,6 +53,38 @@ TEST(StoreColumns, ValuesReadBackAsStored) {
       }
     }
   }
+  // Texts made straight from the stored cells are the texts of the Variants, checked by the verification, also
+  // of a record being edited and of a fixed-width text field.
+  const bool WasVerifying = Verifying();
+  SetVerifying(true);
+  auto Restore = ScopeGuard([WasVerifying] { SetVerifying(WasVerifying); });
+  const char* Texts[][7] = {{"1", "7", "один", "1,25", "1,5", "15.03.2023 12:00:00", "True"},
+                            {"2", "", "", "", "", "", ""},
+                            {"3", "1099511627776", "", "2,5", "-0,0001", "29.12.1899 6:00:00", "False"},
+                            {"4", "-9", "ё  ", "2,5", "0,0001", "30.12.1899", "True"}};
+  for (const bool Fixed : {false, true}) {
+    static_cast<TStringField*>(DS.FieldByName("t"))->SetFixedChar(Fixed);
+    for (size_t R = 0; R < DS.Rows.size(); ++R) {
+      DS.SetRecNo(Integer(R + 1));
+      for (Integer C = 0; C < DS.FieldCount(); ++C) {
+        TField* F = DS.Fields()->Fields(C);
+        String Want = QString::fromUtf8(Texts[R][C]);
+        if (Fixed && C == 2) Want = TrimRight(Want);
+        TFieldText Buffer;
+        EXPECT_EQ(F->AsString(), Want) << R + 1 << " " << F->FieldName().toStdString();
+        EXPECT_EQ(F->AsStringView(Buffer), Want) << R + 1 << " " << F->FieldName().toStdString();
+      }
+    }
+  }
+  static_cast<TStringField*>(DS.FieldByName("t"))->SetFixedChar(false);
+  DS.SetRecNo(4);
+  DS.Edit();
+  DS.FieldByName("n")->SetAsInteger(-10);
+  DS.FieldByName("t")->SetAsString(String::fromUtf8("правка"));
+  EXPECT_EQ(DS.FieldByName("n")->AsString(), String("-10"));
+  EXPECT_EQ(DS.FieldByName("t")->AsString(), String::fromUtf8("правка"));
+  DS.Cancel();
+  EXPECT_EQ(DS.FieldByName("n")->AsString(), String("-9"));
   // Edits go into the columns too, also after the column holds Variants.
   DS.SetRecNo(1);
   DS.Edit();
@@ -153,6 +190,154 @@ TEST(StoreColumns, SortOrdersMatchTheRowComparison) {
   DS.Last();
   EXPECT_EQ(DS.FieldByName("k")->AsInteger(), 100);
   EXPECT_EQ(Ids(DS), Expected({{1, false}}));
+}
+
+// Decimal texts as the server writes them, and a few it does not: whether they make a scaled integer, and that
+// its TBcd, text and order are the plain TBcd's to the byte.
+struct TDecimalCase {
+  const char* Text;
+  bool Scaled;
+};
+const TDecimalCase DecimalCases[] = {
+    {"0", true},
+    {"0.00", true},
+    {"-0.5", true},
+    {"0.05", true},
+    {"123.4500", true},
+    {"-12.34", true},
+    {"1000", true},
+    {"999999999999999999", true},
+    {"-0.999999999999999999", true},
+    {"000123.1", true},
+    {"9999999999999999999", false},
+    {"12345678901234567890.123", false},
+    {"0.0000000000000000001", false},
+    {"1e3", false},
+    {"+5", false},
+    {"5.", false},
+    {".5", false},
+    {"", false},
+    {"1,5", false},
+};
+
+TBcd PlainBcd(const char* Text) {
+  TFormatSettings Point = FormatSettings;
+  Point.DecimalSeparator = u'.';
+  TBcd B;
+  EXPECT_TRUE(TryStrToBcd(String::fromUtf8(Text), B, Point)) << Text;
+  return B;
+}
+
+TEST(StoreColumns, ScaledDecimalsAreThePlainDecimalsToTheByte) {
+  std::vector<std::pair<Int64, Byte>> Scaled;
+  std::vector<TBcd> Plain;
+  for (const TDecimalCase& C : DecimalCases) {
+    SCOPED_TRACE(C.Text);
+    Int64 U = 0;
+    Byte S = 0;
+    ASSERT_EQ(ParseScaledDecimal(String::fromUtf8(C.Text), U, S), C.Scaled);
+    if (!C.Scaled) {
+      // A TBcd of that value stays whole.
+      TFormatSettings Point = FormatSettings;
+      Point.DecimalSeparator = u'.';
+      TBcd B;
+      if (TryStrToBcd(String::fromUtf8(C.Text), B, Point) && B.Precision > 18) EXPECT_FALSE(BcdToScaledDecimal(B, U, S));
+      continue;
+    }
+    const TBcd P = PlainBcd(C.Text), F = ScaledDecimalToBcd(U, S);
+    EXPECT_EQ(std::memcmp(&P, &F, sizeof(TBcd)), 0) << BcdToStr(F).toStdString();
+    Int64 U2 = 0;
+    Byte S2 = 0;
+    ASSERT_TRUE(BcdToScaledDecimal(P, U2, S2));
+    EXPECT_EQ(U2, U);
+    EXPECT_EQ(S2, S);
+    for (const char16_t Sep : {u',', u'.'}) {
+      TFormatSettings Settings = FormatSettings;
+      Settings.DecimalSeparator = Sep;
+      char16_t Out[24];
+      EXPECT_EQ(QStringView(Out, ScaledDecimalText(U, S, Sep, Out)), BcdToStr(P, Settings));
+    }
+    Scaled.push_back({U, S});
+    Plain.push_back(P);
+  }
+  for (size_t A = 0; A < Plain.size(); ++A)
+    for (size_t B = 0; B < Plain.size(); ++B)
+      EXPECT_EQ(CompareScaledDecimals(Scaled[A].first, Scaled[A].second, Scaled[B].first, Scaled[B].second),
+                BcdCompare(Plain[A], Plain[B]))
+          << BcdToStr(Plain[A]).toStdString() << " against " << BcdToStr(Plain[B]).toStdString();
+  // A TBcd of another form than the text's (padded, a negative zero) is no scaled integer.
+  TBcd Padded;
+  ASSERT_TRUE(NormalizeBcd(PlainBcd("12.5"), Padded, 10, 2));
+  Int64 U = 0;
+  Byte S = 0;
+  EXPECT_FALSE(BcdToScaledDecimal(Padded, U, S));
+  TBcd NegZero = PlainBcd("0");
+  NegZero.SignSpecialPlaces |= 0x80;
+  EXPECT_FALSE(BcdToScaledDecimal(NegZero, U, S));
+}
+
+TEST(StoreColumns, DecimalsReadBackAsStoredAndSortByValue) {
+  TTestDataSet DS;
+  DS.FieldDefs()->Add("id", ftInteger);
+  DS.FieldDefs()->Add("n", ftFMTBcd, 4);
+  std::vector<TBcd> Values;
+  for (const char* T : {"0", "0.00", "-0.5", "123.4500", "999999999999999999", "-999999999999999999",
+                        "12345678901234567890.123", "0.0000000000000000001", "-12.34", "1000", "0.05"})
+    Values.push_back(PlainBcd(T));
+  TBcd Padded;
+  ASSERT_TRUE(NormalizeBcd(PlainBcd("12.5"), Padded, 10, 2));
+  Values.push_back(Padded);
+  for (size_t I = 0; I < Values.size(); ++I) DS.AddRow({Integer(I + 1), VarFMTBcdCreate(Values[I])});
+  DS.AddRow({Integer(Values.size() + 1), Null()});
+  DS.Open();
+  TField* N = DS.FieldByName("n");
+  auto Check = [&](const char* When) {
+    for (size_t I = 0; I < Values.size(); ++I) {
+      ASSERT_TRUE(DS.Locate("id", Integer(I + 1), {})) << When;
+      SCOPED_TRACE(std::string(When) + ": " + BcdToStr(Values[I]).toStdString());
+      Variant Got;
+      ASSERT_TRUE(DS.GetFieldData(N, Got));
+      ASSERT_TRUE(VarIsFMTBcd(Got));
+      const TBcd B = VarToBcd(Got);
+      EXPECT_EQ(std::memcmp(&B, &Values[I], sizeof(TBcd)), 0);
+      EXPECT_EQ(N->AsString(), BcdToStr(Values[I]));
+      TFieldText Buffer;
+      EXPECT_EQ(N->AsStringView(Buffer), BcdToStr(Values[I]));
+    }
+    ASSERT_TRUE(DS.Locate("id", Integer(Values.size() + 1), {}));
+    EXPECT_TRUE(N->IsNull());
+    EXPECT_EQ(N->AsString(), String());
+    for (const bool Desc : {false, true}) {
+      std::vector<int> Want(Values.size());
+      for (size_t I = 0; I < Want.size(); ++I) Want[I] = int(I + 1);
+      std::stable_sort(Want.begin(), Want.end(), [&](int A, int B) {
+        const Integer C = BcdCompare(Values[size_t(A - 1)], Values[size_t(B - 1)]);
+        return Desc ? C > 0 : C < 0;
+      });
+      Want.insert(Desc ? Want.end() : Want.begin(), int(Values.size() + 1));
+      DS.SetSortOrder(Desc ? "n DESC" : "n");
+      EXPECT_EQ(Ids(DS), Want) << When << (Desc ? ", descending" : "");
+    }
+    DS.SetSortOrder("");
+  };
+  Check("as filled");
+  // Edits: a scaled value made whole, a whole one made scaled, and one as the field makes it (padded to its
+  // precision).
+  Values[0] = PlainBcd("98765432109876543210.5");
+  Values[6] = PlainBcd("-7.125");
+  Values[1] = PlainBcd("3.5");
+  for (const int Row : {1, 7, 2}) {
+    ASSERT_TRUE(DS.Locate("id", Row, {}));
+    DS.Edit();
+    if (Row == 2) {
+      N->SetAsBCD(Values[size_t(Row - 1)]);
+      Values[size_t(Row - 1)] = VarToBcd(N->AsVariant());
+    } else {
+      DS.SetFieldData(N, VarFMTBcdCreate(Values[size_t(Row - 1)]));
+    }
+    DS.Post();
+  }
+  Check("after editing");
 }
 
 }  // namespace
