@@ -35,7 +35,7 @@ TEST(StoreColumns, ValuesReadBackAsStored) {
   DS.AddRow({1, 7, String::fromUtf8("один"), 1.25, Currency::FromRaw(15000), TDateTime(45000.5), true});
   DS.AddRow({2, Null(), Null(), Null(), Null(), Null(), Null()});
   DS.AddRow({3, Big, String(), 2.5, Currency::FromRaw(-1), TDateTime(-1.25), false});  // Int64 in an integer column
-  DS.AddRow({4, -9, String::fromUtf8("ё  "), String::fromUtf8("2,5"), Currency::FromRaw(1), TDateTime(0.0), true});
+  DS.AddRow({-4, -9, String::fromUtf8("ё  "), String::fromUtf8("2,5"), Currency::FromRaw(1), TDateTime(0.0), true});
   DS.Open();
   for (size_t R = 0; R < DS.Rows.size(); ++R) {
     DS.SetRecNo(Integer(R + 1));
@@ -61,7 +61,7 @@ TEST(StoreColumns, ValuesReadBackAsStored) {
   const char* Texts[][7] = {{"1", "7", "один", "1,25", "1,5", "15.03.2023 12:00:00", "True"},
                             {"2", "", "", "", "", "", ""},
                             {"3", "1099511627776", "", "2,5", "-0,0001", "29.12.1899 6:00:00", "False"},
-                            {"4", "-9", "ё  ", "2,5", "0,0001", "30.12.1899", "True"}};
+                            {"-4", "-9", "ё  ", "2,5", "0,0001", "30.12.1899", "True"}};
   for (const bool Fixed : {false, true}) {
     static_cast<TStringField*>(DS.FieldByName("t"))->SetFixedChar(Fixed);
     for (size_t R = 0; R < DS.Rows.size(); ++R) {
