@@ -2,6 +2,7 @@
 // of the test login and the walk over every field of every record.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -77,23 +78,43 @@ inline void LoadTable(long long Rows) {
   for (const std::string& S : TableStatements(Rows)) conn.Execute(QString::fromStdString(S));
 }
 
-// Opens the query and reads every field of every record as text, as a list shows it; the number of records.
-inline long long OpenAndWalk(TADOQuery& Q) {
+// With Phases, each step's wall time goes to stderr (bench_db_walk --phases).
+inline bool Phases = false;
+inline void Phase(const char* Step) {
+  using TClock = std::chrono::steady_clock;
+  static TClock::time_point Last = TClock::now();
+  const TClock::time_point Now = TClock::now();
+  if (Phases) std::fprintf(stderr, "%-8s %7.1f ms\n", Step, std::chrono::duration<double, std::milli>(Now - Last).count());
+  Last = Now;
+}
+
+// Opens the query and reads every field of every record as text, as a list shows it (AsString, or with Views
+// AsStringView, which makes no string where the value allows); the number of records.
+inline long long OpenAndWalk(TADOQuery& Q, bool Views = false) {
+  Phase("start");
   Q.Open();
+  Phase("open");
   const std::vector<TField*> Fields = Q.Fields()->List();
   long long Records = 0;
   size_t Chars = 0;
+  TFieldText Buffer;
   for (Q.First(); !Q.Eof(); Q.Next()) {
-    for (TField* F : Fields) Chars += size_t(F->AsString().size());
+    if (Views)
+      for (TField* F : Fields) Chars += size_t(F->AsStringView(Buffer).size());
+    else
+      for (TField* F : Fields) Chars += size_t(F->AsString().size());
     ++Records;
   }
+  Phase("walk");
   Q.Close();
+  Phase("close");
   return Chars > 0 ? Records : -1;
 }
 
-// What a process does with the rows: everything a list does (open the query, read every field of every record),
-// only open the query (fetch and store), or only fetch through the ODBC layer into a sink that keeps nothing.
-enum class TWalkKind { Walk, OpenOnly, FetchOnly };
+// What a process does with the rows: everything a list does (open the query, read every field of every record,
+// as strings or as views), only open the query (fetch and store), or only fetch through the ODBC layer into a
+// sink that keeps nothing.
+enum class TWalkKind { Walk, WalkViews, OpenOnly, FetchOnly };
 
 // Counts the cells handed over and keeps none of them.
 class TCountingSink : public TOdbcRowSink {
@@ -113,16 +134,21 @@ inline int Walk(long long Rows, TWalkKind Kind = TWalkKind::Walk, bool Retried =
     if (Kind == TWalkKind::FetchOnly) {
       TOdbcConnection conn;
       conn.Open(ConnectionString());
+      Phase("connect");
       TOdbcStatement st(conn);
       st.ExecDirect(QString::fromStdString(Query(Rows)));
+      Phase("execute");
       TCountingSink sink;
       st.FetchInto(sink);
+      Phase("fetch");
       return sink.Rows == Rows ? 0 : 1;
     }
+    Phase("init");
     TADOConnection conn(nullptr);
     conn.SetLoginPrompt(false);
     conn.SetConnectionString(ConnectionString());
     conn.Open();
+    Phase("connect");
     TADOQuery q(nullptr);
     q.SetConnection(&conn);
     q.SQL()->SetText(QString::fromStdString(Query(Rows)));
@@ -130,7 +156,7 @@ inline int Walk(long long Rows, TWalkKind Kind = TWalkKind::Walk, bool Retried =
       q.Open();
       return q.RecordCount() == Rows ? 0 : 1;
     }
-    return OpenAndWalk(q) == Rows ? 0 : 1;
+    return OpenAndWalk(q, Kind == TWalkKind::WalkViews) == Rows ? 0 : 1;
   } catch (const Exception& E) {
     if (!Retried) {
       try {

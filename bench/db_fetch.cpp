@@ -8,9 +8,13 @@
 // iteration: bench_db_walk ROWS, a program of the data layers alone (connects, opens a TADOQuery over the rows
 // and reads every field of every record), against `psql -X -At -c ... > /dev/null`.
 // BM_WholeProcessAllLibraries/ROWS runs the same walk in this program, which links every library of the client.
+// BM_WholeProcessViews/ROWS walks reading each field through AsStringView (no string made where the value
+// allows) instead of AsString.
 // BM_WholeProcessOpenOnly/ROWS only opens the query (fetch and store, no walk) and BM_WholeProcessFetchOnly/ROWS
 // only fetches the rows through the ODBC layer into a sink that keeps nothing: how much of the time is the
 // driver's, how much storing and how much walking.
+// BM_WholeProcessDriverAlone/ROWS is the floor under all of them: bench_db_driver_alone fetches the rows through
+// the ODBC driver alone, the columns bound as the data layer binds them (BM_WholeProcessDriverUnbound: none bound).
 // Their counters give both times, both peak memories (maximum resident set) and the ratios; the program prints
 // them at the end.
 // Run under scripts/with-test-db.sh (reads KEZ_TEST_PGHOST and the test login from the environment).
@@ -102,7 +106,7 @@ bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& C
   return Ok;
 }
 
-std::string SelfPath, WalkPath;
+std::string SelfPath, WalkPath, DriverAlonePath;
 
 void WholeProcess(benchmark::State& State, const std::vector<std::string>& Ours) {
   if (!HaveServer(State)) return;
@@ -159,6 +163,18 @@ void WholeProcess(benchmark::State& State, const std::vector<std::string>& Ours)
 // The data-only program bench_db_walk against psql: what the data layer costs a tool that reads data.
 void BM_WholeProcess(benchmark::State& State) { WholeProcess(State, {WalkPath, std::to_string(State.range(0))}); }
 
+void BM_WholeProcessViews(benchmark::State& State) {
+  WholeProcess(State, {WalkPath, "--views", std::to_string(State.range(0))});
+}
+
+void BM_WholeProcessDriverAlone(benchmark::State& State) {
+  WholeProcess(State, {DriverAlonePath, std::to_string(State.range(0))});
+}
+
+void BM_WholeProcessDriverUnbound(benchmark::State& State) {
+  WholeProcess(State, {DriverAlonePath, "--unbound", std::to_string(State.range(0))});
+}
+
 void BM_WholeProcessOpenOnly(benchmark::State& State) {
   WholeProcess(State, {WalkPath, "--open-only", std::to_string(State.range(0))});
 }
@@ -180,6 +196,7 @@ int main(int argc, char** argv) {
   process_launcher::Start();
   SelfPath = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
   WalkPath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_walk";
+  DriverAlonePath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_driver_alone";
   // Row counts are the leading plain numbers; the rest goes to the benchmark library.
   std::vector<long long> Counts;
   std::vector<char*> Rest = {argv[0]};
@@ -209,8 +226,11 @@ int main(int argc, char** argv) {
     using TRun = std::pair<const char*, void (*)(benchmark::State&)>;
     for (const auto& [Name, Function] : {TRun{"BM_WholeProcess", BM_WholeProcess},
                                          TRun{"BM_WholeProcessAllLibraries", BM_WholeProcessAllLibraries},
+                                         TRun{"BM_WholeProcessViews", BM_WholeProcessViews},
                                          TRun{"BM_WholeProcessOpenOnly", BM_WholeProcessOpenOnly},
-                                         TRun{"BM_WholeProcessFetchOnly", BM_WholeProcessFetchOnly}})
+                                         TRun{"BM_WholeProcessFetchOnly", BM_WholeProcessFetchOnly},
+                                         TRun{"BM_WholeProcessDriverAlone", BM_WholeProcessDriverAlone},
+                                         TRun{"BM_WholeProcessDriverUnbound", BM_WholeProcessDriverUnbound}})
       benchmark::RegisterBenchmark(Name, Function)
           ->Arg(N)
           ->Iterations(6)
@@ -225,8 +245,11 @@ int main(int argc, char** argv) {
     for (const auto& [Which, Title] :
          {std::pair{"BM_WholeProcess/", "Whole process, data layers only"},
           std::pair{"BM_WholeProcessAllLibraries/", "Whole process, every library"},
+          std::pair{"BM_WholeProcessViews/", "Whole process, every field read as a view of its text"},
           std::pair{"BM_WholeProcessOpenOnly/", "Whole process, the query only opened (fetch and store)"},
-          std::pair{"BM_WholeProcessFetchOnly/", "Whole process, rows only fetched through the ODBC layer"}}) {
+          std::pair{"BM_WholeProcessFetchOnly/", "Whole process, rows only fetched through the ODBC layer"},
+          std::pair{"BM_WholeProcessDriverAlone/", "Whole process, the ODBC driver alone, columns bound as ours"},
+          std::pair{"BM_WholeProcessDriverUnbound/", "Whole process, the ODBC driver alone, no column bound"}}) {
       const std::string Name = Which + std::to_string(N);
       if (Reporter.Counter(Name, "psql_ms") > 0)
         std::printf(
