@@ -14,7 +14,7 @@ TObject* TMetaClass::CreateInstance(TComponent* AOwner) const {
   return FFactory(AOwner);
 }
 
-TClass TObject::StaticClass() {
+__attribute__((hot)) TClass TObject::StaticClass() {  // beside the others (IMPLEMENT_CLASS)
   static const TMetaClass meta("TObject", nullptr, nullptr);
   return &meta;
 }

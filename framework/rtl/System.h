@@ -177,8 +177,11 @@ constexpr TMetaClass::Factory FactoryOf() {
   static TClass StaticClass();              \
   TClass ClassType() const override { return Cls::StaticClass(); }
 
+// The class functions are marked hot, which gathers them in one stretch of the program: the start registers
+// every class, and spread over the program beside each class's code these calls would bring most of its code
+// pages into memory before the first window. ClassType and InheritsFrom call them all the time as well.
 #define IMPLEMENT_CLASS(Cls, Base)                                                           \
-  TClass Cls::StaticClass() {                                                                \
+  __attribute__((hot)) TClass Cls::StaticClass() {                                           \
     static const TMetaClass meta(#Cls, Base::StaticClass(), rtl_detail::FactoryOf<Cls>()); \
     return &meta;                                                                            \
   }
