@@ -935,6 +935,29 @@ void TGridGroupDataTreeEh::VerifyPendingRows(const char* Path) const {
   }
 }
 
+void TGridGroupDataTreeEh::SettlePendingRecords() {
+  if (!RowsPending()) return;
+  TPendingRecordsEh& P = *FPending;
+  for (size_t T = 0; T < P.Takers.size(); ++T)
+    if (P.Takers[T]) MakePendingRecords(P.Takers[T]);
+  std::vector<TGroupDataTreeNodeEh*> Records(P.TakerOfRow.size(), nullptr);
+  for (size_t R = 0; R < Records.size(); ++R)
+    if (const Integer T = P.TakerOfRow[R]; T < 0) Records[R] = P.Made[size_t(~T)];
+  P.Active = false;
+  P.Made.clear();
+  FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) {
+    if (Node) Node->FRecordSlot = Slot;
+  });
+}
+
+bool TGridGroupDataTreeEh::RowsPendingAfterSettling() {
+  // Renumbering steps through the record nodes made since the rebuild: once they are many (a tree without
+  // levels makes them all, or most groups were opened), the record list serves better.
+  if (RowsPending() && FPending->Made.size() > std::max<size_t>(FPending->TakerOfRow.size() / 4, 1024))
+    SettlePendingRecords();
+  return RowsPending();
+}
+
 void TGridGroupDataTreeEh::DropPendingRecords() {
   if (!FPending || !FPending->Active) return;
   for (TGroupDataTreeNodeEh* G : FPending->Takers)
@@ -1592,7 +1615,7 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::RemoveRecordNode(TGroupDataTreeNodeE
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceRecordNode(const Variant& Key, Integer RecNum, bool NewRow) {
-  if (RowsPending()) {
+  if (RowsPendingAfterSettling()) {
     // The rows after a new one count from RecNum + 1 before its node is placed among them.
     const Integer Row = std::clamp<Integer>(RecNum, 0, TreeRowCount());
     if (NewRow || Row == TreeRowCount()) ShiftPendingRows(Row, 1);
@@ -1736,7 +1759,7 @@ void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
     FGridDataGroups->GroupRowsChanged();
     return;
   }
-  if (RowsPending()) {
+  if (RowsPendingAfterSettling()) {
     // Only the group the row leaves makes its record nodes.
     TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum);
     ShiftPendingRows(RecNum, -1);

@@ -684,6 +684,10 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   bool RowsPending() const;
   // The rows the tree holds (those of the record list, or the pending rows).
   Integer TreeRowCount() const;
+  // Makes every pending group's record nodes and the record list; the tree then has no pending rows.
+  void SettlePendingRecords();
+  // Whether rows are still pending, after settling them when most record nodes are made already.
+  bool RowsPendingAfterSettling();
   // Forgets the pending rows (their groups then hold the record nodes made so far).
   void DropPendingRecords();
   void PendingNodeFreeing(TGroupDataTreeNodeEh* Node);

@@ -1530,6 +1530,68 @@ TEST_F(GroupingStoredRows, RowEventsAfterARebuildMakeOnlyTheGroupsTheyTouch) {
   EXPECT_EQ(Incremental, View());
 }
 
+// Without levels the root holds every record; over more than a thousand of them the first insert or delete
+// turns the rows into the record list. Edits, inserts and deletes of records with Nulls and Cyrillic names
+// before and after it keep the footers and the rows equal to a rebuild's.
+TEST_F(GroupingStoredRows, RowEventsWithoutLevelsEqualARebuild) {
+  const bool Was = Verifying();
+  SetVerifying(true);
+  auto Back = ScopeGuard([Was] { SetVerifying(Was); });
+  Table->DisableControls();
+  for (Integer R = 0; R < 1100; ++R)
+    Table->AppendRecord({200 + R, R % 3 ? Variant("Сидорова " + QString::number(R)) : Null(), R * 0.5, Null(),
+                         R % 11 ? Variant(R * 0.125) : Null()});
+  Table->EnableControls();
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  auto Insert = [&](Integer RecNo, Integer Id, const Variant& V) {
+    Table->SetRecNo(RecNo);
+    Table->Insert();
+    Table->FieldByName("id")->SetAsInteger(Id);
+    Table->FieldByName("name")->SetAsString("Ёлкин");
+    Table->FieldByName("v")->SetValue(V);
+    Table->Post();
+  };
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const TStep Steps[] = {
+      {"an amount edited",
+       [&] {
+         Table->SetRecNo(500);
+         Table->Edit();
+         Table->FieldByName("v")->SetAsFloat(-3.5);
+         Table->Post();
+       }},
+      {"a record inserted", [&] { Insert(700, 5000, 2.25); }},
+      {"a record deleted",
+       [&] {
+         Table->SetRecNo(10);
+         Table->Delete();
+       }},
+      {"an amount made Null",
+       [&] {
+         Table->SetRecNo(900);
+         Table->Edit();
+         Table->FieldByName("v")->SetValue(Null());
+         Table->Post();
+       }},
+      {"a record inserted first", [&] { Insert(1, 5001, Null()); }},
+  };
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.What);
+    S.Do();
+    const String Incremental = View();
+    for (Integer R = 0; R < Table->RecordCount(); ++R) {
+      TGroupDataTreeNodeEh* N = T->GetNodeByRecordViewNo(R);
+      ASSERT_TRUE(N && N->DataSetRecordViewNo() == R) << "row " << R;
+    }
+    T->RebuildDataTree(DG->IntMemTable());
+    EXPECT_EQ(Incremental, View());
+  }
+}
+
 // Sums, averages and counts of values of mixed types: a rebuild whose footers aggregate plainly adds them as the
 // cell's own step does, record by record, to the last bit and type.
 class GroupingMixedValues : public GroupingStoredRows {
