@@ -8,7 +8,9 @@
 //   next. Counters: the medians of each time and of the ratios per round, with the least and the largest ratio;
 //   the program prints them at the end with each round's figures (KEZ_BENCH_GROUPING_ROUNDS rounds, 7 by
 //   default; 1 for a fresh process's first, KEZ_BENCH_GROUPING_REFERENCE_LAST set to put the reference last).
-// - BM_GroupingFirstRowEvent: the first row changed after grouping (the grid then makes every record's node).
+// - BM_GroupingFirstRowEvent: the first row changed after grouping (an amount edited).
+// - BM_GroupingFirstMove / BM_GroupingFirstInsert / BM_GroupingFirstDelete: the first row event after grouping
+//   is a record moved into another group (its department edited), one inserted or one deleted.
 // - BM_GroupingInsertOne / BM_GroupingDeleteOne: one record inserted or deleted while grouped, footers kept up.
 #include <benchmark/benchmark.h>
 
@@ -275,6 +277,58 @@ void BM_GroupingFirstRowEvent(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_GroupingFirstRowEvent)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void InsertRecord(TFixture& F);
+
+// The first event after a regrouping: Event runs timed, Undo (untimed) puts the table back.
+void FirstEvent(benchmark::State& State, const std::function<void(TFixture&)>& Event,
+                const std::function<void(TFixture&)>& Undo) {
+  TFixture& F = Get();
+  TDBGridEhDataGroupsEh* DG = F.Grid->DataGrouping();
+  for (auto _ : State) {
+    State.PauseTiming();
+    DG->SetActive(false);
+    DG->SetActive(true);
+    State.ResumeTiming();
+    Event(F);
+    benchmark::DoNotOptimize(RootSum(F));
+    State.PauseTiming();
+    Undo(F);
+    State.ResumeTiming();
+  }
+}
+
+void SetDept(TFixture& F, Integer Dept) {
+  F.Table->SetRecNo(Records / 2);
+  F.Table->Edit();
+  F.Table->FieldByName("dept")->SetAsInteger(Dept);
+  F.Table->Post();
+}
+
+void BM_GroupingFirstMove(benchmark::State& State) {
+  TFixture& F0 = Get();
+  F0.Table->SetRecNo(Records / 2);
+  const Integer Dept = F0.Table->FieldByName("dept")->AsInteger();
+  FirstEvent(
+      State, [&](TFixture& F) { SetDept(F, (Dept + 1) % 100); }, [&](TFixture& F) { SetDept(F, Dept); });
+}
+BENCHMARK(BM_GroupingFirstMove)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GroupingFirstInsert(benchmark::State& State) {
+  FirstEvent(State, InsertRecord, [](TFixture& F) { F.Table->Delete(); });
+}
+BENCHMARK(BM_GroupingFirstInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GroupingFirstDelete(benchmark::State& State) {
+  FirstEvent(
+      State,
+      [](TFixture& F) {
+        F.Table->SetRecNo(Records / 2);
+        F.Table->Delete();
+      },
+      InsertRecord);
+}
+BENCHMARK(BM_GroupingFirstDelete)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void InsertRecord(TFixture& F) {
   F.Table->SetRecNo(Records / 2);

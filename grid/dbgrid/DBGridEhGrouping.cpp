@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "framework/rtl/ScopeGuard.h"
@@ -567,7 +568,7 @@ Integer TGroupDataTreeNodeEh::DataSetRecordViewNo() const {
   if (FRecordSlot) return Integer(TCountedListEh<TGroupDataTreeNodeEh*>::position(FRecordSlot));
   if (FGroupDataTreeNodeType != dntDataGroupEh) return FDataSetRecordViewNo;
   // The lowest row of the group: its first record in a group of records, else the least of its groups'.
-  if (FPendingTaker >= 0) return *Owner()->PendingRows(this).first;
+  if (FPendingTaker >= 0) return Owner()->PendingRowNow(*Owner()->PendingRows(this).first);
   const Integer N = Count();
   if (N == 0) return -1;
   if (Items(0)->NodeType() != dntDataGroupEh) return Items(0)->DataSetRecordViewNo();
@@ -766,12 +767,16 @@ struct TGridGroupDataTreeEh::TPendingRecordsEh {
   bool Active = false;
   // The rows group by group: those of pending group T are Order[Start[T]] .. Order[Start[T + 1] - 1], ascending.
   std::vector<Integer> Order, Start;
-  // Per row the pending group that holds it; per pending group its node (nil once its records are made, or it
-  // is freed).
+  // Per row: the pending group that holds it (T >= 0, its node Takers[T]), or the record node made for it since
+  // (~I, the node Made[I]). Per pending group its node (nil once its records are made, or it is freed); per
+  // record node made its node (nil once freed; Made[0] stays nil: the place of a row without a record node).
   std::vector<Integer> TakerOfRow;
   std::vector<TGroupDataTreeNodeEh*> Takers;
-  // Per row its record node once made (empty until a group's records are made).
-  std::vector<TGroupDataTreeNodeEh*> NodeOfRow;
+  std::vector<TGroupDataTreeNodeEh*> Made;
+  // How the rows in Order moved since they were counted: a row counted at R with Shifts[I].first <= R (the last
+  // such I) is Shifts[I].second rows further on now. Ascending by first; a few at most (they are folded into
+  // Order when there are many), so that a row event renumbers no array of all rows.
+  std::vector<std::pair<Integer, Integer>> Shifts;
 };
 
 TGridGroupDataTreeEh::~TGridGroupDataTreeEh() {
@@ -787,55 +792,170 @@ std::pair<const Integer*, size_t> TGridGroupDataTreeEh::PendingRows(const TGroup
   return {FPending->Order.data() + From, To - From};
 }
 
+bool TGridGroupDataTreeEh::RowsPending() const { return FPending && FPending->Active; }
+
+Integer TGridGroupDataTreeEh::TreeRowCount() const {
+  return RowsPending() ? Integer(FPending->TakerOfRow.size()) : Integer(FRecordList.size());
+}
+
 void TGridGroupDataTreeEh::MakePendingRecords(TGroupDataTreeNodeEh* Group) const {
   if (!Group || Group->FPendingTaker < 0) return;
   auto* Self = const_cast<TGridGroupDataTreeEh*>(this);
   TPendingRecordsEh& P = *FPending;
   const auto [Rows, Count] = PendingRows(Group);
-  if (P.NodeOfRow.empty()) P.NodeOfRow.assign(P.TakerOfRow.size(), nullptr);
   // Nodes made but not linked yet belong to nothing: a failure before they are linked frees them.
-  std::vector<TBaseTreeNodeEh*> Made;
-  Made.reserve(Count);
+  std::vector<TBaseTreeNodeEh*> Fresh;
+  Fresh.reserve(Count);
   auto Unlinked = ScopeGuard([&] {
-    for (TBaseTreeNodeEh* Node : Made) delete Node;
+    for (TBaseTreeNodeEh* Node : Fresh) delete Node;
   });
   for (size_t I = 0; I < Count; ++I) {
     TGroupDataTreeNodeEh* Node = N(Self->CreateNode(String(), nullptr));
-    Made.push_back(Node);
-    Self->FillRecordNode(Node, Rows[I], Variant());
+    Fresh.push_back(Node);
+    Self->FillRecordNode(Node, PendingRowNow(Rows[I]), Variant());
   }
+  P.Made.reserve(P.Made.size() + Count);
   P.Takers[size_t(Group->FPendingTaker)] = nullptr;
   Group->FPendingTaker = -1;
-  Group->InsertChildrenFirst(Made.data(), Made.size());
-  for (TBaseTreeNodeEh* Node : Made) P.NodeOfRow[size_t(N(Node)->FDataSetRecordViewNo)] = N(Node);
-  Made.clear();
+  Group->InsertChildrenFirst(Fresh.data(), Fresh.size());
+  for (TBaseTreeNodeEh* Node : Fresh) KeepMadeRecord(N(Node), N(Node)->FDataSetRecordViewNo);
+  Fresh.clear();
   if (Verifying()) VerifyMadeRecords(Group, Rows, Count);
+}
+
+void TGridGroupDataTreeEh::KeepMadeRecord(TGroupDataTreeNodeEh* Node, Integer Row) const {
+  TPendingRecordsEh& P = *FPending;
+  Node->FMadeIndex = Integer(P.Made.size());
+  P.Made.push_back(Node);
+  P.TakerOfRow[size_t(Row)] = ~Node->FMadeIndex;
+}
+
+Integer TGridGroupDataTreeEh::PendingRowNow(Integer Counted) const {
+  const std::vector<std::pair<Integer, Integer>>& S = FPending->Shifts;
+  const auto It = std::upper_bound(S.begin(), S.end(), Counted, [](Integer R, const auto& B) { return R < B.first; });
+  return It == S.begin() ? Counted : Counted + std::prev(It)->second;
+}
+
+void TGridGroupDataTreeEh::ShiftPendingRows(Integer Row, Integer By) {
+  TPendingRecordsEh& P = *FPending;
+  if (By > 0)
+    P.TakerOfRow.insert(P.TakerOfRow.begin() + Row, ~0);
+  else
+    P.TakerOfRow.erase(P.TakerOfRow.begin() + Row);
+  // The rows now at From and after move by By.
+  const Integer From = By > 0 ? Row : Row + 1;
+  for (TGroupDataTreeNodeEh* Node : P.Made)
+    if (Node && Node->FDataSetRecordViewNo >= From) Node->FDataSetRecordViewNo += By;
+  // The first counted row that is at From or after now: the counted rows keep their order, each stretch between
+  // two breakpoints moved by its offset. A deleted row was made before (it is in no pending group), so rows
+  // that fall on one place are never both pending.
+  std::vector<std::pair<Integer, Integer>>& S = P.Shifts;
+  size_t At = 0;
+  Integer Offset = 0;
+  while (At < S.size() && S[At].first + Offset <= From) Offset = S[At++].second;
+  const Integer Counted = std::max(At > 0 ? S[At - 1].first : std::numeric_limits<Integer>::min(), From - Offset);
+  if (At > 0 && S[At - 1].first == Counted)
+    --At;
+  else
+    S.insert(S.begin() + std::ptrdiff_t(At), {Counted, Offset});
+  for (size_t I = At; I < S.size(); ++I) S[I].second += By;
+  // A breakpoint that moves nothing more than the one before goes.
+  size_t Kept = 0;
+  for (size_t I = 0; I < S.size(); ++I)
+    if (S[I].second != (Kept > 0 ? S[Kept - 1].second : 0)) S[Kept++] = S[I];
+  S.resize(Kept);
+  if (S.size() > 64) FoldPendingShifts();
+}
+
+void TGridGroupDataTreeEh::FoldPendingShifts() {
+  TPendingRecordsEh& P = *FPending;
+  const std::vector<std::pair<Integer, Integer>>& S = P.Shifts;
+  // Each pending group's rows ascend: the breakpoints are stepped through alongside.
+  for (size_t T = 0; T < P.Takers.size(); ++T) {
+    if (!P.Takers[T]) continue;
+    size_t At = 0;
+    for (Integer I = P.Start[T]; I < P.Start[T + 1]; ++I) {
+      Integer& R = P.Order[size_t(I)];
+      while (At < S.size() && S[At].first <= R) ++At;
+      if (At > 0) R += S[At - 1].second;
+    }
+  }
+  P.Shifts.clear();
 }
 
 void TGridGroupDataTreeEh::VerifyMadeRecords(TGroupDataTreeNodeEh* Group, const Integer* Rows, size_t Count) const {
   bool Same = Group->Count() == Integer(Count);
   for (size_t I = 0; Same && I < Count; ++I) {
     TGroupDataTreeNodeEh* R = Group->Items(Integer(I));
-    Same = R->NodeType() == dntDataSetRecordEh && R->DataSetRecordViewNo() == Rows[I] && R->Parent() == Group &&
-           GetNodeByRecordViewNo(Rows[I]) == R;
+    const Integer Row = PendingRowNow(Rows[I]);
+    Same = R->NodeType() == dntDataSetRecordEh && R->DataSetRecordViewNo() == Row && R->Parent() == Group &&
+           GetNodeByRecordViewNo(Row) == R;
   }
   if (!Same)
     VerifyFailed("TGridGroupDataTreeEh::MakePendingRecords",
                  "the record nodes made for group " + VerifyText(Group->KeyValue()) + " are not its rows");
 }
 
+void TGridGroupDataTreeEh::VerifyPendingRows(const char* Path) const {
+  if (!RowsPending()) return;
+  const TPendingRecordsEh& P = *FPending;
+  const size_t Rows = P.TakerOfRow.size();
+  auto Fail = [&](Integer Row, const String& What) {
+    VerifyFailed(Path, "row " + QString::number(Row) + " of the pending rows: " + What);
+  };
+  std::vector<bool> Held(Rows, false);
+  for (size_t T = 0; T < P.Takers.size(); ++T) {
+    TGroupDataTreeNodeEh* G = P.Takers[T];
+    if (!G) continue;
+    if (G->FPendingTaker != Integer(T)) return Fail(-1, "a pending group does not know its place");
+    const auto [GroupRows, Count] = PendingRows(G);
+    for (size_t I = 0; I < Count; ++I) {
+      const Integer R = PendingRowNow(GroupRows[I]);
+      if (R < 0 || size_t(R) >= Rows) return Fail(R, "held by group " + VerifyText(G->KeyValue()) + " is no row");
+      if (I > 0 && PendingRowNow(GroupRows[I - 1]) >= R)
+        return Fail(R, "out of order in group " + VerifyText(G->KeyValue()));
+      if (P.TakerOfRow[size_t(R)] != Integer(T) || Held[size_t(R)])
+        return Fail(R, "held by group " + VerifyText(G->KeyValue()) + ", the lookup does not lead there");
+      Held[size_t(R)] = true;
+    }
+  }
+  for (size_t I = 1; I < P.Made.size(); ++I) {
+    TGroupDataTreeNodeEh* Node = P.Made[I];
+    if (!Node) continue;
+    const Integer R = Node->FDataSetRecordViewNo;
+    if (R < 0 || size_t(R) >= Rows || Node->FMadeIndex != Integer(I) || P.TakerOfRow[size_t(R)] != ~Integer(I) ||
+        Held[size_t(R)])
+      return Fail(R, "its record node made since the rebuild is not what the lookup finds");
+    Held[size_t(R)] = true;
+  }
+  for (size_t R = 0; R < Rows; ++R) {
+    const Integer T = P.TakerOfRow[R];
+    if (!Held[R] && (T >= 0 ? size_t(T) >= P.Takers.size() || P.Takers[size_t(T)] : P.Made.at(size_t(~T)) != nullptr))
+      return Fail(Integer(R), "the lookup leads to a group or node that does not hold it");
+  }
+}
+
 void TGridGroupDataTreeEh::SettlePendingRecords() {
-  if (!FPending || !FPending->Active) return;
+  if (!RowsPending()) return;
   TPendingRecordsEh& P = *FPending;
   for (size_t T = 0; T < P.Takers.size(); ++T)
     if (P.Takers[T]) MakePendingRecords(P.Takers[T]);
-  std::vector<TGroupDataTreeNodeEh*> Records = std::move(P.NodeOfRow);
-  if (Records.empty()) Records.assign(P.TakerOfRow.size(), nullptr);
+  std::vector<TGroupDataTreeNodeEh*> Records(P.TakerOfRow.size(), nullptr);
+  for (size_t R = 0; R < Records.size(); ++R)
+    if (const Integer T = P.TakerOfRow[R]; T < 0) Records[R] = P.Made[size_t(~T)];
   P.Active = false;
-  P.NodeOfRow.clear();
+  P.Made.clear();
   FRecordList.assign(std::move(Records), [](TGroupDataTreeNodeEh* Node, auto Slot) {
     if (Node) Node->FRecordSlot = Slot;
   });
+}
+
+bool TGridGroupDataTreeEh::RowsPendingAfterSettling() {
+  // Renumbering steps through the record nodes made since the rebuild: once they are many (a tree without
+  // levels makes them all, or most groups were opened), the record list serves better.
+  if (RowsPending() && FPending->Made.size() > std::max<size_t>(FPending->TakerOfRow.size() / 4, 1024))
+    SettlePendingRecords();
+  return RowsPending();
 }
 
 void TGridGroupDataTreeEh::DropPendingRecords() {
@@ -843,7 +963,7 @@ void TGridGroupDataTreeEh::DropPendingRecords() {
   for (TGroupDataTreeNodeEh* G : FPending->Takers)
     if (G) G->FPendingTaker = -1;
   FPending->Active = false;
-  FPending->NodeOfRow.clear();
+  FPending->Made.clear();
 }
 
 void TGridGroupDataTreeEh::PendingNodeFreeing(TGroupDataTreeNodeEh* Node) {
@@ -852,9 +972,9 @@ void TGridGroupDataTreeEh::PendingNodeFreeing(TGroupDataTreeNodeEh* Node) {
   if (Node->FPendingTaker >= 0) {
     P.Takers[size_t(Node->FPendingTaker)] = nullptr;
     Node->FPendingTaker = -1;
-  } else if (Node->FGroupDataTreeNodeType == dntDataSetRecordEh && !Node->FRecordSlot) {
-    const size_t Row = size_t(Node->FDataSetRecordViewNo);
-    if (Row < P.NodeOfRow.size() && P.NodeOfRow[Row] == Node) P.NodeOfRow[Row] = nullptr;
+  } else if (Node->FGroupDataTreeNodeType == dntDataSetRecordEh && Node->FMadeIndex > 0) {
+    const size_t I = size_t(Node->FMadeIndex);
+    if (I < P.Made.size() && P.Made[I] == Node) P.Made[I] = nullptr;
   }
 }
 
@@ -987,7 +1107,6 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GroupForKey(TGroupDataTreeNodeEh* Pa
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::AddRecordNodeForKey(const Variant& AKey, Integer RecViewNo) {
-  SettlePendingRecords();
   // Groups name their lowest row themselves (DataSetRecordViewNo); the row only places the record.
   (void)RecViewNo;
   TGroupDataTreeNodeEh* P = Root();
@@ -1144,7 +1263,8 @@ bool DescribeGroupNode(TGroupDataTreeNodeEh* Node, Integer Depth, std::vector<TG
     // Described from its rows, so that the check leaves the records as the rebuild left them.
     const auto [Rows, Count] = Node->Owner()->PendingRows(Node);
     for (size_t I = 0; I < Count; ++I)
-      Lines.push_back({Depth + 1, dntDataSetRecordEh, nullptr, Variant(), String(), Rows[I], {}});
+      Lines.push_back(
+          {Depth + 1, dntDataSetRecordEh, nullptr, Variant(), String(), Node->Owner()->PendingRowNow(Rows[I]), {}});
     Records = Count > 0;
   }
   for (Integer I = 0; !Node->RecordsPending() && I < Node->Count(); ++I)
@@ -1194,6 +1314,7 @@ void TGridGroupDataTreeEh::VerifyAfterRowEvent(const char* Path) {
   auto* DS = dynamic_cast<TDataSet*>(MT);
   if (!DS || DS->State() == dsInsert || DS->State() == dsEdit) return;
   VerifyAgainstGeneralRebuild(MT, Path);
+  VerifyPendingRows(Path);
 }
 
 void TGridGroupDataTreeEh::VerifyAgainstGeneralRebuild(IMemTableEh* AIntMemTable, const char* Path) {
@@ -1346,7 +1467,8 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
       P.TakerOfRow.swap(TakerOfRow);
       P.Start.swap(Start);
       P.Takers = Takers;
-      P.NodeOfRow.clear();
+      P.Made.assign(1, nullptr);
+      P.Shifts.clear();
       for (size_t T = 0; T < Takers.size(); ++T) Takers[T]->FPendingTaker = Integer(T);
       P.Active = true;
       // Without levels the root holds the records: they are made at once, as the walks start below the root.
@@ -1493,6 +1615,15 @@ TGroupDataTreeNodeEh* TGridGroupDataTreeEh::RemoveRecordNode(TGroupDataTreeNodeE
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::PlaceRecordNode(const Variant& Key, Integer RecNum, bool NewRow) {
+  if (RowsPendingAfterSettling()) {
+    // The rows after a new one count from RecNum + 1 before its node is placed among them.
+    const Integer Row = std::clamp<Integer>(RecNum, 0, TreeRowCount());
+    if (NewRow || Row == TreeRowCount()) ShiftPendingRows(Row, 1);
+    TGroupDataTreeNodeEh* Node = AddRecordNodeForKey(Key, Row);
+    FillRecordNode(Node, Row, Key);
+    KeepMadeRecord(Node, Row);
+    return Node;
+  }
   // Before the row joins the list the rows after it still count from RecNum: a sibling of equal number
   // is the one that follows, so the node goes in front of it.
   TGroupDataTreeNodeEh* Node = AddRecordNodeForKey(Key, RecNum);
@@ -1531,14 +1662,12 @@ TGroupDataTreeNodeEh* NewTop(TGroupDataTreeNodeEh* Node, TGroupDataTreeNodeEh* R
 }  // namespace
 
 void TGridGroupDataTreeEh::DeleteRecordNode(TGroupDataTreeNodeEh* RecNode) {
-  SettlePendingRecords();
   TGroupDataTreeNodeEh* Left = RemoveRecordNode(RecNode);
   RecalculatePathFooters(Left);
   PathChanged(Left, ChildrenShown(Left, Root()));
 }
 
 void TGridGroupDataTreeEh::UpdateRecordNodePosInTree(TGroupDataTreeNodeEh* RecNode) {
-  SettlePendingRecords();
   const Integer Row = RecNode->DataSetRecordViewNo();
   const Variant Key = FGridDataGroups->GetKeyValueForViewRecNo(Row);
   TGroupDataTreeNodeEh* Left = RemoveRecordNode(RecNode);
@@ -1574,8 +1703,6 @@ void TGridGroupDataTreeEh::SetDataSetkeyValue(const Variant& AKey) {
 void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
   IMemTableEh* MT = MemTable();
   if (!MT) return;
-  // Row events renumber the rows after theirs: they work on record nodes and the record list.
-  SettlePendingRecords();
   TGroupDataTreeNodeEh* Node = nullptr;
   bool AtCurrent = false;
   {
@@ -1598,11 +1725,10 @@ void TGridGroupDataTreeEh::RecordInserted(Integer RecNum) {
 }
 
 void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
-  SettlePendingRecords();
   IMemTableEh* MT = MemTable();
   TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum);
   // With fewer rows in the tree than in the view the change is of a row whose insert never reached the tree.
-  const bool Missing = MT && Integer(FRecordList.size()) < MT->InstantReadRowCount();
+  const bool Missing = MT && TreeRowCount() < MT->InstantReadRowCount();
   if (!Node || Missing) {
     if (!MT) return;
     {
@@ -1629,9 +1755,16 @@ void TGridGroupDataTreeEh::RecordChanged(Integer RecNum) {
 }
 
 void TGridGroupDataTreeEh::RecordDeleted(Integer RecNum) {
-  SettlePendingRecords();
-  if (RecNum < 0 || RecNum >= Integer(FRecordList.size())) {
+  if (RecNum < 0 || RecNum >= TreeRowCount()) {
     FGridDataGroups->GroupRowsChanged();
+    return;
+  }
+  if (RowsPendingAfterSettling()) {
+    // Only the group the row leaves makes its record nodes.
+    TGroupDataTreeNodeEh* Node = GetNodeByRecordViewNo(RecNum);
+    ShiftPendingRows(RecNum, -1);
+    if (Node) DeleteRecordNode(Node);
+    if (Verifying()) VerifyAfterRowEvent("TGridGroupDataTreeEh::RecordDeleted");
     return;
   }
   auto Slot = FRecordList.node_at(size_t(RecNum));
@@ -1668,12 +1801,17 @@ Integer TGridGroupDataTreeEh::IndexOfVisibleRecordViewNo(Integer RecordViewNo) c
 }
 
 TGroupDataTreeNodeEh* TGridGroupDataTreeEh::GetNodeByRecordViewNo(Integer RecordViewNo) const {
-  if (FPending && FPending->Active) {
+  if (RowsPending()) {
     // The row's group makes its record nodes when they are not made yet.
     const TPendingRecordsEh& P = *FPending;
     if (RecordViewNo < 0 || size_t(RecordViewNo) >= P.TakerOfRow.size()) return nullptr;
-    if (TGroupDataTreeNodeEh* G = P.Takers[size_t(P.TakerOfRow[size_t(RecordViewNo)])]) MakePendingRecords(G);
-    return P.NodeOfRow.empty() ? nullptr : P.NodeOfRow[size_t(RecordViewNo)];
+    Integer T = P.TakerOfRow[size_t(RecordViewNo)];
+    if (T >= 0) {
+      if (TGroupDataTreeNodeEh* G = P.Takers[size_t(T)]) MakePendingRecords(G);
+      T = P.TakerOfRow[size_t(RecordViewNo)];
+      if (T >= 0) return nullptr;
+    }
+    return P.Made[size_t(~T)];
   }
   if (RecordViewNo < 0 || RecordViewNo >= Integer(FRecordList.size())) return nullptr;
   return FRecordList.node_at(size_t(RecordViewNo))->Value;

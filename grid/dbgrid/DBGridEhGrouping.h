@@ -443,6 +443,8 @@ class TGroupDataTreeNodeEh : public TBaseTreeNodeEh {
   Integer FGatherIndex = -1;
   // A group whose records are rows only: its place among the tree's pending groups (-1: none pending).
   Integer FPendingTaker = -1;
+  // A record node made while groups are pending: its place among the record nodes made since the rebuild.
+  Integer FMadeIndex = -1;
   bool FRowHeightNeedUpdate = true;
   Variant FKeyValue;
   String FDisplayValue;
@@ -564,10 +566,10 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   }
   // Makes the record nodes of a group whose records are rows only (nothing for another node).
   void MakePendingRecords(TGroupDataTreeNodeEh* Group) const;
-  // Makes every pending group's record nodes and the record list: row events work on nodes.
-  void SettlePendingRecords();
-  // The rows of a group whose records are pending, ascending (nil, 0 for another node).
+  // The rows of a group whose records are pending, ascending, numbered as when they were counted (nil, 0 for
+  // another node); PendingRowNow gives a row's number now.
   std::pair<const Integer*, size_t> PendingRows(const TGroupDataTreeNodeEh* Group) const;
+  Integer PendingRowNow(Integer Counted) const;
 
   void ExpandedChanged(TBaseTreeNodeEh* Node) override;
 
@@ -675,14 +677,32 @@ class TGridGroupDataTreeEh : public TTreeListEh {
   // Kept between rebuilds, so that their memory is not mapped afresh each time (a fault per page is dear).
   std::unique_ptr<TRebuildArraysEh> FRebuildArrays;
   // After a rebuild the groups of records hold their rows only; a group's record nodes are made when something
-  // looks into it (a walk, Items, a record's row asked for), all of them and the record list before a row event.
+  // looks into it (a walk, Items, a record's row asked for). Row events keep it so: they make the nodes of the
+  // groups a record leaves and enters only, and renumber the rows kept.
   struct TPendingRecordsEh;
   std::unique_ptr<TPendingRecordsEh> FPending;
+  bool RowsPending() const;
+  // The rows the tree holds (those of the record list, or the pending rows).
+  Integer TreeRowCount() const;
+  // Makes every pending group's record nodes and the record list; the tree then has no pending rows.
+  void SettlePendingRecords();
+  // Whether rows are still pending, after settling them when most record nodes are made already.
+  bool RowsPendingAfterSettling();
   // Forgets the pending rows (their groups then hold the record nodes made so far).
   void DropPendingRecords();
   void PendingNodeFreeing(TGroupDataTreeNodeEh* Node);
+  // A record node made for Row while groups are pending: the row lookup finds it.
+  void KeepMadeRecord(TGroupDataTreeNodeEh* Node, Integer Row) const;
+  // A row came at Row (By 1; it holds no record node yet) or the row at Row went (By -1): the rows after it
+  // move by one in the pending rows and in the record nodes made.
+  void ShiftPendingRows(Integer Row, Integer By);
+  // Renumbers the pending groups' rows as they are now and forgets how they moved.
+  void FoldPendingShifts();
   // Under the verification switch: a group's record nodes just made against its pending rows.
   void VerifyMadeRecords(TGroupDataTreeNodeEh* Group, const Integer* Rows, size_t Count) const;
+  // Under the verification switch: every row is held once, by a pending group or by a record node made, and the
+  // row lookup finds it.
+  void VerifyPendingRows(const char* Path) const;
   std::vector<TGroupDataTreeNodeEh*> FFlatVisibleList;
   // The record nodes in view order; an empty element holds the row of a record node taken out on its own.
   TCountedListEh<TGroupDataTreeNodeEh*> FRecordList{64};

@@ -1373,6 +1373,225 @@ TEST_F(GroupingStoredRows, ReadStraightFromTheRecordsEqualsReadThroughTheCursor)
   ExpectBothReadsAlike("filtered");
 }
 
+// Row events right after a rebuild, one after another, while the groups of records hold rows only: an edit of
+// a value, records moved into another group, into a new one and into the Null group, inserts and deletes before
+// and after the groups' rows, a group emptied. Each event makes the record nodes of the groups the record leaves
+// and enters only; the rows kept by the other groups follow the renumbering. At the end the tree, the footers,
+// each group's lowest row and the node of every row equal what a rebuild makes (the verification switch
+// compares after every event as well).
+TEST_F(GroupingStoredRows, RowEventsAfterARebuildMakeOnlyTheGroupsTheyTouch) {
+  const bool Was = Verifying();
+  SetVerifying(true);
+  auto Back = ScopeGuard([Was] { SetVerifying(Was); });
+  DG->GroupLevels()->Add()->SetColumn(Grid->Columns()->Items(1));
+  DG->GroupLevels()->Add()->SetColumn(Grid->Columns()->Items(3));
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  // The groups of records whose record nodes are made; asking does not make any.
+  auto MadeGroups = [&] {
+    Integer Made = 0, Leaves = 0;
+    for (Integer I = 0; I < T->Root()->Count(); ++I) {
+      TGroupDataTreeNodeEh* G = T->Root()->Items(I);
+      for (Integer J = 0; J < G->Count(); ++J) {
+        ++Leaves;
+        Made += !G->Items(J)->RecordsPending();
+      }
+    }
+    return std::make_pair(Made, Leaves);
+  };
+  auto Put = [&](const Variant& Name, const Variant& D, const Variant& V) {
+    Table->FieldByName("name")->SetValue(Name);
+    Table->FieldByName("d")->SetValue(D);
+    Table->FieldByName("v")->SetValue(V);
+  };
+  auto EditRow = [&](Integer RecNo, const char* Field, const Variant& Value) {
+    Table->SetRecNo(RecNo);
+    Table->Edit();
+    Table->FieldByName(Field)->SetValue(Value);
+    Table->Post();
+  };
+  const Variant Day = EncodeDate(2021, 2, 28);
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const TStep Steps[] = {
+      {"a value edited", [&] { EditRow(40, "v", 7.25); }},
+      {"a record moved into another group", [&] { EditRow(41, "name", "ёж"); }},
+      {"a record moved into a new group", [&] { EditRow(42, "name", "Щука Я.Я. 12"); }},
+      {"a record moved into the Null group", [&] { EditRow(43, "name", Null()); }},
+      {"a record inserted",
+       [&] {
+         Table->SetRecNo(20);
+         Table->Insert();
+         Table->FieldByName("id")->SetAsInteger(500);
+         Put("Пётр", Day, Null());
+         Table->Post();
+       }},
+      {"a record inserted into a new group",
+       [&] {
+         Table->SetRecNo(3);
+         Table->Insert();
+         Table->FieldByName("id")->SetAsInteger(501);
+         Put("ЖУК", Null(), 1.5);
+         Table->Post();
+       }},
+      {"a record deleted",
+       [&] {
+         Table->SetRecNo(60);
+         Table->Delete();
+       }},
+      {"the first record deleted",
+       [&] {
+         Table->First();
+         Table->Delete();
+       }},
+      {"a new group emptied by deleting its record",
+       [&] {
+         ASSERT_TRUE(Table->Locate("id", 501, TLocateOptions()));
+         Table->Delete();
+       }},
+      {"a new group emptied by moving its record",
+       [&] {
+         ASSERT_TRUE(Table->Locate("id", 41, TLocateOptions()));
+         Table->Edit();
+         Table->FieldByName("name")->SetAsString("Пётр");
+         Table->Post();
+       }},
+      {"a record appended",
+       [&] {
+         Table->Append();
+         Table->FieldByName("id")->SetAsInteger(502);
+         Put("", Day, 0.5);
+         Table->Post();
+       }},
+      {"the last record moved",
+       [&] {
+         Table->Last();
+         Table->Edit();
+         Table->FieldByName("d")->SetValue(Null());
+         Table->Post();
+       }},
+  };
+  T->RebuildDataTree(DG->IntMemTable());
+  Integer Made = MadeGroups().first;
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.What);
+    S.Do();
+    // The groups the record leaves and enters, and the one of the row the grid's current record goes to.
+    const auto [Now, Leaves] = MadeGroups();
+    EXPECT_LE(Now, Made + 3);
+    EXPECT_LT(Now * 2, Leaves);
+    Made = Now;
+  }
+  // Then 200 records of one group first (the grid regroups after the batch), a record of it inserted among them
+  // before each of 70 of them, last first, and every fifth record deleted: more places the rows moved from than
+  // the tree keeps apart before it renumbers the rows of the groups still pending at once.
+  Table->DisableControls();
+  Table->First();
+  for (Integer I = 0; I < 200; ++I) {
+    Table->Insert();
+    Table->FieldByName("id")->SetAsInteger(1000 + I);
+    Put("Пётр", Day, I % 7 ? Variant(I * 0.25) : Null());
+    Table->Post();
+  }
+  Table->EnableControls();
+  for (Integer I = 0; I < 70; ++I) {
+    Table->SetRecNo(190 - 2 * I);
+    Table->Insert();
+    Table->FieldByName("id")->SetAsInteger(600 + I);
+    Put("Пётр", Day, I % 3 ? Variant(I * 0.5) : Null());
+    Table->Post();
+  }
+  EXPECT_LT(MadeGroups().first * 4, MadeGroups().second);
+  for (Integer R = Table->RecordCount() - 1; R > 0; R -= 5) {
+    Table->SetRecNo(R);
+    Table->Delete();
+  }
+  std::vector<Integer> Lowest;
+  for (Integer I = 0; I < T->Root()->Count(); ++I) {
+    TGroupDataTreeNodeEh* G = T->Root()->Items(I);
+    for (Integer J = 0; J < G->Count(); ++J) Lowest.push_back(G->Items(J)->DataSetRecordViewNo());
+  }
+  for (Integer R = 0; R < Table->RecordCount(); ++R) {
+    TGroupDataTreeNodeEh* N = T->GetNodeByRecordViewNo(R);
+    ASSERT_TRUE(N && N->DataSetRecordViewNo() == R) << "row " << R;
+  }
+  const String Incremental = View();
+  EXPECT_EQ(CheckTreeListConsistencyEh(T), "");
+  // The groups an insert opened to show its record stay open.
+  T->RebuildDataTreeEx(DG->IntMemTable());
+  std::vector<Integer> Fresh;
+  for (Integer I = 0; I < T->Root()->Count(); ++I) {
+    TGroupDataTreeNodeEh* G = T->Root()->Items(I);
+    for (Integer J = 0; J < G->Count(); ++J) Fresh.push_back(G->Items(J)->DataSetRecordViewNo());
+  }
+  EXPECT_EQ(Lowest, Fresh);
+  EXPECT_EQ(Incremental, View());
+}
+
+// Without levels the root holds every record; over more than a thousand of them the first insert or delete
+// turns the rows into the record list. Edits, inserts and deletes of records with Nulls and Cyrillic names
+// before and after it keep the footers and the rows equal to a rebuild's.
+TEST_F(GroupingStoredRows, RowEventsWithoutLevelsEqualARebuild) {
+  const bool Was = Verifying();
+  SetVerifying(true);
+  auto Back = ScopeGuard([Was] { SetVerifying(Was); });
+  Table->DisableControls();
+  for (Integer R = 0; R < 1100; ++R)
+    Table->AppendRecord({200 + R, R % 3 ? Variant("Сидорова " + QString::number(R)) : Null(), R * 0.5, Null(),
+                         R % 11 ? Variant(R * 0.125) : Null()});
+  Table->EnableControls();
+  DG->SetActive(true);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  auto Insert = [&](Integer RecNo, Integer Id, const Variant& V) {
+    Table->SetRecNo(RecNo);
+    Table->Insert();
+    Table->FieldByName("id")->SetAsInteger(Id);
+    Table->FieldByName("name")->SetAsString("Ёлкин");
+    Table->FieldByName("v")->SetValue(V);
+    Table->Post();
+  };
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+  };
+  const TStep Steps[] = {
+      {"an amount edited",
+       [&] {
+         Table->SetRecNo(500);
+         Table->Edit();
+         Table->FieldByName("v")->SetAsFloat(-3.5);
+         Table->Post();
+       }},
+      {"a record inserted", [&] { Insert(700, 5000, 2.25); }},
+      {"a record deleted",
+       [&] {
+         Table->SetRecNo(10);
+         Table->Delete();
+       }},
+      {"an amount made Null",
+       [&] {
+         Table->SetRecNo(900);
+         Table->Edit();
+         Table->FieldByName("v")->SetValue(Null());
+         Table->Post();
+       }},
+      {"a record inserted first", [&] { Insert(1, 5001, Null()); }},
+  };
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.What);
+    S.Do();
+    const String Incremental = View();
+    for (Integer R = 0; R < Table->RecordCount(); ++R) {
+      TGroupDataTreeNodeEh* N = T->GetNodeByRecordViewNo(R);
+      ASSERT_TRUE(N && N->DataSetRecordViewNo() == R) << "row " << R;
+    }
+    T->RebuildDataTree(DG->IntMemTable());
+    EXPECT_EQ(Incremental, View());
+  }
+}
+
 // Sums, averages and counts of values of mixed types: a rebuild whose footers aggregate plainly adds them as the
 // cell's own step does, record by record, to the last bit and type.
 class GroupingMixedValues : public GroupingStoredRows {
