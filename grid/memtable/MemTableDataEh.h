@@ -595,10 +595,6 @@ class TRecordsListEh : public TComponent {
   const TFieldTextsEh* FieldTexts(Integer FieldIndex, bool CaseInsensitive);
   // The numbers of a field for the records as they stand, likewise.
   const TFieldNumbersEh* FieldNumbers(Integer FieldIndex);
-  // Whether the texts and numbers of the fields are kept from the first record on, each record's as it is
-  // appended (so that the first filter finds them made); on unless switched off.
-  bool KeepsFieldColumns() const { return FKeepFieldColumns; }
-  void SetKeepsFieldColumns(bool Value) { FKeepFieldColumns = Value; }
 
   bool CachedUpdates() const { return FCachedUpdates; }
   void SetCachedUpdates(bool Value) { FCachedUpdates = Value; }
@@ -645,7 +641,6 @@ class TRecordsListEh : public TComponent {
   std::vector<TMemoryRecordEh*> FEdited;
   bool EditedPositions(size_t From, std::vector<size_t>& Positions) const;
   void FillText(TFieldTextsEh* T, size_t I, bool Appending);
-  bool FKeepFieldColumns = true;
   // At the first record: empty columns of the fields' numbers and dates and of their texts.
   void StartFieldColumns();
   // Record I, just appended, added to every kept column that holds all records before it.
@@ -704,6 +699,10 @@ class TMemTableDataEh : public TComponent {
   virtual TMTDataStructEh* DataStruct() const { return FDataStruct; }
   TRecordsListEh* RecordsList() const { return FRecordsList; }
   bool IsEmpty() const { return DataStruct()->Count() == 0; }
+  // Whether the records list keeps the texts and numbers of the fields from the first record on, each
+  // record's as it is appended, so that the first filter finds them made (on unless switched off).
+  bool KeepsFieldColumns() const { return FKeepFieldColumns; }
+  void SetKeepsFieldColumns(bool Value) { FKeepFieldColumns = Value; }
 
   void AddNotificator(TRecordsListNotificatorEh* Notificator);
   void RemoveNotificator(TRecordsListNotificatorEh* Notificator);
@@ -755,6 +754,7 @@ class TMemTableDataEh : public TComponent {
   std::vector<TRecordsListNotificatorEh*> FNotificators;
   TRecordsListEh* FRecordsList = nullptr;
   bool FRestructMode = false;
+  bool FKeepFieldColumns = true;
   TMemoryRecordEventEh FOnFieldCalculation;
   void InitLists();
 };

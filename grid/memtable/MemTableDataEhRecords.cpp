@@ -719,7 +719,7 @@ void TRecordsListEh::StartFieldColumns() {
   FFieldTexts.clear();
   FFieldNumbers.clear();
   TMTDataStructEh* S = DataStruct();
-  if (!FKeepFieldColumns || !S) return;
+  if (!FMemTableData || !FMemTableData->KeepsFieldColumns() || !S) return;
   for (Integer F = 0; F < S->Count(); ++F) {
     switch (S->DataFields(F)->DataType()) {
       case ftSmallint:
