@@ -611,26 +611,25 @@ char16_t TFieldTextsEh::Fold(char16_t C) {
 }
 
 void TFieldTextsEh::FoldRun(char16_t* S, size_t Count) {
-  // Blocks of plain Latin and basic Russian letters (and other units of the first 128) fold by their offsets
-  // without a branch per unit; a block with any other unit goes through the table.
-  constexpr size_t Block = 16;
+  // Blocks of plain Latin and basic Russian letters (and other units of the first 128) fold by their offsets,
+  // in 16-bit arithmetic without a branch per unit; a block with any other unit goes through the table.
+  constexpr size_t Block = 32;
   size_t I = 0;
   for (; I + Block <= Count; I += Block) {
-    char16_t* P = S + I;
-    bool Other = false;
+    std::uint16_t Folded[Block];
+    std::uint16_t Other = 0;
     for (size_t K = 0; K < Block; ++K) {
-      const char16_t C = P[K];
-      Other |= (C >= 0x80) & (char16_t(C - 0x400) >= 0x60);
+      const std::uint16_t C = S[I + K];
+      const std::uint16_t Russian = std::uint16_t(C - 0x400);
+      Other |= std::uint16_t(C >= 0x80) & std::uint16_t(Russian >= 0x60);
+      Folded[K] = std::uint16_t(C + (std::uint16_t(std::uint16_t(C - u'A') < 26) << 5) +
+                                (std::uint16_t(std::uint16_t(C - 0x410) < 0x20) << 5) +
+                                std::uint16_t(std::uint16_t(Russian < 0x10) * 0x50));
     }
-    if (Other) {
-      for (size_t K = 0; K < Block; ++K) P[K] = Fold(P[K]);
-      continue;
-    }
-    for (size_t K = 0; K < Block; ++K) {
-      const char16_t C = P[K];
-      P[K] = char16_t(C + (char16_t(C - u'A') < 26 ? 0x20 : 0) + (char16_t(C - 0x410) < 0x20 ? 0x20 : 0) +
-                      (char16_t(C - 0x400) < 0x10 ? 0x50 : 0));
-    }
+    if (Other)
+      for (size_t K = 0; K < Block; ++K) S[I + K] = Fold(S[I + K]);
+    else
+      std::memcpy(S + I, Folded, sizeof Folded);
   }
   for (; I < Count; ++I) S[I] = Fold(S[I]);
 }
