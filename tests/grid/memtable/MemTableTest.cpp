@@ -1155,6 +1155,10 @@ namespace {
 TEST(MemTable, FoldingARunOfTextsFoldsEachUnitAsAlone) {
   std::vector<char16_t> Units(0x10000);
   for (size_t U = 0; U < Units.size(); ++U) Units[U] = char16_t(U);
+  // Russian letters and the Old Cyrillic ones just past them, twice, so that some block holds nothing else:
+  // the latter do not fold by an offset.
+  for (int Twice = 0; Twice < 2; ++Twice)
+    for (char16_t U = 0x450; U < 0x470; ++U) Units.push_back(U);
   // The same units again, each Russian or Latin letter next to one of another script.
   for (char16_t U : {u'Ё', u'Ж', u'ж', u'Z', u'a', u'Ѐ', u'Џ', u'Я', u'ѐ'}) {
     Units.push_back(U);
