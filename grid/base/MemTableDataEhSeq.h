@@ -4,8 +4,6 @@
 // Handles (node pointers) stay valid until their element is erased.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -184,7 +182,7 @@ class TCountedListEh {
     for (const TBlock& B : FBlocks) Capacity += B.Size;
     if (Capacity < N) {
       const size_t Size = std::max(N - Capacity, FFirstBlock);
-      FBlocks.push_back({NewSlots(Size), Size});
+      FBlocks.push_back({std::unique_ptr<TSlot[]>(new TSlot[Size]), Size});
     }
     // The nodes made in order and linked as a balanced tree as they are made: each range's middle node over its
     // halves, a range's left half made before its middle node, so that the nodes are written one after another
@@ -374,7 +372,7 @@ class TCountedListEh {
         // The blocks kept by reset are taken again in turn before any new one.
         if (FBlockNext == FBlocks.size()) {
           const size_t Size = FBlocks.empty() ? FFirstBlock : std::min<size_t>(FBlocks.back().Size * 2, 4096);
-          FBlocks.push_back({NewSlots(Size), Size});
+          FBlocks.push_back({std::unique_ptr<TSlot[]>(new TSlot[Size]), Size});
         }
         FBlockSize = FBlocks[FBlockNext].Size;
         ++FBlockNext;
@@ -394,27 +392,8 @@ class TCountedListEh {
   struct TSlot {
     alignas(Node) unsigned char Bytes[sizeof(Node)];
   };
-  // A block of some megabytes lies on huge-page bounds and asks for huge pages: a million rows filled at once
-  // then cost the kernel a few faults instead of thousands of small ones.
-  static constexpr size_t HugePage = size_t(2) << 20;
-  struct TSlotsFree {
-    bool Huge = false;
-    void operator()(TSlot* P) const {
-      if (Huge)
-        ::operator delete[](static_cast<void*>(P), std::align_val_t(HugePage));
-      else
-        delete[] P;
-    }
-  };
-  static std::unique_ptr<TSlot[], TSlotsFree> NewSlots(size_t Size) {
-    const size_t Bytes = Size * sizeof(TSlot);
-    if (Bytes < 2 * HugePage) return std::unique_ptr<TSlot[], TSlotsFree>(new TSlot[Size], TSlotsFree{false});
-    void* P = ::operator new[](Bytes, std::align_val_t(HugePage));
-    madvise(P, Bytes & ~(HugePage - 1), MADV_HUGEPAGE);
-    return std::unique_ptr<TSlot[], TSlotsFree>(static_cast<TSlot*>(P), TSlotsFree{true});
-  }
   struct TBlock {
-    std::unique_ptr<TSlot[], TSlotsFree> Slots;
+    std::unique_ptr<TSlot[]> Slots;
     size_t Size;
   };
   std::vector<TBlock> FBlocks;
