@@ -417,15 +417,17 @@ int RunMemory(const char* Side) {
   const size_t N = ShopRows().size();
   const long Rss0 = StatusKb("VmRSS"), Peak0 = StatusKb("VmHWM");
   const bool Table = std::strcmp(Side, "table") == 0;
-  if (Table)
-    benchmark::DoNotOptimize(ShopTable().T->RecordCount());
-  else
-    benchmark::DoNotOptimize(ShopSqlite().Db);
+  const double Load = Timed([&] {
+    if (Table)
+      benchmark::DoNotOptimize(ShopTable().T->RecordCount());
+    else
+      benchmark::DoNotOptimize(ShopSqlite().Db);
+  });
   const long Rss1 = StatusKb("VmRSS"), Peak1 = StatusKb("VmHWM");
   const double PerMillion = 1e6 / double(N) / 1024;
-  std::printf("%s: %zu rows, resident +%.1f MiB, peak +%.1f MiB per million rows\n",
+  std::printf("%s: %zu rows, resident +%.1f MiB, peak +%.1f MiB per million rows, loaded in %.0f ms (thread CPU)\n",
               Table ? "memory table" : "SQLite :memory:", N, double(Rss1 - Rss0) * PerMillion,
-              double(Peak1 - std::max(Peak0, Rss0)) * PerMillion);
+              double(Peak1 - std::max(Peak0, Rss0)) * PerMillion, Load * 1e3);
   return 0;
 }
 

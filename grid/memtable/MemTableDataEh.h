@@ -521,6 +521,8 @@ struct TFieldTextsEh {
   std::vector<std::uint8_t> Status;  // the records' update statuses
   // Folds one UTF-16 unit as the case-insensitive comparisons do (surrogates stay as they are).
   static char16_t Fold(char16_t C);
+  // Folds a run of units in place, as Fold each; plain Latin and Russian letters by their offsets.
+  static void FoldRun(char16_t* S, size_t Count);
   // The records list's shape and the count of its logged edits that these texts show (see FieldTexts).
   std::uint64_t Shape = 0;
   size_t Applied = 0;
@@ -587,11 +589,7 @@ class TRecordsListEh : public TComponent {
   }
   // A change of one record's values or update status only: the kept texts and numbers of the fields are
   // brought up to date for that record alone.
-  void RecordChanged(TMemoryRecordEh* Rec) {
-    if (FEdited.size() >= 4096) return Changed();
-    ++FChangeStamp;
-    FEdited.push_back(Rec);
-  }
+  void RecordChanged(TMemoryRecordEh* Rec);
   // The texts of a field for the records as they stand, made again after any change; nullptr when they do
   // not fit in one run.
   const TFieldTextsEh* FieldTexts(Integer FieldIndex, bool CaseInsensitive);
@@ -643,7 +641,24 @@ class TRecordsListEh : public TComponent {
   std::vector<TMemoryRecordEh*> FEdited;
   bool EditedPositions(size_t From, std::vector<size_t>& Positions) const;
   void FillText(TFieldTextsEh* T, size_t I, bool Appending);
+  // At the first record: empty columns of the fields' numbers and dates and of their texts.
+  void StartFieldColumns();
+  // Record I, just appended, added to every kept column that holds all records before it.
+  void AppendToFieldColumns(size_t I);
+  void AppendText(TFieldTextsEh* T, size_t I);
+  void VerifyTexts(const TFieldTextsEh* T, const char* Path);
 };
+
+inline void TRecordsListEh::RecordChanged(TMemoryRecordEh* Rec) {
+  // A record being filled before it is put in the list changes nothing kept of the list's records.
+  if (Rec->FIndex < 0) {
+    ++FChangeStamp;
+    return;
+  }
+  if (FEdited.size() >= 4096) return Changed();
+  ++FChangeStamp;
+  FEdited.push_back(Rec);
+}
 
 inline void TMemoryRecordEh::Changed() {
   if (FRecordsList) FRecordsList->RecordChanged(this);
@@ -684,6 +699,10 @@ class TMemTableDataEh : public TComponent {
   virtual TMTDataStructEh* DataStruct() const { return FDataStruct; }
   TRecordsListEh* RecordsList() const { return FRecordsList; }
   bool IsEmpty() const { return DataStruct()->Count() == 0; }
+  // Whether the records list keeps the texts and numbers of the fields from the first record on, each
+  // record's as it is appended, so that the first filter finds them made (on unless switched off).
+  bool KeepsFieldColumns() const { return FKeepFieldColumns; }
+  void SetKeepsFieldColumns(bool Value) { FKeepFieldColumns = Value; }
 
   void AddNotificator(TRecordsListNotificatorEh* Notificator);
   void RemoveNotificator(TRecordsListNotificatorEh* Notificator);
@@ -735,6 +754,7 @@ class TMemTableDataEh : public TComponent {
   std::vector<TRecordsListNotificatorEh*> FNotificators;
   TRecordsListEh* FRecordsList = nullptr;
   bool FRestructMode = false;
+  bool FKeepFieldColumns = true;
   TMemoryRecordEventEh FOnFieldCalculation;
   void InitLists();
 };

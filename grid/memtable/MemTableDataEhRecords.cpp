@@ -1,5 +1,6 @@
 // Stored records with their value versions, the records list with its change log, and notificators.
 #include <algorithm>
+#include <cstring>
 
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -308,13 +309,21 @@ Integer TRecordsListEh::AttachRecord(Integer Index, TMemoryRecordEh* Rec, bool F
   if (Rec->FRecordsList != this) throw Exception("Record.RecordsList is not the same.");
   if (Rec->FIndex != -1) throw Exception("The record is already attached to RecordsList.");
   Index = std::clamp<Integer>(Index, 0, Count());
+  // A record put after the last one moves none: the kept columns of the fields stay and take it in.
+  if (Count() == 0) StartFieldColumns();
   Notify(Rec, Index, rlnRecAddingEh);
   if (!Fetching) {
     if (FMemTableData) FMemTableData->AssignAutoIncValues(Rec);
     if (!FCachedUpdates && HasApplyHandler()) ApplyAtOnce(Rec, usInserted);
   }
+  const bool AtEnd = Index == Count();
   FRecList.insert(FRecList.begin() + Index, Rec);
-  Renumber(Index);
+  if (AtEnd) {
+    Rec->FIndex = Index;
+    ++FChangeStamp;
+  } else {
+    Renumber(Index);
+  }
   if (FCachedUpdates) {
     Rec->FUpdateStatus = usInserted;
     if (Rec->FUpdateIndex == -1) {
@@ -325,6 +334,7 @@ Integer TRecordsListEh::AttachRecord(Integer Index, TMemoryRecordEh* Rec, bool F
     Rec->FUpdateStatus = usUnmodified;
   }
   Rec->FEditState = resBrowseEh;
+  if (AtEnd) AppendToFieldColumns(size_t(Index));
   Notify(Rec, Index, rlnRecAddedEh);
   return Index;
 }
@@ -580,6 +590,9 @@ void TRecordsListEh::EndUpdate() {
 void TRecordsListEh::Notify(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action) {
   if (Rec && (Action == rlnRecChangingEh || Action == rlnRecChangedEh))
     RecordChanged(Rec);
+  else if (Rec && ((Action == rlnRecAddingEh && Index == Count()) ||
+                   (Action == rlnRecAddedEh && Index + 1 == Count() && FRecList.back() == Rec)))
+    ++FChangeStamp;  // a record after the last: no other moves
   else
     Changed();
   if (FUpdateCount > 0) return;
@@ -595,6 +608,30 @@ char16_t TFieldTextsEh::Fold(char16_t C) {
     return T;
   }();
   return Table[C];
+}
+
+void TFieldTextsEh::FoldRun(char16_t* S, size_t Count) {
+  // Blocks of plain Latin and basic Russian letters (and other units of the first 128) fold by their offsets,
+  // in 16-bit arithmetic without a branch per unit; a block with any other unit goes through the table.
+  constexpr size_t Block = 32;
+  size_t I = 0;
+  for (; I + Block <= Count; I += Block) {
+    std::uint16_t Folded[Block];
+    std::uint16_t Other = 0;
+    for (size_t K = 0; K < Block; ++K) {
+      const std::uint16_t C = S[I + K];
+      const std::uint16_t Russian = std::uint16_t(C - 0x400);
+      Other |= std::uint16_t(C >= 0x80) & std::uint16_t(Russian >= 0x60);
+      Folded[K] = std::uint16_t(C + (std::uint16_t(std::uint16_t(C - u'A') < 26) << 5) +
+                                (std::uint16_t(std::uint16_t(C - 0x410) < 0x20) << 5) +
+                                std::uint16_t(std::uint16_t(Russian < 0x10) * 0x50));
+    }
+    if (Other)
+      for (size_t K = 0; K < Block; ++K) S[I + K] = Fold(S[I + K]);
+    else
+      std::memcpy(S + I, Folded, sizeof Folded);
+  }
+  for (; I < Count; ++I) S[I] = Fold(S[I]);
 }
 
 // The storage positions of the records edited since the log's entry From; false when one of them is no longer
@@ -631,14 +668,106 @@ void TRecordsListEh::FillText(TFieldTextsEh* T, size_t I, bool Appending) {
   bool Direct = true;
   if (Appending) T->Chars.resize(At + size_t(Text.size()));
   char16_t* Out = T->Chars.data() + At;
-  for (QChar C : Text) {
-    if (C.isSurrogate()) Direct = false;
-    *Out++ = T->CaseInsensitive ? TFieldTextsEh::Fold(C.unicode()) : C.unicode();
-  }
+  const char16_t* In = reinterpret_cast<const char16_t*>(Text.utf16());
+  for (qsizetype K = 0; K < Text.size(); ++K) Direct &= !QChar::isSurrogate(In[K]);
+  std::memcpy(Out, In, size_t(Text.size()) * sizeof(char16_t));
+  if (T->CaseInsensitive) TFieldTextsEh::FoldRun(Out, size_t(Text.size()));
   if (Direct)
     T->Direct[I] = 1;
   else if (Appending)
     T->Chars.resize(At);
+}
+
+// Under verification: the kept texts agree with texts made anew from the records.
+void TRecordsListEh::VerifyTexts(const TFieldTextsEh* T, const char* Path) {
+  TFieldTextsEh Fresh;
+  Fresh.FieldIndex = T->FieldIndex;
+  Fresh.CaseInsensitive = T->CaseInsensitive;
+  const size_t N = FRecList.size();
+  if (T->Starts.size() != N + 1 || T->Direct.size() != N || T->Status.size() != N)
+    return VerifyFailed(Path, "the kept texts are not one per record");
+  Fresh.Starts.assign(1, 0);
+  Fresh.Direct.assign(N, 0);
+  Fresh.Status.resize(N);
+  for (size_t I = 0; I < N; ++I) {
+    FillText(&Fresh, I, true);
+    Fresh.Starts.push_back(std::uint32_t(Fresh.Chars.size()));
+  }
+  for (size_t I = 0; I < N; ++I) {
+    const bool Same =
+        Fresh.Status[I] == T->Status[I] &&
+        (!T->Direct[I] ||
+         (Fresh.Direct[I] && std::u16string_view(Fresh.Chars.data() + Fresh.Starts[I], Fresh.Starts[I + 1] - Fresh.Starts[I]) ==
+                                 std::u16string_view(T->Chars.data() + T->Starts[I], T->Starts[I + 1] - T->Starts[I])));
+    if (!Same) return VerifyFailed(Path, "record " + QString::number(I) + ": its kept text differs from the stored value");
+  }
+}
+
+void TRecordsListEh::AppendText(TFieldTextsEh* T, size_t I) {
+  T->Direct.push_back(0);
+  T->Status.push_back(0);
+  FillText(T, I, true);
+  if (T->Chars.size() > UINT32_MAX) {
+    T->Shape = 0;  // too long for one run: made again (and given up) when asked for
+    return;
+  }
+  T->Starts.push_back(std::uint32_t(T->Chars.size()));
+}
+
+void TRecordsListEh::StartFieldColumns() {
+  FFieldTexts.clear();
+  FFieldNumbers.clear();
+  TMTDataStructEh* S = DataStruct();
+  if (!FMemTableData || !FMemTableData->KeepsFieldColumns() || !S) return;
+  for (Integer F = 0; F < S->Count(); ++F) {
+    switch (S->DataFields(F)->DataType()) {
+      case ftSmallint:
+      case ftInteger:
+      case ftWord:
+      case ftAutoInc:
+      case ftLongWord:
+      case ftShortint:
+      case ftByte:
+      case ftFloat:
+      case ftDate:
+      case ftTime:
+      case ftDateTime: {
+        auto T = std::make_unique<TFieldNumbersEh>();
+        T->FieldIndex = F;
+        T->Shape = FShapeStamp;
+        T->Applied = FEdited.size();
+        FFieldNumbers.push_back(std::move(T));
+        break;
+      }
+      case ftString:
+      case ftWideString:
+      case ftFixedChar:
+      case ftFixedWideChar: {
+        // Kept as they are; folded in place when a filter first asks for them without case.
+        auto T = std::make_unique<TFieldTextsEh>();
+        T->FieldIndex = F;
+        T->Starts.assign(1, 0);
+        T->Shape = FShapeStamp;
+        T->Applied = FEdited.size();
+        FFieldTexts.push_back(std::move(T));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+void TRecordsListEh::AppendToFieldColumns(size_t I) {
+  for (auto& T : FFieldNumbers)
+    if (T->Shape == FShapeStamp && T->Values.size() == I) {
+      T->Values.push_back(0);
+      T->Kind.push_back(0);
+      T->Status.push_back(0);
+      T->Set(I, FRecList[I]);
+    }
+  for (auto& T : FFieldTexts)
+    if (T->Shape == FShapeStamp && T->Starts.size() == I + 1) AppendText(T.get(), I);
 }
 
 const TFieldTextsEh* TRecordsListEh::FieldTexts(Integer FieldIndex, bool CaseInsensitive) {
@@ -646,34 +775,31 @@ const TFieldTextsEh* TRecordsListEh::FieldTexts(Integer FieldIndex, bool CaseIns
   for (auto& X : FFieldTexts)
     if (X->FieldIndex == FieldIndex && X->CaseInsensitive == CaseInsensitive) T = X.get();
   if (T && T->Stamp == FChangeStamp) return T;
-  if (T && T->Shape == FShapeStamp) {
-    std::vector<size_t> Positions;
-    if (EditedPositions(T->Applied, Positions)) {
-      for (size_t I : Positions) FillText(T, I, false);
-      if (Verifying()) {
-        // The texts brought up to date are those made anew.
-        TFieldTextsEh Fresh;
-        Fresh.FieldIndex = FieldIndex;
-        Fresh.CaseInsensitive = CaseInsensitive;
-        const size_t N = FRecList.size();
-        Fresh.Starts.assign(1, 0);
-        Fresh.Direct.assign(N, 0);
-        Fresh.Status.resize(N);
-        for (size_t I = 0; I < N; ++I) {
-          FillText(&Fresh, I, true);
-          Fresh.Starts.push_back(std::uint32_t(Fresh.Chars.size()));
-        }
-        for (size_t I = 0; I < N; ++I) {
-          const bool Same =
-              Fresh.Status[I] == T->Status[I] &&
-              (!T->Direct[I] ||
-               (Fresh.Direct[I] && std::u16string_view(Fresh.Chars.data() + Fresh.Starts[I], Fresh.Starts[I + 1] - Fresh.Starts[I]) ==
-                                       std::u16string_view(T->Chars.data() + T->Starts[I], T->Starts[I + 1] - T->Starts[I])));
-          if (!Same)
-            VerifyFailed("TRecordsListEh::FieldTexts (edited records)",
-                         "record " + QString::number(I) + ": its kept text differs from the stored value");
-        }
+  // The texts as they are, kept since the first record, give the folded ones by one pass through their run.
+  bool Fold = false;
+  if ((!T || T->Shape != FShapeStamp) && CaseInsensitive)
+    for (auto& X : FFieldTexts)
+      if (X->FieldIndex == FieldIndex && !X->CaseInsensitive && X->Shape == FShapeStamp) {
+        if (T) FFieldTexts.erase(std::find_if(FFieldTexts.begin(), FFieldTexts.end(), [T](auto& Y) { return Y.get() == T; }));
+        T = nullptr;
+        for (auto& Y : FFieldTexts)
+          if (Y->FieldIndex == FieldIndex && !Y->CaseInsensitive) T = Y.get();
+        Fold = true;
+        break;
       }
+  std::vector<size_t> Positions;
+  const size_t N = FRecList.size();
+  if (T && T->Shape == FShapeStamp && T->Starts.size() <= N + 1 && EditedPositions(T->Applied, Positions)) {
+    for (size_t I : Positions)
+      if (I + 1 < T->Starts.size()) FillText(T, I, false);
+    // The records appended since they were last asked for.
+    for (size_t I = T->Starts.size() - 1; I < N && T->Shape == FShapeStamp; ++I) AppendText(T, I);
+    if (T->Shape == FShapeStamp) {
+      if (Fold) {
+        TFieldTextsEh::FoldRun(T->Chars.data(), T->Chars.size());
+        T->CaseInsensitive = true;
+      }
+      if (Verifying()) VerifyTexts(T, Fold ? "TRecordsListEh::FieldTexts (folded in place)" : "TRecordsListEh::FieldTexts (kept texts)");
       T->Applied = FEdited.size();
       T->Stamp = FChangeStamp;
       return T;
@@ -683,10 +809,9 @@ const TFieldTextsEh* TRecordsListEh::FieldTexts(Integer FieldIndex, bool CaseIns
     FFieldTexts.push_back(std::make_unique<TFieldTextsEh>());
     T = FFieldTexts.back().get();
     T->FieldIndex = FieldIndex;
-    T->CaseInsensitive = CaseInsensitive;
   }
+  T->CaseInsensitive = CaseInsensitive;
   T->Stamp = 0;
-  const size_t N = FRecList.size();
   T->Chars.clear();
   T->Starts.assign(1, 0);
   T->Starts.reserve(N + 1);
@@ -748,8 +873,16 @@ const TFieldNumbersEh* TRecordsListEh::FieldNumbers(Integer FieldIndex) {
     if (X->FieldIndex == FieldIndex) T = X.get();
   if (T && T->Stamp == FChangeStamp) return T;
   std::vector<size_t> Positions;
-  if (T && T->Shape == FShapeStamp && EditedPositions(T->Applied, Positions)) {
-    for (size_t I : Positions) T->Set(I, FRecList[I]);
+  const size_t N = FRecList.size();
+  if (T && T->Shape == FShapeStamp && T->Values.size() <= N && EditedPositions(T->Applied, Positions)) {
+    for (size_t I : Positions)
+      if (I < T->Values.size()) T->Set(I, FRecList[I]);
+    // The records appended since they were last asked for.
+    const size_t From = T->Values.size();
+    T->Values.resize(N);
+    T->Kind.resize(N);
+    T->Status.resize(N);
+    for (size_t I = From; I < N; ++I) T->Set(I, FRecList[I]);
     if (Verifying()) {
       TFieldNumbersEh Fresh;
       Fresh.FieldIndex = FieldIndex;
@@ -760,7 +893,7 @@ const TFieldNumbersEh* TRecordsListEh::FieldNumbers(Integer FieldIndex) {
         Fresh.Set(0, FRecList[I]);
         if (Fresh.Kind[0] != T->Kind[I] || Fresh.Status[0] != T->Status[I] ||
             (Fresh.Kind[0] != TFieldNumbersEh::knOther && Fresh.Values[0] != T->Values[I]))
-          VerifyFailed("TRecordsListEh::FieldNumbers (edited records)",
+          VerifyFailed("TRecordsListEh::FieldNumbers (kept numbers)",
                        "record " + QString::number(I) + ": its kept number differs from the stored value");
       }
     }
@@ -770,7 +903,6 @@ const TFieldNumbersEh* TRecordsListEh::FieldNumbers(Integer FieldIndex) {
       T = FFieldNumbers.back().get();
       T->FieldIndex = FieldIndex;
     }
-    const size_t N = FRecList.size();
     T->Values.resize(N);
     T->Kind.resize(N);
     T->Status.resize(N);

@@ -429,6 +429,7 @@ void TMemTableDataEh::TakeOver(TMemTableDataEh& Fresh) {
 void TMemTableDataEh::ReadState(TReader* Reader) {
   // As a child in its table's stream: read whole into a fresh storage first, as a file is.
   TMemTableDataEh Fresh(nullptr);
+  Fresh.SetKeepsFieldColumns(false);  // its records are taken over, each appended again
   Fresh.DataStruct()->Assign(DataStruct());
   ReadStorageBody(*Reader, Fresh);
   TakeOver(Fresh);
@@ -446,6 +447,7 @@ void TMemTableDataEh::LoadFromStream(TStream* Stream) {
   }
   // Read into a fresh storage of the current structure (a stream may carry records only).
   TMemTableDataEh Fresh(nullptr);
+  Fresh.SetKeepsFieldColumns(false);  // its records are taken over, each appended again
   Fresh.DataStruct()->Assign(DataStruct());
   {
     TReader R(Src);

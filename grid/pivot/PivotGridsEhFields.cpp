@@ -103,6 +103,8 @@ TPivotMemTableEh::TPivotMemTableEh(TComponent* AOwner) : TMemTableEh(AOwner) { R
 TMemTableDataEh* TPivotMemTableEh::CreateMemTableData() {
   auto* Data = new TPivotMemTableDataEh(nullptr);
   Data->OnCallBackProgress = [this](TObject* Sender) { MTCallBackProgress(Sender); };
+  // The pivot's own tables are grouped and sorted, not filtered by a user: nothing kept for filters.
+  Data->SetKeepsFieldColumns(false);
   return Data;
 }
 

@@ -1150,6 +1150,108 @@ TEST(MemTable, JoinedFiltersOnStoredValuesPassTheRowsTheExpressionPasses) {
 }  // namespace
 
 namespace {
+// Folding a run of texts at once folds each UTF-16 unit as the one-unit fold does: every unit, in blocks
+// of plain Latin and Russian letters and in blocks with others.
+TEST(MemTable, FoldingARunOfTextsFoldsEachUnitAsAlone) {
+  std::vector<char16_t> Units(0x10000);
+  for (size_t U = 0; U < Units.size(); ++U) Units[U] = char16_t(U);
+  // Russian letters and the Old Cyrillic ones just past them, twice, so that some block holds nothing else:
+  // the latter do not fold by an offset.
+  for (int Twice = 0; Twice < 2; ++Twice)
+    for (char16_t U = 0x450; U < 0x470; ++U) Units.push_back(U);
+  // The same units again, each Russian or Latin letter next to one of another script.
+  for (char16_t U : {u'Ё', u'Ж', u'ж', u'Z', u'a', u'Ѐ', u'Џ', u'Я', u'ѐ'}) {
+    Units.push_back(U);
+    Units.push_back(u'Ω');
+  }
+  std::vector<char16_t> Run = Units;
+  TFieldTextsEh::FoldRun(Run.data(), Run.size());
+  for (size_t I = 0; I < Units.size(); ++I)
+    ASSERT_EQ(int(Run[I]), int(TFieldTextsEh::Fold(Units[I]))) << "unit " << std::hex << int(Units[I]);
+}
+}  // namespace
+
+namespace {
+// The texts and numbers of the fields are kept from the first record on, each record's as it is appended:
+// records appended after a filter (with the table's own append, and filled before they are put in the list,
+// as a load fills them), edits of the first and last record between appends, and a text folded without
+// case after its field was filtered with case must give the rows the expression gives.
+TEST(MemTable, FiltersOnValuesKeptSinceTheFirstRecordFollowAppendsAndEdits) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("name", ftWideString, 40);
+  T->FieldDefs()->Add("num", ftInteger);
+  T->FieldDefs()->Add("day", ftDate);
+  T->CreateDataSet();
+  const char16_t* Names[] = {u"Петров А.В. 1234", u"иванова е.н. 77", u"ПЁТР", u"Ёлкин", u"Straße", u"\U00010400x",
+                             u"ЏЕРЕЛО", u"петухов"};
+  int Next = 0;
+  auto Row = [&](int I) -> std::vector<Variant> {
+    return {I % 9 == 4 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 8]))),
+            I % 7 == 3 ? Variant(Null()) : Variant((I * 37) % 100),
+            I % 10 == 6 ? Variant(Null()) : Variant(EncodeDate(2027, 1, Word(1 + I % 28)))};
+  };
+  auto Append = [&](int Count) {
+    for (int K = 0; K < Count; ++K) {
+      const std::vector<Variant> V = Row(Next++);
+      T->AppendRecord({V[0], V[1], V[2]});
+    }
+  };
+  auto Fetch = [&](int Count) {
+    TRecordsListEh* RL = T->MemTableData()->RecordsList();
+    for (int K = 0; K < Count; ++K) {
+      const std::vector<Variant> V = Row(Next++);
+      TMemoryRecordEh* M = RL->NewRecord();
+      for (size_t F = 0; F < V.size(); ++F) M->Data()[F] = V[F];
+      RL->FetchRecord(M);
+    }
+    T->Refresh();
+  };
+  auto Rows = [&](const String& Filter) {
+    T->SetFilter(Filter);
+    T->SetFiltered(true);
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->RecNo());
+    T->RecordsView()->CheckConsistency();
+    T->SetFiltered(false);
+    return R;
+  };
+  const char* Tests[] = {"num > 50", "day >= '10.01.2027'", "name LIKE 'пет%' OR num > 50", "name LIKE '%ёл%'",
+                         "NOT (name LIKE '%ер%') AND num < 30"};
+  auto Same = [&](const char* Step, bool CaseIns) {
+    T->SetOptions(CaseIns ? TMemTableOptionsEh{mtoTextFieldsCaseInsensitive} : TMemTableOptionsEh{});
+    for (const char* Test : Tests) {
+      const String Fast = QString::fromUtf8(Test);
+      SCOPED_TRACE(std::string(Step) + ": " + Test + (CaseIns ? " without case" : " with case"));
+      ASSERT_EQ(Rows(Fast), Rows("(" + Fast + ") OR name = '~'"));
+    }
+  };
+  auto Edit = [&](Integer RecNo, const Variant& Name, const Variant& Num) {
+    T->SetRecNo(RecNo);
+    T->Edit();
+    T->FieldByName("name")->SetValue(Name);
+    T->FieldByName("num")->SetValue(Num);
+    T->Post();
+  };
+  Fetch(40);
+  Same("fetched", true);
+  EXPECT_FALSE(Rows("name LIKE 'пет%' OR num > 50").empty());
+  EXPECT_FALSE(Rows("name LIKE '%ёл%'").empty());
+  Append(15);
+  Edit(1, Variant(String("Петрищев")), Variant(Integer(99)));
+  Fetch(10);
+  Edit(T->RecordCount(), Variant(String("ёлка")), Null());
+  Same("appended and edited", true);
+  Append(5);
+  Edit(1, Null(), Variant(Integer(1)));
+  Same("appended after a filter with case", false);
+  Fetch(7);
+  Same("fetched after a filter with case", true);
+  EXPECT_EQ(T->RecordCount(), 77);
+}
+}  // namespace
+
+namespace {
 // Switching a filter off shows the rows of all records kept from before it when nothing changed in between:
 // the rows must be those a refilter shows after records are added, edited and deleted under the filter,
 // while a handler, an extra filter or the status filter still filters, under a sort order, and the
