@@ -222,11 +222,31 @@ class TCountedListEh {
   template <class F>
   void reorder(std::vector<T>&& Values, F&& Placed) {
     if (Values.size() != size()) throw std::length_error("TCountedListEh: reorder to another size");
+    reorder_by([&Values](size_t I) { return std::move(Values[I]); }, std::forward<F>(Placed), [](size_t) {});
+  }
+  // The same with the element for position I given by ValueAt(I), asked for in turn; Ahead(I) is called a few
+  // positions before ValueAt(I) (to ask for what ValueAt and Placed will touch).
+  template <class V, class F, class A>
+  void reorder_by(V&& ValueAt, F&& Placed, A&& Ahead) {
     FCache = nullptr;
-    size_t I = 0;
-    for (Node* N = First(); N; N = Next(N)) {
-      N->Value = std::move(Values[I++]);
+    const size_t Count = size();
+    constexpr size_t Distance = 16;
+    for (size_t I = 0; I < Distance && I < Count; ++I) Ahead(I);
+    auto Take = [&](Node* N, size_t I) {
+      if (I + Distance < Count) Ahead(I + Distance);
+      N->Value = ValueAt(I);
       Placed(N->Value, N);
+    };
+    if (!FInOrder) {
+      size_t I = 0;
+      for (Node* N = First(); N; N = Next(N), ++I) Take(N, I);
+      return;
+    }
+    // Filled in one step and not changed in shape since: the slots in turn are the positions in turn.
+    size_t I = 0;
+    for (size_t B = 0; I < Count && B < FBlocks.size(); ++B) {
+      const size_t In = std::min(Count - I, FBlocks[B].Size);
+      for (size_t J = 0; J < In; ++J, ++I) Take(reinterpret_cast<Node*>(&FBlocks[B].Slots[J]), I);
     }
   }
   void assign(std::vector<T>&& Values) {

@@ -1052,6 +1052,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void HideNode(TMemRecViewEh* N);
   void SetRows(std::vector<TMemRecViewEh*>&& Rows);
   bool ShownPositions(std::vector<Integer>& Positions) const;
+  bool ShownPositionsOfNodes(std::vector<Integer>& Positions) const;
   bool FilterKeptNodes();
   void FinishRefresh(bool NotifyListChanged);
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;
