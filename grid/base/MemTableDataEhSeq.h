@@ -222,20 +222,25 @@ class TCountedListEh {
   template <class F>
   void reorder(std::vector<T>&& Values, F&& Placed) {
     if (Values.size() != size()) throw std::length_error("TCountedListEh: reorder to another size");
-    reorder_by([&Values](size_t I) { return std::move(Values[I]); }, std::forward<F>(Placed), [](size_t) {});
+    reorder_by([&Values](size_t I) { return std::move(Values[I]); }, [&Placed](size_t, Handle H) { Placed(H->Value, H); },
+               [](size_t) -> const void* { return nullptr; });
   }
-  // The same with the element for position I given by ValueAt(I), asked for in turn; Ahead(I) is called a few
-  // positions before ValueAt(I) (to ask for what ValueAt and Placed will touch).
+  // The same with the element for position I given by ValueAt(I), asked for in turn, and Placed(I, handle) told
+  // its node. Ahead(I), called a few positions before ValueAt(I), returns the memory that Placed will write for
+  // it (or nullptr), which is asked for then (the callback only says where: a callback that only asks for memory
+  // may be dropped as doing nothing).
   template <class V, class F, class A>
   void reorder_by(V&& ValueAt, F&& Placed, A&& Ahead) {
     FCache = nullptr;
     const size_t Count = size();
     constexpr size_t Distance = 16;
-    for (size_t I = 0; I < Distance && I < Count; ++I) Ahead(I);
+    for (size_t I = 0; I < Distance && I < Count; ++I)
+      if (const void* P = Ahead(I)) __builtin_prefetch(P, 1);
     auto Take = [&](Node* N, size_t I) {
-      if (I + Distance < Count) Ahead(I + Distance);
+      if (I + Distance < Count)
+        if (const void* P = Ahead(I + Distance)) __builtin_prefetch(P, 1);
       N->Value = ValueAt(I);
-      Placed(N->Value, N);
+      Placed(I, N);
     };
     if (!FInOrder) {
       size_t I = 0;

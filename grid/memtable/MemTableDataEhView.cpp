@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/rtl/Verification.h"
+#include "grid/base/SortKeysEh.h"
 #include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TRecordsViewEh, TRecordsListNotificatorEh)
@@ -943,17 +944,25 @@ void TRecordsViewEh::SortData() {
       (FSortOrder.isEmpty() || (OnCompareRecords && OnSortRows && OnSortRows(Positions, FOrderByList.get())))) {
     FShowsAll = false;
     FRowsUnplaced[FRowsSlot] = false;
-    // The same rows in another order: they take the list's places in turn, straight from their positions. Each
-    // node, wherever it lies, is asked for a few rows ahead of being told its place.
+    // The same rows in another order: they take the list's places in turn, straight from their positions.
     const Integer* P = Positions.data();
     TMemRecViewEh* const* Nodes = FSortedViewList.data();
     const size_t Count = Positions.size();
     if (Verifying())
       for (const Integer I : Positions) Expected.push_back(Nodes[I]);
-    FMemoryViewList.reorder_by([P, Nodes](size_t I) { return Nodes[P[I]]; }, Place, [P, Nodes, Count](size_t I) {
-      if (I + 16 < Count) __builtin_prefetch(&Nodes[P[I + 16]]);
-      __builtin_prefetch(&Nodes[P[I]]->ViewListNode[0], 1);
-    });
+    if (Count == FSortedViewList.size()) {
+      // Every node: their handles are noted by position first and then told to the nodes in the order the nodes
+      // lie in memory, rather than to each node in the new order of the rows, which is all over the memory.
+      TSortVectorEh<THandle> HandleOf(Count);
+      THandle* At = HandleOf.data();
+      FMemoryViewList.reorder_by([P, Nodes](size_t I) { return Nodes[P[I]]; }, [P, At](size_t I, THandle H) { At[P[I]] = H; },
+                                 [P, At](size_t I) -> const void* { return &At[P[I]]; });
+      for (size_t J = 0; J < Count; ++J) PlaceRow(Nodes[J], At[J]);
+    } else {
+      FMemoryViewList.reorder_by([P, Nodes](size_t I) { return Nodes[P[I]]; },
+                                 [P, Nodes, this](size_t I, THandle H) { PlaceRow(Nodes[P[I]], H); },
+                                 [P, Nodes](size_t I) -> const void* { return &Nodes[P[I]]->ViewListNode[0]; });
+    }
   } else {
     std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
     if (FSortOrder.isEmpty())

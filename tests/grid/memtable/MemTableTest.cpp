@@ -1323,7 +1323,8 @@ TEST(MemTable, RowListReorderedInPlaceTellsEachElementItsNode) {
       std::shuffle(Model.begin(), Model.end(), Rng);
       std::vector<std::pair<int, TCountedListEh<int>::Handle>> Placed;
       List.reorder_by([&](size_t I) { return Model[I]; },
-                      [&](int V, TCountedListEh<int>::Handle H) { Placed.emplace_back(V, H); }, [](size_t) {});
+                      [&](size_t I, TCountedListEh<int>::Handle H) { Placed.emplace_back(Model[I], H); },
+                      [](size_t) -> const void* { return nullptr; });
       ASSERT_EQ(List.check(), "") << Count;
       ASSERT_EQ(List.to_vector(), Model) << Count << (ChangedSince ? " changed" : " filled");
       ASSERT_EQ(Placed.size(), Model.size());
