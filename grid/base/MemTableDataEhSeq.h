@@ -222,11 +222,36 @@ class TCountedListEh {
   template <class F>
   void reorder(std::vector<T>&& Values, F&& Placed) {
     if (Values.size() != size()) throw std::length_error("TCountedListEh: reorder to another size");
+    reorder_by([&Values](size_t I) { return std::move(Values[I]); }, [&Placed](size_t, Handle H) { Placed(H->Value, H); },
+               [](size_t) -> const void* { return nullptr; });
+  }
+  // The same with the element for position I given by ValueAt(I), asked for in turn, and Placed(I, handle) told
+  // its node. Ahead(I), called a few positions before ValueAt(I), returns the memory that Placed will write for
+  // it (or nullptr), which is asked for then (the callback only says where: a callback that only asks for memory
+  // may be dropped as doing nothing).
+  template <class V, class F, class A>
+  void reorder_by(V&& ValueAt, F&& Placed, A&& Ahead) {
     FCache = nullptr;
+    const size_t Count = size();
+    constexpr size_t Distance = 16;
+    for (size_t I = 0; I < Distance && I < Count; ++I)
+      if (const void* P = Ahead(I)) __builtin_prefetch(P, 1);
+    auto Take = [&](Node* N, size_t I) {
+      if (I + Distance < Count)
+        if (const void* P = Ahead(I + Distance)) __builtin_prefetch(P, 1);
+      N->Value = ValueAt(I);
+      Placed(I, N);
+    };
+    if (!FInOrder) {
+      size_t I = 0;
+      for (Node* N = First(); N; N = Next(N), ++I) Take(N, I);
+      return;
+    }
+    // Filled in one step and not changed in shape since: the slots in turn are the positions in turn.
     size_t I = 0;
-    for (Node* N = First(); N; N = Next(N)) {
-      N->Value = std::move(Values[I++]);
-      Placed(N->Value, N);
+    for (size_t B = 0; I < Count && B < FBlocks.size(); ++B) {
+      const size_t In = std::min(Count - I, FBlocks[B].Size);
+      for (size_t J = 0; J < In; ++J, ++I) Take(reinterpret_cast<Node*>(&FBlocks[B].Slots[J]), I);
     }
   }
   void assign(std::vector<T>&& Values) {

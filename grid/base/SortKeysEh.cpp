@@ -1,8 +1,11 @@
 #include "grid/base/SortKeysEh.h"
 
 #include <algorithm>
+#include <sys/mman.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <unordered_map>
@@ -334,18 +337,32 @@ thread_local TSortBlocks SortBlocks;
 // Set once the thread's kept blocks are gone (at its end): a block given back later is freed at once.
 thread_local bool SortBlocksGone = false;
 TSortBlocks::~TSortBlocks() {
-  for (const auto& B : Free) ::operator delete(B.second);
+  for (const auto& B : Free) std::free(B.second);
   Free.clear();
   SortBlocksGone = true;
+}
+
+// A new block of at least Bytes for the caller (Bytes becomes what it holds). The pages of a large one are made
+// in one request rather than by a fault on each first touch of 4 KiB.
+void* NewSortBlock(size_t& Bytes) {
+  constexpr size_t Page = 4096, Large = size_t(1) << 20;
+  void* Block;
+  if (SortBlockHead + Bytes >= Large) {
+    const size_t Rounded = (SortBlockHead + Bytes + Page - 1) & ~(Page - 1);
+    Block = std::aligned_alloc(Page, Rounded);
+    if (Block) madvise(Block, Rounded, MADV_POPULATE_WRITE);  // only a request: otherwise the pages come by faults
+    Bytes = Rounded - SortBlockHead;
+  } else {
+    Block = std::malloc(SortBlockHead + Bytes);
+  }
+  if (!Block) throw std::bad_alloc();
+  *static_cast<size_t*>(Block) = Bytes;
+  return Block;
 }
 }  // namespace
 
 void* TakeSortBlockEh(size_t Bytes) {
-  if (SortBlocksGone) {
-    void* Block = ::operator new(SortBlockHead + Bytes);
-    *static_cast<size_t*>(Block) = Bytes;
-    return static_cast<char*>(Block) + SortBlockHead;
-  }
+  if (SortBlocksGone) return static_cast<char*>(NewSortBlock(Bytes)) + SortBlockHead;
   TSortBlocks& P = SortBlocks;
   // The smallest kept block that is large enough.
   size_t Best = P.Free.size();
@@ -357,8 +374,7 @@ void* TakeSortBlockEh(size_t Bytes) {
     P.Bytes -= P.Free[Best].first;
     P.Free.erase(P.Free.begin() + std::ptrdiff_t(Best));
   } else {
-    Block = ::operator new(SortBlockHead + Bytes);
-    *static_cast<size_t*>(Block) = Bytes;
+    Block = NewSortBlock(Bytes);
   }
   return static_cast<char*>(Block) + SortBlockHead;
 }
@@ -368,7 +384,7 @@ void GiveSortBlockEh(void* Data) {
   void* Block = static_cast<char*>(Data) - SortBlockHead;
   const size_t Bytes = *static_cast<size_t*>(Block);
   if (SortBlocksGone) {
-    ::operator delete(Block);
+    std::free(Block);
     return;
   }
   TSortBlocks& P = SortBlocks;
@@ -377,7 +393,7 @@ void GiveSortBlockEh(void* Data) {
   // Too many: the smallest go, the large ones being what a sort of many rows needs again; too much: the largest.
   auto Drop = [&P](std::vector<std::pair<size_t, void*>>::iterator It) {
     P.Bytes -= It->first;
-    ::operator delete(It->second);
+    std::free(It->second);
     P.Free.erase(It);
   };
   while (P.Free.size() > SortBlocksKept) Drop(std::min_element(P.Free.begin(), P.Free.end()));

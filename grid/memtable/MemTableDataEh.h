@@ -1072,6 +1072,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void HideNode(TMemRecViewEh* N);
   void SetRows(std::vector<TMemRecViewEh*>&& Rows);
   bool ShownPositions(std::vector<Integer>& Positions) const;
+  bool ShownPositionsOfNodes(std::vector<Integer>& Positions) const;
   bool FilterKeptNodes();
   void FinishRefresh(bool NotifyListChanged);
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;

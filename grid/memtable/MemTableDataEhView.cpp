@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/rtl/Verification.h"
+#include "grid/base/SortKeysEh.h"
 #include "grid/memtable/MemTableDataEh.h"
 
 IMPLEMENT_CLASS(TRecordsViewEh, TRecordsListNotificatorEh)
@@ -897,6 +898,31 @@ bool TRecordsViewEh::ShownPositions(std::vector<Integer>& Positions) const {
   TMemTableDataEh* M = MemTableData();
   if (!M || FSortedViewList.size() != size_t(M->RecordsList()->Count())) return false;
   TRecordsListEh* RL = M->RecordsList();
+  const size_t N = FSortedViewList.size();
+  // Every record shown: the positions are all of them, checked against the records kept beside the nodes, so
+  // that no node is read.
+  if (FNodesAsMade && FMemoryViewList.size() == N && FSortedRecs.size() == N) {
+    Positions.resize(N);
+    bool InStep = true;
+    for (size_t I = 0; I < N; ++I) {
+      InStep = InStep && FSortedRecs[I] == RL->Rec(Integer(I));
+      Positions[I] = Integer(I);
+    }
+    if (Verifying()) {
+      std::vector<Integer> Plain;
+      const bool PlainInStep = ShownPositionsOfNodes(Plain);
+      if (PlainInStep != InStep || (InStep && Plain != Positions))
+        VerifyFailed("TRecordsViewEh::ShownPositions", InStep != PlainInStep ? String("the sorted list taken as ") +
+                                                                                   (InStep ? "in step" : "not in step")
+                                                                             : String("other rows taken as shown"));
+    }
+    return InStep;
+  }
+  return ShownPositionsOfNodes(Positions);
+}
+
+bool TRecordsViewEh::ShownPositionsOfNodes(std::vector<Integer>& Positions) const {
+  TRecordsListEh* RL = MemTableData()->RecordsList();
   Positions.clear();
   Positions.reserve(FMemoryViewList.size());
   for (size_t I = 0; I < FSortedViewList.size(); ++I) {
@@ -909,15 +935,36 @@ bool TRecordsViewEh::ShownPositions(std::vector<Integer>& Positions) const {
 }
 
 void TRecordsViewEh::SortData() {
-  std::vector<TMemRecViewEh*> Rows;
+  using THandle = TCountedListEh<TMemRecViewEh*>::Handle;
+  auto Place = [this](TMemRecViewEh* N, THandle H) { PlaceRow(N, H); };
+  std::vector<TMemRecViewEh*> Expected;
   std::vector<Integer> Positions;
   // Storage order needs no comparison at all; an order goes to OnSortRows first.
   if (ShownPositions(Positions) &&
       (FSortOrder.isEmpty() || (OnCompareRecords && OnSortRows && OnSortRows(Positions, FOrderByList.get())))) {
-    Rows.resize(Positions.size());
-    for (size_t I = 0; I < Positions.size(); ++I) Rows[I] = FSortedViewList[size_t(Positions[I])];
+    FShowsAll = false;
+    FRowsUnplaced[FRowsSlot] = false;
+    // The same rows in another order: they take the list's places in turn, straight from their positions.
+    const Integer* P = Positions.data();
+    TMemRecViewEh* const* Nodes = FSortedViewList.data();
+    const size_t Count = Positions.size();
+    if (Verifying())
+      for (const Integer I : Positions) Expected.push_back(Nodes[I]);
+    if (Count == FSortedViewList.size()) {
+      // Every node: their handles are noted by position first and then told to the nodes in the order the nodes
+      // lie in memory, rather than to each node in the new order of the rows, which is all over the memory.
+      TSortVectorEh<THandle> HandleOf(Count);
+      THandle* At = HandleOf.data();
+      FMemoryViewList.reorder_by([P, Nodes](size_t I) { return Nodes[P[I]]; }, [P, At](size_t I, THandle H) { At[P[I]] = H; },
+                                 [P, At](size_t I) -> const void* { return &At[P[I]]; });
+      for (size_t J = 0; J < Count; ++J) PlaceRow(Nodes[J], At[J]);
+    } else {
+      FMemoryViewList.reorder_by([P, Nodes](size_t I) { return Nodes[P[I]]; },
+                                 [P, Nodes, this](size_t I, THandle H) { PlaceRow(Nodes[P[I]], H); },
+                                 [P, Nodes](size_t I) -> const void* { return &Nodes[P[I]]->ViewListNode[0]; });
+    }
   } else {
-    Rows = FMemoryViewList.to_vector();
+    std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
     if (FSortOrder.isEmpty())
       // Positions are distinct, so no comparison routine and no stability are needed.
       std::sort(Rows.begin(), Rows.end(),
@@ -925,13 +972,19 @@ void TRecordsViewEh::SortData() {
     else
       std::stable_sort(Rows.begin(), Rows.end(),
                        [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
+    FShowsAll = false;
+    FRowsUnplaced[FRowsSlot] = false;
+    if (Verifying()) Expected = Rows;
+    FMemoryViewList.reorder(std::move(Rows), Place);
   }
-  // The same rows in another order: they take the list's places in turn.
-  FShowsAll = false;
-  FRowsUnplaced[FRowsSlot] = false;
-  FMemoryViewList.reorder(std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
-    PlaceRow(N, H);
-  });
+  if (Verifying()) {
+    // Walked as a tree: each row where the sort put it, and its node knowing its place.
+    size_t I = 0;
+    for (THandle H = FMemoryViewList.first(); H; H = FMemoryViewList.next(H), ++I)
+      if (I >= Expected.size() || H->Value != Expected[I] || RowOf(H->Value) != H)
+        VerifyFailed("TRecordsViewEh::SortData", "row " + QString::number(I) + " is not where the sort put it");
+    if (I != Expected.size()) VerifyFailed("TRecordsViewEh::SortData", "rows missing");
+  }
   ViewDataEvent(nullptr, -1, rlnListChangedEh);
 }
 

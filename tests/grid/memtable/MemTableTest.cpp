@@ -1401,4 +1401,41 @@ TEST(MemTable, RowListRefilledInBulkTakesSingleRowChanges) {
     ASSERT_EQ(List.to_vector(), Model);
   }
 }
+
+// Rows reordered in place, as a sort does, both in a list just filled in bulk and in one changed row by row
+// since: each element lands at its new position and is told the node it now holds.
+TEST(MemTable, RowListReorderedInPlaceTellsEachElementItsNode) {
+  std::mt19937 Rng(11);
+  for (size_t Count : {size_t(0), size_t(1), size_t(2), size_t(37), size_t(5000)}) {
+    for (const bool ChangedSince : {false, true}) {
+      TCountedListEh<int> List;
+      std::vector<int> Model(Count);
+      std::iota(Model.begin(), Model.end(), 0);
+      List.assign(std::vector<int>(Model));
+      for (int Step = 0; ChangedSince && Step < 50; ++Step) {
+        const size_t At = Rng() % (Model.size() + 1);
+        List.insert(At, 10000 + Step);
+        Model.insert(Model.begin() + std::ptrdiff_t(At), 10000 + Step);
+        if (Step % 3 == 0) {
+          const size_t Gone = Rng() % Model.size();
+          List.erase_at(Gone);
+          Model.erase(Model.begin() + std::ptrdiff_t(Gone));
+        }
+      }
+      std::shuffle(Model.begin(), Model.end(), Rng);
+      std::vector<std::pair<int, TCountedListEh<int>::Handle>> Placed;
+      List.reorder_by([&](size_t I) { return Model[I]; },
+                      [&](size_t I, TCountedListEh<int>::Handle H) { Placed.emplace_back(Model[I], H); },
+                      [](size_t) -> const void* { return nullptr; });
+      ASSERT_EQ(List.check(), "") << Count;
+      ASSERT_EQ(List.to_vector(), Model) << Count << (ChangedSince ? " changed" : " filled");
+      ASSERT_EQ(Placed.size(), Model.size());
+      for (size_t P = 0; P < Placed.size(); ++P) {
+        ASSERT_EQ(Placed[P].first, Model[P]);
+        ASSERT_EQ(TCountedListEh<int>::position(Placed[P].second), P) << Count << " at " << P;
+        ASSERT_EQ(Placed[P].second->Value, Model[P]);
+      }
+    }
+  }
+}
 }  // namespace
