@@ -113,8 +113,10 @@ TEST_F(ConsistencyTest, TwoSessionsSavingTheSameDayGiveOneRowWithTheSum) {
                   "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, time, id_doc, "
                   "id_doc_item, id_gds_use) values ('2027-04-16', 3, 7, %1, %2, 3.5, 1, 5, %3, %4, %1);\n"
                   "select accounts_dep.h_tabel_set_day(7, 3, '2027-04-16');\n"
-                  "do $$ begin loop exit when exists (select 1 from pg_stat_activity a "
-                  "where pg_backend_pid() = any (pg_blocking_pids(a.pid))); perform pg_sleep(0.01); end loop; end $$;\n"
+                  "do $$ declare t timestamptz := clock_timestamp(); begin loop exit when exists (select 1 from "
+                  "pg_stat_activity a where pg_backend_pid() = any (pg_blocking_pids(a.pid))); if clock_timestamp() > "
+                  "t + interval '60 seconds' then raise exception 'the client''s save never waited for this session'; "
+                  "end if; perform pg_sleep(0.01); end loop; end $$;\n"
                   "commit;\n")
                   .arg(Seed().Product, Seed().Op1, Seed().Doc, Seed().Line)
                   .toUtf8());
