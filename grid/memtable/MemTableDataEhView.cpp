@@ -417,6 +417,17 @@ Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
   return Integer(FMemoryViewList.lower_bound([&](TMemRecViewEh* X) { return CompareRecs(X->Rec, R) < 0; }));
 }
 
+namespace {
+// The lookup buffers of the nodes shown so far, made again after a refilter.
+void ClearLookupBuffers(const std::vector<TMemRecViewEh*>& Nodes) {
+  for (TMemRecViewEh* X : Nodes)
+    if (!X->LookupBuffer.empty() || X->LookupBufferPartial) {
+      TRecDataValues().swap(X->LookupBuffer);
+      X->LookupBufferPartial = false;
+    }
+}
+}  // namespace
+
 // The rows kept of all records shown again, where nothing filters and nothing changed since they were shown.
 bool TRecordsViewEh::ShowKeptAllRows() {
   TMemTableDataEh* M = MemTableData();
@@ -427,16 +438,7 @@ bool TRecordsViewEh::ShowKeptAllRows() {
     return false;
   if (OnFilterRecord ? !(OnGetFiltersNothing && OnGetFiltersNothing()) : bool(FFilterExpr)) return false;
   // As after a refilter, the lookup buffers are made again.
-  auto Clear = [](TMemRecViewEh* X) {
-    if (!X->LookupBuffer.empty() || X->LookupBufferPartial) {
-      TRecDataValues().swap(X->LookupBuffer);
-      X->LookupBufferPartial = false;
-    }
-  };
-  if (FAllNodesInUse)
-    for (TMemRecViewEh* X : FSortedViewList) Clear(X);
-  else
-    for (TMemRecViewEh* X : FNodesInUse) Clear(X);
+  ClearLookupBuffers(FAllNodesInUse ? FSortedViewList : FNodesInUse);
   FNodesInUse.clear();
   FAllNodesInUse = false;
   FMemoryViewList.swap(FAllRows);
@@ -703,16 +705,7 @@ bool TRecordsViewEh::FilterKeptNodes() {
   if (FSortedViewList.size() != size_t(N) || FSortedRecs.size() != size_t(N)) return false;
   for (Integer I = 0; I < N; ++I)
     if (FSortedRecs[size_t(I)] != RL->Rec(I)) return false;
-  auto Clear = [](TMemRecViewEh* X) {
-    if (!X->LookupBuffer.empty() || X->LookupBufferPartial) {
-      TRecDataValues().swap(X->LookupBuffer);
-      X->LookupBufferPartial = false;
-    }
-  };
-  if (FAllNodesInUse)
-    for (TMemRecViewEh* X : FSortedViewList) Clear(X);
-  else
-    for (TMemRecViewEh* X : FNodesInUse) Clear(X);
+  ClearLookupBuffers(FAllNodesInUse ? FSortedViewList : FNodesInUse);
   FNodesInUse.clear();
   FAllNodesInUse = false;
   if (FSortedListIndexesObsolete) UpdateSortedListIndexes();
