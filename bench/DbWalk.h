@@ -88,21 +88,16 @@ inline void Phase(const char* Step) {
   Last = Now;
 }
 
-// Opens the query and reads every field of every record as text, as a list shows it (AsString, or with Views
-// AsStringView, which makes no string where the value allows); the number of records.
-inline long long OpenAndWalk(TADOQuery& Q, bool Views = false) {
+// Opens the query and reads every field of every record as text, as a list shows it; the number of records.
+inline long long OpenAndWalk(TADOQuery& Q) {
   Phase("start");
   Q.Open();
   Phase("open");
   const std::vector<TField*> Fields = Q.Fields()->List();
   long long Records = 0;
   size_t Chars = 0;
-  TFieldText Buffer;
   for (Q.First(); !Q.Eof(); Q.Next()) {
-    if (Views)
-      for (TField* F : Fields) Chars += size_t(F->AsStringView(Buffer).size());
-    else
-      for (TField* F : Fields) Chars += size_t(F->AsString().size());
+    for (TField* F : Fields) Chars += size_t(F->AsString().size());
     ++Records;
   }
   Phase("walk");
@@ -112,9 +107,9 @@ inline long long OpenAndWalk(TADOQuery& Q, bool Views = false) {
 }
 
 // What a process does with the rows: everything a list does (open the query, read every field of every record,
-// as strings or as views), only open the query (fetch and store), or only fetch through the ODBC layer into a
+// as strings), only open the query (fetch and store), or only fetch through the ODBC layer into a
 // sink that keeps nothing.
-enum class TWalkKind { Walk, WalkViews, OpenOnly, FetchOnly };
+enum class TWalkKind { Walk, OpenOnly, FetchOnly };
 
 // Counts the cells handed over and keeps none of them.
 class TCountingSink : public TOdbcRowSink {
@@ -156,7 +151,7 @@ inline int Walk(long long Rows, TWalkKind Kind = TWalkKind::Walk, bool Retried =
       q.Open();
       return q.RecordCount() == Rows ? 0 : 1;
     }
-    return OpenAndWalk(q, Kind == TWalkKind::WalkViews) == Rows ? 0 : 1;
+    return OpenAndWalk(q) == Rows ? 0 : 1;
   } catch (const Exception& E) {
     if (!Retried) {
       try {

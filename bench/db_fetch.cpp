@@ -8,8 +8,6 @@
 // iteration: bench_db_walk ROWS, a program of the data layers alone (connects, opens a TADOQuery over the rows
 // and reads every field of every record), against `psql -X -At -c ... > /dev/null`.
 // BM_WholeProcessAllLibraries/ROWS runs the same walk in this program, which links every library of the client.
-// BM_WholeProcessViews/ROWS walks reading each field through AsStringView (no string made where the value
-// allows) instead of AsString.
 // BM_WholeProcessOpenOnly/ROWS only opens the query (fetch and store, no walk) and BM_WholeProcessFetchOnly/ROWS
 // only fetches the rows through the ODBC layer into a sink that keeps nothing: how much of the time is the
 // driver's, how much storing and how much walking.
@@ -163,10 +161,6 @@ void WholeProcess(benchmark::State& State, const std::vector<std::string>& Ours)
 // The data-only program bench_db_walk against psql: what the data layer costs a tool that reads data.
 void BM_WholeProcess(benchmark::State& State) { WholeProcess(State, {WalkPath, std::to_string(State.range(0))}); }
 
-void BM_WholeProcessViews(benchmark::State& State) {
-  WholeProcess(State, {WalkPath, "--views", std::to_string(State.range(0))});
-}
-
 void BM_WholeProcessDriverAlone(benchmark::State& State) {
   WholeProcess(State, {DriverAlonePath, std::to_string(State.range(0))});
 }
@@ -226,7 +220,6 @@ int main(int argc, char** argv) {
     using TRun = std::pair<const char*, void (*)(benchmark::State&)>;
     for (const auto& [Name, Function] : {TRun{"BM_WholeProcess", BM_WholeProcess},
                                          TRun{"BM_WholeProcessAllLibraries", BM_WholeProcessAllLibraries},
-                                         TRun{"BM_WholeProcessViews", BM_WholeProcessViews},
                                          TRun{"BM_WholeProcessOpenOnly", BM_WholeProcessOpenOnly},
                                          TRun{"BM_WholeProcessFetchOnly", BM_WholeProcessFetchOnly},
                                          TRun{"BM_WholeProcessDriverAlone", BM_WholeProcessDriverAlone},
@@ -245,7 +238,6 @@ int main(int argc, char** argv) {
     for (const auto& [Which, Title] :
          {std::pair{"BM_WholeProcess/", "Whole process, data layers only"},
           std::pair{"BM_WholeProcessAllLibraries/", "Whole process, every library"},
-          std::pair{"BM_WholeProcessViews/", "Whole process, every field read as a view of its text"},
           std::pair{"BM_WholeProcessOpenOnly/", "Whole process, the query only opened (fetch and store)"},
           std::pair{"BM_WholeProcessFetchOnly/", "Whole process, rows only fetched through the ODBC layer"},
           std::pair{"BM_WholeProcessDriverAlone/", "Whole process, the ODBC driver alone, columns bound as ours"},

@@ -548,7 +548,7 @@ qsizetype ScaledDecimalText(Int64 Unscaled, Byte Scale, QChar Sep, char16_t* Out
 // -1, 0 or 1.
 Integer CompareScaledDecimals(Int64 A, Byte ScaleA, Int64 B, Byte ScaleB);
 
-// Room for a field's text made without a string of its own (TField::AsStringView).
+// Room for a field's text made from its stored cell without a string of its own (TField::CellText).
 struct TFieldText {
   char16_t Chars[200];
   String Kept;
@@ -586,9 +586,6 @@ class TField : public TComponent {
   Variant AsVariant() const { return GetAsVariant(); }
   void SetAsVariant(const Variant& V);
   String AsString() const { return GetAsString(); }
-  // AsString's text without a string made for it where the stored value allows (texts, numbers, dates): valid
-  // until Buffer is used again or the data set moves or changes.
-  QStringView AsStringView(TFieldText& Buffer) const;
   virtual void SetAsString(const String& V);
   String AsWideString() const { return GetAsString(); }
   void SetAsWideString(const String& V) { SetAsString(V); }

@@ -1397,18 +1397,6 @@ bool TField::CellAsString(String& Text) const {
   return true;
 }
 
-QStringView TField::AsStringView(TFieldText& Buffer) const {
-  TFieldCell Cell;
-  QStringView View;
-  if (!PlainTextOnly && !FValidating && FDataSet && FDataSet->GetFieldCell(const_cast<TField*>(this), Cell) &&
-      CellText(Cell, Buffer, View)) {
-    if (Verifying()) VerifyCellText(this, View, [this] { return GetAsString(); });
-    return View;
-  }
-  Buffer.Kept = GetAsString();
-  return Buffer.Kept;
-}
-
 bool TStringField::CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView& Text) const {
   (void)Buffer;
   if (Cell.Kind == TFieldCell::fcNull) {

@@ -663,8 +663,6 @@ TEST_F(ADO, PlainNumbersKeepEveryDigitAndSortByValue) {
     const String Server = Q->FieldByName("t")->AsString();
     SCOPED_TRACE("id " + std::to_string(Id) + ", " + Server.toStdString());
     EXPECT_EQ(N->AsString(), QString::fromUtf8(Texts[Id - 1]));
-    TFieldText Buffer;
-    EXPECT_EQ(N->AsStringView(Buffer), QString::fromUtf8(Texts[Id - 1]));
     if (N->IsNull()) continue;
     TBcd Want;
     ASSERT_TRUE(TryStrToBcd(Server, Want, Point));

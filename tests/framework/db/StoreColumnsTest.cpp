@@ -70,9 +70,7 @@ TEST(StoreColumns, ValuesReadBackAsStored) {
         TField* F = DS.Fields()->Fields(C);
         String Want = QString::fromUtf8(Texts[R][C]);
         if (Fixed && C == 2) Want = TrimRight(Want);
-        TFieldText Buffer;
         EXPECT_EQ(F->AsString(), Want) << R + 1 << " " << F->FieldName().toStdString();
-        EXPECT_EQ(F->AsStringView(Buffer), Want) << R + 1 << " " << F->FieldName().toStdString();
       }
     }
   }
@@ -301,8 +299,6 @@ TEST(StoreColumns, DecimalsReadBackAsStoredAndSortByValue) {
       const TBcd B = VarToBcd(Got);
       EXPECT_EQ(std::memcmp(&B, &Values[I], sizeof(TBcd)), 0);
       EXPECT_EQ(N->AsString(), BcdToStr(Values[I]));
-      TFieldText Buffer;
-      EXPECT_EQ(N->AsStringView(Buffer), BcdToStr(Values[I]));
     }
     ASSERT_TRUE(DS.Locate("id", Integer(Values.size() + 1), {}));
     EXPECT_TRUE(N->IsNull());
