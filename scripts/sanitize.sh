@@ -18,7 +18,10 @@ if [ ! -f "$build/build.ninja" ]; then
   if command -v ccache >/dev/null && [ "${KEZ_CCACHE:-1}" = 1 ]; then
     extra=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON)
   fi
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEZ_BENCH=OFF "${extra[@]}" \
+  # Line tables only: enough for the reports' stack traces, and a fraction of the disk full debug information
+  # takes (tens of gigabytes for the whole tree).
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+    -DKEZ_BENCH=OFF "${extra[@]}" \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
