@@ -3,6 +3,7 @@
 # $KEZ_ASAN_BUILD_DIR) and runs the whole test suite under them against a throwaway database, leak checking on.
 # Not part of CI (the instrumented suite takes several times as long); run it before landing large changes.
 #   scripts/sanitize.sh [ctest arguments...]     e.g. scripts/sanitize.sh -R framework
+# (with arguments, only the test programs they choose are built).
 # Every sanitizer report is written to $build/sanitizer-logs/; the script fails when a test
 # fails or any report was written.
 set -euo pipefail
@@ -29,7 +30,20 @@ fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-include_file_mtime,include_file_ctime,time_macros}
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
-cmake --build "$build" -j "$jobs"
+# With ctest arguments, only the programs the chosen tests run are built: every instrumented test program takes
+# ~600 MB of disk. A test run through a script (not a program of the build) needs the whole tree.
+targets=()
+if [ $# -gt 0 ]; then
+  mapfile -t targets < <(ctest --test-dir "$build" --show-only=json-v1 "$@" | python3 -c '
+import json, sys
+build = sys.argv[1].rstrip("/") + "/"
+for test in json.load(sys.stdin)["tests"]:
+    program = test["command"][0]
+    print(program[len(build):] if program.startswith(build) else "all")
+' "$build" | sort -u)
+  if printf '%s\n' "${targets[@]}" | grep -qx all; then targets=(); fi
+fi
+cmake --build "$build" -j "$jobs" ${targets[@]:+--target "${targets[@]}"}
 
 logs=$build/sanitizer-logs
 rm -rf "$logs"; mkdir -p "$logs"
