@@ -670,7 +670,7 @@ void TRecordsListEh::FillText(TFieldTextsEh* T, size_t I, bool Appending) {
   char16_t* Out = T->Chars.data() + At;
   const char16_t* In = reinterpret_cast<const char16_t*>(Text.utf16());
   for (qsizetype K = 0; K < Text.size(); ++K) Direct &= !QChar::isSurrogate(In[K]);
-  std::memcpy(Out, In, size_t(Text.size()) * sizeof(char16_t));
+  if (!Text.isEmpty()) std::memcpy(Out, In, size_t(Text.size()) * sizeof(char16_t));  // an empty text has no data
   if (T->CaseInsensitive) TFieldTextsEh::FoldRun(Out, size_t(Text.size()));
   if (Direct)
     T->Direct[I] = 1;
