@@ -964,6 +964,11 @@ void TRecordsListEh::CheckConsistency() const {
       Fail("changed record outside the log");
     }
     if (R->FUpdateStatus == usModified && R->OldValues().empty() && R->FUpdateIndex != -1) Fail("modified without old values");
+    // Outside an edit a record holds no pre-edit copy, and a block of changes only while it holds something.
+    if (!R->FEditing && R->FChanges) {
+      if (!R->FChanges->FTmpOldRecValue.empty()) Fail("pre-edit copy kept after the edit");
+      if (R->FChanges->FOldData.empty() && !R->FChanges->FUpdateError) Fail("empty block of changes");
+    }
   }
   for (size_t I = 0; I < FDeltaList.size(); ++I)
     if (FDeltaList[I] && FDeltaList[I]->FUpdateIndex != Integer(I)) Fail("delta entry");
