@@ -22,6 +22,9 @@ Variant MTConvertValueForField(TMTDataFieldEh* Field, const Variant& Value) {
   return VarAsType(Value, T);
 }
 
+// A large table holds one record per row: its header stays within one 80-byte heap block.
+static_assert(sizeof(void*) != 8 || sizeof(TMemoryRecordEh) <= 72, "the record header grew");
+
 TMemoryRecordEh::TMemoryRecordEh() = default;
 const TRecDataValues& TMemoryRecordEh::NoValues() {
   static const TRecDataValues None;
