@@ -339,7 +339,7 @@ class TMemoryRecordEh : public TPersistent {
   const TRecDataValues& Data() const { return FData; }
   // The values to change: the records list counts a change (its texts kept for filters are then made anew).
   TRecDataValues& Data();
-  const TRecDataValues& OldData() const { return FOldData; }
+  const TRecDataValues& OldData() const { return FChanges ? FChanges->FOldData : NoValues(); }
   TRecordsListEh* RecordsList() const { return FRecordsList; }
   TRecordEditStateEh EditState() const { return FEditState; }
   Integer UpdateIndex() const { return FUpdateIndex; }
@@ -349,8 +349,8 @@ class TMemoryRecordEh : public TPersistent {
     FUpdateStatus = Value;
     Changed();
   }
-  TUpdateErrorEh* UpdateError() const { return FUpdateError.get(); }
-  void SetUpdateError(TUpdateErrorEh* Value) { FUpdateError.reset(Value); }
+  TUpdateErrorEh* UpdateError() const { return FChanges ? FChanges->FUpdateError.get() : nullptr; }
+  void SetUpdateError(TUpdateErrorEh* Value);
 
  private:
   friend class TRecordsListEh;
@@ -358,19 +358,38 @@ class TMemoryRecordEh : public TPersistent {
   friend class TMTDataStructEh;
   void CheckFieldIndex(Integer FieldIndex) const;
   void Changed();
+  // What a record holds only while it is edited or carries a cached change: a browsed record (nearly every one
+  // of a large table) has none, and its header stays small.
+  struct TChangesEh {
+    TRecDataValues FOldData;        // values before the first cached change; empty when none
+    TRecDataValues FTmpOldRecValue;  // values before the current edit
+    std::unique_ptr<TUpdateErrorEh> FUpdateError;
+  };
+  static const TRecDataValues& NoValues();
+  const TRecDataValues& OldValues() const { return OldData(); }
+  TRecDataValues& OldValuesToSet() { return Changes().FOldData; }
+  const TRecDataValues& PreEditValues() const { return FChanges ? FChanges->FTmpOldRecValue : NoValues(); }
+  TRecDataValues& PreEditValuesToSet() { return Changes().FTmpOldRecValue; }
+  TChangesEh& Changes() {
+    if (!FChanges) FChanges = std::make_unique<TChangesEh>();
+    return *FChanges;
+  }
+  void ClearOldValues();
+  void ClearPreEditValues();
+  void ClearUpdateError();
+  // Frees the block of changes once it holds nothing.
+  void DropEmptyChanges();
   TRecDataValues FData;
   TMTDataStructEh* FDataStruct = nullptr;
-  bool FEditChanged = false;
-  TRecordEditStateEh FEditState = resInsertEh;
+  TRecordsListEh* FRecordsList = nullptr;
   Cardinal FHashCode = 0;
   Integer FIndex = -1;
-  TRecDataValues FOldData;
-  TRecordsListEh* FRecordsList = nullptr;
-  TRecDataValues FTmpOldRecValue;
-  bool FEditing = false;  // FTmpOldRecValue holds a pre-edit copy
-  std::unique_ptr<TUpdateErrorEh> FUpdateError;
   Integer FUpdateIndex = -1;
-  TUpdateStatus FUpdateStatus = usUnmodified;
+  TRecordEditStateEh FEditState : 8 = resInsertEh;
+  TUpdateStatus FUpdateStatus : 8 = usUnmodified;
+  bool FEditChanged : 1 = false;
+  bool FEditing : 1 = false;  // the pre-edit copy is held
+  std::unique_ptr<TChangesEh> FChanges;
 };
 
 // Stores Value converted into the field's value type (Null stays Null).

@@ -22,7 +22,42 @@ Variant MTConvertValueForField(TMTDataFieldEh* Field, const Variant& Value) {
   return VarAsType(Value, T);
 }
 
+// A large table holds one record per row: its header stays within one 80-byte heap block.
+static_assert(sizeof(void*) != 8 || sizeof(TMemoryRecordEh) <= 72, "the record header grew");
+
 TMemoryRecordEh::TMemoryRecordEh() = default;
+const TRecDataValues& TMemoryRecordEh::NoValues() {
+  static const TRecDataValues None;
+  return None;
+}
+
+void TMemoryRecordEh::DropEmptyChanges() {
+  if (FChanges && FChanges->FOldData.empty() && FChanges->FTmpOldRecValue.empty() && !FChanges->FUpdateError)
+    FChanges.reset();
+}
+
+void TMemoryRecordEh::ClearOldValues() {
+  if (!FChanges) return;
+  FChanges->FOldData.clear();
+  DropEmptyChanges();
+}
+
+void TMemoryRecordEh::ClearPreEditValues() {
+  if (!FChanges) return;
+  FChanges->FTmpOldRecValue.clear();
+  DropEmptyChanges();
+}
+
+void TMemoryRecordEh::ClearUpdateError() {
+  if (!FChanges) return;
+  FChanges->FUpdateError.reset();
+  DropEmptyChanges();
+}
+
+void TMemoryRecordEh::SetUpdateError(TUpdateErrorEh* Value) {
+  if (!Value) return ClearUpdateError();
+  Changes().FUpdateError.reset(Value);
+}
 TMemoryRecordEh::~TMemoryRecordEh() {
   // The list's log of edited records may hold this one: it is forgotten with the log.
   if (FRecordsList && !FRecordsList->FEdited.empty()) FRecordsList->Changed();
@@ -41,18 +76,18 @@ Variant TMemoryRecordEh::GetDataValue(Integer FieldIndex, TDataValueVersionEh Ve
   const size_t I = size_t(FieldIndex);
   switch (Version) {
     case dvvOldValueEh:
-      if (FOldData.empty()) throw Exception(SOldNotAccessible);
-      return FOldData[I];
+      if (OldValues().empty()) throw Exception(SOldNotAccessible);
+      return OldValues()[I];
     case dvvCurValueEh:
-      return FEditing ? FTmpOldRecValue[I] : FData[I];
+      return FEditing ? PreEditValues()[I] : FData[I];
     case dvvEditValueEh:
       if (!FEditing) throw Exception(SEditNotAccessible);
       return FData[I];
     case dvvOldestValue:
-      if (!FOldData.empty()) return FOldData[I];
-      return FEditing ? FTmpOldRecValue[I] : FData[I];
+      if (!OldValues().empty()) return OldValues()[I];
+      return FEditing ? PreEditValues()[I] : FData[I];
     case dvvRefreshValue:
-      return FOldData.empty() ? FData[I] : FOldData[I];
+      return OldValues().empty() ? FData[I] : OldValues()[I];
     default:
       return FData[I];
   }
@@ -65,24 +100,24 @@ void TMemoryRecordEh::SetDataValue(Integer FieldIndex, TDataValueVersionEh Versi
   Changed();
   switch (Version) {
     case dvvOldValueEh:
-      if (FOldData.empty()) throw Exception(SOldNotAccessible);
-      FOldData[I] = V;
+      if (OldValues().empty()) throw Exception(SOldNotAccessible);
+      OldValuesToSet()[I] = V;
       break;
     case dvvCurValueEh:
-      (FEditing ? FTmpOldRecValue[I] : FData[I]) = V;
+      (FEditing ? PreEditValuesToSet()[I] : FData[I]) = V;
       break;
     case dvvEditValueEh:
       if (!FEditing) throw Exception(SEditNotAccessible);
       FData[I] = V;
       break;
     case dvvOldestValue:
-      if (!FOldData.empty())
-        FOldData[I] = V;
+      if (!OldValues().empty())
+        OldValuesToSet()[I] = V;
       else
-        (FEditing ? FTmpOldRecValue[I] : FData[I]) = V;
+        (FEditing ? PreEditValuesToSet()[I] : FData[I]) = V;
       break;
     case dvvRefreshValue:
-      (FOldData.empty() ? FData[I] : FOldData[I]) = V;
+      (OldValues().empty() ? FData[I] : OldValuesToSet()[I]) = V;
       break;
     default:
       FData[I] = V;
@@ -91,7 +126,7 @@ void TMemoryRecordEh::SetDataValue(Integer FieldIndex, TDataValueVersionEh Versi
 }
 
 Variant TMemoryRecordEh::DataValues(const String& FieldNames, TDataValueVersionEh Version) const {
-  if (Version == dvvOldValueEh && FOldData.empty()) throw Exception(SOldNotAccessible);
+  if (Version == dvvOldValueEh && OldValues().empty()) throw Exception(SOldNotAccessible);
   if (FieldNames.contains(u';')) {
     const TIntArray Idx = FDataStruct->FieldsIndex(FieldNames);
     std::vector<Variant> Vals;
@@ -132,7 +167,7 @@ void TMemoryRecordEh::Edit() {
   if (FEditState != resBrowseEh) return;
   FEditState = resEditEh;
   FEditChanged = false;
-  FTmpOldRecValue = FData;
+  PreEditValuesToSet() = FData;
   FEditing = true;
 }
 
@@ -157,11 +192,11 @@ void TMemoryRecordEh::Post() {
           FRecordsList->FDeltaList.push_back(this);
           FUpdateIndex = Integer(FRecordsList->FDeltaList.size()) - 1;
         }
-        if (FUpdateStatus == usModified && FOldData.empty()) FOldData = FTmpOldRecValue;
+        if (FUpdateStatus == usModified && OldValues().empty()) OldValuesToSet() = PreEditValues();
       } else {
         FRecordsList->ApplyAtOnce(this, usModified);
       }
-      FTmpOldRecValue.clear();
+      ClearPreEditValues();
       FEditing = false;
       FEditState = resBrowseEh;
       FRecordsList->Notify(this, FIndex, rlnRecChangedEh);
@@ -183,9 +218,9 @@ void TMemoryRecordEh::Cancel() {
     return;
   }
   // A refresh edit takes no pre-edit copy: there is nothing to restore then.
-  if (FEditing) FData = FTmpOldRecValue;
+  if (FEditing) FData = PreEditValues();
   Changed();
-  FTmpOldRecValue.clear();
+  ClearPreEditValues();
   FEditing = false;
   FEditState = resBrowseEh;
 }
@@ -193,21 +228,21 @@ void TMemoryRecordEh::Cancel() {
 void TMemoryRecordEh::MergeChanges() {
   if (FUpdateStatus == usUnmodified) return;
   if (FUpdateStatus == usDeleted) FRecordsList->PersistRemoveRecord(FIndex);
-  FOldData.clear();
+  ClearOldValues();
   FUpdateStatus = usUnmodified;
   Changed();
   if (FUpdateIndex >= 0 && size_t(FUpdateIndex) < FRecordsList->FDeltaList.size())
     FRecordsList->FDeltaList[size_t(FUpdateIndex)] = nullptr;
   FUpdateIndex = -1;
-  FUpdateError.reset();
+  ClearUpdateError();
 }
 
 void TMemoryRecordEh::RevertRecord() {
   Changed();
   if (FUpdateStatus == usModified) {
     FRecordsList->Notify(this, FIndex, rlnRecChangingEh);
-    if (!FOldData.empty()) FData = FOldData;
-    FOldData.clear();
+    if (!OldValues().empty()) FData = OldValues();
+    ClearOldValues();
     FUpdateStatus = usUnmodified;
     FRecordsList->Notify(this, FIndex, rlnRecChangedEh);
   } else if (FUpdateStatus == usDeleted) {
@@ -215,13 +250,13 @@ void TMemoryRecordEh::RevertRecord() {
     FUpdateStatus = usUnmodified;
     FRecordsList->Notify(this, FIndex, rlnRecChangedEh);
   }
-  FUpdateError.reset();
+  ClearUpdateError();
 }
 
 void TMemoryRecordEh::RefreshRecord(TMemoryRecordEh* Rec) {
   Changed();
   if (FUpdateStatus == usModified)
-    FOldData = Rec->FData;
+    OldValuesToSet() = Rec->FData;
   else
     FData = Rec->FData;
 }
@@ -403,9 +438,9 @@ void TRecordsListEh::DeleteRecord(Integer Index) {
   if (FCachedUpdates) {
     if (Rec->FUpdateStatus == usDeleted) throw Exception("Can't MarkDel the Deleted record");
     if (Rec->FUpdateStatus != usInserted) {
-      if (Rec->FUpdateStatus == usModified && !Rec->FOldData.empty()) {
+      if (Rec->FUpdateStatus == usModified && !Rec->OldValues().empty()) {
         // The earlier change is merged away: the delete logs the record as it stands.
-        Rec->FOldData.clear();
+        Rec->ClearOldValues();
       }
       Rec->FUpdateStatus = usDeleted;
       Changed();
@@ -502,8 +537,8 @@ void TRecordsListEh::CancelUpdates() {
     switch (R->FUpdateStatus) {
       case usModified:
         // A record marked modified from outside has no old values: nothing to take back.
-        if (!R->FOldData.empty()) R->FData = R->FOldData;
-        R->FOldData.clear();
+        if (!R->OldValues().empty()) R->FData = R->OldValues();
+        R->ClearOldValues();
         R->FUpdateStatus = usUnmodified;
         R->FUpdateIndex = -1;
         break;
@@ -545,10 +580,10 @@ void TRecordsListEh::MergeChangeLog() {
         FRecList[size_t(R->FIndex)] = nullptr;
         R->FIndex = -1;
       }
-      R->FOldData.clear();
+      R->ClearOldValues();
       R->FUpdateStatus = usUnmodified;
       R->FUpdateIndex = -1;
-      R->FUpdateError.reset();
+      R->ClearUpdateError();
       Changed();
     }
   }
@@ -931,7 +966,12 @@ void TRecordsListEh::CheckConsistency() const {
     } else if (FCachedUpdates && R->FUpdateStatus != usUnmodified) {
       Fail("changed record outside the log");
     }
-    if (R->FUpdateStatus == usModified && R->FOldData.empty() && R->FUpdateIndex != -1) Fail("modified without old values");
+    if (R->FUpdateStatus == usModified && R->OldValues().empty() && R->FUpdateIndex != -1) Fail("modified without old values");
+    // Outside an edit a record holds no pre-edit copy, and a block of changes only while it holds something.
+    if (!R->FEditing && R->FChanges) {
+      if (!R->FChanges->FTmpOldRecValue.empty()) Fail("pre-edit copy kept after the edit");
+      if (R->FChanges->FOldData.empty() && !R->FChanges->FUpdateError) Fail("empty block of changes");
+    }
   }
   for (size_t I = 0; I < FDeltaList.size(); ++I)
     if (FDeltaList[I] && FDeltaList[I]->FUpdateIndex != Integer(I)) Fail("delta entry");

@@ -450,8 +450,12 @@ void TMTDataStructEh::Assign(TPersistent* Source) {
       NewValues.emplace_back(Rebuild(Rec->Data()), Rec->OldData().empty() ? TRecDataValues() : Rebuild(Rec->OldData()));
     }
     for (Integer I = 0; I < RL->Count(); ++I) {
-      RL->Rec(I)->FData = std::move(NewValues[size_t(I)].first);
-      RL->Rec(I)->FOldData = std::move(NewValues[size_t(I)].second);
+      TMemoryRecordEh* Rec = RL->Rec(I);
+      Rec->FData = std::move(NewValues[size_t(I)].first);
+      if (NewValues[size_t(I)].second.empty())
+        Rec->ClearOldValues();
+      else
+        Rec->OldValuesToSet() = std::move(NewValues[size_t(I)].second);
     }
     RL->Changed();
   }

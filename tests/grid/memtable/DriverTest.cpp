@@ -134,6 +134,42 @@ TEST(DataDriver, AChangeWhoseKeyLeftTheProviderIsAnError) {
   EXPECT_EQ(F.Pending(), 1);
 }
 
+// A skipped insert keeps its error while the user corrects the row (edit, cancel, edit again, post); the next
+// apply stores the row and forgets the error.
+TEST(DataDriver, AFailedInsertKeepsItsErrorThroughEditsUntilApplied) {
+  ProviderFixture F;
+  F.T->SetCachedUpdates(true);
+  F.T->SetFetchAllOnOpen(true);
+  F.T->Open();
+  F.T->Append();
+  F.T->FieldByName("id")->SetAsInteger(20);
+  F.T->FieldByName("name")->SetAsString("p5");  // the provider's names are unique
+  F.T->Post();
+  F.D->OnUpdateError = [&](TDataDriverEh*, TMemTableDataEh*, TMemoryRecordEh*, TUpdateErrorActionEh& A) {
+    A = ueaCountinueSkip;
+  };
+  EXPECT_EQ(F.T->ApplyUpdates(-1), 0);
+  ASSERT_TRUE(F.T->Locate("id", 20, {}));
+  ASSERT_NE(F.T->UpdateError(), nullptr);
+  const String Message = F.T->UpdateError()->Message();
+  EXPECT_FALSE(Message.isEmpty());
+  F.T->Edit();
+  F.T->FieldByName("name")->SetAsString("x");
+  F.T->Cancel();
+  ASSERT_NE(F.T->UpdateError(), nullptr);
+  F.T->Edit();
+  F.T->FieldByName("name")->SetAsString("twenty");
+  F.T->Post();
+  ASSERT_NE(F.T->UpdateError(), nullptr);
+  EXPECT_EQ(F.T->UpdateError()->Message(), Message);
+  EXPECT_EQ(F.T->UpdateStatus(), usInserted);
+  EXPECT_EQ(F.T->ApplyUpdates(-1), 1);
+  EXPECT_EQ(F.ProviderName(20), "twenty");
+  ASSERT_TRUE(F.T->Locate("id", 20, {}));
+  EXPECT_EQ(F.T->UpdateError(), nullptr);
+  EXPECT_EQ(F.Pending(), 0);
+}
+
 TEST(DataDriver, PendingChangesFlushedAfterAnInsertCancelOnlyTheFailedOne) {
   ProviderFixture F;
   F.T->SetCachedUpdates(true);

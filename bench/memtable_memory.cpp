@@ -1,0 +1,212 @@
+// Memory a memory table holds per million rows of the shop's kind (a name: surname, initials and a number in
+// mixed case, 3% Null, 2% empty; a quantity, 1% Null), against SQLite :memory: holding the same rows, and the
+// time each takes to load them (thread CPU).
+//   bench_memtable_memory [--rounds=N]        N rounds (5), each side in a fresh process, alternating (A B A B)
+//   bench_memtable_memory --side=table|sqlite [--texts=own|shared]
+// "own" (the default) gives every record a text of its own, as a fetch from the database does; "shared" stores
+// the source rows' texts, which the table then shares with them and does not pay for. KEZ_BENCH_ROWS changes the
+// row count (1,000,000).
+#include <malloc.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/rtl/SysUtils.h"
+#include "grid/memtable/MemTableEh.h"
+
+namespace {
+
+struct TShopRow {
+  Variant Name;
+  Variant Qty;
+};
+
+std::vector<TShopRow> MakeRows() {
+  static const char16_t* Surnames[] = {
+      u"Петров",   u"Иванов",  u"Сидоров",  u"Кузнецов", u"Смирнов",  u"Попов",    u"Васильев", u"Соколов",
+      u"Михайлов", u"Новиков", u"Фёдоров",  u"Морозов",  u"Волков",   u"Алексеев", u"Лебедев",  u"Семёнов",
+      u"Егоров",   u"Павлов",  u"Козлов",   u"Степанов", u"Николаев", u"Орлов",    u"Андреев",  u"Макаров",
+      u"Никитин",  u"Захаров", u"Зайцев",   u"Соловьёв", u"Борисов",  u"Яковлев",  u"Романов",  u"Воробьёв"};
+  static const char16_t Initials[] = u"АБВГДЕЖЗИКЛМНОПРСТУФХЧШЭЮЯ";
+  const unsigned NSurnames = unsigned(std::size(Surnames)), NInitials = unsigned(std::size(Initials)) - 1;
+  std::mt19937 Rng(1234);
+  const int Env = qEnvironmentVariableIntValue("KEZ_BENCH_ROWS");
+  const Integer N = Env > 0 ? Integer(Env) : 1000000;
+  std::vector<TShopRow> V;
+  V.reserve(size_t(N));
+  for (Integer I = 0; I < N; ++I) {
+    TShopRow Row;
+    const unsigned Kind = Rng() % 100;
+    if (Kind < 3) {
+      Row.Name = Variant::Null();
+    } else if (Kind < 5) {
+      Row.Name = Variant(String());
+    } else {
+      String S = QString::fromUtf16(Surnames[Rng() % NSurnames]);
+      if (Rng() % 2) S += u'а';
+      S += u' ';
+      S += QChar(Initials[Rng() % NInitials]);
+      S += u'.';
+      S += QChar(Initials[Rng() % NInitials]);
+      S += u". ";
+      S += QString::number(1 + Rng() % 9999);
+      if (Kind < 15)
+        S = S.toLower();
+      else if (Kind < 20)
+        S = S.toUpper();
+      Row.Name = Variant(S);
+    }
+    Row.Qty = Rng() % 100 == 0 ? Variant::Null() : Variant(Integer(Rng() % 1000000));
+    V.push_back(std::move(Row));
+  }
+  return V;
+}
+
+double ThreadSeconds() {
+  timespec T;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
+}
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
+long StatusKb(const char* Key) {
+  FILE* F = std::fopen("/proc/self/status", "r");
+  if (!F) return -1;
+  char Line[256];
+  long Kb = -1;
+  const size_t L = std::strlen(Key);
+  while (std::fgets(Line, sizeof Line, F))
+    if (std::strncmp(Line, Key, L) == 0 && Line[L] == ':') Kb = std::atol(Line + L + 1);
+  std::fclose(F);
+  return Kb;
+}
+
+size_t HeapBytes() {
+  const struct mallinfo2 M = mallinfo2();
+  return M.uordblks + M.hblkhd;
+}
+
+// Loads the rows into one side and prints what the process grew by: resident, peak, heap in use (all per
+// million rows), and the load's thread CPU time.
+int RunSide(const char* Side, bool OwnTexts) {
+  const std::vector<TShopRow> Rows = MakeRows();
+  const bool Table = std::strcmp(Side, "table") == 0;
+  const long Rss0 = StatusKb("VmRSS"), Peak0 = StatusKb("VmHWM");
+  const size_t Heap0 = HeapBytes();
+  TComponent Owner{nullptr};
+  sqlite3* Db = nullptr;
+  const double T0 = ThreadSeconds();
+  if (Table) {
+    auto* T = new TMemTableEh(&Owner);
+    T->FieldDefs()->Add("name", ftWideString, 60);
+    T->FieldDefs()->Add("qty", ftInteger);
+    T->CreateDataSet();
+    T->Close();
+    TRecordsListEh* RL = T->MemTableData()->RecordsList();
+    for (const TShopRow& R : Rows) {
+      TMemoryRecordEh* M = RL->NewRecord();
+      if (OwnTexts && !R.Name.IsNull()) {
+        const String S = R.Name.AsString();
+        M->Data()[0] = Variant(String(S.constData(), S.size()));
+      } else {
+        M->Data()[0] = R.Name;
+      }
+      M->Data()[1] = R.Qty;
+      RL->FetchRecord(M);
+    }
+    T->SetOptions({mtoTextFieldsCaseInsensitive});
+    T->Open();
+  } else {
+    sqlite3_open(":memory:", &Db);
+    sqlite3_exec(Db, "create table t (name text, qty integer)", nullptr, nullptr, nullptr);
+    sqlite3_exec(Db, "begin", nullptr, nullptr, nullptr);
+    sqlite3_stmt* Ins = nullptr;
+    sqlite3_prepare_v2(Db, "insert into t values (?, ?)", -1, &Ins, nullptr);
+    for (const TShopRow& R : Rows) {
+      const QByteArray U = R.Name.IsNull() ? QByteArray() : R.Name.AsString().toUtf8();
+      if (R.Name.IsNull())
+        sqlite3_bind_null(Ins, 1);
+      else
+        sqlite3_bind_text(Ins, 1, U.constData(), int(U.size()), SQLITE_TRANSIENT);
+      if (R.Qty.IsNull())
+        sqlite3_bind_null(Ins, 2);
+      else
+        sqlite3_bind_int(Ins, 2, R.Qty.AsInteger());
+      sqlite3_step(Ins);
+      sqlite3_reset(Ins);
+    }
+    sqlite3_finalize(Ins);
+    sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
+  }
+  const double Load = ThreadSeconds() - T0;
+  const long Rss1 = StatusKb("VmRSS"), Peak1 = StatusKb("VmHWM");
+  const size_t Heap1 = HeapBytes();
+  const double PerMillion = 1e6 / double(Rows.size()) / 1024;
+  std::printf("%s %.1f %.1f %.1f %.0f\n", Table ? "table" : "sqlite", double(Rss1 - Rss0) * PerMillion,
+              double(Peak1 - std::max(Peak0, Rss0)) * PerMillion, double(Heap1 - Heap0) / 1024 * PerMillion,
+              Load * 1e3);
+  std::fflush(stdout);
+  if (Db) sqlite3_close(Db);
+  std::_Exit(0);  // the table's teardown is not measured
+}
+
+struct TSideFigures {
+  std::vector<double> Rss, Peak, Heap, Load;
+};
+
+void Print(const char* Name, std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  std::printf("  %-26s median %7.1f  range %7.1f .. %7.1f\n", Name, V[V.size() / 2], V.front(), V.back());
+}
+
+int RunRounds(int Rounds, const char* Self, const char* Texts) {
+  TSideFigures F[2];
+  for (int R = 0; R < Rounds; ++R)
+    for (int S = 0; S < 2; ++S) {
+      const std::string Cmd = std::string(Self) + " --side=" + (S == 0 ? "table" : "sqlite") + " --texts=" + Texts;
+      FILE* P = popen(Cmd.c_str(), "r");
+      char Name[16];
+      double Rss, Peak, Heap, Load;
+      if (!P || std::fscanf(P, "%15s %lf %lf %lf %lf", Name, &Rss, &Peak, &Heap, &Load) != 5) {
+        std::fprintf(stderr, "a run of %s gave no figures\n", Cmd.c_str());
+        return 1;
+      }
+      pclose(P);
+      F[S].Rss.push_back(Rss);
+      F[S].Peak.push_back(Peak);
+      F[S].Heap.push_back(Heap);
+      F[S].Load.push_back(Load);
+    }
+  for (int S = 0; S < 2; ++S) {
+    std::printf("%s (texts %s), %d fresh processes:\n", S == 0 ? "memory table" : "SQLite :memory:", Texts, Rounds);
+    Print("resident MiB per 1M rows", F[S].Rss);
+    Print("peak MiB per 1M rows", F[S].Peak);
+    Print("heap MiB per 1M rows", F[S].Heap);
+    Print("load ms (thread CPU)", F[S].Load);
+  }
+  std::vector<double> Ratio;
+  for (size_t I = 0; I < F[0].Rss.size(); ++I) Ratio.push_back(F[0].Rss[I] / F[1].Rss[I]);
+  Print("resident table / SQLite", Ratio);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* Side = nullptr;
+  const char* Texts = "own";
+  int Rounds = 5;
+  for (int I = 1; I < argc; ++I) {
+    if (std::strncmp(argv[I], "--side=", 7) == 0) Side = argv[I] + 7;
+    if (std::strncmp(argv[I], "--texts=", 8) == 0) Texts = argv[I] + 8;
+    if (std::strncmp(argv[I], "--rounds=", 9) == 0) Rounds = std::max(1, std::atoi(argv[I] + 9));
+  }
+  if (Side) return RunSide(Side, std::strcmp(Texts, "shared") != 0);
+  return RunRounds(Rounds, argv[0], Texts);
+}
