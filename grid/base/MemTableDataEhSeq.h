@@ -2,6 +2,8 @@
 // whose nodes count their subtrees and know their parents. The storage's views and indexes keep their
 // rows in it, so that a change in the middle of a large view does not move the rows after it.
 // Handles (node pointers) stay valid until their element is erased.
+// A list filled by assign_flat holds its elements in a plain array and makes its nodes only when a handle is
+// asked for or its shape changes: a filter's rows that are only looked at cost no node.
 #pragma once
 
 #include <algorithm>
@@ -34,11 +36,14 @@ class TCountedListEh {
   TCountedListEh& operator=(const TCountedListEh&) = delete;
   ~TCountedListEh() { clear(); }
 
-  size_t size() const { return FRoot ? FRoot->Size : 0; }
-  bool empty() const { return !FRoot; }
+  size_t size() const { return FIsFlat ? FFlat.size() : FRoot ? FRoot->Size : 0; }
+  bool empty() const { return size() == 0; }
+  // Whether the elements are held without nodes (as assign_flat left them).
+  bool flat() const { return FIsFlat; }
 
   Handle node_at(size_t Pos) const {
     if (Pos >= size()) throw std::out_of_range("TCountedListEh: position " + std::to_string(Pos));
+    MakeNodes();
     if (FInOrder) return SlotAt(Pos);
     // Walking the rows one after another is the common case: step from the last row asked for.
     if (FCache && FCachePos + 1 == Pos) {
@@ -64,8 +69,8 @@ class TCountedListEh {
     FCachePos = Pos;
     return N;
   }
-  T& at(size_t Pos) { return node_at(Pos)->Value; }
-  const T& at(size_t Pos) const { return node_at(Pos)->Value; }
+  T& at(size_t Pos) { return FIsFlat ? FlatAt(Pos) : node_at(Pos)->Value; }
+  const T& at(size_t Pos) const { return FIsFlat ? FlatAt(Pos) : node_at(Pos)->Value; }
   T& front() { return at(0); }
   T& back() { return at(size() - 1); }
 
@@ -79,6 +84,7 @@ class TCountedListEh {
   // The first position whose element is not Before the sought one (Before(x) true for all x left of it).
   template <class F>
   size_t lower_bound(F&& Before) const {
+    if (FIsFlat) return size_t(std::partition_point(FFlat.begin(), FFlat.end(), Before) - FFlat.begin());
     size_t Pos = 0;
     for (Node* N = FRoot; N;) {
       if (Before(N->Value)) {
@@ -93,6 +99,8 @@ class TCountedListEh {
 
   Handle insert(size_t Pos, T Value) {
     if (Pos > size()) throw std::out_of_range("TCountedListEh: insert at " + std::to_string(Pos));
+    if (size() >= UINT32_MAX) throw std::length_error("TCountedListEh: too many elements");
+    MakeNodes();
     FCache = nullptr;
     FInOrder = false;
     Node* X = NewNode(std::move(Value));
@@ -128,6 +136,7 @@ class TCountedListEh {
   Handle push_back(T Value) { return insert(size(), std::move(Value)); }
 
   void erase(Handle X) {
+    MakeNodes();
     FCache = nullptr;
     FInOrder = false;
     // Down by rotations until X is a leaf or has one child, then unlink it.
@@ -143,6 +152,7 @@ class TCountedListEh {
   void clear() {
     reset();
     FBlocks.clear();
+    std::vector<T>().swap(FFlat);
   }
   // Empties the list but keeps its memory for the elements that come next.
   void reset() {
@@ -163,6 +173,17 @@ class TCountedListEh {
     FRoot = nullptr;
     FFree = nullptr;
     FBlockNext = FBlockUsed = FBlockSize = 0;
+    FFlat.clear();
+    FIsFlat = false;
+  }
+
+  // Replaces the content with Values as they are, without nodes (made when first needed); Values gets back
+  // the memory of the elements held flat before, emptied, for the caller's next fill.
+  void assign_flat(std::vector<T>& Values) {
+    reset();
+    FFlat.swap(Values);
+    Values.clear();
+    FIsFlat = true;
   }
 
   // Replaces the content in O(n); Placed(value, handle) is told where each element went, Ahead(value) a few
@@ -231,6 +252,7 @@ class TCountedListEh {
   // may be dropped as doing nothing).
   template <class V, class F, class A>
   void reorder_by(V&& ValueAt, F&& Placed, A&& Ahead) {
+    MakeNodes();
     FCache = nullptr;
     const size_t Count = size();
     constexpr size_t Distance = 16;
@@ -273,6 +295,8 @@ class TCountedListEh {
     std::swap(FInOrder, O.FInOrder);
     std::swap(FAtBlock, O.FAtBlock);
     std::swap(FAtStart, O.FAtStart);
+    std::swap(FFlat, O.FFlat);
+    std::swap(FIsFlat, O.FIsFlat);
   }
 
   std::vector<T> to_vector() const {
@@ -284,6 +308,10 @@ class TCountedListEh {
   // F(value) for the elements in order.
   template <class F>
   void for_each(F&& Each) const {
+    if (FIsFlat) {
+      for (const T& V : FFlat) Each(V);
+      return;
+    }
     if (!FInOrder) {
       for (Node* N = First(); N; N = Next(N)) Each(std::as_const(N->Value));
       return;
@@ -297,8 +325,12 @@ class TCountedListEh {
     }
   }
 
-  Handle first() const { return First(); }
+  Handle first() const {
+    MakeNodes();
+    return First();
+  }
   Handle last() const {
+    MakeNodes();
     Node* N = FRoot;
     while (N && N->R) N = N->R;
     return N;
@@ -316,6 +348,7 @@ class TCountedListEh {
 
   // Sizes, parent links and priorities; empty when they hold, else the first fault.
   std::string check() const {
+    if (FIsFlat) return FRoot ? "nodes beside the flat elements" : std::string();
     if (FRoot && FRoot->P) return "root has a parent";
     std::vector<Node*> Order;
     std::vector<Node*> Stack;
@@ -409,6 +442,24 @@ class TCountedListEh {
     X->Prio = NextPrio();
     return X;
   }
+  const T& FlatAt(size_t Pos) const {
+    if (Pos >= FFlat.size()) throw std::out_of_range("TCountedListEh: position " + std::to_string(Pos));
+    return FFlat[Pos];
+  }
+  T& FlatAt(size_t Pos) { return const_cast<T&>(std::as_const(*this).FlatAt(Pos)); }
+  // The nodes of the elements held flat, made as by a fill in one step; the array keeps its memory for the
+  // next flat fill. Logically const: the elements and their order do not change (the lists are never
+  // defined const).
+  void MakeNodes() const {
+    if (!FIsFlat) return;
+    auto* Self = const_cast<TCountedListEh*>(this);
+    std::vector<T> Values;
+    Values.swap(Self->FFlat);
+    Self->FIsFlat = false;
+    Self->assign(std::move(Values));
+    Values.clear();
+    Self->FFlat.swap(Values);
+  }
   void FreeNode(Node* X) {
     void* Mem = X;
     X->~Node();
@@ -428,6 +479,10 @@ class TCountedListEh {
     TFreeSlot* Next;
   };
   TFreeSlot* FFree = nullptr;
+
+  // The elements while held without nodes (FIsFlat); otherwise empty, its memory kept.
+  std::vector<T> FFlat;
+  bool FIsFlat = false;
 
   Node* FRoot = nullptr;
   uint32_t FSeed = 2463534242u;
