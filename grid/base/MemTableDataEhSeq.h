@@ -25,7 +25,8 @@ class TCountedListEh {
     Node* R = nullptr;
     Node* P = nullptr;
     uint32_t Prio = 0;
-    size_t Size = 1;
+    // The subtree's element count: 32 bits, so that a node of a pointer takes 40 bytes (insert refuses more).
+    uint32_t Size = 1;
   };
   using Handle = Node*;
 
@@ -197,6 +198,7 @@ class TCountedListEh {
     reset();
     const size_t N = Values.size();
     if (N == 0) return;
+    if (N > UINT32_MAX) throw std::length_error("TCountedListEh: too many elements");
     // The slots of the kept blocks and, when they do not suffice, one block for the rest: the nodes lie
     // together, in order.
     size_t Capacity = 0;
@@ -225,7 +227,7 @@ class TCountedListEh {
         X->P = nullptr;
         X->L = L;
         if (L) L->P = X;
-        X->Size = Hi - Lo;
+        X->Size = uint32_t(Hi - Lo);
         const uint32_t Band = Depth < 32 ? uint32_t(1) << (31 - Depth) : 0;
         X->Prio = Band ? Band | (List.NextPrio() & (Band - 1)) : 0;
         Node* R = Make(Mid + 1, Hi, Depth + 1);
@@ -408,8 +410,8 @@ class TCountedListEh {
     X->P = G;
     Replace(P, X);
     P->P = X;
-    P->Size = SizeOf(P->L) + SizeOf(P->R) + 1;
-    X->Size = SizeOf(X->L) + SizeOf(X->R) + 1;
+    P->Size = uint32_t(SizeOf(P->L) + SizeOf(P->R) + 1);
+    X->Size = uint32_t(SizeOf(X->L) + SizeOf(X->R) + 1);
   }
   uint32_t NextPrio() {
     // xorshift: fixed seed, so that a run is repeatable.
