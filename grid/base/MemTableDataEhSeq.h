@@ -266,17 +266,8 @@ class TCountedListEh {
       N->Value = ValueAt(I);
       Placed(I, N);
     };
-    if (!FInOrder) {
-      size_t I = 0;
-      for (Node* N = First(); N; N = Next(N), ++I) Take(N, I);
-      return;
-    }
-    // Filled in one step and not changed in shape since: the slots in turn are the positions in turn.
     size_t I = 0;
-    for (size_t B = 0; I < Count && B < FBlocks.size(); ++B) {
-      const size_t In = std::min(Count - I, FBlocks[B].Size);
-      for (size_t J = 0; J < In; ++J, ++I) Take(reinterpret_cast<Node*>(&FBlocks[B].Slots[J]), I);
-    }
+    EachNode([&](Node* N) { Take(N, I++); });
   }
   void assign(std::vector<T>&& Values) {
     assign(std::move(Values), [](const T&, Handle) {});
@@ -314,17 +305,7 @@ class TCountedListEh {
       for (const T& V : FFlat) Each(V);
       return;
     }
-    if (!FInOrder) {
-      for (Node* N = First(); N; N = Next(N)) Each(std::as_const(N->Value));
-      return;
-    }
-    // Filled in one step and not changed in shape since: the slots in turn.
-    size_t Left = size();
-    for (size_t B = 0; Left > 0 && B < FBlocks.size(); ++B) {
-      const size_t Count = std::min(Left, FBlocks[B].Size);
-      for (size_t I = 0; I < Count; ++I) Each(std::as_const(reinterpret_cast<const Node*>(&FBlocks[B].Slots[I])->Value));
-      Left -= Count;
-    }
+    EachNode([&](const Node* N) { Each(std::as_const(N->Value)); });
   }
 
   Handle first() const {
@@ -376,6 +357,21 @@ class TCountedListEh {
 
  private:
   static size_t SizeOf(const Node* N) { return N ? N->Size : 0; }
+  // Each(node) for the nodes in order: where the list was filled in one step and has not changed in shape
+  // since, the slots in turn (the positions in turn), else a walk through the tree.
+  template <class F>
+  void EachNode(F&& Each) const {
+    if (!FInOrder) {
+      for (Node* N = First(); N; N = Next(N)) Each(N);
+      return;
+    }
+    size_t Left = size();
+    for (size_t B = 0; Left > 0 && B < FBlocks.size(); ++B) {
+      const size_t In = std::min(Left, FBlocks[B].Size);
+      for (size_t J = 0; J < In; ++J) Each(reinterpret_cast<Node*>(&FBlocks[B].Slots[J]));
+      Left -= In;
+    }
+  }
   static Node* First(Node* N) {
     while (N && N->L) N = N->L;
     return N;
