@@ -55,6 +55,100 @@ struct TBenchRowsTable {
   }
 };
 
+// A row of the shop's kind: a name as people type them into the shop's lists, a number and (where asked for) a
+// date, each Null now and then; plain values, so that a bare loop reads them without a Variant.
+struct TShopRow {
+  String Name;  // empty for Null and for an empty text
+  bool NameNull = false;
+  Integer Num = 0;
+  bool NumNull = false;
+  double Day = 0;
+  bool DayNull = false;
+  Variant NameValue() const { return NameNull ? Variant::Null() : Variant(Name); }
+  Variant NumValue() const { return NumNull ? Variant::Null() : Variant(Num); }
+  Variant DayValue() const { return DayNull ? Variant::Null() : Variant(TDateTime(Day)); }
+};
+
+// The shop's rows, drawn from one seeded generator: a surname (male or female form), initials and a number,
+// mostly in their own case, 10% all in lower and 5% all in upper case; 3% Null, 2% empty. Numbers below
+// NumModulus, NumNullPercent% Null; with Days, a date of about eight years, 5% Null.
+struct TShopRowsKind {
+  unsigned Seed;
+  Integer NumModulus;
+  unsigned NumNullPercent;
+  bool Days;
+};
+inline std::vector<TShopRow> MakeShopRows(const TShopRowsKind& Kind) {
+  static const char16_t* Surnames[] = {
+      u"Петров",   u"Иванов",   u"Сидоров",   u"Кузнецов", u"Смирнов",  u"Попов",     u"Васильев", u"Соколов",
+      u"Михайлов", u"Новиков",  u"Фёдоров",   u"Морозов",  u"Волков",   u"Алексеев",  u"Лебедев",  u"Семёнов",
+      u"Егоров",   u"Павлов",   u"Козлов",    u"Степанов", u"Николаев", u"Орлов",     u"Андреев",  u"Макаров",
+      u"Никитин",  u"Захаров",  u"Зайцев",    u"Соловьёв", u"Борисов",  u"Яковлев",   u"Григорьев", u"Романов",
+      u"Воробьёв", u"Сергеев",  u"Кузьмин",   u"Фролов",   u"Александров", u"Дмитриев", u"Королёв", u"Гусев",
+      u"Киселёв",  u"Ильин",    u"Максимов",  u"Поляков",  u"Сорокин",  u"Виноградов", u"Ковалёв", u"Белов",
+      u"Медведев", u"Антонов",  u"Тарасов",   u"Жуков",    u"Баранов",  u"Филиппов",  u"Комаров",  u"Давыдов",
+      u"Беляев",   u"Герасимов", u"Богданов", u"Осипов",   u"Сидорин",  u"Матвеев",   u"Титов",    u"Марков",
+      u"Миронов",  u"Крылов",   u"Куликов",   u"Карпов",   u"Власов",   u"Мельников", u"Денисов",  u"Гаврилов",
+      u"Тихонов",  u"Казаков",  u"Афанасьев", u"Данилов",  u"Савельев", u"Тимофеев",  u"Фомин",    u"Чернов"};
+  static const char16_t Initials[] = u"АБВГДЕЖЗИКЛМНОПРСТУФХЧШЭЮЯ";
+  const unsigned NSurnames = unsigned(std::size(Surnames)), NInitials = unsigned(std::size(Initials)) - 1;
+  std::mt19937 Rng(Kind.Seed);
+  const int Env = qEnvironmentVariableIntValue("KEZ_BENCH_ROWS");
+  const Integer N = Env > 0 ? Integer(Env) : 1000000;
+  std::vector<TShopRow> V(static_cast<size_t>(N));
+  for (TShopRow& Row : V) {
+    const unsigned Case = Rng() % 100;
+    if (Case < 3) {
+      Row.NameNull = true;
+    } else if (Case >= 5) {
+      String S = QString::fromUtf16(Surnames[Rng() % NSurnames]);
+      if (Rng() % 2) S += u'а';
+      S += u' ';
+      S += QChar(Initials[Rng() % NInitials]);
+      S += u'.';
+      S += QChar(Initials[Rng() % NInitials]);
+      S += u'.';
+      S += u' ';
+      S += QString::number(1 + Rng() % 9999);
+      if (Case < 15)
+        S = S.toLower();
+      else if (Case < 20)
+        S = S.toUpper();
+      Row.Name = S;
+    }
+    Row.NumNull = Rng() % 100 < Kind.NumNullPercent;
+    if (!Row.NumNull) Row.Num = Integer(Rng() % unsigned(Kind.NumModulus));
+    if (!Kind.Days) continue;
+    Row.DayNull = Rng() % 100 < 5;
+    if (!Row.DayNull) Row.Day = 45000.0 + double(Rng() % 3000);
+  }
+  return V;
+}
+
+// A memory table of the shop's rows: "name" (wide string), NumField (integer) and, with Days, "day" (date);
+// texts compared without case.
+struct TShopRowsTable {
+  TComponent Owner{nullptr};
+  TMemTableEh* T = new TMemTableEh(&Owner);
+  TShopRowsTable(const std::vector<TShopRow>& Rows, const char* NumField, bool Days) {
+    T->FieldDefs()->Add("name", ftWideString, 60);
+    T->FieldDefs()->Add(NumField, ftInteger);
+    if (Days) T->FieldDefs()->Add("day", ftDate);
+    T->CreateDataSet();
+    T->Close();
+    TRecordsListEh* RL = T->MemTableData()->RecordsList();
+    for (const TShopRow& R : Rows) {
+      TMemoryRecordEh* M = RL->NewRecord();
+      M->Data()[0] = R.NameValue();
+      M->Data()[1] = R.NumValue();
+      if (Days) M->Data()[2] = R.DayValue();
+      RL->FetchRecord(M);
+    }
+    T->SetOptions({mtoTextFieldsCaseInsensitive});
+    T->Open();
+  }
+};
+
 inline int BenchRuCollation(void*, int L1, const void* S1, int L2, const void* S2) {
   return AnsiCompareText(QString::fromUtf8(static_cast<const char*>(S1), L1),
                          QString::fromUtf8(static_cast<const char*>(S2), L2));

@@ -46,87 +46,14 @@ TBenchRowsTable& SharedTable() {
 }
 
 // ---- the shop's rows ------------------------------------------------------------------------------------------
-struct TShopRow {
-  Variant Name;  // a text, an empty text or Null
-  Variant Qty;   // an integer or Null
-};
-
-// Names as people type them into the shop's lists: a surname (male or female form), initials and a number,
-// mostly in their own case, some all in lower or upper case; 3% Null, 2% empty. Quantities up to a million, 1% Null.
+// Names as people type them into the shop's lists; quantities up to a million, 1% Null.
 const std::vector<TShopRow>& ShopRows() {
-  static const std::vector<TShopRow> R = [] {
-    static const char16_t* Surnames[] = {
-        u"Петров",   u"Иванов",   u"Сидоров",   u"Кузнецов", u"Смирнов",  u"Попов",     u"Васильев", u"Соколов",
-        u"Михайлов", u"Новиков",  u"Фёдоров",   u"Морозов",  u"Волков",   u"Алексеев",  u"Лебедев",  u"Семёнов",
-        u"Егоров",   u"Павлов",   u"Козлов",    u"Степанов", u"Николаев", u"Орлов",     u"Андреев",  u"Макаров",
-        u"Никитин",  u"Захаров",  u"Зайцев",    u"Соловьёв", u"Борисов",  u"Яковлев",   u"Григорьев", u"Романов",
-        u"Воробьёв", u"Сергеев",  u"Кузьмин",   u"Фролов",   u"Александров", u"Дмитриев", u"Королёв", u"Гусев",
-        u"Киселёв",  u"Ильин",    u"Максимов",  u"Поляков",  u"Сорокин",  u"Виноградов", u"Ковалёв", u"Белов",
-        u"Медведев", u"Антонов",  u"Тарасов",   u"Жуков",    u"Баранов",  u"Филиппов",  u"Комаров",  u"Давыдов",
-        u"Беляев",   u"Герасимов", u"Богданов", u"Осипов",   u"Сидорин",  u"Матвеев",   u"Титов",    u"Марков",
-        u"Миронов",  u"Крылов",   u"Куликов",   u"Карпов",   u"Власов",   u"Мельников", u"Денисов",  u"Гаврилов",
-        u"Тихонов",  u"Казаков",  u"Афанасьев", u"Данилов",  u"Савельев", u"Тимофеев",  u"Фомин",    u"Чернов"};
-    static const char16_t Initials[] = u"АБВГДЕЖЗИКЛМНОПРСТУФХЧШЭЮЯ";
-    const int NSurnames = int(sizeof(Surnames) / sizeof(Surnames[0])), NInitials = int(std::size(Initials)) - 1;
-    std::mt19937 Rng(1234);
-    const int Env = qEnvironmentVariableIntValue("KEZ_BENCH_ROWS");
-    const Integer N = Env > 0 ? Integer(Env) : 1000000;
-    std::vector<TShopRow> V;
-    V.reserve(size_t(N));
-    for (Integer I = 0; I < N; ++I) {
-      TShopRow Row;
-      const unsigned Kind = Rng() % 100;
-      if (Kind < 3) {
-        Row.Name = Variant::Null();
-      } else if (Kind < 5) {
-        Row.Name = Variant(String());
-      } else {
-        String S = QString::fromUtf16(Surnames[Rng() % unsigned(NSurnames)]);
-        if (Rng() % 2) S += u'а';
-        S += u' ';
-        S += QChar(Initials[Rng() % unsigned(NInitials)]);
-        S += u'.';
-        S += QChar(Initials[Rng() % unsigned(NInitials)]);
-        S += u'.';
-        S += u' ';
-        S += QString::number(1 + Rng() % 9999);
-        if (Kind < 15)
-          S = S.toLower();
-        else if (Kind < 20)
-          S = S.toUpper();
-        Row.Name = Variant(S);
-      }
-      Row.Qty = Rng() % 100 == 0 ? Variant::Null() : Variant(Integer(Rng() % 1000000));
-      V.push_back(std::move(Row));
-    }
-    return V;
-  }();
+  static const std::vector<TShopRow> R = MakeShopRows({1234, 1000000, 1, false});
   return R;
 }
 
-// The rows in a memory table: "name" (wide string) and "qty" (integer), texts compared without case.
-struct TShopTable {
-  TComponent Owner{nullptr};
-  TMemTableEh* T = new TMemTableEh(&Owner);
-  TShopTable() {
-    T->FieldDefs()->Add("name", ftWideString, 60);
-    T->FieldDefs()->Add("qty", ftInteger);
-    T->CreateDataSet();
-    T->Close();
-    TRecordsListEh* RL = T->MemTableData()->RecordsList();
-    for (const TShopRow& R : ShopRows()) {
-      TMemoryRecordEh* M = RL->NewRecord();
-      M->Data()[0] = R.Name;
-      M->Data()[1] = R.Qty;
-      RL->FetchRecord(M);
-    }
-    T->SetOptions({mtoTextFieldsCaseInsensitive});
-    T->Open();
-  }
-};
-
-TShopTable& ShopTable() {
-  static TShopTable T;
+TShopRowsTable& ShopTable() {
+  static TShopRowsTable T(ShopRows(), "qty", false);
   return T;
 }
 
@@ -140,15 +67,15 @@ struct TShopSqlite {
     sqlite3_stmt* Ins = nullptr;
     sqlite3_prepare_v2(Db, "insert into t values (?, ?)", -1, &Ins, nullptr);
     for (const TShopRow& R : ShopRows()) {
-      const QByteArray U = R.Name.IsNull() ? QByteArray() : R.Name.AsString().toUtf8();
-      if (R.Name.IsNull())
+      const QByteArray U = R.NameNull ? QByteArray() : R.Name.toUtf8();
+      if (R.NameNull)
         sqlite3_bind_null(Ins, 1);
       else
         sqlite3_bind_text(Ins, 1, U.constData(), int(U.size()), SQLITE_TRANSIENT);
-      if (R.Qty.IsNull())
+      if (R.NumNull)
         sqlite3_bind_null(Ins, 2);
       else
-        sqlite3_bind_int(Ins, 2, R.Qty.AsInteger());
+        sqlite3_bind_int(Ins, 2, R.Num);
       sqlite3_step(Ins);
       sqlite3_reset(Ins);
     }
@@ -181,7 +108,7 @@ const std::vector<Integer>& ShopInts() {
   static const std::vector<Integer> V = [] {
     std::vector<Integer> R;
     for (const TShopRow& Row : ShopRows())
-      if (!Row.Qty.IsNull()) R.push_back(Row.Qty.AsInteger());
+      if (!Row.NumNull) R.push_back(Row.Num);
     return R;
   }();
   return V;
@@ -192,7 +119,7 @@ const std::vector<QCollatorSortKey>& ShopKeys() {
     std::vector<QCollatorSortKey> R;
     QCollator& C = RuCollator(false);
     for (const TShopRow& Row : ShopRows())
-      if (!Row.Name.IsNull()) R.push_back(C.sortKey(Row.Name.AsString()));
+      if (!Row.NameNull) R.push_back(C.sortKey(Row.Name));
     return R;
   }();
   return V;

@@ -2,6 +2,8 @@
 // whose nodes count their subtrees and know their parents. The storage's views and indexes keep their
 // rows in it, so that a change in the middle of a large view does not move the rows after it.
 // Handles (node pointers) stay valid until their element is erased.
+// A list filled by assign_flat holds its elements in a plain array and makes its nodes only when a handle is
+// asked for or its shape changes: a filter's rows that are only looked at cost no node.
 #pragma once
 
 #include <algorithm>
@@ -23,7 +25,8 @@ class TCountedListEh {
     Node* R = nullptr;
     Node* P = nullptr;
     uint32_t Prio = 0;
-    size_t Size = 1;
+    // The subtree's element count: 32 bits, so that a node of a pointer takes 40 bytes (insert refuses more).
+    uint32_t Size = 1;
   };
   using Handle = Node*;
 
@@ -34,11 +37,14 @@ class TCountedListEh {
   TCountedListEh& operator=(const TCountedListEh&) = delete;
   ~TCountedListEh() { clear(); }
 
-  size_t size() const { return FRoot ? FRoot->Size : 0; }
-  bool empty() const { return !FRoot; }
+  size_t size() const { return FIsFlat ? FFlat.size() : FRoot ? FRoot->Size : 0; }
+  bool empty() const { return size() == 0; }
+  // Whether the elements are held without nodes (as assign_flat left them).
+  bool flat() const { return FIsFlat; }
 
   Handle node_at(size_t Pos) const {
     if (Pos >= size()) throw std::out_of_range("TCountedListEh: position " + std::to_string(Pos));
+    MakeNodes();
     if (FInOrder) return SlotAt(Pos);
     // Walking the rows one after another is the common case: step from the last row asked for.
     if (FCache && FCachePos + 1 == Pos) {
@@ -64,8 +70,8 @@ class TCountedListEh {
     FCachePos = Pos;
     return N;
   }
-  T& at(size_t Pos) { return node_at(Pos)->Value; }
-  const T& at(size_t Pos) const { return node_at(Pos)->Value; }
+  T& at(size_t Pos) { return FIsFlat ? FlatAt(Pos) : node_at(Pos)->Value; }
+  const T& at(size_t Pos) const { return FIsFlat ? FlatAt(Pos) : node_at(Pos)->Value; }
   T& front() { return at(0); }
   T& back() { return at(size() - 1); }
 
@@ -79,6 +85,7 @@ class TCountedListEh {
   // The first position whose element is not Before the sought one (Before(x) true for all x left of it).
   template <class F>
   size_t lower_bound(F&& Before) const {
+    if (FIsFlat) return size_t(std::partition_point(FFlat.begin(), FFlat.end(), Before) - FFlat.begin());
     size_t Pos = 0;
     for (Node* N = FRoot; N;) {
       if (Before(N->Value)) {
@@ -93,6 +100,8 @@ class TCountedListEh {
 
   Handle insert(size_t Pos, T Value) {
     if (Pos > size()) throw std::out_of_range("TCountedListEh: insert at " + std::to_string(Pos));
+    if (size() >= UINT32_MAX) throw std::length_error("TCountedListEh: too many elements");
+    MakeNodes();
     FCache = nullptr;
     FInOrder = false;
     Node* X = NewNode(std::move(Value));
@@ -128,6 +137,7 @@ class TCountedListEh {
   Handle push_back(T Value) { return insert(size(), std::move(Value)); }
 
   void erase(Handle X) {
+    MakeNodes();
     FCache = nullptr;
     FInOrder = false;
     // Down by rotations until X is a leaf or has one child, then unlink it.
@@ -143,6 +153,7 @@ class TCountedListEh {
   void clear() {
     reset();
     FBlocks.clear();
+    std::vector<T>().swap(FFlat);
   }
   // Empties the list but keeps its memory for the elements that come next.
   void reset() {
@@ -163,6 +174,17 @@ class TCountedListEh {
     FRoot = nullptr;
     FFree = nullptr;
     FBlockNext = FBlockUsed = FBlockSize = 0;
+    FFlat.clear();
+    FIsFlat = false;
+  }
+
+  // Replaces the content with Values as they are, without nodes (made when first needed); Values gets back
+  // the memory of the elements held flat before, emptied, for the caller's next fill.
+  void assign_flat(std::vector<T>& Values) {
+    reset();
+    FFlat.swap(Values);
+    Values.clear();
+    FIsFlat = true;
   }
 
   // Replaces the content in O(n); Placed(value, handle) is told where each element went, Ahead(value) a few
@@ -176,6 +198,7 @@ class TCountedListEh {
     reset();
     const size_t N = Values.size();
     if (N == 0) return;
+    if (N > UINT32_MAX) throw std::length_error("TCountedListEh: too many elements");
     // The slots of the kept blocks and, when they do not suffice, one block for the rest: the nodes lie
     // together, in order.
     size_t Capacity = 0;
@@ -204,7 +227,7 @@ class TCountedListEh {
         X->P = nullptr;
         X->L = L;
         if (L) L->P = X;
-        X->Size = Hi - Lo;
+        X->Size = uint32_t(Hi - Lo);
         const uint32_t Band = Depth < 32 ? uint32_t(1) << (31 - Depth) : 0;
         X->Prio = Band ? Band | (List.NextPrio() & (Band - 1)) : 0;
         Node* R = Make(Mid + 1, Hi, Depth + 1);
@@ -231,6 +254,7 @@ class TCountedListEh {
   // may be dropped as doing nothing).
   template <class V, class F, class A>
   void reorder_by(V&& ValueAt, F&& Placed, A&& Ahead) {
+    MakeNodes();
     FCache = nullptr;
     const size_t Count = size();
     constexpr size_t Distance = 16;
@@ -242,17 +266,8 @@ class TCountedListEh {
       N->Value = ValueAt(I);
       Placed(I, N);
     };
-    if (!FInOrder) {
-      size_t I = 0;
-      for (Node* N = First(); N; N = Next(N), ++I) Take(N, I);
-      return;
-    }
-    // Filled in one step and not changed in shape since: the slots in turn are the positions in turn.
     size_t I = 0;
-    for (size_t B = 0; I < Count && B < FBlocks.size(); ++B) {
-      const size_t In = std::min(Count - I, FBlocks[B].Size);
-      for (size_t J = 0; J < In; ++J, ++I) Take(reinterpret_cast<Node*>(&FBlocks[B].Slots[J]), I);
-    }
+    EachNode([&](Node* N) { Take(N, I++); });
   }
   void assign(std::vector<T>&& Values) {
     assign(std::move(Values), [](const T&, Handle) {});
@@ -273,6 +288,8 @@ class TCountedListEh {
     std::swap(FInOrder, O.FInOrder);
     std::swap(FAtBlock, O.FAtBlock);
     std::swap(FAtStart, O.FAtStart);
+    std::swap(FFlat, O.FFlat);
+    std::swap(FIsFlat, O.FIsFlat);
   }
 
   std::vector<T> to_vector() const {
@@ -284,21 +301,19 @@ class TCountedListEh {
   // F(value) for the elements in order.
   template <class F>
   void for_each(F&& Each) const {
-    if (!FInOrder) {
-      for (Node* N = First(); N; N = Next(N)) Each(std::as_const(N->Value));
+    if (FIsFlat) {
+      for (const T& V : FFlat) Each(V);
       return;
     }
-    // Filled in one step and not changed in shape since: the slots in turn.
-    size_t Left = size();
-    for (size_t B = 0; Left > 0 && B < FBlocks.size(); ++B) {
-      const size_t Count = std::min(Left, FBlocks[B].Size);
-      for (size_t I = 0; I < Count; ++I) Each(std::as_const(reinterpret_cast<const Node*>(&FBlocks[B].Slots[I])->Value));
-      Left -= Count;
-    }
+    EachNode([&](const Node* N) { Each(std::as_const(N->Value)); });
   }
 
-  Handle first() const { return First(); }
+  Handle first() const {
+    MakeNodes();
+    return First();
+  }
   Handle last() const {
+    MakeNodes();
     Node* N = FRoot;
     while (N && N->R) N = N->R;
     return N;
@@ -316,6 +331,7 @@ class TCountedListEh {
 
   // Sizes, parent links and priorities; empty when they hold, else the first fault.
   std::string check() const {
+    if (FIsFlat) return FRoot ? "nodes beside the flat elements" : std::string();
     if (FRoot && FRoot->P) return "root has a parent";
     std::vector<Node*> Order;
     std::vector<Node*> Stack;
@@ -341,6 +357,21 @@ class TCountedListEh {
 
  private:
   static size_t SizeOf(const Node* N) { return N ? N->Size : 0; }
+  // Each(node) for the nodes in order: where the list was filled in one step and has not changed in shape
+  // since, the slots in turn (the positions in turn), else a walk through the tree.
+  template <class F>
+  void EachNode(F&& Each) const {
+    if (!FInOrder) {
+      for (Node* N = First(); N; N = Next(N)) Each(N);
+      return;
+    }
+    size_t Left = size();
+    for (size_t B = 0; Left > 0 && B < FBlocks.size(); ++B) {
+      const size_t In = std::min(Left, FBlocks[B].Size);
+      for (size_t J = 0; J < In; ++J) Each(reinterpret_cast<Node*>(&FBlocks[B].Slots[J]));
+      Left -= In;
+    }
+  }
   static Node* First(Node* N) {
     while (N && N->L) N = N->L;
     return N;
@@ -375,8 +406,8 @@ class TCountedListEh {
     X->P = G;
     Replace(P, X);
     P->P = X;
-    P->Size = SizeOf(P->L) + SizeOf(P->R) + 1;
-    X->Size = SizeOf(X->L) + SizeOf(X->R) + 1;
+    P->Size = uint32_t(SizeOf(P->L) + SizeOf(P->R) + 1);
+    X->Size = uint32_t(SizeOf(X->L) + SizeOf(X->R) + 1);
   }
   uint32_t NextPrio() {
     // xorshift: fixed seed, so that a run is repeatable.
@@ -409,6 +440,24 @@ class TCountedListEh {
     X->Prio = NextPrio();
     return X;
   }
+  const T& FlatAt(size_t Pos) const {
+    if (Pos >= FFlat.size()) throw std::out_of_range("TCountedListEh: position " + std::to_string(Pos));
+    return FFlat[Pos];
+  }
+  T& FlatAt(size_t Pos) { return const_cast<T&>(std::as_const(*this).FlatAt(Pos)); }
+  // The nodes of the elements held flat, made as by a fill in one step; the array keeps its memory for the
+  // next flat fill. Logically const: the elements and their order do not change (the lists are never
+  // defined const).
+  void MakeNodes() const {
+    if (!FIsFlat) return;
+    auto* Self = const_cast<TCountedListEh*>(this);
+    std::vector<T> Values;
+    Values.swap(Self->FFlat);
+    Self->FIsFlat = false;
+    Self->assign(std::move(Values));
+    Values.clear();
+    Self->FFlat.swap(Values);
+  }
   void FreeNode(Node* X) {
     void* Mem = X;
     X->~Node();
@@ -428,6 +477,10 @@ class TCountedListEh {
     TFreeSlot* Next;
   };
   TFreeSlot* FFree = nullptr;
+
+  // The elements while held without nodes (FIsFlat); otherwise empty, its memory kept.
+  std::vector<T> FFlat;
+  bool FIsFlat = false;
 
   Node* FRoot = nullptr;
   uint32_t FSeed = 2463534242u;

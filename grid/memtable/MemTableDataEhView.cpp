@@ -325,13 +325,24 @@ void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
         [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode[0], 1); });
     return;
   }
-  FMemoryViewList.assign(std::move(Rows));
+  // Some rows: held without nodes until a handle is first asked for (Rows gets back memory to fill next).
+  FMemoryViewList.assign_flat(Rows);
   FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
 }
 
 void TRecordsViewEh::PlaceAllRows() {
   FRowsUnplaced[FRowsSlot] = false;
+  // Rows held flat get their nodes here: under verification, in the order they were shown in.
+  std::vector<TMemRecViewEh*> Shown;
+  if (Verifying() && FMemoryViewList.flat()) Shown = FMemoryViewList.to_vector();
   for (auto H = FMemoryViewList.first(); H; H = FMemoryViewList.next(H)) PlaceRow(H->Value, H);
+  if (!Shown.empty()) {
+    size_t I = 0;
+    for (auto H = FMemoryViewList.first(); H; H = FMemoryViewList.next(H), ++I)
+      if (I >= Shown.size() || H->Value != Shown[I] || FMemoryViewList.position(H) != I)
+        VerifyFailed("TRecordsViewEh::PlaceAllRows", "row " + QString::number(I) + " is not the one shown there");
+    if (I != Shown.size()) VerifyFailed("TRecordsViewEh::PlaceAllRows", "rows missing");
+  }
 }
 
 void TRecordsViewEh::SetValue(Integer RecNo, Integer ValNo, const Variant& Value) {

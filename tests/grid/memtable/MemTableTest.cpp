@@ -860,26 +860,39 @@ TEST(MemTable, KeyedSortsGiveTheComparisonRoutinesOrder) {
 }  // namespace
 
 namespace {
+// A table of the named fields for the filter tests (texts of 40 characters). Rows(filter) gives the rows the
+// filter shows, by record number or, given a field, by that field's integer, checks the view and switches
+// the filter off again.
+struct TFilterTable {
+  TComponent Owner{nullptr};
+  TMemTableEh* T = new TMemTableEh(&Owner);
+  explicit TFilterTable(std::initializer_list<std::pair<const char*, TFieldType>> Fields) {
+    for (const auto& [Name, Type] : Fields) T->FieldDefs()->Add(Name, Type, Type == ftWideString ? 40 : 0);
+    T->CreateDataSet();
+  }
+  std::vector<Integer> Rows(const String& Filter, const char* ByField = nullptr) {
+    T->SetFilter(Filter);
+    T->SetFiltered(true);
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(ByField ? T->FieldByName(ByField)->AsInteger() : T->RecNo());
+    T->RecordsView()->CheckConsistency();
+    T->SetFiltered(false);
+    return R;
+  }
+};
+}  // namespace
+
+namespace {
 // LIKE filters joined by AND are matched directly; the same test written twice with OR still goes through
 // the expression, and both must pass the same rows: texts of every case, Nulls, and a number field.
 TEST(MemTable, DirectLikeFiltersPassTheRowsTheExpressionPasses) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  T->FieldDefs()->Add("name", ftWideString, 40);
-  T->FieldDefs()->Add("num", ftInteger);
-  T->CreateDataSet();
+  TFilterTable Table({{"name", ftWideString}, {"num", ftInteger}});
+  TMemTableEh* T = Table.T;
   const char16_t* Names[] = {u"Петров", u"петрова", u"ПЕТР", u"Иванов", u"иван", u"", u"пет%", u"Ёлкин", u"елкин"};
   for (int I = 0; I < 40; ++I)
     T->AppendRecord({I % 10 == 9 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 9]))),
                      I % 7 == 0 ? Variant(Null()) : Variant(I * 13)});
-  auto Rows = [&](const String& Filter) {
-    T->SetFilter(Filter);
-    T->SetFiltered(true);
-    std::vector<Integer> R;
-    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->RecNo());
-    T->SetFiltered(false);
-    return R;
-  };
+  auto Rows = [&](const String& Filter) { return Table.Rows(Filter); };
   const char* Tests[] = {"name LIKE 'пет%'", "name LIKE '%ван%'", "name LIKE '%ов'", "name LIKE 'иван'",
                          "name LIKE '%'",    "name LIKE ''",      "num LIKE '1%'",  "name LIKE 'ёл%'",
                          "name LIKE 'пет%' AND num LIKE '%3%'"};
@@ -950,26 +963,15 @@ namespace {
 // rows the expression passes. Texts whose case folding is not one plain character each (ß, İ, final sigma,
 // the Kelvin sign, a letter outside the basic plane) must match as the expression matches them.
 TEST(MemTable, DirectLikeFiltersFollowEveryChangeOfTheStoredTexts) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  T->FieldDefs()->Add("name", ftWideString, 40);
-  T->FieldDefs()->Add("num", ftInteger);
-  T->CreateDataSet();
+  TFilterTable Table({{"name", ftWideString}, {"num", ftInteger}});
+  TMemTableEh* T = Table.T;
   const char16_t* Names[] = {u"Петров",      u"ПЕТРОВА",     u"Иванов", u"иван", u"Straße",      u"STRASSE",
                              u"İstanbul",    u"istanbul",    u"ΟΔΟΣ",   u"οδος", u"\u212Aelvin", u"kelvin",
                              u"\U00010400x", u"\U00010428x", u"ив",     u"ана"};
   // Texts are laid one after another: "ив" and "ана" together hold "ван", which neither does.
   for (int I = 0; I < 34; ++I)
     T->AppendRecord({I % 11 == 10 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 16]))), I});
-  auto Rows = [&](const String& Filter) {
-    T->SetFilter(Filter);
-    T->SetFiltered(true);
-    std::vector<Integer> R;
-    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->FieldByName("num")->AsInteger());
-    T->RecordsView()->CheckConsistency();
-    T->SetFiltered(false);
-    return R;
-  };
+  auto Rows = [&](const String& Filter) { return Table.Rows(Filter, "num"); };
   const char* Tests[] = {"name LIKE 'пет%'",
                          "name LIKE '%ван%'",
                          "name LIKE '%ß%'",
@@ -1044,11 +1046,8 @@ TEST(MemTable, DirectLikeFiltersFollowEveryChangeOfTheStoredTexts) {
   EXPECT_EQ(Rows("name LIKE 'пет%'"), Kept);
   T->SetCachedUpdates(false);
   // A load of other records in their place.
-  TComponent Owner2(nullptr);
-  auto* Src = new TMemTableEh(&Owner2);
-  Src->FieldDefs()->Add("name", ftWideString, 40);
-  Src->FieldDefs()->Add("num", ftInteger);
-  Src->CreateDataSet();
+  TFilterTable Source({{"name", ftWideString}, {"num", ftInteger}});
+  TMemTableEh* Src = Source.T;
   for (int I = 0; I < 12; ++I) Src->AppendRecord({Variant(String(QString::fromUtf16(Names[(I * 5) % 16]))), 200 + I});
   T->LoadFromMemTableEh(Src, -1, lmCopy, {});
   EXPECT_EQ(T->RecordCount(), 12);
@@ -1062,14 +1061,9 @@ namespace {
 // OR, which no record meets), with Nulls, values on the bounds, a wide integer field (tested on the record),
 // and after edits that keep a text's length, change it, or make a value Null.
 TEST(MemTable, JoinedFiltersOnStoredValuesPassTheRowsTheExpressionPasses) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  T->FieldDefs()->Add("name", ftWideString, 40);
-  T->FieldDefs()->Add("num", ftInteger);
-  T->FieldDefs()->Add("amount", ftFloat);
-  T->FieldDefs()->Add("big", ftLargeint);
-  T->FieldDefs()->Add("day", ftDate);
-  T->CreateDataSet();
+  TFilterTable Table(
+      {{"name", ftWideString}, {"num", ftInteger}, {"amount", ftFloat}, {"big", ftLargeint}, {"day", ftDate}});
+  TMemTableEh* T = Table.T;
   const char16_t* Names[] = {u"Петров А.В. 1234", u"иванова е.н.", u"ПЕТРЕНКО", u"Сидоров", u"пётр", u"Иван"};
   for (int I = 0; I < 60; ++I)
     T->AppendRecord({I % 11 == 4 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[I % 6]))),
@@ -1078,15 +1072,7 @@ TEST(MemTable, JoinedFiltersOnStoredValuesPassTheRowsTheExpressionPasses) {
                      I % 8 == 1 ? Variant(Null()) : Variant(Int64(I) * 1000000000LL),
                      I % 10 == 6 ? Variant(Null()) : Variant(EncodeDate(2027, 1, Word(1 + I % 28)))});
   T->SetOptions({mtoTextFieldsCaseInsensitive});
-  auto Rows = [&](const String& Filter) {
-    T->SetFilter(Filter);
-    T->SetFiltered(true);
-    std::vector<Integer> R;
-    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->RecNo());
-    T->RecordsView()->CheckConsistency();
-    T->SetFiltered(false);
-    return R;
-  };
+  auto Rows = [&](const String& Filter) { return Table.Rows(Filter); };
   const char* Tests[] = {"num > 50",
                          "num >= 50",
                          "num < 50",
@@ -1177,12 +1163,8 @@ namespace {
 // as a load fills them), edits of the first and last record between appends, and a text folded without
 // case after its field was filtered with case must give the rows the expression gives.
 TEST(MemTable, FiltersOnValuesKeptSinceTheFirstRecordFollowAppendsAndEdits) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  T->FieldDefs()->Add("name", ftWideString, 40);
-  T->FieldDefs()->Add("num", ftInteger);
-  T->FieldDefs()->Add("day", ftDate);
-  T->CreateDataSet();
+  TFilterTable Table({{"name", ftWideString}, {"num", ftInteger}, {"day", ftDate}});
+  TMemTableEh* T = Table.T;
   const char16_t* Names[] = {u"Петров А.В. 1234", u"иванова е.н. 77", u"ПЁТР", u"Ёлкин", u"Straße", u"\U00010400x",
                              u"ЏЕРЕЛО", u"петухов"};
   int Next = 0;
@@ -1207,15 +1189,7 @@ TEST(MemTable, FiltersOnValuesKeptSinceTheFirstRecordFollowAppendsAndEdits) {
     }
     T->Refresh();
   };
-  auto Rows = [&](const String& Filter) {
-    T->SetFilter(Filter);
-    T->SetFiltered(true);
-    std::vector<Integer> R;
-    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->RecNo());
-    T->RecordsView()->CheckConsistency();
-    T->SetFiltered(false);
-    return R;
-  };
+  auto Rows = [&](const String& Filter) { return Table.Rows(Filter); };
   const char* Tests[] = {"num > 50", "day >= '10.01.2027'", "name LIKE 'пет%' OR num > 50", "name LIKE '%ёл%'",
                          "NOT (name LIKE '%ер%') AND num < 30"};
   auto Same = [&](const char* Step, bool CaseIns) {
@@ -1399,6 +1373,82 @@ TEST(MemTable, RowListRefilledInBulkTakesSingleRowChanges) {
       ASSERT_EQ(List.check(), "") << Count << " step " << Step;
     }
     ASSERT_EQ(List.to_vector(), Model);
+  }
+}
+
+// A list filled flat (its nodes made when first needed) answers as the same list filled with nodes, before and
+// after the changes that make its nodes; a flat fill hands back the memory of the elements it held flat.
+TEST(MemTable, RowListFilledFlatAnswersAsFilledWithNodes) {
+  std::mt19937 Rng(13);
+  enum TFirstChange { ByInsert, ByErase, ByHandle, ByReorder, BySwap };
+  for (size_t Count : {size_t(0), size_t(1), size_t(2), size_t(37), size_t(1000)}) {
+    for (const TFirstChange First : {ByInsert, ByErase, ByHandle, ByReorder, BySwap}) {
+      const std::string Case = std::to_string(Count) + " elements, first change " + std::to_string(First);
+      std::vector<int> Model(Count);
+      for (size_t I = 0; I < Count; ++I) Model[I] = int(3 * I);
+      TCountedListEh<int> Flat, Plain;
+      std::vector<int> Values = Model;
+      Flat.assign_flat(Values);
+      Plain.assign(std::vector<int>(Model));
+      ASSERT_TRUE(Values.empty()) << Case;
+      ASSERT_EQ(Flat.size(), Count) << Case;
+      ASSERT_EQ(Flat.to_vector(), Model) << Case;
+      // Read without nodes: every position and a search for every place (between, on and past the elements).
+      for (size_t P = 0; P < Count; ++P) ASSERT_EQ(Flat.at(P), Plain.at(P)) << Case << " at " << P;
+      EXPECT_THROW(Flat.at(Count), std::out_of_range) << Case;
+      for (int Sought = -1; Sought <= int(3 * Count) + 1; ++Sought)
+        ASSERT_EQ(Flat.lower_bound([Sought](int V) { return V < Sought; }),
+                  Plain.lower_bound([Sought](int V) { return V < Sought; }))
+            << Case << " sought " << Sought;
+      ASSERT_TRUE(Flat.flat()) << Case;
+      TCountedListEh<int> Other;
+      switch (First) {
+        case ByInsert: {
+          const size_t At = Rng() % (Count + 1);
+          Flat.insert(At, -5);
+          Plain.insert(At, -5);
+          break;
+        }
+        case ByErase:
+          if (Count == 0) continue;
+          Flat.erase_at(Count / 2);
+          Plain.erase_at(Count / 2);
+          break;
+        case ByHandle:
+          if (Count == 0) continue;
+          ASSERT_EQ(TCountedListEh<int>::position(Flat.node_at(Count - 1)), Count - 1) << Case;
+          ASSERT_EQ(TCountedListEh<int>::position(Flat.last()), Count - 1) << Case;
+          break;
+        case ByReorder: {
+          std::vector<int> Shuffled = Flat.to_vector();
+          std::shuffle(Shuffled.begin(), Shuffled.end(), Rng);
+          Flat.reorder(std::vector<int>(Shuffled), [](int, TCountedListEh<int>::Handle) {});
+          Plain.reorder(std::move(Shuffled), [](int, TCountedListEh<int>::Handle) {});
+          break;
+        }
+        case BySwap:
+          // The flat elements go with the swap; the list left behind holds the other's.
+          Other.assign(std::vector<int>{7, 8});
+          Flat.swap(Other);
+          ASSERT_EQ(Flat.to_vector(), (std::vector<int>{7, 8})) << Case;
+          ASSERT_EQ(Other.to_vector(), Model) << Case;
+          Flat.swap(Other);
+          break;
+      }
+      ASSERT_EQ(Flat.check(), "") << Case;
+      ASSERT_EQ(Flat.to_vector(), Plain.to_vector()) << Case;
+      for (size_t P = 0; P < Flat.size(); ++P) {
+        ASSERT_EQ(Flat.at(P), Plain.at(P)) << Case << " at " << P;
+        ASSERT_EQ(TCountedListEh<int>::position(Flat.node_at(P)), P) << Case << " at " << P;
+      }
+      // Emptied, it is filled flat again with the memory it held: the caller gets that back.
+      Flat.reset();
+      ASSERT_EQ(Flat.size(), 0u) << Case;
+      std::vector<int> Again{1, 2, 3};
+      Flat.assign_flat(Again);
+      ASSERT_EQ(Flat.to_vector(), (std::vector<int>{1, 2, 3})) << Case;
+      ASSERT_TRUE(Again.empty()) << Case;
+    }
   }
 }
 
