@@ -34,11 +34,17 @@ export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 # ~600 MB of disk. A test run through a script (not a program of the build) needs the whole tree.
 targets=()
 if [ $# -gt 0 ]; then
+  # The chosen tests' names from ctest, their programs from the test files (ctest leaves out the command of a
+  # program not built yet).
   mapfile -t targets < <(ctest --test-dir "$build" --show-only=json-v1 "$@" | python3 -c '
-import json, sys
+import json, pathlib, re, sys
 build = sys.argv[1].rstrip("/") + "/"
+programs = {}
+for testfile in pathlib.Path(build).rglob("CTestTestfile.cmake"):
+    for name, program in re.findall(r"add_test\(\[=\[(.*?)\]=\] \"([^\"]*)\"", testfile.read_text()):
+        programs[name] = program
 for test in json.load(sys.stdin)["tests"]:
-    program = test["command"][0]
+    program = programs.get(test["name"], "")
     print(program[len(build):] if program.startswith(build) else "all")
 ' "$build" | sort -u)
   if printf '%s\n' "${targets[@]}" | grep -qx all; then targets=(); fi
