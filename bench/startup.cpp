@@ -10,6 +10,10 @@
 // --client times another build of the client (default: ../app/kez-erp beside this program), so that builds with
 // different options compare in one run; --runs sets the iterations (default 10).
 //
+// Each iteration also starts bench_startup_dialog_connected, the bare dialog that first opens the client's start-up
+// connection on a thread from its first line, as the client does before its login dialog may appear: the floor of
+// the client's start, timed the same way (its median ratio to the bare dialog is printed beside the client's).
+//
 // Each iteration also runs bench_db_walk 1, a program of the data layers alone that opens a connection as the
 // test login (through the same ODBC driver and options as the client's start-up connection) and reads one row:
 // what the connection that the client must have made before its login dialog may appear costs by itself,
@@ -195,25 +199,33 @@ void BM_StartToLoginDialog(benchmark::State& State) {
   }
   const std::vector<std::string> Client = {ClientPath};
   const std::vector<std::string> Bare = {Dir + "/bench_startup_dialog"};
+  const std::vector<std::string> Floor = {Dir + "/bench_startup_dialog_connected"};
   const std::vector<std::string> Connect = {Dir + "/bench_db_walk", "1"};
   double ConnectTime = 0, ConnectCpu = 0;
   double Ours = 0, Theirs = 0, OursPeak = 0, TheirsPeak = 0, OursCpu = 0, TheirsCpu = 0;
-  std::vector<double> Ratios, CpuRatios;
+  std::vector<double> Ratios, CpuRatios, FloorRatios;
+  double FloorTime = 0, FloorPeak = 0;
   bool First = true;
   for (auto _ : State) {
-    TRun A, B;
+    TRun A, B, F;
     if (First) {
       A = RunToFirstWindow(Client);
       B = RunToFirstWindow(Bare);
+      F = RunToFirstWindow(Floor);
     } else {
+      F = RunToFirstWindow(Floor);
       B = RunToFirstWindow(Bare);
       A = RunToFirstWindow(Client);
     }
     First = !First;
-    if (!A.Ok || !B.Ok) {
-      State.SkipWithError(A.Ok ? "the bare dialog did not appear" : "the login dialog did not appear");
+    if (!A.Ok || !B.Ok || !F.Ok) {
+      State.SkipWithError(!A.Ok ? "the login dialog did not appear"
+                                : !B.Ok ? "the bare dialog did not appear" : "the connected bare dialog did not appear");
       return;
     }
+    FloorTime += F.Seconds;
+    FloorPeak = std::max(FloorPeak, F.PeakMiB);
+    FloorRatios.push_back(F.Seconds / B.Seconds);
     const process_launcher::TResult C = process_launcher::RunOne(Connect);
     if (!C.Ok) {
       State.SkipWithError("bench_db_walk 1 failed");
@@ -242,6 +254,9 @@ void BM_StartToLoginDialog(benchmark::State& State) {
   State.counters["bare_cpu_ms"] = TheirsCpu / N * 1000;
   State.counters["cpu_ratio"] = Median(CpuRatios);
   State.counters["median_time_ratio"] = Median(Ratios);
+  State.counters["floor_ms"] = FloorTime / N * 1000;
+  State.counters["floor_MiB"] = FloorPeak;
+  State.counters["median_floor_ratio"] = Median(FloorRatios);
   State.counters["connect_ms"] = ConnectTime / N * 1000;
   State.counters["connect_cpu_ms"] = ConnectCpu / N * 1000;
 }
@@ -281,6 +296,12 @@ int main(int argc, char** argv) {
                 Reporter.Counter(Name, "cpu_ratio"), Reporter.Counter(Name, "client_cpu_ms"),
                 Reporter.Counter(Name, "bare_cpu_ms"), Reporter.Counter(Name, "memory_ratio"),
                 Reporter.Counter(Name, "client_MiB"), Reporter.Counter(Name, "bare_MiB"));
+  if (Reporter.Counter(Name, "floor_ms") > 0)
+    std::printf("The bare dialog shown after opening the start-up connection on a thread (the client's floor): "
+                "%.0f ms (median of the runs' ratios to the bare dialog %.2f), peak memory %.0f MiB (%.2f)\n",
+                Reporter.Counter(Name, "floor_ms"), Reporter.Counter(Name, "median_floor_ratio"),
+                Reporter.Counter(Name, "floor_MiB"),
+                Reporter.Counter(Name, "floor_MiB") / Reporter.Counter(Name, "bare_MiB"));
   if (Reporter.Counter(Name, "connect_ms") > 0)
     std::printf("A data-layer program that only connects and reads one row: %.0f ms (%.2f of the bare dialog's), "
                 "CPU %.0f ms (%.2f)\n",

@@ -12,7 +12,7 @@ PKGS=(
   ccache locales qpdf poppler-utils python3 python3-openpyxl libxml2-utils libxlsxwriter-dev
   libreoffice-draw libreoffice-writer libreoffice-calc libfreetype-dev libfontconfig-dev
   chromium nodejs python3-pdfminer python3-pil
-  xvfb openbox libx11-dev libxtst-dev
+  xvfb openbox libx11-dev libxtst-dev x11-utils valgrind
 )
 
 missing=()

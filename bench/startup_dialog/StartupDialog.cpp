@@ -1,6 +1,12 @@
 // bench_startup_dialog: a bare Qt Widgets program that shows a dialog like the client's login dialog (labels,
 // a login and a password box, a box of style names, two buttons) and waits; bench_startup measures how long
 // it takes to appear, against the client's own login dialog.
+//
+// Built with KEZ_STARTUP_CONNECT (bench_startup_dialog_connected) it first does what the client must do before its
+// login dialog may appear: from the first line of main a thread opens the start-up connection through the ODBC
+// driver, with the client's connection options, as the test login (KEZ_TEST_PG*); the dialog is shown once the
+// connection is made, and the program ends with 1 when it fails. It is the floor of the client's start: a bare
+// dialog that also connects.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -8,7 +14,45 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#ifdef KEZ_STARTUP_CONNECT
+#include <sql.h>
+#include <sqlext.h>
+
+#include <thread>
+
+namespace {
+SQLRETURN ConnectResult = SQL_ERROR;
+
+void Connect() {
+  const auto env = [](const char* Name, const char* Default) {
+    const QString v = qEnvironmentVariable(Name);
+    return v.isEmpty() ? QString::fromUtf8(Default) : v;
+  };
+  // The client's start-up connection string (ComposeConnectionString in app/Unit6.cpp).
+  const QString text =
+      QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=5432;UID=%3;PWD=%4;SSLmode=allow;"
+                     "ReadOnly=0;Protocol=7.4;FakeOidIndex=0;ShowOidColumn=0;RowVersioning=0;ShowSystemTables=0;"
+                     "Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;Debug=0;CommLog=0;"
+                     "UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;"
+                     "ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;")
+          .arg(env("KEZ_TEST_PGDB", "kez_test"), env("KEZ_TEST_PGHOST", ""), env("KEZ_TEST_PGUSER", "kez_tester"),
+               env("KEZ_TEST_PGPASSWORD", ""));
+  SQLHENV Env = SQL_NULL_HENV;
+  SQLHDBC Dbc = SQL_NULL_HDBC;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env))) return;
+  SQLSetEnvAttr(Env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, Env, &Dbc))) return;
+  const std::u16string Wide = text.toStdU16String();
+  ConnectResult = SQLDriverConnectW(Dbc, nullptr, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(Wide.data())),
+                                    SQLSMALLINT(Wide.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+}
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
+#ifdef KEZ_STARTUP_CONNECT
+  std::thread Connection(Connect);
+#endif
   QApplication App(argc, argv);
   QDialog Dialog;
   Dialog.setWindowTitle(QStringLiteral("Авторизация"));
@@ -27,6 +71,10 @@ int main(int argc, char** argv) {
   Place(Styles, 80, 104, 240, 22);
   Place(new QPushButton(QStringLiteral("Вход"), &Dialog), 164, 146, 75, 25);
   Place(new QPushButton(QStringLiteral("Отмена"), &Dialog), 245, 146, 75, 25);
+#ifdef KEZ_STARTUP_CONNECT
+  Connection.join();
+  if (!SQL_SUCCEEDED(ConnectResult)) return 1;
+#endif
   Dialog.show();
   return App.exec();
 }

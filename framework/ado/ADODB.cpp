@@ -597,11 +597,18 @@ String SqlLiteral(const Variant& Value) {
 }
 
 String QuotedSqlIdent(const String& Name) {
-  static const QRegularExpression Plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+  // A plain name ([A-Za-z_][A-Za-z0-9_$]*) is written as it is, anything else quoted.
+  const auto plain = [](const String& P) {
+    const auto letter = [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; };
+    if (P.isEmpty() || !letter(P[0])) return false;
+    for (QChar c : P)
+      if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'$') return false;
+    return true;
+  };
   QStringList Parts;
   for (const String& Part : Name.split(QLatin1Char('.'))) {
     const String P = Part.trimmed();
-    if (Plain.match(P).hasMatch()) {
+    if (plain(P)) {
       Parts.append(P);
     } else {
       String Q = P;

@@ -1,7 +1,5 @@
 #include "framework/ado/ConnectionString.h"
 
-#include <QRegularExpression>
-
 #include "framework/ado/OdbcDriver.h"
 
 namespace {
@@ -110,10 +108,24 @@ TOdbcConnectionString TOdbcConnectionString::Parse(const String& Text) {
   return result;
 }
 
+// The ADO form names a provider: "provider" (any case) at the start or after a ";", then "=", blanks (the
+// regular expression "\\s" of ASCII text) allowed around the name. A scan rather than a regular expression: the
+// start-up connection asks first thing, and compiling one costs more than the scan.
 bool TOdbcConnectionString::IsAdoForm(const String& Text) {
-  static const QRegularExpression re(QStringLiteral("(^|;)\\s*provider\\s*="),
-                                     QRegularExpression::CaseInsensitiveOption);
-  return re.match(Text).hasMatch();
+  const auto blank = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+  static constexpr char16_t Name[] = u"provider";
+  const qsizetype n = Text.size();
+  for (qsizetype start = 0; start <= n; ++start) {
+    if (start > 0 && Text[start - 1] != u';') continue;
+    qsizetype i = start;
+    while (i < n && blank(Text[i])) ++i;
+    qsizetype k = 0;
+    while (k < 8 && i < n && Text[i].toLower() == QChar(Name[k]) && Text[i].unicode() < 128) ++i, ++k;
+    if (k < 8) continue;
+    while (i < n && blank(Text[i])) ++i;
+    if (i < n && Text[i] == u'=') return true;
+  }
+  return false;
 }
 
 TOdbcConnectionString TOdbcConnectionString::ParseAdo(const String& Text) {

@@ -12,6 +12,11 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/MenuHooks.h"
 
+// Defined here once, not in the header: a constant a header defines is constructed anew (behind a guard) by
+// every unit that includes it. Constructed before the program's other static initialisers (init_priority), so
+// that any of them may use it.
+__attribute__((init_priority(101))) const String cLineCaption = QStringLiteral("-");
+
 using namespace controls_detail;
 
 IMPLEMENT_CLASS(TMenuItem, TComponent)

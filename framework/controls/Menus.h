@@ -36,7 +36,7 @@ constexpr TShortCut scAlt = 0x8000;
 constexpr TShortCut scCommand = 0x1000;
 constexpr TShortCut scNone = 0;
 inline constexpr QChar cHotkeyPrefix = u'&';
-inline const String cLineCaption = QStringLiteral("-");
+extern const String cLineCaption;
 
 using TMenuDrawItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, const TRect& ARect, bool Selected)>;
 using TMenuMeasureItemEvent = std::function<void(TObject* Sender, TCanvas* ACanvas, Integer& Width, Integer& Height)>;

@@ -10,6 +10,53 @@
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/SysUtils.h"
 
+// Defined here once, not in the header: a constant a header defines is constructed anew (behind a guard) by
+// every unit that includes it. Constructed before the program's other static initialisers (init_priority), so
+// that any of them may use it.
+__attribute__((init_priority(101))) const String SExprTermination =
+    QStringLiteral("Filter expression incorrectly terminated");
+__attribute__((init_priority(101))) const String SExprNameError = QStringLiteral("Unterminated field name");
+__attribute__((init_priority(101))) const String SExprStringError = QStringLiteral("Missing right quote");
+__attribute__((init_priority(101))) const String SExprInvalidChar =
+    QStringLiteral("Invalid filter expression character: '%s'");
+__attribute__((init_priority(101))) const String SExprNoLParen = QStringLiteral("'(' expected but %s found");
+__attribute__((init_priority(101))) const String SExprNoRParen = QStringLiteral("')' expected but %s found");
+__attribute__((init_priority(101))) const String SExprNoRParenOrComma =
+    QStringLiteral("')' or ',' expected but %s found");
+__attribute__((init_priority(101))) const String SExprExpected = QStringLiteral("Expression expected but %s found");
+__attribute__((init_priority(101))) const String SExprNothing = QStringLiteral("nothing");
+__attribute__((init_priority(101))) const String SExprBadField =
+    QStringLiteral("Field '%s' cannot be used in a filter expression");
+__attribute__((init_priority(101))) const String SExprBadNullTest =
+    QStringLiteral("NULL only allowed with '=' and '<>'");
+__attribute__((init_priority(101))) const String SExprRangeError = QStringLiteral("Constant out of range");
+__attribute__((init_priority(101))) const String SExprNotBoolean = QStringLiteral("Field '%s' is not of type Boolean");
+__attribute__((init_priority(101))) const String SExprTypeMis = QStringLiteral("Type mismatch in expression");
+__attribute__((init_priority(101))) const String SExprNoArith =
+    QStringLiteral("Arithmetic in filter expressions not supported");
+__attribute__((init_priority(101))) const String SExprBadScope =
+    QStringLiteral("Operation cannot mix aggregate value with record-varying value");
+__attribute__((init_priority(101))) const String SExprNoAggFilter =
+    QStringLiteral("Aggregate expressions not allowed in filters");
+__attribute__((init_priority(101))) const String SExprNotAgg =
+    QStringLiteral("Expression is not an aggregate expression");
+__attribute__((init_priority(101))) const String SExprEmptyInList =
+    QStringLiteral("IN predicate list may not be empty");
+__attribute__((init_priority(101))) const String SInvalidKeywordUse = QStringLiteral("Invalid use of keyword");
+__attribute__((init_priority(101))) const String SExprIncorrect =
+    QStringLiteral("Incorrectly formed filter expression");
+__attribute__((init_priority(101))) const String SExprNotApplicable = QStringLiteral("Operation not applicable");
+__attribute__((init_priority(101))) const String SExprFuncNotSupported = QStringLiteral("Function not supported");
+__attribute__((init_priority(101))) const String SExprTooComplex = QStringLiteral("Filter expression is too complex");
+__attribute__((init_priority(101))) const String SExprBadDate = QStringLiteral("'%s' is not a valid date and time");
+__attribute__((init_priority(101))) const String SExprOperatorNotSupported =
+    QStringLiteral("Operator <%d:%d> not supported.");
+__attribute__((init_priority(101))) const String SExprUnsupportedDataType =
+    QStringLiteral("Unsupported data type: [%d].");
+__attribute__((init_priority(101))) const String SExprUnsupportedFunction = QStringLiteral("Unsupported function: %s");
+__attribute__((init_priority(101))) const String SExprArgumentCount =
+    QStringLiteral("Incorrect number of arguments in function <%s>");
+
 const TFieldMap FldTypeMap = {
     0,   // ftUnknown
     1,   // ftString

@@ -99,36 +99,37 @@ extern const TFieldMap FldTypeMap;
 using TExprData = QByteArray;
 
 // ---- the parser's messages -------------------------------------------------------------------------------------
-inline const String SExprTermination = QStringLiteral("Filter expression incorrectly terminated");
-inline const String SExprNameError = QStringLiteral("Unterminated field name");
-inline const String SExprStringError = QStringLiteral("Missing right quote");
-inline const String SExprInvalidChar = QStringLiteral("Invalid filter expression character: '%s'");
-inline const String SExprNoLParen = QStringLiteral("'(' expected but %s found");
-inline const String SExprNoRParen = QStringLiteral("')' expected but %s found");
-inline const String SExprNoRParenOrComma = QStringLiteral("')' or ',' expected but %s found");
-inline const String SExprExpected = QStringLiteral("Expression expected but %s found");
-inline const String SExprNothing = QStringLiteral("nothing");
-inline const String SExprBadField = QStringLiteral("Field '%s' cannot be used in a filter expression");
-inline const String SExprBadNullTest = QStringLiteral("NULL only allowed with '=' and '<>'");
-inline const String SExprRangeError = QStringLiteral("Constant out of range");
-inline const String SExprNotBoolean = QStringLiteral("Field '%s' is not of type Boolean");
-inline const String SExprTypeMis = QStringLiteral("Type mismatch in expression");
-inline const String SExprNoArith = QStringLiteral("Arithmetic in filter expressions not supported");
-inline const String SExprBadScope = QStringLiteral("Operation cannot mix aggregate value with record-varying value");
-inline const String SExprNoAggFilter = QStringLiteral("Aggregate expressions not allowed in filters");
-inline const String SExprNotAgg = QStringLiteral("Expression is not an aggregate expression");
-inline const String SExprEmptyInList = QStringLiteral("IN predicate list may not be empty");
-inline const String SInvalidKeywordUse = QStringLiteral("Invalid use of keyword");
-inline const String SExprIncorrect = QStringLiteral("Incorrectly formed filter expression");
-inline const String SExprNotApplicable = QStringLiteral("Operation not applicable");
-inline const String SExprFuncNotSupported = QStringLiteral("Function not supported");
-inline const String SExprTooComplex = QStringLiteral("Filter expression is too complex");
-inline const String SExprBadDate = QStringLiteral("'%s' is not a valid date and time");
+// (defined in DBCommon.cpp)
+extern const String SExprTermination;
+extern const String SExprNameError;
+extern const String SExprStringError;
+extern const String SExprInvalidChar;
+extern const String SExprNoLParen;
+extern const String SExprNoRParen;
+extern const String SExprNoRParenOrComma;
+extern const String SExprExpected;
+extern const String SExprNothing;
+extern const String SExprBadField;
+extern const String SExprBadNullTest;
+extern const String SExprRangeError;
+extern const String SExprNotBoolean;
+extern const String SExprTypeMis;
+extern const String SExprNoArith;
+extern const String SExprBadScope;
+extern const String SExprNoAggFilter;
+extern const String SExprNotAgg;
+extern const String SExprEmptyInList;
+extern const String SInvalidKeywordUse;
+extern const String SExprIncorrect;
+extern const String SExprNotApplicable;
+extern const String SExprFuncNotSupported;
+extern const String SExprTooComplex;
+extern const String SExprBadDate;
 // Raised while evaluating.
-inline const String SExprOperatorNotSupported = QStringLiteral("Operator <%d:%d> not supported.");
-inline const String SExprUnsupportedDataType = QStringLiteral("Unsupported data type: [%d].");
-inline const String SExprUnsupportedFunction = QStringLiteral("Unsupported function: %s");
-inline const String SExprArgumentCount = QStringLiteral("Incorrect number of arguments in function <%s>");
+extern const String SExprOperatorNotSupported;
+extern const String SExprUnsupportedDataType;
+extern const String SExprUnsupportedFunction;
+extern const String SExprArgumentCount;
 
 // ---- the language's functions ---------------------------------------------------------------------------------
 // One table for the parser (arity, aggregates) and the evaluator (what a compiled name runs).

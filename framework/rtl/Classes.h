@@ -781,7 +781,7 @@ class TStringStream : public TBytesStream {
 
 // Read-only stream over an embedded resource. Resources are the files under the repository's resources/
 // folder, embedded at ":/<path>"; ResName is a file's base name (no extension), case-insensitive.
-inline const String RT_RCDATA = QStringLiteral("RCDATA");
+extern const String RT_RCDATA;
 class TResourceStream : public TCustomMemoryStream {
   DECLARE_CLASS(TResourceStream, TCustomMemoryStream)
  public:

@@ -15,6 +15,11 @@
 
 #include "framework/rtl/Classes.h"
 
+// Defined here once, not in the header: a constant a header defines is constructed anew (behind a guard) by
+// every unit that includes it. Constructed before the program's other static initialisers (init_priority), so
+// that any of them may use it.
+__attribute__((init_priority(101))) const String RT_RCDATA = QStringLiteral("RCDATA");
+
 IMPLEMENT_CLASS(TStream, TObject)
 IMPLEMENT_CLASS(THandleStream, TStream)
 IMPLEMENT_CLASS(TFileStream, THandleStream)

@@ -15,6 +15,7 @@
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Variants.h"
+#include "framework/rtl/Verification.h"
 
 using namespace filer_detail;
 
@@ -1408,6 +1409,28 @@ QHash<String, QByteArray>& RegisteredLayouts() {
 
 // The layout of a class: one registered in code, else ":/layouts/<Name>.dfm", else a .dfm resource of that
 // name anywhere in the embedded resources.
+// Under the verification switch: the layout built into the binary form at build time against its text converted
+// here, the plain way.
+void VerifyBuiltLayout(const String& ResName, const QByteArray& Built) {
+  QFile text(QStringLiteral(":/layouts/%1.dfm").arg(ResName));
+  if (!text.open(QIODevice::ReadOnly))
+    VerifyFailed("built layout", QStringLiteral("%1: no text layout beside the built one").arg(ResName));
+  const QByteArray source = text.readAll();
+  TMemoryStream in, out;
+  if (!source.isEmpty()) in.WriteBuffer(source.constData(), source.size());
+  in.SetPosition(0);
+  ObjectTextToBinary(&in, &out);
+  const QByteArray plain(static_cast<const char*>(out.Memory()), qsizetype(out.Size()));
+  if (plain == Built) return;
+  qsizetype at = 0;
+  while (at < plain.size() && at < Built.size() && plain[at] == Built[at]) ++at;
+  VerifyFailed("built layout", QStringLiteral("%1: %2 bytes built, %3 converted from the text; first difference at byte %4")
+                                   .arg(ResName)
+                                   .arg(Built.size())
+                                   .arg(plain.size())
+                                   .arg(at));
+}
+
 bool FindLayout(const String& ResName, QByteArray& Data) {
   {
     std::lock_guard<std::mutex> g(LayoutLock());
@@ -1416,6 +1439,14 @@ bool FindLayout(const String& ResName, QByteArray& Data) {
       Data = it.value();
       return true;
     }
+  }
+  // A layout the build has already turned into the binary form (the program's resources, app/CMakeLists.txt) is
+  // read as it is: the text is not converted again at every start.
+  QFile built(QStringLiteral(":/layouts-binary/%1.dfm").arg(ResName));
+  if (built.open(QIODevice::ReadOnly)) {
+    Data = built.readAll();
+    if (Verifying()) VerifyBuiltLayout(ResName, Data);
+    return true;
   }
   String path = QStringLiteral(":/layouts/%1.dfm").arg(ResName);
   if (!QFile::exists(path)) {

@@ -17,6 +17,11 @@
 #include <cstring>
 #include <thread>
 
+// Defined here once, not in the header: a constant a header defines is constructed anew (behind a guard) by
+// every unit that includes it. Constructed before the program's other static initialisers (init_priority), so
+// that any of them may use it.
+__attribute__((init_priority(101))) const String sLineBreak = QStringLiteral("\r\n");
+
 // ---- format settings -------------------------------------------------------------------------------
 
 TFormatSettings TFormatSettings::Create() {

@@ -29,7 +29,7 @@ constexpr Integer UnixDateDelta = 25569;
 constexpr Integer MaxDateTimeDays = 2958465;  // 9999-12-31
 constexpr Integer MinDateTimeDays = -693593;  // 0001-01-01
 
-inline const String sLineBreak = QStringLiteral("\r\n");
+extern const String sLineBreak;
 constexpr Char PathDelim = u'/';
 constexpr Char PathSep = u':';
 

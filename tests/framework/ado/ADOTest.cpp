@@ -1,5 +1,6 @@
 // ADO components against the test database: connecting and its errors, column types, parameters bound as
 // data, literals, transactions, commands, the table's write-back, sorting and re-querying.
+#include <QRegularExpression>
 #include <cstring>
 #include <memory>
 
@@ -259,6 +260,21 @@ TEST(ADOLiterals, WriteValuesTheServerReadsOneWay) {
     EXPECT_THROW(SqlDateLiteral(QString::fromUtf8(Bad)), EConvertError) << Bad;
   EXPECT_EQ(QuotedSqlIdent(QStringLiteral("cmn_msm.msm")), String("cmn_msm.msm"));
   EXPECT_EQ(QuotedSqlIdent(QStringLiteral("my schema.a\"b")), String("\"my schema\".\"a\"\"b\""));
+  // Each part is written as it is when it is a plain name, as the regular expression below says, else quoted.
+  const QRegularExpression Plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+  for (const char16_t* N : {u"a", u"_", u"Z9", u"a$b", u"$a", u"9a", u"a-b", u"a b", u" a ", u"", u"a.", u".a", u"a..b",
+                            u"таблица", u"aä", u"a\u00a0", u"\u00a0a", u"A_z.x$9._", u"a\"b", u"a\nb", u"ab\n",
+                            u"\u212a", u"ǅ"}) {
+    const String Name = QString::fromUtf16(N);
+    QStringList Expected;
+    for (const String& Part : Name.split(QLatin1Char('.'))) {
+      const String P = Part.trimmed();
+      Expected.append(Plain.match(P).hasMatch()
+                          ? P
+                          : QLatin1Char('"') + String(P).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"'));
+    }
+    EXPECT_EQ(QuotedSqlIdent(Name), Expected.join(QLatin1Char('.'))) << Name.toStdString();
+  }
 }
 
 // Byte arrays written as literals read back as the same bytes, whatever the server does with backslashes; bytes

@@ -1,6 +1,8 @@
 // Reading and composing ODBC connection strings, and the ADO wrapper around them.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "framework/ado/ConnectionString.h"
 #include "framework/ado/OdbcDriver.h"
 
@@ -89,4 +91,21 @@ TEST(ConnectionString, ReadsTheAdoWrapperOfTheOdbcProvider) {
   EXPECT_EQ(TOdbcConnectionString::ParseAdo("DSN=x;UID=y").Value("UID"), "y");
   EXPECT_THROW(TOdbcConnectionString::ParseAdo("Provider=SQLOLEDB;Data Source=x"), EOdbcError);
   EXPECT_THROW(TOdbcConnectionString::ParseAdo("Provider=MSDASQL;Extended Properties=\"DSN=x"), EOdbcError);
+}
+
+// The provider test is a scan: it must answer as the regular expression it stands for, over blanks, case, letters
+// that fold to Latin ones and "provider" inside another key or value.
+TEST(ConnectionString, AdoFormScanAnswersAsItsRegularExpression) {
+  const QRegularExpression re(QStringLiteral("(^|;)\\s*provider\\s*="), QRegularExpression::CaseInsensitiveOption);
+  const char16_t* const Cases[] = {
+      u"Provider=MSDASQL", u"provider=x", u"PROVIDER =x", u" \t Provider\n= x", u"DSN=a;Provider=MSDASQL",
+      u"DSN=a; provider\v\f\r=x", u"DSN=a;;Provider=", u"Provider", u"Provider;=x", u"Provid er=x", u"XProvider=x",
+      u"DSN=a;XProvider=x", u"DSN=Provider=x", u"DSN=a; Providers=x", u"DSN=a;Provider", u"DSN=a;Provider ",
+      u"\u00a0Provider=x", u"Provider\u00a0=x", u"Prov\u0130der=x", u"Prov\u0131der=x", u"\u212aProvider=x",
+      u"PROVİDER=x", u"пProvider=x", u";Provider=x", u"", u";", u"=", u"DRIVER={PostgreSQL UNICODE};DATABASE=x",
+      u"a;b;c;provider  =  d"};
+  for (const char16_t* c : Cases) {
+    const QString text = QString::fromUtf16(c);
+    EXPECT_EQ(TOdbcConnectionString::IsAdoForm(text), re.match(text).hasMatch()) << text.toStdString();
+  }
 }
