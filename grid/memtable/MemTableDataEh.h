@@ -861,6 +861,8 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
   void ClearLookupValues();
   // Frees the buffer: the node holds no value and is not partial.
   void ClearLookupBuffer() { FLookup.reset(); }
+  // False for a node that has held no lookup buffer since it was made or last freed (nearly every node).
+  bool HasLookupBuffer() const { return FLookup != nullptr; }
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
   TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
   // Sorts this node's children (one level) by an order text, through the view's OnParseOrderByStr and

@@ -421,7 +421,7 @@ namespace {
 // The lookup buffers of the nodes shown so far, made again after a refilter.
 void ClearLookupBuffers(const std::vector<TMemRecViewEh*>& Nodes) {
   for (TMemRecViewEh* X : Nodes)
-    if (!X->LookupBuffer().empty() || X->LookupBufferPartial()) {
+    if (X->HasLookupBuffer()) {
       X->ClearLookupBuffer();
     }
 }
