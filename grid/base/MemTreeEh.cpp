@@ -45,6 +45,11 @@ Integer PositionInParent(TBaseTreeNodeEh* Node) {
 
 TBaseTreeNodeEh::TBaseTreeNodeEh() = default;
 
+const String& TBaseTreeNodeEh::NoText() {
+  static const String None;
+  return None;
+}
+
 TBaseTreeNodeEh::~TBaseTreeNodeEh() {
   if (!FItems) return;
   for (TBaseTreeNodeEh* C : FItems->to_vector()) {
@@ -155,18 +160,19 @@ void TBaseTreeNodeEh::RebuildVisibleItems() {
   for (Integer I = 0; I < Count(); ++I)
     if (Items(I)->FVisible) ++N;
   if (N == Count()) {
-    FVisibleItems.reset();
+    DropVisibleList();
     for (Integer I = 0; I < Count(); ++I) Items(I)->FVisibleIndex = I;
   } else {
-    if (!FVisibleItems)
-      FVisibleItems = std::make_unique<TObjectListEh>();
+    std::unique_ptr<TObjectListEh>& List = Extras().VisibleItems;
+    if (!List)
+      List = std::make_unique<TObjectListEh>();
     else
-      FVisibleItems->Clear();
-    FVisibleItems->SetCapacity(N);
+      List->Clear();
+    List->SetCapacity(N);
     for (Integer I = 0; I < Count(); ++I) {
       TBaseTreeNodeEh* C = Items(I);
       if (!C->FVisible) continue;
-      C->FVisibleIndex = FVisibleItems->Add(C);
+      C->FVisibleIndex = List->Add(C);
     }
   }
   FVisibleCount = N;
@@ -176,13 +182,13 @@ void TBaseTreeNodeEh::RebuildVisibleItems() {
 
 Integer TBaseTreeNodeEh::GetVisibleCount() {
   if (FVisibleItemsObsolete) RebuildVisibleItems();
-  return FVisibleCount == Count() ? Count() : FVisibleItems->Count();
+  return FVisibleCount == Count() ? Count() : VisibleList()->Count();
 }
 
 TBaseTreeNodeEh* TBaseTreeNodeEh::GetVisibleItem(Integer Index) {
   if (FVisibleItemsObsolete) RebuildVisibleItems();
   if (FVisibleCount == Count()) return Items(Index);
-  return static_cast<TBaseTreeNodeEh*>(FVisibleItems->Items(Index));
+  return static_cast<TBaseTreeNodeEh*>(VisibleList()->Items(Index));
 }
 
 bool TBaseTreeNodeEh::GetHasVisibleChildren() {
@@ -209,7 +215,7 @@ void TBaseTreeNodeEh::Clear() {
   if (FItems)
     for (TBaseTreeNodeEh* C : FItems->to_vector()) C->FSlot = nullptr;
   FItems.reset();
-  FVisibleItems.reset();
+  DropVisibleList();
   FVisibleCount = 0;
   FVisibleItemsObsolete = false;
 }
@@ -307,8 +313,8 @@ TBaseTreeNodeEh* TTreeListEh::CreateNode(const String& Text, TObject* Data) {
   auto* N = static_cast<TBaseTreeNodeEh*>(FItemClass->CreateInstance(nullptr));
   N->FParent = nullptr;
   N->FOwner = this;
-  N->FData = Data;
-  N->FText = Text;
+  N->SetData(Data);
+  N->SetText(Text);
   N->FLevel = 0;
   N->FIndex = -1;
   return N;
@@ -453,7 +459,7 @@ void TTreeListEh::TakeFirstChildren(TBaseTreeNodeEh* Node, Integer Count, std::v
   // The child list keeps its memory for the children that come next (a rebuild links as many again).
   for (TBaseTreeNodeEh* C : Rest) C->FSlot = nullptr;
   Items.reset();
-  Node->FVisibleItems.reset();
+  Node->DropVisibleList();
   Node->FVisibleCount = 0;
   Node->FVisibleItemsObsolete = false;
   if (!Rest.empty()) {
@@ -467,17 +473,23 @@ void TTreeListEh::RenewNode(TBaseTreeNodeEh* Node, const String& Text, TObject* 
   if (Node->FOwner != this) throw Exception(SDifferentOwners);
   if (Node->FSlot || Node->FParent || Node->Count() > 0 || Node == FRoot)
     throw Exception("TTreeListEh.RenewNode: the node is linked or has children");
-  Node->FData = Data;
+  // A reused node keeps no block it does not need: the rows of a grouping rebuild carry neither text nor data.
+  if (Text.isEmpty() && !Data)
+    Node->FExtras.reset();
+  else {
+    TBaseTreeNodeEh::TExtrasEh& E = Node->Extras();
+    E.Data = Data;
+    E.Text = Text;
+    E.VisibleItems.reset();
+  }
   Node->FExpanded = false;
   Node->FHasChildren = false;
   Node->FHasVisibleChildren = false;
   Node->FIndex = -1;
   Node->FLevel = 0;
-  Node->FText = Text;
   Node->FVisible = true;
   Node->FVisibleCount = 0;
   Node->FVisibleIndex = 0;
-  Node->FVisibleItems.reset();
   Node->FVisibleItemsObsolete = false;
 }
 

@@ -81,10 +81,14 @@ class TBaseTreeNodeEh : public TPersistent {
   void SetParent(TBaseTreeNodeEh* Value) { FParent = Value; }
   TTreeListEh* Owner() const { return FOwner; }
   void SetOwner(TTreeListEh* Value) { FOwner = Value; }
-  TObject* Data() const { return FData; }
-  void SetData(TObject* Value) { FData = Value; }
-  const String& Text() const { return FText; }
-  void SetText(const String& Value) { FText = Value; }
+  TObject* Data() const { return FExtras ? FExtras->Data : nullptr; }
+  void SetData(TObject* Value) {
+    if (Value || FExtras) Extras().Data = Value;
+  }
+  const String& Text() const { return FExtras ? FExtras->Text : NoText(); }
+  void SetText(const String& Value) {
+    if (!Value.isEmpty() || FExtras) Extras().Text = Value;
+  }
   // True when this node or an ancestor below the root is Node (the root never matches).
   bool IsSelfOrDescendantOf(TBaseTreeNodeEh* Node) const;
 
@@ -107,26 +111,40 @@ class TBaseTreeNodeEh : public TPersistent {
   using TChildListEh = TCountedListEh<TBaseTreeNodeEh*>;
   // The child list, made with the first child: most nodes of a large tree are leaves.
   TChildListEh& Children();
+  // What few nodes of a large tree carry (the rows of a flat table have none of it): a text, a user object and the
+  // list of visible children kept while some child is hidden. Made on first use, so that the node stays small.
+  struct TExtrasEh {
+    TObject* Data = nullptr;
+    String Text;
+    std::unique_ptr<TObjectListEh> VisibleItems;
+  };
+  static const String& NoText();
+  TExtrasEh& Extras() {
+    if (!FExtras) FExtras = std::make_unique<TExtrasEh>();
+    return *FExtras;
+  }
+  TObjectListEh* VisibleList() const { return FExtras ? FExtras->VisibleItems.get() : nullptr; }
+  void DropVisibleList() {
+    if (FExtras) FExtras->VisibleItems.reset();
+  }
   // The fields a rebuild sets on every node it links come first, so that they share the node's first cache
-  // lines; the child list is held by pointer for the same reason.
+  // lines; the child list is held by pointer for the same reason. The flags are bits and come last, so that a
+  // derived node's first small field fills the rest of their word.
   // This node's element in its parent's child list while linked.
   TChildListEh::Handle FSlot = nullptr;
   TBaseTreeNodeEh* FParent = nullptr;
   TTreeListEh* FOwner = nullptr;
-  TObject* FData = nullptr;
+  std::unique_ptr<TChildListEh> FItems;
+  std::unique_ptr<TExtrasEh> FExtras;
   Integer FIndex = -1;
   Integer FLevel = 0;
   Integer FVisibleCount = 0;
   Integer FVisibleIndex = 0;
-  bool FExpanded = false;
-  bool FHasChildren = false;
-  bool FHasVisibleChildren = false;
-  bool FVisible = true;
-  bool FVisibleItemsObsolete = false;
-  // Kept only while some child is hidden.
-  std::unique_ptr<TObjectListEh> FVisibleItems;
-  String FText;
-  std::unique_ptr<TChildListEh> FItems;
+  bool FExpanded : 1 = false;
+  bool FHasChildren : 1 = false;
+  bool FHasVisibleChildren : 1 = false;
+  bool FVisible : 1 = true;
+  bool FVisibleItemsObsolete : 1 = false;
 };
 
 class TTreeListEh : public TComponent {

@@ -840,21 +840,46 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
  public:
   TMemRecViewEh() = default;
   explicit TMemRecViewEh(TMemoryRecordEh* ARec) : Rec(ARec) {}
-  TMemoryRecordEh* Rec = nullptr;
+  // First, so that it fills the word the base node's flags begin.
   Integer InSortedListIndex = -1;
-  TRecDataValues LookupBuffer;
-  // The lookup buffer holds only the kept values of cached calculated fields: the others are computed again.
-  bool LookupBufferPartial = false;
   // The node's place in each of its view's two row lists (the one shown and the one kept of all records),
   // valid while ViewListTurn is that list's turn of rows (a refilter starts a new turn and so hides all rows
   // at once); nullptr while the record is not in the list.
-  TCountedListEh<TMemRecViewEh*>::Handle ViewListNode[2] = {nullptr, nullptr};
   std::uint32_t ViewListTurn[2] = {0, 0};
+  TMemoryRecordEh* Rec = nullptr;
+  TCountedListEh<TMemRecViewEh*>::Handle ViewListNode[2] = {nullptr, nullptr};
+  // The values of the row's calculated and lookup fields kept while it is browsed (empty when none are).
+  const TRecDataValues& LookupBuffer() const;
+  // The same, to fill: made on first use.
+  TRecDataValues& LookupBufferToSet();
+  // The lookup buffer holds only the kept values of cached calculated fields: the others are computed again.
+  bool LookupBufferPartial() const { return FLookup && FLookup->Partial; }
+  void SetLookupBufferPartial(bool Value) {
+    if (Value || FLookup) Lookup().Partial = Value;
+  }
+  // Empties the buffer; a partial one stays partial.
+  void ClearLookupValues();
+  // Frees the buffer: the node holds no value and is not partial.
+  void ClearLookupBuffer() { FLookup.reset(); }
+  // False for a node that has held no lookup buffer since it was made or last freed (nearly every node).
+  bool HasLookupBuffer() const { return FLookup != nullptr; }
   TMemRecViewEh* NodeParent() const { return static_cast<TMemRecViewEh*>(Parent()); }
   TMemRecViewEh* Child(Integer I) const { return static_cast<TMemRecViewEh*>(Items(I)); }
   // Sorts this node's children (one level) by an order text, through the view's OnParseOrderByStr and
   // OnCompareTreeNode; nothing without them.
   void SortByFields(const String& SortByStr);
+
+ private:
+  // Only rows shown with calculated or lookup fields have one: a row of a large table is a node and no more.
+  struct TLookupEh {
+    TRecDataValues Buffer;
+    bool Partial = false;
+  };
+  TLookupEh& Lookup() {
+    if (!FLookup) FLookup = std::make_unique<TLookupEh>();
+    return *FLookup;
+  }
+  std::unique_ptr<TLookupEh> FLookup;
 };
 
 // The records of a view arranged as a tree by key and parent-reference fields; siblings in storage order.

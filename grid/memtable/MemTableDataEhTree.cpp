@@ -7,6 +7,25 @@
 IMPLEMENT_CLASS(TMemRecViewEh, TBaseTreeNodeEh)
 IMPLEMENT_CLASS(TMemoryTreeListEh, TTreeListEh)
 
+// A large table holds one view node per row (two while a filter keeps the list of all rows): what a browsed row
+// of a flat table does not use lives in blocks made on demand, and the node fits one 128-byte heap block.
+static_assert(sizeof(void*) != 8 || sizeof(TMemRecViewEh) <= 120, "the view node grew");
+
+const TRecDataValues& TMemRecViewEh::LookupBuffer() const {
+  static const TRecDataValues None;
+  return FLookup ? FLookup->Buffer : None;
+}
+
+TRecDataValues& TMemRecViewEh::LookupBufferToSet() { return Lookup().Buffer; }
+
+void TMemRecViewEh::ClearLookupValues() {
+  if (!FLookup) return;
+  if (FLookup->Partial)
+    FLookup->Buffer.clear();
+  else
+    FLookup.reset();
+}
+
 TMemoryTreeListEh::TMemoryTreeListEh(TRecordsViewEh* AView)
     : TTreeListEh(TMemRecViewEh::StaticClass()), FView(AView) {}
 
@@ -144,8 +163,9 @@ void TMemoryTreeListEh::PlaceAmongSiblings(TMemRecViewEh* Node, TMemRecViewEh* P
   FVisibleItemsObsolete = true;
 }
 
+// The node's record is its Rec: the node carries no user object, and so no block for one.
 TMemRecViewEh* TMemoryTreeListEh::PlaceNode(TMemRecViewEh* Parent, TMemoryRecordEh* R) {
-  auto* N = static_cast<TMemRecViewEh*>(AddChild(String(), Parent, R));
+  auto* N = static_cast<TMemRecViewEh*>(AddChild(String(), Parent, nullptr));
   N->Rec = R;
   FNodeOfRec[R] = N;
   MapNode(N);
@@ -437,7 +457,7 @@ void TMemoryTreeListEh::Rebuild() {
       Placed[size_t(I)] = 1;
       TMemRecViewEh* P = Parent[size_t(I)] >= 0 && Q > 0 ? GetNode(RL->Rec(Parent[size_t(I)])) : MemRoot();
       TMemoryRecordEh* R = RL->Rec(I);
-      auto* Node = static_cast<TMemRecViewEh*>(AddChild(String(), P, R));
+      auto* Node = static_cast<TMemRecViewEh*>(AddChild(String(), P, nullptr));
       Node->Rec = R;
       Node->SetExpanded(DefaultNodeExpanded);
       Node->SetHasChildren(DefaultNodeHasChildren);

@@ -432,9 +432,8 @@ namespace {
 // The lookup buffers of the nodes shown so far, made again after a refilter.
 void ClearLookupBuffers(const std::vector<TMemRecViewEh*>& Nodes) {
   for (TMemRecViewEh* X : Nodes)
-    if (!X->LookupBuffer.empty() || X->LookupBufferPartial) {
-      TRecDataValues().swap(X->LookupBuffer);
-      X->LookupBufferPartial = false;
+    if (X->HasLookupBuffer()) {
+      X->ClearLookupBuffer();
     }
 }
 }  // namespace

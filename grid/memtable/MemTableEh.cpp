@@ -36,8 +36,8 @@ Variant TMTRecBuf::GetValue(TField* Field) const {
     return size_t(Field->FieldNo() - 1) < D.size() ? D[size_t(Field->FieldNo() - 1)] : Null();
   }
   const Integer I = Field->Index();
-  if (UseMemRec && RecView && IsCalcOrLookup(Field) && I >= 0 && size_t(I) < RecView->LookupBuffer.size())
-    return RecView->LookupBuffer[size_t(I)];
+  if (UseMemRec && RecView && IsCalcOrLookup(Field) && I >= 0 && size_t(I) < RecView->LookupBuffer().size())
+    return RecView->LookupBuffer()[size_t(I)];
   return I >= 0 && size_t(I) < Values.size() ? Values[size_t(I)] : Null();
 }
 
@@ -48,8 +48,9 @@ void TMTRecBuf::SetValue(TField* Field, const Variant& V) {
   if (IsCalcOrLookup(Field) && UseMemRec) {
     if (RecView) {
       const Integer N = Field->DataSet() ? Field->DataSet()->Fields()->Count() : I + 1;
-      if (Integer(RecView->LookupBuffer.size()) < N) RecView->LookupBuffer.resize(size_t(N), Null());
-      RecView->LookupBuffer[size_t(I)] = V;
+      TRecDataValues& Kept = RecView->LookupBufferToSet();
+      if (Integer(Kept.size()) < N) Kept.resize(size_t(N), Null());
+      Kept[size_t(I)] = V;
     }
     Values[size_t(I)] = V;
     return;
@@ -1000,30 +1001,31 @@ void TCustomMemTableEh::KeepCachedCalcValues(TMTRecBuf* B, TMemRecViewEh* Node) 
   for (TField* F : Fields()->List())
     if (IsCalcOrLookup(F) && OffersCachedCalc(F, Answer) && Answer && size_t(F->Index()) < B->Values.size())
       Keep.emplace_back(size_t(F->Index()), B->Values[size_t(F->Index())]);
-  Node->LookupBuffer.clear();
-  Node->LookupBufferPartial = false;
+  Node->ClearLookupBuffer();
   if (Keep.empty()) return;
-  Node->LookupBuffer.assign(size_t(Fields()->Count()), Null());
-  for (auto& [I, V] : Keep) Node->LookupBuffer[I] = V;
-  Node->LookupBufferPartial = true;
+  TRecDataValues& Kept = Node->LookupBufferToSet();
+  Kept.assign(size_t(Fields()->Count()), Null());
+  for (auto& [I, V] : Keep) Kept[I] = V;
+  Node->SetLookupBufferPartial(true);
 }
 
 void TCustomMemTableEh::CalculateFields(TRecBuf Buffer) {
   TMTRecBuf* B = RecBuf(Buffer);
   FCalcBuffer = B;
   // A browsed row keeps its calculated values in its view node until the row is edited.
-  if (B->UseMemRec && B->MemRec && !B->NeedUpdateCalcFields && B->RecView && !B->RecView->LookupBufferPartial &&
-      Integer(B->RecView->LookupBuffer.size()) == Fields()->Count())
+  if (B->UseMemRec && B->MemRec && !B->NeedUpdateCalcFields && B->RecView && !B->RecView->LookupBufferPartial() &&
+      Integer(B->RecView->LookupBuffer().size()) == Fields()->Count())
     return;
   if (B->RecView && B->UseMemRec) {
     // Cached calculated fields keep their values; the others are computed again.
-    TRecDataValues Old = std::move(B->RecView->LookupBuffer);
-    B->RecView->LookupBuffer.assign(size_t(Fields()->Count()), Null());
-    B->RecView->LookupBufferPartial = false;
+    TRecDataValues& Kept = B->RecView->LookupBufferToSet();
+    TRecDataValues Old = std::move(Kept);
+    Kept.assign(size_t(Fields()->Count()), Null());
+    B->RecView->SetLookupBufferPartial(false);
     bool Answer = false;
     for (TField* F : Fields()->List())
       if (IsCalcOrLookup(F) && size_t(F->Index()) < Old.size() && OffersCachedCalc(F, Answer))
-        B->RecView->LookupBuffer[size_t(F->Index())] = Old[size_t(F->Index())];
+        B->RecView->LookupBufferToSet()[size_t(F->Index())] = Old[size_t(F->Index())];
   }
   ClearCalcFields(Buffer);
   for (TField* F : Fields()->List())

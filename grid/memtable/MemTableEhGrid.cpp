@@ -136,7 +136,7 @@ void TCustomMemTableEh::ViewDataEvent(TMemoryRecordEh* MemRec, Integer Index, TR
   if (!Active()) return;
   if (Action == rlnRecChangedEh && MemRec) {
     const Integer Row = FRecordsView->IndexOfRec(MemRec);
-    if (Row >= 0) FRecordsView->RecordView(Row)->LookupBuffer.clear();
+    if (Row >= 0) FRecordsView->RecordView(Row)->ClearLookupValues();
   }
   switch (Action) {
     case rlnRecAddedEh: NotifyEventReceivers(ShiftedRow(Index), mtRowInsertedEh, -1); break;
@@ -190,7 +190,7 @@ void TCustomMemTableEh::DataEvent(TDataEvent Event, NativeInt Info) {
       }
       break;
     case deLayoutChange:
-      for (Integer I = 0; Active() && I < FRecordsView->Count(); ++I) FRecordsView->RecordView(I)->LookupBuffer.clear();
+      for (Integer I = 0; Active() && I < FRecordsView->Count(); ++I) FRecordsView->RecordView(I)->ClearLookupValues();
       break;
     case deFieldListChange:
       if (Active() && !ComponentState().Contains(csLoading)) FRecordsView->Aggregates()->Recalc();

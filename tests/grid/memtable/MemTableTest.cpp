@@ -411,6 +411,41 @@ TEST(MemTable, CalculatedFieldsAreComputedOncePerRowUntilEdited) {
   EXPECT_GT(Calls, AfterBrowsing);
 }
 
+// A row's calculated values are kept while it is browsed; a record changed through another table over the same
+// storage (a second grid on the same data) must show its values computed anew, the other rows theirs as kept.
+TEST(MemTable, CalculatedFieldsFollowARecordChangedThroughAnotherTable) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  auto* Id = new TIntegerField(T);
+  Id->SetFieldName("id");
+  Id->SetDataSet(T);
+  auto* Twice = new TIntegerField(T);
+  Twice->SetFieldName("twice");
+  Twice->SetFieldKind(fkCalculated);
+  Twice->SetDataSet(T);
+  T->OnCalcFields = [](TDataSet* DS) {
+    DS->FieldByName("twice")->SetAsInteger(DS->FieldByName("id")->AsInteger() * 2);
+  };
+  T->CreateDataSet();
+  for (int I = 1; I <= 3; ++I) T->AppendRecord({I});
+  auto Rows = [&] {
+    std::vector<std::pair<Integer, Integer>> R;
+    for (T->First(); !T->Eof(); T->Next())
+      R.emplace_back(T->FieldByName("id")->AsInteger(), T->FieldByName("twice")->AsInteger());
+    return R;
+  };
+  using TRows = std::vector<std::pair<Integer, Integer>>;
+  ASSERT_EQ(Rows(), (TRows{{1, 2}, {2, 4}, {3, 6}}));
+  auto* Other = new TMemTableEh(&Owner);
+  Other->SetExternalMemData(T);
+  Other->Open();
+  ASSERT_TRUE(Other->Locate("id", 2, {}));
+  Other->Edit();
+  Other->FieldByName("id")->SetAsInteger(10);
+  Other->Post();
+  EXPECT_EQ(Rows(), (TRows{{1, 2}, {10, 20}, {3, 6}}));
+}
+
 // A calculated field the table keeps with its row.
 class TCachedIntField : public TIntegerField, public ICachedCalcFieldEh {
  public:

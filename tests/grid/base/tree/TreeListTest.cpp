@@ -170,6 +170,66 @@ TEST(TreeList, VisibleChildrenAndExpansion) {
   EXPECT_EQ(Changed, 0);
 }
 
+// A node's text, user object and list of shown children share one block made on demand: setting or clearing
+// one of them keeps the others, in any order; a renewed node keeps none of them.
+TEST(TreeList, TextDataAndShownChildrenKeepEachOther) {
+  TObject A, B;
+  struct TStep {
+    const char* What;
+    std::function<void(TBaseTreeNodeEh*)> Do;
+    const char* Text;
+    TObject* Data;
+  };
+  const std::vector<TStep> Steps = {
+      {"data first", [&](TBaseTreeNodeEh* N) { N->SetData(&A); }, "", &A},
+      {"then a text", [&](TBaseTreeNodeEh* N) { N->SetText("Петров А.В. 1234"); }, "Петров А.В. 1234", &A},
+      {"other data", [&](TBaseTreeNodeEh* N) { N->SetData(&B); }, "Петров А.В. 1234", &B},
+      {"text emptied", [&](TBaseTreeNodeEh* N) { N->SetText(String()); }, "", &B},
+      {"a text again", [&](TBaseTreeNodeEh* N) { N->SetText("иванова е.н."); }, "иванова е.н.", &B},
+      {"data cleared", [&](TBaseTreeNodeEh* N) { N->SetData(nullptr); }, "иванова е.н.", nullptr},
+      {"data again", [&](TBaseTreeNodeEh* N) { N->SetData(&A); }, "иванова е.н.", &A},
+  };
+  TTreeListEh T(TBaseTreeNodeEh::StaticClass());
+  TBaseTreeNodeEh* P = T.AddChild(String(), nullptr, nullptr);
+  EXPECT_EQ(P->Text(), String());
+  EXPECT_EQ(P->Data(), nullptr);
+  TBaseTreeNodeEh* C[3];
+  for (int I = 0; I < 3; ++I) C[I] = T.AddChild(IntToStr(I), P, nullptr);
+  C[1]->SetVisible(false);
+  ASSERT_EQ(P->VisibleCount(), 2);  // the list of shown children is kept from here on
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.What);
+    S.Do(P);
+    EXPECT_EQ(P->Text(), String(S.Text));
+    EXPECT_EQ(P->Data(), S.Data);
+    EXPECT_EQ(P->VisibleCount(), 2);
+    EXPECT_EQ(P->VisibleItems(1), C[2]);
+  }
+  // Shown again, hidden again: the list is made anew in the same block.
+  C[1]->SetVisible(true);
+  EXPECT_EQ(P->VisibleCount(), 3);
+  C[0]->SetVisible(false);
+  EXPECT_EQ(P->VisibleItems(0), C[1]);
+  EXPECT_EQ(P->Text(), String("иванова е.н."));
+  EXPECT_EQ(P->Data(), &A);
+
+  // A node taken out and renewed carries what it is given, and nothing from before.
+  TBaseTreeNodeEh* R = C[2];
+  T.DetachNode(R, true);
+  R->SetData(&B);
+  T.RenewNode(R, String(), nullptr);
+  EXPECT_EQ(R->Text(), String());
+  EXPECT_EQ(R->Data(), nullptr);
+  R->SetText("Сидоров");
+  T.RenewNode(R, String(), &A);
+  EXPECT_EQ(R->Text(), String());
+  EXPECT_EQ(R->Data(), &A);
+  T.RenewNode(R, "Кузнецов", nullptr);
+  EXPECT_EQ(R->Text(), String("Кузнецов"));
+  EXPECT_EQ(R->Data(), nullptr);
+  delete R;
+}
+
 // Many new children linked in front at once (a rebuild's records before a group's footers): order, indexes, parent,
 // level and the visible children as single links would leave them; a node of another tree refused beforehand.
 TEST(TreeList, ChildrenInsertedFirstInOneStep) {
