@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -193,3 +196,39 @@ struct TBenchSqlite {
     return N;
   }
 };
+
+// A figure of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
+inline long StatusKb(const char* Key) {
+  FILE* F = std::fopen("/proc/self/status", "r");
+  if (!F) return -1;
+  char Line[256];
+  long Kb = -1;
+  const size_t L = std::strlen(Key);
+  while (std::fgets(Line, sizeof Line, F))
+    if (std::strncmp(Line, Key, L) == 0 && Line[L] == ':') Kb = std::atol(Line + L + 1);
+  std::fclose(F);
+  return Kb;
+}
+
+// The rows in an SQLite table t (name text, qty integer) of Db, in one transaction.
+inline void InsertShopRows(sqlite3* Db, const std::vector<TShopRow>& Rows) {
+  sqlite3_exec(Db, "create table t (name text, qty integer)", nullptr, nullptr, nullptr);
+  sqlite3_exec(Db, "begin", nullptr, nullptr, nullptr);
+  sqlite3_stmt* Ins = nullptr;
+  sqlite3_prepare_v2(Db, "insert into t values (?, ?)", -1, &Ins, nullptr);
+  for (const TShopRow& R : Rows) {
+    const QByteArray U = R.NameNull ? QByteArray() : R.Name.toUtf8();
+    if (R.NameNull)
+      sqlite3_bind_null(Ins, 1);
+    else
+      sqlite3_bind_text(Ins, 1, U.constData(), int(U.size()), SQLITE_TRANSIENT);
+    if (R.NumNull)
+      sqlite3_bind_null(Ins, 2);
+    else
+      sqlite3_bind_int(Ins, 2, R.Num);
+    sqlite3_step(Ins);
+    sqlite3_reset(Ins);
+  }
+  sqlite3_finalize(Ins);
+  sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
+}

@@ -13,78 +13,19 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/MemTableBenchRows.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/memtable/MemTableEh.h"
 
 namespace {
 
-struct TShopRow {
-  Variant Name;
-  Variant Qty;
-};
-
-std::vector<TShopRow> MakeRows() {
-  static const char16_t* Surnames[] = {
-      u"Петров",   u"Иванов",  u"Сидоров",  u"Кузнецов", u"Смирнов",  u"Попов",    u"Васильев", u"Соколов",
-      u"Михайлов", u"Новиков", u"Фёдоров",  u"Морозов",  u"Волков",   u"Алексеев", u"Лебедев",  u"Семёнов",
-      u"Егоров",   u"Павлов",  u"Козлов",   u"Степанов", u"Николаев", u"Орлов",    u"Андреев",  u"Макаров",
-      u"Никитин",  u"Захаров", u"Зайцев",   u"Соловьёв", u"Борисов",  u"Яковлев",  u"Романов",  u"Воробьёв"};
-  static const char16_t Initials[] = u"АБВГДЕЖЗИКЛМНОПРСТУФХЧШЭЮЯ";
-  const unsigned NSurnames = unsigned(std::size(Surnames)), NInitials = unsigned(std::size(Initials)) - 1;
-  std::mt19937 Rng(1234);
-  const int Env = qEnvironmentVariableIntValue("KEZ_BENCH_ROWS");
-  const Integer N = Env > 0 ? Integer(Env) : 1000000;
-  std::vector<TShopRow> V;
-  V.reserve(size_t(N));
-  for (Integer I = 0; I < N; ++I) {
-    TShopRow Row;
-    const unsigned Kind = Rng() % 100;
-    if (Kind < 3) {
-      Row.Name = Variant::Null();
-    } else if (Kind < 5) {
-      Row.Name = Variant(String());
-    } else {
-      String S = QString::fromUtf16(Surnames[Rng() % NSurnames]);
-      if (Rng() % 2) S += u'а';
-      S += u' ';
-      S += QChar(Initials[Rng() % NInitials]);
-      S += u'.';
-      S += QChar(Initials[Rng() % NInitials]);
-      S += u". ";
-      S += QString::number(1 + Rng() % 9999);
-      if (Kind < 15)
-        S = S.toLower();
-      else if (Kind < 20)
-        S = S.toUpper();
-      Row.Name = Variant(S);
-    }
-    Row.Qty = Rng() % 100 == 0 ? Variant::Null() : Variant(Integer(Rng() % 1000000));
-    V.push_back(std::move(Row));
-  }
-  return V;
-}
-
 double ThreadSeconds() {
   timespec T;
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
   return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
-}
-
-// A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKb(const char* Key) {
-  FILE* F = std::fopen("/proc/self/status", "r");
-  if (!F) return -1;
-  char Line[256];
-  long Kb = -1;
-  const size_t L = std::strlen(Key);
-  while (std::fgets(Line, sizeof Line, F))
-    if (std::strncmp(Line, Key, L) == 0 && Line[L] == ':') Kb = std::atol(Line + L + 1);
-  std::fclose(F);
-  return Kb;
 }
 
 size_t HeapBytes() {
@@ -95,7 +36,8 @@ size_t HeapBytes() {
 // Loads the rows into one side and prints what the process grew by: resident, peak, heap in use (all per
 // million rows), and the load's thread CPU time.
 int RunSide(const char* Side, bool OwnTexts) {
-  const std::vector<TShopRow> Rows = MakeRows();
+  // The rows of bench_memtable_sort: with shared texts its --memory=table figure.
+  const std::vector<TShopRow> Rows = MakeShopRows({1234, 1000000, 1, false});
   const bool Table = std::strcmp(Side, "table") == 0;
   const long Rss0 = StatusKb("VmRSS"), Peak0 = StatusKb("VmHWM");
   const size_t Heap0 = HeapBytes();
@@ -111,38 +53,15 @@ int RunSide(const char* Side, bool OwnTexts) {
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
     for (const TShopRow& R : Rows) {
       TMemoryRecordEh* M = RL->NewRecord();
-      if (OwnTexts && !R.Name.IsNull()) {
-        const String S = R.Name.AsString();
-        M->Data()[0] = Variant(String(S.constData(), S.size()));
-      } else {
-        M->Data()[0] = R.Name;
-      }
-      M->Data()[1] = R.Qty;
+      M->Data()[0] = OwnTexts && !R.NameNull ? Variant(String(R.Name.constData(), R.Name.size())) : R.NameValue();
+      M->Data()[1] = R.NumValue();
       RL->FetchRecord(M);
     }
     T->SetOptions({mtoTextFieldsCaseInsensitive});
     T->Open();
   } else {
     sqlite3_open(":memory:", &Db);
-    sqlite3_exec(Db, "create table t (name text, qty integer)", nullptr, nullptr, nullptr);
-    sqlite3_exec(Db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* Ins = nullptr;
-    sqlite3_prepare_v2(Db, "insert into t values (?, ?)", -1, &Ins, nullptr);
-    for (const TShopRow& R : Rows) {
-      const QByteArray U = R.Name.IsNull() ? QByteArray() : R.Name.AsString().toUtf8();
-      if (R.Name.IsNull())
-        sqlite3_bind_null(Ins, 1);
-      else
-        sqlite3_bind_text(Ins, 1, U.constData(), int(U.size()), SQLITE_TRANSIENT);
-      if (R.Qty.IsNull())
-        sqlite3_bind_null(Ins, 2);
-      else
-        sqlite3_bind_int(Ins, 2, R.Qty.AsInteger());
-      sqlite3_step(Ins);
-      sqlite3_reset(Ins);
-    }
-    sqlite3_finalize(Ins);
-    sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
+    InsertShopRows(Db, Rows);
   }
   const double Load = ThreadSeconds() - T0;
   const long Rss1 = StatusKb("VmRSS"), Peak1 = StatusKb("VmHWM");

@@ -62,25 +62,7 @@ struct TShopSqlite {
   sqlite3* Db = nullptr;
   TShopSqlite() {
     sqlite3_open(":memory:", &Db);
-    sqlite3_exec(Db, "create table t (name text, qty integer)", nullptr, nullptr, nullptr);
-    sqlite3_exec(Db, "begin", nullptr, nullptr, nullptr);
-    sqlite3_stmt* Ins = nullptr;
-    sqlite3_prepare_v2(Db, "insert into t values (?, ?)", -1, &Ins, nullptr);
-    for (const TShopRow& R : ShopRows()) {
-      const QByteArray U = R.NameNull ? QByteArray() : R.Name.toUtf8();
-      if (R.NameNull)
-        sqlite3_bind_null(Ins, 1);
-      else
-        sqlite3_bind_text(Ins, 1, U.constData(), int(U.size()), SQLITE_TRANSIENT);
-      if (R.NumNull)
-        sqlite3_bind_null(Ins, 2);
-      else
-        sqlite3_bind_int(Ins, 2, R.Num);
-      sqlite3_step(Ins);
-      sqlite3_reset(Ins);
-    }
-    sqlite3_finalize(Ins);
-    sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
+    InsertShopRows(Db, ShopRows());
   }
   ~TShopSqlite() { sqlite3_close(Db); }
   TShopSqlite(const TShopSqlite&) = delete;
@@ -325,19 +307,6 @@ int RunRounds(int Rounds) {
 }  // namespace
 
 // ---- memory held per million rows -------------------------------------------------------------------------------
-// A figure of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKb(const char* Key) {
-  FILE* F = std::fopen("/proc/self/status", "r");
-  if (!F) return -1;
-  char Line[256];
-  long Kb = -1;
-  const size_t L = std::strlen(Key);
-  while (std::fgets(Line, sizeof Line, F))
-    if (std::strncmp(Line, Key, L) == 0 && Line[L] == ':') Kb = std::atol(Line + L + 1);
-  std::fclose(F);
-  return Kb;
-}
-
 // In a fresh process: the rows made first (both sides hold the same source rows), then only the memory table or
 // only SQLite :memory: loaded with them; prints what the process grew by, resident and at its peak.
 int RunMemory(const char* Side) {

@@ -379,23 +379,32 @@ TEST(MemTable, ViewEventsReachReceiversAndCollapseWhileDisabled) {
   I->RemoveEventReceiver(R);
 }
 
-TEST(MemTable, CalculatedFieldsAreComputedOncePerRowUntilEdited) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  auto* Id = new TIntegerField(T);
-  Id->SetFieldName("id");
-  Id->SetDataSet(T);
-  auto* Twice = new TIntegerField(T);
-  Twice->SetFieldName("twice");
-  Twice->SetFieldKind(fkCalculated);
-  Twice->SetDataSet(T);
+// A table of "id" 1, 2, 3 and a calculated "twice" (id * 2) whose calculations are counted.
+struct TTwiceTable {
+  TComponent Owner{nullptr};
+  TMemTableEh* T = new TMemTableEh(&Owner);
   int Calls = 0;
-  T->OnCalcFields = [&](TDataSet* DS) {
-    ++Calls;
-    DS->FieldByName("twice")->SetAsInteger(DS->FieldByName("id")->AsInteger() * 2);
-  };
-  T->CreateDataSet();
-  for (int I = 1; I <= 3; ++I) T->AppendRecord({I});
+  TTwiceTable() {
+    auto* Id = new TIntegerField(T);
+    Id->SetFieldName("id");
+    Id->SetDataSet(T);
+    auto* Twice = new TIntegerField(T);
+    Twice->SetFieldName("twice");
+    Twice->SetFieldKind(fkCalculated);
+    Twice->SetDataSet(T);
+    T->OnCalcFields = [this](TDataSet* DS) {
+      ++Calls;
+      DS->FieldByName("twice")->SetAsInteger(DS->FieldByName("id")->AsInteger() * 2);
+    };
+    T->CreateDataSet();
+    for (int I = 1; I <= 3; ++I) T->AppendRecord({I});
+  }
+};
+
+TEST(MemTable, CalculatedFieldsAreComputedOncePerRowUntilEdited) {
+  TTwiceTable Table;
+  TMemTableEh* T = Table.T;
+  const int& Calls = Table.Calls;
   T->First();
   for (int Pass = 0; Pass < 3; ++Pass)
     for (T->First(); !T->Eof(); T->Next())
@@ -414,20 +423,8 @@ TEST(MemTable, CalculatedFieldsAreComputedOncePerRowUntilEdited) {
 // A row's calculated values are kept while it is browsed; a record changed through another table over the same
 // storage (a second grid on the same data) must show its values computed anew, the other rows theirs as kept.
 TEST(MemTable, CalculatedFieldsFollowARecordChangedThroughAnotherTable) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  auto* Id = new TIntegerField(T);
-  Id->SetFieldName("id");
-  Id->SetDataSet(T);
-  auto* Twice = new TIntegerField(T);
-  Twice->SetFieldName("twice");
-  Twice->SetFieldKind(fkCalculated);
-  Twice->SetDataSet(T);
-  T->OnCalcFields = [](TDataSet* DS) {
-    DS->FieldByName("twice")->SetAsInteger(DS->FieldByName("id")->AsInteger() * 2);
-  };
-  T->CreateDataSet();
-  for (int I = 1; I <= 3; ++I) T->AppendRecord({I});
+  TTwiceTable Table;
+  TMemTableEh* T = Table.T;
   auto Rows = [&] {
     std::vector<std::pair<Integer, Integer>> R;
     for (T->First(); !T->Eof(); T->Next())
@@ -436,7 +433,7 @@ TEST(MemTable, CalculatedFieldsFollowARecordChangedThroughAnotherTable) {
   };
   using TRows = std::vector<std::pair<Integer, Integer>>;
   ASSERT_EQ(Rows(), (TRows{{1, 2}, {2, 4}, {3, 6}}));
-  auto* Other = new TMemTableEh(&Owner);
+  auto* Other = new TMemTableEh(&Table.Owner);
   Other->SetExternalMemData(T);
   Other->Open();
   ASSERT_TRUE(Other->Locate("id", 2, {}));
