@@ -11,11 +11,10 @@
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/MenuHooks.h"
+#include "framework/rtl/EarlyConstant.h"
 
-// Defined here once, not in the header: a constant a header defines is constructed anew (behind a guard) by
-// every unit that includes it. Constructed before the program's other static initialisers (init_priority), so
-// that any of them may use it.
-__attribute__((init_priority(101))) const String cLineCaption = QStringLiteral("-");
+// Defined here once (framework/rtl/EarlyConstant.h).
+KEZ_EARLY_CONSTANT const String cLineCaption = QStringLiteral("-");
 
 using namespace controls_detail;
 

@@ -9,52 +9,51 @@
 
 #include "framework/db/DBConsts.h"
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/EarlyConstant.h"
 
-// Defined here once, not in the header: a constant a header defines is constructed anew (behind a guard) by
-// every unit that includes it. Constructed before the program's other static initialisers (init_priority), so
-// that any of them may use it.
-__attribute__((init_priority(101))) const String SExprTermination =
+// Defined here once (framework/rtl/EarlyConstant.h).
+KEZ_EARLY_CONSTANT const String SExprTermination =
     QStringLiteral("Filter expression incorrectly terminated");
-__attribute__((init_priority(101))) const String SExprNameError = QStringLiteral("Unterminated field name");
-__attribute__((init_priority(101))) const String SExprStringError = QStringLiteral("Missing right quote");
-__attribute__((init_priority(101))) const String SExprInvalidChar =
+KEZ_EARLY_CONSTANT const String SExprNameError = QStringLiteral("Unterminated field name");
+KEZ_EARLY_CONSTANT const String SExprStringError = QStringLiteral("Missing right quote");
+KEZ_EARLY_CONSTANT const String SExprInvalidChar =
     QStringLiteral("Invalid filter expression character: '%s'");
-__attribute__((init_priority(101))) const String SExprNoLParen = QStringLiteral("'(' expected but %s found");
-__attribute__((init_priority(101))) const String SExprNoRParen = QStringLiteral("')' expected but %s found");
-__attribute__((init_priority(101))) const String SExprNoRParenOrComma =
+KEZ_EARLY_CONSTANT const String SExprNoLParen = QStringLiteral("'(' expected but %s found");
+KEZ_EARLY_CONSTANT const String SExprNoRParen = QStringLiteral("')' expected but %s found");
+KEZ_EARLY_CONSTANT const String SExprNoRParenOrComma =
     QStringLiteral("')' or ',' expected but %s found");
-__attribute__((init_priority(101))) const String SExprExpected = QStringLiteral("Expression expected but %s found");
-__attribute__((init_priority(101))) const String SExprNothing = QStringLiteral("nothing");
-__attribute__((init_priority(101))) const String SExprBadField =
+KEZ_EARLY_CONSTANT const String SExprExpected = QStringLiteral("Expression expected but %s found");
+KEZ_EARLY_CONSTANT const String SExprNothing = QStringLiteral("nothing");
+KEZ_EARLY_CONSTANT const String SExprBadField =
     QStringLiteral("Field '%s' cannot be used in a filter expression");
-__attribute__((init_priority(101))) const String SExprBadNullTest =
+KEZ_EARLY_CONSTANT const String SExprBadNullTest =
     QStringLiteral("NULL only allowed with '=' and '<>'");
-__attribute__((init_priority(101))) const String SExprRangeError = QStringLiteral("Constant out of range");
-__attribute__((init_priority(101))) const String SExprNotBoolean = QStringLiteral("Field '%s' is not of type Boolean");
-__attribute__((init_priority(101))) const String SExprTypeMis = QStringLiteral("Type mismatch in expression");
-__attribute__((init_priority(101))) const String SExprNoArith =
+KEZ_EARLY_CONSTANT const String SExprRangeError = QStringLiteral("Constant out of range");
+KEZ_EARLY_CONSTANT const String SExprNotBoolean = QStringLiteral("Field '%s' is not of type Boolean");
+KEZ_EARLY_CONSTANT const String SExprTypeMis = QStringLiteral("Type mismatch in expression");
+KEZ_EARLY_CONSTANT const String SExprNoArith =
     QStringLiteral("Arithmetic in filter expressions not supported");
-__attribute__((init_priority(101))) const String SExprBadScope =
+KEZ_EARLY_CONSTANT const String SExprBadScope =
     QStringLiteral("Operation cannot mix aggregate value with record-varying value");
-__attribute__((init_priority(101))) const String SExprNoAggFilter =
+KEZ_EARLY_CONSTANT const String SExprNoAggFilter =
     QStringLiteral("Aggregate expressions not allowed in filters");
-__attribute__((init_priority(101))) const String SExprNotAgg =
+KEZ_EARLY_CONSTANT const String SExprNotAgg =
     QStringLiteral("Expression is not an aggregate expression");
-__attribute__((init_priority(101))) const String SExprEmptyInList =
+KEZ_EARLY_CONSTANT const String SExprEmptyInList =
     QStringLiteral("IN predicate list may not be empty");
-__attribute__((init_priority(101))) const String SInvalidKeywordUse = QStringLiteral("Invalid use of keyword");
-__attribute__((init_priority(101))) const String SExprIncorrect =
+KEZ_EARLY_CONSTANT const String SInvalidKeywordUse = QStringLiteral("Invalid use of keyword");
+KEZ_EARLY_CONSTANT const String SExprIncorrect =
     QStringLiteral("Incorrectly formed filter expression");
-__attribute__((init_priority(101))) const String SExprNotApplicable = QStringLiteral("Operation not applicable");
-__attribute__((init_priority(101))) const String SExprFuncNotSupported = QStringLiteral("Function not supported");
-__attribute__((init_priority(101))) const String SExprTooComplex = QStringLiteral("Filter expression is too complex");
-__attribute__((init_priority(101))) const String SExprBadDate = QStringLiteral("'%s' is not a valid date and time");
-__attribute__((init_priority(101))) const String SExprOperatorNotSupported =
+KEZ_EARLY_CONSTANT const String SExprNotApplicable = QStringLiteral("Operation not applicable");
+KEZ_EARLY_CONSTANT const String SExprFuncNotSupported = QStringLiteral("Function not supported");
+KEZ_EARLY_CONSTANT const String SExprTooComplex = QStringLiteral("Filter expression is too complex");
+KEZ_EARLY_CONSTANT const String SExprBadDate = QStringLiteral("'%s' is not a valid date and time");
+KEZ_EARLY_CONSTANT const String SExprOperatorNotSupported =
     QStringLiteral("Operator <%d:%d> not supported.");
-__attribute__((init_priority(101))) const String SExprUnsupportedDataType =
+KEZ_EARLY_CONSTANT const String SExprUnsupportedDataType =
     QStringLiteral("Unsupported data type: [%d].");
-__attribute__((init_priority(101))) const String SExprUnsupportedFunction = QStringLiteral("Unsupported function: %s");
-__attribute__((init_priority(101))) const String SExprArgumentCount =
+KEZ_EARLY_CONSTANT const String SExprUnsupportedFunction = QStringLiteral("Unsupported function: %s");
+KEZ_EARLY_CONSTANT const String SExprArgumentCount =
     QStringLiteral("Incorrect number of arguments in function <%s>");
 
 const TFieldMap FldTypeMap = {

@@ -14,11 +14,10 @@
 #include <cstring>
 
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/EarlyConstant.h"
 
-// Defined here once, not in the header: a constant a header defines is constructed anew (behind a guard) by
-// every unit that includes it. Constructed before the program's other static initialisers (init_priority), so
-// that any of them may use it.
-__attribute__((init_priority(101))) const String RT_RCDATA = QStringLiteral("RCDATA");
+// Defined here once (framework/rtl/EarlyConstant.h).
+KEZ_EARLY_CONSTANT const String RT_RCDATA = QStringLiteral("RCDATA");
 
 IMPLEMENT_CLASS(TStream, TObject)
 IMPLEMENT_CLASS(THandleStream, TStream)

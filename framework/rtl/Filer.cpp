@@ -1407,8 +1407,6 @@ QHash<String, QByteArray>& RegisteredLayouts() {
   return h;
 }
 
-// The layout of a class: one registered in code, else ":/layouts/<Name>.dfm", else a .dfm resource of that
-// name anywhere in the embedded resources.
 // Under the verification switch: the layout built into the binary form at build time against its text converted
 // here, the plain way.
 void VerifyBuiltLayout(const String& ResName, const QByteArray& Built) {
@@ -1431,6 +1429,8 @@ void VerifyBuiltLayout(const String& ResName, const QByteArray& Built) {
                                    .arg(at));
 }
 
+// The layout of a class: one registered in code, else the built ":/layouts-binary/<Name>.dfm", else
+// ":/layouts/<Name>.dfm", else a .dfm resource of that name anywhere in the embedded resources.
 bool FindLayout(const String& ResName, QByteArray& Data) {
   {
     std::lock_guard<std::mutex> g(LayoutLock());

@@ -1,5 +1,6 @@
 // Format settings, string helpers, file names and files, OS errors.
 #include "framework/rtl/SysUtils.h"
+#include "framework/rtl/EarlyConstant.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,10 +18,8 @@
 #include <cstring>
 #include <thread>
 
-// Defined here once, not in the header: a constant a header defines is constructed anew (behind a guard) by
-// every unit that includes it. Constructed before the program's other static initialisers (init_priority), so
-// that any of them may use it.
-__attribute__((init_priority(101))) const String sLineBreak = QStringLiteral("\r\n");
+// Defined here once (framework/rtl/EarlyConstant.h).
+KEZ_EARLY_CONSTANT const String sLineBreak = QStringLiteral("\r\n");
 
 // ---- format settings -------------------------------------------------------------------------------
 
