@@ -316,8 +316,10 @@ TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdmi
   Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(60)%' "
       "AND pid <> pg_backend_pid()");
   holder.waitForFinished(30000);
+  // The server names the cancel by its timeout, or, when the one-millisecond timer fires as the statement starts
+  // (a busy machine), as a cancel request: either way the account logs in and a statement fails.
   EXPECT_TRUE(out.contains(account + " logs in to " + ServerDb::Name() + ", but a statement fails: ERROR:  canceling "
-                           "statement due to statement timeout"))
+                           "statement due to "))
       << out.toStdString();
   EXPECT_FALSE(out.contains(QLatin1String("does not log in"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QLatin1String("setting: statement_timeout=1"))) << out.toStdString();
