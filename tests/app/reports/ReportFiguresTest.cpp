@@ -308,10 +308,11 @@ TBlock Products() {
     // Products by name; a product's lines in no order of the report's.
     TBlock& p = Under(products, root, r[1], NameCell(r[1]), r[7]);
     if (g == 15) {
-      p.Foot = {Figure(r[5]), Figure(r[6])};
+      p.Foot = {Figure(r[5], "#0.00"), Figure(r[6])};
       continue;
     }
-    p.Kids.push_back(Line({TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5]), Figure(r[6])}));
+    p.Kids.push_back(
+        Line({TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5], "#0.00"), Figure(r[6])}));
   }
   return root;
 }
@@ -383,7 +384,8 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
   for (const QStringList& r : rows) {
     const int g = r[0].toInt();
     if (g == 63) {
-      root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[6]), Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.00")};
+      root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[6]), Figure(r[7], "#0.00"), Figure(r[8]),
+                   Figure(r[9], "#0.00")};
       continue;
     }
     // Groups by their text; their lines by product, operation and kind.
@@ -393,7 +395,7 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
       continue;
     }
     b.Kids.push_back(Line({NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]),
-                           Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.00")},
+                           Figure(r[7], "#0.00"), Figure(r[8]), Figure(r[9], "#0.00")},
                           r[11]));
   }
   return root;
