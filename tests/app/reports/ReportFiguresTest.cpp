@@ -1,9 +1,9 @@
 // Every text of every report of the reports window against the shift records in SQL: each report is run from its
-// button over November and over a leap February (with the boundary data's records), every page of its preview read back
-// in print order and matched with what SQL computes over the current tables (headings, the detail lines with every
-// figure, the subtotals and the grand totals); a name must print whole, also when it wraps within its column. The same
-// report printed to a PDF file passes qpdf and pdftotext reads every product name whole. Pictures of the preview and of
-// the PDF's first page are left in the temporary folder to look at.
+// button over November, over a leap February and over the quarter around it (with the boundary data's records), every
+// page of its preview read back in print order and matched with what SQL computes over the current tables (headings,
+// the detail lines with every figure, the subtotals and the grand totals); a name must print whole, also when it wraps
+// within its column. The same report printed to a PDF file passes qpdf and pdftotext reads every product name whole.
+// Pictures of the preview and of the PDF's first page are left in the temporary folder to look at.
 //
 // The database is the one this program registers in ReportsTest.cpp.
 #include <gtest/gtest.h>
@@ -192,7 +192,9 @@ std::vector<QStringList> Rows(const QString& Statement) {
 
 // A period of the reports window: "с" From (included) "по" To (not included). The demo's November, the default
 // period (the previous calendar month) with the boundary data's records on its first and last day and on the days
-// around it; February 2028 from its first day to its leap day, with the largest quantity a record holds.
+// around it; February 2028 from its first day to its leap day, with the largest quantity a record holds; the first
+// quarter of 2028 around it, whose figures under "Коробки" add up to whole numbers (85040 in the report by products
+// in detail), which a figure printed without its decimals would pass for.
 struct TPeriod {
   const char* Name;
   QDate From, To;
@@ -203,7 +205,8 @@ struct TPeriod {
   }
 };
 const TPeriod Periods[] = {{"november", QDate(2026, 11, 1), QDate(2026, 12, 1)},
-                           {"leap_february", QDate(2028, 2, 1), QDate(2028, 3, 1)}};
+                           {"leap_february", QDate(2028, 2, 1), QDate(2028, 3, 1)},
+                           {"first_quarter_2028", QDate(2028, 1, 1), QDate(2028, 4, 1)}};
 // The period the expected reports are computed for.
 TPeriod Current = Periods[0];
 QString PeriodText() { return Current.Text(); }
