@@ -203,6 +203,7 @@ object Form17: TForm17
         AutoSize = False
         DataSet = t_Report
         DataField = 'mass'
+        Mask = '#0.00'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
@@ -244,6 +245,7 @@ object Form17: TForm17
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(mass)'
+        Mask = '#0.00'
         ResetAfterPrint = True
         Transparent = True
         Font.Charset = DEFAULT_CHARSET

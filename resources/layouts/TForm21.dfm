@@ -276,6 +276,7 @@ object Form21: TForm21
         AutoSize = False
         DataSet = i_Report
         DataField = 'mass'
+        Mask = '#0.00'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
@@ -450,6 +451,7 @@ object Form21: TForm21
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(mass)'
+        Mask = '#0.00'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText

@@ -275,6 +275,7 @@ object Form25: TForm25
         AutoSize = False
         DataSet = i_Report
         DataField = 'mass'
+        Mask = '#0.00'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText
@@ -449,6 +450,7 @@ object Form25: TForm25
         Alignment = taRightJustify
         AutoSize = False
         Expression = 'sum(mass)'
+        Mask = '#0.00'
         Transparent = True
         Font.Charset = DEFAULT_CHARSET
         Font.Color = clWindowText

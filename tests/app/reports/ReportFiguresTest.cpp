@@ -1,9 +1,9 @@
 // Every text of every report of the reports window against the shift records in SQL: each report is run from its
-// button over November and over a leap February (with the boundary data's records), every page of its preview read back
-// in print order and matched with what SQL computes over the current tables (headings, the detail lines with every
-// figure, the subtotals and the grand totals); a name must print whole, also when it wraps within its column. The same
-// report printed to a PDF file passes qpdf and pdftotext reads every product name whole. Pictures of the preview and of
-// the PDF's first page are left in the temporary folder to look at.
+// button over November, over a leap February and over the quarter around it (with the boundary data's records), every
+// page of its preview read back in print order and matched with what SQL computes over the current tables (headings,
+// the detail lines with every figure, the subtotals and the grand totals); a name must print whole, also when it wraps
+// within its column. The same report printed to a PDF file passes qpdf and pdftotext reads every product name whole.
+// Pictures of the preview and of the PDF's first page are left in the temporary folder to look at.
 //
 // The database is the one this program registers in ReportsTest.cpp.
 #include <gtest/gtest.h>
@@ -192,7 +192,9 @@ std::vector<QStringList> Rows(const QString& Statement) {
 
 // A period of the reports window: "с" From (included) "по" To (not included). The demo's November, the default
 // period (the previous calendar month) with the boundary data's records on its first and last day and on the days
-// around it; February 2028 from its first day to its leap day, with the largest quantity a record holds.
+// around it; February 2028 from its first day to its leap day, with the largest quantity a record holds; the first
+// quarter of 2028 around it, whose figures under "Коробки" add up to whole numbers (85040 in the report by products
+// in detail), which a figure printed without its decimals would pass for.
 struct TPeriod {
   const char* Name;
   QDate From, To;
@@ -203,7 +205,8 @@ struct TPeriod {
   }
 };
 const TPeriod Periods[] = {{"november", QDate(2026, 11, 1), QDate(2026, 12, 1)},
-                           {"leap_february", QDate(2028, 2, 1), QDate(2028, 3, 1)}};
+                           {"leap_february", QDate(2028, 2, 1), QDate(2028, 3, 1)},
+                           {"first_quarter_2028", QDate(2028, 1, 1), QDate(2028, 4, 1)}};
 // The period the expected reports are computed for.
 TPeriod Current = Periods[0];
 QString PeriodText() { return Current.Text(); }
@@ -308,10 +311,11 @@ TBlock Products() {
     // Products by name; a product's lines in no order of the report's.
     TBlock& p = Under(products, root, r[1], NameCell(r[1]), r[7]);
     if (g == 15) {
-      p.Foot = {Figure(r[5]), Figure(r[6])};
+      p.Foot = {Figure(r[5], "#0.00"), Figure(r[6])};
       continue;
     }
-    p.Kids.push_back(Line({TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5]), Figure(r[6])}));
+    p.Kids.push_back(
+        Line({TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5], "#0.00"), Figure(r[6])}));
   }
   return root;
 }
@@ -383,7 +387,8 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
   for (const QStringList& r : rows) {
     const int g = r[0].toInt();
     if (g == 63) {
-      root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[6]), Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.00")};
+      root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[6]), Figure(r[7], "#0.00"), Figure(r[8]),
+                   Figure(r[9], "#0.00")};
       continue;
     }
     // Groups by their text; their lines by product, operation and kind.
@@ -393,7 +398,7 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
       continue;
     }
     b.Kids.push_back(Line({NameCell(r[2]), NameCell(r[3]), Figure(r[5]), TextCell(Kind(r[4])), Figure(r[6]),
-                           Figure(r[7]), Figure(r[8]), Figure(r[9], "#0.00")},
+                           Figure(r[7], "#0.00"), Figure(r[8]), Figure(r[9], "#0.00")},
                           r[11]));
   }
   return root;

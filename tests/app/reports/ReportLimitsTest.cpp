@@ -205,9 +205,9 @@ std::vector<TFigure> ProductsFigures() {
                             "WITH r AS (SELECT ii.marka, sum(s.kol_vo - s.brak) kolvo,"
                             " round(ii.massa * sum(s.kol_vo - s.brak), 2) mass") +
                         Shifts + QStringLiteral(" GROUP BY ii.marka, o.id_state, ot.s_caption, s.color, ii.massa) ");
-  AddFigures(f, lines + QStringLiteral("SELECT mass, kolvo FROM r"), {QStringLiteral("-"), QStringLiteral("-")});
+  AddFigures(f, lines + QStringLiteral("SELECT mass, kolvo FROM r"), {QStringLiteral("#0.00"), QStringLiteral("-")});
   AddFigures(f, lines + QStringLiteral("SELECT sum(mass), sum(kolvo) FROM r GROUP BY marka"),
-             {QStringLiteral("-"), QStringLiteral("-")});
+             {QStringLiteral("#0.00"), QStringLiteral("-")});
   AddFigures(f, lines + QStringLiteral("SELECT sum(mass), sum(kolvo) FROM r"),
              {QStringLiteral("#0"), QStringLiteral("-")});
   return f;
@@ -246,11 +246,11 @@ std::vector<TFigure> InDetailFigures(const QString& Group) {
       QStringLiteral(
           " AND s.id_doc IS NOT NULL GROUP BY 1, ii.id, ii.marka, ot.s_caption, o.id_state, s.color, ii.massa) ");
   AddFigures(f, lines + QStringLiteral("SELECT brk, mass, kolvo, summa FROM r"),
-             {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("#0.00")});
+             {QStringLiteral("-"), QStringLiteral("#0.00"), QStringLiteral("-"), QStringLiteral("#0.00")});
   AddFigures(f, lines + QStringLiteral("SELECT sum(brk), sum(mass), sum(kolvo), sum(summa) FROM r GROUP BY grp"),
              {QStringLiteral("-"), QStringLiteral("#0.00"), QStringLiteral("-"), QStringLiteral("#0.00")});
   AddFigures(f, lines + QStringLiteral("SELECT sum(brk), sum(mass), sum(kolvo), sum(summa) FROM r"),
-             {QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("-"), QStringLiteral("#0.00")});
+             {QStringLiteral("-"), QStringLiteral("#0.00"), QStringLiteral("-"), QStringLiteral("#0.00")});
   return f;
 }
 
