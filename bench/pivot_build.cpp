@@ -1,19 +1,25 @@
-// Building a pivot over 1,000,000 source rows of the shop's kind held in a memory table (customer and product as
-// row fields, the year and quarter of a date as column fields, sum and count of a numeric(15,3) amount), against
-// PostgreSQL's GROUP BY GROUPING SETS over the same rows giving the same cells (the test server; run under
-// scripts/with-test-db.sh, else the SQL side is skipped). Both sides are timed in real time in the same run, in
-// alternating rounds: the server's work does not show in this process's CPU time.
+// Building a pivot over 1,000,000 source rows held in a memory table, against PostgreSQL's GROUP BY GROUPING SETS
+// over the same rows giving the same cells (the test server; run under scripts/with-test-db.sh, else the SQL side
+// is skipped). Both sides are timed in real time in the same run, in alternating rounds: the server's work does
+// not show in this process's CPU time.
+//
+// Two kinds of rows (KEZ_PIVOT_DATA):
+// - "regions" (the default): a region (7 names) and a product (11 names) as row fields, the year and quarter of a
+//   date over 2,000 days as column fields, sum and count of a float amount;
+// - "shop": a customer (2,000 names) and a product (300 names) as row fields, the year and quarter of a date over
+//   6 years as column fields, sum and count of a numeric(15,3) amount, some Nulls in every column.
 //
 // BM_FirstBuildVsSql is what a user who opens the pivot window waits for: each round starts this program anew
-// (--first-build) to make the rows and time one whole build in a process that has built nothing yet, then times
-// the query. BM_WarmBuildVsSql does the same rounds inside this process after a build. KEZ_PIVOT_ROUNDS sets the
-// rounds (5).
+// (--first-build) to make the rows and time one whole build (the rows copied, then built) in a process that has
+// built nothing yet, then times the query. BM_WarmBuildVsSql does the same rounds inside this process after a
+// build. KEZ_PIVOT_ROUNDS sets the rounds (5).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -68,13 +74,23 @@ std::vector<String> ProductNames() {
 int CustomerOf(Int64 I) { return int((I * 7919) % Customers); }
 int ProductOf(Int64 I) { return int((CustomerOf(I) * 37 + ((I / 2003) % 8) * 41) % Products); }
 
+bool ShopRows() { return dbwalk::Env("KEZ_PIVOT_DATA") == QLatin1String("shop"); }
+
+// The "regions" rows: row i has region i % 7, product (i / 7) % 11, the date 2019-01-01 + (i * 37) % 2000 days and
+// the amount ((i * 104729) % 5,000,000) / 100 as a float.
+const char* const Regions[] = {"Центральный", "Северо-Западный", "Южный", "Приволжский", "Уральский", "Сибирский",
+                               "Дальневосточный"};
+const char* const RegionProducts[] = {"Болт М8", "Гайка М8", "Шайба 8", "Винт М6", "Шпилька М10", "Заклёпка 4",
+                                      "Шуруп 4х40", "Гвоздь 100", "Дюбель 6", "Анкер М10", "Скоба 20"};
+double RegionAmount(Int64 I) { return double((I * 104729) % 5000000) / 100.0; }
+
 String SqlTextArray(const std::vector<String>& V) {
   QStringList L;
   for (const String& S : V) L << u'\'' + S + u'\'';  // the names hold no quotes
   return QStringLiteral("array[") + L.join(u',') + u']';
 }
 
-String SqlRows() {
+String ShopSqlRows() {
   return QStringLiteral(
              "select case when i % 53 = 0 then null else (%1)[1 + (i * 7919) % %4] end customer,"
              " case when i % 97 = 0 then null else (%2)[1 + (((i * 7919) % %4) * 37 + ((i / 2003) % 8) * 41) % %5]"
@@ -88,7 +104,21 @@ String SqlRows() {
       .arg(Products);
 }
 
-std::unique_ptr<TMemTableEh> MakeSourceTable() {
+String RegionSqlRows() {
+  std::vector<String> R, P;
+  for (const char* S : Regions) R.push_back(String::fromUtf8(S));
+  for (const char* S : RegionProducts) P.push_back(String::fromUtf8(S));
+  return QStringLiteral(
+             "select (%1)[1 + i % 7] region, (%2)[1 + (i / 7) % 11] product,"
+             " date '2019-01-01' + ((i * 37) % 2000)::int d, (((i * 104729) % 5000000) / 100.0)::float8 amount"
+             " from generate_series(0::bigint, %3) i")
+      .arg(SqlTextArray(R), SqlTextArray(P))
+      .arg(Rows - 1);
+}
+
+String SqlRows() { return ShopRows() ? ShopSqlRows() : RegionSqlRows(); }
+
+std::unique_ptr<TMemTableEh> MakeShopTable() {
   auto T = std::make_unique<TMemTableEh>(nullptr);
   T->FieldDefs()->Add("customer", ftWideString, 60);
   T->FieldDefs()->Add("product", ftWideString, 40);
@@ -113,13 +143,39 @@ std::unique_ptr<TMemTableEh> MakeSourceTable() {
   return T;
 }
 
+std::unique_ptr<TMemTableEh> MakeRegionTable() {
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add("region", ftWideString, 40);
+  T->FieldDefs()->Add("product", ftWideString, 40);
+  T->FieldDefs()->Add("d", ftDate);
+  T->FieldDefs()->Add("amount", ftFloat);
+  T->CreateDataSet();
+  TRecordsListEh* RL = T->MemTableData()->RecordsList();
+  std::vector<Variant> R, P;
+  for (const char* S : Regions) R.push_back(String::fromUtf8(S));
+  for (const char* S : RegionProducts) P.push_back(String::fromUtf8(S));
+  const TDateTime Base = EncodeDate(2019, 1, 1);
+  RL->BeginUpdate();
+  for (Int64 I = 0; I < Rows; ++I) {
+    TMemoryRecordEh* Rec = RL->NewRecord();
+    Rec->Data() = {R[size_t(I % 7)], P[size_t((I / 7) % 11)], Variant(TDateTime(Base.Val + double(I * 37 % 2000))),
+                   Variant(RegionAmount(I))};
+    RL->FetchRecord(Rec);
+  }
+  RL->EndUpdate();
+  T->First();
+  return T;
+}
+
+std::unique_ptr<TMemTableEh> MakeSourceTable() { return ShopRows() ? MakeShopTable() : MakeRegionTable(); }
+
 TMemTableEh* SourceTable() {
   static std::unique_ptr<TMemTableEh> T;
   if (!T) T = MakeSourceTable();
   return T.get();
 }
 
-// The pivot's definition over Source: 2 row fields, year and quarter as column fields, sum and count of the amount.
+// The pivot's definition over Source: 2 row fields (customer or region, product), year and quarter as column fields, sum and count of the amount.
 void Define(TPivotDataSourceEh& DS, TMemTableEh* Source) {
   DS.SetDataSet(Source);
   // KEZ_PIVOT_LOG=1 prints the time of each build step.
@@ -130,7 +186,7 @@ void Define(TPivotDataSourceEh& DS, TMemTableEh* Source) {
   DS.SetDefaultDateTimeSliceLevels({dtslYearEh, dtslQuarterEh});
   DS.PivotFields()->AddAllPivotFields(true);
   DS.PivotDataStructBeginUpdate();
-  DS.RowFields()->Add("customer");
+  DS.RowFields()->Add(ShopRows() ? "customer" : "region");
   DS.RowFields()->Add("product");
   DS.ColumnFields()->Add("d.Year");
   DS.ColumnFields()->Add("d.Quarter");
@@ -184,11 +240,15 @@ TADOConnection* Connection() {
   return C.get();
 }
 
-const char* const GroupingSetsSql =
-    "select customer, product, y, q, sum(amount), count(amount) from (select *, date_trunc('year', d) y,"
-    " date_trunc('quarter', d) q from bench_pivot_sales) s group by grouping sets ((), (customer),"
-    " (customer, product), (customer, product, y), (customer, product, y, q), (y), (y, q), (y, q, customer),"
-    " (y, customer))";
+// The cells of the pivot: every row line (each row field's prefix) by every column line.
+String GroupingSetsSql() {
+  return QStringLiteral(
+             "select %1, product, y, q, sum(amount), count(amount) from (select *, date_trunc('year', d) y,"
+             " date_trunc('quarter', d) q from bench_pivot_sales) s group by grouping sets ((), (%1),"
+             " (%1, product), (%1, product, y), (%1, product, y, q), (y), (y, q), (y, q, %1),"
+             " (y, %1))")
+      .arg(ShopRows() ? "customer" : "region");
+}
 
 bool HaveServer() { return !dbwalk::Env("KEZ_TEST_PGHOST").isEmpty(); }
 
@@ -196,7 +256,7 @@ bool HaveServer() { return !dbwalk::Env("KEZ_TEST_PGHOST").isEmpty(); }
 Int64 RunGroupingSets() {
   TADOQuery Q(nullptr);
   Q.SetConnection(Connection());
-  Q.SQL()->SetText(GroupingSetsSql);
+  Q.SQL()->SetText(GroupingSetsSql());
   Q.Open();
   Int64 Cells = 0;
   for (; !Q.Eof(); Q.Next()) ++Cells;
@@ -208,7 +268,7 @@ Int64 RunGroupingSets() {
 Int64 RunGroupingSetsOnServer() {
   TADOQuery Q(nullptr);
   Q.SetConnection(Connection());
-  Q.SQL()->SetText(String("select count(*) from (") + GroupingSetsSql + ") g");
+  Q.SQL()->SetText("select count(*) from (" + GroupingSetsSql() + ") g");
   Q.Open();
   return Q.Fields()->Fields(0)->AsLargeInt();
 }
