@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/BenchRatio.h"
@@ -175,13 +176,22 @@ TMemTableEh* SourceTable() {
   return T.get();
 }
 
+double ResidentMiB() {
+  long Pages = 0, Resident = 0;
+  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(F);
+  }
+  return double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 // The pivot's definition over Source: 2 row fields (customer or region, product), year and quarter as column fields, sum and count of the amount.
 void Define(TPivotDataSourceEh& DS, TMemTableEh* Source) {
   DS.SetDataSet(Source);
-  // KEZ_PIVOT_LOG=1 prints the time of each build step.
+  // KEZ_PIVOT_LOG=1 prints the time of each build step and the process's resident memory after it.
   if (!dbwalk::Env("KEZ_PIVOT_LOG").isEmpty())
     DS.OnLogTimeMetric = [](TObject*, const String& Name, Cardinal Ms) {
-      std::fprintf(stderr, "%s: %u ms\n", Name.toUtf8().constData(), Ms);
+      std::fprintf(stderr, "%s: %u ms, %.0f MiB\n", Name.toUtf8().constData(), Ms, ResidentMiB());
     };
   DS.SetDefaultDateTimeSliceLevels({dtslYearEh, dtslQuarterEh});
   DS.PivotFields()->AddAllPivotFields(true);
@@ -292,6 +302,7 @@ double Seconds(std::chrono::steady_clock::time_point Since) {
 // What --first-build does in the new process: make the rows, then time one whole build (copy and build).
 int FirstBuild() {
   std::unique_ptr<TMemTableEh> Source = MakeSourceTable();
+  if (!dbwalk::Env("KEZ_PIVOT_LOG").isEmpty()) std::fprintf(stderr, "rows made: %.0f MiB\n", ResidentMiB());
   TPivotDataSourceEh DS(nullptr);
   Define(DS, Source.get());
   const auto Start = std::chrono::steady_clock::now();
