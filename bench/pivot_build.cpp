@@ -21,7 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -315,9 +318,41 @@ int FirstBuild() {
   std::_Exit(0);
 }
 
-// The time of one whole first build in a new process of this program; 0 when it failed.
-double ChildFirstBuild(Int64& Cells) {
-  const QByteArray Command = QCoreApplication::applicationFilePath().toUtf8() + " --first-build";
+// What --floor does in the new process: make the rows, then time the least that any build keeping the data
+// source's tables must do with the memory table's records as they are: a working table of the six source fields
+// (the date and its two slices) and one of the four keys and two values, each filled with a record per row (the
+// values copied, nothing worked out, sorted or totalled) and shown by its view.
+int FloorBuild() {
+  std::unique_ptr<TMemTableEh> Source = MakeSourceTable();
+  TRecordsListEh* From = Source->MemTableData()->RecordsList();
+  TPivotMemTableEh SourceCopy(nullptr), BaseCopy(nullptr);
+  const auto Start = std::chrono::steady_clock::now();
+  for (TPivotMemTableEh* T : {&SourceCopy, &BaseCopy}) {
+    const bool Base = T == &BaseCopy;
+    for (const char* Name : {"k1", "k2"}) T->FieldDefs()->Add(Name, ftWideString, 40);
+    for (const char* Name : {"d", "dy", "dq"}) T->FieldDefs()->Add(Name, Base ? ftFloat : ftDate);
+    T->FieldDefs()->Add("v", ftFloat);
+    T->CreateDataSet();
+    TRecordsListEh* RL = T->MemTableData()->RecordsList();
+    RL->BeginUpdate();
+    for (Integer I = 0; I < From->Count(); ++I) {
+      const TRecDataValues& V = std::as_const(*From->Rec(I)).Data();
+      TMemoryRecordEh* R = RL->NewRecord();
+      R->Data() = {V[0], V[1], V[2], V[2], V[2], V[3]};
+      RL->FetchRecord(R);
+    }
+    RL->EndUpdate();
+  }
+  std::printf("%.6f %d\n", Seconds(Start), SourceCopy.RecordCount() + BaseCopy.RecordCount());
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// The time of one whole first build (Mode "--first-build") or of the floor ("--floor") in a new process of this
+// program; 0 when it failed.
+double ChildRun(const char* Mode, Int64& Cells, const QString& Program = QString()) {
+  const QByteArray Command =
+      (Program.isEmpty() ? QCoreApplication::applicationFilePath() : Program).toUtf8() + ' ' + Mode;
   FILE* F = popen(Command.constData(), "r");
   if (!F) return 0;
   double S = 0;
@@ -337,18 +372,26 @@ double Median(std::vector<double> V) {
   return V.empty() ? 0 : V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
 }
 
-// Rounds of Build (seconds) and of the query in turn (on the server, then read); the medians, and the median and
-// range of the ratios to the server's time, as counters.
+// Rounds of Build (seconds), of each of the Extra runs (seconds, e.g. the floor) and of the query
+// in turn (on the server, then read); the medians, and the median and range of the ratios to the server's time,
+// as counters.
+using TExtraRuns = std::vector<std::pair<std::string, std::function<double()>>>;
 template <typename F>
-void AlternateWithSql(benchmark::State& State, const char* What, F&& Build) {
+void AlternateWithSql(benchmark::State& State, const char* What, F&& Build, const TExtraRuns& Extra = {}) {
   const bool Sql = HaveServer();
   if (Sql) Connection();
   std::vector<double> B, Q, R, Read;
+  std::vector<std::vector<double>> E(Extra.size()), ER(Extra.size());
   Int64 Cells = 0, SqlCells = 0;
   for (auto _ : State) {
     for (int I = 0; I < Rounds(); ++I) {
+      // Every other round the extra runs go first: neither side always follows the same one.
+      if (I % 2)
+        for (size_t X = 0; X < Extra.size(); ++X) E[X].push_back(Extra[X].second());
       const double S = Build(Cells);
-      if (S <= 0) {
+      if (I % 2 == 0)
+        for (size_t X = 0; X < Extra.size(); ++X) E[X].push_back(Extra[X].second());
+      if (S <= 0 || std::any_of(E.begin(), E.end(), [](const std::vector<double>& V) { return V.back() <= 0; })) {
         State.SkipWithError("the build failed");
         return;
       }
@@ -361,23 +404,48 @@ void AlternateWithSql(benchmark::State& State, const char* What, F&& Build) {
       Start = std::chrono::steady_clock::now();
       RunGroupingSets();
       Read.push_back(Seconds(Start));
-      std::fprintf(stderr, "%s round %d: pivot %.0f ms, SQL on the server %.0f ms (ratio %.2f), read %.0f ms\n",
-                   What, I + 1, B.back() * 1e3, Q.back() * 1e3, R.back(), Read.back() * 1e3);
+      std::fprintf(stderr, "%s round %d: pivot %.0f ms, SQL on the server %.0f ms (ratio %.2f), read %.0f ms", What,
+                   I + 1, B.back() * 1e3, Q.back() * 1e3, R.back(), Read.back() * 1e3);
+      for (size_t X = 0; X < Extra.size(); ++X) {
+        ER[X].push_back(E[X].back() / Q.back());
+        std::fprintf(stderr, "; %s %.0f ms (ratio %.2f)", Extra[X].first.c_str(), E[X].back() * 1e3, ER[X].back());
+      }
+      std::fprintf(stderr, "\n");
     }
   }
   State.counters["pivot_ms"] = Median(B) * 1e3;
   State.counters["cells"] = double(Cells);
+  for (size_t X = 0; X < Extra.size(); ++X) State.counters[Extra[X].first + "_ms"] = Median(E[X]) * 1e3;
   if (!Sql) return;
   State.counters["sql_ms"] = Median(Q) * 1e3;
   State.counters["sql_read_ms"] = Median(Read) * 1e3;
   State.counters["sql_rows"] = double(SqlCells);
-  State.counters["ratio"] = Median(R);
-  State.counters["ratio_min"] = *std::min_element(R.begin(), R.end());
-  State.counters["ratio_max"] = *std::max_element(R.begin(), R.end());
+  auto Ratios = [&](const std::string& Name, const std::vector<double>& V) {
+    State.counters[Name] = Median(V);
+    State.counters[Name + "_min"] = *std::min_element(V.begin(), V.end());
+    State.counters[Name + "_max"] = *std::max_element(V.begin(), V.end());
+  };
+  Ratios("ratio", R);
+  for (size_t X = 0; X < Extra.size(); ++X) Ratios(Extra[X].first + "_ratio", ER[X]);
 }
 
+// The first build's rounds. KEZ_PIVOT_OTHER names another build of this program (of an earlier commit, say)
+// whose first build each round times too, right after this one's ("other"); KEZ_PIVOT_FLOOR=1 adds the floor's
+// (--floor) to each round.
 void BM_FirstBuildVsSql(benchmark::State& State) {
-  AlternateWithSql(State, "first build", [](Int64& Cells) { return ChildFirstBuild(Cells); });
+  TExtraRuns Extra;
+  const QString Other = dbwalk::Env("KEZ_PIVOT_OTHER");
+  if (!Other.isEmpty())
+    Extra.emplace_back("other", [Other] {
+      Int64 Cells = 0;
+      return ChildRun("--first-build", Cells, Other);
+    });
+  if (!dbwalk::Env("KEZ_PIVOT_FLOOR").isEmpty())
+    Extra.emplace_back("floor", [] {
+      Int64 Records = 0;
+      return ChildRun("--floor", Records);
+    });
+  AlternateWithSql(State, "first build", [](Int64& Cells) { return ChildRun("--first-build", Cells); }, Extra);
 }
 BENCHMARK(BM_FirstBuildVsSql)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -405,6 +473,7 @@ BENCHMARK(BM_WarmBuildVsSql)->Unit(benchmark::kMillisecond)->Iterations(1)->UseR
 int main(int argc, char** argv) {
   QCoreApplication App(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--first-build") == 0) return FirstBuild();
+  if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return FloorBuild();
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
