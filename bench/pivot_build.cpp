@@ -12,7 +12,9 @@
 // BM_FirstBuildVsSql is what a user who opens the pivot window waits for: each round starts this program anew
 // (--first-build) to make the rows and time one whole build (the rows copied, then built) in a process that has
 // built nothing yet, then times the query. BM_WarmBuildVsSql does the same rounds inside this process after a
-// build. KEZ_PIVOT_ROUNDS sets the rounds (5).
+// build. KEZ_PIVOT_ROUNDS sets the rounds (5). The floor (--floor, KEZ_PIVOT_FLOOR=1) is what any build must do
+// while the data source keeps its source and base tables of one memory-table record per row: the two tables'
+// records and views made, nothing else; a first build cannot be faster than it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
