@@ -1,21 +1,33 @@
-// Building a pivot over 1,000,000 source rows of the shop's kind held in a memory table (customer and product as
-// row fields, the year and quarter of a date as column fields, sum and count of a numeric(15,3) amount), against
-// PostgreSQL's GROUP BY GROUPING SETS over the same rows giving the same cells (the test server; run under
-// scripts/with-test-db.sh, else the SQL side is skipped). Both sides are timed in real time in the same run, in
-// alternating rounds: the server's work does not show in this process's CPU time.
+// Building a pivot over 1,000,000 source rows held in a memory table, against PostgreSQL's GROUP BY GROUPING SETS
+// over the same rows giving the same cells (the test server; run under scripts/with-test-db.sh, else the SQL side
+// is skipped). Both sides are timed in real time in the same run, in alternating rounds: the server's work does
+// not show in this process's CPU time.
+//
+// Two kinds of rows (KEZ_PIVOT_DATA):
+// - "regions" (the default): a region (7 names) and a product (11 names) as row fields, the year and quarter of a
+//   date over 2,000 days as column fields, sum and count of a float amount;
+// - "shop": a customer (2,000 names) and a product (300 names) as row fields, the year and quarter of a date over
+//   6 years as column fields, sum and count of a numeric(15,3) amount, some Nulls in every column.
 //
 // BM_FirstBuildVsSql is what a user who opens the pivot window waits for: each round starts this program anew
-// (--first-build) to make the rows and time one whole build in a process that has built nothing yet, then times
-// the query. BM_WarmBuildVsSql does the same rounds inside this process after a build. KEZ_PIVOT_ROUNDS sets the
-// rounds (5).
+// (--first-build) to make the rows and time one whole build (the rows copied, then built) in a process that has
+// built nothing yet, then times the query. BM_WarmBuildVsSql does the same rounds inside this process after a
+// build. KEZ_PIVOT_ROUNDS sets the rounds (5). The floor (--floor, KEZ_PIVOT_FLOOR=1) is what any build must do
+// while the data source keeps its source and base tables of one memory-table record per row: the two tables'
+// records and views made, nothing else; a first build cannot be faster than it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/BenchRatio.h"
@@ -68,13 +80,23 @@ std::vector<String> ProductNames() {
 int CustomerOf(Int64 I) { return int((I * 7919) % Customers); }
 int ProductOf(Int64 I) { return int((CustomerOf(I) * 37 + ((I / 2003) % 8) * 41) % Products); }
 
+bool ShopRows() { return dbwalk::Env("KEZ_PIVOT_DATA") == QLatin1String("shop"); }
+
+// The "regions" rows: row i has region i % 7, product (i / 7) % 11, the date 2019-01-01 + (i * 37) % 2000 days and
+// the amount ((i * 104729) % 5,000,000) / 100 as a float.
+const char* const Regions[] = {"Центральный", "Северо-Западный", "Южный", "Приволжский", "Уральский", "Сибирский",
+                               "Дальневосточный"};
+const char* const RegionProducts[] = {"Болт М8", "Гайка М8", "Шайба 8", "Винт М6", "Шпилька М10", "Заклёпка 4",
+                                      "Шуруп 4х40", "Гвоздь 100", "Дюбель 6", "Анкер М10", "Скоба 20"};
+double RegionAmount(Int64 I) { return double((I * 104729) % 5000000) / 100.0; }
+
 String SqlTextArray(const std::vector<String>& V) {
   QStringList L;
   for (const String& S : V) L << u'\'' + S + u'\'';  // the names hold no quotes
   return QStringLiteral("array[") + L.join(u',') + u']';
 }
 
-String SqlRows() {
+String ShopSqlRows() {
   return QStringLiteral(
              "select case when i % 53 = 0 then null else (%1)[1 + (i * 7919) % %4] end customer,"
              " case when i % 97 = 0 then null else (%2)[1 + (((i * 7919) % %4) * 37 + ((i / 2003) % 8) * 41) % %5]"
@@ -88,7 +110,21 @@ String SqlRows() {
       .arg(Products);
 }
 
-std::unique_ptr<TMemTableEh> MakeSourceTable() {
+String RegionSqlRows() {
+  std::vector<String> R, P;
+  for (const char* S : Regions) R.push_back(String::fromUtf8(S));
+  for (const char* S : RegionProducts) P.push_back(String::fromUtf8(S));
+  return QStringLiteral(
+             "select (%1)[1 + i % 7] region, (%2)[1 + (i / 7) % 11] product,"
+             " date '2019-01-01' + ((i * 37) % 2000)::int d, (((i * 104729) % 5000000) / 100.0)::float8 amount"
+             " from generate_series(0::bigint, %3) i")
+      .arg(SqlTextArray(R), SqlTextArray(P))
+      .arg(Rows - 1);
+}
+
+String SqlRows() { return ShopRows() ? ShopSqlRows() : RegionSqlRows(); }
+
+std::unique_ptr<TMemTableEh> MakeShopTable() {
   auto T = std::make_unique<TMemTableEh>(nullptr);
   T->FieldDefs()->Add("customer", ftWideString, 60);
   T->FieldDefs()->Add("product", ftWideString, 40);
@@ -113,24 +149,59 @@ std::unique_ptr<TMemTableEh> MakeSourceTable() {
   return T;
 }
 
+std::unique_ptr<TMemTableEh> MakeRegionTable() {
+  auto T = std::make_unique<TMemTableEh>(nullptr);
+  T->FieldDefs()->Add("region", ftWideString, 40);
+  T->FieldDefs()->Add("product", ftWideString, 40);
+  T->FieldDefs()->Add("d", ftDate);
+  T->FieldDefs()->Add("amount", ftFloat);
+  T->CreateDataSet();
+  TRecordsListEh* RL = T->MemTableData()->RecordsList();
+  std::vector<Variant> R, P;
+  for (const char* S : Regions) R.push_back(String::fromUtf8(S));
+  for (const char* S : RegionProducts) P.push_back(String::fromUtf8(S));
+  const TDateTime Base = EncodeDate(2019, 1, 1);
+  RL->BeginUpdate();
+  for (Int64 I = 0; I < Rows; ++I) {
+    TMemoryRecordEh* Rec = RL->NewRecord();
+    Rec->Data() = {R[size_t(I % 7)], P[size_t((I / 7) % 11)], Variant(TDateTime(Base.Val + double(I * 37 % 2000))),
+                   Variant(RegionAmount(I))};
+    RL->FetchRecord(Rec);
+  }
+  RL->EndUpdate();
+  T->First();
+  return T;
+}
+
+std::unique_ptr<TMemTableEh> MakeSourceTable() { return ShopRows() ? MakeShopTable() : MakeRegionTable(); }
+
 TMemTableEh* SourceTable() {
   static std::unique_ptr<TMemTableEh> T;
   if (!T) T = MakeSourceTable();
   return T.get();
 }
 
-// The pivot's definition over Source: 2 row fields, year and quarter as column fields, sum and count of the amount.
+double ResidentMiB() {
+  long Pages = 0, Resident = 0;
+  if (FILE* F = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(F, "%ld %ld", &Pages, &Resident) != 2) Resident = 0;
+    std::fclose(F);
+  }
+  return double(Resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The pivot's definition over Source: 2 row fields (customer or region, product), year and quarter as column fields, sum and count of the amount.
 void Define(TPivotDataSourceEh& DS, TMemTableEh* Source) {
   DS.SetDataSet(Source);
-  // KEZ_PIVOT_LOG=1 prints the time of each build step.
+  // KEZ_PIVOT_LOG=1 prints the time of each build step and the process's resident memory after it.
   if (!dbwalk::Env("KEZ_PIVOT_LOG").isEmpty())
     DS.OnLogTimeMetric = [](TObject*, const String& Name, Cardinal Ms) {
-      std::fprintf(stderr, "%s: %u ms\n", Name.toUtf8().constData(), Ms);
+      std::fprintf(stderr, "%s: %u ms, %.0f MiB\n", Name.toUtf8().constData(), Ms, ResidentMiB());
     };
   DS.SetDefaultDateTimeSliceLevels({dtslYearEh, dtslQuarterEh});
   DS.PivotFields()->AddAllPivotFields(true);
   DS.PivotDataStructBeginUpdate();
-  DS.RowFields()->Add("customer");
+  DS.RowFields()->Add(ShopRows() ? "customer" : "region");
   DS.RowFields()->Add("product");
   DS.ColumnFields()->Add("d.Year");
   DS.ColumnFields()->Add("d.Quarter");
@@ -184,11 +255,15 @@ TADOConnection* Connection() {
   return C.get();
 }
 
-const char* const GroupingSetsSql =
-    "select customer, product, y, q, sum(amount), count(amount) from (select *, date_trunc('year', d) y,"
-    " date_trunc('quarter', d) q from bench_pivot_sales) s group by grouping sets ((), (customer),"
-    " (customer, product), (customer, product, y), (customer, product, y, q), (y), (y, q), (y, q, customer),"
-    " (y, customer))";
+// The cells of the pivot: every row line (each row field's prefix) by every column line.
+String GroupingSetsSql() {
+  return QStringLiteral(
+             "select %1, product, y, q, sum(amount), count(amount) from (select *, date_trunc('year', d) y,"
+             " date_trunc('quarter', d) q from bench_pivot_sales) s group by grouping sets ((), (%1),"
+             " (%1, product), (%1, product, y), (%1, product, y, q), (y), (y, q), (y, q, %1),"
+             " (y, %1))")
+      .arg(ShopRows() ? "customer" : "region");
+}
 
 bool HaveServer() { return !dbwalk::Env("KEZ_TEST_PGHOST").isEmpty(); }
 
@@ -196,7 +271,7 @@ bool HaveServer() { return !dbwalk::Env("KEZ_TEST_PGHOST").isEmpty(); }
 Int64 RunGroupingSets() {
   TADOQuery Q(nullptr);
   Q.SetConnection(Connection());
-  Q.SQL()->SetText(GroupingSetsSql);
+  Q.SQL()->SetText(GroupingSetsSql());
   Q.Open();
   Int64 Cells = 0;
   for (; !Q.Eof(); Q.Next()) ++Cells;
@@ -208,7 +283,7 @@ Int64 RunGroupingSets() {
 Int64 RunGroupingSetsOnServer() {
   TADOQuery Q(nullptr);
   Q.SetConnection(Connection());
-  Q.SQL()->SetText(String("select count(*) from (") + GroupingSetsSql + ") g");
+  Q.SQL()->SetText("select count(*) from (" + GroupingSetsSql() + ") g");
   Q.Open();
   return Q.Fields()->Fields(0)->AsLargeInt();
 }
@@ -232,6 +307,7 @@ double Seconds(std::chrono::steady_clock::time_point Since) {
 // What --first-build does in the new process: make the rows, then time one whole build (copy and build).
 int FirstBuild() {
   std::unique_ptr<TMemTableEh> Source = MakeSourceTable();
+  if (!dbwalk::Env("KEZ_PIVOT_LOG").isEmpty()) std::fprintf(stderr, "rows made: %.0f MiB\n", ResidentMiB());
   TPivotDataSourceEh DS(nullptr);
   Define(DS, Source.get());
   const auto Start = std::chrono::steady_clock::now();
@@ -244,9 +320,41 @@ int FirstBuild() {
   std::_Exit(0);
 }
 
-// The time of one whole first build in a new process of this program; 0 when it failed.
-double ChildFirstBuild(Int64& Cells) {
-  const QByteArray Command = QCoreApplication::applicationFilePath().toUtf8() + " --first-build";
+// What --floor does in the new process: make the rows, then time the least that any build keeping the data
+// source's tables must do with the memory table's records as they are: a working table of the six source fields
+// (the date and its two slices) and one of the four keys and two values, each filled with a record per row (the
+// values copied, nothing worked out, sorted or totalled) and shown by its view.
+int FloorBuild() {
+  std::unique_ptr<TMemTableEh> Source = MakeSourceTable();
+  TRecordsListEh* From = Source->MemTableData()->RecordsList();
+  TPivotMemTableEh SourceCopy(nullptr), BaseCopy(nullptr);
+  const auto Start = std::chrono::steady_clock::now();
+  for (TPivotMemTableEh* T : {&SourceCopy, &BaseCopy}) {
+    const bool Base = T == &BaseCopy;
+    for (const char* Name : {"k1", "k2"}) T->FieldDefs()->Add(Name, ftWideString, 40);
+    for (const char* Name : {"d", "dy", "dq"}) T->FieldDefs()->Add(Name, Base ? ftFloat : ftDate);
+    T->FieldDefs()->Add("v", ftFloat);
+    T->CreateDataSet();
+    TRecordsListEh* RL = T->MemTableData()->RecordsList();
+    RL->BeginUpdate();
+    for (Integer I = 0; I < From->Count(); ++I) {
+      const TRecDataValues& V = std::as_const(*From->Rec(I)).Data();
+      TMemoryRecordEh* R = RL->NewRecord();
+      R->Data() = {V[0], V[1], V[2], V[2], V[2], V[3]};
+      RL->FetchRecord(R);
+    }
+    RL->EndUpdate();
+  }
+  std::printf("%.6f %d\n", Seconds(Start), SourceCopy.RecordCount() + BaseCopy.RecordCount());
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// The time of one whole first build (Mode "--first-build") or of the floor ("--floor") in a new process of this
+// program; 0 when it failed.
+double ChildRun(const char* Mode, Int64& Cells, const QString& Program = QString()) {
+  const QByteArray Command =
+      (Program.isEmpty() ? QCoreApplication::applicationFilePath() : Program).toUtf8() + ' ' + Mode;
   FILE* F = popen(Command.constData(), "r");
   if (!F) return 0;
   double S = 0;
@@ -266,18 +374,26 @@ double Median(std::vector<double> V) {
   return V.empty() ? 0 : V.size() % 2 ? V[V.size() / 2] : (V[V.size() / 2 - 1] + V[V.size() / 2]) / 2;
 }
 
-// Rounds of Build (seconds) and of the query in turn (on the server, then read); the medians, and the median and
-// range of the ratios to the server's time, as counters.
+// Rounds of Build (seconds), of each of the Extra runs (seconds, e.g. the floor) and of the query
+// in turn (on the server, then read); the medians, and the median and range of the ratios to the server's time,
+// as counters.
+using TExtraRuns = std::vector<std::pair<std::string, std::function<double()>>>;
 template <typename F>
-void AlternateWithSql(benchmark::State& State, const char* What, F&& Build) {
+void AlternateWithSql(benchmark::State& State, const char* What, F&& Build, const TExtraRuns& Extra = {}) {
   const bool Sql = HaveServer();
   if (Sql) Connection();
   std::vector<double> B, Q, R, Read;
+  std::vector<std::vector<double>> E(Extra.size()), ER(Extra.size());
   Int64 Cells = 0, SqlCells = 0;
   for (auto _ : State) {
     for (int I = 0; I < Rounds(); ++I) {
+      // Every other round the extra runs go first: neither side always follows the same one.
+      if (I % 2)
+        for (size_t X = 0; X < Extra.size(); ++X) E[X].push_back(Extra[X].second());
       const double S = Build(Cells);
-      if (S <= 0) {
+      if (I % 2 == 0)
+        for (size_t X = 0; X < Extra.size(); ++X) E[X].push_back(Extra[X].second());
+      if (S <= 0 || std::any_of(E.begin(), E.end(), [](const std::vector<double>& V) { return V.back() <= 0; })) {
         State.SkipWithError("the build failed");
         return;
       }
@@ -290,23 +406,48 @@ void AlternateWithSql(benchmark::State& State, const char* What, F&& Build) {
       Start = std::chrono::steady_clock::now();
       RunGroupingSets();
       Read.push_back(Seconds(Start));
-      std::fprintf(stderr, "%s round %d: pivot %.0f ms, SQL on the server %.0f ms (ratio %.2f), read %.0f ms\n",
-                   What, I + 1, B.back() * 1e3, Q.back() * 1e3, R.back(), Read.back() * 1e3);
+      std::fprintf(stderr, "%s round %d: pivot %.0f ms, SQL on the server %.0f ms (ratio %.2f), read %.0f ms", What,
+                   I + 1, B.back() * 1e3, Q.back() * 1e3, R.back(), Read.back() * 1e3);
+      for (size_t X = 0; X < Extra.size(); ++X) {
+        ER[X].push_back(E[X].back() / Q.back());
+        std::fprintf(stderr, "; %s %.0f ms (ratio %.2f)", Extra[X].first.c_str(), E[X].back() * 1e3, ER[X].back());
+      }
+      std::fprintf(stderr, "\n");
     }
   }
   State.counters["pivot_ms"] = Median(B) * 1e3;
   State.counters["cells"] = double(Cells);
+  for (size_t X = 0; X < Extra.size(); ++X) State.counters[Extra[X].first + "_ms"] = Median(E[X]) * 1e3;
   if (!Sql) return;
   State.counters["sql_ms"] = Median(Q) * 1e3;
   State.counters["sql_read_ms"] = Median(Read) * 1e3;
   State.counters["sql_rows"] = double(SqlCells);
-  State.counters["ratio"] = Median(R);
-  State.counters["ratio_min"] = *std::min_element(R.begin(), R.end());
-  State.counters["ratio_max"] = *std::max_element(R.begin(), R.end());
+  auto Ratios = [&](const std::string& Name, const std::vector<double>& V) {
+    State.counters[Name] = Median(V);
+    State.counters[Name + "_min"] = *std::min_element(V.begin(), V.end());
+    State.counters[Name + "_max"] = *std::max_element(V.begin(), V.end());
+  };
+  Ratios("ratio", R);
+  for (size_t X = 0; X < Extra.size(); ++X) Ratios(Extra[X].first + "_ratio", ER[X]);
 }
 
+// The first build's rounds. KEZ_PIVOT_OTHER names another build of this program (of an earlier commit, say)
+// whose first build each round times too, right after this one's ("other"); KEZ_PIVOT_FLOOR=1 adds the floor's
+// (--floor) to each round.
 void BM_FirstBuildVsSql(benchmark::State& State) {
-  AlternateWithSql(State, "first build", [](Int64& Cells) { return ChildFirstBuild(Cells); });
+  TExtraRuns Extra;
+  const QString Other = dbwalk::Env("KEZ_PIVOT_OTHER");
+  if (!Other.isEmpty())
+    Extra.emplace_back("other", [Other] {
+      Int64 Cells = 0;
+      return ChildRun("--first-build", Cells, Other);
+    });
+  if (!dbwalk::Env("KEZ_PIVOT_FLOOR").isEmpty())
+    Extra.emplace_back("floor", [] {
+      Int64 Records = 0;
+      return ChildRun("--floor", Records);
+    });
+  AlternateWithSql(State, "first build", [](Int64& Cells) { return ChildRun("--first-build", Cells); }, Extra);
 }
 BENCHMARK(BM_FirstBuildVsSql)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
@@ -334,6 +475,7 @@ BENCHMARK(BM_WarmBuildVsSql)->Unit(benchmark::kMillisecond)->Iterations(1)->UseR
 int main(int argc, char** argv) {
   QCoreApplication App(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--first-build") == 0) return FirstBuild();
+  if (argc > 1 && std::strcmp(argv[1], "--floor") == 0) return FloorBuild();
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);

@@ -592,7 +592,9 @@ class TPivotDataSourceEh : public TComponent {
   // ---- working tables ----
   TPivotMemTableEh* SourceTable() const { return FSourceTable.get(); }
   TPivotMemTableEh* BaseTable() const { return FBaseTable.get(); }
-  TPivotMemTableEh* FullBaseTable() const { return FFullBaseTable.get(); }
+  // Every base record, the filter aside (the base table's storage through a view of its own): opened when first
+  // asked for after a build, then kept open through the builds that follow.
+  TPivotMemTableEh* FullBaseTable() const;
   TPivotMemTableEh* ColsTable() const { return FColsTable.get(); }
   TPivotMemTableEh* RowsTable() const { return FRowsTable.get(); }
   TPivotMemTableEh* BaseColsTable() const { return FBaseColsTable.get(); }

@@ -124,7 +124,6 @@ TPivotDataSourceEh::TPivotDataSourceEh(TComponent* AOwner)
   for (auto* T : {&FSourceTable, &FBaseTable, &FFullBaseTable, &FColsTable, &FRowsTable, &FBaseColsTable,
                   &FOldBaseColsTable, &FResultAggrTable, &FTransResultAggrTable})
     *T = std::make_unique<TPivotMemTableEh>(nullptr);
-  FFullBaseTable->SetExternalMemData(FBaseTable.get());
   FBaseTable->OnCallBackProgress = [this](TObject* S) { BaseTableProgress(S); };
   FColumnFields->OnChange = [this](TObject*) { DefinitionChanged(); };
   FRowFields->OnChange = [this](TObject*) { DefinitionChanged(); };
@@ -524,6 +523,9 @@ void TPivotDataSourceEh::CreateBaseTableStruct() {
   }
 
   BuildProgress(GetTickCount() - FBuildDataProgressTicks, 0);
+  // A view of every base record costs as much as the base table's own: it is made (the table attached to the
+  // base table's storage) only once the table is asked for.
+  const bool FullInUse = FFullBaseTable->ExternalMemData() != nullptr;
   FFullBaseTable->Close();
   ResetStruct(FBaseTable.get());
   FBaseTable->SetFiltered(false);
@@ -566,7 +568,13 @@ void TPivotDataSourceEh::CreateBaseTableStruct() {
     AddIntField(S, PivotCountAllFieldNameEh);
   }
   FBaseTable->Open();
-  FFullBaseTable->Open();
+  if (FullInUse) FFullBaseTable->Open();
+}
+
+TPivotMemTableEh* TPivotDataSourceEh::FullBaseTable() const {
+  if (!FFullBaseTable->ExternalMemData()) FFullBaseTable->SetExternalMemData(FBaseTable.get());
+  if (FBaseTable->Active() && !FFullBaseTable->Active()) FFullBaseTable->Open();
+  return FFullBaseTable.get();
 }
 
 void TPivotDataSourceEh::FillBaseTable() {

@@ -260,6 +260,22 @@ TEST_F(PivotBuild, FiltersLetNullThroughForTheirOwnFieldOnly) {
   ExpectSameValues(Sql, Pivot);
   // The column lines of every base record stay in the width memory.
   EXPECT_EQ(DS->BaseColsTable()->RecordCount(), 21);
+
+  // The full base table holds every base record, the filter aside; once asked for it stays open through the
+  // builds that follow, with their fields and records.
+  TPivotMemTableEh* Full = DS->FullBaseTable();
+  EXPECT_EQ(Full->RecordCount(), 20000);
+  EXPECT_LT(DS->BaseTable()->RecordCount(), 10000);
+  Define({"product"}, {"sale_date.Year"}, true);
+  DS->BuildPivotData();
+  ASSERT_TRUE(Full->Active());
+  EXPECT_EQ(Full->RecordCount(), 20000);
+  EXPECT_EQ(Full->FieldCount(), DS->BaseTable()->FieldCount());
+  EXPECT_FALSE(Full->FindField("region"));
+  Integer Gaika = 0;
+  for (Full->First(); !Full->Eof(); Full->Next()) Gaika += Full->FieldByName("product")->AsString() == QStringLiteral("Гайка");
+  EXPECT_GT(Gaika, 2000);
+  EXPECT_EQ(DS->FullBaseTable(), Full);
 }
 
 TEST_F(PivotBuild, PlaceholdersForMissingAxesAndValues) {
