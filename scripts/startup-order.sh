@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Writes app/StartupFunctions.txt: the program's own functions that run from its start until its login dialog has
-# appeared, one mangled name a line, sorted. The link of kez-erp gathers them into one stretch
+# appeared and the program waits for the user (every window made, the dialog activated and painted), one mangled
+# name a line, sorted. The link of kez-erp gathers them into one stretch
 # of code (app/CMakeLists.txt), so that starting touches a few hundred kilobytes of the program's code instead of
 # pages scattered over all of it. A stale list costs only that gain, never a behaviour: run this again after large
 # changes to what the start does.
 #
 # Runs the client built in build/ under valgrind (callgrind) on a virtual display, against a throwaway cluster
-# (scripts/with-test-db.sh), until its first window is mapped; needs valgrind, Xvfb and xwininfo
+# (scripts/with-test-db.sh), until it is idle after its first window is mapped; needs valgrind, Xvfb and xwininfo
 # (scripts/install-deps.sh installs them).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,8 +26,10 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
+# The start-up account of the demo data, as a workstation has it (the test login's version check would end in an
+# error box).
 mkdir -p "$work/config/kez-erp"
-printf '[Startup]\nUser=%s\nPassword=%s\nServer=%s\nDatabase=%s\n' "$KEZ_TEST_PGUSER" "$KEZ_TEST_PGPASSWORD" \
+printf '[Startup]\nUser=%s\nPassword=%s\nServer=%s\nDatabase=%s\n' kez_start kez-start-demo \
   "$KEZ_TEST_PGHOST" "$KEZ_TEST_PGDB" > "$work/config/kez-erp/kez-erp.ini"
 exec 3> "$work/display"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
@@ -58,6 +61,18 @@ if [ -z "$shown" ]; then
   cat "$work/client.log" >&2
   exit 1
 fi
+# The dialog is mapped while its owner is still being made; the start goes on (the other windows are created, the
+# dialog is activated and painted) until the program waits for the user: recorded up to then, when its CPU time
+# has stood still for two seconds (at most five minutes).
+ticks() { awk '{sub(/.*\) /, ""); print $12 + $13}' "/proc/$cpid/stat" 2>/dev/null || echo -1; }
+last=-1; still=0
+for _ in $(seq 600); do
+  now=$(ticks)
+  if [ "$now" = "$last" ]; then still=$((still + 1)); else still=0; fi
+  last=$now
+  [ "$still" -ge 4 ] && break
+  sleep 0.5
+done
 kill -TERM "$cpid"
 wait "$cpid" || true
 cpid=
