@@ -17,7 +17,9 @@
 // them at the end.
 // BM_WalkRounds/ROWS is the walk as its goals read: each round runs, in an order that turns round by round, our
 // walk (bench_db_walk), psql -At, bench_db_libpq_walk (libpq alone in single-row mode, every field read as text:
-// the reference of the CPU goal), the driver alone bound as ours, and with --before=PROGRAM another build of
+// the reference of the CPU goal), the driver alone bound as ours, the driver alone with --kept (each value kept
+// once and every field made a String after the fetch: the least a data set that holds its rows and hands its fields
+// over as strings does above the driver, the floor of the walk), and with --before=PROGRAM another build of
 // bench_db_walk (the code before a change, measured in the same rounds). It prints each program's median wall
 // time, CPU time and peak memory, and the median and range over the rounds of the ratios the goals name: wall
 // time to psql's and CPU time to the libpq walk's.

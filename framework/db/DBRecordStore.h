@@ -45,34 +45,27 @@ template <class T>
 class TStoreArray {
  public:
   TStoreArray() = default;
-  TStoreArray(TStoreArray&& Other) noexcept { *this = std::move(Other); }
-  TStoreArray& operator=(TStoreArray&& Other) noexcept {
-    if (this == &Other) return *this;
-    for (size_t S = 0; S < 40; ++S) FSegments[S] = std::move(Other.FSegments[S]);
-    FCount = Other.FCount;
-    FSize = Other.FSize;
-    FNext = Other.FNext;
-    FLimit = Other.FLimit;
-    Other.FCount = Other.FSize = 0;
-    Other.FNext = Other.FLimit = nullptr;
-    return *this;
-  }
+  TStoreArray(TStoreArray&&) noexcept = default;
+  TStoreArray& operator=(TStoreArray&&) noexcept = default;
 
   size_t size() const { return FSize; }
   T& operator[](size_t I) { return At(I); }
   const T& operator[](size_t I) const { return const_cast<TStoreArray*>(this)->At(I); }
-  // Appending writes through a pointer into the last segment; only the first slot of a segment looks its
-  // segment up (and makes it).
   void push_back(T V) {
-    if (FNext == FLimit) [[unlikely]]
-      Grow();
-    *FNext++ = std::move(V);
+    const size_t Seg = SegmentOf(FSize);
+    if (Seg == FCount) {
+      if constexpr (Plain)
+        FSegments[Seg].reset(static_cast<T*>(StoreAllocate(sizeof(T) * (BaseSize << Seg))));
+      else
+        FSegments[Seg].reset(new T[BaseSize << Seg]);
+      ++FCount;
+    }
+    At(FSize) = std::move(V);
     ++FSize;
   }
   void clear() {
     for (size_t S = 0; S < FCount; ++S) FSegments[S].reset();
     FCount = FSize = 0;
-    FNext = FLimit = nullptr;
   }
 
  private:
@@ -85,26 +78,11 @@ class TStoreArray {
     const size_t Seg = size_t(std::bit_width(J >> BaseBits)) - 1;
     return FSegments[Seg][J - (BaseSize << Seg)];
   }
-  // FSize is the first slot of segment Seg: make it, and append into it from its start.
-  void Grow() {
-    const size_t Seg = SegmentOf(FSize);
-    if (Seg == FCount) {
-      if constexpr (Plain)
-        FSegments[Seg].reset(static_cast<T*>(StoreAllocate(sizeof(T) * (BaseSize << Seg))));
-      else
-        FSegments[Seg].reset(new T[BaseSize << Seg]);
-      ++FCount;
-    }
-    FNext = FSegments[Seg].get();
-    FLimit = FNext + (BaseSize << Seg);
-  }
 
   // Plain values live in StoreAllocate's memory, uninitialised until written.
   static constexpr bool Plain = std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>;
   std::conditional_t<Plain, std::unique_ptr<T[], TStoreFree>, std::unique_ptr<T[]>> FSegments[40];
   size_t FCount = 0, FSize = 0;
-  T* FNext = nullptr;   // where the next value goes, in the last segment
-  T* FLimit = nullptr;  // the end of that segment
 };
 
 // One column of the store. Slots are row numbers in the order rows were stored; deleted rows keep their slot.
