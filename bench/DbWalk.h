@@ -12,37 +12,34 @@
 #include "framework/ado/OdbcDriver.h"
 
 namespace dbwalk {
-// The rows walked: a table of the shop's kind (integer keys, mostly distinct mixed-case Russian names, dates, a
-// timestamp, plain numeric quantities and numeric(15,3) amounts, booleans, Nulls), made once by LoadTable.
+// The rows walked: a table of the shop's kind, as a user's list reads it: an integer key, a mostly distinct
+// mixed-case Russian name (2 % Null, 1 % empty), an integer (3 % Null), a date and a numeric(15,2) amount; made
+// once by LoadTable.
 inline std::string Query(long long Rows) {
-  return "select id, s_caption, id_department, d_date, d_datetime, cnt, price, accept from bench_walk.shop_rows "
-         "where id <= " +
-         std::to_string(Rows) + " order by id";
+  return "select id, s_name, num, d_date, amount from bench_walk.walk_rows where id <= " + std::to_string(Rows) +
+         " order by id";
 }
-constexpr int QueryColumns = 8;
+constexpr int QueryColumns = 5;
 
 // The statements that make the table with Rows rows: names like "Петров А.В. 12", every seventh in lower case,
-// every thirteenth in upper case; about every tenth department, ninth date and eleventh amount null.
+// every thirteenth in upper case, every fiftieth Null and every hundredth empty; every 33rd integer Null.
 inline std::vector<std::string> TableStatements(long long Rows) {
   return {
       "create schema if not exists bench_walk",
-      "drop table if exists bench_walk.shop_rows",
-      "create table bench_walk.shop_rows (id integer primary key, s_caption varchar(254) not null, id_department "
-      "integer, d_date date, d_datetime timestamp(0) without time zone not null, cnt numeric not null, price "
-      "numeric(15,3), accept boolean not null)",
-      "insert into bench_walk.shop_rows select i, case when i % 7 = 0 then lower(n) when i % 13 = 0 then upper(n) "
-      "else n end, case when i % 10 = 3 then null else 1 + i % 40 end, case when i % 9 = 4 then null else date "
-      "'2019-01-01' + (i * 37) % 3000 end, timestamp '2020-01-01 00:00:00' + ((i::bigint * 7919) % 200000000) * "
-      "interval '1 second', round(((i * 7) % 100000) / 8.0, (i % 4)), case when i % 11 = 5 then null else "
-      "((i::bigint * 1234567) % 100000000000) / 1000.0 end, i % 3 = 0 from (select i, (array['Петров', 'Иванова', "
-      "'Сидоренко', 'Кузнецов', 'Смирнова', 'Попов', 'Васильева', 'Соколов', 'Михайлова', 'Новиков', 'Фёдорова', "
-      "'Морозов', 'Волкова', 'Алексеев', 'Лебедева', 'Семёнов', 'Егорова', 'Павлов', 'Козлова', 'Степанов', "
-      "'Николаева', 'Орлов', 'Андреева', 'Макаров', 'Никитина', 'Захаров', 'Зайцева', 'Соловьёв', 'Борисова', "
-      "'Яковлев'])[1 + i % 30] || ' ' || substr('АБВГДЕЖЗИКЛМНОПРСТУФХЭЮЯ', 1 + (i / 30) % 24, 1) || '.' || "
-      "substr('АБВГДЕЖЗИКЛМНОПРСТУФХЭЮЯ', 1 + (i / 720) % 24, 1) || '. ' || (i / 17280 + 1) as n from "
-      "generate_series(1, " +
+      "drop table if exists bench_walk.walk_rows",
+      "create table bench_walk.walk_rows (id integer primary key, s_name varchar(254), num integer, d_date date not "
+      "null, amount numeric(15,2) not null)",
+      "insert into bench_walk.walk_rows select i, case when i % 50 = 7 then null when i % 100 = 11 then '' when i % "
+      "7 = 0 then lower(n) when i % 13 = 0 then upper(n) else n end, case when i % 33 = 5 then null else (i::bigint * 7919) "
+      "% 100000 end, date '2019-01-01' + (i * 37) % 3000, ((i::bigint * 1234567) % 100000000000) / 100.0 from "
+      "(select i, (array['Петров', 'Иванова', 'Сидоренко', 'Кузнецов', 'Смирнова', 'Попов', 'Васильева', "
+      "'Соколов', 'Михайлова', 'Новиков', 'Фёдорова', 'Морозов', 'Волкова', 'Алексеев', 'Лебедева', 'Семёнов', "
+      "'Егорова', 'Павлов', 'Козлова', 'Степанов', 'Николаева', 'Орлов', 'Андреева', 'Макаров', 'Никитина', "
+      "'Захаров', 'Зайцева', 'Соловьёв', 'Борисова', 'Яковлев'])[1 + i % 30] || ' ' || "
+      "substr('АБВГДЕЖЗИКЛМНОПРСТУФХЭЮЯ', 1 + (i / 30) % 24, 1) || '.' || substr('АБВГДЕЖЗИКЛМНОПРСТУФХЭЮЯ', 1 + "
+      "(i / 720) % 24, 1) || '. ' || (i / 17280 + 1) as n from generate_series(1, " +
           std::to_string(Rows) + ") i) g",
-      "analyze bench_walk.shop_rows"};
+      "analyze bench_walk.walk_rows"};
 }
 
 inline QString Env(const char* Name, const char* Default = "") {
@@ -71,7 +68,7 @@ inline void LoadTable(long long Rows) {
   TOdbcConnection conn;
   conn.Open(ConnectionString());
   try {
-    const TOdbcResultSet Have = conn.Query("select count(*) from bench_walk.shop_rows");
+    const TOdbcResultSet Have = conn.Query("select count(*) from bench_walk.walk_rows");
     if (Have.RowCount() == 1 && Have.Int64At(0, 0) >= Rows) return;
   } catch (const EOdbcError&) {
   }

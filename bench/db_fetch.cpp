@@ -2,7 +2,7 @@
 // numeric quantities and amounts, booleans, Nulls) through the ODBC layer and through TADOQuery, against psql
 // reading the same rows. The program makes the table in the test cluster when it lacks the rows.
 //
-//   bench_db_fetch [ROWS...] [benchmark flags]      (default: 100000 1000000)
+//   bench_db_fetch [ROWS...] [--before=PROGRAM] [--rounds=N] [benchmark flags]      (default: 100000 1000000)
 //
 // BM_WholeProcess/ROWS compares whole processes, start included on both sides, run alternately in each
 // iteration: bench_db_walk ROWS, a program of the data layers alone (connects, opens a TADOQuery over the rows
@@ -15,6 +15,14 @@
 // the ODBC driver alone, the columns bound as the data layer binds them (BM_WholeProcessDriverUnbound: none bound).
 // Their counters give both times, both peak memories (maximum resident set) and the ratios; the program prints
 // them at the end.
+// BM_WalkRounds/ROWS is the walk as its goals read: each round runs, in an order that turns round by round, our
+// walk (bench_db_walk), psql -At, bench_db_libpq_walk (libpq alone in single-row mode, every field read as text:
+// the reference of the CPU goal), the driver alone bound as ours, the driver alone with --kept (each value kept
+// once and every field made a String after the fetch: the least a data set that holds its rows and hands its fields
+// over as strings does above the driver, the floor of the walk), and with --before=PROGRAM another build of
+// bench_db_walk (the code before a change, measured in the same rounds). It prints each program's median wall
+// time, CPU time and peak memory, and the median and range over the rounds of the ratios the goals name: wall
+// time to psql's and CPU time to the libpq walk's.
 // Run under scripts/with-test-db.sh (reads KEZ_TEST_PGHOST and the test login from the environment).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -104,22 +112,29 @@ bool RunProcess(const std::vector<std::string>& Args, double& Seconds, double& C
   return Ok;
 }
 
-std::string SelfPath, WalkPath, DriverAlonePath;
+std::string SelfPath, WalkPath, DriverAlonePath, LibpqWalkPath, BeforeWalkPath;
+int WalkRounds = 8;
+
+std::vector<std::string> PsqlArgs(long long Rows) {
+  return {"psql", "-X", "-At", "-h", Env("KEZ_TEST_PGHOST").toStdString(), "-U",
+          Env("KEZ_TEST_PGUSER", "kez_tester").toStdString(), "-d", Env("KEZ_TEST_PGDB", "kez_test").toStdString(),
+          "-c", Query(Rows)};
+}
+
+double MedianOf(std::vector<double> V) {
+  if (V.empty()) return 0;
+  std::sort(V.begin(), V.end());
+  const size_t M = V.size() / 2;
+  return V.size() % 2 ? V[M] : (V[M - 1] + V[M]) / 2;
+}
+
+// What BM_WalkRounds prints at the end.
+std::vector<std::string> WalkReport;
 
 void WholeProcess(benchmark::State& State, const std::vector<std::string>& Ours) {
   if (!HaveServer(State)) return;
   const long long Rows = State.range(0);
-  const std::vector<std::string> Psql = {"psql",
-                                         "-X",
-                                         "-At",
-                                         "-h",
-                                         Env("KEZ_TEST_PGHOST").toStdString(),
-                                         "-U",
-                                         Env("KEZ_TEST_PGUSER", "kez_tester").toStdString(),
-                                         "-d",
-                                         Env("KEZ_TEST_PGDB", "kez_test").toStdString(),
-                                         "-c",
-                                         Query(Rows)};
+  const std::vector<std::string> Psql = PsqlArgs(Rows);
   double OursTime = 0, PsqlTime = 0, OursCpu = 0, PsqlCpu = 0, OursPeak = 0, PsqlPeak = 0;
   std::vector<double> Ratios;
   bool First = true;
@@ -177,6 +192,79 @@ void BM_WholeProcessFetchOnly(benchmark::State& State) {
   WholeProcess(State, {WalkPath, "--fetch-only", std::to_string(State.range(0))});
 }
 
+void BM_WalkRounds(benchmark::State& State) {
+  if (!HaveServer(State)) return;
+  const long long Rows = State.range(0);
+  const std::string N = std::to_string(Rows);
+  struct TProgram {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::vector<double> Wall, Cpu, Peak;
+  };
+  std::vector<TProgram> P = {{"walk", {WalkPath, N}, {}, {}, {}},
+                             {"psql -At", PsqlArgs(Rows), {}, {}, {}},
+                             {"libpq single-row walk", {LibpqWalkPath, N}, {}, {}, {}},
+                             {"driver alone, bound", {DriverAlonePath, N}, {}, {}, {}},
+                             {"driver + kept + strings", {DriverAlonePath, "--kept", N}, {}, {}, {}}};
+  if (!BeforeWalkPath.empty()) P.push_back({"walk before", {BeforeWalkPath, N}, {}, {}, {}});
+  constexpr size_t Before = 5;
+  const size_t K = P.size();
+  size_t Round = 0;
+  for (auto _ : State) {
+    // Each round starts with another program and every other round goes backwards.
+    for (size_t I = 0; I < K; ++I) {
+      const size_t J = Round % 2 ? (Round / 2 + K - I) % K : (Round / 2 + I) % K;
+      process_launcher::TResult R;
+      if (!process_launcher::Run(P[J].Args, R)) {
+        State.SkipWithError((std::string(P[J].Name) + " failed").c_str());
+        return;
+      }
+      P[J].Wall.push_back(R.Seconds);
+      P[J].Cpu.push_back(R.Cpu);
+      P[J].Peak.push_back(R.PeakMiB);
+    }
+    State.SetIterationTime(P[0].Wall.back());
+    ++Round;
+  }
+  // Ratios of each round's pair.
+  auto Ratios = [&](size_t A, size_t B, bool Cpu) {
+    std::vector<double> V;
+    for (size_t R = 0; R < P[A].Wall.size(); ++R)
+      V.push_back(Cpu ? P[A].Cpu[R] / P[B].Cpu[R] : P[A].Wall[R] / P[B].Wall[R]);
+    std::sort(V.begin(), V.end());
+    return V;
+  };
+  char Line[512];
+  WalkReport.push_back("Walk rounds over " + N + " rows (" + std::to_string(Round) + " rounds), median [range]:");
+  for (size_t I = 0; I < K; ++I) {
+    std::snprintf(Line, sizeof Line, "  %-24s wall %7.0f ms, CPU %7.0f ms, peak %5.0f MiB", P[I].Name,
+                  MedianOf(P[I].Wall) * 1000, MedianOf(P[I].Cpu) * 1000, MedianOf(P[I].Peak));
+    WalkReport.push_back(Line);
+  }
+  for (size_t I : {size_t(0), Before}) {
+    if (I >= K) continue;
+    const std::vector<double> W = Ratios(I, 1, false), C = Ratios(I, 2, true), Cp = Ratios(I, 1, true);
+    std::snprintf(Line, sizeof Line,
+                  "  %s: wall / psql %.2f [%.2f-%.2f]; CPU / libpq walk %.2f [%.2f-%.2f]; CPU / psql %.2f", P[I].Name,
+                  MedianOf(W), W.front(), W.back(), MedianOf(C), C.front(), C.back(), MedianOf(Cp));
+    WalkReport.push_back(Line);
+    State.counters[std::string(I ? "before" : "walk") + "_wall_ratio"] = MedianOf(W);
+    State.counters[std::string(I ? "before" : "walk") + "_cpu_libpq_ratio"] = MedianOf(C);
+  }
+  for (size_t I : {size_t(2), size_t(3), size_t(4)}) {
+    const std::vector<double> W = Ratios(I, 1, false), C = Ratios(I, 1, true);
+    std::snprintf(Line, sizeof Line, "  %s: wall / psql %.2f [%.2f-%.2f]; CPU / psql %.2f [%.2f-%.2f]", P[I].Name,
+                  MedianOf(W), W.front(), W.back(), MedianOf(C), C.front(), C.back());
+    WalkReport.push_back(Line);
+  }
+  for (size_t I : {size_t(3), size_t(4)}) {
+    const std::vector<double> D = Ratios(I, 2, true);
+    std::snprintf(Line, sizeof Line, "  %s: CPU / libpq walk CPU %.2f [%.2f-%.2f]", P[I].Name, MedianOf(D),
+                  D.front(), D.back());
+    WalkReport.push_back(Line);
+  }
+}
+
 // The same walk in this program, which links every library of the client (widgets, grid, reports).
 void BM_WholeProcessAllLibraries(benchmark::State& State) {
   WholeProcess(State, {SelfPath, "--walk=" + std::to_string(State.range(0))});
@@ -186,15 +274,26 @@ void BM_WholeProcessAllLibraries(benchmark::State& State) {
 int main(int argc, char** argv) {
   for (int I = 1; I < argc; ++I)
     if (std::strncmp(argv[I], "--walk=", 7) == 0) return dbwalk::Walk(std::atoll(argv[I] + 7));
+  // --before=PROGRAM (another build of bench_db_walk) and --rounds=N for BM_WalkRounds.
+  for (int I = 1; I < argc; ++I)
+    if (std::strncmp(argv[I], "--before=", 9) == 0) {
+      BeforeWalkPath = argv[I] + 9;
+      argv[I][0] = 0;
+    } else if (std::strncmp(argv[I], "--rounds=", 9) == 0) {
+      WalkRounds = std::max(1, std::atoi(argv[I] + 9));
+      argv[I][0] = 0;
+    }
   qputenv("PGPASSWORD", Env("KEZ_TEST_PGPASSWORD").toUtf8());  // for psql, started by the launcher
   process_launcher::Start();
   SelfPath = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
   WalkPath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_walk";
   DriverAlonePath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_driver_alone";
+  LibpqWalkPath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_libpq_walk";
   // Row counts are the leading plain numbers; the rest goes to the benchmark library.
   std::vector<long long> Counts;
   std::vector<char*> Rest = {argv[0]};
   for (int I = 1; I < argc; ++I) {
+    if (argv[I][0] == 0) continue;
     char* End = nullptr;
     const long long N = std::strtoll(argv[I], &End, 10);
     if (End && *End == 0 && N > 0)
@@ -216,6 +315,11 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_OdbcFetchBlock", BM_OdbcFetchBlock)->Arg(N)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ADOQueryOpenAndWalk", BM_ADOQueryOpenAndWalk)
         ->Arg(N)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_WalkRounds", BM_WalkRounds)
+        ->Arg(N)
+        ->Iterations(WalkRounds)
+        ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     using TRun = std::pair<const char*, void (*)(benchmark::State&)>;
     for (const auto& [Name, Function] : {TRun{"BM_WholeProcess", BM_WholeProcess},
@@ -254,6 +358,7 @@ int main(int argc, char** argv) {
             Reporter.Counter(Name, "memory_ratio"), Reporter.Counter(Name, "ours_MiB"),
             Reporter.Counter(Name, "psql_MiB"));
     }
+  for (const std::string& L : WalkReport) std::printf("%s\n", L.c_str());
   benchmark::Shutdown();
   return 0;
 }

@@ -1,14 +1,16 @@
 // Start-up to the first window, whole processes under Xvfb: the client kez-erp up to its login dialog against
 // bench_startup_dialog, a bare Qt program showing a dialog like it. Each iteration starts both, alternating
 // which goes first; a program's time runs from its start to the moment the X server maps its first top-level
-// window. The program is then ended; its peak memory and the CPU time of all its threads up to then are
-// counted too. Besides the ratio of the mean times it prints the median of the runs' own ratios, which the
+// window. The program is ended once it then waits for the user (its CPU time stands still for 100 ms: the
+// window activated and painted, as a user meets it); its peak memory and the CPU time of all its threads up to
+// then are counted too. Besides the ratio of the mean times it prints the median of the runs' own ratios, which the
 // swings of a machine that other work keeps busy move less, and the ratio of the CPU times.
 //
 //   bench_startup [--client=PROGRAM] [--runs=N] [benchmark flags]
 //
 // --client times another build of the client (default: ../app/kez-erp beside this program), so that builds with
-// different options compare in one run; --runs sets the iterations (default 10).
+// different options compare in one run; --before=PROGRAM also times that build in every round (the code before a
+// change, against the same floor); --runs sets the iterations (default 10).
 //
 // Each iteration also starts bench_startup_dialog_connected, the bare dialog that first opens the client's start-up
 // connection on a thread from its first line, as the client does before its login dialog may appear: the floor of
@@ -48,7 +50,7 @@
 #include <X11/Xlib.h>
 
 namespace {
-std::string Dir, DisplayName, ConfigHome, ClientPath;
+std::string Dir, DisplayName, ConfigHome, ClientPath, BeforePath;
 Display* XDisplay = nullptr;
 pid_t XServer = -1;
 
@@ -115,24 +117,99 @@ void StopXServer() {
   }
 }
 
-// The client's configuration: the start-up account is the test login on the test database.
+// The client's configuration: the start-up account of the demo data (kez_start, which the test database has), as a
+// workstation of the shop has it. (The test login would run the start's version check as a login that may call
+// the stamping function but is refused by it: an error box over the login dialog that no workstation shows.)
 bool WriteClientConfig(const QString& Home) {
   if (!QDir().mkpath(Home + QStringLiteral("/kez-erp"))) return false;
   QFile F(Home + QStringLiteral("/kez-erp/kez-erp.ini"));
   if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   F.write(QStringLiteral("[Startup]\nUser=%1\nPassword=%2\nServer=%3\nDatabase=%4\n")
-              .arg(Env("KEZ_TEST_PGUSER", "kez_tester"), Env("KEZ_TEST_PGPASSWORD"), Env("KEZ_TEST_PGHOST"),
-                   Env("KEZ_TEST_PGDB", "kez_test"))
+              .arg(Env("KEZ_START_USER", "kez_start"), Env("KEZ_START_PASSWORD", "kez-start-demo"),
+                   Env("KEZ_TEST_PGHOST"), Env("KEZ_TEST_PGDB", "kez_test"))
               .toUtf8());
   return true;
 }
 
+// What a running process's resident memory is made of, in MiB (from /proc/PID/smaps): the program's code, its
+// read-only data (constants, unwinding tables, and the relocated tables that the loader then makes read-only), its
+// heap and other anonymous memory, and the shared libraries and other files.
+struct TMemoryParts {
+  double Code = 0, ReadOnly = 0, Anonymous = 0, Libraries = 0;
+  bool Read = false;
+};
+TMemoryParts MemoryParts(pid_t Pid, const std::string& Program) {
+  TMemoryParts M;
+  QFile F(QStringLiteral("/proc/%1/smaps").arg(Pid));
+  if (!F.open(QIODevice::ReadOnly)) return M;
+  const QByteArray Self = QByteArray::fromStdString(Program.substr(Program.rfind('/') + 1));
+  double* Into = nullptr;
+  for (const QByteArray& Line : F.readAll().split('\n')) {
+    const QList<QByteArray> W = Line.simplified().split(' ');
+    if (W.size() >= 5 && W[0].contains('-') && W[1].size() == 4) {
+      const QByteArray Path = W.size() > 5 ? W[5] : QByteArray();
+      const bool Own = !Path.isEmpty() && Path.endsWith("/" + Self);
+      Into = Own && W[1].contains('x')              ? &M.Code
+             : Own && !W[1].contains('w')           ? &M.ReadOnly
+             : Path.isEmpty() || Path.startsWith('[') || Own ? &M.Anonymous
+                                                    : &M.Libraries;
+    } else if (Line.startsWith("Rss:") && Into) {
+      *Into += Line.mid(4).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+  }
+  M.Read = true;
+  return M;
+}
+
 struct TRun {
-  double Seconds = 0, PeakMiB = 0, Cpu = 0;
+  // Seconds to the map and to the moment the program waits for the user; peak memory at the map and in all.
+  double Seconds = 0, ReadySeconds = 0, PeakMiB = 0, MapPeakMiB = 0, Cpu = 0;
+  TMemoryParts Parts;  // once it waits for the user
   bool Ok = false;
 };
 
-// Starts the program and waits (up to 30 s) for its first top-level window to be mapped; then ends it.
+// The peak resident set of a running process so far (VmHWM), in MiB; 0 when it cannot be read.
+double PeakSoFar(pid_t Pid) {
+  QFile F(QStringLiteral("/proc/%1/status").arg(Pid));
+  if (!F.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& Line : F.readAll().split('\n'))
+    if (Line.startsWith("VmHWM:")) return Line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+// With KEZ_STARTUP_SMAPS=FOLDER the memory map of each program (/proc/PID/smaps) is copied there when its window
+// is mapped and when it is idle (FOLDER/<program>.map.smaps, .idle.smaps; the last run's): what the peak is made of.
+void CopySmaps(pid_t Pid, const std::string& Program, const char* When) {
+  const QString Folder = qEnvironmentVariable("KEZ_STARTUP_SMAPS");
+  if (Folder.isEmpty()) return;
+  kill(Pid, SIGSTOP);
+  const QString Name = QString::fromStdString(Program.substr(Program.rfind('/') + 1));
+  QFile In(QStringLiteral("/proc/%1/smaps").arg(Pid));
+  QFile Out(QStringLiteral("%1/%2.%3.smaps").arg(Folder, Name, QString::fromLatin1(When)));
+  if (In.open(QIODevice::ReadOnly) && Out.open(QIODevice::WriteOnly | QIODevice::Truncate)) Out.write(In.readAll());
+  kill(Pid, SIGCONT);
+}
+
+// User and system clock ticks of a process so far (all its threads), -1 when it cannot be read.
+long long CpuTicks(pid_t Pid) {
+  char Path[64];
+  std::snprintf(Path, sizeof Path, "/proc/%d/stat", int(Pid));
+  FILE* F = std::fopen(Path, "r");
+  if (!F) return -1;
+  char Buf[1024] = {};
+  const size_t N = std::fread(Buf, 1, sizeof Buf - 1, F);
+  std::fclose(F);
+  Buf[N] = 0;
+  // The fields after the command name (in parentheses): utime and stime are the 12th and 13th of them.
+  const char* P = std::strrchr(Buf, ')');
+  if (!P) return -1;
+  long long U = 0, S = 0;
+  if (std::sscanf(P + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &U, &S) != 2) return -1;
+  return U + S;
+}
+
+// Starts the program and waits (up to 30 s) for its first top-level window to be mapped, then until it is idle;
+// then ends it.
 TRun RunToFirstWindow(const std::vector<std::string>& Args) {
   TRun R;
   XSync(XDisplay, True);  // drop what earlier programs left
@@ -163,6 +240,8 @@ TRun RunToFirstWindow(const std::vector<std::string>& Args) {
       if (E.type == MapNotify && !E.xmap.override_redirect && !R.Ok) {
         R.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
         R.Ok = true;
+        R.MapPeakMiB = PeakSoFar(Pid);
+        CopySmaps(Pid, Args[0], "map");
       }
     }
     if (R.Ok) break;
@@ -170,6 +249,26 @@ TRun RunToFirstWindow(const std::vector<std::string>& Args) {
     poll(&P, 1, 5);
     int ExitStatus = 0;
     if (waitpid(Pid, &ExitStatus, WNOHANG) == Pid) return R;  // ended without a window
+  }
+  // The window is up; the program goes on until it waits for the user (its activation, first painting): its peak
+  // memory and CPU time are taken once its CPU time has stood still for 100 ms (at most 3 s after the map).
+  if (R.Ok) {
+    const auto Settle = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    long long Last = -1;
+    int Still = 0;
+    auto LastChange = std::chrono::steady_clock::now();
+    while (Still < 5 && std::chrono::steady_clock::now() < Settle) {
+      const long long Ticks = CpuTicks(Pid);
+      Still = Ticks == Last ? Still + 1 : 0;
+      if (Still == 0) LastChange = std::chrono::steady_clock::now();
+      Last = Ticks;
+      usleep(20000);
+    }
+    R.ReadySeconds = std::chrono::duration<double>(LastChange - Start).count();
+  }
+  if (R.Ok) {
+    CopySmaps(Pid, Args[0], "idle");
+    R.Parts = MemoryParts(Pid, Args[0]);
   }
   kill(Pid, SIGKILL);
   int ExitStatus = 0;
@@ -187,6 +286,37 @@ double Median(std::vector<double> V) {
   const size_t M = V.size() / 2;
   return V.size() % 2 ? V[M] : (V[M - 1] + V[M]) / 2;
 }
+
+// Each round's ratios of a client to the floor (time, peak memory), for the report at the end.
+struct TToFloor {
+  std::vector<double> Time, Memory, Peak, Ready, MapMemory, MapPeak;
+  void Add(const TRun& R, const TRun& F) {
+    Time.push_back(R.Seconds / F.Seconds);
+    Memory.push_back(R.PeakMiB / F.PeakMiB);
+    Peak.push_back(R.PeakMiB);
+    Ready.push_back(R.ReadySeconds / F.ReadySeconds);
+    MapMemory.push_back(R.MapPeakMiB / F.MapPeakMiB);
+    MapPeak.push_back(R.MapPeakMiB);
+  }
+  std::string Text(const char* Name) const {
+    if (Time.empty()) return std::string();
+    auto Range = [](const std::vector<double>& V) {
+      char T[64];
+      std::snprintf(T, sizeof T, "%.2f [%.2f-%.2f]", Median(V), *std::min_element(V.begin(), V.end()),
+                    *std::max_element(V.begin(), V.end()));
+      return std::string(T);
+    };
+    char Line[600];
+    std::snprintf(Line, sizeof Line,
+                  "%s / the floor, median [range] over %zu rounds: time to the map %s, peak memory at the map %s "
+                  "(median %.1f MiB); time until it waits for the user %s, peak memory then %s (median %.1f MiB)\n",
+                  Name, Time.size(), Range(Time).c_str(), Range(MapMemory).c_str(), Median(MapPeak),
+                  Range(Ready).c_str(), Range(Memory).c_str(), Median(Peak));
+    return Line;
+  }
+};
+TToFloor ClientToFloor, BeforeToFloor;
+TMemoryParts ClientParts, FloorParts, BeforeParts;
 
 void BM_StartToLoginDialog(benchmark::State& State) {
   if (!XDisplay) {
@@ -207,17 +337,24 @@ void BM_StartToLoginDialog(benchmark::State& State) {
   double FloorTime = 0, FloorPeak = 0;
   bool First = true;
   for (auto _ : State) {
-    TRun A, B, F;
+    TRun A, B, F, P;
+    const bool WithBefore = !BeforePath.empty();
     if (First) {
       A = RunToFirstWindow(Client);
       B = RunToFirstWindow(Bare);
       F = RunToFirstWindow(Floor);
+      if (WithBefore) P = RunToFirstWindow({BeforePath});
     } else {
+      if (WithBefore) P = RunToFirstWindow({BeforePath});
       F = RunToFirstWindow(Floor);
       B = RunToFirstWindow(Bare);
       A = RunToFirstWindow(Client);
     }
     First = !First;
+    if (WithBefore && !P.Ok) {
+      State.SkipWithError("the earlier build's login dialog did not appear");
+      return;
+    }
     if (!A.Ok || !B.Ok || !F.Ok) {
       State.SkipWithError(!A.Ok ? "the login dialog did not appear"
                                 : !B.Ok ? "the bare dialog did not appear" : "the connected bare dialog did not appear");
@@ -225,6 +362,11 @@ void BM_StartToLoginDialog(benchmark::State& State) {
     }
     FloorTime += F.Seconds;
     FloorPeak = std::max(FloorPeak, F.PeakMiB);
+    ClientToFloor.Add(A, F);
+    if (WithBefore) BeforeToFloor.Add(P, F);
+    ClientParts = A.Parts;
+    FloorParts = F.Parts;
+    BeforeParts = P.Parts;
     FloorRatios.push_back(F.Seconds / B.Seconds);
     const process_launcher::TResult C = process_launcher::RunOne(Connect);
     if (!C.Ok) {
@@ -271,6 +413,8 @@ int main(int argc, char** argv) {
   for (int I = 1; I < argc; ++I)
     if (std::strncmp(argv[I], "--client=", 9) == 0)
       ClientPath = argv[I] + 9;
+    else if (std::strncmp(argv[I], "--before=", 9) == 0)
+      BeforePath = argv[I] + 9;
     else if (std::strncmp(argv[I], "--runs=", 7) == 0)
       Runs = std::max(1, std::atoi(argv[I] + 7));
     else
@@ -309,6 +453,14 @@ int main(int argc, char** argv) {
                 Reporter.Counter(Name, "connect_ms") / Reporter.Counter(Name, "bare_ms"),
                 Reporter.Counter(Name, "connect_cpu_ms"),
                 Reporter.Counter(Name, "connect_cpu_ms") / Reporter.Counter(Name, "bare_cpu_ms"));
+  std::printf("%s%s", ClientToFloor.Text("Client").c_str(), BeforeToFloor.Text("Earlier build").c_str());
+  // What the memory over the floor is, once each waits for the user (the last round).
+  for (const auto& [Name, M] : {std::pair{"client", ClientParts}, std::pair{"earlier build", BeforeParts},
+                                std::pair{"floor", FloorParts}})
+    if (M.Read)
+      std::printf("Resident memory of the %s once it waits for the user: program code %.1f MiB, its read-only data "
+                  "%.1f MiB, heap and other anonymous memory %.1f MiB, libraries and other files %.1f MiB\n",
+                  Name, M.Code, M.ReadOnly, M.Anonymous, M.Libraries);
   benchmark::Shutdown();
   StopXServer();
   return 0;

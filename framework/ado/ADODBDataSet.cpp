@@ -19,6 +19,26 @@ const TFormatSettings& InvariantSettings() {
   return S;
 }
 
+// A fetched date (packed as OdbcPack::Pack packs it: year, month and day, no time) as TDateTime's day number,
+// by the civil calendar's arithmetic; false for what it does not cover (years before 1 or after 9999, a time
+// part, a day the month lacks), which goes the plain way.
+bool FetchedDateDays(Int64 Packed, double& Days) {
+  const UInt64 U = UInt64(Packed);
+  const int Y = int(std::uint16_t(U >> 46)), M = int((U >> 42) & 0xF), D = int((U >> 37) & 0x1F);
+  if ((U & ((UInt64(1) << 37) - 1)) != 0 || Y < 1 || Y > 9999 || M < 1 || M > 12 || D < 1) return false;
+  static constexpr int MonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool Leap = (Y % 4 == 0 && Y % 100 != 0) || Y % 400 == 0;
+  if (D > MonthDays[M - 1] + (M == 2 && Leap)) return false;
+  // Days from 1970-01-01 (the era-based form of the proleptic Gregorian calendar), then from 1899-12-30.
+  const int Yr = Y - (M <= 2);
+  const int Era = Yr / 400;
+  const int Yoe = Yr - Era * 400;
+  const int Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
+  const int Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
+  Days = double(Int64(Era) * 146097 + Doe - 719468 + 25569);
+  return true;
+}
+
 // Exact decimal text of a Currency ("-12.5").
 String CurrencyText(Currency C) {
   const bool Neg = C.Val < 0;
@@ -488,6 +508,20 @@ void TCustomADODataSet::FetchPendingRows() {
             C.AppendValue(Variant(std::bit_cast<double>(V)));
           return;
         case TOdbcKind::Date:
+          // The day number by arithmetic, checked against the plain conversion under the verification switch.
+          if (double Days; C.Kind() == TStoreColumn::ckDate && FetchedDateDays(V, Days)) {
+            if (Verifying()) {
+              const TDateTime Plain = TOdbcValue::FromFetched(TOdbcKind::Date, V).AsDateTime();
+              if (Plain.Val != Days)
+                VerifyFailed("fetched date", QStringLiteral("%1 read as day %2, the plain way %3")
+                                                 .arg(TOdbcValue::FromFetched(TOdbcKind::Date, V).AsString())
+                                                 .arg(Days)
+                                                 .arg(Plain.Val));
+            }
+            C.AppendDouble(Days);
+            return;
+          }
+          [[fallthrough]];
         case TOdbcKind::Time:
         case TOdbcKind::TimeStamp:
           try {

@@ -1,5 +1,6 @@
 // ADO components against the test database: connecting and its errors, column types, parameters bound as
 // data, literals, transactions, commands, the table's write-back, sorting and re-querying.
+#include <QDate>
 #include <QRegularExpression>
 #include <cstring>
 #include <memory>
@@ -695,6 +696,28 @@ TEST_F(ADO, PlainNumbersKeepEveryDigitAndSortByValue) {
   EXPECT_EQ(Ids(), (std::vector<int>{10, 11, 6, 3, 1, 2, 8, 9, 12, 4, 5, 7}));
   Q->SetSort(QStringLiteral("n DESC"));
   EXPECT_EQ(Ids(), (std::vector<int>{7, 5, 4, 12, 9, 8, 1, 2, 3, 6, 10, 11}));
+}
+
+// A fetched date is its day across the whole calendar the store reads by arithmetic: every 97th day of the years
+// 1 to 9999 and every day of the winters around the turns of centuries and of leap and common years, against the
+// day number counted by QDate from the server's own year, month and day.
+TEST_F(ADO, FetchedDatesKeepTheirDayAcrossTheCalendar) {
+  String Sql = QStringLiteral("select generate_series(date '0001-01-01', date '9999-12-31', interval '97 days')::date");
+  for (const char* Winter : {"0004", "0100", "1600", "1700", "1900", "2000", "2023", "2024", "2100", "9999"})
+    Sql += QStringLiteral(" union all select generate_series(date '%1-01-01' - 31, date '%1-03-31', interval '1 "
+                          "day')::date")
+               .arg(QLatin1String(Winter));
+  TADOQuery* Q = Query(QStringLiteral("select d, extract(year from d)::int as y, extract(month from d)::int as m, "
+                                      "extract(day from d)::int as dd from (%1) v(d) order by d")
+                           .arg(Sql));
+  ASSERT_GT(Q->RecordCount(), 38000);
+  TField* D = Q->FieldByName("d");
+  const QDate Zero(1899, 12, 30);
+  for (Q->First(); !Q->Eof(); Q->Next()) {
+    const QDate Day(Q->FieldByName("y")->AsInteger(), Q->FieldByName("m")->AsInteger(),
+                    Q->FieldByName("dd")->AsInteger());
+    ASSERT_EQ(D->AsDateTime().Val, double(Zero.daysTo(Day))) << Day.toString(Qt::ISODate).toStdString();
+  }
 }
 
 // A result big enough for the store's largest blocks: every value arrives whole, money to the cent.
