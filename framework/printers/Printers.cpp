@@ -7,13 +7,13 @@
 #include <cups/cups.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "framework/graphics/Graphics.h"
@@ -603,7 +603,8 @@ void TPrinter::SubmitJob() {
                         count, &options);
   count = cupsAddOption("print-color-mode", d.dmColor == DMCOLOR_MONOCHROME ? "monochrome" : "color", count,
                         &options);
-  const QByteArray name = queue.toUtf8();
+  // A printer's instance ("printer/instance", the user's saved options) prints on the printer itself.
+  const QByteArray name = queue.section(u'/', 0, 0).toUtf8();
   const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(),
                                  spool->filePath(QStringLiteral("job.pdf")).toLocal8Bit().constData(),
                                  FTitle.toUtf8().constData(), count, options);
