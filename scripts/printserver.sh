@@ -3,7 +3,8 @@
 # listener, so the machine's own printers and print server stay as they are and several can run at once.
 # Usage: printserver.sh start|stop|env DIR
 #   start  writes the configuration, starts cupsd, adds the queue KEZ_PDF (default printer) and prints the
-#          variables that point programs at it (CUPS_SERVER=DIR/cups.sock; KEZ_PRINT_OUT=DIR/out).
+#          variables that tell the tests where it is: KEZ_TEST_CUPS_SERVER=DIR/cups.sock (a program is pointed at
+#          it with CUPS_SERVER=$KEZ_TEST_CUPS_SERVER) and KEZ_PRINT_OUT=DIR/out.
 #   stop   ends that cupsd (by the pid it recorded).
 #   env    prints the variables only.
 # The queue's driver is a PDF printer's: CUPS's filters (pdftopdf) lay out the job (paper, copies, page range)
@@ -15,7 +16,7 @@ cmd=$1; dir=$2
 die() { echo "printserver.sh: $*" >&2; exit 1; }
 
 print_env() {
-  echo "CUPS_SERVER=$dir/cups.sock"
+  echo "KEZ_TEST_CUPS_SERVER=$dir/cups.sock"
   echo "KEZ_PRINT_OUT=$dir/out"
 }
 

@@ -31,10 +31,12 @@ bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d postgres \
   -c "GRANT ALL PRIVILEGES ON DATABASE kez_test TO kez_tester;" \
   -c "GRANT CONNECT ON DATABASE kez_test TO PUBLIC;"
 bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d kez_test -f "$top/scripts/grant-all.sql"
-# A print server of the tests' own with a PDF printer (scripts/printserver.sh): CUPS_SERVER points every test at it,
-# so that no test sees or uses the machine's printers; KEZ_PRINT_OUT is where its printed jobs land.
+# A print server of the tests' own with a PDF printer (scripts/printserver.sh), which the printing tests point
+# themselves at (KEZ_TEST_CUPS_SERVER; KEZ_PRINT_OUT is where its printed jobs land). Every other test finds no print
+# server (CUPS_SERVER names a socket where none is): no test sees or prints on the machine's own printers.
 prn_env=$(bash "$top/scripts/printserver.sh" start "$prn/cups")
 while IFS= read -r line; do export "${line?}"; done <<< "$prn_env"
+export CUPS_SERVER=$prn/no-print-server.sock
 # The verification switch (framework/rtl/Verification.h): every fast path checked by its plain one; KEZ_VERIFY=0 turns
 # it off (to time the fast paths alone).
 export KEZ_REQUIRE_DB=1 QT_QPA_PLATFORM=offscreen KEZ_VERIFY=${KEZ_VERIFY:-1}

@@ -1,7 +1,10 @@
 // The tests' print server (scripts/printserver.sh, started by scripts/with-test-db.sh): its PDF printer KEZ_PDF,
 // the jobs it printed (KEZ_PRINT_OUT/job-<id>.pdf) read back page by page with poppler's tools, and the
-// administrator's commands that stop, reject or remove the printer.
+// administrator's commands that stop, reject or remove the printer. Tests find no print server until they ask for
+// this one (REQUIRE_PRINT_SERVER): the test program, the programs it starts and the commands it runs then use it.
 #pragma once
+
+#include <cups/cups.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,7 +22,15 @@ inline const char* const Queue = "KEZ_PDF";
 
 // The folder the printer writes into; empty without a print server.
 inline QString OutDir() { return qEnvironmentVariable("KEZ_PRINT_OUT"); }
-inline bool Available() { return !OutDir().isEmpty() && QDir(OutDir()).exists(); }
+inline bool Available() {
+  return !OutDir().isEmpty() && QDir(OutDir()).exists() && !qEnvironmentVariableIsEmpty("KEZ_TEST_CUPS_SERVER");
+}
+// Points this program (its printer list, its jobs) and the programs it starts at the tests' print server, or, with
+// Server, at another (a socket where no server is: no printer at all).
+inline void Use(const QByteArray& Server = qgetenv("KEZ_TEST_CUPS_SERVER")) {
+  qputenv("CUPS_SERVER", Server);
+  cupsSetServer(Server.constData());
+}
 
 #define REQUIRE_PRINT_SERVER()                                                                    \
   do {                                                                                            \
@@ -27,6 +38,7 @@ inline bool Available() { return !OutDir().isEmpty() && QDir(OutDir()).exists();
       if (!qEnvironmentVariableIsEmpty("KEZ_REQUIRE_DB")) FAIL() << "no print server";            \
       GTEST_SKIP() << "no print server (run through scripts/with-test-db.sh)";                     \
     }                                                                                             \
+    PrintServer::Use();                                                                           \
   } while (0)
 
 // Runs a program, its standard output and error together; Code gets the exit code.

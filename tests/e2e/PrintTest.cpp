@@ -262,10 +262,9 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
   // No printer at all: a program that finds no print server.
   {
     SCOPED_TRACE("no printer");
-    const QByteArray server = qgetenv("CUPS_SERVER");
-    qputenv("CUPS_SERVER", "/nonexistent/kez-no-print-server.sock");
+    PrintServer::Use("/nonexistent/kez-no-print-server.sock");
     StartProgram();
-    qputenv("CUPS_SERVER", server);
+    PrintServer::Use();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_NO_FATAL_FAILURE(Login(QStringLiteral("sys"), QStringLiteral("sys-demo")));
     TFormWindow reports;

@@ -4,8 +4,6 @@
 // stopped one, a job aborted half-way, and no printer at all.
 #include <gtest/gtest.h>
 
-#include <cups/cups.h>
-
 #include <QCoreApplication>
 
 #include "framework/printers/Printers.h"
@@ -196,9 +194,9 @@ TEST(PrintServer, RefusedJobsAreErrorsAndNothingHalfDoneIsPrinted) {
 // refused with the platform's words before anything is drawn.
 TEST(PrintServer, NoPrinterAtAll) {
   REQUIRE_PRINT_SERVER();
-  cupsSetServer("/nonexistent/kez-no-print-server.sock");
+  PrintServer::Use("/nonexistent/kez-no-print-server.sock");
   struct TRestore {
-    ~TRestore() { cupsSetServer(nullptr); }
+    ~TRestore() { PrintServer::Use(); }
   } restore;
   TPrinter p;
   EXPECT_EQ(p.Printers()->Count(), 0);
