@@ -13,6 +13,7 @@ PKGS=(
   libreoffice-draw libreoffice-writer libreoffice-calc libfreetype-dev libfontconfig-dev
   chromium nodejs python3-pdfminer python3-pil
   xvfb openbox libx11-dev libxtst-dev x11-utils valgrind
+  cups-daemon cups-client cups-filters libcups2-dev
 )
 
 missing=()

@@ -9,9 +9,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d /tmp/kez-test.XXXXXX)
 if [ "$(id -u)" -eq 0 ]; then chgrp postgres "$tmp" && chmod 750 "$tmp"; fi
 data=$tmp/data; sock=$tmp/sock
+# The print server's folder: run as root, its filters run as the user lp, who must reach it.
+prn=$(mktemp -d /tmp/kez-print.XXXXXX)
+if [ "$(id -u)" -eq 0 ]; then chgrp lp "$prn" && chmod 750 "$prn"; fi
 cleanup() {
+  bash "$top/scripts/printserver.sh" stop "$prn/cups" || true
   bash "$top/scripts/pgcluster.sh" stop "$data" "$sock" || true
-  rm -rf "$tmp"
+  rm -rf "$tmp" "$prn"
 }
 trap cleanup EXIT INT TERM
 
@@ -27,6 +31,12 @@ bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d postgres \
   -c "GRANT ALL PRIVILEGES ON DATABASE kez_test TO kez_tester;" \
   -c "GRANT CONNECT ON DATABASE kez_test TO PUBLIC;"
 bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d kez_test -f "$top/scripts/grant-all.sql"
+# A print server of the tests' own with a PDF printer (scripts/printserver.sh), which the printing tests point
+# themselves at (KEZ_TEST_CUPS_SERVER; KEZ_PRINT_OUT is where its printed jobs land). Every other test finds no print
+# server (CUPS_SERVER names a socket where none is): no test sees or prints on the machine's own printers.
+prn_env=$(bash "$top/scripts/printserver.sh" start "$prn/cups")
+while IFS= read -r line; do export "${line?}"; done <<< "$prn_env"
+export CUPS_SERVER=$prn/no-print-server.sock
 # The verification switch (framework/rtl/Verification.h): every fast path checked by its plain one; KEZ_VERIFY=0 turns
 # it off (to time the fast paths alone).
 export KEZ_REQUIRE_DB=1 QT_QPA_PLATFORM=offscreen KEZ_VERIFY=${KEZ_VERIFY:-1}

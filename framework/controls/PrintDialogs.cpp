@@ -9,13 +9,13 @@
 IMPLEMENT_CLASS(TPrintDialog, TCommonDialog)
 IMPLEMENT_CLASS(TPrinterSetupDialog, TCommonDialog)
 
-bool PrintDialogsHeadless() {
+bool PrintDialogsHaveNoDisplay() {
   const QString p = QGuiApplication::platformName();
   return p == QLatin1String("offscreen") || p == QLatin1String("minimal") || p.isEmpty();
 }
 
 bool TPrintDialog::Execute() {
-  if (PrintDialogsHeadless()) return false;
+  if (PrintDialogsHaveNoDisplay()) return false;  // no display: cancelled
   TPrinter* printer = Printer();
   QPrinter* q = printer->QtPrinter();
   if (FCopies > 0) q->setCopyCount(FCopies);
@@ -54,7 +54,7 @@ bool TPrintDialog::Execute() {
 }
 
 bool TPrinterSetupDialog::Execute() {
-  if (PrintDialogsHeadless()) return false;
+  if (PrintDialogsHaveNoDisplay()) return false;  // no display: cancelled
   TPrinter* printer = Printer();
   QPageSetupDialog dlg(printer->QtPrinter());
   if (!RunDialog(&dlg)) return false;

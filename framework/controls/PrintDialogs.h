@@ -1,5 +1,5 @@
-// The print and printer-setup dialogs over the global printer (Qt's print dialogs underneath). On a
-// machine without a display (the offscreen and minimal platforms) Execute answers false at once.
+// The print and printer-setup dialogs over the global printer (Qt's print dialogs underneath). Without a
+// display (the tests' offscreen platform, the minimal one) Execute answers false, cancelled, at once.
 #pragma once
 
 #include "framework/controls/Dialogs.h"
@@ -51,5 +51,7 @@ class TPrinterSetupDialog : public TCommonDialog {
   bool Execute() override;
 };
 
-// True when no dialog can be shown (no display).
-bool PrintDialogsHeadless();
+// True on the platforms without a display, where no dialog can be shown or answered: the tests' offscreen
+// platform and the minimal one. Any real display, the end-to-end tests' virtual X server included, shows the
+// real dialogs.
+bool PrintDialogsHaveNoDisplay();

@@ -1,7 +1,10 @@
 // TPrinter over QPrinter: the printer list and selection, the device-mode record applied to the Qt
 // printer, the device capabilities computed from its page layout, and jobs whose canvas draws through a
-// painter on the Qt printer. A job with a FileName writes a PDF file at 600 dpi.
+// painter on the Qt printer. A job with a FileName writes a PDF file at 600 dpi; a printer's job draws a
+// PDF file with the printer's page and hands it to CUPS when it ends.
 #include "framework/printers/Printers.h"
+
+#include <cups/cups.h>
 
 #include <QFile>
 #include <QFontDatabase>
@@ -10,6 +13,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "framework/graphics/Graphics.h"
@@ -509,15 +513,38 @@ void TPrinter::SetPrinter(const String& ADevice, const String& ADriver, const St
 void TPrinter::BeginDoc() {
   CheckPrinting(false);
   if (FFileName.isEmpty() && FDevice.isEmpty()) throw EPrinter("There is no default printer currently selected");
-  // A file job gets its own PDF printer; a printer job the selected printer.
+  // A file job gets its own PDF printer; a printer's job a PDF printer with the selected printer's page
+  // (paper, orientation, margins, resolution), whose file goes to the printer when the job ends.
   FQPrinter.reset();
+  FJobQueue.clear();
+  FJobSpool.reset();
   QPrinter* p = QtPrinter();
+  String target = FFileName;
+  if (FFileName.isEmpty()) {
+    auto spool = std::make_unique<QTemporaryDir>();
+    if (!spool->isValid()) throw EPrinter(QStringLiteral("Cannot create file \"%1\"").arg(spool->path()));
+    auto job = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    job->setOutputFormat(QPrinter::PdfFormat);
+    job->setResolution(p->resolution());
+    job->setFullPage(p->fullPage());
+    job->setPageLayout(p->pageLayout());
+    job->setColorMode(p->colorMode());
+    target = spool->filePath(QStringLiteral("job.pdf"));
+    FQPrinter = std::move(job);
+    p = FQPrinter.get();
+    FJobQueue = FDevice;
+    FJobSpool = std::move(spool);
+  }
   p->setDocName(FTitle);
-  if (!FFileName.isEmpty()) p->setOutputFileName(FFileName);
+  p->setOutputFileName(target);
   FPainter = std::make_unique<QPainter>();
   if (!FPainter->begin(p)) {
     FPainter.reset();
-    if (!FFileName.isEmpty()) throw EPrinter(QStringLiteral("Cannot create file \"%1\"").arg(FFileName));
+    const bool toFile = FJobQueue.isEmpty();
+    FJobQueue.clear();
+    FJobSpool.reset();
+    FQPrinter.reset();
+    if (toFile) throw EPrinter(QStringLiteral("Cannot create file \"%1\"").arg(FFileName));
     throw EPrinter("Printer selected is not valid");
   }
   FJobFile = FFileName;
@@ -547,14 +574,68 @@ void TPrinter::EndDoc() {
   CheckPrinting(true);
   FinishJob();
   FAborted = false;
+  if (!FJobQueue.isEmpty()) SubmitJob();
+}
+
+void TPrinter::SubmitJob() {
+  const String queue = FJobQueue;
+  FJobQueue.clear();
+  const std::unique_ptr<QTemporaryDir> spool = std::move(FJobSpool);
+  const QPageSize paper = FQPrinter->pageLayout().pageSize();
+  // Measurements and dialogs after the job are the printer's again.
+  FQPrinter.reset();
+  const TDeviceMode& d = FDevMode;
+  const int copies = std::max<int>(1, d.dmCopies);
+  cups_option_t* options = nullptr;
+  int count = 0;
+  // The page is laid out in the file (its orientation included); the printer is told the paper to take.
+  count = cupsAddOption("media", paper.key().toUtf8().constData(), count, &options);
+  count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
+  if (copies > 1)
+    count = cupsAddOption("multiple-document-handling",
+                          d.dmCollate == DMCOLLATE_TRUE ? "separate-documents-collated-copies"
+                                                        : "separate-documents-uncollated-copies",
+                          count, &options);
+  count = cupsAddOption("sides",
+                        d.dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
+                        : d.dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
+                                                         : "one-sided",
+                        count, &options);
+  count = cupsAddOption("print-color-mode", d.dmColor == DMCOLOR_MONOCHROME ? "monochrome" : "color", count,
+                        &options);
+  // A printer's instance ("printer/instance", the user's saved options) prints on the printer itself.
+  const QByteArray name = queue.section(u'/', 0, 0).toUtf8();
+  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(),
+                                 spool->filePath(QStringLiteral("job.pdf")).toLocal8Bit().constData(),
+                                 FTitle.toUtf8().constData(), count, options);
+  cupsFreeOptions(count, options);
+  if (job <= 0)
+    throw EPrinter(QStringLiteral("Принтер \"%1\" не принял задание: %2")
+                       .arg(queue, QString::fromUtf8(cupsLastErrorString())));
+  // A stopped printer keeps the job in its queue: printed once the printer is started again.
+  cups_dest_t* dests = nullptr;
+  const int known = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  const cups_dest_t* dest = cupsGetDest(name.constData(), nullptr, known, dests);
+  const char* state = dest ? cupsGetOption("printer-state", dest->num_options, dest->options) : nullptr;
+  const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
+  cupsFreeDests(known, dests);
+  if (stopped)
+    throw EPrinter(QStringLiteral("Принтер \"%1\" остановлен: задание ждёт в его очереди и будет напечатано, "
+                                  "когда принтер снова включат")
+                       .arg(queue));
 }
 
 void TPrinter::Abort() {
   if (!FPrinting) return;
   FQPrinter->abort();
   FinishJob();
-  // A half-written file is no document.
+  // A half-written file is no document; a printer's half-drawn job never reaches it.
   if (!FJobFile.isEmpty()) QFile::remove(FJobFile);
+  if (!FJobQueue.isEmpty()) {
+    FJobQueue.clear();
+    FJobSpool.reset();
+    FQPrinter.reset();
+  }
   FAborted = true;
 }
 

@@ -1,7 +1,10 @@
 // Printers: the installed printers (through Qt's print support and CUPS), the global printer object,
 // the device-mode record the report and grid print services read and write, the paper-size table, and
 // print jobs on a canvas in device units. A machine without printers keeps working: settings are stored,
-// the printer list is empty, and a job with a FileName prints into a PDF file on any machine.
+// the printer list is empty, and a job with a FileName prints into a PDF file on any machine. A job for a
+// printer is drawn into a PDF file of its own and handed to the print server whole at EndDoc (paper,
+// copies, collation, sides and colour as options of the job), so that a job the server refuses is an error
+// the user reads, and a job that fails or is aborted half-way never reaches the printer.
 #pragma once
 
 #include <memory>
@@ -207,8 +210,11 @@ class TPrinter : public TObject {
   void BeginDoc();
   // EPrinter "Printer is not currently printing" outside a job.
   void NewPage();
+  // Finishes the job; a printer's job then goes to the print server. EPrinter when the server refuses it
+  // (a printer removed meanwhile, one that accepts no jobs: nothing is printed) or holds it (a stopped
+  // printer: the job waits in its queue); the job is over either way.
   void EndDoc();
-  // Ends the job without finishing it; a partly written PDF file is removed.
+  // Ends the job without finishing it; a partly written PDF file is removed, nothing reaches a printer.
   void Abort();
   bool Aborted() const { return FAborted; }
   bool Printing() const { return FPrinting; }
@@ -267,6 +273,7 @@ class TPrinter : public TObject {
   void ApplySettings(QPrinter& P);
   void ResetQtPrinter();
   void FinishJob();
+  void SubmitJob();
   std::unique_ptr<QPrinter> FQPrinter;
   std::unique_ptr<TPrinterCanvas> FCanvas;
   std::unique_ptr<TStringList> FPrinters;
@@ -278,6 +285,9 @@ class TPrinter : public TObject {
   String FTitle;
   String FFileName;
   String FJobFile;
+  // A printer's job: the printer and the folder its PDF is drawn into until EndDoc sends it.
+  String FJobQueue;
+  std::unique_ptr<class QTemporaryDir> FJobSpool;
   bool FPrinting = false;
   bool FAborted = false;
   Integer FPageNumber = 0;

@@ -35,6 +35,8 @@ void TCustomVadidOro::PrepareControls(TWinControl* Parent, bool DoPrepare) {
 
 void TCustomVadidOro::TransferPrinterSettings() {
   if (!FQRPrinter) return;
+  if (FPrinterSettings->PrinterIndex != FQRPrinter->PrinterIndex())
+    FQRPrinter->SetPrinterIndex(FPrinterSettings->PrinterIndex);
   FQRPrinter->SetPaperSize(FPage->PaperSize());
   FQRPrinter->SetOrientation(FPage->Orientation());
   if (FQRPrinter->PaperSize() == Custom || FQRPrinter->PaperSize() == Default) {
@@ -47,8 +49,21 @@ void TCustomVadidOro::TransferPrinterSettings() {
     FQRPrinter->SetPaperLength(L);
   }
   FQRPrinter->SetCopies(FPrinterSettings->Copies);
+  FQRPrinter->SetOutputBin(FPrinterSettings->OutputBin);
   FQRPrinter->SetFirstPage(FPrinterSettings->FirstPage);
   FQRPrinter->SetLastPage(FPrinterSettings->LastPage);
+  FQRPrinter->SetDuplex(FPrinterSettings->Duplex);
+  FQRPrinter->SetUseStandardPrinter(FPrinterSettings->UseStandardprinter);
+  FQRPrinter->SetPrintMetafile(FPrinterSettings->PrintMetaFile);
+  FQRPrinter->SetUseCustomBinCode(FPrinterSettings->UseCustomBinCode);
+  FQRPrinter->SetCustomBinCode(FPrinterSettings->CustomBinCode);
+  FQRPrinter->SetUseCustomPaperCode(FPrinterSettings->UseCustomPaperCode);
+  FQRPrinter->SetCustomPaperCode(FPrinterSettings->CustomPaperCode);
+  FQRPrinter->SetPrintQuality(FPrinterSettings->PrintQuality);
+  // The collation chosen in the print dialog holds for every print of the report, as its copies do.
+  FQRPrinter->SetCollate(FPrinterSettings->Collate);
+  FQRPrinter->SetColorOption(FPrinterSettings->ColorOption);
+  FQRPrinter->SetExtendedDuplex(FPrinterSettings->ExtendedDuplex);
   bool Cancel = false;
   if (OnApplyPrinterSettings) OnApplyPrinterSettings(this, Cancel, nullptr);
   if (OnGetPrinterSettings) OnGetPrinterSettings(this, Cancel, nullptr);

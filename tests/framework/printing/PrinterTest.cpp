@@ -190,7 +190,7 @@ TEST(Printer, ThreePageDocumentThroughMetafilesToBitmapAndPdf) {
 }
 
 TEST(Printer, DialogsAnswerFalseWithoutADisplay) {
-  ASSERT_TRUE(PrintDialogsHeadless());
+  ASSERT_TRUE(PrintDialogsHaveNoDisplay());
   TPrintDialog print(nullptr);
   print.SetOptions(TPrintDialogOptions() << poPageNums);
   print.SetMaxPage(5);
