@@ -152,7 +152,8 @@ inline std::vector<TShopRow> MakeScenarioRows(unsigned Seed, Integer NumModulus)
 }
 
 // A memory table of those rows: "id" (integer), "name" (wide string), "num" (integer), "day" (date), "amount"
-// (BCD, 15,2), loaded as a fetch loads them; texts compared without case.
+// (BCD, 15,2), loaded as a fetch loads them; texts compared without case. With KEZ_BENCH_FILL_OPEN set the
+// records are added to the open table, as rows fetched while it shows them are.
 struct TScenarioTable {
   TComponent Owner{nullptr};
   TMemTableEh* T = new TMemTableEh(&Owner);
@@ -163,7 +164,9 @@ struct TScenarioTable {
     T->FieldDefs()->Add("day", ftDate);
     T->FieldDefs()->Add("amount", ftBCD, 2);
     T->CreateDataSet();
-    T->Close();
+    const bool FillOpen = !qEnvironmentVariableIsEmpty("KEZ_BENCH_FILL_OPEN");
+    if (FillOpen) T->SetOptions({mtoTextFieldsCaseInsensitive});
+    else T->Close();
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
     for (const TShopRow& R : Rows) {
       TMemoryRecordEh* M = RL->NewRecord();
@@ -174,6 +177,10 @@ struct TScenarioTable {
       D[3] = R.DayValue();
       D[4] = R.AmountValue();
       RL->FetchRecord(M);
+    }
+    if (FillOpen) {
+      T->First();
+      return;
     }
     T->SetOptions({mtoTextFieldsCaseInsensitive});
     T->Open();

@@ -1094,6 +1094,7 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
   }
   switch (Action) {
     case rlnRecAddedEh: {
+      const bool ShowedAll = FShowsAll;
       auto* N = new TMemRecViewEh(MemRec);
       N->InSortedListIndex = Index;
       if (Index < Integer(FSortedViewList.size())) FSortedListIndexesObsolete = true;
@@ -1108,6 +1109,8 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
         ShowNode(P, N);
         Post(MemRec, P, rlnRecAddedEh);
       }
+      // Rows of all records that show the new one in its place are still those of all records.
+      if (ShowedAll) NoteAllRows();
       break;
     }
     case rlnRecChangedEh:

@@ -1611,10 +1611,12 @@ class GroupingMixedValues : public GroupingStoredRows {
         {Null(), Null()},                                               // nothing but Nulls
         {Variant(7), Variant(8), Null(), Variant(9)},                   // plain whole numbers
         {1e300, 1e300, -1e300, 3.0},                                    // large floats
+        {Variant(Currency(0.01)), Variant(Currency(123456789.99)), Null(), Variant(Currency(-5.5))},  // amounts
+        {Variant(Currency(1.5)), Variant(Currency(2.25)), 0.5, Variant(Currency(1))},  // amounts, then a float
     };
     // Keys of several kinds, a NaN and the two zeros among them.
     const std::vector<Variant> Keys{Variant(1), 2.0, -0.0, 0.0, NaN, Variant(Int64(3)), 3.5, Variant(4),
-                                    Variant(Currency(5)), Null()};
+                                    Variant(Currency(5)), Null(), Variant(6), Variant(7)};
     MakeMemTable({{"k", ftVariant}, {"v", ftVariant}});
     Table->DisableControls();
     // The groups' records interleaved, as rows of a real table come.
