@@ -1263,18 +1263,21 @@ TEST_F(GroupingView, CurrentGroupRowTakesTheStylesSelectionColours) {
 class GroupingStoredRows : public TGridFormTest<> {
  protected:
   void SetUp() override {
-    MakeMemTable({{"id", ftInteger}, {"name", ftWideString, 20}, {"x", ftFloat}, {"d", ftDate}, {"v", ftFloat}});
+    MakeMemTable({{"id", ftInteger}, {"name", ftWideString, 20}, {"x", ftFloat}, {"d", ftDate}, {"v", ftFloat},
+                  {"m", ftBCD, 2}});
     const std::vector<Variant> Names{"Пётр", "пётр", "Ёлка", Null(), "", "Zeta", "ёж"};
     const std::vector<Variant> Xs{0.1 + 0.2, 0.3, -0.0, 0.0, Null(), 2.0, 1e300, 2.5};
     Table->DisableControls();
     for (Integer R = 0; R < 90; ++R) {
       const Variant D = R % 9 == 4 ? Null() : Variant(EncodeDate(Word(2020 + R % 3), Word(1 + R % 2), 28));
       const Variant V = R % 7 == 3 ? Null() : Variant((R * 37 % 101) * 0.1);
-      Table->AppendRecord({R, Names[size_t(R * 5 % 7)], Xs[size_t(R * 3 % 8)], D, V});
+      // A numeric amount of two decimals.
+      const Variant M = R % 11 == 5 ? Null() : Variant(Currency::FromRaw(Int64(R * 7919 % 100003 - 50000) * 100));
+      Table->AppendRecord({R, Names[size_t(R * 5 % 7)], Xs[size_t(R * 3 % 8)], D, V, M});
     }
     Table->First();
     Table->EnableControls();
-    MakeGridForm(640, 420, {"id", "name", "x", "d", "v"});
+    MakeGridForm(640, 420, {"id", "name", "x", "d", "v", "m"});
     ShowGrid(20);
     DG = Grid->DataGrouping();
     TGridDataGroupFooterEh* Sum = DG->Footers()->Add();
@@ -1283,6 +1286,8 @@ class GroupingStoredRows : public TGridFormTest<> {
     TGridDataGroupFooterEh* Avg = DG->Footers()->Add();
     Avg->ColumnItems()->Items(4)->SetValueType(gfvAvgEh);
     Avg->ColumnItems()->Items(2)->SetValueType(gfvSumEh);
+    Sum->ColumnItems()->Items(5)->SetValueType(gfvSumEh);
+    Avg->ColumnItems()->Items(5)->SetValueType(gfvAvgEh);
     Sum->SetVisible(true);
     Avg->SetVisible(true);
   }
