@@ -67,19 +67,28 @@ struct TShopRow {
   bool NumNull = false;
   double Day = 0;
   bool DayNull = false;
+  Integer Id = 0;         // with Amounts: 1, 2, 3 ...
+  Int64 Cents = 0;        // with Amounts: a numeric(15,2) amount in hundredths
+  bool AmountNull = false;
   Variant NameValue() const { return NameNull ? Variant::Null() : Variant(Name); }
+  // The name as a fetch gives it: a text of its own, sharing no characters with this row's.
+  Variant OwnNameValue() const { return NameNull ? Variant::Null() : Variant(String(Name.constData(), Name.size())); }
+  Variant AmountValue() const { return AmountNull ? Variant::Null() : Variant(Currency::FromRaw(Cents * 100)); }
   Variant NumValue() const { return NumNull ? Variant::Null() : Variant(Num); }
   Variant DayValue() const { return DayNull ? Variant::Null() : Variant(TDateTime(Day)); }
 };
 
 // The shop's rows, drawn from one seeded generator: a surname (male or female form), initials and a number,
-// mostly in their own case, 10% all in lower and 5% all in upper case; 3% Null, 2% empty. Numbers below
-// NumModulus, NumNullPercent% Null; with Days, a date of about eight years, 5% Null.
+// mostly in their own case, 10% all in lower and 5% all in upper case; NameNullPercent% Null (3),
+// NameEmptyPercent% empty (2). Numbers below NumModulus, NumNullPercent% Null; with Days, a date of about eight
+// years, 5% Null; with Amounts, an id (1, 2 ...) and a numeric(15,2) amount below a million, 2% Null.
 struct TShopRowsKind {
   unsigned Seed;
   Integer NumModulus;
   unsigned NumNullPercent;
   bool Days;
+  unsigned NameNullPercent = 3, NameEmptyPercent = 2;
+  bool Amounts = false;
 };
 inline std::vector<TShopRow> MakeShopRows(const TShopRowsKind& Kind) {
   static const char16_t* Surnames[] = {
@@ -99,11 +108,12 @@ inline std::vector<TShopRow> MakeShopRows(const TShopRowsKind& Kind) {
   const int Env = qEnvironmentVariableIntValue("KEZ_BENCH_ROWS");
   const Integer N = Env > 0 ? Integer(Env) : 1000000;
   std::vector<TShopRow> V(static_cast<size_t>(N));
+  Integer Id = 0;
   for (TShopRow& Row : V) {
     const unsigned Case = Rng() % 100;
-    if (Case < 3) {
+    if (Case < Kind.NameNullPercent) {
       Row.NameNull = true;
-    } else if (Case >= 5) {
+    } else if (Case >= Kind.NameNullPercent + Kind.NameEmptyPercent) {
       String S = QString::fromUtf16(Surnames[Rng() % NSurnames]);
       if (Rng() % 2) S += u'а';
       S += u' ';
@@ -121,11 +131,94 @@ inline std::vector<TShopRow> MakeShopRows(const TShopRowsKind& Kind) {
     }
     Row.NumNull = Rng() % 100 < Kind.NumNullPercent;
     if (!Row.NumNull) Row.Num = Integer(Rng() % unsigned(Kind.NumModulus));
-    if (!Kind.Days) continue;
-    Row.DayNull = Rng() % 100 < 5;
-    if (!Row.DayNull) Row.Day = 45000.0 + double(Rng() % 3000);
+    if (Kind.Days) {
+      Row.DayNull = Rng() % 100 < 5;
+      if (!Row.DayNull) Row.Day = 45000.0 + double(Rng() % 3000);
+    }
+    if (Kind.Amounts) {
+      Row.Id = ++Id;
+      Row.AmountNull = Rng() % 100 < 2;
+      if (!Row.AmountNull) Row.Cents = Int64(Rng() % 100000000u);
+    }
   }
   return V;
+}
+
+// The rows a user meets in the memory table: 1,000,000 (KEZ_BENCH_ROWS) of an id, a name (mostly distinct,
+// mixed case, 2% Null, 1% empty), an integer "num" below NumModulus (3% Null), a date and a numeric(15,2)
+// amount, as a fetch from the database gives them (each text a copy of its own).
+inline std::vector<TShopRow> MakeScenarioRows(unsigned Seed, Integer NumModulus) {
+  return MakeShopRows({Seed, NumModulus, 3, true, 2, 1, true});
+}
+
+// A memory table of those rows: "id" (integer), "name" (wide string), "num" (integer), "day" (date), "amount"
+// (BCD, 15,2), loaded as a fetch loads them; texts compared without case. With KEZ_BENCH_FILL_OPEN set the
+// records are added to the open table, as rows fetched while it shows them are.
+struct TScenarioTable {
+  TComponent Owner{nullptr};
+  TMemTableEh* T = new TMemTableEh(&Owner);
+  explicit TScenarioTable(const std::vector<TShopRow>& Rows) {
+    T->FieldDefs()->Add("id", ftInteger);
+    T->FieldDefs()->Add("name", ftWideString, 60);
+    T->FieldDefs()->Add("num", ftInteger);
+    T->FieldDefs()->Add("day", ftDate);
+    T->FieldDefs()->Add("amount", ftBCD, 2);
+    T->CreateDataSet();
+    const bool FillOpen = !qEnvironmentVariableIsEmpty("KEZ_BENCH_FILL_OPEN");
+    if (FillOpen) T->SetOptions({mtoTextFieldsCaseInsensitive});
+    else T->Close();
+    TRecordsListEh* RL = T->MemTableData()->RecordsList();
+    for (const TShopRow& R : Rows) {
+      TMemoryRecordEh* M = RL->NewRecord();
+      TRecDataValues& D = M->Data();
+      D[0] = Variant(R.Id);
+      D[1] = R.OwnNameValue();
+      D[2] = R.NumValue();
+      D[3] = R.DayValue();
+      D[4] = R.AmountValue();
+      RL->FetchRecord(M);
+    }
+    if (FillOpen) {
+      T->First();
+      return;
+    }
+    T->SetOptions({mtoTextFieldsCaseInsensitive});
+    T->Open();
+  }
+};
+
+// The same rows in an SQLite table t (id integer, name text, num integer, day real, amount integer: hundredths)
+// of Db, in one transaction.
+inline void InsertScenarioRows(sqlite3* Db, const std::vector<TShopRow>& Rows) {
+  sqlite3_exec(Db, "create table t (id integer, name text, num integer, day real, amount integer)", nullptr, nullptr,
+               nullptr);
+  sqlite3_exec(Db, "begin", nullptr, nullptr, nullptr);
+  sqlite3_stmt* Ins = nullptr;
+  sqlite3_prepare_v2(Db, "insert into t values (?, ?, ?, ?, ?)", -1, &Ins, nullptr);
+  for (const TShopRow& R : Rows) {
+    sqlite3_bind_int(Ins, 1, R.Id);
+    const QByteArray U = R.NameNull ? QByteArray() : R.Name.toUtf8();
+    if (R.NameNull)
+      sqlite3_bind_null(Ins, 2);
+    else
+      sqlite3_bind_text(Ins, 2, U.constData(), int(U.size()), SQLITE_TRANSIENT);
+    if (R.NumNull)
+      sqlite3_bind_null(Ins, 3);
+    else
+      sqlite3_bind_int(Ins, 3, R.Num);
+    if (R.DayNull)
+      sqlite3_bind_null(Ins, 4);
+    else
+      sqlite3_bind_double(Ins, 4, R.Day);
+    if (R.AmountNull)
+      sqlite3_bind_null(Ins, 5);
+    else
+      sqlite3_bind_int64(Ins, 5, R.Cents);
+    sqlite3_step(Ins);
+    sqlite3_reset(Ins);
+  }
+  sqlite3_finalize(Ins);
+  sqlite3_exec(Db, "commit", nullptr, nullptr, nullptr);
 }
 
 // A memory table of the shop's rows: "name" (wide string), NumField (integer) and, with Days, "day" (date);

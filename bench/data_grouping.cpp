@@ -1,5 +1,5 @@
 // Data grouping of the data grid over 1,000,000 in-memory table rows of the shop's kind (a department and a
-// store number to group by, mostly distinct mixed-case Russian names, dates and amounts with Nulls) in 100 x 100
+// store number to group by, mostly distinct mixed-case Russian names, dates and numeric(15,2) amounts with Nulls) in 100 x 100
 // groups with a sum and an average footer of the amount, each operation whole as the user brings it about:
 // - BM_GroupingRounds: rounds of, in turn, the plain reference (std::sort of {a, b, row} structs and one pass
 //   summing and averaging the amounts per group, per outer group and in total), grouping switched on (the grid
@@ -45,6 +45,7 @@ const Integer Rounds = [] {
   const Integer N = qEnvironmentVariableIntValue("KEZ_BENCH_GROUPING_ROUNDS", &Ok);
   return Ok && N > 0 ? N : 7;
 }();
+const bool FloatAmounts = !qEnvironmentVariableIsEmpty("KEZ_BENCH_GROUPING_FLOAT");
 // KEZ_BENCH_GROUPING_REFERENCE_LAST puts the reference last in the first round (fresh processes alternate it).
 const Integer FirstOrder = qEnvironmentVariableIsEmpty("KEZ_BENCH_GROUPING_REFERENCE_LAST") ? 0 : 1;
 
@@ -90,7 +91,8 @@ struct TFixture {
     Table->FieldDefs()->Add("store", ftInteger);
     Table->FieldDefs()->Add("name", ftWideString, 60);
     Table->FieldDefs()->Add("sold", ftDate);
-    Table->FieldDefs()->Add("amount", ftFloat);
+    // numeric(15,2), as a fetch gives it (KEZ_BENCH_GROUPING_FLOAT set: a float instead)
+    Table->FieldDefs()->Add("amount", FloatAmounts ? ftFloat : ftBCD, FloatAmounts ? 0 : 2);
     Table->CreateDataSet();
     Table->Close();
     // Loaded as rows fetched from the server are.
@@ -101,7 +103,7 @@ struct TFixture {
       M->Data()[1] = Variant(R.Store);
       M->Data()[2] = Variant(R.Name);
       M->Data()[3] = R.Date == 0.0 ? Null() : Variant(TDateTime(R.Date));
-      M->Data()[4] = std::isnan(R.Amount) ? Null() : Variant(R.Amount);
+      M->Data()[4] = std::isnan(R.Amount) ? Null() : FloatAmounts ? Variant(R.Amount) : Variant(Currency(R.Amount));
       RL->FetchRecord(M);
     }
     Table->Open();

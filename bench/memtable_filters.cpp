@@ -1,6 +1,7 @@
-// The memory table's filters on the shop's kind of data: 1,000,000 records (KEZ_BENCH_ROWS to change) of a
-// mostly distinct mixed-case Russian name ("Петров А.В. 1234", "иванова е.н. 77"), an integer and a date, each
-// Null now and then (the rows of bench/MemTableBenchRows.h). Every operation is timed as a user triggers it (the
+// The memory table's filters on the rows a user meets: 1,000,000 records (KEZ_BENCH_ROWS to change) of an id, a
+// mostly distinct mixed-case Russian name ("Петров А.В. 1234", "иванова е.н. 77", each text its own copy as
+// after a fetch), an integer, a date and a numeric(15,2) amount, Null now and then (MakeScenarioRows of
+// bench/MemTableBenchRows.h). Every operation is timed as a user triggers it (the
 // Filter text and Filtered set, through to the rows rebuilt and the record count known) against a bare C++ loop
 // that tests the same predicate on the same values, alternating in one process: ours, the loop, ours, the loop ...
 // Each benchmark prints the ratio's median and range over its rounds (8, KEZ_BENCH_ROUNDS to change; thread CPU
@@ -10,6 +11,7 @@
 //   filter_like_or:  "name LIKE 'пет%' OR num > 1000000000" / a loop testing startsWith (no case) or num > 1e9
 //   filter_after_edit: ten names edited and posted, then "name LIKE 'пет%'" / a loop testing startsWith
 //   filter_off:      Filtered := false after "num > 1000000000" / that filter itself
+//   filter_off_after_edit: the same, ten of the records shown edited and posted between the two
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -23,14 +25,14 @@
 
 namespace {
 
-// Numbers below 2e9 (5% Null), so that about half of them pass "num > 1e9"; dates.
+// Numbers below 2e9 (3% Null), so that about half of them pass "num > 1e9".
 const std::vector<TShopRow>& Rows() {
-  static const std::vector<TShopRow> R = MakeShopRows({20261214, 2000000000, 5, true});
+  static const std::vector<TShopRow> R = MakeScenarioRows(20261214, 2000000000);
   return R;
 }
 
-TShopRowsTable& Table() {
-  static TShopRowsTable T(Rows(), "num", true);
+TScenarioTable& Table() {
+  static TScenarioTable T(Rows());
   return T;
 }
 
@@ -165,9 +167,12 @@ void BM_filter_after_edit(benchmark::State& State) {
       [] { return BarePrefix(false); });
 }
 
-void BM_filter_off(benchmark::State& State) {
+// Filtered := false after "num > 1000000000" (timed as the reference), with Edits of the records shown edited
+// and posted in between (their names written again, so that every round shows the same records).
+void FilterOffRounds(benchmark::State& State, Integer Edits) {
   TMemTableEh* T = Table().T;
   TRounds R;
+  Integer Round = 0;
   for (auto _ : State) {
     T->SetFiltered(false);
     T->SetFilter("");
@@ -177,6 +182,13 @@ void BM_filter_off(benchmark::State& State) {
       T->SetFiltered(true);
       On = T->RecordCount();
     });
+    ++Round;
+    for (Integer I = 0; I < Edits; ++I) {
+      T->SetRecNo(1 + (Round * 7919 + I * 104729) % On);
+      T->Edit();
+      T->FieldByName("name")->SetAsString(T->FieldByName("name")->AsString());
+      T->Post();
+    }
     const double A = Timed([&] {
       T->SetFiltered(false);
       Off = T->RecordCount();
@@ -190,6 +202,9 @@ void BM_filter_off(benchmark::State& State) {
   R.Report(State);
 }
 
+void BM_filter_off(benchmark::State& State) { FilterOffRounds(State, 0); }
+void BM_filter_off_after_edit(benchmark::State& State) { FilterOffRounds(State, 10); }
+
 // KEZ_BENCH_ROUNDS changes the number of rounds (8).
 const int Rounds = qEnvironmentVariableIntValue("KEZ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("KEZ_BENCH_ROUNDS") : 8;
 #define KEZ_ROUNDS(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Iterations(Rounds)->UseManualTime()
@@ -197,6 +212,7 @@ KEZ_ROUNDS(BM_filter_num);
 KEZ_ROUNDS(BM_filter_like_or);
 KEZ_ROUNDS(BM_filter_after_edit);
 KEZ_ROUNDS(BM_filter_off);
+KEZ_ROUNDS(BM_filter_off_after_edit);
 
 }  // namespace
 

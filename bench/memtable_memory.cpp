@@ -1,6 +1,7 @@
-// Memory a memory table holds per million rows of the shop's kind (a name: surname, initials and a number in
-// mixed case, 3% Null, 2% empty; a quantity, 1% Null), against SQLite :memory: holding the same rows, and the
-// time each takes to load them (thread CPU).
+// Memory a memory table holds per million rows a user meets (MakeScenarioRows of bench/MemTableBenchRows.h: an
+// id; a name of a surname, initials and a number in mixed case, 2% Null, 1% empty; an integer, 3% Null; a date;
+// a numeric(15,2) amount), against SQLite :memory: holding the same rows, and the time each takes to load them
+// (thread CPU).
 //   bench_memtable_memory [--rounds=N]        N rounds (5), each side in a fresh process, alternating (A B A B)
 //   bench_memtable_memory --side=table|sqlite [--texts=own|shared]
 // "own" (the default) gives every record a text of its own, as a fetch from the database does; "shared" stores
@@ -36,8 +37,8 @@ size_t HeapBytes() {
 // Loads the rows into one side and prints what the process grew by: resident, peak, heap in use (all per
 // million rows), and the load's thread CPU time.
 int RunSide(const char* Side, bool OwnTexts) {
-  // The rows of bench_memtable_sort: with shared texts its --memory=table figure.
-  const std::vector<TShopRow> Rows = MakeShopRows({1234, 1000000, 1, false});
+  // The rows of bench_memtable_sort.
+  const std::vector<TShopRow> Rows = MakeScenarioRows(1234, 1000000);
   const bool Table = std::strcmp(Side, "table") == 0;
   const long Rss0 = StatusKb("VmRSS"), Peak0 = StatusKb("VmHWM");
   const size_t Heap0 = HeapBytes();
@@ -46,22 +47,29 @@ int RunSide(const char* Side, bool OwnTexts) {
   const double T0 = ThreadSeconds();
   if (Table) {
     auto* T = new TMemTableEh(&Owner);
+    T->FieldDefs()->Add("id", ftInteger);
     T->FieldDefs()->Add("name", ftWideString, 60);
-    T->FieldDefs()->Add("qty", ftInteger);
+    T->FieldDefs()->Add("num", ftInteger);
+    T->FieldDefs()->Add("day", ftDate);
+    T->FieldDefs()->Add("amount", ftBCD, 2);
     T->CreateDataSet();
     T->Close();
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
     for (const TShopRow& R : Rows) {
       TMemoryRecordEh* M = RL->NewRecord();
-      M->Data()[0] = OwnTexts && !R.NameNull ? Variant(String(R.Name.constData(), R.Name.size())) : R.NameValue();
-      M->Data()[1] = R.NumValue();
+      TRecDataValues& D = M->Data();
+      D[0] = Variant(R.Id);
+      D[1] = OwnTexts ? R.OwnNameValue() : R.NameValue();
+      D[2] = R.NumValue();
+      D[3] = R.DayValue();
+      D[4] = R.AmountValue();
       RL->FetchRecord(M);
     }
     T->SetOptions({mtoTextFieldsCaseInsensitive});
     T->Open();
   } else {
     sqlite3_open(":memory:", &Db);
-    InsertShopRows(Db, Rows);
+    InsertScenarioRows(Db, Rows);
   }
   const double Load = ThreadSeconds() - T0;
   const long Rss1 = StatusKb("VmRSS"), Peak1 = StatusKb("VmHWM");

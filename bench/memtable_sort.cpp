@@ -1,7 +1,8 @@
 // The memory table's hot paths over 1,000,000 rows (KEZ_BENCH_ROWS to change).
-// Sorts, on rows like the shop's own: a name that is mostly distinct and in mixed case ("Петров А.В. 1234",
-// "иванова е.н. 77", some Nulls and empty texts) and an integer quantity (some Nulls). The whole sort as a user
-// triggers it (SetSortOrder) against, in the same process:
+// Sorts, on the rows a user meets (bench/MemTableBenchRows.h, MakeScenarioRows): an id, a name that is mostly
+// distinct and in mixed case ("Петров А.В. 1234", "иванова е.н. 77", some Nulls and empty texts, each a text of
+// its own as after a fetch), an integer below a million (3% Null), a date and a numeric(15,2) amount. The whole
+// sort as a user triggers it (SetSortOrder) against, in the same process:
 //   - by the integer: std::sort of the same ints, and SQLite :memory: ORDER BY of the same rows;
 //   - by the name without case: std::sort of the names' precomputed QCollator sort keys.
 // Filtering by "name LIKE '%ив%' AND qty > 10" without case (on rows of syllables) against SQLite's WHERE (its
@@ -46,14 +47,14 @@ TBenchRowsTable& SharedTable() {
 }
 
 // ---- the shop's rows ------------------------------------------------------------------------------------------
-// Names as people type them into the shop's lists; quantities up to a million, 1% Null.
+// Names as people type them into the shop's lists; integers up to a million.
 const std::vector<TShopRow>& ShopRows() {
-  static const std::vector<TShopRow> R = MakeShopRows({1234, 1000000, 1, false});
+  static const std::vector<TShopRow> R = MakeScenarioRows(1234, 1000000);
   return R;
 }
 
-TShopRowsTable& ShopTable() {
-  static TShopRowsTable T(ShopRows(), "qty", false);
+TScenarioTable& ShopTable() {
+  static TScenarioTable T(ShopRows());
   return T;
 }
 
@@ -62,14 +63,14 @@ struct TShopSqlite {
   sqlite3* Db = nullptr;
   TShopSqlite() {
     sqlite3_open(":memory:", &Db);
-    InsertShopRows(Db, ShopRows());
+    InsertScenarioRows(Db, ShopRows());
   }
   ~TShopSqlite() { sqlite3_close(Db); }
   TShopSqlite(const TShopSqlite&) = delete;
   TShopSqlite& operator=(const TShopSqlite&) = delete;
   Integer OrderByQty() {
     sqlite3_stmt* S = nullptr;
-    sqlite3_prepare_v2(Db, "select rowid from t order by qty", -1, &S, nullptr);
+    sqlite3_prepare_v2(Db, "select rowid from t order by num", -1, &S, nullptr);
     Integer N = 0;
     while (sqlite3_step(S) == SQLITE_ROW) {
       benchmark::DoNotOptimize(sqlite3_column_int64(S, 0));
@@ -124,7 +125,7 @@ void BM_MemTableSortByQty(benchmark::State& State) {
     State.PauseTiming();
     ShopTable().T->SetSortOrder("");
     State.ResumeTiming();
-    SortTable("qty");
+    SortTable("num");
   }
   State.SetItemsProcessed(State.iterations() * Integer(ShopRows().size()));
 }
@@ -285,7 +286,7 @@ int RunRounds(int Rounds) {
   std::vector<double> QtyOurs, QtyStd, QtySqlite, NameOurs, NameKeys;
   for (int I = 0; I < Rounds; ++I) {
     ShopTable().T->SetSortOrder("");
-    QtyOurs.push_back(Timed([] { SortTable("qty"); }));
+    QtyOurs.push_back(Timed([] { SortTable("num"); }));
     std::vector<Integer> V = ShopInts();
     QtyStd.push_back(Timed([&] { StdSortInts(V); }));
     QtySqlite.push_back(Timed([] { ShopSqlite().OrderByQty(); }));
@@ -293,14 +294,14 @@ int RunRounds(int Rounds) {
     NameOurs.push_back(Timed([] { SortTable("name"); }));
     std::vector<QCollatorSortKey> K = ShopKeys();
     NameKeys.push_back(Timed([&] { StdSortKeys(K); }));
-    std::printf("round %d: by qty %.0f ms, std::sort %.0f ms, SQLite %.0f ms; by name %.0f ms, std::sort of keys %.0f ms\n",
+    std::printf("round %d: by num %.0f ms, std::sort %.0f ms, SQLite %.0f ms; by name %.0f ms, std::sort of keys %.0f ms\n",
                 I + 1, QtyOurs.back() * 1e3, QtyStd.back() * 1e3, QtySqlite.back() * 1e3, NameOurs.back() * 1e3,
                 NameKeys.back() * 1e3);
     std::fflush(stdout);
   }
   std::printf("%zu rows\n", ShopRows().size());
-  PrintRatios("sort by qty / std::sort of the ints", QtyOurs, QtyStd);
-  PrintRatios("sort by qty / SQLite ORDER BY qty", QtyOurs, QtySqlite);
+  PrintRatios("sort by num / std::sort of the ints", QtyOurs, QtyStd);
+  PrintRatios("sort by num / SQLite ORDER BY num", QtyOurs, QtySqlite);
   PrintRatios("sort by name / std::sort of QCollator keys", NameOurs, NameKeys);
   return 0;
 }

@@ -139,6 +139,108 @@ bool SortByPackedKey(std::vector<Integer>& Rows, const TSortVectorEh<Int64>& Key
   return true;
 }
 
+// Whole numbers kept elsewhere (see AddWholeNumberColumn) whose range fits 32 bits, for rows in ascending order:
+// the first pass of a least significant digit first sort reads them where they lie and writes (key, row) pairs,
+// and the last writes only the rows, straight into Rows. False (Rows untouched) otherwise.
+bool SortByWholeNumbers(std::vector<Integer>& Rows, const double* Values, const std::uint8_t* Kind,
+                        std::uint8_t NullKind, bool Desc, Int64 Min, Int64 Max) {
+  if (Max >= Min && UInt64(Max) - UInt64(Min) > 0xFFFFFFFFull) return false;
+  if (!std::is_sorted(Rows.begin(), Rows.end())) return false;
+  const size_t N = Rows.size();
+  std::vector<std::pair<int, int>> Fields;
+  AddFields(Fields, 0, Max >= Min ? BitWidth(UInt64(Max) - UInt64(Min)) : 0);
+  auto KeyOf = [&](Integer R) -> UInt64 {
+    const Int64 X = Int64(Values[R]);
+    return Desc ? UInt64(Max) - UInt64(X) : UInt64(X) - UInt64(Min);
+  };
+  // The counts of every digit and the Nulls, from one reading.
+  std::vector<std::vector<std::uint32_t>> Counts(Fields.size());
+  for (size_t F = 0; F < Fields.size(); ++F) Counts[F].assign(size_t(1) << Fields[F].second, 0);
+  size_t Nulls = 0;
+  for (const Integer R : Rows) {
+    if (Kind[R] == NullKind) {
+      ++Nulls;
+      continue;
+    }
+    const UInt64 K = KeyOf(R);
+    for (size_t F = 0; F < Fields.size(); ++F)
+      ++Counts[F][(K >> Fields[F].first) & ((UInt64(1) << Fields[F].second) - 1)];
+  }
+  // A digit that all keys share costs no pass.
+  std::vector<size_t> Passes;
+  for (size_t F = 0; F < Fields.size(); ++F)
+    if (std::count_if(Counts[F].begin(), Counts[F].end(), [](std::uint32_t C) { return C != 0; }) > 1) Passes.push_back(F);
+  for (const size_t F : Passes) {
+    std::uint32_t Sum = 0;
+    for (std::uint32_t& C : Counts[F]) {
+      const std::uint32_t X = C;
+      C = Sum;
+      Sum += X;
+    }
+  }
+  const size_t Numbers = N - Nulls;
+  const size_t At = Desc ? 0 : Nulls;  // where the numbers go in Rows
+  TSortVectorEh<Integer> NullRows(Nulls);
+  if (Passes.empty()) {
+    // All keys equal: the rows keep their order.
+    size_t I = 0, J = 0;
+    TSortVectorEh<Integer> Num(Numbers);
+    for (const Integer R : Rows)
+      if (Kind[R] == NullKind)
+        NullRows[I++] = R;
+      else
+        Num[J++] = R;
+    std::copy(Num.begin(), Num.end(), Rows.begin() + std::ptrdiff_t(At));
+  } else if (Passes.size() == 1) {
+    // One pass from the rows to the rows: the rows read first.
+    const size_t F = Passes[0];
+    const int Shift = Fields[F].first;
+    const UInt64 Mask = (UInt64(1) << Fields[F].second) - 1;
+    std::uint32_t* Count = Counts[F].data();
+    TSortVectorEh<Integer> In(Rows.begin(), Rows.end());
+    Integer* Out = Rows.data() + At;
+    size_t I = 0;
+    for (const Integer R : In)
+      if (Kind[R] == NullKind)
+        NullRows[I++] = R;
+      else
+        Out[Count[(KeyOf(R) >> Shift) & Mask]++] = R;
+  } else {
+    TSortVectorEh<UInt64> A(Numbers), B(Passes.size() > 2 ? Numbers : 0);
+    {
+      const size_t F = Passes[0];
+      const int Shift = Fields[F].first;
+      const UInt64 Mask = (UInt64(1) << Fields[F].second) - 1;
+      std::uint32_t* Count = Counts[F].data();
+      size_t I = 0;
+      for (const Integer R : Rows) {
+        if (Kind[R] == NullKind) {
+          NullRows[I++] = R;
+          continue;
+        }
+        const UInt64 K = KeyOf(R);
+        A[Count[(K >> Shift) & Mask]++] = K << 32 | UInt64(std::uint32_t(R));
+      }
+    }
+    for (size_t P = 1; P + 1 < Passes.size(); ++P) {
+      const size_t F = Passes[P];
+      const int Shift = Fields[F].first + 32;
+      const UInt64 Mask = (UInt64(1) << Fields[F].second) - 1;
+      std::uint32_t* Count = Counts[F].data();
+      for (const UInt64 X : A) B[Count[(X >> Shift) & Mask]++] = X;
+      A.swap(B);
+    }
+    const size_t F = Passes.back();
+    const int Shift = Fields[F].first + 32;
+    const UInt64 Mask = (UInt64(1) << Fields[F].second) - 1;
+    std::uint32_t* Count = Counts[F].data();
+    Integer* Out = Rows.data() + At;
+    for (const UInt64 X : A) Out[Count[(X >> Shift) & Mask]++] = Integer(std::uint32_t(X));
+  }
+  std::copy(NullRows.begin(), NullRows.end(), Rows.begin() + std::ptrdiff_t(Desc ? Numbers : 0));
+  return true;
+}
+
 // Several columns of integer keys (ranges that fit 32 bits with one value more for Null): stable passes over
 // (key, place) pairs from the last column to the first, begun with the rows in ascending order, leave the rows
 // in the order of the first column, then the next, and last of their numbers. False when a range is wider.
@@ -345,9 +447,18 @@ TSortBlocks::~TSortBlocks() {
 // A new block of at least Bytes for the caller (Bytes becomes what it holds). The pages of a large one are made
 // in one request rather than by a fault on each first touch of 4 KiB.
 void* NewSortBlock(size_t& Bytes) {
-  constexpr size_t Page = 4096, Large = size_t(1) << 20;
+  constexpr size_t Page = 4096, Large = size_t(1) << 20, Huge = size_t(2) << 20;
   void* Block;
-  if (SortBlockHead + Bytes >= Large) {
+  if (SortBlockHead + Bytes >= Huge) {
+    // In whole huge pages where the system lets a program ask for them: a few faults instead of one per 4 KiB.
+    const size_t Rounded = (SortBlockHead + Bytes + Huge - 1) & ~(Huge - 1);
+    Block = std::aligned_alloc(Huge, Rounded);
+    if (Block) {
+      madvise(Block, Rounded, MADV_HUGEPAGE);
+      madvise(Block, Rounded, MADV_POPULATE_WRITE);  // only requests: otherwise the pages come by faults
+    }
+    Bytes = Rounded - SortBlockHead;
+  } else if (SortBlockHead + Bytes >= Large) {
     const size_t Rounded = (SortBlockHead + Bytes + Page - 1) & ~(Page - 1);
     Block = std::aligned_alloc(Page, Rounded);
     if (Block) madvise(Block, Rounded, MADV_POPULATE_WRITE);  // only a request: otherwise the pages come by faults
@@ -401,9 +512,25 @@ void GiveSortBlockEh(void* Data) {
 }
 
 struct TSortKeysEh::TColumn {
-  enum TKind { ckInteger, ckDouble, ckValue };
+  enum TKind { ckInteger, ckDouble, ckValue, ckWhole };
   TKind Kind = ckValue;
   TColumnRules Rules;
+  // ckWhole: whole numbers kept elsewhere (see AddWholeNumberColumn); Null is not used.
+  const double* WholeValues = nullptr;
+  const std::uint8_t* WholeKind = nullptr;
+  std::uint8_t WholeNull = 0;
+  bool IsNull(Integer R) const { return Kind == ckWhole ? WholeKind[R] == WholeNull : bool(Null[size_t(R)]); }
+  // The keys of a ckWhole column made its own, as integer keys.
+  void OwnWholeKeys(Integer RowCount) {
+    if (Kind != ckWhole) return;
+    Integers.resize(size_t(RowCount));
+    Null.resize(size_t(RowCount));
+    for (Integer R = 0; R < RowCount; ++R) {
+      Null[size_t(R)] = WholeKind[R] == WholeNull;
+      Integers[size_t(R)] = Null[size_t(R)] ? 0 : Int64(WholeValues[R]);
+    }
+    Kind = ckInteger;
+  }
   TSortVectorEh<char> Null;
   TSortVectorEh<Int64> Integers;  // integers, and the ranks of texts
   Int64 Min = 0, Max = -1;      // the range of the integers of the rows that have one (none: Max < Min)
@@ -424,11 +551,13 @@ struct TSortKeysEh::TColumn {
   }
 
   Integer Compare(Integer I, Integer J) const {
-    const bool NI = Null[size_t(I)], NJ = Null[size_t(J)];
+    const bool NI = IsNull(I), NJ = IsNull(J);
     if (NI || NJ) return NI && NJ ? 0 : NI ? -1 : 1;
     switch (Kind) {
       case ckInteger:
         return Order(Integers[size_t(I)], Integers[size_t(J)]);
+      case ckWhole:
+        return Order(WholeValues[I], WholeValues[J]);
       case ckDouble:
         return Order(Doubles[size_t(I)], Doubles[size_t(J)]);
       default:
@@ -584,6 +713,50 @@ void TSortKeysEh::AddColumn(const std::vector<Integer>& Rows, const TValueSource
       nullptr, std::move(Rules));
 }
 
+bool TSortKeysEh::AddWholeNumberColumn(const std::vector<Integer>& Rows, const double* Values,
+                                       const std::uint8_t* Kind, std::uint8_t NumberKind, std::uint8_t NullKind,
+                                       const TValueSource& Source, TColumnRules Rules) {
+  double Min = 0, Max = -1;
+  bool Any = false, Whole = true;
+  for (const Integer R : Rows) {
+    const std::uint8_t K = Kind[R];
+    if (K == NullKind) continue;
+    const double X = Values[R];
+    Whole = Whole && K == NumberKind && X >= -9.0e15 && X <= 9.0e15 && X == double(Int64(X));
+    if (!Whole) return false;
+    Min = Any ? std::min(Min, X) : X;
+    Max = Any ? std::max(Max, X) : X;
+    Any = true;
+  }
+  auto C = std::make_unique<TColumn>();
+  C->Rules = std::move(Rules);
+  C->Kind = TColumn::ckWhole;
+  C->WholeValues = Values;
+  C->WholeKind = Kind;
+  C->WholeNull = NullKind;
+  C->Min = Any ? Int64(Min) : 0;
+  C->Max = Any ? Int64(Max) : -1;
+  if (Verifying()) {
+    C->Plain.assign(size_t(FRowCount), nullptr);
+    for (const Integer R : Rows) {
+      const Variant* V = Source.Value(Source.Context, R);
+      C->Plain[size_t(R)] = V;
+      const bool IsNull = V->IsNull() || V->IsEmpty();
+      const TVarType T = V->VarType();
+      const double X = Values[R];
+      const bool Same = IsIntegerKeyType(T) && T != varCurrency ? double(V->RawInt64()) == X
+                        : T == varDouble                        ? V->RawDouble() == X
+                        : T == varSingle                        ? double(V->RawSingle()) == X
+                                                                : false;
+      if (IsNull != (Kind[R] == NullKind) || (!IsNull && !Same))
+        VerifyFailed("TSortKeysEh::AddWholeNumberColumn",
+                     "row " + QString::number(R) + ": the number kept is not its value " + VerifyText(*V));
+    }
+  }
+  FColumns.push_back(std::move(C));
+  return true;
+}
+
 // ValueAt(Row) gives a row's value, Ask(I) asks for the value of Rows[I] ahead of its reading; ValueOfRow, when
 // given, holds every value already (otherwise it is made here only where the keys need the values kept).
 template <class TValueAt, class TAsk>
@@ -726,6 +899,12 @@ void TSortKeysEh::Sort(std::vector<Integer>& Rows) const {
 }
 
 void TSortKeysEh::SortByKeys(std::vector<Integer>& Rows) const {
+  if (FColumns.size() == 1 && FColumns[0]->Kind == TColumn::ckWhole) {
+    const TColumn& C = *FColumns[0];
+    if (SortByWholeNumbers(Rows, C.WholeValues, C.WholeKind, C.WholeNull, C.Rules.Desc, C.Min, C.Max)) return;
+  }
+  // Keys kept elsewhere are made the columns' own for the sorts below.
+  for (const auto& C : FColumns) C->OwnWholeKeys(FRowCount);
   if (FColumns.size() == 1 && FColumns[0]->Kind == TColumn::ckInteger) {
     const TColumn& C = *FColumns[0];
     if (!SortByPackedKey(Rows, C.Integers, C.Null, C.Rules.Desc, C.Min, C.Max)) SortByOneKey(Rows, C.Integers, C.Null, C.Rules.Desc);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -83,6 +84,13 @@ class TSortKeysEh {
     const void* (*Where)(const void* Context, Integer Row);
   };
   void AddColumn(const std::vector<Integer>& Rows, const TValueSource& Source, TColumnRules Rules);
+  // The same for whole numbers kept side by side elsewhere, read where they lie: Kind[Row] is NullKind for a Null
+  // and NumberKind for the number Values[Row]. False, with nothing added, when a row of Rows has another kind
+  // or a number that is not whole (or beyond 2^53). The arrays must outlive the keys. Under the verification
+  // switch Source gives the values themselves, and each number is checked against its value.
+  bool AddWholeNumberColumn(const std::vector<Integer>& Rows, const double* Values, const std::uint8_t* Kind,
+                            std::uint8_t NumberKind, std::uint8_t NullKind, const TValueSource& Source,
+                            TColumnRules Rules);
 
   // Rows I and J by the columns in turn; rows equal in all of them by their number (I - J).
   Integer Compare(Integer I, Integer J) const;

@@ -479,12 +479,13 @@ class TGroupFooterRecordAggregatorEh {
     // The field's place among the fields ReadFrom gave (-1: none).
     Integer Stored;
   };
-  // An accumulator of AddPlain. While the value it holds is a Double or an Integer, it is held here as such
-  // (D or I) and a step adding a value of the same type adds it directly, as the Variant addition would; any
-  // other step puts the value back into the Variant beside it and steps that as the cell does. A cell without a
-  // function holds the empty text after its second step and keeps it (kKept: the Variant holds it).
+  // An accumulator of AddPlain. While the value it holds is a Double, an Integer or a Currency, it is held here
+  // as such (D, or I: a Currency's raw value) and a step adding a value of the same type adds it directly, as
+  // the Variant addition would; any other step puts the value back into the Variant beside it and steps that as
+  // the cell does. A cell without a function holds the empty text after its second step and keeps it (kKept:
+  // the Variant holds it).
   struct TAcc {
-    enum TMode : unsigned char { kVariant, kDouble, kInteger, kKept };
+    enum TMode : unsigned char { kVariant, kDouble, kInteger, kKept, kCurrency };
     TMode Mode = kVariant;
     union {
       double D;

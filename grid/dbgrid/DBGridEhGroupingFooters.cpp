@@ -848,6 +848,8 @@ void TGroupFooterRecordAggregatorEh::Untype(TAcc& A, Variant& V) {
     V = A.D;
   else if (A.Mode == TAcc::kInteger)
     V = int(A.I);
+  else if (A.Mode == TAcc::kCurrency)
+    V = Currency::FromRaw(A.I);
   A.Mode = TAcc::kVariant;
 }
 
@@ -857,6 +859,9 @@ void TGroupFooterRecordAggregatorEh::Retype(TAcc& A, const Variant& V) {
     A.D = V.RawDouble();
   } else if (V.VarType() == varInteger) {
     A.Mode = TAcc::kInteger;
+    A.I = V.RawInt64();
+  } else if (V.VarType() == varCurrency) {
+    A.Mode = TAcc::kCurrency;
     A.I = V.RawInt64();
   }
 }
@@ -873,6 +878,13 @@ inline bool TGroupFooterRecordAggregatorEh::AddTyped(TAcc& A, const Variant& V) 
   if (A.Mode == TAcc::kInteger && V.VarType() == varInteger) {
     const Int64 R = A.I + V.RawInt64();
     if (R < std::numeric_limits<Integer>::min() || R > std::numeric_limits<Integer>::max()) return false;
+    A.I = R;
+    return true;
+  }
+  // Currency (numeric amounts) plus Currency: the exact sum of their hundredths of hundredths while it fits.
+  if (A.Mode == TAcc::kCurrency && V.VarType() == varCurrency) {
+    Int64 R = 0;
+    if (__builtin_add_overflow(A.I, V.RawInt64(), &R)) return false;
     A.I = R;
     return true;
   }

@@ -601,6 +601,13 @@ class TRecordsListEh : public TComponent {
   virtual void Notify(TMemoryRecordEh* Rec, Integer Index, TRecordsListNotification Action);
   // Counts every change of the stored records: their values, their number, their order.
   std::uint64_t ChangeStamp() const { return FChangeStamp; }
+  // Counts the changes of the records' number and order and any change not known to touch one record only
+  // (appends at the end aside); between two changes of it, EditedCount() grows by one for each change of one
+  // record's values or update status, and EditedRecord(K) is the record of the K-th (a record may come more
+  // than once).
+  std::uint64_t ShapeStamp() const { return FShapeStamp; }
+  size_t EditedCount() const { return FEdited.size(); }
+  TMemoryRecordEh* EditedRecord(size_t K) const { return FEdited[K]; }
   void Changed() {
     ++FChangeStamp;
     ++FShapeStamp;
@@ -1121,15 +1128,20 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void FinishRefresh(bool NotifyListChanged);
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;
   // The rows of all records in storage order, kept from when they were last shown while a filter shows
-  // others: switching the filter off shows them again at once, when nothing changed in between. FAllStamp is
-  // the storage's change stamp and FAllStatus the status filter they were made with; FAllRowsKept is false
-  // when there are none to show.
+  // others: switching the filter off shows them again at once, when no record came, went or moved in
+  // between (edits of records in place keep them, as long as the status filter still lets the edited ones
+  // through). FAllStamp is the storage's change stamp, FAllShape its shape stamp and FAllEdited its count of
+  // edited records, and FAllStatus the status filter they were made with; FAllRowsKept is false when there are
+  // none to show.
   TCountedListEh<TMemRecViewEh*> FAllRows;
   bool FAllRowsKept = false;
   bool FShowsAll = false;  // the rows shown are all records in storage order, as made by a refresh
-  std::uint64_t FAllStamp = 0;
+  std::uint64_t FAllStamp = 0, FAllShape = 0;
+  size_t FAllEdited = 0;
   TUpdateStatusSet FAllStatus;
   bool ShowKeptAllRows();
+  // Whether rows of all records noted at FAllStamp still show every record in storage order.
+  bool AllRowsStillAll() const;
   void NoteAllRows();
   std::vector<TMemRecViewEh*> FSortedViewList;  // owns the nodes
   bool FSortedListIndexesObsolete = false;

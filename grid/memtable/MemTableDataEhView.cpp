@@ -443,9 +443,7 @@ bool TRecordsViewEh::ShowKeptAllRows() {
   TMemTableDataEh* M = MemTableData();
   if (!FAllRowsKept || !M || FViewAsTreeList || !FNodesAsMade || OnGetPrefilteredList || !FSortOrder.isEmpty())
     return false;
-  TRecordsListEh* RL = M->RecordsList();
-  if (FAllStamp != RL->ChangeStamp() || FAllStatus != FStatusFilter || FAllRows.size() != FSortedViewList.size())
-    return false;
+  if (!AllRowsStillAll() || FAllRows.size() != FSortedViewList.size()) return false;
   if (OnFilterRecord ? !(OnGetFiltersNothing && OnGetFiltersNothing()) : bool(FFilterExpr)) return false;
   // As after a refilter, the lookup buffers are made again.
   ClearLookupBuffers(FAllNodesInUse ? FSortedViewList : FNodesInUse);
@@ -469,6 +467,25 @@ bool TRecordsViewEh::ShowKeptAllRows() {
   return true;
 }
 
+bool TRecordsViewEh::AllRowsStillAll() const {
+  TMemTableDataEh* M = MemTableData();
+  if (!M || FAllStatus != FStatusFilter) return false;
+  TRecordsListEh* RL = M->RecordsList();
+  if (FAllStamp == RL->ChangeStamp()) return true;
+  // Records edited in place since: each still where it was and let through by the status filter. Records
+  // appended since have nodes the rows lack (the callers compare the counts).
+  if (FAllShape != RL->ShapeStamp() || FAllEdited > RL->EditedCount() || size_t(RL->Count()) != FSortedViewList.size())
+    return false;
+  for (size_t K = FAllEdited; K < RL->EditedCount(); ++K) {
+    TMemoryRecordEh* R = RL->EditedRecord(K);
+    const Integer I = R->Index();
+    if (I < 0 || size_t(I) >= FSortedViewList.size() || FSortedViewList[size_t(I)]->Rec != R ||
+        !FStatusFilter.Contains(R->UpdateStatus()))
+      return false;
+  }
+  return true;
+}
+
 void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   TMemTableDataEh* M = MemTableData();
   if (ShowKeptAllRows()) {
@@ -477,7 +494,7 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   }
   // The rows of all records shown until now are kept for when the filter that follows is switched off (rows
   // kept before stay so through other filters).
-  if (FShowsAll && M && FAllStamp == M->RecordsList()->ChangeStamp() && FSortOrder.isEmpty()) {
+  if (FShowsAll && M && AllRowsStillAll() && FMemoryViewList.size() == FSortedViewList.size() && FSortOrder.isEmpty()) {
     FMemoryViewList.swap(FAllRows);
     FRowsSlot ^= 1;
     FAllRowsKept = true;
@@ -542,7 +559,10 @@ void TRecordsViewEh::NoteAllRows() {
               !OnGetPrefilteredList && FMemoryViewList.size() == FSortedViewList.size() &&
               FSortedViewList.size() == size_t(M->RecordsList()->Count());
   if (!FShowsAll) return;
-  FAllStamp = M->RecordsList()->ChangeStamp();
+  TRecordsListEh* RL = M->RecordsList();
+  FAllStamp = RL->ChangeStamp();
+  FAllShape = RL->ShapeStamp();
+  FAllEdited = RL->EditedCount();
   FAllStatus = FStatusFilter;
 }
 
@@ -1074,6 +1094,7 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
   }
   switch (Action) {
     case rlnRecAddedEh: {
+      const bool ShowedAll = FShowsAll;
       auto* N = new TMemRecViewEh(MemRec);
       N->InSortedListIndex = Index;
       if (Index < Integer(FSortedViewList.size())) FSortedListIndexesObsolete = true;
@@ -1088,12 +1109,15 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
         ShowNode(P, N);
         Post(MemRec, P, rlnRecAddedEh);
       }
+      // Rows of all records that show the new one in its place are still those of all records.
+      if (ShowedAll) NoteAllRows();
       break;
     }
     case rlnRecChangedEh:
     case rlnRecMarkedForDelEh: {
       TMemRecViewEh* N = NodeOfRec(MemRec, Index);
       if (!N) break;
+      const bool ShowedAll = FShowsAll;
       Integer Old = -1;
       if (RowOf(N)) {
         Old = Integer(FMemoryViewList.position(RowOf(N)));
@@ -1104,6 +1128,8 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
         New = InsertPosition(MemRec, Old);
         ShowNode(New, N);
       }
+      // A record edited in its place leaves the rows of all records what they were.
+      if (Old >= 0 && New == Old) FShowsAll = ShowedAll;
       if (Old >= 0 && New >= 0) {
         if (Old != New) ViewRecordMoved(MemRec, Old, New);
         Post(MemRec, New, Action);

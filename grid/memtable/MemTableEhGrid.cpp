@@ -411,6 +411,8 @@ TVarType PlainStoredType(TField* F) {
     }
   }
   if (dynamic_cast<TFloatField*>(F)) return varDouble;
+  // A numeric amount: its Currency, as the field gives it.
+  if (dynamic_cast<TBCDField*>(F)) return varCurrency;
   if (dynamic_cast<TDateTimeField*>(F)) return varDate;
   if (dynamic_cast<TBooleanField*>(F)) return varBoolean;
   return varEmpty;

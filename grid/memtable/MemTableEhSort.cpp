@@ -32,6 +32,22 @@ struct TFieldOfRecords {
   TRecordsListEh* Records;
   Integer Pos;
 };
+
+bool IsIntegerType(TFieldType T) {
+  switch (T) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 // Sorting many rows compares each value many times: the keys of the order's columns are read once per
@@ -74,6 +90,16 @@ std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(
           return &std::as_const(*F->Records->Rec(Row)).Data()[size_t(F->Pos)];
         },
         [](const void* C, Integer Row) -> const void* { return static_cast<const TFieldOfRecords*>(C)->Records->Rec(Row); }};
+    // An integer field's keys are the numbers the storage keeps of it side by side (made as records are
+    // fetched): read where they lie, without going to the records. They live as long as the keys, through one
+    // sort, in which the records do not change.
+    if (IsIntegerType(T) && Rules.NumberKeys) {
+      const TFieldNumbersEh* F = RL->FieldNumbers(Pos);
+      if (F && F->Values.size() == size_t(K->Count) && F->Kind.size() == size_t(K->Count) &&
+          K->Keys->AddWholeNumberColumn(Rows, F->Values.data(), F->Kind.data(), TFieldNumbersEh::knNumber,
+                                        TFieldNumbersEh::knNull, Source, Rules))
+        continue;
+    }
     K->Keys->AddColumn(Rows, Source, std::move(Rules));
   }
   return K;

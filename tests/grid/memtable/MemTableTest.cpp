@@ -859,6 +859,7 @@ TEST(MemTable, KeyedSortsGiveTheComparisonRoutinesOrder) {
   T->FieldDefs()->Add("name", ftWideString, 40);
   T->FieldDefs()->Add("qty", ftFloat);
   T->FieldDefs()->Add("big", ftLargeint);
+  T->FieldDefs()->Add("wide", ftInteger);  // of up to 31 bits: sorted in several passes
   T->CreateDataSet();
   const char16_t* Names[] = {u"Ёлкин", u"елкин", u"ЕЛКИН", u"Иванов", u"иванов", u"ИВАНОВ", u"", u"Smith", u"smith", u"пётр"};
   const double Qty[] = {0.5, -3.75, -0.0, 0.0, 123.0, 1e300, -1e-300};
@@ -867,11 +868,12 @@ TEST(MemTable, KeyedSortsGiveTheComparisonRoutinesOrder) {
     const Variant Name = I % 17 == 0 ? Variant(Null()) : Variant(String(QString::fromUtf16(Names[(I * 7) % 10])));
     const Variant Q = I % 19 == 0 ? Variant(Null()) : Variant(Qty[(I * 5) % 7]);
     const Variant Big = I % 23 == 0 ? Variant(Null()) : Variant(Int64((I * 11) % 7 - 3) * 4000000000LL);
-    T->AppendRecord({Id, Name, Q, Big});
+    const Variant Wide = I % 29 == 0 ? Variant(Null()) : Variant(Integer((Int64(I) * 104729 * 7919) % 2000000000 - 1000000000) / (I % 3 + 1));
+    T->AppendRecord({Id, Name, Q, Big, Wide});
   }
   TRecordsViewEh* V = T->RecordsView();
   const char* Orders[] = {"id",  "id DESC", "name",     "name DESC, id DESC", "qty, name",
-                          "qty DESC", "big", "big DESC", "name, qty DESC, id"};
+                          "qty DESC", "big", "big DESC", "name, qty DESC, id", "wide", "wide DESC", "id, wide DESC"};
   for (bool CaseIns : {true, false}) {
     T->SetOptions(CaseIns ? TMemTableOptionsEh{mtoTextFieldsCaseInsensitive} : TMemTableOptionsEh{});
     for (const char* Filter : {"", "id > 0"}) {
@@ -1322,6 +1324,36 @@ TEST(MemTable, SwitchingAFilterOffShowsTheRowsARefilterShows) {
   Turn = 3;
   T->SetFiltered(false);
   EXPECT_EQ(Ids(), Model);
+  // As many records deleted as added under the filter.
+  On("id > 10");
+  ASSERT_TRUE(T->Locate("id", Variant(13), {}));
+  T->Delete();
+  T->AppendRecord({7});
+  Model.erase(std::find(Model.begin(), Model.end(), 13));
+  Model.push_back(7);
+  T->SetFiltered(false);
+  EXPECT_EQ(Ids(), Model);
+  // Records only edited in their place, under the filter and before it: the rows are kept, and show the new
+  // values and calculated fields.
+  for (const bool Before : {false, true}) {
+    if (Before) {
+      ASSERT_TRUE(T->Locate("id", Variant(3), {}));
+      T->Edit();
+      T->FieldByName("id")->SetAsInteger(3000);
+      T->Post();
+      *std::find(Model.begin(), Model.end(), 3) = 3000;
+    }
+    On("id > 10");
+    ASSERT_TRUE(T->Locate("id", Variant(Before ? 3000 : 21000), {}));
+    T->Edit();
+    T->FieldByName("id")->SetAsInteger(Before ? 4 : 22000);
+    T->Post();
+    *std::find(Model.begin(), Model.end(), Before ? 3000 : 21000) = Before ? 4 : 22000;
+    EXPECT_EQ(Ids(), Where([](Integer X) { return X > 10; }));
+    Turn = Before ? 5 : 4;
+    T->SetFiltered(false);
+    EXPECT_EQ(Ids(), Model);
+  }
   // A handler that still filters when the text is gone, and then no longer does.
   On("id > 10");
   T->OnFilterRecord = [](TDataSet* DS, bool& Accept) { Accept = DS->FieldByName("id")->AsInteger() % 2 == 0; };
@@ -1365,6 +1397,27 @@ TEST(MemTable, SwitchingAFilterOffShowsTheRowsARefilterShows) {
   T->SetStatusFilter({usUnmodified, usModified, usInserted});
   T->SetFiltered(false);
   EXPECT_EQ(Ids(), Model);
+  // Without modified records shown, a record edited under the filter (or before it) leaves the rows of all.
+  T->MergeChangeLog();
+  T->SetStatusFilter({usUnmodified, usInserted});
+  for (const bool Before : {false, true}) {
+    if (Before) {
+      ASSERT_TRUE(T->Locate("id", Variant(4), {}));
+      T->Edit();
+      T->FieldByName("id")->SetAsInteger(6);
+      T->Post();
+    }
+    On("id > 10");
+    if (!Before) {
+      ASSERT_TRUE(T->Locate("id", Variant(22000), {}));
+      T->Edit();
+      T->FieldByName("id")->SetAsInteger(23000);
+      T->Post();
+    }
+    Model.erase(std::find(Model.begin(), Model.end(), Before ? 4 : 22000));
+    T->SetFiltered(false);
+    EXPECT_EQ(Ids(), Model);
+  }
 }
 }  // namespace
 

@@ -1263,18 +1263,21 @@ TEST_F(GroupingView, CurrentGroupRowTakesTheStylesSelectionColours) {
 class GroupingStoredRows : public TGridFormTest<> {
  protected:
   void SetUp() override {
-    MakeMemTable({{"id", ftInteger}, {"name", ftWideString, 20}, {"x", ftFloat}, {"d", ftDate}, {"v", ftFloat}});
+    MakeMemTable({{"id", ftInteger}, {"name", ftWideString, 20}, {"x", ftFloat}, {"d", ftDate}, {"v", ftFloat},
+                  {"m", ftBCD, 2}});
     const std::vector<Variant> Names{"Пётр", "пётр", "Ёлка", Null(), "", "Zeta", "ёж"};
     const std::vector<Variant> Xs{0.1 + 0.2, 0.3, -0.0, 0.0, Null(), 2.0, 1e300, 2.5};
     Table->DisableControls();
     for (Integer R = 0; R < 90; ++R) {
       const Variant D = R % 9 == 4 ? Null() : Variant(EncodeDate(Word(2020 + R % 3), Word(1 + R % 2), 28));
       const Variant V = R % 7 == 3 ? Null() : Variant((R * 37 % 101) * 0.1);
-      Table->AppendRecord({R, Names[size_t(R * 5 % 7)], Xs[size_t(R * 3 % 8)], D, V});
+      // A numeric amount of two decimals.
+      const Variant M = R % 11 == 5 ? Null() : Variant(Currency::FromRaw(Int64(R * 7919 % 100003 - 50000) * 100));
+      Table->AppendRecord({R, Names[size_t(R * 5 % 7)], Xs[size_t(R * 3 % 8)], D, V, M});
     }
     Table->First();
     Table->EnableControls();
-    MakeGridForm(640, 420, {"id", "name", "x", "d", "v"});
+    MakeGridForm(640, 420, {"id", "name", "x", "d", "v", "m"});
     ShowGrid(20);
     DG = Grid->DataGrouping();
     TGridDataGroupFooterEh* Sum = DG->Footers()->Add();
@@ -1283,6 +1286,8 @@ class GroupingStoredRows : public TGridFormTest<> {
     TGridDataGroupFooterEh* Avg = DG->Footers()->Add();
     Avg->ColumnItems()->Items(4)->SetValueType(gfvAvgEh);
     Avg->ColumnItems()->Items(2)->SetValueType(gfvSumEh);
+    Sum->ColumnItems()->Items(5)->SetValueType(gfvSumEh);
+    Avg->ColumnItems()->Items(5)->SetValueType(gfvAvgEh);
     Sum->SetVisible(true);
     Avg->SetVisible(true);
   }
@@ -1611,10 +1616,12 @@ class GroupingMixedValues : public GroupingStoredRows {
         {Null(), Null()},                                               // nothing but Nulls
         {Variant(7), Variant(8), Null(), Variant(9)},                   // plain whole numbers
         {1e300, 1e300, -1e300, 3.0},                                    // large floats
+        {Variant(Currency(0.01)), Variant(Currency(123456789.99)), Null(), Variant(Currency(-5.5))},  // amounts
+        {Variant(Currency(1.5)), Variant(Currency(2.25)), 0.5, Variant(Currency(1))},  // amounts, then a float
     };
     // Keys of several kinds, a NaN and the two zeros among them.
     const std::vector<Variant> Keys{Variant(1), 2.0, -0.0, 0.0, NaN, Variant(Int64(3)), 3.5, Variant(4),
-                                    Variant(Currency(5)), Null()};
+                                    Variant(Currency(5)), Null(), Variant(6), Variant(7)};
     MakeMemTable({{"k", ftVariant}, {"v", ftVariant}});
     Table->DisableControls();
     // The groups' records interleaved, as rows of a real table come.
