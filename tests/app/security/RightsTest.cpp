@@ -249,17 +249,7 @@ TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdmi
   }
   const QString password = QStringLiteral("it's;{a}=secret");
   auto script = [&](const QString& Command, QString* Out) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGHOST", TestEnv::PgHost());
-    env.insert("PGPORT", "5432");
-    env.insert("PGUSER", "postgres");
-    env.remove("PGPASSWORD");
-    p.setProcessEnvironment(env);
-    p.start("bash", {TestEnv::SourceDir() + "/scripts/start-account.sh", Command, ServerDb::Name(), config});
-    p.waitForFinished(120000);
-    *Out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return ServerDb::StartAccountScript(Command, ServerDb::Name(), config, Out);
   };
   QString out;
   // Restoring makes a missing account with its rights.

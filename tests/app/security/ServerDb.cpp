@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 #include "tests/common/TestEnv.h"
 
@@ -58,8 +59,39 @@ TRun Psql(const QString& Login, const QString& Password, const QStringList& Stat
   return Run(Login, Password, options, Wrapper, QString());
 }
 
+TRun PsqlIn(const QString& Database, const QString& Login, const QString& Password, const QStringList& Statements) {
+  // The last -d wins.
+  QStringList options = {"-v", "ON_ERROR_STOP=1", "-d", Database};
+  for (const QString& s : Statements) options << "-c" << s;
+  return Run(Login, Password, options, {}, QString());
+}
+
 TRun PsqlScript(const QString& Login, const QString& Password, const QString& Script) {
   return Run(Login, Password, {"-f", "-"}, {}, Script);
+}
+
+int StartAccountScript(const QString& Command, const QString& Database, const QString& Config, QString* Out) {
+  int code = -1;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGHOST", TestEnv::PgHost());
+    env.insert("PGPORT", "5432");
+    env.insert("PGUSER", "postgres");
+    env.remove("PGPASSWORD");
+    p.setProcessEnvironment(env);
+    p.start("bash", {TestEnv::SourceDir() + "/scripts/start-account.sh", Command, Database, Config});
+    p.waitForFinished(120000);
+    *Out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    bool othersOnly = code == 1;
+    for (const QString& line : Out->split(u'\n'))
+      if (line.startsWith(QLatin1String("differs")) && !line.contains(QLatin1String("take it with: psql")))
+        othersOnly = false;
+    if (!othersOnly) break;
+    QThread::msleep(500);
+  }
+  return code;
 }
 
 QString Sql(const QString& Statement) {
