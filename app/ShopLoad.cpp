@@ -7,7 +7,7 @@
 // the database holds against what the clients were told, and prints the figures.
 //
 //   kez-shop-load --host SOCKDIR --db DATABASE [--clients N] [--seconds S] [--kill-ms MS] [--seed X]
-//                 [--startup ACCOUNT --startup-password PASSWORD]
+//                 [--startup ACCOUNT --startup-password PASSWORD] [--self-check]
 // The clients read the start-up account from the configuration file as the program does (XDG_CONFIG_HOME).
 //
 // Exit status 0 when no invariant is broken; 1 otherwise; 2 for wrong use.
@@ -52,6 +52,8 @@ struct TOptions {
   // The start-up account of the clients' configuration, whose session tries to take locks.
   std::string StartupUser = "kez_start", StartupPassword = "kez-start-demo";
   int Clients = 8, Seconds = 30, KillMs = 700, Client = -1;
+  // After the day: faults put into the data one at a time must each be found by the checks.
+  bool SelfCheck = false;
   unsigned Seed = 77;
 };
 
@@ -573,99 +575,163 @@ int RunParent(const TOptions& O) {
                        std::to_string(codes[size_t(i)]) + ")");
   }
   // ---- the invariants ----
-  const std::string year = std::to_string(LoadYear);
-  // Every acknowledged record is stored once, as last acknowledged; every acknowledged delete is gone; a worker has
-  // no record beyond those and the adds whose outcome is unknown.
-  std::map<int, std::string> stored;
-  std::map<int, int> storedPerWorker, workerOf;
-  for (const std::string& l : Lines(Psql(O, "SELECT id, w_id, extract(month FROM data)::int || ' ' || "
-                                            "extract(day FROM data)::int || ' ' || smena || ' ' || time FROM "
-                                            "accounts_dep.smena WHERE time > 0 AND extract(year FROM data) = " +
-                                                year))) {
-    int id = 0, w = 0;
-    char rest[64] = {0};
-    if (sscanf(l.c_str(), "%d|%d|%63[^\n]", &id, &w, rest) == 3) {
-      stored[id] = rest;
-      workerOf[id] = w;
-      ++storedPerWorker[w];
-    }
-  }
+  // Everything that must hold after the day, as a list of what does not (empty: all holds).
   int acknowledged = 0;
-  std::map<int, int> alivePerWorker;
-  for (const auto& [id, value] : records) {
-    if (forgotten.count(id)) continue;
-    if (deleted.count(id)) {
-      if (stored.count(id)) broken.push_back("record " + std::to_string(id) + " was deleted and is still there");
-      continue;
+  const auto check = [&] {
+    std::vector<std::string> broken;
+    acknowledged = 0;
+    const std::string year = std::to_string(LoadYear);
+    // Every acknowledged record is stored once, as last acknowledged; every acknowledged delete is gone; a worker has
+    // no record beyond those and the adds whose outcome is unknown.
+    std::map<int, std::string> stored;
+    std::map<int, int> storedPerWorker, workerOf;
+    for (const std::string& l : Lines(Psql(O, "SELECT id, w_id, extract(month FROM data)::int || ' ' || "
+                                              "extract(day FROM data)::int || ' ' || smena || ' ' || time FROM "
+                                              "accounts_dep.smena WHERE time > 0 AND extract(year FROM data) = " +
+                                                  year))) {
+      int id = 0, w = 0;
+      char rest[64] = {0};
+      if (sscanf(l.c_str(), "%d|%d|%63[^\n]", &id, &w, rest) == 3) {
+        stored[id] = rest;
+        workerOf[id] = w;
+        ++storedPerWorker[w];
+      }
     }
-    ++acknowledged;
-    const auto s = stored.find(id);
-    if (s == stored.end()) {
-      broken.push_back("record " + std::to_string(id) + " was acknowledged and is not stored");
-      continue;
+    std::map<int, int> alivePerWorker;
+    for (const auto& [id, value] : records) {
+      if (forgotten.count(id)) continue;
+      if (deleted.count(id)) {
+        if (stored.count(id)) broken.push_back("record " + std::to_string(id) + " was deleted and is still there");
+        continue;
+      }
+      ++acknowledged;
+      const auto s = stored.find(id);
+      if (s == stored.end()) {
+        broken.push_back("record " + std::to_string(id) + " was acknowledged and is not stored");
+        continue;
+      }
+      ++alivePerWorker[workerOf[id]];
+      if (s->second != value)
+        broken.push_back("record " + std::to_string(id) + " holds " + s->second + ", acknowledged " + value);
     }
-    ++alivePerWorker[workerOf[id]];
-    if (s->second != value)
-      broken.push_back("record " + std::to_string(id) + " holds " + s->second + ", acknowledged " + value);
+    // No record stored twice: a worker's records are those acknowledged, and at most the adds and changes whose
+    // outcome is not known.
+    std::map<int, int> forgottenPerWorker;
+    for (int id : forgotten)
+      if (workerOf.count(id)) ++forgottenPerWorker[workerOf[id]];
+    for (const auto& [w, n] : storedPerWorker)
+      if (n > alivePerWorker[w] + unsureAdds[w] + forgottenPerWorker[w])
+        broken.push_back("worker " + std::to_string(w) + " has " + std::to_string(n) + " records, " +
+                         std::to_string(alivePerWorker[w]) + " acknowledged and " +
+                         std::to_string(unsureAdds[w] + forgottenPerWorker[w]) + " of unknown outcome");
+    // Every time-sheet cell of the run's months is the sum of its records (rebuilt or saved cell by cell).
+    const std::string cells = Psql(
+        O, "WITH sheet AS (SELECT h.smena, h.w_id, h.month, x.day::int, x.hours FROM accounts_dep.h_tabel h, "
+           "unnest(array[d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,d21,d22,d23,d24,d25,d26,"
+           "d27,d28,d29,d30,d31]) WITH ORDINALITY AS x(hours, day) WHERE h.year = " + year + " AND x.hours <> 0), "
+           "recs AS (SELECT smena, w_id, extract(month FROM data)::int AS month, extract(day FROM data)::int AS day, "
+           "sum(time)::int AS hours FROM accounts_dep.smena WHERE extract(year FROM data) = " + year +
+           " GROUP BY 1, 2, 3, 4 HAVING sum(time) <> 0) "
+           "SELECT count(*) FROM ((TABLE sheet EXCEPT ALL TABLE recs) UNION ALL (TABLE recs EXCEPT ALL TABLE sheet)) d");
+    if (cells != "0") broken.push_back("time-sheet cells that are not the sum of their records: " + cells);
+    // Stock = receipts − issues (issues take nothing from the stock row in this schema: they release reserves), each
+    // line booked at most once: the stock of the material grew by exactly the accepted lines of the run.
+    const double stockAfter = std::atof(Psql(O, stockSql).c_str());
+    const double linesAccepted = std::atof(
+        Psql(O, "SELECT coalesce(sum(si.cnt_gds), 0) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
+                "o.id = si.id_stock_in WHERE si.accept AND o.id_accomp_doc LIKE 'нагрузка %'")
+            .c_str());
+    if (std::abs(stockAfter - stockBefore - linesAccepted) > 1e-6)
+      broken.push_back("stock grew by " + std::to_string(stockAfter - stockBefore) + ", the accepted lines hold " +
+                       std::to_string(linesAccepted));
+    if (!booked.empty()) {
+      std::string ids;
+      for (int line : booked) ids += (ids.empty() ? "" : ",") + std::to_string(line);
+      const std::string notBooked =
+          Psql(O, "SELECT count(*) FROM stk_stocks.spec_in WHERE NOT accept AND id IN (" + ids + ")");
+      if (notBooked != "0") broken.push_back(notBooked + " receipt lines acknowledged as booked are not");
+    }
+    // Reserves whole: a reserved line has its material row, a row's line is reserved, an issued row's line is in work,
+    // and no material is reserved beyond what was received.
+    const std::string reserves = Psql(
+        O, "SELECT (SELECT count(*) FROM mnf_app.app_spec a WHERE a.accept AND NOT EXISTS (SELECT 1 FROM "
+           "stk_stocks.spec_out so WHERE so.id_app_spec = a.id)) + (SELECT count(*) FROM stk_stocks.spec_out so JOIN "
+           "mnf_app.app_spec a ON a.id = so.id_app_spec WHERE NOT a.accept) + (SELECT count(*) FROM stk_stocks.spec_out "
+           "so JOIN mnf_app.app_spec a ON a.id = so.id_app_spec WHERE so.accept AND a.state <> 1)");
+    if (reserves != "0") broken.push_back("half-written reserves or issues: " + reserves);
+    const std::string over = Psql(
+        O, "SELECT count(*) FROM (SELECT so.id_gds, sum(so.cnt_gds) AS r FROM stk_stocks.spec_out so GROUP BY 1) x "
+           "WHERE x.r > (SELECT coalesce(sum(s.count), 0) FROM stk_stocks.stock s WHERE s.id_ii = x.id_gds) AND "
+           "x.id_gds = " + std::to_string(refs.Material));
+    if (over != "0") broken.push_back("the material is reserved beyond what was received");
+    // Accepted once: an accepted record stays accepted, nothing else moved it.
+    const std::string acceptedAfter = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
+    if (std::atoi(acceptedAfter.c_str()) < std::atoi(acceptedBefore.c_str()))
+      broken.push_back("accepted records went back");
+    if (startupTaken > 0) broken.push_back("the start-up account took a lock: " + startupTakenWhat);
+    for (const std::string& r : raw) broken.push_back("a user read the server's own text: " + r);
+    if (raw.size() > 20) broken.resize(broken.size() - raw.size() + 20);
+    return broken;
+  };
+  for (const std::string& b : check()) broken.push_back(b);
+  if (O.SelfCheck && broken.empty()) {
+    // The checks themselves: each fault put into the data at the end must be found, and is taken out again.
+    const std::string y = std::to_string(LoadYear);
+    const std::string anyRecord =
+        Psql(O, "SELECT max(id) FROM accounts_dep.smena WHERE time > 0 AND extract(year FROM data) = " + y);
+    const std::string anyLine = Psql(O, "SELECT max(si.id) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
+                                        "o.id = si.id_stock_in WHERE si.accept AND o.id_accomp_doc LIKE 'нагрузка %'");
+    const std::string anyReserve =
+        Psql(O, "SELECT max(id_app_spec) FROM stk_stocks.spec_out WHERE id_gds = " + std::to_string(refs.Material));
+    const std::string anySheetRow = Psql(O, "SELECT max(id) FROM accounts_dep.h_tabel WHERE year = " + y);
+    const std::string anyReserveRow =
+        Psql(O, "SELECT max(id) FROM stk_stocks.spec_out WHERE id_gds = " + std::to_string(refs.Material));
+    struct TFault {
+      const char* What;
+      std::string Plant, Found, Undo;
+    };
+    const std::string replica = "SET session_replication_role = replica; ";
+    const TFault faults[] = {
+        {"a time-sheet cell off by an hour",
+         "UPDATE accounts_dep.h_tabel SET d1 = d1 + 1 WHERE id = " + anySheetRow, "time-sheet cells",
+         "UPDATE accounts_dep.h_tabel SET d1 = d1 - 1 WHERE id = " + anySheetRow},
+        {"a record other than acknowledged", replica + "UPDATE accounts_dep.smena SET time = time + 1 WHERE id = " + anyRecord,
+         "acknowledged", replica + "UPDATE accounts_dep.smena SET time = time - 1 WHERE id = " + anyRecord},
+        {"a record stored twice",
+         replica + "INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, time, kol_vo) SELECT data, smena, w_id, "
+         "i_id, o_id, time, kol_vo FROM accounts_dep.smena WHERE id = " + anyRecord,
+         "records,", replica + "DELETE FROM accounts_dep.smena WHERE id = (SELECT max(id) FROM accounts_dep.smena)"},
+        {"a receipt booked twice", "UPDATE stk_stocks.stock SET count = count + 1 WHERE id_stock = " +
+         std::to_string(refs.Warehouse) + " AND id_ii = " + std::to_string(refs.Material),
+         "stock grew", "UPDATE stk_stocks.stock SET count = count - 1 WHERE id_stock = " +
+         std::to_string(refs.Warehouse) + " AND id_ii = " + std::to_string(refs.Material)},
+        {"a booked line not booked", replica + "UPDATE stk_stocks.spec_in SET accept = false WHERE id = " + anyLine,
+         "stock grew", replica + "UPDATE stk_stocks.spec_in SET accept = true WHERE id = " + anyLine},
+        {"a reserve half written", replica + "UPDATE mnf_app.app_spec SET accept = false WHERE id = " + anyReserve,
+         "half-written reserves", replica + "UPDATE mnf_app.app_spec SET accept = true WHERE id = " + anyReserve},
+        {"a material reserved beyond its stock",
+         "UPDATE stk_stocks.spec_out SET cnt_gds = cnt_gds + 1000000 WHERE id = " + anyReserveRow, "reserved beyond",
+         "UPDATE stk_stocks.spec_out SET cnt_gds = cnt_gds - 1000000 WHERE id = " + anyReserveRow},
+    };
+    for (const TFault& f : faults) {
+      bool planted = false;
+      Psql(O, f.Plant, &planted);
+      bool found = false;
+      for (const std::string& b : check()) found = found || b.find(f.Found) != std::string::npos;
+      bool undone = false;
+      Psql(O, f.Undo, &undone);
+      if (!planted || !undone) broken.push_back(std::string("self-check: could not plant or take out ") + f.What);
+      else if (!found) broken.push_back(std::string("self-check: the checks missed ") + f.What);
+    }
+    // What a user reads: the server's texts are found, the program's sentences pass.
+    if (!IsRawServerText("ERROR:  duplicate key value violates unique constraint \"h_tabel_w_id_smena_month_year_key\"") ||
+        !IsRawServerText("server closed the connection unexpectedly") ||
+        IsRawServerText(ServerErrorText(EOleException(QStringLiteral("x"), QString(), QStringLiteral("23505"), 0)).toStdString()))
+      broken.push_back("self-check: the test for the server's own text is wrong");
+    for (const std::string& b : check()) broken.push_back("self-check left a fault behind: " + b);
+    if (!broken.empty()) std::printf("self-check of the invariants: FAILED\n");
+    else std::printf("self-check of the invariants: every planted fault found\n");
   }
-  // No record stored twice: a worker's records are those acknowledged, and at most the adds and changes whose
-  // outcome is not known.
-  std::map<int, int> forgottenPerWorker;
-  for (int id : forgotten)
-    if (workerOf.count(id)) ++forgottenPerWorker[workerOf[id]];
-  for (const auto& [w, n] : storedPerWorker)
-    if (n > alivePerWorker[w] + unsureAdds[w] + forgottenPerWorker[w])
-      broken.push_back("worker " + std::to_string(w) + " has " + std::to_string(n) + " records, " +
-                       std::to_string(alivePerWorker[w]) + " acknowledged and " +
-                       std::to_string(unsureAdds[w] + forgottenPerWorker[w]) + " of unknown outcome");
-  // Every time-sheet cell of the run's months is the sum of its records (rebuilt or saved cell by cell).
-  const std::string cells = Psql(
-      O, "WITH sheet AS (SELECT h.smena, h.w_id, h.month, x.day::int, x.hours FROM accounts_dep.h_tabel h, "
-         "unnest(array[d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,d21,d22,d23,d24,d25,d26,"
-         "d27,d28,d29,d30,d31]) WITH ORDINALITY AS x(hours, day) WHERE h.year = " + year + " AND x.hours <> 0), "
-         "recs AS (SELECT smena, w_id, extract(month FROM data)::int AS month, extract(day FROM data)::int AS day, "
-         "sum(time)::int AS hours FROM accounts_dep.smena WHERE extract(year FROM data) = " + year +
-         " GROUP BY 1, 2, 3, 4 HAVING sum(time) <> 0) "
-         "SELECT count(*) FROM ((TABLE sheet EXCEPT ALL TABLE recs) UNION ALL (TABLE recs EXCEPT ALL TABLE sheet)) d");
-  if (cells != "0") broken.push_back("time-sheet cells that are not the sum of their records: " + cells);
-  // Stock = receipts − issues (issues take nothing from the stock row in this schema: they release reserves), each
-  // line booked at most once: the stock of the material grew by exactly the accepted lines of the run.
-  const double stockAfter = std::atof(Psql(O, stockSql).c_str());
-  const double linesAccepted = std::atof(
-      Psql(O, "SELECT coalesce(sum(si.cnt_gds), 0) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
-              "o.id = si.id_stock_in WHERE si.accept AND o.id_accomp_doc LIKE 'нагрузка %'")
-          .c_str());
-  if (std::abs(stockAfter - stockBefore - linesAccepted) > 1e-6)
-    broken.push_back("stock grew by " + std::to_string(stockAfter - stockBefore) + ", the accepted lines hold " +
-                     std::to_string(linesAccepted));
-  if (!booked.empty()) {
-    std::string ids;
-    for (int line : booked) ids += (ids.empty() ? "" : ",") + std::to_string(line);
-    const std::string notBooked =
-        Psql(O, "SELECT count(*) FROM stk_stocks.spec_in WHERE NOT accept AND id IN (" + ids + ")");
-    if (notBooked != "0") broken.push_back(notBooked + " receipt lines acknowledged as booked are not");
-  }
-  // Reserves whole: a reserved line has its material row, a row's line is reserved, an issued row's line is in work,
-  // and no material is reserved beyond what was received.
-  const std::string reserves = Psql(
-      O, "SELECT (SELECT count(*) FROM mnf_app.app_spec a WHERE a.accept AND NOT EXISTS (SELECT 1 FROM "
-         "stk_stocks.spec_out so WHERE so.id_app_spec = a.id)) + (SELECT count(*) FROM stk_stocks.spec_out so JOIN "
-         "mnf_app.app_spec a ON a.id = so.id_app_spec WHERE NOT a.accept) + (SELECT count(*) FROM stk_stocks.spec_out "
-         "so JOIN mnf_app.app_spec a ON a.id = so.id_app_spec WHERE so.accept AND a.state <> 1)");
-  if (reserves != "0") broken.push_back("half-written reserves or issues: " + reserves);
-  const std::string over = Psql(
-      O, "SELECT count(*) FROM (SELECT so.id_gds, sum(so.cnt_gds) AS r FROM stk_stocks.spec_out so GROUP BY 1) x "
-         "WHERE x.r > (SELECT coalesce(sum(s.count), 0) FROM stk_stocks.stock s WHERE s.id_ii = x.id_gds) AND "
-         "x.id_gds = " + std::to_string(refs.Material));
-  if (over != "0") broken.push_back("the material is reserved beyond what was received");
-  // Accepted once: an accepted record stays accepted, nothing else moved it.
-  const std::string acceptedAfter = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
-  if (std::atoi(acceptedAfter.c_str()) < std::atoi(acceptedBefore.c_str()))
-    broken.push_back("accepted records went back");
-  if (startupTaken > 0) broken.push_back("the start-up account took a lock: " + startupTakenWhat);
-  for (const std::string& r : raw) broken.push_back("a user read the server's own text: " + r);
-  if (raw.size() > 20) broken.resize(broken.size() - raw.size() + 20);
-
   // ---- the figures ----
   std::printf("kez-shop-load: %d clients, %d s (%.1f s with the end), %d backends ended, start-up account: %d tries, "
               "%d locks taken\n",
@@ -703,6 +769,7 @@ int main(int argc, char** argv) {
     else if (a == "--client") o.Client = std::atoi(Arg(i, argc, argv).c_str());
     else if (a == "--out") o.Out = Arg(i, argc, argv);
     else if (a == "--startup") o.StartupUser = Arg(i, argc, argv);
+    else if (a == "--self-check") o.SelfCheck = true;
     else if (a == "--startup-password") o.StartupPassword = Arg(i, argc, argv);
     else if (a == "--refs")
       sscanf(Arg(i, argc, argv).c_str(), "%d,%d,%d,%d,%d,%d,%d,%d,%d", &refs.Item, &refs.Operation, &refs.Counterparty,

@@ -5,6 +5,8 @@
 # Prints actions per second, median and 99th-percentile times per kind of action and the outcomes; exit status 1
 # when an invariant is broken.
 # Usage: scripts/shop-load.sh [CLIENTS [SECONDS [KILL_MS]]]   (default 8 clients, 30 s, a backend ended every ~0.7 s)
+# KEZ_SHOP_LOAD_SELF_CHECK=1 also plants faults into the data afterwards, one at a time, and requires the checks to
+# find each (./test.sh runs it so).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 clients=${1:-8}; seconds=${2:-30}; kill_ms=${3:-700}
@@ -37,4 +39,4 @@ PGHOST=$sock PGUSER=postgres bash "$top/scripts/start-account.sh" restore "$db" 
   >/dev/null || true
 XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} KEZ_VERIFY=0 \
   "$program" --host "$sock" --db "$db" --clients "$clients" --seconds "$seconds" --kill-ms "$kill_ms" \
-  --startup "$account" --startup-password "$password"
+  --startup "$account" --startup-password "$password" ${KEZ_SHOP_LOAD_SELF_CHECK:+--self-check}

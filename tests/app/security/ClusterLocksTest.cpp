@@ -109,14 +109,20 @@ TEST_F(ClusterLocksTest, NoLoginTakesAnAdvisoryLockOrTheTimeSheetsMonth) {
     }
 }
 
-// psql sessions of one login held open until the object goes (each sleeps in its own process).
+// psql sessions of one login held open until the object goes (each sleeps in its own process; its server
+// session is ended, which a sleeping session would not notice of its client).
 class THeldSessions {
  public:
+  explicit THeldSessions(const QString& Login) : Login(Login) {}
   ~THeldSessions() {
-    for (auto& p : Held) p->kill();
+    const QString count = "SELECT count(*) FROM pg_stat_activity WHERE usename = '" + Login + "'";
+    for (int i = 0; i < 200 && Sql(count) != "0"; ++i) {
+      Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '" + Login + "'");
+      QThread::msleep(50);
+    }
     for (auto& p : Held) p->waitForFinished(10000);
   }
-  QProcess* Open(const QString& Login, const QString& Password) {
+  QProcess* Open(const QString& Password) {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("PGPASSWORD", Password);
@@ -128,6 +134,7 @@ class THeldSessions {
   }
 
  private:
+  const QString Login;
   std::vector<std::unique_ptr<QProcess>> Held;
 };
 
@@ -141,8 +148,8 @@ TEST_F(ClusterLocksTest, TheStartUpAccountKeepsItsConnectionLimitAndTheScriptPut
 
   // Its sessions up to the limit, and no further: the shop's logins keep the rest of the server.
   {
-    THeldSessions held;
-    for (int i = 0; i < 10; ++i) held.Open(account.Name, account.Password);
+    THeldSessions held(account.Name);
+    for (int i = 0; i < 10; ++i) held.Open(account.Password);
     const QString count = "SELECT count(*) FROM pg_stat_activity WHERE usename = '" + account.Name + "'";
     for (int i = 0; i < 200 && Sql(count) != "10"; ++i) QThread::msleep(50);
     ASSERT_EQ(Sql(count), QStringLiteral("10"));
