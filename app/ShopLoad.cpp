@@ -683,6 +683,7 @@ int RunParent(const TOptions& O) {
                                         "o.id = si.id_stock_in WHERE si.accept AND o.id_accomp_doc LIKE 'нагрузка %'");
     const std::string anyReserve =
         Psql(O, "SELECT max(id_app_spec) FROM stk_stocks.spec_out WHERE id_gds = " + std::to_string(refs.Material));
+    const std::string lastRecord = Psql(O, "SELECT max(id) FROM accounts_dep.smena");
     const std::string anySheetRow = Psql(O, "SELECT max(id) FROM accounts_dep.h_tabel WHERE year = " + y);
     const std::string anyReserveRow =
         Psql(O, "SELECT max(id) FROM stk_stocks.spec_out WHERE id_gds = " + std::to_string(refs.Material));
@@ -697,10 +698,11 @@ int RunParent(const TOptions& O) {
          "UPDATE accounts_dep.h_tabel SET d1 = d1 - 1 WHERE id = " + anySheetRow},
         {"a record other than acknowledged", replica + "UPDATE accounts_dep.smena SET time = time + 1 WHERE id = " + anyRecord,
          "acknowledged", replica + "UPDATE accounts_dep.smena SET time = time - 1 WHERE id = " + anyRecord},
+        // More copies than the worker's actions of unknown outcome could explain.
         {"a record stored twice",
          replica + "INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, time, kol_vo) SELECT data, smena, w_id, "
-         "i_id, o_id, time, kol_vo FROM accounts_dep.smena WHERE id = " + anyRecord,
-         "records,", replica + "DELETE FROM accounts_dep.smena WHERE id = (SELECT max(id) FROM accounts_dep.smena)"},
+         "i_id, o_id, time, kol_vo FROM accounts_dep.smena, generate_series(1, 100) WHERE id = " + anyRecord,
+         "records,", replica + "DELETE FROM accounts_dep.smena WHERE id > " + lastRecord},
         {"a receipt booked twice", "UPDATE stk_stocks.stock SET count = count + 1 WHERE id_stock = " +
          std::to_string(refs.Warehouse) + " AND id_ii = " + std::to_string(refs.Material),
          "stock grew", "UPDATE stk_stocks.stock SET count = count - 1 WHERE id_stock = " +
