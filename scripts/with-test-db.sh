@@ -20,10 +20,12 @@ bash "$top/scripts/pgcluster.sh" start "$data" "$sock"
 export KEZ_TEST_PGHOST=$sock KEZ_TEST_PGDB=kez_test KEZ_TEST_PGUSER=kez_tester KEZ_TEST_PGPASSWORD=kez_tester_pw
 export KEZ_TEST_PGDATA=$data
 bash "$top/scripts/load-db.sh" "$sock" kez_test
-# The schema lets only its own groups connect; the framework's tests connect as a login of their own.
+# The schema lets only its own groups connect; the framework's tests also connect with login roles they make
+# themselves (passwords that need quoting), which belong to no group.
 bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d postgres \
   -c "DO \$\$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname='kez_tester') THEN CREATE ROLE kez_tester LOGIN PASSWORD 'kez_tester_pw'; END IF; END\$\$;" \
-  -c "GRANT ALL PRIVILEGES ON DATABASE kez_test TO kez_tester;"
+  -c "GRANT ALL PRIVILEGES ON DATABASE kez_test TO kez_tester;" \
+  -c "GRANT CONNECT ON DATABASE kez_test TO PUBLIC;"
 bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d kez_test -f "$top/scripts/grant-all.sql"
 # The verification switch (framework/rtl/Verification.h): every fast path checked by its plain one; KEZ_VERIFY=0 turns
 # it off (to time the fast paths alone).

@@ -19,9 +19,8 @@ TRun Psql(const QString& Login, const QString& Password, const QStringList& Stat
 TRun PsqlIn(const QString& Database, const QString& Login, const QString& Password, const QStringList& Statements);
 // A psql script (backslash commands allowed) read from standard input, errors not stopping it.
 TRun PsqlScript(const QString& Login, const QString& Password, const QString& Script);
-// scripts/start-account.sh COMMAND DATABASE CONFIG as the superuser; Out gets what it printed. A database that
-// another test program has just made (everybody may enter it until its schema is loaded) is not this test's
-// difference: the script is run again a moment later.
+// scripts/start-account.sh COMMAND DATABASE CONFIG as the superuser; Out gets what it printed, less what it says of
+// the cluster's databases that are not the tests' (the shared test database, other programs' databases).
 int StartAccountScript(const QString& Command, const QString& Database, const QString& Config, QString* Out);
 // One value as the superuser; the test fails when the statement does.
 QString Sql(const QString& Statement);
