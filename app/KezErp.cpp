@@ -1,5 +1,6 @@
 #include "app/KezErp.h"
 
+#include "app/ShopDay.h"
 #include "app/Unit1.h"
 #include "app/Unit10.h"
 #include "app/Unit11.h"
@@ -220,6 +221,17 @@ String ServerErrorText(const Exception& E) {
   if (!O) return String();
   const String& S = O->SqlState;
   const String& M = O->Message();
+  if (const auto* W = dynamic_cast<const ShopDay::EActionWaited*>(&E)) {
+    if (S == u"55P03")
+      return QStringLiteral("«%1» не выполнено: пришлось бы ждать дольше %2 с, пока другой пользователь освободит "
+                            "%3. Ничего не записано; повторите действие позже.")
+          .arg(W->Action)
+          .arg(ShopDay::LockWaitSeconds)
+          .arg(W->WaitsOn);
+    return QStringLiteral("«%1» не выполнено: другой пользователь в это же время менял %2. Ничего не записано; "
+                          "повторите действие.")
+        .arg(W->Action, W->WaitsOn);
+  }
   if (IsLostConnection(E))
     return QStringLiteral(
         "Нет связи с сервером базы данных. Когда сервер снова станет доступен, программа "
@@ -249,6 +261,10 @@ String ServerErrorText(const Exception& E) {
         "Недостаточно прав: вашей учётной записи это действие не разрешено. Обратитесь к "
         "администратору.");
   if (S == u"28P01" || S == u"28000") return QStringLiteral("Неверное имя пользователя или пароль.");
+  if (S == u"55P03")
+    return QStringLiteral("Действие не выполнено: нужные ему данные заняты другим пользователем дольше %1 с. "
+                          "Ничего не записано; повторите действие позже.")
+        .arg(ShopDay::LockWaitSeconds);
   if (S == u"40001" || S == u"40P01")
     return QStringLiteral("Действие не выполнено из-за одновременной работы других пользователей. Повторите его.");
   if (S == u"57014") return QStringLiteral("Сервер прервал слишком долгое действие.");
@@ -280,6 +296,14 @@ String StartupConnectionFailureText(const Exception& E, const String& Server, co
   if (S == u"3D000" || (has({u"database \"", u"база данных \""}) && has({u"does not exist", u"не существует"})))
     return QStringLiteral("На сервере нет базы данных «") + Database + QStringLiteral("»") + where +
            QStringLiteral(". Проверьте имя базы данных в команде запуска или в файле настроек.");
+  // The start-up session's statement ran out of its time (the account's statement_timeout, a lock held on what
+  // it reads) or was cancelled: the server runs and let the account in.
+  if (S == u"57014" || has({u"canceling statement due to", u"выполнение оператора отменено", u"отмена оператора"}))
+    return QStringLiteral("Сервер базы данных прервал запрос учётной записи запуска программы «") + User +
+           QStringLiteral("»") + where +
+           QStringLiteral(": запрос не уложился в отведённое время или был отменён. Попробуйте запустить программу "
+                          "позже; если это повторяется, обратитесь к администратору "
+                          "(scripts/start-account.sh check).");
   if (S == u"HYT00" || S == u"HYT01" ||
       has({u"timeout expired", u"timed out", u"тайм-аут", u"истекло время", u"время ожидания"}))
     return QStringLiteral("Сервер базы данных не ответил вовремя") + where +
@@ -323,7 +347,8 @@ int WinMain(const QStringList& Args) {
   } catch (const Exception& E) {
     Application->ShowException(E);
   } catch (...) {
-    Application->ShowException(Exception(String()));
+    // Not one of the program's own errors: the application's handler says what it was.
+    Application->HandleException(Application);
   }
   return 0;
 }

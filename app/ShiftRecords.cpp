@@ -24,8 +24,12 @@ void InTransaction(const std::function<void()>& Body) {
 }
 
 void UpdateTimeSheetDays(std::vector<TCell> Cells) {
+  // Months first: each cell's writer holds its month until the transaction ends, so two changes that touch the
+  // same two months take them in one order.
   const auto key = [](const TCell& C) {
-    return std::make_tuple(C.WorkerId, C.Shift, std::floor(double(C.Date)));
+    Word y = 0, m = 0, d = 0;
+    DecodeDate(C.Date, y, m, d);
+    return std::make_tuple(Integer(y) * 12 + m, C.WorkerId, C.Shift, std::floor(double(C.Date)));
   };
   std::sort(Cells.begin(), Cells.end(), [&](const TCell& A, const TCell& B) { return key(A) < key(B); });
   Cells.erase(std::unique(Cells.begin(), Cells.end(), [&](const TCell& A, const TCell& B) { return key(A) == key(B); }),

@@ -22,8 +22,9 @@ struct TCell {
 };
 
 // Writes each cell (duplicates once) as the sum of the worker's shift records of that day, through the data
-// module's H_Tabel_ins, in a fixed order: two sessions that touch the same cells then wait for each other
-// instead of locking each other crosswise.
+// module's H_Tabel_ins, in a fixed order (month first: the server holds a cell's month for its writer until the
+// transaction ends): two sessions that touch the same months then wait for each other instead of locking each
+// other crosswise.
 void UpdateTimeSheetDays(std::vector<TCell> Cells);
 
 }  // namespace ShiftRecords

@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit11.h"
 
 #include <set>
@@ -440,32 +441,22 @@ void TForm11::Button1Click(TObject*) {
   TADOQuery* list = TForm45::ShiftQuery(shift);
   TDateTime date;
   RefData::EditDate(DTimeP, date);
-  const String price = RefData::SqlNumber(RoundTo(Price, -4), 4);
-  const String fields = QStringLiteral(
-                            "w_id=%1, i_id=%2, o_id=%3, cena=%4, kol_vo=%5, brak=%6, data=%7, smena=%8, "
-                            "color=%9, time=%10, prize=0, f_gds_qty_use=0, id_cons_use=0")
-                            .arg(IntToStr(WorkerId), IntToStr(ItemId), IntToStr(OperationId), price, quantity,
-                                 IntToStr(defects), SqlDateLiteral(date), IntToStr(shift), IntToStr(ColorId))
-                            .arg(IntToStr(hours));
+  ShopDay::TShiftRecord rec;
+  rec.WorkerId = WorkerId;
+  rec.ItemId = ItemId;
+  rec.OperationId = OperationId;
+  rec.Price = RefData::SqlNumber(RoundTo(Price, -4), 4);
+  rec.Quantity = quantity;
+  rec.Defects = defects;
+  rec.Date = date;
+  rec.Shift = shift;
+  rec.ColorId = ColorId;
+  rec.Hours = hours;
 
   if (!adding) {
-    bool found = false;
     // The record in the dialog, whatever row the list stands on; its entry time and product stay. A record
     // moved to another day, worker or shift has its old cell written again too.
-    ShiftRecords::InTransaction([&] {
-      SmenaIU->SetCommandText(
-          QStringLiteral("with old as (select id, w_id, smena, data from accounts_dep.smena where id=%1 for update) "
-                         "update accounts_dep.smena s set %2 from old where s.id = old.id "
-                         "returning old.w_id as old_w_id, old.smena as old_smena, old.data as old_data")
-              .arg(IntToStr(RecordId), fields));
-      const _Recordset moved = SmenaIU->Execute();
-      found = moved && moved->RecordCount() > 0;
-      if (!found) return;
-      ShiftRecords::UpdateTimeSheetDays({{moved->Value(0, QStringLiteral("old_w_id")).AsInteger(),
-                                          moved->Value(0, QStringLiteral("old_smena")).AsInteger(),
-                                          moved->Value(0, QStringLiteral("old_data")).AsDateTime()},
-                                         {WorkerId, shift, date}});
-    });
+    const bool found = ShopDay::ChangeShiftRecord(RecordId, rec, SmenaIU);
     if (!found) {
       RefData::ShowError(QStringLiteral("Запись № ") + IntToStr(RecordId) +
                          QStringLiteral(" не найдена: её удалили после того, как открылся список."));
@@ -473,21 +464,10 @@ void TForm11::Button1Click(TObject*) {
     }
     TForm45::ReopenKeepingSort(list);
   } else {
-    Integer addedId = 0;
-    ShiftRecords::InTransaction([&] {
-      SmenaIU->SetCommandText(
-          QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
-                         "time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
-                         "values(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, 'no', 0, %12, %13, 0, %14, 0) "
-                         "returning id")
-              .arg(IntToStr(WorkerId), IntToStr(ItemId), IntToStr(OperationId), price, quantity, IntToStr(defects),
-                   SqlDateLiteral(date), IntToStr(shift), IntToStr(ColorId))
-              .arg(IntToStr(hours), SqlDateLiteral(Date()), IntToStr(RequestId), IntToStr(RequestLineId),
-                   IntToStr(ProductId)));
-      const _Recordset added = SmenaIU->Execute();
-      addedId = added->Value(0, QStringLiteral("id")).AsInteger();
-      ShiftRecords::UpdateTimeSheetDays({{WorkerId, shift, date}});
-    });
+    rec.RequestId = RequestId;
+    rec.RequestLineId = RequestLineId;
+    rec.ProductId = ProductId;
+    const Integer addedId = ShopDay::AddShiftRecord(rec, SmenaIU);
     // Only a committed record is the dialog's: after a failure the next "Запись" inserts again.
     RecordId = addedId;
     TForm45::ReopenKeepingSort(list);

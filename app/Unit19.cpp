@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit19.h"
 
 #include "app/ExcelUtils.h"
@@ -176,11 +177,7 @@ void TForm19::RebuildMonth() {
       RefData::GoToPlace(ShiftQuery(s), places[s - 1]);
     }
   });
-  // One statement: the month is deleted and written again from the shift records (every shift, overtime
-  // included), or left as it was when anything fails.
-  TADOCommand* cmd = DataModule6->DelSmena;
-  cmd->SetCommandText(QStringLiteral("select accounts_dep.h_tabel_rebuild(%1, %2)").arg(m).arg(y));
-  cmd->Execute();
+  ShopDay::RebuildTimeSheet(m, y);
   PB->SetPosition(PB->Max());
 }
 

@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit38.h"
 
 #include "app/KezErp.h"
@@ -63,10 +64,9 @@ void TForm38::DBGridEh1GetCellParams(TObject*, TColumnEh*, TFont*, TColor& Backg
 void TForm38::DBGridEh1DblClick(TObject*) {
   if (!RefData::HasRows(spec_in) || !Warehouse::MayChangeRecords()) return;
   if (Warehouse::FlagSet(spec_in->FieldByName(QStringLiteral("accept")))) return;
-  // One transaction on the server: the line is marked accepted only if it was not, and its quantity is added to
-  // the one stock row of the order's warehouse and the item. A double click, or a second client, books it once.
+  // Booked once, whoever else (a double click, a second client) books it too.
   const Integer line = RefData::IntField(spec_in, QStringLiteral("id"));
-  RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.accept_spec_in(") + IntToStr(line) + u')');
+  ShopDay::AcceptReceiptLine(line);
   // The stock window behind shows the new balance.
   if (DataModule6->stock->Active()) {
     const String sort = DataModule6->stock->Sort();

@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit39.h"
 
 #include "app/Unit6.h"
@@ -48,9 +49,7 @@ void TForm39::Button1Click(TObject*) {
   const String sort = orders->Sort();
   RefData::SaveDialogRow(
       this, orders,
-      QStringLiteral("INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department)VALUES(") +
-          date + QStringLiteral(", ") + document + QStringLiteral(", ") + IntToStr(counterparty) +
-          QStringLiteral(", ") + IntToStr(warehouse) + u')',
+      ShopDay::ReceiptOrderInsert(day, typed, counterparty, warehouse),
       QStringLiteral("UPDATE stk_stocks.stock_in SET id_jur_pers=") + IntToStr(counterparty) +
           QStringLiteral(", id_accomp_doc=") + document + QStringLiteral(", date_in=") + date +
           QStringLiteral(", id_department=") + IntToStr(warehouse) + QStringLiteral(" where id="));

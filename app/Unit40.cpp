@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit40.h"
 
 #include "app/KezErp.h"
@@ -63,13 +64,9 @@ void TForm40::Button1Click(TObject*) {
   const String quantity = RefData::NumberSql(Edit3), price = RefData::NumberSql(Edit4);
   const String item = IntToStr(ItemId), order = IntToStr(Form38->StockInId);
   if (Tag() == 1) {
-    const _Recordset added = RefData::ExecuteChange(
-        QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) VALUES(") + item +
-        QStringLiteral(", ") + order + QStringLiteral(", ") + IntToStr(unit) + QStringLiteral(", ") + quantity +
-        QStringLiteral(", ") + price + QStringLiteral(") returning id"));
+    const Integer added = ShopDay::AddReceiptLine(Form38->StockInId, ItemId, unit, quantity, price);
     // The line just added is the list's current one.
-    RefData::ReopenAt(Form38->spec_in,
-                      added && added->RecordCount() > 0 ? added->Value(0, QStringLiteral("id")) : Null());
+    RefData::ReopenAt(Form38->spec_in, added > 0 ? Variant(added) : Null());
     Close();
     return;
   }

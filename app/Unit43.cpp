@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit43.h"
 
 #include "app/Unit6.h"
@@ -41,9 +42,7 @@ void TForm43::Button1Click(TObject*) {
   const String sort = requests->Sort();
   RefData::SaveDialogRow(
       this, requests,
-      QStringLiteral("INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(") +
-          IntToStr(counterparty) + QStringLiteral(", ") + IntToStr(responsible) + QStringLiteral(", ") + production +
-          QStringLiteral(", ") + shipping + u')',
+      ShopDay::RequestInsert(counterparty, responsible, productionDay, shippingDay),
       QStringLiteral("UPDATE mnf_app.app_doc SET id_jur_person=") + IntToStr(counterparty) +
           QStringLiteral(", id_person=") + IntToStr(responsible) + QStringLiteral(", d_mnf=") + production +
           QStringLiteral(", d_out=") + shipping + QStringLiteral(" where id="));

@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit44.h"
 
 #include "app/Unit36.h"
@@ -63,12 +64,8 @@ void TForm44::Button1Click(TObject*) {
   }
   const String quantity = RefData::NumberSql(Edit3);
   if (Tag() != 1) return;
-  const _Recordset added = RefData::ExecuteChange(
-      QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral)VALUES(") + IntToStr(ItemId) +
-      QStringLiteral(", ") + quantity + QStringLiteral(", ") + IntToStr(Form42->AppDocId) + QStringLiteral(", ") +
-      paint + QStringLiteral(") returning id"));
+  const Integer added = ShopDay::AddRequestLine(Form42->AppDocId, ItemId, quantity, paint.toInt());
   // The line just added is the list's current one.
-  RefData::ReopenAt(Form42->app_spec,
-                    added && added->RecordCount() > 0 ? added->Value(0, QStringLiteral("id")) : Null());
+  RefData::ReopenAt(Form42->app_spec, added > 0 ? Variant(added) : Null());
   Close();
 }

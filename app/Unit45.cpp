@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit45.h"
 
 #include "app/KezErp.h"
@@ -330,16 +331,7 @@ void TForm45::Button3Click(TObject*) {
     return;
   }
   // The record and its time-sheet cell change together or not at all; the cell is the deleted record's own.
-  ShiftRecords::InTransaction([&] {
-    TADOCommand* del = DataModule6->DelSmena;
-    del->SetCommandText(QStringLiteral("delete from accounts_dep.smena where id=") + IntToStr(id) +
-                        QStringLiteral(" and ok <> 'ok' returning w_id, smena, data"));
-    const _Recordset gone = del->Execute();
-    if (gone && gone->RecordCount() > 0)
-      ShiftRecords::UpdateTimeSheetDays({{gone->Value(0, QStringLiteral("w_id")).AsInteger(),
-                                          gone->Value(0, QStringLiteral("smena")).AsInteger(),
-                                          gone->Value(0, QStringLiteral("data")).AsDateTime()}});
-  });
+  ShopDay::DeleteShiftRecord(id);
   ReopenKeepingSort(list);
 }
 
@@ -364,8 +356,7 @@ void TForm45::AcceptRows(TADOQuery* List, const RefData::TListPlace& Current, co
     const Integer materials = smena_gds_use_cnt->FieldByName(QStringLiteral("id_cnt"))->AsInteger();
     smena_gds_use_cnt->Close();
     if (materials > 0) {
-      smena_accept_row->Parameters()->ParamByName(QStringLiteral("id"))->SetValue(row.Id);
-      smena_accept_row->Execute();
+      ShopDay::AcceptShiftRecord(row.Id, smena_accept_row);
     } else {
       lacking += QStringLiteral("\n") + row.Caption;
     }

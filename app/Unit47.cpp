@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit47.h"
 
 #include "app/KezErp.h"
@@ -38,8 +39,7 @@ void TForm47::Button1Click(TObject*) {
   // One transaction on the server: the row is released once; the first release of a request line writes the
   // line's operations and puts it into work, so the shift entry offers it.
   const RefData::TListPlace place = RefData::PlaceOf(rows);
-  RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.issue_spec_out(") +
-                         IntToStr(RefData::IntField(rows, QStringLiteral("id"))) + u')');
+  ShopDay::IssueReserveRow(RefData::IntField(rows, QStringLiteral("id")));
   const String sort = rows->Sort();
   RefData::Reopen(rows);
   rows->SetSort(sort);

@@ -1,3 +1,4 @@
+#include "app/ShopDay.h"
 #include "app/Unit48.h"
 
 #include "app/KezErp.h"
@@ -50,8 +51,7 @@ void TForm48::Button1Click(TObject*) {
   // One transaction on the server: the material row, the paint row and the line's mark, all or nothing; the
   // server checks the free rests again, as they are now.
   const RefData::TListPlace place = RefData::PlaceOf(lines);
-  RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.reserve_app_spec(") +
-                         IntToStr(RefData::IntField(lines, QStringLiteral("id"))) + u')');
+  ShopDay::ReserveRequestLine(RefData::IntField(lines, QStringLiteral("id")));
   RefData::Reopen(lines);
   RefData::GoToPlace(lines, place);
 }

@@ -2,6 +2,7 @@
 
 #include "app/KezErp.h"
 #include "app/RefDataForms.h"
+#include "app/ShopDay.h"
 #include "framework/rtl/IOUtils.h"
 #include "framework/rtl/IniFiles.h"
 
@@ -17,7 +18,10 @@ const String ConnectionOptionTail = QStringLiteral(
     "Debug=0;CommLog=0;UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;"
     "ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;"
     "TrueIsMinus1=0;BI=0;ByteaAsLongVarBinary=1;UseServerSidePrepare=1;LowerCaseIdentifier=0;D6=-101;"
-    "OptionalErrors=0;XaOpt=1");
+    "OptionalErrors=0;XaOpt=1;") +
+    // A statement that waits on another session's lock gives up after ShopDay::LockWaitSeconds (its action is
+    // then told as waited too long), long before the command timeout.
+    QStringLiteral("ConnSettings={SET lock_timeout = '%1s'}").arg(ShopDay::LockWaitSeconds);
 
 String ComposeConnectionString(const String& Server, const String& Database, const String& User,
                                const String& Password) {

@@ -7,10 +7,13 @@
 #
 # Usage: scripts/start-account.sh check|restore DATABASE [CONFIG]
 #   check    tells whether the account logs in with the configured password and has exactly its rights, no
-#            attribute, group or setting beyond them (nor large objects, nor rights that everybody has on a
-#            database copy that lost its grants); exit status 1 when anything differs
+#            attribute, group or setting beyond them, and its connection limit (nor large objects, nor advisory
+#            locks, nor rights that everybody has on a database of the cluster: the shop's database, a copy of it
+#            that lost its grants, postgres or template1); exit status 1 when anything differs
 #   restore  sets the configured password again, removes every attribute, group, setting and right beyond the
-#            account's own, grants those, and checks
+#            account's own, grants those, takes from everybody (PUBLIC) the rights on the shop's database,
+#            postgres and template1, large objects and advisory locks, and checks; a right everybody has on another
+#            database of the cluster is named with the command that takes it, not taken
 #   CONFIG   the client's configuration file (default: ${XDG_CONFIG_HOME:-~/.config}/kez-erp/kez-erp.ini)
 # Run as the server's superuser: the connection comes from libpq's PGHOST, PGPORT and PGUSER (user postgres by
 # default); for the cluster of ./run.sh: PGHOST=$PWD/var/pg/sock (as the user who runs it).
@@ -40,6 +43,10 @@ password=$(startup_value Password)
 [ -n "$password" ] || die "$config gives the start-up account no password ([Startup] Password=)"
 case "$account" in postgres|sys) die "the start-up account must be an account of its own, not $account" ;; esac
 
+# The account's connection limit: each starting client holds one session a moment, and the shop's logins keep the
+# rest of the server's slots however many sessions whoever knows the password opens.
+start_limit=10
+
 export PGUSER=${PGUSER:-postgres} PGCONNECT_TIMEOUT=${PGCONNECT_TIMEOUT:-10}
 su_psql() { psql -X -q -v ON_ERROR_STOP=1 -d "$db" "$@"; }
 lit() { printf "'%s'" "${1//\'/\'\'}"; }  # an SQL literal (standard_conforming_strings is on)
@@ -55,7 +62,8 @@ UNION ALL SELECT 'attribute: ' || a FROM r, LATERAL (VALUES
     (CASE WHEN r.rolsuper THEN 'SUPERUSER' END), (CASE WHEN r.rolcreaterole THEN 'CREATEROLE' END),
     (CASE WHEN r.rolcreatedb THEN 'CREATEDB' END), (CASE WHEN r.rolreplication THEN 'REPLICATION' END),
     (CASE WHEN r.rolbypassrls THEN 'BYPASSRLS' END), (CASE WHEN r.rolinherit THEN 'INHERIT' END),
-    (CASE WHEN r.rolconnlimit <> -1 THEN 'CONNECTION LIMIT ' || r.rolconnlimit END),
+    (CASE WHEN r.rolconnlimit <> $start_limit THEN CASE WHEN r.rolconnlimit = -1 THEN 'no connection limit'
+       ELSE 'CONNECTION LIMIT ' || r.rolconnlimit END || ' (the account keeps $start_limit)' END),
     (CASE WHEN r.rolvaliduntil IS NOT NULL AND r.rolvaliduntil <> 'infinity' THEN 'VALID UNTIL ' || r.rolvaliduntil END)
   ) AS v(a) WHERE a IS NOT NULL
 UNION ALL SELECT 'member of ' || g.rolname FROM r JOIN pg_auth_members m ON m.member = r.oid
@@ -84,10 +92,29 @@ UNION ALL SELECT 'has no CONNECT grant of its own on database ' || d.datname FRO
   WHERE d.datname = current_database() AND NOT EXISTS (SELECT 1 FROM aclexplode(d.datacl) a
     WHERE a.grantee = r.oid AND a.privilege_type = 'CONNECT')
 UNION ALL SELECT 'everybody (PUBLIC) may ' || a.privilege_type || ' on database ' || d.datname
-    || ': the database lost its grants (a copy made with CREATE DATABASE ... TEMPLATE has none); run the grants'
-    || ' at the end of resources/db/schema.sql on it again'
+    || CASE WHEN d.datname = current_database()
+         THEN ': the database lost its grants (a copy made with CREATE DATABASE ... TEMPLATE has none); restore'
+              || ' takes them'
+         WHEN d.datname IN ('postgres', 'template1') THEN ': any login may connect there; restore takes it'
+         ELSE ': any login may connect there; take it with: psql -d postgres -c '
+              || quote_literal(format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', d.datname)) END
   FROM pg_database d, aclexplode(coalesce(d.datacl, acldefault('d', d.datdba))) a
-  WHERE d.datname = current_database() AND a.grantee = 0
+  WHERE d.datallowconn AND a.grantee = 0 AND a.privilege_type IN ('CONNECT', 'TEMPORARY')
+UNION ALL SELECT 'may ' || a.privilege_type || ' on database ' || d.datname
+  FROM r, pg_database d, aclexplode(d.datacl) a
+  WHERE a.grantee = r.oid AND d.datname <> current_database()
+    AND (a.privilege_type <> 'CONNECT' OR d.datname IN ('postgres', 'template1'))
+UNION ALL SELECT 'the shop''s logins (kez_view) may not connect to ' || current_database()
+  WHERE EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kez_view')
+    AND NOT has_database_privilege('kez_view', current_database(), 'CONNECT')
+UNION ALL SELECT 'everybody (PUBLIC) may take advisory locks (' || string_agg(p.oid::regprocedure::text, ', '
+    ORDER BY p.oid::regprocedure::text) || ')'
+  FROM pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace AND p.proname LIKE 'pg\_%advisory\_%'
+    AND has_function_privilege('public', p.oid, 'EXECUTE') HAVING count(*) > 0
+UNION ALL SELECT 'may take advisory locks (' || string_agg(p.oid::regprocedure::text, ', '
+    ORDER BY p.oid::regprocedure::text) || ')'
+  FROM r, pg_proc p WHERE p.pronamespace = 'pg_catalog'::regnamespace AND p.proname LIKE 'pg\_%advisory\_%'
+    AND has_function_privilege(r.oid, p.oid, 'EXECUTE') HAVING count(*) > 0
 UNION ALL SELECT 'may create large objects (' || f || ')' FROM r,
   unnest(ARRAY['lo_creat(integer)', 'lo_create(oid)', 'lo_from_bytea(oid, bytea)', 'lo_import(text)']) f
   WHERE has_function_privilege(r.oid, 'pg_catalog.' || f, 'EXECUTE')
@@ -169,7 +196,30 @@ BEGIN
     EXECUTE format('REVOKE ALL ON ALL SEQUENCES IN SCHEMA %I FROM %I', x.nspname, acc);
     EXECUTE format('REVOKE ALL ON ALL ROUTINES IN SCHEMA %I FROM %I', x.nspname, acc);
   END LOOP;
-  EXECUTE format('REVOKE ALL ON DATABASE %I FROM %I', current_database(), acc);
+  -- Databases: the account's rights everywhere; everybody's on this one, postgres and template1 (any login could
+  -- connect there and make large objects and temporary tables); this one's grants to the shop's logins.
+  -- (Another copy of the shop's database keeps the account's CONNECT.)
+  FOR x IN SELECT datname FROM pg_database LOOP
+    EXECUTE format(CASE WHEN x.datname IN (current_database(), 'postgres', 'template1')
+                   THEN 'REVOKE ALL ON DATABASE %I FROM %I' ELSE 'REVOKE CREATE, TEMPORARY ON DATABASE %I FROM %I' END,
+                   x.datname, acc);
+  END LOOP;
+  FOR x IN SELECT datname FROM pg_database WHERE datname IN (current_database(), 'postgres', 'template1') LOOP
+    EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', x.datname);
+  END LOOP;
+  IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kez_view') THEN
+    EXECUTE format('GRANT CONNECT ON DATABASE %I TO kez_view', current_database());
+  END IF;
+  -- Large objects and advisory locks: nobody's (a holder of an advisory key would make others wait for it).
+  FOR x IN SELECT p.oid::regprocedure AS f FROM pg_proc p
+           WHERE p.pronamespace = 'pg_catalog'::regnamespace AND (p.proname LIKE 'pg\_%advisory\_%'
+             OR p.oid = ANY (ARRAY['lo_creat(integer)', 'lo_create(oid)', 'lo_from_bytea(oid, bytea)',
+               'lo_import(text)', 'lo_import(text, oid)', 'lo_open(oid, integer)', 'lowrite(integer, bytea)',
+               'lo_put(oid, bigint, bytea)', 'lo_truncate(integer, integer)',
+               'lo_truncate64(integer, bigint)']::regprocedure[]))
+  LOOP
+    EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', x.f);
+  END LOOP;
   -- Rights on the system's own functions too (large objects, say), which the loop above passes over.
   FOR x IN SELECT DISTINCT p.oid::regprocedure AS f FROM pg_proc p, aclexplode(p.proacl) a
            WHERE a.grantee = (SELECT oid FROM pg_roles WHERE rolname = acc) LOOP
@@ -177,7 +227,7 @@ BEGIN
   END LOOP;
 END\$\$;
 ALTER ROLE "${account//\"/\"\"}" WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS NOINHERIT
-  CONNECTION LIMIT -1 VALID UNTIL 'infinity' PASSWORD $(lit "$password");
+  CONNECTION LIMIT $start_limit VALID UNTIL 'infinity' PASSWORD $(lit "$password");
 DO \$\$
 BEGIN
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), $acc);

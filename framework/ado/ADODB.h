@@ -401,7 +401,9 @@ class TCustomADODataSet : public TCustomClientDataSetStore {
   std::unique_ptr<TOdbcStatement> FStatement;  // kept while Prepared, and while rows wait to be fetched
   String FPreparedText;
   void FetchPendingRows();
-  void DropPendingRows();
+  // Closes the rows that wait to be fetched. A close that fails drops the statement (the next run makes and
+  // prepares a new one) and is raised when Raise says so (not while another error is on its way).
+  void DropPendingRows(bool Raise = true);
 };
 
 class TADOQuery : public TCustomADODataSet {

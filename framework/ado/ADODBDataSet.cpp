@@ -393,16 +393,23 @@ void TCustomADODataSet::RunStatement(const String& SQL, bool Fetch, Int64* RowsA
   FPendingFetch = true;
 }
 
-void TCustomADODataSet::DropPendingRows() {
+void TCustomADODataSet::DropPendingRows(bool Raise) {
   if (!FPendingFetch) return;
   FPendingFetch = false;
-  if (FStatement) {
+  if (!FStatement) return;
+  try {
+    FStatement->CloseCursor();
+  } catch (...) {
+    FStatement.reset();
+    FPreparedText.clear();
+    if (!Raise) return;
     try {
-      FStatement->CloseCursor();
-    } catch (...) {
+      throw;
+    } catch (const EOdbcError& E) {
+      RaiseOle(E);
     }
-    if (!FPrepared) FStatement.reset();
   }
+  if (!FPrepared) FStatement.reset();
 }
 
 void TCustomADODataSet::ExecuteStatement() { RunStatement(GetCommandText(), true, nullptr); }
@@ -612,9 +619,9 @@ void TCustomADODataSet::FetchPendingRows() {
     TSink* Sink;
     ~TDone() {
       // A fetch that failed inside a row leaves that row whole (its missing values null), so that the
-      // columns keep one value per row.
+      // columns keep one value per row. The fetch's own error is the one told.
       if (Sink->Pending) Self->StoreCommitRow();
-      Self->DropPendingRows();
+      Self->DropPendingRows(false);
     }
   } Done{this, &Sink};
   try {
@@ -622,11 +629,14 @@ void TCustomADODataSet::FetchPendingRows() {
   } catch (const EOdbcError& E) {
     RaiseOle(E);
   }
+  // Every row is in: a close that fails now is told.
+  DropPendingRows();
 }
 
 void TCustomADODataSet::InternalClose() {
   TCustomClientDataSetStore::InternalClose();
-  DropPendingRows();
+  // Closing runs from destructors too: a failing close of unread rows only drops the statement here.
+  DropPendingRows(false);
   if (FOwnResult) FResult.reset();
 }
 

@@ -184,15 +184,28 @@ void TApplication::DoApplicationIdle() { Idle(); }
 void TApplication::HandleExceptionObject(TObject* Sender, std::exception_ptr E) {
   if (HWND cap = GetCapture()) SendMessage(cap, WM_CANCELMODE, 0, 0);
   auto show = [&](Exception& Ex) {
-    if (OnException) {
-      try {
-        OnException(Sender, &Ex);
-      } catch (Exception& Inner) {
-        ShowException(Inner);
-      } catch (...) {
-      }
-    } else {
+    if (!OnException) {
       ShowException(Ex);
+      return;
+    }
+    try {
+      OnException(Sender, &Ex);
+    } catch (...) {
+      // The program's own display failed: the error is still told, in the plain box, and so is the failure.
+      String why;
+      try {
+        throw;
+      } catch (Exception& Inner) {
+        why = Inner.Message();
+      } catch (std::exception& Inner) {
+        why = QString::fromLocal8Bit(Inner.what());
+      } catch (...) {
+        why = QStringLiteral("исключение неизвестного типа");
+      }
+      String msg = Ex.Message();
+      if (!msg.isEmpty() && msg.back().isLetterOrNumber()) msg += u'.';
+      MessageBox(msg, Title(), MB_OK | MB_ICONSTOP,
+                 QStringLiteral("Ошибку не удалось показать обычным образом: ") + why);
     }
   };
   try {
@@ -201,10 +214,13 @@ void TApplication::HandleExceptionObject(TObject* Sender, std::exception_ptr E) 
   } catch (Exception& Ex) {
     show(Ex);
   } catch (std::exception& Ex) {
-    Exception wrapped(QString::fromLocal8Bit(Ex.what()));
+    // Not one of the program's own errors: said as an internal error, with what the exception tells.
+    Exception wrapped(QStringLiteral("Внутренняя ошибка программы, действие не выполнено: ") +
+                      QString::fromLocal8Bit(Ex.what()));
     show(wrapped);
   } catch (...) {
-    Exception wrapped{String()};
+    Exception wrapped(QStringLiteral("Внутренняя ошибка программы, действие не выполнено: исключение "
+                                     "неизвестного типа"));
     show(wrapped);
   }
 }

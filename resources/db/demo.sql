@@ -358,7 +358,8 @@ END$$;
 -- client's start-up account, which may only read the database version and the units of measure (the item dialog
 -- opens its unit list while the windows are created, before anybody logs in). Its name and password are in every
 -- workstation's configuration, so it holds nothing else: no group (NOINHERIT, should one be granted by mistake),
--- no attribute; scripts/start-account.sh shows and restores it.
+-- no attribute, and a connection limit (10, as scripts/start-account.sh keeps it); scripts/start-account.sh shows
+-- and restores it.
 
 DO $$
 DECLARE
@@ -384,6 +385,8 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kez_start') THEN
     CREATE ROLE kez_start LOGIN NOINHERIT PASSWORD 'kez-start-demo';
   END IF;
+  -- A few sessions at once (each starting client holds one a moment), never the server's every slot.
+  ALTER ROLE kez_start CONNECTION LIMIT 10;
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO kez_start', current_database());
 END$$;
 

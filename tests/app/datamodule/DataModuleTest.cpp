@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "app/ShopDay.h"
 #include "app/Unit6.h"
 #include "tests/common/TestEnv.h"
 
@@ -87,9 +88,10 @@ TEST(DataModule, StartupSettingsComeFromTheFileThenTheCommandLine) {
 
 TEST(DataModule, LoginConnectionStringIsTheDriversFormAndQuotesOnlyWhatNeedsIt) {
   REQUIRE_TEST_DB();
-  // Plain values: exactly the application's string.
+  // Plain values: exactly the application's string, and the session's lock limit.
   EXPECT_EQ(ComposeConnectionString(TestEnv::PgHost(), TestEnv::PgDatabase(), TestEnv::PgUser(), TestEnv::PgPassword()),
-            TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+            TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()) +
+                QStringLiteral(";ConnSettings={SET lock_timeout = '%1s'}").arg(ShopDay::LockWaitSeconds));
   EXPECT_TRUE(ComposeConnectionString("s", "d", "u", "a;b}c").contains(";PWD={a;b}}c};SSLmode=allow;"));
 
   // A login whose password holds ";", braces and "=" connects.

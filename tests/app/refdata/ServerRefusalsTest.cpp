@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 
 #include "app/KezErp.h"
 #include "app/Unit26.h"
@@ -142,4 +144,45 @@ TEST_F(ServerRefusalsTest, DescriptionColumnsShowTheirText) {
   }
   EXPECT_FALSE(QImage(png).isNull());
   std::printf("departments list: %s\n", qPrintable(png));
+}
+
+TEST_F(ServerRefusalsTest, AnErrorOfAnyKindIsToldInWordsAndSoIsADisplayThatFails) {
+  // Not the program's own errors: an exception of the standard library and one of no known kind.
+  struct TCase {
+    const char* What;
+    std::function<void()> Throw;
+    QString Text;
+  };
+  const TCase cases[] = {
+      {"std::runtime_error", [] { throw std::runtime_error("обрыв потока"); },
+       QStringLiteral("Внутренняя ошибка программы, действие не выполнено: обрыв потока.")},
+      {"an int", [] { throw 42; },
+       QStringLiteral("Внутренняя ошибка программы, действие не выполнено: исключение неизвестного типа.")},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    QString details;
+    Driver->ExpectMessageBox(c.Text, ProgramName, 0);
+    TakeErrorBox(details);
+    try {
+      c.Throw();
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+    EXPECT_TRUE(Driver->AllExpectationsMet());
+  }
+  // The program's display of errors fails itself: the error is told all the same, the failure in its details.
+  const auto kept = Application->OnException;
+  Application->OnException = [](TObject*, Exception*) { throw Exception(QStringLiteral("нет памяти для окна")); };
+  QString details;
+  Driver->ExpectMessageBox(QStringLiteral("Файл отчёта не найден."), ProgramName, 0);
+  TakeErrorBox(details);
+  try {
+    throw Exception(QStringLiteral("Файл отчёта не найден"));
+  } catch (...) {
+    Application->HandleException(nullptr);
+  }
+  Application->OnException = kept;
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_EQ(details, QStringLiteral("Ошибку не удалось показать обычным образом: нет памяти для окна"));
 }

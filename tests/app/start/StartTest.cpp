@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -158,14 +159,15 @@ class StartTest : public ::testing::Test {
   // The client's configuration: the start-up account (and the server and database, for a start without
   // both arguments) and, when asked, the access code.
   void WriteConfig(bool WithAccessCode, const QString& Server = TestEnv::PgHost(),
-                   const QString& Password = QStringLiteral("kez-start-demo"), const QString& Db = Database()) {
+                   const QString& Password = QStringLiteral("kez-start-demo"), const QString& Db = Database(),
+                   const QString& User = QStringLiteral("kez_start")) {
     QDir().mkpath(Config.path() + QStringLiteral("/kez-erp"));
     QFile::remove(StartupConfigFileName());
     QDir(StartupConfigFileName()).removeRecursively();
     QFile f(StartupConfigFileName());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QString text = QStringLiteral("[Startup]\nUser=kez_start\nPassword=%3\nServer=%1\nDatabase=%2\n")
-                       .arg(Server, Db, Password);
+    QString text = QStringLiteral("[Startup]\nUser=%4\nPassword=%3\nServer=%1\nDatabase=%2\n")
+                       .arg(Server, Db, Password, User);
     if (WithAccessCode) text += QStringLiteral("\n[Login]\nAccessCode=6271\nSuperUserPassword=sys-demo\n");
     f.write(text.toUtf8());
   }
@@ -501,6 +503,47 @@ TEST_F(StartTest, StartupServerThatNeverAnswersIsSaidToHaveTimedOut) {
                 QStringLiteral(", БД: ") + Database() +
                 QStringLiteral("). Попробуйте запустить программу позже; если это повторяется, обратитесь к "
                                "администратору."));
+  EXPECT_EQ(Form23, nullptr);
+}
+
+TEST_F(StartTest, StartupSessionCutByTheStatementTimeoutIsSaidSoNotAsAServerThatIsDown) {
+  // The server lets the start-up account in, and its reading of the version runs out of the account's
+  // statement_timeout (set by whoever knew the password, or the stamp held a moment by somebody's lock). An
+  // account of the test's own: clients that other tests start keep theirs.
+  const QString account = QStringLiteral("kez_start_slow_%1").arg(QCoreApplication::applicationPid());
+  Sql("CREATE ROLE " + account + " LOGIN NOINHERIT PASSWORD 'slow-pw'", "postgres");
+  const auto dropAccount = ScopeGuard([&] {
+    Sql("DROP OWNED BY " + account);
+    Sql("DROP ROLE " + account, "postgres");
+  });
+  Sql("GRANT CONNECT ON DATABASE " + Database() + " TO " + account);
+  Sql("GRANT USAGE ON SCHEMA public, cmn_msm TO " + account);
+  Sql("GRANT SELECT ON public.version_stamp, cmn_msm.msm TO " + account);
+  Sql("ALTER ROLE " + account + " SET statement_timeout = 1");
+  QProcess holder;
+  holder.start("psql", QStringList(TestDb::SuperUserPsqlArgs(Database()))
+                           << "-c"
+                           << "BEGIN; LOCK TABLE public.version_stamp IN ACCESS EXCLUSIVE MODE; "
+                              "SELECT pg_sleep(60); COMMIT;");
+  const auto release = ScopeGuard([&] {
+    Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(60)%' "
+        "AND pid <> pg_backend_pid()");
+    holder.waitForFinished(30000);
+  });
+  const QString locked = "SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                         "WHERE c.relname = 'version_stamp' AND l.mode = 'AccessExclusiveLock' AND l.granted";
+  for (int i = 0; i < 200 && Sql(locked) != "1"; ++i) QThread::msleep(50);
+  ASSERT_EQ(Sql(locked), "1");
+  WriteConfig(true, TestEnv::PgHost(), "slow-pw", Database(), account);
+  Driver->ExpectMessageBox(String(), String(), IDOK);
+  RunProgram(nullptr, {TestEnv::PgHost(), Database()});
+  ASSERT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
+  EXPECT_EQ(Driver->SeenBoxes().first(),
+            ProgramName + QStringLiteral(": Сервер базы данных прервал запрос учётной записи запуска программы «") +
+                account + QStringLiteral("» (сервер: ") + TestEnv::PgHost() + QStringLiteral(", БД: ") + Database() +
+                QStringLiteral("): запрос не уложился в отведённое время или был отменён. Попробуйте запустить "
+                               "программу позже; если это повторяется, обратитесь к администратору "
+                               "(scripts/start-account.sh check)."));
   EXPECT_EQ(Form23, nullptr);
 }
 

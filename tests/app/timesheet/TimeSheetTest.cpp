@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
 
 #include "app/ExcelUtils.h"
 #include "app/KezErp.h"
+#include "app/ShopDay.h"
 #include "app/Unit1.h"
 #include "app/Unit15.h"
 #include "app/Unit19.h"
@@ -296,6 +298,83 @@ TEST_F(TimeSheetTest, KilledRebuildLeavesTheMonthUnchanged) {
   // The next rebuild, on a new session, goes through.
   Form19->RebuildMonth();
   EXPECT_EQ(Differences(3, 2021), QString());
+}
+
+// A session of a writer of the shop (ivanov) running Script in the background: a save or a hold of the month that
+// another client meets. Ready says when the session has reached its pg_sleep (it then holds what it took).
+class TWriterSession {
+ public:
+  explicit TWriterSession(const QString& Script) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", "ivanov-demo");
+    P.setProcessEnvironment(env);
+    P.start("psql", {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "ivanov", "-d", AppDatabase::Name(), "-w", "-X",
+                     "-qAt", "-v", "ON_ERROR_STOP=1", "-c", Script});
+  }
+  ~TWriterSession() { End(); }
+  bool Ready() {
+    for (int i = 0; i < 500; ++i) {
+      if (Sql("SELECT count(*) FROM pg_stat_activity WHERE usename = 'ivanov' AND wait_event = 'PgSleep'") == u"1")
+        return true;
+      QThread::msleep(20);
+    }
+    return false;
+  }
+  void End() {
+    if (P.state() == QProcess::NotRunning) return;
+    Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'ivanov'");
+    P.waitForFinished(30000);
+  }
+  QProcess P;
+};
+
+// A save of a shift record in the month and a rebuild of the month, at once: the rebuild waits until the save
+// is committed and then takes its record too (they took different keys before and the rebuild failed with the
+// server's text of a duplicate time-sheet row).
+TEST_F(TimeSheetTest, RebuildBesideASaveOfTheSameMonthWaitsForItAndKeepsItsHours) {
+  SeedMonth(4, 2022, {{5, 2, 1, 8}, {6, 3, 1, 4}});
+  Form19->SelectMonth(4, 2022);
+  Sql("DELETE FROM accounts_dep.h_tabel WHERE month = 4 AND year = 2022");
+  // The save as the production window makes it: the record, then its cell (a new row of the month for worker 6).
+  TWriterSession save(
+      "BEGIN; INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, time) VALUES ('2022-04-09', 1, 6, "
+      "(SELECT min(id) FROM cmn_inventory_items.inventory_items), (SELECT min(id) FROM mnf_operation.operation), 7); "
+      "SELECT accounts_dep.h_tabel_set_day(6, 1, '2022-04-09'); SELECT pg_sleep(2); COMMIT;");
+  ASSERT_TRUE(save.Ready());
+  EXPECT_NO_THROW(Form19->RebuildMonth());
+  ASSERT_TRUE(save.P.waitForFinished(30000));
+  EXPECT_EQ(save.P.exitCode(), 0) << save.P.readAllStandardError().toStdString();
+  EXPECT_EQ(Differences(4, 2022), QString());
+  EXPECT_EQ(Sql("SELECT d9 || ' ' || d3 FROM accounts_dep.h_tabel WHERE month = 4 AND year = 2022 AND w_id = 6"),
+            QStringLiteral("7 4"));
+}
+
+// A rebuild that meets the month held by another user gives up after the lock limit, not the command timeout:
+// the user reads which action waited and on what, the month stays as it was, and the next rebuild works.
+TEST_F(TimeSheetTest, RebuildThatWaitsOnAnotherUsersMonthGivesUpAtTheLockLimitAndSaysSo) {
+  SeedMonth(5, 2022, {{5, 2, 1, 8}});
+  Form19->SelectMonth(5, 2022);
+  Form19->RebuildMonth();
+  SeedMonth(5, 2022, {{5, 2, 1, 8}, {7, 4, 2, 6}});
+  const QString monthSql = QStringLiteral(
+      "SELECT string_agg(h::text, ';' ORDER BY h.id) FROM accounts_dep.h_tabel h WHERE month = 5 AND year = 2022");
+  const QString before = Sql(monthSql);
+  TWriterSession hold("BEGIN; SELECT accounts_dep.h_tabel_hold_month(2022, 5); SELECT pg_sleep(120); COMMIT;");
+  ASSERT_TRUE(hold.Ready());
+  ShowTimeSheet(EncodeDate(2022, 5, 10), [&] {
+    Driver->ExpectMessageBox(QStringLiteral("«Пересчёт табеля» не выполнено: пришлось бы ждать дольше %1 с, пока "
+                                            "другой пользователь освободит табель этого месяца. Ничего не записано; "
+                                            "повторите действие позже.")
+                                 .arg(ShopDay::LockWaitSeconds),
+                             ProgramName, IDOK);
+    UserInput::Click(Form19->Button1);  // "Перестроить"
+    EXPECT_TRUE(Driver->AllExpectationsMet());
+    EXPECT_NE(hold.P.state(), QProcess::NotRunning) << "the holder was still there";
+    EXPECT_EQ(Sql(monthSql), before);
+    hold.End();
+    UserInput::Click(Form19->Button1);
+    EXPECT_EQ(Differences(5, 2022), QString());
+  });
 }
 
 // "Excel": the month's hours per worker, summed over the shifts, with the header rows bold, the numbers as

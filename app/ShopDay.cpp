@@ -1,0 +1,218 @@
+#include "app/ShopDay.h"
+
+#include "app/RefDataForms.h"
+#include "app/ShiftRecords.h"
+#include "app/Unit6.h"
+
+namespace ShopDay {
+
+namespace {
+// Tries of an action that owns its transaction, when the server gave it up for a deadlock or a serialisation
+// failure (the other session went through: the next try usually does too).
+constexpr int ConflictTries = 3;
+
+String Date(TDateTime Day) { return SqlDateLiteral(Day); }
+
+Integer ReturnedId(const _Recordset& R) {
+  return R && R->RecordCount() > 0 ? R->Value(0, QStringLiteral("id")).AsInteger() : 0;
+}
+
+const String TimeSheetMonth = QStringLiteral("табель этого месяца");
+}  // namespace
+
+bool IsWaitFailure(const String& SqlState) {
+  return SqlState == u"55P03" || SqlState == u"40P01" || SqlState == u"40001";
+}
+
+void Run(const String& What, const String& WaitsOn, const std::function<void()>& Body) {
+  TADOConnection* db = DataModule6->ADO_DB;
+  const bool own = !(db->Connected() && db->InTransaction());
+  for (int attempt = 1;; ++attempt) {
+    try {
+      Body();
+      return;
+    } catch (const EActionWaited&) {
+      throw;
+    } catch (const EOleException& E) {
+      if (!IsWaitFailure(E.SqlState)) throw;
+      // A lock wait that ran out is not tried again: the other user still holds what this action needs.
+      if (own && E.SqlState != u"55P03" && attempt < ConflictTries) continue;
+      throw EActionWaited(E, What, WaitsOn);
+    }
+  }
+}
+
+// ---- shift records ----------------------------------------------------------------------------------------------
+
+namespace {
+String RecordFields(const TShiftRecord& R) {
+  return QStringLiteral(
+             "w_id=%1, i_id=%2, o_id=%3, cena=%4, kol_vo=%5, brak=%6, data=%7, smena=%8, "
+             "color=%9, time=%10, prize=0, f_gds_qty_use=0, id_cons_use=0")
+      .arg(IntToStr(R.WorkerId), IntToStr(R.ItemId), IntToStr(R.OperationId), R.Price, R.Quantity,
+           IntToStr(R.Defects), Date(R.Date), IntToStr(R.Shift), IntToStr(R.ColorId))
+      .arg(IntToStr(R.Hours));
+}
+}  // namespace
+
+Integer AddShiftRecord(const TShiftRecord& R, TADOCommand* Command) {
+  TADOCommand* cmd = Command ? Command : DataModule6->cmd_all;
+  Integer id = 0;
+  Run(QStringLiteral("Запись позиции смены"), TimeSheetMonth, [&] {
+    ShiftRecords::InTransaction([&] {
+      cmd->SetCommandText(
+          QStringLiteral("insert into accounts_dep.SMENA(w_id, i_id, o_id, cena, kol_vo, brak, data, smena, color, "
+                         "time, vvod, ok, prize, id_doc, id_doc_item, f_gds_qty_use, id_gds_use, id_cons_use) "
+                         "values(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, 'no', 0, %12, %13, 0, %14, 0) "
+                         "returning id")
+              .arg(IntToStr(R.WorkerId), IntToStr(R.ItemId), IntToStr(R.OperationId), R.Price, R.Quantity,
+                   IntToStr(R.Defects), Date(R.Date), IntToStr(R.Shift), IntToStr(R.ColorId))
+              .arg(IntToStr(R.Hours), Date(::Date()), IntToStr(R.RequestId), IntToStr(R.RequestLineId),
+                   IntToStr(R.ProductId)));
+      id = ReturnedId(cmd->Execute());
+      ShiftRecords::UpdateTimeSheetDays({{R.WorkerId, R.Shift, R.Date}});
+    });
+  });
+  return id;
+}
+
+bool ChangeShiftRecord(Integer Id, const TShiftRecord& R, TADOCommand* Command) {
+  TADOCommand* cmd = Command ? Command : DataModule6->cmd_all;
+  bool found = false;
+  Run(QStringLiteral("Изменение позиции смены"), TimeSheetMonth, [&] {
+    ShiftRecords::InTransaction([&] {
+      cmd->SetCommandText(
+          QStringLiteral("with old as (select id, w_id, smena, data from accounts_dep.smena where id=%1 for update) "
+                         "update accounts_dep.smena s set %2 from old where s.id = old.id "
+                         "returning old.w_id as old_w_id, old.smena as old_smena, old.data as old_data")
+              .arg(IntToStr(Id), RecordFields(R)));
+      const _Recordset moved = cmd->Execute();
+      found = moved && moved->RecordCount() > 0;
+      if (!found) return;
+      ShiftRecords::UpdateTimeSheetDays({{moved->Value(0, QStringLiteral("old_w_id")).AsInteger(),
+                                          moved->Value(0, QStringLiteral("old_smena")).AsInteger(),
+                                          moved->Value(0, QStringLiteral("old_data")).AsDateTime()},
+                                         {R.WorkerId, R.Shift, R.Date}});
+    });
+  });
+  return found;
+}
+
+bool DeleteShiftRecord(Integer Id) {
+  bool deleted = false;
+  Run(QStringLiteral("Удаление позиции смены"), TimeSheetMonth, [&] {
+    // The record and its time-sheet cell change together or not at all; the cell is the deleted record's own.
+    ShiftRecords::InTransaction([&] {
+      TADOCommand* del = DataModule6->DelSmena;
+      del->SetCommandText(QStringLiteral("delete from accounts_dep.smena where id=") + IntToStr(Id) +
+                          QStringLiteral(" and ok <> 'ok' returning w_id, smena, data"));
+      const _Recordset gone = del->Execute();
+      deleted = gone && gone->RecordCount() > 0;
+      if (deleted)
+        ShiftRecords::UpdateTimeSheetDays({{gone->Value(0, QStringLiteral("w_id")).AsInteger(),
+                                            gone->Value(0, QStringLiteral("smena")).AsInteger(),
+                                            gone->Value(0, QStringLiteral("data")).AsDateTime()}});
+    });
+  });
+  return deleted;
+}
+
+void AcceptShiftRecord(Integer Id, TADOCommand* Command) {
+  Run(QStringLiteral("Приёмка позиции смены"), QStringLiteral("эту позицию или строку её заявки"), [&] {
+    if (Command) {
+      Command->Parameters()->ParamByName(QStringLiteral("id"))->SetValue(Id);
+      Command->Execute();
+    } else {
+      RefData::ExecuteChange(QStringLiteral("select accounts_dep.smena__accept_row_hwo(") + IntToStr(Id) + u')');
+    }
+  });
+}
+
+void RebuildTimeSheet(int Month, int Year) {
+  Run(QStringLiteral("Пересчёт табеля"), TimeSheetMonth, [&] {
+    // One statement: the month is deleted and written again from the shift records (every shift, overtime
+    // included), or left as it was when anything fails.
+    TADOCommand* cmd = DataModule6->DelSmena;
+    cmd->SetCommandText(QStringLiteral("select accounts_dep.h_tabel_rebuild(%1, %2)").arg(Month).arg(Year));
+    cmd->Execute();
+  });
+}
+
+// ---- warehouse and requests ----------------------------------------------------------------------------------------
+
+String ReceiptOrderInsert(TDateTime Day, const String& Document, Integer Counterparty, Integer Warehouse) {
+  // The document number is data (quoted), whatever reached the box; the date an ISO literal, which the server
+  // reads the same whatever its date style.
+  return QStringLiteral("INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department)VALUES(") +
+         Date(Day) + QStringLiteral(", ") + QuotedSqlStr(Document.isEmpty() ? QStringLiteral("0") : Document) +
+         QStringLiteral(", ") + IntToStr(Counterparty) + QStringLiteral(", ") + IntToStr(Warehouse) + u')';
+}
+
+Integer AddReceiptOrder(TDateTime Day, const String& Document, Integer Counterparty, Integer Warehouse) {
+  Integer id = 0;
+  Run(QStringLiteral("Запись приходного ордера"), QStringLiteral("приходные ордера"), [&] {
+    id = ReturnedId(RefData::ExecuteChange(ReceiptOrderInsert(Day, Document, Counterparty, Warehouse) +
+                                           QStringLiteral(" returning id")));
+  });
+  return id;
+}
+
+Integer AddReceiptLine(Integer Order, Integer Item, Integer Unit, const String& Quantity, const String& Price) {
+  Integer id = 0;
+  Run(QStringLiteral("Запись строки приходного ордера"), QStringLiteral("этот приходный ордер"), [&] {
+    id = ReturnedId(RefData::ExecuteChange(
+        QStringLiteral("INSERT INTO stk_stocks.spec_in(id_gds, id_stock_in, id_msm, cnt_gds, price) VALUES(") +
+        IntToStr(Item) + QStringLiteral(", ") + IntToStr(Order) + QStringLiteral(", ") + IntToStr(Unit) +
+        QStringLiteral(", ") + Quantity + QStringLiteral(", ") + Price + QStringLiteral(") returning id")));
+  });
+  return id;
+}
+
+void AcceptReceiptLine(Integer Line) {
+  // One transaction on the server: the line is marked accepted only if it was not, and its quantity is added to
+  // the one stock row of the order's warehouse and the item. A double click, or a second client, books it once.
+  Run(QStringLiteral("Приёмка строки прихода на склад"), QStringLiteral("эту строку или остаток её ТМЦ на складе"),
+      [&] { RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.accept_spec_in(") + IntToStr(Line) + u')'); });
+}
+
+String RequestInsert(Integer Counterparty, Integer Responsible, TDateTime Production, TDateTime Shipping) {
+  return QStringLiteral("INSERT INTO mnf_app.app_doc(id_jur_person, id_person, d_mnf, d_out)VALUES(") +
+         IntToStr(Counterparty) + QStringLiteral(", ") + IntToStr(Responsible) + QStringLiteral(", ") +
+         Date(Production) + QStringLiteral(", ") + Date(Shipping) + u')';
+}
+
+Integer AddRequest(Integer Counterparty, Integer Responsible, TDateTime Production, TDateTime Shipping) {
+  Integer id = 0;
+  Run(QStringLiteral("Запись заявки"), QStringLiteral("заявки"), [&] {
+    id = ReturnedId(RefData::ExecuteChange(RequestInsert(Counterparty, Responsible, Production, Shipping) +
+                                           QStringLiteral(" returning id")));
+  });
+  return id;
+}
+
+Integer AddRequestLine(Integer Request, Integer Item, const String& Quantity, Integer Paint) {
+  Integer id = 0;
+  Run(QStringLiteral("Запись строки заявки"), QStringLiteral("эту заявку"), [&] {
+    id = ReturnedId(RefData::ExecuteChange(
+        QStringLiteral("INSERT INTO mnf_app.app_spec(id_ii, cnt, id_app_doc, id_ral)VALUES(") + IntToStr(Item) +
+        QStringLiteral(", ") + Quantity + QStringLiteral(", ") + IntToStr(Request) + QStringLiteral(", ") +
+        (Paint > 0 ? IntToStr(Paint) : QStringLiteral("0")) + QStringLiteral(") returning id")));
+  });
+  return id;
+}
+
+void ReserveRequestLine(Integer Line) {
+  // One transaction on the server: the material row, the paint row and the line's mark, all or nothing; the
+  // server checks the free rests again, as they are now.
+  Run(QStringLiteral("Резерв ТМЦ под строку заявки"), QStringLiteral("эту строку заявки или остаток её ТМЦ"),
+      [&] { RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.reserve_app_spec(") + IntToStr(Line) + u')'); });
+}
+
+void IssueReserveRow(Integer Row) {
+  // One transaction on the server: the row is released once; the first release of a request line writes the
+  // line's operations and puts it into work, so the shift entry offers it.
+  Run(QStringLiteral("Выдача ТМЦ в производство"), QStringLiteral("эту строку потребности или её заявку"),
+      [&] { RefData::ExecuteChange(QStringLiteral("SELECT stk_stocks.issue_spec_out(") + IntToStr(Row) + u')'); });
+}
+
+}  // namespace ShopDay

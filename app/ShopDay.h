@@ -1,0 +1,82 @@
+// The changes of the shop's day as the windows make them, one function each, on the data module's connection:
+// shift records (add, change, delete, accept), the time sheet's rebuild, receipt orders and lines and their
+// acceptance, requests and their lines, reserve and issue. The windows call these, and so does the load harness
+// (kez-shop-load), so that what it tries is what a user does.
+//
+// Every one of them is a user action with a name: waiting on another user's lock ends after LockWaitSeconds (the
+// session's lock_timeout) instead of the 30-second command timeout, and such a wait, a deadlock or a
+// serialisation failure is told as EActionWaited, naming the action and what it waited on; nothing of the action
+// is kept. A deadlock or serialisation failure of an action that owns its transaction is tried again first.
+#pragma once
+
+#include <functional>
+
+#include "framework/ado/ADODB.h"
+#include "framework/rtl/SysUtils.h"
+
+namespace ShopDay {
+
+// How long a user action waits on a lock that another session holds (seconds): the session's lock_timeout.
+constexpr int LockWaitSeconds = 5;
+
+// A user action that waited too long on another user's lock, or met a deadlock or a serialisation failure.
+class EActionWaited : public EOleException {
+ public:
+  EActionWaited(const EOleException& E, const String& AAction, const String& AWaitsOn)
+      : EOleException(E), Action(AAction), WaitsOn(AWaitsOn) {}
+  const char* ClassName() const override { return "EActionWaited"; }
+  String Action;   // "Пересчёт табеля"
+  String WaitsOn;  // what it waited on, as "ждать, пока другой пользователь освободит …" reads: "табель этого месяца"
+};
+
+// Whether a server error is a wait that ran out (lock_timeout), a deadlock or a serialisation failure.
+bool IsWaitFailure(const String& SqlState);
+
+// Runs Body as the action What that may wait on WaitsOn; see above.
+void Run(const String& What, const String& WaitsOn, const std::function<void()>& Body);
+
+// ---- shift records ----------------------------------------------------------------------------------------------
+
+struct TShiftRecord {
+  Integer WorkerId = 0, ItemId = 0, OperationId = 0;
+  String Price = QStringLiteral("0");     // an SQL number
+  String Quantity = QStringLiteral("0");  // an SQL number
+  Integer Defects = 0, Hours = 0, Shift = 1, ColorId = 0;
+  TDateTime Date;
+  // Only a new record: the request, its line and the product; 0 for none.
+  Integer RequestId = 0, RequestLineId = 0, ProductId = 0;
+};
+
+// A new record and its time-sheet cell, in one transaction; returns its id. Command runs the statement (the
+// data module's cmd_all when null).
+Integer AddShiftRecord(const TShiftRecord& R, TADOCommand* Command = nullptr);
+// The record's values (its entry time and product stay), its old and new cells; false when there is no such record.
+bool ChangeShiftRecord(Integer Id, const TShiftRecord& R, TADOCommand* Command = nullptr);
+// Deletes a record that is not accepted, and writes its cell again; false when nothing was deleted.
+bool DeleteShiftRecord(Integer Id);
+// Accepts a record through the server's function (it must have its material); Command when given is the
+// window's own command with the parameter id.
+void AcceptShiftRecord(Integer Id, TADOCommand* Command = nullptr);
+// The month's time sheet written again from the shift records.
+void RebuildTimeSheet(int Month, int Year);
+
+// ---- warehouse and requests ----------------------------------------------------------------------------------------
+
+// The statement that adds a receipt order (Document is the text typed, quoted here), and the action.
+String ReceiptOrderInsert(TDateTime Day, const String& Document, Integer Counterparty, Integer Warehouse);
+Integer AddReceiptOrder(TDateTime Day, const String& Document, Integer Counterparty, Integer Warehouse);
+// A receipt line (quantity and price as SQL numbers); returns its id.
+Integer AddReceiptLine(Integer Order, Integer Item, Integer Unit, const String& Quantity, const String& Price);
+// Books a receipt line into its order's warehouse, at most once.
+void AcceptReceiptLine(Integer Line);
+// The statement that adds a request, and the action.
+String RequestInsert(Integer Counterparty, Integer Responsible, TDateTime Production, TDateTime Shipping);
+Integer AddRequest(Integer Counterparty, Integer Responsible, TDateTime Production, TDateTime Shipping);
+// A request line (Paint 0: none); returns its id.
+Integer AddRequestLine(Integer Request, Integer Item, const String& Quantity, Integer Paint);
+// Reserves a request line's material (and paint); the server checks the free rests.
+void ReserveRequestLine(Integer Line);
+// Releases a reserve row.
+void IssueReserveRow(Integer Row);
+
+}  // namespace ShopDay

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The shop's day under load: kez-shop-load with CLIENTS clients for SECONDS seconds, backends ended at random and a
+# session of the start-up account trying to take locks, against a database of its own on the local test cluster
+# (the one of scripts/with-test-db.sh, whose KEZ_TEST_PGHOST it uses; without one it starts a throwaway cluster).
+# Prints actions per second, median and 99th-percentile times per kind of action and the outcomes; exit status 1
+# when an invariant is broken.
+# Usage: scripts/shop-load.sh [CLIENTS [SECONDS [KILL_MS]]]   (default 8 clients, 30 s, a backend ended every ~0.7 s)
+# KEZ_SHOP_LOAD_SELF_CHECK=1 also plants faults into the data afterwards, one at a time, and requires the checks to
+# find each (./test.sh runs it so).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+clients=${1:-8}; seconds=${2:-30}; kill_ms=${3:-700}
+if [ -z "${KEZ_TEST_PGHOST:-}" ]; then
+  exec bash "$top/scripts/with-test-db.sh" bash "$0" "$@"
+fi
+program=${KEZ_SHOP_LOAD:-${KEZ_BUILD_DIR:-$top/build}/app/kez-shop-load}
+[ -x "$program" ] || { echo "shop-load.sh: no $program (scripts/build.sh builds it)" >&2; exit 2; }
+
+sock=$KEZ_TEST_PGHOST
+db=kez_load_$$
+account=kez_start_load_$$
+psql_su() { psql -X -q -h "$sock" -p 5432 -U postgres -v ON_ERROR_STOP=1 "$@"; }
+config=$(mktemp -d /tmp/kez-load-config.XXXXXX)
+cleanup() {
+  psql_su -d postgres -c "DROP DATABASE IF EXISTS $db WITH (FORCE)" >/dev/null 2>&1 || true
+  psql_su -d postgres -c "DROP ROLE IF EXISTS $account" >/dev/null 2>&1 || true
+  rm -rf "$config"
+}
+trap cleanup EXIT INT TERM
+
+bash "$top/scripts/load-db.sh" "$sock" "$db"
+# A start-up account of the run's own, as the administrator's script makes it (its connection limit too), so that
+# the clients' starts meet its limit and not that of clients started elsewhere on the cluster.
+mkdir -p "$config/kez-erp"
+password="load-start-$$"
+printf '[Startup]\nUser=%s\nPassword=%s\nServer=%s\nDatabase=%s\n' "$account" "$password" "$sock" "$db" \
+  >"$config/kez-erp/kez-erp.ini"
+PGHOST=$sock PGUSER=postgres bash "$top/scripts/start-account.sh" restore "$db" "$config/kez-erp/kez-erp.ini" \
+  >/dev/null || true
+XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} KEZ_VERIFY=0 \
+  "$program" --host "$sock" --db "$db" --clients "$clients" --seconds "$seconds" --kill-ms "$kill_ms" \
+  --startup "$account" --startup-password "$password" ${KEZ_SHOP_LOAD_SELF_CHECK:+--self-check}
