@@ -199,10 +199,15 @@ BEGIN
   -- Databases: the account's rights everywhere; everybody's on this one, postgres and template1 (any login could
   -- connect there and make large objects and temporary tables); this one's grants to the shop's logins.
   -- (Another copy of the shop's database keeps the account's CONNECT.)
+  -- A database dropped by somebody else while this runs is passed over.
   FOR x IN SELECT datname FROM pg_database LOOP
-    EXECUTE format(CASE WHEN x.datname IN (current_database(), 'postgres', 'template1')
-                   THEN 'REVOKE ALL ON DATABASE %I FROM %I' ELSE 'REVOKE CREATE, TEMPORARY ON DATABASE %I FROM %I' END,
-                   x.datname, acc);
+    BEGIN
+      EXECUTE format(CASE WHEN x.datname IN (current_database(), 'postgres', 'template1')
+                     THEN 'REVOKE ALL ON DATABASE %I FROM %I' ELSE 'REVOKE CREATE, TEMPORARY ON DATABASE %I FROM %I' END,
+                     x.datname, acc);
+    EXCEPTION WHEN OTHERS THEN
+      IF EXISTS (SELECT 1 FROM pg_database WHERE datname = x.datname) THEN RAISE; END IF;
+    END;
   END LOOP;
   FOR x IN SELECT datname FROM pg_database WHERE datname IN (current_database(), 'postgres', 'template1') LOOP
     EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', x.datname);

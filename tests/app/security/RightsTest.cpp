@@ -249,17 +249,7 @@ TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdmi
   }
   const QString password = QStringLiteral("it's;{a}=secret");
   auto script = [&](const QString& Command, QString* Out) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGHOST", TestEnv::PgHost());
-    env.insert("PGPORT", "5432");
-    env.insert("PGUSER", "postgres");
-    env.remove("PGPASSWORD");
-    p.setProcessEnvironment(env);
-    p.start("bash", {TestEnv::SourceDir() + "/scripts/start-account.sh", Command, ServerDb::Name(), config});
-    p.waitForFinished(120000);
-    *Out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return ServerDb::StartAccountScript(Command, ServerDb::Name(), config, Out);
   };
   QString out;
   // Restoring makes a missing account with its rights.
@@ -316,10 +306,10 @@ TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdmi
   Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(60)%' "
       "AND pid <> pg_backend_pid()");
   holder.waitForFinished(30000);
-  // The server names the cancel by its timeout, or, when the one-millisecond timer fires as the statement starts
-  // (a busy machine), as a cancel request: either way the account logs in and a statement fails.
+  // (A timeout of one millisecond on a busy machine may fire before the statement starts; the server then says
+  // "due to user request".)
   EXPECT_TRUE(out.contains(account + " logs in to " + ServerDb::Name() + ", but a statement fails: ERROR:  canceling "
-                           "statement due to "))
+                           "statement due to"))
       << out.toStdString();
   EXPECT_FALSE(out.contains(QLatin1String("does not log in"))) << out.toStdString();
   EXPECT_TRUE(out.contains(QLatin1String("setting: statement_timeout=1"))) << out.toStdString();
