@@ -115,6 +115,7 @@ std::vector<Integer> RowIds(TDataSet* List) {
 
 void TForm11::FormCreate(TObject*) {
   PrepareAppWindow(this);
+  RefData::KeepTypedDates({DTimeP});
   SetPosition(poDesktopCenter);
 }
 
@@ -396,9 +397,10 @@ void TForm11::Button3Click(TObject*) {
 void TForm11::Button1Click(TObject*) {
   const bool adding = Tag() == 1 && RecordId == 0;
   if (!RefData::RequireNumbers({{Edit3, u"Кол-во"}, {Edit6, u"Время"}, {Edit4, u"Брак"}})) return;
+  TDateTime date;
   if (!RefData::RequireFilled(
           {Edit1->Text(), Edit3->Text(), Edit4->Text(), Edit6->Text(), LCB_id_doc->Text(), LCB_id_doc_item->Text()}) ||
-      !RefData::RequireDates({DTimeP}))
+      !RefData::TypedDates({{DTimeP, u"Дата", &date}}))
     return;
   const String quantity = RefData::NumberSql(Edit3);
   if (RefData::EditNumber(Edit3) > RequiredQty) {
@@ -438,8 +440,6 @@ void TForm11::Button1Click(TObject*) {
   const Integer hours = Integer(hoursTyped);
   const int shift = Form45->ShiftNo >= 1 && Form45->ShiftNo <= 4 ? Form45->ShiftNo : 1;
   TADOQuery* list = TForm45::ShiftQuery(shift);
-  TDateTime date;
-  RefData::EditDate(DTimeP, date);
   const String price = RefData::SqlNumber(RoundTo(Price, -4), 4);
   const String fields = QStringLiteral(
                             "w_id=%1, i_id=%2, o_id=%3, cena=%4, kol_vo=%5, brak=%6, data=%7, smena=%8, "
