@@ -10,6 +10,7 @@
 #include "app/Unit4.h"
 #include "app/Unit45.h"
 #include "app/Unit5.h"
+#include "framework/rtl/DateUtils.h"
 #include "app/Unit6.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -402,6 +403,12 @@ void TForm11::Button1Click(TObject*) {
           {Edit1->Text(), Edit3->Text(), Edit4->Text(), Edit6->Text(), LCB_id_doc->Text(), LCB_id_doc_item->Text()}) ||
       !RefData::TypedDates({{DTimeP, u"Дата", &date}}))
     return;
+  // The time sheet is kept for the years the schema holds (its CHECK); said before sending, naming the box.
+  if (YearOf(date) < 2000 || YearOf(date) > 2100) {
+    RefData::RefuseBox(DTimeP, QStringLiteral("«Дата»: «%1» — табель ведётся за 2000–2100 годы.")
+                                   .arg(FormatDateTime(QStringLiteral("dd.mm.yyyy"), date)));
+    return;
+  }
   const String quantity = RefData::NumberSql(Edit3);
   if (RefData::EditNumber(Edit3) > RequiredQty) {
     RefData::ShowError(QStringLiteral("Количество изделий не может быть больше требуемого!"));

@@ -152,11 +152,15 @@ TEST_F(TypedDateTest, ADateThatDoesNotExistIsRefusedInEveryWindow) {
     ClickCaption(order, QStringLiteral("Записать"));
     ASSERT_NO_FATAL_FAILURE(Refused(order, title, QStringLiteral("order-date-refused")));
     EXPECT_EQ(Sql(last).toInt(), before) << "31.02.2027 stored";
-    TypeIntoBox(order, QStringLiteral("DateTimePicker1"), QStringLiteral("28.02.2027"));
+    // Mended with the keys: the month deleted from its start with Delete (the year's digits stay where they are)
+    // and typed again.
+    TypeIntoBox(order, QStringLiteral("DateTimePicker1"), QStringLiteral("05.01.2027"));
+    for (unsigned long k : {XK_Home, XK_Right, XK_Right, XK_Delete, XK_Delete}) d.Key(k);
+    d.Type(QStringLiteral("03"));
     ClickCaption(order, QStringLiteral("Записать"));
     EXPECT_EQ(WaitSql(QStringLiteral("select date_in from stk_stocks.stock_in where id > %1").arg(before),
-                      QStringLiteral("2027-02-28")),
-              QStringLiteral("2027-02-28"));
+                      QStringLiteral("2027-03-05")),
+              QStringLiteral("2027-03-05"));
     ASSERT_TRUE(WaitForm(QStringLiteral("Приходные ордера (37)"), QString()).Valid());
     ClickCaption(orders, QStringLiteral("Выход"));
     ASSERT_TRUE(WaitForm(QStringLiteral("Склад ТМЦ (36)"), QString()).Valid());

@@ -72,15 +72,24 @@ TEST_F(ShiftKeysTest, DatesAndHoursOfAShiftRecordAreStoredAsTheBoxShowsThemOrRef
           Press(*Driver, box, s);
           const QString shown = date ? d->DTimeP->EditText() : d->Edit6->EditText();
           QString expected;  // the stored data|time, or empty for a refusal
-          QString refusal;
+          QString refusal, meant, kept;
+          bool boxRefused = true;  // the box refused the text (kept as typed), not the dialog a number
           const QString otherDay = before.section(u'|', 0, 0), otherHours = before.section(u'|', 1);
           if (date) {
             const TDateMeaning m = MeantDate(shown, QDate::currentDate());
             if (m.Kind == TDateMeaning::TKind::Empty) refusal = Filled;
             if (m.Kind == TDateMeaning::TKind::NoSuchDay) refusal = DateRefusal("Дата", shown);
-            if (m.Kind == TDateMeaning::TKind::Date) expected = m.Day.toString(Qt::ISODate) + u'|' + otherHours;
+            if (m.Kind == TDateMeaning::TKind::Date && (m.Day.year() < 2000 || m.Day.year() > 2100)) {
+              // The time sheet's years: the box shows the day, the dialog refuses it.
+              kept = m.Day.toString("dd.MM.yyyy");
+              refusal = QStringLiteral("«Дата»: «%1» — табель ведётся за 2000–2100 годы.").arg(kept);
+            } else if (m.Kind == TDateMeaning::TKind::Date) {
+              expected = m.Day.toString(Qt::ISODate) + u'|' + otherHours;
+            }
           } else {
             const TNumberMeaning m = MeantNumber(shown, 0, 2147483647);
+            boxRefused = m.Kind != TNumberMeaning::Empty && m.Kind != TNumberMeaning::Number;
+            meant = m.Plain;
             if (m.Kind == TNumberMeaning::Empty)
               refusal = Filled;
             else if (m.Kind != TNumberMeaning::Number)
@@ -93,7 +102,11 @@ TEST_F(ShiftKeysTest, DatesAndHoursOfAShiftRecordAreStoredAsTheBoxShowsThemOrRef
           Confirm(*Driver, d->Button1, refusal);
           if (expected.isEmpty()) {
             EXPECT_EQ(stored(), before) << "«" << shown.toStdString() << "» changed the record";
-            EXPECT_EQ(date ? d->DTimeP->EditText() : d->Edit6->EditText(), shown) << "the refused text is not in view";
+            if (date || boxRefused)
+              EXPECT_EQ(date ? d->DTimeP->EditText() : d->Edit6->EditText(), kept.isEmpty() ? shown : kept)
+                  << "the refused text is not in view";
+            else  // a number the dialog refused shows as the box writes it
+              EXPECT_EQ(MeantNumber(d->Edit6->EditText(), 0, 2147483647).Plain, meant) << "another number in view";
             ++refused;
             // The box mended as the program shows the record, for the next sequence.
             if (date)
