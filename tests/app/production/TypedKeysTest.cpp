@@ -19,7 +19,14 @@ using Production::TimeSheetMismatches;
 namespace {
 const QString Filled = QStringLiteral("Все поля должны быть заполнены!");
 
-class ShiftKeysTest : public ProductionTest {};
+class ShiftKeysTest : public ProductionTest {
+ protected:
+  // The driver's watchdog sized to the run.
+  void SetUp() override {
+    ProductionTest::SetUp();
+    StartDriver(120 + Sequences() / 20);
+  }
+};
 }  // namespace
 
 // A fifth of the sequences of each kind go into the shift record (its "Запись" runs the time sheet too); the rest

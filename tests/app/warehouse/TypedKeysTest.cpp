@@ -25,6 +25,11 @@ const QString Filled = QStringLiteral("Все поля должны быть з�
 
 class TypedKeysTest : public WarehouseTest {
  protected:
+  // The driver's watchdog sized to the run (some 60 ms a sequence, several times over).
+  void SetUp() override {
+    WarehouseTest::SetUp();
+    StartDriver(120 + Sequences() / 20);
+  }
   qint64 Times[5] = {};  // ms: read back, open, type, confirm, close
   // Runs Each(i) for i = 0 .. Count-1 inside Window (shown modally over DataSet), the window shown again every
   // 20 seconds so that no modal loop outlives the driver's watchdog.
