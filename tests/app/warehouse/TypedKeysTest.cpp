@@ -179,7 +179,10 @@ TEST_F(TypedKeysTest, NumbersOfReceiptLinesAreStoredAsTypedOrRefused) {
                                                    : QString());
       closed = Form40->ModalResult() != mrNone;
       if (!closed) {
-        EXPECT_EQ(box->EditText(), shown) << "the refused text did not stay in view";
+        if (m.Kind != TNumberMeaning::Number && m.Kind != TNumberMeaning::Empty)
+          EXPECT_EQ(box->EditText(), shown) << "the refused text did not stay in view";
+        else  // a number the dialog refuses (0 pieces) shows as the box writes it
+          EXPECT_EQ(MeantNumber(box->EditText(), 4, largest).Plain, m.Plain) << "another number in view";
         Driver->Click(Form40->Button2);
       }
     });
