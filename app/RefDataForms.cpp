@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "app/KezErp.h"
 #include "app/Unit6.h"
@@ -167,13 +168,122 @@ bool EditDate(TDBDateTimeEditEh* Edit, TDateTime& Day) {
 
 void SetEditDate(TDBDateTimeEditEh* Edit, TDateTime Day) { Edit->SetValue(Variant(TDateTime(std::floor(Day.Val)))); }
 
-bool RequireDates(std::initializer_list<TDBDateTimeEditEh*> Edits) {
-  TDateTime day;
-  for (TDBDateTimeEditEh* e : Edits)
-    if (!EditDate(e, day)) {
-      ShowError(QStringLiteral("Все поля должны быть заполнены!"));
-      return false;
+namespace {
+// One element of a date text: its digits with the blanks left out; Value -1 when it has none, Bad when it holds
+// anything but digits and blanks.
+struct TDatePart {
+  int Value = -1;
+  int Digits = 0;
+  bool Bad = false;
+};
+
+TDatePart DatePartOf(const String& Text, const TElementMaskPosEh& Place) {
+  TDatePart part;
+  if (!Place.Present) return part;
+  for (Integer i = Place.Pos - 1; i < Place.Pos - 1 + Place.Length; ++i) {
+    const QChar c = i < Text.size() ? Text.at(i) : QChar(u' ');
+    if (c == u' ') continue;
+    if (c < u'0' || c > u'9') {
+      part.Bad = true;
+      continue;
     }
+    part.Value = (part.Value < 0 ? 0 : part.Value * 10) + (c.unicode() - u'0');
+    ++part.Digits;
+  }
+  return part;
+}
+}  // namespace
+
+TTypedDate ReadTypedDate(TDBDateTimeEditEh* Edit, const String& Text, bool Complete, TDateTime& Day) {
+  const TDateTimeElementsMaskPosEh& places = Edit->DateTimeMaskPos();
+  const TDatePart d = DatePartOf(Text, places.Day), m = DatePartOf(Text, places.Month),
+                  y = DatePartOf(Text, places.Year);
+  if (d.Bad || m.Bad || y.Bad) return TTypedDate::NoSuchDay;
+  if (d.Digits == 0 && m.Digits == 0 && y.Digits == 0) return TTypedDate::Empty;
+  Word ty, tm, td;
+  DecodeDate(Date(), ty, tm, td);
+  int day = d.Value, month = m.Value, year = y.Value;
+  if (d.Digits > 0 && (day < 1 || day > 31)) return TTypedDate::NoSuchDay;
+  if (m.Digits > 0 && (month < 1 || month > 12)) return TTypedDate::NoSuchDay;
+  if (y.Digits == 2) {
+    // The hundred years from 60 years ago.
+    const int from = int(ty) - 60;
+    year += from / 100 * 100;
+    if (year < from) year += 100;
+  } else if (y.Digits == 4) {
+    if (year < 100) return TTypedDate::NoSuchDay;
+  } else if (y.Digits != 0) {
+    return TTypedDate::NoSuchDay;
+  }
+  if (d.Digits == 0 || m.Digits == 0 || y.Digits == 0) {
+    if (!Complete) return TTypedDate::Incomplete;
+    if (d.Digits == 0) day = td;
+    if (m.Digits == 0) month = tm;
+    if (y.Digits == 0) year = ty;
+  }
+  TDateTime value;
+  if (!TryEncodeDate(Word(year), Word(month), Word(day), value)) return TTypedDate::NoSuchDay;
+  Day = value;
+  return TTypedDate::Day;
+}
+
+void KeepTypedDates(std::initializer_list<TDBDateTimeEditEh*> Edits) {
+  for (TDBDateTimeEditEh* edit : Edits) {
+    // The text kept as typed, while the box still shows it.
+    auto kept = std::make_shared<String>();
+    edit->WindowProc = [edit, kept, previous = edit->WindowProc](TMessage& Message) {
+      if (Message.Msg == CM_ENTER) {
+        // Entering shows the box's value again; a text kept stays (unless the program has shown another since).
+        const bool keep = !kept->isEmpty() && edit->EditText() == *kept;
+        if (!keep) kept->clear();
+        previous(Message);
+        if (keep && edit->EditText() != *kept) edit->SetEditText(*kept);
+        return;
+      }
+      if (Message.Msg != CM_EXIT) {
+        previous(Message);
+        return;
+      }
+      const String typed = edit->EditText();
+      TDateTime meant, shown;
+      const TTypedDate reading = ReadTypedDate(edit, typed, true, meant);
+      previous(Message);  // the box completes the date and takes it as its value
+      kept->clear();
+      if (reading == TTypedDate::Empty) return;
+      if (reading == TTypedDate::Day && ReadTypedDate(edit, edit->EditText(), false, shown) == TTypedDate::Day &&
+          shown.Val == meant.Val)
+        return;
+      *kept = typed;
+      if (edit->EditText() != typed) edit->SetEditText(typed);
+    };
+  }
+}
+
+bool TypedDates(std::initializer_list<TDateBox> Boxes) {
+  for (const TDateBox& box : Boxes) {
+    const String text = box.Edit->EditText();
+    TDateTime day;
+    switch (ReadTypedDate(box.Edit, text, false, day)) {
+      case TTypedDate::Day:
+        *box.Day = day;
+        continue;
+      case TTypedDate::Empty:
+        RefuseBox(box.Edit, QStringLiteral("Все поля должны быть заполнены!"));
+        return false;
+      case TTypedDate::Incomplete:
+        // Left, the box would complete it from today; a date that completion cannot make is none at all.
+        if (ReadTypedDate(box.Edit, text, true, day) == TTypedDate::Day) {
+          RefuseBox(box.Edit, QStringLiteral("«%1»: «%2» — дата не полная (день, месяц и год).")
+                                  .arg(QString::fromUtf16(box.Caption), TrimRight(text)));
+          return false;
+        }
+        [[fallthrough]];
+      case TTypedDate::NoSuchDay:
+        RefuseBox(box.Edit, QStringLiteral("«%1»: «%2» — такой даты нет.")
+                                .arg(QString::fromUtf16(box.Caption), TrimRight(text)));
+        return false;
+    }
+  }
   return true;
 }
 
@@ -187,24 +297,62 @@ void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down) {
 
 void NumberKeyPress(Char&) {}
 
+bool ReadTypedNumber(const String& Text, String& Plain, Integer& Decimals, bool& Negative) {
+  const String t = Trim(Text);
+  qsizetype i = 0;
+  Negative = i < t.size() && t.at(i) == u'-';
+  if (Negative) ++i;
+  auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  auto isGroupMark = [](QChar c) {
+    return c == u' ' || c == QChar(0xA0) || c == QChar(0x202F) ||
+           (c == FormatSettings.ThousandSeparator && c != u',' && c != u'.');
+  };
+  // The whole part: digits, or groups of three after a first group of one to three, split by single blanks.
+  String whole;
+  qsizetype run = 0;
+  bool grouped = false;
+  for (; i < t.size() && (isDigit(t.at(i)) || isGroupMark(t.at(i))); ++i) {
+    if (isDigit(t.at(i))) {
+      whole += t.at(i);
+      ++run;
+      continue;
+    }
+    if (run == 0 || run > 3 || (grouped && run != 3)) return false;
+    grouped = true;
+    run = 0;
+  }
+  if (grouped && run != 3) return false;
+  String fraction;
+  if (i < t.size() && (t.at(i) == u',' || t.at(i) == u'.'))
+    for (++i; i < t.size() && isDigit(t.at(i)); ++i) fraction += t.at(i);
+  if (i != t.size() || (whole.isEmpty() && fraction.isEmpty())) return false;
+  while (whole.size() > 1 && whole.at(0) == u'0') whole.remove(0, 1);
+  if (whole.isEmpty()) whole = QStringLiteral("0");
+  while (fraction.endsWith(u'0')) fraction.chop(1);
+  Plain = fraction.isEmpty() ? whole : whole + u'.' + fraction;
+  Decimals = Integer(fraction.size());
+  return true;
+}
+
 bool RequireNumbers(std::initializer_list<std::pair<TDBNumberEditEh*, const char16_t*>> Boxes) {
   for (const auto& [box, caption] : Boxes) {
     if (!box->TextRefused()) continue;
     const String typed = box->Text();
-    Extended x = 0;
+    String plain;
     Integer decimals = 0;
-    const bool reads = ReadNumberTextEh(typed, x, decimals);
+    bool negative = false;
+    const bool number = ReadTypedNumber(typed, plain, decimals, negative);
     String why;
     if (box->DecimalPlaces() == 0 && (decimals > 0 || typed.contains(u',') || typed.contains(u'.')))
       why = QStringLiteral("нужно целое число");
-    else if (reads && decimals > Integer(box->DecimalPlaces()))
-      why = QStringLiteral("не больше %1 знаков после запятой").arg(box->DecimalPlaces());
-    else if (reads && x < 0)
-      why = QStringLiteral("число не может быть отрицательным");
-    else if (reads)
-      why = QStringLiteral("число вне допустимых пределов");
-    else
+    else if (!number)
       why = QStringLiteral("это не число (дробную часть отделяют запятой, тысячи — пробелом)");
+    else if (decimals > Integer(box->DecimalPlaces()))
+      why = QStringLiteral("не больше %1 знаков после запятой").arg(box->DecimalPlaces());
+    else if (negative)
+      why = QStringLiteral("число не может быть отрицательным");
+    else
+      why = QStringLiteral("число вне допустимых пределов");
     RefuseBox(box, QStringLiteral("«%1»: «%2» — %3.").arg(QString::fromUtf16(caption), typed, why));
     return false;
   }
@@ -223,7 +371,16 @@ void SetEditNumber(TDBNumberEditEh* Edit, TDataSet* DataSet, const String& Field
   Edit->SetValue(f && !f->IsNull() ? Variant(f->AsFloat()) : Null());
 }
 
-String NumberSql(TDBNumberEditEh* Edit) { return SqlNumber(EditNumber(Edit), Integer(Edit->DecimalPlaces())); }
+String NumberSql(TDBNumberEditEh* Edit) {
+  // The number the box shows, digit for digit: a double of 17 digits, or the box's rounding of it, is another one.
+  String plain;
+  Integer decimals = 0;
+  bool negative = false;
+  if (!Edit->TextRefused() && ReadTypedNumber(Edit->EditText(), plain, decimals, negative) &&
+      decimals <= Integer(Edit->DecimalPlaces()))
+    return negative && plain != QStringLiteral("0") ? u'-' + plain : plain;
+  return SqlNumber(EditNumber(Edit), Integer(Edit->DecimalPlaces()));
+}
 
 String SqlNumber(double Value, int Decimals) {
   String s = QString::number(Value, 'f', Decimals);

@@ -92,8 +92,32 @@ void SetLookupKey(TDBLookupComboBox* Lookup, Integer Key);
 bool EditDate(TDBDateTimeEditEh* Edit, TDateTime& Day);
 // Shows this day.
 void SetEditDate(TDBDateTimeEditEh* Edit, TDateTime Day);
-// The dates of a dialog must all be given; otherwise "Все поля должны быть заполнены!" and false.
-bool RequireDates(std::initializer_list<TDBDateTimeEditEh*> Edits);
+// What a date box's text says, read as the user reads it (not by the box's own parser): the day, month and year
+// in their places, each its digits with the blanks left out. A day of 1..31, a month of 1..12, a year of two digits
+// (within the 100 years from 60 years ago, as the box reads it) or of four (100 and later); a date that is all
+// there must exist. With Complete, elements left empty take today's (as the box completes a date partly typed).
+enum class TTypedDate {
+  Empty,       // nothing typed
+  Day,         // a date that exists: Day
+  Incomplete,  // an element empty (without Complete)
+  NoSuchDay,   // what is typed is no date: an element out of its range, a year of one or three digits, 31.02.
+};
+TTypedDate ReadTypedDate(TDBDateTimeEditEh* Edit, const String& Text, bool Complete, TDateTime& Day);
+// The box keeps a date typed whole that does not exist (31.02.2027, 00.00.0000) as typed when the focus leaves
+// it, and so does a date partly typed whose completion would change what was typed (31.02 completed with this
+// year's February): the box's own completion turns such text into another date, which "Записать" in the same
+// click would store. A partly typed date ("5", "5.1") is completed from today as the box does it and shows so.
+void KeepTypedDates(std::initializer_list<TDBDateTimeEditEh*> Edits);
+// A date box and its caption, for the messages.
+struct TDateBox {
+  TDBDateTimeEditEh* Edit;
+  const char16_t* Caption;
+  TDateTime* Day;  // gets the date shown
+};
+// The dates the boxes show, each read from its visible text (ReadTypedDate): an empty box gives "Все поля должны
+// быть заполнены!", a text that is no whole date that exists an "Ошибка" naming the box and the text
+// ("«Дата»: «31.02.2027» — такой даты нет."); then the box gets the focus and the result is false.
+bool TypedDates(std::initializer_list<TDateBox> Boxes);
 // Mouse wheel in a dialog with lookups: the focused lookup steps to the next (Down) or previous record.
 void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down);
 
@@ -110,7 +134,11 @@ double EditNumber(TDBNumberEditEh* Edit);
 void SetEditNumber(TDBNumberEditEh* Edit, double Value);
 // Shows the current record's field (nothing for Null or an empty data set).
 void SetEditNumber(TDBNumberEditEh* Edit, TDataSet* DataSet, const String& FieldName);
-// The box's number as SQL text ("0" for an empty box).
+// A number as the user writes it: an optional minus, the whole part (digits, or groups of three split by single
+// blanks), one decimal comma or full stop and the decimals; Plain gets it with "." and without the zeros that say
+// nothing ("1 234,50" gives "1234.5"), Decimals the decimals it has. False for any other text (an exponent too).
+bool ReadTypedNumber(const String& Text, String& Plain, Integer& Decimals, bool& Negative);
+// The number the box shows (ReadTypedNumber of its text) as SQL text, digit for digit ("0" for an empty box).
 String NumberSql(TDBNumberEditEh* Edit);
 // A number as SQL text: "." whatever the locale, at most Decimals decimals, no trailing zeros.
 String SqlNumber(double Value, int Decimals);

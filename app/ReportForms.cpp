@@ -40,8 +40,7 @@ void SetPeriod(TADOQuery* Query, TDateTime From, TDateTime To) {
 }
 
 bool PeriodOf(TDBDateTimeEditEh* FromEdit, TDBDateTimeEditEh* ToEdit, TDateTime& From, TDateTime& To) {
-  return RefData::RequireDates({FromEdit, ToEdit}) && RefData::EditDate(FromEdit, From) &&
-         RefData::EditDate(ToEdit, To);
+  return RefData::TypedDates({{FromEdit, u"Период с", &From}, {ToEdit, u"Период по", &To}});
 }
 
 void SelectFor(TADOQuery* Query, TDateTime From, TDateTime To, Integer ProductKind) {

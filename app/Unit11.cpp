@@ -11,6 +11,7 @@
 #include "app/Unit4.h"
 #include "app/Unit45.h"
 #include "app/Unit5.h"
+#include "framework/rtl/DateUtils.h"
 #include "app/Unit6.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -116,6 +117,7 @@ std::vector<Integer> RowIds(TDataSet* List) {
 
 void TForm11::FormCreate(TObject*) {
   PrepareAppWindow(this);
+  RefData::KeepTypedDates({DTimeP});
   SetPosition(poDesktopCenter);
 }
 
@@ -397,10 +399,17 @@ void TForm11::Button3Click(TObject*) {
 void TForm11::Button1Click(TObject*) {
   const bool adding = Tag() == 1 && RecordId == 0;
   if (!RefData::RequireNumbers({{Edit3, u"Кол-во"}, {Edit6, u"Время"}, {Edit4, u"Брак"}})) return;
+  TDateTime date;
   if (!RefData::RequireFilled(
           {Edit1->Text(), Edit3->Text(), Edit4->Text(), Edit6->Text(), LCB_id_doc->Text(), LCB_id_doc_item->Text()}) ||
-      !RefData::RequireDates({DTimeP}))
+      !RefData::TypedDates({{DTimeP, u"Дата", &date}}))
     return;
+  // The time sheet is kept for the years the schema holds (its CHECK); said before sending, naming the box.
+  if (YearOf(date) < 2000 || YearOf(date) > 2100) {
+    RefData::RefuseBox(DTimeP, QStringLiteral("«Дата»: «%1» — табель ведётся за 2000–2100 годы.")
+                                   .arg(FormatDateTime(QStringLiteral("dd.mm.yyyy"), date)));
+    return;
+  }
   const String quantity = RefData::NumberSql(Edit3);
   if (RefData::EditNumber(Edit3) > RequiredQty) {
     RefData::ShowError(QStringLiteral("Количество изделий не может быть больше требуемого!"));
@@ -439,8 +448,6 @@ void TForm11::Button1Click(TObject*) {
   const Integer hours = Integer(hoursTyped);
   const int shift = Form45->ShiftNo >= 1 && Form45->ShiftNo <= 4 ? Form45->ShiftNo : 1;
   TADOQuery* list = TForm45::ShiftQuery(shift);
-  TDateTime date;
-  RefData::EditDate(DTimeP, date);
   ShopDay::TShiftRecord rec;
   rec.WorkerId = WorkerId;
   rec.ItemId = ItemId;

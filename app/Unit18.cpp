@@ -2,6 +2,7 @@
 
 #include "app/ExcelUtils.h"
 #include "app/KezErp.h"
+#include "app/RefDataForms.h"
 #include "app/Unit16.h"
 #include "app/Unit17.h"
 #include "app/Unit20.h"
@@ -37,7 +38,10 @@ PUBLISHED_BEGIN(TForm18)
   PUBLISH_METHOD(Button7Click);
 PUBLISHED_END
 
-void TForm18::FormCreate(TObject*) { PrepareAppWindow(this); }
+void TForm18::FormCreate(TObject*) {
+  PrepareAppWindow(this);
+  RefData::KeepTypedDates({DTPicker1, DTPicker2});
+}
 
 void TForm18::RunReport(TReportLayoutForm* Layout, const String& Title) {
   TADOQuery* q = Layout->ReportQuery();

@@ -27,6 +27,11 @@ PUBLISHED_BEGIN(TForm39)
   PUBLISH_METHOD(Button1Click);
 PUBLISHED_END
 
+void TForm39::FormCreate(TObject* Sender) {
+  TRefDialogForm::FormCreate(Sender);
+  RefData::KeepTypedDates({DateTimePicker1});
+}
+
 void TForm39::Edit1KeyPress(TObject*, Char& Key) {
   if (!(Key >= u'0' && Key <= u'9') && Key != QChar(VK_BACK)) Key = QChar();
 }
@@ -43,7 +48,7 @@ void TForm39::Button1Click(TObject*) {
   const String typed = Trim(Edit2->Text());
   const String document = QuotedSqlStr(typed.isEmpty() ? QStringLiteral("0") : typed);
   TDateTime day;
-  if (!RefData::RequireDates({DateTimePicker1}) || !RefData::EditDate(DateTimePicker1, day)) return;
+  if (!RefData::TypedDates({{DateTimePicker1, u"Дата", &day}})) return;
   const String date = SqlDateLiteral(day);
   TADOQuery* orders = DataModule6->stock_in;
   const String sort = orders->Sort();

@@ -29,6 +29,8 @@ class TForm39 : public TRefDialogForm {
   TDataSource* DataSource1 = nullptr;
   TDataSource* DataSource2 = nullptr;
 
+  // The date keeps what was typed (RefData::KeepTypedDates).
+  void FormCreate(TObject* Sender) override;
   // "Номер:" and "Сопроводит. док-т:" take digits and Backspace only.
   void Edit1KeyPress(TObject* Sender, Char& Key);
   void Button1Click(TObject* Sender);

@@ -24,6 +24,11 @@ PUBLISHED_BEGIN(TForm43)
   PUBLISH_METHOD(Button1Click);
 PUBLISHED_END
 
+void TForm43::FormCreate(TObject* Sender) {
+  TRefDialogForm::FormCreate(Sender);
+  RefData::KeepTypedDates({DateTimePicker1, DateTimePicker2});
+}
+
 void TForm43::Button1Click(TObject*) {
   const Integer counterparty = RefData::LookupKey(cb_jur_person);
   const Integer responsible = RefData::LookupKey(cb_person);
@@ -33,9 +38,9 @@ void TForm43::Button1Click(TObject*) {
   }
   // ISO date literals: the server reads them the same whatever its date style.
   TDateTime productionDay, shippingDay;
-  if (!RefData::RequireDates({DateTimePicker1, DateTimePicker2})) return;
-  RefData::EditDate(DateTimePicker1, productionDay);
-  RefData::EditDate(DateTimePicker2, shippingDay);
+  if (!RefData::TypedDates({{DateTimePicker1, u"Дата пр-ва", &productionDay},
+                            {DateTimePicker2, u"Дата отгрузки", &shippingDay}}))
+    return;
   const String production = SqlDateLiteral(productionDay);
   const String shipping = SqlDateLiteral(shippingDay);
   TADOQuery* requests = DataModule6->app_doc;

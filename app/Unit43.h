@@ -27,6 +27,8 @@ class TForm43 : public TRefDialogForm {
   TDataSource* DataSource1 = nullptr;
   TDataSource* DataSource2 = nullptr;
 
+  // The dates keep what was typed (RefData::KeepTypedDates).
+  void FormCreate(TObject* Sender) override;
   void Button1Click(TObject* Sender);
 
  protected:

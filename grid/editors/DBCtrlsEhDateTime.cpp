@@ -462,11 +462,12 @@ bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& M
       if (L == 0 && S > 0 && S <= N && !Input[size_t(S - 1)] && T[S - 1] == C) continue;
       return false;
     }
-    // A two-digit element left after its first digit gets its leading zero ("1.2." is 01.02.).
+    // The separator ends the two-digit element at the caret: the digits typed before it are the element, with a
+    // leading zero ("1.2." is 01.02.), whatever the element held after the caret (typed over 10.12., "1." is 01.).
     for (const TElementMaskPosEh* E : Elements) {
       const Integer First = E->Pos - 1;
       if (E->Length != 2 || S <= First || S > First + E->Length) continue;
-      const String Digits = T.mid(First, E->Length).remove(u' ');
+      const String Digits = T.mid(First, S - First).remove(u' ');
       if (!Digits.isEmpty() && Digits.size() < E->Length)
         T.replace(First, E->Length, Digits.rightJustified(E->Length, u'0'));
     }

@@ -108,29 +108,11 @@ bool ReadNumberTextEh(const String& S, Extended& Value, Integer& Decimals) {
   if (I < N && IsDecimalMark(Text.at(I)))
     for (++I; I < N && IsDigit(Text.at(I)); ++I) Frac += Text.at(I);
   if (Int.isEmpty() && Frac.isEmpty()) return false;
-  Integer Exp = 0;
-  if (I < N && IsExpMark(Text.at(I))) {
-    ++I;
-    bool ExpNegative = false;
-    if (I < N && IsSign(Text.at(I))) ExpNegative = Text.at(I++) == u'-';
-    const qsizetype Start = I;
-    for (; I < N && IsDigit(Text.at(I)); ++I) {
-      if (I - Start >= 4) return false;
-      Exp = Exp * 10 + Text.at(I).digitValue();
-    }
-    if (I == Start) return false;
-    if (ExpNegative) Exp = -Exp;
-  }
+  // Nothing else: no exponent ("1e3" is no number a person writes, and would be 1000), no letters, no second mark.
   if (I != N) return false;
-  // The digits with the point moved by the exponent: leading zeros of the integer part and trailing zeros of the
-  // decimals dropped.
-  String Digits = Int + Frac;
-  qsizetype Point = Int.size() + Exp;
-  if (Point < 0) {
-    Digits.prepend(String(-Point, u'0'));
-    Point = 0;
-  }
-  if (Point > Digits.size()) Digits += String(Point - Digits.size(), u'0');
+  // Leading zeros of the integer part and trailing zeros of the decimals dropped.
+  const String Digits = Int + Frac;
+  const qsizetype Point = Int.size();
   String Whole = Digits.left(Point), Fraction = Digits.mid(Point);
   while (Whole.size() > 1 && Whole.at(0) == u'0') Whole.remove(0, 1);
   if (Whole.isEmpty()) Whole = QStringLiteral("0");

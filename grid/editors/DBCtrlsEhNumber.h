@@ -26,7 +26,7 @@ String NormalizeNumberText(const String& S);
 bool TryTextToFloatEh(const String& S, Extended& Value);
 // Pasted text read as one number: spaces around it, a sign, the integer digits (not grouped, or in groups of three
 // split by the thousands separator or a space), one decimal mark (the decimal separator, or the alternative one
-// unless it is the thousands separator), the decimals and an exponent. False for any other text and for a number a
+// unless it is the thousands separator) and the decimals; no exponent. False for any other text and for a number a
 // double does not hold digit for digit; Decimals gets the number's decimals, trailing zeros not counted.
 bool ReadNumberTextEh(const String& S, Extended& Value, Integer& Decimals);
 // The integer digits of number text grouped by three with the thousands separator (AddSeparators).

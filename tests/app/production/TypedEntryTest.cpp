@@ -111,6 +111,23 @@ TEST_F(TypedEntryTest, EveryWayOfTypingADateStoresThatDay) {
       {"05.01.2027^>>\x7f"
        "1",
        {2027, 11, 5}},  // Delete in the month, a digit in its place
+      {"\x01"
+       "10.12.2026^1.1.2027",
+       {2027, 1, 1}},  // typed over from the start: a full stop after one digit ends the element with that digit
+      {"\x01"
+       "05.01.2027^1.1.2027",
+       {2027, 1, 1}},
+      {"\x01"
+       "05.01.2027^>>\x7f\x7f"
+       "03",
+       {2027, 3, 5}},  // Delete in the month never pulls the year's digits into it
+      {"\x01"
+       "05.01.2027^>>>>\b\b"
+       "12",
+       {2027, 12, 5}},  // nor Backspace the day's
+      {"\x01"
+       "5.1",
+       {QDate::currentDate().year(), 1, 5}},  // the year left empty: this year's, as the box completes it
       {"\x16"
        "10.12.2026",
        {2026, 12, 10}},
@@ -137,6 +154,46 @@ TEST_F(TypedEntryTest, EveryWayOfTypingADateStoresThatDay) {
     }
   });
   EXPECT_EQ(Sql("select count(*) from accounts_dep.smena where data < date '2026-01-01'"), "0");
+  EXPECT_EQ(TimeSheetMismatches(), "");
+}
+
+// A date typed whole that does not exist is refused when "Запись" is clicked, naming the box and the text: the box
+// does not complete it into another day (31.02 into 28.02, 00.00.0000 into today's day and month of 2000), nothing is
+// stored, and the text stays in view for the user to mend; mended, it is stored as typed.
+TEST_F(TypedEntryTest, ADateThatDoesNotExistIsRefusedAsTyped) {
+  const QString before = Sql("select count(*) from accounts_dep.smena");
+  FromMainMenu(QDate(2027, 5, 4), [&] {
+    ClickInto(Form45->Button1, [&] {
+      TForm11* d = Form11;
+      PickLineAndWorker(Seed().Line, Ivanov);
+      TypeInto(d->Edit3, "1");
+      TypeInto(d->Edit6, "8");
+      for (const char* keys : {"31.02.2027", "00.00.0000", "29.02.2027", "31.04.2027", "15.13.2027", "05.01.0027",
+                               "05.01.202"}) {
+        SCOPED_TRACE(keys);
+        Driver->Focus(d->DTimeP);
+        PressKeys(*Driver, d->DTimeP, QStringLiteral("\x01") + QString::fromLatin1(keys));
+        const QString typed = d->DTimeP->EditText();
+        Driver->ExpectMessageBox(QStringLiteral("«Дата»: «%1» — такой даты нет.").arg(TrimRight(typed)), Error, IDOK);
+        Driver->Click(d->Button1);
+        EXPECT_EQ(d->RecordId, 0) << "stored";
+        EXPECT_EQ(d->DTimeP->EditText(), typed) << "the box changed what was typed";
+        EXPECT_TRUE(d->DTimeP->Focused()) << "the box refused gets the focus";
+        // Left and entered again, it still shows what was typed.
+        Driver->Focus(d->Edit3);
+        Driver->Focus(d->DTimeP);
+        EXPECT_EQ(d->DTimeP->EditText(), typed);
+      }
+      EXPECT_EQ(Sql("select count(*) from accounts_dep.smena"), before);
+      Driver->Focus(d->DTimeP);
+      PressKeys(*Driver, d->DTimeP, QStringLiteral("\x01") + QStringLiteral("28.02.2027"));
+      Driver->Click(d->Button1);
+      ASSERT_GT(d->RecordId, 0);
+      EXPECT_EQ(Sql(QStringLiteral("select data from accounts_dep.smena where id = %1").arg(d->RecordId)),
+                QStringLiteral("2027-02-28"));
+      Driver->Click(d->Button2);
+    });
+  });
   EXPECT_EQ(TimeSheetMismatches(), "");
 }
 
@@ -192,6 +249,8 @@ TEST_F(TypedEntryTest, NumbersTypedIntoTheShiftRecordAreStoredAsTypedOrRefused) 
       {"2,34567", "8", "", u"«Кол-во»: «2,34567» — не больше 4 знаков после запятой."},
       {"-2", "8", "", u"«Кол-во»: «-2» — число не может быть отрицательным."},
       {"2", "8ч", "", u"«Время»: «8ч» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
+      {"1e3", "8", "", u"«Кол-во»: «1e3» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
+      {"2", "1e1", "", u"«Время»: «1e1» — это не число (дробную часть отделяют запятой, тысячи — пробелом)."},
   };
   const QString before = Sql("select count(*) from accounts_dep.smena");
   int stored = 0;

@@ -218,15 +218,17 @@ TEST_F(NumberEdit, PasteTakesANumberThatReadsOneWayAndRefusesTheRest) {
                     {"7_654_321", 7654321},
                     {"1234.5", 1234.5},    // a lone full stop is the decimal point
                     {" -12,30\n", -12.3},  // spaces around, a line end and zeros after the last decimal
-                    {"1E-2", 0.01},
+                    {"0,01", 0.01},
                     {"1.234,5", {}},  // two decimal marks: 1234,5 or 1,2345?
                     {"1,234.50", {}},
                     {"1.234.5", {}},
                     {"12 34", {}},  // not groups of three: two numbers?
                     {"1 234 5", {}},
                     {"1,234", {}},  // a third decimal would be rounded away
+                    {"1E-2", {}},  // no exponent: "1e3" would be 1000
+                    {"1e3", {}},
                     {"1E-5", {}},
-                    {"1e309", {}},                          // beyond a double
+                    {"1e309", {}},
                     {"99999999999999999999999999999", {}},  // more digits than the box holds
                     {"--5", {}},
                     {"5-", {}},
@@ -323,6 +325,8 @@ TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
       {"1.234,5", "1,234,5", {}},  // a second decimal separator: not 1,2345
       {"1,234.5", "1,234.5", {}},
       {"1a5", "1a5", {}},  // not 15
+      {"1e3", "1e3", {}},  // not 1000
+      {"2,5e1", "2,5e1", {}},
       {"2,34567", "2,34567", {}},
   };
   Driver->Focus(E);

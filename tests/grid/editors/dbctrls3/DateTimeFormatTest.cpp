@@ -265,4 +265,26 @@ TEST(DateTimeEditFormat, TypingSeparatorsLandsOnTheDayTyped) {
     EXPECT_EQ(Taken, C.Text != nullptr);
     EXPECT_EQ(Text, C.Text ? String(C.Text) : Empty);
   }
+  // Typed over a date shown, from the caret: a separator ends the element with the digits typed before it, whatever
+  // the element held after the caret.
+  const struct {
+    const char* Shown;
+    Integer Caret;
+    const char* Typed;
+    const char* Text;
+  } Over[] = {
+      {"10.12.2026", 0, "1.1.2027", "01.01.2027"},
+      {"05.01.2027", 0, "1.1.2027", "01.01.2027"},
+      {"10.12.2026", 3, "3.", "10.03.2026"},
+      {"10.12.2026", 0, "10.", "10.12.2026"},
+  };
+  for (const auto& C : Over) {
+    SCOPED_TRACE(C.Typed);
+    TDateTimeElementsMaskPosEh Pos;
+    EditFormatToMaskEh("DD/MM/YYYY", Pos);
+    String Text = C.Shown;
+    Integer S = C.Caret, L = 0;
+    EXPECT_TRUE(TypeDateTimeTextEh(C.Typed, Pos, EditFormatToElementTemplateEh("DD/MM/YYYY"), Text, S, L));
+    EXPECT_EQ(Text, String(C.Text));
+  }
 }
