@@ -209,8 +209,19 @@ BEGIN
       IF EXISTS (SELECT 1 FROM pg_database WHERE datname = x.datname) THEN RAISE; END IF;
     END;
   END LOOP;
+  -- (Retried while another session changes the same database's rights: "tuple concurrently updated".)
   FOR x IN SELECT datname FROM pg_database WHERE datname IN (current_database(), 'postgres', 'template1') LOOP
-    EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', x.datname);
+    FOR attempt IN 1..100 LOOP
+      EXIT WHEN NOT (has_database_privilege('public', x.datname, 'CONNECT')
+                     OR has_database_privilege('public', x.datname, 'TEMPORARY'));
+      BEGIN
+        EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', x.datname);
+        EXIT;
+      EXCEPTION WHEN OTHERS THEN
+        IF attempt = 100 THEN RAISE; END IF;
+        PERFORM pg_sleep(0.05);
+      END;
+    END LOOP;
   END LOOP;
   IF EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kez_view') THEN
     EXECUTE format('GRANT CONNECT ON DATABASE %I TO kez_view', current_database());

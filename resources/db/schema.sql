@@ -1073,8 +1073,19 @@ BEGIN
   END LOOP;
   -- The cluster's own databases are the owner's alone: any login could otherwise connect there and make large
   -- objects or temporary tables, and what is put in template1 is copied into every database made from it.
+  -- (A load into another database of the cluster may revoke the same at the same moment: the row of pg_database
+  -- is then "concurrently updated"; the revoke is tried again until PUBLIC has neither right.)
   FOR d IN SELECT datname FROM pg_database WHERE datname IN ('postgres', 'template1') LOOP
-    EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', d);
+    FOR attempt IN 1..100 LOOP
+      EXIT WHEN NOT (has_database_privilege('public', d, 'CONNECT') OR has_database_privilege('public', d, 'TEMPORARY'));
+      BEGIN
+        EXECUTE format('REVOKE CONNECT, TEMPORARY ON DATABASE %I FROM PUBLIC', d);
+        EXIT;
+      EXCEPTION WHEN OTHERS THEN
+        IF attempt = 100 THEN RAISE; END IF;
+        PERFORM pg_sleep(0.05);
+      END;
+    END LOOP;
   END LOOP;
   FOREACH s IN ARRAY app_schemas LOOP
     EXECUTE format('REVOKE ALL ON SCHEMA %I FROM PUBLIC', s);
