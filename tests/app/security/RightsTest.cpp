@@ -319,19 +319,7 @@ TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdmi
   // to it and make temporary tables there.
   const QString copy = ServerDb::Name() + "_copy";
   Sql("CREATE DATABASE " + copy + " TEMPLATE " + ServerDb::Name());
-  {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("PGHOST", TestEnv::PgHost());
-    env.insert("PGPORT", "5432");
-    env.insert("PGUSER", "postgres");
-    env.remove("PGPASSWORD");
-    p.setProcessEnvironment(env);
-    p.start("bash", {TestEnv::SourceDir() + "/scripts/start-account.sh", "check", copy, config});
-    p.waitForFinished(120000);
-    out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-    EXPECT_EQ(p.exitCode(), 1) << out.toStdString();
-  }
+  EXPECT_EQ(ServerDb::StartAccountScript("check", copy, config, &out), 1) << out.toStdString();
   Sql("DROP DATABASE " + copy + " WITH (FORCE)");
   for (const QString& found : {"everybody (PUBLIC) may CONNECT on database " + copy,
                                "everybody (PUBLIC) may TEMPORARY on database " + copy,
