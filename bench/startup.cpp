@@ -1,12 +1,18 @@
 // Start-up to the first window, whole processes under Xvfb: the client kez-erp up to its login dialog against
 // bench_startup_dialog, a bare Qt program showing a dialog like it. Each iteration starts both, alternating
 // which goes first; a program's time runs from its start to the moment the X server maps its first top-level
-// window. The program is ended once it then waits for the user (its CPU time stands still for 100 ms: the
-// window activated and painted, as a user meets it); its peak memory and the CPU time of all its threads up to
-// then are counted too. Besides the ratio of the mean times it prints the median of the runs' own ratios, which the
-// swings of a machine that other work keeps busy move less, and the ratio of the CPU times.
+// window. The program is ended once it then waits for the user (its CPU time stands still for 100 ms, its main
+// thread asleep: the window activated and painted, as a user meets it); its peak memory and the CPU time of all its
+// threads up to then are counted too. Besides the ratio of the mean times it prints the median of the runs' own
+// ratios, which the swings of a machine that other work keeps busy move less, and the ratio of the CPU times.
 //
-//   bench_startup [--client=PROGRAM] [--runs=N] [benchmark flags]
+//   bench_startup [--client=PROGRAM] [--before=PROGRAM] [--runs=N] [--instructions=N] [benchmark flags]
+//
+// --instructions=N adds N rounds in which each program runs under callgrind (valgrind), which counts the instructions
+// of all its threads up to the map and until it waits for the user: a second view of the same comparison that the
+// machine's load does not move (the times do, on a machine that other work keeps busy). To keep the timed rounds
+// like with like, pin the bench and what it starts to two cores:
+//   scripts/with-test-db.sh taskset -c 6,7 build/bench/bench_startup --runs=20 --instructions=3
 //
 // --client times another build of the client (default: ../app/kez-erp beside this program), so that builds with
 // different options compare in one run; --before=PROGRAM also times that build in every round (the code before a
@@ -41,6 +47,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bench/BenchRatio.h"
@@ -164,7 +171,7 @@ TMemoryParts MemoryParts(pid_t Pid, const std::string& Program) {
 struct TRun {
   // Seconds to the map and to the moment the program waits for the user; peak memory at the map and in all.
   double Seconds = 0, ReadySeconds = 0, PeakMiB = 0, MapPeakMiB = 0, Cpu = 0;
-  TMemoryParts Parts;  // once it waits for the user
+  TMemoryParts MapParts, Parts;  // at the map, once it waits for the user
   bool Ok = false;
 };
 
@@ -208,6 +215,17 @@ long long CpuTicks(pid_t Pid) {
   return U + S;
 }
 
+// Whether the process's main thread sleeps (waits for an event) rather than runs or waits for a processor: a
+// program that other work on a busy machine keeps from running also gains no CPU time, but it is not waiting for
+// the user.
+bool Sleeping(pid_t Pid) {
+  QFile F(QStringLiteral("/proc/%1/stat").arg(Pid));
+  if (!F.open(QIODevice::ReadOnly)) return false;
+  const QByteArray Stat = F.readAll();
+  const qsizetype Close = Stat.lastIndexOf(')');
+  return Close >= 0 && Stat.size() > Close + 2 && Stat.at(Close + 2) == 'S';
+}
+
 // Starts the program and waits (up to 30 s) for its first top-level window to be mapped, then until it is idle;
 // then ends it.
 TRun RunToFirstWindow(const std::vector<std::string>& Args) {
@@ -242,6 +260,7 @@ TRun RunToFirstWindow(const std::vector<std::string>& Args) {
         R.Ok = true;
         R.MapPeakMiB = PeakSoFar(Pid);
         CopySmaps(Pid, Args[0], "map");
+        R.MapParts = MemoryParts(Pid, Args[0]);
       }
     }
     if (R.Ok) break;
@@ -251,15 +270,16 @@ TRun RunToFirstWindow(const std::vector<std::string>& Args) {
     if (waitpid(Pid, &ExitStatus, WNOHANG) == Pid) return R;  // ended without a window
   }
   // The window is up; the program goes on until it waits for the user (its activation, first painting): its peak
-  // memory and CPU time are taken once its CPU time has stood still for 100 ms (at most 3 s after the map).
+  // memory and CPU time are taken once its CPU time has stood still for 100 ms with its main thread asleep at each
+  // look (at most 10 s after the map).
   if (R.Ok) {
-    const auto Settle = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto Settle = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     long long Last = -1;
     int Still = 0;
     auto LastChange = std::chrono::steady_clock::now();
     while (Still < 5 && std::chrono::steady_clock::now() < Settle) {
       const long long Ticks = CpuTicks(Pid);
-      Still = Ticks == Last ? Still + 1 : 0;
+      Still = Ticks == Last && Sleeping(Pid) ? Still + 1 : 0;
       if (Still == 0) LastChange = std::chrono::steady_clock::now();
       Last = Ticks;
       usleep(20000);
@@ -277,6 +297,93 @@ TRun RunToFirstWindow(const std::vector<std::string>& Args) {
   R.PeakMiB = double(Usage.ru_maxrss) / 1024.0;
   R.Cpu = double(Usage.ru_utime.tv_sec + Usage.ru_stime.tv_sec) +
           double(Usage.ru_utime.tv_usec + Usage.ru_stime.tv_usec) / 1e6;
+  return R;
+}
+
+// The instructions a program runs under callgrind (all its threads; the machine's load does not move them): up to
+// its first window's map and up to the moment it waits for the user, in millions. At the map the program is asked
+// to write out what it has counted so far (callgrind_control, which itself takes a moment while the program goes
+// on); once its CPU time has stood still (at most one tick in each of four half seconds: valgrind's own polling)
+// it is ended with SIGTERM, on which callgrind writes the rest.
+struct TInstructions {
+  double ToMap = 0, ToIdle = 0;
+  bool Ok = false;
+};
+
+// The counted total of a callgrind output file ("summary:" or "totals:"), 0 when it has none.
+double CallgrindTotal(const QString& Path) {
+  QFile F(Path);
+  if (!F.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& Line : F.readAll().split('\n'))
+    if (Line.startsWith("summary:") || Line.startsWith("totals:"))
+      return Line.mid(Line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
+  return 0;
+}
+
+TInstructions CountInstructions(const std::vector<std::string>& Args) {
+  TInstructions R;
+  // With KEZ_STARTUP_CALLGRIND=FOLDER the profiles are kept there (FOLDER/<program>.cg.out.1 up to the map,
+  // <program>.cg.out after it; the last run's): where the instructions go.
+  QTemporaryDir Temporary;
+  const QString Kept = qEnvironmentVariable("KEZ_STARTUP_CALLGRIND");
+  const QString Base = (Kept.isEmpty() ? Temporary.path() : Kept) + u'/' +
+                       QString::fromStdString(Args[0].substr(Args[0].rfind('/') + 1)) + QStringLiteral(".cg.out");
+  const std::string OutFile = Base.toStdString();
+  QFile::remove(Base);
+  QFile::remove(Base + QStringLiteral(".1"));
+  std::vector<std::string> Full = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + OutFile,
+                                   "--dump-instr=no", "--compress-strings=no", "--compress-pos=no"};
+  Full.insert(Full.end(), Args.begin(), Args.end());
+  XSync(XDisplay, True);
+  std::vector<char*> Argv;
+  for (const std::string& A : Full) Argv.push_back(const_cast<char*>(A.c_str()));
+  Argv.push_back(nullptr);
+  const pid_t Pid = fork();
+  if (Pid == 0) {
+    const int Null = open("/dev/null", O_WRONLY);
+    dup2(Null, STDOUT_FILENO);
+    dup2(Null, STDERR_FILENO);
+    setenv("DISPLAY", DisplayName.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("XDG_CONFIG_HOME", ConfigHome.c_str(), 1);
+    setenv("KEZ_VERIFY", "0", 1);
+    execvp(Argv[0], Argv.data());
+    _exit(127);
+  }
+  if (Pid < 0) return R;
+  bool Mapped = false;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (!Mapped && std::chrono::steady_clock::now() < Deadline) {
+    while (XPending(XDisplay)) {
+      XEvent E;
+      XNextEvent(XDisplay, &E);
+      if (E.type == MapNotify && !E.xmap.override_redirect) Mapped = true;
+    }
+    if (Mapped) break;
+    pollfd P{ConnectionNumber(XDisplay), POLLIN, 0};
+    poll(&P, 1, 5);
+    int ExitStatus = 0;
+    if (waitpid(Pid, &ExitStatus, WNOHANG) == Pid) return R;
+  }
+  if (Mapped) {
+    const std::string Command = "callgrind_control --dump=map " + std::to_string(Pid) + " >/dev/null 2>&1";
+    Mapped = std::system(Command.c_str()) == 0;
+  }
+  long long Last = -1;
+  for (int Still = 0; Mapped && Still < 4 && std::chrono::steady_clock::now() < Deadline;) {
+    const long long Ticks = CpuTicks(Pid);
+    Still = Last >= 0 && Ticks <= Last + 1 ? Still + 1 : 0;
+    Last = Ticks;
+    usleep(500000);
+  }
+  kill(Pid, SIGTERM);
+  int ExitStatus = 0;
+  waitpid(Pid, &ExitStatus, 0);
+  if (!Mapped) return R;
+  // The dump at the map is numbered .1, the rest up to the end is the file itself.
+  R.ToMap = CallgrindTotal(Base + QStringLiteral(".1")) / 1e6;
+  R.ToIdle = R.ToMap + CallgrindTotal(Base) / 1e6;
+  R.Ok = R.ToMap > 0 && R.ToIdle > R.ToMap;
   return R;
 }
 
@@ -316,7 +423,7 @@ struct TToFloor {
   }
 };
 TToFloor ClientToFloor, BeforeToFloor;
-TMemoryParts ClientParts, FloorParts, BeforeParts;
+TMemoryParts ClientParts, FloorParts, BeforeParts, ClientMapParts, FloorMapParts, BeforeMapParts;
 
 void BM_StartToLoginDialog(benchmark::State& State) {
   if (!XDisplay) {
@@ -367,6 +474,9 @@ void BM_StartToLoginDialog(benchmark::State& State) {
     ClientParts = A.Parts;
     FloorParts = F.Parts;
     BeforeParts = P.Parts;
+    ClientMapParts = A.MapParts;
+    FloorMapParts = F.MapParts;
+    BeforeMapParts = P.MapParts;
     FloorRatios.push_back(F.Seconds / B.Seconds);
     const process_launcher::TResult C = process_launcher::RunOne(Connect);
     if (!C.Ok) {
@@ -404,11 +514,60 @@ void BM_StartToLoginDialog(benchmark::State& State) {
 }
 }  // namespace
 
+// --instructions=N: N rounds more, each program under callgrind in turn (the order alternating): the instructions to
+// the map and until the program waits for the user, and the ratios of the client (and the earlier build) to the floor.
+void ReportInstructions(int Rounds) {
+  struct TSide {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::vector<TInstructions> Counts;
+  };
+  std::vector<TSide> Sides = {{"client", {ClientPath}, {}},
+                              {"floor", {Dir + "/bench_startup_dialog_connected"}, {}}};
+  if (!BeforePath.empty()) Sides.push_back({"earlier build", {BeforePath}, {}});
+  for (int Round = 0; Round < Rounds; ++Round) {
+    for (size_t I = 0; I < Sides.size(); ++I) {
+      TSide& S = Sides[Round % 2 ? Sides.size() - 1 - I : I];
+      const TInstructions C = CountInstructions(S.Args);
+      if (!C.Ok) {
+        std::printf("Instructions: %s did not reach its window under callgrind\n", S.Name);
+        return;
+      }
+      std::printf("Instructions, round %d, %s: %.1f M to the map, %.1f M until it waits for the user\n", Round + 1,
+                  S.Name, C.ToMap, C.ToIdle);
+      std::fflush(stdout);
+      S.Counts.push_back(C);
+    }
+  }
+  const TSide& Floor = Sides[1];
+  for (const TSide& S : Sides) {
+    if (&S == &Floor) continue;
+    std::vector<double> Map, Idle, MapM, IdleM;
+    for (size_t R = 0; R < S.Counts.size(); ++R) {
+      Map.push_back(S.Counts[R].ToMap / Floor.Counts[R].ToMap);
+      Idle.push_back(S.Counts[R].ToIdle / Floor.Counts[R].ToIdle);
+      MapM.push_back(S.Counts[R].ToMap);
+      IdleM.push_back(S.Counts[R].ToIdle);
+    }
+    std::vector<double> FloorMap, FloorIdle;
+    for (const TInstructions& C : Floor.Counts) {
+      FloorMap.push_back(C.ToMap);
+      FloorIdle.push_back(C.ToIdle);
+    }
+    std::printf("Instructions, %s / the floor, median [range] over %zu rounds: to the map %.2f [%.2f-%.2f] (%.0f M "
+                "against %.0f M), until it waits for the user %.2f [%.2f-%.2f] (%.0f M against %.0f M)\n",
+                S.Name, Map.size(), Median(Map), *std::min_element(Map.begin(), Map.end()),
+                *std::max_element(Map.begin(), Map.end()), Median(MapM), Median(FloorMap), Median(Idle),
+                *std::min_element(Idle.begin(), Idle.end()), *std::max_element(Idle.begin(), Idle.end()),
+                Median(IdleM), Median(FloorIdle));
+  }
+}
+
 int main(int argc, char** argv) {
   const std::string Self = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
   Dir = Self.substr(0, Self.rfind('/'));
   ClientPath = Dir + "/../app/kez-erp";
-  int Runs = 10;
+  int Runs = 10, InstructionRounds = 0;
   std::vector<char*> Rest = {argv[0]};
   for (int I = 1; I < argc; ++I)
     if (std::strncmp(argv[I], "--client=", 9) == 0)
@@ -417,6 +576,8 @@ int main(int argc, char** argv) {
       BeforePath = argv[I] + 9;
     else if (std::strncmp(argv[I], "--runs=", 7) == 0)
       Runs = std::max(1, std::atoi(argv[I] + 7));
+    else if (std::strncmp(argv[I], "--instructions=", 15) == 0)
+      InstructionRounds = std::max(0, std::atoi(argv[I] + 15));
     else
       Rest.push_back(argv[I]);
   argc = int(Rest.size());
@@ -454,13 +615,18 @@ int main(int argc, char** argv) {
                 Reporter.Counter(Name, "connect_cpu_ms"),
                 Reporter.Counter(Name, "connect_cpu_ms") / Reporter.Counter(Name, "bare_cpu_ms"));
   std::printf("%s%s", ClientToFloor.Text("Client").c_str(), BeforeToFloor.Text("Earlier build").c_str());
-  // What the memory over the floor is, once each waits for the user (the last round).
-  for (const auto& [Name, M] : {std::pair{"client", ClientParts}, std::pair{"earlier build", BeforeParts},
-                                std::pair{"floor", FloorParts}})
+  // What the memory over the floor is, at the map and once each waits for the user (the last round).
+  for (const auto& [Name, When, M] : {std::tuple{"client", "at the map", ClientMapParts},
+                                      std::tuple{"client", "once it waits for the user", ClientParts},
+                                      std::tuple{"earlier build", "at the map", BeforeMapParts},
+                                      std::tuple{"earlier build", "once it waits for the user", BeforeParts},
+                                      std::tuple{"floor", "at the map", FloorMapParts},
+                                      std::tuple{"floor", "once it waits for the user", FloorParts}})
     if (M.Read)
-      std::printf("Resident memory of the %s once it waits for the user: program code %.1f MiB, its read-only data "
-                  "%.1f MiB, heap and other anonymous memory %.1f MiB, libraries and other files %.1f MiB\n",
-                  Name, M.Code, M.ReadOnly, M.Anonymous, M.Libraries);
+      std::printf("Resident memory of the %s %s: program code %.1f MiB, its read-only data %.1f MiB, heap and other "
+                  "anonymous memory %.1f MiB, libraries and other files %.1f MiB\n",
+                  Name, When, M.Code, M.ReadOnly, M.Anonymous, M.Libraries);
+  if (InstructionRounds > 0 && XDisplay) ReportInstructions(InstructionRounds);
   benchmark::Shutdown();
   StopXServer();
   return 0;
