@@ -770,10 +770,7 @@ class TDBGridEhScrollBarPanelControl : public TGridScrollBarPanelControlEh {
  public:
   TDBGridEhScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind);
   ~TDBGridEhScrollBarPanelControl() override;
-  // The navigator strip, made when it is first needed: when the grid's horizontal extra panel is shown or when
-  // somebody asks for it (a grid whose strip stays hidden never pays for its fifteen buttons).
-  TDBGridEhNavigatorPanel* ExtraPanel() const;
-  bool ExtraPanelMade() const { return FExtraPanel != nullptr; }
+  TDBGridEhNavigatorPanel* ExtraPanel() const { return FExtraPanel; }
   // The inner scroll bar's scroll event.
   TScrollEvent OnScroll() const;
   void SetOnScroll(const TScrollEvent& Value);
@@ -785,7 +782,7 @@ class TDBGridEhScrollBarPanelControl : public TGridScrollBarPanelControlEh {
   void Resize() override;
 
  private:
-  mutable TDBGridEhNavigatorPanel* FExtraPanel = nullptr;
+  TDBGridEhNavigatorPanel* FExtraPanel = nullptr;
 };
 
 // The grid tools' shared resources: the glyph lists of the navigator buttons (themed, unthemed, disabled) and
