@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include "tests/common/PrintServer.h"
 #include "tests/e2e/E2ETest.h"
@@ -40,12 +41,36 @@ class PrintTest : public TE2ETest {
     return {};
   }
 
-  // The preview's pages as its "Save" writes them into a PDF file (the save dialog's file name typed in).
+  // A dialog come to the front, once it stays where it is (the window manager may still move a window it has just
+  // mapped); an invalid window when none came within TimeoutMs.
+  TWindow WaitPlaced(const QString& Title, int TimeoutMs = 20000) {
+    TDesktop& d = *Desktop();
+    TWindow w = d.WaitActive(Title, TimeoutMs);
+    if (!w.Valid()) return w;
+    TDesktop::WaitFor(
+        [&] {
+          QThread::msleep(100);
+          const TWindow now = d.Find(Title);
+          const bool still = now.Valid() && now.Client == w.Client;
+          if (now.Valid()) w = now;
+          return still;
+        },
+        5000);
+    d.Settle();
+    return w;
+  }
+
+  // The preview's pages as its "Save" writes them into a PDF file (the save dialog's file name typed in). "Save"
+  // is enabled once the report is finished, which on a busy machine may be a while after its first page shows:
+  // the button is clicked again until the dialog comes (a click on a window that a dialog blocks does nothing).
   std::vector<TPage> SavedPreview(const TWindow& Preview, const QString& Name) {
     TDesktop& d = *Desktop();
     const QString file = QDir(Client->Home()).filePath(Name + QStringLiteral(".pdf"));
-    d.Click(ToolButton(Preview, "SaveReport"));
-    const TWindow dialog = d.WaitActive(QStringLiteral("Save report"));
+    TWindow dialog;
+    for (int i = 0; i < 12 && !dialog.Valid(); ++i) {
+      d.Click(ToolButton(Preview, "SaveReport"));
+      dialog = d.WaitActive(QStringLiteral("Save report"), 5000);
+    }
     EXPECT_TRUE(dialog.Valid()) << "the save dialog does not come";
     if (!dialog.Valid()) return {};
     d.Key(XK_a, {XK_Control_L});
@@ -77,7 +102,7 @@ class PrintTest : public TE2ETest {
                    bool Landscape = false) {
     TDesktop& d = *Desktop();
     d.Click(ToolButton(Preview, "PrintSetup"));
-    const TWindow dialog = d.WaitActive(QStringLiteral("Print"));
+    const TWindow dialog = WaitPlaced(QStringLiteral("Print"));
     ASSERT_TRUE(dialog.Valid()) << "the print dialog does not come";
     Picture(dialog, QStringLiteral("print-dialog"));
     auto type = [&](QPoint At, int Value) {
