@@ -92,7 +92,7 @@ bool TQRPrintDialog::Execute() {
   F.SetBorderStyle(bsDialog);
   F.SetCaption(S("Print"));
   F.SetClientWidth(420);
-  F.SetClientHeight(300);
+  F.SetClientHeight(358);
   auto* PrinterBox = Add<TGroupBox>(&F, &F, "PrinterBox", "Printer", 8, 6, 404, 86);
   Add<TLabel>(&F, PrinterBox, "NameLabel", "Name:", 10, 24, 60, 20);
   auto* Printers = Add<TComboBox>(&F, PrinterBox, "PrinterCombo", nullptr, 74, 20, 320, 24);
@@ -130,10 +130,16 @@ bool TQRPrintDialog::Execute() {
   auto* CollateBox = Add<TCheckBox>(&F, CopiesBox, "CollateBox", "Collate", 10, 60, 150, 20);
   CollateBox->SetChecked(Flags & PD_COLLATE);
 
-  auto* Ok = Add<TButton>(&F, &F, "OKButton", "OK", 246, 262, 80, 28);
+  // The sheet's orientation, as the printer's properties offer it.
+  auto* OrientationBox = Add<TGroupBox>(&F, &F, "OrientationBox", "Orientation", 8, 254, 404, 56);
+  auto* Portrait = Add<TRadioButton>(&F, OrientationBox, "PortraitButton", "Portrait", 10, 24, 150, 20);
+  auto* Landscape = Add<TRadioButton>(&F, OrientationBox, "LandscapeButton", "Landscape", 170, 24, 150, 20);
+  (Work.dmOrientation == DMORIENT_LANDSCAPE ? Landscape : Portrait)->SetChecked(true);
+
+  auto* Ok = Add<TButton>(&F, &F, "OKButton", "OK", 246, 320, 80, 28);
   Ok->SetModalResult(mrOk);
   Ok->SetDefault(true);
-  auto* Cancel = Add<TButton>(&F, &F, "CancelButton", "Cancel", 332, 262, 80, 28);
+  auto* Cancel = Add<TButton>(&F, &F, "CancelButton", "Cancel", 332, 320, 80, 28);
   Cancel->SetModalResult(mrCancel);
   Cancel->SetCancel(true);
 
@@ -143,6 +149,7 @@ bool TQRPrintDialog::Execute() {
   const Integer Index = Printers->ItemIndex();
   const String Chosen = Index >= 0 ? Printers->Items()->Strings(Index) : Device;
   Work.dmCollate = CollateBox->Checked() ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+  Work.dmOrientation = Landscape->Checked() ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   FPrinter->SetPrinter(Chosen, Driver, Port, THandle(&Work));
   FPrintToFile = ToFile->Checked();
   FFileName = FPrintToFile ? FileEdit->Text().trimmed() : String();

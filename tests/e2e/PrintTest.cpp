@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include "tests/common/PrintServer.h"
 #include "tests/e2e/E2ETest.h"
@@ -40,12 +41,36 @@ class PrintTest : public TE2ETest {
     return {};
   }
 
-  // The preview's pages as its "Save" writes them into a PDF file (the save dialog's file name typed in).
+  // A dialog come to the front, once it stays where it is (the window manager may still move a window it has just
+  // mapped); an invalid window when none came within TimeoutMs.
+  TWindow WaitPlaced(const QString& Title, int TimeoutMs = 20000) {
+    TDesktop& d = *Desktop();
+    TWindow w = d.WaitActive(Title, TimeoutMs);
+    if (!w.Valid()) return w;
+    TDesktop::WaitFor(
+        [&] {
+          QThread::msleep(100);
+          const TWindow now = d.Find(Title);
+          const bool still = now.Valid() && now.Client == w.Client;
+          if (now.Valid()) w = now;
+          return still;
+        },
+        5000);
+    d.Settle();
+    return w;
+  }
+
+  // The preview's pages as its "Save" writes them into a PDF file (the save dialog's file name typed in). "Save"
+  // is enabled once the report is finished, which on a busy machine may be a while after its first page shows:
+  // the button is clicked again until the dialog comes (a click on a window that a dialog blocks does nothing).
   std::vector<TPage> SavedPreview(const TWindow& Preview, const QString& Name) {
     TDesktop& d = *Desktop();
     const QString file = QDir(Client->Home()).filePath(Name + QStringLiteral(".pdf"));
-    d.Click(ToolButton(Preview, "SaveReport"));
-    const TWindow dialog = d.WaitActive(QStringLiteral("Save report"));
+    TWindow dialog;
+    for (int i = 0; i < 12 && !dialog.Valid(); ++i) {
+      d.Click(ToolButton(Preview, "SaveReport"));
+      dialog = d.WaitActive(QStringLiteral("Save report"), 5000);
+    }
     EXPECT_TRUE(dialog.Valid()) << "the save dialog does not come";
     if (!dialog.Valid()) return {};
     d.Key(XK_a, {XK_Control_L});
@@ -71,12 +96,13 @@ class PrintTest : public TE2ETest {
     return job ? PrintServer::ReadPdf(PrintServer::JobFile(job)) : std::vector<TPage>();
   }
 
-  // The preview's print dialog ("Setup"): the page range From..To (0: all pages), the copies and their collation;
-  // OK or Cancel.
-  void PrintDialog(const TWindow& Preview, int From, int To, int Copies, bool Collate, bool Ok) {
+  // The preview's print dialog ("Setup"): the page range From..To (0: all pages), the copies and their collation,
+  // the sheet turned to landscape; OK or Cancel.
+  void PrintDialog(const TWindow& Preview, int From, int To, int Copies, bool Collate, bool Ok,
+                   bool Landscape = false) {
     TDesktop& d = *Desktop();
     d.Click(ToolButton(Preview, "PrintSetup"));
-    const TWindow dialog = d.WaitActive(QStringLiteral("Print"));
+    const TWindow dialog = WaitPlaced(QStringLiteral("Print"));
     ASSERT_TRUE(dialog.Valid()) << "the print dialog does not come";
     Picture(dialog, QStringLiteral("print-dialog"));
     auto type = [&](QPoint At, int Value) {
@@ -92,8 +118,9 @@ class PrintTest : public TE2ETest {
     type({381, 132}, Copies);
     // Collate: the box as the dialog shows it, clicked when it differs.
     if (Collate) d.Click(dialog.At(254, 168));
+    if (Landscape) d.Click(dialog.At(190, 288));
     Picture(dialog, QStringLiteral("print-dialog-filled"));
-    d.Click(dialog.At(Ok ? 286 : 372, 276));
+    d.Click(dialog.At(Ok ? 286 : 372, 334));
     ASSERT_TRUE(d.WaitGone(QStringLiteral("Print")));
     d.WaitActive(PreviewTitle);
   }
@@ -205,6 +232,48 @@ TEST_F(PrintTest, ReportFromItsPreview) {
     EXPECT_EQ(Texts(printed), twice);
   }
   Picture(preview, QStringLiteral("print-report-after"));
+  CloseReport();
+  Desktop()->Key(XK_Escape);
+  ExpectCleanEnd();
+}
+
+// The sheet turned to landscape in the print dialog before printing: the report is printed again on A4 laid
+// across, page for page as its preview shows it once opened again.
+TEST_F(PrintTest, ReportInLandscapeChosenBeforePrinting) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ASSERT_NO_FATAL_FAILURE(Login(QStringLiteral("sys"), QStringLiteral("sys-demo")));
+  TFormWindow reports;
+  TWindow preview = OpenReport(reports);
+  ASSERT_TRUE(preview.Valid());
+  const std::vector<TPage> upright = SavedPreview(preview, QStringLiteral("report-upright"));
+  ASSERT_FALSE(upright.empty());
+  ASSERT_FALSE(upright[0].Landscape());
+
+  ASSERT_NO_FATAL_FAILURE(PrintDialog(preview, 0, 0, 1, false, true, true));
+  const std::vector<TPage> printed = PrintFromPreview(preview);
+  ASSERT_FALSE(printed.empty());
+  for (size_t i = 0; i < printed.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(printed[i].Landscape()) << "a page printed upright";
+    EXPECT_NEAR(printed[i].ShortMm(), 210, 1.0);
+    EXPECT_NEAR(printed[i].LongMm(), 297, 1.0);
+  }
+  EXPECT_NE(Texts(printed), Texts(upright)) << "the pages were not laid out across the sheet";
+
+  // Opened again, the report's preview is laid out across the sheet as printed.
+  Desktop()->Key(XK_Escape);
+  ASSERT_TRUE(Desktop()->WaitGone(PreviewTitle));
+  reports = WaitForm(QStringLiteral("Отчеты"), QStringLiteral("TForm18"));
+  ASSERT_TRUE(reports.Valid());
+  ClickControl(reports, QStringLiteral("Button4"));
+  preview = Desktop()->WaitActive(PreviewTitle, 60000);
+  ASSERT_TRUE(preview.Valid());
+  Desktop()->WaitDrawn(preview);
+  Picture(preview, QStringLiteral("print-landscape-preview"));
+  const std::vector<TPage> across = SavedPreview(preview, QStringLiteral("report-across"));
+  ASSERT_FALSE(across.empty());
+  EXPECT_TRUE(across[0].Landscape());
+  EXPECT_EQ(Texts(printed), Texts(across));
   CloseReport();
   Desktop()->Key(XK_Escape);
   ExpectCleanEnd();

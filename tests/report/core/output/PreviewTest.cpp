@@ -438,10 +438,16 @@ TEST(ReportPrinterSetup, AcceptedChoicesAreKeptCancelLeavesAll) {
     D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
     D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("5"));
     D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("3"));
+    EXPECT_TRUE(D.Find<TRadioButton>(Dlg, QStringLiteral("PortraitButton"))->Checked()) << "the report's own";
+    D.Click(D.Find<TRadioButton>(Dlg, QStringLiteral("LandscapeButton")));
     D.Click(D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
   });
   N.R->PrinterSetup();
   EXPECT_EQ(N.R->Tag(), 0);
+  // The orientation chosen is the report's page's from now on (its next run lays the pages out so).
+  EXPECT_EQ(N.R->Page()->Orientation(), poLandscape);
+  EXPECT_EQ(N.R->PrinterSettings()->Orientation, poLandscape);
+  EXPECT_EQ(N.R->UserPrinterSettings->Orientation, poLandscape);
   EXPECT_EQ(N.R->PrinterSettings()->FirstPage, 2);
   EXPECT_EQ(N.R->PrinterSettings()->LastPage, 5);
   EXPECT_EQ(N.R->PrinterSettings()->Copies, 3);
@@ -454,12 +460,26 @@ TEST(ReportPrinterSetup, AcceptedChoicesAreKeptCancelLeavesAll) {
     ASSERT_NE(Dlg, nullptr);
     D.Click(D.Find<TRadioButton>(Dlg, QStringLiteral("AllPages")));
     D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("7"));
+    EXPECT_TRUE(D.Find<TRadioButton>(Dlg, QStringLiteral("LandscapeButton"))->Checked());
+    D.Click(D.Find<TRadioButton>(Dlg, QStringLiteral("PortraitButton")));
     D.Click(D.Find<TButton>(Dlg, QStringLiteral("CancelButton")));
   });
   N.R->PrinterSetup();
   EXPECT_EQ(N.R->Tag(), 1);
   EXPECT_EQ(N.R->PrinterSettings()->FirstPage, 2);
   EXPECT_EQ(N.R->PrinterSettings()->Copies, 3);
+  EXPECT_EQ(N.R->Page()->Orientation(), poLandscape);
+
+  // And back upright.
+  D.WhileModal([&] {
+    TCustomForm* Dlg = D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    D.Click(D.Find<TRadioButton>(Dlg, QStringLiteral("PortraitButton")));
+    D.Click(D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+  });
+  N.R->PrinterSetup();
+  EXPECT_EQ(N.R->Tag(), 0);
+  EXPECT_EQ(N.R->Page()->Orientation(), poPortrait);
 }
 }  // namespace
 
