@@ -1140,6 +1140,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   size_t FAllEdited = 0;
   TUpdateStatusSet FAllStatus;
   bool ShowKeptAllRows();
+  bool ShowKeptRowsOfAll(const std::vector<TMemRecViewEh*>& Rows);
   // Whether rows of all records noted at FAllStamp still show every record in storage order.
   bool AllRowsStillAll() const;
   void NoteAllRows();
