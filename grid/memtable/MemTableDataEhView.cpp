@@ -528,6 +528,7 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   // All rows are hidden at once: the handles of the last turn are no longer valid.
   FMemoryViewList.reset();
   FRowsUnplaced[FRowsSlot] = false;
+  // The turns come round every 255 refreshes: the places noted in the turn that comes again are cleared.
   if (++FRowsTurn[FRowsSlot] == 0) {
     for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode[FRowsSlot] = nullptr;
     FRowsTurn[FRowsSlot] = 1;

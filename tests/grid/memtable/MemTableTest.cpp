@@ -1420,6 +1420,40 @@ TEST(MemTable, SwitchingAFilterOffShowsTheRowsARefilterShows) {
   }
 }
 
+// Refilter after refilter: each shows the rows its filter lets through, also once the view's turns of rows have
+// come round (every 255 refreshes) and places noted long before would otherwise count again.
+TEST(MemTable, RowsStayRightThroughManyRefilters) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->CreateDataSet();
+  for (int I = 1; I <= 20; ++I) T->AppendRecord({I});
+  struct TCase {
+    const char* Filter;
+    std::function<bool(Integer)> Keep;
+  };
+  const TCase Cases[] = {
+      {"id > 10", [](Integer X) { return X > 10; }},
+      {"id <= 3", [](Integer X) { return X <= 3; }},
+      {"", [](Integer) { return true; }},
+      {"id > 5 AND id < 15", [](Integer X) { return X > 5 && X < 15; }},
+      {"id > 0", [](Integer) { return true; }},
+      {"id = 7", [](Integer X) { return X == 7; }},
+  };
+  for (int Turn = 0; Turn < 700; ++Turn) {
+    // The cases in a changing order, so that every row is left out now and then for many turns.
+    const TCase& C = Cases[size_t(Turn / 50 % 2 ? Turn % 3 : Turn % 6)];
+    T->SetFilter(C.Filter);
+    T->SetFiltered(*C.Filter != 0);
+    std::vector<Integer> Want, Got;
+    for (Integer X = 1; X <= 20; ++X)
+      if (C.Keep(X)) Want.push_back(X);
+    for (T->First(); !T->Eof(); T->Next()) Got.push_back(T->FieldByName("id")->AsInteger());
+    ASSERT_EQ(Got, Want) << "refilter " << Turn << " by \"" << C.Filter << "\"";
+    T->RecordsView()->CheckConsistency();
+  }
+}
+
 // A filter that every record passes shows them all, in storage order, whatever changed since the rows of all
 // records were last shown: nothing, records edited in place, as many deleted as appended, a status filter.
 TEST(MemTable, AFilterThatEveryRecordPassesShowsThemAll) {
