@@ -30,6 +30,7 @@
 
 #include "bench/BenchRatio.h"
 #include "bench/MemTableBenchRows.h"
+#include "grid/base/SortKeysEh.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/memtable/MemTableEh.h"
 
@@ -311,19 +312,20 @@ int RunRounds(int Rounds) {
 }  // namespace
 
 // ---- the first sort of a fresh process, against its floor --------------------------------------------------------
-// The least a first sort by the integer does beyond std::sort of the ints, whatever its method: the memory it must
-// take fresh from the system and write once: the rows' storage positions that the view hands to the sort (4 bytes
+// The least the table's first sort by the integer does beyond std::sort of the ints, as the sort is made: the memory
+// it must take fresh from the system and write once: the rows' storage positions that the view hands to the sort (4 bytes
 // a row), the (key, row) pairs that a sort of the keys by their digits works in (8 bytes a numbered row), and the
-// rows' list handles noted by position (8 bytes a row) for the nodes to be told their places in the order they lie.
-// Written as plainly as can be, then std::sort of the ints on top.
+// rows' list handles noted by position (8 bytes a row) for the nodes to be told their places in the order they lie,
+// each taken as the sort takes it and written once; then std::sort of the ints on top.
 double FloorOfFirstSort(std::vector<Integer>& Ints) {
   return Timed([&] {
     const size_t N = ShopRows().size();
+    // As the sort takes them: the positions in a plain vector, the pairs and handles in the sort's own blocks.
     std::vector<Integer> Positions(N);
     for (size_t I = 0; I < N; ++I) Positions[I] = Integer(I);
-    std::vector<UInt64> Pairs(Ints.size());
+    TSortVectorEh<UInt64> Pairs(Ints.size());
     for (size_t I = 0; I < Ints.size(); ++I) Pairs[I] = UInt64(std::uint32_t(Ints[I])) << 32 | I;
-    std::vector<void*> Handles(N);
+    TSortVectorEh<void*> Handles(N);
     for (size_t I = 0; I < N; ++I) Handles[I] = &Positions[I];
     benchmark::DoNotOptimize(Positions.data());
     benchmark::DoNotOptimize(Pairs.data());

@@ -1421,7 +1421,7 @@ TEST(MemTable, SwitchingAFilterOffShowsTheRowsARefilterShows) {
 }
 
 // Refilter after refilter: each shows the rows its filter lets through, also once the view's turns of rows have
-// come round (every 255 refreshes) and places noted long before would otherwise count again.
+// come round (every 255 refreshes) to the turn in which rows left out since were last shown.
 TEST(MemTable, RowsStayRightThroughManyRefilters) {
   TComponent Owner(nullptr);
   auto* T = new TMemTableEh(&Owner);
@@ -1432,17 +1432,7 @@ TEST(MemTable, RowsStayRightThroughManyRefilters) {
     const char* Filter;
     std::function<bool(Integer)> Keep;
   };
-  const TCase Cases[] = {
-      {"id > 10", [](Integer X) { return X > 10; }},
-      {"id <= 3", [](Integer X) { return X <= 3; }},
-      {"", [](Integer) { return true; }},
-      {"id > 5 AND id < 15", [](Integer X) { return X > 5 && X < 15; }},
-      {"id > 0", [](Integer) { return true; }},
-      {"id = 7", [](Integer X) { return X == 7; }},
-  };
-  for (int Turn = 0; Turn < 700; ++Turn) {
-    // The cases in a changing order, so that every row is left out now and then for many turns.
-    const TCase& C = Cases[size_t(Turn / 50 % 2 ? Turn % 3 : Turn % 6)];
+  auto Check = [&](const TCase& C, int Turn) {
     T->SetFilter(C.Filter);
     T->SetFiltered(*C.Filter != 0);
     std::vector<Integer> Want, Got;
@@ -1451,7 +1441,25 @@ TEST(MemTable, RowsStayRightThroughManyRefilters) {
     for (T->First(); !T->Eof(); T->Next()) Got.push_back(T->FieldByName("id")->AsInteger());
     ASSERT_EQ(Got, Want) << "refilter " << Turn << " by \"" << C.Filter << "\"";
     T->RecordsView()->CheckConsistency();
-  }
+  };
+  // The first three rows shown once, then left out by 600 refilters.
+  Check({"id <= 3", [](Integer X) { return X <= 3; }}, 0);
+  const TCase LeaveOut[] = {
+      {"id > 10", [](Integer X) { return X > 10; }},
+      {"id > 15", [](Integer X) { return X > 15; }},
+      {"id = 20", [](Integer X) { return X == 20; }},
+  };
+  for (int Turn = 1; Turn <= 600; ++Turn) Check(LeaveOut[size_t(Turn % 3)], Turn);
+  // Filters of every kind in turn, the data set's filter on and off among them.
+  const TCase Mixed[] = {
+      {"id > 10", [](Integer X) { return X > 10; }},
+      {"id <= 3", [](Integer X) { return X <= 3; }},
+      {"", [](Integer) { return true; }},
+      {"id > 5 AND id < 15", [](Integer X) { return X > 5 && X < 15; }},
+      {"id > 0", [](Integer) { return true; }},
+      {"id = 7", [](Integer X) { return X == 7; }},
+  };
+  for (int Turn = 601; Turn <= 1200; ++Turn) Check(Mixed[size_t(Turn / 50 % 2 ? Turn % 3 : Turn % 6)], Turn);
 }
 
 // A filter that every record passes shows them all, in storage order, whatever changed since the rows of all
