@@ -312,11 +312,11 @@ int RunRounds(int Rounds) {
 }  // namespace
 
 // ---- the first sort of a fresh process, against its floor --------------------------------------------------------
-// The least the table's first sort by the integer does beyond std::sort of the ints, as the sort is made: the memory
-// it must take fresh from the system and write once: the rows' storage positions that the view hands to the sort (4 bytes
-// a row), the (key, row) pairs that a sort of the keys by their digits works in (8 bytes a numbered row), and the
-// rows' list handles noted by position (8 bytes a row) for the nodes to be told their places in the order they lie,
-// each taken as the sort takes it and written once; then std::sort of the ints on top.
+// The least the table's first sort by the integer does beyond std::sort of the ints, as the sort is made: the
+// memory it must take fresh from the system and write once: the rows' storage positions that the view hands to the
+// sort (4 bytes a row), the (key, row) pairs that a sort of the keys by their digits works in (8 bytes a numbered
+// row), and the rows' list handles noted by position (8 bytes a row) for the nodes to be told their places in the
+// order they lie, each taken as the sort takes it and written once; then std::sort of the ints on top.
 double FloorOfFirstSort(std::vector<Integer>& Ints) {
   return Timed([&] {
     const size_t N = ShopRows().size();
@@ -376,7 +376,8 @@ int RunFirstRounds(int Rounds, const char* Self) {
   for (int S = 0; S < 2; ++S)
     std::printf("first sort by num, %s / std::sort of the ints: median %.2fx [%.2f-%.2f] (%.0f ms / %.0f ms)\n",
                 S == 0 ? "the table" : "the floor", Median(Ratio[S]),
-                *std::min_element(Ratio[S].begin(), Ratio[S].end()), *std::max_element(Ratio[S].begin(), Ratio[S].end()),
+                *std::min_element(Ratio[S].begin(), Ratio[S].end()),
+                *std::max_element(Ratio[S].begin(), Ratio[S].end()),
                 Median(Ms[S]), Median(Ref[S]));
   return 0;
 }
@@ -407,7 +408,8 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[I], "--rounds=", 9) == 0) return RunRounds(std::max(1, std::atoi(argv[I] + 9)));
     if (std::strncmp(argv[I], "--memory=", 9) == 0) return RunMemory(argv[I] + 9);
     if (std::strncmp(argv[I], "--first=", 8) == 0) return RunFirst(argv[I] + 8);
-    if (std::strncmp(argv[I], "--first-rounds=", 15) == 0) return RunFirstRounds(std::max(1, std::atoi(argv[I] + 15)), argv[0]);
+    if (std::strncmp(argv[I], "--first-rounds=", 15) == 0)
+      return RunFirstRounds(std::max(1, std::atoi(argv[I] + 15)), argv[0]);
   }
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;
