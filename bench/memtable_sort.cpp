@@ -9,6 +9,9 @@
 // LIKE replaced by the same case-insensitive match) and a bare loop over a vector.
 // With --memory=table or --memory=sqlite it loads the rows into that side alone and prints the memory it took
 // per million rows (run each in a fresh process).
+// With --first-rounds=N it runs N rounds of fresh processes, each timing the first sort by the integer (or, in
+// turn, its floor: the fresh memory any such sort writes, plus std::sort of the ints) and std::sort of the ints,
+// and prints the median and range of both ratios.
 // With --rounds=N the program instead times the sorts and their references in turn (A B A B ...) N times, in
 // thread CPU time, and prints the first round's ratios (the first sorts of a fresh process), then the median and
 // range of the others.
@@ -27,6 +30,7 @@
 
 #include "bench/BenchRatio.h"
 #include "bench/MemTableBenchRows.h"
+#include "grid/base/SortKeysEh.h"
 #include "framework/rtl/SysUtils.h"
 #include "grid/memtable/MemTableEh.h"
 
@@ -307,6 +311,77 @@ int RunRounds(int Rounds) {
 }
 }  // namespace
 
+// ---- the first sort of a fresh process, against its floor --------------------------------------------------------
+// The least the table's first sort by the integer does beyond std::sort of the ints, as the sort is made: the
+// memory it must take fresh from the system and write once: the rows' storage positions that the view hands to the
+// sort (4 bytes a row), the (key, row) pairs that a sort of the keys by their digits works in (8 bytes a numbered
+// row), and the rows' list handles noted by position (8 bytes a row) for the nodes to be told their places in the
+// order they lie, each taken as the sort takes it and written once; then std::sort of the ints on top.
+double FloorOfFirstSort(std::vector<Integer>& Ints) {
+  return Timed([&] {
+    const size_t N = ShopRows().size();
+    // As the sort takes them: the positions in a plain vector, the pairs and handles in the sort's own blocks.
+    std::vector<Integer> Positions(N);
+    for (size_t I = 0; I < N; ++I) Positions[I] = Integer(I);
+    TSortVectorEh<UInt64> Pairs(Ints.size());
+    for (size_t I = 0; I < Ints.size(); ++I) Pairs[I] = UInt64(std::uint32_t(Ints[I])) << 32 | I;
+    TSortVectorEh<void*> Handles(N);
+    for (size_t I = 0; I < N; ++I) Handles[I] = &Positions[I];
+    benchmark::DoNotOptimize(Positions.data());
+    benchmark::DoNotOptimize(Pairs.data());
+    benchmark::DoNotOptimize(Handles.data());
+    StdSortInts(Ints);
+  });
+}
+
+// In a fresh process (--first=table|floor): the table and the references made first, then the first sort by the
+// integer (or its floor), then std::sort of the ints; prints both times in ms (thread CPU).
+int RunFirst(const char* Side) {
+  ShopTable();
+  ShopSqlite();
+  std::vector<Integer> V = ShopInts(), W = ShopInts();
+  const double Subject = std::strcmp(Side, "floor") == 0 ? FloorOfFirstSort(V) : Timed([] { SortTable("num"); });
+  const double Ref = Timed([&] { StdSortInts(W); });
+  std::printf("%.3f %.3f\n", Subject * 1e3, Ref * 1e3);
+  std::fflush(stdout);
+  std::_Exit(0);  // the teardown is not measured
+}
+
+// Rounds of fresh processes, the table's first sort and the floor's in turn (which goes first alternates); the
+// median and range of each one's ratio to std::sort of the ints in the same process.
+int RunFirstRounds(int Rounds, const char* Self) {
+  std::vector<double> Ratio[2], Ms[2], Ref[2];
+  const char* Sides[2] = {"table", "floor"};
+  for (int R = 0; R < Rounds; ++R)
+    for (int K = 0; K < 2; ++K) {
+      const int S = R % 2 ? 1 - K : K;
+      const std::string Cmd = std::string(Self) + " --first=" + Sides[S];
+      FILE* P = popen(Cmd.c_str(), "r");
+      double A = 0, B = 0;
+      if (!P || std::fscanf(P, "%lf %lf", &A, &B) != 2 || B <= 0) {
+        std::fprintf(stderr, "a run of %s gave no figures\n", Cmd.c_str());
+        return 1;
+      }
+      pclose(P);
+      Ms[S].push_back(A);
+      Ref[S].push_back(B);
+      Ratio[S].push_back(A / B);
+      std::printf("round %d, %s: %.0f ms, std::sort %.0f ms, ratio %.2f\n", R + 1, Sides[S], A, B, A / B);
+      std::fflush(stdout);
+    }
+  auto Median = [](std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    return V[V.size() / 2];
+  };
+  for (int S = 0; S < 2; ++S)
+    std::printf("first sort by num, %s / std::sort of the ints: median %.2fx [%.2f-%.2f] (%.0f ms / %.0f ms)\n",
+                S == 0 ? "the table" : "the floor", Median(Ratio[S]),
+                *std::min_element(Ratio[S].begin(), Ratio[S].end()),
+                *std::max_element(Ratio[S].begin(), Ratio[S].end()),
+                Median(Ms[S]), Median(Ref[S]));
+  return 0;
+}
+
 // ---- memory held per million rows -------------------------------------------------------------------------------
 // In a fresh process: the rows made first (both sides hold the same source rows), then only the memory table or
 // only SQLite :memory: loaded with them; prints what the process grew by, resident and at its peak.
@@ -332,6 +407,9 @@ int main(int argc, char** argv) {
   for (int I = 1; I < argc; ++I) {
     if (std::strncmp(argv[I], "--rounds=", 9) == 0) return RunRounds(std::max(1, std::atoi(argv[I] + 9)));
     if (std::strncmp(argv[I], "--memory=", 9) == 0) return RunMemory(argv[I] + 9);
+    if (std::strncmp(argv[I], "--first=", 8) == 0) return RunFirst(argv[I] + 8);
+    if (std::strncmp(argv[I], "--first-rounds=", 15) == 0)
+      return RunFirstRounds(std::max(1, std::atoi(argv[I] + 15)), argv[0]);
   }
   benchmark::Initialize(&argc, argv);
   TRatioReporter Reporter;

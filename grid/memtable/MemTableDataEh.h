@@ -847,12 +847,13 @@ class TMemRecViewEh : public TBaseTreeNodeEh {
  public:
   TMemRecViewEh() = default;
   explicit TMemRecViewEh(TMemoryRecordEh* ARec) : Rec(ARec) {}
-  // First, so that it fills the word the base node's flags begin.
-  Integer InSortedListIndex = -1;
   // The node's place in each of its view's two row lists (the one shown and the one kept of all records),
   // valid while ViewListTurn is that list's turn of rows (a refilter starts a new turn and so hides all rows
-  // at once); nullptr while the record is not in the list.
-  std::uint32_t ViewListTurn[2] = {0, 0};
+  // at once; when the turns come round, the view clears the places of that list); nullptr while the record is
+  // not in the list. The turns and InSortedListIndex come first, so that they fill the word the base node's
+  // flags begin: a node takes 104 bytes, one 112-byte block of the allocator (a million rows hold a million).
+  std::uint8_t ViewListTurn[2] = {0, 0};
+  Integer InSortedListIndex = -1;
   TMemoryRecordEh* Rec = nullptr;
   TCountedListEh<TMemRecViewEh*>::Handle ViewListNode[2] = {nullptr, nullptr};
   // The values of the row's calculated and lookup fields kept while it is browsed (empty when none are).
@@ -1140,6 +1141,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   size_t FAllEdited = 0;
   TUpdateStatusSet FAllStatus;
   bool ShowKeptAllRows();
+  bool ShowKeptRowsOfAll(const std::vector<TMemRecViewEh*>& Rows);
   // Whether rows of all records noted at FAllStamp still show every record in storage order.
   bool AllRowsStillAll() const;
   void NoteAllRows();
@@ -1156,7 +1158,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   bool FAllNodesInUse = true;
   // The nodes' handle slot of the list shown (the other is FAllRows's), and each slot's turn of rows.
   int FRowsSlot = 0;
-  std::uint32_t FRowsTurn[2] = {1, 1};
+  std::uint8_t FRowsTurn[2] = {1, 1};
   // A list filled in one step tells its nodes their handles only when a handle is first asked for: a filter
   // whose rows are only shown touches none of the nodes.
   bool FRowsUnplaced[2] = {false, false};

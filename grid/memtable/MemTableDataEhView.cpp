@@ -319,6 +319,7 @@ void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
   FShowsAll = false;
   if (Rows.size() == FSortedViewList.size()) {
+    if (ShowKeptRowsOfAll(Rows)) return;
     FRowsUnplaced[FRowsSlot] = false;
     FMemoryViewList.assign(
         std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) { PlaceRow(N, H); },
@@ -328,6 +329,30 @@ void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
   // Some rows: held without nodes until a handle is first asked for (Rows gets back memory to fill next).
   FMemoryViewList.assign_flat(Rows);
   FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+}
+
+// Every record passes: the rows of all records kept from before this refresh, while they still are all records
+// in storage order, are shown again rather than made anew, so that the view does not hold two lists of every
+// record (the shown one and the kept one) after a refresh that leaves out none.
+bool TRecordsViewEh::ShowKeptRowsOfAll(const std::vector<TMemRecViewEh*>& Rows) {
+  if (!FAllRowsKept || FViewAsTreeList || !FNodesAsMade || FAllRows.size() != Rows.size() || !AllRowsStillAll())
+    return false;
+  FMemoryViewList.swap(FAllRows);
+  FRowsSlot ^= 1;
+  FAllRowsKept = false;
+  // The list emptied for this refresh goes, with its memory.
+  FAllRows.clear();
+  if (Verifying()) {
+    // The rows shown are the ones passed, each at its place and knowing it.
+    size_t I = 0;
+    FMemoryViewList.for_each([&](TMemRecViewEh* N) {
+      if (I >= Rows.size() || N != Rows[I] || !RowOf(N) || FMemoryViewList.position(RowOf(N)) != I)
+        VerifyFailed("TRecordsViewEh::ShowKeptRowsOfAll", "row " + QString::number(I) + " is not the one passed");
+      ++I;
+    });
+    if (I != Rows.size()) VerifyFailed("TRecordsViewEh::ShowKeptRowsOfAll", "rows missing");
+  }
+  return true;
 }
 
 void TRecordsViewEh::PlaceAllRows() {
@@ -503,6 +528,7 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   // All rows are hidden at once: the handles of the last turn are no longer valid.
   FMemoryViewList.reset();
   FRowsUnplaced[FRowsSlot] = false;
+  // The turns come round every 255 refreshes: the places noted in the turn that comes again are cleared.
   if (++FRowsTurn[FRowsSlot] == 0) {
     for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode[FRowsSlot] = nullptr;
     FRowsTurn[FRowsSlot] = 1;

@@ -1419,6 +1419,137 @@ TEST(MemTable, SwitchingAFilterOffShowsTheRowsARefilterShows) {
     EXPECT_EQ(Ids(), Model);
   }
 }
+
+// Refilter after refilter: each shows the rows its filter lets through, also once the view's turns of rows have
+// come round (every 255 refreshes) to the turn in which rows left out since were last shown.
+TEST(MemTable, RowsStayRightThroughManyRefilters) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->CreateDataSet();
+  for (int I = 1; I <= 20; ++I) T->AppendRecord({I});
+  struct TCase {
+    const char* Filter;
+    std::function<bool(Integer)> Keep;
+  };
+  auto Check = [&](const TCase& C, int Turn) {
+    T->SetFilter(C.Filter);
+    T->SetFiltered(*C.Filter != 0);
+    std::vector<Integer> Want, Got;
+    for (Integer X = 1; X <= 20; ++X)
+      if (C.Keep(X)) Want.push_back(X);
+    for (T->First(); !T->Eof(); T->Next()) Got.push_back(T->FieldByName("id")->AsInteger());
+    ASSERT_EQ(Got, Want) << "refilter " << Turn << " by \"" << C.Filter << "\"";
+    T->RecordsView()->CheckConsistency();
+  };
+  // The first three rows shown once, then left out by 600 refilters.
+  Check({"id <= 3", [](Integer X) { return X <= 3; }}, 0);
+  const TCase LeaveOut[] = {
+      {"id > 10", [](Integer X) { return X > 10; }},
+      {"id > 15", [](Integer X) { return X > 15; }},
+      {"id = 20", [](Integer X) { return X == 20; }},
+  };
+  for (int Turn = 1; Turn <= 600; ++Turn) Check(LeaveOut[size_t(Turn % 3)], Turn);
+  // Filters of every kind in turn, the data set's filter on and off among them.
+  const TCase Mixed[] = {
+      {"id > 10", [](Integer X) { return X > 10; }},
+      {"id <= 3", [](Integer X) { return X <= 3; }},
+      {"", [](Integer) { return true; }},
+      {"id > 5 AND id < 15", [](Integer X) { return X > 5 && X < 15; }},
+      {"id > 0", [](Integer) { return true; }},
+      {"id = 7", [](Integer X) { return X == 7; }},
+  };
+  for (int Turn = 601; Turn <= 1200; ++Turn) Check(Mixed[size_t(Turn / 50 % 2 ? Turn % 3 : Turn % 6)], Turn);
+}
+
+// A filter that every record passes shows them all, in storage order, whatever changed since the rows of all
+// records were last shown: nothing, records edited in place, as many deleted as appended, a status filter.
+TEST(MemTable, AFilterThatEveryRecordPassesShowsThemAll) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->CreateDataSet();
+  std::vector<Integer> Model;
+  for (int I = 1; I <= 40; ++I) {
+    T->AppendRecord({I});
+    Model.push_back(I);
+  }
+  auto Ids = [&] {
+    std::vector<Integer> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->FieldByName("id")->AsInteger());
+    T->RecordsView()->CheckConsistency();
+    return R;
+  };
+  auto Filter = [&](const char* Text) {
+    T->SetFilter(Text);
+    T->SetFiltered(true);
+  };
+  auto Set = [&](Integer From, Integer To) {
+    ASSERT_TRUE(T->Locate("id", Variant(From), {}));
+    T->Edit();
+    T->FieldByName("id")->SetAsInteger(To);
+    T->Post();
+    *std::find(Model.begin(), Model.end(), From) = To;
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> UnderFilter;
+  };
+  const TCase Cases[] = {
+      {"nothing changed", [] {}},
+      {"a record edited in place", [&] { Set(25, 2500); }},
+      {"a record appended",
+       [&] {
+         T->AppendRecord({2});
+         Model.push_back(2);
+       }},
+      {"one deleted, one appended",
+       [&] {
+         ASSERT_TRUE(T->Locate("id", Variant(30), {}));
+         T->Delete();
+         Model.erase(std::find(Model.begin(), Model.end(), 30));
+         T->AppendRecord({3});
+         Model.push_back(3);
+       }},
+      {"a record moved", [&] {
+         T->SetFiltered(false);
+         const Integer From = Integer(std::find(Model.begin(), Model.end(), 5) - Model.begin());
+         ASSERT_TRUE(T->MoveRecord(From, 0, 0, false));
+         Model.erase(std::find(Model.begin(), Model.end(), 5));
+         Model.insert(Model.begin(), 5);
+         Filter("id > 10");
+       }},
+  };
+  EXPECT_EQ(Ids(), Model);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Filter("id > 10");
+    C.UnderFilter();
+    Filter("id > -1000");
+    EXPECT_EQ(Ids(), Model);
+    // The same rows again, then a filter that leaves some out, then none.
+    Filter("id <> -5");
+    EXPECT_EQ(Ids(), Model);
+    Filter("id > 10");
+    std::vector<Integer> Big;
+    std::copy_if(Model.begin(), Model.end(), std::back_inserter(Big), [](Integer X) { return X > 10; });
+    EXPECT_EQ(Ids(), Big);
+    T->SetFiltered(false);
+    EXPECT_EQ(Ids(), Model);
+  }
+  // A record deleted under cached updates, shown again by the status filter while a filter passes all.
+  T->SetCachedUpdates(true);
+  Filter("id > 10");
+  ASSERT_TRUE(T->Locate("id", Variant(15), {}));
+  T->Delete();
+  Filter("id > -1000");
+  Model.erase(std::find(Model.begin(), Model.end(), 15));
+  EXPECT_EQ(Ids(), Model);
+  T->SetStatusFilter({usUnmodified, usModified, usInserted, usDeleted});
+  EXPECT_EQ(Ids().size(), Model.size() + 1);
+  T->SetStatusFilter({usUnmodified, usModified, usInserted});
+  EXPECT_EQ(Ids(), Model);
+}
 }  // namespace
 
 namespace {
