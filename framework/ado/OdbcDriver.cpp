@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "framework/ado/OdbcDriverInternal.h"
+#include "framework/ado/OdbcTestSeams.h"
 #include "framework/rtl/Verification.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
@@ -440,6 +441,8 @@ struct TOdbcStatement::TParamBuffer {
   SQLLEN Ind = 0;
 };
 
+void (*OdbcTestSeams::CloseCursor)(const TOdbcStatement&) = nullptr;
+
 TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
   Connection.FStatements.push_back(this);
 }
@@ -471,10 +474,13 @@ void TOdbcStatement::CheckHandle(const char* What) const {
 }
 
 void TOdbcStatement::CloseCursor() {
+  const bool WasOpen = FCursorOpen;
   if (FHandle) SQLFreeStmt(FHandle, SQL_CLOSE);
   FCursorOpen = false;
   FColumns.clear();
   FRowsAffected = -1;
+  if (WasOpen && OdbcTestSeams::CloseCursor) [[unlikely]]
+    OdbcTestSeams::CloseCursor(*this);
 }
 
 void TOdbcStatement::Prepare(const String& SQL) {

@@ -15,6 +15,7 @@
 
 #include "app/ExcelUtils.h"
 #include "app/KezErp.h"
+#include "app/RefDataForms.h"
 #include "app/ShopDay.h"
 #include "app/Unit1.h"
 #include "app/Unit15.h"
@@ -375,6 +376,56 @@ TEST_F(TimeSheetTest, RebuildThatWaitsOnAnotherUsersMonthGivesUpAtTheLockLimitAn
     UserInput::Click(Form19->Button1);
     EXPECT_EQ(Differences(5, 2022), QString());
   });
+}
+
+// How an action meets other users' work, with the server's own refusals: a deadlock or a serialisation failure is
+// tried again, three tries in all, and then named; a lock wait that ran out is named at once (the other user still
+// holds the lock); inside a transaction begun before the action nothing is tried again (the transaction is lost);
+// any other refusal passes as it is.
+TEST_F(TimeSheetTest, AnActionIsTriedAgainOnlyAfterADeadlockOrASerialisationFailureAndThenNamed) {
+  struct TCase {
+    const char* State;
+    bool InTransaction;
+    int Tries;
+    bool Named;
+  };
+  const TCase cases[] = {
+      {"40P01", false, 3, true}, {"40001", false, 3, true}, {"55P03", false, 1, true},
+      {"23505", false, 1, false}, {"40P01", true, 1, true},  {"55P03", true, 1, true},
+  };
+  TADOConnection* db = DataModule6->ADO_DB;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.State) + (c.InTransaction ? " in a transaction" : ""));
+    int tries = 0;
+    bool named = false;
+    String state, text;
+    if (c.InTransaction) db->BeginTrans();
+    try {
+      ShopDay::Run(QStringLiteral("Пересчёт табеля"), QStringLiteral("табель этого месяца"), [&] {
+        ++tries;
+        RefData::ExecuteChange(
+            QStringLiteral("DO $$BEGIN RAISE EXCEPTION 'занято' USING ERRCODE = '%1'; END$$").arg(c.State));
+      });
+      ADD_FAILURE() << "the server's refusal went unnoticed";
+    } catch (const ShopDay::EActionWaited& E) {
+      named = true;
+      state = E.SqlState;
+      text = ServerErrorText(E);
+    } catch (const EOleException& E) {
+      state = E.SqlState;
+    }
+    if (c.InTransaction) db->RollbackTrans();
+    EXPECT_EQ(tries, c.Tries);
+    EXPECT_EQ(named, c.Named);
+    EXPECT_EQ(state, QString::fromLatin1(c.State));
+    if (c.Named) {
+      EXPECT_TRUE(text.startsWith(QStringLiteral("«Пересчёт табеля» не выполнено: ")) &&
+                  text.contains(QStringLiteral("табель этого месяца")))
+          << text.toStdString();
+    }
+  }
+  // The connection goes on working.
+  EXPECT_EQ(RefData::ExecuteChange(QStringLiteral("select 1 as one"))->RecordCount(), 1);
 }
 
 // "Excel": the month's hours per worker, summed over the shifts, with the header rows bold, the numbers as

@@ -2,7 +2,11 @@
 // acceptance into stock, a request with its lines (routing and paint rules, duplicates refused), the production
 // summary, the reserve and the issue, and the released line offered to the shift entry. The database is checked
 // with SQL after every step.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <functional>
 
 #include "app/Unit1.h"
 #include "app/Unit3.h"
@@ -20,7 +24,9 @@
 #include "app/Unit48.h"
 #include "app/Unit6.h"
 #include "framework/controls/DBCtrls.h"
+#include "app/KezErp.h"
 #include "tests/app/warehouse/WarehouseFixture.h"
+#include "tests/common/FailingCloses.h"
 
 using Wh::Sql;
 
@@ -352,4 +358,65 @@ TEST_F(WarehouseTest, TheMainMenuOpensTheWarehouseAndRequestWindowsOverTheirData
   // The menu shows again what a picker or an earlier showing hid.
   EXPECT_TRUE(Form36->Button1->Visible());
   EXPECT_TRUE(Form41->Button3->Visible());
+}
+
+TEST_F(WarehouseTest, AListWhoseRowsFailToCloseSaysWhatFailedAndOpensAgain) {
+  // Склады > Склад ТМЦ while closing the rows read fails on the driver: the user reads what failed in the
+  // program's words, the driver's text in the details, no list is shown, and it opens the next time with its rows.
+  const QString stockRows = Sql("select count(*) from stk_stocks.stock where count > 0");
+  ASSERT_NE(stockRows, "0");
+  struct TCase {
+    const char* State;
+    QString Driver, Text;
+  };
+  const TCase cases[] = {
+      {"08S01", QStringLiteral("could not close the portal: server closed the connection unexpectedly"),
+       QStringLiteral("Нет связи с сервером базы данных. Когда сервер снова станет доступен, программа подключится к "
+                      "нему при следующем действии.")},
+      {"HY000", QStringLiteral("could not close the portal"), QStringLiteral("Сервер базы данных отклонил действие.")},
+  };
+  // Whichever comes up first: the program's error box (its details kept, closed) or the stock list (noted, closed).
+  QString details;
+  bool listShown = false;
+  std::function<void(int)> closeBoxOrList = [&](int Tries) {
+    Driver->Later(20, [&, Tries] {
+      if (Form36->Visible()) {
+        listShown = true;
+        Form36->Close();
+        return;
+      }
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box && box->windowTitle() == ProgramName && !Driver->SeenBoxes().isEmpty() &&
+          Driver->SeenBoxes().last().startsWith(ProgramName + u':')) {
+        details = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+      } else if (Tries > 0) {
+        closeBoxOrList(Tries - 1);
+      }
+    });
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.State);
+    details.clear();
+    listShown = false;
+    {
+      TFailingCloses fail(1, QString::fromLatin1(c.State), c.Driver);
+      Driver->ExpectMessageBox(c.Text, ProgramName, 0);
+      closeBoxOrList(500);
+      Driver->ChooseMenu(Form1, QStringLiteral("Склады|Склад ТМЦ"));
+      EXPECT_EQ(fail.Left(), 0);
+    }
+    EXPECT_TRUE(Driver->AllExpectationsMet());
+    EXPECT_EQ(details, c.Driver);
+    EXPECT_FALSE(listShown) << "the list was shown without its rows";
+    EXPECT_FALSE(DataModule6->stock->Active());
+    // The next time the list opens with every row.
+    int rows = -1;
+    Driver->WhileModal([&] {
+      rows = DataModule6->stock->RecordCount();
+      Form36->Close();
+    });
+    Driver->ChooseMenu(Form1, QStringLiteral("Склады|Склад ТМЦ"));
+    EXPECT_EQ(QString::number(rows), stockRows);
+  }
 }

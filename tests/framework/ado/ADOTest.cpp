@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "framework/rtl/Filer.h"
+#include "tests/common/FailingCloses.h"
 #include "tests/framework/ado/ADOTestSupport.h"
 
 using adotest::MessageOf;
@@ -163,6 +164,69 @@ TEST_F(ADO, ServerErrorsCarryTheServersMessage) {
   const String Msg = MessageOf<EOleException>(
       [&] { Conn->Execute(QStringLiteral("delete from cmn_department.department where id = 0")); });
   EXPECT_TRUE(Msg.contains(QStringLiteral("Корневое подразделение"))) << Msg.toStdString();
+}
+
+// The rows have all arrived and closing them fails: the opening fails with the driver's words, nothing of the
+// result passes for it, and the query opens again (also a prepared one, whose statement went with the failure). A
+// close that fails while the fetch's own error is on its way, or while the definitions alone are read and the rows
+// left unread, is not told: the fetch's error is, or nothing.
+TEST_F(ADO, AFailedCloseOfTheRowsIsToldUnlessAnotherErrorIsOnItsWayOrTheRowsWereNotWanted) {
+  const String Rows = QStringLiteral("select i, 'т' || i as t from generate_series(1, 5000) i");
+  const String Broken = QStringLiteral("could not close the portal: connection to the server was lost");
+  for (const bool Prepared : {false, true}) {
+    SCOPED_TRACE(Prepared ? "prepared" : "plain");
+    auto* Q = new TADOQuery(Owner.get());
+    Q->SetConnection(Conn);
+    Q->SetPrepared(Prepared);
+    Q->SQL()->SetText(Rows);
+    {
+      TFailingCloses Fail(1, QStringLiteral("08S01"), Broken);
+      try {
+        Q->Open();
+        ADD_FAILURE() << "opened";
+      } catch (const EOleException& E) {
+        EXPECT_EQ(E.SqlState, String("08S01"));
+        EXPECT_EQ(E.Message(), Broken);
+      }
+      EXPECT_EQ(Fail.Left(), 0);
+    }
+    EXPECT_FALSE(Q->Active());
+    for (int Run = 0; Run < 2; ++Run) {
+      Q->Open();
+      EXPECT_EQ(Q->RecordCount(), 5000);
+      Q->Last();
+      EXPECT_EQ(Q->FieldByName("t")->AsString(), QStringLiteral("т5000"));
+      Q->Close();
+    }
+  }
+  auto* Q = new TADOQuery(Owner.get());
+  Q->SetConnection(Conn);
+  // The fetch fails after thousands of rows, and so does the close after it: the fetch's error is the one told.
+  Q->SQL()->SetText(QStringLiteral("select i, 1 / (i - 9000) as bad from generate_series(1, 10000) i"));
+  {
+    TFailingCloses Fail(1, QStringLiteral("HY000"), QStringLiteral("could not close the portal"));
+    try {
+      Q->Open();
+      ADD_FAILURE() << "opened";
+    } catch (const EOleException& E) {
+      EXPECT_EQ(E.SqlState, String("22012")) << E.Message().toStdString();
+    }
+    EXPECT_EQ(Fail.Left(), 0) << "the close after the failed fetch";
+  }
+  EXPECT_FALSE(Q->Active());
+  // The definitions read, the rows left unread and dropped on closing: a failing close there says nothing.
+  Q = new TADOQuery(Owner.get());
+  Q->SetConnection(Conn);
+  Q->SQL()->SetText(Rows);
+  {
+    TFailingCloses Fail(1, QStringLiteral("HY000"), QStringLiteral("could not close the portal"));
+    Q->FieldDefs()->Update();
+    EXPECT_EQ(Fail.Left(), 0) << "the close of the unread rows";
+  }
+  ASSERT_EQ(Q->FieldDefs()->Count(), 2);
+  EXPECT_EQ(Q->FieldDefs()->Items(1)->Name(), QStringLiteral("t"));
+  Q->Open();
+  EXPECT_EQ(Q->RecordCount(), 5000);
 }
 
 TEST_F(ADO, ParametersComeFromTheTextAndBindAsData) {
