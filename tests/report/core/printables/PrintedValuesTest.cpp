@@ -10,6 +10,7 @@
 #include "framework/graphics/Metafile.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/core/QREvaluator.h"
+#include "report/core/grimgctrl.h"
 #include "report/core/QRLabels.h"
 #include "report/preview/QRPrev.h"
 #include "report/core/QRSearch.h"
@@ -227,6 +228,65 @@ TEST(PrintedValues, DisabledStretchingTextTakesNoRoom) {
   ASSERT_EQ(With.size(), Without.size());
   for (size_t P = 0; P < With.size(); ++P)
     EXPECT_EQ(With[P].join(u'|').toStdString(), Without[P].join(u'|').toStdString()) << "page " << P + 1;
+}
+
+// A new label shows its name until a caption is typed: renamed, a caption that is still its name follows it;
+// a typed one stays.
+template <class T>
+void ExpectCaptionFollowsTheName() {
+  std::unique_ptr<TComponent> Owner(new TComponent(nullptr));
+  auto* L = new T(Owner.get());
+  L->SetName(QStringLiteral("QRLabel1"));
+  EXPECT_EQ(L->Caption(), QStringLiteral("QRLabel1"));
+  L->SetName(QStringLiteral("LabelTotal"));
+  EXPECT_EQ(L->Caption(), QStringLiteral("LabelTotal"));
+  L->SetCaption(QStringLiteral("Итого за смену"));
+  L->SetName(QStringLiteral("LabelShift"));
+  EXPECT_EQ(L->Caption(), QStringLiteral("Итого за смену"));
+}
+
+TEST(PrintedValues, ACaptionFollowsTheNameUntilTyped) {
+  ExpectCaptionFollowsTheName<TQRLabel>();
+  ExpectCaptionFollowsTheName<TQRHTMLLabel>();
+}
+
+// The report's own data as a detail line and the summary print them: the record's number in each line, the
+// page's number, the title, and the count of records with the text put before it.
+TEST(PrintedValues, SystemDataOfTheRun) {
+  REQUIRE_TEST_DB();
+  TReport X(QStringLiteral("select g as n from generate_series(1, 3) g order by g"));
+  X.R->SetReportTitle(QStringLiteral("Сводка по сменам"));
+  TQRBand* Detail = X.Band(rbDetail, 45);
+  TQRBand* Summary = X.Band(rbSummary, 45);
+  struct TCase {
+    TQRCustomBand* Band;
+    Extended Left;  // each in a column of its own
+    TQRSysDataType Data;
+    const char* Text;
+    QStringList Printed;
+  } const Cases[] = {
+      {Detail, 0, qrsDetailNo, "", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+      {Detail, 200, qrsPageNumber, "стр. ", {QStringLiteral("стр. 1"), QStringLiteral("стр. 1"), QStringLiteral("стр. 1")}},
+      {Summary, 600, qrsDetailCount, "Записей: ", {QStringLiteral("Записей: 3")}},
+      {Summary, 800, qrsReportTitle, "", {QStringLiteral("Сводка по сменам")}},
+  };
+  for (const TCase& C : Cases) {
+    auto* S = X.Put<TQRSysData>(C.Band, C.Left, 180, taLeftJustify);
+    S->SetAutoSize(true);
+    S->SetData(C.Data);
+    S->SetText(QString::fromUtf8(C.Text));
+  }
+  X.R->Prepare();
+  ASSERT_EQ(X.R->QRPrinter()->PageCount(), 1);
+  const std::vector<TPrinted> Page = PageTexts(X.R, 1);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(int(C.Data));
+    const Integer Left = X.R->QRPrinter()->XPos(C.Left + 100);
+    QStringList Printed;
+    for (const TPrinted& P : Page)
+      if (std::abs(P.Box.Left - Left) <= 3) Printed << P.Text;
+    EXPECT_EQ(Printed.join(u'|').toStdString(), C.Printed.join(u'|').toStdString());
+  }
 }
 
 // An expression whose function raises prints the error's message as a text, wrapped in its stretching field, even
