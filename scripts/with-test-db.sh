@@ -37,6 +37,9 @@ bash "$top/scripts/pgcluster.sh" psql "$data" "$sock" -d kez_test -f "$top/scrip
 prn_env=$(bash "$top/scripts/printserver.sh" start "$prn/cups")
 while IFS= read -r line; do export "${line?}"; done <<< "$prn_env"
 export CUPS_SERVER=$prn/no-print-server.sock
+# A test that needs a tool (poppler-utils, LibreOffice, python3-openpyxl) fails where it is missing, as one that needs
+# the database does (KEZ_REQUIRE_DB); outside this script it is skipped.
+export KEZ_REQUIRE_TOOLS=1
 # The verification switch (framework/rtl/Verification.h): every fast path checked by its plain one; KEZ_VERIFY=0 turns
 # it off (to time the fast paths alone).
 export KEZ_REQUIRE_DB=1 QT_QPA_PLATFORM=offscreen KEZ_VERIFY=${KEZ_VERIFY:-1}

@@ -1,8 +1,22 @@
 #include "tests/common/TestTools.h"
 
 #include <QProcess>
+#include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace TestTools {
+
+bool ToolsRequired() { return !qEnvironmentVariableIsEmpty("KEZ_REQUIRE_TOOLS"); }
+
+bool ToolAvailable(bool Present, const QString& What) {
+  if (Present) return true;
+  if (ToolsRequired())
+    ADD_FAILURE() << What.toStdString() << " is missing (scripts/install-deps.sh installs it)";
+  else
+    std::printf("%s is missing: the part of the test that needs it is left out\n", What.toUtf8().constData());
+  return false;
+}
 
 QString RunTool(const QString& Program, const QStringList& Args, int* Exit) {
   QProcess P;

@@ -39,6 +39,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/framework/office/XlsxCheck.h"
 #include "tests/support/TestDriver.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST_F(ReportsTest, PrintsToPdf) {
 // under the header, the operation kind with its colour, the mass and the good quantity; the button counts the
 // sheet's rows. The same rows preview with " (грунт)" and " (RAL: 7)". An empty period exports the header alone.
 TEST_F(ReportsTest, ExcelExportAndColours) {
-  if (!xlsx_check::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  REQUIRE_TOOL(xlsx_check::HaveOpenpyxl(), "python3-openpyxl");
   Sql("INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, time, color) "
       "SELECT make_date(2026, 10, c.day), 1, 5, o.id_inventory_items, o.id, 2.5, 10, 1, 8, c.color "
       "FROM (SELECT min(id) AS id FROM mnf_operation.operation WHERE id_state = 1) m "

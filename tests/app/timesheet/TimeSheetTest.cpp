@@ -33,6 +33,7 @@
 #include "tests/framework/office/XlsxCheck.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
 #include "tests/support/TestDriver.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
@@ -431,7 +432,7 @@ TEST_F(TimeSheetTest, AnActionIsTriedAgainOnlyAfterADeadlockOrASerialisationFail
 // "Excel": the month's hours per worker, summed over the shifts, with the header rows bold, the numbers as
 // numbers and the totals; LibreOffice converts the workbook.
 TEST_F(TimeSheetTest, ExportWritesTheMonthAsAWorkbook) {
-  if (!xlsx_check::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  REQUIRE_TOOL(xlsx_check::HaveOpenpyxl(), "python3-openpyxl");
   SeedMonth(4, 2021, {{5, 1, 1, 8}, {5, 1, 4, 2}, {5, 30, 2, 7}, {6, 2, 1, 8}, {7, 3, 3, 11}});
   Sql("UPDATE cmn_contractor.person SET s_caption = '=1+1' WHERE id = 7");
   ShowTimeSheet(EncodeDate(2021, 4, 1), [&] {
@@ -540,7 +541,7 @@ TEST_F(TimeSheetTest, FromTheProductionFormsButton) {
         ExpectSavedBox();
         UserInput::Click(Form19->Button2);  // "Excel"
         EXPECT_EQ(Form19->Button2->Caption(), QStringLiteral("Excel (4 из 4)"));
-        if (Handed.size() == 1 && xlsx_check::HaveOpenpyxl()) {
+        if (Handed.size() == 1 && TestTools::ToolAvailable(xlsx_check::HaveOpenpyxl(), "python3-openpyxl")) {
           const xlsx_check::TBook b = xlsx_check::Read(Handed[0]);
           ASSERT_TRUE(b.Ok) << b.Error.toStdString();
           auto at = [&](const QString& Ref) { return b.At(QStringLiteral("Лист1!") + Ref).Value; };
@@ -598,7 +599,7 @@ TEST_F(TimeSheetTest, FromTheProductionFormsButton) {
 
 // The routings list's "Excel": one row per operation of every routing, prices as numbers.
 TEST_F(TimeSheetTest, RoutingsExport) {
-  if (!xlsx_check::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
+  REQUIRE_TOOL(xlsx_check::HaveOpenpyxl(), "python3-openpyxl");
   ExpectSavedBox();
   Form4->Button5Click(Form4->Button5);
   ASSERT_EQ(Handed.size(), 1);

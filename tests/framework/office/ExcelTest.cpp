@@ -12,13 +12,13 @@
 #include "tests/framework/office/XlsxCheck.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
 #include "tests/support/TestDriver.h"
+#include "tests/common/TestTools.h"
 
 using xlsx_check::TBook;
 
 namespace {
 
-#define REQUIRE_OPENPYXL() \
-  if (!xlsx_check::HaveOpenpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed"
+#define REQUIRE_OPENPYXL() REQUIRE_TOOL(xlsx_check::HaveOpenpyxl(), "python3-openpyxl")
 
 void Put(const OleVariant& Sheet, int Row, int Col, const String& Value) {
   Sheet.OlePropertyGet(QStringLiteral("Cells"), {Row, Col}).OlePropertySet(QStringLiteral("Value"), {Variant(Value)});
@@ -233,7 +233,7 @@ TEST(Excel, VisibleSavesOpensAndTellsThePath) {
 
 // A workbook with text, numbers, dates, bold cells and long sheets converts in LibreOffice without complaint.
 TEST(Excel, LibreOfficeConvertsTheWorkbook) {
-  if (!printing_test::Have(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice is not installed";
+  REQUIRE_TOOL(printing_test::Have(QStringLiteral("soffice")), "soffice");
   QTemporaryDir dir;
   TXlsxWorkbook book;
   TXlsxSheet* s = book.AddSheet();

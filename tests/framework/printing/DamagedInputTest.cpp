@@ -15,6 +15,7 @@
 #include "tests/common/TestEnv.h"
 #include "tests/framework/graphics/GraphicsTestUtil.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
+#include "tests/common/TestTools.h"
 
 using namespace printing_test;
 
@@ -212,7 +213,7 @@ TEST(DamagedMetafile, FlippedMappingStretchBltDrawsWhereLibreOfficeDoes) {
   // Exactly the destination rectangles are covered: (40, 50)-(200, 170) and (240, 70)-(360, 170).
   EXPECT_EQ(CountColor(ours, qRgb(255, 255, 255), 0), 400 * 300 - 160 * 120 - 120 * 100);
 
-  if (!Have(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice is not installed";
+  REQUIRE_TOOL(Have(QStringLiteral("soffice")), "soffice");
   QTemporaryDir dir;
   QFile::copy(TestEnv::DataDir() + QStringLiteral("/printing/flipped-stretchblt.emf"),
               dir.filePath(QStringLiteral("flipped-stretchblt.emf")));

@@ -17,6 +17,7 @@
 #include "framework/rtl/Classes.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
+#include "tests/common/TestTools.h"
 
 using namespace printing_test;
 
@@ -358,7 +359,7 @@ TEST(Metafile, ImagesAndClipboard) {
 }
 
 TEST(Metafile, LibreOfficeReadsOurPagesAndWeReadItsOwn) {
-  if (!Have(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice is not installed";
+  REQUIRE_TOOL(Have(QStringLiteral("soffice")), "soffice");
   auto m = RecordScene();
   QTemporaryDir dir;
   const QString emf = dir.filePath(QStringLiteral("page.emf"));

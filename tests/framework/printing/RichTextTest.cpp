@@ -15,6 +15,7 @@
 #include "framework/graphics/RichText.h"
 #include "tests/common/TestEnv.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
+#include "tests/common/TestTools.h"
 
 using namespace printing_test;
 
@@ -213,7 +214,7 @@ TEST(RichText, ReadsLibreOfficeRtfWithItsFormatting) {
   EXPECT_GT(signL, 150);
   EXPECT_GE(signR, 490);
   // ... and what the installed LibreOffice makes of the same document now.
-  if (!Have(QStringLiteral("soffice"))) GTEST_SKIP() << "LibreOffice is not installed";
+  REQUIRE_TOOL(Have(QStringLiteral("soffice")), "soffice");
   QTemporaryDir dir;
   const QString rtf =
       SofficeConvert(TestEnv::DataDir() + QStringLiteral("/printing/invoice.html"), QStringLiteral("rtf"), dir.path(),

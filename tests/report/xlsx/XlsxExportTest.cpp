@@ -27,6 +27,20 @@ struct TBook {
   QString Title, Merged, Error;
 };
 
+// A value as read_xlsx.py prints it (\\, \n, \r and \t) back as the cell holds it.
+QString Unescaped(const QString& S) {
+  QString Out;
+  for (qsizetype i = 0; i < S.size(); ++i) {
+    if (S[i] != u'\\' || i + 1 == S.size()) {
+      Out += S[i];
+      continue;
+    }
+    const QChar C = S[++i];
+    Out += C == u'n' ? QChar(u'\n') : C == u'r' ? QChar(u'\r') : C == u't' ? QChar(u'\t') : C;
+  }
+  return Out;
+}
+
 TBook ReadBook(const QString& Path) {
   QProcess P;
   P.start(QStringLiteral("/usr/bin/python3"), {TestEnv::DataDir() + QStringLiteral("/report/read_xlsx.py"), Path});
@@ -40,7 +54,7 @@ TBook ReadBook(const QString& Path) {
     else if (F[0] == QLatin1String("merged"))
       B.Merged = F.value(1);
     else
-      B.Cells[F[0]] = {F.value(1), F.value(2), F.value(3), F.value(4)};
+      B.Cells[F[0]] = {F.value(1), Unescaped(F.value(2)), F.value(3), F.value(4)};
   }
   return B;
 }
@@ -147,6 +161,36 @@ TEST(XlsxFilter, CellsAsOpenpyxlReadsThem) {
   EXPECT_EQ(B.Cells.size(), 13) << "the text without a column is left out";
   EXPECT_TRUE(B.Merged.isEmpty());
   EXPECT_EQ(TQRXLSXDocumentFilter::LastCell(), QStringLiteral("A5"));  // one cell in the last row
+}
+
+// The sheet's name as Excel takes it: at most 31 characters (Cyrillic ones count one each), no apostrophe left at
+// either end once cut. A text's line feeds stay line breaks within its cell.
+TEST(XlsxFilter, SheetNamesAndLineFeeds) {
+  const QString Long = QStringLiteral("Отчёт по сменам за март 2026 года, цех 1");
+  struct TCase {
+    QString Name, Title;
+  } const Cases[] = {
+      {Long, Long.left(31)},
+      {Long.left(31), Long.left(31)},
+      {Long.left(32), Long.left(31)},
+      {Long.left(30), Long.left(30)},
+      {Long.left(30) + QStringLiteral("'ab"), Long.left(30)},  // cut after the apostrophe: it goes too
+      {QStringLiteral("'Итоги'"), QStringLiteral("Итоги")},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name.toStdString());
+    TQRXLSXDocumentFilter::SetWorkSheetname(C.Name);
+    TDirect D(QStringLiteral("sheet-name.xlsx"));
+    D.Text(100, 1, QStringLiteral("Смена №1\nСмена №2\n\nитого"));
+    D.Text(100, 2, QStringLiteral("\nс новой строки"));
+    D.F->Finish();
+    TQRXLSXDocumentFilter::SetWorkSheetname(QStringLiteral("Untitled Sheet"));
+    const TBook B = ReadBook(D.Path);
+    ASSERT_TRUE(B.Error.isEmpty()) << B.Error.toStdString();
+    EXPECT_EQ(B.Title, C.Title);
+    EXPECT_EQ(B.Cells.value(QStringLiteral("B1")).Value, QStringLiteral("Смена №1\nСмена №2\n\nитого"));
+    EXPECT_EQ(B.Cells.value(QStringLiteral("C1")).Value, QStringLiteral("\nс новой строки"));
+  }
 }
 
 TEST(XlsxFilter, StylesMarginsAndRefusals) {

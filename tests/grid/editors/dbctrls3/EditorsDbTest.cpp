@@ -20,6 +20,7 @@
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(EditorsDb, RichTextStoredAsRtfThatLibreOfficeReadsBack) {
   F.write(Stored.toUtf8());
   F.close();
   const QString Soffice = QStandardPaths::findExecutable("soffice");
-  if (!Soffice.isEmpty()) {
+  if (TestTools::ToolAvailable(!Soffice.isEmpty(), "soffice")) {
     QProcess P;
     P.start(Soffice, {"--headless", "--convert-to", "txt:Text (encoded):UTF8", "--outdir", Dir, Dir + "/notes.rtf"});
     ASSERT_TRUE(P.waitForFinished(120000));

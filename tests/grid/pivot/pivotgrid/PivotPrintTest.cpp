@@ -14,6 +14,7 @@
 #include "grid/pivot/PrintPivotGridsEh.h"
 #include "tests/framework/printing/PrintingTestUtil.h"
 #include "tests/support/TestDriver.h"
+#include "tests/common/TestTools.h"
 
 using printing_test::Have;
 using printing_test::RunTool;
@@ -98,7 +99,8 @@ TEST_F(PivotPrint, SizesFollowTheGridAtThePrintersScale) {
 }
 
 TEST_F(PivotPrint, APrintedPdfShowsCaptionsTotalsAndTheGrandTotal) {
-  if (!Have("pdftotext") || !Have("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
+  REQUIRE_TOOL(Have("pdftotext"), "pdftotext");
+  REQUIRE_TOOL(Have("pdfinfo"), "pdfinfo");
   QTemporaryDir Dir;
   const QString Pdf = Dir.filePath("pivot.pdf");
   Printer()->SetFileName(Pdf);

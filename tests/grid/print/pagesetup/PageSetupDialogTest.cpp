@@ -14,6 +14,7 @@
 #include "tests/framework/printing/PrintingTestUtil.h"
 #include "tests/grid/print/printing/PrintTestSupport.h"
 #include "tests/support/TestDriver.h"
+#include "tests/common/TestTools.h"
 
 using namespace grid_print_test;
 using printing_test::Have;
@@ -187,7 +188,8 @@ TEST_F(PageSetupDialog, ThePreviewsSetupButtonOpensItAndPreviewsAgain) {
 }
 
 TEST_F(PageSetupDialog, EditedSettingsReachThePrintedPage) {
-  if (!Have("pdfinfo") || !Have("pdftotext")) GTEST_SKIP() << "poppler-utils missing";
+  REQUIRE_TOOL(Have("pdfinfo"), "pdfinfo");
+  REQUIRE_TOOL(Have("pdftotext"), "pdftotext");
   Service.PageFooter()->SetLeftText("Старый текст");
   ASSERT_TRUE(Run([&](TDialog* F) {
     D.Click(F->Image2);

@@ -3,7 +3,9 @@
 // page range), and the preview form (buttons, keys, closing during a job, the tool bar's sizes), with PNGs.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -14,6 +16,7 @@
 #include "tests/framework/printing/PrintingTestUtil.h"
 #include "tests/grid/print/printing/PrintTestSupport.h"
 #include "tests/support/TestDriver.h"
+#include "tests/common/TestTools.h"
 
 using namespace grid_print_test;
 using printing_test::Have;
@@ -53,7 +56,8 @@ QString PdfPageText(const QString& File, int Page) {
 }
 
 TEST(GridPrintPdf, FortyColumnsByTwoThousandRows) {
-  if (!Have("pdfinfo") || !Have("pdftotext")) GTEST_SKIP() << "poppler-utils missing";
+  REQUIRE_TOOL(Have("pdfinfo"), "pdfinfo");
+  REQUIRE_TOOL(Have("pdftotext"), "pdftotext");
   QTemporaryDir dir;
   const QString pdf = dir.filePath("grid.pdf");
   TGridJob job(40, 2000);
@@ -89,6 +93,40 @@ TEST(GridPrintPdf, FortyColumnsByTwoThousandRows) {
   EXPECT_TRUE(last.contains("R1999C39"));
   QFile::remove(QDir::temp().filePath("kez_grid_print.pdf"));
   QFile::copy(pdf, QDir::temp().filePath("kez_grid_print.pdf"));
+}
+
+// The test above on a machine without poppler-utils (a PATH with no program on it): under scripts/with-test-db.sh
+// it fails and names the missing program; run on its own it is skipped and says why.
+TEST(GridPrintPdf, AMissingToolFailsUnderTheTestScript) {
+  QTemporaryDir Empty;
+  for (const bool Required : {true, false}) {
+    SCOPED_TRACE(Required ? "under the test script" : "on its own");
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("PATH"), Empty.path());
+    if (Required)
+      Env.insert(QStringLiteral("KEZ_REQUIRE_TOOLS"), QStringLiteral("1"));
+    else
+      Env.remove(QStringLiteral("KEZ_REQUIRE_TOOLS"));
+    QProcess P;
+    P.setProcessEnvironment(Env);
+    P.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=GridPrintPdf.FortyColumnsByTwoThousandRows")});
+    ASSERT_TRUE(P.waitForFinished(300000));
+    const QString Out = QString::fromUtf8(P.readAllStandardOutput() + P.readAllStandardError());
+    ASSERT_EQ(P.exitStatus(), QProcess::NormalExit) << Out.toStdString();
+    if (Required) {
+      EXPECT_NE(P.exitCode(), 0) << Out.toStdString();
+      EXPECT_TRUE(Out.contains(QStringLiteral("pdfinfo is missing (scripts/install-deps.sh installs it)")))
+          << Out.toStdString();
+      EXPECT_TRUE(Out.contains(QStringLiteral("[  FAILED  ] GridPrintPdf.FortyColumnsByTwoThousandRows")))
+          << Out.toStdString();
+    } else {
+      EXPECT_EQ(P.exitCode(), 0) << Out.toStdString();
+      EXPECT_TRUE(Out.contains(QStringLiteral("pdfinfo is missing"))) << Out.toStdString();
+      EXPECT_TRUE(Out.contains(QStringLiteral("[  SKIPPED ] GridPrintPdf.FortyColumnsByTwoThousandRows")))
+          << Out.toStdString();
+    }
+  }
 }
 
 class GridPreviewTest : public ::testing::Test {
@@ -247,7 +285,7 @@ TEST_F(GridPreviewTest, RecordingLaysOutOnceTheFirstPageIsCompleteAndClampsThePa
 }
 
 TEST_F(GridPreviewTest, PrintsAPageRangeOfTheRecordedPages) {
-  if (!Have("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
+  REQUIRE_TOOL(Have("pdfinfo"), "pdfinfo");
   QTemporaryDir dir;
   const QString pdf = dir.filePath("range.pdf");
   Rec->BeginDoc();

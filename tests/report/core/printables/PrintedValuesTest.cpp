@@ -9,6 +9,8 @@
 #include "framework/ado/ADODB.h"
 #include "framework/graphics/Metafile.h"
 #include "framework/rtl/SysUtils.h"
+#include "report/core/QREvaluator.h"
+#include "report/core/grimgctrl.h"
 #include "report/core/QRLabels.h"
 #include "report/preview/QRPrev.h"
 #include "report/core/QRSearch.h"
@@ -189,6 +191,145 @@ TEST(PrintedValues, GrownDetailLineMovesWholeToTheNextPage) {
   }
 }
 
+// Stretching texts switched off (a data field and a fixed caption) print nothing and take no room: the rows fall
+// on the pages exactly as they do without them, none moved on for the lines they would have had.
+TEST(PrintedValues, DisabledStretchingTextTakesNoRoom) {
+  REQUIRE_TEST_DB();
+  auto Pages = [](bool WithDisabledName) {
+    TReport X(
+        QStringLiteral("select g as n, ('Изделие номер ' || g || ' с очень длинным названием для переноса на "
+                       "строки')::varchar(200) as name"
+                       " from generate_series(1, 150) g order by g"));
+    X.R->Page()->SetLength(1200);
+    TQRBand* Detail = X.Band(rbDetail, 45);
+    X.Field(Detail, "n", 0, 80);
+    if (WithDisabledName) {
+      auto* Name = X.Field(Detail, "name", 100, 350);
+      auto* Note = X.Put<TQRLabel>(Detail, 500, 350, taLeftJustify);
+      Note->SetCaption(QStringLiteral("Примечание к строке, длинное, на несколько строк при переносе по словам"));
+      for (TQRCustomLabel* L : {static_cast<TQRCustomLabel*>(Name), static_cast<TQRCustomLabel*>(Note)}) {
+        L->SetAlignment(taLeftJustify);
+        L->SetAutoStretch(true);
+        L->SetWordWrap(true);
+        L->SetEnabled(false);
+      }
+    }
+    X.R->Prepare();
+    std::vector<QStringList> Out;  // the texts of each page
+    for (Integer P = 1; P <= X.R->QRPrinter()->PageCount(); ++P) {
+      Out.emplace_back();
+      for (const TPrinted& T : PageTexts(X.R, P)) Out.back() << T.Text;
+    }
+    return Out;
+  };
+  const std::vector<QStringList> Without = Pages(false);
+  ASSERT_GT(Without.size(), 1u);
+  const std::vector<QStringList> With = Pages(true);
+  ASSERT_EQ(With.size(), Without.size());
+  for (size_t P = 0; P < With.size(); ++P)
+    EXPECT_EQ(With[P].join(u'|').toStdString(), Without[P].join(u'|').toStdString()) << "page " << P + 1;
+}
+
+// A new label shows its name until a caption is typed: renamed, a caption that is still its name follows it;
+// a typed one stays.
+template <class T>
+void ExpectCaptionFollowsTheName() {
+  std::unique_ptr<TComponent> Owner(new TComponent(nullptr));
+  auto* L = new T(Owner.get());
+  L->SetName(QStringLiteral("QRLabel1"));
+  EXPECT_EQ(L->Caption(), QStringLiteral("QRLabel1"));
+  L->SetName(QStringLiteral("LabelTotal"));
+  EXPECT_EQ(L->Caption(), QStringLiteral("LabelTotal"));
+  L->SetCaption(QStringLiteral("Итого за смену"));
+  L->SetName(QStringLiteral("LabelShift"));
+  EXPECT_EQ(L->Caption(), QStringLiteral("Итого за смену"));
+}
+
+TEST(PrintedValues, ACaptionFollowsTheNameUntilTyped) {
+  ExpectCaptionFollowsTheName<TQRLabel>();
+  ExpectCaptionFollowsTheName<TQRHTMLLabel>();
+}
+
+// The report's own data as a detail line and the summary print them: the record's number in each line, the
+// page's number, the title, and the count of records with the text put before it.
+TEST(PrintedValues, SystemDataOfTheRun) {
+  REQUIRE_TEST_DB();
+  TReport X(QStringLiteral("select g as n from generate_series(1, 3) g order by g"));
+  X.R->SetReportTitle(QStringLiteral("Сводка по сменам"));
+  TQRBand* Detail = X.Band(rbDetail, 45);
+  TQRBand* Summary = X.Band(rbSummary, 45);
+  struct TCase {
+    TQRCustomBand* Band;
+    Extended Left;  // each in a column of its own
+    TQRSysDataType Data;
+    const char* Text;
+    QStringList Printed;
+  } const Cases[] = {
+      {Detail, 0, qrsDetailNo, "", {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}},
+      {Detail, 200, qrsPageNumber, "стр. ", {QStringLiteral("стр. 1"), QStringLiteral("стр. 1"), QStringLiteral("стр. 1")}},
+      {Summary, 600, qrsDetailCount, "Записей: ", {QStringLiteral("Записей: 3")}},
+      {Summary, 800, qrsReportTitle, "", {QStringLiteral("Сводка по сменам")}},
+  };
+  for (const TCase& C : Cases) {
+    auto* S = X.Put<TQRSysData>(C.Band, C.Left, 180, taLeftJustify);
+    S->SetAutoSize(true);
+    S->SetData(C.Data);
+    S->SetText(QString::fromUtf8(C.Text));
+  }
+  X.R->Prepare();
+  ASSERT_EQ(X.R->QRPrinter()->PageCount(), 1);
+  const std::vector<TPrinted> Page = PageTexts(X.R, 1);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(int(C.Data));
+    const Integer Left = X.R->QRPrinter()->XPos(C.Left + 100);
+    QStringList Printed;
+    for (const TPrinted& P : Page)
+      if (std::abs(P.Box.Left - Left) <= 3) Printed << P.Text;
+    EXPECT_EQ(Printed.join(u'|').toStdString(), C.Printed.join(u'|').toStdString());
+  }
+}
+
+// An expression whose function raises prints the error's message as a text, wrapped in its stretching field, even
+// after a figure (printed whole) in the line above; the next figure prints whole again.
+class TPriceOf : public TQREvElementFunction {
+ public:
+  void Calculate(TQREvResult& Result) override {
+    if (ArgList.size() != 1 || ArgList[0].Kind != resInt || ArgList[0].intResult <= 0)
+      throw Exception(QStringLiteral("Нет цены изделия в справочнике цен"));
+    Result = TQREvResult::Int(ArgList[0].intResult * 1000);
+  }
+};
+
+TEST(PrintedValues, AnErrorAfterAFigurePrintsAsText) {
+  REQUIRE_TEST_DB();
+  RegisterExprFunctionOnce(&NewQREvElement<TPriceOf>, QStringLiteral("PRICEOF"),
+                           QStringLiteral("PRICEOF(<X>)|The price of product X"), QStringLiteral("7N"), String());
+  TReport X(QStringLiteral("select n from (values (1, 12449), (2, 0), (3, 7)) v(k, n) order by k"));
+  TQRBand* Detail = X.Band(rbDetail, 45);
+  TQRExpr* Price = X.Expr(Detail, QStringLiteral("PRICEOF(n)"), 100, 300);
+  Price->SetAlignment(taLeftJustify);
+  Price->SetAutoStretch(true);
+  Price->SetWordWrap(true);
+  X.R->Prepare();
+  ASSERT_EQ(X.R->QRPrinter()->PageCount(), 1);
+  const Integer Left = X.R->QRPrinter()->XPos(100 + 100);
+  const Integer Width = X.R->QRPrinter()->XSize(300);
+  QStringList Lines;
+  std::vector<Integer> Widths;
+  for (const TPrinted& T : PageTexts(X.R, 1))
+    if (std::abs(T.Box.Left - Left) <= 3) {
+      Lines << T.Text;
+      Widths.push_back(T.Box.Width());
+    }
+  ASSERT_GE(Lines.size(), 4) << Lines.join(u'|').toStdString();
+  EXPECT_EQ(Lines.first(), QStringLiteral("12449000"));
+  EXPECT_EQ(Lines.last(), QStringLiteral("7000"));
+  EXPECT_EQ(Lines.mid(1, Lines.size() - 2).join(u' '), QStringLiteral("Нет цены изделия в справочнике цен"))
+      << Lines.join(u'|').toStdString();
+  for (qsizetype I = 1; I + 1 < Lines.size(); ++I)
+    EXPECT_LE(Widths[size_t(I)], Width + 3) << Lines[I].toStdString() << " wider than its field";
+}
+
 // The preview's search finds a text that its control wrapped, across its lines, in each alignment; lines of
 // different controls stay apart.
 TEST(PrintedValues, SearchFindsWrappedTexts) {
@@ -228,10 +369,14 @@ TEST(PrintedValues, SearchJoinsOnlyTheLinesOfOneText) {
     TLine First, Second;
     bool Found;
     const char* Break = "Крышка ЛП-";  // where the text breaks into its two lines
+    const char* Rest = nullptr;        // the second line when not the rest of the text after Break
   } const Cases[] = {
       {"left aligned", {10, 0, false}, {10, 1, false}, true},
       {"right aligned", {300, 0, true}, {300, 1, true}, true},
       {"broken within a word", {10, 0, false}, {10, 1, false}, true, "Крышка ЛП-2"},
+      // Blanks at the ends of the lines join as one blank, and none after a hyphen.
+      {"blanks at both ends", {10, 0, false}, {10, 1, false}, true, "Крышка ЛП-200 ", " усиленная"},
+      {"a blank after the hyphen", {10, 0, false}, {10, 1, false}, true, "Крышка ЛП- ", "200 усиленная"},
       {"same line", {10, 0, false}, {200, 0, false}, false},
       {"far below", {10, 0, false}, {10, 3, false}, false},
       {"another column", {10, 0, false}, {200, 1, false}, false},
@@ -253,7 +398,7 @@ TEST(PrintedValues, SearchJoinsOnlyTheLinesOfOneText) {
       };
       const String First = QString::fromUtf8(C.Break);
       Put(C.First, First);
-      Put(C.Second, Whole.mid(First.size()));
+      Put(C.Second, C.Rest ? QString::fromUtf8(C.Rest) : Whole.mid(First.size()));
     }
     EXPECT_EQ(FindTextInMetafile(QStringLiteral("ЛП-200"), &M, true), C.Found);
     EXPECT_EQ(FindTextInMetafile(Whole, &M, true), C.Found);
