@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include "framework/controls/ComCtrlsRich.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/framework/stdctrls/StdFixture.h"
@@ -43,6 +44,22 @@ TEST_F(EditsTest, TypingPassesThroughKeyEventsThatMayChangeOrSwallowKeys) {
   e->SetText(QStringLiteral("новый"));
   EXPECT_EQ(changes, QStringList{"новый"});
   EXPECT_FALSE(e->Modified());
+}
+
+TEST_F(EditsTest, RichEditIsReachedByTabAndReportsTypedChanges) {
+  // A rich-text box among the form's boxes: Tab moves into it from the box before, and what the user types there
+  // is reported as changes, as a plain box reports them.
+  auto* before = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  auto* rich = Add<TRichEdit>(Form, Bounds(10, 40, 200, 80));
+  int changes = 0;
+  rich->OnChange = [&](TObject*) { ++changes; };
+  ShowForm();
+  Driver->Focus(before);
+  Driver->KeyClick(VK_TAB);
+  ASSERT_TRUE(rich->Focused());
+  Driver->Type(QStringLiteral("Смена"));
+  EXPECT_EQ(rich->Lines()->Text().trimmed(), QStringLiteral("Смена"));
+  EXPECT_EQ(changes, 5);
 }
 
 TEST_F(EditsTest, EditPropertiesShapeWhatTypingDoes) {
