@@ -7,6 +7,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
+#include "tests/common/LayoutText.h"
 #include "tests/framework/stdctrls/StdFixture.h"
 
 namespace {
@@ -19,6 +20,25 @@ bool HasColour(TWinControl* C, QRgb Colour) {
     for (int x = 0; x < img.width(); ++x)
       if ((img.pixel(x, y) & 0xFFFFFF) == (Colour & 0xFFFFFF)) return true;
   return false;
+}
+
+TEST_F(ButtonsListsTest, RadioGroupShowsItsChoiceAfterItsLayoutIsReadAndItsItemsChange) {
+  // A form's layout names the choice before the choices: the shift read from it shows as chosen, and stays chosen
+  // when the program adds another choice.
+  auto* rg = Add<TRadioGroup>(Form, Bounds(10, 10, 200, 100));
+  ReadLayoutText(QStringLiteral("object RadioGroup1: TRadioGroup\n  ItemIndex = 1\n"
+                                "  Items.Strings = (\n    'Day'\n    'Night')\nend\n"),
+                 rg);
+  ShowForm();
+  auto Checked = [&] {
+    QList<bool> c;
+    for (Integer i = 0; i < rg->ButtonCount(); ++i) c << rg->Buttons(i)->Checked();
+    return c;
+  };
+  EXPECT_EQ(rg->ItemIndex(), 1);
+  EXPECT_EQ(Checked(), (QList<bool>{false, true}));
+  rg->Items()->Add(QStringLiteral("Evening"));
+  EXPECT_EQ(Checked(), (QList<bool>{false, true, false}));
 }
 
 TEST_F(ButtonsListsTest, DefaultCancelAndModalResultCloseTheModalForm) {

@@ -359,6 +359,23 @@ TEST_F(EditsTest, MaskedTypingFollowsTheMaskGrammar) {
   EXPECT_EQ(e->EditText(), QStringLiteral("31._5.2024"));
 }
 
+TEST_F(EditsTest, MaskEditWithoutAMaskEntersAsAPlainEdit) {
+  // Without a mask the box behaves as a plain edit on entering: the form hears of it and the text is selected, so
+  // that what the user types replaces it.
+  auto* before = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  auto* plain = Add<TMaskEdit>(Form, Bounds(10, 40, 150, 21));
+  plain->SetText(QStringLiteral("12,5"));
+  int entered = 0;
+  plain->OnEnter = [&](TObject*) { ++entered; };
+  ShowForm();
+  Driver->Focus(before);
+  Driver->KeyClick(VK_TAB);
+  ASSERT_TRUE(plain->Focused());
+  EXPECT_EQ(entered, 1);
+  Driver->Type(QStringLiteral("7"));
+  EXPECT_EQ(plain->Text(), QStringLiteral("7"));
+}
+
 TEST_F(EditsTest, MaskValidationReportsTheFirstMissingPositionAndEscapeAbandons) {
   auto* e = Add<TMaskEdit>(Form, Bounds(10, 10, 150, 21));
   auto* other = Add<TEdit>(Form, Bounds(10, 40, 150, 21));
