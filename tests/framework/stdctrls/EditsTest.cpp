@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QTest>
 #include <QImage>
 #include <QWidget>
 
@@ -60,6 +61,23 @@ TEST_F(EditsTest, RichEditIsReachedByTabAndReportsTypedChanges) {
   Driver->Type(QStringLiteral("Смена"));
   EXPECT_EQ(rich->Lines()->Text().trimmed(), QStringLiteral("Смена"));
   EXPECT_EQ(changes, 5);
+}
+
+TEST_F(EditsTest, KeypadDigitsTypeDigitsAndComeAsKeypadKeys) {
+  // The number pad is where a shop's clerk types numbers: each digit goes in, and a key handler tells it from the
+  // digit row by its key code.
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  QList<Word> keys;
+  e->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { keys << Key; };
+  ShowForm();
+  Driver->Focus(e);
+  QList<Word> expected;
+  for (int d = 0; d <= 9; ++d) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + d), Qt::KeypadModifier);
+    expected << Word(VK_NUMPAD0 + d);
+  }
+  EXPECT_EQ(e->Text(), QStringLiteral("0123456789"));
+  EXPECT_EQ(keys, expected);
 }
 
 TEST_F(EditsTest, EditPropertiesShapeWhatTypingDoes) {
@@ -374,6 +392,32 @@ TEST_F(EditsTest, MaskEditWithoutAMaskEntersAsAPlainEdit) {
   EXPECT_EQ(entered, 1);
   Driver->Type(QStringLiteral("7"));
   EXPECT_EQ(plain->Text(), QStringLiteral("7"));
+}
+
+TEST_F(EditsTest, MaskedCutTakesTheSelectionToTheClipboardAndLeavesBlanks) {
+  // Ctrl+X on a masked box, from one character on: the clipboard gets what was selected, the box keeps its
+  // literals and blanks the cut places.
+  auto* e = Add<TMaskEdit>(Form, Bounds(10, 10, 150, 21));
+  e->SetEditMask(QStringLiteral("000-00;1;_"));
+  ShowForm();
+  struct TCase {
+    Integer Start, Length;
+    const char* Clipboard;
+    const char* EditText;
+  } cases[] = {
+      {1, 1, "2", "1_3-45"},
+      {2, 3, "3-4", "12_-_5"},
+  };
+  for (const auto& c : cases) {
+    e->SetText(QStringLiteral("123-45"));
+    Driver->Focus(e);
+    QApplication::clipboard()->setText(QStringLiteral("прежнее"));
+    e->SetSelStart(c.Start);
+    e->SetSelLength(c.Length);
+    Driver->KeyClick(Word('X'), TShiftState{ssCtrl});
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(c.Clipboard)) << c.Start << "+" << c.Length;
+    EXPECT_EQ(e->EditText(), QString::fromUtf8(c.EditText)) << c.Start << "+" << c.Length;
+  }
 }
 
 TEST_F(EditsTest, MaskValidationReportsTheFirstMissingPositionAndEscapeAbandons) {
