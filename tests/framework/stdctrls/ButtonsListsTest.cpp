@@ -41,6 +41,25 @@ TEST_F(ButtonsListsTest, RadioGroupShowsItsChoiceAfterItsLayoutIsReadAndItsItems
   EXPECT_EQ(Checked(), (QList<bool>{false, true, false}));
 }
 
+TEST_F(ButtonsListsTest, EnterAndEscapeTakenByAButtonDoNotReachTheBox) {
+  // Enter clicks the default button and Escape the cancel button; the box the user typed in does not get those keys
+  // as well (a key handler of the box would act on them a second time).
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  auto* ok = Add<TButton>(Form, Bounds(10, 40, 75, 25));
+  auto* cancel = Add<TButton>(Form, Bounds(90, 40, 75, 25));
+  ok->SetDefault(true);
+  cancel->SetCancel(true);
+  QStringList log;
+  ok->OnClick = [&](TObject*) { log << "ok"; };
+  cancel->OnClick = [&](TObject*) { log << "cancel"; };
+  e->OnKeyPress = [&](TObject*, Char& Key) { log << QStringLiteral("key %1").arg(Key.unicode()); };
+  ShowForm();
+  Driver->Focus(e);
+  Driver->KeyClick(VK_RETURN);
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_EQ(log, (QStringList{"ok", "cancel"}));
+}
+
 TEST_F(ButtonsListsTest, DefaultCancelAndModalResultCloseTheModalForm) {
   auto* edit = Add<TEdit>(Form, Bounds(10, 10, 120, 21));
   auto* ok = Add<TButton>(Form, Bounds(10, 50, 75, 25));

@@ -80,6 +80,23 @@ TEST_F(EditsTest, KeypadDigitsTypeDigitsAndComeAsKeypadKeys) {
   EXPECT_EQ(keys, expected);
 }
 
+TEST_F(EditsTest, TheCaretOfAnEditFollowsWhatIsTyped) {
+  // Where a drop-down or a hint opens next to the text cursor: the caret moves right as the user types, and sits
+  // inside the box.
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  ShowForm();
+  Driver->Focus(e);
+  TPoint before, after;
+  ASSERT_TRUE(GetCaretPos(&before));
+  Driver->Type(QStringLiteral("Иванов"));
+  ASSERT_TRUE(GetCaretPos(&after));
+  EXPECT_GT(after.X, before.X + 20);
+  EXPECT_EQ(after.Y, before.Y);
+  EXPECT_LT(after.X, e->ClientWidth());
+  EXPECT_GE(after.Y, 0);
+  EXPECT_LT(after.Y, e->ClientHeight());
+}
+
 TEST_F(EditsTest, EditPropertiesShapeWhatTypingDoes) {
   auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
   ShowForm();
@@ -277,6 +294,10 @@ TEST_F(EditsTest, MemoLinesFollowTheTextAndReturnsObeyWantReturns) {
   ok->OnClick = [&](TObject*) { ++clicks; };
   ShowForm();
   Driver->Focus(m);
+  // A selection over lines reads with the lines' own breaks.
+  m->SetText(QStringLiteral("первая\r\nвторая"));
+  m->SelectAll();
+  EXPECT_EQ(m->SelText(), QStringLiteral("первая\r\nвторая"));
   m->SetText(String());
   Driver->Type(QStringLiteral("x"));
   Driver->KeyClick(VK_RETURN);
