@@ -19,8 +19,19 @@ __attribute__((constructor(101))) static void ReadVerifySwitch() { GVerifyOn = R
 
 void SetVerifying(bool On) { GVerifyOn = On; }
 
+namespace {
+TVerifyRunningTest GRunningTest = nullptr;
+}  // namespace
+
+void SetVerifyRunningTest(TVerifyRunningTest Name) { GRunningTest = Name; }
+
 void VerifyFailed(const char* Path, const String& Difference) {
+  std::fflush(stdout);
   std::fprintf(stderr, "KEZ_VERIFY: %s: %s\n", Path, Difference.toUtf8().constData());
+  if (GRunningTest) {
+    const std::string Test = GRunningTest();
+    if (!Test.empty()) std::fprintf(stderr, "KEZ_VERIFY: in the test %s\n", Test.c_str());
+  }
   std::fflush(stderr);
   std::abort();
 }

@@ -6,6 +6,7 @@
 // Off, a check costs one test of a global flag.
 #pragma once
 
+#include <string>
 #include <type_traits>
 
 #include "framework/rtl/System.h"
@@ -19,8 +20,14 @@ inline bool Verifying() { return __builtin_expect(GVerifyOn, false); }
 void SetVerifying(bool On);
 
 // Reports that Path (a fast path, or a structure after a change) broke what it must keep: Difference says how,
-// from the first difference on. Then the program aborts.
+// from the first difference on, and names the running test when a test program said how to name it (below).
+// Then the program aborts.
 [[noreturn]] void VerifyFailed(const char* Path, const String& Difference);
+// How a test program names the test it is running ("Suite.Name", empty between tests), for the message of
+// VerifyFailed: the program's output up to the abort may be lost in a pipe, its last words on stderr are not.
+// nullptr (the default) names none.
+using TVerifyRunningTest = std::string (*)();
+void SetVerifyRunningTest(TVerifyRunningTest Name);
 // A value as the message shows it: its type and its text.
 String VerifyText(const Variant& V);
 

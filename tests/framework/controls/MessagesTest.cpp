@@ -146,3 +146,22 @@ TEST_F(MessagesTest, TheTestIntervalLimitFiresALongTimerAtOnceAndKeepsItsInterva
   ASSERT_TRUE(Driver->WaitFor([&] { return fired >= 1; }));
   EXPECT_EQ(Long.Interval(), 6000u);
 }
+
+TEST_F(MessagesTest, ARegisteredMessageNameHasOneNumberWhateverItsCase) {
+  // Two parts of the program agree on a message by its name: the same name (in any case) is the same number, in
+  // the range of registered messages; another name is another number, and the message reaches its window.
+  const UINT a = RegisterWindowMessage(QStringLiteral("KezStockChanged"));
+  const UINT b = RegisterWindowMessage(QStringLiteral("kezstockchanged"));
+  const UINT c = RegisterWindowMessage(QStringLiteral("KezMonthClosed"));
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  for (UINT m : {a, c}) {
+    EXPECT_GE(m, 0xC000u);
+    EXPECT_LE(m, 0xFFFFu);
+  }
+  TRecorder R;
+  EXPECT_EQ(SendMessage(R.Wnd, b, 21, 0), 42);
+  ASSERT_EQ(R.Got.size(), 1u);
+  EXPECT_EQ(R.Got[0].first, a);
+}
+

@@ -114,6 +114,21 @@ TEST_F(FieldsTest, TextInputConvertsOrNamesTheProblem) {
   EXPECT_TRUE(ErrorOf([&] { F("d")->SetAsString("31.02.2024"); }).startsWith("EConvertError"));
 }
 
+TEST_F(FieldsTest, ErasedNumberTextStoresNullNotZero) {
+  // A user who erases a number box leaves the value empty: the record keeps Null (the server's "not given"), not a
+  // zero that nobody typed. Each number type, from a value, and after the record is posted.
+  const char* Numbers[] = {"i", "s", "w", "l", "f", "c", "b", "fb"};
+  for (const char* N : Numbers) {
+    F(N)->SetText("5");
+    ASSERT_FALSE(F(N)->IsNull()) << N;
+    F(N)->SetText("");
+    EXPECT_TRUE(F(N)->IsNull()) << N << " holds " << F(N)->AsString().toStdString();
+    EXPECT_EQ(F(N)->DisplayText(), String()) << N;
+  }
+  DS->Post();
+  for (const char* N : Numbers) EXPECT_TRUE(DS->FieldByName(N)->IsNull()) << N << " after Post";
+}
+
 TEST_F(FieldsTest, TypedAccessConvertsAndChecksRanges) {
   F("i")->SetAsFloat(2.5);
   EXPECT_EQ(F("i")->AsInteger(), 2);  // halves go to the even neighbour

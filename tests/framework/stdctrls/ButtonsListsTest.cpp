@@ -7,6 +7,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
+#include "tests/common/LayoutText.h"
 #include "tests/framework/stdctrls/StdFixture.h"
 
 namespace {
@@ -19,6 +20,44 @@ bool HasColour(TWinControl* C, QRgb Colour) {
     for (int x = 0; x < img.width(); ++x)
       if ((img.pixel(x, y) & 0xFFFFFF) == (Colour & 0xFFFFFF)) return true;
   return false;
+}
+
+TEST_F(ButtonsListsTest, RadioGroupShowsItsChoiceAfterItsLayoutIsReadAndItsItemsChange) {
+  // A form's layout names the choice before the choices: the shift read from it shows as chosen, and stays chosen
+  // when the program adds another choice.
+  auto* rg = Add<TRadioGroup>(Form, Bounds(10, 10, 200, 100));
+  ReadLayoutText(QStringLiteral("object RadioGroup1: TRadioGroup\n  ItemIndex = 1\n"
+                                "  Items.Strings = (\n    'Day'\n    'Night')\nend\n"),
+                 rg);
+  ShowForm();
+  auto Checked = [&] {
+    QList<bool> c;
+    for (Integer i = 0; i < rg->ButtonCount(); ++i) c << rg->Buttons(i)->Checked();
+    return c;
+  };
+  EXPECT_EQ(rg->ItemIndex(), 1);
+  EXPECT_EQ(Checked(), (QList<bool>{false, true}));
+  rg->Items()->Add(QStringLiteral("Evening"));
+  EXPECT_EQ(Checked(), (QList<bool>{false, true, false}));
+}
+
+TEST_F(ButtonsListsTest, EnterAndEscapeTakenByAButtonDoNotReachTheBox) {
+  // Enter clicks the default button and Escape the cancel button; the box the user typed in does not get those keys
+  // as well (a key handler of the box would act on them a second time).
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  auto* ok = Add<TButton>(Form, Bounds(10, 40, 75, 25));
+  auto* cancel = Add<TButton>(Form, Bounds(90, 40, 75, 25));
+  ok->SetDefault(true);
+  cancel->SetCancel(true);
+  QStringList log;
+  ok->OnClick = [&](TObject*) { log << "ok"; };
+  cancel->OnClick = [&](TObject*) { log << "cancel"; };
+  e->OnKeyPress = [&](TObject*, Char& Key) { log << QStringLiteral("key %1").arg(Key.unicode()); };
+  ShowForm();
+  Driver->Focus(e);
+  Driver->KeyClick(VK_RETURN);
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_EQ(log, (QStringList{"ok", "cancel"}));
 }
 
 TEST_F(ButtonsListsTest, DefaultCancelAndModalResultCloseTheModalForm) {

@@ -2,6 +2,7 @@
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/ExtCtrls.h"
 #include "framework/rtl/SysUtils.h"
+#include "tests/common/LayoutText.h"
 #include "tests/framework/stdctrls/StdFixture.h"
 
 namespace {
@@ -61,6 +62,21 @@ TEST_F(ContainersTest, PageControlSwitchesPagesByTabsKeysAndCode) {
   (void)edit;
 }
 
+TEST_F(ContainersTest, TabControlKeepsItsTabRowWhileATabIsLeft) {
+  // The area inside a tab control starts below its row of tabs while it has any, from one tab on; without tabs
+  // there is no row.
+  auto* tc = Add<TTabControl>(Form, Bounds(10, 10, 300, 200));
+  ShowForm();
+  const Integer bare = tc->DisplayRect().Top;
+  tc->Tabs()->Add(QStringLiteral("Смена 1"));
+  const Integer one = tc->DisplayRect().Top;
+  tc->Tabs()->Add(QStringLiteral("Смена 2"));
+  EXPECT_GT(one, bare + 10);
+  EXPECT_EQ(tc->DisplayRect().Top, one);
+  tc->Tabs()->Clear();
+  EXPECT_EQ(tc->DisplayRect().Top, bare);
+}
+
 TEST_F(ContainersTest, StatusToolAndSplitterLayOutTheirParts) {
   auto* sb = Add<TStatusBar>(Form, Bounds(0, 0, 100, 19));
   EXPECT_EQ(sb->Align(), alBottom);
@@ -88,8 +104,9 @@ TEST_F(ContainersTest, StatusToolAndSplitterLayOutTheirParts) {
   EXPECT_EQ(buttons[1]->Width(), 8);
   EXPECT_EQ(buttons[2]->Left(), buttons[1]->Left() + 8);
   buttons[2]->SetStyle(tbsCheck);
-  int clicks = 0;
+  int clicks = 0, presses = 0;
   buttons[2]->OnClick = [&](TObject*) { ++clicks; };
+  buttons[2]->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, Integer, Integer) { ++presses; };
 
   auto* left = Add<TPanel>(Form, Bounds(0, 0, 100, 100));
   left->SetAlign(alLeft);
@@ -103,6 +120,7 @@ TEST_F(ContainersTest, StatusToolAndSplitterLayOutTheirParts) {
   Driver->Click(buttons[2]);
   EXPECT_TRUE(buttons[2]->Down());
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(presses, 1);
   EXPECT_EQ(split->FindControl(), left);
   Driver->MouseDown(split, TPoint(1, 50));
   Driver->MouseMove(split, TPoint(41, 50));
@@ -140,6 +158,28 @@ TEST_F(ContainersTest, UpDownStepsItsAssociateWithinItsRange) {
   Driver->KeyClick(VK_DOWN);
   EXPECT_EQ(ud->Position(), 0);
   EXPECT_EQ(log, (QStringList{"next", "next", "next", "prev"}));
+}
+
+TEST_F(ContainersTest, UpDownReadFromALayoutKeepsItsPositionWithinItsRange) {
+  // A layout whose position lies beyond its range (the range narrowed later in the designer): the up-down starts at
+  // the nearest end and its associate shows that number.
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 80, 21), QStringLiteral("Edit1"));
+  struct TCase {
+    const char* Layout;
+    SmallInt Position;
+  } cases[] = {
+      {"object UpDown1: TUpDown\n  Min = 1\n  Max = 31\n  Position = 45\nend\n", 31},
+      {"object UpDown1: TUpDown\n  Min = 1\n  Max = 31\n  Position = 0\nend\n", 1},
+      {"object UpDown1: TUpDown\n  Min = 1\n  Max = 31\n  Position = 12\nend\n", 12},
+  };
+  for (const TCase& c : cases) {
+    auto* ud = Add<TUpDown>(Form, Bounds(0, 0, 17, 21));
+    ReadLayoutText(QString::fromUtf8(c.Layout), ud);
+    EXPECT_EQ(ud->Position(), c.Position) << c.Layout;
+    ud->SetAssociate(e);
+    EXPECT_EQ(e->Text(), QString::number(c.Position)) << c.Layout;
+    delete ud;
+  }
 }
 
 TEST_F(ContainersTest, DateTimePickerKeepsTheOtherPartAndItsLimits) {

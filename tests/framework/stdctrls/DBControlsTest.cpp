@@ -228,6 +228,43 @@ TEST_F(DBControlsTest, LookupComboBoxKeyValueRoundTrip) {
   EXPECT_EQ(lookup->ListCount(), 19);
 }
 
+TEST_F(DBControlsTest, AFieldFocusedByTheProgramSelectsItsGridColumn) {
+  // What a check before posting does when it names the wrong field: the grid takes the focus on that field's
+  // column. Indexes outside the columns name no field.
+  auto* g = NewGrid();
+  auto* other = Add<TEdit>(Form, Bounds(10, 220, 80, 21));
+  ShowForm();
+  Driver->Focus(other);
+  Data->FieldByName(QStringLiteral("s_caption"))->FocusControl();
+  EXPECT_TRUE(g->Focused());
+  EXPECT_EQ(g->SelectedField(), Data->FieldByName(QStringLiteral("s_caption")));
+  Data->FieldByName(QStringLiteral("id"))->FocusControl();
+  EXPECT_EQ(g->SelectedIndex(), 0);
+  const std::pair<Integer, bool> Indexes[] = {{-1, false}, {0, true}, {1, true}, {2, false}};
+  for (const auto& [Index, Valid] : Indexes) EXPECT_EQ(g->ValidFieldIndex(Index), Valid) << Index;
+}
+
+TEST_F(DBControlsTest, LookupComboBoxKeysReachTheProgramsHandlerFirst) {
+  // A form's key handler sees the lookup's keys before it steps, and may swallow one.
+  auto* lookup = Add<TDBLookupComboBox>(Form, Bounds(10, 10, 200, 25));
+  lookup->SetListSource(Source);
+  lookup->SetKeyField(QStringLiteral("id"));
+  lookup->SetListField(QStringLiteral("s_caption"));
+  lookup->SetKeyValue(3);
+  QList<Word> seen;
+  lookup->OnKeyDown = [&](TObject*, Word& Key, TShiftState) {
+    seen << Key;
+    if (Key == VK_UP) Key = 0;
+  };
+  ShowForm();
+  Driver->Focus(lookup);
+  Driver->KeyClick(VK_DOWN);
+  EXPECT_EQ(lookup->KeyValue().AsInteger(), 4);
+  Driver->KeyClick(VK_UP);
+  EXPECT_EQ(lookup->KeyValue().AsInteger(), 4);
+  EXPECT_EQ(seen, (QList<Word>{VK_DOWN, VK_UP}));
+}
+
 TEST_F(DBControlsTest, EditAndTextShowAndWriteTheirField) {
   auto* e = Add<TDBEdit>(Form, Bounds(10, 10, 150, 21));
   auto* other = Add<TEdit>(Form, Bounds(10, 40, 150, 21));

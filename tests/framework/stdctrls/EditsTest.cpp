@@ -2,9 +2,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QTest>
 #include <QImage>
 #include <QWidget>
 
+#include "framework/controls/ComCtrlsRich.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/framework/stdctrls/StdFixture.h"
@@ -43,6 +45,56 @@ TEST_F(EditsTest, TypingPassesThroughKeyEventsThatMayChangeOrSwallowKeys) {
   e->SetText(QStringLiteral("новый"));
   EXPECT_EQ(changes, QStringList{"новый"});
   EXPECT_FALSE(e->Modified());
+}
+
+TEST_F(EditsTest, RichEditIsReachedByTabAndReportsTypedChanges) {
+  // A rich-text box among the form's boxes: Tab moves into it from the box before, and what the user types there
+  // is reported as changes, as a plain box reports them.
+  auto* before = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  auto* rich = Add<TRichEdit>(Form, Bounds(10, 40, 200, 80));
+  int changes = 0;
+  rich->OnChange = [&](TObject*) { ++changes; };
+  ShowForm();
+  Driver->Focus(before);
+  Driver->KeyClick(VK_TAB);
+  ASSERT_TRUE(rich->Focused());
+  Driver->Type(QStringLiteral("Смена"));
+  EXPECT_EQ(rich->Lines()->Text().trimmed(), QStringLiteral("Смена"));
+  EXPECT_EQ(changes, 5);
+}
+
+TEST_F(EditsTest, KeypadDigitsTypeDigitsAndComeAsKeypadKeys) {
+  // The number pad is where a shop's clerk types numbers: each digit goes in, and a key handler tells it from the
+  // digit row by its key code.
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  QList<Word> keys;
+  e->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { keys << Key; };
+  ShowForm();
+  Driver->Focus(e);
+  QList<Word> expected;
+  for (int d = 0; d <= 9; ++d) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + d), Qt::KeypadModifier);
+    expected << Word(VK_NUMPAD0 + d);
+  }
+  EXPECT_EQ(e->Text(), QStringLiteral("0123456789"));
+  EXPECT_EQ(keys, expected);
+}
+
+TEST_F(EditsTest, TheCaretOfAnEditFollowsWhatIsTyped) {
+  // Where a drop-down or a hint opens next to the text cursor: the caret moves right as the user types, and sits
+  // inside the box.
+  auto* e = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  ShowForm();
+  Driver->Focus(e);
+  TPoint before, after;
+  ASSERT_TRUE(GetCaretPos(&before));
+  Driver->Type(QStringLiteral("Иванов"));
+  ASSERT_TRUE(GetCaretPos(&after));
+  EXPECT_GT(after.X, before.X + 20);
+  EXPECT_EQ(after.Y, before.Y);
+  EXPECT_LT(after.X, e->ClientWidth());
+  EXPECT_GE(after.Y, 0);
+  EXPECT_LT(after.Y, e->ClientHeight());
 }
 
 TEST_F(EditsTest, EditPropertiesShapeWhatTypingDoes) {
@@ -242,6 +294,10 @@ TEST_F(EditsTest, MemoLinesFollowTheTextAndReturnsObeyWantReturns) {
   ok->OnClick = [&](TObject*) { ++clicks; };
   ShowForm();
   Driver->Focus(m);
+  // A selection over lines reads with the lines' own breaks.
+  m->SetText(QStringLiteral("первая\r\nвторая"));
+  m->SelectAll();
+  EXPECT_EQ(m->SelText(), QStringLiteral("первая\r\nвторая"));
   m->SetText(String());
   Driver->Type(QStringLiteral("x"));
   Driver->KeyClick(VK_RETURN);
@@ -340,6 +396,49 @@ TEST_F(EditsTest, MaskedTypingFollowsTheMaskGrammar) {
   e->Perform(EM_SETSEL, 0, 2);
   e->PasteFromClipboard();
   EXPECT_EQ(e->EditText(), QStringLiteral("31._5.2024"));
+}
+
+TEST_F(EditsTest, MaskEditWithoutAMaskEntersAsAPlainEdit) {
+  // Without a mask the box behaves as a plain edit on entering: the form hears of it and the text is selected, so
+  // that what the user types replaces it.
+  auto* before = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  auto* plain = Add<TMaskEdit>(Form, Bounds(10, 40, 150, 21));
+  plain->SetText(QStringLiteral("12,5"));
+  int entered = 0;
+  plain->OnEnter = [&](TObject*) { ++entered; };
+  ShowForm();
+  Driver->Focus(before);
+  Driver->KeyClick(VK_TAB);
+  ASSERT_TRUE(plain->Focused());
+  EXPECT_EQ(entered, 1);
+  Driver->Type(QStringLiteral("7"));
+  EXPECT_EQ(plain->Text(), QStringLiteral("7"));
+}
+
+TEST_F(EditsTest, MaskedCutTakesTheSelectionToTheClipboardAndLeavesBlanks) {
+  // Ctrl+X on a masked box, from one character on: the clipboard gets what was selected, the box keeps its
+  // literals and blanks the cut places.
+  auto* e = Add<TMaskEdit>(Form, Bounds(10, 10, 150, 21));
+  e->SetEditMask(QStringLiteral("000-00;1;_"));
+  ShowForm();
+  struct TCase {
+    Integer Start, Length;
+    const char* Clipboard;
+    const char* EditText;
+  } cases[] = {
+      {1, 1, "2", "1_3-45"},
+      {2, 3, "3-4", "12_-_5"},
+  };
+  for (const auto& c : cases) {
+    e->SetText(QStringLiteral("123-45"));
+    Driver->Focus(e);
+    QApplication::clipboard()->setText(QStringLiteral("прежнее"));
+    e->SetSelStart(c.Start);
+    e->SetSelLength(c.Length);
+    Driver->KeyClick(Word('X'), TShiftState{ssCtrl});
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromUtf8(c.Clipboard)) << c.Start << "+" << c.Length;
+    EXPECT_EQ(e->EditText(), QString::fromUtf8(c.EditText)) << c.Start << "+" << c.Length;
+  }
 }
 
 TEST_F(EditsTest, MaskValidationReportsTheFirstMissingPositionAndEscapeAbandons) {

@@ -154,5 +154,11 @@ TEST_F(GridsTest, ColumnsSizeByDraggingAndCellsEditInPlace) {
   Driver->KeyClick(VK_DOWN);
   EXPECT_EQ(g->Cells(1, 1), QStringLiteral("новое!"));
   EXPECT_EQ(g->Row(), 2);
+  // The program adds a row while a cell is being typed into: the typed text stays in its cell, the editor closes.
+  Driver->Type(QStringLiteral("ещё"));
+  ASSERT_TRUE(g->EditorMode());
+  g->SetRowCount(g->RowCount() + 1);
+  EXPECT_FALSE(g->EditorMode());
+  EXPECT_EQ(g->Cells(1, 2), QStringLiteral("ещё"));
 }
 }  // namespace

@@ -5,6 +5,7 @@
 // checkout it was built from.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,15 +45,17 @@ TRun RunProgram(const QString& Program, const QStringList& Args, const QString& 
 
 bool HaveGit() { return RunProgram("git", {"--version"}).ExitCode == 0; }
 
-// A commit of Files by a fixed author at Date (ISO 8601, UTC), as the shop's repository has them.
+// A commit of Files by a fixed author, committed at Date (ISO 8601), as the shop's repository has them.
 void Commit(const QString& Repo, const QString& File, const QString& Text, const QString& Date) {
   QFile F(Repo + "/" + File);
   QDir(Repo).mkpath(QFileInfo(F).path());
   ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
   F.write(Text.toUtf8());
   F.close();
+  // Written a day before it was committed (a change rebased or applied later): the commit's time is Date.
+  const QString written = QDateTime::fromString(Date, Qt::ISODate).addDays(-1).toString(Qt::ISODateWithMs);
   const QStringList who = {"GIT_AUTHOR_NAME=T", "GIT_AUTHOR_EMAIL=t@example.org", "GIT_COMMITTER_NAME=T",
-                           "GIT_COMMITTER_EMAIL=t@example.org", "GIT_AUTHOR_DATE=" + Date,
+                           "GIT_COMMITTER_EMAIL=t@example.org", "GIT_AUTHOR_DATE=" + written,
                            "GIT_COMMITTER_DATE=" + Date};
   ASSERT_EQ(RunProgram("git", {"add", "-A"}, Repo, who).ExitCode, 0);
   const TRun c = RunProgram("git", {"commit", "-q", "-m", "change"}, Repo, who);
@@ -61,7 +64,9 @@ void Commit(const QString& Repo, const QString& File, const QString& Text, const
 
 // The generator run on Source into Out; the unit's text ("" when it fails).
 QString Stamp(const QString& Source, const QString& Out, const QStringList& Env = {}) {
-  const TRun r = RunProgram("bash", {TestEnv::SourceDir() + "/scripts/build-stamp.sh", Source, Out}, QString(), Env);
+  // Run where the shop is, three hours east of UTC: the stamp is UTC wherever the build runs.
+  const TRun r = RunProgram("bash", {TestEnv::SourceDir() + "/scripts/build-stamp.sh", Source, Out}, QString(),
+                            QStringList{"TZ=Europe/Moscow"} + Env);
   EXPECT_EQ(r.ExitCode, 0) << r.Output.toStdString();
   QFile F(Out);
   if (!F.open(QIODevice::ReadOnly)) return QString();
@@ -155,9 +160,11 @@ TEST_F(BuildStamp, SourcesWithoutARepositoryStillGetAStamp) {
   EXPECT_EQ(Stamp(plain, Dir.path() + "/p3.cpp"), once);
 }
 
-TEST(BuildStampOfTheProgram, IsTheTimeOfACommitOfTheCheckout) {
-  // The program linked into this test carries the time of a commit of the checkout it was built from (HEAD when it
-  // was built; commits made since then do not count until the next build), never the compiler's clock.
+TEST(BuildStampOfTheProgram, IsTheTimeOfTheCommitItWasBuiltFrom) {
+  // The program linked into this test carries, to the second and in UTC, the committer time of the commit that was
+  // the checkout's HEAD when it was linked: HEAD now, or, when HEAD moved since (commits made, another branch
+  // checked out, no build yet), the one HEAD's log shows in place at the program's link time. Never the compiler's
+  // clock, the author's time, an earlier commit or a local time.
   if (!HaveGit() || RunProgram("git", {"-C", TestEnv::SourceDir(), "rev-parse", "HEAD"}).ExitCode != 0)
     GTEST_SKIP() << "the sources are no git checkout";
   const QDateTime linked = QDateTime::fromString(
@@ -166,8 +173,28 @@ TEST(BuildStampOfTheProgram, IsTheTimeOfACommitOfTheCheckout) {
   ASSERT_TRUE(linked.isValid()) << KezBuildDateText << " " << KezBuildTimeText;
   QDateTime utc = linked;
   utc.setTimeSpec(Qt::UTC);
-  const TRun log = RunProgram("git", {"-C", TestEnv::SourceDir(), "log", "-n", "5000", "--format=%ct"});
-  ASSERT_EQ(log.ExitCode, 0) << log.Output.toStdString();
-  EXPECT_TRUE(log.Output.split(u'\n').contains(QString::number(utc.toSecsSinceEpoch())))
-      << "no commit of the checkout was made at " << utc.toString(Qt::ISODate).toStdString();
+
+  // HEAD's moves, newest first: commit and the time it became HEAD.
+  const qint64 linkedAt = QFileInfo(QCoreApplication::applicationFilePath()).lastModified().toSecsSinceEpoch();
+  QString built = RunProgram("git", {"-C", TestEnv::SourceDir(), "rev-parse", "HEAD"}).Output.trimmed();
+  const TRun moves =
+      RunProgram("git", {"-C", TestEnv::SourceDir(), "log", "-g", "--date=unix", "--format=%H %gd", "HEAD"});
+  const QRegularExpression entry(QStringLiteral("^([0-9a-f]+) HEAD@\\{([0-9]+)\\}$"));
+  if (moves.ExitCode == 0) {
+    bool reached = true;
+    for (const QString& line : moves.Output.split(u'\n', Qt::SkipEmptyParts)) {
+      const auto m = entry.match(line.trimmed());
+      if (!m.hasMatch()) continue;
+      built = m.captured(1);
+      reached = m.captured(2).toLongLong() <= linkedAt;
+      if (reached) break;
+    }
+    if (!reached) GTEST_SKIP() << "HEAD's log does not reach back to the time this program was linked";
+  }
+  const TRun time = RunProgram("git", {"-C", TestEnv::SourceDir(), "log", "-1", "--format=%ct", built});
+  ASSERT_EQ(time.ExitCode, 0) << time.Output.toStdString();
+  EXPECT_EQ(utc.toSecsSinceEpoch(), time.Output.trimmed().toLongLong())
+      << "the program carries " << utc.toString(Qt::ISODate).toStdString() << ", the commit " << built.toStdString()
+      << " it was built from was made at "
+      << QDateTime::fromSecsSinceEpoch(time.Output.trimmed().toLongLong(), Qt::UTC).toString(Qt::ISODate).toStdString();
 }
