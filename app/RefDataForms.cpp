@@ -227,36 +227,45 @@ TTypedDate ReadTypedDate(TDBDateTimeEditEh* Edit, const String& Text, bool Compl
   return TTypedDate::Day;
 }
 
+namespace {
+// Edit keeps the text it had when the focus left it, for as long as it shows it, unless ShowsTyped(Typed) says that
+// what the box shows once left (its own reading of the text) says the same as what was typed.
+void KeepTypedText(TCustomDBEditEh* Edit, std::function<bool(const String& Typed)> ShowsTyped) {
+  // The text kept as typed, while the box still shows it.
+  auto kept = std::make_shared<String>();
+  Edit->WindowProc = [Edit, kept, ShowsTyped = std::move(ShowsTyped), previous = Edit->WindowProc](TMessage& Message) {
+    if (Message.Msg == CM_ENTER) {
+      // Entering shows the box's value again; a text kept stays (unless the program has shown another since).
+      const bool keep = !kept->isEmpty() && Edit->EditText() == *kept;
+      if (!keep) kept->clear();
+      previous(Message);
+      if (keep && Edit->EditText() != *kept) Edit->SetEditText(*kept);
+      return;
+    }
+    if (Message.Msg != CM_EXIT) {
+      previous(Message);
+      return;
+    }
+    const String typed = Edit->EditText();
+    previous(Message);  // the box reads its text and shows its value
+    kept->clear();
+    if (ShowsTyped(typed)) return;
+    *kept = typed;
+    if (Edit->EditText() != typed) Edit->SetEditText(typed);
+  };
+}
+}  // namespace
+
 void KeepTypedDates(std::initializer_list<TDBDateTimeEditEh*> Edits) {
-  for (TDBDateTimeEditEh* edit : Edits) {
-    // The text kept as typed, while the box still shows it.
-    auto kept = std::make_shared<String>();
-    edit->WindowProc = [edit, kept, previous = edit->WindowProc](TMessage& Message) {
-      if (Message.Msg == CM_ENTER) {
-        // Entering shows the box's value again; a text kept stays (unless the program has shown another since).
-        const bool keep = !kept->isEmpty() && edit->EditText() == *kept;
-        if (!keep) kept->clear();
-        previous(Message);
-        if (keep && edit->EditText() != *kept) edit->SetEditText(*kept);
-        return;
-      }
-      if (Message.Msg != CM_EXIT) {
-        previous(Message);
-        return;
-      }
-      const String typed = edit->EditText();
+  for (TDBDateTimeEditEh* edit : Edits)
+    KeepTypedText(edit, [edit](const String& Typed) {
+      // The box completes a date partly typed and takes it as its value.
       TDateTime meant, shown;
-      const TTypedDate reading = ReadTypedDate(edit, typed, true, meant);
-      previous(Message);  // the box completes the date and takes it as its value
-      kept->clear();
-      if (reading == TTypedDate::Empty) return;
-      if (reading == TTypedDate::Day && ReadTypedDate(edit, edit->EditText(), false, shown) == TTypedDate::Day &&
-          shown.Val == meant.Val)
-        return;
-      *kept = typed;
-      if (edit->EditText() != typed) edit->SetEditText(typed);
-    };
-  }
+      const TTypedDate reading = ReadTypedDate(edit, Typed, true, meant);
+      return reading == TTypedDate::Empty ||
+             (reading == TTypedDate::Day && ReadTypedDate(edit, edit->EditText(), false, shown) == TTypedDate::Day &&
+              shown.Val == meant.Val);
+    });
 }
 
 bool TypedDates(std::initializer_list<TDateBox> Boxes) {
@@ -375,49 +384,21 @@ bool RequireNumbers(std::initializer_list<std::pair<TDBNumberEditEh*, const char
 }
 
 void KeepTypedNumbers(TComponent* Owner) {
-  for (Integer i = 0; i < Owner->ComponentCount(); ++i) {
-    auto* edit = dynamic_cast<TDBNumberEditEh*>(Owner->Components(i));
-    if (!edit) continue;
-    auto kept = std::make_shared<String>();
-    edit->WindowProc = [edit, kept, previous = edit->WindowProc](TMessage& Message) {
-      if (Message.Msg == CM_ENTER) {
-        // Entering shows the box's value again; a text kept stays (unless the program has shown another since).
-        const bool keep = !kept->isEmpty() && edit->EditText() == *kept;
-        if (!keep) kept->clear();
-        previous(Message);
-        if (keep && edit->EditText() != *kept) edit->SetEditText(*kept);
-        return;
-      }
-      if (Message.Msg != CM_EXIT) {
-        previous(Message);
-        return;
-      }
-      const String typed = edit->EditText();
-      previous(Message);  // the box shows its value in its display format
-      kept->clear();
-      String meant, shown;
-      Integer decimals = 0;
-      bool meantNegative = false, shownNegative = false;
-      const bool same =
-          Trim(typed).isEmpty()
-              ? Trim(edit->EditText()).isEmpty()
-              : ReadTypedNumber(typed, meant, decimals, meantNegative) &&
-                    ReadTypedNumber(edit->EditText(), shown, decimals, shownNegative) && meant == shown &&
-                    (meantNegative == shownNegative || meant == QStringLiteral("0"));
-      if (same) return;
-      *kept = typed;
-      if (edit->EditText() != typed) edit->SetEditText(typed);
-    };
-  }
+  for (Integer i = 0; i < Owner->ComponentCount(); ++i)
+    if (auto* edit = dynamic_cast<TDBNumberEditEh*>(Owner->Components(i)))
+      KeepTypedText(edit, [edit](const String& Typed) {
+        // The box shows its value in its display format: the same number, or another.
+        if (Trim(Typed).isEmpty()) return Trim(edit->EditText()).isEmpty();
+        String meant, shown;
+        Integer decimals = 0;
+        bool meantNegative = false, shownNegative = false;
+        return ReadTypedNumber(Typed, meant, decimals, meantNegative) &&
+               ReadTypedNumber(edit->EditText(), shown, decimals, shownNegative) && meant == shown &&
+               (meantNegative == shownNegative || meant == QStringLiteral("0"));
+      });
 }
 
 double EditNumber(TDBNumberEditEh* Edit) {
-  // The number the box shows, when it shows one; the box's value otherwise.
-  String plain;
-  Integer decimals = 0;
-  bool negative = false;
-  if (!Edit->TextRefused() && ReadTypedNumber(Edit->EditText(), plain, decimals, negative))
-    return (negative ? -1 : 1) * plain.toDouble();
   const Variant v = Edit->Value();
   return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble();
 }

@@ -135,7 +135,7 @@ bool RequireNumbers(std::initializer_list<std::pair<TDBNumberEditEh*, const char
 // keeps). "Записать" in the same click would otherwise read another number than the user saw.
 void KeepTypedNumbers(TComponent* Owner);
 // Number boxes hold a number or nothing: the box itself refuses typed or pasted text that is no number within
-// its decimals. The number the box's text shows (ReadTypedNumber), else the box's value; 0 for an empty box.
+// its decimals. The box's number, 0 for an empty box.
 double EditNumber(TDBNumberEditEh* Edit);
 // Shows this number.
 void SetEditNumber(TDBNumberEditEh* Edit, double Value);

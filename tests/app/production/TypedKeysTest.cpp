@@ -24,7 +24,7 @@ class ShiftKeysTest : public ProductionTest {
   // The driver's watchdog sized to the run.
   void SetUp() override {
     ProductionTest::SetUp();
-    StartDriver(120 + Sequences() / 20);
+    StartDriver(120 + Sequences() * 3 / 40);
   }
 };
 }  // namespace

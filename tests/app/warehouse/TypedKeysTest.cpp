@@ -25,10 +25,10 @@ const QString Filled = QStringLiteral("Все поля должны быть з�
 
 class TypedKeysTest : public WarehouseTest {
  protected:
-  // The driver's watchdog sized to the run (some 60 ms a sequence, several times over).
+  // The driver's watchdog sized to the run (some 40 ms a sequence at load, twice over), below the test's timeout.
   void SetUp() override {
     WarehouseTest::SetUp();
-    StartDriver(120 + Sequences() / 20);
+    StartDriver(120 + Sequences() * 3 / 40);
   }
   // Runs Each(I) for I = 0 .. Count-1 in Dialog, opened with Open from Window (shown modally over DataSet, its
   // current record set by Go before each opening): the dialog stays open over the sequences it refuses and is opened
