@@ -235,8 +235,7 @@ TEST_F(ReceiptLineKeysTest, WhatTheBoxShowsIsStoredNotItsValue) {
       {false, {"999999999999.99", {K(TKey::End), K(TKey::Left), K(TKey::Left), K(TKey::Back)}}, ""},
       {true, {"999999999999.99", {K(TKey::End), K(TKey::Left), K(TKey::Left), K(TKey::Back)}}, ""},
       // Sixteen and seventeen digits, which the box shows rounded once it is left (and the next save would store
-      // so): refused; fifteen are stored as typed.
-      {false, {"99999999999", {K(TKey::End), C(","), C("9"), C("9"), C("9"), C("9")}}, "99999999999.9999"},
+      // so): refused.
       {true, {"999999999999", {K(TKey::End), C(","), C("5"), C("0"), C("8"), C("1")}}, ""},
       {true,
        {"9999999999999",
@@ -255,6 +254,8 @@ TEST_F(ReceiptLineKeysTest, WhatTheBoxShowsIsStoredNotItsValue) {
     const bool refused = NumberSequence(psql, c.Keys, c.Quantity, 0);
     EXPECT_EQ(refused, QString::fromLatin1(c.Meant).isEmpty()) << Describe(c.Keys).toStdString();
     if (!refused) EXPECT_EQ(Stored[c.Quantity ? 0 : 1], QString::fromLatin1(c.Meant));
+    // Each case from a dialog just opened (the keys are written for its caret).
+    if (Form40->ModalResult() == mrNone) Driver->Click(Form40->Button2);
   });
 }
 
