@@ -165,6 +165,7 @@ void PrepareAppWindow(TCustomForm* Form) {
   icons >> biMinimize >> biMaximize;
   Form->SetBorderIcons(icons);
   RefData::ShowMoneyFields(Form);
+  RefData::KeepTypedNumbers(Form);
 }
 
 const String ProgramName = QStringLiteral("KEZ.ERP");

@@ -227,36 +227,45 @@ TTypedDate ReadTypedDate(TDBDateTimeEditEh* Edit, const String& Text, bool Compl
   return TTypedDate::Day;
 }
 
+namespace {
+// Edit keeps the text it had when the focus left it, for as long as it shows it, unless ShowsTyped(Typed) says that
+// what the box shows once left (its own reading of the text) says the same as what was typed.
+void KeepTypedText(TCustomDBEditEh* Edit, std::function<bool(const String& Typed)> ShowsTyped) {
+  // The text kept as typed, while the box still shows it.
+  auto kept = std::make_shared<String>();
+  Edit->WindowProc = [Edit, kept, ShowsTyped = std::move(ShowsTyped), previous = Edit->WindowProc](TMessage& Message) {
+    if (Message.Msg == CM_ENTER) {
+      // Entering shows the box's value again; a text kept stays (unless the program has shown another since).
+      const bool keep = !kept->isEmpty() && Edit->EditText() == *kept;
+      if (!keep) kept->clear();
+      previous(Message);
+      if (keep && Edit->EditText() != *kept) Edit->SetEditText(*kept);
+      return;
+    }
+    if (Message.Msg != CM_EXIT) {
+      previous(Message);
+      return;
+    }
+    const String typed = Edit->EditText();
+    previous(Message);  // the box reads its text and shows its value
+    kept->clear();
+    if (ShowsTyped(typed)) return;
+    *kept = typed;
+    if (Edit->EditText() != typed) Edit->SetEditText(typed);
+  };
+}
+}  // namespace
+
 void KeepTypedDates(std::initializer_list<TDBDateTimeEditEh*> Edits) {
-  for (TDBDateTimeEditEh* edit : Edits) {
-    // The text kept as typed, while the box still shows it.
-    auto kept = std::make_shared<String>();
-    edit->WindowProc = [edit, kept, previous = edit->WindowProc](TMessage& Message) {
-      if (Message.Msg == CM_ENTER) {
-        // Entering shows the box's value again; a text kept stays (unless the program has shown another since).
-        const bool keep = !kept->isEmpty() && edit->EditText() == *kept;
-        if (!keep) kept->clear();
-        previous(Message);
-        if (keep && edit->EditText() != *kept) edit->SetEditText(*kept);
-        return;
-      }
-      if (Message.Msg != CM_EXIT) {
-        previous(Message);
-        return;
-      }
-      const String typed = edit->EditText();
+  for (TDBDateTimeEditEh* edit : Edits)
+    KeepTypedText(edit, [edit](const String& Typed) {
+      // The box completes a date partly typed and takes it as its value.
       TDateTime meant, shown;
-      const TTypedDate reading = ReadTypedDate(edit, typed, true, meant);
-      previous(Message);  // the box completes the date and takes it as its value
-      kept->clear();
-      if (reading == TTypedDate::Empty) return;
-      if (reading == TTypedDate::Day && ReadTypedDate(edit, edit->EditText(), false, shown) == TTypedDate::Day &&
-          shown.Val == meant.Val)
-        return;
-      *kept = typed;
-      if (edit->EditText() != typed) edit->SetEditText(typed);
-    };
-  }
+      const TTypedDate reading = ReadTypedDate(edit, Typed, true, meant);
+      return reading == TTypedDate::Empty ||
+             (reading == TTypedDate::Day && ReadTypedDate(edit, edit->EditText(), false, shown) == TTypedDate::Day &&
+              shown.Val == meant.Val);
+    });
 }
 
 bool TypedDates(std::initializer_list<TDateBox> Boxes) {
@@ -334,29 +343,59 @@ bool ReadTypedNumber(const String& Text, String& Plain, Integer& Decimals, bool&
   return true;
 }
 
+namespace {
+// Why the box's text is no number the box holds; empty when it is one (or nothing is typed).
+String NumberFault(TDBNumberEditEh* Box, const String& Typed) {
+  if (Trim(Typed).isEmpty()) return String();
+  String plain;
+  Integer decimals = 0;
+  bool negative = false;
+  const bool number = ReadTypedNumber(Typed, plain, decimals, negative);
+  if (Box->DecimalPlaces() == 0 && (decimals > 0 || Typed.contains(u',') || Typed.contains(u'.')))
+    return QStringLiteral("нужно целое число");
+  if (!number) return QStringLiteral("это не число (дробную часть отделяют запятой, тысячи — пробелом)");
+  if (decimals > Integer(Box->DecimalPlaces()))
+    return QStringLiteral("не больше %1 знаков после запятой").arg(Box->DecimalPlaces());
+  if (negative && !(Box->MinValue() < 0)) return QStringLiteral("число не может быть отрицательным");
+  const double value = (negative ? -1 : 1) * plain.toDouble();
+  if (Box->MinValue() < Box->MaxValue() && (value < Box->MinValue() || value > Box->MaxValue()))
+    return QStringLiteral("число вне допустимых пределов");
+  // The box shows a number it holds with 15 significant digits: one with more would be shown, and stored again by
+  // the next save, as another number.
+  const String whole = plain.section(u'.', 0, 0);
+  if ((whole == QStringLiteral("0") ? 0 : whole.size()) + decimals > 15)
+    return QStringLiteral("не больше 15 значащих цифр");
+  if (Box->TextRefused()) return QStringLiteral("число вне допустимых пределов");
+  return String();
+}
+}  // namespace
+
 bool RequireNumbers(std::initializer_list<std::pair<TDBNumberEditEh*, const char16_t*>> Boxes) {
   for (const auto& [box, caption] : Boxes) {
-    if (!box->TextRefused()) continue;
-    const String typed = box->Text();
-    String plain;
-    Integer decimals = 0;
-    bool negative = false;
-    const bool number = ReadTypedNumber(typed, plain, decimals, negative);
-    String why;
-    if (box->DecimalPlaces() == 0 && (decimals > 0 || typed.contains(u',') || typed.contains(u'.')))
-      why = QStringLiteral("нужно целое число");
-    else if (!number)
-      why = QStringLiteral("это не число (дробную часть отделяют запятой, тысячи — пробелом)");
-    else if (decimals > Integer(box->DecimalPlaces()))
-      why = QStringLiteral("не больше %1 знаков после запятой").arg(box->DecimalPlaces());
-    else if (negative)
-      why = QStringLiteral("число не может быть отрицательным");
-    else
-      why = QStringLiteral("число вне допустимых пределов");
+    // What the box shows, whatever value it took from it (a lone ",", a number past its range, more digits than
+    // its display keeps).
+    const String typed = box->EditText();
+    const String why = NumberFault(box, typed);
+    if (why.isEmpty()) continue;
     RefuseBox(box, QStringLiteral("«%1»: «%2» — %3.").arg(QString::fromUtf16(caption), typed, why));
     return false;
   }
   return true;
+}
+
+void KeepTypedNumbers(TComponent* Owner) {
+  for (Integer i = 0; i < Owner->ComponentCount(); ++i)
+    if (auto* edit = dynamic_cast<TDBNumberEditEh*>(Owner->Components(i)))
+      KeepTypedText(edit, [edit](const String& Typed) {
+        // The box shows its value in its display format: the same number, or another.
+        if (Trim(Typed).isEmpty()) return Trim(edit->EditText()).isEmpty();
+        String meant, shown;
+        Integer decimals = 0;
+        bool meantNegative = false, shownNegative = false;
+        return ReadTypedNumber(Typed, meant, decimals, meantNegative) &&
+               ReadTypedNumber(edit->EditText(), shown, decimals, shownNegative) && meant == shown &&
+               (meantNegative == shownNegative || meant == QStringLiteral("0"));
+      });
 }
 
 double EditNumber(TDBNumberEditEh* Edit) {

@@ -124,9 +124,16 @@ void WheelStepsFocused(const std::vector<TWinControl*>& Lookups, bool Down);
 // Key handler of number boxes: every key reaches the box, which judges it (a key it cannot take stays in its text,
 // refused, so that the keys after it do not make another number of what was typed).
 void NumberKeyPress(Char& Key);
-// The number boxes of a dialog hold numbers: a box whose text it refused (TextRefused) stops the save with an
-// "Ошибка" naming the box (its caption) and what was typed, and gets the focus.
+// The number boxes of a dialog hold numbers: a box whose visible text is not a number it holds (a text it refused,
+// a lone ",", more decimals than it keeps, a minus where none is allowed, a number past its MinValue .. MaxValue or
+// one of more than 15 significant digits, which the box would show rounded) stops the save with an "Ошибка" naming the box (its caption) and
+// what it shows, and gets the focus.
 bool RequireNumbers(std::initializer_list<std::pair<TDBNumberEditEh*, const char16_t*>> Boxes);
+// The number boxes of a window keep what was typed when the focus leaves them, unless the box then shows the same
+// number: the box shows its value in its display format, which is not what was typed when it could not take the
+// text as its value (a lone ",", a number past its range that it caps) or rounds it (more digits than its display
+// keeps). "Записать" in the same click would otherwise read another number than the user saw.
+void KeepTypedNumbers(TComponent* Owner);
 // Number boxes hold a number or nothing: the box itself refuses typed or pasted text that is no number within
 // its decimals. The box's number, 0 for an empty box.
 double EditNumber(TDBNumberEditEh* Edit);

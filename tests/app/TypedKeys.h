@@ -5,7 +5,8 @@
 //   left empty take today's when the box is left (the completion of a date partly typed), which must exist and
 //   keep what was typed;
 // - a number box shows a Russian number: an optional minus, digits (in groups of three split by single spaces, or
-//   not grouped), one decimal comma or point, decimals; no more decimals than the box keeps, nothing else.
+//   not grouped), one decimal comma or point, decimals; no more decimals than the box keeps and no more than 15
+//   significant digits (what the box shows of a number), nothing else.
 // A sequence is typed key by key into the real box (keys, a click at a random place of its text, select-all, a paste
 // of a random text), from a random starting value. KEZ_TYPED_SEED sets the seed (printed), KEZ_TYPED_SEQUENCES the
 // number of sequences per kind of box (default 10000; more for a longer run).
@@ -239,7 +240,7 @@ inline TDateMeaning MeantDate(const QString& Text, const QDate& Today) {
 }
 
 struct TNumberMeaning {
-  enum TKind { Empty, Number, NotANumber, Negative, TooManyDecimals, WholeWanted, OutOfRange };
+  enum TKind { Empty, Number, NotANumber, Negative, TooManyDecimals, WholeWanted, OutOfRange, TooManyDigits };
   TKind Kind = Empty;
   QString Plain;  // the number written with "." and no zeros that say nothing ("1234.5")
   double Value = 0;
@@ -270,8 +271,10 @@ inline TNumberMeaning MeantNumber(const QString& Text, int Decimals, double Larg
   else if (f.size() > Decimals) m.Kind = TNumberMeaning::TooManyDecimals;
   else if (!p.captured(1).isEmpty() && m.Value != 0) m.Kind = TNumberMeaning::Negative;
   else if (!p.captured(1).isEmpty()) m.Kind = TNumberMeaning::Negative;
-  else if (m.Value > Largest || QString::number(m.Value, 'f', int(f.size())) != m.Plain)
-    m.Kind = TNumberMeaning::OutOfRange;  // a double that is not this number would be stored as another
+  else if (m.Value > Largest)
+    m.Kind = TNumberMeaning::OutOfRange;
+  else if ((w == QStringLiteral("0") ? 0 : w.size()) + f.size() > 15)
+    m.Kind = TNumberMeaning::TooManyDigits;  // shown with 15, it would be stored again as another number
   else
     m.Kind = TNumberMeaning::Number;
   return m;
@@ -285,6 +288,7 @@ inline QString NumberRefusal(const QString& Caption, const QString& Text, const 
     case TNumberMeaning::TooManyDecimals: why = QStringLiteral("не больше %1 знаков после запятой").arg(Decimals); break;
     case TNumberMeaning::Negative: why = QStringLiteral("число не может быть отрицательным"); break;
     case TNumberMeaning::OutOfRange: why = QStringLiteral("число вне допустимых пределов"); break;
+    case TNumberMeaning::TooManyDigits: why = QStringLiteral("не больше 15 значащих цифр"); break;
     default: why = QStringLiteral("это не число (дробную часть отделяют запятой, тысячи — пробелом)"); break;
   }
   return QStringLiteral("«%1»: «%2» — %3.").arg(Caption, Text, why);

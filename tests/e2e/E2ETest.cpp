@@ -98,6 +98,60 @@ void TE2ETest::TypeIntoBox(const TFormWindow& Form, const QString& Name, const Q
   Desktop()->Type(Text);
 }
 
+void TE2ETest::PickFirst() {
+  TDesktop& d = *Desktop();
+  d.Key(XK_Down, {XK_Alt_L});
+  ASSERT_TRUE(d.WaitPopup(true)) << "the list does not drop down";
+  d.Key(XK_Down);
+  d.Key(XK_Return);
+  ASSERT_TRUE(d.WaitPopup(false)) << "the list stays down";
+}
+
+void TE2ETest::PickFirstByMouse(const TFormWindow& Form, const QString& Box, const QString& PictureName) {
+  TDesktop& d = *Desktop();
+  const QRect box = Form.Layout->Rect(Box);
+  const QPoint arrow = Form.Window.At(box.right() - 7, box.center().y());
+  d.Click(arrow);
+  ASSERT_TRUE(d.WaitPopup(true)) << "the list does not drop down";
+  const QRect list = d.PopupRect();
+  const QPoint first(list.left() + 40, list.top() + 10);
+  for (int step = 1; step <= 8; ++step) d.MoveTo(arrow + (first - arrow) * step / 8);
+  d.Settle();
+  ASSERT_TRUE(d.PopupShown()) << "the list closed when the pointer moved into it";
+  Picture({}, PictureName);
+  d.Click(first);
+  ASSERT_TRUE(d.WaitPopup(false)) << "the list stays down";
+}
+
+void TE2ETest::OpenShiftEntry(TFormWindow& Production, TFormWindow& Entry, const QString& Quantity,
+                              const QString& Hours, const QString& Pictures) {
+  TDesktop& d = *Desktop();
+  const QString entryTitle = QStringLiteral("Заведение новой позиции (11)");
+  ASSERT_NO_FATAL_FAILURE(ChooseMenu(2, 2));
+  Production = WaitForm(QStringLiteral("KEZ.ERP (Сервер:*"), QStringLiteral("TForm45"));
+  ASSERT_TRUE(Production.Valid());
+  ClickCaption(Production, QStringLiteral("Добавить"));
+  Entry = WaitForm(entryTitle, QStringLiteral("TForm11"));
+  ASSERT_TRUE(Entry.Valid());
+  if (!Pictures.isEmpty()) {
+    Picture(Entry.Window, Pictures + QStringLiteral("-new"));
+    ASSERT_NO_FATAL_FAILURE(
+        PickFirstByMouse(Entry, QStringLiteral("LCB_id_doc"), Pictures + QStringLiteral("-product-list")));
+  } else {
+    ClickControl(Entry, QStringLiteral("LCB_id_doc"));
+    ASSERT_NO_FATAL_FAILURE(PickFirst());
+  }
+  d.Key(XK_Tab);
+  ASSERT_NO_FATAL_FAILURE(PickFirst());
+  ClickControl(Entry, QStringLiteral("Button3"));
+  ASSERT_TRUE(WaitForm(QStringLiteral("Список рабочих (5)"), QString()).Valid());
+  d.Type(QStringLiteral("Иванов"));
+  d.Key(XK_Return);
+  ASSERT_TRUE(WaitForm(entryTitle, QString()).Valid()) << "not back in " << entryTitle.toStdString();
+  TypeIntoBox(Entry, QStringLiteral("Edit3"), Quantity);
+  TypeIntoBox(Entry, QStringLiteral("Edit6"), Hours);
+}
+
 void TE2ETest::Login(const QString& User, const QString& Password, bool Wanted) {
   const TFormWindow login = WaitForm(QStringLiteral("Авторизация*"), QStringLiteral("TForm23"));
   ASSERT_TRUE(login.Valid());

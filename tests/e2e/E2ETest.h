@@ -43,6 +43,17 @@ class TE2ETest : public ::testing::Test {
   QString WaitSql(const QString& Query, const QString& Expected, int TimeoutMs = 20000);
   // Clicks into the text box Name of Form, selects all it holds and types Text.
   void TypeIntoBox(const TFormWindow& Form, const QString& Name, const QString& Text);
+  // Drops down the focused box's list with Alt+Down and takes its first entry with Down and Enter.
+  void PickFirst();
+  // Drops down the list of the box Box with a click on its arrow, moves the pointer down into the list as a hand
+  // does (the list stays open, its selection following the pointer) and clicks the list's first entry.
+  void PickFirstByMouse(const TFormWindow& Form, const QString& Box, const QString& PictureName);
+  // "Производство" > "Табель", "Добавить": the new shift record's dialog filled as a time-keeper fills it: the first
+  // product and its first request line, the worker found by typing "Иванов" in the workers' list, Quantity and Hours
+  // typed. With Pictures, the product's list is dropped with the mouse and the dialog and the list are pictured
+  // as Pictures-new and Pictures-product-list; without, the keys drop it.
+  void OpenShiftEntry(TFormWindow& Production, TFormWindow& Entry, const QString& Quantity, const QString& Hours,
+                      const QString& Pictures = QString());
   // Logs in through the login dialog; with Wanted, waits for the main window.
   void Login(const QString& User, const QString& Password, bool Wanted = true);
   // The main window.

@@ -23,34 +23,6 @@ class ShopDayTest : public TE2ETest {
     EXPECT_TRUE(WaitForm(Title, QString()).Valid()) << "not back in " << Title.toStdString();
   }
 
-  // Drops down the focused box's list and takes its first entry.
-  void PickFirst() {
-    TDesktop& d = *Desktop();
-    d.Key(XK_Down, {XK_Alt_L});
-    ASSERT_TRUE(d.WaitPopup(true)) << "the list does not drop down";
-    d.Key(XK_Down);
-    d.Key(XK_Return);
-    ASSERT_TRUE(d.WaitPopup(false)) << "the list stays down";
-  }
-
-  // Drops down the list of the box Box with a click on its arrow, moves the pointer down into the list as a hand
-  // does (the list stays open, its selection following the pointer) and clicks the list's first entry.
-  void PickFirstByMouse(const TFormWindow& Form, const QString& Box, const QString& PictureName) {
-    TDesktop& d = *Desktop();
-    const QRect box = Form.Layout->Rect(Box);
-    const QPoint arrow = Form.Window.At(box.right() - 7, box.center().y());
-    d.Click(arrow);
-    ASSERT_TRUE(d.WaitPopup(true)) << "the list does not drop down";
-    const QRect list = d.PopupRect();
-    const QPoint first(list.left() + 40, list.top() + 10);
-    for (int step = 1; step <= 8; ++step) d.MoveTo(arrow + (first - arrow) * step / 8);
-    d.Settle();
-    ASSERT_TRUE(d.PopupShown()) << "the list closed when the pointer moved into it";
-    Picture({}, PictureName);
-    d.Click(first);
-    ASSERT_TRUE(d.WaitPopup(false)) << "the list stays down";
-  }
-
   const QString Main = QStringLiteral("KEZ.ERP");
   const QString Production = QStringLiteral("KEZ.ERP (Сервер:*");
 };
@@ -159,27 +131,9 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
   {
     const QString lastRecord = QStringLiteral("select coalesce(max(id), 0) from accounts_dep.smena");
     const int before = Sql(lastRecord).toInt();
-    ChooseMenu(2, 2);
-    const TFormWindow form = WaitForm(Production, QStringLiteral("TForm45"));
-    ASSERT_TRUE(form.Valid());
-    ClickCaption(form, QStringLiteral("Добавить"));
-    TFormWindow entry = Open(QStringLiteral("Заведение новой позиции (11)"), QStringLiteral("TForm11"),
-                             QStringLiteral("shift-entry-new"));
-    ASSERT_TRUE(entry.Valid());
-    // The product and its request line: the first of each drop-down list, the product's by the mouse, the request
-    // line's by the keys (the product's box has the focus).
+    TFormWindow form, entry;
     ASSERT_NO_FATAL_FAILURE(
-        PickFirstByMouse(entry, QStringLiteral("LCB_id_doc"), QStringLiteral("shift-entry-product-list")));
-    d.Key(XK_Tab);
-    ASSERT_NO_FATAL_FAILURE(PickFirst());
-    // The worker from the workers' list, found by typing.
-    ClickControl(entry, QStringLiteral("Button3"));
-    ASSERT_TRUE(WaitForm(QStringLiteral("Список рабочих (5)"), QString()).Valid());
-    d.Type(QStringLiteral("Иванов"));
-    d.Key(XK_Return);
-    Back(QStringLiteral("Заведение новой позиции (11)"));
-    TypeIntoBox(entry, QStringLiteral("Edit3"), QStringLiteral("100"));
-    TypeIntoBox(entry, QStringLiteral("Edit6"), QStringLiteral("8"));
+        OpenShiftEntry(form, entry, QStringLiteral("100"), QStringLiteral("8"), QStringLiteral("shift-entry")));
     ClickCaption(entry, QStringLiteral("Запись"));
     QString record;
     TDesktop::WaitFor([&] { return Sql(lastRecord).toInt() > before; }, 20000);

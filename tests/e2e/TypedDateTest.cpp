@@ -11,15 +11,6 @@ using namespace E2E;
 namespace {
 class TypedDateTest : public TE2ETest {
  protected:
-  // Drops down the focused box's list and takes its first entry.
-  void PickFirst() {
-    TDesktop& d = *Desktop();
-    d.Key(XK_Down, {XK_Alt_L});
-    ASSERT_TRUE(d.WaitPopup(true)) << "the list does not drop down";
-    d.Key(XK_Down);
-    d.Key(XK_Return);
-    ASSERT_TRUE(d.WaitPopup(false)) << "the list stays down";
-  }
   // "Ошибка" comes up over Form and is closed with Enter; Form is the active window again.
   void Refused(const TFormWindow& Form, const QString& Title, const QString& PictureName) {
     const TFormWindow error = WaitForm(QStringLiteral("Ошибка"), QString());
@@ -37,33 +28,11 @@ TEST_F(TypedDateTest, ADateTypedWithFullStopsIsStoredAsThatDay) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   ASSERT_NO_FATAL_FAILURE(Login(QStringLiteral("sys"), QStringLiteral("sys-demo")));
   const QString production = QStringLiteral("KEZ.ERP (Сервер:*");
-  const QString entryTitle = QStringLiteral("Заведение новой позиции (11)");
   const QString lastRecord = QStringLiteral("select coalesce(max(id), 0) from accounts_dep.smena");
   const int before = Sql(lastRecord).toInt();
 
-  ChooseMenu(2, 2);  // Производство > Табель
-  const TFormWindow form = WaitForm(production, QStringLiteral("TForm45"));
-  ASSERT_TRUE(form.Valid());
-  ClickCaption(form, QStringLiteral("Добавить"));
-  const TFormWindow entry = WaitForm(entryTitle, QStringLiteral("TForm11"));
-  ASSERT_TRUE(entry.Valid());
-  // The first product and its first request line, by the keys.
-  ClickControl(entry, QStringLiteral("LCB_id_doc"));
-  for (int box = 0; box < 2; ++box) {
-    if (box == 1) d.Key(XK_Tab);
-    d.Key(XK_Down, {XK_Alt_L});
-    ASSERT_TRUE(d.WaitPopup(true)) << "the list does not drop down";
-    d.Key(XK_Down);
-    d.Key(XK_Return);
-    ASSERT_TRUE(d.WaitPopup(false)) << "the list stays down";
-  }
-  ClickControl(entry, QStringLiteral("Button3"));
-  ASSERT_TRUE(WaitForm(QStringLiteral("Список рабочих (5)"), QString()).Valid());
-  d.Type(QStringLiteral("Иванов"));
-  d.Key(XK_Return);
-  ASSERT_TRUE(WaitForm(entryTitle, QString()).Valid());
-  TypeIntoBox(entry, QStringLiteral("Edit3"), QStringLiteral("1"));
-  TypeIntoBox(entry, QStringLiteral("Edit6"), QStringLiteral("8"));
+  TFormWindow form, entry;
+  ASSERT_NO_FATAL_FAILURE(OpenShiftEntry(form, entry, QStringLiteral("1"), QStringLiteral("8")));
   // Day, full stop, month, full stop, year: the full stop after "05" must not skip the month.
   TypeIntoBox(entry, QStringLiteral("DTimeP"), QStringLiteral("05.01.2027"));
   Picture(entry.Window, QStringLiteral("typed-date"));
@@ -97,23 +66,8 @@ TEST_F(TypedDateTest, ADateThatDoesNotExistIsRefusedInEveryWindow) {
     const QString entryTitle = QStringLiteral("Заведение новой позиции (11)");
     const QString last = QStringLiteral("select coalesce(max(id), 0) from accounts_dep.smena");
     const int before = Sql(last).toInt();
-    ChooseMenu(2, 2);
-    const TFormWindow form = WaitForm(production, QStringLiteral("TForm45"));
-    ASSERT_TRUE(form.Valid());
-    ClickCaption(form, QStringLiteral("Добавить"));
-    const TFormWindow entry = WaitForm(entryTitle, QStringLiteral("TForm11"));
-    ASSERT_TRUE(entry.Valid());
-    ClickControl(entry, QStringLiteral("LCB_id_doc"));
-    ASSERT_NO_FATAL_FAILURE(PickFirst());
-    d.Key(XK_Tab);
-    ASSERT_NO_FATAL_FAILURE(PickFirst());
-    ClickControl(entry, QStringLiteral("Button3"));
-    ASSERT_TRUE(WaitForm(QStringLiteral("Список рабочих (5)"), QString()).Valid());
-    d.Type(QStringLiteral("Иванов"));
-    d.Key(XK_Return);
-    ASSERT_TRUE(WaitForm(entryTitle, QString()).Valid());
-    TypeIntoBox(entry, QStringLiteral("Edit3"), QStringLiteral("1"));
-    TypeIntoBox(entry, QStringLiteral("Edit6"), QStringLiteral("8"));
+    TFormWindow form, entry;
+    ASSERT_NO_FATAL_FAILURE(OpenShiftEntry(form, entry, QStringLiteral("1"), QStringLiteral("8")));
     for (const char* day : {"31.02.2027", "00.00.0000"}) {
       TypeIntoBox(entry, QStringLiteral("DTimeP"), QString::fromLatin1(day));
       ClickCaption(entry, QStringLiteral("Запись"));

@@ -68,6 +68,10 @@ TTestDriver::TTestDriver(int WatchdogSeconds) : FWatchdogSeconds(WatchdogSeconds
   FPoller->setInterval(20);
   QObject::connect(FPoller.get(), &QTimer::timeout, [this] { Poll(); });
   FPoller->start();
+  // A box is answered as soon as its modal loop starts, not at the poller's next turn.
+  if (Application)
+    FModalListeners.push_back(Application->AddModalListener(
+        [this](QWidget*) { QTimer::singleShot(0, FPoller.get(), [this] { Poll(); }); }));
   FWatchdog = std::make_unique<QTimer>();
   FWatchdog->setSingleShot(true);
   QObject::connect(FWatchdog.get(), &QTimer::timeout, [this] { WatchdogExpired(); });

@@ -24,17 +24,17 @@ class ShiftKeysTest : public ProductionTest {
   // The driver's watchdog sized to the run.
   void SetUp() override {
     ProductionTest::SetUp();
-    StartDriver(120 + Sequences() / 20);
+    StartDriver(120 + Sequences() * 3 / 40);
   }
 };
 }  // namespace
 
-// A fifth of the sequences of each kind go into the shift record (its "Запись" runs the time sheet too); the rest
-// of each kind are the warehouse's (tests/app/warehouse/TypedKeysTest.cpp).
+// The whole-number box "Время" gets the sequences of its kind; "Дата" a fifth of the date sequences, the rest of
+// them go into the warehouse's date boxes (tests/app/warehouse/TypedKeysTest.cpp). One sequence in six is a date.
 TEST_F(ShiftKeysTest, DatesAndHoursOfAShiftRecordAreStoredAsTheBoxShowsThemOrRefused) {
-  const int n = std::max(2, Sequences() / 5);
+  const int total = 6 * std::max(1, Sequences() / 5);
   const unsigned long long seed = TypedKeys::Seed() + 2;
-  std::cout << "seed " << seed << ", " << n << " date and " << n << " hours sequences\n";
+  std::cout << "seed " << seed << ", " << total / 6 << " date and " << total - total / 6 << " hours sequences\n";
   TGenerator g(seed);
   TPsqlSession psql(AppDatabase::PsqlArgs() << QStringLiteral("-qAtX"));
   QElapsedTimer t;
@@ -42,7 +42,8 @@ TEST_F(ShiftKeysTest, DatesAndHoursOfAShiftRecordAreStoredAsTheBoxShowsThemOrRef
   int done = 0, refused = 0;
   const QDate listDay(2027, 5, 4);
   int record = 0;
-  while (done < 2 * n && !HasFatalFailure()) {
+  QString last;  // the record's data|time as last read back
+  while (done < total && !HasFatalFailure()) {
     ShowProduction([&] {
       ChooseShiftAndDay(3, listDay);
       if (record == 0) record = AddRecord(Kuznetsov, "1", "8");
@@ -56,15 +57,16 @@ TEST_F(ShiftKeysTest, DatesAndHoursOfAShiftRecordAreStoredAsTheBoxShowsThemOrRef
         };
         QElapsedTimer chunk;
         chunk.start();
-        for (; done < 2 * n && chunk.elapsed() < 20000 && !HasFatalFailure(); ++done) {
-          const bool date = done % 2 == 0;
+        for (; done < total && chunk.elapsed() < 20000 && !HasFatalFailure(); ++done) {
+          const bool date = done % 6 == 0;
           const TSequence s = date ? g.Date(std::max(10, d->DTimeP->Width() - 24))
                                    : g.Number(d->Edit6->Width(), 0, QStringLiteral("2147483647"));
           SCOPED_TRACE(QStringLiteral("seed %1, «%2»: %3")
                            .arg(seed)
                            .arg(date ? QStringLiteral("Дата") : QStringLiteral("Время"), Describe(s))
                            .toStdString());
-          const QString before = stored();
+          if (last.isEmpty()) last = stored();
+          const QString before = last;
           TWinControl* box = date ? static_cast<TWinControl*>(d->DTimeP) : d->Edit6;
           if (date) {
             if (s.Start.isEmpty())
@@ -107,8 +109,9 @@ TEST_F(ShiftKeysTest, DatesAndHoursOfAShiftRecordAreStoredAsTheBoxShowsThemOrRef
               expected = otherDay + u'|' + m.Plain;
           }
           Confirm(*Driver, d->Button1, refusal);
+          last = stored();
           if (expected.isEmpty()) {
-            EXPECT_EQ(stored(), before) << "«" << shown.toStdString() << "» changed the record";
+            EXPECT_EQ(last, before) << "«" << shown.toStdString() << "» changed the record";
             if (date || boxRefused)
               EXPECT_EQ(date ? d->DTimeP->EditText() : d->Edit6->EditText(), kept.isEmpty() ? shown : kept)
                   << "the refused text is not in view";
@@ -122,7 +125,7 @@ TEST_F(ShiftKeysTest, DatesAndHoursOfAShiftRecordAreStoredAsTheBoxShowsThemOrRef
             else
               d->Edit6->SetValue(Variant(otherHours.toDouble()));
           } else {
-            EXPECT_EQ(stored(), expected);
+            EXPECT_EQ(last, expected);
             if (date)
               EXPECT_EQ(d->DTimeP->EditText(), expected.section(u'|', 0, 0).mid(8, 2) + u'.' +
                                                    expected.section(u'|', 0, 0).mid(5, 2) + u'.' +
@@ -133,11 +136,13 @@ TEST_F(ShiftKeysTest, DatesAndHoursOfAShiftRecordAreStoredAsTheBoxShowsThemOrRef
         // Back to the list's day, so that "Изменить" finds the record again.
         RefData::SetEditDate(d->DTimeP, TDateTime(double(listDay.toJulianDay() - 2415019)));
         Driver->Click(d->Button1);
+        last.clear();
         Driver->Click(d->Button2);
       });
       Driver->Click(Form45->Button4);
     });
   }
-  std::cout << 2 * n << " sequences (" << refused << " refused) in " << t.elapsed() / 1000.0 << " s\n";
+  std::cout << total << " sequences (" << refused << " refused) in " << t.elapsed() / 1000.0 << " s, "
+            << double(t.elapsed()) / total << " ms each\n";
   EXPECT_EQ(TimeSheetMismatches(), "");
 }
