@@ -68,10 +68,13 @@ TTestDriver::TTestDriver(int WatchdogSeconds) : FWatchdogSeconds(WatchdogSeconds
   FPoller->setInterval(20);
   QObject::connect(FPoller.get(), &QTimer::timeout, [this] { Poll(); });
   FPoller->start();
-  // A box is answered as soon as its modal loop starts, not at the poller's next turn.
+  // A box is answered as soon as its modal loop starts, not at the poller's next turn, unless the test has an
+  // action of its own waiting for this modal loop (WhileModal): that one looks at the box first, as a user would.
   if (Application)
-    FModalListeners.push_back(Application->AddModalListener(
-        [this](QWidget*) { QTimer::singleShot(0, FPoller.get(), [this] { Poll(); }); }));
+    FModalListeners.push_back(Application->AddModalListener([this](QWidget*) {
+      if (FWhileModalPending > 0) return;
+      QTimer::singleShot(0, FPoller.get(), [this] { Poll(); });
+    }));
   FWatchdog = std::make_unique<QTimer>();
   FWatchdog->setSingleShot(true);
   QObject::connect(FWatchdog.get(), &QTimer::timeout, [this] { WatchdogExpired(); });
@@ -686,11 +689,13 @@ void TTestDriver::WhileModal(std::function<void()> Action) {
   *id = Application->AddModalListener([this, Action = std::move(Action), fired, id](QWidget*) {
     if (*fired) return;
     *fired = true;
+    --FWhileModalPending;
     const int myId = *id;
     QTimer::singleShot(0, [myId] { Application->RemoveModalListener(myId); });
     Later(0, Action);
   });
   FModalListeners.push_back(*id);
+  ++FWhileModalPending;
 }
 
 void TTestDriver::ProcessEvents(int Ms) {

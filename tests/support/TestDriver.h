@@ -156,6 +156,7 @@ class TTestDriver {
   std::unique_ptr<QTimer> FPoller;
   std::unique_ptr<QTimer> FWatchdog;
   std::vector<int> FModalListeners;
+  int FWhileModalPending = 0;  // WhileModal actions not yet fired
   int FWatchdogSeconds;
   bool FWatchdogFired = false;
 };
