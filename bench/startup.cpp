@@ -226,15 +226,11 @@ bool Sleeping(pid_t Pid) {
   return Close >= 0 && Stat.size() > Close + 2 && Stat.at(Close + 2) == 'S';
 }
 
-// Starts the program and waits (up to 30 s) for its first top-level window to be mapped, then until it is idle;
-// then ends it.
-TRun RunToFirstWindow(const std::vector<std::string>& Args) {
-  TRun R;
-  XSync(XDisplay, True);  // drop what earlier programs left
+// Starts Args (a path, or a program found on PATH) on the bench's X server, its output thrown away.
+pid_t StartOnDisplay(const std::vector<std::string>& Args) {
   std::vector<char*> Argv;
   for (const std::string& A : Args) Argv.push_back(const_cast<char*>(A.c_str()));
   Argv.push_back(nullptr);
-  const auto Start = std::chrono::steady_clock::now();
   const pid_t Pid = fork();
   if (Pid == 0) {
     const int Null = open("/dev/null", O_WRONLY);
@@ -246,9 +242,19 @@ TRun RunToFirstWindow(const std::vector<std::string>& Args) {
     // The programs are timed as users run them: without the tests' verification switch, which
     // scripts/with-test-db.sh sets for everything under it.
     setenv("KEZ_VERIFY", "0", 1);
-    execv(Argv[0], Argv.data());
+    execvp(Argv[0], Argv.data());
     _exit(127);
   }
+  return Pid;
+}
+
+// Starts the program and waits (up to 30 s) for its first top-level window to be mapped, then until it is idle;
+// then ends it.
+TRun RunToFirstWindow(const std::vector<std::string>& Args) {
+  TRun R;
+  XSync(XDisplay, True);  // drop what earlier programs left
+  const auto Start = std::chrono::steady_clock::now();
+  const pid_t Pid = StartOnDisplay(Args);
   if (Pid < 0) return R;
   const auto Deadline = Start + std::chrono::seconds(30);
   while (!R.Ok && std::chrono::steady_clock::now() < Deadline) {
@@ -335,21 +341,7 @@ TInstructions CountInstructions(const std::vector<std::string>& Args) {
                                    "--dump-instr=no", "--compress-strings=no", "--compress-pos=no"};
   Full.insert(Full.end(), Args.begin(), Args.end());
   XSync(XDisplay, True);
-  std::vector<char*> Argv;
-  for (const std::string& A : Full) Argv.push_back(const_cast<char*>(A.c_str()));
-  Argv.push_back(nullptr);
-  const pid_t Pid = fork();
-  if (Pid == 0) {
-    const int Null = open("/dev/null", O_WRONLY);
-    dup2(Null, STDOUT_FILENO);
-    dup2(Null, STDERR_FILENO);
-    setenv("DISPLAY", DisplayName.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    setenv("XDG_CONFIG_HOME", ConfigHome.c_str(), 1);
-    setenv("KEZ_VERIFY", "0", 1);
-    execvp(Argv[0], Argv.data());
-    _exit(127);
-  }
+  const pid_t Pid = StartOnDisplay(Full);
   if (Pid < 0) return R;
   bool Mapped = false;
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
