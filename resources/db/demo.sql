@@ -366,6 +366,10 @@ DECLARE
   v record;
   g text;
 BEGIN
+  -- Logins are the cluster's, not this database's: several databases loaded at once (every test makes its own) would
+  -- create, grant and alter the same ones together, and the server refuses the second writer of one role ("tuple
+  -- concurrently updated"). Holding both role catalogs makes such loads take their turn.
+  LOCK TABLE pg_catalog.pg_authid, pg_catalog.pg_auth_members IN SHARE ROW EXCLUSIVE MODE;
   FOR v IN SELECT * FROM (VALUES
     ('sys', 'sys-demo', ARRAY['kez_enter', 'kez_accept', 'kez_maintain', 'kez_admin']),
     ('orsina', 'orsina-demo', ARRAY['kez_enter', 'kez_accept', 'kez_maintain']),

@@ -1038,13 +1038,15 @@ DO $$
 DECLARE
   r text;
 BEGIN
+  -- Cluster-wide roles: loads of several databases at once take their turn here (as the logins in demo.sql do).
+  LOCK TABLE pg_catalog.pg_authid, pg_catalog.pg_auth_members IN SHARE ROW EXCLUSIVE MODE;
   FOREACH r IN ARRAY ARRAY['kez_view', 'kez_users', 'kez_enter', 'kez_accept', 'kez_maintain', 'kez_admin'] LOOP
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = r) THEN
       EXECUTE format('CREATE ROLE %I NOLOGIN', r);
     END IF;
   END LOOP;
+  GRANT kez_view TO kez_users;
 END$$;
-GRANT kez_view TO kez_users;
 
 DO $$
 DECLARE

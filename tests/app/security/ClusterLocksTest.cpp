@@ -217,4 +217,44 @@ TEST_F(ClusterLocksTest, RestoreGivesACopyOfTheDatabaseItsGrantsBack) {
   Sql("DROP DATABASE " + copy + " WITH (FORCE)");
   Sql("DROP ROLE " + outsider);
 }
+// The DO block of a file of resources/db/ that holds Marker.
+QString BlockOf(const char* File, const char* Marker) {
+  QFile f(TestEnv::SourceDir() + "/resources/db/" + File);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QString text = QString::fromUtf8(f.readAll());
+  const int at = text.indexOf(QLatin1String(Marker));
+  if (at < 0) return {};
+  const int begin = text.lastIndexOf(QLatin1String("\nDO $$"), at);
+  const int end = text.indexOf(QLatin1String("END$$;"), at);
+  return begin < 0 || end < 0 ? QString() : text.mid(begin, end + 6 - begin);
+}
+
+TEST_F(ClusterLocksTest, DatabasesLoadedAtOnceDoNotCollideOnTheClustersRoles) {
+  // Roles are the cluster's: every test (and an administrator loading a second shop's database) runs the schema's
+  // and the demo data's role blocks, several at once. The server refuses a second writer of one role at the same
+  // moment ("tuple concurrently updated"), which failed a whole load.
+  const QString groups = BlockOf("schema.sql", "CREATE ROLE %I NOLOGIN");
+  const QString logins = BlockOf("demo.sql", "CREATE ROLE kez_start");
+  ASSERT_FALSE(groups.isEmpty());
+  ASSERT_FALSE(logins.isEmpty());
+  const QStringList args = {"-h", TestEnv::PgHost(), "-p", "5432", "-U", "postgres", "-d", ServerDb::Name(),
+                            "-w", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-c", groups, "-c", logins};
+  int failed = 0;
+  QString firstError;
+  for (int round = 0; round < 15; ++round) {
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 12; ++i) {
+      runs.push_back(std::make_unique<QProcess>());
+      runs.back()->start(QStringLiteral("psql"), args);
+    }
+    for (auto& p : runs) {
+      p->waitForFinished(120000);
+      if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+        if (failed++ == 0) firstError = QString::fromUtf8(p->readAllStandardError());
+      }
+    }
+  }
+  EXPECT_EQ(failed, 0) << firstError.toStdString();
+  EXPECT_EQ(Sql("SELECT rolconnlimit FROM pg_roles WHERE rolname = 'kez_start'"), QStringLiteral("10"));
+}
 }  // namespace
