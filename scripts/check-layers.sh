@@ -23,8 +23,13 @@
 #   - every .cpp under framework/, grid/, report/ and app/ is listed in its folder's CMakeLists.txt;
 #   - no two files of grid/ include each other, directly or through others (no include cycle);
 #   - a class is named only where its header may be included: a forward declaration (class X; struct X;
-#     friend class X;) of a class that a header of a higher layer or folder defines fails like an include of
-#     that header. A lower part that needs a higher one declares an interface the higher registers at start-up.
+#     friend class X; several on one line) or an elaborated type (extern class X* p;) of a class that a header of
+#     a higher layer or folder defines fails like an include of that header. A lower part that needs a higher one
+#     declares an interface the higher registers at start-up;
+#   - an include names its file in the open: a project header in quotes, never in <> or through a macro (a
+#     comment before the name does not hide it);
+#   - grid/, report/ and app/ reach the platform (system and third-party libraries) through framework/ only: their
+#     angle-bracket includes are the C++ standard library's, but for the exceptions listed below with their reason.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -43,13 +48,13 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
     [ -f "$l" ] && sed "s|^|L $l |" "$l"
   done
   grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' --include='*.c' \
-    '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "${dirs[@]}" | sed 's/^/I /'
+    '^[[:space:]]*#[[:space:]]*include([^A-Za-z0-9_]|$)' "${dirs[@]}" | sed 's/^/I /'
   # Class definitions in headers (C) and forward declarations anywhere (D), of the layered folders.
   grep -rnE --include='*.h' --include='*.hpp' \
     '^[[:space:]]*(template[[:space:]]*<[^>]*>[[:space:]]*)?(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*(final[[:space:]]*)?([:{]|$)' \
     "${layered[@]}" | sed 's/^/C /' || true
   grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' \
-    '^[[:space:]]*(friend[[:space:]]+)?(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;' \
+    '(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*([;*&)]|[A-Za-z_])' \
     "${layered[@]}" | sed 's/^/D /' || true
 } | awk '
   BEGIN {
@@ -82,6 +87,39 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
       m = split(ruses[a], u, " ")
       for (i = 1; i <= m; i++) rmay[a " " u[i]] = 1
     }
+    # The C++ standard library: the only angle-bracket headers of grid/, report/ and app/.
+    n = split("algorithm any array atomic barrier bit bitset charconv chrono compare complex concepts " \
+              "condition_variable coroutine deque exception execution expected filesystem format forward_list " \
+              "fstream functional future initializer_list iomanip ios iosfwd iostream istream iterator latch " \
+              "limits list locale map memory memory_resource mutex new numbers numeric optional ostream print " \
+              "queue random ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span " \
+              "sstream stack stdexcept stop_token streambuf string string_view syncstream system_error thread " \
+              "tuple type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector " \
+              "version cassert cctype cerrno cfenv cfloat cinttypes climits clocale cmath csetjmp csignal " \
+              "cstdarg cstddef cstdint cstdio cstdlib cstring ctime cuchar cwchar cwctype", std, " ")
+    for (i = 1; i <= n; i++) isstd[std[i]] = 1
+    # Where grid/, report/ or app/ reach the platform themselves, and why (file, then its headers and macros):
+    # - the PDF writer embeds the fonts it draws with: it finds their files (fontconfig) and reads their tables
+    #   and advances (FreeType, whose headers are named through its own macros); the framework measures and draws
+    #   text through its toolkit, which gives no font program to embed;
+    # - kez-shop-load is a load driver built beside the program, not part of it: it starts its clients as
+    #   processes and kills them at random moments (posix_spawn, SIGKILL, waitpid), which no window of the shop
+    #   needs from the framework.
+    platform["report/pdf/QRPDFFiltFonts.cpp"] = "fontconfig/fontconfig.h ft2build.h FT_FREETYPE_H FT_TRUETYPE_TABLES_H FT_ADVANCES_H"
+    platform["app/ShopLoad.cpp"] = "signal.h spawn.h sys/wait.h unistd.h"
+    for (f in platform) {
+      m = split(platform[f], u, " ")
+      for (i = 1; i <= m; i++) mayplatform[f " " u[i]] = 1
+    }
+    # A comment inside a line, as a dynamic expression (no slash to escape).
+    comment = "/[*]([^*]|[*]+[^*/])*[*]+/"
+  }
+  # The text of a source line without its comments and with its string literals emptied.
+  function code(t) {
+    gsub(comment, " ", t)
+    sub(/\/\/.*/, "", t)
+    gsub(/"([^"\\]|\\.)*"/, "\"\"", t)
+    return t
   }
   function rpart(path,   p) {
     # The report folder of a path under report/; "" elsewhere.
@@ -182,10 +220,27 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
     rest = substr(rest, length(file) + 2)
     line = rest; sub(/:.*/, "", line)
     text = substr(rest, length(line) + 2)
-    match(text, /(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/)
-    name = substr(text, RSTART, RLENGTH); sub(/^(class|struct)[ \t]+/, "", name)
-    if ($1 == "C") definedin[name] = definedin[name] " " file
-    else { ndecl++; dfile[ndecl] = file; dline[ndecl] = line; dname[ndecl] = name }
+    if ($1 == "C") {
+      match(text, /(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*/)
+      name = substr(text, RSTART, RLENGTH); sub(/^(class|struct)[ \t]+/, "", name)
+      definedin[name] = definedin[name] " " file
+      next
+    }
+    # Every class the line names without defining it: "class X;" (one or several), "friend class X;", an
+    # elaborated type ("extern class X* p;", "struct X x;"). Not a definition ("class X {", "class X final :"),
+    # an enum ("enum class X"), a parameter of a template ("template <class T>").
+    text = code(text)
+    while (match(text, /(class|struct)[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*/)) {
+      before = substr(text, 1, RSTART - 1)
+      name = substr(text, RSTART, RLENGTH)
+      text = substr(text, RSTART + RLENGTH)
+      if (before ~ /[A-Za-z0-9_]$/ || before ~ /enum[ \t]+$/) continue
+      sub(/^(class|struct)[ \t]+/, "", name); sub(/[ \t]+$/, "", name)
+      nx = substr(text, 1, 1)
+      if (nx ~ /[;*&)]/ || (nx ~ /[A-Za-z_]/ && text !~ /^final([^A-Za-z0-9_]|$)/)) {
+        ndecl++; dfile[ndecl] = file; dline[ndecl] = line; dname[ndecl] = name
+      }
+    }
     next
   }
   {
@@ -195,14 +250,31 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
     line = rest; sub(/:.*/, "", line)
     text = substr(rest, length(line) + 2)
     top = file; sub(/\/.*/, "", top)
-    if (match(text, /<[^>]+>/)) {
-      hdr = substr(text, RSTART + 1, RLENGTH - 2)
-      if (hdr ~ /^Q/ && (top == "grid" || top == "report" || top == "app"))
+    # What follows "#include", comments left out ("#include /* why */ "x.h"" names x.h).
+    spec = text
+    gsub(comment, " ", spec)
+    sub(/\/\/.*/, "", spec)
+    sub(/^[ \t]*#[ \t]*include[ \t]*/, "", spec)
+    sub(/[ \t]+$/, "", spec)
+    lower = (top == "grid" || top == "report" || top == "app")
+    if (substr(spec, 1, 1) == "<") {
+      if (!match(spec, /<[^>]+>/)) { fail("#include " spec ": not a header name"); next }
+      hdr = substr(spec, RSTART + 1, RLENGTH - 2)
+      if ((hdr in exists) || hdr ~ /^(framework|grid|report|app|tests|bench|fuzz)\//)
+        fail("<" hdr "> is a header of the project: include it as \"" hdr "\" (a path from the repository root)")
+      else if (hdr ~ /^Q/ && lower)
         fail("Qt header <" hdr "> outside framework/: reach the platform through the framework")
+      else if (lower && !(hdr in isstd) && !((file " " hdr) in mayplatform))
+        fail("<" hdr "> is the platform: reach it through framework/ (or list the exception and its reason in scripts/check-layers.sh)")
       next
     }
-    if (!match(text, /"[^"]+"/)) next
-    inc = substr(text, RSTART + 1, RLENGTH - 2)
+    if (substr(spec, 1, 1) != "\"") {
+      if (!(lower && (file " " spec) in mayplatform))
+        fail("#include " spec ": an include through a macro hides its file from this check; name the file")
+      next
+    }
+    if (!match(spec, /"[^"]+"/)) { fail("#include " spec ": not a header name"); next }
+    inc = substr(spec, RSTART + 1, RLENGTH - 2)
     if (!(inc in exists)) {
       fail("\"" inc "\" is not a path from the repository root")
       next

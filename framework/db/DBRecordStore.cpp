@@ -9,9 +9,9 @@
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
 
 #include "framework/db/DBCommon.h"
+#include "framework/rtl/BulkMemory.h"
 #include "framework/rtl/Verification.h"
 
 namespace {
@@ -170,7 +170,7 @@ void* StoreAllocate(size_t Bytes) {
   if (Bytes >= Huge) {
     const size_t Rounded = (Bytes + Huge - 1) & ~(Huge - 1);
     P = std::aligned_alloc(Huge, Rounded);
-    if (P) madvise(P, Rounded, MADV_HUGEPAGE);  // only a request: without huge pages the memory is as usual
+    AdviseBulkMemory(P, Rounded, true, false);
   } else {
     P = std::malloc(std::max<size_t>(Bytes, 1));
   }

@@ -1,5 +1,9 @@
 #include "framework/rtl/System.h"
 
+#include <sys/mman.h>
+
+#include "framework/rtl/BulkMemory.h"
+
 #include <cmath>
 
 bool TMetaClass::InheritsFrom(const TMetaClass* AClass) const {
@@ -47,4 +51,10 @@ Currency operator/(Currency a, Currency b) {
   if (b.Val == 0) throw EZeroDivide("Floating point division by zero");
   long double r = static_cast<long double>(a.Val) * 10000.0L / static_cast<long double>(b.Val);
   return Currency::FromRaw(RoundHalfEven(r));
+}
+
+void AdviseBulkMemory(void* Block, size_t Bytes, bool HugePages, bool Populate) {
+  if (!Block || Bytes == 0) return;
+  if (HugePages) madvise(Block, Bytes, MADV_HUGEPAGE);
+  if (Populate) madvise(Block, Bytes, MADV_POPULATE_WRITE);
 }

@@ -1,8 +1,6 @@
 #include "grid/base/SortKeysEh.h"
 
 #include <algorithm>
-#include <sys/mman.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "framework/rtl/BulkMemory.h"
 #include "framework/rtl/Verification.h"
 #include "grid/base/HashGroupsEh.h"
 
@@ -453,15 +452,12 @@ void* NewSortBlock(size_t& Bytes) {
     // In whole huge pages where the system lets a program ask for them: a few faults instead of one per 4 KiB.
     const size_t Rounded = (SortBlockHead + Bytes + Huge - 1) & ~(Huge - 1);
     Block = std::aligned_alloc(Huge, Rounded);
-    if (Block) {
-      madvise(Block, Rounded, MADV_HUGEPAGE);
-      madvise(Block, Rounded, MADV_POPULATE_WRITE);  // only requests: otherwise the pages come by faults
-    }
+    AdviseBulkMemory(Block, Rounded, true, true);
     Bytes = Rounded - SortBlockHead;
   } else if (SortBlockHead + Bytes >= Large) {
     const size_t Rounded = (SortBlockHead + Bytes + Page - 1) & ~(Page - 1);
     Block = std::aligned_alloc(Page, Rounded);
-    if (Block) madvise(Block, Rounded, MADV_POPULATE_WRITE);  // only a request: otherwise the pages come by faults
+    AdviseBulkMemory(Block, Rounded, false, true);
     Bytes = Rounded - SortBlockHead;
   } else {
     Block = std::malloc(SortBlockHead + Bytes);

@@ -1,6 +1,7 @@
 // scripts/check-layers.sh, run by every build, against small trees with one planted fault each: the grid library's
 // folder order, include cycles inside grid/, the links grid/CMakeLists.txt declares, the report engine's folder
-// order and links, forward declarations of a higher folder's class, and the real tree.
+// order and links, forward declarations and elaborated types of a higher folder's class, includes that hide their
+// file (angle brackets, a macro, a comment), the platform reached beside the framework, and the real tree.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -41,7 +42,7 @@ void WriteSoundTree(const QString& Top) {
         "kez_grid_part(dbgrid\n  USES base\n  SOURCES High.cpp)\n"
         "kez_grid_part(print\n  USES base\n  SOURCES Side.cpp)\n");
   Write(Top, "grid/base/Low.h", "#pragma once\nclass TLow {};\n");
-  Write(Top, "grid/base/Low.cpp", "#include \"grid/base/Low.h\"\n");
+  Write(Top, "grid/base/Low.cpp", "#include \"grid/base/Low.h\"\n\n#include <cstring>\n#include <vector>\n");
   Write(Top, "grid/dbgrid/High.h", "#pragma once\n#include \"grid/base/Low.h\"\nclass THigh : public TLow {};\n");
   Write(Top, "grid/dbgrid/HighInternal.h", "#pragma once\n#include \"grid/dbgrid/High.h\"\n");
   Write(Top, "grid/dbgrid/High.cpp", "#include \"grid/dbgrid/High.h\"\n#include \"grid/dbgrid/HighInternal.h\"\n");
@@ -116,6 +117,23 @@ TEST(CheckLayers, EachPlantedFaultFailsTheCheck) {
        "report/core/ may not link report/pdf/"},
       {"report: source outside the folders", "report/Loose.h", "#pragma once\n",
        "report/Loose.h: the report engine keeps its sources in its folders"},
+      // Forms that compile and hid an upward use from the check.
+      {"project header in angle brackets", "report/core/Engine.cpp",
+       "#include \"report/core/Engine.h\"\n#include <report/pdf/Pdf.h>\n",
+       "report/core/Engine.cpp:2: <report/pdf/Pdf.h> is a header of the project"},
+      {"include through a macro", "report/core/Engine.cpp",
+       "#include \"report/core/Engine.h\"\n#define PDF_H \"report/pdf/Pdf.h\"\n#include PDF_H\n",
+       "report/core/Engine.cpp:3: #include PDF_H: an include through a macro"},
+      {"comment before the name", "report/core/Engine.cpp",
+       "#include \"report/core/Engine.h\"\n#include /* for the pages */ \"report/pdf/Pdf.h\"\n",
+       "report/core/Engine.cpp:2: \"report/pdf/Pdf.h\" is not below report/core/"},
+      {"second declaration on one line", "grid/base/Low.h", "#pragma once\nclass TOther; class THigh;\n",
+       "grid/base/Low.h:2: class THigh (grid/dbgrid/High.h) is not below grid/base/"},
+      {"elaborated type", "grid/print/Side.cpp", "#include \"grid/print/Side.h\"\nextern class THigh* Current;\n",
+       "grid/print/Side.cpp:2: class THigh (grid/dbgrid/High.h) is not below grid/print/"},
+      {"the platform beside the framework", "grid/base/Low.cpp",
+       "#include \"grid/base/Low.h\"\n#include <sys/mman.h>\n",
+       "grid/base/Low.cpp:2: <sys/mman.h> is the platform: reach it through framework/"},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
