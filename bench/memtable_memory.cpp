@@ -3,11 +3,12 @@
 // a numeric(15,2) amount), against SQLite :memory: holding the same rows, and the time each takes to load them
 // (thread CPU).
 //   bench_memtable_memory [--rounds=N]        N rounds (5), each side in a fresh process, alternating (A B C A B C)
-//   bench_memtable_memory --side=table|floor|records|sqlite [--texts=own|shared]
+//   bench_memtable_memory --side=table|floor|floor-nodes|records|sqlite [--texts=own|shared]
 // "floor" holds the same rows as the least a table whose records keep their values packed needs: per record one
 // block of a 40-byte header and its values (a null bit per field, each value at its own width, a text as its
 // length and its characters), the records list's and the shown rows' pointers (no view node per row), and the
-// columns of numbers and texts the table keeps for its filters, as the table keeps them now. "records" (run alone)
+// columns of numbers and texts the table keeps for its filters, as the table keeps them now. "floor-nodes" (run
+// alone) adds what the view keeps per row now: a 104-byte node each and its three lists of them. "records" (run alone)
 // holds the table's records as they are made now (a header and a vector of Variants each, filled as a fetch fills
 // them) and a pointer to each, and nothing else: the least any table whose records hold Variants needs.
 // "own" (the default) gives every record a text of its own, as a fetch from the database does; "shared" stores
@@ -71,7 +72,7 @@ struct TFloorTexts {
 };
 
 // Builds the floor's structures for Rows; they stay allocated until the process ends.
-void FillFloor(const std::vector<TShopRow>& Rows) {
+void FillFloor(const std::vector<TShopRow>& Rows, bool Nodes) {
   auto* RecList = new std::vector<TFloorRecord*>;
   auto* Shown = new std::vector<TFloorRecord*>;
   auto* Numbers = new TFloorNumbers[3];
@@ -101,6 +102,16 @@ void FillFloor(const std::vector<TShopRow>& Rows) {
     Texts->Starts.push_back(std::uint32_t(Texts->Chars.size()));
   }
   Shown->assign(RecList->begin(), RecList->end());
+  if (Nodes) {
+    auto* Sorted = new std::vector<void*>;
+    auto* Recs = new std::vector<TFloorRecord*>(*RecList);
+    for (size_t J = 0; J < RecList->size(); ++J) {
+      void* Node = std::malloc(104);
+      std::memset(Node, 0, 104);
+      Sorted->push_back(Node);
+    }
+    static_cast<void>(Recs);
+  }
 }
 
 // Loads the rows into one side and prints what the process grew by: resident, peak, heap in use (all per
@@ -108,7 +119,7 @@ void FillFloor(const std::vector<TShopRow>& Rows) {
 int RunSide(const char* Side, bool OwnTexts) {
   // The rows of bench_memtable_sort.
   const std::vector<TShopRow> Rows = MakeScenarioRows(1234, 1000000);
-  const bool Table = std::strcmp(Side, "table") == 0, Floor = std::strcmp(Side, "floor") == 0;
+  const bool Table = std::strcmp(Side, "table") == 0, Floor = std::strncmp(Side, "floor", 5) == 0;
   const long Rss0 = StatusKb("VmRSS"), Peak0 = StatusKb("VmHWM");
   const size_t Heap0 = HeapBytes();
   TComponent Owner{nullptr};
@@ -137,7 +148,7 @@ int RunSide(const char* Side, bool OwnTexts) {
     T->SetOptions({mtoTextFieldsCaseInsensitive});
     T->Open();
   } else if (Floor) {
-    FillFloor(Rows);
+    FillFloor(Rows, std::strcmp(Side, "floor-nodes") == 0);
   } else if (std::strcmp(Side, "records") == 0) {
     auto* T = new TMemTableEh(&Owner);
     T->FieldDefs()->Add("id", ftInteger);
