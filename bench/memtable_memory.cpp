@@ -4,6 +4,7 @@
 // (thread CPU).
 //   bench_memtable_memory [--rounds=N]        N rounds (5), each side in a fresh process, alternating (A B C A B C)
 //   bench_memtable_memory --side=table|floor|floor-nodes|records|sqlite [--texts=own|shared]
+//   bench_memtable_memory --parts                what the table holds per row, part by part (heap bytes per row)
 // "floor" holds the same rows as the least a table whose records keep their values packed needs: per record one
 // block of a 40-byte header and its values (a null bit per field, each value at its own width, a text as its
 // length and its characters), the records list's and the shown rows' pointers (no view node per row), and the
@@ -185,6 +186,57 @@ int RunSide(const char* Side, bool OwnTexts) {
   std::_Exit(0);  // the table's teardown is not measured
 }
 
+// The table's rows built step by step, the heap's growth of each step per row: the records (header and value
+// vector) made, their texts filled, the records put in the list (the list and the view's nodes and lists; the
+// kept columns switched off), the filters' columns of numbers and texts made, the table opened.
+int RunParts() {
+  const std::vector<TShopRow> Rows = MakeScenarioRows(1234, 1000000);
+  const double N = double(Rows.size());
+  TComponent Owner{nullptr};
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->FieldDefs()->Add("name", ftWideString, 60);
+  T->FieldDefs()->Add("num", ftInteger);
+  T->FieldDefs()->Add("day", ftDate);
+  T->FieldDefs()->Add("amount", ftBCD, 2);
+  T->CreateDataSet();
+  T->Close();
+  T->MemTableData()->SetKeepsFieldColumns(false);
+  TRecordsListEh* RL = T->MemTableData()->RecordsList();
+  size_t Heap = HeapBytes();
+  auto Step = [&](const char* What) {
+    const size_t Now = HeapBytes();
+    std::printf("  %-58s %7.1f bytes per row\n", What, double(Now - Heap) / N);
+    Heap = Now;
+  };
+  std::vector<TMemoryRecordEh*> Recs;
+  Recs.reserve(Rows.size());
+  Step("(the list of the records being made, not part of the table)");
+  for (size_t I = 0; I < Rows.size(); ++I) Recs.push_back(RL->NewRecord());
+  Step("records: header and vector of 5 Variants");
+  for (size_t I = 0; I < Rows.size(); ++I) {
+    TRecDataValues& D = Recs[I]->Data();
+    const TShopRow& R = Rows[I];
+    D[0] = Variant(R.Id);
+    D[1] = R.OwnNameValue();
+    D[2] = R.NumValue();
+    D[3] = R.DayValue();
+    D[4] = R.AmountValue();
+  }
+  Step("their values (each name a text of its own)");
+  for (TMemoryRecordEh* M : Recs) RL->FetchRecord(M);
+  Step("put in the list: the list and the view's node and lists");
+  for (Integer F : {0, 2, 3}) RL->FieldNumbers(F);
+  Step("the kept columns of id, num, day");
+  RL->FieldTexts(1, false);
+  Step("the kept column of the names' texts");
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  T->Open();
+  Step("opened");
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 struct TSideFigures {
   std::vector<double> Rss, Peak, Heap, Load;
 };
@@ -241,6 +293,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[I], "--side=", 7) == 0) Side = argv[I] + 7;
     if (std::strncmp(argv[I], "--texts=", 8) == 0) Texts = argv[I] + 8;
     if (std::strncmp(argv[I], "--rounds=", 9) == 0) Rounds = std::max(1, std::atoi(argv[I] + 9));
+    if (std::strcmp(argv[I], "--parts") == 0) return RunParts();
   }
   if (Side) return RunSide(Side, std::strcmp(Texts, "shared") != 0);
   return RunRounds(Rounds, argv[0], Texts);
