@@ -341,9 +341,10 @@ TEST(MemTableView, RandomSequenceAgainstAPlainCopy) {
 
 namespace {
 
-// Records fetched in runs, as a data driver brings them while the view shows its rows, between runs a row looked
-// up by its record, an edit that moves a record in or out of the filter, a deletion, or a new filter or order;
-// after every run the view against the records kept as plain rows, by row and by each record's row.
+// Records fetched in runs (now and then one inserted among them), as a data driver brings them while the view
+// shows its rows; between runs a row looked up by its record, an edit that moves a record in or out of the
+// filter, a deletion, or a new filter or order; every few runs the view against the records kept as plain rows,
+// by row and by each record's row.
 TEST(MemTableView, RowsFetchedInRunsAgainstAPlainCopy) {
   Table T;
   TRecordsListEh* RL = T.Data.RecordsList();
@@ -371,8 +372,16 @@ TEST(MemTableView, RowsFetchedInRunsAgainstAPlainCopy) {
       TMemoryRecordEh* R = RL->NewRecord();
       R->Data()[0] = Variant(NextId++);
       R->Data()[2] = Amount();
-      Copy.push_back({R->HashCode(), R->Data()[0], Null(), R->Data()[2]});
-      RL->FetchRecord(R);
+      const Row New{R->HashCode(), R->Data()[0], Null(), R->Data()[2]};
+      // Now and then a record put among the others, as a user inserts one.
+      if (Rand(8) == 0) {
+        const Integer At = Rand(int(Copy.size()) + 1);
+        RL->InsertRecord(At, R);
+        Copy.insert(Copy.begin() + At, New);
+      } else {
+        RL->FetchRecord(R);
+        Copy.push_back(New);
+      }
     }
     const std::vector<size_t> E = Expected();
     const int Op = Rand(10);
