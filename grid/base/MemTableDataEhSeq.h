@@ -135,19 +135,6 @@ class TCountedListEh {
     return X;
   }
   Handle push_back(T Value) { return insert(size(), std::move(Value)); }
-  // Puts Value after the last element without a node while the list is empty or held without nodes (its node
-  // is made with the others when a handle is first asked for); false, and nothing done, once the list has nodes.
-  bool append_flat(T Value) {
-    if (!FIsFlat) {
-      if (FRoot) return false;
-      reset();
-      FIsFlat = true;
-    }
-    if (FFlat.size() >= UINT32_MAX) throw std::length_error("TCountedListEh: too many elements");
-    FCache = nullptr;
-    FFlat.push_back(std::move(Value));
-    return true;
-  }
 
   void erase(Handle X) {
     MakeNodes();

@@ -304,12 +304,6 @@ Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
 
 void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
   FShowsAll = false;
-  // Rows that come after the last one (as a fetch brings them) join a list still held without nodes: their
-  // handles are made, with those of the rows before them, when one is first asked for.
-  if (size_t(Pos) == FMemoryViewList.size() && FMemoryViewList.append_flat(N)) {
-    FRowsUnplaced[FRowsSlot] = true;
-    return;
-  }
   PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N));
 }
 

@@ -1596,9 +1596,9 @@ TEST(MemTable, RowListRefilledInBulkTakesSingleRowChanges) {
 // after the changes that make its nodes; a flat fill hands back the memory of the elements it held flat.
 TEST(MemTable, RowListFilledFlatAnswersAsFilledWithNodes) {
   std::mt19937 Rng(13);
-  enum TFirstChange { ByInsert, ByErase, ByHandle, ByReorder, BySwap, ByAppend };
+  enum TFirstChange { ByInsert, ByErase, ByHandle, ByReorder, BySwap };
   for (size_t Count : {size_t(0), size_t(1), size_t(2), size_t(37), size_t(1000)}) {
-    for (const TFirstChange First : {ByInsert, ByErase, ByHandle, ByReorder, BySwap, ByAppend}) {
+    for (const TFirstChange First : {ByInsert, ByErase, ByHandle, ByReorder, BySwap}) {
       const std::string Case = std::to_string(Count) + " elements, first change " + std::to_string(First);
       std::vector<int> Model(Count);
       for (size_t I = 0; I < Count; ++I) Model[I] = int(3 * I);
@@ -1649,19 +1649,6 @@ TEST(MemTable, RowListFilledFlatAnswersAsFilledWithNodes) {
           ASSERT_EQ(Flat.to_vector(), (std::vector<int>{7, 8})) << Case;
           ASSERT_EQ(Other.to_vector(), Model) << Case;
           Flat.swap(Other);
-          break;
-        case ByAppend:
-          // Appended after the last without nodes, then a handle asked for in the middle of them.
-          for (int V : {-5, -6, -7}) {
-            ASSERT_TRUE(Flat.append_flat(V)) << Case;
-            Plain.push_back(V);
-          }
-          ASSERT_TRUE(Flat.flat()) << Case;
-          ASSERT_EQ(Flat.to_vector(), Plain.to_vector()) << Case;
-          ASSERT_EQ(TCountedListEh<int>::position(Flat.node_at(Count + 1)), Count + 1) << Case;
-          // A list with nodes takes none so: its handles stay.
-          ASSERT_FALSE(Flat.append_flat(-8)) << Case;
-          ASSERT_EQ(Flat.size(), Count + 3) << Case;
           break;
       }
       ASSERT_EQ(Flat.check(), "") << Case;
