@@ -2,8 +2,16 @@
 // id; a name of a surname, initials and a number in mixed case, 2% Null, 1% empty; an integer, 3% Null; a date;
 // a numeric(15,2) amount), against SQLite :memory: holding the same rows, and the time each takes to load them
 // (thread CPU).
-//   bench_memtable_memory [--rounds=N]        N rounds (5), each side in a fresh process, alternating (A B A B)
-//   bench_memtable_memory --side=table|sqlite [--texts=own|shared]
+//   bench_memtable_memory [--rounds=N]        N rounds (5), each side in a fresh process, alternating (A B C A B C)
+//   bench_memtable_memory --side=table|floor|floor-nodes|records|sqlite [--texts=own|shared]
+//   bench_memtable_memory --parts                what the table holds per row, part by part (heap bytes per row)
+// "floor" holds the same rows as the least a table whose records keep their values packed needs: per record one
+// block of a 40-byte header and its values (a null bit per field, each value at its own width, a text as its
+// length and its characters), the records list's and the shown rows' pointers (no view node per row), and the
+// columns of numbers and texts the table keeps for its filters, as the table keeps them now. "floor-nodes" (run
+// alone) adds what the view keeps per row now: a 104-byte node each and its three lists of them. "records" (run alone)
+// holds the table's records as they are made now (a header and a vector of Variants each, filled as a fetch fills
+// them) and a pointer to each, and nothing else: the least any table whose records hold Variants needs.
 // "own" (the default) gives every record a text of its own, as a fetch from the database does; "shared" stores
 // the source rows' texts, which the table then shares with them and does not pay for. KEZ_BENCH_ROWS changes the
 // row count (1,000,000).
@@ -11,7 +19,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -34,12 +44,83 @@ size_t HeapBytes() {
   return M.uordblks + M.hblkhd;
 }
 
+// The packed record of the floor: the header a record needs besides its values (a vtable, its list, its place,
+// its place among the cached changes, its hash code, its states, its block of changes), then the values.
+struct TFloorRecord {
+  void* VTable;
+  void* List;
+  Integer Index, UpdateIndex;
+  Cardinal HashCode;
+  std::uint8_t EditState, UpdateStatus, Flags, Nulls;
+  void* Changes;
+  // id, num (4 bytes each), day (8), amount (8, hundredths), then the name's length (4) and characters
+};
+
+// The columns the table keeps for its filters (TRecordsListEh::AppendToFieldColumns), grown as it grows them.
+struct TFloorNumbers {
+  std::vector<double> Values;
+  std::vector<std::uint8_t> Kind, Status;
+  void Add(double V) {
+    Values.push_back(V);
+    Kind.push_back(0);
+    Status.push_back(0);
+  }
+};
+struct TFloorTexts {
+  std::vector<char16_t> Chars;
+  std::vector<std::uint32_t> Starts{0};
+  std::vector<std::uint8_t> Direct, Status;
+};
+
+// Builds the floor's structures for Rows; they stay allocated until the process ends.
+void FillFloor(const std::vector<TShopRow>& Rows, bool Nodes) {
+  auto* RecList = new std::vector<TFloorRecord*>;
+  auto* Shown = new std::vector<TFloorRecord*>;
+  auto* Numbers = new TFloorNumbers[3];
+  auto* Texts = new TFloorTexts;
+  Integer I = 0;
+  for (const TShopRow& R : Rows) {
+    const size_t Chars = size_t(R.Name.size());
+    const size_t Size = sizeof(TFloorRecord) + 4 + 4 + 8 + 8 + 4 + Chars * 2;
+    auto* M = static_cast<TFloorRecord*>(std::malloc(Size));
+    *M = TFloorRecord{nullptr, RecList, I++, -1, Cardinal(I), 0, 0, 0, 0, nullptr};
+    M->Nulls = std::uint8_t((R.NameNull ? 2 : 0) | (R.NumNull ? 4 : 0) | (R.DayNull ? 8 : 0) | (R.AmountNull ? 16 : 0));
+    char* P = reinterpret_cast<char*>(M + 1);
+    const std::uint32_t Len = std::uint32_t(Chars);
+    std::memcpy(P, &R.Id, 4);
+    std::memcpy(P + 4, &R.Num, 4);
+    std::memcpy(P + 8, &R.Day, 8);
+    std::memcpy(P + 16, &R.Cents, 8);
+    std::memcpy(P + 24, &Len, 4);
+    std::memcpy(P + 28, R.Name.utf16(), Chars * 2);
+    RecList->push_back(M);
+    Numbers[0].Add(R.Id);
+    Numbers[1].Add(R.Num);
+    Numbers[2].Add(R.Day);
+    Texts->Direct.push_back(0);
+    Texts->Status.push_back(0);
+    Texts->Chars.insert(Texts->Chars.end(), R.Name.utf16(), R.Name.utf16() + Chars);
+    Texts->Starts.push_back(std::uint32_t(Texts->Chars.size()));
+  }
+  Shown->assign(RecList->begin(), RecList->end());
+  if (Nodes) {
+    auto* Sorted = new std::vector<void*>;
+    auto* Recs = new std::vector<TFloorRecord*>(*RecList);
+    for (size_t J = 0; J < RecList->size(); ++J) {
+      void* Node = std::malloc(104);
+      std::memset(Node, 0, 104);
+      Sorted->push_back(Node);
+    }
+    static_cast<void>(Recs);
+  }
+}
+
 // Loads the rows into one side and prints what the process grew by: resident, peak, heap in use (all per
 // million rows), and the load's thread CPU time.
 int RunSide(const char* Side, bool OwnTexts) {
   // The rows of bench_memtable_sort.
   const std::vector<TShopRow> Rows = MakeScenarioRows(1234, 1000000);
-  const bool Table = std::strcmp(Side, "table") == 0;
+  const bool Table = std::strcmp(Side, "table") == 0, Floor = std::strncmp(Side, "floor", 5) == 0;
   const long Rss0 = StatusKb("VmRSS"), Peak0 = StatusKb("VmHWM");
   const size_t Heap0 = HeapBytes();
   TComponent Owner{nullptr};
@@ -67,6 +148,28 @@ int RunSide(const char* Side, bool OwnTexts) {
     }
     T->SetOptions({mtoTextFieldsCaseInsensitive});
     T->Open();
+  } else if (Floor) {
+    FillFloor(Rows, std::strcmp(Side, "floor-nodes") == 0);
+  } else if (std::strcmp(Side, "records") == 0) {
+    auto* T = new TMemTableEh(&Owner);
+    T->FieldDefs()->Add("id", ftInteger);
+    T->FieldDefs()->Add("name", ftWideString, 60);
+    T->FieldDefs()->Add("num", ftInteger);
+    T->FieldDefs()->Add("day", ftDate);
+    T->FieldDefs()->Add("amount", ftBCD, 2);
+    T->CreateDataSet();
+    T->Close();
+    auto* Kept = new std::vector<TMemoryRecordEh*>;
+    for (const TShopRow& R : Rows) {
+      TMemoryRecordEh* M = T->MemTableData()->RecordsList()->NewRecord();
+      TRecDataValues& D = M->Data();
+      D[0] = Variant(R.Id);
+      D[1] = OwnTexts ? R.OwnNameValue() : R.NameValue();
+      D[2] = R.NumValue();
+      D[3] = R.DayValue();
+      D[4] = R.AmountValue();
+      Kept->push_back(M);
+    }
   } else {
     sqlite3_open(":memory:", &Db);
     InsertScenarioRows(Db, Rows);
@@ -75,12 +178,63 @@ int RunSide(const char* Side, bool OwnTexts) {
   const long Rss1 = StatusKb("VmRSS"), Peak1 = StatusKb("VmHWM");
   const size_t Heap1 = HeapBytes();
   const double PerMillion = 1e6 / double(Rows.size()) / 1024;
-  std::printf("%s %.1f %.1f %.1f %.0f\n", Table ? "table" : "sqlite", double(Rss1 - Rss0) * PerMillion,
+  std::printf("%s %.1f %.1f %.1f %.0f\n", Side, double(Rss1 - Rss0) * PerMillion,
               double(Peak1 - std::max(Peak0, Rss0)) * PerMillion, double(Heap1 - Heap0) / 1024 * PerMillion,
               Load * 1e3);
   std::fflush(stdout);
   if (Db) sqlite3_close(Db);
   std::_Exit(0);  // the table's teardown is not measured
+}
+
+// The table's rows built step by step, the heap's growth of each step per row: the records (header and value
+// vector) made, their texts filled, the records put in the list (the list and the view's nodes and lists; the
+// kept columns switched off), the filters' columns of numbers and texts made, the table opened.
+int RunParts() {
+  const std::vector<TShopRow> Rows = MakeScenarioRows(1234, 1000000);
+  const double N = double(Rows.size());
+  TComponent Owner{nullptr};
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->FieldDefs()->Add("name", ftWideString, 60);
+  T->FieldDefs()->Add("num", ftInteger);
+  T->FieldDefs()->Add("day", ftDate);
+  T->FieldDefs()->Add("amount", ftBCD, 2);
+  T->CreateDataSet();
+  T->Close();
+  T->MemTableData()->SetKeepsFieldColumns(false);
+  TRecordsListEh* RL = T->MemTableData()->RecordsList();
+  size_t Heap = HeapBytes();
+  auto Step = [&](const char* What) {
+    const size_t Now = HeapBytes();
+    std::printf("  %-58s %7.1f bytes per row\n", What, double(Now - Heap) / N);
+    Heap = Now;
+  };
+  std::vector<TMemoryRecordEh*> Recs;
+  Recs.reserve(Rows.size());
+  Step("(the list of the records being made, not part of the table)");
+  for (size_t I = 0; I < Rows.size(); ++I) Recs.push_back(RL->NewRecord());
+  Step("records: header and vector of 5 Variants");
+  for (size_t I = 0; I < Rows.size(); ++I) {
+    TRecDataValues& D = Recs[I]->Data();
+    const TShopRow& R = Rows[I];
+    D[0] = Variant(R.Id);
+    D[1] = R.OwnNameValue();
+    D[2] = R.NumValue();
+    D[3] = R.DayValue();
+    D[4] = R.AmountValue();
+  }
+  Step("their values (each name a text of its own)");
+  for (TMemoryRecordEh* M : Recs) RL->FetchRecord(M);
+  Step("put in the list: the list and the view's node and lists");
+  for (Integer F : {0, 2, 3}) RL->FieldNumbers(F);
+  Step("the kept columns of id, num, day");
+  RL->FieldTexts(1, false);
+  Step("the kept column of the names' texts");
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  T->Open();
+  Step("opened");
+  std::fflush(stdout);
+  std::_Exit(0);
 }
 
 struct TSideFigures {
@@ -93,10 +247,12 @@ void Print(const char* Name, std::vector<double> V) {
 }
 
 int RunRounds(int Rounds, const char* Self, const char* Texts) {
-  TSideFigures F[2];
+  static const char* const Sides[3] = {"table", "floor", "sqlite"};
+  static const char* const Titles[3] = {"memory table", "floor of packed records", "SQLite :memory:"};
+  TSideFigures F[3];
   for (int R = 0; R < Rounds; ++R)
-    for (int S = 0; S < 2; ++S) {
-      const std::string Cmd = std::string(Self) + " --side=" + (S == 0 ? "table" : "sqlite") + " --texts=" + Texts;
+    for (int S = 0; S < 3; ++S) {
+      const std::string Cmd = std::string(Self) + " --side=" + Sides[S] + " --texts=" + Texts;
       FILE* P = popen(Cmd.c_str(), "r");
       char Name[16];
       double Rss, Peak, Heap, Load;
@@ -110,16 +266,20 @@ int RunRounds(int Rounds, const char* Self, const char* Texts) {
       F[S].Heap.push_back(Heap);
       F[S].Load.push_back(Load);
     }
-  for (int S = 0; S < 2; ++S) {
-    std::printf("%s (texts %s), %d fresh processes:\n", S == 0 ? "memory table" : "SQLite :memory:", Texts, Rounds);
+  for (int S = 0; S < 3; ++S) {
+    std::printf("%s (texts %s), %d fresh processes:\n", Titles[S], Texts, Rounds);
     Print("resident MiB per 1M rows", F[S].Rss);
     Print("peak MiB per 1M rows", F[S].Peak);
     Print("heap MiB per 1M rows", F[S].Heap);
     Print("load ms (thread CPU)", F[S].Load);
   }
-  std::vector<double> Ratio;
-  for (size_t I = 0; I < F[0].Rss.size(); ++I) Ratio.push_back(F[0].Rss[I] / F[1].Rss[I]);
+  std::vector<double> Ratio, FloorRatio;
+  for (size_t I = 0; I < F[0].Rss.size(); ++I) {
+    Ratio.push_back(F[0].Rss[I] / F[2].Rss[I]);
+    FloorRatio.push_back(F[1].Rss[I] / F[2].Rss[I]);
+  }
   Print("resident table / SQLite", Ratio);
+  Print("resident floor / SQLite", FloorRatio);
   return 0;
 }
 
@@ -133,6 +293,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[I], "--side=", 7) == 0) Side = argv[I] + 7;
     if (std::strncmp(argv[I], "--texts=", 8) == 0) Texts = argv[I] + 8;
     if (std::strncmp(argv[I], "--rounds=", 9) == 0) Rounds = std::max(1, std::atoi(argv[I] + 9));
+    if (std::strcmp(argv[I], "--parts") == 0) return RunParts();
   }
   if (Side) return RunSide(Side, std::strcmp(Texts, "shared") != 0);
   return RunRounds(Rounds, argv[0], Texts);

@@ -338,3 +338,86 @@ TEST(MemTableView, RandomSequenceAgainstAPlainCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records fetched in runs (now and then one inserted among them), as a data driver brings them while the view
+// shows its rows; between runs a row looked up by its record, an edit that moves a record in or out of the
+// filter, a deletion, or a new filter or order; every few runs the view against the records kept as plain rows,
+// by row and by each record's row.
+TEST(MemTableView, RowsFetchedInRunsAgainstAPlainCopy) {
+  Table T;
+  TRecordsListEh* RL = T.Data.RecordsList();
+  std::mt19937 Rng(7811);
+  auto Rand = [&](int N) { return int(Rng() % unsigned(N)); };
+  std::vector<Row> Copy;
+  const char* FilterTexts[] = {"", "AMOUNT > 20"};
+  const char* Sorts[] = {"", "AMOUNT"};
+  int FilterNo = 0, SortNo = 0;
+  Integer NextId = 1;
+  auto Shown = [&](const Row& R) { return FilterNo == 0 || (!VarIsNull(R.Amount) && R.Amount.AsInteger() > 20); };
+  auto Expected = [&] {
+    std::vector<size_t> E;
+    for (size_t I = 0; I < Copy.size(); ++I)
+      if (Shown(Copy[I])) E.push_back(I);
+    if (SortNo == 1)
+      std::stable_sort(E.begin(), E.end(), [&](size_t A, size_t B) {
+        return VarCompareNullFirstEh(Copy[A].Amount, Copy[B].Amount) == vrLessThan;
+      });
+    return E;
+  };
+  auto Amount = [&]() -> Variant { return Rand(6) == 0 ? Null() : Variant(double(Rand(50))); };
+  for (int Round = 0; Round < 600; ++Round) {
+    for (int K = 1 + Rand(40); K > 0; --K) {
+      TMemoryRecordEh* R = RL->NewRecord();
+      R->Data()[0] = Variant(NextId++);
+      R->Data()[2] = Amount();
+      const Row New{R->HashCode(), R->Data()[0], Null(), R->Data()[2]};
+      // Now and then a record put among the others, as a user inserts one.
+      if (Rand(8) == 0) {
+        const Integer At = Rand(int(Copy.size()) + 1);
+        RL->InsertRecord(At, R);
+        Copy.insert(Copy.begin() + At, New);
+      } else {
+        RL->FetchRecord(R);
+        Copy.push_back(New);
+      }
+    }
+    const std::vector<size_t> E = Expected();
+    const int Op = Rand(10);
+    if (Op < 3) {
+      // The row of a record: shown ones by their place, the others not at all.
+      const size_t I = size_t(Rand(int(Copy.size())));
+      const auto At = std::find(E.begin(), E.end(), I);
+      ASSERT_EQ(T.View.IndexOfRec(RL->Rec(Integer(I))), At == E.end() ? -1 : Integer(At - E.begin())) << Round;
+    } else if (Op < 6) {
+      const Integer I = Rand(int(Copy.size()));
+      TMemoryRecordEh* R = RL->Rec(I);
+      R->Edit();
+      R->SetDataValue(2, dvvValueEh, Amount());
+      R->Post();
+      Copy[size_t(I)].Amount = R->Data()[2];
+    } else if (Op < 8) {
+      const Integer I = Rand(int(Copy.size()));
+      RL->DeleteRecord(I);
+      Copy.erase(Copy.begin() + I);
+    } else if (Op < 9) {
+      FilterNo = Rand(2);
+      T.View.SetFilterText(FilterTexts[FilterNo]);
+    } else {
+      SortNo = Rand(2);
+      T.View.SetSortOrder(Sorts[SortNo]);
+    }
+    // Every few runs the rows are left as the fetches made them for the next run.
+    if (Rand(3) != 0) continue;
+    T.View.CheckConsistency();
+    const std::vector<size_t> Now = Expected();
+    ASSERT_EQ(T.View.Count(), Integer(Now.size())) << Round;
+    for (size_t I = 0; I < Now.size(); ++I) {
+      ASSERT_EQ(T.View.Rec(Integer(I))->HashCode(), Copy[Now[I]].Hash) << Round << " row " << I;
+      ASSERT_EQ(T.View.IndexOfRec(RL->Rec(Integer(Now[I]))), Integer(I)) << Round << " row " << I;
+    }
+  }
+}
+
+}  // namespace
