@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <memory>
 
 #include "app/KezErp.h"
 #include "app/Unit6.h"
 #include "framework/db/DBCommon.h"
+#include "framework/rtl/FMTBcd.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -344,6 +346,72 @@ bool ReadTypedNumber(const String& Text, String& Plain, Integer& Decimals, bool&
 }
 
 namespace {
+// A box showing a stored value (SetEditNumber of a field): the value as the server keeps it, as SQL text, and the
+// number the box showed for it (ReadTypedNumber's plain form). The box shows at most 15 significant digits and
+// its own decimals, so a value stored with more would be written back as another number by a save that never
+// touched the box. Forgotten as soon as the box's text means another number (typed over, or set by the program).
+struct TStoredNumber {
+  String Sql;
+  String Shown;
+};
+std::map<const TDBNumberEditEh*, TStoredNumber>& StoredNumbers() {
+  static std::map<const TDBNumberEditEh*, TStoredNumber> numbers;
+  return numbers;
+}
+
+// The number the box's text means (ReadTypedNumber's plain form, "-" before it when negative); the text itself, in
+// brackets, when it is none (the box shows a tiny stored value as "1E-5"); empty for an empty box.
+String ShownNumber(TDBNumberEditEh* Edit) {
+  const String text = Trim(Edit->EditText());
+  if (text.isEmpty()) return String();
+  String plain;
+  Integer decimals = 0;
+  bool negative = false;
+  if (!ReadTypedNumber(text, plain, decimals, negative)) return u'[' + text + u']';
+  return negative && plain != QStringLiteral("0") ? u'-' + plain : plain;
+}
+
+// The box still shows the number it showed for the stored value: the stored value, digit for digit, as SQL text;
+// empty otherwise.
+String StoredNumberShown(TDBNumberEditEh* Edit) {
+  const auto it = StoredNumbers().find(Edit);
+  if (it == StoredNumbers().end() || ShownNumber(Edit) != it->second.Shown) return String();
+  return it->second.Sql;
+}
+
+// The field's value as SQL text, every digit the server sent.
+String FieldSqlNumber(TField* Field) {
+  switch (Field->DataType()) {
+    case ftBCD:
+    case ftFMTBcd:
+      return BcdToStr(Field->AsBCD(), TFormatSettings::Invariant());
+    case ftFloat:
+      return QString::number(Field->AsFloat(), 'g', 17);
+    default:
+      return Field->AsString();
+  }
+}
+
+void RememberStoredNumber(TDBNumberEditEh* Edit, TField* Field) {
+  if (!Field || Field->IsNull()) {
+    StoredNumbers().erase(Edit);
+    return;
+  }
+  static std::set<const TDBNumberEditEh*> watched;
+  if (watched.insert(Edit).second)
+    Edit->OnChange = [Edit, previous = Edit->OnChange](TObject* Sender) {
+      const auto it = StoredNumbers().find(Edit);
+      if (it != StoredNumbers().end() && ShownNumber(Edit) != it->second.Shown) StoredNumbers().erase(it);
+      if (previous) previous(Sender);
+    };
+  const String shown = ShownNumber(Edit);
+  if (shown.isEmpty()) {
+    StoredNumbers().erase(Edit);
+    return;
+  }
+  StoredNumbers()[Edit] = TStoredNumber{FieldSqlNumber(Field), shown};
+}
+
 // Why the box's text is no number the box holds; empty when it is one (or nothing is typed).
 String NumberFault(TDBNumberEditEh* Box, const String& Typed) {
   if (Trim(Typed).isEmpty()) return String();
@@ -372,6 +440,8 @@ String NumberFault(TDBNumberEditEh* Box, const String& Typed) {
 
 bool RequireNumbers(std::initializer_list<std::pair<TDBNumberEditEh*, const char16_t*>> Boxes) {
   for (const auto& [box, caption] : Boxes) {
+    // A stored value the user left as it is goes back as it is, whatever the box shows of it.
+    if (!StoredNumberShown(box).isEmpty()) continue;
     // What the box shows, whatever value it took from it (a lone ",", a number past its range, more digits than
     // its display keeps).
     const String typed = box->EditText();
@@ -403,14 +473,22 @@ double EditNumber(TDBNumberEditEh* Edit) {
   return v.IsNull() || v.IsEmpty() ? 0.0 : v.AsDouble();
 }
 
-void SetEditNumber(TDBNumberEditEh* Edit, double Value) { Edit->SetValue(Variant(Value)); }
+void SetEditNumber(TDBNumberEditEh* Edit, double Value) {
+  StoredNumbers().erase(Edit);
+  Edit->SetValue(Variant(Value));
+}
 
 void SetEditNumber(TDBNumberEditEh* Edit, TDataSet* DataSet, const String& FieldName) {
   TField* f = HasRows(DataSet) ? DataSet->FieldByName(FieldName) : nullptr;
+  StoredNumbers().erase(Edit);
   Edit->SetValue(f && !f->IsNull() ? Variant(f->AsFloat()) : Null());
+  RememberStoredNumber(Edit, f);
 }
 
 String NumberSql(TDBNumberEditEh* Edit) {
+  // A stored value that the box still shows as it showed it: as stored.
+  const String stored = StoredNumberShown(Edit);
+  if (!stored.isEmpty()) return stored;
   // The number the box shows, digit for digit: a double of 17 digits, or the box's rounding of it, is another one.
   String plain;
   Integer decimals = 0;

@@ -139,13 +139,17 @@ void KeepTypedNumbers(TComponent* Owner);
 double EditNumber(TDBNumberEditEh* Edit);
 // Shows this number.
 void SetEditNumber(TDBNumberEditEh* Edit, double Value);
-// Shows the current record's field (nothing for Null or an empty data set).
+// Shows the current record's field (nothing for Null or an empty data set). While the box goes on showing that
+// number, RequireNumbers passes it and NumberSql gives the field's value as stored, every digit of it: the box
+// shows at most 15 significant digits and its own decimals, and a save that never touched the box must not write
+// its rounding back.
 void SetEditNumber(TDBNumberEditEh* Edit, TDataSet* DataSet, const String& FieldName);
 // A number as the user writes it: an optional minus, the whole part (digits, or groups of three split by single
 // blanks), one decimal comma or full stop and the decimals; Plain gets it with "." and without the zeros that say
 // nothing ("1 234,50" gives "1234.5"), Decimals the decimals it has. False for any other text (an exponent too).
 bool ReadTypedNumber(const String& Text, String& Plain, Integer& Decimals, bool& Negative);
-// The number the box shows (ReadTypedNumber of its text) as SQL text, digit for digit ("0" for an empty box).
+// The number the box shows (ReadTypedNumber of its text) as SQL text, digit for digit ("0" for an empty box); a
+// stored value the box still shows as SetEditNumber showed it, as stored.
 String NumberSql(TDBNumberEditEh* Edit);
 // A number as SQL text: "." whatever the locale, at most Decimals decimals, no trailing zeros.
 String SqlNumber(double Value, int Decimals);

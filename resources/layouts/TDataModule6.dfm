@@ -15,7 +15,7 @@ object DataModule6: TDataModule6
       'staff.id staff_id, dep.s_caption s_department, dep.id dep_id , roles.s_caption s_role, roles.id role_id '
       'FROM hrms_staffpos.staffpos staff, cmn_contractor.person person, cmn_department.department dep, adm_role.roles roles '
       'where person.b_employee = true and staff.id=person.id_staffpos and dep.id=person.id_department and roles.id = person.id_role '
-      'order by s_caption')
+      'order by s_caption, person.id')
     object workerss_caption: TWideStringField
       FieldName = 's_caption'
       Size = 254
@@ -131,7 +131,7 @@ object DataModule6: TDataModule6
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select * from mnf_operation.operation_type order by s_caption')
+      'select * from mnf_operation.operation_type order by s_caption, id')
     object operation_typeid: TIntegerField
       FieldName = 'id'
     end
@@ -1303,7 +1303,7 @@ object DataModule6: TDataModule6
     SQL.Strings = (
       'select d.*, d1.s_caption s_parent from cmn_department.department d, cmn_department.v_department d1 '
       'where d.id_parent = d1.id '
-      'order by s_caption;')
+      'order by s_caption, d.id;')
     object departmentid: TIntegerField
       FieldName = 'id'
     end
@@ -1422,7 +1422,7 @@ object DataModule6: TDataModule6
     SQL.Strings = (
       'SELECT s.*, d.s_caption s_dep'
       'FROM hrms_staffpos.staffpos s, cmn_department.department d '
-      'where d.id=s.id_department order by s.s_caption')
+      'where d.id=s.id_department order by s.s_caption, s.id')
     object staffposid: TIntegerField
       FieldName = 'id'
     end
@@ -1452,7 +1452,7 @@ object DataModule6: TDataModule6
     CursorType = ctStatic
     SQL.Strings = (
       'select n.*, d.s_caption s_department from cmn_inventory_items.nomenclature n, cmn_department.department d where d.id=n.id_department'
-      'order by s_caption')
+      'order by s_caption, n.id')
     object nomenclatureid: TIntegerField
       FieldName = 'id'
     end
@@ -1472,7 +1472,7 @@ object DataModule6: TDataModule6
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select * from adm_role.roles order by s_caption')
+      'select * from adm_role.roles order by s_caption, id')
     object roleid: TIntegerField
       FieldName = 'id'
     end
@@ -1504,7 +1504,7 @@ object DataModule6: TDataModule6
       'left outer join mnf_operation.operation o on pt.id = o.id_proc_tech'
       'left join cmn_inventory_items.inventory_items ii on  ii.id = pt.id_inventory_items'
       'left join cmn_inventory_items.inventory_items ii2 on  ii2.id = pt.id_gds '
-      'group by pt.id, ii.marka, ii2.marka order by s_ii')
+      'group by pt.id, ii.marka, ii2.marka order by s_ii, pt.id')
     object proc_techfull_price: TFMTBCDField
       FieldName = 'full_price'
       Size = 2
@@ -1537,7 +1537,7 @@ object DataModule6: TDataModule6
     CursorType = ctStatic
     SQL.Strings = (
       'select jp.* from cmn_contractor.jur_person jp  '
-      'order by jp.s_caption')
+      'order by jp.s_caption, jp.id')
     object jur_personid: TIntegerField
       FieldName = 'id'
     end

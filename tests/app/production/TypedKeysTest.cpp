@@ -18,6 +18,8 @@ using Production::TimeSheetMismatches;
 
 namespace {
 const QString Filled = QStringLiteral("Все поля должны быть заполнены!");
+// 18 significant digits and 17 decimals, of the 100 pieces the record's request line needs.
+const QString LongQuantity = QStringLiteral("1.23456789012345678");
 
 class ShiftKeysTest : public ProductionTest {
  protected:
@@ -46,14 +48,23 @@ TEST_F(ShiftKeysTest, DatesAndHoursOfAShiftRecordAreStoredAsTheBoxShowsThemOrRef
   while (done < total && !HasFatalFailure()) {
     ShowProduction([&] {
       ChooseShiftAndDay(3, listDay);
-      if (record == 0) record = AddRecord(Kuznetsov, "1", "8");
-      ASSERT_GT(record, 0);
+      if (record == 0) {
+        record = AddRecord(Kuznetsov, "1", "8");
+        ASSERT_GT(record, 0);
+        // A quantity stored with more digits than "Кол-во" shows: the box nobody types into keeps it as stored.
+        Sql(QStringLiteral("update accounts_dep.smena set kol_vo = %1 where id = %2").arg(LongQuantity).arg(record));
+        RefData::Reopen(TForm45::ShiftQuery(Form45->ShiftNo));
+      }
       GoToRecord(record);
       // "Изменить": the record's dialog stays open after each "Запись".
       ClickInto(Form45->Button2, [&] {
         TForm11* d = Form11;
         const auto stored = [&] {
-          return psql.Sql(QStringLiteral("select data || '|' || time from accounts_dep.smena where id = %1").arg(record));
+          const QString row = psql.Sql(
+              QStringLiteral("select data || '|' || time || '|' || kol_vo from accounts_dep.smena where id = %1")
+                  .arg(record));
+          EXPECT_EQ(row.section(u'|', 2), LongQuantity) << "«Кол-во», never typed into, stored as another number";
+          return row.section(u'|', 0, 1);
         };
         QElapsedTimer chunk;
         chunk.start();

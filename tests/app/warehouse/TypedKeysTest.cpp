@@ -149,8 +149,8 @@ class ReceiptLineKeysTest : public TypedKeysTest {
         "insert into stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) "
         "values (date '2026-12-14', 'typed-numbers', 1, 8) returning id");
     Line = Sql(QStringLiteral("insert into stk_stocks.spec_in (id_gds, id_stock_in, id_msm, cnt_gds, price) "
-                              "values (1, %1, 1, 2, 3) returning id")
-                   .arg(Order));
+                              "values (1, %1, 1, %2, %3) returning id")
+                   .arg(Order, LongNumber[0], LongNumber[1]));
     Form38->StockInId = Order.toInt();
     Form38->spec_in->Parameters()->ParamByName("id_stock_in")->SetValue(Order.toInt());
   }
@@ -159,16 +159,31 @@ class ReceiptLineKeysTest : public TypedKeysTest {
     TypedKeysTest::TearDown();
   }
 
-  // The line's quantity (0) or price (1) as stored, read back.
-  QString ReadBack(TPsqlSession& Psql, int Column) {
-    return Psql.Sql(QStringLiteral("select trim_scale(%1) from stk_stocks.spec_in where id = %2")
-                        .arg(Column == 0 ? "cnt_gds" : "price", Line));
+  // The line's quantity and price as stored, read back into Stored.
+  void ReadBack(TPsqlSession& Psql) {
+    const QString row =
+        Psql.Sql(QStringLiteral("select trim_scale(cnt_gds) || '|' || trim_scale(price) from stk_stocks.spec_in "
+                                "where id = %1")
+                     .arg(Line));
+    Stored[0] = row.section(u'|', 0, 0);
+    Stored[1] = row.section(u'|', 1);
   }
 
-  // Runs Each(I) for I = 0 .. Count-1 in the line's dialog ("Изменить").
-  void InLineDialog(int Count, const std::function<void(int)>& Each) {
-    InDialog(Form38, Form38->spec_in, [&] { Go(Form38->spec_in, "id", Line.toInt()); }, Form38->Button2, Form40,
-             Form40->Button2, Count, Each);
+  // Runs Each(I) for I = 0 .. Count-1 in the line's dialog ("Изменить"), opened on a line whose quantity and price
+  // have more digits than their boxes show (stored again before an opening once a sequence stored either).
+  void InLineDialog(TPsqlSession& Psql, int Count, const std::function<void(int)>& Each) {
+    InDialog(
+        Form38, Form38->spec_in,
+        [&] {
+          if (Stored[0] != LongNumber[0] || Stored[1] != LongNumber[1]) {
+            Psql.Sql(QStringLiteral("update stk_stocks.spec_in set cnt_gds = %1, price = %2 where id = %3")
+                         .arg(LongNumber[0], LongNumber[1], Line));
+            RefData::Reopen(Form38->spec_in);
+            ReadBack(Psql);
+          }
+          Go(Form38->spec_in, "id", Line.toInt());
+        },
+        Form38->Button2, Form40, Form40->Button2, Count, Each);
   }
 
   // One sequence typed into "Количество" (Quantity) or "Цена" of the open line dialog, confirmed with "Записать"
@@ -180,9 +195,12 @@ class ReceiptLineKeysTest : public TypedKeysTest {
     const QString caption = Quantity ? QStringLiteral("Количество") : QStringLiteral("Цена");
     const int column = Quantity ? 0 : 1;
     SCOPED_TRACE(QStringLiteral("seed %1, «%2»: %3").arg(Seed).arg(caption, Describe(S)).toStdString());
-    if (Stored[column].isNull()) Stored[column] = ReadBack(Psql, column);
-    const QString before = Stored[column];
-    box->SetValue(S.Start.isEmpty() ? Null() : Variant(S.Start.toDouble()));
+    if (Stored[column].isNull()) ReadBack(Psql);
+    const QString before = Stored[column], untouched = Stored[1 - column];
+    if (S.Start.isEmpty())
+      box->SetValue(Null());
+    else
+      RefData::SetEditNumber(box, S.Start.toDouble());
     Driver->Focus(box);
     Press(*Driver, box, S);
     const QString shown = box->EditText();
@@ -198,9 +216,11 @@ class ReceiptLineKeysTest : public TypedKeysTest {
         EXPECT_EQ(box->EditText(), shown) << "the refused text did not stay in view";
       else  // a number the dialog refuses (0 pieces) shows as the box writes it
         EXPECT_EQ(MeantNumber(box->EditText(), 4, largest).Plain, m.Plain) << "another number in view";
-      box->SetValue(before.isEmpty() ? Null() : Variant(before.toDouble()));
+      RefData::SetEditNumber(box, Form38->spec_in, Quantity ? QStringLiteral("cnt_gds") : QStringLiteral("price"));
     }
-    Stored[column] = ReadBack(Psql, column);
+    ReadBack(Psql);
+    // The other box, never typed into, holds what is stored: as stored, every digit.
+    EXPECT_EQ(Stored[1 - column], untouched) << "the box nobody typed into stored another number";
     if (m.Kind == TNumberMeaning::Number && !(Quantity && m.Value == 0)) {
       EXPECT_TRUE(closed) << "«" << shown.toStdString() << "» not stored";
       EXPECT_EQ(Stored[column], m.Plain);
@@ -212,6 +232,8 @@ class ReceiptLineKeysTest : public TypedKeysTest {
   }
 
   QString Stored[2];  // the quantity and the price as last read back
+  // A quantity and a price with more digits than their boxes show (more than 15, more than 4 decimals).
+  const QString LongNumber[2] = {QStringLiteral("1234567.123456789012345"), QStringLiteral("98765432.10987654321")};
   QString Order, Line;
 };
 
@@ -249,7 +271,7 @@ TEST_F(ReceiptLineKeysTest, WhatTheBoxShowsIsStoredNotItsValue) {
       {false, {"", {C("1"), C("2"), C(","), C("3"), C("4")}}, "12.34"},
   };
   TPsqlSession psql(AppDatabase::PsqlArgs() << QStringLiteral("-qAtX"));
-  InLineDialog(int(std::size(cases)), [&](int k) {
+  InLineDialog(psql, int(std::size(cases)), [&](int k) {
     const TCase& c = cases[k];
     const bool refused = NumberSequence(psql, c.Keys, c.Quantity, 0);
     EXPECT_EQ(refused, QString::fromLatin1(c.Meant).isEmpty()) << Describe(c.Keys).toStdString();
@@ -267,7 +289,7 @@ TEST_F(ReceiptLineKeysTest, NumbersOfReceiptLinesAreStoredAsTypedOrRefused) {
   QElapsedTimer t;
   t.start();
   int refused = 0;
-  InLineDialog(n, [&](int k) {
+  InLineDialog(psql, n, [&](int k) {
     const bool quantity = k % 2 == 0;
     const TSequence s =
         g.Number((quantity ? Form40->Edit3 : Form40->Edit4)->Width(), 4, QStringLiteral("9999999999999"));
