@@ -5,6 +5,7 @@
 #include "framework/printers/Printers.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <QFile>
 #include <QFontDatabase>
@@ -23,6 +24,39 @@ IMPLEMENT_CLASS(TPrinter, TObject)
 namespace {
 
 constexpr Integer PdfResolution = 600;
+
+// The print system's library, loaded when the first job is handed to it rather than with the program: with it come
+// some twenty libraries (TLS, Kerberos, service discovery) whose loading and start-up every start of the program
+// would pay, and most starts print nothing.
+struct TCupsApi {
+  decltype(&::cupsAddOption) AddOption = nullptr;
+  decltype(&::cupsFreeOptions) FreeOptions = nullptr;
+  decltype(&::cupsPrintFile2) PrintFile2 = nullptr;
+  decltype(&::cupsLastErrorString) LastErrorString = nullptr;
+  decltype(&::cupsGetDests2) GetDests2 = nullptr;
+  decltype(&::cupsGetDest) GetDest = nullptr;
+  decltype(&::cupsGetOption) GetOption = nullptr;
+  decltype(&::cupsFreeDests) FreeDests = nullptr;
+  bool Ok = false;
+};
+
+const TCupsApi& Cups() {
+  static const TCupsApi Api = [] {
+    TCupsApi A;
+    void* Lib = dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!Lib) return A;
+    auto Get = [Lib](auto& F, const char* Name) {
+      F = reinterpret_cast<std::remove_reference_t<decltype(F)>>(dlsym(Lib, Name));
+      return F != nullptr;
+    };
+    A.Ok = Get(A.AddOption, "cupsAddOption") && Get(A.FreeOptions, "cupsFreeOptions") &&
+           Get(A.PrintFile2, "cupsPrintFile2") && Get(A.LastErrorString, "cupsLastErrorString") &&
+           Get(A.GetDests2, "cupsGetDests2") && Get(A.GetDest, "cupsGetDest") && Get(A.GetOption, "cupsGetOption") &&
+           Get(A.FreeDests, "cupsFreeDests");
+    return A;
+  }();
+  return Api;
+}
 
 // Sizes in 0.1 mm, portrait, with the platform's names.
 const std::vector<TPaperSizeInfo>& PaperTable() {
@@ -586,39 +620,44 @@ void TPrinter::SubmitJob() {
   FQPrinter.reset();
   const TDeviceMode& d = FDevMode;
   const int copies = std::max<int>(1, d.dmCopies);
+  const TCupsApi& cups = Cups();
+  if (!cups.Ok)
+    throw EPrinter(QStringLiteral("Принтер \"%1\" не принял задание: служба печати недоступна (нет библиотеки "
+                                  "libcups.so.2)")
+                       .arg(queue));
   cups_option_t* options = nullptr;
   int count = 0;
   // The page is laid out in the file (its orientation included); the printer is told the paper to take.
-  count = cupsAddOption("media", paper.key().toUtf8().constData(), count, &options);
-  count = cupsAddOption("copies", QByteArray::number(copies).constData(), count, &options);
+  count = cups.AddOption("media", paper.key().toUtf8().constData(), count, &options);
+  count = cups.AddOption("copies", QByteArray::number(copies).constData(), count, &options);
   if (copies > 1)
-    count = cupsAddOption("multiple-document-handling",
+    count = cups.AddOption("multiple-document-handling",
                           d.dmCollate == DMCOLLATE_TRUE ? "separate-documents-collated-copies"
                                                         : "separate-documents-uncollated-copies",
                           count, &options);
-  count = cupsAddOption("sides",
+  count = cups.AddOption("sides",
                         d.dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
                         : d.dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
                                                          : "one-sided",
                         count, &options);
-  count = cupsAddOption("print-color-mode", d.dmColor == DMCOLOR_MONOCHROME ? "monochrome" : "color", count,
+  count = cups.AddOption("print-color-mode", d.dmColor == DMCOLOR_MONOCHROME ? "monochrome" : "color", count,
                         &options);
   // A printer's instance ("printer/instance", the user's saved options) prints on the printer itself.
   const QByteArray name = queue.section(u'/', 0, 0).toUtf8();
-  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.constData(),
+  const int job = cups.PrintFile2(CUPS_HTTP_DEFAULT, name.constData(),
                                  spool->filePath(QStringLiteral("job.pdf")).toLocal8Bit().constData(),
                                  FTitle.toUtf8().constData(), count, options);
-  cupsFreeOptions(count, options);
+  cups.FreeOptions(count, options);
   if (job <= 0)
     throw EPrinter(QStringLiteral("Принтер \"%1\" не принял задание: %2")
-                       .arg(queue, QString::fromUtf8(cupsLastErrorString())));
+                       .arg(queue, QString::fromUtf8(cups.LastErrorString())));
   // A stopped printer keeps the job in its queue: printed once the printer is started again.
   cups_dest_t* dests = nullptr;
-  const int known = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  const cups_dest_t* dest = cupsGetDest(name.constData(), nullptr, known, dests);
-  const char* state = dest ? cupsGetOption("printer-state", dest->num_options, dest->options) : nullptr;
+  const int known = cups.GetDests2(CUPS_HTTP_DEFAULT, &dests);
+  const cups_dest_t* dest = cups.GetDest(name.constData(), nullptr, known, dests);
+  const char* state = dest ? cups.GetOption("printer-state", dest->num_options, dest->options) : nullptr;
   const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
-  cupsFreeDests(known, dests);
+  cups.FreeDests(known, dests);
   if (stopped)
     throw EPrinter(QStringLiteral("Принтер \"%1\" остановлен: задание ждёт в его очереди и будет напечатано, "
                                   "когда принтер снова включат")

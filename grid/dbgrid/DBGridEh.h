@@ -1594,6 +1594,9 @@ class TCustomDBGridEh : public TCustomDBAxisGridEh {
   TDBGridEhScrollBarPanelControl* HorzScrollBarPanel() const;
   // The strip follows the horizontal scroll bar's extra-panel settings, the grid's data source and lines.
   void UpdateScrollBarPanels() override;
+  // Gives the navigator strip the grid's data source, lines colour and the extra panel's settings (making the strip
+  // when the extra panel is shown).
+  void UpdateNavigatorPanel();
   // Inserts a record before the current one / appends one at the end (the navigator's Insert button).
   void DataInsert();
   void DataAppend();

@@ -772,17 +772,23 @@ TDBGridEhScrollBarPanelControl* TCustomDBGridEh::HorzScrollBarPanel() const {
   return dynamic_cast<TDBGridEhScrollBarPanelControl*>(FHorzScrollBarPanelControl);
 }
 
+void TCustomDBGridEh::UpdateNavigatorPanel() {
+  TDBGridEhScrollBarPanelControl* P = HorzScrollBarPanel();
+  if (!P || !HorzScrollBar()) return;
+  TDBGridEhScrollBarPanel* X = HorzScrollBar()->ExtraPanel();
+  // The strip is made once it is to be shown; a strip never shown is not made (ExtraPanel makes it on request).
+  if (!P->ExtraPanelMade() && !X->Visible()) return;
+  TDBGridEhNavigatorPanel* N = P->ExtraPanel();
+  N->SetDataSource(DataSource());
+  N->SetBorderColor(GridLineParams() ? GridLineParams()->GetBrightColor() : clBtnShadow);
+  N->SetVisibleItems(X->VisibleItems());
+  N->SetVisibleButtons(X->NavigatorButtons());
+  N->SetVisible(X->Visible());
+}
+
 void TCustomDBGridEh::UpdateScrollBarPanels() {
   TDBGridEhScrollBarPanelControl* P = HorzScrollBarPanel();
-  if (P && P->ExtraPanel() && HorzScrollBar()) {
-    TDBGridEhNavigatorPanel* N = P->ExtraPanel();
-    TDBGridEhScrollBarPanel* X = HorzScrollBar()->ExtraPanel();
-    N->SetDataSource(DataSource());
-    N->SetBorderColor(GridLineParams() ? GridLineParams()->GetBrightColor() : clBtnShadow);
-    N->SetVisibleItems(X->VisibleItems());
-    N->SetVisibleButtons(X->NavigatorButtons());
-    N->SetVisible(X->Visible());
-  }
+  UpdateNavigatorPanel();
   TCustomDBAxisGridEh::UpdateScrollBarPanels();
   if (P) P->Resize();
   // The search strip at the top follows the vertical scroll bar's coming and going.

@@ -1391,21 +1391,31 @@ TVertDBGridEhScrollBar::TVertDBGridEhScrollBar(TCustomGridEh* AGrid, TScrollBarK
 // ---- the scroll-bar panel with the navigator strip ------------------------------------------------------------------
 TDBGridEhScrollBarPanelControl::TDBGridEhScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind)
     : TGridScrollBarPanelControlEh(AOwner, AKind) {
-  FExtraPanel = new TDBGridEhNavigatorPanel(this);
-  FExtraPanel->SetParent(this);
+  SetParentBackground(false);
+  SetBevelOuter(bvNone);
+  SetBevelInner(bvNone);
+}
+
+TDBGridEhNavigatorPanel* TDBGridEhScrollBarPanelControl::ExtraPanel() const {
+  if (FExtraPanel) return FExtraPanel;
+  auto* Self = const_cast<TDBGridEhScrollBarPanelControl*>(this);
+  FExtraPanel = new TDBGridEhNavigatorPanel(Self);
+  FExtraPanel->SetParent(Self);
   FExtraPanel->SetBevelEdges(TBevelEdges{beTop, beRight});
   FExtraPanel->SetBevelInner(bvNone);
   FExtraPanel->SetBevelOuter(bvRaised);
   FExtraPanel->SetBevelKind(bkFlat);
-  FExtraPanel->SetVisible(AKind == sbHorizontal);
+  FExtraPanel->SetVisible(Kind() == sbHorizontal);
   FExtraPanel->SetFlat(true);
   FExtraPanel->SetImages(DBGridEhRes()->GetIMList10());
   FExtraPanel->SetDisabledImages(DBGridEhRes()->GetIMList10Disabled());
   FExtraPanel->SetParentColor(true);
   FExtraPanel->SetDoubleBuffered(true);
-  SetParentBackground(false);
-  SetBevelOuter(bvNone);
-  SetBevelInner(bvNone);
+  // A strip made late takes the grid's settings at once, as one made with the panel would have at the grid's last
+  // update of its panels.
+  if (auto* G = dynamic_cast<TCustomDBGridEh*>(Owner()); G && Kind() == sbHorizontal && G->HorzScrollBarPanel() == this)
+    G->UpdateNavigatorPanel();
+  return FExtraPanel;
 }
 
 TDBGridEhScrollBarPanelControl::~TDBGridEhScrollBarPanelControl() {

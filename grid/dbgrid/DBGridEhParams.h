@@ -770,7 +770,10 @@ class TDBGridEhScrollBarPanelControl : public TGridScrollBarPanelControlEh {
  public:
   TDBGridEhScrollBarPanelControl(TComponent* AOwner, TScrollBarKind AKind);
   ~TDBGridEhScrollBarPanelControl() override;
-  TDBGridEhNavigatorPanel* ExtraPanel() const { return FExtraPanel; }
+  // The navigator strip, made when it is first needed: when the grid's horizontal extra panel is shown or when
+  // somebody asks for it (a grid whose strip stays hidden never pays for its fifteen buttons).
+  TDBGridEhNavigatorPanel* ExtraPanel() const;
+  bool ExtraPanelMade() const { return FExtraPanel != nullptr; }
   // The inner scroll bar's scroll event.
   TScrollEvent OnScroll() const;
   void SetOnScroll(const TScrollEvent& Value);
@@ -782,7 +785,7 @@ class TDBGridEhScrollBarPanelControl : public TGridScrollBarPanelControlEh {
   void Resize() override;
 
  private:
-  TDBGridEhNavigatorPanel* FExtraPanel = nullptr;
+  mutable TDBGridEhNavigatorPanel* FExtraPanel = nullptr;
 };
 
 // The grid tools' shared resources: the glyph lists of the navigator buttons (themed, unthemed, disabled) and

@@ -256,6 +256,8 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     bool paged = false;
     for (const char* button : buttons) {
       SCOPED_TRACE(button);
+      // What the screen shows before the first preview comes (its paging is checked below).
+      const QImage screenBefore = n == 0 ? d.Grab() : QImage();
       ClickControl(reports, QString::fromLatin1(button));
       const TWindow preview = d.WaitActive(QStringLiteral("Report Preview*"), 60000);
       ASSERT_TRUE(preview.Valid()) << "the preview does not come to the front";
@@ -268,7 +270,20 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
         // page the key must reach.
         const QRect bar(preview.Client.left() + 60, preview.Client.bottom() - 21, 200, 22);
         auto page = [&] { return d.Grab(bar); };
-        const QImage p1 = page();
+        // The preview is the active window before it has drawn itself (the screen still shows what was below it
+        // there), and its run may still be adding pages ("Page 1 of N" growing): the first page's panel is read
+        // once it is drawn and has stood still for a second.
+        QImage p1;
+        int still = 0;
+        const bool drawn = TDesktop::WaitFor(
+            [&] {
+              QImage now = page();
+              still = now == p1 && now != screenBefore.copy(bar) ? still + 1 : 0;
+              p1 = std::move(now);
+              return still >= 20;
+            },
+            30000);
+        ASSERT_TRUE(drawn) << "the preview's status bar is not drawn, or does not stand still";
         d.Key(XK_Home);
         EXPECT_EQ(page(), p1) << "Home on the first page left it";
         d.Key(XK_Next);

@@ -338,6 +338,63 @@ TEST_F(GridNavigator, ScrollBarPanelsAndToolGlyphs) {
 // The search panel placed beside the horizontal scroll bar: the strip holds the field after its buttons, at its
 // automatic width for the strip's height, behind a divider; typing there searches the grid; placed on top again the
 // field leaves the strip, which shrinks back; an external search panel is hidden.
+// A grid whose extra panel is hidden has no strip until the strip is shown or asked for; made then, it is the
+// grid's strip all the same: linked to the grid's data source, with the panel's items and buttons, its buttons in
+// the same states as those of the grid beside it over the same data set, and placed left of the scroll bar.
+TEST_F(GridNavigator, AStripMadeWhenNeededIsTheGridsStrip) {
+  const auto MakeGrid = [this] {
+    auto* G = new TDBGridEh(Form);
+    G->SetParent(Form);
+    G->SetAlign(alBottom);
+    G->SetHeight(100);
+    AddGridColumns(G, {"id", "qty", "note"});
+    G->SetDataSource(Source);
+    return G;
+  };
+  TDBGridEh* Shown = MakeGrid();
+  TDBGridEh* Asked = MakeGrid();
+  Asked->HorzScrollBar()->ExtraPanel()->SetNavigatorButtons(TNavButtonSetEh{nbFirstEh, nbLastEh, nbRefreshEh});
+  Asked->HorzScrollBar()->ExtraPanel()->SetVisibleItems(TGridSBItemsEh{gsbiNavigator});
+  Driver->ProcessEvents(20);
+  for (TDBGridEh* G : {Shown, Asked}) {
+    auto* V = dynamic_cast<TDBGridEhScrollBarPanelControl*>(G->VertScrollBarPanelControl());
+    ASSERT_NE(V, nullptr);
+    EXPECT_FALSE(G->HorzScrollBarPanel()->ExtraPanelMade());
+    EXPECT_FALSE(V->ExtraPanelMade());
+  }
+  Table->SetRecNo(40);
+  Driver->ProcessEvents(5);
+  const String States = ButtonStates();
+
+  // Shown through the scroll bar's settings, without anybody asking for the strip first.
+  Shown->HorzScrollBar()->ExtraPanel()->SetVisible(true);
+  Driver->ProcessEvents(20);
+  TDBGridEhScrollBarPanelControl* H = Shown->HorzScrollBarPanel();
+  ASSERT_TRUE(H->ExtraPanelMade());
+  TDBGridEhNavigatorPanel* N = H->ExtraPanel();
+  EXPECT_TRUE(N->Visible());
+  EXPECT_EQ(N->DataSource(), Source);
+  EXPECT_EQ(N->RecordsInfoText(), "40");
+  EXPECT_GT(N->Width(), 0);
+  EXPECT_EQ(N->Width(), N->OptimalWidth());
+  EXPECT_EQ(H->ScrollBar()->Left(), N->Width());
+  String ShownStates;
+  for (Integer I = 0; I < 10; ++I) ShownStates += N->NavButton(TNavigateBtnEh(I))->Enabled() ? "1" : "0";
+  EXPECT_EQ(ShownStates, States);
+
+  // Asked for while its panel stays hidden: the panel's settings and the grid's data source, and hidden.
+  TDBGridEhNavigatorPanel* A = Asked->HorzScrollBarPanel()->ExtraPanel();
+  ASSERT_NE(A, nullptr);
+  EXPECT_FALSE(A->Visible());
+  EXPECT_EQ(A->DataSource(), Source);
+  EXPECT_TRUE(A->VisibleButtons() == (TNavButtonSetEh{nbFirstEh, nbLastEh, nbRefreshEh}));
+  EXPECT_TRUE(A->VisibleItems() == TGridSBItemsEh{gsbiNavigator});
+  EXPECT_EQ(Asked->HorzScrollBarPanel()->ScrollBar()->Left(), 0);
+  // The vertical panel's strip, asked for, stays hidden.
+  auto* V = dynamic_cast<TDBGridEhScrollBarPanelControl*>(Asked->VertScrollBarPanelControl());
+  EXPECT_FALSE(V->ExtraPanel()->Visible());
+}
+
 TEST_F(GridNavigator, SearchFieldSitsInTheStripAndLeavesItForTheTop) {
   const Integer Bare = Nav()->Width();
   TDBGridSearchPanelEh* SP = Grid->SearchPanel();
