@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/Verification.h"
 #include "framework/rtl/TypInfo.h"
 #include "grid/base/GridLibVCL.h"
 
@@ -26,6 +27,97 @@ bool IsNullField(TField* F) { return !F || F->IsNull(); }
 
 void FinishAverage(TDBSum* S) {
   S->SumValue = S->FNotNullRecordCount == 0 ? 0 : Nearest((long double)S->FSumValueAsSum / S->FNotNullRecordCount);
+}
+
+// The producer whose totals the verification switch's check is walking the rows for, if any.
+const TDBSumListProducer* GWalking = nullptr;
+
+// Under the verification switch: the totals Path left against the same totals taken the plain way over the rows
+// shown; a difference ends the program.
+void VerifyTotals(TDBSumListProducer* L, const char* Path) {
+  TDataSet* DS = L->DataSet();
+  if (!Verifying() || !L->Active() || L->ExternalRecalc() || !DS || !DS->Active() || DS->State() != dsBrowse) return;
+  TDBSumCollection* Sums = L->SumCollection();
+  const Integer N = Sums->Count();
+  auto SumField = [&](TDBSum* S) { return S->FieldName().isEmpty() ? nullptr : DS->FindField(S->FieldName()); };
+  auto* MT = dynamic_cast<IMemTableEh*>(DS);
+  // Per sum: the rows, the values that are not Null, and their total; an in-memory table adds the values first
+  // and scales the sum (so its sums may differ from the per-row scaled ones by a unit of the last place), the
+  // running path scales each value.
+  struct TPlain {
+    Int64 Rows = 0, Values = 0, Scaled = 0;
+    long double Sum = 0;
+    bool Numeric = true;
+  };
+  std::vector<TPlain> P(static_cast<size_t>(N));
+  auto ReadRow = [&] {
+    for (Integer I = 0; I < N; ++I) {
+      TPlain& A = P[size_t(I)];
+      ++A.Rows;
+      TField* F = SumField(Sums->Items(I));
+      if (!F || F->IsNull()) continue;
+      ++A.Values;
+      switch (F->DataType()) {
+        case ftSmallint: case ftInteger: case ftWord: case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd:
+        case ftLargeint: case ftAutoInc: case ftShortint: case ftByte: case ftLongWord: case ftSingle:
+        case ftExtended: {
+          const long double X = (long double)F->AsFloat();
+          A.Sum += X;
+          A.Scaled += Nearest(X * Unit);
+          break;
+        }
+        default: A.Numeric = false;
+      }
+    }
+  };
+  if (MT) {
+    const Integer Rows = MT->InstantReadRowCount();
+    for (Integer R = 0; R < Rows; ++R) {
+      MT->InstantReadEnter(R);
+      auto Leave = ScopeGuard([&] { MT->InstantReadLeave(); });
+      ReadRow();
+    }
+  } else {
+    // The walk comes back to the record it left; the data set's scroll handlers (the producer's own and the one
+    // it took over) hear nothing of it.
+    const TBookmark Kept = DS->IsEmpty() ? TBookmark() : DS->GetBookmark();
+    DS->DisableControls();
+    GWalking = L;
+    auto Back = ScopeGuard([&] {
+      if (!Kept.isEmpty() && DS->BookmarkValid(Kept)) DS->GotoBookmark(Kept);
+      GWalking = nullptr;
+      DS->EnableControls();
+    });
+    for (DS->First(); !DS->Eof(); DS->Next()) ReadRow();
+  }
+  for (Integer I = 0; I < N; ++I) {
+    TDBSum* S = Sums->Items(I);
+    if (!S->TakesPart()) continue;
+    const TPlain& A = P[size_t(I)];
+    // The in-memory table's sum: the values added, then scaled.
+    const Int64 Total = MT ? Nearest(A.Sum * Unit) : A.Scaled;
+    const Int64 Slack = MT ? 1 : 0;
+    Int64 Want = 0;
+    bool Counted = true;
+    switch (S->GroupOperation()) {
+      case goSum: Want = Total; Counted = A.Numeric; break;
+      case goCount: Want = (S->FieldName().isEmpty() ? A.Rows : A.Values) * Unit; break;
+      case goAvg:
+        Counted = A.Numeric;
+        Want = A.Values == 0 ? 0 : Nearest(MT ? A.Sum * Unit / A.Values : (long double)Total / A.Values);
+        if (Counted && (S->FNotNullRecordCount != A.Values || std::abs(S->FSumValueAsSum - Total) > Slack))
+          VerifyFailed(Path, "the average of " + S->FieldName() + " keeps " + QString::number(S->FSumValueAsSum) +
+                                 " over " + QString::number(S->FNotNullRecordCount) + " values, the rows shown hold " +
+                                 QString::number(Total) + " over " + QString::number(A.Values));
+        break;
+    }
+    const Int64 Slop = S->GroupOperation() == goCount ? 0 : Slack;
+    if (Counted && std::abs(S->SumValue - Want) > Slop)
+      VerifyFailed(Path, "sum " + QString::number(I) + " (" + GetEnumName(TypeInfo<TGroupOperation>(), S->GroupOperation()) +
+                             (S->FieldName().isEmpty() ? String() : " of " + S->FieldName()) + ") is " +
+                             QString::number(S->SumValue) + ", the " + QString::number(A.Rows) +
+                             " rows shown make " + QString::number(Want) + " (units of 1/10000)");
+  }
 }
 }  // namespace
 
@@ -352,10 +444,9 @@ void TDBSumListProducer::DataSetAfterInsert(TDataSet* DataSet) {
     for (Integer I = 0; I < FSumCollection->Count(); ++I) {
       TDBSum* S = FSumCollection->Items(I);
       if (!S->TakesPart()) continue;
+      // A new record is in no total until it is posted, whatever values it was given as it was made.
       S->VarValue = Null();
       S->Value = 0;
-      if (S->GroupOperation() == goCount && !S->FieldName().isEmpty())
-        S->Value = IsNullField(SumField(S)) ? 0 : Unit;
     }
     if (FVirtualRecords && !FDataSet->IsSequenced()) {
       const TBookmark B = FDataSet->GetBookmark();
@@ -428,11 +519,13 @@ void TDBSumListProducer::DataSetAfterPost(TDataSet* DataSet) {
       FTryedInsert = false;
     }
     DoSumListChanged();
+    VerifyTotals(this, "TDBSumListProducer::DataSetAfterPost");
   }
   if (OldAfterPost) OldAfterPost(DataSet);
 }
 
 void TDBSumListProducer::DataSetAfterScroll(TDataSet* DataSet) {
+  if (GWalking == this) return;
   if (OldAfterScroll) OldAfterScroll(DataSet);
   if (!FActive || FChanging || !FDataSet) return;
   if (FDataSet->Filtered()) {
@@ -485,6 +578,7 @@ void TDBSumListProducer::DataSetAfterDelete(TDataSet* DataSet) {
         }
       }
       DoSumListChanged();
+      VerifyTotals(this, "TDBSumListProducer::DataSetAfterDelete");
     }
   }
   if (OldAfterDelete) OldAfterDelete(DataSet);
@@ -616,6 +710,7 @@ void TDBSumListProducer::RecalcAllForIntMemTable() {
   }
   if (OnAfterRecalcAll) OnAfterRecalcAll(FOwner);
   DoSumListChanged();
+  VerifyTotals(this, "TDBSumListProducer::RecalcAllForIntMemTable");
 }
 
 PUBLISHED_BEGIN(TDBSum)

@@ -662,6 +662,34 @@ TEST(AxisGridPieces, BarDefaultsAndAssignedValues) {
   EXPECT_EQ(FieldValueToIntegerDefEh(nullptr, 7), 7);
 }
 
+// A bar copied from another takes the other's drop-down box settings along (a bar's copy is how columns move
+// between grids and layouts).
+TEST(AxisGridPieces, CopiedBarTakesTheDropDownBoxSettings) {
+  TComponent Owner(nullptr);
+  TTestAxisGrid Grid(&Owner);
+  TAxisBarEh* From = Grid.AxisBars()->Add();
+  TAxisBarEh* To = Grid.AxisBars()->Add();
+  TColumnDropDownBoxEh* B = From->DropDownBox();
+  B->SetAlign(daRight);
+  B->SetRows(12);
+  B->SetWidth(333);
+  using TFlag = std::pair<bool (TColumnDropDownBoxEh::*)() const, void (TColumnDropDownBoxEh::*)(bool)>;
+  const std::pair<const char*, TFlag> Flags[] = {
+      {"AutoDrop", {&TColumnDropDownBoxEh::AutoDrop, &TColumnDropDownBoxEh::SetAutoDrop}},
+      {"AutoFitColWidths", {&TColumnDropDownBoxEh::AutoFitColWidths, &TColumnDropDownBoxEh::SetAutoFitColWidths}},
+      {"Sizable", {&TColumnDropDownBoxEh::Sizable, &TColumnDropDownBoxEh::SetSizable}},
+      {"ShowTitles", {&TColumnDropDownBoxEh::ShowTitles, &TColumnDropDownBoxEh::SetShowTitles}},
+      {"UseMultiTitle", {&TColumnDropDownBoxEh::UseMultiTitle, &TColumnDropDownBoxEh::SetUseMultiTitle}},
+  };
+  for (const auto& [Name, F] : Flags) (B->*F.second)(!(To->DropDownBox()->*F.first)());
+  To->Assign(From);
+  TColumnDropDownBoxEh* C = To->DropDownBox();
+  EXPECT_EQ(C->Align(), daRight);
+  EXPECT_EQ(C->Rows(), 12);
+  EXPECT_EQ(C->Width(), 333);
+  for (const auto& [Name, F] : Flags) EXPECT_EQ((C->*F.first)(), (B->*F.first)()) << Name;
+}
+
 TEST(AxisGridPieces, BorderExtendedDrawFollowsItsSettings) {
   TComponent Owner(nullptr);
   TTestAxisGrid Grid(&Owner);
@@ -992,6 +1020,26 @@ TEST_F(AxisGridScreenTest, PictureCellShowsItsEditButtonsBesideTheCurrentCell) {
   EXPECT_EQ(Clicks, 1);
   Grid->SetSelectedIndex(0);
   EXPECT_FALSE(Grid->EditButtonsBoxVisible());
+}
+
+// With its edit button always shown, a bar's visible extra edit buttons stand in every row's cell, its hidden
+// ones in none.
+TEST_F(AxisGridScreenTest, AlwaysShownEditButtonsStandInEveryRowsCell) {
+  TAxisBarEh* Name = Grid->FindFieldColumn("NAME");
+  Name->SetAlwaysShowEditButton(true);
+  TEditButtonEh* Shown = Name->EditButtons()->Add();
+  Shown->SetVisible(true);
+  Shown->SetStyle(ebsEllipsisEh);
+  TEditButtonEh* Hidden = Name->EditButtons()->Add();
+  Hidden->SetVisible(false);
+  Grid->Invalidate();
+  Png("always_shown_edit_buttons");
+  for (Integer Row = 1; Row <= 4; ++Row) {
+    TInCellPlaceBoxEh* Cell = Grid->GetCellPlaceBox(Name->Index(), Row);
+    ASSERT_TRUE(Cell) << Row;
+    EXPECT_TRUE(Cell->FindChildBoxByControl(Shown)) << Row;
+    EXPECT_FALSE(Cell->FindChildBoxByControl(Hidden)) << Row;
+  }
 }
 
 TEST_F(AxisGridScreenTest, TitleCaptionFollowsTheFieldUntilAssigned) {

@@ -216,7 +216,7 @@ TEST(ButtonGlyph, TrianglesGrowWithTheButton) {
     Integer Size;
     Integer Width;
   };
-  for (const Case K : {Case{11, 3}, Case{12, 5}, Case{16, 7}, Case{19, 9}}) {
+  for (const Case K : {Case{11, 3}, Case{12, 5}, Case{15, 5}, Case{16, 7}, Case{18, 7}, Case{19, 9}}) {
     Surface S(K.Size, K.Size);
     toolctrls_detail::DrawButtonGlyph(S.C(), bcsAltDropDownEh, TRect(0, 0, K.Size, K.Size), true, false, false, false,
                                       true, false, false);

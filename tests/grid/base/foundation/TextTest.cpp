@@ -396,6 +396,12 @@ TEST(Drawing, TreeElements) {
   EXPECT_GT(S.CountColour(Sign, 27, 34, 10, 11), 3);  // horizontal stroke
   EXPECT_GT(S.CountColour(Sign, 30, 31, 7, 14), 3);   // vertical stroke of the plus
   EXPECT_EQ(S.CountColour(Line, 30, 31, 0, 5), 0);    // no connector up for code 9
+  // The classic style draws the sign in a box, the plain one without.
+  EXPECT_EQ(S.CountColour(Line, 26, 35, 6, 7), 9);  // the box's top edge
+  Surface Plain(20, 20);
+  DrawTreeElementEh(Plain.C(), TRect(0, 0, 20, 20), 9, tvgsDefaultEh, true, false, 1, 1, false);
+  EXPECT_GT(Plain.CountColour(Sign, 7, 14, 10, 11), 3);
+  EXPECT_EQ(Plain.CountColour(Line, 0, 20, 0, 20), 0);
 }
 
 TEST(Drawing, ImagesAreZoomedOrClippedAndTheCallersBitmapLives) {

@@ -453,6 +453,76 @@ TEST(DataGridImageLists, IndicatorAndClassicSortMarkerComeFromTheLists) {
   DS->Cancel();
 }
 
+// A grid of two integer columns over three records, shown; Setup adds to the options.
+TShownGrid ShowTwoColumnGrid(TComponent* Owner, TTestDataSet*& DS, const std::function<void(TDBGridEh*)>& Setup) {
+  DS = new TTestDataSet(Owner);
+  DS->FieldDefs()->Add("A", ftInteger);
+  DS->FieldDefs()->Add("B", ftInteger);
+  for (Integer I = 1; I <= 3; ++I) DS->AddRow({I, I * 10});
+  DS->Open();
+  return ShowGridOver(Owner, DS, Bounds(0, 0, 300, 140), [&](TDBGridEh* G) {
+    G->SetBorderStyle(bsNone);
+    G->SetOptions(TDBGridOptions{dgTitles, dgColLines, dgRowLines});
+    for (const char* F : {"A", "B"}) {
+      TColumnEh* C = G->Columns()->Add();
+      C->SetFieldName(F);
+      C->SetWidth(100);
+    }
+    Setup(G);
+  });
+}
+
+QImage GridPicture(TTestDriver& Driver, TDBGridEh* G, const char* Name) {
+  G->Invalidate();
+  Driver.ProcessEvents(20);
+  const String File = QDir::temp().filePath(QString("kez_data_grid_%1.png").arg(Name));
+  EXPECT_TRUE(Driver.SavePng(G, File));
+  return QImage(File).convertToFormat(QImage::Format_RGB32);
+}
+
+// The data area's lines take their own colours: the column lines the vertical one, the row lines the horizontal.
+TEST(DataGridLines, DataLinesTakeTheirOwnColours) {
+  TTestDriver Driver(60);
+  TComponent Owner(nullptr);
+  TTestDataSet* DS = nullptr;
+  const TShownGrid S = ShowTwoColumnGrid(&Owner, DS, [](TDBGridEh* G) {
+    G->GridLineParams()->SetDataVertColor(clRed);
+    G->GridLineParams()->SetDataHorzColor(clBlue);
+  });
+  TDBGridEh* G = S.Grid;
+  const QImage Img = GridPicture(Driver, G, "line_colours");
+  const TRect Cell = G->CellRect(0, G->TopDataOffset() + 1, false);
+  auto Count = [&](const TRect& R, TColor C) {
+    Integer N = 0;
+    for (Integer Y = R.Top; Y < R.Bottom; ++Y)
+      for (Integer X = R.Left; X < R.Right; ++X) N += Img.pixelColor(X, Y) == Rgb(C) ? 1 : 0;
+    return N;
+  };
+  // Beside the cell's right edge a red column of its height; below its bottom edge a blue row of its width.
+  EXPECT_GE(Count(TRect(Cell.Right - 1, Cell.Top + 2, Cell.Right + 2, Cell.Bottom - 2), clRed), Cell.Height() - 4);
+  EXPECT_GE(Count(TRect(Cell.Left + 2, Cell.Bottom - 1, Cell.Right - 2, Cell.Bottom + 2), clBlue), Cell.Width() - 4);
+}
+
+// Row highlighting lights the current row's other cells and no other row's.
+TEST(DataGridRowHighlight, OnlyTheCurrentRowIsLit) {
+  TTestDriver Driver(60);
+  TComponent Owner(nullptr);
+  TTestDataSet* DS = nullptr;
+  const TShownGrid S = ShowTwoColumnGrid(
+      &Owner, DS, [](TDBGridEh* G) { G->SetOptionsEh(G->OptionsEh() + TDBGridEhOptions{dghRowHighlight}); });
+  TDBGridEh* G = S.Grid;
+  DS->SetRecNo(2);
+  const QImage Img = GridPicture(Driver, G, "row_highlight");
+  // Column B (the current column is A) at the left of each row, clear of the right-aligned numbers.
+  auto Spot = [&](Integer DataRow) {
+    const TRect R = G->CellRect(1, G->TopDataOffset() + DataRow, false);
+    return Img.pixelColor(R.Left + 3, R.Top + 3);
+  };
+  EXPECT_EQ(Spot(0), Rgb(G->Color()));
+  EXPECT_EQ(Spot(2), Rgb(G->Color()));
+  EXPECT_NE(Spot(1), Rgb(G->Color()));
+}
+
 // Where both scroll bars meet, the corner square between them is the face colour right up to the window's edge:
 // the bars are panels inside the grid, so the corner panel itself joins the frame to the bars.
 TEST(DataGridScrollBars, SizeGripCornerIsFaceColouredUpToTheFrame) {

@@ -215,6 +215,22 @@ TEST_F(InplaceEditTest, PickListOpensAcceptsCancelsAndShowsOnlyKeyedItems) {
   Key(VK_ESCAPE);
 }
 
+// With "next value on double click" a double click in the cell editor steps a pick-list cell to the next item,
+// which is what the record stores.
+TEST_F(InplaceEditTest, DoubleClickInTheEditorStepsToTheNextListItem) {
+  TColumnEh* Kind = Grid->Columns()->Items(4);
+  Kind->PickList()->SetText("Болт\nГайка\nШайба");
+  Kind->SetDblClickNextVal(true);
+  EditColumn(4);
+  ASSERT_EQ(Editor()->Text(), "Болт");
+  TControl* Core = Editor()->EditCoreControl();
+  Driver->DblClickAt(Core, TPoint(4, Core->Height() / 2));
+  Driver->ProcessEvents(5);
+  EXPECT_EQ(Editor()->Text(), "Гайка");
+  Key(VK_DOWN);
+  EXPECT_EQ(Sql("select kind from ie_part where id = 1"), "Гайка");
+}
+
 TEST_F(InplaceEditTest, LookupCompletesTypedTextAndTheDataListWritesTheKey) {
   EditColumn(5);
   ASSERT_EQ(Editor()->EditStyle(), esLookupDataList);
