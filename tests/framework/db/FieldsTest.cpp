@@ -327,3 +327,28 @@ TEST_F(FieldsTest, NativeBuffersKeepThePlatformLayouts) {
   const TValueBuffer Short(2, '\0');
   EXPECT_TRUE(ErrorOf([&] { F("l")->SetData(&Short); }).startsWith("EDatabaseError: Size mismatch for field 'l'"));
 }
+
+// A memo or blob field made beforehand reads its size from the definition when the data set opens, as the
+// field made by the data set does.
+TEST(PersistentFields, BlobsTakeTheSizeOfTheirDefinition) {
+  for (bool Persistent : {false, true}) {
+    SCOPED_TRACE(Persistent ? "persistent fields" : "default fields");
+    TTestDataSet DS(nullptr);
+    DS.FieldDefs()->Add("m", ftMemo, 100);
+    DS.FieldDefs()->Add("bl", ftBlob, 16);
+    if (Persistent) {
+      TField* M = new TMemoField(&DS);
+      M->SetFieldName("m");
+      M->SetDataSet(&DS);
+      TField* B = new TBlobField(&DS);
+      B->SetFieldName("bl");
+      B->SetDataSet(&DS);
+    }
+    DS.AddRow({String("текст"), Null()});
+    DS.Open();
+    EXPECT_EQ(DS.DefaultFields(), !Persistent);
+    EXPECT_EQ(DS.FieldByName("m")->Size(), 100);
+    EXPECT_EQ(DS.FieldByName("bl")->Size(), 16);
+    EXPECT_EQ(DS.FieldByName("m")->AsString(), "текст");
+  }
+}
