@@ -6,7 +6,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
 
 #include "framework/graphics/Graphics.h"
 #include "tests/framework/graphics/GraphicsTestUtil.h"
@@ -73,6 +79,80 @@ TEST(Canvas, ShapesCoverThePlatformsPixels) {
   EXPECT_EQ(PixelAt(b.get(), 9, 9), Black);
   EXPECT_EQ(PixelAt(b.get(), 5, 5), Red);
   EXPECT_EQ(PixelAt(b.get(), 10, 10), White);
+}
+
+// Flood fills of small pictures of a few colours against a fill written here: the pixels reached from the start
+// through their four neighbours (those of the colour given, or all but the border colour) take the brush, whatever
+// colours the brush and the start have (a border fill used to go round for ever).
+TEST(Canvas, FloodFillAgainstReference) {
+  const TColor Colours[] = {clWhite, clBlack, clRed, clBlue};
+  constexpr int W = 9, H = 7;
+  std::mt19937 Rng(7901);
+  auto Pick = [&](int N) { return std::uniform_int_distribution<int>(0, N - 1)(Rng); };
+  // A fill that never ends fails the test here instead of at the test's time limit.
+  std::atomic<bool> Done{false};
+  std::thread Watchdog([&] {
+    for (int I = 0; I < 1200 && !Done; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!Done) {
+      std::fprintf(stderr, "Canvas.FloodFillAgainstReference: a fill did not end within 60 s\n");
+      std::_Exit(1);
+    }
+  });
+  for (int Round = 0; Round < 1500; ++Round) {
+    int Pic[H][W];
+    auto b = WhiteBitmap(W, H);
+    TCanvas* c = b->Canvas();
+    // Few colours, mostly two, so that regions are large and wind around each other.
+    const int Used = 2 + Pick(2);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        Pic[y][x] = Pick(Used);
+        c->Brush()->SetColor(Colours[Pic[y][x]]);
+        c->FillRect(TRect(x, y, x + 1, y + 1));
+      }
+    const int X = Pick(W), Y = Pick(H), Given = Pick(Used), Brush = Pick(4);
+    const TFillStyle Style = Pick(2) ? fsSurface : fsBorder;
+    int Want[H][W];
+    std::copy(&Pic[0][0], &Pic[0][0] + W * H, &Want[0][0]);
+    auto Inside = [&](int x, int y) { return Style == fsSurface ? Pic[y][x] == Given : Pic[y][x] != Given; };
+    if (Inside(X, Y)) {
+      bool Seen[H][W] = {};
+      std::vector<std::pair<int, int>> Todo{{X, Y}};
+      Seen[Y][X] = true;
+      while (!Todo.empty()) {
+        const auto [x, y] = Todo.back();
+        Todo.pop_back();
+        Want[y][x] = Brush;
+        const int Dx[] = {1, -1, 0, 0}, Dy[] = {0, 0, 1, -1};
+        for (int K = 0; K < 4; ++K) {
+          const int Nx = x + Dx[K], Ny = y + Dy[K];
+          if (Nx >= 0 && Nx < W && Ny >= 0 && Ny < H && !Seen[Ny][Nx] && Inside(Nx, Ny)) {
+            Seen[Ny][Nx] = true;
+            Todo.push_back({Nx, Ny});
+          }
+        }
+      }
+    }
+    c->Brush()->SetColor(Colours[Brush]);
+    c->FloodFill(X, Y, Colours[Given], Style);
+    String Got, Expected;
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const QRgb P = PixelAt(b.get(), x, y);
+        int Found = -1;
+        for (int K = 0; K < 4; ++K)
+          if (P == (ColorToQColor(Colours[K]).rgb() | 0xFF000000)) Found = K;
+        Got += QChar(Found < 0 ? '?' : '0' + Found);
+        Expected += QChar('0' + Want[y][x]);
+      }
+      Got += '/';
+      Expected += '/';
+    }
+    ASSERT_EQ(Got, Expected) << "round " << Round << ": from (" << X << "," << Y << ") colour " << Given
+                             << (Style == fsSurface ? " surface" : " border") << ", brush " << Brush;
+  }
+  Done = true;
+  Watchdog.join();
 }
 
 TEST(Canvas, XorDrawingTwiceRestoresThePixels) {
