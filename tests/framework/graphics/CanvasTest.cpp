@@ -155,6 +155,29 @@ TEST(Canvas, FloodFillAgainstReference) {
   Watchdog.join();
 }
 
+// A canvas locked by one thread (as often as it likes) is closed to the others until it unlocks as often.
+TEST(Canvas, LockKeepsOtherThreadsOutUntilTheLastUnlock) {
+  auto b = WhiteBitmap(4, 4);
+  TCanvas* c = b->Canvas();
+  auto OtherThreadGetsIn = [&] {
+    bool Got = false;
+    std::thread T([&] {
+      Got = c->TryLock();
+      if (Got) c->Unlock();
+    });
+    T.join();
+    return Got;
+  };
+  EXPECT_TRUE(OtherThreadGetsIn());
+  c->Lock();
+  c->Lock();
+  EXPECT_FALSE(OtherThreadGetsIn());
+  c->Unlock();
+  EXPECT_FALSE(OtherThreadGetsIn());
+  c->Unlock();
+  EXPECT_TRUE(OtherThreadGetsIn());
+}
+
 TEST(Canvas, XorDrawingTwiceRestoresThePixels) {
   auto b = WhiteBitmap(60, 40);
   TCanvas* c = b->Canvas();

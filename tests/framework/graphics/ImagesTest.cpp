@@ -192,6 +192,35 @@ TEST(Bitmap, TransparentDrawingLeavesOutTheTransparentColour) {
   EXPECT_EQ(src->TransparentMode(), tmFixed);
 }
 
+// A 32-bit bitmap whose alpha counts is drawn blended by it; with its alpha ignored it covers what is below.
+TEST(Bitmap, AlphaOfA32BitBitmapBlendsUnlessIgnored) {
+  struct TCase {
+    TAlphaFormat Alpha;
+    QRgb Expected;
+  } cases[] = {{afDefined, qRgb(255, 127, 127)}, {afIgnored, qRgb(255, 0, 0)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Alpha));
+    TBitmap src;
+    src.SetPixelFormat(pf32bit);
+    src.SetSize(4, 4);
+    for (Integer y = 0; y < 4; ++y) {
+      auto* row = static_cast<uchar*>(src.ScanLine(y));
+      for (int x = 0; x < 4; ++x) {
+        const uchar bgra[] = {0, 0, 255, 128};  // red at half opacity
+        std::copy(bgra, bgra + 4, row + 4 * x);
+      }
+    }
+    src.SetAlphaFormat(c.Alpha);
+    auto dst = WhiteBitmap(8, 8);
+    dst->Canvas()->Draw(2, 2, &src);
+    const QRgb got = PixelAt(dst.get(), 3, 3);
+    EXPECT_NEAR(qRed(got), qRed(c.Expected), 2);
+    EXPECT_NEAR(qGreen(got), qGreen(c.Expected), 2);
+    EXPECT_NEAR(qBlue(got), qBlue(c.Expected), 2);
+    EXPECT_EQ(PixelAt(dst.get(), 1, 1), qRgb(255, 255, 255));
+  }
+}
+
 TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
   auto good = Quarters(pf24bit);
   const QByteArray valid = SaveBytes(good.get());
