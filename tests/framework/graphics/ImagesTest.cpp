@@ -8,6 +8,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>  // before jpeglib.h
+#include <jpeglib.h>
+#include <jerror.h>
 #include <zlib.h>
 
 #include "framework/graphics/Graphics.h"
@@ -311,6 +314,45 @@ TEST(Jpeg, BadDataRaisesInvalidGraphic) {
     if (rng.bounded(3) == 0) b.truncate(int(rng.bounded(b.size())));
     const std::string r = LoadResult<TJPEGImage>(b);
     EXPECT_TRUE(r.empty() || r == "EInvalidGraphic") << r;
+  }
+}
+
+// A picture of up to 2^26 pixels is read (here at an eighth of its size); one row more is refused as too big
+// before anything is decoded. Only the header tells the size: the scan data is a small picture's.
+TEST(Jpeg, PicturesUpToTheSizeLimitAreRead) {
+  TJPEGImage small;
+  small.FromImage(Gradient(16, 16, false));
+  const QByteArray data = SaveBytes(&small);
+  const qsizetype sof = data.indexOf(QByteArray("\xFF\xC0", 2));
+  ASSERT_GT(sof, 0);
+  auto Sized = [&](int W, int H) {
+    QByteArray d = data;
+    d[sof + 5] = char(H >> 8);
+    d[sof + 6] = char(H & 0xFF);
+    d[sof + 7] = char(W >> 8);
+    d[sof + 8] = char(W & 0xFF);
+    return d;
+  };
+  struct TCase {
+    int W, H;
+    bool TooBig;
+  } cases[] = {{8192, 8192, false}, {16384, 4096, false}, {8192, 8193, true}, {65535, 1025, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+    TJPEGImage j;
+    j.SetScale(jsEighth);
+    TBytesStream s(Sized(c.W, c.H));
+    String error;
+    try {
+      j.LoadFromStream(&s);
+    } catch (const EInvalidGraphic& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.TooBig ? QStringLiteral("JPEG error #%1").arg(JERR_IMAGE_TOO_BIG) : String());
+    if (error.isEmpty()) {
+      EXPECT_EQ(j.Width(), c.W / 8);
+      EXPECT_EQ(j.Height(), c.H / 8);
+    }
   }
 }
 
