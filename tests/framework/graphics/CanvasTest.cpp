@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/Metafile.h"
 #include "tests/framework/graphics/GraphicsTestUtil.h"
 
 using namespace graphics_test;
@@ -176,6 +177,49 @@ TEST(Canvas, LockKeepsOtherThreadsOutUntilTheLastUnlock) {
   EXPECT_FALSE(OtherThreadGetsIn());
   c->Unlock();
   EXPECT_TRUE(OtherThreadGetsIn());
+}
+
+// Pens and brushes chosen while a metafile records come back when it plays: a clear pen or brush (the stock
+// objects of the file) after drawn ones, and drawn ones again after them. Played and drawn directly, the pictures
+// are the same.
+TEST(Canvas, MetafilePlaysTheClearAndDrawnPensAndBrushesChosen) {
+  auto Scene = [](TCanvas* C) {
+    C->Pen()->SetColor(clRed);
+    C->Pen()->SetWidth(3);
+    C->Brush()->SetColor(clYellow);
+    C->Rectangle(5, 5, 45, 45);
+    C->Pen()->SetStyle(psClear);
+    C->Brush()->SetColor(clBlue);
+    C->Rectangle(55, 5, 95, 45);
+    C->Pen()->SetStyle(psSolid);
+    C->Pen()->SetColor(clGreen);
+    C->Brush()->SetStyle(bsClear);
+    C->Rectangle(5, 55, 45, 95);
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clRed);
+    C->Rectangle(55, 55, 95, 95);
+  };
+  TMetafile M;
+  M.SetWidth(100);
+  M.SetHeight(100);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    Scene(&C);
+  }
+  auto b = WhiteBitmap(100, 100);
+  Scene(b->Canvas());
+  auto p = WhiteBitmap(100, 100);
+  p->Canvas()->StretchDraw(TRect(0, 0, 100, 100), &M);
+  const QImage Direct = b->Image().convertToFormat(QImage::Format_RGB32);
+  const QImage Played = p->Image().convertToFormat(QImage::Format_RGB32);
+  int Differ = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) Differ += (Direct.pixel(x, y) & 0xFFFFFF) != (Played.pixel(x, y) & 0xFFFFFF);
+  EXPECT_LT(Differ, 20);
+  EXPECT_EQ(PixelAt(p.get(), 75, 25), qRgb(0, 0, 255));   // filled, no frame
+  EXPECT_EQ(PixelAt(p.get(), 56, 6), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(p.get(), 25, 75), qRgb(255, 255, 255));  // framed, not filled
+  EXPECT_EQ(PixelAt(p.get(), 5, 75), qRgb(0, 128, 0));
 }
 
 TEST(Canvas, XorDrawingTwiceRestoresThePixels) {

@@ -307,6 +307,14 @@ TEST(Jpeg, BadDataRaisesInvalidGraphic) {
   } catch (const EInvalidGraphic& e) {
     EXPECT_TRUE(e.Message().startsWith(QStringLiteral("JPEG error #"))) << e.Message().toStdString();
   }
+  // The shortest JPEG, its start and end markers alone, is one: it is refused for holding no picture.
+  try {
+    TBytesStream s(QByteArray("\xFF\xD8\xFF\xD9", 4));
+    j.LoadFromStream(&s);
+    FAIL();
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("JPEG error #%1").arg(JERR_NO_IMAGE));
+  }
   QRandomGenerator rng(7);
   for (int round = 0; round < 150; ++round) {
     QByteArray b = valid;
