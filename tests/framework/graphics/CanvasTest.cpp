@@ -198,6 +198,12 @@ TEST(Canvas, MetafilePlaysTheClearAndDrawnPensAndBrushesChosen) {
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(clRed);
     C->Rectangle(55, 55, 95, 95);
+    // A clip region chosen outright keeps the fill after it within the region.
+    HRGN Region = CreateRectRgn(60, 60, 70, 70);
+    SelectClipRgn(C->Handle(), Region);
+    DeleteObject(Region);
+    C->Brush()->SetColor(clBlack);
+    C->FillRect(TRect(0, 0, 100, 100));
   };
   TMetafile M;
   M.SetWidth(100);
@@ -220,6 +226,8 @@ TEST(Canvas, MetafilePlaysTheClearAndDrawnPensAndBrushesChosen) {
   EXPECT_EQ(PixelAt(p.get(), 56, 6), qRgb(0, 0, 255));
   EXPECT_EQ(PixelAt(p.get(), 25, 75), qRgb(255, 255, 255));  // framed, not filled
   EXPECT_EQ(PixelAt(p.get(), 5, 75), qRgb(0, 128, 0));
+  EXPECT_EQ(PixelAt(p.get(), 65, 65), qRgb(0, 0, 0));
+  EXPECT_EQ(PixelAt(p.get(), 50, 50), qRgb(255, 255, 255));
 }
 
 TEST(Canvas, XorDrawingTwiceRestoresThePixels) {
