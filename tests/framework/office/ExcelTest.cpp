@@ -84,6 +84,9 @@ TEST(Excel, AutomationNamesFormatCells) {
   const OleVariant sheet = app.OlePropertyGet(QStringLiteral("WorkSheets"), {1});
   // Column before row in the helper's calls, row first in Cells: Cells(7, 3) is C7.
   Put(sheet, 7, 3, QStringLiteral("C7"));
+  const OleVariant c7 = sheet.OlePropertyGet(QStringLiteral("Cells"), {7, 3});
+  EXPECT_EQ(c7.OlePropertyGet(QStringLiteral("Row")).Value().AsInteger(), 7);
+  EXPECT_EQ(c7.OlePropertyGet(QStringLiteral("Column")).Value().AsInteger(), 3);
   const OleVariant a1 = sheet.OlePropertyGet(QStringLiteral("Cells"), {1, 1});
   a1.OlePropertySet(QStringLiteral("NumberFormat"), {QStringLiteral("@")});
   a1.OlePropertySet(QStringLiteral("Value"), {QStringLiteral("00123")});
