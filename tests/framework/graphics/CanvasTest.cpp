@@ -445,6 +445,23 @@ TEST(Canvas, BlockTransfersAndCopies) {
   // SRCCOPY copies, stretching when the sizes differ.
   EXPECT_TRUE(StretchBlt(d, 0, 0, 40, 40, s, 0, 0, 20, 20, SRCCOPY));
   EXPECT_EQ(InkBounds(dst->Image()), TRect(0, 0, 20, 40));
+  // A source of negative width or height mirrors the picture that way.
+  auto corner = WhiteBitmap(20, 20);
+  corner->Canvas()->Brush()->SetColor(clRed);
+  corner->Canvas()->FillRect(TRect(0, 0, 10, 5));
+  struct TMirror {
+    Integer XSrc, YSrc, WSrc, HSrc;
+    TRect Red;
+  } mirrors[] = {{0, 0, 20, 20, TRect(0, 0, 10, 5)},
+                 {20, 0, -20, 20, TRect(10, 0, 20, 5)},
+                 {0, 20, 20, -20, TRect(0, 15, 10, 20)},
+                 {20, 20, -20, -20, TRect(10, 15, 20, 20)}};
+  for (const TMirror& m : mirrors) {
+    auto out = WhiteBitmap(20, 20);
+    EXPECT_TRUE(StretchBlt(out->Canvas()->Handle(), 0, 0, 20, 20, corner->Canvas()->Handle(), m.XSrc, m.YSrc, m.WSrc,
+                           m.HSrc, SRCCOPY));
+    EXPECT_EQ(InkBounds(out->Image()), m.Red) << m.WSrc << " x " << m.HSrc;
+  }
   // SRCINVERT twice restores; SRCAND keeps only what both have.
   const QImage before = dst->Image().copy();
   BitBlt(d, 0, 0, 20, 20, s, 0, 0, SRCINVERT);
