@@ -230,6 +230,28 @@ TEST(Canvas, MetafilePlaysTheClearAndDrawnPensAndBrushesChosen) {
   EXPECT_EQ(PixelAt(p.get(), 50, 50), qRgb(255, 255, 255));
 }
 
+// The size grip: diagonal stripes from its corner, a light one after two shadowed ones and a gap, the first light
+// one two pixels from the corner; the right-to-left grip leans the other way.
+TEST(Canvas, SizeGripStripes) {
+  for (UINT Kind : {UINT(DFCS_SCROLLSIZEGRIP), UINT(DFCS_SCROLLSIZEGRIPRIGHT)}) {
+    auto b = WhiteBitmap(16, 16);
+    TRect r(0, 0, 16, 16);
+    DrawFrameControl(b->Canvas()->Handle(), &r, DFC_SCROLL, Kind);
+    const QRgb Light = ColorToQColor(clBtnHighlight).rgb() | 0xFF000000;
+    const QRgb Shadow = ColorToQColor(clBtnShadow).rgb() | 0xFF000000;
+    const QRgb Face = ColorToQColor(clBtnFace).rgb() | 0xFF000000;
+    String Got, Want;
+    for (int k = 0; k < 16; ++k) {
+      // The middle of the stripe k pixels from the corner.
+      const int t = k / 2, x = Kind == DFCS_SCROLLSIZEGRIP ? 15 - k + t : k - t, y = 15 - t;
+      const QRgb P = PixelAt(b.get(), x, y);
+      Got += P == Light ? 'L' : P == Shadow ? 'S' : P == Face ? '-' : '?';
+      Want += "SSL-"[k % 4];
+    }
+    EXPECT_EQ(Got, Want) << (Kind == DFCS_SCROLLSIZEGRIP ? "grip" : "right-to-left grip");
+  }
+}
+
 TEST(Canvas, XorDrawingTwiceRestoresThePixels) {
   auto b = WhiteBitmap(60, 40);
   TCanvas* c = b->Canvas();
