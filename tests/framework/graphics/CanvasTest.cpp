@@ -252,6 +252,21 @@ TEST(Canvas, SizeGripStripes) {
   }
 }
 
+// The close button's cross: both of its strokes, each through two opposite quarters of the button.
+TEST(Canvas, CloseButtonGlyphIsACross) {
+  auto b = WhiteBitmap(32, 32);
+  TRect r(0, 0, 32, 32);
+  DrawFrameControl(b->Canvas()->Handle(), &r, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+  const QRgb Glyph = ColorToQColor(clBtnText).rgb() & 0xFFFFFF;
+  // Pixels of the glyph's colour in each quarter around the centre.
+  int Quarter[2][2] = {};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (y != 16 && x != 16 && (b->Image().pixel(x, y) & 0xFFFFFF) == Glyph) ++Quarter[y > 16][x > 16];
+  for (int qy = 0; qy < 2; ++qy)
+    for (int qx = 0; qx < 2; ++qx) EXPECT_GT(Quarter[qy][qx], 3) << "quarter " << qy << qx;
+}
+
 TEST(Canvas, XorDrawingTwiceRestoresThePixels) {
   auto b = WhiteBitmap(60, 40);
   TCanvas* c = b->Canvas();
