@@ -921,26 +921,35 @@ void TCanvas::FloodFill(Integer X, Integer Y, TColor Color, TFillStyle FillStyle
     const QRgb c = img->pixel(x, y) & 0xFFFFFF;
     return FillStyle == fsSurface ? c == target : c != target;
   };
-  if (!matches(start.x(), start.y()) || (fill & 0xFFFFFF) == (img->pixel(start) & 0xFFFFFF)) return;
+  // A surface fill in the brush's own colour changes nothing.
+  if (!matches(start.x(), start.y()) || (FillStyle == fsSurface && (fill & 0xFFFFFF) == target)) return;
   ReleasePainter();
+  // Filled pixels are marked apart from their colour: those of a border fill go on matching once they take
+  // the brush, and the scan would come back to them for ever.
+  std::vector<bool> filled(size_t(bounds.width()) * size_t(bounds.height()));
+  auto at = [&](int x, int y) {
+    return size_t(y - bounds.top()) * size_t(bounds.width()) + size_t(x - bounds.left());
+  };
+  auto open = [&](int x, int y) { return !filled[at(x, y)] && matches(x, y); };
   std::vector<QPoint> stack{start};
   while (!stack.empty()) {
     QPoint pt = stack.back();
     stack.pop_back();
     int x1 = pt.x();
     const int y = pt.y();
-    if (!matches(x1, y)) continue;
-    while (x1 > bounds.left() && matches(x1 - 1, y)) --x1;
+    if (!open(x1, y)) continue;
+    while (x1 > bounds.left() && open(x1 - 1, y)) --x1;
     bool above = false, below = false;
-    for (int x = x1; x <= bounds.right() && matches(x, y); ++x) {
+    for (int x = x1; x <= bounds.right() && open(x, y); ++x) {
       img->setPixel(x, y, fill);
+      filled[at(x, y)] = true;
       if (y > bounds.top()) {
-        const bool m = matches(x, y - 1);
+        const bool m = open(x, y - 1);
         if (m && !above) stack.push_back(QPoint(x, y - 1));
         above = m;
       }
       if (y < bounds.bottom()) {
-        const bool m = matches(x, y + 1);
+        const bool m = open(x, y + 1);
         if (m && !below) stack.push_back(QPoint(x, y + 1));
         below = m;
       }

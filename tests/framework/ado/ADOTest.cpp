@@ -1,5 +1,6 @@
 // ADO components against the test database: connecting and its errors, column types, parameters bound as
 // data, literals, transactions, commands, the table's write-back, sorting and re-querying.
+#include <QCoreApplication>
 #include <QDate>
 #include <QRegularExpression>
 #include <cstring>
@@ -58,6 +59,49 @@ TEST(ADOConnect, FailuresRaiseTheDriversMessageAndStayClosed) {
   }
   TADOConnection Empty(nullptr);
   EXPECT_EQ(MessageOf<EADOError>([&] { Empty.Open(); }), String(": Missing ConnectionString"));
+}
+
+// A session the server ended is opened again before the next statement. When the server refuses that (here its
+// database takes no connections for a while), the connection stays lost and says so, and the statement after the
+// refusal opens it again once the server lets it in.
+TEST(ADOConnect, ALostSessionIsOpenedAgainAfterARefusedReopen) {
+  REQUIRE_TEST_DB();
+  const String Db = QStringLiteral("kez_lost_session_%1").arg(QCoreApplication::applicationPid());
+  TADOConnection Su(nullptr);
+  Su.SetLoginPrompt(false);
+  Su.SetConnectionString(adotest::SuperUserConnectionString());
+  Su.Open();
+  adotest::Exec(&Su, {"drop database if exists " + Db, "create database " + Db});
+  struct TDrop {
+    TADOConnection& Su;
+    String Db;
+    ~TDrop() {
+      try {
+        adotest::Exec(&Su, {"alter database " + Db + " allow_connections true",
+                            "drop database if exists " + Db + " with (force)"});
+      } catch (const Exception& E) {
+        ADD_FAILURE() << E.Message().toStdString();
+      }
+    }
+  } Drop{Su, Db};
+
+  TADOConnection Conn(nullptr);
+  Conn.SetLoginPrompt(false);
+  Conn.SetConnectionTimeout(5);
+  Conn.SetConnectionString(adotest::SuperUserConnectionString(Db));
+  Conn.Open();
+  auto Answer = [&] { return Conn.Execute(QStringLiteral("select 42"))->Value(0, 0).AsInteger(); };
+  ASSERT_EQ(Answer(), 42);
+  adotest::Exec(&Su, {"alter database " + Db + " allow_connections false",
+                      "select pg_terminate_backend(pid) from pg_stat_activity where datname = '" + Db + "'"});
+  // The statements meet the ended session, then the refused reopen.
+  for (int I = 0; I < 2; ++I) EXPECT_THROW(Answer(), EOleException) << I;
+  EXPECT_TRUE(Conn.SessionLost());
+  EXPECT_TRUE(Conn.Connected());
+  adotest::Exec(&Su, {"alter database " + Db + " allow_connections true"});
+  EXPECT_EQ(Answer(), 42);
+  EXPECT_FALSE(Conn.SessionLost());
+  Conn.Close();
 }
 
 TEST(ADOConnect, OnLoginSuppliesTheAccountAndLayoutsConnectAfterLoading) {

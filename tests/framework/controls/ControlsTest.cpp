@@ -316,6 +316,26 @@ TEST_F(ControlsTest, AlignmentFollowsThePlatformOrderAndAnchorsFollowTheParent) 
   EXPECT_EQ(lr->Width(), 50);
 }
 
+// A bar moved from one side to another keeps its thickness: a top bar 30 high turned to the left is 30 wide.
+TEST_F(ControlsTest, ABarMovedToAnotherSideKeepsItsThickness) {
+  auto* bar = Add<TTestPanel>(Form, Bounds(0, 0, 10, 30));
+  bar->SetAlign(alTop);
+  const Integer w = Form->ClientWidth(), h = Form->ClientHeight();
+  ASSERT_GT(w, 100);
+  ASSERT_GT(h, 100);
+  struct TCase {
+    TAlign Align;
+    TRect Expected;
+  } cases[] = {
+      {alLeft, TRect(0, 0, 30, h)},   {alRight, TRect(w - 30, 0, w, h)}, {alBottom, TRect(0, h - 30, w, h)},
+      {alTop, TRect(0, 0, w, 30)},    {alRight, TRect(w - 30, 0, w, h)}, {alTop, TRect(0, 0, w, 30)},
+  };
+  for (const auto& c : cases) {
+    bar->SetAlign(c.Align);
+    EXPECT_EQ(bar->BoundsRect(), c.Expected) << "align " << int(c.Align);
+  }
+}
+
 // A windowed child freed while parented leaves the tab list with it; tab order goes on over the others.
 TEST_F(ControlsTest, AFreedWindowedChildLeavesItsParentsTabList) {
   TEdit* A = Add<TEdit>(Form, TRect(10, 10, 110, 30), "A");

@@ -150,3 +150,52 @@ TEST_F(CalcLookupTest, FreedLookupDataSetIsForgotten) {
   EXPECT_EQ(Customer->LookupDataSet(), nullptr);
   EXPECT_EQ(ErrorOf([&] { Orders->Open(); }), "Lookup information for field 'customer' is incomplete");
 }
+
+// A lookup by two key fields reads the same values with the cache as without it: a key pair matches only
+// when both of its parts do.
+TEST(CalcLookupByTwoKeys, CachedAndUncachedReadTheSame) {
+  TComponent Owner(nullptr);
+  auto* Prices = new TTestDataSet(&Owner);
+  Prices->SetName("Prices");
+  Prices->FieldDefs()->Add("kind", ftWideString, 10);
+  Prices->FieldDefs()->Add("size", ftInteger);
+  Prices->FieldDefs()->Add("price", ftFloat);
+  Prices->AddRow({String("болт"), 8, 1.5});
+  Prices->AddRow({String("болт"), 10, 2.25});
+  Prices->AddRow({String("гайка"), 8, 0.5});
+  Prices->Open();
+
+  auto* Items = new TTestDataSet(&Owner);
+  Items->SetName("Items");
+  for (const char* Name : {"kind", "size"}) {
+    TField* F = std::string(Name) == "kind" ? static_cast<TField*>(new TWideStringField(&Owner))
+                                            : static_cast<TField*>(new TIntegerField(&Owner));
+    F->SetFieldName(Name);
+    F->SetDataSet(Items);
+  }
+  auto* Price = new TFloatField(&Owner);
+  Price->SetFieldName("price");
+  Price->SetFieldKind(fkLookup);
+  Price->SetLookupDataSet(Prices);
+  Price->SetKeyFields("kind;size");
+  Price->SetLookupKeyFields("kind;size");
+  Price->SetLookupResultField("price");
+  Price->SetDataSet(Items);
+  Items->AddRow({String("болт"), 10});
+  Items->AddRow({String("гайка"), 8});
+  Items->AddRow({String("гайка"), 10});  // each part is somebody's key, the pair is nobody's
+  Items->AddRow({String("болт"), 8});
+
+  auto Read = [&] {
+    String S;
+    for (Items->First(); !Items->Eof(); Items->Next()) S += (Price->IsNull() ? "-" : Price->AsString()) + ";";
+    return S;
+  };
+  for (bool Cached : {false, true}) {
+    SCOPED_TRACE(Cached ? "cached" : "looked up");
+    Items->Close();
+    Price->SetLookupCache(Cached);
+    Items->Open();
+    EXPECT_EQ(Read(), String::fromUtf8("2,25;0,5;-;1,5;"));
+  }
+}

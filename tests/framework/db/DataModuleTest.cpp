@@ -80,6 +80,10 @@ TEST(DataModule, ReadsFieldsSourcesAndEventsThenOpens) {
 
   // Streamed Active opened the data set after its fields were read.
   EXPECT_TRUE(M->workers->Active());
+  // Loading is over for the data set and its fields: what they do only outside loading (a changed command
+  // text read for its parameters, changed definitions told) works again.
+  EXPECT_FALSE(M->workers->ComponentState().Contains(csLoading));
+  EXPECT_FALSE(M->workersid->ComponentState().Contains(csLoading));
   EXPECT_FALSE(M->workers->DefaultFields());
   ASSERT_EQ(M->workers->FieldCount(), 3);
   EXPECT_EQ(M->workers->Fields()->Fields(0), M->workersid);

@@ -89,6 +89,15 @@ TEST_F(FieldsTest, TextInputConvertsOrNamesTheProblem) {
        "EDatabaseError: 3000000000 is not a valid value for field 'i'. The allowed range is -2147483648 to 2147483647"},
       {"s", "40000", "EDatabaseError: 40000 is not a valid value for field 's'. The allowed range is -32768 to 32767"},
       {"w", "-1", "EDatabaseError: -1 is not a valid value for field 'w'. The allowed range is 0 to 65535"},
+      // each end of a type's range is a value of it
+      {"i", "-2147483648", "-2147483648"},
+      {"i", "2147483647", "2147483647"},
+      {"s", "-32768", "-32768"},
+      {"s", "32767", "32767"},
+      {"s", "-32769", "EDatabaseError: -32769 is not a valid value for field 's'. The allowed range is -32768 to 32767"},
+      {"w", "0", "0"},
+      {"w", "65535", "65535"},
+      {"w", "65536", "EDatabaseError: 65536 is not a valid value for field 'w'. The allowed range is 0 to 65535"},
       {"l", "9000000000", "9000000000"},
       {"f", "12,5", "12,5"},
       {"f", "12.5", "EDatabaseError: '12.5' is not a valid floating point value for field 'f'"},
@@ -142,6 +151,12 @@ TEST_F(FieldsTest, TypedAccessConvertsAndChecksRanges) {
   I->SetMaxValue(10);
   EXPECT_EQ(ErrorOf([&] { I->SetAsInteger(11); }),
             "EDatabaseError: 11 is not a valid value for field 'i'. The allowed range is 1 to 10");
+  EXPECT_EQ(ErrorOf([&] { I->SetAsInteger(0); }),
+            "EDatabaseError: 0 is not a valid value for field 'i'. The allowed range is 1 to 10");
+  for (Integer Edge : {1, 10}) {
+    I->SetAsInteger(Edge);
+    EXPECT_EQ(I->AsInteger(), Edge);
+  }
   auto* Fl = static_cast<TFloatField*>(F("f"));
   Fl->SetMinValue(0.5);
   Fl->SetMaxValue(2.5);
@@ -326,4 +341,29 @@ TEST_F(FieldsTest, NativeBuffersKeepThePlatformLayouts) {
 
   const TValueBuffer Short(2, '\0');
   EXPECT_TRUE(ErrorOf([&] { F("l")->SetData(&Short); }).startsWith("EDatabaseError: Size mismatch for field 'l'"));
+}
+
+// A memo or blob field made beforehand reads its size from the definition when the data set opens, as the
+// field made by the data set does.
+TEST(PersistentFields, BlobsTakeTheSizeOfTheirDefinition) {
+  for (bool Persistent : {false, true}) {
+    SCOPED_TRACE(Persistent ? "persistent fields" : "default fields");
+    TTestDataSet DS(nullptr);
+    DS.FieldDefs()->Add("m", ftMemo, 100);
+    DS.FieldDefs()->Add("bl", ftBlob, 16);
+    if (Persistent) {
+      TField* M = new TMemoField(&DS);
+      M->SetFieldName("m");
+      M->SetDataSet(&DS);
+      TField* B = new TBlobField(&DS);
+      B->SetFieldName("bl");
+      B->SetDataSet(&DS);
+    }
+    DS.AddRow({String("текст"), Null()});
+    DS.Open();
+    EXPECT_EQ(DS.DefaultFields(), !Persistent);
+    EXPECT_EQ(DS.FieldByName("m")->Size(), 100);
+    EXPECT_EQ(DS.FieldByName("bl")->Size(), 16);
+    EXPECT_EQ(DS.FieldByName("m")->AsString(), "текст");
+  }
 }

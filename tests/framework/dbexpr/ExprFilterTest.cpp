@@ -1,4 +1,7 @@
 // Filter texts evaluated against the fixture's records.
+#include <random>
+#include <string>
+
 #include "tests/framework/dbexpr/ExprFixture.h"
 
 using namespace exprtest;
@@ -189,6 +192,41 @@ TEST(ExprFilter, LikeMatcher) {
     EXPECT_EQ(ExprLikeMatch(String::fromUtf8(C.Text), String::fromUtf8(C.Pattern), C.CaseInsensitive, C.Star,
                             C.UnderscoreLiteral),
               C.Expected);
+  }
+}
+
+// The whole-pattern reference: may the text from T on match the pattern from P on (plain recursion over
+// short texts).
+bool LikeReference(const std::u16string& T, size_t Ti, const std::u16string& P, size_t Pi, bool Star,
+                   bool UnderscoreLiteral) {
+  if (Pi == P.size()) return Ti == T.size();
+  const char16_t C = P[Pi];
+  if (C == u'%' || (Star && C == u'*'))
+    return LikeReference(T, Ti, P, Pi + 1, Star, UnderscoreLiteral) ||
+           (Ti < T.size() && LikeReference(T, Ti + 1, P, Pi, Star, UnderscoreLiteral));
+  if (Ti == T.size()) return false;
+  const bool Same = (C == u'_' && !UnderscoreLiteral) || C == T[Ti];
+  return Same && LikeReference(T, Ti + 1, P, Pi + 1, Star, UnderscoreLiteral);
+}
+
+TEST(ExprFilter, LikeMatcherAgainstReference) {
+  // Short texts and patterns over a few letters, so that every wildcard meets repeats of what it must skip.
+  std::mt19937 Rng(7901);
+  const std::u16string TextLetters = u"abж";
+  const std::u16string PatternLetters = u"abж%_*";
+  auto Draw = [&](const std::u16string& From, int MaxLen) {
+    std::u16string S(std::uniform_int_distribution<int>(0, MaxLen)(Rng), u' ');
+    for (char16_t& C : S) C = From[std::uniform_int_distribution<size_t>(0, From.size() - 1)(Rng)];
+    return S;
+  };
+  for (int I = 0; I < 20000; ++I) {
+    const std::u16string T = Draw(TextLetters, 7), P = Draw(PatternLetters, 6);
+    const bool Star = I % 2, UnderscoreLiteral = I % 3 == 0;
+    const bool Expected = LikeReference(T, 0, P, 0, Star, UnderscoreLiteral);
+    const String Text = String::fromStdU16String(T), Pattern = String::fromStdU16String(P);
+    ASSERT_EQ(ExprLikeMatch(Text, Pattern, false, Star, UnderscoreLiteral), Expected)
+        << "'" << Text.toStdString() << "' LIKE '" << Pattern.toStdString() << "'" << (Star ? " (* too)" : "")
+        << (UnderscoreLiteral ? " (_ literal)" : "");
   }
 }
 

@@ -6,9 +6,16 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
 
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/Metafile.h"
 #include "tests/framework/graphics/GraphicsTestUtil.h"
 
 using namespace graphics_test;
@@ -73,6 +80,191 @@ TEST(Canvas, ShapesCoverThePlatformsPixels) {
   EXPECT_EQ(PixelAt(b.get(), 9, 9), Black);
   EXPECT_EQ(PixelAt(b.get(), 5, 5), Red);
   EXPECT_EQ(PixelAt(b.get(), 10, 10), White);
+}
+
+// Flood fills of small pictures of a few colours against a fill written here: the pixels reached from the start
+// through their four neighbours (those of the colour given, or all but the border colour) take the brush, whatever
+// colours the brush and the start have (a border fill used to go round for ever).
+TEST(Canvas, FloodFillAgainstReference) {
+  const TColor Colours[] = {clWhite, clBlack, clRed, clBlue};
+  constexpr int W = 9, H = 7;
+  std::mt19937 Rng(7901);
+  auto Pick = [&](int N) { return std::uniform_int_distribution<int>(0, N - 1)(Rng); };
+  // A fill that never ends fails the test here instead of at the test's time limit.
+  std::atomic<bool> Done{false};
+  std::thread Watchdog([&] {
+    for (int I = 0; I < 1200 && !Done; ++I) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!Done) {
+      std::fprintf(stderr, "Canvas.FloodFillAgainstReference: a fill did not end within 60 s\n");
+      std::_Exit(1);
+    }
+  });
+  for (int Round = 0; Round < 1500; ++Round) {
+    int Pic[H][W];
+    auto b = WhiteBitmap(W, H);
+    TCanvas* c = b->Canvas();
+    // Few colours, mostly two, so that regions are large and wind around each other.
+    const int Used = 2 + Pick(2);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        Pic[y][x] = Pick(Used);
+        c->Brush()->SetColor(Colours[Pic[y][x]]);
+        c->FillRect(TRect(x, y, x + 1, y + 1));
+      }
+    const int X = Pick(W), Y = Pick(H), Given = Pick(Used), Brush = Pick(4);
+    const TFillStyle Style = Pick(2) ? fsSurface : fsBorder;
+    int Want[H][W];
+    std::copy(&Pic[0][0], &Pic[0][0] + W * H, &Want[0][0]);
+    auto Inside = [&](int x, int y) { return Style == fsSurface ? Pic[y][x] == Given : Pic[y][x] != Given; };
+    if (Inside(X, Y)) {
+      bool Seen[H][W] = {};
+      std::vector<std::pair<int, int>> Todo{{X, Y}};
+      Seen[Y][X] = true;
+      while (!Todo.empty()) {
+        const auto [x, y] = Todo.back();
+        Todo.pop_back();
+        Want[y][x] = Brush;
+        const int Dx[] = {1, -1, 0, 0}, Dy[] = {0, 0, 1, -1};
+        for (int K = 0; K < 4; ++K) {
+          const int Nx = x + Dx[K], Ny = y + Dy[K];
+          if (Nx >= 0 && Nx < W && Ny >= 0 && Ny < H && !Seen[Ny][Nx] && Inside(Nx, Ny)) {
+            Seen[Ny][Nx] = true;
+            Todo.push_back({Nx, Ny});
+          }
+        }
+      }
+    }
+    c->Brush()->SetColor(Colours[Brush]);
+    c->FloodFill(X, Y, Colours[Given], Style);
+    String Got, Expected;
+    for (int y = 0; y < H; ++y) {
+      for (int x = 0; x < W; ++x) {
+        const QRgb P = PixelAt(b.get(), x, y);
+        int Found = -1;
+        for (int K = 0; K < 4; ++K)
+          if (P == (ColorToQColor(Colours[K]).rgb() | 0xFF000000)) Found = K;
+        Got += QChar(Found < 0 ? '?' : '0' + Found);
+        Expected += QChar('0' + Want[y][x]);
+      }
+      Got += '/';
+      Expected += '/';
+    }
+    ASSERT_EQ(Got, Expected) << "round " << Round << ": from (" << X << "," << Y << ") colour " << Given
+                             << (Style == fsSurface ? " surface" : " border") << ", brush " << Brush;
+  }
+  Done = true;
+  Watchdog.join();
+}
+
+// A canvas locked by one thread (as often as it likes) is closed to the others until it unlocks as often.
+TEST(Canvas, LockKeepsOtherThreadsOutUntilTheLastUnlock) {
+  auto b = WhiteBitmap(4, 4);
+  TCanvas* c = b->Canvas();
+  auto OtherThreadGetsIn = [&] {
+    bool Got = false;
+    std::thread T([&] {
+      Got = c->TryLock();
+      if (Got) c->Unlock();
+    });
+    T.join();
+    return Got;
+  };
+  EXPECT_TRUE(OtherThreadGetsIn());
+  c->Lock();
+  c->Lock();
+  EXPECT_FALSE(OtherThreadGetsIn());
+  c->Unlock();
+  EXPECT_FALSE(OtherThreadGetsIn());
+  c->Unlock();
+  EXPECT_TRUE(OtherThreadGetsIn());
+}
+
+// Pens and brushes chosen while a metafile records come back when it plays: a clear pen or brush (the stock
+// objects of the file) after drawn ones, and drawn ones again after them. Played and drawn directly, the pictures
+// are the same.
+TEST(Canvas, MetafilePlaysTheClearAndDrawnPensAndBrushesChosen) {
+  auto Scene = [](TCanvas* C) {
+    C->Pen()->SetColor(clRed);
+    C->Pen()->SetWidth(3);
+    C->Brush()->SetColor(clYellow);
+    C->Rectangle(5, 5, 45, 45);
+    C->Pen()->SetStyle(psClear);
+    C->Brush()->SetColor(clBlue);
+    C->Rectangle(55, 5, 95, 45);
+    C->Pen()->SetStyle(psSolid);
+    C->Pen()->SetColor(clGreen);
+    C->Brush()->SetStyle(bsClear);
+    C->Rectangle(5, 55, 45, 95);
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clRed);
+    C->Rectangle(55, 55, 95, 95);
+    // A clip region chosen outright keeps the fill after it within the region.
+    HRGN Region = CreateRectRgn(60, 60, 70, 70);
+    SelectClipRgn(C->Handle(), Region);
+    DeleteObject(Region);
+    C->Brush()->SetColor(clBlack);
+    C->FillRect(TRect(0, 0, 100, 100));
+  };
+  TMetafile M;
+  M.SetWidth(100);
+  M.SetHeight(100);
+  {
+    TMetafileCanvas C(&M, nullptr);
+    Scene(&C);
+  }
+  auto b = WhiteBitmap(100, 100);
+  Scene(b->Canvas());
+  auto p = WhiteBitmap(100, 100);
+  p->Canvas()->StretchDraw(TRect(0, 0, 100, 100), &M);
+  const QImage Direct = b->Image().convertToFormat(QImage::Format_RGB32);
+  const QImage Played = p->Image().convertToFormat(QImage::Format_RGB32);
+  int Differ = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 100; ++x) Differ += (Direct.pixel(x, y) & 0xFFFFFF) != (Played.pixel(x, y) & 0xFFFFFF);
+  EXPECT_LT(Differ, 20);
+  EXPECT_EQ(PixelAt(p.get(), 75, 25), qRgb(0, 0, 255));   // filled, no frame
+  EXPECT_EQ(PixelAt(p.get(), 56, 6), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(p.get(), 25, 75), qRgb(255, 255, 255));  // framed, not filled
+  EXPECT_EQ(PixelAt(p.get(), 5, 75), qRgb(0, 128, 0));
+  EXPECT_EQ(PixelAt(p.get(), 65, 65), qRgb(0, 0, 0));
+  EXPECT_EQ(PixelAt(p.get(), 50, 50), qRgb(255, 255, 255));
+}
+
+// The size grip: diagonal stripes from its corner, a light one after two shadowed ones and a gap, the first light
+// one two pixels from the corner; the right-to-left grip leans the other way.
+TEST(Canvas, SizeGripStripes) {
+  for (UINT Kind : {UINT(DFCS_SCROLLSIZEGRIP), UINT(DFCS_SCROLLSIZEGRIPRIGHT)}) {
+    auto b = WhiteBitmap(16, 16);
+    TRect r(0, 0, 16, 16);
+    DrawFrameControl(b->Canvas()->Handle(), &r, DFC_SCROLL, Kind);
+    const QRgb Light = ColorToQColor(clBtnHighlight).rgb() | 0xFF000000;
+    const QRgb Shadow = ColorToQColor(clBtnShadow).rgb() | 0xFF000000;
+    const QRgb Face = ColorToQColor(clBtnFace).rgb() | 0xFF000000;
+    String Got, Want;
+    for (int k = 0; k < 16; ++k) {
+      // The middle of the stripe k pixels from the corner.
+      const int t = k / 2, x = Kind == DFCS_SCROLLSIZEGRIP ? 15 - k + t : k - t, y = 15 - t;
+      const QRgb P = PixelAt(b.get(), x, y);
+      Got += P == Light ? 'L' : P == Shadow ? 'S' : P == Face ? '-' : '?';
+      Want += "SSL-"[k % 4];
+    }
+    EXPECT_EQ(Got, Want) << (Kind == DFCS_SCROLLSIZEGRIP ? "grip" : "right-to-left grip");
+  }
+}
+
+// The close button's cross: both of its strokes, each through two opposite quarters of the button.
+TEST(Canvas, CloseButtonGlyphIsACross) {
+  auto b = WhiteBitmap(32, 32);
+  TRect r(0, 0, 32, 32);
+  DrawFrameControl(b->Canvas()->Handle(), &r, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+  const QRgb Glyph = ColorToQColor(clBtnText).rgb() & 0xFFFFFF;
+  // Pixels of the glyph's colour in each quarter around the centre.
+  int Quarter[2][2] = {};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (y != 16 && x != 16 && (b->Image().pixel(x, y) & 0xFFFFFF) == Glyph) ++Quarter[y > 16][x > 16];
+  for (int qy = 0; qy < 2; ++qy)
+    for (int qx = 0; qx < 2; ++qx) EXPECT_GT(Quarter[qy][qx], 3) << "quarter " << qy << qx;
 }
 
 TEST(Canvas, XorDrawingTwiceRestoresThePixels) {
@@ -290,6 +482,23 @@ TEST(Canvas, BlockTransfersAndCopies) {
   // SRCCOPY copies, stretching when the sizes differ.
   EXPECT_TRUE(StretchBlt(d, 0, 0, 40, 40, s, 0, 0, 20, 20, SRCCOPY));
   EXPECT_EQ(InkBounds(dst->Image()), TRect(0, 0, 20, 40));
+  // A source of negative width or height mirrors the picture that way.
+  auto corner = WhiteBitmap(20, 20);
+  corner->Canvas()->Brush()->SetColor(clRed);
+  corner->Canvas()->FillRect(TRect(0, 0, 10, 5));
+  struct TMirror {
+    Integer XSrc, YSrc, WSrc, HSrc;
+    TRect Red;
+  } mirrors[] = {{0, 0, 20, 20, TRect(0, 0, 10, 5)},
+                 {20, 0, -20, 20, TRect(10, 0, 20, 5)},
+                 {0, 20, 20, -20, TRect(0, 15, 10, 20)},
+                 {20, 20, -20, -20, TRect(10, 15, 20, 20)}};
+  for (const TMirror& m : mirrors) {
+    auto out = WhiteBitmap(20, 20);
+    EXPECT_TRUE(StretchBlt(out->Canvas()->Handle(), 0, 0, 20, 20, corner->Canvas()->Handle(), m.XSrc, m.YSrc, m.WSrc,
+                           m.HSrc, SRCCOPY));
+    EXPECT_EQ(InkBounds(out->Image()), m.Red) << m.WSrc << " x " << m.HSrc;
+  }
   // SRCINVERT twice restores; SRCAND keeps only what both have.
   const QImage before = dst->Image().copy();
   BitBlt(d, 0, 0, 20, 20, s, 0, 0, SRCINVERT);

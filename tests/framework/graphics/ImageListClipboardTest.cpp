@@ -53,6 +53,17 @@ TEST(ImageList, AddsStripsAndDrawsWithTransparency) {
   auto sel = WhiteBitmap(20, 20);
   list.Draw(sel->Canvas(), 0, 0, 0, dsSelected, itImage);
   EXPECT_NE(PixelAt(sel.get(), 8, 8), qRgb(255, 0, 0));
+  // Every opaque pixel takes the blend, the picture's edges as well as its inside.
+  for (TDrawingStyle Style : {dsSelected, dsFocus}) {
+    auto edge = WhiteBitmap(20, 20);
+    list.Draw(edge->Canvas(), 0, 0, 3, Style, itImage);
+    const QRgb Lime = qRgb(0, 255, 0);
+    for (int y : {0, 8, 15}) {
+      EXPECT_NE(PixelAt(edge.get(), 1, y), Lime) << int(Style);
+      EXPECT_EQ(PixelAt(edge.get(), 0, y), PixelAt(edge.get(), 1, y)) << int(Style) << " row " << y;
+      if (y != 8) EXPECT_EQ(PixelAt(edge.get(), 7, y), PixelAt(edge.get(), 1, y)) << int(Style) << " row " << y;
+    }
+  }
   auto none = WhiteBitmap(20, 20);
   list.Draw(none->Canvas(), 0, 0, 99);
   EXPECT_EQ(InkBounds(none->Image()), TRect());

@@ -8,6 +8,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>  // before jpeglib.h
+#include <jpeglib.h>
+#include <jerror.h>
 #include <zlib.h>
 
 #include "framework/graphics/Graphics.h"
@@ -192,6 +195,35 @@ TEST(Bitmap, TransparentDrawingLeavesOutTheTransparentColour) {
   EXPECT_EQ(src->TransparentMode(), tmFixed);
 }
 
+// A 32-bit bitmap whose alpha counts is drawn blended by it; with its alpha ignored it covers what is below.
+TEST(Bitmap, AlphaOfA32BitBitmapBlendsUnlessIgnored) {
+  struct TCase {
+    TAlphaFormat Alpha;
+    QRgb Expected;
+  } cases[] = {{afDefined, qRgb(255, 127, 127)}, {afIgnored, qRgb(255, 0, 0)}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(int(c.Alpha));
+    TBitmap src;
+    src.SetPixelFormat(pf32bit);
+    src.SetSize(4, 4);
+    for (Integer y = 0; y < 4; ++y) {
+      auto* row = static_cast<uchar*>(src.ScanLine(y));
+      for (int x = 0; x < 4; ++x) {
+        const uchar bgra[] = {0, 0, 255, 128};  // red at half opacity
+        std::copy(bgra, bgra + 4, row + 4 * x);
+      }
+    }
+    src.SetAlphaFormat(c.Alpha);
+    auto dst = WhiteBitmap(8, 8);
+    dst->Canvas()->Draw(2, 2, &src);
+    const QRgb got = PixelAt(dst.get(), 3, 3);
+    EXPECT_NEAR(qRed(got), qRed(c.Expected), 2);
+    EXPECT_NEAR(qGreen(got), qGreen(c.Expected), 2);
+    EXPECT_NEAR(qBlue(got), qBlue(c.Expected), 2);
+    EXPECT_EQ(PixelAt(dst.get(), 1, 1), qRgb(255, 255, 255));
+  }
+}
+
 TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
   auto good = Quarters(pf24bit);
   const QByteArray valid = SaveBytes(good.get());
@@ -275,6 +307,14 @@ TEST(Jpeg, BadDataRaisesInvalidGraphic) {
   } catch (const EInvalidGraphic& e) {
     EXPECT_TRUE(e.Message().startsWith(QStringLiteral("JPEG error #"))) << e.Message().toStdString();
   }
+  // The shortest JPEG, its start and end markers alone, is one: it is refused for holding no picture.
+  try {
+    TBytesStream s(QByteArray("\xFF\xD8\xFF\xD9", 4));
+    j.LoadFromStream(&s);
+    FAIL();
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("JPEG error #%1").arg(JERR_NO_IMAGE));
+  }
   QRandomGenerator rng(7);
   for (int round = 0; round < 150; ++round) {
     QByteArray b = valid;
@@ -282,6 +322,45 @@ TEST(Jpeg, BadDataRaisesInvalidGraphic) {
     if (rng.bounded(3) == 0) b.truncate(int(rng.bounded(b.size())));
     const std::string r = LoadResult<TJPEGImage>(b);
     EXPECT_TRUE(r.empty() || r == "EInvalidGraphic") << r;
+  }
+}
+
+// A picture of up to 2^26 pixels is read (here at an eighth of its size); one row more is refused as too big
+// before anything is decoded. Only the header tells the size: the scan data is a small picture's.
+TEST(Jpeg, PicturesUpToTheSizeLimitAreRead) {
+  TJPEGImage small;
+  small.FromImage(Gradient(16, 16, false));
+  const QByteArray data = SaveBytes(&small);
+  const qsizetype sof = data.indexOf(QByteArray("\xFF\xC0", 2));
+  ASSERT_GT(sof, 0);
+  auto Sized = [&](int W, int H) {
+    QByteArray d = data;
+    d[sof + 5] = char(H >> 8);
+    d[sof + 6] = char(H & 0xFF);
+    d[sof + 7] = char(W >> 8);
+    d[sof + 8] = char(W & 0xFF);
+    return d;
+  };
+  struct TCase {
+    int W, H;
+    bool TooBig;
+  } cases[] = {{8192, 8192, false}, {16384, 4096, false}, {8192, 8193, true}, {65535, 1025, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H));
+    TJPEGImage j;
+    j.SetScale(jsEighth);
+    TBytesStream s(Sized(c.W, c.H));
+    String error;
+    try {
+      j.LoadFromStream(&s);
+    } catch (const EInvalidGraphic& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.TooBig ? QStringLiteral("JPEG error #%1").arg(JERR_IMAGE_TOO_BIG) : String());
+    if (error.isEmpty()) {
+      EXPECT_EQ(j.Width(), c.W / 8);
+      EXPECT_EQ(j.Height(), c.H / 8);
+    }
   }
 }
 

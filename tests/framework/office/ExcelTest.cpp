@@ -84,6 +84,9 @@ TEST(Excel, AutomationNamesFormatCells) {
   const OleVariant sheet = app.OlePropertyGet(QStringLiteral("WorkSheets"), {1});
   // Column before row in the helper's calls, row first in Cells: Cells(7, 3) is C7.
   Put(sheet, 7, 3, QStringLiteral("C7"));
+  const OleVariant c7 = sheet.OlePropertyGet(QStringLiteral("Cells"), {7, 3});
+  EXPECT_EQ(c7.OlePropertyGet(QStringLiteral("Row")).Value().AsInteger(), 7);
+  EXPECT_EQ(c7.OlePropertyGet(QStringLiteral("Column")).Value().AsInteger(), 3);
   const OleVariant a1 = sheet.OlePropertyGet(QStringLiteral("Cells"), {1, 1});
   a1.OlePropertySet(QStringLiteral("NumberFormat"), {QStringLiteral("@")});
   a1.OlePropertySet(QStringLiteral("Value"), {QStringLiteral("00123")});
@@ -178,6 +181,10 @@ TEST(Excel, RefusedCallsRaise) {
   const OleVariant sheet = app.OlePropertyGet(QStringLiteral("WorkSheets"), {1});
   EXPECT_THROW(sheet.OlePropertyGet(QStringLiteral("Cells"), {0, 1}), EOleError);
   EXPECT_THROW(sheet.OlePropertyGet(QStringLiteral("Cells"), {1, 16385}), EOleError);
+  // Columns from the first to the sheet's last (XFD, 16384) are there; none beyond.
+  const OleVariant columns = sheet.OlePropertyGet(QStringLiteral("Columns"));
+  for (int col : {1, 16384}) EXPECT_NO_THROW(columns.OlePropertyGet(QStringLiteral("Item"), {col})) << col;
+  for (int col : {0, 16385}) EXPECT_THROW(columns.OlePropertyGet(QStringLiteral("Item"), {col}), EOleError) << col;
   EXPECT_THROW(sheet.OlePropertyGet(QStringLiteral("Cels"), {1, 1}), EOleError);
   EXPECT_THROW(Put(sheet, 1, 1, QString(40000, u'x')), Exception);
   EXPECT_THROW(app.OlePropertyGet(QStringLiteral("Workbooks")).OleProcedure(QStringLiteral("Open"), {QStringLiteral("x.xlsx")}),

@@ -99,6 +99,30 @@ TEST(PrintServer, PaperOrientationAndCopiesReachThePrinter) {
   }
 }
 
+// The printer's papers and their sizes, as a program asks the device for them: one size (width, length in tenths
+// of a millimetre) for each paper code, in the same order, A4 among them at its size.
+TEST(PrintServer, PapersAndTheirSizesComeInTheSameOrder) {
+  REQUIRE_PRINT_SERVER();
+  const String Queue = QString::fromLatin1(PrintServer::Queue);
+  const Integer N = DeviceCapabilities(Queue, String(), DC_PAPERS, nullptr, nullptr);
+  ASSERT_GT(N, 0);
+  ASSERT_EQ(DeviceCapabilities(Queue, String(), DC_PAPERSIZE, nullptr, nullptr), N);
+  std::vector<Word> Codes(size_t(N), 0);
+  std::vector<Integer> Sizes(size_t(2 * N), -1);
+  DeviceCapabilities(Queue, String(), DC_PAPERS, Codes.data(), nullptr);
+  DeviceCapabilities(Queue, String(), DC_PAPERSIZE, Sizes.data(), nullptr);
+  bool SawA4 = false;
+  for (size_t i = 0; i < Codes.size(); ++i) {
+    TPaperSizeInfo Paper;
+    if (!PaperSizeInfo(Codes[i], Paper)) continue;
+    SCOPED_TRACE(Paper.Name.toStdString());
+    EXPECT_NEAR(Sizes[2 * i], Paper.Width, 2);
+    EXPECT_NEAR(Sizes[2 * i + 1], Paper.Length, 2);
+    SawA4 = SawA4 || Codes[i] == DMPAPER_A4;
+  }
+  EXPECT_TRUE(SawA4);
+}
+
 // A printer that takes no jobs, one removed while the job is drawn: the job ends with the server's refusal in the
 // printer's name and nothing is printed; a stopped printer keeps the job and says so, and prints it once started; an
 // aborted job never reaches the printer. The printer object stays usable after each.

@@ -91,6 +91,8 @@ TEST(PublishedProperties, TypedAccessAndItsErrors) {
   EXPECT_EQ(c.Left(), 42);
   SetEnumProp(&c, "Align", "ALCLIENT");
   EXPECT_EQ(GetEnumProp(&c, "Align"), "alClient");
+  SetEnumProp(&c, "Align", "alNone");  // the first value of its type
+  EXPECT_EQ(GetEnumProp(&c, "Align"), "alNone");
   EXPECT_EQ(GetSetProp(&c, "Anchors", true), "[akLeft,akTop]");
   SetSetProp(&c, "Anchors", "[akRight, akBottom]");
   EXPECT_EQ(GetSetProp(&c, "Anchors"), "akRight,akBottom");

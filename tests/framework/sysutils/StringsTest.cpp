@@ -46,6 +46,16 @@ TEST(Strings, PositionsCountFromOne) {
   EXPECT_EQ(Copy("abcdef", 2, 3), "bcd");
   EXPECT_EQ(Copy("abc", 0, 2), "ab");
   EXPECT_EQ(Copy("abc", 5, 2), "");
+  // The last character is within reach of each, the one after it is not.
+  EXPECT_EQ(Copy("абв", 3, 1), "в");
+  EXPECT_EQ(Copy("abc", 3, 5), "c");
+  EXPECT_EQ(Copy("abc", 4, 1), "");
+  EXPECT_EQ(Pos("в", "абв", 3), 3);
+  String Cut = "абв";
+  Delete(Cut, 3, 1);
+  EXPECT_EQ(Cut, "аб");
+  Delete(Cut, 3, 1);
+  EXPECT_EQ(Cut, "аб");
   EXPECT_EQ(MidStr("abcdef", 5, 10), "ef");
   EXPECT_EQ(LeftStr("abc", 5), "abc");
   EXPECT_EQ(RightStr("abc", 2), "bc");

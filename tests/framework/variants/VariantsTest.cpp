@@ -352,6 +352,11 @@ TEST(VariantArray, BoundsElementTypeAndIndexing) {
   EXPECT_THROW(a.GetElement(0), EVariantBadIndexError);
   EXPECT_THROW(a.PutElement(4, 1), EVariantBadIndexError);
   EXPECT_THROW(VarArrayLowBound(a, 2), EVariantBadIndexError);
+  // Dimensions count from one up to the array's own: both bounds refuse the others.
+  for (Integer Dim : {0, 2, -1}) {
+    EXPECT_THROW(VarArrayLowBound(a, Dim), EVariantBadIndexError) << Dim;
+    EXPECT_THROW(VarArrayHighBound(a, Dim), EVariantBadIndexError) << Dim;
+  }
   EXPECT_THROW(VarArrayLowBound(Variant(1), 1), EVariantNotAnArrayError);
   EXPECT_THROW(Variant(1).GetElement(0), EVariantNotAnArrayError);
   EXPECT_EQ(VarArrayDimCount(Variant(1)), 0);
