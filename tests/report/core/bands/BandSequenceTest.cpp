@@ -55,6 +55,20 @@ struct TSmallReport {
   }
 };
 
+// A report's bands and their controls take the report's font while they keep their parent's.
+TEST(ReportBands, ControlsFollowTheReportsFont) {
+  TComponent Owner(nullptr);
+  auto* R = new TVadidOro(&Owner);
+  TQRBand* Band = R->CreateBand(rbTitle);
+  auto* Label = new TQRLabel(&Owner);
+  Label->SetParent(Band);
+  R->Font()->SetName(QStringLiteral("DejaVu Serif"));
+  R->Font()->SetSize(17);
+  EXPECT_EQ(Band->Font()->Name(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(Label->Font()->Name(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(Label->Font()->Size(), 17);
+}
+
 TEST(ReportBands, GroupsChangeAndFootersSeeTheLastRecordOfTheirGroup) {
   TSmallReport S({{"A", "x"}, {"A", "x"}, {"B", "x"}});
   S.Band(rbDetail, "D");
