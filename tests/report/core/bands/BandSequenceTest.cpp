@@ -81,6 +81,17 @@ TEST(ReportBands, GroupsChangeAndFootersSeeTheLastRecordOfTheirGroup) {
   EXPECT_EQ(FooterValues, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
 }
 
+// A group changes when its expression's value does, whatever its kind.
+TEST(ReportBands, GroupsChangeOnValuesOfEveryKind) {
+  for (const char* Expr : {"g1", "IF(g1 = 'A', 1, 2)", "IF(g1 = 'A', 1.5, 2.5)", "g1 = 'A'"}) {
+    SCOPED_TRACE(Expr);
+    TSmallReport S({{"A", "x"}, {"A", "x"}, {"B", "x"}});
+    S.Band(rbDetail, "D");
+    S.Group("H", Expr, "F");
+    EXPECT_EQ(S.Run(), QStringLiteral("H D D F H D F"));
+  }
+}
+
 TEST(ReportBands, OuterChangeRestartsInnerGroups) {
   TSmallReport S({{"RU", "X"}, {"BY", "X"}});
   S.Band(rbDetail, "D");
