@@ -264,11 +264,17 @@ void TQRPrinter::SetAvailablePages(Integer Value) {
   if (FClient && FClient->HandleAllocated()) PostMessage(FClient->Handle(), WM_USER + 1, WPARAM(Value), 0);
 }
 
+void TQRPrinter::ApplyPrinterSettings() {
+  // A standard paper the printer has goes to it with the document; otherwise the printer keeps its own.
+  if (FPaperSize != Default && FPaperSize != Custom) FSettings->SetPaperSize(FPaperSize);
+  FSettings->ApplySettings();
+}
+
 void TQRPrinter::BeginDoc() {
   FAvailablePages = 0;
   FCancelled = false;
   if (FDestination == qrdPrinter) {
-    FSettings->ApplySettings();
+    ApplyPrinterSettings();
     FLeftWaste = FSettings->LeftOffset();
     FTopWaste = FSettings->TopOffset();
   } else {
@@ -408,7 +414,7 @@ void TQRPrinter::Print() {
   });
   FPrinter->SetTitle(FTitle);
   if (FPrinter->Printing()) FPrinter->Abort();
-  FSettings->ApplySettings();
+  ApplyPrinterSettings();
   FPrinter->SetCopies(FCopies);
   FPrinter->SetOrientation(FOrientation);
   FPrinter->BeginDoc();

@@ -761,6 +761,8 @@ class TQRPrinter : public TPersistent {
   std::function<void(TQRExportFilter*)> OnExportToFilter;
 
  private:
+  // The printer's settings with the document's paper, sent to the printer.
+  void ApplyPrinterSettings();
   void OpenPage();
   void ClosePage(bool Keep);
   void AfterLoad();

@@ -106,6 +106,9 @@ TEST(ZuzRender, PageFramePositionsZoomAndLayers) {
   EXPECT_NE(ID, QStringLiteral("Lbl")) << "the left edge is not inside";
   D.GetControlFromPosition(700, 900, ID, Rec, Txt);
   EXPECT_TRUE(ID.isEmpty());
+  // Below the line, in the box only: the box, whichever place it has in the page's list.
+  D.GetControlFromPosition(200, 70, ID, Rec, Txt);
+  EXPECT_EQ(ID, QStringLiteral("Box"));
 
   // Zoom 200: twice the page, the text at twice its place.
   D.SetZoomFactor(200);

@@ -55,6 +55,20 @@ struct TSmallReport {
   }
 };
 
+// A report's bands and their controls take the report's font while they keep their parent's.
+TEST(ReportBands, ControlsFollowTheReportsFont) {
+  TComponent Owner(nullptr);
+  auto* R = new TVadidOro(&Owner);
+  TQRBand* Band = R->CreateBand(rbTitle);
+  auto* Label = new TQRLabel(&Owner);
+  Label->SetParent(Band);
+  R->Font()->SetName(QStringLiteral("DejaVu Serif"));
+  R->Font()->SetSize(17);
+  EXPECT_EQ(Band->Font()->Name(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(Label->Font()->Name(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(Label->Font()->Size(), 17);
+}
+
 TEST(ReportBands, GroupsChangeAndFootersSeeTheLastRecordOfTheirGroup) {
   TSmallReport S({{"A", "x"}, {"A", "x"}, {"B", "x"}});
   S.Band(rbDetail, "D");
@@ -65,6 +79,17 @@ TEST(ReportBands, GroupsChangeAndFootersSeeTheLastRecordOfTheirGroup) {
   };
   EXPECT_EQ(S.Run(), QStringLiteral("H D D F H D F"));
   EXPECT_EQ(FooterValues, QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+}
+
+// A group changes when its expression's value does, whatever its kind.
+TEST(ReportBands, GroupsChangeOnValuesOfEveryKind) {
+  for (const char* Expr : {"g1", "IF(g1 = 'A', 1, 2)", "IF(g1 = 'A', 1.5, 2.5)", "g1 = 'A'"}) {
+    SCOPED_TRACE(Expr);
+    TSmallReport S({{"A", "x"}, {"A", "x"}, {"B", "x"}});
+    S.Band(rbDetail, "D");
+    S.Group("H", Expr, "F");
+    EXPECT_EQ(S.Run(), QStringLiteral("H D D F H D F"));
+  }
 }
 
 TEST(ReportBands, OuterChangeRestartsInnerGroups) {

@@ -4,6 +4,7 @@
 // the printed sums, masks and page numbers are read back from the page metafiles.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,12 +15,15 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Metafile.h"
 #include "framework/printers/Printers.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/core/QRImage.h"
 #include "report/core/QRLabels.h"
+#include "report/core/QRProgress.h"
 #include "report/core/QRSearch.h"
 #include "report/core/VadidOro.h"
 #include "tests/common/PagePicture.h"
+#include "tests/common/PrintServer.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
@@ -372,6 +376,36 @@ TEST(ReportRun, PrintsAPageRangeToPdf) {
   EXPECT_TRUE(Text.contains(QStringLiteral("Город 2")));
 }
 
+// Printed straight to the printer, the printer's progress window follows the records in steps of 5 %.
+TEST(ReportRun, PrintsWithItsProgress) {
+  REQUIRE_TEST_DB();
+  TReportFixture F;
+  F.Build();
+  F.R->SetShowProgress(true);
+  // After record 51 the printer's progress is 50 records of 500, 10 %; after record 57, 11 %: still shown as 10.
+  std::vector<std::pair<Integer, String>> Shown;
+  auto* Detail = dynamic_cast<TQRCustomBand*>(F.IdText->Parent());
+  ASSERT_NE(Detail, nullptr);
+  Detail->AfterPrint = [&](TQRCustomBand*, bool) {
+    const Integer Id = F.Q->FieldByName(QStringLiteral("id"))->AsInteger();
+    if (Id != 51 && Id != 57 && Id != 251) return;
+    Application->ProcessMessages();
+    for (Integer I = 0; I < Screen->FormCount(); ++I)
+      if (auto* W = dynamic_cast<TQRProgressForm*>(Screen->Forms(I)))
+        Shown.emplace_back(W->Gauge->Position(), W->Info->Caption());
+  };
+  const QString Pdf = QDir::tempPath() + QStringLiteral("/kez-report-progress.pdf");
+  Printer()->SetFileName(Pdf);
+  F.R->Print();
+  Printer()->SetFileName(QString());
+  EXPECT_TRUE(QFile::exists(Pdf));
+  QFile::remove(Pdf);
+  const std::vector<std::pair<Integer, String>> Want{{10, QStringLiteral("10%  Completed")},
+                                                     {10, QStringLiteral("10%  Completed")},
+                                                     {50, QStringLiteral("50%  Completed")}};
+  EXPECT_EQ(Shown, Want);
+}
+
 }  // namespace
 
 // With preview links on, every page of the run has its list of printed items, entry n for page n, and a second
@@ -473,4 +507,45 @@ TEST(ReportRun, BackgroundPictureOnEveryPage) {
     const Integer X = Integer(M->Width() * 40.0 / 2100), Y = Integer(M->Height() * 500.0 / 2970);
     EXPECT_EQ(Bmp.Canvas()->Pixels(X, Y), clRed) << "page " << N;
   }
+}
+
+// Printed straight to the tests' PDF printer, a report on A5 across the sheet comes out on A5 sheets across, as
+// many as the run made. Last in this program: the printer list is the print server's until the test ends.
+TEST(ReportRun, PrintsStraightOnItsPaper) {
+  REQUIRE_TEST_DB();
+  const QByteArray OldServer = qgetenv("CUPS_SERVER");
+  const bool HadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
+  REQUIRE_PRINT_SERVER();
+  auto Restore = ScopeGuard([&] {
+    if (HadServer)
+      PrintServer::Use(OldServer);
+    else
+      qunsetenv("CUPS_SERVER");
+    Printer()->Refresh();
+  });
+  Printer()->Refresh();
+  const Integer Queue = Printer()->Printers()->IndexOf(QString::fromLatin1(PrintServer::Queue));
+  ASSERT_GE(Queue, 0);
+  Printer()->SetPrinterIndex(Queue);
+  TReportFixture F;
+  F.Build();
+  F.R->PrinterSettings()->PrinterIndex = Queue;
+  F.R->Page()->SetPaperSize(A5);
+  F.R->Page()->SetOrientation(poLandscape);
+  const QString Title = QStringLiteral("Выработка A5 %1").arg(QDateTime::currentMSecsSinceEpoch());
+  F.R->SetReportTitle(Title);
+  const int Before = PrintServer::LastJob();
+  F.R->Print();
+  const int Job = PrintServer::WaitJobAfter(Before, Title);
+  ASSERT_NE(Job, 0) << "the job was not printed";
+  const std::vector<PrintServer::TPage> Pages = PrintServer::ReadPdf(PrintServer::JobFile(Job));
+  ASSERT_GT(Pages.size(), 2u);
+  for (size_t I = 0; I < Pages.size(); ++I) {
+    SCOPED_TRACE(I);
+    EXPECT_NEAR(Pages[I].ShortMm(), 148, 1.0);
+    EXPECT_NEAR(Pages[I].LongMm(), 210, 1.0);
+    EXPECT_TRUE(Pages[I].Landscape());
+  }
+  EXPECT_TRUE(std::any_of(Pages.begin(), Pages.end(),
+                          [](const PrintServer::TPage& P) { return P.Text.contains(QStringLiteral("Всего")); }));
 }

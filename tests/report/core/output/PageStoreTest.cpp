@@ -143,6 +143,25 @@ TEST(ReportPageStore, SavedReportRoundTripsCompressedAndPlain) {
   QFile::remove(Empty);
 }
 
+// The page count is four bytes of the header: a saved report of more than 255 pages loads with all of them.
+TEST(ReportPageStore, SavedReportKeepsCountsPastOneByte) {
+  for (Integer Count : {255, 256, 300, 1000}) {
+    TQRPrinter P(nullptr);
+    MakeDocument(P, Count, false, 0);
+    const QString Name = QDir::tempPath() + QStringLiteral("/kez-saved-count.QRP");
+    P.Save(Name);
+    TQRPrinter L(nullptr);
+    L.Load(Name);
+    QFile::remove(Name);
+    ASSERT_EQ(L.PageCount(), Count);
+    std::unique_ptr<TMetafile> Last(L.GetPage(Count));
+    ASSERT_TRUE(Last);
+    bool Found = false;
+    for (const TMetafileText& T : Last->Texts()) Found |= T.Text == QStringLiteral("Страница %1").arg(Count);
+    EXPECT_TRUE(Found) << Count;
+  }
+}
+
 TEST(ReportPageStore, OlderHeaderIsRecognised) {
   TQRPrinter P(nullptr);
   MakeDocument(P, 2);

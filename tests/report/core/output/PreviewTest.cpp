@@ -629,6 +629,41 @@ TEST(ReportPreview, MouseOverPrintedItemsIsReportedToTheReport) {
   EXPECT_TRUE(Log.empty());
 }
 
+// Both previews tell OnPreviewShowing once, when the run has made every page and before the window is closed.
+TEST(ReportPreview, PreviewShowingComesOnceTheRunIsDone) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  for (bool Modal : {false, true}) {
+    SCOPED_TRACE(Modal ? "modal" : "modeless");
+    TNumberReport N(300);
+    std::vector<Integer> Told;  // page count at each call, -1 while the run was still going
+    bool Closed = false;
+    N.R->OnPreviewShowing = [&](TCustomVadidOro* R) {
+      Told.push_back(R->QRPrinter()->Status() == mpFinished ? R->QRPrinter()->PageCount() : -1);
+      EXPECT_FALSE(Closed);
+    };
+    auto Close = [&](TQRStandardPreview* F) {
+      D.Click(F->ExitButton);
+      Closed = true;
+    };
+    if (Modal) {
+      D.WhileModal([&] {
+        auto* F = D.FindForm<TQRStandardPreview>();
+        ASSERT_NE(F, nullptr);
+        Close(F);
+      });
+      N.R->PreviewModal();
+    } else {
+      WhenPreviewReady(D, Close);
+      N.R->Preview();
+    }
+    EXPECT_TRUE(Closed);
+    ASSERT_EQ(Told.size(), 1u);
+    EXPECT_GT(Told[0], 3);
+    D.ProcessEvents();
+  }
+}
+
 // The print-setup button runs the report's own printer setup: accepted, the choices reach the report printer
 // (range, copies) and the report's settings; cancelled, nothing changes.
 TEST(ReportPreview, PrintSetupRunsTheReportsRoutine) {

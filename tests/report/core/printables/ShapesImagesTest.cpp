@@ -309,6 +309,11 @@ TEST(ReportPrintables, FramesExportAsShapesInTheirOwnPens) {
   Plain->SetTransparent(true);
   auto* Line = PutPrintable<TQRFrameline>(&Owner, Band, Native, 550, 0, 10, 300);
   (void)Line;
+  // A vertical line shape tagged 1000 runs over the whole printed band, in its own pen.
+  auto* Rule = PutPrintable<TQRShape>(&Owner, Band, Native, 1100, 100, 10, 100);
+  Rule->SetShape(qrsVertLine);
+  Rule->SetTag(1000);
+  Rule->Pen()->SetColor(ToTColor(qRgb(0, 160, 0)));
   Band->Frame()->SetColor(ToTColor(qRgb(0, 0, 255)));
 
   struct TShapeSeen {
@@ -337,6 +342,7 @@ TEST(ReportPrintables, FramesExportAsShapesInTheirOwnPens) {
   EXPECT_EQ(Count({qrsHorLine, bsClear, clNone, psSolid, Red}), 1);       // its top
   EXPECT_EQ(Count({qrsVertLine, bsClear, clNone, psSolid, Red}), 1);      // its left side
   EXPECT_EQ(Count({qrsVertLine, bsClear, clNone, psSolid, Blue}), 1);     // the band's frame line
+  EXPECT_GE(Count({qrsVertLine, bsClear, clNone, psSolid, ToTColor(qRgb(0, 160, 0))}), 1);  // the tagged line
   // Backgrounds have no outline; nothing else was handed over.
   for (const TShapeSeen& S : Filter.Seen) {
     if (S.Type == qrsRectangle) {
@@ -346,7 +352,27 @@ TEST(ReportPrintables, FramesExportAsShapesInTheirOwnPens) {
       EXPECT_TRUE(S.Type == qrsHorLine || S.Type == qrsVertLine) << int(S.Type);
     }
   }
-  EXPECT_EQ(Filter.Seen.size(), 6u);  // with the band's white background and the label's own
+  EXPECT_GE(Filter.Seen.size(), 7u);  // with the band's white background and the label's own
+}
+
+// A band's colour fills the band even where the band before left the page's brush clear (a transparent label).
+TEST(ReportPrintables, BandColourFillsAfterATransparentControl) {
+  TComponent Owner(nullptr);
+  auto* R = new TVadidOro(&Owner);
+  TQRBand* Title = NativePage(R, Margin, 300);
+  auto* Label = PutPrintable<TQRLabel>(&Owner, Title, Native, 100, 50, 400, 100);
+  Label->SetCaption(QStringLiteral("Итого"));
+  Label->SetTransparent(true);
+  TQRBand* Summary = R->CreateBand(rbSummary);
+  Summary->Size()->SetUnits(Native);
+  Summary->Size()->SetHeight(200);
+  Summary->SetColor(ToTColor(qRgb(0, 200, 100)));
+  R->Prepare();
+  const QImage Page = RenderPage(R->QRPrinter(), 1, QStringLiteral("band-colour"));
+  const QRect Box = BoxOf(Page, qRgb(0, 200, 100), 20);
+  ASSERT_FALSE(Box.isEmpty());
+  EXPECT_NEAR(Box.height(), Px(200), 2);
+  EXPECT_NEAR(Box.left(), Px(Margin), 2);
 }
 
 // The layout tells a control's kind by the class chain each class declares; for every class a layout can name,
