@@ -674,6 +674,17 @@ int RunParent(const TOptions& O) {
     return broken;
   };
   for (const std::string& b : check()) broken.push_back(b);
+  // The day itself: each of its actions went through at least once (a day without one tells nothing of it), and
+  // the backends ended under the clients showed in their actions as lost sessions (an action that failed was not
+  // counted as done).
+  for (const char* kind : {"shift.add", "shift.change", "shift.delete", "shift.accept", "timesheet.rebuild",
+                           "receipt.add", "receipt.line", "receipt.accept", "request.add", "request.line",
+                           "request.reserve", "request.issue", "report.read"})
+    if (outcomes[kind]["ok"] == 0) broken.push_back(std::string("no ") + kind + " went through in the whole day");
+  int lost = 0;
+  for (const auto& [kind, counts] : outcomes) lost += counts.count("lost") ? counts.at("lost") : 0;
+  if (killed >= 3 && lost == 0)
+    broken.push_back(std::to_string(killed.load()) + " backends were ended and no action lost its session");
   if (O.SelfCheck && broken.empty()) {
     // The checks themselves: each fault put into the data at the end must be found, and is taken out again.
     const std::string y = std::to_string(LoadYear);

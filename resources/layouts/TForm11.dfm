@@ -172,7 +172,7 @@ object Form11: TForm11
       Width = 90
       Height = 21
       DecimalPlaces = 4
-      DisplayFormat = '0.00##'
+      DisplayFormat = '#,##0.00##'
       TabOrder = 8
       Enabled = False
       OnExit = Edit7Exit
@@ -189,7 +189,7 @@ object Form11: TForm11
       Width = 90
       Height = 21
       DecimalPlaces = 4
-      DisplayFormat = '0.00##'
+      DisplayFormat = '#,##0.00##'
       TabOrder = 9
       Enabled = False
       OnKeyPress = Edit3KeyPress
@@ -205,7 +205,7 @@ object Form11: TForm11
       Width = 90
       Height = 21
       DecimalPlaces = 4
-      DisplayFormat = '0.00'
+      DisplayFormat = '#,##0.00'
       TabOrder = 10
       Enabled = False
       OnKeyPress = Edit3KeyPress

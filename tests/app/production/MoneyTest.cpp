@@ -2,6 +2,7 @@
 // writes them): the day's "Итого (р.)", a receipt line's price and sum, a routing's price, the entry's prices.
 #include <QDate>
 #include <QDir>
+#include <QWidget>
 
 #include "app/Unit1.h"
 #include "app/Unit11.h"
@@ -21,12 +22,20 @@ using Production::Sql;
 namespace {
 class MoneyTest : public ProductionTest {};
 
-// What the grid shows in the column of Field on its current row.
+// What the grid paints in the column of Field on its current row: the text its own drawing of the cell hands to
+// the painter, in one repaint.
 QString CellText(TDBGridEh* Grid, const QString& Field) {
-  for (Integer i = 0; i < Grid->Columns()->Count(); ++i)
-    if (TColumnEh* c = Grid->Columns()->Items(i); c->FieldName() == Field && c->Field())
-      return c->Field()->DisplayText();
-  return QStringLiteral("(no column %1)").arg(Field);
+  QString painted = QStringLiteral("(column %1 not painted on the current row)").arg(Field);
+  const TDBGridEhAdvDrawColumnDataEvent kept = Grid->OnAdvDrawDataCell;
+  Grid->OnAdvDrawDataCell = [&](TCustomDBGridEh* G, const TGridCoord& Cell, const TGridCoord& Area, TColumnEh* C,
+                                const TRect& R, TColCellParamsEh*& P, bool& Processed) {
+    if (kept) kept(G, Cell, Area, C, R, P, Processed);
+    if (!Processed && C->FieldName() == Field && Cell.Y == Grid->Row()) painted = P->FText;
+  };
+  auto restore = ScopeGuard([&] { Grid->OnAdvDrawDataCell = kept; });
+  Grid->HandleNeeded();
+  Grid->Widget()->grab();
+  return painted;
 }
 
 const QChar Nbsp(0x00A0);
@@ -50,13 +59,13 @@ TEST_F(MoneyTest, ListsAndDialogsShowMoneyWithTwoDecimals) {
     auto close = ScopeGuard([&] { Driver->Click(Form45->Button4); });
     ChooseShiftAndDay(2, day);
     GoToRecord(record.toInt());
-    EXPECT_EQ(CellText(Form45->DBGrid2, "summa"), QStringLiteral("12") + Nbsp + QStringLiteral("250,00"));
     Form45->DBGrid2->SetLeftCol(5);
+    EXPECT_EQ(CellText(Form45->DBGrid2, "summa"), QStringLiteral("12") + Nbsp + QStringLiteral("250,00"));
     EXPECT_TRUE(Driver->SavePng(Form45, QDir::temp().filePath("kez_money_production.png")));
     Form45->DBGrid2->SetLeftCol(1);
     ClickInto(Form45->Button2, [&] {
       EXPECT_EQ(Form11->Edit8->Text(), QStringLiteral("24,50"));
-      EXPECT_EQ(Form11->Edit5->Text(), QStringLiteral("12250,00"));
+      EXPECT_EQ(Form11->Edit5->Text(), QStringLiteral("12") + Nbsp + QStringLiteral("250,00"));
       Driver->Click(Form11->Button2);
     });
   });

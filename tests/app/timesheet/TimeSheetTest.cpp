@@ -541,6 +541,8 @@ TEST_F(TimeSheetTest, FromTheProductionFormsButton) {
         ExpectSavedBox();
         UserInput::Click(Form19->Button2);  // "Excel"
         EXPECT_EQ(Form19->Button2->Caption(), QStringLiteral("Excel (4 из 4)"));
+        // One "Excel", one workbook handed over: none, or a second one, is the export's fault, not a case to pass by.
+        EXPECT_EQ(Handed.size(), 1) << Handed.join(QStringLiteral(", ")).toStdString();
         if (Handed.size() == 1 && TestTools::ToolAvailable(xlsx_check::HaveOpenpyxl(), "python3-openpyxl")) {
           const xlsx_check::TBook b = xlsx_check::Read(Handed[0]);
           ASSERT_TRUE(b.Ok) << b.Error.toStdString();
