@@ -167,8 +167,13 @@ class GridPrintServer : public ::testing::Test {
     });
     D.Click(PreviewFormEh->tbtPrint);
     D.ProcessEvents(20);
-    return PrintServer::WaitJobAfter(before, QString(), Ok ? 60000 : 2000);
+    // Other test programs print on the same server meanwhile: once this grid's first job has come, only jobs of its
+    // title are this test's.
+    const int job = PrintServer::WaitJobAfter(before, FJobTitle, Ok ? 60000 : 2000);
+    if (job != 0 && FJobTitle.isNull()) FJobTitle = PrintServer::JobTitle(job);
+    return job;
   }
+  QString FJobTitle;
 
   TTestDriver D{120};
   TForm* Form = nullptr;
