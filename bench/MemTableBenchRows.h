@@ -151,6 +151,15 @@ inline std::vector<TShopRow> MakeScenarioRows(unsigned Seed, Integer NumModulus)
   return MakeShopRows({Seed, NumModulus, 3, true, 2, 1, true});
 }
 
+// The scenario's fields: "id" (integer), "name" (wide string), "num" (integer), "day" (date), "amount" (BCD, 15,2).
+inline void AddScenarioFields(TMemTableEh* T) {
+  T->FieldDefs()->Add("id", ftInteger);
+  T->FieldDefs()->Add("name", ftWideString, 60);
+  T->FieldDefs()->Add("num", ftInteger);
+  T->FieldDefs()->Add("day", ftDate);
+  T->FieldDefs()->Add("amount", ftBCD, 2);
+}
+
 // A memory table of those rows: "id" (integer), "name" (wide string), "num" (integer), "day" (date), "amount"
 // (BCD, 15,2), loaded as a fetch loads them; texts compared without case. With KEZ_BENCH_FILL_OPEN set the
 // records are added to the open table, as rows fetched while it shows them are.
@@ -158,11 +167,7 @@ struct TScenarioTable {
   TComponent Owner{nullptr};
   TMemTableEh* T = new TMemTableEh(&Owner);
   explicit TScenarioTable(const std::vector<TShopRow>& Rows) {
-    T->FieldDefs()->Add("id", ftInteger);
-    T->FieldDefs()->Add("name", ftWideString, 60);
-    T->FieldDefs()->Add("num", ftInteger);
-    T->FieldDefs()->Add("day", ftDate);
-    T->FieldDefs()->Add("amount", ftBCD, 2);
+    AddScenarioFields(T);
     T->CreateDataSet();
     const bool FillOpen = !qEnvironmentVariableIsEmpty("KEZ_BENCH_FILL_OPEN");
     if (FillOpen) T->SetOptions({mtoTextFieldsCaseInsensitive});

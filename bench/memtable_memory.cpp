@@ -128,11 +128,7 @@ int RunSide(const char* Side, bool OwnTexts) {
   const double T0 = ThreadSeconds();
   if (Table) {
     auto* T = new TMemTableEh(&Owner);
-    T->FieldDefs()->Add("id", ftInteger);
-    T->FieldDefs()->Add("name", ftWideString, 60);
-    T->FieldDefs()->Add("num", ftInteger);
-    T->FieldDefs()->Add("day", ftDate);
-    T->FieldDefs()->Add("amount", ftBCD, 2);
+    AddScenarioFields(T);
     T->CreateDataSet();
     T->Close();
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
@@ -152,11 +148,7 @@ int RunSide(const char* Side, bool OwnTexts) {
     FillFloor(Rows, std::strcmp(Side, "floor-nodes") == 0);
   } else if (std::strcmp(Side, "records") == 0) {
     auto* T = new TMemTableEh(&Owner);
-    T->FieldDefs()->Add("id", ftInteger);
-    T->FieldDefs()->Add("name", ftWideString, 60);
-    T->FieldDefs()->Add("num", ftInteger);
-    T->FieldDefs()->Add("day", ftDate);
-    T->FieldDefs()->Add("amount", ftBCD, 2);
+    AddScenarioFields(T);
     T->CreateDataSet();
     T->Close();
     auto* Kept = new std::vector<TMemoryRecordEh*>;
@@ -194,11 +186,7 @@ int RunParts() {
   const double N = double(Rows.size());
   TComponent Owner{nullptr};
   auto* T = new TMemTableEh(&Owner);
-  T->FieldDefs()->Add("id", ftInteger);
-  T->FieldDefs()->Add("name", ftWideString, 60);
-  T->FieldDefs()->Add("num", ftInteger);
-  T->FieldDefs()->Add("day", ftDate);
-  T->FieldDefs()->Add("amount", ftBCD, 2);
+  AddScenarioFields(T);
   T->CreateDataSet();
   T->Close();
   T->MemTableData()->SetKeepsFieldColumns(false);
