@@ -160,22 +160,36 @@ TEST_F(ClusterLocksTest, TheStartUpAccountKeepsItsConnectionLimitAndTheScriptPut
     EXPECT_EQ(shop.Exit, 0) << shop.Err.toStdString();
   }
 
-  // Everything the faults opened, at once: check names each, restore closes each.
-  Sql("ALTER ROLE " + account.Name + " CONNECTION LIMIT -1");
-  Sql("GRANT CONNECT, TEMPORARY ON DATABASE postgres TO PUBLIC");
-  Sql("GRANT CONNECT ON DATABASE template1 TO PUBLIC");
-  Sql("GRANT TEMPORARY ON DATABASE " + ServerDb::Name() + " TO PUBLIC");
-  Sql("GRANT EXECUTE ON FUNCTION pg_catalog.pg_advisory_xact_lock(integer, integer) TO PUBLIC");
-  Sql("GRANT EXECUTE ON FUNCTION pg_catalog.pg_try_advisory_lock(bigint) TO " + account.Name);
-  EXPECT_EQ(account.Script("check", &out), 1) << out.toStdString();
-  for (const QString& found :
-       {QStringLiteral("no connection limit (the account keeps 10)"),
-        QStringLiteral("everybody (PUBLIC) may CONNECT on database postgres"),
-        QStringLiteral("everybody (PUBLIC) may TEMPORARY on database postgres"),
-        QStringLiteral("everybody (PUBLIC) may CONNECT on database template1"),
-        "everybody (PUBLIC) may TEMPORARY on database " + ServerDb::Name(),
-        QStringLiteral("everybody (PUBLIC) may take advisory locks (pg_advisory_xact_lock(integer,integer))"),
-        QStringLiteral("may take advisory locks (pg_advisory_xact_lock(integer,integer), pg_try_advisory_lock(bigint))")})
+  // Everything the faults opened, at once: check names each, restore closes each. The rights on postgres and
+  // template1 are the cluster's: every database load takes them back (resources/db/schema.sql), and the other test
+  // programs load their databases on the same server at any moment, so the round is made again until one check
+  // ran with all of them still open (a check that never names them fails every round).
+  const QStringList expected = {
+      QStringLiteral("no connection limit (the account keeps 10)"),
+      QStringLiteral("everybody (PUBLIC) may CONNECT on database postgres"),
+      QStringLiteral("everybody (PUBLIC) may TEMPORARY on database postgres"),
+      QStringLiteral("everybody (PUBLIC) may CONNECT on database template1"),
+      "everybody (PUBLIC) may TEMPORARY on database " + ServerDb::Name(),
+      QStringLiteral("everybody (PUBLIC) may take advisory locks (pg_advisory_xact_lock(integer,integer))"),
+      QStringLiteral("may take advisory locks (pg_advisory_xact_lock(integer,integer), pg_try_advisory_lock(bigint))")};
+  const auto stillOpen = [] {
+    return Sql("SELECT has_database_privilege('public', 'postgres', 'CONNECT') AND "
+               "has_database_privilege('public', 'postgres', 'TEMPORARY') AND "
+               "has_database_privilege('public', 'template1', 'CONNECT')") == QStringLiteral("t");
+  };
+  int checkExit = -1;
+  for (int round = 0; round < 20; ++round) {
+    Sql("ALTER ROLE " + account.Name + " CONNECTION LIMIT -1");
+    Sql("GRANT CONNECT, TEMPORARY ON DATABASE postgres TO PUBLIC");
+    Sql("GRANT CONNECT ON DATABASE template1 TO PUBLIC");
+    Sql("GRANT TEMPORARY ON DATABASE " + ServerDb::Name() + " TO PUBLIC");
+    Sql("GRANT EXECUTE ON FUNCTION pg_catalog.pg_advisory_xact_lock(integer, integer) TO PUBLIC");
+    Sql("GRANT EXECUTE ON FUNCTION pg_catalog.pg_try_advisory_lock(bigint) TO " + account.Name);
+    checkExit = account.Script("check", &out);
+    if (stillOpen()) break;
+  }
+  EXPECT_EQ(checkExit, 1) << out.toStdString();
+  for (const QString& found : expected)
     EXPECT_TRUE(out.contains(found)) << found.toStdString() << "\n" << out.toStdString();
   ASSERT_EQ(account.Script("restore", &out), 0) << out.toStdString();
   EXPECT_EQ(account.Script("check", &out), 0) << out.toStdString();
