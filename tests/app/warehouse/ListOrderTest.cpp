@@ -44,14 +44,14 @@ class ListOrderTest : public WarehouseTest {
 };
 
 TEST_F(ListOrderTest, WarehouseAndRequestListsShowTheirOrderEqualKeysByTheirId) {
-  // Items: a namesake of the first item in its own group.
+  // Items: a namesake of the first item in its own group, the first item written again after it.
   const QStringList items = Insert(
       "insert into cmn_inventory_items.inventory_items (marka, id_nom, massa, id_type, width, thick, ral, id_msm, "
       "ral_cons) select marka, id_nom, massa, id_type, width, thick, ral, id_msm, ral_cons from "
       "cmn_inventory_items.inventory_items where id = (select min(id) from cmn_inventory_items.inventory_items) "
       "returning id",
       "update cmn_inventory_items.inventory_items set marka = marka where id = (select min(id) from "
-      "cmn_inventory_items.inventory_items) or id = %1");
+      "cmn_inventory_items.inventory_items) and id <> %1");
   // Stock: an item held in a second warehouse.
   const QStringList stock = Insert(
       "insert into stk_stocks.stock (id_stock, id_ii, count, price) select d.id, s.id_ii, 1, 0 from stk_stocks.stock "
