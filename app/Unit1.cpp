@@ -299,7 +299,7 @@ void TForm1::N20Click(TObject*) { ShowReferenceList(Form35, DataModule6->role, t
 void TForm1::N15Click(TObject*) {
   Form36->SetTag(0);
   DataModule6->stock->Open();
-  DataModule6->stock->SetSort(QStringLiteral("ii_caption ASC"));
+  DataModule6->stock->SetSort(QStringLiteral("ii_caption, id ASC"));
   Form36->Button1->SetVisible(true);
   Form36->Button3->SetVisible(true);
   Form36->ShowModal();
@@ -313,7 +313,7 @@ void TForm1::N25Click(TObject*) {
 void TForm1::N17Click(TObject*) {
   Form41->SetTag(0);
   DataModule6->app_doc->Open();
-  DataModule6->app_doc->SetSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
+  DataModule6->app_doc->SetSort(QStringLiteral("d_date DESC, s_person_caption, id ASC"));
   Form41->Button1->SetVisible(true);
   Form41->Button3->SetVisible(true);
   Form41->ShowModal();

@@ -19,7 +19,7 @@ PUBLISHED_BEGIN(TForm3)
 PUBLISHED_END
 
 namespace {
-const String DefaultSort = QStringLiteral("marka, s_nom ASC");
+const String DefaultSort = QStringLiteral("marka, s_nom, id ASC");
 constexpr TColor PaintedRowColor = TColor(0xEEFFEE);
 constexpr Integer RoutingColumn = 9;
 
@@ -63,9 +63,9 @@ void TForm3::DBGridEh1TitleClick(TColumnEh* Column) {
   TADOQuery* items = DataModule6->inventory_items;
   const bool desc = items->Sort().contains(QStringLiteral("DESC"));
   if (Column->Index() == 0)
-    items->SetSort(desc ? DefaultSort : QStringLiteral("marka DESC, s_nom ASC"));
+    items->SetSort(desc ? DefaultSort : QStringLiteral("marka DESC, s_nom, id ASC"));
   else if (Column->Index() == 1)
-    items->SetSort(desc ? QStringLiteral("s_nom, marka ASC") : QStringLiteral("s_nom DESC, marka ASC"));
+    items->SetSort(desc ? QStringLiteral("s_nom, marka, id ASC") : QStringLiteral("s_nom DESC, marka, id ASC"));
 }
 
 void TForm3::DBGridEh1GetCellParams(TObject*, TColumnEh* Column, TFont*, TColor& Background, TGridDrawState) {

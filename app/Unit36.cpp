@@ -87,7 +87,7 @@ void TForm36::DoShow() {
 
 void TForm36::Button1Click(TObject*) {
   TADOQuery* orders = DataModule6->stock_in;
-  Warehouse::OpenSorted(orders, QStringLiteral("date_in DESC"));
+  Warehouse::OpenSorted(orders, QStringLiteral("date_in DESC, id ASC"));
   Form37->Button1->SetVisible(true);
   Form37->Button3->SetVisible(true);
   Form37->ShowModal();
@@ -96,7 +96,7 @@ void TForm36::Button1Click(TObject*) {
 
 void TForm36::Button3Click(TObject*) {
   TADOQuery* rows = DataModule6->spec_out;
-  Warehouse::OpenSorted(rows, QStringLiteral("d_datetime DESC"));
+  Warehouse::OpenSorted(rows, QStringLiteral("d_datetime DESC, id ASC"));
   Form47->Button1->SetVisible(true);
   Form47->Button3->SetVisible(true);
   Form47->ShowModal();

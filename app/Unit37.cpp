@@ -57,16 +57,16 @@ void TForm37::DBGridEh1TitleClick(TColumnEh* Column) {
       orders->SetSort(desc ? QStringLiteral("id ASC") : QStringLiteral("id DESC"));
       break;
     case 2:
-      orders->SetSort(desc ? QStringLiteral("id_accomp_doc  ASC, date_in DESC")
-                           : QStringLiteral("id_accomp_doc, date_in DESC"));
+      orders->SetSort(desc ? QStringLiteral("id_accomp_doc  ASC, date_in DESC, id ASC")
+                           : QStringLiteral("id_accomp_doc, date_in DESC, id ASC"));
       break;
     case 3:
-      orders->SetSort(desc ? QStringLiteral("jp_caption ASC, date_in DESC")
-                           : QStringLiteral("jp_caption, date_in DESC"));
+      orders->SetSort(desc ? QStringLiteral("jp_caption ASC, date_in DESC, id ASC")
+                           : QStringLiteral("jp_caption, date_in DESC, id ASC"));
       break;
     case 4:
-      orders->SetSort(desc ? QStringLiteral("dep_caption ASC, date_in DESC")
-                           : QStringLiteral("dep_caption, date_in DESC"));
+      orders->SetSort(desc ? QStringLiteral("dep_caption ASC, date_in DESC, id ASC")
+                           : QStringLiteral("dep_caption, date_in DESC, id ASC"));
       break;
     default:
       break;

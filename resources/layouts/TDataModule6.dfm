@@ -848,7 +848,7 @@ object DataModule6: TDataModule6
       '       +d21+d22+d23+d24+d25+d26+d27+d28+d29+d30+d31) as summ'
       'from accounts_dep.h_tabel, cmn_contractor.person'
       'where h_tabel.w_id = person.id and h_tabel.smena = 1 and month = :mnth and year = :yea'
-      'order by fio')
+      'order by fio, h_tabel.w_id')
     object H_Tabel_1fio: TWideStringField
       FieldName = 'fio'
       Size = 254
@@ -984,7 +984,7 @@ object DataModule6: TDataModule6
       '       +d21+d22+d23+d24+d25+d26+d27+d28+d29+d30+d31) as summ'
       'from accounts_dep.h_tabel, cmn_contractor.person'
       'where h_tabel.w_id = person.id and h_tabel.smena = 2 and month = :mnth and year = :yea'
-      'order by fio')
+      'order by fio, h_tabel.w_id')
     object H_Tabel_2fio: TWideStringField
       FieldName = 'fio'
       Size = 254
@@ -1120,7 +1120,7 @@ object DataModule6: TDataModule6
       '       +d21+d22+d23+d24+d25+d26+d27+d28+d29+d30+d31) as summ'
       'from accounts_dep.h_tabel, cmn_contractor.person'
       'where h_tabel.w_id = person.id and h_tabel.smena = 3 and month = :mnth and year = :yea'
-      'order by fio')
+      'order by fio, h_tabel.w_id')
     object H_Tabel_3fio: TWideStringField
       FieldName = 'fio'
       Size = 254

@@ -475,7 +475,8 @@ object Form11: TForm11
       'from accounts_dep.smena_gds_use sgu'
       'inner join cmn_gds_and_srv.gds_and_srv vcgi on vcgi.id = sgu.id_gds_use'
       'left join accounts_dep.show_consignment(sgu.id_gds_use) cons_use on cons_use.id = sgu.id_cons_use'
-      'where sgu.id_smena = :id_smena')
+      'where sgu.id_smena = :id_smena'
+      'order by sgu.id')
   end
   object fio_smena_gds: TADOQuery
     Connection = DataModule6.ADO_DB
@@ -491,7 +492,8 @@ object Form11: TForm11
       '      ,person.s_caption as s_caption'
       'from accounts_dep.person_temp person_temp'
       'inner join cmn_contractor.person person on person.id = person_temp.id_person'
-      'where person_temp.id_smena = :s_id')
+      'where person_temp.id_smena = :s_id'
+      'order by person_temp.id')
   end
   object smena_max_id: TADOQuery
     Connection = DataModule6.ADO_DB

@@ -378,7 +378,7 @@ object Form16: TForm16
         'inventory_items.nom, oper.naimen, color from cmn_contractor.person person,accounts_dep.smena,accounts_dep.inventory_items,accounts_dep.vid_oper,'
         'accounts_dep.oper where w_id=s_code::integer and inventory_items.id=smena.i_id and vid_oper.id=oper.vid'
         'and oper.id=smena.o_id and smena.data<:data2 and smena.data>=:data1 '
-        'group by person.id, fio, inventory_items.nom, oper.naimen, vid_oper.vid, color order by fio, person.id, inventory_items.nom')
+        'group by person.id, fio, inventory_items.nom, oper.naimen, vid_oper.vid, color order by fio, person.id, inventory_items.nom, vid_oper.vid, oper.naimen, color')
     Left = 40
     Top = 40
   end

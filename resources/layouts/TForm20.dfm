@@ -563,7 +563,7 @@ object Form20: TForm20
         'join mnf_operation.operation_type ot on ot.id = o.id_type'
         'where smena.data < :data2 and smena.data >= :data1'
         'group by person.id, person.s_caption, ii.marka, ot.s_caption, o.id_state, smena.color'
-        'order by fio, person.id, ii.marka, vid, naimen')
+        'order by fio, person.id, ii.marka, vid, naimen, smena.color')
     Left = 40
     Top = 40
   end

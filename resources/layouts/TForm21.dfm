@@ -545,7 +545,7 @@ object Form21: TForm21
         'join mnf_operation.operation_type ot on ot.id = o.id_type'
         'where smena.data < :data2 and smena.data >= :data1'
         'group by ii.id, ii.marka, ot.s_caption, o.id_type, o.id_state, n.s_caption, smena.color'
-        'order by nom, ii.marka, vid, naimen')
+        'order by nom, ii.marka, vid, naimen, smena.color, ii.id, o.id_type')
     Left = 40
     Top = 40
   end

@@ -539,7 +539,7 @@ object Form25: TForm25
         'from accounts_dep.inventory_items,accounts_dep.oper,accounts_dep.smena,accounts_dep.vid_oper, mnf_doc.doc doc_in where smena.o_id=oper.id and smena.i_id=inventory_items.id '
         'and smena.o_id=oper.id and oper.vid=vid_oper.id and smena.data<:data2 and '
         'smena.data>=:data1 and doc_in.id = smena.id_doc group by  s_number, inventory_items.nom, marka, vid_oper.vid, oper.naimen, color,massa '
-        'order by s_number, inventory_items.nom,marka, vid_oper.vid, oper.naimen')
+        'order by s_number, inventory_items.nom,marka, vid_oper.vid, oper.naimen, color, massa')
     Left = 40
     Top = 40
   end

@@ -217,7 +217,8 @@ object Form42: TForm42
       'left join cmn_inventory_items.inventory_items ii2 on as1.id_ral = ii2.id '
       'left join cmn_inventory_items.inventory_items ii on as1.id_ii = ii.id'
       'left join cmn_msm.msm m on m.id = ii.id_msm'
-      'where as1.id_app_doc =:id_app_doc')
+      'where as1.id_app_doc =:id_app_doc'
+      'order by as1.id')
     Left = 80
     Top = 120
   end

@@ -139,7 +139,8 @@ object Form46: TForm46
       ' sum(ii.massa*as1.cnt) as gds_need, (select stk_stocks.get_free_qty(pt.id_gds) from mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id order by pt.id limit 1) as stk_gds'
       'FROM mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m'
       'where as1.id_ii = ii.id and m.id = ii.id_msm'
-      'group by ii.id, as1.id_ii, ii.marka, m.s_identification;')
+      'group by ii.id, as1.id_ii, ii.marka, m.s_identification'
+      'order by ii.id;')
     Left = 80
     Top = 64
   end

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "grid/dbgrid/DBGridEh.h"
+#include "tests/support/TestDriver.h"
 
 // The middle of the first cell button of the grid's Column (0-based) on the current row, in the grid's client
 // coordinates: the grid lays the button out at the cell's left or right edge, as wide as the column's buttons.
@@ -59,4 +60,19 @@ inline QStringList DrawnColumnTexts(TDBGridEh* Grid, Integer Column) {
   QStringList texts;
   for (const auto& [row, text] : byRow.empty() ? byTop : byRow) texts << text;
   return texts;
+}
+
+// The rows of Grid's data set in the order the grid shows them: from the first row down, a Down key to KeysTo (the
+// grid, or the box that passes its keys on to it) between two rows, the Key field of every row. No Down on the last
+// row, where a grid that may append would start a new one.
+inline QStringList ShownKeys(TTestDriver& Driver, TDBGridEh* Grid, TWinControl* KeysTo, const char* Key) {
+  TDataSet* list = Grid->DataSource()->DataSet();
+  QStringList keys;
+  list->First();
+  Driver.Focus(KeysTo);
+  for (Integer i = 0, n = list->RecordCount(); i < n; ++i) {
+    if (i > 0) Driver.KeyClick(KeysTo, VK_DOWN);
+    keys << list->FieldByName(QString::fromLatin1(Key))->AsString();
+  }
+  return keys;
 }

@@ -5,6 +5,8 @@
 // between two refreshes.
 #include "app/RefDataForms.h"
 #include "app/Unit1.h"
+#include "app/Unit11.h"
+#include "app/Unit19.h"
 #include "app/Unit26.h"
 #include "app/Unit28.h"
 #include "app/Unit30.h"
@@ -16,28 +18,12 @@
 #include "app/Unit6.h"
 #include "app/Unit8.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "tests/app/GridCells.h"
 #include "tests/app/production/ProductionFixture.h"
 
 using Production::Sql;
 
-namespace {
-
 using ListOrderTest = ProductionTest;
-
-// The rows of Grid's data set in the order the grid shows them: the first row, then Down, each row's Key.
-QStringList ShownOrder(TTestDriver& Driver, TDBGridEh* Grid, TWinControl* KeysTo, const char* Key) {
-  TDataSet* list = Grid->DataSource()->DataSet();
-  QStringList keys;
-  list->First();
-  Driver.Focus(KeysTo);
-  for (Integer i = 0; i < list->RecordCount(); ++i) {
-    keys << list->FieldByName(QString::fromLatin1(Key))->AsString();
-    Driver.KeyClick(KeysTo, VK_DOWN);
-  }
-  return keys;
-}
-
-}  // namespace
 
 TEST_F(ListOrderTest, EveryListShowsItsRowsInTheOrderItPromisesEqualKeysByTheirId) {
   // The demo's busiest day of the first shift: products and workers in several rows each.
@@ -48,18 +34,18 @@ TEST_F(ListOrderTest, EveryListShowsItsRowsInTheOrderItPromisesEqualKeysByTheirI
   ASSERT_TRUE(day.isValid());
   // Equal keys: two workers of one name, two routings of one product, two shift records of one worker, product,
   // operation and colour.
-  const QString workers = Sql(
-      "insert into cmn_contractor.person (s_caption, s_second_name, s_first_name, s_third_name, b_employee, "
-      "id_staffpos, id_department, id_role) select 'Зайцев Пётр Ильич', 'Зайцев', 'Пётр', 'Ильич', true, "
-      "id_staffpos, id_department, id_role from cmn_contractor.person where b_employee order by id limit 1 "
-      "returning id");
+  const QString workers =
+      Sql("insert into cmn_contractor.person (s_caption, s_second_name, s_first_name, s_third_name, b_employee, "
+          "id_staffpos, id_department, id_role) select 'Зайцев Пётр Ильич', 'Зайцев', 'Пётр', 'Ильич', true, "
+          "id_staffpos, id_department, id_role from cmn_contractor.person where b_employee order by id limit 1 "
+          "returning id");
   Sql("insert into cmn_contractor.person (s_caption, s_second_name, s_first_name, s_third_name, b_employee, "
       "id_staffpos, id_department, id_role) select s_caption, s_second_name, s_first_name, s_third_name, true, "
       "id_staffpos, id_department, id_role from cmn_contractor.person where id = " +
       workers.section(u'\n', 0, 0));
-  const QString routing = Sql(
-      "insert into mnf_proc_tech.proc_tech (s_caption, id_inventory_items, id_gds) select 'ТП второй', "
-      "id_inventory_items, id_gds from mnf_proc_tech.proc_tech order by id limit 1 returning id");
+  const QString routing =
+      Sql("insert into mnf_proc_tech.proc_tech (s_caption, id_inventory_items, id_gds) select 'ТП второй', "
+          "id_inventory_items, id_gds from mnf_proc_tech.proc_tech order by id limit 1 returning id");
   const QStringList records =
       Sql(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, prize, "
                          "time, ok, vvod, color) select data, 1, w_id, i_id, o_id, cena, 1, 0, prize, 1, 'no', vvod, "
@@ -136,9 +122,90 @@ TEST_F(ListOrderTest, EveryListShowsItsRowsInTheOrderItPromisesEqualKeysByTheirI
     Driver->WhileModal([&] {
       auto closeList = ScopeGuard(l.Close);
       l.Open();
-      shown = ShownOrder(*Driver, l.Grid(), l.KeysTo(), l.Key);
+      shown = ShownKeys(*Driver, l.Grid(), l.KeysTo(), l.Key);
     });
     Driver->ChooseMenu(Form1, QString::fromUtf8(l.Menu));
     EXPECT_EQ(shown, expected);
   }
+}
+
+TEST_F(ListOrderTest, AShiftRecordShowsItsMaterialsAndItsBrigadeInTheOrderTheyWereAdded) {
+  const QDate day(2027, 3, 23);
+  int record = 0;
+  auto cleanUp = ScopeGuard([&] {
+    if (record == 0) return;
+    Sql(QStringLiteral("delete from accounts_dep.smena where id = %1").arg(record));
+    Sql(QStringLiteral("select accounts_dep.h_tabel_set_day(5, 1, '%1')").arg(day.toString(Qt::ISODate)));
+  });
+  QStringList shownUses, shownMembers;
+  ShowProduction([&] {
+    ChooseShiftAndDay(1, day);
+    // A new record's brigade: the later member of the lower person id, first in the pair's unique index.
+    ClickInto(Form45->Button1, [&] {
+      auto close = ScopeGuard([&] { Driver->Click(Form11->Button2); });
+      record = EnterRecord(Production::Seed().Line, Ivanov, "1", "1");
+      ASSERT_GT(record, 0);
+      for (const QString& member : {Smirnov, Kuznetsov})
+        ClickInto(Form11->Button7, [&] {
+          TypeInto(Form5->Edit1, member);
+          Driver->Click(Form5->Button2);
+        });
+      shownMembers = ShownKeys(*Driver, Form11->DBGrid2, Form11->DBGrid2, "id");
+    });
+    ASSERT_GT(record, 0);
+    // Three uses of one material, the first written again so that the table holds it last, shown by "Изменить".
+    const QStringList uses =
+        Sql(QStringLiteral("insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) select %1, %2, "
+                           "q from generate_series(1, 3) q returning id")
+                .arg(record)
+                .arg(Production::Seed().Material))
+            .split(u'\n');
+    Sql("update accounts_dep.smena_gds_use set f_qty_use = f_qty_use where id = " + uses.value(0));
+    GoToRecord(record);
+    ClickInto(Form45->Button2, [&] {
+      auto close = ScopeGuard([&] { Driver->Click(Form11->Button2); });
+      shownUses = ShownKeys(*Driver, Form11->DBGrid1, Form11->DBGrid1, "id");
+    });
+    Driver->Click(Form45->Button4);
+  });
+  EXPECT_EQ(shownMembers,
+            Sql(QStringLiteral("select id from accounts_dep.person_temp where id_smena = %1 order by id").arg(record))
+                .split(u'\n'));
+  EXPECT_EQ(shownMembers.size(), 2);
+  EXPECT_EQ(shownUses,
+            Sql(QStringLiteral("select id from accounts_dep.smena_gds_use where id_smena = %1 order by id").arg(record))
+                .split(u'\n'));
+  EXPECT_EQ(shownUses.size(), 3);
+}
+
+TEST_F(ListOrderTest, TheTimeSheetShowsNamesakesByTheirWorker) {
+  // A namesake of the first worker of the demo's November time sheet (shift 1), with hours of his own; the
+  // worker's row written again so that the table holds it after the namesake's.
+  const QString like = Sql("select min(w_id) from accounts_dep.h_tabel where smena = 1 and month = 11 and year = 2026");
+  const QString twin = Sql(
+      "insert into cmn_contractor.person (s_caption, s_second_name, s_first_name, s_third_name, b_employee, "
+      "id_staffpos, id_department, id_role) select s_caption, s_second_name, s_first_name, s_third_name, b_employee, "
+      "id_staffpos, id_department, id_role from cmn_contractor.person where id = " +
+      like + " returning id");
+  Sql("insert into accounts_dep.h_tabel (w_id, smena, month, year, d2) values (" + twin + ", 1, 11, 2026, 8)");
+  Sql("update accounts_dep.h_tabel set d1 = d1 where smena = 1 and month = 11 and year = 2026 and w_id = " + like);
+  auto cleanUp = ScopeGuard([&] {
+    Sql("delete from accounts_dep.h_tabel where w_id = " + twin);
+    Sql("delete from cmn_contractor.person where id = " + twin);
+  });
+  QStringList shown;
+  ShowProduction([&] {
+    ChooseShiftAndDay(1, QDate(2026, 11, 16));
+    ClickInto(Form45->Button7, [&] {
+      auto close = ScopeGuard([&] { Driver->Click(Form19->Button4); });
+      shown = ShownKeys(*Driver, Form19->DBGrid1, Form19->DBGrid1, "w_id");
+    });
+    Driver->Click(Form45->Button4);
+  });
+  const QStringList expected =
+      Sql("select h.w_id from accounts_dep.h_tabel h join cmn_contractor.person p on p.id = h.w_id where h.smena = 1 "
+          "and h.month = 11 and h.year = 2026 order by p.s_caption, h.w_id")
+          .split(u'\n');
+  ASSERT_GT(expected.size(), 2);
+  EXPECT_EQ(shown, expected);
 }

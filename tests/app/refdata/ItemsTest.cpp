@@ -139,13 +139,13 @@ TEST_F(PickerTest, ItemsListColoursPaintedRowsAndShowsTheRoutingButtonOnlyWithRo
     };
     const Integer name = 0, group = 1;
     click(name);
-    EXPECT_EQ(DataModule6->inventory_items->Sort(), "marka DESC, s_nom ASC");
+    EXPECT_EQ(DataModule6->inventory_items->Sort(), "marka DESC, s_nom, id ASC");
     click(group);
-    EXPECT_EQ(DataModule6->inventory_items->Sort(), "s_nom, marka ASC");
+    EXPECT_EQ(DataModule6->inventory_items->Sort(), "s_nom, marka, id ASC");
     click(group);
-    EXPECT_EQ(DataModule6->inventory_items->Sort(), "s_nom DESC, marka ASC");
+    EXPECT_EQ(DataModule6->inventory_items->Sort(), "s_nom DESC, marka, id ASC");
     click(name);
-    EXPECT_EQ(DataModule6->inventory_items->Sort(), "marka, s_nom ASC");
+    EXPECT_EQ(DataModule6->inventory_items->Sort(), "marka, s_nom, id ASC");
     Driver->Click(Form3->Button4);
   });
   EXPECT_FALSE(DataModule6->inventory_items->Active());

@@ -27,6 +27,7 @@
 #include "framework/graphics/Metafile.h"
 #include "framework/printers/Printers.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "report/preview/QRPrev.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
@@ -257,7 +258,8 @@ TBlock Workers() {
       QStringLiteral("SELECT grouping(p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color), p.s_caption, "
                      "ii.marka, o.id_state,"
                      " ot.s_caption, s.color, sum(s.kol_vo - s.brak), sum((s.kol_vo - s.brak) * s.cena),"
-                     " dense_rank() OVER (ORDER BY p.s_caption, p.id), dense_rank() OVER (ORDER BY ii.marka), p.id") +
+                     " dense_rank() OVER (ORDER BY p.s_caption, p.id), dense_rank() OVER (ORDER BY ii.marka), p.id,"
+                     " dense_rank() OVER (ORDER BY ot.s_caption, o.id_state, s.color)") +
       Shifts(ByWorker) +
       QStringLiteral(" GROUP BY GROUPING SETS ((p.id, p.s_caption, ii.marka, o.id_state, ot.s_caption, s.color),"
                      " (p.id, p.s_caption, ii.marka), (p.id, p.s_caption), ()) ORDER BY 1"));
@@ -268,8 +270,8 @@ TBlock Workers() {
       root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[7], "#0.00")};
       continue;
     }
-    // Each worker on his own (namesakes apart), by name; their products by name; a product's lines in no order of
-    // the report's.
+    // Each worker on his own (namesakes apart), by name; their products by name; a product's lines by operation,
+    // kind and colour.
     TBlock& w = Under(workers, root, r[10], NameCell(r[1]), r[8]);
     if (g == 15) {
       w.Foot = {Figure(r[7], "#0.00")};
@@ -280,8 +282,8 @@ TBlock Workers() {
       p.Foot = {Figure(r[6]), Figure(r[7], "#0.000")};
       continue;
     }
-    p.Kids.push_back(
-        Line({TextCell(Kind(r[3])), NameCell(r[4]), TextCell(Colour(r[5])), Figure(r[6]), Figure(r[7], "#0.000")}));
+    p.Kids.push_back(Line(
+        {TextCell(Kind(r[3])), NameCell(r[4]), TextCell(Colour(r[5])), Figure(r[6]), Figure(r[7], "#0.000")}, r[11]));
   }
   return root;
 }
@@ -299,7 +301,8 @@ TBlock Products() {
       Shifts() +
       QStringLiteral(" GROUP BY ii.marka, o.id_state, ot.s_caption, s.color, ii.massa)"
                      " SELECT grouping(marka, id_state, s_caption, color, massa), marka, id_state, s_caption, color,"
-                     " sum(mass), sum(kolvo), dense_rank() OVER (ORDER BY marka) FROM r"
+                     " sum(mass), sum(kolvo), dense_rank() OVER (ORDER BY marka),"
+                     " dense_rank() OVER (ORDER BY s_caption, id_state, color, massa) FROM r"
                      " GROUP BY GROUPING SETS ((marka, id_state, s_caption, color, massa), (marka), ()) ORDER BY 1"));
   std::map<QString, TBlock*> products;
   for (const QStringList& r : rows) {
@@ -308,14 +311,14 @@ TBlock Products() {
       root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[5], "#0"), Figure(r[6])};
       continue;
     }
-    // Products by name; a product's lines in no order of the report's.
+    // Products by name; a product's lines by operation, kind, colour and the item's mass.
     TBlock& p = Under(products, root, r[1], NameCell(r[1]), r[7]);
     if (g == 15) {
       p.Foot = {Figure(r[5], "#0.00"), Figure(r[6])};
       continue;
     }
-    p.Kids.push_back(
-        Line({TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5], "#0.00"), Figure(r[6])}));
+    p.Kids.push_back(Line(
+        {TextCell(Kind(r[2])), NameCell(r[3]), TextCell(Colour(r[4])), Figure(r[5], "#0.00"), Figure(r[6])}, r[8]));
   }
   return root;
 }
@@ -335,7 +338,7 @@ TBlock WorkersInDetail() {
                " sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100),"
                " sum((s.kol_vo - s.brak) * s.cena) + sum(s.prize * (s.kol_vo - s.brak) * s.cena / 100),"
                " dense_rank() OVER (ORDER BY p.s_caption, p.id),"
-               " dense_rank() OVER (ORDER BY ii.marka, ot.s_caption, o.id_state), p.id") +
+               " dense_rank() OVER (ORDER BY ii.marka, ot.s_caption, o.id_state, s.color), p.id") +
            Shifts(ByWorker) +
            QStringLiteral(" GROUP BY GROUPING SETS ((p.id, p.s_caption, ii.marka, ot.s_caption, o.id_state, s.color),"
                           " (p.id, p.s_caption), ()) ORDER BY 1"));
@@ -346,7 +349,7 @@ TBlock WorkersInDetail() {
       root.Foot = {TextCell(QStringLiteral("Итого:")), Figure(r[6]), Figure(r[7]), Figure(r[8], "#0.00")};
       continue;
     }
-    // Each worker on his own (namesakes apart), by name; their lines by product, operation and kind.
+    // Each worker on his own (namesakes apart), by name; their lines by product, operation, kind and colour.
     TBlock& w = Under(workers, root, r[13], NameCell(r[1]), r[11]);
     if (g == 15) {
       w.Foot = {Figure(r[6]),
@@ -365,24 +368,26 @@ TBlock WorkersInDetail() {
 }
 
 // The two detailed reports by products and by requests: a group (the nomenclature group, or "Заявка №" and the
-// request's number) > lines of product, operation, colour code, kind, defects, mass, quantity made and sum.
-TBlock InDetail(const QString& Title, const QString& Group, const QString& Join, bool ByRequest) {
+// request's number) > lines of product, operation, colour code, kind, defects, mass, quantity made and sum, in the
+// order of product, operation, kind and then Last (what tells apart lines alike in those).
+TBlock InDetail(const QString& Title, const QString& Group, const QString& Join, bool ByRequest, const QString& Last) {
   TBlock root{{TextCell(Title + PeriodText()), TextCell(QStringLiteral("Брак")), TextCell(QStringLiteral("Коробки")),
                TextCell(QStringLiteral("Кол-во")), TextCell(QStringLiteral("Сумма"))},
               {},
               {}};
-  const auto rows =
-      Rows(QStringLiteral(
-               "WITH r AS (SELECT %1 grp, ii.id, ii.marka, ot.s_caption, o.id_state, s.color, sum(s.brak) brk,"
-               " round(ii.massa * sum(s.kol_vo), 2) mass, sum(s.kol_vo) kolvo, sum((s.kol_vo - s.brak) * s.cena) summa")
-               .arg(Group) +
-           Shifts(Join) +
-           QStringLiteral(
-               " GROUP BY 1, ii.id, ii.marka, ot.s_caption, o.id_state, s.color)"
-               " SELECT grouping(grp, id, marka, s_caption, id_state, color), grp, marka, s_caption, id_state, color,"
-               " sum(brk), sum(mass), sum(kolvo), sum(summa), dense_rank() OVER (ORDER BY grp),"
-               " dense_rank() OVER (ORDER BY marka, s_caption, id_state) FROM r"
-               " GROUP BY GROUPING SETS ((grp, id, marka, s_caption, id_state, color), (grp), ()) ORDER BY 1"));
+  const auto rows = Rows(
+      QStringLiteral(
+          "WITH r AS (SELECT %1 grp, ii.id, ii.marka, ot.s_caption, o.id_state, s.color, ii.massa, sum(s.brak) brk,"
+          " round(ii.massa * sum(s.kol_vo), 2) mass, sum(s.kol_vo) kolvo, sum((s.kol_vo - s.brak) * s.cena) summa")
+          .arg(Group) +
+      Shifts(Join) +
+      QStringLiteral(
+          " GROUP BY 1, ii.id, ii.marka, ot.s_caption, o.id_state, s.color)"
+          " SELECT grouping(grp, id, marka, s_caption, id_state, color), grp, marka, s_caption, id_state, color,"
+          " sum(brk), sum(mass), sum(kolvo), sum(summa), dense_rank() OVER (ORDER BY grp),"
+          " dense_rank() OVER (ORDER BY marka, s_caption, id_state, %1) FROM r"
+          " GROUP BY GROUPING SETS ((grp, id, marka, s_caption, id_state, color, massa), (grp), ()) ORDER BY 1")
+          .arg(Last));
   std::map<QString, TBlock*> groups;
   for (const QStringList& r : rows) {
     const int g = r[0].toInt();
@@ -391,7 +396,7 @@ TBlock InDetail(const QString& Title, const QString& Group, const QString& Join,
                    Figure(r[9], "#0.00")};
       continue;
     }
-    // Groups by their text; their lines by product, operation and kind.
+    // Groups by their text; their lines by product, operation, kind and Last.
     TBlock& b = Under(groups, root, r[1], NameCell(ByRequest ? QStringLiteral("Заявка № ") + r[1] : r[1]), r[10]);
     if (g == 31) {
       b.Foot = {Figure(r[6]), Figure(r[7], "#0.00"), Figure(r[8]), Figure(r[9], "#0.00")};
@@ -418,12 +423,13 @@ const TFiguresCase Cases[] = {
     {"products_in_detail", &TForm18::Button3, reinterpret_cast<TReportLayoutForm**>(&Form21),
      [] {
        return InDetail(QStringLiteral("Детальный отчет по продукции за период с "),
-                       QStringLiteral("coalesce(n.s_caption, ii.marka)"), QString(), false);
+                       QStringLiteral("coalesce(n.s_caption, ii.marka)"), QString(), false,
+                       QStringLiteral("color, id"));
      }},
     {"requests_in_detail", &TForm18::Button7, reinterpret_cast<TReportLayoutForm**>(&Form25),
      [] {
        return InDetail(QStringLiteral("Детальный отчет по заявкам за период с "), QStringLiteral("d.s_number"),
-                       QStringLiteral(" JOIN mnf_doc.doc d ON d.id = s.id_doc"), true);
+                       QStringLiteral(" JOIN mnf_doc.doc d ON d.id = s.id_doc"), true, QStringLiteral("color, massa"));
      }},
 };
 
@@ -491,6 +497,28 @@ class ReportFiguresTest : public TAppWindowTest {
 // every figure and every name whole, the groups and lines in the order of the report's ORDER BY; its PDF is sound and
 // holds every product name of the period whole.
 TEST_F(ReportFiguresTest, EveryFigureAndNameOfEveryReportIsSqls) {
+  // Equal keys in November: four copies of a record of a request, alike but for their colour (added out of the
+  // colours' order), and a record of a namesake of its product, alike but for the item (outside any request).
+  const QString like =
+      Sql("SELECT min(id) FROM accounts_dep.smena WHERE data >= '2026-11-02' AND data < '2026-12-01' AND id_doc IS NOT "
+          "NULL AND color = 0");
+  const QString namesake =
+      Sql("INSERT INTO cmn_inventory_items.inventory_items (marka, id_nom, massa, id_type, width, thick, ral, id_msm, "
+          "ral_cons) SELECT marka, id_nom, massa, id_type, width, thick, ral, id_msm, ral_cons FROM "
+          "cmn_inventory_items.inventory_items WHERE id = (SELECT i_id FROM accounts_dep.smena WHERE id = " +
+          like + ") RETURNING id");
+  const QStringList copies =
+      Sql("INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, brak, prize, time, vvod, "
+          "color, id_doc, id_doc_item) SELECT data, smena, w_id, coalesce(v.i, i_id), o_id, cena, kol_vo, brak, "
+          "prize, 0, vvod, v.c, CASE WHEN v.i IS NULL THEN id_doc END, CASE WHEN v.i IS NULL THEN id_doc_item END "
+          "FROM accounts_dep.smena, (VALUES (9005, NULL::integer), (1, NULL), (7035, NULL), (3020, NULL), (0, " +
+          namesake + ")) v(c, i) WHERE id = " + like + " RETURNING id")
+          .split(u'\n', Qt::SkipEmptyParts);
+  auto cleanUp = ScopeGuard([&] {
+    Sql("DELETE FROM accounts_dep.smena WHERE id IN (" + copies.join(u',') + ")");
+    Sql("DELETE FROM cmn_inventory_items.inventory_items WHERE id = " + namesake);
+  });
+  ASSERT_EQ(copies.size(), 5);
   for (const TPeriod& period : Periods) {
     Current = period;
     SCOPED_TRACE(period.Name);

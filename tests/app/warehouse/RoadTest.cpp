@@ -52,11 +52,11 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
   // ---- receipt order and its lines, accepted into stock ----
   TADOQuery* stock = DataModule6->stock;
   stock->Open();
-  stock->SetSort(QStringLiteral("ii_caption ASC"));
+  stock->SetSort(QStringLiteral("ii_caption, id ASC"));
   ShowWindow(Form36, nullptr, [&] {
     EXPECT_GT(stock->RecordCount(), 0);
     ClickInto(Form36->Button1, [&] {
-      EXPECT_EQ(DataModule6->stock_in->Sort(), QStringLiteral("date_in DESC"));
+      EXPECT_EQ(DataModule6->stock_in->Sort(), QStringLiteral("date_in DESC, id ASC"));
       ClickInto(Form37->Button1, [&] {
         EXPECT_EQ(Form39->Tag(), 1);
         EXPECT_EQ(Form39->Edit1->Text(), QString());
@@ -145,7 +145,7 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
       Driver->Click(Form37->Button4);
     });
     // The stock window shows the new balance, in its order.
-    EXPECT_EQ(stock->Sort(), QStringLiteral("ii_caption ASC"));
+    EXPECT_EQ(stock->Sort(), QStringLiteral("ii_caption, id ASC"));
     ASSERT_TRUE(stock->Locate("id_stock;id_ii", VarArrayOf({Variant(8), Variant(1)}), TLocateOptions()));
     EXPECT_EQ(stock->FieldByName("count")->AsFloat(), Sql("select " + stockSheet + " + 2.5").toDouble());
     Driver->Click(Form36->Button4);
@@ -158,7 +158,7 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
   QString request, painted, plain;
   const QString stockBefore = Sql("select string_agg(id || ':' || count, ',' order by id) from stk_stocks.stock");
   DataModule6->app_doc->Open();
-  DataModule6->app_doc->SetSort(QStringLiteral("d_date DESC, s_person_caption ASC"));
+  DataModule6->app_doc->SetSort(QStringLiteral("d_date DESC, s_person_caption, id ASC"));
   ShowWindow(Form41, nullptr, [&] {
     ClickInto(Form41->Button1, [&] {
       Driver->ExpectMessageBox(Filled, Error, IDOK);
@@ -283,7 +283,7 @@ TEST_F(WarehouseTest, TheWholeRoadFromReceiptToTheShiftEntryOnThe25th) {
   EXPECT_EQ(Sql(offered), "0");
   ShowWindow(Form36, DataModule6->stock, [&] {
     ClickInto(Form36->Button3, [&] {
-      EXPECT_EQ(DataModule6->spec_out->Sort(), QStringLiteral("d_datetime DESC"));
+      EXPECT_EQ(DataModule6->spec_out->Sort(), QStringLiteral("d_datetime DESC, id ASC"));
       Go(DataModule6->spec_out, "id", materialRow.toInt());
       EXPECT_TRUE(Driver->SavePng(Form47, Png("kez_issue_list.png")));
       Driver->Click(Form47->Button1);
@@ -333,9 +333,9 @@ TEST_F(WarehouseTest, TheMainMenuOpensTheWarehouseAndRequestWindowsOverTheirData
     QString Sort;
   };
   const TCase cases[] = {
-      {"Склады|Склад ТМЦ", Form36, DataModule6->stock, "ii_caption ASC"},
+      {"Склады|Склад ТМЦ", Form36, DataModule6->stock, "ii_caption, id ASC"},
       {"Производство|Номенклатура", Form46, Form46->app_spec, ""},
-      {"Маркетинг|Заявки", Form41, DataModule6->app_doc, "d_date DESC, s_person_caption ASC"},
+      {"Маркетинг|Заявки", Form41, DataModule6->app_doc, "d_date DESC, s_person_caption, id ASC"},
   };
   Form36->Button1->SetVisible(false);
   Form41->Button3->SetVisible(false);

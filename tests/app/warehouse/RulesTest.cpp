@@ -125,11 +125,11 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
     };
     const TClick clicks[] = {{1, "id DESC", 1, "si.id", "si.id DESC"},
                              {1, "id ASC", 1, "si.id", "si.id"},
-                             {4, "dep_caption, date_in DESC", 4, "d.s_caption", "d.s_caption"},
-                             {4, "dep_caption ASC, date_in DESC", 4, "d.s_caption", "d.s_caption"},
-                             {5, "dep_caption ASC, date_in DESC", 4, "d.s_caption", "d.s_caption"},
+                             {4, "dep_caption, date_in DESC, id ASC", 4, "d.s_caption", "d.s_caption"},
+                             {4, "dep_caption ASC, date_in DESC, id ASC", 4, "d.s_caption", "d.s_caption"},
+                             {5, "dep_caption ASC, date_in DESC, id ASC", 4, "d.s_caption", "d.s_caption"},
                              {0, "date_in, id ASC", 1, "si.id", "si.date_in, si.id"},
-                             {2, "id_accomp_doc, date_in DESC", 2, "si.id_accomp_doc", "si.id_accomp_doc"}};
+                             {2, "id_accomp_doc, date_in DESC, id ASC", 2, "si.id_accomp_doc", "si.id_accomp_doc"}};
     TDBGridEh* grid = Form37->DBGridEh1;
     for (const TClick& c : clicks) {
       SCOPED_TRACE(c.Sort);
