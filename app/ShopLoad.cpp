@@ -504,7 +504,13 @@ int RunParent(const TOptions& O) {
   for (size_t done = 0; done < pids.size();) {
     bool any = false;
     for (size_t i = 0; i < pids.size(); ++i) {
-      if (codes[i] != -1 || pids[i] <= 0) continue;
+      if (codes[i] != -1) continue;
+      if (pids[i] <= 0) {  // never started: nothing to wait for, and its day is reported as not done
+        codes[i] = 127;
+        ++done;
+        any = true;
+        continue;
+      }
       int st = 0;
       if (waitpid(pids[i], &st, WNOHANG) == pids[i]) {
         codes[i] = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -570,7 +576,9 @@ int RunParent(const TOptions& O) {
         finished = true;
       }
     }
-    if (!finished || codes[size_t(i)] != 0)
+    if (pids[size_t(i)] <= 0)
+      broken.push_back("client " + std::to_string(i) + " could not be started");
+    else if (!finished || codes[size_t(i)] != 0)
       broken.push_back("client " + std::to_string(i) + " did not finish its day (exit " +
                        std::to_string(codes[size_t(i)]) + ")");
   }
