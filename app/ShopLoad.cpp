@@ -148,7 +148,8 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
   const Clock::time_point end = now() + std::chrono::seconds(O.Seconds);
 
   // The start as the program makes it: the data module on the start-up account (a few clients may find the
-  // account's connection limit taken a moment; they try again), then the login.
+  // account's connection limit taken a moment; they try again, 51 times at most, and then end with status 3), then
+  // the login.
   for (int attempt = 0;; ++attempt) {
     const Clock::time_point t0 = now();
     try {
@@ -169,7 +170,10 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
         delete DataModule6;
         DataModule6 = nullptr;
       }
-      if (attempt > 50 || now() > end) return 3;
+      if (attempt > 50 || now() > end) {
+        EndPlatformApplication();  // the application's own end, as after a day (left to exit, it crashed)
+        return 3;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(100 + pick(400)));
     }
   }
