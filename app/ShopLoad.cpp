@@ -148,7 +148,8 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
   const Clock::time_point end = now() + std::chrono::seconds(O.Seconds);
 
   // The start as the program makes it: the data module on the start-up account (a few clients may find the
-  // account's connection limit taken a moment; they try again), then the login.
+  // account's connection limit taken a moment; they try again, 51 times at most, and then end with status 3), then
+  // the login.
   for (int attempt = 0;; ++attempt) {
     const Clock::time_point t0 = now();
     try {
@@ -169,7 +170,10 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
         delete DataModule6;
         DataModule6 = nullptr;
       }
-      if (attempt > 50 || now() > end) return 3;
+      if (attempt > 50 || now() > end) {
+        EndPlatformApplication();  // the application's own end, as after a day (left to exit, it crashed)
+        return 3;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(100 + pick(400)));
     }
   }
@@ -504,7 +508,13 @@ int RunParent(const TOptions& O) {
   for (size_t done = 0; done < pids.size();) {
     bool any = false;
     for (size_t i = 0; i < pids.size(); ++i) {
-      if (codes[i] != -1 || pids[i] <= 0) continue;
+      if (codes[i] != -1) continue;
+      if (pids[i] <= 0) {  // never started: nothing to wait for, and its day is reported as not done
+        codes[i] = 127;
+        ++done;
+        any = true;
+        continue;
+      }
       int st = 0;
       if (waitpid(pids[i], &st, WNOHANG) == pids[i]) {
         codes[i] = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -570,7 +580,9 @@ int RunParent(const TOptions& O) {
         finished = true;
       }
     }
-    if (!finished || codes[size_t(i)] != 0)
+    if (pids[size_t(i)] <= 0)
+      broken.push_back("client " + std::to_string(i) + " could not be started");
+    else if (!finished || codes[size_t(i)] != 0)
       broken.push_back("client " + std::to_string(i) + " did not finish its day (exit " +
                        std::to_string(codes[size_t(i)]) + ")");
   }
