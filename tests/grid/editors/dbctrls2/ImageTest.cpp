@@ -178,6 +178,25 @@ TEST_F(ImageEdit, BlobsThatAreNotBitmapsShowEmptyAndStayAsTheyWere) {
   EXPECT_EQ(I->Picture()->Width(), 40);
 }
 
+// A picture pasted into a box that shows no picture yet (no AutoDisplay) is shown and stored.
+TEST_F(ImageEdit, APicturePastedBeforeAnyWasShownIsShownAndStored) {
+  TBitmap B;
+  B.LoadFromFile(MakeBmp());
+  auto* I = Bound();
+  I->SetAutoDisplay(false);
+  Data->Next();
+  ASSERT_FALSE(I->PictureLoaded());
+  Clipboard()->Assign(&B);
+  Driver->Focus(I);
+  Driver->KeyClick('V', TShiftState{ssCtrl});
+  EXPECT_TRUE(I->PictureLoaded());
+  EXPECT_EQ(I->Picture()->Width(), 40);
+  EXPECT_EQ(I->PictureDrawRect().Width(), 40);
+  Leave();
+  Post();
+  EXPECT_EQ(PilInfo(StoredBytes(2)), "BMP 40 30");
+}
+
 TEST_F(ImageEdit, MenuFollowsWhatCanBeDone) {
   auto* I = Bound();
   auto Captions = [&] {
