@@ -197,6 +197,32 @@ TEST_F(ImageEdit, APicturePastedBeforeAnyWasShownIsShownAndStored) {
   EXPECT_EQ(PilInfo(StoredBytes(2)), "BMP 40 30");
 }
 
+// The edit messages a window's Edit menu sends: copy puts the picture on the clipboard, cut takes it away, paste
+// brings it into another record.
+TEST_F(ImageEdit, TheCopyCutAndPasteMessagesMoveThePicture) {
+  auto* I = Bound();
+  Driver->ExpectFileDialog(MakeBmp());
+  I->MenuItemLoad(nullptr);
+  Post();
+  Clipboard()->SetAsText("нет картинки");
+  I->Perform(WM_COPY, 0, 0);
+  ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP) || Clipboard()->HasFormat(CF_DIB));
+  TBitmap Copied;
+  Copied.Assign(Clipboard());
+  EXPECT_EQ(Copied.Width(), 40);
+  Clipboard()->SetAsText("нет картинки");
+  I->Perform(WM_CUT, 0, 0);
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP) || Clipboard()->HasFormat(CF_DIB));
+  EXPECT_TRUE(I->IsEmpty());
+  Post();
+  EXPECT_EQ(Row("photo is null", 1), "t");
+  Data->Next();
+  I->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(I->Picture()->Width(), 40);
+  Post();
+  EXPECT_EQ(PilInfo(StoredBytes(2)), "BMP 40 30");
+}
+
 TEST_F(ImageEdit, MenuFollowsWhatCanBeDone) {
   auto* I = Bound();
   auto Captions = [&] {
