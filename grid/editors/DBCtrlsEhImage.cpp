@@ -244,7 +244,9 @@ void TCustomDBImageEh::LoadPicture() {
 
 void TCustomDBImageEh::PictureChanged(TObject*) {
   if (FDestroying) return;
-  if (FPictureLoaded && !FLoadingPicture) FDataLink->Modified();
+  // Any change but a load is an edit, also one made before the stored picture was shown (no AutoDisplay): the
+  // picture pasted, loaded from a file or deleted then is the field's.
+  if (!FLoadingPicture) FDataLink->Modified();
   FPictureLoaded = true;
   Invalidate();
 }

@@ -57,7 +57,15 @@ Integer SecondOfDate(TDateTime D) {
   DecodeTime(D, H, N, S, MS);
   return S;
 }
-double DayPart(TDateTime D) { return std::floor(double(D) + 1e-9); }
+// The day of a moment. A moment before 30 December 1899 is its day minus the time of day, so the day is the whole
+// part towards zero, not the floor (the floor is the day before).
+double DayPart(TDateTime D) {
+  const double V = double(D);
+  return std::trunc(V >= 0 ? V + 1e-9 : V - 1e-9);
+}
+
+// The day Day at the time of day of At.
+TDateTime AtTimeOf(double Day, TDateTime At) { return ComposeDateTime(TDateTime(Day), At); }
 
 // Year := NewYear with the rest kept; false for a date that does not exist (29 February).
 bool TryRecodeYear(TDateTime D, Integer NewYear, TDateTime& Result) {
@@ -86,8 +94,7 @@ TDateTime AddMonthsKeepTime(TDateTime D, Integer Months) {
   const Word NDd = Word(std::min<Integer>(Dd, DaysInAMonth(NY, NM)));
   TDateTime R;
   if (!TryEncodeDate(NY, NM, NDd, R)) return D;
-  const double Frac = double(D) - DayPart(D);
-  return TDateTime(double(R) + Frac);
+  return AtTimeOf(double(R), D);
 }
 
 String TwoDigits(Integer V) { return FormatFloat(QStringLiteral("00"), V); }
@@ -639,7 +646,7 @@ void TDaysCalendarViewEh::DateTimeChanged() {
 }
 
 TDateTime TDaysCalendarViewEh::CellDate(Integer ACol, Integer ARow) {
-  return TDateTime(double(FStartDate) + ARow * 7 + ACol - 8 + (double(FDate) - DayPart(FDate)));
+  return AtTimeOf(double(FStartDate) + ARow * 7 + ACol - 8, FDate);
 }
 
 Integer TDaysCalendarViewEh::RowWeekNo(Integer ARow) {
@@ -1704,7 +1711,7 @@ void TDateTimeCalendarPickerEh::InfoLabelClick(TObject* Sender) {
   } else if (Sender == FTodayInfo) {
     const double Today = DayPart(Now());
     if (DayPart(FDateTime) != Today)
-      SetDateTime(TDateTime(Today + (double(FDateTime) - DayPart(FDateTime))));
+      SetDateTime(AtTimeOf(Today, FDateTime));
     else
       UserAction(7);
   }

@@ -345,6 +345,35 @@ TEST_F(DBGridEhInputTest, IncrementalSearchLandsWhereTheSqlSearchDoes) {
   EXPECT_FALSE(Grid->InplaceSearchTimerRunning());
 }
 
+// Preferring the search, letters typed on an editable cell search while no editor is open and change nothing.
+TEST_F(DBGridEhInputTest, PreferredSearchTakesTheLettersTypedOnAnEditableCell) {
+  auto* Table = new TADOTable(&Owner);
+  Table->SetConnection(Conn);
+  Table->SetTableName("gi_item");
+  Table->Open();
+  Table->SetSort("id");
+  Source->SetDataSet(Table);
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghPreferIncSearch});
+  Driver->ProcessEvents(2);
+  Key(VK_RIGHT);
+  ASSERT_EQ(Grid->SelectedIndex(), 1);
+  ASSERT_TRUE(Grid->Columns()->Items(1)->CanModify(false));
+  Table->First();
+  Driver->ProcessEvents(2);
+  Driver->Type(Grid, "ab");
+  Driver->ProcessEvents(2);
+  EXPECT_TRUE(Grid->InplaceSearching());
+  EXPECT_FALSE(Grid->EditorMode());
+  EXPECT_EQ(Table->State(), dsBrowse);
+  EXPECT_EQ(Table->FieldByName("id")->AsInteger(),
+            SqlInt("select id from gi_item where name ilike 'ab%' order by id limit 1"));
+  Key(VK_ESCAPE);
+  Key(VK_DOWN);
+  EXPECT_FALSE(Grid->InplaceSearching());
+  EXPECT_EQ(Table->State(), dsBrowse);
+  EXPECT_EQ(SqlInt("select count(*) from gi_item where name like '%b%b%' or name like 'a%a%'"), 0);
+}
+
 TEST_F(DBGridEhInputTest, ReQueryKeepsTheRowOnScreen) {
   Query->Locate("id", Variant(30), TLocateOptions());
   Driver->ProcessEvents(2);

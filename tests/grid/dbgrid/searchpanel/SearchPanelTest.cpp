@@ -194,6 +194,23 @@ TEST_F(SearchPanelQueryTest, AnUnfilteredDataSetShowsEveryRowAfterTheSearchFilte
   EXPECT_EQ(ShownIds().size(), 63);
 }
 
+// The record the user stands on among the filtered hits stays current when the filter is cancelled.
+TEST_F(SearchPanelQueryTest, TheHitStoodOnStaysCurrentWhenTheFilterIsCancelled) {
+  const QList<Integer> Hits = SqlLiteralHits("Гайка");
+  ASSERT_GT(Hits.size(), 3);
+  F->Search("Гайка");
+  F->Key(VK_RETURN);
+  ASSERT_EQ(ShownIds(), Hits);
+  F->Driver.Focus(F->Grid);
+  for (int I = 0; I < 2; ++I) F->Driver.KeyClick(F->Grid, VK_DOWN);
+  F->Driver.ProcessEvents(2);
+  ASSERT_EQ(Id(), Hits[2]);
+  F->Driver.Click(F->Panel()->FindButton(gnfbCancelSearchFilterEh));
+  F->Driver.ProcessEvents(2);
+  EXPECT_EQ(ShownIds().size(), 63);
+  EXPECT_EQ(Id(), Hits[2]);
+}
+
 TEST_F(SearchPanelQueryTest, HostileTextsFilterForThemselvesAndLeaveTheDatabaseAlone) {
   const String Texts[] = {"%", "_", "50% off", "O'Brien", "'; drop table sp_item; --", "back\\slash", "*", "[a]"};
   for (const String& T : Texts) {

@@ -138,6 +138,32 @@ TEST_F(ComboScreen, MostRecentlyUsedListOpensFiltersAndAccepts) {
   EXPECT_GE(E->MRUList()->Items()->IndexOf("Шайба"), 0);
 }
 
+// The list keeps the size the user gave it with its grip: the next time it opens it has as many rows and the width.
+TEST_F(ComboScreen, MostRecentlyUsedListKeepsTheSizeGivenByItsGrip) {
+  auto* E = Place<TDBEditEh>(10);
+  E->MRUList()->SetActive(true);
+  E->MRUList()->Items()->SetText("Болт М6\nБолт М8\nБолт М10\nБолт М12\nБолт М16\nБолт М20");
+  Driver->Focus(E);
+  Driver->Type("Бо");
+  ASSERT_TRUE(E->MRUList()->DroppedDown());
+  auto* L = static_cast<TMRUListboxEh*>(E->MRUListControl());
+  const Integer SixRows = L->Height();
+  L->SetSizeGripResized(true);
+  L->SetRowCount(2);
+  L->SetBounds(L->Left(), L->Top(), 260, L->Height());
+  const Integer TwoRows = L->Height();
+  ASSERT_LT(TwoRows, SixRows);
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_FALSE(E->MRUList()->DroppedDown());
+  E->SelectAll();
+  Driver->KeyClick(VK_BACK);
+  Driver->Type("Бо");
+  ASSERT_TRUE(E->MRUList()->DroppedDown());
+  EXPECT_EQ(L->Height(), TwoRows);
+  EXPECT_EQ(L->Width(), 260);
+  EXPECT_EQ(L->Items()->Count(), 6);
+}
+
 class LookupMemory : public ComboScreen {
  protected:
   void SetUp() override {

@@ -178,6 +178,51 @@ TEST_F(ImageEdit, BlobsThatAreNotBitmapsShowEmptyAndStayAsTheyWere) {
   EXPECT_EQ(I->Picture()->Width(), 40);
 }
 
+// A picture pasted into a box that shows no picture yet (no AutoDisplay) is shown and stored.
+TEST_F(ImageEdit, APicturePastedBeforeAnyWasShownIsShownAndStored) {
+  TBitmap B;
+  B.LoadFromFile(MakeBmp());
+  auto* I = Bound();
+  I->SetAutoDisplay(false);
+  Data->Next();
+  ASSERT_FALSE(I->PictureLoaded());
+  Clipboard()->Assign(&B);
+  Driver->Focus(I);
+  Driver->KeyClick('V', TShiftState{ssCtrl});
+  EXPECT_TRUE(I->PictureLoaded());
+  EXPECT_EQ(I->Picture()->Width(), 40);
+  EXPECT_EQ(I->PictureDrawRect().Width(), 40);
+  Leave();
+  Post();
+  EXPECT_EQ(PilInfo(StoredBytes(2)), "BMP 40 30");
+}
+
+// The edit messages a window's Edit menu sends: copy puts the picture on the clipboard, cut takes it away, paste
+// brings it into another record.
+TEST_F(ImageEdit, TheCopyCutAndPasteMessagesMoveThePicture) {
+  auto* I = Bound();
+  Driver->ExpectFileDialog(MakeBmp());
+  I->MenuItemLoad(nullptr);
+  Post();
+  Clipboard()->SetAsText("нет картинки");
+  I->Perform(WM_COPY, 0, 0);
+  ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP) || Clipboard()->HasFormat(CF_DIB));
+  TBitmap Copied;
+  Copied.Assign(Clipboard());
+  EXPECT_EQ(Copied.Width(), 40);
+  Clipboard()->SetAsText("нет картинки");
+  I->Perform(WM_CUT, 0, 0);
+  EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP) || Clipboard()->HasFormat(CF_DIB));
+  EXPECT_TRUE(I->IsEmpty());
+  Post();
+  EXPECT_EQ(Row("photo is null", 1), "t");
+  Data->Next();
+  I->Perform(WM_PASTE, 0, 0);
+  EXPECT_EQ(I->Picture()->Width(), 40);
+  Post();
+  EXPECT_EQ(PilInfo(StoredBytes(2)), "BMP 40 30");
+}
+
 TEST_F(ImageEdit, MenuFollowsWhatCanBeDone) {
   auto* I = Bound();
   auto Captions = [&] {

@@ -111,6 +111,43 @@ TEST_F(Calendar, YearsAndDecadesOfTwentyTwentySix) {
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", Picker->DateTime()), "2026-02-28 08:00");
 }
 
+// Paging reaches the first and the last month of the calendar and stops there; the day and the time of day are
+// kept, also before 30 December 1899 (where a moment is its day minus its time).
+TEST_F(Calendar, PagingReachesTheCalendarsFirstAndLastMonths) {
+  struct Case {
+    TDateTime From;
+    bool Next;
+    const char* To;
+  } Cases[] = {{DT(1, 2, 15, 10, 20), false, "0001-01-15 10:20"}, {DT(1, 1, 15, 10, 20), false, "0001-01-15 10:20"},
+               {DT(9999, 11, 30, 8, 5), true, "9999-12-30 08:05"}, {DT(9999, 12, 30, 8, 5), true, "9999-12-30 08:05"},
+               {DT(1850, 3, 15, 18, 0), false, "1850-02-15 18:00"}, {DT(1899, 12, 29, 6, 0), true, "1900-01-29 06:00"}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.To);
+    Picker->SetDateTime(C.From);
+    if (C.Next)
+      Picker->NextPeriod(false);
+    else
+      Picker->PriorPeriod(false);
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", Picker->DateTime()), C.To);
+  }
+  // A year back in the months view, from the second year to the first.
+  Picker->SetDateTime(DT(2, 3, 10, 9, 0));
+  Driver->Click(Picker->DateInfo());
+  Driver->ProcessEvents(5);
+  ASSERT_EQ(Picker->CurrentCalendarView(), Picker->MonthsView());
+  Picker->PriorPeriod(false);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", Picker->DateTime()), "0001-03-10 09:00");
+  // A day clicked in 1850 is that day at the time kept.
+  Picker->SetDateTime(DT(1850, 2, 15, 18, 0));
+  ClickCell(Picker->MonthsView(), 1, 0);
+  ASSERT_EQ(Picker->CurrentCalendarView(), Picker->DaysView());
+  const TGridCoord Cell = Picker->DaysView()->SelectedCell();
+  ASSERT_GE(Cell.X, 1);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd", Picker->DaysView()->CellDate(Cell.X, Cell.Y)), "1850-02-15");
+  ClickCell(Picker->DaysView(), Cell.X == 7 ? Cell.X - 1 : Cell.X + 1, Cell.Y);
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", Picker->DateTime()), Cell.X == 7 ? "1850-02-14 18:00" : "1850-02-16 18:00");
+}
+
 TEST_F(Calendar, WeekStartAndIsoWeekNumbersOfTwentyTwentySix) {
   TDaysCalendarViewEh* V = Picker->DaysView();
   // Monday first: June 2026 begins on a Monday, shown first.

@@ -106,6 +106,12 @@ TEST(DateTimeEditFormat, YearWindowAndReadingNumbers) {
   EXPECT_EQ(double(D), double(EncodeDate(2024, 2, 29)));
   EXPECT_FALSE(TryEncodeDateEh(2023, 2, 29, D));
   EXPECT_FALSE(TryEncodeDateEh(10000, 1, 1, D));
+  // The first and the last day of the calendar are dates; the years around them are not.
+  ASSERT_TRUE(TryEncodeDateEh(1, 1, 1, D));
+  EXPECT_EQ(double(D), double(EncodeDate(1, 1, 1)));
+  ASSERT_TRUE(TryEncodeDateEh(9999, 12, 31, D));
+  EXPECT_EQ(double(D), double(EncodeDate(9999, 12, 31)));
+  EXPECT_FALSE(TryEncodeDateEh(0, 12, 31, D));
   EXPECT_FALSE(TryEncodeTimeEh(24, 0, 0, 0, D));
 }
 
