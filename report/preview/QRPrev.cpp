@@ -547,17 +547,35 @@ void TQRStandardPreview::copybuttonClick(TObject*) {
 
 void TQRStandardPreview::PrintSetupClick(TObject*) {
   if (Fire(spPrintSetup, S("PrintSetup")) || !FQRPrinter) return;
+  // Once the dialog has closed, its choice reaches the report printer, the report and the report's own settings
+  // one after the other, and the report printer lets the waiting messages run while it reads its printer again.
+  // A "Print" the user clicked as the dialog closed waits until the whole choice is in: run in between, it
+  // printed with the copies and the page range taken and the collation not yet.
+  if (FTakingPrintSetup) return;  // no second dialog over a choice half taken
+  FTakingPrintSetup = true;
+  FPrintsWaiting = 0;
+  bool PrintNow = false;
+  {
+    auto Taken = ScopeGuard([this] { FTakingPrintSetup = false; });
+    PrintNow = TakePrintSetup();
+  }
+  for (Integer N = FPrintsWaiting + (PrintNow ? 1 : 0); N > 0; --N) PrintClick(this);
+  FPrintsWaiting = 0;
+}
+
+// Runs the print dialog and takes its choice; true when the report asks to be printed after its setup.
+bool TQRStandardPreview::TakePrintSetup() {
   FQRPrinter->PlatformPrinter()->Refresh();
   TCustomVadidOro* R = Report();
   if (!R) {
     // A printer of no report (a saved report shown on its own): the dialog straight onto the printer.
     TVadidOroPrinterSettings U;
-    if (!RunPrintDialog(FQRPrinter, U)) return;
+    if (!RunPrintDialog(FQRPrinter, U)) return false;
     ApplyUserSettings(FQRPrinter, U);
-    return;
+    return false;
   }
   R->PrinterSetup();
-  if (R->Tag() != 0) return;
+  if (R->Tag() != 0) return false;
   FQRPrinter->SetPrinterIndex(R->PrinterSettings()->PrinterIndex);
   TVadidOroPrinterSettings* U = R->UserPrinterSettings.get();
   ApplyUserSettings(FQRPrinter, *U);
@@ -579,13 +597,17 @@ void TQRStandardPreview::PrintSetupClick(TObject*) {
   // A report of a composite document: the composite keeps the choice for its next run.
   if (auto* C = dynamic_cast<TQRCompositeReport*>(R->ParentComposite)) {
     Keep(C->PrinterSettings());
-    return;
+    return false;
   }
   if (!QRReportLoaded) Keep(R->PrinterSettings());
-  if (R->PrintAfterSetup) PrintClick(this);
+  return R->PrintAfterSetup;
 }
 
 void TQRStandardPreview::PrintClick(TObject*) {
+  if (FTakingPrintSetup) {
+    ++FPrintsWaiting;
+    return;
+  }
   ExitButton->SetEnabled(false);
   struct TReenable {
     TToolButton* B;

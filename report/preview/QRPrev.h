@@ -207,6 +207,7 @@ class TQRStandardPreview : public TForm {
   void ShowZoomInfo();
   TCustomVadidOro* Report() const;
   void LinkEvent(bool Click, Integer X, Integer Y);
+  bool TakePrintSetup();
 
   TQRPrinter* FQRPrinter = nullptr;
   TPrinterOrientation FReportOrientation = poPortrait;
@@ -217,4 +218,7 @@ class TQRStandardPreview : public TForm {
   Extended udpifact = 1;
   String FReportTitle;
   bool FSelecting = false, FResizingThumbs = false;
+  // While the print dialog's choice is being taken: the clicks on "Print" that came meanwhile, printed after it.
+  bool FTakingPrintSetup = false;
+  Integer FPrintsWaiting = 0;
 };

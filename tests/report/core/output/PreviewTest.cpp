@@ -6,16 +6,24 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QWidget>
+#include <QWindow>
 
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/Math.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "report/pdf/QRPDFFilt.h"
 #include "report/preview/QRPrev.h"
 #include "report/core/QRPrnSu.h"
+#include "tests/common/PrintServer.h"
 #include "tests/common/ReportParts.h"
 #include "tests/report/core/output/OutputFixture.h"
 #include "tests/support/TestDriver.h"
@@ -700,6 +708,105 @@ TEST(ReportPreview, PrintSetupRunsTheReportsRoutine) {
   EXPECT_EQ(P->LastPage(), 4);
   X.N.R->PrinterSettings()->FirstPage = 0;
   X.N.R->PrinterSettings()->LastPage = 0;
+}
+
+// A click that waits among the window's messages, as the window system delivers it: a press and a release at the
+// middle of Control, handled at the program's next turn of its message loop.
+void PostClick(TControl* Control) {
+  QWindow* Window = static_cast<QWidget*>(GetParentForm(Control)->Handle())->window()->windowHandle();
+  ASSERT_NE(Window, nullptr);
+  const TRect R = Control->ClientToScreen(Control->ClientRect());
+  const QPointF Global(R.CenterPoint().X, R.CenterPoint().Y);
+  const QPointF Local = Window->mapFromGlobal(Global.toPoint());
+  QCoreApplication::postEvent(Window, new QMouseEvent(QEvent::MouseButtonPress, Local, Global, Qt::LeftButton,
+                                                      Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(Window, new QMouseEvent(QEvent::MouseButtonRelease, Local, Global, Qt::LeftButton,
+                                                      Qt::NoButton, Qt::NoModifier));
+}
+
+// The first record on each printed page.
+std::vector<Integer> FirstRecords(const std::vector<PrintServer::TPage>& Pages) {
+  static const QRegularExpression Record(QStringLiteral("Запись (\\d+)"));
+  std::vector<Integer> Out;
+  for (const PrintServer::TPage& P : Pages) {
+    const QRegularExpressionMatch M = Record.match(P.Text);
+    Out.push_back(M.hasMatch() ? M.captured(1).toInt() : 0);
+  }
+  return Out;
+}
+
+// "Print" clicked the moment the print dialog closes, before the preview has taken the dialog's choice, prints
+// with the whole choice once it is taken: pages 2 to 3 in two collated copies (2 3 2 3, on the tests' printer,
+// which makes copies only when they are collated). The next print, after a cancelled dialog, is the whole report
+// in the two collated copies: the page range went with the print it was chosen for.
+TEST(ReportPreview, PrintClickedAsTheDialogClosesPrintsTheWholeChoice) {
+  const QByteArray OldServer = qgetenv("CUPS_SERVER");
+  const bool HadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
+  REQUIRE_PRINT_SERVER();
+  auto Restore = ScopeGuard([&] {
+    if (HadServer)
+      PrintServer::Use(OldServer);
+    else
+      qunsetenv("CUPS_SERVER");
+    Printer()->Refresh();
+  });
+  Printer()->Refresh();
+  const Integer Queue = Printer()->Printers()->IndexOf(QString::fromLatin1(PrintServer::Queue));
+  ASSERT_GE(Queue, 0);
+  Printer()->SetPrinterIndex(Queue);
+  TReportPreviewFixture X;
+  const QString Title = QStringLiteral("Ведомость %1").arg(QDateTime::currentMSecsSinceEpoch());
+  X.N.R->SetReportTitle(Title);
+  X.N.R->PrinterSettings()->PrinterIndex = Queue;
+  X.N.R->BeforePrint = [&](TCustomVadidOro*, bool&) { X.N.Rec = 0; };
+  X.Open();
+  TQRPrinter* P = X.N.R->QRPrinter();
+  ASSERT_GE(P->PageCount(), 4);
+  std::vector<Integer> Shown;
+  for (Integer Page = 1; Page <= P->PageCount(); ++Page) {
+    std::unique_ptr<TMetafile> M(P->GetPage(Page));
+    ASSERT_NE(M, nullptr);
+    Integer First = 0;
+    for (const TMetafileText& T : M->Texts())
+      if (First == 0 && T.Text.startsWith(QStringLiteral("Запись "))) First = T.Text.mid(7).trimmed().toInt();
+    Shown.push_back(First);
+  }
+
+  auto PrintedAfter = [&](int Before) {
+    const int Job = PrintServer::WaitJobAfter(Before, Title);
+    EXPECT_NE(Job, 0) << "nothing was printed";
+    return Job ? FirstRecords(PrintServer::ReadPdf(PrintServer::JobFile(Job))) : std::vector<Integer>();
+  };
+
+  int Before = PrintServer::LastJob();
+  X.D.WhileModal([&] {
+    TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("3"));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("2"));
+    auto* Collate = X.D.Find<TCheckBox>(Dlg, QStringLiteral("CollateBox"));
+    if (!Collate->Checked()) X.D.Click(Collate);
+    X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+    PostClick(X.F->Print);
+  });
+  X.D.Click(X.F->PrintSetup);
+  X.D.ProcessEvents(100);
+  EXPECT_EQ(PrintedAfter(Before), (std::vector<Integer>{Shown[1], Shown[2], Shown[1], Shown[2]}));
+
+  Before = PrintServer::LastJob();
+  X.D.WhileModal([&] {
+    TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("CancelButton")));
+  });
+  X.D.Click(X.F->PrintSetup);
+  PostClick(X.F->Print);
+  X.D.ProcessEvents(100);
+  std::vector<Integer> Twice = Shown;
+  Twice.insert(Twice.end(), Shown.begin(), Shown.end());
+  EXPECT_EQ(PrintedAfter(Before), Twice);
 }
 }  // namespace
 
