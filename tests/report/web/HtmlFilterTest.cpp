@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
+#include <QRegularExpression>
 
 #include "report/core/QRLabels.h"
 #include "report/pdf/QRPDFFilt.h"
@@ -149,6 +151,38 @@ TEST(HtmlExportPlain, NoScriptsAndNothingOnPaper) {
   const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
   EXPECT_TRUE(Text.contains(QStringLiteral("Заголовок отчёта")));
   EXPECT_FALSE(Text.contains(QStringLiteral("КНОПКА")));
+}
+
+// Every printed band leaves a hidden element of its name and frame, placed on its own page of the document
+// (scripts show and move bands by it).
+TEST(HtmlExportPlain, BandsLeaveTheirHiddenElements) {
+  TSmall T(2);
+  T.Band->SetName(QStringLiteral("Itogi"));
+  T.Put<TQRLabel>("total", 0)->SetCaption(QStringLiteral("Итого"));
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(false);
+  const QString Htm = Temp(QStringLiteral("bands.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportToFilter(&F);
+  }
+  const QString Html = Read(Htm);
+  const QRegularExpression Div(QStringLiteral(
+      "<DIV id=\"(\\w+)\" name=\"\\1\" class=\"qrband\" style=\"visibility:hidden;position:absolute;"
+      "left:(\\d+)px;top:(\\d+)px;width:(\\d+)px;height:(\\d+)px;\"></div>"));
+  QMap<QString, QList<int>> Seen;  // left, top, width, height
+  for (auto It = Div.globalMatch(Html); It.hasNext();) {
+    const auto M = It.next();
+    Seen[M.captured(1)] = {M.captured(2).toInt(), M.captured(3).toInt(), M.captured(4).toInt(), M.captured(5).toInt()};
+  }
+  ASSERT_EQ(Seen.size(), 2) << Html.toStdString();
+  ASSERT_TRUE(Seen.contains(QStringLiteral("Itogi")));
+  const QList<int> Summary = Seen.take(QStringLiteral("Itogi")), Title = Seen.first();
+  const int BandPx = int(std::lround(260 * 96 / 25.4)), PagePx = int(std::lround(297 * 96 / 25.4));
+  EXPECT_NEAR(Title[3], BandPx, 2);
+  EXPECT_NEAR(Summary[3], BandPx, 2);
+  EXPECT_GT(Title[2], 0);
+  EXPECT_EQ(Summary[0], Title[0]);
+  EXPECT_NEAR(Summary[1] - Title[1], PagePx, 2);  // the same place on the next page
 }
 
 // Multi-page links: "Last page" only when the last page's number is known; page files sit next to the

@@ -2,6 +2,7 @@
 // cancelling, page limits, columns, forced pages, export-filter calls, word wrap and the page text search.
 #include <gtest/gtest.h>
 
+#include "framework/controls/Forms.h"
 #include "framework/graphics/Metafile.h"
 #include "report/core/QRLabels.h"
 #include "report/core/QRSearch.h"
@@ -90,6 +91,29 @@ TEST(ReportBands, GroupsChangeOnValuesOfEveryKind) {
     S.Group("H", Expr, "F");
     EXPECT_EQ(S.Run(), QStringLiteral("H D D F H D F"));
   }
+}
+
+// A report on a form reads the form's other data sets by name in its expressions.
+TEST(ReportBands, ExpressionsReadTheFormsDataSets) {
+  TForm Form(nullptr, 0);
+  auto* Prices = new TTestDataSet(&Form);
+  Prices->SetName(QStringLiteral("Prices"));
+  Prices->FieldDefs()->Add(QStringLiteral("name"), ftWideString, 20);
+  Prices->AddRow({Variant(QStringLiteral("Болт М8"))});
+  Prices->Open();
+  auto* R = new TVadidOro(&Form);
+  R->SetParent(&Form);
+  R->SetShowProgress(false);
+  TQRBand* Title = R->CreateBand(rbTitle);
+  auto* E = new TQRExpr(&Form);
+  E->SetParent(Title);
+  E->SetExpression(QStringLiteral("'Деталь: ' + Prices.name"));
+  R->Prepare();
+  ASSERT_EQ(R->QRPrinter()->PageCount(), 1);
+  std::unique_ptr<TMetafile> Page(R->QRPrinter()->GetPage(1));
+  QStringList Texts;
+  for (const TMetafileText& T : Page->Texts()) Texts << T.Text;
+  EXPECT_TRUE(Texts.contains(QStringLiteral("Деталь: Болт М8"))) << Texts.join(u'|').toStdString();
 }
 
 TEST(ReportBands, OuterChangeRestartsInnerGroups) {
