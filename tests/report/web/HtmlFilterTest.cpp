@@ -11,11 +11,14 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include "framework/controls/Forms.h"
 #include "report/core/QRLabels.h"
+#include "report/core/QRSearch.h"
 #include "report/pdf/QRPDFFilt.h"
 #include "report/web/QRWebFilt.h"
 #include "report/web/VUZazArizeriz.h"
 #include "report/core/VadidOro.h"
+#include "tests/common/LayoutText.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/TestTools.h"
 #include "tests/support/TestDriver.h"
@@ -183,6 +186,73 @@ TEST(HtmlExportPlain, BandsLeaveTheirHiddenElements) {
   EXPECT_GT(Title[2], 0);
   EXPECT_EQ(Summary[0], Title[0]);
   EXPECT_NEAR(Summary[1] - Title[1], PagePx, 2);  // the same place on the next page
+}
+
+// A web form kept in a form's layout and read back exports the same page: the web controls' own settings
+// (a button's pictures, a check box's texts, a splitter's text, data refreshed on a timer or not) are written
+// and read by their names.
+TEST(HtmlExportPlain, WebFormKeptInALayoutExportsTheSamePage) {
+  RegisterReportClasses();
+  RegisterClasses({TQRWebLabel::StaticClass(), TQRWebButton::StaticClass(), TQRWebCheckBox::StaticClass(),
+                   TQRWebSplitter::StaticClass(), TQRWebData::StaticClass()});
+  TForm Form(nullptr, 0);
+  Form.SetName(QStringLiteral("WebForm"));
+  auto* R = new TVadidOro(&Form);
+  R->SetName(QStringLiteral("WebReport"));
+  R->SetParent(&Form);
+  R->SetShowProgress(false);
+  R->Page()->SetUnits(Native);
+  TQRBand* Title = R->CreateBand(rbTitle);
+  Title->SetName(QStringLiteral("TitleBand"));
+  Title->Size()->SetUnits(Native);
+  Title->Size()->SetHeight(1000);
+  auto Put = [&](auto* C, const char* Name, int Top) {
+    C->SetName(QString::fromLatin1(Name));
+    C->SetParent(Title);
+    C->Size()->SetUnits(Native);
+    C->Size()->SetTop(Top);
+    C->Size()->SetWidth(500);
+    C->Size()->SetHeight(60);
+    return C;
+  };
+  Put(new TQRWebLabel(&Form), "lblStatus", 0);
+  auto* Next = Put(new TQRWebButton(&Form), "btnNext", 100);
+  Next->ButtonAction = next;
+  Next->URLUpImage = QStringLiteral("next-up.png");
+  Next->URLOverImage = QStringLiteral("next-over.png");
+  auto* Box = Put(new TQRWebCheckBox(&Form), "cbText", 200);
+  Box->CheckBoxStyle = cbText;
+  Box->SetChecked(false);
+  Box->UncheckedText = QStringLiteral("нет");
+  Box->CheckedText = QStringLiteral("да");
+  auto* Fold = Put(new TQRWebSplitter(&Form), "spFold", 300);
+  Fold->ActionMode = click;
+  Fold->SplitterText = QStringLiteral("Свернуть");
+  Fold->TextClosed = QStringLiteral("Развернуть");
+  Put(new TQRWebData(&Form), "wdClock", 400)->UpdateInterval = 5;
+  Put(new TQRWebData(&Form), "wdDate", 500)->UpdateInterval = 0;
+
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(true);
+  const QString Htm = Temp(QStringLiteral("layout.htm"));
+  auto Export = [&](TVadidOro* Report) {
+    {
+      TQRGHTMLDocumentFilter F(Htm);
+      Report->ExportWebForm(&F);
+    }
+    return Read(Htm);
+  };
+  const QString Html = Export(R);
+  for (const char* Seen : {"url(next-up.png)", "url(next-over.png)", ">нет</div>", "Свернуть", "Развернуть"})
+    EXPECT_TRUE(Html.contains(QString::fromUtf8(Seen))) << Seen;
+  EXPECT_EQ(Html.count(QStringLiteral("setInterval(")), 1);
+  EXPECT_TRUE(Html.contains(QStringLiteral("setInterval(wdClocksetData,5000")));
+
+  const String Layout = LayoutText(&Form);
+  TForm Copy(nullptr, 0);
+  ReadLayoutText(Layout, &Copy);
+  auto* Read = dynamic_cast<TVadidOro*>(Copy.FindComponent(QStringLiteral("WebReport")));
+  ASSERT_NE(Read, nullptr) << Layout.toStdString();
+  EXPECT_EQ(Export(Read), Html) << Layout.toStdString();
 }
 
 // Multi-page links: "Last page" only when the last page's number is known; page files sit next to the

@@ -7,6 +7,7 @@
 #include "report/core/QRLabels.h"
 #include "report/core/QRSearch.h"
 #include "report/core/VadidOro.h"
+#include "tests/common/LayoutText.h"
 #include "tests/common/TestDataSet.h"
 
 namespace {
@@ -68,6 +69,38 @@ TEST(ReportBands, ControlsFollowTheReportsFont) {
   EXPECT_EQ(Band->Font()->Name(), QStringLiteral("DejaVu Serif"));
   EXPECT_EQ(Label->Font()->Name(), QStringLiteral("DejaVu Serif"));
   EXPECT_EQ(Label->Font()->Size(), 17);
+}
+
+// A label that follows its report's font still follows it when the form's layout is read back, and a label of
+// its own font keeps its own.
+TEST(ReportBands, LabelsKeepTheirFontThroughALayout) {
+  RegisterReportClasses();
+  TForm Form(nullptr, 0);
+  Form.SetName(QStringLiteral("Form1"));
+  auto* R = new TVadidOro(&Form);
+  R->SetName(QStringLiteral("Report1"));
+  R->SetParent(&Form);
+  R->Font()->SetName(QStringLiteral("DejaVu Serif"));
+  R->Font()->SetSize(13);
+  TQRBand* Band = R->CreateBand(rbTitle);
+  Band->SetName(QStringLiteral("Title1"));
+  auto* Follows = new TQRLabel(&Form);
+  Follows->SetName(QStringLiteral("Follows"));
+  Follows->SetParent(Band);
+  auto* Own = new TQRLabel(&Form);
+  Own->SetName(QStringLiteral("Own"));
+  Own->SetParent(Band);
+  Own->Font()->SetName(QStringLiteral("DejaVu Sans Mono"));
+  Own->Font()->SetSize(8);
+  const String Layout = LayoutText(&Form);
+  TForm Copy(nullptr, 0);
+  ReadLayoutText(Layout, &Copy);
+  for (auto [Name, Font, Size] : {std::tuple{"Follows", "DejaVu Serif", 13}, std::tuple{"Own", "DejaVu Sans Mono", 8}}) {
+    auto* L = dynamic_cast<TQRLabel*>(Copy.FindComponent(QString::fromLatin1(Name)));
+    ASSERT_NE(L, nullptr) << Layout.toStdString();
+    EXPECT_EQ(L->Font()->Name(), QString::fromLatin1(Font)) << Name;
+    EXPECT_EQ(L->Font()->Size(), Size) << Name;
+  }
 }
 
 TEST(ReportBands, GroupsChangeAndFootersSeeTheLastRecordOfTheirGroup) {
