@@ -255,6 +255,36 @@ TEST(HtmlExportPlain, WebFormKeptInALayoutExportsTheSamePage) {
   EXPECT_EQ(Export(Read), Html) << Layout.toStdString();
 }
 
+// Shapes in the page: a filled rectangle is one box of its brush's colour and size; an unfilled one is drawn by
+// its sides in its pen's colour.
+TEST(HtmlExportPlain, RectanglesAsBoxes) {
+  TSmall T;
+  auto* Filled = T.Put<TQRShape>("filled", 100);
+  Filled->SetShape(qrsRectangle);
+  Filled->Size()->SetWidth(400);
+  Filled->Size()->SetHeight(200);
+  Filled->Brush()->SetStyle(bsSolid);
+  Filled->Brush()->SetColor(TColor(0x64C800));
+  auto* Outline = T.Put<TQRShape>("outline", 400);
+  Outline->SetShape(qrsRectangle);
+  Outline->Brush()->SetStyle(bsClear);
+  Outline->Pen()->SetColor(TColor(0x0000C0));
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(false);
+  const QString Htm = Temp(QStringLiteral("shapes.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportToFilter(&F);
+  }
+  const QString Html = Read(Htm);
+  const QRegularExpression Box(QStringLiteral("height:(\\d+)px;width:(\\d+)px; background-color: #00c864\""));
+  const auto M = Box.match(Html);
+  ASSERT_TRUE(M.hasMatch()) << Html.toStdString();
+  EXPECT_NEAR(M.captured(1).toInt(), std::lround(20 * 96 / 25.4), 1);
+  EXPECT_NEAR(M.captured(2).toInt(), std::lround(40 * 96 / 25.4), 1);
+  EXPECT_EQ(Html.count(QStringLiteral("#00c864")), 1);
+  EXPECT_GE(Html.count(QStringLiteral("#c00000")), 2);  // its sides at least
+}
+
 // Multi-page links: "Last page" only when the last page's number is known; page files sit next to the
 // report's file even when its folder has a full stop in its name.
 TEST(HtmlExportPlain, MultiPageLinks) {
