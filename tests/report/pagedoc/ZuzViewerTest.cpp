@@ -238,7 +238,8 @@ TEST(ZuzViewer, SavesLoadsAndKeepsItsDocumentOnADamagedFile) {
     EXPECT_TRUE(Doc->DocumentLoaded());
     EXPECT_EQ(Doc->Pagecount(), 3);
   }
-  // A good file loads with a report of its own for printing; every page prints.
+  // A good file loads with a report of its own for printing; every page prints, on the printer chosen now when the
+  // report's own printer is no longer there.
   X.D.ExpectFileDialog(Saved);
   X.D.Click(X.V->LoadReport);
   EXPECT_EQ(Doc->Pagecount(), 3);
@@ -247,6 +248,7 @@ TEST(ZuzViewer, SavesLoadsAndKeepsItsDocumentOnADamagedFile) {
   EXPECT_NE(Doc->Vadidoro(), X.T.R);
   const QString Pdf = Dir + QStringLiteral("/all.pdf");
   Printer()->SetFileName(Pdf);
+  Doc->Vadidoro()->PrinterSettings()->PrinterIndex = Printer()->Printers()->Count() + 3;
   X.D.Click(X.V->Print);
   Printer()->SetFileName(QString());
   EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {Pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
