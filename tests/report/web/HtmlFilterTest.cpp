@@ -285,6 +285,46 @@ TEST(HtmlExportPlain, RectanglesAsBoxes) {
   EXPECT_GE(Html.count(QStringLiteral("#c00000")), 2);  // its sides at least
 }
 
+// A posting button's request, as a browser runs the page's script (node, with a request object that records):
+// opened as a POST to the button's address and sent with the inputs' text.
+TEST(HtmlExportScript, PostSendsTheInputs) {
+  TSmall T;
+  T.Put<TQRReportFrame>("dispframe", 0);
+  T.Put<TQRWebInput>("inpQty", 100)->InitialValue = QStringLiteral("5");
+  auto* Save = T.Put<TQRWebButton>("btnSave", 200);
+  Save->ButtonAction = post;
+  Save->RequestURL = QStringLiteral("save.php");
+  Save->SetWebInputName(QStringLiteral("inpQty"));
+  Save->SetDisplayControl(QStringLiteral("dispframe"));
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(true);
+  const QString Htm = Temp(QStringLiteral("post.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportWebForm(&F);
+  }
+  const QString Html = Read(Htm);
+  const auto Post = QRegularExpression(QStringLiteral("function makePost\\(.*?\\n\\}"),
+                                       QRegularExpression::DotMatchesEverythingOption)
+                        .match(Html);
+  ASSERT_TRUE(Post.hasMatch()) << Html.toStdString();
+  QFile F(Temp(QStringLiteral("post.js")));
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write(QStringLiteral("var calls = [];\n"
+                         "function XMLHttpRequest() {}\n"
+                         "['open', 'setRequestHeader', 'send'].forEach(function (m) {\n"
+                         "  XMLHttpRequest.prototype[m] = function () { calls.push([m].concat([].slice.call(arguments))); };\n"
+                         "});\n"
+                         "var window = {XMLHttpRequest: XMLHttpRequest};\n"
+                         "function setStatus() {}\n")
+              .toUtf8() +
+          Post.captured(0).toUtf8() +
+          "\nmakePost('save.php', 'inpQty=5', function () {});\nprocess.stdout.write(JSON.stringify(calls));\n");
+  F.close();
+  const QString Calls = RunTool(QStringLiteral("node"), {F.fileName()});
+  EXPECT_TRUE(Calls.startsWith(QStringLiteral("[[\"open\",\"POST\",\"save.php\",true]"))) << Calls.toStdString();
+  EXPECT_TRUE(Calls.endsWith(QStringLiteral("[\"send\",\"inpQty=5\"]]"))) << Calls.toStdString();
+}
+
 // Multi-page links: "Last page" only when the last page's number is known; page files sit next to the
 // report's file even when its folder has a full stop in its name.
 TEST(HtmlExportPlain, MultiPageLinks) {
