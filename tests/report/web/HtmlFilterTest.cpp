@@ -325,6 +325,38 @@ TEST(HtmlExportScript, PostSendsTheInputs) {
   EXPECT_TRUE(Calls.endsWith(QStringLiteral("[\"send\",\"inpQty=5\"]]"))) << Calls.toStdString();
 }
 
+// A web label's text stands at the top, in the middle or at the foot of its box: the line height of its element.
+TEST(HtmlExportPlain, WebLabelsPlaceTheirTextByTheirVerticalAlignment) {
+  TSmall T;
+  struct {
+    const char* Name;
+    TTextLayout Layout;
+  } Cases[] = {{"atTop", tlTop}, {"inMiddle", tlCenter}, {"atFoot", tlBottom}};
+  int Top = 0, H = 0;
+  for (const auto& C : Cases) {
+    auto* L = T.Put<TQRWebLabel>(C.Name, Top += 100);
+    L->SetVerticalAlignment(C.Layout);
+    L->Font()->SetSize(12);
+    H = L->Height();
+  }
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(true);
+  const QString Htm = Temp(QStringLiteral("valign.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportWebForm(&F);
+  }
+  const QString Html = Read(Htm);
+  ASSERT_GT(H, 0);
+  const QString Expected[] = {QStringLiteral("normal"), QString::number(H) + QStringLiteral("px"),
+                              QString::number(H + 8) + QStringLiteral("px")};
+  for (int i = 0; i < 3; ++i) {
+    const QString Element = QStringLiteral("<DIV ID=\"%1\".*?line-height:([^;]+);").arg(QString::fromLatin1(Cases[i].Name));
+    const auto M = QRegularExpression(Element).match(Html);
+    ASSERT_TRUE(M.hasMatch()) << Cases[i].Name;
+    EXPECT_EQ(M.captured(1), Expected[i]) << Cases[i].Name;
+  }
+}
+
 // Multi-page links: "Last page" only when the last page's number is known; page files sit next to the
 // report's file even when its folder has a full stop in its name.
 TEST(HtmlExportPlain, MultiPageLinks) {
