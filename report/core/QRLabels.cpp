@@ -34,7 +34,9 @@ PUBLISHED_BEGIN(TQRCustomLabel)
   P.Property(
        "FontSize", [](TQRCustomLabel* L) { return L->Font()->Size(); },
        [](TQRCustomLabel* L, Integer V) {
-         if (V > 0) L->Font()->SetSize(V);
+         // A label that follows its parent's font keeps following it when its layout is read: the size written
+         // beside it is the parent's.
+         if (V > 0 && !(L->ParentFont() && L->ComponentState().Contains(csReading))) L->Font()->SetSize(V);
        })
       .NoDefault();
 PUBLISHED_END

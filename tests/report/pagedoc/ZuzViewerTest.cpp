@@ -238,7 +238,8 @@ TEST(ZuzViewer, SavesLoadsAndKeepsItsDocumentOnADamagedFile) {
     EXPECT_TRUE(Doc->DocumentLoaded());
     EXPECT_EQ(Doc->Pagecount(), 3);
   }
-  // A good file loads with a report of its own for printing; every page prints.
+  // A good file loads with a report of its own for printing; every page prints, on the printer chosen now when the
+  // report's own printer is no longer there.
   X.D.ExpectFileDialog(Saved);
   X.D.Click(X.V->LoadReport);
   EXPECT_EQ(Doc->Pagecount(), 3);
@@ -247,9 +248,42 @@ TEST(ZuzViewer, SavesLoadsAndKeepsItsDocumentOnADamagedFile) {
   EXPECT_NE(Doc->Vadidoro(), X.T.R);
   const QString Pdf = Dir + QStringLiteral("/all.pdf");
   Printer()->SetFileName(Pdf);
+  Doc->Vadidoro()->PrinterSettings()->PrinterIndex = Printer()->Printers()->Count() + 3;
   X.D.Click(X.V->Print);
   Printer()->SetFileName(QString());
   EXPECT_TRUE(RunTool(QStringLiteral("pdfinfo"), {Pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\b"))));
+}
+
+// The print setup of a finished document: the range, copies and the printer's paper tray accepted in the dialog
+// become the report's settings.
+TEST(ZuzViewer, PrintSetupKeepsTheChoicesOfTheDialog) {
+  TViewerFixture X;
+  X.T.R->OnPrevXEvent = nullptr;
+  TQRXDocument* Doc = new TQRXDocument(X.T.R);
+  Doc->ViewReport(X.T.R);
+  X.V = X.D.FindForm<TQRXStandardViewer>();
+  ASSERT_NE(X.V, nullptr);
+  TDeviceMode& Mode = Printer()->DeviceMode();
+  const auto Tray = Mode.dmDefaultSource;
+  Mode.dmDefaultSource = QRBinCode(Lower);  // the lower tray, as the printer's own settings chose it
+  X.D.WhileModal([&] {
+    TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("3"));
+    X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("2"));
+    X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+  });
+  X.D.Click(X.V->PrintSetup);
+  Mode.dmDefaultSource = Tray;
+  const TVadidOroPrinterSettings* S = X.T.R->PrinterSettings();
+  EXPECT_EQ(X.V->Tag(), 0);
+  EXPECT_EQ(S->FirstPage, 2);
+  EXPECT_EQ(S->LastPage, 3);
+  EXPECT_EQ(S->Copies, 2);
+  EXPECT_EQ(S->CustomBinCode, QRBinCode(Lower));
+  EXPECT_EQ(S->OutputBin, Lower);
 }
 
 TEST(ZuzViewer, ModalViewReturnsWhenTheViewerCloses) {

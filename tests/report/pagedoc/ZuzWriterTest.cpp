@@ -176,10 +176,14 @@ TEST(ZuzWriter, ShapesPicturesAndBands) {
 
 TEST(ZuzWriter, PrologueHeaderAndEmptyDocuments) {
   {
-    // No page at all: a well-formed document of its header.
+    // No page at all: a well-formed document of its header. Made in memory, it stays for the caller when the
+    // filter closes its stream, whatever was asked of the stream before.
     TQRXDocumentFilter F{String()};
+    F.SetFreeStream(true);
     F.Start(999, 2970, nullptr);
     F.Finish();
+    F.CloseStream();
+    ASSERT_NE(F.Stream(), nullptr);
     auto* M = static_cast<TMemoryStream*>(F.Stream());
     const QByteArray B(static_cast<const char*>(M->Memory()), qsizetype(M->Size()));
     EXPECT_TRUE(B.startsWith("\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<?xml-stylesheet type=\"text/xsl\" "

@@ -3,6 +3,8 @@
 // pdffonts and pdftoppm against the report's own preview pages.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -344,6 +346,57 @@ TEST(PdfFonts, CharactersOutsideTheCodePage) {
     EXPECT_EQ(Exit, 0) << Fonts.toStdString();
     EXPECT_EQ(Fonts.count(Handling == fhSubstitute ? QStringLiteral("Type 1") : QStringLiteral("TrueType")), 3)
         << Fonts.toStdString();
+  }
+}
+
+// Picture samples in ASCII85, against a decoder written here: 4,000 seeded byte strings of every length up to
+// 60, runs of zero bytes among them, read back whole; a group of four zero bytes is the one letter 'z'.
+TEST(PdfGraphics, Ascii85ReadsBackEveryByteString) {
+  auto Decode = [](const QByteArray& Text, QByteArray& Out) {
+    Out.clear();
+    uint32_t V = 0;
+    int n = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+      const char C = Text[i];
+      if (C == '\r' || C == '\n') continue;
+      if (C == '~') return Text.mid(i) == "~>" && (n == 0 || n >= 2) ? n : -1;
+      if (C == 'z') {
+        if (n != 0) return -1;
+        Out.append(4, '\0');
+        continue;
+      }
+      if (C < '!' || C > 'u') return -1;
+      V = V * 85 + uint32_t(C - '!');
+      if (++n == 5) {
+        for (int k = 3; k >= 0; --k) Out += char((V >> (8 * k)) & 0xFF);
+        V = 0;
+        n = 0;
+      }
+    }
+    return -1;  // no end mark
+  };
+  auto DecodeAll = [&](const QByteArray& Text) {
+    QByteArray Out;
+    const int Tail = Decode(Text, Out);
+    if (Tail < 0) return QByteArray("<bad>");
+    if (Tail > 0) {  // a last group of Tail - 1 bytes, padded with 'u'
+      QByteArray Last = Text.left(Text.lastIndexOf("~>")).right(Tail) + QByteArray(5 - Tail, 'u');
+      QByteArray Bytes;
+      Decode(Last + "~>", Bytes);
+      Out += Bytes.left(Tail - 1);
+    }
+    return Out;
+  };
+  std::mt19937 G(7905);
+  for (int Case = 0; Case < 4000; ++Case) {
+    QByteArray Data(int(G() % 61), '\0');
+    const bool Sparse = G() % 2;
+    for (char& B : Data) B = Sparse && G() % 3 ? '\0' : char(G() % 256);
+    const QByteArray Text = TQRPDFDocumentFilter::ASCII85Encode(Data);
+    ASSERT_EQ(DecodeAll(Text), Data) << Case << ": " << Text.toStdString();
+    int Groups = 0;
+    for (qsizetype i = 0; i + 4 <= Data.size(); i += 4) Groups += Data.mid(i, 4) == QByteArray(4, '\0');
+    ASSERT_EQ(Text.count('z'), Groups) << Case << ": " << Text.toStdString();
   }
 }
 

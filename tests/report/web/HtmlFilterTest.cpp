@@ -8,12 +8,17 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
+#include <QRegularExpression>
 
+#include "framework/controls/Forms.h"
 #include "report/core/QRLabels.h"
+#include "report/core/QRSearch.h"
 #include "report/pdf/QRPDFFilt.h"
 #include "report/web/QRWebFilt.h"
 #include "report/web/VUZazArizeriz.h"
 #include "report/core/VadidOro.h"
+#include "tests/common/LayoutText.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/TestTools.h"
 #include "tests/support/TestDriver.h"
@@ -149,6 +154,207 @@ TEST(HtmlExportPlain, NoScriptsAndNothingOnPaper) {
   const QString Text = RunTool(QStringLiteral("pdftotext"), {Pdf, QStringLiteral("-")});
   EXPECT_TRUE(Text.contains(QStringLiteral("Заголовок отчёта")));
   EXPECT_FALSE(Text.contains(QStringLiteral("КНОПКА")));
+}
+
+// Every printed band leaves a hidden element of its name and frame, placed on its own page of the document
+// (scripts show and move bands by it).
+TEST(HtmlExportPlain, BandsLeaveTheirHiddenElements) {
+  TSmall T(2);
+  T.Band->SetName(QStringLiteral("Itogi"));
+  T.Put<TQRLabel>("total", 0)->SetCaption(QStringLiteral("Итого"));
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(false);
+  const QString Htm = Temp(QStringLiteral("bands.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportToFilter(&F);
+  }
+  const QString Html = Read(Htm);
+  const QRegularExpression Div(QStringLiteral(
+      "<DIV id=\"(\\w+)\" name=\"\\1\" class=\"qrband\" style=\"visibility:hidden;position:absolute;"
+      "left:(\\d+)px;top:(\\d+)px;width:(\\d+)px;height:(\\d+)px;\"></div>"));
+  QMap<QString, QList<int>> Seen;  // left, top, width, height
+  for (auto It = Div.globalMatch(Html); It.hasNext();) {
+    const auto M = It.next();
+    Seen[M.captured(1)] = {M.captured(2).toInt(), M.captured(3).toInt(), M.captured(4).toInt(), M.captured(5).toInt()};
+  }
+  ASSERT_EQ(Seen.size(), 2) << Html.toStdString();
+  ASSERT_TRUE(Seen.contains(QStringLiteral("Itogi")));
+  const QList<int> Summary = Seen.take(QStringLiteral("Itogi")), Title = Seen.first();
+  const int BandPx = int(std::lround(260 * 96 / 25.4)), PagePx = int(std::lround(297 * 96 / 25.4));
+  EXPECT_NEAR(Title[3], BandPx, 2);
+  EXPECT_NEAR(Summary[3], BandPx, 2);
+  EXPECT_GT(Title[2], 0);
+  EXPECT_EQ(Summary[0], Title[0]);
+  EXPECT_NEAR(Summary[1] - Title[1], PagePx, 2);  // the same place on the next page
+}
+
+// A web form kept in a form's layout and read back exports the same page: the web controls' own settings
+// (a button's pictures, a check box's texts, a splitter's text, data refreshed on a timer or not) are written
+// and read by their names.
+TEST(HtmlExportPlain, WebFormKeptInALayoutExportsTheSamePage) {
+  RegisterReportClasses();
+  RegisterClasses({TQRWebLabel::StaticClass(), TQRWebButton::StaticClass(), TQRWebCheckBox::StaticClass(),
+                   TQRWebSplitter::StaticClass(), TQRWebData::StaticClass()});
+  TForm Form(nullptr, 0);
+  Form.SetName(QStringLiteral("WebForm"));
+  auto* R = new TVadidOro(&Form);
+  R->SetName(QStringLiteral("WebReport"));
+  R->SetParent(&Form);
+  R->SetShowProgress(false);
+  R->Page()->SetUnits(Native);
+  TQRBand* Title = R->CreateBand(rbTitle);
+  Title->SetName(QStringLiteral("TitleBand"));
+  Title->Size()->SetUnits(Native);
+  Title->Size()->SetHeight(1000);
+  auto Put = [&](auto* C, const char* Name, int Top) {
+    C->SetName(QString::fromLatin1(Name));
+    C->SetParent(Title);
+    C->Size()->SetUnits(Native);
+    C->Size()->SetTop(Top);
+    C->Size()->SetWidth(500);
+    C->Size()->SetHeight(60);
+    return C;
+  };
+  Put(new TQRWebLabel(&Form), "lblStatus", 0);
+  auto* Next = Put(new TQRWebButton(&Form), "btnNext", 100);
+  Next->ButtonAction = next;
+  Next->URLUpImage = QStringLiteral("next-up.png");
+  Next->URLOverImage = QStringLiteral("next-over.png");
+  auto* Box = Put(new TQRWebCheckBox(&Form), "cbText", 200);
+  Box->CheckBoxStyle = cbText;
+  Box->SetChecked(false);
+  Box->UncheckedText = QStringLiteral("нет");
+  Box->CheckedText = QStringLiteral("да");
+  auto* Fold = Put(new TQRWebSplitter(&Form), "spFold", 300);
+  Fold->ActionMode = click;
+  Fold->SplitterText = QStringLiteral("Свернуть");
+  Fold->TextClosed = QStringLiteral("Развернуть");
+  Put(new TQRWebData(&Form), "wdClock", 400)->UpdateInterval = 5;
+  Put(new TQRWebData(&Form), "wdDate", 500)->UpdateInterval = 0;
+
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(true);
+  const QString Htm = Temp(QStringLiteral("layout.htm"));
+  auto Export = [&](TVadidOro* Report) {
+    {
+      TQRGHTMLDocumentFilter F(Htm);
+      Report->ExportWebForm(&F);
+    }
+    return Read(Htm);
+  };
+  const QString Html = Export(R);
+  for (const char* Seen : {"url(next-up.png)", "url(next-over.png)", ">нет</div>", "Свернуть", "Развернуть"})
+    EXPECT_TRUE(Html.contains(QString::fromUtf8(Seen))) << Seen;
+  EXPECT_EQ(Html.count(QStringLiteral("setInterval(")), 1);
+  EXPECT_TRUE(Html.contains(QStringLiteral("setInterval(wdClocksetData,5000")));
+
+  const String Layout = LayoutText(&Form);
+  TForm Copy(nullptr, 0);
+  ReadLayoutText(Layout, &Copy);
+  auto* Read = dynamic_cast<TVadidOro*>(Copy.FindComponent(QStringLiteral("WebReport")));
+  ASSERT_NE(Read, nullptr) << Layout.toStdString();
+  EXPECT_EQ(Export(Read), Html) << Layout.toStdString();
+}
+
+// Shapes in the page: a filled rectangle is one box of its brush's colour and size; an unfilled one is drawn by
+// its sides in its pen's colour.
+TEST(HtmlExportPlain, RectanglesAsBoxes) {
+  TSmall T;
+  auto* Filled = T.Put<TQRShape>("filled", 100);
+  Filled->SetShape(qrsRectangle);
+  Filled->Size()->SetWidth(400);
+  Filled->Size()->SetHeight(200);
+  Filled->Brush()->SetStyle(bsSolid);
+  Filled->Brush()->SetColor(TColor(0x64C800));
+  auto* Outline = T.Put<TQRShape>("outline", 400);
+  Outline->SetShape(qrsRectangle);
+  Outline->Brush()->SetStyle(bsClear);
+  Outline->Pen()->SetColor(TColor(0x0000C0));
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(false);
+  const QString Htm = Temp(QStringLiteral("shapes.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportToFilter(&F);
+  }
+  const QString Html = Read(Htm);
+  const QRegularExpression Box(QStringLiteral("height:(\\d+)px;width:(\\d+)px; background-color: #00c864\""));
+  const auto M = Box.match(Html);
+  ASSERT_TRUE(M.hasMatch()) << Html.toStdString();
+  EXPECT_NEAR(M.captured(1).toInt(), std::lround(20 * 96 / 25.4), 1);
+  EXPECT_NEAR(M.captured(2).toInt(), std::lround(40 * 96 / 25.4), 1);
+  EXPECT_EQ(Html.count(QStringLiteral("#00c864")), 1);
+  EXPECT_GE(Html.count(QStringLiteral("#c00000")), 2);  // its sides at least
+}
+
+// A posting button's request, as a browser runs the page's script (node, with a request object that records):
+// opened as a POST to the button's address and sent with the inputs' text.
+TEST(HtmlExportScript, PostSendsTheInputs) {
+  TSmall T;
+  T.Put<TQRReportFrame>("dispframe", 0);
+  T.Put<TQRWebInput>("inpQty", 100)->InitialValue = QStringLiteral("5");
+  auto* Save = T.Put<TQRWebButton>("btnSave", 200);
+  Save->ButtonAction = post;
+  Save->RequestURL = QStringLiteral("save.php");
+  Save->SetWebInputName(QStringLiteral("inpQty"));
+  Save->SetDisplayControl(QStringLiteral("dispframe"));
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(true);
+  const QString Htm = Temp(QStringLiteral("post.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportWebForm(&F);
+  }
+  const QString Html = Read(Htm);
+  const auto Post = QRegularExpression(QStringLiteral("function makePost\\(.*?\\n\\}"),
+                                       QRegularExpression::DotMatchesEverythingOption)
+                        .match(Html);
+  ASSERT_TRUE(Post.hasMatch()) << Html.toStdString();
+  QFile F(Temp(QStringLiteral("post.js")));
+  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+  F.write(QStringLiteral("var calls = [];\n"
+                         "function XMLHttpRequest() {}\n"
+                         "['open', 'setRequestHeader', 'send'].forEach(function (m) {\n"
+                         "  XMLHttpRequest.prototype[m] = function () { calls.push([m].concat([].slice.call(arguments))); };\n"
+                         "});\n"
+                         "var window = {XMLHttpRequest: XMLHttpRequest};\n"
+                         "function setStatus() {}\n")
+              .toUtf8() +
+          Post.captured(0).toUtf8() +
+          "\nmakePost('save.php', 'inpQty=5', function () {});\nprocess.stdout.write(JSON.stringify(calls));\n");
+  F.close();
+  const QString Calls = RunTool(QStringLiteral("node"), {F.fileName()});
+  EXPECT_TRUE(Calls.startsWith(QStringLiteral("[[\"open\",\"POST\",\"save.php\",true]"))) << Calls.toStdString();
+  EXPECT_TRUE(Calls.endsWith(QStringLiteral("[\"send\",\"inpQty=5\"]]"))) << Calls.toStdString();
+}
+
+// A web label's text stands at the top, in the middle or at the foot of its box: the line height of its element.
+TEST(HtmlExportPlain, WebLabelsPlaceTheirTextByTheirVerticalAlignment) {
+  TSmall T;
+  struct {
+    const char* Name;
+    TTextLayout Layout;
+  } Cases[] = {{"atTop", tlTop}, {"inMiddle", tlCenter}, {"atFoot", tlBottom}};
+  int Top = 0, H = 0;
+  for (const auto& C : Cases) {
+    auto* L = T.Put<TQRWebLabel>(C.Name, Top += 100);
+    L->SetVerticalAlignment(C.Layout);
+    L->Font()->SetSize(12);
+    H = L->Height();
+  }
+  TQRGHTMLDocumentFilter::SetJavascriptSwitch(true);
+  const QString Htm = Temp(QStringLiteral("valign.htm"));
+  {
+    TQRGHTMLDocumentFilter F(Htm);
+    T.R->ExportWebForm(&F);
+  }
+  const QString Html = Read(Htm);
+  ASSERT_GT(H, 0);
+  const QString Expected[] = {QStringLiteral("normal"), QString::number(H) + QStringLiteral("px"),
+                              QString::number(H + 8) + QStringLiteral("px")};
+  for (int i = 0; i < 3; ++i) {
+    const QString Element = QStringLiteral("<DIV ID=\"%1\".*?line-height:([^;]+);").arg(QString::fromLatin1(Cases[i].Name));
+    const auto M = QRegularExpression(Element).match(Html);
+    ASSERT_TRUE(M.hasMatch()) << Cases[i].Name;
+    EXPECT_EQ(M.captured(1), Expected[i]) << Cases[i].Name;
+  }
 }
 
 // Multi-page links: "Last page" only when the last page's number is known; page files sit next to the

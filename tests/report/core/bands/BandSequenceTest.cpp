@@ -2,10 +2,12 @@
 // cancelling, page limits, columns, forced pages, export-filter calls, word wrap and the page text search.
 #include <gtest/gtest.h>
 
+#include "framework/controls/Forms.h"
 #include "framework/graphics/Metafile.h"
 #include "report/core/QRLabels.h"
 #include "report/core/QRSearch.h"
 #include "report/core/VadidOro.h"
+#include "tests/common/LayoutText.h"
 #include "tests/common/TestDataSet.h"
 
 namespace {
@@ -69,6 +71,38 @@ TEST(ReportBands, ControlsFollowTheReportsFont) {
   EXPECT_EQ(Label->Font()->Size(), 17);
 }
 
+// A label that follows its report's font still follows it when the form's layout is read back, and a label of
+// its own font keeps its own.
+TEST(ReportBands, LabelsKeepTheirFontThroughALayout) {
+  RegisterReportClasses();
+  TForm Form(nullptr, 0);
+  Form.SetName(QStringLiteral("Form1"));
+  auto* R = new TVadidOro(&Form);
+  R->SetName(QStringLiteral("Report1"));
+  R->SetParent(&Form);
+  R->Font()->SetName(QStringLiteral("DejaVu Serif"));
+  R->Font()->SetSize(13);
+  TQRBand* Band = R->CreateBand(rbTitle);
+  Band->SetName(QStringLiteral("Title1"));
+  auto* Follows = new TQRLabel(&Form);
+  Follows->SetName(QStringLiteral("Follows"));
+  Follows->SetParent(Band);
+  auto* Own = new TQRLabel(&Form);
+  Own->SetName(QStringLiteral("Own"));
+  Own->SetParent(Band);
+  Own->Font()->SetName(QStringLiteral("DejaVu Sans Mono"));
+  Own->Font()->SetSize(8);
+  const String Layout = LayoutText(&Form);
+  TForm Copy(nullptr, 0);
+  ReadLayoutText(Layout, &Copy);
+  for (auto [Name, Font, Size] : {std::tuple{"Follows", "DejaVu Serif", 13}, std::tuple{"Own", "DejaVu Sans Mono", 8}}) {
+    auto* L = dynamic_cast<TQRLabel*>(Copy.FindComponent(QString::fromLatin1(Name)));
+    ASSERT_NE(L, nullptr) << Layout.toStdString();
+    EXPECT_EQ(L->Font()->Name(), QString::fromLatin1(Font)) << Name;
+    EXPECT_EQ(L->Font()->Size(), Size) << Name;
+  }
+}
+
 TEST(ReportBands, GroupsChangeAndFootersSeeTheLastRecordOfTheirGroup) {
   TSmallReport S({{"A", "x"}, {"A", "x"}, {"B", "x"}});
   S.Band(rbDetail, "D");
@@ -90,6 +124,29 @@ TEST(ReportBands, GroupsChangeOnValuesOfEveryKind) {
     S.Group("H", Expr, "F");
     EXPECT_EQ(S.Run(), QStringLiteral("H D D F H D F"));
   }
+}
+
+// A report on a form reads the form's other data sets by name in its expressions.
+TEST(ReportBands, ExpressionsReadTheFormsDataSets) {
+  TForm Form(nullptr, 0);
+  auto* Prices = new TTestDataSet(&Form);
+  Prices->SetName(QStringLiteral("Prices"));
+  Prices->FieldDefs()->Add(QStringLiteral("name"), ftWideString, 20);
+  Prices->AddRow({Variant(QStringLiteral("Болт М8"))});
+  Prices->Open();
+  auto* R = new TVadidOro(&Form);
+  R->SetParent(&Form);
+  R->SetShowProgress(false);
+  TQRBand* Title = R->CreateBand(rbTitle);
+  auto* E = new TQRExpr(&Form);
+  E->SetParent(Title);
+  E->SetExpression(QStringLiteral("'Деталь: ' + Prices.name"));
+  R->Prepare();
+  ASSERT_EQ(R->QRPrinter()->PageCount(), 1);
+  std::unique_ptr<TMetafile> Page(R->QRPrinter()->GetPage(1));
+  QStringList Texts;
+  for (const TMetafileText& T : Page->Texts()) Texts << T.Text;
+  EXPECT_TRUE(Texts.contains(QStringLiteral("Деталь: Болт М8"))) << Texts.join(u'|').toStdString();
 }
 
 TEST(ReportBands, OuterChangeRestartsInnerGroups) {

@@ -9,6 +9,7 @@
 #include "framework/controls/Forms.h"
 #include "report/core/QRLabels.h"
 #include "report/core/VadidOro.h"
+#include "report/web/VUZazArizeriz.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -81,6 +82,29 @@ TEST(ReportDesignSurface, InchRulerTicksByZoom) {
   const int Y = TDesign::Px(300, 60) - 4;
   EXPECT_EQ(M.pixel(int(std::lround(50 * 96 / 254.0 * 0.6)), Y), Rgb(S.RulerMinorColor));
   EXPECT_EQ(M.pixel(int(std::lround(100 * 96 / 254.0 * 0.6)), Y), Rgb(S.RulerMajorColor));
+}
+
+// A web navigation control, which prints nothing, shows on the design surface as a white box with its name on
+// the band's colour.
+TEST(ReportDesignSurface, WebNavigationControlsShowAsWhiteBoxes) {
+  TDesign T;
+  TQRBand* Summary = T.R->CreateBand(rbSummary);
+  Summary->Size()->SetUnits(Native);
+  Summary->Size()->SetHeight(300);
+  Summary->SetColor(TColor(0xE0C0A0));
+  auto* Nav = new TQRWebIndex(T.Form.get());
+  Nav->SetName(QStringLiteral("navIndex"));
+  Nav->SetParent(Summary);
+  Nav->SetBounds(40, 10, 120, 60);
+  Nav->SetDesigning(true);
+  T.Shot(MM, 100, QStringLiteral("kez-design-nav.png"));
+  const QString Box = QDir::temp().filePath(QStringLiteral("kez-design-nav-box.png")),
+                Band = QDir::temp().filePath(QStringLiteral("kez-design-nav-band.png"));
+  ASSERT_TRUE(T.D.SavePng(Nav, Box));
+  ASSERT_TRUE(T.D.SavePng(Summary, Band));
+  const QImage B = QImage(Box).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(B.pixel(B.width() / 2, B.height() - 5), qRgb(255, 255, 255));
+  EXPECT_EQ(QImage(Band).convertToFormat(QImage::Format_RGB32).pixel(20, 40), Rgb(TColor(0xE0C0A0)));
 }
 
 TEST(ReportDesignSurface, MarginsColumnsAndFrameByScheme) {
