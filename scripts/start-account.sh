@@ -199,15 +199,21 @@ BEGIN
   -- Databases: the account's rights everywhere; everybody's on this one, postgres and template1 (any login could
   -- connect there and make large objects and temporary tables); this one's grants to the shop's logins.
   -- (Another copy of the shop's database keeps the account's CONNECT.)
-  -- A database dropped by somebody else while this runs is passed over.
+  -- A database dropped by somebody else while this runs is passed over; one whose rights another session changes
+  -- at the same moment ("tuple concurrently updated") is tried again.
   FOR x IN SELECT datname FROM pg_database LOOP
-    BEGIN
-      EXECUTE format(CASE WHEN x.datname IN (current_database(), 'postgres', 'template1')
-                     THEN 'REVOKE ALL ON DATABASE %I FROM %I' ELSE 'REVOKE CREATE, TEMPORARY ON DATABASE %I FROM %I' END,
-                     x.datname, acc);
-    EXCEPTION WHEN OTHERS THEN
-      IF EXISTS (SELECT 1 FROM pg_database WHERE datname = x.datname) THEN RAISE; END IF;
-    END;
+    FOR attempt IN 1..100 LOOP
+      BEGIN
+        EXECUTE format(CASE WHEN x.datname IN (current_database(), 'postgres', 'template1')
+                       THEN 'REVOKE ALL ON DATABASE %I FROM %I' ELSE 'REVOKE CREATE, TEMPORARY ON DATABASE %I FROM %I' END,
+                       x.datname, acc);
+        EXIT;
+      EXCEPTION WHEN OTHERS THEN
+        EXIT WHEN NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = x.datname);
+        IF attempt = 100 THEN RAISE; END IF;
+        PERFORM pg_sleep(0.05);
+      END;
+    END LOOP;
   END LOOP;
   -- (Retried while another session changes the same database's rights: "tuple concurrently updated".)
   FOR x IN SELECT datname FROM pg_database WHERE datname IN (current_database(), 'postgres', 'template1') LOOP

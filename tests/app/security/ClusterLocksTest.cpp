@@ -49,8 +49,13 @@ class TProbeAccount {
       QThread::msleep(50);
     Sql("DROP OWNED BY " + Name);
     // Rights on the other databases are not dropped by DROP OWNED in this one.
+    // A database another test program drops meanwhile is passed over; one whose rights change at the same moment is
+    // tried again.
     Sql("DO $$DECLARE d text; BEGIN FOR d IN SELECT datname FROM pg_database LOOP "
-        "EXECUTE format('REVOKE ALL ON DATABASE %I FROM " + Name + "', d); END LOOP; END$$");
+        "FOR attempt IN 1..100 LOOP BEGIN "
+        "EXECUTE format('REVOKE ALL ON DATABASE %I FROM " + Name + "', d); EXIT; "
+        "EXCEPTION WHEN OTHERS THEN EXIT WHEN NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = d); "
+        "IF attempt = 100 THEN RAISE; END IF; PERFORM pg_sleep(0.05); END; END LOOP; END LOOP; END$$");
     Sql("DROP ROLE IF EXISTS " + Name);
   }
   int Script(const QString& Command, QString* Out, const QString& Database = ServerDb::Name()) const {
