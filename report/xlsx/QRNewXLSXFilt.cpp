@@ -10,6 +10,7 @@
 
 #include "framework/rtl/IOUtils.h"
 #include "framework/rtl/Math.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Verification.h"
 #include "framework/rtl/Zip.h"
@@ -287,14 +288,32 @@ String TQRXLSXDocumentFilter::LastCell() { return GLastCell; }
 TQRXLSXDocumentFilter::TQRXLSXDocumentFilter(const String& Filename)
     : TQXLSXAbstractExportFilter(Filename.startsWith(QLatin1String("+++")) ? Filename.mid(3) : Filename) {
   if (!Filename.startsWith(QLatin1String("+++"))) GSheetLeftMargin = 1;
-  FWrittenBelow = std::numeric_limits<Int64>::min();
   FCreated = FLastSaved = DateToStr(Date());
   FSheetName = GWorkSheetname;
-  FFonts << QStringLiteral("<font><sz val=\"10\"/><name val=\"Arial\"/><color rgb=\"FF000000\"/></font>");
-  FXfs << QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>");
-  FFills << QStringLiteral("<fill><patternFill patternType=\"none\"/></fill>")
-         << QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"BADBADEF\"/></patternFill></fill>")
-         << QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FADEFADE\"/></patternFill></fill>");
+  ClearRun();
+}
+
+void TQRXLSXDocumentFilter::ClearRun() {
+  FPending = TItems();
+  FScratch.clear();
+  FVerifyItems = TItems();
+  FCells.reset();
+  FWrittenBelow = std::numeric_limits<Int64>::min();
+  FLate = FHasDuplicate = false;
+  FDuplicate = 0;
+  FPageYOffset = FMaxYValue = 0;
+  FPagenumber = 1;
+  FNames.clear();
+  FNameIndex.clear();
+  FStyles.clear();
+  FLastKeyValid = false;
+  FLastStyle = 0;
+  FFonts = QStringList{QStringLiteral("<font><sz val=\"10\"/><name val=\"Arial\"/><color rgb=\"FF000000\"/></font>")};
+  FXfs = QStringList{QStringLiteral("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>")};
+  FFills = QStringList{
+      QStringLiteral("<fill><patternFill patternType=\"none\"/></fill>"),
+      QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"BADBADEF\"/></patternFill></fill>"),
+      QStringLiteral("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FADEFADE\"/></patternFill></fill>")};
 }
 
 // A cell as the worksheet part takes it from the cell file or from memory.
@@ -771,6 +790,8 @@ void TQRXLSXDocumentFilter::WritePackage(TStream* Sheet) {
 
 void TQRXLSXDocumentFilter::Finish() {
   if (!FConcatenating) {
+    // Written or refused, the run is over: the filter's next run starts from no texts, styles or controls.
+    auto Cleared = ScopeGuard([this] { ClearRun(); });
     if (FFilename.isEmpty() && !FStream) CreateStream(FFilename);
     WriteRows(std::numeric_limits<Int64>::max());
     if (FCells && FCells->Count() > 0) {

@@ -109,6 +109,8 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   };
   class TCellFile;
   class TSheetStream;
+  // Empties what one run gathers (texts, cell styles, controls, page offsets); what the caller set stays.
+  void ClearRun();
   Integer FindOrAdd(QStringList& List, const String& Line);
   // Writes the waiting texts of rows below Below to the cell file, in sheet order.
   void WriteRows(Int64 Below);
