@@ -1,6 +1,6 @@
 // What every printable shares, seen on the page and on the design surface: a frame as thick as its width in
-// points, the report's zoom reaching the controls on its bands, bounds a layout gives in pixels only, and the
-// HTML label's box and lines on the design surface.
+// points, the report's zoom reaching the controls on its bands, the pixel bounds of a layout whose sizes are
+// zero, and the HTML label's box and lines on the design surface.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -8,6 +8,7 @@
 
 #include "framework/controls/Dialogs.h"
 #include "framework/printers/Printers.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "report/core/QRLabels.h"
 #include "report/core/VadidOro.h"
 #include "report/preview/QRPrev.h"
@@ -64,8 +65,10 @@ TEST(ReportPreviewSetup, PrintSetupTakesThePrintersDuplex) {
   TPreviewOfReport X(2);
   TQRPrinter* P = X.T.R->QRPrinter();
   TDeviceMode& Mode = Printer()->DeviceMode();
-  const auto Duplex = Mode.dmDuplex;
-  const auto Fields = Mode.dmFields;
+  auto Restore = ScopeGuard([&Mode, Duplex = Mode.dmDuplex, Fields = Mode.dmFields] {
+    Mode.dmDuplex = Duplex;
+    Mode.dmFields = Fields;
+  });
   struct TCase {
     SmallInt Code;
     bool Extended;
@@ -83,8 +86,6 @@ TEST(ReportPreviewSetup, PrintSetupTakesThePrintersDuplex) {
     EXPECT_EQ(P->ExtendedDuplex(), C.Code);
     EXPECT_EQ(P->UseExtendedDuplex(), C.Extended);
   }
-  Mode.dmDuplex = Duplex;
-  Mode.dmFields = Fields;
 }
 
 // The selected page's thumbnail is drawn in the highlight colour while the page itself has the focus; its
