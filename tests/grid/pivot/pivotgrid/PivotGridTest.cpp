@@ -162,6 +162,62 @@ TEST_F(PivotGridTest, LaysOutSubtotalsAndGrandTotals) {
   EXPECT_TRUE(Driver->SavePng(Grid, Png("totals_before")));
 }
 
+// Each grand total switched off and on alone: its line goes and comes back, the other stays.
+TEST_F(PivotGridTest, GrandTotalsFollowTheirOptionsOneAtATime) {
+  Load(MemSource());
+  QStringList NoRow = BaseTable;
+  NoRow.removeLast();
+  QStringList NoCol;
+  for (const QString& L : BaseTable) NoCol << L.left(L.lastIndexOf(" | "));
+  struct Case {
+    TPivotGridOptionEh Option;
+    const QStringList* Without;
+  };
+  for (const Case& K : {Case{pgoGrandTotalRowEh, &NoRow}, Case{pgoGrandTotalColumnEh, &NoCol}}) {
+    SCOPED_TRACE(int(K.Option));
+    TPivotGridOptionsEh O = Grid->PivotOptions();
+    ASSERT_TRUE(O.Contains(K.Option));
+    Grid->SetPivotOptions(O - TPivotGridOptionsEh{K.Option});
+    Driver->ProcessEvents(10);
+    EXPECT_EQ(Text(), Lines(*K.Without));
+    Grid->SetPivotOptions(O);
+    Driver->ProcessEvents(10);
+    EXPECT_EQ(Text(), Lines(BaseTable));
+    ExpectConsistent();
+  }
+}
+
+// The captions of the fields follow the grid's font until they are given a font of their own.
+TEST_F(PivotGridTest, FieldCaptionsFollowTheGridsFont) {
+  Load(MemSource());
+  auto RedIn = [&](Integer C, Integer R) {
+    const String File = Png("font_follow");
+    EXPECT_TRUE(Driver->SavePng(Grid, File));
+    const QImage Shot(File);
+    const TRect Rc = Grid->CalcCellRect(C, R);
+    int N = 0;
+    for (int Y = Rc.Top + 1; Y < Rc.Bottom - 1; ++Y)
+      for (int X = Rc.Left + 1; X < Rc.Right - 1; ++X) {
+        const QColor P = Shot.pixelColor(X, Y);
+        if (P.red() > 150 && P.green() < 90 && P.blue() < 90) ++N;
+      }
+    return N;
+  };
+  const Integer CaptionCol = 0, CaptionRow = 1;  // "Регион"
+  ASSERT_EQ(Grid->AxisCellDisplayText(CaptionCol, CaptionRow, Grid->GetVisPivotGridArray(CaptionCol, CaptionRow)),
+            "Регион");
+  EXPECT_EQ(RedIn(CaptionCol, CaptionRow), 0);
+  Grid->Font()->SetColor(clRed);
+  Driver->ProcessEvents(10);
+  EXPECT_GT(RedIn(CaptionCol, CaptionRow), 10);
+  // A font of its own stays.
+  Grid->GridCellParams()->FieldNameFont()->SetColor(clBlack);
+  Grid->Font()->SetColor(clMaroon);
+  Grid->Font()->SetColor(clRed);
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(RedIn(CaptionCol, CaptionRow), 0);
+}
+
 TEST_F(PivotGridTest, TwoValueFieldsAndAPlaceholderAxis) {
   TDataSet* Source = MemSource();
   DS->SetDataSet(Source);
