@@ -18,6 +18,7 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/base/GridLibLangConsts.h"
 #include "grid/dbgrid/DBGridEhFilterDropDown.h"
 #include "grid/pivot/PivotGridsEh.h"
 #include "tests/common/TestEnv.h"
@@ -216,6 +217,34 @@ TEST_F(PivotGridTest, FieldCaptionsFollowTheGridsFont) {
   Grid->Font()->SetColor(clRed);
   Driver->ProcessEvents(10);
   EXPECT_EQ(RedIn(CaptionCol, CaptionRow), 0);
+}
+
+// A grid with no fields says so in a box of its own colour over the empty cells and their lines.
+TEST_F(PivotGridTest, NotLoadedMessageSitsOnAPlainBox) {
+  Grid->SetBounds(8, 8, 230, 90);  // the empty cells reach under the message
+  Form->Show();
+  Driver->ProcessEvents(20);
+  const String File = Png("not_loaded");
+  ASSERT_TRUE(Driver->SavePng(Grid, File));
+  const QImage Shot(File);
+  Grid->Canvas()->Font()->Assign(Grid->Font());
+  const TSize S = Grid->Canvas()->TextExtent(GridLibLanguageConsts()->PivotDataIsNotLoadedEh());
+  ASSERT_GT(S.cx, 0);
+  const Integer W = S.cx, H = S.cy + 2;
+  const Integer O = (Grid->Width() - Grid->ClientWidth()) / 2;  // the border
+  const Integer L = O + (Grid->ClientWidth() - W) / 2 - 5, T = O + (Grid->ClientHeight() - H) / 2 - 5;
+  const TColor Own = ColorToRGB(Grid->Color());
+  int Frame = 0, Other = 0;
+  // The margins of the box above and below the text: nothing but the grid's colour.
+  for (const Integer Y : {T + 1, T + 2, T + 3, T + H + 7, T + H + 8})
+    for (Integer X = L + 1; X < L + W + 9; ++X) {
+      const QColor P = Shot.pixelColor(X, Y);
+      if (TColor(P.red() | (P.green() << 8) | (P.blue() << 16)) != Own) ++Other;
+    }
+  for (Integer X = L + 1; X < L + W + 9; ++X)
+    if (Shot.pixelColor(X, T) != Shot.pixelColor(X, T + 2)) ++Frame;
+  EXPECT_EQ(Other, 0) << File.toStdString();
+  EXPECT_GT(Frame, W / 2);
 }
 
 TEST_F(PivotGridTest, TwoValueFieldsAndAPlaceholderAxis) {
