@@ -353,6 +353,35 @@ TEST_F(PivotGridTest, ToolTipsShowCutTexts) {
   EXPECT_EQ(Hint(2, 5), String("-"));
 }
 
+// A group's caption is cut by its sign as much in right-to-left reading as in left-to-right: the column must be as
+// wide in both before the caption stops needing its tool tip.
+TEST_F(PivotGridTest, ToolTipsOfSignedCaptionsInBothReadingOrders) {
+  Load(MemSource());
+  Grid->SetShowToolTips(true);
+  ASSERT_EQ(Grid->AxisCellDisplayText(0, 2, Grid->GetVisPivotGridArray(0, 2)), "Казань");
+  auto Hinted = [&] {
+    THintInfo Info;
+    Info.HintControl = Grid;
+    const TRect Rc = Grid->CalcCellRect(0, 2);
+    Info.CursorPos = TPoint((Rc.Left + Rc.Right) / 2, Rc.Top + 3);
+    return Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) == 0 && Info.HintStr == "Казань";
+  };
+  auto LeastWidthWithoutHint = [&] {
+    for (Integer W = 10; W < 200; ++W) {
+      Grid->SetColWidths(0, W);
+      if (!Hinted()) return W;
+    }
+    return Integer(-1);
+  };
+  Grid->Canvas()->Font()->Assign(Grid->Font());
+  const Integer Text = Grid->Canvas()->TextWidth(String("Казань"));
+  const Integer Ltr = LeastWidthWithoutHint();
+  EXPECT_GT(Ltr, Text + 2 + 8);  // the text, its margin and the sign
+  Grid->SetBiDiMode(bdRightToLeft);
+  ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+  EXPECT_EQ(LeastWidthWithoutHint(), Ltr);
+}
+
 TEST_F(PivotGridTest, SortsByAFieldCaptionAndByADataColumn) {
   Load(MemSource());
   // A click on the "Товар" caption turns its order: products descend inside each region.
