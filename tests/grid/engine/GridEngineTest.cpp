@@ -101,6 +101,19 @@ TEST_F(GridEngineTest, GeometryAtAMillionRows) {
   Png("middle");
 }
 
+// Scrolled by part of a cell, the cell's rectangle is what shows of it: it starts at the fixed cells' edge, never
+// under them, and a cell scrolled out whole has none.
+TEST_F(GridEngineTest, PartlyScrolledCellsAreCutAtTheFixedCells) {
+  Grid->HorzAxis()->SetRolStartVisPos(20);
+  Grid->VertAxis()->SetRolStartVisPos(5);
+  EXPECT_EQ(Grid->CalcCellRect(1, 1), TRect(50, 20, 80, 35));
+  EXPECT_EQ(Grid->CalcCellRect(2, 2), TRect(80, 35, 130, 55));
+  EXPECT_EQ(Grid->CalcCellRect(0, 1), TRect(0, 20, 50, 35));  // a fixed cell stays whole
+  Grid->HorzAxis()->SetRolStartVisPos(60);
+  EXPECT_EQ(Grid->CalcCellRect(1, 1), TRect(0, 0, 0, 0));
+  EXPECT_EQ(Grid->CalcCellRect(2, 1), TRect(50, 20, 90, 35));
+}
+
 TEST_F(GridEngineTest, HotTrackingEndsOverTheBorderAndTheDesignerAsksAtSizingLines) {
   Grid->HotTrack = true;
   Driver->MouseMove(Grid, CellCentre(2, 3));

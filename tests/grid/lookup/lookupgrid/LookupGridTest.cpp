@@ -198,6 +198,33 @@ TEST_F(LookupList, GridSpecialRowStandsForOutsideValues) {
   EXPECT_FALSE(I.isNull());
 }
 
+// A key given while the grid has no list, or its list is closed, stays the grid's key and stands on the special
+// row; once the list is back a key finds its record.
+TEST_F(LookupList, GridWithoutItsListKeepsTheKeyOnTheSpecialRow) {
+  TDBLookupGridEh* G = PlaceGrid();
+  G->SpecRow()->SetCellsText("<нет>");
+  G->SpecRow()->SetValue(-1);
+  G->SpecRow()->SetVisible(true);
+  G->SpecRow()->SetShowIfNotInKeyList(true);
+  for (const bool Closed : {false, true}) {
+    SCOPED_TRACE(Closed ? "closed" : "none");
+    if (Closed)
+      Units->Close();
+    else
+      G->SetListSource(nullptr);
+    G->SetKeyValue(2);
+    EXPECT_EQ(G->KeyValue().AsInteger(), 2);
+    EXPECT_TRUE(G->SpecRow()->Selected());
+    if (Closed)
+      Units->Open();
+    else
+      G->SetListSource(UnitSource);
+    G->SetKeyValue(1);
+    EXPECT_FALSE(G->SpecRow()->Selected());
+    EXPECT_EQ(G->SelectedItem(), Caption("1"));
+  }
+}
+
 // Dragging beyond the rows keeps stepping through the list on the grid timer until the mouse comes back or is
 // released; the hint of the list is the grid's own.
 TEST_F(LookupList, GridStepsOnWhileTheMouseStaysBeyondTheEdge) {

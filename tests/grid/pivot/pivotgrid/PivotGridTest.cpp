@@ -18,6 +18,7 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "grid/base/GridLibLangConsts.h"
 #include "grid/dbgrid/DBGridEhFilterDropDown.h"
 #include "grid/pivot/PivotGridsEh.h"
 #include "tests/common/TestEnv.h"
@@ -162,6 +163,90 @@ TEST_F(PivotGridTest, LaysOutSubtotalsAndGrandTotals) {
   EXPECT_TRUE(Driver->SavePng(Grid, Png("totals_before")));
 }
 
+// Each grand total switched off and on alone: its line goes and comes back, the other stays.
+TEST_F(PivotGridTest, GrandTotalsFollowTheirOptionsOneAtATime) {
+  Load(MemSource());
+  QStringList NoRow = BaseTable;
+  NoRow.removeLast();
+  QStringList NoCol;
+  for (const QString& L : BaseTable) NoCol << L.left(L.lastIndexOf(" | "));
+  struct Case {
+    TPivotGridOptionEh Option;
+    const QStringList* Without;
+  };
+  for (const Case& K : {Case{pgoGrandTotalRowEh, &NoRow}, Case{pgoGrandTotalColumnEh, &NoCol}}) {
+    SCOPED_TRACE(int(K.Option));
+    TPivotGridOptionsEh O = Grid->PivotOptions();
+    ASSERT_TRUE(O.Contains(K.Option));
+    Grid->SetPivotOptions(O - TPivotGridOptionsEh{K.Option});
+    Driver->ProcessEvents(10);
+    EXPECT_EQ(Text(), Lines(*K.Without));
+    Grid->SetPivotOptions(O);
+    Driver->ProcessEvents(10);
+    EXPECT_EQ(Text(), Lines(BaseTable));
+    ExpectConsistent();
+  }
+}
+
+// The captions of the fields follow the grid's font until they are given a font of their own.
+TEST_F(PivotGridTest, FieldCaptionsFollowTheGridsFont) {
+  Load(MemSource());
+  auto RedIn = [&](Integer C, Integer R) {
+    const String File = Png("font_follow");
+    EXPECT_TRUE(Driver->SavePng(Grid, File));
+    const QImage Shot(File);
+    const TRect Rc = Grid->CalcCellRect(C, R);
+    int N = 0;
+    for (int Y = Rc.Top + 1; Y < Rc.Bottom - 1; ++Y)
+      for (int X = Rc.Left + 1; X < Rc.Right - 1; ++X) {
+        const QColor P = Shot.pixelColor(X, Y);
+        if (P.red() > 150 && P.green() < 90 && P.blue() < 90) ++N;
+      }
+    return N;
+  };
+  const Integer CaptionCol = 0, CaptionRow = 1;  // "Регион"
+  ASSERT_EQ(Grid->AxisCellDisplayText(CaptionCol, CaptionRow, Grid->GetVisPivotGridArray(CaptionCol, CaptionRow)),
+            "Регион");
+  EXPECT_EQ(RedIn(CaptionCol, CaptionRow), 0);
+  Grid->Font()->SetColor(clRed);
+  Driver->ProcessEvents(10);
+  EXPECT_GT(RedIn(CaptionCol, CaptionRow), 10);
+  // A font of its own stays.
+  Grid->GridCellParams()->FieldNameFont()->SetColor(clBlack);
+  Grid->Font()->SetColor(clMaroon);
+  Grid->Font()->SetColor(clRed);
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(RedIn(CaptionCol, CaptionRow), 0);
+}
+
+// A grid with no fields says so in a box of its own colour over the empty cells and their lines.
+TEST_F(PivotGridTest, NotLoadedMessageSitsOnAPlainBox) {
+  Grid->SetBounds(8, 8, 230, 90);  // the empty cells reach under the message
+  Form->Show();
+  Driver->ProcessEvents(20);
+  const String File = Png("not_loaded");
+  ASSERT_TRUE(Driver->SavePng(Grid, File));
+  const QImage Shot(File);
+  Grid->Canvas()->Font()->Assign(Grid->Font());
+  const TSize S = Grid->Canvas()->TextExtent(GridLibLanguageConsts()->PivotDataIsNotLoadedEh());
+  ASSERT_GT(S.cx, 0);
+  const Integer W = S.cx, H = S.cy + 2;
+  const Integer O = (Grid->Width() - Grid->ClientWidth()) / 2;  // the border
+  const Integer L = O + (Grid->ClientWidth() - W) / 2 - 5, T = O + (Grid->ClientHeight() - H) / 2 - 5;
+  const TColor Own = ColorToRGB(Grid->Color());
+  int Frame = 0, Other = 0;
+  // The margins of the box above and below the text: nothing but the grid's colour.
+  for (const Integer Y : {T + 1, T + 2, T + 3, T + H + 7, T + H + 8})
+    for (Integer X = L + 1; X < L + W + 9; ++X) {
+      const QColor P = Shot.pixelColor(X, Y);
+      if (TColor(P.red() | (P.green() << 8) | (P.blue() << 16)) != Own) ++Other;
+    }
+  for (Integer X = L + 1; X < L + W + 9; ++X)
+    if (Shot.pixelColor(X, T) != Shot.pixelColor(X, T + 2)) ++Frame;
+  EXPECT_EQ(Other, 0) << File.toStdString();
+  EXPECT_GT(Frame, W / 2);
+}
+
 TEST_F(PivotGridTest, TwoValueFieldsAndAPlaceholderAxis) {
   TDataSet* Source = MemSource();
   DS->SetDataSet(Source);
@@ -266,6 +351,35 @@ TEST_F(PivotGridTest, ToolTipsShowCutTexts) {
   };
   EXPECT_EQ(Hint(1, 6), String("Гайка"));
   EXPECT_EQ(Hint(2, 5), String("-"));
+}
+
+// A group's caption is cut by its sign as much in right-to-left reading as in left-to-right: the column must be as
+// wide in both before the caption stops needing its tool tip.
+TEST_F(PivotGridTest, ToolTipsOfSignedCaptionsInBothReadingOrders) {
+  Load(MemSource());
+  Grid->SetShowToolTips(true);
+  ASSERT_EQ(Grid->AxisCellDisplayText(0, 2, Grid->GetVisPivotGridArray(0, 2)), "Казань");
+  auto Hinted = [&] {
+    THintInfo Info;
+    Info.HintControl = Grid;
+    const TRect Rc = Grid->CalcCellRect(0, 2);
+    Info.CursorPos = TPoint((Rc.Left + Rc.Right) / 2, Rc.Top + 3);
+    return Grid->Perform(CM_HINTSHOW, 0, LPARAM(&Info)) == 0 && Info.HintStr == "Казань";
+  };
+  auto LeastWidthWithoutHint = [&] {
+    for (Integer W = 10; W < 200; ++W) {
+      Grid->SetColWidths(0, W);
+      if (!Hinted()) return W;
+    }
+    return Integer(-1);
+  };
+  Grid->Canvas()->Font()->Assign(Grid->Font());
+  const Integer Text = Grid->Canvas()->TextWidth(String("Казань"));
+  const Integer Ltr = LeastWidthWithoutHint();
+  EXPECT_GT(Ltr, Text + 2 + 8);  // the text, its margin and the sign
+  Grid->SetBiDiMode(bdRightToLeft);
+  ASSERT_TRUE(Grid->UseRightToLeftAlignment());
+  EXPECT_EQ(LeastWidthWithoutHint(), Ltr);
 }
 
 TEST_F(PivotGridTest, SortsByAFieldCaptionAndByADataColumn) {
