@@ -1,5 +1,5 @@
-// A data grid over an in-memory table, as a user works with it: a lookup column shows the texts of the records a
-// table holds after it was opened again.
+// A data grid over an in-memory table opened again under it, as a user sees it: a lookup column shows the texts of
+// the records the table holds now, and rows fitted to their texts fit the texts read now.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -80,6 +80,48 @@ TEST_F(MemTableGridLink, ALookupColumnPaintsTheRowsOfATableOpenedAgain) {
   Items->Open();
   EXPECT_EQ(Items->RecordCount(), 4);
   EXPECT_EQ(Paint(), Texts({"шт", "кг", "м", "шт"}));
+}
+
+// A grid that fits its rows to their texts over a table that reads its rows through a driver. The table is closed,
+// one record's name grows to several lines at the source, and the table is opened again: that row is as tall as its
+// wrapped text, the others keep one line.
+TEST_F(MemTableGridLink, RowsFitTheTextsOfATableOpenedAgain) {
+  MakeForm(40, 40, 300, 400);
+  auto* Provider = new TMemTableEh(&Owner);
+  Provider->FieldDefs()->Add("id", ftInteger);
+  Provider->FieldDefs()->Add("name", ftWideString, 60);
+  Provider->CreateDataSet();
+  for (int I = 1; I <= 4; ++I) Provider->AppendRecord({I, String::fromUtf8("болт")});
+  auto* D = new TDataDriverEh(&Owner);
+  D->SetProviderDataSet(Provider);
+  auto* Items = new TMemTableEh(&Owner);
+  Items->SetDataDriver(D);
+  Items->SetFetchAllOnOpen(true);
+  Items->Open();
+  auto* Grid = PlaceClient<TDBGridEh>();
+  Grid->Columns()->Add()->SetFieldName("id");
+  TColumnEh* Name = Grid->Columns()->Add();
+  Name->SetFieldName("name");
+  Name->SetWidth(60);
+  Name->SetWordWrap(true);
+  Grid->SetOptionsEh(Grid->OptionsEh() + TDBGridEhOptions{dghAutoFitRowHeight});
+  Grid->SetDataSource(TestDb::NewSource(&Owner, Items));
+  Show(20);
+  const Integer Top = Grid->TopDataOffset();
+  const Integer Std = Grid->RowHeights(Top);
+  for (Integer R = 1; R < 4; ++R) ASSERT_EQ(Grid->RowHeights(Top + R), Std) << R;
+  Items->Close();
+  Provider->Open();
+  ASSERT_TRUE(Provider->Locate("id", 2, {}));
+  Provider->Edit();
+  Provider->FieldByName("name")->SetAsString(String::fromUtf8("один два три четыре пять шесть"));
+  Provider->Post();
+  Items->Open();
+  Driver->ProcessEvents(10);
+  ASSERT_EQ(Items->RecordCount(), 4);
+  EXPECT_EQ(Grid->RowHeights(Top), Std);
+  EXPECT_GE(Grid->RowHeights(Top + 1), 3 * Std);
+  EXPECT_EQ(Grid->RowHeights(Top + 2), Std);
 }
 
 }  // namespace
