@@ -90,6 +90,8 @@ TEST_F(SharedRecordsGrids, TheCurrentRecordStaysWhileTheOtherGridChangesTheRecor
   for (int I = 1; I <= 40; ++I)
     if (I != 4 && I != 16) Expected.push_back(I);
   EXPECT_EQ(StoredIds(Left), Expected);
+  EXPECT_EQ(Id(Left), 5);
+  EXPECT_EQ(LeftGrid->Row(), LeftRow);
 }
 
 }  // namespace
