@@ -369,6 +369,12 @@ void TCustomMemTableEh::Resync(TResyncMode Mode) {
     return;
   }
   TDataSet::Resync(Mode);
+  // Reading the rows left the cursor on the last one read: it goes back to the current record, where a re-read
+  // that follows at once (a deletion's, after the table's own) finds it.
+  if (State() == dsBrowse && RecordCountInBuffers() > 0) {
+    CursorPosChanged();
+    UpdateCursorPos();
+  }
 }
 
 // ---- opening and closing ----------------------------------------------------------------------------------------

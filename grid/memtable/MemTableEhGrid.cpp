@@ -134,6 +134,12 @@ Integer TCustomMemTableEh::ShiftedRow(Integer Row) const {
 
 void TCustomMemTableEh::ViewDataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsListNotification Action) {
   if (!Active()) return;
+  // A change that does not come through this table (another table over the same storage, the storage itself, a
+  // new order) leaves its current record current: the rows are read again around that record, wherever the change
+  // put it, and not around the row the cursor last read ahead to fill the buffers.
+  TBookmarkDataEh Current;
+  if (State() == dsBrowse && FRecordsViewUpdating == 0 && RecordCountInBuffers() > 0)
+    if (TMTRecBuf* A = RecBuf(ActiveBuffer()); A && A->BookmarkFlag == bfCurrent) Current = A->BookmarkData;
   if (Action == rlnRecChangedEh && MemRec) {
     const Integer Row = FRecordsView->IndexOfRec(MemRec);
     if (Row >= 0) FRecordsView->RecordView(Row)->ClearLookupValues();
@@ -153,6 +159,7 @@ void TCustomMemTableEh::ViewDataEvent(TMemoryRecordEh* MemRec, Integer Index, TR
       break;
   }
   if (State() == dsBrowse) {
+    if (Current.MemRec && RefreshBookmarkHints(Current) && Current.RecViewIndex >= 0) FRecordPos = Current.RecViewIndex;
     if (FRecordPos >= FRecordsView->Count()) FRecordPos = FRecordsView->Count() - 1;
     Resync(TResyncMode());
   }
