@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <map>
+#include <vector>
 
 #include "grid/dbgrid/DBGridEh.h"
 #include "tests/support/TestDriver.h"
@@ -60,6 +61,24 @@ inline QStringList DrawnColumnTexts(TDBGridEh* Grid, Integer Column) {
   QStringList texts;
   for (const auto& [row, text] : byRow.empty() ? byTop : byRow) texts << text;
   return texts;
+}
+
+// The background the grid paints under its data column Column in one repaint, top row first: the cell's colour as
+// the window's cell handler leaves it, before the grid draws the cell.
+inline std::vector<TColor> DrawnColumnBackgrounds(TDBGridEh* Grid, Integer Column) {
+  std::map<Integer, TColor> byRow;
+  const TDBGridEhAdvDrawColumnDataEvent kept = Grid->OnAdvDrawDataCell;
+  Grid->OnAdvDrawDataCell = [&](TCustomDBGridEh* G, const TGridCoord& Cell, const TGridCoord& Area, TColumnEh* C,
+                                const TRect& R, TColCellParamsEh*& P, bool& Processed) {
+    if (C->Index() == Column) byRow[Cell.Y] = P->Background();
+    if (kept) kept(G, Cell, Area, C, R, P, Processed);
+  };
+  Grid->Invalidate();
+  Grid->Repaint();
+  Grid->OnAdvDrawDataCell = kept;
+  std::vector<TColor> colours;
+  for (const auto& [row, colour] : byRow) colours.push_back(colour);
+  return colours;
 }
 
 // The rows of Grid's data set in the order the grid shows them: from the first row down, a Down key to KeysTo (the

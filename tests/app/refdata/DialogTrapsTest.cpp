@@ -1,5 +1,6 @@
 // Dialog traps: a dialog reopened after "Отмена" takes typing into its first box, a worker's full name that does not
-// fit its column is refused naming the box, and a routing header counts as saved only once the server took it.
+// fit its column is refused naming the box (one that fills it exactly is stored), a routing header left incomplete
+// is named as not saved, and a routing header counts as saved only once the server took it.
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/Unit30.h"
@@ -59,15 +60,29 @@ TEST_F(DialogTrapsTest, AFullNameLongerThanItsColumnIsRefusedNamingTheBox) {
       Driver->Click(Form2->Button1);
       EXPECT_TRUE(Form2->Visible());
       EXPECT_EQ(Form2->ActiveControl(), Form2->Edit2);
-      // Shortened, it fits and is stored whole.
-      TypeInto(Form2->Edit2, QString(150, u'И'));
+      // Shortened to the column's length exactly (the parts and the two spaces between them), it fits and is
+      // stored whole.
+      TypeInto(Form2->Edit2, QString(most.toInt() - 60 - 40 - 2, u'И'));
       Driver->Click(Form2->Button1);
     });
     Driver->Click(Form5->Button4);
   });
   EXPECT_EQ(Sql("select count(*) from cmn_contractor.person"), QString::number(people.toInt() + 1));
-  EXPECT_EQ(Sql("select length(s_caption) from cmn_contractor.person where s_first_name like 'ИИИ%'"), "252");
+  EXPECT_EQ(Sql("select length(s_caption) from cmn_contractor.person where s_first_name like 'ИИИ%'"), most);
   Sql("delete from cmn_contractor.person where s_first_name like 'ИИИ%'");
+}
+
+TEST_F(DialogTrapsTest, LeavingARoutingWithAnIncompleteHeaderSaysWhyNothingWasSaved) {
+  const QString routings = Sql("select count(*) from mnf_proc_tech.proc_tech");
+  ShowWindow(Form4, DataModule6->proc_tech, [&] {
+    ClickInto(Form4->Button1, [&] {
+      TypeInto(Form33->Edit3, QStringLiteral("ТП без изделия"));
+      Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены."), Error, IDOK);
+      Driver->Click(Form33->Button4);
+    });
+    Driver->Click(Form4->Button4);
+  });
+  EXPECT_EQ(Sql("select count(*) from mnf_proc_tech.proc_tech"), routings);
 }
 
 TEST_F(DialogTrapsTest, ARoutingHeaderIsSavedOnlyOnceTheServerTookIt) {
