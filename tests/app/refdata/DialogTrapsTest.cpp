@@ -85,6 +85,33 @@ TEST_F(DialogTrapsTest, LeavingARoutingWithAnIncompleteHeaderSaysWhyNothingWasSa
   EXPECT_EQ(Sql("select count(*) from mnf_proc_tech.proc_tech"), routings);
 }
 
+// The routing editor's total price: a routing's own sum when changed, none for a new routing, also right after
+// another routing was shown.
+TEST_F(DialogTrapsTest, ANewRoutingShowsNoPriceOfTheRoutingSeenBefore) {
+  const QString priced = Sql("select id_proc_tech from mnf_operation.operation group by 1 having sum(price) > 0 order "
+                             "by 1 limit 1");
+  const auto shown = [] {
+    TField* f = Form33->DBText1->Field();
+    return f ? f->DisplayText() : QString();
+  };
+  QString seen, fresh;
+  ShowWindow(Form4, DataModule6->proc_tech, [&] {
+    ASSERT_TRUE(DataModule6->proc_tech->Locate("id", priced.toInt(), TLocateOptions()));
+    ClickInto(Form4->Button2, [&] {
+      seen = shown();
+      Driver->Click(Form33->Button4);
+    });
+    ClickInto(Form4->Button1, [&] {
+      fresh = shown();
+      Driver->Click(Form33->Button4);
+    });
+    Driver->Click(Form4->Button4);
+  });
+  EXPECT_EQ(seen.toStdString(), Sql("select to_char(sum(price), 'FM999990.00') from mnf_operation.operation where "
+                                    "id_proc_tech = " + priced).replace(u'.', u',').toStdString());
+  EXPECT_EQ(fresh, QString());
+}
+
 TEST_F(DialogTrapsTest, ARoutingHeaderIsSavedOnlyOnceTheServerTookIt) {
   const QString name = QStringLiteral("ТП отказ сервера");
   // The server refuses new routings for a while, in the schema's manner.
