@@ -1,6 +1,7 @@
 // Dialog traps: a dialog reopened after "Отмена" takes typing into its first box, a worker's full name that does not
-// fit its column is refused naming the box (one that fills it exactly is stored), a routing header left incomplete
-// is named as not saved, and a routing header counts as saved only once the server took it.
+// fit its column is refused naming the box (one that fills it exactly is stored, and the list comes back on it), a
+// routing header left incomplete is named as not saved, and a routing header counts as saved only once the server
+// took it.
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/Unit30.h"
@@ -47,6 +48,7 @@ TEST_F(DialogTrapsTest, AFullNameLongerThanItsColumnIsRefusedNamingTheBox) {
       Sql("select character_maximum_length from information_schema.columns where table_schema = "
           "'cmn_contractor' and table_name = 'person' and column_name = 's_caption'");
   ResetList(Form5);
+  QString current;
   ShowWindow(Form5, DataModule6->workers, [&] {
     ClickInto(Form5->Button1, [&] {
       EXPECT_EQ(Form2->Caption(), QStringLiteral("Заведение данных нового работника"));
@@ -65,8 +67,11 @@ TEST_F(DialogTrapsTest, AFullNameLongerThanItsColumnIsRefusedNamingTheBox) {
       TypeInto(Form2->Edit2, QString(most.toInt() - 60 - 40 - 2, u'И'));
       Driver->Click(Form2->Button1);
     });
+    // The list comes back on the worker added.
+    current = Form5->List()->FieldByName("id")->AsString();
     Driver->Click(Form5->Button4);
   });
+  EXPECT_EQ(current, Sql("select id from cmn_contractor.person where s_first_name like 'ИИИ%'"));
   EXPECT_EQ(Sql("select count(*) from cmn_contractor.person"), QString::number(people.toInt() + 1));
   EXPECT_EQ(Sql("select length(s_caption) from cmn_contractor.person where s_first_name like 'ИИИ%'"), most);
   Sql("delete from cmn_contractor.person where s_first_name like 'ИИИ%'");

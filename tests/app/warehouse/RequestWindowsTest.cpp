@@ -30,10 +30,11 @@ TEST_F(RequestWindowsTest, TheChangeDialogShowsAndKeepsTheRequestsOwnCounterpart
   auto cleanUp = ScopeGuard([&] { Sql("delete from mnf_app.app_doc where id in (" + requests.join(u',') + ")"); });
   ASSERT_EQ(requests.size(), 2);
   const auto held = [](const QString& Request) {
-    return Sql("select jp.s_full_caption || '|' || p.s_caption || '|' || d.d_mnf || '|' || d.d_out from "
-               "mnf_app.app_doc d join cmn_contractor.jur_person jp on jp.id = d.id_jur_person join "
-               "cmn_contractor.person p on p.id = d.id_person where d.id = " +
-               Request);
+    return Sql(
+        "select jp.s_full_caption || '|' || p.s_caption || '|' || d.d_mnf || '|' || d.d_out from "
+        "mnf_app.app_doc d join cmn_contractor.jur_person jp on jp.id = d.id_jur_person join "
+        "cmn_contractor.person p on p.id = d.id_person where d.id = " +
+        Request);
   };
   const QString before0 = held(requests.value(0)), before1 = held(requests.value(1));
   ASSERT_NE(before0.section(u'|', 0, 1), before1.section(u'|', 0, 1));
