@@ -81,6 +81,28 @@ inline std::vector<TColor> DrawnColumnBackgrounds(TDBGridEh* Grid, Integer Colum
   return colours;
 }
 
+// The font the text of data column Column is drawn in, row by row in one repaint, top row first: whether bold, and
+// its colour, as the window's own drawing of the cell leaves the canvas (a grid whose window draws its cells).
+struct TDrawnFont {
+  bool Bold;
+  TColor Color;
+};
+inline std::vector<TDrawnFont> DrawnColumnFonts(TDBGridEh* Grid, Integer Column) {
+  std::map<Integer, TDrawnFont> byTop;
+  const TDrawColumnEhCellEvent kept = Grid->OnDrawColumnCell;
+  Grid->OnDrawColumnCell = [&](TObject* Sender, const TRect& R, Integer DataCol, TColumnEh* C, TGridDrawState S) {
+    if (kept) kept(Sender, R, DataCol, C, S);
+    if (C->Index() == Column)
+      byTop[R.Top] = {Grid->Canvas()->Font()->Style().Contains(fsBold), Grid->Canvas()->Font()->Color()};
+  };
+  Grid->Invalidate();
+  Grid->Repaint();
+  Grid->OnDrawColumnCell = kept;
+  std::vector<TDrawnFont> fonts;
+  for (const auto& [top, font] : byTop) fonts.push_back(font);
+  return fonts;
+}
+
 // The rows of Grid's data set in the order the grid shows them: from the first row down, a Down key to KeysTo (the
 // grid, or the box that passes its keys on to it) between two rows, the Key field of every row. No Down on the last
 // row, where a grid that may append would start a new one.
