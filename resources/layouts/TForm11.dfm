@@ -425,7 +425,7 @@ object Form11: TForm11
       'SELECT sum(as1.cnt-as1.done) as cnt_done, sum(as1.cnt) as sum_all, sum(as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption,'
       'format(''%s - %s %s''::text, ii.marka, sum(as1.cnt-as1.done), m.s_identification)::varchar(254) AS s_full_caption'
       'FROM mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=1'
-      'group by id_ii, ii.marka, m.s_identification order by ii.marka, id_ii')
+      'group by id_ii, ii.marka, m.s_identification order by id_ii')
   end
   object app_doc_by_gds: TADOQuery
     Connection = DataModule6.ADO_DB

@@ -288,7 +288,7 @@ TEST_F(ListOrderTest, TheShiftEntryBoxesAndARoutingsOperationsShowEqualKeysByThe
   });
   EXPECT_EQ(products, Sql("select as1.id_ii from mnf_app.app_spec as1 join cmn_inventory_items.inventory_items ii on "
                           "ii.id = as1.id_ii join cmn_msm.msm m on m.id = ii.id_msm where as1.state = 1 group by "
-                          "as1.id_ii, ii.marka order by ii.marka, as1.id_ii")
+                          "as1.id_ii, ii.marka order by as1.id_ii")
                           .split(u'\n'));
   EXPECT_EQ(productLines, Sql("select id from mnf_app.app_spec where state = 1 and id_ii = " + twin +
                               " order by id_app_doc, id")
