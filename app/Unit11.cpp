@@ -96,7 +96,7 @@ PUBLISHED_END
 namespace {
 const String Error = QStringLiteral("Ошибка");
 const String RequisitionRest =
-    QStringLiteral("select id, s_caption from accounts_dep.v_mnf_requisition order by s_caption");
+    QStringLiteral("select id, s_caption from accounts_dep.v_mnf_requisition order by s_caption, id");
 const String RequisitionItemRest = QStringLiteral(
     "select id, id_doc, s_caption, id_gds, f_qty, s_gds_mc from accounts_dep.v_mnf_requisition_item where f_qty>0");
 

@@ -79,7 +79,7 @@ object DataModule6: TDataModule6
       'select distinct o.*, ot.s_caption s_type, ii.marka, os.s_caption s_state '
       'from mnf_operation.operation o, mnf_operation.operation_type ot, cmn_inventory_items.inventory_items ii, mnf_operation.operation_state os  '
       'where ii.id=o.id_inventory_items and ot.id = o.id_type and o.id_proc_tech = :id_proc_tech and os.id = o.id_state '
-      'order by orderby')
+      'order by orderby, o.id')
     object operationid: TIntegerField
       FieldName = 'id'
     end

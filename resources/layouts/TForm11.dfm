@@ -425,7 +425,7 @@ object Form11: TForm11
       'SELECT sum(as1.cnt-as1.done) as cnt_done, sum(as1.cnt) as sum_all, sum(as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption,'
       'format(''%s - %s %s''::text, ii.marka, sum(as1.cnt-as1.done), m.s_identification)::varchar(254) AS s_full_caption'
       'FROM mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=1'
-      'group by id_ii, ii.marka, m.s_identification ')
+      'group by id_ii, ii.marka, m.s_identification order by id_ii')
   end
   object app_doc_by_gds: TADOQuery
     Connection = DataModule6.ADO_DB
@@ -439,7 +439,7 @@ object Form11: TForm11
     SQL.Strings = (
       'SELECT id_app_doc, as1.id as id_app_spec, (as1.cnt-as1.done) as cnt_done, (as1.cnt) as sum_all, (as1.done) as done, id_ii, ii.marka as ii_s_caption, m.s_identification as msm_s_caption,'
       'format(''%s - %s %s, '#1047#1042#1055' '#8470'%s '#1086#1090' %s''::text, ii.marka, (as1.cnt-as1.done), m.s_identification, ad.id, to_char(ad.d_date, ''dd.mm.yyyy''))::varchar(254) AS s_full_caption'
-      'from mnf_app.app_doc ad, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=1 and  ad.id=as1.id_app_doc  and ii.id=:id_ii')
+      'from mnf_app.app_doc ad, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, cmn_msm.msm m  where id_ii = ii.id and m.id = ii.id_msm and as1.state=1 and  ad.id=as1.id_app_doc  and ii.id=:id_ii order by ad.id, as1.id')
   end
   object tp_operation: TADOQuery
     Connection = DataModule6.ADO_DB
@@ -455,7 +455,7 @@ object Form11: TForm11
       'from mnf_proc_tech.proc_tech pt, mnf_app.app_spec as1, cmn_inventory_items.inventory_items ii, mnf_operation.operation o, mnf_operation.operation_type ot, mnf_proc_tech.tp_operation to2 '
       'where id_ii = ii.id and as1.state=1 and as1.id=:app_spec_id and pt.id_inventory_items = ii.id and o.id_proc_tech = pt.id and o.id_type =ot.id and to2.done < to2.cnt'
       '  and to2.app_spec_id = as1.id and to2.operation_id = o.id'
-      'group by as1.id, pt.id,  to2.cnt, to2.done, o.id, ot.s_caption order by orderby')
+      'group by as1.id, pt.id,  to2.cnt, to2.done, o.id, ot.s_caption order by orderby, o.id')
   end
   object smena_gds_use: TADOQuery
     Connection = DataModule6.ADO_DB
@@ -546,7 +546,7 @@ object Form11: TForm11
     Connection = DataModule6.ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select id, s_caption from accounts_dep.v_mnf_requisition order by s_caption')
+      'select id, s_caption from accounts_dep.v_mnf_requisition order by s_caption, id')
   end
   object v_mnf_requisition_item: TADOQuery
     Connection = DataModule6.ADO_DB

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <map>
+#include <vector>
 
 #include "grid/dbgrid/DBGridEh.h"
 #include "tests/support/TestDriver.h"
@@ -60,6 +61,46 @@ inline QStringList DrawnColumnTexts(TDBGridEh* Grid, Integer Column) {
   QStringList texts;
   for (const auto& [row, text] : byRow.empty() ? byTop : byRow) texts << text;
   return texts;
+}
+
+// The background the grid paints under its data column Column in one repaint, top row first: the cell's colour as
+// the window's cell handler leaves it, before the grid draws the cell.
+inline std::vector<TColor> DrawnColumnBackgrounds(TDBGridEh* Grid, Integer Column) {
+  std::map<Integer, TColor> byRow;
+  const TDBGridEhAdvDrawColumnDataEvent kept = Grid->OnAdvDrawDataCell;
+  Grid->OnAdvDrawDataCell = [&](TCustomDBGridEh* G, const TGridCoord& Cell, const TGridCoord& Area, TColumnEh* C,
+                                const TRect& R, TColCellParamsEh*& P, bool& Processed) {
+    if (C->Index() == Column) byRow[Cell.Y] = P->Background();
+    if (kept) kept(G, Cell, Area, C, R, P, Processed);
+  };
+  Grid->Invalidate();
+  Grid->Repaint();
+  Grid->OnAdvDrawDataCell = kept;
+  std::vector<TColor> colours;
+  for (const auto& [row, colour] : byRow) colours.push_back(colour);
+  return colours;
+}
+
+// The font the text of data column Column is drawn in, row by row in one repaint, top row first: whether bold, and
+// its colour, as the window's own drawing of the cell leaves the canvas (a grid whose window draws its cells).
+struct TDrawnFont {
+  bool Bold;
+  TColor Color;
+};
+inline std::vector<TDrawnFont> DrawnColumnFonts(TDBGridEh* Grid, Integer Column) {
+  std::map<Integer, TDrawnFont> byTop;
+  const TDrawColumnEhCellEvent kept = Grid->OnDrawColumnCell;
+  Grid->OnDrawColumnCell = [&](TObject* Sender, const TRect& R, Integer DataCol, TColumnEh* C, TGridDrawState S) {
+    if (kept) kept(Sender, R, DataCol, C, S);
+    if (C->Index() == Column)
+      byTop[R.Top] = {Grid->Canvas()->Font()->Style().Contains(fsBold), Grid->Canvas()->Font()->Color()};
+  };
+  Grid->Invalidate();
+  Grid->Repaint();
+  Grid->OnDrawColumnCell = kept;
+  std::vector<TDrawnFont> fonts;
+  for (const auto& [top, font] : byTop) fonts.push_back(font);
+  return fonts;
 }
 
 // The rows of Grid's data set in the order the grid shows them: from the first row down, a Down key to KeysTo (the

@@ -15,6 +15,7 @@
 #include "app/Unit45.h"
 #include "app/Unit5.h"
 #include "app/Unit6.h"
+#include "tests/app/GridCells.h"
 #include "tests/app/production/ProductionFixture.h"
 
 using Production::Seed;
@@ -269,7 +270,20 @@ TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {
       Driver->Click(d->Button2);
     });
     GoToRecord(record);
+    // The record's mark "OK" in the list: bold, red while it is not accepted.
+    {
+      Integer ok = 0;
+      while (Form45->DBGrid2->Columns()->Items(ok)->FieldName() != u"ok") ++ok;
+      Form45->DBGrid2->SetLeftCol(Form45->DBGrid2->DataToRawColumn(ok));  // scrolled into view, as a user does
+      const std::vector<TDrawnFont> marks = DrawnColumnFonts(Form45->DBGrid2, ok);
+      EXPECT_EQ(marks.size(), size_t(Form45->DBGrid2->DataSource()->DataSet()->RecordCount()));
+      for (const TDrawnFont& m : marks) {
+        EXPECT_TRUE(m.Bold);
+        EXPECT_EQ(m.Color, clRed);
+      }
+    }
     ClickInto(Form45->Button2, [&] {
+      EXPECT_EQ(d->Label10->Caption(), QString::number(record));
       EXPECT_EQ(Shown(d->DBText1), operation);
       EXPECT_TRUE(Driver->IsEnabled(d->Button5));
       EXPECT_FALSE(Driver->IsEnabled(d->Button10));
@@ -285,6 +299,11 @@ TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {
       Driver->Click(d->Button2);
     });
     Driver->DblClick(Form45->DBGrid2);
+    // A new record after them shows no record number.
+    ClickInto(Form45->Button1, [&] {
+      EXPECT_EQ(d->Label10->Caption(), QString());
+      Driver->Click(d->Button2);
+    });
     Driver->Click(Form45->Button4);
   });
   EXPECT_EQ(TimeSheetMismatches(), "");

@@ -11,6 +11,7 @@
 #include "app/Unit28.h"
 #include "app/Unit30.h"
 #include "app/Unit32.h"
+#include "app/Unit33.h"
 #include "app/Unit34.h"
 #include "app/Unit4.h"
 #include "app/Unit45.h"
@@ -208,4 +209,107 @@ TEST_F(ListOrderTest, TheTimeSheetShowsNamesakesByTheirWorker) {
           .split(u'\n');
   ASSERT_GT(expected.size(), 2);
   EXPECT_EQ(shown, expected);
+}
+
+namespace {
+// The entries of a lookup box in the order a user steps through them: Down in the box (its list closed) from the
+// first entry to the last, the key of each; Up back to the first.
+QStringList SteppedKeys(TTestDriver& Driver, TDBLookupComboboxEh* Box) {
+  QStringList keys;
+  Driver.Focus(Box);
+  for (Integer i = 0, n = Box->ListDataSet()->RecordCount(); i < n; ++i) {
+    Driver.KeyClick(Box, VK_DOWN);
+    keys << Box->KeyValue().AsString();
+  }
+  return keys;
+}
+}  // namespace
+
+// The shift entry's product and request-line boxes, the operation it offers for a request line and the operations
+// of a routing: a namesake of the seeded product with a routing of its own (the first operation at the second
+// position, two operations at the first, the first of them partly done) and a line in each of two requests alike,
+// the lower written again. Rows alike in what a list is ordered by come by their id.
+TEST_F(ListOrderTest, TheShiftEntryBoxesAndARoutingsOperationsShowEqualKeysByTheirId) {
+  const Production::TSeed& seed = Production::Seed();
+  const QString twin = Sql("insert into cmn_inventory_items.inventory_items (marka, id_type, id_msm, massa) select "
+                           "marka, id_type, id_msm, massa from cmn_inventory_items.inventory_items where id = " +
+                           seed.Product + " returning id");
+  const QString routing = Sql("insert into mnf_proc_tech.proc_tech (s_caption, id_inventory_items, id_gds) values "
+                              "('ТП близнеца', " + twin + ", " + seed.Material + ") returning id");
+  const QStringList ops = Sql(QStringLiteral("insert into mnf_operation.operation (id_proc_tech, orderby, id_type, "
+                                             "id_state, price, id_inventory_items) select %1, p, t, 1, 1, %2 from "
+                                             "(values (1, 2, 6), (2, 1, 1), (3, 1, 4)) v(n, p, t) order by n "
+                                             "returning id")
+                                  .arg(routing, twin))
+                              .split(u'\n');
+  const QStringList requests = Sql("insert into mnf_app.app_doc (d_date, id_jur_person, id_person) select "
+                                   "timestamp '2027-01-04 10:00', 1, 18 from generate_series(1, 2) returning id")
+                                   .split(u'\n');
+  const QStringList lines = Sql(QStringLiteral("insert into mnf_app.app_spec (id_app_doc, id_ii, cnt, accept, "
+                                               "state) select r, %1, 15, true, 1 from unnest(array[%2]) r order by r "
+                                               "returning id")
+                                    .arg(twin, requests.join(u',')))
+                                .split(u'\n');
+  // The line's operations in work: the first of the two at the first position has 5 of its 15 pieces done.
+  Sql(QStringLiteral("insert into mnf_proc_tech.tp_operation (app_spec_id, tp_id, operation_id, cnt, done) select "
+                     "%1, %2, o.id, 15, case when o.id = %3 then 5 else 0 end from mnf_operation.operation o where "
+                     "o.id_proc_tech = %2")
+          .arg(lines.value(0), routing, ops.value(1)));
+  Sql("update mnf_app.app_spec set cnt = cnt where id = " + lines.value(0));
+  Sql("update mnf_operation.operation set price = price where id = " + ops.value(1));
+  Sql("update cmn_inventory_items.inventory_items set marka = marka where id = " + seed.Product);
+  auto cleanUp = ScopeGuard([&] {
+    Sql("delete from mnf_proc_tech.tp_operation where app_spec_id in (" + lines.join(u',') + ")");
+    Sql("update mnf_app.app_spec set state = 0 where id_ii = " + twin);
+    Sql("delete from mnf_app.app_doc where id in (" + requests.join(u',') + ")");
+    Sql("delete from mnf_proc_tech.proc_tech where id = " + routing);
+    Sql("delete from cmn_inventory_items.inventory_items where id = " + twin);
+  });
+  ASSERT_EQ(ops.size(), 3);
+  ASSERT_EQ(lines.size(), 2);
+
+  // Производство > Табель > Добавить: the products asked for by name, the lines of one by request.
+  QStringList products, productLines;
+  QString operation;
+  ShowProduction([&] {
+    ChooseShiftAndDay(1, QDate(2027, 3, 24));
+    ClickInto(Form45->Button1, [&] {
+      auto close = ScopeGuard([&] { Driver->Click(Form11->Button2); });
+      TForm11* d = Form11;
+      products = SteppedKeys(*Driver, d->LCB_id_doc);
+      ASSERT_TRUE(d->app_spec->Locate("id_ii", twin.toInt(), TLocateOptions()));
+      PickFromLookup(d->LCB_id_doc, d->app_spec->FieldByName("s_full_caption")->AsString());
+      productLines = SteppedKeys(*Driver, d->LCB_id_doc_item);
+      ASSERT_TRUE(d->app_doc_by_gds->Locate("id_app_spec", lines.value(0).toInt(), TLocateOptions()));
+      PickFromLookup(d->LCB_id_doc_item, d->app_doc_by_gds->FieldByName("s_full_caption")->AsString());
+      operation = Production::Shown(d->DBText1);
+    });
+    Driver->Click(Form45->Button4);
+  });
+  EXPECT_EQ(products, Sql("select as1.id_ii from mnf_app.app_spec as1 join cmn_inventory_items.inventory_items ii on "
+                          "ii.id = as1.id_ii join cmn_msm.msm m on m.id = ii.id_msm where as1.state = 1 group by "
+                          "as1.id_ii, ii.marka order by as1.id_ii")
+                          .split(u'\n'));
+  EXPECT_EQ(productLines, Sql("select id from mnf_app.app_spec where state = 1 and id_ii = " + twin +
+                              " order by id_app_doc, id")
+                              .split(u'\n'));
+  EXPECT_EQ(operation, Sql("select ot.s_caption from mnf_proc_tech.tp_operation t join mnf_operation.operation o on "
+                           "o.id = t.operation_id join mnf_operation.operation_type ot on ot.id = o.id_type where "
+                           "t.app_spec_id = " +
+                           lines.value(0) + " and t.done < t.cnt order by o.orderby, o.id limit 1"));
+
+  // Справочники > Техпроцессы > Изменить: the routing's operations by their position.
+  QStringList routingOps;
+  Driver->WhileModal([&] {
+    auto close = ScopeGuard([&] { Driver->Click(Form4->Button4); });
+    ASSERT_TRUE(Form4->List()->Locate("id", routing.toInt(), TLocateOptions()));
+    ClickInto(Form4->Button2, [&] {
+      auto close = ScopeGuard([&] { Driver->Click(Form33->Button4); });
+      routingOps = ShownKeys(*Driver, Form33->DBGrid1, Form33->DBGrid1, "id");
+    });
+  });
+  Driver->ChooseMenu(Form1, QStringLiteral("Справочники|Техпроцессы"));
+  EXPECT_EQ(routingOps, Sql("select id from mnf_operation.operation where id_proc_tech = " + routing +
+                            " order by orderby, id")
+                            .split(u'\n'));
 }

@@ -1,5 +1,7 @@
 // Dialog traps: a dialog reopened after "Отмена" takes typing into its first box, a worker's full name that does not
-// fit its column is refused naming the box, and a routing header counts as saved only once the server took it.
+// fit its column is refused naming the box (one that fills it exactly is stored, and the list comes back on it), a
+// routing header left incomplete is named as not saved, and a routing header counts as saved only once the server
+// took it.
 #include "app/Unit2.h"
 #include "app/Unit3.h"
 #include "app/Unit30.h"
@@ -46,6 +48,7 @@ TEST_F(DialogTrapsTest, AFullNameLongerThanItsColumnIsRefusedNamingTheBox) {
       Sql("select character_maximum_length from information_schema.columns where table_schema = "
           "'cmn_contractor' and table_name = 'person' and column_name = 's_caption'");
   ResetList(Form5);
+  QString current;
   ShowWindow(Form5, DataModule6->workers, [&] {
     ClickInto(Form5->Button1, [&] {
       EXPECT_EQ(Form2->Caption(), QStringLiteral("Заведение данных нового работника"));
@@ -59,15 +62,59 @@ TEST_F(DialogTrapsTest, AFullNameLongerThanItsColumnIsRefusedNamingTheBox) {
       Driver->Click(Form2->Button1);
       EXPECT_TRUE(Form2->Visible());
       EXPECT_EQ(Form2->ActiveControl(), Form2->Edit2);
-      // Shortened, it fits and is stored whole.
-      TypeInto(Form2->Edit2, QString(150, u'И'));
+      // Shortened to the column's length exactly (the parts and the two spaces between them), it fits and is
+      // stored whole.
+      TypeInto(Form2->Edit2, QString(most.toInt() - 60 - 40 - 2, u'И'));
       Driver->Click(Form2->Button1);
     });
+    // The list comes back on the worker added.
+    current = Form5->List()->FieldByName("id")->AsString();
     Driver->Click(Form5->Button4);
   });
+  EXPECT_EQ(current, Sql("select id from cmn_contractor.person where s_first_name like 'ИИИ%'"));
   EXPECT_EQ(Sql("select count(*) from cmn_contractor.person"), QString::number(people.toInt() + 1));
-  EXPECT_EQ(Sql("select length(s_caption) from cmn_contractor.person where s_first_name like 'ИИИ%'"), "252");
+  EXPECT_EQ(Sql("select length(s_caption) from cmn_contractor.person where s_first_name like 'ИИИ%'"), most);
   Sql("delete from cmn_contractor.person where s_first_name like 'ИИИ%'");
+}
+
+TEST_F(DialogTrapsTest, LeavingARoutingWithAnIncompleteHeaderSaysWhyNothingWasSaved) {
+  const QString routings = Sql("select count(*) from mnf_proc_tech.proc_tech");
+  ShowWindow(Form4, DataModule6->proc_tech, [&] {
+    ClickInto(Form4->Button1, [&] {
+      TypeInto(Form33->Edit3, QStringLiteral("ТП без изделия"));
+      Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены."), Error, IDOK);
+      Driver->Click(Form33->Button4);
+    });
+    Driver->Click(Form4->Button4);
+  });
+  EXPECT_EQ(Sql("select count(*) from mnf_proc_tech.proc_tech"), routings);
+}
+
+// The routing editor's total price: a routing's own sum when changed, none for a new routing, also right after
+// another routing was shown.
+TEST_F(DialogTrapsTest, ANewRoutingShowsNoPriceOfTheRoutingSeenBefore) {
+  const QString priced = Sql("select id_proc_tech from mnf_operation.operation group by 1 having sum(price) > 0 order "
+                             "by 1 limit 1");
+  const auto shown = [] {
+    TField* f = Form33->DBText1->Field();
+    return f ? f->DisplayText() : QString();
+  };
+  QString seen, fresh;
+  ShowWindow(Form4, DataModule6->proc_tech, [&] {
+    ASSERT_TRUE(DataModule6->proc_tech->Locate("id", priced.toInt(), TLocateOptions()));
+    ClickInto(Form4->Button2, [&] {
+      seen = shown();
+      Driver->Click(Form33->Button4);
+    });
+    ClickInto(Form4->Button1, [&] {
+      fresh = shown();
+      Driver->Click(Form33->Button4);
+    });
+    Driver->Click(Form4->Button4);
+  });
+  EXPECT_EQ(seen.toStdString(), Sql("select to_char(sum(price), 'FM999990.00') from mnf_operation.operation where "
+                                    "id_proc_tech = " + priced).replace(u'.', u',').toStdString());
+  EXPECT_EQ(fresh, QString());
 }
 
 TEST_F(DialogTrapsTest, ARoutingHeaderIsSavedOnlyOnceTheServerTookIt) {

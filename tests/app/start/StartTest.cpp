@@ -259,6 +259,19 @@ TEST_F(StartTest, StyleFileNamesTheStyleAndIsRepairedWhenItNamesNone) {
   }
 }
 
+// A first start of an account that has no settings folder yet: the style file is written, folder and all, before
+// anything else; without a settings file the built-in start-up account is refused by the tests' server, which the
+// program says as for any refused start-up account.
+TEST_F(StartTest, AFirstStartWithoutASettingsFolderWritesTheStyleFile) {
+  ASSERT_TRUE(QDir(QFileInfo(StyleFileName()).absolutePath()).removeRecursively());
+  Driver->ExpectMessageBox(String(), String(), IDOK);
+  RunProgram(nullptr);
+  ASSERT_EQ(Driver->SeenBoxes().size(), 1);
+  EXPECT_TRUE(Driver->SeenBoxes().first().contains(QStringLiteral("отклонил учётную запись запуска программы «sys»")))
+      << Driver->SeenBoxes().first().toStdString();
+  EXPECT_EQ(FileLines(StyleFileName()), QStringList{"Windows"});
+}
+
 TEST_F(StartTest, StyleBoxListsEveryStyleAppliesTheChoiceAndRewritesTheFile) {
   QStringList listed;
   String styleAfter;
@@ -669,6 +682,34 @@ TEST_F(StartTest, VersionCheckBeforeTheLoginStampsNothingAndEndsAnOlderProgram) 
       EXPECT_EQ(Sql("SELECT xmin FROM public.version_stamp"), rowVersion) << "equal stamps write nothing";
     }
     EXPECT_EQ(Driver->SeenBoxes().size(), c.Mismatch ? 1 : 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// The build's stamp read from the texts the compiler writes (a day below 10 padded with a space): the first and
+// last day of a year, the first and last second of a day, named in the login dialog's caption as the program
+// compares them with the database's.
+TEST_F(StartTest, TheBuildStampIsReadFromTheCompilersTextsAtTheirEdges) {
+  const struct {
+    const char* Date;
+    const char* Time;
+    int Day, Second;
+  } cases[] = {{"Jan  1 2027", "00:00:00", 20270101, 0},
+               {"Dec 31 2026", "23:59:59", 20261231, 86399},
+               {"Feb 29 2028", "00:00:01", 20280229, 1},
+               {"Oct 10 2026", "09:09:09", 20261010, 32949}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Date);
+    TForm1::SetBuildStampTexts(QString::fromLatin1(c.Date), QString::fromLatin1(c.Time));
+    SetStamp(std::pair{c.Day, c.Second});
+    QString caption;
+    RunProgram([&] {
+      caption = Form23->Caption();
+      Driver->Click(Form23->Button2);
+    });
+    EXPECT_EQ(caption, QStringLiteral("Авторизация (build: %1.%2)").arg(c.Day).arg(c.Second));
+    EXPECT_EQ(Driver->SeenBoxes().size(), 0u);
     TearDown();
     SetUp();
   }

@@ -441,6 +441,8 @@ TEST_F(TimeSheetTest, ExportWritesTheMonthAsAWorkbook) {
     Driver->Click(Form19->Button2);
     EXPECT_EQ(Form19->Button2->Caption(), QStringLiteral("Excel (3 из 3)"));
   });
+  // Shown again, the button reads "Excel" once more, not the count of the last export.
+  ShowTimeSheet(EncodeDate(2021, 4, 1), [&] { EXPECT_EQ(Form19->Button2->Caption(), QStringLiteral("Excel")); });
   ASSERT_EQ(Handed.size(), 1);
   const xlsx_check::TBook b = xlsx_check::Read(Handed[0]);
   ASSERT_TRUE(b.Ok) << b.Error.toStdString();
