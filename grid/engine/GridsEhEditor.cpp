@@ -132,10 +132,12 @@ void TCustomGridEh::InvalidateEditor() {
   UpdateEdit();
 }
 
+// The key that opens the editor is its first character, handed over at once: posted, it would come after the keys
+// typed next that already wait in the queue ("Болт" stored as "олтБ" when the keys come faster than they are read).
 void TCustomGridEh::ShowEditorChar(Char Ch) {
   ShowEditor();
   if (FInplaceEdit && FInplaceEdit->Visible())
-    PostMessage(FInplaceEdit->Handle(), WM_CHAR, WPARAM(Ch.unicode()), 0);
+    SendMessage(FInplaceEdit->Handle(), WM_CHAR, WPARAM(Ch.unicode()), 0);
 }
 
 void TCustomGridEh::ColWidthsChanged() {

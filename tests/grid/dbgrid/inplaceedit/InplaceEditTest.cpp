@@ -94,6 +94,20 @@ class InplaceEditTest : public TGridFormTest<> {
   TADOQuery* Units = nullptr;
 };
 
+// A user types straight onto a cell that shows no editor: the first key opens the editor and is its first
+// character.
+TEST_F(InplaceEditTest, TextTypedOntoACellWithoutAnEditorKeepsItsFirstKey) {
+  Grid->SetSelectedIndex(1);
+  Grid->SetFocus();
+  Driver->ProcessEvents(2);
+  ASSERT_TRUE(Editor() == nullptr || !Editor()->Visible());
+  Type("Болт М8");
+  ASSERT_NE(Editor(), nullptr);
+  EXPECT_EQ(Editor()->Text(), "Болт М8");
+  Key(VK_DOWN);
+  EXPECT_EQ(Sql("select name from ie_part where id = 1"), "Болт М8");
+}
+
 TEST_F(InplaceEditTest, TypedTextPostsAsDataAndEscapeRestores) {
   const String Hostile = "O'Brien\"; drop table ie_part; --";
   EditColumn(1);
