@@ -308,6 +308,41 @@ void TCustomVadidOro::PreviewModal() {
 // Background generation runs the same code on the main thread: no widget or data set is touched off it.
 void TCustomVadidOro::PreviewModeless() { Preview(); }
 
+namespace {
+// Filled by the page-document viewer's start-up registration (report/pagedoc/); function statics, since those
+// registrations run before main in any order.
+TQRDocumentViewReportProc& DocumentViewReport() {
+  static TQRDocumentViewReportProc F;
+  return F;
+}
+TQRDocumentViewCompositeProc& DocumentViewComposite() {
+  static TQRDocumentViewCompositeProc F;
+  return F;
+}
+[[noreturn]] void NoDocumentViewer() {
+  throw EQRError(QStringLiteral("Просмотр страничного документа недоступен: программа собрана без него"));
+}
+}  // namespace
+
+void RegisterQRDocumentViewer(TQRDocumentViewReportProc ViewReport, TQRDocumentViewCompositeProc ViewComposite) {
+  DocumentViewReport() = std::move(ViewReport);
+  DocumentViewComposite() = std::move(ViewComposite);
+}
+
+void TCustomVadidOro::PreviewXML(bool Modal) {
+  if (!DocumentViewReport()) NoDocumentViewer();
+  if (BeforePreview) BeforePreview(this);
+  DocumentViewReport()(this, Modal);
+}
+
+void TQRCompositeReport::PreviewXML() {
+  if (!DocumentViewComposite()) NoDocumentViewer();
+  FReports->Clear();
+  if (OnAddReports) OnAddReports(this);
+  if (FReports->Count() == 0) return;
+  DocumentViewComposite()(this, ReportAt(0));
+}
+
 // Runs a generation on a printer of its own; the report's printer comes back afterwards on every path.
 void TCustomVadidOro::RunOnTemporaryPrinter(const std::function<void()>& Run, const std::function<void()>& After) {
   std::unique_ptr<TQRPrinter> Old = std::move(FOwnedPrinter);

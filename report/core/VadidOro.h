@@ -793,7 +793,8 @@ class TCustomVadidOro : public TQRBasePanel {
   void Prepare();
   void Preview();
   void PreviewModal();
-  // Runs the report into a page document and shows it in the page-document viewer.
+  // Runs the report into a page document and shows it in the page-document viewer (registered by
+  // RegisterQRDocumentViewer); without a viewer raises EQRError and calls no event.
   void PreviewXML(bool Modal = false);
   // The print dialog; its choices go into PrinterSettings, Page and UserPrinterSettings. Tag tells the
   // caller the outcome: 1 when the dialog was cancelled (nothing changed), 0 when it was accepted.
@@ -1084,7 +1085,8 @@ class TQRCompositeReport : public TComponent {
   void Print();
   void Preview();
   void ExportToFilter(TQRExportFilter* AFilter);
-  // All reports as one page document in the page-document viewer.
+  // All reports as one page document in the page-document viewer (RegisterQRDocumentViewer); without a viewer
+  // raises EQRError before it asks for the reports.
   void PreviewXML();
   // The print dialog; Tag tells the outcome (1 cancelled, 0 accepted).
   void PrinterSetup();
@@ -1136,3 +1138,10 @@ class TQRCompositeReport : public TComponent {
   TCustomVadidOro* aReport = nullptr;
   TQRCompositeWinControl* aWinControl = nullptr;
 };
+
+// The page-document viewer (report/pagedoc/) registers at start-up how PreviewXML shows a report (modal or not)
+// and a composite report (with the first of its reports, whose preview settings the viewer takes).
+using TQRDocumentViewReportProc = std::function<void(TCustomVadidOro* Report, bool Modal)>;
+using TQRDocumentViewCompositeProc = std::function<void(TQRCompositeReport* Composite, TCustomVadidOro* First)>;
+void RegisterQRDocumentViewer(TQRDocumentViewReportProc ViewReport, TQRDocumentViewCompositeProc ViewComposite);
+

@@ -1,4 +1,5 @@
-// The report's and the composite report's view as a page document in the page-document viewer.
+// The report's and the composite report's view as a page document in the page-document viewer, registered at
+// start-up for their PreviewXML.
 #include "report/core/VadidOro.h"
 #include "report/pagedoc/ZUZDocument.h"
 
@@ -18,21 +19,21 @@ TQRXDocument* NewDocumentFor(TComponent* Owner, TCustomVadidOro* R) {
   D->InitViewerState = R->PreviewInitialState();
   return D;
 }
+
+// The viewer of PreviewXML (report/core/VadidOro.h): the report's preview settings become the viewer's.
+const bool DocumentViewerRegistered = [] {
+  RegisterQRDocumentViewer(
+      [](TCustomVadidOro* R, bool Modal) {
+        TQRXDocument* D = NewDocumentFor(R, R);
+        if (Modal)
+          D->ViewReportModal(R);
+        else
+          D->ViewReport(R);
+      },
+      [](TQRCompositeReport* C, TCustomVadidOro* First) {
+        TQRXDocument* D = NewDocumentFor(C, First);
+        D->ViewCompositeReport(C);
+      });
+  return true;
+}();
 }  // namespace
-
-void TCustomVadidOro::PreviewXML(bool Modal) {
-  if (BeforePreview) BeforePreview(this);
-  TQRXDocument* D = NewDocumentFor(this, this);
-  if (Modal)
-    D->ViewReportModal(this);
-  else
-    D->ViewReport(this);
-}
-
-void TQRCompositeReport::PreviewXML() {
-  FReports->Clear();
-  if (OnAddReports) OnAddReports(this);
-  if (FReports->Count() == 0) return;
-  TQRXDocument* D = NewDocumentFor(this, ReportAt(0));
-  D->ViewCompositeReport(this);
-}
