@@ -3,7 +3,8 @@
 # (target check_layers), so an include that goes upward fails the build. Prints each offending line.
 #
 #   framework/rtl < graphics < db < ado < printers < controls < office   (each may include its own layer
-#                                                                          and the ones before it)
+#                                                                          and the ones before it, and link
+#                                                                          only the ones before it)
 #   grid < report < app                                                  (above the whole framework)
 #   inside grid/, one library per folder, each including its own folder and those it may use:
 #     base; engine: base; editors: base engine; memtable: base;
@@ -20,12 +21,18 @@
 #   - quoted includes name a file by its path from the repository root ("framework/db/DB.h");
 #   - a layer's private headers (*Internal.h, *Impl.h) are included only from their own folder and tests/;
 #   - Qt headers only inside framework/ (and in tests/, bench/, fuzz/, which drive the framework);
-#   - every .cpp under framework/, grid/, report/ and app/ is listed in its folder's CMakeLists.txt;
+#   - every .cpp under framework/, grid/, report/ and app/ is listed in its folder's CMakeLists.txt; under
+#     framework/, grid/ and report/ a unit that registers something at start-up (a registering initialiser
+#     "const bool X = [] {...}();" or published properties, PUBLISHED_BEGIN) under REGISTERS, to be linked whole,
+#     and no other unit there;
 #   - no two files of grid/ include each other, directly or through others (no include cycle);
 #   - a class is named only where its header may be included: a forward declaration (class X; struct X;
 #     friend class X; several on one line) or an elaborated type (extern class X* p;) of a class that a header of
 #     a higher layer or folder defines fails like an include of that header. A lower part that needs a higher one
 #     declares an interface the higher registers at start-up;
+#   - the members of a class are defined in its own layer or folder: a definition "T X::F(...)" or "T X::Y = ..."
+#     in a unit of another folder than every header that defines X fails (the class's library would need the
+#     higher one to link);
 #   - an include names its file in the open: a project header in quotes, never in <> or through a macro (a
 #     comment before the name does not hide it);
 #   - grid/, report/ and app/ reach the platform (system and third-party libraries) through framework/ only: their
@@ -56,6 +63,13 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
   grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' \
     '(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*([;*&)]|[A-Za-z_])' \
     "${layered[@]}" | sed 's/^/D /' || true
+  # Start-up registrations (R): a registering initialiser or a class's published properties, at the first column.
+  grep -rnE --include='*.cpp' '^(const bool [A-Za-z_][A-Za-z0-9_]* = \[|PUBLISHED_BEGIN\()' \
+    "${layered[@]}" | sed 's/^/R /' || true
+  # Definitions of members out of their class (M): a line of a unit that starts with one, at the first column.
+  grep -rnE --include='*.cpp' \
+    '^([A-Za-z_][^;(=]*[[:space:]*&])?([A-Za-z_][A-Za-z0-9_]*::)+(~?[A-Za-z_][A-Za-z0-9_]*|operator[^(]*)[[:space:]]*[(=;{[]' \
+    "${layered[@]}" | sed 's/^/M /' || true
 } | awk '
   BEGIN {
     # The grid library: each folder and the folders below it that it may include.
@@ -189,8 +203,28 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
     next
   }
   $1 == "L" {
-    # Words of the source lists, by list file.
+    # Words of the source lists, by list file; the units a list names after REGISTERS (up to the next keyword or
+    # the end of the call) are linked whole.
     for (i = 3; i <= NF; i++) { w = $i; gsub(/[()"]/, "", w); listed[$2 " " w] = 1 }
+    if ($3 !~ /^#/) {
+      if (match($0, /kez_[a-z_]+\(/)) kw[$2] = ""
+      for (i = 3; i <= NF; i++) {
+        w = $i; gsub(/[()"]/, "", w)
+        if (w ~ /^(SOURCES|REGISTERS|USES|LIBS|PRIVATE_LIBS)$/) kw[$2] = w
+        else if (kw[$2] == "REGISTERS" && w ~ /\.cpp$/) { n = split(w, q, "/"); registers[$2 " " q[n]] = 1 }
+      }
+      if ($0 ~ /\)[ \t]*$/) kw[$2] = ""
+    }
+    # The layers a framework layer links: kez_framework_layer(<layer> ... USES <layer>... (only lower ones).
+    if ($2 == "framework/CMakeLists.txt") {
+      if (match($0, /kez_framework_layer\([a-z]+/)) curlayer = substr($0, RSTART + 20, RLENGTH - 20)
+      if ($3 == "USES" && curlayer != "")
+        for (i = 4; i <= NF; i++)
+          if (rank("framework/" $i "/x") >= rank("framework/" curlayer "/x")) {
+            print "framework/CMakeLists.txt: framework/" curlayer "/ may not link framework/" $i "/ (the order in scripts/check-layers.sh)"
+            bad = 1
+          }
+    }
     # The grid parts a grid part links: kez_grid_part(<folder> ... USES <folder>...
     if ($2 == "grid/CMakeLists.txt") {
       if (match($0, /kez_grid_part\([a-z]+/)) curpart = substr($0, RSTART + 14, RLENGTH - 14)
@@ -211,6 +245,31 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
             bad = 1
           }
     }
+    next
+  }
+  $1 == "R" {
+    rest = substr($0, 3)
+    file = rest; sub(/:.*/, "", file)
+    rest = substr(rest, length(file) + 2)
+    line = rest; sub(/:.*/, "", line)
+    if (!(file in registering)) registering[file] = line
+    next
+  }
+  $1 == "M" {
+    rest = substr($0, 3)
+    file = rest; sub(/:.*/, "", file)
+    rest = substr(rest, length(file) + 2)
+    line = rest; sub(/:.*/, "", line)
+    text = substr(rest, length(line) + 2)
+    # The class is the name before the member: "X::F(", "X::~X(", "X::operator==(", "X::Count =".
+    if (match(text, /[A-Za-z_][A-Za-z0-9_]*::operator/)) {
+      cls = substr(text, RSTART, RLENGTH); sub(/::operator$/, "", cls)
+    } else {
+      head = text; sub(/[ \t]*[(=;{[].*$/, "", head)
+      if (!match(head, /[A-Za-z_][A-Za-z0-9_]*::~?[A-Za-z_][A-Za-z0-9_]*$/)) next
+      cls = substr(head, RSTART, RLENGTH); sub(/::.*$/, "", cls)
+    }
+    nmem++; mfile[nmem] = file; mline[nmem] = line; mcls[nmem] = cls
     next
   }
   $1 == "C" || $1 == "D" {
@@ -308,6 +367,17 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
         print dfile[i] ":" dline[i] ": class " dname[i] " (" where ") " why; bad = 1
       }
     }
+    # A member defined in a unit outside the folder of every header that defines its class.
+    for (i = 1; i <= nmem; i++) {
+      if (!(mcls[i] in definedin)) continue
+      m = split(definedin[mcls[i]], h, " ")
+      home = 0
+      for (k = 1; k <= m; k++) if (folder(h[k]) == folder(mfile[i])) home = 1
+      if (!home) {
+        print mfile[i] ":" mline[i] ": a member of class " mcls[i] " (" h[1] ") is defined outside " folder(h[1]) "/: define it there, or register what the member needs from " folder(mfile[i]) "/"
+        bad = 1
+      }
+    }
     for (f in edges) if (state[f] == 0) walk(f)
     # Explicit source lists: a unit nobody lists would silently drop out of the build.
     for (f in exists) {
@@ -316,6 +386,15 @@ for d in framework grid report app; do [ -d "$d" ] && layered+=("$d"); done
       lists = p[1] "/CMakeLists.txt"
       n = split(f, q, "/")
       if (!((lists " " q[n]) in listed)) { print f ": not listed in " lists; bad = 1 }
+      # A unit that registers something at start-up is linked whole (REGISTERS): called by nobody, a plain link
+      # would leave it and its registrations out of a program. Any other unit is linked as it is called.
+      if (f ~ /^app\//) continue
+      if ((f in registering) && !((lists " " q[n]) in registers)) {
+        print f ":" registering[f] ": registers at start-up: list it under REGISTERS in " lists " (linked whole)"; bad = 1
+      }
+      if (!(f in registering) && ((lists " " q[n]) in registers)) {
+        print f ": listed under REGISTERS in " lists " but registers nothing at start-up: list it under SOURCES"; bad = 1
+      }
     }
     exit bad
   }' >&2 || {

@@ -269,11 +269,11 @@ TDesktopOpener& Opener() {
   return opener;
 }
 
-struct TRegistration {
-  TRegistration() {
-    RegisterOleClass(QStringLiteral("Excel.Application"), [] { return std::make_shared<TApplication>(); });
-  }
-} Registration;
+// The automation server CreateOleObject("Excel.Application") makes.
+const bool ExcelRegistered = [] {
+  RegisterOleClass(QStringLiteral("Excel.Application"), [] { return std::make_shared<TApplication>(); });
+  return true;
+}();
 
 }  // namespace
 

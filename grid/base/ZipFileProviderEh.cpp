@@ -82,11 +82,14 @@ TFileZipingProviderClassEh& DefaultClass() {
   return value;
 }
 
-// The unit's start and end.
-struct TZipFileProviderUnit {
-  TZipFileProviderUnit() { RegisterDefaultZipFileProviderClassEh(TSystemZipFileProviderEh::StaticClass()); }
-  ~TZipFileProviderUnit() { RegisterDefaultZipFileProviderClassEh(nullptr); }
-} ZipFileProviderUnit;
+// The unit's start and end: the system's provider is the default one until the program ends.
+const bool ZipFileProviderRegistered = [] {
+  RegisterDefaultZipFileProviderClassEh(TSystemZipFileProviderEh::StaticClass());
+  return true;
+}();
+struct TZipFileProviderUnitEnd {
+  ~TZipFileProviderUnitEnd() { RegisterDefaultZipFileProviderClassEh(nullptr); }
+} ZipFileProviderUnitEnd;
 
 }  // namespace
 

@@ -13,6 +13,14 @@
 
 IMPLEMENT_CLASS(TQRXStandardViewer, TForm)
 IMPLEMENT_CLASS(TQRXMLStandardPreviewInterface, TQRXMLPreviewInterface)
+namespace {
+// The viewer's layout names these by class (its zoom menu's items are not fields of the form).
+const bool ZUZBrowserRegistered = [] {
+  RegisterClasses({TPopupMenu::StaticClass(), TMenuItem::StaticClass()});
+  return true;
+}();
+}  // namespace
+
 PUBLISHED_BEGIN(TQRXStandardViewer)
   PUBLISH_COMPONENT(StatusBar);
   PUBLISH_COMPONENT(ToolBar1);

@@ -1,7 +1,9 @@
 // scripts/check-layers.sh, run by every build, against small trees with one planted fault each: the grid library's
 // folder order, include cycles inside grid/, the links grid/CMakeLists.txt declares, the report engine's folder
-// order and links, forward declarations and elaborated types of a higher folder's class, includes that hide their
-// file (angle brackets, a macro, a comment), the platform reached beside the framework, and the real tree.
+// order and links, the framework's links, the units listed to be linked whole (those that register something at
+// start-up, and only those), forward declarations and elaborated types of a higher folder's class, includes that
+// hide their file (angle brackets, a macro, a comment), members of a class defined outside its folder, the
+// platform reached beside the framework, and the real tree.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -38,14 +40,21 @@ void WriteSoundTree(const QString& Top) {
   ASSERT_TRUE(QFile::copy(TestEnv::SourceDir() + "/scripts/check-layers.sh", Top + "/scripts/check-layers.sh") ||
               QFile::exists(Top + "/scripts/check-layers.sh"));
   Write(Top, "grid/CMakeLists.txt",
-        "kez_grid_part(base\n  SOURCES Low.cpp)\n"
+        "kez_grid_part(base\n  REGISTERS LowRegistry.cpp\n  SOURCES Low.cpp)\n"
         "kez_grid_part(dbgrid\n  USES base\n  SOURCES High.cpp)\n"
         "kez_grid_part(print\n  USES base\n  SOURCES Side.cpp)\n");
   Write(Top, "grid/base/Low.h", "#pragma once\nclass TLow {};\n");
+  Write(Top, "grid/base/LowRegistry.cpp",
+        "#include \"grid/base/Low.h\"\nnamespace {\nconst bool LowRegistered = [] {\n  return true;\n}();\n}  // namespace\n");
   Write(Top, "grid/base/Low.cpp", "#include \"grid/base/Low.h\"\n\n#include <cstring>\n#include <vector>\n");
-  Write(Top, "grid/dbgrid/High.h", "#pragma once\n#include \"grid/base/Low.h\"\nclass THigh : public TLow {};\n");
+  Write(Top, "grid/dbgrid/High.h",
+        "#pragma once\n#include \"grid/base/Low.h\"\nclass THigh : public TLow {\n public:\n  THigh();\n"
+        "  void Show(bool Modal);\n  static int Count;\n  bool operator==(const THigh&) const;\n};\n");
   Write(Top, "grid/dbgrid/HighInternal.h", "#pragma once\n#include \"grid/dbgrid/High.h\"\n");
-  Write(Top, "grid/dbgrid/High.cpp", "#include \"grid/dbgrid/High.h\"\n#include \"grid/dbgrid/HighInternal.h\"\n");
+  Write(Top, "grid/dbgrid/High.cpp",
+        "#include \"grid/dbgrid/High.h\"\n#include \"grid/dbgrid/HighInternal.h\"\n"
+        "THigh::THigh() = default;\nvoid THigh::Show(bool Modal) {}\nint THigh::Count = 0;\n"
+        "bool THigh::operator==(const THigh&) const { return true; }\n");
   Write(Top, "grid/print/Side.h", "#pragma once\n#include \"grid/base/Low.h\"\n");
   Write(Top, "grid/print/Side.cpp", "#include \"grid/print/Side.h\"\n");
   Write(Top, "report/CMakeLists.txt",
@@ -93,10 +102,24 @@ TEST(CheckLayers, EachPlantedFaultFailsTheCheck) {
        "#include \"grid/print/Side.h\"\n#include \"grid/dbgrid/HighInternal.h\"\n",
        "\"grid/dbgrid/HighInternal.h\" is private to grid/dbgrid/"},
       {"link upward", "grid/CMakeLists.txt",
-       "kez_grid_part(base\n  USES dbgrid\n  SOURCES Low.cpp)\n"
+       "kez_grid_part(base\n  USES dbgrid\n  REGISTERS LowRegistry.cpp\n  SOURCES Low.cpp)\n"
        "kez_grid_part(dbgrid\n  USES base\n  SOURCES High.cpp)\n"
        "kez_grid_part(print\n  USES base\n  SOURCES Side.cpp)\n",
        "grid/base/ may not link grid/dbgrid/"},
+      // The units linked whole are those that register something at start-up, and only those.
+      {"registering unit listed as a plain one", "grid/CMakeLists.txt",
+       "kez_grid_part(base\n  SOURCES Low.cpp LowRegistry.cpp)\n"
+       "kez_grid_part(dbgrid\n  USES base\n  SOURCES High.cpp)\n"
+       "kez_grid_part(print\n  USES base\n  SOURCES Side.cpp)\n",
+       "grid/base/LowRegistry.cpp:3: registers at start-up: list it under REGISTERS in grid/CMakeLists.txt"},
+      {"published properties in a plain unit", "grid/print/Side.cpp",
+       "#include \"grid/print/Side.h\"\nPUBLISHED_BEGIN(TSide)\nPUBLISHED_END\n",
+       "grid/print/Side.cpp:2: registers at start-up: list it under REGISTERS in grid/CMakeLists.txt"},
+      {"plain unit listed as registering", "grid/CMakeLists.txt",
+       "kez_grid_part(base\n  REGISTERS LowRegistry.cpp\n  SOURCES Low.cpp)\n"
+       "kez_grid_part(dbgrid\n  USES base\n  REGISTERS High.cpp)\n"
+       "kez_grid_part(print\n  USES base\n  SOURCES Side.cpp)\n",
+       "grid/dbgrid/High.cpp: listed under REGISTERS in grid/CMakeLists.txt but registers nothing at start-up"},
       {"source outside the folders", "grid/Loose.cpp", "#include \"grid/base/Low.h\"\n",
        "grid/Loose.cpp: the grid library keeps its sources in its folders"},
       {"forward declaration of a higher folder's class", "grid/base/Low.h", "#pragma once\nclass THigh;\n",
@@ -115,6 +138,11 @@ TEST(CheckLayers, EachPlantedFaultFailsTheCheck) {
        "kez_report_part(core\n  USES pdf\n  SOURCES Engine.cpp)\n"
        "kez_report_part(pdf\n  USES core\n  SOURCES Pdf.cpp)\n",
        "report/core/ may not link report/pdf/"},
+      {"framework: link upward", "framework/CMakeLists.txt",
+       "kez_framework_layer(rtl\n  LIBS Qt6::Core\n  SOURCES A.cpp)\n"
+       "kez_framework_layer(db\n  USES rtl\n  SOURCES B.cpp)\n"
+       "kez_framework_layer(ado\n  USES rtl controls\n  SOURCES C.cpp)\n",
+       "framework/ado/ may not link framework/controls/"},
       {"report: source outside the folders", "report/Loose.h", "#pragma once\n",
        "report/Loose.h: the report engine keeps its sources in its folders"},
       // Forms that compile and hid an upward use from the check.
@@ -131,6 +159,21 @@ TEST(CheckLayers, EachPlantedFaultFailsTheCheck) {
        "grid/base/Low.h:2: class THigh (grid/dbgrid/High.h) is not below grid/base/"},
       {"elaborated type", "grid/print/Side.cpp", "#include \"grid/print/Side.h\"\nextern class THigh* Current;\n",
        "grid/print/Side.cpp:2: class THigh (grid/dbgrid/High.h) is not below grid/print/"},
+      // Members of a lower folder's class defined in a higher folder: the lower library would need the higher one.
+      {"member function defined upward", "report/pdf/Pdf.cpp",
+       "#include \"report/pdf/Pdf.h\"\nvoid TEngine::PreviewPdf(bool Modal) {\n}\n",
+       "report/pdf/Pdf.cpp:2: a member of class TEngine (report/core/Engine.h) is defined outside report/core/"},
+      {"static member defined upward", "grid/dbgrid/High.cpp",
+       "#include \"grid/dbgrid/High.h\"\nconst char* TLow::Name = \"low\";\n",
+       "grid/dbgrid/High.cpp:2: a member of class TLow (grid/base/Low.h) is defined outside grid/base/"},
+      {"constructor defined upward", "grid/dbgrid/High.cpp", "#include \"grid/dbgrid/High.h\"\nTLow::TLow() {}\n",
+       "grid/dbgrid/High.cpp:2: a member of class TLow (grid/base/Low.h) is defined outside grid/base/"},
+      {"operator defined upward", "grid/dbgrid/High.cpp",
+       "#include \"grid/dbgrid/High.h\"\n\nbool TLow::operator<(const TLow&) const { return false; }\n",
+       "grid/dbgrid/High.cpp:3: a member of class TLow (grid/base/Low.h) is defined outside grid/base/"},
+      {"member of a class beside, not below", "grid/print/Side.cpp",
+       "#include \"grid/print/Side.h\"\nTHigh::THigh() {}\n",
+       "grid/print/Side.cpp:2: a member of class THigh (grid/dbgrid/High.h) is defined outside grid/dbgrid/"},
       {"the platform beside the framework", "grid/base/Low.cpp",
        "#include \"grid/base/Low.h\"\n#include <sys/mman.h>\n",
        "grid/base/Low.cpp:2: <sys/mman.h> is the platform: reach it through framework/"},
