@@ -1,11 +1,10 @@
-// Reports built in code for the report tests: printables placed on bands, a page in native units (0.1 mm), and
-// the standard preview driven once its report is ready.
+// Reports built in code for the report tests: printables placed on bands, a page in native units (0.1 mm)
+// (tests/common/ReportPreview.h: the standard preview driven once its report is ready).
 #pragma once
 
 #include <functional>
 
 #include "report/core/QRImage.h"
-#include "report/preview/QRPrev.h"
 #include "report/core/VadidOro.h"
 #include "tests/support/TestDriver.h"
 
@@ -48,16 +47,4 @@ inline void SetLimeFuchsiaPicture(TQRImage* Img) {
   Pic.Canvas()->FillRect(TRect(60, 0, 120, 60));
   Img->Picture()->SetGraphic(&Pic);
   Img->SetStretch(true);
-}
-
-// Runs InPreview from the message loop once the standard preview is up and its run has finished (its print button
-// enabled), looking every 20 ms without holding up the run.
-inline void WhenPreviewReady(TTestDriver& D, std::function<void(TQRStandardPreview*)> InPreview) {
-  D.Later(20, [&D, InPreview] {
-    auto* P = D.FindForm<TQRStandardPreview>();
-    if (!P || !P->Print->Enabled())
-      WhenPreviewReady(D, InPreview);
-    else
-      InPreview(P);
-  });
 }

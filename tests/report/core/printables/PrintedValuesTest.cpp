@@ -1,5 +1,5 @@
 // What a printed page must never do to its reader: cut a figure that is wider than its field, split a grown detail
-// line across a page break, or hide a wrapped text from the preview's search. Reports over PostgreSQL queries,
+// line across a page break, or hide a wrapped text from the page search. Reports over PostgreSQL queries,
 // run as a user's preview runs them; the pages are read back from their metafiles.
 #include <gtest/gtest.h>
 
@@ -12,13 +12,15 @@
 #include "report/core/QREvaluator.h"
 #include "report/core/grimgctrl.h"
 #include "report/core/QRLabels.h"
-#include "report/preview/QRPrev.h"
 #include "report/core/QRSearch.h"
 #include "report/core/VadidOro.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
+#include "tests/report/core/printables/PrintedReport.h"
 #include "tests/support/TestDriver.h"
+
+using PrintedTest::TReport;
 
 namespace {
 
@@ -41,47 +43,6 @@ std::vector<TPrinted> PageTexts(TVadidOro* R, Integer Page) {
   });
   return Out;
 }
-
-struct TReport {
-  std::unique_ptr<TComponent> Owner{new TComponent(nullptr)};
-  TADOQuery* Q = nullptr;
-  TVadidOro* R = nullptr;
-
-  explicit TReport(const String& Sql) {
-    TADOConnection* C = TestDb::Connect(Owner.get());
-    Q = TestDb::OpenQuery(Owner.get(), C, Sql);
-    R = new TVadidOro(Owner.get());
-    R->SetName(QStringLiteral("Printed"));
-    R->SetDataSet(Q);
-    NativePage(R, 100, 0);
-  }
-  TQRBand* Band(TQRBandType T, Extended Height) {
-    TQRBand* B = R->CreateBand(T);
-    B->Size()->SetUnits(Native);
-    B->Size()->SetHeight(Height);
-    return B;
-  }
-  template <class T>
-  T* Put(TQRCustomBand* B, Extended Left, Extended Width, TAlignment Align = taRightJustify) {
-    auto* C = PutPrintable<T>(Owner.get(), B, Native, Left, 2, Width, 40);
-    C->SetAutoSize(false);
-    C->SetAlignment(Align);
-    return C;
-  }
-  TQRDBText* Field(TQRCustomBand* B, const char* Name, Extended Left, Extended Width, const char* Mask = "") {
-    auto* T = Put<TQRDBText>(B, Left, Width);
-    T->SetDataSet(Q);
-    T->SetDataField(QString::fromLatin1(Name));
-    T->SetMask(QString::fromLatin1(Mask));
-    return T;
-  }
-  TQRExpr* Expr(TQRCustomBand* B, const String& Expression, Extended Left, Extended Width, const char* Mask = "") {
-    auto* E = Put<TQRExpr>(B, Left, Width);
-    E->SetExpression(Expression);
-    E->SetMask(QString::fromLatin1(Mask));
-    return E;
-  }
-};
 
 // A figure in a field too narrow for it prints whole on one line, ending at the field's right edge (its
 // alignment's anchor): the data texts of numbers and dates and the expressions with a number. A text keeps its
@@ -404,47 +365,6 @@ TEST(PrintedValues, SearchJoinsOnlyTheLinesOfOneText) {
     EXPECT_EQ(FindTextInMetafile(Whole, &M, true), C.Found);
     EXPECT_TRUE(FindTextInMetafile(QStringLiteral("усиленная"), &M, true));
   }
-}
-
-// The search dialog takes Enter as its "Search" button and finds the wrapped text on its page; the load and save
-// dialogs offer the saved-report file by its name.
-TEST(PrintedValues, SearchDialogSearchesOnEnter) {
-  REQUIRE_TEST_DB();
-  TReport X(QStringLiteral("select 'Крышка ЛП-200 усиленная'::varchar(100) as name from generate_series(1, 3)"));
-  TQRBand* Detail = X.Band(rbDetail, 45);
-  auto* Name = X.Field(Detail, "name", 0, 0);
-  Name->SetAlignment(taLeftJustify);
-  Name->SetAutoStretch(true);
-  Name->SetWidth(X.R->TextWidth(Name->Font(), QStringLiteral("Крышка ЛП-")) + 2);
-  TTestDriver D;
-  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
-  bool Searched = false;
-  WhenPreviewReady(D, [&](TQRStandardPreview* F) {
-    D.WhileModal([&] {
-      auto* Dlg = D.FindForm<TSearchDlg>();
-      ASSERT_NE(Dlg, nullptr);
-      D.Type(Dlg->Edit1, QStringLiteral("ЛП-200"));
-      D.KeyClick(Dlg->Edit1, VK_RETURN);
-    });
-    D.Click(F->FindButton);
-    TStrings* Hits = F->SearchResultBox->Items();
-    ASSERT_EQ(Hits->Count(), 1);
-    EXPECT_EQ(Hits->Strings(0), QStringLiteral("Page 1"));
-    EXPECT_TRUE(F->SearchResultBox->Enabled());
-    EXPECT_TRUE(D.SavePng(F, QDir::temp().filePath(QStringLiteral("kez_printed_search.png"))));
-    // The file dialogs name the saved-report file as this engine's own.
-    for (TControl* Button : {static_cast<TControl*>(F->LoadReport), static_cast<TControl*>(F->SaveReport)}) {
-      D.ExpectFileDialog(String());
-      D.Click(Button);
-      ASSERT_FALSE(D.SeenBoxes().isEmpty());
-      EXPECT_TRUE(D.SeenBoxes().back().contains(QStringLiteral(": VadidOro report file (*.QRP)")))
-          << D.SeenBoxes().back().toStdString();
-    }
-    Searched = true;
-    D.Click(F->ExitButton);
-  });
-  X.R->Preview();
-  EXPECT_TRUE(Searched);
 }
 
 }  // namespace

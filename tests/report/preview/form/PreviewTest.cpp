@@ -25,6 +25,7 @@
 #include "report/core/QRPrnSu.h"
 #include "tests/common/PrintServer.h"
 #include "tests/common/ReportParts.h"
+#include "tests/common/ReportPreview.h"
 #include "tests/report/core/output/OutputFixture.h"
 #include "tests/support/TestDriver.h"
 

@@ -15,6 +15,7 @@
 #include "report/preview/QRPrev.h"
 #include "report/core/VadidOro.h"
 #include "tests/common/ReportParts.h"
+#include "tests/common/ReportPreview.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/support/TestDriver.h"
 
