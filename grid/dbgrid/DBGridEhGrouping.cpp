@@ -1399,16 +1399,18 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
     TStoredFieldReaderEh Stored;
     const bool Direct = Plain && StoredReadFields(StoredFields) &&
                         Stored.Open(dynamic_cast<TDataSet*>(AIntMemTable), StoredFields) && Stored.RowCount() == Rows;
+    std::vector<Variant> Read(StoredFields.size());
     std::vector<const Variant*> Values(StoredFields.size());
+    for (size_t I = 0; I < Read.size(); ++I) Values[I] = &Read[I];
     auto ReadRows = [&](auto&& Take) {
       if (!Direct) {
         for (Integer Row = 0; Row < Rows; ++Row) ReadRow(Row, Take);
         return;
       }
       const size_t Count = StoredFields.size();
-      Stored.ForEachRow([&](Integer Row, const TRecDataValues& Data) {
+      Stored.ForEachRow([&](Integer Row, const TRecValuesEh& Data) {
         bool Known = true;
-        for (size_t I = 0; I < Count && Known; ++I) Known = (Values[I] = Stored.Value(Data, I)) != nullptr;
+        for (size_t I = 0; I < Count && Known; ++I) Known = Stored.Value(Data, I, Read[I]);
         TGroupDataTreeNodeEh* P = Root();
         for (Integer I = 0; I < N && Known; ++I) Known = (P = Index.Find(P, I, *Values[size_t(I)])) != nullptr;
         if (!Known) {

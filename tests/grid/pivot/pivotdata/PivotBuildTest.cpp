@@ -154,7 +154,7 @@ class PivotBuild : public ::testing::Test {
                            std::map<String, std::vector<Variant>>& Out) {
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
     for (Integer I = From; I < To; ++I) {
-      const TRecDataValues& D = RL->Rec(I)->Data();
+      const TRecValuesEh& D = RL->Rec(I)->Data();
       String Key;
       for (int P : KeyPos) Key += KeyText(D[size_t(P)]) + u'|';
       ASSERT_EQ(Out.count(Key), 0u) << "twice: " << Key.toStdString();

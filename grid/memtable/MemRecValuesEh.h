@@ -1,0 +1,128 @@
+// The values of a stored record, packed in one block: the record's value count, a type code per value and an
+// 8-byte slot per value. A number, a date, a Boolean, Null and Empty sit in their slot; a text is one owned
+// string the slot points to; anything else (arrays, custom types, interfaces) is a Variant of its own the slot
+// points to. A value read is a Variant made on demand, of the type and with the value it was stored with.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "framework/rtl/Variants.h"
+
+class TRecValuesEh;
+
+// One value of a TRecValuesEh to read or to set: what `Values[I]` gives on values that may change.
+class TRecValueRefEh {
+ public:
+  TRecValueRefEh& operator=(const Variant& Value);
+  TRecValueRefEh& operator=(Variant&& Value);
+  TRecValueRefEh& operator=(const TRecValueRefEh& Other);
+  operator Variant() const;
+  Variant Value() const;
+  TVarType VarType() const;
+  bool IsNull() const;
+  bool IsEmpty() const;
+  Integer AsInteger() const { return Value().AsInteger(); }
+  Int64 AsInt64() const { return Value().AsInt64(); }
+  double AsDouble() const { return Value().AsDouble(); }
+  bool AsBoolean() const { return Value().AsBoolean(); }
+  String AsString() const { return Value().AsString(); }
+
+ private:
+  friend class TRecValuesEh;
+  TRecValueRefEh(TRecValuesEh& Owner, size_t Index) : FOwner(Owner), FIndex(Index) {}
+  TRecValuesEh& FOwner;
+  size_t FIndex;
+};
+
+class TRecValuesEh {
+ public:
+  TRecValuesEh() noexcept = default;
+  explicit TRecValuesEh(const std::vector<Variant>& Values) { Assign(Values); }
+  TRecValuesEh(const TRecValuesEh& Other);
+  TRecValuesEh(TRecValuesEh&& Other) noexcept : FBlock(Other.FBlock) { Other.FBlock = nullptr; }
+  TRecValuesEh& operator=(const TRecValuesEh& Other);
+  TRecValuesEh& operator=(TRecValuesEh&& Other) noexcept;
+  TRecValuesEh& operator=(const std::vector<Variant>& Values) {
+    Assign(Values);
+    return *this;
+  }
+  ~TRecValuesEh() { Free(); }
+
+  size_t size() const { return FBlock ? FBlock->Count : 0; }
+  bool empty() const { return size() == 0; }
+  // Count values, each Value.
+  void assign(size_t Count, const Variant& Value);
+  void Assign(const std::vector<Variant>& Values);
+  std::vector<Variant> ToVector() const;
+
+  // The value at Index as a Variant; at() raises std::out_of_range past the end, as a vector does.
+  Variant operator[](size_t Index) const { return Get(Index); }
+  Variant at(size_t Index) const;
+  TRecValueRefEh operator[](size_t Index) { return TRecValueRefEh(*this, Index); }
+  TRecValueRefEh at(size_t Index);
+  Variant Get(size_t Index) const;
+  void Set(size_t Index, const Variant& Value);
+  void Set(size_t Index, Variant&& Value);
+
+  // Reads without a Variant, for sort keys, filters and totals.
+  TVarType TypeAt(size_t Index) const { return TVarType(FBlock->Types()[Index] & ~CBoxedTag); }
+  bool IsNullAt(size_t Index) const { return FBlock->Types()[Index] == varNull; }
+  // The text of a value of a string type (TypeAt varUString, varString or varOleStr).
+  const String& TextAt(size_t Index) const { return *reinterpret_cast<const String*>(FBlock->Slots()[Index]); }
+  // The address of the block, to prefetch.
+  const void* Address() const { return FBlock; }
+
+  friend bool operator==(const TRecValuesEh& A, const TRecValuesEh& B);
+  friend bool operator!=(const TRecValuesEh& A, const TRecValuesEh& B) { return !(A == B); }
+
+  // How a value of type T is held: in its slot, as an owned text, or as an owned Variant.
+  enum class THolding : std::uint8_t { Slot, Text, Boxed };
+  static THolding HoldingOf(TVarType T);
+
+ private:
+  // Marks the type code of a value held as a Variant of its own although its type is one a slot holds.
+  static constexpr TVarType CBoxedTag = 0x8000;
+  static THolding HoldingOfTag(TVarType Tag);
+  struct TBlock {
+    std::uint32_t Count;
+    // Count type codes, then Count slots at the next multiple of 8.
+    TVarType* Types() { return reinterpret_cast<TVarType*>(this + 1); }
+    const TVarType* Types() const { return reinterpret_cast<const TVarType*>(this + 1); }
+    static size_t SlotsOffset(size_t Count) {
+      return (sizeof(TBlock) + Count * sizeof(TVarType) + 7) & ~size_t(7);
+    }
+    UInt64* Slots() { return reinterpret_cast<UInt64*>(reinterpret_cast<char*>(this) + SlotsOffset(Count)); }
+    const UInt64* Slots() const {
+      return reinterpret_cast<const UInt64*>(reinterpret_cast<const char*>(this) + SlotsOffset(Count));
+    }
+  };
+  static TBlock* NewBlock(size_t Count);
+  void Free() noexcept;
+  void ReleaseSlot(size_t Index) noexcept;
+  // Puts Value in a slot that holds nothing (Empty or released).
+  void Place(size_t Index, const Variant& Value);
+  void Place(size_t Index, Variant&& Value);
+  template <class V>
+  void PlaceAny(size_t Index, V&& Value);
+  TBlock* FBlock = nullptr;
+};
+
+inline TRecValueRefEh& TRecValueRefEh::operator=(const Variant& Value) {
+  FOwner.Set(FIndex, Value);
+  return *this;
+}
+inline TRecValueRefEh& TRecValueRefEh::operator=(Variant&& Value) {
+  FOwner.Set(FIndex, std::move(Value));
+  return *this;
+}
+inline TRecValueRefEh& TRecValueRefEh::operator=(const TRecValueRefEh& Other) {
+  FOwner.Set(FIndex, Other.Value());
+  return *this;
+}
+inline Variant TRecValueRefEh::Value() const { return FOwner.Get(FIndex); }
+inline TRecValueRefEh::operator Variant() const { return Value(); }
+inline TVarType TRecValueRefEh::VarType() const { return FOwner.TypeAt(FIndex); }
+inline bool TRecValueRefEh::IsNull() const { return VarType() == varNull; }
+inline bool TRecValueRefEh::IsEmpty() const { return VarType() == varEmpty; }
