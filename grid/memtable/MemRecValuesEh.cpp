@@ -77,10 +77,6 @@ TRecValuesEh::THolding TRecValuesEh::HoldingOf(TVarType T) {
   return SlotType(T) ? THolding::Slot : THolding::Boxed;
 }
 
-TRecValuesEh::THolding TRecValuesEh::HoldingOfTag(TVarType Tag) {
-  return (Tag & CBoxedTag) ? THolding::Boxed : HoldingOf(Tag);
-}
-
 TRecValuesEh::TBlock* TRecValuesEh::NewBlock(size_t Count) {
   if (Count == 0) return nullptr;
   void* M = std::malloc(TBlock::SlotsOffset(Count) + Count * sizeof(UInt64));
@@ -95,7 +91,7 @@ TRecValuesEh::TBlock* TRecValuesEh::NewBlock(size_t Count) {
 void TRecValuesEh::ReleaseSlot(size_t Index) noexcept {
   TVarType& Tag = FBlock->Types()[Index];
   const UInt64 S = FBlock->Slots()[Index];
-  switch (HoldingOfTag(Tag)) {
+  switch (HoldingOf(Tag)) {
     case THolding::Text:
       delete reinterpret_cast<String*>(S);
       break;
@@ -115,15 +111,12 @@ void TRecValuesEh::Free() noexcept {
   FBlock = nullptr;
 }
 
-// A scalar whose raw bytes its type's own constructor would not give back (a Boolean held as -1, say) is kept
-// as a Variant of its own, so that every value reads back exactly as it was stored.
-static bool FitsSlot(const Variant& V) { return FromSlot(V.VarType(), V.RawUInt64()).RawUInt64() == V.RawUInt64(); }
-
 template <class V>
 void TRecValuesEh::PlaceAny(size_t Index, V&& Value) {
   const TVarType T = Value.VarType();
-  THolding H = HoldingOf(T);
-  if (H == THolding::Slot && !FitsSlot(Value)) H = THolding::Boxed;
+  // Every scalar's raw bytes are what its type's own constructor gives (Variant defines the whole word), so
+  // FromSlot gives back the value stored, bit for bit.
+  const THolding H = HoldingOf(T);
   UInt64 S = 0;
   switch (H) {
     case THolding::Slot:
@@ -140,7 +133,7 @@ void TRecValuesEh::PlaceAny(size_t Index, V&& Value) {
       break;
   }
   FBlock->Slots()[Index] = S;
-  FBlock->Types()[Index] = H == THolding::Boxed ? TVarType(T | CBoxedTag) : T;
+  FBlock->Types()[Index] = T;
 }
 
 void TRecValuesEh::Place(size_t Index, const Variant& Value) { PlaceAny(Index, Value); }
@@ -194,7 +187,7 @@ std::vector<Variant> TRecValuesEh::ToVector() const {
 Variant TRecValuesEh::Get(size_t Index) const {
   const TVarType Tag = FBlock->Types()[Index];
   const UInt64 S = FBlock->Slots()[Index];
-  switch (HoldingOfTag(Tag)) {
+  switch (HoldingOf(Tag)) {
     case THolding::Slot:
       return FromSlot(Tag, S);
     case THolding::Text:

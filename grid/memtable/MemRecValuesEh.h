@@ -67,7 +67,7 @@ class TRecValuesEh {
   void Set(size_t Index, Variant&& Value);
 
   // Reads without a Variant, for sort keys, filters and totals.
-  TVarType TypeAt(size_t Index) const { return TVarType(FBlock->Types()[Index] & ~CBoxedTag); }
+  TVarType TypeAt(size_t Index) const { return FBlock->Types()[Index]; }
   bool IsNullAt(size_t Index) const { return FBlock->Types()[Index] == varNull; }
   // The text of a value of a string type (TypeAt varUString, varString or varOleStr).
   const String& TextAt(size_t Index) const { return *reinterpret_cast<const String*>(FBlock->Slots()[Index]); }
@@ -82,9 +82,6 @@ class TRecValuesEh {
   static THolding HoldingOf(TVarType T);
 
  private:
-  // Marks the type code of a value held as a Variant of its own although its type is one a slot holds.
-  static constexpr TVarType CBoxedTag = 0x8000;
-  static THolding HoldingOfTag(TVarType Tag);
   struct TBlock {
     std::uint32_t Count;
     // Count type codes, then Count slots at the next multiple of 8.

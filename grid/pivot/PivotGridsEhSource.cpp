@@ -744,7 +744,8 @@ struct TPivotBuildKeysEh {
     if (Verifying()) VerifyLeadingEqual(A, B, Fields, N);
     return N;
   }
-  const Variant& Key(Integer Rec, Integer Field) const {
+  // A value made from the record's packed values: callers keep it (a reference would outlive it).
+  Variant Key(Integer Rec, Integer Field) const {
     return std::as_const(*Recs[size_t(Rec)]).Data()[size_t(Field)];
   }
 

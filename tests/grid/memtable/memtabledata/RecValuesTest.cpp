@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <limits>
 #include <random>
 #include <vector>
@@ -70,7 +72,7 @@ Variant MakeValue(std::mt19937& Rng) {
     }
     case 18: return VarFMTBcdCreate(String::number(int(Rng() % 1000000)) + ",25", 15, 2);
     default:
-      // A value whose 8 bytes its own type would not give back: a Boolean made by a cast from -1.
+      // A Boolean made by a cast from -1, 0 or 1.
       return VarAsType(Variant(int(Rng() % 3) - 1), varBoolean);
   }
 }
@@ -134,6 +136,21 @@ TEST(RecordValues, EveryKindOfValueReadsBackAsStoredThroughWritesCopiesAndMoves)
       ExpectSame(Got, Want, Round * 100 + Step);
     }
   }
+}
+
+// A float fills half of a value's word: made where memory held other bytes, it still reads back bit for bit, and
+// two equal floats are equal to the byte (the packed values keep the word and give it back as it was).
+TEST(RecordValues, AFloatMadeOverUsedMemoryReadsBackBitForBit) {
+  alignas(Variant) unsigned char Used[sizeof(Variant)];
+  std::memset(Used, 0xAB, sizeof Used);
+  const Variant* F = new (Used) Variant(1.5f);
+  EXPECT_EQ(F->RawUInt64(), Variant(1.5f).RawUInt64());
+  TRecValuesEh V;
+  V.assign(1, Null());
+  V[0] = *F;
+  EXPECT_TRUE(Same(V[0], Variant(1.5f)));
+  EXPECT_EQ(V.TypeAt(0), varSingle);
+  F->~Variant();
 }
 
 TEST(RecordValues, OutOfRangeRaisesAsAVectorDoes) {
