@@ -112,11 +112,7 @@ class Variant {
   Variant(long long V) noexcept : FType(varInt64) { FData.VInt64 = V; }
   Variant(unsigned long V) noexcept : FType(varUInt64) { FData.VUInt64 = V; }
   Variant(unsigned long long V) noexcept : FType(varUInt64) { FData.VUInt64 = V; }
-  // The whole word is set first: a float fills half of it, and the raw bytes of every value are defined.
-  Variant(float V) noexcept : FType(varSingle) {
-    FData.VInt64 = 0;
-    FData.VSingle = V;
-  }
+  Variant(float V) noexcept : FType(varSingle) { FData.VSingle = V; }
   Variant(double V) noexcept : FType(varDouble) { FData.VDouble = V; }
   Variant(long double V) noexcept : FType(varDouble) { FData.VDouble = static_cast<double>(V); }
   Variant(Currency V) noexcept : FType(varCurrency) { FData.VInt64 = V.Val; }

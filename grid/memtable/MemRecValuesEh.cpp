@@ -114,8 +114,7 @@ void TRecValuesEh::Free() noexcept {
 template <class V>
 void TRecValuesEh::PlaceAny(size_t Index, V&& Value) {
   const TVarType T = Value.VarType();
-  // Every scalar's raw bytes are what its type's own constructor gives (Variant defines the whole word), so
-  // FromSlot gives back the value stored, bit for bit.
+  // A scalar's slot keeps its raw word; FromSlot reads back of it what its type holds (a float its four bytes).
   const THolding H = HoldingOf(T);
   UInt64 S = 0;
   switch (H) {
