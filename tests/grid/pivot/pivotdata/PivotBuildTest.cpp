@@ -158,7 +158,8 @@ class PivotBuild : public ::testing::Test {
       String Key;
       for (int P : KeyPos) Key += KeyText(D[size_t(P)]) + u'|';
       ASSERT_EQ(Out.count(Key), 0u) << "twice: " << Key.toStdString();
-      Out[Key] = std::vector<Variant>(D.begin() + 4, D.begin() + 4 + ValueCount);
+      const std::vector<Variant> All = D.ToVector();
+      Out[Key] = std::vector<Variant>(All.begin() + 4, All.begin() + 4 + ValueCount);
     }
   }
   static void ExpectSameValues(const std::map<String, std::vector<Variant>>& Sql,
