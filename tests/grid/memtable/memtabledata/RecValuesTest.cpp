@@ -156,6 +156,39 @@ TEST(RecordValues, AFloatMadeOverUsedMemoryReadsBackAsItself) {
   F->~Variant();
 }
 
+// A stored text shares the characters of the string it came from; every way a value leaves the record (written
+// over by a number, by a text of another type, the record freed) lets them go again.
+TEST(RecordValues, ATextLeavingTheRecordLetsItsCharactersGo) {
+  String S = String::fromUtf8("Петров П.П.");
+  S.detach();
+  ASSERT_TRUE(S.isDetached());
+  {
+    TRecValuesEh V;
+    V.assign(2, Null());
+    V[0] = Variant(S);
+    EXPECT_FALSE(S.isDetached());
+    V[0] = Variant(1);  // over by a number
+    EXPECT_TRUE(S.isDetached());
+    V[1] = Variant(S);
+    V[1] = Variant::FromString(String::fromUtf8("пет"), varOleStr);  // over by a text of another type
+    EXPECT_TRUE(S.isDetached());
+    Variant Moved(S);
+    V[0] = std::move(Moved);
+    V[1] = Variant(2.5);  // the moved-in text is let go the same way
+    V[0] = Variant(2.5);
+    EXPECT_TRUE(S.isDetached());
+    V[0] = Variant(S);
+  }
+  EXPECT_TRUE(S.isDetached());  // the record freed
+}
+
+// A record wider than memory can hold is refused as a vector refuses it, not written past its end.
+TEST(RecordValues, ARecordTooLargeForMemoryIsRefused) {
+  TRecValuesEh V;
+  EXPECT_THROW(V.assign(size_t(1) << 60, Null()), std::bad_alloc);
+  EXPECT_TRUE(V.empty());
+}
+
 TEST(RecordValues, OutOfRangeRaisesAsAVectorDoes) {
   TRecValuesEh V;
   V.assign(2, Null());
