@@ -169,6 +169,10 @@ TEST(RecordValues, ATextLeavingTheRecordLetsItsCharactersGo) {
     EXPECT_FALSE(S.isDetached());
     V[0] = Variant(1);  // over by a number
     EXPECT_TRUE(S.isDetached());
+    V[0] = Variant(S);
+    const Variant Two(2);
+    V[0] = Two;  // over by a number the caller keeps
+    EXPECT_TRUE(S.isDetached());
     V[1] = Variant(S);
     V[1] = Variant::FromString(String::fromUtf8("пет"), varOleStr);  // over by a text of another type
     EXPECT_TRUE(S.isDetached());
