@@ -1399,9 +1399,8 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
     TStoredFieldReaderEh Stored;
     const bool Direct = Plain && StoredReadFields(StoredFields) &&
                         Stored.Open(dynamic_cast<TDataSet*>(AIntMemTable), StoredFields) && Stored.RowCount() == Rows;
-    std::vector<Variant> Read(StoredFields.size());
+    std::vector<Variant> Scratch(StoredFields.size());
     std::vector<const Variant*> Values(StoredFields.size());
-    for (size_t I = 0; I < Read.size(); ++I) Values[I] = &Read[I];
     auto ReadRows = [&](auto&& Take) {
       if (!Direct) {
         for (Integer Row = 0; Row < Rows; ++Row) ReadRow(Row, Take);
@@ -1410,7 +1409,7 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
       const size_t Count = StoredFields.size();
       Stored.ForEachRow([&](Integer Row, const TRecValuesEh& Data) {
         bool Known = true;
-        for (size_t I = 0; I < Count && Known; ++I) Known = Stored.Value(Data, I, Read[I]);
+        for (size_t I = 0; I < Count && Known; ++I) Known = (Values[I] = Stored.Value(Data, I, Scratch[I])) != nullptr;
         TGroupDataTreeNodeEh* P = Root();
         for (Integer I = 0; I < N && Known; ++I) Known = (P = Index.Find(P, I, *Values[size_t(I)])) != nullptr;
         if (!Known) {

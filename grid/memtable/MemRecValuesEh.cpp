@@ -7,76 +7,6 @@
 #include <type_traits>
 #include <utility>
 
-namespace {
-
-// The Variant of type T whose raw 8 bytes are B, for the types a slot holds.
-Variant FromSlot(TVarType T, UInt64 B) noexcept {
-  const Int64 I = Int64(B);
-  switch (T) {
-    case varEmpty:
-      return Variant();
-    case varNull:
-      return Variant::Null();
-    case varSmallint:
-      return Variant(short(I));
-    case varInteger:
-      return Variant(int(I));
-    case varShortInt:
-      return Variant((signed char)(I));
-    case varByte:
-      return Variant((unsigned char)(I));
-    case varWord:
-      return Variant((unsigned short)(I));
-    case varLongWord:
-      return Variant(unsigned(I));
-    case varInt64:
-      return Variant((long long)(I));
-    case varUInt64:
-      return Variant((unsigned long long)(B));
-    case varBoolean:
-      return Variant(B != 0);
-    case varCurrency:
-      return Variant(Currency::FromRaw(I));
-    case varError:
-      return Variant::FromError(Integer(I));
-    case varSingle: {
-      float F;
-      std::memcpy(&F, &B, sizeof F);
-      return Variant(F);
-    }
-    case varDouble: {
-      double D;
-      std::memcpy(&D, &B, sizeof D);
-      return Variant(D);
-    }
-    case varDate: {
-      double D;
-      std::memcpy(&D, &B, sizeof D);
-      return Variant(TDateTime(D));
-    }
-    default:
-      return Variant();
-  }
-}
-
-bool SlotType(TVarType T) {
-  switch (T) {
-    case varEmpty: case varNull: case varSmallint: case varInteger: case varShortInt: case varByte: case varWord:
-    case varLongWord: case varInt64: case varUInt64: case varBoolean: case varCurrency: case varError:
-    case varSingle: case varDouble: case varDate:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
-TRecValuesEh::THolding TRecValuesEh::HoldingOf(TVarType T) {
-  if (T == varUString || T == varString || T == varOleStr) return THolding::Text;
-  return SlotType(T) ? THolding::Slot : THolding::Boxed;
-}
-
 TRecValuesEh::TBlock* TRecValuesEh::NewBlock(size_t Count) {
   if (Count == 0) return nullptr;
   void* M = std::malloc(TBlock::SlotsOffset(Count) + Count * sizeof(UInt64));
@@ -93,8 +23,6 @@ void TRecValuesEh::ReleaseSlot(size_t Index) noexcept {
   const UInt64 S = FBlock->Slots()[Index];
   switch (HoldingOf(Tag)) {
     case THolding::Text:
-      delete reinterpret_cast<String*>(S);
-      break;
     case THolding::Boxed:
       delete reinterpret_cast<Variant*>(S);
       break;
@@ -121,12 +49,7 @@ void TRecValuesEh::PlaceAny(size_t Index, V&& Value) {
     case THolding::Slot:
       S = Value.RawUInt64();
       break;
-    case THolding::Text:
-      if constexpr (std::is_same_v<V, Variant>)  // an rvalue: its text moves out
-        S = reinterpret_cast<UInt64>(new String(std::move(const_cast<String&>(Value.RawString()))));
-      else
-        S = reinterpret_cast<UInt64>(new String(Value.RawString()));
-      break;
+    case THolding::Text:  // an rvalue's text moves out
     case THolding::Boxed:
       S = reinterpret_cast<UInt64>(new Variant(std::forward<V>(Value)));
       break;
@@ -188,9 +111,8 @@ Variant TRecValuesEh::Get(size_t Index) const {
   const UInt64 S = FBlock->Slots()[Index];
   switch (HoldingOf(Tag)) {
     case THolding::Slot:
-      return FromSlot(Tag, S);
+      return TRecValuesEh::SlotValue(Tag, S);
     case THolding::Text:
-      return Variant::FromString(*reinterpret_cast<const String*>(S), Tag);
     case THolding::Boxed:
       return *reinterpret_cast<const Variant*>(S);
   }
@@ -212,7 +134,7 @@ TRecValueRefEh TRecValuesEh::at(size_t Index) {
 void TRecValuesEh::Set(size_t Index, const Variant& Value) {
   const TVarType T = Value.VarType();
   if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text) {
-    *reinterpret_cast<String*>(FBlock->Slots()[Index]) = Value.RawString();
+    *reinterpret_cast<Variant*>(FBlock->Slots()[Index]) = Value;
     return;
   }
   ReleaseSlot(Index);
@@ -222,7 +144,7 @@ void TRecValuesEh::Set(size_t Index, const Variant& Value) {
 void TRecValuesEh::Set(size_t Index, Variant&& Value) {
   const TVarType T = Value.VarType();
   if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text) {
-    *reinterpret_cast<String*>(FBlock->Slots()[Index]) = std::move(const_cast<String&>(Value.RawString()));
+    *reinterpret_cast<Variant*>(FBlock->Slots()[Index]) = std::move(Value);
     return;
   }
   ReleaseSlot(Index);

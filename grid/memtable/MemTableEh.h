@@ -614,28 +614,26 @@ class TStoredFieldReaderEh {
   }
   // The field's place in the stored record (-1 for a nil field).
   Integer Position(size_t Field) const { return FFields[Field].Pos; }
-  // The field's value in Row into Out (Null for a nil field, a Null or an Empty one); false, with Out left
-  // undefined, where the field would convert the stored value.
-  bool Value(const TRecValuesEh& Row, size_t Field, Variant& Out) const {
+  // The field's value in Row, where it lies in the record or, for a value kept in its slot, made into Scratch
+  // (Null for a nil field, a Null or an Empty one); nullptr where the field would convert the stored value.
+  // Scratch is the caller's, one per field, and never holds anything but what this puts there.
+  const Variant* Value(const TRecValuesEh& Row, size_t Field, Variant& Scratch) const {
     const TFieldRead& F = FFields[Field];
-    if (F.Pos < 0 || size_t(F.Pos) >= Row.size()) {
-      Out = Null();
-      return true;
-    }
+    if (F.Pos < 0 || size_t(F.Pos) >= Row.size()) return &NullValue();
     const size_t P = size_t(F.Pos);
     const TVarType T = Row.TypeAt(P);
-    if (T == varNull || T == varEmpty) {
-      Out = Null();
-      return true;
-    }
-    if (T != F.Type) return false;
-    // A length is kept only for a text field, whose stored type is then a text's.
-    if (F.MaxLength > 0 && Row.TextAt(P).size() > F.MaxLength) return false;
-    Out = Row.Get(P);
-    return true;
+    if (T == varNull || T == varEmpty) return &NullValue();
+    if (T != F.Type) return nullptr;
+    if (const Variant* Held = Row.HeldAt(P))
+      // A length is kept only for a text field, whose stored type is then a text's.
+      return F.MaxLength > 0 && Held->RawString().size() > F.MaxLength ? nullptr : Held;
+    // Scratch holds only values made so.
+    Row.PutSlotValue(P, Scratch);
+    return &Scratch;
   }
 
  private:
+  static const Variant& NullValue();
   // The stored records of view rows From .. From + Count - 1 into Rows.
   void RowsOf(Integer From, Integer Count, const TRecValuesEh** Rows) const;
   struct TFieldRead {

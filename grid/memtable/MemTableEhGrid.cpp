@@ -426,6 +426,11 @@ TVarType PlainStoredType(TField* F) {
 }
 }  // namespace
 
+const Variant& TStoredFieldReaderEh::NullValue() {
+  static const Variant V = Null();
+  return V;
+}
+
 bool TStoredFieldReaderEh::Open(TDataSet* DataSet, const std::vector<TField*>& Fields, bool Stored) {
   FTable = nullptr;
   FFields.clear();

@@ -27,9 +27,9 @@ Integer CompareOrderValues(const Variant& A, const Variant& B, bool CaseIns, TFi
   }
 }
 
-// One field of every record, as the sort keys read it.
-// A field's values in the records, read as the keys ask for them. A record holds its values packed: each value
-// asked for is made once into Read, whose Variants the keys may point to as long as they live.
+// A field's values in the records, read as the keys ask for them. A text (or another value not held in its slot)
+// is read where it lies in its record; a Null or Empty is one Variant for all; any other value asked for is made
+// once into Read, whose Variants the keys may point to as long as they live.
 struct TFieldOfRecords {
   TRecordsListEh* Records;
   Integer Pos;
@@ -39,13 +39,19 @@ struct TFieldOfRecords {
   };
   TRead* Read;
   const Variant* Value(Integer Row) const {
+    static const Variant NullValue = Null(), EmptyValue;
+    const TRecValuesEh& D = std::as_const(*Records->Rec(Row)).Data();
+    if (const Variant* Held = D.HeldAt(size_t(Pos))) return Held;
+    const TVarType T = D.TypeAt(size_t(Pos));
+    if (T == varNull) return &NullValue;
+    if (T == varEmpty) return &EmptyValue;
     if (Read->Values.empty()) {
       Read->Values.resize(size_t(Records->Count()));
       Read->Made.assign(size_t(Records->Count()), 0);
     }
     Variant& V = Read->Values[size_t(Row)];
     if (!Read->Made[size_t(Row)]) {
-      V = std::as_const(*Records->Rec(Row)).Data()[size_t(Pos)];
+      V = D.Get(size_t(Pos));
       Read->Made[size_t(Row)] = 1;
     }
     return &V;
