@@ -29,8 +29,8 @@ std::vector<int> ViewIds(TMemTableEh* T) {
 }
 
 // A second table reads the first one's records, ordered by name (ties by id, highest first), and is closed; the
-// first one then appends and edits records. Each change is stored and shown by the first table, and the closed
-// table's rows follow in its order, as they are when it is opened again. Its default fields go when it closes;
+// first one then appends, edits and sorts its records. Each change is stored and shown by the first table, and the
+// closed table's rows follow in its order, as they are when it is opened again. Its default fields go when it closes;
 // persistent ones stay.
 TEST(SortedRows, AClosedTableOverSharedRecordsKeepsItsOrderWhileTheOtherChangesThem) {
   for (bool Persistent : {false, true}) {
@@ -68,6 +68,10 @@ TEST(SortedRows, AClosedTableOverSharedRecordsKeepsItsOrderWhileTheOtherChangesT
     EXPECT_EQ(ShownIds(A), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(VarToStr(A->Lookup("id", 1, "name")), String::fromUtf8("Андреев"));
     const std::vector<int> Ordered{7, 2, 1, 6, 4, 3, 5};
+    EXPECT_EQ(ViewIds(B), Ordered);
+    // The records sorted anew in their storage: the closed table's rows are sorted again, as they were.
+    A->SortByFields("id DESC");
+    EXPECT_EQ(ShownIds(A), (std::vector<int>{7, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(ViewIds(B), Ordered);
     B->Open();
     EXPECT_EQ(ShownIds(B), Ordered);
