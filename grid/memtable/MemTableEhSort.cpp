@@ -246,7 +246,10 @@ Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRec
   // Keys exist only for lists of data fields: the per-item checks below were made when they were built.
   const TSortKeysEh* K = FSortKeys && FSortKeys->List == List ? FSortKeys.get() : nullptr;
   bool ByValues = bool(FGetOrderVarValueProc);
-  for (Integer I = 0; I < List->Count() && !ByValues && !K; ++I) {
+  // Values are read through the fields only while the table is open. A closed table over another one's records
+  // keeps its rows in order as that one changes them, by the values stored: its fields may be gone (default ones
+  // go when it closes) and a calculated value cannot be computed.
+  for (Integer I = 0; I < List->Count() && !ByValues && !K && FActive; ++I) {
     const Integer FI = List->Items(I)->FieldIndex;
     if (FI >= 0 && (FI >= Fields()->Count() || !IsDataField(Fields()->Fields(FI)))) ByValues = true;
   }
@@ -263,9 +266,11 @@ Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRec
   }
   if (K && R1->Index() >= 0 && R1->Index() < K->Count && R2->Index() >= 0 && R2->Index() < K->Count)
     return K->Keys->Compare(R1->Index(), R2->Index());
+  const Integer Stored = MemTableData()->DataStruct()->Count();
   for (Integer I = 0; I < List->Count(); ++I) {
     TOrderByItemEh* It = List->Items(I);
     const Integer Pos = It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1 : It->MTFieldIndex;
+    if (Pos < 0 || Pos >= Stored) continue;  // a calculated field of a closed table: no value stored
     const Integer C = CompareOrderValues(std::as_const(*R1).Data()[size_t(Pos)], std::as_const(*R2).Data()[size_t(Pos)],
                                          It->CaseIns, It->DataType);
     if (C != 0) return It->Desc ? -C : C;
