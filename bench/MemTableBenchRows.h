@@ -175,7 +175,7 @@ struct TScenarioTable {
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
     for (const TShopRow& R : Rows) {
       TMemoryRecordEh* M = RL->NewRecord();
-      TRecDataValues& D = M->Data();
+      TRecValuesEh& D = M->Data();
       D[0] = Variant(R.Id);
       D[1] = R.OwnNameValue();
       D[2] = R.NumValue();

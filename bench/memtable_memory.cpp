@@ -134,7 +134,7 @@ int RunSide(const char* Side, bool OwnTexts) {
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
     for (const TShopRow& R : Rows) {
       TMemoryRecordEh* M = RL->NewRecord();
-      TRecDataValues& D = M->Data();
+      TRecValuesEh& D = M->Data();
       D[0] = Variant(R.Id);
       D[1] = OwnTexts ? R.OwnNameValue() : R.NameValue();
       D[2] = R.NumValue();
@@ -154,7 +154,7 @@ int RunSide(const char* Side, bool OwnTexts) {
     auto* Kept = new std::vector<TMemoryRecordEh*>;
     for (const TShopRow& R : Rows) {
       TMemoryRecordEh* M = T->MemTableData()->RecordsList()->NewRecord();
-      TRecDataValues& D = M->Data();
+      TRecValuesEh& D = M->Data();
       D[0] = Variant(R.Id);
       D[1] = OwnTexts ? R.OwnNameValue() : R.NameValue();
       D[2] = R.NumValue();
@@ -203,7 +203,7 @@ int RunParts() {
   for (size_t I = 0; I < Rows.size(); ++I) Recs.push_back(RL->NewRecord());
   Step("records: header and vector of 5 Variants");
   for (size_t I = 0; I < Rows.size(); ++I) {
-    TRecDataValues& D = Recs[I]->Data();
+    TRecValuesEh& D = Recs[I]->Data();
     const TShopRow& R = Rows[I];
     D[0] = Variant(R.Id);
     D[1] = R.OwnNameValue();

@@ -338,7 +338,7 @@ int FloorBuild() {
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
     RL->BeginUpdate();
     for (Integer I = 0; I < From->Count(); ++I) {
-      const TRecDataValues& V = std::as_const(*From->Rec(I)).Data();
+      const TRecValuesEh& V = std::as_const(*From->Rec(I)).Data();
       TMemoryRecordEh* R = RL->NewRecord();
       R->Data() = {V[0], V[1], V[2], V[2], V[2], V[3]};
       RL->FetchRecord(R);

@@ -230,7 +230,9 @@ void TCustomDBGridEh::FillEmptyArea(Integer ACol, Integer ARow, const TRect& ARe
   TCanvas* C = Canvas();
   const TColor Internal = InternalColor();
   if (ACol < 0 && ARow < 0) {
-    TCustomDBAxisGridEh::FillEmptyArea(ACol, ARow, ARect);
+    // The space right of the columns and below the rows: the background picture shows through it as through the
+    // rest of the empty space.
+    if (!BackgroundDataShowing()) TCustomDBAxisGridEh::FillEmptyArea(ACol, ARow, ARect);
     return;
   }
   TDBGridLineParamsEh* LP = GridLineParams();

@@ -1399,6 +1399,7 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
     TStoredFieldReaderEh Stored;
     const bool Direct = Plain && StoredReadFields(StoredFields) &&
                         Stored.Open(dynamic_cast<TDataSet*>(AIntMemTable), StoredFields) && Stored.RowCount() == Rows;
+    std::vector<Variant> Scratch(StoredFields.size());
     std::vector<const Variant*> Values(StoredFields.size());
     auto ReadRows = [&](auto&& Take) {
       if (!Direct) {
@@ -1406,9 +1407,9 @@ void TGridGroupDataTreeEh::RebuildRecords(IMemTableEh* AIntMemTable, TRebuildArr
         return;
       }
       const size_t Count = StoredFields.size();
-      Stored.ForEachRow([&](Integer Row, const TRecDataValues& Data) {
+      Stored.ForEachRow([&](Integer Row, const TRecValuesEh& Data) {
         bool Known = true;
-        for (size_t I = 0; I < Count && Known; ++I) Known = (Values[I] = Stored.Value(Data, I)) != nullptr;
+        for (size_t I = 0; I < Count && Known; ++I) Known = (Values[I] = Stored.Value(Data, I, Scratch[I])) != nullptr;
         TGroupDataTreeNodeEh* P = Root();
         for (Integer I = 0; I < N && Known; ++I) Known = (P = Index.Find(P, I, *Values[size_t(I)])) != nullptr;
         if (!Known) {

@@ -20,6 +20,7 @@
 #include "grid/base/MemTableDataEhSeq.h"
 #include "grid/base/MemTreeEh.h"
 #include "grid/base/ToolCtrlsEh.h"
+#include "grid/memtable/MemRecValuesEh.h"
 
 class TMemTableDataEh;
 class TMTDataStructEh;
@@ -336,9 +337,10 @@ class TMemoryRecordEh : public TPersistent {
   bool Attached() const { return FIndex != -1; }
   TMTDataStructEh* DataStruct() const { return FDataStruct; }
   Cardinal HashCode() const { return FHashCode; }
-  const TRecDataValues& Data() const { return FData; }
+  // The values, packed: each read makes a Variant (TRecValuesEh); ToVector() gives them all as Variants.
+  const TRecValuesEh& Data() const { return FData; }
   // The values to change: the records list counts a change (its texts kept for filters are then made anew).
-  TRecDataValues& Data();
+  TRecValuesEh& Data();
   const TRecDataValues& OldData() const { return FChanges ? FChanges->FOldData : NoValues(); }
   TRecordsListEh* RecordsList() const { return FRecordsList; }
   TRecordEditStateEh EditState() const { return FEditState; }
@@ -379,7 +381,7 @@ class TMemoryRecordEh : public TPersistent {
   void ClearUpdateError();
   // Frees the block of changes once it holds nothing.
   void DropEmptyChanges();
-  TRecDataValues FData;
+  TRecValuesEh FData;
   TMTDataStructEh* FDataStruct = nullptr;
   TRecordsListEh* FRecordsList = nullptr;
   Cardinal FHashCode = 0;
@@ -689,7 +691,7 @@ inline void TRecordsListEh::RecordChanged(TMemoryRecordEh* Rec) {
 inline void TMemoryRecordEh::Changed() {
   if (FRecordsList) FRecordsList->RecordChanged(this);
 }
-inline TRecDataValues& TMemoryRecordEh::Data() {
+inline TRecValuesEh& TMemoryRecordEh::Data() {
   Changed();
   return FData;
 }

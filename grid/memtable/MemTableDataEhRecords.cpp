@@ -167,7 +167,7 @@ void TMemoryRecordEh::Edit() {
   if (FEditState != resBrowseEh) return;
   FEditState = resEditEh;
   FEditChanged = false;
-  PreEditValuesToSet() = FData;
+  PreEditValuesToSet() = FData.ToVector();
   FEditing = true;
 }
 
@@ -256,7 +256,7 @@ void TMemoryRecordEh::RevertRecord() {
 void TMemoryRecordEh::RefreshRecord(TMemoryRecordEh* Rec) {
   Changed();
   if (FUpdateStatus == usModified)
-    OldValuesToSet() = Rec->FData;
+    OldValuesToSet() = Rec->FData.ToVector();
   else
     FData = Rec->FData;
 }
@@ -685,20 +685,19 @@ bool TRecordsListEh::EditedPositions(size_t From, std::vector<size_t>& Positions
 // length; a text that cannot be put there is left to be tested on the record.
 void TRecordsListEh::FillText(TFieldTextsEh* T, size_t I, bool Appending) {
   const TMemoryRecordEh* R = FRecList[I];
-  const TRecDataValues& D = R->FData;
+  const TRecValuesEh& D = R->FData;
   T->Status[I] = std::uint8_t(R->FUpdateStatus);
   T->Direct[I] = 0;
   const size_t At = T->Starts[I];
   const size_t Room = Appending ? SIZE_MAX : size_t(T->Starts[I + 1] - At);
   if (size_t(T->FieldIndex) >= D.size()) return;
-  const Variant& V = D[size_t(T->FieldIndex)];
-  const TVarType VT = V.VarType();
+  const TVarType VT = D.TypeAt(size_t(T->FieldIndex));
   if (VT == varNull) {
     T->Direct[I] = Room == 0 || Appending;
     return;
   }
-  if (VT != varUString && !VarIsStr(V)) return;
-  const QStringView Text = V.RawString();
+  if (TRecValuesEh::HoldingOf(VT) != TRecValuesEh::THolding::Text) return;
+  const QStringView Text = D.TextAt(size_t(T->FieldIndex));
   if (!Appending && size_t(Text.size()) != Room) return;
   bool Direct = true;
   if (Appending) T->Chars.resize(At + size_t(Text.size()));
@@ -867,12 +866,12 @@ const TFieldTextsEh* TRecordsListEh::FieldTexts(Integer FieldIndex, bool CaseIns
 }
 
 void TFieldNumbersEh::Set(size_t I, const TMemoryRecordEh* R) {
-  const TRecDataValues& D = R->Data();
+  const TRecValuesEh& D = R->Data();
   Status[I] = std::uint8_t(R->UpdateStatus());
   Values[I] = 0;
   Kind[I] = knOther;
   if (size_t(FieldIndex) >= D.size()) return;
-  const Variant& V = D[size_t(FieldIndex)];
+  const Variant V = D[size_t(FieldIndex)];
   switch (V.VarType()) {
     case varNull:
     case varEmpty:
@@ -943,7 +942,7 @@ const TFieldNumbersEh* TRecordsListEh::FieldNumbers(Integer FieldIndex) {
     T->Status.resize(N);
     for (size_t I = 0; I < N; ++I) {
       if (I + 16 < N) __builtin_prefetch(FRecList[I + 16]);
-      if (I + 8 < N) __builtin_prefetch(FRecList[I + 8]->FData.data());
+      if (I + 8 < N) __builtin_prefetch(FRecList[I + 8]->FData.Address());
       T->Set(I, FRecList[I]);
     }
     T->Shape = FShapeStamp;

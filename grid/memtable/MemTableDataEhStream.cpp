@@ -304,7 +304,9 @@ void TRecordsListEh::ReadData(TReader* Reader) {
     for (Integer F = 0; F < S->Count(); ++F) {
       // A record with fewer values than fields: the list ends early.
       if (Reader->EndOfList()) throw EReadError(SInvalidPropertyValue);
-      S->DataFields(F)->ReadDataFromReader(R->FData.at(size_t(F)), Reader);
+      Variant V = R->FData.Get(size_t(F));
+      S->DataFields(F)->ReadDataFromReader(V, Reader);
+      R->FData.Set(size_t(F), std::move(V));
     }
     Reader->ReadListEnd();
     FetchRecord(R);

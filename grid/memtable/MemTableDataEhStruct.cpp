@@ -447,11 +447,11 @@ void TMTDataStructEh::Assign(TPersistent* Source) {
     std::vector<std::pair<TRecDataValues, TRecDataValues>> NewValues;
     for (Integer I = 0; I < RL->Count(); ++I) {
       TMemoryRecordEh* Rec = RL->Rec(I);
-      NewValues.emplace_back(Rebuild(Rec->Data()), Rec->OldData().empty() ? TRecDataValues() : Rebuild(Rec->OldData()));
+      NewValues.emplace_back(Rebuild(std::as_const(*Rec).Data().ToVector()), Rec->OldData().empty() ? TRecDataValues() : Rebuild(Rec->OldData()));
     }
     for (Integer I = 0; I < RL->Count(); ++I) {
       TMemoryRecordEh* Rec = RL->Rec(I);
-      Rec->FData = std::move(NewValues[size_t(I)].first);
+      Rec->FData = NewValues[size_t(I)].first;
       if (NewValues[size_t(I)].second.empty())
         Rec->ClearOldValues();
       else

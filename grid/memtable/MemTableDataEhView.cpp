@@ -61,15 +61,14 @@ static const TLikePattern::TMode LikeModes[] = {TLikePattern::Equal, TLikePatter
 
 int TDataSetExprParserEh::MatchTextTerms(const TMemoryRecordEh* Rec) const {
   if (FTextTerms.empty()) return -1;
-  const TRecDataValues& D = Rec->Data();
+  const TRecValuesEh& D = Rec->Data();
   for (const TStoredFilterTerm& T : FTextTerms) {
     const size_t F = size_t(T.FieldNo - 1);
     if (F >= D.size()) return -1;
-    const Variant& V = D[F];
-    const TVarType VT = V.VarType();
+    const TVarType VT = D.TypeAt(F);
     QStringView Text;
-    if (VT == varUString || VarIsStr(V))
-      Text = V.RawString();
+    if (TRecValuesEh::HoldingOf(VT) == TRecValuesEh::THolding::Text)
+      Text = D.TextAt(F);
     else if (VT != varNull)
       return -1;
     if (!LikeLiteralMatch(Text, LikeModes[T.Op], T.Text, T.CaseInsensitive)) {
@@ -102,9 +101,12 @@ bool TDataSetExprParserEh::IsCurRecordInFilter(const TMemoryRecordEh* Rec) const
     // As the expression reads them: a field's value as text (Null as an empty one) against the pattern.
     const TLikePattern::TMode* Modes = LikeModes;
     for (const TStoredFilterTerm& T : FTextTerms) {
-      const Variant& V = Rec->Data().at(size_t(T.FieldNo - 1));
-      const bool Match = VarIsStr(V) ? LikeLiteralMatch(V.RawString(), Modes[T.Op], T.Text, T.CaseInsensitive)
-                                     : LikeLiteralMatch(VarToStr(V), Modes[T.Op], T.Text, T.CaseInsensitive);
+      const TRecValuesEh& D = Rec->Data();
+      const size_t F = size_t(T.FieldNo - 1);
+      const bool Match =
+          F < D.size() && TRecValuesEh::HoldingOf(D.TypeAt(F)) == TRecValuesEh::THolding::Text
+              ? LikeLiteralMatch(D.TextAt(F), Modes[T.Op], T.Text, T.CaseInsensitive)
+              : LikeLiteralMatch(VarToStr(D.at(F)), Modes[T.Op], T.Text, T.CaseInsensitive);
       if (!Match) {
         if (Verifying()) VerifyTextTerms("TDataSetExprParserEh::IsCurRecordInFilter", Rec, false);
         return false;
@@ -912,7 +914,7 @@ bool TRecordsViewEh::FilterKeptNodes() {
     TMemoryRecordEh* R = FSortedRecs[size_t(I)];
     // The records and their values lie apart in memory: asked for ahead of their turn.
     if (I + 16 < N) __builtin_prefetch(FSortedRecs[size_t(I + 16)]);
-    if (I + 8 < N) __builtin_prefetch(std::as_const(*FSortedRecs[size_t(I + 8)]).Data().data());
+    if (I + 8 < N) __builtin_prefetch(std::as_const(*FSortedRecs[size_t(I + 8)]).Data().Address());
     const int Match = Terms ? Terms->MatchTextTerms(R) : -1;
     if (Match >= 0 ? Match == 1 && FStatusFilter.Contains(R->UpdateStatus()) : IsRecordInFilter(R))
       Passing.push_back(FSortedViewList[size_t(I)]);

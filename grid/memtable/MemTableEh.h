@@ -595,42 +595,47 @@ class TStoredFieldReaderEh {
  public:
   bool Open(TDataSet* DataSet, const std::vector<TField*>& Fields, bool Stored = false);
   Integer RowCount() const;
-  const TRecDataValues& Row(Integer ViewRow) const;
+  const TRecValuesEh& Row(Integer ViewRow) const;
   // Take(ViewRow, Row) for every row of the view in order: the view is walked in runs of rows, and the stored
   // values of the rows a little ahead are on their way to the cache while a row is taken.
   template <class TTake>
   void ForEachRow(TTake&& Take) const {
     constexpr Integer Run = 64, Ahead = 8;
-    const TRecDataValues* Rows[Run];
+    const TRecValuesEh* Rows[Run];
     const Integer Count = RowCount();
     for (Integer From = 0; From < Count; From += Run) {
       const Integer N = std::min(Run, Count - From);
       RowsOf(From, N, Rows);
       for (Integer I = 0; I < N; ++I) {
-        // Each field read, as the fields of a wide record lie on several cache lines.
-        if (I + Ahead < N)
-          for (const TFieldRead& F : FFields) __builtin_prefetch(Rows[I + Ahead]->data() + std::max(0, F.Pos));
+        if (I + Ahead < N) __builtin_prefetch(Rows[I + Ahead]->Address());
         Take(From + I, *Rows[I]);
       }
     }
   }
   // The field's place in the stored record (-1 for a nil field).
   Integer Position(size_t Field) const { return FFields[Field].Pos; }
-  const Variant* Value(const TRecDataValues& Row, size_t Field) const {
+  // The field's value in Row, where it lies in the record or, for a value kept in its slot, made into Scratch
+  // (Null for a nil field, a Null or an Empty one); nullptr where the field would convert the stored value.
+  // Scratch is the caller's, one per field, and never holds anything but what this puts there.
+  const Variant* Value(const TRecValuesEh& Row, size_t Field, Variant& Scratch) const {
     const TFieldRead& F = FFields[Field];
     if (F.Pos < 0 || size_t(F.Pos) >= Row.size()) return &NullValue();
-    const Variant& V = Row[size_t(F.Pos)];
-    const TVarType T = V.VarType();
+    const size_t P = size_t(F.Pos);
+    const TVarType T = Row.TypeAt(P);
     if (T == varNull || T == varEmpty) return &NullValue();
     if (T != F.Type) return nullptr;
-    // A length is kept only for a text field, whose stored type is then a text's.
-    return F.MaxLength > 0 && V.RawString().size() > F.MaxLength ? nullptr : &V;
+    if (const Variant* Held = Row.HeldAt(P))
+      // A length is kept only for a text field, whose stored type is then a text's.
+      return F.MaxLength > 0 && Held->RawString().size() > F.MaxLength ? nullptr : Held;
+    // Scratch holds only values made so.
+    Row.PutSlotValue(P, Scratch);
+    return &Scratch;
   }
 
  private:
   static const Variant& NullValue();
   // The stored records of view rows From .. From + Count - 1 into Rows.
-  void RowsOf(Integer From, Integer Count, const TRecDataValues** Rows) const;
+  void RowsOf(Integer From, Integer Count, const TRecValuesEh** Rows) const;
   struct TFieldRead {
     Integer Pos = -1;
     // The one stored type the field reads unchanged; a text longer than MaxLength (when above 0) reads cut.

@@ -455,16 +455,16 @@ bool TStoredFieldReaderEh::Open(TDataSet* DataSet, const std::vector<TField*>& F
 
 Integer TStoredFieldReaderEh::RowCount() const { return FTable ? FTable->RecordsView()->Count() : 0; }
 
-const TRecDataValues& TStoredFieldReaderEh::Row(Integer ViewRow) const {
+const TRecValuesEh& TStoredFieldReaderEh::Row(Integer ViewRow) const {
   return std::as_const(*FTable->RecordsView()->RecordView(ViewRow)->Rec).Data();
 }
 
-void TStoredFieldReaderEh::RowsOf(Integer From, Integer Count, const TRecDataValues** Rows) const {
+void TStoredFieldReaderEh::RowsOf(Integer From, Integer Count, const TRecValuesEh** Rows) const {
   // Rows one after another: the view steps from the row before instead of seeking each.
   TRecordsViewEh* View = FTable->RecordsView();
   for (Integer I = 0; I < Count; ++I) {
     const TMemoryRecordEh* Rec = View->RecordView(From + I)->Rec;
     __builtin_prefetch(Rec);
-    Rows[I] = &Rec->Data();
+    Rows[I] = &std::as_const(*Rec).Data();
   }
 }

@@ -27,10 +27,35 @@ Integer CompareOrderValues(const Variant& A, const Variant& B, bool CaseIns, TFi
   }
 }
 
-// One field of every record, as the sort keys read it.
+// A field's values in the records, read as the keys ask for them. A text (or another value not held in its slot)
+// is read where it lies in its record; a Null or Empty is one Variant for all; any other value asked for is made
+// once into Read, whose Variants the keys may point to as long as they live.
 struct TFieldOfRecords {
   TRecordsListEh* Records;
   Integer Pos;
+  struct TRead {
+    std::vector<Variant> Values;
+    std::vector<std::uint8_t> Made;
+  };
+  TRead* Read;
+  const Variant* Value(Integer Row) const {
+    static const Variant NullValue = Null(), EmptyValue;
+    const TRecValuesEh& D = std::as_const(*Records->Rec(Row)).Data();
+    if (const Variant* Held = D.HeldAt(size_t(Pos))) return Held;
+    const TVarType T = D.TypeAt(size_t(Pos));
+    if (T == varNull) return &NullValue;
+    if (T == varEmpty) return &EmptyValue;
+    if (Read->Values.empty()) {
+      Read->Values.resize(size_t(Records->Count()));
+      Read->Made.assign(size_t(Records->Count()), 0);
+    }
+    Variant& V = Read->Values[size_t(Row)];
+    if (!Read->Made[size_t(Row)]) {
+      V = D.Get(size_t(Pos));
+      Read->Made[size_t(Row)] = 1;
+    }
+    return &V;
+  }
 };
 
 bool IsIntegerType(TFieldType T) {
@@ -56,6 +81,8 @@ struct TCustomMemTableEh::TSortKeysEh {
   TMTOrderByList* List = nullptr;
   std::unique_ptr<::TSortKeysEh> Keys;  // by storage position
   Integer Count = 0;                    // storage positions 0..Count-1 have keys
+  // The values the keys were made from, where they point to them (TFieldOfRecords).
+  std::vector<std::unique_ptr<TFieldOfRecords::TRead>> Read;
 };
 
 std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(TMTOrderByList* List,
@@ -82,13 +109,11 @@ std::shared_ptr<TCustomMemTableEh::TSortKeysEh> TCustomMemTableEh::MakeSortKeys(
     Rules.NumberKeys = !TextCaseIns;
     Rules.Exact = [CaseIns, T](const Variant& A, const Variant& B) { return CompareOrderValues(A, B, CaseIns, T); };
     // The values are read where they lie, in the records.
-    const TFieldOfRecords Column{RL, Pos};
+    K->Read.push_back(std::make_unique<TFieldOfRecords::TRead>());
+    const TFieldOfRecords Column{RL, Pos, K->Read.back().get()};
     const ::TSortKeysEh::TValueSource Source{
         &Column,
-        [](const void* C, Integer Row) -> const Variant* {
-          const auto* F = static_cast<const TFieldOfRecords*>(C);
-          return &std::as_const(*F->Records->Rec(Row)).Data()[size_t(F->Pos)];
-        },
+        [](const void* C, Integer Row) -> const Variant* { return static_cast<const TFieldOfRecords*>(C)->Value(Row); },
         [](const void* C, Integer Row) -> const void* { return static_cast<const TFieldOfRecords*>(C)->Records->Rec(Row); }};
     // An integer field's keys are the numbers the storage keeps of it side by side (made as records are
     // fetched): read where they lie, without going to the records. They live as long as the keys, through one
@@ -221,7 +246,10 @@ Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRec
   // Keys exist only for lists of data fields: the per-item checks below were made when they were built.
   const TSortKeysEh* K = FSortKeys && FSortKeys->List == List ? FSortKeys.get() : nullptr;
   bool ByValues = bool(FGetOrderVarValueProc);
-  for (Integer I = 0; I < List->Count() && !ByValues && !K; ++I) {
+  // Values are read through the fields only while the table is open. A closed table over another one's records
+  // keeps its rows in order as that one changes them, by the values stored: its fields may be gone (default ones
+  // go when it closes) and a calculated value cannot be computed.
+  for (Integer I = 0; I < List->Count() && !ByValues && !K && FActive; ++I) {
     const Integer FI = List->Items(I)->FieldIndex;
     if (FI >= 0 && (FI >= Fields()->Count() || !IsDataField(Fields()->Fields(FI)))) ByValues = true;
   }
@@ -238,9 +266,11 @@ Integer TCustomMemTableEh::CompareRecordsByOrder(TMemoryRecordEh* R1, TMemoryRec
   }
   if (K && R1->Index() >= 0 && R1->Index() < K->Count && R2->Index() >= 0 && R2->Index() < K->Count)
     return K->Keys->Compare(R1->Index(), R2->Index());
+  const Integer Stored = MemTableData()->DataStruct()->Count();
   for (Integer I = 0; I < List->Count(); ++I) {
     TOrderByItemEh* It = List->Items(I);
     const Integer Pos = It->FieldIndex >= 0 && FActive ? Fields()->Fields(It->FieldIndex)->FieldNo() - 1 : It->MTFieldIndex;
+    if (Pos < 0 || Pos >= Stored) continue;  // a calculated field of a closed table: no value stored
     const Integer C = CompareOrderValues(std::as_const(*R1).Data()[size_t(Pos)], std::as_const(*R2).Data()[size_t(Pos)],
                                          It->CaseIns, It->DataType);
     if (C != 0) return It->Desc ? -C : C;

@@ -234,7 +234,7 @@ bool TPivotMemTableEh::SortByValueRanks(TMTOrderByList* List) {
   if (Verifying())
     // In the order a sort comparing the values themselves gives.
     for (Integer I = 1; I < RL->Count(); ++I) {
-      const TRecDataValues &A = std::as_const(*RL->Rec(I - 1)).Data(), &B = std::as_const(*RL->Rec(I)).Data();
+      const TRecValuesEh &A = std::as_const(*RL->Rec(I - 1)).Data(), &B = std::as_const(*RL->Rec(I)).Data();
       Integer C = 0;
       for (size_t K = 0; K < M && C == 0; ++K) C = PivotCompareStoredValues(A[size_t(Pos[K])], B[size_t(Pos[K])]);
       if (C > 0)

@@ -102,8 +102,8 @@ class TDateSlicesEh {
 template <typename F>
 void AppendRecord(TRecordsListEh* RL, F&& Fill) {
   std::unique_ptr<TMemoryRecordEh> R(RL->NewRecord());
-  TRecDataValues& Values = R->Data();
-  for (Variant& V : Values) V = Variant();
+  TRecValuesEh& Values = R->Data();
+  for (size_t I = 0; I < Values.size(); ++I) Values[I] = Variant();
   Fill(Values);
   RL->FetchRecord(R.get());
   R.release();
@@ -381,9 +381,9 @@ bool TPivotDataSourceEh::CopyMemTableRecords(const std::vector<TField*>& Map) {
   TRecordsListEh* RL = FSourceTable->MemTableData()->RecordsList();
   const Integer Count = Reader.RowCount();
   for (Integer Row = 0; Row < Count; ++Row) {
-    const TRecDataValues& From = Reader.Row(Row);
+    const TRecValuesEh& From = Reader.Row(Row);
     TMemoryRecordEh* R = RL->NewRecord();
-    TRecDataValues& To = R->Data();
+    TRecValuesEh& To = R->Data();
     for (Integer I = 0; I < N; ++I) {
       const Integer P = Reader.Position(size_t(I));
       if (P >= 0 && size_t(P) < From.size()) To[size_t(I)] = Slices[size_t(I)].Of(From[size_t(P)]);
@@ -660,12 +660,11 @@ void TPivotDataSourceEh::FillBaseTable() {
       if (Step) Step(FBaseTable.get());
       if (J + 2 * Ahead < N) __builtin_prefetch(Sources[size_t(J + 2 * Ahead)]);
       if (J + Ahead < N) {
-        const char* Values = reinterpret_cast<const char*>(Sources[size_t(J + Ahead)]->Data().data());
-        for (size_t B = 0; B < Pos.size() * sizeof(Variant); B += 64) __builtin_prefetch(Values + B);
+        __builtin_prefetch(Sources[size_t(J + Ahead)]->Data().Address());
       }
-      const TRecDataValues& SV = Sources[size_t(J)]->Data();
+      const TRecValuesEh& SV = Sources[size_t(J)]->Data();
       TMemoryRecordEh* R = RL->NewRecord();
-      TRecDataValues& V = R->Data();
+      TRecValuesEh& V = R->Data();
       for (size_t I = 0; I < Pos.size(); ++I) V[I] = Pos[I] >= 0 ? SV[size_t(Pos[I])] : Variant(Integer(0));
       RL->FetchRecord(R);
     }
@@ -745,7 +744,8 @@ struct TPivotBuildKeysEh {
     if (Verifying()) VerifyLeadingEqual(A, B, Fields, N);
     return N;
   }
-  const Variant& Key(Integer Rec, Integer Field) const {
+  // A value made from the record's packed values: callers keep it (a reference would outlive it).
+  Variant Key(Integer Rec, Integer Field) const {
     return std::as_const(*Recs[size_t(Rec)]).Data()[size_t(Field)];
   }
 
@@ -946,7 +946,7 @@ using TAggregates = std::vector<TGroupAggregate>;
 
 // Adds record Rec's values into the aggregates of every level.
 void AddRecord(const TPivotBuildKeysEh& Keys, Integer Rec, std::vector<TAggregates>& Levels) {
-  const TRecDataValues* Data = nullptr;
+  const TRecValuesEh* Data = nullptr;
   const size_t V = Levels.empty() ? 0 : Levels[0].size();
   for (size_t I = 0; I < V; ++I) {
     if (Levels[0][I].Typed()) {
@@ -1003,7 +1003,7 @@ void TPivotDataSourceEh::FillGroupLines(const TPivotBuildKeysEh& Keys, const std
   if (Order.empty()) return;
   const std::vector<Integer> Fields = Range(FirstKey, FirstKey + KeyCount);
   auto Line = [&](Integer Rec, Integer Kept, Integer RecType) {
-    AppendRecord(RL, [&](TRecDataValues& V) {
+    AppendRecord(RL, [&](TRecValuesEh& V) {
       for (Integer I = 0; I < Kept; ++I) V[size_t(I)] = Keys.Key(Rec, FirstKey + I);
       V[size_t(KeyCount)] = RecType;
       for (Integer I = KeyCount + 1; I < Width; ++I) V[size_t(I)] = Null();
@@ -1070,8 +1070,8 @@ void TPivotDataSourceEh::FillBaseColsTableDataState() {
   TRecordsListEh* OL = FOldBaseColsTable->MemTableData()->RecordsList();
   Integer I = 0, J = 0;
   while (SameKeys && I < NL->Count() && J < OL->Count()) {
-    const TRecDataValues& NV = std::as_const(*NL->Rec(I)).Data();
-    const TRecDataValues& OV = std::as_const(*OL->Rec(J)).Data();
+    const TRecValuesEh& NV = std::as_const(*NL->Rec(I)).Data();
+    const TRecValuesEh& OV = std::as_const(*OL->Rec(J)).Data();
     Integer Cmp = 0;
     for (Integer K = 0; K < KeyCount && Cmp == 0; ++K) Cmp = CompareKey(NV[size_t(K)], OV[size_t(K)]);
     if (Cmp == 0) {
@@ -1127,7 +1127,7 @@ void TPivotDataSourceEh::MakeResultAggrTable(const TPivotBuildKeysEh& Keys) {
   RL->BeginUpdate();
   auto End = ScopeGuard([RL] { RL->EndUpdate(); });
   auto Emit = [&](Integer Rec, Integer L) {
-    AppendRecord(RL, [&](TRecDataValues& Out) {
+    AppendRecord(RL, [&](TRecValuesEh& Out) {
       for (Integer I = 0; I < L; ++I) Out[size_t(I)] = Keys.Key(Rec, I);
       for (Integer I = 0; I < V; ++I) {
         TGroupAggregate& A = Levels[size_t(L)][size_t(I)];
@@ -1154,9 +1154,9 @@ void TPivotDataSourceEh::MakeResultAggrTable(const TPivotBuildKeysEh& Keys) {
   // One record per column line, row keys cleared; the grand-total line's gets the grand totals.
   TRecordsListEh* CL = FColsTable->MemTableData()->RecordsList();
   for (Integer I = 0; I < CL->Count(); ++I) {
-    const TRecDataValues& D = std::as_const(*CL->Rec(I)).Data();
+    const TRecValuesEh& D = std::as_const(*CL->Rec(I)).Data();
     const bool Last = I == CL->Count() - 1;
-    AppendRecord(RL, [&](TRecDataValues& Out) {
+    AppendRecord(RL, [&](TRecValuesEh& Out) {
       for (Integer J = 0; J < C; ++J) Out[size_t(R + J)] = D[size_t(J)];
       if (Last) {
         for (Integer J = 0; J < V; ++J)
@@ -1202,7 +1202,7 @@ void TPivotDataSourceEh::MakeTransResultAggrTable(const TPivotBuildKeysEh& Keys)
     for (Integer L = 0; L < K; ++L) Levels.push_back(MakeAggregates(FActualValueFields.get(), Keys));
     auto Close = [&](Integer Rec, Integer J) {
       if (J > C || D == C) {
-        AppendRecord(RL, [&](TRecDataValues& Out) {
+        AppendRecord(RL, [&](TRecValuesEh& Out) {
           for (Integer I = 0; I < J; ++I)
             if (Slots[size_t(I)] >= 0) Out[size_t(I)] = Keys.Key(Rec, Slots[size_t(I)]);
           for (Integer I = 0; I < V; ++I)

@@ -75,6 +75,9 @@ TEST_F(MaterialTest, UseIsHeldToTheNormAndToTheRest) {
       EXPECT_EQ(Uses(first), "4");
       // 7 more would pass the norm: "No" stores nothing and keeps the dialog, "Yes" stores what the norm leaves.
       InMaterialDialog([&] {
+        // The dialog opens empty again, not on the use just stored.
+        EXPECT_EQ(Form24->LCB_id_gds_use->Text(), "");
+        EXPECT_EQ(Form24->Edit7->Text(), "0");
         PickFromLookup(Form24->LCB_id_gds_use, MaterialName);
         EXPECT_EQ(Form24->Edit7->Text(), "6");
         TypeInto(Form24->Edit7, "7");

@@ -978,6 +978,43 @@ TEST_F(StartTest, LostServerGivesOneMessageAndTheNextActionAfterItsReturnWorks) 
   EXPECT_GT(rows, 0);
 }
 
+// A reference list opened from the menu shows the table as it is then: a department another user added while the
+// list was closed is there the next time the list is opened (the list's rows are read anew on each opening).
+TEST_F(StartTest, AReferenceListOpenedAgainFromTheMenuShowsARowAddedMeanwhile) {
+  const QString name = QStringLiteral("Участок сборки №%1").arg(QCoreApplication::applicationPid());
+  const auto cleanUp = ScopeGuard([&] { Sql("DELETE FROM cmn_department.department WHERE s_caption = '" + name + "'"); });
+  const auto captions = [] {
+    QStringList shown;
+    TDataSet* d = Form30->List();
+    for (d->First(); !d->Eof(); d->Next()) shown << d->FieldByName(QStringLiteral("s_caption"))->AsString();
+    return shown;
+  };
+  QStringList before, after;
+  bool openWhileClosed = true;
+  RunProgram([&] {
+    Login("sys", "sys-demo", [&] {
+      Driver->WhileModal([&] {
+        before = captions();
+        Form30->Close();
+      });
+      Driver->ChooseMenu(Form1, QStringLiteral("Справочники|Подразделения"));
+      openWhileClosed = DataModule6->department->Active();
+      Sql("INSERT INTO cmn_department.department (s_caption) VALUES ('" + name + "')");
+      Driver->WhileModal([&] {
+        after = captions();
+        Form30->Close();
+      });
+      Driver->ChooseMenu(Form1, QStringLiteral("Справочники|Подразделения"));
+      Form1->Close();
+    });
+  });
+  EXPECT_FALSE(before.isEmpty());
+  EXPECT_FALSE(before.contains(name));
+  EXPECT_TRUE(after.contains(name)) << after.join(u'|').toStdString();
+  EXPECT_EQ(after.size(), before.size() + 1);
+  EXPECT_FALSE(openWhileClosed) << "the list's rows stay open after it closed";
+}
+
 TEST(BuildStamp, CompilerTextsBecomeNumbers) {
   struct TCase {
     const char* StampDate;

@@ -154,11 +154,12 @@ class PivotBuild : public ::testing::Test {
                            std::map<String, std::vector<Variant>>& Out) {
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
     for (Integer I = From; I < To; ++I) {
-      const TRecDataValues& D = RL->Rec(I)->Data();
+      const TRecValuesEh& D = RL->Rec(I)->Data();
       String Key;
       for (int P : KeyPos) Key += KeyText(D[size_t(P)]) + u'|';
       ASSERT_EQ(Out.count(Key), 0u) << "twice: " << Key.toStdString();
-      Out[Key] = std::vector<Variant>(D.begin() + 4, D.begin() + 4 + ValueCount);
+      const std::vector<Variant> All = D.ToVector();
+      Out[Key] = std::vector<Variant>(All.begin() + 4, All.begin() + 4 + ValueCount);
     }
   }
   static void ExpectSameValues(const std::map<String, std::vector<Variant>>& Sql,

@@ -334,7 +334,7 @@ TEST(PivotCurrencySums, ExactWithNullsAndOverflow) {
         TRecordsListEh* RL = DS->ResultAggrTable()->MemTableData()->RecordsList();
         // Per row key its line; the column lines' records follow, the last holding the grand totals.
         for (Integer I = 0; I < RL->Count(); ++I) {
-          const TRecDataValues& D = std::as_const(*RL->Rec(I)).Data();
+          const TRecValuesEh& D = std::as_const(*RL->Rec(I)).Data();
           if (D[1].IsEmpty() && !(I == RL->Count() - 1)) continue;
           ASSERT_TRUE(D[2].IsNull() || D[2].VarType() == varCurrency) << VarToStr(D[2]).toStdString();
           Lines += (D[0].IsEmpty() ? QStringLiteral("~") : VarToStr(D[0])) + u'=' + VarToStr(D[2]) + u'/' +
@@ -515,8 +515,8 @@ TEST(PivotSourceCopy, MemoryTableRowsAreTheRowsItsCursorShows) {
   ASSERT_EQ(A->Count(), 5);
   ASSERT_EQ(B->Count(), 5);
   for (Integer R = 0; R < 5; ++R) {
-    const TRecDataValues& X = std::as_const(*A->Rec(R)).Data();
-    const TRecDataValues& Y = std::as_const(*B->Rec(R)).Data();
+    const TRecValuesEh& X = std::as_const(*A->Rec(R)).Data();
+    const TRecValuesEh& Y = std::as_const(*B->Rec(R)).Data();
     ASSERT_EQ(X.size(), 5u);  // name, day, day.Year, day.Quarter, amount
     ASSERT_EQ(Y.size(), 5u);
     for (size_t I = 0; I < X.size(); ++I) {
@@ -572,7 +572,7 @@ TEST(PivotMixedKeys, NumbersOfOneValueAreOneLineAndTextsLinesOfTheirOwn) {
   const Integer Qty = 2;
   ASSERT_EQ(Key, 0);
   for (Integer I = 0; I < RL->Count(); ++I) {
-    const TRecDataValues& D = std::as_const(*RL->Rec(I)).Data();
+    const TRecValuesEh& D = std::as_const(*RL->Rec(I)).Data();
     Lines += Text(D[size_t(Key)]) + "=" + VarToStr(D[size_t(Qty)]) + " ";
   }
   // Per row key its cell and its row total, then the column lines' records (the grand total last).
