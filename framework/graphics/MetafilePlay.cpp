@@ -410,7 +410,7 @@ class TEmfPlayer {
   QImage BlitSource(const TEmfReader& r, DWORD OffBmi, DWORD CbBmi, DWORD OffBits, DWORD CbBits, bool Alpha,
                     bool* TopDown) {
     if (CbBmi == 0 || !r.Has(OffBmi, CbBmi) || !r.Has(OffBits, CbBits)) return QImage();
-    return DibToImage(r.Ptr(OffBmi), CbBmi, r.Ptr(OffBits), CbBits, Alpha, TopDown);
+    return graphics_detail::DibToImage(r.Ptr(OffBmi), CbBmi, r.Ptr(OffBits), CbBits, Alpha, TopDown);
   }
 
   void Text(const TEnhMetaRecord& R) {
