@@ -42,7 +42,7 @@ void TRecValuesEh::Free() noexcept {
 template <class V>
 void TRecValuesEh::PlaceAny(size_t Index, V&& Value) {
   const TVarType T = Value.VarType();
-  // A scalar's slot keeps its raw word; FromSlot reads back of it what its type holds (a float its four bytes).
+  // A scalar's slot keeps its raw word; SlotValue reads back of it what its type holds (a float its four bytes).
   const THolding H = HoldingOf(T);
   UInt64 S = 0;
   switch (H) {

@@ -157,7 +157,7 @@ TEST(RecordValues, AFloatMadeOverUsedMemoryReadsBackAsItself) {
 }
 
 // A stored text shares the characters of the string it came from; every way a value leaves the record (written
-// over by a number, by a text of another type, the record freed) lets them go again.
+// over by a number, by a text of another type, the record replaced by another, the record freed) lets them go again.
 TEST(RecordValues, ATextLeavingTheRecordLetsItsCharactersGo) {
   String S = String::fromUtf8("Петров П.П.");
   S.detach();
@@ -182,6 +182,17 @@ TEST(RecordValues, ATextLeavingTheRecordLetsItsCharactersGo) {
     V[0] = Variant(2.5);
     EXPECT_TRUE(S.isDetached());
     V[0] = Variant(S);
+    // The record replaced whole by another one, moved or copied in.
+    TRecValuesEh Other;
+    Other.assign(1, Variant(3));
+    V = std::move(Other);
+    EXPECT_TRUE(S.isDetached());
+    V[0] = Variant(S);
+    TRecValuesEh Copied;
+    Copied.assign(3, Null());
+    V = Copied;
+    EXPECT_TRUE(S.isDetached());
+    V[0] = Variant(S);
   }
   EXPECT_TRUE(S.isDetached());  // the record freed
 }
@@ -202,3 +213,23 @@ TEST(RecordValues, OutOfRangeRaisesAsAVectorDoes) {
 }
 
 }  // namespace
+
+// Two records are equal when they hold as many values and each pair is equal, as two vectors of Variants are.
+TEST(RecordValues, RecordsCompareAsTheirValuesDo) {
+  const std::vector<std::vector<Variant>> Rows = {
+      {},
+      {Variant(1)},
+      {Variant(2)},
+      {Variant(1), Variant(String::fromUtf8("Иванов"))},
+      {Variant(1), Variant(String::fromUtf8("Петров"))},
+      {Variant(0), Variant(String::fromUtf8("Иванов"))},
+      {Variant(1), Null()},
+      {Variant(1), Variant(String::fromUtf8("Иванов")), Variant(2.5)},
+  };
+  for (const auto& A : Rows)
+    for (const auto& B : Rows) {
+      const TRecValuesEh RA(A), RB(B);
+      EXPECT_EQ(RA == RB, A == B) << A.size() << " values against " << B.size();
+      EXPECT_EQ(RA != RB, A != B);
+    }
+}
