@@ -8,8 +8,11 @@
 // "floor" holds the same rows as the least a table whose records keep their values packed needs: per record one
 // block of a 40-byte header and its values (a null bit per field, each value at its own width, a text as its
 // length and its characters), the records list's and the shown rows' pointers (no view node per row), and the
-// columns of numbers and texts the table keeps for its filters, as the table keeps them now. "floor-nodes" (run
-// alone) adds what the view keeps per row now: a 104-byte node each and its three lists of them. "records" (run alone)
+// columns of numbers and texts the table keeps for its filters, as the table keeps them now. "floor-nodes" adds
+// what the view keeps per row now: a 104-byte node each and its three lists of them. The view keeps one node per
+// stored record (its sorted list owns them; the shown rows and the tree are lists of them), each with its place in
+// the tree, its children and visible children, its flags, levels and indexes, its text and data and its lookup
+// buffer: 104 bytes is what those fields take packed. So "floor-nodes" is the least any table of such a view needs. "records" (run alone)
 // holds the table's records as they are made now (a header and a vector of Variants each, filled as a fetch fills
 // them) and a pointer to each, and nothing else: the least any table whose records hold Variants needs.
 // "own" (the default) gives every record a text of its own, as a fetch from the database does; "shared" stores
@@ -235,11 +238,13 @@ void Print(const char* Name, std::vector<double> V) {
 }
 
 int RunRounds(int Rounds, const char* Self, const char* Texts) {
-  static const char* const Sides[3] = {"table", "floor", "sqlite"};
-  static const char* const Titles[3] = {"memory table", "floor of packed records", "SQLite :memory:"};
-  TSideFigures F[3];
+  constexpr int N = 4;
+  static const char* const Sides[N] = {"table", "floor", "floor-nodes", "sqlite"};
+  static const char* const Titles[N] = {"memory table", "floor of packed records",
+                                        "floor of packed records and a view node per record", "SQLite :memory:"};
+  TSideFigures F[N];
   for (int R = 0; R < Rounds; ++R)
-    for (int S = 0; S < 3; ++S) {
+    for (int S = 0; S < N; ++S) {
       const std::string Cmd = std::string(Self) + " --side=" + Sides[S] + " --texts=" + Texts;
       FILE* P = popen(Cmd.c_str(), "r");
       char Name[16];
@@ -254,20 +259,22 @@ int RunRounds(int Rounds, const char* Self, const char* Texts) {
       F[S].Heap.push_back(Heap);
       F[S].Load.push_back(Load);
     }
-  for (int S = 0; S < 3; ++S) {
+  for (int S = 0; S < N; ++S) {
     std::printf("%s (texts %s), %d fresh processes:\n", Titles[S], Texts, Rounds);
     Print("resident MiB per 1M rows", F[S].Rss);
     Print("peak MiB per 1M rows", F[S].Peak);
     Print("heap MiB per 1M rows", F[S].Heap);
     Print("load ms (thread CPU)", F[S].Load);
   }
-  std::vector<double> Ratio, FloorRatio;
+  std::vector<double> Ratio, FloorRatio, NodesRatio;
   for (size_t I = 0; I < F[0].Rss.size(); ++I) {
-    Ratio.push_back(F[0].Rss[I] / F[2].Rss[I]);
-    FloorRatio.push_back(F[1].Rss[I] / F[2].Rss[I]);
+    Ratio.push_back(F[0].Rss[I] / F[3].Rss[I]);
+    FloorRatio.push_back(F[1].Rss[I] / F[3].Rss[I]);
+    NodesRatio.push_back(F[2].Rss[I] / F[3].Rss[I]);
   }
   Print("resident table / SQLite", Ratio);
   Print("resident floor / SQLite", FloorRatio);
+  Print("floor with nodes / SQLite", NodesRatio);
   return 0;
 }
 
