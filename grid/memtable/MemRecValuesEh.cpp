@@ -7,10 +7,31 @@
 #include <type_traits>
 #include <utility>
 
+#include "grid/memtable/RowPoolEh.h"
+
+static_assert(alignof(Variant) <= rowpool::Alignment, "a held value needs more alignment than the row pool gives");
+
+namespace {
+// A text or other value a slot does not hold lives in a Variant of its own, from the row pool.
+template <class V>
+Variant* NewHeld(V&& Value) {
+  void* M = rowpool::Allocate(sizeof(Variant));
+  try {
+    return new (M) Variant(std::forward<V>(Value));
+  } catch (...) {
+    rowpool::Free(M, sizeof(Variant));
+    throw;
+  }
+}
+void FreeHeld(Variant* V) noexcept {
+  V->~Variant();
+  rowpool::Free(V, sizeof(Variant));
+}
+}  // namespace
+
 TRecValuesEh::TBlock* TRecValuesEh::NewBlock(size_t Count) {
   if (Count == 0) return nullptr;
-  void* M = std::malloc(TBlock::SlotsOffset(Count) + Count * sizeof(UInt64));
-  if (!M) throw std::bad_alloc();
+  void* M = rowpool::Allocate(BlockSize(Count));
   auto* B = static_cast<TBlock*>(M);
   B->Count = std::uint32_t(Count);
   // Until a value is placed, a slot is Empty, which holds nothing to free.
@@ -24,7 +45,7 @@ void TRecValuesEh::ReleaseSlot(size_t Index) noexcept {
   switch (HoldingOf(Tag)) {
     case THolding::Text:
     case THolding::Boxed:
-      delete reinterpret_cast<Variant*>(S);
+      FreeHeld(reinterpret_cast<Variant*>(S));
       break;
     case THolding::Slot:
       break;
@@ -35,7 +56,7 @@ void TRecValuesEh::ReleaseSlot(size_t Index) noexcept {
 void TRecValuesEh::Free() noexcept {
   if (!FBlock) return;
   for (size_t I = 0; I < FBlock->Count; ++I) ReleaseSlot(I);
-  std::free(FBlock);
+  rowpool::Free(FBlock, BlockSize(FBlock->Count));
   FBlock = nullptr;
 }
 
@@ -51,7 +72,7 @@ void TRecValuesEh::PlaceAny(size_t Index, V&& Value) {
       break;
     case THolding::Text:  // an rvalue's text moves out
     case THolding::Boxed:
-      S = reinterpret_cast<UInt64>(new Variant(std::forward<V>(Value)));
+      S = reinterpret_cast<UInt64>(NewHeld(std::forward<V>(Value)));
       break;
   }
   FBlock->Slots()[Index] = S;

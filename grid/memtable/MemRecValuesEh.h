@@ -123,6 +123,8 @@ class TRecValuesEh {
       1u << varEmpty | 1u << varNull | 1u << varSmallint | 1u << varInteger | 1u << varSingle | 1u << varDouble |
       1u << varCurrency | 1u << varDate | 1u << varError | 1u << varBoolean | 1u << varShortInt | 1u << varByte |
       1u << varWord | 1u << varLongWord | 1u << varInt64 | 1u << varUInt64;
+  // The bytes of a block of Count values.
+  static size_t BlockSize(size_t Count) { return TBlock::SlotsOffset(Count) + Count * sizeof(UInt64); }
   static TBlock* NewBlock(size_t Count);
   void Free() noexcept;
   void ReleaseSlot(size_t Index) noexcept;

@@ -21,6 +21,7 @@
 #include "grid/base/MemTreeEh.h"
 #include "grid/base/ToolCtrlsEh.h"
 #include "grid/memtable/MemRecValuesEh.h"
+#include "grid/memtable/RowPoolEh.h"
 
 class TMemTableDataEh;
 class TMTDataStructEh;
@@ -313,6 +314,8 @@ class TUpdateErrorEh : public TPersistent {
 class TMemoryRecordEh : public TPersistent {
   DECLARE_CLASS(TMemoryRecordEh, TPersistent)
  public:
+  // A table holds one record per row: records come from the row pool.
+  KEZ_ROW_POOLED
   TMemoryRecordEh();
   ~TMemoryRecordEh() override;
 
@@ -847,6 +850,8 @@ class TDataSetExprParserEh {
 class TMemRecViewEh : public TBaseTreeNodeEh {
   DECLARE_CLASS(TMemRecViewEh, TBaseTreeNodeEh)
  public:
+  // A view holds one node per record: nodes come from the row pool.
+  KEZ_ROW_POOLED
   TMemRecViewEh() = default;
   explicit TMemRecViewEh(TMemoryRecordEh* ARec) : Rec(ARec) {}
   // The node's place in each of its view's two row lists (the one shown and the one kept of all records),

@@ -22,8 +22,9 @@ Variant MTConvertValueForField(TMTDataFieldEh* Field, const Variant& Value) {
   return VarAsType(Value, T);
 }
 
-// A large table holds one record per row: its header stays within one 80-byte heap block.
+// A large table holds one record per row: its header takes 72 bytes of the row pool.
 static_assert(sizeof(void*) != 8 || sizeof(TMemoryRecordEh) <= 72, "the record header grew");
+static_assert(alignof(TMemoryRecordEh) <= rowpool::Alignment, "a record needs more alignment than the row pool gives");
 
 TMemoryRecordEh::TMemoryRecordEh() = default;
 const TRecDataValues& TMemoryRecordEh::NoValues() {

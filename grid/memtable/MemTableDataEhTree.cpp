@@ -5,8 +5,9 @@
 #include <unordered_set>
 
 IMPLEMENT_CLASS(TMemRecViewEh, TBaseTreeNodeEh)
-// A table holds a node per record: it stays within one 112-byte block of the allocator.
-static_assert(sizeof(TMemRecViewEh) <= 104, "a row node outgrew its allocator block");
+// A table holds a node per record: 104 bytes of the row pool.
+static_assert(sizeof(TMemRecViewEh) <= 104, "a row node grew");
+static_assert(alignof(TMemRecViewEh) <= rowpool::Alignment, "a row node needs more alignment than the row pool gives");
 IMPLEMENT_CLASS(TMemoryTreeListEh, TTreeListEh)
 
 // A large table holds one view node per row (two while a filter keeps the list of all rows): what a browsed row
