@@ -24,10 +24,10 @@ void* Allocate(std::size_t Size);
 // Gives back what Allocate(Size) returned (null: nothing); Size must be the size it was asked for.
 void Free(void* P, std::size_t Size) noexcept;
 
+}  // namespace rowpool
+
 // The class-specific allocation functions of a class whose objects come from the pool. A class that declares
 // them passes its size (its most derived class's, through a virtual destructor) to the pool.
 #define KEZ_ROW_POOLED                                                              \
   static void* operator new(std::size_t Size) { return ::rowpool::Allocate(Size); } \
   static void operator delete(void* P, std::size_t Size) noexcept { ::rowpool::Free(P, Size); }
-
-}  // namespace rowpool

@@ -1,5 +1,8 @@
 #include "tests/common/TestTools.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -16,6 +19,12 @@ bool ToolAvailable(bool Present, const QString& What) {
   else
     std::printf("%s is missing: the part of the test that needs it is left out\n", What.toUtf8().constData());
   return false;
+}
+
+bool WriteTextFile(const QString& Path, const QString& Text) {
+  if (!QDir().mkpath(QFileInfo(Path).path())) return false;
+  QFile F(Path);
+  return F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Text.toUtf8()) == Text.toUtf8().size();
 }
 
 QString RunTool(const QString& Program, const QStringList& Args, int* Exit) {

@@ -19,6 +19,8 @@ bool ToolAvailable(bool Present, const QString& What);
 // Runs Program with Args (up to three minutes) and returns what it wrote to stdout and stderr; its exit
 // code in *Exit when asked, -1 when it did not start, crashed or ran out of time.
 QString RunTool(const QString& Program, const QStringList& Args, int* Exit = nullptr);
+// Writes Text (UTF-8) to the file Path, making its folder first; false when it cannot.
+bool WriteTextFile(const QString& Path, const QString& Text);
 // The box of the pixels within Tolerance of Colour in each channel; empty when there are none.
 QRect ColourBox(const QImage& Image, QRgb Colour, int Tolerance = 40);
 // The message of the exception of class E (or a descendant) that Action raises; NoError when it raises none.

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 struct TLayersRun {
@@ -28,10 +29,7 @@ TLayersRun RunCheck(const QString& Top) {
 }
 
 void Write(const QString& Top, const QString& Path, const QString& Text) {
-  QDir(Top).mkpath(QFileInfo(Path).path());
-  QFile F(Top + "/" + Path);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  F.write(Text.toUtf8());
+  ASSERT_TRUE(TestTools::WriteTextFile(Top + "/" + Path, Text)) << Path.toStdString();
 }
 
 // A grid library of three folders that keeps every rule: dbgrid uses base; print uses base. A report engine of

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 struct TRun {
@@ -27,10 +28,7 @@ TRun RunTool(const QString& Program, const QStringList& Args) {
 }
 
 void Write(const QString& Top, const QString& Path, const QString& Text) {
-  QDir(Top).mkpath(QFileInfo(Path).path());
-  QFile F(Top + "/" + Path);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  F.write(Text.toUtf8());
+  ASSERT_TRUE(TestTools::WriteTextFile(Top + "/" + Path, Text)) << Path.toStdString();
 }
 
 // low/: a unit a program calls, one nobody calls, and one that registers its name at start-up; high/ uses low/.

@@ -33,6 +33,13 @@ using namespace OutputTest;
 
 namespace {
 
+// The print dialog's page range, chosen as a user does: the pages button, then the first and the last page.
+void ChoosePages(TTestDriver& D, TCustomForm* Dlg, const QString& From, const QString& To) {
+  D.Click(D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
+  D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(From);
+  D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(To);
+}
+
 QString RunTool(const QString& Program, const QStringList& Args) {
   QProcess P;
   P.start(Program, Args);
@@ -225,9 +232,7 @@ TEST(ReportPreview, PrintsAPageRangeChosenInThePrintDialogToPdf) {
   X.D.WhileModal([&] {
     TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
     ASSERT_NE(Dlg, nullptr);
-    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
-    X.D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
-    X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("3"));
+    ChoosePages(X.D, Dlg, QStringLiteral("2"), QStringLiteral("3"));
     auto* ToFile = X.D.Find<TCheckBox>(Dlg, QStringLiteral("PrintToFileBox"));
     if (!ToFile->Checked()) X.D.Click(ToFile);
     X.D.Find<TEdit>(Dlg, QStringLiteral("FileEdit"))->SetText(Pdf);
@@ -443,9 +448,7 @@ TEST(ReportPrinterSetup, AcceptedChoicesAreKeptCancelLeavesAll) {
     TCustomForm* Dlg = D.FindForm(QStringLiteral("QRPrintDialog"));
     ASSERT_NE(Dlg, nullptr);
     EXPECT_EQ(D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->Text(), QStringLiteral("2"));
-    D.Click(D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
-    D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
-    D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("5"));
+    ChoosePages(D, Dlg, QStringLiteral("2"), QStringLiteral("5"));
     D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("3"));
     EXPECT_TRUE(D.Find<TRadioButton>(Dlg, QStringLiteral("PortraitButton"))->Checked()) << "the report's own";
     D.Click(D.Find<TRadioButton>(Dlg, QStringLiteral("LandscapeButton")));
@@ -682,9 +685,7 @@ TEST(ReportPreview, PrintSetupRunsTheReportsRoutine) {
   X.D.WhileModal([&] {
     TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
     ASSERT_NE(Dlg, nullptr);
-    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
-    X.D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
-    X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("4"));
+    ChoosePages(X.D, Dlg, QStringLiteral("2"), QStringLiteral("4"));
     X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("2"));
     X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
   });
@@ -783,9 +784,7 @@ TEST(ReportPreview, PrintClickedAsTheDialogClosesPrintsTheWholeChoice) {
   X.D.WhileModal([&] {
     TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
     ASSERT_NE(Dlg, nullptr);
-    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
-    X.D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->SetText(QStringLiteral("2"));
-    X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->SetText(QStringLiteral("3"));
+    ChoosePages(X.D, Dlg, QStringLiteral("2"), QStringLiteral("3"));
     X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->SetText(QStringLiteral("2"));
     auto* Collate = X.D.Find<TCheckBox>(Dlg, QStringLiteral("CollateBox"));
     if (!Collate->Checked()) X.D.Click(Collate);
