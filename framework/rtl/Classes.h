@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -906,11 +907,17 @@ class TComponent : public TPersistent, public virtual IInterface {
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void RemoveNotification(TComponent* AComponent);
+  // The owned components by their names folded to one case, kept once an owner holds many of them (a form or a data
+  // module of hundreds, each of whose names is looked up when it is read); nullptr below that.
+  void IndexName(TComponent* AComponent);
+  void UnindexName(TComponent* AComponent, const String& Name);
+  static constexpr size_t NameIndexFrom = 32;
 
   TComponent* FOwner = nullptr;
   String FName;
   NativeInt FTag = 0;
   std::vector<TComponent*> FComponents;
+  std::unique_ptr<QHash<String, TComponent*>> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
   LongInt FDesignInfo = 0;
   TComponentState FComponentState;

@@ -107,11 +107,28 @@ void TComponent::Destroying() {
 
 TComponent* TComponent::FindComponent(const String& AName) const {
   if (AName.isEmpty()) return nullptr;
-  // Names of another length never match (case is folded unit by unit): a layout that names every one of its
-  // hundreds of components checks each new name against the others, mostly by their lengths alone.
+  if (FNameIndex) return FNameIndex->value(AName.toCaseFolded(), nullptr);
+  // Names of another length never match (case is folded unit by unit).
   for (TComponent* C : FComponents)
     if (C->FName.size() == AName.size() && C->FName.compare(AName, Qt::CaseInsensitive) == 0) return C;
   return nullptr;
+}
+
+void TComponent::IndexName(TComponent* AComponent) {
+  if (!FNameIndex || AComponent->FName.isEmpty()) return;
+  // Names are unique within an owner (ValidateRename); should two ever meet, the list is searched again in its order.
+  String Key = AComponent->FName.toCaseFolded();
+  if (FNameIndex->contains(Key))
+    FNameIndex.reset();
+  else
+    FNameIndex->insert(std::move(Key), AComponent);
+}
+
+void TComponent::UnindexName(TComponent* AComponent, const String& Name) {
+  if (!FNameIndex || Name.isEmpty()) return;
+  const String Key = Name.toCaseFolded();
+  const auto It = FNameIndex->constFind(Key);
+  if (It != FNameIndex->cend() && It.value() == AComponent) FNameIndex->erase(It);
 }
 
 void TComponent::FreeNotification(TComponent* AComponent) {
@@ -162,11 +179,21 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::Insert(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
+  if (FNameIndex) {
+    IndexName(AComponent);
+  } else if (FComponents.size() == NameIndexFrom) {
+    FNameIndex = std::make_unique<QHash<String, TComponent*>>();
+    FNameIndex->reserve(qsizetype(NameIndexFrom) * 2);
+    for (TComponent* C : FComponents) IndexName(C);
+  }
 }
 
 void TComponent::Remove(TComponent* AComponent) {
   auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
-  if (it != FComponents.end()) FComponents.erase(it);
+  if (it != FComponents.end()) {
+    FComponents.erase(it);
+    UnindexName(AComponent, AComponent->FName);
+  }
   AComponent->FOwner = nullptr;
 }
 
@@ -207,7 +234,12 @@ void TComponent::SetName(const String& NewName) {
     FOwner->ValidateRename(this, FName, NewName);
   else
     ValidateRename(nullptr, FName, NewName);
+  const String OldName = FName;
   ChangeName(NewName);
+  if (FOwner && FOwner->FNameIndex && FName != OldName) {
+    FOwner->UnindexName(this, OldName);
+    FOwner->IndexName(this);
+  }
 }
 
 void TComponent::ChangeName(const String& NewName) { FName = NewName; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "framework/rtl/Classes.h"
 #include "tests/common/TestTools.h"
 
@@ -105,6 +107,69 @@ TEST(TComponentTest, NamesAreValidatedAndUniqueWithinOwner) {
   EXPECT_THROW(Owner.InsertComponent(&Loose), EComponentError);
   EXPECT_EQ(Loose.Owner(), nullptr);
   EXPECT_EQ(A->GetNamePath(), QStringLiteral("BUTTON1"));
+}
+
+// An owner finds its components by name whatever their number (it indexes the names once it holds many): seeded
+// steps of inserting, renaming, moving, freeing and handing components to another owner, each followed by lookups of
+// every name in mixed case (and of names that are gone), against a search of the owner's list written here.
+TEST(TComponentTest, FindComponentFollowsEveryChangeOfTheOwnedNames) {
+  std::mt19937 Rng(20261215);
+  auto Pick = [&](size_t N) { return size_t(std::uniform_int_distribution<size_t>(0, N - 1)(Rng)); };
+  auto Reference = [](const TComponent& O, const String& Name) -> TComponent* {
+    if (Name.isEmpty()) return nullptr;
+    for (TComponent* C : O.ComponentList())
+      if (C->Name().compare(Name, Qt::CaseInsensitive) == 0) return C;
+    return nullptr;
+  };
+  auto MixCase = [&](String Name) {
+    for (QChar& Ch : Name)
+      if (Pick(2)) Ch = Ch.isUpper() ? Ch.toLower() : Ch.toUpper();
+    return Name;
+  };
+  TComponent Owner(nullptr), Other(nullptr);
+  std::vector<String> Names;  // every name used so far, to look up those that are gone too
+  int Next = 0, Crossings = 0;
+  for (int Step = 0; Step < 6000; ++Step) {
+    const size_t Count = Owner.ComponentList().size();
+    // The number of components swings around the size where the names are indexed.
+    const size_t Action = Count < 28 ? Pick(3) : Count > 36 ? 2 + Pick(5) : Pick(7);
+    try {
+      if (Action <= 1) {
+        auto* C = new TComponent(Pick(4) ? &Owner : nullptr);
+        const String Name = QStringLiteral("Comp%1").arg(Next++);
+        Names.push_back(Name);
+        if (Pick(5)) C->SetName(Pick(2) ? Name : MixCase(Name));
+        if (!C->Owner()) Owner.InsertComponent(C);
+      } else if (Action == 2 && Count) {
+        // A taken name (any case) is refused and changes nothing.
+        TComponent* C = Owner.ComponentList()[Pick(Count)];
+        const String Taken = Owner.ComponentList()[Pick(Count)]->Name();
+        const String Fresh = QStringLiteral("Renamed%1").arg(Next++);
+        Names.push_back(Fresh);
+        const String Name = Pick(3) == 0 && !Taken.isEmpty() ? MixCase(Taken) : Pick(8) == 0 ? String() : Fresh;
+        C->SetName(Name);
+      } else if (Action == 3 && Count) {
+        Owner.ComponentList()[Pick(Count)]->SetComponentIndex(Integer(Pick(Count)));
+      } else if ((Action == 4 || Action == 5) && Count) {
+        delete Owner.ComponentList()[Pick(Count)];
+      } else if (Action == 6 && Count) {
+        TComponent* C = Owner.ComponentList()[Pick(Count)];
+        Other.InsertComponent(C);
+        if (Pick(2)) Owner.InsertComponent(C);
+      }
+    } catch (const EComponentError&) {
+    }
+    std::vector<String> Asked;
+    for (TComponent* C : Owner.ComponentList()) Asked.push_back(MixCase(C->Name()));
+    for (int I = 0; I < 16; ++I) Asked.push_back(MixCase(Names[Pick(Names.size())]));
+    Crossings += (Owner.ComponentList().size() >= 32) != (Count >= 32);
+    for (const String& Name : Asked) {
+      ASSERT_EQ(Owner.FindComponent(Name), Reference(Owner, Name)) << "step " << Step << ", name " << Name.toStdString();
+      ASSERT_EQ(Other.FindComponent(Name), Reference(Other, Name)) << "step " << Step;
+    }
+    ASSERT_EQ(Owner.FindComponent(String()), nullptr);
+  }
+  EXPECT_GT(Crossings, 20);  // the owner went past the size where names are indexed and back, again and again
 }
 
 TEST(TComponentTest, FreeNotificationReachesClientsThatIgnoreTheBase) {
