@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 #include "framework/rtl/Classes.h"
@@ -127,6 +128,7 @@ TEST(TComponentTest, FindComponentFollowsEveryChangeOfTheOwnedNames) {
     return Name;
   };
   TComponent Owner(nullptr), Other(nullptr);
+  std::vector<std::unique_ptr<TComponent>> Orphans;
   std::vector<String> Names;  // every name used so far, to look up those that are gone too
   int Next = 0, Crossings = 0;
   for (int Step = 0; Step < 6000; ++Step) {
@@ -154,8 +156,16 @@ TEST(TComponentTest, FindComponentFollowsEveryChangeOfTheOwnedNames) {
         delete Owner.ComponentList()[Pick(Count)];
       } else if (Action == 6 && Count) {
         TComponent* C = Owner.ComponentList()[Pick(Count)];
-        Other.InsertComponent(C);
-        if (Pick(2)) Owner.InsertComponent(C);
+        if (Pick(2)) {
+          Other.InsertComponent(C);
+          EXPECT_EQ(C->Owner(), &Other);
+        } else {
+          // Taken out by hand: it has no owner until it is given one.
+          Owner.RemoveComponent(C);
+          EXPECT_EQ(C->Owner(), nullptr);
+          if (Pick(2)) Other.InsertComponent(C); else Orphans.emplace_back(C);
+        }
+        if (Pick(2) && C->Owner() == &Other) Owner.InsertComponent(C);
       }
     } catch (const EComponentError&) {
     }
