@@ -169,8 +169,17 @@ class GridPrintServer : public ::testing::Test {
     D.ProcessEvents(20);
     // Other test programs print on the same server meanwhile: once this grid's first job has come, only jobs of its
     // title are this test's.
-    const int job = PrintServer::WaitJobAfter(before, FJobTitle, Ok ? 60000 : 2000);
-    if (job != 0 && FJobTitle.isNull()) FJobTitle = PrintServer::JobTitle(job);
+    int job = PrintServer::WaitJobAfter(before, FJobTitle, Ok ? 60000 : 2000);
+    // Before then, a job of another program may come first: this grid's pages carry the footer typed above.
+    while (job != 0 && FJobTitle.isNull()) {
+      QString text;
+      for (const TPage& p : PrintServer::ReadPdf(PrintServer::JobFile(job))) text += p.Text;
+      if (text.contains(QStringLiteral("Продажи изделий по регионам"))) {
+        FJobTitle = PrintServer::JobTitle(job);
+        break;
+      }
+      job = PrintServer::WaitJobAfter(job, FJobTitle, Ok ? 60000 : 2000);
+    }
     return job;
   }
   QString FJobTitle;
