@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QResource>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -373,26 +373,47 @@ void TStringStream::WriteString(const String& AString) {
 
 // ---- resources -------------------------------------------------------------------------------------
 namespace {
-// Base name (lower case) -> embedded paths, built on first use.
+// The embedded tree read through the resource system's own listing (each entry a look-up in its table, where a
+// directory iterator would make a file object of every entry).
+class TEmbeddedEntry : public QResource {
+ public:
+  explicit TEmbeddedEntry(const String& Path) : QResource(Path) {}
+  using QResource::children;
+  using QResource::isDir;
+};
+
+void CollectEmbeddedFiles(const String& Dir, QStringList& Files) {
+  for (const String& Name : TEmbeddedEntry(Dir).children()) {
+    const String Path = Dir.endsWith(u'/') ? Dir + Name : Dir + u'/' + Name;
+    if (TEmbeddedEntry(Path).isDir())
+      CollectEmbeddedFiles(Path, Files);
+    else
+      Files << Path;
+  }
+}
+
+// Base name (lower case: the name up to its last dot) -> embedded paths, built on first use.
 const QHash<String, QStringList>& ResourceIndex() {
   static const QHash<String, QStringList> Index = [] {
     QHash<String, QStringList> h;
     QStringList all;
     // Qt's own resources live under :/qt-project.org and the like; they are never ours, and the widgets' and
     // printing's hundreds of pictures are not walked at all.
-    QDirIterator top(QStringLiteral(":/"), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    while (top.hasNext()) {
-      const String p = top.next();
-      if (p == u":/qt-project.org" || p == u":/qpdf") continue;
-      if (!top.fileInfo().isDir()) {
-        all << p;
-        continue;
-      }
-      QDirIterator it(p, QDir::Files, QDirIterator::Subdirectories);
-      while (it.hasNext()) all << it.next();
+    for (const String& Name : TEmbeddedEntry(QStringLiteral(":/")).children()) {
+      if (Name == u"qt-project.org" || Name == u"qpdf") continue;
+      const String Path = QStringLiteral(":/") + Name;
+      if (TEmbeddedEntry(Path).isDir())
+        CollectEmbeddedFiles(Path, all);
+      else
+        all << Path;
     }
     all.sort();
-    for (const String& p : all) h[QFileInfo(p).completeBaseName().toLower()].append(p);
+    for (const String& p : all) {
+      const qsizetype Slash = p.lastIndexOf(u'/');
+      const qsizetype Dot = p.lastIndexOf(u'.');
+      const String Base = Dot > Slash ? p.mid(Slash + 1, Dot - Slash - 1) : p.mid(Slash + 1);
+      h[Base.toLower()].append(p);
+    }
     return h;
   }();
   return Index;

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -182,4 +187,50 @@ TEST(TResourceStreamTest, FindsEmbeddedFilesByBaseName) {
   EXPECT_EQ(ErrorText<EResNotFound>([] { TResourceStream(HInstance, QStringLiteral("NoSuchThing")); }),
             QStringLiteral("Resource NoSuchThing not found"));
   EXPECT_FALSE(ResourceExists(QString()));
+}
+
+// Every embedded file is found by its base name (the name up to its last dot) in any case, and with its extension as
+// the type; the reference walks the embedded tree as a directory and takes the first path in sorted order.
+TEST(TResourceStreamTest, FindsEveryEmbeddedFileAsAWalkOfTheTreeDoes) {
+  QStringList All;
+  QDirIterator Top(QStringLiteral(":/"), QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  while (Top.hasNext()) {
+    const QString P = Top.next();
+    if (P == u":/qt-project.org" || P == u":/qpdf") continue;
+    if (!Top.fileInfo().isDir()) {
+      All << P;
+      continue;
+    }
+    QDirIterator It(P, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (It.hasNext()) All << It.next();
+  }
+  All.sort();
+  ASSERT_GT(All.size(), 20);
+  QHash<QString, QStringList> ByName;
+  for (const QString& P : All) ByName[QFileInfo(P).completeBaseName().toLower()] << P;
+  for (auto It = ByName.cbegin(); It != ByName.cend(); ++It) {
+    const QStringList& Paths = It.value();
+    for (const QString& Name : {It.key(), It.key().toUpper(), QFileInfo(Paths.first()).completeBaseName()})
+      EXPECT_EQ(FindResourcePath(Name, QString()), Paths.first()) << Name.toStdString();
+    for (const QString& P : Paths) {
+      const QString Suffix = QFileInfo(P).suffix();
+      QString Expected = Paths.first();
+      if (Paths.size() > 1 && !Suffix.isEmpty())
+        for (const QString& Q : Paths)
+          if (QFileInfo(Q).suffix().compare(Suffix, Qt::CaseInsensitive) == 0) {
+            Expected = Q;
+            break;
+          }
+      EXPECT_EQ(FindResourcePath(It.key(), Suffix.toUpper()), Expected) << P.toStdString();
+    }
+  }
+  EXPECT_EQ(FindResourcePath(QStringLiteral("qt-project"), QString()), QString());
+  // The names this program embeds for the purpose (tests/data/resource-names).
+  const QString Root = QStringLiteral(":/resource-names/");
+  const std::vector<std::array<QString, 3>> Cases{
+      {"two.dots", "", "Two.Dots.txt"}, {"TWO", "", ""},           {"nodot", "", "NoDot"},
+      {".dotted", "txt", ".Dotted.txt"}, {"shared", "", "a/Shared.txt"}, {"Shared", "INI", "b/Shared.ini"},
+      {"shared", "txt", "a/Shared.txt"}, {"shared", "png", "a/Shared.txt"}, {"deeper", "", "deep/er/Deeper.txt"}};
+  for (const auto& [Name, Type, Path] : Cases)
+    EXPECT_EQ(FindResourcePath(Name, Type), Path.isEmpty() ? QString() : Root + Path) << Name.toStdString();
 }
