@@ -416,6 +416,22 @@ void AlternateWithSql(benchmark::State& State, const char* What, F&& Build, cons
     }
   }
   State.counters["pivot_ms"] = Median(B) * 1e3;
+  if (!Extra.empty() && B.size() >= 2) {
+    // A process that starts right after another one's end takes the memory that one gave back; one that starts after
+    // a pause (here the query) may be given memory the machine must first make anew, which on a virtual machine can
+    // cost more than the work. The rounds alternate which comes first, so each side's medians in both places show it.
+    std::vector<double> First, After;
+    for (size_t I = 0; I < B.size(); ++I) (I % 2 ? After : First).push_back(B[I]);
+    std::fprintf(stderr, "%s: median %.0f ms when it opened its round, %.0f ms after the other runs", What,
+                 Median(First) * 1e3, Median(After) * 1e3);
+    for (size_t X = 0; X < Extra.size(); ++X) {
+      std::vector<double> XFirst, XAfter;
+      for (size_t I = 0; I < E[X].size(); ++I) (I % 2 ? XFirst : XAfter).push_back(E[X][I]);
+      std::fprintf(stderr, "; %s %.0f ms before the build, %.0f ms after it", Extra[X].first.c_str(), Median(XFirst) * 1e3,
+                   Median(XAfter) * 1e3);
+    }
+    std::fprintf(stderr, "\n");
+  }
   State.counters["cells"] = double(Cells);
   for (size_t X = 0; X < Extra.size(); ++X) State.counters[Extra[X].first + "_ms"] = Median(E[X]) * 1e3;
   if (!Sql) return;
