@@ -209,6 +209,7 @@ TEST(TResourceStreamTest, FindsEveryEmbeddedFileAsAWalkOfTheTreeDoes) {
   QHash<QString, QStringList> ByName;
   for (const QString& P : All) ByName[QFileInfo(P).completeBaseName().toLower()] << P;
   for (auto It = ByName.cbegin(); It != ByName.cend(); ++It) {
+    if (It.key().isEmpty()) continue;  // a file that is only an extension: no name finds it (below)
     const QStringList& Paths = It.value();
     for (const QString& Name : {It.key(), It.key().toUpper(), QFileInfo(Paths.first()).completeBaseName()})
       EXPECT_EQ(FindResourcePath(Name, QString()), Paths.first()) << Name.toStdString();
@@ -228,9 +229,17 @@ TEST(TResourceStreamTest, FindsEveryEmbeddedFileAsAWalkOfTheTreeDoes) {
   // The names this program embeds for the purpose (tests/data/resource-names).
   const QString Root = QStringLiteral(":/resource-names/");
   const std::vector<std::array<QString, 3>> Cases{
-      {"two.dots", "", "Two.Dots.txt"}, {"TWO", "", ""},           {"nodot", "", "NoDot"},
-      {".dotted", "txt", ".Dotted.txt"}, {"shared", "", "a/Shared.txt"}, {"Shared", "INI", "b/Shared.ini"},
-      {"shared", "txt", "a/Shared.txt"}, {"shared", "png", "a/Shared.txt"}, {"deeper", "", "deep/er/Deeper.txt"}};
+      {"two.dots", "", "Two.Dots.txt"},  {"TWO", "", ""},
+      {"nodot", "", "NoDot"},            {".dotted", "txt", ".Dotted.txt"},
+      {"shared", "", "a/Shared.txt"},    {"Shared", "INI", "b/Shared.ini"},
+      {"shared", "txt", "a/Shared.txt"}, {"shared", "png", "a/Shared.txt"},
+      {"deeper", "", "deep/er/Deeper.txt"},
+      // ".txt" has no base name: no name finds it.
+      {"", "", ""},                      {"", "txt", ""},
+      // Under :/qt-project.org and :/qpdf, where Qt keeps its own.
+      {"notours", "", ""},               {"NotOurs", "txt", ""}};
   for (const auto& [Name, Type, Path] : Cases)
     EXPECT_EQ(FindResourcePath(Name, Type), Path.isEmpty() ? QString() : Root + Path) << Name.toStdString();
+  EXPECT_TRUE(QFile::exists(QStringLiteral(":/qt-project.org/NotOurs.txt")));
+  EXPECT_TRUE(QFile::exists(QStringLiteral(":/qpdf/NotOurs.txt")));
 }
