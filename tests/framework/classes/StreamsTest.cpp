@@ -231,8 +231,8 @@ TEST(TResourceStreamTest, FindsEveryEmbeddedFileAsAWalkOfTheTreeDoes) {
   const std::vector<std::array<QString, 3>> Cases{
       {"two.dots", "", "Two.Dots.txt"},  {"TWO", "", ""},
       {"nodot", "", "NoDot"},            {".dotted", "txt", ".Dotted.txt"},
-      {"shared", "", "a/Shared.txt"},    {"Shared", "INI", "b/Shared.ini"},
-      {"shared", "txt", "a/Shared.txt"}, {"shared", "png", "a/Shared.txt"},
+      {"shared", "", "aa/Shared.txt"},    {"Shared", "INI", "b/Shared.ini"},
+      {"shared", "txt", "aa/Shared.txt"}, {"shared", "png", "aa/Shared.txt"},
       {"deeper", "", "deep/er/Deeper.txt"},
       // ".txt" has no base name: no name finds it.
       {"", "", ""},                      {"", "txt", ""},
