@@ -382,9 +382,13 @@ class TEmbeddedEntry : public QResource {
   using QResource::isDir;
 };
 
+// Qt's own resources live under :/qt-project.org and the like; they are never ours, and the widgets' and printing's
+// hundreds of pictures are not walked at all.
 void CollectEmbeddedFiles(const String& Dir, QStringList& Files) {
+  const bool Root = Dir == u":/";
   for (const String& Name : TEmbeddedEntry(Dir).children()) {
-    const String Path = Dir.endsWith(u'/') ? Dir + Name : Dir + u'/' + Name;
+    if (Root && (Name == u"qt-project.org" || Name == u"qpdf")) continue;
+    const String Path = Root ? Dir + Name : Dir + u'/' + Name;
     if (TEmbeddedEntry(Path).isDir())
       CollectEmbeddedFiles(Path, Files);
     else
@@ -392,28 +396,14 @@ void CollectEmbeddedFiles(const String& Dir, QStringList& Files) {
   }
 }
 
-// Base name (lower case: the name up to its last dot) -> embedded paths, built on first use.
+// Base name (lower case: the name without its last extension) -> embedded paths, built on first use.
 const QHash<String, QStringList>& ResourceIndex() {
   static const QHash<String, QStringList> Index = [] {
     QHash<String, QStringList> h;
     QStringList all;
-    // Qt's own resources live under :/qt-project.org and the like; they are never ours, and the widgets' and
-    // printing's hundreds of pictures are not walked at all.
-    for (const String& Name : TEmbeddedEntry(QStringLiteral(":/")).children()) {
-      if (Name == u"qt-project.org" || Name == u"qpdf") continue;
-      const String Path = QStringLiteral(":/") + Name;
-      if (TEmbeddedEntry(Path).isDir())
-        CollectEmbeddedFiles(Path, all);
-      else
-        all << Path;
-    }
+    CollectEmbeddedFiles(QStringLiteral(":/"), all);
     all.sort();
-    for (const String& p : all) {
-      const qsizetype Slash = p.lastIndexOf(u'/');
-      const qsizetype Dot = p.lastIndexOf(u'.');
-      const String Base = Dot > Slash ? p.mid(Slash + 1, Dot - Slash - 1) : p.mid(Slash + 1);
-      h[Base.toLower()].append(p);
-    }
+    for (const String& p : all) h[ChangeFileExt(ExtractFileName(p), String()).toLower()].append(p);
     return h;
   }();
   return Index;
