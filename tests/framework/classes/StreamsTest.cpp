@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <vector>
-
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <array>
+#include <vector>
 
 #include "framework/rtl/Classes.h"
 #include "tests/common/TestTools.h"
@@ -228,16 +227,21 @@ TEST(TResourceStreamTest, FindsEveryEmbeddedFileAsAWalkOfTheTreeDoes) {
   EXPECT_EQ(FindResourcePath(QStringLiteral("qt-project"), QString()), QString());
   // The names this program embeds for the purpose (tests/data/resource-names).
   const QString Root = QStringLiteral(":/resource-names/");
-  const std::vector<std::array<QString, 3>> Cases{
-      {"two.dots", "", "Two.Dots.txt"},  {"TWO", "", ""},
-      {"nodot", "", "NoDot"},            {".dotted", "txt", ".Dotted.txt"},
-      {"shared", "", "aa/Shared.txt"},    {"Shared", "INI", "b/Shared.ini"},
-      {"shared", "txt", "aa/Shared.txt"}, {"shared", "png", "aa/Shared.txt"},
-      {"deeper", "", "deep/er/Deeper.txt"},
-      // ".txt" has no base name: no name finds it.
-      {"", "", ""},                      {"", "txt", ""},
-      // Under :/qt-project.org and :/qpdf, where Qt keeps its own.
-      {"notours", "", ""},               {"NotOurs", "txt", ""}};
+  const std::vector<std::array<QString, 3>> Cases{{"two.dots", "", "Two.Dots.txt"},
+                                                  {"TWO", "", ""},
+                                                  {"nodot", "", "NoDot"},
+                                                  {".dotted", "txt", ".Dotted.txt"},
+                                                  {"shared", "", "aa/Shared.txt"},
+                                                  {"Shared", "INI", "b/Shared.ini"},
+                                                  {"shared", "txt", "aa/Shared.txt"},
+                                                  {"shared", "png", "aa/Shared.txt"},
+                                                  {"deeper", "", "deep/er/Deeper.txt"},
+                                                  // ".txt" has no base name: no name finds it.
+                                                  {"", "", ""},
+                                                  {"", "txt", ""},
+                                                  // Under :/qt-project.org and :/qpdf, where Qt keeps its own.
+                                                  {"notours", "", ""},
+                                                  {"NotOurs", "txt", ""}};
   for (const auto& [Name, Type, Path] : Cases)
     EXPECT_EQ(FindResourcePath(Name, Type), Path.isEmpty() ? QString() : Root + Path) << Name.toStdString();
   EXPECT_TRUE(QFile::exists(QStringLiteral(":/qt-project.org/NotOurs.txt")));
