@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <memory>
 #include <random>
 
@@ -110,6 +111,42 @@ TEST(TComponentTest, NamesAreValidatedAndUniqueWithinOwner) {
   EXPECT_EQ(A->GetNamePath(), QStringLiteral("BUTTON1"));
 }
 
+// Identifiers, with and without dotted parts, for every short text over letters, digits, '_', '.', a Cyrillic letter
+// and a dash, against the rule written as a regular expression.
+TEST(TComponentTest, IdentifiersAsTheRuleReadsThem) {
+  const QRegularExpression Plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  const QRegularExpression Dotted(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)*$"));
+  const String Alphabet = QStringLiteral("aZ_09.Я-");
+  std::mt19937 Rng(20261216);
+  for (int Step = 0; Step < 20000; ++Step) {
+    String Text;
+    for (int N = int(Rng() % 7); N > 0; --N) Text += Alphabet[qsizetype(Rng() % Alphabet.size())];
+    EXPECT_EQ(IsValidIdent(Text), Plain.match(Text).hasMatch()) << Text.toStdString();
+    EXPECT_EQ(IsValidIdent(Text, true), Dotted.match(Text).hasMatch()) << Text.toStdString();
+  }
+}
+
+// Should an owner that lets two components share a name (its own rename check) hold many, each is still found as its
+// list would find it: the first of the two, then the other once the first is gone.
+TEST(TComponentTest, TwinNamesAreFoundInListOrder) {
+  class TLenient : public TComponent {
+   public:
+    using TComponent::TComponent;
+    void ValidateRename(TComponent*, const String&, const String&) override {}
+  };
+  TLenient Owner(nullptr);
+  for (int I = 0; I < 40; ++I) (new TComponent(&Owner))->SetName(QStringLiteral("Comp%1").arg(I));
+  TComponent* First = Owner.Components(5);
+  TComponent* Second = Owner.Components(30);
+  TComponent* Later = Owner.Components(31);
+  First->SetName(QStringLiteral("Twin"));
+  Second->SetName(QStringLiteral("TWIN"));
+  EXPECT_EQ(Owner.FindComponent(QStringLiteral("twin")), First);
+  delete First;
+  EXPECT_EQ(Owner.FindComponent(QStringLiteral("twin")), Second);
+  EXPECT_EQ(Owner.FindComponent(QStringLiteral("Comp31")), Later);
+}
+
 // An owner finds its components by name whatever their number (it indexes the names once it holds many): seeded
 // steps of inserting, renaming, moving, freeing and handing components to another owner, each followed by lookups of
 // every name in mixed case (and of names that are gone), against a search of the owner's list written here.
@@ -163,7 +200,10 @@ TEST(TComponentTest, FindComponentFollowsEveryChangeOfTheOwnedNames) {
           // Taken out by hand: it has no owner until it is given one.
           Owner.RemoveComponent(C);
           EXPECT_EQ(C->Owner(), nullptr);
-          if (Pick(2)) Other.InsertComponent(C); else Orphans.emplace_back(C);
+          if (Pick(2))
+            Other.InsertComponent(C);
+          else
+            Orphans.emplace_back(C);
         }
         if (Pick(2) && C->Owner() == &Other) Owner.InsertComponent(C);
       }
@@ -174,7 +214,8 @@ TEST(TComponentTest, FindComponentFollowsEveryChangeOfTheOwnedNames) {
     for (int I = 0; I < 16; ++I) Asked.push_back(MixCase(Names[Pick(Names.size())]));
     Crossings += (Owner.ComponentList().size() >= 32) != (Count >= 32);
     for (const String& Name : Asked) {
-      ASSERT_EQ(Owner.FindComponent(Name), Reference(Owner, Name)) << "step " << Step << ", name " << Name.toStdString();
+      ASSERT_EQ(Owner.FindComponent(Name), Reference(Owner, Name))
+          << "step " << Step << ", name " << Name.toStdString();
       ASSERT_EQ(Other.FindComponent(Name), Reference(Other, Name)) << "step " << Step;
     }
     ASSERT_EQ(Owner.FindComponent(String()), nullptr);
@@ -207,6 +248,12 @@ TEST(TComponentTest, FreeNotificationReachesClientsThatIgnoreTheBase) {
   Client->RemoveFreeNotification(Server3);
   delete Server3;
   EXPECT_TRUE(Client->Seen.empty());
+
+  // Nothing is registered for no component, nor for the component itself.
+  TComponent Lone(nullptr);
+  Lone.FreeNotification(nullptr);
+  Lone.FreeNotification(&Lone);
+  EXPECT_FALSE(Lone.ComponentState().Contains(csFreeNotification));
 }
 
 TEST(TComponentTest, OwnerBroadcastsInsertAndRemoveToItsComponents) {
