@@ -151,4 +151,8 @@ TEST(ClassRegistryTest, RegisterFindAliasAndUnregister) {
   } catch (const EClassNotFound& e) {
     EXPECT_EQ(e.Message(), QStringLiteral("Class TRegB not found"));
   }
+  RegisterClass(TRegB::StaticClass());
+  UnRegisterClasses({TRegB::StaticClass(), TRegA::StaticClass()});
+  EXPECT_EQ(GetClass(QStringLiteral("TRegB")), nullptr);
+  EXPECT_EQ(GetClass(QStringLiteral("TRegA")), nullptr);
 }

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "framework/rtl/Classes.h"
@@ -170,6 +172,36 @@ TEST(TFileStreamTest, OpenAndCreateErrors) {
   TMemoryStream M;
   M.LoadFromFile(Existing);
   EXPECT_EQ(QByteArray(static_cast<const char*>(M.Memory()), int(M.Size())), QByteArray("keep"));
+}
+
+// A stream that hands out at most three bytes a read, as a pipe or a socket may.
+class TDribbleStream : public TStream {
+ public:
+  explicit TDribbleStream(QByteArray Data) : FData(std::move(Data)) {}
+  Integer Read(void* Buffer, Integer Count) override {
+    const Integer N = Integer(std::min<qsizetype>({Count, 3, FData.size() - FPos}));
+    if (N <= 0) return 0;
+    std::memcpy(Buffer, FData.constData() + FPos, size_t(N));
+    FPos += N;
+    return N;
+  }
+  Integer Write(const void*, Integer) override { return 0; }
+  Int64 Seek(Int64, TSeekOrigin) override { return FPos; }
+
+ private:
+  QByteArray FData;
+  qsizetype FPos = 0;
+};
+
+TEST(TStreamTest, ReadBufferGathersShortReadsAndRefusesWhatIsNotThere) {
+  TDribbleStream S(QByteArrayLiteral("Накладная 12"));
+  QByteArray Got(QByteArrayLiteral("Накладная 12").size(), '\0');
+  S.ReadBuffer(Got.data(), Got.size());
+  EXPECT_EQ(QString::fromUtf8(Got), QStringLiteral("Накладная 12"));
+  char Byte = 0;
+  EXPECT_THROW(S.ReadBuffer(&Byte, 1), EReadError);  // past the end
+  TDribbleStream Fresh(QByteArrayLiteral("abc"));
+  EXPECT_THROW(Fresh.ReadBuffer(&Byte, -1), EReadError);
 }
 
 TEST(TResourceStreamTest, FindsEmbeddedFilesByBaseName) {
