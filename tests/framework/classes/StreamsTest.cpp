@@ -121,6 +121,12 @@ TEST(TStringStreamTest, EncodesText) {
   U.SetPosition(0);
   EXPECT_EQ(U.ReadString(2), QStringLiteral("м"));
   EXPECT_EQ(U.DataString(), QStringLiteral("мир!"));
+  // No count, a negative one, or nothing left: no text, and the position stays.
+  for (const auto& [At, Count] : {std::pair{2, 0}, {2, -1}, {7, 3}, {9, 1}}) {
+    U.SetPosition(At);
+    EXPECT_EQ(U.ReadString(Count), QString()) << At << ' ' << Count;
+    EXPECT_EQ(U.Position(), At);
+  }
 }
 
 TEST(TFileStreamTest, ReadWriteSeekBeyondFourGigabytes) {
