@@ -22,6 +22,12 @@
 // connection on a thread from its first line, as the client does before its login dialog may appear: the floor of
 // the client's start, timed the same way (its median ratio to the bare dialog is printed beside the client's).
 //
+// Each iteration also starts, when they are built, the two programs that bound the client's start from below:
+// bench_startup_dialog_ordered, the floor with its dialog made once the connection is made, as the client makes its
+// login dialog once its data module has opened the connection; and bench_startup_dialog_image, that program linked
+// with the whole of the client's code and link options, so that it also loads and initialises what the client
+// does before its first line. The client's ratio to the latter is what its own forms cost.
+//
 // Each iteration also runs bench_db_walk 1, a program of the data layers alone that opens a connection as the
 // test login (through the same ODBC driver and options as the client's start-up connection) and reads one row:
 // what the connection that the client must have made before its login dialog may appear costs by itself,
@@ -397,7 +403,7 @@ struct TToFloor {
     MapMemory.push_back(R.MapPeakMiB / F.MapPeakMiB);
     MapPeak.push_back(R.MapPeakMiB);
   }
-  std::string Text(const char* Name) const {
+  std::string Text(const char* Name, const char* Against = "the floor") const {
     if (Time.empty()) return std::string();
     auto Range = [](const std::vector<double>& V) {
       char T[64];
@@ -407,14 +413,14 @@ struct TToFloor {
     };
     char Line[600];
     std::snprintf(Line, sizeof Line,
-                  "%s / the floor, median [range] over %zu rounds: time to the map %s, peak memory at the map %s "
+                  "%s / %s, median [range] over %zu rounds: time to the map %s, peak memory at the map %s "
                   "(median %.1f MiB); time until it waits for the user %s, peak memory then %s (median %.1f MiB)\n",
-                  Name, Time.size(), Range(Time).c_str(), Range(MapMemory).c_str(), Median(MapPeak),
+                  Name, Against, Time.size(), Range(Time).c_str(), Range(MapMemory).c_str(), Median(MapPeak),
                   Range(Ready).c_str(), Range(Memory).c_str(), Median(Peak));
     return Line;
   }
 };
-TToFloor ClientToFloor, BeforeToFloor;
+TToFloor ClientToFloor, BeforeToFloor, OrderedToFloor, ImageToFloor, ClientToImage;
 TMemoryParts ClientParts, FloorParts, BeforeParts, ClientMapParts, FloorMapParts, BeforeMapParts;
 
 void BM_StartToLoginDialog(benchmark::State& State) {
@@ -435,21 +441,34 @@ void BM_StartToLoginDialog(benchmark::State& State) {
   std::vector<double> Ratios, CpuRatios, FloorRatios;
   double FloorTime = 0, FloorPeak = 0;
   bool First = true;
+  // The floor with its dialog made in the client's order, and that program in the client's image (when built).
+  const std::vector<std::string> Ordered = {Dir + "/bench_startup_dialog_ordered"};
+  const std::vector<std::string> Image = {Dir + "/bench_startup_dialog_image"};
+  const bool WithBounds = access(Ordered[0].c_str(), X_OK) == 0 && access(Image[0].c_str(), X_OK) == 0;
   for (auto _ : State) {
-    TRun A, B, F, P;
+    TRun A, B, F, P, O, I;
     const bool WithBefore = !BeforePath.empty();
     if (First) {
       A = RunToFirstWindow(Client);
+      if (WithBounds) I = RunToFirstWindow(Image);
       B = RunToFirstWindow(Bare);
       F = RunToFirstWindow(Floor);
+      if (WithBounds) O = RunToFirstWindow(Ordered);
       if (WithBefore) P = RunToFirstWindow({BeforePath});
     } else {
       if (WithBefore) P = RunToFirstWindow({BeforePath});
+      if (WithBounds) O = RunToFirstWindow(Ordered);
       F = RunToFirstWindow(Floor);
       B = RunToFirstWindow(Bare);
+      if (WithBounds) I = RunToFirstWindow(Image);
       A = RunToFirstWindow(Client);
     }
     First = !First;
+    if (WithBounds && (!O.Ok || !I.Ok)) {
+      State.SkipWithError(!O.Ok ? "the ordered bare dialog did not appear" : "the bare dialog in the client's image "
+                                                                               "did not appear");
+      return;
+    }
     if (WithBefore && !P.Ok) {
       State.SkipWithError("the earlier build's login dialog did not appear");
       return;
@@ -463,6 +482,11 @@ void BM_StartToLoginDialog(benchmark::State& State) {
     FloorPeak = std::max(FloorPeak, F.PeakMiB);
     ClientToFloor.Add(A, F);
     if (WithBefore) BeforeToFloor.Add(P, F);
+    if (WithBounds) {
+      OrderedToFloor.Add(O, F);
+      ImageToFloor.Add(I, F);
+      ClientToImage.Add(A, I);
+    }
     ClientParts = A.Parts;
     FloorParts = F.Parts;
     BeforeParts = P.Parts;
@@ -607,6 +631,9 @@ int main(int argc, char** argv) {
                 Reporter.Counter(Name, "connect_cpu_ms"),
                 Reporter.Counter(Name, "connect_cpu_ms") / Reporter.Counter(Name, "bare_cpu_ms"));
   std::printf("%s%s", ClientToFloor.Text("Client").c_str(), BeforeToFloor.Text("Earlier build").c_str());
+  std::printf("%s%s%s", OrderedToFloor.Text("The floor made in the client's order").c_str(),
+              ImageToFloor.Text("That one in the client's image").c_str(),
+              ClientToImage.Text("Client", "the floor in its image and order").c_str());
   // What the memory over the floor is, at the map and once each waits for the user (the last round).
   for (const auto& [Name, When, M] : {std::tuple{"client", "at the map", ClientMapParts},
                                       std::tuple{"client", "once it waits for the user", ClientParts},

@@ -7,9 +7,18 @@
 // driver, with the client's connection options, as the test login (KEZ_TEST_PG*); the dialog is shown once the
 // connection is made, and the program ends with 1 when it fails. It is the floor of the client's start: a bare
 // dialog that also connects.
+//
+// Built also with KEZ_STARTUP_ORDERED (bench_startup_dialog_ordered) it makes its dialog in the client's order:
+// the client's data module, made first, opens the start-up connection, and only then is the login dialog made; what
+// the client does before, while the connection is being made, is open the font its dialog measures in. So this
+// program opens its dialog's font, waits for the connection, then makes the dialog and shows it.
+// bench_startup_dialog_image is that program linked with the whole of the client's code and its link options (none
+// of it run but the units' own initialisers): what the client's start costs before its first line and then in its
+// order, with no form of its own made.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +63,11 @@ int main(int argc, char** argv) {
   std::thread Connection(Connect);
 #endif
   QApplication App(argc, argv);
+#ifdef KEZ_STARTUP_ORDERED
+  QFontMetrics(App.font()).height();
+  Connection.join();
+  if (!SQL_SUCCEEDED(ConnectResult)) return 1;
+#endif
   QDialog Dialog;
   Dialog.setWindowTitle(QStringLiteral("Авторизация"));
   Dialog.setFixedSize(336, 186);
@@ -71,7 +85,7 @@ int main(int argc, char** argv) {
   Place(Styles, 80, 104, 240, 22);
   Place(new QPushButton(QStringLiteral("Вход"), &Dialog), 164, 146, 75, 25);
   Place(new QPushButton(QStringLiteral("Отмена"), &Dialog), 245, 146, 75, 25);
-#ifdef KEZ_STARTUP_CONNECT
+#if defined(KEZ_STARTUP_CONNECT) && !defined(KEZ_STARTUP_ORDERED)
   Connection.join();
   if (!SQL_SUCCEEDED(ConnectResult)) return 1;
 #endif

@@ -822,7 +822,20 @@ enum TComponentStyleItem { csInheritable, csCheckPropAvail, csSubComponent, csTr
 using TComponentStyle = TSet<TComponentStyleItem, 8>;
 using TGetChildProc = std::function<void(TComponent* Child)>;
 
-class TComponent : public TPersistent, public virtual IInterface {
+// A component is no interface of its own: one that implements interfaces derives from them too and answers
+// IInterface through them (COMPONENT_INTERFACES below). So the many component classes that implement none
+// carry no shared interface base, whose tables every class under it would otherwise repeat for each of its bases.
+// In a component class that implements interfaces (class TFoo : public TBar, public IFoo): the interfaces' root
+// functions are the component's own, as Base (the component class it derives from) has them; a class that answers
+// more interfaces overrides QueryInterface itself and declares the other two with COMPONENT_INTERFACE_COUNTING.
+#define COMPONENT_INTERFACE_COUNTING(Base)                      \
+  Integer _AddRef() override { return Base::_AddRef(); }      \
+  Integer _Release() override { return Base::_Release(); }
+#define COMPONENT_INTERFACES(Base)                                                                        \
+  HResult QueryInterface(const TGUID& IID, void** Obj) override { return Base::QueryInterface(IID, Obj); } \
+  COMPONENT_INTERFACE_COUNTING(Base)
+
+class TComponent : public TPersistent {
   DECLARE_CLASS(TComponent, TPersistent)
  public:
   explicit TComponent(TComponent* AOwner);
@@ -872,10 +885,10 @@ class TComponent : public TPersistent, public virtual IInterface {
   virtual void WriteState(TWriter* Writer);
   void DefineProperties(TFiler* Filer) override;  // "Left"/"Top" design position
 
-  // Components do not count references; the root interface is answered.
-  HResult QueryInterface(const TGUID& IID, void** Obj) override;
-  Integer _AddRef() override { return -1; }
-  Integer _Release() override { return -1; }
+  // Components do not count references. The root interface is answered by a component that implements any.
+  virtual HResult QueryInterface(const TGUID& IID, void** Obj);
+  virtual Integer _AddRef() { return -1; }
+  virtual Integer _Release() { return -1; }
 
   // Public so that the reader and designers can drive them.
   virtual void Loaded();

@@ -272,7 +272,12 @@ String TComponent::EventMethodName(const String& PropName) const {
 HResult TComponent::QueryInterface(const TGUID& IID, void** Obj) {
   if (!Obj) return E_NOINTERFACE;
   *Obj = nullptr;
-  return GetInterfaceOf<IInterface>(this, IID, Obj) ? S_OK : E_NOINTERFACE;
+  if (IID != IInterface::IID) return E_NOINTERFACE;
+  IInterface* Root = dynamic_cast<IInterface*>(this);
+  if (!Root) return E_NOINTERFACE;
+  Root->_AddRef();
+  *Obj = Root;
+  return S_OK;
 }
 
 void TComponent::Loaded() { FComponentState >> csLoading; }

@@ -93,8 +93,10 @@ bool Supports(IInterface* Instance, const TGUID& IID) {
   if (!Instance) return false;
   void* p = nullptr;
   if (Instance->QueryInterface(IID, &p) != S_OK || !p) return false;
-  // The caller holds a reference to Instance, so this release never frees it.
-  static_cast<IInterface*>(p)->_Release();
+  // The caller holds a reference to Instance, so this release never frees it. Released through Instance: the
+  // interface handed out is of the type asked for, whose root may lie elsewhere in the object (an object that
+  // implements several interfaces shares one root among them); every object here answers for itself.
+  Instance->_Release();
   return true;
 }
 
@@ -116,7 +118,7 @@ bool Supports(TObject* Instance, const TGUID& IID) {
     return Found;
   }
   if (I->QueryInterface(IID, &p) != S_OK || !p) return false;
-  static_cast<IInterface*>(p)->_Release();
+  I->_Release();
   return true;
 }
 

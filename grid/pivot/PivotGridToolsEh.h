@@ -115,6 +115,7 @@ class TCustomPivotGridToolBoxEh : public TCustomPanel, public IPivotDataSourceNo
 
   // ---- IPivotDataSourceNotificationEh ----
   HResult QueryInterface(const TGUID& IID, void** Obj) override;
+  COMPONENT_INTERFACE_COUNTING(TCustomPanel)
   bool BuildDataProgress(TPivotDataSourceEh* Sender, Cardinal ElapsedTicks, Integer Percent) override;
   void PivotStructureChanged(TPivotDataSourceEh* Sender) override;
   void PivotDefinitionChanged(TPivotDataSourceEh* Sender) override;

@@ -1220,6 +1220,7 @@ class TCustomPivotGridEh : public TCustomGridEh, public IPivotDataSourceNotifica
 
   // ---- IPivotDataSourceNotificationEh ----
   HResult QueryInterface(const TGUID& IID, void** Obj) override;
+  COMPONENT_INTERFACE_COUNTING(TCustomGridEh)
   bool BuildDataProgress(TPivotDataSourceEh* Sender, Cardinal ElapsedTicks, Integer Percent) override;
   void PivotStructureChanged(TPivotDataSourceEh* Sender) override;
   void PivotDefinitionChanged(TPivotDataSourceEh* Sender) override;

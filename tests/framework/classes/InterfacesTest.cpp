@@ -30,6 +30,34 @@ class TSquare : public TInterfacedObject, public IShape, public INamed {
   String Name() override { return QStringLiteral("square"); }
 };
 
+// Components that implement interfaces: the root functions are the component's (no counting).
+class TShapedComponent : public TComponent, public IShape {
+ public:
+  using TComponent::TComponent;
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<IShape>(this, IID, Obj) ? S_OK : TComponent::QueryInterface(IID, Obj);
+  }
+  COMPONENT_INTERFACE_COUNTING(TComponent)
+  int Corners() override { return 3; }
+};
+
+class TNamedShapedComponent : public TShapedComponent, public INamed {
+ public:
+  using TShapedComponent::TShapedComponent;
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    return GetInterfaceOf<INamed>(this, IID, Obj) ? S_OK : TShapedComponent::QueryInterface(IID, Obj);
+  }
+  String Name() override { return QStringLiteral("triangle"); }
+};
+
+// Lists none of its interfaces in QueryInterface: it answers the root only.
+class TNamedComponent : public TComponent, public INamed {
+ public:
+  using TComponent::TComponent;
+  COMPONENT_INTERFACES(TComponent)
+  String Name() override { return QStringLiteral("plain"); }
+};
+
 class TRegA : public TPersistent {
   DECLARE_CLASS(TRegA, TPersistent)
 };
@@ -106,6 +134,59 @@ TEST(TInterfacedObjectTest, AskingAnUnreferencedObjectDoesNotFreeIt) {
   TStringList Plain;
   EXPECT_FALSE(Supports(&Plain, IInterface::IID));
   EXPECT_FALSE(Supports(static_cast<TObject*>(nullptr), IShape::IID));
+}
+
+TEST(TComponentInterfacesTest, AComponentAnswersTheInterfacesItImplementsAndNoOther) {
+  TComponent Owner(nullptr);
+  auto* Plain = new TComponent(&Owner);
+  auto* Shaped = new TShapedComponent(&Owner);
+  auto* Both = new TNamedShapedComponent(&Owner);
+  auto* Named = new TNamedComponent(&Owner);
+
+  // A component that implements no interface answers none, the root included, and says so through its own function.
+  EXPECT_FALSE(Supports(static_cast<TObject*>(Plain), IInterface::IID));
+  void* Out = &Owner;
+  EXPECT_EQ(Plain->QueryInterface(IInterface::IID, &Out), E_NOINTERFACE);
+  EXPECT_EQ(Out, nullptr);
+  EXPECT_EQ(Plain->QueryInterface(IInterface::IID, nullptr), E_NOINTERFACE);
+
+  struct TCase {
+    TComponent* Component;
+    bool Shape, Name;
+  };
+  for (const TCase& C : {TCase{Shaped, true, false}, TCase{Both, true, true}, TCase{Named, false, false}}) {
+    TObject* O = C.Component;
+    EXPECT_TRUE(Supports(O, IInterface::IID));
+    EXPECT_EQ(Supports(O, IShape::IID), C.Shape);
+    EXPECT_EQ(Supports(O, INamed::IID), C.Name);
+    EXPECT_FALSE(Supports(O, IUnused::IID));
+    // Every interface of the component leads to one root, which is the component's, and back to the component.
+    IInterface* Root = nullptr;
+    ASSERT_EQ(C.Component->QueryInterface(IInterface::IID, reinterpret_cast<void**>(&Root)), S_OK);
+    ASSERT_NE(Root, nullptr);
+    EXPECT_TRUE(C.Component->IsImplementorOf(Root));
+    EXPECT_FALSE(Plain->IsImplementorOf(Root));
+    TInterfacePtr<IShape> Shape;
+    TInterfacePtr<INamed> Name;
+    EXPECT_EQ(Supports(O, Shape), C.Shape);
+    EXPECT_EQ(Supports(O, Name), C.Name);
+    for (IInterface* Via : {static_cast<IInterface*>(Shape.get()), static_cast<IInterface*>(Name.get())}) {
+      if (!Via) continue;
+      void* Again = nullptr;
+      ASSERT_EQ(Via->QueryInterface(IInterface::IID, &Again), S_OK);
+      EXPECT_EQ(Again, Root);
+      EXPECT_TRUE(C.Component->IsImplementorOf(Via));
+      EXPECT_EQ(Supports(Via, INamed::IID), C.Name);
+      EXPECT_EQ(Supports(Via, IShape::IID), C.Shape);
+      // Components count no references: releasing what was handed out frees nothing.
+      EXPECT_EQ(Via->_AddRef(), -1);
+      EXPECT_EQ(Via->_Release(), -1);
+    }
+    if (Shape) EXPECT_EQ(Shape->Corners(), 3);
+    if (Name) EXPECT_EQ(Name->Name(), QStringLiteral("triangle"));
+  }
+  // Still owned and alive after every reference handed out went: the owner frees them.
+  EXPECT_EQ(Owner.ComponentCount(), 4);
 }
 
 TEST(TInterfaceListTest, HoldsReferences) {

@@ -309,6 +309,7 @@ TEST(SQLDataDriver, MacrosAndExecutionWithoutExecutor) {
 class TRecordingDesignDataBase : public TComponent, public IDesignDataBaseEh {
  public:
   using TComponent::TComponent;
+  COMPONENT_INTERFACES(TComponent)
   QStringList Ran;
   Integer ExecuteCommand(TCustomSQLCommandEh* Command, TDataSet*& Cursor, bool&) override {
     Ran << Command->CommandText()->Text().trimmed();
