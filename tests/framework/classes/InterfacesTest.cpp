@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "framework/rtl/Classes.h"
 
 namespace {
@@ -201,6 +205,66 @@ TEST(TInterfaceListTest, HoldsReferences) {
   EXPECT_EQ(L.Remove(Second), 0);
   EXPECT_EQ(L.Count(), 0);
   EXPECT_THROW(L.Items(0), EListError);
+}
+
+TEST(TInterfaceListTest, EveryIndexedOperationRefusesAnIndexOutsideTheListAndKeepsTheItems) {
+  TSquare::Alive = 0;
+  TInterfaceList L;
+  TInterfacePtr<IInterface> A(new TSquare), B(new TSquare), C(new TSquare);
+  L.Add(A);
+  L.Add(B);
+  using TOp = std::function<void(Integer)>;
+  const std::vector<std::pair<const char*, TOp>> Ops = {
+      {"Items", [&](Integer I) { L.Items(I); }},
+      {"SetItems", [&](Integer I) { L.SetItems(I, C); }},
+      {"Delete", [&](Integer I) { L.Delete(I); }},
+      {"Exchange first", [&](Integer I) { L.Exchange(I, 0); }},
+      {"Exchange second", [&](Integer I) { L.Exchange(1, I); }},
+      {"Insert", [&](Integer I) { L.Insert(I == 2 ? 3 : I, C); }},  // inserting at the end is allowed
+  };
+  for (const auto& [Name, Op] : Ops)
+    for (const Integer Bad : {-1, 2, 100}) {
+      SCOPED_TRACE(std::string(Name) + " at " + std::to_string(Bad));
+      EXPECT_THROW(Op(Bad), EListError);
+      ASSERT_EQ(L.Count(), 2);
+      EXPECT_EQ(L.Items(0), A);
+      EXPECT_EQ(L.Items(1), B);
+    }
+  // The ends themselves are inside: the first and last items change places and back, the last is replaced.
+  L.Exchange(0, 1);
+  EXPECT_EQ(L.First(), B);
+  EXPECT_EQ(L.Last(), A);
+  L.Exchange(1, 0);
+  L.SetItems(1, C);
+  EXPECT_EQ(L.Last(), C);
+  B.reset();
+  EXPECT_EQ(TSquare::Alive, 2);  // the replaced item went with its last reference
+}
+
+// An object whose QueryInterface says no but leaves a pointer behind, or says yes with none: neither is an answer.
+class TUnsureSquare : public TSquare {
+ public:
+  bool SayYes = false;
+  HResult QueryInterface(const TGUID& IID, void** Obj) override {
+    if (IID != IShape::IID) return TSquare::QueryInterface(IID, Obj);
+    *Obj = SayYes ? nullptr : static_cast<IShape*>(this);
+    return SayYes ? S_OK : E_NOINTERFACE;
+  }
+};
+
+TEST(TInterfacedObjectTest, AnAnswerWithoutAnInterfaceOrAPointerWithoutAnAnswerIsNo) {
+  TSquare::Alive = 0;
+  auto* Sq = new TUnsureSquare;
+  for (const bool Yes : {false, true}) {
+    Sq->SayYes = Yes;
+    EXPECT_FALSE(Supports(static_cast<TObject*>(Sq), IShape::IID));
+    EXPECT_EQ(Sq->RefCount(), 0);
+    EXPECT_EQ(TSquare::Alive, 1);
+  }
+  TInterfacePtr<INamed> Hold;
+  ASSERT_TRUE(Supports(static_cast<TObject*>(Sq), Hold));
+  Hold.reset();
+  EXPECT_EQ(TSquare::Alive, 0);
 }
 
 TEST(ClassRegistryTest, RegisterFindAliasAndUnregister) {
