@@ -2,6 +2,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
@@ -503,7 +504,12 @@ std::unique_ptr<QApplication>& PlatformApplication() {
 
 QStringList StartPlatformApplication(int& Argc, char** Argv, const String& ProgramName) {
   std::unique_ptr<QApplication>& App = PlatformApplication();
-  if (!qApp) App = std::make_unique<QApplication>(Argc, Argv);
+  if (!qApp) {
+    App = std::make_unique<QApplication>(Argc, Argv);
+    // Each edit box lays its empty text out in the toolkit's own font as it is made, before it takes its control's
+    // font: opened here, before the first form, instead of in the first window that has an edit box.
+    QFontMetrics(QApplication::font()).height();
+  }
   QApplication::setApplicationName(ProgramName);
   return QApplication::arguments().mid(1);
 }
