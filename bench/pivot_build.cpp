@@ -384,6 +384,7 @@ void AlternateWithSql(benchmark::State& State, const char* What, F&& Build, cons
   if (Sql) Connection();
   std::vector<double> B, Q, R, Read;
   std::vector<std::vector<double>> E(Extra.size()), ER(Extra.size());
+  std::vector<bool> BuildFirst;  // per round: the build opened it (else the extra runs did)
   Int64 Cells = 0, SqlCells = 0;
   for (auto _ : State) {
     for (int I = 0; I < Rounds(); ++I) {
@@ -398,6 +399,7 @@ void AlternateWithSql(benchmark::State& State, const char* What, F&& Build, cons
         return;
       }
       B.push_back(S);
+      BuildFirst.push_back(I % 2 == 0);
       if (!Sql) continue;
       auto Start = std::chrono::steady_clock::now();
       SqlCells = RunGroupingSetsOnServer();
@@ -420,15 +422,19 @@ void AlternateWithSql(benchmark::State& State, const char* What, F&& Build, cons
     // A process that starts right after another one's end takes the memory that one gave back; one that starts after
     // a pause (here the query) may be given memory the machine must first make anew, which on a virtual machine can
     // cost more than the work. The rounds alternate which comes first, so each side's medians in both places show it.
-    std::vector<double> First, After;
-    for (size_t I = 0; I < B.size(); ++I) (I % 2 ? After : First).push_back(B[I]);
-    std::fprintf(stderr, "%s: median %.0f ms when it opened its round, %.0f ms after the other runs", What,
-                 Median(First) * 1e3, Median(After) * 1e3);
+    // Medians (ms) of a side's times in the rounds the build opened and in the others.
+    auto ByPlace = [&BuildFirst](const std::vector<double>& V) {
+      std::vector<double> Opened, Followed;
+      for (size_t I = 0; I < V.size(); ++I) (BuildFirst[I] ? Opened : Followed).push_back(V[I]);
+      return std::pair{Median(Opened) * 1e3, Median(Followed) * 1e3};
+    };
+    const auto [Opened, Followed] = ByPlace(B);
+    std::fprintf(stderr, "%s: median %.0f ms when it opened its round, %.0f ms after the other runs", What, Opened,
+                 Followed);
     for (size_t X = 0; X < Extra.size(); ++X) {
-      std::vector<double> XFirst, XAfter;
-      for (size_t I = 0; I < E[X].size(); ++I) (I % 2 ? XFirst : XAfter).push_back(E[X][I]);
-      std::fprintf(stderr, "; %s %.0f ms before the build, %.0f ms after it", Extra[X].first.c_str(), Median(XFirst) * 1e3,
-                   Median(XAfter) * 1e3);
+      const auto [AfterBuild, BeforeBuild] = ByPlace(E[X]);
+      std::fprintf(stderr, "; %s %.0f ms before the build, %.0f ms after it", Extra[X].first.c_str(), BeforeBuild,
+                   AfterBuild);
     }
     std::fprintf(stderr, "\n");
   }

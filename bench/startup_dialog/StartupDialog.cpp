@@ -55,6 +55,12 @@ void Connect() {
   ConnectResult = SQLDriverConnectW(Dbc, nullptr, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(Wide.data())),
                                     SQLSMALLINT(Wide.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
 }
+
+// Waits for the connection: whether it was made.
+bool Connected(std::thread& Connection) {
+  Connection.join();
+  return SQL_SUCCEEDED(ConnectResult);
+}
 }  // namespace
 #endif
 
@@ -65,8 +71,7 @@ int main(int argc, char** argv) {
   QApplication App(argc, argv);
 #ifdef KEZ_STARTUP_ORDERED
   QFontMetrics(App.font()).height();
-  Connection.join();
-  if (!SQL_SUCCEEDED(ConnectResult)) return 1;
+  if (!Connected(Connection)) return 1;
 #endif
   QDialog Dialog;
   Dialog.setWindowTitle(QStringLiteral("Авторизация"));
@@ -86,8 +91,7 @@ int main(int argc, char** argv) {
   Place(new QPushButton(QStringLiteral("Вход"), &Dialog), 164, 146, 75, 25);
   Place(new QPushButton(QStringLiteral("Отмена"), &Dialog), 245, 146, 75, 25);
 #if defined(KEZ_STARTUP_CONNECT) && !defined(KEZ_STARTUP_ORDERED)
-  Connection.join();
-  if (!SQL_SUCCEEDED(ConnectResult)) return 1;
+  if (!Connected(Connection)) return 1;
 #endif
   Dialog.show();
   return App.exec();
