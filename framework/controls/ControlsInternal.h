@@ -173,6 +173,8 @@ const std::vector<QPointer<QWidget>>& ModalWindows();
 // Dispatches one posted message if one waits; true when it did.
 bool DispatchOnePosted();
 bool QuitPending();
+// The exit code the last PostQuitMessage asked for.
+Integer QuitCode();
 void ClearQuit();
 
 // Frame metrics of top-level windows by border style: left, top (caption), right, bottom.

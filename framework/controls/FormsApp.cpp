@@ -140,17 +140,19 @@ void TApplication::Terminate() {
 }
 
 bool TApplication::ProcessMessage() {
-  if (QuitPending()) {
+  // The quit request is a message of its own: taking it ends the program with the code it carries.
+  auto takeQuit = [this] {
+    FExitCode = QuitCode();
     ClearQuit();
     FTerminated = true;
+  };
+  if (QuitPending()) {
+    takeQuit();
     return true;
   }
   bool any = false;
   if (auto* d = QAbstractEventDispatcher::instance()) any = d->processEvents(QEventLoop::AllEvents);
-  if (QuitPending()) {
-    ClearQuit();
-    FTerminated = true;
-  }
+  if (QuitPending()) takeQuit();
   return any;
 }
 

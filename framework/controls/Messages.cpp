@@ -455,6 +455,7 @@ bool Matches(const TMsg& M, HWND Wnd, UINT Min, UINT Max) {
 }  // namespace
 
 bool QuitPending() { return GQuit; }
+Integer QuitCode() { return GQuitCode; }
 void ClearQuit() { GQuit = false; }
 
 bool DispatchOnePosted() {

@@ -481,7 +481,13 @@ TEST_F(ControlsTest, HintsAskTheControlAndShowWhatItLeaves) {
   ASSERT_TRUE(
       Driver->WaitFor([] { return Application->HintWindow() && Application->HintWindow()->HandleAllocated(); }));
   EXPECT_EQ(Application->HintWindow()->Caption(), QStringLiteral("Коротко"));
+  // The application's hint is taken as the pointer comes onto a control, not at each move over it: what the
+  // program says there meanwhile (a status message) stays until the pointer goes to another control.
+  Application->SetHint(QStringLiteral("Записано"));
+  Driver->MouseMove(p, TPoint(20, 8));
+  EXPECT_EQ(Application->Hint(), QStringLiteral("Записано"));
   Driver->MouseMove(q, TPoint(5, 5));
+  EXPECT_EQ(longHint, QStringLiteral("Исходная"));
   ASSERT_TRUE(Driver->WaitFor(
       [&] { return !asked.isEmpty() && Application->HintWindow() && Application->HintWindow()->HandleAllocated(); }));
   EXPECT_EQ(asked, QStringLiteral("Исходная"));

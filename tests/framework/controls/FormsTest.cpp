@@ -92,6 +92,17 @@ struct TOuterForm : TPlainForm {
   }
 };
 
+// A form whose making fails while Fail is set.
+class TFailingForm : public TPlainForm {
+  DECLARE_CLASS(TFailingForm, TPlainForm)
+ public:
+  static inline bool Fail = false;
+  explicit TFailingForm(TComponent* AOwner) : TPlainForm(AOwner) {
+    if (Fail) throw EInvalidOperation(QStringLiteral("Форма не создана"));
+  }
+};
+IMPLEMENT_CLASS(TFailingForm, TPlainForm)
+
 class FormsTest : public TApplicationTest {
  protected:
   void SetUp() override {
@@ -273,6 +284,65 @@ TEST_F(FormsTest, CreateFormSetsTheReferenceFirstAndTheFirstFormCompletedIsMain)
   EXPECT_TRUE(OuterSawItself);
   ASSERT_NE(InnerForm, nullptr);
   EXPECT_EQ(Application->MainForm(), InnerForm);
+}
+
+TEST_F(FormsTest, AFormWhoseCreationFailedClaimsNoReferenceAfterwards) {
+  TFailingForm* failed = nullptr;
+  TFailingForm::Fail = true;
+  EXPECT_THROW(Application->CreateForm(failed), EInvalidOperation);
+  TFailingForm::Fail = false;
+  EXPECT_EQ(failed, nullptr);
+  // A form of the same class made another way (as a layout makes one) is not the failed call's.
+  TObject* made = TFailingForm::StaticClass()->CreateInstance(Application);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(failed, nullptr);
+  TPlainForm* plain = nullptr;
+  Application->CreateForm(plain);
+  EXPECT_NE(plain, nullptr);
+  EXPECT_EQ(failed, nullptr);
+}
+
+TEST_F(FormsTest, AFailureShowingTheMainFormIsShownAndTheProgramRuns) {
+  TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
+  main->OnShow = [](TObject*) { throw Exception(QStringLiteral("Настройки окна не прочитаны")); };
+  Application->SetTitle(QStringLiteral("KEZ.ERP"));
+  Driver->ExpectMessageBox(QStringLiteral("Настройки окна не прочитаны."), QStringLiteral("KEZ.ERP"), IDOK);
+  bool ran = false;
+  Driver->Later(20, [&] {
+    ran = true;
+    Application->Terminate();
+  });
+  EXPECT_TRUE(Driver->RunApplication(20));
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_EQ(Driver->SeenBoxes().size(), 1);
+}
+
+TEST_F(FormsTest, AQuitRequestEndsTheRunWithItsCodeAndResetForgetsTheProgram) {
+  NewPlainForm(QStringLiteral("Main"));
+  int idles = 0;
+  int idlesAfterQuit = 0;
+  Application->OnIdle = [&](TObject*, bool& Done) {
+    ++idles;
+    if (Application->Terminated()) ++idlesAfterQuit;
+    if (idles == 1) PostQuitMessage(3);
+    Done = true;
+  };
+  Application->SetTitle(QStringLiteral("KEZ.ERP"));
+  Application->SetHintPause(10);
+  EXPECT_TRUE(Driver->RunApplication(20));
+  // The quit request is the step's message: the program ends with its code and is not idle after it.
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(Application->ExitCode(), 3);
+  EXPECT_EQ(idles, 1);
+  EXPECT_EQ(idlesAfterQuit, 0);
+  Application->Reset();
+  EXPECT_FALSE(Application->Terminated());
+  EXPECT_EQ(Application->ExitCode(), 0);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_FALSE(bool(Application->OnIdle));
+  EXPECT_NE(Application->Title(), QStringLiteral("KEZ.ERP"));
+  EXPECT_EQ(Application->HintPause(), 500);
 }
 
 TEST_F(FormsTest, ModalDialogAnswersEnterAndEscapeThroughItsButtons) {
