@@ -289,7 +289,7 @@ TEST_F(FormsTest, CreateFormSetsTheReferenceFirstAndTheFirstFormCompletedIsMain)
 TEST_F(FormsTest, AFormWhoseCreationFailedClaimsNoReferenceAfterwards) {
   TFailingForm* failed = nullptr;
   TFailingForm::Fail = true;
-  EXPECT_THROW(Application->CreateForm(failed), EInvalidOperation);
+  EXPECT_THROW(Application->CreateForm(TFailingForm::StaticClass(), &failed), EInvalidOperation);
   TFailingForm::Fail = false;
   EXPECT_EQ(failed, nullptr);
   // A form of the same class made another way (as a layout makes one) is not the failed call's.
@@ -304,7 +304,9 @@ TEST_F(FormsTest, AFormWhoseCreationFailedClaimsNoReferenceAfterwards) {
 
 TEST_F(FormsTest, AFailureShowingTheMainFormIsShownAndTheProgramRuns) {
   TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
-  main->OnShow = [](TObject*) { throw Exception(QStringLiteral("Настройки окна не прочитаны")); };
+  // The main form starts minimized and the program's handler of that fails.
+  main->SetWindowState(wsMinimized);
+  Application->OnMinimize = [](TObject*) { throw Exception(QStringLiteral("Настройки окна не прочитаны")); };
   Application->SetTitle(QStringLiteral("KEZ.ERP"));
   Driver->ExpectMessageBox(QStringLiteral("Настройки окна не прочитаны."), QStringLiteral("KEZ.ERP"), IDOK);
   bool ran = false;
