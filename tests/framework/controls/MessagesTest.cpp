@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QThread>
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -165,3 +166,41 @@ TEST_F(MessagesTest, ARegisteredMessageNameHasOneNumberWhateverItsCase) {
   EXPECT_EQ(R.Got[0].first, a);
 }
 
+
+TEST_F(MessagesTest, TheApplicationSeesEachPostedMessageFirstAndMayKeepItFromTheWindow) {
+  TRecorder a;
+  std::vector<UINT> seen;
+  Application->OnMessage = [&](TMsg& M, bool& Handled) {
+    if (M.hwnd != a.Wnd) return;
+    seen.push_back(M.message);
+    Handled = M.message == WM_USER + 2;
+  };
+  auto Restore = ScopeGuard([] { Application->OnMessage = nullptr; });
+  for (UINT i = 1; i <= 3; ++i) ASSERT_TRUE(PostMessage(a.Wnd, WM_USER + i, i, 0));
+  ASSERT_TRUE(Driver->WaitFor([&] { return seen.size() == 3; }));
+  Driver->ProcessEvents();
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_USER + 3}));
+  EXPECT_EQ(a.Got, (std::vector<std::pair<UINT, WPARAM>>{{WM_USER + 1, 1}, {WM_USER + 3, 3}}));
+}
+
+TEST_F(MessagesTest, TheKeyboardStateFillsIts256BytesAndNoMore) {
+  std::array<Byte, 257> state;
+  state.fill(0x5A);
+  ASSERT_TRUE(GetKeyboardState(state.data()));
+  for (size_t i = 0; i < 256; ++i) EXPECT_TRUE(state[i] == 0 || state[i] == 0x80) << i;
+  EXPECT_EQ(state[256], 0x5A);
+  EXPECT_FALSE(GetKeyboardState(nullptr));
+}
+
+TEST_F(MessagesTest, MovingThePointerOnAVirtualScreenInventsNoMouseInput) {
+  std::unique_ptr<TForm> form(NewWorkAreaForm(0, 0, 200, 150));
+  int moves = 0;
+  form->OnMouseMove = [&](TObject*, TShiftState, Integer, Integer) { ++moves; };
+  form->Show();
+  Driver->ProcessEvents(20);
+  const TPoint p = form->ClientToScreen(TPoint(50, 50));
+  moves = 0;
+  EXPECT_TRUE(SetCursorPos(p.X, p.Y));
+  Driver->ProcessEvents(20);
+  EXPECT_EQ(moves, 0);
+}
