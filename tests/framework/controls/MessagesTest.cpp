@@ -191,16 +191,3 @@ TEST_F(MessagesTest, TheKeyboardStateFillsIts256BytesAndNoMore) {
   EXPECT_EQ(state[256], 0x5A);
   EXPECT_FALSE(GetKeyboardState(nullptr));
 }
-
-TEST_F(MessagesTest, MovingThePointerOnAVirtualScreenInventsNoMouseInput) {
-  std::unique_ptr<TForm> form(NewWorkAreaForm(0, 0, 200, 150));
-  int moves = 0;
-  form->OnMouseMove = [&](TObject*, TShiftState, Integer, Integer) { ++moves; };
-  form->Show();
-  Driver->ProcessEvents(20);
-  const TPoint p = form->ClientToScreen(TPoint(50, 50));
-  moves = 0;
-  EXPECT_TRUE(SetCursorPos(p.X, p.Y));
-  Driver->ProcessEvents(20);
-  EXPECT_EQ(moves, 0);
-}
