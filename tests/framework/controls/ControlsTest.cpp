@@ -22,6 +22,7 @@
 #include "framework/controls/Touch.h"
 #include "framework/graphics/ChangeLinks.h"
 #include "framework/graphics/Clipbrd.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/LayoutText.h"
 #include "tests/framework/controls/TestControls.h"
@@ -504,6 +505,9 @@ TEST_F(ControlsTest, DragAndDropAsksTheTargetAndTellsTheSourceWhereItEnded) {
   source->SetDragMode(dmAutomatic);
   QStringList log;
   refusing->OnDragOver = [&](TObject*, TObject*, Integer, Integer, TDragState, bool& Accept) { Accept = false; };
+  refusing->OnDragDrop = [&](TObject*, TObject*, Integer, Integer) { log << QStringLiteral("drop on Refusing"); };
+  // Over a control that takes the drop the pointer is the source's drag cursor, elsewhere "no drop".
+  source->SetDragCursor(crHandPoint);
   target->OnDragOver = [&](TObject*, TObject* Src, Integer, Integer, TDragState State, bool& Accept) {
     if (State == dsDragEnter) log << QStringLiteral("enter from %1").arg(static_cast<TComponent*>(Src)->Name());
     Accept = true;
@@ -521,12 +525,15 @@ TEST_F(ControlsTest, DragAndDropAsksTheTargetAndTellsTheSourceWhereItEnded) {
   Driver->MouseDown(source, TPoint(5, 5));
   Driver->MouseMove(source, TPoint(130, 10));
   EXPECT_TRUE(source->Dragging());
+  EXPECT_EQ(Screen->Cursor(), crNoDrop);
   Driver->MouseUp(refusing, TPoint(10, 10));
   EXPECT_FALSE(source->Dragging());
+  EXPECT_EQ(Screen->Cursor(), crDefault);
   // A small move is no drag; then a real drag to the target.
   Driver->MouseDown(source, TPoint(5, 5));
   Driver->MouseMove(source, TPoint(7, 6));
   Driver->MouseMove(target, TPoint(20, 15));
+  EXPECT_EQ(Screen->Cursor(), crHandPoint);
   Driver->MouseUp(target, TPoint(20, 15));
   EXPECT_EQ(log, (QStringList{"end on nothing", "enter from Source", "drop Source at 20,15", "end on Target"}));
   // Escape cancels a drag in progress.
@@ -537,6 +544,73 @@ TEST_F(ControlsTest, DragAndDropAsksTheTargetAndTellsTheSourceWhereItEnded) {
   EXPECT_FALSE(source->Dragging());
   Driver->MouseUp(target, TPoint(20, 15));
   EXPECT_EQ(log, (QStringList{"enter from Source", "end on nothing"}));
+}
+
+TEST_F(ControlsTest, AControlFreedDuringADragIsNoLongerItsTargetAndOthersLeaveItBe) {
+  auto* source = Add<TTestPanel>(Form, Bounds(10, 10, 80, 40), QStringLiteral("Source"));
+  auto* target = Add<TTestPanel>(Form, Bounds(120, 10, 80, 40), QStringLiteral("Target"));
+  auto* other = Add<TTestPanel>(Form, Bounds(230, 10, 80, 40), QStringLiteral("Other"));
+  source->SetDragMode(dmAutomatic);
+  QStringList log;
+  target->OnDragOver = [&](TObject*, TObject*, Integer, Integer, TDragState State, bool& Accept) {
+    if (State == dsDragEnter) log << QStringLiteral("enter");
+    Accept = true;
+  };
+  target->OnDragDrop = [&](TObject*, TObject*, Integer, Integer) { log << QStringLiteral("drop"); };
+  source->OnEndDrag = [&](TObject*, TObject* Target, Integer, Integer) {
+    log << QStringLiteral("end on %1")
+               .arg(Target ? static_cast<TComponent*>(Target)->Name() : QStringLiteral("nothing"));
+  };
+  Form->Show();
+  Driver->ProcessEvents();
+  Driver->MouseDown(source, TPoint(5, 5));
+  Driver->MouseMove(target, TPoint(20, 15));
+  delete other;
+  Driver->MouseUp(target, TPoint(20, 15));
+  EXPECT_EQ(log, (QStringList{"enter", "drop", "end on Target"}));
+  log.clear();
+  Driver->MouseDown(source, TPoint(5, 5));
+  Driver->MouseMove(target, TPoint(20, 15));
+  delete target;
+  Driver->MouseUp(Form, TPoint(140, 25));
+  EXPECT_FALSE(source->Dragging());
+  EXPECT_EQ(log, (QStringList{"enter", "end on nothing"}));
+}
+
+TEST_F(ControlsTest, BeginDragStartsADragOfAControlAndRefusesAForm) {
+  auto* source = Add<TTestPanel>(Form, Bounds(10, 10, 80, 40), QStringLiteral("Source"));
+  Form->Show();
+  Driver->ProcessEvents();
+  try {
+    Form->BeginDrag(true);
+    ADD_FAILURE() << "a form was dragged";
+  } catch (const EInvalidOperation& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("Cannot drag a form"));
+  }
+  String ended = QStringLiteral("not ended");
+  source->OnEndDrag = [&](TObject*, TObject* Target, Integer, Integer) {
+    ended = Target ? QStringLiteral("on a target") : QStringLiteral("on nothing");
+  };
+  source->BeginDrag(true);
+  EXPECT_TRUE(source->Dragging());
+  source->EndDrag(false);
+  EXPECT_FALSE(source->Dragging());
+  EXPECT_EQ(ended, QStringLiteral("on nothing"));
+}
+
+TEST_F(ControlsTest, TheScreensCursorIsTheApplicationsPointerUntilItIsTheDefaultAgain) {
+  Screen->SetCursor(crHourGlass);
+  auto Restore = ScopeGuard([] { Screen->SetCursor(crDefault); });
+  EXPECT_EQ(Screen->Cursor(), crHourGlass);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  Screen->SetCursor(crHandPoint);
+  EXPECT_EQ(Screen->Cursor(), crHandPoint);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+  Screen->SetCursor(crDefault);
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ControlsTest, RightClickPopsTheControlsMenuAndItemsRunAfterItCloses) {
