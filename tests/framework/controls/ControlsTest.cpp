@@ -510,6 +510,7 @@ TEST_F(ControlsTest, DragAndDropAsksTheTargetAndTellsTheSourceWhereItEnded) {
   source->SetDragCursor(crHandPoint);
   target->OnDragOver = [&](TObject*, TObject* Src, Integer, Integer, TDragState State, bool& Accept) {
     if (State == dsDragEnter) log << QStringLiteral("enter from %1").arg(static_cast<TComponent*>(Src)->Name());
+    if (State == dsDragLeave) log << QStringLiteral("leave");
     Accept = true;
   };
   target->OnDragDrop = [&](TObject*, TObject* Src, Integer X, Integer Y) {
@@ -543,7 +544,7 @@ TEST_F(ControlsTest, DragAndDropAsksTheTargetAndTellsTheSourceWhereItEnded) {
   Driver->KeyClick(VK_ESCAPE);
   EXPECT_FALSE(source->Dragging());
   Driver->MouseUp(target, TPoint(20, 15));
-  EXPECT_EQ(log, (QStringList{"enter from Source", "end on nothing"}));
+  EXPECT_EQ(log, (QStringList{"enter from Source", "leave", "end on nothing"}));
 }
 
 TEST_F(ControlsTest, AControlFreedDuringADragIsNoLongerItsTargetAndOthersLeaveItBe) {
