@@ -245,14 +245,47 @@ TEST_F(ButtonsListsTest, ComboBoxSelectionFiresTheEventsOfTheWay) {
   EXPECT_EQ(sorted->Text(), QStringLiteral("Вега"));
 }
 
+TEST_F(ButtonsListsTest, AComboBoxsTextStyleAndMovedItemsAgreeWithWhatItShows) {
+  auto* cb = Add<TComboBox>(Form, Bounds(10, 10, 150, 25));
+  cb->Items()->SetCommaText(QStringLiteral("Альфа,Бета,Гамма"));
+  // A text that is no item chooses none, and is no error.
+  cb->SetText(QStringLiteral("Дельта"));
+  EXPECT_EQ(cb->ItemIndex(), -1);
+  EXPECT_EQ(cb->Text(), QStringLiteral("Дельта"));
+  cb->SetText(QStringLiteral("Гамма"));
+  EXPECT_EQ(cb->ItemIndex(), 2);
+  // Made a drop-down list, a box keeps its chosen item; one with a text of its own loses the text.
+  cb->SetStyle(csDropDownList);
+  EXPECT_EQ(cb->Text(), QStringLiteral("Гамма"));
+  auto* own = Add<TComboBox>(Form, Bounds(10, 50, 150, 25));
+  own->Items()->SetCommaText(QStringLiteral("да,нет"));
+  own->SetText(QStringLiteral("может быть"));
+  own->SetStyle(csDropDownList);
+  EXPECT_EQ(own->ItemIndex(), -1);
+  EXPECT_EQ(own->Text(), String());
+  // Items exchanged or moved are shown where they now are: the user's choice is the item it names.
+  ShowForm();
+  cb->Items()->Exchange(0, 2);
+  Driver->ChooseItem(cb, QStringLiteral("Альфа"));
+  EXPECT_EQ(cb->ItemIndex(), 2);
+  EXPECT_EQ(cb->Text(), QStringLiteral("Альфа"));
+  cb->Items()->Move(2, 0);
+  Driver->ChooseItem(cb, QStringLiteral("Бета"));
+  EXPECT_EQ(cb->ItemIndex(), 2);
+  EXPECT_EQ(cb->Items()->CommaText(), QStringLiteral("Альфа,Гамма,Бета"));
+}
+
 TEST_F(ButtonsListsTest, OwnerDrawnListsPaintThroughTheCanvas) {
   auto* lb = Add<TListBox>(Form, Bounds(10, 10, 150, 120));
   lb->SetStyle(lbOwnerDrawFixed);
   lb->SetItemHeight(20);
+  lb->Font()->SetSize(11);
   lb->Items()->SetCommaText(QStringLiteral("красный,зелёный,синий"));
   QStringList drawn;
+  Integer drawnInSize = 0;
   lb->OnDrawItem = [&](TWinControl* C, Integer Index, const TRect& Rect, TOwnerDrawState) {
     TCanvas* cv = static_cast<TListBox*>(C)->Canvas();
+    drawnInSize = cv->Font()->Size();  // the handler starts with the list's own font
     cv->Brush()->SetColor(Index == 0 ? clRed : Index == 1 ? clLime : clBlue);
     cv->FillRect(Rect);
     drawn << QStringLiteral("%1:%2").arg(Index).arg(Rect.Height());
@@ -271,6 +304,7 @@ TEST_F(ButtonsListsTest, OwnerDrawnListsPaintThroughTheCanvas) {
   EXPECT_TRUE(HasColour(lb, qRgb(255, 0, 0)));
   EXPECT_TRUE(HasColour(lb, qRgb(0, 0, 255)));
   EXPECT_TRUE(drawn.contains("0:20")) << drawn.join(' ').toStdString();
+  EXPECT_EQ(drawnInSize, 11);
   // The closed owner-drawn combo box draws its chosen item in the edit area.
   EXPECT_TRUE(HasColour(combo, qRgb(255, 0, 255)));
   EXPECT_TRUE(drawn.contains("combo 1"));
