@@ -191,6 +191,67 @@ TEST_F(ButtonsListsTest, CheckBoxesAndRadioButtonsClickAndGroupByParent) {
   EXPECT_EQ(rg->Buttons(2)->Top(), rg->Buttons(0)->Top());
   rg->Items()->Delete(3);
   EXPECT_EQ(rg->ButtonCount(), 3);
+  // The buttons say the items, also once an item is changed.
+  rg->Items()->SetStrings(1, QStringLiteral("Вторая"));
+  for (Integer i = 0; i < rg->ButtonCount(); ++i) EXPECT_EQ(rg->Buttons(i)->Caption(), rg->Items()->Strings(i));
+  EXPECT_EQ(rg->Buttons(1)->Caption(), QStringLiteral("Вторая"));
+}
+
+// Dark pixels of the control's picture within columns [X0, X1).
+int DarkPixels(TWinControl* C, int X0, int X1) {
+  const QImage img = C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = std::max(X0, 0); x < std::min(X1, img.width()); ++x) n += qGray(img.pixel(x, y)) < 100;
+  return n;
+}
+
+TEST_F(ButtonsListsTest, ButtonsDrawAndTakeTheirStateAsTheirSettingsSay) {
+  // A button's caption in its font's colour.
+  auto* red = Add<TButton>(Form, Bounds(10, 10, 90, 25));
+  red->SetCaption(QStringLiteral("Стоп"));
+  red->Font()->SetColor(clRed);
+  // A check box's box beside its text: on the left by default, on the right when the text is on the left.
+  auto* right = Add<TCheckBox>(Form, Bounds(10, 50, 120, 17));
+  right->SetChecked(true);
+  auto* left = Add<TCheckBox>(Form, Bounds(10, 80, 120, 17));
+  left->SetAlignment(taLeftJustify);
+  left->SetChecked(true);
+  // A panel keeps its own colour when its form's changes; a group box's font goes to the controls that take
+  // their parent's.
+  auto* panel = Add<TPanel>(Form, Bounds(150, 10, 100, 40));
+  auto* group = Add<TGroupBox>(Form, Bounds(150, 60, 150, 80));
+  auto* inner = Add<TCheckBox>(group, Bounds(8, 20, 120, 17));
+  ShowForm();
+  const QImage caption = red->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  int reddish = 0;
+  for (int y = 0; y < caption.height(); ++y)
+    for (int x = 0; x < caption.width(); ++x) {
+      const QRgb p = caption.pixel(x, y);
+      reddish += qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
+    }
+  EXPECT_GT(reddish, 0);
+  EXPECT_GT(DarkPixels(right, 0, 16), 0);
+  EXPECT_EQ(DarkPixels(right, 104, 120), 0);
+  EXPECT_GT(DarkPixels(left, 104, 120), 0);
+  EXPECT_EQ(DarkPixels(left, 0, 16), 0);
+  Form->SetColor(clYellow);
+  EXPECT_FALSE(panel->ParentColor());
+  EXPECT_EQ(panel->Color(), clBtnFace);
+  group->Font()->SetSize(14);
+  EXPECT_EQ(inner->Font()->Size(), 14);
+
+  // A button pressed loses the press when the focus goes elsewhere: its release then clicks nothing.
+  auto* ok = Add<TButton>(Form, Bounds(10, 110, 90, 25));
+  auto* other = Add<TEdit>(Form, Bounds(110, 110, 90, 21));
+  int clicks = 0;
+  ok->OnClick = [&](TObject*) { ++clicks; };
+  Driver->MouseDown(ok, TPoint(10, 10));
+  other->SetFocus();
+  Driver->MouseUp(ok, TPoint(10, 10));
+  EXPECT_EQ(clicks, 0);
+  Driver->Click(ok);
+  EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(ButtonsListsTest, ComboBoxSelectionFiresTheEventsOfTheWay) {
