@@ -715,7 +715,6 @@ class TCustomCheckBox : public TButtonControl {
   void ButtonPressed() override;
   // Unchecked -> checked -> grayed (when allowed) -> unchecked.
   virtual void Toggle();
-  TRect BoxRect() const;
 
   BEGIN_MESSAGE_MAP
   MESSAGE_HANDLER(CM_DIALOGCHAR, TCMDialogChar, CMDialogChar)

@@ -346,13 +346,6 @@ void TCustomCheckBox::CMDialogChar(TCMDialogChar& Message) {
   TButtonControl::Dispatch(&Message);
 }
 
-TRect TCustomCheckBox::BoxRect() const {
-  const TRect r = ClientRect();
-  const Integer top = (r.Height() - CheckSize) / 2;
-  return FAlignment == taRightJustify ? TRect(0, top, CheckSize, top + CheckSize)
-                                      : TRect(r.Right - CheckSize, top, r.Right, top + CheckSize);
-}
-
 void TCustomCheckBox::Paint() {
   const Integer base = FState == cbUnchecked ? tbCheckBoxUncheckedNormal
                        : FState == cbChecked ? tbCheckBoxCheckedNormal
