@@ -67,6 +67,14 @@ class TProbe : public TCustomControl {
 // ---- hint objects, touch settings, edit actions, input methods, image-list links ------------------------------
 bool HintShown() { return Application->HintWindow() && Application->HintWindow()->HandleAllocated(); }
 
+// Logs where a drag of Source ended: "end on <target's name>" or "end on nothing".
+void LogEndOfDrag(TControl* Source, QStringList& Log) {
+  Source->OnEndDrag = [&Log](TObject*, TObject* Target, Integer, Integer) {
+    Log << QStringLiteral("end on %1")
+               .arg(Target ? static_cast<TComponent*>(Target)->Name() : QStringLiteral("nothing"));
+  };
+}
+
 // A panel's hint object serves its children while they take their parent's; it shows the short hint as title
 // and the long one as description instead of the plain hint window, and may go away while it shows.
 TEST_F(ControlsTest, CustomHintTakesOverTheHintOfTheControlAndItsChildren) {
@@ -516,10 +524,7 @@ TEST_F(ControlsTest, DragAndDropAsksTheTargetAndTellsTheSourceWhereItEnded) {
   target->OnDragDrop = [&](TObject*, TObject* Src, Integer X, Integer Y) {
     log << QStringLiteral("drop %1 at %2,%3").arg(static_cast<TComponent*>(Src)->Name()).arg(X).arg(Y);
   };
-  source->OnEndDrag = [&](TObject*, TObject* Target, Integer, Integer) {
-    log << QStringLiteral("end on %1")
-               .arg(Target ? static_cast<TComponent*>(Target)->Name() : QStringLiteral("nothing"));
-  };
+  LogEndOfDrag(source, log);
   Form->Show();
   Driver->ProcessEvents();
   // A drop on a refusing control ends the drag with no target.
@@ -558,10 +563,7 @@ TEST_F(ControlsTest, AControlFreedDuringADragIsNoLongerItsTargetAndOthersLeaveIt
     Accept = true;
   };
   target->OnDragDrop = [&](TObject*, TObject*, Integer, Integer) { log << QStringLiteral("drop"); };
-  source->OnEndDrag = [&](TObject*, TObject* Target, Integer, Integer) {
-    log << QStringLiteral("end on %1")
-               .arg(Target ? static_cast<TComponent*>(Target)->Name() : QStringLiteral("nothing"));
-  };
+  LogEndOfDrag(source, log);
   Form->Show();
   Driver->ProcessEvents();
   Driver->MouseDown(source, TPoint(5, 5));

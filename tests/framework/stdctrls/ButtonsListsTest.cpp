@@ -1,5 +1,7 @@
 // Buttons, check and radio groups, combo and list boxes (selection and owner drawing), actions.
 #include <QImage>
+#include <climits>
+#include <functional>
 #include <QWidget>
 
 #include "framework/controls/ActnList.h"
@@ -197,13 +199,17 @@ TEST_F(ButtonsListsTest, CheckBoxesAndRadioButtonsClickAndGroupByParent) {
   EXPECT_EQ(rg->Buttons(1)->Caption(), QStringLiteral("Вторая"));
 }
 
-// Dark pixels of the control's picture within columns [X0, X1).
-int DarkPixels(TWinControl* C, int X0, int X1) {
+// Pixels of the control's picture within columns [X0, X1) that Counted takes.
+int PixelsWhere(TWinControl* C, const std::function<bool(QRgb)>& Counted, int X0 = 0, int X1 = INT_MAX) {
   const QImage img = C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int n = 0;
   for (int y = 0; y < img.height(); ++y)
-    for (int x = std::max(X0, 0); x < std::min(X1, img.width()); ++x) n += qGray(img.pixel(x, y)) < 100;
+    for (int x = std::max(X0, 0); x < std::min(X1, img.width()); ++x) n += Counted(img.pixel(x, y));
   return n;
+}
+
+int DarkPixels(TWinControl* C, int X0, int X1) {
+  return PixelsWhere(C, [](QRgb P) { return qGray(P) < 100; }, X0, X1);
 }
 
 TEST_F(ButtonsListsTest, ButtonsDrawAndTakeTheirStateAsTheirSettingsSay) {
@@ -223,14 +229,7 @@ TEST_F(ButtonsListsTest, ButtonsDrawAndTakeTheirStateAsTheirSettingsSay) {
   auto* group = Add<TGroupBox>(Form, Bounds(150, 60, 150, 80));
   auto* inner = Add<TCheckBox>(group, Bounds(8, 20, 120, 17));
   ShowForm();
-  const QImage caption = red->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  int reddish = 0;
-  for (int y = 0; y < caption.height(); ++y)
-    for (int x = 0; x < caption.width(); ++x) {
-      const QRgb p = caption.pixel(x, y);
-      reddish += qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
-    }
-  EXPECT_GT(reddish, 0);
+  EXPECT_GT(PixelsWhere(red, [](QRgb P) { return qRed(P) > 150 && qGreen(P) < 90 && qBlue(P) < 90; }), 0);
   EXPECT_GT(DarkPixels(right, 0, 16), 0);
   EXPECT_EQ(DarkPixels(right, 104, 120), 0);
   EXPECT_GT(DarkPixels(left, 104, 120), 0);
