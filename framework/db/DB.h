@@ -744,7 +744,8 @@ class TField : public TComponent {
   virtual void CheckInactive();
   virtual void FreeBuffers() {}
   [[noreturn]] void AccessError(const String& TypeName) const;
-  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Final: a field hears of insertions only for what it owns (IgnoreInsertions).
+  void Notification(TComponent* AComponent, TOperation Operation) final;
   void SetDataType(TFieldType Value) { FDataType = Value; }
 
   // Reads the current value: the value under validation, else the data set's (false for Null).

@@ -622,7 +622,7 @@ Variant FieldBufferToValue(TField* Field, const TValueBuffer& Buffer, bool Nativ
 // ---- TField ----------------------------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TField, TComponent)
 
-TField::TField(TComponent* AOwner) : TComponent(AOwner) {}
+TField::TField(TComponent* AOwner) : TComponent(AOwner) { IgnoreInsertions(); }
 
 TField::~TField() {
   if (FLookupDataSet) FLookupDataSet->RemoveFreeNotification(this);

@@ -835,6 +835,8 @@ using TGetChildProc = std::function<void(TComponent* Child)>;
   HResult QueryInterface(const TGUID& IID, void** Obj) override { return Base::QueryInterface(IID, Obj); } \
   COMPONENT_INTERFACE_COUNTING(Base)
 
+struct TIdentKey;
+
 class TComponent : public TPersistent {
   DECLARE_CLASS(TComponent, TPersistent)
  public:
@@ -915,12 +917,16 @@ class TComponent : public TPersistent {
  protected:
   virtual void ChangeName(const String& NewName);
   TPersistent* GetOwner() const override { return FOwner; }
+  // Said by a class whose Notification does nothing with an insertion but pass it on to what it owns, and whose
+  // descendants cannot change that (its Notification is final): an owner telling each of its components of each one
+  // inserted (a data module of hundreds of fields reading its layout) then passes over it while it owns nothing.
+  void IgnoreInsertions() { FInsertionsIgnored = true; }
 
  private:
   void Insert(TComponent* AComponent);
   void Remove(TComponent* AComponent);
   void RemoveNotification(TComponent* AComponent);
-  // The owned components by their names folded to one case, kept once an owner holds many of them (a form or a data
+  // The owned components by their names (regardless of case), kept once an owner holds many of them (a form or a data
   // module of hundreds, each of whose names is looked up when it is read); nullptr below that.
   void IndexName(TComponent* AComponent);
   void UnindexName(TComponent* AComponent, const String& Name);
@@ -930,11 +936,12 @@ class TComponent : public TPersistent {
   String FName;
   NativeInt FTag = 0;
   std::vector<TComponent*> FComponents;
-  std::unique_ptr<QHash<String, TComponent*>> FNameIndex;
+  std::unique_ptr<QHash<TIdentKey, TComponent*>> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
   LongInt FDesignInfo = 0;
   TComponentState FComponentState;
   TComponentStyle FComponentStyle{csInheritable};
+  bool FInsertionsIgnored = false;
   std::vector<std::pair<String, String>> FEventMethods;
 };
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/IdentKey.h"
 
 IMPLEMENT_CLASS(TPersistent, TObject)
 IMPLEMENT_CLASS(TInterfacedPersistent, TPersistent)
@@ -107,7 +108,7 @@ void TComponent::Destroying() {
 
 TComponent* TComponent::FindComponent(const String& AName) const {
   if (AName.isEmpty()) return nullptr;
-  if (FNameIndex) return FNameIndex->value(AName.toCaseFolded(), nullptr);
+  if (FNameIndex) return FNameIndex->value(TIdentKey{AName}, nullptr);
   // Names of another length never match (case is folded unit by unit).
   for (TComponent* C : FComponents)
     if (C->FName.size() == AName.size() && C->FName.compare(AName, Qt::CaseInsensitive) == 0) return C;
@@ -117,7 +118,7 @@ TComponent* TComponent::FindComponent(const String& AName) const {
 void TComponent::IndexName(TComponent* AComponent) {
   if (!FNameIndex || AComponent->FName.isEmpty()) return;
   // Names are unique within an owner (ValidateRename); should two ever meet, the list is searched again in its order.
-  String Key = AComponent->FName.toCaseFolded();
+  TIdentKey Key{AComponent->FName};
   if (FNameIndex->contains(Key))
     FNameIndex.reset();
   else
@@ -126,8 +127,7 @@ void TComponent::IndexName(TComponent* AComponent) {
 
 void TComponent::UnindexName(TComponent* AComponent, const String& Name) {
   if (!FNameIndex || Name.isEmpty()) return;
-  const String Key = Name.toCaseFolded();
-  const auto It = FNameIndex->constFind(Key);
+  const auto It = FNameIndex->constFind(TIdentKey{Name});
   if (It != FNameIndex->cend() && It.value() == AComponent) FNameIndex->erase(It);
 }
 
@@ -182,7 +182,7 @@ void TComponent::Insert(TComponent* AComponent) {
   if (FNameIndex) {
     IndexName(AComponent);
   } else if (FComponents.size() == NameIndexFrom) {
-    FNameIndex = std::make_unique<QHash<String, TComponent*>>();
+    FNameIndex = std::make_unique<QHash<TIdentKey, TComponent*>>();
     FNameIndex->reserve(qsizetype(NameIndexFrom) * 2);
     for (TComponent* C : FComponents) IndexName(C);
   }
@@ -355,7 +355,9 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   // The owned components may change while they are told; walk from the end and re-clamp.
   Integer I = ComponentCount() - 1;
   while (I >= 0) {
-    FComponents[I]->Notification(AComponent, Operation);
+    const TComponent* C = FComponents[I];
+    if (Operation != opInsert || !C->FInsertionsIgnored || !C->FComponents.empty())
+      FComponents[I]->Notification(AComponent, Operation);
     --I;
     if (I >= ComponentCount()) I = ComponentCount() - 1;
   }

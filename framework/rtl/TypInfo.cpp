@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "framework/rtl/Classes.h"
+#include "framework/rtl/IdentKey.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/Variants.h"
 
@@ -24,24 +25,7 @@ const char* const SInvalidCast = "Invalid class typecast";
   throw EPropertyError(QString::fromLatin1(SInvalidPropertyType).arg(P && P->PropType ? P->PropType->Name : String()));
 }
 
-// Case-insensitive identifier key without allocating on look-up.
-struct NameKey {
-  String Name;
-  bool operator==(const NameKey& o) const { return Name.compare(o.Name, Qt::CaseInsensitive) == 0; }
-};
-size_t qHash(const NameKey& k, size_t seed = 0) {
-  size_t h = seed ^ 0x9e3779b9u;
-  for (QChar c : k.Name) {
-    char16_t u = c.unicode();
-    if (u < 0x80) {
-      if (u >= u'A' && u <= u'Z') u = char16_t(u + 32);
-    } else {
-      u = c.toCaseFolded().unicode();
-    }
-    h = h * 31 + u;
-  }
-  return h;
-}
+using NameKey = TIdentKey;
 }  // namespace
 
 // ---- accessor defaults: a kind the property does not have ----------------------------------------------
@@ -299,6 +283,8 @@ class TClassRegistration {
   QHash<NameKey, PPropInfo> ByName;
   QHash<NameKey, PMethodInfo> MethodsByName;
   QHash<NameKey, PFieldInfo> FieldsByName;
+  // The class of the first own field of each class name (a layout reader's look-up of each component's class).
+  QHash<NameKey, TClass> FieldClassesByName;
   TClassRegistration* Parent = nullptr;
 };
 }  // namespace typinfo_detail
@@ -353,7 +339,12 @@ TClassRegistration* Resolve(TClass C) {
     }
   }
   for (auto& m : r->Methods) r->MethodsByName.insert(NameKey{m->Name}, m.get());
-  for (auto& f : r->Fields) r->FieldsByName.insert(NameKey{f->Name}, f.get());
+  for (auto& f : r->Fields) {
+    r->FieldsByName.insert(NameKey{f->Name}, f.get());
+    if (!f->FieldClass) continue;
+    NameKey k{f->FieldClass->ClassName()};
+    if (!r->FieldClassesByName.contains(k)) r->FieldClassesByName.insert(std::move(k), f->FieldClass);
+  }
   r->Resolved = true;
   return r;
 }
@@ -483,14 +474,9 @@ PFieldInfo FindPublishedField(TClass AClass, const String& FieldName) {
 TClass FindPublishedFieldClass(TClass AClass, const String& ClassName) {
   if (!AClass) return nullptr;
   std::lock_guard<std::recursive_mutex> g(RegLock());
-  // A layout reader asks this for each component it makes, of a root that may publish hundreds: the names are
-  // compared in place, and by length first.
+  // A layout reader asks this for each component it makes, of a root that may publish hundreds.
   for (TClassRegistration* r = Resolve(AClass); r; r = r->Parent)
-    for (auto& f : r->Fields) {
-      if (!f->FieldClass) continue;
-      const QLatin1StringView name(f->FieldClass->RawName());
-      if (name.size() == ClassName.size() && ClassName.compare(name, Qt::CaseInsensitive) == 0) return f->FieldClass;
-    }
+    if (TClass c = r->FieldClassesByName.value(NameKey{ClassName}, nullptr)) return c;
   return nullptr;
 }
 

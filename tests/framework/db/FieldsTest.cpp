@@ -367,3 +367,46 @@ TEST(PersistentFields, BlobsTakeTheSizeOfTheirDefinition) {
     EXPECT_EQ(DS.FieldByName("m")->AsString(), "текст");
   }
 }
+
+namespace {
+// Writes down what its owner tells it of other components.
+class TNoticeLog : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::vector<std::pair<TComponent*, TOperation>> Heard;
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    TComponent::Notification(AComponent, Operation);
+    Heard.emplace_back(AComponent, Operation);
+  }
+};
+}  // namespace
+
+// A data module of many fields tells its other components of each one inserted or removed, also a component that a
+// field owns (the fields pass insertions over only while they own nothing); the fields hear of removals.
+TEST(PersistentFields, AnOwnerOfManyFieldsTellsItsOtherComponentsOfEachInsertionAndRemoval) {
+  TComponent Module(nullptr);
+  auto* Lookup = new TTestDataSet(&Module);
+  std::vector<TIntegerField*> Fields;
+  for (int I = 0; I < 40; ++I) Fields.push_back(new TIntegerField(&Module));
+  auto* Log = new TNoticeLog(&Module);
+  auto* FieldsOwn = new TNoticeLog(Fields[7]);
+  auto* LookupField = new TWideStringField(&Module);
+  LookupField->SetFieldKind(fkLookup);
+  LookupField->SetLookupDataSet(Lookup);
+  Log->Heard.clear();
+  FieldsOwn->Heard.clear();
+
+  auto* Added = new TComponent(&Module);
+  const std::vector<std::pair<TComponent*, TOperation>> Inserted = {{Added, opInsert}};
+  EXPECT_EQ(Log->Heard, Inserted);
+  EXPECT_EQ(FieldsOwn->Heard, Inserted);
+
+  delete Added;
+  const std::vector<std::pair<TComponent*, TOperation>> Both = {{Added, opInsert}, {Added, opRemove}};
+  EXPECT_EQ(Log->Heard, Both);
+  EXPECT_EQ(FieldsOwn->Heard, Both);
+
+  delete Lookup;
+  EXPECT_EQ(LookupField->LookupDataSet(), nullptr);
+  EXPECT_EQ(Log->Heard.back(), std::make_pair(static_cast<TComponent*>(Lookup), opRemove));
+}
