@@ -173,6 +173,10 @@ TEST_F(ButtonsListsTest, CheckBoxesAndRadioButtonsClickAndGroupByParent) {
   Driver->KeyClick(VK_UP);
   EXPECT_TRUE(a->Checked());
   EXPECT_TRUE(a->Focused());
+  // An arrow with Alt is the program's (Alt+Down opens a drop-down), not a move in the group.
+  Driver->KeyClick(VK_DOWN, TShiftState{ssAlt});
+  EXPECT_TRUE(a->Checked());
+  EXPECT_TRUE(a->Focused());
 
   // A radio group: ItemIndex checks its button and fires OnClick; a click on a button sets ItemIndex.
   auto* rg = Add<TRadioGroup>(Form, Bounds(10, 130, 200, 100));
@@ -251,6 +255,82 @@ TEST_F(ButtonsListsTest, ButtonsDrawAndTakeTheirStateAsTheirSettingsSay) {
   EXPECT_EQ(clicks, 0);
   Driver->Click(ok);
   EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+// A button that counts its paintings.
+class TCountingButton : public TButton {
+ public:
+  explicit TCountingButton(TComponent* AOwner) : TButton(AOwner) {}
+  int Paints = 0;
+  void Paint() override {
+    ++Paints;
+    TButton::Paint();
+  }
+};
+
+// The colour of a pixel of the control's picture.
+QRgb PixelOf(TWinControl* C, int X, int Y) {
+  return C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(X, Y) & 0xFFFFFF;
+}
+}  // namespace
+
+TEST_F(ButtonsListsTest, AButtonRepaintsWhenTheMousePressesAndReleasesIt) {
+  // The button looks pressed while the mouse holds it down and raised once it is released: each step shows at once,
+  // also when the button has the focus already (taking the focus repaints it anyway).
+  auto* button = Add<TCountingButton>(Form, Bounds(10, 10, 90, 25));
+  button->SetCaption(QStringLiteral("Провести"));
+  ShowForm();
+  Driver->Focus(button);
+  Driver->MouseMove(button, TPoint(20, 10));
+  Driver->ProcessEvents();
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"press", [&] { Driver->MouseDown(button, TPoint(20, 10)); }},
+      {"release", [&] { Driver->MouseUp(button, TPoint(20, 10)); }}};
+  for (const auto& [name, step] : steps) {
+    const int before = button->Paints;
+    step();
+    Driver->ProcessEvents();
+    EXPECT_GT(button->Paints, before) << name;
+  }
+}
+
+TEST_F(ButtonsListsTest, CheckBoxesFillThemselvesInTheirColourAndWriteTheCaptionBesideTheBox) {
+  Form->SetColor(clYellow);
+  auto* boxLeft = Add<TCheckBox>(Form, Bounds(10, 10, 150, 17));
+  auto* boxRight = Add<TCheckBox>(Form, Bounds(10, 40, 150, 17));
+  boxRight->SetAlignment(taLeftJustify);
+  for (TCheckBox* cb : {boxLeft, boxRight}) cb->SetCaption(QStringLiteral("Оплачено"));
+  ShowForm();
+  const QRgb yellow = qRgb(255, 255, 0) & 0xFFFFFF;
+  for (TCheckBox* cb : {boxLeft, boxRight}) {
+    EXPECT_EQ(PixelOf(cb, 75, 0), yellow);
+    EXPECT_EQ(PixelOf(cb, cb->Width() - 1, cb->Height() - 1), yellow);
+  }
+  // The caption is on the far side of the box, clear of it.
+  EXPECT_GT(DarkPixels(boxLeft, 17, 150), 20);
+  EXPECT_GT(DarkPixels(boxRight, 0, 133), 20);
+}
+
+TEST_F(ButtonsListsTest, AGroupBoxFillsItselfInItsColourAndOpensItsFrameForItsCaption) {
+  auto* group = Add<TGroupBox>(Form, Bounds(10, 10, 200, 100));
+  group->SetCaption(QStringLiteral("Склад"));
+  ShowForm();
+  // A colour given after it was first painted.
+  group->SetColor(clAqua);
+  Driver->ProcessEvents();
+  const QImage img = group->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb aqua = qRgb(0, 255, 255) & 0xFFFFFF;
+  auto at = [&](int X, int Y) { return img.pixel(X, Y) & 0xFFFFFF; };
+  EXPECT_EQ(at(100, 60), aqua);
+  EXPECT_EQ(at(100, 98), aqua);
+  // The frame's top line, left of the caption; the caption's background stands a little clear of its text.
+  int top = 0;
+  while (top < 20 && at(3, top) == aqua) ++top;
+  ASSERT_LT(top, 20);
+  EXPECT_NE(at(4, top), aqua);
+  EXPECT_EQ(at(6, top), aqua);
+  EXPECT_EQ(at(7, top), aqua);
 }
 
 TEST_F(ButtonsListsTest, ComboBoxSelectionFiresTheEventsOfTheWay) {
