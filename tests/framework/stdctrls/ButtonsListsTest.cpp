@@ -307,9 +307,11 @@ TEST_F(ButtonsListsTest, CheckBoxesFillThemselvesInTheirColourAndWriteTheCaption
     EXPECT_EQ(PixelOf(cb, 75, 0), yellow);
     EXPECT_EQ(PixelOf(cb, cb->Width() - 1, cb->Height() - 1), yellow);
   }
-  // The caption is on the far side of the box, clear of it.
+  // The caption is beside the box, a few pixels clear of it.
   EXPECT_GT(DarkPixels(boxLeft, 17, 150), 20);
+  EXPECT_EQ(DarkPixels(boxLeft, 13, 16), 0);
   EXPECT_GT(DarkPixels(boxRight, 0, 133), 20);
+  EXPECT_EQ(DarkPixels(boxRight, 133, 137), 0);
 }
 
 TEST_F(ButtonsListsTest, AGroupBoxFillsItselfInItsColourAndOpensItsFrameForItsCaption) {
@@ -324,6 +326,11 @@ TEST_F(ButtonsListsTest, AGroupBoxFillsItselfInItsColourAndOpensItsFrameForItsCa
   auto at = [&](int X, int Y) { return img.pixel(X, Y) & 0xFFFFFF; };
   EXPECT_EQ(at(100, 60), aqua);
   EXPECT_EQ(at(100, 98), aqua);
+  // One without a caption too.
+  auto* plain = Add<TGroupBox>(Form, Bounds(220, 10, 100, 100));
+  plain->SetColor(clAqua);
+  Driver->ProcessEvents();
+  EXPECT_EQ(PixelOf(plain, 50, 50), aqua);
   // The frame's top line, left of the caption; the caption's background stands a little clear of its text.
   int top = 0;
   while (top < 20 && at(3, top) == aqua) ++top;
