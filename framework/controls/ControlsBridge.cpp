@@ -414,7 +414,10 @@ bool TBridge::HandleMouse(QWidget* Receiver, QMouseEvent* E) {
   SafePerform(c, WM_SETCURSOR, WPARAM(h), LPARAM(MAKELPARAM(Word(hit), Word(msg))));
   if (guard.isNull() || FindControl(guard) != c) return true;
 
-  if (hit != HTCLIENT && hit != HTTRANSPARENT) {
+  // The window holding the capture gets the mouse as client input wherever the pointer is: a press dragged off it
+  // ends with its button-up there (which gives the capture back), not with a non-client message.
+  const bool captured = CaptureWidget() == h;
+  if (!captured && hit != HTCLIENT && hit != HTTRANSPARENT) {
     if (msg == WM_MOUSEMOVE)
       SafePerform(c, WM_NCMOUSEMOVE, WPARAM(hit), screenPos);
     else if (msg == WM_LBUTTONDOWN)

@@ -564,3 +564,55 @@ TEST_F(ButtonsListsTest, ActionsDriveTheirControlsAndRunByShortCut) {
   EXPECT_EQ(runs, 3);
 }
 }  // namespace
+
+namespace {
+// A button that tells whether it looks pressed.
+class TPressableButton : public TButton {
+ public:
+  explicit TPressableButton(TComponent* AOwner) : TButton(AOwner) {}
+  bool LooksPressed() const { return Pressed(); }
+};
+}  // namespace
+
+TEST_F(ButtonsListsTest, AButtonDraggedOffBeforeTheReleaseDoesNotClick) {
+  // A press dragged off the button and released elsewhere clicks nothing and leaves the button raised and without
+  // the mouse capture, so a later release over it, with no press of its own, clicks nothing either; dragged off and
+  // back on, the release clicks. The same through the window system's delivery and through the driver's.
+  auto* button = Add<TPressableButton>(Form, Bounds(10, 10, 75, 25));
+  ShowForm();
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  const TPoint in(30, 20), out(300, 200);  // in the form's client area
+  enum TStep { Press, Move, Release };
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<TStep, TPoint>> Steps;
+    int Clicks;
+  };
+  const TCase cases[] = {
+      {"pressed and released over it", {{Press, in}, {Release, in}}, 1},
+      {"dragged off and released", {{Press, in}, {Move, out}, {Release, out}}, 0},
+      {"released off it, then over it without a press",
+       {{Press, in}, {Move, out}, {Release, out}, {Move, in}, {Release, in}},
+       0},
+      {"dragged off and back on", {{Press, in}, {Move, out}, {Move, in}, {Release, in}}, 1},
+  };
+  for (const bool system : {true, false}) {
+    auto Do = [&](TStep Step, const TPoint& P) {
+      const TPoint screen = Form->ClientToScreen(P);
+      switch (Step) {
+        case Press: system ? Driver->SystemPress(Form, screen) : Driver->MouseDown(Form, P); break;
+        case Move: system ? Driver->SystemMove(Form, screen) : Driver->MouseMove(Form, P); break;
+        case Release: system ? Driver->SystemRelease(Form, screen) : Driver->MouseUp(Form, P); break;
+      }
+    };
+    for (const auto& c : cases) {
+      const std::string name = std::string(c.Name) + (system ? " (window system)" : " (driver)");
+      clicks = 0;
+      for (const auto& [step, p] : c.Steps) Do(step, p);
+      EXPECT_EQ(clicks, c.Clicks) << name;
+      EXPECT_FALSE(button->LooksPressed()) << name;
+      EXPECT_EQ(GetCaptureControl(), nullptr) << name;
+    }
+  }
+}
