@@ -256,7 +256,7 @@ bool TBridge::eventFilter(QObject* Object, QEvent* Event) {
 
 bool TBridge::HandleKey(QWidget* Receiver, QKeyEvent* E) {
   SetCurrentModifiers(E->modifiers());
-  const Word vk = QtKeyToVK(E->key(), E->modifiers(), E->text());
+  const Word vk = QtKeyToVK(E);
   const bool press = E->type() == QEvent::KeyPress;
   if (vk) SetKeyDown(vk, press);
   QWidget* h = HandleWidgetOf(Receiver);

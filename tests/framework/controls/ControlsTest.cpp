@@ -484,6 +484,65 @@ TEST_F(ControlsTest, EveryKeyOfTheRussianKeyboardAndTheNumberPadComesWithItsKeyC
   EXPECT_TRUE(edit->Text().isEmpty());
 }
 
+TEST_F(ControlsTest, AKeyWhoseCharacterTheLayoutDecidesComesWithTheCodeOfItsKey) {
+  // Key handlers see the code of the key pressed: on the Russian layout Shift with a digit keeps the digit's code
+  // (" № ; : ?), the key beside the right Shift is VK_OEM_2 (. and ,) and the backslash key VK_OEM_5 (/); the same
+  // characters on the US keys keep those keys' codes. Without the key's number (a synthetic key) a character decides:
+  // № is only on the Russian 3. The character itself is typed in every case.
+  struct TCase {
+    const char* Name;
+    int Key;
+    bool Shift;
+    quint32 Scan;  // the X key number, 0 when unknown
+    const char* Text;
+    Word VK;
+  };
+  const TCase cases[] = {
+      {"ru Shift+2", Qt::Key_QuoteDbl, true, 11, "\"", '2'},
+      {"ru Shift+3", 0x2116, true, 12, "№", '3'},
+      {"ru Shift+3, key unknown", 0x2116, true, 0, "№", '3'},
+      {"ru Shift+4", Qt::Key_Semicolon, true, 13, ";", '4'},
+      {"ru Shift+6", Qt::Key_Colon, true, 15, ":", '6'},
+      {"ru Shift+7", Qt::Key_Question, true, 16, "?", '7'},
+      {"ru period", Qt::Key_Period, false, 61, ".", VK_OEM_2},
+      {"ru comma", Qt::Key_Comma, true, 61, ",", VK_OEM_2},
+      {"ru slash", Qt::Key_Slash, true, 51, "/", VK_OEM_5},
+      {"ru ю", 0x42E, false, 60, "ю", VK_OEM_PERIOD},
+      {"ru б", 0x411, false, 59, "б", VK_OEM_COMMA},
+      {"ru ж", 0x416, false, 47, "ж", VK_OEM_1},
+      {"ru э", 0x42D, false, 48, "э", VK_OEM_7},
+      {"us quote", Qt::Key_QuoteDbl, true, 48, "\"", VK_OEM_7},
+      {"us semicolon", Qt::Key_Semicolon, false, 47, ";", VK_OEM_1},
+      {"us colon", Qt::Key_Colon, true, 47, ":", VK_OEM_1},
+      {"us question", Qt::Key_Question, true, 61, "?", VK_OEM_2},
+      {"us slash", Qt::Key_Slash, false, 61, "/", VK_OEM_2},
+      {"us period", Qt::Key_Period, false, 60, ".", VK_OEM_PERIOD},
+      {"us comma", Qt::Key_Comma, false, 59, ",", VK_OEM_COMMA},
+      {"us at", Qt::Key_At, true, 11, "@", '2'},
+      {"digit", Qt::Key_5, false, 14, "5", '5'},
+      {"pad period", Qt::Key_Period, false, 91, ".", VK_DECIMAL},
+  };
+  auto* edit = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  Form->Show();
+  Driver->ProcessEvents();
+  Driver->Focus(edit);
+  Word got = 0;
+  edit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { got = Key; };
+  for (const TCase& c : cases) {
+    const String text = QString::fromUtf8(c.Text);
+    const Qt::KeyboardModifiers mods = (c.Shift ? Qt::ShiftModifier : Qt::NoModifier) |
+                                       (c.Scan == 91 ? Qt::KeypadModifier : Qt::NoModifier);
+    edit->SetText(String());
+    got = 0xFFFF;
+    for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(type, c.Key, mods, c.Scan, 0, 0, text);
+      QApplication::sendEvent(edit->Widget(), &e);
+    }
+    EXPECT_EQ(got, c.VK) << c.Name;
+    EXPECT_EQ(edit->Text(), text) << c.Name;
+  }
+}
+
 TEST_F(ControlsTest, GraphicChildrenArePaintedByTheParentAndGetTheMouse) {
   auto* panel = Add<TTestPanel>(Form, Bounds(10, 10, 200, 100));
   auto* label = Add<TTestLabel>(panel, Bounds(20, 30, 80, 20));
