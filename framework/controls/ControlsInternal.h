@@ -42,6 +42,8 @@ struct TWindowData {
 TWindowData* FindWindowData(HWND Wnd);
 TWindowData& RegisterWindow(QWidget* Widget, TWinControl* Control);
 void UnregisterWindow(QWidget* Widget);
+// Takes the caret away when Wnd has it (its window is going).
+void ForgetCaret(HWND Wnd);
 // Any thread: whether the handle names a window now.
 bool IsValidWindow(HWND Wnd);
 // The hidden window of the application (created on first use).

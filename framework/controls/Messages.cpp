@@ -84,6 +84,7 @@ void UnregisterWindow(QWidget* Widget) {
   delete d;
   if (CaptureWidget() == Widget) SetCaptureWidget(nullptr);
   if (CursorWidget() == Widget) SetCursorWidget(nullptr);
+  ForgetCaret(Widget);
 }
 
 bool IsValidWindow(HWND Wnd) {
@@ -1169,6 +1170,11 @@ struct TCaret {
   Integer HideCount = 1;
 } GCaret;
 }  // namespace
+
+void controls_detail::ForgetCaret(HWND Wnd) {
+  // The caret goes with its window, as DestroyCaret would take it.
+  if (Wnd && GCaret.Wnd == Wnd) GCaret = TCaret();
+}
 
 BOOL CreateCaret(HWND Wnd, HBITMAP, Integer Width, Integer Height) {
   if (!FindWindowData(Wnd)) return 0;

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/Timers.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -199,6 +200,42 @@ TEST_F(MessagesTest, TheCaretAnswersOnlyForItsOwnWindow) {
   EXPECT_FALSE(DestroyCaret());
   EXPECT_FALSE(ShowCaret(a.Wnd));
   EXPECT_FALSE(ShowCaret(nullptr));
+}
+
+TEST_F(MessagesTest, AFreedWindowTakesItsCaretWithIt) {
+  // Once the caret's window is freed there is no caret: calls that name no window fail as they do without one, and
+  // a new window made where the old one was does not find a caret. Freeing another window leaves the caret alone.
+  DestroyCaret();
+  for (const bool formWindow : {false, true}) {
+    const char* name = formWindow ? "a form's window" : "a helper window";
+    TRecorder other;
+    HWND wnd = nullptr;
+    if (formWindow) {
+      auto* form = new TForm(nullptr, 0);
+      wnd = form->Handle();
+      ASSERT_TRUE(CreateCaret(wnd, nullptr, 1, 16)) << name;
+      delete form;
+    } else {
+      auto* helper = new TRecorder;
+      wnd = helper->Wnd;
+      ASSERT_TRUE(CreateCaret(wnd, nullptr, 1, 16)) << name;
+      {
+        TRecorder unrelated;
+      }
+      EXPECT_TRUE(SetCaretPos(3, 4)) << name << ": another window freed";
+      delete helper;
+    }
+    TPoint p(-1, -1);
+    EXPECT_FALSE(SetCaretPos(5, 7)) << name;
+    EXPECT_FALSE(GetCaretPos(&p)) << name;
+    EXPECT_FALSE(ShowCaret(nullptr)) << name;
+    EXPECT_FALSE(HideCaret(nullptr)) << name;
+    EXPECT_FALSE(DestroyCaret()) << name;
+    // A caret made afterwards belongs to its own window.
+    ASSERT_TRUE(CreateCaret(other.Wnd, nullptr, 1, 16)) << name;
+    EXPECT_TRUE(ShowCaret(nullptr)) << name;
+    EXPECT_TRUE(DestroyCaret()) << name;
+  }
 }
 
 TEST_F(MessagesTest, TheTestIntervalLimitFiresALongTimerAtOnceAndKeepsItsInterval) {
