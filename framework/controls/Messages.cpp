@@ -1167,7 +1167,6 @@ struct TCaret {
   Integer Width = 0;
   Integer Height = 0;
   TPoint Pos;
-  Integer HideCount = 1;
 } GCaret;
 }  // namespace
 
@@ -1228,13 +1227,11 @@ BOOL GetCaretPos(TPoint* Point) {
 
 BOOL ShowCaret(HWND Wnd) {
   if (!GCaret.Wnd || (Wnd && Wnd != GCaret.Wnd)) return 0;
-  if (GCaret.HideCount > 0) --GCaret.HideCount;
   return 1;
 }
 
 BOOL HideCaret(HWND Wnd) {
   if (!GCaret.Wnd || (Wnd && Wnd != GCaret.Wnd)) return 0;
-  ++GCaret.HideCount;
   return 1;
 }
 
