@@ -84,7 +84,7 @@ class TActionHooks : public QObject {
     auto* w = qobject_cast<QWidget*>(Object);
     if (!w || !w->isActiveWindow() || w != QApplication::focusWidget()) return false;
     auto* e = static_cast<QKeyEvent*>(Event);
-    const Word vk = controls_detail::QtKeyToVK(e->key(), e->modifiers(), e->text());
+    const Word vk = controls_detail::QtKeyToVK(e);
     if (!vk || vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return false;
     TWinControl* c = FindControlOfWidget(w);
     if (!c) return false;

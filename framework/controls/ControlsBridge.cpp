@@ -256,7 +256,7 @@ bool TBridge::eventFilter(QObject* Object, QEvent* Event) {
 
 bool TBridge::HandleKey(QWidget* Receiver, QKeyEvent* E) {
   SetCurrentModifiers(E->modifiers());
-  const Word vk = QtKeyToVK(E->key(), E->modifiers(), E->text());
+  const Word vk = QtKeyToVK(E);
   const bool press = E->type() == QEvent::KeyPress;
   if (vk) SetKeyDown(vk, press);
   QWidget* h = HandleWidgetOf(Receiver);
@@ -414,7 +414,10 @@ bool TBridge::HandleMouse(QWidget* Receiver, QMouseEvent* E) {
   SafePerform(c, WM_SETCURSOR, WPARAM(h), LPARAM(MAKELPARAM(Word(hit), Word(msg))));
   if (guard.isNull() || FindControl(guard) != c) return true;
 
-  if (hit != HTCLIENT && hit != HTTRANSPARENT) {
+  // The window holding the capture gets the mouse as client input wherever the pointer is: a press dragged off it
+  // ends with its button-up there (which gives the capture back), not with a non-client message.
+  const bool captured = CaptureWidget() == h;
+  if (!captured && hit != HTCLIENT && hit != HTTRANSPARENT) {
     if (msg == WM_MOUSEMOVE)
       SafePerform(c, WM_NCMOUSEMOVE, WPARAM(hit), screenPos);
     else if (msg == WM_LBUTTONDOWN)

@@ -17,6 +17,7 @@
 #include "framework/controls/Messages.h"
 
 class QTimer;
+class QKeyEvent;
 class QTouchEvent;
 
 struct TCursorHandle {
@@ -41,6 +42,8 @@ struct TWindowData {
 TWindowData* FindWindowData(HWND Wnd);
 TWindowData& RegisterWindow(QWidget* Widget, TWinControl* Control);
 void UnregisterWindow(QWidget* Widget);
+// Takes the caret away when Wnd has it (its window is going).
+void ForgetCaret(HWND Wnd);
 // Any thread: whether the handle names a window now.
 bool IsValidWindow(HWND Wnd);
 // The hidden window of the application (created on first use).
@@ -136,6 +139,9 @@ int HoldInput(bool Hold);
 bool HoldEvent(QObject* Receiver, QEvent* Event);
 void SetMessageTime(DWORD Time, const TPoint& Pos);
 Word QtKeyToVK(int Key, Qt::KeyboardModifiers Mods, const QString& Text);
+// The code of the key of a key event: as above, and, for the keys whose code the layout decides, from the key the user
+// pressed when the window system names it.
+Word QtKeyToVK(const QKeyEvent* E);
 int VKToQtKey(Word VK);
 void SetKeyDown(Word VK, bool Down);
 Qt::KeyboardModifiers CurrentModifiers();

@@ -637,7 +637,6 @@ class TApplication : public TComponent {
   bool FShowHint = true;
   bool FHintActive = false;
   bool FActive = false;
-  bool FRunning = false;
   bool FInitialized = false;
   std::vector<std::pair<int, std::function<void(QWidget*)>>> FModalListeners;
   int FNextListener = 0;

@@ -113,7 +113,6 @@ void TApplication::FormCompleted(TComponent* Instance) {
 
 void TApplication::Run() {
   Initialize();
-  FRunning = true;
   if (FMainForm && FShowMainForm && !FTerminated) {
     try {
       if (FMainForm->WindowState() == wsMinimized)
@@ -131,7 +130,6 @@ void TApplication::Run() {
       HandleException(this);
     }
   }
-  FRunning = false;
 }
 
 void TApplication::Terminate() {

@@ -84,6 +84,7 @@ void UnregisterWindow(QWidget* Widget) {
   delete d;
   if (CaptureWidget() == Widget) SetCaptureWidget(nullptr);
   if (CursorWidget() == Widget) SetCursorWidget(nullptr);
+  ForgetCaret(Widget);
 }
 
 bool IsValidWindow(HWND Wnd) {
@@ -358,6 +359,23 @@ const char16_t CyrillicKeys[] = u"фисвуапршолдьтщзйкыегмц
 const std::pair<char16_t, Word> CyrillicPunct[] = {{u'х', VK_OEM_4}, {u'ъ', VK_OEM_6},     {u'ж', VK_OEM_1},
                                                    {u'э', VK_OEM_7}, {u'б', VK_OEM_COMMA}, {u'ю', VK_OEM_PERIOD},
                                                    {u'ё', VK_OEM_3}};
+// Keys the Russian layout alone has: № is Shift+3.
+const std::pair<char16_t, Word> RussianOnly[] = {{u'№', '3'}};
+// Keys by their number from the X and Wayland keyboards (the kernel's key number + 8) whose characters differ between
+// the Russian and US layouts while their codes do not: the digits' row keeps its digit codes with Shift (Russian
+// "№;:? on 2, 3, 4, 6, 7), the key left of the right Shift is VK_OEM_2 (Russian . and ,), the backslash key
+// VK_OEM_5 (Russian \ and /).
+const std::pair<quint32, Word> PositionKeys[] = {{10, '1'}, {11, '2'}, {12, '3'}, {13, '4'}, {14, '5'},
+                                                 {15, '6'}, {16, '7'}, {17, '8'}, {18, '9'}, {19, '0'},
+                                                 {61, VK_OEM_2}, {51, VK_OEM_5}};
+bool ScanCodesAreKeyNumbers() {
+  // The offscreen platform has no keyboard of its own: what it gets carries X key numbers when it carries any.
+  static const bool yes = [] {
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("xcb") || p.startsWith(QLatin1String("wayland")) || p == QLatin1String("offscreen");
+  }();
+  return yes;
+}
 }  // namespace
 
 Word QtKeyToVK(int Key, Qt::KeyboardModifiers Mods, const QString& Text) {
@@ -392,9 +410,22 @@ Word QtKeyToVK(int Key, Qt::KeyboardModifiers Mods, const QString& Text) {
       if (CyrillicKeys[i] == l.unicode()) return Word('A' + i);
     for (const auto& p : CyrillicPunct)
       if (p.first == l.unicode()) return p.second;
+    for (const auto& p : RussianOnly)
+      if (p.first == c.unicode()) return p.second;
     if (l.unicode() >= 'a' && l.unicode() <= 'z') return Word(l.toUpper().unicode());
   }
   return 0;
+}
+
+Word QtKeyToVK(const QKeyEvent* E) {
+  const Word vk = QtKeyToVK(E->key(), E->modifiers(), E->text());
+  // A character key other than a letter: its code is the key's, whatever the layout puts on it.
+  const QString t = E->text();
+  if (E->nativeScanCode() != 0 && !(E->modifiers() & Qt::KeypadModifier) && !t.isEmpty() && !t.at(0).isLetter() &&
+      t.at(0).isPrint() && ScanCodesAreKeyNumbers())
+    for (const auto& p : PositionKeys)
+      if (p.first == E->nativeScanCode()) return p.second;
+  return vk;
 }
 
 int VKToQtKey(Word VK) {
@@ -634,7 +665,7 @@ bool PeekKeyInput(TMsg* Msg, HWND Wnd, UINT FilterMin, UINT FilterMax, UINT Remo
       *Msg = TMsg();
       Msg->hwnd = h;
       Msg->message = msg;
-      Msg->wParam = WPARAM(QtKeyToVK(e->key(), e->modifiers(), e->text()));
+      Msg->wParam = WPARAM(QtKeyToVK(e));
       Msg->time = GetTickCount();
     }
     if (RemoveMsg & PM_REMOVE) {
@@ -1136,9 +1167,13 @@ struct TCaret {
   Integer Width = 0;
   Integer Height = 0;
   TPoint Pos;
-  Integer HideCount = 1;
 } GCaret;
 }  // namespace
+
+void controls_detail::ForgetCaret(HWND Wnd) {
+  // The caret goes with its window, as DestroyCaret would take it.
+  if (Wnd && GCaret.Wnd == Wnd) GCaret = TCaret();
+}
 
 BOOL CreateCaret(HWND Wnd, HBITMAP, Integer Width, Integer Height) {
   if (!FindWindowData(Wnd)) return 0;
@@ -1192,13 +1227,11 @@ BOOL GetCaretPos(TPoint* Point) {
 
 BOOL ShowCaret(HWND Wnd) {
   if (!GCaret.Wnd || (Wnd && Wnd != GCaret.Wnd)) return 0;
-  if (GCaret.HideCount > 0) --GCaret.HideCount;
   return 1;
 }
 
 BOOL HideCaret(HWND Wnd) {
   if (!GCaret.Wnd || (Wnd && Wnd != GCaret.Wnd)) return 0;
-  ++GCaret.HideCount;
   return 1;
 }
 

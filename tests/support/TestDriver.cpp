@@ -396,6 +396,71 @@ void TTestDriver::Type(TWinControl* Target, const String& Text) {
   }
 }
 
+void TTestDriver::TypeKeys(const String& Text) { TypeKeys(nullptr, Text); }
+
+void TTestDriver::TypeKeys(TWinControl* Target, const String& Text) {
+  // The keys of the main block by their X key numbers: the Russian layout first, so that what both layouts have is
+  // typed on the Russian one.
+  struct TKeyRow {
+    quint32 First;
+    const char16_t* Plain;
+    const char16_t* Shifted;
+  };
+  static const TKeyRow Rows[] = {
+      {49, u"ё", u"Ё"},
+      {10, u"1234567890-=", u"!\"№;%:?*()_+"},
+      {24, u"йцукенгшщзхъ", u"ЙЦУКЕНГШЩЗХЪ"},
+      {38, u"фывапролджэ", u"ФЫВАПРОЛДЖЭ"},
+      {52, u"ячсмитьбю.", u"ЯЧСМИТЬБЮ,"},
+      {51, u"\\", u"/"},
+      {65, u" ", u" "},
+      {49, u"`", u"~"},
+      {10, u"1234567890-=", u"!@#$%^&*()_+"},
+      {24, u"qwertyuiop[]", u"QWERTYUIOP{}"},
+      {38, u"asdfghjkl;'", u"ASDFGHJKL:\""},
+      {52, u"zxcvbnm,./", u"ZXCVBNM<>?"},
+      {51, u"\\", u"|"},
+  };
+  for (QChar c : Text) {
+    quint32 scan = 0;
+    bool shift = false;
+    for (const TKeyRow& r : Rows) {
+      const String plain = QString::fromUtf16(r.Plain), shifted = QString::fromUtf16(r.Shifted);
+      if (qsizetype i = plain.indexOf(c); i >= 0) {
+        scan = r.First + quint32(i);
+        break;
+      }
+      if (qsizetype i = shifted.indexOf(c); i >= 0) {
+        scan = r.First + quint32(i);
+        shift = true;
+        break;
+      }
+    }
+    if (!scan) {
+      Fail(QStringLiteral("No key types '%1'").arg(c));
+      return;
+    }
+    // The toolkit's key of a character is the character itself, a letter's in capitals.
+    const int key = c.toUpper().unicode();
+    const Qt::KeyboardModifiers mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    if (!FocusTarget(Target)) {
+      Fail(QStringLiteral("No window has the keyboard focus"));
+      return;
+    }
+    auto Send = [&](QEvent::Type Type, int Key, Qt::KeyboardModifiers Mods, quint32 Scan, const String& Chars) {
+      if (QWidget* w = FocusTarget(Target)) {
+        QKeyEvent e(Type, Key, Mods, Scan, 0, 0, Chars);
+        QApplication::sendEvent(w, &e);
+      }
+    };
+    // Shift goes down before the key and up after it, as the user's fingers do.
+    if (shift) Send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, 50, String());
+    Send(QEvent::KeyPress, key, mods, scan, QString(c));
+    Send(QEvent::KeyRelease, key, mods, scan, QString(c));
+    if (shift) Send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier, 50, String());
+  }
+}
+
 void TTestDriver::Focus(TWinControl* Control) {
   if (!Control) return;
   try {

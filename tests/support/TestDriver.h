@@ -83,6 +83,11 @@ class TTestDriver {
   // Characters typed into the focused window (or into Target's window).
   void Type(const String& Text);
   void Type(TWinControl* Target, const String& Text);
+  // Characters typed on the keyboard, each with the key, the key number (as the X keyboard numbers it) and the
+  // Shift the window system sends for it: on the Russian layout what it has (letters, Ё, and with Shift "№;%:?*(),/
+  // on the digits and the keys beside the right Shift), on the US layout the Latin letters and the rest.
+  void TypeKeys(const String& Text);
+  void TypeKeys(TWinControl* Target, const String& Text);
   void Focus(TWinControl* Control);
 
   // ---- menus and lists ----

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QWidget>
@@ -403,7 +404,143 @@ TEST_F(ControlsTest, MessageMapsDispatchToHandlersAndWindowProcCanSubclass) {
   };
   EXPECT_EQ(probe->Perform(WM_USER + 5, 1, 1), 2);
   EXPECT_EQ(seen, 1);
+  // A message sent to the control's window (as another part of the program sends it) takes the same way and
+  // gives back the handler's result.
+  EXPECT_EQ(SendMessage(probe->Handle(), WM_USER + 5, 4, 5), 9);
+  EXPECT_EQ(seen, 2);
   probe->WindowProc = old;
+}
+
+TEST_F(ControlsTest, EveryKeyOfTheRussianKeyboardAndTheNumberPadComesWithItsKeyCode) {
+  // Key handlers and short cuts tell keys by their codes whatever the layout: a Russian letter comes with the code
+  // of the Latin letter on the same key; the number pad's keys with the pad's own codes (NumLock on) or with those
+  // of the arrows and editing keys they are then (NumLock off).
+  struct TCase {
+    String Name;
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    String Text;
+    Word VK;
+  };
+  std::vector<TCase> cases;
+  // A row of the ЙЦУКЕН keyboard and the codes of its keys; each letter small and, with Shift, capital.
+  auto row = [&](const String& Letters, const char* Latin, std::vector<Word> Rest) {
+    std::vector<Word> codes;
+    for (const char* p = Latin; *p; ++p) codes.push_back(Word(*p));
+    codes.insert(codes.end(), Rest.begin(), Rest.end());
+    ASSERT_EQ(size_t(Letters.size()), codes.size());
+    for (qsizetype i = 0; i < Letters.size(); ++i) {
+      const QChar small = Letters[i], capital = small.toUpper();
+      cases.push_back({small, int(capital.unicode()), Qt::NoModifier, small, codes[size_t(i)]});
+      cases.push_back({capital, int(capital.unicode()), Qt::ShiftModifier, capital, codes[size_t(i)]});
+    }
+  };
+  row(QStringLiteral("ё"), "", {VK_OEM_3});
+  row(QStringLiteral("йцукенгшщзхъ"), "QWERTYUIOP", {VK_OEM_4, VK_OEM_6});
+  row(QStringLiteral("фывапролджэ"), "ASDFGHJKL", {VK_OEM_1, VK_OEM_7});
+  row(QStringLiteral("ячсмитьбю"), "ZXCVBNM", {VK_OEM_COMMA, VK_OEM_PERIOD});
+  for (int i = 0; i < 26; ++i)
+    cases.push_back({QStringLiteral("latin %1").arg(QChar(u'a' + i)), Qt::Key_A + i, Qt::NoModifier,
+                     QString(QChar(u'a' + i)), Word('A' + i)});
+  for (int d = 0; d <= 9; ++d) {
+    const String digit = QString::number(d);
+    cases.push_back({QStringLiteral("digit ") + digit, Qt::Key_0 + d, Qt::NoModifier, digit, Word('0' + d)});
+    cases.push_back({QStringLiteral("pad ") + digit, Qt::Key_0 + d, Qt::KeypadModifier, digit, Word(VK_NUMPAD0 + d)});
+  }
+  const std::vector<std::tuple<const char*, int, const char*, Word>> pad = {
+      {"pad *", Qt::Key_Asterisk, "*", VK_MULTIPLY}, {"pad +", Qt::Key_Plus, "+", VK_ADD},
+      {"pad -", Qt::Key_Minus, "-", VK_SUBTRACT},    {"pad /", Qt::Key_Slash, "/", VK_DIVIDE},
+      {"pad ,", Qt::Key_Comma, ",", VK_DECIMAL},     {"pad .", Qt::Key_Period, ".", VK_DECIMAL},
+      {"pad Enter", Qt::Key_Enter, "\r", VK_RETURN},
+      // NumLock off
+      {"pad Ins", Qt::Key_Insert, "", VK_INSERT},    {"pad End", Qt::Key_End, "", VK_END},
+      {"pad Down", Qt::Key_Down, "", VK_DOWN},       {"pad PgDn", Qt::Key_PageDown, "", VK_NEXT},
+      {"pad Left", Qt::Key_Left, "", VK_LEFT},       {"pad 5", Qt::Key_Clear, "", VK_CLEAR},
+      {"pad Right", Qt::Key_Right, "", VK_RIGHT},    {"pad Home", Qt::Key_Home, "", VK_HOME},
+      {"pad Up", Qt::Key_Up, "", VK_UP},             {"pad PgUp", Qt::Key_PageUp, "", VK_PRIOR},
+      {"pad Del", Qt::Key_Delete, "", VK_DELETE}};
+  for (const auto& [name, key, text, vk] : pad)
+    cases.push_back({QString::fromLatin1(name), key, Qt::KeypadModifier, QString::fromLatin1(text), vk});
+
+  auto* edit = Add<TTestEdit>(Form, Bounds(10, 10, 150, 21));
+  Form->Show();
+  Driver->ProcessEvents();
+  // The application sees every key first; here it keeps them all from the edit.
+  Word got = 0;
+  Application->OnMessage = [&](TMsg& M, bool& Handled) {
+    if (M.hwnd != edit->Handle() || (M.message != WM_KEYDOWN && M.message != WM_KEYUP)) return;
+    if (M.message == WM_KEYDOWN) got = Word(M.wParam);
+    Handled = true;
+  };
+  auto Restore = ScopeGuard([] { Application->OnMessage = nullptr; });
+  for (const TCase& c : cases) {
+    got = 0xFFFF;
+    for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(type, c.Key, c.Mods, c.Text);
+      QApplication::sendEvent(edit->Widget(), &e);
+    }
+    EXPECT_EQ(got, c.VK) << c.Name.toStdString();
+  }
+  EXPECT_TRUE(edit->Text().isEmpty());
+}
+
+TEST_F(ControlsTest, AKeyWhoseCharacterTheLayoutDecidesComesWithTheCodeOfItsKey) {
+  // Key handlers see the code of the key pressed: on the Russian layout Shift with a digit keeps the digit's code
+  // (" № ; : ?), the key beside the right Shift is VK_OEM_2 (. and ,) and the backslash key VK_OEM_5 (/); the same
+  // characters on the US keys keep those keys' codes. Without the key's number (a synthetic key) a character decides:
+  // № is only on the Russian 3. The character itself is typed in every case.
+  struct TCase {
+    const char* Name;
+    int Key;
+    bool Shift;
+    quint32 Scan;  // the X key number, 0 when unknown
+    const char* Text;
+    Word VK;
+  };
+  const TCase cases[] = {
+      {"ru Shift+2", Qt::Key_QuoteDbl, true, 11, "\"", '2'},
+      {"ru Shift+3", 0x2116, true, 12, "№", '3'},
+      {"ru Shift+3, key unknown", 0x2116, true, 0, "№", '3'},
+      {"ru Shift+4", Qt::Key_Semicolon, true, 13, ";", '4'},
+      {"ru Shift+6", Qt::Key_Colon, true, 15, ":", '6'},
+      {"ru Shift+7", Qt::Key_Question, true, 16, "?", '7'},
+      {"ru period", Qt::Key_Period, false, 61, ".", VK_OEM_2},
+      {"ru comma", Qt::Key_Comma, true, 61, ",", VK_OEM_2},
+      {"ru slash", Qt::Key_Slash, true, 51, "/", VK_OEM_5},
+      {"ru ю", 0x42E, false, 60, "ю", VK_OEM_PERIOD},
+      {"ru б", 0x411, false, 59, "б", VK_OEM_COMMA},
+      {"ru ж", 0x416, false, 47, "ж", VK_OEM_1},
+      {"ru э", 0x42D, false, 48, "э", VK_OEM_7},
+      {"us quote", Qt::Key_QuoteDbl, true, 48, "\"", VK_OEM_7},
+      {"us semicolon", Qt::Key_Semicolon, false, 47, ";", VK_OEM_1},
+      {"us colon", Qt::Key_Colon, true, 47, ":", VK_OEM_1},
+      {"us question", Qt::Key_Question, true, 61, "?", VK_OEM_2},
+      {"us slash", Qt::Key_Slash, false, 61, "/", VK_OEM_2},
+      {"us period", Qt::Key_Period, false, 60, ".", VK_OEM_PERIOD},
+      {"us comma", Qt::Key_Comma, false, 59, ",", VK_OEM_COMMA},
+      {"us at", Qt::Key_At, true, 11, "@", '2'},
+      {"digit", Qt::Key_5, false, 14, "5", '5'},
+      {"pad period", Qt::Key_Period, false, 91, ".", VK_DECIMAL},
+  };
+  auto* edit = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  Form->Show();
+  Driver->ProcessEvents();
+  Driver->Focus(edit);
+  Word got = 0;
+  edit->OnKeyDown = [&](TObject*, Word& Key, TShiftState) { got = Key; };
+  for (const TCase& c : cases) {
+    const String text = QString::fromUtf8(c.Text);
+    const Qt::KeyboardModifiers mods = (c.Shift ? Qt::ShiftModifier : Qt::NoModifier) |
+                                       (c.Scan == 91 ? Qt::KeypadModifier : Qt::NoModifier);
+    edit->SetText(String());
+    got = 0xFFFF;
+    for (auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent e(type, c.Key, mods, c.Scan, 0, 0, text);
+      QApplication::sendEvent(edit->Widget(), &e);
+    }
+    EXPECT_EQ(got, c.VK) << c.Name;
+    EXPECT_EQ(edit->Text(), text) << c.Name;
+  }
 }
 
 TEST_F(ControlsTest, GraphicChildrenArePaintedByTheParentAndGetTheMouse) {
@@ -439,6 +576,27 @@ TEST_F(ControlsTest, GraphicChildrenArePaintedByTheParentAndGetTheMouse) {
   for (int y = 30; y < 45 && !dark; ++y)
     for (int x = 20; x < 80 && !dark; ++x) dark = qGray(img.pixel(x, y)) < 100;
   EXPECT_TRUE(dark);
+}
+
+TEST_F(ControlsTest, AHelperWindowFreedWhileItHoldsTheMouseTakesTheCaptureWithIt) {
+  // A helper window (as a drag tracker makes one) takes the mouse and is freed by a click handler, while its
+  // window is still on the way out: nobody holds the mouse afterwards.
+  auto* button = Add<TTestButton>(Form, Bounds(10, 10, 80, 25));
+  HWND during = nullptr;
+  bool heldAfter = true;
+  button->OnClick = [&](TObject*) {
+    HWND helper = AllocateHWnd([](TMessage&) {});
+    SetCapture(helper);
+    during = GetCapture();
+    DeallocateHWnd(helper);
+    heldAfter = GetCapture() != nullptr;
+  };
+  Form->Show();
+  Driver->ProcessEvents();
+  Driver->Click(button);
+  EXPECT_NE(during, nullptr);
+  EXPECT_FALSE(heldAfter);
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(ControlsTest, MouseEnterAndLeaveFollowThePointerAcrossChildren) {

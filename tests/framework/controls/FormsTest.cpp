@@ -375,6 +375,25 @@ TEST_F(FormsTest, ModalDialogAnswersEnterAndEscapeThroughItsButtons) {
   f->Hide();
 }
 
+TEST_F(FormsTest, TheApplicationHearsEachModalWindowOpenAndCloseWithItsLevel) {
+  // A program holds its background refresh while a modal window is up: it is told when each one opens and when
+  // it closes, a box over a modal form too, and the level says how many are up.
+  TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
+  main->Show();
+  TPlainForm* dialog = NewPlainForm(QStringLiteral("Dialog"));
+  QStringList log;
+  Application->OnModalBegin = [&](TObject*) { log << QStringLiteral("begin %1").arg(Application->ModalLevel()); };
+  Application->OnModalEnd = [&](TObject*) { log << QStringLiteral("end %1").arg(Application->ModalLevel()); };
+  Driver->ExpectMessageBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Накладная"), IDNO);
+  Driver->WhileModal([&] {
+    Application->MessageBox(QStringLiteral("Сохранить изменения?"), QStringLiteral("Накладная"), MB_YESNO);
+    dialog->SetModalResult(mrOk);
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_EQ(log, (QStringList{"begin 1", "begin 2", "end 1", "end 0"}));
+}
+
 TEST_F(FormsTest, TabFollowsTabOrderAndSkipsDisabledControls) {
   TPlainForm* f = NewPlainForm(QStringLiteral("Tabs"));
   TTestEdit* e[3];

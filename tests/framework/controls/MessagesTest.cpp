@@ -1,12 +1,17 @@
 // The posted-message queue: order, peeking, removal, posting from other threads, timers.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
+#include <chrono>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
 
+#include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/controls/Timers.h"
 #include "framework/rtl/ScopeGuard.h"
@@ -26,6 +31,12 @@ struct TRecorder {
   }
   ~TRecorder() { DeallocateHWnd(Wnd); }
 };
+
+// What timer callbacks were called with.
+std::vector<std::pair<HWND, UINT_PTR>> GTimerCalls;
+void RecordTimer(HWND Wnd, UINT Msg, UINT_PTR IDEvent, DWORD) {
+  if (Msg == WM_TIMER) GTimerCalls.emplace_back(Wnd, IDEvent);
+}
 
 class MessagesTest : public ::testing::Test {
  protected:
@@ -132,6 +143,99 @@ TEST_F(MessagesTest, WindowTimersDeliverWmTimerUntilKilled) {
   const size_t seen = a.Got.size();
   Driver->ProcessEvents(50);
   EXPECT_EQ(a.Got.size(), seen);
+}
+
+TEST_F(MessagesTest, ATimerWithACallbackCallsItInsteadOfTheWindow) {
+  // A window's timer and a timer of no window, both with a callback: the callback gets each tick with the window
+  // and the timer's number, and the window gets no WM_TIMER of its own.
+  TRecorder a;
+  GTimerCalls.clear();
+  ASSERT_EQ(SetTimer(a.Wnd, 7, 10, RecordTimer), 7u);
+  const UINT_PTR loose = SetTimer(nullptr, 0, 10, RecordTimer);
+  ASSERT_NE(loose, 0u);
+  auto ticks = [&](HWND W, UINT_PTR Id) {
+    return std::count(GTimerCalls.begin(), GTimerCalls.end(), std::make_pair(W, Id));
+  };
+  EXPECT_TRUE(Driver->WaitFor([&] { return ticks(a.Wnd, 7) >= 2 && ticks(nullptr, loose) >= 2; }));
+  EXPECT_TRUE(KillTimer(a.Wnd, 7));
+  EXPECT_TRUE(KillTimer(nullptr, loose));
+  EXPECT_EQ(ticks(a.Wnd, 7) + ticks(nullptr, loose), std::ptrdiff_t(GTimerCalls.size()));
+  EXPECT_TRUE(a.Got.empty());
+}
+
+TEST_F(MessagesTest, AWaitWithATimeLimitEndsByThenWhenNothingHappens) {
+  Driver.reset();  // its own timers would end the wait early
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  // Should the wait not end, a worker wakes the main thread after a while, so that the test fails rather than hangs.
+  std::atomic<bool> done{false};
+  std::thread waker([&] {
+    for (int i = 0; i < 300 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) PostMessage(nullptr, WM_NULL, 0, 0);
+  });
+  QElapsedTimer t;
+  t.start();
+  MsgWaitForInputIdle(50);
+  const qint64 waited = t.elapsed();
+  done = true;
+  waker.join();
+  EXPECT_LT(waited, 1500);
+}
+
+TEST_F(MessagesTest, TheCaretAnswersOnlyForItsOwnWindow) {
+  TRecorder a, b;
+  DestroyCaret();
+  // No caret: nothing to show, hide or move.
+  EXPECT_FALSE(ShowCaret(nullptr));
+  EXPECT_FALSE(HideCaret(a.Wnd));
+  EXPECT_FALSE(SetCaretPos(1, 2));
+  ASSERT_TRUE(CreateCaret(a.Wnd, nullptr, 1, 16));
+  EXPECT_TRUE(SetCaretPos(5, 7));
+  // Another window's calls fail; its own window's and those naming no window succeed.
+  EXPECT_FALSE(ShowCaret(b.Wnd));
+  EXPECT_FALSE(HideCaret(b.Wnd));
+  EXPECT_TRUE(ShowCaret(a.Wnd));
+  EXPECT_TRUE(HideCaret(nullptr));
+  EXPECT_TRUE(ShowCaret(nullptr));
+  EXPECT_TRUE(DestroyCaret());
+  EXPECT_FALSE(DestroyCaret());
+  EXPECT_FALSE(ShowCaret(a.Wnd));
+  EXPECT_FALSE(ShowCaret(nullptr));
+}
+
+TEST_F(MessagesTest, AFreedWindowTakesItsCaretWithIt) {
+  // Once the caret's window is freed there is no caret: calls that name no window fail as they do without one, and
+  // a new window made where the old one was does not find a caret. Freeing another window leaves the caret alone.
+  DestroyCaret();
+  for (const bool formWindow : {false, true}) {
+    const char* name = formWindow ? "a form's window" : "a helper window";
+    TRecorder other;
+    HWND wnd = nullptr;
+    if (formWindow) {
+      auto* form = new TForm(nullptr, 0);
+      wnd = form->Handle();
+      ASSERT_TRUE(CreateCaret(wnd, nullptr, 1, 16)) << name;
+      delete form;
+    } else {
+      auto* helper = new TRecorder;
+      wnd = helper->Wnd;
+      ASSERT_TRUE(CreateCaret(wnd, nullptr, 1, 16)) << name;
+      {
+        TRecorder unrelated;
+      }
+      EXPECT_TRUE(SetCaretPos(3, 4)) << name << ": another window freed";
+      delete helper;
+    }
+    TPoint p(-1, -1);
+    EXPECT_FALSE(SetCaretPos(5, 7)) << name;
+    EXPECT_FALSE(GetCaretPos(&p)) << name;
+    EXPECT_FALSE(ShowCaret(nullptr)) << name;
+    EXPECT_FALSE(HideCaret(nullptr)) << name;
+    EXPECT_FALSE(DestroyCaret()) << name;
+    // A caret made afterwards belongs to its own window.
+    ASSERT_TRUE(CreateCaret(other.Wnd, nullptr, 1, 16)) << name;
+    EXPECT_TRUE(ShowCaret(nullptr)) << name;
+    EXPECT_TRUE(DestroyCaret()) << name;
+  }
 }
 
 TEST_F(MessagesTest, TheTestIntervalLimitFiresALongTimerAtOnceAndKeepsItsInterval) {

@@ -173,6 +173,10 @@ TEST_F(ButtonsListsTest, CheckBoxesAndRadioButtonsClickAndGroupByParent) {
   Driver->KeyClick(VK_UP);
   EXPECT_TRUE(a->Checked());
   EXPECT_TRUE(a->Focused());
+  // An arrow with Alt is the program's (Alt+Down opens a drop-down), not a move in the group.
+  Driver->KeyClick(VK_DOWN, TShiftState{ssAlt});
+  EXPECT_TRUE(a->Checked());
+  EXPECT_TRUE(a->Focused());
 
   // A radio group: ItemIndex checks its button and fires OnClick; a click on a button sets ItemIndex.
   auto* rg = Add<TRadioGroup>(Form, Bounds(10, 130, 200, 100));
@@ -251,6 +255,89 @@ TEST_F(ButtonsListsTest, ButtonsDrawAndTakeTheirStateAsTheirSettingsSay) {
   EXPECT_EQ(clicks, 0);
   Driver->Click(ok);
   EXPECT_EQ(clicks, 1);
+}
+
+namespace {
+// A button that counts its paintings.
+class TCountingButton : public TButton {
+ public:
+  explicit TCountingButton(TComponent* AOwner) : TButton(AOwner) {}
+  int Paints = 0;
+  void Paint() override {
+    ++Paints;
+    TButton::Paint();
+  }
+};
+
+// The colour of a pixel of the control's picture.
+QRgb PixelOf(TWinControl* C, int X, int Y) {
+  return C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(X, Y) & 0xFFFFFF;
+}
+}  // namespace
+
+TEST_F(ButtonsListsTest, AButtonRepaintsWhenTheMousePressesAndReleasesIt) {
+  // The button looks pressed while the mouse holds it down and raised once it is released: each step shows at once,
+  // also when the button has the focus already (taking the focus repaints it anyway).
+  auto* button = Add<TCountingButton>(Form, Bounds(10, 10, 90, 25));
+  button->SetCaption(QStringLiteral("Провести"));
+  ShowForm();
+  Driver->Focus(button);
+  Driver->MouseMove(button, TPoint(20, 10));
+  Driver->ProcessEvents();
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"press", [&] { Driver->MouseDown(button, TPoint(20, 10)); }},
+      {"release", [&] { Driver->MouseUp(button, TPoint(20, 10)); }}};
+  for (const auto& [name, step] : steps) {
+    const int before = button->Paints;
+    step();
+    Driver->ProcessEvents();
+    EXPECT_GT(button->Paints, before) << name;
+  }
+}
+
+TEST_F(ButtonsListsTest, CheckBoxesFillThemselvesInTheirColourAndWriteTheCaptionBesideTheBox) {
+  Form->SetColor(clYellow);
+  auto* boxLeft = Add<TCheckBox>(Form, Bounds(10, 10, 150, 17));
+  auto* boxRight = Add<TCheckBox>(Form, Bounds(10, 40, 150, 17));
+  boxRight->SetAlignment(taLeftJustify);
+  for (TCheckBox* cb : {boxLeft, boxRight}) cb->SetCaption(QStringLiteral("Оплачено"));
+  ShowForm();
+  const QRgb yellow = qRgb(255, 255, 0) & 0xFFFFFF;
+  for (TCheckBox* cb : {boxLeft, boxRight}) {
+    EXPECT_EQ(PixelOf(cb, 75, 0), yellow);
+    EXPECT_EQ(PixelOf(cb, cb->Width() - 1, cb->Height() - 1), yellow);
+  }
+  // The caption is beside the box, a few pixels clear of it.
+  EXPECT_GT(DarkPixels(boxLeft, 17, 150), 20);
+  EXPECT_EQ(DarkPixels(boxLeft, 13, 16), 0);
+  EXPECT_GT(DarkPixels(boxRight, 0, 133), 20);
+  EXPECT_EQ(DarkPixels(boxRight, 133, 137), 0);
+}
+
+TEST_F(ButtonsListsTest, AGroupBoxFillsItselfInItsColourAndOpensItsFrameForItsCaption) {
+  auto* group = Add<TGroupBox>(Form, Bounds(10, 10, 200, 100));
+  group->SetCaption(QStringLiteral("Склад"));
+  ShowForm();
+  // A colour given after it was first painted.
+  group->SetColor(clAqua);
+  Driver->ProcessEvents();
+  const QImage img = group->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb aqua = qRgb(0, 255, 255) & 0xFFFFFF;
+  auto at = [&](int X, int Y) { return img.pixel(X, Y) & 0xFFFFFF; };
+  EXPECT_EQ(at(100, 60), aqua);
+  EXPECT_EQ(at(100, 98), aqua);
+  // One without a caption too.
+  auto* plain = Add<TGroupBox>(Form, Bounds(220, 10, 100, 100));
+  plain->SetColor(clAqua);
+  Driver->ProcessEvents();
+  EXPECT_EQ(PixelOf(plain, 50, 50), aqua);
+  // The frame's top line, left of the caption; the caption's background stands a little clear of its text.
+  int top = 0;
+  while (top < 20 && at(3, top) == aqua) ++top;
+  ASSERT_LT(top, 20);
+  EXPECT_NE(at(4, top), aqua);
+  EXPECT_EQ(at(6, top), aqua);
+  EXPECT_EQ(at(7, top), aqua);
 }
 
 TEST_F(ButtonsListsTest, ComboBoxSelectionFiresTheEventsOfTheWay) {
@@ -477,3 +564,55 @@ TEST_F(ButtonsListsTest, ActionsDriveTheirControlsAndRunByShortCut) {
   EXPECT_EQ(runs, 3);
 }
 }  // namespace
+
+namespace {
+// A button that tells whether it looks pressed.
+class TPressableButton : public TButton {
+ public:
+  explicit TPressableButton(TComponent* AOwner) : TButton(AOwner) {}
+  bool LooksPressed() const { return Pressed(); }
+};
+}  // namespace
+
+TEST_F(ButtonsListsTest, AButtonDraggedOffBeforeTheReleaseDoesNotClick) {
+  // A press dragged off the button and released elsewhere clicks nothing and leaves the button raised and without
+  // the mouse capture, so a later release over it, with no press of its own, clicks nothing either; dragged off and
+  // back on, the release clicks. The same through the window system's delivery and through the driver's.
+  auto* button = Add<TPressableButton>(Form, Bounds(10, 10, 75, 25));
+  ShowForm();
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  const TPoint in(30, 20), out(300, 200);  // in the form's client area
+  enum TStep { Press, Move, Release };
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<TStep, TPoint>> Steps;
+    int Clicks;
+  };
+  const TCase cases[] = {
+      {"pressed and released over it", {{Press, in}, {Release, in}}, 1},
+      {"dragged off and released", {{Press, in}, {Move, out}, {Release, out}}, 0},
+      {"released off it, then over it without a press",
+       {{Press, in}, {Move, out}, {Release, out}, {Move, in}, {Release, in}},
+       0},
+      {"dragged off and back on", {{Press, in}, {Move, out}, {Move, in}, {Release, in}}, 1},
+  };
+  for (const bool system : {true, false}) {
+    auto Do = [&](TStep Step, const TPoint& P) {
+      const TPoint screen = Form->ClientToScreen(P);
+      switch (Step) {
+        case Press: system ? Driver->SystemPress(Form, screen) : Driver->MouseDown(Form, P); break;
+        case Move: system ? Driver->SystemMove(Form, screen) : Driver->MouseMove(Form, P); break;
+        case Release: system ? Driver->SystemRelease(Form, screen) : Driver->MouseUp(Form, P); break;
+      }
+    };
+    for (const auto& c : cases) {
+      const std::string name = std::string(c.Name) + (system ? " (window system)" : " (driver)");
+      clicks = 0;
+      for (const auto& [step, p] : c.Steps) Do(step, p);
+      EXPECT_EQ(clicks, c.Clicks) << name;
+      EXPECT_FALSE(button->LooksPressed()) << name;
+      EXPECT_EQ(GetCaptureControl(), nullptr) << name;
+    }
+  }
+}

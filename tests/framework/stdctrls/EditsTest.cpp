@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "framework/controls/ComCtrlsRich.h"
+#include "framework/controls/Grids.h"
 #include "framework/controls/Mask.h"
 #include "framework/controls/StdCtrls.h"
 #include "tests/framework/stdctrls/StdFixture.h"
@@ -485,5 +486,32 @@ TEST_F(EditsTest, MaskValidationReportsTheFirstMissingPositionAndEscapeAbandons)
   EXPECT_EQ(e->Text(), QStringLiteral("01012000"));
   e->SetEditMask(String());
   EXPECT_EQ(e->Text(), QStringLiteral("01012000"));
+}
+TEST_F(EditsTest, TextTypedOnTheRussianKeyboardIsStoredAsTyped) {
+  // Key by key on the Russian layout (Shift on the digits for "№;:?, on the key beside the right Shift for the comma,
+  // on the backslash key for the slash): each control keeps exactly the text typed, no character lost, doubled or
+  // taken for a key of its own.
+  auto* edit = Add<TEdit>(Form, Bounds(10, 10, 150, 21));
+  auto* memo = Add<TMemo>(Form, Bounds(10, 40, 150, 60));
+  auto* combo = Add<TComboBox>(Form, Bounds(10, 110, 150, 21));
+  auto* grid = Add<TStringGrid>(Form, Bounds(10, 140, 300, 150));
+  grid->SetOptions(grid->Options() << goEditing);
+  ShowForm();
+  const char* texts[] = {"№ 5",        "\"ООО \"Ромашка\"\"", "1,5", "1 234,5", "05.01.2027", "Иванов; Петров",
+                         "?",          "/",                   "Итого: 3/4 (75%)!", "Ёлка \\ ёж", "e-mail: a@b.ru"};
+  for (const char* t : texts) {
+    const String text = QString::fromUtf8(t);
+    for (TWinControl* c : std::vector<TWinControl*>{edit, memo, combo}) {
+      c->SetText(String());
+      Driver->Focus(c);
+      Driver->TypeKeys(text);
+      EXPECT_EQ(c->Text(), text) << c->ClassName().toStdString();
+    }
+    grid->SetCells(1, 1, String());
+    Driver->Focus(grid);
+    Driver->TypeKeys(text);
+    Driver->KeyClick(VK_RETURN);
+    EXPECT_EQ(grid->Cells(1, 1), text) << "grid";
+  }
 }
 }  // namespace
