@@ -263,6 +263,14 @@ TEST(TComponentTest, OwnerBroadcastsInsertAndRemoveToItsComponents) {
   delete X;
   using N = std::pair<TComponent*, TOperation>;
   EXPECT_EQ(W->Seen, (std::vector<N>{{X, opInsert}, {X, opRemove}}));
+
+  // An owner asked to give up a component it does not own leaves it with its owner and tells nobody.
+  TComponent Other(nullptr);
+  auto* Y = new TComponent(&Other);
+  Owner.RemoveComponent(Y);
+  EXPECT_EQ(Y->Owner(), &Other);
+  EXPECT_EQ(Other.ComponentCount(), 1);
+  EXPECT_EQ(W->Seen.size(), 2u);
 }
 
 TEST(TComponentTest, StateFlagsAndEventBindings) {

@@ -143,6 +143,10 @@ TEST(PublishedProperties, VariantAccessConvertsByKind) {
   EXPECT_EQ(c.Anchors(), TTestAnchors{akBottom});
   SetPropValue(&c, "Price", Variant(2.5));
   EXPECT_EQ(c.Price.Val, 25000);
+  SetPropValue(&c, "Price", Variant(2.34567));  // money keeps four places
+  EXPECT_EQ(c.Price.Val, 23457);
+  SetPropValue(&c, "Ratio", Variant(1.23456789));  // a plain number all of its digits
+  EXPECT_DOUBLE_EQ(c.Ratio, 1.23456789);
   SetPropValue(&c, "Left", Variant("17"));
   EXPECT_EQ(c.Left(), 17);
   SetPropValue(c.Font(), "Color", Variant("clRed"));  // a named integer constant
@@ -187,6 +191,15 @@ TEST(PublishedProperties, EnumerationAndSetNames) {
   EXPECT_EQ(GetEnumValue(kind, "ckNothing"), -1);
   EXPECT_EQ(GetEnumName(kind, 7), "");
   EXPECT_EQ(GetEnumName(BooleanTypeInfo(), 1), "True");
+  EXPECT_EQ(GetEnumName(IntegerTypeInfo(), 42), "42");  // an integer type names a value by its digits
+  EXPECT_EQ(GetEnumName(Int64TypeInfo(), -5), "-5");
+  // An enumeration whose values are not in order spans from its least to its greatest.
+  const Int64 odd[] = {3, 0, 7, 1};
+  PTypeInfo unordered = MakeEnumTypeInfo("TUnordered", "uThree, uZero, uSeven, uOne", odd, 4);
+  EXPECT_EQ(unordered->MinValue, 0);
+  EXPECT_EQ(unordered->MaxValue, 7);
+  EXPECT_EQ(GetEnumName(unordered, 7), "uSeven");
+  EXPECT_EQ(GetEnumValue(unordered, "uOne"), 1);
   PTypeInfo styles = TypeInfo<TTestFontStyles>();
   EXPECT_EQ(styles->CompType, TypeInfo<TTestFontStyle>());
   EXPECT_EQ(SetToString(styles, 0b101, true), "[fsBold,fsUnderline]");
