@@ -147,6 +147,8 @@ TEST(PublishedProperties, VariantAccessConvertsByKind) {
   EXPECT_EQ(c.Price.Val, 23457);
   SetPropValue(&c, "Ratio", Variant(1.23456789));  // a plain number all of its digits
   EXPECT_DOUBLE_EQ(c.Ratio, 1.23456789);
+  SetPropValue(&c, "Stamp", Variant("05.01.2027 14:30"));  // a moment from its text, as a Russian user writes it
+  EXPECT_DOUBLE_EQ(c.Stamp.Val, EncodeDate(2027, 1, 5).Val + 14.5 / 24);
   SetPropValue(&c, "Left", Variant("17"));
   EXPECT_EQ(c.Left(), 17);
   SetPropValue(c.Font(), "Color", Variant("clRed"));  // a named integer constant
