@@ -660,6 +660,8 @@ TEST_F(ControlsTest, HintsAskTheControlAndShowWhatItLeaves) {
   EXPECT_EQ(asked, QStringLiteral("Исходная"));
   EXPECT_EQ(Application->HintWindow()->Caption(), QStringLiteral("Изменено"));
   EXPECT_EQ(Application->HintWindow()->Color(), Application->HintColor());
+  Driver->MouseMove(q, TPoint(9, 7));  // moving over the control keeps its hint
+  EXPECT_TRUE(Application->HintWindow()->HandleAllocated());
   Driver->Click(q);  // input hides the hint
   EXPECT_FALSE(Application->HintWindow()->HandleAllocated());
 }

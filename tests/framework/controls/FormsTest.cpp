@@ -245,6 +245,58 @@ TEST_F(FormsTest, ClosingTheMainFormEndsTheProgramAndOtherFormsJustHide) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+// The window system closing a form (its title bar's cross) asks the form first: a form that refuses stays on the
+// screen, one that agrees goes; and a window of the toolkit's own that no control owns takes its mouse as ever.
+TEST_F(FormsTest, AFormClosedByTheWindowSystemAsksFirstAndOtherWindowsKeepTheirMouse) {
+  TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
+  TPlainForm* asked = NewPlainForm(QStringLiteral("Asked"));
+  (void)main;
+  bool mayClose = false;
+  int questions = 0;
+  asked->OnCloseQuery = [&](TObject*, bool& CanClose) {
+    ++questions;
+    CanClose = mayClose;
+  };
+  asked->Show();
+  Driver->ProcessEvents();
+  QWidget* w = asked->Widget();
+  ASSERT_TRUE(w && w->isVisible());
+  w->close();
+  EXPECT_EQ(questions, 1);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(asked->Visible());
+  mayClose = true;
+  w->close();  // the form hides itself, as its own Close does
+  EXPECT_EQ(questions, 2);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(asked->Visible());
+
+  QWidget plain;
+  plain.setGeometry(40, 40, 120, 60);
+  int pressed = 0, released = 0;
+  struct TCounter : QObject {
+    int* Pressed;
+    int* Released;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::MouseButtonPress) ++*Pressed;
+      if (E->type() == QEvent::MouseButtonRelease) ++*Released;
+      return false;
+    }
+  } counter;
+  counter.Pressed = &pressed;
+  counter.Released = &released;
+  plain.show();
+  Driver->ProcessEvents();
+  plain.installEventFilter(&counter);
+  for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(10, 10), plain.mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&plain, &e);
+  }
+  EXPECT_EQ(pressed, 1);
+  EXPECT_EQ(released, 1);
+}
+
 TEST_F(FormsTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
   auto* failing = new TTestButton(main);
