@@ -250,7 +250,6 @@ TEST_F(FormsTest, ClosingTheMainFormEndsTheProgramAndOtherFormsJustHide) {
 TEST_F(FormsTest, AFormClosedByTheWindowSystemAsksFirstAndOtherWindowsKeepTheirMouse) {
   TPlainForm* main = NewPlainForm(QStringLiteral("Main"));
   TPlainForm* asked = NewPlainForm(QStringLiteral("Asked"));
-  (void)main;
   bool mayClose = false;
   int questions = 0;
   asked->OnCloseQuery = [&](TObject*, bool& CanClose) {
@@ -288,6 +287,19 @@ TEST_F(FormsTest, AFormClosedByTheWindowSystemAsksFirstAndOtherWindowsKeepTheirM
   plain.show();
   Driver->ProcessEvents();
   plain.installEventFilter(&counter);
+  // The pointer comes from a form onto it: the form hears that the mouse left it.
+  main->Show();
+  Driver->ProcessEvents();
+  Driver->MouseMove(main, TPoint(5, 5));
+  int left = 0;
+  main->WindowProc = [&, old = main->WindowProc](TMessage& M) {
+    if (M.Msg == CM_MOUSELEAVE) ++left;
+    old(M);
+  };
+  QMouseEvent onto(QEvent::MouseMove, QPointF(12, 12), plain.mapToGlobal(QPointF(12, 12)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&plain, &onto);
+  EXPECT_EQ(left, 1);
   for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
     QMouseEvent e(type, QPointF(10, 10), plain.mapToGlobal(QPointF(10, 10)), Qt::LeftButton,
                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
