@@ -18,6 +18,15 @@
 #include "grid/engine/GridsEh.h"
 #include "tests/common/FormFixture.h"
 
+// QtGui's entries into its window-system event queue for touches (what QtTest's touch functions call; QtGui exports
+// them, their header is not installed): a touch that no window takes becomes mouse input there, as on a real screen.
+Q_GUI_EXPORT void qt_handleTouchEvent(QWindow* window, const QPointingDevice* device, const QList<QEventPoint>& points,
+                                      Qt::KeyboardModifiers mods);
+class QWindowSystemInterface {
+ public:
+  static void registerInputDevice(const QInputDevice* device);
+};
+
 namespace {
 
 class TDemoGridEh : public TCustomGridEh {
@@ -160,17 +169,26 @@ TEST_F(GridEngineTest, PanGestureScrollsByRowsAndColumns) {
   EXPECT_EQ(Grid->Perform(CM_GESTURE, 0, LPARAM(&Other)), 0);
 }
 
-// Touches on the grid's window: a drag pans, a touch that does not move selects the cell.
+// Touches on the grid's window, through the window system's queue: a drag pans, a touch that does not move selects
+// the cell (the grid takes the touch, so it does not come again as mouse input that would select while panning).
 TEST_F(GridEngineTest, TouchDragPansAndTouchTapSelects) {
   static QPointingDevice Touch("kez test touch", 4711, QInputDevice::DeviceType::TouchScreen,
-                               QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
+                               QPointingDevice::PointerType::Finger,
+                               QInputDevice::Capability::Position | QInputDevice::Capability::Area, 1, 0);
+  static const bool Registered = [] {
+    QWindowSystemInterface::registerInputDevice(&Touch);
+    return true;
+  }();
+  ASSERT_TRUE(Registered);
   QWidget* W = Grid->Widget();
   ASSERT_TRUE(W->testAttribute(Qt::WA_AcceptTouchEvents));
-  auto Send = [&](QEvent::Type Type, QEventPoint::State State, TPoint Client) {
+  QWidget* Win = W->window();
+  ASSERT_NE(Win->windowHandle(), nullptr);
+  auto Send = [&](QEvent::Type, QEventPoint::State State, TPoint Client) {
     const TPoint G = Grid->ClientToScreen(Client);
-    QEventPoint P(1, State, QPointF(Client.X, Client.Y), QPointF(G.X, G.Y));
-    QTouchEvent E(Type, &Touch, Qt::NoModifier, QList<QEventPoint>{P});
-    QCoreApplication::sendEvent(W, &E);
+    const QPointF Local = QPointF(W->mapTo(Win, QPoint(Client.X, Client.Y)));
+    QEventPoint P(1, State, Local, QPointF(G.X, G.Y));
+    qt_handleTouchEvent(Win->windowHandle(), &Touch, QList<QEventPoint>{P}, Qt::NoModifier);
   };
   Send(QEvent::TouchBegin, QEventPoint::State::Pressed, TPoint(300, 300));
   Send(QEvent::TouchUpdate, QEventPoint::State::Updated, TPoint(300, 270));
