@@ -359,8 +359,6 @@ const char16_t CyrillicKeys[] = u"фисвуапршолдьтщзйкыегмц
 const std::pair<char16_t, Word> CyrillicPunct[] = {{u'х', VK_OEM_4}, {u'ъ', VK_OEM_6},     {u'ж', VK_OEM_1},
                                                    {u'э', VK_OEM_7}, {u'б', VK_OEM_COMMA}, {u'ю', VK_OEM_PERIOD},
                                                    {u'ё', VK_OEM_3}};
-// Keys the Russian layout alone has: № is Shift+3.
-const std::pair<char16_t, Word> RussianOnly[] = {{u'№', '3'}};
 // Keys by their number from the X and Wayland keyboards (the kernel's key number + 8) whose characters differ between
 // the Russian and US layouts while their codes do not: the digits' row keeps its digit codes with Shift (Russian
 // "№;:? on 2, 3, 4, 6, 7), the key left of the right Shift is VK_OEM_2 (Russian . and ,), the backslash key
@@ -410,8 +408,7 @@ Word QtKeyToVK(int Key, Qt::KeyboardModifiers Mods, const QString& Text) {
       if (CyrillicKeys[i] == l.unicode()) return Word('A' + i);
     for (const auto& p : CyrillicPunct)
       if (p.first == l.unicode()) return p.second;
-    for (const auto& p : RussianOnly)
-      if (p.first == c.unicode()) return p.second;
+    if (c == u'№') return Word('3');  // the Russian layout alone has it, on Shift+3
     if (l.unicode() >= 'a' && l.unicode() <= 'z') return Word(l.toUpper().unicode());
   }
   return 0;

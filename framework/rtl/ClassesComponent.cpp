@@ -355,9 +355,8 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   // The owned components may change while they are told; walk from the end and re-clamp.
   Integer I = ComponentCount() - 1;
   while (I >= 0) {
-    const TComponent* C = FComponents[I];
-    if (Operation != opInsert || !C->FInsertionsIgnored || !C->FComponents.empty())
-      FComponents[I]->Notification(AComponent, Operation);
+    TComponent* C = FComponents[I];
+    if (Operation != opInsert || !C->FInsertionsIgnored || !C->FComponents.empty()) C->Notification(AComponent, Operation);
     --I;
     if (I >= ComponentCount()) I = ComponentCount() - 1;
   }

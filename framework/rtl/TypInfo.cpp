@@ -25,7 +25,6 @@ const char* const SInvalidCast = "Invalid class typecast";
   throw EPropertyError(QString::fromLatin1(SInvalidPropertyType).arg(P && P->PropType ? P->PropType->Name : String()));
 }
 
-using NameKey = TIdentKey;
 }  // namespace
 
 // ---- accessor defaults: a kind the property does not have ----------------------------------------------
@@ -280,11 +279,11 @@ class TClassRegistration {
   // Own definitions and the ancestors', resolved on first use.
   bool Resolved = false;
   TPropList All;
-  QHash<NameKey, PPropInfo> ByName;
-  QHash<NameKey, PMethodInfo> MethodsByName;
-  QHash<NameKey, PFieldInfo> FieldsByName;
+  QHash<TIdentKey, PPropInfo> ByName;
+  QHash<TIdentKey, PMethodInfo> MethodsByName;
+  QHash<TIdentKey, PFieldInfo> FieldsByName;
   // The class of the first own field of each class name (a layout reader's look-up of each component's class).
-  QHash<NameKey, TClass> FieldClassesByName;
+  QHash<TIdentKey, TClass> FieldClassesByName;
   TClassRegistration* Parent = nullptr;
 };
 }  // namespace typinfo_detail
@@ -326,7 +325,7 @@ TClassRegistration* Resolve(TClass C) {
     r->ByName = r->Parent->ByName;
   }
   for (auto& p : r->Props) {
-    NameKey k{p->Name};
+    TIdentKey k{p->Name};
     auto it = r->ByName.find(k);
     if (it != r->ByName.end()) {
       // A redeclaration keeps the ancestor's place in the list.
@@ -338,11 +337,11 @@ TClassRegistration* Resolve(TClass C) {
       r->ByName.insert(k, p.get());
     }
   }
-  for (auto& m : r->Methods) r->MethodsByName.insert(NameKey{m->Name}, m.get());
+  for (auto& m : r->Methods) r->MethodsByName.insert(TIdentKey{m->Name}, m.get());
   for (auto& f : r->Fields) {
-    r->FieldsByName.insert(NameKey{f->Name}, f.get());
+    r->FieldsByName.insert(TIdentKey{f->Name}, f.get());
     if (!f->FieldClass) continue;
-    NameKey k{f->FieldClass->ClassName()};
+    TIdentKey k{f->FieldClass->ClassName()};
     if (!r->FieldClassesByName.contains(k)) r->FieldClassesByName.insert(std::move(k), f->FieldClass);
   }
   r->Resolved = true;
@@ -399,7 +398,7 @@ PPropInfo GetPropInfo(TClass AClass, const String& PropName) {
   if (!AClass) return nullptr;
   std::lock_guard<std::recursive_mutex> g(RegLock());
   TClassRegistration* r = Resolve(AClass);
-  return r->ByName.value(NameKey{PropName}, nullptr);
+  return r->ByName.value(TIdentKey{PropName}, nullptr);
 }
 
 PPropInfo GetPropInfo(const TObject* Instance, const String& PropName) {
@@ -459,7 +458,7 @@ PMethodInfo FindPublishedMethod(TClass AClass, const String& MethodName) {
   if (!AClass) return nullptr;
   std::lock_guard<std::recursive_mutex> g(RegLock());
   for (TClassRegistration* r = Resolve(AClass); r; r = r->Parent)
-    if (PMethodInfo m = r->MethodsByName.value(NameKey{MethodName}, nullptr)) return m;
+    if (PMethodInfo m = r->MethodsByName.value(TIdentKey{MethodName}, nullptr)) return m;
   return nullptr;
 }
 
@@ -467,7 +466,7 @@ PFieldInfo FindPublishedField(TClass AClass, const String& FieldName) {
   if (!AClass) return nullptr;
   std::lock_guard<std::recursive_mutex> g(RegLock());
   for (TClassRegistration* r = Resolve(AClass); r; r = r->Parent)
-    if (PFieldInfo f = r->FieldsByName.value(NameKey{FieldName}, nullptr)) return f;
+    if (PFieldInfo f = r->FieldsByName.value(TIdentKey{FieldName}, nullptr)) return f;
   return nullptr;
 }
 
@@ -476,7 +475,7 @@ TClass FindPublishedFieldClass(TClass AClass, const String& ClassName) {
   std::lock_guard<std::recursive_mutex> g(RegLock());
   // A layout reader asks this for each component it makes, of a root that may publish hundreds.
   for (TClassRegistration* r = Resolve(AClass); r; r = r->Parent)
-    if (TClass c = r->FieldClassesByName.value(NameKey{ClassName}, nullptr)) return c;
+    if (TClass c = r->FieldClassesByName.value(TIdentKey{ClassName}, nullptr)) return c;
   return nullptr;
 }
 
