@@ -1,6 +1,7 @@
 // Field conversions, texts in the Russian format, range and type checks with the platform's messages.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <functional>
 
 #include "framework/db/DB.h"
@@ -324,7 +325,7 @@ TEST_F(FieldsTest, NativeBuffersKeepThePlatformLayouts) {
 
   // Round trips through the buffer, also for writing.
   const std::pair<const char*, const char*> Values[] = {
-      {"i", "1"},      {"s", "-2"},    {"l", "3"},          {"f", "1,5"},      {"b", "1,25"},
+      {"i", "1"},      {"s", "-2"},    {"w", "65535"},      {"l", "3"},        {"f", "1,5"},      {"b", "1,25"},
       {"fb", "1,125"}, {"bo", "True"}, {"d", "05.03.2024"}, {"t", "14:30:00"}, {"dt", "05.03.2024 14:30:00"},
       {"str", "Ёж"},   {"ws", "Ёж"},   {"m", "Ёж"},         {"bl", "xy"}};
   for (const auto& [Name, Text] : Values) {
@@ -341,6 +342,223 @@ TEST_F(FieldsTest, NativeBuffersKeepThePlatformLayouts) {
 
   const TValueBuffer Short(2, '\0');
   EXPECT_TRUE(ErrorOf([&] { F("l")->SetData(&Short); }).startsWith("EDatabaseError: Size mismatch for field 'l'"));
+}
+
+TEST_F(FieldsTest, ErasedBooleanTextFollowsTheBlankText) {
+  // Erasing a yes/no text stores the value whose text is blank, or Null when both texts are words.
+  struct Case {
+    const char* DisplayValues;
+    char After;  // N Null, T true, F false
+  };
+  const Case Cases[] = {{"True;False", 'N'}, {"Да;", 'F'}, {";Нет", 'T'}};
+  auto* Bo = static_cast<TBooleanField*>(F("bo"));
+  for (const Case& C : Cases) {
+    Bo->SetDisplayValues(String(C.DisplayValues));
+    for (bool Start : {false, true}) {
+      Bo->SetAsBoolean(Start);
+      Bo->SetText("");
+      const char Got = Bo->IsNull() ? 'N' : Bo->AsBoolean() ? 'T' : 'F';
+      EXPECT_EQ(Got, C.After) << C.DisplayValues << " from " << Start;
+      EXPECT_EQ(Bo->Text(), String()) << C.DisplayValues << " from " << Start;
+    }
+  }
+}
+
+TEST_F(FieldsTest, RangeBoundsAreValuesAndEitherBoundAloneLimits) {
+  // MinValue and MaxValue are checked once either is set (the other then stands at zero); each bound itself is
+  // an allowed value.
+  struct Case {
+    const char* Field;
+    double Min, Max;
+    double Value;
+    bool Allowed;
+  };
+  const Case Cases[] = {
+      {"f", 0.5, 2.5, 0.5, true},    {"f", 0.5, 2.5, 2.5, true},    {"f", 0.5, 2.5, 0.25, false},
+      {"f", 0.5, 2.5, 2.75, false},  {"f", 0, 10, -1, false},       {"f", -10, 0, 1, false},
+      {"f", 0, 0, -1e9, true},       {"b", 1, 10, 1, true},         {"b", 1, 10, 10, true},
+      {"b", 1, 10, 0.99, false},     {"b", 1, 10, 10.01, false},    {"b", 0, 100, 100, true},
+      {"b", 0, 100, 100.5, false},   {"b", 0, 100, -0.5, false},    {"b", -5, 0, -5, true},
+      {"b", -5, 0, 0.01, false},     {"b", -5, 0, -5.01, false},    {"b", 0, 0, -1e9, true},
+  };
+  for (const Case& C : Cases) {
+    TField* Fl = F(C.Field);
+    auto* Fd = dynamic_cast<TFloatField*>(Fl);
+    auto* B = dynamic_cast<TBCDField*>(Fl);
+    auto SetRange = [&](double Min, double Max) {
+      if (Fd) {
+        Fd->SetMinValue(Min);
+        Fd->SetMaxValue(Max);
+      } else {
+        B->SetMinValue(Currency(Min));
+        B->SetMaxValue(Currency(Max));
+      }
+    };
+    SetRange(0, 0);
+    Fl->SetAsInteger(7);
+    SetRange(C.Min, C.Max);
+    const String Error = ErrorOf([&] { Fl->SetAsFloat(C.Value); });
+    const String What =
+        String(C.Field) + " " + FloatToStr(C.Value) + " in " + FloatToStr(C.Min) + ".." + FloatToStr(C.Max);
+    if (C.Allowed) {
+      EXPECT_EQ(Error, String()) << What.toStdString();
+      EXPECT_DOUBLE_EQ(Fl->AsFloat(), C.Value) << What.toStdString();
+    } else {
+      EXPECT_TRUE(Error.contains("is not a valid value for field '" + String(C.Field) + "'"))
+          << What.toStdString() << ": " << Error.toStdString();
+      EXPECT_EQ(Fl->AsInteger(), 7) << What.toStdString();
+    }
+  }
+}
+
+TEST_F(FieldsTest, NumberFieldsTakeOnlyTheCharactersOfANumber) {
+  // The characters an editor lets through into a number box: digits, signs, the decimal separator where the
+  // type has decimals, the exponent letter for floating point.
+  struct Case {
+    const char* Field;
+    bool Decimals, Exponent;
+  };
+  const Case Cases[] = {{"i", false, false}, {"s", false, false}, {"w", false, false}, {"l", false, false},
+                        {"f", true, true},   {"c", true, true},   {"b", true, false},  {"fb", true, false}};
+  const QChar Sep = FormatSettings.DecimalSeparator;
+  for (const Case& C : Cases) {
+    TField* Fl = F(C.Field);
+    for (QChar Ch : String("+-0123456789")) EXPECT_TRUE(Fl->IsValidChar(Ch)) << C.Field << " " << int(Ch.unicode());
+    EXPECT_EQ(Fl->IsValidChar(Sep), C.Decimals) << C.Field;
+    EXPECT_EQ(Fl->IsValidChar(u'E'), C.Exponent) << C.Field;
+    EXPECT_EQ(Fl->IsValidChar(u'e'), C.Exponent) << C.Field;
+    for (QChar Ch : String("aZ $%/Яё")) EXPECT_FALSE(Fl->IsValidChar(Ch)) << C.Field << " " << int(Ch.unicode());
+  }
+  EXPECT_TRUE(F("str")->IsValidChar(u'Я'));  // a text field takes any character
+
+  // A set of its own: each of the 8-bit characters it names, the last one too; nothing above them.
+  String All;
+  for (char16_t C = 1; C < 256; ++C) All += QChar(C);
+  F("str")->SetValidChars(All);
+  for (char16_t C = 1; C < 256; ++C) EXPECT_TRUE(F("str")->IsValidChar(QChar(C))) << int(C);
+  EXPECT_FALSE(F("str")->IsValidChar(QChar(0x100)));
+  F("str")->SetValidChars(QStringLiteral("ÿ0"));
+  EXPECT_TRUE(F("str")->IsValidChar(QChar(0xFF)));
+  EXPECT_TRUE(F("str")->IsValidChar(u'0'));
+  EXPECT_FALSE(F("str")->IsValidChar(QChar(0xFE)));
+}
+
+TEST_F(FieldsTest, CurrencySwitchGivesMoneyTexts) {
+  // Each kind of number field shows its value as money once Currency is on (the currency format for display,
+  // fixed decimals for editing), and as a plain number again once it is off.
+  const String Money = CurrToStrF(Currency(10), ffCurrency, FormatSettings.CurrencyDecimals);
+  ASSERT_NE(Money, "10,00");
+  const std::pair<const char*, std::function<void(bool)>> Cases[] = {
+      {"f", [this](bool On) { static_cast<TFloatField*>(F("f"))->SetCurrency(On); }},
+      {"b", [this](bool On) { static_cast<TBCDField*>(F("b"))->SetCurrency(On); }},
+      {"fb", [this](bool On) { static_cast<TFMTBCDField*>(F("fb"))->SetCurrency(On); }},
+  };
+  for (const auto& [Name, SetCurrency] : Cases) {
+    TField* Fl = F(Name);
+    Fl->SetAsInteger(10);
+    EXPECT_EQ(Fl->DisplayText(), "10") << Name;
+    SetCurrency(true);
+    EXPECT_EQ(Fl->DisplayText(), Money) << Name;
+    EXPECT_EQ(Fl->Text(), "10,00") << Name;
+    SetCurrency(true);
+    EXPECT_EQ(Fl->DisplayText(), Money) << Name << " set twice";
+    SetCurrency(false);
+    EXPECT_EQ(Fl->DisplayText(), "10") << Name;
+    EXPECT_EQ(Fl->Text(), "10") << Name;
+  }
+}
+
+TEST_F(FieldsTest, OnChangeHearsEachValueOnceItIsInTheRecord) {
+  std::vector<String> Heard;
+  F("i")->OnChange = [&Heard](TField* Sender) { Heard.push_back(Sender->AsString()); };
+  F("i")->SetAsInteger(5);
+  F("i")->SetText("6");
+  F("i")->Clear();
+  EXPECT_EQ(Heard, (std::vector<String>{"5", "6", ""}));
+  EXPECT_EQ(ErrorOf([&] { F("i")->SetText("x"); }).isEmpty(), false);
+  EXPECT_EQ(Heard.size(), 3u);  // a value refused changes nothing
+}
+
+TEST_F(FieldsTest, BlobFilesAndStreamsKeepTheBytes) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const String Path = Dir.filePath("blob.bin");
+  const TBytes Data("\x00\x01\xfe\xff", 4);
+  auto* Bl = static_cast<TBlobField*>(F("bl"));
+  Bl->SetAsBytes(Data);
+  Bl->SaveToFile(Path);
+  Bl->Clear();
+  ASSERT_TRUE(Bl->IsNull());
+  Bl->LoadFromFile(Path);
+  EXPECT_EQ(Bl->AsBytes(), Data);
+
+  // A stream that writes may cut the value short; one that reads may not.
+  F("m")->SetAsString("abcdef");
+  {
+    TBlobStream RW(F("m"), bmReadWrite);
+    RW.SetPosition(3);
+    RW.Truncate();
+  }
+  EXPECT_EQ(F("m")->AsString(), "abc");
+  {
+    TBlobStream RW(F("m"), bmReadWrite);
+    RW.SetSize(1);
+  }
+  EXPECT_EQ(F("m")->AsString(), "a");
+  {
+    TBlobStream Read(F("m"), bmRead);
+    EXPECT_THROW(Read.SetSize(0), EStreamError);
+    EXPECT_THROW(Read.Truncate(), EStreamError);
+  }
+  EXPECT_EQ(F("m")->AsString(), "a");
+}
+
+// A timestamp field without a value reads as no stamp and no text, not as a failed conversion.
+TEST(TimeStampFields, NullReadsAsNoStamp) {
+  TTestDataSet DS(nullptr);
+  DS.FieldDefs()->Add("ts", ftTimeStamp);
+  DS.AddRow({Null()});
+  DS.AddRow({VarSQLTimeStampCreate(TSQLTimeStamp{2024, 3, 5, 14, 30, 15, 250})});
+  DS.Open();
+  TField* Ts = DS.FieldByName("ts");
+  ASSERT_EQ(Ts->ClassName(), "TSQLTimeStampField");
+  ASSERT_TRUE(Ts->IsNull());
+  EXPECT_EQ(Ts->AsSQLTimeStamp(), TSQLTimeStamp());
+  EXPECT_EQ(Ts->AsString(), String());
+  EXPECT_EQ(Ts->AsDateTime().Val, 0.0);
+  EXPECT_TRUE(Ts->AsVariant().IsNull());
+  DS.Next();
+  EXPECT_EQ(Ts->AsSQLTimeStamp(), (TSQLTimeStamp{2024, 3, 5, 14, 30, 15, 250}));
+  DS.Edit();
+  Ts->Clear();
+  EXPECT_EQ(Ts->AsSQLTimeStamp(), TSQLTimeStamp());
+}
+
+// A decimal field made in code, before any definition, holds 15 digits, as one made from a definition that
+// names no precision does: values are rounded to its decimal places and a 16th digit overflows.
+TEST(PersistentFields, DecimalFieldsHoldFifteenDigitsUnlessToldOtherwise) {
+  for (bool Persistent : {false, true}) {
+    SCOPED_TRACE(Persistent ? "persistent field" : "default field");
+    TTestDataSet DS(nullptr);
+    if (Persistent) {
+      auto* N = new TFMTBCDField(&DS);
+      N->SetFieldName("n");
+      N->SetSize(2);
+      N->SetDataSet(&DS);
+      DS.CreateDataSet();
+    } else {
+      DS.FieldDefs()->Add("n", ftFMTBcd, 2);
+      DS.Open();
+    }
+    DS.Append();
+    TField* N = DS.FieldByName("n");
+    N->SetAsString("1,23456");
+    EXPECT_EQ(N->AsString(), "1,23");
+    N->SetAsString("1234567890123,45");
+    EXPECT_EQ(N->AsString(), "1234567890123,45");
+    EXPECT_EQ(ErrorOf([&] { N->SetAsString("12345678901234,5"); }), "EBcdOverflowException: BCD overflow");
+    EXPECT_EQ(N->DisplayWidth(), 17);
+  }
 }
 
 // A memo or blob field made beforehand reads its size from the definition when the data set opens, as the
