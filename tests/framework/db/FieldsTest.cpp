@@ -475,7 +475,7 @@ TEST_F(FieldsTest, OnChangeHearsEachValueOnceItIsInTheRecord) {
   F("i")->SetText("6");
   F("i")->Clear();
   EXPECT_EQ(Heard, (std::vector<String>{"5", "6", ""}));
-  EXPECT_EQ(ErrorOf([&] { F("i")->SetText("x"); }).isEmpty(), false);
+  EXPECT_FALSE(ErrorOf([&] { F("i")->SetText("x"); }).isEmpty());
   EXPECT_EQ(Heard.size(), 3u);  // a value refused changes nothing
 }
 
