@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "framework/rtl/Filer.h"
@@ -123,6 +124,70 @@ TEST(ADOConnect, OnLoginSuppliesTheAccountAndLayoutsConnectAfterLoading) {
   Conn.Close();
   EXPECT_FALSE(Q.Active());
   EXPECT_EQ(MessageOf<EADOError>([&] { Q.Open(); }), String(": Connection is closed"));
+}
+
+// The connection string goes to the driver as written unless an account is put in (Open with one, or OnLogin
+// with the prompt on); a connection made ahead for that string is then the one the component opens.
+TEST(ADOConnect, TheConnectionStringGoesAsWrittenWithoutAnAccountToPutIn) {
+  REQUIRE_TEST_DB();
+  const String App = QStringLiteral("kez_ado_ahead_%1").arg(QCoreApplication::applicationPid());
+  TADOConnection Watcher(nullptr);
+  Watcher.SetLoginPrompt(false);
+  Watcher.SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
+  Watcher.Open();
+  auto Sessions = [&] {
+    return Watcher.Execute("select count(*) from pg_stat_activity where application_name = '" + App + "'")
+        ->Value(0, 0)
+        .AsInteger();
+  };
+  // Written the way a person might: a space after a separator, a trailing one.
+  const String Text = TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()) +
+                      QStringLiteral("; pqopt={application_name=") + App + QStringLiteral("};");
+  const struct {
+    const char* What;
+    bool Prompt;
+    bool WithOnLogin;
+  } Cases[] = {{"prompt, no OnLogin", true, false}, {"no prompt, OnLogin", false, true}};
+  for (const auto& C : Cases) {
+    TADOConnection Conn(nullptr);
+    Conn.SetLoginPrompt(C.Prompt);
+    if (C.WithOnLogin) Conn.OnLogin = [](TObject*, String&, String&) { ADD_FAILURE() << "asked without a prompt"; };
+    Conn.SetConnectionString(Text);
+    TOdbcConnection::OpenAhead(Text, Conn.ConnectionTimeout());
+    Conn.Open();
+    EXPECT_EQ(Conn.Execute(QStringLiteral("select current_setting('application_name')"))->Value(0, 0).AsString(), App)
+        << C.What;
+    EXPECT_EQ(Sessions(), 1) << C.What << ": the connection made ahead is the one opened";
+    Conn.Close();
+  }
+}
+
+// A command or data set whose connection is freed is left without one, also when the connection was its
+// sibling and has been handed out of the shared owner (no notice of the freeing reaches it then).
+TEST(ADOConnect, UsersOfAFreedConnectionAreLeftWithoutOne) {
+  REQUIRE_TEST_DB();
+  TComponent Owner(nullptr);
+  TADOConnection* Conn = adotest::Connect(&Owner);
+  auto* Cmd = new TADOCommand(&Owner);
+  Cmd->SetName(QStringLiteral("Cmd"));
+  Cmd->SetConnection(Conn);
+  Cmd->SetCommandText(QStringLiteral("select 1"));
+  Cmd->SetPrepared(true);
+  Cmd->Execute();
+  TADOQuery* Q = adotest::OpenQuery(&Owner, Conn, QStringLiteral("select 1 as one"));
+  Owner.RemoveComponent(Conn);
+  delete Conn;
+  ASSERT_EQ(Cmd->Connection(), nullptr);
+  ASSERT_EQ(Q->Connection(), nullptr);
+  EXPECT_FALSE(Q->Active());
+  EXPECT_EQ(MessageOf<EADOError>([&] { Cmd->Execute(); }), String("Cmd: Missing Connection or ConnectionString"));
+  // Taken up by another connection, both work again.
+  TADOConnection* Other = adotest::Connect(&Owner);
+  Cmd->SetConnection(Other);
+  Q->SetConnection(Other);
+  Q->Open();
+  EXPECT_EQ(Q->FieldByName("one")->AsInteger(), 1);
+  EXPECT_EQ(Cmd->Execute()->Value(0, 0).AsInteger(), 1);
 }
 
 TEST_F(ADO, ColumnsArriveAsTheDriverOptionsDeliverThem) {
@@ -436,6 +501,24 @@ TEST_F(ADO, TransactionsCommitAndRollBack) {
   Conn->RollbackTrans();
   TADOQuery* Q = Query(QStringLiteral("select string_agg(v::text, ',') as vs from t"));
   EXPECT_EQ(Q->FieldByName("vs")->AsString(), String("2"));
+}
+
+// Transaction calls on a connection that is not open are refused in the connection's own words, before the
+// driver is asked.
+TEST_F(ADO, TransactionsNeedAnOpenConnection) {
+  Conn->SetName(QStringLiteral("Db"));
+  Conn->Close();
+  const struct {
+    const char* What;
+    std::function<void()> Call;
+  } Cases[] = {
+      {"BeginTrans", [&] { Conn->BeginTrans(); }},
+      {"CommitTrans", [&] { Conn->CommitTrans(); }},
+      {"RollbackTrans", [&] { Conn->RollbackTrans(); }},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(MessageOf<EADOError>(C.Call), String("Db: Connection is closed")) << C.What;
+  EXPECT_FALSE(Conn->Connected());
+  EXPECT_FALSE(Conn->InTransaction());
 }
 
 TEST_F(ADO, CommandsExecuteAndReturnRowsWhenTheStatementHasThem) {
