@@ -126,47 +126,47 @@ TEST(ADOConnect, OnLoginSuppliesTheAccountAndLayoutsConnectAfterLoading) {
   EXPECT_EQ(MessageOf<EADOError>([&] { Q.Open(); }), String(": Connection is closed"));
 }
 
-// The connection string goes to the driver as written unless an account is put in (Open with one, or OnLogin
-// with the prompt on); a connection made ahead for that string is then the one the component opens.
-TEST(ADOConnect, TheConnectionStringGoesAsWrittenWithoutAnAccountToPutIn) {
+// The connection string reaches the driver as written unless an account is put in (Open with one, or OnLogin with
+// the prompt on). The driver takes the last of keys given twice: a string that names a second account after the
+// first logs in as the second, also with the prompt on or an OnLogin that is not asked.
+TEST(ADOConnect, AnAccountIsPutIntoTheConnectionStringOnlyWhenOneIsGiven) {
   REQUIRE_TEST_DB();
-  const String App = QStringLiteral("kez_ado_ahead_%1").arg(QCoreApplication::applicationPid());
-  TADOConnection Watcher(nullptr);
-  Watcher.SetLoginPrompt(false);
-  Watcher.SetConnectionString(TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()));
-  Watcher.Open();
-  auto Sessions = [&] {
-    return Watcher.Execute("select count(*) from pg_stat_activity where application_name = '" + App + "'")
-        ->Value(0, 0)
-        .AsInteger();
-  };
-  // Written the way a person might: a space after a separator, a trailing one.
-  const String Text = TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()) +
-                      QStringLiteral("; pqopt={application_name=") + App + QStringLiteral("};");
+  const String Text = TestEnv::ConnectionString(QStringLiteral("nobody"), QStringLiteral("wrong")) +
+                      QStringLiteral(";UID=") + TestEnv::PgUser() + QStringLiteral(";PWD=") + TestEnv::PgPassword();
   const struct {
     const char* What;
     bool Prompt;
     bool WithOnLogin;
-  } Cases[] = {{"prompt, no OnLogin", true, false}, {"no prompt, OnLogin", false, true}};
+    bool GiveAccount;
+  } Cases[] = {
+      {"prompt, no OnLogin", true, false, false},
+      {"no prompt, OnLogin", false, true, false},
+      {"account given to Open", false, false, true},
+  };
   for (const auto& C : Cases) {
     TADOConnection Conn(nullptr);
     Conn.SetLoginPrompt(C.Prompt);
     if (C.WithOnLogin) Conn.OnLogin = [](TObject*, String&, String&) { ADD_FAILURE() << "asked without a prompt"; };
     Conn.SetConnectionString(Text);
-    TOdbcConnection::OpenAhead(Text, Conn.ConnectionTimeout());
-    Conn.Open();
-    EXPECT_EQ(Conn.Execute(QStringLiteral("select current_setting('application_name')"))->Value(0, 0).AsString(), App)
-        << C.What;
-    EXPECT_EQ(Sessions(), 1) << C.What << ": the connection made ahead is the one opened";
-    Conn.Close();
+    try {
+      if (C.GiveAccount)
+        Conn.Open(TestEnv::PgUser(), TestEnv::PgPassword());
+      else
+        Conn.Open();
+      EXPECT_EQ(Conn.Execute(QStringLiteral("select current_user"))->Value(0, 0).AsString(), TestEnv::PgUser())
+          << C.What;
+    } catch (const Exception& E) {
+      ADD_FAILURE() << C.What << ": " << E.Message().toStdString();
+    }
   }
 }
 
-// A command or data set whose connection is freed is left without one, also when the connection was its
-// sibling and has been handed out of the shared owner (no notice of the freeing reaches it then).
+// A command or data set whose connection is freed is left without one, also when it was the connection's sibling
+// and has been handed to another owner since (siblings hear of each other through their owner only).
 TEST(ADOConnect, UsersOfAFreedConnectionAreLeftWithoutOne) {
   REQUIRE_TEST_DB();
   TComponent Owner(nullptr);
+  TComponent NewOwner(nullptr);
   TADOConnection* Conn = adotest::Connect(&Owner);
   auto* Cmd = new TADOCommand(&Owner);
   Cmd->SetName(QStringLiteral("Cmd"));
@@ -175,7 +175,10 @@ TEST(ADOConnect, UsersOfAFreedConnectionAreLeftWithoutOne) {
   Cmd->SetPrepared(true);
   Cmd->Execute();
   TADOQuery* Q = adotest::OpenQuery(&Owner, Conn, QStringLiteral("select 1 as one"));
-  Owner.RemoveComponent(Conn);
+  for (TComponent* C : {static_cast<TComponent*>(Cmd), static_cast<TComponent*>(Q)}) {
+    Owner.RemoveComponent(C);
+    NewOwner.InsertComponent(C);
+  }
   delete Conn;
   ASSERT_EQ(Cmd->Connection(), nullptr);
   ASSERT_EQ(Q->Connection(), nullptr);
