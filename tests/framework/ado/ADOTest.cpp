@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "framework/rtl/Filer.h"
@@ -123,6 +124,73 @@ TEST(ADOConnect, OnLoginSuppliesTheAccountAndLayoutsConnectAfterLoading) {
   Conn.Close();
   EXPECT_FALSE(Q.Active());
   EXPECT_EQ(MessageOf<EADOError>([&] { Q.Open(); }), String(": Connection is closed"));
+}
+
+// The connection string reaches the driver as written unless an account is put in (Open with one, or OnLogin with
+// the prompt on). The driver takes the last of keys given twice: a string that names a second account after the
+// first logs in as the second, also with the prompt on or an OnLogin that is not asked.
+TEST(ADOConnect, AnAccountIsPutIntoTheConnectionStringOnlyWhenOneIsGiven) {
+  REQUIRE_TEST_DB();
+  const String Text = TestEnv::ConnectionString(QStringLiteral("nobody"), QStringLiteral("wrong")) +
+                      QStringLiteral(";UID=") + TestEnv::PgUser() + QStringLiteral(";PWD=") + TestEnv::PgPassword();
+  const struct {
+    const char* What;
+    bool Prompt;
+    bool WithOnLogin;
+    bool GiveAccount;
+  } Cases[] = {
+      {"prompt, no OnLogin", true, false, false},
+      {"no prompt, OnLogin", false, true, false},
+      {"account given to Open", false, false, true},
+  };
+  for (const auto& C : Cases) {
+    TADOConnection Conn(nullptr);
+    Conn.SetLoginPrompt(C.Prompt);
+    if (C.WithOnLogin) Conn.OnLogin = [](TObject*, String&, String&) { ADD_FAILURE() << "asked without a prompt"; };
+    Conn.SetConnectionString(Text);
+    try {
+      if (C.GiveAccount)
+        Conn.Open(TestEnv::PgUser(), TestEnv::PgPassword());
+      else
+        Conn.Open();
+      EXPECT_EQ(Conn.Execute(QStringLiteral("select current_user"))->Value(0, 0).AsString(), TestEnv::PgUser())
+          << C.What;
+    } catch (const Exception& E) {
+      ADD_FAILURE() << C.What << ": " << E.Message().toStdString();
+    }
+  }
+}
+
+// A command or data set whose connection is freed is left without one, also when it was the connection's sibling
+// and has been handed to another owner since (siblings hear of each other through their owner only).
+TEST(ADOConnect, UsersOfAFreedConnectionAreLeftWithoutOne) {
+  REQUIRE_TEST_DB();
+  TComponent Owner(nullptr);
+  TComponent NewOwner(nullptr);
+  TADOConnection* Conn = adotest::Connect(&Owner);
+  auto* Cmd = new TADOCommand(&Owner);
+  Cmd->SetName(QStringLiteral("Cmd"));
+  Cmd->SetConnection(Conn);
+  Cmd->SetCommandText(QStringLiteral("select 1"));
+  Cmd->SetPrepared(true);
+  Cmd->Execute();
+  TADOQuery* Q = adotest::OpenQuery(&Owner, Conn, QStringLiteral("select 1 as one"));
+  for (TComponent* C : {static_cast<TComponent*>(Cmd), static_cast<TComponent*>(Q)}) {
+    Owner.RemoveComponent(C);
+    NewOwner.InsertComponent(C);
+  }
+  delete Conn;
+  ASSERT_EQ(Cmd->Connection(), nullptr);
+  ASSERT_EQ(Q->Connection(), nullptr);
+  EXPECT_FALSE(Q->Active());
+  EXPECT_EQ(MessageOf<EADOError>([&] { Cmd->Execute(); }), String("Cmd: Missing Connection or ConnectionString"));
+  // Taken up by another connection, both work again.
+  TADOConnection* Other = adotest::Connect(&Owner);
+  Cmd->SetConnection(Other);
+  Q->SetConnection(Other);
+  Q->Open();
+  EXPECT_EQ(Q->FieldByName("one")->AsInteger(), 1);
+  EXPECT_EQ(Cmd->Execute()->Value(0, 0).AsInteger(), 1);
 }
 
 TEST_F(ADO, ColumnsArriveAsTheDriverOptionsDeliverThem) {
@@ -436,6 +504,24 @@ TEST_F(ADO, TransactionsCommitAndRollBack) {
   Conn->RollbackTrans();
   TADOQuery* Q = Query(QStringLiteral("select string_agg(v::text, ',') as vs from t"));
   EXPECT_EQ(Q->FieldByName("vs")->AsString(), String("2"));
+}
+
+// Transaction calls on a connection that is not open are refused in the connection's own words, before the
+// driver is asked.
+TEST_F(ADO, TransactionsNeedAnOpenConnection) {
+  Conn->SetName(QStringLiteral("Db"));
+  Conn->Close();
+  const struct {
+    const char* What;
+    std::function<void()> Call;
+  } Cases[] = {
+      {"BeginTrans", [&] { Conn->BeginTrans(); }},
+      {"CommitTrans", [&] { Conn->CommitTrans(); }},
+      {"RollbackTrans", [&] { Conn->RollbackTrans(); }},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(MessageOf<EADOError>(C.Call), String("Db: Connection is closed")) << C.What;
+  EXPECT_FALSE(Conn->Connected());
+  EXPECT_FALSE(Conn->InTransaction());
 }
 
 TEST_F(ADO, CommandsExecuteAndReturnRowsWhenTheStatementHasThem) {

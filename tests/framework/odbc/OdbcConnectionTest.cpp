@@ -176,6 +176,38 @@ TEST(OdbcConnection, TransactionsCommitAndRollBack) {
   EXPECT_THROW(conn.CommitTrans(), EOdbcError);
 }
 
+// A commit the server refuses (a deferred check that fails only then) has ended the transaction all the same:
+// its rows are gone, the connection is back in autocommit and a new transaction can begin.
+TEST(OdbcConnection, ARefusedCommitEndsTheTransaction) {
+  REQUIRE_TEST_DB();
+  TOdbcConnection conn;
+  conn.Open(AppConnectionString());
+  conn.Execute("create temp table tx_unique (n int unique deferrable initially deferred)");
+  auto values = [&] {
+    return conn.Query("select coalesce(string_agg(n::text, ',' order by n), '') from tx_unique").Value(0, 0).AsString();
+  };
+
+  conn.BeginTrans();
+  conn.Execute("insert into tx_unique values (1), (1)");  // checked at the commit
+  try {
+    conn.CommitTrans();
+    ADD_FAILURE() << "the commit passed";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "23505") << e.what();
+    EXPECT_TRUE(e.Message().contains("duplicate key")) << e.what();
+  }
+  EXPECT_FALSE(conn.InTransaction());
+  EXPECT_THROW(conn.CommitTrans(), EOdbcError);  // nothing left to commit
+  EXPECT_EQ(values(), "");
+
+  // Statements commit on their own again; a new transaction begins and rolls back as any other.
+  conn.Execute("insert into tx_unique values (2)");
+  conn.BeginTrans();
+  conn.Execute("insert into tx_unique values (3)");
+  conn.RollbackTrans();
+  EXPECT_EQ(values(), "2");
+}
+
 TEST(OdbcConnection, StatementsOutliveCloseAndTheConnectionItself) {
   REQUIRE_TEST_DB();
   auto conn = std::make_unique<TOdbcConnection>();
