@@ -406,12 +406,15 @@ void SetStoredValue(const TGridDataGroupLevelEh* L, T& Field, bool& Stored, T Va
   if (L->DataGroups()) L->DataGroups()->FooterStructureChanged();
 }
 
+// Either way the level's own value becomes the default it shows without one: switched off it follows the
+// defaults from now on, switched on it keeps as its own what its group rows showed, whatever the defaults had
+// become since it last held a value of its own. The flag alone never changes the rows.
 template <class T, class D>
 void SetStoredFlag(const TGridDataGroupLevelEh* L, T& Field, bool& Stored, bool Value, D Def) {
   if (Stored == Value) return;
   Stored = Value;
   TGridDataGroupsEh* G = L->DataGroups();
-  if (!Value && G) Field = (G->GroupRowDefValues()->*Def)();
+  if (G) Field = (G->GroupRowDefValues()->*Def)();
   if (G) G->FooterStructureChanged();
 }
 }  // namespace

@@ -320,6 +320,74 @@ TEST_F(Grouping, RowEventsKeepTheTreeEqualToAFreshRebuild) {
   EXPECT_EQ(Records, Table->RecordCount());
 }
 
+// A row that comes with groups of its own (a new colour, a new size under an open colour), inserted or edited
+// into them, shows its new group row at once, though the new groups are folded and the group the row left is too.
+TEST_F(Grouping, ARowsNewGroupsShowUnderFoldedAndOpenGroups) {
+  AddLevel("color");
+  AddLevel("size");
+  AddFooter(gfvSumEh);
+  DG->SetActive(true);
+  Group("red")->SetExpanded(true);
+  // A group row counts the groups or records right below it.
+  ASSERT_EQ(Rows(), QStringList({"Цвет: blue (1)", "Цвет: green (2)", "Цвет: red (3)", "Размер: L (1)",
+                                 "Размер: M (1)", "Размер: S (2)", "footer"}));
+  struct TCase {
+    const char* What;
+    Integer Id;  // the row edited, 0 for a new one
+    const char* Color;
+    const char* Size;
+    const char* NewRow;
+    Integer Shown;
+  };
+  const TCase Cases[] = {
+      {"a new colour", 0, "фиолетовый", "S", "Цвет: фиолетовый (1)", 8},
+      {"a row moved to a new size of an open colour", 5, "red", "XL", "Размер: XL (1)", 9},
+      {"a row moved out of a folded group", 2, "жёлтый", "M", "Цвет: жёлтый (1)", 10},
+  };
+  Integer NextId = 100;
+  for (const TCase& C : Cases) {
+    if (C.Id) {
+      ASSERT_TRUE(Table->Locate("id", C.Id, TLocateOptions())) << C.What;
+      Table->Edit();
+    } else {
+      Table->Append();
+      Table->FieldByName("id")->SetAsInteger(NextId++);
+      Table->FieldByName("qty")->SetAsInteger(3);
+    }
+    Table->FieldByName("color")->SetAsString(C.Color);
+    Table->FieldByName("size")->SetAsString(C.Size);
+    Table->Post();
+    const QStringList Now = Rows();
+    EXPECT_TRUE(Now.contains(C.NewRow)) << C.What << ": " << Now.join(", ").toStdString();
+    EXPECT_EQ(Now.size(), C.Shown) << C.What << ": " << Now.join(", ").toStdString();
+  }
+  EXPECT_TRUE(Rows().contains("Цвет: red (4)"));
+  EXPECT_EQ(Rows().indexOf("Размер: XL (1)"), Rows().indexOf("Размер: S (1)") + 1);
+}
+
+// The check a row event runs under the verification switch compares every line of the tree, the first group's
+// too, with a general rebuild: here the text handler names blue anew after the groups were made, so only the
+// first line of the tree (blue) differs from a rebuild's, and deleting a red row ends the program naming it.
+TEST_F(Grouping, TheRowEventCheckComparesTheFirstGroupLineWithARebuild) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TDBGridEhDataGroupLevelEh* L = AddLevel("color");
+  static bool Renamed = false;
+  L->OnGetKeyValueAsText = [](TCustomDBGridEh*, TGroupDataTreeNodeEh*, const Variant& Key, String& Text) {
+    if (Renamed && VarToStr(Key) == "blue") Text = "синий";
+  };
+  DG->SetActive(true);
+  ASSERT_EQ(Rows(), QStringList({"Цвет: blue (2)", "Цвет: green (2)", "Цвет: red (4)"}));
+  EXPECT_DEATH(
+      {
+        SetVerifying(true);
+        Renamed = true;
+        Table->Locate("id", 8, TLocateOptions());
+        Table->Delete();
+      },
+      "KEZ_VERIFY: TGridGroupDataTreeEh::RecordDeleted: line 0 of the tree is \"  group [A-Za-z]+ blue \"blue\" from "
+      "row 1\", a general rebuild has \"  group [A-Za-z]+ blue \"синий\" from row 1\"");
+}
+
 // Row events over a few hundred rows in two levels, some groups open: the inner level has footers of its own, so
 // the outer groups aggregate their records while the root merges its groups, and the id cells aggregate through a
 // custom step. After every step the tree, its shown rows, each group's lowest row and the row lookup equal what a
@@ -508,6 +576,64 @@ TEST_F(Grouping, ChangingAFontObjectClearsOnlyItsOwnersParentFont) {
   L->SetParentFont(true);
   EXPECT_EQ(L->Font()->Size(), 20);
   EXPECT_TRUE(L->ParentFont());
+  // The footer back on its parent's font: it and a cell that follows it draw in the grid's footer font again,
+  // not in the blue the footer had of its own.
+  C->SetParentFont(true);
+  F->SetParentFont(true);
+  EXPECT_TRUE(F->ParentFont());
+  TFont* Footer = Grid->FooterParams()->Font();
+  ASSERT_NE(Footer->Color(), clBlue);
+  EXPECT_EQ(F->Font()->Color(), Footer->Color());
+  EXPECT_EQ(F->Font()->Size(), Footer->Size());
+  EXPECT_EQ(C->Font()->Color(), Footer->Color());
+}
+
+// A level's own row height, row lines and footer-in-group-row switch against the groups' row defaults: while
+// the level has none it shows the defaults, turning its own value on or off never changes what its group rows
+// show, and once on, later defaults no longer reach it.
+TEST_F(Grouping, ALevelsOwnRowValuesSwitchOnAndOffWithoutChangingItsRows) {
+  TDBGridEhDataGroupLevelEh* L = AddLevel("color");
+  DG->SetActive(true);
+  TGridDataGroupRowDefValuesEh* Def = DG->GroupRowDefValues();
+  struct TCase {
+    const char* What;
+    std::function<Integer()> Shown;
+    std::function<void(Integer)> SetDefault;
+    std::function<void(bool)> SetOwn;
+  };
+  const TCase Cases[] = {
+      {"row height", [&] { return L->RowHeight(); }, [&](Integer V) { Def->SetRowHeight(V); },
+       [&](bool On) { L->SetRowHeightStored(On); }},
+      {"row lines", [&] { return L->RowLines(); }, [&](Integer V) { Def->SetRowLines(V); },
+       [&](bool On) { L->SetRowLinesStored(On); }},
+      {"footer in the group row", [&] { return Integer(L->FooterInGroupRow()); },
+       [&](Integer V) { Def->SetFooterInGroupRow(V != 0); }, [&](bool On) { L->SetFooterInGroupRowStored(On); }},
+  };
+  for (const TCase& C : Cases) {
+    C.SetDefault(1);
+    EXPECT_EQ(C.Shown(), 1) << C.What;
+    C.SetOwn(true);
+    EXPECT_EQ(C.Shown(), 1) << C.What;
+    C.SetDefault(0);
+    EXPECT_EQ(C.Shown(), 1) << C.What;
+    C.SetOwn(false);
+    EXPECT_EQ(C.Shown(), 0) << C.What;
+    // Defaults that change while the level follows them are what it keeps when it takes a value of its own.
+    C.SetDefault(1);
+    C.SetOwn(true);
+    EXPECT_EQ(C.Shown(), 1) << C.What;
+    C.SetDefault(0);
+    EXPECT_EQ(C.Shown(), 1) << C.What;
+    C.SetOwn(false);
+  }
+  // What the grid draws: a group row as high as before the switch.
+  Def->SetRowHeight(40);
+  TGroupDataTreeNodeEh* Red = Group("red");
+  const Integer High = Grid->CalcGroupDataRowHeight(Red);
+  L->SetRowHeightStored(true);
+  EXPECT_EQ(Grid->CalcGroupDataRowHeight(Red), High);
+  Def->SetRowHeight(0);
+  EXPECT_EQ(Grid->CalcGroupDataRowHeight(Red), High);
 }
 
 // Keys and texts pass the column's handler first and the level's last; the column's text handler sees the group
@@ -987,6 +1113,34 @@ TEST_F(GroupingView, KeysAndClicksOpenCloseAndMoveThroughGroups) {
   Table->Locate("id", 4, TLocateOptions());
   Driver->ProcessEvents(5);
   EXPECT_EQ(Cur(), Green);
+}
+
+// The grouping tree tells its OnExpandedChanged handler of every group the user opens or folds, by a click on
+// the button, by a key or a whole level at once.
+TEST_F(GroupingView, OpeningAndFoldingGroupsTellsTheTreesHandler) {
+  AddLevel("color");
+  AddLevel("size");
+  DG->SetActive(true);
+  Driver->ProcessEvents(20);
+  Driver->Focus(Grid);
+  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  std::vector<std::pair<TBaseTreeNodeEh*, bool>> Told;
+  T->OnExpandedChanged = [&](TBaseTreeNodeEh* N) { Told.emplace_back(N, N->Expanded()); };
+  auto Back = ScopeGuard([T] { T->OnExpandedChanged = nullptr; });
+  TGroupDataTreeNodeEh* Green = Group("green");
+  Driver->ClickAt(Grid, ButtonOf(Green));
+  EXPECT_EQ(Told, (std::vector<std::pair<TBaseTreeNodeEh*, bool>>{{Green, true}}));
+  Grid->SelectGroupDataNode(Green, true);
+  Told.clear();
+  Key(VK_LEFT);
+  EXPECT_EQ(Told, (std::vector<std::pair<TBaseTreeNodeEh*, bool>>{{Green, false}}));
+  Told.clear();
+  Key(VK_MULTIPLY, {ssCtrl});
+  std::set<TBaseTreeNodeEh*> Opened;
+  for (const auto& [N, Expanded] : Told)
+    if (Expanded) Opened.insert(N);
+  EXPECT_EQ(Opened, (std::set<TBaseTreeNodeEh*>{Group("blue"), Green, Group("red")}));
+  EXPECT_EQ(T->FlatVisibleCount(), 9);
 }
 
 // A rebuild makes the record nodes anew for the rows (taking the old ones again): the grid's current row stays on the
