@@ -299,3 +299,52 @@ TEST(RecordStore, EventsAndErrorActionsAroundEditing) {
                                       "BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}));
   EXPECT_EQ(DS.RecordCount(), 3);
 }
+
+// A detail line still being typed when the master moves on is posted among its own master's lines: what runs
+// after the post (here the order's total of the lines) sees that master's lines, and the line stays with them.
+TEST(RecordStore, PendingDetailLineIsPostedBeforeTheDetailFollowsTheMaster) {
+  TTestDataSet Master, Detail;
+  Master.FieldDefs()->Add("id", ftInteger);
+  Fill(&Master, {{1}, {2}});
+  Detail.FieldDefs()->Add("line", ftInteger);
+  Detail.FieldDefs()->Add("master_id", ftInteger);
+  Detail.FieldDefs()->Add("qty", ftInteger);
+  Fill(&Detail, {{10, 1, 5}, {11, 2, 7}});
+  TDataSource MasterSource(nullptr);
+  MasterSource.SetDataSet(&Master);
+  Master.Open();
+  Detail.SetMasterSource(&MasterSource);
+  Detail.SetMasterFields("id");
+  Detail.SetDetailFields("master_id");
+  Detail.Open();
+  std::vector<int> Totals;
+  Detail.AfterPost = [&Totals](TDataSet* D) {
+    int Total = 0;
+    for (D->First(); !D->Eof(); D->Next()) Total += D->FieldByName("qty")->AsInteger();
+    Totals.push_back(Total);
+  };
+
+  for (const bool Appended : {true, false}) {
+    SCOPED_TRACE(Appended ? "appended" : "edited");
+    Master.First();
+    Totals.clear();
+    if (Appended) {
+      Detail.Append();
+      Detail.FieldByName("line")->SetAsInteger(12);
+    } else {
+      Detail.Last();
+      Detail.Edit();
+    }
+    const int Qty = Appended ? 3 : 4;
+    Detail.FieldByName("qty")->SetAsInteger(Qty);
+    Master.Next();
+    EXPECT_EQ(Detail.State(), dsBrowse);
+    EXPECT_EQ(Totals, std::vector<int>{5 + Qty});
+    EXPECT_EQ(Ids(&Detail, "line"), std::vector<int>{11});
+    Master.First();
+    EXPECT_EQ(Ids(&Detail, "line"), (std::vector<int>{10, 12}));
+    EXPECT_EQ(Detail.FieldByName("qty")->AsInteger(), Qty);
+  }
+  Detail.AfterPost = nullptr;
+  Detail.SetMasterSource(nullptr);
+}
