@@ -1,5 +1,6 @@
 // The data set core over the record store: controls hear of a data set that went empty, calculated values pass
-// their fields' OnValidate, and the current record copied into a buffer of the caller's.
+// their fields' OnValidate, the current record copied into a buffer of the caller's, and the hook a data set
+// prepares a new record in.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,6 +17,19 @@ class TBufferedDataSet : public TTestDataSet {
   using TTestDataSet::AllocRecordBuffer;
   using TTestDataSet::FreeRecordBuffer;
   using TTestDataSet::GetBookmarkData;
+};
+
+// Tells of each new record the data set makes room for, and whether it goes at the end.
+class TInsertHookDataSet : public TTestDataSet {
+ public:
+  using TTestDataSet::TTestDataSet;
+  std::vector<bool> AtEnd;
+
+ protected:
+  void InternalInsert() override {
+    AtEnd.push_back(GetBookmarkFlag(ActiveBuffer()) == bfEOF);
+    TTestDataSet::InternalInsert();
+  }
 };
 
 }  // namespace
@@ -120,4 +134,23 @@ TEST(DataSetCore, CurrentRecordCopiedIntoACallersBuffer) {
   EXPECT_FALSE(DS.GetCurrentRecord(Buffer));
   TRecBuf B = Buffer;
   DS.FreeRecordBuffer(B);
+}
+
+// Insert and Append (also AppendRecord) each let the data set prepare the new record once, an appended one
+// marked by its place at the end.
+TEST(DataSetCore, InsertAndAppendLetTheDataSetPrepareTheNewRecord) {
+  TInsertHookDataSet DS;
+  DS.FieldDefs()->Add("id", ftInteger);
+  DS.AddRow({1});
+  DS.AddRow({2});
+  DS.Open();
+  DS.Append();
+  EXPECT_EQ(DS.AtEnd, std::vector<bool>{true});
+  DS.Cancel();
+  DS.Insert();
+  EXPECT_EQ(DS.AtEnd, (std::vector<bool>{true, false}));
+  DS.Cancel();
+  DS.AppendRecord({3});
+  EXPECT_EQ(DS.AtEnd, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(RecordIds(&DS), (std::vector<int>{1, 2, 3}));
 }

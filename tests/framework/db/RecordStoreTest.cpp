@@ -300,8 +300,9 @@ TEST(RecordStore, EventsAndErrorActionsAroundEditing) {
   EXPECT_EQ(DS.RecordCount(), 3);
 }
 
-// A detail line still being typed when the master moves on is posted among its own master's lines: what runs
-// after the post (here the order's total of the lines) sees that master's lines, and the line stays with them.
+// A detail line still being typed when the master moves on (or its key changes) is posted among its own
+// master's lines: what runs after the post (here the order's total of the lines) sees that master's lines, and
+// the line stays with them.
 TEST(RecordStore, PendingDetailLineIsPostedBeforeTheDetailFollowsTheMaster) {
   TTestDataSet Master, Detail;
   Master.FieldDefs()->Add("id", ftInteger);
@@ -324,26 +325,43 @@ TEST(RecordStore, PendingDetailLineIsPostedBeforeTheDetailFollowsTheMaster) {
     Totals.push_back(Total);
   };
 
-  for (const bool Appended : {true, false}) {
-    SCOPED_TRACE(Appended ? "appended" : "edited");
+  // The master moves to another record, or its key is retyped while the order is being edited too.
+  struct TCase {
+    const char* Name;
+    bool Append;
+    int Qty;
+    bool RetypeKey;
+    std::vector<int> LinesMeanwhile;
+  };
+  const TCase Cases[] = {{"appended, master scrolls", true, 3, false, {11}},
+                         {"edited, master scrolls", false, 4, false, {11}},
+                         {"edited, master key retyped", false, 6, true, {}}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
     Master.First();
     Totals.clear();
-    if (Appended) {
+    if (C.RetypeKey) Master.Edit();
+    if (C.Append) {
       Detail.Append();
       Detail.FieldByName("line")->SetAsInteger(12);
     } else {
       Detail.Last();
       Detail.Edit();
     }
-    const int Qty = Appended ? 3 : 4;
-    Detail.FieldByName("qty")->SetAsInteger(Qty);
-    Master.Next();
+    Detail.FieldByName("qty")->SetAsInteger(C.Qty);
+    if (C.RetypeKey)
+      Master.FieldByName("id")->SetAsInteger(3);
+    else
+      Master.Next();
     EXPECT_EQ(Detail.State(), dsBrowse);
-    EXPECT_EQ(Totals, std::vector<int>{5 + Qty});
-    EXPECT_EQ(Ids(&Detail, "line"), std::vector<int>{11});
-    Master.First();
+    EXPECT_EQ(Totals, std::vector<int>{5 + C.Qty});
+    EXPECT_EQ(Ids(&Detail, "line"), C.LinesMeanwhile);
+    if (C.RetypeKey)
+      Master.Cancel();
+    else
+      Master.First();
     EXPECT_EQ(Ids(&Detail, "line"), (std::vector<int>{10, 12}));
-    EXPECT_EQ(Detail.FieldByName("qty")->AsInteger(), Qty);
+    EXPECT_EQ(Detail.FieldByName("qty")->AsInteger(), C.Qty);
   }
   Detail.AfterPost = nullptr;
   Detail.SetMasterSource(nullptr);
