@@ -113,6 +113,39 @@ TEST(DataModule, ReadsFieldsSourcesAndEventsThenOpens) {
   EXPECT_EQ(TDataModule::FindDataModule("TestModule"), nullptr);
 }
 
+// Aggregate fields are written inside their data set like its other fields, those of the written root only,
+// and read back onto it.
+TEST(DataModule, AggregateFieldsAreWrittenWithTheirDataSet) {
+  TTestModule* M = NewObject<TTestModule>(nullptr, 0);
+  auto* Orders = new TTestDataSet(M);
+  Orders->SetName("orders");
+  auto* Id = new TIntegerField(M);
+  Id->SetName("ordersid");
+  Id->SetFieldName("id");
+  Id->SetDataSet(Orders);
+  auto* Total = new TAggregateField(M);
+  Total->SetName("ordersTotal");
+  Total->SetFieldName("total");
+  Total->SetExpression("SUM(qty)");
+  Total->SetDataSet(Orders);
+  TComponent Other(nullptr);
+  auto* Foreign = new TAggregateField(&Other);
+  Foreign->SetName("foreignTotal");
+  Foreign->SetFieldName("foreign");
+  Foreign->SetDataSet(Orders);
+
+  const String Written = LayoutText(M);
+  const auto At = [&Written](const char* Text) { return Written.indexOf(QString::fromUtf8(Text)); };
+  // Nested: one level deeper than the data set.
+  EXPECT_GT(At("\n  object orders: TTestDataSet"), 0) << Written.toStdString();
+  EXPECT_GT(At("\n    object ordersid: TIntegerField"), At("object orders:")) << Written.toStdString();
+  EXPECT_GT(At("\n    object ordersTotal: TAggregateField"), At("object orders:")) << Written.toStdString();
+  EXPECT_GT(At("Expression = 'SUM(qty)'"), At("object ordersTotal")) << Written.toStdString();
+  EXPECT_LT(At("foreignTotal"), 0) << Written.toStdString();
+  delete Foreign;
+  delete M;
+}
+
 TEST(DataModule, MissingLayoutIsAnError) {
   EXPECT_THROW(delete NewObject<TTestModule>(nullptr), EResNotFound);
   TTestModule* Bare = NewObject<TTestModule>(nullptr, 0);  // without the layout

@@ -299,3 +299,70 @@ TEST(RecordStore, EventsAndErrorActionsAroundEditing) {
                                       "BeforeCancel", "BeforeScroll", "AfterCancel", "AfterScroll"}));
   EXPECT_EQ(DS.RecordCount(), 3);
 }
+
+// A detail line still being typed when the master moves on (or its key changes) is posted among its own
+// master's lines: what runs after the post (here the order's total of the lines) sees that master's lines, and
+// the line stays with them.
+TEST(RecordStore, PendingDetailLineIsPostedBeforeTheDetailFollowsTheMaster) {
+  TTestDataSet Master, Detail;
+  Master.FieldDefs()->Add("id", ftInteger);
+  Fill(&Master, {{1}, {2}});
+  Detail.FieldDefs()->Add("line", ftInteger);
+  Detail.FieldDefs()->Add("master_id", ftInteger);
+  Detail.FieldDefs()->Add("qty", ftInteger);
+  Fill(&Detail, {{10, 1, 5}, {11, 2, 7}});
+  TDataSource MasterSource(nullptr);
+  MasterSource.SetDataSet(&Master);
+  Master.Open();
+  Detail.SetMasterSource(&MasterSource);
+  Detail.SetMasterFields("id");
+  Detail.SetDetailFields("master_id");
+  Detail.Open();
+  std::vector<int> Totals;
+  Detail.AfterPost = [&Totals](TDataSet* D) {
+    int Total = 0;
+    for (D->First(); !D->Eof(); D->Next()) Total += D->FieldByName("qty")->AsInteger();
+    Totals.push_back(Total);
+  };
+
+  // The master moves to another record, or its key is retyped while the order is being edited too.
+  struct TCase {
+    const char* Name;
+    bool Append;
+    int Qty;
+    bool RetypeKey;
+    std::vector<int> LinesMeanwhile;
+  };
+  const TCase Cases[] = {{"appended, master scrolls", true, 3, false, {11}},
+                         {"edited, master scrolls", false, 4, false, {11}},
+                         {"edited, master key retyped", false, 6, true, {}}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Master.First();
+    Totals.clear();
+    if (C.RetypeKey) Master.Edit();
+    if (C.Append) {
+      Detail.Append();
+      Detail.FieldByName("line")->SetAsInteger(12);
+    } else {
+      Detail.Last();
+      Detail.Edit();
+    }
+    Detail.FieldByName("qty")->SetAsInteger(C.Qty);
+    if (C.RetypeKey)
+      Master.FieldByName("id")->SetAsInteger(3);
+    else
+      Master.Next();
+    EXPECT_EQ(Detail.State(), dsBrowse);
+    EXPECT_EQ(Totals, std::vector<int>{5 + C.Qty});
+    EXPECT_EQ(Ids(&Detail, "line"), C.LinesMeanwhile);
+    if (C.RetypeKey)
+      Master.Cancel();
+    else
+      Master.First();
+    EXPECT_EQ(Ids(&Detail, "line"), (std::vector<int>{10, 12}));
+    EXPECT_EQ(Detail.FieldByName("qty")->AsInteger(), C.Qty);
+  }
+  Detail.AfterPost = nullptr;
+  Detail.SetMasterSource(nullptr);
+}
