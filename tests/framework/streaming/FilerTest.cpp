@@ -4,8 +4,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QtEndian>
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "tests/framework/streaming/TestComponents.h"
 
@@ -210,6 +215,23 @@ TEST_F(LayoutStreaming, FloatTextsComeBackAsWritten) {
   }
 }
 
+TEST_F(LayoutStreaming, SingleAndDateTextsSwitchToAnExponentAtTheSameDigitsAsBefore) {
+  // Singles ("s") and dates ("d") are written in their shortest text: plain digits up to fifteen places before
+  // the point and four zeros after it, an exponent beyond. The text comes back as it was written.
+  const char* const kept[] = {"Stamp = 100000000000000d",   "Stamp = 123456789012345.5d", "Stamp = -999999999999999d",
+                              "Stamp = 1E15d",              "Stamp = 1.5E15d",            "Stamp = 0.00001d",
+                              "Stamp = -0.000015d",         "Stamp = 1E-6d",              "Stamp = 1.25E-6d",
+                              "Value = 100000000000000s",   "Value = 1E15s",              "Value = 0.00001s",
+                              "Value = 1E-6s",              "Value = -2.5E-6s"};
+  for (const char* v : kept) {
+    const String text =
+        Crlf(QStringLiteral("object F: TTestControl\n  Left = 0\n  Top = 0\n  %1\nend\n").arg(v).toUtf8().constData());
+    const QByteArray bin = ToBinary(text);
+    EXPECT_EQ(ToText(bin), text) << v;
+    EXPECT_EQ(ToBinary(ToText(bin)), bin) << v;
+  }
+}
+
 TEST_F(LayoutStreaming, RootIsCreatedByClassNameWhenNoInstanceIsGiven) {
   TBytesStream bin(ToBinary(Crlf(kLayout)));
   std::unique_ptr<TComponent> root(bin.ReadComponent(nullptr));
@@ -297,6 +319,126 @@ TEST_F(LayoutStreaming, ValueEncodingsFollowThePlatform) {
     m.SetPosition(0);
     TReader r(&m);
     EXPECT_EQ(r.ReadFloat(), v);
+  }
+}
+
+// Extended values as the 10-byte x87 layout: sign and biased exponent in the last two bytes, the 64-bit mantissa
+// with its explicit integer bit before them; the smallest exponent holds the denormals. Random values of every
+// exponent, denormals of every length among them, against the bytes made from their parts.
+TEST_F(LayoutStreaming, ExtendedBytesHoldEveryFiniteValueExactly) {
+  if (std::numeric_limits<long double>::digits != 64) GTEST_SKIP() << "the host's long double is not the x87 one";
+  struct Parts {
+    bool Neg;
+    unsigned Exp;  // biased, 0 for denormals
+    UInt64 Mant;   // the integer bit set exactly when Exp > 0
+  };
+  std::vector<Parts> cases = {{false, 0, 1},                       // the smallest denormal
+                              {true, 0, 1},
+                              {false, 0, 3},
+                              {false, 0, UInt64(1) << 62},
+                              {false, 0, (UInt64(1) << 63) - 1},  // the largest denormal
+                              {false, 1, UInt64(1) << 63},        // the smallest normal value
+                              {true, 0x7FFE, ~UInt64(0)},         // the largest one
+                              {false, 16383, UInt64(1) << 63},    // 1
+                              {true, 0, 0}};                      // -0
+  std::mt19937_64 rng(20270105);
+  for (int i = 0; i < 20000; ++i) {
+    Parts p{bool(rng() & 1), 0, rng()};
+    if (i % 3 == 0) {
+      p.Mant = (p.Mant & ((UInt64(1) << 63) - 1)) >> (rng() % 64);  // a denormal with 0 to 63 leading zeros
+      if (p.Mant == 0) p.Mant = 1;
+    } else {
+      p.Exp = 1 + unsigned(rng() % 0x7FFE);
+      p.Mant |= UInt64(1) << 63;
+    }
+    cases.push_back(p);
+  }
+  for (const Parts& p : cases) {
+    long double v = std::ldexp(static_cast<long double>(p.Mant), int(p.Exp == 0 ? 1 : p.Exp) - 16383 - 63);
+    if (p.Neg) v = -v;
+    QByteArray expected(1, char(vaExtended));
+    for (int b = 0; b < 8; ++b) expected += char(Byte(p.Mant >> (8 * b)));
+    const unsigned se = p.Exp | (p.Neg ? 0x8000u : 0u);
+    expected += char(Byte(se));
+    expected += char(Byte(se >> 8));
+
+    TMemoryStream ms;
+    {
+      TWriter w(&ms);
+      w.WriteFloat(v);
+    }
+    const QByteArray written = Bytes(ms);
+    ASSERT_EQ(written.toHex(), expected.toHex()) << p.Neg << " " << p.Exp << " " << p.Mant;
+    ms.SetPosition(0);
+    TReader r(&ms);
+    const long double back = r.ReadFloat();
+    ASSERT_EQ(back, v) << p.Neg << " " << p.Exp << " " << p.Mant;
+    ASSERT_EQ(std::signbit(back), p.Neg);
+  }
+}
+
+// Doubles written as such (vaDouble, the last value type) read back into any floating-point property, a
+// variant or the text form.
+TEST_F(LayoutStreaming, DoubleValuesWrittenAsSuchReadBack) {
+  TMemoryStream ms;
+  {
+    TWriter w(&ms);
+    w.WriteSignature();
+    w.WriteStr("TTestControl");
+    w.WriteStr("C");
+    w.WriteStr("Left");
+    w.WriteInteger(0);
+    w.WriteStr("Top");
+    w.WriteInteger(0);
+    w.WriteStr("Ratio");
+    w.WriteDouble(0.1);
+    w.WriteStr("Stamp");
+    w.WriteDouble(45000.25);
+    w.WriteStr("Value");
+    w.WriteDouble(-2.5);
+    w.WriteListEnd();
+    w.WriteListEnd();
+  }
+  const QByteArray bin = Bytes(ms);
+  ASSERT_EQ(bin.count(char(vaDouble)), 3);
+  TBytesStream in(bin);
+  std::unique_ptr<TComponent> made(in.ReadComponent(nullptr));
+  auto* c = dynamic_cast<TTestControl*>(made.get());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->Ratio, 0.1);
+  EXPECT_EQ(c->Stamp.Val, 45000.25);
+  EXPECT_EQ(VarType(c->Value), varDouble);
+  EXPECT_EQ(double(c->Value), -2.5);
+  EXPECT_EQ(ToText(bin), Crlf(R"(object C: TTestControl
+  Left = 0
+  Top = 0
+  Ratio = 0.100000000000000000
+  Stamp = 45000.250000000000000000
+  Value = -2.500000000000000000
+end
+)"));
+}
+
+// Raw bytes of a defined property: a count read from a damaged layout that is negative or runs past the end is
+// refused before anything is read.
+TEST_F(LayoutStreaming, RawReadsRefuseCountsTheStreamCannotHold) {
+  TMemoryStream ms;
+  {
+    TWriter w(&ms);
+    w.WriteInteger(-1);
+    w.Write("abcd", 4);
+  }
+  for (const Integer count : {-1, -4, INT_MIN, 5}) {
+    ms.SetPosition(0);
+    TReader r(&ms);
+    EXPECT_EQ(r.ReadInteger(), -1);
+    char buf[8] = {};
+    EXPECT_THROW(r.Read(buf, count), EReadError) << count;
+    if (count < 0) {
+      EXPECT_EQ(std::string(buf), "") << count;
+      r.Read(buf, 4);  // nothing was taken
+      EXPECT_EQ(std::string(buf), "abcd") << count;
+    }
   }
 }
 
