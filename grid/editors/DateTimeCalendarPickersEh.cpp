@@ -1081,7 +1081,6 @@ void TTimeCalendarViewEh::LayoutCells() {
       if (!AmPm12() && (I == 2 || I == 4)) Widths[size_t(I)] = W;
     }
   }
-  if (Seconds && AmPm12()) Widths[6] = 0;
   Integer Fixed = 0, Shared = 0;
   for (Integer V : Widths) V >= 0 ? Fixed += V : ++Shared;
   const Integer Rest = std::max(ClientWidth() - Fixed, 0);
@@ -1095,11 +1094,13 @@ void TTimeCalendarViewEh::LayoutCells() {
     Widths[size_t(I)] = V;
   }
   if (Seconds && AmPm12()) {
-    // The blank column before AM/PM gives its width to the three value columns.
+    // The blank column before AM/PM gives its width to the three value columns (it was counted among the fixed
+    // ones, so the columns still fill the view exactly).
     const Integer Third = W / 3;
     Widths[1] += Third;
     Widths[3] += Third;
     Widths[5] += W - 2 * Third;
+    Widths[6] = 0;
   }
   for (Integer I = 0; I < N; ++I) SetColWidths(I, Widths[size_t(I)]);
   SplitEvenly(false, ClientHeight(), 0, 6);

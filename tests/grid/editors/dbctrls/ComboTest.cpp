@@ -164,6 +164,35 @@ TEST_F(ComboScreen, MostRecentlyUsedListKeepsTheSizeGivenByItsGrip) {
   EXPECT_EQ(L->Items()->Count(), 6);
 }
 
+// While the list is open its keys are Enter, Escape and the arrows; Alt+Enter is not one of them and still reaches
+// the edit, here as the shortcut of its button.
+TEST_F(ComboScreen, MostRecentlyUsedListLeavesAltEnterToTheEditsButton) {
+  auto* E = Place<TDBEditEh>(10);
+  E->MRUList()->SetActive(true);
+  E->MRUList()->Items()->SetText("Болт М8\nБолт М10\nГайка");
+  TEditButtonEh* B = E->EditButtons()->Add();
+  B->SetVisible(true);
+  B->SetShortCut(ShortCut(VK_RETURN, TShiftState{ssAlt}));
+  int Clicks = 0;
+  B->SetOnClick([&](TObject*, bool& Handled) {
+    ++Clicks;
+    Handled = true;
+  });
+  Driver->Focus(E);
+  Driver->Type("Бо");
+  ASSERT_TRUE(E->MRUList()->DroppedDown());
+  Driver->KeyClick(VK_RETURN, TShiftState{ssAlt});
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(E->Text(), "Бо");
+  // Enter itself is the list's: it takes the row, the button is not pressed.
+  const String First = static_cast<TMRUListboxEh*>(E->MRUListControl())->Items()->Strings(0);
+  Driver->KeyClick(VK_DOWN);
+  Driver->KeyClick(VK_RETURN);
+  EXPECT_FALSE(E->MRUList()->DroppedDown());
+  EXPECT_EQ(E->Text(), First);
+  EXPECT_EQ(Clicks, 1);
+}
+
 class LookupMemory : public ComboScreen {
  protected:
   void SetUp() override {

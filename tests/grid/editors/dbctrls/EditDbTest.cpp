@@ -80,6 +80,34 @@ TEST_F(EditDb, EditShowsDisplayTextUnfocusedAndWritesOnLeavingAndPosting) {
   EXPECT_EQ(Item("name"), "Скоба");
 }
 
+// In a dialog, the first Escape undoes the typing and the second one is the dialog's: the value brought back from
+// the field counts as unchanged, whether the typing was undone by Escape or the record moved on.
+TEST_F(EditDb, EscapeUndoesTheTypingThenReachesTheDialogsCancelButton) {
+  Other->SetCancel(true);
+  int Cancels = 0;
+  Other->OnClick = [&](TObject*) { ++Cancels; };
+  auto* Price = Place<TDBEditEh>(10, 10, 150);
+  Price->SetDataSource(Source);
+  Price->SetDataField("price");
+  Driver->Focus(Price);
+  Price->SelectAll();
+  Driver->Type("1 234,5");
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_EQ(Price->Text(), "1234,5");
+  EXPECT_EQ(Cancels, 0);
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_EQ(Cancels, 1);
+  // Typed, then the record changes under the edit: the next record's value is shown and is not the user's.
+  Price->SelectAll();
+  Driver->Type("7,25");
+  Items->Cancel();
+  Items->Next();
+  EXPECT_EQ(Price->Text(), "7");
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_EQ(Cancels, 2);
+  EXPECT_EQ(Items->State(), dsBrowse);
+}
+
 TEST_F(EditDb, InvalidValueKeepsTheFocusAndRefusedCharactersAreDropped) {
   auto* Qty = Place<TDBEditEh>(10, 10, 150);
   Qty->SetDataSource(Source);

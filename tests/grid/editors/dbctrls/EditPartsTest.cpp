@@ -340,6 +340,23 @@ TEST_F(EditScreen, ANewFieldThatReadsTheOtherWayMakesTheWindowAgain) {
   }
 }
 
+// A handler that measures with the edit's canvas between paints gets the measuring canvas in the edit's font,
+// never the one of a paint that is over.
+TEST_F(EditScreen, BetweenPaintsTheCanvasMeasuresInTheEditsFont) {
+  TPeekEdit* E = NewEdit(10, 10, 200);
+  E->Font()->SetSize(16);
+  E->SetText("1 234,5");
+  E->EmptyDataInfo()->SetText("Введите количество");
+  for (const char* Text : {"1 234,5", ""}) {  // the text painted by the edit, then the empty-data hint
+    E->SetText(Text);
+    E->Invalidate();
+    Driver->ProcessEvents(20);
+    TCanvas* C = E->Canvas();
+    EXPECT_EQ(C, E->MeasureCanvas()) << Text;
+    EXPECT_EQ(E->Canvas()->TextHeight("Wg"), E->MeasureCanvas()->TextHeight("Wg")) << Text;
+  }
+}
+
 TEST_F(EditScreen, HolderWithoutTheInterfaceIsRefused) {
   TDBEditEh* E = NewEdit(10, 10, 80);
   auto* Plain = new TPanel(Form);

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
+#include <QWidget>
 #include <memory>
 
 #include "framework/controls/Forms.h"
@@ -348,6 +350,153 @@ TEST_F(Calendar, TimeUnitsWithoutADateStartOnTheTimePage) {
 }
 
 QImage Rgb(TBitmap* B) { return B->ToImage().convertToFormat(QImage::Format_RGB32); }
+
+// A fresh rendering of C, in C's client coordinates.
+QImage Rendered(TWinControl* C) {
+  const QImage Img = C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QPoint Client = ToQPoint(C->ClientToScreen(TPoint(0, 0))) - C->Widget()->mapToGlobal(QPoint(0, 0));
+  return Img.copy(Client.x(), Client.y(), C->ClientWidth(), C->ClientHeight());
+}
+
+// What the screen shows of C: the last picture its window flushed, in C's client coordinates. A change that is
+// not repainted stays on it.
+QImage OnScreen(TTestDriver* Driver, TWinControl* C) {
+  Driver->ProcessEvents(20);
+  QWidget* Top = C->Widget()->window();
+  const QPoint At = ToQPoint(C->ClientToScreen(TPoint(0, 0))) - Top->mapToGlobal(QPoint(0, 0));
+  return Top->screen()
+      ->grabWindow(Top->winId(), At.x(), At.y(), C->ClientWidth(), C->ClientHeight())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+bool Inked(QRgb P, QRgb Paper) {
+  const int D = std::abs(qRed(P) - qRed(Paper)) + std::abs(qGreen(P) - qGreen(Paper)) +
+                std::abs(qBlue(P) - qBlue(Paper));
+  return D > 150;
+}
+
+// The strokes of ink across the middle half of R's height: runs of columns that hold some ink.
+int Strokes(const QImage& Img, const TRect& R) {
+  const QRgb Paper = Img.pixel(R.Left + 1, R.Top + 1);
+  int Count = 0;
+  bool In = false;
+  for (int X = R.Left; X < R.Right; ++X) {
+    bool Ink = false;
+    for (int Y = R.Top + R.Height() / 4; Y < R.Bottom - R.Height() / 4 && !Ink; ++Y)
+      Ink = Inked(Img.pixel(X, Y), Paper);
+    if (Ink && !In) ++Count;
+    In = Ink;
+  }
+  return Count;
+}
+
+// Each column of the days view is titled with its weekday's name, in either first day of the week.
+TEST_F(Calendar, WeekdayTitlesNameTheirColumns) {
+  const TFormatSettings Saved = FormatSettings;
+  auto Restore = ScopeGuard([&] {
+    FormatSettings = Saved;
+    SetLocaleFirstDayOfWeekEh(-1);
+    Picker->Perform(WM_WININICHANGE, 0, 0);
+  });
+  // Names that can be counted on the screen: Monday one stroke, ..., Sunday seven.
+  for (int D = 0; D < 7; ++D) FormatSettings.ShortDayNames[D] = String(D == 0 ? 7 : D, u'I');
+  TDaysCalendarViewEh* V = Picker->DaysView();
+  for (Integer First : {0, 6}) {  // Monday, Sunday
+    SetLocaleFirstDayOfWeekEh(First);
+    Picker->Perform(WM_WININICHANGE, 0, 0);
+    ASSERT_EQ(V->FirstWeekDayNum(), First);
+    const QImage Img = Rendered(V);
+    for (Integer Col = 1; Col <= 7; ++Col) {
+      const int Day = int((First + Col - 1) % 7) + 1;  // 1 = Monday
+      EXPECT_EQ(Strokes(Img, V->CalcCellRect(Col, 0)), Day) << "first day " << First << ", column " << Col;
+    }
+  }
+}
+
+// The time page: an up arrow above each value and a down arrow below it, nothing else in those columns' other rows;
+// a 12-hour clock with seconds shares the view's whole width among its columns, the values alike.
+TEST_F(Calendar, TimePageArrowsAndTwelveHourColumns) {
+  const TFormatSettings Saved = FormatSettings;
+  TTimeCalendarViewEh* T = Picker->TimeView();
+  auto Restore = ScopeGuard([&] {
+    FormatSettings = Saved;
+    Picker->Perform(WM_WININICHANGE, 0, 0);
+  });
+  Picker->SetTimeUnits(TCalendarDateTimeUnitsEh{cdtuYearEh, cdtuMonthEh, cdtuDayEh, cdtuHourEh, cdtuMinuteEh,
+                                                cdtuSecondEh});
+  Picker->SetDateTime(DT(2026, 5, 5, 15, 30, 45));
+  Picker->ChangeView(T, true, false);
+  Driver->ProcessEvents(20);
+  const QImage Img = Rendered(T);
+  const QRgb Arrow = qRgb(GetRValue(ColorToRGB(clWindowText)), GetGValue(ColorToRGB(clWindowText)),
+                          GetBValue(ColorToRGB(clWindowText)));
+  // The arrow's four lines from the top, by their lengths in arrow-coloured pixels.
+  auto ArrowLines = [&](Integer Col, Integer Row) {
+    const TRect R = T->CalcCellRect(Col, Row);
+    const int Cx = (R.Left + R.Right) / 2, Cy = (R.Top + R.Bottom) / 2;
+    std::vector<int> Lines;
+    for (int Y = Cy - 2; Y <= Cy + 1; ++Y) {
+      int N = 0;
+      for (int X = Cx - 5; X <= Cx + 5; ++X) N += Img.pixel(X, Y) == Arrow;
+      Lines.push_back(N);
+    }
+    return Lines;
+  };
+  const std::vector<int> Up{1, 3, 5, 7}, Down{7, 5, 3, 1}, None{0, 0, 0, 0};
+  for (const auto Type : {tcvctHourEh, tcvctMinuteEh, tcvctSecondEh}) {
+    const Integer Col = T->ColOfType(Type);
+    EXPECT_EQ(ArrowLines(Col, 1), Up) << Col;
+    EXPECT_EQ(ArrowLines(Col, 3), Down) << Col;
+    for (Integer Row : {0, 4}) EXPECT_EQ(ArrowLines(Col, Row), None) << Col << ", row " << Row;
+  }
+
+  FormatSettings.LongTimeFormat = "h:nn:ss AM/PM";
+  FormatSettings.TimeAMString = "AM";
+  FormatSettings.TimePMString = "PM";
+  Picker->Perform(WM_WININICHANGE, 0, 0);
+  Driver->ProcessEvents(20);
+  ASSERT_TRUE(T->AmPm12());
+  Integer Sum = 0;
+  for (Integer I = 0; I < T->ColCount(); ++I) Sum += T->ColWidths(I);
+  EXPECT_EQ(Sum, T->ClientWidth());
+  const Integer H = T->ColWidths(T->ColOfType(tcvctHourEh)), M = T->ColWidths(T->ColOfType(tcvctMinuteEh)),
+                S = T->ColWidths(T->ColOfType(tcvctSecondEh));
+  EXPECT_LE(std::abs(H - M), 1) << H << " " << M;
+  EXPECT_LE(std::abs(S - M), 2) << S << " " << M;  // the seconds take what is left of the third
+  EXPECT_EQ(T->CellText(T->ColOfType(tcvctHourEh), 2), "3");
+  Png(Picker, "time_12h_seconds");
+}
+
+// The screen follows the picker: the day under the pointer is lit and goes dark when the pointer leaves; on the time
+// page each arrow key moves the lit unit.
+TEST_F(Calendar, ScreenFollowsThePointerAndTheKeys) {
+  TDaysCalendarViewEh* V = Picker->DaysView();
+  const QImage Plain = OnScreen(Driver.get(), V);
+  const TRect R = V->CalcCellRect(3, 3);
+  Driver->SystemMove(Form, V->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2)));
+  const QImage Lit = OnScreen(Driver.get(), V);
+  EXPECT_FALSE(Lit == Plain);
+  EXPECT_TRUE(Lit == Rendered(V));
+  Driver->SystemMove(Form, Form->ClientToScreen(TPoint(Form->ClientWidth() - 3, Form->ClientHeight() - 3)));
+  EXPECT_TRUE(OnScreen(Driver.get(), V) == Plain);
+
+  Picker->SetTimeUnits(TCalendarDateTimeUnitsEh{cdtuYearEh, cdtuMonthEh, cdtuDayEh, cdtuHourEh, cdtuMinuteEh,
+                                                cdtuSecondEh});
+  TTimeCalendarViewEh* T = Picker->TimeView();
+  Picker->ChangeView(T, true, false);
+  Driver->Focus(Picker);
+  QImage Before = OnScreen(Driver.get(), T);
+  for (int I = 0; I < 4; ++I) {
+    Driver->KeyClick(VK_RIGHT);
+    const QImage After = OnScreen(Driver.get(), T);
+    EXPECT_FALSE(After == Before) << I;
+    EXPECT_TRUE(After == Rendered(T)) << I;
+    Before = After;
+  }
+  EXPECT_EQ(T->ActiveRegion(), tcarHoursEh);
+}
+
 
 // Period changes slide and view changes zoom through the transformator laid over the views; the frames
 // run from the old picture to the new one, whose last state is the new picture itself. Frames are checked
