@@ -218,6 +218,8 @@ TEST(XlsxFilter, StylesMarginsAndRefusals) {
     EXPECT_TRUE(Styles.contains(
         QStringLiteral("<font><b/><sz val=\"10\"/><name val=\"Arial\"/><color rgb=\"FF000000\"/></font>")));
     EXPECT_TRUE(Styles.contains(QStringLiteral("fontId=\"1\" fillId=\"0\"")));
+    // The plain texts' font is the workbook's default one, not a second copy of it.
+    EXPECT_TRUE(Styles.contains(QStringLiteral("<fonts count=\"2\" >"))) << Styles.toStdString();
   }
   {
     // Two texts in one cell: the export stops with the control's name and writes nothing.
@@ -232,6 +234,53 @@ TEST(XlsxFilter, StylesMarginsAndRefusals) {
     D.F->Finish();
     EXPECT_FALSE(QFile::exists(D.Path));
   }
+}
+
+// Numbers printed in scientific form ("1E20" as a float prints when it is very large or very small) are numbers
+// in the workbook too, with a decimal comma or point; an E without its power, or without digits before it, is text.
+TEST(XlsxFilter, NumbersInScientificForm) {
+  struct TCase {
+    const char* Text;
+    const char* Type;
+    const char* Value;
+  } const Cases[] = {{"1E20", "float", "1e+20"},      {"1,5E-3", "float", "0.0015"}, {"-2.5e+3", "float", "-2500.0"},
+                     {"4 500E1", "float", "45000.0"}, {"1E", "str", "1E"},           {"E5", "str", "E5"}};
+  TDirect D(QStringLiteral("scientific.xlsx"));
+  Integer Row = 0;
+  for (const TCase& C : Cases) D.Text(100 * ++Row, 1, QString::fromUtf8(C.Text), exptNumeric, nfGeneral);
+  D.F->Finish();
+  const TBook B = ReadBook(D.Path);
+  ASSERT_TRUE(B.Error.isEmpty()) << B.Error.toStdString();
+  Row = 0;
+  for (const TCase& C : Cases) {
+    const TCell Cell = B.Cells.value(QStringLiteral("B%1").arg(++Row));
+    EXPECT_EQ(Cell.Type, QString::fromLatin1(C.Type)) << C.Text;
+    EXPECT_EQ(Cell.Value, QString::fromUtf8(C.Value)) << C.Text;
+  }
+}
+
+// Without a file name the workbook goes to a memory stream, which the caller takes and frees.
+TEST(XlsxFilter, WorkbookInMemory) {
+  TFont Font;
+  TQRXLSXDocumentFilter F{String()};
+  F.Start(2100, 2970, &Font);
+  F.NewPage();
+  TExportInfoRec E;
+  E.Ypos = 100;
+  E.Font = &Font;
+  E.Column = 1;
+  E.Text = QStringLiteral("в памяти");
+  F.TextOutRec(E);
+  F.Finish();
+  std::unique_ptr<TStream> S(F.Stream());
+  auto* M = dynamic_cast<TMemoryStream*>(S.get());
+  ASSERT_NE(M, nullptr);
+  const QString Path = TempPath(QStringLiteral("memory.xlsx"));
+  M->SaveToFile(Path);
+  const TBook B = ReadBook(Path);
+  ASSERT_TRUE(B.Error.isEmpty()) << B.Error.toStdString();
+  EXPECT_EQ(B.Cells.value(QStringLiteral("B1")).Value, QStringLiteral("в памяти"));
+  EXPECT_EQ(B.Cells.size(), 1);
 }
 
 // Rows leave memory page by page: a row the next page continues, and texts that come on a later page for

@@ -149,6 +149,26 @@ TEST(ReportExpressions, SumsOfFractions) {
   EXPECT_DOUBLE_EQ(Mixed.Value().dblResult, 1 + 1.25 + 3);
 }
 
+// An evaluator given no list of data sets keeps one of its own: the fields of the data sets added to it are
+// found; a list given later takes its place.
+TEST(ReportExpressions, DataSetsOfItsOwn) {
+  TTestDataSet DS;
+  DS.SetName(QStringLiteral("D"));
+  DS.FieldDefs()->Add(QStringLiteral("v"), ftInteger);
+  DS.AddRow({Variant(4)});
+  DS.Open();
+  TQREvaluator E;
+  ASSERT_NE(E.DataSets(), nullptr);
+  E.DataSets()->Add(&DS);
+  EXPECT_EQ(E.DataSets()->Count(), 1);
+  EXPECT_EQ(ValueText(E.Calculate(QStringLiteral("v * 2"))), QStringLiteral("8"));
+  EXPECT_EQ(ValueText(E.Calculate(QStringLiteral("D.v + 1"))), QStringLiteral("5"));
+  TList Other;
+  E.SetDataSets(&Other);
+  EXPECT_EQ(E.DataSets(), &Other);
+  EXPECT_EQ(ValueText(E.Calculate(QStringLiteral("v"))), QStringLiteral("Unknown function : V"));
+}
+
 TEST(ReportExpressions, EnvironmentNamesConstantsAndRecursion) {
   TQREvEnvironment Env;
   Env.AddFunction(QStringLiteral("pagenumber"), QStringLiteral("0"));
