@@ -1807,6 +1807,7 @@ TEST(MemTable, InternalCalculatedFieldsAreKeptInTheirOwnPlace) {
     // An edit keeps the stored value until the record is stored again, computed anew.
     ASSERT_TRUE(T->Locate("id", 2, {}));
     T->Edit();
+    EXPECT_EQ(T->FieldByName("total")->OldValue().AsInteger(), 203);
     T->FieldByName("qty")->SetAsInteger(9);
     EXPECT_EQ(T->FieldByName("total")->AsInteger(), 203);
     EXPECT_EQ(T->FieldByName("total")->OldValue().AsInteger(), 203);
