@@ -23,6 +23,10 @@ TObject* VarToObject(const Variant& V) { return reinterpret_cast<TObject*>(intpt
 
 bool IsCalcOrLookup(TField* F) { return F->FieldKind() == fkCalculated || F->FieldKind() == fkLookup; }
 
+// Fields whose values the records hold: data fields and internal-calculated ones (computed when a record is
+// stored, and kept in it).
+bool IsStoredInRecord(TField* F) { return F->FieldKind() == fkData || F->FieldKind() == fkInternalCalc; }
+
 bool IsUnsupportedStructType(TFieldType T) {
   return T == ftCursor || T == ftArray || T == ftReference || T == ftDataSet || T == ftConnection || T == ftParams ||
          T == ftStream || T == ftObject || T > ftSingle;
@@ -31,7 +35,7 @@ bool IsUnsupportedStructType(TFieldType T) {
 
 // ---- record buffer ---------------------------------------------------------------------------------------------
 Variant TMTRecBuf::GetValue(TField* Field) const {
-  if (UseMemRec && MemRec && Field->FieldKind() == fkData && Field->FieldNo() > 0) {
+  if (UseMemRec && MemRec && IsStoredInRecord(Field) && Field->FieldNo() > 0) {
     const auto& D = std::as_const(*MemRec).Data();
     return size_t(Field->FieldNo() - 1) < D.size() ? D[size_t(Field->FieldNo() - 1)] : Null();
   }
@@ -59,7 +63,7 @@ void TMTRecBuf::SetValue(TField* Field, const Variant& V) {
     // Copy on first write: the buffer stops reading through to the record.
     if (MemRec && Field->DataSet())
       for (TField* F : Field->DataSet()->Fields()->List())
-        if (F->FieldKind() == fkData && F->FieldNo() > 0 && size_t(F->Index()) < Values.size())
+        if (IsStoredInRecord(F) && F->FieldNo() > 0 && size_t(F->Index()) < Values.size())
           Values[size_t(F->Index())] = GetValue(F);
     UseMemRec = false;
   }
@@ -67,7 +71,7 @@ void TMTRecBuf::SetValue(TField* Field, const Variant& V) {
 }
 
 Variant TMTRecBuf::GetOldValue(TField* Field) const {
-  if (MemRec && Field->FieldKind() == fkData && Field->FieldNo() > 0) {
+  if (MemRec && IsStoredInRecord(Field) && Field->FieldNo() > 0) {
     if (!MemRec->OldData().empty()) return MemRec->GetDataValue(Field->FieldNo() - 1, dvvOldValueEh);
     if (UseMemRec) return GetValue(Field);
     return MemRec->GetDataValue(Field->FieldNo() - 1, dvvValueEh);

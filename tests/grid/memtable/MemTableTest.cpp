@@ -1705,3 +1705,284 @@ TEST(MemTable, RowListReorderedInPlaceTellsEachElementItsNode) {
   }
 }
 }  // namespace
+
+namespace {
+// A new row starts with every field empty, whatever the buffers held before: the values of a row posted or
+// cancelled just before must not come back in the next insert, nor be stored with it.
+TEST(MemTable, ANewRowStartsEmpty) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TMemTableEh*)> Before;
+  };
+  const TCase Cases[] = {
+      {"after a posted append",
+       [](TMemTableEh* T) {
+         T->Append();
+         T->FieldByName("id")->SetAsInteger(1);
+         T->FieldByName("name")->SetAsString("Петров");
+         T->FieldByName("qty")->SetAsFloat(2.5);
+         T->Post();
+       }},
+      {"after a cancelled append",
+       [](TMemTableEh* T) {
+         T->AppendRecord({1, "Иванов", 4.0});
+         T->Append();
+         T->FieldByName("id")->SetAsInteger(9);
+         T->FieldByName("name")->SetAsString("Сидоров");
+         T->FieldByName("qty")->SetAsFloat(7.5);
+         T->Cancel();
+       }},
+      {"after an edit",
+       [](TMemTableEh* T) {
+         T->AppendRecord({1, "Иванов", 4.0});
+         T->Edit();
+         T->FieldByName("name")->SetAsString("Ёлкин");
+         T->Post();
+       }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TComponent Owner(nullptr);
+    auto* T = new TMemTableEh(&Owner);
+    T->FieldDefs()->Add("id", ftInteger);
+    T->FieldDefs()->Add("name", ftWideString, 40);
+    T->FieldDefs()->Add("qty", ftFloat);
+    T->CreateDataSet();
+    C.Before(T);
+    for (const char* How : {"append", "insert"}) {
+      SCOPED_TRACE(How);
+      if (*How == 'a')
+        T->Append();
+      else
+        T->Insert();
+      EXPECT_TRUE(T->FieldByName("name")->IsNull());
+      EXPECT_TRUE(T->FieldByName("qty")->IsNull());
+      T->FieldByName("id")->SetAsInteger(*How == 'a' ? 100 : 200);
+      T->Post();
+      ASSERT_TRUE(T->Locate("id", *How == 'a' ? 100 : 200, {}));
+      EXPECT_TRUE(T->FieldByName("name")->IsNull());
+      EXPECT_TRUE(T->FieldByName("qty")->IsNull());
+    }
+    T->RecordsView()->CheckConsistency();
+  }
+}
+
+// Internal-calculated fields are computed when a record is stored and kept in it, each in its own place: read
+// back, sorted and filtered on like data fields, and the data fields beside them keep their values.
+TEST(MemTable, InternalCalculatedFieldsAreKeptInTheirOwnPlace) {
+  // The computed field among the data fields, and last of all.
+  for (const bool Last : {false, true}) {
+    SCOPED_TRACE(Last ? "last field" : "middle field");
+    TComponent Owner(nullptr);
+    auto* T = new TMemTableEh(&Owner);
+    auto Add = [&](TField* F, const char* Name, TFieldKind Kind) {
+      F->SetFieldName(Name);
+      F->SetFieldKind(Kind);
+      F->SetDataSet(T);
+    };
+    Add(new TIntegerField(T), "id", fkData);
+    if (!Last) Add(new TIntegerField(T), "total", fkInternalCalc);
+    Add(new TIntegerField(T), "qty", fkData);
+    if (Last) Add(new TIntegerField(T), "total", fkInternalCalc);
+    T->OnCalcFields = [](TDataSet* DS) {
+      if (DS->State() == dsInternalCalc)
+        DS->FieldByName("total")->SetAsInteger(DS->FieldByName("id")->AsInteger() * 100 + DS->FieldByName("qty")->AsInteger());
+    };
+    T->CreateDataSet();
+    for (const auto& [Id, Qty] : {std::pair{1, 7}, std::pair{2, 3}, std::pair{3, 5}}) {
+      T->Append();
+      T->FieldByName("id")->SetAsInteger(Id);
+      T->FieldByName("qty")->SetAsInteger(Qty);
+      T->Post();
+    }
+    auto Rows = [&] {
+      std::vector<std::array<int, 3>> R;
+      for (T->First(); !T->Eof(); T->Next())
+        R.push_back({T->FieldByName("id")->AsInteger(), T->FieldByName("qty")->AsInteger(),
+                     T->FieldByName("total")->AsInteger()});
+      return R;
+    };
+    using TRows = std::vector<std::array<int, 3>>;
+    EXPECT_EQ(Rows(), (TRows{{1, 7, 107}, {2, 3, 203}, {3, 5, 305}}));
+    // An edit keeps the stored value until the record is stored again, computed anew.
+    ASSERT_TRUE(T->Locate("id", 2, {}));
+    T->Edit();
+    EXPECT_EQ(T->FieldByName("total")->OldValue().AsInteger(), 203);
+    T->FieldByName("qty")->SetAsInteger(9);
+    EXPECT_EQ(T->FieldByName("total")->AsInteger(), 203);
+    EXPECT_EQ(T->FieldByName("total")->OldValue().AsInteger(), 203);
+    T->Post();
+    EXPECT_EQ(T->FieldByName("total")->AsInteger(), 209);
+    T->SetSortOrder("total DESC");
+    EXPECT_EQ(Rows(), (TRows{{3, 5, 305}, {2, 9, 209}, {1, 7, 107}}));
+    T->SetFilter("total < 300");
+    T->SetFiltered(true);
+    EXPECT_EQ(Rows(), (TRows{{2, 9, 209}, {1, 7, 107}}));
+    T->RecordsView()->CheckConsistency();
+  }
+}
+
+// Aggregates switched on announce their values to what shows the table, however many aggregate fields it has.
+TEST(MemTable, SwitchingAggregatesOnAnnouncesTheirValues) {
+  for (const int Fields : {1, 2}) {
+    SCOPED_TRACE(Fields);
+    TComponent Owner(nullptr);
+    auto* T = new TMemTableEh(&Owner);
+    T->FieldDefs()->Add("qty", ftFloat);
+    std::vector<TAggregateField*> Aggs;
+    for (int I = 0; I < Fields; ++I) {
+      auto* F = new TAggregateField(&Owner);
+      F->SetFieldName(I == 0 ? "total" : "most");
+      F->SetExpression(I == 0 ? "SUM(qty)" : "MAX(qty)");
+      F->SetActive(true);
+      F->SetDataSet(T);
+      Aggs.push_back(F);
+    }
+    T->CreateDataSet();
+    for (const double Q : {1.5, 2.0, 4.0}) T->AppendRecord({Q});
+    auto* Source = new TDataSource(&Owner);
+    Source->SetDataSet(T);
+    int Changes = 0;
+    String Seen;
+    Source->OnDataChange = [&](TObject*, TField* F) {
+      if (F) return;
+      ++Changes;
+      Seen = Aggs[0]->AsString();
+    };
+    EXPECT_TRUE(Aggs[0]->Value().IsNull());
+    T->SetAggregatesActive(true);
+    EXPECT_GT(Changes, 0);
+    EXPECT_EQ(Seen, FloatToStr(7.5));
+    // Switched off again: announced as well, and read empty.
+    Changes = 0;
+    T->SetAggregatesActive(false);
+    EXPECT_GT(Changes, 0);
+    EXPECT_TRUE(Aggs[0]->Value().IsNull());
+  }
+}
+
+// A long seeded run of what a user does to a table (rows appended, edited, deleted and moved; sort orders,
+// filters switched on and off) checked after every step against the same records kept as plain rows.
+TEST(MemTable, RandomSequenceOfEditsSortsAndFiltersAgainstPlainRows) {
+  struct TRow {
+    int Id;
+    Variant Name, Qty;
+  };
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  T->FieldDefs()->Add("id", ftInteger);
+  T->FieldDefs()->Add("name", ftWideString, 10);
+  T->FieldDefs()->Add("qty", ftFloat);
+  T->CreateDataSet();
+  std::mt19937 Rng(5417);
+  auto Rand = [&](int N) { return int(Rng() % unsigned(N)); };
+  const char* Names[] = {"a", "ab", "b", "ba", "c"};
+  auto RandName = [&]() -> Variant { return Rand(7) == 0 ? Null() : Variant(String(Names[Rand(5)])); };
+  auto RandQty = [&]() -> Variant { return Rand(6) == 0 ? Null() : Variant(double(Rand(40))); };
+  // Null before every value, as the table compares and filters.
+  auto Cmp = [](const Variant& A, const Variant& B) {
+    if (VarIsNull(A) || VarIsNull(B)) return int(!VarIsNull(A)) - int(!VarIsNull(B));
+    if (VarIsStr(A)) return VarToStr(A).compare(VarToStr(B));
+    return A.AsDouble() < B.AsDouble() ? -1 : A.AsDouble() > B.AsDouble() ? 1 : 0;
+  };
+  struct TFilter {
+    const char* Text;
+    std::function<bool(const TRow&)> Keep;
+  };
+  const TFilter Filters[] = {
+      {"qty > 20", [](const TRow& R) { return !VarIsNull(R.Qty) && R.Qty.AsDouble() > 20; }},
+      {"qty <= 20", [](const TRow& R) { return VarIsNull(R.Qty) || R.Qty.AsDouble() <= 20; }},
+      {"name LIKE 'a%'", [](const TRow& R) { return !VarIsNull(R.Name) && VarToStr(R.Name).startsWith('a'); }},
+      {"qty >= 10 AND qty < 30 OR name = 'c'",
+       [](const TRow& R) {
+         return (!VarIsNull(R.Qty) && R.Qty.AsDouble() >= 10 && R.Qty.AsDouble() < 30) ||
+                (!VarIsNull(R.Name) && VarToStr(R.Name) == "c");
+       }},
+  };
+  struct TSort {
+    const char* Text;
+    std::vector<std::pair<int, bool>> Keys;  // 1 name, 2 qty; descending
+  };
+  const TSort Sorts[] = {{"", {}}, {"qty", {{2, false}}}, {"name DESC", {{1, true}}}, {"qty DESC, name", {{2, true}, {1, false}}}};
+  std::vector<TRow> Model;  // storage order
+  int NextId = 1;
+  const TFilter* Filter = nullptr;
+  const TSort* Sort = &Sorts[0];
+  auto Expected = [&] {
+    std::vector<size_t> E;
+    for (size_t I = 0; I < Model.size(); ++I)
+      if (!Filter || Filter->Keep(Model[I])) E.push_back(I);
+    std::stable_sort(E.begin(), E.end(), [&](size_t A, size_t B) {
+      for (const auto& [Key, Desc] : Sort->Keys) {
+        const int C = Key == 1 ? Cmp(Model[A].Name, Model[B].Name) : Cmp(Model[A].Qty, Model[B].Qty);
+        if (C != 0) return Desc ? C > 0 : C < 0;
+      }
+      return false;
+    });
+    return E;
+  };
+  auto Shown = [&] {
+    std::vector<int> R;
+    for (T->First(); !T->Eof(); T->Next()) R.push_back(T->FieldByName("id")->AsInteger());
+    return R;
+  };
+  auto LocateShown = [&](int Id) { return T->Locate("id", Id, {}); };
+  for (int I = 0; I < 30; ++I) {
+    Model.push_back({NextId, RandName(), RandQty()});
+    T->AppendRecord({NextId++, Model.back().Name, Model.back().Qty});
+  }
+  for (int Step = 0; Step < 3000; ++Step) {
+    const std::vector<size_t> Before = Expected();
+    const int Op = Rand(100);
+    std::string What;
+    if (Op < 20 || Before.empty()) {
+      What = "append";
+      Model.push_back({NextId, RandName(), RandQty()});
+      T->AppendRecord({NextId++, Model.back().Name, Model.back().Qty});
+    } else if (Op < 55) {
+      What = "edit";
+      TRow& R = Model[Before[size_t(Rand(int(Before.size())))]];
+      ASSERT_TRUE(LocateShown(R.Id)) << Step;
+      T->Edit();
+      if (Rand(3) == 0) {
+        R.Name = RandName();
+        T->FieldByName("name")->SetAsVariant(R.Name);
+      }
+      R.Qty = RandQty();
+      T->FieldByName("qty")->SetAsVariant(R.Qty);
+      T->Post();
+    } else if (Op < 70) {
+      What = "delete";
+      const size_t At = Before[size_t(Rand(int(Before.size())))];
+      ASSERT_TRUE(LocateShown(Model[At].Id)) << Step;
+      T->Delete();
+      Model.erase(Model.begin() + std::ptrdiff_t(At));
+    } else if (Op < 76) {
+      What = "move";
+      // Rows name the records: the one of the first row goes to the storage place of the other's (after the last
+      // record for the row count).
+      const int From = Rand(int(Before.size())), To = Rand(int(Before.size()) + 1);
+      const size_t Target = To == int(Before.size()) ? Model.size() - 1 : Before[size_t(To)];
+      ASSERT_TRUE(T->MoveRecord(From, To, 0, false)) << Step;
+      const TRow R = Model[Before[size_t(From)]];
+      Model.erase(Model.begin() + std::ptrdiff_t(Before[size_t(From)]));
+      Model.insert(Model.begin() + std::ptrdiff_t(Target), R);
+    } else if (Op < 88) {
+      const int K = Rand(int(std::size(Filters)) + 1);
+      Filter = K < int(std::size(Filters)) ? &Filters[K] : nullptr;
+      What = std::string("filter ") + (Filter ? Filter->Text : "off");
+      if (Filter) T->SetFilter(Filter->Text);
+      T->SetFiltered(Filter != nullptr);
+    } else {
+      Sort = &Sorts[Rand(int(std::size(Sorts)))];
+      What = std::string("sort \"") + Sort->Text + "\"";
+      T->SetSortOrder(Sort->Text);
+    }
+    T->RecordsView()->CheckConsistency();
+    std::vector<int> Want;
+    for (const size_t I : Expected()) Want.push_back(Model[I].Id);
+    ASSERT_EQ(Shown(), Want) << "step " << Step << ": " << What;
+    ASSERT_EQ(T->RecordCount(), Integer(Want.size())) << "step " << Step << ": " << What;
+  }
+}
+}  // namespace

@@ -226,6 +226,65 @@ TEST(MemTableView, EventsOfChangesThatMoveRecordsInAndOut) {
   EXPECT_EQ(T.View.Count(), 0);
 }
 
+// A record moved in the storage is announced to the view's handlers, as a move of the storage and, where its row
+// changes place, as a move of the row; the rows follow the storage where no sort order decides.
+TEST(MemTableView, RecordsMovedInTheStorageAreAnnounced) {
+  struct TCase {
+    const char* Sort;
+    Integer From, To;
+    const char* Ids;
+    std::vector<std::string> Log;
+  } Cases[] = {
+      {"", 0, 5, "2,3,4,5,6,1,7,8", {"stored 1:0:5", "row 1:0:5"}},
+      {"", 7, 2, "1,2,8,3,4,5,6,7", {"stored 8:7:2", "row 8:7:2"}},
+      // Sorted rows keep their places where the keys differ: only the storage moved.
+      {"NAME", 0, 5, "6,5,7,8,1,4,2,3", {"stored 1:0:5"}},
+      // Equal keys follow the storage: of the two Null amounts, 5 comes first now.
+      {"AMOUNT", 4, 0, "5,2,7,8,4,6,1,3", {"stored 5:4:0", "row 5:1:0"}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::string(C.Sort) + " " + std::to_string(C.From) + " > " + std::to_string(C.To));
+    Table T;
+    Fill(T);
+    T.View.SetSortOrder(C.Sort);
+    std::vector<std::string> Log;
+    auto Note = [&](const char* What, TMemoryRecordEh* R, Integer O, Integer N) {
+      Log.push_back(std::string(What) + " " + VarToStr(R->Data()[0]).toStdString() + ":" + std::to_string(O) + ":" +
+                    std::to_string(N));
+    };
+    T.View.OnRecordMoved = [&](TMemoryRecordEh* R, Integer O, Integer N) { Note("stored", R, O, N); };
+    T.View.OnViewRecordMovedEvent = [&](TMemoryRecordEh* R, Integer O, Integer N) { Note("row", R, O, N); };
+    T.Data.RecordsList()->Move(C.From, C.To);
+    EXPECT_EQ(Log, C.Log);
+    EXPECT_EQ(T.Ids(), C.Ids);
+    T.View.CheckConsistency();
+  }
+}
+
+// The consistency check tells a view whose list of records is out of step with the storage, also when no row is
+// shown; a refresh brings it back in step.
+TEST(MemTableView, TheConsistencyCheckTellsAViewOutOfStepWithItsStorage) {
+  for (const char* Filter : {"", "ID > 100"}) {
+    SCOPED_TRACE(Filter);
+    Table T;
+    Fill(T);
+    T.View.SetFilterText(Filter);
+    T.View.CheckConsistency();
+    // Storage reordered while the view takes no notice of changes.
+    T.View.InstantDisableFilter();
+    T.Data.RecordsList()->SortData(
+        [](TMemoryRecordEh* A, TMemoryRecordEh* B, TObject*) { return B->Data()[0].AsInteger() - A->Data()[0].AsInteger(); },
+        nullptr);
+    T.View.InstantEnableFilter();
+    const String Error = ExceptionText([&] { T.View.CheckConsistency(); });
+    EXPECT_TRUE(Error.startsWith("Records view inconsistent: ")) << Error.toStdString();
+    if (*Filter) EXPECT_EQ(Error, "Records view inconsistent: sorted list order");
+    T.View.RefreshFilteredRecsList(true);
+    T.View.CheckConsistency();
+    EXPECT_EQ(T.Ids(), *Filter ? "" : "8,7,6,5,4,3,2,1");
+  }
+}
+
 // The reference: the same records kept as plain rows.
 struct Row {
   Cardinal Hash;
