@@ -673,4 +673,27 @@ TEST_F(LookupList, InMemoryListCentresTheRowOfAKeySet) {
   }
 }
 
+// Dragging a column's border in the titles of a grid whose columns fit its width widens the column; the grid
+// follows its columns and keeps their new widths as their own.
+TEST_F(LookupList, GridColumnDraggedWiderKeepsItsNewWidth) {
+  TDBLookupGridEh* G = PlaceGrid();
+  G->SetListField("s_caption;id");
+  G->SetOptions(TDBLookupGridEhOptions{dlgColLinesEh, dlgColumnResizeEh});
+  G->SetShowTitles(true);
+  Driver->ProcessEvents(10);
+  const Integer First = G->Columns()->Items(0)->Width();
+  const TRect T = G->CellRect(G->IndicatorOffset(), 0, false);
+  const Integer Y = (T.Top + T.Bottom) / 2;
+  Driver->MouseDown(G, TPoint(T.Right - 1, Y));
+  Driver->MouseMove(G, TPoint(T.Right + 29, Y), TShiftState{ssLeft});
+  Driver->MouseUp(G, TPoint(T.Right + 29, Y));
+  Driver->ProcessEvents(10);
+  EXPECT_GT(G->Columns()->Items(0)->Width(), First);
+  EXPECT_TRUE(Driver->Failures().isEmpty()) << Driver->Failures().join("; ").toStdString();
+  for (Integer I = 0; I < G->Columns()->Count(); ++I)
+    EXPECT_EQ(G->Columns()->Items(I)->InitWidth(), G->Columns()->Items(I)->Width()) << I;
+  G->SetKeyValue(3);
+  EXPECT_EQ(G->SelectedItem(), "Бухта");
+}
+
 }  // namespace
