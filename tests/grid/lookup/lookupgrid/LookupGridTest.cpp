@@ -551,4 +551,149 @@ TEST_F(LookupList, ComboDropDownKeepsAResizedSizeAndClosesOnFocusLoss) {
   EXPECT_TRUE(VarIsNull(L->KeyValue()));
 }
 
+// With no list, no key and no data field the combo box is a plain text edit: what is typed and what a program
+// sets is its text and its value.
+TEST_F(LookupList, ComboWithoutAListIsAPlainTextEdit) {
+  auto* L = new TDBLookupComboboxEh(Form);
+  L->SetParent(Form);
+  L->SetBounds(10, 10, 180, L->Height());
+  ASSERT_TRUE(L->KeyTextIndependent());
+  Driver->Focus(L);
+  Driver->TypeKeys("Болт");
+  EXPECT_EQ(L->Text(), "Болт");
+  EXPECT_EQ(VarToStr(L->Value()), "Болт");
+  L->SetText("Гайка");
+  EXPECT_EQ(L->Text(), "Гайка");
+  EXPECT_EQ(VarToStr(L->Value()), "Гайка");
+  L->SetValue(Variant(String("Шайба")));
+  EXPECT_EQ(L->Text(), "Шайба");
+}
+
+// A list-style combo box shows only the list's texts: cutting its text while the record is edited leaves the
+// chosen unit's name and key in place.
+TEST_F(LookupList, ListStyleComboTextCannotBeCut) {
+  auto* L = PlaceCombo();
+  L->SetDataSource(Source);
+  L->SetDataField("unit_id");
+  Driver->Focus(L);
+  L->SelectAll();
+  Driver->KeyClick('X', TShiftState{ssCtrl});
+  EXPECT_EQ(L->Text(), "Ампер");
+  EXPECT_EQ(L->KeyValue().AsInteger(), 1);
+  Leave();
+  if (Items->State() != dsBrowse) Items->Post();
+  EXPECT_EQ(Psql(QStringLiteral("select unit_id from %1 where id = 1").arg(ItemTable)), "1");
+}
+
+// The special row's shortcut chooses it and selects its whole text, so that the next letters typed search the
+// list from its start.
+TEST_F(LookupList, ComboSpecialRowShortcutThenTypedLettersSearchAfresh) {
+  auto* L = PlaceCombo();
+  L->SetDataSource(Source);
+  L->SetDataField("unit_id");
+  TSpecRowEh* SR = L->DropDownBox()->SpecRow();
+  SR->SetCellsText("<нет>");
+  SR->SetValue(-1);
+  SR->SetVisible(true);
+  SR->SetShortCut(ShortCut(VK_F2, TShiftState()));
+  Driver->Focus(L);
+  for (const TDBLookupComboboxEhStyle Style : {csDropDownListEh, csDropDownEh}) {
+    SCOPED_TRACE(Style == csDropDownEh ? "drop-down" : "list");
+    L->SetStyle(Style);
+    L->SetKeyValue(1);
+    ASSERT_EQ(L->Text(), "Ампер");
+    Driver->KeyClick(VK_F2);
+    EXPECT_EQ(L->KeyValue().AsInteger(), -1);
+    EXPECT_EQ(L->Text(), "<нет>");
+    Driver->TypeKeys("Бу");
+    EXPECT_EQ(VarToStr(L->KeyValue()), "3");
+    EXPECT_EQ(L->Text(), "Бухта");
+  }
+  Leave();
+  Items->Post();
+  EXPECT_EQ(Psql(QStringLiteral("select unit_id from %1 where id = 1").arg(ItemTable)), "3");
+}
+
+// The list field index picks one of the list fields; one outside them falls back to the first.
+TEST_F(LookupList, GridListFieldIndexOutsideTheFieldsShowsTheFirst) {
+  TDBLookupGridEh* G = PlaceGrid();
+  struct Case {
+    const char* Fields;
+    Integer Index;
+    const char* Shown;
+  };
+  for (const Case C : {Case{"s_caption;id", 1, "id"}, Case{"s_caption;id", 2, "s_caption"},
+                       Case{"s_caption", 1, "s_caption"}, Case{"id;s_caption", -1, "id"}}) {
+    SCOPED_TRACE(QString("%1 %2").arg(C.Fields).arg(C.Index).toStdString());
+    G->SetListField("");
+    G->SetListFieldIndex(C.Index);
+    G->SetListField(C.Fields);
+    ASSERT_TRUE(G->ListActive());
+    EXPECT_EQ(G->ListFieldObj()->FieldName(), C.Shown);
+    G->SetKeyValue(3);
+    EXPECT_EQ(G->SelectedItem(), QString(C.Shown) == "id" ? "3" : "Бухта");
+  }
+}
+
+// The chosen item reads as the list shows it (the field's display format), whether or not the grid draws memo
+// texts.
+TEST_F(LookupList, GridSelectedItemIsTheFieldsDisplayText) {
+  TDBLookupGridEh* G = PlaceGrid();
+  G->SetListField("id");
+  auto* Id = dynamic_cast<TNumericField*>(Units->FieldByName("id"));
+  ASSERT_TRUE(Id);
+  Id->SetDisplayFormat("0.00");
+  for (const bool Memo : {false, true}) {
+    SCOPED_TRACE(Memo);
+    G->SetDrawMemoText(Memo);
+    G->SetKeyValue(Memo ? 2 : 3);
+    EXPECT_EQ(G->SelectedItem(), Memo ? "2,00" : "3,00");
+  }
+}
+
+// With an in-memory list the grid scrolls its rows so that a key set from outside stands in the middle.
+TEST_F(LookupList, InMemoryListCentresTheRowOfAKeySet) {
+  TDBLookupGridEh* G = PlaceGrid();
+  G->SetListSource(InMemoryUnits());
+  G->SetRowCount(3);
+  Driver->ProcessEvents(10);
+  ASSERT_EQ(G->VisibleRowCount(), 3);
+  struct Case {
+    Integer Index, FirstShown;
+  };
+  for (const Case C : {Case{3, 2}, Case{0, 0}, Case{2, 1}}) {
+    SCOPED_TRACE(C.Index);
+    G->SetKeyValue(Variant(Order[C.Index].toInt()));
+    EXPECT_EQ(G->SelectedItem(), Caption(Order[C.Index]));
+    EXPECT_TRUE(G->KeyRowVisible());
+    EXPECT_EQ(G->TopRow() - G->TopDataOffset(), C.FirstShown);
+    // The key's row is the one shown there: a click on it keeps the key.
+    Driver->ClickAt(G, RowCentre(G, C.Index));
+    EXPECT_EQ(VarToStr(G->KeyValue()), Order[C.Index]);
+  }
+}
+
+// Dragging a column's border in the titles of a grid whose columns fit its width widens the column; the grid
+// follows its columns and keeps their new widths as their own.
+TEST_F(LookupList, GridColumnDraggedWiderKeepsItsNewWidth) {
+  TDBLookupGridEh* G = PlaceGrid();
+  G->SetListField("s_caption;id");
+  G->SetOptions(TDBLookupGridEhOptions{dlgColLinesEh, dlgColumnResizeEh});
+  G->SetShowTitles(true);
+  Driver->ProcessEvents(10);
+  const Integer First = G->Columns()->Items(0)->Width();
+  const TRect T = G->CellRect(G->IndicatorOffset(), 0, false);
+  const Integer Y = (T.Top + T.Bottom) / 2;
+  Driver->MouseDown(G, TPoint(T.Right - 1, Y));
+  Driver->MouseMove(G, TPoint(T.Right + 29, Y), TShiftState{ssLeft});
+  Driver->MouseUp(G, TPoint(T.Right + 29, Y));
+  Driver->ProcessEvents(10);
+  EXPECT_GT(G->Columns()->Items(0)->Width(), First);
+  EXPECT_TRUE(Driver->Failures().isEmpty()) << Driver->Failures().join("; ").toStdString();
+  for (Integer I = 0; I < G->Columns()->Count(); ++I)
+    EXPECT_EQ(G->Columns()->Items(I)->InitWidth(), G->Columns()->Items(I)->Width()) << I;
+  G->SetKeyValue(3);
+  EXPECT_EQ(G->SelectedItem(), "Бухта");
+}
+
 }  // namespace
