@@ -120,3 +120,23 @@ TEST(RichTextWriting, TablesAndSpacingReadBack) {
   EXPECT_EQ(Colour(by, QTextFormat::BackgroundBrush), QColor(255, 255, 0));
   EXPECT_FALSE(FormatOf(back, QStringLiteral("конец")).hasProperty(QTextFormat::ForegroundBrush));
 }
+
+TEST(RichTextWriting, FontNamesOfAnyScriptReadBack) {
+  // Names outside CP1251 go out as \uN with '?' for other readers; ours must read the characters.
+  for (const QString& face : {QStringLiteral("Шрифт Кез"), QStringLiteral("宋体"), QStringLiteral("Çalış Sans")}) {
+    TRichTextDocument src;
+    QTextCursor c(src.Document());
+    QTextCharFormat f;
+    f.setFontFamilies({face});
+    c.insertText(QStringLiteral("текст"), f);
+    const QByteArray rtf = src.SaveRtf();
+    TRichTextDocument back;
+    back.LoadRtf(rtf);
+    EXPECT_EQ(FormatOf(back, QStringLiteral("текст")).fontFamilies().toStringList().value(0), face)
+        << rtf.toStdString();
+  }
+  // Another editor's file: two fallback bytes a character.
+  TRichTextDocument d;
+  d.LoadRtf(QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset134\\uc2 \\u23435\\'cb\\'ce\\u20307\\'cc\\'e5;}}\\f1 x}"));
+  EXPECT_EQ(FormatOf(d, QStringLiteral("x")).fontFamilies().toStringList().value(0), QStringLiteral("宋体"));
+}
