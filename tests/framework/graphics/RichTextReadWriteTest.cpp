@@ -71,7 +71,7 @@ TEST(RichTextReading, CharacterFormatting) {
 }
 
 TEST(RichTextReading, ALaterColourTableStartsAfresh) {
-  // The first table's last entry lacks its ';': its red must not leak into the second table's entries.
+  // A second table replaces the first (whose last entry lacks its ';'): its numbers count from its own start.
   TRichTextDocument d;
   d.LoadRtf(QByteArray("{\\rtf1{\\colortbl;\\red255}{\\colortbl;\\green128;\\blue9;}\\cf1 a\\cf2 b}"));
   EXPECT_EQ(Colour(FormatOf(d, QStringLiteral("a")), QTextFormat::ForegroundBrush), QColor(0, 128, 0));
