@@ -654,7 +654,8 @@ class TRtfReader {
         break;
     }
     if (s.Dest == TDest::Skip) return;
-    if (s.Dest == TDest::FontTable) {
+    // A font's name may hold \uN characters (with their fallbacks to skip): they are read as in the text.
+    if (s.Dest == TDest::FontTable && W != TWord::U && W != TWord::Uc) {
       FontTableWord(W, HasParam, Param);
       return;
     }
