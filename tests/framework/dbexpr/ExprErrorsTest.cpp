@@ -61,6 +61,20 @@ TEST(ExprErrors, MessagesForBadText) {
     SCOPED_TRACE(C.Text);
     EXPECT_EQ(ParseError(String::fromUtf8(C.Text)), C.Error);
   }
+  // Value expressions (of defaults and calculated texts): the type rules of arithmetic on dates.
+  const TParserOptions Value{poExtSyntax, poDefaultExpr};
+  const TCase ValueCases[] = {
+      {"d + d", "Type mismatch in expression"},
+      {"d + day", "Type mismatch in expression"},
+      {"1 - d", "Type mismatch in expression"},
+      {"getdate() + d", "Type mismatch in expression"},
+      {"getdate() * 2", "Type mismatch in expression"},
+      {"getdate() > 'notadate'", "'notadate' is not a valid date and time"},
+  };
+  for (const TCase& C : ValueCases) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(ParseError(String::fromUtf8(C.Text), Value), C.Error);
+  }
   EXPECT_EQ(ParseError("id + 1 > 2", {}), "Arithmetic in filter expressions not supported");
   EXPECT_EQ(ParseError("upper(code) = 'A'", {}), "Function not supported");
 }

@@ -45,6 +45,10 @@ const TFilterCase FilterCases[] = {
     {"active or id = 7", {}, "0,2"},
     {"active = true", {}, "0"},
     {"active = 'False'", {}, "1"},
+    // a quoted flag pasted with a tab or a line break around it still reads as its value
+    {"active = '\t1'", {}, "0"},
+    {"active = ' 0\n'", {}, "1"},
+    {"active in ('\t1')", {}, "0"},
     // IN
     {"id in (1, 7)", {}, "0,2"},
     {"id not in (1, 7)", {}, "1"},
@@ -71,6 +75,13 @@ const TFilterCase FilterCases[] = {
     {"(id - 1) * 2 = 8", {}, "1"},
     {"d - 1 < '15.03.2024'", {}, "0,1,2"},
     {"code + id = 'a1'", {}, "0"},
+    // a quoted number in arithmetic other than + takes the other operand's type
+    {"id - '1' = 4", {}, "1"},
+    {"qty * '2' = 5", {}, "0"},
+    {"'10' / qty = 4", {}, "0"},
+    // a date less a date is a number of days
+    {"d - day > 0.4", {}, "0"},
+    {"d - day = 0", {}, "2"},
     // functions
     {"upper(code) = 'A'", {}, "0"},
     {"lower(s_caption) like 'иван%'", {}, "0,2"},
