@@ -82,6 +82,7 @@ const TFilterCase FilterCases[] = {
     // a date less a date is a number of days
     {"d - day > 0.4", {}, "0"},
     {"d - day = 0", {}, "2"},
+    {"d - day > '0,4'", {}, "0"},
     // functions
     {"upper(code) = 'A'", {}, "0"},
     {"lower(s_caption) like 'иван%'", {}, "0,2"},
@@ -149,6 +150,34 @@ TEST(ExprFilter, ExpressionValues) {
         EXPECT_TRUE(VarSameValue(V, C.Expected)) << V.AsString().toStdString();
       }
     }
+  }
+}
+
+// The type a text's value has, as data sets read it for the fields of aggregates and defaults.
+TEST(ExprFilter, ResultTypes) {
+  struct TCase {
+    const char* Text;
+    TParserOptions Options;
+    TFieldType Type;
+  };
+  const TParserOptions Value{poExtSyntax, poDefaultExpr}, Agg{poExtSyntax, poAggregate};
+  const TCase Cases[] = {
+      {"id > 1", TParserOptions{poExtSyntax}, ftBoolean},
+      {"d - day", Value, ftFloat},
+      {"d - 1", Value, ftDateTime},
+      {"getdate()", Value, ftDateTime},
+      {"id + 1", Value, ftInteger},
+      {"id / 2", Value, ftFloat},
+      {"code + id", Value, ftString},
+      {"'abc'", Value, ftString},
+      {"null", Value, ftUnknown},
+      {"MAX(d) - MIN(d)", Agg, ftFloat},
+      {"COUNT(*)", Agg, ftInteger},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    const TExprParser P(Resolve, String::fromUtf8(C.Text), {}, C.Options, String(), nullptr);
+    EXPECT_EQ(P.ResultType(), C.Type);
   }
 }
 
