@@ -3,6 +3,8 @@
 // each error action, a session lost in the middle of applying, and the memory table over ADO data sets.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCoreApplication>
 
 #include "framework/ado/ADODB.h"
@@ -387,6 +389,37 @@ TEST_F(SQLDriver, AProviderFollowsItsConnectionAcrossOwnersAndItsFreeing) {
   }
   T->Cancel();
   EXPECT_EQ(Names().last(), "после");
+}
+
+TEST_F(SQLDriver, AKeyTakenFromASequenceBeforeTheInsertThroughACursorLeftToOpen) {
+  Check = Conn;
+  const String Seq = Table() + "_seq";
+  Conn->Execute("create temp sequence " + Seq + " start 500");
+  std::unique_ptr<TServerSpecOperationsEh> Ops(CreateServerSpecOperations("Oracle"));
+  ASSERT_TRUE(Ops);
+  D->SetServerSpecOperations(Ops.get());
+  D->SpecParams()->SetText("SEQUENCE=" + Seq + "\nSEQUENCE_FIELD=id");
+  // The application's hook answers the dialect's sequence query with a cursor it leaves for the driver to open.
+  D->OnExecuteCommand = [&](TCustomSQLDataDriverEh* X, TCustomSQLCommandEh* Cmd, TDataSet*& Cur, bool& Free) {
+    if (!Cmd->FinalCommandText()->Text().contains(".nextval FROM dual")) return X->DefaultExecuteCommand(Cmd, Cur, Free);
+    auto* Q = new TADOQuery(nullptr);
+    Q->SetConnection(Conn);
+    Q->SQL()->SetText("select nextval(" + QuotedStr(Seq) + ")");
+    Cur = Q;
+    Free = true;
+    return Integer(-1);
+  };
+  auto Unhook = ScopeGuard([this] {
+    D->OnExecuteCommand = nullptr;
+    D->SetServerSpecOperations(nullptr);
+  });
+  T->SetFetchAllOnOpen(true);
+  T->Open();
+  AppendNames({"Ёлка 'Б'", "Щ"});
+  EXPECT_EQ(Sql("select string_agg(id || '=' || name, ',' order by id) from " + Table() + " where id >= 500"),
+            "500=Ёлка 'Б',501=Щ");
+  ASSERT_TRUE(T->Locate("name", "Щ", {}));
+  EXPECT_EQ(T->FieldByName("id")->AsInteger(), 501);
 }
 
 // ---- the memory table over ADO data sets ----------------------------------------------------------------------
