@@ -104,8 +104,13 @@ void TMemoryRecordEh::SetDataValue(Integer FieldIndex, TDataValueVersionEh Versi
       if (OldValues().empty()) throw Exception(SOldNotAccessible);
       OldValuesToSet()[I] = V;
       break;
+    // The packed values hand out a reference object, not a Variant&: a "?:" between the two would assign to a
+    // temporary copy, so each branch writes on its own.
     case dvvCurValueEh:
-      (FEditing ? PreEditValuesToSet()[I] : FData[I]) = V;
+      if (FEditing)
+        PreEditValuesToSet()[I] = V;
+      else
+        FData[I] = V;
       break;
     case dvvEditValueEh:
       if (!FEditing) throw Exception(SEditNotAccessible);
@@ -114,11 +119,16 @@ void TMemoryRecordEh::SetDataValue(Integer FieldIndex, TDataValueVersionEh Versi
     case dvvOldestValue:
       if (!OldValues().empty())
         OldValuesToSet()[I] = V;
+      else if (FEditing)
+        PreEditValuesToSet()[I] = V;
       else
-        (FEditing ? PreEditValuesToSet()[I] : FData[I]) = V;
+        FData[I] = V;
       break;
     case dvvRefreshValue:
-      (OldValues().empty() ? FData[I] : OldValuesToSet()[I]) = V;
+      if (OldValues().empty())
+        FData[I] = V;
+      else
+        OldValuesToSet()[I] = V;
       break;
     default:
       FData[I] = V;

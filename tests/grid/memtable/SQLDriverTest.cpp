@@ -3,9 +3,12 @@
 // each error action, a session lost in the middle of applying, and the memory table over ADO data sets.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QCoreApplication>
 
 #include "framework/ado/ADODB.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/memtable/DataDriverEh.h"
 #include "grid/memtable/MemTableEh.h"
 #include "tests/common/TestEnv.h"
@@ -238,6 +241,185 @@ TEST_F(SQLDriver, SessionKilledWhileApplyingLosesNothingAndAppliesNothingTwice) 
   EXPECT_EQ(T->ApplyUpdates(-1), 3);
   EXPECT_EQ(Names().mid(3), (QStringList{"k1", "k2", "k3", "k4", "k5"}));
   EXPECT_FALSE(T->HasCachedChanges());
+}
+
+TEST_F(SQLDriver, RefreshRecordTakesTheServersRowThroughItsOwnColumnOrder) {
+  Check = Connect();
+  // The refresh query lists its columns in another order than the select: each value goes to its field by name.
+  D->SetGetrecSQL("select qty, name, id from " + Table() + " where id = :OLD_id");
+  T->SetFetchAllOnOpen(true);
+  T->Open();
+  ASSERT_EQ(T->RecordCount(), 3);
+  const String Fresh = "Пётр 'Щука' \"мл.\"";
+  Check->Execute("update " + Table() + " set name = " + QuotedStr(Fresh) + ", qty = null where name = 'n2'");
+  Check->Execute("update " + Table() + " set qty = 31 where name = 'n3'");
+  ASSERT_TRUE(T->Locate("name", "n2", {}));
+  const Integer Id = T->FieldByName("id")->AsInteger();
+  T->RefreshRecord();
+  EXPECT_EQ(T->FieldByName("id")->AsInteger(), Id);
+  EXPECT_EQ(T->FieldByName("name")->AsString(), Fresh);
+  EXPECT_TRUE(T->FieldByName("qty")->IsNull());
+  // A later edit of the refreshed record finds its row by the key.
+  T->Edit();
+  T->FieldByName("qty")->SetAsInteger(5);
+  T->Post();
+  EXPECT_EQ(Sql(QStringLiteral("select name || '/' || qty from %1 where id = %2").arg(Table()).arg(Id)), Fresh + "/5");
+  // Only the record asked for was refreshed.
+  ASSERT_TRUE(T->Locate("name", "n3", {}));
+  EXPECT_EQ(T->FieldByName("qty")->AsInteger(), 30);
+  T->RefreshRecord();
+  EXPECT_EQ(T->FieldByName("qty")->AsInteger(), 31);
+  // A row gone from the server is reported, not taken as refreshed.
+  Check->Execute("delete from " + Table() + " where name = 'n1'");
+  ASSERT_TRUE(T->Locate("name", "n1", {}));
+  EXPECT_THROW(T->RefreshRecord(), Exception);
+  EXPECT_EQ(T->FieldByName("qty")->AsInteger(), 10);
+}
+
+TEST_F(SQLDriver, SkippingUnchangedFieldsKeepsWhatAnotherUserStoredMeanwhile) {
+  Check = Connect();
+  D->DynaSQLParams()->SetSkipUnchangedFields(true);
+  T->SetFetchAllOnOpen(true);
+  T->Open();
+  // Each case: another session changes one column, this table changes the other; both survive.
+  struct Case {
+    const char* Row;
+    String Theirs;    // set by the other session
+    bool WeSetName;   // this table changes name (else qty)
+    String Expected;  // name/qty on the server afterwards
+  } Cases[] = {
+      {"n1", "qty = 111", true, "Д'Артаньян/111"},
+      {"n2", "name = 'Ёж ''колючий'''", false, "Ёж 'колючий'/77"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Row);
+    Check->Execute("update " + Table() + " set " + C.Theirs + " where name = '" + C.Row + "'");
+    ASSERT_TRUE(T->Locate("name", String(C.Row), {}));
+    const String Id = T->FieldByName("id")->AsString();
+    T->Edit();
+    if (C.WeSetName)
+      T->FieldByName("name")->SetAsString("Д'Артаньян");
+    else
+      T->FieldByName("qty")->SetAsInteger(77);
+    T->Post();
+    EXPECT_EQ(Sql("select name || '/' || qty from " + Table() + " where id = " + Id), C.Expected);
+  }
+}
+
+TEST_F(SQLDriver, MacroNamesTravelWithACopiedDriver) {
+  Check = Conn;
+  D->SetSelectSQL("select id, name, qty from " + Table() + " %Where% order by id");
+  D->MacroVars()->SpecMacros()->SetFilterMacroName("%Where%");
+  D->MacroVars()->SetSpecMacrosUsages({smuUseFilterMacroEh, smuFilterAsWhereClauseEh});
+  auto* Copy = new TADODataDriverEh(&Owner);
+  Copy->SetConnection(Conn);
+  Copy->AssignFromDesignDriver(D);
+  Copy->ApplyFilterText("qty >= 20");
+  auto* M = new TMemTableEh(&Owner);
+  M->SetDataDriver(Copy);
+  M->SetFetchAllOnOpen(true);
+  M->Open();
+  QStringList Got;
+  for (M->First(); !M->Eof(); M->Next()) Got << M->FieldByName("name")->AsString();
+  EXPECT_EQ(Got, (QStringList{"n2", "n3"}));
+  // The original keeps its own filter.
+  EXPECT_EQ(D->FinalSelectSQL().simplified(), "select id, name, qty from " + Table() + " order by id");
+}
+
+TEST_F(SQLDriver, SharedResolverHooksAndADriversOwnConnection) {
+  Check = Conn;
+  Conn->Execute("create temp table mt35_log (name varchar(60), status int)");
+  TSQLDataDriverResolver* R = DefaultSQLDriverResolver();
+  auto Reset = ScopeGuard([R] {
+    R->OnExecuteCommand = nullptr;
+    R->OnUpdateRecord = nullptr;
+  });
+  // The shared resolver runs commands only for drivers without a connection; this one has its own.
+  R->OnExecuteCommand = [](TCustomSQLDataDriverEh*, TCustomSQLCommandEh*, TDataSet*&, bool&, bool&) -> Integer {
+    throw Exception("no route through the shared resolver");
+  };
+  T->SetFetchAllOnOpen(true);
+  T->Open();
+  EXPECT_EQ(T->RecordCount(), 3);
+  // A resolver's update hook that takes the change over: the driver's own statement is not run.
+  R->OnUpdateRecord = [&](TCustomSQLDataDriverEh*, TMemTableDataEh*, TMemoryRecordEh* Rec, bool& Processed) {
+    TADOCommand C(nullptr);
+    C.SetConnection(Conn);
+    C.SetCommandText("insert into mt35_log values (:n, :s)");
+    static_cast<TParameter*>(C.Parameters()->Items(0))->SetValue(Rec->GetDataValue(1, dvvValueEh));
+    static_cast<TParameter*>(C.Parameters()->Items(1))->SetValue(Variant(Integer(Rec->UpdateStatus())));
+    Integer Affected = 0;
+    C.Execute(Affected);
+    Processed = true;
+  };
+  const String Name = "Щ'); drop table mt35_log; --";
+  AppendNames({Name});
+  EXPECT_EQ(Names(), (QStringList{"n1", "n2", "n3"}));
+  EXPECT_EQ(Sql("select name || '/' || status from mt35_log"), Name + "/" + QString::number(int(usInserted)));
+  // Without the hook the driver applies its change itself.
+  R->OnUpdateRecord = nullptr;
+  AppendNames({"ёж"});
+  EXPECT_EQ(Names(), (QStringList{"n1", "n2", "n3", "ёж"}));
+  EXPECT_EQ(Sql("select count(*) from mt35_log"), "1");
+}
+
+TEST_F(SQLDriver, AProviderFollowsItsConnectionAcrossOwnersAndItsFreeing) {
+  Check = Conn;
+  auto* C = Connect();
+  Owner.RemoveComponent(C);  // a connection made elsewhere
+  auto* P = new TADOConnectionProviderEh(&Owner);
+  P->SetConnection(C);
+  D->SetConnectionProvider(P);
+  // Taken into the same owner later (as a data module gathers its parts): still the provider's connection.
+  Owner.InsertComponent(C);
+  T->SetFetchAllOnOpen(true);
+  T->Open();
+  EXPECT_EQ(T->RecordCount(), 3);
+  AppendNames({"после"});
+  EXPECT_EQ(Names().last(), "после");
+  // Once freed it is forgotten: a change is refused with a reason and nothing is stored.
+  delete C;
+  T->Edit();
+  T->FieldByName("name")->SetAsString("без связи");
+  try {
+    T->Post();
+    ADD_FAILURE() << "posted without a connection";
+  } catch (const Exception& E) {
+    EXPECT_TRUE(E.Message().contains("Connection is not assigned")) << E.Message().toStdString();
+  }
+  T->Cancel();
+  EXPECT_EQ(Names().last(), "после");
+}
+
+TEST_F(SQLDriver, AKeyTakenFromASequenceBeforeTheInsertThroughACursorLeftToOpen) {
+  Check = Conn;
+  const String Seq = Table() + "_seq";
+  Conn->Execute("create temp sequence " + Seq + " start 500");
+  std::unique_ptr<TServerSpecOperationsEh> Ops(CreateServerSpecOperations("Oracle"));
+  ASSERT_TRUE(Ops);
+  D->SetServerSpecOperations(Ops.get());
+  D->SpecParams()->SetText("SEQUENCE=" + Seq + "\nSEQUENCE_FIELD=id");
+  // The application's hook answers the dialect's sequence query with a cursor it leaves for the driver to open.
+  D->OnExecuteCommand = [&](TCustomSQLDataDriverEh* X, TCustomSQLCommandEh* Cmd, TDataSet*& Cur, bool& Free) {
+    if (!Cmd->FinalCommandText()->Text().contains(".nextval FROM dual")) return X->DefaultExecuteCommand(Cmd, Cur, Free);
+    auto* Q = new TADOQuery(nullptr);
+    Q->SetConnection(Conn);
+    Q->SQL()->SetText("select nextval(" + QuotedStr(Seq) + ")");
+    Cur = Q;
+    Free = true;
+    return Integer(-1);
+  };
+  auto Unhook = ScopeGuard([this] {
+    D->OnExecuteCommand = nullptr;
+    D->SetServerSpecOperations(nullptr);
+  });
+  T->SetFetchAllOnOpen(true);
+  T->Open();
+  AppendNames({"Ёлка 'Б'", "Щ"});
+  EXPECT_EQ(Sql("select string_agg(id || '=' || name, ',' order by id) from " + Table() + " where id >= 500"),
+            "500=Ёлка 'Б',501=Щ");
+  ASSERT_TRUE(T->Locate("name", "Щ", {}));
+  EXPECT_EQ(T->FieldByName("id")->AsInteger(), 501);
 }
 
 // ---- the memory table over ADO data sets ----------------------------------------------------------------------

@@ -138,6 +138,50 @@ TEST(MemTableStructure, RestructureCarriesValues) {
   RL->CheckConsistency();
 }
 
+TEST(MemTableRecords, EachValueVersionWritesWhereItIsReadBack) {
+  // Each case: the record's state, the version written, and the texts then read as the current, old and
+  // being-edited values of NAME ("-" where there is none).
+  enum TState { Browsing, Editing, ModifiedCached };
+  struct Case {
+    TState State;
+    TDataValueVersionEh Version;
+    const char* Cur;
+    const char* Old;
+    const char* Edited;
+  } Cases[] = {
+      {Browsing, dvvCurValueEh, "Ёж 'x'", "-", "-"},
+      {Browsing, dvvOldestValue, "Ёж 'x'", "-", "-"},
+      {Browsing, dvvRefreshValue, "Ёж 'x'", "-", "-"},
+      {Editing, dvvCurValueEh, "Ёж 'x'", "-", "e"},
+      {Editing, dvvOldestValue, "Ёж 'x'", "-", "e"},
+      {Editing, dvvEditValueEh, "b", "-", "Ёж 'x'"},
+      {ModifiedCached, dvvOldestValue, "m", "Ёж 'x'", "-"},
+      {ModifiedCached, dvvRefreshValue, "m", "Ёж 'x'", "-"},
+      {ModifiedCached, dvvOldValueEh, "m", "Ёж 'x'", "-"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << int(C.State) << "/" << int(C.Version));
+    Table T;
+    T.Add(1, "a");
+    TMemoryRecordEh* R = T.Add(2, "b");
+    if (C.State == ModifiedCached) {
+      T.RL()->SetCachedUpdates(true);
+      R->Edit();
+      R->SetDataValue(1, dvvValueEh, "m");
+      R->Post();
+    } else if (C.State == Editing) {
+      R->Edit();
+      R->SetDataValue(1, dvvValueEh, "e");
+    }
+    R->SetDataValue(1, C.Version, String("Ёж 'x'"));
+    EXPECT_EQ(VarToStr(R->GetDataValue(1, dvvCurValueEh)), C.Cur);
+    EXPECT_EQ(R->OldData().empty() ? String("-") : VarToStr(R->GetDataValue(1, dvvOldValueEh)), C.Old);
+    EXPECT_EQ(C.State == Editing ? VarToStr(R->GetDataValue(1, dvvEditValueEh)) : String("-"), C.Edited);
+    // The other record is untouched.
+    EXPECT_EQ(VarToStr(T.RL()->Rec(0)->GetDataValue(1, dvvCurValueEh)), "a");
+  }
+}
+
 TEST(MemTableRecords, CachedChangesMergeAndCancelWithTheirEvents) {
   Table T;
   T.Add(1, "a");
