@@ -16,6 +16,16 @@ void Fill(TTestDataSet* DS, std::initializer_list<std::vector<Variant>> Rows) {
   DS->Rows.assign(Rows.begin(), Rows.end());
 }
 
+// Opens Master and Detail, the detail's master_id following the master's id through Source.
+void OpenAsDetail(TTestDataSet& Master, TDataSource& Source, TTestDataSet& Detail) {
+  Source.SetDataSet(&Master);
+  Master.Open();
+  Detail.SetMasterSource(&Source);
+  Detail.SetMasterFields("id");
+  Detail.SetDetailFields("master_id");
+  Detail.Open();
+}
+
 }  // namespace
 
 TEST(RecordStore, DetailFollowsTheMastersCurrentRecord) {
@@ -26,12 +36,7 @@ TEST(RecordStore, DetailFollowsTheMastersCurrentRecord) {
   Detail.FieldDefs()->Add("master_id", ftInteger);
   Fill(&Detail, {{10, 1}, {11, 2}, {12, 1}, {13, Null()}});
   TDataSource MasterSource(nullptr);
-  MasterSource.SetDataSet(&Master);
-  Master.Open();
-  Detail.SetMasterSource(&MasterSource);
-  Detail.SetMasterFields("id");
-  Detail.SetDetailFields("master_id");
-  Detail.Open();
+  OpenAsDetail(Master, MasterSource, Detail);
 
   EXPECT_EQ(Ids(&Detail, "line"), (std::vector<int>{10, 12}));
   Master.Next();
@@ -312,12 +317,7 @@ TEST(RecordStore, PendingDetailLineIsPostedBeforeTheDetailFollowsTheMaster) {
   Detail.FieldDefs()->Add("qty", ftInteger);
   Fill(&Detail, {{10, 1, 5}, {11, 2, 7}});
   TDataSource MasterSource(nullptr);
-  MasterSource.SetDataSet(&Master);
-  Master.Open();
-  Detail.SetMasterSource(&MasterSource);
-  Detail.SetMasterFields("id");
-  Detail.SetDetailFields("master_id");
-  Detail.Open();
+  OpenAsDetail(Master, MasterSource, Detail);
   std::vector<int> Totals;
   Detail.AfterPost = [&Totals](TDataSet* D) {
     int Total = 0;

@@ -2,10 +2,7 @@
 // the first entry and numbers past the table are the automatic colour, whatever the first entry holds.
 #include <gtest/gtest.h>
 
-#include <QTextBlock>
-#include <QTextDocument>
-
-#include "framework/graphics/RichText.h"
+#include "tests/framework/graphics/RichTextRuns.h"
 
 namespace {
 
@@ -13,11 +10,7 @@ namespace {
 QTextCharFormat FormatOf(const QByteArray& Rtf, const QString& Text) {
   TRichTextDocument d;
   d.LoadRtf(Rtf);
-  for (QTextBlock b = d.Document()->begin(); b.isValid(); b = b.next())
-    for (auto it = b.begin(); !it.atEnd(); ++it)
-      if (it.fragment().text().trimmed() == Text) return it.fragment().charFormat();
-  ADD_FAILURE() << "no run " << Text.toStdString();
-  return QTextCharFormat();
+  return FirstRunFormat(d, Text, [&Text](const QString& Run) { return Run.trimmed() == Text; });
 }
 
 }  // namespace

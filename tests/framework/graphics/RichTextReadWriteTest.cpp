@@ -3,21 +3,15 @@
 // and what the writer puts in the font and colour tables and the paragraph's spacing.
 #include <gtest/gtest.h>
 
-#include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
 
-#include "framework/graphics/RichText.h"
+#include "tests/framework/graphics/RichTextRuns.h"
 
 namespace {
 
 // The format of the first run that holds Text.
 QTextCharFormat FormatOf(const TRichTextDocument& D, const QString& Text) {
-  for (QTextBlock b = D.Document()->begin(); b.isValid(); b = b.next())
-    for (auto it = b.begin(); !it.atEnd(); ++it)
-      if (it.fragment().text().contains(Text)) return it.fragment().charFormat();
-  ADD_FAILURE() << "no run " << Text.toStdString();
-  return QTextCharFormat();
+  return FirstRunFormat(D, Text, [&Text](const QString& Run) { return Run.contains(Text); });
 }
 
 QColor Colour(const QTextCharFormat& F, QTextFormat::Property P) {

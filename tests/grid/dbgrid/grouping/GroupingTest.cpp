@@ -952,6 +952,15 @@ class GroupingView : public Grouping {
     Form->SetBounds(40, 40, 760, 900);
     Driver->ProcessEvents(20);
   }
+  // Groups the rows by colour, then size, and gives the grid the focus: the tree the user works in.
+  TGridGroupDataTreeEh* GroupByColorAndSize() {
+    AddLevel("color");
+    AddLevel("size");
+    DG->SetActive(true);
+    Driver->ProcessEvents(20);
+    Driver->Focus(Grid);
+    return DG->GroupDataTree();
+  }
   Integer Off() { return Grid->TopDataOffset(); }
   // The grid row of a node of the flat list.
   Integer RowOf(TGroupDataTreeNodeEh* N) { return DG->GroupDataTree()->IndexOfVisibleNode(N) + Off(); }
@@ -1042,12 +1051,7 @@ TEST_F(GroupingView, RowsAreTheVisibleTreeWithLiteralCaptions) {
 }
 
 TEST_F(GroupingView, KeysAndClicksOpenCloseAndMoveThroughGroups) {
-  AddLevel("color");
-  AddLevel("size");
-  DG->SetActive(true);
-  Driver->ProcessEvents(20);
-  Driver->Focus(Grid);
-  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  TGridGroupDataTreeEh* T = GroupByColorAndSize();
   ASSERT_EQ(T->FlatVisibleCount(), 3);
   TGroupDataTreeNodeEh* Blue = Group("blue");
   TGroupDataTreeNodeEh* Green = Group("green");
@@ -1118,12 +1122,7 @@ TEST_F(GroupingView, KeysAndClicksOpenCloseAndMoveThroughGroups) {
 // The grouping tree tells its OnExpandedChanged handler of every group the user opens or folds, by a click on
 // the button, by a key or a whole level at once.
 TEST_F(GroupingView, OpeningAndFoldingGroupsTellsTheTreesHandler) {
-  AddLevel("color");
-  AddLevel("size");
-  DG->SetActive(true);
-  Driver->ProcessEvents(20);
-  Driver->Focus(Grid);
-  TGridGroupDataTreeEh* T = DG->GroupDataTree();
+  TGridGroupDataTreeEh* T = GroupByColorAndSize();
   std::vector<std::pair<TBaseTreeNodeEh*, bool>> Told;
   T->OnExpandedChanged = [&](TBaseTreeNodeEh* N) { Told.emplace_back(N, N->Expanded()); };
   auto Back = ScopeGuard([T] { T->OnExpandedChanged = nullptr; });
