@@ -71,9 +71,13 @@ TEST(TStringListTest, CaseRulesForIndexOfFindAndSort) {
   EXPECT_FALSE(L.Find(QStringLiteral("вишня"), Index));
   EXPECT_EQ(Index, 2);  // insertion point
 
-  // Switching the case rule re-sorts, so binary search stays right.
+  // Switching the case rule re-sorts and keeps the list sorted, so binary search stays right and new lines
+  // still go to their places.
   L.SetCaseSensitive(true);
+  EXPECT_TRUE(L.Sorted());
   for (const String& S : Sorted) EXPECT_EQ(L[L.IndexOf(S)], S);
+  EXPECT_EQ(L.Add(QStringLiteral("вишня")), 2);
+  for (Integer i = 0; i + 1 < L.Count(); ++i) EXPECT_LE(AnsiCompareStr(L[i], L[i + 1]), 0) << i;
 }
 
 TEST(TStringListTest, FindReturnsFirstOfEqualRunWhenAcceptingDuplicates) {
@@ -328,6 +332,33 @@ TEST(TStringListTest, OwnedObjectsAreFreedButNotWhenMoved) {
     EXPECT_EQ(TCounted::Alive, 2);
   }
   EXPECT_EQ(TCounted::Alive, 0);
+}
+
+// An owned object may tidy its owner up as it goes (an update block around removing itself); the list being freed
+// tells no one of that, since its handlers' owners may be gone already.
+TEST(TStringListTest, FreeingTheListFiresNoChangeEvents) {
+  struct TSelfRemoving : TObject {
+    TStringList* Owner = nullptr;
+    ~TSelfRemoving() override {
+      Owner->BeginUpdate();
+      const Integer I = Owner->IndexOfObject(this);
+      if (I >= 0) Owner->Delete(I);
+      Owner->EndUpdate();
+    }
+  };
+  int Events = 0;
+  {
+    TStringList L(true);
+    L.OnChanging = [&](TObject*) { ++Events; };
+    L.OnChange = [&](TObject*) { ++Events; };
+    for (const char* s : {"a", "b"}) {
+      auto* O = new TSelfRemoving;
+      O->Owner = &L;
+      L.AddObject(QString::fromLatin1(s), O);
+    }
+    Events = 0;
+  }
+  EXPECT_EQ(Events, 0);
 }
 
 TEST(TStringListTest, AssignCopiesLinesAndRules) {

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <climits>
 #include <functional>
+#include <limits>
 
 #include "framework/rtl/FMTBcd.h"
 #include "framework/rtl/SysUtils.h"
@@ -126,6 +127,31 @@ TEST(Variant, TextConvertsToNumbersDatesAndBooleans) {
   EXPECT_FALSE(Variant().AsBoolean());
 }
 
+TEST(Variant, ZeroOfEveryNumberIsFalseAndAnythingElseTrue) {
+  struct Case {
+    Variant v;
+    bool b;
+  } cases[] = {
+      {Variant(0), false},
+      {Variant(-1), true},
+      {Variant(UInt64(0)), false},
+      {Variant(UInt64(1ULL << 63)), true},
+      {Variant(0.0f), false},
+      {Variant(0.25f), true},
+      {Variant(0.0), false},
+      {Variant(-0.5), true},
+      {Variant(TDateTime(0.0)), false},
+      {Variant(Day(2024, 3, 5)), true},
+      {Variant(Currency(0)), false},
+      {Variant(Currency::FromRaw(1)), true},  // 0,0001
+      {Variant(Currency::FromRaw(10000)), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.v.AsBoolean(), c.b) << ::testing::PrintToString(c.v);
+    EXPECT_EQ(VarAsType(c.v, varBoolean).AsBoolean(), c.b) << ::testing::PrintToString(c.v);
+  }
+}
+
 TEST(Variant, FailedConversionsNameBothTypes) {
   struct Case {
     std::function<void()> run;
@@ -174,6 +200,12 @@ TEST(Variant, VarAsTypeKeepsValuesAndRetagsStrings) {
   EXPECT_TRUE(VarAsType(Variant(5), varEmpty).IsEmpty());
   EXPECT_EQ(VarAsType(Variant(UInt64(18446744073709551615ULL)), varDouble).AsDouble(), 18446744073709551615.0);
   EXPECT_THROW(VarAsType(Variant(1), 0x0E), EVariantBadVarTypeError);
+  // The largest finite Single fits; only beyond it is an overflow.
+  for (double m : {double(std::numeric_limits<float>::max()), -double(std::numeric_limits<float>::max())}) {
+    Variant f = VarAsType(Variant(m), varSingle);
+    EXPECT_EQ(f.VarType(), varSingle);
+    EXPECT_EQ(f.AsDouble(), m);
+  }
   Variant d;
   VarCast(d, Variant("05.03.2024"), varDate);
   EXPECT_EQ(d.VarType(), varDate);
@@ -517,4 +549,21 @@ TEST(Variant, HashAgreesWithNumericEquality) {
   EXPECT_EQ(qHash(Variant(0.0)), qHash(Variant(-0.0)));
   QSet<Variant> set{Variant(1), Variant(1.0), Variant(Int64(1)), Variant(2), Null(), Null()};
   EXPECT_EQ(set.size(), 3);
+}
+
+// Arrays key hashed tables too (byte arrays of BLOB fields, arrays of key values): equal arrays hash alike and
+// different ones spread, or every lookup among them degrades into a scan.
+TEST(Variant, HashOfArraysFollowsTheirElements) {
+  const QByteArray Raw[] = {QByteArray(), QByteArray("\x00", 1), QByteArray("\x01", 1), QByteArray("ab"),
+                            QByteArray("ba"), QByteArray("abc")};
+  QSet<size_t> Bytes, Items;
+  for (const QByteArray& R : Raw) {
+    EXPECT_EQ(qHash(VarArrayFromBytes(R), 7), qHash(VarArrayFromBytes(QByteArray(R.constData(), R.size())), 7));
+    Bytes.insert(qHash(VarArrayFromBytes(R), 7));
+    Variant A = VarArrayCreate({0, Integer(R.size()) - 1}, varVariant);
+    for (qsizetype i = 0; i < R.size(); ++i) VarArrayPut(A, Variant(Integer(uchar(R[i]))), {Integer(i)});
+    Items.insert(qHash(A, 7));
+  }
+  EXPECT_EQ(Bytes.size(), std::size(Raw));
+  EXPECT_EQ(Items.size(), std::size(Raw));
 }
