@@ -792,7 +792,8 @@ void TQRXLSXDocumentFilter::Finish() {
   if (!FConcatenating) {
     // Written or refused, the run is over: the filter's next run starts from no texts, styles or controls.
     auto Cleared = ScopeGuard([this] { ClearRun(); });
-    if (FFilename.isEmpty() && !FStream) CreateStream(FFilename);
+    // Each run without a file name writes a memory stream of its own: the last run's is the caller's now.
+    if (FFilename.isEmpty()) CreateStream(FFilename);
     WriteRows(std::numeric_limits<Int64>::max());
     if (FCells && FCells->Count() > 0) {
       FCells->Rewind();

@@ -64,7 +64,7 @@ class TQRXLSXDocumentFilter : public TQXLSXAbstractExportFilter {
   void EndConcat();
   bool Concatenating() const { return FConcatenating; }
   void SetConcatenating(bool Value) { FConcatenating = Value; }
-  // Without a file name the workbook goes to this stream (a memory stream the caller frees).
+  // Without a file name the workbook goes to this stream (a memory stream the caller frees), a new one each run.
   TStream* Stream() const { return FStream; }
 
   // Held once per process.

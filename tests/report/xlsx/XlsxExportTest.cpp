@@ -259,28 +259,35 @@ TEST(XlsxFilter, NumbersInScientificForm) {
   }
 }
 
-// Without a file name the workbook goes to a memory stream, which the caller takes and frees.
+// Without a file name the workbook goes to a memory stream, which the caller takes and frees; the filter's next
+// run writes a stream of its own and leaves the one taken as it was.
 TEST(XlsxFilter, WorkbookInMemory) {
   TFont Font;
   TQRXLSXDocumentFilter F{String()};
-  F.Start(2100, 2970, &Font);
-  F.NewPage();
-  TExportInfoRec E;
-  E.Ypos = 100;
-  E.Font = &Font;
-  E.Column = 1;
-  E.Text = QStringLiteral("в памяти");
-  F.TextOutRec(E);
-  F.Finish();
-  std::unique_ptr<TStream> S(F.Stream());
-  auto* M = dynamic_cast<TMemoryStream*>(S.get());
-  ASSERT_NE(M, nullptr);
-  const QString Path = TempPath(QStringLiteral("memory.xlsx"));
-  M->SaveToFile(Path);
-  const TBook B = ReadBook(Path);
-  ASSERT_TRUE(B.Error.isEmpty()) << B.Error.toStdString();
-  EXPECT_EQ(B.Cells.value(QStringLiteral("B1")).Value, QStringLiteral("в памяти"));
-  EXPECT_EQ(B.Cells.size(), 1);
+  std::vector<std::unique_ptr<TStream>> Taken;
+  for (const QString Text : {QStringLiteral("в памяти"), QStringLiteral("второй прогон")}) {
+    F.Start(2100, 2970, &Font);
+    F.NewPage();
+    TExportInfoRec E;
+    E.Ypos = 100;
+    E.Font = &Font;
+    E.Column = 1;
+    E.Text = Text;
+    F.TextOutRec(E);
+    F.Finish();
+    ASSERT_NE(dynamic_cast<TMemoryStream*>(F.Stream()), nullptr) << Text.toStdString();
+    for (const auto& S : Taken) ASSERT_NE(S.get(), F.Stream()) << "a second run wrote into the stream taken";
+    Taken.emplace_back(F.Stream());
+  }
+  for (size_t I = 0; I < Taken.size(); ++I) {
+    const QString Path = TempPath(QStringLiteral("memory%1.xlsx").arg(I));
+    static_cast<TMemoryStream*>(Taken[I].get())->SaveToFile(Path);
+    const TBook B = ReadBook(Path);
+    ASSERT_TRUE(B.Error.isEmpty()) << B.Error.toStdString();
+    EXPECT_EQ(B.Cells.value(QStringLiteral("B1")).Value,
+              I == 0 ? QStringLiteral("в памяти") : QStringLiteral("второй прогон"));
+    EXPECT_EQ(B.Cells.size(), 1);
+  }
 }
 
 // Rows leave memory page by page: a row the next page continues, and texts that come on a later page for
