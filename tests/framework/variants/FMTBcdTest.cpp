@@ -102,6 +102,7 @@ TEST(FMTBcd, CompareNormalizeAndRound) {
   } cases[] = {
       {"123,456", 5, 2, "123,46"}, {"0,125", 4, 2, "0,13"}, {"-0,125", 4, 2, "-0,13"}, {"1234,5", 5, 2, nullptr},
       {"999,995", 5, 2, nullptr},  {"7", 3, 3, nullptr},    {"1", 0, 0, nullptr},      {"1", 65, 2, nullptr},
+      {"7", 1, 0, "7"},            {"0,4", 1, 1, "0,4"},    {"-9", 1, 0, "-9"},        {"10", 1, 0, nullptr},
   };
   for (const Case& c : cases) {
     TBcd out = B("42");
@@ -115,6 +116,18 @@ TEST(FMTBcd, CompareNormalizeAndRound) {
       EXPECT_EQ(S(out), QStringLiteral("42")) << "left untouched";
     }
   }
+
+  // A value padded to its column's width (numeric(15,2)) still counts only its significant digits: a narrower
+  // column asks for them before it takes the value.
+  TBcd padded;
+  ASSERT_TRUE(NormalizeBcd(B("1234,5"), padded, 15, 2));
+  EXPECT_EQ(padded.Precision, 15);
+  EXPECT_EQ(BcdPrecision(padded), 6);
+  EXPECT_EQ(BcdScale(padded), 2);
+  ASSERT_TRUE(NormalizeBcd(B("-0,05"), padded, 15, 2));
+  EXPECT_EQ(BcdPrecision(padded), 2);
+  EXPECT_TRUE(IsBcdNegative(padded));
+  EXPECT_EQ(S(padded), QStringLiteral("-0,05"));
 }
 
 TEST(FMTBcd, NumberConversions) {
@@ -133,6 +146,15 @@ TEST(FMTBcd, NumberConversions) {
   EXPECT_TRUE(BCDToCurr(B("1,00005"), c));
   EXPECT_EQ(c, Currency::FromRaw(10001));
   EXPECT_FALSE(BCDToCurr(B("1000000000000000"), c));
+  // Past 64 bits altogether: an overflow, never the low bits of the value.
+  for (const char* big : {"18446744073709551616", "100000000000000000000,4", "-1e30"}) {
+    EXPECT_THROW(BcdToInt64(B(big)), EBcdOverflowException) << big;
+    EXPECT_THROW(BcdToInt64(B(big), true), EBcdOverflowException) << big;
+  }
+  c = Currency::FromRaw(7);
+  EXPECT_FALSE(BCDToCurr(B("10000000000000000"), c));
+  EXPECT_FALSE(BCDToCurr(B("-1e25"), c));
+  EXPECT_EQ(c, Currency::FromRaw(7)) << "left untouched";
   TBcd t;
   EXPECT_FALSE(CurrToBCD(Currency(12345), t, 6, 2));
 }
