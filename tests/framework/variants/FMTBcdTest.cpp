@@ -65,6 +65,33 @@ TEST(FMTBcd, BadTextAndOverflowAreReported) {
   EXPECT_THROW(BcdToStr(malformed), EBcdException);
 }
 
+TEST(FMTBcd, PlacesPastTheSixtyThirdAreRoundedOff) {
+  // The places field holds 0..63: a 64th place must be rounded off, never wrap the value into an integer.
+  const std::string digits = "1234567890123456789012345678901234567890123456789012345678901234";
+  struct Case {
+    TBcd value;
+    std::string expected;
+  } cases[] = {
+      {B(("0," + digits).c_str()), "0," + digits.substr(0, 63)},
+      {B(("-0," + std::string(62, '0') + "15").c_str()), "-0," + std::string(62, '0') + "2"},
+      {B(("0," + std::string(31, '0') + "1").c_str()) * B(("0," + std::string(31, '0') + "1").c_str()), "0"},
+      {B(("0," + std::string(31, '0') + "3").c_str()) * B(("0," + std::string(30, '0') + "3").c_str()),
+       "0," + std::string(62, '0') + "9"},
+      {B(("0," + std::string(63, '9')).c_str()) + B(("0," + std::string(63, '0') + "9").c_str()), "1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(S(c.value), QString::fromStdString(c.expected)) << c.expected;
+    EXPECT_LE(BcdScale(c.value), 63);
+  }
+
+  TBcd out = B("42");
+  EXPECT_FALSE(NormalizeBcd(B("0,5"), out, 64, 64));
+  EXPECT_EQ(S(out), QStringLiteral("42")) << "left untouched";
+  ASSERT_TRUE(NormalizeBcd(B("0,5"), out, 64, 63));
+  EXPECT_EQ(S(out), QStringLiteral("0,5"));
+  EXPECT_THROW(VarFMTBcdCreate("0,5", 64, 64), EBcdException);
+}
+
 TEST(FMTBcd, ArithmeticIsExact) {
   struct Case {
     TBcd result;
@@ -100,9 +127,10 @@ TEST(FMTBcd, CompareNormalizeAndRound) {
     int prec, scale;
     const char* out;  // nullptr: does not fit
   } cases[] = {
-      {"123,456", 5, 2, "123,46"}, {"0,125", 4, 2, "0,13"}, {"-0,125", 4, 2, "-0,13"}, {"1234,5", 5, 2, nullptr},
-      {"999,995", 5, 2, nullptr},  {"7", 3, 3, nullptr},    {"1", 0, 0, nullptr},      {"1", 65, 2, nullptr},
-      {"7", 1, 0, "7"},            {"0,4", 1, 1, "0,4"},    {"-9", 1, 0, "-9"},        {"10", 1, 0, nullptr},
+      {"123,456", 5, 2, "123,46"}, {"0,125", 4, 2, "0,13"},    {"-0,125", 4, 2, "-0,13"},
+      {"1234,5", 5, 2, nullptr},   {"999,995", 5, 2, nullptr}, {"7", 3, 3, nullptr},
+      {"1", 0, 0, nullptr},        {"1", 65, 2, nullptr},      {"7", 1, 0, "7"},
+      {"0,4", 1, 1, "0,4"},        {"-9", 1, 0, "-9"},         {"10", 1, 0, nullptr},
   };
   for (const Case& c : cases) {
     TBcd out = B("42");
