@@ -18,6 +18,7 @@ const TBcd NullBcd = [] {
 namespace {
 
 constexpr int kMaxDigits = 64;
+constexpr int kMaxPlaces = 63;  // the places field of SignSpecialPlaces has six bits
 constexpr int kDivideScale = 32;
 
 // Working form: digit values most significant first; the last Scale of them are the fraction.
@@ -114,10 +115,11 @@ TBcd Pack(const TDec& X) {
   return b;
 }
 
-// Fits X into 64 digits (rounding off fraction digits as needed) and packs it.
+// Fits X into 64 digits and 63 places (rounding off fraction digits as needed) and packs it.
 TBcd ToBcd(TDec X) {
   Trim(X);
   if (X.IntDigits() > kMaxDigits) Overflow();
+  if (X.Scale > kMaxPlaces) RoundToScale(X, kMaxPlaces);
   if (int(X.D.size()) > kMaxDigits) RoundToScale(X, kMaxDigits - X.IntDigits());
   if (X.IntDigits() > kMaxDigits) Overflow();
   if (int(X.D.size()) > kMaxDigits) RoundToScale(X, kMaxDigits - X.IntDigits());
@@ -471,7 +473,7 @@ void BcdDivide(const TBcd& Dividend, const TBcd& Divisor, TBcd& BcdOut) {
 }
 
 bool NormalizeBcd(const TBcd& InBcd, TBcd& OutBcd, Integer Prec, Integer Scale) {
-  if (Prec < 1 || Prec > kMaxDigits || Scale < 0 || Scale > Prec) return false;
+  if (Prec < 1 || Prec > kMaxDigits || Scale < 0 || Scale > Prec || Scale > kMaxPlaces) return false;
   TDec x = FromBcd(InBcd);
   RoundToScale(x, Scale);
   PadScale(x, Scale);
@@ -656,7 +658,7 @@ Variant VarFMTBcdCreate(const TBcd& ABcd) {
 namespace {
 Variant CreateNormalized(const TBcd& B, Word Precision, Word Scale) {
   if (Precision == 0) return VarFMTBcdCreate(B);
-  if (Precision > kMaxDigits || Scale > Precision)
+  if (Precision > kMaxDigits || Scale > Precision || Scale > kMaxPlaces)
     throw EBcdException(QStringLiteral("Invalid precision %1 or scale %2 for a BCD value").arg(Precision).arg(Scale));
   TBcd out;
   if (!NormalizeBcd(B, out, Precision, Scale)) Overflow();

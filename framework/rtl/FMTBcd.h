@@ -69,9 +69,9 @@ TBcd CurrencyToBcd(Currency Curr);
 
 // -1, 0 or 1.
 Integer BcdCompare(const TBcd& Bcd1, const TBcd& Bcd2);
-// Sums and products are exact up to 64 digits (fraction digits are rounded off past that); quotients
-// carry up to 32 fraction digits. EBcdOverflowException past 64 integer digits; EZeroDivide for a zero
-// divisor.
+// Sums and products are exact up to 64 digits and 63 places (fraction digits are rounded off past
+// that); quotients carry up to 32 fraction digits. EBcdOverflowException past 64 integer digits;
+// EZeroDivide for a zero divisor.
 void BcdAdd(const TBcd& BcdIn1, const TBcd& BcdIn2, TBcd& BcdOut);
 void BcdSubtract(const TBcd& BcdIn1, const TBcd& BcdIn2, TBcd& BcdOut);
 void BcdMultiply(const TBcd& BcdIn1, const TBcd& BcdIn2, TBcd& BcdOut);

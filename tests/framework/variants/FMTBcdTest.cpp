@@ -65,6 +65,33 @@ TEST(FMTBcd, BadTextAndOverflowAreReported) {
   EXPECT_THROW(BcdToStr(malformed), EBcdException);
 }
 
+TEST(FMTBcd, PlacesPastTheSixtyThirdAreRoundedOff) {
+  // The places field holds 0..63: a 64th place must be rounded off, never wrap the value into an integer.
+  const std::string digits = "1234567890123456789012345678901234567890123456789012345678901234";
+  struct Case {
+    TBcd value;
+    std::string expected;
+  } cases[] = {
+      {B(("0," + digits).c_str()), "0," + digits.substr(0, 63)},
+      {B(("-0," + std::string(62, '0') + "15").c_str()), "-0," + std::string(62, '0') + "2"},
+      {B(("0," + std::string(31, '0') + "1").c_str()) * B(("0," + std::string(31, '0') + "1").c_str()), "0"},
+      {B(("0," + std::string(31, '0') + "3").c_str()) * B(("0," + std::string(30, '0') + "3").c_str()),
+       "0," + std::string(62, '0') + "9"},
+      {B(("0," + std::string(63, '9')).c_str()) + B(("0," + std::string(63, '0') + "9").c_str()), "1"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(S(c.value), QString::fromStdString(c.expected)) << c.expected;
+    EXPECT_LE(BcdScale(c.value), 63);
+  }
+
+  TBcd out = B("42");
+  EXPECT_FALSE(NormalizeBcd(B("0,5"), out, 64, 64));
+  EXPECT_EQ(S(out), QStringLiteral("42")) << "left untouched";
+  ASSERT_TRUE(NormalizeBcd(B("0,5"), out, 64, 63));
+  EXPECT_EQ(S(out), QStringLiteral("0,5"));
+  EXPECT_THROW(VarFMTBcdCreate("0,5", 64, 64), EBcdException);
+}
+
 TEST(FMTBcd, ArithmeticIsExact) {
   struct Case {
     TBcd result;
@@ -100,8 +127,10 @@ TEST(FMTBcd, CompareNormalizeAndRound) {
     int prec, scale;
     const char* out;  // nullptr: does not fit
   } cases[] = {
-      {"123,456", 5, 2, "123,46"}, {"0,125", 4, 2, "0,13"}, {"-0,125", 4, 2, "-0,13"}, {"1234,5", 5, 2, nullptr},
-      {"999,995", 5, 2, nullptr},  {"7", 3, 3, nullptr},    {"1", 0, 0, nullptr},      {"1", 65, 2, nullptr},
+      {"123,456", 5, 2, "123,46"}, {"0,125", 4, 2, "0,13"},    {"-0,125", 4, 2, "-0,13"},
+      {"1234,5", 5, 2, nullptr},   {"999,995", 5, 2, nullptr}, {"7", 3, 3, nullptr},
+      {"1", 0, 0, nullptr},        {"1", 65, 2, nullptr},      {"7", 1, 0, "7"},
+      {"0,4", 1, 1, "0,4"},        {"-9", 1, 0, "-9"},         {"10", 1, 0, nullptr},
   };
   for (const Case& c : cases) {
     TBcd out = B("42");
@@ -115,6 +144,18 @@ TEST(FMTBcd, CompareNormalizeAndRound) {
       EXPECT_EQ(S(out), QStringLiteral("42")) << "left untouched";
     }
   }
+
+  // A value padded to its column's width (numeric(15,2)) still counts only its significant digits: a narrower
+  // column asks for them before it takes the value.
+  TBcd padded;
+  ASSERT_TRUE(NormalizeBcd(B("1234,5"), padded, 15, 2));
+  EXPECT_EQ(padded.Precision, 15);
+  EXPECT_EQ(BcdPrecision(padded), 6);
+  EXPECT_EQ(BcdScale(padded), 2);
+  ASSERT_TRUE(NormalizeBcd(B("-0,05"), padded, 15, 2));
+  EXPECT_EQ(BcdPrecision(padded), 2);
+  EXPECT_TRUE(IsBcdNegative(padded));
+  EXPECT_EQ(S(padded), QStringLiteral("-0,05"));
 }
 
 TEST(FMTBcd, NumberConversions) {
@@ -133,6 +174,15 @@ TEST(FMTBcd, NumberConversions) {
   EXPECT_TRUE(BCDToCurr(B("1,00005"), c));
   EXPECT_EQ(c, Currency::FromRaw(10001));
   EXPECT_FALSE(BCDToCurr(B("1000000000000000"), c));
+  // Past 64 bits altogether: an overflow, never the low bits of the value.
+  for (const char* big : {"18446744073709551616", "100000000000000000000,4", "-1e30"}) {
+    EXPECT_THROW(BcdToInt64(B(big)), EBcdOverflowException) << big;
+    EXPECT_THROW(BcdToInt64(B(big), true), EBcdOverflowException) << big;
+  }
+  c = Currency::FromRaw(7);
+  EXPECT_FALSE(BCDToCurr(B("10000000000000000"), c));
+  EXPECT_FALSE(BCDToCurr(B("-1e25"), c));
+  EXPECT_EQ(c, Currency::FromRaw(7)) << "left untouched";
   TBcd t;
   EXPECT_FALSE(CurrToBCD(Currency(12345), t, 6, 2));
 }
