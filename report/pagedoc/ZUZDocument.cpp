@@ -481,7 +481,7 @@ std::unique_ptr<TQRXMLPreviewInterface> TQRXDocument::OpenPreview() {
 void TQRXDocument::ShowFinished(TQRXMLPreviewInterface* Preview, bool Modal) {
   FDisplayFinished = true;
   Preview->SetDocument(this);
-  RenderPage(FCurrentPage);
+  RenderPage(FCurrentPage);  // a preview of the program's own draws nothing itself
   Preview->ReportCompleted(Pagecount());
   if (Modal)
     Preview->ShowModal();

@@ -251,6 +251,9 @@ TEST(ZuzLoader, DtdDefaultsWhiteSpaceAndNumbers) {
   TQRXDocument C(nullptr);
   EXPECT_FALSE(C.LoadFromText(NoDtd));
   EXPECT_EQ(C.LoadError(), QStringLiteral("page width missing"));
+  TMemoryStream Refused;
+  C.SaveToStream(&Refused);
+  EXPECT_EQ(Refused.Size(), 0) << "a refused document writes nothing";
   EXPECT_FALSE(C.LoadFromText(Full.left(Full.size() / 2)));
   EXPECT_FALSE(C.LoadError().isEmpty());
   EXPECT_FALSE(C.DocumentLoaded());
@@ -260,8 +263,18 @@ TEST(ZuzLoader, DtdDefaultsWhiteSpaceAndNumbers) {
   Comma.replace(QStringLiteral("Pagewidth=\"210.00\""), QStringLiteral("Pagewidth=\"148,50\""));
   Comma.replace(QStringLiteral("PORTRAIT"), QStringLiteral("Landscape"));
   ASSERT_TRUE(C.LoadFromText(Comma));
+  EXPECT_TRUE(C.LoadError().isEmpty()) << "the error of the load before is gone";
   EXPECT_DOUBLE_EQ(C.Pagewidth(), 148.5);
   EXPECT_EQ(C.OrientationCode(), 1);
+  // Written to a stream and read back: the same header and page.
+  TMemoryStream Written;
+  C.SaveToStream(&Written);
+  TQRXDocument Back(nullptr);
+  Back.LoadFromStream(&Written);
+  ASSERT_TRUE(Back.DocumentLoaded()) << Back.LoadError().toStdString();
+  EXPECT_DOUBLE_EQ(Back.Pagewidth(), 148.5);
+  EXPECT_EQ(Back.OrientationCode(), 1);
+  EXPECT_EQ(Back.GetPage(0).text(), C.GetPage(0).text());
   Extended V = 0;
   for (const char* S : {"1.25", "1,25", " 1.25"}) {
     EXPECT_TRUE(ZUZReadNumber(QString::fromLatin1(S), V));
