@@ -376,6 +376,27 @@ TEST(ZuzDocument, TokensPagesAndSaving) {
   Hits.Clear();
   D.FindText(QStringLiteral("лист 2 OF 3"), false, &Hits);
   EXPECT_EQ(Hits.Count(), 1);
+  // A replacement is a text, markup characters and all; a token that meets the markup itself leaves the
+  // document as it was, with the reason in LoadError.
+  D.ReplaceToken(QStringLiteral("Лист 2 of"), QStringLiteral("Лист 2 <из> & \"of\""));
+  ASSERT_TRUE(D.DocumentLoaded()) << D.LoadError().toStdString();
+  EXPECT_EQ(D.Pagecount(), 3);
+  D.MakeTextIndex();
+  Hits.Clear();
+  D.FindText(QStringLiteral("Лист 2 <из> & \"of\" 3"), true, &Hits);
+  EXPECT_EQ(Hits.Count(), 1);
+  D.ReplaceToken(QStringLiteral("Item"), String());
+  EXPECT_TRUE(D.DocumentLoaded());
+  EXPECT_EQ(D.Pagecount(), 3);
+  EXPECT_FALSE(D.LoadError().isEmpty());
+  D.ReNumberpages(QStringLiteral("Page"), String());
+  EXPECT_TRUE(D.DocumentLoaded());
+  EXPECT_EQ(D.Pagecount(), 3);
+  EXPECT_FALSE(D.LoadError().isEmpty());
+  D.MakeTextIndex();
+  Hits.Clear();
+  D.FindText(QStringLiteral("Лист 2 <из>"), true, &Hits);
+  EXPECT_EQ(Hits.Count(), 1);
   // Saved and loaded again: the same pages.
   D.SaveToFile(Dir + QStringLiteral("/again.zuz"));
   TQRXDocument E(nullptr);
@@ -421,4 +442,45 @@ TEST(ZuzSearch, IndexAndMatchCase) {
   EXPECT_EQ(static_cast<TPageItem*>(R.Objects(1))->DBRecord, 1);
   EXPECT_EQ(static_cast<TPageItem*>(R.Objects(1))->xpos, 38);
   EXPECT_EQ(static_cast<TPageItem*>(R.Objects(1))->ypos, 76);
+}
+
+// A document written to a stream keeps every character of its texts and is XML that another reader takes
+// (xmllint); a stream of an older writer, in the ANSI code page without a byte-order mark, still reads.
+TEST(ZuzDocument, StreamKeepsEveryCharacterAndOlderAnsiStreamsRead) {
+  TQRXDocumentFilter F;
+  TStringList L;
+  F.NewDocument(&L, String(), String(), 297, 210);
+  L.Delete(L.Count() - 1);
+  const QString Text = QStringLiteral("Итого 5 ₽ № 7 &amp; ü");
+  L.Add(QStringLiteral("<Page Number=\"1\"><Item Type=\"Text\" LY=\"0\" X=\"10\" Y=\"20\">%1</Item></Page>").arg(Text));
+  L.Add(QStringLiteral("</QXDocument>"));
+  TQRXDocument D(nullptr);
+  ASSERT_TRUE(D.LoadFromText(L.Text())) << D.LoadError().toStdString();
+  const QString Shown = D.GetPage(0).text();
+  ASSERT_EQ(Shown, QStringLiteral("Итого 5 ₽ № 7 & ü"));
+  TMemoryStream S;
+  D.SaveToStream(&S);
+  const QByteArray B(static_cast<const char*>(S.Memory()), qsizetype(S.Size()));
+  const QString File = TempDir(QStringLiteral("stream")) + QStringLiteral("/doc.xml");
+  QFile Out(File);
+  ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+  Out.write(B);
+  Out.close();
+  int Exit = -1;
+  const QString Lint = RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), File}, &Exit);
+  EXPECT_EQ(Exit, 0) << Lint.toStdString();
+  TQRXDocument Back(nullptr);
+  Back.LoadFromStream(&S);
+  ASSERT_TRUE(Back.DocumentLoaded()) << Back.LoadError().toStdString();
+  EXPECT_EQ(Back.GetPage(0).text(), Shown);
+
+  TStringList Old;
+  Old.SetText(L.Text().mid(L.Text().indexOf(QStringLiteral("<QXDocument>"))).replace(QStringLiteral(" ₽"), QString()).replace(QStringLiteral(" ü"), QString()));
+  std::unique_ptr<TEncoding> Ansi(TEncoding::GetEncoding(1251));
+  TMemoryStream OldStream;
+  Old.SaveToStream(&OldStream, Ansi.get());
+  TQRXDocument FromOld(nullptr);
+  FromOld.LoadFromStream(&OldStream);
+  ASSERT_TRUE(FromOld.DocumentLoaded()) << FromOld.LoadError().toStdString();
+  EXPECT_EQ(FromOld.GetPage(0).text(), QStringLiteral("Итого 5 № 7 &"));
 }
