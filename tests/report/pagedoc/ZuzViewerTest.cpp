@@ -1,7 +1,8 @@
 // The page-document viewer as a user drives it: a report running into it shows page 1 while later pages come
 // and can be cancelled; paging, keys, zoom, thumbnails, the search dialog, copying a page, saving and loading
 // a document file (a damaged one refused, the shown document kept), clicks on the page's controls reaching the
-// report's event, and the modal view returning once the viewer is closed.
+// report's event, the modal view returning once the viewer is closed, and a program's own preview in place
+// of the viewer.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>

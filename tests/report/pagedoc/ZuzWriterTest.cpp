@@ -1,7 +1,8 @@
 // The page-document writer and loader: item start tags for texts, shapes and pictures; the prologue, DTD and
 // header; numbers with a point under the Russian locale and read back with either separator; DTD defaults
 // and white space as the loader sees them; a three-page report exported, validated by xmllint against its
-// internal DTD, loaded back, and its pictures decoded by an independent LZW decoder.
+// internal DTD, loaded back, and its pictures decoded by an independent LZW decoder; tokens replaced as text,
+// and a document written to a stream that xmllint reads and that keeps every character.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -474,8 +475,11 @@ TEST(ZuzDocument, StreamKeepsEveryCharacterAndOlderAnsiStreamsRead) {
   ASSERT_TRUE(Back.DocumentLoaded()) << Back.LoadError().toStdString();
   EXPECT_EQ(Back.GetPage(0).text(), Shown);
 
+  // The older writer's text: no DTD, and only characters its code page has.
+  QString OldText = L.Text().mid(L.Text().indexOf(QStringLiteral("<QXDocument>")));
+  OldText.replace(QStringLiteral(" ₽"), QString()).replace(QStringLiteral(" ü"), QString());
   TStringList Old;
-  Old.SetText(L.Text().mid(L.Text().indexOf(QStringLiteral("<QXDocument>"))).replace(QStringLiteral(" ₽"), QString()).replace(QStringLiteral(" ü"), QString()));
+  Old.SetText(OldText);
   std::unique_ptr<TEncoding> Ansi(TEncoding::GetEncoding(1251));
   TMemoryStream OldStream;
   Old.SaveToStream(&OldStream, Ansi.get());
