@@ -236,11 +236,14 @@ void TQRXDocument::SaveToFile(const String& filename) {
   L->SaveToFile(filename, TEncoding::UTF8());
 }
 
+// UTF-8 with its byte-order mark: the text has no declaration, so any XML reader takes it as UTF-8, and the
+// ANSI code page would turn the characters it lacks (the rouble sign) into question marks. LoadFromStream
+// still reads the ANSI streams of older writers, which have no mark.
 void TQRXDocument::SaveToStream(TStream* outstr) {
   if (!FDocumentLoaded || !outstr) return;
   std::unique_ptr<TStringList> L(new TStringList());
   L->SetText(FDomDocument->documentElement().xml());
-  L->SaveToStream(outstr, TEncoding::Default());
+  L->SaveToStream(outstr, TEncoding::UTF8());
 }
 
 void TQRXDocument::SaveReportAsXML(TCustomVadidOro* QReport, const String& fileName) {
@@ -253,14 +256,24 @@ void TQRXDocument::SaveReportAsXML(TCustomVadidOro* QReport, const String& fileN
   if (FDocumentLoaded) SaveToFile(fileName);
 }
 
+void TQRXDocument::LoadChangedText(const String& Prologue, const String& Before, const String& After) {
+  if (LoadFromText(Prologue + After)) return;
+  const String Why = FLoadError;
+  LoadFromText(Prologue + Before);
+  FLoadError = Why;
+}
+
+// The replacement is a text of the pages: its markup characters go in as references, so that "A & B" stays
+// a text instead of ending the document.
 void TQRXDocument::ReplaceToken(const String& token, const String& replacement) {
   if (!FDocumentLoaded) return;
   TQRXDocumentFilter F;
   std::unique_ptr<TStringList> L(new TStringList());
   F.LoadDTD(L.get());
-  String Body = FDomDocument->documentElement().xml();
-  if (!token.isEmpty()) Body.replace(token, replacement);
-  LoadFromText(L->Text() + Body);
+  const String Before = FDomDocument->documentElement().xml();
+  String Body = Before;
+  if (!token.isEmpty()) Body.replace(token, TQRXDocumentFilter::EscapeText(replacement));
+  LoadChangedText(L->Text(), Before, Body);
 }
 
 void TQRXDocument::ReNumberpages(const String& pagetoken, const String& counttoken) {
@@ -288,7 +301,7 @@ void TQRXDocument::ReNumberpages(const String& pagetoken, const String& counttok
   TQRXDocumentFilter F;
   std::unique_ptr<TStringList> L(new TStringList());
   F.LoadDTD(L.get());
-  LoadFromText(L->Text() + Out);
+  LoadChangedText(L->Text(), Body, Out);
 }
 
 // ---- page model ---------------------------------------------------------------------------------------------
@@ -481,7 +494,7 @@ std::unique_ptr<TQRXMLPreviewInterface> TQRXDocument::OpenPreview() {
 void TQRXDocument::ShowFinished(TQRXMLPreviewInterface* Preview, bool Modal) {
   FDisplayFinished = true;
   Preview->SetDocument(this);
-  RenderPage(FCurrentPage);
+  RenderPage(FCurrentPage);  // a preview of the program's own draws nothing itself
   Preview->ReportCompleted(Pagecount());
   if (Modal)
     Preview->ShowModal();

@@ -175,6 +175,9 @@ class TQRXDocument : public TComponent {
     TColor Color = TColor(0xFFFFFF);
   };
   bool ReadHeader();
+  // Loads the document's text after a change (Prologue + After); when that text does not load (a token that
+  // met the markup), the document stays as it was (Prologue + Before) and LoadError says why.
+  void LoadChangedText(const String& Prologue, const String& Before, const String& After);
   void ReportWorker(TCustomVadidOro* QReport, bool Modal);
   // The preview interface of a view operation (CurrentXMLPreview), with its page image taken.
   std::unique_ptr<TQRXMLPreviewInterface> OpenPreview();

@@ -1,15 +1,18 @@
 // The page-document viewer as a user drives it: a report running into it shows page 1 while later pages come
 // and can be cancelled; paging, keys, zoom, thumbnails, the search dialog, copying a page, saving and loading
 // a document file (a damaged one refused, the shown document kept), clicks on the page's controls reaching the
-// report's event, and the modal view returning once the viewer is closed.
+// report's event, the modal view returning once the viewer is closed, and a program's own preview in place
+// of the viewer.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QRegularExpression>
+#include <set>
 
 #include "framework/controls/Messages.h"
 #include "framework/graphics/Clipbrd.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "report/pagedoc/ZUZBrowser.h"
 #include "report/pagedoc/ZUZSearchFrm.h"
 #include "tests/report/pagedoc/ZuzFixture.h"
@@ -317,6 +320,51 @@ TEST(ZuzViewer, ModalViewReturnsWhenTheViewerCloses) {
   EXPECT_EQ(V->PageNumber, 2);
   V->Close();
   X.D.ProcessEvents();
+}
+
+// A program that shows documents in a preview of its own gets the page the document is at drawn into the
+// preview's image, with the page's controls in the hit list, and is told the page count once the document is there.
+TEST(ZuzViewer, AProgramsOwnPreviewShowsTheCurrentPage) {
+  struct TOwnPreview : TQRXMLPreviewInterface {
+    TImage* Img;
+    Integer* Completed;
+    TOwnPreview(TImage* I, Integer* C) : TQRXMLPreviewInterface(nullptr), Img(I), Completed(C) {}
+    TImage* GetImageControl() override { return Img; }
+    void ReportCompleted(Integer Count) override { *Completed = Count; }
+  };
+  std::vector<std::unique_ptr<TImage>> Images;
+  Integer Completed = -1;
+  const TQRXMLPreviewInterfaceFactory Standard = XMLPreviewInterfaceClass;
+  XMLPreviewInterfaceClass = [&] {
+    Images.emplace_back(new TImage(nullptr));
+    return static_cast<TQRXMLPreviewInterface*>(new TOwnPreview(Images.back().get(), &Completed));
+  };
+  auto Restore = ScopeGuard([&] { XMLPreviewInterfaceClass = Standard; });
+  TThreePageReport T;
+  const QString Dir = TempDir(QStringLiteral("ownpreview"));
+  T.Export(Dir + QStringLiteral("/r.zuz"));
+  // The page's record number, read from the hit list of what was drawn last.
+  auto DrawnRecords = [](TQRXDocument& D) {
+    std::set<Integer> R;
+    for (Integer I = 0; I < D.PageItems()->Count(); ++I)
+      if (static_cast<TPageItem*>(D.PageItems()->Objects(I))->controlID == QStringLiteral("NameText"))
+        R.insert(static_cast<TPageItem*>(D.PageItems()->Objects(I))->DBRecord);
+    return R;
+  };
+  TQRXDocument Doc(nullptr);
+  Doc.LoadAndViewXML(Dir + QStringLiteral("/r.zuz"), nullptr, false);
+  ASSERT_EQ(Images.size(), 1u);
+  EXPECT_EQ(Completed, 3);
+  EXPECT_EQ(Images[0]->Width(), 794) << "page 1 at 100 %";
+  ASSERT_TRUE(dynamic_cast<TBitmap*>(Images[0]->Picture()->Graphic()));
+  EXPECT_EQ(DrawnRecords(Doc), std::set<Integer>{0});
+  // Shown again at the last page: the new preview's image holds that page.
+  Doc.SetCurrentPage(2);
+  Doc.ViewDocument(false);
+  ASSERT_EQ(Images.size(), 2u);
+  ASSERT_TRUE(dynamic_cast<TBitmap*>(Images[1]->Picture()->Graphic()));
+  EXPECT_EQ(Images[1]->Height(), 1123);
+  EXPECT_EQ(DrawnRecords(Doc), std::set<Integer>{2});
 }
 
 TEST(ZuzViewer, CompositeReportAsOneDocument) {

@@ -1,7 +1,8 @@
 // The page-document writer and loader: item start tags for texts, shapes and pictures; the prologue, DTD and
 // header; numbers with a point under the Russian locale and read back with either separator; DTD defaults
 // and white space as the loader sees them; a three-page report exported, validated by xmllint against its
-// internal DTD, loaded back, and its pictures decoded by an independent LZW decoder.
+// internal DTD, loaded back, and its pictures decoded by an independent LZW decoder; tokens replaced as text,
+// and a document written to a stream that xmllint reads and that keeps every character.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -251,6 +252,9 @@ TEST(ZuzLoader, DtdDefaultsWhiteSpaceAndNumbers) {
   TQRXDocument C(nullptr);
   EXPECT_FALSE(C.LoadFromText(NoDtd));
   EXPECT_EQ(C.LoadError(), QStringLiteral("page width missing"));
+  TMemoryStream Refused;
+  C.SaveToStream(&Refused);
+  EXPECT_EQ(Refused.Size(), 0) << "a refused document writes nothing";
   EXPECT_FALSE(C.LoadFromText(Full.left(Full.size() / 2)));
   EXPECT_FALSE(C.LoadError().isEmpty());
   EXPECT_FALSE(C.DocumentLoaded());
@@ -260,8 +264,18 @@ TEST(ZuzLoader, DtdDefaultsWhiteSpaceAndNumbers) {
   Comma.replace(QStringLiteral("Pagewidth=\"210.00\""), QStringLiteral("Pagewidth=\"148,50\""));
   Comma.replace(QStringLiteral("PORTRAIT"), QStringLiteral("Landscape"));
   ASSERT_TRUE(C.LoadFromText(Comma));
+  EXPECT_TRUE(C.LoadError().isEmpty()) << "the error of the load before is gone";
   EXPECT_DOUBLE_EQ(C.Pagewidth(), 148.5);
   EXPECT_EQ(C.OrientationCode(), 1);
+  // Written to a stream and read back: the same header and page.
+  TMemoryStream Written;
+  C.SaveToStream(&Written);
+  TQRXDocument Back(nullptr);
+  Back.LoadFromStream(&Written);
+  ASSERT_TRUE(Back.DocumentLoaded()) << Back.LoadError().toStdString();
+  EXPECT_DOUBLE_EQ(Back.Pagewidth(), 148.5);
+  EXPECT_EQ(Back.OrientationCode(), 1);
+  EXPECT_EQ(Back.GetPage(0).text(), C.GetPage(0).text());
   Extended V = 0;
   for (const char* S : {"1.25", "1,25", " 1.25"}) {
     EXPECT_TRUE(ZUZReadNumber(QString::fromLatin1(S), V));
@@ -363,6 +377,27 @@ TEST(ZuzDocument, TokensPagesAndSaving) {
   Hits.Clear();
   D.FindText(QStringLiteral("лист 2 OF 3"), false, &Hits);
   EXPECT_EQ(Hits.Count(), 1);
+  // A replacement is a text, markup characters and all; a token that meets the markup itself leaves the
+  // document as it was, with the reason in LoadError.
+  D.ReplaceToken(QStringLiteral("Лист 2 of"), QStringLiteral("Лист 2 <из> & \"of\""));
+  ASSERT_TRUE(D.DocumentLoaded()) << D.LoadError().toStdString();
+  EXPECT_EQ(D.Pagecount(), 3);
+  D.MakeTextIndex();
+  Hits.Clear();
+  D.FindText(QStringLiteral("Лист 2 <из> & \"of\" 3"), true, &Hits);
+  EXPECT_EQ(Hits.Count(), 1);
+  D.ReplaceToken(QStringLiteral("Item"), String());
+  EXPECT_TRUE(D.DocumentLoaded());
+  EXPECT_EQ(D.Pagecount(), 3);
+  EXPECT_FALSE(D.LoadError().isEmpty());
+  D.ReNumberpages(QStringLiteral("Page"), String());
+  EXPECT_TRUE(D.DocumentLoaded());
+  EXPECT_EQ(D.Pagecount(), 3);
+  EXPECT_FALSE(D.LoadError().isEmpty());
+  D.MakeTextIndex();
+  Hits.Clear();
+  D.FindText(QStringLiteral("Лист 2 <из>"), true, &Hits);
+  EXPECT_EQ(Hits.Count(), 1);
   // Saved and loaded again: the same pages.
   D.SaveToFile(Dir + QStringLiteral("/again.zuz"));
   TQRXDocument E(nullptr);
@@ -408,4 +443,48 @@ TEST(ZuzSearch, IndexAndMatchCase) {
   EXPECT_EQ(static_cast<TPageItem*>(R.Objects(1))->DBRecord, 1);
   EXPECT_EQ(static_cast<TPageItem*>(R.Objects(1))->xpos, 38);
   EXPECT_EQ(static_cast<TPageItem*>(R.Objects(1))->ypos, 76);
+}
+
+// A document written to a stream keeps every character of its texts and is XML that another reader takes
+// (xmllint); a stream of an older writer, in the ANSI code page without a byte-order mark, still reads.
+TEST(ZuzDocument, StreamKeepsEveryCharacterAndOlderAnsiStreamsRead) {
+  TQRXDocumentFilter F;
+  TStringList L;
+  F.NewDocument(&L, String(), String(), 297, 210);
+  L.Delete(L.Count() - 1);
+  const QString Text = QStringLiteral("Итого 5 ₽ № 7 &amp; ü");
+  L.Add(QStringLiteral("<Page Number=\"1\"><Item Type=\"Text\" LY=\"0\" X=\"10\" Y=\"20\">%1</Item></Page>").arg(Text));
+  L.Add(QStringLiteral("</QXDocument>"));
+  TQRXDocument D(nullptr);
+  ASSERT_TRUE(D.LoadFromText(L.Text())) << D.LoadError().toStdString();
+  const QString Shown = D.GetPage(0).text();
+  ASSERT_EQ(Shown, QStringLiteral("Итого 5 ₽ № 7 & ü"));
+  TMemoryStream S;
+  D.SaveToStream(&S);
+  const QByteArray B(static_cast<const char*>(S.Memory()), qsizetype(S.Size()));
+  const QString File = TempDir(QStringLiteral("stream")) + QStringLiteral("/doc.xml");
+  QFile Out(File);
+  ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+  Out.write(B);
+  Out.close();
+  int Exit = -1;
+  const QString Lint = RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), File}, &Exit);
+  EXPECT_EQ(Exit, 0) << Lint.toStdString();
+  TQRXDocument Back(nullptr);
+  Back.LoadFromStream(&S);
+  ASSERT_TRUE(Back.DocumentLoaded()) << Back.LoadError().toStdString();
+  EXPECT_EQ(Back.GetPage(0).text(), Shown);
+
+  // The older writer's text: no DTD, and only characters its code page has.
+  QString OldText = L.Text().mid(L.Text().indexOf(QStringLiteral("<QXDocument>")));
+  OldText.replace(QStringLiteral(" ₽"), QString()).replace(QStringLiteral(" ü"), QString());
+  TStringList Old;
+  Old.SetText(OldText);
+  std::unique_ptr<TEncoding> Ansi(TEncoding::GetEncoding(1251));
+  TMemoryStream OldStream;
+  Old.SaveToStream(&OldStream, Ansi.get());
+  TQRXDocument FromOld(nullptr);
+  FromOld.LoadFromStream(&OldStream);
+  ASSERT_TRUE(FromOld.DocumentLoaded()) << FromOld.LoadError().toStdString();
+  EXPECT_EQ(FromOld.GetPage(0).text(), QStringLiteral("Итого 5 № 7 &"));
 }

@@ -14,6 +14,7 @@
 #include "report/core/QRExtFuncs.h"
 #include "report/core/QRLabels.h"
 #include "report/core/VadidOro.h"
+#include "report/core/qrpBaseCtrls.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/common/TestEnv.h"
 #include "tests/report/core/expr/ExprCases.h"
@@ -98,6 +99,31 @@ TEST(ReportExtendedFunctions, CountersOfTheFirstReport) {
   EXPECT_EQ(ValueText(Eval(QStringLiteral("DETAILCOUNT"))), QStringLiteral("1"));
   EXPECT_EQ(ValueText(Eval(QStringLiteral("COLUMNNO"))), QString::number(R->CurrentColumn()));
   EXPECT_EQ(Eval(QStringLiteral("DETAILNO")).Kind, resInt);
+}
+
+// PAGECOUNT reads the label sheet named VadidOroort on the open forms: its count from the counting pass, 0
+// once the pass is over; a report of another class under that name is no label sheet.
+TEST(ReportExtendedFunctions, PageCountOfTheLabelSheet) {
+  {
+    std::unique_ptr<TForm> Other(new TForm(nullptr, 0));
+    (new TVadidOro(Other.get()))->SetName(QStringLiteral("VadidOroort"));
+    EXPECT_EQ(Eval(QStringLiteral("PAGECOUNT")).Kind, resError);
+  }
+  TFormWithData F;
+  auto* Sheet = new TQRPVadidoro(F.Form.get());
+  Sheet->SetName(QStringLiteral("VadidOroort"));
+  Sheet->SetDataSet(F.DS);
+  Sheet->SetShowProgress(false);
+  Sheet->SetPrepareAutomatically(true);
+  Sheet->CreateBand(rbDetail)->SetName(QStringLiteral("LabelBand"));
+  EXPECT_EQ(ValueText(Eval(QStringLiteral("PAGECOUNT"))), QStringLiteral("0"));
+  Sheet->PrepareReportPrint();
+  ASSERT_GT(Sheet->TotalPageCount(), 0);
+  const TQREvResult V = Eval(QStringLiteral("PAGECOUNT"));
+  EXPECT_EQ(V.Kind, resInt);
+  EXPECT_EQ(V.intResult, Sheet->TotalPageCount());
+  Sheet->DoneReportPrint();
+  EXPECT_EQ(ValueText(Eval(QStringLiteral("PAGECOUNT"))), QStringLiteral("0"));
 }
 
 // READINI answers what python's configparser reads from the same file, and the empty text for absent entries.
