@@ -230,6 +230,23 @@ TEST_F(FilterRowTest, FilterRowKeysMoveBetweenCellsAndDownLeaves) {
   Driver->ProcessEvents(3);
   EXPECT_EQ(Grid->FilterCol(), 1);
   EXPECT_EQ(Editor()->SelStart(), 1);
+  // In a text that no value completes (no selection) the arrows walk the caret, and Left leaves for the cell
+  // before only from the text's start.
+  Driver->KeyClick(Editor(), VK_TAB);
+  Driver->Type(Editor(), ">5");
+  Driver->ProcessEvents(3);
+  ASSERT_EQ(Editor()->Text().toStdString(), ">5");
+  ASSERT_EQ(Editor()->SelLength(), 0);
+  const TStep Walk[] = {{VK_LEFT, {}, 1}, {VK_RIGHT, {}, 2}, {VK_LEFT, {}, 1}, {VK_LEFT, {}, 0}};
+  for (const TStep& S : Walk) {
+    Driver->KeyClick(Editor(), S.Key, S.Shift);
+    Driver->ProcessEvents(3);
+    EXPECT_EQ(Grid->FilterCol(), 2) << S.Key;
+    EXPECT_EQ(Editor()->SelStart(), S.Col) << S.Key;
+  }
+  Driver->KeyClick(Editor(), VK_LEFT);
+  Driver->ProcessEvents(3);
+  EXPECT_EQ(Grid->FilterCol(), 1);
   // The wheel stays with the editor (it steps the editor's value): the grid neither scrolls nor leaves filter
   // editing.
   const Integer Id = Query->FieldByName("id")->AsInteger();
@@ -248,6 +265,30 @@ TEST_F(FilterRowTest, FilterRowKeysMoveBetweenCellsAndDownLeaves) {
   EXPECT_FALSE(Editor()->Visible());
   EXPECT_EQ(Grid->SelectedIndex(), 1);
   EXPECT_EQ(Query->FieldByName("id")->AsInteger(), 1);
+}
+
+// The editor's list belongs to the cell it was opened in: in the next cell the wheel never steps through the
+// values of the column before.
+TEST_F(FilterRowTest, TheWheelInTheNextCellNeverTakesTheColumnBeforesValues) {
+  ClickFilterCell(1);
+  ASSERT_TRUE(OpenList());
+  ASSERT_GE(ItemIndexOf("O'B"), 0);
+  Driver->KeyClick(Editor(), VK_ESCAPE);
+  Driver->ProcessEvents(5);
+  ASSERT_FALSE(Editor()->ListVisible());
+  Driver->KeyClick(Editor(), VK_TAB);
+  Driver->ProcessEvents(5);
+  ASSERT_EQ(Grid->FilterCol(), 2);
+  std::set<std::string> Names;
+  for (const TRow& R : Rows)
+    if (R.Name && *R.Name) Names.insert(R.Name);
+  for (const int Delta : {-120, -120, 120}) {
+    Driver->Wheel(Editor(), Delta);
+    Driver->ProcessEvents(3);
+    const std::string Text = Grid->Columns()->Items(2)->STFilter()->ExpressionStr().toStdString();
+    EXPECT_TRUE(Text.empty() || Names.count(Text) == 0) << Text;
+    EXPECT_EQ(Editor()->Text().toStdString(), Text);
+  }
 }
 
 TEST_F(FilterRowTest, TickingValuesWritesAnInListThatReopensTicked) {
