@@ -267,26 +267,27 @@ TEST_F(FilterRowTest, FilterRowKeysMoveBetweenCellsAndDownLeaves) {
   EXPECT_EQ(Query->FieldByName("id")->AsInteger(), 1);
 }
 
-// The editor's list belongs to the cell it was opened in: in the next cell the wheel never steps through the
-// values of the column before.
-TEST_F(FilterRowTest, TheWheelInTheNextCellNeverTakesTheColumnBeforesValues) {
-  ClickFilterCell(1);
+// The editor's list belongs to the cell it was opened in. Up with Shift or Ctrl steps the editor's value (plain Up
+// stays in the filter row): back in the id cell after the qty cell's list was open, it steps to the id before, or
+// stays, and never lands on the place of the filter text among the qty values.
+TEST_F(FilterRowTest, SteppingInACellNeverUsesTheListOfTheCellBefore) {
+  Grid->Columns()->Items(0)->STFilter()->SetExpressionStr("10");
+  ClickFilterCell(2);
   ASSERT_TRUE(OpenList());
-  ASSERT_GE(ItemIndexOf("O'B"), 0);
+  ASSERT_GE(ItemIndexOf("7"), 0);
   Driver->KeyClick(Editor(), VK_ESCAPE);
   Driver->ProcessEvents(5);
   ASSERT_FALSE(Editor()->ListVisible());
-  Driver->KeyClick(Editor(), VK_TAB);
+  for (int I = 0; I < 2; ++I) Driver->KeyClick(Editor(), VK_TAB, {ssShift});
   Driver->ProcessEvents(5);
-  ASSERT_EQ(Grid->FilterCol(), 2);
-  std::set<std::string> Names;
-  for (const TRow& R : Rows)
-    if (R.Name && *R.Name) Names.insert(R.Name);
-  for (const int Delta : {-120, -120, 120}) {
-    Driver->Wheel(Editor(), Delta);
+  ASSERT_EQ(Grid->FilterCol(), 0);
+  ASSERT_EQ(Editor()->Text().toStdString(), "10");
+  for (const TShiftState Shift : {TShiftState{ssShift}, TShiftState{ssCtrl}}) {
+    Editor()->SetText("10");
+    Driver->KeyClick(Editor(), VK_UP, Shift);
     Driver->ProcessEvents(3);
-    const std::string Text = Grid->Columns()->Items(2)->STFilter()->ExpressionStr().toStdString();
-    EXPECT_TRUE(Text.empty() || Names.count(Text) == 0) << Text;
+    const std::string Text = Grid->Columns()->Items(0)->STFilter()->ExpressionStr().toStdString();
+    EXPECT_TRUE(Text == "10" || Text == "9") << Text;
     EXPECT_EQ(Editor()->Text().toStdString(), Text);
   }
 }

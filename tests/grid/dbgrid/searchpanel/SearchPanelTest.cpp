@@ -676,6 +676,21 @@ TEST(SearchPanelOptions, TheOptionsMenuSwitchesTheRulesAndTheMarksFollowOnTheScr
   EXPECT_FALSE(SP->CellBeginsWithMode());
   EXPECT_EQ(Marks(1), Note0);
 
+  // Set by the program (as settings read back are), the marks follow at once as well.
+  struct TSwitch {
+    void (TDBGridSearchPanelEh::*Set)(bool);
+    Integer Col;
+    int Marks;
+  };
+  for (const TSwitch& S : {TSwitch{&TDBGridSearchPanelEh::SetCaseSensitive, 0, 0},
+                           TSwitch{&TDBGridSearchPanelEh::SetWholeWords, 1, 0},
+                           TSwitch{&TDBGridSearchPanelEh::SetCellBeginsWithMode, 1, 0}}) {
+    (SP->*S.Set)(true);
+    EXPECT_EQ(Marks(S.Col), S.Marks);
+    (SP->*S.Set)(false);
+    EXPECT_EQ(Marks(S.Col), S.Col == 0 ? Name0 : Note0);
+  }
+
   // The two scopes act as a pair, whichever is chosen.
   Choose("Область поиска|Текущая колонка");
   EXPECT_EQ(SP->SearchScope(), gssCurrentColumnEh);
