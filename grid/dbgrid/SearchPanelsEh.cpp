@@ -570,6 +570,12 @@ void TSearchPanelControlEh::ProcessFindEditorKeyDown(Word& Key, TShiftState Shif
 
 void TSearchPanelControlEh::ProcessFindEditorKeyPress(Char& Key) {
   ProcessMasterControlSearchPanelFindEditorKeyPress(Key);
+  // A plain Tab has ended the search on its key-down and the master control has the focus; its character must
+  // not move the focus on from there to the next control of the form.
+  if (Key == Char(VK_TAB) && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+    Key = Char(0);
+    return;
+  }
   if (FFindEditor->ListVisible()) return;
   if (Key == Char(VK_ESCAPE)) {
     CancelSearchEditing();

@@ -230,6 +230,23 @@ TEST_F(FilterRowTest, FilterRowKeysMoveBetweenCellsAndDownLeaves) {
   Driver->ProcessEvents(3);
   EXPECT_EQ(Grid->FilterCol(), 1);
   EXPECT_EQ(Editor()->SelStart(), 1);
+  // In a text that no value completes (no selection) the arrows walk the caret, and Left leaves for the cell
+  // before only from the text's start.
+  Driver->KeyClick(Editor(), VK_TAB);
+  Driver->Type(Editor(), ">5");
+  Driver->ProcessEvents(3);
+  ASSERT_EQ(Editor()->Text().toStdString(), ">5");
+  ASSERT_EQ(Editor()->SelLength(), 0);
+  const TStep Walk[] = {{VK_LEFT, {}, 1}, {VK_RIGHT, {}, 2}, {VK_LEFT, {}, 1}, {VK_LEFT, {}, 0}};
+  for (const TStep& S : Walk) {
+    Driver->KeyClick(Editor(), S.Key, S.Shift);
+    Driver->ProcessEvents(3);
+    EXPECT_EQ(Grid->FilterCol(), 2) << S.Key;
+    EXPECT_EQ(Editor()->SelStart(), S.Col) << S.Key;
+  }
+  Driver->KeyClick(Editor(), VK_LEFT);
+  Driver->ProcessEvents(3);
+  EXPECT_EQ(Grid->FilterCol(), 1);
   // The wheel stays with the editor (it steps the editor's value): the grid neither scrolls nor leaves filter
   // editing.
   const Integer Id = Query->FieldByName("id")->AsInteger();
@@ -248,6 +265,31 @@ TEST_F(FilterRowTest, FilterRowKeysMoveBetweenCellsAndDownLeaves) {
   EXPECT_FALSE(Editor()->Visible());
   EXPECT_EQ(Grid->SelectedIndex(), 1);
   EXPECT_EQ(Query->FieldByName("id")->AsInteger(), 1);
+}
+
+// The editor's list belongs to the cell it was opened in. Up with Shift or Ctrl steps the editor's value (plain Up
+// stays in the filter row): back in the id cell after the qty cell's list was open, it steps to the id before, or
+// stays, and never lands on the place of the filter text among the qty values.
+TEST_F(FilterRowTest, SteppingInACellNeverUsesTheListOfTheCellBefore) {
+  Grid->Columns()->Items(0)->STFilter()->SetExpressionStr("10");
+  ClickFilterCell(2);
+  ASSERT_TRUE(OpenList());
+  ASSERT_GE(ItemIndexOf("7"), 0);
+  Driver->KeyClick(Editor(), VK_ESCAPE);
+  Driver->ProcessEvents(5);
+  ASSERT_FALSE(Editor()->ListVisible());
+  for (int I = 0; I < 2; ++I) Driver->KeyClick(Editor(), VK_TAB, {ssShift});
+  Driver->ProcessEvents(5);
+  ASSERT_EQ(Grid->FilterCol(), 0);
+  ASSERT_EQ(Editor()->Text().toStdString(), "10");
+  for (const TShiftState Shift : {TShiftState{ssShift}, TShiftState{ssCtrl}}) {
+    Editor()->SetText("10");
+    Driver->KeyClick(Editor(), VK_UP, Shift);
+    Driver->ProcessEvents(3);
+    const std::string Text = Grid->Columns()->Items(0)->STFilter()->ExpressionStr().toStdString();
+    EXPECT_TRUE(Text == "10" || Text == "9") << Text;
+    EXPECT_EQ(Editor()->Text().toStdString(), Text);
+  }
 }
 
 TEST_F(FilterRowTest, TickingValuesWritesAnInListThatReopensTicked) {

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <memory>
 
 #include "framework/ado/ADODB.h"
 #include "framework/controls/Forms.h"
+#include "framework/controls/StdCtrls.h"
 #include "grid/base/SettingsKeepersEh.h"
 #include "grid/dbgrid/DBGridEh.h"
 #include "grid/dbgrid/DBGridEhToolCtrls.h"
@@ -264,6 +266,12 @@ TEST_F(SearchPanelQueryTest, CurrentColumnScopeNeverLeavesTheFocusedColumn) {
     F->Key(VK_DOWN);
     EXPECT_EQ(Id(), Hits[I]);
     EXPECT_EQ(F->Grid->SelectedIndex(), 2);
+  }
+  // The check answers for a cell of another column whatever the caller's Accept held.
+  for (const bool Before : {true, false}) {
+    bool Accept = Before;
+    F->Grid->DefaultCheckCellHitSearchPanelData(F->Grid->Columns()->Items(0), Accept);
+    EXPECT_FALSE(Accept) << Before;
   }
   // Filtering keeps only the rows whose focused column matches.
   F->Key(VK_RETURN);
@@ -592,6 +600,161 @@ TEST(SearchPanelPlace, TheStripMovesIntoTheScrollBarNavigatorAndBack) {
   EXPECT_EQ(F.Panel()->Parent(), F.Grid);
   EXPECT_EQ(Nav->SearchPanelControl(), nullptr);
   EXPECT_EQ(F.Grid->CellRect(0, 0, false).Top, TopWithStrip);
+}
+
+// What the screen shows of C: the last picture its window flushed, in C's client coordinates. A change that is
+// not repainted stays on it.
+QImage OnScreen(TTestDriver& Driver, TWinControl* C) {
+  Driver.ProcessEvents(20);
+  QWidget* Top = C->Widget()->window();
+  const TPoint P = C->ClientToScreen(TPoint(0, 0));
+  const QPoint At = QPoint(P.X, P.Y) - Top->mapToGlobal(QPoint(0, 0));
+  return Top->screen()
+      ->grabWindow(Top->winId(), At.x(), At.y(), C->ClientWidth(), C->ClientHeight())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The options button's menu switches the matching rules and the scope, and the marks of the hits on the screen
+// follow at once.
+TEST(SearchPanelOptions, TheOptionsMenuSwitchesTheRulesAndTheMarksFollowOnTheScreen) {
+  TMemTableEh Table(nullptr);
+  Table.FieldDefs()->Add("name", ftWideString, 40);
+  Table.FieldDefs()->Add("note", ftWideString, 40);
+  Table.CreateDataSet();
+  for (const auto& [Name, Note] : {std::pair{"ABC", "xabc"}, std::pair{"", ""}}) {
+    Table.Append();
+    Table.Fields()->Fields(0)->SetAsString(Name);
+    Table.Fields()->Fields(1)->SetAsString(Note);
+    Table.Post();
+  }
+  TPanelForm F(&Table, {"name", "note"});
+  TDBGridSearchPanelEh* SP = F.Grid->SearchPanel();
+  SP->SetSearchingText("abc");
+  F.Grid->SetSelectedIndex(0);  // the empty second row is current: no selection colour covers the marks
+  const TColor HC = ColorToRGB(SP->GetHitHighlightColor());
+  const QRgb Mark = qRgb(HC & 0xFF, (HC >> 8) & 0xFF, (HC >> 16) & 0xFF);
+  // The marked pixels of the first row's cells, as the screen shows them.
+  auto Marks = [&](Integer Col) {
+    const QImage Img = OnScreen(F.Driver, F.Grid);
+    const TRect R = F.Grid->CellRect(F.Grid->IndicatorOffset() + Col, F.Grid->TopDataOffset(), false);
+    int N = 0;
+    for (int Y = R.Top; Y < R.Bottom; ++Y)
+      for (int X = R.Left; X < R.Right; ++X) N += Img.pixel(X, Y) == Mark;
+    return N;
+  };
+  auto Choose = [&](const String& Path) {
+    F.Driver.WhileModal([&F, Path] { F.Driver.ChoosePopupItem(Path); });
+    F.Driver.Click(F.Panel()->FindButton(gnfbOptionsEh));
+    F.Driver.ProcessEvents(5);
+  };
+  ASSERT_TRUE(F.Panel()->FindButton(gnfbOptionsEh)->Visible());
+  const int Name0 = Marks(0), Note0 = Marks(1);
+  ASSERT_GT(Name0, 0);
+  ASSERT_GT(Note0, 0);
+
+  Choose("С учетом регистра");
+  EXPECT_TRUE(SP->CaseSensitive());
+  EXPECT_EQ(Marks(0), 0);
+  EXPECT_EQ(Marks(1), Note0);
+  Choose("С учетом регистра");
+  EXPECT_FALSE(SP->CaseSensitive());
+  EXPECT_EQ(Marks(0), Name0);
+
+  Choose("Целые слова");
+  EXPECT_TRUE(SP->WholeWords());
+  EXPECT_EQ(Marks(0), Name0);
+  EXPECT_EQ(Marks(1), 0);
+  Choose("Целые слова");
+  EXPECT_FALSE(SP->WholeWords());
+
+  Choose("Начинается с");
+  EXPECT_TRUE(SP->CellBeginsWithMode());
+  EXPECT_EQ(Marks(0), Name0);
+  EXPECT_EQ(Marks(1), 0);
+  Choose("Начинается с");
+  EXPECT_FALSE(SP->CellBeginsWithMode());
+  EXPECT_EQ(Marks(1), Note0);
+
+  // Set by the program (as settings read back are), the marks follow at once as well.
+  struct TSwitch {
+    void (TDBGridSearchPanelEh::*Set)(bool);
+    Integer Col;
+    int Marks;
+  };
+  for (const TSwitch& S : {TSwitch{&TDBGridSearchPanelEh::SetCaseSensitive, 0, 0},
+                           TSwitch{&TDBGridSearchPanelEh::SetWholeWords, 1, 0},
+                           TSwitch{&TDBGridSearchPanelEh::SetCellBeginsWithMode, 1, 0}}) {
+    (SP->*S.Set)(true);
+    EXPECT_EQ(Marks(S.Col), S.Marks);
+    (SP->*S.Set)(false);
+    EXPECT_EQ(Marks(S.Col), S.Col == 0 ? Name0 : Note0);
+  }
+
+  // The two scopes act as a pair, whichever is chosen.
+  Choose("Область поиска|Текущая колонка");
+  EXPECT_EQ(SP->SearchScope(), gssCurrentColumnEh);
+  Choose("Область поиска|Вся таблица");
+  EXPECT_EQ(SP->SearchScope(), gssEntireGridEh);
+  Choose("Область поиска|Текущая колонка");
+  EXPECT_EQ(SP->SearchScope(), gssCurrentColumnEh);
+}
+
+// The found column is a column's index or -1 for none; one out of range marks none and moves nothing.
+TEST(SearchPanelFoundColumn, AFoundColumnOutOfRangeMovesNothing) {
+  TMemTableEh Table(nullptr);
+  for (const char* N : {"a", "b", "c"}) Table.FieldDefs()->Add(N, ftWideString, 20);
+  Table.CreateDataSet();
+  Table.Append();
+  Table.Post();
+  TPanelForm F(&Table, {"a", "b", "c"});
+  TDBGridSearchPanelEh* SP = F.Grid->SearchPanel();
+  for (const bool RowSelect : {false, true}) {
+    SCOPED_TRACE(RowSelect);
+    if (RowSelect) F.Grid->SetOptions(F.Grid->Options() + TDBGridOptions{dgRowSelect});
+    F.Grid->SetSelectedIndex(1);
+    SP->SetFoundColumnIndex(2);
+    EXPECT_EQ(SP->FoundColumnIndex(), 2);
+    EXPECT_EQ(F.Grid->SelectedIndex(), RowSelect ? 1 : 2);
+    F.Grid->SetSelectedIndex(1);
+    const Integer Left = F.Grid->LeftCol();
+    for (const Integer Bad : {-1, 3}) {
+      EXPECT_NO_THROW(SP->SetFoundColumnIndex(Bad)) << Bad;
+      EXPECT_EQ(SP->FoundColumnIndex(), Bad);
+      EXPECT_EQ(F.Grid->SelectedIndex(), 1) << Bad;
+      EXPECT_EQ(F.Grid->LeftCol(), Left) << Bad;
+    }
+  }
+}
+
+// Leaving the search gives the focus back to the grid, also when the strip hides as the search ends (no text,
+// not persistent) and the form has another control that could take it.
+TEST(SearchPanelFocus, LeavingTheSearchGivesTheFocusBackToTheGrid) {
+  TMemTableEh Table(nullptr);
+  Table.FieldDefs()->Add("name", ftWideString, 40);
+  Table.CreateDataSet();
+  Table.Append();
+  Table.Fields()->Fields(0)->SetAsString("abc");
+  Table.Post();
+  TPanelForm F(&Table, {"name"});
+  auto* Other = new TEdit(F.Form);
+  Other->SetParent(F.Form);
+  Other->SetAlign(alBottom);
+  F.Driver.ProcessEvents(5);
+  TDBGridSearchPanelEh* SP = F.Grid->SearchPanel();
+  for (const bool Persistent : {true, false}) {
+    SP->SetPersistentShowing(Persistent);
+    for (const Word Key : {VK_ESCAPE, VK_TAB, VK_RETURN}) {
+      SCOPED_TRACE(QString("%1 %2").arg(Persistent).arg(Key).toStdString());
+      F.Search("");
+      ASSERT_TRUE(F.Editor()->Focused());
+      F.Key(Key);
+      EXPECT_FALSE(F.Grid->SearchEditorMode());
+      EXPECT_TRUE(F.Grid->Focused());
+      EXPECT_FALSE(Other->Focused());
+      EXPECT_EQ(SP->Visible(), Persistent);
+    }
+  }
 }
 
 }  // namespace
