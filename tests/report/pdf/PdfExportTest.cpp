@@ -307,6 +307,48 @@ TEST(PdfFonts, TrueTypeWidthsEncodingsAndRecoveryFromAFontError) {
   EXPECT_TRUE(Text.contains(QStringLiteral("Абв")) && Text.contains(QStringLiteral("ёжик"))) << Text.toStdString();
 }
 
+// A TrueType font's widths are its face's own advances at 1000 units to the em, byte by byte of the code page;
+// a code no character holds, or whose character the face lacks, takes none. Each descriptor carries the flags a
+// reader picks a stand-in by: non-symbolic, serif for a serif face, italic for an italic one.
+TEST(PdfFonts, TrueTypeWidthsAndDescriptorFlags) {
+  TDirectPdf D;
+  struct TFace {
+    const char* Face;
+    bool Italic;
+    const char* FontName;
+    int Flags;
+  } Faces[] = {{"Arial", false, "Arial", 32},
+               {"Arial", true, "Arial,Italic", 96},
+               {"Times New Roman", false, "TimesNewRoman", 34},
+               {"DejaVu Sans", false, "DejaVuSans", 32}};
+  int y = 100;
+  for (const TFace& F : Faces)
+    D.F->TextOut(100, y += 100, D.With(F.Face, false, F.Italic), clWhite, taLeftJustify, QStringLiteral("Жук W"));
+  const QByteArray Doc = Save(D.Finish(), QStringLiteral("widths.pdf"));
+  // Widths of Arial regular, font F00.
+  const qsizetype f = Doc.indexOf("/Name /F00\r\n");
+  ASSERT_GE(f, 0);
+  const qsizetype w = Doc.indexOf("/Widths [ \r\n", f);
+  ASSERT_GE(w, 0);
+  const QList<QByteArray> Widths = Doc.mid(w + 12, Doc.indexOf("]", w) - w - 12).simplified().split(' ');
+  ASSERT_EQ(Widths.size(), 256) << Doc.mid(w, 200).toStdString();
+  const std::pair<int, int> Cases[] = {{0, 0},   {1, 0},     {0x98, 0},   {' ', 278}, {'W', 944},
+                                       {'i', 222}, {0xC6, 923}, {0xE6, 669}, {0xB9, 1073}};  // Ж ж №
+  for (const auto& C : Cases) EXPECT_EQ(Widths.value(C.first).toInt(), C.second) << C.first;
+  for (const TFace& F : Faces) {
+    const qsizetype n = Doc.indexOf("/FontName /" + QByteArray(F.FontName) + "\r\n");
+    ASSERT_GE(n, 0) << F.FontName;
+    const qsizetype d = Doc.lastIndexOf("/Type /FontDescriptor", n);
+    const qsizetype e = Doc.indexOf("endobj", n);
+    const QByteArray Descriptor = Doc.mid(d, e - d);
+    EXPECT_TRUE(Descriptor.contains("\r\n/Flags " + QByteArray::number(F.Flags) + "\r\n"))
+        << F.FontName << "\n" << Descriptor.toStdString();
+  }
+  int Exit = -1;
+  RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), TempPath(QStringLiteral("widths.pdf"))}, &Exit);
+  EXPECT_EQ(Exit, 0);
+}
+
 // Characters outside the code page: each takes a free code of its font's encoding (then of a companion font of
 // the same face), named in the differences, in every font handling; code page text keeps its bytes.
 TEST(PdfFonts, CharactersOutsideTheCodePage) {

@@ -32,6 +32,43 @@ TEST(ReportGeometry, NamedPaperAndOrientation) {
   EXPECT_EQ(R.PrinterSettings()->Orientation, poLandscape);
 }
 
+// Copying a page takes its paper, every length and its layout switches, and resizes the receiving report.
+TEST(ReportGeometry, AssignedPageCopiesItsSizeAndMargins) {
+  TVadidOro From(nullptr), To(nullptr);
+  TQRPage* S = From.Page();
+  S->SetUnits(Native);
+  S->SetPaperSize(Custom);
+  S->SetWidth(1800);
+  S->SetLength(2500);
+  S->SetTopMargin(110);
+  S->SetBottomMargin(120);
+  S->SetLeftMargin(130);
+  S->SetRightMargin(140);
+  S->SetColumnSpace(50);
+  S->SetColumns(3);
+  S->SetRuler(false);
+  S->SetContinuous(true);
+  S->SetOrientation(poLandscape);  // a custom paper turns: 2500 wide, 1800 long
+  TQRPage* P = To.Page();
+  P->Assign(S);
+  P->SetUnits(Native);
+  EXPECT_EQ(P->PaperSize(), Custom);
+  EXPECT_EQ(P->Orientation(), poLandscape);
+  const std::pair<const char*, std::pair<Extended, Extended>> Values[] = {
+      {"Width", {P->Width(), 2500}},          {"Length", {P->Length(), 1800}},
+      {"TopMargin", {P->TopMargin(), 110}},   {"BottomMargin", {P->BottomMargin(), 120}},
+      {"LeftMargin", {P->LeftMargin(), 130}}, {"RightMargin", {P->RightMargin(), 140}},
+      {"ColumnSpace", {P->ColumnSpace(), 50}}};
+  for (const auto& V : Values) EXPECT_DOUBLE_EQ(double(V.second.first), double(V.second.second)) << V.first;
+  EXPECT_EQ(P->Columns(), 3);
+  EXPECT_FALSE(P->Ruler());
+  EXPECT_TRUE(P->Continuous());
+  // The receiving report takes the page's size in screen pixels.
+  EXPECT_EQ(To.Width(), From.Width());
+  EXPECT_EQ(To.Height(), From.Height());
+  EXPECT_NE(To.Width(), To.Height());
+}
+
 TEST(ReportGeometry, UnitsConvertBothWays) {
   TVadidOro R(nullptr);
   R.Font()->SetSize(10);
