@@ -58,6 +58,14 @@ FT_Library FreeType() {
   return Lib;
 }
 
+// The advance of a character in a 1000-unit em; none for a character the face lacks (or for no character).
+Integer GlyphAdvance(FT_Face F, double Em, char32_t Ch) {
+  FT_Fixed Adv = 0;
+  const FT_UInt G = Ch ? FT_Get_Char_Index(F, Ch) : 0;
+  if (G == 0 || FT_Get_Advance(F, G, FT_LOAD_NO_SCALE, &Adv)) Adv = 0;
+  return Integer(Round(double(Adv) * 1000.0 / Em));
+}
+
 // Widths of the characters of bytes First..255 in a 1000-unit em, from the installed font of a face; empty
 // when the font cannot be read.
 std::vector<Integer> InstalledWidths(const String& Face, bool Bold, bool Italic, const std::vector<char32_t>& Chars,
@@ -69,12 +77,7 @@ std::vector<Integer> InstalledWidths(const String& Face, bool Bold, bool Italic,
     return {};
   const double Em = F->units_per_EM > 0 ? F->units_per_EM : 1000;
   std::vector<Integer> W;
-  for (int b = First; b < 256; ++b) {
-    FT_Fixed Adv = 0;
-    const FT_UInt G = Chars[b] ? FT_Get_Char_Index(F, Chars[b]) : 0;
-    if (G == 0 || FT_Get_Advance(F, G, FT_LOAD_NO_SCALE, &Adv)) Adv = 0;
-    W.push_back(Integer(Round(double(Adv) * 1000.0 / Em)));
-  }
+  for (int b = First; b < 256; ++b) W.push_back(GlyphAdvance(F, Em, Chars[b]));
   FT_Done_Face(F);
   return W;
 }
@@ -307,12 +310,7 @@ void TQRPDFDocumentFilter::WriteTrueTypeFont(TDocBuilder& D, Integer n, const QS
   }
   const std::vector<char32_t>& Page = CodePageChars(FontCodePage(n));
   const std::vector<char32_t> Chars = FontChars(n);
-  auto Advance = [&](char32_t Ch) {
-    FT_Fixed Adv = 0;
-    const FT_UInt G = Ch ? FT_Get_Char_Index(F, Ch) : 0;
-    if (G == 0 || FT_Get_Advance(F, G, FT_LOAD_NO_SCALE, &Adv)) Adv = 0;
-    return Scaled(double(Adv));
-  };
+  auto Advance = [&](char32_t Ch) { return GlyphAdvance(F, Em, Ch); };
   M.FirstChar = 0;
   M.LastChar = 255;
   M.NumMetrics = 256;
