@@ -652,6 +652,16 @@ void TCustomDBComboBoxEh::DropDown(TEditButtonEh* EditButton) {
   TPoint P;
   GetDropDownControlPosEh(this, L, Align, P);
   L->SetBounds(P.X, P.Y, L->Width(), L->Height());
+  // The item was chosen before the list had its size (the first time, that of a new window): it is brought into
+  // the rows the list shows now.
+  if (FItemIndex >= 0 && FItemIndex < L->Count()) {
+    TPopupListboxGridEh* G = L->ListGrid();
+    const Integer Shown = std::max<Integer>(G->VisibleRowCount(), 1);
+    if (FItemIndex < G->GetTopIndex())
+      G->SetTopIndex(FItemIndex);
+    else if (FItemIndex >= G->GetTopIndex() + Shown)
+      G->SetTopIndex(FItemIndex - Shown + 1);
+  }
   L->SetMasterFocusControl(this);
   L->Show();
   FListVisible = true;

@@ -488,6 +488,29 @@ TEST_F(ComboScreen, DropDownListHasThePopupListsBorder) {
   EXPECT_FALSE(C->ListVisible());
 }
 
+// The list opens with the current item among the rows it shows, the first time (a new window) as later.
+TEST_F(ComboScreen, ListOpensWithTheCurrentItemInView) {
+  auto* C = Place<TDBComboBoxEh>(40);
+  C->Items()->SetText("a\nb\nc\nd\ne\nf\ng\nh\ni\nj");
+  ASSERT_EQ(C->DropDownBox()->Rows(), 7);
+  Driver->Focus(C);
+  for (Integer Item : {8, 0, 9}) {
+    C->SetItemIndex(Item);
+    Driver->KeyClick(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(C->ListVisible());
+    TPopupListboxGridEh* G = static_cast<TPopupListboxFormEh*>(C->PopupListbox())->ListGrid();
+    Driver->ProcessEvents(10);
+    TRect R;
+    G->ItemRect(Item, R);
+    EXPECT_GT(R.Bottom, R.Top) << Item;  // a row out of view has no rectangle
+    EXPECT_GE(R.Top, 0) << Item;
+    EXPECT_LE(R.Bottom, G->ClientHeight()) << Item;
+    EXPECT_EQ(G->ItemIndex(), Item);
+    Driver->KeyClick(VK_RETURN);
+    EXPECT_EQ(C->ItemIndex(), Item);
+  }
+}
+
 TEST_F(ComboScreen, PressOnAComboDraggedIntoItsListPicksTheEntryUnderTheRelease) {
   auto* C = Place<TDBComboBoxEh>(40);
   C->Items()->SetText("Один\nДва\nТри\nЧетыре");
