@@ -199,9 +199,9 @@ TEST_F(ComboScreen, WideListLinesUpWithTheComboByItsAlignment) {
     TDropDownAlign Align;
     Edge Same;
   };
-  const Case Cases[] = {{bdLeftToRight, daLeft, Lefts},   {bdLeftToRight, daRight, Rights},
+  const Case Cases[] = {{bdLeftToRight, daLeft, Lefts},     {bdLeftToRight, daRight, Rights},
                         {bdLeftToRight, daCenter, Centres}, {bdRightToLeft, daLeft, Rights},
-                        {bdRightToLeft, daRight, Lefts},  {bdRightToLeft, daCenter, Centres}};
+                        {bdRightToLeft, daRight, Lefts},    {bdRightToLeft, daCenter, Centres}};
   for (const Case& K : Cases) {
     C->SetBiDiMode(K.BiDi);
     C->DropDownBox()->SetAlign(K.Align);
