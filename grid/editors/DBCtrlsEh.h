@@ -827,6 +827,8 @@ class TCustomDBComboBoxEh : public TCustomDBEditEh {
   void CharTyped(QChar Ch) override;
 
   void UpdateItemsCount();
+  // The text of a combo without keys set by the program, and its item looked up.
+  void SetFreeText(const String& AText);
   void ItemsChanged(TObject* Sender);
   void KeyItemsChanged(TObject* Sender);
   void ListMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, Integer X, Integer Y);

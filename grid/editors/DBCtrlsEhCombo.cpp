@@ -203,6 +203,13 @@ TAlignment TCustomDBComboBoxEh::DefaultAlignment() {
   return FKeyBased ? taLeftJustify : TCustomDBEditEh::DefaultAlignment();
 }
 
+// Text set by the program does not pass through Change: the item (and its image) is looked up here, so that the
+// list opens on it and the arrows step from it.
+void TCustomDBComboBoxEh::SetFreeText(const String& AText) {
+  SetNativeText(AText);
+  UpdateItemIndex();
+}
+
 void TCustomDBComboBoxEh::DataChanged() {
   if (FDestroying) return;
   TField* F = Field();
@@ -223,16 +230,19 @@ void TCustomDBComboBoxEh::DataChanged() {
     if (Editable)
       InternalSetValue(Variant(SafeVarToStrEh(V)));
     else
-      SetNativeText(SafeVarToStrEh(V));
+      SetFreeText(SafeVarToStrEh(V));
   } else if (DataLink()->DataIndepended()) {
     if (!FAssignedValues.Contains(evEditMaskEh)) TCustomMaskEdit::SetEditMask(String());
     if (FKeyBased)
       InternalSetValue(DataLink()->DataIndependentValue);
     else
-      SetNativeText(SafeVarToStrEh(DataLink()->DataIndependentValue));
+      SetFreeText(SafeVarToStrEh(DataLink()->DataIndependentValue));
   } else {
     if (!FAssignedValues.Contains(evEditMaskEh)) TCustomMaskEdit::SetEditMask(String());
-    SetNativeText(String());
+    if (FKeyBased)
+      SetNativeText(String());
+    else
+      SetFreeText(String());
   }
   UpdateReadOnlyState();
   SetModified(false);
@@ -642,6 +652,16 @@ void TCustomDBComboBoxEh::DropDown(TEditButtonEh* EditButton) {
   TPoint P;
   GetDropDownControlPosEh(this, L, Align, P);
   L->SetBounds(P.X, P.Y, L->Width(), L->Height());
+  // The item was chosen before the list had its size (the first time, that of a new window): it is brought into
+  // the rows the list shows now.
+  if (FItemIndex >= 0 && FItemIndex < L->Count()) {
+    TPopupListboxGridEh* G = L->ListGrid();
+    const Integer Shown = std::max<Integer>(G->VisibleRowCount(), 1);
+    if (FItemIndex < G->GetTopIndex())
+      G->SetTopIndex(FItemIndex);
+    else if (FItemIndex >= G->GetTopIndex() + Shown)
+      G->SetTopIndex(FItemIndex - Shown + 1);
+  }
   L->SetMasterFocusControl(this);
   L->Show();
   FListVisible = true;

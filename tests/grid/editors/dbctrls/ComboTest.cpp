@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "framework/controls/Forms.h"
@@ -109,6 +110,112 @@ TEST_F(ComboScreen, FreeTextCompletesWithOrWithoutCase) {
   EXPECT_EQ(C->Text(), "Кл.");
   // Text outside the list stays in free mode.
   EXPECT_EQ(C->ItemIndex(), -1);
+}
+
+// A free combo's Escape brings back the value it holds: the text and the item that goes with it.
+TEST_F(ComboScreen, EscapeInAFreeComboBringsBackTheStoredText) {
+  auto* C = Place<TDBComboBoxEh>(10);
+  C->Items()->SetText("Один\nДва\nТри");
+  C->SetValue(Variant(String("Один")));
+  Driver->Focus(C);
+  C->SelectAll();
+  Driver->Type("Тр");
+  ASSERT_EQ(C->Text(), "Три");
+  EXPECT_EQ(C->ItemIndex(), 2);
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_EQ(C->Text(), "Один");
+  EXPECT_EQ(C->ItemIndex(), 0);
+  EXPECT_EQ(VarToStr(C->DataLink()->DataIndependentValue), "Один");
+  // The arrows step from the item shown.
+  Driver->KeyClick(VK_DOWN);
+  EXPECT_EQ(C->Text(), "Два");
+}
+
+// Every turn of the wheel, however fine, and every press on an up/down button steps one item; the top half and
+// a turn away from the user step towards the first item. A read-only combo and a wheel with Ctrl held stay put.
+TEST_F(ComboScreen, WheelAndUpDownButtonStepThroughTheList) {
+  auto* C = Place<TDBComboBoxEh>(10);
+  C->Items()->SetText("Один\nДва\nТри\nЧетыре");
+  C->EditButton()->SetStyle(ebsUpDownEh);
+  C->SetItemIndex(1);
+  Driver->ProcessEvents(10);
+  TEditButtonControlEh* B = C->GetEditButtonControlByEditButton(C->EditButton());
+  ASSERT_TRUE(B);
+  const TPoint Top(B->Width() / 2, 2), Bottom(B->Width() / 2, B->Height() - 3);
+  struct Step {
+    const char* What;
+    std::function<void()> Do;
+    Integer To;
+  };
+  const Step Steps[] = {
+      {"top half", [&] { Driver->ClickAt(B, Top); }, 0},
+      {"top half at the first", [&] { Driver->ClickAt(B, Top); }, 0},
+      {"bottom half", [&] { Driver->ClickAt(B, Bottom); }, 1},
+      {"wheel down", [&] { Driver->Wheel(C, -120); }, 2},
+      {"wheel up", [&] { Driver->Wheel(C, 120); }, 1},
+      {"finest wheel up", [&] { Driver->Wheel(C, 1); }, 0},
+      {"finest wheel down", [&] { Driver->Wheel(C, -1); }, 1},
+      {"wheel with Ctrl", [&] { Driver->Wheel(C, -120, TShiftState{ssCtrl}); }, 1},
+  };
+  for (const Step& S : Steps) {
+    S.Do();
+    EXPECT_EQ(C->ItemIndex(), S.To) << S.What;
+  }
+  EXPECT_EQ(C->Text(), "Два");
+  C->SetReadOnly(true);
+  Driver->Wheel(C, -120);
+  Driver->ClickAt(B, Bottom);
+  EXPECT_EQ(C->ItemIndex(), 1);
+}
+
+// A list-limited combo opens its list on a press on the text, and the next press there closes it without taking
+// the entry the list was moved to.
+TEST_F(ComboScreen, PressOnAListLimitedComboOpensThenClosesItsList) {
+  auto* C = Place<TDBComboBoxEh>(10);
+  C->Items()->SetText("Один\nДва\nТри");
+  C->SetLimitTextToListValues(true);
+  C->SetItemIndex(1);
+  Driver->Focus(C);
+  const TPoint At(20, C->Height() / 2);
+  Driver->ClickAt(C, At);
+  ASSERT_TRUE(C->ListVisible());
+  Driver->KeyClick(VK_DOWN);
+  EXPECT_EQ(static_cast<TPopupListboxFormEh*>(C->PopupListbox())->ItemIndex(), 2);
+  Driver->ClickAt(C, At);
+  EXPECT_FALSE(C->ListVisible());
+  EXPECT_EQ(C->ItemIndex(), 1);
+  EXPECT_EQ(C->Text(), "Два");
+}
+
+// The list wider than the combo lines up with it by the drop-down's alignment; right to left, left and right
+// change places and the centre stays.
+TEST_F(ComboScreen, WideListLinesUpWithTheComboByItsAlignment) {
+  auto* C = TFormTest::Place<TDBComboBoxEh>(150, 40, 120);
+  C->Items()->SetText("Один\nДва");
+  C->DropDownBox()->SetWidth(220);
+  enum Edge { Lefts, Rights, Centres };
+  struct Case {
+    TBiDiMode BiDi;
+    TDropDownAlign Align;
+    Edge Same;
+  };
+  const Case Cases[] = {{bdLeftToRight, daLeft, Lefts},     {bdLeftToRight, daRight, Rights},
+                        {bdLeftToRight, daCenter, Centres}, {bdRightToLeft, daLeft, Rights},
+                        {bdRightToLeft, daRight, Lefts},    {bdRightToLeft, daCenter, Centres}};
+  for (const Case& K : Cases) {
+    C->SetBiDiMode(K.BiDi);
+    C->DropDownBox()->SetAlign(K.Align);
+    C->DropDown();
+    ASSERT_TRUE(C->ListVisible());
+    TWinControl* L = C->PopupListbox();
+    const TPoint At = Form->ClientToScreen(TPoint(C->Left(), C->Top()));
+    ASSERT_EQ(L->Width(), 220);
+    const Integer Expected = K.Same == Lefts    ? At.X
+                             : K.Same == Rights ? At.X + C->Width() - 220
+                                                : At.X - (220 - C->Width()) / 2;
+    EXPECT_EQ(L->Left(), Expected) << int(K.BiDi) << " " << int(K.Align);
+    C->CloseUp(false);
+  }
 }
 
 TEST_F(ComboScreen, MostRecentlyUsedListOpensFiltersAndAccepts) {
@@ -228,6 +335,21 @@ TEST_F(LookupMemory, FreeTextStyleKeepsUnknownText) {
   L->UpdateData();
   EXPECT_EQ(VarToStr(L->DataLink()->DataIndependentValue), "Gamma");
   EXPECT_EQ(L->Text(), "Gamma");
+}
+
+// Unfocused, a free combo shows the record's text, and its item is the one of that text.
+TEST_F(LookupMemory, FreeComboItemFollowsTheRecordShown) {
+  auto* C = Place<TDBComboBoxEh>(10);
+  C->Items()->SetText("Alpha\nBeta\nGamma");
+  C->SetDataSource(Source);
+  C->SetDataField("name");
+  EXPECT_EQ(C->Text(), "Alpha");
+  EXPECT_EQ(C->ItemIndex(), 0);
+  DS->Next();
+  EXPECT_EQ(C->Text(), "Beta");
+  EXPECT_EQ(C->ItemIndex(), 1);
+  DS->Prior();
+  EXPECT_EQ(C->ItemIndex(), 0);
 }
 
 TEST_F(LookupMemory, CompositeKeysAndRefusedSetups) {
@@ -364,6 +486,29 @@ TEST_F(ComboScreen, DropDownListHasThePopupListsBorder) {
   EXPECT_NE(Img.pixel(0, Img.height() / 2), Rgb(G->Color()));
   Driver->KeyClick(VK_ESCAPE);
   EXPECT_FALSE(C->ListVisible());
+}
+
+// The list opens with the current item among the rows it shows, the first time (a new window) as later.
+TEST_F(ComboScreen, ListOpensWithTheCurrentItemInView) {
+  auto* C = Place<TDBComboBoxEh>(40);
+  C->Items()->SetText("a\nb\nc\nd\ne\nf\ng\nh\ni\nj");
+  ASSERT_EQ(C->DropDownBox()->Rows(), 7);
+  Driver->Focus(C);
+  for (Integer Item : {8, 0, 9}) {
+    C->SetItemIndex(Item);
+    Driver->KeyClick(VK_DOWN, TShiftState{ssAlt});
+    ASSERT_TRUE(C->ListVisible());
+    TPopupListboxGridEh* G = static_cast<TPopupListboxFormEh*>(C->PopupListbox())->ListGrid();
+    Driver->ProcessEvents(10);
+    TRect R;
+    G->ItemRect(Item, R);
+    EXPECT_GT(R.Bottom, R.Top) << Item;  // a row out of view has no rectangle
+    EXPECT_GE(R.Top, 0) << Item;
+    EXPECT_LE(R.Bottom, G->ClientHeight()) << Item;
+    EXPECT_EQ(G->ItemIndex(), Item);
+    Driver->KeyClick(VK_RETURN);
+    EXPECT_EQ(C->ItemIndex(), Item);
+  }
 }
 
 TEST_F(ComboScreen, PressOnAComboDraggedIntoItsListPicksTheEntryUnderTheRelease) {

@@ -11,6 +11,7 @@
 #include "framework/controls/ExtCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/graphics/Clipbrd.h"
+#include "framework/graphics/ImgList.h"
 #include "grid/editors/DBCtrlsEh.h"
 #include "tests/common/FormFixture.h"
 #include "tests/common/TestDataSet.h"
@@ -249,6 +250,16 @@ TEST_F(EditScreen, TooltipOnlyForTruncatedText) {
 }
 
 // Rows holding dark (text) pixels between columns X0 and X1, in bands: each band's rightmost dark column.
+// The first column of dark (text) pixels inside the frame, on the middle third of the control's picture; -1 when
+// there is none.
+int TextStart(TWinControl* C) {
+  const QImage Img = C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  for (int X = 2; X < Img.width() - 2; ++X)
+    for (int Y = Img.height() / 3; Y < Img.height() * 2 / 3; ++Y)
+      if (qGray(Img.pixel(X, Y)) < 100) return X;
+  return -1;
+}
+
 std::vector<int> TextLineEnds(TWinControl* C, int X0, int X1) {
   const QImage Img = C->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   std::vector<int> Ends;
@@ -355,6 +366,47 @@ TEST_F(EditScreen, BetweenPaintsTheCanvasMeasuresInTheEditsFont) {
     EXPECT_EQ(C, E->MeasureCanvas()) << Text;
     EXPECT_EQ(E->Canvas()->TextHeight("Wg"), E->MeasureCanvas()->TextHeight("Wg")) << Text;
   }
+}
+
+// An image given to an edit already on the screen makes room for itself, in the width it is given, focused (the
+// native window) and unfocused (painted by the edit) alike; hidden again, the text goes back to the edge.
+TEST_F(EditScreen, AnImageGivenLaterMovesTheTextPastIt) {
+  TPeekEdit* E = NewEdit(10, 10, 170);
+  TPeekEdit* Other = NewEdit(10, 120, 100);
+  E->SetText("WWW");
+  auto* Images = new TImageList(Form);
+  Images->SetWidth(16);
+  Images->SetHeight(16);
+  TBitmap Light;
+  Light.SetSize(16, 16);
+  Light.Canvas()->Brush()->SetColor(clYellow);
+  Light.Canvas()->FillRect(TRect(0, 0, 16, 16));
+  Images->Add(&Light, nullptr);
+  Driver->ProcessEvents(10);
+  const int Bare = TextStart(E);
+  ASSERT_GE(Bare, 0);
+  ASSERT_LT(Bare, 8);
+  E->EditImage()->SetImages(Images);
+  E->EditImage()->SetImageIndex(0);
+  E->EditImage()->SetVisible(true);
+  for (Integer Width : {0, 30}) {
+    E->EditImage()->SetWidth(Width);
+    const Integer DW = E->EditImage()->DrawWidth();
+    ASSERT_EQ(DW, (Width > 0 ? Width : 16) + 4);
+    EXPECT_EQ(E->GetEditRect().Left, DW) << Width;
+    for (bool Focus : {false, true}) {
+      Driver->Focus(Focus ? static_cast<TWinControl*>(E) : Other);
+      E->Deselect();
+      Driver->ProcessEvents(10);
+      EXPECT_GE(TextStart(E), DW) << Width << " " << Focus;
+      EXPECT_LT(TextStart(E), DW + 8) << Width << " " << Focus;
+    }
+  }
+  E->EditImage()->SetVisible(false);
+  E->Deselect();
+  Driver->ProcessEvents(10);
+  EXPECT_EQ(E->GetEditRect().Left, 0);
+  EXPECT_EQ(TextStart(E), Bare);
 }
 
 TEST_F(EditScreen, HolderWithoutTheInterfaceIsRefused) {
