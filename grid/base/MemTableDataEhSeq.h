@@ -187,6 +187,20 @@ class TCountedListEh {
     FIsFlat = true;
   }
 
+  // Appends Value without a node when the list holds its elements flat or is empty (the list is then flat);
+  // false, and nothing done, when the list has nodes: insert then.
+  bool append_flat(T Value) {
+    if (!FIsFlat) {
+      if (FRoot) return false;
+      FCache = nullptr;
+      FInOrder = false;
+      FIsFlat = true;
+    }
+    if (FFlat.size() >= UINT32_MAX) throw std::length_error("TCountedListEh: too many elements");
+    FFlat.push_back(std::move(Value));
+    return true;
+  }
+
   // Replaces the content in O(n); Placed(value, handle) is told where each element went, Ahead(value) a few
   // elements before (to ask for what Placed will touch).
   template <class F>

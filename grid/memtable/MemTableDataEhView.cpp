@@ -306,6 +306,12 @@ Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
 
 void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
   FShowsAll = false;
+  // A row after the last of rows held without nodes (a fetch appending) stays so: its node is made with
+  // theirs, when a handle is first asked for.
+  if (size_t(Pos) == FMemoryViewList.size() && FMemoryViewList.append_flat(N)) {
+    FRowsUnplaced[FRowsSlot] = true;
+    return;
+  }
   PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N));
 }
 
@@ -315,20 +321,12 @@ void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
   N->ViewListNode[FRowsSlot] = nullptr;
 }
 
-// The rows of an emptied list, in a new turn: no other node has a place in it.
-// The rows of all records are placed at once (they are edited in place, and kept while a filter shows
-// others); the rows a filter shows are placed when a handle is first asked for.
+// The rows of an emptied list, in a new turn: no other node has a place in it. They are held without nodes and
+// placed when a handle is first asked for (an edit, a delete, a row's position): rows that are only shown, as
+// most of a fill's or a filter's are, cost no node. Rows gets back memory to fill next.
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
   FShowsAll = false;
-  if (Rows.size() == FSortedViewList.size()) {
-    if (ShowKeptRowsOfAll(Rows)) return;
-    FRowsUnplaced[FRowsSlot] = false;
-    FMemoryViewList.assign(
-        std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) { PlaceRow(N, H); },
-        [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode[0], 1); });
-    return;
-  }
-  // Some rows: held without nodes until a handle is first asked for (Rows gets back memory to fill next).
+  if (Rows.size() == FSortedViewList.size() && ShowKeptRowsOfAll(Rows)) return;
   FMemoryViewList.assign_flat(Rows);
   FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
 }
