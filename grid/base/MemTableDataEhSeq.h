@@ -41,6 +41,8 @@ class TCountedListEh {
   bool empty() const { return size() == 0; }
   // Whether the elements are held without nodes (as assign_flat left them).
   bool flat() const { return FIsFlat; }
+  // The elements while flat (empty otherwise).
+  const std::vector<T>& flat_elements() const { return FFlat; }
 
   Handle node_at(size_t Pos) const {
     if (Pos >= size()) throw std::out_of_range("TCountedListEh: position " + std::to_string(Pos));

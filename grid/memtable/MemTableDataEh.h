@@ -1169,7 +1169,11 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // A list filled in one step tells its nodes their handles only when a handle is first asked for: a filter
   // whose rows are only shown touches none of the nodes.
   bool FRowsUnplaced[2] = {false, false};
+  // Whether a row's position was looked up among the rows since they were laid down without nodes.
+  mutable bool FRowsLookedUp[2] = {false, false};
   void PlaceAllRows();
+  // Rows (taken, given back emptied) become the rows shown, without nodes until a handle is asked for.
+  void LayRowsFlat(std::vector<TMemRecViewEh*>& Rows);
   TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
     if (FRowsUnplaced[FRowsSlot]) const_cast<TRecordsViewEh*>(this)->PlaceAllRows();
     return N->ViewListTurn[FRowsSlot] == FRowsTurn[FRowsSlot] ? N->ViewListNode[FRowsSlot] : nullptr;

@@ -301,15 +301,32 @@ TMemRecViewEh* TRecordsViewEh::NodeOfRec(TMemoryRecordEh* Rec, Integer IndexHint
 
 Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
   TMemRecViewEh* N = NodeOfRec(Rec, -1);
-  return N && RowOf(N) ? Integer(FMemoryViewList.position(RowOf(N))) : -1;
+  if (!N) return -1;
+  // Rows laid down without nodes: the first row asked for is looked up among them (the cursor finding its
+  // record again after a sort or a fill); the next asks for their nodes.
+  if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat() && !FRowsLookedUp[FRowsSlot]) {
+    FRowsLookedUp[FRowsSlot] = true;
+    const std::vector<TMemRecViewEh*>& Rows = FMemoryViewList.flat_elements();
+    const auto It = std::find(Rows.begin(), Rows.end(), N);
+    return It == Rows.end() ? -1 : Integer(It - Rows.begin());
+  }
+  return RowOf(N) ? Integer(FMemoryViewList.position(RowOf(N))) : -1;
+}
+
+void TRecordsViewEh::LayRowsFlat(std::vector<TMemRecViewEh*>& Rows) {
+  FMemoryViewList.assign_flat(Rows);
+  FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+  FRowsLookedUp[FRowsSlot] = false;
 }
 
 void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
   FShowsAll = false;
   // A row after the last of rows held without nodes (a fetch appending) stays so: its node is made with
   // theirs, when a handle is first asked for.
+  const bool Empty = FMemoryViewList.empty();
   if (size_t(Pos) == FMemoryViewList.size() && FMemoryViewList.append_flat(N)) {
     FRowsUnplaced[FRowsSlot] = true;
+    if (Empty) FRowsLookedUp[FRowsSlot] = false;
     return;
   }
   PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N));
@@ -327,8 +344,7 @@ void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
   FShowsAll = false;
   if (Rows.size() == FSortedViewList.size() && ShowKeptRowsOfAll(Rows)) return;
-  FMemoryViewList.assign_flat(Rows);
-  FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+  LayRowsFlat(Rows);
 }
 
 // Every record passes: the rows of all records kept from before this refresh, while they still are all records
@@ -999,7 +1015,13 @@ void TRecordsViewEh::SortData() {
     const size_t Count = Positions.size();
     if (Verifying())
       for (const Integer I : Positions) Expected.push_back(Nodes[I]);
-    if (Count == FSortedViewList.size()) {
+    if (FMemoryViewList.flat()) {
+      // Rows held without nodes stay so: the new order is laid down as it is, the handles made when first asked
+      // for.
+      std::vector<TMemRecViewEh*> Rows(Count);
+      for (size_t I = 0; I < Count; ++I) Rows[I] = Nodes[P[I]];
+      LayRowsFlat(Rows);
+    } else if (Count == FSortedViewList.size()) {
       // Every node: their handles are noted by position first and then told to the nodes in the order the nodes
       // lie in memory, rather than to each node in the new order of the rows, which is all over the memory.
       TSortVectorEh<THandle> HandleOf(Count);
@@ -1024,7 +1046,11 @@ void TRecordsViewEh::SortData() {
     FShowsAll = false;
     FRowsUnplaced[FRowsSlot] = false;
     if (Verifying()) Expected = Rows;
-    FMemoryViewList.reorder(std::move(Rows), Place);
+    if (FMemoryViewList.flat()) {
+      LayRowsFlat(Rows);
+    } else {
+      FMemoryViewList.reorder(std::move(Rows), Place);
+    }
   }
   if (Verifying()) {
     // Walked as a tree: each row where the sort put it, and its node knowing its place.
