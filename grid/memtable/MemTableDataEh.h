@@ -1174,6 +1174,10 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void PlaceAllRows();
   // Rows (taken, given back emptied) become the rows shown, without nodes until a handle is asked for.
   void LayRowsFlat(std::vector<TMemRecViewEh*>& Rows);
+  // The row of N among rows held without nodes, -1 where it is not shown: FlatRowAtHint looks only at N's
+  // storage position (-1 where N is not there), FlatRowOf then through all rows.
+  Integer FlatRowAtHint(const TMemRecViewEh* N) const;
+  Integer FlatRowOf(const TMemRecViewEh* N) const;
   TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
     if (FRowsUnplaced[FRowsSlot]) const_cast<TRecordsViewEh*>(this)->PlaceAllRows();
     return N->ViewListTurn[FRowsSlot] == FRowsTurn[FRowsSlot] ? N->ViewListNode[FRowsSlot] : nullptr;

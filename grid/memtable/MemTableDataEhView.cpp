@@ -304,13 +304,30 @@ Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
   if (!N) return -1;
   // Rows laid down without nodes: the first row asked for is looked up among them (the cursor finding its
   // record again after a sort or a fill); the next asks for their nodes.
-  if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat() && !FRowsLookedUp[FRowsSlot]) {
-    FRowsLookedUp[FRowsSlot] = true;
-    const std::vector<TMemRecViewEh*>& Rows = FMemoryViewList.flat_elements();
-    const auto It = std::find(Rows.begin(), Rows.end(), N);
-    return It == Rows.end() ? -1 : Integer(It - Rows.begin());
+  if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat()) {
+    const Integer At = FlatRowAtHint(N);
+    if (At >= 0) return At;
+    if (!FRowsLookedUp[FRowsSlot]) {
+      FRowsLookedUp[FRowsSlot] = true;
+      return FlatRowOf(N);
+    }
   }
   return RowOf(N) ? Integer(FMemoryViewList.position(RowOf(N))) : -1;
+}
+
+Integer TRecordsViewEh::FlatRowAtHint(const TMemRecViewEh* N) const {
+  const std::vector<TMemRecViewEh*>& Rows = FMemoryViewList.flat_elements();
+  // Where every record is shown in storage order, the row is at the record's storage position.
+  const Integer Hint = N->Rec ? N->Rec->Index() : -1;
+  return Hint >= 0 && size_t(Hint) < Rows.size() && Rows[size_t(Hint)] == N ? Hint : -1;
+}
+
+Integer TRecordsViewEh::FlatRowOf(const TMemRecViewEh* N) const {
+  const Integer At = FlatRowAtHint(N);
+  if (At >= 0) return At;
+  const std::vector<TMemRecViewEh*>& Rows = FMemoryViewList.flat_elements();
+  const auto It = std::find(Rows.begin(), Rows.end(), N);
+  return It == Rows.end() ? -1 : Integer(It - Rows.begin());
 }
 
 void TRecordsViewEh::LayRowsFlat(std::vector<TMemRecViewEh*>& Rows) {
@@ -1170,6 +1187,16 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       TMemRecViewEh* N = NodeOfRec(MemRec, Index);
       if (!N) break;
       const bool ShowedAll = FShowsAll;
+      // Rows held without nodes in storage order: a record edited in place that still passes keeps its row, so
+      // neither the rows nor their nodes need making.
+      if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat() && FSortOrder.isEmpty() && !FViewAsTreeList) {
+        const Integer At = FlatRowOf(N);
+        if (At >= 0 && IsRecordInFilter(MemRec)) {
+          FShowsAll = ShowedAll;
+          Post(MemRec, At, Action);
+          break;
+        }
+      }
       Integer Old = -1;
       if (RowOf(N)) {
         Old = Integer(FMemoryViewList.position(RowOf(N)));
