@@ -203,6 +203,18 @@ class TCountedListEh {
     return true;
   }
 
+  // Takes out or puts in one element of a list holding its elements flat, in O(n) and without nodes.
+  void erase_flat(size_t Pos) {
+    if (!FIsFlat) throw std::logic_error("TCountedListEh: erase_flat on a list with nodes");
+    if (Pos >= FFlat.size()) throw std::out_of_range("TCountedListEh: erase at " + std::to_string(Pos));
+    FFlat.erase(FFlat.begin() + std::ptrdiff_t(Pos));
+  }
+  void insert_flat(size_t Pos, T Value) {
+    if (!FIsFlat) throw std::logic_error("TCountedListEh: insert_flat on a list with nodes");
+    if (Pos > FFlat.size()) throw std::out_of_range("TCountedListEh: insert at " + std::to_string(Pos));
+    FFlat.insert(FFlat.begin() + std::ptrdiff_t(Pos), std::move(Value));
+  }
+
   // Replaces the content in O(n); Placed(value, handle) is told where each element went, Ahead(value) a few
   // elements before (to ask for what Placed will touch).
   template <class F>

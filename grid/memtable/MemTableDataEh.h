@@ -1171,6 +1171,9 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   bool FRowsUnplaced[2] = {false, false};
   // Whether a row's position was looked up among the rows since they were laid down without nodes.
   mutable bool FRowsLookedUp[2] = {false, false};
+  // The records edited out of their place among them since then (at most MaxFlatEdits, then they get nodes).
+  static constexpr int MaxFlatEdits = 16;
+  int FRowsFlatEdits[2] = {0, 0};
   void PlaceAllRows();
   // Rows (taken, given back emptied) become the rows shown, without nodes until a handle is asked for.
   void LayRowsFlat(std::vector<TMemRecViewEh*>& Rows);

@@ -334,6 +334,7 @@ void TRecordsViewEh::LayRowsFlat(std::vector<TMemRecViewEh*>& Rows) {
   FMemoryViewList.assign_flat(Rows);
   FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
   FRowsLookedUp[FRowsSlot] = false;
+  FRowsFlatEdits[FRowsSlot] = 0;
 }
 
 void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
@@ -343,7 +344,10 @@ void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
   const bool Empty = FMemoryViewList.empty();
   if (size_t(Pos) == FMemoryViewList.size() && FMemoryViewList.append_flat(N)) {
     FRowsUnplaced[FRowsSlot] = true;
-    if (Empty) FRowsLookedUp[FRowsSlot] = false;
+    if (Empty) {
+      FRowsLookedUp[FRowsSlot] = false;
+      FRowsFlatEdits[FRowsSlot] = 0;
+    }
     return;
   }
   PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N));
@@ -1187,25 +1191,35 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       TMemRecViewEh* N = NodeOfRec(MemRec, Index);
       if (!N) break;
       const bool ShowedAll = FShowsAll;
-      // Rows held without nodes in storage order: a record edited in place that still passes keeps its row, so
-      // neither the rows nor their nodes need making.
-      if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat() && FSortOrder.isEmpty() && !FViewAsTreeList) {
-        const Integer At = FlatRowOf(N);
-        if (At >= 0 && IsRecordInFilter(MemRec)) {
-          FShowsAll = ShowedAll;
-          Post(MemRec, At, Action);
-          break;
+      Integer Old = -1, New = -1;
+      if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat() && !FViewAsTreeList &&
+          FRowsFlatEdits[FRowsSlot] < MaxFlatEdits) {
+        // Rows held without nodes: a record edited in place that still passes keeps its row where no sort order
+        // can move it; otherwise its row is taken out and put in among them. A view edited this way many times
+        // gets its nodes instead (each such change is a pass over the rows).
+        Old = FlatRowOf(N);
+        const bool Passes = IsRecordInFilter(MemRec);
+        if (Old >= 0 && Passes && FSortOrder.isEmpty()) {
+          New = Old;
+        } else {
+          ++FRowsFlatEdits[FRowsSlot];
+          FShowsAll = false;
+          if (Old >= 0) FMemoryViewList.erase_flat(size_t(Old));
+          if (Passes) {
+            New = InsertPosition(MemRec, Old);
+            FMemoryViewList.insert_flat(size_t(New), N);
+          }
+          FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
         }
-      }
-      Integer Old = -1;
-      if (RowOf(N)) {
-        Old = Integer(FMemoryViewList.position(RowOf(N)));
-        HideNode(N);
-      }
-      Integer New = -1;
-      if (IsRecordInFilter(MemRec)) {
-        New = InsertPosition(MemRec, Old);
-        ShowNode(New, N);
+      } else {
+        if (RowOf(N)) {
+          Old = Integer(FMemoryViewList.position(RowOf(N)));
+          HideNode(N);
+        }
+        if (IsRecordInFilter(MemRec)) {
+          New = InsertPosition(MemRec, Old);
+          ShowNode(New, N);
+        }
       }
       // A record edited in its place leaves the rows of all records what they were.
       if (Old >= 0 && New == Old) FShowsAll = ShowedAll;
