@@ -2003,3 +2003,77 @@ TEST(MemTable, RandomSequenceOfEditsSortsAndFiltersAgainstPlainRows) {
   }
 }
 }  // namespace
+
+namespace {
+// Rows fetched into the storage (held without list nodes until a handle is asked for), then sorted, edited in
+// and out of their places, filtered and fetched again, in seeded random order: after every step the table's rows
+// are those of a plain list of (id, num) kept beside it, in the order the sort gives (ties by storage order).
+TEST(MemTable, FetchedRowsFollowSortsEditsAndFiltersAsAPlainListDoes) {
+  for (const unsigned Seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE("seed " + std::to_string(Seed));
+    TFilterTable Table({{"id", ftInteger}, {"num", ftInteger}});
+    TMemTableEh* T = Table.T;
+    std::mt19937 Rng(Seed);
+    std::vector<std::pair<Integer, Integer>> Model;  // (id, num) in storage order
+    Integer NextId = 0;
+    auto Fetch = [&](int Count) {
+      TRecordsListEh* RL = T->MemTableData()->RecordsList();
+      for (int K = 0; K < Count; ++K) {
+        const Integer Num = Integer(Rng() % 20);
+        TMemoryRecordEh* M = RL->NewRecord();
+        M->Data()[0] = Variant(NextId);
+        M->Data()[1] = Variant(Num);
+        RL->FetchRecord(M);
+        Model.emplace_back(NextId++, Num);
+      }
+    };
+    String Sort, Filter;
+    auto Expected = [&] {
+      std::vector<std::pair<Integer, Integer>> R;
+      for (const auto& P : Model)
+        if (Filter.isEmpty() || P.second > 9) R.push_back(P);
+      if (Sort == "num") std::stable_sort(R.begin(), R.end(), [](auto& A, auto& B) { return A.second < B.second; });
+      if (Sort == "num DESC")
+        std::stable_sort(R.begin(), R.end(), [](auto& A, auto& B) { return A.second > B.second; });
+      std::vector<Integer> Ids;
+      for (const auto& P : R) Ids.push_back(P.first);
+      return Ids;
+    };
+    auto Shown = [&] {
+      std::vector<Integer> Ids;
+      // Read without the consistency check, which would give the rows their nodes.
+      for (T->First(); !T->Eof(); T->Next()) Ids.push_back(T->FieldByName("id")->AsInteger());
+      return Ids;
+    };
+    Fetch(60);
+    T->Open();
+    for (int Step = 0; Step < 60; ++Step) {
+      const unsigned What = Rng() % 6;
+      if (What == 0) {
+        const char* Sorts[] = {"", "num", "num DESC"};
+        Sort = QString::fromLatin1(Sorts[Rng() % 3]);
+        T->SetSortOrder(Sort);
+      } else if (What == 1) {
+        Filter = Filter.isEmpty() ? QStringLiteral("num > 9") : String();
+        T->SetFilter(Filter);
+        T->SetFiltered(!Filter.isEmpty());
+      } else if (What == 2) {
+        Fetch(1 + int(Rng() % 5));
+        T->Refresh();
+      } else if (T->RecordCount() > 0) {
+        // An edit through the cursor: the shown row at a random place gets a new number.
+        T->SetRecNo(1 + Integer(Rng() % unsigned(T->RecordCount())));
+        const Integer Id = T->FieldByName("id")->AsInteger();
+        const Integer Num = Integer(Rng() % 20);
+        T->Edit();
+        T->FieldByName("num")->SetAsInteger(Num);
+        T->Post();
+        for (auto& P : Model)
+          if (P.first == Id) P.second = Num;
+      }
+      ASSERT_EQ(Shown(), Expected()) << "step " << Step << " (" << What << ")";
+    }
+    T->RecordsView()->CheckConsistency();
+  }
+}
+}  // namespace
