@@ -2048,7 +2048,7 @@ TEST(MemTable, FetchedRowsFollowSortsEditsAndFiltersAsAPlainListDoes) {
     Fetch(60);
     T->Open();
     for (int Step = 0; Step < 60; ++Step) {
-      const unsigned What = Rng() % 6;
+      const unsigned What = Rng() % 7;
       if (What == 0) {
         const char* Sorts[] = {"", "num", "num DESC"};
         Sort = QString::fromLatin1(Sorts[Rng() % 3]);
@@ -2060,6 +2060,18 @@ TEST(MemTable, FetchedRowsFollowSortsEditsAndFiltersAsAPlainListDoes) {
       } else if (What == 2) {
         Fetch(1 + int(Rng() % 5));
         T->Refresh();
+      } else if (What == 3 && !Model.empty()) {
+        // Values set in the storage, as a program's own loop does, right after the rows were sorted anew and
+        // with no cursor moving in between.
+        const char* Sorts[] = {"", "num", "num DESC"};
+        Sort = QString::fromLatin1(Sorts[Rng() % 3]);
+        T->SetSortOrder(Sort);
+        for (int K = 0; K < 3; ++K) {
+          const size_t At = Rng() % Model.size();
+          const Integer Num = Integer(Rng() % 20);
+          T->MemTableData()->RecordsList()->SetValue(Integer(At), 1, Variant(Num));
+          Model[At].second = Num;
+        }
       } else if (T->RecordCount() > 0) {
         // An edit through the cursor: the shown row at a random place gets a new number.
         T->SetRecNo(1 + Integer(Rng() % unsigned(T->RecordCount())));
