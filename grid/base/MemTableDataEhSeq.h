@@ -41,6 +41,8 @@ class TCountedListEh {
   bool empty() const { return size() == 0; }
   // Whether the elements are held without nodes (as assign_flat left them).
   bool flat() const { return FIsFlat; }
+  // The elements while flat (empty otherwise).
+  const std::vector<T>& flat_elements() const { return FFlat; }
 
   Handle node_at(size_t Pos) const {
     if (Pos >= size()) throw std::out_of_range("TCountedListEh: position " + std::to_string(Pos));
@@ -185,6 +187,32 @@ class TCountedListEh {
     FFlat.swap(Values);
     Values.clear();
     FIsFlat = true;
+  }
+
+  // Appends Value without a node when the list holds its elements flat or is empty (the list is then flat);
+  // false, and nothing done, when the list has nodes: insert then.
+  bool append_flat(T Value) {
+    if (!FIsFlat) {
+      if (FRoot) return false;
+      FCache = nullptr;
+      FInOrder = false;
+      FIsFlat = true;
+    }
+    if (FFlat.size() >= UINT32_MAX) throw std::length_error("TCountedListEh: too many elements");
+    FFlat.push_back(std::move(Value));
+    return true;
+  }
+
+  // Takes out or puts in one element of a list holding its elements flat, in O(n) and without nodes.
+  void erase_flat(size_t Pos) {
+    if (!FIsFlat) throw std::logic_error("TCountedListEh: erase_flat on a list with nodes");
+    if (Pos >= FFlat.size()) throw std::out_of_range("TCountedListEh: erase at " + std::to_string(Pos));
+    FFlat.erase(FFlat.begin() + std::ptrdiff_t(Pos));
+  }
+  void insert_flat(size_t Pos, T Value) {
+    if (!FIsFlat) throw std::logic_error("TCountedListEh: insert_flat on a list with nodes");
+    if (Pos > FFlat.size()) throw std::out_of_range("TCountedListEh: insert at " + std::to_string(Pos));
+    FFlat.insert(FFlat.begin() + std::ptrdiff_t(Pos), std::move(Value));
   }
 
   // Replaces the content in O(n); Placed(value, handle) is told where each element went, Ahead(value) a few

@@ -1169,7 +1169,18 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // A list filled in one step tells its nodes their handles only when a handle is first asked for: a filter
   // whose rows are only shown touches none of the nodes.
   bool FRowsUnplaced[2] = {false, false};
+  // Whether a row's position was looked up among the rows since they were laid down without nodes.
+  mutable bool FRowsLookedUp[2] = {false, false};
+  // The records edited out of their place among them since then (at most MaxFlatEdits, then they get nodes).
+  static constexpr int MaxFlatEdits = 16;
+  int FRowsFlatEdits[2] = {0, 0};
   void PlaceAllRows();
+  // Rows (taken, given back emptied) become the rows shown, without nodes until a handle is asked for.
+  void LayRowsFlat(std::vector<TMemRecViewEh*>& Rows);
+  // The row of N among rows held without nodes, -1 where it is not shown: FlatRowAtHint looks only at N's
+  // storage position (-1 where N is not there), FlatRowOf then through all rows.
+  Integer FlatRowAtHint(const TMemRecViewEh* N) const;
+  Integer FlatRowOf(const TMemRecViewEh* N) const;
   TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
     if (FRowsUnplaced[FRowsSlot]) const_cast<TRecordsViewEh*>(this)->PlaceAllRows();
     return N->ViewListTurn[FRowsSlot] == FRowsTurn[FRowsSlot] ? N->ViewListNode[FRowsSlot] : nullptr;

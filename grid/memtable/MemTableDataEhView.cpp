@@ -301,11 +301,55 @@ TMemRecViewEh* TRecordsViewEh::NodeOfRec(TMemoryRecordEh* Rec, Integer IndexHint
 
 Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
   TMemRecViewEh* N = NodeOfRec(Rec, -1);
-  return N && RowOf(N) ? Integer(FMemoryViewList.position(RowOf(N))) : -1;
+  if (!N) return -1;
+  // Rows laid down without nodes: the first row asked for is looked up among them (the cursor finding its
+  // record again after a sort or a fill); the next asks for their nodes.
+  if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat()) {
+    const Integer At = FlatRowAtHint(N);
+    if (At >= 0) return At;
+    if (!FRowsLookedUp[FRowsSlot]) {
+      FRowsLookedUp[FRowsSlot] = true;
+      return FlatRowOf(N);
+    }
+  }
+  return RowOf(N) ? Integer(FMemoryViewList.position(RowOf(N))) : -1;
+}
+
+Integer TRecordsViewEh::FlatRowAtHint(const TMemRecViewEh* N) const {
+  const std::vector<TMemRecViewEh*>& Rows = FMemoryViewList.flat_elements();
+  // Where every record is shown in storage order, the row is at the record's storage position.
+  const Integer Hint = N->Rec ? N->Rec->Index() : -1;
+  return Hint >= 0 && size_t(Hint) < Rows.size() && Rows[size_t(Hint)] == N ? Hint : -1;
+}
+
+Integer TRecordsViewEh::FlatRowOf(const TMemRecViewEh* N) const {
+  const Integer At = FlatRowAtHint(N);
+  if (At >= 0) return At;
+  const std::vector<TMemRecViewEh*>& Rows = FMemoryViewList.flat_elements();
+  const auto It = std::find(Rows.begin(), Rows.end(), N);
+  return It == Rows.end() ? -1 : Integer(It - Rows.begin());
+}
+
+void TRecordsViewEh::LayRowsFlat(std::vector<TMemRecViewEh*>& Rows) {
+  FMemoryViewList.assign_flat(Rows);
+  FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+  FRowsLookedUp[FRowsSlot] = false;
+  FRowsFlatEdits[FRowsSlot] = 0;
 }
 
 void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
   FShowsAll = false;
+  // A row after the last of rows held without nodes (a fetch appending) stays so: its node is made with
+  // theirs, when a handle is first asked for.
+  const bool Empty = FMemoryViewList.empty();
+  if (size_t(Pos) == FMemoryViewList.size() && FMemoryViewList.append_flat(N)) {
+    FRowsUnplaced[FRowsSlot] = true;
+    if (Empty) {
+      FRowsLookedUp[FRowsSlot] = false;
+      FRowsFlatEdits[FRowsSlot] = 0;
+    }
+    return;
+  }
   PlaceRow(N, FMemoryViewList.insert(size_t(Pos), N));
 }
 
@@ -315,22 +359,13 @@ void TRecordsViewEh::HideNode(TMemRecViewEh* N) {
   N->ViewListNode[FRowsSlot] = nullptr;
 }
 
-// The rows of an emptied list, in a new turn: no other node has a place in it.
-// The rows of all records are placed at once (they are edited in place, and kept while a filter shows
-// others); the rows a filter shows are placed when a handle is first asked for.
+// The rows of an emptied list, in a new turn: no other node has a place in it. They are held without nodes and
+// placed when a handle is first asked for (an edit, a delete, a row's position): rows that are only shown, as
+// most of a fill's or a filter's are, cost no node. Rows gets back memory to fill next.
 void TRecordsViewEh::SetRows(std::vector<TMemRecViewEh*>&& Rows) {
   FShowsAll = false;
-  if (Rows.size() == FSortedViewList.size()) {
-    if (ShowKeptRowsOfAll(Rows)) return;
-    FRowsUnplaced[FRowsSlot] = false;
-    FMemoryViewList.assign(
-        std::move(Rows), [this](TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) { PlaceRow(N, H); },
-        [](TMemRecViewEh* N) { __builtin_prefetch(&N->ViewListNode[0], 1); });
-    return;
-  }
-  // Some rows: held without nodes until a handle is first asked for (Rows gets back memory to fill next).
-  FMemoryViewList.assign_flat(Rows);
-  FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+  if (Rows.size() == FSortedViewList.size() && ShowKeptRowsOfAll(Rows)) return;
+  LayRowsFlat(Rows);
 }
 
 // Every record passes: the rows of all records kept from before this refresh, while they still are all records
@@ -1001,7 +1036,13 @@ void TRecordsViewEh::SortData() {
     const size_t Count = Positions.size();
     if (Verifying())
       for (const Integer I : Positions) Expected.push_back(Nodes[I]);
-    if (Count == FSortedViewList.size()) {
+    if (FMemoryViewList.flat()) {
+      // Rows held without nodes stay so: the new order is laid down as it is, the handles made when first asked
+      // for.
+      std::vector<TMemRecViewEh*> Rows(Count);
+      for (size_t I = 0; I < Count; ++I) Rows[I] = Nodes[P[I]];
+      LayRowsFlat(Rows);
+    } else if (Count == FSortedViewList.size()) {
       // Every node: their handles are noted by position first and then told to the nodes in the order the nodes
       // lie in memory, rather than to each node in the new order of the rows, which is all over the memory.
       TSortVectorEh<THandle> HandleOf(Count);
@@ -1026,7 +1067,11 @@ void TRecordsViewEh::SortData() {
     FShowsAll = false;
     FRowsUnplaced[FRowsSlot] = false;
     if (Verifying()) Expected = Rows;
-    FMemoryViewList.reorder(std::move(Rows), Place);
+    if (FMemoryViewList.flat()) {
+      LayRowsFlat(Rows);
+    } else {
+      FMemoryViewList.reorder(std::move(Rows), Place);
+    }
   }
   if (Verifying()) {
     // Walked as a tree: each row where the sort put it, and its node knowing its place.
@@ -1146,15 +1191,35 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       TMemRecViewEh* N = NodeOfRec(MemRec, Index);
       if (!N) break;
       const bool ShowedAll = FShowsAll;
-      Integer Old = -1;
-      if (RowOf(N)) {
-        Old = Integer(FMemoryViewList.position(RowOf(N)));
-        HideNode(N);
-      }
-      Integer New = -1;
-      if (IsRecordInFilter(MemRec)) {
-        New = InsertPosition(MemRec, Old);
-        ShowNode(New, N);
+      Integer Old = -1, New = -1;
+      if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat() && !FViewAsTreeList &&
+          FRowsFlatEdits[FRowsSlot] < MaxFlatEdits) {
+        // Rows held without nodes: a record edited in place that still passes keeps its row where no sort order
+        // can move it; otherwise its row is taken out and put in among them. A view edited this way many times
+        // gets its nodes instead (each such change is a pass over the rows).
+        Old = FlatRowOf(N);
+        const bool Passes = IsRecordInFilter(MemRec);
+        if (Old >= 0 && Passes && FSortOrder.isEmpty()) {
+          New = Old;
+        } else {
+          ++FRowsFlatEdits[FRowsSlot];
+          FShowsAll = false;
+          if (Old >= 0) FMemoryViewList.erase_flat(size_t(Old));
+          if (Passes) {
+            New = InsertPosition(MemRec, Old);
+            FMemoryViewList.insert_flat(size_t(New), N);
+          }
+          FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+        }
+      } else {
+        if (RowOf(N)) {
+          Old = Integer(FMemoryViewList.position(RowOf(N)));
+          HideNode(N);
+        }
+        if (IsRecordInFilter(MemRec)) {
+          New = InsertPosition(MemRec, Old);
+          ShowNode(New, N);
+        }
       }
       // A record edited in its place leaves the rows of all records what they were.
       if (Old >= 0 && New == Old) FShowsAll = ShowedAll;

@@ -1592,78 +1592,95 @@ TEST(MemTable, RowListRefilledInBulkTakesSingleRowChanges) {
   }
 }
 
-// A list filled flat (its nodes made when first needed) answers as the same list filled with nodes, before and
-// after the changes that make its nodes; a flat fill hands back the memory of the elements it held flat.
+// A list filled flat (its nodes made when first needed), in one step or element by element from empty, answers
+// as the same list filled with nodes, before and after the changes that make its nodes; a flat fill hands back
+// the memory of the elements it held flat; a list with nodes takes no element flat.
 TEST(MemTable, RowListFilledFlatAnswersAsFilledWithNodes) {
   std::mt19937 Rng(13);
   enum TFirstChange { ByInsert, ByErase, ByHandle, ByReorder, BySwap };
-  for (size_t Count : {size_t(0), size_t(1), size_t(2), size_t(37), size_t(1000)}) {
+  for (const size_t Count : {size_t(0), size_t(1), size_t(2), size_t(37), size_t(1000)}) {
     for (const TFirstChange First : {ByInsert, ByErase, ByHandle, ByReorder, BySwap}) {
-      const std::string Case = std::to_string(Count) + " elements, first change " + std::to_string(First);
-      std::vector<int> Model(Count);
-      for (size_t I = 0; I < Count; ++I) Model[I] = int(3 * I);
-      TCountedListEh<int> Flat, Plain;
-      std::vector<int> Values = Model;
-      Flat.assign_flat(Values);
-      Plain.assign(std::vector<int>(Model));
-      ASSERT_TRUE(Values.empty()) << Case;
-      ASSERT_EQ(Flat.size(), Count) << Case;
-      ASSERT_EQ(Flat.to_vector(), Model) << Case;
-      // Read without nodes: every position and a search for every place (between, on and past the elements).
-      for (size_t P = 0; P < Count; ++P) ASSERT_EQ(Flat.at(P), Plain.at(P)) << Case << " at " << P;
-      EXPECT_THROW(Flat.at(Count), std::out_of_range) << Case;
-      for (int Sought = -1; Sought <= int(3 * Count) + 1; ++Sought)
-        ASSERT_EQ(Flat.lower_bound([Sought](int V) { return V < Sought; }),
-                  Plain.lower_bound([Sought](int V) { return V < Sought; }))
-            << Case << " sought " << Sought;
-      ASSERT_TRUE(Flat.flat()) << Case;
-      TCountedListEh<int> Other;
-      switch (First) {
-        case ByInsert: {
-          const size_t At = Rng() % (Count + 1);
-          Flat.insert(At, -5);
-          Plain.insert(At, -5);
-          break;
+      for (const bool ByAppend : {false, true}) {
+        const std::string Case = std::to_string(Count) + " elements, first change " + std::to_string(First) +
+                                 (ByAppend ? ", appended" : ", in one step");
+        std::vector<int> Model(Count);
+        for (size_t I = 0; I < Count; ++I) Model[I] = int(3 * I);
+        TCountedListEh<int> Flat, Plain;
+        std::vector<int> Values = Model;
+        if (ByAppend) {
+          // From a list emptied after it had nodes, as a view's rows are before a fetch appends to them.
+          Flat.assign(std::vector<int>{4, 5});
+          Flat.reset();
+          for (const int V : Model) ASSERT_TRUE(Flat.append_flat(V)) << Case;
+          Values.clear();
+        } else {
+          Flat.assign_flat(Values);
         }
-        case ByErase:
-          if (Count == 0) continue;
-          Flat.erase_at(Count / 2);
-          Plain.erase_at(Count / 2);
-          break;
-        case ByHandle:
-          if (Count == 0) continue;
-          ASSERT_EQ(TCountedListEh<int>::position(Flat.node_at(Count - 1)), Count - 1) << Case;
-          ASSERT_EQ(TCountedListEh<int>::position(Flat.last()), Count - 1) << Case;
-          break;
-        case ByReorder: {
-          std::vector<int> Shuffled = Flat.to_vector();
-          std::shuffle(Shuffled.begin(), Shuffled.end(), Rng);
-          Flat.reorder(std::vector<int>(Shuffled), [](int, TCountedListEh<int>::Handle) {});
-          Plain.reorder(std::move(Shuffled), [](int, TCountedListEh<int>::Handle) {});
-          break;
+        Plain.assign(std::vector<int>(Model));
+        if (Count > 0) {
+          ASSERT_FALSE(Plain.append_flat(-1)) << Case;
+          ASSERT_EQ(Plain.to_vector(), Model) << Case;
         }
-        case BySwap:
-          // The flat elements go with the swap; the list left behind holds the other's.
-          Other.assign(std::vector<int>{7, 8});
-          Flat.swap(Other);
-          ASSERT_EQ(Flat.to_vector(), (std::vector<int>{7, 8})) << Case;
-          ASSERT_EQ(Other.to_vector(), Model) << Case;
-          Flat.swap(Other);
-          break;
+        ASSERT_TRUE(Values.empty()) << Case;
+        ASSERT_EQ(Flat.size(), Count) << Case;
+        ASSERT_EQ(Flat.to_vector(), Model) << Case;
+        // Read without nodes: every position and a search for every place (between, on and past the elements).
+        for (size_t P = 0; P < Count; ++P) ASSERT_EQ(Flat.at(P), Plain.at(P)) << Case << " at " << P;
+        EXPECT_THROW(Flat.at(Count), std::out_of_range) << Case;
+        for (int Sought = -1; Sought <= int(3 * Count) + 1; ++Sought)
+          ASSERT_EQ(Flat.lower_bound([Sought](int V) { return V < Sought; }), Plain.lower_bound([Sought](int V) {
+            return V < Sought;
+          })) << Case
+              << " sought " << Sought;
+        ASSERT_TRUE(Flat.flat() || (ByAppend && Count == 0)) << Case;
+        TCountedListEh<int> Other;
+        switch (First) {
+          case ByInsert: {
+            const size_t At = Rng() % (Count + 1);
+            Flat.insert(At, -5);
+            Plain.insert(At, -5);
+            break;
+          }
+          case ByErase:
+            if (Count == 0) continue;
+            Flat.erase_at(Count / 2);
+            Plain.erase_at(Count / 2);
+            break;
+          case ByHandle:
+            if (Count == 0) continue;
+            ASSERT_EQ(TCountedListEh<int>::position(Flat.node_at(Count - 1)), Count - 1) << Case;
+            ASSERT_EQ(TCountedListEh<int>::position(Flat.last()), Count - 1) << Case;
+            break;
+          case ByReorder: {
+            std::vector<int> Shuffled = Flat.to_vector();
+            std::shuffle(Shuffled.begin(), Shuffled.end(), Rng);
+            Flat.reorder(std::vector<int>(Shuffled), [](int, TCountedListEh<int>::Handle) {});
+            Plain.reorder(std::move(Shuffled), [](int, TCountedListEh<int>::Handle) {});
+            break;
+          }
+          case BySwap:
+            // The flat elements go with the swap; the list left behind holds the other's.
+            Other.assign(std::vector<int>{7, 8});
+            Flat.swap(Other);
+            ASSERT_EQ(Flat.to_vector(), (std::vector<int>{7, 8})) << Case;
+            ASSERT_EQ(Other.to_vector(), Model) << Case;
+            Flat.swap(Other);
+            break;
+        }
+        ASSERT_EQ(Flat.check(), "") << Case;
+        ASSERT_EQ(Flat.to_vector(), Plain.to_vector()) << Case;
+        for (size_t P = 0; P < Flat.size(); ++P) {
+          ASSERT_EQ(Flat.at(P), Plain.at(P)) << Case << " at " << P;
+          ASSERT_EQ(TCountedListEh<int>::position(Flat.node_at(P)), P) << Case << " at " << P;
+        }
+        // Emptied, it is filled flat again with the memory it held: the caller gets that back.
+        Flat.reset();
+        ASSERT_EQ(Flat.size(), 0u) << Case;
+        std::vector<int> Again{1, 2, 3};
+        Flat.assign_flat(Again);
+        ASSERT_EQ(Flat.to_vector(), (std::vector<int>{1, 2, 3})) << Case;
+        ASSERT_TRUE(Again.empty()) << Case;
       }
-      ASSERT_EQ(Flat.check(), "") << Case;
-      ASSERT_EQ(Flat.to_vector(), Plain.to_vector()) << Case;
-      for (size_t P = 0; P < Flat.size(); ++P) {
-        ASSERT_EQ(Flat.at(P), Plain.at(P)) << Case << " at " << P;
-        ASSERT_EQ(TCountedListEh<int>::position(Flat.node_at(P)), P) << Case << " at " << P;
-      }
-      // Emptied, it is filled flat again with the memory it held: the caller gets that back.
-      Flat.reset();
-      ASSERT_EQ(Flat.size(), 0u) << Case;
-      std::vector<int> Again{1, 2, 3};
-      Flat.assign_flat(Again);
-      ASSERT_EQ(Flat.to_vector(), (std::vector<int>{1, 2, 3})) << Case;
-      ASSERT_TRUE(Again.empty()) << Case;
     }
   }
 }
@@ -1983,6 +2000,92 @@ TEST(MemTable, RandomSequenceOfEditsSortsAndFiltersAgainstPlainRows) {
     for (const size_t I : Expected()) Want.push_back(Model[I].Id);
     ASSERT_EQ(Shown(), Want) << "step " << Step << ": " << What;
     ASSERT_EQ(T->RecordCount(), Integer(Want.size())) << "step " << Step << ": " << What;
+  }
+}
+}  // namespace
+
+namespace {
+// Rows fetched into the storage (held without list nodes until a handle is asked for), then sorted, edited in
+// and out of their places, filtered and fetched again, in seeded random order: after every step the table's rows
+// are those of a plain list of (id, num) kept beside it, in the order the sort gives (ties by storage order).
+TEST(MemTable, FetchedRowsFollowSortsEditsAndFiltersAsAPlainListDoes) {
+  for (const unsigned Seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+    SCOPED_TRACE("seed " + std::to_string(Seed));
+    TFilterTable Table({{"id", ftInteger}, {"num", ftInteger}});
+    TMemTableEh* T = Table.T;
+    std::mt19937 Rng(Seed);
+    std::vector<std::pair<Integer, Integer>> Model;  // (id, num) in storage order
+    Integer NextId = 0;
+    auto Fetch = [&](int Count) {
+      TRecordsListEh* RL = T->MemTableData()->RecordsList();
+      for (int K = 0; K < Count; ++K) {
+        const Integer Num = Integer(Rng() % 20);
+        TMemoryRecordEh* M = RL->NewRecord();
+        M->Data()[0] = Variant(NextId);
+        M->Data()[1] = Variant(Num);
+        RL->FetchRecord(M);
+        Model.emplace_back(NextId++, Num);
+      }
+    };
+    String Sort, Filter;
+    auto Expected = [&] {
+      std::vector<std::pair<Integer, Integer>> R;
+      for (const auto& P : Model)
+        if (Filter.isEmpty() || P.second > 9) R.push_back(P);
+      if (Sort == "num") std::stable_sort(R.begin(), R.end(), [](auto& A, auto& B) { return A.second < B.second; });
+      if (Sort == "num DESC")
+        std::stable_sort(R.begin(), R.end(), [](auto& A, auto& B) { return A.second > B.second; });
+      std::vector<Integer> Ids;
+      for (const auto& P : R) Ids.push_back(P.first);
+      return Ids;
+    };
+    auto Shown = [&] {
+      std::vector<Integer> Ids;
+      // Read without the consistency check, which would give the rows their nodes.
+      for (T->First(); !T->Eof(); T->Next()) Ids.push_back(T->FieldByName("id")->AsInteger());
+      return Ids;
+    };
+    Fetch(60);
+    T->Open();
+    for (int Step = 0; Step < 60; ++Step) {
+      const unsigned What = Rng() % 7;
+      if (What == 0) {
+        const char* Sorts[] = {"", "num", "num DESC"};
+        Sort = QString::fromLatin1(Sorts[Rng() % 3]);
+        T->SetSortOrder(Sort);
+      } else if (What == 1) {
+        Filter = Filter.isEmpty() ? QStringLiteral("num > 9") : String();
+        T->SetFilter(Filter);
+        T->SetFiltered(!Filter.isEmpty());
+      } else if (What == 2) {
+        Fetch(1 + int(Rng() % 5));
+        T->Refresh();
+      } else if (What == 3 && !Model.empty()) {
+        // Values set in the storage, as a program's own loop does, right after the rows were sorted anew and
+        // with no cursor moving in between.
+        const char* Sorts[] = {"", "num", "num DESC"};
+        Sort = QString::fromLatin1(Sorts[Rng() % 3]);
+        T->SetSortOrder(Sort);
+        for (int K = 0; K < 3; ++K) {
+          const size_t At = Rng() % Model.size();
+          const Integer Num = Integer(Rng() % 20);
+          T->MemTableData()->RecordsList()->SetValue(Integer(At), 1, Variant(Num));
+          Model[At].second = Num;
+        }
+      } else if (T->RecordCount() > 0) {
+        // An edit through the cursor: the shown row at a random place gets a new number.
+        T->SetRecNo(1 + Integer(Rng() % unsigned(T->RecordCount())));
+        const Integer Id = T->FieldByName("id")->AsInteger();
+        const Integer Num = Integer(Rng() % 20);
+        T->Edit();
+        T->FieldByName("num")->SetAsInteger(Num);
+        T->Post();
+        for (auto& P : Model)
+          if (P.first == Id) P.second = Num;
+      }
+      ASSERT_EQ(Shown(), Expected()) << "step " << Step << " (" << What << ")";
+    }
+    T->RecordsView()->CheckConsistency();
   }
 }
 }  // namespace
