@@ -1,5 +1,6 @@
 #include "grid/memtable/MemRecValuesEh.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -12,18 +13,32 @@
 static_assert(alignof(Variant) <= rowpool::Alignment, "a held value needs more alignment than the row pool gives");
 
 namespace {
-// A text or other value a slot does not hold lives in a Variant of its own, from the row pool.
+// A text or other value a slot does not hold lives in a Variant of its own, from the row pool. Records may share
+// it: a copy of a record, or a value taken from another record (Share), holds the same Variant, which is never
+// changed while another holds it. Its holders are counted in its holder word.
+std::atomic_ref<std::uint32_t> Holders(const Variant* V) {
+  return std::atomic_ref<std::uint32_t>(const_cast<Variant*>(V)->HolderWord());
+}
 template <class V>
 Variant* NewHeld(V&& Value) {
   void* M = rowpool::Allocate(sizeof(Variant));
+  Variant* Made;
   try {
-    return new (M) Variant(std::forward<V>(Value));
+    Made = new (M) Variant(std::forward<V>(Value));
   } catch (...) {
     rowpool::Free(M, sizeof(Variant));
     throw;
   }
+  Made->HolderWord() = 1;
+  return Made;
 }
-void FreeHeld(Variant* V) noexcept {
+const Variant* ShareHeld(const Variant* V) noexcept {
+  Holders(V).fetch_add(1, std::memory_order_relaxed);
+  return V;
+}
+bool HeldAlone(const Variant* V) noexcept { return Holders(V).load(std::memory_order_acquire) == 1; }
+void ReleaseHeld(Variant* V) noexcept {
+  if (Holders(V).fetch_sub(1, std::memory_order_acq_rel) != 1) return;
   V->~Variant();
   rowpool::Free(V, sizeof(Variant));
 }
@@ -45,7 +60,7 @@ void TRecValuesEh::ReleaseSlot(size_t Index) noexcept {
   switch (HoldingOf(Tag)) {
     case THolding::Text:
     case THolding::Boxed:
-      FreeHeld(reinterpret_cast<Variant*>(S));
+      ReleaseHeld(reinterpret_cast<Variant*>(S));
       break;
     case THolding::Slot:
       break;
@@ -87,7 +102,7 @@ TRecValuesEh::TRecValuesEh(const TRecValuesEh& Other) {
   const size_t N = Other.FBlock->Count;
   TRecValuesEh Made;
   Made.FBlock = NewBlock(N);
-  for (size_t I = 0; I < N; ++I) Made.Place(I, Other.Get(I));
+  for (size_t I = 0; I < N; ++I) Made.ShareInEmpty(I, Other, I);
   FBlock = Made.FBlock;
   Made.FBlock = nullptr;
 }
@@ -150,11 +165,12 @@ TRecValueRefEh TRecValuesEh::at(size_t Index) {
   return TRecValueRefEh(*this, Index);
 }
 
-// A text set over a text of the same type takes the new characters in the string it has. No reference into the
-// block is ever handed out, so Value is never the old value itself.
+// A text set over a text of the same type that no other record holds takes the new characters in the string it
+// has. No reference into the block is ever handed out, so Value is never the old value itself.
 void TRecValuesEh::Set(size_t Index, const Variant& Value) {
   const TVarType T = Value.VarType();
-  if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text) {
+  if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text &&
+      HeldAlone(reinterpret_cast<const Variant*>(FBlock->Slots()[Index]))) {
     *reinterpret_cast<Variant*>(FBlock->Slots()[Index]) = Value;
     return;
   }
@@ -164,12 +180,27 @@ void TRecValuesEh::Set(size_t Index, const Variant& Value) {
 
 void TRecValuesEh::Set(size_t Index, Variant&& Value) {
   const TVarType T = Value.VarType();
-  if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text) {
+  if (T == FBlock->Types()[Index] && HoldingOf(T) == THolding::Text &&
+      HeldAlone(reinterpret_cast<const Variant*>(FBlock->Slots()[Index]))) {
     *reinterpret_cast<Variant*>(FBlock->Slots()[Index]) = std::move(Value);
     return;
   }
   ReleaseSlot(Index);
   Place(Index, std::move(Value));
+}
+
+void TRecValuesEh::ShareInEmpty(size_t Index, const TRecValuesEh& From, size_t FromIndex) noexcept {
+  const TVarType T = From.FBlock->Types()[FromIndex];
+  UInt64 S = From.FBlock->Slots()[FromIndex];
+  if (HoldingOf(T) != THolding::Slot) S = reinterpret_cast<UInt64>(ShareHeld(reinterpret_cast<const Variant*>(S)));
+  FBlock->Slots()[Index] = S;
+  FBlock->Types()[Index] = T;
+}
+
+void TRecValuesEh::Share(size_t Index, const TRecValuesEh& From, size_t FromIndex) {
+  if (&From == this && Index == FromIndex) return;
+  ReleaseSlot(Index);
+  ShareInEmpty(Index, From, FromIndex);
 }
 
 bool operator==(const TRecValuesEh& A, const TRecValuesEh& B) {

@@ -1,7 +1,8 @@
 // The values of a stored record, packed in one block: the record's value count, a type code per value and an
 // 8-byte slot per value. A number, a date, a Boolean, Null and Empty sit in their slot; anything else (a text,
 // an array, a custom type, an interface) is a Variant of its own the slot points to, so that sort keys and
-// totals can read it where it lies (HeldAt). A value read is a Variant made on demand, of the type and with the
+// totals can read it where it lies (HeldAt); a copy of the values, and a value taken over by Share, hold that
+// Variant together with the values it came from, and it is never changed while they do. A value read is a Variant made on demand, of the type and with the
 // value it was stored with.
 #pragma once
 
@@ -68,6 +69,9 @@ class TRecValuesEh {
   Variant Get(size_t Index) const;
   void Set(size_t Index, const Variant& Value);
   void Set(size_t Index, Variant&& Value);
+  // Sets the value at Index to From's value at FromIndex, as Set(Index, From.Get(FromIndex)) does; a text (or
+  // another value not held in its slot) is not copied: both records hold the one Variant it lies in.
+  void Share(size_t Index, const TRecValuesEh& From, size_t FromIndex);
 
   // Reads without a Variant, for sort keys, filters and totals.
   TVarType TypeAt(size_t Index) const { return FBlock->Types()[Index]; }
@@ -75,7 +79,8 @@ class TRecValuesEh {
   // The text of a value of a string type (TypeAt varUString, varString or varOleStr).
   const String& TextAt(size_t Index) const { return HeldAt(Index)->RawString(); }
   // The Variant a value not held in its slot lies in (a text and the kinds without a slot), or null for a value
-  // in its slot. It lives until the value is set again or the record goes.
+  // in its slot. It lives until the value is set again or the record goes (records may share it: it does not
+  // change while they do).
   const Variant* HeldAt(size_t Index) const {
     return HoldingOf(FBlock->Types()[Index]) == THolding::Slot
                ? nullptr
@@ -133,6 +138,8 @@ class TRecValuesEh {
   void Place(size_t Index, Variant&& Value);
   template <class V>
   void PlaceAny(size_t Index, V&& Value);
+  // Share into a slot that holds nothing (Empty or released).
+  void ShareInEmpty(size_t Index, const TRecValuesEh& From, size_t FromIndex) noexcept;
   TBlock* FBlock = nullptr;
 };
 

@@ -77,6 +77,8 @@ TMTDataFieldEh* AddIntField(TMTDataStructEh* Struct, const String& Name) {
 class TDateSlicesEh {
  public:
   explicit TDateSlicesEh(TFieldDateTimeSliceLevelEh Level) : FLevel(Level) {}
+  // Every value is its own slice.
+  bool Whole() const { return FLevel == dtslNonEh || FLevel == dtslMSecEh; }
   Variant Of(const Variant& V) {
     if (FLevel == dtslNonEh || V.VarType() != varDate) return SliceDateTimeValue(V, FLevel);
     const double D = V.RawDouble();
@@ -386,7 +388,10 @@ bool TPivotDataSourceEh::CopyMemTableRecords(const std::vector<TField*>& Map) {
     TRecValuesEh& To = R->Data();
     for (Integer I = 0; I < N; ++I) {
       const Integer P = Reader.Position(size_t(I));
-      if (P >= 0 && size_t(P) < From.size()) To[size_t(I)] = Slices[size_t(I)].Of(From[size_t(P)]);
+      if (P < 0 || size_t(P) >= From.size()) continue;
+      // A text is not copied: the source table's record holds the one the data set's record holds.
+      if (Slices[size_t(I)].Whole()) To.Share(size_t(I), From, size_t(P));
+      else To[size_t(I)] = Slices[size_t(I)].Of(From[size_t(P)]);
     }
     RL->FetchRecord(R);
   }
@@ -665,7 +670,10 @@ void TPivotDataSourceEh::FillBaseTable() {
       const TRecValuesEh& SV = Sources[size_t(J)]->Data();
       TMemoryRecordEh* R = RL->NewRecord();
       TRecValuesEh& V = R->Data();
-      for (size_t I = 0; I < Pos.size(); ++I) V[I] = Pos[I] >= 0 ? SV[size_t(Pos[I])] : Variant(Integer(0));
+      for (size_t I = 0; I < Pos.size(); ++I) {
+        if (Pos[I] >= 0) V.Share(I, SV, size_t(Pos[I]));
+        else V[I] = Variant(Integer(0));
+      }
       RL->FetchRecord(R);
     }
   }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <limits>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -102,7 +103,7 @@ TEST(RecordValues, EveryKindOfValueReadsBackAsStoredThroughWritesCopiesAndMoves)
     for (unsigned Step = 1; Step < 40 && N > 0; ++Step) {
       const size_t I = Rng() % N;
       Variant V = MakeValue(Rng);
-      switch (Rng() % 6) {
+      switch (Rng() % 9) {
         case 0:
           Want[I] = V;
           Got[I] = V;
@@ -131,7 +132,24 @@ TEST(RecordValues, EveryKindOfValueReadsBackAsStoredThroughWritesCopiesAndMoves)
           Got = Back;
           break;
         }
-        default: {
+        case 6: {  // one value of the record taken over by another
+          const size_t J = Rng() % N;
+          Want[I] = Want[J];
+          Got.Share(I, Got, J);
+          break;
+        }
+        case 7: {  // a value taken over from another record, which then changes and goes
+          auto Other = std::make_unique<TRecValuesEh>();
+          Other->assign(2, V);
+          Want[I] = V;
+          Got.Share(I, *Other, 1);
+          (*Other)[1] = Rng() % 2 ? MakeValue(Rng) : Variant(String::fromUtf8("другой"));
+          TRecValuesEh Again(*Other);
+          Other.reset();
+          Again[0] = Variant(String::fromUtf8("ещё"));
+          break;
+        }
+        case 8: {
           TRecValuesEh Moved(std::move(Got));
           Got = std::move(Moved);
           ASSERT_TRUE(Moved.empty());
@@ -191,6 +209,17 @@ TEST(RecordValues, ATextLeavingTheRecordLetsItsCharactersGo) {
     TRecValuesEh Copied;
     Copied.assign(3, Null());
     V = Copied;
+    EXPECT_TRUE(S.isDetached());
+    {  // held by two records: kept while either holds it
+      TRecValuesEh Shared(V), Taken;
+      Taken.assign(1, Null());
+      V[0] = Variant(S);
+      Taken.Share(0, V, 0);
+      Shared = V;
+      V[0] = Variant(1);
+      Taken[0] = Variant(String::fromUtf8("пет"));
+      EXPECT_FALSE(S.isDetached());
+    }
     EXPECT_TRUE(S.isDetached());
     V[0] = Variant(S);
   }
