@@ -338,7 +338,8 @@ class TMemoryRecordEh : public TPersistent {
 
   Integer Index() const { return FIndex; }
   bool Attached() const { return FIndex != -1; }
-  TMTDataStructEh* DataStruct() const { return FDataStruct; }
+  // The structure of the records list it was made for.
+  TMTDataStructEh* DataStruct() const;
   Cardinal HashCode() const { return FHashCode; }
   // The values, packed: each read makes a Variant (TRecValuesEh); ToVector() gives them all as Variants.
   const TRecValuesEh& Data() const { return FData; }
@@ -385,7 +386,6 @@ class TMemoryRecordEh : public TPersistent {
   // Frees the block of changes once it holds nothing.
   void DropEmptyChanges();
   TRecValuesEh FData;
-  TMTDataStructEh* FDataStruct = nullptr;
   TRecordsListEh* FRecordsList = nullptr;
   Cardinal FHashCode = 0;
   Integer FIndex = -1;

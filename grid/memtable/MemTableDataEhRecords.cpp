@@ -23,7 +23,7 @@ Variant MTConvertValueForField(TMTDataFieldEh* Field, const Variant& Value) {
 }
 
 // A large table holds one record per row: its header takes 72 bytes of the row pool.
-static_assert(sizeof(void*) != 8 || sizeof(TMemoryRecordEh) <= 72, "the record header grew");
+static_assert(sizeof(void*) != 8 || sizeof(TMemoryRecordEh) <= 48, "the record header grew");
 static_assert(alignof(TMemoryRecordEh) <= rowpool::Alignment, "a record needs more alignment than the row pool gives");
 
 TMemoryRecordEh::TMemoryRecordEh() = default;
@@ -97,7 +97,7 @@ Variant TMemoryRecordEh::GetDataValue(Integer FieldIndex, TDataValueVersionEh Ve
 void TMemoryRecordEh::SetDataValue(Integer FieldIndex, TDataValueVersionEh Version, const Variant& Value) {
   CheckFieldIndex(FieldIndex);
   const size_t I = size_t(FieldIndex);
-  const Variant V = MTConvertValueForField(FDataStruct->DataFields(FieldIndex), Value);
+  const Variant V = MTConvertValueForField(DataStruct()->DataFields(FieldIndex), Value);
   Changed();
   switch (Version) {
     case dvvOldValueEh:
@@ -139,20 +139,20 @@ void TMemoryRecordEh::SetDataValue(Integer FieldIndex, TDataValueVersionEh Versi
 Variant TMemoryRecordEh::DataValues(const String& FieldNames, TDataValueVersionEh Version) const {
   if (Version == dvvOldValueEh && OldValues().empty()) throw Exception(SOldNotAccessible);
   if (FieldNames.contains(u';')) {
-    const TIntArray Idx = FDataStruct->FieldsIndex(FieldNames);
+    const TIntArray Idx = DataStruct()->FieldsIndex(FieldNames);
     std::vector<Variant> Vals;
     for (Integer I : Idx) Vals.push_back(GetDataValue(I, Version));
     return VarArrayOf(Vals);
   }
-  return GetDataValue(FDataStruct->FieldByName(FieldNames)->Index(), Version);
+  return GetDataValue(DataStruct()->FieldByName(FieldNames)->Index(), Version);
 }
 
 void TMemoryRecordEh::SetDataValues(const String& FieldNames, TDataValueVersionEh Version, const Variant& Value) {
   if (FieldNames.contains(u';')) {
-    const TIntArray Idx = FDataStruct->FieldsIndex(FieldNames);
+    const TIntArray Idx = DataStruct()->FieldsIndex(FieldNames);
     for (size_t K = 0; K < Idx.size(); ++K) SetDataValue(Idx[K], Version, VarArrayGet(Value, {Integer(K)}));
   } else {
-    SetDataValue(FDataStruct->FieldIndex(FieldNames), Version, Value);
+    SetDataValue(DataStruct()->FieldIndex(FieldNames), Version, Value);
   }
 }
 
@@ -325,6 +325,8 @@ TRecordsListEh::~TRecordsListEh() {
   Clear();
 }
 
+TMTDataStructEh* TMemoryRecordEh::DataStruct() const { return FRecordsList ? FRecordsList->DataStruct() : nullptr; }
+
 TMTDataStructEh* TRecordsListEh::DataStruct() const { return FMemTableData ? FMemTableData->DataStruct() : nullptr; }
 
 Integer TRecordsListEh::RecValCount() const { return DataStruct() ? DataStruct()->Count() : 0; }
@@ -334,7 +336,6 @@ TMemoryRecordEh* TRecordsListEh::NewRecord() {
   R->FHashCode = FNewHashCode++;
   R->FData.assign(size_t(RecValCount()), Null());
   R->FRecordsList = this;
-  R->FDataStruct = DataStruct();
   R->FEditState = resInsertEh;
   return R;
 }
