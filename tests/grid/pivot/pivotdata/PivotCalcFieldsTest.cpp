@@ -279,6 +279,124 @@ TEST_F(PivotFields, StatesOfFieldsOnNoAxisAreThoseOfTheLatestLoad) {
   DS->PivotFields()->Delete(DS->PivotFields()->Count() - 1);
 }
 
+// A date sliced by year: Null keeps no year of its own and the day 0 of the calendar (30.12.1899, stored as
+// 0.0, the bits of Null's empty value) keeps 1899, whichever of them comes first in the memory table.
+TEST_F(PivotFields, NullAndTheCalendarsDayZeroKeepTheirOwnSlices) {
+  const Variant Zero(EncodeDate(1899, 12, 30));
+  ASSERT_EQ(Zero.AsDouble(), 0.0);
+  for (const bool NullFirst : {true, false}) {
+    SCOPED_TRACE(NullFirst ? "Null first" : "30.12.1899 first");
+    Data->First();
+    while (!Data->Eof()) Data->Delete();
+    for (const Variant& Day : NullFirst ? std::vector<Variant>{Null(), Zero, Null(), Variant(EncodeDate(2024, 5, 17))}
+                                        : std::vector<Variant>{Zero, Null(), Variant(EncodeDate(2024, 5, 17)), Zero})
+      Append(1, "a", Day);
+    DS->PivotFields()->AddAllPivotFields(true);
+    DS->PivotDataStructBeginUpdate();
+    DS->RowFields()->Clear();
+    DS->RowFields()->Add("day.Year");
+    DS->ValueFieldDefs()->Clear();
+    DS->ValueFieldDefs()->Add()->SetPivotFieldName("qty");
+    DS->PivotDataStructEndUpdate();
+    DS->LoadAndBuildPivotData();
+    String Lines;
+    TRecordsListEh* Rows = DS->RowsTable()->MemTableData()->RecordsList();
+    for (Integer I = 0; I < Rows->Count(); ++I) {
+      const Variant& K = std::as_const(*Rows->Rec(I)).Data()[0];
+      Lines += K.IsEmpty() ? String("~") : K.IsNull() ? String("<null>") : FormatDateTime("yyyy-mm-dd", K.AsDateTime());
+      Lines += u' ';
+    }
+    EXPECT_EQ(Lines, "<null> 1899-01-01 2024-01-01 ~ ") << Lines.toStdString();
+    TRecordsListEh* RL = DS->ResultAggrTable()->MemTableData()->RecordsList();
+    String Sums;
+    for (Integer I = 0; I < RL->Count(); ++I) Sums += VarToStr(std::as_const(*RL->Rec(I)).Data()[2]) + u' ';
+    // Per row line its cell and row total, then the column line's record and the grand total.
+    EXPECT_EQ(Sums, NullFirst ? "2 2 1 1 1 1  4 " : "1 1 2 2 1 1  4 ") << Sums.toStdString();
+  }
+}
+
+// The data set goes away before the pivot: the pivot forgets it, a load says so as it does for a pivot that never
+// had one, and the data set it uses now stays when one it used before goes. Both ways a data set hears of the
+// pivot: a sibling under the same owner, and one of another owner (each registered with the other).
+TEST_F(PivotFields, ADataSetFreedBeforeThePivotIsForgotten) {
+  TComponent Elsewhere(nullptr);
+  for (TComponent* DataOwner : {&Owner, &Elsewhere}) {
+    SCOPED_TRACE(DataOwner == &Owner ? "sibling" : "another owner");
+    auto MakeData = [&](int Rows) {
+      auto* T = new TMemTableEh(DataOwner);
+      T->FieldDefs()->Add("qty", ftInteger);
+      T->FieldDefs()->Add("name", ftWideString, 20);
+      T->FieldDefs()->Add("day", ftDate);
+      T->CreateDataSet();
+      for (int I = 0; I < Rows; ++I) {
+        T->Append();
+        T->FieldByName("qty")->SetAsInteger(I + 1);
+        T->Post();
+      }
+      return T;
+    };
+    TMemTableEh* Gone = MakeData(2);
+    DS->SetDataSet(Gone);
+    DS->PivotFields()->AddAllPivotFields(true);
+    DS->LoadAndBuildPivotData();
+    delete Gone;
+    EXPECT_EQ(DS->DataSet(), nullptr);
+    try {
+      DS->LoadAndBuildPivotData();
+      ADD_FAILURE() << "a load without a data set";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), QStringLiteral("Pivot.DataSet is not assigned"));
+    }
+
+    // Replaced, then the old one freed: the new one stays and loads.
+    TMemTableEh* Old = MakeData(2);
+    TMemTableEh* New = MakeData(3);
+    DS->SetDataSet(Old);
+    DS->SetDataSet(New);
+    delete Old;
+    EXPECT_EQ(DS->DataSet(), New);
+    DS->LoadAndBuildPivotData();
+    EXPECT_EQ(DS->SourceTable()->RecordCount(), 3);
+    delete New;
+    EXPECT_EQ(DS->DataSet(), nullptr);
+  }
+}
+
+// A field filtered to some of its values and then taken off the axes loses its filter: the next builds count
+// all its records, also when it comes back on an axis.
+TEST_F(PivotFields, AFieldTakenOffTheAxesLosesItsFilter) {
+  for (const char* N : {"a", "b", "c", "a"}) Append(1, String(N), Null());
+  Append(1, Null(), Null());
+  DS->PivotFields()->AddAllPivotFields(true);
+  DS->PivotDataStructBeginUpdate();
+  DS->RowFields()->Add("name");
+  DS->ValueFieldDefs()->Add()->SetPivotFieldName("qty");
+  DS->PivotDataStructEndUpdate();
+  DS->LoadAndBuildPivotData();
+  TPivotFieldEh* Name = DS->PivotFields()->FindFieldByName("name");
+  TPivotKeyValueStatesEh* S = Name->KeyValueStates();
+  for (Integer I = 0; I < S->Count(); ++I) S->Items(I)->SetVisible(VarToStr(S->Items(I)->KeyValue()) == "a");
+  DS->SetDataFilter();
+  auto GrandTotal = [&] {
+    TRecordsListEh* RL = DS->ResultAggrTable()->MemTableData()->RecordsList();
+    const Integer Qty = DS->ResultAggrTable()->MemTableData()->DataStruct()->FieldIndex("qty-Sum");
+    return RL->Count() && Qty >= 0 ? VarToStr(std::as_const(*RL->Rec(RL->Count() - 1)).Data()[size_t(Qty)])
+                                   : String("?");
+  };
+  EXPECT_EQ(GrandTotal(), "2");
+
+  DS->RowFields()->Clear();
+  EXPECT_FALSE(S->HaveHiddenKeys());
+  EXPECT_EQ(Name->GetFilterExpressionAsStr(), QString());
+  DS->BuildPivotData();
+  EXPECT_EQ(GrandTotal(), "5");
+  // Back on an axis: every value has its line again.
+  DS->ColumnFields()->Add("name");
+  DS->BuildPivotData();
+  EXPECT_EQ(DS->ColsTable()->RecordCount(), 4 + 1);
+  EXPECT_EQ(GrandTotal(), "5");
+}
+
 // Sums of a numeric column (currency values) are exact, skip Nulls, are Null for a group of Nulls only, and
 // raise the variants' overflow past the currency range, as the sum calculator does.
 TEST(PivotCurrencySums, ExactWithNullsAndOverflow) {

@@ -782,6 +782,39 @@ TEST_F(PivotGridTest, StyledProgressBar) {
 
 String SalesTable() { return QStringLiteral("pivot37b_%1").arg(QCoreApplication::applicationPid()); }
 
+// A value typed into a leaf cell is written into the pivot's copy of the records through a field that checks it as
+// the data set's field does: a quantity past the field's range is refused with the field's message and nothing
+// changes; one within it is taken and the totals follow.
+TEST_F(PivotGridTest, ATypedValueIsCheckedAsTheDataSetsFieldChecksIt) {
+  TDataSet* Source = MemSource();
+  auto* Amount = dynamic_cast<TFloatField*>(Source->FieldByName("amount"));
+  ASSERT_TRUE(Amount);
+  Amount->SetMinValue(0);
+  Amount->SetMaxValue(100);
+  Load(Source);
+  Grid->OnGetDataCellEditorParams = [](TCustomPivotGridEh*, Integer, Integer, TPivotDataCellEditorParamsEh* P) {
+    P->CanModify = true;
+  };
+  auto TypeInto = [&](Integer C, Integer R, const String& Text) {
+    ClickCell(C, R);
+    Driver->KeyClick(Grid, VK_F2);
+    Driver->ProcessEvents(10);
+    ASSERT_TRUE(Grid->InplaceEditor());
+    Driver->KeyClick(Grid->InplaceEditor()->EditCoreControl(), 'A', TShiftState{ssCtrl});
+    Driver->Type(Grid->InplaceEditor()->EditCoreControl(), Text);
+    Driver->KeyClick(Grid->InplaceEditor()->EditCoreControl(), VK_RETURN);
+    Driver->ProcessEvents(10);
+  };
+  // Москва / Гайка / 2021 (5) has one record.
+  Driver->ExpectMessageBox("500 is not a valid value for field 'amount'. The allowed range is 0 to 100.", "", IDOK);
+  TypeInto(2, 6, "500");
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_EQ(Text(), Lines(BaseTable));
+  TypeInto(2, 6, "13");
+  EXPECT_EQ(Table()[7].toStdString(), std::string("Москва Итог |  | 23 | 20 | 43"));
+  EXPECT_EQ(Table()[8].toStdString(), std::string("Общий итог |  | 30 | 24 | 54"));
+}
+
 class PivotGridEditTest : public PivotGridTest {
  protected:
   void SetUp() override {
