@@ -39,10 +39,11 @@ TEST(Strings, AnsiCompareOrdersCyrillicLikeADictionary) {
 }
 
 // Texts are the same without regard to case exactly when AnsiCompareText finds them equal: the collation's
-// equality and the same capitals. Generated pairs over letters whose case, diacritics, expansions (ß) and
-// ignorable characters (\x01) the two parts judge differently, half of them case variants of one text.
+// equality and the same capitals. Generated pairs over letters whose case, diacritics, expansions (ß), capitals
+// shared by two letters (ı and i) and ignorable characters (\x01) the two parts judge differently, half of them
+// case variants of one text.
 TEST(Strings, AnsiSameTextIsAnsiCompareTextsEquality) {
-  const QString alphabet = QStringLiteral("aAеЕёЁßSs -\x01İi");
+  const QString alphabet = QStringLiteral("aAеЕёЁßSs -\x01İiı");
   QCollator reference{QLocale(QLocale::Russian, QLocale::Russia)};
   reference.setCaseSensitivity(Qt::CaseInsensitive);
   std::mt19937 gen(20261216);
@@ -51,7 +52,7 @@ TEST(Strings, AnsiSameTextIsAnsiCompareTextsEquality) {
     for (int n = int(gen() % 5); n > 0; --n) t += alphabet.at(int(gen() % alphabet.size()));
     return t;
   };
-  int same = 0;
+  int same = 0, sameCapitalsOnly = 0;
   for (int i = 0; i < 4000; ++i) {
     const QString a = text();
     QString b = text();
@@ -66,7 +67,9 @@ TEST(Strings, AnsiSameTextIsAnsiCompareTextsEquality) {
         << "seed 20261216, pair " << i << ": " << a.toStdString() << " / " << b.toStdString();
     ASSERT_EQ(AnsiCompareText(a, b) == 0, expected) << a.toStdString() << " / " << b.toStdString();
     same += expected;
+    sameCapitalsOnly += !expected && a.toUpper() == b.toUpper();
   }
+  EXPECT_GT(sameCapitalsOnly, 0);
   EXPECT_GT(same, 1000);
   EXPECT_LT(same, 3000);
 }
