@@ -33,12 +33,12 @@
 #include "app/Unit37.h"
 #include "app/Unit38.h"
 #include "app/Unit39.h"
+#include "app/Unit4.h"
 #include "app/Unit40.h"
 #include "app/Unit41.h"
 #include "app/Unit42.h"
 #include "app/Unit43.h"
 #include "app/Unit44.h"
-#include "app/Unit4.h"
 #include "app/Unit45.h"
 #include "app/Unit46.h"
 #include "app/Unit47.h"
@@ -54,6 +54,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/IOUtils.h"
+#include "framework/rtl/ScopeGuard.h"
 
 namespace {
 QStringList& Arguments() {
@@ -115,6 +116,21 @@ const std::vector<TAppForm>& AppForms() {
 void CreateAppForms(const std::function<bool(const String& Name)>& Include) {
   for (const TAppForm& f : AppForms())
     if (!Include || Include(f.Name)) f.Create();
+}
+
+namespace {
+const String MainFormName = QStringLiteral("Form1");
+// WinMain made the main window alone; the others wait for the login.
+bool& FormsAfterLoginPending() {
+  static bool pending = false;
+  return pending;
+}
+}  // namespace
+
+void CreateFormsAfterLogin() {
+  if (!FormsAfterLoginPending()) return;
+  FormsAfterLoginPending() = false;
+  CreateAppForms([](const String& Name) { return Name != MainFormName; });
 }
 
 // The data module opens the start-up connection while the first window is made; a setting that cannot be
@@ -332,6 +348,8 @@ void InstallAppExceptionDisplay() {
 }
 
 int WinMain(const QStringList& Args) {
+  // A session that ends without a login leaves nothing waiting for one.
+  auto noneWaiting = ScopeGuard([] { FormsAfterLoginPending() = false; });
   SetProgramArguments(Args);
   ConnectAhead(Args);
   InstallAppExceptionDisplay();
@@ -343,7 +361,10 @@ int WinMain(const QStringList& Args) {
     Application->Initialize();
     Application->SetMainFormOnTaskBar(true);
     TStyleManager::TrySetStyle(ReadStyleFile(), true);
-    CreateAppForms();
+    // Up to the login only the main window (with the data module and the login dialog it makes) is needed: the
+    // other windows, half of the start's work and a quarter of its memory, wait for a login that is accepted.
+    FormsAfterLoginPending() = true;
+    CreateAppForms([](const String& Name) { return Name == MainFormName; });
     Application->Run();
   } catch (const Exception& E) {
     Application->ShowException(E);

@@ -7,8 +7,9 @@
 
 #include "framework/controls/Forms.h"
 
-// Starts the program: the application object, the visual style of the style file, the long-lived windows
-// in their order, then the message loop until the session ends. Arguments are the command line without the
+// Starts the program: the application object, the visual style of the style file, the main window (which makes
+// the data module and the login dialog), then the message loop until the session ends; the other long-lived
+// windows are made once a login is accepted (CreateFormsAfterLogin). Arguments are the command line without the
 // program's name (server, database). Always returns 0.
 int WinMain(const QStringList& Arguments);
 
@@ -43,6 +44,10 @@ struct TAppForm {
 const std::vector<TAppForm>& AppForms();
 // Creates the windows of AppForms() in order; with Include, only those it accepts.
 void CreateAppForms(const std::function<bool(const String& Name)>& Include = {});
+// The windows of AppForms() after the main window, in their order, when WinMain left them for the login (nobody
+// sees them before it): the login dialog calls this once the user's connection is made, before it sets anything
+// in them. Does nothing when they were made already or when the windows were not made by WinMain.
+void CreateFormsAfterLogin();
 
 // The program's name, the caption of its error messages.
 extern const String ProgramName;  // "KEZ.ERP"

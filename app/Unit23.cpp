@@ -80,13 +80,12 @@ void TForm23::Button2Click(TObject*) { Close(); }
 void TForm23::Timer1Timer(TObject*) { Application->Terminate(); }
 
 void TForm23::Button1Click(TObject*) {
-  Form45->ShiftNo = 1;
-  Form45->UserName = AnsiString(Trim(Edit1->Text()));
-  Form45->Password = AnsiString(Trim(Edit2->Text()));
+  AnsiString userName = AnsiString(Trim(Edit1->Text()));
+  AnsiString password = AnsiString(Trim(Edit2->Text()));
   const TAccessCode access = ReadAccessCode();
   if (!access.Code.isEmpty() && Trim(Edit2->Text()) == access.Code) {
-    Form45->UserName = AnsiString(access.UserName);
-    Form45->Password = AnsiString(access.Password);
+    userName = AnsiString(access.UserName);
+    password = AnsiString(access.Password);
   }
   const String server = ParamStr(1);
   const String database = ParamStr(2);
@@ -94,8 +93,7 @@ void TForm23::Button1Click(TObject*) {
     // The same server and database as the start-up connection, by the same rule.
     const TStartupSettings where = ReadStartupSettings(server, database);
     DataModule6->ADO_DB->Close();
-    DataModule6->ADO_DB->SetConnectionString(
-        ComposeConnectionString(where.Server, where.Database, Form45->UserName, Form45->Password));
+    DataModule6->ADO_DB->SetConnectionString(ComposeConnectionString(where.Server, where.Database, userName, password));
     DataModule6->ADO_DB->Open();
   } catch (...) {
     Application->MessageBox(
@@ -104,6 +102,11 @@ void TForm23::Button1Click(TObject*) {
     Application->Terminate();
     return;
   }
+  // The windows behind the main menu, which the program makes only now that somebody has logged in.
+  CreateFormsAfterLogin();
+  Form45->ShiftNo = 1;
+  Form45->UserName = userName;
+  Form45->Password = password;
 
   const String login = Form45->UserName;
   ApplyRights(login);

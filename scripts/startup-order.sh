@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Writes app/StartupFunctions.txt: the program's own functions that run from its start until its login dialog has
-# appeared and the program waits for the user (every window made, the dialog activated and painted), one mangled
-# name a line, sorted. The link of kez-erp gathers them into one stretch
-# of code (app/CMakeLists.txt), so that starting touches a few hundred kilobytes of the program's code instead of
-# pages scattered over all of it. A stale list costs only that gain, never a behaviour: run this again after large
-# changes to what the start does.
+# appeared and the program waits for the user (the dialog activated and painted), one mangled name a line, sorted,
+# then the earlier list's other functions (those of the windows made once a login is accepted). The link of kez-erp
+# gathers them into one stretch of code (app/CMakeLists.txt), so that starting touches a few hundred kilobytes of
+# the program's code instead of pages scattered over all of it. A stale list costs only that gain, never a
+# behaviour: run this again after large changes to what the start does.
 #
 # Runs the client built in build/ under valgrind (callgrind) on a virtual display, against a throwaway cluster
 # (scripts/with-test-db.sh), until it is idle after its first window is mapped; needs valgrind, Xvfb and xwininfo
@@ -87,8 +87,11 @@ nm --defined-only "$build/app/kez-erp" | awk '$2 ~ /^[tTwW]$/ {print $3}' > "$wo
 # (callgrind numbers its dumps, .1 on; the part after the last dump is the unnumbered file, or the last number.)
 dumps=$(ls "$work"/callgrind.out.* 2>/dev/null | sort -V || true)
 [ -f "$work/callgrind.out" ] && dumps="$dumps $work/callgrind.out"
+# The earlier list's functions that did not run this time (the windows made once a login is accepted) follow, as
+# the earlier list had them: their code stays together for the login.
+grep -v '^#' "$top/app/StartupFunctions.txt" > "$work/earlier" 2>/dev/null || true
 # shellcheck disable=SC2086
-python3 - "$work/symbols" $dumps > "$top/app/StartupFunctions.txt" <<'EOF'
+python3 - "$work/symbols" "$work/earlier" $dumps > "$top/app/StartupFunctions.txt" <<'EOF'
 import re, sys
 own = set(line.strip() for line in open(sys.argv[1]))
 def ran(path):
@@ -109,13 +112,18 @@ def ran(path):
                     names.add(name.replace(whole, base, 1))
     return names
 seen = set()
-for n, path in enumerate(sys.argv[2:]):
+for n, path in enumerate(sys.argv[3:]):
     names = ran(path) - seen
     if n:
         print('# after the login dialog was mapped')
     for name in sorted(names):
         print(name)
     seen |= names
+earlier = [line.strip() for line in open(sys.argv[2]) if line.strip() in own and line.strip() not in seen]
+if earlier:
+    print('# made once a login is accepted (the earlier list\'s entries that did not run before it)')
+    for name in earlier:
+        print(name)
 EOF
 # A start that went wrong (an error shown instead of the dialog) would gather the wrong code.
 if ! grep -q '^_ZN7TForm2310FormCreateEP7TObject$' "$top/app/StartupFunctions.txt" ||

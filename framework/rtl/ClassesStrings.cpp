@@ -505,9 +505,14 @@ bool TStringList::Find(const String& S, Integer& Index) const {
 }
 
 Integer TStringList::IndexOf(const String& S) const {
-  if (!FSorted) return TStrings::IndexOf(S);
-  Integer Result;
-  return Find(S, Result) ? Result : -1;
+  if (FSorted) {
+    Integer Result;
+    return Find(S, Result) ? Result : -1;
+  }
+  // Only equality is asked: CompareStrings(...) == 0 without ordering the texts by the collation.
+  for (size_t I = 0; I < FList.size(); ++I)
+    if (FCaseSensitive ? FList[I].FString == S : AnsiSameText(FList[I].FString, S)) return Integer(I);
+  return -1;
 }
 
 void TStringList::Insert(Integer Index, const String& S) { InsertObject(Index, S, nullptr); }

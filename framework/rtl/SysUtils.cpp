@@ -185,6 +185,7 @@ Integer AnsiCompareStr(const String& S1, const String& S2) {
 }
 
 Integer AnsiCompareText(const String& S1, const String& S2) {
+  if (S1 == S2) return 0;
   int r = RuCollator(false).compare(S1, S2);
   if (r == 0) {
     // Only letters' case may tell them apart here; anything else gets a stable order.
@@ -195,7 +196,12 @@ Integer AnsiCompareText(const String& S1, const String& S2) {
 }
 
 bool AnsiSameStr(const String& S1, const String& S2) { return S1 == S2; }
-bool AnsiSameText(const String& S1, const String& S2) { return AnsiCompareText(S1, S2) == 0; }
+bool AnsiSameText(const String& S1, const String& S2) {
+  // AnsiCompareText's 0 needs the same capitals as well as the collation's equality: texts that differ in them
+  // are told apart without the collator (which opens the locale's collation data at its first use).
+  if (S1 == S2) return true;
+  return S1.toUpper() == S2.toUpper() && RuCollator(false).compare(S1, S2) == 0;
+}
 
 Integer Pos(const String& SubStr, const String& S, Integer Offset) {
   if (SubStr.isEmpty() || Offset < 1 || Offset > S.size()) return 0;

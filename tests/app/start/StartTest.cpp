@@ -603,6 +603,38 @@ TEST_F(StartTest, MainWindowHasTheWholeMenu) {
                                     "Номенклатура", "ТМЦ", "Операции", "Техпроцессы", "-", "Администрарование"}));
 }
 
+// The login dialog comes up with nothing made behind it but the main window and the data module; the windows of the
+// menu are made once the login is accepted, each once, so that the main window finds them all. A failed login makes
+// none of them.
+TEST_F(StartTest, WindowsBehindTheMenuWaitForAnAcceptedLogin) {
+  const auto madeWindows = [] {
+    QStringList names;
+    for (Integer i = 0; i < Application->ComponentCount(); ++i) names << Application->Components(i)->Name();
+    names.sort();
+    return names;
+  };
+  QStringList atLogin, inMainWindow;
+  RunProgram([&] {
+    atLogin = madeWindows();
+    Login("sys", "sys-demo", [&] {
+      inMainWindow = madeWindows();
+      Driver->ChooseMenu(Form1, QStringLiteral("Выход"));
+    });
+  });
+  EXPECT_EQ(atLogin, (QStringList{"DataModule6", "Form1", "Form23"}));
+  QStringList all = {"DataModule6", "Form23"};
+  for (const TAppForm& f : AppForms()) all << f.Name;
+  all.sort();
+  EXPECT_EQ(inMainWindow, all);
+
+  TearDown();
+  SetUp();
+  Driver->ExpectMessageBox(String(), String(), IDOK);
+  RunProgram([&] { Login("sys", "not-the-password"); });
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_EQ(madeWindows(), (QStringList{"DataModule6", "Form1", "Form23"}));
+}
+
 TEST_F(StartTest, PicturesOfTheLoginDialogAndTheMainMenu) {
   const QString dir = qEnvironmentVariable("KEZ_PNG_DIR", QDir::tempPath());
   const QString login = dir + QStringLiteral("/kez_login.png"), menu = dir + QStringLiteral("/kez_main_menu.png");

@@ -52,8 +52,14 @@ TEST(TStringListTest, CaseRulesForIndexOfFindAndSort) {
   TStringList L;
   L.AddStrings(QStringList{"яблоко", "Ёлка", "арбуз", "Ель", "ель", "Банан"});
   EXPECT_EQ(L.IndexOf(QStringLiteral("АРБУЗ")), 2);  // case-insensitive by default
+  EXPECT_EQ(L.IndexOf(QStringLiteral("ЕЛЬ")), 3) << "the first of the equal ones";
+  EXPECT_EQ(L.IndexOf(QStringLiteral("ёлка")), 1);
+  EXPECT_EQ(L.IndexOf(QStringLiteral("елка")), -1) << "ё is no е here";
+  EXPECT_EQ(L.IndexOf(QStringLiteral("банан ")), -1);
   L.SetCaseSensitive(true);
   EXPECT_EQ(L.IndexOf(QStringLiteral("АРБУЗ")), -1);
+  EXPECT_EQ(L.IndexOf(QStringLiteral("ель")), 4);
+  EXPECT_EQ(L.IndexOf(QStringLiteral("Банан")), 5);
   L.SetCaseSensitive(false);
 
   L.SetSorted(true);

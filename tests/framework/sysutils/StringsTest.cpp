@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCollator>
 #include <QDir>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <random>
 
 #include "framework/rtl/StrUtils.h"
 #include "framework/rtl/SysUtils.h"
@@ -33,6 +36,42 @@ TEST(Strings, AnsiCompareOrdersCyrillicLikeADictionary) {
   EXPECT_EQ(AnsiCompareText("ЁЛКА", "ёлка"), 0);
   EXPECT_NE(AnsiCompareStr("ёлка", "Ёлка"), 0);
   EXPECT_NE(AnsiCompareText("ель", "ёль"), 0);
+}
+
+// Texts are the same without regard to case exactly when AnsiCompareText finds them equal: the collation's
+// equality and the same capitals. Generated pairs over letters whose case, diacritics, expansions (ß), capitals
+// shared by two letters (ı and i) and ignorable characters (\x01) the two parts judge differently, half of them
+// case variants of one text.
+TEST(Strings, AnsiSameTextIsAnsiCompareTextsEquality) {
+  const QString alphabet = QStringLiteral("aAеЕёЁßSs -\x01İiı");
+  QCollator reference{QLocale(QLocale::Russian, QLocale::Russia)};
+  reference.setCaseSensitivity(Qt::CaseInsensitive);
+  std::mt19937 gen(20261216);
+  const auto text = [&] {
+    QString t;
+    for (int n = int(gen() % 5); n > 0; --n) t += alphabet.at(int(gen() % alphabet.size()));
+    return t;
+  };
+  int same = 0, sameCapitalsOnly = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const QString a = text();
+    QString b = text();
+    if (i % 2) {
+      b = a;
+      for (QChar& c : b)
+        if (gen() % 2) c = c.isUpper() ? c.toLower() : c.toUpper();
+      if (gen() % 4 == 0) b.insert(int(gen() % (b.size() + 1)), QChar(1));
+    }
+    const bool expected = reference.compare(a, b) == 0 && a.toUpper() == b.toUpper();
+    ASSERT_EQ(AnsiSameText(a, b), expected)
+        << "seed 20261216, pair " << i << ": " << a.toStdString() << " / " << b.toStdString();
+    ASSERT_EQ(AnsiCompareText(a, b) == 0, expected) << a.toStdString() << " / " << b.toStdString();
+    same += expected;
+    sameCapitalsOnly += !expected && a.toUpper() == b.toUpper();
+  }
+  EXPECT_GT(sameCapitalsOnly, 0);
+  EXPECT_GT(same, 1000);
+  EXPECT_LT(same, 3000);
 }
 
 TEST(Strings, PositionsCountFromOne) {
