@@ -920,7 +920,7 @@ class TComponent : public TPersistent {
   // Said by a class whose Notification does nothing with an insertion but pass it on to what it owns, and whose
   // descendants cannot change that (its Notification is final): an owner telling each of its components of each one
   // inserted (a data module of hundreds of fields reading its layout) then passes over it while it owns nothing.
-  void IgnoreInsertions();
+  void IgnoreInsertions() { FInsertionsIgnored = true; }
 
  private:
   void Insert(TComponent* AComponent);
@@ -931,16 +931,11 @@ class TComponent : public TPersistent {
   void IndexName(TComponent* AComponent);
   void UnindexName(TComponent* AComponent, const String& Name);
   static constexpr size_t NameIndexFrom = 32;
-  // Whether an insertion among this component's siblings is passed to it; kept for each owner in
-  // FInsertionHearers, the owned components that are, in their order.
-  bool HearsInsertions() const { return !FInsertionsIgnored || !FComponents.empty(); }
-  void ListInsertionHearers();
 
   TComponent* FOwner = nullptr;
   String FName;
   NativeInt FTag = 0;
   std::vector<TComponent*> FComponents;
-  std::vector<TComponent*> FInsertionHearers;
   std::unique_ptr<QHash<TIdentKey, TComponent*>> FNameIndex;
   std::vector<TComponent*> FFreeNotifies;
   LongInt FDesignInfo = 0;

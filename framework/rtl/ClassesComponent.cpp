@@ -179,9 +179,6 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 void TComponent::Insert(TComponent* AComponent) {
   FComponents.push_back(AComponent);
   AComponent->FOwner = this;
-  if (AComponent->HearsInsertions()) FInsertionHearers.push_back(AComponent);
-  // Its first component makes one that ignores insertions hear them, for what it owns.
-  if (FComponents.size() == 1 && FInsertionsIgnored && FOwner) FOwner->ListInsertionHearers();
   if (FNameIndex) {
     IndexName(AComponent);
   } else if (FComponents.size() == NameIndexFrom) {
@@ -196,29 +193,8 @@ void TComponent::Remove(TComponent* AComponent) {
   if (it != FComponents.end()) {
     FComponents.erase(it);
     UnindexName(AComponent, AComponent->FName);
-    auto h = std::find(FInsertionHearers.begin(), FInsertionHearers.end(), AComponent);
-    if (h != FInsertionHearers.end()) FInsertionHearers.erase(h);
-    if (FComponents.empty() && FInsertionsIgnored && FOwner) FOwner->ListInsertionHearers();
   }
   AComponent->FOwner = nullptr;
-}
-
-void TComponent::ListInsertionHearers() {
-  FInsertionHearers.clear();
-  for (TComponent* C : FComponents)
-    if (C->HearsInsertions()) FInsertionHearers.push_back(C);
-}
-
-void TComponent::IgnoreInsertions() {
-  if (FInsertionsIgnored) return;
-  FInsertionsIgnored = true;
-  if (!FComponents.empty() || !FOwner) return;
-  // Said in a constructor, right after the owner took this component in as its last.
-  auto& hearers = FOwner->FInsertionHearers;
-  if (!hearers.empty() && hearers.back() == this)
-    hearers.pop_back();
-  else
-    FOwner->ListInsertionHearers();
 }
 
 String TComponent::GetNamePath() const { return FName; }
@@ -248,7 +224,6 @@ void TComponent::SetComponentIndex(Integer Value) {
   if (Value == I) return;
   v.erase(v.begin() + I);
   v.insert(v.begin() + Value, this);
-  if (HearsInsertions()) FOwner->ListInsertionHearers();
 }
 
 void TComponent::SetName(const String& NewName) {
@@ -377,14 +352,13 @@ void TComponent::SetFixups(bool Value) {
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent) RemoveFreeNotification(AComponent);
-  // The owned components may change while they are told; walk from the end and re-clamp. An insertion goes only to
-  // those that hear it (a data module reading hundreds of fields would otherwise pass each one over the others).
-  const std::vector<TComponent*>& told = Operation == opInsert ? FInsertionHearers : FComponents;
-  Integer I = Integer(told.size()) - 1;
+  // The owned components may change while they are told; walk from the end and re-clamp.
+  Integer I = ComponentCount() - 1;
   while (I >= 0) {
-    told[size_t(I)]->Notification(AComponent, Operation);
+    TComponent* C = FComponents[I];
+    if (Operation != opInsert || !C->FInsertionsIgnored || !C->FComponents.empty()) C->Notification(AComponent, Operation);
     --I;
-    if (I >= Integer(told.size())) I = Integer(told.size()) - 1;
+    if (I >= ComponentCount()) I = ComponentCount() - 1;
   }
 }
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
-#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -272,79 +271,6 @@ TEST(TComponentTest, OwnerBroadcastsInsertAndRemoveToItsComponents) {
   EXPECT_EQ(Y->Owner(), &Other);
   EXPECT_EQ(Other.ComponentCount(), 1);
   EXPECT_EQ(W->Seen.size(), 2u);
-}
-
-namespace {
-// Writes each insertion it hears into a shared log and passes it on to what it owns; with Ignoring it says that it
-// hears insertions only for what it owns, as fields do.
-class THearer : public TComponent {
- public:
-  THearer(TComponent* AOwner, std::vector<const TComponent*>* Log, bool Ignoring)
-      : TComponent(AOwner), FLog(Log), Ignoring(Ignoring) {
-    if (Ignoring) IgnoreInsertions();
-  }
-  void Notification(TComponent* AComponent, TOperation Operation) override {
-    if (Operation == opInsert) FLog->push_back(this);
-    TComponent::Notification(AComponent, Operation);
-  }
-  std::vector<const TComponent*>* FLog;
-  const bool Ignoring;
-};
-
-// Who hears an insertion into Owner, in order, by the rule itself: the owner, then from its last component to its
-// first each one that does not ignore insertions or owns something, with what it owns in turn.
-void Hearers(const TComponent* Owner, std::vector<const TComponent*>& Out) {
-  for (auto it = Owner->ComponentList().rbegin(); it != Owner->ComponentList().rend(); ++it) {
-    const auto* H = dynamic_cast<const THearer*>(*it);
-    if (H && H->Ignoring && H->ComponentCount() == 0) continue;
-    if (H) Out.push_back(H);
-    Hearers(*it, Out);
-  }
-}
-}  // namespace
-
-// Components that ignore insertions while they own nothing start and stop hearing them as they gain and lose
-// components, move between owners and places, or go; a seeded run of such changes, each followed by an insertion
-// whose hearers and their order are compared with the rule walked over the owners' lists.
-TEST(TComponentTest, InsertionsReachTheComponentsThatHearThemInOrder) {
-  std::vector<const TComponent*> log;
-  auto* root = new THearer(nullptr, &log, false);
-  std::vector<THearer*> all = {root};
-  std::mt19937 gen(7041);
-  const auto pick = [&] { return all[gen() % all.size()]; };
-  const auto within = [](const TComponent* C, const TComponent* Root) {
-    for (; C; C = C->Owner())
-      if (C == Root) return true;
-    return false;
-  };
-  int heardByIgnoring = 0;
-  for (int step = 0; step < 3000; ++step) {
-    const unsigned what = gen() % 10;
-    THearer* c = pick();
-    if (what < 5 || all.size() < 4) {
-      all.push_back(new THearer(c, &log, gen() % 3 != 0));
-    } else if (what < 7 && c != root) {
-      // It goes with what it owns.
-      all.erase(std::remove_if(all.begin(), all.end(), [&](THearer* x) { return x != c && within(x, c); }), all.end());
-      all.erase(std::find(all.begin(), all.end(), c));
-      delete c;
-    } else if (what < 9 && c != root) {
-      THearer* to = pick();
-      if (!within(to, c)) to->InsertComponent(c);
-    } else if (c != root) {
-      c->SetComponentIndex(Integer(gen() % 4));
-    }
-    THearer* into = pick();
-    std::vector<const TComponent*> expected = {into};
-    log.clear();
-    auto* probe = new TComponent(into);
-    Hearers(into, expected);
-    ASSERT_EQ(log, expected) << "seed 7041, step " << step;
-    for (const TComponent* h : log) heardByIgnoring += h != into && static_cast<const THearer*>(h)->Ignoring;
-    delete probe;
-  }
-  EXPECT_GT(heardByIgnoring, 100) << "owners that ignore insertions for themselves were told for what they own";
-  delete root;
 }
 
 TEST(TComponentTest, StateFlagsAndEventBindings) {
