@@ -520,33 +520,31 @@ TEST_F(StartTest, StartupServerThatNeverAnswersIsSaidToHaveTimedOut) {
 }
 
 TEST_F(StartTest, StartupSessionCutByTheStatementTimeoutIsSaidSoNotAsAServerThatIsDown) {
-  // The server lets the start-up account in, and its reading of the version runs out of the account's
-  // statement_timeout (set by whoever knew the password, or the stamp held a moment by somebody's lock). An
-  // account of the test's own: clients that other tests start keep theirs.
+  // The server lets the start-up account in, and a statement of its session runs out of the account's
+  // statement_timeout (set by whoever knew the password). An account of the test's own: clients that other tests
+  // start keep theirs. The driver's own look-up of a type as the session opens (unqualified, through the
+  // account's search path) meets a slow view of the test's first, so that it always outlasts the 1 ms: the
+  // driver sets a statement timeout of its own for the program's queries, and the session's first statements
+  // are quicker than 1 ms on a fast machine.
   const QString account = QStringLiteral("kez_start_slow_%1").arg(QCoreApplication::applicationPid());
+  const QString slow = account + QStringLiteral("_s");
   Sql("CREATE ROLE " + account + " LOGIN NOINHERIT PASSWORD 'slow-pw'", "postgres");
   const auto dropAccount = ScopeGuard([&] {
+    Sql("DROP SCHEMA IF EXISTS " + slow + " CASCADE");
     Sql("DROP OWNED BY " + account);
     Sql("DROP ROLE " + account, "postgres");
   });
   Sql("GRANT CONNECT ON DATABASE " + Database() + " TO " + account);
   Sql("GRANT USAGE ON SCHEMA public, cmn_msm TO " + account);
   Sql("GRANT SELECT ON public.version_stamp, cmn_msm.msm TO " + account);
+  Sql("CREATE SCHEMA " + slow);
+  Sql("CREATE FUNCTION " + slow + ".pause() RETURNS boolean LANGUAGE sql AS 'SELECT pg_sleep(0.05); SELECT true'");
+  Sql("CREATE VIEW " + slow + ".pg_type AS SELECT oid, typbasetype, typname FROM pg_catalog.pg_type WHERE (SELECT " +
+      slow + ".pause())");
+  Sql("GRANT USAGE ON SCHEMA " + slow + " TO " + account);
+  Sql("GRANT SELECT ON " + slow + ".pg_type TO " + account);
+  Sql("ALTER ROLE " + account + " SET search_path = " + slow + ", pg_catalog, public");
   Sql("ALTER ROLE " + account + " SET statement_timeout = 1");
-  QProcess holder;
-  holder.start("psql", QStringList(TestDb::SuperUserPsqlArgs(Database()))
-                           << "-c"
-                           << "BEGIN; LOCK TABLE public.version_stamp IN ACCESS EXCLUSIVE MODE; "
-                              "SELECT pg_sleep(60); COMMIT;");
-  const auto release = ScopeGuard([&] {
-    Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE '%pg_sleep(60)%' "
-        "AND pid <> pg_backend_pid()");
-    holder.waitForFinished(30000);
-  });
-  const QString locked = "SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
-                         "WHERE c.relname = 'version_stamp' AND l.mode = 'AccessExclusiveLock' AND l.granted";
-  for (int i = 0; i < 200 && Sql(locked) != "1"; ++i) QThread::msleep(50);
-  ASSERT_EQ(Sql(locked), "1");
   WriteConfig(true, TestEnv::PgHost(), "slow-pw", Database(), account);
   Driver->ExpectMessageBox(String(), String(), IDOK);
   RunProgram(nullptr, {TestEnv::PgHost(), Database()});
