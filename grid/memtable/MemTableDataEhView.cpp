@@ -205,7 +205,7 @@ TRecordsViewEh::~TRecordsViewEh() {
 void TRecordsViewEh::ClearSortedList() {
   FMemoryViewList.clear();
   FAllRows.reset();
-  FRowsUnplaced[0] = FRowsUnplaced[1] = false;
+  FFlatRows[0].Unplaced = FFlatRows[1].Unplaced = false;
   FAllRowsKept = false;
   FShowsAll = false;
   for (TMemRecViewEh* N : FSortedViewList) delete N;
@@ -304,11 +304,11 @@ Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
   if (!N) return -1;
   // Rows laid down without nodes: the first row asked for is looked up among them (the cursor finding its
   // record again after a sort or a fill); the next asks for their nodes.
-  if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat()) {
+  if (FlatRows().Unplaced && FMemoryViewList.flat()) {
     const Integer At = FlatRowAtHint(N);
     if (At >= 0) return At;
-    if (!FRowsLookedUp[FRowsSlot]) {
-      FRowsLookedUp[FRowsSlot] = true;
+    if (!FlatRows().LookedUp) {
+      FlatRows().LookedUp = true;
       return FlatRowOf(N);
     }
   }
@@ -332,9 +332,9 @@ Integer TRecordsViewEh::FlatRowOf(const TMemRecViewEh* N) const {
 
 void TRecordsViewEh::LayRowsFlat(std::vector<TMemRecViewEh*>& Rows) {
   FMemoryViewList.assign_flat(Rows);
-  FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
-  FRowsLookedUp[FRowsSlot] = false;
-  FRowsFlatEdits[FRowsSlot] = 0;
+  FlatRows().Unplaced = !FMemoryViewList.empty();
+  FlatRows().LookedUp = false;
+  FlatRows().Edits = 0;
 }
 
 void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
@@ -343,10 +343,10 @@ void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
   // theirs, when a handle is first asked for.
   const bool Empty = FMemoryViewList.empty();
   if (size_t(Pos) == FMemoryViewList.size() && FMemoryViewList.append_flat(N)) {
-    FRowsUnplaced[FRowsSlot] = true;
+    FlatRows().Unplaced = true;
     if (Empty) {
-      FRowsLookedUp[FRowsSlot] = false;
-      FRowsFlatEdits[FRowsSlot] = 0;
+      FlatRows().LookedUp = false;
+      FlatRows().Edits = 0;
     }
     return;
   }
@@ -393,7 +393,7 @@ bool TRecordsViewEh::ShowKeptRowsOfAll(const std::vector<TMemRecViewEh*>& Rows) 
 }
 
 void TRecordsViewEh::PlaceAllRows() {
-  FRowsUnplaced[FRowsSlot] = false;
+  FlatRows().Unplaced = false;
   // Rows held flat get their nodes here: under verification, in the order they were shown in.
   std::vector<TMemRecViewEh*> Shown;
   if (Verifying() && FMemoryViewList.flat()) Shown = FMemoryViewList.to_vector();
@@ -564,7 +564,7 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   FShowsAll = false;
   // All rows are hidden at once: the handles of the last turn are no longer valid.
   FMemoryViewList.reset();
-  FRowsUnplaced[FRowsSlot] = false;
+  FlatRows().Unplaced = false;
   // The turns come round every 255 refreshes: the places noted in the turn that comes again are cleared.
   if (++FRowsTurn[FRowsSlot] == 0) {
     for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode[FRowsSlot] = nullptr;
@@ -1029,7 +1029,7 @@ void TRecordsViewEh::SortData() {
   if (ShownPositions(Positions) &&
       (FSortOrder.isEmpty() || (OnCompareRecords && OnSortRows && OnSortRows(Positions, FOrderByList.get())))) {
     FShowsAll = false;
-    FRowsUnplaced[FRowsSlot] = false;
+    FlatRows().Unplaced = false;
     // The same rows in another order: they take the list's places in turn, straight from their positions.
     const Integer* P = Positions.data();
     TMemRecViewEh* const* Nodes = FSortedViewList.data();
@@ -1065,7 +1065,7 @@ void TRecordsViewEh::SortData() {
       std::stable_sort(Rows.begin(), Rows.end(),
                        [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
     FShowsAll = false;
-    FRowsUnplaced[FRowsSlot] = false;
+    FlatRows().Unplaced = false;
     if (Verifying()) Expected = Rows;
     if (FMemoryViewList.flat()) {
       LayRowsFlat(Rows);
@@ -1192,8 +1192,7 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       if (!N) break;
       const bool ShowedAll = FShowsAll;
       Integer Old = -1, New = -1;
-      if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat() && !FViewAsTreeList &&
-          FRowsFlatEdits[FRowsSlot] < MaxFlatEdits) {
+      if (FlatRows().Unplaced && FMemoryViewList.flat() && !FViewAsTreeList && FlatRows().Edits < MaxFlatEdits) {
         // Rows held without nodes: a record edited in place that still passes keeps its row where no sort order
         // can move it; otherwise its row is taken out and put in among them. A view edited this way many times
         // gets its nodes instead (each such change is a pass over the rows).
@@ -1202,14 +1201,14 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
         if (Old >= 0 && Passes && FSortOrder.isEmpty()) {
           New = Old;
         } else {
-          ++FRowsFlatEdits[FRowsSlot];
+          ++FlatRows().Edits;
           FShowsAll = false;
           if (Old >= 0) FMemoryViewList.erase_flat(size_t(Old));
           if (Passes) {
             New = InsertPosition(MemRec, Old);
             FMemoryViewList.insert_flat(size_t(New), N);
           }
-          FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+          FlatRows().Unplaced = !FMemoryViewList.empty();
         }
       } else {
         if (RowOf(N)) {
