@@ -1132,6 +1132,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void SetRows(std::vector<TMemRecViewEh*>&& Rows);
   bool ShownPositions(std::vector<Integer>& Positions) const;
   bool ShownPositionsOfNodes(std::vector<Integer>& Positions) const;
+  bool ShownPositionsOfFlatRows(std::vector<Integer>& Positions) const;
   bool FilterKeptNodes();
   void FinishRefresh(bool NotifyListChanged);
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;
@@ -1189,8 +1190,15 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   Integer FlatRowOf(const TMemRecViewEh* N) const;
   TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
     if (FlatRows().Unplaced) const_cast<TRecordsViewEh*>(this)->PlaceAllRows();
+    return NotedRowOf(N);
+  }
+  // N's handle as noted, without placing rows held without nodes (they have none noted).
+  TCountedListEh<TMemRecViewEh*>::Handle NotedRowOf(const TMemRecViewEh* N) const {
     return N->ViewListTurn[FRowsSlot] == FRowsTurn[FRowsSlot] ? N->ViewListNode[FRowsSlot] : nullptr;
   }
+  // For the checks: whether N, shown at Pos, knows its place (rows held without nodes know none, and are not
+  // given one).
+  bool RowKnowsPlace(const TMemRecViewEh* N, size_t Pos) const;
   void PlaceRow(TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
     N->ViewListNode[FRowsSlot] = H;
     N->ViewListTurn[FRowsSlot] = FRowsTurn[FRowsSlot];
