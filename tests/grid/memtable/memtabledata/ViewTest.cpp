@@ -283,6 +283,23 @@ TEST(MemTableView, RecordsMovedInTheStorageAreAnnounced) {
 
 // The consistency check tells a view whose list of records is out of step with the storage, also when no row is
 // shown; a refresh brings it back in step.
+// The places rows were given in a refresh do not come back when its turn does, 255 refreshes later: a row that
+// is hidden by then has no place, and the rows shown have theirs only when asked for.
+TEST(MemTableView, RowPlacesOfAnEarlierTurnDoNotComeBack) {
+  Table T;
+  Fill(T);
+  T.View.SetFilterText("ID > 1");
+  // Looked up twice away from its storage position, a row gets the rows their places.
+  TMemoryRecordEh* Third = T.Data.RecordsList()->Rec(2);
+  EXPECT_EQ(T.View.IndexOfRec(Third), 1);
+  EXPECT_EQ(T.View.IndexOfRec(Third), 1);
+  for (int K = 0; K < 300; ++K) {
+    T.View.SetFilterText("ID <> 2");
+    ASSERT_NO_THROW(T.View.CheckConsistency()) << K;
+  }
+  EXPECT_EQ(T.Ids(), "1,3,4,5,6,7,8");
+}
+
 TEST(MemTableView, TheConsistencyCheckTellsAViewOutOfStepWithItsStorage) {
   for (const char* Filter : {"", "ID > 100"}) {
     SCOPED_TRACE(Filter);
