@@ -1132,6 +1132,7 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   void SetRows(std::vector<TMemRecViewEh*>&& Rows);
   bool ShownPositions(std::vector<Integer>& Positions) const;
   bool ShownPositionsOfNodes(std::vector<Integer>& Positions) const;
+  bool ShownPositionsOfFlatRows(std::vector<Integer>& Positions) const;
   bool FilterKeptNodes();
   void FinishRefresh(bool NotifyListChanged);
   TCountedListEh<TMemRecViewEh*> FMemoryViewList;
@@ -1166,14 +1167,20 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // The nodes' handle slot of the list shown (the other is FAllRows's), and each slot's turn of rows.
   int FRowsSlot = 0;
   std::uint8_t FRowsTurn[2] = {1, 1};
-  // A list filled in one step tells its nodes their handles only when a handle is first asked for: a filter
-  // whose rows are only shown touches none of the nodes.
-  bool FRowsUnplaced[2] = {false, false};
-  // Whether a row's position was looked up among the rows since they were laid down without nodes.
-  mutable bool FRowsLookedUp[2] = {false, false};
-  // The records edited out of their place among them since then (at most MaxFlatEdits, then they get nodes).
+  // Each slot's rows as laid down in one step, until their nodes are told their handles.
   static constexpr int MaxFlatEdits = 16;
-  int FRowsFlatEdits[2] = {0, 0};
+  struct TFlatRows {
+    // A list filled in one step tells its nodes their handles only when a handle is first asked for: a filter
+    // whose rows are only shown touches none of the nodes.
+    bool Unplaced = false;
+    // Whether a row's position was looked up among the rows since they were laid down without nodes.
+    mutable bool LookedUp = false;
+    // The records edited out of their place among them since then (at most MaxFlatEdits, then they get nodes).
+    int Edits = 0;
+  };
+  TFlatRows FFlatRows[2];
+  TFlatRows& FlatRows() { return FFlatRows[FRowsSlot]; }
+  const TFlatRows& FlatRows() const { return FFlatRows[FRowsSlot]; }
   void PlaceAllRows();
   // Rows (taken, given back emptied) become the rows shown, without nodes until a handle is asked for.
   void LayRowsFlat(std::vector<TMemRecViewEh*>& Rows);
@@ -1182,9 +1189,16 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   Integer FlatRowAtHint(const TMemRecViewEh* N) const;
   Integer FlatRowOf(const TMemRecViewEh* N) const;
   TCountedListEh<TMemRecViewEh*>::Handle RowOf(const TMemRecViewEh* N) const {
-    if (FRowsUnplaced[FRowsSlot]) const_cast<TRecordsViewEh*>(this)->PlaceAllRows();
+    if (FlatRows().Unplaced) const_cast<TRecordsViewEh*>(this)->PlaceAllRows();
+    return NotedRowOf(N);
+  }
+  // N's handle as noted, without placing rows held without nodes (they have none noted).
+  TCountedListEh<TMemRecViewEh*>::Handle NotedRowOf(const TMemRecViewEh* N) const {
     return N->ViewListTurn[FRowsSlot] == FRowsTurn[FRowsSlot] ? N->ViewListNode[FRowsSlot] : nullptr;
   }
+  // For the checks: whether N, shown at Pos, knows its place (rows held without nodes know none, and are not
+  // given one).
+  bool RowKnowsPlace(const TMemRecViewEh* N, size_t Pos) const;
   void PlaceRow(TMemRecViewEh* N, TCountedListEh<TMemRecViewEh*>::Handle H) {
     N->ViewListNode[FRowsSlot] = H;
     N->ViewListTurn[FRowsSlot] = FRowsTurn[FRowsSlot];

@@ -205,7 +205,7 @@ TRecordsViewEh::~TRecordsViewEh() {
 void TRecordsViewEh::ClearSortedList() {
   FMemoryViewList.clear();
   FAllRows.reset();
-  FRowsUnplaced[0] = FRowsUnplaced[1] = false;
+  FFlatRows[0].Unplaced = FFlatRows[1].Unplaced = false;
   FAllRowsKept = false;
   FShowsAll = false;
   for (TMemRecViewEh* N : FSortedViewList) delete N;
@@ -304,11 +304,11 @@ Integer TRecordsViewEh::FlatIndexOfRec(TMemoryRecordEh* Rec) const {
   if (!N) return -1;
   // Rows laid down without nodes: the first row asked for is looked up among them (the cursor finding its
   // record again after a sort or a fill); the next asks for their nodes.
-  if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat()) {
+  if (FlatRows().Unplaced && FMemoryViewList.flat()) {
     const Integer At = FlatRowAtHint(N);
     if (At >= 0) return At;
-    if (!FRowsLookedUp[FRowsSlot]) {
-      FRowsLookedUp[FRowsSlot] = true;
+    if (!FlatRows().LookedUp) {
+      FlatRows().LookedUp = true;
       return FlatRowOf(N);
     }
   }
@@ -330,11 +330,17 @@ Integer TRecordsViewEh::FlatRowOf(const TMemRecViewEh* N) const {
   return It == Rows.end() ? -1 : Integer(It - Rows.begin());
 }
 
+bool TRecordsViewEh::RowKnowsPlace(const TMemRecViewEh* N, size_t Pos) const {
+  if (FMemoryViewList.flat()) return !NotedRowOf(N);
+  const auto H = RowOf(N);
+  return H && FMemoryViewList.position(H) == Pos;
+}
+
 void TRecordsViewEh::LayRowsFlat(std::vector<TMemRecViewEh*>& Rows) {
   FMemoryViewList.assign_flat(Rows);
-  FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
-  FRowsLookedUp[FRowsSlot] = false;
-  FRowsFlatEdits[FRowsSlot] = 0;
+  FlatRows().Unplaced = !FMemoryViewList.empty();
+  FlatRows().LookedUp = false;
+  FlatRows().Edits = 0;
 }
 
 void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
@@ -343,10 +349,10 @@ void TRecordsViewEh::ShowNode(Integer Pos, TMemRecViewEh* N) {
   // theirs, when a handle is first asked for.
   const bool Empty = FMemoryViewList.empty();
   if (size_t(Pos) == FMemoryViewList.size() && FMemoryViewList.append_flat(N)) {
-    FRowsUnplaced[FRowsSlot] = true;
+    FlatRows().Unplaced = true;
     if (Empty) {
-      FRowsLookedUp[FRowsSlot] = false;
-      FRowsFlatEdits[FRowsSlot] = 0;
+      FlatRows().LookedUp = false;
+      FlatRows().Edits = 0;
     }
     return;
   }
@@ -383,7 +389,7 @@ bool TRecordsViewEh::ShowKeptRowsOfAll(const std::vector<TMemRecViewEh*>& Rows) 
     // The rows shown are the ones passed, each at its place and knowing it.
     size_t I = 0;
     FMemoryViewList.for_each([&](TMemRecViewEh* N) {
-      if (I >= Rows.size() || N != Rows[I] || !RowOf(N) || FMemoryViewList.position(RowOf(N)) != I)
+      if (I >= Rows.size() || N != Rows[I] || !RowKnowsPlace(N, I))
         VerifyFailed("TRecordsViewEh::ShowKeptRowsOfAll", "row " + QString::number(I) + " is not the one passed");
       ++I;
     });
@@ -393,7 +399,7 @@ bool TRecordsViewEh::ShowKeptRowsOfAll(const std::vector<TMemRecViewEh*>& Rows) 
 }
 
 void TRecordsViewEh::PlaceAllRows() {
-  FRowsUnplaced[FRowsSlot] = false;
+  FlatRows().Unplaced = false;
   // Rows held flat get their nodes here: under verification, in the order they were shown in.
   std::vector<TMemRecViewEh*> Shown;
   if (Verifying() && FMemoryViewList.flat()) Shown = FMemoryViewList.to_vector();
@@ -519,8 +525,7 @@ bool TRecordsViewEh::ShowKeptAllRows() {
     // The rows shown are those a refilter would show: every record, in storage order, each by its handle.
     size_t I = 0;
     FMemoryViewList.for_each([&](TMemRecViewEh* N) {
-      if (I >= FSortedViewList.size() || N != FSortedViewList[I] || !RowOf(N) ||
-          FMemoryViewList.position(RowOf(N)) != I || !IsRecordInFilter(N->Rec))
+      if (I >= FSortedViewList.size() || N != FSortedViewList[I] || !RowKnowsPlace(N, I) || !IsRecordInFilter(N->Rec))
         VerifyFailed("TRecordsViewEh::ShowKeptAllRows", "row " + QString::number(I) + " is not the record a refilter shows");
       ++I;
     });
@@ -564,7 +569,7 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
   FShowsAll = false;
   // All rows are hidden at once: the handles of the last turn are no longer valid.
   FMemoryViewList.reset();
-  FRowsUnplaced[FRowsSlot] = false;
+  FlatRows().Unplaced = false;
   // The turns come round every 255 refreshes: the places noted in the turn that comes again are cleared.
   if (++FRowsTurn[FRowsSlot] == 0) {
     for (TMemRecViewEh* N : FSortedViewList) N->ViewListNode[FRowsSlot] = nullptr;
@@ -996,7 +1001,7 @@ bool TRecordsViewEh::ShownPositions(std::vector<Integer>& Positions) const {
     }
     if (Verifying()) {
       std::vector<Integer> Plain;
-      const bool PlainInStep = ShownPositionsOfNodes(Plain);
+      const bool PlainInStep = FMemoryViewList.flat() ? ShownPositionsOfFlatRows(Plain) : ShownPositionsOfNodes(Plain);
       if (PlainInStep != InStep || (InStep && Plain != Positions))
         VerifyFailed("TRecordsViewEh::ShownPositions", InStep != PlainInStep ? String("the sorted list taken as ") +
                                                                                    (InStep ? "in step" : "not in step")
@@ -1005,6 +1010,20 @@ bool TRecordsViewEh::ShownPositions(std::vector<Integer>& Positions) const {
     return InStep;
   }
   return ShownPositionsOfNodes(Positions);
+}
+
+// The same read off rows held without nodes, which it leaves so.
+bool TRecordsViewEh::ShownPositionsOfFlatRows(std::vector<Integer>& Positions) const {
+  TRecordsListEh* RL = MemTableData()->RecordsList();
+  Positions.clear();
+  for (const TMemRecViewEh* N : FMemoryViewList.flat_elements()) {
+    const Integer I = N->Rec ? N->Rec->Index() : -1;
+    if (I < 0 || size_t(I) >= FSortedViewList.size() || FSortedViewList[size_t(I)] != N || RL->Rec(I) != N->Rec)
+      return false;
+    Positions.push_back(I);
+  }
+  std::sort(Positions.begin(), Positions.end());
+  return true;
 }
 
 bool TRecordsViewEh::ShownPositionsOfNodes(std::vector<Integer>& Positions) const {
@@ -1029,7 +1048,7 @@ void TRecordsViewEh::SortData() {
   if (ShownPositions(Positions) &&
       (FSortOrder.isEmpty() || (OnCompareRecords && OnSortRows && OnSortRows(Positions, FOrderByList.get())))) {
     FShowsAll = false;
-    FRowsUnplaced[FRowsSlot] = false;
+    FlatRows().Unplaced = false;
     // The same rows in another order: they take the list's places in turn, straight from their positions.
     const Integer* P = Positions.data();
     TMemRecViewEh* const* Nodes = FSortedViewList.data();
@@ -1065,7 +1084,7 @@ void TRecordsViewEh::SortData() {
       std::stable_sort(Rows.begin(), Rows.end(),
                        [this](TMemRecViewEh* A, TMemRecViewEh* B) { return CompareRecs(A->Rec, B->Rec) < 0; });
     FShowsAll = false;
-    FRowsUnplaced[FRowsSlot] = false;
+    FlatRows().Unplaced = false;
     if (Verifying()) Expected = Rows;
     if (FMemoryViewList.flat()) {
       LayRowsFlat(Rows);
@@ -1074,11 +1093,13 @@ void TRecordsViewEh::SortData() {
     }
   }
   if (Verifying()) {
-    // Walked as a tree: each row where the sort put it, and its node knowing its place.
+    // Each row where the sort put it, and its node (where it has one) knowing its place.
     size_t I = 0;
-    for (THandle H = FMemoryViewList.first(); H; H = FMemoryViewList.next(H), ++I)
-      if (I >= Expected.size() || H->Value != Expected[I] || RowOf(H->Value) != H)
+    FMemoryViewList.for_each([&](TMemRecViewEh* N) {
+      if (I >= Expected.size() || N != Expected[I] || !RowKnowsPlace(N, I))
         VerifyFailed("TRecordsViewEh::SortData", "row " + QString::number(I) + " is not where the sort put it");
+      ++I;
+    });
     if (I != Expected.size()) VerifyFailed("TRecordsViewEh::SortData", "rows missing");
   }
   ViewDataEvent(nullptr, -1, rlnListChangedEh);
@@ -1192,8 +1213,7 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       if (!N) break;
       const bool ShowedAll = FShowsAll;
       Integer Old = -1, New = -1;
-      if (FRowsUnplaced[FRowsSlot] && FMemoryViewList.flat() && !FViewAsTreeList &&
-          FRowsFlatEdits[FRowsSlot] < MaxFlatEdits) {
+      if (FlatRows().Unplaced && FMemoryViewList.flat() && !FViewAsTreeList && FlatRows().Edits < MaxFlatEdits) {
         // Rows held without nodes: a record edited in place that still passes keeps its row where no sort order
         // can move it; otherwise its row is taken out and put in among them. A view edited this way many times
         // gets its nodes instead (each such change is a pass over the rows).
@@ -1202,14 +1222,14 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
         if (Old >= 0 && Passes && FSortOrder.isEmpty()) {
           New = Old;
         } else {
-          ++FRowsFlatEdits[FRowsSlot];
+          ++FlatRows().Edits;
           FShowsAll = false;
           if (Old >= 0) FMemoryViewList.erase_flat(size_t(Old));
           if (Passes) {
             New = InsertPosition(MemRec, Old);
             FMemoryViewList.insert_flat(size_t(New), N);
           }
-          FRowsUnplaced[FRowsSlot] = !FMemoryViewList.empty();
+          FlatRows().Unplaced = !FMemoryViewList.empty();
         }
       } else {
         if (RowOf(N)) {
@@ -1385,6 +1405,9 @@ void TRecordsViewEh::CheckConsistency() {
   const std::string Tree = FMemoryViewList.check();
   if (!Tree.empty()) Fail(Tree.c_str());
   std::vector<char> Seen(size_t(RL->Count()), 0);
+  // Rows held without nodes are read as they are: asking for their handles would give them nodes, and the paths
+  // that keep them so would go unchecked.
+  const bool Flat = FMemoryViewList.flat();
   const std::vector<TMemRecViewEh*> Rows = FMemoryViewList.to_vector();
   const Integer N = Integer(Rows.size());
   for (Integer I = 0; I < N; ++I) {
@@ -1392,14 +1415,14 @@ void TRecordsViewEh::CheckConsistency() {
     if (R->Index() < 0 || R->Index() >= RL->Count() || RL->Rec(R->Index()) != R) Fail("row of a record not stored");
     if (Seen[size_t(R->Index())]++) Fail("record shown twice");
     if (FSortedViewList[size_t(R->Index())] != Rows[size_t(I)]) Fail("row node");
-    if (!RowOf(Rows[size_t(I)]) || FMemoryViewList.position(RowOf(Rows[size_t(I)])) != size_t(I))
-      Fail("row handle");
+    if (!RowKnowsPlace(Rows[size_t(I)], size_t(I))) Fail("row handle");
     if (I > 0 && CompareRecs(Rows[size_t(I - 1)]->Rec, R) > 0) Fail("row order");
   }
   for (Integer I = 0; I < RL->Count(); ++I) {
     // A prefiltered view shows only the candidates it was given.
     if (!Seen[size_t(I)] && !OnGetPrefilteredList && IsRecordInFilter(RL->Rec(I))) Fail("record passing the filter missing");
-    if (!Seen[size_t(I)] && RowOf(FSortedViewList[size_t(I)])) Fail("hidden row with a handle");
+    if (!Seen[size_t(I)] && (Flat ? NotedRowOf(FSortedViewList[size_t(I)]) : RowOf(FSortedViewList[size_t(I)])))
+      Fail("hidden row with a handle");
   }
   for (Integer I = 0; I < N; ++I)
     if (!IsRecordInFilter(Rows[size_t(I)]->Rec)) Fail("row failing the filter");

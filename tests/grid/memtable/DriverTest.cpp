@@ -201,6 +201,35 @@ TEST(DataDriver, PendingChangesFlushedAfterAnInsertCancelOnlyTheFailedOne) {
   EXPECT_EQ(F.T->UpdateStatus(), usModified);
 }
 
+// A lookup that reads on from the driver to find its key announces the rows it read, as a fetch does, so that a
+// grid over the table shows them at once; one that finds its key among the rows read announces nothing. The
+// current record stays either way.
+TEST(DataDriver, RowsReadByALookupAreAnnounced) {
+  ProviderFixture F;
+  F.T->Open();
+  auto* Source = new TDataSource(&F.Owner);
+  Source->SetDataSet(F.T);
+  int Changes = 0;
+  Source->OnDataChange = [&](TObject*, TField* Field) {
+    if (!Field) ++Changes;
+  };
+  struct TCase {
+    bool All;  // LookupAll, which reads on to the end
+    int Id;
+    Integer Stored;
+    int Changes;
+  } Cases[] = {{false, 1, 1, 0}, {false, 4, 4, 1}, {false, 2, 4, 0}, {true, 7, 10, 1}, {true, 3, 10, 0}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(std::to_string(C.All) + " " + std::to_string(C.Id));
+    Changes = 0;
+    const Variant Name = C.All ? F.T->LookupAll("id", C.Id, "name", {}) : F.T->Lookup("id", C.Id, "name");
+    EXPECT_EQ(VarToStr(Name), "p" + IntToStr(C.Id));
+    EXPECT_EQ(F.Stored(), C.Stored);
+    EXPECT_EQ(Changes, C.Changes);
+    EXPECT_EQ(F.T->FieldByName("id")->AsInteger(), 1);
+  }
+}
+
 TEST(DataDriver, TakingADriverFromAnotherTableAndSharedStorage) {
   ProviderFixture F;
   auto* Other = new TMemTableEh(&F.Owner);

@@ -72,7 +72,10 @@ TEST_F(MemTableGridLink, ALookupColumnPaintsTheRowsOfATableOpenedAgain) {
   // Closing the table closes its source too.
   Items->Close();
   Provider->Open();
+  // Each row once: a walk that comes back to rows it passed fails here instead of running on.
+  Integer Left = Provider->RecordCount();
   for (Provider->First(); !Provider->Eof(); Provider->Next()) {
+    ASSERT_GE(--Left, 0);
     Provider->Edit();
     Provider->FieldByName("unit_id")->SetAsInteger(4 - Provider->FieldByName("unit_id")->AsInteger());
     Provider->Post();

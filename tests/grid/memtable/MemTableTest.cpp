@@ -2032,9 +2032,11 @@ TEST(MemTable, FetchedRowsFollowSortsEditsAndFiltersAsAPlainListDoes) {
       std::vector<std::pair<Integer, Integer>> R;
       for (const auto& P : Model)
         if (Filter.isEmpty() || P.second > 9) R.push_back(P);
-      if (Sort == "num") std::stable_sort(R.begin(), R.end(), [](auto& A, auto& B) { return A.second < B.second; });
-      if (Sort == "num DESC")
-        std::stable_sort(R.begin(), R.end(), [](auto& A, auto& B) { return A.second > B.second; });
+      if (!Sort.isEmpty()) {
+        const bool Desc = Sort == "num DESC";
+        std::stable_sort(R.begin(), R.end(),
+                         [Desc](auto& A, auto& B) { return Desc ? A.second > B.second : A.second < B.second; });
+      }
       std::vector<Integer> Ids;
       for (const auto& P : R) Ids.push_back(P.first);
       return Ids;

@@ -565,15 +565,20 @@ TEST(SearchPanelMarks, WholeWordsAndBeginsWithLimitTheMarks) {
   EXPECT_EQ(Begin1, 0);
 }
 
-// In the horizontal scroll bar's navigator the strip leaves the top of the grid free; back at the top it is the
-// grid's again.
-TEST(SearchPanelPlace, TheStripMovesIntoTheScrollBarNavigatorAndBack) {
-  TMemTableEh Table(nullptr);
+// An open table of one text field "name" with a single row, "abc".
+void OpenOneNameRow(TMemTableEh& Table) {
   Table.FieldDefs()->Add("name", ftWideString, 40);
   Table.CreateDataSet();
   Table.Append();
   Table.Fields()->Fields(0)->SetAsString("abc");
   Table.Post();
+}
+
+// In the horizontal scroll bar's navigator the strip leaves the top of the grid free; back at the top it is the
+// grid's again.
+TEST(SearchPanelPlace, TheStripMovesIntoTheScrollBarNavigatorAndBack) {
+  TMemTableEh Table(nullptr);
+  OpenOneNameRow(Table);
   TPanelForm F(&Table, {"name"});
   F.Grid->HorzScrollBar()->ExtraPanel()->SetVisible(true);
   TDBGridSearchPanelEh* SP = F.Grid->SearchPanel();
@@ -731,11 +736,7 @@ TEST(SearchPanelFoundColumn, AFoundColumnOutOfRangeMovesNothing) {
 // not persistent) and the form has another control that could take it.
 TEST(SearchPanelFocus, LeavingTheSearchGivesTheFocusBackToTheGrid) {
   TMemTableEh Table(nullptr);
-  Table.FieldDefs()->Add("name", ftWideString, 40);
-  Table.CreateDataSet();
-  Table.Append();
-  Table.Fields()->Fields(0)->SetAsString("abc");
-  Table.Post();
+  OpenOneNameRow(Table);
   TPanelForm F(&Table, {"name"});
   auto* Other = new TEdit(F.Form);
   Other->SetParent(F.Form);

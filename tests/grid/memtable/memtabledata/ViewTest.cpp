@@ -181,6 +181,20 @@ TEST(MemTableView, AggregatesPassOverNulls) {
   EXPECT_EQ(ExceptionText([&] { T.View.CalcAggrFieldFunc("AMOUNT", "sum"); }), "Unsupported aggrigate function: sum");
   T.View.SetFilterText("ID > 100");
   EXPECT_TRUE(VarIsNull(T.View.CalcAggrFieldFunc("AMOUNT", "AVG")));
+
+  // An aggregate emptied or switched off (itself or all of them) is no longer in use, which the table reads to
+  // type its aggregate field.
+  for (int Way = 0; Way < 3; ++Way) {
+    T.View.Aggregates()->SetActive(true);
+    A->SetActive(true);
+    A->SetExpression("SUM(AMOUNT)");
+    ASSERT_TRUE(A->InUse()) << Way;
+    if (Way == 0) A->SetExpression("");
+    if (Way == 1) A->SetActive(false);
+    if (Way == 2) T.View.Aggregates()->SetActive(false);
+    EXPECT_FALSE(A->InUse()) << Way;
+    EXPECT_TRUE(VarIsNull(A->Value())) << Way;
+  }
 }
 
 TEST(MemTableView, EventsOfChangesThatMoveRecordsInAndOut) {
@@ -195,6 +209,11 @@ TEST(MemTableView, EventsOfChangesThatMoveRecordsInAndOut) {
   T.View.OnViewRecordMovedEvent = [&](TMemoryRecordEh*, Integer O, Integer N) {
     Log.push_back(("moved:" + String::number(O) + ":" + String::number(N)).toStdString());
   };
+  // As a listener of the storage, the view hears each change as stored, whether its row is shown or not.
+  std::vector<std::string> Stored;
+  T.View.OnDataEvent = [&](TMemoryRecordEh* R, Integer I, TRecordsListNotification A) {
+    if (A == rlnRecChangedEh) Stored.push_back((VarToStr(R->Data()[0]) + ":" + String::number(I)).toStdString());
+  };
   EXPECT_EQ(T.Ids(), "4,6,1,3");
   TRecordsListEh* RL = T.Data.RecordsList();
   auto Set = [&](Integer StorePos, const Variant& Amount) {
@@ -208,6 +227,7 @@ TEST(MemTableView, EventsOfChangesThatMoveRecordsInAndOut) {
   Set(0, 6.0);    // id 1 moves from 2 to 1
   Set(2, 1.0);    // id 3 leaves
   EXPECT_EQ(Log, (std::vector<std::string>{"1:4:7", "moved:2:1", "3:1:1", "5:3:3"}));
+  EXPECT_EQ(Stored, (std::vector<std::string>{"7:6", "1:0", "3:2"}));
   EXPECT_EQ(T.Ids(), "4,1,6,7");
   // Cached delete: the mark takes the record out of the view.
   T.View.SetCachedUpdates(true);
@@ -263,6 +283,23 @@ TEST(MemTableView, RecordsMovedInTheStorageAreAnnounced) {
 
 // The consistency check tells a view whose list of records is out of step with the storage, also when no row is
 // shown; a refresh brings it back in step.
+// The places rows were given in a refresh do not come back when its turn does, 255 refreshes later: a row that
+// is hidden by then has no place, and the rows shown have theirs only when asked for.
+TEST(MemTableView, RowPlacesOfAnEarlierTurnDoNotComeBack) {
+  Table T;
+  Fill(T);
+  T.View.SetFilterText("ID > 1");
+  // Looked up twice away from its storage position, a row gets the rows their places.
+  TMemoryRecordEh* Third = T.Data.RecordsList()->Rec(2);
+  EXPECT_EQ(T.View.IndexOfRec(Third), 1);
+  EXPECT_EQ(T.View.IndexOfRec(Third), 1);
+  for (int K = 0; K < 300; ++K) {
+    T.View.SetFilterText("ID <> 2");
+    ASSERT_NO_THROW(T.View.CheckConsistency()) << K;
+  }
+  EXPECT_EQ(T.Ids(), "1,3,4,5,6,7,8");
+}
+
 TEST(MemTableView, TheConsistencyCheckTellsAViewOutOfStepWithItsStorage) {
   for (const char* Filter : {"", "ID > 100"}) {
     SCOPED_TRACE(Filter);
