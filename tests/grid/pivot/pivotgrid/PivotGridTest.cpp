@@ -119,6 +119,17 @@ class PivotGridTest : public ::testing::Test {
     Driver->ClickAt(Grid, CellPoint(C, R, DX), mbLeft, Shift);
     Driver->ProcessEvents(10);
   }
+  // Types Text into the current cell's editor and leaves it with Enter.
+  void TypeInto(Integer C, Integer R, const String& Text) {
+    ClickCell(C, R);
+    Driver->KeyClick(Grid, VK_F2);
+    Driver->ProcessEvents(10);
+    ASSERT_TRUE(Grid->InplaceEditor());
+    Driver->KeyClick(Grid->InplaceEditor()->EditCoreControl(), 'A', TShiftState{ssCtrl});
+    Driver->Type(Grid->InplaceEditor()->EditCoreControl(), Text);
+    Driver->KeyClick(Grid->InplaceEditor()->EditCoreControl(), VK_RETURN);
+    Driver->ProcessEvents(10);
+  }
   void ExpectConsistent() { EXPECT_EQ(Grid->CheckConsistency(), String()); }
   String Png(const char* Name) { return QDir::temp().filePath(QString("kez_pivot_%1.png").arg(Name)); }
 
@@ -795,16 +806,6 @@ TEST_F(PivotGridTest, ATypedValueIsCheckedAsTheDataSetsFieldChecksIt) {
   Grid->OnGetDataCellEditorParams = [](TCustomPivotGridEh*, Integer, Integer, TPivotDataCellEditorParamsEh* P) {
     P->CanModify = true;
   };
-  auto TypeInto = [&](Integer C, Integer R, const String& Text) {
-    ClickCell(C, R);
-    Driver->KeyClick(Grid, VK_F2);
-    Driver->ProcessEvents(10);
-    ASSERT_TRUE(Grid->InplaceEditor());
-    Driver->KeyClick(Grid->InplaceEditor()->EditCoreControl(), 'A', TShiftState{ssCtrl});
-    Driver->Type(Grid->InplaceEditor()->EditCoreControl(), Text);
-    Driver->KeyClick(Grid->InplaceEditor()->EditCoreControl(), VK_RETURN);
-    Driver->ProcessEvents(10);
-  };
   // Москва / Гайка / 2021 (5) has one record.
   Driver->ExpectMessageBox("500 is not a valid value for field 'amount'. The allowed range is 0 to 100.", "", IDOK);
   TypeInto(2, 6, "500");
@@ -851,17 +852,6 @@ class PivotGridEditTest : public PivotGridTest {
     Q.SQL()->SetText(Sql);
     Q.Open();
     return Q.Fields()->Fields(0)->AsString();
-  }
-  // Types Text into the current cell's editor and leaves it with Enter.
-  void TypeInto(Integer C, Integer R, const String& Text) {
-    ClickCell(C, R);
-    Driver->KeyClick(Grid, VK_F2);
-    Driver->ProcessEvents(10);
-    ASSERT_TRUE(Grid->InplaceEditor());
-    Driver->KeyClick(Grid->InplaceEditor()->EditCoreControl(), 'A', TShiftState{ssCtrl});
-    Driver->Type(Grid->InplaceEditor()->EditCoreControl(), Text);
-    Driver->KeyClick(Grid->InplaceEditor()->EditCoreControl(), VK_RETURN);
-    Driver->ProcessEvents(10);
   }
   TADOConnection* Conn = nullptr;
   TADOQuery* Query = nullptr;
