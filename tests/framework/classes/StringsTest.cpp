@@ -408,3 +408,53 @@ TEST(TStringListTest, SortMatchesReferenceAndCustomSortUsesIndexes) {
   });
   for (Integer i = 0; i + 1 < L.Count(); ++i) ASSERT_GE(L[i].size(), L[i + 1].size());
 }
+
+// A line written over through the base class keeps its object, also in a list that frees the object of a line it
+// deletes (as a list that owns its objects does): the object is taken off the line before the line goes.
+namespace {
+class TOwningLines : public TStrings {
+ public:
+  ~TOwningLines() override { Clear(); }
+  void Clear() override {
+    while (!FLines.empty()) Delete(Integer(FLines.size()) - 1);
+  }
+  void Delete(Integer Index) override {
+    delete FLines[size_t(Index)].second;
+    FLines.erase(FLines.begin() + Index);
+  }
+  void Insert(Integer Index, const String& S) override { InsertObject(Index, S, nullptr); }
+  void InsertObject(Integer Index, const String& S, TObject* AObject) override {
+    FLines.insert(FLines.begin() + Index, {S, AObject});
+  }
+
+ protected:
+  String Get(Integer Index) const override { return FLines[size_t(Index)].first; }
+  Integer GetCount() const override { return Integer(FLines.size()); }
+  TObject* GetObject(Integer Index) const override { return FLines[size_t(Index)].second; }
+  void PutObject(Integer Index, TObject* AObject) override { FLines[size_t(Index)].second = AObject; }
+
+ private:
+  std::vector<std::pair<String, TObject*>> FLines;
+};
+struct TCountedObject : TObject {
+  explicit TCountedObject(int& Alive) : FAlive(Alive) { ++FAlive; }
+  ~TCountedObject() override { --FAlive; }
+  int& FAlive;
+};
+}  // namespace
+
+TEST(TStringsTest, LineWrittenOverKeepsItsObject) {
+  int Alive = 0;
+  {
+    TOwningLines L;
+    auto* A = new TCountedObject(Alive);
+    L.AddObject("Иванов", A);
+    L.Add("Петров");
+    L.SetStrings(0, "Сидоров");
+    EXPECT_EQ(Alive, 1);
+    EXPECT_EQ(L.Strings(0), QStringLiteral("Сидоров"));
+    EXPECT_EQ(L.Objects(0), A);
+    EXPECT_EQ(L.Strings(1), QStringLiteral("Петров"));
+  }
+  EXPECT_EQ(Alive, 0);
+}
