@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <limits>
@@ -261,4 +262,35 @@ TEST(RecordValues, RecordsCompareAsTheirValuesDo) {
       EXPECT_EQ(RA == RB, A == B) << A.size() << " values against " << B.size();
       EXPECT_EQ(RA != RB, A != B);
     }
+}
+
+namespace {
+long ResidentKb() {
+  std::FILE* F = std::fopen("/proc/self/status", "r");
+  if (!F) return -1;
+  char Line[256];
+  long Kb = -1;
+  while (std::fgets(Line, sizeof Line, F))
+    if (std::sscanf(Line, "VmRSS: %ld kB", &Kb) == 1) break;
+  std::fclose(F);
+  return Kb;
+}
+}  // namespace
+
+// A text written over (or let go by the last of the records that hold it) gives its memory back: a million of them
+// in turn take no more than one does.
+TEST(RecordValues, TextsLetGoGiveTheirMemoryBack) {
+  TRecValuesEh V, Other;
+  V.assign(1, Null());
+  Other.assign(1, Null());
+  const Variant Text(String::fromUtf8("Петров П.П."));
+  const long Before = ResidentKb();
+  if (Before < 0) GTEST_SKIP() << "no /proc/self/status to read the resident memory from";
+  for (int I = 0; I < 1000000; ++I) {
+    V[0] = Text;
+    Other.Share(0, V, 0);
+    V[0] = Variant(I);
+    Other[0] = Variant(I);
+  }
+  EXPECT_LT(ResidentKb() - Before, 8 * 1024) << "kB more resident after a million texts let go";
 }
