@@ -3,7 +3,7 @@
 // a numeric(15,2) amount), against SQLite :memory: holding the same rows, and the time each takes to load them
 // (thread CPU).
 //   bench_memtable_memory [--rounds=N]        N rounds (5), each side in a fresh process, alternating (A B C A B C)
-//   bench_memtable_memory --side=table|floor|floor-nodes|records|sqlite [--texts=own|shared]
+//   bench_memtable_memory --side=table|table-lean|floor|floor-nodes|floor-variants|records|sqlite [--texts=own|shared]
 //   bench_memtable_memory --parts                what the table holds per row, part by part (heap bytes per row)
 // "floor" holds the same rows as the least a table whose records keep their values packed needs: per record one
 // block of a 40-byte header and its values (a null bit per field, each value at its own width, a text as its
@@ -12,7 +12,15 @@
 // what the view keeps per row now: a 104-byte node each and its three lists of them. The view keeps one node per
 // stored record (its sorted list owns them; the shown rows and the tree are lists of them), each with its place in
 // the tree, its children and visible children, its flags, levels and indexes, its text and data and its lookup
-// buffer: 104 bytes is what those fields take packed. So "floor-nodes" is the least any table of such a view needs. "records" (run alone)
+// buffer: 104 bytes is what those fields take packed. So "floor-nodes" is the least any table of such a view needs.
+// "floor-variants" is the least a table needs whose records hold their values as Variants, as this table's do (a
+// record's values are Variants that the grid, the sort and the totals read where they lie), with the view's node
+// per record: per record one block of the 40-byte header and a 16-byte Variant per field (a type word and eight
+// bytes of value; a number or a date in the Variant itself, a text as a pointer to a counted string of its own: a
+// 4-byte count, a 4-byte length, its characters and a closing zero, one allocation per text that is not empty),
+// the records list's pointers, a 104-byte node per record, the sorted list of the nodes and the shown rows' list
+// of them; no kept columns (those the table keeps for its first filter's speed). "table-lean" is the table with
+// those columns switched off (TMemTableDataEh::SetKeepsFieldColumns(false)): what its own structure holds. "records" (run alone)
 // holds the table's records as they are made now (a header and a vector of Variants each, filled as a fetch fills
 // them) and a pointer to each, and nothing else: the least any table whose records hold Variants needs.
 // "own" (the default) gives every record a text of its own, as a fetch from the database does; "shared" stores
@@ -118,12 +126,54 @@ void FillFloor(const std::vector<TShopRow>& Rows, bool Nodes) {
   }
 }
 
+// Builds the least structure of Variant records with a view node per record ("floor-variants"); it stays allocated.
+void FillVariantFloor(const std::vector<TShopRow>& Rows) {
+  struct TVariant16 {
+    std::uint16_t Type;
+    std::uint16_t Pad[3];
+    std::uint64_t Value;
+  };
+  static_assert(sizeof(TVariant16) == 16);
+  constexpr size_t Header = 40, Fields = 5;
+  auto* RecList = new std::vector<void*>;
+  auto* Sorted = new std::vector<void*>;
+  auto* Shown = new std::vector<void*>;
+  for (const TShopRow& R : Rows) {
+    auto* Block = static_cast<char*>(std::malloc(Header + Fields * sizeof(TVariant16)));
+    std::memset(Block, 0, Header);
+    auto* V = reinterpret_cast<TVariant16*>(Block + Header);
+    V[0] = TVariant16{3, {}, std::uint64_t(R.Id)};
+    V[2] = TVariant16{std::uint16_t(R.NumNull ? 1 : 3), {}, std::uint64_t(R.Num)};
+    std::uint64_t Day = 0;
+    std::memcpy(&Day, &R.Day, 8);
+    V[3] = TVariant16{std::uint16_t(R.DayNull ? 1 : 7), {}, Day};
+    V[4] = TVariant16{std::uint16_t(R.AmountNull ? 1 : 6), {}, std::uint64_t(R.Cents)};
+    V[1] = TVariant16{std::uint16_t(R.NameNull ? 1 : 0x102), {}, 0};
+    if (!R.NameNull && !R.Name.isEmpty()) {
+      const std::uint32_t Len = std::uint32_t(R.Name.size());
+      auto* Str = static_cast<char*>(std::malloc(8 + size_t(Len) * 2 + 2));
+      const std::uint32_t Count = 1;
+      std::memcpy(Str, &Count, 4);
+      std::memcpy(Str + 4, &Len, 4);
+      std::memcpy(Str + 8, R.Name.utf16(), size_t(Len) * 2 + 2);
+      V[1].Value = std::uint64_t(reinterpret_cast<std::uintptr_t>(Str + 8));
+    }
+    RecList->push_back(Block);
+    void* Node = std::malloc(104);
+    std::memset(Node, 0, 104);
+    std::memcpy(Node, &Block, sizeof(Block));
+    Sorted->push_back(Node);
+  }
+  Shown->assign(Sorted->begin(), Sorted->end());
+}
+
 // Loads the rows into one side and prints what the process grew by: resident, peak, heap in use (all per
 // million rows), and the load's thread CPU time.
 int RunSide(const char* Side, bool OwnTexts) {
   // The rows of bench_memtable_sort.
   const std::vector<TShopRow> Rows = MakeScenarioRows(1234, 1000000);
-  const bool Table = std::strcmp(Side, "table") == 0, Floor = std::strncmp(Side, "floor", 5) == 0;
+  const bool Lean = std::strcmp(Side, "table-lean") == 0;
+  const bool Table = Lean || std::strcmp(Side, "table") == 0, Floor = std::strncmp(Side, "floor", 5) == 0;
   const long Rss0 = StatusKb("VmRSS"), Peak0 = StatusKb("VmHWM");
   const size_t Heap0 = HeapBytes();
   TComponent Owner{nullptr};
@@ -134,6 +184,7 @@ int RunSide(const char* Side, bool OwnTexts) {
     AddScenarioFields(T);
     T->CreateDataSet();
     T->Close();
+    if (Lean) T->MemTableData()->SetKeepsFieldColumns(false);
     TRecordsListEh* RL = T->MemTableData()->RecordsList();
     for (const TShopRow& R : Rows) {
       TMemoryRecordEh* M = RL->NewRecord();
@@ -147,6 +198,8 @@ int RunSide(const char* Side, bool OwnTexts) {
     }
     T->SetOptions({mtoTextFieldsCaseInsensitive});
     T->Open();
+  } else if (std::strcmp(Side, "floor-variants") == 0) {
+    FillVariantFloor(Rows);
   } else if (Floor) {
     FillFloor(Rows, std::strcmp(Side, "floor-nodes") == 0);
   } else if (std::strcmp(Side, "records") == 0) {
@@ -234,14 +287,16 @@ struct TSideFigures {
 
 void Print(const char* Name, std::vector<double> V) {
   std::sort(V.begin(), V.end());
-  std::printf("  %-26s median %7.1f  range %7.1f .. %7.1f\n", Name, V[V.size() / 2], V.front(), V.back());
+  std::printf("  %-42s median %7.1f  range %7.1f .. %7.1f\n", Name, V[V.size() / 2], V.front(), V.back());
 }
 
 int RunRounds(int Rounds, const char* Self, const char* Texts) {
-  constexpr int N = 4;
-  static const char* const Sides[N] = {"table", "floor", "floor-nodes", "sqlite"};
+  constexpr int N = 6, Lite = N - 1;
+  static const char* const Sides[N] = {"table", "floor", "floor-nodes", "floor-variants", "table-lean", "sqlite"};
   static const char* const Titles[N] = {"memory table", "floor of packed records",
-                                        "floor of packed records and a view node per record", "SQLite :memory:"};
+                                        "floor of packed records and a view node per record",
+                                        "floor of Variant records and a view node per record",
+                                        "memory table without the columns kept for filters", "SQLite :memory:"};
   TSideFigures F[N];
   for (int R = 0; R < Rounds; ++R)
     for (int S = 0; S < N; ++S) {
@@ -266,15 +321,21 @@ int RunRounds(int Rounds, const char* Self, const char* Texts) {
     Print("heap MiB per 1M rows", F[S].Heap);
     Print("load ms (thread CPU)", F[S].Load);
   }
-  std::vector<double> Ratio, FloorRatio, NodesRatio;
+  std::vector<double> Ratio, FloorRatio, NodesRatio, VariantsRatio, TableToVariants, LeanToVariants;
   for (size_t I = 0; I < F[0].Rss.size(); ++I) {
-    Ratio.push_back(F[0].Rss[I] / F[3].Rss[I]);
-    FloorRatio.push_back(F[1].Rss[I] / F[3].Rss[I]);
-    NodesRatio.push_back(F[2].Rss[I] / F[3].Rss[I]);
+    Ratio.push_back(F[0].Rss[I] / F[Lite].Rss[I]);
+    FloorRatio.push_back(F[1].Rss[I] / F[Lite].Rss[I]);
+    NodesRatio.push_back(F[2].Rss[I] / F[Lite].Rss[I]);
+    VariantsRatio.push_back(F[3].Rss[I] / F[Lite].Rss[I]);
+    TableToVariants.push_back(F[0].Rss[I] / F[3].Rss[I]);
+    LeanToVariants.push_back(F[4].Rss[I] / F[3].Rss[I]);
   }
   Print("resident table / SQLite", Ratio);
   Print("resident floor / SQLite", FloorRatio);
   Print("floor with nodes / SQLite", NodesRatio);
+  Print("Variant floor / SQLite", VariantsRatio);
+  Print("table / Variant floor", TableToVariants);
+  Print("table without kept columns / Variant floor", LeanToVariants);
   return 0;
 }
 
