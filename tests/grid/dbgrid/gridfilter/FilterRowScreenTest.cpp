@@ -40,7 +40,7 @@ QImage OnScreen(TTestDriver* Driver, TWinControl* C) {
   return ClientPart(Top->screen()->grabWindow(Top->winId()), C, At);
 }
 
-QRgb Rgb(TColor C) {
+QRgb ScreenRgb(TColor C) {
   const TColor V = ColorToRGB(C);
   return qRgb(V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF);
 }
@@ -97,13 +97,13 @@ TEST_F(FilterScreenTest, TheFilterRowsColoursShowAtOnce) {
       EXPECT_EQ(F->Color(), Back);
       EXPECT_EQ(F->HorzLineColor(), Line);
       const QImage Img = OnScreen(Driver.get(), Grid);
-      EXPECT_EQ(Img.pixel(Inside), Rgb(Back));
-      EXPECT_EQ(Img.pixel(OnLine), Rgb(Line));
+      EXPECT_EQ(Img.pixel(Inside), ScreenRgb(Back));
+      EXPECT_EQ(Img.pixel(OnLine), ScreenRgb(Line));
     }
   }
   // Back to the defaults: the grid's dark line colour.
   F->SetHorzLineColor(clDefault);
-  EXPECT_EQ(OnScreen(Driver.get(), Grid).pixel(OnLine), Rgb(Grid->GridLineParams()->GetDarkColor()));
+  EXPECT_EQ(OnScreen(Driver.get(), Grid).pixel(OnLine), ScreenRgb(Grid->GridLineParams()->GetDarkColor()));
 }
 
 // The box of a grouped column on the grouping panel marks a filter of the column; a filter that the program sets
