@@ -48,6 +48,9 @@ void CreateAppForms(const std::function<bool(const String& Name)>& Include = {})
 // sees them before it): the login dialog calls this once the user's connection is made, before it sets anything
 // in them. Does nothing when they were made already or when the windows were not made by WinMain.
 void CreateFormsAfterLogin();
+// True while WinMain's windows wait for a login (from the making of the main window until CreateFormsAfterLogin
+// or the end of the session).
+bool WindowsWaitForLogin();
 
 // The program's name, the caption of its error messages.
 extern const String ProgramName;  // "KEZ.ERP"
