@@ -806,9 +806,11 @@ void TReader::SkipValue() {
 }
 
 void TReader::SkipProperty() {
-  ReadShortString();
+  SkipShortString();
   SkipValue();
 }
+
+void TReader::SkipShortString() { SkipBytes(ReadByte()); }
 
 void TReader::SkipComponent(bool SkipHeader) {
   TNestingGuard ng(FDepth);
@@ -816,8 +818,8 @@ void TReader::SkipComponent(bool SkipHeader) {
     TFilerFlags flags;
     Integer pos = 0;
     ReadPrefix(flags, pos);
-    ReadShortString();
-    ReadShortString();
+    SkipShortString();  // the class
+    SkipShortString();  // the name
   }
   while (!EndOfList()) SkipProperty();
   ReadListEnd();
@@ -1046,7 +1048,7 @@ void TReader::ReadData(TComponent* Instance, const std::function<bool(const Stri
       TFilerFlags flags;
       Integer pos = 0;
       ReadPrefix(flags, pos);
-      ReadShortString();  // the class
+      SkipShortString();  // the class
       const String name = ReadShortString();
       SetPosition(start);
       if (!Keep(name)) {

@@ -193,6 +193,7 @@ class TReader : public TFiler {
   Int64 Remaining();
   Int64 ReadCount();  // a 32-bit length checked against the data left
   String ReadShortString();
+  void SkipShortString();
   void SkipSetBody();
   void SkipBytes(Int64 Count);
   void SkipProperty();
