@@ -3,8 +3,8 @@
 #include "app/KezErp.h"
 #include "app/RefDataForms.h"
 #include "app/ShopDay.h"
-#include "framework/rtl/IOUtils.h"
 #include "framework/rtl/Filer.h"
+#include "framework/rtl/IOUtils.h"
 #include "framework/rtl/IniFiles.h"
 
 TDataModule6* DataModule6 = nullptr;
