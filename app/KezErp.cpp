@@ -127,7 +127,11 @@ bool& FormsAfterLoginPending() {
 }
 }  // namespace
 
+bool WindowsWaitForLogin() { return FormsAfterLoginPending(); }
+
 void CreateFormsAfterLogin() {
+  // The data module's data sets first: the windows' layouts refer to them.
+  if (DataModule6) DataModule6->ReadRestOfLayout();
   if (!FormsAfterLoginPending()) return;
   FormsAfterLoginPending() = false;
   CreateAppForms([](const String& Name) { return Name != MainFormName; });

@@ -46,8 +46,12 @@ const std::vector<TAppForm>& AppForms();
 void CreateAppForms(const std::function<bool(const String& Name)>& Include = {});
 // The windows of AppForms() after the main window, in their order, when WinMain left them for the login (nobody
 // sees them before it): the login dialog calls this once the user's connection is made, before it sets anything
-// in them. Does nothing when they were made already or when the windows were not made by WinMain.
+// in them. First it has the data module read the rest of its layout (TDataModule6::ReadRestOfLayout). Does nothing
+// more when they were made already or when the windows were not made by WinMain.
 void CreateFormsAfterLogin();
+// True while WinMain's windows wait for a login (from the making of the main window until CreateFormsAfterLogin
+// or the end of the session).
+bool WindowsWaitForLogin();
 
 // The program's name, the caption of its error messages.
 extern const String ProgramName;  // "KEZ.ERP"

@@ -51,8 +51,12 @@ void TForm23::FormCreate(TObject*) {
   PrepareAppWindow(this);
   QStringList names = TStyleManager::StyleNames();
   names.sort(Qt::CaseInsensitive);
-  ComboBox1->Items()->Clear();
-  for (const String& name : names) ComboBox1->Items()->Add(name);
+  // The box takes the list as a whole, not once for each name.
+  TStrings* items = ComboBox1->Items();
+  items->BeginUpdate();
+  items->Clear();
+  for (const String& name : names) items->Add(name);
+  items->EndUpdate();
 }
 
 void TForm23::FormActivate(TObject*) {

@@ -3,6 +3,7 @@
 #include "app/KezErp.h"
 #include "app/RefDataForms.h"
 #include "app/ShopDay.h"
+#include "framework/rtl/Filer.h"
 #include "framework/rtl/IOUtils.h"
 #include "framework/rtl/IniFiles.h"
 
@@ -80,7 +81,11 @@ TStartupSettings ReadStartupSettings(const String& ServerArg, const String& Data
 // ---- TDataModule6 -----------------------------------------------------------------------------------------
 IMPLEMENT_CLASS(TDataModule6, TDataModule)
 
-TDataModule6::TDataModule6(TComponent* AOwner) : TDataModule(AOwner) { RegisterADOClasses(); }
+TDataModule6::TDataModule6(TComponent* AOwner) : TDataModule(AOwner) {
+  RegisterADOClasses();
+  if (WindowsWaitForLogin())
+    FLayoutPart = [](const String& Name) { return Name == u"ADO_DB" || Name == u"VersionStamp"; };
+}
 
 TDataModule6::TDataModule6(TComponent* AOwner, Integer Dummy) : TDataModule(AOwner, Dummy) { RegisterADOClasses(); }
 
@@ -89,9 +94,30 @@ TDataModule6::~TDataModule6() {
 }
 
 void TDataModule6::DataModuleCreate(TObject*) {
+  if (LayoutWhole()) ShowFieldTexts();
+  OpenStartupConnection(ParamStr(1), ParamStr(2));
+}
+
+void TDataModule6::ShowFieldTexts() {
   ShowMemoTexts();
   RefData::ShowMoneyFields(this);
-  OpenStartupConnection(ParamStr(1), ParamStr(2));
+}
+
+void TDataModule6::ReadState(TReader* Reader) {
+  if (LayoutWhole())
+    TDataModule::ReadState(Reader);
+  else
+    Reader->ReadData(this, FLayoutPart);
+}
+
+void TDataModule6::ReadRestOfLayout() {
+  if (LayoutWhole()) return;
+  // The components read at the start are passed over; the rest of the layout joins them. A read that fails
+  // leaves the module still partial, so that another call reads what is missing.
+  FLayoutPart = [this](const String& Name) { return !FindComponent(Name); };
+  InitInheritedComponent(this, TDataModule::StaticClass());
+  FLayoutPart = nullptr;
+  ShowFieldTexts();
 }
 
 void TDataModule6::ShowMemoTexts() {

@@ -11,6 +11,8 @@
 // The login then closes ADO_DB, sets ComposeConnectionString(...) for the user and opens it again.
 #pragma once
 
+#include <functional>
+
 #include "framework/ado/ADODB.h"
 #include "framework/db/DB.h"
 
@@ -73,6 +75,14 @@ class TDataModule6 : public TDataModule {
   void OpenStartupConnection(const String& ServerArg, const String& DatabaseArg);
   // Memo fields show their text in lists rather than the field type's marker.
   void ShowMemoTexts();
+
+  // Made while WinMain's windows wait for a login (WindowsWaitForLogin), the module reads only what the start
+  // and the login dialog use of its layout: ADO_DB and VersionStamp with its fields. The rest (the other data
+  // sets and commands, then the memo texts and money formats over all of them) is read by ReadRestOfLayout,
+  // which the login calls before it makes the windows that use them. Does nothing once the layout is whole.
+  void ReadRestOfLayout();
+  bool LayoutWhole() const { return !FLayoutPart; }
+  void ReadState(TReader* Reader) override;
 
   // ---- components, in declaration order ----------------------------------------------------------------
   TADOConnection* ADO_DB = nullptr;
@@ -513,6 +523,11 @@ class TDataModule6 : public TDataModule {
   TWideMemoField* spec_outyesno = nullptr;
   TIntegerField* spec_outid_app_spec = nullptr;
   TFMTBCDField* spec_outral_cons = nullptr;
+
+ private:
+  void ShowFieldTexts();
+  // Which of the layout's components the read under way makes; none: all of them.
+  std::function<bool(const String& Name)> FLayoutPart;
 };
 
 extern TDataModule6* DataModule6;

@@ -12,6 +12,7 @@
 #include "framework/graphics/Jpeg.h"
 #include "framework/graphics/PngImage.h"
 #include "framework/rtl/Filer.h"
+#include "framework/rtl/Verification.h"
 
 using namespace graphics_detail;
 
@@ -926,19 +927,68 @@ void TIcon::Assign(TPersistent* Source) {
 void TIcon::SetWidth(Integer) { throw EInvalidGraphicOperation("Cannot change the size of an icon"); }
 void TIcon::SetHeight(Integer) { throw EInvalidGraphicOperation("Cannot change the size of an icon"); }
 
+namespace {
+// The first image of an icon file as Qt's icon reader gives it.
+QImage ReadIconImage(QByteArray Data) {
+  QBuffer buf(&Data);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf, "ico");
+  reader.setAllocationLimit(256);
+  const QImage img = reader.read();
+  return img.isNull() ? img : img.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The first image of an icon file when it is the usual kind, 32 bits a pixel with its own alpha, read here: the
+// first use of Qt's icon reader looks through the image plugins and loads one, which the program's windows need
+// not pay for at their start. A null image for any other kind (fewer bits, a PNG inside, no alpha at all), which
+// Qt's reader then reads.
+QImage ReadIcon32(const QByteArray& Data) {
+  const auto* d = reinterpret_cast<const uchar*>(Data.constData());
+  const qint64 size = Data.size();
+  if (size < 6 + 16 || Le16(d + 4) < 1) return QImage();
+  const uchar* entry = d + 6;
+  const qint64 offset = Le32(entry + 12);
+  if (offset < 6 + 16 || offset + 40 > size) return QImage();
+  const uchar* bmp = d + offset;
+  const qint32 w = qint32(Le32(bmp + 4)), h2 = qint32(Le32(bmp + 8));
+  if (Le32(bmp) != 40 || Le16(bmp + 12) != 1 || Le16(bmp + 14) != 32 || Le32(bmp + 16) != 0) return QImage();
+  // The height counts the colours and the mask; an icon has at most 256 pixels a side.
+  if (w <= 0 || w > 256 || h2 <= 0 || h2 % 2 != 0 || h2 / 2 > 256) return QImage();
+  const qint32 h = h2 / 2;
+  const qint64 maskRow = ((qint64(w) + 31) / 32) * 4;
+  if (offset + 40 + qint64(w) * h * 4 + maskRow * h > size) return QImage();
+  QImage img(w, h, QImage::Format_ARGB32);
+  bool anyAlpha = false;
+  const uchar* px = bmp + 40;
+  for (qint32 y = h - 1; y >= 0; --y) {  // bottom row first
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (qint32 x = 0; x < w; ++x, px += 4) {
+      line[x] = qRgba(px[2], px[1], px[0], px[3]);
+      anyAlpha = anyAlpha || px[3] != 0;
+    }
+  }
+  if (!anyAlpha) return QImage();
+  // The icon reader gives its colours premultiplied by their alpha, and the picture holds them as that gives back.
+  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_ARGB32);
+}
+}  // namespace
+
 void TIcon::LoadFromStream(TStream* Stream) {
   if (!Stream) throw EInvalidGraphic(SInvalidIcon);
   QByteArray data = ReadRest(Stream);
   if (data.size() < 6 || Le16(reinterpret_cast<const uchar*>(data.constData())) != 0 ||
       Le16(reinterpret_cast<const uchar*>(data.constData()) + 2) != 1)
     throw EInvalidGraphic(SInvalidIcon);
-  QBuffer buf(&data);
-  buf.open(QIODevice::ReadOnly);
-  QImageReader reader(&buf, "ico");
-  reader.setAllocationLimit(256);
-  QImage img = reader.read();
+  QImage img = ReadIcon32(data);
+  if (img.isNull()) {
+    img = ReadIconImage(data);
+  } else if (Verifying() && img != ReadIconImage(data)) {
+    VerifyFailed(
+        "icon of 32 bits a pixel",
+        QStringLiteral("%1x%2 read here differs from the icon reader's image").arg(img.width()).arg(img.height()));
+  }
   if (img.isNull()) throw EInvalidGraphic(SInvalidIcon);
-  FImage = img.convertToFormat(QImage::Format_ARGB32);
+  FImage = img;
   Changed();
 }
 

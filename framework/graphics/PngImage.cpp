@@ -2,13 +2,16 @@
 // for a PNG image.
 #include "framework/graphics/PngImage.h"
 
-#include "framework/rtl/Verification.h"
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QtEndian>
 #include <QImageWriter>
 #include <QPainter>
+#include <QtEndian>
+#include <cstring>
+
+#include "framework/rtl/Verification.h"
 
 IMPLEMENT_CLASS(TPngImage, TGraphic)
 
@@ -16,7 +19,71 @@ namespace {
 const char* const SInvalidPng = "This is not a valid \"Portable Network Graphics\" image";
 // Qt's reader refuses images that would take more (its allocation limit, in bytes).
 constexpr qint64 MaxDecodedBytes = qint64(256) << 20;
+// The decoder's own limit on either side.
+constexpr quint32 MaxSide = 1000000;
+
+// The size the header chunk gives, read here rather than by Qt's reader: its first use looks through the image
+// plugins and loads some, which a picture read with a window's layout need not pay for. Invalid when the header
+// chunk is missing, damaged (its checksum) or names what no PNG decoder reads, or when the chunks before the
+// pixel data are what the decoder refuses.
+QSize HeaderSize(const QByteArray& Png) {
+  // The signature (8 bytes), then the header chunk: length 13, "IHDR", width, height, bit depth, colour type,
+  // compression, filter and interlace methods, then the checksum of the type and the data.
+  if (Png.size() < 33) return QSize();
+  const auto* d = reinterpret_cast<const uchar*>(Png.constData());
+  if (qFromBigEndian<quint32>(d + 8) != 13 || std::memcmp(d + 12, "IHDR", 4) != 0) return QSize();
+  if (quint32(crc32(crc32(0, nullptr, 0), d + 12, 17)) != qFromBigEndian<quint32>(d + 29)) return QSize();
+  const quint32 w = qFromBigEndian<quint32>(d + 16), h = qFromBigEndian<quint32>(d + 20);
+  if (w == 0 || h == 0 || w > MaxSide || h > MaxSide) return QSize();
+  const uchar depth = d[24], colour = d[25];
+  bool depthFits = false;
+  switch (colour) {
+    case 0:
+      depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+      break;
+    case 3:
+      depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+      break;
+    case 2:
+    case 4:
+    case 6:
+      depthFits = depth == 8 || depth == 16;
+      break;
+    default:
+      break;
+  }
+  if (!depthFits || d[26] != 0 || d[27] != 0 || d[28] > 1) return QSize();
+  // The chunks up to the pixel data, which the decoder reads before its first row: each critical one whole and
+  // known, the palette once and before the pixels when the colours are indexed.
+  bool palette = false;
+  for (qsizetype at = 33;;) {
+    if (at + 8 > Png.size()) return QSize();
+    const quint32 length = qFromBigEndian<quint32>(d + at);
+    const uchar* type = d + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) break;
+    if (length > quint32(Png.size() - at - 12)) return QSize();
+    if (!(type[0] & 0x20)) {  // critical
+      if (quint32(crc32(crc32(0, nullptr, 0), type, 4 + length)) != qFromBigEndian<quint32>(type + 4 + length))
+        return QSize();
+      if (std::memcmp(type, "PLTE", 4) != 0 || palette) return QSize();
+      if (colour == 3 && (length % 3 != 0 || length > 3 * 256)) return QSize();
+      palette = true;
+    }
+    at += 12 + qsizetype(length);
+  }
+  if (colour == 3 && !palette) return QSize();
+  return QSize(int(w), int(h));
 }
+
+// The size as Qt's reader gives it (its header read): what HeaderSize is checked against.
+QSize ReaderSize(QByteArray Png) {
+  QBuffer buf(&Png);
+  buf.open(QIODevice::ReadOnly);
+  QImageReader reader(&buf, "png");
+  const QSize size = reader.size();
+  return size.isValid() && !size.isEmpty() ? size : QSize();
+}
+}  // namespace
 
 TPngImage::TPngImage(Integer AWidth, Integer AHeight) { SetSize(AWidth, AHeight); }
 
@@ -114,11 +181,14 @@ void TPngImage::LoadFromStream(TStream* Stream) {
   QByteArray data(qsizetype(left), 0);
   data.resize(std::max<Integer>(0, Stream->Read(data.data(), Integer(left))));
   if (!data.startsWith("\x89PNG\r\n\x1a\n")) throw EInvalidGraphic(SInvalidPng);
-  QBuffer buf(&data);
-  buf.open(QIODevice::ReadOnly);
-  QImageReader reader(&buf, "png");
   // The header only: its chunk's checksum and a size that the decoder's allocation limit admits.
-  const QSize size = reader.size();
+  const QSize size = HeaderSize(data);
+  if (Verifying() && ReaderSize(data) != size)
+    VerifyFailed("PNG header", QStringLiteral("%1x%2 read from the header chunk, %3x%4 by the image reader")
+                                   .arg(size.width())
+                                   .arg(size.height())
+                                   .arg(ReaderSize(data).width())
+                                   .arg(ReaderSize(data).height()));
   if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() * 4 > MaxDecodedBytes)
     throw EInvalidGraphic(SInvalidPng);
   FImage = QImage();

@@ -22,9 +22,10 @@ class TPngImage : public TGraphic {
   Integer CompressionLevel() const { return FCompressionLevel; }
   void SetCompressionLevel(Integer Value);
 
-  // EInvalidGraphic for data that is not a PNG image (signature and header checked here). The pixels are
-  // decoded on first use: a picture read with a window's layout costs nothing until it is drawn. Pixel data
-  // that turns out damaged then gives an empty image, and saving writes the bytes back as they were read.
+  // EInvalidGraphic for data that is not a PNG image (signature, header and the chunks ahead of the pixel data
+  // checked here, without Qt's reader). The pixels are decoded on first use: a picture read with a window's
+  // layout costs nothing until it is drawn. Pixel data that turns out damaged then gives an empty image, and
+  // saving writes the bytes back as they were read.
   void LoadFromStream(TStream* Stream) override;
   void SaveToStream(TStream* Stream) override;
   QImage ToImage() const override { return Decoded(); }

@@ -384,7 +384,17 @@ struct TClassRegistry {
   }
 };
 
-String Key(const String& Name) { return Name.toLower(); }
+String Key(const String& Name) {
+  // Class names are plain ASCII: lowered here without the general case tables (hundreds of classes are
+  // registered at every start).
+  String k = Name;
+  for (QChar& c : k) {
+    const char16_t u = c.unicode();
+    if (u >= 0x80) return Name.toLower();
+    if (u >= u'A' && u <= u'Z') c = QChar(char16_t(u + 32));
+  }
+  return k;
+}
 }  // namespace
 
 void RegisterClass(TClass AClass) {

@@ -371,6 +371,12 @@ void TReader::FlushBuffer() {
 Int64 TReader::Position() { return FStream->Position() - (FBufEnd - FBufPos); }
 
 void TReader::SetPosition(Int64 Value) {
+  // A position inside the bytes already buffered (a look ahead taken back) is reached without reading again.
+  const Int64 bufStart = FStream->Position() - FBufEnd;
+  if (FBufEnd > 0 && Value >= bufStart && Value <= bufStart + FBufEnd) {
+    FBufPos = Integer(Value - bufStart);
+    return;
+  }
   FStream->SetPosition(Value);
   FBufPos = FBufEnd = 0;
 }
@@ -382,6 +388,7 @@ void TReader::ReadBytes(void* Buf, Int64 Count) {
   while (Count > 0) {
     if (FBufPos == FBufEnd) {
       if (Count >= FBufSize) {
+        FBufPos = FBufEnd = 0;  // the buffer no longer ends where the stream stands
         const Integer n = FStream->Read(p, Integer(std::min<Int64>(Count, INT_MAX)));
         if (n <= 0) throw EReadError(QString::fromLatin1(SReadError));
         p += n;
@@ -412,7 +419,10 @@ void TReader::SkipBytes(Int64 Count) {
   const Int64 inBuf = std::min<Int64>(Count, FBufEnd - FBufPos);
   FBufPos += Integer(inBuf);
   Count -= inBuf;
-  if (Count > 0) FStream->Seek(Count, soCurrent);
+  if (Count > 0) {
+    FBufPos = FBufEnd = 0;
+    FStream->Seek(Count, soCurrent);
+  }
 }
 
 void TReader::Read(void* Buf, Integer Count) {
@@ -796,9 +806,11 @@ void TReader::SkipValue() {
 }
 
 void TReader::SkipProperty() {
-  ReadShortString();
+  SkipShortString();
   SkipValue();
 }
+
+void TReader::SkipShortString() { SkipBytes(ReadByte()); }
 
 void TReader::SkipComponent(bool SkipHeader) {
   TNestingGuard ng(FDepth);
@@ -806,8 +818,8 @@ void TReader::SkipComponent(bool SkipHeader) {
     TFilerFlags flags;
     Integer pos = 0;
     ReadPrefix(flags, pos);
-    ReadShortString();
-    ReadShortString();
+    SkipShortString();  // the class
+    SkipShortString();  // the name
   }
   while (!EndOfList()) SkipProperty();
   ReadListEnd();
@@ -1016,7 +1028,9 @@ void TReader::ReadCollection(TCollection* Collection) {
   ReadListEnd();
 }
 
-void TReader::ReadData(TComponent* Instance) {
+void TReader::ReadData(TComponent* Instance) { ReadData(Instance, nullptr); }
+
+void TReader::ReadData(TComponent* Instance, const std::function<bool(const String& Name)>& Keep) {
   {
     TRestore<TComponent*> rc(FCurrent);
     FCurrent = Instance;
@@ -1028,7 +1042,22 @@ void TReader::ReadData(TComponent* Instance) {
   FParent = Instance->GetChildParent();
   FOwner = Instance->GetChildOwner();
   if (!FOwner) FOwner = FRoot;
-  while (!EndOfList()) ReadComponent(nullptr);
+  while (!EndOfList()) {
+    if (Keep) {
+      const Int64 start = Position();
+      TFilerFlags flags;
+      Integer pos = 0;
+      ReadPrefix(flags, pos);
+      SkipShortString();  // the class
+      const String name = ReadShortString();
+      SetPosition(start);
+      if (!Keep(name)) {
+        SkipComponent(true);
+        continue;
+      }
+    }
+    ReadComponent(nullptr);
+  }
   ReadListEnd();
 }
 

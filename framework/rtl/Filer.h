@@ -152,6 +152,9 @@ class TReader : public TFiler {
   void ReadComponents(TComponent* AOwner, TComponent* AParent, const std::function<void(TComponent*)>& Proc);
   void ReadCollection(TCollection* Collection);
   void ReadData(TComponent* Instance);  // properties and children of Instance (TComponent::ReadState)
+  // The same, with only the children whose names Keep accepts: the others are passed over unread (a root that
+  // reads its layout in parts, its later part into the same instance).
+  void ReadData(TComponent* Instance, const std::function<bool(const String& Name)>& Keep);
   void ReadProperty(TPersistent* Instance);
   void FixupReferences();
 
@@ -190,6 +193,7 @@ class TReader : public TFiler {
   Int64 Remaining();
   Int64 ReadCount();  // a 32-bit length checked against the data left
   String ReadShortString();
+  void SkipShortString();
   void SkipSetBody();
   void SkipBytes(Int64 Count);
   void SkipProperty();

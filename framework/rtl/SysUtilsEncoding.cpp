@@ -159,8 +159,7 @@ TMBCSEncoding::TMBCSEncoding(Integer CodePage, bool Strict) : FCodePage(CodePage
         if (rc == 0 && out.size() != 2) single = false;
       }
       if (single) {
-        t->FromUnicode = std::make_unique<std::array<Byte, 65536>>();
-        t->FromUnicode->fill(0);
+        t->FromUnicode = std::make_unique<std::array<Byte, 65536>>();  // zeroed: made value-initialised
         for (int b = 255; b >= 1; --b)
           if (t->ToUnicode[b] != 0xFFFF) (*t->FromUnicode)[t->ToUnicode[b]] = Byte(b);
         c.Tables.insert(CodePage, t);

@@ -2,29 +2,30 @@
 // database-version check, run as the program runs (WinMain with its message loop) against a database of
 // its own in the test cluster.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
 #include "app/KezErp.h"
+#include "app/RefDataForms.h"
 #include "app/Unit1.h"
 #include "app/Unit23.h"
 #include "app/Unit30.h"
@@ -631,6 +632,52 @@ TEST_F(StartTest, WindowsBehindTheMenuWaitForAnAcceptedLogin) {
   RunProgram([&] { Login("sys", "not-the-password"); });
   EXPECT_TRUE(Driver->AllExpectationsMet());
   EXPECT_EQ(madeWindows(), (QStringList{"DataModule6", "Form1", "Form23"}));
+}
+
+// Up to the login the data module holds what the start and the login dialog use: the connection and the version
+// table. An accepted login reads the rest of its layout before the windows that use it are made, with the memo texts
+// and money formats over all of it; a failed login leaves it as it was.
+TEST_F(StartTest, DataModuleReadsTheRestOfItsLayoutOnceTheLoginIsAccepted) {
+  const auto moduleParts = [] {
+    QStringList names;
+    for (Integer i = 0; i < DataModule6->ComponentCount(); ++i) names << DataModule6->Components(i)->Name();
+    names.sort();
+    return names;
+  };
+  // Every object of the layout but the module itself.
+  QFile layout(QStringLiteral(":/layouts/TDataModule6.dfm"));
+  ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+  const QRegularExpression object(QStringLiteral("^\\s*object "), QRegularExpression::MultilineOption);
+  const Integer inLayout = Integer(String::fromUtf8(layout.readAll()).count(object)) - 1;
+  const QStringList startPart = {"ADO_DB", "VersionStamp", "VersionStampd", "VersionStampdelim", "VersionStampt"};
+  QStringList atLogin;
+  Integer inMainWindow = 0;
+  bool memoShown = false;
+  String priceFormat;
+  bool versionChecked = false;
+  RunProgram([&] {
+    atLogin = moduleParts();
+    versionChecked = !DataModule6->Delim.isEmpty();
+    Login("sys", "sys-demo", [&] {
+      inMainWindow = DataModule6->ComponentCount();
+      memoShown = bool(DataModule6->app_specyesno->OnGetText);
+      priceFormat = DataModule6->operationprice->DisplayFormat();
+      Driver->ChooseMenu(Form1, QStringLiteral("Выход"));
+    });
+  });
+  EXPECT_EQ(atLogin, startPart);
+  EXPECT_TRUE(versionChecked);
+  EXPECT_EQ(inMainWindow, inLayout);
+  EXPECT_GT(inLayout, 400);
+  EXPECT_TRUE(memoShown);
+  EXPECT_EQ(priceFormat, QString::fromUtf16(RefData::PriceFormat));
+
+  TearDown();
+  SetUp();
+  Driver->ExpectMessageBox(String(), String(), IDOK);
+  RunProgram([&] { Login("sys", "not-the-password"); });
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  EXPECT_EQ(moduleParts(), startPart);
 }
 
 TEST_F(StartTest, PicturesOfTheLoginDialogAndTheMainMenu) {

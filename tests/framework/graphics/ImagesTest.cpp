@@ -1,17 +1,18 @@
 // Bitmaps, JPEG and PNG images and pictures: round trips through files and streams in every pixel
 // format, what other readers make of the files we write, and bad data (an EInvalidGraphic, never a crash).
 #include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <zlib.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstdio>  // before jpeglib.h
-#include <jpeglib.h>
-#include <jerror.h>
-#include <zlib.h>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
@@ -405,6 +406,108 @@ TEST(Png, RoundTripKeepsAlphaAndBadDataRaises) {
   EXPECT_TRUE(fine.Transparent());
   fine.SetSize(10, 10);
   EXPECT_EQ(fine.ToImage().pixel(3, 4), Gradient(20, 10, true).pixel(3, 4));
+}
+
+// The header chunk is read without the image reader: every header that reader refuses is refused, every other
+// gives its size. Each damaged header keeps a right checksum, so that the fields themselves are what is judged.
+TEST(Png, HeaderFieldsDecideWhatLoads) {
+  const QByteArray png = SaveBytes(std::make_unique<TPngImage>(7, 3).get());
+  // Bytes 16.. of the file: width, height, bit depth, colour type, compression, filter, interlace.
+  const auto withHeader = [&png](int At, const QByteArray& Bytes) {
+    QByteArray b = png;
+    b.replace(At, Bytes.size(), Bytes);
+    const quint32 crc = quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(b.constData()) + 12, 17));
+    qToBigEndian(crc, reinterpret_cast<uchar*>(b.data()) + 29);
+    return b;
+  };
+  struct Case {
+    const char* Name;
+    QByteArray Data;
+    int Width;  // 0: refused
+  };
+  const Case cases[] = {
+      {"as written", png, 7},
+      {"grey of 16 bits", withHeader(24, QByteArray("\x10\x00", 2)), 7},
+      {"palette of 4 bits without the palette", withHeader(24, QByteArray("\x04\x03", 2)), 0},
+      {"interlaced", withHeader(28, QByteArray("\x01", 1)), 7},
+      {"a million wide", withHeader(16, QByteArray("\x00\x0F\x42\x40", 4)), 1000000},
+      {"wider than a million", withHeader(16, QByteArray("\x00\x0F\x42\x41", 4)), 0},
+      {"no width", withHeader(16, QByteArray("\0\0\0\0", 4)), 0},
+      {"colour of 4 bits", withHeader(24, QByteArray("\x04\x02", 2)), 0},
+      {"palette of 16 bits", withHeader(24, QByteArray("\x10\x03", 2)), 0},
+      {"colour type 5", withHeader(24, QByteArray("\x08\x05", 2)), 0},
+      {"compression 1", withHeader(26, QByteArray("\x01", 1)), 0},
+      {"filter 1", withHeader(27, QByteArray("\x01", 1)), 0},
+      {"interlace 2", withHeader(28, QByteArray("\x02", 1)), 0},
+      {"header chunk of 14 bytes",
+       [&] {
+         QByteArray b = png;
+         b[11] = 14;
+         return b;
+       }(),
+       0},
+      {"another chunk first",
+       [&] {
+         QByteArray b = png;
+         b.replace(12, 4, "IHDx");
+         return b;
+       }(),
+       0},
+  };
+  for (const Case& c : cases) {
+    TPngImage p;
+    TBytesStream s(c.Data);
+    std::string error;
+    try {
+      p.LoadFromStream(&s);
+    } catch (const EInvalidGraphic&) {
+      error = "EInvalidGraphic";
+    }
+    EXPECT_EQ(error, c.Width ? "" : "EInvalidGraphic") << c.Name;
+    if (c.Width) {
+      EXPECT_EQ(p.Width(), c.Width) << c.Name;
+      EXPECT_EQ(p.Height(), 3) << c.Name;
+    }
+    // What Qt's reader says of the same header.
+    QByteArray copy = c.Data;
+    QBuffer buf(&copy);
+    buf.open(QIODevice::ReadOnly);
+    EXPECT_EQ(QImageReader(&buf, "png").size().isValid(), c.Width != 0) << c.Name;
+  }
+}
+
+// Icons of 32 bits a pixel are read without the icon reader, the others by it: either way the image is the one
+// Qt's reader gives, alpha and rows in their order.
+TEST(Icon, ReadsAsTheIconReaderDoes) {
+  QImage alpha = Gradient(16, 12, true), opaque(5, 4, QImage::Format_RGB32), clear(8, 8, QImage::Format_ARGB32);
+  opaque.fill(qRgb(10, 200, 30));
+  opaque.setPixel(0, 0, qRgb(255, 0, 0));
+  clear.fill(Qt::transparent);
+  const auto icoBytes = [](const QImage& Image) {
+    QByteArray data;
+    QBuffer buf(&data);
+    buf.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(QImageWriter(&buf, "ico").write(Image));
+    return data;
+  };
+  QFile shipped(QStringLiteral(":/icons/Icon_1.ico"));
+  ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+  const QByteArray files[] = {shipped.readAll(), icoBytes(alpha), icoBytes(opaque), icoBytes(clear),
+                              icoBytes(alpha.convertToFormat(QImage::Format_Indexed8))};
+  for (const QByteArray& file : files) {
+    QByteArray copy = file;
+    QBuffer buf(&copy);
+    buf.open(QIODevice::ReadOnly);
+    const QImage expected = QImageReader(&buf, "ico").read().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(expected.isNull());
+    TIcon icon;
+    TBytesStream s(file);
+    icon.LoadFromStream(&s);
+    EXPECT_EQ(icon.ToImage(), expected) << expected.width() << "x" << expected.height();
+  }
+  // Cut inside the pixels: refused as the icon reader refuses it.
+  const QByteArray whole = icoBytes(alpha);
+  EXPECT_EQ(LoadResult<TIcon>(whole.left(whole.size() / 2)), "EInvalidGraphic");
 }
 
 // The bytes of Image written as a PNG file by Qt's writer.

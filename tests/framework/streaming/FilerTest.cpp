@@ -602,6 +602,61 @@ TEST_F(LayoutStreaming, AFailedComponentLeavesNothingBehind) {
   EXPECT_FALSE(form.ComponentState().Contains(csReading));
 }
 
+namespace {
+// A root that reads only the children its Keep accepts, as a root that reads its layout in parts does.
+class TPartForm : public TTestForm {
+ public:
+  std::function<bool(const String& Name)> Keep;
+  void ReadState(TReader* Reader) override { Reader->ReadData(this, Keep); }
+};
+}  // namespace
+
+// A layout read in two parts into one root: the first makes only what it keeps and passes over the rest whole
+// (their values, lists, collections and binary data); the second, keeping what is not there yet, makes the rest,
+// whose references to the first part resolve. With a small buffer the look at each child's name and the passing
+// over cross the buffer's edges.
+TEST_F(LayoutStreaming, ALayoutReadInPartsMakesEachComponentOnce) {
+  const QByteArray bin = ToBinary(Crlf(kLayout));
+  for (const Integer bufSize : {16, 4096}) {
+    SCOPED_TRACE(bufSize);
+    TPartForm form;
+    form.Keep = [](const String& Name) { return Name == u"Edit1" || Name == u"Timer1"; };
+    {
+      TBytesStream in(bin);
+      TReader reader(&in, bufSize);
+      reader.ReadRootComponent(&form);
+    }
+    EXPECT_EQ(form.Panel1, nullptr);
+    EXPECT_EQ(form.Button1, nullptr);
+    ASSERT_NE(form.Edit1, nullptr);
+    ASSERT_NE(form.Timer1, nullptr);
+    EXPECT_EQ(form.ComponentCount(), 2);
+    EXPECT_EQ(form.Edit1->Link(), form.Timer1);
+    EXPECT_EQ(form.Timer1->Interval, 250);
+    EXPECT_EQ(form.Caption, "Main");
+
+    form.Keep = [&form](const String& Name) { return !form.FindComponent(Name); };
+    {
+      TBytesStream in(bin);
+      TReader reader(&in, bufSize);
+      reader.ReadRootComponent(&form);
+    }
+    ASSERT_NE(form.Panel1, nullptr);
+    ASSERT_NE(form.Button1, nullptr);
+    EXPECT_EQ(form.ComponentCount(), 4);
+    EXPECT_EQ(form.Button1->Buddy(), form.Edit1);
+    EXPECT_EQ(form.Panel1->Caption(), "Panel");
+    EXPECT_EQ(form.Timer1->Interval, 250);
+    // Written back, the two parts hold what one read makes, the first part's components first.
+    TTestForm whole;
+    LoadText(&whole, Crlf(kLayout));
+    QStringList parts = SaveText(&form).split(u'\n'), once = SaveText(&whole).split(u'\n');
+    parts.sort();
+    once.sort();
+    EXPECT_EQ(parts, once);
+  }
+}
+
 TEST_F(LayoutStreaming, OnErrorSkipsWhatItHandles) {
   String text = Edited("Interval = 250", "Intervall = 1\r\n    Interval = 250");
   text = text.replace("Align = alClient", "Align = alMiddle");
