@@ -61,7 +61,7 @@ QSize HeaderSize(const QByteArray& Png) {
     const quint32 length = qFromBigEndian<quint32>(d + at);
     const uchar* type = d + at + 4;
     if (std::memcmp(type, "IDAT", 4) == 0) break;
-    if (length > quint32(Png.size() - at - 12)) return QSize();
+    if (qint64(length) > qint64(Png.size()) - at - 12) return QSize();  // its data and checksum within the file
     if (!(type[0] & 0x20)) {  // critical
       if (quint32(crc32(crc32(0, nullptr, 0), type, 4 + length)) != qFromBigEndian<quint32>(type + 4 + length))
         return QSize();

@@ -453,6 +453,10 @@ TEST(Png, HeaderFieldsDecideWhatLoads) {
          return b;
        }(),
        0},
+      // A critical chunk whose checksum the file ends before: nothing past the end is read for it.
+      {"cut after a palette chunk's type", png.left(33) + QByteArray("\0\0\0\0PLTE", 8), 0},
+      {"cut within a palette chunk's checksum", png.left(33) + QByteArray("\0\0\0\0PLTE\x12\x34", 10), 0},
+      {"a palette chunk longer than the file", png.left(33) + QByteArray("\0\0\0\x03PLTE\1\2\3", 11), 0},
   };
   for (const Case& c : cases) {
     TPngImage p;
