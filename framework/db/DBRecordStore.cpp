@@ -9,9 +9,9 @@
 #include <cstring>
 #include <new>
 
-
 #include "framework/db/DBCommon.h"
 #include "framework/rtl/BulkMemory.h"
+#include "framework/rtl/ShortCopy.h"
 #include "framework/rtl/Verification.h"
 
 namespace {
@@ -434,7 +434,7 @@ void TStoreColumn::SetText(Integer Slot, QStringView V) {
     FCapacity = Size;
   }
   char16_t* P = FChunks.back().get() + FUsed;
-  std::memcpy(P, V.utf16(), N * sizeof(char16_t));
+  CopyShortChars(P, V.utf16(), qsizetype(N));
   FFixed[size_t(Slot)] = (Int64(FChunks.size() - 1) << 32) | Int64(FUsed);
   FUsed += N;
 }
