@@ -1161,16 +1161,20 @@ void TGuidField::SetAsString(const String& Value) {
 // formatters' parsing and temporary strings. With the verification switch on, each text is compared with the
 // general formatter's.
 namespace {
-// Digits of V, at least Width of them (up to 4), at P; the characters written. Two digits at a time: every
+// Digits of V, at least Width of them, at P; the characters written. Two digits at a time: every
 // field of a list's row goes through here.
 constexpr char DigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 int PutDigits(char16_t* P, UInt64 V, int Width) {
-  char16_t Tmp[24];
-  char16_t* const End = Tmp + 24;
-  char16_t* Q = End;
+  // Written in place from the last digit back (a copy from a scratch buffer would read wide what was just
+  // written narrow, which the processor cannot forward).
+  int N = 1;
+  for (UInt64 T = 10; V >= T; T *= 10)
+    if (++N == 20) break;
+  N = std::max(N, Width);
+  char16_t* Q = P + N;
   while (V >= 100) {
     const unsigned R = unsigned(V % 100);
     V /= 100;
@@ -1183,9 +1187,7 @@ int PutDigits(char16_t* P, UInt64 V, int Width) {
   } else {
     *--Q = char16_t(u'0' + V);
   }
-  while (End - Q < Width) *--Q = u'0';
-  const int N = int(End - Q);
-  CopyShortChars(P, Q, N);
+  while (Q > P) *--Q = u'0';
   return N;
 }
 
