@@ -18,6 +18,7 @@
 
 #include "framework/ado/OdbcDriverInternal.h"
 #include "framework/ado/OdbcTestSeams.h"
+#include "framework/rtl/VectorState.h"
 #include "framework/rtl/Verification.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16 wide characters");
@@ -985,6 +986,9 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
             SQL_HANDLE_STMT, FHandle, "SQLBindCol");
     const TMonthDay before = TMonthDay::Today();
     const SQLRETURN rc = SQLFetch(FHandle);
+    // The fetch may return with the wide vector registers in use: cleared, the code up to the next fetch and
+    // that fetch's own run without the transition cost.
+    ClearUpperVectorState();
     if (rc == SQL_NO_DATA) return false;
     Check(rc, SQL_HANDLE_STMT, FHandle, "SQLFetch");
     const TMonthDay after = TMonthDay::Today();

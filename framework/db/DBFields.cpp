@@ -8,6 +8,7 @@
 #include "framework/db/DB.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/ScopeGuard.h"
+#include "framework/rtl/ShortCopy.h"
 #include "framework/rtl/Verification.h"
 
 // ---- errors ---------------------------------------------------------------------------------------------
@@ -1160,22 +1161,39 @@ void TGuidField::SetAsString(const String& Value) {
 // formatters' parsing and temporary strings. With the verification switch on, each text is compared with the
 // general formatter's.
 namespace {
-// Digits of V, at least Width of them, at P; the characters written.
+// Digits of V, at least Width of them, at P; the characters written. Two digits at a time: every
+// field of a list's row goes through here.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 int PutDigits(char16_t* P, UInt64 V, int Width) {
-  char16_t Tmp[24];
-  int N = 0;
-  do {
-    Tmp[N++] = char16_t(u'0' + V % 10);
-    V /= 10;
-  } while (V);
-  while (N < Width) Tmp[N++] = u'0';
-  for (int I = 0; I < N; ++I) P[I] = Tmp[N - 1 - I];
+  // Written in place from the last digit back (a copy from a scratch buffer would read wide what was just
+  // written narrow, which the processor cannot forward).
+  int N = 1;
+  for (UInt64 T = 10; V >= T; T *= 10)
+    if (++N == 20) break;
+  N = std::max(N, Width);
+  char16_t* Q = P + N;
+  while (V >= 100) {
+    const unsigned R = unsigned(V % 100);
+    V /= 100;
+    *--Q = char16_t(DigitPairs[2 * R + 1]);
+    *--Q = char16_t(DigitPairs[2 * R]);
+  }
+  if (V >= 10) {
+    *--Q = char16_t(DigitPairs[2 * V + 1]);
+    *--Q = char16_t(DigitPairs[2 * V]);
+  } else {
+    *--Q = char16_t(u'0' + V);
+  }
+  while (Q > P) *--Q = u'0';
   return N;
 }
 
-// CurrToStr's text: sign, whole digits, and the decimals without trailing zeros after the decimal separator.
-String CurrencyText(Currency C) {
-  char16_t Buf[32];
+// CurrToStr's text: sign, whole digits, and the decimals without trailing zeros after the decimal separator,
+// written at Buf (room for 32 characters); its length.
+int CurrencyChars(Currency C, char16_t* Buf) {
   int N = 0;
   const bool Neg = C.Val < 0;
   const UInt64 A = Neg ? UInt64(0) - UInt64(C.Val) : UInt64(C.Val);
@@ -1190,6 +1208,12 @@ String CurrencyText(Currency C) {
     Buf[N++] = FormatSettings.DecimalSeparator.unicode();
     N += PutDigits(Buf + N, F, Digits);
   }
+  return N;
+}
+
+String CurrencyText(Currency C) {
+  char16_t Buf[32];
+  const int N = CurrencyChars(C, Buf);
   String Text(reinterpret_cast<const QChar*>(Buf), N);
   if (Verifying()) {
     const String Plain = CurrToStr(C);
@@ -1323,7 +1347,8 @@ int SimpleDateChars(const String& Fmt, TDateTime D, char16_t* Buf) {
   if (!First) return -1;
   TDateParts V;
   DecodeDate(D, V.Y, V.M, V.D);
-  DecodeTime(D, V.H, V.N, V.S, V.Z);
+  // A whole day (a date column's every value) is midnight: no time to take apart.
+  if (D.Val != std::trunc(D.Val)) DecodeTime(D, V.H, V.N, V.S, V.Z);
   const std::vector<TDateTextPart>* Time = nullptr;
   if (Fmt.isEmpty() && (V.H || V.N || V.S || V.Z)) {
     Time = DateFormatParts(FormatSettings.LongTimeFormat);
@@ -1392,7 +1417,7 @@ bool TField::CellAsString(String& Text) const {
   else if (!Buffer.Kept.isNull() && View.data() == Buffer.Kept.constData() && View.size() == Buffer.Kept.size())
     Text = std::move(Buffer.Kept);
   else
-    Text = View.toString();
+    Text = StringOfShortChars(View.utf16(), View.size());
   if (Verifying()) VerifyCellText(this, Text, [this] { return GetAsString(); });
   return true;
 }
@@ -1428,8 +1453,8 @@ bool TBCDField::CellText(const TFieldCell& Cell, TFieldText& Buffer, QStringView
     return true;
   }
   if (Cell.Kind != TFieldCell::fcCurrency) return false;
-  Buffer.Kept = CurrencyText(Currency::FromRaw(Cell.Int));
-  Text = Buffer.Kept;
+  static_assert(sizeof(Buffer.Chars) / sizeof(char16_t) >= 32);
+  Text = Chars(Buffer.Chars, CurrencyChars(Currency::FromRaw(Cell.Int), Buffer.Chars));
   return true;
 }
 

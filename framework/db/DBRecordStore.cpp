@@ -9,9 +9,8 @@
 #include <cstring>
 #include <new>
 
-
 #include "framework/db/DBCommon.h"
-#include "framework/rtl/BulkMemory.h"
+#include "framework/rtl/ShortCopy.h"
 #include "framework/rtl/Verification.h"
 
 namespace {
@@ -165,15 +164,7 @@ Integer CompareScaledDecimals(Int64 A, Byte ScaleA, Int64 B, Byte ScaleB) {
 
 // ---- columns -----------------------------------------------------------------------------------------------------
 void* StoreAllocate(size_t Bytes) {
-  constexpr size_t Huge = size_t(2) << 20;
-  void* P = nullptr;
-  if (Bytes >= Huge) {
-    const size_t Rounded = (Bytes + Huge - 1) & ~(Huge - 1);
-    P = std::aligned_alloc(Huge, Rounded);
-    AdviseBulkMemory(P, Rounded, true, false);
-  } else {
-    P = std::malloc(std::max<size_t>(Bytes, 1));
-  }
+  void* P = std::malloc(std::max<size_t>(Bytes, 1));
   if (!P) throw std::bad_alloc();
   return P;
 }
@@ -434,7 +425,7 @@ void TStoreColumn::SetText(Integer Slot, QStringView V) {
     FCapacity = Size;
   }
   char16_t* P = FChunks.back().get() + FUsed;
-  std::memcpy(P, V.utf16(), N * sizeof(char16_t));
+  CopyShortChars(P, V.utf16(), qsizetype(N));
   FFixed[size_t(Slot)] = (Int64(FChunks.size() - 1) << 32) | Int64(FUsed);
   FUsed += N;
 }

@@ -31,8 +31,9 @@ struct TStoreRow {
   std::vector<Variant> Values;
 };
 
-// Memory for the store's big arrays: a block of 2 MB or more is aligned to 2 MB and asks for huge pages, which
-// spares the system most page faults while a large result fills it (the store's largest single cost otherwise).
+// Memory for the store's big arrays, in the system's small pages: asked for huge pages, a large result's fill
+// spent more in the system's clearing of whole 2 MB pages than the small pages' faults cost (a million rows:
+// 0.1 s of system time more, measured in the same rounds).
 void* StoreAllocate(size_t Bytes);
 struct TStoreFree {
   void operator()(void* P) const noexcept { std::free(P); }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "framework/db/DBRecordStore.h"
@@ -97,6 +98,61 @@ TEST(StoreColumns, ValuesReadBackAsStored) {
   DS.SetRecNo(3);
   DS.GetFieldData(DS.FieldByName("n"), N);
   EXPECT_EQ(N.AsInt64(), Big);
+}
+
+// The texts a list reads of numbers and dates, written straight from the cells, at the places where a digit
+// is added or a part of a date starts to count: against the texts written out here and, under the
+// verification, against the general formatters'.
+TEST(StoreColumns, NumberAndDateTextsAtDigitBoundaries) {
+  const bool WasVerifying = Verifying();
+  SetVerifying(true);
+  auto Restore = ScopeGuard([WasVerifying] { SetVerifying(WasVerifying); });
+  struct TCase {
+    Variant I, L, C, D, T;
+    const char *WantI, *WantL, *WantC, *WantD, *WantT;
+  };
+  auto Day = [](Word Y, Word M, Word D) { return EncodeDate(Y, M, D); };
+  auto At = [](Word Y, Word M, Word D, Word H, Word N, Word S, Word Z) {
+    return TDateTime(EncodeDate(Y, M, D).Val + EncodeTime(H, N, S, Z).Val);
+  };
+  const Int64 Max64 = std::numeric_limits<Int64>::max(), Min64 = std::numeric_limits<Int64>::min();
+  const std::vector<TCase> Cases = {
+      {0, Int64(0), Currency::FromRaw(0), Day(1, 1, 1), At(2023, 3, 15, 0, 0, 0, 0), "0", "0", "0", "01.01.0001",
+       "15.03.2023"},
+      {9, Int64(99), Currency::FromRaw(1), Day(9, 9, 9), At(2023, 3, 15, 12, 0, 0, 0), "9", "99", "0,0001",
+       "09.09.0009", "15.03.2023 12:00:00"},
+      {10, Int64(100), Currency::FromRaw(10), Day(10, 10, 10), At(1999, 12, 31, 23, 59, 59, 0), "10", "100", "0,001",
+       "10.10.0010", "31.12.1999 23:59:59"},
+      {101, Int64(1000), Currency::FromRaw(1000), Day(99, 11, 29), At(2000, 1, 1, 0, 0, 1, 0), "101", "1000", "0,1",
+       "29.11.0099", "01.01.2000 0:00:01"},
+      {-1, Int64(10001), Currency::FromRaw(10000), Day(100, 12, 31), At(2000, 2, 29, 9, 5, 7, 0), "-1", "10001", "1",
+       "31.12.0100", "29.02.2000 9:05:07"},
+      {-10, Int64(123456789), Currency::FromRaw(1000000), Day(999, 1, 30), At(1899, 12, 30, 10, 0, 0, 0), "-10",
+       "123456789", "100", "30.01.0999", "30.12.1899 10:00:00"},
+      {-100, Max64, Currency::FromRaw(123456789), Day(1000, 2, 1), At(9999, 12, 31, 23, 59, 59, 0), "-100",
+       "9223372036854775807", "12345,6789", "01.02.1000", "31.12.9999 23:59:59"},
+      {2147483647, Min64, Currency::FromRaw(-1234500), Day(2019, 1, 1), At(1900, 1, 1, 1, 0, 0, 0), "2147483647",
+       "-9223372036854775808", "-123,45", "01.01.2019", "01.01.1900 1:00:00"},
+      {-2147483647 - 1, Int64(1000000000000000000), Currency::FromRaw(Max64), Day(2027, 3, 21),
+       At(2023, 3, 15, 0, 0, 0, 0), "-2147483648", "1000000000000000000", "922337203685477,5807", "21.03.2027",
+       "15.03.2023"},
+      {99999, Int64(-99999999999999999), Currency::FromRaw(-99990000), Day(9999, 12, 31), Null(), "99999",
+       "-99999999999999999", "-9999", "31.12.9999", ""}};
+  TTestDataSet DS;
+  DS.FieldDefs()->Add("i", ftInteger);
+  DS.FieldDefs()->Add("l", ftLargeint);
+  DS.FieldDefs()->Add("c", ftBCD, 4);
+  DS.FieldDefs()->Add("d", ftDate);
+  DS.FieldDefs()->Add("t", ftDateTime);
+  for (const TCase& C : Cases) DS.AddRow({C.I, C.L, C.C, C.D, C.T});
+  DS.Open();
+  for (size_t R = 0; R < Cases.size(); ++R) {
+    DS.SetRecNo(Integer(R + 1));
+    const char* Want[] = {Cases[R].WantI, Cases[R].WantL, Cases[R].WantC, Cases[R].WantD, Cases[R].WantT};
+    for (Integer F = 0; F < DS.FieldCount(); ++F)
+      EXPECT_EQ(DS.Fields()->Fields(F)->AsString(), QString::fromUtf8(Want[F]))
+          << "row " << R + 1 << ", field " << DS.Fields()->Fields(F)->FieldName().toStdString();
+  }
 }
 
 TEST(StoreColumns, BookmarksOfAnEarlierFillingFindNothing) {
