@@ -13,7 +13,8 @@ build=${3:-$top/build-fuzz}
 declare -A corpus_of=(
   [layout_reader]=layout [emf_player]=emf [rtf_reader]=rtf [saved_report]=qrp [lzw_decode]=lzw
   [zuz_document]=zuz [axis_bars]=axisbars [storage_stream]=storage [data_grid_layout]=datagrid
-  [grid_layout_store]=gridlayoutstore [vcldbif]=vcldbif [text_import]=textimport [filter_parser]=filterparser)
+  [grid_layout_store]=gridlayoutstore [vcldbif]=vcldbif [text_import]=textimport [filter_parser]=filterparser
+  [picture_reader]=picture)
 name=${corpus_of[$target]:?unknown target $target}
 program=$build/fuzz/fuzz_$target
 corpus=$top/fuzz/corpus/$name
