@@ -54,11 +54,13 @@ char* NewRun(TPool& P) {
     return static_cast<char*>(M);
   }
   if (P.MapNext == P.MapEnd) {
-    // In whole huge pages where the system lets a program ask for them (only a request: elsewhere the block is
-    // of ordinary pages); a page is touched only when a run reaches it.
+    // Aligned to whole huge pages, so that a system that hands them out unasked may back the block with them, but
+    // not asking for them: asked, each first touch of a page waits while the system makes a whole huge page free
+    // (its compaction on request), which cost a pivot's first build over a million rows 0.8 s in 2.2; a page is
+    // touched only when a run reaches it.
     void* M = std::aligned_alloc(HugePage, MapSize);
     if (!M) throw std::bad_alloc();
-    AdviseBulkMemory(M, MapSize, true, false);
+    AdviseBulkMemory(M, MapSize, false, false);
     P.MapNext = static_cast<char*>(M);
     P.MapEnd = P.MapNext + MapSize;
   }
