@@ -41,6 +41,7 @@ class FieldsTest : public ::testing::Test {
     D->Add("ws", ftWideString, 10);
     D->Add("m", ftMemo);
     D->Add("bl", ftBlob);
+    D->Add("by", ftBytes, 4);
     DS->AddRow({});
     DS->Open();
     DS->Edit();
@@ -336,6 +337,14 @@ TEST_F(FieldsTest, NativeBuffersKeepThePlatformLayouts) {
     Fl->SetData(&B);
     EXPECT_EQ(Fl->AsString(), String(Text)) << Name;
   }
+  // Bytes of a fixed size: the buffer holds the field's size, the value's bytes and zeros after them.
+  F("by")->SetAsBytes(TBytes("\x01\xFF", 2));
+  ASSERT_TRUE(F("by")->GetData(B));
+  EXPECT_EQ(QByteArray(B.constData(), B.size()), QByteArray("\x01\xFF\0\0", 4));
+  F("by")->Clear();
+  F("by")->SetData(&B);
+  EXPECT_EQ(F("by")->AsBytes(), TBytes("\x01\xFF\0\0", 4));
+
   F("i")->SetData(nullptr);
   EXPECT_TRUE(F("i")->IsNull());
   EXPECT_FALSE(F("i")->GetData(B));
@@ -627,4 +636,16 @@ TEST(PersistentFields, AnOwnerOfManyFieldsTellsItsOtherComponentsOfEachInsertion
   delete Lookup;
   EXPECT_EQ(LookupField->LookupDataSet(), nullptr);
   EXPECT_EQ(Log->Heard.back(), std::make_pair(static_cast<TComponent*>(Lookup), opRemove));
+}
+
+// The fields found by their number and listed by name, in their order.
+TEST_F(FieldsTest, FieldsFoundByNumberAndListedByName) {
+  TFields* All = DS->Fields();
+  for (Integer I = 0; I < All->Count(); ++I) EXPECT_EQ(DS->FieldByNumber(I + 1), All->Fields(I)) << I;
+  EXPECT_EQ(DS->FieldByNumber(All->Count() + 1), nullptr);
+  TStringList Names;
+  Names.Add("old");
+  DS->GetFieldNames(&Names);
+  ASSERT_EQ(Names.Count(), All->Count());
+  for (Integer I = 0; I < All->Count(); ++I) EXPECT_EQ(Names.Strings(I), All->Fields(I)->FieldName()) << I;
 }
