@@ -478,6 +478,11 @@ TEST(Png, HeaderFieldsDecideWhatLoads) {
     buf.open(QIODevice::ReadOnly);
     EXPECT_EQ(QImageReader(&buf, "png").size().isValid(), c.Width != 0) << c.Name;
   }
+  // A sound header whose pixels would take more than the decoder may (a million by a hundred: 400 MB) is refused
+  // when the picture is read, not when it is first drawn.
+  TPngImage big;
+  TBytesStream s(withHeader(16, QByteArray("\x00\x0F\x42\x40\x00\x00\x00\x64", 8)));
+  EXPECT_THROW(big.LoadFromStream(&s), EInvalidGraphic);
 }
 
 // Icons of 32 bits a pixel are read without the icon reader, the others by it: either way the image is the one
