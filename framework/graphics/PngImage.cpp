@@ -183,12 +183,15 @@ void TPngImage::LoadFromStream(TStream* Stream) {
   if (!data.startsWith("\x89PNG\r\n\x1a\n")) throw EInvalidGraphic(SInvalidPng);
   // The header only: its chunk's checksum and a size that the decoder's allocation limit admits.
   const QSize size = HeaderSize(data);
-  if (Verifying() && ReaderSize(data) != size)
-    VerifyFailed("PNG header", QStringLiteral("%1x%2 read from the header chunk, %3x%4 by the image reader")
-                                   .arg(size.width())
-                                   .arg(size.height())
-                                   .arg(ReaderSize(data).width())
-                                   .arg(ReaderSize(data).height()));
+  if (Verifying()) {
+    const QSize reader = ReaderSize(data);
+    if (reader != size)
+      VerifyFailed("PNG header", QStringLiteral("%1x%2 read from the header chunk, %3x%4 by the image reader")
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(reader.width())
+                                     .arg(reader.height()));
+  }
   if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() * 4 > MaxDecodedBytes)
     throw EInvalidGraphic(SInvalidPng);
   FImage = QImage();

@@ -32,25 +32,15 @@ inline void CopyShortChars(char16_t* Dst, const char16_t* Src, qsizetype N) {
     asm("" : "+r"(D));
   }
   // The rest in at most three moves of a fixed width (a fixed-width memcpy is a plain move, no call).
-  if (B & 8) {
-    std::uint64_t V;
-    std::memcpy(&V, S, 8);
-    std::memcpy(D, &V, 8);
-    D += 8;
-    S += 8;
-  }
-  if (B & 4) {
-    std::uint32_t V;
-    std::memcpy(&V, S, 4);
-    std::memcpy(D, &V, 4);
-    D += 4;
-    S += 4;
-  }
-  if (B & 2) {
-    std::uint16_t V;
-    std::memcpy(&V, S, 2);
-    std::memcpy(D, &V, 2);
-  }
+  const auto Move = [&](auto Word) {
+    std::memcpy(&Word, S, sizeof Word);
+    std::memcpy(D, &Word, sizeof Word);
+    D += sizeof Word;
+    S += sizeof Word;
+  };
+  if (B & 8) Move(std::uint64_t());
+  if (B & 4) Move(std::uint32_t());
+  if (B & 2) Move(std::uint16_t());
 #else
   std::memcpy(Dst, Src, size_t(N) * sizeof(char16_t));
 #endif
