@@ -665,4 +665,13 @@ TEST(Picture, LayoutDataRoundTripAndChangeNotification) {
   const int before = changes;
   pic.Bitmap()->Canvas()->FillRect(TRect(0, 0, 2, 2));
   EXPECT_GT(changes, before);
+  // A PNG given another PNG's data tells its picture.
+  TPngImage source(3, 2);
+  TPicture png;
+  png.SetGraphic(&source);
+  int pngChanges = 0;
+  png.OnChange = [&](TObject*) { ++pngChanges; };
+  png.Graphic()->Assign(std::make_unique<TPngImage>(5, 4).get());
+  EXPECT_EQ(png.Width(), 5);
+  EXPECT_GT(pngChanges, 0);
 }
