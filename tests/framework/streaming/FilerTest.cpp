@@ -322,6 +322,49 @@ TEST_F(LayoutStreaming, ValueEncodingsFollowThePlatform) {
   }
 }
 
+// A counted value may count nothing: an empty wide, long or UTF-8 string, an empty binary property.
+TEST_F(LayoutStreaming, CountedValuesMayBeEmpty) {
+  for (const TValueType tag : {vaWString, vaLString, vaUTF8String, vaBinary}) {
+    TMemoryStream ms;
+    const char bytes[] = {char(tag), 0, 0, 0, 0, char(vaNull)};
+    ms.WriteBuffer(bytes, sizeof bytes);
+    ms.SetPosition(0);
+    TReader r(&ms);
+    if (tag == vaBinary)
+      EXPECT_TRUE(r.ReadBinary().isEmpty());
+    else
+      EXPECT_EQ(r.ReadString(), String()) << int(tag);
+    EXPECT_EQ(r.ReadValue(), vaNull) << int(tag);  // the count's four bytes were all that was taken
+  }
+}
+
+// An integer property takes every value of its 32 bits, whatever width the layout stored it in, and refuses the
+// values past them.
+TEST_F(LayoutStreaming, IntegerPropertiesRefuseValuesPastTheirRange) {
+  const Int64 taken[] = {INT32_MIN, INT32_MAX, 0, -1};
+  const Int64 refused[] = {Int64(INT32_MIN) - 1, Int64(INT32_MAX) + 1, INT64_MIN, INT64_MAX};
+  for (const Int64 v : taken) {
+    TMemoryStream ms;
+    {
+      TWriter w(&ms);
+      w.WriteInteger(v);
+    }
+    ms.SetPosition(0);
+    TReader r(&ms);
+    EXPECT_EQ(r.ReadInteger(), Integer(v)) << v;
+  }
+  for (const Int64 v : refused) {
+    TMemoryStream ms;
+    {
+      TWriter w(&ms);
+      w.WriteInteger(v);
+    }
+    ms.SetPosition(0);
+    TReader r(&ms);
+    EXPECT_THROW(r.ReadInteger(), EReadError) << v;
+  }
+}
+
 // Extended values as the 10-byte x87 layout: sign and biased exponent in the last two bytes, the 64-bit mantissa
 // with its explicit integer bit before them; the smallest exponent holds the denormals. Random values of every
 // exponent, denormals of every length among them, against the bytes made from their parts.
