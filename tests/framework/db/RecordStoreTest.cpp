@@ -1,5 +1,5 @@
 // The in-memory record store: master/detail, sort texts, filter failures, FindFirst/FindNext, persistent
-// fields against the definitions, and row identity behind bookmarks.
+// fields against the definitions, row identity behind bookmarks and record numbers out of range.
 #include <gtest/gtest.h>
 
 #include "framework/db/DB.h"
@@ -168,6 +168,24 @@ TEST(RecordStore, BookmarksFollowRowsNotPositions) {
   EXPECT_FALSE(DS.BookmarkValid(TBookmark()));
   DS.Close();
   EXPECT_FALSE(DS.BookmarkValid(B3));
+}
+
+// A record number outside the rows, or the current one, leaves the record where it is, without scrolling.
+TEST(RecordStore, RecordNumberOutsideTheRowsLeavesTheRecord) {
+  TTestDataSet DS;
+  DS.FieldDefs()->Add("id", ftInteger);
+  Fill(&DS, {{1}, {2}, {3}});
+  DS.Open();
+  DS.SetRecNo(2);
+  int Scrolls = 0;
+  DS.BeforeScroll = [&Scrolls](TDataSet*) { ++Scrolls; };
+  for (const Integer No : {0, -1, 4, 2}) {
+    SCOPED_TRACE(No);
+    DS.SetRecNo(No);
+    EXPECT_EQ(DS.RecNo(), 2);
+    EXPECT_EQ(DS.FieldByName("id")->AsInteger(), 2);
+  }
+  EXPECT_EQ(Scrolls, 0);
 }
 
 TEST(RecordStore, PersistentFieldsMustMatchTheDefinitions) {
