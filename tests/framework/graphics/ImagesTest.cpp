@@ -324,6 +324,13 @@ TEST(Bitmap, MasksAndRunLengthsReadAsWritten) {
     ASSERT_TRUE(other.loadFromData(k.File, "BMP"));
     EXPECT_LE(MaxChannelDiff(Rgb(other), got), k.QtDiff);
   }
+  // Moves right past the row's end, more than an int holds all told (34 MB of them), then a run: the run falls
+  // outside the picture and leaves it as it was.
+  const QByteArray far = QByteArray("\x00\x02\xFF\x00", 4).repeated(8421505) + QByteArray("\x01\x05\x00\x01", 4);
+  TBitmap skipped;
+  TBytesStream fs(BmpFile(1, 1, 8, 1, Le({0x000000, 0xFF0000}, 4), far, 2));
+  skipped.LoadFromStream(&fs);
+  EXPECT_EQ(Rgb(skipped.ToImage()).pixel(0, 0), black);
   // The run-length bitmap ends where its header says, so what follows it in the stream (another bitmap, as in an
   // image list's data) is read next.
   TBytesStream s(rle + cases[0].File);
