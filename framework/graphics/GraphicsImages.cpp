@@ -169,8 +169,10 @@ void DecodeRle(const TDibInfo& I, const uchar* P, qint64 N, QImage& Img) {
   const bool four = I.Compression == BI_RLE4;
   int x = 0, y = I.Height - 1;
   qint64 k = 0;
+  // x stops at the row's end: runs and moves past it, however many, leave nothing and cannot wrap around.
   auto put = [&](int V) {
-    if (x < I.Width && y >= 0 && y < I.Height) Img.scanLine(y)[x] = uchar(V);
+    if (x >= I.Width) return;
+    if (y >= 0 && y < I.Height) Img.scanLine(y)[x] = uchar(V);
     ++x;
   };
   while (k + 1 < N) {
@@ -185,7 +187,7 @@ void DecodeRle(const TDibInfo& I, const uchar* P, qint64 N, QImage& Img) {
       return;
     } else if (value == 2) {
       if (k + 1 >= N) return;
-      x += P[k];
+      x = std::min(x + P[k], I.Width);
       y -= P[k + 1];
       k += 2;
     } else {

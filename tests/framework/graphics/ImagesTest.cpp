@@ -81,6 +81,28 @@ std::string LoadResult(const QByteArray& Data) {
   }
 }
 
+// A bitmap file with a 40-byte header: Tables (masks, palette of Colors entries) and Pixels follow the headers.
+QByteArray BmpFile(int Width, int Height, int Bpp, quint32 Compression, const QByteArray& Tables,
+                   const QByteArray& Pixels, int Colors = 0) {
+  QByteArray d("BM");
+  const auto le = [&d](quint32 V, int Bytes) {
+    for (int i = 0; i < Bytes; ++i) d.append(char((V >> (8 * i)) & 0xFF));
+  };
+  const quint32 offset = 14 + 40 + quint32(Tables.size());
+  le(offset + quint32(Pixels.size()), 4), le(0, 4), le(offset, 4);
+  le(40, 4), le(quint32(Width), 4), le(quint32(Height), 4), le(1, 2), le(quint32(Bpp), 2), le(Compression, 4);
+  le(quint32(Pixels.size()), 4), le(0, 4), le(0, 4), le(quint32(Colors), 4), le(0, 4);
+  return d + Tables + Pixels;
+}
+
+// Little-endian words of Bytes bytes each.
+QByteArray Le(std::initializer_list<quint32> Values, int Bytes) {
+  QByteArray d;
+  for (quint32 v : Values)
+    for (int i = 0; i < Bytes; ++i) d.append(char((v >> (8 * i)) & 0xFF));
+  return d;
+}
+
 QImage Gradient(int W, int H, bool Alpha) {
   QImage img(W, H, Alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   for (int y = 0; y < H; ++y)
@@ -259,6 +281,64 @@ TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
     const std::string r = LoadResult<TBitmap>(b);
     EXPECT_TRUE(r.empty() || r == "EInvalidGraphic") << r;
   }
+}
+
+// Files other programs write in forms ours never does: bit fields of any width, each scaled to the full range of
+// a channel, and run-length coding.
+TEST(Bitmap, MasksAndRunLengthsReadAsWritten) {
+  // Two rows of runs, bottom first: four of colour 1; then three given one by one (padded to a word) and one run.
+  const QByteArray rle = BmpFile(4, 2, 8, 1, Le({0x000000, 0xFF0000}, 4),
+                                 QByteArray("\x04\x01\x00\x00\x00\x03\x01\x00\x01\x00\x01\x01\x00\x01", 14), 2);
+  const QRgb red = qRgb(255, 0, 0), black = qRgb(0, 0, 0);
+  struct Case {
+    const char* Name;
+    QByteArray File;
+    QList<QRgb> Pixels;  // top row first
+    int QtDiff;          // what Qt's reader may differ by (it widens by shifting), -1: it cannot read it
+  };
+  const Case cases[] = {
+      // 4:4:4 in 16 bits, three pixels a row and a pad.
+      {"16-bit masks",
+       BmpFile(3, 2, 16, 3, Le({0x0F00, 0x00F0, 0x000F}, 4),
+               Le({0x0F00, 0x00F0, 0x000F, 0, 0x0FFF, 0x0842, 0x0137, 0}, 2)),
+       {qRgb(255, 255, 255), qRgb(136, 68, 34), qRgb(17, 51, 119), red, qRgb(0, 255, 0), qRgb(0, 0, 255)},
+       15},
+      // A 31-bit red mask and a 1-bit green one (Qt's reader keeps 8 bits of a mask at most).
+      {"32-bit wide masks",
+       BmpFile(2, 1, 32, 3, Le({0x7FFFFFFF, 0x80000000, 0}, 4), Le({0x7FFFFFFF, 0x80000000}, 4)),
+       {red, qRgb(0, 255, 0)},
+       -1},
+      {"8-bit runs", rle, {red, black, red, red, red, red, red, red}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    TBitmap b;
+    TBytesStream s(k.File);
+    b.LoadFromStream(&s);
+    const QImage got = Rgb(b.ToImage());
+    ASSERT_EQ(qsizetype(got.width()) * got.height(), k.Pixels.size());
+    for (int p = 0; p < k.Pixels.size(); ++p)
+      EXPECT_EQ(got.pixel(p % got.width(), p / got.width()), k.Pixels[p]) << "pixel " << p;
+    if (k.QtDiff < 0) continue;
+    QImage other;
+    ASSERT_TRUE(other.loadFromData(k.File, "BMP"));
+    EXPECT_LE(MaxChannelDiff(Rgb(other), got), k.QtDiff);
+  }
+  // Moves right past the row's end, more than an int holds all told (34 MB of them), then a run: the run falls
+  // outside the picture and leaves it as it was.
+  const QByteArray far = QByteArray("\x00\x02\xFF\x00", 4).repeated(8421505) + QByteArray("\x01\x05\x00\x01", 4);
+  TBitmap skipped;
+  TBytesStream fs(BmpFile(1, 1, 8, 1, Le({0x000000, 0xFF0000}, 4), far, 2));
+  skipped.LoadFromStream(&fs);
+  EXPECT_EQ(Rgb(skipped.ToImage()).pixel(0, 0), black);
+  // The run-length bitmap ends where its header says, so what follows it in the stream (another bitmap, as in an
+  // image list's data) is read next.
+  TBytesStream s(rle + cases[0].File);
+  TBitmap first, second;
+  first.LoadFromStream(&s);
+  EXPECT_EQ(s.Position(), rle.size());
+  second.LoadFromStream(&s);
+  EXPECT_EQ(second.Width(), 3);
 }
 
 TEST(Jpeg, RoundTripQualityGrayscaleAndScale) {
