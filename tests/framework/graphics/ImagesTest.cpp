@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstdio>  // before jpeglib.h
+#include <vector>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Jpeg.h"
@@ -247,6 +248,32 @@ TEST(Bitmap, AlphaOfA32BitBitmapBlendsUnlessIgnored) {
   }
 }
 
+// Straight and premultiplied alpha are two ways to keep the same colours: a change between them converts the
+// pixels, asking for the format a bitmap already has leaves them as they are.
+TEST(Bitmap, AlphaFormatChangesConvertThePixels) {
+  TBitmap b;
+  b.SetPixelFormat(pf32bit);
+  b.SetSize(1, 1);
+  const uchar straight[] = {40, 100, 200, 128};  // blue, green, red, alpha
+  std::copy(straight, straight + 4, static_cast<uchar*>(b.ScanLine(0)));
+  b.SetAlphaFormat(afDefined);
+  const auto pixel = [&b] {
+    const auto* p = static_cast<const uchar*>(b.ScanLine(0));
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(pixel(), std::vector<int>({40, 100, 200, 128}));
+  const auto near = [](const std::vector<int>& Got, const std::vector<int>& Want) {
+    for (size_t i = 0; i < Want.size(); ++i) EXPECT_NEAR(Got[i], Want[i], 1) << i;
+  };
+  b.SetAlphaFormat(afPremultiplied);
+  EXPECT_EQ(b.AlphaFormat(), afPremultiplied);
+  near(pixel(), {20, 50, 100, 128});
+  b.SetAlphaFormat(afPremultiplied);
+  near(pixel(), {20, 50, 100, 128});
+  b.SetAlphaFormat(afDefined);
+  near(pixel(), {40, 100, 200, 128});
+}
+
 TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
   auto good = Quarters(pf24bit);
   const QByteArray valid = SaveBytes(good.get());
@@ -264,6 +291,7 @@ TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
       {"magic only", QByteArray("BM")},
       {"not a bitmap", QByteArray("GIF89a and more bytes here.................................")},
       {"truncated pixels", valid.left(valid.size() - 20)},
+      {"four bytes short", valid.left(valid.size() - 4)},
       {"huge size", withHeader(22, 0x7FFFFFF, 4) + QByteArray()},
       {"zero width", withHeader(18, 0, 4)},
       {"odd bit count", withHeader(28, 7, 2)},
@@ -271,6 +299,20 @@ TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
       {"bad header size", withHeader(14, 1000, 4)},
   };
   for (const Case& k : cases) EXPECT_EQ(LoadResult<TBitmap>(k.Data), "EInvalidGraphic") << k.Name;
+  // Pixels may begin anywhere after the header, inside the colour table too: a table that ends where the data does
+  // still loads (the entry's first byte, blue 0, is also the one pixel: index 0).
+  {
+    QByteArray shared = BmpFile(1, 1, 8, 0, Le({0x33669900}, 4), QByteArray(), 1);
+    for (int i = 0; i < 4; ++i) shared[10 + i] = char(i == 0 ? 14 + 40 : 0);  // the pixels' offset: the table
+    TBytesStream in(shared);
+    TBitmap b;
+    b.LoadFromStream(&in);
+    EXPECT_EQ(b.Width(), 1);
+    EXPECT_EQ(PixelAt(&b, 0, 0), qRgb(0x66, 0x99, 0x00));
+  }
+  // Some writers leave out the padding after the last row: up to three bytes short still loads.
+  for (int Short = 1; Short <= 3; ++Short)
+    EXPECT_EQ(LoadResult<TBitmap>(valid.left(valid.size() - Short)), "") << Short;
 
   // Random damage anywhere in the file: either a bitmap or EInvalidGraphic, never anything else.
   QRandomGenerator rng(42);
@@ -745,6 +787,24 @@ TEST(Picture, LayoutDataRoundTripAndChangeNotification) {
   const int before = changes;
   pic.Bitmap()->Canvas()->FillRect(TRect(0, 0, 2, 2));
   EXPECT_GT(changes, before);
+  // Layouts saved with the older PNG component name its class TPNGObject (in any case): read as a PNG.
+  {
+    TPngImage source(6, 3);
+    TPicture saved;
+    saved.SetGraphic(&source);
+    TMemoryStream m;
+    saved.WriteData(&m);
+    const QByteArray data = Bytes(m);
+    const QByteArray own = data.mid(1 + uchar(data[0]));
+    for (const char* name : {"TPNGObject", "TPngObject"}) {
+      TBytesStream old(QByteArray(1, char(qstrlen(name))) + name + own);
+      TPicture back;
+      back.ReadData(&old);
+      ASSERT_TRUE(back.Graphic()) << name;
+      EXPECT_EQ(back.Graphic()->ClassName(), "TPngImage") << name;
+      EXPECT_EQ(back.Width(), 6) << name;
+    }
+  }
   // A PNG given another PNG's data tells its picture.
   TPngImage source(3, 2);
   TPicture png;
