@@ -292,6 +292,7 @@ TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
       {"not a bitmap", QByteArray("GIF89a and more bytes here.................................")},
       {"truncated pixels", valid.left(valid.size() - 20)},
       {"four bytes short", valid.left(valid.size() - 4)},
+      {"bit-field masks cut off", BmpFile(1, 1, 32, 3, QByteArray(), QByteArray())},
       {"huge size", withHeader(22, 0x7FFFFFF, 4) + QByteArray()},
       {"zero width", withHeader(18, 0, 4)},
       {"odd bit count", withHeader(28, 7, 2)},
@@ -309,6 +310,14 @@ TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
     b.LoadFromStream(&in);
     EXPECT_EQ(b.Width(), 1);
     EXPECT_EQ(PixelAt(&b, 0, 0), qRgb(0x66, 0x99, 0x00));
+  }
+  // A run-length bitmap whose stated size passes the end of the file: up to three bytes past (a pad left out)
+  // loads, four are a bitmap cut short.
+  for (const int Past : {3, 4}) {
+    const QByteArray runs("\x04\x01\x00\x00\x04\x01\x00\x01", 8);  // two rows of four, then the end
+    QByteArray rle = BmpFile(4, 2, 8, 1, Le({0x000000, 0xFF0000}, 4), runs, 2);
+    for (int i = 0; i < 4; ++i) rle[34 + i] = char(((runs.size() + Past) >> (8 * i)) & 0xFF);  // the pixels' size
+    EXPECT_EQ(LoadResult<TBitmap>(rle), Past <= 3 ? "" : "EInvalidGraphic") << Past;
   }
   // Some writers leave out the padding after the last row: up to three bytes short still loads.
   for (int Short = 1; Short <= 3; ++Short)
