@@ -631,8 +631,8 @@ TEST(Icon, ReadsAsTheIconReaderDoes) {
     return data;
   };
   // An icon of 32 bits a pixel whose alpha bytes are all zero, as older icons were written: its mask says what shows.
-  const auto noAlphaIcon = [] {
-    const int w = 4, h = 2, maskRow = 4;
+  const auto noAlphaIcon = [](int w = 4, int h = 2) {
+    const int maskRow = ((w + 31) / 32) * 4;
     QByteArray d;
     const auto le = [&d](quint32 V, int Bytes) {
       for (int i = 0; i < Bytes; ++i) d.append(char((V >> (8 * i)) & 0xFF));
@@ -641,13 +641,19 @@ TEST(Icon, ReadsAsTheIconReaderDoes) {
     le(w, 1), le(h, 1), le(0, 1), le(0, 1), le(1, 2), le(32, 2), le(40 + w * h * 4 + maskRow * h, 4), le(22, 4);
     le(40, 4), le(w, 4), le(2 * h, 4), le(1, 2), le(32, 2), le(0, 4), le(0, 4), le(0, 4), le(0, 4), le(0, 4), le(0, 4);
     for (int p = 0; p < w * h; ++p) le(0x00102030u + quint32(p), 4);         // colours, alpha 0
-    le(0x00000050u, 4), le(0x00000000u, 4);                                    // mask rows, bottom first
+    for (int y = 0; y < h; ++y)                                              // mask rows, bottom first
+      for (int b = 0; b < maskRow; ++b) d.append(char(y == 0 && b == 0 ? 0x50 : 0));
     return d;
   };
   QFile shipped(QStringLiteral(":/icons/Icon_1.ico"));
   ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-  const QByteArray files[] = {shipped.readAll(), icoBytes(alpha), icoBytes(opaque), icoBytes(clear),
-                              icoBytes(alpha.convertToFormat(QImage::Format_Indexed8)), noAlphaIcon()};
+  const QByteArray files[] = {shipped.readAll(),
+                              icoBytes(alpha),
+                              icoBytes(opaque),
+                              icoBytes(clear),
+                              icoBytes(alpha.convertToFormat(QImage::Format_Indexed8)),
+                              noAlphaIcon(),
+                              noAlphaIcon(300, 3)};
   for (const QByteArray& file : files) {
     QByteArray copy = file;
     QBuffer buf(&copy);
