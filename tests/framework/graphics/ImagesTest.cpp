@@ -82,26 +82,27 @@ std::string LoadResult(const QByteArray& Data) {
   }
 }
 
-// A bitmap file with a 40-byte header: Tables (masks, palette of Colors entries) and Pixels follow the headers.
-QByteArray BmpFile(int Width, int Height, int Bpp, quint32 Compression, const QByteArray& Tables,
-                   const QByteArray& Pixels, int Colors = 0) {
-  QByteArray d("BM");
-  const auto le = [&d](quint32 V, int Bytes) {
-    for (int i = 0; i < Bytes; ++i) d.append(char((V >> (8 * i)) & 0xFF));
-  };
-  const quint32 offset = 14 + 40 + quint32(Tables.size());
-  le(offset + quint32(Pixels.size()), 4), le(0, 4), le(offset, 4);
-  le(40, 4), le(quint32(Width), 4), le(quint32(Height), 4), le(1, 2), le(quint32(Bpp), 2), le(Compression, 4);
-  le(quint32(Pixels.size()), 4), le(0, 4), le(0, 4), le(quint32(Colors), 4), le(0, 4);
-  return d + Tables + Pixels;
-}
-
 // Little-endian words of Bytes bytes each.
 QByteArray Le(std::initializer_list<quint32> Values, int Bytes) {
   QByteArray d;
   for (quint32 v : Values)
     for (int i = 0; i < Bytes; ++i) d.append(char((v >> (8 * i)) & 0xFF));
   return d;
+}
+
+// Data with the Bytes little-endian bytes at Offset replaced by Value.
+QByteArray Patched(QByteArray Data, int Offset, quint32 Value, int Bytes = 4) {
+  const QByteArray v = Le({Value}, Bytes);
+  return Data.replace(Offset, Bytes, v);
+}
+
+// A bitmap file with a 40-byte header: Tables (masks, palette of Colors entries) and Pixels follow the headers.
+QByteArray BmpFile(int Width, int Height, int Bpp, quint32 Compression, const QByteArray& Tables,
+                   const QByteArray& Pixels, int Colors = 0) {
+  const quint32 offset = 14 + 40 + quint32(Tables.size());
+  return "BM" + Le({offset + quint32(Pixels.size()), 0, offset, 40, quint32(Width), quint32(Height)}, 4) +
+         Le({1, quint32(Bpp)}, 2) + Le({Compression, quint32(Pixels.size()), 0, 0, quint32(Colors), 0}, 4) + Tables +
+         Pixels;
 }
 
 QImage Gradient(int W, int H, bool Alpha) {
@@ -277,11 +278,7 @@ TEST(Bitmap, AlphaFormatChangesConvertThePixels) {
 TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
   auto good = Quarters(pf24bit);
   const QByteArray valid = SaveBytes(good.get());
-  auto withHeader = [&](int Offset, quint32 Value, int Size) {
-    QByteArray b = valid;
-    for (int i = 0; i < Size; ++i) b[Offset + i] = char((Value >> (8 * i)) & 0xFF);
-    return b;
-  };
+  auto withHeader = [&](int Offset, quint32 Value, int Size) { return Patched(valid, Offset, Value, Size); };
   struct Case {
     const char* Name;
     QByteArray Data;
@@ -303,9 +300,8 @@ TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
   // Pixels may begin anywhere after the header, inside the colour table too: a table that ends where the data does
   // still loads (the entry's first byte, blue 0, is also the one pixel: index 0).
   {
-    QByteArray shared = BmpFile(1, 1, 8, 0, Le({0x33669900}, 4), QByteArray(), 1);
-    for (int i = 0; i < 4; ++i) shared[10 + i] = char(i == 0 ? 14 + 40 : 0);  // the pixels' offset: the table
-    TBytesStream in(shared);
+    // The pixels' offset: the table.
+    TBytesStream in(Patched(BmpFile(1, 1, 8, 0, Le({0x33669900}, 4), QByteArray(), 1), 10, 14 + 40));
     TBitmap b;
     b.LoadFromStream(&in);
     EXPECT_EQ(b.Width(), 1);
@@ -315,8 +311,8 @@ TEST(Bitmap, BadFilesRaiseInvalidGraphic) {
   // loads, four are a bitmap cut short.
   for (const int Past : {3, 4}) {
     const QByteArray runs("\x04\x01\x00\x00\x04\x01\x00\x01", 8);  // two rows of four, then the end
-    QByteArray rle = BmpFile(4, 2, 8, 1, Le({0x000000, 0xFF0000}, 4), runs, 2);
-    for (int i = 0; i < 4; ++i) rle[34 + i] = char(((runs.size() + Past) >> (8 * i)) & 0xFF);  // the pixels' size
+    // The pixels' size, in the header.
+    const QByteArray rle = Patched(BmpFile(4, 2, 8, 1, Le({0x000000, 0xFF0000}, 4), runs, 2), 34, runs.size() + Past);
     EXPECT_EQ(LoadResult<TBitmap>(rle), Past <= 3 ? "" : "EInvalidGraphic") << Past;
   }
   // Some writers leave out the padding after the last row: up to three bytes short still loads.
