@@ -1,10 +1,12 @@
 // TApplication: creation of forms, the message loop, termination, exceptions and hints.
 #include <QAbstractEventDispatcher>
+#include <QAccessible>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 
@@ -500,12 +502,31 @@ std::unique_ptr<QApplication>& PlatformApplication() {
   static std::unique_ptr<QApplication> App;
   return App;
 }
+
+// No session bus is named, none waits in the user's runtime folder and the bus library's helper that would start
+// one for the display is nowhere to be found: no bus can be had. The library would still fork the whole program to
+// find that out, at the toolkit's first question for the bus (its accessibility bridge, asked by the first edit box).
+bool SessionBusUnreachable() {
+  if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") || qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+  const String runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) return false;
+  const String helper = QStringLiteral("dbus-launch");
+  return !QFileInfo::exists(QStringLiteral("/usr/bin/") + helper) && QStandardPaths::findExecutable(helper).isEmpty();
+}
 }  // namespace
 
 QStringList StartPlatformApplication(int& Argc, char** Argv, const String& ProgramName) {
   std::unique_ptr<QApplication>& App = PlatformApplication();
   if (!qApp) {
+    // Where no bus can be had, the bridge is given an address that fails at once and keeps that answer; the
+    // variable is taken away again, so that the programs this one starts see the environment it was given.
+    const bool noBus = SessionBusUnreachable();
+    if (noBus) qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null");
     App = std::make_unique<QApplication>(Argc, Argv);
+    if (noBus) {
+      QAccessible::isActive();
+      qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
     // Each edit box lays its empty text out in the toolkit's own font as it is made, before it takes its control's
     // font: opened here, before the first form, instead of in the first window that has an edit box.
     QFontMetrics(QApplication::font()).height();

@@ -144,12 +144,20 @@ bool TClient::Start(QString* Error, const QStringList& Arguments) {
   }
   ini.write("[Startup]\nUser=kez_start\nPassword=kez-start-demo\n");
   ini.close();
-  // The desktop's default program for documents: it notes what it was asked to open.
-  QFile opener(home + QStringLiteral("/bin/xdg-open"));
-  if (opener.open(QIODevice::WriteOnly)) {
-    opener.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$HOME/opened.txt\"\n");
-    opener.close();
-    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // The desktop's default program for documents: it notes what it was asked to open, and the session bus it was
+  // given (opener-bus.txt: the address, or "(none)").
+  std::map<QString, QByteArray> programs = FPrograms;
+  programs.emplace(QStringLiteral("xdg-open"),
+                   "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$HOME/opened.txt\"\n"
+                   "printf '%s\\n' \"${DBUS_SESSION_BUS_ADDRESS-(none)}\" >> \"$HOME/opener-bus.txt\"\n");
+  for (const auto& [name, script] : programs) {
+    QFile program(home + QStringLiteral("/bin/") + name);
+    if (!program.open(QIODevice::WriteOnly) || program.write(script) != script.size()) {
+      *Error = QStringLiteral("cannot write the desktop's program ") + name;
+      return false;
+    }
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
 
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -160,6 +168,12 @@ bool TClient::Start(QString* Error, const QStringList& Arguments) {
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
   env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
   env.insert(QStringLiteral("PATH"), home + QStringLiteral("/bin:") + env.value(QStringLiteral("PATH")));
+  for (const auto& [name, value] : FEnvironment) {
+    if (value.isNull())
+      env.remove(name);
+    else
+      env.insert(name, value);
+  }
   FProcess.setProcessEnvironment(env);
   FProcess.setProcessChannelMode(QProcess::MergedChannels);
   FProcess.setStandardOutputFile(home + QStringLiteral("/log.txt"));

@@ -55,11 +55,18 @@ class TClient {
   QString Log() const;
   // The folder that serves as the program's home (its Documents folder is below it).
   QString Home() const { return FHome.path(); }
+  // Before Start: a variable of the environment the program is started with, set to Value or, for a null Value,
+  // taken away.
+  void SetEnvironment(const QString& Name, const QString& Value) { FEnvironment[Name] = Value; }
+  // Before Start: a program of the desktop, found first on the program's PATH (home/bin/Name), as a shell script.
+  void AddDesktopProgram(const QString& Name, const QByteArray& Script) { FPrograms[Name] = Script; }
 
  private:
   TDesktop& FDesktop;
   QTemporaryDir FHome;
   QProcess FProcess;
+  std::map<QString, QString> FEnvironment;
+  std::map<QString, QByteArray> FPrograms;
 };
 
 }  // namespace E2E

@@ -39,8 +39,9 @@ void TE2ETest::TearDown() {
   Client.reset();
 }
 
-void TE2ETest::StartProgram() {
+void TE2ETest::StartProgram(const std::function<void(TClient&)>& Prepare) {
   Client = std::make_unique<TClient>(*Desktop());
+  if (Prepare) Prepare(*Client);
   QString error;
   ASSERT_TRUE(Client->Start(&error)) << error.toStdString();
 }

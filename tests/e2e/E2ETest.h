@@ -1,9 +1,9 @@
 // What the end-to-end tests share: the desktop (started once per test program), the program started on it for a
 // test, and a user's moves: logging in, the main menu, clicking a control of a window by its layout name.
 #pragma once
-
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "tests/common/TestEnv.h"
@@ -28,8 +28,8 @@ class TE2ETest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts the program (asserting that it starts).
-  void StartProgram();
+  // Starts the program (asserting that it starts); Prepare, when given, sets the client up before its start.
+  void StartProgram(const std::function<void(TClient&)>& Prepare = nullptr);
   // Waits for the window with Title to have the focus (asserting that it comes), its layout from FormClass.
   TFormWindow WaitForm(const QString& Title, const QString& FormClass, int TimeoutMs = 30000);
   // Clicks the control Name of Form.

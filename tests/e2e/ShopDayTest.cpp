@@ -3,6 +3,8 @@
 #include <X11/keysym.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include "tests/e2e/E2ETest.h"
@@ -58,7 +60,10 @@ const TMenuEntry MenuEntries[] = {
 
 TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
   TDesktop& d = *Desktop();
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // A desktop with no session bus named (the program makes do without one; the workbook's opener below must see
+  // the environment as the program was given it).
+  ASSERT_NO_FATAL_FAILURE(
+      StartProgram([](TClient& C) { C.SetEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString()); }));
   ASSERT_NO_FATAL_FAILURE(Login(QStringLiteral("sys"), QStringLiteral("sys-demo")));
   Picture(d.Find(Main), QStringLiteral("main-window"));
 
@@ -326,6 +331,25 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
       Back(QStringLiteral("Отчеты"));
     }
     EXPECT_TRUE(paged) << "no preview turned to another page";
+
+    // "Excel": the period's output as a workbook, saved in the user's documents and handed to the desktop's program
+    // for documents, which gets the environment the program itself was given.
+    ClickControl(reports, QStringLiteral("Button6"));
+    ASSERT_TRUE(WaitForm(QStringLiteral("Microsoft Excel"), QString(), 60000).Valid());
+    const auto read = [this](const char* Name) {
+      QFile f(Client->Home() + u'/' + QString::fromLatin1(Name));
+      return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+    };
+    EXPECT_TRUE(TDesktop::WaitFor([&] { return !read("opener-bus.txt").isEmpty(); }, 10000))
+        << "the workbook was not handed to the desktop";
+    const QString book = read("opened.txt").trimmed();
+    EXPECT_TRUE(book.startsWith(Client->Home() + QStringLiteral("/Documents/")) && book.endsWith(u".xlsx") &&
+                QFileInfo(book).size() > 0)
+        << book.toStdString();
+    EXPECT_EQ(read("opener-bus.txt"), QStringLiteral("(none)\n"))
+        << "the opener was given a session bus the program was not given";
+    d.Key(XK_Return);
+    Back(QStringLiteral("Отчеты"));
     ClickCaption(reports, QStringLiteral("Выход"));
     Back(Main);
   }
