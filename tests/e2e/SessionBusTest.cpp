@@ -1,7 +1,7 @@
 // The session bus as the program meets it at its start, on the real program: a bus that is named, or that waits in
-// the user's runtime folder, is asked for, and so is the helper that can start one for the display; only where none
-// of them is there does the program go on without asking. (That the programs it starts later see the environment
-// it was given is checked where the shop's day opens a workbook on the desktop.)
+// the user's runtime folder, is asked for, and so is the helper that can start one for the display; where none of
+// them is there, the program goes on without forking itself to look for the helper. (That the programs it starts
+// later see the environment it was given is checked where the shop's day opens a workbook on the desktop.)
 #include <X11/keysym.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -11,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <atomic>
+#include <cstring>
 #include <functional>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -87,6 +90,11 @@ QString ReadAll(const QString& File) {
   QFile f(File);
   return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
+
+// The forks the bus library made in the program (noted by the preloaded library, one line each naming the caller).
+int BusLibraryForks(const TClient& C) {
+  return int(ReadAll(C.Home() + QStringLiteral("/forks.txt")).count(QStringLiteral("libdbus")));
+}
 }  // namespace
 
 TEST_F(SessionBusTest, ABusThatCanBeHadIsAskedFor) {
@@ -101,6 +109,9 @@ TEST_F(SessionBusTest, ABusThatCanBeHadIsAskedFor) {
   QFile::setPermissions(emptyRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   TBusStandIn namedBus(named), runtimeBus(runtime + QStringLiteral("/bus"));
   ASSERT_TRUE(namedBus.Listening() && runtimeBus.Listening());
+  const QString forkNote = qEnvironmentVariable("KEZ_FORK_NOTE_LIBRARY");
+  ASSERT_TRUE(QFileInfo(forkNote).isFile())
+      << "the fork-noting library is missing: \"" << forkNote.toStdString() << '"';
 
   struct TCase {
     const char* Name;
@@ -139,17 +150,35 @@ TEST_F(SessionBusTest, ABusThatCanBeHadIsAskedFor) {
          const QString asked = C.Home() + QStringLiteral("/bus-helper.txt");
          EXPECT_TRUE(TDesktop::WaitFor([&] { return ReadAll(asked).contains(QStringLiteral("--autolaunch")); }, 10000))
              << "the helper was not asked; it noted \"" << ReadAll(asked).toStdString() << '"';
+         // The bus library forks to run it: the note sees that fork.
+         EXPECT_GE(BusLibraryForks(C), 1);
+       }},
+      {"no bus named, none in the runtime folder and no helper",
+       [&](TClient& C) {
+         C.SetEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString());
+         C.SetEnvironment(QStringLiteral("XDG_RUNTIME_DIR"), emptyRuntime);
+       },
+       [&](TClient& C) {
+         EXPECT_EQ(BusLibraryForks(C), 0) << "the program forked to look for a helper that is not there";
        }},
   };
-  // The system's own helper would be run before the one on the PATH (and would start a real bus).
+  // The system's own helper would be run before the one on the PATH (and would start a real bus); with a helper
+  // anywhere on the PATH there is no case without one.
   const bool systemHelper = QFileInfo::exists(QStringLiteral("/usr/bin/dbus-launch"));
+  const bool helperOnPath = !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    if (systemHelper && std::string(c.Name).find("helper") != std::string::npos) {
-      std::cout << "[  SKIPPED ] " << c.Name << ": /usr/bin/dbus-launch is installed here\n";
+    const std::string name = c.Name;
+    if ((systemHelper && name.find("a helper") != std::string::npos) ||
+        ((systemHelper || helperOnPath) && name.find("no helper") != std::string::npos)) {
+      std::cout << "[  SKIPPED ] " << name << ": dbus-launch is installed here\n";
       continue;
     }
-    ASSERT_NO_FATAL_FAILURE(StartProgram(c.Prepare));
+    ASSERT_NO_FATAL_FAILURE(StartProgram([&](TClient& C) {
+      C.SetEnvironment(QStringLiteral("LD_PRELOAD"), forkNote);
+      C.SetEnvironment(QStringLiteral("KEZ_FORK_NOTE"), C.Home() + QStringLiteral("/forks.txt"));
+      c.Prepare(C);
+    }));
     const TFormWindow login = WaitForm(QStringLiteral("Авторизация*"), QStringLiteral("TForm23"));
     ASSERT_TRUE(login.Valid()) << Client->Log().toStdString();
     c.Check(*Client);
