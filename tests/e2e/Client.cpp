@@ -200,8 +200,10 @@ bool TClient::EndedCleanly() const {
   return !Running() && FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
 }
 
-QString TClient::Log() const {
-  QFile f(FHome.path() + QStringLiteral("/log.txt"));
+QString TClient::Log() const { return HomeFile(QStringLiteral("log.txt")); }
+
+QString TClient::HomeFile(const QString& Name) const {
+  QFile f(FHome.path() + u'/' + Name);
   return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 

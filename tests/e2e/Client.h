@@ -53,6 +53,8 @@ class TClient {
   bool EndedCleanly() const;
   // What the program wrote to its standard output and error.
   QString Log() const;
+  // The text of the file Name in the program's home folder (what the desktop's programs noted there); "" when none.
+  QString HomeFile(const QString& Name) const;
   // The folder that serves as the program's home (its Documents folder is below it).
   QString Home() const { return FHome.path(); }
   // Before Start: a variable of the environment the program is started with, set to Value or, for a null Value,

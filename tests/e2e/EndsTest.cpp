@@ -2,7 +2,6 @@
 // say what happened.
 #include <X11/keysym.h>
 
-#include <QFile>
 #include <QScopeGuard>
 #include <functional>
 
@@ -39,9 +38,7 @@ void StampLater(bool Later) {
 }
 // The first line of the program's style file (its configuration folder), "" when there is none.
 QString StyleFileLine(const TClient& C) {
-  QFile f(C.Home() + QStringLiteral("/config/kez-erp/t_style.txt"));
-  if (!f.open(QIODevice::ReadOnly)) return QString();
-  return QString::fromUtf8(f.readAll()).section(u'\n', 0, 0).remove(u'\r');
+  return C.HomeFile(QStringLiteral("config/kez-erp/t_style.txt")).section(u'\n', 0, 0).remove(u'\r');
 }
 }  // namespace
 

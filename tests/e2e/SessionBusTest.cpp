@@ -86,15 +86,14 @@ class TBusStandIn {
   QByteArray FHeard;
 };
 
-QString ReadAll(const QString& File) {
-  QFile f(File);
-  return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-}
+const QString ForkNoteFile = QStringLiteral("forks.txt");
 
 // The forks the bus library made in the program (noted by the preloaded library, one line each naming the caller).
-int BusLibraryForks(const TClient& C) {
-  return int(ReadAll(C.Home() + QStringLiteral("/forks.txt")).count(QStringLiteral("libdbus")));
-}
+int BusLibraryForks(const TClient& C) { return int(C.HomeFile(ForkNoteFile).count(QStringLiteral("libdbus"))); }
+
+// What a case cannot have where dbus-launch is installed: the system's own helper is run before one on the PATH
+// (and would start a real bus); with a helper anywhere on the PATH there is no start without one.
+enum class TNeeds { Nothing, NoSystemHelper, NoHelperAnywhere };
 }  // namespace
 
 TEST_F(SessionBusTest, ABusThatCanBeHadIsAskedFor) {
@@ -117,6 +116,7 @@ TEST_F(SessionBusTest, ABusThatCanBeHadIsAskedFor) {
     const char* Name;
     std::function<void(TClient&)> Prepare;
     std::function<void(TClient&)> Check;
+    TNeeds Needs = TNeeds::Nothing;
   };
   const TCase cases[] = {
       {"a bus named by DBUS_SESSION_BUS_ADDRESS",
@@ -147,12 +147,14 @@ TEST_F(SessionBusTest, ABusThatCanBeHadIsAskedFor) {
                              "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"$HOME/bus-helper.txt\"\nexit 1\n");
        },
        [&](TClient& C) {
-         const QString asked = C.Home() + QStringLiteral("/bus-helper.txt");
-         EXPECT_TRUE(TDesktop::WaitFor([&] { return ReadAll(asked).contains(QStringLiteral("--autolaunch")); }, 10000))
-             << "the helper was not asked; it noted \"" << ReadAll(asked).toStdString() << '"';
+         const QString asked = QStringLiteral("bus-helper.txt");
+         EXPECT_TRUE(
+             TDesktop::WaitFor([&] { return C.HomeFile(asked).contains(QStringLiteral("--autolaunch")); }, 10000))
+             << "the helper was not asked; it noted \"" << C.HomeFile(asked).toStdString() << '"';
          // The bus library forks to run it: the note sees that fork.
          EXPECT_GE(BusLibraryForks(C), 1);
-       }},
+       },
+       TNeeds::NoSystemHelper},
       {"no bus named, none in the runtime folder and no helper",
        [&](TClient& C) {
          C.SetEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString());
@@ -160,23 +162,21 @@ TEST_F(SessionBusTest, ABusThatCanBeHadIsAskedFor) {
        },
        [&](TClient& C) {
          EXPECT_EQ(BusLibraryForks(C), 0) << "the program forked to look for a helper that is not there";
-       }},
+       },
+       TNeeds::NoHelperAnywhere},
   };
-  // The system's own helper would be run before the one on the PATH (and would start a real bus); with a helper
-  // anywhere on the PATH there is no case without one.
   const bool systemHelper = QFileInfo::exists(QStringLiteral("/usr/bin/dbus-launch"));
   const bool helperOnPath = !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string name = c.Name;
-    if ((systemHelper && name.find("a helper") != std::string::npos) ||
-        ((systemHelper || helperOnPath) && name.find("no helper") != std::string::npos)) {
-      std::cout << "[  SKIPPED ] " << name << ": dbus-launch is installed here\n";
+    if ((c.Needs == TNeeds::NoSystemHelper && systemHelper) ||
+        (c.Needs == TNeeds::NoHelperAnywhere && (systemHelper || helperOnPath))) {
+      std::cout << "[  SKIPPED ] " << c.Name << ": dbus-launch is installed here\n";
       continue;
     }
     ASSERT_NO_FATAL_FAILURE(StartProgram([&](TClient& C) {
       C.SetEnvironment(QStringLiteral("LD_PRELOAD"), forkNote);
-      C.SetEnvironment(QStringLiteral("KEZ_FORK_NOTE"), C.Home() + QStringLiteral("/forks.txt"));
+      C.SetEnvironment(QStringLiteral("KEZ_FORK_NOTE"), C.Home() + u'/' + ForkNoteFile);
       c.Prepare(C);
     }));
     const TFormWindow login = WaitForm(QStringLiteral("Авторизация*"), QStringLiteral("TForm23"));

@@ -3,7 +3,6 @@
 #include <X11/keysym.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -336,17 +335,14 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
     // for documents, which gets the environment the program itself was given.
     ClickControl(reports, QStringLiteral("Button6"));
     ASSERT_TRUE(WaitForm(QStringLiteral("Microsoft Excel"), QString(), 60000).Valid());
-    const auto read = [this](const char* Name) {
-      QFile f(Client->Home() + u'/' + QString::fromLatin1(Name));
-      return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
-    };
-    EXPECT_TRUE(TDesktop::WaitFor([&] { return !read("opener-bus.txt").isEmpty(); }, 10000))
+    const QString busNote = QStringLiteral("opener-bus.txt");
+    EXPECT_TRUE(TDesktop::WaitFor([&] { return !Client->HomeFile(busNote).isEmpty(); }, 10000))
         << "the workbook was not handed to the desktop";
-    const QString book = read("opened.txt").trimmed();
+    const QString book = Client->HomeFile(QStringLiteral("opened.txt")).trimmed();
     EXPECT_TRUE(book.startsWith(Client->Home() + QStringLiteral("/Documents/")) && book.endsWith(u".xlsx") &&
                 QFileInfo(book).size() > 0)
         << book.toStdString();
-    EXPECT_EQ(read("opener-bus.txt"), QStringLiteral("(none)\n"))
+    EXPECT_EQ(Client->HomeFile(busNote), QStringLiteral("(none)\n"))
         << "the opener was given a session bus the program was not given";
     d.Key(XK_Return);
     Back(QStringLiteral("Отчеты"));

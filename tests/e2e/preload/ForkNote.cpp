@@ -15,7 +15,8 @@ extern "C" __attribute__((visibility("default"))) pid_t fork() {
     const char* caller = dladdr(__builtin_return_address(0), &who) && who.dli_fname ? who.dli_fname : "?";
     const int fd = open(note, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      const char* name = std::strrchr(caller, '/') ? std::strrchr(caller, '/') + 1 : caller;
+      const char* slash = std::strrchr(caller, '/');
+      const char* name = slash ? slash + 1 : caller;
       (void)!write(fd, name, std::strlen(name));
       (void)!write(fd, "\n", 1);
       close(fd);
