@@ -652,6 +652,7 @@ void TTestDriver::HandleBox(QWidget* Box) {
   const String caption = Box->windowTitle();
   const String text = mb ? mb->text() : input ? input->labelText() : file ? file->nameFilters().join(u'|') : String();
   FSeen << caption + QStringLiteral(": ") + text;
+  FSeenDetails << (mb ? mb->detailedText() : String());
   const TExpectation::Kind kind = mb      ? TExpectation::Box
                                   : input ? TExpectation::Input
                                   : file  ? TExpectation::File

@@ -113,6 +113,8 @@ class TTestDriver {
   bool AllExpectationsMet() const { return FExpectations.empty(); }
   // The boxes seen so far: "caption: text" (a file dialog's text: its name filters, separated by "|").
   const QStringList& SeenBoxes() const { return FSeen; }
+  // The details under each box seen, in the same order ("" for a box without them).
+  const QStringList& SeenBoxDetails() const { return FSeenDetails; }
 
   // ---- timing ----
   // Runs Action once from the message loop after Ms milliseconds.
@@ -155,6 +157,7 @@ class TTestDriver {
 
   QStringList FFailures;
   QStringList FSeen;
+  QStringList FSeenDetails;
   std::deque<TExpectation> FExpectations;
   std::vector<QPointer<QWidget>> FHandled;
   QPointer<QWidget> FPressed;

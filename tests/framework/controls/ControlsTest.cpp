@@ -76,6 +76,30 @@ void LogEndOfDrag(TControl* Source, QStringList& Log) {
   };
 }
 
+// The hint shown is the one of the nearest control, from the one under the pointer up its parents, that shows
+// hints; where none of them does, no hint shows.
+TEST_F(ControlsTest, TheHintComesFromTheNearestControlThatShowsHints) {
+  auto* Outer = Add<TTestPanel>(Form, Bounds(10, 10, 300, 200));
+  auto* Inner = Add<TTestPanel>(Outer, Bounds(10, 10, 120, 60));
+  Outer->SetHint(QStringLiteral("Панель участка"));
+  Inner->SetHint(QStringLiteral("Кнопка записи"));
+  Outer->SetShowHint(true);
+  Inner->SetShowHint(false);
+  Application->SetHintPause(10);
+  Form->Show();
+  Driver->ProcessEvents();
+
+  Driver->MouseMove(Inner, TPoint(5, 5));
+  ASSERT_TRUE(Driver->WaitFor(HintShown));
+  EXPECT_EQ(Application->HintWindow()->Caption(), QStringLiteral("Панель участка"));
+  Driver->Click(Inner);
+
+  Outer->SetShowHint(false);
+  Form->SetShowHint(false);
+  Driver->MouseMove(Inner, TPoint(20, 20));
+  EXPECT_FALSE(Driver->WaitFor(HintShown, 300)) << "a hint showed where no control shows hints";
+}
+
 // A panel's hint object serves its children while they take their parent's; it shows the short hint as title
 // and the long one as description instead of the plain hint window, and may go away while it shows.
 TEST_F(ControlsTest, CustomHintTakesOverTheHintOfTheControlAndItsChildren) {

@@ -340,6 +340,55 @@ TEST_F(FormsTest, ExceptionInAHandlerIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(Driver->SeenBoxes().size(), 1);
 }
 
+// An error's box ends its sentence with one full stop (after a letter or digit only); when the program's own display
+// of an error fails, the error is still shown in the plain box, its details saying why the display failed.
+TEST_F(FormsTest, ShownErrorsEndWithOneFullStopAndAFailedDisplaySaysWhy) {
+  Application->SetTitle(QStringLiteral("KEZ.ERP"));
+  const std::pair<const char16_t*, const char16_t*> texts[] = {{u"Нет связи", u"Нет связи."},
+                                                               {u"Код 42", u"Код 42."},
+                                                               {u"Запись удалена.", u"Запись удалена."},
+                                                               {u"Продолжить?", u"Продолжить?"},
+                                                               {u"(пусто)", u"(пусто)"}};
+  for (const auto& [raised, shown] : texts) {
+    SCOPED_TRACE(QString::fromUtf16(raised).toStdString());
+    Driver->ExpectMessageBox(QString::fromUtf16(shown), QStringLiteral("KEZ.ERP"), IDOK);
+    Application->ShowException(Exception(QString::fromUtf16(raised)));
+    EXPECT_TRUE(Driver->AllExpectationsMet());
+  }
+  Application->OnException = [](TObject*, Exception*) { throw std::runtime_error("окно сообщения не создано"); };
+  for (const auto& [raised, shown] : texts) {
+    SCOPED_TRACE(QString::fromUtf16(raised).toStdString());
+    Driver->ExpectMessageBox(QString::fromUtf16(shown), QStringLiteral("KEZ.ERP"), IDOK);
+    try {
+      throw Exception(QString::fromUtf16(raised));
+    } catch (...) {
+      Application->HandleException(Application);
+    }
+    EXPECT_TRUE(Driver->AllExpectationsMet());
+    ASSERT_FALSE(Driver->SeenBoxDetails().isEmpty());
+    EXPECT_EQ(Driver->SeenBoxDetails().back(),
+              QStringLiteral("Ошибку не удалось показать обычным образом: окно сообщения не создано"));
+  }
+  Application->OnException = nullptr;
+}
+
+// An error raised by the program's handler of its activation is shown, not lost.
+TEST_F(FormsTest, AnErrorOfTheActivationHandlerIsShown) {
+  Application->SetTitle(QStringLiteral("KEZ.ERP"));
+  Application->SetActiveState(false);
+  Application->OnActivate = [](TObject*) { throw Exception(QStringLiteral("Сеанс истёк")); };
+  Driver->ExpectMessageBox(QStringLiteral("Сеанс истёк."), QStringLiteral("KEZ.ERP"), IDOK);
+  Application->SetActiveState(true);
+  EXPECT_TRUE(Driver->AllExpectationsMet());
+  Application->OnActivate = nullptr;
+}
+
+TEST_F(FormsTest, CreateFormWithoutAClassIsRefused) {
+  TPlainForm* f = nullptr;
+  EXPECT_THROW(Application->CreateForm(nullptr, &f), EInvalidOperation);
+  EXPECT_EQ(f, nullptr);
+}
+
 TEST_F(FormsTest, CreateFormSetsTheReferenceFirstAndTheFirstFormCompletedIsMain) {
   OuterForm = nullptr;
   InnerForm = nullptr;
@@ -396,6 +445,19 @@ TEST_F(FormsTest, AQuitRequestEndsTheRunWithItsCodeAndResetForgetsTheProgram) {
   };
   Application->SetTitle(QStringLiteral("KEZ.ERP"));
   Application->SetHintPause(10);
+  // Every handler of the program; after the reset none is left.
+  const auto notify = [](TObject*) {};
+  Application->OnException = [](TObject*, Exception*) {};
+  Application->OnHint = notify;
+  Application->OnActivate = notify;
+  Application->OnDeactivate = notify;
+  Application->OnMinimize = notify;
+  Application->OnRestore = notify;
+  Application->OnModalBegin = notify;
+  Application->OnModalEnd = notify;
+  Application->OnMessage = [](TMsg&, bool&) {};
+  Application->OnShortCut = [](TWMKey&, bool&) {};
+  Application->OnShowHint = [](String&, bool&, THintInfo&) {};
   EXPECT_TRUE(Driver->RunApplication(20));
   // The quit request is the step's message: the program ends with its code and is not idle after it.
   EXPECT_TRUE(Application->Terminated());
@@ -407,6 +469,14 @@ TEST_F(FormsTest, AQuitRequestEndsTheRunWithItsCodeAndResetForgetsTheProgram) {
   EXPECT_EQ(Application->ExitCode(), 0);
   EXPECT_EQ(Application->MainForm(), nullptr);
   EXPECT_FALSE(bool(Application->OnIdle));
+  const std::pair<const char*, bool> handlers[] = {
+      {"OnException", bool(Application->OnException)},   {"OnHint", bool(Application->OnHint)},
+      {"OnActivate", bool(Application->OnActivate)},     {"OnDeactivate", bool(Application->OnDeactivate)},
+      {"OnMinimize", bool(Application->OnMinimize)},     {"OnRestore", bool(Application->OnRestore)},
+      {"OnModalBegin", bool(Application->OnModalBegin)}, {"OnModalEnd", bool(Application->OnModalEnd)},
+      {"OnMessage", bool(Application->OnMessage)},       {"OnShortCut", bool(Application->OnShortCut)},
+      {"OnShowHint", bool(Application->OnShowHint)}};
+  for (const auto& [name, assigned] : handlers) EXPECT_FALSE(assigned) << name << " outlived the reset";
   EXPECT_NE(Application->Title(), QStringLiteral("KEZ.ERP"));
   EXPECT_EQ(Application->HintPause(), 500);
 }
