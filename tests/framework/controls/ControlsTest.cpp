@@ -100,6 +100,51 @@ TEST_F(ControlsTest, TheHintComesFromTheNearestControlThatShowsHints) {
   EXPECT_FALSE(Driver->WaitFor(HintShown, 300)) << "a hint showed where no control shows hints";
 }
 
+// The plain hint window takes the application's hint colour, and the program's handler may change the text before
+// it shows or keep it from showing.
+TEST_F(ControlsTest, TheHintTakesTheApplicationsColourAndItsHandlersWord) {
+  auto* Panel = Add<TTestPanel>(Form, Bounds(10, 10, 300, 200));
+  Panel->SetHint(QStringLiteral("Остаток на складе"));
+  Panel->SetShowHint(true);
+  Application->SetHintPause(10);
+  Application->SetHintColor(clYellow);
+  bool keep = true;
+  Application->OnShowHint = [&keep](String& Text, bool& CanShow, THintInfo&) {
+    Text += QStringLiteral(": 12 шт.");
+    CanShow = keep;
+  };
+  Form->Show();
+  Driver->ProcessEvents();
+  Driver->MouseMove(Panel, TPoint(5, 5));
+  ASSERT_TRUE(Driver->WaitFor(HintShown));
+  EXPECT_EQ(Application->HintWindow()->Caption(), QStringLiteral("Остаток на складе: 12 шт."));
+  EXPECT_EQ(Application->HintWindow()->Color(), clYellow);
+  Driver->Click(Panel);
+
+  keep = false;
+  Driver->MouseMove(Panel, TPoint(40, 40));
+  EXPECT_FALSE(Driver->WaitFor(HintShown, 300)) << "the handler's refusal did not keep the hint back";
+  Application->OnShowHint = nullptr;
+  Application->SetHintColor(clInfoBk);
+}
+
+// A hint object's hint goes away by itself after its time, and does not come back while the pointer rests.
+TEST_F(ControlsTest, AHintObjectsHintGoesAfterItsTime) {
+  auto* Panel = Add<TTestPanel>(Form, Bounds(10, 10, 300, 200));
+  auto* Hint = new TCustomHint(Form);
+  Hint->SetHideAfter(200);
+  SetControlCustomHint(Panel, Hint);
+  Panel->SetHint(QStringLiteral("Заявка|Материал зарезервирован"));
+  Panel->SetShowHint(true);
+  Application->SetHintPause(10);
+  Form->Show();
+  Driver->ProcessEvents();
+  Driver->MouseMove(Panel, TPoint(5, 5));
+  ASSERT_TRUE(Driver->WaitFor([&] { return Hint->ShowingHint(); }));
+  EXPECT_TRUE(Driver->WaitFor([&] { return !Hint->ShowingHint(); }, 3000)) << "the hint stayed past its time";
+  EXPECT_FALSE(Driver->WaitFor([&] { return Hint->ShowingHint(); }, 500)) << "the hint came back";
+}
+
 // A panel's hint object serves its children while they take their parent's; it shows the short hint as title
 // and the long one as description instead of the plain hint window, and may go away while it shows.
 TEST_F(ControlsTest, CustomHintTakesOverTheHintOfTheControlAndItsChildren) {

@@ -397,6 +397,8 @@ TEST_F(FormsTest, CreateFormSetsTheReferenceFirstAndTheFirstFormCompletedIsMain)
   EXPECT_TRUE(OuterSawItself);
   ASSERT_NE(InnerForm, nullptr);
   EXPECT_EQ(Application->MainForm(), InnerForm);
+  // The main form's window exists from the moment it is the main form, shown or not.
+  EXPECT_TRUE(InnerForm->HandleAllocated());
 }
 
 TEST_F(FormsTest, AFormWhoseCreationFailedClaimsNoReferenceAfterwards) {
