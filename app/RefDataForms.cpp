@@ -124,13 +124,89 @@ void FilterEditKeyDown(TDataSet* DataSet, Word& Key, bool ConsumeAll) {
   if (ConsumeAll) Key = 0;
 }
 
+TRowAsRead RowAsRead(TDataSet* List) {
+  TRowAsRead row;
+  if (!HasRows(List)) return row;
+  TField* version = List->FindField(QStringLiteral("row_version"));
+  if (!version || version->IsNull() || version->AsString().isEmpty())
+    DatabaseError(QStringLiteral("Список «%1» не читает версию строк: запись нельзя изменить.").arg(List->Name()));
+  row.Id = IntField(List, QStringLiteral("id"));
+  row.Version = version->AsString();
+  return row;
+}
+
+namespace {
+// The table a statement of ours writes: "update <table> set …", "delete from <table> where …".
+String StatementTable(const String& Statement) {
+  const QStringList words = Statement.simplified().split(u' ');
+  const bool update = words.size() > 1 && words[0].compare(QStringLiteral("update"), Qt::CaseInsensitive) == 0;
+  const bool remove = words.size() > 2 && words[0].compare(QStringLiteral("delete"), Qt::CaseInsensitive) == 0 &&
+                      words[1].compare(QStringLiteral("from"), Qt::CaseInsensitive) == 0;
+  if (!update && !remove) DatabaseError(QStringLiteral("Не видно, какую таблицу меняет «%1».").arg(Statement.left(60)));
+  return words[update ? 1 : 2];
+}
+}  // namespace
+
+TRowWrite WriteRowAsRead(const String& Statement, const TRowAsRead& Row, String* NewVersion, TADOCommand* Command) {
+  const String table = StatementTable(Statement);
+  // One statement: the row is locked and its version compared in the same step; a session that changed it first
+  // and committed while this one waited leaves a new version, which does not match.
+  const _Recordset written =
+      ExecuteChange(Statement + IntToStr(Row.Id) + QStringLiteral(" and xmin = ") + QuotedSqlStr(Row.Version) +
+                        QStringLiteral("::xid returning xmin::text as row_version"),
+                    Command);
+  if (written && written->RecordCount() > 0) {
+    if (NewVersion) *NewVersion = written->Value(0, QStringLiteral("row_version")).AsString();
+    return TRowWrite::Done;
+  }
+  const _Recordset still = ExecuteChange(
+      QStringLiteral("select count(*) as n from ") + table + QStringLiteral(" where id=") + IntToStr(Row.Id), Command);
+  return still && still->RecordCount() > 0 && still->Value(0, QStringLiteral("n")).AsInteger() > 0 ? TRowWrite::Changed
+                                                                                                   : TRowWrite::Deleted;
+}
+
+bool AskReloadChangedRow(TRowWrite Why) {
+  if (Why == TRowWrite::Deleted) {
+    Application->MessageBox(
+        QStringLiteral("Запись удалил другой пользователь после того, как открылось это окно. Ваши изменения не "
+                       "записаны."),
+        QStringLiteral("Запись удалена"), MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  return Application->MessageBox(
+             QStringLiteral("Запись изменил другой пользователь после того, как открылось это окно. Ваши изменения не "
+                            "записаны.\n\nПоказать запись такой, какой она сохранена сейчас? Введённое в окне будет "
+                            "заменено; «Нет» оставит его в окне."),
+             QStringLiteral("Запись изменена"), MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+bool ReloadRow(TDataSet* List, Integer Id) {
+  List->Close();
+  List->Open();
+  return HasRows(List) && List->Locate(QStringLiteral("id"), Variant(Id), TLocateOptions());
+}
+
 bool DeleteCurrentRow(TDataSet* List, const String& DeleteText, const String& Question, TADOCommand* Command) {
   if (!HasRows(List)) return false;
-  const Integer Id = IntField(List, QStringLiteral("id"));
+  const TRowAsRead row = RowAsRead(List);
   if (!Ask(Question, QStringLiteral("Удаление"))) return false;
-  ExecuteChange(DeleteText + IntToStr(Id), Command);
+  const TRowWrite done = WriteRowAsRead(DeleteText, row, nullptr, Command);
   Reopen(List);
-  return true;
+  if (done == TRowWrite::Done) return true;
+  // A row that is still there stays current: the user sees it as it is now and may delete it again.
+  if (done == TRowWrite::Changed) List->Locate(QStringLiteral("id"), Variant(row.Id), TLocateOptions());
+  TellRowNotDeleted(done);
+  return false;
+}
+
+void TellRowNotDeleted(TRowWrite Why) {
+  if (Why == TRowWrite::Changed)
+    Application->MessageBox(QStringLiteral("Запись изменил другой пользователь после того, как был прочитан список. "
+                                           "Она не удалена; список прочитан заново."),
+                            QStringLiteral("Запись изменена"), MB_OK | MB_ICONWARNING);
+  else if (Why == TRowWrite::Deleted)
+    Application->MessageBox(QStringLiteral("Запись уже удалил другой пользователь; список прочитан заново."),
+                            QStringLiteral("Запись удалена"), MB_OK | MB_ICONWARNING);
 }
 
 bool RequireFilled(std::initializer_list<String> Texts) {
@@ -514,17 +590,42 @@ _Recordset ExecuteChange(const String& Statement, TADOCommand* Command) {
   return Cmd->Execute();
 }
 
-void SaveDialogRow(TCustomForm* Dialog, TDataSet* List, const String& Insert, const String& Update) {
+void SaveDialogRow(TRefDialogForm* Dialog, TDataSet* List, const String& Insert, const String& Update) {
   if (Dialog->Tag() == 1) {
     // The new record's key, so that the list shows it as current.
     const _Recordset added = ExecuteChange(Insert + QStringLiteral(" returning id"));
     ReopenAt(List, added && added->RecordCount() > 0 ? added->Value(0, QStringLiteral("id")) : Null());
   } else {
-    if (!HasRows(List)) return;
-    ExecuteChange(Update + IntToStr(IntField(List, QStringLiteral("id"))));
-    Reopen(List);
+    if (Dialog->Row.Id == 0) return;
+    const TRowWrite done = WriteRowAsRead(Update, Dialog->Row, &Dialog->Row.Version);
+    if (done != TRowWrite::Done) {
+      RefusedRowSave(Dialog, List, done);
+      return;
+    }
+    ReopenAt(List, Variant(Dialog->Row.Id));
   }
   Dialog->Close();
+}
+
+void RefusedRowSave(TRefDialogForm* Dialog, TDataSet* List, TRowWrite Why) {
+  if (!AskReloadChangedRow(Why)) return;
+  if (ReloadRow(List, Dialog->Row.Id) && Dialog->FillRow)
+    Dialog->FillRow();
+  else
+    AskReloadChangedRow(TRowWrite::Deleted);
+}
+
+void ShowRowDialog(TRefDialogForm* Dialog, TDataSet* List, const std::function<void()>& Fill) {
+  Dialog->FillRow = [Dialog, List, Fill] {
+    Dialog->Row = RowAsRead(List);
+    Fill();
+  };
+  auto forget = ScopeGuard([Dialog] {
+    Dialog->FillRow = nullptr;
+    Dialog->Row = TRowAsRead();
+  });
+  Dialog->FillRow();
+  Dialog->ShowModal();
 }
 
 namespace {

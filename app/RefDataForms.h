@@ -7,11 +7,13 @@
 // data module's strict normalisation; keys are written from the integers the data sets hold.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "app/RowVersion.h"
 #include "framework/ado/ADODB.h"
 #include "framework/controls/DBCtrls.h"
 #include "framework/controls/ExtCtrls.h"
@@ -22,6 +24,8 @@
 #include "grid/editors/DBCtrlsEhDateTime.h"
 #include "grid/editors/DBCtrlsEhNumber.h"
 #include "grid/lookup/DBLookupEh.h"
+
+class TRefDialogForm;
 
 namespace RefData {
 
@@ -72,7 +76,8 @@ void FilterEditKeyDown(TDataSet* DataSet, Word& Key, bool ConsumeAll = true);
 
 // The common delete: asks Question under "Удаление", runs DeleteText + the current id through cmd_all and reopens
 // the list (Command runs it in place of cmd_all): the record that takes the deleted one's row is current, and after
-// No the asked one stays current. Nothing happens on an empty list.
+// No the asked one stays current. Nothing happens on an empty list. The row is deleted as the list read it
+// (WriteRowAsRead): a row another user changed meanwhile stays, and so the user is told, with the list read again.
 // True when a row was deleted.
 bool DeleteCurrentRow(TDataSet* List, const String& DeleteText,
                       const String& Question = QStringLiteral("Удалить строку?"), TADOCommand* Command = nullptr);
@@ -154,10 +159,39 @@ String NumberSql(TDBNumberEditEh* Edit);
 // A number as SQL text: "." whatever the locale, at most Decimals decimals, no trailing zeros.
 String SqlNumber(double Value, int Decimals);
 
-// A dialog's save: Tag 1 runs Insert; any other Tag runs Update (ending in "where id=") followed by the list's
-// current id, and does nothing when the list is empty. Then the list is opened again, on the record added or
-// changed, and the dialog closes.
-void SaveDialogRow(TCustomForm* Dialog, TDataSet* List, const String& Insert, const String& Update);
+// ---- rows as the user saw them (app/RowVersion.h) -------------------------------------------------------------
+
+// The list's current row as read; an empty list gives Id 0. A list that reads no row version is a fault of the
+// program (EDatabaseError), never a save without the check.
+TRowAsRead RowAsRead(TDataSet* List);
+// Runs Statement ("update … where id=" or "delete from … where id=", a table's own statement) for Row: the id and
+// the version are added to its condition, so that it writes the row only while it is still that version; the table
+// is the statement's own. Command runs it in place of cmd_all. Done gives the row's new version in NewVersion (a
+// delete: none).
+TRowWrite WriteRowAsRead(const String& Statement, const TRowAsRead& Row, String* NewVersion = nullptr,
+                         TADOCommand* Command = nullptr);
+// Tells the user why a save of a dialog was not written. For a changed row: true when the user asks to see the row
+// as it is stored now (the dialog's boxes are then filled again; otherwise they keep what was typed).
+bool AskReloadChangedRow(TRowWrite Why);
+// Tells the user why a delete from a list deleted nothing (the list has been read again).
+void TellRowNotDeleted(TRowWrite Why);
+
+// A dialog's save: Tag 1 runs Insert; any other Tag runs Update (ending in "where id=") for the row the dialog
+// shows, as it was read (WriteRowAsRead); nothing happens when the dialog shows no row. Then the list is opened
+// again, on the record added or changed, and the dialog closes. A row another user changed or deleted meanwhile is
+// not written: the user is told, the dialog stays open and keeps what was typed, or shows the row as stored now
+// when the user asks for it.
+void SaveDialogRow(TRefDialogForm* Dialog, TDataSet* List, const String& Insert, const String& Update);
+// Shows Dialog for the list's current row: Fill puts the row into the dialog's boxes; the dialog remembers the
+// row as read (Row) and fills itself again from the list when the user asks for the stored row after a refused
+// save.
+void ShowRowDialog(TRefDialogForm* Dialog, TDataSet* List, const std::function<void()>& Fill);
+// After a refused save whose row the user wants to see again: the list read again, on the row; false when the row
+// is no longer there.
+bool ReloadRow(TDataSet* List, Integer Id);
+// A dialog's save of its row was refused (Why): the user is told, and on request the list is read again and the
+// dialog filled from the stored row.
+void RefusedRowSave(TRefDialogForm* Dialog, TDataSet* List, TRowWrite Why);
 
 // Runs one assembled statement through the data module's cmd_all (or another command); the rows it returned
 // (RETURNING), if any.
@@ -238,6 +272,10 @@ class TRefDialogForm : public TForm {
   DECLARE_CLASS(TRefDialogForm, TForm)
  public:
   explicit TRefDialogForm(TComponent* AOwner) : TForm(AOwner) {}
+
+  // The row the dialog shows, as read (RefData::ShowRowDialog), and how to fill the boxes from the list again.
+  RefData::TRowAsRead Row;
+  std::function<void()> FillRow;
 
   TGroupBox* GroupBox1 = nullptr;
 

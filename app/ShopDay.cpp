@@ -46,12 +46,19 @@ void Run(const String& What, const String& WaitsOn, const std::function<void()>&
 
 namespace {
 String RecordFields(const TShiftRecord& R) {
+  // A price left empty is the stored one, every digit of it: a change of the hours never rounds it.
   return QStringLiteral(
-             "w_id=%1, i_id=%2, o_id=%3, cena=%4, kol_vo=%5, brak=%6, data=%7, smena=%8, "
+             "w_id=%1, i_id=%2, o_id=%3, %4kol_vo=%5, brak=%6, data=%7, smena=%8, "
              "color=%9, time=%10, prize=0, f_gds_qty_use=0, id_cons_use=0")
-      .arg(IntToStr(R.WorkerId), IntToStr(R.ItemId), IntToStr(R.OperationId), R.Price, R.Quantity,
+      .arg(IntToStr(R.WorkerId), IntToStr(R.ItemId), IntToStr(R.OperationId),
+           R.Price.isEmpty() ? String() : QStringLiteral("cena=") + R.Price + QStringLiteral(", "), R.Quantity,
            IntToStr(R.Defects), Date(R.Date), IntToStr(R.Shift), IntToStr(R.ColorId))
       .arg(IntToStr(R.Hours));
+}
+
+// Why a record as read was not written: still there (another version), or gone.
+RefData::TRowWrite NotWritten(Integer Id) {
+  return StoredShiftRecord(Id).Id != 0 ? RefData::TRowWrite::Changed : RefData::TRowWrite::Deleted;
 }
 }  // namespace
 
@@ -76,45 +83,65 @@ Integer AddShiftRecord(const TShiftRecord& R, TADOCommand* Command) {
   return id;
 }
 
-bool ChangeShiftRecord(Integer Id, const TShiftRecord& R, TADOCommand* Command) {
+RefData::TRowAsRead StoredShiftRecord(Integer Id) {
+  const _Recordset r = RefData::ExecuteChange(
+      QStringLiteral("select id, xmin::text as row_version from accounts_dep.smena where id=") + IntToStr(Id));
+  if (!r || r->RecordCount() == 0) return {};
+  return {r->Value(0, QStringLiteral("id")).AsInteger(), r->Value(0, QStringLiteral("row_version")).AsString()};
+}
+
+RefData::TRowWrite ChangeShiftRecord(const RefData::TRowAsRead& Row, const TShiftRecord& R, String* NewVersion,
+                                     TADOCommand* Command) {
   TADOCommand* cmd = Command ? Command : DataModule6->cmd_all;
-  bool found = false;
+  RefData::TRowWrite done = RefData::TRowWrite::Deleted;
   Run(QStringLiteral("Изменение позиции смены"), TimeSheetMonth, [&] {
     ShiftRecords::InTransaction([&] {
+      // The record is locked only while it is still the version read: a session that changed it first and
+      // committed while this one waited leaves another version, which the lock's second look does not take.
       cmd->SetCommandText(
-          QStringLiteral("with old as (select id, w_id, smena, data from accounts_dep.smena where id=%1 for update) "
+          QStringLiteral("with old as (select id, w_id, smena, data from accounts_dep.smena where id=%1 and xmin = "
+                         "%3::xid for update) "
                          "update accounts_dep.smena s set %2 from old where s.id = old.id "
-                         "returning old.w_id as old_w_id, old.smena as old_smena, old.data as old_data")
-              .arg(IntToStr(Id), RecordFields(R)));
+                         "returning old.w_id as old_w_id, old.smena as old_smena, old.data as old_data, "
+                         "s.xmin::text as row_version")
+              .arg(IntToStr(Row.Id), RecordFields(R), QuotedSqlStr(Row.Version)));
       const _Recordset moved = cmd->Execute();
-      found = moved && moved->RecordCount() > 0;
-      if (!found) return;
+      if (!moved || moved->RecordCount() == 0) {
+        done = NotWritten(Row.Id);
+        return;
+      }
+      done = RefData::TRowWrite::Done;
+      if (NewVersion) *NewVersion = moved->Value(0, QStringLiteral("row_version")).AsString();
       ShiftRecords::UpdateTimeSheetDays({{moved->Value(0, QStringLiteral("old_w_id")).AsInteger(),
                                           moved->Value(0, QStringLiteral("old_smena")).AsInteger(),
                                           moved->Value(0, QStringLiteral("old_data")).AsDateTime()},
                                          {R.WorkerId, R.Shift, R.Date}});
     });
   });
-  return found;
+  return done;
 }
 
-bool DeleteShiftRecord(Integer Id) {
-  bool deleted = false;
+RefData::TRowWrite DeleteShiftRecord(const RefData::TRowAsRead& Row) {
+  RefData::TRowWrite done = RefData::TRowWrite::Deleted;
   Run(QStringLiteral("Удаление позиции смены"), TimeSheetMonth, [&] {
     // The record and its time-sheet cell change together or not at all; the cell is the deleted record's own.
     ShiftRecords::InTransaction([&] {
       TADOCommand* del = DataModule6->DelSmena;
-      del->SetCommandText(QStringLiteral("delete from accounts_dep.smena where id=") + IntToStr(Id) +
-                          QStringLiteral(" and ok <> 'ok' returning w_id, smena, data"));
+      del->SetCommandText(QStringLiteral("delete from accounts_dep.smena where id=") + IntToStr(Row.Id) +
+                          QStringLiteral(" and xmin = ") + QuotedSqlStr(Row.Version) +
+                          QStringLiteral("::xid and ok <> 'ok' returning w_id, smena, data"));
       const _Recordset gone = del->Execute();
-      deleted = gone && gone->RecordCount() > 0;
-      if (deleted)
-        ShiftRecords::UpdateTimeSheetDays({{gone->Value(0, QStringLiteral("w_id")).AsInteger(),
-                                            gone->Value(0, QStringLiteral("smena")).AsInteger(),
-                                            gone->Value(0, QStringLiteral("data")).AsDateTime()}});
+      if (!gone || gone->RecordCount() == 0) {
+        done = NotWritten(Row.Id);
+        return;
+      }
+      done = RefData::TRowWrite::Done;
+      ShiftRecords::UpdateTimeSheetDays(
+          {{gone->Value(0, QStringLiteral("w_id")).AsInteger(), gone->Value(0, QStringLiteral("smena")).AsInteger(),
+            gone->Value(0, QStringLiteral("data")).AsDateTime()}});
     });
   });
-  return deleted;
+  return done;
 }
 
 void AcceptShiftRecord(Integer Id, TADOCommand* Command) {

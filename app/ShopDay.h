@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "app/RowVersion.h"
 #include "framework/ado/ADODB.h"
 #include "framework/rtl/SysUtils.h"
 
@@ -39,7 +40,7 @@ void Run(const String& What, const String& WaitsOn, const std::function<void()>&
 
 struct TShiftRecord {
   Integer WorkerId = 0, ItemId = 0, OperationId = 0;
-  String Price = QStringLiteral("0");     // an SQL number
+  String Price = QStringLiteral("0");     // an SQL number; a change: empty keeps the stored price
   String Quantity = QStringLiteral("0");  // an SQL number
   Integer Defects = 0, Hours = 0, Shift = 1, ColorId = 0;
   TDateTime Date;
@@ -50,10 +51,16 @@ struct TShiftRecord {
 // A new record and its time-sheet cell, in one transaction; returns its id. Command runs the statement (the
 // data module's cmd_all when null).
 Integer AddShiftRecord(const TShiftRecord& R, TADOCommand* Command = nullptr);
-// The record's values (its entry time and product stay), its old and new cells; false when there is no such record.
-bool ChangeShiftRecord(Integer Id, const TShiftRecord& R, TADOCommand* Command = nullptr);
-// Deletes a record that is not accepted, and writes its cell again; false when nothing was deleted.
-bool DeleteShiftRecord(Integer Id);
+// The record as it was read (Row) takes R's values (its entry time and product stay), and its old and new cells are
+// written again; a record another user changed (accepted, say) or deleted since it was read is left as it is.
+// Done gives the record's new version in NewVersion.
+RefData::TRowWrite ChangeShiftRecord(const RefData::TRowAsRead& Row, const TShiftRecord& R,
+                                     String* NewVersion = nullptr, TADOCommand* Command = nullptr);
+// Deletes the record as it was read, when it is not accepted, and writes its cell again; an accepted record counts
+// as changed (somebody accepted it), and nothing is deleted.
+RefData::TRowWrite DeleteShiftRecord(const RefData::TRowAsRead& Row);
+// The record as it is stored now (Id 0 when there is none): what a window reads before it changes the record.
+RefData::TRowAsRead StoredShiftRecord(Integer Id);
 // Accepts a record through the server's function (it must have its material); Command when given is the
 // window's own command with the parameter id.
 void AcceptShiftRecord(Integer Id, TADOCommand* Command = nullptr);

@@ -249,15 +249,23 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
       changed.Month = 1 + pick(3);
       changed.Day = 1 + pick(28);
       changed.Hours = 1 + pick(8);
+      bool stored = false;
       const std::string done = act("shift.change", [&] {
-        if (!ShopDay::ChangeShiftRecord(changed.Id, recordOf(changed.Month, changed.Day, changed.Shift, changed.Hours)))
-          return std::string("gone\t") + std::to_string(changed.Id);
+        // As a user who opens the record's dialog now and saves it: the record as read, or nothing.
+        const RefData::TRowAsRead row = ShopDay::StoredShiftRecord(changed.Id);
+        const RefData::TRowWrite written =
+            row.Id == 0
+                ? RefData::TRowWrite::Deleted
+                : ShopDay::ChangeShiftRecord(row, recordOf(changed.Month, changed.Day, changed.Shift, changed.Hours));
+        if (written == RefData::TRowWrite::Deleted) return std::string("gone\t") + std::to_string(changed.Id);
+        if (written == RefData::TRowWrite::Changed) return std::string("kept\t") + std::to_string(changed.Id);
+        stored = true;
         return "rec\t" + std::to_string(changed.Id) + "\t" + std::to_string(changed.Month) + "\t" +
                std::to_string(changed.Day) + "\t" + std::to_string(changed.Shift) + "\t" +
                std::to_string(changed.Hours);
       });
       if (done == "ok") {
-        mine[i] = changed;
+        if (stored) mine[i] = changed;
       } else if (!unchanged(done)) {
         // Its state is not known now: left alone from here, and out of the final comparison.
         log << "forget\t" << changed.Id << "\n";
@@ -267,7 +275,11 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
       const size_t i = size_t(pick(int(mine.size())));
       const int id = mine[i].Id;
       const std::string done = act("shift.delete", [&] {
-        return (ShopDay::DeleteShiftRecord(id) ? std::string("del\t") : std::string("gone\t")) + std::to_string(id);
+        const RefData::TRowAsRead row = ShopDay::StoredShiftRecord(id);
+        const RefData::TRowWrite written = row.Id == 0 ? RefData::TRowWrite::Deleted : ShopDay::DeleteShiftRecord(row);
+        if (written == RefData::TRowWrite::Changed) return std::string("kept\t") + std::to_string(id);
+        return (written == RefData::TRowWrite::Done ? std::string("del\t") : std::string("gone\t")) +
+               std::to_string(id);
       });
       if (done == "ok" || !unchanged(done)) {
         if (done != "ok") log << "forget\t" << id << "\n";

@@ -87,14 +87,20 @@ void TForm10::Button1Click(TObject*) {
         IntToStr(order) + QStringLiteral(") returning id"));
     RefData::ReopenAt(operations, added && added->RecordCount() > 0 ? added->Value(0, QStringLiteral("id")) : Null());
   } else {
-    if (!RefData::HasRows(operations)) return;
-    RefData::ExecuteChange(QStringLiteral("UPDATE mnf_operation.operation SET id_type=") + IntToStr(TypeId) +
-                           QStringLiteral(", id_state=") + state + QStringLiteral(", price=") + price +
-                           QStringLiteral(", id_inventory_items=") + IntToStr(Form33->ProductId) +
-                           QStringLiteral(", orderby=") + IntToStr(order) + QStringLiteral(" WHERE id=") +
-                           IntToStr(RefData::IntField(operations, QStringLiteral("id"))) +
-                           QStringLiteral(" and id_proc_tech=") + IntToStr(Form33->RoutingId));
-    RefData::Reopen(operations);
+    if (Row.Id == 0) return;
+    // The operation as the list read it, and only one of this routing.
+    const RefData::TRowWrite done = RefData::WriteRowAsRead(
+        QStringLiteral("UPDATE mnf_operation.operation SET id_type=") + IntToStr(TypeId) +
+            QStringLiteral(", id_state=") + state + QStringLiteral(", price=") + price +
+            QStringLiteral(", id_inventory_items=") + IntToStr(Form33->ProductId) + QStringLiteral(", orderby=") +
+            IntToStr(order) + QStringLiteral(" WHERE id_proc_tech=") + IntToStr(Form33->RoutingId) +
+            QStringLiteral(" and id="),
+        Row, &Row.Version);
+    if (done != RefData::TRowWrite::Done) {
+      RefData::RefusedRowSave(this, operations, done);
+      return;
+    }
+    RefData::ReopenAt(operations, Variant(Row.Id));
   }
   Close();
 }

@@ -303,12 +303,15 @@ void TForm11::StartNewRecord() {
   LCB_id_doc->SetEnabled(true);
   LCB_id_doc_item->SetEnabled(true);
   RecordId = 0;
+  Row = RefData::TRowAsRead();
+  LoadedOperationId = 0;
   RG1Click(RG1);
 }
 
 void TForm11::LoadRecord(TDataSet* List, bool Edit) {
   Price = List->FieldByName(QStringLiteral("cena"))->AsFloat();
-  RecordId = RefData::IntField(List, QStringLiteral("id"));
+  Row = RefData::RowAsRead(List);
+  RecordId = Row.Id;
   RefData::SetEditNumber(Edit8, RoundTo(Price, -4));
   RefData::SetEditDate(DTimeP, List->FieldByName(QStringLiteral("data"))->AsDateTime());
   Edit1->SetText(RefData::TrimmedField(List, QStringLiteral("fio")));
@@ -317,6 +320,7 @@ void TForm11::LoadRecord(TDataSet* List, bool Edit) {
   WorkerId = RefData::IntField(List, QStringLiteral("w_id"));
   ItemId = RefData::IntField(List, QStringLiteral("i_id"));
   OperationId = RefData::IntField(List, QStringLiteral("o_id"));
+  LoadedOperationId = OperationId;
   RefData::SetEditNumber(Edit6, RefData::IntField(List, QStringLiteral("time")));
   // The record keeps its line and product; its quantity may grow by what the line still needs.
   RequestId = RefData::IntField(List, QStringLiteral("id_doc"));
@@ -452,7 +456,9 @@ void TForm11::Button1Click(TObject*) {
   rec.WorkerId = WorkerId;
   rec.ItemId = ItemId;
   rec.OperationId = OperationId;
-  rec.Price = RefData::SqlNumber(RoundTo(Price, -4), 4);
+  // A record that keeps its operation keeps its stored price as stored; a new one, or one given another operation,
+  // takes the operation's price.
+  rec.Price = !adding && OperationId == LoadedOperationId ? String() : RefData::SqlNumber(RoundTo(Price, -4), 4);
   rec.Quantity = quantity;
   rec.Defects = defects;
   rec.Date = date;
@@ -463,12 +469,19 @@ void TForm11::Button1Click(TObject*) {
   if (!adding) {
     // The record in the dialog, whatever row the list stands on; its entry time and product stay. A record
     // moved to another day, worker or shift has its old cell written again too.
-    const bool found = ShopDay::ChangeShiftRecord(RecordId, rec, SmenaIU);
-    if (!found) {
-      RefData::ShowError(QStringLiteral("Запись № ") + IntToStr(RecordId) +
-                         QStringLiteral(" не найдена: её удалили после того, как открылся список."));
+    // The record as the list read it: another user's change meanwhile (an acceptance too) is not overwritten.
+    const RefData::TRowWrite done = ShopDay::ChangeShiftRecord(Row, rec, &Row.Version, SmenaIU);
+    if (done != RefData::TRowWrite::Done) {
+      if (RefData::AskReloadChangedRow(done)) {
+        TForm45::ReopenKeepingSort(list);
+        if (RefData::HasRows(list) && list->Locate(QStringLiteral("id"), Variant(RecordId), TLocateOptions()))
+          LoadRecord(list, true);
+        else
+          RefData::AskReloadChangedRow(RefData::TRowWrite::Deleted);
+      }
       return;
     }
+    LoadedOperationId = OperationId;
     TForm45::ReopenKeepingSort(list);
   } else {
     rec.RequestId = RequestId;
@@ -527,12 +540,8 @@ void TForm11::Button5Click(TObject*) {
 }
 
 void TForm11::Button6Click(TObject*) {
-  if (!RefData::HasRows(smena_gds_use)) return;
-  if (!RefData::Ask(QStringLiteral("Удалить расход ТМЦ?"), QStringLiteral("Удаление"))) return;
-  RefData::ExecuteChange(QStringLiteral("delete from accounts_dep.smena_gds_use where id=") +
-                             IntToStr(RefData::IntField(smena_gds_use, QStringLiteral("id"))),
-                         SmenaIU);
-  Reopen(smena_gds_use);
+  RefData::DeleteCurrentRow(smena_gds_use, QStringLiteral("delete from accounts_dep.smena_gds_use where id="),
+                            QStringLiteral("Удалить расход ТМЦ?"), SmenaIU);
 }
 
 // ---- brigade ------------------------------------------------------------------------------------------------------
@@ -585,12 +594,8 @@ void TForm11::Button7Click(TObject*) {
 }
 
 void TForm11::Button8Click(TObject*) {
-  if (!RefData::HasRows(fio_smena_gds)) return;
-  if (!RefData::Ask(QStringLiteral("Удалить работника из бригады?"), QStringLiteral("Удаление"))) return;
-  RefData::ExecuteChange(QStringLiteral("delete from accounts_dep.person_temp where id=") +
-                             IntToStr(RefData::IntField(fio_smena_gds, QStringLiteral("id"))),
-                         SmenaIU);
-  Reopen(fio_smena_gds);
+  RefData::DeleteCurrentRow(fio_smena_gds, QStringLiteral("delete from accounts_dep.person_temp where id="),
+                            QStringLiteral("Удалить работника из бригады?"), SmenaIU);
 }
 
 void TForm11::Button9Click(TObject*) {

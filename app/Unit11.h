@@ -4,6 +4,7 @@
 // Every store changes the record and its time-sheet cells in one transaction.
 #pragma once
 
+#include "app/RowVersion.h"
 #include "framework/ado/ADODB.h"
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/DBCtrls.h"
@@ -72,6 +73,10 @@ class TForm11 : public TForm {
   int OperationId = 0;
   int ItemId = 0;
   int RecordId = 0;  // 0 while a new record is not stored
+  // The record as the production list read it (its version), and its operation and price as stored: a save that
+  // leaves the operation keeps the stored price, every digit of it.
+  RefData::TRowAsRead Row;
+  int LoadedOperationId = 0;
   int PersonId = 0;
   int ProductId = 0;
   int RequestId = 0;

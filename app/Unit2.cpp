@@ -1,6 +1,7 @@
 #include "app/Unit2.h"
 
 #include "app/RefDataForms.h"
+#include "app/Unit6.h"
 
 TForm2* Form2 = nullptr;
 
@@ -57,21 +58,30 @@ void TForm2::Button1Click(TObject*) {
   const String position = IntToStr(RefData::LookupKey(LCB_staffpos));
   const String dep = IntToStr(RefData::LookupKey(LCB_department));
   const String role = IntToStr(RefData::LookupKey(LCB_roles));
-  String sql;
-  if (Tag() == 1)
-    sql = QStringLiteral(
-              "INSERT INTO cmn_contractor.person (s_caption, s_second_name, s_first_name, s_third_name, "
-              "id_staffpos, id_department, id_role)VALUES(") +
-          fullName + QStringLiteral(", ") + QuotedSqlStr(second) + QStringLiteral(", ") + QuotedSqlStr(first) +
-          QStringLiteral(", ") + QuotedSqlStr(third) + QStringLiteral(", ") + position + QStringLiteral(", ") + dep +
-          QStringLiteral(", ") + role + QStringLiteral(") returning id");
-  else
-    sql = QStringLiteral("UPDATE cmn_contractor.person SET s_caption=") + fullName +
-          QStringLiteral(", s_second_name=") + QuotedSqlStr(second) + QStringLiteral(", s_first_name=") +
-          QuotedSqlStr(first) + QStringLiteral(", s_third_name=") + QuotedSqlStr(third) +
-          QStringLiteral(", id_staffpos=") + position + QStringLiteral(", id_department=") + dep +
-          QStringLiteral(", id_role=") + role + QStringLiteral(" where cmn_contractor.person.id=") + IntToStr(PersonId);
+  if (Tag() != 1) {
+    // The worker as the list read them: another user's change meanwhile is not overwritten.
+    const RefData::TRowWrite done = RefData::WriteRowAsRead(
+        QStringLiteral("UPDATE cmn_contractor.person SET s_caption=") + fullName + QStringLiteral(", s_second_name=") +
+            QuotedSqlStr(second) + QStringLiteral(", s_first_name=") + QuotedSqlStr(first) +
+            QStringLiteral(", s_third_name=") + QuotedSqlStr(third) + QStringLiteral(", id_staffpos=") + position +
+            QStringLiteral(", id_department=") + dep + QStringLiteral(", id_role=") + role +
+            QStringLiteral(" where id="),
+        Row, &Row.Version, cmd_person);
+    if (done != RefData::TRowWrite::Done) {
+      RefData::RefusedRowSave(this, DataModule6->workers, done);
+      return;
+    }
+    Close();
+    return;
+  }
+  const String sql = QStringLiteral(
+                         "INSERT INTO cmn_contractor.person (s_caption, s_second_name, s_first_name, s_third_name, "
+                         "id_staffpos, id_department, id_role)VALUES(") +
+                     fullName + QStringLiteral(", ") + QuotedSqlStr(second) + QStringLiteral(", ") +
+                     QuotedSqlStr(first) + QStringLiteral(", ") + QuotedSqlStr(third) + QStringLiteral(", ") +
+                     position + QStringLiteral(", ") + dep + QStringLiteral(", ") + role +
+                     QStringLiteral(") returning id");
   const _Recordset rows = RefData::ExecuteChange(sql, cmd_person);
-  if (Tag() == 1 && rows && rows->RecordCount() > 0) AddedId = rows->Value(0, QStringLiteral("id")).AsInteger();
+  if (rows && rows->RecordCount() > 0) AddedId = rows->Value(0, QStringLiteral("id")).AsInteger();
   Close();
 }

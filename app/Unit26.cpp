@@ -30,11 +30,12 @@ void TForm26::Button2Click(TObject*) {
   const RefData::TListPlace place = RefData::PlaceOf(list);
   TForm27* d = Form27;
   d->SetTag(0);
-  d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
-  d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_description")));
   d->cb_department->Open();
-  RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_department")));
-  d->ShowModal();
+  RefData::ShowRowDialog(d, list, [d, list] {
+    d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
+    d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_description")));
+    RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_department")));
+  });
   RefData::GoToPlace(list, place);
   d->cb_department->Close();
 }

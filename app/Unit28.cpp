@@ -34,10 +34,11 @@ void TForm28::Button2Click(TObject*) {
   const RefData::TListPlace place = RefData::PlaceOf(list);
   TForm29* d = Form29;
   d->SetTag(0);
-  d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
   d->cb_department->Open();
-  RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_department")));
-  d->ShowModal();
+  RefData::ShowRowDialog(d, list, [d, list] {
+    d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
+    RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_department")));
+  });
   RefData::GoToPlace(list, place);
 }
 

@@ -112,15 +112,16 @@ void TForm3::Button2Click(TObject*) {
       TForm7* d = Form7;
       d->OpenTables();
       d->SetTag(2);
-      d->Edit1->SetText(name);
-      RefData::SetEditNumber(d->Edit2, list, QStringLiteral("massa"));
-      RefData::SetEditNumber(d->Edit3, list, QStringLiteral("width"));
-      RefData::SetEditNumber(d->Edit4, list, QStringLiteral("thick"));
-      RefData::SetEditNumber(d->Edit5, list, QStringLiteral("ral_cons"));
-      RefData::SetLookupKey(d->combo_nomenclature, RefData::IntField(list, QStringLiteral("id_nom")));
-      RefData::SetLookupKey(d->cb_operation_state, RefData::IntField(list, QStringLiteral("id_type")));
-      RefData::SetLookupKey(d->cb_msm, RefData::IntField(list, QStringLiteral("id_msm")));
-      d->ShowModal();
+      RefData::ShowRowDialog(d, list, [d, list] {
+        d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("marka")));
+        RefData::SetEditNumber(d->Edit2, list, QStringLiteral("massa"));
+        RefData::SetEditNumber(d->Edit3, list, QStringLiteral("width"));
+        RefData::SetEditNumber(d->Edit4, list, QStringLiteral("thick"));
+        RefData::SetEditNumber(d->Edit5, list, QStringLiteral("ral_cons"));
+        RefData::SetLookupKey(d->combo_nomenclature, RefData::IntField(list, QStringLiteral("id_nom")));
+        RefData::SetLookupKey(d->cb_operation_state, RefData::IntField(list, QStringLiteral("id_type")));
+        RefData::SetLookupKey(d->cb_msm, RefData::IntField(list, QStringLiteral("id_msm")));
+      });
       d->CloseTables();
       break;
     }

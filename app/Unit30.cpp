@@ -31,11 +31,12 @@ void TForm30::Button2Click(TObject*) {
   const RefData::TListPlace place = RefData::PlaceOf(list);
   TForm31* d = Form31;
   d->SetTag(0);
-  d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
-  d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_description")));
   d->cb_department->Open();
-  d->ShowWarehouseKind(RefData::IntField(list, QStringLiteral("type")));
-  RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_parent")));
-  d->ShowModal();
+  RefData::ShowRowDialog(d, list, [d, list] {
+    d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
+    d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_description")));
+    d->ShowWarehouseKind(RefData::IntField(list, QStringLiteral("type")));
+    RefData::SetLookupKey(d->p_department, RefData::IntField(list, QStringLiteral("id_parent")));
+  });
   RefData::GoToPlace(list, place);
 }

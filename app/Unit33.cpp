@@ -45,7 +45,8 @@ namespace {
 const String RoutingCaption = QStringLiteral("Техпроцесс № ");
 // The items a routing may name: every item with its routing count, as the items list shows them.
 const String PickerStatement = QStringLiteral(
-    "select ii.*, (CASE ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom, "
+    "select ii.*, ii.xmin::text as row_version, (CASE ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, "
+    "n.s_caption as s_nom, "
     "s_identification, (select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) "
     "as tp_cnt from cmn_inventory_items.inventory_items ii left join cmn_inventory_items.ii_type it on ii.id_type = "
     "it.id left join cmn_inventory_items.nomenclature n on ii.id_nom = n.id left join  cmn_msm.msm m on m.id = "
@@ -70,6 +71,16 @@ bool TForm33::OnOwnOperation() const {
   TDataSet* operations = DataModule6->operation;
   return RoutingId != 0 && RefData::HasRows(operations) &&
          RefData::IntField(operations, QStringLiteral("id_proc_tech")) == RoutingId;
+}
+
+void TForm33::LoadRoutingRow(TDataSet* List) {
+  Row = RefData::RowAsRead(List);
+  RoutingId = Row.Id;
+  ProductId = RefData::IntField(List, QStringLiteral("id_inventory_items"));
+  MaterialId = RefData::IntField(List, QStringLiteral("id_gds"));
+  LoadHeader(RefData::TrimmedField(List, QStringLiteral("s_ii")),
+             RefData::TrimmedField(List, QStringLiteral("s_caption")),
+             RefData::TrimmedField(List, QStringLiteral("s_gds")));
 }
 
 void TForm33::LoadHeader(const String& Product, const String& Name, const String& Material) {
@@ -125,8 +136,9 @@ void TForm33::Button4Click(TObject*) {
           const _Recordset rows = RefData::ExecuteChange(
               QStringLiteral("insert into mnf_proc_tech.proc_tech(s_caption, id_inventory_items, id_gds)VALUES(") +
               name + QStringLiteral(" ,") + IntToStr(ProductId) + QStringLiteral(" ,") + IntToStr(MaterialId) +
-              QStringLiteral(") returning id"));
+              QStringLiteral(") returning id, xmin::text as row_version"));
           RoutingId = rows ? rows->Value(0, QStringLiteral("id")).AsInteger() : 0;
+          Row = {RoutingId, rows ? rows->Value(0, QStringLiteral("row_version")).AsString() : String()};
           GroupBox1->SetCaption(RoutingCaption + IntToStr(RoutingId));
           ShowOperations();
           // The routing just added is the list's current one.
@@ -134,10 +146,23 @@ void TForm33::Button4Click(TObject*) {
           place = RefData::PlaceOf(routings);
           SetTag(0);
         } else {
-          RefData::ExecuteChange(QStringLiteral("UPDATE mnf_proc_tech.proc_tech SET s_caption=") + name +
-                                 QStringLiteral(", id_inventory_items=") + IntToStr(ProductId) +
-                                 QStringLiteral(", id_gds=") + IntToStr(MaterialId) + QStringLiteral(" where id=") +
-                                 IntToStr(RoutingId));
+          // The routing as it was read: another user's change meanwhile is not overwritten.
+          const RefData::TRowWrite done = RefData::WriteRowAsRead(
+              QStringLiteral("UPDATE mnf_proc_tech.proc_tech SET s_caption=") + name +
+                  QStringLiteral(", id_inventory_items=") + IntToStr(ProductId) + QStringLiteral(", id_gds=") +
+                  IntToStr(MaterialId) + QStringLiteral(" where id="),
+              Row, &Row.Version);
+          if (done != RefData::TRowWrite::Done) {
+            SetModalResult(mrNone);
+            if (RefData::AskReloadChangedRow(done)) {
+              if (RefData::ReloadRow(routings, Row.Id))
+                LoadRoutingRow(routings);
+              else
+                RefData::AskReloadChangedRow(RefData::TRowWrite::Deleted);
+            }
+            RefData::GoToPlace(routings, place);
+            return;
+          }
           RefData::Reopen(routings);
         }
       } catch (...) {
@@ -190,13 +215,14 @@ void TForm33::Button2Click(TObject*) {
   const RefData::TListPlace place = RefData::PlaceOf(operations);
   TForm10* d = Form10;
   d->SetTag(0);
-  d->TypeId = RefData::IntField(operations, QStringLiteral("id_type"));
-  RefData::SetEditNumber(d->Edit1, operations, QStringLiteral("orderby"));
-  d->Edit2->SetText(operations->FieldByName(QStringLiteral("s_type"))->AsString());
-  RefData::SetEditNumber(d->Edit3, operations, QStringLiteral("price"));
   d->operation_state->Open();
-  RefData::SetLookupKey(d->cb_operation_state, RefData::IntField(operations, QStringLiteral("id_state")));
-  d->ShowModal();
+  RefData::ShowRowDialog(d, operations, [d, operations] {
+    d->TypeId = RefData::IntField(operations, QStringLiteral("id_type"));
+    RefData::SetEditNumber(d->Edit1, operations, QStringLiteral("orderby"));
+    d->Edit2->SetText(operations->FieldByName(QStringLiteral("s_type"))->AsString());
+    RefData::SetEditNumber(d->Edit3, operations, QStringLiteral("price"));
+    RefData::SetLookupKey(d->cb_operation_state, RefData::IntField(operations, QStringLiteral("id_state")));
+  });
   d->operation_state->Close();
   RefData::GoToPlace(operations, place);
   ReopenFullPrice();

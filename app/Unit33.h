@@ -48,6 +48,10 @@ class TForm33 : public TForm {
 
   // Shows a routing's header (empty texts for a new one) and keeps the texts to detect changes.
   void LoadHeader(const String& Product, const String& Name, const String& Material);
+  // The routings list's current routing as read: its keys, its header and its row version (Row).
+  void LoadRoutingRow(TDataSet* List);
+  // The routing as read (Id 0 while it is not saved).
+  RefData::TRowAsRead Row;
 
  protected:
   void DoShow() override;

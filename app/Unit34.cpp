@@ -27,11 +27,12 @@ void TForm34::Button2Click(TObject*) {
   if (Tag() == 0) {
     TForm14* d = Form14;
     d->SetTag(0);
-    d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
-    d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_full_caption")));
-    d->Edit3->SetText(RefData::TrimmedField(list, QStringLiteral("s_inn")));
-    d->Edit4->SetText(RefData::TrimmedField(list, QStringLiteral("s_ogrn")));
-    d->ShowModal();
+    RefData::ShowRowDialog(d, list, [d, list] {
+      d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
+      d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_full_caption")));
+      d->Edit3->SetText(RefData::TrimmedField(list, QStringLiteral("s_inn")));
+      d->Edit4->SetText(RefData::TrimmedField(list, QStringLiteral("s_ogrn")));
+    });
   }
   RefData::GoToPlace(list, place);
 }

@@ -5,6 +5,7 @@
 #include "app/Unit38.h"
 #include "app/Unit39.h"
 #include "app/Unit6.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm37* Form37 = nullptr;
 
@@ -105,12 +106,17 @@ void TForm37::Button2Click(TObject*) {
   d->SetTag(0);
   d->jur_person->Open();
   d->department->Open();
-  d->Edit1->SetText(RefData::TrimmedField(orders, QStringLiteral("id")));
-  d->Edit2->SetText(RefData::TrimmedField(orders, QStringLiteral("id_accomp_doc")));
-  RefData::SetEditDate(d->DateTimePicker1, orders->FieldByName(QStringLiteral("date_in"))->AsDateTime());
-  RefData::SetLookupKey(d->cb_jur_person, RefData::IntField(orders, QStringLiteral("id_jur_pers")));
-  RefData::SetLookupKey(d->cb_department, RefData::IntField(orders, QStringLiteral("id_department")));
-  RefData::ShowModalWith(d, {d->jur_person, d->department});
+  auto closeLookups = ScopeGuard([d] {
+    d->department->Close();
+    d->jur_person->Close();
+  });
+  RefData::ShowRowDialog(d, orders, [d, orders] {
+    d->Edit1->SetText(RefData::TrimmedField(orders, QStringLiteral("id")));
+    d->Edit2->SetText(RefData::TrimmedField(orders, QStringLiteral("id_accomp_doc")));
+    RefData::SetEditDate(d->DateTimePicker1, orders->FieldByName(QStringLiteral("date_in"))->AsDateTime());
+    RefData::SetLookupKey(d->cb_jur_person, RefData::IntField(orders, QStringLiteral("id_jur_pers")));
+    RefData::SetLookupKey(d->cb_department, RefData::IntField(orders, QStringLiteral("id_department")));
+  });
 }
 
 void TForm37::Button3Click(TObject*) {

@@ -1,10 +1,11 @@
-#include "app/ShopDay.h"
 #include "app/Unit38.h"
 
 #include "app/KezErp.h"
+#include "app/ShopDay.h"
 #include "app/Unit36.h"
 #include "app/Unit40.h"
 #include "app/Unit6.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm38* Form38 = nullptr;
 
@@ -95,15 +96,18 @@ void TForm38::Button2Click(TObject*) {
   if (!RefData::HasRows(spec_in)) return;
   const RefData::TListPlace place = RefData::PlaceOf(spec_in);
   TForm40* d = Form40;
-  d->Edit2->SetText(RefData::TrimmedField(spec_in, QStringLiteral("marka")));
-  d->ItemId = RefData::IntField(spec_in, QStringLiteral("id_gds"));
-  d->LineId = RefData::IntField(spec_in, QStringLiteral("id"));
-  RefData::SetEditNumber(d->Edit3, spec_in, QStringLiteral("cnt_gds"));
-  RefData::SetEditNumber(d->Edit4, spec_in, QStringLiteral("price"));
   DataModule6->msm->Open();
-  RefData::SetLookupKey(d->cb_msm, RefData::IntField(spec_in, QStringLiteral("id_msm")));
+  auto closeUnits = ScopeGuard([] { DataModule6->msm->Close(); });
   d->SetTag(0);
-  RefData::ShowModalWith(d, {DataModule6->msm});
+  TADOQuery* lines = spec_in;
+  RefData::ShowRowDialog(d, lines, [d, lines] {
+    d->Edit2->SetText(RefData::TrimmedField(lines, QStringLiteral("marka")));
+    d->ItemId = RefData::IntField(lines, QStringLiteral("id_gds"));
+    d->LineId = RefData::IntField(lines, QStringLiteral("id"));
+    RefData::SetEditNumber(d->Edit3, lines, QStringLiteral("cnt_gds"));
+    RefData::SetEditNumber(d->Edit4, lines, QStringLiteral("price"));
+    RefData::SetLookupKey(d->cb_msm, RefData::IntField(lines, QStringLiteral("id_msm")));
+  });
   RefData::GoToPlace(spec_in, place);
 }
 

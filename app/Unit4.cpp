@@ -32,6 +32,7 @@ void TForm4::Button1Click(TObject*) {
   e->full_price->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(0);
   e->full_price->Open();
   e->ProductId = e->MaterialId = e->RoutingId = 0;
+  e->Row = RefData::TRowAsRead();
   e->LoadHeader(String(), String(), String());
   // A new routing has no operations yet: the list is opened empty, never left on another routing's.
   e->ShowOperations();
@@ -47,17 +48,12 @@ void TForm4::Button2Click(TObject*) {
   if (!RefData::HasRows(list)) return;
   const RefData::TListPlace place = RefData::PlaceOf(list);
   TForm33* e = Form33;
-  e->RoutingId = RefData::IntField(list, QStringLiteral("id"));
-  e->ProductId = RefData::IntField(list, QStringLiteral("id_inventory_items"));
-  e->MaterialId = RefData::IntField(list, QStringLiteral("id_gds"));
+  e->LoadRoutingRow(list);
   e->full_price->Parameters()->ParamByName(QStringLiteral("id_pt"))->SetValue(e->RoutingId);
   e->full_price->Open();
   e->SetTag(0);
   TADOQuery* operations = DataModule6->operation;
   e->ShowOperations();
-  e->LoadHeader(RefData::TrimmedField(list, QStringLiteral("s_ii")),
-                RefData::TrimmedField(list, QStringLiteral("s_caption")),
-                RefData::TrimmedField(list, QStringLiteral("s_gds")));
   e->ShowModal();
   operations->Close();
   e->full_price->Close();

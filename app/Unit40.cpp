@@ -36,7 +36,8 @@ PUBLISHED_END
 void TForm40::Button5Click(TObject*) {
   Warehouse::PickItem(
       QStringLiteral(
-          "SELECT os.s_caption as s_type, ii.marka, massa, width, ral, ral_cons, thick, ii.id, id_nom,  "
+          "SELECT os.s_caption as s_type, ii.xmin::text as row_version, ii.marka, massa, width, ral, ral_cons, thick, "
+          "ii.id, id_nom,  "
           "n.s_caption s_nom, ii.id_type, ii.id_msm, (CASE ral WHEN true THEN '+' END) as s_ral, "
           "m.s_identification, n.s_caption, (select count(pt.id) from mnf_proc_tech.proc_tech pt where "
           "pt.id_inventory_items = ii.id) as tp_cnt FROM cmn_inventory_items.inventory_items ii left join "
@@ -70,10 +71,16 @@ void TForm40::Button1Click(TObject*) {
     Close();
     return;
   }
-  RefData::ExecuteChange(QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=") + item +
-                         QStringLiteral(", id_stock_in=") + order + QStringLiteral(", id_msm=") + IntToStr(unit) +
-                         QStringLiteral(", cnt_gds=") + quantity + QStringLiteral(", price=") + price +
-                         QStringLiteral(" where id=") + IntToStr(LineId));
+  // The line as the list read it: another user's change meanwhile (its acceptance too) is not overwritten.
+  const RefData::TRowWrite done = RefData::WriteRowAsRead(
+      QStringLiteral("UPDATE stk_stocks.spec_in SET id_gds=") + item + QStringLiteral(", id_stock_in=") + order +
+          QStringLiteral(", id_msm=") + IntToStr(unit) + QStringLiteral(", cnt_gds=") + quantity +
+          QStringLiteral(", price=") + price + QStringLiteral(" where id="),
+      Row, &Row.Version);
+  if (done != RefData::TRowWrite::Done) {
+    RefData::RefusedRowSave(this, Form38->spec_in, done);
+    return;
+  }
   RefData::Reopen(Form38->spec_in);
   Close();
 }

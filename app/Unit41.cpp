@@ -5,6 +5,7 @@
 #include "app/Unit42.h"
 #include "app/Unit43.h"
 #include "app/Unit6.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm41* Form41 = nullptr;
 
@@ -68,13 +69,18 @@ void TForm41::Button2Click(TObject*) {
   d->SetTag(0);
   d->jur_person->Open();
   d->person->Open();
-  for (auto [picker, field] : {std::pair{d->DateTimePicker1, "d_mnf"}, std::pair{d->DateTimePicker2, "d_out"}}) {
-    TField* f = requests->FieldByName(QString::fromLatin1(field));
-    RefData::SetEditDate(picker, f->IsNull() ? Date() : f->AsDateTime());
-  }
-  RefData::SetLookupKey(d->cb_jur_person, RefData::IntField(requests, QStringLiteral("id_jp")));
-  RefData::SetLookupKey(d->cb_person, RefData::IntField(requests, QStringLiteral("id_person")));
-  RefData::ShowModalWith(d, {d->jur_person, d->person});
+  auto closeLookups = ScopeGuard([d] {
+    d->person->Close();
+    d->jur_person->Close();
+  });
+  RefData::ShowRowDialog(d, requests, [d, requests] {
+    for (auto [picker, field] : {std::pair{d->DateTimePicker1, "d_mnf"}, std::pair{d->DateTimePicker2, "d_out"}}) {
+      TField* f = requests->FieldByName(QString::fromLatin1(field));
+      RefData::SetEditDate(picker, f->IsNull() ? Date() : f->AsDateTime());
+    }
+    RefData::SetLookupKey(d->cb_jur_person, RefData::IntField(requests, QStringLiteral("id_jp")));
+    RefData::SetLookupKey(d->cb_person, RefData::IntField(requests, QStringLiteral("id_person")));
+  });
 }
 
 void TForm41::Button3Click(TObject*) {

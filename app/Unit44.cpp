@@ -34,7 +34,8 @@ PUBLISHED_END
 
 void TForm44::Button5Click(TObject*) {
   Warehouse::PickItem(
-      QStringLiteral("select ii.*, (CASE ral WHEN true THEN 'Да' END) as s_ral, it.s_caption as s_type, n.s_caption "
+      QStringLiteral("select ii.*, ii.xmin::text as row_version, (CASE ral WHEN true THEN 'Да' END) as s_ral, "
+                     "it.s_caption as s_type, n.s_caption "
                      "as s_nom, s_identification, (select count(pt.id) from mnf_proc_tech.proc_tech pt where "
                      "pt.id_inventory_items = ii.id) as tp_cnt from cmn_inventory_items.inventory_items ii left join "
                      "cmn_inventory_items.ii_type it on ii.id_type = it.id left join "

@@ -325,14 +325,19 @@ void TForm45::Button3Click(TObject*) {
   SelectCurrentQuery();
   TADOQuery* list = CurrentQuery;
   if (!RefData::HasRows(list) || OkMark(list) == Accepted) return;
-  const Integer id = RefData::IntField(list, QStringLiteral("id"));
+  const RefData::TRowAsRead row = RefData::RowAsRead(list);
   if (!RefData::Ask(QStringLiteral("Удалить позицию из списка?"), QStringLiteral("Удаление"))) {
     ReopenKeepingSort(list);
     return;
   }
-  // The record and its time-sheet cell change together or not at all; the cell is the deleted record's own.
-  ShopDay::DeleteShiftRecord(id);
+  // The record as the list showed it, and its time-sheet cell, change together or not at all; the cell is the
+  // deleted record's own.
+  const RefData::TRowWrite done = ShopDay::DeleteShiftRecord(row);
   ReopenKeepingSort(list);
+  if (done != RefData::TRowWrite::Done) {
+    if (done == RefData::TRowWrite::Changed) list->Locate(QStringLiteral("id"), Variant(row.Id), TLocateOptions());
+    RefData::TellRowNotDeleted(done);
+  }
 }
 
 void TForm45::AddToAccept(TDataSet* List, std::vector<TAcceptRow>& Rows) {

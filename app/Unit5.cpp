@@ -64,14 +64,15 @@ void TForm5::Button2Click(TObject*) {
   d->SetCaption(QStringLiteral("Изменение данных работника"));
   d->SetTag(2);
   OpenDialogTables(d);
-  d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_second_name")));
-  d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_first_name")));
-  d->Edit3->SetText(RefData::TrimmedField(list, QStringLiteral("s_third_name")));
-  RefData::SetLookupKey(d->LCB_roles, RefData::IntField(list, QStringLiteral("role_id")));
-  RefData::SetLookupKey(d->LCB_department, RefData::IntField(list, QStringLiteral("dep_id")));
-  RefData::SetLookupKey(d->LCB_staffpos, RefData::IntField(list, QStringLiteral("staff_id")));
-  d->PersonId = RefData::IntField(list, QStringLiteral("id"));
-  d->ShowModal();
+  RefData::ShowRowDialog(d, list, [d, list] {
+    d->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_second_name")));
+    d->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_first_name")));
+    d->Edit3->SetText(RefData::TrimmedField(list, QStringLiteral("s_third_name")));
+    RefData::SetLookupKey(d->LCB_roles, RefData::IntField(list, QStringLiteral("role_id")));
+    RefData::SetLookupKey(d->LCB_department, RefData::IntField(list, QStringLiteral("dep_id")));
+    RefData::SetLookupKey(d->LCB_staffpos, RefData::IntField(list, QStringLiteral("staff_id")));
+    d->PersonId = RefData::IntField(list, QStringLiteral("id"));
+  });
   RefData::Reopen(list);
   RefData::GoToPlace(list, place);
 }

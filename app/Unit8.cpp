@@ -38,9 +38,10 @@ void TForm8::Button2Click(TObject*) {
   const RefData::TListPlace place = RefData::PlaceOf(list);
   if (Tag() == 0) {
     Form9->SetTag(2);
-    Form9->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
-    Form9->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_description")));
-    Form9->ShowModal();
+    RefData::ShowRowDialog(Form9, list, [list] {
+      Form9->Edit1->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
+      Form9->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_description")));
+    });
   } else {
     Form10->Edit2->SetText(RefData::TrimmedField(list, QStringLiteral("s_caption")));
     Form10->TypeId = RefData::IntField(list, QStringLiteral("id"));

@@ -1190,7 +1190,9 @@ void TCustomForm::WMMouseActivate(TWMMouseActivate& Message) {
 }
 
 void TCustomForm::CMActivate(TCMActivate&) {
-  if (!ComponentState().Contains(csReading)) Activate();
+  // The window system may report a window active after the form was hidden (a focus change delivered late): the
+  // form's OnActivate is for a window the user sees, not for one closed a moment ago.
+  if (!ComponentState().Contains(csReading) && Visible()) Activate();
 }
 
 void TCustomForm::CMDeactivate(TCMDeactivate&) {

@@ -12,7 +12,7 @@ object DataModule6: TDataModule6
     CursorType = ctStatic
     SQL.Strings = (
       'SELECT person.s_caption, s_second_name, s_first_name, s_third_name, b_employee, person.id, staff.s_caption s_staffpos, '
-      'staff.id staff_id, dep.s_caption s_department, dep.id dep_id , roles.s_caption s_role, roles.id role_id '
+      'staff.id staff_id, dep.s_caption s_department, dep.id dep_id , roles.s_caption s_role, roles.id role_id, person.xmin::text as row_version '
       'FROM hrms_staffpos.staffpos staff, cmn_contractor.person person, cmn_department.department dep, adm_role.roles roles '
       'where person.b_employee = true and staff.id=person.id_staffpos and dep.id=person.id_department and roles.id = person.id_role '
       'order by s_caption, person.id')
@@ -60,6 +60,11 @@ object DataModule6: TDataModule6
     object workersrole_id: TIntegerField
       FieldName = 'role_id'
     end
+    object workersrow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
+    end
   end
   object Control: TADOQuery
     Connection = ADO_DB
@@ -76,7 +81,7 @@ object DataModule6: TDataModule6
       end>
     Prepared = True
     SQL.Strings = (
-      'select distinct o.*, ot.s_caption s_type, ii.marka, os.s_caption s_state '
+      'select distinct o.*, o.xmin::text as row_version, ot.s_caption s_type, ii.marka, os.s_caption s_state '
       'from mnf_operation.operation o, mnf_operation.operation_type ot, cmn_inventory_items.inventory_items ii, mnf_operation.operation_state os  '
       'where ii.id=o.id_inventory_items and ot.id = o.id_type and o.id_proc_tech = :id_proc_tech and os.id = o.id_state '
       'order by orderby, o.id')
@@ -126,12 +131,17 @@ object DataModule6: TDataModule6
       FieldName = 's_state'
       Size = 254
     end
+    object operationrow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
+    end
   end
   object operation_type: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select * from mnf_operation.operation_type order by s_caption, id')
+      'select *, xmin::text as row_version from mnf_operation.operation_type order by s_caption, id')
     object operation_typeid: TIntegerField
       FieldName = 'id'
     end
@@ -141,6 +151,11 @@ object DataModule6: TDataModule6
     end
     object operation_types_description: TWideMemoField
       FieldName = 's_description'
+    end
+    object operation_typerow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
     end
   end
   object Smena1: TADOQuery
@@ -161,7 +176,7 @@ object DataModule6: TDataModule6
       'select smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena, person.s_caption fio, ii.marka,'
       '       ot.s_caption vid, (case o.id_state when 0 then '''#1043#1086#1090#1086#1074#1072#1103' '#1087#1088#1086#1076#1091#1082#1094#1080#1103''' else '''#1047#1072#1075#1086#1090#1086#1074#1082#1080''' end) as nmn,'
       '       o.id_state naimen, smena.kol_vo, smena.brak, round((smena.kol_vo - smena.brak) * smena.cena, 2) as summa,'
-      '       smena.prize, smena.id,'
+      '       smena.prize, smena.id, smena.xmin::text as row_version,'
       '       (select gas.s_caption from cmn_gds_and_srv.gds_and_srv gas where gas.id = smena.color) as s_caption_color,'
       '       smena.time, smena.ok, date(smena.vvod) as vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use,'
       '       smena.id_gds_use, smena.id_cons_use'
@@ -262,6 +277,11 @@ object DataModule6: TDataModule6
     object Smena1id_cons_use: TIntegerField
       FieldName = 'id_cons_use'
     end
+    object Smena1row_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
+    end
   end
   object Smena2: TADOQuery
     Connection = ADO_DB
@@ -281,7 +301,7 @@ object DataModule6: TDataModule6
       'select smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena, person.s_caption fio, ii.marka,'
       '       ot.s_caption vid, (case o.id_state when 0 then '''#1043#1086#1090#1086#1074#1072#1103' '#1087#1088#1086#1076#1091#1082#1094#1080#1103''' else '''#1047#1072#1075#1086#1090#1086#1074#1082#1080''' end) as nmn,'
       '       o.id_state naimen, smena.kol_vo, smena.brak, round((smena.kol_vo - smena.brak) * smena.cena, 2) as summa,'
-      '       smena.prize, smena.id,'
+      '       smena.prize, smena.id, smena.xmin::text as row_version,'
       '       (select gas.s_caption from cmn_gds_and_srv.gds_and_srv gas where gas.id = smena.color) as s_caption_color,'
       '       smena.time, smena.ok, date(smena.vvod) as vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use,'
       '       smena.id_gds_use, smena.id_cons_use'
@@ -382,6 +402,11 @@ object DataModule6: TDataModule6
     object Smena2id_cons_use: TIntegerField
       FieldName = 'id_cons_use'
     end
+    object Smena2row_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
+    end
   end
   object Smena3: TADOQuery
     Connection = ADO_DB
@@ -401,7 +426,7 @@ object DataModule6: TDataModule6
       'select smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena, person.s_caption fio, ii.marka,'
       '       ot.s_caption vid, (case o.id_state when 0 then '''#1043#1086#1090#1086#1074#1072#1103' '#1087#1088#1086#1076#1091#1082#1094#1080#1103''' else '''#1047#1072#1075#1086#1090#1086#1074#1082#1080''' end) as nmn,'
       '       o.id_state naimen, smena.kol_vo, smena.brak, round((smena.kol_vo - smena.brak) * smena.cena, 2) as summa,'
-      '       smena.prize, smena.id,'
+      '       smena.prize, smena.id, smena.xmin::text as row_version,'
       '       (select gas.s_caption from cmn_gds_and_srv.gds_and_srv gas where gas.id = smena.color) as s_caption_color,'
       '       smena.time, smena.ok, date(smena.vvod) as vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use,'
       '       smena.id_gds_use, smena.id_cons_use'
@@ -502,6 +527,11 @@ object DataModule6: TDataModule6
     object Smena3id_cons_use: TIntegerField
       FieldName = 'id_cons_use'
     end
+    object Smena3row_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
+    end
   end
   object Smena4: TADOQuery
     Connection = ADO_DB
@@ -521,7 +551,7 @@ object DataModule6: TDataModule6
       'select smena.data, smena.smena, smena.i_id, smena.o_id, smena.w_id, smena.cena, person.s_caption fio, ii.marka,'
       '       ot.s_caption vid, (case o.id_state when 0 then '''#1043#1086#1090#1086#1074#1072#1103' '#1087#1088#1086#1076#1091#1082#1094#1080#1103''' else '''#1047#1072#1075#1086#1090#1086#1074#1082#1080''' end) as nmn,'
       '       o.id_state naimen, smena.kol_vo, smena.brak, round((smena.kol_vo - smena.brak) * smena.cena, 2) as summa,'
-      '       smena.prize, smena.id,'
+      '       smena.prize, smena.id, smena.xmin::text as row_version,'
       '       (select gas.s_caption from cmn_gds_and_srv.gds_and_srv gas where gas.id = smena.color) as s_caption_color,'
       '       smena.time, smena.ok, date(smena.vvod) as vvod, smena.id_doc, smena.id_doc_item, smena.f_gds_qty_use,'
       '       smena.id_gds_use, smena.id_cons_use'
@@ -621,6 +651,11 @@ object DataModule6: TDataModule6
     end
     object Smena4id_cons_use: TIntegerField
       FieldName = 'id_cons_use'
+    end
+    object Smena4row_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
     end
   end
   object DelSmena: TADOCommand
@@ -1301,7 +1336,7 @@ object DataModule6: TDataModule6
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select d.*, d1.s_caption s_parent from cmn_department.department d, cmn_department.v_department d1 '
+      'select d.*, d.xmin::text as row_version, d1.s_caption s_parent from cmn_department.department d, cmn_department.v_department d1 '
       'where d.id_parent = d1.id '
       'order by s_caption, d.id;')
     object departmentid: TIntegerField
@@ -1328,6 +1363,11 @@ object DataModule6: TDataModule6
       FieldName = 's_parent'
       Size = 254
     end
+    object departmentrow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
+    end
   end
   object cmd_all: TADOCommand
     Connection = ADO_DB
@@ -1336,7 +1376,7 @@ object DataModule6: TDataModule6
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select ii.*, (CASE ral WHEN true THEN ''+'' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom,  m.s_identification,'
+      'select ii.*, ii.xmin::text as row_version, (CASE ral WHEN true THEN ''+'' END) as s_ral, it.s_caption as s_type, n.s_caption as s_nom,  m.s_identification,'
       '(select count(pt.id) from  mnf_proc_tech.proc_tech pt where pt.id_inventory_items = ii.id) as tp_cnt '
       'from cmn_inventory_items.inventory_items ii '
       'left join cmn_inventory_items.ii_type it on ii.id_type = it.id '
@@ -1400,6 +1440,11 @@ object DataModule6: TDataModule6
     object inventory_itemstp_cnt: TLargeintField
       FieldName = 'tp_cnt'
     end
+    object inventory_itemsrow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
+    end
   end
   object VersionStamp: TADOTable
     Connection = ADO_DB
@@ -1420,7 +1465,7 @@ object DataModule6: TDataModule6
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'SELECT s.*, d.s_caption s_dep'
+      'SELECT s.*, s.xmin::text as row_version, d.s_caption s_dep'
       'FROM hrms_staffpos.staffpos s, cmn_department.department d '
       'where d.id=s.id_department order by s.s_caption, s.id')
     object staffposid: TIntegerField
@@ -1446,12 +1491,17 @@ object DataModule6: TDataModule6
       FieldName = 's_dep'
       Size = 254
     end
+    object staffposrow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
+    end
   end
   object nomenclature: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select n.*, d.s_caption s_department from cmn_inventory_items.nomenclature n, cmn_department.department d where d.id=n.id_department'
+      'select n.*, n.xmin::text as row_version, d.s_caption s_department from cmn_inventory_items.nomenclature n, cmn_department.department d where d.id=n.id_department'
       'order by s_caption, n.id')
     object nomenclatureid: TIntegerField
       FieldName = 'id'
@@ -1466,6 +1516,11 @@ object DataModule6: TDataModule6
     object nomenclatures_department: TWideStringField
       FieldName = 's_department'
       Size = 254
+    end
+    object nomenclaturerow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
     end
   end
   object role: TADOQuery
@@ -1499,7 +1554,7 @@ object DataModule6: TDataModule6
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select (case when sum(o.price) is null then 0 else sum(o.price) end) as full_price, pt.id, pt.s_caption, ii.marka as s_ii, pt.id_inventory_items, pt.id_gds, ii2.marka s_gds'
+      'select (case when sum(o.price) is null then 0 else sum(o.price) end) as full_price, max(pt.xmin::text) as row_version, pt.id, pt.s_caption, ii.marka as s_ii, pt.id_inventory_items, pt.id_gds, ii2.marka s_gds'
       'from mnf_proc_tech.proc_tech pt '
       'left outer join mnf_operation.operation o on pt.id = o.id_proc_tech'
       'left join cmn_inventory_items.inventory_items ii on  ii.id = pt.id_inventory_items'
@@ -1531,12 +1586,17 @@ object DataModule6: TDataModule6
       FieldName = 's_gds'
       Size = 254
     end
+    object proc_techrow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
+    end
   end
   object jur_person: TADOQuery
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select jp.* from cmn_contractor.jur_person jp  '
+      'select jp.*, jp.xmin::text as row_version from cmn_contractor.jur_person jp  '
       'order by jp.s_caption, jp.id')
     object jur_personid: TIntegerField
       FieldName = 'id'
@@ -1556,6 +1616,11 @@ object DataModule6: TDataModule6
     object jur_persons_inn: TWideStringField
       FieldName = 's_inn'
       Size = 254
+    end
+    object jur_personrow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
     end
   end
   object stock: TADOQuery
@@ -1598,7 +1663,7 @@ object DataModule6: TDataModule6
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'select si.*, jp.s_full_caption as jp_caption, d.s_caption as dep_caption, (select count(si2.id)'
+      'select si.*, max(si.xmin::text) as row_version, jp.s_full_caption as jp_caption, d.s_caption as dep_caption, (select count(si2.id)'
       ' from stk_stocks.spec_in si2 where si2.accept = false and si.id=si2.id_stock_in) as cnt_accept'
       'from stk_stocks.stock_in si, cmn_contractor.jur_person jp, cmn_department.department d  '
       'where si.id_jur_pers = jp.id and si.id_department = d.id'
@@ -1632,6 +1697,11 @@ object DataModule6: TDataModule6
     end
     object stock_incnt_accept: TLargeintField
       FieldName = 'cnt_accept'
+    end
+    object stock_inrow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
     end
   end
   object spec_in: TADOQuery
@@ -1716,7 +1786,7 @@ object DataModule6: TDataModule6
     Connection = ADO_DB
     CursorType = ctStatic
     SQL.Strings = (
-      'SELECT distinct ad.id, ad.d_date, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption, d_mnf, d_out, jp.id as id_jp, p.id as id_person'
+      'SELECT distinct ad.id, ad.xmin::text as row_version, ad.d_date, jp.s_full_caption s_jp_caption, p.s_caption s_person_caption, d_mnf, d_out, jp.id as id_jp, p.id as id_person'
       'FROM mnf_app.app_doc ad, cmn_contractor.jur_person jp, cmn_contractor.person p where ad.id_jur_person = jp.id and ad.id_person = p.id ;')
     object app_docid: TIntegerField
       FieldName = 'id'
@@ -1743,6 +1813,11 @@ object DataModule6: TDataModule6
     end
     object app_docid_person: TIntegerField
       FieldName = 'id_person'
+    end
+    object app_docrow_version: TWideStringField
+      FieldName = 'row_version'
+      Visible = False
+      Size = 20
     end
   end
   object app_spec: TADOQuery

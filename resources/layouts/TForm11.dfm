@@ -467,7 +467,7 @@ object Form11: TForm11
         Value = Null
       end>
     SQL.Strings = (
-      'select sgu.id as id'
+      'select sgu.id as id, sgu.xmin::text as row_version'
       '      ,vcgi.s_caption'
       '      ,cons_use.stock_s_caption'
       '      ,cons_use.s_caption as s_cons_use_hl'
@@ -488,7 +488,7 @@ object Form11: TForm11
         Value = Null
       end>
     SQL.Strings = (
-      'select person_temp.id'
+      'select person_temp.id, person_temp.xmin::text as row_version'
       '      ,person.s_caption as s_caption'
       'from accounts_dep.person_temp person_temp'
       'inner join cmn_contractor.person person on person.id = person_temp.id_person'

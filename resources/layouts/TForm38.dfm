@@ -233,7 +233,7 @@ object Form38: TForm38
         Value = Null
       end>
     SQL.Strings = (
-      'select ii.marka, si.*, (si.price*si.cnt_gds) as summa, m.s_identification as msm_caption, '
+      'select ii.marka, si.*, si.xmin::text as row_version, (si.price*si.cnt_gds) as summa, m.s_identification as msm_caption, '
       'case when si.accept then ''ok'' else ''no'' end as plus'
       'from stk_stocks.spec_in si, cmn_inventory_items.inventory_items ii, cmn_msm.msm m'
       'where si.id_gds = ii.id and si.id_msm = m.id and si.id_stock_in = :id_stock_in'

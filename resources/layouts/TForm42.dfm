@@ -212,7 +212,7 @@ object Form42: TForm42
         Value = Null
       end>
     SQL.Strings = (
-      'SELECT as1.id, id_ii, ii.marka ii_s_caption, ii.id_msm, m.s_identification as msm_s_caption, cnt, id_app_doc, as1.state, ii2.marka as ral_s_code'
+      'SELECT as1.id, as1.xmin::text as row_version, id_ii, ii.marka ii_s_caption, ii.id_msm, m.s_identification as msm_s_caption, cnt, id_app_doc, as1.state, ii2.marka as ral_s_code'
       'FROM mnf_app.app_spec as1 '
       'left join cmn_inventory_items.inventory_items ii2 on as1.id_ral = ii2.id '
       'left join cmn_inventory_items.inventory_items ii on as1.id_ii = ii.id'

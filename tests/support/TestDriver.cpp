@@ -811,3 +811,10 @@ bool TTestDriver::SavePng(TWinControl* Control, const String& FileName) {
   const QPixmap pm = Control->Widget()->grab();
   return !pm.isNull() && pm.save(FileName, "PNG");
 }
+
+QStringList TTestDriver::TakeUnmetExpectations() {
+  QStringList left;
+  for (const auto& e : FExpectations) left << (e.Caption + QStringLiteral(": ") + e.Text);
+  FExpectations.clear();
+  return left;
+}

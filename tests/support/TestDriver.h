@@ -111,6 +111,9 @@ class TTestDriver {
   // A colour dialog: chooses Color, or cancels.
   void ExpectColorDialog(TColor Color, bool Accept = true);
   bool AllExpectationsMet() const { return FExpectations.empty(); }
+  // The expectations not met so far ("caption: text" each), forgotten: a test that checks them itself (one case of
+  // many) reports them and goes on with the next case on a clean list.
+  QStringList TakeUnmetExpectations();
   // The boxes seen so far: "caption: text" (a file dialog's text: its name filters, separated by "|").
   const QStringList& SeenBoxes() const { return FSeen; }
   // The details under each box seen, in the same order ("" for a box without them).

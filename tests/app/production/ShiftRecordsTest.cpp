@@ -92,6 +92,9 @@ TEST_F(ShiftRecordsTest, EachShiftAddsChangesMovesAndDeletesWithTheTimeSheetInSt
                          "where id = %1")
               .arg(b)
               .arg(Seed().Material));
+      // That was another session: the list is read again (as "Обновить" does), so that the dialog shows the record
+      // as it is stored now; a dialog over the older reading would refuse its save.
+      TForm45::ReopenKeepingSort(list);
       GoToRecord(b);
       ClickInto(f->Button2, [&] {
         EXPECT_EQ(Form11->Caption(), QStringLiteral("Изменение данных о позиции (11)"));

@@ -196,11 +196,16 @@ TEST_F(WarehouseTest, RefusalsSayWhatIsWrong) {
     });
     EXPECT_EQ(Sql("select count(*) from stk_stocks.spec_in where id_stock_in = " + order), "1");
 
-    // Another client accepts the line while this one still shows it waiting: the delete is refused by the
-    // schema, in its own words.
+    // Another client accepts the line while this one still shows it waiting: the delete names the line as the
+    // list read it, so it deletes nothing and says that the line changed; the list read again shows it accepted.
     Go(Form38->spec_in, "id", line.toInt());
     Sql("select stk_stocks.accept_spec_in(" + line + ")");
     Driver->ExpectMessageBox(QStringLiteral("Удалить строку?"), QStringLiteral("Удаление"), IDYES);
+    Driver->ExpectMessageBox(QString(), QStringLiteral("Запись изменена"), IDOK);
+    Driver->Click(Form38->Button3);
+    EXPECT_EQ(Sql("select accept from stk_stocks.spec_in where id = " + line), "t");
+    // The line is still the current one, now shown accepted: a second try is refused in the window's words.
+    EXPECT_EQ(Form38->spec_in->FieldByName("id")->AsInteger(), line.toInt());
     Driver->ExpectMessageBox(QStringLiteral("Невозможно удалить принятую строку спецификации!"), Error, IDOK);
     Driver->Click(Form38->Button3);
     EXPECT_EQ(Sql("select accept from stk_stocks.spec_in where id = " + line), "t");

@@ -703,3 +703,20 @@ TEST_F(FormsTest, AWaitingClickCanBeLookedAtAndTakenAwayBeforeItActs) {
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(PeekMessage(&m, button->Handle(), WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, PM_NOREMOVE));
 }
+
+// The window system may report a form active after it was hidden (a focus change delivered late): its OnActivate,
+// which opens the form's data afresh, runs only for a form that shows.
+TEST_F(FormsTest, AHiddenFormIsNotActivatedByALateReport) {
+  TPlainForm f(nullptr);
+  int activations = 0;
+  f.OnActivate = [&](TObject*) { ++activations; };
+  f.Perform(CM_ACTIVATE, 0, 0);
+  EXPECT_EQ(activations, 0) << "hidden";
+  f.Show();
+  const int shown = activations;
+  f.Perform(CM_ACTIVATE, 0, 0);
+  EXPECT_EQ(activations, shown + 1) << "shown";
+  f.Hide();
+  f.Perform(CM_ACTIVATE, 0, 0);
+  EXPECT_EQ(activations, shown + 1) << "hidden again";
+}
