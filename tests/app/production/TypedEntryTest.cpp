@@ -57,6 +57,11 @@ void PressKeys(TTestDriver& D, TWinControl* Box, const QString& Keys) {
   }
 }
 
+}  // namespace
+
+inline void PrintTo(const QDate& D, std::ostream* Os) { *Os << D.toString(Qt::ISODate).toStdString(); }
+
+namespace {
 QDate DayOf(TDateTime Day) { return QDate::fromJulianDay(Integer(Day.Val) + 2415019); }
 
 // A record of Kuznetsov's on shift 3 of Day, written with SQL; its id.
@@ -340,12 +345,12 @@ TEST_F(TypedEntryTest, ADateThatDoesNotExistInTheProductionFormIsRefusedAsTyped)
       watch = [&] {
         TForm* f = Form19->Visible() ? static_cast<TForm*>(Form19) : Form11->Visible() ? Form11 : nullptr;
         if (f && !seen) {
+          seen = true;
           ++opened;
           actedOn = f == Form19 ? QDate(Form19->Year(), Form19->Month(), 1)
                                 : QDate::fromString(Form11->DTimeP->Text(), QStringLiteral("dd.MM.yyyy"));
           Driver->Click(f == Form19 ? Form19->Button4 : Form11->Button2);
         }
-        seen = f != nullptr;
         QTimer::singleShot(20, &watching, watch);
       };
       QTimer::singleShot(20, &watching, watch);
@@ -370,6 +375,7 @@ TEST_F(TypedEntryTest, ADateThatDoesNotExistInTheProductionFormIsRefusedAsTyped)
             Driver->Click(Form45->Button1);
             break;
         }
+        seen = false;  // a window opened is closed by now
       };
       for (const char* typed : {"31.02.2027", "00.00.0000"}) {
         SCOPED_TRACE(typed);
