@@ -162,6 +162,7 @@ void TForm45::FormActivate(TObject*) {
   // on today, so that a day chosen by the user stays chosen.
   if (!FFreshShow) return;
   FFreshShow = false;
+  FExitRefused = false;
   {
     FSettingDay = true;
     auto set = ScopeGuard([this] { FSettingDay = false; });
