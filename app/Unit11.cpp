@@ -357,7 +357,11 @@ void TForm11::LoadRecord(TDataSet* List, bool Edit) {
          std::initializer_list<TControl*>{Button3, Edit1, Button7, Button8, Button9, LCB_id_doc, LCB_id_doc_item})
       c->SetEnabled(false);
   } else {
-    Button9->SetEnabled(false);
+    // Viewing changes nothing: the brigade shows as stored (members not yet divided), and none is added or removed,
+    // since only "Сохранить" of a new record divides it among them.
+    for (TButton* b : {Button7, Button8, Button9}) b->SetEnabled(false);
+    fio_smena_gds->Parameters()->ParamByName(QStringLiteral("s_id"))->SetValue(RecordId);
+    fio_smena_gds->Open();
   }
 }
 

@@ -38,6 +38,18 @@ PUBLISHED_BEGIN(TForm18)
   PUBLISH_METHOD(Button7Click);
 PUBLISHED_END
 
+namespace {
+// The period's two boxes read as typed; a start after the end would select nothing, and an empty report would
+// not say why: it is refused naming both dates.
+bool ReadPeriod(TDBDateTimeEditEh* FromEdit, TDBDateTimeEditEh* ToEdit, TDateTime& From, TDateTime& To) {
+  if (!Reports::PeriodOf(FromEdit, ToEdit, From, To)) return false;
+  if (From.Val <= To.Val) return true;
+  RefData::RefuseBox(FromEdit,
+                     QStringLiteral("Начало периода (%1) позже его конца (%2).").arg(DateToStr(From), DateToStr(To)));
+  return false;
+}
+}  // namespace
+
 void TForm18::FormCreate(TObject*) {
   PrepareAppWindow(this);
   RefData::KeepTypedDates({DTPicker1, DTPicker2});
@@ -46,7 +58,7 @@ void TForm18::FormCreate(TObject*) {
 void TForm18::RunReport(TReportLayoutForm* Layout, const String& Title) {
   TADOQuery* q = Layout->ReportQuery();
   TDateTime from, to;
-  if (!Reports::PeriodOf(DTPicker1, DTPicker2, from, to)) return;
+  if (!ReadPeriod(DTPicker1, DTPicker2, from, to)) return;
   Reports::SelectFor(q, from, to, RadioGroup1->ItemIndex());
   Reports::PreviewLayout(Layout, Title + DateToStr(from) + QStringLiteral(" по ") + DateToStr(to));
 }
@@ -67,7 +79,7 @@ void TForm18::Button5Click(TObject*) { Close(); }
 
 void TForm18::Button6Click(TObject*) {
   TDateTime from, to;
-  if (!Reports::PeriodOf(DTPicker1, DTPicker2, from, to)) return;
+  if (!ReadPeriod(DTPicker1, DTPicker2, from, to)) return;
   Reports::SelectFor(XLS_Rep, from, to, RadioGroup1->ItemIndex());
   XLS_Rep->Open();
   auto closeQuery = ScopeGuard([this] { XLS_Rep->Close(); });

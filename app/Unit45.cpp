@@ -1,16 +1,15 @@
-#include "app/ShopDay.h"
 #include "app/Unit45.h"
 
 #include "app/KezErp.h"
 #include "app/RefDataForms.h"
 #include "app/ShiftRecords.h"
+#include "app/ShopDay.h"
 #include "app/Unit11.h"
-#include "app/Unit6.h"
-#include "framework/rtl/Math.h"
-#include "framework/rtl/ScopeGuard.h"
 #include "app/Unit19.h"
 #include "app/Unit6.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/Math.h"
+#include "framework/rtl/ScopeGuard.h"
 
 TForm45* Form45 = nullptr;
 
@@ -113,7 +112,25 @@ void TForm45::ReopenKeepingSort(TADOQuery* Query) {
   Query->SetSort(sort);
 }
 
-void TForm45::FormCreate(TObject*) { PrepareAppWindow(this); }
+void TForm45::FormCreate(TObject*) {
+  PrepareAppWindow(this);
+  // The box keeps a date that does not exist as typed when it is left, for the refusal to name it.
+  RefData::KeepTypedDates({DateT});
+  // The day is taken from the box once it has read its text on being left (an OnExit handler would run before
+  // the text kept as typed is back): the box's own reading of 31.02 is another day.
+  DateT->WindowProc = [this, previous = DateT->WindowProc](TMessage& Message) {
+    if (Message.Msg != CM_EXIT) {
+      previous(Message);
+      return;
+    }
+    {
+      FLeavingDay = true;
+      auto left = ScopeGuard([this] { FLeavingDay = false; });
+      previous(Message);
+    }
+    DateTLeft();
+  };
+}
 
 void TForm45::DoShow() {
   FFreshShow = true;
@@ -125,13 +142,11 @@ void TForm45::MarkDayOff() {
   CBox1->SetChecked(day == 1 || day == 7);
 }
 
-void TForm45::OpenShiftsOnDate() {
-  TDateTime day;
-  const TDateTime shown = FListDay;
-  if (RefData::EditDate(DateT, day)) FListDay = day;
+void TForm45::OpenShiftsOn(TDateTime Day) {
   // The same day read again (Enter in the date box) keeps each list's current record; another day starts on
   // its first.
-  const bool sameDay = FListDay.Val == shown.Val;
+  const bool sameDay = Day.Val == FListDay.Val;
+  FListDay = Day;
   for (int shift = 1; shift <= 4; ++shift) {
     TADOQuery* q = ShiftQuery(shift);
     const RefData::TListPlace place = sameDay ? RefData::PlaceOf(q) : RefData::TListPlace();
@@ -147,6 +162,7 @@ void TForm45::FormActivate(TObject*) {
   // on today, so that a day chosen by the user stays chosen.
   if (!FFreshShow) return;
   FFreshShow = false;
+  FExitRefused = false;
   {
     FSettingDay = true;
     auto set = ScopeGuard([this] { FSettingDay = false; });
@@ -155,17 +171,49 @@ void TForm45::FormActivate(TObject*) {
   const Integer day = DayOfWeek(Date());
   if (day == 1 || day == 7) CBox1->SetChecked(true);
   // Every shift list, not only the first: the grid may show any shift from the previous showing.
-  OpenShiftsOnDate();
+  OpenShiftsOn(DateOf(Date()));
+}
+
+bool TForm45::FollowDateBox(bool Reload) {
+  using RefData::TTypedDate;
+  const String text = DateT->EditText();
+  TDateTime day;
+  TTypedDate typed = RefData::ReadTypedDate(DateT, text, false, day);
+  const bool partly = typed == TTypedDate::Incomplete;
+  if (partly) typed = RefData::ReadTypedDate(DateT, text, true, day);
+  if (typed == TTypedDate::Empty || typed == TTypedDate::Day) {
+    if (typed == TTypedDate::Empty || partly) {
+      // An emptied box shows the lists' day again, a date partly typed shows as completed.
+      FSettingDay = true;
+      auto set = ScopeGuard([this] { FSettingDay = false; });
+      RefData::SetEditDate(DateT, typed == TTypedDate::Empty ? FListDay : day);
+    }
+    if (typed == TTypedDate::Day && (Reload || day.Val != FListDay.Val)) {
+      auto cursor = WaitCursor();
+      OpenShiftsOn(day);
+      MarkDayOff();
+    }
+    return true;
+  }
+  if (FExitRefused) {
+    FExitRefused = false;
+    return false;
+  }
+  // The dialogs' own refusal of such a text, in the same words.
+  RefData::TypedDates({{DateT, u"Дата", &day}});
+  return false;
+}
+
+void TForm45::DateTLeft() {
+  FExitRefused = false;
+  if (!Showing()) return;
+  // Set once the refusal has put the focus back: entering the box again shows the kept text anew.
+  if (!FollowDateBox()) FExitRefused = true;
 }
 
 void TForm45::DateTChange(TObject*) {
-  TDateTime typed;
-  if (!RefData::EditDate(DateT, typed)) return;
-  {
-    auto cursor = WaitCursor();
-    OpenShiftsOnDate();
-    MarkDayOff();
-  }
+  FExitRefused = false;
+  if (!FollowDateBox(true)) return;
   if (Showing() && DBGrid2->CanFocus()) DBGrid2->SetFocus();
 }
 
@@ -173,13 +221,12 @@ void TForm45::DateTKeyPress(TObject*, Char& Key) {
   if (Key == u'\r') DateTChange(DateT);
 }
 
-TDateTime TForm45::ShownDay() {
-  TDateTime day;
-  return RefData::EditDate(DateT, day) ? day : FListDay;
-}
-
 void TForm45::DateTEdited(TObject*) {
-  if (FSettingDay || DateT->Focused() || !Showing()) return;
+  if (FSettingDay || FLeavingDay || !Showing()) return;
+  if (DateT->Focused()) {
+    FExitRefused = false;
+    return;
+  }
   TDateTime day;
   if (RefData::EditDate(DateT, day) && day.Val != FListDay.Val) DateTChange(DateT);
 }
@@ -260,9 +307,10 @@ void TForm45::DBGrid2TitleClick(TColumnEh* Column) {
 // ---- the entry dialog -----------------------------------------------------------------------------------------
 
 void TForm45::Button1Click(TObject*) {
+  if (!FollowDateBox()) return;
   SelectCurrentQuery();
   TForm11* d = Form11;
-  RefData::SetEditDate(d->DTimeP, ShownDay());
+  RefData::SetEditDate(d->DTimeP, FListDay);
   d->Edit1->SetText(String());
   for (TDBNumberEditEh* e : {d->Edit3, d->Edit5, d->Edit7, d->Edit8}) e->SetValue(Null());
   RefData::SetEditNumber(d->Edit4, 0);
@@ -275,6 +323,7 @@ void TForm45::Button1Click(TObject*) {
 }
 
 void TForm45::Button2Click(TObject*) {
+  if (!FollowDateBox()) return;
   SelectCurrentQuery();
   TADOQuery* list = CurrentQuery;
   if (RefData::HasRows(list) && OkMark(list) != Accepted) {
@@ -296,6 +345,7 @@ void TForm45::Button2Click(TObject*) {
 }
 
 void TForm45::DBGrid2DblClick(TObject*) {
+  if (!FollowDateBox()) return;
   if (UserName == "morvel" || UserName == "zinkova" || UserName == "delbrun") {
     Button5Click(Button5);
     return;
@@ -322,6 +372,7 @@ void TForm45::DBGrid2DblClick(TObject*) {
 // ---- delete and accept ----------------------------------------------------------------------------------------
 
 void TForm45::Button3Click(TObject*) {
+  if (!FollowDateBox()) return;
   SelectCurrentQuery();
   TADOQuery* list = CurrentQuery;
   if (!RefData::HasRows(list) || OkMark(list) == Accepted) return;
@@ -373,15 +424,15 @@ void TForm45::AcceptRows(TADOQuery* List, const RefData::TListPlace& Current, co
 }
 
 void TForm45::Button5Click(TObject*) {
+  if (!FollowDateBox()) return;
   SelectCurrentQuery();
   TADOQuery* list = CurrentQuery;
   if (!RefData::HasRows(list)) return;
   const RefData::TListPlace current = RefData::PlaceOf(list);
   // The rows to accept are read first: the bookmarks belong to the list as it is now.
   std::vector<TAcceptRow> rows;
-  TBookmarkListEh* selected = DBGrid2->DataSource() && DBGrid2->DataSource()->DataSet() == list
-                                ? DBGrid2->SelectedRows()
-                                : nullptr;
+  TBookmarkListEh* selected =
+      DBGrid2->DataSource() && DBGrid2->DataSource()->DataSet() == list ? DBGrid2->SelectedRows() : nullptr;
   if (selected && selected->Count() > 0) {
     for (Integer i = 0; i < selected->Count(); ++i) {
       list->GotoBookmark(selected->Items(i));
@@ -394,6 +445,7 @@ void TForm45::Button5Click(TObject*) {
 }
 
 void TForm45::Button6Click(TObject*) {
+  if (!FollowDateBox()) return;
   SelectCurrentQuery();
   TADOQuery* list = CurrentQuery;
   if (!list->Active()) return;
@@ -412,6 +464,9 @@ void TForm45::Button6Click(TObject*) {
 }
 
 void TForm45::Button8Click(TObject*) {
+  const double shown = FListDay.Val;
+  if (!FollowDateBox()) return;
+  if (FListDay.Val != shown) return;  // the lists of the day typed are read already
   auto cursor = WaitCursor();
   RefData::TListPlace places[4];
   for (int shift = 1; shift <= 4; ++shift) places[shift - 1] = RefData::PlaceOf(ShiftQuery(shift));
@@ -423,7 +478,8 @@ void TForm45::Button8Click(TObject*) {
 }
 
 void TForm45::Button7Click(TObject*) {
-  const TDateTime day = ShownDay();
+  if (!FollowDateBox()) return;
+  const TDateTime day = FListDay;
   Form19->SelectMonth(MonthOf(day), YearOf(day));
   Form19->ComboBox1Change(Form19->ComboBox1);
   Form19->ShowModal();

@@ -1,7 +1,9 @@
 // The production form: the shift log of the shop. It also holds the session state that the login writes
 // (user name, password, current shift) for the whole run.
 //
-// The grid shows the records of the date in DateT and the shift of the radio buttons. "Добавить" and "Изменить"
+// The grid shows the records of the date in DateT and the shift of the radio buttons. A date typed into DateT is
+// taken on Enter and when the box is left, and before any button or the list acts, so that what acts acts on the
+// day the list shows; a text that is no date is refused there and the list stays on its day. "Добавить" and "Изменить"
 // open the shift-record entry TForm11; "Удалить" and the entry's "Запись" change a record together with its
 // time-sheet cells in one transaction; "Принять" and "Принять ВСЕ" hand each record with material use to the
 // server's accept function.
@@ -52,8 +54,8 @@ class TForm45 : public TForm {
   void DateTChange(TObject* Sender);
   void DateTKeyPress(TObject* Sender, Char& Key);
   // The date box's text changed: a date set by the program or chosen while the box has no focus loads at once; a
-  // date the user types loads on Enter or when the calendar closes, so the lists do not reload (and take the
-  // focus) between two typed digits.
+  // date the user types loads on Enter, when the calendar closes or when the box is left, so the lists do not
+  // reload (and take the focus) between two typed digits.
   void DateTEdited(TObject* Sender);
   void DateTCloseUp(TObject* Sender, bool Accept);
   void RadioButton1Click(TObject* Sender);
@@ -78,8 +80,6 @@ class TForm45 : public TForm {
 
   // The day the shift lists show.
   TDateTime ListDay() const { return FListDay; }
-  // The day of the date box; the lists' day while the box holds no whole date.
-  TDateTime ShownDay();
 
   // Session state: 0 before the login, then 1 to 4 (4 = overtime).
   int ShiftNo = 0;
@@ -100,8 +100,17 @@ class TForm45 : public TForm {
  private:
   void SelectCurrentQuery() { CurrentQuery = ShiftQuery(ShiftNo); }
   void ShiftClicked(TRadioButton* Button, int Shift);
-  // Opens the four shift lists on the date of DateT (on the day they show when DateT holds no whole date).
-  void OpenShiftsOnDate();
+  // Opens the four shift lists on Day; read again on the same day, each keeps its current record.
+  void OpenShiftsOn(TDateTime Day);
+  // The lists follow what the date box shows, read from its text as the user reads it: a whole date (a date
+  // partly typed is completed from today, as leaving the box completes it) other than the lists' day loads that
+  // day, and with Reload the same day is read again; an empty box shows the lists' day again. A text that is no
+  // date is refused with a message naming the box, which keeps the text and gets the focus; the lists stay on
+  // their day and the result is false, so that nothing acts. A refusal the box has just shown on being left is
+  // not repeated by the click that left it.
+  bool FollowDateBox(bool Reload = false);
+  // CM_EXIT of the date box, after the box has read its text.
+  void DateTLeft();
   // A record to accept: its key and how the user knows it (worker, product, operation).
   struct TAcceptRow {
     Integer Id;
@@ -115,6 +124,8 @@ class TForm45 : public TForm {
   void MarkDayOff();
   bool FFreshShow = false;
   bool FSettingDay = false;
+  bool FLeavingDay = false;   // the box reads its text on being left: that reading loads nothing by itself
+  bool FExitRefused = false;  // leaving the box refused its text, unchanged since
   TDateTime FListDay;
 };
 

@@ -1,8 +1,11 @@
 // Material use of a new record against the routing's norm and against the free and reserved rest, its deletion,
-// and the brigade: members added and removed, then the record divided among them.
+// and the brigade: members added and removed, then the record divided among them; the view of a record shows its
+// brigade and changes none.
 #include <QDate>
 #include <QDir>
 
+#include "app/RefDataForms.h"
+#include "app/Unit1.h"
 #include "app/Unit11.h"
 #include "app/Unit24.h"
 #include "app/Unit45.h"
@@ -174,5 +177,57 @@ TEST_F(MaterialTest, BrigadeMembersAreAddedRemovedAndShareTheRecord) {
             "5 5 8, 6 5 8");
   EXPECT_EQ(Sql(QStringLiteral("select count(*) from accounts_dep.person_temp where id_smena = %1").arg(record)), "0");
   EXPECT_EQ(Sql("select d9 from accounts_dep.h_tabel where w_id = 6 and smena = 2 and year = 2027 and month = 3"), "8");
+  EXPECT_EQ(TimeSheetMismatches(), "");
+}
+
+// The view of a record (a double click in the list, from the main menu's Производство > Табель) changes nothing,
+// its brigade included: the brigade a new record was left with ("Выход" before "Сохранить") shows there as stored,
+// and the brigade's "Добавить", "Удалить" and "Сохранить" are off, also after a new record's dialog had them on.
+TEST_F(MaterialTest, TheViewOfARecordShowsItsBrigadeAndChangesNone) {
+  const QDate day(2027, 3, 10);
+  int record = 0;
+  const auto brigade = [&] {
+    return Sql(QStringLiteral("select coalesce(string_agg(id_person::text, ',' order by id_person), '') from "
+                              "accounts_dep.person_temp where id_smena = %1")
+                   .arg(record));
+  };
+  bool viewed = false;
+  Driver->WhileModal([&] {
+    Driver->WhileModal([&] {
+      ChooseShiftAndDay(2, day);
+      ClickInto(Form45->Button1, [&] {
+        record = EnterRecord(Seed().Line, Ivanov, "10", "8");
+        EXPECT_TRUE(Driver->IsEnabled(Form11->Button7));
+        ClickInto(Form11->Button7, [&] {
+          TypeInto(Form5->Edit1, Kuznetsov);
+          Driver->Click(Form5->Button2);
+        });
+        Driver->Click(Form11->Button2);
+      });
+      EXPECT_EQ(brigade(), "6");
+      GoToRecord(record);
+      Driver->WhileModal([&] {
+        viewed = true;
+        TForm11* d = Form11;
+        EXPECT_EQ(d->Caption(), QStringLiteral("Просмотр данных о позиции"));
+        EXPECT_TRUE(d->fio_smena_gds->Active() && d->fio_smena_gds->RecordCount() == 1) << "the brigade is not shown";
+        if (RefData::HasRows(d->fio_smena_gds)) {
+          EXPECT_EQ(RefData::TrimmedField(d->fio_smena_gds, QStringLiteral("s_caption")), Kuznetsov);
+        }
+        for (TButton* b : {d->Button7, d->Button8, d->Button9})
+          EXPECT_FALSE(Driver->IsEnabled(b)) << b->Name().toStdString() << " of the brigade in the view";
+        Driver->Click(d->Button2);
+      });
+      Driver->DblClick(Form45->DBGrid2);
+      Driver->Click(Form45->Button4);
+    });
+    Driver->ChooseMenu(Form1, QStringLiteral("Производство|Табель"));
+    Driver->ChooseMenu(Form1, QStringLiteral("Выход"));
+  });
+  Form1->ShowModal();
+  EXPECT_TRUE(viewed);
+  ASSERT_GT(record, 0);
+  EXPECT_EQ(brigade(), "6");
+  Sql(QStringLiteral("delete from accounts_dep.person_temp where id_smena = %1").arg(record));
   EXPECT_EQ(TimeSheetMismatches(), "");
 }

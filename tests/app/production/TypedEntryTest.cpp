@@ -1,17 +1,22 @@
 // What the time-keeper types reaches the database as typed: a date in the shift record's "Дата" (with full stops,
 // commas or slashes, two-digit years, digits only, overtyped, mended with Backspace or Delete, pasted) is stored as
 // that day or refused on sight; a number its box cannot take ("1,5" hours, "1.234,5" pieces) stays in the box as
-// typed, framed, and the record is not stored. The production form's own date shows the records of the day typed.
+// typed, framed, and the record is not stored. The production form's own date shows the records of the day typed
+// as soon as the user goes on from it, and refuses a date that does not exist as the dialogs do.
 #include <QClipboard>
 #include <QDate>
 #include <QDir>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "app/KezErp.h"
+#include "app/RefDataForms.h"
 #include "app/Unit1.h"
 #include "app/Unit11.h"
+#include "app/Unit19.h"
 #include "app/Unit45.h"
 #include "app/Unit6.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "tests/app/production/ProductionFixture.h"
 
 using Production::Seed;
@@ -50,6 +55,31 @@ void PressKeys(TTestDriver& D, TWinControl* Box, const QString& Keys) {
         D.Type(Box, QString(c));
     }
   }
+}
+
+}  // namespace
+
+inline void PrintTo(const QDate& D, std::ostream* Os) { *Os << D.toString(Qt::ISODate).toStdString(); }
+
+namespace {
+QDate DayOf(TDateTime Day) { return QDate::fromJulianDay(Integer(Day.Val) + 2415019); }
+
+// A record of Kuznetsov's on shift 3 of Day, written with SQL; its id.
+QString StoreShift3Record(const QDate& Day) {
+  return Sql(QStringLiteral("insert into accounts_dep.smena (w_id, i_id, o_id, cena, kol_vo, brak, data, smena, time, "
+                            "ok, id_doc, id_doc_item, id_gds_use) values (6, %1, %2, 3.5, 2, 0, date '%5', 3, 8, "
+                            "'no', %3, %4, %1) returning id")
+                 .arg(Seed().Product, Seed().Op1, Seed().Doc, Seed().Line, Day.toString(Qt::ISODate)));
+}
+
+// The day the shift 3 list was read for; each of its rows is of that day.
+QDate ListedDay() {
+  TADOQuery* list = TForm45::ShiftQuery(3);
+  const QDate day = DayOf(VarToDateTime(list->Parameters()->ParamByName("data")->Value()));
+  EXPECT_EQ(DayOf(Form45->ListDay()), day);
+  for (list->First(); !list->Eof(); list->Next())
+    EXPECT_EQ(DayOf(list->FieldByName("data")->AsDateTime()), day) << "a row of another day in the list";
+  return day;
 }
 
 class TypedEntryTest : public ProductionTest {
@@ -168,8 +198,8 @@ TEST_F(TypedEntryTest, ADateThatDoesNotExistIsRefusedAsTyped) {
       PickLineAndWorker(Seed().Line, Ivanov);
       TypeInto(d->Edit3, "1");
       TypeInto(d->Edit6, "8");
-      for (const char* keys : {"31.02.2027", "00.00.0000", "29.02.2027", "31.04.2027", "15.13.2027", "05.01.0027",
-                               "05.01.202"}) {
+      for (const char* keys :
+           {"31.02.2027", "00.00.0000", "29.02.2027", "31.04.2027", "15.13.2027", "05.01.0027", "05.01.202"}) {
         SCOPED_TRACE(keys);
         Driver->Focus(d->DTimeP);
         PressKeys(*Driver, d->DTimeP, QStringLiteral("\x01") + QString::fromLatin1(keys));
@@ -228,6 +258,147 @@ TEST_F(TypedEntryTest, TheProductionFormsDateTypedShowsThatDaysRecords) {
     }
   });
   Sql("delete from accounts_dep.smena where id = " + stored);
+}
+
+// What the user does after typing a day into the production form's date box (Home, then the digits): each way of
+// going on from the box reads the list for the day typed first, and "Табель" and "Добавить" act on it.
+enum class TGoOn { Enter, Tab, ListClick, Refresh, TimeSheet, Add };
+const char* const GoOnNames[] = {"Enter", "Tab", "a click into the list", "Обновить", "Табель", "Добавить"};
+
+TEST_F(TypedEntryTest, TheProductionListTakesTheDayTypedWhateverTheUserDoesNext) {
+  const QDate listDay(2027, 5, 4), typedDay(2026, 12, 5);
+  const QString onListDay = StoreShift3Record(listDay), onTypedDay = StoreShift3Record(typedDay);
+  auto cleanup = ScopeGuard(
+      [&] { Sql(QStringLiteral("delete from accounts_dep.smena where id in (%1, %2)").arg(onListDay, onTypedDay)); });
+  TADOQuery* list = TForm45::ShiftQuery(3);
+  FromMainMenu(listDay, [&] {
+    for (TGoOn next : {TGoOn::Tab, TGoOn::ListClick, TGoOn::Refresh, TGoOn::TimeSheet, TGoOn::Add}) {
+      SCOPED_TRACE(GoOnNames[int(next)]);
+      ChooseShiftAndDay(3, listDay);
+      ASSERT_EQ(ListedDay(), listDay);
+      Driver->Focus(Form45->DateT);
+      PressKeys(*Driver, Form45->DateT, QStringLiteral("^05.12.202"));
+      EXPECT_EQ(ListedDay(), listDay) << "the list was read between two typed digits";
+      PressKeys(*Driver, Form45->DateT, QStringLiteral("6"));
+      EXPECT_EQ(ListedDay(), listDay) << "the list was read before the user went on";
+      QDate listedThen, actedOn;  // in the window opened: the list's day and the day it acts on
+      switch (next) {
+        case TGoOn::Tab:
+          Driver->KeyClick(VK_TAB);
+          EXPECT_FALSE(Form45->DateT->Focused());
+          break;
+        case TGoOn::ListClick:
+          Driver->Click(Form45->DBGrid2);
+          break;
+        case TGoOn::Refresh:
+          Driver->Click(Form45->Button8);
+          break;
+        case TGoOn::TimeSheet:
+          ClickInto(Form45->Button7, [&] {
+            listedThen = ListedDay();
+            actedOn = QDate(Form19->Year(), Form19->Month(), 1);
+            Driver->Click(Form19->Button4);
+          });
+          EXPECT_EQ(actedOn, QDate(2026, 12, 1)) << "the time sheet of another month";
+          break;
+        case TGoOn::Add:
+          ClickInto(Form45->Button1, [&] {
+            listedThen = ListedDay();
+            actedOn = QDate::fromString(Form11->DTimeP->Text(), QStringLiteral("dd.MM.yyyy"));
+            Driver->Click(Form11->Button2);
+          });
+          EXPECT_EQ(actedOn, typedDay) << "a new record on another day";
+          break;
+        default:
+          break;
+      }
+      if (next == TGoOn::TimeSheet || next == TGoOn::Add) {
+        EXPECT_EQ(listedThen, typedDay) << "acted beside another list";
+      }
+      EXPECT_EQ(Form45->DateT->Text(), QStringLiteral("05.12.2026"));
+      EXPECT_EQ(ListedDay(), typedDay);
+      EXPECT_TRUE(list->Locate("id", onTypedDay.toInt(), TLocateOptions())) << "the day's record is not listed";
+    }
+  });
+}
+
+// A date that does not exist typed there is refused whatever the user does next, as the dialogs refuse it: one
+// message naming the box and the text, the text kept in the box with the focus, the list on the day it showed and
+// nothing opened; mended, the same step reads the day typed.
+TEST_F(TypedEntryTest, ADateThatDoesNotExistInTheProductionFormIsRefusedAsTyped) {
+  const QDate listDay(2027, 5, 4), typedDay(2026, 12, 5);
+  const QString onListDay = StoreShift3Record(listDay);
+  auto cleanup =
+      ScopeGuard([&] { Sql(QStringLiteral("delete from accounts_dep.smena where id = %1").arg(onListDay)); });
+  TADOQuery* list = TForm45::ShiftQuery(3);
+  FromMainMenu(listDay, [&] {
+    for (TGoOn next : {TGoOn::Enter, TGoOn::Tab, TGoOn::ListClick, TGoOn::Refresh, TGoOn::TimeSheet, TGoOn::Add}) {
+      SCOPED_TRACE(GoOnNames[int(next)]);
+      ChooseShiftAndDay(3, listDay);
+      GoToRecord(onListDay.toInt());
+      // A window that "Табель" or "Добавить" opens is counted, with the day it acts on, and closed.
+      int opened = 0;
+      QDate actedOn;
+      bool seen = false;
+      std::function<void()> watch;
+      QObject watching;
+      watch = [&] {
+        TForm* f = Form19->Visible() ? static_cast<TForm*>(Form19) : Form11->Visible() ? Form11 : nullptr;
+        if (f && !seen) {
+          seen = true;
+          ++opened;
+          actedOn = f == Form19 ? QDate(Form19->Year(), Form19->Month(), 1)
+                                : QDate::fromString(Form11->DTimeP->Text(), QStringLiteral("dd.MM.yyyy"));
+          Driver->Click(f == Form19 ? Form19->Button4 : Form11->Button2);
+        }
+        QTimer::singleShot(20, &watching, watch);
+      };
+      QTimer::singleShot(20, &watching, watch);
+      const auto goOn = [&] {
+        switch (next) {
+          case TGoOn::Enter:
+            Driver->KeyClick(VK_RETURN);
+            break;
+          case TGoOn::Tab:
+            Driver->KeyClick(VK_TAB);
+            break;
+          case TGoOn::ListClick:
+            Driver->Click(Form45->DBGrid2);
+            break;
+          case TGoOn::Refresh:
+            Driver->Click(Form45->Button8);
+            break;
+          case TGoOn::TimeSheet:
+            Driver->Click(Form45->Button7);
+            break;
+          case TGoOn::Add:
+            Driver->Click(Form45->Button1);
+            break;
+        }
+        seen = false;  // a window opened is closed by now
+      };
+      for (const char* typed : {"31.02.2027", "00.00.0000"}) {
+        SCOPED_TRACE(typed);
+        Driver->Focus(Form45->DateT);
+        PressKeys(*Driver, Form45->DateT, QStringLiteral("^") + QString::fromLatin1(typed));
+        Driver->ExpectMessageBox(QStringLiteral("«Дата»: «%1» — такой даты нет.").arg(QString::fromLatin1(typed)),
+                                 Error, IDOK);
+        goOn();
+        EXPECT_EQ(opened, 0) << "a window opened on another day";
+        EXPECT_EQ(Form45->DateT->EditText(), QString::fromLatin1(typed)) << "the box changed what was typed";
+        EXPECT_TRUE(Form45->DateT->Focused()) << "the box refused gets the focus";
+        EXPECT_EQ(ListedDay(), listDay);
+        EXPECT_EQ(RefData::IntField(list, "id"), onListDay.toInt()) << "the list moved";
+      }
+      PressKeys(*Driver, Form45->DateT, QStringLiteral("^05.12.2026"));
+      goOn();
+      EXPECT_EQ(ListedDay(), typedDay);
+      if (next == TGoOn::TimeSheet || next == TGoOn::Add) {
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(actedOn, next == TGoOn::Add ? typedDay : QDate(2026, 12, 1));
+      }
+    }
+  });
 }
 
 // Hours and pieces typed into the shift record: a number the box takes is stored as typed; a key it cannot take

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include "app/Unit1.h"
 #include "app/Unit16.h"
@@ -13,7 +15,9 @@
 #include "app/Unit20.h"
 #include "app/Unit21.h"
 #include "app/Unit25.h"
+#include "framework/office/Excel.h"
 #include "framework/rtl/DateUtils.h"
+#include "report/preview/QRPrev.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
 #include "tests/app/reports/UserInput.h"
@@ -108,6 +112,70 @@ TEST_F(ReportsFromMenuTest, EveryReportPreviewTakesTheUsersInput) {
   EXPECT_TRUE(mainShown);
   EXPECT_TRUE(reportsClosed);
   EXPECT_FALSE(Form1->Visible());
+}
+
+// A period typed the wrong way round ("с" after "по") is refused by every report button and by "Excel" before
+// anything runs: one message naming both dates, the focus on "с", no preview and no workbook; the dates stay as
+// typed, and the same period the right way round previews.
+TEST_F(ReportsFromMenuTest, AReversedPeriodIsRefusedNamingBothDates) {
+  TButton* TForm18::*const buttons[] = {&TForm18::Button4, &TForm18::Button2, &TForm18::Button1,
+                                        &TForm18::Button3, &TForm18::Button7, &TForm18::Button6};
+  QTemporaryDir out;
+  OleVariant excel = CreateOleObject(QStringLiteral("Excel.Application"));
+  excel.OlePropertySet(QStringLiteral("DefaultFilePath"), {out.path()});
+  QStringList workbooks;
+  Excel::SetDesktopOpener([&workbooks](const String& F) {
+    workbooks << F;
+    return true;
+  });
+  // Any preview that shows is counted and closed, so that a run that previews fails instead of waiting.
+  int previews = 0;
+  std::function<void()> closePreviews;
+  QObject watching;
+  closePreviews = [&] {
+    for (Integer i = 0; Screen && i < Screen->CustomFormCount(); ++i)
+      if (auto* f = dynamic_cast<TQRStandardPreview*>(Screen->CustomForms(i));
+          f && f->Visible() && f->Print->Enabled()) {
+        ++previews;
+        Driver->Click(f->ExitButton);
+      }
+    QTimer::singleShot(50, &watching, closePreviews);
+  };
+  QTimer::singleShot(50, &watching, closePreviews);
+  const auto typeDate = [&](TDBDateTimeEditEh* Box, const QString& Day) {
+    UserInput::Click(Box);
+    Driver->KeyClick(Box, 'A', TShiftState() << ssCtrl);
+    Driver->Type(Box, Day);
+  };
+  bool reportsShown = false;
+  Driver->WhileModal([&] {
+    Driver->WhileModal([&] {
+      reportsShown = true;
+      typeDate(Form18->DTPicker1, QStringLiteral("01.12.2026"));
+      typeDate(Form18->DTPicker2, QStringLiteral("01.11.2026"));
+      for (TButton* TForm18::*button : buttons) {
+        SCOPED_TRACE((Form18->*button)->Caption().toStdString());
+        Driver->ExpectMessageBox(QStringLiteral("Начало периода (01.12.2026) позже его конца (01.11.2026)."),
+                                 QStringLiteral("Ошибка"), IDOK);
+        UserInput::Click(Form18->*button);
+        EXPECT_EQ(previews, 0) << "a report of the reversed period";
+        EXPECT_TRUE(workbooks.isEmpty()) << "a workbook of the reversed period";
+        EXPECT_TRUE(Form18->DTPicker1->Focused());
+        EXPECT_EQ(Form18->DTPicker1->Text(), QStringLiteral("01.12.2026"));
+        EXPECT_EQ(Form18->DTPicker2->Text(), QStringLiteral("01.11.2026"));
+      }
+      typeDate(Form18->DTPicker1, QStringLiteral("01.11.2026"));
+      typeDate(Form18->DTPicker2, QStringLiteral("01.12.2026"));
+      UserInput::Click(Form18->Button4);
+      EXPECT_EQ(previews, 1);
+      UserInput::Click(Form18->Button5);
+    });
+    UserInput::ChooseMenu(Form1, QStringLiteral("Отчеты"), QStringLiteral("Сводные отчеты"));
+    UserInput::ChooseMenu(Form1, QStringLiteral("Выход"));
+  });
+  Form1->ShowModal();
+  Excel::SetDesktopOpener({});
+  EXPECT_TRUE(reportsShown);
 }
 
 }  // namespace
