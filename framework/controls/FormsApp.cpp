@@ -242,7 +242,7 @@ void TApplication::ShowException(const Exception& E) {
   String msg = E.Message();
   // A sentence ends with a full stop, as the platform's exception box shows it.
   if (!msg.isEmpty() && msg.back().isLetterOrNumber()) msg += u'.';
-  MessageBox(msg, Title(), MB_OK | MB_ICONSTOP);
+  MessageBox(msg, Title(), MB_OK | MB_ICONSTOP, E.Details);
 }
 
 Integer TApplication::MessageBox(const String& Text, const String& Caption, Integer Flags) {

@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "framework/graphics/Graphics.h"
+#include "framework/printers/PrintTexts.h"
 
 IMPLEMENT_CLASS(TPrinter, TObject)
 
@@ -33,6 +34,7 @@ struct TCupsApi {
   decltype(&::cupsFreeOptions) FreeOptions = nullptr;
   decltype(&::cupsPrintFile2) PrintFile2 = nullptr;
   decltype(&::cupsLastErrorString) LastErrorString = nullptr;
+  decltype(&::cupsLastError) LastError = nullptr;
   decltype(&::cupsGetDests2) GetDests2 = nullptr;
   decltype(&::cupsGetDest) GetDest = nullptr;
   decltype(&::cupsGetOption) GetOption = nullptr;
@@ -52,10 +54,37 @@ const TCupsApi& Cups() {
     A.Ok = Get(A.AddOption, "cupsAddOption") && Get(A.FreeOptions, "cupsFreeOptions") &&
            Get(A.PrintFile2, "cupsPrintFile2") && Get(A.LastErrorString, "cupsLastErrorString") &&
            Get(A.GetDests2, "cupsGetDests2") && Get(A.GetDest, "cupsGetDest") && Get(A.GetOption, "cupsGetOption") &&
-           Get(A.FreeDests, "cupsFreeDests");
+           Get(A.FreeDests, "cupsFreeDests") && Get(A.LastError, "cupsLastError");
     return A;
   }();
   return Api;
+}
+
+// The print server's printers as it lists them now; Down tells that no print server answered (its own words in
+// Detail). Dests is freed by the caller with FreeDests.
+int ListDests(const TCupsApi& Cups, cups_dest_t** Dests, bool& Down, String& Detail) {
+  *Dests = nullptr;
+  const int Count = Cups.GetDests2(CUPS_HTTP_DEFAULT, Dests);
+  Down = Count == 0 && Cups.LastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+  Detail = Down ? QString::fromUtf8(Cups.LastErrorString()) : String();
+  return Count;
+}
+
+// A job with neither a printer nor a file: the Russian text says why there is no printer (no print server
+// answered, or it has none), the print server's own words go under the details.
+EPrinter NoPrinterError() {
+  String Detail;
+  bool Down = false;
+  const TCupsApi& Cups = ::Cups();
+  if (Cups.Ok) {
+    cups_dest_t* Dests = nullptr;
+    Cups.FreeDests(ListDests(Cups, &Dests, Down, Detail), Dests);
+  }
+  EPrinter E(Down && PrintTextsInRussian() ? QStringLiteral("Печать невозможна: принтер не выбран, служба печати не "
+                                                            "запущена")
+                                           : PrintText("There is no default printer currently selected"));
+  E.Details = Detail;
+  return E;
 }
 
 // Sizes in 0.1 mm, portrait, with the platform's names.
@@ -311,8 +340,8 @@ TPrinter::~TPrinter() {
 
 void TPrinter::CheckPrinting(bool Value) {
   if (FPrinting == Value) return;
-  if (Value) throw EPrinter("Printer is not currently printing");
-  throw EPrinter("Printing in progress");
+  if (Value) throw EPrinter(PrintText("Printer is not currently printing"));
+  throw EPrinter(PrintText("Printing in progress"));
 }
 
 TStrings* TPrinter::Printers() { return FPrinters.get(); }
@@ -328,10 +357,10 @@ TStrings* TPrinter::Fonts() {
 void TPrinter::Refresh() {
   FPrinters->Clear();
   for (const QString& n : QPrinterInfo::availablePrinterNames()) FPrinters->Add(n);
-  if (!FDevice.isEmpty() && FPrinters->IndexOf(FDevice) < 0) {
-    FDevice.clear();
-    if (FPrinters->Count() > 0) SelectByIndex(-1);
-  }
+  // A printer that has gone gives way to the default; printers come back (the print server started again): the
+  // default is selected, as at the start.
+  if (!FDevice.isEmpty() && FPrinters->IndexOf(FDevice) < 0) FDevice.clear();
+  if (FDevice.isEmpty() && FPrinters->Count() > 0 && !FPrinting) SelectByIndex(-1);
   FFonts.reset();
 }
 
@@ -342,7 +371,7 @@ Integer TPrinter::PrinterIndex() {
 
 void TPrinter::SetPrinterIndex(Integer Value) {
   CheckPrinting(false);
-  if (Value < -1 || Value >= FPrinters->Count()) throw EPrinter("Printer selected is not valid");
+  if (Value < -1 || Value >= FPrinters->Count()) throw EPrinter(PrintText("Printer selected is not valid"));
   SelectByIndex(Value);
 }
 
@@ -546,7 +575,7 @@ void TPrinter::SetPrinter(const String& ADevice, const String& ADriver, const St
 
 void TPrinter::BeginDoc() {
   CheckPrinting(false);
-  if (FFileName.isEmpty() && FDevice.isEmpty()) throw EPrinter("There is no default printer currently selected");
+  if (FFileName.isEmpty() && FDevice.isEmpty()) throw NoPrinterError();
   // A file job gets its own PDF printer; a printer's job a PDF printer with the selected printer's page
   // (paper, orientation, margins, resolution), whose file goes to the printer when the job ends.
   FQPrinter.reset();
@@ -556,7 +585,7 @@ void TPrinter::BeginDoc() {
   String target = FFileName;
   if (FFileName.isEmpty()) {
     auto spool = std::make_unique<QTemporaryDir>();
-    if (!spool->isValid()) throw EPrinter(QStringLiteral("Cannot create file \"%1\"").arg(spool->path()));
+    if (!spool->isValid()) throw EPrinter(PrintText("Cannot create file \"%1\"").arg(spool->path()));
     auto job = std::make_unique<QPrinter>(QPrinter::HighResolution);
     job->setOutputFormat(QPrinter::PdfFormat);
     job->setResolution(p->resolution());
@@ -578,8 +607,8 @@ void TPrinter::BeginDoc() {
     FJobQueue.clear();
     FJobSpool.reset();
     FQPrinter.reset();
-    if (toFile) throw EPrinter(QStringLiteral("Cannot create file \"%1\"").arg(FFileName));
-    throw EPrinter("Printer selected is not valid");
+    if (toFile) throw EPrinter(PrintText("Cannot create file \"%1\"").arg(FFileName));
+    throw EPrinter(PrintText("Printer selected is not valid"));
   }
   FJobFile = FFileName;
   FPrinting = true;
@@ -648,13 +677,26 @@ void TPrinter::SubmitJob() {
                                  spool->filePath(QStringLiteral("job.pdf")).toLocal8Bit().constData(),
                                  FTitle.toUtf8().constData(), count, options);
   cups.FreeOptions(count, options);
-  if (job <= 0)
-    throw EPrinter(QStringLiteral("Принтер \"%1\" не принял задание: %2")
-                       .arg(queue, QString::fromUtf8(cups.LastErrorString())));
-  // A stopped printer keeps the job in its queue: printed once the printer is started again.
+  const ipp_status_t refusal = job <= 0 ? cups.LastError() : IPP_STATUS_OK;
+  const String said = job <= 0 ? QString::fromUtf8(cups.LastErrorString()) : String();
   cups_dest_t* dests = nullptr;
-  const int known = cups.GetDests2(CUPS_HTTP_DEFAULT, &dests);
+  bool down = false;
+  String downDetail;
+  const int known = ListDests(cups, &dests, down, downDetail);
   const cups_dest_t* dest = cups.GetDest(name.constData(), nullptr, known, dests);
+  if (job <= 0) {
+    // The cause in the user's words; the print server's own (often a bare "No such file or directory") under the
+    // details.
+    const char* why = refusal == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? "очередь не принимает задания"
+                      : down                                         ? "служба печати не запущена"
+                      : !dest ? "принтера нет на сервере печати"
+                              : "сервер печати отказал";
+    cups.FreeDests(known, dests);
+    EPrinter e(QStringLiteral("Принтер \"%1\" не принял задание: %2").arg(queue, QString::fromUtf8(why)));
+    e.Details = said;
+    throw e;
+  }
+  // A stopped printer keeps the job in its queue: printed once the printer is started again.
   const char* state = dest ? cups.GetOption("printer-state", dest->num_options, dest->options) : nullptr;
   const bool stopped = state && std::atoi(state) == IPP_PSTATE_STOPPED;
   cups.FreeDests(known, dests);

@@ -197,6 +197,9 @@ class Exception : public std::exception {
   const String& Message() const { return FMessage; }
   void SetMessage(const String& Msg) { FMessage = Msg; FWhat.clear(); }
   int HelpContext = 0;
+  // The system's own words behind Message (a print server's answer, say): the error box keeps them under its
+  // details part rather than in the sentence the user reads first.
+  String Details;
   virtual const char* ClassName() const { return "Exception"; }
   const char* what() const noexcept override;
 

@@ -2,6 +2,7 @@
 #include "report/core/QRPrnSu.h"
 
 #include "framework/controls/Dialogs.h"
+#include "framework/printers/PrintTexts.h"
 #include "framework/rtl/SysUtils.h"
 
 IMPLEMENT_CLASS(TQRCommonDialog, TComponent)
@@ -13,6 +14,8 @@ constexpr Cardinal PD_SELECTION = 0x1, PD_PAGENUMS = 0x2, PD_NOSELECTION = 0x4, 
                    PD_COLLATE = 0x10, PD_PRINTTOFILE = 0x20, PD_NOWARNING = 0x80, PD_SHOWHELP = 0x800,
                    PD_ENABLEHOOKS = 0x3000, PD_DISABLEPRINTTOFILE = 0x80000, PD_HIDEPRINTTOFILE = 0x100000;
 String S(const char* Utf8) { return QString::fromUtf8(Utf8); }
+// The most copies one job takes.
+constexpr Integer MaxCopies = 9999;
 
 template <class T>
 T* Add(TCustomForm* Form, TWinControl* Parent, const char* Name, const char* Caption, Integer L, Integer T_, Integer W,
@@ -21,7 +24,7 @@ T* Add(TCustomForm* Form, TWinControl* Parent, const char* Name, const char* Cap
   C->SetName(S(Name));
   C->SetParent(Parent);
   C->SetBounds(L, T_, W, H);
-  if (Caption) C->SetCaption(S(Caption));
+  if (Caption) C->SetCaption(PrintText(Caption));
   return C;
 }
 }  // namespace
@@ -90,7 +93,7 @@ bool TQRPrintDialog::Execute() {
   TForm F(nullptr, 0);
   F.SetName(QStringLiteral("QRPrintDialog"));
   F.SetBorderStyle(bsDialog);
-  F.SetCaption(S("Print"));
+  F.SetCaption(PrintText("Print"));
   F.SetClientWidth(420);
   F.SetClientHeight(358);
   auto* PrinterBox = Add<TGroupBox>(&F, &F, "PrinterBox", "Printer", 8, 6, 404, 86);
@@ -137,11 +140,51 @@ bool TQRPrintDialog::Execute() {
   (Work.dmOrientation == DMORIENT_LANDSCAPE ? Landscape : Portrait)->SetChecked(true);
 
   auto* Ok = Add<TButton>(&F, &F, "OKButton", "OK", 246, 320, 80, 28);
-  Ok->SetModalResult(mrOk);
   Ok->SetDefault(true);
   auto* Cancel = Add<TButton>(&F, &F, "CancelButton", "Cancel", 332, 320, 80, 28);
   Cancel->SetModalResult(mrCancel);
   Cancel->SetCancel(true);
+
+  // What the user typed is checked before the dialog closes: a range that prints nothing or copies that are no
+  // number are said at once, and the dialog stays open with everything as typed.
+  Integer ChosenFrom = 0, ChosenTo = 0, ChosenCopies = 1;
+  auto Refuse = [&](TEdit* Edit, const String& Text) {
+    if (Edit->CanFocus()) F.SetActiveControl(Edit);
+    Edit->SelectAll();
+    // Captioned as the dialog, as the system's print dialog says what it refuses.
+    if (Application) Application->MessageBox(Text, PrintText("Print"), MB_OK | MB_ICONEXCLAMATION);
+  };
+  Ok->OnClick = [&](TObject*) {
+    Integer N = 0;
+    if (!TryStrToInt(CopiesEdit->Text().trimmed(), N) || N < 1 || N > MaxCopies) {
+      Refuse(CopiesEdit, PrintText("The number of copies must be a whole number from 1 to %1.").arg(MaxCopies));
+      return;
+    }
+    ChosenCopies = N;
+    if (Pages->Checked()) {
+      // The pages there are: those of the finished document, or any page while it is not known yet.
+      const Integer Low = std::max<Integer>(1, FMinPage), High = FMaxPage > 0 ? FMaxPage : 9999;
+      for (TEdit* Edit : {FromEdit, ToEdit}) {
+        const String Typed = Edit->Text().trimmed();
+        if (!TryStrToInt(Typed, N)) {
+          Refuse(Edit, PrintText("Enter a page number from %1 to %2.").arg(Low).arg(High));
+          return;
+        }
+        if (N < Low || N > High) {
+          Refuse(Edit, PrintText("There is no page %1: enter a page number from %2 to %3.").arg(N).arg(Low).arg(High));
+          return;
+        }
+        (Edit == FromEdit ? ChosenFrom : ChosenTo) = N;
+      }
+      if (ChosenFrom > ChosenTo) {
+        Refuse(FromEdit, PrintText("The first page of the range (%1) comes after its last page (%2).")
+                             .arg(ChosenFrom)
+                             .arg(ChosenTo));
+        return;
+      }
+    }
+    F.SetModalResult(mrOk);
+  };
 
   if (RunModal(&F) != mrOk) return false;
 
@@ -149,16 +192,24 @@ bool TQRPrintDialog::Execute() {
   const Integer Index = Printers->ItemIndex();
   const String Chosen = Index >= 0 ? Printers->Items()->Strings(Index) : Device;
   Work.dmCollate = CollateBox->Checked() ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+  // The copies go with the device mode, as the platform's dialog hands them to a printer that makes its copies
+  // itself: a 1 typed is one copy, not the count the printer had before.
+  Work.dmCopies = SmallInt(ChosenCopies);
+  Work.dmFields |= DM_COPIES;
   Work.dmOrientation = Landscape->Checked() ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   FPrinter->SetPrinter(Chosen, Driver, Port, THandle(&Work));
   FPrintToFile = ToFile->Checked();
   FFileName = FPrintToFile ? FileEdit->Text().trimmed() : String();
   FPrinter->SetFileName(FFileName);
   FPrintRange = Pages->Checked() ? prPageNums : Selection->Checked() ? prSelection : prAllPages;
-  FFromPage = StrToIntDef(FromEdit->Text().trimmed(), FMinPage);
-  FToPage = StrToIntDef(ToEdit->Text().trimmed(), FMaxPage);
-  const Integer N = StrToIntDef(CopiesEdit->Text().trimmed(), 1);
-  FCopies = N == 1 ? FPrinter->Copies() : std::max<Integer>(1, N);
+  if (FPrintRange == prPageNums) {
+    FFromPage = ChosenFrom;
+    FToPage = ChosenTo;
+  } else {
+    FFromPage = StrToIntDef(FromEdit->Text().trimmed(), FMinPage);
+    FToPage = StrToIntDef(ToEdit->Text().trimmed(), FMaxPage);
+  }
+  FCopies = ChosenCopies == 1 ? FPrinter->Copies() : ChosenCopies;
   ReadDeviceMode(FPrinter->DeviceMode());
   return true;
 }

@@ -1,6 +1,7 @@
 #include "report/core/QRProgress.h"
 
 #include "framework/controls/Messages.h"
+#include "framework/printers/PrintTexts.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/core/VadidOro.h"
 
@@ -10,7 +11,7 @@ TQRProgressForm::TQRProgressForm(TComponent* AOwner) : TForm(AOwner, 0) {
   SetBorderStyle(bsDialog);
   SetFormStyle(fsStayOnTop);
   SetPosition(poScreenCenter);
-  SetCaption(QStringLiteral("Printing progress"));
+  SetCaption(PrintText("Printing progress"));
   SetClientWidth(300);
   SetClientHeight(110);
   Info = new TLabel(this);
@@ -25,7 +26,7 @@ TQRProgressForm::TQRProgressForm(TComponent* AOwner) : TForm(AOwner, 0) {
   Gauge->SetMax(100);
   CancelButton = new TButton(this);
   CancelButton->SetParent(this);
-  CancelButton->SetCaption(QStringLiteral("Cancel"));
+  CancelButton->SetCaption(PrintText("Cancel"));
   CancelButton->SetBounds(110, 70, 80, 28);
   CancelButton->OnClick = [this](TObject* Sender) { CancelButtonClick(Sender); };
 }
@@ -34,7 +35,7 @@ void TQRProgressForm::WndProc(TMessage& Message) {
   if (Message.Msg == WM_USER) {
     if (FQRPrinter && FQRPrinter->Progress() % 5 == 0) {
       Gauge->SetPosition(FQRPrinter->Progress());
-      Info->SetCaption(IntToStr(FQRPrinter->Progress()) + QStringLiteral("% ") + QStringLiteral(" Completed"));
+      Info->SetCaption(IntToStr(FQRPrinter->Progress()) + QStringLiteral("% ") + PrintText(" Completed"));
       if (Application) Application->ProcessMessages();
     }
     return;

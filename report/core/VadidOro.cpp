@@ -4,6 +4,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
+#include "framework/printers/PrintTexts.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/Verification.h"
 #include "report/core/QRProgress.h"
@@ -408,7 +409,7 @@ void TCustomVadidOro::ExportToFilter(TQRExportFilter* AFilter) {
         FQRPrinter = FOwnedPrinter.get();
         FQRPrinter->SetExportRun(true);
         WirePrinter();
-        if (FShowProgress) Progress = ShowRunProgress(FQRPrinter, QStringLiteral("Export Progress"));
+        if (FShowProgress) Progress = ShowRunProgress(FQRPrinter, PrintText("Export Progress"));
         CreateReport(false);
       },
       [this, &Progress] {
@@ -526,12 +527,15 @@ void TCustomVadidOro::PrinterSetup() {
   D.SetOptions(TPrintDialogOptions{poPageNums, poWarning});
   Printer()->SetOrientation(FPage->Orientation());
   D.SetCopies(FPrinterSettings->Copies);
+  // The dialog opens with the collation chosen last, which the report keeps as it keeps the copies.
+  D.SetCollate(FPrinterSettings->Collate);
   if (!D.Execute()) {
     SetTag(1);
     return;
   }
   const TPrinterOrientation Orientation = D.Orientation() == DMORIENT_LANDSCAPE ? poLandscape : poPortrait;
   FPrinterSettings->Copies = D.Copies();
+  FPrinterSettings->Collate = D.Collate();
   FPrinterSettings->PrinterIndex = Printer()->PrinterIndex();
   FPage->SetOrientation(Orientation);
   TVadidOroPrinterSettings* U = UserPrinterSettings.get();

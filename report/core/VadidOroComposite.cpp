@@ -296,12 +296,14 @@ void TQRCompositeReport::PrinterSetup() {
   D.SetOptions(TPrintDialogOptions{poPageNums, poWarning});
   Printer()->SetOrientation(FPrinterSettings->Orientation);
   D.SetCopies(FPrinterSettings->Copies);
+  D.SetCollate(FPrinterSettings->Collate);
   if (!D.Execute()) {
     SetTag(1);
     return;
   }
   TQRCompositePrinterSettings* S = FPrinterSettings.get();
   S->Copies = D.Copies();
+  S->Collate = D.Collate();
   S->PrinterIndex = Printer()->PrinterIndex();
   S->CustomBinCode = D.OutputBin();
   S->ExtendedDuplex = D.DuplexCode();

@@ -508,7 +508,10 @@ void TQRXStandardViewer::PrintSetupClick(TObject*) {
   D->SetToPage(std::max<Integer>(1, Count));
   D->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
   if (D->Printer()) D->Printer()->SetOrientation(FReportOrientation);
-  if (R) D->SetCopies(R->PrinterSettings()->Copies);
+  if (R) {
+    D->SetCopies(R->PrinterSettings()->Copies);
+    D->SetCollate(R->PrinterSettings()->Collate);
+  }
   if (!D->Execute()) {
     SetTag(1);
     return;

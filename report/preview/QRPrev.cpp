@@ -103,6 +103,7 @@ bool RunPrintDialog(TQRPrinter* P, TVadidOroPrinterSettings& U) {
   D.SetFromPage(1);
   D.SetToPage(std::max<Integer>(1, P->PageCount()));
   D.SetCopies(P->Copies());
+  D.SetCollate(P->Collate());
   if (!D.Execute()) return false;
   U.CustomBinCode = D.OutputBin();
   U.Collate = D.Collate();

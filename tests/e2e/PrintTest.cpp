@@ -102,7 +102,7 @@ class PrintTest : public TE2ETest {
                    bool Landscape = false) {
     TDesktop& d = *Desktop();
     d.Click(ToolButton(Preview, "PrintSetup"));
-    const TWindow dialog = WaitPlaced(QStringLiteral("Print"));
+    const TWindow dialog = WaitPlaced(QStringLiteral("Печать"));
     ASSERT_TRUE(dialog.Valid()) << "the print dialog does not come";
     Picture(dialog, QStringLiteral("print-dialog"));
     auto type = [&](QPoint At, int Value) {
@@ -121,7 +121,7 @@ class PrintTest : public TE2ETest {
     if (Landscape) d.Click(dialog.At(190, 288));
     Picture(dialog, QStringLiteral("print-dialog-filled"));
     d.Click(dialog.At(Ok ? 286 : 372, 334));
-    ASSERT_TRUE(d.WaitGone(QStringLiteral("Print")));
+    ASSERT_TRUE(d.WaitGone(QStringLiteral("Печать")));
     d.WaitActive(PreviewTitle);
   }
 
@@ -344,7 +344,7 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
     d.Click(ToolButton(preview, "Print"));
     ASSERT_TRUE(d.WaitActive(QStringLiteral("KEZ.ERP")).Valid());
     Picture({}, QStringLiteral("print-no-printer"));
-    EXPECT_EQ(BoxText(), QStringLiteral("There is no default printer currently selected."));
+    EXPECT_EQ(BoxText(), QStringLiteral("Печать невозможна: принтер не выбран, служба печати не запущена."));
     d.Key(XK_Return);
     ASSERT_TRUE(d.WaitActive(PreviewTitle).Valid()) << "the preview is gone after the message";
     EXPECT_EQ(PageArea(preview), before) << "the preview changed";
@@ -370,8 +370,7 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
     d.Click(ToolButton(preview, "Print"));
     ASSERT_TRUE(d.WaitActive(QStringLiteral("KEZ.ERP")).Valid());
     Picture({}, QStringLiteral("print-rejected"));
-    const QString text = BoxText();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Принтер \"KEZ_PDF\" не принял задание: "))) << text.toStdString();
+    EXPECT_EQ(BoxText(), QStringLiteral("Принтер \"KEZ_PDF\" не принял задание: очередь не принимает задания."));
     d.Key(XK_Return);
     ASSERT_TRUE(d.WaitActive(PreviewTitle).Valid());
     EXPECT_EQ(PageArea(preview), shown) << "the preview changed";

@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 
 #include "framework/printers/Printers.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "tests/common/PrintServer.h"
+#include "tests/common/ProgramLanguage.h"
 
 namespace {
 
@@ -203,8 +205,8 @@ TEST(PrintServer, RefusedJobsAreErrorsAndNothingHalfDoneIsPrinted) {
       p->EndDoc();
       ADD_FAILURE() << "a job for a removed printer ended as printed";
     } catch (const EPrinter& e) {
-      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Принтер \"%1\" не принял задание: ").arg(queue.Name)))
-          << e.Message().toStdString();
+      EXPECT_EQ(e.Message(),
+                QStringLiteral("Принтер \"%1\" не принял задание: принтера нет на сервере печати").arg(queue.Name));
     }
     EXPECT_FALSE(p->Printing());
     EXPECT_EQ(PrintServer::WaitJobAfter(before, title, 1000), 0);
@@ -218,6 +220,7 @@ TEST(PrintServer, RefusedJobsAreErrorsAndNothingHalfDoneIsPrinted) {
 // refused with the platform's words before anything is drawn.
 TEST(PrintServer, NoPrinterAtAll) {
   REQUIRE_PRINT_SERVER();
+  TProgramLanguage English(false);
   PrintServer::Use("/nonexistent/kez-no-print-server.sock");
   struct TRestore {
     ~TRestore() { PrintServer::Use(); }
@@ -233,4 +236,86 @@ TEST(PrintServer, NoPrinterAtAll) {
     EXPECT_EQ(e.Message(), QStringLiteral("There is no default printer currently selected"));
   }
   EXPECT_FALSE(p.Printing());
+}
+
+namespace {
+const char* const NoServer = "/nonexistent/kez-no-print-server.sock";
+
+// The error a job ends with: its text and the print server's words kept under it.
+struct TRefusal {
+  String Message, Details;
+};
+TRefusal RefusalOf(const std::function<void()>& Job) {
+  try {
+    Job();
+  } catch (const EPrinter& e) {
+    return {e.Message(), e.Details};
+  }
+  ADD_FAILURE() << "the job was not refused";
+  return {};
+}
+}  // namespace
+
+// In a program that runs in Russian, each way a job fails names its cause in Russian and keeps the print server's
+// own words (English, often a bare system error) as the details: a queue that rejects jobs, the print server gone
+// while the job is drawn, no print server at all.
+TEST(PrintServer, FailuresNameTheirCauseInRussianWithTheServersWordsAsDetails) {
+  REQUIRE_PRINT_SERVER();
+  TProgramLanguage Russian(true);
+  auto Back = ScopeGuard([] { PrintServer::Use(); });
+  TOwnQueue queue;
+  ASSERT_TRUE(queue.Added);
+
+  PrintServer::Admin(QStringLiteral("cupsreject"), {queue.Name});
+  TRefusal r = RefusalOf([&] { PrintDocument(*PrinterOn(queue.Name), UniqueTitle("Отказ"), 1); });
+  PrintServer::Admin(QStringLiteral("cupsaccept"), {queue.Name});
+  EXPECT_EQ(r.Message,
+            QStringLiteral("Принтер \"%1\" не принял задание: очередь не принимает задания").arg(queue.Name));
+  EXPECT_EQ(r.Details, QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(queue.Name));
+
+  {
+    auto p = PrinterOn(queue.Name);
+    const QString title = UniqueTitle("Сервер остановлен");
+    const int before = PrintServer::LastJob();
+    p->SetTitle(title);
+    p->BeginDoc();
+    p->Canvas()->TextOut(100, 100, QStringLiteral("первая страница"));
+    PrintServer::Use(NoServer);
+    r = RefusalOf([&] { p->EndDoc(); });
+    PrintServer::Use();
+    EXPECT_EQ(r.Message, QStringLiteral("Принтер \"%1\" не принял задание: служба печати не запущена").arg(queue.Name));
+    EXPECT_EQ(r.Details, QStringLiteral("No such file or directory"));
+    EXPECT_FALSE(p->Printing());
+    EXPECT_EQ(PrintServer::WaitJobAfter(before, title, 1000), 0);
+  }
+
+  PrintServer::Use(NoServer);
+  TPrinter none;
+  EXPECT_EQ(none.PrinterIndex(), -1);
+  r = RefusalOf([&] { none.BeginDoc(); });
+  EXPECT_EQ(r.Message, QStringLiteral("Печать невозможна: принтер не выбран, служба печати не запущена"));
+  EXPECT_FALSE(r.Details.isEmpty());
+  EXPECT_FALSE(none.Printing());
+}
+
+// The printers come back once the print server answers again: the list has them, the default is selected, and a
+// job prints on it.
+TEST(PrintServer, PrintersComeBackWithTheirDefault) {
+  REQUIRE_PRINT_SERVER();
+  auto Back = ScopeGuard([] { PrintServer::Use(); });
+  PrintServer::Use(NoServer);
+  TPrinter p;
+  ASSERT_EQ(p.Printers()->Count(), 0);
+  ASSERT_EQ(p.PrinterIndex(), -1);
+  PrintServer::Use();
+  p.Refresh();
+  const Integer queue = p.Printers()->IndexOf(QString::fromLatin1(PrintServer::Queue));
+  ASSERT_GE(queue, 0);
+  EXPECT_EQ(p.PrinterIndex(), queue);
+  const QString title = UniqueTitle("Снова");
+  const int before = PrintServer::LastJob();
+  PrintDocument(p, title, 1);
+  const int job = PrintServer::WaitJobAfter(before, title);
+  ASSERT_NE(job, 0);
+  EXPECT_EQ(PrintServer::ReadPdf(PrintServer::JobFile(job)).size(), 1u);
 }

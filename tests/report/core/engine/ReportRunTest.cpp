@@ -24,6 +24,7 @@
 #include "report/core/VadidOro.h"
 #include "tests/common/PagePicture.h"
 #include "tests/common/PrintServer.h"
+#include "tests/common/ProgramLanguage.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
@@ -382,6 +383,7 @@ TEST(ReportRun, PrintsWithItsProgress) {
   TReportFixture F;
   F.Build();
   F.R->SetShowProgress(true);
+  TProgramLanguage English(false);
   // After record 51 the printer's progress is 50 records of 500, 10 %; after record 57, 11 %: still shown as 10.
   std::vector<std::pair<Integer, String>> Shown;
   auto* Detail = dynamic_cast<TQRCustomBand*>(F.IdText->Parent());

@@ -24,6 +24,7 @@
 #include "report/preview/QRPrev.h"
 #include "report/core/QRPrnSu.h"
 #include "tests/common/PrintServer.h"
+#include "tests/common/ProgramLanguage.h"
 #include "tests/common/ReportParts.h"
 #include "tests/common/ReportPreview.h"
 #include "tests/report/core/output/OutputFixture.h"
@@ -271,6 +272,49 @@ TEST(ReportPrintDialog, FlagsFollowTheOptions) {
   D.ReadDeviceMode(M);
   EXPECT_TRUE(D.Duplex());
   EXPECT_EQ(D.DuplexCode(), 2);
+}
+
+// The print dialog and the window shown while printing speak the program's language: in Russian no English word is
+// left in them but "OK", in English they keep their English texts.
+TEST(ReportPrintDialog, SpeaksTheProgramsLanguage) {
+  TTestDriver D;
+  D.OnFailure = [](const String& M) { ADD_FAILURE() << M.toStdString(); };
+  for (const bool Russian : {true, false}) {
+    SCOPED_TRACE(Russian ? "Russian" : "English");
+    TProgramLanguage Language(Russian);
+    QStringList Texts;
+    D.WhileModal([&] {
+      TCustomForm* Dlg = D.FindForm(QStringLiteral("QRPrintDialog"));
+      ASSERT_NE(Dlg, nullptr);
+      Texts << Dlg->Caption();
+      for (TComponent* C : Dlg->ComponentList())
+        if (auto* Control = dynamic_cast<TControl*>(C);
+            Control && !dynamic_cast<TCustomEdit*>(C) && !dynamic_cast<TCustomComboBox*>(C))
+          Texts << D.CaptionOf(Control);
+      D.Click(D.Find<TButton>(Dlg, QStringLiteral("CancelButton")));
+    });
+    TQRPrintDialog Dialog(nullptr);
+    Dialog.SetOptions(TPrintDialogOptions{poPageNums, poWarning});
+    EXPECT_FALSE(Dialog.Execute());
+    TQRProgressForm Progress(nullptr);
+    Texts << Progress.Caption() << Progress.CancelButton->Caption();
+    const QStringList Want = Russian ? QStringList{QStringLiteral("Печать"),    QStringLiteral("Принтер"),
+                                                   QStringLiteral("Копии"),     QStringLiteral("Разобрать по копиям"),
+                                                   QStringLiteral("Страницы"),  QStringLiteral("Отмена"),
+                                                   QStringLiteral("Ход печати")}
+                                     : QStringList{QStringLiteral("Print"),
+                                                   QStringLiteral("Printer"),
+                                                   QStringLiteral("Copies"),
+                                                   QStringLiteral("Collate"),
+                                                   QStringLiteral("Pages"),
+                                                   QStringLiteral("Cancel"),
+                                                   QStringLiteral("Printing progress")};
+    for (const QString& W : Want) EXPECT_TRUE(Texts.contains(W)) << W.toStdString();
+    for (const QString& T : Texts) {
+      EXPECT_FALSE(Russian && T != QStringLiteral("OK") && T.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+          << T.toStdString();
+    }
+  }
 }
 
 }  // namespace
@@ -808,6 +852,228 @@ TEST(ReportPreview, PrintClickedAsTheDialogClosesPrintsTheWholeChoice) {
   Twice.insert(Twice.end(), Shown.begin(), Shown.end());
   EXPECT_EQ(PrintedAfter(Before), Twice);
 }
+
+const char* const NoServer = "/nonexistent/kez-no-print-server.sock";
+
+// The program goes back to the print server it had (the other tests find none) once a test ends.
+struct TPrintServerBack {
+  QByteArray Old = qgetenv("CUPS_SERVER");
+  bool Had = qEnvironmentVariableIsSet("CUPS_SERVER");
+  TPrintServerBack() = default;
+  TPrintServerBack(const TPrintServerBack&) = delete;
+  TPrintServerBack& operator=(const TPrintServerBack&) = delete;
+  ~TPrintServerBack() {
+    if (Had)
+      PrintServer::Use(Old);
+    else
+      qunsetenv("CUPS_SERVER");
+    Printer()->Refresh();
+  }
+};
+
+// The report's preview, printing on the print server's queue Queue: Shown gets the first record of each page as
+// the preview shows it.
+void OpenOnQueue(TReportPreviewFixture& X, const QString& Queue, QString& Title, std::vector<Integer>& Shown) {
+  Printer()->Refresh();
+  const Integer Index = Printer()->Printers()->IndexOf(Queue);
+  ASSERT_GE(Index, 0);
+  Printer()->SetPrinterIndex(Index);
+  Title = QStringLiteral("Ведомость %1 %2").arg(Queue).arg(QDateTime::currentMSecsSinceEpoch());
+  X.N.R->SetReportTitle(Title);
+  X.N.R->PrinterSettings()->PrinterIndex = Index;
+  X.N.R->BeforePrint = [&X](TCustomVadidOro*, bool&) { X.N.Rec = 0; };
+  X.Open();
+  TQRPrinter* P = X.N.R->QRPrinter();
+  for (Integer Page = 1; Page <= P->PageCount(); ++Page) {
+    std::unique_ptr<TMetafile> M(P->GetPage(Page));
+    ASSERT_NE(M, nullptr);
+    Integer First = 0;
+    for (const TMetafileText& T : M->Texts())
+      if (First == 0 && T.Text.startsWith(QStringLiteral("Запись "))) First = T.Text.mid(7).trimmed().toInt();
+    Shown.push_back(First);
+  }
+  ASSERT_GE(Shown.size(), 4u);
+}
+
+// "Print" on the preview; the first record of each page the printer printed.
+std::vector<Integer> PrintFromPreview(TReportPreviewFixture& X, const QString& Title) {
+  const int Before = PrintServer::LastJob();
+  X.D.Click(X.F->Print);
+  const int Job = PrintServer::WaitJobAfter(Before, Title);
+  EXPECT_NE(Job, 0) << "nothing was printed";
+  return Job ? FirstRecords(PrintServer::ReadPdf(PrintServer::JobFile(Job))) : std::vector<Integer>();
+}
+
+// The preview's "Setup": Choose fills in its print dialog and closes it.
+void ChooseInSetup(TReportPreviewFixture& X, const std::function<void(TCustomForm*)>& Choose) {
+  X.D.WhileModal([&] {
+    TCustomForm* Dlg = X.D.FindForm(QStringLiteral("QRPrintDialog"));
+    ASSERT_NE(Dlg, nullptr);
+    Choose(Dlg);
+  });
+  X.D.Click(X.F->PrintSetup);
+}
+
+// A field's text replaced as a user replaces it: all of it selected with the keyboard, the new text typed.
+void TypeOver(TTestDriver& D, TCustomForm* Dlg, const char* Field, const QString& Text) {
+  auto* E = D.Find<TEdit>(Dlg, QString::fromLatin1(Field));
+  D.Focus(E);
+  D.KeyClick(E, 'A', TShiftState{ssCtrl});
+  D.Type(E, Text);
+  EXPECT_EQ(E->Text(), Text);
+}
+
+// Every print gets the copies and the collation chosen last in the print dialog, a single copy included: two
+// collated copies of pages 2 to 3 (2 3 2 3); then one copy of the whole report, and one again with a plain "Print";
+// then two copies not collated (each page twice before the next). The dialog opens with the choice last made.
+TEST(ReportPreview, EveryPrintGetsTheCopiesAndCollationLastChosen) {
+  REQUIRE_PRINT_SERVER();
+  TPrintServerBack Back;
+  TReportPreviewFixture X;
+  QString Title;
+  std::vector<Integer> Shown;
+  ASSERT_NO_FATAL_FAILURE(OpenOnQueue(X, QString::fromLatin1(PrintServer::Queue), Title, Shown));
+  auto Collate = [&](TCustomForm* Dlg) { return X.D.Find<TCheckBox>(Dlg, QStringLiteral("CollateBox")); };
+  auto Copies = [&](TCustomForm* Dlg) { return X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->Text(); };
+  auto Ok = [&](TCustomForm* Dlg) { X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton"))); };
+
+  ChooseInSetup(X, [&](TCustomForm* Dlg) {
+    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
+    TypeOver(X.D, Dlg, "FromEdit", QStringLiteral("2"));
+    TypeOver(X.D, Dlg, "ToEdit", QStringLiteral("3"));
+    TypeOver(X.D, Dlg, "CopiesEdit", QStringLiteral("2"));
+    if (!Collate(Dlg)->Checked()) X.D.Click(Collate(Dlg));
+    Ok(Dlg);
+  });
+  EXPECT_EQ(PrintFromPreview(X, Title), (std::vector<Integer>{Shown[1], Shown[2], Shown[1], Shown[2]}));
+
+  ChooseInSetup(X, [&](TCustomForm* Dlg) {
+    EXPECT_EQ(Copies(Dlg), QStringLiteral("2"));
+    EXPECT_TRUE(Collate(Dlg)->Checked()) << "the collation chosen last is forgotten";
+    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("AllPages")));
+    TypeOver(X.D, Dlg, "CopiesEdit", QStringLiteral("1"));
+    Ok(Dlg);
+  });
+  EXPECT_EQ(PrintFromPreview(X, Title), Shown) << "one copy chosen";
+  EXPECT_EQ(PrintFromPreview(X, Title), Shown) << "a plain print after one copy was chosen";
+
+  ChooseInSetup(X, [&](TCustomForm* Dlg) {
+    EXPECT_EQ(Copies(Dlg), QStringLiteral("1"));
+    TypeOver(X.D, Dlg, "CopiesEdit", QStringLiteral("2"));
+    X.D.Click(Collate(Dlg));
+    EXPECT_FALSE(Collate(Dlg)->Checked());
+    Ok(Dlg);
+  });
+  std::vector<Integer> PageByPage;
+  for (Integer First : Shown) PageByPage.insert(PageByPage.end(), {First, First});
+  EXPECT_EQ(PrintFromPreview(X, Title), PageByPage);
+
+  ChooseInSetup(X, [&](TCustomForm* Dlg) {
+    EXPECT_FALSE(Collate(Dlg)->Checked()) << "the collation chosen last is forgotten";
+    X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("CancelButton")));
+  });
+}
+
+// A range that would print nothing, or copies that are no number, are refused in the print dialog, in the
+// program's Russian, and the dialog stays open with everything as typed; the range then corrected is printed.
+TEST(ReportPreview, WhatWouldPrintNothingIsRefusedInTheDialog) {
+  REQUIRE_PRINT_SERVER();
+  TPrintServerBack Back;
+  TReportPreviewFixture X;
+  TProgramLanguage Russian(true);
+  QString Title;
+  std::vector<Integer> Shown;
+  ASSERT_NO_FATAL_FAILURE(OpenOnQueue(X, QString::fromLatin1(PrintServer::Queue), Title, Shown));
+  const int Pages = int(Shown.size());
+  const QString Past = QString::number(Pages + 1);
+  const QString NoPage = QStringLiteral("Страницы %1 нет: введите номер страницы от 1 до %2.");
+  struct TCase {
+    QString From, To, Copies, Said;
+  };
+  const TCase Cases[] = {
+      {QStringLiteral("5"), QStringLiteral("3"), QStringLiteral("1"),
+       QStringLiteral("Первая страница диапазона (5) больше последней (3).")},
+      {QStringLiteral("2"), Past, QStringLiteral("1"), NoPage.arg(Past).arg(Pages)},
+      {Past, QString::number(Pages + 2), QStringLiteral("1"), NoPage.arg(Past).arg(Pages)},
+      {QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("1"), NoPage.arg(0).arg(Pages)},
+      {QStringLiteral("два"), QStringLiteral("3"), QStringLiteral("1"),
+       QStringLiteral("Введите номер страницы от 1 до %1.").arg(Pages)},
+      {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("0"),
+       QStringLiteral("Число копий должно быть целым числом от 1 до 9999.")},
+      {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("много"),
+       QStringLiteral("Число копий должно быть целым числом от 1 до 9999.")},
+  };
+  ChooseInSetup(X, [&](TCustomForm* Dlg) {
+    X.D.Click(X.D.Find<TRadioButton>(Dlg, QStringLiteral("PageNums")));
+    for (const TCase& C : Cases) {
+      SCOPED_TRACE((C.From + u'-' + C.To + u' ' + C.Copies).toStdString());
+      TypeOver(X.D, Dlg, "FromEdit", C.From);
+      TypeOver(X.D, Dlg, "ToEdit", C.To);
+      TypeOver(X.D, Dlg, "CopiesEdit", C.Copies);
+      X.D.ExpectMessageBox(C.Said, QStringLiteral("Печать"), IDOK);
+      X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+      EXPECT_TRUE(X.D.AllExpectationsMet()) << "nothing was said";
+      EXPECT_TRUE(Dlg->Visible()) << "the dialog closed";
+      EXPECT_EQ(X.D.Find<TEdit>(Dlg, QStringLiteral("FromEdit"))->Text(), C.From);
+      EXPECT_EQ(X.D.Find<TEdit>(Dlg, QStringLiteral("ToEdit"))->Text(), C.To);
+      EXPECT_EQ(X.D.Find<TEdit>(Dlg, QStringLiteral("CopiesEdit"))->Text(), C.Copies);
+    }
+    TypeOver(X.D, Dlg, "FromEdit", QStringLiteral("2"));
+    TypeOver(X.D, Dlg, "ToEdit", QStringLiteral("3"));
+    TypeOver(X.D, Dlg, "CopiesEdit", QStringLiteral("1"));
+    X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+  });
+  EXPECT_EQ(PrintFromPreview(X, Title), (std::vector<Integer>{Shown[1], Shown[2]}));
+}
+
+// The print server gone and back again (as when it is restarted): the print dialog lists its printers again with
+// the default chosen, and the report prints there.
+TEST(ReportPreview, ThePrintDialogListsThePrintersAgainOnceTheyAreBack) {
+  REQUIRE_PRINT_SERVER();
+  TPrintServerBack Back;
+  TReportPreviewFixture X;
+  QString Title;
+  std::vector<Integer> Shown;
+  ASSERT_NO_FATAL_FAILURE(OpenOnQueue(X, QString::fromLatin1(PrintServer::Queue), Title, Shown));
+  PrintServer::Use(NoServer);
+  Printer()->Refresh();
+  ASSERT_EQ(Printer()->Printers()->Count(), 0);
+  PrintServer::Use();
+  ChooseInSetup(X, [&](TCustomForm* Dlg) {
+    auto* Box = X.D.Find<TComboBox>(Dlg, QStringLiteral("PrinterCombo"));
+    EXPECT_GE(Box->Items()->IndexOf(QString::fromLatin1(PrintServer::Queue)), 0);
+    EXPECT_EQ(Box->Text(), QString::fromLatin1(PrintServer::Queue));
+    X.D.Click(X.D.Find<TButton>(Dlg, QStringLiteral("OKButton")));
+  });
+  EXPECT_EQ(PrintFromPreview(X, Title), Shown);
+}
+
+// A print the print server refuses is told in the program's Russian, the cause named and the server's own words
+// under the box's details; the same preview prints once the queue takes jobs again.
+TEST(ReportPreview, ARefusedPrintIsToldWithTheServersWordsAsDetails) {
+  REQUIRE_PRINT_SERVER();
+  TPrintServerBack Back;
+  const QString Queue = QStringLiteral("KEZ_PREVIEW_%1").arg(QCoreApplication::applicationPid());
+  ASSERT_TRUE(PrintServer::AddQueue(Queue));
+  auto Remove = ScopeGuard([&] { PrintServer::RemoveQueue(Queue); });
+  TReportPreviewFixture X;
+  TProgramLanguage Russian(true);
+  QString Title;
+  std::vector<Integer> Shown;
+  ASSERT_NO_FATAL_FAILURE(OpenOnQueue(X, Queue, Title, Shown));
+  PrintServer::Admin(QStringLiteral("cupsreject"), {Queue});
+  const int Before = PrintServer::LastJob();
+  X.D.ExpectMessageBox(QStringLiteral("Принтер \"%1\" не принял задание: очередь не принимает задания.").arg(Queue),
+                       String(), IDOK);
+  X.D.Click(X.F->Print);
+  X.D.ProcessEvents(100);
+  EXPECT_TRUE(X.D.AllExpectationsMet());
+  ASSERT_FALSE(X.D.SeenBoxDetails().isEmpty());
+  EXPECT_EQ(X.D.SeenBoxDetails().last(), QStringLiteral("Destination \"%1\" is not accepting jobs.").arg(Queue));
+  EXPECT_EQ(PrintServer::WaitJobAfter(Before, Title, 1500), 0) << "a refused job was printed";
+  PrintServer::Admin(QStringLiteral("cupsaccept"), {Queue});
+  EXPECT_EQ(PrintFromPreview(X, Title), Shown);
+}
 }  // namespace
 
 namespace {
@@ -909,6 +1175,7 @@ namespace {
 // the printing one; both are gone when the run ends.
 TEST(ReportPrinter, RunsShowTheirProgressWindows) {
   TTestDriver D;
+  TProgramLanguage Russian(true);
   for (bool Export : {true, false}) {
     TNumberReport N(200);
     N.R->SetShowProgress(true);
@@ -929,7 +1196,7 @@ TEST(ReportPrinter, RunsShowTheirProgressWindows) {
       N.R->Print();
       Printer()->SetFileName(QString());
     }
-    EXPECT_EQ(Caption, Export ? QStringLiteral("Export Progress") : QStringLiteral("Printing progress"));
+    EXPECT_EQ(Caption, Export ? QStringLiteral("Ход экспорта") : QStringLiteral("Ход печати"));
     D.ProcessEvents();
     EXPECT_EQ(D.FindForm<TQRProgressForm>(), nullptr);
     EXPECT_TRUE(QFile::exists(Pdf));
