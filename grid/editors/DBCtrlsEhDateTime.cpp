@@ -769,6 +769,7 @@ void TCustomDBDateTimeEditEh::Change() {
         TDateTime DT;
         FValue = TryStrToDateTime(Text(), DT) ? Variant(DT) : Null();
       }
+      FRefusalShown = false;
     } catch (const EConvertError&) {
       FValue = Null();
     }
@@ -818,6 +819,10 @@ void TCustomDBDateTimeEditEh::UpdateLinkData() {
   // was (Escape shows it again).
   if (FTextRefused) {
     if (DataIndepended()) return;
+    // Said once: the window, active again after the message, may hand the focus on once more before the user has
+    // touched the box; that attempt is refused without a second message.
+    if (FRefusalShown && FExiting) Abort();
+    FRefusalShown = true;
     const bool HasDate = FDateTimeMaskPos.Day.Present || FDateTimeMaskPos.Month.Present || FDateTimeMaskPos.Year.Present;
     throw EConvertError(QStringLiteral("«%1» — %2.")
                             .arg(TrimRight(EditText()),
@@ -888,6 +893,7 @@ void TCustomDBDateTimeEditEh::SpinElement(bool IsUp) {
 }
 
 void TCustomDBDateTimeEditEh::KeyDown(Word& Key, TShiftState Shift) {
+  FRefusalShown = false;
   // A key that moves the caret or changes the text other than by typing ends the digits typed into an element.
   if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END ||
       Key == VK_PRIOR || Key == VK_NEXT || Key == VK_DELETE || Key == VK_BACK || Key == VK_INSERT ||
@@ -1050,9 +1056,17 @@ void TCustomDBDateTimeEditEh::WndProc(TMessage& Message) {
     PasteDateText();
     return;
   }
+  if (Message.Msg == CM_EXIT) {
+    const bool Was = FExiting;
+    FExiting = true;
+    auto Done = ScopeGuard([&] { FExiting = Was; });
+    TCustomDBEditEh::WndProc(Message);
+    return;
+  }
   if (Message.Msg == CM_ENTER) UpdateFourDigitYear();
   if (Message.Msg == CM_ENTER || Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
     FTypedRun = TTypedElementRunEh();
+  if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) FRefusalShown = false;
   TCustomDBEditEh::WndProc(Message);
   if (Message.Msg == WM_KILLFOCUS && FCalendarVisible && !IsPickerWindow(reinterpret_cast<HWND>(Message.WParam)))
     CloseUp(false);

@@ -214,6 +214,9 @@ class TCustomDBDateTimeEditEh : public TCustomDBEditEh {
   bool FFourDigitYear = true;
   Variant FValue;
   bool FTextRefused = false;
+  // The field was told of the refused text; ends with the next key, click or change of the text.
+  bool FRefusalShown = false;
+  bool FExiting = false;
   TTypedElementRunEh FTypedRun;
 };
 

@@ -26,10 +26,10 @@ inline unsigned long long Seed() {
   return seed;
 }
 
-inline int Sequences() {
+inline int Sequences(int Default = 10000) {
   const char* s = std::getenv("KEZ_TYPED_SEQUENCES");
-  const int n = s && *s ? std::atoi(s) : 10000;
-  return n > 0 ? n : 10000;
+  const int n = s && *s ? std::atoi(s) : Default;
+  return n > 0 ? n : Default;
 }
 
 enum class TKey { Char, Back, Delete, Home, End, Left, Right, ShiftLeft, ShiftRight, Click, SelectAll, Paste };

@@ -166,6 +166,9 @@ TEST_F(DateTyping, ADateThatDoesNotExistStaysAsTypedAndIsNotStored) {
       continue;
     }
     EXPECT_TRUE(Box->Value().IsNull());
+    // A click in the box first: the window, active again after the message, hands the focus on once more, and the
+    // message is said once.
+    Driver->ClickAt(Box, TPoint(Box->Width() - 10, Box->Height() / 2));
     Driver->ExpectMessageBox(QStringLiteral("«%1» — такой даты нет.").arg(TrimRight(C.Shown)), "", IDOK);
     Leave();
     EXPECT_TRUE(Driver->AllExpectationsMet());
@@ -199,6 +202,129 @@ TEST_F(DateTyping, ADateThatDoesNotExistStaysAsTypedAndIsNotStored) {
   EXPECT_FALSE(Free->TextRefused());
   Leave();
   EXPECT_EQ(FormatDateTime("dd.mm.yyyy", VarToDateTime(Free->Value())), "29.02.2028");
+}
+
+
+// ---- generated key sequences ------------------------------------------------------------------------------------
+
+// What "dd.mm.yyyy" with blanks for digits not typed says, read by the test's own rules: a day 1..31, a month 1..12,
+// a year of two digits (the hundred years from 60 years ago) or of four from 100 on; all three there, a date that
+// exists.
+struct TMeantDate {
+  enum TKind { Empty, Part, Whole, NoSuch } Kind = Empty;
+  int Day = -1, Month = -1, Year = -1;
+};
+
+TMeantDate MeantDate(const QString& Text, const QDate& Today) {
+  TMeantDate M;
+  if (Text.size() != 10 || Text.at(2) != u'.' || Text.at(5) != u'.') {
+    M.Kind = TMeantDate::NoSuch;
+    return M;
+  }
+  bool Bad = false;
+  auto Part = [&](int From, int Length, int& Digits) {
+    int V = 0;
+    Digits = 0;
+    for (const QChar C : Text.mid(From, Length)) {
+      if (C == u' ') continue;
+      if (!C.isDigit()) Bad = true;
+      V = V * 10 + C.digitValue();
+      ++Digits;
+    }
+    return Digits ? V : -1;
+  };
+  int DayDigits = 0, MonthDigits = 0, YearDigits = 0;
+  M.Day = Part(0, 2, DayDigits);
+  M.Month = Part(3, 2, MonthDigits);
+  M.Year = Part(6, 4, YearDigits);
+  if (YearDigits == 2) {
+    const int Low = Today.year() - 60;
+    M.Year += Low / 100 * 100;
+    if (M.Year < Low) M.Year += 100;
+  }
+  if (Bad || (DayDigits && (M.Day < 1 || M.Day > 31)) || (MonthDigits && (M.Month < 1 || M.Month > 12)) ||
+      YearDigits == 1 || YearDigits == 3 || (YearDigits == 4 && M.Year < 100)) {
+    M.Kind = TMeantDate::NoSuch;
+    return M;
+  }
+  if (!DayDigits && !MonthDigits && !YearDigits) return M;
+  if (!DayDigits || !MonthDigits || !YearDigits) {
+    M.Kind = TMeantDate::Part;
+    return M;
+  }
+  M.Kind = QDate::isValid(M.Year, M.Month, M.Day) ? TMeantDate::Whole : TMeantDate::NoSuch;
+  return M;
+}
+
+// Thousands of key sequences (digits, separators, Delete, Backspace, Home, End, arrows, clicks, selections and pastes)
+// typed into the bound box from a random date. After every Delete and Backspace each place of the text holds what it
+// held or a blank where a digit was: no digit moves, none crosses a separator. Left, the box stores a whole date that
+// exists exactly, a date partly typed completed from today (a day past the month's end as its last day) and nothing
+// for an empty text; any other text stays as typed, refused, the message names it and the field keeps its value.
+TEST_F(DateTyping, GeneratedKeySequencesNeverMoveDigitsOrStoreAnotherDate) {
+  const int N = TypedKeys::Sequences(3000);
+  std::cout << "seed " << TypedKeys::Seed() << ", " << N << " date sequences\n";
+  TypedKeys::TGenerator G(TypedKeys::Seed());
+  const QDate Today = QDate::currentDate();
+  int Refused = 0;
+  for (int I = 0; I < N; ++I) {
+    const TypedKeys::TSequence S = G.Date(Box->Width());
+    const std::string Where = QStringLiteral("seed %1, sequence %2 %3")
+                                  .arg(TypedKeys::Seed())
+                                  .arg(I)
+                                  .arg(TypedKeys::Describe(S))
+                                  .toStdString();
+    SetField(S.Start);
+    const QString Stored = Field();
+    Driver->Focus(Box);
+    for (const TypedKeys::TStep& K : S.Steps) {
+      const QString Before = Box->EditText();
+      TypedKeys::PressStep(*Driver, Box, K);
+      if (K.Key != TypedKeys::TKey::Delete && K.Key != TypedKeys::TKey::Back) continue;
+      const QString After = Box->EditText();
+      bool Kept = After.size() == Before.size();
+      for (qsizetype P = 0; Kept && P < After.size(); ++P)
+        Kept = After.at(P) == Before.at(P) || (After.at(P) == u' ' && Before.at(P).isDigit());
+      if (!Kept) {
+        ADD_FAILURE() << Where << ": «" << Before.toStdString() << "» became «" << After.toStdString() << "»";
+        return;
+      }
+    }
+    const QString Shown = Box->EditText();
+    const TMeantDate M = MeantDate(Shown, Today);
+    const qsizetype Boxes = Driver->SeenBoxes().size();
+    if (M.Kind == TMeantDate::NoSuch)
+      Driver->ExpectMessageBox(QStringLiteral("«%1» — такой даты нет.").arg(TrimRight(Shown)), "", IDOK);
+    Leave();
+    QString Expected;
+    switch (M.Kind) {
+      case TMeantDate::Empty: break;
+      case TMeantDate::Whole: Expected = QDate(M.Year, M.Month, M.Day).toString("dd.MM.yyyy"); break;
+      case TMeantDate::Part: {
+        const int Year = M.Year > 0 ? M.Year : Today.year(), Month = M.Month > 0 ? M.Month : Today.month();
+        const int Day = std::min(M.Day > 0 ? M.Day : Today.day(), QDate(Year, Month, 1).daysInMonth());
+        Expected = QDate(Year, Month, Day).toString("dd.MM.yyyy");
+        break;
+      }
+      case TMeantDate::NoSuch:
+        ++Refused;
+        Expected = Stored;
+        if (Driver->SeenBoxes().size() != Boxes + 1 || !Box->TextRefused() || Box->EditText() != Shown) {
+          ADD_FAILURE() << Where << ": «" << Shown.toStdString() << "» not refused as typed: «"
+                        << Box->EditText().toStdString() << "», messages: «"
+                        << Driver->SeenBoxes().mid(Boxes).join("», «").toStdString() << "»";
+          return;
+        }
+        Driver->KeyClick(Box, VK_ESCAPE);
+        break;
+    }
+    if (Field() != Expected) {
+      ADD_FAILURE() << Where << ": «" << Shown.toStdString() << "» stored as «" << Field().toStdString()
+                    << "», not «" << Expected.toStdString() << "»";
+      return;
+    }
+  }
+  std::cout << N << " sequences, " << Refused << " refused\n";
 }
 
 }  // namespace
