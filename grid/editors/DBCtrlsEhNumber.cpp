@@ -671,7 +671,8 @@ void TCustomDBNumberEditEh::PasteNumber() {
       Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT) ? Clipboard()->AsText() : String();
   Extended X = 0;
   Integer Decimals = 0;
-  bool Taken = ReadNumberTextEh(Clip, X, Decimals) && CanHoldNumber(X, Decimals);
+  // As typed text is held (CanHoldText): no decimal mark in a whole-number box, no minus where none is allowed.
+  bool Taken = ReadNumberTextEh(Clip, X, Decimals) && CanHoldText(Clip.trimmed());
   if (Taken) {
     try {
       SetValue(Variant(double(X)));
