@@ -511,8 +511,8 @@ bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& M
     }
     if (Ended && !Digits.isEmpty() && Digits.size() < Ended->Length) {
       // A year keeps what was typed ("27" is a year of two digits; zeros before it would make it the year 27).
-      const String Shown = Ended->Length == 2 ? Digits.rightJustified(Ended->Length, u'0')
-                                              : Digits.leftJustified(Ended->Length, u' ');
+      const String Shown =
+          Ended->Length == 2 ? Digits.rightJustified(Ended->Length, u'0') : Digits.leftJustified(Ended->Length, u' ');
       T.replace(Ended->Pos - 1, Ended->Length, Shown);
     }
     R = TTypedElementRunEh();
@@ -823,7 +823,8 @@ void TCustomDBDateTimeEditEh::UpdateLinkData() {
     // touched the box; that attempt is refused without a second message.
     if (FRefusalShown && FExiting) Abort();
     FRefusalShown = true;
-    const bool HasDate = FDateTimeMaskPos.Day.Present || FDateTimeMaskPos.Month.Present || FDateTimeMaskPos.Year.Present;
+    const bool HasDate =
+        FDateTimeMaskPos.Day.Present || FDateTimeMaskPos.Month.Present || FDateTimeMaskPos.Year.Present;
     throw EConvertError(QStringLiteral("«%1» — %2.")
                             .arg(TrimRight(EditText()),
                                  HasDate ? QStringLiteral("такой даты нет") : QStringLiteral("такого времени нет")));
@@ -901,7 +902,8 @@ void TCustomDBDateTimeEditEh::KeyDown(Word& Key, TShiftState Shift) {
     FTypedRun = TTypedElementRunEh();
   if (IsMasked() && !FElementTemplate.isEmpty() && Key == VK_DELETE && Shift.Empty() && SelLength() == 0) {
     if (OnKeyDown) OnKeyDown(this, Key, Shift);
-    if (Key != 0 && FInplaceMode && FIntfInplaceEditHolder) FIntfInplaceEditHolder->HandleEditorKeyDown(this, Key, Shift);
+    if (Key != 0 && FInplaceMode && FIntfInplaceEditHolder)
+      FIntfInplaceEditHolder->HandleEditorKeyDown(this, Key, Shift);
     if (Key == 0) return;
     // The data set goes into edit state first; one that cannot edit keeps the text.
     if (EditCanModify()) DeleteDigit();

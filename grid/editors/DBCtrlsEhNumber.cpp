@@ -508,7 +508,7 @@ void TCustomDBNumberEditEh::Change() {
       Integer Decimals = 0;
       if (TextToFloat(N, X, FormatSettings))
         FValue = ReadNumberTextEh(N, X, Decimals) && CanHoldNumber(X, Decimals) ? Variant(double(AdjustValueToRange(X)))
-                                                                                 : Null();
+                                                                                : Null();
     }
   }
   TCustomDBEditEh::Change();

@@ -88,16 +88,24 @@ QString NumberText(std::mt19937_64& R, const TBoxRule& Rule) {
   const double Step = std::pow(10.0, -Rule.Decimals);
   double V = 0;
   switch (Below(5)) {
-    case 0: V = Rule.Min - (Below(2) ? Step : 0); break;
-    case 1: V = Rule.Max + (Below(2) ? Step : 0); break;
-    default: V = Rule.Min + (Rule.Max - Rule.Min) * std::uniform_real_distribution<double>(0, 1)(R); break;
+    case 0:
+      V = Rule.Min - (Below(2) ? Step : 0);
+      break;
+    case 1:
+      V = Rule.Max + (Below(2) ? Step : 0);
+      break;
+    default:
+      V = Rule.Min + (Rule.Max - Rule.Min) * std::uniform_real_distribution<double>(0, 1)(R);
+      break;
   }
   const int Decimals = Below(2) ? Rule.Decimals : Below(Rule.Decimals + 2);
   QString Plain = QString::number(std::fabs(V), 'f', Decimals);
   QString Whole = Plain.section(u'.', 0, 0), Fraction = Plain.section(u'.', 1);
   QString Grouped;
   switch (Below(4)) {
-    case 0: Grouped = Whole; break;
+    case 0:
+      Grouped = Whole;
+      break;
     case 3: {  // a space where no group ends
       Grouped = Whole;
       if (Whole.size() > 1) Grouped.insert(1 + Below(int(Whole.size()) - 1), u' ');

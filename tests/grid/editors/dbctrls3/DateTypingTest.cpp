@@ -85,8 +85,8 @@ TEST_F(DateTyping, ASeparatorEndsTheElementWithTheDigitsTypedIntoIt) {
       {Box, 3, "3.2028", "10.03.2028", "10.03.2028"},    // the month's second place
       // "1" goes into the day's second place, "2" into the month, which the separator then ends.
       {Box, 1, "12.2028", "11.02.2028", "11.02.2028"},
-      {Box, 2, "3/", "10.03.2026", "10.03.2026"},   // from the month's start, a slash
-      {Box, 4, "27.", "10.12.27  ", "10.12.2027"},  // over the year: the year "27", not 2726
+      {Box, 2, "3/", "10.03.2026", "10.03.2026"},                          // from the month's start, a slash
+      {Box, 4, "27.", "10.12.27  ", "10.12.2027"},                         // over the year: the year "27", not 2726
       {Stamp, 9, "9:5:00", "10.12.2026 09:05:00", "10.12.2026 09:05:00"},  // the hour's second place
   };
   for (const auto& C : Cases) {
@@ -123,8 +123,8 @@ TEST_F(DateTyping, DeleteAndBackspaceClearDigitsWhereTheyStand) {
     std::vector<Word> Keys;
     const char* Shown;
   } Cases[] = {
-      {3, {VK_DELETE, VK_DELETE}, "05.0 .2027"},          // the month's last digit; the year stays
-      {5, {VK_BACK, VK_BACK, VK_BACK}, "05.  . 027"},     // from the year's second place back over the separator
+      {3, {VK_DELETE, VK_DELETE}, "05.0 .2027"},             // the month's last digit; the year stays
+      {5, {VK_BACK, VK_BACK, VK_BACK}, "05.  . 027"},        // from the year's second place back over the separator
       {0, {VK_DELETE, VK_DELETE, VK_DELETE}, "  .03.2027"},  // the day only
       {6, {VK_DELETE, VK_DELETE, VK_DELETE}, "05.03.20  "},
   };
@@ -146,7 +146,7 @@ TEST_F(DateTyping, ADateThatDoesNotExistStaysAsTypedAndIsNotStored) {
     const char* Shown;
     bool Exists;
   } Cases[] = {
-      {"31022027", "31.02.2027", false}, {"28022027", "28.02.2027", true}, {"29022027", "29.02.2027", false},
+      {"31022027", "31.02.2027", false}, {"28022027", "28.02.2027", true},  {"29022027", "29.02.2027", false},
       {"29022028", "29.02.2028", true},  {"05002027", "05.00.2027", false}, {"00012027", "00.01.2027", false},
       {"05132027", "05.13.2027", false}, {"31042027", "31.04.2027", false}, {"01010027", "01.01.0027", false},
       {"1.1.2", "01.01.2   ", false},    {"1.1.202", "01.01.202 ", false},  {"1.1.27", "01.01.27  ", true},
@@ -203,7 +203,6 @@ TEST_F(DateTyping, ADateThatDoesNotExistStaysAsTypedAndIsNotStored) {
   Leave();
   EXPECT_EQ(FormatDateTime("dd.mm.yyyy", VarToDateTime(Free->Value())), "29.02.2028");
 }
-
 
 // ---- generated key sequences ------------------------------------------------------------------------------------
 
@@ -298,8 +297,11 @@ TEST_F(DateTyping, GeneratedKeySequencesNeverMoveDigitsOrStoreAnotherDate) {
     Leave();
     QString Expected;
     switch (M.Kind) {
-      case TMeantDate::Empty: break;
-      case TMeantDate::Whole: Expected = QDate(M.Year, M.Month, M.Day).toString("dd.MM.yyyy"); break;
+      case TMeantDate::Empty:
+        break;
+      case TMeantDate::Whole:
+        Expected = QDate(M.Year, M.Month, M.Day).toString("dd.MM.yyyy");
+        break;
       case TMeantDate::Part: {
         const int Year = M.Year > 0 ? M.Year : Today.year(), Month = M.Month > 0 ? M.Month : Today.month();
         const int Day = std::min(M.Day > 0 ? M.Day : Today.day(), QDate(Year, Month, 1).daysInMonth());
@@ -319,8 +321,8 @@ TEST_F(DateTyping, GeneratedKeySequencesNeverMoveDigitsOrStoreAnotherDate) {
         break;
     }
     if (Field() != Expected) {
-      ADD_FAILURE() << Where << ": «" << Shown.toStdString() << "» stored as «" << Field().toStdString()
-                    << "», not «" << Expected.toStdString() << "»";
+      ADD_FAILURE() << Where << ": «" << Shown.toStdString() << "» stored as «" << Field().toStdString() << "», not «"
+                    << Expected.toStdString() << "»";
       return;
     }
   }
