@@ -519,8 +519,6 @@ void TCustomDBNumberEditEh::Change() {
 bool TCustomDBNumberEditEh::CanHoldText(const String& Text) const {
   const String T = Text.trimmed();
   if (T.isEmpty()) return true;
-  // A space before or after the number stands between no groups of digits.
-  if (T.size() != Text.size()) return false;
   const bool NonNegative = HasLowerBound() && FMinValue >= 0;
   if (T == QStringLiteral("+") || T == QStringLiteral("-")) return !(NonNegative && T == QStringLiteral("-"));
   if (FDecimalPlaces == 0 &&

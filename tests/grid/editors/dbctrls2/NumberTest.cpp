@@ -359,7 +359,7 @@ TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
       {"1 2345", "1 2345", {}},
       {"1234 567", "1234 567", {}},
       {"12 345 67", "12 345 67", {}},
-      {"1 234 ", "1 234 ", {}},
+      {"1 234 ", "1 234 ", 1234},  // blanks around the number say nothing
       {"1,5 5", "1,5 5", {}},
       {"2.5", "2,5", 2.5},  // a full stop typed is the decimal point
       {",5", ",5", 0.5},

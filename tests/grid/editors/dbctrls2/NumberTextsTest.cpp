@@ -24,11 +24,11 @@ struct TBoxRule {
 };
 
 // The number a text says by the test's own rule, or none: an optional minus, the whole part (digits, or groups of
-// three after a first group of one to three, split by single spaces), a decimal comma and its digits; nothing before
-// or after (a paste may have spaces around it). No more decimals than the box keeps (zeros at the end say nothing),
+// three after a first group of one to three, split by single spaces), a decimal comma and its digits; nothing else
+// but blanks around it. No more decimals than the box keeps (zeros at the end say nothing),
 // no decimal comma at all in a whole-number box, no minus where Min is not below 0, within Min .. Max.
-std::optional<double> MeantNumber(QString Text, const TBoxRule& Rule, bool Pasted) {
-  if (Pasted) Text = Text.trimmed();
+std::optional<double> MeantNumber(QString Text, const TBoxRule& Rule) {
+  Text = Text.trimmed();
   qsizetype I = 0;
   const bool Minus = I < Text.size() && Text.at(I) == u'-';
   if (Minus) ++I;
@@ -154,7 +154,7 @@ TEST_F(NumberTexts, GeneratedTextsAreTakenExactlyOrRefused) {
     } else {
       Driver->Type(Box, Text);
     }
-    const std::optional<double> Meant = MeantNumber(Text, Rule, Pasted);
+    const std::optional<double> Meant = MeantNumber(Text, Rule);
     if (Meant) {
       if (Box->TextRefused() || VarIsNull(Box->Value()) || Box->Value().AsDouble() != *Meant) {
         ADD_FAILURE() << Where << ": shows «" << Box->EditText().toStdString() << "», holds "
