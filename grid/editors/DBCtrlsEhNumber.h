@@ -8,11 +8,11 @@
 // (TextRefused, a red frame, Value Null, nothing written back) until the text reads as such a number again, so that
 // the keys typed after it cannot make another number of it. A space the user types is a thousands mark only between
 // groups of exactly three digits ("1 234", "12 345 678,5"); it stays where it was typed, and a text with one anywhere
-// else between its characters ("12 5", "1 23") is refused the same way (blanks around the number say nothing). Pasted text is taken only when it reads as one such number within
-// the range; any other is shown as pasted and refused, with a beep, never leaving the previous value in its place.
-// A number typed outside MinValue .. MaxValue is no value, and is refused when written back; values set otherwise
-// are kept in the range and rounded to DecimalPlaces; Up, Down, the wheel and up/down buttons step by Increment; the
-// drop-down button opens the pop-up calculator.
+// else between its characters ("12 5", "1 23") is refused the same way (blanks around the number say nothing). Pasted
+// text is taken only when it reads as one such number within the range; any other is shown as pasted and refused, with
+// a beep, never leaving the previous value in its place. A number typed outside MinValue .. MaxValue is no value, and
+// is refused when written back; values set otherwise are kept in the range and rounded to DecimalPlaces; Up, Down, the
+// wheel and up/down buttons step by Increment; the drop-down button opens the pop-up calculator.
 //
 // The number-text routines use the process-wide FormatSettings and the library manager's
 // AltDecimalSeparator. A sign directly after the exponent mark is kept ("1E-5" is 0.00001).
