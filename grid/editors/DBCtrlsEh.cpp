@@ -932,9 +932,11 @@ void TCustomDBEditEh::KeyDown(Word& Key, TShiftState Shift) {
     FIntfInplaceEditHolder->HandleEditorKeyDown(this, Key, Shift);
     if (Key == 0) return;
   }
-  // The masked edit clears the text on Delete itself: the data set goes into edit state before that, and a
-  // data set that cannot edit keeps the text.
-  if ((Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) && (FReadOnly || !FDataLink->Edit())) {
+  // The masked edit clears the text on Delete and Backspace itself: the data set goes into edit state before that
+  // (the masked edit is read-only until then, and would lose the key), and a data set that cannot edit keeps the
+  // text.
+  if ((Key == VK_DELETE || (Key == VK_BACK && IsMasked()) || (Key == VK_INSERT && Shift.Contains(ssShift))) &&
+      (FReadOnly || !FDataLink->Edit())) {
     Key = 0;
     return;
   }

@@ -422,8 +422,34 @@ bool FindNextElementForSeparatorEh(QChar Key, const String& Text, Integer CaretP
                                SelStart, SelLength);
 }
 
+namespace {
+const TElementMaskPosEh* ElementAt(const TDateTimeElementsMaskPosEh& MaskPos, Integer Pos) {
+  for (const TElementMaskPosEh* E :
+       {&MaskPos.Year, &MaskPos.Month, &MaskPos.Day, &MaskPos.Hour, &MaskPos.Min, &MaskPos.Sec})
+    if (E->Present && Pos >= E->Pos - 1 && Pos < E->Pos - 1 + E->Length) return E;
+  return nullptr;
+}
+}  // namespace
+
+void NoteTypedDigitEh(TTypedElementRunEh& Run, const TDateTimeElementsMaskPosEh& MaskPos, Integer CaretBefore,
+                      bool Selected, Integer Pos, QChar Digit, Integer CaretAfter) {
+  const TElementMaskPosEh* E = ElementAt(MaskPos, Pos);
+  if (!E) {
+    Run = TTypedElementRunEh();
+    return;
+  }
+  // The caret went on from the last digit into the same element: the digits go on.
+  if (Run.Active() && !Selected && CaretBefore == Run.Caret && Run.ElementPos == E->Pos - 1) {
+    Run.Digits += Digit;
+  } else {
+    Run.ElementPos = E->Pos - 1;
+    Run.Digits = String(Digit);
+  }
+  Run.Caret = CaretAfter;
+}
+
 bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& MaskPos, const String& Template,
-                        String& Text, Integer& SelStart, Integer& SelLength) {
+                        String& Text, Integer& SelStart, Integer& SelLength, TTypedElementRunEh* Run) {
   const Integer N = Integer(Template.size());
   std::vector<bool> Input(size_t(N), false);
   std::vector<const TElementMaskPosEh*> Elements;
@@ -437,6 +463,7 @@ bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& M
   if (T.size() < N) T += String(N - T.size(), u' ');
   Integer S = std::clamp(SelStart, 0, N);
   Integer L = std::clamp(SelLength, 0, N - S);
+  TTypedElementRunEh R = Run ? *Run : TTypedElementRunEh();
   auto NextInput = [&](Integer From) {
     while (From < N && !Input[size_t(From)]) ++From;
     return From;
@@ -448,8 +475,11 @@ bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& M
       const Integer P = NextInput(S);
       if (P >= N) return false;
       T[P] = C;
+      const Integer Before = S;
+      const bool Selected = L > 0;
       S = NextInput(P + 1);
       L = 0;
+      NoteTypedDigitEh(R, MaskPos, Before, Selected, P, C, S);
       continue;
     }
     if (DateTimeSeparatorOfKeyEh(C).isNull()) {
@@ -462,21 +492,105 @@ bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& M
       if (L == 0 && S > 0 && S <= N && !Input[size_t(S - 1)] && T[S - 1] == C) continue;
       return false;
     }
-    // The separator ends the two-digit element at the caret: the digits typed before it are the element, with a
-    // leading zero ("1.2." is 01.02.), whatever the element held after the caret (typed over 10.12., "1." is 01.).
-    for (const TElementMaskPosEh* E : Elements) {
-      const Integer First = E->Pos - 1;
-      if (E->Length != 2 || S <= First || S > First + E->Length) continue;
-      const String Digits = T.mid(First, S - First).remove(u' ');
-      if (!Digits.isEmpty() && Digits.size() < E->Length)
-        T.replace(First, E->Length, Digits.rightJustified(E->Length, u'0'));
+    // The separator ends the element the user has just typed into with the digits typed into it since the caret
+    // entered it, whatever it held besides them and wherever in it the caret entered ("1|0.12." with "1." is 01.).
+    // Without such digits it ends the two-place element at the caret with the digits before the caret (typed over
+    // 10.12., "1." is 01.).
+    const TElementMaskPosEh* Ended = nullptr;
+    String Digits;
+    if (R.Active() && L == 0 && S == R.Caret) {
+      Ended = ElementAt(MaskPos, R.ElementPos);
+      Digits = R.Digits;
+    } else {
+      for (const TElementMaskPosEh* E : Elements) {
+        const Integer First = E->Pos - 1;
+        if (E->Length != 2 || S <= First || S > First + E->Length) continue;
+        Ended = E;
+        Digits = T.mid(First, S - First).remove(u' ');
+      }
     }
+    if (Ended && !Digits.isEmpty() && Digits.size() < Ended->Length) {
+      // A year keeps what was typed ("27" is a year of two digits; zeros before it would make it the year 27).
+      const String Shown =
+          Ended->Length == 2 ? Digits.rightJustified(Ended->Length, u'0') : Digits.leftJustified(Ended->Length, u' ');
+      T.replace(Ended->Pos - 1, Ended->Length, Shown);
+    }
+    R = TTypedElementRunEh();
     SeparatorKeyElementEh(C, Template, S, S, L);
   }
   Text = T;
   SelStart = S;
   SelLength = L;
+  if (Run) *Run = R;
   return true;
+}
+
+bool DeleteDateTimeDigitEh(const String& Template, String& Text, Integer& CaretPos) {
+  const Integer N = Integer(Template.size());
+  Integer P = std::clamp(CaretPos, 0, N);
+  while (P < N && !IsElementLetter(Template[P])) ++P;
+  if (P >= N) return false;
+  Integer Start = 0, Length = 0;
+  ElementAround(Template, P, Start, Length);
+  String T = Text;
+  if (T.size() < N) T += String(N - T.size(), u' ');
+  // The element's next digit, past blanks cleared before: Delete, Delete at the start of the month clears both of
+  // its digits, and the caret stays for the digits typed next.
+  for (Integer I = P; I < Start + Length; ++I) {
+    if (T[I] == u' ') continue;
+    T[I] = u' ';
+    Text = T;
+    CaretPos = P;
+    return true;
+  }
+  return false;
+}
+
+TTypedDateTimeEh ReadTypedDateTimeTextEh(const String& Text, const TDateTimeElementsMaskPosEh& MaskPos,
+                                         TDateTimeElementValuesEh& Values) {
+  Values = TDateTimeElementValuesEh();
+  bool Bad = false, AnyDigits = false, AllDigits = true;
+  auto Read = [&](const TElementMaskPosEh& E, Integer Low, Integer High, Integer& Value) {
+    if (!E.Present) return;
+    Integer Digits = 0, V = 0;
+    for (Integer I = E.Pos - 1; I < E.Pos - 1 + E.Length; ++I) {
+      const QChar C = I < Text.size() ? Text[I] : QChar(u' ');
+      if (C == u' ') continue;
+      if (C < u'0' || C > u'9') {
+        Bad = true;
+        return;
+      }
+      V = V * 10 + (C.unicode() - u'0');
+      ++Digits;
+    }
+    if (Digits == 0) {
+      AllDigits = false;
+      return;
+    }
+    AnyDigits = true;
+    if (&E == &MaskPos.Year) {
+      // A four-place year is typed with two digits (in the window) or four; one or three are no year, and four
+      // below 100 would read as a two-digit year, another one.
+      if (E.Length == 4 && (Digits == 1 || Digits == 3 || (Digits == 4 && V < 100))) {
+        Bad = true;
+        return;
+      }
+      V = Digits <= 2 ? ExpandTwoDigitYearEh(V) : V;
+    }
+    if (V < Low || V > High) Bad = true;
+    Value = V;
+  };
+  Read(MaskPos.Day, 1, 31, Values.Day);
+  Read(MaskPos.Month, 1, 12, Values.Month);
+  Read(MaskPos.Year, 1, 9999, Values.Year);
+  Read(MaskPos.Hour, 0, 23, Values.Hour);
+  Read(MaskPos.Min, 0, 59, Values.Min);
+  Read(MaskPos.Sec, 0, 59, Values.Sec);
+  if (Bad) return tdtNoSuchEh;
+  if (!AnyDigits) return tdtEmptyEh;
+  if (!AllDigits) return tdtPartEh;
+  Variant V = Null();
+  return DateTimeElementValuesToVarEh(Values, MaskPos, V, false) ? tdtWholeEh : tdtNoSuchEh;
 }
 
 // ==== the control =============================================================================================
@@ -599,7 +713,16 @@ void TCustomDBDateTimeEditEh::DataChanged() {
   Invalidate();
 }
 
+TTypedDateTimeEh TCustomDBDateTimeEditEh::ReadTypedText(TDateTimeElementValuesEh& Values) const {
+  return ReadTypedDateTimeTextEh(EditText(), FDateTimeMaskPos, Values);
+}
+
 void TCustomDBDateTimeEditEh::InternalSetValue(const Variant& AValue) {
+  FTypedRun = TTypedElementRunEh();
+  if (FTextRefused) {
+    FTextRefused = false;
+    Invalidate();
+  }
   if (AValue.IsNull() || AValue.IsEmpty()) {
     FValue = Null();
     InternalSetDateText(String());
@@ -629,13 +752,24 @@ void TCustomDBDateTimeEditEh::Change() {
   if (!FDateInternalTextSetting && !FDestroying) {
     try {
       if (IsMasked()) {
+        // What is no date as typed is no value, never another date read out of it (month 00 as this month).
+        TDateTimeElementValuesEh Typed;
+        const TTypedDateTimeEh Reading = ReadTypedText(Typed);
         Variant V = FValue;
-        TextToValue(EditText(), V, false);
+        if (Reading == tdtNoSuchEh)
+          V = Null();
+        else
+          TextToValue(EditText(), V, false);
         FValue = V;
+        if (FTextRefused && Reading != tdtNoSuchEh) {
+          FTextRefused = false;
+          Invalidate();
+        }
       } else {
         TDateTime DT;
         FValue = TryStrToDateTime(Text(), DT) ? Variant(DT) : Null();
       }
+      FRefusalShown = false;
     } catch (const EConvertError&) {
       FValue = Null();
     }
@@ -650,6 +784,17 @@ void TCustomDBDateTimeEditEh::ValidateEdit() {
   auto Done = ScopeGuard([&] { FEditValidating = false; });
   TCustomMaskEdit::ValidateEdit();
   if (!IsMasked()) return;
+  // Completed, a text that is no date would become another date the user never saw before it is stored: it stays
+  // as typed, refused.
+  TDateTimeElementValuesEh Typed;
+  if (ReadTypedText(Typed) == tdtNoSuchEh) {
+    FValue = Null();
+    if (!FTextRefused) {
+      FTextRefused = true;
+      Invalidate();
+    }
+    return;
+  }
   Variant V = FValue;
   TextToValue(EditText(), V, true);
   FValue = V;
@@ -662,6 +807,28 @@ void TCustomDBDateTimeEditEh::ValidateEdit() {
 }
 
 void TCustomDBDateTimeEditEh::UpdateLinkData() {
+  TDateTimeElementValuesEh Typed;
+  if (IsMasked() && ReadTypedText(Typed) == tdtNoSuchEh) {
+    FValue = Null();
+    if (!FTextRefused) {
+      FTextRefused = true;
+      Invalidate();
+    }
+  }
+  // A refused text is no value: a field gets an error that names the text, a data-independent value stays as it
+  // was (Escape shows it again).
+  if (FTextRefused) {
+    if (DataIndepended()) return;
+    // Said once: the window, active again after the message, may hand the focus on once more before the user has
+    // touched the box; that attempt is refused without a second message.
+    if (FRefusalShown && FExiting) Abort();
+    FRefusalShown = true;
+    const bool HasDate =
+        FDateTimeMaskPos.Day.Present || FDateTimeMaskPos.Month.Present || FDateTimeMaskPos.Year.Present;
+    throw EConvertError(QStringLiteral("«%1» — %2.")
+                            .arg(TrimRight(EditText()),
+                                 HasDate ? QStringLiteral("такой даты нет") : QStringLiteral("такого времени нет")));
+  }
   TDateTimeElementValuesEh Values;
   VarToDateTimeElementsEh(FValue, Values);
   Variant Start = Null();
@@ -677,6 +844,28 @@ void TCustomDBDateTimeEditEh::UpdateLinkData() {
     Result = Text().trimmed().isEmpty() ? Null() : Variant(StrToDateTime(Text()));
   }
   FDataLink->SetValue(Result);
+}
+
+// Moving the focus re-reads the value; a refused text stays as typed instead, for the user to see and mend.
+void TCustomDBDateTimeEditEh::SetFocused(bool Value) {
+  if (!FTextRefused) {
+    TCustomDBEditEh::SetFocused(Value);
+    return;
+  }
+  FFocused = Value;
+  Invalidate();
+}
+
+void TCustomDBDateTimeEditEh::PaintRequiredState(TCanvas* ACanvas) {
+  TCustomDBEditEh::PaintRequiredState(ACanvas);
+  if (!FTextRefused) return;
+  ACanvas->Pen()->SetColor(clRed);
+  ACanvas->Pen()->SetStyle(psSolid);
+  ACanvas->Pen()->SetWidth(2);
+  ACanvas->Brush()->SetStyle(bsClear);
+  const TRect R = ClientRect();
+  ACanvas->Rectangle(R.Left + 1, R.Top + 1, R.Right, R.Bottom);
+  ACanvas->Brush()->SetStyle(bsSolid);
 }
 
 String TCustomDBDateTimeEditEh::GetDisplayTextForPaintCopy() {
@@ -705,6 +894,22 @@ void TCustomDBDateTimeEditEh::SpinElement(bool IsUp) {
 }
 
 void TCustomDBDateTimeEditEh::KeyDown(Word& Key, TShiftState Shift) {
+  FRefusalShown = false;
+  // A key that moves the caret or changes the text other than by typing ends the digits typed into an element.
+  if (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END ||
+      Key == VK_PRIOR || Key == VK_NEXT || Key == VK_DELETE || Key == VK_BACK || Key == VK_INSERT ||
+      Shift.Contains(ssCtrl) || Shift.Contains(ssAlt))
+    FTypedRun = TTypedElementRunEh();
+  if (IsMasked() && !FElementTemplate.isEmpty() && Key == VK_DELETE && Shift.Empty() && SelLength() == 0) {
+    if (OnKeyDown) OnKeyDown(this, Key, Shift);
+    if (Key != 0 && FInplaceMode && FIntfInplaceEditHolder)
+      FIntfInplaceEditHolder->HandleEditorKeyDown(this, Key, Shift);
+    if (Key == 0) return;
+    // The data set goes into edit state first; one that cannot edit keeps the text.
+    if (EditCanModify()) DeleteDigit();
+    Key = 0;
+    return;
+  }
   if (IsMasked() && (Key == VK_UP || Key == VK_DOWN) && Shift.Empty() && !FReadOnly) {
     if (OnKeyDown) OnKeyDown(this, Key, Shift);
     if (Key != 0 && FInplaceMode && FIntfInplaceEditHolder) FIntfInplaceEditHolder->HandleEditorKeyDown(this, Key, Shift);
@@ -737,14 +942,38 @@ void TCustomDBDateTimeEditEh::KeyPress(Char& Key) {
     Key = QChar(0);
     return;
   }
+  const bool Digit = IsMasked() && !FElementTemplate.isEmpty() && Key.unicode() >= u'0' && Key.unicode() <= u'9';
+  const QChar Typed = Key;
+  const String Before = EditText();
+  const Integer S = SelStart(), L = SelLength();
   TCustomDBEditEh::KeyPress(Key);
+  if (!Digit) return;
+  // The digit went into the first input position from the caret (the mask's own typing): noted for the separator
+  // that may end its element.
+  if (EditText() == Before && SelStart() == S) {
+    FTypedRun = TTypedElementRunEh();
+    return;
+  }
+  Integer P = std::clamp(S, 0, Integer(FElementTemplate.size()));
+  while (P < FElementTemplate.size() && !IsElementLetter(FElementTemplate[P])) ++P;
+  NoteTypedDigitEh(FTypedRun, FDateTimeMaskPos, S, L > 0, P, Typed, SelStart());
+}
+
+void TCustomDBDateTimeEditEh::DeleteDigit() {
+  String T = EditText();
+  Integer C = SelStart();
+  if (!DeleteDateTimeDigitEh(FElementTemplate, T, C)) return;
+  TCustomDBEditEh::InternalSetText(T);
+  FDataLink->Modified();
+  SetSelStart(C);
+  SetSelLength(0);
 }
 
 void TCustomDBDateTimeEditEh::SeparatorKey(QChar Key) {
   String T = EditText();
   const String Before = T;
   Integer S = SelStart(), L = SelLength();
-  if (!TypeDateTimeTextEh(String(Key), FDateTimeMaskPos, FElementTemplate, T, S, L)) return;
+  if (!TypeDateTimeTextEh(String(Key), FDateTimeMaskPos, FElementTemplate, T, S, L, &FTypedRun)) return;
   if (T != Before && EditCanModify()) {
     TCustomDBEditEh::InternalSetText(T);
     FDataLink->Modified();
@@ -774,6 +1003,7 @@ void TCustomDBDateTimeEditEh::PasteDateText() {
   SetModified(true);
   SetSelStart(S);
   SetSelLength(L);
+  FTypedRun = TTypedElementRunEh();
 }
 
 void TCustomDBDateTimeEditEh::CMMouseWheel(TCMMouseWheel& Message) {
@@ -828,7 +1058,17 @@ void TCustomDBDateTimeEditEh::WndProc(TMessage& Message) {
     PasteDateText();
     return;
   }
+  if (Message.Msg == CM_EXIT) {
+    const bool Was = FExiting;
+    FExiting = true;
+    auto Done = ScopeGuard([&] { FExiting = Was; });
+    TCustomDBEditEh::WndProc(Message);
+    return;
+  }
   if (Message.Msg == CM_ENTER) UpdateFourDigitYear();
+  if (Message.Msg == CM_ENTER || Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
+    FTypedRun = TTypedElementRunEh();
+  if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) FRefusalShown = false;
   TCustomDBEditEh::WndProc(Message);
   if (Message.Msg == WM_KILLFOCUS && FCalendarVisible && !IsPickerWindow(reinterpret_cast<HWND>(Message.WParam)))
     CloseUp(false);

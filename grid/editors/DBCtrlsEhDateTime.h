@@ -7,7 +7,13 @@
 //    FormatDateTime pattern and an element template used by spinning; an invalid format raises.
 //  * The value is a date-time or Null. Typing never raises: a text that cannot form a date gives Null;
 //    leaving the edit completes a partly typed date from today (a day past the month's end becomes its
-//    last day) or empties the text.
+//    last day) or empties the text. A text that is no date as typed (ReadTypedDateTimeTextEh: an element
+//    outside its range, a whole date that does not exist) is never made into another: leaving keeps it as
+//    typed, refused (TextRefused, a red frame, Value Null); writing it back raises for a field ("«31.02.2027»
+//    — такой даты нет.") and leaves a data-independent value as it was.
+//  * Keys: digits fill the element at the caret; a separator ends the element with the digits typed into it
+//    since the caret entered it; Delete and Backspace clear digits where they stand, never moving a digit
+//    into another element.
 //  * Writing back merges only the elements the format shows into the field's value: a date-only edit keeps
 //    the field's time of day, a time-only edit keeps its date (1900-01-01 when the field was Null).
 //  * The drop-down button opens the library's pop-up calendar (IPopupDateTimePickerEh).
@@ -85,11 +91,43 @@ bool SeparatorKeyElementEh(QChar Key, const String& Template, Integer CaretPos, 
 // The same in the locale's date layout (DefaultDateEditFormatEh).
 bool FindNextElementForSeparatorEh(QChar Key, const String& Text, Integer CaretPos, bool FourDigitYear,
                                    Integer& SelStart, Integer& SelLength);
+// The digits typed into one element since the caret entered it, and where the caret stood after the last of them.
+struct TTypedElementRunEh {
+  Integer ElementPos = -1;  // the element's first position (0-based); -1: no digit typed
+  String Digits;
+  Integer Caret = -1;
+  bool Active() const { return ElementPos >= 0; }
+};
+// Notes a digit that went into position Pos (0-based) of a text laid out by MaskPos, typed with the caret at
+// CaretBefore and nothing selected (Selected false) or over a selection; CaretAfter is where the caret went.
+void NoteTypedDigitEh(TTypedElementRunEh& Run, const TDateTimeElementsMaskPosEh& MaskPos, Integer CaretBefore,
+                      bool Selected, Integer Pos, QChar Digit, Integer CaretAfter);
 // Text typed into a date text laid out by MaskPos and Template, from the selection SelStart, SelLength (0-based)
-// on, as the keys would type it: digits fill the input positions, separators end elements. False, with the text
-// unchanged, when a character is neither, or a digit has no place left.
+// on, as the keys would type it: digits fill the input positions, separators end elements. A separator ends the
+// element the digits typed since the caret entered it went into (Run, kept up to date when given: the keys typed
+// before this text) with those digits, a two-place element with a leading zero ("1." is 01.), a year as typed
+// ("27." is 27); without such digits, the two-place element at the caret with the digits before the caret.
+// False, with the text unchanged, when a character is neither, or a digit has no place left.
 bool TypeDateTimeTextEh(const String& Typed, const TDateTimeElementsMaskPosEh& MaskPos, const String& Template,
-                        String& Text, Integer& SelStart, Integer& SelLength);
+                        String& Text, Integer& SelStart, Integer& SelLength, TTypedElementRunEh* Run = nullptr);
+// Delete with the caret at CaretPos (0-based) and nothing selected, in a text laid out by Template: the first digit
+// at or after the caret in the element there (the next element's, with the caret on the separator before it) is
+// cleared where it stands; no digit moves and none of another element is touched. False when the element has no
+// digit there. CaretPos gets where the caret stays.
+bool DeleteDateTimeDigitEh(const String& Template, String& Text, Integer& CaretPos);
+// How a text laid out by MaskPos reads as the user typed it: each element its digits, blanks left out.
+enum TTypedDateTimeEh {
+  tdtEmptyEh,   // no digit at all
+  tdtPartEh,    // an element without digits, the others within their ranges
+  tdtWholeEh,   // every element, and together a date and time that exists (Values)
+  tdtNoSuchEh,  // an element holds anything but digits and blanks or is outside its range (a day 1..31, a month
+                // 1..12, hours 0..23, minutes and seconds 0..59, a four-place year of two digits or of four from
+                // 100 on), or every element is there and they make no date that exists (31.02.2027)
+};
+// Values gets the elements read (-1 for one without digits), a year of two digits in the window of
+// ExpandTwoDigitYearEh.
+TTypedDateTimeEh ReadTypedDateTimeTextEh(const String& Text, const TDateTimeElementsMaskPosEh& MaskPos,
+                                         TDateTimeElementValuesEh& Values);
 
 // ---- the control ------------------------------------------------------------------------------------------
 class TCustomDBDateTimeEditEh : public TCustomDBEditEh {
@@ -105,6 +143,9 @@ class TCustomDBDateTimeEditEh : public TCustomDBEditEh {
   bool CalendarVisible() const { return FCalendarVisible; }
   TWinControl* DropDownCalendar() const { return FDropDownCalendar; }
   const TDateTimeElementsMaskPosEh& DateTimeMaskPos() const { return FDateTimeMaskPos; }
+  // The text, left, read as no date (ReadTypedDateTimeTextEh): it stays as typed in a red frame and Value is Null
+  // until it reads as a date again or a value is set (the program, Escape, the data set, the calendar).
+  bool TextRefused() const { return FTextRefused; }
 
   TDateTimeKindEh Kind() const { return FKind; }
   void SetKind(TDateTimeKindEh Value);
@@ -144,7 +185,13 @@ class TCustomDBDateTimeEditEh : public TCustomDBEditEh {
   void KeyPress(Char& Key) override;
   void CMCancelMode(TCMCancelMode& Message) override;
   void CMMouseWheel(TCMMouseWheel& Message) override;
+  void SetFocused(bool Value) override;
+  void PaintRequiredState(TCanvas* ACanvas) override;
 
+  // The text read as typed; refused when it is no date.
+  TTypedDateTimeEh ReadTypedText(TDateTimeElementValuesEh& Values) const;
+  // Delete with nothing selected (DeleteDateTimeDigitEh).
+  void DeleteDigit();
   void CalendarClosed(TObject* Picker, bool Accept);
   // A separator key: a partly typed element it ends is completed with leading zeros, the next element selected.
   void SeparatorKey(QChar Key);
@@ -166,6 +213,11 @@ class TCustomDBDateTimeEditEh : public TCustomDBEditEh {
   String FElementTemplate;
   bool FFourDigitYear = true;
   Variant FValue;
+  bool FTextRefused = false;
+  // The field was told of the refused text; ends with the next key, click or change of the text.
+  bool FRefusalShown = false;
+  bool FExiting = false;
+  TTypedElementRunEh FTypedRun;
 };
 
 class TDBDateTimeEditEh : public TCustomDBDateTimeEditEh {

@@ -19,6 +19,13 @@ bool IsDigit(QChar C) { return C.unicode() >= u'0' && C.unicode() <= u'9'; }
 bool IsExpMark(QChar C) { return C == u'E' || C == u'e'; }
 bool IsSign(QChar C) { return C == u'+' || C == u'-'; }
 
+// A space the user typed or pasted, as against the thousands separator the edit itself puts between groups (and
+// puts anew after every key): the user's spaces stay where they were typed, so that "12 5" never reads as 125.
+bool IsUserSpace(QChar C) {
+  return C != FormatSettings.ThousandSeparator && (C == u' ' || C == QChar(0xA0) || C == QChar(0x202F));
+}
+bool HasUserSpace(const String& S) { return std::any_of(S.begin(), S.end(), IsUserSpace); }
+
 }  // namespace
 
 String NormalizeNumberText(const String& S) {
@@ -376,6 +383,8 @@ void TCustomDBNumberEditEh::InternalSetText(const String& AText) {
 }
 
 void TCustomDBNumberEditEh::ReformatEditText(const String& NewText) {
+  // Grouped by the user: regrouped, the digits typed after it would be read against groups the user never made.
+  if (HasUserSpace(NewText) && NewText == EditText()) return;
   const Integer Caret = SelStart();
   const Integer OldLen = Integer(EditText().size());
   String S = NewText;
@@ -388,6 +397,12 @@ void TCustomDBNumberEditEh::ReformatEditText(const String& NewText) {
 }
 
 void TCustomDBNumberEditEh::UpdateLinkData() {
+  // A number typed outside MinValue .. MaxValue is held as no value while more keys may still bring it within
+  // (see Change); written back, it is refused like any other text the edit cannot take.
+  if (!FTextRefused && VarIsNull(FValue) && !NormalizeNumberText(EditText()).isEmpty()) {
+    FTextRefused = true;
+    Invalidate();
+  }
   // A refused text is no value: the field gets the conversion error its own text setter would raise, a
   // data-independent value stays as it was (Escape shows it again).
   if (FTextRefused) {
@@ -470,6 +485,13 @@ void TCustomDBNumberEditEh::Change() {
       }
       FTextRefused = false;
       Invalidate();
+    } else if (HasUserSpace(EditText()) && !CanHoldText(EditText())) {
+      // A key that deletes can leave the user's spaces out of their groups ("1 234" to "1 23").
+      FTextRefused = true;
+      FValue = Null();
+      Invalidate();
+      TCustomDBEditEh::Change();
+      return;
     }
     ReformatEditText(EditText());
     const String N = NormalizeNumberText(EditText());
@@ -479,9 +501,14 @@ void TCustomDBNumberEditEh::Change() {
     } else if (N == QStringLiteral("+") || N == QStringLiteral("-")) {
       FValue = Variant(double(AdjustValueToRange(0)));
     } else {
-      // A text that does not convert (an exponent mark left without digits) keeps the last value.
+      // A text that does not convert (an exponent mark left without digits) keeps the last value. A number outside
+      // the range is no value (never the bound in its place): more keys may still bring it within, and written back
+      // as it stands it is refused (UpdateLinkData).
       Extended X = 0;
-      if (TextToFloat(N, X, FormatSettings)) FValue = Variant(double(AdjustValueToRange(X)));
+      Integer Decimals = 0;
+      if (TextToFloat(N, X, FormatSettings))
+        FValue = ReadNumberTextEh(N, X, Decimals) && CanHoldNumber(X, Decimals) ? Variant(double(AdjustValueToRange(X)))
+                                                                                : Null();
     }
   }
   TCustomDBEditEh::Change();
@@ -518,7 +545,11 @@ bool TCustomDBNumberEditEh::IsValidChar(QChar InputChar) {
     if (Digits >= 17 - Integer(std::min<Cardinal>(FDecimalPlaces, 16))) return false;
   }
   if (InputChar == D && FDecimalPlaces == 0) return false;
-  const String Candidate = NormalizeNumberText(T.left(SS) + InputChar + T.mid(SS + SL));
+  // The user's spaces are thousands marks only between groups of three digits: a text that holds one elsewhere
+  // ("12 5", "1 23" on its way to "1 234") is no number, whatever its digits would make without it.
+  const String Typed = T.left(SS) + InputChar + T.mid(SS + SL);
+  if (HasUserSpace(Typed) && !CanHoldText(Typed)) return false;
+  const String Candidate = NormalizeNumberText(Typed);
   if (Candidate.isEmpty()) return true;
   const qsizetype DPos = Candidate.indexOf(D);
   if (DPos >= 0) {
@@ -629,7 +660,8 @@ void TCustomDBNumberEditEh::CMMouseWheel(TCMMouseWheel& Message) {
 }
 
 // The clipboard's text becomes the value when it reads as one number that the edit holds as it stands (see
-// ReadNumberTextEh, the decimals and the range); any other text is refused with a beep, the edit as it was.
+// ReadNumberTextEh, the decimals and the range). Any other text is shown as pasted and refused, as a key the edit
+// cannot take is: the value before it would otherwise stay in place of what the user meant, and be saved.
 void TCustomDBNumberEditEh::PasteNumber() {
   if (!EditCanModify()) return;
   const String Old = EditText();
@@ -637,7 +669,8 @@ void TCustomDBNumberEditEh::PasteNumber() {
       Clipboard()->HasFormat(CF_TEXT) || Clipboard()->HasFormat(CF_UNICODETEXT) ? Clipboard()->AsText() : String();
   Extended X = 0;
   Integer Decimals = 0;
-  bool Taken = ReadNumberTextEh(Clip, X, Decimals) && CanHoldNumber(X, Decimals);
+  // As typed text is held (CanHoldText): no decimal mark in a whole-number box, no minus where none is allowed.
+  bool Taken = ReadNumberTextEh(Clip, X, Decimals) && CanHoldText(Clip.trimmed());
   if (Taken) {
     try {
       SetValue(Variant(double(X)));
@@ -651,6 +684,19 @@ void TCustomDBNumberEditEh::PasteNumber() {
   }
   if (Taken) return;
   MessageBeep(0);
+  // One line in the edit: line ends and tabs read as the spaces they stand for.
+  String Shown = Clip;
+  for (QChar& C : Shown)
+    if (C.unicode() < 32) C = u' ';
+  Shown = Shown.trimmed();
+  if (!Shown.isEmpty()) {
+    SetTextGuarded(Shown);
+    FTextRefused = true;
+    FValue = Null();
+    FDataLink->Modified();
+    SetModified(true);
+    Invalidate();
+  }
   SelectAll();
   if (CanFocus()) SetFocus();
 }

@@ -6,10 +6,13 @@
 // a well-formed number within DecimalPlaces, that a double holds digit for digit and that no key more could bring
 // back within the range, is not dropped: it stays in the text as typed, with a beep, and the edit refuses the text
 // (TextRefused, a red frame, Value Null, nothing written back) until the text reads as such a number again, so that
-// the keys typed after it cannot make another number of it. Pasted text is taken only when it reads as one such
-// number within the range, and is otherwise refused with a beep, the previous text kept. Values are kept in MinValue ..
-// MaxValue and rounded to DecimalPlaces; Up, Down, the wheel and up/down buttons step by Increment; the drop-down
-// button opens the pop-up calculator.
+// the keys typed after it cannot make another number of it. A space the user types is a thousands mark only between
+// groups of exactly three digits ("1 234", "12 345 678,5"); it stays where it was typed, and a text with one anywhere
+// else between its characters ("12 5", "1 23") is refused the same way (blanks around the number say nothing). Pasted
+// text is taken only when it reads as one such number within the range; any other is shown as pasted and refused, with
+// a beep, never leaving the previous value in its place. A number typed outside MinValue .. MaxValue is no value, and
+// is refused when written back; values set otherwise are kept in the range and rounded to DecimalPlaces; Up, Down, the
+// wheel and up/down buttons step by Increment; the drop-down button opens the pop-up calculator.
 //
 // The number-text routines use the process-wide FormatSettings and the library manager's
 // AltDecimalSeparator. A sign directly after the exponent mark is kept ("1E-5" is 0.00001).
@@ -73,8 +76,9 @@ class TCustomDBNumberEditEh : public TCustomDBEditEh {
   const String& EditFormat() const { return FEditFormat; }
   // The pop-up calculator window, made on first use.
   TWinControl* DropDownCalculator() { return GetDropDownCalculator(); }
-  // The text holds what the user typed and the edit cannot take as a number (a second decimal separator, decimals
-  // past DecimalPlaces, a sign or a letter): it is shown as typed in a red frame, Value is Null, writing back leaves
+  // The text holds what the user typed or pasted and the edit cannot take as a number (a second decimal separator,
+  // decimals past DecimalPlaces, a sign, a letter, a space outside the groups of three digits, a number outside the
+  // range once written back): it is shown as typed in a red frame, Value is Null, writing back leaves
   // the data-independent value as it was and raises for a field. Ends when the text reads as a number the edit
   // holds, or a value is set (the program, Escape, the data set, stepping, the calculator).
   bool TextRefused() const { return FTextRefused; }

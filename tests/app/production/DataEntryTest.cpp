@@ -320,12 +320,14 @@ TEST_F(DataEntryTest, TheQuantityBoxTakesOnlyANumberItCanHold) {
         QGuiApplication::clipboard()->setText(text);
         Driver->KeyClick(d->Edit3, 'V', TShiftState() << ssCtrl);
       };
-      // Refused, as a letter typed is: the box keeps what it had.
+      // Refused, as a letter typed is: the text pasted stays in view, refused, and the box holds no number (never
+      // the 12 it had, which a save would store in place of what the user pasted).
       for (const char* text : {"1.234,5", "1e309", "99999999999999999999999999999", "-3", "2,34567", "abc"}) {
         SCOPED_TRACE(text);
         paste(QString::fromLatin1(text));
-        EXPECT_EQ(d->Edit3->Text(), "12");
-        EXPECT_EQ(RefData::EditNumber(d->Edit3), 12);
+        EXPECT_EQ(d->Edit3->Text(), QString::fromLatin1(text));
+        EXPECT_TRUE(d->Edit3->TextRefused());
+        EXPECT_TRUE(VarIsNull(d->Edit3->Value()));
       }
       EXPECT_TRUE(Driver->SavePng(d, QDir::temp().filePath("kez_shift_entry_quantity.png")));
       // A number that reads one way is taken, grouped by spaces or with a full stop for the decimal point.

@@ -188,9 +188,15 @@ TEST_F(PickerTest, ItemDialogRefusesBadNumbersAndStoresThePaintFlagFromTheConsum
         TypeInto(Form7->Edit2, c.Massa);
         TypeInto(Form7->Edit5, c.RalCons);
         TypeInto(Form7->Edit3, c.Width);
-        // Pasted text that is no number leaves the box as it was.
+        // Pasted text that is no number stays in view, refused, the box holding no number; emptied again.
         PasteInto(*Driver, Form7->Edit4, QStringLiteral("1, 1, 1, 1), (8"));
+        EXPECT_EQ(Form7->Edit4->Text(), QStringLiteral("1, 1, 1, 1), (8"));
+        EXPECT_TRUE(Form7->Edit4->TextRefused());
+        EXPECT_TRUE(VarIsNull(Form7->Edit4->Value()));
+        Form7->Edit4->SelectAll();
+        Driver->KeyClick(Form7->Edit4, VK_DELETE);
         EXPECT_EQ(Form7->Edit4->Text(), QString());
+        EXPECT_FALSE(Form7->Edit4->TextRefused());
         EXPECT_EQ(Form7->Edit2->Text(), c.MassaShown);
         if (&c == &cases[0]) {
           EXPECT_TRUE(Driver->SavePng(Form7, QDir::temp().filePath(QStringLiteral("kez_item_dialog.png"))));

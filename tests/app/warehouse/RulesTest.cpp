@@ -183,14 +183,17 @@ TEST_F(WarehouseTest, DeletingAnOrderOrARequestTakesItsLinesAndTypedTextStaysDat
         opened = Form38->Visible();
         EXPECT_EQ(Form38->StockInId, r.Order.toInt());
         EXPECT_EQ(Form38->spec_in->RecordCount(), 1);
-        // A quantity pasted past the box's key filter never arrives: the empty box is refused, nothing is written.
+        // A quantity pasted that is no number stays in view, refused: the save names the box, nothing is written.
         ClickInto(Form38->Button1, [&] {
           PickItem(Form40->Button5, QStringLiteral("Гайка М6 оцинкованная"));
           PasteInto(*Driver, Form40->Edit3, QStringLiteral("1, 1, 1, 1), (8"));
-          EXPECT_EQ(Form40->Edit3->Text(), QString());
+          EXPECT_EQ(Form40->Edit3->Text(), QStringLiteral("1, 1, 1, 1), (8"));
+          EXPECT_TRUE(Form40->Edit3->TextRefused());
           TypeInto(Form40->Edit4, QStringLiteral("1"));
           Driver->ChooseItem(Form40->cb_msm, QStringLiteral("шт"));
-          Driver->ExpectMessageBox(QStringLiteral("Все поля должны быть заполнены!"), Error, IDOK);
+          Driver->ExpectMessageBox(QStringLiteral("«Количество»: «1, 1, 1, 1), (8» — это не число (дробную часть "
+                                                  "отделяют запятой, тысячи — пробелом)."),
+                                   Error, IDOK);
           Driver->Click(Form40->Button1);
           Driver->Click(Form40->Button2);
         });

@@ -136,18 +136,28 @@ class NumberEdit : public ControlsDb {
     QGuiApplication::clipboard()->setText(Text);
     Driver->KeyClick(E, 'V', TShiftState() << ssCtrl);
   }
-  // Each text pasted in turn: the value it gives, or, refused, the text and the value before stay.
+  // Each text pasted in turn: the value it gives, or, refused, the text in view as pasted (on one line), no value,
+  // and Escape gives the value before back. Nothing pasted changes nothing.
   void PasteCases(TDBNumberEditEh* E, std::initializer_list<PasteCase> Cases) {
     for (const PasteCase& C : Cases) {
       SCOPED_TRACE(C.Clip);
       const String Text = E->EditText();
       const Variant Value = E->Value();
       Paste(E, Ru(C.Clip));
+      const String Shown = Ru(C.Clip).replace(u'\n', u' ').trimmed();
       if (C.Value) {
+        EXPECT_FALSE(E->TextRefused());
         EXPECT_DOUBLE_EQ(E->Value().AsDouble(), *C.Value);
-      } else {
+      } else if (Shown.isEmpty()) {
+        EXPECT_FALSE(E->TextRefused());
         EXPECT_EQ(E->EditText().toStdString(), Text.toStdString());
         EXPECT_EQ(E->Value().AsString().toStdString(), Value.AsString().toStdString());
+      } else {
+        EXPECT_TRUE(E->TextRefused());
+        EXPECT_EQ(E->EditText().toStdString(), Shown.toStdString());
+        EXPECT_TRUE(VarIsNull(E->Value()));
+        Driver->KeyClick(VK_ESCAPE);
+        EXPECT_FALSE(E->TextRefused());
       }
     }
   }
@@ -239,6 +249,13 @@ TEST_F(NumberEdit, PasteTakesANumberThatReadsOneWayAndRefusesTheRest) {
                     {"E", {}},
                     {"5\n6", {}},
                 });
+  // Left with a refused paste in view, the box stores nothing: the field's error, the text and the focus kept.
+  Paste(E, "1e3");
+  Driver->ExpectMessageBox("'1e3' is not a valid floating point value.", "", IDOK);
+  Leave();
+  EXPECT_TRUE(E->Focused());
+  EXPECT_EQ(E->EditText(), "1e3");
+  Driver->KeyClick(VK_ESCAPE);
   Leave();
   Post();
   EXPECT_EQ(Row("price"), "0.01");
@@ -295,6 +312,24 @@ TEST_F(NumberEdit, RangeRoundingAndStepping) {
   Data->Next();
   EXPECT_TRUE(VarIsNull(E->Value()));
   Driver->Focus(E);
+  // Below the bound, typed: no value (not the bound in its place) while more keys may still bring it within, and
+  // refused when left, the field as it was.
+  for (const char* Keys : {"9", "10"}) {
+    SCOPED_TRACE(Keys);
+    E->SelectAll();
+    Driver->Type(Keys);
+    EXPECT_FALSE(E->TextRefused());
+    EXPECT_EQ(VarIsNull(E->Value()), Keys == std::string("9"));
+  }
+  E->SelectAll();
+  Driver->Type("9");
+  Driver->ExpectMessageBox("'9' is not a valid floating point value.", "", IDOK);
+  Leave();
+  EXPECT_TRUE(E->TextRefused());
+  EXPECT_EQ(E->EditText(), "9");
+  EXPECT_TRUE(Data->FieldByName("qty")->IsNull());
+  Driver->KeyClick(VK_ESCAPE);
+  EXPECT_TRUE(VarIsNull(E->Value()));
   Driver->KeyClick(VK_DOWN);
   EXPECT_EQ(E->Value().AsDouble(), 10);  // +Increment, then the lower bound
   Leave();
@@ -315,7 +350,17 @@ TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
     const char* Text;
     std::optional<double> Value;  // none: refused
   } Cases[] = {
-      {"1 234,5", "1234,5", 1234.5},
+      // A space typed is a thousands mark between groups of three digits, and stays where it was typed; any other
+      // space makes the text no number (not 125, not 123).
+      {"1 234,5", "1 234,5", 1234.5},
+      {"12 345 678,5", "12 345 678,5", 12345678.5},
+      {"12 5", "12 5", {}},
+      {"1 23", "1 23", {}},
+      {"1 2345", "1 2345", {}},
+      {"1234 567", "1234 567", {}},
+      {"12 345 67", "12 345 67", {}},
+      {"1 234 ", "1 234 ", 1234},  // blanks around the number say nothing
+      {"1,5 5", "1,5 5", {}},
       {"2.5", "2,5", 2.5},  // a full stop typed is the decimal point
       {",5", ",5", 0.5},
       {"9999999999999", "9999999999999", 9999999999999},
@@ -341,6 +386,19 @@ TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
     else
       EXPECT_TRUE(VarIsNull(E->Value()));
   }
+  // Deleting can leave a space outside its groups: the text is refused until it is mended.
+  E->SelectAll();
+  Driver->Type("12 345");
+  EXPECT_FALSE(E->TextRefused());
+  Driver->KeyClick(VK_BACK);
+  EXPECT_EQ(E->EditText(), "12 34");
+  EXPECT_TRUE(E->TextRefused());
+  EXPECT_TRUE(VarIsNull(E->Value()));
+  Driver->Type("6");
+  EXPECT_FALSE(E->TextRefused());
+  EXPECT_DOUBLE_EQ(E->Value().AsDouble(), 12346);
+  E->SelectAll();
+  Driver->Type("2,34567");
   // Unfocused, a refused text stays as typed (in a red frame); Escape gives the last value back.
   auto* Next = Place<TDBNumberEditEh>(10, 80, 200);
   Driver->Focus(Next);

@@ -59,7 +59,7 @@ class EditorsDb : public TDbFormTest {
   TDataSource* Source = nullptr;
 };
 
-TEST_F(EditorsDb, DateEditCompletesCorrectsAndRefusesLetters) {
+TEST_F(EditorsDb, DateEditCompletesAndRefusesDatesThatDoNotExistAndLetters) {
   TDBDateTimeEditEh* E = DateEdit("d");
   EXPECT_EQ(E->EditText(), "  .  .    ");
   Driver->Focus(E);
@@ -74,6 +74,17 @@ TEST_F(EditorsDb, DateEditCompletesCorrectsAndRefusesLetters) {
   E->SelectAll();
   Driver->Type(E, "31022023");
   EXPECT_EQ(Rows->State(), dsEdit);
+  // A whole date that does not exist is never made into another one: the box says so, keeps it and the focus, and
+  // the row cannot be posted with it.
+  const QString Before = Cell("d");
+  Driver->ExpectMessageBox("«31.02.2023» — такой даты нет.", "", IDOK);
+  Leave();
+  EXPECT_TRUE(E->Focused());
+  EXPECT_EQ(E->EditText(), "31.02.2023");
+  EXPECT_THROW(Rows->Post(), EConvertError);
+  EXPECT_EQ(Cell("d"), Before);
+  E->SetSelStart(0);
+  Driver->Type(E, "28");
   Leave();
   EXPECT_EQ(E->EditText(), "28.02.2023");
   Rows->Post();
