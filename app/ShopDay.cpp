@@ -32,7 +32,7 @@ void Run(const String& What, const String& WaitsOn, const std::function<void()>&
   // share LockWaitSeconds. A lock wait alone would start afresh at every lock, so a user queued behind another
   // waiter, or tried again, would wait twice as long. An action run inside another keeps the outer one's end.
   const QDeadlineTimer outer = db->StatementDeadline();
-  QDeadlineTimer deadline(std::chrono::seconds(LockWaitSeconds));
+  QDeadlineTimer deadline{std::chrono::seconds{LockWaitSeconds}};
   if (!outer.isForever() && outer < deadline) deadline = outer;
   db->SetStatementDeadline(deadline);
   const auto restore = ScopeGuard([&] { db->SetStatementDeadline(outer); });

@@ -91,8 +91,8 @@ TEST(ServerCrash, EveryAcknowledgedCommitOfSeveralClientsSurvivesACrashOfTheServ
   EXPECT_EQ(c.Psql(QStringLiteral("postgres"), QStringLiteral("SELECT current_setting('fsync') || ' ' || "
                                                               "current_setting('synchronous_commit') || ' ' || "
                                                               "current_setting('full_page_writes')"))
-                .Out,
-            QStringLiteral("on on on"));
+                .Out.toStdString(),
+            "on on on");
   const QString db = QStringLiteral("kez_crash");
   r = Command(QStringLiteral("bash"), {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), c.Sock(), db});
   ASSERT_EQ(r.Exit, 0) << r.Err.toStdString();
@@ -160,13 +160,13 @@ TEST(ServerCrash, EveryAcknowledgedCommitOfSeveralClientsSurvivesACrashOfTheServ
                             "SELECT count(*) FROM unnest('{%1}'::int[]) a(id) WHERE NOT EXISTS "
                             "(SELECT 1 FROM %2 t WHERE t.id = a.id)")
                             .arg(list.join(u','), Table);
-    return c.Psql(db, sql).Out;
+    return c.Psql(db, sql).Out.toStdString();
   };
   EXPECT_GT(shiftIds.size(), 100u);
   EXPECT_GT(lineIds.size(), 100u);
-  EXPECT_EQ(missing(shiftIds, QStringLiteral("accounts_dep.smena")), QStringLiteral("0"))
+  EXPECT_EQ(missing(shiftIds, QStringLiteral("accounts_dep.smena")), "0")
       << "of " << shiftIds.size() << " acknowledged shift records";
-  EXPECT_EQ(missing(lineIds, QStringLiteral("stk_stocks.spec_in")), QStringLiteral("0"))
+  EXPECT_EQ(missing(lineIds, QStringLiteral("stk_stocks.spec_in")), "0")
       << "of " << lineIds.size() << " acknowledged receipt lines";
 }
 

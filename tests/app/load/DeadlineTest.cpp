@@ -18,6 +18,7 @@
 #include "app/ShopDay.h"
 #include "app/Unit6.h"
 #include "framework/controls/Forms.h"
+#include "tests/app/AppWindowTest.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
 
@@ -91,7 +92,7 @@ TEST(ActionDeadline, EveryWaiterOnOneHeldLineEndsWithinItsOwnDeadline) {
         QStringLiteral("BEGIN; SELECT id FROM stk_stocks.spec_in WHERE id = %1 FOR UPDATE;\n").arg(line).toUtf8());
     while (!holder.canReadLine()) ASSERT_TRUE(holder.waitForReadyRead(60000)) << "the holder did not lock the line";
 
-    std::vector<TWaiter> ws(size_t(waiters));
+    std::vector<TWaiter> ws(static_cast<size_t>(waiters));
     for (TWaiter& w : ws) {
       w.P = std::make_unique<QProcess>();
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -129,6 +130,9 @@ TEST(ActionDeadline, EveryWaiterOnOneHeldLineEndsWithinItsOwnDeadline) {
     holder.closeWriteChannel();
     holder.waitForFinished(30000);
 
+    std::cout << waiters << " waiters ended after";
+    for (const TWaiter& w : ws) std::cout << ' ' << w.Ms << " ms";
+    std::cout << std::endl;
     for (const TWaiter& w : ws) {
       EXPECT_EQ(w.Class, QStringLiteral("EActionWaited")) << w.Text.toStdString();
       EXPECT_EQ(w.State, QStringLiteral("55P03"));

@@ -14,6 +14,7 @@
 #include "app/ShopDay.h"
 #include "app/Unit6.h"
 #include "tests/app/AppDatabase.h"
+#include "tests/app/AppWindowTest.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
@@ -206,13 +207,24 @@ TEST_F(FreeRestTest, EveryStepOfAGeneratedHistoryKeepsTheRestsAsTheirDefinition)
       what += QStringLiteral(" refused: ") + E.Message();
     }
     const QString diff = Differences();
-    ASSERT_EQ(diff, QString()) << "seed " << seed << " (KEZ_RESTS_SEED), step " << step << ": " << what.toStdString();
+    ASSERT_EQ(diff.toStdString(), "") << "seed " << seed << " (KEZ_RESTS_SEED), step " << step << ": "
+                                      << what.toStdString();
   }
   std::cout << "seed " << seed << ": " << steps << " steps, reserves " << counts[2] << ", issues " << counts[3]
             << ", records " << counts[4] + counts[5] << "\n";
   EXPECT_GT(counts[2], 0);
   EXPECT_GT(counts[3], 0);
   EXPECT_GT(counts[4] + counts[5], 0);
+}
+
+// A reserve asks for the free rest of its material: reading it looks at none of the material's history (receipts,
+// reserves, material use), so it costs the same after ten reserves or a hundred thousand.
+TEST_F(FreeRestTest, AFreeRestIsReadWithoutWalkingTheHistory) {
+  const QString out = Sql(QStringLiteral(
+      "SELECT stk_stocks.get_free_qty(2) + stk_stocks.get_reserved_qty(2, 1); "
+      "SELECT sum(pg_stat_get_xact_numscans(t)) FROM unnest(ARRAY['stk_stocks.stock', 'stk_stocks.spec_out', "
+      "  'accounts_dep.smena_gds_use', 'accounts_dep.smena', 'mnf_app.app_spec']::regclass[]) t"));
+  EXPECT_EQ(out.section(u'\n', -1), QStringLiteral("0")) << "scans of the history tables";
 }
 
 // Rows stored while nothing kept the rests (as in a database of an earlier version): computing them anew from the
