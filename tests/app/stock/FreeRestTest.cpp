@@ -162,7 +162,7 @@ TEST_F(FreeRestTest, EveryStepOfAGeneratedHistoryKeepsTheRestsAsTheirDefinition)
           what = QStringLiteral("record %1 of line %2 using").arg(id).arg(r.RequestLineId);
           for (int k = 0, n = 1 + g.Below(2); k < n; ++k) {
             const int item = g.Pick(materials);
-            const QString q = g.Quantity(k == 0 ? 600 : 20);
+            const QString q = g.Quantity(k == 0 ? 40 : 5);
             what += QStringLiteral(" %1 of %2").arg(q).arg(item);
             RefData::ExecuteChange(QStringLiteral("insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, "
                                                   "f_qty_use, id_cons_use) values (%1, %2, %3, 0)")
