@@ -190,9 +190,13 @@ TEST_F(FreeRestTest, EveryStepOfAGeneratedHistoryKeepsTheRestsAsTheirDefinition)
           ShopDay::DeleteShiftRecord(id.toInt());
           break;
         }
-        case 8: {  // a record moved to another line (or to none)
+        case 8: {  // a record that used material moved to another line (or to none)
           if (records.empty() || requestLines.empty()) continue;
-          const QString id = g.Pick(records);
+          const QString id = Sql(QStringLiteral("SELECT DISTINCT u.id_smena FROM accounts_dep.smena_gds_use u "
+                                                "WHERE u.id_smena >= %1 ORDER BY 1 DESC OFFSET %2 LIMIT 1")
+                                     .arg(records.front())
+                                     .arg(g.Below(6)));
+          if (id.isEmpty()) continue;
           const QString line = g.Chance(20) ? QStringLiteral("0") : IntToStr(g.Pick(requestLines));
           what = QStringLiteral("record %1 moved to line %2").arg(id, line);
           RefData::ExecuteChange(
