@@ -3,6 +3,7 @@
 #include "app/RefDataForms.h"
 #include "app/ShiftRecords.h"
 #include "app/Unit6.h"
+#include "framework/rtl/ScopeGuard.h"
 
 namespace ShopDay {
 
@@ -27,6 +28,14 @@ bool IsWaitFailure(const String& SqlState) {
 void Run(const String& What, const String& WaitsOn, const std::function<void()>& Body) {
   TADOConnection* db = DataModule6->ADO_DB;
   const bool own = !(db->Connected() && db->InTransaction());
+  // One deadline for the whole action: its statements, the lock waits inside them and the tries after a deadlock
+  // share LockWaitSeconds. A lock wait alone would start afresh at every lock, so a user queued behind another
+  // waiter, or tried again, would wait twice as long. An action run inside another keeps the outer one's end.
+  const QDeadlineTimer outer = db->StatementDeadline();
+  QDeadlineTimer deadline{std::chrono::seconds{LockWaitSeconds}};
+  if (!outer.isForever() && outer < deadline) deadline = outer;
+  db->SetStatementDeadline(deadline);
+  const auto restore = ScopeGuard([&] { db->SetStatementDeadline(outer); });
   for (int attempt = 1;; ++attempt) {
     try {
       Body();
@@ -34,10 +43,14 @@ void Run(const String& What, const String& WaitsOn, const std::function<void()>&
     } catch (const EActionWaited&) {
       throw;
     } catch (const EOleException& E) {
-      if (!IsWaitFailure(E.SqlState)) throw;
+      const bool ranOut = E.SqlState == u"57014" && deadline.hasExpired();
+      if (!ranOut && !IsWaitFailure(E.SqlState)) throw;
       // A lock wait that ran out is not tried again: the other user still holds what this action needs.
-      if (own && E.SqlState != u"55P03" && attempt < ConflictTries) continue;
-      throw EActionWaited(E, What, WaitsOn);
+      if (own && !ranOut && E.SqlState != u"55P03" && attempt < ConflictTries && !deadline.hasExpired()) continue;
+      EActionWaited W(E, What, WaitsOn);
+      // The action's time ran out while it waited, whichever limit ended the statement: told as a wait that ran out.
+      if (ranOut) W.SqlState = QStringLiteral("55P03");
+      throw W;
     }
   }
 }

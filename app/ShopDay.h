@@ -3,10 +3,12 @@
 // acceptance, requests and their lines, reserve and issue. The windows call these, and so does the load harness
 // (kez-shop-load), so that what it tries is what a user does.
 //
-// Every one of them is a user action with a name: waiting on another user's lock ends after LockWaitSeconds (the
-// session's lock_timeout) instead of the 30-second command timeout, and such a wait, a deadlock or a
-// serialisation failure is told as EActionWaited, naming the action and what it waited on; nothing of the action
-// is kept. A deadlock or serialisation failure of an action that owns its transaction is tried again first.
+// Every one of them is a user action with a name and one deadline, LockWaitSeconds from its start, instead of the
+// 30-second command timeout: its statements, the lock waits in them and its tries again all end by then (each
+// statement's timeout is cut to the time left; the session's lock_timeout bounds a wait outside the actions). A
+// wait that ran out, a deadlock or a serialisation failure is told as EActionWaited, naming the action and what it
+// waited on; nothing of the action is kept. A deadlock or serialisation failure of an action that owns its
+// transaction is tried again first, within the same deadline.
 #pragma once
 
 #include <functional>
@@ -17,10 +19,12 @@
 
 namespace ShopDay {
 
-// How long a user action waits on a lock that another session holds (seconds): the session's lock_timeout.
+// How long a user action may wait on other users' locks, all its waits together (seconds); also the session's
+// lock_timeout.
 constexpr int LockWaitSeconds = 5;
 
-// A user action that waited too long on another user's lock, or met a deadlock or a serialisation failure.
+// A user action that waited too long on another user's lock, or met a deadlock or a serialisation failure. SqlState
+// is 55P03 for every wait that ran out, also one the action's deadline ended.
 class EActionWaited : public EOleException {
  public:
   EActionWaited(const EOleException& E, const String& AAction, const String& AWaitsOn)

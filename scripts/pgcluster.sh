@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # A private PostgreSQL cluster: its own data directory and socket directory, no TCP listener.
-# Usage: pgcluster.sh init|start|stop|status|psql DATADIR SOCKDIR [psql args...]
+# Usage: pgcluster.sh init [--throwaway] DATADIR SOCKDIR
+#        pgcluster.sh start|stop|status|psql DATADIR SOCKDIR [psql args...]
+#
+# A cluster is durable: a commit the server has acknowledged survives a crash of the server or of the machine
+# (fsync, synchronous_commit and full_page_writes on). Only `init --throwaway`, which scripts/with-test-db.sh alone
+# passes for the tests' clusters that are removed after the run, turns them off for speed; such a cluster is marked
+# so in its postgresql.conf. `start` makes every other cluster durable again, also one that an earlier version of
+# this script made with those settings off (./run.sh's var/pg).
 #
 # Who gets in: the superuser `postgres` only by peer authentication, for the operating-system account that runs
 # the server (and root, who starts it); every other role by its password (scram-sha-256). The socket folder belongs
@@ -9,7 +16,10 @@
 # Sorting follows Russian rules (ICU collation ru-RU), as the client's own sorting does.
 set -euo pipefail
 
-cmd=$1; data=$2; sock=$3; shift 3
+cmd=$1; shift
+throwaway=0
+if [ "$cmd" = init ] && [ "${1:-}" = --throwaway ]; then throwaway=1; shift; fi
+data=$1; sock=$2; shift 2
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
 [ -x "$PGBIN/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; exit 1; }
 
@@ -56,6 +66,25 @@ local all all scram-sha-256
 HBA
 }
 
+# The line that marks a throwaway cluster in its postgresql.conf.
+throwaway_mark='# kez: throwaway cluster of the tests, removed after the run; a crash may lose acknowledged commits'
+
+# Settings written after the others win. A cluster that is not marked throwaway loses the unsafe lines that the
+# script of an earlier version appended, and gets the durable ones.
+make_durable() {
+  local conf=$data/postgresql.conf
+  grep -qxF "$throwaway_mark" "$conf" && return 0
+  as_owner sed -i -E '/^(fsync|synchronous_commit|full_page_writes)[[:space:]]*=[[:space:]]*off[[:space:]]*$/d' "$conf"
+  if ! grep -qx '# kez: durable' "$conf"; then
+    as_owner bash -c "cat >> '$conf'" <<'CONF'
+# kez: durable
+fsync = on
+synchronous_commit = on
+full_page_writes = on
+CONF
+  fi
+}
+
 case "$cmd" in
   init)
     mkdir -p "$data"
@@ -71,16 +100,25 @@ unix_socket_directories = '$sock'
 unix_socket_permissions = 0770
 password_encryption = 'scram-sha-256'
 port = 5432
+max_connections = 100
+CONF
+    if [ "$throwaway" -eq 1 ]; then
+      # Only the tests' clusters, made for one run and removed after it: speed over surviving a crash.
+      as_owner bash -c "cat >> '$data/postgresql.conf'" <<CONF
+$throwaway_mark
 fsync = off
 synchronous_commit = off
 full_page_writes = off
-max_connections = 100
 CONF
+    else
+      make_durable
+    fi
     ;;
   start)
     # A socket folder under /tmp may have been cleaned away since the cluster was made.
     prepare_sock "$sock"
     write_access
+    make_durable
     as_owner "$PGBIN/pg_ctl" -D "$data" -l "$data/server.log" -w -t 60 start >/dev/null
     ;;
   stop)

@@ -19,7 +19,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-bash "$top/scripts/pgcluster.sh" init "$data" "$sock"
+# A throwaway cluster: removed on exit, so it runs without the crash safety of a kept one.
+bash "$top/scripts/pgcluster.sh" init --throwaway "$data" "$sock"
 bash "$top/scripts/pgcluster.sh" start "$data" "$sock"
 export KEZ_TEST_PGHOST=$sock KEZ_TEST_PGDB=kez_test KEZ_TEST_PGUSER=kez_tester KEZ_TEST_PGPASSWORD=kez_tester_pw
 export KEZ_TEST_PGDATA=$data

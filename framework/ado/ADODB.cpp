@@ -5,6 +5,7 @@
 #include <sqlext.h>
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 
 #include "framework/ado/ADODBInternal.h"
@@ -27,8 +28,14 @@ std::atomic<Integer> GConnectionFailures{0};
 }
 
 Integer EffectiveTimeout(Integer Own, TADOConnection* Connection) {
-  if (Own >= 0) return Own;
-  return Connection ? Connection->CommandTimeout() : 30;
+  const Integer Timeout = Own >= 0 ? Own : Connection ? Connection->CommandTimeout() : 30;
+  if (!Connection || Connection->StatementDeadline().isForever()) return Timeout;
+  const qint64 Left = Connection->StatementDeadline().remainingTime();
+  if (Left <= 0)
+    throw EOleException(QStringLiteral("canceling statement: the time of its action has run out"),
+                        QStringLiteral("PostgreSQL ODBC driver"), QStringLiteral("57014"), 0);
+  const Integer Seconds = Integer((Left + 999) / 1000);
+  return Timeout > 0 ? std::min(Timeout, Seconds) : Seconds;
 }
 
 void ExecuteOnStatement(TOdbcStatement& Statement, const String& ConvertedSQL, const QList<TOdbcValue>& Values,
@@ -402,7 +409,7 @@ _Recordset TADOConnection::Execute(const String& CommandText) {
 _Recordset TADOConnection::Execute(const String& CommandText, Integer& RecordsAffected) {
   CheckConnected(this);
   TOdbcStatement St(FOdbc);
-  St.QueryTimeout = FCommandTimeout;
+  St.QueryTimeout = EffectiveTimeout(-1, this);
   String Prepared;
   _Recordset RS = RunOnStatement(St, CommandText, {}, false, Prepared, 0);
   RecordsAffected = Integer(RS->RecordsAffected());

@@ -41,6 +41,7 @@
 // Numbers typed by users go through the application's strict number normalisation first.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <memory>
 #include <vector>
 
@@ -201,6 +202,12 @@ class TADOConnection : public TComponent {
   // Seconds a statement may run (0: no limit); commands and data sets without their own setting use it.
   Integer CommandTimeout() const { return FCommandTimeout; }
   void SetCommandTimeout(Integer Value) { FCommandTimeout = Value; }
+  // One end time for every statement on this connection (a user action's deadline; none when it is forever): a
+  // statement runs with its timeout cut to the time left, rounded up to whole seconds (the driver's unit), and one
+  // that would start after the end is refused at once with SQLSTATE 57014, as the server refuses a statement
+  // whose time ran out.
+  QDeadlineTimer StatementDeadline() const { return FStatementDeadline; }
+  void SetStatementDeadline(QDeadlineTimer Value) { FStatementDeadline = Value; }
 
   // An open connection whose session the server lost (restart, network, terminated backend) stays open: the
   // next statement opens a new session with the same settings first, and raises the server's error while it
@@ -261,6 +268,7 @@ class TADOConnection : public TComponent {
   Integer FFailuresSeen = 0;  // the count of connection failures when this session was last checked
   Integer FConnectionTimeout = 15;
   Integer FCommandTimeout = 30;
+  QDeadlineTimer FStatementDeadline{QDeadlineTimer::Forever};
   std::vector<TCustomADODataSet*> FDataSets;
   std::vector<TADOCommand*> FCommands;
 };

@@ -235,7 +235,6 @@ TEST_F(RowVersionTest, NoDialogOrListOverwritesOrDeletesWhatAnotherUserStoredMea
   operation.Hidden = "f_qty_from = 2.5";
   operation.StoredLiteral = [](const QString& Typed) { return RowVersion::NumericText(Typed, 0); };
   operation.StoredText = [](const QString& Typed) { return RowVersion::NumericText(Typed, 0); };
-  operation.Echo = [](const QString& Typed) { return QString(Typed).remove(u' '); };
   operation.Same = RowVersion::SameNumber;
   operation.Generate = [](std::mt19937_64& Random) { return RowVersion::ShopNumber(Random, 4); };
   operation.NewRow = NewOperation;

@@ -156,7 +156,6 @@ TEST_F(RowVersionTest, NoWarehouseOrRequestWindowOverwritesOrDeletesWhatAnotherU
     w.Hidden = "nds = 20";
     w.StoredLiteral = [](const QString& Typed) { return RowVersion::NumericText(Typed, 0); };
     w.StoredText = [](const QString& Typed) { return RowVersion::NumericText(Typed, 0); };
-    w.Echo = [](const QString& Typed) { return QString(Typed).remove(u' '); };
     w.Same = RowVersion::SameNumber;
     // Above zero, as the schema takes it.
     w.Generate = [](std::mt19937_64& Random) {
