@@ -38,6 +38,11 @@ QString NewMaterialRow(int N) {
 
 class RowVersionTest : public ProductionTest {
  protected:
+  // Many cases in one test: the watchdog waits for all of them.
+  void SetUp() override {
+    ProductionTest::SetUp();
+    StartDriver(900);
+  }
   void TearDown() override {
     Sql(QStringLiteral("select accounts_dep.h_tabel_rebuild(%1, %2)").arg(CaseMonth).arg(CaseYear));
     ProductionTest::TearDown();

@@ -33,6 +33,11 @@ TControl* CancelOf(TCustomForm* Form) {
 
 class RowVersionTest : public RefDataTest {
  protected:
+  // Many cases in one test: the watchdog waits for all of them.
+  void SetUp() override {
+    RefDataTest::SetUp();
+    StartDriver(900);
+  }
   // The list shown as its menu item shows it, on the row, with InList run while it is up; "Выход" afterwards.
   void InList(TRefListForm* List, TDataSet* Data, const QString& Id, const std::function<void()>& Then) {
     // As the menu shows the list: no filter typed by an earlier test.

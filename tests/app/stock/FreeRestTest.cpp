@@ -187,7 +187,8 @@ TEST_F(FreeRestTest, EveryStepOfAGeneratedHistoryKeepsTheRestsAsTheirDefinition)
           if (records.empty()) continue;
           const QString id = g.Pick(records);
           what = QStringLiteral("record %1 deleted").arg(id);
-          ShopDay::DeleteShiftRecord(id.toInt());
+          // As the production form deletes it: the record as read just now.
+          ShopDay::DeleteShiftRecord(ShopDay::StoredShiftRecord(id.toInt()));
           break;
         }
         case 8: {  // a record that used material moved to another line (or to none)

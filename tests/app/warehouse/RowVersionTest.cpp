@@ -57,6 +57,11 @@ QString IsoOf(const QString& Shown) {
 
 class RowVersionTest : public WarehouseTest {
  protected:
+  // Many cases in one test: the watchdog waits for all of them.
+  void SetUp() override {
+    WarehouseTest::SetUp();
+    StartDriver(900);
+  }
   // Склады > Склад ТМЦ > Приход, on the order; InOrders runs there; both windows closed afterwards.
   void InOrders(const QString& Order, const std::function<void()>& InOrders) {
     ShowWindow(Form36, nullptr, [&] {
