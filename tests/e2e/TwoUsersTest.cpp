@@ -14,12 +14,12 @@ using namespace E2E;
 namespace {
 class TwoUsersTest : public TE2ETest {
  protected:
-  // Производство > Табель, the first row (the day's only record) selected, "Изменить": the record's dialog.
-  void OpenForChange(TFormWindow& Production, TFormWindow& Dialog) {
+  // Производство > Табель, the record in the list's row Row selected, "Изменить": the record's dialog.
+  void OpenForChange(int Row, TFormWindow& Production, TFormWindow& Dialog) {
     ASSERT_NO_FATAL_FAILURE(ChooseMenu(2, 2));
     Production = WaitForm(ProductionTitle, QStringLiteral("TForm45"));
     ASSERT_TRUE(Production.Valid());
-    Desktop()->Click(GridRow(Production, QStringLiteral("DBGrid2"), 0));
+    Desktop()->Click(GridRow(Production, QStringLiteral("DBGrid2"), Row));
     ClickCaption(Production, QStringLiteral("Изменить"));
     Dialog = WaitForm(DialogTitle, QStringLiteral("TForm11"));
     ASSERT_TRUE(Dialog.Valid());
@@ -47,15 +47,9 @@ class TwoUsersTest : public TE2ETest {
 TEST_F(TwoUsersTest, NeitherOverwritesTheOthersSave) {
   REQUIRE_DESKTOP();
   TDesktop& d = *Desktop();
-  // The production form opens on today in shift 1: the day holds this record only, of a request line like the
-  // demo data's records.
+  // The production form opens on today in shift 1: a record of the day there, of a request line like the demo
+  // data's records (the day may hold records accepted earlier, which stay).
   const QString today = QDate::currentDate().toString(Qt::ISODate);
-  const auto clear = [&] {
-    Sql(QStringLiteral("delete from accounts_dep.smena where smena = 1 and data = '%1'").arg(today));
-    Sql(QStringLiteral("select accounts_dep.h_tabel_set_day(10, 1, '%1')").arg(today));
-  };
-  clear();
-  const auto cleanUp = qScopeGuard(clear);
   const QString record =
       Sql(QStringLiteral(
               "insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, time, id_doc, id_doc_item, "
@@ -64,8 +58,20 @@ TEST_F(TwoUsersTest, NeitherOverwritesTheOthersSave) {
               "order by s.id limit 1 returning id")
               .arg(today));
   ASSERT_FALSE(record.isEmpty());
-  Sql(QStringLiteral("select accounts_dep.h_tabel_set_day(10, 1, '%1')").arg(today));
+  const QString timeSheet = QStringLiteral("select accounts_dep.h_tabel_set_day(10, 1, '%1')").arg(today);
+  Sql(timeSheet);
+  const auto cleanUp = qScopeGuard([&] {
+    Sql(QStringLiteral("delete from accounts_dep.smena where id = ") + record);
+    Sql(timeSheet);
+  });
   const QString hours = QStringLiteral("select time from accounts_dep.smena where id = ") + record;
+  // Its row in the list (the list's order, its query's).
+  const int row = Sql(QStringLiteral("select n - 1 from (select s.id, row_number() over (order by ii.marka, "
+                                     "p.s_caption, s.id) n from accounts_dep.smena s join cmn_contractor.person p on "
+                                     "p.id = s.w_id join cmn_inventory_items.inventory_items ii on ii.id = s.i_id "
+                                     "where s.smena = 1 and s.data = '%1') x where id = %2")
+                          .arg(today, record))
+                      .toInt();
 
   // Two users log in, each at a program of their own.
   ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -80,10 +86,10 @@ TEST_F(TwoUsersTest, NeitherOverwritesTheOthersSave) {
   // Both open the record for a change; both read 8 hours.
   TFormWindow productionA, dialogA, productionB, dialogB;
   ASSERT_NO_FATAL_FAILURE(Use(a));
-  ASSERT_NO_FATAL_FAILURE(OpenForChange(productionA, dialogA));
+  ASSERT_NO_FATAL_FAILURE(OpenForChange(row, productionA, dialogA));
   EXPECT_EQ(CopyBox(dialogA, QStringLiteral("Edit6")), QStringLiteral("8"));
   ASSERT_NO_FATAL_FAILURE(Use(b));
-  ASSERT_NO_FATAL_FAILURE(OpenForChange(productionB, dialogB));
+  ASSERT_NO_FATAL_FAILURE(OpenForChange(row, productionB, dialogB));
   EXPECT_EQ(CopyBox(dialogB, QStringLiteral("Edit6")), QStringLiteral("8"));
 
   // A saves 6 hours and leaves the dialog.
