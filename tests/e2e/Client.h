@@ -48,6 +48,8 @@ class TClient {
   // Waits for the program's end, up to TimeoutMs; true when it ended.
   bool WaitEnd(int TimeoutMs);
   bool Running() const { return FProcess.state() != QProcess::NotRunning; }
+  // The running program's process id (what its windows say they were made by); 0 when it is not running.
+  qint64 Pid() const { return FProcess.processId(); }
   // How it ended: "exit code N" or "crashed (signal)".
   QString End() const;
   bool EndedCleanly() const;

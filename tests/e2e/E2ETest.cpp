@@ -31,11 +31,14 @@ void TE2ETest::SetUp() {
 }
 
 void TE2ETest::TearDown() {
-  if (Client && Client->Running()) {
-    Picture({}, QStringLiteral("left-running-") +
-                    QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    ADD_FAILURE() << "the program was still running; its output:\n" << Client->Log().toStdString();
+  const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  for (auto* c : {&Client, &Second}) {
+    if (!*c || !(*c)->Running()) continue;
+    Picture({}, QStringLiteral("left-running-") + test + (c == &Second ? QStringLiteral("-second") : QString()));
+    ADD_FAILURE() << "the program was still running; its output:\n" << (*c)->Log().toStdString();
   }
+  FHand = nullptr;
+  Second.reset();
   Client.reset();
 }
 
@@ -46,15 +49,37 @@ void TE2ETest::StartProgram(const std::function<void(TClient&)>& Prepare) {
   ASSERT_TRUE(Client->Start(&error)) << error.toStdString();
 }
 
+void TE2ETest::StartSecondProgram() {
+  Second = std::make_unique<TClient>(*Desktop());
+  QString error;
+  ASSERT_TRUE(Second->Start(&error)) << error.toStdString();
+}
+
+void TE2ETest::Use(TClient& C) {
+  FHand = &C;
+  // A program just started shows its first window a moment later.
+  TWindow front;
+  TDesktop::WaitFor(
+      [&] {
+        front = Desktop()->Front(C.Pid());
+        return front.Valid();
+      },
+      30000);
+  ASSERT_TRUE(front.Valid()) << "the program shows no window";
+  ASSERT_TRUE(Desktop()->Activate(front)) << "\"" << front.Title.toStdString() << "\" does not come to the front";
+}
+
 TFormWindow TE2ETest::WaitForm(const QString& Title, const QString& FormClass, int TimeoutMs) {
   TFormWindow f;
-  f.Window = Desktop()->WaitActive(Title, TimeoutMs);
+  f.Window = Desktop()->WaitActive(Title, TimeoutMs, HandPid());
   if (!f.Window.Valid()) {
     std::string shown;
-    for (const TWindow& w : Desktop()->Windows()) shown += " \"" + w.Title.toStdString() + "\"";
+    for (const TWindow& w : Desktop()->Windows())
+      shown += " \"" + w.Title.toStdString() + "\" (" + std::to_string(w.Pid) + ")";
     const TWindow active = Desktop()->Active();
     Picture({}, QStringLiteral("missing-") + QString(Title).remove(u'*'));
-    ADD_FAILURE() << "no window \"" << Title.toStdString() << "\" came to the front; on screen:" << shown
+    ADD_FAILURE() << "no window \"" << Title.toStdString() << "\" of "
+                  << (HandPid() ? std::to_string(HandPid()) : "any") << " came to the front; on screen:" << shown
                   << "; active: \"" << active.Title.toStdString() << "\"";
     return f;
   }
@@ -168,7 +193,7 @@ TFormWindow TE2ETest::MainWindow() { return WaitForm(QStringLiteral("KEZ.ERP"), 
 
 std::vector<QPoint> TE2ETest::MenuTitles() {
   std::vector<QPoint> out;
-  const TWindow main = Desktop()->Find(QStringLiteral("KEZ.ERP"));
+  const TWindow main = Desktop()->Find(QStringLiteral("KEZ.ERP"), HandPid());
   if (!main.Valid()) return out;
   const QImage screen = Desktop()->Grab();
   // The menu bar is the top strip of the window; its titles are dark text on a light ground, words apart.
@@ -200,6 +225,19 @@ void TE2ETest::ChooseMenu(int Title, int Item) {
   ASSERT_TRUE(Desktop()->WaitPopup(false)) << "the menu stays down";
 }
 
+QString TE2ETest::BoxText() {
+  Desktop()->Key(XK_c, {XK_Control_L});
+  const QStringList parts = Desktop()->Clipboard().split(QStringLiteral("---------------------------\n"));
+  return parts.size() > 3 ? parts[2].trimmed() : QString();
+}
+
+QString TE2ETest::CopyBox(const TFormWindow& Form, const QString& Name) {
+  ClickControl(Form, Name);
+  Desktop()->Key(XK_a, {XK_Control_L});
+  Desktop()->Key(XK_c, {XK_Control_L});
+  return Desktop()->Clipboard();
+}
+
 void TE2ETest::Picture(const TWindow& Window, const QString& Name) {
   QString dir = qEnvironmentVariable("KEZ_E2E_PICTURES");
   if (dir.isEmpty()) dir = QDir::temp().filePath(QStringLiteral("kez-e2e-pictures"));
@@ -208,12 +246,12 @@ void TE2ETest::Picture(const TWindow& Window, const QString& Name) {
 }
 
 void TE2ETest::ExpectCleanEnd(int TimeoutMs) {
-  ASSERT_TRUE(Client);
-  const bool ended = Client->WaitEnd(TimeoutMs);
+  TClient* c = FHand ? FHand : Client.get();
+  ASSERT_TRUE(c);
+  const bool ended = c->WaitEnd(TimeoutMs);
   if (!ended) Picture({}, QStringLiteral("not-ended"));
   ASSERT_TRUE(ended) << "the program did not end";
-  EXPECT_TRUE(Client->EndedCleanly()) << Client->End().toStdString() << "; its output:\n"
-                                      << Client->Log().toStdString();
+  EXPECT_TRUE(c->EndedCleanly()) << c->End().toStdString() << "; its output:\n" << c->Log().toStdString();
 }
 
 }  // namespace E2E

@@ -30,6 +30,12 @@ class TE2ETest : public ::testing::Test {
 
   // Starts the program (asserting that it starts); Prepare, when given, sets the client up before its start.
   void StartProgram(const std::function<void(TClient&)>& Prepare = nullptr);
+  // Starts a second program beside Client, as Second; like Client it must have ended by the test's end.
+  void StartSecondProgram();
+  // Puts the user's hands on the program C (Client or Second): the windows WaitForm, the main menu and
+  // ExpectCleanEnd take are then C's own, and C's window in front (waited for, when it has just started) is brought
+  // to the front, as a click on its task-bar entry does. Without it they take any window, ExpectCleanEnd Client.
+  void Use(TClient& C);
   // Waits for the window with Title to have the focus (asserting that it comes), its layout from FormClass.
   TFormWindow WaitForm(const QString& Title, const QString& FormClass, int TimeoutMs = 30000);
   // Clicks the control Name of Form.
@@ -63,13 +69,24 @@ class TE2ETest : public ::testing::Test {
   // Opens the main menu's title Title (0-based among the visible ones) and chooses its Item-th entry (0-based,
   // separators and hidden entries not counted); Item -1 clicks the title alone.
   void ChooseMenu(int Title, int Item);
+  // The text of the message box in front, as Ctrl+C copies it (the caption, the text and the buttons between dashed
+  // lines): the text alone, or "" when nothing was copied.
+  QString BoxText();
+  // What the box Name of Form holds: clicked into, all of it selected and copied with Ctrl+C.
+  QString CopyBox(const TFormWindow& Form, const QString& Name);
   // Saves a picture of Window under the pictures folder as Name.png.
   void Picture(const TWindow& Window, const QString& Name);
-  // Waits for the program's end and checks that it was clean (exit code 0).
+  // Waits for the program's end (the one in hand) and checks that it was clean (exit code 0).
   void ExpectCleanEnd(int TimeoutMs = 30000);
 
   static TDesktop* Desktop();
   std::unique_ptr<TClient> Client;
+  std::unique_ptr<TClient> Second;
+
+ private:
+  // The process whose windows are taken; 0 for any.
+  qint64 HandPid() const { return FHand ? FHand->Pid() : 0; }
+  TClient* FHand = nullptr;
 };
 
 }  // namespace E2E

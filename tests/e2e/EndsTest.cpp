@@ -17,14 +17,6 @@ class EndsTest : public TE2ETest {};
 
 const QString LoginTitle = QStringLiteral("Авторизация*");
 
-// The text of the message box in front, as Ctrl+C copies it: the caption, the text and the buttons between dashed
-// lines; the text alone, or "" when nothing was copied.
-QString BoxText(TDesktop& D) {
-  D.Key(XK_c, {XK_Control_L});
-  const QStringList parts = D.Clipboard().split(QStringLiteral("---------------------------\n"));
-  return parts.size() > 3 ? parts[2].trimmed() : QString();
-}
-
 // A database stamped by a later build: this program is locked out at its first check. Otherwise the stamp row as
 // the demo data has it (none, or the one it holds).
 void StampLater(bool Later) {
@@ -73,8 +65,8 @@ TEST_F(EndsTest, EveryEndIsClean) {
        [&](EndsTest& t) {
          t.Login(QStringLiteral("sys"), QStringLiteral("not-the-password"), false);
          ASSERT_TRUE(t.WaitForm(QStringLiteral("Ошибка"), QString()).Valid());
-         EXPECT_EQ(BoxText(d), QStringLiteral("Подключение к БД отсутсвует (сервер: ") + TestEnv::PgHost() +
-                                   QStringLiteral(", БД: ") + Database() + u')');
+         EXPECT_EQ(t.BoxText(), QStringLiteral("Подключение к БД отсутсвует (сервер: ") + TestEnv::PgHost() +
+                                    QStringLiteral(", БД: ") + Database() + u')');
          d.Key(XK_Return);
        }},
       {"Esc after choosing a style in the login's style box",
@@ -89,9 +81,7 @@ TEST_F(EndsTest, EveryEndIsClean) {
          d.Key(XK_Escape);
        },
        false, false,
-       [&](EndsTest& t) {
-         EXPECT_EQ(StyleFileLine(*t.Client), styleChosen) << "the style chosen is kept";
-       }},
+       [&](EndsTest& t) { EXPECT_EQ(StyleFileLine(*t.Client), styleChosen) << "the style chosen is kept"; }},
       {"Esc in the main window",
        [&](EndsTest& t) {
          t.Login(QStringLiteral("sys"), QStringLiteral("sys-demo"));
@@ -112,7 +102,8 @@ TEST_F(EndsTest, EveryEndIsClean) {
       {"the version lock-out, its message answered",
        [&](EndsTest& t) {
          ASSERT_TRUE(t.WaitForm(QStringLiteral("Ошибка"), QString()).Valid());
-         EXPECT_EQ(BoxText(d), QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
+         EXPECT_EQ(t.BoxText(),
+                   QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."));
          d.Key(XK_Return);
        },
        true},
@@ -128,8 +119,9 @@ TEST_F(EndsTest, EveryEndIsClean) {
          const TFormWindow box = t.WaitForm(QStringLiteral("KEZ.ERP"), QString());
          ASSERT_TRUE(box.Valid());
          t.Picture(box.Window, QStringLiteral("start-up-no-server"));
-         EXPECT_EQ(BoxText(d),
-                   QStringLiteral("Сервер базы данных недоступен (сервер: /nonexistent-server-folder, БД: ") + Database() +
+         EXPECT_EQ(t.BoxText(),
+                   QStringLiteral("Сервер базы данных недоступен (сервер: /nonexistent-server-folder, БД: ") +
+                       Database() +
                        QStringLiteral("): он не запущен, адрес неверен или нет связи по сети. Запустите программу, "
                                       "когда сервер будет доступен."));
          d.Key(XK_Return);
@@ -141,12 +133,13 @@ TEST_F(EndsTest, EveryEndIsClean) {
          const TFormWindow box = t.WaitForm(QStringLiteral("KEZ.ERP"), QString());
          ASSERT_TRUE(box.Valid());
          t.Picture(box.Window, QStringLiteral("start-up-account-refused"));
-         EXPECT_EQ(BoxText(d), QStringLiteral("Сервер базы данных отклонил учётную запись запуска программы «kez_start» "
-                                              "(сервер: ") +
-                                   TestEnv::PgHost() + QStringLiteral(", БД: ") + Database() +
-                                   QStringLiteral("): неверный пароль, учётной записи нет или ей запрещён вход. "
-                                                  "Программа не может начать работу; обратитесь к администратору "
-                                                  "(scripts/start-account.sh check)."));
+         EXPECT_EQ(t.BoxText(),
+                   QStringLiteral("Сервер базы данных отклонил учётную запись запуска программы «kez_start» "
+                                  "(сервер: ") +
+                       TestEnv::PgHost() + QStringLiteral(", БД: ") + Database() +
+                       QStringLiteral("): неверный пароль, учётной записи нет или ей запрещён вход. "
+                                      "Программа не может начать работу; обратитесь к администратору "
+                                      "(scripts/start-account.sh check)."));
          d.Key(XK_Return);
        },
        false, false, nullptr, true},

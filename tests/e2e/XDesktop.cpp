@@ -178,7 +178,8 @@ std::vector<TWindow> TDesktop::Windows() {
     int x = 0, y = 0;
     Window child = 0;
     if (!XTranslateCoordinates(d, id, root, 0, 0, &x, &y, &child)) continue;
-    out.push_back({id, TitleOf(id), QRect(x, y, a.width, a.height)});
+    const std::vector<unsigned long> pid = WindowList(d, id, "_NET_WM_PID");
+    out.push_back({id, TitleOf(id), QRect(x, y, a.width, a.height), pid.empty() ? 0 : qint64(pid[0])});
   }
   return out;
 }
@@ -187,10 +188,17 @@ bool TDesktop::TitleMatches(const QString& Title, const QString& Pattern) {
   return Pattern.endsWith(u'*') ? Title.startsWith(Pattern.chopped(1)) : Title == Pattern;
 }
 
-TWindow TDesktop::Find(const QString& Title) {
+TWindow TDesktop::Find(const QString& Title, qint64 Pid) {
   const std::vector<TWindow> all = Windows();
   for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (TitleMatches(it->Title, Title)) return *it;
+    if (TitleMatches(it->Title, Title) && (!Pid || it->Pid == Pid)) return *it;
+  return {};
+}
+
+TWindow TDesktop::Front(qint64 Pid) {
+  const std::vector<TWindow> all = Windows();
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (it->Pid == Pid) return *it;
   return {};
 }
 
@@ -203,16 +211,34 @@ TWindow TDesktop::Active() {
   return {};
 }
 
-TWindow TDesktop::WaitActive(const QString& Title, int TimeoutMs) {
+TWindow TDesktop::WaitActive(const QString& Title, int TimeoutMs, qint64 Pid) {
   TWindow found;
+  const auto wanted = [&] { return found.Valid() && TitleMatches(found.Title, Title) && (!Pid || found.Pid == Pid); };
   WaitFor(
       [&] {
         found = Active();
-        return found.Valid() && TitleMatches(found.Title, Title);
+        return wanted();
       },
       TimeoutMs);
-  if (found.Valid() && TitleMatches(found.Title, Title)) return found;
-  return {};
+  return wanted() ? found : TWindow();
+}
+
+bool TDesktop::Activate(const TWindow& Window, int TimeoutMs) {
+  Display* d = Dpy(FDisplay);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = Window.Id;
+  e.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.format = 32;
+  // Asked as a pager asks (source 2): the user's own choice, which the window manager does not hold back as it
+  // holds back a program that would take the focus from another.
+  e.xclient.data.l[0] = 2;
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  Sync();
+  if (!WaitFor([&] { return Active().Id == Window.Id; }, TimeoutMs)) return false;
+  Settle();
+  return true;
 }
 
 bool TDesktop::WaitGone(const QString& Title, int TimeoutMs) {
@@ -229,8 +255,8 @@ QRect TDesktop::PopupRect() {
   if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) {
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes a;
-      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect &&
-          a.width > 8 && a.height > 8 && a.width * a.height > found.width() * found.height())
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.override_redirect && a.width > 8 &&
+          a.height > 8 && a.width * a.height > found.width() * found.height())
         found = QRect(a.x, a.y, a.width, a.height);
     }
   }

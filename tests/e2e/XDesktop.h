@@ -19,7 +19,8 @@ namespace E2E {
 struct TWindow {
   unsigned long Id = 0;
   QString Title;
-  QRect Client;  // the client area in screen coordinates (without the frame)
+  QRect Client;    // the client area in screen coordinates (without the frame)
+  qint64 Pid = 0;  // the process that made it, as it says (_NET_WM_PID); 0 when it does not
   bool Valid() const { return Id != 0; }
   // A point of the client area, in screen coordinates.
   QPoint At(int X, int Y) const { return Client.topLeft() + QPoint(X, Y); }
@@ -41,10 +42,17 @@ class TDesktop {
   std::vector<TWindow> Windows();
   // Titles are matched whole, or by their beginning when the pattern ends with "*" ("Авторизация*").
   static bool TitleMatches(const QString& Title, const QString& Pattern);
-  // The topmost window on screen whose title matches; an invalid window when there is none.
-  TWindow Find(const QString& Title);
-  // Waits up to TimeoutMs for a window whose title matches and that has the input focus.
-  TWindow WaitActive(const QString& Title, int TimeoutMs = 20000);
+  // The topmost window on screen whose title matches (and, with Pid, that the process Pid made); an invalid window
+  // when there is none.
+  TWindow Find(const QString& Title, qint64 Pid = 0);
+  // The topmost window on screen that the process Pid made; an invalid window when it shows none.
+  TWindow Front(qint64 Pid);
+  // Waits up to TimeoutMs for a window whose title matches (made by the process Pid, when given) and that has the
+  // input focus.
+  TWindow WaitActive(const QString& Title, int TimeoutMs = 20000, qint64 Pid = 0);
+  // Asks the window manager to raise Window and give it the focus, as a click on its task-bar entry does, and waits
+  // up to TimeoutMs until it has it; false when it never gets it.
+  bool Activate(const TWindow& Window, int TimeoutMs = 10000);
   // Waits up to TimeoutMs until Window has been drawn (most of its client area is no longer the bare black of a
   // window the program has not painted yet).
   bool WaitDrawn(const TWindow& Window, int TimeoutMs = 20000);
