@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -25,6 +26,9 @@
 #include "tests/app/security/ServerDb.h"
 #include "tests/common/TestEnv.h"
 
+// Readable texts in failure messages.
+void PrintTo(const QString& S, std::ostream* Out) { *Out << '"' << S.toStdString() << '"'; }
+
 namespace {
 using ServerDb::Psql;
 using ServerDb::Sql;
@@ -35,7 +39,9 @@ const QString BigSort =
 
 // Waits (bounded) until the condition holds; false when it never did.
 bool Eventually(const std::function<bool()>& Condition, int Seconds = 60) {
-  for (int i = 0; i < Seconds * 20; ++i) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < Seconds * 1000) {
     if (Condition()) return true;
     QThread::msleep(50);
   }
