@@ -229,10 +229,21 @@ TEST_F(SessionLimitsTest, AStartUpSessionIdleInATransactionIsEndedAndOneThatLift
 
 TEST_F(SessionLimitsTest, NoLoginSendsNotificationsThroughTheFunction) {
   // One statement of pg_notify sends thousands; the NOTIFY and LISTEN commands are nobody's right to take.
+  const QString notify = QStringLiteral("SELECT pg_notify('kez', g::text) FROM generate_series(1, 1000) g");
+  // A database as loaded, before the administrator's script ever ran on it.
+  {
+    const QString fresh = QStringLiteral("kez_notify_%1").arg(QCoreApplication::applicationPid());
+    QProcess load;
+    load.start("bash", {TestEnv::SourceDir() + "/scripts/load-db.sh", TestEnv::PgHost(), fresh});
+    load.waitForFinished(300000);
+    ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+    const ServerDb::TRun r = ServerDb::PsqlIn(fresh, "kez_start", "kez-start-demo", {notify});
+    ServerDb::PsqlIn("postgres", QString(), QString(), {"DROP DATABASE " + fresh + " WITH (FORCE)"});
+    EXPECT_TRUE(r.Exit != 0 && r.Err.contains(QLatin1String("42501"))) << r.Err.toStdString();
+  }
   TLimitedAccount account("notify");
   QString out;
   ASSERT_EQ(account.Script("restore", &out), 0) << out.toStdString();
-  const QString notify = QStringLiteral("SELECT pg_notify('kez', g::text) FROM generate_series(1, 1000) g");
   const auto refused = [&](const QString& Login, const QString& Password) {
     const ServerDb::TRun r = Psql(Login, Password, {notify});
     return r.Exit != 0 && r.Err.contains(QLatin1String("42501"));
