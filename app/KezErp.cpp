@@ -230,6 +230,24 @@ String ServerOwnText(const String& Message) {
   return t.trimmed();
 }
 
+// A new session refused because the server's connections are all taken (max_connections, or those of the
+// database), in the server's words, English or Russian: the driver reports such a refusal as a failed connection
+// (08001), the cause only in its text.
+const char16_t* const ServerFullWords[] = {
+    u"too many clients already", u"remaining connection slots are reserved",      u"too many connections for database",
+    u"слишком много клиентов",   u"оставшиеся слоты подключений зарезервированы", u"слишком много подключений к БД"};
+// A new session refused because its login holds as many as its CONNECTION LIMIT allows.
+const char16_t* const LoginFullWords[] = {u"too many connections for role", u"слишком много подключений для роли"};
+
+template <size_t N>
+bool Mentions(const String& Message, const char16_t* const (&Words)[N]) {
+  for (const char16_t* w : Words)
+    if (Message.contains(QString::fromUtf16(w), Qt::CaseInsensitive)) return true;
+  return false;
+}
+
+const String ServerBusyText = QStringLiteral("Сервер базы данных занят: все подключения заняты");
+
 // A refusal by a rule of the schema itself: its trigger's own Russian text, or a CHECK of a box.
 bool IsRuleRefusal(const Exception& E) {
   const auto* O = dynamic_cast<const EOleException*>(&E);
@@ -253,10 +271,32 @@ String ServerErrorText(const Exception& E) {
                           "повторите действие.")
         .arg(W->Action, W->WaitsOn);
   }
+  // A session opened anew (after a lost link) that the server refused for want of room: the server runs, and
+  // saying "no link" would send the user to the cable.
+  if (S == u"53300" || Mentions(M, ServerFullWords))
+    return ServerBusyText + QStringLiteral(". Попробуйте позже или обратитесь к администратору.");
+  if (Mentions(M, LoginFullWords))
+    return QStringLiteral(
+        "Все подключения, разрешённые вашей учётной записи, уже открыты (программа запущена на "
+        "других рабочих местах). Закройте её там или обратитесь к администратору.");
   if (IsLostConnection(E))
     return QStringLiteral(
         "Нет связи с сервером базы данных. Когда сервер снова станет доступен, программа "
         "подключится к нему при следующем действии.");
+  // Class 53: the server ran out of something; the statement failed whole, its transaction with it.
+  if (S == u"53100")
+    return QStringLiteral(
+        "На сервере базы данных кончилось место на диске: изменения не записаны. Обратитесь к "
+        "администратору.");
+  if (S == u"53200")
+    return QStringLiteral(
+        "Серверу базы данных не хватило памяти: действие не выполнено, изменения не записаны. "
+        "Повторите его позже; если это повторяется, обратитесь к администратору.");
+  if (S == u"53400")
+    return QStringLiteral(
+        "Действие превысило предел, установленный для вашей учётной записи на сервере базы "
+        "данных (например, размер временных файлов): оно не выполнено, изменения не записаны. "
+        "Обратитесь к администратору.");
   if (S == u"23503") {
     // The server's text tells a row that others still refer to from a reference to a missing row.
     if (M.contains(QStringLiteral("still referenced")) || M.contains(QStringLiteral("update or delete")) ||
@@ -317,6 +357,17 @@ String StartupConnectionFailureText(const Exception& E, const String& Server, co
   if (S == u"3D000" || (has({u"database \"", u"база данных \""}) && has({u"does not exist", u"не существует"})))
     return QStringLiteral("На сервере нет базы данных «") + Database + QStringLiteral("»") + where +
            QStringLiteral(". Проверьте имя базы данных в команде запуска или в файле настроек.");
+  // The server runs but takes no more sessions: all of its connections, or all the start-up account may hold
+  // (each starting client holds one a moment; whoever knows the password may hold the rest).
+  if (S == u"53300" || Mentions(M, ServerFullWords))
+    return ServerBusyText + where +
+           QStringLiteral(". Попробуйте запустить программу позже или обратитесь к администратору.");
+  if (Mentions(M, LoginFullWords))
+    return QStringLiteral("Учётная запись запуска программы «") + User + QStringLiteral("»") + where +
+           QStringLiteral(
+               " исчерпала свои подключения: столько программ запускается одновременно или её "
+               "подключения заняты. Попробуйте запустить программу через минуту; если это повторяется, "
+               "обратитесь к администратору (scripts/start-account.sh check).");
   // The start-up session's statement ran out of its time (the account's statement_timeout, a lock held on what
   // it reads) or was cancelled: the server runs and let the account in.
   if (S == u"57014" || has({u"canceling statement due to", u"выполнение оператора отменено", u"отмена оператора"}))

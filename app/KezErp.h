@@ -74,7 +74,8 @@ inline constexpr char16_t HoursInShift[] = u"«Время»: часов в см�
 // The error says that the server cannot be reached or dropped the session.
 bool IsLostConnection(const Exception& E);
 // Why the start-up connection (before the login, with the start-up account User) could not be opened, said in
-// Russian for the person at the workstation: the server unreachable, the account refused, no such database, or
-// no answer in time. The driver's own text goes into the message box's details.
+// Russian for the person at the workstation: the server unreachable, the account refused, no such database, the
+// server's connections or the account's own all taken, or no answer in time. The driver's own text goes into the
+// message box's details.
 String StartupConnectionFailureText(const Exception& E, const String& Server, const String& Database,
                                     const String& User);

@@ -7,13 +7,17 @@
 #
 # Usage: scripts/start-account.sh check|restore DATABASE [CONFIG]
 #   check    tells whether the account logs in with the configured password and has exactly its rights, no
-#            attribute, group or setting beyond them, and its connection limit (nor large objects, nor advisory
-#            locks, nor rights that everybody has on a database of the cluster: the shop's database, a copy of it
-#            that lost its grants, postgres or template1); exit status 1 when anything differs
+#            attribute, group or setting beyond them, its connection limit and the limits of its sessions (temporary
+#            files, time in a statement and idle in a transaction; a session that outlasted them), nor large objects,
+#            advisory locks or notifications, nor rights that everybody has on a database of the cluster: the shop's
+#            database, a copy of it that lost its grants, postgres or template1; and that every login of the shop
+#            has a connection limit; exit status 1 when anything differs
 #   restore  sets the configured password again, removes every attribute, group, setting and right beyond the
-#            account's own, grants those, takes from everybody (PUBLIC) the rights on the shop's database,
-#            postgres and template1, large objects and advisory locks, and checks; a right everybody has on another
-#            database of the cluster is named with the command that takes it, not taken
+#            account's own, grants those and sets its limits, takes from everybody (PUBLIC) the rights on the shop's
+#            database, postgres and template1, large objects, advisory locks and notifications, gives each login of
+#            the shop without a connection limit the default one, ends the account's sessions that outlasted its
+#            limits, and checks; a right everybody has on another database of the cluster is named with the command
+#            that takes it, not taken
 #   CONFIG   the client's configuration file (default: ${XDG_CONFIG_HOME:-~/.config}/kez-erp/kez-erp.ini)
 # Run as the server's superuser: the connection comes from libpq's PGHOST, PGPORT and PGUSER (user postgres by
 # default); for the cluster of ./run.sh: PGHOST=$PWD/var/pg/sock (as the user who runs it).
@@ -46,11 +50,41 @@ case "$account" in postgres|sys) die "the start-up account must be an account of
 # The account's connection limit: each starting client holds one session a moment, and the shop's logins keep the
 # rest of the server's slots however many sessions whoever knows the password opens.
 start_limit=10
+# What one session of the account may hold, set on the role by the superuser. temp_file_limit is the superuser's
+# alone: the account cannot raise it (SET, ALTER ROLE, RESET ALL, connection options). The two timeouts are
+# settings every login may change for itself (PostgreSQL 15 has no right that takes that away): they end the
+# client's own careless sessions, and check names a session that outlasted them (it changed its own) and restore
+# ends it. The client reads two small tables in single statements, never in an open transaction.
+idle_seconds=5 statement_seconds=30
+start_settings=(temp_file_limit=1MB "idle_in_transaction_session_timeout=${idle_seconds}s"
+                "statement_timeout=${statement_seconds}s")
+# A session of the account idle in a transaction, or in one transaction at all, longer than these (seconds) has
+# changed its own timeouts (a few seconds of slack for a busy server): it may hold back VACUUM and the notification
+# queue of the whole cluster.
+idle_longest=$((idle_seconds + 5)) transaction_longest=$((statement_seconds + idle_seconds + 5))
+# Each login of the shop (a member of kez_view) gets this connection limit when it has none: a client holds one
+# session (two a moment while it reconnects), so a person may work at several workstations, and one login never
+# takes the server's every slot. The administrator sets another with ALTER ROLE <login> CONNECTION LIMIT <n>;
+# check and restore keep it (unless it is no limit at all: as many as the server takes).
+login_limit=20
 
 export PGUSER=${PGUSER:-postgres} PGCONNECT_TIMEOUT=${PGCONNECT_TIMEOUT:-10}
 su_psql() { psql -X -q -v ON_ERROR_STOP=1 -d "$db" "$@"; }
 lit() { printf "'%s'" "${1//\'/\'\'}"; }  # an SQL literal (standard_conforming_strings is on)
 acc=$(lit "$account")
+settings=$(for x in "${start_settings[@]}"; do printf '%s,' "$(lit "$x")"; done)
+settings="ARRAY[${settings%,}]::text[]"
+# The account's sessions that outlasted its limits, with when their transaction began.
+outlasting="SELECT a.pid, a.xact_start, a.state FROM pg_stat_activity a JOIN pg_roles r ON r.oid = a.usesysid
+  WHERE r.rolname = $acc AND (a.xact_start < now() - interval '$transaction_longest seconds'
+    OR (a.state LIKE 'idle in transaction%' AND a.state_change < now() - interval '$idle_longest seconds'))"
+# The shop's logins (members of kez_view, the start-up account aside) whose connection limit is missing or bigger
+# than the server's slots for logins, with the limit restore gives them.
+unlimited_logins="SELECT l.rolname, l.rolconnlimit, s.n AS slots, greatest(least($login_limit, s.n - 1), 1) AS given
+  FROM pg_roles l, pg_roles g,
+    (SELECT current_setting('max_connections')::int - current_setting('superuser_reserved_connections')::int AS n) s
+  WHERE g.rolname = 'kez_view' AND l.rolcanlogin AND NOT l.rolsuper AND l.rolname <> $acc
+    AND pg_has_role(l.oid, g.oid, 'MEMBER') AND (l.rolconnlimit = -1 OR l.rolconnlimit >= s.n)"
 
 # What the account holds beyond its own rights, one line each; nothing when it is as it should be.
 differences() {
@@ -68,8 +102,29 @@ UNION ALL SELECT 'attribute: ' || a FROM r, LATERAL (VALUES
   ) AS v(a) WHERE a IS NOT NULL
 UNION ALL SELECT 'member of ' || g.rolname FROM r JOIN pg_auth_members m ON m.member = r.oid
   JOIN pg_roles g ON g.oid = m.roleid
-UNION ALL SELECT 'setting' || coalesce(' in database ' || d.datname, '') || ': ' || array_to_string(s.setconfig, ', ')
+UNION ALL SELECT 'setting in database ' || coalesce(d.datname, s.setdatabase::text) || ': '
+    || array_to_string(s.setconfig, ', ')
   FROM r JOIN pg_db_role_setting s ON s.setrole = r.oid LEFT JOIN pg_database d ON d.oid = s.setdatabase
+  WHERE s.setdatabase <> 0
+UNION ALL SELECT 'setting: ' || c || coalesce(' (the account keeps ' || e || ')', '')
+  FROM r JOIN pg_db_role_setting s ON s.setrole = r.oid AND s.setdatabase = 0 CROSS JOIN LATERAL unnest(s.setconfig) c
+  LEFT JOIN unnest($settings) e ON split_part(e, '=', 1) = split_part(c, '=', 1)
+  WHERE e IS DISTINCT FROM c
+UNION ALL SELECT 'setting missing: ' || e || ' (the account keeps it)' FROM r, unnest($settings) e
+  WHERE NOT EXISTS (SELECT 1 FROM pg_db_role_setting s, unnest(s.setconfig) c
+    WHERE s.setrole = r.oid AND s.setdatabase = 0 AND split_part(c, '=', 1) = split_part(e, '=', 1))
+UNION ALL SELECT CASE WHEN a.grantee = 0 THEN 'everybody (PUBLIC) may' ELSE 'may' END || ' SET ' || p.parname
+    || ' (GRANT SET ON PARAMETER): the account could lift its limit'
+  FROM r, pg_parameter_acl p, aclexplode(p.paracl) a
+  WHERE a.grantee IN (r.oid, 0) AND a.privilege_type = 'SET' AND p.parname = 'temp_file_limit'
+UNION ALL SELECT 'session ' || o.pid || ' (' || o.state || ') has been in one transaction since '
+    || to_char(o.xact_start, 'YYYY-MM-DD HH24:MI:SS') || ', past the account''s limits: it changed its own'
+    || ' timeouts (it holds back VACUUM and the notification queue); restore ends it'
+  FROM ($outlasting) o
+UNION ALL SELECT 'everybody (PUBLIC) may send notifications (pg_notify(text,text))'
+  WHERE has_function_privilege('public', 'pg_catalog.pg_notify(text,text)', 'EXECUTE')
+UNION ALL SELECT 'may send notifications (pg_notify(text,text))' FROM r
+  WHERE has_function_privilege(r.oid, 'pg_catalog.pg_notify(text,text)', 'EXECUTE')
 UNION ALL SELECT 'may ' || a.privilege_type || ' on ' || c.oid::regclass::text
   FROM r, pg_class c, aclexplode(c.relacl) a
   WHERE a.grantee = r.oid AND NOT (a.privilege_type = 'SELECT'
@@ -125,6 +180,17 @@ UNION ALL SELECT 'owns database ' || d.datname FROM r JOIN pg_database d ON d.da
 SQL
 }
 
+# The shop's logins without a connection limit of their own, one line each.
+login_differences() {
+  su_psql -At <<SQL
+SELECT rolname || ': ' || CASE WHEN rolconnlimit = -1 THEN 'no connection limit'
+    ELSE 'connection limit ' || rolconnlimit || ' is none: the server takes ' || slots || ' sessions of logins' END
+    || ' (restore gives it ' || given || '; ALTER ROLE ' || quote_ident(rolname) || ' CONNECTION LIMIT <n> sets'
+    || ' another)'
+  FROM ($unlimited_logins) u ORDER BY rolname;
+SQL
+}
+
 # Whether the configured password logs the account in and it reads the version stamp, as the client does first
 # (the password goes through the environment, not the command line). Otherwise login_rc is psql's exit status
 # (2: no session, 1: the statement failed) and login_error the first line of what the server said.
@@ -160,7 +226,14 @@ check() {
     found=1
   done < <(differences)
   [ $found -eq 0 ] && echo "ok: $account may read the version stamp and the units of measure, nothing else"
-  return $found
+  local logins=0
+  while IFS= read -r line; do
+    [ -n "$line" ] || continue
+    echo "differs: login $line"
+    logins=1
+  done < <(login_differences)
+  [ $logins -eq 0 ] && echo "ok: every login of the shop has a connection limit"
+  [ $found -eq 0 ] && [ $logins -eq 0 ]
 }
 
 restore() {
@@ -242,6 +315,32 @@ BEGIN
   LOOP
     EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', x.f);
   END LOOP;
+  -- Notifications: nothing of the shop sends them, and pg_notify sends thousands in one statement; a session that
+  -- listens and stays in a transaction makes the cluster keep every one of them on disk.
+  REVOKE EXECUTE ON FUNCTION pg_catalog.pg_notify(text, text) FROM PUBLIC;
+  -- The account's temporary-file limit is the superuser's to set: nobody else is let set it.
+  FOR x IN SELECT DISTINCT CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(acc) END AS who
+           FROM pg_parameter_acl p, aclexplode(p.paracl) a
+           WHERE p.parname = 'temp_file_limit' AND a.privilege_type = 'SET'
+             AND a.grantee IN (0, (SELECT oid FROM pg_roles WHERE rolname = acc)) LOOP
+    EXECUTE format('REVOKE SET ON PARAMETER temp_file_limit FROM %s', x.who);
+  END LOOP;
+  -- Every login of the shop without a connection limit gets one (a limit the administrator set is kept). Logins are
+  -- the cluster's: another session may alter the same one at this moment ("tuple concurrently updated"), and the
+  -- change is tried again while it is still wanted.
+  FOR x IN $unlimited_logins LOOP
+    FOR attempt IN 1..100 LOOP
+      BEGIN
+        EXECUTE format('ALTER ROLE %I CONNECTION LIMIT %s', x.rolname, x.given);
+        EXIT;
+      EXCEPTION WHEN OTHERS THEN
+        EXIT WHEN NOT EXISTS (SELECT 1 FROM pg_roles
+                              WHERE rolname = x.rolname AND (rolconnlimit = -1 OR rolconnlimit >= x.slots));
+        IF attempt = 100 THEN RAISE; END IF;
+        PERFORM pg_sleep(0.05);
+      END;
+    END LOOP;
+  END LOOP;
   -- Rights on the system's own functions too (large objects, say), which the loop above passes over.
   FOR x IN SELECT DISTINCT p.oid::regprocedure AS f FROM pg_proc p, aclexplode(p.proacl) a
            WHERE a.grantee = (SELECT oid FROM pg_roles WHERE rolname = acc) LOOP
@@ -250,6 +349,7 @@ BEGIN
 END\$\$;
 ALTER ROLE "${account//\"/\"\"}" WITH LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS NOINHERIT
   CONNECTION LIMIT $start_limit VALID UNTIL 'infinity' PASSWORD $(lit "$password");
+$(for x in "${start_settings[@]}"; do printf 'ALTER ROLE "%s" SET %s = %s;\n' "${account//\"/\"\"}" "${x%%=*}" "$(lit "${x#*=}")"; done)
 DO \$\$
 BEGIN
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO %I', current_database(), $acc);
@@ -259,6 +359,14 @@ END\$\$;
 COMMIT;
 SQL
   echo "restored: $account in $db"
+  # Sessions that changed their own timeouts keep them: only ending them frees what they hold.
+  # (Ended in the select list: a condition could be tried on other sessions first.)
+  local ended
+  ended=$(su_psql -At -F ' ' -c "SELECT pid, to_char(xact_start, 'YYYY-MM-DD HH24:MI:SS'), pg_terminate_backend(pid)
+    FROM ($outlasting) o")
+  while read -r pid day time _; do
+    [ -n "$pid" ] && echo "ended: session $pid of $account, in one transaction since $day $time"
+  done <<<"$ended"
   check
 }
 

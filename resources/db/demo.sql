@@ -358,8 +358,8 @@ END$$;
 -- client's start-up account, which may only read the database version and the units of measure (the item dialog
 -- opens its unit list while the windows are created, before anybody logs in). Its name and password are in every
 -- workstation's configuration, so it holds nothing else: no group (NOINHERIT, should one be granted by mistake),
--- no attribute, and a connection limit (10, as scripts/start-account.sh keeps it); scripts/start-account.sh shows
--- and restores it.
+-- no attribute, a connection limit (10) and limits on what its sessions hold, as scripts/start-account.sh keeps them;
+-- scripts/start-account.sh shows and restores it.
 
 DO $$
 DECLARE
@@ -378,8 +378,9 @@ BEGIN
     ('delbrun', 'delbrun-demo', ARRAY['kez_accept']),
     ('econom', 'econom-demo', ARRAY[]::text[]),
     ('ivanov', 'ivanov-demo', ARRAY['kez_enter', 'kez_maintain'])) AS t (login, pw, groups) LOOP
+    -- A connection limit, as scripts/start-account.sh gives every login of the shop (README.md).
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = v.login) THEN
-      EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', v.login, v.pw);
+      EXECUTE format('CREATE ROLE %I LOGIN CONNECTION LIMIT 20 PASSWORD %L', v.login, v.pw);
     END IF;
     EXECUTE format('GRANT kez_users TO %I', v.login);
     FOREACH g IN ARRAY v.groups LOOP
@@ -389,8 +390,18 @@ BEGIN
   IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'kez_start') THEN
     CREATE ROLE kez_start LOGIN NOINHERIT PASSWORD 'kez-start-demo';
   END IF;
-  -- A few sessions at once (each starting client holds one a moment), never the server's every slot.
+  -- A few sessions at once (each starting client holds one a moment), never the server's every slot; and what one
+  -- session may hold, as scripts/start-account.sh keeps it (written only when it differs, so that loads side by side
+  -- do not rewrite it).
   ALTER ROLE kez_start CONNECTION LIMIT 10;
+  IF NOT EXISTS (SELECT 1 FROM pg_db_role_setting s WHERE s.setdatabase = 0
+                 AND s.setrole = (SELECT oid FROM pg_roles WHERE rolname = 'kez_start')
+                 AND s.setconfig @> ARRAY['temp_file_limit=1MB', 'idle_in_transaction_session_timeout=5s',
+                                          'statement_timeout=30s']) THEN
+    ALTER ROLE kez_start SET temp_file_limit = '1MB';
+    ALTER ROLE kez_start SET idle_in_transaction_session_timeout = '5s';
+    ALTER ROLE kez_start SET statement_timeout = '30s';
+  END IF;
   EXECUTE format('GRANT CONNECT ON DATABASE %I TO kez_start', current_database());
 END$$;
 

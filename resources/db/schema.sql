@@ -1238,6 +1238,10 @@ BEGIN
            WHERE p.pronamespace = 'pg_catalog'::regnamespace AND p.proname LIKE 'pg\_%advisory\_%' LOOP
     EXECUTE format('REVOKE EXECUTE ON FUNCTION %s FROM PUBLIC', f);
   END LOOP;
+  -- Notifications: nothing of the shop sends or listens for them. pg_notify sends thousands in one statement, and
+  -- while one session that listens stays in a transaction the cluster keeps every notification on disk.
+  -- (The NOTIFY and LISTEN commands themselves are nobody's to grant or take.)
+  REVOKE EXECUTE ON FUNCTION pg_catalog.pg_notify(text, text) FROM PUBLIC;
   -- The cluster's own databases are the owner's alone: any login could otherwise connect there and make large
   -- objects or temporary tables, and what is put in template1 is copied into every database made from it.
   -- (A load into another database of the cluster may revoke the same at the same moment: the row of pg_database

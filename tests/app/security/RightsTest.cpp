@@ -283,7 +283,7 @@ TEST_F(RightsTest, TheStartUpAccountThatChangedItselfIsFoundAndRestoredByTheAdmi
   EXPECT_EQ(Attempt(account, password, "INSERT INTO public.version_stamp (d, t) VALUES (20000101, 0)", &why),
             TOutcome::Refused)
       << why.toStdString();
-  EXPECT_EQ(Psql(account, password, {"SHOW statement_timeout"}).Out, QStringLiteral("0"));
+  EXPECT_EQ(Psql(account, password, {"SHOW statement_timeout"}).Out, QStringLiteral("30s"));
   EXPECT_EQ(Sql(QStringLiteral("SELECT count(*) FROM pg_auth_members m JOIN pg_roles r ON r.oid = m.member "
                                "WHERE r.rolname = '%1'")
                     .arg(account)),

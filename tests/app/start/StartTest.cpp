@@ -16,13 +16,16 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/KezErp.h"
 #include "app/RefDataForms.h"
@@ -447,7 +450,7 @@ TEST_F(StartTest, WithoutTheConfigurationTheAccessCodeIsAnOrdinaryPassword) {
 TEST_F(StartTest, PasswordWithASemicolonStaysOneValue) {
   // A role whose password holds ";" and braces logs in like any other.
   Sql("DO $$BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname='kez_semi') THEN "
-      "CREATE ROLE kez_semi LOGIN IN ROLE kez_users; END IF; END$$");
+      "CREATE ROLE kez_semi LOGIN CONNECTION LIMIT 20 IN ROLE kez_users; END IF; END$$");
   Sql("ALTER ROLE kez_semi PASSWORD 'a;b}{c;UID=sys'");
   String user;
   RunProgram([&] {
@@ -557,6 +560,176 @@ TEST_F(StartTest, StartupSessionCutByTheStatementTimeoutIsSaidSoNotAsAServerThat
                                "программу позже; если это повторяется, обратитесь к администратору "
                                "(scripts/start-account.sh check)."));
   EXPECT_EQ(Form23, nullptr);
+}
+
+namespace {
+// psql sessions that hold a server's connections until the object goes (the cluster's or one of a test's own).
+class THeldConnections {
+ public:
+  explicit THeldConnections(QString Host) : Host(std::move(Host)) {}
+  ~THeldConnections() {
+    for (auto& p : Held) {
+      p->kill();
+      p->waitForFinished(10000);
+    }
+  }
+  // A session of Login (the superuser when empty) that sleeps; returns at once.
+  void Open(const QString& Login = QString(), const QString& Password = QString()) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PGPASSWORD", Password);
+    p->setProcessEnvironment(env);
+    p->start("psql", {"-h", Host, "-p", "5432", "-U", Login.isEmpty() ? QStringLiteral("postgres") : Login, "-d",
+                      Login.isEmpty() ? QStringLiteral("postgres") : Database(), "-w", "-X", "-qAt", "-c",
+                      "SELECT pg_sleep(300)"});
+    Held.push_back(std::move(p));
+  }
+
+ private:
+  const QString Host;
+  std::vector<std::unique_ptr<QProcess>> Held;
+};
+
+// Waits (bounded) until the condition holds.
+bool Eventually(const std::function<bool()>& Condition) {
+  for (int i = 0; i < 1200; ++i) {
+    if (Condition()) return true;
+    QThread::msleep(50);
+  }
+  return Condition();
+}
+
+// A cluster of the test's own (scripts/pgcluster.sh), whose number of connections the test may choose.
+class TOwnCluster {
+ public:
+  explicit TOwnCluster(int MaxConnections) {
+    if (getuid() == 0) {
+      // The server runs as postgres, who must reach its folders.
+      QProcess::execute("chgrp", {"postgres", Dir.path()});
+      QFile::setPermissions(
+          Dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+    }
+    Ok = Cluster("init") && Cluster("start") &&
+         Psql(QStringLiteral("ALTER SYSTEM SET max_connections = %1").arg(MaxConnections)) && Cluster("stop") &&
+         Cluster("start");
+  }
+  ~TOwnCluster() { Cluster("stop"); }
+  bool Psql(const QString& Statement) const {
+    QProcess p;
+    p.start("psql",
+            {"-h", Sock(), "-p", "5432", "-U", "postgres", "-d", "postgres", "-w", "-X", "-qAt", "-c", Statement});
+    p.waitForFinished(60000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  }
+  QString Sock() const { return Dir.filePath("sock"); }
+  bool Ok = false;
+
+ private:
+  bool Cluster(const char* Command) const {
+    return QProcess::execute(
+               "bash", {TestEnv::SourceDir() + "/scripts/pgcluster.sh", Command, Dir.filePath("data"), Sock()}) == 0;
+  }
+  QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/kzc-XXXXXX")};
+};
+}  // namespace
+
+TEST_F(StartTest, StartupRefusedForWantOfConnectionsSaysWhoseAreTaken) {
+  // The start-up account at its own connection limit (each starting client holds one session a moment; whoever
+  // knows the password may hold the rest): an account of the test's own with a limit of one.
+  const QString account = QStringLiteral("kez_start_full_%1").arg(QCoreApplication::applicationPid());
+  Sql("CREATE ROLE " + account + " LOGIN NOINHERIT CONNECTION LIMIT 1 PASSWORD 'full-pw'", "postgres");
+  const auto dropAccount = ScopeGuard([&] {
+    Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '" + account + "'", "postgres");
+    Eventually([&] {
+      return Sql("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + account + "'", "postgres") == "0";
+    });
+    Sql("DROP OWNED BY " + account);
+    Sql("DROP ROLE " + account, "postgres");
+  });
+  Sql("GRANT CONNECT ON DATABASE " + Database() + " TO " + account);
+  Sql("GRANT USAGE ON SCHEMA public, cmn_msm TO " + account);
+  Sql("GRANT SELECT ON public.version_stamp, cmn_msm.msm TO " + account);
+  {
+    THeldConnections held(TestEnv::PgHost());
+    held.Open(account, "full-pw");
+    ASSERT_TRUE(Eventually(
+        [&] { return Sql("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + account + "'") == "1"; }));
+    WriteConfig(true, TestEnv::PgHost(), "full-pw", Database(), account);
+    Driver->ExpectMessageBox(String(), String(), IDOK);
+    RunProgram(nullptr, {TestEnv::PgHost(), Database()});
+    ASSERT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
+    EXPECT_EQ(Driver->SeenBoxes().first(),
+              ProgramName + QStringLiteral(": Учётная запись запуска программы «") + account + QStringLiteral("» ") +
+                  ServerDatabaseText(TestEnv::PgHost(), Database()) +
+                  QStringLiteral(" исчерпала свои подключения: столько программ запускается одновременно или её "
+                                 "подключения заняты. Попробуйте запустить программу через минуту; если это "
+                                 "повторяется, обратитесь к администратору (scripts/start-account.sh check)."));
+    EXPECT_EQ(Form23, nullptr);
+  }
+  TearDown();
+  SetUp();
+
+  // Every connection of the server taken (max_connections): a server of the test's own with four, all held.
+  TOwnCluster own(4);
+  ASSERT_TRUE(own.Ok);
+  THeldConnections held(own.Sock());
+  for (int i = 0; i < 4; ++i) held.Open();
+  ASSERT_TRUE(Eventually([&] { return !own.Psql("SELECT 1"); })) << "the server still takes sessions";
+  WriteConfig(true, own.Sock());
+  Driver->ExpectMessageBox(String(), String(), IDOK);
+  RunProgram(nullptr, {own.Sock(), Database()});
+  ASSERT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
+  EXPECT_EQ(Driver->SeenBoxes().first(),
+            ProgramName + QStringLiteral(": Сервер базы данных занят: все подключения заняты ") +
+                ServerDatabaseText(own.Sock(), Database()) +
+                QStringLiteral(". Попробуйте запустить программу позже или обратитесь к администратору."));
+  EXPECT_NE(Driver->SeenBoxDetails().first().indexOf(QStringLiteral("too many clients")), -1)
+      << Driver->SeenBoxDetails().first().toStdString();
+  EXPECT_EQ(Form23, nullptr);
+}
+
+TEST_F(StartTest, ASessionOpenedAgainWhereItsLoginHasNoRoomLeftSaysSo) {
+  // The link of a logged-in program is cut, and meanwhile the login's sessions elsewhere took all its limit
+  // allows: the next action is told why it could not connect again, not that the server is away.
+  const QString login = QStringLiteral("kez_one_%1").arg(QCoreApplication::applicationPid());
+  Sql("CREATE ROLE " + login + " LOGIN CONNECTION LIMIT 1 PASSWORD 'one-pw' IN ROLE kez_users, kez_maintain",
+      "postgres");
+  const auto dropLogin = ScopeGuard([&] {
+    Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '" + login + "'", "postgres");
+    Eventually([&] {
+      return Sql("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + login + "'", "postgres") == "0";
+    });
+    Sql("DROP ROLE " + login, "postgres");
+  });
+  const auto sessions = [&] { return Sql("SELECT count(*) FROM pg_stat_activity WHERE usename = '" + login + "'"); };
+  THeldConnections held(TestEnv::PgHost());
+  RunProgram([&] {
+    Login(login, "one-pw", [&] {
+      Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '" + login + "'");
+      ASSERT_TRUE(Eventually([&] { return sessions() == "0"; }));
+      held.Open(login, "one-pw");
+      ASSERT_TRUE(Eventually([&] { return sessions() == "1"; }));
+      // The version check meets the cut link; the next action tries a new session.
+      Driver->ExpectMessageBox(String(), String(), IDOK);
+      Form1->Timer1Timer(Form1->Timer1);
+      Driver->ExpectMessageBox(String(), String(), IDOK);
+      Driver->WhileModal([&] {
+        if (Form30 && Form30->Visible()) Form30->Close();
+      });
+      Driver->ChooseMenu(Form1, QStringLiteral("Справочники|Подразделения"));
+      Driver->ProcessEvents(50);
+      if (Form30 && Form30->Visible()) Form30->Close();
+      Form1->Close();
+    });
+  });
+  ASSERT_EQ(Driver->SeenBoxes().size(), 2) << Driver->SeenBoxes().join(u'\n').toStdString();
+  EXPECT_EQ(Driver->SeenBoxes().at(0),
+            ProgramName + QStringLiteral(": Нет связи с сервером базы данных. Когда сервер снова станет доступен, "
+                                         "программа подключится к нему при следующем действии."));
+  EXPECT_EQ(Driver->SeenBoxes().at(1),
+            ProgramName + QStringLiteral(": Все подключения, разрешённые вашей учётной записи, уже открыты (программа "
+                                         "запущена на других рабочих местах). Закройте её там или обратитесь к "
+                                         "администратору."));
 }
 
 TEST_F(StartTest, StartupConnectionThatFailsEndsTheProgramBeforeTheLogin) {
