@@ -21,6 +21,7 @@
 #include "tests/app/AppWindowTest.h"
 #include "tests/common/TestDb.h"
 #include "tests/common/TestEnv.h"
+#include "framework/rtl/ScopeGuard.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ TEST(ActionDeadline, DISABLED_WaiterProcess) {
   QDir().mkpath(config.path() + QStringLiteral("/kez-erp"));
   QFile f(StartupConfigFileName());
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(QStringLiteral("[Startup]\nUser=ivanov\nPassword=ivanov-demo\nServer=%1\nDatabase=%2\n")
-              .arg(TestEnv::PgHost(), db)
+  f.write(QStringLiteral("[Startup]\nUser=%3\nPassword=deadline-pw\nServer=%1\nDatabase=%2\n")
+              .arg(TestEnv::PgHost(), db, qEnvironmentVariable("KEZ_WAITER_LOGIN"))
               .toUtf8());
   f.close();
   Application->CreateForm(DataModule6);
@@ -73,8 +74,19 @@ TEST(ActionDeadline, EveryWaiterOnOneHeldLineEndsWithinItsOwnDeadline) {
              {TestEnv::SourceDir() + QStringLiteral("/scripts/load-db.sh"), TestEnv::PgHost(), db});
   load.waitForFinished(300000);
   ASSERT_EQ(load.exitCode(), 0) << load.readAllStandardError().toStdString();
+  // A login of the test's own with the rights of the demo's ivanov (other tests end every session of the demo's
+  // logins), with a connection limit as every login of the shop has one.
+  const QString login = QStringLiteral("kez_deadline_%1").arg(QCoreApplication::applicationPid());
+  TestDb::Psql(QStringLiteral("CREATE ROLE %1 LOGIN CONNECTION LIMIT 10 PASSWORD 'deadline-pw'").arg(login),
+               QStringLiteral("postgres"));
+  TestDb::Psql(QStringLiteral("DO $$DECLARE g text; BEGIN FOR g IN SELECT r.rolname FROM pg_auth_members m JOIN pg_roles r "
+                              "ON r.oid = m.roleid JOIN pg_roles u ON u.oid = m.member WHERE u.rolname = 'ivanov' LOOP "
+                              "EXECUTE format('GRANT %I TO %I', g, '%1'); END LOOP; END$$")
+                   .arg(login),
+               QStringLiteral("postgres"));
   const auto drop = qScopeGuard([&] {
     TestDb::Psql(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db), QStringLiteral("postgres"));
+    TestDb::Psql(QStringLiteral("DROP ROLE IF EXISTS %1").arg(login), QStringLiteral("postgres"));
   });
   const QString line =
       TestDb::Psql(QStringLiteral("INSERT INTO stk_stocks.spec_in (id_stock_in, id_gds, id_msm, cnt_gds, price) "
@@ -98,6 +110,7 @@ TEST(ActionDeadline, EveryWaiterOnOneHeldLineEndsWithinItsOwnDeadline) {
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
       env.insert(QStringLiteral("KEZ_WAITER_DB"), db);
       env.insert(QStringLiteral("KEZ_WAITER_LINE"), line);
+      env.insert(QStringLiteral("KEZ_WAITER_LOGIN"), login);
       w.P->setProcessEnvironment(env);
       w.P->start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--gtest_also_run_disabled_tests"),
