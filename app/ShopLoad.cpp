@@ -202,7 +202,8 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
     Application->CreateForm(Form39);
     Application->CreateForm(Form43);
   } catch (const Exception& E) {
-    log << "act\tstart\t" << Classify(E).Kind << "\t0\t" << Classify(E).Text << "\t0\n";
+    const TOutcome o = Classify(E);
+    log << "act\tstart\t" << o.Kind << "\t0\t" << o.Text << "\t0\n";
     log.flush();
     EndPlatformApplication();
     return 4;
@@ -291,12 +292,12 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
   // Склады > Склад ТМЦ > Приход > "Добавить" (the dialog as TForm37::Button1Click prepares it), the
   // counterparty, the warehouse and the document number chosen, "Записать": the order the dialog's own save adds.
   // The list of orders then stands on it: its id.
-  const auto addReceiptOrder = [&](const String& Document) {
+  const auto addReceiptOrder = [&](const String& Document, TDateTime Day) {
     TForm39* d = Form39;
     d->SetTag(1);
     d->Edit1->SetText(String());
     d->Edit2->SetText(Document);
-    RefData::SetEditDate(d->DateTimePicker1, Date());
+    RefData::SetEditDate(d->DateTimePicker1, Day);
     d->jur_person->Open();
     d->department->Open();
     const auto closeLookups = ScopeGuard([d] {
@@ -311,11 +312,11 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
   };
   // Маркетинг > Заявки > "Добавить" (as TForm41::Button1Click), the counterparty, the client's worker as the
   // person responsible and a shipping date a week on, "Записать"; the list of requests then stands on it.
-  const auto addRequest = [&] {
+  const auto addRequest = [&](TDateTime Production, TDateTime Shipping) {
     TForm43* d = Form43;
     d->SetTag(1);
-    RefData::SetEditDate(d->DateTimePicker1, Date());
-    RefData::SetEditDate(d->DateTimePicker2, TDateTime(double(Date()) + 7));
+    RefData::SetEditDate(d->DateTimePicker1, Production);
+    RefData::SetEditDate(d->DateTimePicker2, Shipping);
     d->jur_person->Open();
     d->person->Open();
     const auto closeLookups = ScopeGuard([d] {
@@ -424,9 +425,10 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
       const std::string document = RunDocument(O.Client, ++documents);
       int order = 0, line = 0;
       const int qty = 1 + pick(20);
+      const TDateTime today = Date();
       const std::string added = act("receipt.add", [&] {
-        order = addReceiptOrder(QString::fromStdString(document));
-        return "order\t" + std::to_string(order) + "\t" + document + "\t" + isoDay(Date());
+        order = addReceiptOrder(QString::fromStdString(document), today);
+        return "order\t" + std::to_string(order) + "\t" + document + "\t" + isoDay(today);
       });
       notDone("receipt.add", added, document);
       if (added == "ok") {
@@ -455,11 +457,10 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
         });
     } else if (choice < 82) {
       int request = 0, line = 0;
-      const TDateTime today = Date();
+      const TDateTime today = Date(), shipping = TDateTime(double(today) + 7);
       const std::string added = act("request.add", [&] {
-        request = addRequest();
-        return "request\t" + std::to_string(request) + "\t" + isoDay(today) + "\t" +
-               isoDay(TDateTime(double(today) + 7));
+        request = addRequest(today, shipping);
+        return "request\t" + std::to_string(request) + "\t" + isoDay(today) + "\t" + isoDay(shipping);
       });
       notDone("request.add", added, std::to_string(R.Worker));
       std::string lined, reserved;
