@@ -1164,8 +1164,10 @@ int RunParent(const TOptions& O) {
   if (O.SelfCheck && broken.empty()) {
     // The checks themselves: each fault put into the data at the end must be found, and is taken out again.
     const std::string y = std::to_string(LoadYear);
-    const std::string anyRecord =
-        Psql(O, "SELECT max(id) FROM accounts_dep.smena WHERE time > 0 AND extract(year FROM data) = " + y);
+    // A record acknowledged and kept, whose values the comparison knows.
+    std::string anyRecord;
+    for (auto r = records.rbegin(); r != records.rend() && anyRecord.empty(); ++r)
+      if (!deleted.count(r->first) && !forgotten.count(r->first)) anyRecord = std::to_string(r->first);
     const std::string anyLine = Psql(O,
                                      "SELECT max(si.id) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
                                      "o.id = si.id_stock_in WHERE si.accept AND " +
@@ -1185,7 +1187,8 @@ int RunParent(const TOptions& O) {
         {"a time-sheet cell off by an hour", "UPDATE accounts_dep.h_tabel SET d1 = d1 + 1 WHERE id = " + anySheetRow,
          "time-sheet cells", "UPDATE accounts_dep.h_tabel SET d1 = d1 - 1 WHERE id = " + anySheetRow},
         {"a record other than acknowledged",
-         replica + "UPDATE accounts_dep.smena SET time = time + 1 WHERE id = " + anyRecord, "acknowledged",
+         replica + "UPDATE accounts_dep.smena SET time = time + 1 WHERE id = " + anyRecord,
+         "record " + anyRecord + " holds",
          replica + "UPDATE accounts_dep.smena SET time = time - 1 WHERE id = " + anyRecord},
         // More copies than the worker's actions of unknown outcome could explain.
         {"a record stored twice",
