@@ -1257,9 +1257,10 @@ int RunParent(const TOptions& O) {
     fault("a request other than acknowledged", ackRequest,
           "UPDATE mnf_app.app_doc SET d_out = d_out + 1 WHERE id = {id}",
           "request.add:", "UPDATE mnf_app.app_doc SET d_out = d_out - 1 WHERE id = {id}");
+    // More copies than the client's requests of unknown outcome could explain.
     fault("a request stored twice", ackRequest,
           "INSERT INTO mnf_app.app_doc (d_date, id_jur_person, id_person, d_mnf, d_out) SELECT d_date, "
-          "id_jur_person, id_person, d_mnf, d_out FROM mnf_app.app_doc WHERE id = {id}",
+          "id_jur_person, id_person, d_mnf, d_out FROM mnf_app.app_doc, generate_series(1, 100) WHERE id = {id}",
           "request.add:", "DELETE FROM mnf_app.app_doc WHERE id > " + lastRequest);
     fault("a request line other than acknowledged", ackRequestLine,
           replica + "UPDATE mnf_app.app_spec SET cnt = cnt + 1 WHERE id = {id}",
