@@ -31,10 +31,14 @@
 #include <vector>
 
 #include "app/KezErp.h"
+#include "app/RefDataForms.h"
 #include "app/ShopDay.h"
+#include "app/Unit39.h"
+#include "app/Unit43.h"
 #include "app/Unit6.h"
 #include "framework/controls/FormsEnd.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/ScopeGuard.h"
 
 extern char** environ;
 
@@ -46,6 +50,20 @@ using Clock = std::chrono::steady_clock;
 const char* const ClientLogin = "orsina";
 const char* const ClientPassword = "orsina-demo";
 constexpr int LoadYear = 2031;
+// The material use each record of the clients gets: small beside the receipts, so that reserves go on all day.
+const char* const MaterialUse = "0.001";
+
+// The accompanying document of a client's N-th receipt order: digits only, as the dialog's box takes them, and
+// unique in the run (the year, the client, N), so that the order is found again by it.
+std::string RunDocument(int Client, int N) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%03d%06d", LoadYear, Client, N);
+  return text;
+}
+// The condition that picks the run's receipt orders (alias Alias) from the demo's.
+std::string RunOrders(const std::string& Alias) {
+  return Alias + ".id_accomp_doc ~ '^" + std::to_string(LoadYear) + "[0-9]{9}$'";
+}
 
 struct TOptions {
   std::string Host, Db, Out;
@@ -178,14 +196,36 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
     }
   }
 
+  // The dialogs that add receipt orders and requests, made as the program makes its windows after a login: the
+  // day adds both through them, as "Добавить" and "Записать" do.
+  try {
+    Application->CreateForm(Form39);
+    Application->CreateForm(Form43);
+  } catch (const Exception& E) {
+    const TOutcome o = Classify(E);
+    log << "act\tstart\t" << o.Kind << "\t0\t" << o.Text << "\t0\n";
+    log.flush();
+    EndPlatformApplication();
+    return 4;
+  }
+
   struct TRec {
     int Id;
     int Day, Month, Shift, Hours;
   };
-  std::vector<TRec> mine;       // records acknowledged and not deleted
-  std::vector<int> lines;       // my receipt lines not yet acknowledged as accepted
+  std::vector<TRec> mine;        // records acknowledged and not deleted
+  std::vector<int> lines;        // my receipt lines not yet acknowledged as accepted
   std::vector<int> reserveRows;  // reserve rows not yet acknowledged as issued
+  int documents = 0;             // receipt orders tried: each has a document number of its own
+  const Clock::time_point dayStart = now();
   const auto date = [](int Month, int Day) { return EncodeDate(Word(LoadYear), Word(Month), Word(Day)); };
+  const auto isoDay = [](TDateTime Day) {
+    Word y = 0, m = 0, d = 0;
+    DecodeDate(Day, y, m, d);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", unsigned(y), unsigned(m), unsigned(d));
+    return std::string(text);
+  };
   const auto recordOf = [&](int Month, int Day, int Shift, int Hours) {
     ShopDay::TShiftRecord r;
     r.WorkerId = R.Worker;
@@ -198,7 +238,12 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
     r.Date = date(Month, Day);
     return r;
   };
-  // Runs one action of kind Kind: logs its time and outcome; Ack runs after it succeeded, before the log line.
+  // An outcome that leaves nothing changed: the action was refused or given up, its transaction rolled back.
+  const auto unchanged = [](const std::string& Kind) {
+    return Kind == "refused" || Kind == "waited" || Kind == "conflict";
+  };
+  // Runs one action of kind Kind: logs its time, outcome and second of the day; what Body returns (the id or key
+  // of what was done, for the final comparison) is logged after it when it succeeded.
   const auto act = [&](const char* Kind, const std::function<std::string()>& Body) {
     const Clock::time_point t0 = now();
     std::string ack;
@@ -211,12 +256,16 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
       o = {"failed:std", E.what()};
     }
     log << "act\t" << Kind << "\t" << o.Kind << "\t" << std::chrono::duration<double, std::milli>(now() - t0).count()
-        << "\t" << o.Text << "\n";
+        << "\t" << o.Text << "\t" << std::chrono::duration<double>(t0 - dayStart).count() << "\n";
     if (o.Kind == "ok" && !ack.empty()) log << ack << "\n";
-    if (o.Kind != "ok" && o.Kind != "refused" && o.Kind != "waited" && o.Kind != "conflict")
-      log << "unsure\t" << Kind << "\n";
+    if (o.Kind != "ok" && !unchanged(o.Kind)) log << "unsure\t" << Kind << "\n";
     log.flush();
     return o.Kind;
+  };
+  // An action with key Key that did not succeed: refused or given up (none of it may be stored), or its outcome
+  // not known (stored at most once).
+  const auto notDone = [&](const char* Kind, const std::string& Outcome, const std::string& Key) {
+    if (Outcome != "ok") log << (unchanged(Outcome) ? "not\t" : "maybe\t") << Kind << "\t" << Key << "\n";
   };
   // One id that a list of the moment offers (a user's choice in a window), 0 when none or the list failed.
   const auto pickId = [&](const String& Sql) {
@@ -227,9 +276,59 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
       return 0;
     }
   };
-  // An outcome that leaves nothing changed: the action was refused or given up, its transaction rolled back.
-  const auto unchanged = [](const std::string& Kind) {
-    return Kind == "refused" || Kind == "waited" || Kind == "conflict";
+  // "Записать" reads the dialog's boxes: a lookup showing nothing, or a date box whose text is no date, would stop
+  // it with a message box, which nobody here closes. The dialog must show what the day chose.
+  const auto readyToSave = [](std::initializer_list<std::pair<TDBLookupComboboxEh*, Integer>> Lookups,
+                              std::initializer_list<TDBDateTimeEditEh*> Dates) {
+    for (const auto& [box, key] : Lookups)
+      if (RefData::LookupKey(box) != key)
+        throw Exception(QStringLiteral("Поле %1 не показывает запись %2").arg(box->Name()).arg(key));
+    for (TDBDateTimeEditEh* box : Dates) {
+      TDateTime day;
+      if (RefData::ReadTypedDate(box, box->Text(), false, day) != RefData::TTypedDate::Day)
+        throw Exception(QStringLiteral("Поле %1 показывает «%2»").arg(box->Name(), box->Text()));
+    }
+  };
+  // Склады > Склад ТМЦ > Приход > "Добавить" (the dialog as TForm37::Button1Click prepares it), the
+  // counterparty, the warehouse and the document number chosen, "Записать": the order the dialog's own save adds.
+  // The list of orders then stands on it: its id.
+  const auto addReceiptOrder = [&](const String& Document, TDateTime Day) {
+    TForm39* d = Form39;
+    d->SetTag(1);
+    d->Edit1->SetText(String());
+    d->Edit2->SetText(Document);
+    RefData::SetEditDate(d->DateTimePicker1, Day);
+    d->jur_person->Open();
+    d->department->Open();
+    const auto closeLookups = ScopeGuard([d] {
+      d->department->Close();
+      d->jur_person->Close();
+    });
+    RefData::SetLookupKey(d->cb_jur_person, R.Counterparty);
+    RefData::SetLookupKey(d->cb_department, R.Warehouse);
+    readyToSave({{d->cb_jur_person, R.Counterparty}, {d->cb_department, R.Warehouse}}, {d->DateTimePicker1});
+    d->Button1Click(d->Button1);
+    return int(RefData::IntField(DataModule6->stock_in, QStringLiteral("id")));
+  };
+  // Маркетинг > Заявки > "Добавить" (as TForm41::Button1Click), the counterparty, the client's worker as the
+  // person responsible and a shipping date a week on, "Записать"; the list of requests then stands on it.
+  const auto addRequest = [&](TDateTime Production, TDateTime Shipping) {
+    TForm43* d = Form43;
+    d->SetTag(1);
+    RefData::SetEditDate(d->DateTimePicker1, Production);
+    RefData::SetEditDate(d->DateTimePicker2, Shipping);
+    d->jur_person->Open();
+    d->person->Open();
+    const auto closeLookups = ScopeGuard([d] {
+      d->person->Close();
+      d->jur_person->Close();
+    });
+    RefData::SetLookupKey(d->cb_jur_person, R.Counterparty);
+    RefData::SetLookupKey(d->cb_person, R.Worker);
+    readyToSave({{d->cb_jur_person, R.Counterparty}, {d->cb_person, R.Worker}},
+                {d->DateTimePicker1, d->DateTimePicker2});
+    d->Button1Click(d->Button1);
+    return int(RefData::IntField(DataModule6->app_doc, QStringLiteral("id")));
   };
 
   while (now() < end) {
@@ -237,12 +336,28 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
     if (choice < 22 || mine.empty()) {
       const int m = 1 + pick(3), d = 1 + pick(28), s = 1 + pick(3), h = 1 + pick(8);
       int id = 0;
-      if ("ok" == act("shift.add", [&] {
-            id = ShopDay::AddShiftRecord(recordOf(m, d, s, h));
-            return "rec\t" + std::to_string(id) + "\t" + std::to_string(m) + "\t" + std::to_string(d) + "\t" +
-                   std::to_string(s) + "\t" + std::to_string(h);
-          }))
+      const std::string added = act("shift.add", [&] {
+        id = ShopDay::AddShiftRecord(recordOf(m, d, s, h));
+        return "rec\t" + std::to_string(id) + "\t" + std::to_string(m) + "\t" + std::to_string(d) + "\t" +
+               std::to_string(s) + "\t" + std::to_string(h);
+      });
+      // A record refused leaves no key: the count of the worker's records tells whether one was stored.
+      notDone("shift.add", added, std::to_string(R.Worker));
+      if (added == "ok") {
         mine.push_back({id, d, m, s, h});
+        // Its material use, as the record's "Расход ТМЦ" adds it: from now on anybody may accept the record.
+        const std::string used = act("shift.material", [&] {
+          const _Recordset r = RefData::ExecuteChange(
+              QStringLiteral("insert into accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use) values (%1, "
+                             "%2, %3) returning id")
+                  .arg(id)
+                  .arg(R.Material)
+                  .arg(QString::fromLatin1(MaterialUse)));
+          const int use = r && r->RecordCount() > 0 ? int(r->Value(0, QStringLiteral("id")).AsInteger()) : 0;
+          return "use\t" + std::to_string(use) + "\t" + std::to_string(id);
+        });
+        notDone("shift.material", used, std::to_string(id));
+      }
     } else if (choice < 34) {
       const size_t i = size_t(pick(int(mine.size())));
       TRec changed = mine[i];
@@ -286,35 +401,44 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
         mine.erase(mine.begin() + long(i));
       }
     } else if (choice < 50) {
-      // Yesterday's work with its material, of this client or another's: accepted once, whoever accepts too.
-      const int id = pickId(QStringLiteral(
-          "select id from accounts_dep.smena where ok <> 'ok' and time = 0 and kol_vo = 3 and data = make_date(%1, 1, 1) "
-          "order by random() limit 1").arg(LoadYear));
+      // A record of the run with its material, of this client or another's (the first day's seeded ones too):
+      // accepted once, whoever accepts it as well.
+      const int id = pickId(QStringLiteral("select s.id from accounts_dep.smena s where s.ok <> 'ok' and s.data >= "
+                                           "make_date(%1, 1, 1) and s.data < make_date(%2, 1, 1) and exists (select "
+                                           "1 from accounts_dep.smena_gds_use u where u.id_smena = s.id) "
+                                           "order by random() limit 1")
+                                .arg(LoadYear)
+                                .arg(LoadYear + 1));
       if (id > 0) {
         act("shift.accept", [&] {
           ShopDay::AcceptShiftRecord(id);
-          return std::string();
+          return "accepted\t" + std::to_string(id);
         });
       }
     } else if (choice < 56) {
       const int m = 1 + pick(3);
       act("timesheet.rebuild", [&] {
         ShopDay::RebuildTimeSheet(m, LoadYear);
-        return std::string();
+        return "rebuilt\t" + std::to_string(m);
       });
     } else if (choice < 66) {
+      const std::string document = RunDocument(O.Client, ++documents);
       int order = 0, line = 0;
       const int qty = 1 + pick(20);
-      if ("ok" == act("receipt.add", [&] {
-            order = ShopDay::AddReceiptOrder(Date(), QStringLiteral("нагрузка %1").arg(O.Client), R.Counterparty,
-                                             R.Warehouse);
-            return std::string();
-          }) &&
-          "ok" == act("receipt.line", [&] {
-            line = ShopDay::AddReceiptLine(order, R.Material, R.Unit, QString::number(qty), QStringLiteral("1.5"));
-            return "line\t" + std::to_string(line) + "\t" + std::to_string(qty);
-          }))
-        lines.push_back(line);
+      const TDateTime today = Date();
+      const std::string added = act("receipt.add", [&] {
+        order = addReceiptOrder(QString::fromStdString(document), today);
+        return "order\t" + std::to_string(order) + "\t" + document + "\t" + isoDay(today);
+      });
+      notDone("receipt.add", added, document);
+      if (added == "ok") {
+        const std::string lined = act("receipt.line", [&] {
+          line = ShopDay::AddReceiptLine(order, R.Material, R.Unit, QString::number(qty), QStringLiteral("1.5"));
+          return "line\t" + std::to_string(line) + "\t" + std::to_string(order) + "\t" + std::to_string(qty);
+        });
+        notDone("receipt.line", lined, std::to_string(order));
+        if (lined == "ok") lines.push_back(line);
+      }
     } else if (choice < 74) {
       // A line of this client's, or any unaccepted one of the run (two clients may book the same line at once).
       int line = 0;
@@ -322,9 +446,9 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
         line = lines.back();
         lines.pop_back();
       } else {
-        line = pickId(QStringLiteral(
-            "select si.id from stk_stocks.spec_in si join stk_stocks.stock_in o on o.id = si.id_stock_in "
-            "where not si.accept and o.id_accomp_doc like 'нагрузка %' order by random() limit 1"));
+        line = pickId(QStringLiteral("select si.id from stk_stocks.spec_in si join stk_stocks.stock_in o on o.id = "
+                                     "si.id_stock_in where not si.accept and ") +
+                      QString::fromStdString(RunOrders("o")) + QStringLiteral(" order by random() limit 1"));
       }
       if (line > 0)
         act("receipt.accept", [&] {
@@ -333,18 +457,28 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
         });
     } else if (choice < 82) {
       int request = 0, line = 0;
-      if ("ok" == act("request.add", [&] {
-            request = ShopDay::AddRequest(R.Counterparty, R.Responsible, Date(), TDateTime(double(Date()) + 7));
-            return std::string();
-          }) &&
-          "ok" == act("request.line", [&] {
-            line = ShopDay::AddRequestLine(request, R.Product, QStringLiteral("1"), 0);
-            return std::string();
-          }) &&
-          "ok" == act("request.reserve", [&] {
-            ShopDay::ReserveRequestLine(line);
-            return std::string();
-          })) {
+      const TDateTime today = Date(), shipping = TDateTime(double(today) + 7);
+      const std::string added = act("request.add", [&] {
+        request = addRequest(today, shipping);
+        return "request\t" + std::to_string(request) + "\t" + isoDay(today) + "\t" + isoDay(shipping);
+      });
+      notDone("request.add", added, std::to_string(R.Worker));
+      std::string lined, reserved;
+      if (added == "ok") {
+        lined = act("request.line", [&] {
+          line = ShopDay::AddRequestLine(request, R.Product, QStringLiteral("1"), 0);
+          return "rline\t" + std::to_string(line) + "\t" + std::to_string(request);
+        });
+        notDone("request.line", lined, std::to_string(request));
+      }
+      if (lined == "ok") {
+        reserved = act("request.reserve", [&] {
+          ShopDay::ReserveRequestLine(line);
+          return "reserved\t" + std::to_string(line);
+        });
+        notDone("request.reserve", reserved, std::to_string(line));
+      }
+      if (reserved == "ok") {
         for (int row = 0, after = 0;
              (row = pickId(QStringLiteral("select id from stk_stocks.spec_out where id_app_spec = %1 and id > %2 "
                                           "order by id limit 1").arg(line).arg(after))) > 0;
@@ -354,10 +488,11 @@ int RunClient(const TOptions& O, const TRefs& R, int Argc, char** Argv) {
     } else if (choice < 88 && !reserveRows.empty()) {
       const int row = reserveRows.back();
       reserveRows.pop_back();
-      act("request.issue", [&] {
+      const std::string issued = act("request.issue", [&] {
         ShopDay::IssueReserveRow(row);
-        return std::string();
+        return "issued\t" + std::to_string(row);
       });
+      notDone("request.issue", issued, std::to_string(row));
     } else {
       act("report.read", [&] {
         TADOQuery* lists[] = {DataModule6->stock, DataModule6->app_doc, DataModule6->stock_in};
@@ -427,7 +562,7 @@ int RunParent(const TOptions& O) {
       O,
       "SELECT (SELECT min(id) FROM cmn_inventory_items.inventory_items WHERE id > 0), "
       "(SELECT min(id) FROM mnf_operation.operation), (SELECT min(id) FROM cmn_contractor.jur_person WHERE id > 0), "
-      "(SELECT min(id) FROM cmn_department.department WHERE id > 0), pt.id_gds, ii.id_msm, pt.id_inventory_items, "
+      "(SELECT min(id) FROM cmn_department.department WHERE type = 2), pt.id_gds, ii.id_msm, pt.id_inventory_items, "
       "(SELECT min(id) FROM cmn_contractor.person WHERE id > 0) "
       "FROM mnf_proc_tech.proc_tech pt JOIN cmn_inventory_items.inventory_items ii ON ii.id = pt.id_gds "
       "JOIN cmn_inventory_items.inventory_items p ON p.id = pt.id_inventory_items WHERE p.massa > 0 "
@@ -462,6 +597,10 @@ int RunParent(const TOptions& O) {
                                std::to_string(refs.Warehouse) + " AND id_ii = " + std::to_string(refs.Material);
   const double stockBefore = std::atof(Psql(O, stockSql).c_str());
   const std::string acceptedBefore = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
+  // What a reserve of one product takes of its material (a request line of quantity 1, unpainted).
+  const double need = std::atof(
+      Psql(O, "SELECT massa FROM cmn_inventory_items.inventory_items WHERE id = " + std::to_string(refs.Product))
+          .c_str());
 
   // The clients.
   const Clock::time_point start = Clock::now();
@@ -550,44 +689,91 @@ int RunParent(const TOptions& O) {
   killer.join();
   intruder.join();
 
-  // What the clients did and were told.
+  // What the clients did and were told. Every acknowledged action left its id or key in the log right after its
+  // line; an action refused or given up left the key of what must not be stored ("not"), one of unknown outcome the
+  // key of what may be stored once ("maybe").
   std::map<std::string, std::vector<double>> times;
   std::map<std::string, std::map<std::string, int>> outcomes;
+  std::map<std::string, bool> lateOk;  // kind -> went through in the last third of a client's day
   std::map<int, std::string> records;  // id -> "month day shift hours" as last acknowledged
+  std::map<int, std::vector<std::string>> writes;  // record id -> the kinds of its acknowledged writes, in order
   std::set<int> deleted;
   std::map<int, int> unsureAdds;  // worker -> adds whose outcome is not known
   std::set<int> forgotten;  // records changed or deleted with an unknown outcome
-  std::map<int, int> lineQty;
-  std::set<int> booked;
+  std::vector<int> accepted, rebuilt;     // records acknowledged as accepted; months acknowledged as rebuilt
+  std::vector<std::pair<int, int>> uses;  // material use acknowledged: its id and its record
+  struct TOrderAck {
+    int Id;
+    std::string Document, Day;
+  };
+  std::vector<TOrderAck> orders;
+  struct TLineAck {
+    int Id, Order, Qty;
+  };
+  std::vector<TLineAck> receiptLines;
+  std::vector<int> booked;
+  struct TRequestAck {
+    int Id, Worker;
+    std::string Production, Shipping;
+  };
+  std::vector<TRequestAck> requests;
+  std::vector<std::pair<int, int>> requestLines;                           // line, request
+  std::vector<int> reserved, issued;                                       // request lines; reserve rows
+  std::map<std::string, std::vector<std::string>> notStored, maybeStored;  // kind -> keys
   std::vector<std::string> raw;
   std::vector<std::string> broken;
   int actions = 0;
   for (int i = 0; i < O.Clients; ++i) {
     std::ifstream in(dir + "/client-" + std::to_string(i) + ".log");
     bool finished = false;
+    std::string kind;  // of the last action: what an acknowledgement after it stands for
+    const int worker = workers[size_t(i)];
     for (std::string l; std::getline(in, l);) {
       std::vector<std::string> f;
       std::istringstream ls(l);
       for (std::string x; std::getline(ls, x, '\t');) f.push_back(x);
       if (f.empty()) continue;
+      const auto id = [&](size_t I) { return std::atoi(f[I].c_str()); };
       if (f[0] == "act" && f.size() >= 4) {
         ++actions;
+        kind = f[1];
         times[f[1]].push_back(std::atof(f[3].c_str()));
         ++outcomes[f[1]][f[2]];
         const std::string text = f.size() > 4 ? f[4] : "";
         if (f[2] != "ok" && IsRawServerText(text)) raw.push_back(f[1] + ": " + text);
+        if (f[2] == "ok" && f.size() > 5 && std::atof(f[5].c_str()) >= O.Seconds * 2.0 / 3) lateOk[f[1]] = true;
       } else if (f[0] == "rec" && f.size() == 6) {
-        records[std::atoi(f[1].c_str())] = f[2] + " " + f[3] + " " + f[4] + " " + f[5];
+        records[id(1)] = f[2] + " " + f[3] + " " + f[4] + " " + f[5];
+        writes[id(1)].push_back(kind);
       } else if (f[0] == "del" && f.size() == 2) {
-        deleted.insert(std::atoi(f[1].c_str()));
+        deleted.insert(id(1));
+        writes[id(1)].push_back(kind);
       } else if (f[0] == "unsure" && f.size() == 2) {
-        if (f[1] == "shift.add") ++unsureAdds[workers[size_t(i)]];
-      } else if (f[0] == "line" && f.size() == 3) {
-        lineQty[std::atoi(f[1].c_str())] = std::atoi(f[2].c_str());
-      } else if (f[0] == "booked" && f.size() == 2) {
-        booked.insert(std::atoi(f[1].c_str()));
+        if (f[1] == "shift.add") ++unsureAdds[worker];
       } else if (f[0] == "forget" && f.size() == 2) {
-        forgotten.insert(std::atoi(f[1].c_str()));
+        forgotten.insert(id(1));
+      } else if (f[0] == "accepted" && f.size() == 2) {
+        accepted.push_back(id(1));
+      } else if (f[0] == "rebuilt" && f.size() == 2) {
+        rebuilt.push_back(id(1));
+      } else if (f[0] == "use" && f.size() == 3) {
+        uses.push_back({id(1), id(2)});
+      } else if (f[0] == "order" && f.size() == 4) {
+        orders.push_back({id(1), f[2], f[3]});
+      } else if (f[0] == "line" && f.size() == 4) {
+        receiptLines.push_back({id(1), id(2), id(3)});
+      } else if (f[0] == "booked" && f.size() == 2) {
+        booked.push_back(id(1));
+      } else if (f[0] == "request" && f.size() == 4) {
+        requests.push_back({id(1), worker, f[2], f[3]});
+      } else if (f[0] == "rline" && f.size() == 3) {
+        requestLines.push_back({id(1), id(2)});
+      } else if (f[0] == "reserved" && f.size() == 2) {
+        reserved.push_back(id(1));
+      } else if (f[0] == "issued" && f.size() == 2) {
+        issued.push_back(id(1));
+      } else if ((f[0] == "not" || f[0] == "maybe") && f.size() == 3) {
+        (f[0] == "not" ? notStored : maybeStored)[f[1]].push_back(f[2]);
       } else if (f[0] == "done") {
         finished = true;
       }
@@ -601,10 +787,61 @@ int RunParent(const TOptions& O) {
   // ---- the invariants ----
   // Everything that must hold after the day, as a list of what does not (empty: all holds).
   int acknowledged = 0;
+  // Per kind of action: the actions acknowledged, those the database holds as acknowledged, those it does not, and
+  // those whose state a later action of unknown outcome hid; the actions refused or given up, and what the
+  // database holds beyond what the clients were told (a refused action stored, an action stored twice).
+  struct TTally {
+    int Acknowledged = 0, Found = 0, Missing = 0, Unknown = 0, NotDone = 0, StoredAnyway = 0;
+    std::string FirstMissing, FirstStored;
+  };
+  std::map<std::string, TTally> tally;
+  std::string workerList;
+  for (int w : workers) workerList += (workerList.empty() ? "" : ",") + std::to_string(w);
   const auto check = [&] {
     std::vector<std::string> broken;
     acknowledged = 0;
+    tally.clear();
     const std::string year = std::to_string(LoadYear);
+    const auto judge = [&](const std::string& Kind, bool Found, const std::function<std::string()>& What) {
+      TTally& t = tally[Kind];
+      ++t.Acknowledged;
+      if (Found)
+        ++t.Found;
+      else if (++t.Missing == 1)
+        t.FirstMissing = What();
+    };
+    const auto unknown = [&](const std::string& Kind) {
+      ++tally[Kind].Acknowledged;
+      ++tally[Kind].Unknown;
+    };
+    const auto storedBeyond = [&](const std::string& Kind, const std::string& What) {
+      if (++tally[Kind].StoredAnyway == 1) tally[Kind].FirstStored = What;
+    };
+    const auto judgeNot = [&](const std::string& Kind, bool Stored, const std::function<std::string()>& What) {
+      ++tally[Kind].NotDone;
+      if (Stored) storedBeyond(Kind, What());
+    };
+    // The rows of a query, their columns apart.
+    const auto rows = [&](const std::string& Sql) {
+      std::vector<std::vector<std::string>> r;
+      for (const std::string& l : Lines(Psql(O, Sql))) {
+        std::vector<std::string> c;
+        std::istringstream ls(l);
+        for (std::string x; std::getline(ls, x, '|');) c.push_back(x);
+        if (l.back() == '|') c.push_back("");
+        r.push_back(c);
+      }
+      return r;
+    };
+    const auto joined = [](const std::vector<std::string>& Row) {
+      std::string r;
+      for (const std::string& c : Row) r += (r.empty() ? "" : "|") + c;
+      return r;
+    };
+    const auto same = [](const std::string& Stored, double Told) {
+      return std::abs(std::atof(Stored.c_str()) - Told) < 1e-9;
+    };
+    const auto num = [](const std::string& S) { return std::atoi(S.c_str()); };
     // Every acknowledged record is stored once, as last acknowledged; every acknowledged delete is gone; a worker has
     // no record beyond those and the adds whose outcome is unknown.
     std::map<int, std::string> stored;
@@ -623,20 +860,28 @@ int RunParent(const TOptions& O) {
     }
     std::map<int, int> alivePerWorker;
     for (const auto& [id, value] : records) {
-      if (forgotten.count(id)) continue;
+      // The record's acknowledged writes: each but the last was overwritten by the next, the last must hold.
+      const std::vector<std::string>& told = writes.at(id);
+      const size_t before = broken.size();
+      if (forgotten.count(id)) {
+        for (const std::string& kind : told) unknown(kind);
+        continue;
+      }
       if (deleted.count(id)) {
         if (stored.count(id)) broken.push_back("record " + std::to_string(id) + " was deleted and is still there");
-        continue;
+      } else {
+        ++acknowledged;
+        const auto s = stored.find(id);
+        if (s == stored.end()) {
+          broken.push_back("record " + std::to_string(id) + " was acknowledged and is not stored");
+        } else {
+          ++alivePerWorker[workerOf[id]];
+          if (s->second != value)
+            broken.push_back("record " + std::to_string(id) + " holds " + s->second + ", acknowledged " + value);
+        }
       }
-      ++acknowledged;
-      const auto s = stored.find(id);
-      if (s == stored.end()) {
-        broken.push_back("record " + std::to_string(id) + " was acknowledged and is not stored");
-        continue;
-      }
-      ++alivePerWorker[workerOf[id]];
-      if (s->second != value)
-        broken.push_back("record " + std::to_string(id) + " holds " + s->second + ", acknowledged " + value);
+      for (size_t k = 0; k < told.size(); ++k)
+        judge(told[k], k + 1 < told.size() || broken.size() == before, [&] { return broken.back(); });
     }
     // No record stored twice: a worker's records are those acknowledged, and at most the adds and changes whose
     // outcome is not known.
@@ -644,37 +889,41 @@ int RunParent(const TOptions& O) {
     for (int id : forgotten)
       if (workerOf.count(id)) ++forgottenPerWorker[workerOf[id]];
     for (const auto& [w, n] : storedPerWorker)
-      if (n > alivePerWorker[w] + unsureAdds[w] + forgottenPerWorker[w])
+      if (n > alivePerWorker[w] + unsureAdds[w] + forgottenPerWorker[w]) {
         broken.push_back("worker " + std::to_string(w) + " has " + std::to_string(n) + " records, " +
                          std::to_string(alivePerWorker[w]) + " acknowledged and " +
                          std::to_string(unsureAdds[w] + forgottenPerWorker[w]) + " of unknown outcome");
+        storedBeyond("shift.add", broken.back());
+      }
+    for (size_t n = notStored["shift.add"].size(); n > 0; --n) judgeNot("shift.add", false, {});
     // Every time-sheet cell of the run's months is the sum of its records (rebuilt or saved cell by cell).
-    const std::string cells = Psql(
-        O, "WITH sheet AS (SELECT h.smena, h.w_id, h.month, x.day::int, x.hours FROM accounts_dep.h_tabel h, "
-           "unnest(array[d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,d21,d22,d23,d24,d25,d26,"
-           "d27,d28,d29,d30,d31]) WITH ORDINALITY AS x(hours, day) WHERE h.year = " + year + " AND x.hours <> 0), "
-           "recs AS (SELECT smena, w_id, extract(month FROM data)::int AS month, extract(day FROM data)::int AS day, "
-           "sum(time)::int AS hours FROM accounts_dep.smena WHERE extract(year FROM data) = " + year +
-           " GROUP BY 1, 2, 3, 4 HAVING sum(time) <> 0) "
-           "SELECT count(*) FROM ((TABLE sheet EXCEPT ALL TABLE recs) UNION ALL (TABLE recs EXCEPT ALL TABLE sheet)) d");
+    // The month of every cell that differs.
+    const std::vector<std::string> offCells = Lines(Psql(
+        O,
+        "WITH sheet AS (SELECT h.smena, h.w_id, h.month, x.day::int, x.hours FROM accounts_dep.h_tabel h, "
+        "unnest(array[d1,d2,d3,d4,d5,d6,d7,d8,d9,d10,d11,d12,d13,d14,d15,d16,d17,d18,d19,d20,d21,d22,d23,d24,d25,d26,"
+        "d27,d28,d29,d30,d31]) WITH ORDINALITY AS x(hours, day) WHERE h.year = " +
+            year +
+            " AND x.hours <> 0), "
+            "recs AS (SELECT smena, w_id, extract(month FROM data)::int AS month, extract(day FROM data)::int AS day, "
+            "sum(time)::int AS hours FROM accounts_dep.smena WHERE extract(year FROM data) = " +
+            year +
+            " GROUP BY 1, 2, 3, 4 HAVING sum(time) <> 0) "
+            "SELECT month FROM ((TABLE sheet EXCEPT ALL TABLE recs) UNION ALL (TABLE recs EXCEPT ALL TABLE sheet)) d"));
+    const std::string cells = std::to_string(offCells.size());
     if (cells != "0") broken.push_back("time-sheet cells that are not the sum of their records: " + cells);
     // Stock = receipts − issues (issues take nothing from the stock row in this schema: they release reserves), each
     // line booked at most once: the stock of the material grew by exactly the accepted lines of the run.
     const double stockAfter = std::atof(Psql(O, stockSql).c_str());
-    const double linesAccepted = std::atof(
-        Psql(O, "SELECT coalesce(sum(si.cnt_gds), 0) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
-                "o.id = si.id_stock_in WHERE si.accept AND o.id_accomp_doc LIKE 'нагрузка %'")
-            .c_str());
+    const double linesAccepted =
+        std::atof(Psql(O,
+                       "SELECT coalesce(sum(si.cnt_gds), 0) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
+                       "o.id = si.id_stock_in WHERE si.accept AND " +
+                           RunOrders("o"))
+                      .c_str());
     if (std::abs(stockAfter - stockBefore - linesAccepted) > 1e-6)
       broken.push_back("stock grew by " + std::to_string(stockAfter - stockBefore) + ", the accepted lines hold " +
                        std::to_string(linesAccepted));
-    if (!booked.empty()) {
-      std::string ids;
-      for (int line : booked) ids += (ids.empty() ? "" : ",") + std::to_string(line);
-      const std::string notBooked =
-          Psql(O, "SELECT count(*) FROM stk_stocks.spec_in WHERE NOT accept AND id IN (" + ids + ")");
-      if (notBooked != "0") broken.push_back(notBooked + " receipt lines acknowledged as booked are not");
-    }
     // Reserves whole: a reserved line has its material row, a row's line is reserved, an issued row's line is in work,
     // and no material is reserved beyond what was received.
     const std::string reserves = Psql(
@@ -688,6 +937,204 @@ int RunParent(const TOptions& O) {
            "WHERE x.r > (SELECT coalesce(sum(s.count), 0) FROM stk_stocks.stock s WHERE s.id_ii = x.id_gds) AND "
            "x.id_gds = " + std::to_string(refs.Material));
     if (over != "0") broken.push_back("the material is reserved beyond what was received");
+    // ---- every acknowledged action of the other kinds, by its id or key ----
+    // Months rebuilt: their cells are the sums of their records.
+    const std::set<std::string> offMonths(offCells.begin(), offCells.end());
+    for (int m : rebuilt)
+      judge("timesheet.rebuild", !offMonths.count(std::to_string(m)),
+            [&] { return "month " + std::to_string(m) + " has cells that are not the sum of their records"; });
+    // Records accepted: accepted.
+    std::set<int> acceptedNow;
+    for (const auto& r :
+         rows("SELECT id FROM accounts_dep.smena WHERE ok = 'ok' AND extract(year FROM data) = " + year))
+      acceptedNow.insert(num(r[0]));
+    for (int id : accepted)
+      judge("shift.accept", acceptedNow.count(id),
+            [&] { return "record " + std::to_string(id) + " was acknowledged as accepted and is not"; });
+    // Material use: stored once with its record, item and quantity; gone with a deleted record.
+    std::map<int, std::vector<std::string>> useRows;
+    std::map<int, int> usesOfRecord;
+    for (const auto& r : rows("SELECT u.id, u.id_smena, u.id_gds_use, u.f_qty_use FROM accounts_dep.smena_gds_use u "
+                              "JOIN accounts_dep.smena s ON s.id = u.id_smena WHERE s.time > 0 AND "
+                              "extract(year FROM s.data) = " +
+                              year)) {
+      useRows[num(r[0])] = r;
+      ++usesOfRecord[num(r[1])];
+    }
+    for (const auto& [use, record] : uses) {
+      if (forgotten.count(record)) {
+        unknown("shift.material");
+        continue;
+      }
+      const auto u = useRows.find(use);
+      const std::string told =
+          std::to_string(use) + "|" + std::to_string(record) + "|" + std::to_string(refs.Material) + "|" + MaterialUse;
+      if (deleted.count(record))
+        judge("shift.material", u == useRows.end(), [&] { return "material use " + told + " of a deleted record"; });
+      else
+        judge("shift.material",
+              u != useRows.end() && num(u->second[1]) == record && num(u->second[2]) == refs.Material &&
+                  same(u->second[3], std::atof(MaterialUse)) && usesOfRecord[record] == 1,
+              [&] {
+                return "material use " + told + " holds " + (u == useRows.end() ? "nothing" : joined(u->second)) +
+                       ", its record " + std::to_string(usesOfRecord[record]) + " rows";
+              });
+    }
+    for (const std::string& record : notStored["shift.material"])
+      judgeNot("shift.material", usesOfRecord[num(record)] > 0,
+               [&] { return "record " + record + " has material use that was refused"; });
+    // Receipt orders, found by their document: stored once, as the dialog was filled.
+    std::map<std::string, std::vector<std::vector<std::string>>> ordersOf;
+    for (const auto& r : rows("SELECT o.id, o.id_accomp_doc, to_char(o.date_in, 'YYYY-MM-DD'), o.id_jur_pers, "
+                              "o.id_department FROM stk_stocks.stock_in o WHERE " +
+                              RunOrders("o")))
+      ordersOf[r[1]].push_back(r);
+    std::set<std::string> tried;
+    for (const TOrderAck& a : orders) {
+      tried.insert(a.Document);
+      const auto& held = ordersOf[a.Document];
+      const std::string told = std::to_string(a.Id) + "|" + a.Document + "|" + a.Day + "|" +
+                               std::to_string(refs.Counterparty) + "|" + std::to_string(refs.Warehouse);
+      judge("receipt.add", held.size() == 1 && joined(held[0]) == told, [&] {
+        return "order " + told + " is stored " + std::to_string(held.size()) + " times" +
+               (held.empty() ? std::string() : ", as " + joined(held[0]));
+      });
+    }
+    for (const std::string& document : notStored["receipt.add"]) {
+      tried.insert(document);
+      judgeNot("receipt.add", !ordersOf[document].empty(),
+               [&] { return "order " + document + " was refused and is stored"; });
+    }
+    for (const std::string& document : maybeStored["receipt.add"]) {
+      tried.insert(document);
+      if (ordersOf[document].size() > 1) storedBeyond("receipt.add", "order " + document + " is stored twice");
+    }
+    for (const auto& [document, held] : ordersOf)
+      if (!held.empty() && !tried.count(document))
+        storedBeyond("receipt.add", "order " + document + " is stored and no client added it");
+    // Receipt lines: stored once in their order with their item, unit, quantity and price; booked ones accepted.
+    std::map<int, std::vector<std::string>> specIn;
+    std::map<int, int> linesOfOrder;
+    for (const auto& r : rows("SELECT si.id, si.id_stock_in, si.id_gds, si.id_msm, si.cnt_gds, si.price, si.accept "
+                              "FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON o.id = si.id_stock_in "
+                              "WHERE " +
+                              RunOrders("o"))) {
+      specIn[num(r[0])] = r;
+      ++linesOfOrder[num(r[1])];
+    }
+    for (const TLineAck& a : receiptLines) {
+      const auto s = specIn.find(a.Id);
+      judge("receipt.line",
+            s != specIn.end() && num(s->second[1]) == a.Order && num(s->second[2]) == refs.Material &&
+                num(s->second[3]) == refs.Unit && same(s->second[4], a.Qty) && same(s->second[5], 1.5) &&
+                linesOfOrder[a.Order] == 1,
+            [&] {
+              return "receipt line " + std::to_string(a.Id) + " of order " + std::to_string(a.Order) + " (" +
+                     std::to_string(a.Qty) + ") holds " + (s == specIn.end() ? "nothing" : joined(s->second));
+            });
+    }
+    for (const std::string& order : notStored["receipt.line"])
+      judgeNot("receipt.line", linesOfOrder[num(order)] > 0,
+               [&] { return "order " + order + " has a line that was refused"; });
+    for (const std::string& order : maybeStored["receipt.line"])
+      if (linesOfOrder[num(order)] > 1) storedBeyond("receipt.line", "order " + order + " has its line twice");
+    for (int line : booked) {
+      const auto s = specIn.find(line);
+      judge("receipt.accept", s != specIn.end() && s->second[6] == "t",
+            [&] { return "receipt line " + std::to_string(line) + " was acknowledged as booked and is not"; });
+    }
+    // Requests, found by their person responsible (each client's own worker): stored as the dialog was filled, and
+    // no client has more than it was told of and those of unknown outcome.
+    std::map<int, std::vector<std::string>> appDoc;
+    std::map<int, int> requestsOf, requestsTold, requestsMaybe;
+    for (const auto& r : rows("SELECT d.id, d.id_person, d.id_jur_person, to_char(d.d_mnf, 'YYYY-MM-DD'), "
+                              "to_char(d.d_out, 'YYYY-MM-DD') FROM mnf_app.app_doc d WHERE d.id_person IN (" +
+                              workerList + ")")) {
+      appDoc[num(r[0])] = r;
+      ++requestsOf[num(r[1])];
+    }
+    for (const TRequestAck& a : requests) {
+      ++requestsTold[a.Worker];
+      const std::string told = std::to_string(a.Id) + "|" + std::to_string(a.Worker) + "|" +
+                               std::to_string(refs.Counterparty) + "|" + a.Production + "|" + a.Shipping;
+      const auto d = appDoc.find(a.Id);
+      judge("request.add", d != appDoc.end() && joined(d->second) == told, [&] {
+        return "request " + told + " holds " + (d == appDoc.end() ? std::string("nothing") : joined(d->second));
+      });
+    }
+    for (const std::string& worker : maybeStored["request.add"]) ++requestsMaybe[num(worker)];
+    // A refused request leaves no key: the count of each client's requests tells whether one was stored.
+    for (size_t n = notStored["request.add"].size(); n > 0; --n) judgeNot("request.add", false, {});
+    for (int w : workers)
+      for (int n = requestsOf[w] - requestsTold[w] - requestsMaybe[w]; n > 0; --n)
+        storedBeyond("request.add", "worker " + std::to_string(w) + " is responsible for " +
+                                        std::to_string(requestsOf[w]) + " requests, " +
+                                        std::to_string(requestsTold[w]) + " acknowledged and " +
+                                        std::to_string(requestsMaybe[w]) + " of unknown outcome");
+    // Request lines: stored once in their request, the product once, unpainted.
+    std::map<int, std::vector<std::string>> appSpec;
+    std::map<int, int> linesOfRequest;
+    for (const auto& r : rows("SELECT a.id, a.id_app_doc, a.id_ii, a.cnt, coalesce(a.id_ral, 0), a.accept, a.state "
+                              "FROM mnf_app.app_spec a JOIN mnf_app.app_doc d ON d.id = a.id_app_doc WHERE "
+                              "d.id_person IN (" +
+                              workerList + ")")) {
+      appSpec[num(r[0])] = r;
+      ++linesOfRequest[num(r[1])];
+    }
+    for (const auto& [line, request] : requestLines) {
+      const auto a = appSpec.find(line);
+      judge("request.line",
+            a != appSpec.end() && num(a->second[1]) == request && num(a->second[2]) == refs.Product &&
+                same(a->second[3], 1) && a->second[4] == "0" && linesOfRequest[request] == 1,
+            [&] {
+              return "request line " + std::to_string(line) + " of request " + std::to_string(request) + " holds " +
+                     (a == appSpec.end() ? std::string("nothing") : joined(a->second));
+            });
+    }
+    for (const std::string& request : notStored["request.line"])
+      judgeNot("request.line", linesOfRequest[num(request)] > 0,
+               [&] { return "request " + request + " has a line that was refused"; });
+    // Reserves: a reserved line is marked and has the one row of its material, its need; a refused one neither.
+    // Issues: the row released.
+    std::map<int, std::vector<std::vector<std::string>>> reserveOf;
+    std::map<int, std::string> rowIssued;
+    for (const auto& r : rows("SELECT so.id, so.id_app_spec, so.id_gds, so.cnt_gds, so.accept FROM "
+                              "stk_stocks.spec_out so JOIN mnf_app.app_spec a ON a.id = so.id_app_spec JOIN "
+                              "mnf_app.app_doc d ON d.id = a.id_app_doc WHERE d.id_person IN (" +
+                              workerList + ")")) {
+      reserveOf[num(r[1])].push_back(r);
+      rowIssued[num(r[0])] = r[4];
+    }
+    const auto lineReserved = [&](int Line) {
+      const auto a = appSpec.find(Line);
+      return a != appSpec.end() && a->second[5] == "t";
+    };
+    for (int line : reserved) {
+      const auto& held = reserveOf[line];
+      judge("request.reserve",
+            lineReserved(line) && held.size() == 1 && num(held[0][2]) == refs.Material && same(held[0][3], need), [&] {
+              return "request line " + std::to_string(line) + " was acknowledged as reserved: marked " +
+                     (lineReserved(line) ? "yes" : "no") + ", " + std::to_string(held.size()) + " reserve rows" +
+                     (held.empty() ? std::string() : ", " + joined(held[0]));
+            });
+    }
+    for (const std::string& line : notStored["request.reserve"])
+      judgeNot("request.reserve", lineReserved(num(line)) || !reserveOf[num(line)].empty(),
+               [&] { return "request line " + line + " was refused its reserve and is reserved"; });
+    for (int row : issued)
+      judge("request.issue", rowIssued[row] == "t",
+            [&] { return "reserve row " + std::to_string(row) + " was acknowledged as issued and is not"; });
+    for (const std::string& row : notStored["request.issue"])
+      judgeNot("request.issue", rowIssued[num(row)] == "t",
+               [&] { return "reserve row " + row + " was refused its issue and is issued"; });
+    for (const auto& [kind, t] : tally) {
+      if (t.Missing > 0)
+        broken.push_back(kind + ": " + std::to_string(t.Missing) + " of " + std::to_string(t.Acknowledged) +
+                         " acknowledged are not stored as acknowledged; first: " + t.FirstMissing);
+      if (t.StoredAnyway > 0)
+        broken.push_back(kind + ": " + std::to_string(t.StoredAnyway) +
+                         " stored beyond what the clients were told; first: " + t.FirstStored);
+    }
     // Accepted once: an accepted record stays accepted, nothing else moved it.
     const std::string acceptedAfter = Psql(O, "SELECT count(*) FROM accounts_dep.smena WHERE ok = 'ok'");
     if (std::atoi(acceptedAfter.c_str()) < std::atoi(acceptedBefore.c_str()))
@@ -698,13 +1145,18 @@ int RunParent(const TOptions& O) {
     return broken;
   };
   for (const std::string& b : check()) broken.push_back(b);
-  // The day itself: each of its actions went through at least once (a day without one tells nothing of it), and
-  // the backends ended under the clients showed in their actions as lost sessions (an action that failed was not
-  // counted as done).
-  for (const char* kind : {"shift.add", "shift.change", "shift.delete", "shift.accept", "timesheet.rebuild",
-                           "receipt.add", "receipt.line", "receipt.accept", "request.add", "request.line",
-                           "request.reserve", "request.issue", "report.read"})
-    if (outcomes[kind]["ok"] == 0) broken.push_back(std::string("no ") + kind + " went through in the whole day");
+  const std::map<std::string, TTally> told = tally;
+  // The day itself: each of its actions went through, also in the last third of the day (a day without one, or
+  // one that ran out of what it works on, tells nothing of it), and the backends ended under the clients showed in
+  // their actions as lost sessions (an action that failed was not counted as done).
+  for (const char* kind : {"shift.add", "shift.material", "shift.change", "shift.delete", "shift.accept",
+                           "timesheet.rebuild", "receipt.add", "receipt.line", "receipt.accept", "request.add",
+                           "request.line", "request.reserve", "request.issue", "report.read"}) {
+    if (outcomes[kind]["ok"] == 0)
+      broken.push_back(std::string("no ") + kind + " went through in the whole day");
+    else if (!lateOk[kind])
+      broken.push_back(std::string("no ") + kind + " went through in the last third of the day");
+  }
   int lost = 0;
   for (const auto& [kind, counts] : outcomes) lost += counts.count("lost") ? counts.at("lost") : 0;
   if (killed >= 3 && lost == 0)
@@ -712,10 +1164,14 @@ int RunParent(const TOptions& O) {
   if (O.SelfCheck && broken.empty()) {
     // The checks themselves: each fault put into the data at the end must be found, and is taken out again.
     const std::string y = std::to_string(LoadYear);
-    const std::string anyRecord =
-        Psql(O, "SELECT max(id) FROM accounts_dep.smena WHERE time > 0 AND extract(year FROM data) = " + y);
-    const std::string anyLine = Psql(O, "SELECT max(si.id) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
-                                        "o.id = si.id_stock_in WHERE si.accept AND o.id_accomp_doc LIKE 'нагрузка %'");
+    // A record acknowledged and kept, whose values the comparison knows.
+    std::string anyRecord;
+    for (auto r = records.rbegin(); r != records.rend() && anyRecord.empty(); ++r)
+      if (!deleted.count(r->first) && !forgotten.count(r->first)) anyRecord = std::to_string(r->first);
+    const std::string anyLine = Psql(O,
+                                     "SELECT max(si.id) FROM stk_stocks.spec_in si JOIN stk_stocks.stock_in o ON "
+                                     "o.id = si.id_stock_in WHERE si.accept AND " +
+                                         RunOrders("o"));
     const std::string anyReserve =
         Psql(O, "SELECT max(id_app_spec) FROM stk_stocks.spec_out WHERE id_gds = " + std::to_string(refs.Material));
     const std::string lastRecord = Psql(O, "SELECT max(id) FROM accounts_dep.smena");
@@ -727,21 +1183,26 @@ int RunParent(const TOptions& O) {
       std::string Plant, Found, Undo;
     };
     const std::string replica = "SET session_replication_role = replica; ";
-    const TFault faults[] = {
-        {"a time-sheet cell off by an hour",
-         "UPDATE accounts_dep.h_tabel SET d1 = d1 + 1 WHERE id = " + anySheetRow, "time-sheet cells",
-         "UPDATE accounts_dep.h_tabel SET d1 = d1 - 1 WHERE id = " + anySheetRow},
-        {"a record other than acknowledged", replica + "UPDATE accounts_dep.smena SET time = time + 1 WHERE id = " + anyRecord,
-         "acknowledged", replica + "UPDATE accounts_dep.smena SET time = time - 1 WHERE id = " + anyRecord},
+    std::vector<TFault> faults = {
+        {"a time-sheet cell off by an hour", "UPDATE accounts_dep.h_tabel SET d1 = d1 + 1 WHERE id = " + anySheetRow,
+         "time-sheet cells", "UPDATE accounts_dep.h_tabel SET d1 = d1 - 1 WHERE id = " + anySheetRow},
+        {"a record other than acknowledged",
+         replica + "UPDATE accounts_dep.smena SET time = time + 1 WHERE id = " + anyRecord,
+         "record " + anyRecord + " holds",
+         replica + "UPDATE accounts_dep.smena SET time = time - 1 WHERE id = " + anyRecord},
         // More copies than the worker's actions of unknown outcome could explain.
         {"a record stored twice",
-         replica + "INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, time, kol_vo) SELECT data, smena, w_id, "
-         "i_id, o_id, time, kol_vo FROM accounts_dep.smena, generate_series(1, 100) WHERE id = " + anyRecord,
+         replica +
+             "INSERT INTO accounts_dep.smena (data, smena, w_id, i_id, o_id, time, kol_vo) SELECT data, smena, w_id, "
+             "i_id, o_id, time, kol_vo FROM accounts_dep.smena, generate_series(1, 100) WHERE id = " +
+             anyRecord,
          "records,", replica + "DELETE FROM accounts_dep.smena WHERE id > " + lastRecord},
-        {"a receipt booked twice", "UPDATE stk_stocks.stock SET count = count + 1 WHERE id_stock = " +
-         std::to_string(refs.Warehouse) + " AND id_ii = " + std::to_string(refs.Material),
-         "stock grew", "UPDATE stk_stocks.stock SET count = count - 1 WHERE id_stock = " +
-         std::to_string(refs.Warehouse) + " AND id_ii = " + std::to_string(refs.Material)},
+        {"a receipt booked twice",
+         "UPDATE stk_stocks.stock SET count = count + 1 WHERE id_stock = " + std::to_string(refs.Warehouse) +
+             " AND id_ii = " + std::to_string(refs.Material),
+         "stock grew",
+         "UPDATE stk_stocks.stock SET count = count - 1 WHERE id_stock = " + std::to_string(refs.Warehouse) +
+             " AND id_ii = " + std::to_string(refs.Material)},
         {"a booked line not booked", replica + "UPDATE stk_stocks.spec_in SET accept = false WHERE id = " + anyLine,
          "stock grew", replica + "UPDATE stk_stocks.spec_in SET accept = true WHERE id = " + anyLine},
         {"a reserve half written", replica + "UPDATE mnf_app.app_spec SET accept = false WHERE id = " + anyReserve,
@@ -750,6 +1211,66 @@ int RunParent(const TOptions& O) {
          "UPDATE stk_stocks.spec_out SET cnt_gds = cnt_gds + 1000000 WHERE id = " + anyReserveRow, "reserved beyond",
          "UPDATE stk_stocks.spec_out SET cnt_gds = cnt_gds - 1000000 WHERE id = " + anyReserveRow},
     };
+    // One acknowledged action of each kind changed in the database, or stored twice, must be found under its kind.
+    const auto idOf = [](bool None, int Id) { return None ? std::string() : std::to_string(Id); };
+    std::string liveUse;
+    for (const auto& [use, record] : uses)
+      if (liveUse.empty() && !deleted.count(record) && !forgotten.count(record)) liveUse = std::to_string(use);
+    const std::string ackAccepted = idOf(accepted.empty(), accepted.empty() ? 0 : accepted.front());
+    const std::string ackOrder = idOf(orders.empty(), orders.empty() ? 0 : orders.front().Id);
+    const std::string ackLine = idOf(receiptLines.empty(), receiptLines.empty() ? 0 : receiptLines.front().Id);
+    const std::string ackRequest = idOf(requests.empty(), requests.empty() ? 0 : requests.front().Id);
+    const std::string ackRequestLine =
+        idOf(requestLines.empty(), requestLines.empty() ? 0 : requestLines.front().first);
+    const std::string ackReserve = idOf(reserved.empty(), reserved.empty() ? 0 : reserved.front());
+    const std::string ackIssue = idOf(issued.empty(), issued.empty() ? 0 : issued.front());
+    const std::string lastOrder = Psql(O, "SELECT max(id) FROM stk_stocks.stock_in");
+    const std::string lastRequest = Psql(O, "SELECT max(id) FROM mnf_app.app_doc");
+    // "{id}" in a statement stands for the acknowledged action's id.
+    const auto withId = [](std::string Sql, const std::string& Id) {
+      for (size_t at; (at = Sql.find("{id}")) != std::string::npos;) Sql.replace(at, 4, Id);
+      return Sql;
+    };
+    const auto fault = [&](const char* What, const std::string& Id, const std::string& Plant, const char* Found,
+                           const std::string& Undo) {
+      if (Id.empty())
+        broken.push_back(std::string("self-check: no acknowledged action to put ") + What + " into");
+      else
+        faults.push_back({What, withId(Plant, Id), Found, withId(Undo, Id)});
+    };
+    fault("an accepted record not accepted", ackAccepted,
+          replica + "UPDATE accounts_dep.smena SET ok = 'no' WHERE id = {id}",
+          "shift.accept:", replica + "UPDATE accounts_dep.smena SET ok = 'ok' WHERE id = {id}");
+    fault("a material use other than acknowledged", liveUse,
+          replica + "UPDATE accounts_dep.smena_gds_use SET f_qty_use = 0.002 WHERE id = {id}", "shift.material:",
+          replica + "UPDATE accounts_dep.smena_gds_use SET f_qty_use = " + MaterialUse + " WHERE id = {id}");
+    fault("a receipt order other than acknowledged", ackOrder,
+          "UPDATE stk_stocks.stock_in SET date_in = date_in + 1 WHERE id = {id}",
+          "receipt.add:", "UPDATE stk_stocks.stock_in SET date_in = date_in - 1 WHERE id = {id}");
+    fault("a receipt order stored twice", ackOrder,
+          "INSERT INTO stk_stocks.stock_in (date_in, id_accomp_doc, id_jur_pers, id_department) SELECT date_in, "
+          "id_accomp_doc, id_jur_pers, id_department FROM stk_stocks.stock_in WHERE id = {id}",
+          "receipt.add:", "DELETE FROM stk_stocks.stock_in WHERE id > " + lastOrder);
+    fault("a receipt line other than acknowledged", ackLine,
+          replica + "UPDATE stk_stocks.spec_in SET price = price + 1 WHERE id = {id}",
+          "receipt.line:", replica + "UPDATE stk_stocks.spec_in SET price = price - 1 WHERE id = {id}");
+    fault("a request other than acknowledged", ackRequest,
+          "UPDATE mnf_app.app_doc SET d_out = d_out + 1 WHERE id = {id}",
+          "request.add:", "UPDATE mnf_app.app_doc SET d_out = d_out - 1 WHERE id = {id}");
+    // More copies than the client's requests of unknown outcome could explain.
+    fault("a request stored twice", ackRequest,
+          "INSERT INTO mnf_app.app_doc (d_date, id_jur_person, id_person, d_mnf, d_out) SELECT d_date, "
+          "id_jur_person, id_person, d_mnf, d_out FROM mnf_app.app_doc, generate_series(1, 100) WHERE id = {id}",
+          "request.add:", "DELETE FROM mnf_app.app_doc WHERE id > " + lastRequest);
+    fault("a request line other than acknowledged", ackRequestLine,
+          replica + "UPDATE mnf_app.app_spec SET cnt = cnt + 1 WHERE id = {id}",
+          "request.line:", replica + "UPDATE mnf_app.app_spec SET cnt = cnt - 1 WHERE id = {id}");
+    fault("a reserve other than acknowledged", ackReserve,
+          replica + "UPDATE stk_stocks.spec_out SET cnt_gds = cnt_gds + 1 WHERE id_app_spec = {id}", "request.reserve:",
+          replica + "UPDATE stk_stocks.spec_out SET cnt_gds = cnt_gds - 1 WHERE id_app_spec = {id}");
+    fault("an issued row not issued", ackIssue,
+          replica + "UPDATE stk_stocks.spec_out SET accept = false WHERE id = {id}",
+          "request.issue:", replica + "UPDATE stk_stocks.spec_out SET accept = true WHERE id = {id}");
     for (const TFault& f : faults) {
       bool planted = false;
       Psql(O, f.Plant, &planted);
@@ -787,6 +1308,11 @@ int RunParent(const TOptions& O) {
   } else {
     for (const std::string& b : broken) std::printf("BROKEN: %s\n", b.c_str());
   }
+  std::printf("%-20s %12s %7s %8s %14s %17s %14s\n", "checked", "acknowledged", "found", "missing", "later unknown",
+              "refused/given up", "stored beyond");
+  for (const auto& [kind, t] : told)
+    std::printf("%-20s %12d %7d %8d %14d %17d %14d\n", kind.c_str(), t.Acknowledged, t.Found, t.Missing, t.Unknown,
+                t.NotDone, t.StoredAnyway);
   std::printf("client logs: %s\n", dir.c_str());
   return broken.empty() ? 0 : 1;
 }
