@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A private PostgreSQL cluster: its own data directory and socket directory, no TCP listener.
 # Usage: pgcluster.sh init [--throwaway] DATADIR SOCKDIR
-#        pgcluster.sh start|stop|status|psql DATADIR SOCKDIR [psql args...]
+#        pgcluster.sh start|stop|crash|status|psql DATADIR SOCKDIR [psql args...]
+#   crash stops the server as a crash of it does (no checkpoint, nothing it holds in memory written), for the tests
+#   and the load run that prove a durable cluster keeps every acknowledged commit.
 #
 # A cluster is durable: a commit the server has acknowledged survives a crash of the server or of the machine
 # (fsync, synchronous_commit and full_page_writes on). Only `init --throwaway`, which scripts/with-test-db.sh alone
@@ -125,6 +127,9 @@ CONF
     if [ -f "$data/postmaster.pid" ]; then
       as_owner "$PGBIN/pg_ctl" -D "$data" -m fast -w -t 60 stop >/dev/null || true
     fi
+    ;;
+  crash)
+    as_owner "$PGBIN/pg_ctl" -D "$data" -m immediate -w -t 60 stop >/dev/null
     ;;
   status)
     as_owner "$PGBIN/pg_ctl" -D "$data" status >/dev/null 2>&1

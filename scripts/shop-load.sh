@@ -5,11 +5,48 @@
 # Prints actions per second, median and 99th-percentile times per kind of action and the outcomes; exit status 1
 # when an invariant is broken.
 # Usage: scripts/shop-load.sh [CLIENTS [SECONDS [KILL_MS]]]   (default 8 clients, 30 s, a backend ended every ~0.7 s)
+# KEZ_SHOP_LOAD_CRASH=1 runs the day on a durable cluster of its own (as ./run.sh and an administrator keep one) and
+# stops its server as a crash does in the middle of the day, starting it again KEZ_SHOP_LOAD_CRASH_PAUSE seconds
+# later (default 5): every action acknowledged before the crash must still be found.
 # KEZ_SHOP_LOAD_SELF_CHECK=1 also plants faults into the data afterwards, one at a time, and requires the checks to
 # find each (./test.sh runs it so).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 clients=${1:-8}; seconds=${2:-30}; kill_ms=${3:-700}
+if [ "${KEZ_SHOP_LOAD_CRASH:-0}" = 1 ] && [ -z "${KEZ_SHOP_LOAD_CRASH_CLUSTER:-}" ]; then
+  # A socket path has room for about 100 bytes: the cluster goes under /tmp.
+  crash_dir=$(mktemp -d /tmp/kez-load-crash.XXXXXX)
+  if [ "$(id -u)" -eq 0 ]; then chgrp postgres "$crash_dir" && chmod 750 "$crash_dir"; fi
+  crash_data=$crash_dir/data crash_sock=$crash_dir/sock
+  crash_cleanup() {
+    bash "$top/scripts/pgcluster.sh" stop "$crash_data" "$crash_sock" >/dev/null 2>&1 || true
+    rm -rf "$crash_dir"
+  }
+  trap crash_cleanup EXIT INT TERM
+  bash "$top/scripts/pgcluster.sh" init "$crash_data" "$crash_sock"
+  # Room for every client's two sessions, the start-up sessions and the run's own.
+  echo "max_connections = $((clients * 3 + 40))" >>"$crash_data/postgresql.conf"
+  bash "$top/scripts/pgcluster.sh" start "$crash_data" "$crash_sock"
+  bash "$top/scripts/pgcluster.sh" psql "$crash_data" "$crash_sock" -d postgres \
+    -c "SELECT 'fsync ' || current_setting('fsync') || ', synchronous_commit ' || current_setting('synchronous_commit')"
+  pause=${KEZ_SHOP_LOAD_CRASH_PAUSE:-5}
+  (
+    # The database is made and the clients started before the day's clock runs: the crash falls in its middle.
+    until [ -n "$(bash "$top/scripts/pgcluster.sh" psql "$crash_data" "$crash_sock" -d postgres -At \
+                -c "SELECT 1 FROM pg_database WHERE datname LIKE 'kez_load_%'" 2>/dev/null)" ]; do sleep 0.2; done
+    sleep $(( seconds / 2 + 5 ))
+    echo "shop-load.sh: the server crashes now ($(date +%T)); it starts again in $pause s" >&2
+    bash "$top/scripts/pgcluster.sh" crash "$crash_data" "$crash_sock"
+    sleep "$pause"
+    bash "$top/scripts/pgcluster.sh" start "$crash_data" "$crash_sock"
+    echo "shop-load.sh: the server runs again ($(date +%T))" >&2
+  ) &
+  crasher=$!
+  status=0
+  KEZ_SHOP_LOAD_CRASH_CLUSTER=1 KEZ_TEST_PGHOST=$crash_sock bash "$0" "$@" || status=$?
+  wait "$crasher" || status=1
+  exit "$status"
+fi
 if [ -z "${KEZ_TEST_PGHOST:-}" ]; then
   exec bash "$top/scripts/with-test-db.sh" bash "$0" "$@"
 fi
