@@ -1,7 +1,7 @@
 -- The stamp function's refusal of a build dated after tomorrow says so (a build is stamped with its commit's time
 -- in UTC); making and writing large objects is nobody's (PUBLIC had them by default).
 -- found by: (SELECT p.prosrc LIKE '%завтрашнего дня%' FROM pg_proc p
---            WHERE p.oid = 'public.stamp_version(integer,integer)'::regprocedure)
+--            WHERE p.oid = to_regprocedure('public.stamp_version(integer,integer)'))
 
 CREATE OR REPLACE FUNCTION public.stamp_version(p_d integer, p_t integer) RETURNS boolean
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
