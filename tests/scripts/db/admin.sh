@@ -11,7 +11,7 @@ export PGHOST=$KEZ_TEST_PGHOST PGUSER=postgres LC_ALL=C.UTF-8 PGOPTIONS='-c clie
 unset LANG LC_MESSAGES PGDATABASE
 tool=$top/scripts/kez-erp-db
 db=kez_admin_$$
-clerk="kez t \"o'clerk\""   # quotes and a blank: the name reaches the server as data
+clerk="kez t \"o'clerk\" $$"   # quotes and a blank: the name reaches the server as data
 start=kez_t_start_$$
 tmp=$(mktemp -d)
 su() { PGDATABASE=${PGDATABASE:-$db} psql -X -q -At -v ON_ERROR_STOP=1 "$@"; }

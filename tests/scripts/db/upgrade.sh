@@ -17,6 +17,7 @@ fi
 export PGHOST=$KEZ_TEST_PGHOST PGUSER=postgres LC_ALL=C.UTF-8 PGOPTIONS='-c client_min_messages=warning'
 unset LANG LC_MESSAGES PGDATABASE
 tool=$top/scripts/kez-erp-db
+run=$$  # databases of this run: kez_up<pid>_...
 migrations=$top/resources/db/migrations
 fixtures=$top/tests/data/db-releases
 
@@ -88,24 +89,24 @@ rows_kept() {
 }
 
 # ---- a new database: the migrations make what schema.sql makes ----------------------------------------------------
-sql postgres -c "DROP DATABASE IF EXISTS kez_up_new WITH (FORCE)" >/dev/null
-dbs+=(kez_up_new)
-"$tool" create kez_up_new >/dev/null || fail "create kez_up_new"
-schema_of kez_up_new >"$tmp/new.schema"
-new_db kez_up_schema
-sql kez_up_schema -f "$top/resources/db/schema.sql" >/dev/null
-if diff <(schema_of kez_up_schema) <(schema_of kez_up_new --exclude-schema=kez_release) >"$tmp/d"; then
+sql postgres -c "DROP DATABASE IF EXISTS kez_up${run}_new WITH (FORCE)" >/dev/null
+dbs+=(kez_up${run}_new)
+"$tool" create kez_up${run}_new >/dev/null || fail "create kez_up${run}_new"
+schema_of kez_up${run}_new >"$tmp/new.schema"
+new_db kez_up${run}_schema
+sql kez_up${run}_schema -f "$top/resources/db/schema.sql" >/dev/null
+if diff <(schema_of kez_up${run}_schema) <(schema_of kez_up${run}_new --exclude-schema=kez_release) >"$tmp/d"; then
   ok "create makes the schema of schema.sql"
 else
   fail "create differs from schema.sql (write the change as a migration):"; head -n 40 "$tmp/d"
 fi
-if diff <(pg_dump --data-only --restrict-key=kez -d kez_up_schema 2>/dev/null) \
-        <(pg_dump --data-only --restrict-key=kez --exclude-schema=kez_release -d kez_up_new 2>/dev/null) >"$tmp/d"; then
+if diff <(pg_dump --data-only --restrict-key=kez -d kez_up${run}_schema 2>/dev/null) \
+        <(pg_dump --data-only --restrict-key=kez --exclude-schema=kez_release -d kez_up${run}_new 2>/dev/null) >"$tmp/d"; then
   ok "create puts in the reference rows of schema.sql"
 else
   fail "create's reference rows differ from schema.sql's:"; head -n 20 "$tmp/d"
 fi
-if "$tool" create kez_up_new >"$tmp/out" 2>&1; then fail "create of an existing database succeeded"; fi
+if "$tool" create kez_up${run}_new >"$tmp/out" 2>&1; then fail "create of an existing database succeeded"; fi
 grep -q "exists already" "$tmp/out" || fail "create of an existing database: $(cat "$tmp/out")"
 
 # ---- the table above covers every migration and every fixture -----------------------------------------------------
@@ -122,7 +123,7 @@ done
 # ---- every earlier release upgraded ----------------------------------------------------------------------------------
 for line in "${releases[@]}"; do
   read -r fixture lacks <<<"$line"
-  db=${fixture#release-}; db=kez_up_r${db%%-*}
+  db=${fixture#release-}; db=kez_up${run}_r${db%%-*}
   new_db "$db"
   sql "$db" -f "$fixtures/$fixture" >/dev/null
   skip=$(changed_columns "$top/resources/db" "$lacks")
@@ -185,31 +186,31 @@ refused() {
     fail "$case: refused, but the database changed"
 }
 
-new_db kez_up_refuse
-sql kez_up_refuse -f "$fixtures/release-2-00585dd9.sql" >/dev/null
+new_db kez_up${run}_refuse
+sql kez_up${run}_refuse -f "$fixtures/release-2-00585dd9.sql" >/dev/null
 share_with 0004_kept_rests.sql "CREATE TABLE public.half_done (a integer);
 SELECT 1 / (SELECT count(*) - count(*) FROM accounts_dep.smena);"
-refused "a failing migration" kez_up_refuse "0004_kept_rests.sql, line $(wc -l <"$tmp/share/migrations/0004_kept_rests.sql")" "$tmp/share"
-grep -q "made before releases were recorded" <<<"$("$tool" status kez_up_refuse)" ||
+refused "a failing migration" kez_up${run}_refuse "0004_kept_rests.sql, line $(wc -l <"$tmp/share/migrations/0004_kept_rests.sql")" "$tmp/share"
+grep -q "made before releases were recorded" <<<"$("$tool" status kez_up${run}_refuse)" ||
   fail "a failing migration: the found migrations were recorded"
 
-"$tool" upgrade kez_up_refuse >/dev/null
+"$tool" upgrade kez_up${run}_refuse >/dev/null
 share_with 0003_time_sheet_month_lock.sql "-- a comment added after release"
-refused "a migration changed after it was applied" kez_up_refuse "0003_time_sheet_month_lock.sql was changed after" "$tmp/share"
-out=$(KEZ_ERP_DB_SHARE=$tmp/share "$tool" status kez_up_refuse 2>&1) && fail "status of a changed migration succeeded: $out"
+refused "a migration changed after it was applied" kez_up${run}_refuse "0003_time_sheet_month_lock.sql was changed after" "$tmp/share"
+out=$(KEZ_ERP_DB_SHARE=$tmp/share "$tool" status kez_up${run}_refuse 2>&1) && fail "status of a changed migration succeeded: $out"
 
 share_with
 printf 'CREATE TABLE public.later (a integer);\n' >"$tmp/share/migrations/0099_later.sql"
 mv "$tmp/share/migrations/0099_later.sql" "$tmp/share/migrations/$(printf '%04d' $(( $(ls "$migrations" | wc -l) + 1 )))_later.sql"
-KEZ_ERP_DB_SHARE=$tmp/share "$tool" upgrade kez_up_refuse >/dev/null || fail "upgrade with a later migration failed"
-refused "a database newer than the program" kez_up_refuse "is newer than this program"
+KEZ_ERP_DB_SHARE=$tmp/share "$tool" upgrade kez_up${run}_refuse >/dev/null || fail "upgrade with a later migration failed"
+refused "a database newer than the program" kez_up${run}_refuse "is newer than this program"
 
-new_db kez_up_empty
-refused "a database with no schema" kez_up_empty "holds no KEZ.ERP schema"
+new_db kez_up${run}_empty
+refused "a database with no schema" kez_up${run}_empty "holds no KEZ.ERP schema"
 
 # A migration that loses a column's values is caught by the row comparison, unless its file names the column.
 for named in no yes; do
-  db=kez_up_lossy_$named
+  db=kez_up${run}_lossy_$named
   new_db "$db"
   sql "$db" -f "$fixtures/release-4-367b9ef2.sql" >/dev/null
   share_with 0005_no_notifications.sql "UPDATE accounts_dep.norm SET prize = 0;"
@@ -224,9 +225,9 @@ done
 ok "a migration that loses a column's values is caught unless it names the column"
 
 # ---- 50,000 shift records --------------------------------------------------------------------------------------
-new_db kez_up_big
-sql kez_up_big -f "$fixtures/release-1-7fa50c4e.sql" >/dev/null
-sql kez_up_big >/dev/null <<'SQL'
+new_db kez_up${run}_big
+sql kez_up${run}_big -f "$fixtures/release-1-7fa50c4e.sql" >/dev/null
+sql kez_up${run}_big >/dev/null <<'SQL'
 -- Copies of the demo's records with their material use, a day later each round, up to 50,000 records.
 CREATE TEMP TABLE src AS
   SELECT s.*, (SELECT max(id) FROM accounts_dep.smena) + row_number() OVER (ORDER BY g, s.id) AS new_id, g
@@ -240,14 +241,14 @@ INSERT INTO accounts_dep.smena_gds_use (id_smena, id_gds_use, f_qty_use, id_cons
 SELECT src.new_id, u.id_gds_use, u.f_qty_use, u.id_cons_use FROM src JOIN accounts_dep.smena_gds_use u ON u.id_smena = src.id;
 SELECT setval(pg_get_serial_sequence('accounts_dep.smena', 'id'), (SELECT max(id) FROM accounts_dep.smena));
 SQL
-records=$(sql kez_up_big -At -c "SELECT count(*) FROM accounts_dep.smena")
-before=$(rows_of kez_up_big)
-if out=$("$tool" upgrade kez_up_big 2>&1); then
+records=$(sql kez_up${run}_big -At -c "SELECT count(*) FROM accounts_dep.smena")
+before=$(rows_of kez_up${run}_big)
+if out=$("$tool" upgrade kez_up${run}_big 2>&1); then
   echo "time: release-1-7fa50c4e.sql with $records shift records: $(grep -o '([0-9]* migrations, [0-9.]* s)' <<<"$out")"
 else
   fail "upgrade of $records shift records failed: $out"
 fi
-rows_kept kez_up_big "$before" "" && ok "$records shift records kept" || fail "rows of the big database changed"
+rows_kept kez_up${run}_big "$before" "" && ok "$records shift records kept" || fail "rows of the big database changed"
 
 echo "failures: $failures"
 [ "$failures" -eq 0 ]
