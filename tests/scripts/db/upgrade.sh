@@ -106,6 +106,11 @@ if diff <(pg_dump --data-only --restrict-key=kez -d kez_up${run}_schema 2>/dev/n
 else
   fail "create's reference rows differ from schema.sql's:"; head -n 20 "$tmp/d"
 fi
+# A database loaded from schema.sql (./run.sh, the tests' cluster) has every migration without their record: the
+# upgrade records them and changes nothing else.
+out=$("$tool" upgrade kez_up${run}_schema 2>&1) || fail "upgrade of a database of schema.sql: $out"
+if diff "$tmp/new.schema" <(schema_of kez_up${run}_schema) >"$tmp/d"; then ok "a database of schema.sql upgraded is a new one"
+else fail "a database of schema.sql upgraded differs from a new one:"; head -n 20 "$tmp/d"; fi
 if "$tool" create kez_up${run}_new >"$tmp/out" 2>&1; then fail "create of an existing database succeeded"; fi
 grep -q "exists already" "$tmp/out" || fail "create of an existing database: $(cat "$tmp/out")"
 
