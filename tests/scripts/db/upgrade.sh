@@ -210,6 +210,10 @@ mv "$tmp/share/migrations/0099_later.sql" "$tmp/share/migrations/$(printf '%04d'
 KEZ_ERP_DB_SHARE=$tmp/share "$tool" upgrade kez_up${run}_refuse >/dev/null || fail "upgrade with a later migration failed"
 refused "a database newer than the program" kez_up${run}_refuse "is newer than this program"
 
+share_with
+printf 'CREATE TABLE public.later (a integer);\nCOMMIT;\n' >"$tmp/share/migrations/$(printf '%04d' $(( $(ls "$migrations" | wc -l) + 1 )))_commits.sql"
+refused "a migration with a transaction of its own" kez_up${run}_r4 "holds no transaction commands" "$tmp/share"
+
 new_db kez_up${run}_empty
 refused "a database with no schema" kez_up${run}_empty "holds no KEZ.ERP schema"
 
