@@ -43,6 +43,12 @@ REVOKE ALL ON DATABASE :"db" FROM PUBLIC;
 SQL
   dbs+=("$1")
 }
+# A release's database, loaded in one transaction that first holds the cluster's roles: the older schemas change
+# group roles without taking their turn, and other tests load databases on the same cluster meanwhile.
+load_fixture() {
+  sql "$1" -1 -c "LOCK TABLE pg_catalog.pg_authid, pg_catalog.pg_auth_members IN SHARE ROW EXCLUSIVE MODE" \
+    -f "$fixtures/$2" >/dev/null
+}
 tmp=$(mktemp -d)
 cleanup() {
   local db
@@ -130,7 +136,7 @@ for line in "${releases[@]}"; do
   read -r fixture lacks <<<"$line"
   db=${fixture#release-}; db=kez_up${run}_r${db%%-*}
   new_db "$db"
-  sql "$db" -f "$fixtures/$fixture" >/dev/null
+  load_fixture "$db" $fixture
   skip=$(changed_columns "$top/resources/db" "$lacks")
   before=$(rows_of "$db" "$skip")
   status=$("$tool" status "$db") || fail "$fixture: status failed"
@@ -192,7 +198,7 @@ refused() {
 }
 
 new_db kez_up${run}_refuse
-sql kez_up${run}_refuse -f "$fixtures/release-2-00585dd9.sql" >/dev/null
+load_fixture kez_up${run}_refuse release-2-00585dd9.sql
 share_with 0004_kept_rests.sql "CREATE TABLE public.half_done (a integer);
 SELECT 1 / (SELECT count(*) - count(*) FROM accounts_dep.smena);"
 refused "a failing migration" kez_up${run}_refuse "0004_kept_rests.sql, line $(wc -l <"$tmp/share/migrations/0004_kept_rests.sql")" "$tmp/share"
@@ -221,7 +227,7 @@ refused "a database with no schema" kez_up${run}_empty "holds no KEZ.ERP schema"
 for named in no yes; do
   db=kez_up${run}_lossy_$named
   new_db "$db"
-  sql "$db" -f "$fixtures/release-4-367b9ef2.sql" >/dev/null
+  load_fixture "$db" release-4-367b9ef2.sql
   share_with 0005_no_notifications.sql "UPDATE accounts_dep.norm SET prize = 0;"
   [ "$named" = yes ] && sed -i '1i -- changes column: accounts_dep.norm.prize' "$tmp/share/migrations/0005_no_notifications.sql"
   skip=$(changed_columns "$tmp/share" 0005)
@@ -235,7 +241,7 @@ ok "a migration that loses a column's values is caught unless it names the colum
 
 # ---- 50,000 shift records --------------------------------------------------------------------------------------
 new_db kez_up${run}_big
-sql kez_up${run}_big -f "$fixtures/release-1-7fa50c4e.sql" >/dev/null
+load_fixture kez_up${run}_big release-1-7fa50c4e.sql
 sql kez_up${run}_big >/dev/null <<'SQL'
 -- Copies of the demo's records with their material use, a day later each round, up to 50,000 records.
 CREATE TEMP TABLE src AS
