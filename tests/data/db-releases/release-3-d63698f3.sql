@@ -1975,6 +1975,46 @@ ALTER TABLE accounts_dep.smena ENABLE TRIGGER ALL;
 ALTER TABLE accounts_dep.person_temp DISABLE TRIGGER ALL;
 
 COPY accounts_dep.person_temp (id, id_smena, id_person) FROM stdin;
+1	339	5
+2	342	5
+3	350	5
+4	353	5
+5	340	6
+6	343	6
+7	351	6
+8	354	6
+9	344	7
+10	355	7
+11	345	8
+12	346	8
+13	356	8
+14	341	9
+15	347	9
+16	352	9
+17	337	10
+18	342	10
+19	348	10
+20	353	10
+21	338	11
+22	343	11
+23	349	11
+24	354	11
+25	339	12
+26	344	12
+27	350	12
+28	355	12
+29	340	13
+30	345	13
+31	346	13
+32	351	13
+33	356	13
+34	347	14
+35	337	15
+36	348	15
+37	338	16
+38	341	16
+39	349	16
+40	352	16
 \.
 
 
@@ -2521,7 +2561,7 @@ SELECT pg_catalog.setval('accounts_dep.norm_id_seq', 5, true);
 -- Name: person_temp_id_seq; Type: SEQUENCE SET; Schema: accounts_dep; Owner: postgres
 --
 
-SELECT pg_catalog.setval('accounts_dep.person_temp_id_seq', 1, false);
+SELECT pg_catalog.setval('accounts_dep.person_temp_id_seq', 40, true);
 
 
 --

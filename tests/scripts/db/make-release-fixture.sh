@@ -25,8 +25,12 @@ read -r day h m s <<<"$stamp"
 psql_su -d postgres -c "CREATE DATABASE $db TEMPLATE template0" >/dev/null
 psql_su -d "$db" -f "$tmp/schema.sql" >/dev/null
 psql_su -d "$db" -f "$tmp/demo.sql" >/dev/null
-# The stamp a client of the release would have left.
-psql_su -d "$db" -c "INSERT INTO public.version_stamp (d, t) VALUES ($day, $((10#$h * 3600 + 10#$m * 60 + 10#$s)))"
+# The stamp a client of the release would have left, and brigades of records not yet divided among their workers
+# (the demo has none), so that every table of the shop holds rows.
+psql_su -d "$db" -c "INSERT INTO public.version_stamp (d, t) VALUES ($day, $((10#$h * 3600 + 10#$m * 60 + 10#$s)))" \
+  -c "INSERT INTO accounts_dep.person_temp (id_smena, id_person)
+      SELECT s.id, p.id FROM (SELECT * FROM accounts_dep.smena WHERE ok <> 'ok' ORDER BY id LIMIT 20) s
+      JOIN cmn_contractor.person p ON p.id IN (s.w_id % 12 + 5, (s.w_id + 5) % 12 + 5) AND p.id <> s.w_id"
 
 tables=$(psql_su -d "$db" -At -c "SELECT string_agg(c.oid::regclass::text, ', ' ORDER BY c.oid::regclass::text)
   FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
@@ -39,6 +43,7 @@ tables=$(psql_su -d "$db" -At -c "SELECT string_agg(c.oid::regclass::text, ', ' 
   echo
   echo "-- The rows as stored: the reference rows the schema put in are among them."
   echo "TRUNCATE $tables;"
-  pg_dump -d "$db" --data-only --disable-triggers --no-comments --restrict-key=kezfixture
+  # (It warns of the departments' circular keys: the triggers are off while the rows load.)
+  pg_dump -d "$db" --data-only --disable-triggers --no-comments --restrict-key=kezfixture 2>/dev/null
 } >"$out"
 echo "$out: $(grep -c . "$out") lines"
