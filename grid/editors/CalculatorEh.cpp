@@ -9,6 +9,7 @@
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/SysUtils.h"
 #include "framework/rtl/WinApi.h"
+#include "grid/base/GridLibLangConsts.h"
 
 IMPLEMENT_CLASS(TCalculatorEh, TCustomControlEh)
 IMPLEMENT_CLASS(TPopupCalculatorFormEh, TCustomDropDownFormEh)

@@ -63,6 +63,9 @@ class RowVersionTest : public ProductionTest {
 using namespace RowVersionProduction;
 
 TEST_F(RowVersionTest, NoShiftRecordWindowOverwritesOrDeletesWhatAnotherUserStoredMeanwhile) {
+  // The cases' own records are those made after this point: tests run before may leave records of other prices
+  // in the same month.
+  const QString before = Sql(QStringLiteral("select coalesce(max(id), 0) from accounts_dep.smena"));
   TRowWriter hours;
   hours.Name = "shift records";
   hours.Table = "accounts_dep.smena";
@@ -119,10 +122,10 @@ TEST_F(RowVersionTest, NoShiftRecordWindowOverwritesOrDeletesWhatAnotherUserStor
   run.RunDeleters({records, material});
   std::printf("row versions: seed %llu, %d cases\n", RowVersion::Seed(), run.Cases);
   // Whatever the hours did, no record's price was rounded by a save that never touched it.
-  EXPECT_EQ(Sql(QStringLiteral("select count(*) from accounts_dep.smena where data between date '%1' and date '%2' "
-                               "and cena <> %3")
-                    .arg(DayOf(0).toString(Qt::ISODate), DayOf(27).toString(Qt::ISODate), LongPrice)),
+  EXPECT_EQ(Sql(QStringLiteral("select count(*) from accounts_dep.smena where id > %1 and cena <> %2")
+                    .arg(before, LongPrice)),
             "0");
+  EXPECT_NE(Sql(QStringLiteral("select count(*) from accounts_dep.smena where id > %1").arg(before)), "0");
 }
 
 // A change of the hours alone keeps the stored price, every digit of it; the user's own second save is no conflict.
