@@ -12,8 +12,8 @@
 #include "app/Unit34.h"
 #include "app/Unit35.h"
 #include "app/Unit36.h"
-#include "app/Unit41.h"
 #include "app/Unit4.h"
+#include "app/Unit41.h"
 #include "app/Unit45.h"
 #include "app/Unit46.h"
 #include "app/Unit5.h"
@@ -154,8 +154,8 @@ void TForm1::FormCreate(TObject*) {
       user = where.User;
     } catch (...) {
     }
-    Application->MessageBox(StartupConnectionFailureText(E, server, database, user), ProgramName,
-                            MB_OK | MB_ICONERROR, E.Message());
+    Application->MessageBox(StartupConnectionFailureText(E, server, database, user), ProgramName, MB_OK | MB_ICONERROR,
+                            E.Message());
     Application->Terminate();
     return;
   } catch (...) {
@@ -236,6 +236,7 @@ void TForm1::CompareVersionStamp() {
       stamp->Open();
       stamp->First();
     }
+    FStampOlder = stampIsOlder();
     // An empty table (nobody stamped it yet) has the column's default separator.
     DataModule6->Delim = stamp->IsEmpty() ? QStringLiteral(".") : stamp->FieldByName("delim")->AsString();
     if (!stamp->IsEmpty()) {
@@ -243,9 +244,8 @@ void TForm1::CompareVersionStamp() {
       if (BuildDate < d || (d == BuildDate && BuildTime < t)) {
         // The login dialog's timer ends the program 5.5 s later even while the message is open.
         if (Form23 && Form23->Timer1) Form23->Timer1->SetEnabled(true);
-        Application->MessageBox(
-            QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
-            QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
+        Application->MessageBox(QStringLiteral("Версия программы не соответсвует БД! Запустите программу через 5 мин."),
+                                QStringLiteral("Ошибка"), MB_OK | MB_ICONERROR);
         Application->Terminate();
       }
     }

@@ -75,6 +75,10 @@ class TForm1 : public TForm {
   // session's login holds the administration's right, and ends the program (5.5 s at the latest) when the
   // database was stamped by a newer build. Also loads the decimal separator for SQL into the data module.
   void CheckProgramVersion();
+  // The last check found the database's stamp older than this build (or none) and left it so: a login that may
+  // stamp it has it checked again as that login. Otherwise the check before the login stands for the login too
+  // (the timer's check follows a later stamp), and the stamp is read once.
+  bool StampOlderThanBuild() const { return FStampOlder; }
 
   // The date text ("Dec 12 2026") and time text ("07:18:33") the stamp is computed from: the build's, made from
   // its commit by scripts/build-stamp.sh; tests set others. Empty texts bring back the build's.
@@ -91,6 +95,7 @@ class TForm1 : public TForm {
   bool FChecking = false;
   // The check already told the user that the server cannot be reached.
   bool FLostReported = false;
+  bool FStampOlder = true;
 };
 
 extern TForm1* Form1;

@@ -1,4 +1,3 @@
-#include "app/ShopDay.h"
 #include "app/Unit11.h"
 
 #include <set>
@@ -7,12 +6,13 @@
 #include "app/KezErp.h"
 #include "app/RefDataForms.h"
 #include "app/ShiftRecords.h"
+#include "app/ShopDay.h"
 #include "app/Unit24.h"
 #include "app/Unit4.h"
 #include "app/Unit45.h"
 #include "app/Unit5.h"
-#include "framework/rtl/DateUtils.h"
 #include "app/Unit6.h"
+#include "framework/rtl/DateUtils.h"
 #include "framework/rtl/Math.h"
 #include "framework/rtl/ScopeGuard.h"
 
@@ -290,10 +290,12 @@ void TForm11::StartNewRecord() {
   DataSource2->SetDataSet(tp_operation);
   smena_gds_use->Close();
   fio_smena_gds->Close();
-  Reopen(app_spec);
+  // With "Продукция" chosen, RG1Click below reads both request lists: each is read once.
+  const bool readByChoice = RG1->ItemIndex() != 0;
+  if (!readByChoice) Reopen(app_spec);
   app_doc_by_gds->Close();
   app_doc_by_gds->Parameters()->ParamByName(QStringLiteral("id_ii"))->SetValue(0);
-  app_doc_by_gds->Open();
+  if (!readByChoice) app_doc_by_gds->Open();
   LCB_id_doc->SetKeyValue(0);
   LCB_id_doc_item->SetKeyValue(0);
   DBGrid1->SetEnabled(false);

@@ -114,10 +114,13 @@ void TForm23::Button1Click(TObject*) {
 
   const String login = Form45->UserName;
   ApplyRights(login);
-  // The check again, now as the user: an administrator's newer build stamps the database at once, and a program
-  // that a newer build has meanwhile stamped out ends here.
-  Form1->CheckProgramVersion();
-  if (Application->Terminated()) return;
+  // The check again, now as the user, where the stamp read before the login is older than this build: an
+  // administrator's newer build stamps the database at once. A stamp equal to the build's is not read again
+  // (the main window's timer check follows a newer build's stamp).
+  if (Form1->StampOlderThanBuild()) {
+    Form1->CheckProgramVersion();
+    if (Application->Terminated()) return;
+  }
   // Records marked "ta" never show in the shift lists.
   DataModule6->Smena1->Parameters()->ParamByName(QStringLiteral("OK"))->SetValue(QStringLiteral("ta"));
   for (TADOQuery* q : {DataModule6->Smena2, DataModule6->Smena3, DataModule6->Smena4})

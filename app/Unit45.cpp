@@ -144,17 +144,31 @@ void TForm45::MarkDayOff() {
 
 void TForm45::OpenShiftsOn(TDateTime Day) {
   // The same day read again (Enter in the date box) keeps each list's current record; another day starts on
-  // its first.
+  // its first. Only the visible list is read: one statement for what the user sees, the other shifts when shown.
   const bool sameDay = Day.Val == FListDay.Val;
   FListDay = Day;
   for (int shift = 1; shift <= 4; ++shift) {
     TADOQuery* q = ShiftQuery(shift);
-    const RefData::TListPlace place = sameDay ? RefData::PlaceOf(q) : RefData::TListPlace();
+    if (!sameDay)
+      FShiftPlace[shift - 1] = RefData::TListPlace();
+    else if (FShiftRead[shift - 1])
+      FShiftPlace[shift - 1] = RefData::PlaceOf(q);
+    FShiftRead[shift - 1] = false;
     q->Close();
-    q->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(FListDay);
-    q->Open();
-    RefData::GoToPlace(q, place);
   }
+  ShowShiftList(VisibleShift());
+}
+
+void TForm45::ReadShiftsAgain() { OpenShiftsOn(FListDay); }
+
+void TForm45::ShowShiftList(int Shift) {
+  if (Shift < 1 || Shift > 4 || FShiftRead[Shift - 1]) return;
+  TADOQuery* q = ShiftQuery(Shift);
+  q->Close();
+  q->Parameters()->ParamByName(QStringLiteral("data"))->SetValue(FListDay);
+  q->Open();
+  FShiftRead[Shift - 1] = true;
+  RefData::GoToPlace(q, FShiftPlace[Shift - 1]);
 }
 
 void TForm45::FormActivate(TObject*) {
@@ -237,6 +251,8 @@ void TForm45::DateTCloseUp(TObject*, bool Accept) {
 
 void TForm45::ShiftClicked(TRadioButton* Button, int Shift) {
   if (!Button->Checked()) return;
+  ShiftNo = Shift;
+  ShowShiftList(Shift);
   DBGrid2->SetDataSource(ShiftSource(Shift));
   for (TRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
     const bool chosen = b == Button;
@@ -246,7 +262,6 @@ void TForm45::ShiftClicked(TRadioButton* Button, int Shift) {
     b->Font()->SetColor(chosen ? clGreen : clWindowText);
     b->Font()->SetStyle(chosen ? Bold() : TFontStyles());
   }
-  ShiftNo = Shift;
 }
 
 void TForm45::RadioButton1Click(TObject*) { ShiftClicked(RadioButton1, 1); }
@@ -255,7 +270,9 @@ void TForm45::RadioButton3Click(TObject*) { ShiftClicked(RadioButton3, 3); }
 void TForm45::RadioButton4Click(TObject*) { ShiftClicked(RadioButton4, 4); }
 
 void TForm45::PageControl1Change(TObject*) {
-  DBGrid2->SetDataSource(ShiftNo == 2 ? DataSource2 : ShiftNo == 3 ? DataSource3 : DataSource1);
+  const int shown = ShiftNo == 2 || ShiftNo == 3 ? ShiftNo : 1;
+  ShowShiftList(shown);
+  DBGrid2->SetDataSource(ShiftSource(shown));
 }
 
 void TForm45::CBox1Click(TObject*) {
@@ -468,13 +485,7 @@ void TForm45::Button8Click(TObject*) {
   if (!FollowDateBox()) return;
   if (FListDay.Val != shown) return;  // the lists of the day typed are read already
   auto cursor = WaitCursor();
-  RefData::TListPlace places[4];
-  for (int shift = 1; shift <= 4; ++shift) places[shift - 1] = RefData::PlaceOf(ShiftQuery(shift));
-  for (int shift = 1; shift <= 4; ++shift) ShiftQuery(shift)->Close();
-  for (int shift = 1; shift <= 4; ++shift) {
-    ShiftQuery(shift)->Open();
-    RefData::GoToPlace(ShiftQuery(shift), places[shift - 1]);
-  }
+  ReadShiftsAgain();
 }
 
 void TForm45::Button7Click(TObject*) {

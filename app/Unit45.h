@@ -100,8 +100,15 @@ class TForm45 : public TForm {
  private:
   void SelectCurrentQuery() { CurrentQuery = ShiftQuery(ShiftNo); }
   void ShiftClicked(TRadioButton* Button, int Shift);
-  // Opens the four shift lists on Day; read again on the same day, each keeps its current record.
+  // The lists show Day: the visible shift's list is read now, the others when their shift is chosen (a list
+  // read again on the same day keeps its current record, also when it is read later).
   void OpenShiftsOn(TDateTime Day);
+  // The visible shift's list is read again; the others are read when shown.
+  void ReadShiftsAgain();
+  // A shift's list holds the lists' day: read now if it was left unread or read on another day.
+  void ShowShiftList(int Shift);
+  // The list shown for ShiftNo (any value but 2, 3, 4 is shift 1).
+  int VisibleShift() const { return ShiftNo >= 2 && ShiftNo <= 4 ? ShiftNo : 1; }
   // The lists follow what the date box shows, read from its text as the user reads it: a whole date (a date
   // partly typed is completed from today, as leaving the box completes it) other than the lists' day loads that
   // day, and with Reload the same day is read again; an empty box shows the lists' day again. A text that is no
@@ -127,6 +134,10 @@ class TForm45 : public TForm {
   bool FLeavingDay = false;   // the box reads its text on being left: that reading loads nothing by itself
   bool FExitRefused = false;  // leaving the box refused its text, unchanged since
   TDateTime FListDay;
+  // Per shift: whether its list was read on FListDay, and where a list left unread stood when it was last read
+  // on that day.
+  bool FShiftRead[4] = {false, false, false, false};
+  RefData::TListPlace FShiftPlace[4];
 };
 
 extern TForm45* Form45;

@@ -252,3 +252,68 @@ TEST_F(CurrentRecordTest, EveryActionLeavesTheChosenRecordCurrentAndDeletesOnlyI
   }
   EXPECT_EQ(TimeSheetMismatches(), "");
 }
+
+// The production form reads the list of the shift it shows, on the day its box shows; another shift's list is read
+// when that shift is chosen, on the day the box shows then, and a list read on an earlier day is never shown.
+TEST_F(CurrentRecordTest, EachShiftListIsReadWhenShownOnTheDayTheBoxShows) {
+  // Days of this test's own.
+  const QDate first(2029, 3, 5), next(2029, 3, 6);
+  const auto seed = [](int Shift, const QDate& On, int Worker) {
+    const int id =
+        Sql(QStringLiteral("insert into accounts_dep.smena (data, smena, w_id, i_id, o_id, cena, kol_vo, time, "
+                           "id_doc, id_doc_item, id_gds_use) values ('%1', %2, %3, %4, %5, 3.5, 2, 8, %6, %7, %4) "
+                           "returning id")
+                .arg(On.toString(Qt::ISODate))
+                .arg(Shift)
+                .arg(Worker)
+                .arg(Seed().Product, Seed().Op1, Seed().Doc, Seed().Line))
+            .toInt();
+    Sql(QStringLiteral("select accounts_dep.h_tabel_set_day(%1, %2, '%3')")
+            .arg(Worker)
+            .arg(Shift)
+            .arg(On.toString(Qt::ISODate)));
+    return id;
+  };
+  const int first1 = seed(1, first, 16), first3 = seed(3, first, 9), next1 = seed(1, next, 15),
+            next3 = seed(3, next, 12);
+  TTestDriver& d = *Driver;
+  TADOQuery* lists[] = {DataModule6->Smena1, DataModule6->Smena2, DataModule6->Smena3, DataModule6->Smena4};
+  const auto readLists = [&] {
+    QString read;
+    for (int s = 0; s < 4; ++s)
+      if (lists[s]->Active()) read += QString::number(s + 1);
+    return read;
+  };
+  const auto shown = [&] {
+    TDataSet* list = Form45->DBGrid2->DataSource()->DataSet();
+    std::vector<int> ids = Shown(list);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  Driver->WhileModal([&] {
+    auto close = ScopeGuard([&] { d.Click(Form45->Button4); });
+    const int opened = Form45->ShiftNo >= 2 && Form45->ShiftNo <= 4 ? Form45->ShiftNo : 1;
+    EXPECT_EQ(readLists(), QString::number(opened)) << "the form opens with the shown shift's list alone";
+    ChooseShiftAndDay(1, first);
+    EXPECT_EQ(readLists(), "1");
+    EXPECT_EQ(shown(), std::vector<int>{first1});
+    d.Click(Form45->RadioButton3);
+    EXPECT_EQ(readLists(), "13");
+    EXPECT_EQ(shown(), std::vector<int>{first3});
+    // Another day with shift 3 shown: shift 1's list of the first day is not shown again.
+    Form45->DateT->SetValue(Variant(EncodeDate(Word(next.year()), Word(next.month()), Word(next.day()))));
+    d.KeyClick(Form45->DateT, VK_RETURN);
+    EXPECT_EQ(readLists(), "3");
+    EXPECT_EQ(shown(), std::vector<int>{next3});
+    d.Click(Form45->RadioButton1);
+    EXPECT_EQ(shown(), std::vector<int>{next1});
+    // "Обновить" reads the shown list again with a record added meanwhile; shift 3 is read again when shown.
+    const int added1 = seed(1, next, 10), added3 = seed(3, next, 8);
+    d.Click(Form45->Button8);
+    EXPECT_EQ(readLists(), "1");
+    EXPECT_EQ(shown(), (std::vector<int>{next1, added1}));
+    d.Click(Form45->RadioButton3);
+    EXPECT_EQ(shown(), (std::vector<int>{next3, added3}));
+  });
+  Driver->ChooseMenu(Form1, QStringLiteral("Производство|Табель"));
+}
