@@ -59,8 +59,7 @@ set(CPACK_PACKAGE_NAME kez-erp)
 set(CPACK_PACKAGE_VENDOR "KEZ.ERP")
 set(CPACK_PACKAGE_CONTACT "${KEZ_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop client of the shop's ERP system")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop client of the shop's ERP system
-KEZ.ERP keeps a small manufacturing shop's reference data, shift output per
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "KEZ.ERP keeps a small manufacturing shop's reference data, shift output per
 worker, monthly time sheets, warehouse receipts and stock, production requests
 with material reserve and issue, and reports with preview and workbook export,
 in a PostgreSQL database. Its user interface is in Russian.
@@ -77,11 +76,12 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beyond the libraries: the ODBC driver the connection string names ({PostgreSQL UNICODE}, registered by its package),
-# the platform plugin for X (xcb), Qt's own Russian texts (qtbase_ru), the fonts the Windows font names map to, and
-# psql for kez-erp-db.
+# Beyond the libraries it links: the print server's library, which the program loads when it prints
+# (framework/printers), the ODBC driver the connection string names ({PostgreSQL UNICODE}, registered by its
+# package), Qt's own Russian texts (qtbase_ru), the fonts the Windows font names map to, and psql for kez-erp-db.
+# Qt's plugin for X comes with its Gui library.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "odbc-postgresql, qt6-qpa-plugins, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core, postgresql-client")
+    "libcups2, odbc-postgresql, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core, postgresql-client")
 # Workbooks are handed to the desktop's opener when there is one.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KEZ_PACKAGING_OUT}/conffiles)

@@ -38,7 +38,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
 echo "Depends: $depends"
-for want in odbc-postgresql qt6-qpa-plugins qt6-translations-l10n postgresql-client libqt6widgets6 libodbc2; do
+for want in libcups2 odbc-postgresql qt6-translations-l10n postgresql-client libqt6gui6 libqt6widgets6 libodbc2; do
   grep -qE "(^|, )$want( |,|$)" <<<"$depends" || fail "Depends names no $want"
 done
 # Run-time packages only: no compiler, no build tool, no development files.
@@ -105,23 +105,18 @@ fi
 ok "the menu entry"
 
 # ---- lintian ------------------------------------------------------------------------------------------------------
-# Tags it may give, each with its reason (cmake/Package.cmake):
-allowed=(
-)
-lint=$(lintian --no-tag-display-limit "$deb" 2>&1 || true)
+# No error and no warning; its notes (I:) are printed (the report explains them).
+lint=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' || true)
 echo "lintian: ${lint:-(nothing)}"
-while IFS= read -r line; do
-  case $line in
-    [EW]:*) ;;
-    *) continue ;;
-  esac
-  tag=$(awk '{ print $3 }' <<<"$line")
-  [[ " ${allowed[*]} " == *" $tag "* ]] || fail "lintian: $line"
-done <<<"$lint"
+if grep -E '^[EW]: ' <<<"$lint"; then fail "lintian finds errors or warnings"; fi
 
 # ---- the unpacked program and tool, traced ------------------------------------------------------------------------
 traces=$tmp/traces
 mkdir -p "$traces"
+# Started from a folder of their own, as from a menu: the path of the folder they start in is looked at (and a shell
+# looks at the folder OLDPWD names).
+cd "$tmp"
+unset OLDPWD
 trace() { strace -f -qq -o "$traces/$1" -e trace=%file "${@:2}"; }
 export KEZ_ROOT=$root KEZ_TRACES=$traces
 # The program logs in (a program of its own that starts the unpacked one under strace).
@@ -156,17 +151,19 @@ grep -q 'start-account.sh not found' <<<"$out" && fail "the unpacked kez-erp-db:
 # What they touched: paths of the package's own folders (the unpacked tree's or the system's) must be in the package;
 # nothing of the source or build folders is read.
 touched=$(cat "$traces"/* | grep -oE '"/[^"]*"' | tr -d '"' | sort -u)
+own=0
 while IFS= read -r p; do
   [ -n "$p" ] || continue
   [[ $p == "$root"/* ]] && p=${p#"$root"}
   p=$(realpath -m -s "$p")
   case $p in
     /usr/share/kez-erp | /usr/share/kez-erp/* | /etc/kez-erp | /etc/kez-erp/*)
+      own=$((own + 1))
       grep -qxF "$p" <<<"$files" || fail "$p is read at run time but not in the package" ;;
-    "$top"/* | "$build"/*) fail "$p of the source or build folder is read at run time" ;;
+    "$top"/* | "$build"/*) fail "$p of the source or build folder is read at run time: $(grep -lF "\"$p" "$traces"/*; grep -hF "\"$p" "$traces"/* | head -n 3)" ;;
   esac
 done <<<"$touched"
-ok "$(grep -c . <<<"$touched") paths touched at run time checked"
+ok "$(grep -c . <<<"$touched") paths touched at run time, $own of them the package's own"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failures"
