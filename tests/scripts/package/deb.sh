@@ -77,8 +77,7 @@ cmp -s "$root/usr/bin/kez-erp-db" "$top/scripts/kez-erp-db" || fail "usr/bin/kez
 if leftovers=$(grep -E '\.(o|a|so|h|hpp|cmake|cpp)$|/CMakeFiles|/test_|/tests?/' <<<"$files"); then
   fail "files of the build in the package: $leftovers"
 fi
-file "$root/usr/bin/kez-erp" | grep -q 'stripped' && ! file "$root/usr/bin/kez-erp" | grep -q 'not stripped' ||
-  fail "usr/bin/kez-erp is not stripped: $(file "$root/usr/bin/kez-erp")"
+if readelf -S "$root/usr/bin/kez-erp" | grep -qE '\.(symtab|debug_)'; then fail "usr/bin/kez-erp is not stripped"; fi
 for folder in "$build" "$top"; do
   if named=$(grep -rlF -- "$folder/" "$root"); then fail "files that name $folder: $named"; fi
 done
