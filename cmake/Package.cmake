@@ -10,7 +10,7 @@
 #   /usr/share/man/man1/kez-erp.1.gz, /usr/share/man/man8/kez-erp-db.8.gz
 #   /usr/share/doc/kez-erp/copyright, changelog.gz (written at packaging time, cmake/PackageVersion.cmake)
 #
-# The version is the build stamp's time (scripts/build-stamp.sh --epoch), YYYY.MM.DD.HHMMSS in UTC: every build of
+# The version is the packed program's build stamp (scripts/build-stamp.sh), YYYY.MM.DD.HHMMSS in UTC: every build of
 # one commit has the version of its stamp, a build of a later commit a higher one, so apt takes a new build as an
 # upgrade. Everything the program reads at run time besides its libraries (found by dpkg-shlibdeps) comes from the
 # packages of CPACK_DEBIAN_PACKAGE_DEPENDS; its layouts, language constants, cursors and icons are compiled in.
@@ -88,6 +88,6 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KEZ_PACKAGING_OUT}/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # At packaging time: the version from the stamp, the changelog.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/PackageVersion.cmake)
-set(CPACK_KEZ_SOURCE_DIR ${CMAKE_SOURCE_DIR})
+set(CPACK_KEZ_STAMP_SOURCE ${CMAKE_BINARY_DIR}/app/generated/BuildStamp.cpp)  # app/CMakeLists.txt
 set(CPACK_KEZ_PACKAGING_OUT ${KEZ_PACKAGING_OUT})
 include(CPack)

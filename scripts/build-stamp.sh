@@ -4,15 +4,12 @@
 # and a build of another commit another one. Without a repository (sources unpacked from an archive, no git) the
 # time is SOURCE_DATE_EPOCH when set, else the newest modification time of the program's sources.
 # The file is rewritten only when its text changes: an unchanged stamp recompiles nothing, and since the stamp is
-# the file's text, a compiler cache can never hand back an object with another stamp.
+# the file's text, a compiler cache can never hand back an object with another stamp. Its first line names the time
+# in seconds, which the package's version is made of (cmake/PackageVersion.cmake).
 #   scripts/build-stamp.sh <source folder> <output .cpp>
-#   scripts/build-stamp.sh --epoch <source folder>     prints the stamp's time (seconds since 1970), nothing written:
-#                                                       the package's version (cmake/PackageVersion.cmake)
 set -euo pipefail
-print_epoch=0
-if [ "${1:-}" = --epoch ]; then print_epoch=1; shift; fi
 src=$1
-out=${2:-}
+out=$2
 
 epoch=
 from=
@@ -32,10 +29,6 @@ fi
 case $epoch in
   '' | *[!0-9]*) echo "build-stamp: no time for the stamp (from $from)" >&2; exit 1 ;;
 esac
-if [ "$print_epoch" = 1 ]; then
-  echo "$epoch"
-  exit 0
-fi
 
 # The compiler's own spelling of a date and a time ("Dec 14 2026", "07:05:09"), which the program already reads.
 date_text=$(LC_ALL=C date -u -d "@$epoch" '+%b %e %Y')
@@ -45,7 +38,7 @@ mkdir -p "$(dirname "$out")"
 tmp=$(mktemp "$out.XXXXXX")
 trap 'rm -f "$tmp"' EXIT
 cat >"$tmp" <<EOF
-// Made by scripts/build-stamp.sh from the $from; not to be edited.
+// Made by scripts/build-stamp.sh from the $from, time $epoch; not to be edited.
 extern const char KezBuildDateText[];
 extern const char KezBuildTimeText[];
 const char KezBuildDateText[] = "$date_text";

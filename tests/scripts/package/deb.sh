@@ -50,7 +50,9 @@ conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
 [ "$conffiles" = /etc/kez-erp/kez-erp.ini ] || fail "conffiles: $conffiles"
 
 # apt resolves every dependency on this system (a simulation: nothing is installed).
-if out=$(apt-get install --simulate -q "$deb" 2>&1) && grep -q '^Inst kez-erp ' <<<"$out"; then
+# (Where this very build is installed already, apt has nothing to do.)
+if out=$(apt-get install --simulate -q "$deb" 2>&1) &&
+   grep -qE '^Inst kez-erp |^kez-erp is already the newest version' <<<"$out"; then
   ok "apt resolves the dependencies ($(grep -c '^Inst ' <<<"$out") packages to install)"
 else
   fail "apt-get install --simulate: $out"
