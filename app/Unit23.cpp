@@ -38,7 +38,7 @@ TForm23::TRights TForm23::RightsOf(const String& LoginName) {
 
 TForm23::TAccessCode TForm23::ReadAccessCode() {
   TAccessCode a;
-  const String file = StartupConfigFileName();
+  const String file = ConfigFileInUse();
   if (!FileExists(file)) return a;
   TMemIniFile ini(file);
   a.Code = Trim(ini.ReadString(QStringLiteral("Login"), QStringLiteral("AccessCode"), String()));

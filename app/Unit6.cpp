@@ -34,6 +34,16 @@ String ComposeConnectionString(const String& Server, const String& Database, con
 
 String StartupConfigFileName() { return TPath::GetConfigPath() + QStringLiteral("/kez-erp/kez-erp.ini"); }
 
+const String SiteConfigFileName = QStringLiteral("/etc/kez-erp/kez-erp.ini");
+
+String ChooseConfigFile(const String& UserFile, const String& SiteFile) {
+  if (FileExists(UserFile) || DirectoryExists(UserFile)) return UserFile;
+  if (FileExists(SiteFile) || DirectoryExists(SiteFile)) return SiteFile;
+  return String();
+}
+
+String ConfigFileInUse() { return ChooseConfigFile(StartupConfigFileName(), SiteConfigFileName); }
+
 TServerAndDatabase PickServerAndDatabase(const String& ServerArg, const String& DatabaseArg, const String& ConfigServer,
                                          const String& ConfigDatabase) {
   if (!ServerArg.isEmpty() && !DatabaseArg.isEmpty()) return {ServerArg, DatabaseArg};
@@ -45,13 +55,13 @@ TStartupSettings ReadStartupSettings(const String& ServerArg, const String& Data
   TStartupSettings S;
   S.User = SuperUserName;  // no password is built in: without the file the server must accept the account
   String ConfigServer, ConfigDatabase;
-  const String File = StartupConfigFileName();
+  const String File = ConfigFileInUse();
   // A file that is there but unusable is the administrator's mistake: say so, naming the file, rather than
   // go on with the built-in account and fail later with the server's "password authentication failed".
-  if (DirectoryExists(File))
+  if (!File.isEmpty() && DirectoryExists(File))
     throw EStartupConfigError(
         Format(QStringLiteral("Файл настроек %s не удаётся прочитать: это папка, а не файл."), {File}));
-  if (FileExists(File)) {
+  if (!File.isEmpty()) {
     S.FromFile = true;
     TStringList Lines;
     try {

@@ -2,9 +2,10 @@
 // windows share, the shared change command cmd_all and the decimal separator for numbers in SQL text.
 //
 // Start-up connection: the module opens ADO_DB while it is created, before anybody logs in, with
-//   - the account of the configuration file $XDG_CONFIG_HOME/kez-erp/kez-erp.ini (section [Startup], keys
-//     User and Password; optional Server and Database), see resources/db/README.md;
-//   - without that file, the login dialog's default account (the access code's account "sys") with no password;
+//   - the account of the configuration file in use (ConfigFileInUse: the user's $XDG_CONFIG_HOME/kez-erp/kez-erp.ini,
+//     else the workstation's /etc/kez-erp/kez-erp.ini; section [Startup], keys User and Password; optional Server
+//     and Database), see resources/db/README.md;
+//   - without either file, the login dialog's default account (the access code's account "sys") with no password;
 //   - the server and database of PickServerAndDatabase, the one rule that the login follows too;
 //   - a configuration file that exists but cannot be read, or has no [Startup] section, stops the start with
 //     EStartupConfigError naming the file.
@@ -44,8 +45,15 @@ struct TStartupSettings {
   String Server, Database, User, Password;
   bool FromFile = false;  // the configuration file existed
 };
-// Where the configuration file is looked for.
+// The user's configuration file, $XDG_CONFIG_HOME/kez-erp/kez-erp.ini.
 String StartupConfigFileName();
+// The workstation's configuration file, /etc/kez-erp/kez-erp.ini, read by users who have none of their own.
+extern const String SiteConfigFileName;
+// The configuration file the program reads: UserFile when anything is there (a folder there is the user's mistake,
+// reported as such), else SiteFile when it exists, else an empty name (no file: the built-in defaults).
+String ChooseConfigFile(const String& UserFile, const String& SiteFile);
+// ChooseConfigFile of the user's and the workstation's file: what the start-up and the access code read.
+String ConfigFileInUse();
 // The start-up connection's settings by the rules of the header comment; ServerArg and DatabaseArg are the
 // first two command-line arguments (empty when missing).
 TStartupSettings ReadStartupSettings(const String& ServerArg, const String& DatabaseArg);

@@ -4,7 +4,8 @@
 # and a build of another commit another one. Without a repository (sources unpacked from an archive, no git) the
 # time is SOURCE_DATE_EPOCH when set, else the newest modification time of the program's sources.
 # The file is rewritten only when its text changes: an unchanged stamp recompiles nothing, and since the stamp is
-# the file's text, a compiler cache can never hand back an object with another stamp.
+# the file's text, a compiler cache can never hand back an object with another stamp. Its first line names the time
+# in seconds, which the package's version is made of (cmake/PackageVersion.cmake).
 #   scripts/build-stamp.sh <source folder> <output .cpp>
 set -euo pipefail
 src=$1
@@ -37,7 +38,7 @@ mkdir -p "$(dirname "$out")"
 tmp=$(mktemp "$out.XXXXXX")
 trap 'rm -f "$tmp"' EXIT
 cat >"$tmp" <<EOF
-// Made by scripts/build-stamp.sh from the $from; not to be edited.
+// Made by scripts/build-stamp.sh from the $from, time $epoch; not to be edited.
 extern const char KezBuildDateText[];
 extern const char KezBuildTimeText[];
 const char KezBuildDateText[] = "$date_text";

@@ -14,6 +14,7 @@ PKGS=(
   chromium nodejs python3-pdfminer python3-pil
   xvfb openbox libx11-dev libxtst-dev x11-utils valgrind
   cups-daemon cups-client cups-filters libcups2-dev
+  lintian desktop-file-utils strace
 )
 
 missing=()

@@ -18,7 +18,8 @@
 #            the shop without a connection limit the default one, ends the account's sessions that outlasted its
 #            limits, and checks; a right everybody has on another database of the cluster is named with the command
 #            that takes it, not taken
-#   CONFIG   the client's configuration file (default: ${XDG_CONFIG_HOME:-~/.config}/kez-erp/kez-erp.ini)
+#   CONFIG   the client's configuration file (default: ${XDG_CONFIG_HOME:-~/.config}/kez-erp/kez-erp.ini, else
+#            /etc/kez-erp/kez-erp.ini)
 # Run as the server's superuser: the connection comes from libpq's PGHOST, PGPORT and PGUSER (user postgres by
 # default); for the cluster of ./run.sh: PGHOST=$PWD/var/pg/sock (as the user who runs it).
 set -euo pipefail
@@ -26,7 +27,9 @@ set -euo pipefail
 die() { echo "start-account.sh: $*" >&2; exit 2; }
 [ $# -ge 2 ] || die "usage: start-account.sh check|restore DATABASE [CONFIG]"
 cmd=$1; db=$2
+# By default the file the client reads: the user's, else the workstation's.
 config=${3:-${XDG_CONFIG_HOME:-$HOME/.config}/kez-erp/kez-erp.ini}
+if [ $# -lt 3 ] && [ ! -e "$config" ] && [ -e /etc/kez-erp/kez-erp.ini ]; then config=/etc/kez-erp/kez-erp.ini; fi
 case "$cmd" in check|restore) ;; *) die "unknown command $cmd (check or restore)" ;; esac
 [ -f "$config" ] || die "no configuration file $config"
 

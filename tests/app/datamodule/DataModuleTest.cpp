@@ -86,6 +86,38 @@ TEST(DataModule, StartupSettingsComeFromTheFileThenTheCommandLine) {
   EXPECT_EQ(A.Server + "/" + A.Database + "/" + A.User, String("srv/db/kez_start"));
 }
 
+// The user's file wins over the workstation's, whatever the other holds; a folder in the user's place is still
+// the user's (the start then names it); nothing at either place means the built-in defaults.
+TEST(DataModule, ConfigurationFileIsTheUsersElseTheWorkstations) {
+  QTemporaryDir Dir;
+  const String User = Dir.path() + "/user.ini", Site = Dir.path() + "/site.ini";
+  enum TKind { Nothing, File, Folder };
+  const struct {
+    TKind UserKind, SiteKind;
+    String Expected;
+  } Cases[] = {
+      {File, File, User},     {File, Nothing, User}, {Folder, File, User},
+      {Nothing, File, Site},  {Nothing, Folder, Site}, {Nothing, Nothing, String()},
+  };
+  for (const auto& C : Cases) {
+    for (const auto& [Path, Kind] : {std::pair{User, C.UserKind}, std::pair{Site, C.SiteKind}}) {
+      QFile::remove(Path);
+      QDir(Path).removeRecursively();
+      if (Kind == File) {
+        QFile F(Path);
+        ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+      } else if (Kind == Folder) {
+        ASSERT_TRUE(QDir().mkpath(Path));
+      }
+    }
+    EXPECT_EQ(ChooseConfigFile(User, Site), C.Expected) << int(C.UserKind) << " " << int(C.SiteKind);
+  }
+  // The program's own pair: the user's file under XDG_CONFIG_HOME, then /etc.
+  TConfigHome Home({"[Startup]"});
+  EXPECT_EQ(ConfigFileInUse(), StartupConfigFileName());
+  EXPECT_EQ(SiteConfigFileName, String("/etc/kez-erp/kez-erp.ini"));
+}
+
 TEST(DataModule, LoginConnectionStringIsTheDriversFormAndQuotesOnlyWhatNeedsIt) {
   REQUIRE_TEST_DB();
   // Plain values: exactly the application's string, and the session's lock limit.
