@@ -81,6 +81,7 @@ void TApplication::Initialize() {
     qApp->installTranslator(FTranslator);
   // Windows close without ending the program; the program ends through Terminate.
   qApp->setQuitOnLastWindowClosed(false);
+  WatchShownTexts();
 }
 
 void TApplication::CreateForm(TClass InstanceClass, void* Reference) {

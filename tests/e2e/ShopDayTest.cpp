@@ -28,33 +28,6 @@ class ShopDayTest : public TE2ETest {
   const QString Production = QStringLiteral("KEZ.ERP (Сервер:*");
 };
 
-// A main-menu entry: its title and entry (0-based as shown), the window it opens ("" for none in this build), the
-// window's layout and the picture's name.
-struct TMenuEntry {
-  int Title, Item;
-  const char16_t* Window;
-  const char* FormClass;
-  const char* Picture;
-};
-const TMenuEntry MenuEntries[] = {
-    {0, 0, u"Подразделения (30)", "TForm30", "menu-departments"},
-    {0, 1, u"Список рабочих (5)", "TForm5", "menu-workers"},
-    {0, 2, u"Должности", "TForm26", "menu-positions"},
-    {0, 3, u"Роли", "TForm32", "menu-roles"},
-    {0, 4, u"Контрагенты", "TForm34", "menu-counterparties"},
-    {0, 5, u"Номенклатура", "TForm28", "menu-nomenclature"},
-    {0, 6, u"ТМЦ (3)", "TForm3", "menu-items"},
-    {0, 7, u"Операции", "TForm8", "menu-operations"},
-    {0, 8, u"Техпроцессы (4)", "TForm4", "menu-routings"},
-    {0, 9, u"Роли", "TForm35", "menu-administration"},
-    {1, 0, u"Склад ТМЦ (36)", "TForm36", "menu-stock"},
-    {1, 1, u"", "", ""},
-    {2, 0, u"Текущее производство (46)", "TForm46", "menu-current-production"},
-    {2, 1, u"", "", ""},
-    {2, 2, u"KEZ.ERP (Сервер:*", "TForm45", "menu-production"},
-    {3, 0, u"Заявки в производство (41)", "TForm41", "menu-requests"},
-    {4, 0, u"Отчеты", "TForm18", "menu-reports"},
-};
 }  // namespace
 
 TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
@@ -67,7 +40,7 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
   Picture(d.Find(Main), QStringLiteral("main-window"));
 
   // ---- every entry of the main menu opens its window, which closes with its "Выход" ----
-  for (const TMenuEntry& e : MenuEntries) {
+  for (const TMenuEntry& e : MainMenuEntries()) {
     const QString title = QString::fromUtf16(e.Window);
     SCOPED_TRACE(title.toStdString());
     ASSERT_NO_FATAL_FAILURE(ChooseMenu(e.Title, e.Item));

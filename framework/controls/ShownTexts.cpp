@@ -1,0 +1,161 @@
+// The texts a user can read on each window, written as the window is shown and again as it goes (its texts may
+// have changed meanwhile), to the file that KEZ_TEXT_LOG names: a seam for the end-to-end tests, which read the
+// program only through the screen and this file. Without the variable nothing is watched.
+//
+// A line of the file: the window's title, a tab, one text. The program's windows give the captions and hints of
+// the controls a user sees (not what boxes hold: that is the user's data), their menus' items and the texts of
+// their controls' collections (status panels, column titles); the system's own windows (message boxes, file and
+// input dialogs, drop-down menus) give their labels, buttons and file kinds.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabBar>
+#include <QWidget>
+
+#include "framework/controls/ComCtrls.h"
+#include "framework/controls/Controls.h"
+#include "framework/controls/Forms.h"
+#include "framework/controls/Menus.h"
+#include "framework/controls/StdCtrls.h"
+#include "framework/rtl/TypInfo.h"
+
+namespace {
+const char* const LogVariable = "KEZ_TEXT_LOG";
+
+// Names of the published texts a user reads on a collection item or a persistent part of a control.
+bool IsReadText(const String& Name) {
+  return Name == u"Caption" || Name == u"Text" || Name == u"DisplayLabel" || Name == u"Hint";
+}
+
+void Add(QStringList& Texts, const String& Text) {
+  const String T = Text.trimmed();
+  if (!T.isEmpty() && T != u"-" && !Texts.contains(T)) Texts << T;
+}
+
+// The texts of the published parts of Obj (a column's title, a status bar's panels), a few levels down.
+void AddPartTexts(QStringList& Texts, TObject* Obj, int Depth) {
+  if (!Obj || Depth > 3) return;
+  for (PPropInfo P : GetPropList(Obj, TypeKindBit(tkClass))) {
+    TObject* Part = GetObjectProp(Obj, P);
+    if (!Part || dynamic_cast<TComponent*>(Part)) continue;  // a component is listed on its own
+    if (auto* C = dynamic_cast<TCollection*>(Part)) {
+      for (Integer I = 0; I < C->Count(); ++I) {
+        TCollectionItem* Item = C->Items(I);
+        if (IsPublishedProp(Item, QStringLiteral("Visible")) && GetOrdProp(Item, QStringLiteral("Visible")) == 0)
+          continue;
+        for (PPropInfo T : GetPropList(Item, TypeKindBit(tkUString)))
+          if (IsReadText(T->Name)) Add(Texts, GetStrProp(Item, T));
+        AddPartTexts(Texts, Item, Depth + 1);
+      }
+      continue;
+    }
+    if (Depth == 0) continue;  // a control's own parts (fonts, borders) hold no texts; a column's title does
+    for (PPropInfo T : GetPropList(Part, TypeKindBit(tkUString)))
+      if (IsReadText(T->Name)) Add(Texts, GetStrProp(Part, T));
+    AddPartTexts(Texts, Part, Depth + 1);
+  }
+}
+
+bool Showing(TControl* C) {
+  for (; C; C = C->Parent()) {
+    if (!C->Visible()) return false;
+    if (auto* Tab = dynamic_cast<TTabSheet*>(C); Tab && !Tab->TabVisible()) return false;
+  }
+  return true;
+}
+
+bool MenuItemShown(TMenuItem* M) {
+  for (; M; M = M->Parent())
+    if (!M->Visible()) return false;
+  return true;
+}
+
+QStringList FormTexts(TCustomForm* F) {
+  QStringList Texts;
+  Add(Texts, F->Caption());
+  for (Integer I = 0; I < F->ComponentCount(); ++I) {
+    TComponent* C = F->Components(I);
+    if (auto* M = dynamic_cast<TMenuItem*>(C)) {
+      if (MenuItemShown(M)) Add(Texts, M->Caption());
+      continue;
+    }
+    auto* Control = dynamic_cast<TControl*>(C);
+    if (!Control || !Showing(Control)) continue;
+    // What a box, list or memo holds is the user's data; its hint is the program's.
+    const bool Holds = dynamic_cast<TCustomEdit*>(C) || dynamic_cast<TCustomComboBox*>(C) ||
+                       dynamic_cast<TCustomMemo*>(C) || dynamic_cast<TCustomListBox*>(C);
+    if (!Holds) Add(Texts, Control->Caption());
+    if (Control->ShowHint() || F->ShowHint()) Add(Texts, Control->Hint());
+    AddPartTexts(Texts, Control, 0);
+  }
+  return Texts;
+}
+
+QStringList SystemWindowTexts(QWidget* W) {
+  QStringList Texts;
+  Add(Texts, W->windowTitle());
+  if (auto* Menu = qobject_cast<QMenu*>(W))
+    for (QAction* A : Menu->actions())
+      if (A->isVisible() && !A->isSeparator()) Add(Texts, A->text());
+  for (QWidget* Child : W->findChildren<QWidget*>()) {
+    if (!Child->isVisibleTo(W)) continue;
+    if (auto* L = qobject_cast<QLabel*>(Child)) Add(Texts, L->text());
+    if (auto* B = qobject_cast<QAbstractButton*>(Child)) Add(Texts, B->text());
+    if (auto* G = qobject_cast<QGroupBox*>(Child)) Add(Texts, G->title());
+    if (auto* T = qobject_cast<QTabBar*>(Child))
+      for (int I = 0; I < T->count(); ++I) Add(Texts, T->tabText(I));
+    // A file dialog's kinds of file are the program's texts; other lists hold the user's data.
+    if (auto* Box = qobject_cast<QComboBox*>(Child); Box && qobject_cast<QFileDialog*>(W))
+      for (int I = 0; I < Box->count(); ++I) Add(Texts, Box->itemText(I));
+  }
+  return Texts;
+}
+
+class TShownTextsLog : public QObject {
+ public:
+  explicit TShownTextsLog(const String& FileName) : QObject(qApp), FFile(FileName) {
+    FFile.open(QIODevice::WriteOnly | QIODevice::Append);
+  }
+
+ protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() != QEvent::Show && Event->type() != QEvent::Hide) return false;
+    auto* W = qobject_cast<QWidget*>(Watched);
+    if (!W || !W->isWindow() || !FFile.isOpen()) return false;
+    try {
+      QStringList Texts;
+      String Title = W->windowTitle();
+      if (auto* F = dynamic_cast<TCustomForm*>(FindControlOfWidget(W))) {
+        Texts = FormTexts(F);
+        Title = F->Caption();
+      } else {
+        Texts = SystemWindowTexts(W);
+      }
+      if (Title.isEmpty()) Title = W->objectName();
+      QByteArray Lines;
+      for (const String& T : Texts)
+        Lines += (Title + u'\t' + String(T).replace(u'\n', u' ').replace(u'\t', u' ') + u'\n').toUtf8();
+      FFile.write(Lines);
+      FFile.flush();
+    } catch (...) {
+      // The log is the tests' view; it never disturbs the program.
+    }
+    return false;
+  }
+
+ private:
+  QFile FFile;
+};
+}  // namespace
+
+void WatchShownTexts() {
+  static bool Watching = false;
+  if (Watching || !qApp || !qEnvironmentVariableIsSet(LogVariable)) return;
+  Watching = true;
+  qApp->installEventFilter(new TShownTextsLog(qEnvironmentVariable(LogVariable)));
+}
