@@ -19,6 +19,7 @@
 
 #include "framework/controls/ComCtrls.h"
 #include "framework/controls/Controls.h"
+#include "framework/controls/DBCtrls.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/Menus.h"
 #include "framework/controls/StdCtrls.h"
@@ -88,7 +89,7 @@ QStringList FormTexts(TCustomForm* F) {
     if (!Control || !Showing(Control)) continue;
     // What a box, list or memo holds is the user's data; its hint is the program's.
     const bool Holds = dynamic_cast<TCustomEdit*>(C) || dynamic_cast<TCustomComboBox*>(C) ||
-                       dynamic_cast<TCustomMemo*>(C) || dynamic_cast<TCustomListBox*>(C);
+                       dynamic_cast<TCustomMemo*>(C) || dynamic_cast<TCustomListBox*>(C) || dynamic_cast<TDBText*>(C);
     if (!Holds) Add(Texts, Control->Caption());
     if (Control->ShowHint() || F->ShowHint()) Add(Texts, Control->Hint());
     AddPartTexts(Texts, Control, 0);

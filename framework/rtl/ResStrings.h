@@ -10,6 +10,8 @@
 // (%1 .. %9); a Russian format keeps the English one's placeholders, the unnumbered ones in the same order.
 #pragma once
 
+#include <QStringList>
+
 #include <initializer_list>
 
 #include "framework/rtl/System.h"

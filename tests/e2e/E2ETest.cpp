@@ -246,7 +246,8 @@ std::vector<QPoint> PreviewButtons(const TWindow& Preview) {
   // The bar's one row of captions: dark (or, on a button not yet enabled, grey) text on the button face, the
   // captions of two buttons further apart than the words of one caption.
   const int top = Preview.Client.top() + 10, bottom = Preview.Client.top() + 24;
-  const QImage bar = TE2ETest::Desktop()->Grab(QRect(Preview.Client.left(), top, Preview.Client.width(), bottom - top + 1));
+  const QImage bar =
+      TE2ETest::Desktop()->Grab(QRect(Preview.Client.left(), top, Preview.Client.width(), bottom - top + 1));
   const QRgb face = bar.pixel(1, 1);
   int start = -1, last = -100;
   for (int x = 0; x < bar.width(); ++x) {

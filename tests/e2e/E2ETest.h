@@ -26,8 +26,24 @@ const std::vector<TMenuEntry>& MainMenuEntries();
 
 // The report preview's tool bar buttons, in the order the report engine lays them out.
 enum TPreviewButton {
-  pbFit, pbWidth, pb100, pbZoom, pbFirst, pbPrior, pbNext, pbLast, pbGoto, pbFind,
-  pbCopy, pbSetup, pbPrint, pbLoad, pbSave, pbCancel, pbClose, pbCount
+  pbFit,
+  pbWidth,
+  pb100,
+  pbZoom,
+  pbFirst,
+  pbPrior,
+  pbNext,
+  pbLast,
+  pbGoto,
+  pbFind,
+  pbCopy,
+  pbSetup,
+  pbPrint,
+  pbLoad,
+  pbSave,
+  pbCancel,
+  pbClose,
+  pbCount
 };
 // The middles of the preview's tool bar buttons (in screen coordinates), found on the screen: each button's
 // caption is ink apart from its neighbours', left to right; fewer when the bar is not drawn yet.

@@ -236,19 +236,19 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
       // What the screen shows before the first preview comes (its paging is checked below).
       const QImage screenBefore = n == 0 ? d.Grab() : QImage();
       ClickControl(reports, QString::fromLatin1(button));
-      const TWindow preview = d.WaitActive(QStringLiteral("Report Preview*"), 60000);
+      const TWindow preview = d.WaitActive(QStringLiteral("Предварительный просмотр*"), 60000);
       ASSERT_TRUE(preview.Valid()) << "the preview does not come to the front";
       ++n;
       Picture(preview, QStringLiteral("report-%1-first").arg(n));
       const QImage first = d.Grab(preview.Client);
       if (n == 1) {
-        // Each paging key on its own, its page read back from the status bar ("Page N of M"): a picture of the
+        // Each paging key on its own, its page read back from the status bar ("Страница N из M"): a picture of the
         // bar's page panel per page reached (the progress panel at its left aside), compared with the panel of the
         // page the key must reach.
         const QRect bar(preview.Client.left() + 60, preview.Client.bottom() - 21, 200, 22);
         auto page = [&] { return d.Grab(bar); };
         // The preview is the active window before it has drawn itself (the screen still shows what was below it
-        // there), and its run may still be adding pages ("Page 1 of N" growing): the first page's panel is read
+        // there), and its run may still be adding pages ("Страница 1 из N" growing): the first page's panel is read
         // once it is drawn and has stood still for a second.
         QImage p1;
         int still = 0;
@@ -299,7 +299,7 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
         d.Key(XK_Escape);
       else
         d.Key(XK_F4, {XK_Alt_L});
-      ASSERT_TRUE(d.WaitGone(QStringLiteral("Report Preview*"))) << "the preview does not close";
+      ASSERT_TRUE(d.WaitGone(QStringLiteral("Предварительный просмотр*"))) << "the preview does not close";
       Back(QStringLiteral("Отчеты"));
     }
     EXPECT_TRUE(paged) << "no preview turned to another page";

@@ -67,8 +67,8 @@ TEST(ResStrings, RaisedMessagesComeInTheProgramsLanguage) {
       {"list index", [&] { List.Strings(3); }, QStringLiteral("Индекс списка вне границ (3)")},
       {"closed data set of a name", [&] { DS.First(); },
        QStringLiteral("workers: Эту операцию нельзя выполнить над закрытым набором данных")},
-      {"field of a name", [&] { DS.FieldDefs()->FieldByName(QStringLiteral("zp")); },
-       QStringLiteral("Поле «zp» не найдено")},
+      {"field of a data set of a name", [&] { DS.FieldDefs()->Find(QStringLiteral("zp")); },
+       QStringLiteral("workers: Поле «zp» не найдено")},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
