@@ -30,8 +30,8 @@ const int PrintTextsRu = RegisterResStrings(
               {u"There is no page %1: enter a page number from %2 to %3.",
                u"Страницы %1 нет: введите номер страницы от %2 до %3."},
               {u"Enter a page number from %1 to %2.", u"Введите номер страницы от %1 до %2."},
-              {"The first page of the range (%1) comes after its last page (%2).",
-               "Первая страница диапазона (%1) больше последней (%2)."},
+              {u"The first page of the range (%1) comes after its last page (%2).",
+               u"Первая страница диапазона (%1) больше последней (%2)."},
               {u"The number of copies must be a whole number from 1 to %1.",
                u"Число копий должно быть целым числом от 1 до %1."},
               // The window shown while printing.
@@ -40,8 +40,8 @@ const int PrintTextsRu = RegisterResStrings(
               {u" Completed", u" выполнено"},
               // The printer's errors.
               {u"There is no default printer currently selected", u"Печать невозможна: принтер не выбран"},
-              {"There is no default printer currently selected: the print service is not running",
-               "Печать невозможна: принтер не выбран, служба печати не запущена"},
+              {u"There is no default printer currently selected: the print service is not running",
+               u"Печать невозможна: принтер не выбран, служба печати не запущена"},
               {u"Printing in progress", u"Идёт печать"},
               {u"Printer is not currently printing", u"Принтер сейчас не печатает"},
               {u"Printer selected is not valid", u"Выбранный принтер недоступен"},
