@@ -505,10 +505,6 @@ class TScreen : public TComponent {
 };
 
 // ---- the application ---------------------------------------------------------------------------------------
-// The end-to-end tests' view of the texts each window shows (ShownTexts.cpp): on when the environment variable
-// KEZ_TEXT_LOG names a file; TApplication::Initialize calls it.
-void WatchShownTexts();
-
 class TApplication : public TComponent {
   DECLARE_CLASS(TApplication, TComponent)
  public:

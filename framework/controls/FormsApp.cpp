@@ -15,6 +15,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/FormsEnd.h"
+#include "framework/controls/ShownTexts.h"
 
 using namespace controls_detail;
 

@@ -6,6 +6,8 @@
 // the controls a user sees (not what boxes hold: that is the user's data), their menus' items and the texts of
 // their controls' collections (status panels, column titles); the system's own windows (message boxes, file and
 // input dialogs, drop-down menus) give their labels, buttons and file kinds.
+#include "framework/controls/ShownTexts.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>

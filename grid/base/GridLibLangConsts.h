@@ -1,6 +1,5 @@
 // The grid library's texts: one published string property per message, caption and hint, read by
-// property name from the component's built-in layout resource (Russian; the program's language chosen at its
-// start adds its table of the texts given there in English) and, through the language
+// property name from the component's built-in layout resource (Russian) and, through the language
 // manager, from other languages' files or resources.
 #pragma once
 
