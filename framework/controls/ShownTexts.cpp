@@ -101,7 +101,8 @@ QStringList FormTexts(TCustomForm* F) {
 
 QStringList SystemWindowTexts(QWidget* W) {
   QStringList Texts;
-  Add(Texts, W->windowTitle());
+  // A drop-down (a list, a menu) shows no title.
+  if (!(W->windowFlags() & Qt::Popup)) Add(Texts, W->windowTitle());
   if (auto* Menu = qobject_cast<QMenu*>(W))
     for (QAction* A : Menu->actions())
       if (A->isVisible() && !A->isSeparator()) Add(Texts, A->text());
@@ -139,7 +140,7 @@ class TShownTextsLog : public QObject {
       } else {
         Texts = SystemWindowTexts(W);
       }
-      if (Title.isEmpty()) Title = W->objectName();
+      if (Title.isEmpty()) Title = W->objectName();  // a drop-down: named for the file's reader
       QByteArray Lines;
       for (const String& T : Texts)
         Lines += (Title + u'\t' + String(T).replace(u'\n', u' ').replace(u'\t', u' ') + u'\n').toUtf8();

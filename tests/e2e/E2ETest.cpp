@@ -251,9 +251,10 @@ std::vector<QPoint> PreviewButtons(const TWindow& Preview) {
   const QRgb face = bar.pixel(1, 1);
   int start = -1, last = -100;
   for (int x = 0; x < bar.width(); ++x) {
-    bool ink = false;
-    for (int y = 0; y < bar.height() && !ink; ++y) ink = qGray(bar.pixel(x, y)) < qGray(face) - 60;
-    if (!ink) continue;
+    // A pressed button's border runs through every row; a caption's letters are shorter.
+    int inked = 0;
+    for (int y = 0; y < bar.height(); ++y) inked += qGray(bar.pixel(x, y)) < qGray(face) - 35 ? 1 : 0;
+    if (inked == 0 || inked >= bar.height() * 3 / 4) continue;
     if (x - last > PreviewButtonGap) {
       if (start >= 0) out.push_back(QPoint(Preview.Client.left() + (start + last) / 2, (top + bottom) / 2));
       start = x;

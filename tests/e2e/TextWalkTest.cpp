@@ -44,30 +44,33 @@ class TextWalkTest : public TE2ETest {
     return out;
   }
 
-  // The window in front once it is another than Before's (a dialog come up); an invalid window when none came.
-  TWindow WaitOther(const QString& Before, int TimeoutMs = 20000) {
+  // The window in front once it is another than Before (a dialog come up); an invalid window when none came.
+  TWindow WaitOther(const TWindow& Before, int TimeoutMs = 20000) {
     TWindow w;
-    TDesktop::WaitFor(
+    const bool came = TDesktop::WaitFor(
         [&] {
           w = Desktop()->Active();
-          return w.Valid() && !TDesktop::TitleMatches(w.Title, Before);
+          return w.Valid() && w.Id != Before.Id;
         },
         TimeoutMs);
-    if (w.Valid() && TDesktop::TitleMatches(w.Title, Before)) return {};
-    if (w.Valid()) Desktop()->WaitDrawn(w);
+    if (!came) return {};
+    Desktop()->WaitDrawn(w);
     Desktop()->Settle();
     return w;
   }
 
-  // Closes the window in front (the window manager's close, then Esc for a question it asks) until Back is in front.
-  void CloseBackTo(const QString& Back) {
-    for (int i = 0; i < 4; ++i) {
-      if (TDesktop::TitleMatches(Desktop()->Active().Title, Back)) return;
-      Desktop()->Key(i % 2 == 0 ? XK_F4 : XK_Escape, i % 2 == 0 ? std::initializer_list<unsigned long>{XK_Alt_L}
-                                                                : std::initializer_list<unsigned long>{});
-      TDesktop::WaitFor([&] { return TDesktop::TitleMatches(Desktop()->Active().Title, Back); }, 5000);
+  // Closes the window in front (the window manager's close, then Esc for a question it asks) until Back is in front
+  // again.
+  void CloseBackTo(const TWindow& Back) {
+    auto back = [&] { return Desktop()->Active().Id == Back.Id; };
+    for (int i = 0; i < 4 && !back(); ++i) {
+      if (i % 2 == 0)
+        Desktop()->Key(XK_F4, {XK_Alt_L});
+      else
+        Desktop()->Key(XK_Escape);
+      TDesktop::WaitFor(back, 5000);
     }
-    EXPECT_TRUE(WaitForm(Back, QString()).Valid()) << "not back in " << Back.toStdString();
+    EXPECT_TRUE(back()) << "not back in " << Back.Title.toStdString();
   }
 
   int Dialogs = 0;
@@ -92,12 +95,12 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
     const TFormWindow f = WaitForm(title, QString::fromLatin1(e.FormClass));
     ASSERT_TRUE(f.Valid());
     ++windows;
-    if (!f.Layout->NameOf(QStringLiteral("Добавить")).isEmpty()) {
+    if (f.Layout->HasCaption(QStringLiteral("Добавить"))) {
       ClickCaption(f, QStringLiteral("Добавить"));
-      const TWindow dialog = WaitOther(title);
+      const TWindow dialog = WaitOther(f.Window);
       if (dialog.Valid()) {
         ++Dialogs;
-        CloseBackTo(title);
+        CloseBackTo(f.Window);
       }
     }
     ClickCaption(f, QStringLiteral("Выход"));
@@ -111,7 +114,7 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
     Dialogs += 2;
     TypeIntoBox(entry, QStringLiteral("DTimeP"), QStringLiteral("31.02.2027"));
     ClickCaption(entry, QStringLiteral("Запись"));
-    const TWindow refusal = WaitOther(entry.Window.Title);
+    const TWindow refusal = WaitOther(entry.Window);
     EXPECT_TRUE(refusal.Valid()) << "no refusal";
     if (refusal.Valid()) {
       ++Dialogs;
@@ -130,10 +133,10 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
     const TFormWindow reports = WaitForm(QStringLiteral("Отчеты"), QStringLiteral("TForm18"));
     ASSERT_TRUE(reports.Valid());
     ClickControl(reports, QStringLiteral("Button4"));
-    const TWindow preview = WaitOther(QStringLiteral("Отчеты"), 60000);
+    const TWindow preview = WaitOther(reports.Window, 60000);
     ASSERT_TRUE(preview.Valid()) << "the preview does not come";
-    const QString previewTitle = preview.Title.left(8) + u'*';
     ++windows;
+    Picture(preview, QStringLiteral("text-walk-preview"));
     // Its buttons, found on the screen in their order: the find, go-to, save and print ones.
     const std::vector<QPoint> buttons = PreviewButtons(preview);
     ASSERT_EQ(int(buttons.size()), int(pbCount)) << "the preview's toolbar shows " << buttons.size() << " buttons";
@@ -143,13 +146,13 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
       // A button is enabled once the report has finished: clicked again until its dialog comes.
       for (int i = 0; i < 12 && !dialog.Valid(); ++i) {
         d.Click(buttons[size_t(button)]);
-        dialog = WaitOther(previewTitle, 5000);
+        dialog = WaitOther(preview, 5000);
       }
       EXPECT_TRUE(dialog.Valid()) << "no dialog";
       if (!dialog.Valid()) continue;
       ++Dialogs;
       d.Key(XK_Escape);
-      EXPECT_TRUE(WaitForm(previewTitle, QString()).Valid());
+      EXPECT_TRUE(TDesktop::WaitFor([&] { return d.Active().Id == preview.Id; }, 20000)) << "not back in the preview";
     }
     d.Key(XK_Escape);
     ASSERT_TRUE(WaitForm(QStringLiteral("Отчеты"), QString()).Valid());
@@ -159,15 +162,27 @@ TEST_F(TextWalkTest, EveryTextAUserReadsIsRussian) {
   d.Key(XK_Escape);
   ExpectCleanEnd();
 
-  // What was read, and which of it holds a Latin word not on the list.
+  // What was read (kept beside the pictures), and which of it holds a Latin word not on the list.
   const std::vector<TShown> shown = Shown();
+  QString pictures = qEnvironmentVariable("KEZ_E2E_PICTURES");
+  if (!pictures.isEmpty()) {
+    QFile::remove(pictures + QStringLiteral("/text-walk.log"));
+    QFile::copy(LogFile(), pictures + QStringLiteral("/text-walk.log"));
+  }
   QSet<QString> windowsSeen, texts;
   QStringList foreign;
   static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]+"));
+  // Names the user gave or chose are no words of the program: paths (the server's socket, folders), the database's
+  // name and the login.
+  static const QRegularExpression path(QStringLiteral("\\S*/\\S*"));
+  const QStringList names = {Database(), QStringLiteral("sys")};
   for (const TShown& s : shown) {
     windowsSeen << s.Window;
     texts << s.Window + u'\t' + s.Text;
-    for (auto it = latinWord.globalMatch(s.Text); it.hasNext();) {
+    QString words = s.Text;
+    words.remove(path);
+    for (const QString& name : names) words.remove(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name)));
+    for (auto it = latinWord.globalMatch(words); it.hasNext();) {
       const QString word = it.next().captured();
       if (!AllowedWords.contains(word)) {
         foreign << QStringLiteral("«%1»: «%2»").arg(s.Window, s.Text);
