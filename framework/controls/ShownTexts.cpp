@@ -64,6 +64,11 @@ void AddPartTexts(QStringList& Texts, TObject* Obj, int Depth) {
   }
 }
 
+std::vector<std::pair<TClass, TShownTextsOf>>& ShownTextsOf() {
+  static std::vector<std::pair<TClass, TShownTextsOf>> Registered;
+  return Registered;
+}
+
 bool Showing(TControl* C) {
   for (; C; C = C->Parent()) {
     if (!C->Visible()) return false;
@@ -78,9 +83,10 @@ bool MenuItemShown(TMenuItem* M) {
   return true;
 }
 
-QStringList FormTexts(TCustomForm* F) {
+QStringList FormTexts(TCustomForm* F, QWidget* W) {
   QStringList Texts;
-  Add(Texts, F->Caption());
+  // A window without a title bar (a drop-down) shows no caption.
+  if (!(W->windowFlags() & (Qt::Popup | Qt::FramelessWindowHint))) Add(Texts, F->Caption());
   for (Integer I = 0; I < F->ComponentCount(); ++I) {
     TComponent* C = F->Components(I);
     if (auto* M = dynamic_cast<TMenuItem*>(C)) {
@@ -95,6 +101,12 @@ QStringList FormTexts(TCustomForm* F) {
     if (!Holds) Add(Texts, Control->Caption());
     if (Control->ShowHint() || F->ShowHint()) Add(Texts, Control->Hint());
     AddPartTexts(Texts, Control, 0);
+    for (const auto& [Class, TextsOf] : ShownTextsOf())
+      if (Control->InheritsFrom(Class)) {
+        QStringList Drawn;
+        TextsOf(Control, Drawn);
+        for (const String& T : Drawn) Add(Texts, T);
+      }
   }
   return Texts;
 }
@@ -134,13 +146,18 @@ class TShownTextsLog : public QObject {
     try {
       QStringList Texts;
       String Title = W->windowTitle();
-      if (auto* F = dynamic_cast<TCustomForm*>(FindControlOfWidget(W))) {
-        Texts = FormTexts(F);
+      TWinControl* Control = FindControlOfWidget(W);
+      if (auto* F = dynamic_cast<TCustomForm*>(Control)) {
+        Texts = FormTexts(F, W);
         Title = F->Caption();
+      } else if (Control) {
+        return false;  // a control dropped down on its own (a lookup's list): it shows the user's data, no title
       } else {
         Texts = SystemWindowTexts(W);
       }
-      if (Title.isEmpty()) Title = W->objectName();  // a drop-down: named for the file's reader
+      // A drop-down menu: named for the file's reader.
+      if (Title.isEmpty())
+        Title = W->objectName().isEmpty() ? QString::fromLatin1(W->metaObject()->className()) : W->objectName();
       QByteArray Lines;
       for (const String& T : Texts)
         Lines += (Title + u'\t' + String(T).replace(u'\n', u' ').replace(u'\t', u' ') + u'\n').toUtf8();
@@ -156,6 +173,10 @@ class TShownTextsLog : public QObject {
   QFile FFile;
 };
 }  // namespace
+
+void RegisterShownTexts(TClass ControlClass, TShownTextsOf Texts) {
+  ShownTextsOf().emplace_back(ControlClass, std::move(Texts));
+}
 
 void WatchShownTexts() {
   static bool Watching = false;
