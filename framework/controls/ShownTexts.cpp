@@ -28,20 +28,20 @@
 #include "framework/rtl/TypInfo.h"
 
 namespace {
-const char* const LogVariable = "KEZ_TEXT_LOG";
+const char* const ShownTextsLogVariable = "KEZ_TEXT_LOG";
 
 // Names of the published texts a user reads on a collection item or a persistent part of a control.
-bool IsReadText(const String& Name) {
+bool IsShownTextProp(const String& Name) {
   return Name == u"Caption" || Name == u"Text" || Name == u"DisplayLabel" || Name == u"Hint";
 }
 
-void Add(QStringList& Texts, const String& Text) {
+void AddShownText(QStringList& Texts, const String& Text) {
   const String T = Text.trimmed();
   if (!T.isEmpty() && T != u"-" && !Texts.contains(T)) Texts << T;
 }
 
 // The texts of the published parts of Obj (a column's title, a status bar's panels), a few levels down.
-void AddPartTexts(QStringList& Texts, TObject* Obj, int Depth) {
+void AddShownPartTexts(QStringList& Texts, TObject* Obj, int Depth) {
   if (!Obj || Depth > 3) return;
   for (PPropInfo P : GetPropList(Obj, TypeKindBit(tkClass))) {
     TObject* Part = GetObjectProp(Obj, P);
@@ -52,15 +52,15 @@ void AddPartTexts(QStringList& Texts, TObject* Obj, int Depth) {
         if (IsPublishedProp(Item, QStringLiteral("Visible")) && GetOrdProp(Item, QStringLiteral("Visible")) == 0)
           continue;
         for (PPropInfo T : GetPropList(Item, TypeKindBit(tkUString)))
-          if (IsReadText(T->Name)) Add(Texts, GetStrProp(Item, T));
-        AddPartTexts(Texts, Item, Depth + 1);
+          if (IsShownTextProp(T->Name)) AddShownText(Texts, GetStrProp(Item, T));
+        AddShownPartTexts(Texts, Item, Depth + 1);
       }
       continue;
     }
     if (Depth == 0) continue;  // a control's own parts (fonts, borders) hold no texts; a column's title does
     for (PPropInfo T : GetPropList(Part, TypeKindBit(tkUString)))
-      if (IsReadText(T->Name)) Add(Texts, GetStrProp(Part, T));
-    AddPartTexts(Texts, Part, Depth + 1);
+      if (IsShownTextProp(T->Name)) AddShownText(Texts, GetStrProp(Part, T));
+    AddShownPartTexts(Texts, Part, Depth + 1);
   }
 }
 
@@ -69,7 +69,7 @@ std::vector<std::pair<TClass, TShownTextsOf>>& ShownTextsOf() {
   return Registered;
 }
 
-bool Showing(TControl* C) {
+bool ControlShown(TControl* C) {
   for (; C; C = C->Parent()) {
     if (!C->Visible()) return false;
     if (auto* Tab = dynamic_cast<TTabSheet*>(C); Tab && !Tab->TabVisible()) return false;
@@ -77,57 +77,57 @@ bool Showing(TControl* C) {
   return true;
 }
 
-bool MenuItemShown(TMenuItem* M) {
+bool ShownMenuItem(TMenuItem* M) {
   for (; M; M = M->Parent())
     if (!M->Visible()) return false;
   return true;
 }
 
-QStringList FormTexts(TCustomForm* F, QWidget* W) {
+QStringList ShownFormTexts(TCustomForm* F, QWidget* W) {
   QStringList Texts;
   // A window without a title bar (a drop-down) shows no caption.
-  if (!(W->windowFlags() & (Qt::Popup | Qt::FramelessWindowHint))) Add(Texts, F->Caption());
+  if (!(W->windowFlags() & (Qt::Popup | Qt::FramelessWindowHint))) AddShownText(Texts, F->Caption());
   for (Integer I = 0; I < F->ComponentCount(); ++I) {
     TComponent* C = F->Components(I);
     if (auto* M = dynamic_cast<TMenuItem*>(C)) {
-      if (MenuItemShown(M)) Add(Texts, M->Caption());
+      if (ShownMenuItem(M)) AddShownText(Texts, M->Caption());
       continue;
     }
     auto* Control = dynamic_cast<TControl*>(C);
-    if (!Control || !Showing(Control)) continue;
+    if (!Control || !ControlShown(Control)) continue;
     // What a box, list or memo holds is the user's data; its hint is the program's.
     const bool Holds = dynamic_cast<TCustomEdit*>(C) || dynamic_cast<TCustomComboBox*>(C) ||
                        dynamic_cast<TCustomMemo*>(C) || dynamic_cast<TCustomListBox*>(C) || dynamic_cast<TDBText*>(C);
-    if (!Holds) Add(Texts, Control->Caption());
-    if (Control->ShowHint() || F->ShowHint()) Add(Texts, Control->Hint());
-    AddPartTexts(Texts, Control, 0);
+    if (!Holds) AddShownText(Texts, Control->Caption());
+    if (Control->ShowHint() || F->ShowHint()) AddShownText(Texts, Control->Hint());
+    AddShownPartTexts(Texts, Control, 0);
     for (const auto& [Class, TextsOf] : ShownTextsOf())
       if (Control->InheritsFrom(Class)) {
         QStringList Drawn;
         TextsOf(Control, Drawn);
-        for (const String& T : Drawn) Add(Texts, T);
+        for (const String& T : Drawn) AddShownText(Texts, T);
       }
   }
   return Texts;
 }
 
-QStringList SystemWindowTexts(QWidget* W) {
+QStringList ShownSystemWindowTexts(QWidget* W) {
   QStringList Texts;
   // A drop-down (a list, a menu) shows no title.
-  if (!(W->windowFlags() & Qt::Popup)) Add(Texts, W->windowTitle());
+  if (!(W->windowFlags() & Qt::Popup)) AddShownText(Texts, W->windowTitle());
   if (auto* Menu = qobject_cast<QMenu*>(W))
     for (QAction* A : Menu->actions())
-      if (A->isVisible() && !A->isSeparator()) Add(Texts, A->text());
+      if (A->isVisible() && !A->isSeparator()) AddShownText(Texts, A->text());
   for (QWidget* Child : W->findChildren<QWidget*>()) {
     if (!Child->isVisibleTo(W)) continue;
-    if (auto* L = qobject_cast<QLabel*>(Child)) Add(Texts, L->text());
-    if (auto* B = qobject_cast<QAbstractButton*>(Child)) Add(Texts, B->text());
-    if (auto* G = qobject_cast<QGroupBox*>(Child)) Add(Texts, G->title());
+    if (auto* L = qobject_cast<QLabel*>(Child)) AddShownText(Texts, L->text());
+    if (auto* B = qobject_cast<QAbstractButton*>(Child)) AddShownText(Texts, B->text());
+    if (auto* G = qobject_cast<QGroupBox*>(Child)) AddShownText(Texts, G->title());
     if (auto* T = qobject_cast<QTabBar*>(Child))
-      for (int I = 0; I < T->count(); ++I) Add(Texts, T->tabText(I));
+      for (int I = 0; I < T->count(); ++I) AddShownText(Texts, T->tabText(I));
     // A file dialog's kinds of file are the program's texts; other lists hold the user's data.
     if (auto* Box = qobject_cast<QComboBox*>(Child); Box && qobject_cast<QFileDialog*>(W))
-      for (int I = 0; I < Box->count(); ++I) Add(Texts, Box->itemText(I));
+      for (int I = 0; I < Box->count(); ++I) AddShownText(Texts, Box->itemText(I));
   }
   return Texts;
 }
@@ -148,12 +148,12 @@ class TShownTextsLog : public QObject {
       String Title = W->windowTitle();
       TWinControl* Control = FindControlOfWidget(W);
       if (auto* F = dynamic_cast<TCustomForm*>(Control)) {
-        Texts = FormTexts(F, W);
+        Texts = ShownFormTexts(F, W);
         Title = F->Caption();
       } else if (Control) {
         return false;  // a control dropped down on its own (a lookup's list): it shows the user's data, no title
       } else {
-        Texts = SystemWindowTexts(W);
+        Texts = ShownSystemWindowTexts(W);
       }
       // A drop-down menu: named for the file's reader.
       if (Title.isEmpty())
@@ -180,7 +180,7 @@ void RegisterShownTexts(TClass ControlClass, TShownTextsOf Texts) {
 
 void WatchShownTexts() {
   static bool Watching = false;
-  if (Watching || !qApp || !qEnvironmentVariableIsSet(LogVariable)) return;
+  if (Watching || !qApp || !qEnvironmentVariableIsSet(ShownTextsLogVariable)) return;
   Watching = true;
-  qApp->installEventFilter(new TShownTextsLog(qEnvironmentVariable(LogVariable)));
+  qApp->installEventFilter(new TShownTextsLog(qEnvironmentVariable(ShownTextsLogVariable)));
 }

@@ -10,20 +10,20 @@
 
 namespace {
 // One placeholder of a format: %N of QString::arg, or the Nth unnumbered one of Format (%s, %d, %.2f ...).
-struct TPlaceholder {
+struct TResStringHolder {
   bool Numbered = false;
   int Index = 0;
 };
 
 // A format cut into its literal runs and placeholders: Parts[i] is literal text when Holders[i] is absent.
-struct TFormatPiece {
+struct TResStringPiece {
   String Literal;
   bool IsHolder = false;
-  TPlaceholder Holder;
+  TResStringHolder Holder;
 };
 
-std::vector<TFormatPiece> SplitFormat(const String& Format) {
-  std::vector<TFormatPiece> Pieces;
+std::vector<TResStringPiece> SplitResStringFormat(const String& Format) {
+  std::vector<TResStringPiece> Pieces;
   String Run;
   int Unnumbered = 0;
   auto Flush = [&] {
@@ -65,42 +65,42 @@ std::vector<TFormatPiece> SplitFormat(const String& Format) {
 }
 
 // A registered format that holds placeholders, made into a pattern that finds its arguments in a message.
-struct TFormatPattern {
+struct TResStringPattern {
   String English;
   QRegularExpression Pattern;
-  std::vector<TPlaceholder> Holders;  // one per capture, in the pattern's order
-  qsizetype LiteralLength = 0;        // how much of a message the format fixes: the longest match wins
+  std::vector<TResStringHolder> Holders;  // one per capture, in the pattern's order
+  qsizetype LiteralLength = 0;            // how much of a message the format fixes: the longest match wins
 };
 
-struct TLanguageTable {
+struct TResStringTable {
   QHash<String, String> Texts;
-  std::vector<TFormatPattern> Patterns;
+  std::vector<TResStringPattern> Patterns;
   qsizetype PatternsOf = -1;  // Texts.size() when Patterns were made
 };
 
-struct TRegistry {
+struct TResStringRegistry {
   QMutex Lock;
-  QHash<QString, TLanguageTable> Tables;
+  QHash<QString, TResStringTable> Tables;
   QStringList Clashes;
 };
 
-TRegistry& Registry() {
-  static TRegistry R;
+TResStringRegistry& ResStringRegistry() {
+  static TResStringRegistry R;
   return R;
 }
 
-// The chosen table: the only translated language is Russian; 0 is English (no table).
+// The chosen table: the only translated language is Russian; false is English (no table).
 std::atomic<bool> RussianChosen{false};
-const char* const Russian = "ru";
+const char* const RussianLanguage = "ru";
 
-void MakePatterns(TLanguageTable& T) {
+void MakeResStringPatterns(TResStringTable& T) {
   if (T.PatternsOf == T.Texts.size()) return;
   T.Patterns.clear();
   for (auto It = T.Texts.cbegin(); It != T.Texts.cend(); ++It) {
-    TFormatPattern P;
+    TResStringPattern P;
     P.English = It.key();
     String Regex = QStringLiteral("\\A");
-    for (const TFormatPiece& Piece : SplitFormat(It.key())) {
+    for (const TResStringPiece& Piece : SplitResStringFormat(It.key())) {
       if (Piece.IsHolder) {
         Regex += QStringLiteral("(.*?)");
         P.Holders.push_back(Piece.Holder);
@@ -117,24 +117,24 @@ void MakePatterns(TLanguageTable& T) {
   T.PatternsOf = T.Texts.size();
 }
 
-String TranslateLine(TLanguageTable& T, const String& Line, int Depth);
+String TranslateResStringLine(TResStringTable& T, const String& Line, int Depth);
 
 // The translated format with the message's arguments put in its placeholders.
-String FillFormat(TLanguageTable& T, const String& Translated, const TFormatPattern& P,
-                  const QRegularExpressionMatch& M, int Depth) {
-  auto Argument = [&](const TPlaceholder& H) -> String {
+String FillResStringFormat(TResStringTable& T, const String& Translated, const TResStringPattern& P,
+                           const QRegularExpressionMatch& M, int Depth) {
+  auto Argument = [&](const TResStringHolder& H) -> String {
     for (size_t I = 0; I < P.Holders.size(); ++I)
       if (P.Holders[I].Numbered == H.Numbered && P.Holders[I].Index == H.Index)
-        return TranslateLine(T, M.captured(int(I) + 1), Depth + 1);
+        return TranslateResStringLine(T, M.captured(int(I) + 1), Depth + 1);
     return String();
   };
   String Out;
-  for (const TFormatPiece& Piece : SplitFormat(Translated))
+  for (const TResStringPiece& Piece : SplitResStringFormat(Translated))
     Out += Piece.IsHolder ? Argument(Piece.Holder) : Piece.Literal;
   return Out;
 }
 
-String TranslateLine(TLanguageTable& T, const String& Line, int Depth) {
+String TranslateResStringLine(TResStringTable& T, const String& Line, int Depth) {
   if (Line.isEmpty()) return Line;
   // An argument is a file name, a value typed, or the system's words (a reason): only words of the table that are
   // a phrase are put into the language, so that a file named as a caption of the table keeps its name.
@@ -142,10 +142,10 @@ String TranslateLine(TLanguageTable& T, const String& Line, int Depth) {
   const auto Exact = T.Texts.constFind(Line);
   if (Exact != T.Texts.cend()) return *Exact;
   if (Depth > 1) return Line;
-  MakePatterns(T);
-  const TFormatPattern* Best = nullptr;
+  MakeResStringPatterns(T);
+  const TResStringPattern* Best = nullptr;
   QRegularExpressionMatch BestMatch;
-  for (const TFormatPattern& P : T.Patterns) {
+  for (const TResStringPattern& P : T.Patterns) {
     if (Best && P.LiteralLength <= Best->LiteralLength) continue;
     QRegularExpressionMatch M = P.Pattern.match(Line);
     if (!M.hasMatch()) continue;
@@ -156,19 +156,19 @@ String TranslateLine(TLanguageTable& T, const String& Line, int Depth) {
     // The full stop that a box adds to a sentence (TApplication::ShowException) is no part of the text.
     if (Line.endsWith(u'.') && !Line.endsWith(QStringLiteral(".."))) {
       const String Bare = Line.chopped(1);
-      const String Translated = TranslateLine(T, Bare, Depth);
+      const String Translated = TranslateResStringLine(T, Bare, Depth);
       if (Translated != Bare) return Translated.endsWith(u'.') ? Translated : Translated + u'.';
     }
     return Line;
   }
-  return FillFormat(T, T.Texts.value(Best->English), *Best, BestMatch, Depth);
+  return FillResStringFormat(T, T.Texts.value(Best->English), *Best, BestMatch, Depth);
 }
 }  // namespace
 
 int RegisterResStrings(const char* Language, std::initializer_list<TResStringPair> Pairs) {
-  TRegistry& R = Registry();
+  TResStringRegistry& R = ResStringRegistry();
   QMutexLocker Locker(&R.Lock);
-  TLanguageTable& T = R.Tables[QString::fromLatin1(Language)];
+  TResStringTable& T = R.Tables[QString::fromLatin1(Language)];
   for (const TResStringPair& P : Pairs) {
     const String English = QString::fromUtf16(P.English);
     const String Translated = QString::fromUtf16(P.Translated);
@@ -182,7 +182,7 @@ int RegisterResStrings(const char* Language, std::initializer_list<TResStringPai
 }
 
 QStringList ResStringClashes() {
-  TRegistry& R = Registry();
+  TResStringRegistry& R = ResStringRegistry();
   QMutexLocker Locker(&R.Lock);
   return R.Clashes;
 }
@@ -190,18 +190,18 @@ QStringList ResStringClashes() {
 void SetResStringLanguage(const String& LocaleName) {
   // The one place that tells the languages apart: "ru" alone or with its territory.
   const String Language = LocaleName.section(u'_', 0, 0).section(u'-', 0, 0).toLower();
-  RussianChosen = Language == QLatin1String(Russian);
+  RussianChosen = Language == QLatin1String(RussianLanguage);
 }
 
 void SetResStringLanguageFromLocale() { SetResStringLanguage(QLocale().name()); }
 
-String ResStringLanguage() { return RussianChosen ? QString::fromLatin1(Russian) : String(); }
+String ResStringLanguage() { return RussianChosen ? QString::fromLatin1(RussianLanguage) : String(); }
 
 String LoadResString(const String& English) {
   if (!RussianChosen) return English;
-  TRegistry& R = Registry();
+  TResStringRegistry& R = ResStringRegistry();
   QMutexLocker Locker(&R.Lock);
-  const TLanguageTable& T = R.Tables[QString::fromLatin1(Russian)];
+  const TResStringTable& T = R.Tables[QString::fromLatin1(RussianLanguage)];
   return T.Texts.value(English, English);
 }
 
@@ -209,12 +209,12 @@ String LoadResString(const char16_t* English) { return LoadResString(QString::fr
 
 String TranslateMessage(const String& Message) {
   if (!RussianChosen || Message.isEmpty()) return Message;
-  TRegistry& R = Registry();
+  TResStringRegistry& R = ResStringRegistry();
   QMutexLocker Locker(&R.Lock);
-  TLanguageTable& T = R.Tables[QString::fromLatin1(Russian)];
-  const String Whole = TranslateLine(T, Message, 0);
+  TResStringTable& T = R.Tables[QString::fromLatin1(RussianLanguage)];
+  const String Whole = TranslateResStringLine(T, Message, 0);
   if (Whole != Message || !Message.contains(u'\n')) return Whole;
   QStringList Lines = Message.split(u'\n');
-  for (String& Line : Lines) Line = TranslateLine(T, Line, 0);
+  for (String& Line : Lines) Line = TranslateResStringLine(T, Line, 0);
   return Lines.join(u'\n');
 }

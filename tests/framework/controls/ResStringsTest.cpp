@@ -17,7 +17,7 @@
 
 namespace {
 // The message of what Raise throws.
-String MessageOf(const std::function<void()>& Raise) {
+String RaisedMessage(const std::function<void()>& Raise) {
   try {
     Raise();
   } catch (const Exception& E) {
@@ -72,7 +72,7 @@ TEST(ResStrings, RaisedMessagesComeInTheProgramsLanguage) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    const String English = MessageOf(C.Raise);
+    const String English = RaisedMessage(C.Raise);
     ASSERT_FALSE(English.isEmpty());
     {
       TProgramLanguage Language(false);
@@ -80,7 +80,7 @@ TEST(ResStrings, RaisedMessagesComeInTheProgramsLanguage) {
     }
     TProgramLanguage Language(true);
     // Raised in Russian, the message is the same: the language is the user's box's, not the program's logic.
-    EXPECT_EQ(MessageOf(C.Raise), English);
+    EXPECT_EQ(RaisedMessage(C.Raise), English);
     EXPECT_EQ(TranslateMessage(English), C.Russian) << English.toStdString();
   }
 }
@@ -111,7 +111,7 @@ TEST(ResStrings, MessageBoxesSpeakTheProgramsLanguage) {
     D.ExpectMessageBox(Russian ? QStringLiteral("Удалить запись?") : QStringLiteral("Delete record?"),
                        Russian ? QStringLiteral("Подтверждение") : QStringLiteral("Confirm"), IDYES);
     EXPECT_EQ(MessageDlg(QStringLiteral("Delete record?"), mtConfirmation, TMsgDlgButtons{mbYes, mbNo}, 0), mrYes);
-    const String Raised = MessageOf([] { StrToInt(QStringLiteral("abc")); });
+    const String Raised = RaisedMessage([] { StrToInt(QStringLiteral("abc")); });
     D.ExpectMessageBox(Russian ? QStringLiteral("«abc» не является целым числом.")
                                : QStringLiteral("'abc' is not a valid integer value."),
                        String(), IDOK);
