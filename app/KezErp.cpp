@@ -54,6 +54,7 @@
 #include "framework/controls/StdCtrls.h"
 #include "framework/graphics/Themes.h"
 #include "framework/rtl/IOUtils.h"
+#include "framework/rtl/ResStrings.h"
 #include "framework/rtl/ScopeGuard.h"
 
 namespace {
@@ -65,10 +66,32 @@ QStringList& Arguments() {
 const String StyleFileBaseName = QStringLiteral("t_style.txt");
 const String DefaultStyle = QString::fromLatin1(TStyleManager::SystemStyleName);
 
+// A style file that cannot be written (a folder in its place, a settings folder not ours, a full disk) is said
+// once a run, and the program goes on with the style in use: the style is a convenience, never a reason to stop.
+bool& StyleFileProblemTold() {
+  static bool told = false;
+  return told;
+}
+
+void TellStyleFileProblem(const Exception& E) {
+  if (StyleFileProblemTold()) return;
+  StyleFileProblemTold() = true;
+  Application->MessageBox(
+      QStringLiteral("Не удаётся сохранить оформление программы в файле «%1»: файл или его папка недоступны для "
+                     "записи. Программа работает с выбранным оформлением, но при следующем запуске оно не "
+                     "сохранится.")
+          .arg(StyleFileName()),
+      QStringLiteral("Предупреждение"), MB_OK | MB_ICONWARNING, TranslateMessage(E.Message()));
+}
+
 void WriteStyleLines(TStringList& Lines) {
   const String name = StyleFileName();
-  ForceDirectories(ExtractFilePath(name));
-  Lines.SaveToFile(name);
+  try {
+    ForceDirectories(ExtractFilePath(name));
+    Lines.SaveToFile(name);
+  } catch (const Exception& E) {
+    TellStyleFileProblem(E);
+  }
 }
 
 template <class T>
@@ -162,7 +185,12 @@ String ReadStyleFile() {
     WriteStyleLines(lines);
     return DefaultStyle;
   }
-  lines.LoadFromFile(name);
+  try {
+    lines.LoadFromFile(name);
+  } catch (const Exception& E) {
+    TellStyleFileProblem(E);
+    return DefaultStyle;
+  }
   if (lines.Count() == 0 || lines.Strings(0).isEmpty()) {
     lines.Add(DefaultStyle);
     WriteStyleLines(lines);
@@ -406,6 +434,7 @@ int WinMain(const QStringList& Args) {
   // A session that ends without a login leaves nothing waiting for one.
   auto noneWaiting = ScopeGuard([] { FormsAfterLoginPending() = false; });
   SetProgramArguments(Args);
+  StyleFileProblemTold() = false;
   ConnectAhead(Args);
   InstallAppExceptionDisplay();
   if (!TStyleManager::OnErrorDisplay)
@@ -414,6 +443,8 @@ int WinMain(const QStringList& Args) {
     };
   try {
     Application->Initialize();
+    // The framework's and the libraries' own texts in the program's language (Initialize made it Russian).
+    SetResStringLanguageFromLocale();
     Application->SetMainFormOnTaskBar(true);
     TStyleManager::TrySetStyle(ReadStyleFile(), true);
     // Up to the login only the main window (with the data module and the login dialog it makes) is needed: the

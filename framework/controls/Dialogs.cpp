@@ -17,6 +17,7 @@
 
 #include "framework/controls/ControlsInternal.h"
 #include "framework/controls/Forms.h"
+#include "framework/rtl/ResStrings.h"
 
 using namespace controls_detail;
 
@@ -112,8 +113,9 @@ Integer MessageBoxWithDetails(HWND Wnd, const String& Text, const String& Captio
   if (!qApp) return 0;
   QMessageBox box(OwnerWidget(Wnd));
   box.setObjectName(QStringLiteral("MessageBox"));
-  box.setWindowTitle(Caption.isNull() ? QStringLiteral("Error") : Caption);
-  box.setText(PlainText(Text));
+  box.setWindowTitle(Caption.isNull() ? LoadResString(u"Error") : Caption);
+  // The framework's messages reach the user in the program's language here.
+  box.setText(PlainText(TranslateMessage(Text)));
   box.setTextFormat(Qt::PlainText);
   if (!Details.isEmpty()) box.setDetailedText(Details);
   switch (Type & MB_ICONMASK) {
@@ -218,13 +220,13 @@ const TDlgButtonInfo DlgButtons[] = {
 String DlgCaption(TMsgDlgType Type) {
   switch (Type) {
     case mtWarning:
-      return QStringLiteral("Warning");
+      return LoadResString(u"Warning");
     case mtError:
-      return QStringLiteral("Error");
+      return LoadResString(u"Error");
     case mtInformation:
-      return QStringLiteral("Information");
+      return LoadResString(u"Information");
     case mtConfirmation:
-      return QStringLiteral("Confirm");
+      return LoadResString(u"Confirm");
     default:
       return Application ? Application->Title() : String();
   }
@@ -236,7 +238,7 @@ Integer DoMessageDlg(const String& Msg, TMsgDlgType DlgType, TMsgDlgButtons Butt
   QMessageBox box(OwnerWidget(nullptr));
   box.setObjectName(QStringLiteral("MessageBox"));
   box.setWindowTitle(DlgCaption(DlgType));
-  box.setText(PlainText(Msg));
+  box.setText(PlainText(TranslateMessage(Msg)));
   box.setTextFormat(Qt::PlainText);
   switch (DlgType) {
     case mtWarning:

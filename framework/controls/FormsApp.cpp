@@ -15,6 +15,7 @@
 #include "framework/controls/Dialogs.h"
 #include "framework/controls/Forms.h"
 #include "framework/controls/FormsEnd.h"
+#include "framework/controls/ShownTexts.h"
 
 using namespace controls_detail;
 
@@ -81,6 +82,7 @@ void TApplication::Initialize() {
     qApp->installTranslator(FTranslator);
   // Windows close without ending the program; the program ends through Terminate.
   qApp->setQuitOnLastWindowClosed(false);
+  WatchShownTexts();
 }
 
 void TApplication::CreateForm(TClass InstanceClass, void* Reference) {

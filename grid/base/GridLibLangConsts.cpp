@@ -1,6 +1,7 @@
 #include "grid/base/GridLibLangConsts.h"
 
 #include "framework/rtl/Filer.h"
+#include "framework/rtl/ResStrings.h"
 #include "framework/rtl/TypInfo.h"
 #include "grid/base/LanguageResManEh.h"
 
@@ -16,6 +17,11 @@ PUBLISHED_END
 TGridLibLanguageConsts::TGridLibLanguageConsts(TComponent* AOwner) : TComponent(AOwner) {
   // The texts come from the class's own layout resource, as a form reads its layout.
   InitComponentRes(ClassName(), this);
+  // The program's language chosen at its start (framework/rtl/ResStrings.h) brings its table of the texts that
+  // the built-in resource gives in English: the embedded resource "<class>_<language>".
+  const String Language = ResStringLanguage();
+  if (!Language.isEmpty())
+    LanguageResourceManagerEh()->ReadComponentResource(this, ClassName() + u'_' + Language.toUpper());
 }
 
 namespace {

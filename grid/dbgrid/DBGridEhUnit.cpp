@@ -3,6 +3,7 @@
 // layouts stream.
 #include "framework/controls/AppExit.h"
 #include "framework/controls/Menus.h"
+#include "framework/controls/ShownTexts.h"
 #include "framework/controls/StyleHooks.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/dbgrid/DBGridEh.h"
@@ -349,6 +350,19 @@ TCustomImageList* GetTitleImages(TCustomDBGridEh* G) { return G->TitleParams()->
 void SetTitleImagesP(TCustomDBGridEh* G, TCustomImageList* V) { G->TitleParams()->SetImages(V); }
 TIncludeImageModulesEh GetIncludeImageModules(TCustomDBGridEh* G) { return G->IncludeImageModules(); }
 void SetIncludeImageModulesP(TCustomDBGridEh* G, TIncludeImageModulesEh V) { G->SetIncludeImageModules(V); }
+}  // namespace
+
+namespace {
+// The titles a data grid shows, for the tests' view of the texts each window shows.
+const bool ShownColumnTitles = [] {
+  RegisterShownTexts(TCustomDBGridEh::StaticClass(), [](TControl* Control, QStringList& Texts) {
+    auto* Grid = static_cast<TCustomDBGridEh*>(Control);
+    if (!Grid->Options().Contains(DBGridEh::dgTitles)) return;
+    TColumnsEhList* Columns = Grid->VisibleColumns();
+    for (Integer I = 0; I < Columns->Count(); ++I) Texts << Columns->Items(I)->Title()->Caption();
+  });
+  return true;
+}();
 }  // namespace
 
 PUBLISHED_BEGIN(TCustomDBGridEh)

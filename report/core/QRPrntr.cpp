@@ -6,6 +6,7 @@
 #include "framework/controls/Messages.h"
 #include "framework/graphics/WinGdi.h"
 #include "framework/rtl/Math.h"
+#include "framework/rtl/ResStrings.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/core/QRImage.h"
@@ -99,6 +100,15 @@ const char* const SqrAbstractFilterDescription = "Abstract non-working export fi
 const char* const SqrAbstractFilterName = "Abstract filter";
 const char* const SqrFilterVendor = "KEZ.ERP report library";
 const char* const SqrSavedReportFile = "VadidOro report file";
+
+// The file kinds' captions the save and load dialogs show.
+const int FilterNamesRu = RegisterResStrings("ru", {
+                                                       {u"VadidOro report file", u"Сохранённый отчёт"},
+                                                       {u"PDF document", u"Документ PDF"},
+                                                       {u"XLSX spreadsheet", u"Таблица XLSX"},
+                                                       {u"HTML document", u"Документ HTML"},
+                                                       {u"ZUZ document (XML)", u"Документ ZUZ (XML)"},
+                                                   });
 }  // namespace
 
 TQRExportFilter::TQRExportFilter(const String& Filename) : FFilename(Filename), FFinalDoc(new TStringList) {}
@@ -153,14 +163,14 @@ TQRExportFilterLibraryEntry* TQRExportFilterLibrary::GetFilterByExtension(const 
 }
 
 String TQRExportFilterLibrary::SavedReportFilter() {
-  return QString::fromUtf8(SqrSavedReportFile) + QStringLiteral(" (*.QRP)|*.QRP");
+  return LoadResString(QString::fromUtf8(SqrSavedReportFile)) + QStringLiteral(" (*.QRP)|*.QRP");
 }
 
 String TQRExportFilterLibrary::SaveDialogFilterString() const {
   String S = SavedReportFilter();
   for (const auto& E : FFilterList)
-    S += QStringLiteral("|") + E->FName + QStringLiteral(" (*.") + E->FExtension + QStringLiteral(")|*.") +
-         E->FExtension;
+    S += QStringLiteral("|") + LoadResString(E->FName) + QStringLiteral(" (*.") + E->FExtension +
+         QStringLiteral(")|*.") + E->FExtension;
   return S;
 }
 

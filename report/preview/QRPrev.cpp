@@ -8,6 +8,7 @@
 #include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/Filer.h"
 #include "framework/rtl/Math.h"
+#include "framework/rtl/ResStrings.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "framework/rtl/SysUtils.h"
 #include "report/core/QRPrnSu.h"
@@ -79,7 +80,61 @@ PUBLISHED_BEGIN(TQRStandardPreview)
 PUBLISHED_END
 
 namespace {
-String S(const char* Utf8) { return QString::fromUtf8(Utf8); }
+// The preview's texts: English, or the program's language (framework/rtl/ResStrings.h).
+String S(const char* Utf8) { return LoadResString(QString::fromUtf8(Utf8)); }
+
+const int PreviewTextsRu =
+    RegisterResStrings("ru", {
+                                 // The window, its tool bar (the layout's captions), tabs and status line.
+                                 {u"Report Preview : ", u"Предварительный просмотр: "},
+                                 {u"Fit", u"Целиком"},
+                                 {u"Width", u"Ширина"},
+                                 {u"Zoom", u"Масштаб"},
+                                 {u"Go to", u"Перейти"},
+                                 {u"Find", u"Найти"},
+                                 {u"Copy", u"Копия"},
+                                 {u"Setup", u"Принтер"},
+                                 {u"Print", u"Печать"},
+                                 {u"Load", u"Открыть"},
+                                 {u"Save", u"Сохранить"},
+                                 {u"Cancel", u"Отмена"},
+                                 {u"&Close", u"&Закрыть"},
+                                 {u"ThumbNails", u"Миниатюры"},
+                                 {u"Search Results", u"Результаты поиска"},
+                                 {u"Search Text", u"Искомый текст"},
+                                 {u"Page", u"Страница"},
+                                 {u"of", u"из"},
+                                 {u"No matching text", u"Текст не найден"},
+                                 // The buttons' hints.
+                                 {u"Zoom to fit", u"Страница целиком"},
+                                 {u"Zoom to width", u"По ширине страницы"},
+                                 {u"100% Size", u"Масштаб 100%"},
+                                 {u"First page", u"Первая страница"},
+                                 {u"Next page", u"Следующая страница"},
+                                 {u"Previous page", u"Предыдущая страница"},
+                                 {u"Last page", u"Последняя страница"},
+                                 {u"Select a Page", u"Перейти к странице"},
+                                 {u"Search for Text", u"Поиск текста"},
+                                 {u"Printer setup", u"Настройка принтера"},
+                                 {u"Save report", u"Сохранить отчёт"},
+                                 {u"Load report", u"Открыть отчёт"},
+                                 {u"Close Preview", u"Закрыть просмотр"},
+                                 {u"Cancel the report", u"Прервать построение отчёта"},
+                                 {u"Copy page to clipboard", u"Копировать страницу в буфер обмена"},
+                                 {u"Set Display Zoom", u"Выбрать масштаб"},
+                                 // The find dialog.
+                                 {u"Match case", u"С учётом регистра"},
+                                 {u"Search", u"Найти"},
+                                 // Going to a page, and the messages.
+                                 {u"Select a page from 1 to %d", u"Выберите страницу от 1 до %d"},
+                                 {u"Enter page number", u"Введите номер страницы"},
+                                 {u"File does not exist", u"Файл не существует"},
+                                 {u"The file is read-only or in use - save abandoned.",
+                                  u"Файл доступен только для чтения или занят: отчёт не сохранён."},
+                                 {u"No export filter handles the extension \"%s\". Save the report as \"%s\"?",
+                                  u"Файлы с расширением «%s» сохранять не умею. Сохранить отчёт как «%s»?"},
+                                 {u"The report is still executing", u"Отчёт ещё строится"},
+                             });
 
 TSpeedButton* NewButton(TComponent* Owner, TWinControl* Parent, const char* Name, const char* Caption, const char* Hint,
                         Integer& X, Integer Width = 44) {
@@ -220,7 +275,11 @@ void TQRStandardPreview::AfterConstruction() {
 }
 
 void TQRStandardPreview::FormCreate(TObject*) {
-  // The layout's texts give way to the engine's own.
+  // The layout's texts give way to the engine's own; the tool bar's captions are keys of its texts.
+  for (Integer I = 0; I < ToolBar1->ButtonCount(); ++I) {
+    TToolButton* B = ToolBar1->Buttons(I);
+    B->SetCaption(LoadResString(B->Caption()));
+  }
   TabThumbs->SetCaption(S("ThumbNails"));
   TabSearchResult->SetCaption(S("Search Results"));
   GroupBox1->SetCaption(S("Search Text"));

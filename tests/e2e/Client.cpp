@@ -109,6 +109,12 @@ QRect TLayout::Rect(const QString& Name) const {
   return it == FRects.end() ? QRect() : it->second;
 }
 
+bool TLayout::HasCaption(const QString& Caption) const {
+  for (const auto& [name, text] : FCaptions)
+    if (text == Caption) return true;
+  return false;
+}
+
 QString TLayout::NameOf(const QString& Caption) const {
   for (const auto& [name, text] : FCaptions)
     if (text == Caption) return name;

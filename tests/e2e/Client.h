@@ -28,6 +28,8 @@ class TLayout {
   // The middle of the control Name in client coordinates; (-1, -1) for a name the layout lacks.
   QPoint Center(const QString& Name) const;
   QRect Rect(const QString& Name) const;
+  // Whether a control's caption is Caption.
+  bool HasCaption(const QString& Caption) const;
   // The control whose caption is Caption (the first in the file); an empty name when none is.
   QString NameOf(const QString& Caption) const;
   // The layout's client size.

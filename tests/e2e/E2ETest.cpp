@@ -10,6 +10,34 @@
 
 namespace E2E {
 
+namespace {
+// Pixels between the captions of two neighbouring preview buttons at the least (a caption's words are closer).
+const int PreviewButtonGap = 7;
+}  // namespace
+
+const std::vector<TMenuEntry>& MainMenuEntries() {
+  static const std::vector<TMenuEntry> entries = {
+      {0, 0, u"Подразделения (30)", "TForm30", "menu-departments"},
+      {0, 1, u"Список рабочих (5)", "TForm5", "menu-workers"},
+      {0, 2, u"Должности", "TForm26", "menu-positions"},
+      {0, 3, u"Роли", "TForm32", "menu-roles"},
+      {0, 4, u"Контрагенты", "TForm34", "menu-counterparties"},
+      {0, 5, u"Номенклатура", "TForm28", "menu-nomenclature"},
+      {0, 6, u"ТМЦ (3)", "TForm3", "menu-items"},
+      {0, 7, u"Операции", "TForm8", "menu-operations"},
+      {0, 8, u"Техпроцессы (4)", "TForm4", "menu-routings"},
+      {0, 9, u"Роли", "TForm35", "menu-administration"},
+      {1, 0, u"Склад ТМЦ (36)", "TForm36", "menu-stock"},
+      {1, 1, u"", "", ""},
+      {2, 0, u"Текущее производство (46)", "TForm46", "menu-current-production"},
+      {2, 1, u"", "", ""},
+      {2, 2, u"KEZ.ERP (Сервер:*", "TForm45", "menu-production"},
+      {3, 0, u"Заявки в производство (41)", "TForm41", "menu-requests"},
+      {4, 0, u"Отчеты", "TForm18", "menu-reports"},
+  };
+  return entries;
+}
+
 TDesktop* TE2ETest::Desktop() {
   static std::unique_ptr<TDesktop> desktop;
   static bool tried = false;
@@ -210,6 +238,30 @@ std::vector<QPoint> TE2ETest::MenuTitles() {
     last = x;
   }
   if (start >= 0) out.push_back(QPoint((start + last) / 2, (top + bottom) / 2));
+  return out;
+}
+
+std::vector<QPoint> PreviewButtons(const TWindow& Preview) {
+  std::vector<QPoint> out;
+  // The bar's one row of captions: dark (or, on a button not yet enabled, grey) text on the button face, the
+  // captions of two buttons further apart than the words of one caption.
+  const int top = Preview.Client.top() + 10, bottom = Preview.Client.top() + 24;
+  const QImage bar =
+      TE2ETest::Desktop()->Grab(QRect(Preview.Client.left(), top, Preview.Client.width(), bottom - top + 1));
+  const QRgb face = bar.pixel(1, 1);
+  int start = -1, last = -100;
+  for (int x = 0; x < bar.width(); ++x) {
+    // A pressed button's border runs through every row; a caption's letters are shorter.
+    int inked = 0;
+    for (int y = 0; y < bar.height(); ++y) inked += qGray(bar.pixel(x, y)) < qGray(face) - 35 ? 1 : 0;
+    if (inked == 0 || inked >= bar.height() * 3 / 4) continue;
+    if (x - last > PreviewButtonGap) {
+      if (start >= 0) out.push_back(QPoint(Preview.Client.left() + (start + last) / 2, (top + bottom) / 2));
+      start = x;
+    }
+    last = x;
+  }
+  if (start >= 0) out.push_back(QPoint(Preview.Client.left() + (start + last) / 2, (top + bottom) / 2));
   return out;
 }
 

@@ -5,12 +5,49 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "tests/common/TestEnv.h"
 #include "tests/e2e/Client.h"
 #include "tests/e2e/XDesktop.h"
 
 namespace E2E {
+
+// A main-menu entry: its title and entry (0-based as shown), the window it opens ("" for none in this build), the
+// window's layout and the picture's name.
+struct TMenuEntry {
+  int Title, Item;
+  const char16_t* Window;
+  const char* FormClass;
+  const char* Picture;
+};
+// Every entry of the main menu of the login "sys", in the menu's order.
+const std::vector<TMenuEntry>& MainMenuEntries();
+
+// The report preview's tool bar buttons, in the order the report engine lays them out.
+enum TPreviewButton {
+  pbFit,
+  pbWidth,
+  pb100,
+  pbZoom,
+  pbFirst,
+  pbPrior,
+  pbNext,
+  pbLast,
+  pbGoto,
+  pbFind,
+  pbCopy,
+  pbSetup,
+  pbPrint,
+  pbLoad,
+  pbSave,
+  pbCancel,
+  pbClose,
+  pbCount
+};
+// The middles of the preview's tool bar buttons (in screen coordinates), found on the screen: each button's
+// caption is ink apart from its neighbours', left to right; fewer when the bar is not drawn yet.
+std::vector<QPoint> PreviewButtons(const TWindow& Preview);
 
 // A window on screen and its layout.
 struct TFormWindow {

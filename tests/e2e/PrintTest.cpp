@@ -17,7 +17,7 @@ using PrintServer::TPage;
 
 namespace {
 
-const QString PreviewTitle = QStringLiteral("Report Preview*");
+const QString PreviewTitle = QStringLiteral("Предварительный просмотр*");
 
 class PrintTest : public TE2ETest {
  protected:
@@ -27,18 +27,17 @@ class PrintTest : public TE2ETest {
     REQUIRE_PRINT_SERVER();
   }
 
-  // A button of the preview's toolbar by its caption's place: the toolbar lays its buttons out left to right, each
-  // as wide as its caption, on the tests' desktop as measured here.
-  QPoint ToolButton(const TWindow& Preview, const char* Name) {
-    struct TPlace {
-      const char* Name;
-      int X;
-    };
-    static const TPlace places[] = {{"PrintSetup", 414}, {"Print", 448}, {"SaveReport", 514}, {"ExitButton", 601}};
-    for (const TPlace& p : places)
-      if (qstrcmp(p.Name, Name) == 0) return Preview.At(p.X, 17);
-    ADD_FAILURE() << "no place for " << Name;
-    return {};
+  // A button of the preview's toolbar, found on the screen by its caption.
+  QPoint ToolButton(const TWindow& Preview, TPreviewButton Button) {
+    std::vector<QPoint> buttons;
+    TDesktop::WaitFor(
+        [&] {
+          buttons = PreviewButtons(Preview);
+          return buttons.size() == size_t(pbCount);
+        },
+        10000);
+    EXPECT_EQ(int(buttons.size()), int(pbCount)) << "the preview's toolbar shows " << buttons.size() << " buttons";
+    return buttons.size() == size_t(pbCount) ? buttons[size_t(Button)] : QPoint();
   }
 
   // A dialog come to the front, once it stays where it is (the window manager may still move a window it has just
@@ -68,15 +67,15 @@ class PrintTest : public TE2ETest {
     const QString file = QDir(Client->Home()).filePath(Name + QStringLiteral(".pdf"));
     TWindow dialog;
     for (int i = 0; i < 12 && !dialog.Valid(); ++i) {
-      d.Click(ToolButton(Preview, "SaveReport"));
-      dialog = d.WaitActive(QStringLiteral("Save report"), 5000);
+      d.Click(ToolButton(Preview, pbSave));
+      dialog = d.WaitActive(QStringLiteral("Сохранить отчёт"), 5000);
     }
     EXPECT_TRUE(dialog.Valid()) << "the save dialog does not come";
     if (!dialog.Valid()) return {};
     d.Key(XK_a, {XK_Control_L});
     d.Type(file);
     d.Key(XK_Return);
-    EXPECT_TRUE(d.WaitGone(QStringLiteral("Save report")));
+    EXPECT_TRUE(d.WaitGone(QStringLiteral("Сохранить отчёт")));
     EXPECT_TRUE(TDesktop::WaitFor([&] { return QFile::exists(file) && QFile(file).size() > 0; }, 30000))
         << "the preview was not saved into " << file.toStdString();
     d.WaitActive(PreviewTitle);
@@ -86,7 +85,7 @@ class PrintTest : public TE2ETest {
   // Clicks "Print" on the preview and waits for the job the printer prints; its pages.
   std::vector<TPage> PrintFromPreview(const TWindow& Preview, int* Job = nullptr) {
     const int before = PrintServer::LastJob();
-    Desktop()->Click(ToolButton(Preview, "Print"));
+    Desktop()->Click(ToolButton(Preview, pbPrint));
     const int job = PrintServer::WaitJobAfter(before, QString(), 60000);
     EXPECT_NE(job, 0) << "nothing was printed";
     if (Job) *Job = job;
@@ -101,7 +100,7 @@ class PrintTest : public TE2ETest {
   void PrintDialog(const TWindow& Preview, int From, int To, int Copies, bool Collate, bool Ok,
                    bool Landscape = false) {
     TDesktop& d = *Desktop();
-    d.Click(ToolButton(Preview, "PrintSetup"));
+    d.Click(ToolButton(Preview, pbSetup));
     const TWindow dialog = WaitPlaced(QStringLiteral("Печать"));
     ASSERT_TRUE(dialog.Valid()) << "the print dialog does not come";
     Picture(dialog, QStringLiteral("print-dialog"));
@@ -341,7 +340,7 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
     ASSERT_TRUE(preview.Valid());
     const QImage before = PageArea(preview);
     const int jobs = PrintServer::LastJob();
-    d.Click(ToolButton(preview, "Print"));
+    d.Click(ToolButton(preview, pbPrint));
     ASSERT_TRUE(d.WaitActive(QStringLiteral("KEZ.ERP")).Valid());
     Picture({}, QStringLiteral("print-no-printer"));
     EXPECT_EQ(BoxText(), QStringLiteral("Печать невозможна: принтер не выбран, служба печати не запущена."));
@@ -367,7 +366,7 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
     SCOPED_TRACE("rejecting");
     PrintServer::Admin(QStringLiteral("cupsreject"));
     const int jobs = PrintServer::LastJob();
-    d.Click(ToolButton(preview, "Print"));
+    d.Click(ToolButton(preview, pbPrint));
     ASSERT_TRUE(d.WaitActive(QStringLiteral("KEZ.ERP")).Valid());
     Picture({}, QStringLiteral("print-rejected"));
     EXPECT_EQ(BoxText(), QStringLiteral("Принтер \"KEZ_PDF\" не принял задание: очередь не принимает задания."));
@@ -383,7 +382,7 @@ TEST_F(PrintTest, FailuresAreToldAndThePreviewGoesOn) {
     SCOPED_TRACE("stopped");
     PrintServer::Admin(QStringLiteral("cupsdisable"));
     const int jobs = PrintServer::LastJob();
-    d.Click(ToolButton(preview, "Print"));
+    d.Click(ToolButton(preview, pbPrint));
     ASSERT_TRUE(d.WaitActive(QStringLiteral("KEZ.ERP")).Valid());
     EXPECT_EQ(BoxText(), QStringLiteral("Принтер \"KEZ_PDF\" остановлен: задание ждёт в его очереди и будет "
                                         "напечатано, когда принтер снова включат."));

@@ -28,33 +28,6 @@ class ShopDayTest : public TE2ETest {
   const QString Production = QStringLiteral("KEZ.ERP (Сервер:*");
 };
 
-// A main-menu entry: its title and entry (0-based as shown), the window it opens ("" for none in this build), the
-// window's layout and the picture's name.
-struct TMenuEntry {
-  int Title, Item;
-  const char16_t* Window;
-  const char* FormClass;
-  const char* Picture;
-};
-const TMenuEntry MenuEntries[] = {
-    {0, 0, u"Подразделения (30)", "TForm30", "menu-departments"},
-    {0, 1, u"Список рабочих (5)", "TForm5", "menu-workers"},
-    {0, 2, u"Должности", "TForm26", "menu-positions"},
-    {0, 3, u"Роли", "TForm32", "menu-roles"},
-    {0, 4, u"Контрагенты", "TForm34", "menu-counterparties"},
-    {0, 5, u"Номенклатура", "TForm28", "menu-nomenclature"},
-    {0, 6, u"ТМЦ (3)", "TForm3", "menu-items"},
-    {0, 7, u"Операции", "TForm8", "menu-operations"},
-    {0, 8, u"Техпроцессы (4)", "TForm4", "menu-routings"},
-    {0, 9, u"Роли", "TForm35", "menu-administration"},
-    {1, 0, u"Склад ТМЦ (36)", "TForm36", "menu-stock"},
-    {1, 1, u"", "", ""},
-    {2, 0, u"Текущее производство (46)", "TForm46", "menu-current-production"},
-    {2, 1, u"", "", ""},
-    {2, 2, u"KEZ.ERP (Сервер:*", "TForm45", "menu-production"},
-    {3, 0, u"Заявки в производство (41)", "TForm41", "menu-requests"},
-    {4, 0, u"Отчеты", "TForm18", "menu-reports"},
-};
 }  // namespace
 
 TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
@@ -67,7 +40,7 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
   Picture(d.Find(Main), QStringLiteral("main-window"));
 
   // ---- every entry of the main menu opens its window, which closes with its "Выход" ----
-  for (const TMenuEntry& e : MenuEntries) {
+  for (const TMenuEntry& e : MainMenuEntries()) {
     const QString title = QString::fromUtf16(e.Window);
     SCOPED_TRACE(title.toStdString());
     ASSERT_NO_FATAL_FAILURE(ChooseMenu(e.Title, e.Item));
@@ -263,19 +236,19 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
       // What the screen shows before the first preview comes (its paging is checked below).
       const QImage screenBefore = n == 0 ? d.Grab() : QImage();
       ClickControl(reports, QString::fromLatin1(button));
-      const TWindow preview = d.WaitActive(QStringLiteral("Report Preview*"), 60000);
+      const TWindow preview = d.WaitActive(QStringLiteral("Предварительный просмотр*"), 60000);
       ASSERT_TRUE(preview.Valid()) << "the preview does not come to the front";
       ++n;
       Picture(preview, QStringLiteral("report-%1-first").arg(n));
       const QImage first = d.Grab(preview.Client);
       if (n == 1) {
-        // Each paging key on its own, its page read back from the status bar ("Page N of M"): a picture of the
+        // Each paging key on its own, its page read back from the status bar ("Страница N из M"): a picture of the
         // bar's page panel per page reached (the progress panel at its left aside), compared with the panel of the
         // page the key must reach.
         const QRect bar(preview.Client.left() + 60, preview.Client.bottom() - 21, 200, 22);
         auto page = [&] { return d.Grab(bar); };
         // The preview is the active window before it has drawn itself (the screen still shows what was below it
-        // there), and its run may still be adding pages ("Page 1 of N" growing): the first page's panel is read
+        // there), and its run may still be adding pages ("Страница 1 из N" growing): the first page's panel is read
         // once it is drawn and has stood still for a second.
         QImage p1;
         int still = 0;
@@ -326,7 +299,7 @@ TEST_F(ShopDayTest, LogInDoTheDaysJobsAndLeave) {
         d.Key(XK_Escape);
       else
         d.Key(XK_F4, {XK_Alt_L});
-      ASSERT_TRUE(d.WaitGone(QStringLiteral("Report Preview*"))) << "the preview does not close";
+      ASSERT_TRUE(d.WaitGone(QStringLiteral("Предварительный просмотр*"))) << "the preview does not close";
       Back(QStringLiteral("Отчеты"));
     }
     EXPECT_TRUE(paged) << "no preview turned to another page";

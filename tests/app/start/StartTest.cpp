@@ -38,6 +38,7 @@
 #include "framework/controls/Timers.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Themes.h"
+#include "framework/rtl/ResStrings.h"
 #include "framework/rtl/ScopeGuard.h"
 #include "grid/dbgrid/DBGridEh.h"
 #include "tests/app/EditChoice.h"
@@ -274,6 +275,37 @@ TEST_F(StartTest, AFirstStartWithoutASettingsFolderWritesTheStyleFile) {
   EXPECT_TRUE(Driver->SeenBoxes().first().contains(QStringLiteral("отклонил учётную запись запуска программы «sys»")))
       << Driver->SeenBoxes().first().toStdString();
   EXPECT_EQ(FileLines(StyleFileName()), QStringList{"Windows"});
+}
+
+// A style file that cannot be written: the program still reaches the login window, says so once in its own Russian
+// (the system's words only under the box's details), and a style chosen there is applied all the same.
+TEST_F(StartTest, AStyleFileThatCannotBeWrittenIsToldOnceAndTheLoginComes) {
+  // A folder in the file's place: it can be neither read nor written (whoever runs the tests).
+  QFile::remove(StyleFileName());
+  ASSERT_TRUE(QDir().mkpath(StyleFileName()));
+  auto removeFolder = ScopeGuard([] { QDir(StyleFileName()).removeRecursively(); });
+  Driver->ExpectMessageBox(String(), QStringLiteral("Предупреждение"), IDOK);
+  bool loginShown = false;
+  String styleAfter;
+  String language;
+  RunProgram([&] {
+    loginShown = Form23->Visible();
+    language = ResStringLanguage();
+    ChooseInCombo(*Driver, Form23->ComboBox1, QStringLiteral("Carbon"));  // written again, and not told again
+    styleAfter = TStyleManager::ActiveStyleName();
+    Driver->Click(Form23->Button2);
+  });
+  EXPECT_TRUE(loginShown);
+  EXPECT_EQ(language, QStringLiteral("ru")) << "the program chose no table of its language at its start";
+  EXPECT_EQ(styleAfter, QStringLiteral("Carbon"));
+  ASSERT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
+  String told = Driver->SeenBoxes().first();
+  EXPECT_TRUE(
+      told.contains(QStringLiteral("Не удаётся сохранить оформление программы в файле «%1»").arg(StyleFileName())))
+      << told.toStdString();
+  told.remove(StyleFileName());
+  EXPECT_FALSE(told.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << told.toStdString();
+  EXPECT_TRUE(Driver->AllExpectationsMet());
 }
 
 TEST_F(StartTest, StyleBoxListsEveryStyleAppliesTheChoiceAndRewritesTheFile) {

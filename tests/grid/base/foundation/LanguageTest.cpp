@@ -9,6 +9,7 @@
 #include "framework/rtl/TypInfo.h"
 #include "grid/base/GridLibLangConsts.h"
 #include "grid/base/LanguageResManEh.h"
+#include "tests/common/ProgramLanguage.h"
 
 namespace {
 
@@ -96,6 +97,40 @@ TEST(LanguageConsts, EveryTextComesFromTheBuiltInRussianResource) {
     if (M->ResObject(I)->RefResObject == Consts)
       Registered = M->ResObject(I)->ExtResourceFileName == QLatin1String("GridLibLangConsts");
   EXPECT_TRUE(Registered);
+}
+
+// The program that runs in Russian has the texts the built-in resource gives in English in Russian too (but "OK"
+// and the resource's own language name); every other text stays the resource's.
+TEST(LanguageConsts, TheProgramsRussianReplacesTheEnglishTexts) {
+  std::map<String, String> Builtin, Russian;
+  {
+    TProgramLanguage English(false);
+    TGridLibLanguageConsts Consts(nullptr);
+    Builtin = AllTexts(&Consts);
+  }
+  {
+    TProgramLanguage InRussian(true);
+    TGridLibLanguageConsts Consts(nullptr);
+    Russian = AllTexts(&Consts);
+  }
+  EXPECT_EQ(Builtin, AllTexts(GridLibLanguageConsts()));
+  const QRegularExpression LatinWord(QStringLiteral("[A-Za-z]{2,}|(?<![A-Za-z])[A-Za-z](?![A-Za-z%])"));
+  const QStringList Kept = {"Language", "OKButtonEh"};
+  int Changed = 0;
+  for (const auto& [Name, Text] : Russian) {
+    if (Text != Builtin[Name]) ++Changed;
+    if (Kept.contains(Name)) {
+      EXPECT_EQ(Text, Builtin[Name]) << Name.toStdString();
+      continue;
+    }
+    // Names of keys and formats are no words a user reads.
+    String Words = Text;
+    Words.remove(QRegularExpression(QStringLiteral("%[-0-9.]*[sdgfn]|\\b(ESC|Esc|Null|AND|OR|VCLDBIF)\\b")));
+    EXPECT_FALSE(Words.contains(LatinWord)) << Name.toStdString() << " = " << Text.toStdString();
+  }
+  EXPECT_EQ(Changed, 10);
+  EXPECT_EQ(Russian["GridSelectionInfo_Sum"], QStringLiteral("Сумма"));
+  EXPECT_EQ(Russian["NoDataEh"], Builtin["NoDataEh"]);
 }
 
 class LanguageFiles : public ::testing::Test {

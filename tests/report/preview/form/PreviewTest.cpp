@@ -317,6 +317,55 @@ TEST(ReportPrintDialog, SpeaksTheProgramsLanguage) {
   }
 }
 
+// The preview, its find dialog and its save dialog's file kinds speak the program's language: English by default,
+// Russian with no Latin word left but the file kinds once the program runs in Russian.
+TEST(ReportPreview, SpeaksTheProgramsLanguage) {
+  for (const bool Russian : {false, true}) {
+    SCOPED_TRACE(Russian ? "Russian" : "English");
+    TProgramLanguage Language(Russian);
+    TPreviewFixture X;
+    MakeDocument(X.P, 3, true);
+    X.D.ProcessEvents();
+    QStringList Texts{X.F->Caption(), X.F->StatusBar->Panels()->Items(1)->Text(),
+                      X.F->StatusBar->Panels()->Items(2)->Text(), X.F->TabThumbs->Caption(),
+                      X.F->TabSearchResult->Caption()};
+    for (Integer I = 0; I < X.F->ToolBar1->ButtonCount(); ++I)
+      Texts << X.F->ToolBar1->Buttons(I)->Caption() << X.F->ToolBar1->Buttons(I)->Hint();
+    X.D.WhileModal([&] {
+      auto* Dlg = X.D.FindForm<TSearchDlg>();
+      ASSERT_NE(Dlg, nullptr);
+      Texts << Dlg->Caption() << Dlg->Label1->Caption() << Dlg->CheckBox1->Caption() << Dlg->SpeedButton2->Caption()
+            << Dlg->SpeedButton1->Caption();
+      X.D.Click(Dlg->SpeedButton1);
+    });
+    X.D.Click(X.F->FindButton);
+    // The file kinds without their patterns ("(*.PDF)|*.PDF").
+    for (String Kind : QRExportFilterLibrary()->SaveDialogFilterString().split(u'|'))
+      if (!Kind.startsWith(u'*')) Texts << Kind.remove(QRegularExpression(QStringLiteral(" \\(\\*\\.\\w+\\)$")));
+    const QStringList Want = Russian ? QStringList{QStringLiteral("Предварительный просмотр: "),
+                                                   QStringLiteral("Страница 1 из 3"),
+                                                   QStringLiteral("Целиком"),
+                                                   QStringLiteral("Поиск текста"),
+                                                   QStringLiteral("&Закрыть"),
+                                                   QStringLiteral("Сохранённый отчёт")}
+                                     : QStringList{QStringLiteral("Report Preview : "),
+                                                   QStringLiteral("Page 1 of 3"),
+                                                   QStringLiteral("Fit"),
+                                                   QStringLiteral("Search for Text"),
+                                                   QStringLiteral("&Close"),
+                                                   QStringLiteral("VadidOro report file")};
+    for (const QString& W : Want) EXPECT_TRUE(Texts.contains(W)) << W.toStdString();
+    if (!Russian) continue;
+    const QRegularExpression Latin(QStringLiteral("[A-Za-z]+"));
+    const QStringList FileKinds = {"PDF", "XLSX", "HTML", "ZUZ", "XML"};
+    for (const QString& T : Texts)
+      for (auto It = Latin.globalMatch(T); It.hasNext();) {
+        const String Word = It.next().captured();
+        EXPECT_TRUE(FileKinds.contains(Word)) << Word.toStdString() << " in " << T.toStdString();
+      }
+  }
+}
+
 }  // namespace
 
 #include "report/core/QRLabels.h"
