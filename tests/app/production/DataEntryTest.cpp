@@ -258,6 +258,12 @@ TEST_F(DataEntryTest, TheEntryShowsTheOperationTheMaterialButtonsAndMoney) {
     ClickInto(Form45->Button1, [&] {
       EXPECT_EQ(d->Button5->Caption(), QStringLiteral("Расход ТМЦ"));
       EXPECT_FALSE(Driver->IsEnabled(d->Button10));
+      // The mode's buttons name what the first box picks: a request, or a product.
+      EXPECT_EQ(d->Label13->Caption(), QStringLiteral("Продукция"));
+      Driver->Click(d->RG1->Buttons(0));
+      EXPECT_EQ(d->Label13->Caption(), QStringLiteral("Заявка"));
+      Driver->Click(d->RG1->Buttons(1));
+      EXPECT_EQ(d->Label13->Caption(), QStringLiteral("Продукция"));
       record = EnterRecord(Seed().Line, Smirnov, "3", "7");
       ASSERT_GT(record, 0);
       // "Расход ТМЦ" adds a material row once the record is stored; the grid's own "Добавить" stays off.
