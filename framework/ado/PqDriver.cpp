@@ -524,12 +524,20 @@ void TOdbcConnection::EndTrans(bool Commit) {
   FInTransaction = false;
   FSavepoint = false;
   if (!Commit) FSessionTimeout = -1;
-  try {
-    Command(Commit ? "COMMIT" : "ROLLBACK");
-  } catch (const EOdbcError&) {
-    FSessionTimeout = -1;
-    throw;
+  if (FStreaming) FStreaming->Queue();
+  PGresult* r = PQexec(Conn(FHandle), Commit ? "COMMIT" : "ROLLBACK");
+  const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+  // A transaction that failed beyond its savepoints answers COMMIT with ROLLBACK: a refusal all the same.
+  const bool rolledBack = ok && Commit && std::strcmp(PQcmdStatus(r), "ROLLBACK") == 0;
+  if (ok && !rolledBack) {
+    PQclear(r);
+    return;
   }
+  FSessionTimeout = -1;
+  const EOdbcError e = ok ? ErrorOf(QStringLiteral("40000"), QStringLiteral("The transaction was rolled back"))
+                          : ResultError(Conn(FHandle), r);
+  PQclear(r);
+  throw e;
 }
 
 String TOdbcConnection::ServerVersion() const {
@@ -676,39 +684,47 @@ void TOdbcStatement::Run(const String& SQL, const QList<TOdbcValue>& Params) {
   const String text = PqNumberParams(SQL, ParamCheck, &FParamNames, &marks);
   if (marks != Params.size())
     throw EOdbcError(QStringLiteral("The statement has %1 parameter(s), %2 given").arg(marks).arg(Params.size()));
-  FConnection->BeforeStatement(this, QueryTimeout);
-  PGconn* c = Conn(FConnection->FHandle);
+  std::vector<TParamText> texts;
+  texts.reserve(size_t(marks));
+  for (const TOdbcValue& v : Params) texts.push_back(ParamText(v));
+  std::vector<Oid> types;
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const TParamText& p : texts) {
+    types.push_back(p.Type);
+    values.push_back(p.Null ? nullptr : p.Text.constData());
+    lengths.push_back(int(p.Text.size()));
+    formats.push_back(p.Binary ? 1 : 0);
+  }
   const QByteArray sql = (marks ? text : SQL).toUtf8();
-  // A text without parameters goes as a simple query, which may hold several statements; one with parameters
-  // as a single statement, its values apart from it, as text (bytes as bytes).
-  FSingle = marks > 0;
-  int sent = 0;
-  if (!FSingle) {
-    sent = PQsendQuery(c, sql.constData());
-  } else {
-    std::vector<TParamText> texts;
-    texts.reserve(size_t(marks));
-    for (const TOdbcValue& v : Params) texts.push_back(ParamText(v));
-    std::vector<Oid> types;
-    std::vector<const char*> values;
-    std::vector<int> lengths, formats;
-    for (const TParamText& p : texts) {
-      types.push_back(p.Type);
-      values.push_back(p.Null ? nullptr : p.Text.constData());
-      lengths.push_back(int(p.Text.size()));
-      formats.push_back(p.Binary ? 1 : 0);
+  // The text goes as one statement, its values apart from it, as text (bytes as bytes): only then may rows that
+  // are not wanted be cancelled. A text of several statements, which the server refuses so, goes again as a simple
+  // query (without parameters; with them the ODBC driver refuses it too).
+  auto send = [&](bool Single) {
+    FConnection->BeforeStatement(this, QueryTimeout);
+    PGconn* c = Conn(FConnection->FHandle);
+    FSingle = Single;
+    const int sent = Single ? PQsendQueryParams(c, sql.constData(), marks, types.data(), values.data(), lengths.data(),
+                                                formats.data(), 0)
+                            : PQsendQuery(c, sql.constData());
+    if (!sent) {
+      const EOdbcError e = ResultError(c, nullptr);
+      FConnection->AfterFailure();
+      throw e;
     }
-    sent = PQsendQueryParams(c, sql.constData(), marks, types.data(), values.data(), lengths.data(), formats.data(), 0);
+    FOnLine = true;
+    FConnection->FStreaming = this;
+    PQsetSingleRowMode(c);
+    ReadHead();
+  };
+  try {
+    send(true);
+  } catch (const EOdbcError& e) {
+    if (marks > 0 || e.SqlState() != u"42601" || !FConnection->FHandle ||
+        PQstatus(Conn(FConnection->FHandle)) != CONNECTION_OK)
+      throw;
+    send(false);
   }
-  if (!sent) {
-    const EOdbcError e = ResultError(c, nullptr);
-    FConnection->AfterFailure();
-    throw e;
-  }
-  FOnLine = true;
-  FConnection->FStreaming = this;
-  PQsetSingleRowMode(c);
-  ReadHead();
 }
 
 void TOdbcStatement::ReadHead() {
