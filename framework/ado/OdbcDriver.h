@@ -416,6 +416,7 @@ class TOdbcStatement {
   // The next result of the statement's text (rows one at a time, then the end of each result), from those
   // already read off the line or from the line; null when there are no more.
   pg_result* NextResult();
+  pg_result* NextOnLine();
   // Reads the head of the next result: its columns and first row, or its count; raises its error.
   void ReadHead();
   void Describe(const pg_result* R);

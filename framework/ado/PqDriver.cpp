@@ -287,7 +287,8 @@ TParamText ParamText(const TOdbcValue& V) {
 //   pqopt                                                              libpq options of its own, "key=value ..."
 //   ConnSettings                                                       SQL run once after connecting
 //   LFConversion=1                                                     LF read as CR LF, when KeepLineBreaks is off
-// DRIVER, DSN and the ODBC driver's options (ReadOnly, Protocol, FakeOidIndex, ShowOidColumn, RowVersioning,
+//   DRIVER                                                             refused unless it names PostgreSQL's driver
+// DSN and the ODBC driver's options (ReadOnly, Protocol, FakeOidIndex, ShowOidColumn, RowVersioning,
 // ShowSystemTables, Fetch, UnknownSizes, MaxVarcharSize, MaxLongVarcharSize, Debug, CommLog, UseDeclareFetch,
 // TextAsLongVarchar, UnknownsAsLongVarchar, BoolsAsChar, Parse, ExtraSysTablePrefixes, UpdatableCursors,
 // TrueIsMinus1, BI, ByteaAsLongVarBinary, UseServerSidePrepare, LowerCaseIdentifier, D6, OptionalErrors, XaOpt)
@@ -296,6 +297,7 @@ TParamText ParamText(const TOdbcValue& V) {
 struct TLogin {
   std::vector<std::pair<QByteArray, QByteArray>> Params;
   String Settings;  // ConnSettings
+  String Driver;    // DRIVER
   bool LineBreaksAsCrLf = false;
 };
 
@@ -314,28 +316,33 @@ TLogin LoginOf(const String& ConnectionString, Integer LoginTimeout, bool KeepLi
   put("client_encoding", QStringLiteral("UTF8"));
   put("options", QStringLiteral("-c DateStyle=ISO,MDY -c bytea_output=hex -c IntervalStyle=postgres"));
   if (LoginTimeout > 0) put("connect_timeout", QString::number(LoginTimeout));
+  // Of keys given twice the last counts, as with the ODBC driver.
   const struct {
     const char* Key;
     const char* Param;
   } keys[] = {{"DATABASE", "dbname"}, {"SERVER", "host"},     {"SERVERNAME", "host"}, {"PORT", "port"},
               {"UID", "user"},        {"USERNAME", "user"},   {"PWD", "password"},    {"PASSWORD", "password"},
               {"SSLMODE", "sslmode"}};
-  for (const auto& k : keys)
-    if (cs.HasKey(QLatin1String(k.Key))) put(k.Param, cs.Value(QLatin1String(k.Key)));
-  if (cs.HasKey(QStringLiteral("pqopt"))) {
-    char* error = nullptr;
-    PQconninfoOption* options = PQconninfoParse(cs.Value(QStringLiteral("pqopt")).toUtf8().constData(), &error);
-    if (!options) {
-      const String message = Trimmed(error);
-      PQfreemem(error);
-      throw ErrorOf(QStringLiteral("08001"), QStringLiteral("pqopt: %1").arg(message));
+  for (const TOdbcConnectionString::TPair& pair : cs.Pairs()) {
+    auto is = [&](const char* Key) { return pair.Key.trimmed().compare(QLatin1String(Key), Qt::CaseInsensitive) == 0; };
+    for (const auto& k : keys)
+      if (is(k.Key)) put(k.Param, pair.Value);
+    if (is("pqopt")) {
+      char* error = nullptr;
+      PQconninfoOption* options = PQconninfoParse(pair.Value.toUtf8().constData(), &error);
+      if (!options) {
+        const String message = Trimmed(error);
+        PQfreemem(error);
+        throw ErrorOf(QStringLiteral("08001"), QStringLiteral("pqopt: %1").arg(message));
+      }
+      for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val) put(o->keyword, String::fromUtf8(o->val));
+      PQconninfoFree(options);
     }
-    for (PQconninfoOption* o = options; o->keyword; ++o)
-      if (o->val) put(o->keyword, String::fromUtf8(o->val));
-    PQconninfoFree(options);
+    if (is("ConnSettings")) l.Settings = pair.Value;
+    if (is("DRIVER")) l.Driver = pair.Value.trimmed();
+    if (is("LFConversion")) l.LineBreaksAsCrLf = !KeepLineBreaks && pair.Value.trimmed() == u"1";
   }
-  l.Settings = cs.Value(QStringLiteral("ConnSettings"));
-  l.LineBreaksAsCrLf = !KeepLineBreaks && cs.Value(QStringLiteral("LFConversion")).trimmed() == u"1";
   return l;
 }
 
@@ -348,6 +355,10 @@ PGconn* Connect(const TLogin& L) {
   }
   keys.push_back(nullptr);
   values.push_back(nullptr);
+  if (!L.Driver.isEmpty() && !L.Driver.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+    throw ErrorOf(QStringLiteral("IM002"),
+                  QStringLiteral("The driver \"%1\" is not PostgreSQL's; this program connects to PostgreSQL only")
+                      .arg(L.Driver));
   PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
   if (!c) throw ErrorOf(QStringLiteral("08001"), QStringLiteral("Out of memory while connecting"));
   if (PQstatus(c) != CONNECTION_OK) {
@@ -606,6 +617,10 @@ pg_result* TOdbcStatement::NextResult() {
     }
     return r;
   }
+  return NextOnLine();
+}
+
+pg_result* TOdbcStatement::NextOnLine() {
   if (!FOnLine) return nullptr;
   PGresult* r = PQgetResult(Conn(FConnection->FHandle));
   if (!r) {
@@ -616,8 +631,7 @@ pg_result* TOdbcStatement::NextResult() {
 }
 
 void TOdbcStatement::Queue() {
-  while (FOnLine)
-    if (PGresult* r = NextResult()) FQueued.push_back(r);
+  while (PGresult* r = NextOnLine()) FQueued.push_back(r);
 }
 
 void TOdbcStatement::Discard(bool Cancel) {
@@ -640,8 +654,6 @@ void TOdbcStatement::Fail(pg_result* R) {
   const EOdbcError e = ResultError(Conn(FConnection->FHandle), R);
   PQclear(R);
   Discard(false);
-  FCursorOpen = false;
-  FColumns.clear();
   FConnection->AfterFailure();
   throw e;
 }

@@ -90,7 +90,7 @@ TEST_F(OdbcSession, NullsOfEveryKindArriveBesideValues) {
       "'00000000-0000-0000-0000-00000000000a'::uuid, interval '1 day'), "
       "(2, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, "
       "null, null), "
-      "(3, false, 0::int2, 0, 0, 0, 0, 0, 0, 0, '', ' ', '', ''::bytea, date '2000-01-01', time '00:00', "
+      "(3, false, 0::int2, 0, 0, 0, 0, 0, 0, 0, '', ' '::char(2), '', ''::bytea, date '2000-01-01', time '00:00', "
       "timestamp '2000-01-01', timestamptz '2000-01-01 00:00+00', 0::money, "
       "'00000000-0000-0000-0000-000000000000'::uuid, interval '0')) "
       "v(id, bo, i2, i4, i8, o, f4, f8, n, np, vc, ch, t, b, d, tm, ts, tz, m, u, iv) order by id");
