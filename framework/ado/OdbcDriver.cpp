@@ -917,9 +917,18 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
   };
 
   // Fetches the next rowset into B and reads again the cells that need it; false at the end of the result.
-  auto fetchInto = [&](TRowset& B) {
+  // A fetch limited by MaxRows asks for no more rows than it still wants: rows fetched into a rowset and not
+  // handed over would be lost to a later fetch of the rest.
+  SQLULEN arraySize = rows;
+  auto fetchInto = [&](TRowset& B, Int64 Already) {
     B.Fetched = 0;
     B.Again.Clear();
+    const SQLULEN want = MaxRows > 0 ? SQLULEN(std::clamp<Int64>(MaxRows - Already, 1, Int64(rows))) : rows;
+    if (want != arraySize) {
+      Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(want), 0), SQL_HANDLE_STMT,
+            FHandle, "SQLSetStmtAttr");
+      arraySize = want;
+    }
     Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROWS_FETCHED_PTR, &B.Fetched, 0), SQL_HANDLE_STMT, FHandle,
           "SQLSetStmtAttr");
     Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_STATUS_PTR, B.Status.data(), 0), SQL_HANDLE_STMT, FHandle,
@@ -1035,11 +1044,11 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
     }
   };
 
-  if (!fetchInto(blocks[0])) return 0;
+  if (!fetchInto(blocks[0], 0)) return 0;
   if (blocks[0].Fetched < rows || (MaxRows > 0 && Int64(blocks[0].Fetched) >= MaxRows)) {
     // One rowset or less: no thread.
     do deliver(blocks[0]);
-    while ((MaxRows <= 0 || count < MaxRows) && fetchInto(blocks[0]));
+    while ((MaxRows <= 0 || count < MaxRows) && fetchInto(blocks[0], count));
     return count;
   }
 
@@ -1062,7 +1071,7 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
           b = empty.back();
           empty.pop_back();
         }
-        const bool more = (MaxRows <= 0 || fetchedRows < MaxRows) && fetchInto(*b);
+        const bool more = (MaxRows <= 0 || fetchedRows < MaxRows) && fetchInto(*b, fetchedRows);
         std::lock_guard<std::mutex> lock(mutex);
         if (!more) {
           done = true;
