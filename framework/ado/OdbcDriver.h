@@ -1,7 +1,8 @@
 // Low-level database access: a connection, statements with positional parameters, and a compact fully fetched
 // result set (the ADO data sets are static client cursors). Two drivers implement it, chosen when the build is
 // configured (KEZ_DB_DRIVER): ODBC through unixODBC and the PostgreSQL ODBC driver (OdbcDriver.cpp, wide-character
-// calls), or libpq (PqDriver.cpp, built with KEZ_DB_LIBPQ defined), which hands over the same kinds and values.
+// calls), or libpq (PqDriver.cpp), which hands over the same kinds and values. The classes hold the private state
+// of both, so that this header, and every unit that includes it, reads the same whichever is built.
 //
 // How values arrive, with the application's driver options (BoolsAsChar=1, TextAsLongVarchar=1,
 // ByteaAsLongVarBinary=1, MaxVarcharSize=255, MaxLongVarcharSize=8190):
@@ -249,7 +250,6 @@ class TOdbcResultSet : public TOdbcRowSink {
 };
 
 // ---- environment and connection ----------------------------------------------------------------------
-#ifndef KEZ_DB_LIBPQ
 // The process-wide ODBC environment (ODBC 3 behaviour), created on first use.
 class TOdbcEnvironment {
  public:
@@ -263,7 +263,6 @@ class TOdbcEnvironment {
   TOdbcEnvironment();
   void* FHandle = nullptr;
 };
-#endif
 
 class TOdbcStatement;
 
@@ -329,8 +328,7 @@ class TOdbcConnection {
   bool FInTransaction = false;
   Cardinal FGetDataExtensions = 0;
   std::vector<TOdbcStatement*> FStatements;
-#ifdef KEZ_DB_LIBPQ
-  // Runs a command of this layer's own (no parameters, no rows wanted); raises the server's refusal.
+  // libpq: runs a command of this layer's own (no parameters, no rows wanted); raises the server's refusal.
   void Command(const char* SQL);
   // Readies the session for a statement with this timeout: the line freed of another statement's rows, the
   // timeout set when it changed, a savepoint taken inside a transaction.
@@ -341,7 +339,6 @@ class TOdbcConnection {
   bool FSavepoint = false;                // a savepoint of this layer is open in the transaction
   bool FConvertLineBreaks = false;        // LFConversion asked for and KeepLineBreaks cleared
   TOdbcStatement* FStreaming = nullptr;   // the statement whose results are still arriving
-#endif
 };
 
 // ---- statements --------------------------------------------------------------------------------------
@@ -400,7 +397,7 @@ class TOdbcStatement {
   friend class TOdbcConnection;
   void Detach();
   void CheckHandle(const char* What) const;
-#ifndef KEZ_DB_LIBPQ
+  // ODBC
   struct TParamBuffer;
   struct TRowset;
   void BindParams(const QList<TOdbcValue>& Params);
@@ -411,7 +408,7 @@ class TOdbcStatement {
   void ReadCell(TOdbcRowSink& Sink, Integer Col);
   size_t ReadWhole(Integer Col, std::vector<char>& Buf, bool* IsNull);
   static void PushText(TOdbcRowSink& Sink, Integer Col, TOdbcKind Kind, const void* P, size_t Bytes);
-#else
+  // libpq
   void Run(const String& SQL, const QList<TOdbcValue>& Params);
   // The next result of the statement's text (rows one at a time, then the end of each result), from those
   // already read off the line or from the line; null when there are no more.
@@ -435,7 +432,6 @@ class TOdbcStatement {
   bool FSingle = true;             // the text went as one statement (the extended protocol)
   std::vector<char16_t> FWide;     // text cells widened
   std::vector<Byte> FReadAs;       // per column: text, a boolean or a uuid
-#endif
 
   TOdbcConnection* FConnection;
   void* FHandle = nullptr;
@@ -444,8 +440,6 @@ class TOdbcStatement {
   QStringList FParamNames;
   QList<TOdbcColumn> FColumns;
   Int64 FRowsAffected = -1;
-#ifndef KEZ_DB_LIBPQ
-  std::vector<std::unique_ptr<TParamBuffer>> FParams;
-  std::vector<char> FScratch;  // pieces of long values
-#endif
+  std::vector<std::unique_ptr<TParamBuffer>> FParams;  // ODBC: the bound parameters
+  std::vector<char> FScratch;                          // ODBC: pieces of long values
 };

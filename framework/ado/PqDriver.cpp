@@ -575,6 +575,9 @@ Int64 TOdbcConnection::Execute(const String& SQL, const QList<TOdbcValue>& Param
 }
 
 // ---- TOdbcStatement ----------------------------------------------------------------------------------
+// The ODBC driver's parameter buffers, which this driver does not use.
+struct TOdbcStatement::TParamBuffer {};
+
 void (*OdbcTestSeams::CloseCursor)(const TOdbcStatement&) = nullptr;
 
 TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
