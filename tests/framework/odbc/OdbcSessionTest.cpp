@@ -176,6 +176,8 @@ TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
   EXPECT_FALSE(Conn.ConnectionDead());
   slow.ExecDirect("select 1");
   EXPECT_EQ(slow.FetchAll().Value(0, 0).AsInt64(), 1);
+  // The time given one statement is not another's: one without a limit runs past it.
+  EXPECT_EQ(Conn.Query("select pg_sleep(1.5)::text").Value(0, 0).AsString(), "");
 
   // Inside a transaction a timeout takes back only its statement.
   Conn.Execute("create temp table kept (n int)");
