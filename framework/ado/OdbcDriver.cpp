@@ -193,13 +193,6 @@ TOdbcEnvironment::~TOdbcEnvironment() {
 }
 
 // ---- TOdbcConnection ---------------------------------------------------------------------------------
-TOdbcConnection::TOdbcConnection() = default;
-
-TOdbcConnection::~TOdbcConnection() {
-  Close();
-  for (TOdbcStatement* s : FStatements) s->FConnection = nullptr;
-}
-
 String TOdbcConnection::DriverText(const String& ConnectionString) const {
   String text = ConnectionString;
   const TOdbcConnectionString parsed = TOdbcConnectionString::ParseAdo(ConnectionString);
@@ -344,10 +337,6 @@ bool TOdbcConnection::ConnectionDead() const {
   return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
-void TOdbcConnection::CheckOpen(const char* What) const {
-  if (!FHandle) throw EOdbcError(QStringLiteral("%1: the connection is closed").arg(QLatin1String(What)));
-}
-
 void TOdbcConnection::BeginTrans() {
   CheckOpen("BeginTrans");
   if (FInTransaction) throw EOdbcError(QStringLiteral("A transaction is already active; transactions do not nest"));
@@ -389,18 +378,6 @@ String TOdbcConnection::DBMSName() const {
   return InfoString(FHandle, SQL_DBMS_NAME);
 }
 
-TOdbcResultSet TOdbcConnection::Query(const String& SQL, const QList<TOdbcValue>& Params) {
-  TOdbcStatement st(*this);
-  st.ExecDirect(SQL, Params);
-  return st.FetchAll();
-}
-
-Int64 TOdbcConnection::Execute(const String& SQL, const QList<TOdbcValue>& Params) {
-  TOdbcStatement st(*this);
-  st.ExecDirect(SQL, Params);
-  return st.RowsAffected();
-}
-
 // ---- TOdbcStatement ----------------------------------------------------------------------------------
 struct TOdbcStatement::TParamBuffer {
   SQLSMALLINT CType = SQL_C_WCHAR;
@@ -421,12 +398,6 @@ struct TOdbcStatement::TParamBuffer {
   SQLLEN BufLen = 0;
   SQLLEN Ind = 0;
 };
-
-void (*OdbcTestSeams::CloseCursor)(const TOdbcStatement&) = nullptr;
-
-TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
-  Connection.FStatements.push_back(this);
-}
 
 TOdbcStatement::~TOdbcStatement() {
   Detach();

@@ -1,4 +1,5 @@
-// Values, result sets and the parameter-mark conversion of the ODBC layer.
+// Values, result sets and the parameter-mark conversion of the database layer, and what its connection and
+// statements do alike under either driver.
 #include <QDate>
 #include <QStringDecoder>
 #include <QRegularExpression>
@@ -8,6 +9,7 @@
 
 #include "framework/ado/OdbcDriver.h"
 #include "framework/ado/OdbcDriverInternal.h"
+#include "framework/ado/OdbcTestSeams.h"
 #include "framework/rtl/Verification.h"
 
 namespace {
@@ -780,3 +782,34 @@ String OdbcConvertParams(const String& SQL, QStringList* Names) { return Convert
 String PqNumberParams(const String& SQL, bool ColonNames, QStringList* Names, Integer* Count) {
   return ConvertMarks(SQL, ColonNames, true, Names, Count);
 }
+
+// ---- connection and statements, either driver --------------------------------------------------------------
+TOdbcConnection::TOdbcConnection() = default;
+
+TOdbcConnection::~TOdbcConnection() {
+  Close();
+  for (TOdbcStatement* s : FStatements) s->FConnection = nullptr;
+}
+
+void TOdbcConnection::CheckOpen(const char* What) const {
+  if (!FHandle) throw EOdbcError(QStringLiteral("%1: the connection is closed").arg(QLatin1String(What)));
+}
+
+TOdbcResultSet TOdbcConnection::Query(const String& SQL, const QList<TOdbcValue>& Params) {
+  TOdbcStatement st(*this);
+  st.ExecDirect(SQL, Params);
+  return st.FetchAll();
+}
+
+Int64 TOdbcConnection::Execute(const String& SQL, const QList<TOdbcValue>& Params) {
+  TOdbcStatement st(*this);
+  st.ExecDirect(SQL, Params);
+  return st.RowsAffected();
+}
+
+void (*OdbcTestSeams::CloseCursor)(const TOdbcStatement&) = nullptr;
+
+TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
+  Connection.FStatements.push_back(this);
+}
+

@@ -423,13 +423,6 @@ TAheadConnection& Ahead() {
 }  // namespace
 
 // ---- TOdbcConnection ---------------------------------------------------------------------------------
-TOdbcConnection::TOdbcConnection() = default;
-
-TOdbcConnection::~TOdbcConnection() {
-  Close();
-  for (TOdbcStatement* s : FStatements) s->FConnection = nullptr;
-}
-
 void TOdbcConnection::OpenAhead(const String& ConnectionString, Integer LoginTimeout) {
   Ahead().Start(ConnectionString, LoginTimeout);
 }
@@ -472,10 +465,6 @@ void TOdbcConnection::Close() {
 }
 
 bool TOdbcConnection::ConnectionDead() const { return FHandle && PQstatus(Conn(FHandle)) == CONNECTION_BAD; }
-
-void TOdbcConnection::CheckOpen(const char* What) const {
-  if (!FHandle) throw EOdbcError(QStringLiteral("%1: the connection is closed").arg(QLatin1String(What)));
-}
 
 void TOdbcConnection::Command(const char* SQL) {
   if (FStreaming) FStreaming->Queue();
@@ -562,27 +551,9 @@ String TOdbcConnection::DBMSName() const {
   return QStringLiteral("PostgreSQL");
 }
 
-TOdbcResultSet TOdbcConnection::Query(const String& SQL, const QList<TOdbcValue>& Params) {
-  TOdbcStatement st(*this);
-  st.ExecDirect(SQL, Params);
-  return st.FetchAll();
-}
-
-Int64 TOdbcConnection::Execute(const String& SQL, const QList<TOdbcValue>& Params) {
-  TOdbcStatement st(*this);
-  st.ExecDirect(SQL, Params);
-  return st.RowsAffected();
-}
-
 // ---- TOdbcStatement ----------------------------------------------------------------------------------
 // The ODBC driver's parameter buffers, which this driver does not use.
 struct TOdbcStatement::TParamBuffer {};
-
-void (*OdbcTestSeams::CloseCursor)(const TOdbcStatement&) = nullptr;
-
-TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
-  Connection.FStatements.push_back(this);
-}
 
 TOdbcStatement::~TOdbcStatement() {
   try {
