@@ -399,6 +399,10 @@ struct TOdbcStatement::TParamBuffer {
   SQLLEN Ind = 0;
 };
 
+TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
+  Connection.FStatements.push_back(this);
+}
+
 TOdbcStatement::~TOdbcStatement() {
   Detach();
   if (FConnection) std::erase(FConnection->FStatements, this);

@@ -809,7 +809,3 @@ Int64 TOdbcConnection::Execute(const String& SQL, const QList<TOdbcValue>& Param
 
 void (*OdbcTestSeams::CloseCursor)(const TOdbcStatement&) = nullptr;
 
-TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
-  Connection.FStatements.push_back(this);
-}
-

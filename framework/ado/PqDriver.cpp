@@ -555,6 +555,10 @@ String TOdbcConnection::DBMSName() const {
 // The ODBC driver's parameter buffers, which this driver does not use.
 struct TOdbcStatement::TParamBuffer {};
 
+TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
+  Connection.FStatements.push_back(this);
+}
+
 TOdbcStatement::~TOdbcStatement() {
   try {
     Detach();
