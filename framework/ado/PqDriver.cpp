@@ -366,6 +366,9 @@ PGconn* Connect(const TLogin& L) {
     PQfinish(c);
     throw e;
   }
+  // The server's notices ("table ... does not exist, skipping") are not the program's output, as with the ODBC
+  // driver; libpq would print them to stderr.
+  PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
   return c;
 }
 
