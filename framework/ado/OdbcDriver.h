@@ -416,6 +416,7 @@ class TOdbcStatement {
   pg_result* NextOnLine();
   // Reads the head of the next result: its columns and first row, or its count; raises its error.
   void ReadHead();
+  void AfterResult();
   void Describe(const pg_result* R);
   void PushRow(TOdbcRowSink& Sink, const pg_result* R);
   // Reads the rest of the results off the line and keeps them, so that another statement can run.

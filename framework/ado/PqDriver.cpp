@@ -737,12 +737,14 @@ void TOdbcStatement::ReadHead() {
       Describe(r);
       FRowsAffected = 0;
       PQclear(r);
+      AfterResult();
       return;
     case PGRES_COMMAND_OK:
     case PGRES_EMPTY_QUERY: {
       const char* count = PQcmdTuples(r);
       FRowsAffected = count && *count ? Int64(std::strtoll(count, nullptr, 10)) : -1;
       PQclear(r);
+      AfterResult();
       return;
     }
     case PGRES_COPY_IN:
@@ -754,6 +756,21 @@ void TOdbcStatement::ReadHead() {
     default:
       Fail(r);
   }
+}
+
+// After the end of a result the text's next one is read: what the server says after the statement (the commit of
+// its implicit transaction, a check deferred to that commit, the line lost meanwhile) is then told with it, and a
+// caller that has the statement's count or rows knows them committed. The next statement's result is kept for
+// NextResultSet.
+void TOdbcStatement::AfterResult() {
+  PGresult* r = NextResult();
+  if (!r) return;
+  const ExecStatusType status = PQresultStatus(r);
+  if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) Fail(r);
+  if (FQueuedNext > 0)
+    FQueued[--FQueuedNext] = r;
+  else
+    FQueued.insert(FQueued.begin(), r);
 }
 
 void TOdbcStatement::Describe(const pg_result* R) {
@@ -820,6 +837,7 @@ Int64 TOdbcStatement::FetchInto(TOdbcRowSink& Sink, Int64 MaxRows) {
     if (status != PGRES_TUPLES_OK) Fail(r);  // an error past the first rows: no partial result passes for whole
     PQclear(r);
     FRowsDone = true;
+    AfterResult();
     break;
   }
   return count;

@@ -216,3 +216,20 @@ TEST_F(OdbcSession, AFetchStoppedByItsLimitStopsTheServer) {
   EXPECT_LT(Conn.Query("select last_value from produced").Value(0, 0).AsInt64(), 500000);
   EXPECT_EQ(Conn.Query("select 'after'").Value(0, 0).AsString(), "after");
 }
+
+// A statement's own commit that fails (a check deferred to it) fails the statement: its count or rows are not
+// told as done. Here the check meets the commit that ends the statement's own transaction.
+TEST_F(OdbcSession, AStatementWhoseCommitFailsFails) {
+  Conn.Execute("create temp table deferred (n int unique deferrable initially deferred)");
+  for (const char* sql : {"insert into deferred values (1), (1)", "insert into deferred values (2), (2) returning n"}) {
+    try {
+      TOdbcStatement st(Conn);
+      st.ExecDirect(sql);
+      st.FetchAll();
+      ADD_FAILURE() << sql << ": told as done";
+    } catch (const EOdbcError& e) {
+      EXPECT_EQ(e.SqlState(), "23505") << sql << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(Conn.Query("select count(*) from deferred").Value(0, 0).AsInt64(), 0);
+}
