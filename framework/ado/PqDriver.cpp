@@ -31,6 +31,12 @@ EOdbcError ResultError(PGconn* C, const PGresult* R) {
   const char* state = R ? PQresultErrorField(R, PG_DIAG_SQLSTATE) : nullptr;
   String message = R ? Trimmed(PQresultErrorField(R, PG_DIAG_MESSAGE_PRIMARY)) : String();
   if (message.isEmpty() && R) message = Trimmed(PQresultErrorMessage(R));
+  // The server's detail and hint follow on lines of their own ("Key (id)=(7) is not present in table ..."): the
+  // program shows them with the refusal.
+  for (const int field : {PG_DIAG_MESSAGE_DETAIL, PG_DIAG_MESSAGE_HINT}) {
+    const String more = R ? Trimmed(PQresultErrorField(R, field)) : String();
+    if (!more.isEmpty()) message += u'\n' + more;
+  }
   if (message.isEmpty()) message = Trimmed(PQerrorMessage(C));
   if (message.isEmpty()) message = QStringLiteral("The server sent no answer");
   String s = state ? String::fromLatin1(state) : String();
