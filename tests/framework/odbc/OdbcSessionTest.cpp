@@ -129,6 +129,15 @@ TEST_F(OdbcSession, ParametersStayDataWhateverTheyHold) {
     EXPECT_EQ(rs.Value(0, 0).AsString(), t);
     EXPECT_EQ(rs.Value(0, 1).AsString(), "?:x");
   }
+  // Integers go as the server's integer where they fit: its arithmetic overflows there.
+  for (const Int64 v : {Int64(INT32_MIN), Int64(INT32_MAX)}) {
+    try {
+      Conn.Query("select :a + :b", {TOdbcValue::FromInt64(v), TOdbcValue::FromInt64(v < 0 ? -1 : 1)});
+      ADD_FAILURE() << v << " did not go as an integer";
+    } catch (const EOdbcError& e) {
+      EXPECT_EQ(e.SqlState(), "22003") << v << ": " << e.what();
+    }
+  }
   // A Null parameter is a Null of the column's type or the operator's.
   const TOdbcResultSet nulls =
       Conn.Query("select :a::int is null, coalesce(:b, 'x'), :c::date", {TOdbcValue(), TOdbcValue(), TOdbcValue()});
@@ -178,6 +187,12 @@ TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
   EXPECT_EQ(slow.FetchAll().Value(0, 0).AsInt64(), 1);
   // The time given one statement is not another's: one without a limit runs past it.
   EXPECT_EQ(Conn.Query("select pg_sleep(1.5)::text").Value(0, 0).AsString(), "");
+
+  // A time set inside a transaction that is rolled back is set again: the rollback took it back too.
+  Conn.BeginTrans();
+  slow.ExecDirect("select 1");
+  Conn.RollbackTrans();
+  EXPECT_THROW(slow.ExecDirect("select pg_sleep(5)"), EOdbcError);
 
   // Inside a transaction a timeout takes back only its statement.
   Conn.Execute("create temp table kept (n int)");
