@@ -23,7 +23,10 @@ if [ ! -f "$build/build.ninja" ]; then
     extra=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON
            -DKEZ_UNITY_BUILD=OFF)
   fi
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KEZ_BUILD_TYPE:-RelWithDebInfo} "${extra[@]}" >/dev/null
+  # KEZ_CMAKE_ARGS: further options for a new build folder (KEZ_CMAKE_ARGS=-DKEZ_DB_DRIVER=libpq).
+  read -r -a more <<< "${KEZ_CMAKE_ARGS:-}"
+  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${KEZ_BUILD_TYPE:-RelWithDebInfo} "${extra[@]}" "${more[@]}" \
+    >/dev/null
 fi
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # No time_macros: a unit that uses __DATE__ or __TIME__ is then compiled anew rather than handed back with the clock

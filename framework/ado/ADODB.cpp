@@ -1,9 +1,6 @@
 // ADO components: parameters, recordsets, the connection, the command and the literal helpers.
 #include "framework/ado/ADODB.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
@@ -296,10 +293,7 @@ void TADOConnection::DoConnect(const String* UserID, const String* Password) {
 
 bool TADOConnection::SessionLost() const {
   if (FLost) return true;
-  if (!FOdbc.Connected()) return false;
-  SQLUINTEGER Dead = SQL_CD_FALSE;
-  const SQLRETURN R = SQLGetConnectAttr(SQLHDBC(FOdbc.Handle()), SQL_ATTR_CONNECTION_DEAD, &Dead, 0, nullptr);
-  return SQL_SUCCEEDED(R) && Dead == SQL_CD_TRUE;
+  return FOdbc.Connected() && FOdbc.ConnectionDead();
 }
 
 bool TADOConnection::SessionAnswers() {

@@ -105,37 +105,10 @@ TOdbcKind KindOf(SQLSMALLINT SqlType, const String& TypeName) {
   }
 }
 
-// "yyyy-mm-dd", optionally followed by " BC". The driver renders both infinite dates as 0000-00-00, which is
-// kept as it is: read as a date struct it would turn into today's date.
-Int64 PackDateText(QStringView Text) {
-  const QStringView t = Text.trimmed();
-  qsizetype i = 0;
-  Integer year = 0;
-  while (i < t.size() && t[i].isDigit() && i < 6) year = year * 10 + t[i++].digitValue();
-  bool ok = i >= 4 && i + 6 <= t.size() && t[i] == u'-' && t[i + 3] == u'-' && t[i + 1].isDigit() &&
-            t[i + 2].isDigit() && t[i + 4].isDigit() && t[i + 5].isDigit() && year <= 32767;
-  const QStringView rest = ok ? t.mid(i + 6).trimmed() : QStringView();
-  ok = ok && (rest.isEmpty() || rest == u"BC");
-  if (!ok) throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a date").arg(Text.toString()));
-  const Byte month = Byte(t[i + 1].digitValue() * 10 + t[i + 2].digitValue());
-  const Byte day = Byte(t[i + 4].digitValue() * 10 + t[i + 5].digitValue());
-  if (month > 12 || day > 31)
-    throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a date").arg(Text.toString()));
-  if (!rest.isEmpty()) year = -year;
-  return OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate{SmallInt(year), month, day}, TOdbcTime()});
-}
-
 Int64 PackTimeStamp(const SQL_TIMESTAMP_STRUCT& T) {
   return OdbcPack::Pack(
       TOdbcTimeStamp{TOdbcDate{SmallInt(T.year), Byte(T.month), Byte(T.day)},
                      TOdbcTime{Byte(T.hour), Byte(T.minute), Byte(T.second), Integer(T.fraction / 1000)}});
-}
-
-Int64 PackTimeText(QStringView Text) {
-  TOdbcTime t;
-  if (!OdbcPack::ParseTime(Text.trimmed(), &t))
-    throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a time of day").arg(Text.toString()));
-  return OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate(), t});
 }
 
 // Month and day of today's local date, as the driver fills a date struct with them.
@@ -220,13 +193,6 @@ TOdbcEnvironment::~TOdbcEnvironment() {
 }
 
 // ---- TOdbcConnection ---------------------------------------------------------------------------------
-TOdbcConnection::TOdbcConnection() = default;
-
-TOdbcConnection::~TOdbcConnection() {
-  Close();
-  for (TOdbcStatement* s : FStatements) s->FConnection = nullptr;
-}
-
 String TOdbcConnection::DriverText(const String& ConnectionString) const {
   String text = ConnectionString;
   const TOdbcConnectionString parsed = TOdbcConnectionString::ParseAdo(ConnectionString);
@@ -364,8 +330,11 @@ void TOdbcConnection::Close() {
   FGetDataExtensions = 0;
 }
 
-void TOdbcConnection::CheckOpen(const char* What) const {
-  if (!FHandle) throw EOdbcError(QStringLiteral("%1: the connection is closed").arg(QLatin1String(What)));
+bool TOdbcConnection::ConnectionDead() const {
+  if (!FHandle) return false;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  const SQLRETURN rc = SQLGetConnectAttr(FHandle, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 
 void TOdbcConnection::BeginTrans() {
@@ -409,18 +378,6 @@ String TOdbcConnection::DBMSName() const {
   return InfoString(FHandle, SQL_DBMS_NAME);
 }
 
-TOdbcResultSet TOdbcConnection::Query(const String& SQL, const QList<TOdbcValue>& Params) {
-  TOdbcStatement st(*this);
-  st.ExecDirect(SQL, Params);
-  return st.FetchAll();
-}
-
-Int64 TOdbcConnection::Execute(const String& SQL, const QList<TOdbcValue>& Params) {
-  TOdbcStatement st(*this);
-  st.ExecDirect(SQL, Params);
-  return st.RowsAffected();
-}
-
 // ---- TOdbcStatement ----------------------------------------------------------------------------------
 struct TOdbcStatement::TParamBuffer {
   SQLSMALLINT CType = SQL_C_WCHAR;
@@ -441,8 +398,6 @@ struct TOdbcStatement::TParamBuffer {
   SQLLEN BufLen = 0;
   SQLLEN Ind = 0;
 };
-
-void (*OdbcTestSeams::CloseCursor)(const TOdbcStatement&) = nullptr;
 
 TOdbcStatement::TOdbcStatement(TOdbcConnection& Connection) : FConnection(&Connection) {
   Connection.FStatements.push_back(this);
@@ -820,48 +775,12 @@ void TOdbcStatement::PushText(TOdbcRowSink& RS, Integer Col, TOdbcKind Kind, con
   const auto* p = static_cast<const char16_t*>(P);
   const Int64 chars = Int64(Bytes / sizeof(char16_t));
   if (Kind == TOdbcKind::Time)
-    RS.PushFixed(Col, PackTimeText(QStringView(p, chars)));
+    RS.PushFixed(Col, OdbcPack::PackTimeText(QStringView(p, chars)));
   else if (Kind == TOdbcKind::Date)
-    RS.PushFixed(Col, PackDateText(QStringView(p, chars)));
+    RS.PushFixed(Col, OdbcPack::PackDateText(QStringView(p, chars)));
   else
     RS.PushData(Col, p, size_t(chars) * sizeof(char16_t), Integer(chars));
 }
-
-namespace {
-// UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII and two-byte sequences (Cyrillic),
-// the common cases, are decoded here; any other text goes through the general decoder.
-qsizetype Utf8ToUtf16General(const char* P, qsizetype Len, char16_t* Out) {
-  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(Out), QByteArrayView(P, Len));
-  return end - reinterpret_cast<QChar*>(Out);
-}
-
-qsizetype Utf8ToUtf16(const char* P, qsizetype Len, char16_t* Out) {
-  const auto* u = reinterpret_cast<const unsigned char*>(P);
-  qsizetype o = 0;
-  for (qsizetype i = 0; i < Len;) {
-    const unsigned c = u[i];
-    if (c < 0x80) {
-      Out[o++] = char16_t(c);
-      ++i;
-    } else if (c >= 0xC2 && c < 0xE0 && i + 1 < Len && (u[i + 1] & 0xC0) == 0x80) {
-      Out[o++] = char16_t(((c & 0x1F) << 6) | (u[i + 1] & 0x3F));
-      i += 2;
-    } else {
-      return Utf8ToUtf16General(P, Len, Out);
-    }
-  }
-  if (Verifying()) {
-    std::vector<char16_t> plain(size_t(Len) + 1);
-    const qsizetype n = Utf8ToUtf16General(P, Len, plain.data());
-    if (n != o || std::memcmp(plain.data(), Out, size_t(o) * sizeof(char16_t)) != 0)
-      VerifyFailed("text decoding", QStringLiteral("%1, the decoder's %2")
-                                        .arg(QStringView(Out, o).toString(), QStringView(plain.data(), n).toString()));
-  }
-  return o;
-}
-
-}  // namespace
 
 namespace {
 // Cells of a block read again from their row (values longer than their slot, dates the struct cannot hold),
@@ -962,7 +881,7 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
     bool isNull = false;
     const size_t have = ReadWhole(C, FScratch, &isNull);
     return isNull ? std::optional<Int64>()
-                  : std::optional<Int64>(PackDateText(
+                  : std::optional<Int64>(OdbcPack::PackDateText(
                         QStringView(reinterpret_cast<const char16_t*>(FScratch.data()), qsizetype(have / 2))));
   };
   auto packDate = [](const char* Cell) {
@@ -973,9 +892,18 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
   };
 
   // Fetches the next rowset into B and reads again the cells that need it; false at the end of the result.
-  auto fetchInto = [&](TRowset& B) {
+  // A fetch limited by MaxRows asks for no more rows than it still wants: rows fetched into a rowset and not
+  // handed over would be lost to a later fetch of the rest.
+  SQLULEN arraySize = rows;
+  auto fetchInto = [&](TRowset& B, Int64 Already) {
     B.Fetched = 0;
     B.Again.Clear();
+    const SQLULEN want = MaxRows > 0 ? SQLULEN(std::clamp<Int64>(MaxRows - Already, 1, Int64(rows))) : rows;
+    if (want != arraySize) {
+      Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(want), 0), SQL_HANDLE_STMT,
+            FHandle, "SQLSetStmtAttr");
+      arraySize = want;
+    }
     Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROWS_FETCHED_PTR, &B.Fetched, 0), SQL_HANDLE_STMT, FHandle,
           "SQLSetStmtAttr");
     Check(SQLSetStmtAttrW(FHandle, SQL_ATTR_ROW_STATUS_PTR, B.Status.data(), 0), SQL_HANDLE_STMT, FHandle,
@@ -1080,7 +1008,7 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
             RS.PushData(c, cell, size_t(ind), Integer(ind));
             continue;
           default: {
-            const qsizetype n = Utf8ToUtf16(cell, qsizetype(ind), wide.data());
+            const qsizetype n = OdbcPack::Utf8ToUtf16(cell, qsizetype(ind), wide.data());
             PushText(RS, c, kind, wide.data(), size_t(n) * sizeof(char16_t));
             continue;
           }
@@ -1091,11 +1019,11 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
     }
   };
 
-  if (!fetchInto(blocks[0])) return 0;
+  if (!fetchInto(blocks[0], 0)) return 0;
   if (blocks[0].Fetched < rows || (MaxRows > 0 && Int64(blocks[0].Fetched) >= MaxRows)) {
     // One rowset or less: no thread.
     do deliver(blocks[0]);
-    while ((MaxRows <= 0 || count < MaxRows) && fetchInto(blocks[0]));
+    while ((MaxRows <= 0 || count < MaxRows) && fetchInto(blocks[0], count));
     return count;
   }
 
@@ -1118,7 +1046,7 @@ Int64 TOdbcStatement::FetchBlock(TOdbcRowSink& RS, Int64 MaxRows) {
           b = empty.back();
           empty.pop_back();
         }
-        const bool more = (MaxRows <= 0 || fetchedRows < MaxRows) && fetchInto(*b);
+        const bool more = (MaxRows <= 0 || fetchedRows < MaxRows) && fetchInto(*b, fetchedRows);
         std::lock_guard<std::mutex> lock(mutex);
         if (!more) {
           done = true;

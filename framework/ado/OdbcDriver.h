@@ -1,6 +1,8 @@
-// Low-level database access through ODBC (unixODBC and the PostgreSQL ODBC driver, wide-character calls).
-// The ADO components sit on top of it: a connection, statements with positional parameters, and a compact
-// fully fetched result set (the ADO data sets are static client cursors).
+// Low-level database access: a connection, statements with positional parameters, and a compact fully fetched
+// result set (the ADO data sets are static client cursors). Two drivers implement it, chosen when the build is
+// configured (KEZ_DB_DRIVER): ODBC through unixODBC and the PostgreSQL ODBC driver (OdbcDriver.cpp, wide-character
+// calls), or libpq (PqDriver.cpp), which hands over the same kinds and values. The classes hold the private state
+// of both, so that this header, and every unit that includes it, reads the same whichever is built.
 //
 // How values arrive, with the application's driver options (BoolsAsChar=1, TextAsLongVarchar=1,
 // ByteaAsLongVarBinary=1, MaxVarcharSize=255, MaxLongVarcharSize=8190):
@@ -45,6 +47,8 @@
 
 #include "framework/ado/ConnectionString.h"
 #include "framework/rtl/System.h"
+
+struct pg_result;
 
 // ---- errors ----------------------------------------------------------------------------------------
 struct TOdbcDiagRecord {
@@ -282,6 +286,8 @@ class TOdbcConnection {
   // Rolls back an open transaction, frees the statements still open on this connection and disconnects.
   void Close();
   bool Connected() const { return FHandle != nullptr; }
+  // True when the driver knows the session to be gone (the server closed it or the line broke).
+  bool ConnectionDead() const;
 
   // Seconds to wait for the server when connecting (0 = the driver's default).
   Integer LoginTimeout = 15;
@@ -309,7 +315,7 @@ class TOdbcConnection {
   Int64 Execute(const String& SQL, const QList<TOdbcValue>& Params = {});
 
   void* Handle() const { return FHandle; }
-  // Bit set of the driver's SQL_GETDATA_EXTENSIONS answer.
+  // Bit set of the driver's SQL_GETDATA_EXTENSIONS answer (0 under libpq).
   Cardinal GetDataExtensions() const { return FGetDataExtensions; }
 
  private:
@@ -322,6 +328,17 @@ class TOdbcConnection {
   bool FInTransaction = false;
   Cardinal FGetDataExtensions = 0;
   std::vector<TOdbcStatement*> FStatements;
+  // libpq: runs a command of this layer's own (no parameters, no rows wanted); raises the server's refusal.
+  void Command(const char* SQL);
+  // Readies the session for a statement with this timeout: the line freed of another statement's rows, the
+  // timeout set when it changed, a savepoint taken inside a transaction.
+  void BeforeStatement(TOdbcStatement* Statement, Integer Timeout);
+  // After a failed statement inside a transaction: back to the savepoint taken before it.
+  void AfterFailure();
+  Integer FSessionTimeout = -1;           // the session's statement_timeout in seconds, -1 when not known
+  bool FSavepoint = false;                // a savepoint of this layer is open in the transaction
+  bool FConvertLineBreaks = false;        // LFConversion asked for and KeepLineBreaks cleared
+  TOdbcStatement* FStreaming = nullptr;   // the statement whose results are still arriving
 };
 
 // ---- statements --------------------------------------------------------------------------------------
@@ -329,6 +346,9 @@ class TOdbcConnection {
 // the text). Literals ('...', E'...', $tag$...$tag$), quoted identifiers, comments and "::" casts are left
 // alone; a name starts with a letter or "_".
 String OdbcConvertParams(const String& SQL, QStringList* Names = nullptr);
+// The same marks, ":name" ones only when ColonNames is set and "?" ones always, numbered $1, $2 ... as the server
+// reads them; *Count is the number of marks.
+String PqNumberParams(const String& SQL, bool ColonNames, QStringList* Names, Integer* Count);
 
 class TOdbcStatement {
  public:
@@ -375,10 +395,11 @@ class TOdbcStatement {
 
  private:
   friend class TOdbcConnection;
-  struct TParamBuffer;
-  struct TRowset;
   void Detach();
   void CheckHandle(const char* What) const;
+  // ODBC
+  struct TParamBuffer;
+  struct TRowset;
   void BindParams(const QList<TOdbcValue>& Params);
   void AfterExecute(short Rc, const char* What);
   void Describe();
@@ -387,6 +408,31 @@ class TOdbcStatement {
   void ReadCell(TOdbcRowSink& Sink, Integer Col);
   size_t ReadWhole(Integer Col, std::vector<char>& Buf, bool* IsNull);
   static void PushText(TOdbcRowSink& Sink, Integer Col, TOdbcKind Kind, const void* P, size_t Bytes);
+  // libpq
+  void Run(const String& SQL, const QList<TOdbcValue>& Params);
+  // The next result of the statement's text (rows one at a time, then the end of each result), from those
+  // already read off the line or from the line; null when there are no more.
+  pg_result* NextResult();
+  pg_result* NextOnLine();
+  // Reads the head of the next result: its columns and first row, or its count; raises its error.
+  void ReadHead();
+  void AfterResult();
+  void Describe(const pg_result* R);
+  void PushRow(TOdbcRowSink& Sink, const pg_result* R);
+  // Reads the rest of the results off the line and keeps them, so that another statement can run.
+  void Queue();
+  // Discards the rest of the results; Cancel asks the server to stop producing them first.
+  void Discard(bool Cancel);
+  [[noreturn]] void Fail(pg_result* R);
+  String FText;                    // the text with $n marks, kept by Prepare
+  pg_result* FRow = nullptr;       // the first row of the current result, read with its head
+  std::vector<pg_result*> FQueued; // results read off the line for another statement, oldest first
+  size_t FQueuedNext = 0;
+  bool FOnLine = false;            // the statement's results are arriving on the connection
+  bool FRowsDone = true;           // the current result has no more rows
+  bool FSingle = true;             // the text went as one statement (the extended protocol)
+  std::vector<char16_t> FWide;     // text cells widened
+  std::vector<Byte> FReadAs;       // per column: text, a boolean or a uuid
 
   TOdbcConnection* FConnection;
   void* FHandle = nullptr;
@@ -395,6 +441,6 @@ class TOdbcStatement {
   QStringList FParamNames;
   QList<TOdbcColumn> FColumns;
   Int64 FRowsAffected = -1;
-  std::vector<std::unique_ptr<TParamBuffer>> FParams;
-  std::vector<char> FScratch;  // pieces of long values
+  std::vector<std::unique_ptr<TParamBuffer>> FParams;  // ODBC: the bound parameters
+  std::vector<char> FScratch;                          // ODBC: pieces of long values
 };

@@ -26,4 +26,13 @@ inline TOdbcTimeStamp Unpack(Int64 V) {
 }
 // "hh:mm:ss[.ffffff]" (hours up to 24); false when the text is not a time.
 bool ParseTime(QStringView S, TOdbcTime* T);
+// A date as the server writes it ("yyyy-mm-dd", optionally followed by " BC", years of up to six digits), packed.
+// The ODBC driver renders both infinite dates as 0000-00-00, which is kept as it is (read as a date struct it would
+// turn into today's date); the libpq driver gives them the same. Raises EOdbcError on any other text.
+Int64 PackDateText(QStringView Text);
+// "hh:mm:ss[.ffffff]" packed; raises EOdbcError on any other text.
+Int64 PackTimeText(QStringView Text);
+// UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII and two-byte sequences (Cyrillic),
+// the common cases, are decoded here; any other text goes through the general decoder.
+qsizetype Utf8ToUtf16(const char* P, qsizetype Len, char16_t* Out);
 }  // namespace OdbcPack

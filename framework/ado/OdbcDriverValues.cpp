@@ -1,5 +1,7 @@
-// Values, result sets and the parameter-mark conversion of the ODBC layer.
+// Values, result sets and the parameter-mark conversion of the database layer, and what its connection and
+// statements do alike under either driver.
 #include <QDate>
+#include <QStringDecoder>
 #include <QRegularExpression>
 #include <charconv>
 #include <cmath>
@@ -7,6 +9,8 @@
 
 #include "framework/ado/OdbcDriver.h"
 #include "framework/ado/OdbcDriverInternal.h"
+#include "framework/ado/OdbcTestSeams.h"
+#include "framework/rtl/Verification.h"
 
 namespace {
 const QDate& DateZero() {
@@ -614,13 +618,79 @@ void TOdbcResultSet::Reserve(Int64 Rows) {
   }
 }
 
+// ---- texts of the server's values -----------------------------------------------------------------------
+Int64 OdbcPack::PackDateText(QStringView Text) {
+  const QStringView t = Text.trimmed();
+  qsizetype i = 0;
+  Integer year = 0;
+  while (i < t.size() && t[i].isDigit() && i < 6) year = year * 10 + t[i++].digitValue();
+  bool ok = i >= 4 && i + 6 <= t.size() && t[i] == u'-' && t[i + 3] == u'-' && t[i + 1].isDigit() &&
+            t[i + 2].isDigit() && t[i + 4].isDigit() && t[i + 5].isDigit() && year <= 32767;
+  const QStringView rest = ok ? t.mid(i + 6).trimmed() : QStringView();
+  ok = ok && (rest.isEmpty() || rest == u"BC");
+  if (!ok) throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a date").arg(Text.toString()));
+  const Byte month = Byte(t[i + 1].digitValue() * 10 + t[i + 2].digitValue());
+  const Byte day = Byte(t[i + 4].digitValue() * 10 + t[i + 5].digitValue());
+  if (month > 12 || day > 31)
+    throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a date").arg(Text.toString()));
+  if (!rest.isEmpty()) year = -year;
+  return OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate{SmallInt(year), month, day}, TOdbcTime()});
+}
+
+Int64 OdbcPack::PackTimeText(QStringView Text) {
+  TOdbcTime t;
+  if (!OdbcPack::ParseTime(Text.trimmed(), &t))
+    throw EOdbcError(QStringLiteral("The driver sent \"%1\", which is not a time of day").arg(Text.toString()));
+  return OdbcPack::Pack(TOdbcTimeStamp{TOdbcDate(), t});
+}
+
+// UTF-8 text into UTF-16 at Out (room for Len units); the units written. ASCII and two-byte sequences (Cyrillic),
+// the common cases, are decoded here; any other text goes through the general decoder.
+namespace {
+qsizetype Utf8ToUtf16General(const char* P, qsizetype Len, char16_t* Out) {
+  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(Out), QByteArrayView(P, Len));
+  return end - reinterpret_cast<QChar*>(Out);
+}
+}  // namespace
+
+qsizetype OdbcPack::Utf8ToUtf16(const char* P, qsizetype Len, char16_t* Out) {
+  const auto* u = reinterpret_cast<const unsigned char*>(P);
+  qsizetype o = 0;
+  for (qsizetype i = 0; i < Len;) {
+    const unsigned c = u[i];
+    if (c < 0x80) {
+      Out[o++] = char16_t(c);
+      ++i;
+    } else if (c >= 0xC2 && c < 0xE0 && i + 1 < Len && (u[i + 1] & 0xC0) == 0x80) {
+      Out[o++] = char16_t(((c & 0x1F) << 6) | (u[i + 1] & 0x3F));
+      i += 2;
+    } else {
+      return Utf8ToUtf16General(P, Len, Out);
+    }
+  }
+  if (Verifying()) {
+    std::vector<char16_t> plain(size_t(Len) + 1);
+    const qsizetype n = Utf8ToUtf16General(P, Len, plain.data());
+    if (n != o || std::memcmp(plain.data(), Out, size_t(o) * sizeof(char16_t)) != 0)
+      VerifyFailed("text decoding", QStringLiteral("%1, the decoder's %2")
+                                        .arg(QStringView(Out, o).toString(), QStringView(plain.data(), n).toString()));
+  }
+  return o;
+}
+
 // ---- parameter marks -------------------------------------------------------------------------------------
 namespace {
 bool IsIdentChar(QChar C) { return C.isLetterOrNumber() || C == u'_' || C == u'$'; }
 }  // namespace
 
-String OdbcConvertParams(const String& SQL, QStringList* Names) {
+namespace {
+// Replaces the parameter marks outside literals, quoted identifiers, comments and casts: ":name" ones when ColonNames
+// is set, "?" ones always; each by "?" or, Numbered, by $1, $2 ... in order. *Count: the marks replaced.
+String ConvertMarks(const String& SQL, bool ColonNames, bool Numbered, QStringList* Names, Integer* Count) {
   if (Names) Names->clear();
+  Integer marks = 0;
+  auto mark = [&] { return Numbered ? QStringLiteral("$%1").arg(++marks) : (++marks, QStringLiteral("?")); };
   String out;
   out.reserve(SQL.size());
   const qsizetype n = SQL.size();
@@ -688,18 +758,54 @@ String OdbcConvertParams(const String& SQL, QStringList* Names) {
       }
     } else if (c == u':' && next == u':') {
       copyTo(i + 2);
-    } else if (c == u':' && (next.isLetter() || next == u'_')) {
+    } else if (ColonNames && c == u':' && (next.isLetter() || next == u'_')) {
       qsizetype j = i + 1;
       while (j < n && (SQL[j].isLetterOrNumber() || SQL[j] == u'_')) ++j;
       if (Names) Names->append(SQL.mid(i + 1, j - i - 1));
-      out += u'?';
+      out += mark();
       i = j;
     } else if (c == u'?') {
       if (Names) Names->append(String());
-      copyTo(i + 1);
+      out += mark();
+      ++i;
     } else {
       copyTo(i + 1);
     }
   }
+  if (Count) *Count = marks;
   return out;
 }
+}  // namespace
+
+String OdbcConvertParams(const String& SQL, QStringList* Names) { return ConvertMarks(SQL, true, false, Names, nullptr); }
+
+String PqNumberParams(const String& SQL, bool ColonNames, QStringList* Names, Integer* Count) {
+  return ConvertMarks(SQL, ColonNames, true, Names, Count);
+}
+
+// ---- connection and statements, either driver --------------------------------------------------------------
+TOdbcConnection::TOdbcConnection() = default;
+
+TOdbcConnection::~TOdbcConnection() {
+  Close();
+  for (TOdbcStatement* s : FStatements) s->FConnection = nullptr;
+}
+
+void TOdbcConnection::CheckOpen(const char* What) const {
+  if (!FHandle) throw EOdbcError(QStringLiteral("%1: the connection is closed").arg(QLatin1String(What)));
+}
+
+TOdbcResultSet TOdbcConnection::Query(const String& SQL, const QList<TOdbcValue>& Params) {
+  TOdbcStatement st(*this);
+  st.ExecDirect(SQL, Params);
+  return st.FetchAll();
+}
+
+Int64 TOdbcConnection::Execute(const String& SQL, const QList<TOdbcValue>& Params) {
+  TOdbcStatement st(*this);
+  st.ExecDirect(SQL, Params);
+  return st.RowsAffected();
+}
+
+void (*OdbcTestSeams::CloseCursor)(const TOdbcStatement&) = nullptr;
+

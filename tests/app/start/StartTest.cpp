@@ -562,6 +562,10 @@ TEST_F(StartTest, StartupSessionCutByTheStatementTimeoutIsSaidSoNotAsAServerThat
   // account's search path) meets a slow view of the test's first, so that it always outlasts the 1 ms: the
   // driver sets a statement timeout of its own for the program's queries, and the session's first statements
   // are quicker than 1 ms on a fast machine.
+#ifdef KEZ_TEST_DB_LIBPQ
+  GTEST_SKIP() << "the libpq driver runs no look-up of its own as the session opens, and every statement of the "
+                  "program's carries its own timeout";
+#endif
   const QString account = QStringLiteral("kez_start_slow_%1").arg(QCoreApplication::applicationPid());
   const QString slow = account + QStringLiteral("_s");
   Sql("CREATE ROLE " + account + " LOGIN NOINHERIT PASSWORD 'slow-pw'", "postgres");

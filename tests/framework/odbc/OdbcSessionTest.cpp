@@ -1,0 +1,250 @@
+// Rows as they stream from the server, Nulls of every kind, parameters that must stay data, and what a session
+// reports when a statement runs out of time, is cut short or loses its server; against the test cluster, with
+// whichever driver the build chose.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "framework/ado/OdbcDriver.h"
+#include "tests/common/TestEnv.h"
+
+namespace {
+QString AppConnectionString() { return TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()); }
+
+class OdbcSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+    Conn.Open(AppConnectionString());
+  }
+  TOdbcConnection Conn;
+};
+
+// Counts what a fetch hands over and checks that every row is whole and in order.
+class TCheckingSink : public TOdbcRowSink {
+ public:
+  Int64 Rows = 0;
+  Int64 NextId = 1;
+  Integer Cells = 0;
+  bool Broken = false;
+  void PushNull(Integer) override { ++Cells; }
+  void PushFixed(Integer Col, Int64 V) override {
+    if (Col == 0 && V != NextId) Broken = true;
+    ++Cells;
+  }
+  void PushData(Integer, const void*, size_t, Integer) override { ++Cells; }
+  void EndRow() override {
+    if (Cells != 2) Broken = true;
+    Cells = 0;
+    ++NextId;
+    ++Rows;
+  }
+};
+}  // namespace
+
+// Row counts around the sizes in which drivers fetch (a block of 4096 rows and rowsets of up to 1024), with and
+// without a limit at the same boundaries; a fetch stopped by its limit hands over no part of a further row.
+TEST_F(OdbcSession, EveryRowArrivesOnceInOrderAtTheFetchBoundaries) {
+  for (const Int64 n : {0, 1, 1023, 1024, 1025, 4095, 4096, 4097}) {
+    for (const Int64 limit : {Int64(0), n - 1, n, n + 1}) {
+      if (limit < 0) continue;
+      TOdbcStatement st(Conn);
+      st.ExecDirect(QStringLiteral("select i, 'строка ' || i from generate_series(1, %1) i order by i").arg(n));
+      ASSERT_TRUE(st.HasResultSet());
+      TCheckingSink sink;
+      const Int64 got = st.FetchInto(sink, limit);
+      const Int64 want = limit > 0 ? std::min(n, limit) : n;
+      EXPECT_EQ(got, want) << n << " rows, limit " << limit;
+      EXPECT_EQ(sink.Rows, want) << n << " rows, limit " << limit;
+      EXPECT_FALSE(sink.Broken) << n << " rows, limit " << limit;
+      EXPECT_EQ(sink.Cells, 0) << "part of a row after the limit";
+      st.CloseCursor();
+    }
+  }
+  EXPECT_EQ(Conn.Query("select 'after'").Value(0, 0).AsString(), "after");
+}
+
+// Rows left unread by one statement wait for it while others run on the same connection.
+TEST_F(OdbcSession, UnreadRowsWaitWhileOtherStatementsRun) {
+  TOdbcStatement first(Conn);
+  first.ExecDirect("select i from generate_series(1, 10000) i order by i");
+  EXPECT_EQ(first.FetchAll(10).RowCount(), 10);
+  Conn.Execute("create temp table between_fetches (n int)");
+  Conn.BeginTrans();
+  Conn.Execute("insert into between_fetches values (:n)", {TOdbcValue::FromInt64(5)});
+  Conn.CommitTrans();
+  EXPECT_EQ(Conn.Query("select sum(n) from between_fetches").Value(0, 0).AsInt64(), 5);
+  const TOdbcResultSet rest = first.FetchAll();
+  ASSERT_EQ(rest.RowCount(), 9990);
+  EXPECT_EQ(rest.Int64At(0, 0), 11);
+  EXPECT_EQ(rest.Int64At(9989, 0), 10000);
+}
+
+// A Null of each type arrives as a Null of the column's kind, between rows of values, in either order.
+TEST_F(OdbcSession, NullsOfEveryKindArriveBesideValues) {
+  const TOdbcResultSet rs = Conn.Query(
+      "select v.* from (values (1, true, 2::int2, 3::int4, 4::int8, 5::oid, 1.5::float4, 2.5::float8, 6.5::numeric(5,1), "
+      "7::numeric, 'a'::varchar(3), 'b'::char(2), 'c'::text, '\\x01'::bytea, date '2024-01-02', time '01:02:03', "
+      "timestamp '2024-01-02 03:04:05', timestamptz '2024-01-02 03:04:05+00', 1::money, "
+      "'00000000-0000-0000-0000-00000000000a'::uuid, interval '1 day'), "
+      "(2, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, "
+      "null, null), "
+      "(3, false, 0::int2, 0, 0, 0, 0, 0, 0, 0, '', ' '::char(2), '', ''::bytea, date '2000-01-01', time '00:00', "
+      "timestamp '2000-01-01', timestamptz '2000-01-01 00:00+00', 0::money, "
+      "'00000000-0000-0000-0000-000000000000'::uuid, interval '0')) "
+      "v(id, bo, i2, i4, i8, o, f4, f8, n, np, vc, ch, t, b, d, tm, ts, tz, m, u, iv) order by id");
+  ASSERT_EQ(rs.RowCount(), 3);
+  for (Integer c = 1; c < rs.ColumnCount(); ++c) {
+    const String name = rs.Column(c).Name;
+    EXPECT_FALSE(rs.IsNull(0, c)) << name.toStdString();
+    EXPECT_TRUE(rs.IsNull(1, c)) << name.toStdString();
+    EXPECT_TRUE(rs.Value(1, c).IsNull()) << name.toStdString();
+    EXPECT_FALSE(rs.IsNull(2, c)) << name.toStdString();
+    EXPECT_EQ(rs.Value(0, c).Kind(), rs.Column(c).Kind) << name.toStdString();
+    EXPECT_EQ(rs.Value(2, c).Kind(), rs.Column(c).Kind) << name.toStdString();
+  }
+  EXPECT_EQ(rs.Value(0, 19).AsString(), "00000000-0000-0000-0000-00000000000A");  // uuid in capitals
+  EXPECT_EQ(rs.Value(2, 11).AsString(), "  ");
+  EXPECT_EQ(rs.Value(2, 13).AsBytes(), QByteArray());
+}
+
+// Text that looks like marks, quotes or SQL goes to the server as data and comes back unchanged; marks inside
+// literals, quoted names, comments and casts stay text. (The ODBC driver takes a "?" in a quoted name for a mark.)
+TEST_F(OdbcSession, ParametersStayDataWhateverTheyHold) {
+  const QString texts[] = {"Цех №5 «Литейный»", "O'Brien; drop table x; --", "\"quoted\" $1 ? :name ::int",
+                           "E'\\x' \\\\", "№", "", "😀"};
+  for (const QString& t : texts) {
+    SCOPED_TRACE(t.toStdString());
+    TOdbcResultSet rs;
+    try {
+      rs = Conn.Query(
+          "select :t::text, '?:x', \":c\" from (select 1 as \":c\") q /* :y */ -- :z\n"
+          "where :t::text = :t",
+          QList<TOdbcValue>(3, TOdbcValue::FromString(t)));
+    } catch (const EOdbcError& e) {
+      FAIL() << e.SqlState().toStdString() << " " << e.what();
+    }
+    ASSERT_EQ(rs.RowCount(), 1) << t.toStdString();
+    EXPECT_EQ(rs.Value(0, 0).AsString(), t);
+    EXPECT_EQ(rs.Value(0, 1).AsString(), "?:x");
+  }
+  // Integers go as the server's integer where they fit: its arithmetic overflows there.
+  for (const Int64 v : {Int64(INT32_MIN), Int64(INT32_MAX)}) {
+    try {
+      Conn.Query("select :a + :b", {TOdbcValue::FromInt64(v), TOdbcValue::FromInt64(v < 0 ? -1 : 1)});
+      ADD_FAILURE() << v << " did not go as an integer";
+    } catch (const EOdbcError& e) {
+      EXPECT_EQ(e.SqlState(), "22003") << v << ": " << e.what();
+    }
+  }
+  // A Null parameter is a Null of the column's type or the operator's.
+  const TOdbcResultSet nulls =
+      Conn.Query("select :a::int is null, coalesce(:b, 'x'), :c::date", {TOdbcValue(), TOdbcValue(), TOdbcValue()});
+  EXPECT_EQ(nulls.Value(0, 0).AsString(), "1");
+  EXPECT_EQ(nulls.Value(0, 1).AsString(), "x");
+  EXPECT_TRUE(nulls.IsNull(0, 2));
+  // Floats that have no digits.
+  const TOdbcResultSet floats = Conn.Query(
+      "select :a::float8, :b::float8, :c::float8, 'NaN'::float8, '-Infinity'::float4, 'NaN'::numeric",
+      {TOdbcValue::FromDouble(std::numeric_limits<double>::quiet_NaN()),
+       TOdbcValue::FromDouble(std::numeric_limits<double>::infinity()), TOdbcValue::FromDouble(-0.1)});
+  EXPECT_TRUE(std::isnan(floats.Value(0, 0).AsDouble()));
+  EXPECT_EQ(floats.Value(0, 1).AsDouble(), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(floats.Value(0, 2).AsDouble(), -0.1);
+  EXPECT_TRUE(std::isnan(floats.Value(0, 3).AsDouble()));
+  EXPECT_EQ(floats.Value(0, 4).AsDouble(), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(floats.Value(0, 5).AsString(), "NaN");
+}
+
+// Odd dates as the table at the top of OdbcDriver.h has them.
+TEST_F(OdbcSession, InfiniteAndAncientDatesArriveAsTheDriverRendersThem) {
+  const TOdbcResultSet rs = Conn.Query(
+      "select 'infinity'::date, '-infinity'::date, 'infinity'::timestamp, date '0044-03-15', "
+      "timestamp '2024-02-29 23:59:59.999999', time '24:00:00'");
+  EXPECT_EQ(rs.Value(0, 0).AsDate(), TOdbcDate{});
+  EXPECT_EQ(rs.Value(0, 1).AsDate(), TOdbcDate{});
+  EXPECT_EQ(rs.Value(0, 2).AsTimeStamp(), (TOdbcTimeStamp{{9999, 12, 31}, {23, 59, 59, 0}}));
+  EXPECT_EQ(rs.Value(0, 3).AsDate(), (TOdbcDate{44, 3, 15}));
+  EXPECT_EQ(rs.Value(0, 4).AsTimeStamp(), (TOdbcTimeStamp{{2024, 2, 29}, {23, 59, 59, 999999}}));
+  EXPECT_EQ(rs.Value(0, 5).AsTime(), (TOdbcTime{24, 0, 0, 0}));
+}
+
+// A statement that runs out of time is cancelled by the server (57014) and the session goes on; the same session
+// killed by the server reports a lost connection (class 08, or 57P01 for the server's own termination).
+TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
+  TOdbcStatement slow(Conn);
+  slow.QueryTimeout = 1;
+  try {
+    slow.ExecDirect("select pg_sleep(5)");
+    slow.FetchAll();
+    ADD_FAILURE() << "the statement ran to its end";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "57014") << e.what();
+  }
+  EXPECT_FALSE(Conn.ConnectionDead());
+  slow.ExecDirect("select 1");
+  EXPECT_EQ(slow.FetchAll().Value(0, 0).AsInt64(), 1);
+  // The time given one statement is not another's: one without a limit runs past it.
+  EXPECT_EQ(Conn.Query("select pg_sleep(1.5)::text").Value(0, 0).AsString(), "");
+
+  // A time set inside a transaction that is rolled back is set again: the rollback took it back too.
+  Conn.BeginTrans();
+  slow.ExecDirect("select 1");
+  Conn.RollbackTrans();
+  EXPECT_THROW(slow.ExecDirect("select pg_sleep(5)"), EOdbcError);
+
+  // Inside a transaction a timeout takes back only its statement.
+  Conn.Execute("create temp table kept (n int)");
+  Conn.BeginTrans();
+  Conn.Execute("insert into kept values (1)");
+  EXPECT_THROW(slow.ExecDirect("select pg_sleep(5)"), EOdbcError);
+  Conn.Execute("insert into kept values (2)");
+  Conn.CommitTrans();
+  EXPECT_EQ(Conn.Query("select sum(n) from kept").Value(0, 0).AsInt64(), 3);
+
+  const Int64 pid = Conn.Query("select pg_backend_pid()").Value(0, 0).AsInt64();
+  TOdbcConnection killer;
+  killer.Open(AppConnectionString());
+  killer.Query("select pg_terminate_backend(:pid, 10000)", {TOdbcValue::FromInt64(pid)});
+  try {
+    Conn.Query("select 1");
+    ADD_FAILURE() << "the killed session answered";
+  } catch (const EOdbcError& e) {
+    EXPECT_TRUE(e.SqlState().startsWith("08") || e.SqlState() == "57P01") << e.SqlState().toStdString();
+  }
+  EXPECT_TRUE(Conn.ConnectionDead());
+  Conn.Close();
+  Conn.Open(AppConnectionString());
+  EXPECT_FALSE(Conn.ConnectionDead());
+  EXPECT_EQ(Conn.Query("select 2").Value(0, 0).AsInt64(), 2);
+}
+
+// Rows not wanted are not produced to the end: a fetch stopped by its limit stops the server too, long before
+// the million rows the statement would give (each row takes a number of the sequence).
+TEST_F(OdbcSession, AFetchStoppedByItsLimitStopsTheServer) {
+  Conn.Execute("create temp sequence produced");
+  TOdbcStatement st(Conn);
+  st.ExecDirect("select i, nextval('produced') from generate_series(1, 1000000) i");
+  EXPECT_EQ(st.FetchAll(10).RowCount(), 10);
+  st.CloseCursor();
+  EXPECT_LT(Conn.Query("select last_value from produced").Value(0, 0).AsInt64(), 500000);
+  EXPECT_EQ(Conn.Query("select 'after'").Value(0, 0).AsString(), "after");
+}
+
+// A statement's own commit that fails (a check deferred to it) fails the statement: its count or rows are not
+// told as done. Here the check meets the commit that ends the statement's own transaction.
+TEST_F(OdbcSession, AStatementWhoseCommitFailsFails) {
+  Conn.Execute("create temp table deferred (n int unique deferrable initially deferred)");
+  for (const char* sql : {"insert into deferred values (1), (1)", "insert into deferred values (2), (2) returning n"}) {
+    try {
+      TOdbcStatement st(Conn);
+      st.ExecDirect(sql);
+      st.FetchAll();
+      ADD_FAILURE() << sql << ": told as done";
+    } catch (const EOdbcError& e) {
+      EXPECT_EQ(e.SqlState(), "23505") << sql << ": " << e.what();
+    }
+  }
+  EXPECT_EQ(Conn.Query("select count(*) from deferred").Value(0, 0).AsInt64(), 0);
+}
