@@ -252,7 +252,10 @@ void TForm45::DateTCloseUp(TObject*, bool Accept) {
 void TForm45::ShiftClicked(TRadioButton* Button, int Shift) {
   if (!Button->Checked()) return;
   ShiftNo = Shift;
-  ShowShiftList(Shift);
+  {
+    auto cursor = WaitCursor();
+    ShowShiftList(Shift);
+  }
   DBGrid2->SetDataSource(ShiftSource(Shift));
   for (TRadioButton* b : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
     const bool chosen = b == Button;

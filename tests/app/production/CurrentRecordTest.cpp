@@ -290,19 +290,42 @@ TEST_F(CurrentRecordTest, EachShiftListIsReadWhenShownOnTheDayTheBoxShows) {
     std::sort(ids.begin(), ids.end());
     return ids;
   };
+  // Every list read on the user's step is read under the wait cursor, and the default one is back afterwards.
+  std::vector<TCursor> cursors;
+  TDataSetNotifyEvent kept[4];
+  for (int s = 0; s < 4; ++s) {
+    kept[s] = lists[s]->AfterOpen;
+    lists[s]->AfterOpen = [&cursors, &kept, s](TDataSet* List) {
+      cursors.push_back(Screen->Cursor());
+      if (kept[s]) kept[s](List);
+    };
+  }
+  auto restore = ScopeGuard([&] {
+    for (int s = 0; s < 4; ++s) lists[s]->AfterOpen = kept[s];
+  });
+  const auto readUnderWaitCursor = [&] {
+    const bool all =
+        !cursors.empty() && std::all_of(cursors.begin(), cursors.end(), [](TCursor C) { return C == crSQLWait; });
+    cursors.clear();
+    return all && Screen->Cursor() == crDefault;
+  };
   Driver->WhileModal([&] {
     auto close = ScopeGuard([&] { d.Click(Form45->Button4); });
+    cursors.clear();
     const int opened = Form45->ShiftNo >= 2 && Form45->ShiftNo <= 4 ? Form45->ShiftNo : 1;
     EXPECT_EQ(readLists(), QString::number(opened)) << "the form opens with the shown shift's list alone";
     ChooseShiftAndDay(1, first);
     EXPECT_EQ(readLists(), "1");
     EXPECT_EQ(shown(), std::vector<int>{first1});
+    cursors.clear();
     d.Click(Form45->RadioButton3);
+    EXPECT_TRUE(readUnderWaitCursor());
     EXPECT_EQ(readLists(), "13");
     EXPECT_EQ(shown(), std::vector<int>{first3});
     // Another day with shift 3 shown: shift 1's list of the first day is not shown again.
     Form45->DateT->SetValue(Variant(EncodeDate(Word(next.year()), Word(next.month()), Word(next.day()))));
     d.KeyClick(Form45->DateT, VK_RETURN);
+    EXPECT_TRUE(readUnderWaitCursor());
     EXPECT_EQ(readLists(), "3");
     EXPECT_EQ(shown(), std::vector<int>{next3});
     d.Click(Form45->RadioButton1);
@@ -310,6 +333,7 @@ TEST_F(CurrentRecordTest, EachShiftListIsReadWhenShownOnTheDayTheBoxShows) {
     // "Обновить" reads the shown list again with a record added meanwhile; shift 3 is read again when shown.
     const int added1 = seed(1, next, 10), added3 = seed(3, next, 8);
     d.Click(Form45->Button8);
+    EXPECT_TRUE(readUnderWaitCursor());
     EXPECT_EQ(readLists(), "1");
     EXPECT_EQ(shown(), (std::vector<int>{next1, added1}));
     d.Click(Form45->RadioButton3);

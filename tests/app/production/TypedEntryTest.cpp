@@ -377,15 +377,17 @@ TEST_F(TypedEntryTest, ADateThatDoesNotExistInTheProductionFormIsRefusedAsTyped)
         }
         seen = false;  // a window opened is closed by now
       };
-      for (const char* typed : {"31.02.2027", "00.00.0000"}) {
+      // Also a day and month that no completion makes a date (the year left for the box to complete).
+      for (const char* typed : {"31.02.2027", "00.00.0000", "31.02."}) {
         SCOPED_TRACE(typed);
         Driver->Focus(Form45->DateT);
+        const String before = Form45->DateT->EditText();
         PressKeys(*Driver, Form45->DateT, QStringLiteral("^") + QString::fromLatin1(typed));
-        Driver->ExpectMessageBox(QStringLiteral("«Дата»: «%1» — такой даты нет.").arg(QString::fromLatin1(typed)),
-                                 Error, IDOK);
+        const String shown = Form45->DateT->EditText();
+        Driver->ExpectMessageBox(QStringLiteral("«Дата»: «%1» — такой даты нет.").arg(TrimRight(shown)), Error, IDOK);
         goOn();
         EXPECT_EQ(opened, 0) << "a window opened on another day";
-        EXPECT_EQ(Form45->DateT->EditText(), QString::fromLatin1(typed)) << "the box changed what was typed";
+        EXPECT_EQ(Form45->DateT->EditText(), shown) << "the box changed what was typed over " << before.toStdString();
         EXPECT_TRUE(Form45->DateT->Focused()) << "the box refused gets the focus";
         EXPECT_EQ(ListedDay(), listDay);
         EXPECT_EQ(RefData::IntField(list, "id"), onListDay.toInt()) << "the list moved";

@@ -27,13 +27,13 @@ TEST(NumberText, NormaliseGroupAndConvertInBothTables) {
   // '_' stands for the Russian table's thousands separator (U+00A0).
   const NumberTextCase Cases[] = {
       {false, "1_234,5", "1234,5", "1_234,5"},
-      {false, "1,234.50", "1,23450", "1,23450"},   // D present: the full stop is not a decimal point
-      {false, "1234.5", "1234,5", "1_234,5"},      // the alternative separator taken as D
-      {false, "1.234.5", "12345", "12_345"},       // two full stops: neither is used
+      {false, "1,234.50", "1,23450", "1,23450"},               // D present: the full stop is not a decimal point
+      {false, "1234.5", "1234,5", "1_234,5"},                  // the alternative separator taken as D
+      {false, "1.234.5", "12345", "12_345"},                   // two full stops: neither is used
       {false, "-12 345 678р.", "-12345678,", "-12_345_678,"},  // the lone full stop is D
-      {false, "--5", "-5", "-5"},                  // a second sign is dropped
-      {false, "5-", "5", "5"},                     // a sign after a digit is dropped
-      {false, "1E-5", "1E-5", "1E-5"},             // the exponent's sign stays
+      {false, "--5", "-5", "-5"},                              // a second sign is dropped
+      {false, "5-", "5", "5"},                                 // a sign after a digit is dropped
+      {false, "1E-5", "1E-5", "1E-5"},                         // the exponent's sign stays
       {false, "12345e+3", "12345e+3", "12_345e+3"},
       {false, "abc", "", ""},
       {true, "1,234.50", "1234.50", "1,234.50"},
@@ -61,8 +61,8 @@ TEST(NumberText, NormaliseGroupAndConvertInBothTables) {
 
 TEST(NumberText, EditFormatKeepsPlaceholdersOfTheFirstSection) {
   const std::pair<const char*, const char*> Cases[] = {
-      {"#,##0.00 р.", "#,##0.00."}, {"0.00;(0.00)", "0.00"},   {"\"Итого: \"#,##0", "#,##0"},
-      {"0.00E+00", "0.00"},          {"'x,0'0.0", "0.0"},       {"", ""},
+      {"#,##0.00 р.", "#,##0.00."}, {"0.00;(0.00)", "0.00"}, {"\"Итого: \"#,##0", "#,##0"},
+      {"0.00E+00", "0.00"},         {"'x,0'0.0", "0.0"},     {"", ""},
   };
   for (const auto& [In, Out] : Cases) EXPECT_EQ(EditFormatOfDisplayFormatEh(String::fromUtf8(In)), Out) << In;
   EXPECT_EQ(CurrencyEditFormatEh(), ",#.00");
@@ -77,22 +77,15 @@ struct CalcCase {
 
 TEST(Calculator, ImmediateExecutionPercentErrorsAndLimits) {
   const CalcCase Cases[] = {
-      {"2+3*4=", "20", "Ok"},
-      {"200+10%", "220", "Ok"},
-      {"200*10%", "20", "Ok"},
-      {"7+5", "5", "="},
-      {"1/0=", "Error", "Ok"},
-      {"1/0=5", "Error", "Ok"},      // every key but C is ignored in the error state
-      {"1/0=C", "0", "Ok"},
-      {"1234567890123456", "123456789012345", "Ok"},  // 15 digits at most
-      {"7I\b", "0", "Ok"},          // Backspace on "-7"
-      {"9S", "3", "Ok"},
-      {"4R", "0,25", "Ok"},
-      {"0R", "Error", "Ok"},
-      {"5IS", "Error", "Ok"},
-      {",5+1=", "1,5", "Ok"},
-      {"12\b\b\b", "0", "Ok"},
-      {"2++3=", "5", "Ok"},          // a second operator replaces the pending one
+      {"2+3*4=", "20", "Ok"},  {"200+10%", "220", "Ok"},
+      {"200*10%", "20", "Ok"}, {"7+5", "5", "="},
+      {"1/0=", "Error", "Ok"}, {"1/0=5", "Error", "Ok"},  // every key but C is ignored in the error state
+      {"1/0=C", "0", "Ok"},    {"1234567890123456", "123456789012345", "Ok"},  // 15 digits at most
+      {"7I\b", "0", "Ok"},                                                     // Backspace on "-7"
+      {"9S", "3", "Ok"},       {"4R", "0,25", "Ok"},
+      {"0R", "Error", "Ok"},   {"5IS", "Error", "Ok"},
+      {",5+1=", "1,5", "Ok"},  {"12\b\b\b", "0", "Ok"},
+      {"2++3=", "5", "Ok"},  // a second operator replaces the pending one
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Keys);
@@ -235,7 +228,7 @@ TEST_F(NumberEdit, PasteTakesANumberThatReadsOneWayAndRefusesTheRest) {
                     {"12 34", {}},  // not groups of three: two numbers?
                     {"1 234 5", {}},
                     {"1,234", {}},  // a third decimal would be rounded away
-                    {"1E-2", {}},  // no exponent: "1e3" would be 1000
+                    {"1E-2", {}},   // no exponent: "1e3" would be 1000
                     {"1e3", {}},
                     {"1E-5", {}},
                     {"1e309", {}},
@@ -413,11 +406,17 @@ TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
 TEST_F(NumberEdit, CalculatorComputesAndHandsItsValueBack) {
   auto* E = Bound("price");
   E->EditButton()->SetVisible(true);
+  // The first drop-down names the library's calculator form where no program chose another, and the calculator
+  // takes the box's flat look.
+  GridLibManager()->PopupCalculatorClass = nullptr;
+  E->SetFlat(true);
   Driver->Focus(E);
   E->DropDown();
   ASSERT_TRUE(E->CalculatorVisible());
+  EXPECT_EQ(GridLibManager()->PopupCalculatorClass, TPopupCalculatorFormEh::StaticClass());
   auto* F = dynamic_cast<TPopupCalculatorFormEh*>(E->DropDownCalculator());
   ASSERT_TRUE(F);
+  EXPECT_TRUE(F->Calculator->Flat());
   EXPECT_EQ(F->Calculator->DisplayText(), "1234,5");
   auto Keys = [&](const char* S) {
     for (const QChar K : String::fromUtf8(S)) E->Perform(WM_CHAR, WPARAM(K.unicode()), 0);
@@ -454,6 +453,10 @@ TEST_F(NumberEdit, CalculatorComputesAndHandsItsValueBack) {
   EXPECT_EQ(F->Calculator->DisplayText(), "Error");
   E->CloseUp(true);
   EXPECT_EQ(E->Value().AsDouble(), -5);
+  E->SetFlat(false);
+  E->DropDown();
+  EXPECT_FALSE(F->Calculator->Flat());
+  E->CloseUp(false);
   Leave();
   Post();
   EXPECT_EQ(Row("price"), "-5.00");

@@ -9,6 +9,7 @@
 
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
+#include "framework/graphics/Clipbrd.h"
 #include "framework/rtl/DateUtils.h"
 #include "grid/editors/DBCtrlsEhDateTime.h"
 #include "grid/memtable/MemTableEh.h"
@@ -330,3 +331,29 @@ TEST_F(DateTyping, GeneratedKeySequencesNeverMoveDigitsOrStoreAnotherDate) {
 }
 
 }  // namespace
+
+// A paste that is no date ("abc", an empty clipboard) changes nothing: the box keeps its date,
+// selects it whole for the next try, and the field keeps its value; a date pasted is shown and stored.
+TEST_F(DateTyping, APasteThatIsNoDateChangesNothing) {
+  const struct {
+    const char* Clip;
+    const char* Shown;
+    const char* Stored;
+  } Cases[] = {{"abc", "10.12.2026", "10.12.2026"},
+               {"", "10.12.2026", "10.12.2026"},
+               {"05.01.2027", "05.01.2027", "05.01.2027"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Clip);
+    SetField("10.12.2026");
+    CaretAfter(Box, 3);
+    Clipboard()->SetAsText(C.Clip);
+    Driver->KeyClick(Box, 'V', TShiftState() << ssCtrl);
+    EXPECT_EQ(Box->EditText().toStdString(), C.Shown);
+    if (std::string(C.Shown) == "10.12.2026") {
+      EXPECT_EQ(Box->SelStart(), 0);
+      EXPECT_EQ(Box->SelLength(), Box->EditText().size()) << "the date selected whole for the next try";
+    }
+    Leave();
+    EXPECT_EQ(Field().toStdString(), C.Stored);
+  }
+}
