@@ -276,8 +276,14 @@ BEGIN
   -- connect there and make large objects and temporary tables); this one's grants to the shop's logins.
   -- (Another copy of the shop's database keeps the account's CONNECT.)
   -- A database dropped by somebody else while this runs is passed over; one whose rights another session changes
-  -- at the same moment ("tuple concurrently updated") is tried again.
-  FOR x IN SELECT datname FROM pg_database LOOP
+  -- at the same moment ("tuple concurrently updated") is tried again. Only databases where the account holds one of
+  -- those rights are written: a REVOKE rewrites the database's row even when it takes nothing, and would collide
+  -- with other sessions granting rights on databases that are none of the account's business.
+  FOR x IN SELECT d.datname FROM pg_database d
+           WHERE EXISTS (SELECT 1 FROM aclexplode(coalesce(d.datacl, acldefault('d', d.datdba))) a
+                         WHERE a.grantee = (SELECT r.oid FROM pg_roles r WHERE r.rolname = acc)
+                           AND (d.datname IN (current_database(), 'postgres', 'template1')
+                                OR a.privilege_type IN ('CREATE', 'TEMPORARY'))) LOOP
     FOR attempt IN 1..100 LOOP
       BEGIN
         EXECUTE format(CASE WHEN x.datname IN (current_database(), 'postgres', 'template1')

@@ -171,8 +171,8 @@ class StartTest : public ::testing::Test {
     QDir(StartupConfigFileName()).removeRecursively();
     QFile f(StartupConfigFileName());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QString text = QStringLiteral("[Startup]\nUser=%4\nPassword=%3\nServer=%1\nDatabase=%2\n")
-                       .arg(Server, Db, Password, User);
+    QString text =
+        QStringLiteral("[Startup]\nUser=%4\nPassword=%3\nServer=%1\nDatabase=%2\n").arg(Server, Db, Password, User);
     if (WithAccessCode) text += QStringLiteral("\n[Login]\nAccessCode=6271\nSuperUserPassword=sys-demo\n");
     f.write(text.toUtf8());
   }
@@ -619,11 +619,24 @@ class THeldConnections {
                       Login.isEmpty() ? QStringLiteral("postgres") : Database(), "-w", "-X", "-qAt", "-c",
                       "SELECT pg_sleep(300)"});
     Held.push_back(std::move(p));
+    Args.push_back({Login, Password});
+  }
+  // Opens again each session that ended: one refused because another session took its slot a moment before.
+  void KeepOpen() {
+    for (size_t i = 0; i < Held.size(); ++i) {
+      if (!Held[i]->waitForFinished(0) && Held[i]->state() != QProcess::NotRunning) continue;
+      Open(Args[i].first, Args[i].second);
+      std::swap(Held[i], Held.back());
+      Held.pop_back();
+      Args[i] = Args.back();
+      Args.pop_back();
+    }
   }
 
  private:
   const QString Host;
   std::vector<std::unique_ptr<QProcess>> Held;
+  std::vector<std::pair<QString, QString>> Args;
 };
 
 // Waits (bounded) until the condition holds.
@@ -710,7 +723,11 @@ TEST_F(StartTest, StartupRefusedForWantOfConnectionsSaysWhoseAreTaken) {
   ASSERT_TRUE(own.Ok);
   THeldConnections held(own.Sock());
   for (int i = 0; i < 4; ++i) held.Open();
-  ASSERT_TRUE(Eventually([&] { return !own.Psql("SELECT 1"); })) << "the server still takes sessions";
+  // A check that comes in before a held session takes that session's slot: the refused one is opened again.
+  ASSERT_TRUE(Eventually([&] {
+    held.KeepOpen();
+    return !own.Psql("SELECT 1");
+  })) << "the server still takes sessions";
   WriteConfig(true, own.Sock());
   Driver->ExpectMessageBox(String(), String(), IDOK);
   RunProgram(nullptr, {own.Sock(), Database()});
@@ -1012,9 +1029,9 @@ TEST_F(StartTest, ANewerProgramStampsTheDatabaseOnlyForTheAdministration) {
   };
   const std::pair<int, int> older{StampDate - 1, 86399};
   const TCase cases[] = {
-      {"sys", older, true},    {"sys", std::nullopt, true}, {"orsina", older, false}, {"morvel", older, false},
-      {"zinkova", older, false}, {"delbrun", older, false}, {"ivanov", older, false},  {"econom", older, false},
-      {"ivanov", std::nullopt, false},
+      {"sys", older, true},     {"sys", std::nullopt, true}, {"orsina", older, false},
+      {"morvel", older, false}, {"zinkova", older, false},   {"delbrun", older, false},
+      {"ivanov", older, false}, {"econom", older, false},    {"ivanov", std::nullopt, false},
   };
   const QString own = QStringLiteral("%1 %2 .").arg(StampDate).arg(StampTime);
   for (const TCase& c : cases) {
@@ -1268,7 +1285,8 @@ TEST_F(StartTest, LostServerGivesOneMessageAndTheNextActionAfterItsReturnWorks) 
 // list was closed is there the next time the list is opened (the list's rows are read anew on each opening).
 TEST_F(StartTest, AReferenceListOpenedAgainFromTheMenuShowsARowAddedMeanwhile) {
   const QString name = QStringLiteral("Участок сборки №%1").arg(QCoreApplication::applicationPid());
-  const auto cleanUp = ScopeGuard([&] { Sql("DELETE FROM cmn_department.department WHERE s_caption = '" + name + "'"); });
+  const auto cleanUp =
+      ScopeGuard([&] { Sql("DELETE FROM cmn_department.department WHERE s_caption = '" + name + "'"); });
   const auto captions = [] {
     QStringList shown;
     TDataSet* d = Form30->List();
