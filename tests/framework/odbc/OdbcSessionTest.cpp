@@ -10,13 +10,13 @@
 #include "tests/common/TestEnv.h"
 
 namespace {
-QString AppConnectionString() { return TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()); }
+QString SessionConnectionString() { return TestEnv::ConnectionString(TestEnv::PgUser(), TestEnv::PgPassword()); }
 
 class OdbcSession : public ::testing::Test {
  protected:
   void SetUp() override {
     REQUIRE_TEST_DB();
-    Conn.Open(AppConnectionString());
+    Conn.Open(SessionConnectionString());
   }
   TOdbcConnection Conn;
 };
@@ -205,7 +205,7 @@ TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
 
   const Int64 pid = Conn.Query("select pg_backend_pid()").Value(0, 0).AsInt64();
   TOdbcConnection killer;
-  killer.Open(AppConnectionString());
+  killer.Open(SessionConnectionString());
   killer.Query("select pg_terminate_backend(:pid, 10000)", {TOdbcValue::FromInt64(pid)});
   try {
     Conn.Query("select 1");
@@ -215,7 +215,7 @@ TEST_F(OdbcSession, ATimeoutIsNotALostConnection) {
   }
   EXPECT_TRUE(Conn.ConnectionDead());
   Conn.Close();
-  Conn.Open(AppConnectionString());
+  Conn.Open(SessionConnectionString());
   EXPECT_FALSE(Conn.ConnectionDead());
   EXPECT_EQ(Conn.Query("select 2").Value(0, 0).AsInt64(), 2);
 }
