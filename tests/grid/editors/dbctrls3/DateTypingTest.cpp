@@ -330,6 +330,58 @@ TEST_F(DateTyping, GeneratedKeySequencesNeverMoveDigitsOrStoreAnotherDate) {
   std::cout << N << " sequences, " << Refused << " refused\n";
 }
 
+
+// Generated whole dates typed key by key over the box's text, judged by a reference of their own: a day that exists
+// is taken and stored exactly (the first and last day of each month and year, 29 February of leap years, years far
+// apart weighted in); a day that does not (the 29th-31st past a month's end, day or month 00, month 13) is refused
+// with its message and stores nothing.
+TEST_F(DateTyping, GeneratedWholeDatesAreStoredExactlyOrRefused) {
+  const unsigned long long Seed = TypedKeys::Seed() + 17;
+  TypedKeys::TGenerator G(Seed);
+  const int N = TypedKeys::Sequences(3000) / 3;
+  std::cout << "seed " << Seed << ", " << N << " whole dates\n";
+  int Taken = 0;
+  for (int I = 0; I < N && !HasFailure(); ++I) {
+    const int Year = G.Chance(80) ? 1990 + G.Below(80) : 1000 + G.Below(9000);
+    int Month = 1 + G.Below(12), Day = 1;
+    const int Last = QDate(Year, Month, 1).daysInMonth();
+    switch (G.Below(7)) {
+      case 0: Day = 1; break;
+      case 1: Day = Last; break;
+      case 2: Day = Last + 1 + G.Below(32 - Last); break;  // past the month's end (none for a 31-day month)
+      case 3: Month = 2, Day = 29; break;
+      case 4: Day = G.Chance(50) ? 0 : 1 + G.Below(28), Month = Day == 0 ? Month : (G.Chance(50) ? 0 : 13); break;
+      case 5: Month = G.Chance(50) ? 1 : 12, Day = Month == 1 ? 1 : 31; break;
+      default: Day = 1 + G.Below(Last); break;
+    }
+    if (Day > 31) Day = 31;
+    const QString Typed = QStringLiteral("%1.%2.%3")
+                              .arg(Day, 2, 10, QChar(u'0'))
+                              .arg(Month, 2, 10, QChar(u'0'))
+                              .arg(Year, 4, 10, QChar(u'0'));
+    const bool Exists = QDate::isValid(Year, Month, Day);
+    SCOPED_TRACE(QStringLiteral("seed %1, typed «%2»").arg(Seed).arg(Typed).toStdString());
+    SetField(QStringLiteral("10.12.2026"));
+    Driver->Focus(Box);
+    Box->SetSelStart(0);
+    Box->SetSelLength(0);
+    Driver->Type(Box, Typed);
+    EXPECT_EQ(Box->EditText().toStdString(), Typed.toStdString()) << "not shown as typed";
+    if (!Exists) Driver->ExpectMessageBox(QStringLiteral("«%1» — такой даты нет.").arg(Typed), "", IDOK);
+    Leave();
+    if (Exists) {
+      ++Taken;
+      EXPECT_FALSE(Box->TextRefused()) << "a day that exists refused";
+      EXPECT_EQ(Field().toStdString(), Typed.toStdString());
+    } else {
+      EXPECT_TRUE(Box->TextRefused()) << "a day that does not exist taken";
+      EXPECT_EQ(Field().toStdString(), "10.12.2026");
+      Driver->KeyClick(Box, VK_ESCAPE);
+    }
+  }
+  std::cout << Taken << " of " << N << " dates exist\n";
+}
+
 }  // namespace
 
 // A paste that is no date ("abc", an empty clipboard) changes nothing: the box keeps its date,

@@ -12,6 +12,7 @@
 #include "framework/controls/Forms.h"
 #include "framework/controls/StdCtrls.h"
 #include "framework/rtl/DateUtils.h"
+#include "framework/rtl/ScopeGuard.h"
 #include "grid/editors/DBCtrlsEhDateTime.h"
 #include "grid/editors/DBCtrlsEhRich.h"
 #include "grid/editors/DateTimeCalendarPickersEh.h"
@@ -119,6 +120,24 @@ TEST_F(EditorsDb, DateOnlyKeepsTheTimeAndTimeOnlyStartsOnNineteenHundred) {
   EXPECT_EQ(Cell("tm"), "1900-01-01 09:30:15");
 }
 
+// The system's short date format changed while the box was open (a year of two digits): the box takes the new
+// format when it is entered again, and the date it holds keeps its century.
+TEST_F(EditorsDb, DateBoxFollowsAChangedDateFormatWhenEntered) {
+  TDBDateTimeEditEh* E = DateEdit("ts");
+  const String WasFormat = FormatSettings.ShortDateFormat;
+  auto Back = ScopeGuard([&] { FormatSettings.ShortDateFormat = WasFormat; });
+  const String Four = E->EditText();
+  ASSERT_EQ(Four, "10.05.2024");
+  FormatSettings.ShortDateFormat = QStringLiteral("dd.MM.yy");
+  Driver->Focus(E);
+  EXPECT_EQ(E->EditText(), "10.05.24");
+  Leave();
+  EXPECT_EQ(Rows->State(), dsBrowse);
+  FormatSettings.ShortDateFormat = WasFormat;
+  Driver->Focus(E);
+  EXPECT_EQ(E->EditText(), Four);
+}
+
 TEST_F(EditorsDb, CalendarDropsDownAndItsChoiceReachesTheField) {
   TDBDateTimeEditEh* E = DateEdit("ts");
   Driver->Focus(E);
@@ -129,6 +148,10 @@ TEST_F(EditorsDb, CalendarDropsDownAndItsChoiceReachesTheField) {
   ASSERT_NE(Popup, nullptr);
   EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn", Popup->Calendar()->DateTime()), "2024-05-10 14:30");
   Png(Popup, "date_edit_calendar");
+  // It opens under the box, from the box's left edge, not wherever the last calendar stood.
+  const TPoint Corner = E->Parent()->ClientToScreen(TPoint(E->Left(), E->Top()));
+  EXPECT_EQ(Popup->Left(), Corner.X);
+  EXPECT_NEAR(Popup->Top(), Corner.Y + E->Height(), 1);
   // Right moves a day in the calendar; Enter in the edit accepts.
   Driver->KeyClick(E, VK_RIGHT);
   Driver->KeyClick(E, VK_RETURN);
