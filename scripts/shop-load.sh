@@ -74,6 +74,20 @@ printf '[Startup]\nUser=%s\nPassword=%s\nServer=%s\nDatabase=%s\n' "$account" "$
   >"$config/kez-erp/kez-erp.ini"
 PGHOST=$sock PGUSER=postgres bash "$top/scripts/start-account.sh" restore "$db" "$config/kez-erp/kez-erp.ini" \
   >/dev/null || true
+# Every client logs in as orsina, where a shop has a login per person: the client gives the day's every right (enter,
+# accept, maintain) by login name, to that name alone. The run gives the login room for its clients' sessions (two
+# each, and a restarting client's) when its connection limit has not, and gives the limit back when it ends, unless
+# somebody changed it meanwhile.
+need=$((clients * 2 + 4))
+found_limit=$(psql_su -d postgres -At -c "SELECT rolconnlimit FROM pg_roles WHERE rolname = 'orsina'")
+if [ -n "$found_limit" ] && [ "$found_limit" != -1 ] && [ "$found_limit" -lt "$need" ]; then
+  psql_su -d postgres -c "ALTER ROLE orsina CONNECTION LIMIT $need" >/dev/null
+  limit_given_back() {
+    psql_su -d postgres -c "DO \$\$BEGIN IF (SELECT rolconnlimit FROM pg_roles WHERE rolname = 'orsina') = $need THEN
+      ALTER ROLE orsina CONNECTION LIMIT $found_limit; END IF; END\$\$" >/dev/null 2>&1 || true
+  }
+  trap 'limit_given_back; cleanup' EXIT INT TERM
+fi
 XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} KEZ_VERIFY=0 \
   "$program" --host "$sock" --db "$db" --clients "$clients" --seconds "$seconds" --kill-ms "$kill_ms" \
   --startup "$account" --startup-password "$password" ${KEZ_SHOP_LOAD_SELF_CHECK:+--self-check}
