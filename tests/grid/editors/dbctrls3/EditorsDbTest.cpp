@@ -152,6 +152,13 @@ TEST_F(EditorsDb, CalendarDropsDownAndItsChoiceReachesTheField) {
   const TPoint Corner = E->Parent()->ClientToScreen(TPoint(E->Left(), E->Top()));
   EXPECT_EQ(Popup->Left(), Corner.X);
   EXPECT_NEAR(Popup->Top(), Corner.Y + E->Height(), 1);
+  // Characters typed meanwhile go to the calendar (a picker of the program's own may read them), not into the box.
+  String ToCalendar;
+  Popup->Calendar()->OnKeyPress = [&](TObject*, Char& Key) { ToCalendar += Key; };
+  Driver->Type(E, "7");
+  Popup->Calendar()->OnKeyPress = nullptr;
+  EXPECT_EQ(ToCalendar, "7");
+  EXPECT_EQ(E->EditText(), "10.05.2024");
   // Right moves a day in the calendar; Enter in the edit accepts.
   Driver->KeyClick(E, VK_RIGHT);
   Driver->KeyClick(E, VK_RETURN);
