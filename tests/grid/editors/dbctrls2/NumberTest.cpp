@@ -403,6 +403,35 @@ TEST_F(NumberEdit, TheTypedTextIsTheValueDigitForDigit) {
   EXPECT_FALSE(E->TextRefused());
 }
 
+// The box takes the alignment its field is given, unless the program set the box's own.
+TEST_F(NumberEdit, AlignmentFollowsTheFieldUnlessSetOnTheBox) {
+  auto* E = Bound("price");
+  TField* F = Data->FieldByName("price");
+  EXPECT_EQ(E->Alignment(), F->Alignment());
+  // Where the box draws its digits: the middle of the dark pixels, as a share of its width.
+  const auto InkMiddle = [&] {
+    Driver->ProcessEvents(5);
+    const QImage I(Png("number_alignment", E));
+    long long Sum = 0, Count = 0;
+    for (int Y = 3; Y < I.height() - 3; ++Y)
+      for (int X = 3; X < I.width() - 3; ++X)
+        if (qGray(I.pixel(X, Y)) < 100) Sum += X, ++Count;
+    return Count ? double(Sum) / double(Count) / I.width() : -1.0;
+  };
+  for (const TAlignment A : {taLeftJustify, taRightJustify, taCenter}) {
+    SCOPED_TRACE(int(A));
+    F->SetAlignment(A);
+    EXPECT_EQ(E->Alignment(), A);
+    const double M = InkMiddle();
+    if (A == taLeftJustify) EXPECT_LT(M, 0.35);
+    if (A == taRightJustify) EXPECT_GT(M, 0.65);
+    if (A == taCenter) EXPECT_NEAR(M, 0.5, 0.15);
+  }
+  E->SetAlignment(taCenter);
+  F->SetAlignment(taLeftJustify);
+  EXPECT_EQ(E->Alignment(), taCenter);
+}
+
 TEST_F(NumberEdit, CalculatorComputesAndHandsItsValueBack) {
   auto* E = Bound("price");
   E->EditButton()->SetVisible(true);
@@ -431,6 +460,10 @@ TEST_F(NumberEdit, CalculatorComputesAndHandsItsValueBack) {
   Keys("\r");  // the second accepts
   EXPECT_FALSE(E->CalculatorVisible());
   EXPECT_EQ(E->Value().AsDouble(), 20);
+  // The number handed back stands selected whole: the next key typed replaces it.
+  EXPECT_EQ(E->SelStart(), 0);
+  EXPECT_EQ(E->SelLength(), E->EditText().size());
+  EXPECT_GT(E->SelLength(), 0);
   EXPECT_GE(QImage(Shot).width(), F->Calculator->Width());
 
   // An operation pending on a zero operand is applied before Enter closes: 0 - 5 gives -5.
