@@ -11,6 +11,7 @@
 
 #include "tests/app/security/ServerDb.h"
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 using ServerDb::Psql;
@@ -57,7 +58,7 @@ TEST_F(ClusterAccessTest, TheSuperuserIsTheServersAccountAloneOthersNeedTheirPas
     EXPECT_EQ(r.Exit == 0, c.In) << r.Err.toStdString();
   }
 
-  if (getuid() != 0) GTEST_SKIP() << "only root can try the cluster as another operating-system user";
+  REQUIRE_TOOL(getuid() == 0, QStringLiteral("root (to try the cluster as another operating-system user)"));
   struct stat st {};
   ASSERT_EQ(stat(TestEnv::PgHost().toLocal8Bit().constData(), &st), 0);
   // Another user cannot even reach the socket; given the socket folder's group, the server still refuses him the
@@ -92,7 +93,7 @@ TEST_F(ClusterAccessTest, ASocketFolderThatIsNotTheUsersOwnIsRefused) {
   EXPECT_NE(code, 0);
   EXPECT_TRUE(err.contains(QStringLiteral("symbolic link"))) << err.toStdString();
 
-  if (getuid() != 0) GTEST_SKIP() << "only root can make a folder that belongs to another user";
+  REQUIRE_TOOL(getuid() == 0, QStringLiteral("root (to make a folder that belongs to another user)"));
   const QString foreign = tmp.filePath("foreign");
   ASSERT_TRUE(QDir().mkdir(foreign));
   ASSERT_EQ(chown(foreign.toLocal8Bit().constData(), NobodyId, NobodyId), 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/framework/streaming/TestComponents.h"
+#include "tests/common/TestTools.h"
 
 using namespace streaming_test;
 
@@ -369,7 +370,7 @@ TEST_F(LayoutStreaming, IntegerPropertiesRefuseValuesPastTheirRange) {
 // with its explicit integer bit before them; the smallest exponent holds the denormals. Random values of every
 // exponent, denormals of every length among them, against the bytes made from their parts.
 TEST_F(LayoutStreaming, ExtendedBytesHoldEveryFiniteValueExactly) {
-  if (std::numeric_limits<long double>::digits != 64) GTEST_SKIP() << "the host's long double is not the x87 one";
+  REQUIRE_TOOL(std::numeric_limits<long double>::digits == 64, QStringLiteral("the x87 long double"));
   struct Parts {
     bool Neg;
     unsigned Exp;  // biased, 0 for denormals

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "tests/common/TestEnv.h"
+#include "tests/common/TestTools.h"
 
 extern const char KezBuildDateText[];
 extern const char KezBuildTimeText[];
@@ -85,7 +86,7 @@ QString StampOf(const QString& Unit) {
 class BuildStamp : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveGit()) GTEST_SKIP() << "no git to make repositories with";
+    REQUIRE_TOOL(HaveGit(), QStringLiteral("git"));
     ASSERT_TRUE(Dir.isValid());
     Origin = Dir.path() + "/origin";
     ASSERT_TRUE(QDir().mkpath(Origin));
@@ -165,8 +166,8 @@ TEST(BuildStampOfTheProgram, IsTheTimeOfTheCommitItWasBuiltFrom) {
   // the checkout's HEAD when it was linked: HEAD now, or, when HEAD moved since (commits made, another branch
   // checked out, no build yet), the one HEAD's log shows in place at the program's link time. Never the compiler's
   // clock, the author's time, an earlier commit or a local time.
-  if (!HaveGit() || RunProgram("git", {"-C", TestEnv::SourceDir(), "rev-parse", "HEAD"}).ExitCode != 0)
-    GTEST_SKIP() << "the sources are no git checkout";
+  REQUIRE_TOOL(HaveGit() && RunProgram("git", {"-C", TestEnv::SourceDir(), "rev-parse", "HEAD"}).ExitCode == 0,
+               QStringLiteral("a git checkout of the sources"));
   const QDateTime linked = QDateTime::fromString(
       QString::fromLatin1(KezBuildDateText).simplified() + " " + QString::fromLatin1(KezBuildTimeText),
       QStringLiteral("MMM d yyyy HH:mm:ss"));

@@ -16,6 +16,7 @@
 #include "grid/dbgrid/DBGridEhParams.h"
 #include "tests/common/TestDataSet.h"
 #include "tests/support/TestDriver.h"
+#include "tests/common/TestTools.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ TEST_F(IndicatorGlyphs, LightCopiesForDarkCustomStyles) {
       break;
     }
   }
-  if (DarkStyle.isEmpty()) GTEST_SKIP() << "no dark custom style";
+  REQUIRE_TOOL(!DarkStyle.isEmpty(), QStringLiteral("a dark style among the program's styles"));
   TStyleManager::SetStyle(DarkStyle);
   auto Back = ScopeGuard([] { TStyleManager::SetStyle(TStyleManager::SystemStyleName); });
   DS->Edit();
