@@ -67,8 +67,8 @@ TEST_F(DataEntryTest, ARecordNeedsItsHoursAndAQuantityTypedOrConfirmed) {
       Driver->Click(d->Button1);
       EXPECT_EQ(d->RecordId, 0);
       EXPECT_EQ(Sql("select count(*) from accounts_dep.smena"), before);
-      // What the time-keeper types is stored.
-      TypeInto(d->Edit3, "4");
+      // What the time-keeper types is stored, without the question even where it is the rest offered.
+      TypeInto(d->Edit3, rest);
       Driver->Click(d->Button1);
       record = d->RecordId;
       Driver->Click(d->Button2);
@@ -78,7 +78,7 @@ TEST_F(DataEntryTest, ARecordNeedsItsHoursAndAQuantityTypedOrConfirmed) {
   ASSERT_GT(record, 0);
   EXPECT_EQ(Sql(QStringLiteral("select concat_ws('|', kol_vo, brak, time) from accounts_dep.smena where id = %1")
                     .arg(record)),
-            "4|0|0");
+            rest + "|0|0");
   EXPECT_EQ(TimeSheetMismatches(), "");
 }
 
