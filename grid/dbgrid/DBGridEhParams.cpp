@@ -359,6 +359,10 @@ bool TDBGridEhStyle::HighlightDataCellColor(TCustomDBGridEh* Grid, Integer ACol,
           AColor = LightenToward(AColor, S, true);
         }
         if (SearchActive) AColor = MixColorsEh(AColor, GetSelectionInactiveColor(), 85.333);
+      } else {
+        // Without the lightened selection every selected cell shows in the selection's own colours.
+        AColor = S;
+        if (!Themed) AFont->SetColor(T);
       }
     } else if (CurCell && (Grid->Options().Contains(dgAlwaysShowSelection) || OptsEh.Contains(dghHighlightFocus))) {
       if (!Themed || IsCustomStyleActive()) AFont->SetColor(T);

@@ -10,6 +10,7 @@
 #include "report/core/QRLabels.h"
 #include "report/core/VadidOro.h"
 #include "report/web/VUZazArizeriz.h"
+#include "tests/common/Golden.h"
 #include "tests/support/TestDriver.h"
 
 namespace {
@@ -82,6 +83,16 @@ TEST(ReportDesignSurface, InchRulerTicksByZoom) {
   const int Y = TDesign::Px(300, 60) - 4;
   EXPECT_EQ(M.pixel(int(std::lround(50 * 96 / 254.0 * 0.6)), Y), Rgb(S.RulerMinorColor));
   EXPECT_EQ(M.pixel(int(std::lround(100 * 96 / 254.0 * 0.6)), Y), Rgb(S.RulerMajorColor));
+}
+
+// The millimetre ruler at zoom 100 over the page's top, with the title band under it, as approved
+// (tests/data/golden/): ticks every millimetre, longer ones every 5 and 10, each centimetre labelled over its tick.
+TEST(ReportDesignSurface, MillimetreRulerAsApproved) {
+  ChooseQRColorScheme(-1);
+  TDesign T;
+  const QImage I = T.Shot(MM, 100, QStringLiteral("kez-design-mm100.png"));
+  ASSERT_FALSE(I.isNull());
+  EXPECT_MATCHES_GOLDEN(I.copy(0, 0, std::min(I.width(), 640), TDesign::Px(300, 100) + 40), "report-design-ruler-mm");
 }
 
 // A web navigation control, which prints nothing, shows on the design surface as a white box with its name on
