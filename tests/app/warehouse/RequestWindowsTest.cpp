@@ -50,6 +50,13 @@ TEST_F(RequestWindowsTest, TheChangeDialogShowsAndKeepsTheRequestsOwnCounterpart
       });
       EXPECT_EQ(held(request), before);
     }
+    // "Добавить" after them starts a new request on today, both dates, whatever the last one shown held.
+    ClickInto(Form41->Button1, [&] {
+      EXPECT_EQ(int(double(VarToDateTime(Form43->DateTimePicker1->Value()))), int(double(Date())));
+      EXPECT_EQ(int(double(VarToDateTime(Form43->DateTimePicker2->Value()))), int(double(Date())));
+      EXPECT_EQ(Form43->cb_jur_person->Text(), QString());
+      Driver->Click(Form43->Button2);
+    });
   });
   Driver->ChooseMenu(Form1, QStringLiteral("Маркетинг|Заявки"));
   EXPECT_EQ(held(requests.value(0)), before0);
