@@ -991,6 +991,47 @@ TEST(MemTable, RefilteringComputesRowsAgainAndFollowsTheStorage) {
 }  // namespace
 
 namespace {
+// Calculated fields are worked out anew after each filter however many rows were read since the last one
+// (thousands, as an export or a loop of Next reads them), also after a row read was deleted.
+TEST(MemTable, RowsReadThroughAreComputedAgainAfterEachFilter) {
+  TComponent Owner(nullptr);
+  auto* T = new TMemTableEh(&Owner);
+  auto* Id = new TIntegerField(T);
+  Id->SetFieldName("id");
+  Id->SetDataSet(T);
+  auto* Stamp = new TIntegerField(T);
+  Stamp->SetFieldName("stamp");
+  Stamp->SetFieldKind(fkCalculated);
+  Stamp->SetDataSet(T);
+  int Turn = 1;
+  T->OnCalcFields = [&](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
+  T->CreateDataSet();
+  for (int I = 1; I <= 6000; ++I) T->AppendRecord({I});
+  auto ReadThrough = [&] {
+    Integer N = 0, Stale = 0;
+    for (T->First(); !T->Eof(); T->Next(), ++N) Stale += T->FieldByName("stamp")->AsInteger() != Turn;
+    EXPECT_EQ(Stale, 0) << "turn " << Turn;
+    return N;
+  };
+  EXPECT_EQ(ReadThrough(), 6000);
+  Turn = 2;
+  T->SetFilter("id > 100");
+  T->SetFiltered(true);
+  EXPECT_EQ(ReadThrough(), 5900);
+  ASSERT_TRUE(T->Locate("id", Variant(200), {}));
+  T->Delete();
+  Turn = 3;
+  T->SetFiltered(false);
+  EXPECT_EQ(ReadThrough(), 5999);
+  Turn = 4;
+  T->SetFilter("id <= 50");
+  T->SetFiltered(true);
+  EXPECT_EQ(ReadThrough(), 50);
+  T->RecordsView()->CheckConsistency();
+}
+}  // namespace
+
+namespace {
 // LIKE filters read the texts the storage keeps of a field: every change of the stored records between two
 // filters (an edit, a cancelled edit, an insertion, a deletion, a storage sort, a load, a value written
 // straight into a record, a deletion kept in the change log) must show in the next filter, which passes the
@@ -1170,24 +1211,64 @@ TEST(MemTable, JoinedFiltersOnStoredValuesPassTheRowsTheExpressionPasses) {
 }  // namespace
 
 namespace {
-// Folding a run of texts at once folds each UTF-16 unit as the one-unit fold does: every unit, in blocks
-// of plain Latin and Russian letters and in blocks with others.
+// A unit folded as Qt folds it alone (surrogates stay): what the table the run is folded with must hold.
+int QtFold(char16_t U) { return QChar::isSurrogate(U) ? U : int(QChar::toCaseFolded(char32_t(U))); }
+
+// Folding a run of texts at once folds every UTF-16 unit as Qt folds it alone, and so does the one-unit fold.
 TEST(MemTable, FoldingARunOfTextsFoldsEachUnitAsAlone) {
   std::vector<char16_t> Units(0x10000);
   for (size_t U = 0; U < Units.size(); ++U) Units[U] = char16_t(U);
-  // Russian letters and the Old Cyrillic ones just past them, twice, so that some block holds nothing else:
-  // the latter do not fold by an offset.
-  for (int Twice = 0; Twice < 2; ++Twice)
-    for (char16_t U = 0x450; U < 0x470; ++U) Units.push_back(U);
-  // The same units again, each Russian or Latin letter next to one of another script.
-  for (char16_t U : {u'Ё', u'Ж', u'ж', u'Z', u'a', u'Ѐ', u'Џ', u'Я', u'ѐ'}) {
-    Units.push_back(U);
-    Units.push_back(u'Ω');
-  }
   std::vector<char16_t> Run = Units;
   TFieldTextsEh::FoldRun(Run.data(), Run.size());
-  for (size_t I = 0; I < Units.size(); ++I)
-    ASSERT_EQ(int(Run[I]), int(TFieldTextsEh::Fold(Units[I]))) << "unit " << std::hex << int(Units[I]);
+  for (size_t I = 0; I < Units.size(); ++I) {
+    ASSERT_EQ(int(Run[I]), QtFold(Units[I])) << "unit " << std::hex << int(Units[I]);
+    ASSERT_EQ(int(TFieldTextsEh::Fold(Units[I])), QtFold(Units[I])) << "unit " << std::hex << int(Units[I]);
+  }
+}
+
+// Texts as the shop writes them, drawn from a seed: names and numbers with "№", "Ё", Latin grades, digits and
+// every Cyrillic letter, in mixed case. Each folds unit by unit as Qt folds it, and LIKE filters without case
+// keep exactly the rows whose texts start with (or hold) the pattern in any case, and leave out all others.
+TEST(MemTable, ShopTextsFoldAndFilterAsTheirUnitsFoldAlone) {
+  const unsigned Seed = 20261217;
+  std::mt19937 Rng(Seed);
+  auto Unit = [&]() -> char16_t {
+    switch (Rng() % 6) {
+      case 0: return char16_t(0x400 + Rng() % 0x100);  // any Cyrillic letter, old ones included
+      case 1: return char16_t((Rng() % 2 ? u'a' : u'A') + Rng() % 26);
+      case 2: return char16_t(u'0' + Rng() % 10);
+      case 3: return u"№ЁёЙй .-«»—"[Rng() % 11];
+      default: return char16_t((Rng() % 2 ? u'а' : u'А') + Rng() % 32);
+    }
+  };
+  TFilterTable Table({{"id", ftInteger}, {"name", ftWideString}});
+  TMemTableEh* T = Table.T;
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  std::vector<String> Texts;
+  for (int I = 0; I < 3000; ++I) {
+    String S;
+    for (unsigned K = Rng() % 30; K > 0; --K) S += QChar(Unit());
+    Texts.push_back(S);
+    std::vector<char16_t> Run(S.utf16(), S.utf16() + S.size());
+    TFieldTextsEh::FoldRun(Run.data(), Run.size());
+    for (qsizetype K = 0; K < S.size(); ++K)
+      ASSERT_EQ(int(Run[size_t(K)]), QtFold(S[K].unicode())) << "seed " << Seed << ", text " << S.toStdString();
+    T->AppendRecord({I + 1, Variant(S)});
+  }
+  for (int P = 0; P < 40; ++P) {
+    // A piece of some text, each unit turned to upper or lower case.
+    const String& From = Texts[Rng() % Texts.size()];
+    const qsizetype At = P % 2 && From.size() > 3 ? qsizetype(Rng() % (From.size() - 3)) : 0;
+    String Piece = From.mid(At, 1 + Rng() % 3);
+    for (QChar& C : Piece) C = Rng() % 2 ? C.toUpper() : C.toLower();
+    const bool Prefix = P % 2 == 0;
+    std::vector<Integer> Expected;
+    for (size_t I = 0; I < Texts.size(); ++I)
+      if (Prefix ? Texts[I].startsWith(Piece, Qt::CaseInsensitive) : Texts[I].contains(Piece, Qt::CaseInsensitive))
+        Expected.push_back(Integer(I) + 1);
+    const String Filter = "name LIKE '" + String(Prefix ? "" : "%") + Piece + "%'";
+    ASSERT_EQ(Table.Rows(Filter, "id"), Expected) << "seed " << Seed << ", " << Filter.toStdString();
+  }
 }
 }  // namespace
 
