@@ -944,21 +944,32 @@ TEST(MemTable, DirectLikeFiltersPassTheRowsTheExpressionPasses) {
 }  // namespace
 
 namespace {
+// A table of an integer "id" and a calculated "stamp" that shows Turn as it was when the row was computed.
+struct TStampTable {
+  TComponent Owner{nullptr};
+  TMemTableEh* T = new TMemTableEh(&Owner);
+  int Turn = 1;
+  TStampTable() {
+    auto* Id = new TIntegerField(T);
+    Id->SetFieldName("id");
+    Id->SetDataSet(T);
+    auto* Stamp = new TIntegerField(T);
+    Stamp->SetFieldName("stamp");
+    Stamp->SetFieldKind(fkCalculated);
+    Stamp->SetDataSet(T);
+    T->OnCalcFields = [this](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
+    T->CreateDataSet();
+  }
+};
+}  // namespace
+
+namespace {
 // A change of filter keeps the view's nodes; the rows must still be computed anew (calculated fields read
 // the outside state again), and follow the records through storage sorts, deletions and insertions.
 TEST(MemTable, RefilteringComputesRowsAgainAndFollowsTheStorage) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  auto* Id = new TIntegerField(T);
-  Id->SetFieldName("id");
-  Id->SetDataSet(T);
-  auto* Stamp = new TIntegerField(T);
-  Stamp->SetFieldName("stamp");
-  Stamp->SetFieldKind(fkCalculated);
-  Stamp->SetDataSet(T);
-  int Turn = 1;
-  T->OnCalcFields = [&](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
-  T->CreateDataSet();
+  TStampTable Table;
+  TMemTableEh* T = Table.T;
+  int& Turn = Table.Turn;
   for (int I = 1; I <= 8; ++I) T->AppendRecord({(I * 5) % 9});
   auto Rows = [&] {
     std::vector<std::pair<Integer, Integer>> R;
@@ -994,18 +1005,9 @@ namespace {
 // Calculated fields are worked out anew after each filter however many rows were read since the last one
 // (thousands, as an export or a loop of Next reads them), also after a row read was deleted.
 TEST(MemTable, RowsReadThroughAreComputedAgainAfterEachFilter) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  auto* Id = new TIntegerField(T);
-  Id->SetFieldName("id");
-  Id->SetDataSet(T);
-  auto* Stamp = new TIntegerField(T);
-  Stamp->SetFieldName("stamp");
-  Stamp->SetFieldKind(fkCalculated);
-  Stamp->SetDataSet(T);
-  int Turn = 1;
-  T->OnCalcFields = [&](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
-  T->CreateDataSet();
+  TStampTable Table;
+  TMemTableEh* T = Table.T;
+  int& Turn = Table.Turn;
   for (int I = 1; I <= 6000; ++I) T->AppendRecord({I});
   auto ReadThrough = [&] {
     Integer N = 0, Stale = 0;
@@ -1346,18 +1348,9 @@ namespace {
 // while a handler, an extra filter or the status filter still filters, under a sort order, and the
 // calculated fields are computed anew.
 TEST(MemTable, SwitchingAFilterOffShowsTheRowsARefilterShows) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  auto* Id = new TIntegerField(T);
-  Id->SetFieldName("id");
-  Id->SetDataSet(T);
-  auto* Stamp = new TIntegerField(T);
-  Stamp->SetFieldName("stamp");
-  Stamp->SetFieldKind(fkCalculated);
-  Stamp->SetDataSet(T);
-  int Turn = 1;
-  T->OnCalcFields = [&](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
-  T->CreateDataSet();
+  TStampTable Table;
+  TMemTableEh* T = Table.T;
+  int& Turn = Table.Turn;
   std::vector<Integer> Model;
   for (int I = 1; I <= 30; ++I) {
     T->AppendRecord({I});
