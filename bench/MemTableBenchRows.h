@@ -81,7 +81,9 @@ struct TShopRow {
 // The shop's rows, drawn from one seeded generator: a surname (male or female form), initials and a number,
 // mostly in their own case, 10% all in lower and 5% all in upper case; NameNullPercent% Null (3),
 // NameEmptyPercent% empty (2). Numbers below NumModulus, NumNullPercent% Null; with Days, a date of about eight
-// years, 5% Null; with Amounts, an id (1, 2 ...) and a numeric(15,2) amount below a million, 2% Null.
+// years, 5% Null; with Amounts, an id (1, 2 ...) and a numeric(15,2) amount below a million, 2% Null. With Marks
+// the number is written as the shop's documents write it: "№ 1234" (half the names), "ЗВП №1234" (a fifth),
+// "ST3-1234" (a Latin grade, a sixth) or bare.
 struct TShopRowsKind {
   unsigned Seed;
   Integer NumModulus;
@@ -89,6 +91,7 @@ struct TShopRowsKind {
   bool Days;
   unsigned NameNullPercent = 3, NameEmptyPercent = 2;
   bool Amounts = false;
+  bool Marks = false;
 };
 inline std::vector<TShopRow> MakeShopRows(const TShopRowsKind& Kind) {
   static const char16_t* Surnames[] = {
@@ -122,6 +125,10 @@ inline std::vector<TShopRow> MakeShopRows(const TShopRowsKind& Kind) {
       S += QChar(Initials[Rng() % NInitials]);
       S += u'.';
       S += u' ';
+      if (Kind.Marks) {
+        const unsigned Mark = Rng() % 30;
+        S += Mark < 15 ? u"№ " : Mark < 21 ? u"ЗВП №" : Mark < 26 ? u"ST3-" : u"";
+      }
       S += QString::number(1 + Rng() % 9999);
       if (Case < 15)
         S = S.toLower();
@@ -146,9 +153,10 @@ inline std::vector<TShopRow> MakeShopRows(const TShopRowsKind& Kind) {
 
 // The rows a user meets in the memory table: 1,000,000 (KEZ_BENCH_ROWS) of an id, a name (mostly distinct,
 // mixed case, 2% Null, 1% empty), an integer "num" below NumModulus (3% Null), a date and a numeric(15,2)
-// amount, as a fetch from the database gives them (each text a copy of its own).
-inline std::vector<TShopRow> MakeScenarioRows(unsigned Seed, Integer NumModulus) {
-  return MakeShopRows({Seed, NumModulus, 3, true, 2, 1, true});
+// amount, as a fetch from the database gives them (each text a copy of its own). With Marks, the names carry the
+// numbers as the shop's documents write them ("Петров А.В. № 1234", "ФЁДОРОВА Е.Н. ЗВП №77", "... ST3-12").
+inline std::vector<TShopRow> MakeScenarioRows(unsigned Seed, Integer NumModulus, bool Marks = false) {
+  return MakeShopRows({Seed, NumModulus, 3, true, 2, 1, true, Marks});
 }
 
 // The scenario's fields: "id" (integer), "name" (wide string), "num" (integer), "day" (date), "amount" (BCD, 15,2).

@@ -9,9 +9,13 @@
 // fresh process, before any filter has run.
 //   filter_num:      "num > 1000000000"                    / a loop testing num > 1e9
 //   filter_like_or:  "name LIKE 'пет%' OR num > 1000000000" / a loop testing startsWith (no case) or num > 1e9
+//   filter_like_or_marks: the same on names that carry their numbers as the shop's documents write them
+//                    ("Петров А.В. № 1234", "ФЁДОРОВА Е.Н. ЗВП №77", "... ST3-12"), a table of their own
 //   filter_after_edit: ten names edited and posted, then "name LIKE 'пет%'" / a loop testing startsWith
 //   filter_off:      Filtered := false after "num > 1000000000" / that filter itself
 //   filter_off_after_edit: the same, ten of the records shown edited and posted between the two
+//   filter_off_after_reading: the same, the records shown read through from first to last between the two (as
+//                    an export, a report or a loop of Next reads them)
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -33,6 +37,17 @@ const std::vector<TShopRow>& Rows() {
 
 TScenarioTable& Table() {
   static TScenarioTable T(Rows());
+  return T;
+}
+
+// The same kind of rows, their names carrying "№", "ЗВП №" and Latin grades before the number.
+const std::vector<TShopRow>& MarkedRows() {
+  static const std::vector<TShopRow> R = MakeScenarioRows(20261214, 2000000000, true);
+  return R;
+}
+
+TScenarioTable& MarkedTable() {
+  static TScenarioTable T(MarkedRows());
   return T;
 }
 
@@ -58,10 +73,10 @@ Integer BareNum() {
   return Count;
 }
 
-Integer BarePrefix(bool OrNum) {
+Integer BarePrefix(bool OrNum, const std::vector<TShopRow>& Of = Rows()) {
   const String Needle = QStringLiteral("пет");
   Integer Count = 0;
-  for (const TShopRow& R : Rows())
+  for (const TShopRow& R : Of)
     if (R.Name.startsWith(Needle, Qt::CaseInsensitive) || (OrNum && !R.NumNull && R.Num > Limit)) ++Count;
   return Count;
 }
@@ -95,7 +110,7 @@ void Check(benchmark::State& State, Integer Ours, Integer Ref) {
 
 // Rounds of ours then the reference, each after Reset: both count records, and the counts must agree.
 template <class TReset, class TOurs, class TReference>
-void CountRounds(benchmark::State& State, TReset Reset, TOurs Ours, TReference Reference) {
+void CountRounds(benchmark::State& State, TReset Reset, TOurs Ours, TReference Reference, TMemTableEh* T = Table().T) {
   TRounds R;
   for (auto _ : State) {
     Reset();
@@ -108,14 +123,13 @@ void CountRounds(benchmark::State& State, TReset Reset, TOurs Ours, TReference R
     R.Ref.push_back(B);
     State.SetIterationTime(A);
   }
-  Table().T->SetFiltered(false);
+  T->SetFiltered(false);
   R.Report(State);
 }
 
 // Rounds of one filter set on the whole table, against the bare loop that counts the same records.
 template <typename TReference>
-void FilterRounds(benchmark::State& State, const char* Filter, TReference Reference) {
-  TMemTableEh* T = Table().T;
+void FilterRounds(benchmark::State& State, const char* Filter, TReference Reference, TMemTableEh* T = Table().T) {
   CountRounds(
       State,
       [T] {
@@ -127,7 +141,7 @@ void FilterRounds(benchmark::State& State, const char* Filter, TReference Refere
         T->SetFiltered(true);
         return T->RecordCount();
       },
-      Reference);
+      Reference, T);
 }
 
 void BM_filter_num(benchmark::State& State) {
@@ -136,6 +150,11 @@ void BM_filter_num(benchmark::State& State) {
 
 void BM_filter_like_or(benchmark::State& State) {
   FilterRounds(State, "name LIKE 'пет%' OR num > 1000000000", [] { return BarePrefix(true); });
+}
+
+void BM_filter_like_or_marks(benchmark::State& State) {
+  FilterRounds(State, "name LIKE 'пет%' OR num > 1000000000", [] { return BarePrefix(true, MarkedRows()); },
+               MarkedTable().T);
 }
 
 void BM_filter_after_edit(benchmark::State& State) {
@@ -168,8 +187,9 @@ void BM_filter_after_edit(benchmark::State& State) {
 }
 
 // Filtered := false after "num > 1000000000" (timed as the reference), with Edits of the records shown edited
-// and posted in between (their names written again, so that every round shows the same records).
-void FilterOffRounds(benchmark::State& State, Integer Edits) {
+// and posted in between (their names written again, so that every round shows the same records), and with
+// ReadThrough the records shown read from first to last in between.
+void FilterOffRounds(benchmark::State& State, Integer Edits, bool ReadThrough = false) {
   TMemTableEh* T = Table().T;
   TRounds R;
   Integer Round = 0;
@@ -189,6 +209,11 @@ void FilterOffRounds(benchmark::State& State, Integer Edits) {
       T->FieldByName("name")->SetAsString(T->FieldByName("name")->AsString());
       T->Post();
     }
+    if (ReadThrough) {
+      Integer Read = 0;
+      for (T->First(); !T->Eof(); T->Next()) ++Read;
+      if (Read != On) State.SkipWithError("not all records shown were read");
+    }
     const double A = Timed([&] {
       T->SetFiltered(false);
       Off = T->RecordCount();
@@ -204,15 +229,18 @@ void FilterOffRounds(benchmark::State& State, Integer Edits) {
 
 void BM_filter_off(benchmark::State& State) { FilterOffRounds(State, 0); }
 void BM_filter_off_after_edit(benchmark::State& State) { FilterOffRounds(State, 10); }
+void BM_filter_off_after_reading(benchmark::State& State) { FilterOffRounds(State, 0, true); }
 
 // KEZ_BENCH_ROUNDS changes the number of rounds (8).
 const int Rounds = qEnvironmentVariableIntValue("KEZ_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("KEZ_BENCH_ROUNDS") : 8;
 #define KEZ_ROUNDS(Name) BENCHMARK(Name)->Unit(benchmark::kMillisecond)->Iterations(Rounds)->UseManualTime()
 KEZ_ROUNDS(BM_filter_num);
 KEZ_ROUNDS(BM_filter_like_or);
+KEZ_ROUNDS(BM_filter_like_or_marks);
 KEZ_ROUNDS(BM_filter_after_edit);
 KEZ_ROUNDS(BM_filter_off);
 KEZ_ROUNDS(BM_filter_off_after_edit);
+KEZ_ROUNDS(BM_filter_off_after_reading);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "grid/memtable/MemRecValuesEh.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -46,6 +47,8 @@ void ReleaseHeld(Variant* V) noexcept {
 
 TRecValuesEh::TBlock* TRecValuesEh::NewBlock(size_t Count) {
   if (Count == 0) return nullptr;
+  // A block counts its values in 32 bits: a record of more is refused before anything is asked of the heap.
+  if (Count > UINT32_MAX) throw std::bad_alloc();
   void* M = rowpool::Allocate(BlockSize(Count));
   auto* B = static_cast<TBlock*>(M);
   B->Count = std::uint32_t(Count);

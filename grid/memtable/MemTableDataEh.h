@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/db/DB.h"
@@ -543,10 +544,14 @@ struct TFieldTextsEh {
   std::vector<std::uint32_t> Starts;  // record I's text is Chars[Starts[I], Starts[I + 1])
   std::vector<std::uint8_t> Direct;
   std::vector<std::uint8_t> Status;  // the records' update statuses
-  // Folds one UTF-16 unit as the case-insensitive comparisons do (surrogates stay as they are).
+  // Folds one UTF-16 unit as the case-insensitive comparisons do (surrogates stay as they are), from a table of
+  // every unit made when the program starts.
   static char16_t Fold(char16_t C);
-  // Folds a run of units in place, as Fold each; plain Latin and Russian letters by their offsets.
+  // Folds a run of units in place, as Fold each.
   static void FoldRun(char16_t* S, size_t Count);
+  // The fold of one unit worked out by itself: what the table holds, and what the verification switch checks
+  // every unit the table folds against.
+  static char16_t PlainFold(char16_t C);
   // The records list's shape and the count of its logged edits that these texts show (see FieldTexts).
   std::uint64_t Shape = 0;
   size_t Applied = 0;
@@ -1066,8 +1071,8 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   // Sorts the rows (and, in tree mode, every level of the tree) by the current order.
   void SortOrderChanged();
   void UpdateSortedListIndexes();
-  // A record buffer shows the node's record: its lookup buffer may be filled (cleared again at the next filter).
-  void NodeInUse(TMemRecViewEh* N);
+  // The node's lookup buffer is made: it is freed again at the next filter. Whoever makes one tells the view.
+  void NoteLookupBuffer(TMemRecViewEh* N) { FNodesWithBuffers.insert(N); }
   Variant CalcAggrFieldFunc(const String& FieldName, const String& AggrFuncName) const;
 
   const String& SortOrder() const { return FSortOrder; }
@@ -1160,10 +1165,11 @@ class TRecordsViewEh : public TRecordsListNotificatorEh {
   bool FNodesAsMade = false;
   // The records of the sorted list's nodes, in its order: checked against the storage without reading nodes.
   std::vector<TMemoryRecordEh*> FSortedRecs;
-  // The nodes that may hold lookup buffers since the nodes were made or last filtered (all when the flag is set).
-  std::vector<TMemRecViewEh*> FNodesInUse;
+  // The nodes given a lookup buffer since they were made or last filtered (a few screenfuls of a table with
+  // calculated fields, none of one without): a filter frees those and reads no other node.
+  std::unordered_set<TMemRecViewEh*> FNodesWithBuffers;
+  void ClearLookupBuffers();
   std::vector<TMemRecViewEh*> FPassing;
-  bool FAllNodesInUse = true;
   // The nodes' handle slot of the list shown (the other is FAllRows's), and each slot's turn of rows.
   int FRowsSlot = 0;
   std::uint8_t FRowsTurn[2] = {1, 1};

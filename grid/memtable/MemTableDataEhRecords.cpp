@@ -647,38 +647,49 @@ void TRecordsListEh::Notify(TMemoryRecordEh* Rec, Integer Index, TRecordsListNot
   if (FMemTableData) FMemTableData->NotifyRecordsListEvent(Rec, Index, Action);
 }
 
+namespace {
+// Every UTF-16 unit folded, made when the program starts: the first filter of a session folds its texts at the
+// speed of the later ones, whatever scripts and signs ("№", "Ё", quotes, dashes) they hold.
+// (A text folded by another unit's start-up code, before this one's, makes it there.)
+char16_t GFoldTable[0x10000];
+bool MakeFoldTable() {
+  for (char32_t U = 0; U < 0x10000; ++U) GFoldTable[U] = TFieldTextsEh::PlainFold(char16_t(U));
+  return true;
+}
+bool GFoldTableMade = MakeFoldTable();
+const char16_t* FoldTable() {
+  if (__builtin_expect(!GFoldTableMade, false)) GFoldTableMade = MakeFoldTable();
+  return GFoldTable;
+}
+
+[[noreturn]] void FoldFailed(const char* Path, char16_t C, char16_t Folded) {
+  VerifyFailed(Path, "unit " + QString::number(int(C), 16) + " folded to " + QString::number(int(Folded), 16) +
+                         ", alone it folds to " + QString::number(int(TFieldTextsEh::PlainFold(C)), 16));
+}
+}  // namespace
+
+char16_t TFieldTextsEh::PlainFold(char16_t C) {
+  return QChar::isSurrogate(C) ? C : char16_t(QChar::toCaseFolded(char32_t(C)));
+}
+
 char16_t TFieldTextsEh::Fold(char16_t C) {
-  static const std::vector<char16_t> Table = [] {
-    std::vector<char16_t> T(0x10000);
-    for (char32_t U = 0; U < 0x10000; ++U)
-      T[U] = QChar::isSurrogate(U) ? char16_t(U) : char16_t(QChar::toCaseFolded(U));
-    return T;
-  }();
-  return Table[C];
+  const char16_t F = FoldTable()[C];
+  if (Verifying() && F != PlainFold(C)) FoldFailed("TFieldTextsEh::Fold", C, F);
+  return F;
 }
 
 void TFieldTextsEh::FoldRun(char16_t* S, size_t Count) {
-  // Blocks of plain Latin and basic Russian letters (and other units of the first 128) fold by their offsets,
-  // in 16-bit arithmetic without a branch per unit; a block with any other unit goes through the table.
-  constexpr size_t Block = 32;
-  size_t I = 0;
-  for (; I + Block <= Count; I += Block) {
-    std::uint16_t Folded[Block];
-    std::uint16_t Other = 0;
-    for (size_t K = 0; K < Block; ++K) {
-      const std::uint16_t C = S[I + K];
-      const std::uint16_t Russian = std::uint16_t(C - 0x400);
-      Other |= std::uint16_t(C >= 0x80) & std::uint16_t(Russian >= 0x60);
-      Folded[K] = std::uint16_t(C + (std::uint16_t(std::uint16_t(C - u'A') < 26) << 5) +
-                                (std::uint16_t(std::uint16_t(C - 0x410) < 0x20) << 5) +
-                                std::uint16_t(std::uint16_t(Russian < 0x10) * 0x50));
+  const char16_t* Table = FoldTable();
+  if (Verifying()) {
+    for (size_t I = 0; I < Count; ++I) {
+      const char16_t C = S[I];
+      S[I] = Table[C];
+      if (S[I] != PlainFold(C)) FoldFailed("TFieldTextsEh::FoldRun", C, S[I]);
     }
-    if (Other)
-      for (size_t K = 0; K < Block; ++K) S[I + K] = Fold(S[I + K]);
-    else
-      std::memcpy(S + I, Folded, sizeof Folded);
+    return;
   }
-  for (; I < Count; ++I) S[I] = Fold(S[I]);
+  // One load per unit from a table that the texts' few scripts keep in cache: as fast as folding by offsets.
+  for (size_t I = 0; I < Count; ++I) S[I] = Table[S[I]];
 }
 
 // The storage positions of the records edited since the log's entry From; false when one of them is no longer

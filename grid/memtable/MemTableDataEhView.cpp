@@ -212,8 +212,7 @@ void TRecordsViewEh::ClearSortedList() {
   FSortedViewList.clear();
   FSortedRecs.clear();
   FPassing.clear();
-  FNodesInUse.clear();
-  FAllNodesInUse = true;
+  FNodesWithBuffers.clear();
 }
 
 Integer TRecordsViewEh::Count() const {
@@ -247,8 +246,6 @@ void TRecordsViewEh::SetViewAsTreeList(bool Value) {
   if (FViewAsTreeList == Value) return;
   FViewAsTreeList = Value;
   FNodesAsMade = false;
-  FNodesInUse.clear();
-  FAllNodesInUse = true;
   if (Value)
     FMemoryTreeList->Rebuild();
   else
@@ -496,15 +493,23 @@ Integer TRecordsViewEh::InsertPosition(TMemoryRecordEh* R, Integer Hint) const {
   return Integer(FMemoryViewList.lower_bound([&](TMemRecViewEh* X) { return CompareRecs(X->Rec, R) < 0; }));
 }
 
-namespace {
 // The lookup buffers of the nodes shown so far, made again after a refilter.
-void ClearLookupBuffers(const std::vector<TMemRecViewEh*>& Nodes) {
-  for (TMemRecViewEh* X : Nodes)
-    if (X->HasLookupBuffer()) {
-      X->ClearLookupBuffer();
-    }
+void TRecordsViewEh::ClearLookupBuffers() {
+  // Under verification: the nodes noted are the view's own (none was deleted since), and after they are freed
+  // no node has a buffer, as when every node is looked at.
+  if (Verifying() && !FNodesWithBuffers.empty()) {
+    const std::unordered_set<TMemRecViewEh*> Own(FSortedViewList.begin(), FSortedViewList.end());
+    for (TMemRecViewEh* X : FNodesWithBuffers)
+      if (!Own.count(X)) VerifyFailed("TRecordsViewEh::ClearLookupBuffers", "a node noted with a lookup buffer is gone");
+  }
+  for (TMemRecViewEh* X : FNodesWithBuffers) X->ClearLookupBuffer();
+  FNodesWithBuffers.clear();
+  if (Verifying())
+    for (size_t I = 0; I < FSortedViewList.size(); ++I)
+      if (FSortedViewList[I]->HasLookupBuffer())
+        VerifyFailed("TRecordsViewEh::ClearLookupBuffers",
+                     "node " + QString::number(I) + " keeps a lookup buffer the view was not told of");
 }
-}  // namespace
 
 // The rows kept of all records shown again, where nothing filters and nothing changed since they were shown.
 bool TRecordsViewEh::ShowKeptAllRows() {
@@ -514,9 +519,7 @@ bool TRecordsViewEh::ShowKeptAllRows() {
   if (!AllRowsStillAll() || FAllRows.size() != FSortedViewList.size()) return false;
   if (OnFilterRecord ? !(OnGetFiltersNothing && OnGetFiltersNothing()) : bool(FFilterExpr)) return false;
   // As after a refilter, the lookup buffers are made again.
-  ClearLookupBuffers(FAllNodesInUse ? FSortedViewList : FNodesInUse);
-  FNodesInUse.clear();
-  FAllNodesInUse = false;
+  ClearLookupBuffers();
   FMemoryViewList.swap(FAllRows);
   FRowsSlot ^= 1;
   FAllRowsKept = false;
@@ -592,7 +595,6 @@ void TRecordsViewEh::RefreshFilteredRecsList(bool NotifyListChanged) {
       FSortedRecs.push_back(N->Rec);
     }
     FNodesAsMade = !FViewAsTreeList;
-    FAllNodesInUse = false;
     FSortedListIndexesObsolete = false;
     FilterAborted = false;
     if (FViewAsTreeList) FMemoryTreeList->UpdateNodesState(nullptr);
@@ -803,9 +805,7 @@ bool TRecordsViewEh::FilterKeptNodes() {
   if (FSortedViewList.size() != size_t(N) || FSortedRecs.size() != size_t(N)) return false;
   for (Integer I = 0; I < N; ++I)
     if (FSortedRecs[size_t(I)] != RL->Rec(I)) return false;
-  ClearLookupBuffers(FAllNodesInUse ? FSortedViewList : FNodesInUse);
-  FNodesInUse.clear();
-  FAllNodesInUse = false;
+  ClearLookupBuffers();
   if (FSortedListIndexesObsolete) UpdateSortedListIndexes();
   FilterAborted = false;
   // The list of passing rows keeps its memory from one filter to the next.
@@ -963,17 +963,6 @@ bool TRecordsViewEh::FilterKeptNodes() {
   Verify("TRecordsViewEh::FilterKeptNodes (text tests on the records)");
   SetRows(std::move(Passing));
   return true;
-}
-
-void TRecordsViewEh::NodeInUse(TMemRecViewEh* N) {
-  if (FAllNodesInUse || !N) return;
-  // Past a screenful or so of rows, all nodes are looked at on the next filter instead.
-  if (FNodesInUse.size() >= 4096 || FViewAsTreeList) {
-    FNodesInUse.clear();
-    FAllNodesInUse = true;
-    return;
-  }
-  FNodesInUse.push_back(N);
 }
 
 void TRecordsViewEh::FinishRefresh(bool NotifyListChanged) {
@@ -1269,15 +1258,13 @@ void TRecordsViewEh::DataEvent(TMemoryRecordEh* MemRec, Integer Index, TRecordsL
       }
       if (At >= 0) {
         if (At != Integer(FSortedViewList.size()) - 1) FSortedListIndexesObsolete = true;
+        if (!FNodesWithBuffers.empty()) FNodesWithBuffers.erase(FSortedViewList[size_t(At)]);
         delete FSortedViewList[size_t(At)];
         FSortedViewList.erase(FSortedViewList.begin() + At);
         if (FSortedRecs.size() == FSortedViewList.size() + 1 && FSortedRecs[size_t(At)] == MemRec)
           FSortedRecs.erase(FSortedRecs.begin() + At);
         else
           FNodesAsMade = false;
-        // The node may be among those in use.
-        FNodesInUse.clear();
-        FAllNodesInUse = true;
       }
       break;
     }

@@ -23,6 +23,13 @@ TObject* VarToObject(const Variant& V) { return reinterpret_cast<TObject*>(intpt
 
 bool IsCalcOrLookup(TField* F) { return F->FieldKind() == fkCalculated || F->FieldKind() == fkLookup; }
 
+// The node's lookup buffer to fill, made on first use: its view is told of a new one, and frees it at the next
+// filter without looking at the nodes that have none.
+TRecDataValues& NodeValues(TRecordsViewEh* View, TMemRecViewEh* Node) {
+  if (!Node->HasLookupBuffer()) View->NoteLookupBuffer(Node);
+  return Node->LookupBufferToSet();
+}
+
 // Fields whose values the records hold: data fields and internal-calculated ones (computed when a record is
 // stored, and kept in it).
 bool IsStoredInRecord(TField* F) { return F->FieldKind() == fkData || F->FieldKind() == fkInternalCalc; }
@@ -50,9 +57,10 @@ void TMTRecBuf::SetValue(TField* Field, const Variant& V) {
   if (I < 0) return;
   if (size_t(I) >= Values.size()) Values.resize(size_t(I) + 1, Null());
   if (IsCalcOrLookup(Field) && UseMemRec) {
-    if (RecView) {
-      const Integer N = Field->DataSet() ? Field->DataSet()->Fields()->Count() : I + 1;
-      TRecDataValues& Kept = RecView->LookupBufferToSet();
+    auto* Table = dynamic_cast<TCustomMemTableEh*>(Field->DataSet());
+    if (RecView && Table) {
+      const Integer N = Table->Fields()->Count();
+      TRecDataValues& Kept = NodeValues(Table->RecordsView(), RecView);
       if (Integer(Kept.size()) < N) Kept.resize(size_t(N), Null());
       Kept[size_t(I)] = V;
     }
@@ -247,7 +255,6 @@ void TCustomMemTableEh::FillBufferFromRow(TMTRecBuf* B, Integer Row, TMemoryReco
   B->BookmarkFlag = bfCurrent;
   B->MemRec = R;
   B->RecView = Node;
-  if (Node) FRecordsView->NodeInUse(Node);
   B->BookmarkData.MemRec = R;
   B->BookmarkData.RecViewIndex = Row;
   B->BookmarkData.InSortedListIndex = Row >= 0 && R ? R->Index() : -1;
@@ -1013,7 +1020,7 @@ void TCustomMemTableEh::KeepCachedCalcValues(TMTRecBuf* B, TMemRecViewEh* Node) 
       Keep.emplace_back(size_t(F->Index()), B->Values[size_t(F->Index())]);
   Node->ClearLookupBuffer();
   if (Keep.empty()) return;
-  TRecDataValues& Kept = Node->LookupBufferToSet();
+  TRecDataValues& Kept = NodeValues(FRecordsView, Node);
   Kept.assign(size_t(Fields()->Count()), Null());
   for (auto& [I, V] : Keep) Kept[I] = V;
   Node->SetLookupBufferPartial(true);
@@ -1028,7 +1035,7 @@ void TCustomMemTableEh::CalculateFields(TRecBuf Buffer) {
     return;
   if (B->RecView && B->UseMemRec) {
     // Cached calculated fields keep their values; the others are computed again.
-    TRecDataValues& Kept = B->RecView->LookupBufferToSet();
+    TRecDataValues& Kept = NodeValues(FRecordsView, B->RecView);
     TRecDataValues Old = std::move(Kept);
     Kept.assign(size_t(Fields()->Count()), Null());
     B->RecView->SetLookupBufferPartial(false);

@@ -944,21 +944,32 @@ TEST(MemTable, DirectLikeFiltersPassTheRowsTheExpressionPasses) {
 }  // namespace
 
 namespace {
+// A table of an integer "id" and a calculated "stamp" that shows Turn as it was when the row was computed.
+struct TStampTable {
+  TComponent Owner{nullptr};
+  TMemTableEh* T = new TMemTableEh(&Owner);
+  int Turn = 1;
+  TStampTable() {
+    auto* Id = new TIntegerField(T);
+    Id->SetFieldName("id");
+    Id->SetDataSet(T);
+    auto* Stamp = new TIntegerField(T);
+    Stamp->SetFieldName("stamp");
+    Stamp->SetFieldKind(fkCalculated);
+    Stamp->SetDataSet(T);
+    T->OnCalcFields = [this](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
+    T->CreateDataSet();
+  }
+};
+}  // namespace
+
+namespace {
 // A change of filter keeps the view's nodes; the rows must still be computed anew (calculated fields read
 // the outside state again), and follow the records through storage sorts, deletions and insertions.
 TEST(MemTable, RefilteringComputesRowsAgainAndFollowsTheStorage) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  auto* Id = new TIntegerField(T);
-  Id->SetFieldName("id");
-  Id->SetDataSet(T);
-  auto* Stamp = new TIntegerField(T);
-  Stamp->SetFieldName("stamp");
-  Stamp->SetFieldKind(fkCalculated);
-  Stamp->SetDataSet(T);
-  int Turn = 1;
-  T->OnCalcFields = [&](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
-  T->CreateDataSet();
+  TStampTable Table;
+  TMemTableEh* T = Table.T;
+  int& Turn = Table.Turn;
   for (int I = 1; I <= 8; ++I) T->AppendRecord({(I * 5) % 9});
   auto Rows = [&] {
     std::vector<std::pair<Integer, Integer>> R;
@@ -987,6 +998,38 @@ TEST(MemTable, RefilteringComputesRowsAgainAndFollowsTheStorage) {
   Turn = 4;
   T->SetFilter("id < 3");
   EXPECT_EQ(Rows(), (TRows{{2, 4}, {1, 4}, {0, 4}}));
+}
+}  // namespace
+
+namespace {
+// Calculated fields are worked out anew after each filter however many rows were read since the last one
+// (thousands, as an export or a loop of Next reads them), also after a row read was deleted.
+TEST(MemTable, RowsReadThroughAreComputedAgainAfterEachFilter) {
+  TStampTable Table;
+  TMemTableEh* T = Table.T;
+  int& Turn = Table.Turn;
+  for (int I = 1; I <= 6000; ++I) T->AppendRecord({I});
+  auto ReadThrough = [&] {
+    Integer N = 0, Stale = 0;
+    for (T->First(); !T->Eof(); T->Next(), ++N) Stale += T->FieldByName("stamp")->AsInteger() != Turn;
+    EXPECT_EQ(Stale, 0) << "turn " << Turn;
+    return N;
+  };
+  EXPECT_EQ(ReadThrough(), 6000);
+  Turn = 2;
+  T->SetFilter("id > 100");
+  T->SetFiltered(true);
+  EXPECT_EQ(ReadThrough(), 5900);
+  ASSERT_TRUE(T->Locate("id", Variant(200), {}));
+  T->Delete();
+  Turn = 3;
+  T->SetFiltered(false);
+  EXPECT_EQ(ReadThrough(), 5999);
+  Turn = 4;
+  T->SetFilter("id <= 50");
+  T->SetFiltered(true);
+  EXPECT_EQ(ReadThrough(), 50);
+  T->RecordsView()->CheckConsistency();
 }
 }  // namespace
 
@@ -1170,24 +1213,64 @@ TEST(MemTable, JoinedFiltersOnStoredValuesPassTheRowsTheExpressionPasses) {
 }  // namespace
 
 namespace {
-// Folding a run of texts at once folds each UTF-16 unit as the one-unit fold does: every unit, in blocks
-// of plain Latin and Russian letters and in blocks with others.
+// A unit folded as Qt folds it alone (surrogates stay): what the table the run is folded with must hold.
+int QtFold(char16_t U) { return QChar::isSurrogate(U) ? U : int(QChar::toCaseFolded(char32_t(U))); }
+
+// Folding a run of texts at once folds every UTF-16 unit as Qt folds it alone, and so does the one-unit fold.
 TEST(MemTable, FoldingARunOfTextsFoldsEachUnitAsAlone) {
   std::vector<char16_t> Units(0x10000);
   for (size_t U = 0; U < Units.size(); ++U) Units[U] = char16_t(U);
-  // Russian letters and the Old Cyrillic ones just past them, twice, so that some block holds nothing else:
-  // the latter do not fold by an offset.
-  for (int Twice = 0; Twice < 2; ++Twice)
-    for (char16_t U = 0x450; U < 0x470; ++U) Units.push_back(U);
-  // The same units again, each Russian or Latin letter next to one of another script.
-  for (char16_t U : {u'Ё', u'Ж', u'ж', u'Z', u'a', u'Ѐ', u'Џ', u'Я', u'ѐ'}) {
-    Units.push_back(U);
-    Units.push_back(u'Ω');
-  }
   std::vector<char16_t> Run = Units;
   TFieldTextsEh::FoldRun(Run.data(), Run.size());
-  for (size_t I = 0; I < Units.size(); ++I)
-    ASSERT_EQ(int(Run[I]), int(TFieldTextsEh::Fold(Units[I]))) << "unit " << std::hex << int(Units[I]);
+  for (size_t I = 0; I < Units.size(); ++I) {
+    ASSERT_EQ(int(Run[I]), QtFold(Units[I])) << "unit " << std::hex << int(Units[I]);
+    ASSERT_EQ(int(TFieldTextsEh::Fold(Units[I])), QtFold(Units[I])) << "unit " << std::hex << int(Units[I]);
+  }
+}
+
+// Texts as the shop writes them, drawn from a seed: names and numbers with "№", "Ё", Latin grades, digits and
+// every Cyrillic letter, in mixed case. Each folds unit by unit as Qt folds it, and LIKE filters without case
+// keep exactly the rows whose texts start with (or hold) the pattern in any case, and leave out all others.
+TEST(MemTable, ShopTextsFoldAndFilterAsTheirUnitsFoldAlone) {
+  const unsigned Seed = 20261217;
+  std::mt19937 Rng(Seed);
+  auto Unit = [&]() -> char16_t {
+    switch (Rng() % 6) {
+      case 0: return char16_t(0x400 + Rng() % 0x100);  // any Cyrillic letter, old ones included
+      case 1: return char16_t((Rng() % 2 ? u'a' : u'A') + Rng() % 26);
+      case 2: return char16_t(u'0' + Rng() % 10);
+      case 3: return u"№ЁёЙй .-«»—"[Rng() % 11];
+      default: return char16_t((Rng() % 2 ? u'а' : u'А') + Rng() % 32);
+    }
+  };
+  TFilterTable Table({{"id", ftInteger}, {"name", ftWideString}});
+  TMemTableEh* T = Table.T;
+  T->SetOptions({mtoTextFieldsCaseInsensitive});
+  std::vector<String> Texts;
+  for (int I = 0; I < 3000; ++I) {
+    String S;
+    for (unsigned K = Rng() % 30; K > 0; --K) S += QChar(Unit());
+    Texts.push_back(S);
+    std::vector<char16_t> Run(S.utf16(), S.utf16() + S.size());
+    TFieldTextsEh::FoldRun(Run.data(), Run.size());
+    for (qsizetype K = 0; K < S.size(); ++K)
+      ASSERT_EQ(int(Run[size_t(K)]), QtFold(S[K].unicode())) << "seed " << Seed << ", text " << S.toStdString();
+    T->AppendRecord({I + 1, Variant(S)});
+  }
+  for (int P = 0; P < 40; ++P) {
+    // A piece of some text, each unit turned to upper or lower case.
+    const String& From = Texts[Rng() % Texts.size()];
+    const qsizetype At = P % 2 && From.size() > 3 ? qsizetype(Rng() % (From.size() - 3)) : 0;
+    String Piece = From.mid(At, 1 + Rng() % 3);
+    for (QChar& C : Piece) C = Rng() % 2 ? C.toUpper() : C.toLower();
+    const bool Prefix = P % 2 == 0;
+    std::vector<Integer> Expected;
+    for (size_t I = 0; I < Texts.size(); ++I)
+      if (Prefix ? Texts[I].startsWith(Piece, Qt::CaseInsensitive) : Texts[I].contains(Piece, Qt::CaseInsensitive))
+        Expected.push_back(Integer(I) + 1);
+    const String Filter = "name LIKE '" + String(Prefix ? "" : "%") + Piece + "%'";
+    ASSERT_EQ(Table.Rows(Filter, "id"), Expected) << "seed " << Seed << ", " << Filter.toStdString();
+  }
 }
 }  // namespace
 
@@ -1265,18 +1348,9 @@ namespace {
 // while a handler, an extra filter or the status filter still filters, under a sort order, and the
 // calculated fields are computed anew.
 TEST(MemTable, SwitchingAFilterOffShowsTheRowsARefilterShows) {
-  TComponent Owner(nullptr);
-  auto* T = new TMemTableEh(&Owner);
-  auto* Id = new TIntegerField(T);
-  Id->SetFieldName("id");
-  Id->SetDataSet(T);
-  auto* Stamp = new TIntegerField(T);
-  Stamp->SetFieldName("stamp");
-  Stamp->SetFieldKind(fkCalculated);
-  Stamp->SetDataSet(T);
-  int Turn = 1;
-  T->OnCalcFields = [&](TDataSet* DS) { DS->FieldByName("stamp")->SetAsInteger(Turn); };
-  T->CreateDataSet();
+  TStampTable Table;
+  TMemTableEh* T = Table.T;
+  int& Turn = Table.Turn;
   std::vector<Integer> Model;
   for (int I = 1; I <= 30; ++I) {
     T->AppendRecord({I});

@@ -284,6 +284,9 @@ TEST(RecordValues, TextsLetGoGiveTheirMemoryBack) {
   V.assign(1, Null());
   Other.assign(1, Null());
   const Variant Text(String::fromUtf8("Петров П.П."));
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer holds freed memory back in its quarantine";
+#endif
   const long Before = ResidentKb();
   if (Before < 0) GTEST_SKIP() << "no /proc/self/status to read the resident memory from";
   for (int I = 0; I < 1000000; ++I) {
