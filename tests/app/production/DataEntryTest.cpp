@@ -82,6 +82,22 @@ TEST_F(DataEntryTest, ARecordNeedsItsHoursAndAQuantityTypedOrConfirmed) {
   EXPECT_EQ(TimeSheetMismatches(), "");
 }
 
+// The shift's bounds themselves are hours a record may have: 24 and 0 typed are stored as typed.
+TEST_F(DataEntryTest, TheBoundsOfTheShiftsHoursAreTaken) {
+  std::vector<int> records;
+  ShowProduction([&] {
+    ChooseShiftAndDay(3, QDate(2027, 5, 4));
+    for (const char* hours : {"24", "0"}) records.push_back(AddRecord(Kuznetsov, "1", hours));
+    Driver->Click(Form45->Button4);
+  });
+  ASSERT_EQ(records.size(), 2u);
+  for (int r : records) ASSERT_GT(r, 0);
+  EXPECT_EQ(Sql(QStringLiteral("select string_agg(time::text, '|' order by id) from accounts_dep.smena where id in "
+                               "(%1, %2)").arg(records[0]).arg(records[1])),
+            "24|0");
+  EXPECT_EQ(TimeSheetMismatches(), "");
+}
+
 TEST_F(DataEntryTest, ARefusalOfTheServerSaysWhatIsWrongUnderError) {
   // What still reaches the server: a CHECK names its box, a rule of the schema speaks in its own words.
   const QString record = Sql(
