@@ -1091,12 +1091,20 @@ BOOL SystemParametersInfo(UINT Action, UINT, void* PvParam, UINT) {
   }
 }
 
+namespace {
+std::atomic<unsigned> GBeeps{0};
+}
+
+unsigned BeepsSounded() { return GBeeps.load(); }
+
 BOOL MessageBeep(UINT) {
+  ++GBeeps;
   QApplication::beep();
   return 1;
 }
 
 BOOL Beep(DWORD, DWORD) {
+  ++GBeeps;
   QApplication::beep();
   return 1;
 }

@@ -726,6 +726,8 @@ Integer GetSystemMetrics(Integer Index);
 BOOL SystemParametersInfo(UINT Action, UINT Param, void* PvParam, UINT WinIni);
 BOOL MessageBeep(UINT Type);
 BOOL Beep(DWORD Freq, DWORD Duration);
+// How many beeps MessageBeep and Beep have sounded since the program started (a test hears a refused key by it).
+unsigned BeepsSounded();
 // A message box; answers IDOK, IDYES ... (see Dialogs.h; the test driver can answer it).
 Integer MessageBox(HWND Wnd, const String& Text, const String& Caption, UINT Type);
 // The same with a longer text that the user can unfold under the message (for example the server's own words).

@@ -148,6 +148,7 @@ TEST_F(NumberTexts, GeneratedTextsAreTakenExactlyOrRefused) {
                                   .toStdString();
     Driver->Focus(Box);
     Box->SelectAll();
+    const unsigned Beeps = BeepsSounded();
     if (Pasted) {
       QGuiApplication::clipboard()->setText(Text);
       Driver->KeyClick(Box, 'V', TShiftState() << ssCtrl);
@@ -159,6 +160,14 @@ TEST_F(NumberTexts, GeneratedTextsAreTakenExactlyOrRefused) {
       if (Box->TextRefused() || VarIsNull(Box->Value()) || Box->Value().AsDouble() != *Meant) {
         ADD_FAILURE() << Where << ": shows «" << Box->EditText().toStdString() << "», holds "
                       << Box->Value().AsString().toStdString() << ", not " << *Meant;
+        return;
+      }
+      // Typed without spaces and with no more decimals than the box keeps, no key of a number the box takes is
+      // refused on its way (with groups, "1 23" on its way to "1 234" is refused until its group is whole).
+      const qsizetype Mark = Text.indexOf(u',');
+      const bool LiteralDecimals = Mark < 0 || Text.size() - Mark - 1 <= Rule.Decimals;
+      if (!Pasted && !Text.contains(u' ') && LiteralDecimals && BeepsSounded() != Beeps) {
+        ADD_FAILURE() << Where << ": a key of it was refused with a beep";
         return;
       }
       Driver->Click(Other);
