@@ -108,6 +108,28 @@ TEST_P(OdbcStatementTest, EveryTypeArrivesAsTheDriverOptionsSay) {
   EXPECT_NEAR(rs.Value(0, 21).AsDateTime().Val, 45351.0 + (13 * 3600 + 14 * 60 + 15.123456) / 86400.0, 1e-9);
 }
 
+TEST_P(OdbcStatementTest, TypesWithoutAReadingOfTheirOwnArriveAsTheServersText) {
+  // Intervals, times with a zone and arrays: strings of MaxVarcharSize holding what psql would show, so that a
+  // list of them shows the values rather than failing or showing nothing.
+  const auto rs = Query(
+      "select interval '1 day 02:03:04' as iv, time with time zone '12:30:00+03' as tz, "
+      "array[1, 2, 3] as arr, null::interval as iv_null");
+  ASSERT_EQ(rs.RowCount(), 1);
+  const char* texts[] = {"1 day 02:03:04", "12:30:00+03", "{1,2,3}"};
+  for (Integer i = 0; i < rs.ColumnCount(); ++i) {
+    SCOPED_TRACE(rs.Column(i).Name.toStdString());
+    EXPECT_EQ(rs.Column(i).SqlType, OdbcSqlType::WVarChar);
+    EXPECT_EQ(rs.Column(i).Kind, TOdbcKind::String);
+    EXPECT_EQ(rs.Column(i).Size, 255);
+    if (i < Integer(std::size(texts))) {
+      EXPECT_EQ(rs.Value(0, i).Kind(), TOdbcKind::String);
+      EXPECT_EQ(rs.Value(0, i).AsString(), QString::fromUtf8(texts[i]));
+    } else {
+      EXPECT_TRUE(rs.Value(0, i).IsNull());
+    }
+  }
+}
+
 TEST_P(OdbcStatementTest, ValuesLongerThanTheBoundBuffersArriveWhole) {
   // Long text, long binary, characters outside the basic plane in a short column, huge numbers,
   // mixed with short rows so that blocks hold both.
@@ -239,6 +261,14 @@ TEST_P(OdbcStatementTest, DmlCountsReturningRowsAndSeveralResults) {
   EXPECT_FALSE(st.HasResultSet());
   EXPECT_EQ(st.RowsAffected(), 2);
   EXPECT_FALSE(st.NextResultSet());
+  // Past the last set of rows nothing is left open that could pass for one more.
+  st.ExecDirect("select 1 as a; select 2 as b");
+  ASSERT_TRUE(st.NextResultSet());
+  EXPECT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 2);
+  EXPECT_FALSE(st.NextResultSet());
+  EXPECT_FALSE(st.HasResultSet());
+  EXPECT_TRUE(st.Columns().isEmpty());
+  EXPECT_EQ(st.FetchAll().ColumnCount(), 0);
 
   st.ExecDirect("select i from generate_series(1, 3000) i");
   EXPECT_EQ(st.FetchAll(10).RowCount(), 10);
