@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <cstring>
 
 #include "framework/ado/OdbcDriver.h"
 #include "tests/common/TestEnv.h"
@@ -109,8 +110,8 @@ TEST_P(OdbcStatementTest, EveryTypeArrivesAsTheDriverOptionsSay) {
 }
 
 TEST_P(OdbcStatementTest, TypesWithoutAReadingOfTheirOwnArriveAsTheServersText) {
-  // Intervals, times with a zone and arrays: strings of MaxVarcharSize holding what psql would show, so that a
-  // list of them shows the values rather than failing or showing nothing.
+  // Intervals, times with a zone and arrays: strings holding what psql would show, in columns wide enough for
+  // them, so that a list of them shows the values rather than failing, cutting them or showing nothing.
   const auto rs = Query(
       "select interval '1 day 02:03:04' as iv, time with time zone '12:30:00+03' as tz, "
       "array[1, 2, 3] as arr, null::interval as iv_null");
@@ -120,7 +121,7 @@ TEST_P(OdbcStatementTest, TypesWithoutAReadingOfTheirOwnArriveAsTheServersText) 
     SCOPED_TRACE(rs.Column(i).Name.toStdString());
     EXPECT_EQ(rs.Column(i).SqlType, OdbcSqlType::WVarChar);
     EXPECT_EQ(rs.Column(i).Kind, TOdbcKind::String);
-    EXPECT_EQ(rs.Column(i).Size, 255);
+    EXPECT_GE(rs.Column(i).Size, i < Integer(std::size(texts)) ? Int64(std::strlen(texts[i])) : 1);
     if (i < Integer(std::size(texts))) {
       EXPECT_EQ(rs.Value(0, i).Kind(), TOdbcKind::String);
       EXPECT_EQ(rs.Value(0, i).AsString(), QString::fromUtf8(texts[i]));
