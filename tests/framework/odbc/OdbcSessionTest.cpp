@@ -3,6 +3,8 @@
 // whichever driver the build chose.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <limits>
 
@@ -248,3 +250,24 @@ TEST_F(OdbcSession, AStatementWhoseCommitFailsFails) {
   }
   EXPECT_EQ(Conn.Query("select count(*) from deferred").Value(0, 0).AsInt64(), 0);
 }
+
+#ifdef KEZ_TEST_DB_LIBPQ
+// A client runs statements all day: whatever way a statement ends (rows left unread behind a further set of rows,
+// the server's refusal), what the server sent is let go, and the program's memory stays where it was.
+TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
+  TOdbcStatement st(Conn);
+  auto round = [&] {
+    st.ExecDirect("select 1 as a; select 2 as b");
+    ASSERT_TRUE(st.NextResultSet());
+    ASSERT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 2);
+    EXPECT_THROW(st.ExecDirect("select 1 / 0"), EOdbcError);
+  };
+  // The first rounds bring the caches of the driver and of libpq to their size.
+  for (int i = 0; i < 100; ++i) round();
+  const size_t before = mallinfo2().uordblks;
+  constexpr int Rounds = 2000;
+  for (int i = 0; i < Rounds; ++i) round();
+  const double perRound = (double(mallinfo2().uordblks) - double(before)) / Rounds;
+  EXPECT_LT(perRound, 64.0) << "bytes kept per round";
+}
+#endif

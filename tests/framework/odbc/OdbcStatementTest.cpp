@@ -296,6 +296,17 @@ TEST_P(OdbcStatementTest, ServerErrorsCarrySqlStateAndLeaveTheConnectionUsable) 
       EXPECT_TRUE(e.Message().contains(c.message)) << e.what();
     }
   }
+#ifdef KEZ_TEST_DB_LIBPQ
+  // The server's own words, its detail and hint on lines of their own: no "ERROR:" prefix, no line told twice.
+  try {
+    Query("do $$ begin raise exception 'Остаток меньше нуля' using detail = 'Склад 3', hint = 'Проверьте приход'; "
+          "end $$");
+    ADD_FAILURE() << "the exception was not raised";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "P0001");
+    EXPECT_EQ(e.Message(), QStringLiteral("Остаток меньше нуля\nСклад 3\nПроверьте приход"));
+  }
+#endif
   EXPECT_EQ(Query("select 'still here'").Value(0, 0).AsString(), "still here");
   TOdbcStatement st(Conn);
   EXPECT_THROW(st.Execute(), EOdbcError);  // never prepared
