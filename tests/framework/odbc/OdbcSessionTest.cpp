@@ -253,7 +253,8 @@ TEST_F(OdbcSession, AStatementWhoseCommitFailsFails) {
 
 #ifdef KEZ_TEST_DB_LIBPQ
 // A client runs statements all day: whatever way a statement ends (rows left unread behind a further set of rows,
-// the server's refusal), what the server sent is let go, and the program's memory stays where it was.
+// the server's refusal, a statement that goes while its rows wait behind another's), what the server sent is let
+// go, and the program's memory stays where it was.
 TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
   TOdbcStatement st(Conn);
   auto round = [&] {
@@ -261,6 +262,10 @@ TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
     ASSERT_TRUE(st.NextResultSet());
     ASSERT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 2);
     EXPECT_THROW(st.ExecDirect("select 1 / 0"), EOdbcError);
+    TOdbcStatement unread(Conn);
+    unread.ExecDirect("select i from generate_series(1, 3) i");
+    st.ExecDirect("select 3");
+    ASSERT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 3);
   };
   // The first rounds bring the caches of the driver and of libpq to their size.
   for (int i = 0; i < 100; ++i) round();
