@@ -224,12 +224,14 @@ TEST(OdbcConnection, StatementsOutliveCloseAndTheConnectionItself) {
   st.Execute({TOdbcValue::FromInt64(21)});
   conn->Close();
   EXPECT_THROW(st.Execute({TOdbcValue::FromInt64(1)}), EOdbcError);
+  EXPECT_THROW(st.NextResultSet(), EOdbcError);
   conn->Open(AppConnectionString());
   EXPECT_THROW(st.Execute({TOdbcValue::FromInt64(1)}), EOdbcError);  // the preparation went with the handle
   st.ExecDirect("select 7");
   EXPECT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 7);
   conn.reset();
   EXPECT_THROW(st.ExecDirect("select 1"), EOdbcError);
+  EXPECT_THROW(st.NextResultSet(), EOdbcError);
   TOdbcConnection closed;
   EXPECT_THROW(closed.Query("select 1"), EOdbcError);
   EXPECT_THROW(closed.BeginTrans(), EOdbcError);
