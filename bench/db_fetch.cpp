@@ -206,6 +206,7 @@ void BM_WalkRounds(benchmark::State& State) {
                              {"libpq single-row walk", {LibpqWalkPath, N}, {}, {}, {}},
                              {"driver alone, bound", {DriverAlonePath, N}, {}, {}, {}},
                              {"driver + kept + strings", {DriverAlonePath, "--kept", N}, {}, {}, {}}};
+  if (DriverAlonePath.empty()) P.resize(P.size() - 2);
   if (!BeforeWalkPath.empty()) P.push_back({"walk before", {BeforeWalkPath, N}, {}, {}, {}});
   constexpr size_t Before = 5;
   const size_t K = P.size();
@@ -288,6 +289,8 @@ int main(int argc, char** argv) {
   SelfPath = argv[0][0] == '/' ? argv[0] : std::string(get_current_dir_name()) + "/" + argv[0];
   WalkPath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_walk";
   DriverAlonePath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_driver_alone";
+  // The ODBC driver's floor is built with the ODBC build only.
+  if (::access(DriverAlonePath.c_str(), X_OK) != 0) DriverAlonePath.clear();
   LibpqWalkPath = SelfPath.substr(0, SelfPath.rfind('/') + 1) + "bench_db_libpq_walk";
   // Row counts are the leading plain numbers; the rest goes to the benchmark library.
   std::vector<long long> Counts;
@@ -327,12 +330,14 @@ int main(int argc, char** argv) {
                                          TRun{"BM_WholeProcessOpenOnly", BM_WholeProcessOpenOnly},
                                          TRun{"BM_WholeProcessFetchOnly", BM_WholeProcessFetchOnly},
                                          TRun{"BM_WholeProcessDriverAlone", BM_WholeProcessDriverAlone},
-                                         TRun{"BM_WholeProcessDriverUnbound", BM_WholeProcessDriverUnbound}})
+                                         TRun{"BM_WholeProcessDriverUnbound", BM_WholeProcessDriverUnbound}}) {
+      if (DriverAlonePath.empty() && std::strstr(Name, "Driver")) continue;
       benchmark::RegisterBenchmark(Name, Function)
           ->Arg(N)
           ->Iterations(6)
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);
+    }
   }
   int Argc = int(Rest.size());
   benchmark::Initialize(&Argc, Rest.data());

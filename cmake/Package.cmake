@@ -76,12 +76,16 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beyond the libraries it links: the print server's library, which the program loads when it prints
-# (framework/printers), the ODBC driver the connection string names ({PostgreSQL UNICODE}, registered by its
-# package), Qt's own Russian texts (qtbase_ru), the fonts the Windows font names map to, and psql for kez-erp-db.
-# Qt's plugin for X comes with its Gui library.
+# Beyond the libraries it links (libpq among them, or on a build for the ODBC driver unixODBC's): the print server's
+# library, which the program loads when it prints (framework/printers), Qt's own Russian texts (qtbase_ru), the fonts
+# the Windows font names map to, and psql for kez-erp-db; on a build for the ODBC driver also the driver its
+# connection string names ({PostgreSQL UNICODE}, registered by its package). Qt's plugin for X comes with its Gui
+# library.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcups2, odbc-postgresql, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core, postgresql-client")
+    "libcups2, qt6-translations-l10n, fonts-liberation2, fonts-dejavu-core, postgresql-client")
+if(KEZ_DB_DRIVER STREQUAL "odbc")
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", odbc-postgresql")
+endif()
 # Workbooks are handed to the desktop's opener when there is one.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${KEZ_PACKAGING_OUT}/conffiles)

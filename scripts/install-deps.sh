@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the client need; only what is missing.
+# Installs the Debian packages the build, the tests and the client need; only what is missing. A build for the ODBC
+# driver (KEZ_DB_DRIVER=odbc) needs unixodbc-dev and odbc-postgresql besides, installed by hand.
 set -euo pipefail
 
 PKGS=(
   build-essential cmake ninja-build pkg-config git clang lld libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-translations-l10n qt6-qpa-plugins
-  unixodbc unixodbc-dev odbc-postgresql postgresql postgresql-client libpq-dev
+  postgresql postgresql-client libpq-dev
   zlib1g-dev libjpeg62-turbo-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
   googletest libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev

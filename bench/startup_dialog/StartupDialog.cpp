@@ -3,8 +3,8 @@
 // it takes to appear, against the client's own login dialog.
 //
 // Built with KEZ_STARTUP_CONNECT (bench_startup_dialog_connected) it first does what the client must do before its
-// login dialog may appear: from the first line of main a thread opens the start-up connection through the ODBC
-// driver, with the client's connection options, as the test login (KEZ_TEST_PG*); the dialog is shown once the
+// login dialog may appear: from the first line of main a thread opens the start-up connection through the driver
+// the client is built on (libpq, or the ODBC driver with KEZ_STARTUP_ODBC), with the client's connection options, as the test login (KEZ_TEST_PG*); the dialog is shown once the
 // connection is made, and the program ends with 1 when it fails. It is the floor of the client's start: a bare
 // dialog that also connects.
 //
@@ -24,19 +24,25 @@
 #include <QPushButton>
 
 #ifdef KEZ_STARTUP_CONNECT
+#ifdef KEZ_STARTUP_ODBC
 #include <sql.h>
 #include <sqlext.h>
+#else
+#include <libpq-fe.h>
+#endif
 
 #include <thread>
 
 namespace {
+QString Env(const char* Name, const char* Default) {
+  const QString v = qEnvironmentVariable(Name);
+  return v.isEmpty() ? QString::fromUtf8(Default) : v;
+}
+
+#ifdef KEZ_STARTUP_ODBC
 SQLRETURN ConnectResult = SQL_ERROR;
 
 void Connect() {
-  const auto env = [](const char* Name, const char* Default) {
-    const QString v = qEnvironmentVariable(Name);
-    return v.isEmpty() ? QString::fromUtf8(Default) : v;
-  };
   // The client's start-up connection string (ComposeConnectionString in app/Unit6.cpp).
   const QString text =
       QStringLiteral("DRIVER={PostgreSQL UNICODE};DATABASE=%1;SERVER=%2;PORT=5432;UID=%3;PWD=%4;SSLmode=allow;"
@@ -44,8 +50,8 @@ void Connect() {
                      "Fetch=100;UnknownSizes=0;MaxVarcharSize=255;MaxLongVarcharSize=8190;Debug=0;CommLog=0;"
                      "UseDeclareFetch=0;TextAsLongVarchar=1;UnknownsAsLongVarchar=0;BoolsAsChar=1;Parse=0;"
                      "ExtraSysTablePrefixes=;LFConversion=1;UpdatableCursors=1;")
-          .arg(env("KEZ_TEST_PGDB", "kez_test"), env("KEZ_TEST_PGHOST", ""), env("KEZ_TEST_PGUSER", "kez_tester"),
-               env("KEZ_TEST_PGPASSWORD", ""));
+          .arg(Env("KEZ_TEST_PGDB", "kez_test"), Env("KEZ_TEST_PGHOST", ""), Env("KEZ_TEST_PGUSER", "kez_tester"),
+               Env("KEZ_TEST_PGPASSWORD", ""));
   SQLHENV Env = SQL_NULL_HENV;
   SQLHDBC Dbc = SQL_NULL_HDBC;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &Env))) return;
@@ -56,10 +62,31 @@ void Connect() {
                                     SQLSMALLINT(Wide.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
 }
 
+bool Succeeded() { return SQL_SUCCEEDED(ConnectResult); }
+#else
+bool ConnectResult = false;
+
+void Connect() {
+  // The parameters the client's driver gives libpq for its start-up connection string (framework/ado/PqDriver.cpp).
+  const QByteArray db = Env("KEZ_TEST_PGDB", "kez_test").toUtf8(), host = Env("KEZ_TEST_PGHOST", "").toUtf8(),
+                   user = Env("KEZ_TEST_PGUSER", "kez_tester").toUtf8(),
+                   password = Env("KEZ_TEST_PGPASSWORD", "").toUtf8();
+  const char* keys[] = {"client_encoding", "options", "dbname", "host", "port", "user", "password", "sslmode",
+                        nullptr};
+  const char* values[] = {"UTF8",        "-c DateStyle=ISO,MDY -c bytea_output=hex -c IntervalStyle=postgres",
+                          db.constData(), host.constData(), "5432", user.constData(), password.constData(), "allow",
+                          nullptr};
+  PGconn* c = PQconnectdbParams(keys, values, 0);
+  ConnectResult = c && PQstatus(c) == CONNECTION_OK;
+}
+
+bool Succeeded() { return ConnectResult; }
+#endif
+
 // Waits for the connection: whether it was made.
 bool Connected(std::thread& Connection) {
   Connection.join();
-  return SQL_SUCCEEDED(ConnectResult);
+  return Succeeded();
 }
 }  // namespace
 #endif

@@ -5,10 +5,45 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QtEndian>
 #include <cstring>
 #include <vector>
 
 namespace {
+// The client's side of a session read as messages until its first simple query has been given the prefix: the
+// untyped start-up packets (a request for encryption, answered with one byte, comes before the real one), then
+// typed messages. What is not yet a whole message waits in Pending.
+struct TClientStream {
+  QByteArray Pending;
+  bool Started = false, Done = false;
+  // The bytes to send on for Data, the prefix put into the first query.
+  QByteArray Pass(const char* Data, size_t Size, const QByteArray& Prefix) {
+    if (Done || Prefix.isEmpty()) return QByteArray(Data, qsizetype(Size));
+    Pending.append(Data, qsizetype(Size));
+    QByteArray out;
+    while (!Done) {
+      const qsizetype head = Started ? 5 : 4;
+      if (Pending.size() < head) break;
+      const qsizetype length = qFromBigEndian<quint32>(Pending.constData() + head - 4);
+      const qsizetype whole = length + head - 4;
+      if (Pending.size() < whole) break;
+      QByteArray message = Pending.left(whole);
+      Pending.remove(0, whole);
+      if (!Started) {
+        // 3.0 is the start-up packet itself; other codes ask for encryption first.
+        Started = qFromBigEndian<quint32>(message.constData() + 4) == 0x30000;
+      } else if (message[0] == 'Q') {
+        message = 'Q' + QByteArray(4, 0) + Prefix + message.mid(5);
+        qToBigEndian<quint32>(quint32(message.size() - 1), message.data() + 1);
+        Done = true;
+      }
+      out += message;
+    }
+    if (Done) out += std::exchange(Pending, QByteArray());
+    return out;
+  }
+};
+
 sockaddr_un SocketAddress(const QString& Folder) {
   sockaddr_un a{};
   a.sun_family = AF_UNIX;
@@ -48,6 +83,7 @@ void TPgProxy::Stop() {
 void TPgProxy::Loop() {
   struct TPair {
     int Client, Server;
+    TClientStream FromClient;
   };
   std::vector<TPair> pairs;
   char buf[16384];
@@ -65,7 +101,7 @@ void TPgProxy::Loop() {
       const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
       const sockaddr_un a = SocketAddress(FTarget);
       if (client >= 0 && server >= 0 && ::connect(server, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0) {
-        pairs.push_back({client, server});
+        pairs.push_back({client, server, {}});
       } else {
         if (client >= 0) ::close(client);
         if (server >= 0) ::close(server);
@@ -83,7 +119,14 @@ void TPgProxy::Loop() {
         if (!f.revents) continue;
         const int to = side == 0 ? pairs[i].Server : pairs[i].Client;
         const ssize_t n = ::read(f.fd, buf, sizeof buf);
-        open = n > 0 && ::send(to, buf, size_t(n), MSG_NOSIGNAL) == n;
+        if (n <= 0) {
+          open = false;
+        } else if (side == 0) {
+          const QByteArray out = pairs[i].FromClient.Pass(buf, size_t(n), FPrefix);
+          open = out.isEmpty() || ::send(to, out.constData(), size_t(out.size()), MSG_NOSIGNAL) == out.size();
+        } else {
+          open = ::send(to, buf, size_t(n), MSG_NOSIGNAL) == n;
+        }
       }
       if (open) {
         alive.push_back(pairs[i]);

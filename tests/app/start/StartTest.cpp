@@ -558,13 +558,20 @@ TEST_F(StartTest, StartupServerThatNeverAnswersIsSaidToHaveTimedOut) {
 TEST_F(StartTest, StartupSessionCutByTheStatementTimeoutIsSaidSoNotAsAServerThatIsDown) {
   // The server lets the start-up account in, and a statement of its session runs out of the account's
   // statement_timeout (set by whoever knew the password). An account of the test's own: clients that other tests
-  // start keep theirs. The driver's own look-up of a type as the session opens (unqualified, through the
+  // start keep theirs. The ODBC driver's own look-up of a type as the session opens (unqualified, through the
   // account's search path) meets a slow view of the test's first, so that it always outlasts the 1 ms: the
   // driver sets a statement timeout of its own for the program's queries, and the session's first statements
   // are quicker than 1 ms on a fast machine.
+  QString server = TestEnv::PgHost();
 #ifdef KEZ_TEST_DB_LIBPQ
-  GTEST_SKIP() << "the libpq driver runs no look-up of its own as the session opens, and every statement of the "
-                  "program's carries its own timeout";
+  // On libpq the one statement of the session before the driver's own timeout is the connection's settings, a SET
+  // of microseconds: the server is slow to run it here, by a passage that puts a sleep before the session's first
+  // statement.
+  QTemporaryDir proxyDir(QDir::tempPath() + QStringLiteral("/kzp-XXXXXX"));
+  TPgProxy proxy(proxyDir.path(), TestEnv::PgHost());
+  ASSERT_TRUE(proxy.Listening());
+  proxy.PrefixFirstQuery("SELECT pg_sleep(0.05);");
+  server = proxyDir.path();
 #endif
   const QString account = QStringLiteral("kez_start_slow_%1").arg(QCoreApplication::applicationPid());
   const QString slow = account + QStringLiteral("_s");
@@ -585,13 +592,13 @@ TEST_F(StartTest, StartupSessionCutByTheStatementTimeoutIsSaidSoNotAsAServerThat
   Sql("GRANT SELECT ON " + slow + ".pg_type TO " + account);
   Sql("ALTER ROLE " + account + " SET search_path = " + slow + ", pg_catalog, public");
   Sql("ALTER ROLE " + account + " SET statement_timeout = 1");
-  WriteConfig(true, TestEnv::PgHost(), "slow-pw", Database(), account);
+  WriteConfig(true, server, "slow-pw", Database(), account);
   Driver->ExpectMessageBox(String(), String(), IDOK);
-  RunProgram(nullptr, {TestEnv::PgHost(), Database()});
+  RunProgram(nullptr, {server, Database()});
   ASSERT_EQ(Driver->SeenBoxes().size(), 1) << Driver->SeenBoxes().join(u'\n').toStdString();
   EXPECT_EQ(Driver->SeenBoxes().first(),
             ProgramName + QStringLiteral(": Сервер базы данных прервал запрос учётной записи запуска программы «") +
-                account + QStringLiteral("» (сервер: ") + TestEnv::PgHost() + QStringLiteral(", БД: ") + Database() +
+                account + QStringLiteral("» (сервер: ") + server + QStringLiteral(", БД: ") + Database() +
                 QStringLiteral("): запрос не уложился в отведённое время или был отменён. Попробуйте запустить "
                                "программу позже; если это повторяется, обратитесь к администратору "
                                "(scripts/start-account.sh check)."));

@@ -316,7 +316,8 @@ class TWriterSession {
   ~TWriterSession() { End(); }
   bool Ready() {
     for (int i = 0; i < 500; ++i) {
-      if (Sql("SELECT count(*) FROM pg_stat_activity WHERE usename = 'ivanov' AND wait_event = 'PgSleep'") == u"1")
+      if (Sql("SELECT count(*) FROM pg_stat_activity WHERE usename = 'ivanov' AND wait_event = 'PgSleep' "
+              "AND datname = current_database()") == u"1")
         return true;
       QThread::msleep(20);
     }
@@ -324,7 +325,9 @@ class TWriterSession {
   }
   void End() {
     if (P.state() == QProcess::NotRunning) return;
-    Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'ivanov'");
+    // Its own database's only: the login's sessions of other test programs on the cluster go on.
+    Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'ivanov' "
+        "AND datname = current_database()");
     P.waitForFinished(30000);
   }
   QProcess P;

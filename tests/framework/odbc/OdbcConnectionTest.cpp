@@ -135,6 +135,13 @@ TEST(OdbcConnection, AConnectionOpenedAheadIsTakenOverByTheOpenOfTheSameString) 
   TOdbcConnection third;
   third.Open(cs);
   EXPECT_EQ(sessions(), 2) << "conn and the connection made ahead";
+
+  // One made ahead and never taken (a start that ended before its data module opened) gives way to the next.
+  TOdbcConnection::OpenAhead(AppConnectionString() + ";pqopt={application_name=" + name + "_untaken}");
+  TOdbcConnection::OpenAhead(cs);
+  TOdbcConnection fourth;
+  fourth.Open(cs);
+  EXPECT_EQ(sessions(), 3);
 }
 
 TEST(OdbcConnection, TransactionsCommitAndRollBack) {
@@ -217,13 +224,31 @@ TEST(OdbcConnection, StatementsOutliveCloseAndTheConnectionItself) {
   st.Execute({TOdbcValue::FromInt64(21)});
   conn->Close();
   EXPECT_THROW(st.Execute({TOdbcValue::FromInt64(1)}), EOdbcError);
+  EXPECT_THROW(st.NextResultSet(), EOdbcError);
   conn->Open(AppConnectionString());
   EXPECT_THROW(st.Execute({TOdbcValue::FromInt64(1)}), EOdbcError);  // the preparation went with the handle
   st.ExecDirect("select 7");
   EXPECT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 7);
   conn.reset();
   EXPECT_THROW(st.ExecDirect("select 1"), EOdbcError);
+  EXPECT_THROW(st.NextResultSet(), EOdbcError);
   TOdbcConnection closed;
   EXPECT_THROW(closed.Query("select 1"), EOdbcError);
   EXPECT_THROW(closed.BeginTrans(), EOdbcError);
+}
+
+TEST(OdbcConnection, LineBreaksAreKeptUnlessTheConnectionAsksForCrLf) {
+  REQUIRE_TEST_DB();
+  const QString sql = QStringLiteral("select E'строка 1\\nстрока 2' as t, 'x' as after");
+  TOdbcConnection kept;
+  kept.Open(AppConnectionString());
+  const TOdbcResultSet asStored = kept.Query(sql);
+  EXPECT_EQ(asStored.Value(0, 0).AsString(), QStringLiteral("строка 1\nстрока 2"));
+  // LFConversion=1 of the string, honoured once KeepLineBreaks is cleared: every LF read as CR LF.
+  TOdbcConnection converted;
+  converted.KeepLineBreaks = false;
+  converted.Open(AppConnectionString());
+  const TOdbcResultSet crlf = converted.Query(sql);
+  EXPECT_EQ(crlf.Value(0, 0).AsString(), QStringLiteral("строка 1\r\nстрока 2"));
+  EXPECT_EQ(crlf.Value(0, 1).AsString(), QStringLiteral("x"));
 }

@@ -3,6 +3,8 @@
 // whichever driver the build chose.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <limits>
 
@@ -47,7 +49,7 @@ class TCheckingSink : public TOdbcRowSink {
 // without a limit at the same boundaries; a fetch stopped by its limit hands over no part of a further row.
 TEST_F(OdbcSession, EveryRowArrivesOnceInOrderAtTheFetchBoundaries) {
   for (const Int64 n : {0, 1, 1023, 1024, 1025, 4095, 4096, 4097}) {
-    for (const Int64 limit : {Int64(0), n - 1, n, n + 1}) {
+    for (const Int64 limit : {Int64(0), Int64(1), n - 1, n, n + 1}) {
       if (limit < 0) continue;
       TOdbcStatement st(Conn);
       st.ExecDirect(QStringLiteral("select i, 'строка ' || i from generate_series(1, %1) i order by i").arg(n));
@@ -248,3 +250,46 @@ TEST_F(OdbcSession, AStatementWhoseCommitFailsFails) {
   }
   EXPECT_EQ(Conn.Query("select count(*) from deferred").Value(0, 0).AsInt64(), 0);
 }
+
+#ifdef KEZ_TEST_DB_LIBPQ
+// The session asks for bytes in hex; a session whose statement asked for another form gets a refusal that says
+// so, never other bytes.
+TEST_F(OdbcSession, BytesInAFormOtherThanHexAreRefusedNotMisread) {
+  Conn.Execute("set bytea_output = escape");
+  for (const char* sql : {"select 'ab'::bytea", "select ''::bytea", "select '\\x41'::bytea"}) {
+    SCOPED_TRACE(sql);
+    try {
+      const TOdbcResultSet rs = Conn.Query(sql);
+      ADD_FAILURE() << "read as " << rs.Value(0, 0).AsBytes().toHex().toStdString();
+    } catch (const EOdbcError& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("not binary data"))) << e.what();
+    }
+  }
+  Conn.Execute("set bytea_output = hex");
+  EXPECT_EQ(Conn.Query("select 'ab'::bytea").Value(0, 0).AsBytes(), QByteArray("ab"));
+}
+
+// A client runs statements all day: whatever way a statement ends (rows left unread behind a further set of rows,
+// the server's refusal, a statement that goes while its rows wait behind another's), what the server sent is let
+// go, and the program's memory stays where it was.
+TEST_F(OdbcSession, StatementsRunAllDayLeaveTheMemoryAsItWas) {
+  TOdbcStatement st(Conn);
+  auto round = [&] {
+    st.ExecDirect("select 1 as a; select 2 as b");
+    ASSERT_TRUE(st.NextResultSet());
+    ASSERT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 2);
+    EXPECT_THROW(st.ExecDirect("select 1 / 0"), EOdbcError);
+    TOdbcStatement unread(Conn);
+    unread.ExecDirect("select i from generate_series(1, 3) i");
+    st.ExecDirect("select 3");
+    ASSERT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 3);
+  };
+  // The first rounds bring the caches of the driver and of libpq to their size.
+  for (int i = 0; i < 100; ++i) round();
+  const size_t before = mallinfo2().uordblks;
+  constexpr int Rounds = 2000;
+  for (int i = 0; i < Rounds; ++i) round();
+  const double perRound = (double(mallinfo2().uordblks) - double(before)) / Rounds;
+  EXPECT_LT(perRound, 64.0) << "bytes kept per round";
+}
+#endif

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <cstring>
 
 #include "framework/ado/OdbcDriver.h"
 #include "tests/common/TestEnv.h"
@@ -106,6 +107,28 @@ TEST_P(OdbcStatementTest, EveryTypeArrivesAsTheDriverOptionsSay) {
   EXPECT_TRUE(rs.Column(14).IsLong());
   EXPECT_TRUE(rs.Column(17).IsLong());
   EXPECT_NEAR(rs.Value(0, 21).AsDateTime().Val, 45351.0 + (13 * 3600 + 14 * 60 + 15.123456) / 86400.0, 1e-9);
+}
+
+TEST_P(OdbcStatementTest, TypesWithoutAReadingOfTheirOwnArriveAsTheServersText) {
+  // Intervals, times with a zone and arrays: strings holding what psql would show, in columns wide enough for
+  // them, so that a list of them shows the values rather than failing, cutting them or showing nothing.
+  const auto rs = Query(
+      "select interval '1 day 02:03:04' as iv, time with time zone '12:30:00+03' as tz, "
+      "array[1, 2, 3] as arr, null::interval as iv_null");
+  ASSERT_EQ(rs.RowCount(), 1);
+  const char* texts[] = {"1 day 02:03:04", "12:30:00+03", "{1,2,3}"};
+  for (Integer i = 0; i < rs.ColumnCount(); ++i) {
+    SCOPED_TRACE(rs.Column(i).Name.toStdString());
+    EXPECT_EQ(rs.Column(i).SqlType, OdbcSqlType::WVarChar);
+    EXPECT_EQ(rs.Column(i).Kind, TOdbcKind::String);
+    EXPECT_GE(rs.Column(i).Size, i < Integer(std::size(texts)) ? Int64(std::strlen(texts[i])) : 1);
+    if (i < Integer(std::size(texts))) {
+      EXPECT_EQ(rs.Value(0, i).Kind(), TOdbcKind::String);
+      EXPECT_EQ(rs.Value(0, i).AsString(), QString::fromUtf8(texts[i]));
+    } else {
+      EXPECT_TRUE(rs.Value(0, i).IsNull());
+    }
+  }
 }
 
 TEST_P(OdbcStatementTest, ValuesLongerThanTheBoundBuffersArriveWhole) {
@@ -239,6 +262,14 @@ TEST_P(OdbcStatementTest, DmlCountsReturningRowsAndSeveralResults) {
   EXPECT_FALSE(st.HasResultSet());
   EXPECT_EQ(st.RowsAffected(), 2);
   EXPECT_FALSE(st.NextResultSet());
+  // Past the last set of rows nothing is left open that could pass for one more.
+  st.ExecDirect("select 1 as a; select 2 as b");
+  ASSERT_TRUE(st.NextResultSet());
+  EXPECT_EQ(st.FetchAll().Value(0, 0).AsInt64(), 2);
+  EXPECT_FALSE(st.NextResultSet());
+  EXPECT_FALSE(st.HasResultSet());
+  EXPECT_TRUE(st.Columns().isEmpty());
+  EXPECT_EQ(st.FetchAll().ColumnCount(), 0);
 
   st.ExecDirect("select i from generate_series(1, 3000) i");
   EXPECT_EQ(st.FetchAll(10).RowCount(), 10);
@@ -265,6 +296,17 @@ TEST_P(OdbcStatementTest, ServerErrorsCarrySqlStateAndLeaveTheConnectionUsable) 
       EXPECT_TRUE(e.Message().contains(c.message)) << e.what();
     }
   }
+#ifdef KEZ_TEST_DB_LIBPQ
+  // The server's own words, its detail and hint on lines of their own: no "ERROR:" prefix, no line told twice.
+  try {
+    Query("do $$ begin raise exception 'Остаток меньше нуля' using detail = 'Склад 3', hint = 'Проверьте приход'; "
+          "end $$");
+    ADD_FAILURE() << "the exception was not raised";
+  } catch (const EOdbcError& e) {
+    EXPECT_EQ(e.SqlState(), "P0001");
+    EXPECT_EQ(e.Message(), QStringLiteral("Остаток меньше нуля\nСклад 3\nПроверьте приход"));
+  }
+#endif
   EXPECT_EQ(Query("select 'still here'").Value(0, 0).AsString(), "still here");
   TOdbcStatement st(Conn);
   EXPECT_THROW(st.Execute(), EOdbcError);  // never prepared

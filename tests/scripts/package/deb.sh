@@ -38,8 +38,18 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 depends=$(field Depends)
 echo "Depends: $depends"
-for want in libcups2 odbc-postgresql qt6-translations-l10n postgresql-client libqt6gui6 libqt6widgets6 libodbc2; do
+# The database driver: libpq (found by dpkg-shlibdeps), or on a build for the ODBC driver unixODBC's library and
+# the PostgreSQL driver its connection string names.
+if grep -q '^KEZ_DB_DRIVER:STRING=odbc$' "$build/CMakeCache.txt"; then
+  driver=(odbc-postgresql libodbc2) other=(libpq5)
+else
+  driver=(libpq5) other=(odbc-postgresql libodbc2 unixodbc)
+fi
+for want in libcups2 qt6-translations-l10n postgresql-client libqt6gui6 libqt6widgets6 "${driver[@]}"; do
   grep -qE "(^|, )$want( |,|$)" <<<"$depends" || fail "Depends names no $want"
+done
+for unwanted in "${other[@]}"; do
+  if grep -qE "(^|, )$unwanted( |,|$)" <<<"$depends"; then fail "Depends names $unwanted"; fi
 done
 # Run-time packages only: no compiler, no build tool, no development files.
 if grep -qE '(^|[ ,|])([a-z0-9.+-]+-dev|gcc[a-z0-9.-]*|g\+\+[a-z0-9.-]*|clang[a-z0-9.-]*|cmake|ninja-build|build-essential)( |,|$)' \
