@@ -1,0 +1,298 @@
+// A network link to the database server that stalls without dropping: the save waits with the waiting window up,
+// the program keeps painting, and the user either gives the save up (it is stored at most once, the list is read
+// again) or sees the window close by itself when the link comes back (stored once).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/KezErp.h"
+#include "app/Unit30.h"
+#include "app/Unit31.h"
+#include "app/Unit6.h"
+#include "app/WaitWindow.h"
+#include "framework/ado/ADODB.h"
+#include "framework/ado/ServerWait.h"
+#include "tests/app/AppDatabase.h"
+#include "tests/app/AppWindowTest.h"
+#include "tests/common/TestEnv.h"
+
+namespace {
+const auto* const StallEnvironment = AppDatabase::Register(
+    "kez_stall", {.AfterLoad = {}, .Include = [](const String& Name) { return Name == u"Form30" || Name == u"Form31"; }});
+
+// A TCP proxy in front of the test cluster's socket whose forwarding can be paused (the link stalls: connections
+// stay open, nothing passes either way, new connections are taken but held too) and resumed.
+class TStallProxy {
+ public:
+  TStallProxy() {
+    FListen = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FListen, 16) != 0 ||
+        ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::pipe(FWake) != 0)
+      return;
+    FPort = ntohs(a.sin_port);
+    FThread = std::thread([this] { Loop(); });
+  }
+  ~TStallProxy() {
+    FStopping = true;
+    Wake();
+    if (FThread.joinable()) FThread.join();
+    for (int fd : {FListen, FWake[0], FWake[1]})
+      if (fd >= 0) ::close(fd);
+  }
+  int Port() const { return FPort; }
+  void Pause() {
+    FPaused = true;
+    FResumed = false;
+  }
+  void Resume() {
+    FPaused = false;
+    FResumed = true;
+    Wake();
+  }
+  bool Resumed() const { return FResumed; }
+
+ private:
+  void Wake() {
+    const char c = 0;
+    [[maybe_unused]] const auto n = ::write(FWake[1], &c, 1);
+  }
+  void Loop() {
+    struct TPair {
+      int Client, Server;
+    };
+    std::vector<TPair> pairs;
+    char buf[16384];
+    while (!FStopping) {
+      const bool paused = FPaused;
+      std::vector<pollfd> fds{{FWake[0], POLLIN, 0}, {FListen, POLLIN, 0}};
+      if (!paused)
+        for (const TPair& p : pairs) {
+          fds.push_back({p.Client, POLLIN, 0});
+          fds.push_back({p.Server, POLLIN, 0});
+        }
+      if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
+      if (fds[0].revents) {
+        char c[64];
+        [[maybe_unused]] const auto n = ::read(FWake[0], c, sizeof c);
+      }
+      const size_t polled = fds.size() > 2 ? pairs.size() : 0;
+      if (fds[1].revents & POLLIN) {
+        const int client = ::accept(FListen, nullptr, nullptr);
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un u{};
+        u.sun_family = AF_UNIX;
+        const QByteArray path = (TestEnv::PgHost() + QStringLiteral("/.s.PGSQL.5432")).toLocal8Bit();
+        std::strncpy(u.sun_path, path.constData(), sizeof(u.sun_path) - 1);
+        if (client >= 0 && server >= 0 && ::connect(server, reinterpret_cast<sockaddr*>(&u), sizeof u) == 0) {
+          pairs.push_back({client, server});
+        } else {
+          if (client >= 0) ::close(client);
+          if (server >= 0) ::close(server);
+        }
+      }
+      std::vector<TPair> alive;
+      for (size_t i = 0; i < pairs.size(); ++i) {
+        bool open = true;
+        for (int side = 0; i < polled && side < 2 && open; ++side) {
+          const pollfd& f = fds[2 + 2 * i + side];
+          if (!f.revents) continue;
+          const ssize_t n = ::read(f.fd, buf, sizeof buf);
+          open = n > 0 && ::send(side == 0 ? pairs[i].Server : pairs[i].Client, buf, size_t(n), MSG_NOSIGNAL) == n;
+        }
+        if (open) {
+          alive.push_back(pairs[i]);
+        } else {
+          ::close(pairs[i].Client);
+          ::close(pairs[i].Server);
+        }
+      }
+      pairs = alive;
+    }
+    for (const TPair& p : pairs) {
+      ::close(p.Client);
+      ::close(p.Server);
+    }
+  }
+  int FListen = -1, FWake[2] = {-1, -1}, FPort = 0;
+  std::atomic<bool> FPaused{false}, FResumed{false}, FStopping{false};
+  std::thread FThread;
+};
+
+class TPaintCounter : public QObject {
+ public:
+  int Paints = 0;
+  bool eventFilter(QObject*, QEvent* E) override {
+    if (E->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+QString Count(const QString& Name) {
+  return AppDatabase::Sql(
+      QStringLiteral("select count(*) from cmn_department.department where s_caption = '%1'").arg(Name));
+}
+
+class StallTest : public TAppWindowTest {
+ protected:
+  void SetUp() override {
+    REQUIRE_TEST_DB();
+#ifndef KEZ_TEST_DB_LIBPQ
+    GTEST_SKIP() << "only the libpq driver waits for a stalled link with the program's window";
+#endif
+    ASSERT_GT(Proxy.Port(), 0);
+    StartDriver(120);
+    // The data module's session goes through the proxy.
+    TADOConnection* db = DataModule6->ADO_DB;
+    db->Close();
+    db->SetConnectionString(ComposeConnectionString(QStringLiteral("127.0.0.1"), AppDatabase::Name(),
+                                                    QStringLiteral("sys"), QStringLiteral("sys-demo"))
+                                .replace(QStringLiteral(";PORT=5432;"), QStringLiteral(";PORT=%1;").arg(Proxy.Port())));
+    db->Open();
+  }
+
+  // Adds a department named Name through the list's dialog with the link stalled; OnShown runs on every tick of
+  // 20 ms while the waiting window is up, with the milliseconds since the save was clicked; the window must be
+  // gone by the end of the save.
+  void SaveStalled(const QString& Name, const std::function<void(TServerWaitForm*, qint64)>& OnShown) {
+    QElapsedTimer clock;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      Form30->Widget()->update();
+      ++Ticks;
+      // A window that never shows must not keep the test waiting for ever.
+      if (ShownAfter < 0 && clock.elapsed() > 15000) Proxy.Resume();
+      if (TServerWaitForm* w = ServerWaitWindow(); w && w->Visible()) {
+        if (ShownAfter < 0) {
+          ShownAfter = clock.elapsed();
+          TicksBefore = Ticks;
+        }
+        OnShown(w, clock.elapsed());
+      }
+    });
+    TPaintCounter paints;
+    qApp->installEventFilter(&paints);
+    // The box that tells the end of the save: the waiting window is gone by then.
+    const int listener = Application->AddModalListener([&](QWidget*) {
+      if (ShownAfter < 0 || GoneAfter >= 0 || ServerWaitWindow()) return;
+      GoneAfter = clock.elapsed();
+      GoneBeforeTheLink = !Proxy.Resumed();
+    });
+    ClickInto(Form30->Button1, [&] {
+      TypeInto(Form31->Edit1, Name);
+      Proxy.Pause();
+      clock.start();
+      ticker.start();
+      PaintsBefore = paints.Paints;
+      Driver->Click(Form31->Button1);
+      SaveTook = clock.elapsed();
+      ticker.stop();
+      PaintsDuring = paints.Paints - PaintsBefore;
+      TicksDuring = Ticks - TicksBefore;
+      EXPECT_EQ(ServerWaitWindow(), nullptr);
+      if (Form31->Visible()) Driver->Click(Form31->Button2);
+    });
+    qApp->removeEventFilter(&paints);
+    Application->RemoveModalListener(listener);
+  }
+
+  TStallProxy Proxy;
+  qint64 ShownAfter = -1, GoneAfter = -1, SaveTook = 0;
+  bool GoneBeforeTheLink = false;
+  int PaintsBefore = 0, PaintsDuring = 0, Ticks = 0, TicksBefore = 0, TicksDuring = 0;
+};
+
+TEST_F(StallTest, GivingUpEndsTheSaveStoresAtMostOnceAndRereadsTheList) {
+  const QString name = QStringLiteral("Участок за медленной сетью");
+  const QString other = QStringLiteral("Участок, добавленный с другого места");
+  qint64 clickedAt = -1;
+  std::thread resume;
+  ShowWindow(Form30, DataModule6->department, [&] {
+    Driver->ExpectMessageBox(QString(), ProgramName, IDOK);
+    SaveStalled(name, [&](TServerWaitForm* W, qint64 Ms) {
+      if (clickedAt >= 0 || Ms < ShownAfter + 1000) return;
+      // What the window says, and that the seconds run.
+      const String what = W->WhatLabel->Caption();
+      EXPECT_TRUE(what.contains(QStringLiteral("ждёт ответа сервера базы данных «127.0.0.1»"))) << what.toStdString();
+      EXPECT_TRUE(what.contains(QStringLiteral("добавление записи"))) << what.toStdString();
+      EXPECT_TRUE(what.contains(Form31->Caption())) << what.toStdString();
+      EXPECT_TRUE(W->TimeLabel->Caption().contains(QStringLiteral("Ждём уже 3 с")) ||
+                  W->TimeLabel->Caption().contains(QStringLiteral("Ждём уже 2 с")))
+          << W->TimeLabel->Caption().toStdString();
+      // Another workstation adds a record meanwhile: the list read again after the give-up shows it.
+      AppDatabase::Sql(QStringLiteral("insert into cmn_department.department (s_caption) values ('%1')").arg(other));
+      clickedAt = Ms;
+      Driver->Click(W->GiveUpButton);
+      // The link comes back once the driver has cut the connection.
+      resume = std::thread([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ServerWaitGraceMs + 1500));
+        Proxy.Resume();
+      });
+    });
+    EXPECT_GE(clickedAt, 0) << "the waiting window never showed";
+    ASSERT_FALSE(Driver->SeenBoxes().isEmpty());
+    const String told = Driver->SeenBoxes().last();
+    EXPECT_TRUE(told.contains(QStringLiteral("Ожидание ответа сервера базы данных прекращено"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("мог успеть выполнить его, а мог и не выполнить"))) << told.toStdString();
+    if (resume.joinable()) resume.join();
+    // Nothing is sent again by the program: the record is there at most once, and the list shows the server's rows.
+    for (int i = 0; i < 50 && Count(name) == "0"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_LE(Count(name).toInt(), 1);
+    TDataSet* list = DataModule6->department;
+    EXPECT_TRUE(list->Locate(QStringLiteral("s_caption"), other, TLocateOptions()));
+    EXPECT_EQ(QString::number(list->RecordCount()),
+              AppDatabase::Sql(QStringLiteral("select count(*) from cmn_department.department")));
+    Driver->Click(Form30->Button4);
+  });
+  std::printf("[ figures  ] waiting window after %lld ms; give-up to the window gone %lld ms; %d paints, %d ticks "
+              "while it was up\n",
+              static_cast<long long>(ShownAfter), static_cast<long long>(GoneAfter - clickedAt), PaintsDuring,
+              TicksDuring);
+  // The window goes with the give-up, not with the link's return.
+  EXPECT_TRUE(GoneBeforeTheLink);
+  EXPECT_GE(ShownAfter, ServerWaitShowAfterMs);
+  EXPECT_LT(ShownAfter, ServerWaitShowAfterMs + 3000);
+  EXPECT_GE(PaintsDuring, 5);
+  EXPECT_GE(TicksDuring, 20);
+}
+
+TEST_F(StallTest, ALinkBackBeforeAGiveUpClosesTheWindowAndTheSaveCompletesOnce) {
+  const QString name = QStringLiteral("Участок после короткого обрыва");
+  bool resumed = false;
+  ShowWindow(Form30, DataModule6->department, [&] {
+    SaveStalled(name, [&](TServerWaitForm*, qint64 Ms) {
+      if (!resumed && Ms >= ShownAfter + 1000) {
+        resumed = true;
+        Proxy.Resume();
+      }
+    });
+    EXPECT_TRUE(resumed) << "the waiting window never showed";
+    EXPECT_FALSE(Form31->Visible());
+    EXPECT_EQ(Count(name), "1");
+    TDataSet* list = DataModule6->department;
+    EXPECT_EQ(list->FieldByName(QStringLiteral("s_caption"))->AsString(), name);
+    Driver->Click(Form30->Button4);
+  });
+  EXPECT_TRUE(Driver->SeenBoxes().isEmpty()) << Driver->SeenBoxes().join(u'\n').toStdString();
+  EXPECT_GE(PaintsDuring, 5);
+  EXPECT_GE(TicksDuring, 20);
+}
+}  // namespace
