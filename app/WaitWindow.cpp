@@ -59,7 +59,7 @@ String StatementAction(const String& Statement) {
                  {u"DELETE", u"удаление записи"},       {u"COMMIT", u"сохранение изменений"},
                  {u"ROLLBACK", u"отмена изменений"},    {u"BEGIN", u"начало изменений"},
                  {u"SAVEPOINT", u"подготовка действия"}, {u"RELEASE", u"подготовка действия"},
-                 {u"SET", u"подготовка действия"}};
+                 {u"SET", u"подготовка действия"},     {u"CONNECT", u"подключение к серверу"}};
   for (const auto& a : actions)
     if (word == QString::fromUtf16(a.Word)) return QString::fromUtf16(a.Action);
   return QStringLiteral("запрос к базе данных");

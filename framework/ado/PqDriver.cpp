@@ -62,13 +62,6 @@ void RefuseWhileWaiting(PGconn* C) {
                   QStringLiteral("The connection is waiting for the server's reply to another statement"));
 }
 
-// Input arrived within Ms milliseconds (-1: however long it takes), or the socket failed (libpq tells how).
-bool InputWithin(PGconn* C, int Ms) {
-  pollfd p{PQsocket(C), POLLIN, 0};
-  if (p.fd < 0) return true;
-  return ::poll(&p, 1, Ms) != 0;
-}
-
 // Calls the wait hook, which may handle the program's events: C refuses new statements meanwhile.
 bool CallHook(PGconn* C, TServerWaitHook* Hook, const TServerWaitInfo& Info) {
   PGconn* const outer = std::exchange(GWaitingOn, C);
@@ -105,7 +98,8 @@ void GiveUp(PGconn* C, TServerWaitHook* Hook, TServerWaitInfo& Info) {
       PQclear(r);
     }
     if (drained && *cancelled) return;
-    if (!drained && InputWithin(C, ServerWaitTickMs)) {
+    pollfd p{PQsocket(C), POLLIN, 0};
+    if (!drained && (p.fd < 0 || ::poll(&p, 1, ServerWaitTickMs) != 0)) {
       if (!PQconsumeInput(C)) return;  // the line broke: the connection is lost already
     } else if (drained) {
       std::this_thread::sleep_for(std::chrono::milliseconds(ServerWaitTickMs));
@@ -119,30 +113,51 @@ void GiveUp(PGconn* C, TServerWaitHook* Hook, TServerWaitInfo& Info) {
     if (!PQconsumeInput(C)) break;
 }
 
-// Waits until a result of C can be read without blocking. A wait longer than ServerWaitShowAfterMs calls the
-// process's wait hook about every ServerWaitTickMs; when the user gives up, raises SQLSTATE ServerWaitGivenUpState.
+// One wait for the server on C's socket, in slices: once it has lasted ServerWaitShowAfterMs each slice calls the
+// wait hook (told What), and the hook hears of the end.
+enum class TWaitStep { Ready, Waiting, GivenUp };
+class TSocketWait {
+ public:
+  TSocketWait(PGconn* C, const QByteArray& What) : FConn(C), FWhat(What), FHook(ServerWaitHook()) { FClock.start(); }
+  ~TSocketWait() {
+    if (FInfo) FHook->WaitOver();
+  }
+  TSocketWait(const TSocketWait&) = delete;
+  TSocketWait& operator=(const TSocketWait&) = delete;
+  // Waits one slice (at most MaxMs, -1: no bound; for ever without a hook) for Events on the socket; Ready also when
+  // the socket failed (libpq then tells how).
+  TWaitStep Step(short Events, int MaxMs) {
+    int slice = !FHook ? -1 : int(std::max<qint64>(ServerWaitTickMs, ServerWaitShowAfterMs - FClock.elapsed()));
+    if (MaxMs >= 0 && (slice < 0 || MaxMs < slice)) slice = MaxMs;
+    pollfd p{PQsocket(FConn), Events, 0};
+    if (p.fd < 0 || ::poll(&p, 1, slice) != 0) return TWaitStep::Ready;
+    if (!FHook || FClock.elapsed() < ServerWaitShowAfterMs) return TWaitStep::Waiting;
+    if (!FInfo)
+      FInfo = std::make_unique<TServerWaitInfo>(
+          TServerWaitInfo{String::fromUtf8(FWhat).trimmed(), String::fromUtf8(PQhost(FConn)), 0});
+    FInfo->Milliseconds = Integer(FClock.elapsed());
+    return CallHook(FConn, FHook, *FInfo) ? TWaitStep::GivenUp : TWaitStep::Waiting;
+  }
+  TServerWaitHook* Hook() const { return FHook; }
+  TServerWaitInfo& Info() { return *FInfo; }
+
+ private:
+  PGconn* FConn;
+  QByteArray FWhat;
+  TServerWaitHook* FHook;
+  QElapsedTimer FClock;
+  std::unique_ptr<TServerWaitInfo> FInfo;
+};
+
+// Waits until a result of C can be read without blocking; when the user gives up, raises SQLSTATE
+// ServerWaitGivenUpState.
 void AwaitReply(PGconn* C, const QByteArray& Statement) {
-  TServerWaitHook* hook = ServerWaitHook();
-  QElapsedTimer clock;
-  clock.start();
-  std::unique_ptr<TServerWaitInfo> info;
-  auto over = ScopeGuard([&] {
-    if (info) hook->WaitOver();
-  });
+  TSocketWait wait(C, Statement);
   while (PQisBusy(C)) {
-    const qint64 waited = clock.elapsed();
-    const int slice = !hook ? -1 : int(std::max<qint64>(ServerWaitTickMs, ServerWaitShowAfterMs - waited));
-    if (InputWithin(C, slice)) {
-      if (!PQconsumeInput(C)) return;  // PQgetResult tells the failure
-      continue;
-    }
-    if (!hook || clock.elapsed() < ServerWaitShowAfterMs) continue;
-    if (!info)
-      info = std::make_unique<TServerWaitInfo>(
-          TServerWaitInfo{String::fromUtf8(Statement).trimmed(), String::fromUtf8(PQhost(C)), 0});
-    info->Milliseconds = Integer(clock.elapsed());
-    if (CallHook(C, hook, *info)) {
-      GiveUp(C, hook, *info);
+    const TWaitStep step = wait.Step(POLLIN, -1);
+    if (step == TWaitStep::Ready && !PQconsumeInput(C)) return;  // PQgetResult tells the failure
+    if (step == TWaitStep::GivenUp) {
+      GiveUp(C, wait.Hook(), wait.Info());
       throw ErrorOf(QString::fromLatin1(ServerWaitGivenUpState),
                     QStringLiteral("The statement was given up while waiting for the server's reply; the server "
                                    "may have carried it out"));
@@ -493,12 +508,32 @@ PGconn* Connect(const TLogin& L) {
     throw ErrorOf(QStringLiteral("IM002"),
                   QStringLiteral("The driver \"%1\" is not PostgreSQL's; this program connects to PostgreSQL only")
                       .arg(L.Driver));
-  PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+  PGconn* c = PQconnectStartParams(keys.data(), values.data(), 0);
   if (!c) throw ErrorOf(QStringLiteral("08001"), QStringLiteral("Out of memory while connecting"));
-  if (PQstatus(c) != CONNECTION_OK) {
-    const EOdbcError e = ErrorOf(QStringLiteral("08001"), Trimmed(PQerrorMessage(c)));
+  const auto refused = [c](const String& Message) {
+    const EOdbcError e = ErrorOf(QStringLiteral("08001"), Message);
     PQfinish(c);
-    throw e;
+    return e;
+  };
+  // The server's wait is a wait as a statement's (a stalled link stalls the login too), bounded by connect_timeout
+  // (libpq takes less than 2 s as 2).
+  Integer timeoutMs = -1;
+  for (const auto& [k, v] : L.Params)
+    if (k == "connect_timeout" && v.toInt() > 0) timeoutMs = std::max(2, v.toInt()) * 1000;
+  QElapsedTimer clock;
+  clock.start();
+  {
+    TSocketWait wait(c, "CONNECT");
+    for (PostgresPollingStatusType s = PGRES_POLLING_WRITING; s != PGRES_POLLING_OK; s = PQconnectPoll(c)) {
+      if (s == PGRES_POLLING_FAILED || PQstatus(c) == CONNECTION_BAD) throw refused(Trimmed(PQerrorMessage(c)));
+      for (TWaitStep step = TWaitStep::Waiting; step != TWaitStep::Ready;) {
+        const qint64 left = timeoutMs < 0 ? -1 : timeoutMs - clock.elapsed();
+        if (timeoutMs >= 0 && left <= 0) throw refused(QStringLiteral("timeout expired"));
+        step = wait.Step(s == PGRES_POLLING_READING ? POLLIN : POLLOUT, int(left));
+        if (step == TWaitStep::GivenUp)
+          throw refused(QStringLiteral("Connecting was given up while waiting for the server's reply"));
+      }
+    }
   }
   // The server's notices ("table ... does not exist, skipping") are not the program's output, as with the ODBC
   // driver; libpq would print them to stderr.

@@ -168,10 +168,10 @@ class StallTest : public TAppWindowTest {
     db->Open();
   }
 
-  // Adds a department named Name through the list's dialog with the link stalled; OnShown runs on every tick of
-  // 20 ms while the waiting window is up, with the milliseconds since the save was clicked; the window must be
-  // gone by the end of the save.
-  void SaveStalled(const QString& Name, const std::function<void(TServerWaitForm*, qint64)>& OnShown) {
+  // Runs Action with the link stalled. OnShown runs on every tick of 20 ms while the waiting window is up, with the
+  // milliseconds since the stall; the window must be gone by the end of Action.
+  void WhileStalled(const std::function<void()>& Action,
+                    const std::function<void(TServerWaitForm*, qint64)>& OnShown) {
     QElapsedTimer clock;
     QTimer ticker;
     ticker.setInterval(20);
@@ -190,34 +190,37 @@ class StallTest : public TAppWindowTest {
     });
     TPaintCounter paints;
     qApp->installEventFilter(&paints);
-    // The box that tells the end of the save: the waiting window is gone by then.
+    // A box that tells the end of the action: the waiting window is gone by then.
     const int listener = Application->AddModalListener([&](QWidget*) {
       if (ShownAfter < 0 || GoneAfter >= 0 || ServerWaitWindow()) return;
       GoneAfter = clock.elapsed();
       GoneBeforeTheLink = !Proxy.Resumed();
     });
-    ClickInto(Form30->Button1, [&] {
-      TypeInto(Form31->Edit1, Name);
-      Proxy.Pause();
-      clock.start();
-      ticker.start();
-      PaintsBefore = paints.Paints;
-      Driver->Click(Form31->Button1);
-      SaveTook = clock.elapsed();
-      ticker.stop();
-      PaintsDuring = paints.Paints - PaintsBefore;
-      TicksDuring = Ticks - TicksBefore;
-      EXPECT_EQ(ServerWaitWindow(), nullptr);
-      if (Form31->Visible()) Driver->Click(Form31->Button2);
-    });
+    Proxy.Pause();
+    clock.start();
+    ticker.start();
+    Action();
+    ticker.stop();
+    PaintsDuring = paints.Paints;
+    TicksDuring = Ticks - TicksBefore;
+    EXPECT_EQ(ServerWaitWindow(), nullptr);
     qApp->removeEventFilter(&paints);
     Application->RemoveModalListener(listener);
   }
 
+  // Adds a department named Name through the list's dialog with the link stalled.
+  void SaveStalled(const QString& Name, const std::function<void(TServerWaitForm*, qint64)>& OnShown) {
+    ClickInto(Form30->Button1, [&] {
+      TypeInto(Form31->Edit1, Name);
+      WhileStalled([&] { Driver->Click(Form31->Button1); }, OnShown);
+      if (Form31->Visible()) Driver->Click(Form31->Button2);
+    });
+  }
+
   TStallProxy Proxy;
-  qint64 ShownAfter = -1, GoneAfter = -1, SaveTook = 0;
+  qint64 ShownAfter = -1, GoneAfter = -1;
   bool GoneBeforeTheLink = false;
-  int PaintsBefore = 0, PaintsDuring = 0, Ticks = 0, TicksBefore = 0, TicksDuring = 0;
+  int PaintsDuring = 0, Ticks = 0, TicksBefore = 0, TicksDuring = 0;
 };
 
 TEST_F(StallTest, GivingUpEndsTheSaveStoresAtMostOnceAndRereadsTheList) {
@@ -294,5 +297,33 @@ TEST_F(StallTest, ALinkBackBeforeAGiveUpClosesTheWindowAndTheSaveCompletesOnce) 
   EXPECT_TRUE(Driver->SeenBoxes().isEmpty()) << Driver->SeenBoxes().join(u'\n').toStdString();
   EXPECT_GE(PaintsDuring, 5);
   EXPECT_GE(TicksDuring, 20);
+}
+// A login over a stalled link (here the session opened anew) waits with the same window, and giving it up tells that
+// there is no link.
+TEST_F(StallTest, AStalledLoginShowsTheWindowAndGivingItUpTellsThereIsNoLink) {
+  TADOConnection* db = DataModule6->ADO_DB;
+  db->Close();
+  String state, told, what;
+  WhileStalled(
+      [&] {
+        try {
+          db->Open();
+        } catch (const EOleException& E) {
+          state = E.SqlState;
+          told = ServerErrorText(E);
+        }
+      },
+      [&](TServerWaitForm* W, qint64 Ms) {
+        if (!what.isEmpty() || Ms < ShownAfter + 500) return;
+        what = W->WhatLabel->Caption();
+        Driver->Click(W->GiveUpButton);
+      });
+  EXPECT_TRUE(what.contains(QStringLiteral("Действие: подключение к серверу"))) << what.toStdString();
+  EXPECT_EQ(state, QStringLiteral("08001"));
+  EXPECT_TRUE(told.startsWith(QStringLiteral("Нет связи с сервером базы данных"))) << told.toStdString();
+  EXPECT_FALSE(db->Connected());
+  Proxy.Resume();
+  db->Open();
+  EXPECT_TRUE(db->Connected());
 }
 }  // namespace
