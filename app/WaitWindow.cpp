@@ -93,7 +93,7 @@ class TWaitWindowHook : public TServerWaitHook {
     return GWindow && GWindow->GivenUp;
   }
   void WaitOver() override {
-    if (FInside) return;
+    if (!IsMainThread() || FInside) return;
     delete std::exchange(GWindow, nullptr);
   }
 
