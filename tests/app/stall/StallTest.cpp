@@ -168,10 +168,10 @@ class StallTest : public TAppWindowTest {
     db->Open();
   }
 
-  // Runs Action with the link stalled. OnShown runs on every tick of 20 ms while the waiting window is up, with the
+  // Runs Action with the link stalled (or, without Stall, a link that works). OnShown runs on every tick of 20 ms while the waiting window is up, with the
   // milliseconds since the stall; the window must be gone by the end of Action.
-  void WhileStalled(const std::function<void()>& Action,
-                    const std::function<void(TServerWaitForm*, qint64)>& OnShown) {
+  void WhileStalled(const std::function<void()>& Action, const std::function<void(TServerWaitForm*, qint64)>& OnShown,
+                    bool Stall = true) {
     QElapsedTimer clock;
     QTimer ticker;
     ticker.setInterval(20);
@@ -196,7 +196,7 @@ class StallTest : public TAppWindowTest {
       GoneAfter = clock.elapsed();
       GoneBeforeTheLink = !Proxy.Resumed();
     });
-    Proxy.Pause();
+    if (Stall) Proxy.Pause();
     clock.start();
     ticker.start();
     Action();
@@ -325,5 +325,37 @@ TEST_F(StallTest, AStalledLoginShowsTheWindowAndGivingItUpTellsThereIsNoLink) {
   Proxy.Resume();
   db->Open();
   EXPECT_TRUE(db->Connected());
+}
+// A server that is busy but reachable confirms the cancel at once: the statement ends without the grace for a dead
+// link, and the session is kept.
+TEST_F(StallTest, GivingUpOnABusyServerCancelsTheStatementAndKeepsTheSession) {
+  TADOConnection* db = DataModule6->ADO_DB;
+  const auto backend = [db] { return db->Execute(QStringLiteral("select pg_backend_pid() as p"))->Value(0, "p"); };
+  const Variant before = backend();
+  String state;
+  qint64 clickedAt = -1, endedAt = -1;
+  WhileStalled(
+      [&] {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+          db->Execute(QStringLiteral("select pg_sleep(60)"));
+        } catch (const EOleException& E) {
+          state = E.SqlState;
+        }
+        endedAt = clock.elapsed();
+      },
+      [&](TServerWaitForm* W, qint64 Ms) {
+        if (clickedAt >= 0) return;
+        EXPECT_TRUE(W->WhatLabel->Caption().contains(QStringLiteral("чтение данных")));
+        clickedAt = Ms;
+        Driver->Click(W->GiveUpButton);
+      },
+      false);
+  std::printf("[ figures  ] busy server: give-up to the end of the statement %lld ms\n",
+              static_cast<long long>(endedAt - clickedAt));
+  EXPECT_EQ(state, QLatin1String(ServerWaitGivenUpState));
+  EXPECT_FALSE(db->SessionLost());
+  EXPECT_EQ(backend().AsInteger(), before.AsInteger());
 }
 }  // namespace
