@@ -1,23 +1,12 @@
 // A network link to the database server that stalls without dropping: the save waits with the waiting window up,
 // the program keeps painting, and the user either gives the save up (it is stored at most once, the list is read
 // again) or sees the window close by itself when the link comes back (stored once).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-#include <atomic>
-#include <cstring>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 #include "app/KezErp.h"
 #include "app/Unit30.h"
@@ -28,113 +17,12 @@
 #include "framework/ado/ServerWait.h"
 #include "tests/app/AppDatabase.h"
 #include "tests/app/AppWindowTest.h"
+#include "tests/app/PgProxy.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
 const auto* const StallEnvironment = AppDatabase::Register(
     "kez_stall", {.AfterLoad = {}, .Include = [](const String& Name) { return Name == u"Form30" || Name == u"Form31"; }});
-
-// A TCP proxy in front of the test cluster's socket whose forwarding can be paused (the link stalls: connections
-// stay open, nothing passes either way, new connections are taken but held too) and resumed.
-class TStallProxy {
- public:
-  TStallProxy() {
-    FListen = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FListen, 16) != 0 ||
-        ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len) != 0 || ::pipe(FWake) != 0)
-      return;
-    FPort = ntohs(a.sin_port);
-    FThread = std::thread([this] { Loop(); });
-  }
-  ~TStallProxy() {
-    FStopping = true;
-    Wake();
-    if (FThread.joinable()) FThread.join();
-    for (int fd : {FListen, FWake[0], FWake[1]})
-      if (fd >= 0) ::close(fd);
-  }
-  int Port() const { return FPort; }
-  void Pause() {
-    FPaused = true;
-    FResumed = false;
-  }
-  void Resume() {
-    FPaused = false;
-    FResumed = true;
-    Wake();
-  }
-  bool Resumed() const { return FResumed; }
-
- private:
-  void Wake() {
-    const char c = 0;
-    [[maybe_unused]] const auto n = ::write(FWake[1], &c, 1);
-  }
-  void Loop() {
-    struct TPair {
-      int Client, Server;
-    };
-    std::vector<TPair> pairs;
-    char buf[16384];
-    while (!FStopping) {
-      const bool paused = FPaused;
-      std::vector<pollfd> fds{{FWake[0], POLLIN, 0}, {FListen, POLLIN, 0}};
-      if (!paused)
-        for (const TPair& p : pairs) {
-          fds.push_back({p.Client, POLLIN, 0});
-          fds.push_back({p.Server, POLLIN, 0});
-        }
-      if (::poll(fds.data(), fds.size(), 200) <= 0) continue;
-      if (fds[0].revents) {
-        char c[64];
-        [[maybe_unused]] const auto n = ::read(FWake[0], c, sizeof c);
-      }
-      const size_t polled = fds.size() > 2 ? pairs.size() : 0;
-      if (fds[1].revents & POLLIN) {
-        const int client = ::accept(FListen, nullptr, nullptr);
-        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un u{};
-        u.sun_family = AF_UNIX;
-        const QByteArray path = (TestEnv::PgHost() + QStringLiteral("/.s.PGSQL.5432")).toLocal8Bit();
-        std::strncpy(u.sun_path, path.constData(), sizeof(u.sun_path) - 1);
-        if (client >= 0 && server >= 0 && ::connect(server, reinterpret_cast<sockaddr*>(&u), sizeof u) == 0) {
-          pairs.push_back({client, server});
-        } else {
-          if (client >= 0) ::close(client);
-          if (server >= 0) ::close(server);
-        }
-      }
-      std::vector<TPair> alive;
-      for (size_t i = 0; i < pairs.size(); ++i) {
-        bool open = true;
-        for (int side = 0; i < polled && side < 2 && open; ++side) {
-          const pollfd& f = fds[2 + 2 * i + side];
-          if (!f.revents) continue;
-          const ssize_t n = ::read(f.fd, buf, sizeof buf);
-          open = n > 0 && ::send(side == 0 ? pairs[i].Server : pairs[i].Client, buf, size_t(n), MSG_NOSIGNAL) == n;
-        }
-        if (open) {
-          alive.push_back(pairs[i]);
-        } else {
-          ::close(pairs[i].Client);
-          ::close(pairs[i].Server);
-        }
-      }
-      pairs = alive;
-    }
-    for (const TPair& p : pairs) {
-      ::close(p.Client);
-      ::close(p.Server);
-    }
-  }
-  int FListen = -1, FWake[2] = {-1, -1}, FPort = 0;
-  std::atomic<bool> FPaused{false}, FResumed{false}, FStopping{false};
-  std::thread FThread;
-};
 
 class TPaintCounter : public QObject {
  public:
@@ -217,7 +105,8 @@ class StallTest : public TAppWindowTest {
     });
   }
 
-  TStallProxy Proxy;
+  // The link: a TCP proxy in front of the test cluster's socket.
+  TPgProxy Proxy{TestEnv::PgHost()};
   qint64 ShownAfter = -1, GoneAfter = -1;
   bool GoneBeforeTheLink = false;
   int PaintsDuring = 0, Ticks = 0, TicksBefore = 0, TicksDuring = 0;
