@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "app/KezErp.h"
@@ -61,17 +64,26 @@ class StallTest : public TAppWindowTest {
   void WhileStalled(const std::function<void()>& Action, const std::function<void(TServerWaitForm*, qint64)>& OnShown,
                     bool Stall = true) {
     QElapsedTimer clock;
+    // A window that never shows (and a program that handles no events meanwhile) must not keep the test waiting
+    // for ever: the link comes back after 15 s then.
+    std::atomic<bool> shown{false};
+    std::mutex overMutex;
+    std::condition_variable overChanged;
+    bool over = false;
+    std::thread guard([&] {
+      std::unique_lock<std::mutex> lock(overMutex);
+      if (!overChanged.wait_for(lock, std::chrono::seconds(15), [&] { return over; }) && !shown) Proxy.Resume();
+    });
     QTimer ticker;
     ticker.setInterval(20);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
       Form30->Widget()->update();
       ++Ticks;
-      // A window that never shows must not keep the test waiting for ever.
-      if (ShownAfter < 0 && clock.elapsed() > 15000) Proxy.Resume();
       if (TServerWaitForm* w = ServerWaitWindow(); w && w->Visible()) {
         if (ShownAfter < 0) {
           ShownAfter = clock.elapsed();
           TicksBefore = Ticks;
+          shown = true;
         }
         OnShown(w, clock.elapsed());
       }
@@ -89,6 +101,12 @@ class StallTest : public TAppWindowTest {
     ticker.start();
     Action();
     ticker.stop();
+    {
+      std::lock_guard<std::mutex> lock(overMutex);
+      over = true;
+    }
+    overChanged.notify_one();
+    guard.join();
     PaintsDuring = paints.Paints;
     TicksDuring = Ticks - TicksBefore;
     EXPECT_EQ(ServerWaitWindow(), nullptr);
